@@ -1,0 +1,92 @@
+// The error stack: how every failure in the system reaches the user.
+//
+// A failing function posts an entry (severity, message id, up to two argument texts)
+// and returns its own failure code; after the statement or command, ReportErrors turns
+// the entries into one text and shows it, unless a running program's OnError handler
+// takes them. Entries with the same id are posted once. Floating-point failures are
+// read back as message ids with ResetMathError / MathErrorCode.
+#pragma once
+
+#include <cstdint>
+
+namespace cv {
+
+constexpr int kErrorEntries = 30;
+constexpr int kErrorTextArea = 9000;
+constexpr int kErrorFormatArea = 1024;
+constexpr std::uint16_t kErrorMarkerId = 65535;
+
+// Message ids the stack itself knows.
+enum ErrorStackMessage : std::uint16_t {
+  kMsgOutOfMemory = 632,
+  kMsgResizeFailed = 633,
+  kMsgErrorsLost = 588,
+  kMsgProgramError = 848,
+  kMsgSilentFailure = 1825,
+  kMsgFpeFormat = 467,
+  kMsgMathDomain = 911,
+  kMsgMathRange = 912,
+  kMsgMathInfinite = 914,
+};
+
+struct ErrorEntry {
+  std::int16_t severity;
+  std::uint16_t id;
+  std::uint16_t prefixOffset, prefixLength;
+  std::uint16_t arg1Offset, arg1Length;
+  std::uint16_t arg2Offset, arg2Length;
+};
+
+struct ErrorStack {
+  std::uint16_t entryCount;     // posted since the last clear; counts past 30
+  std::uint16_t readCursor;     // next entry FetchErrorText formats
+  std::uint16_t postCount;      // stored since the last clear
+  std::uint16_t postsSinceMark;
+  std::uint16_t overflow;
+  ErrorEntry entries[kErrorEntries];
+  char text[kErrorTextArea];
+  char format[kErrorFormatArea];
+};
+
+// What the stack needs to know of the interpreter when an error is posted. The
+// language engine installs a provider; without one, everything runs as statement
+// text in memory (mode 0, no file, no program).
+struct ErrorContext {
+  int runMode = 0;                    // 0 statement text, 2 running compiled program
+  bool programTrapActive = false;     // the program's OnError handler is running
+  bool hasFrame = false;              // a current call frame exists
+  long frameLine = 0;
+  const char *frameSourceName = nullptr;  // as stored in the program file
+  bool readingFile = false;           // a statement file is being read (mode 0)
+  const char *filePath = nullptr;
+  long fileLine = 0;
+};
+using ErrorContextProvider = void (*)(ErrorContext *context);
+void SetErrorContextProvider(ErrorContextProvider provider);
+// Hands the pending errors to the running program's OnError handler; answers 1 when
+// the program took them (ReportErrors with hand-over flag 0 in mode 2).
+using ErrorHandOver = int (*)();
+void SetErrorHandOver(ErrorHandOver handOver);
+
+int InitErrorStack();
+void FreeErrorStack();
+ErrorStack *GetErrorStack();
+
+void PostError(int severity, unsigned messageId, const char *arg1, const char *arg2);
+void ClearErrors();
+int GetLastErrorCode();
+int GetErrorCode();
+int HasError(unsigned messageId);
+int FetchErrorText(int restart, char *buffer, int bufferSize);
+const char *FormatErrorEntry(const ErrorEntry *entry);
+void PostPendingErrorMark();
+int ReportErrors(int onlyShow);  // 0 lets a running program's OnError handler take them
+int SetErrorReportMode(int mode);
+int GetErrorReportMode();
+
+void ResetMathError();
+int MathErrorCode(double x);
+void HandleFpeSignal(int signal, int subCode);
+void InstallFpeHandler();
+
+}  // namespace cv

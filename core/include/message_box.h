@@ -1,0 +1,23 @@
+// Message boxes of the windows layer, and the flag that suppresses the user interface.
+//
+// With the flag set (batch runs, automation with dialogs suppressed) alert and error
+// boxes post their text as error 1541 instead of showing it, button boxes answer the
+// first button, and plain messages show nothing.
+#pragma once
+
+#include <cstdarg>
+
+namespace cv {
+
+constexpr unsigned kMsgSuppressedBox = 1541;
+
+void SetUserInterfaceSuppressed(bool suppressed);
+bool IsUserInterfaceSuppressed();
+
+int ShowButtonMessage(const char *button1, const char *button2, const char *button3,
+                      const char *format, ...) __attribute__((format(printf, 4, 5)));
+void ShowMessage(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void ShowAlertMessage(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void ShowErrorMessage(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace cv

@@ -1,0 +1,333 @@
+// The one error stack of the process: posting with repeats folded, position prefixes
+// for statement files and compiled programs, formatting with ^0/^1 substitution,
+// overflow into message 588, and the report after each statement.
+#include "error_stack.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "platform/framework/framework.h"
+#include "res_string.h"
+
+namespace cv {
+
+namespace {
+
+ErrorStack *g_stack = nullptr;
+unsigned g_errorCount = 0;        // process-wide, read by GetLastErrorCode
+int g_reportMode = 1;             // 1 show, 2 keep
+ErrorContextProvider g_provider = nullptr;
+ErrorHandOver g_handOver = nullptr;
+
+ErrorContext CurrentContext() {
+  ErrorContext c;
+  if (g_provider) g_provider(&c);
+  return c;
+}
+
+ErrorStack *Stack() {
+  if (!g_stack) InitErrorStack();
+  return g_stack;
+}
+
+std::string LowerCase(const char *s) {
+  std::string out = s ? s : "";
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (IsLeadByte(out.c_str() + i) && i + 1 < out.size()) {
+      ++i;
+      continue;
+    }
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c + 32);
+  }
+  return out;
+}
+
+std::string FileNameOf(const char *path) {
+  std::string p = path ? path : "";
+  size_t cut = std::string::npos;
+  for (size_t i = 0; i < p.size(); ++i) {
+    if (IsLeadByte(p.c_str() + i) && i + 1 < p.size()) {
+      ++i;
+      continue;
+    }
+    if (p[i] == '/' || p[i] == '\\' || p[i] == ':') cut = i;
+  }
+  return cut == std::string::npos ? p : p.substr(cut + 1);
+}
+
+// Copies one text into the text area at *offset; cut to the room left.
+void StoreText(ErrorStack *s, const char *text, std::uint16_t *off, std::uint16_t *len,
+               int *next) {
+  *off = 0;
+  *len = 0;
+  if (!text) return;
+  int room = kErrorTextArea - *next;
+  if (room <= 0) {
+    s->overflow = 1;
+    return;
+  }
+  int n = static_cast<int>(std::strlen(text)) + 1;
+  if (n > room) {
+    n = room;
+    s->overflow = 1;
+  }
+  std::memcpy(s->text + *next, text, static_cast<size_t>(n - 1));
+  s->text[*next + n - 1] = 0;
+  *off = static_cast<std::uint16_t>(*next);
+  *len = static_cast<std::uint16_t>(n);
+  *next += n;
+}
+
+void StoreEntry(int severity, unsigned messageId, const char *arg1, const char *arg2,
+                bool marker) {
+  ErrorContext ctx = CurrentContext();
+  if (ctx.runMode == 2 && ctx.programTrapActive) return;
+  ErrorStack *s = Stack();
+  if (!s) return;
+
+  if (!marker) {
+    int stored = s->postCount < kErrorEntries ? s->postCount : kErrorEntries;
+    for (int i = 0; i < stored; ++i) {
+      if (s->entries[i].id == messageId) {
+        if (severity > s->entries[i].severity)
+          s->entries[i].severity = static_cast<std::int16_t>(severity);
+        return;
+      }
+    }
+  }
+
+  std::uint16_t before = s->entryCount;
+  s->entryCount = static_cast<std::uint16_t>(before + 1);
+  if (before >= kErrorEntries || s->postCount >= kErrorEntries) s->overflow = 1;
+  if (s->overflow) return;
+
+  int index = s->postCount;
+  ErrorEntry &e = s->entries[index];
+  e = ErrorEntry{};
+  e.severity = static_cast<std::int16_t>(severity);
+  e.id = static_cast<std::uint16_t>(messageId);
+  int next = 0;
+  if (index > 0) {
+    const ErrorEntry &p = s->entries[index - 1];
+    for (auto [o, l] : {std::pair<int, int>{p.prefixOffset, p.prefixLength},
+                        {p.arg1Offset, p.arg1Length}, {p.arg2Offset, p.arg2Length}})
+      if (l && o + l > next) next = o + l;
+  }
+
+  std::string prefix;
+  if (!marker) {
+    char buf[600];
+    if (ctx.runMode == 0 && ctx.readingFile && ctx.filePath && *ctx.filePath) {
+      std::string path = LowerCase(ctx.filePath);
+      std::snprintf(buf, sizeof buf, "(%s:%ld) ", path.substr(0, 512).c_str(), ctx.fileLine);
+      prefix = buf;
+    } else if (ctx.runMode == 2 && s->postsSinceMark == 0 && ctx.hasFrame &&
+               ctx.frameLine > 0) {
+      std::string name = LowerCase(FileNameOf(ctx.frameSourceName).c_str());
+      if (!name.empty()) {
+        std::snprintf(buf, sizeof buf, "(%s:%ld) ", name.substr(0, 512).c_str(), ctx.frameLine);
+        prefix = buf;
+      }
+    }
+  }
+  if (!prefix.empty()) StoreText(s, prefix.c_str(), &e.prefixOffset, &e.prefixLength, &next);
+  StoreText(s, arg1, &e.arg1Offset, &e.arg1Length, &next);
+  StoreText(s, arg2, &e.arg2Offset, &e.arg2Length, &next);
+
+  s->postCount = static_cast<std::uint16_t>(s->postCount + 1);
+  s->postsSinceMark = static_cast<std::uint16_t>(s->postsSinceMark + 1);
+  ++g_errorCount;
+}
+
+// Appends src to the format area at *len, up to 1023 characters, never splitting a
+// double-byte character.
+void AppendWhole(char *area, int *len, const char *src) {
+  if (!src) return;
+  for (const char *p = src; *p;) {
+    int w = (IsLeadByte(p) && p[1]) ? 2 : 1;
+    if (IsLeadByte(p) && !p[1]) break;  // lone lead byte at the end
+    if (*len + w > kErrorFormatArea - 1) break;
+    std::memcpy(area + *len, p, static_cast<size_t>(w));
+    *len += w;
+    p += w;
+  }
+  area[*len] = 0;
+}
+
+}  // namespace
+
+void SetErrorContextProvider(ErrorContextProvider provider) { g_provider = provider; }
+void SetErrorHandOver(ErrorHandOver handOver) { g_handOver = handOver; }
+
+int InitErrorStack() {
+  if (g_stack) return 1;
+  // Not through falloc2: its failure would post onto the stack being made.
+  g_stack = static_cast<ErrorStack *>(std::calloc(1, sizeof(ErrorStack)));
+  return g_stack ? 1 : 0;
+}
+
+void FreeErrorStack() {
+  std::free(g_stack);
+  g_stack = nullptr;
+  g_errorCount = 0;
+}
+
+ErrorStack *GetErrorStack() { return Stack(); }
+
+void PostError(int severity, unsigned messageId, const char *arg1, const char *arg2) {
+  StoreEntry(severity, messageId, arg1, arg2, false);
+}
+
+void ClearErrors() {
+  if (ErrorStack *s = Stack()) std::memset(s, 0, sizeof *s);
+  g_errorCount = 0;
+}
+
+int GetLastErrorCode() {
+  ErrorContext ctx = CurrentContext();
+  if (ctx.runMode == 2 && ctx.programTrapActive) return 0;
+  return static_cast<int>(g_errorCount);
+}
+
+int GetErrorCode() {
+  ErrorStack *s = Stack();
+  if (!s) return 0;
+  const ErrorEntry &e = s->entries[0];
+  if (e.id == kMsgProgramError) {
+    long v = 0;
+    if (e.arg1Length) v = std::strtol(s->text + e.arg1Offset, nullptr, 10);
+    return static_cast<std::uint16_t>(v);
+  }
+  return e.id;
+}
+
+int HasError(unsigned messageId) {
+  ErrorStack *s = Stack();
+  if (!s || messageId == 0) return 0;
+  for (const ErrorEntry &e : s->entries)
+    if (e.id == messageId) return 1;
+  return 0;
+}
+
+const char *FormatErrorEntry(const ErrorEntry *entry) {
+  ErrorStack *s = Stack();
+  if (!s || !entry) return "";
+  char *area = s->format;
+  int len = 0;
+  area[0] = 0;
+  auto textAt = [&](std::uint16_t off, std::uint16_t l) -> const char * {
+    return l ? s->text + off : nullptr;
+  };
+  AppendWhole(area, &len, textAt(entry->prefixOffset, entry->prefixLength));
+  const char *msg = LoadResString(entry->id);
+  for (const char *p = msg; *p && len < kErrorFormatArea - 1;) {
+    if (*p == '^') {
+      if (p[1] == '0') {
+        AppendWhole(area, &len, textAt(entry->arg1Offset, entry->arg1Length));
+        p += 2;
+        continue;
+      }
+      if (p[1] == '1') {
+        AppendWhole(area, &len, textAt(entry->arg2Offset, entry->arg2Length));
+        p += 2;
+        continue;
+      }
+      if (p[1] == '^') {
+        AppendWhole(area, &len, "^");
+        p += 2;
+        continue;
+      }
+      // Any other "^" stands for itself.
+    }
+    char one[3] = {*p, 0, 0};
+    int w = 1;
+    if (IsLeadByte(p)) {
+      if (!p[1]) break;
+      one[1] = p[1];
+      w = 2;
+    }
+    int before = len;
+    AppendWhole(area, &len, one);
+    if (len == before) break;
+    p += w;
+  }
+  return area;
+}
+
+int FetchErrorText(int restart, char *buffer, int bufferSize) {
+  ErrorStack *s = Stack();
+  if (!buffer || bufferSize <= 0) return 0;
+  buffer[0] = 0;
+  if (!s) return 0;
+  if (restart) s->readCursor = 0;
+  int any = 0;
+  int len = 0;
+  int index = s->readCursor;
+  s->readCursor = static_cast<std::uint16_t>(s->readCursor + 1);
+  while (index < kErrorEntries && s->entries[index].id != 0 &&
+         s->entries[index].id != kErrorMarkerId) {
+    std::string text = FormatErrorEntry(&s->entries[index]);
+    if (len + static_cast<int>(text.size()) + 1 >= bufferSize) {
+      s->overflow = 1;
+      break;
+    }
+    any = 1;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    std::memcpy(buffer + len, text.data(), text.size());
+    len += static_cast<int>(text.size());
+    if (len + 1 < bufferSize) buffer[len++] = ' ';
+    buffer[len] = 0;
+    index = s->readCursor;
+    s->readCursor = static_cast<std::uint16_t>(s->readCursor + 1);
+  }
+  if (s->overflow) {
+    std::string lost = LoadResString(kMsgErrorsLost);
+    int limit = bufferSize - 1 < kErrorFormatArea - 1 ? bufferSize - 1 : kErrorFormatArea - 1;
+    if (static_cast<int>(lost.size()) > limit) lost.resize(static_cast<size_t>(limit));
+    int at = len;
+    if (at + static_cast<int>(lost.size()) > bufferSize - 1)
+      at = bufferSize - 1 - static_cast<int>(lost.size());
+    std::memcpy(buffer + at, lost.data(), lost.size());
+    buffer[at + static_cast<int>(lost.size())] = 0;
+  }
+  return any;
+}
+
+void PostPendingErrorMark() {
+  ErrorStack *s = Stack();
+  if (!s || s->postsSinceMark == 0) return;
+  StoreEntry(0, kErrorMarkerId, nullptr, nullptr, true);
+  s->postsSinceMark = 0;
+}
+
+int ReportErrors(int onlyShow) {
+  if (g_reportMode == 2) return 0;
+  ErrorContext ctx = CurrentContext();
+  if (ctx.runMode == 2 && ctx.programTrapActive) return 0;
+  if (g_errorCount == 0) return 0;
+  if (!onlyShow && ctx.runMode == 2 && ctx.hasFrame && g_handOver && g_handOver()) return 1;
+  char buffer[2048];
+  if (FetchErrorText(1, buffer, sizeof buffer)) {
+    int code = GetErrorCode();
+    ClearErrors();
+    if (code != kMsgSilentFailure) ShowErrorBox(buffer);
+  }
+  ClearErrors();
+  return 0;
+}
+
+int SetErrorReportMode(int mode) {
+  g_reportMode = mode == 2 ? 2 : 1;
+  return 1;
+}
+
+int GetErrorReportMode() { return g_reportMode; }
+
+}  // namespace cv

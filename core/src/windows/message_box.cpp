@@ -1,0 +1,66 @@
+// Message boxes through the framework, with the suppressed-interface rules.
+#include "message_box.h"
+
+#include <cstdio>
+
+#include "error_stack.h"
+#include "platform/framework/framework.h"
+
+namespace cv {
+
+namespace {
+bool g_suppressed = false;
+
+void Format(char *buf, size_t size, const char *format, va_list args) {
+  std::vsnprintf(buf, size, format ? format : "", args);
+}
+}  // namespace
+
+void SetUserInterfaceSuppressed(bool suppressed) { g_suppressed = suppressed; }
+bool IsUserInterfaceSuppressed() { return g_suppressed; }
+
+int ShowButtonMessage(const char *b1, const char *b2, const char *b3, const char *format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  Format(text, sizeof text, format, args);
+  va_end(args);
+  if (g_suppressed) {
+    if (b2 || b3) PostError(4, kMsgSuppressedBox, text, nullptr);
+    return 0;
+  }
+  return ShowButtonBox(b1, b2, b3, text);
+}
+
+void ShowMessage(const char *format, ...) {
+  if (g_suppressed) return;
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  Format(text, sizeof text, format, args);
+  va_end(args);
+  // A native modal box disables the framework's windows around it.
+  ShowInfoBox(text);
+}
+
+void ShowAlertMessage(const char *format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  Format(text, sizeof text, format, args);
+  va_end(args);
+  if (g_suppressed) PostError(4, kMsgSuppressedBox, text, nullptr);
+  else ShowAlertBox(text);
+}
+
+void ShowErrorMessage(const char *format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  Format(text, sizeof text, format, args);
+  va_end(args);
+  if (g_suppressed) PostError(4, kMsgSuppressedBox, text, nullptr);
+  else ShowErrorBox(text);
+}
+
+}  // namespace cv

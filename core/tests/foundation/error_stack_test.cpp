@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "error_stack.h"
+#include "platform/framework/framework.h"
+#include "res_string.h"
+#include "test_support.h"
+
+using namespace cv;
+
+namespace {
+
+ErrorContext g_ctx;
+void Provide(ErrorContext *c) { *c = g_ctx; }
+
+class ErrorStackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_ctx = ErrorContext{};
+    SetErrorContextProvider(Provide);
+    ClearErrors();
+  }
+  void TearDown() override {
+    SetErrorContextProvider(nullptr);
+    SetErrorHandOver(nullptr);
+    SetErrorReportMode(1);
+    ClearErrors();
+  }
+  static std::string Text() {
+    char buf[2048];
+    FetchErrorText(1, buf, sizeof buf);
+    return buf;
+  }
+};
+
+}  // namespace
+
+TEST_F(ErrorStackTest, RepeatedIdStoresOneEntryWithHigherSeverity) {
+  PostError(1, 632, nullptr, nullptr);
+  PostError(4, 632, nullptr, nullptr);
+  PostError(1, 632, nullptr, nullptr);
+  ErrorStack *s = GetErrorStack();
+  EXPECT_EQ(s->postCount, 1);
+  EXPECT_EQ(s->entries[0].severity, 4);
+  EXPECT_EQ(GetErrorCode(), 632);
+  EXPECT_EQ(Text(), "Out of memory. ");
+}
+
+TEST_F(ErrorStackTest, ThirtyFirstEntryDroppedAndLostNoteAtEnd) {
+  for (unsigned id = 1000; id < 1031; ++id) PostError(4, 1541, nullptr, nullptr), PostError(4, id, nullptr, nullptr);
+  ErrorStack *s = GetErrorStack();
+  EXPECT_EQ(s->postCount, 30);
+  EXPECT_EQ(s->overflow, 1);
+  EXPECT_FALSE(HasError(1029));
+  std::string t = Text();
+  const char *lost = "Further errors were lost.";
+  ASSERT_GE(t.size(), std::strlen(lost));
+  EXPECT_EQ(t.substr(t.size() - std::strlen(lost)), lost);
+}
+
+TEST_F(ErrorStackTest, AbsentArgumentsFormatAsNothing) {
+  PostError(4, 1541, nullptr, nullptr);  // "^0"
+  PostError(4, 848, "1234", nullptr);     // "Error ^0"
+  ErrorStack *s = GetErrorStack();
+  EXPECT_STREQ(FormatErrorEntry(&s->entries[0]), "");
+  EXPECT_STREQ(FormatErrorEntry(&s->entries[1]), "Error 1234");
+}
+
+TEST_F(ErrorStackTest, ProgramErrorCodeIsItsNumber) {
+  PostError(4, 848, "1234", nullptr);
+  EXPECT_EQ(GetErrorCode(), 1234);
+}
+
+TEST_F(ErrorStackTest, StatementFileGivesEveryEntryThePathPrefix) {
+  g_ctx.readingFile = true;
+  g_ctx.filePath = "/Data/World.WOR";
+  g_ctx.fileLine = 12;
+  PostError(4, 1541, "first", nullptr);
+  g_ctx.fileLine = 13;
+  PostError(4, 632, nullptr, nullptr);
+  ErrorStack *s = GetErrorStack();
+  EXPECT_STREQ(FormatErrorEntry(&s->entries[0]), "(/data/world.wor:12) first");
+  EXPECT_STREQ(FormatErrorEntry(&s->entries[1]), "(/data/world.wor:13) Out of memory.");
+}
+
+TEST_F(ErrorStackTest, ProgramPrefixOnlyOnFirstEntryAndNotAtLineZero) {
+  g_ctx.runMode = 2;
+  g_ctx.hasFrame = true;
+  g_ctx.frameLine = 40;
+  g_ctx.frameSourceName = "C:\\Apps\\Tools\\Main.LX";
+  PostError(4, 1541, "a", nullptr);
+  PostError(4, 632, nullptr, nullptr);
+  ErrorStack *s = GetErrorStack();
+  EXPECT_STREQ(FormatErrorEntry(&s->entries[0]), "(main.lx:40) a");
+  EXPECT_STREQ(FormatErrorEntry(&s->entries[1]), "Out of memory.");
+  ClearErrors();
+  g_ctx.frameLine = 0;
+  PostError(4, 1541, "b", nullptr);
+  EXPECT_STREQ(FormatErrorEntry(&GetErrorStack()->entries[0]), "b");
+}
+
+TEST_F(ErrorStackTest, NothingPostedWhileProgramTrapRuns) {
+  g_ctx.runMode = 2;
+  g_ctx.programTrapActive = true;
+  PostError(4, 632, nullptr, nullptr);
+  EXPECT_EQ(GetLastErrorCode(), 0);
+  g_ctx.programTrapActive = false;
+  EXPECT_EQ(GetLastErrorCode(), 0);
+}
+
+TEST_F(ErrorStackTest, MarkerSplitsFetches) {
+  PostError(4, 1541, "one", nullptr);
+  PostPendingErrorMark();
+  PostPendingErrorMark();  // nothing new since the mark: no second marker
+  PostError(4, 632, nullptr, nullptr);
+  char buf[256];
+  EXPECT_EQ(FetchErrorText(1, buf, sizeof buf), 1);
+  EXPECT_STREQ(buf, "one ");
+  EXPECT_EQ(FetchErrorText(0, buf, sizeof buf), 1);
+  EXPECT_STREQ(buf, "Out of memory. ");
+}
+
+TEST_F(ErrorStackTest, SmallBufferOverflowWritesLostNoteOverTheEnd) {
+  PostError(4, 1541, "short", nullptr);
+  PostError(4, 848, "a fairly long second error text", nullptr);
+  char buf[30];
+  EXPECT_EQ(FetchErrorText(1, buf, sizeof buf), 1);
+  EXPECT_EQ(std::strlen(buf), 29u);
+  EXPECT_EQ(std::string(buf, 4), "shor");
+  EXPECT_STREQ(buf + 29 - std::strlen("Further errors were lost."), "Further errors were lost.");
+}
+
+TEST_F(ErrorStackTest, ReportShowsTextAndClears) {
+  cvtest::TakeShownMessages();
+  PostError(4, 632, nullptr, nullptr);
+  EXPECT_EQ(ReportErrors(1), 0);
+  EXPECT_EQ(cvtest::TakeShownMessages(), "Out of memory. ");
+  EXPECT_EQ(GetLastErrorCode(), 0);
+  EXPECT_FALSE(HasError(632));
+}
+
+TEST_F(ErrorStackTest, SilentFailureIsClearedWithoutShowing) {
+  cvtest::TakeShownMessages();
+  PostError(4, 1825, nullptr, nullptr);
+  PostError(4, 632, nullptr, nullptr);
+  EXPECT_EQ(ReportErrors(1), 0);
+  EXPECT_EQ(cvtest::TakeShownMessages(), "");
+  EXPECT_EQ(GetLastErrorCode(), 0);
+}
+
+TEST_F(ErrorStackTest, KeepModeLeavesEntries) {
+  SetErrorReportMode(2);
+  EXPECT_EQ(GetErrorReportMode(), 2);
+  PostError(4, 632, nullptr, nullptr);
+  EXPECT_EQ(ReportErrors(1), 0);
+  EXPECT_TRUE(HasError(632));
+  SetErrorReportMode(7);
+  EXPECT_EQ(GetErrorReportMode(), 1);
+}
+
+TEST_F(ErrorStackTest, RunningProgramHandlerTakesErrors) {
+  g_ctx.runMode = 2;
+  g_ctx.hasFrame = true;
+  SetErrorHandOver([] { return 1; });
+  PostError(4, 632, nullptr, nullptr);
+  EXPECT_EQ(ReportErrors(0), 1);
+  EXPECT_TRUE(HasError(632));  // entries stay for the program to read
+  EXPECT_EQ(ReportErrors(1), 0);  // show only: not handed over
+  EXPECT_FALSE(HasError(632));
+}
+
+TEST_F(ErrorStackTest, TextAreaOverflowCutsAndFlags) {
+  std::string big(8990, 'x');
+  PostError(4, 1541, big.c_str(), nullptr);
+  PostError(4, 848, "0123456789012345", nullptr);
+  ErrorStack *s = GetErrorStack();
+  EXPECT_EQ(s->overflow, 1);
+  EXPECT_EQ(s->entries[1].arg1Length, 9);  // cut to the room left, zero included
+  EXPECT_STREQ(s->text + s->entries[1].arg1Offset, "01234567");
+  PostError(4, 632, nullptr, nullptr);  // after overflow nothing more is stored
+  EXPECT_EQ(s->postCount, 2);
+}
+
+TEST(MathError, CodesFromResultAndErrno) {
+  ResetMathError();
+  volatile double zero = 0.0;
+  double inf = 1.0 / zero;
+  EXPECT_EQ(MathErrorCode(inf), 914);
+  ResetMathError();
+  EXPECT_EQ(MathErrorCode(std::nan("")), 0);
+  ResetMathError();
+  double r = std::log(-1.0);
+  EXPECT_EQ(MathErrorCode(r), 911);
+  ResetMathError();
+  r = std::exp(1e6);
+  EXPECT_EQ(MathErrorCode(r), 912);
+}
+
+TEST(MathError, SignalLatchMapsSubCodes) {
+  ResetMathError();
+  HandleFpeSignal(8, 131);
+  EXPECT_EQ(MathErrorCode(1.0), 470);
+  ResetMathError();
+  HandleFpeSignal(8, 133);
+  EXPECT_EQ(MathErrorCode(1.0), 478);
+  // Not checking: the failure is shown at once.
+  cvtest::TakeShownMessages();
+  HandleFpeSignal(8, 132);
+  EXPECT_EQ(cvtest::TakeShownMessages(), "A floating-point error occurred: Numeric overflow.");
+}

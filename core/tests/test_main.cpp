@@ -1,0 +1,75 @@
+// Common main of the test suites: a private temporary home for user folders and the
+// registry, headless message boxes recorded instead of printed, and a clean error
+// stack before every test.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "error_stack.h"
+#include "platform/framework/framework.h"
+#include "test_support.h"
+
+namespace cvtest {
+
+namespace {
+std::string g_shown;
+
+void RecordMessage(const char *caption, const char *text, void *) {
+  if (!g_shown.empty()) g_shown += "\n";
+  g_shown += text;
+}
+
+class CleanState : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo &) override {
+    cv::ClearErrors();
+    cv::ClearScriptedAnswers();
+    g_shown.clear();
+  }
+};
+}  // namespace
+
+std::string FixturePath(const std::string &relative) {
+  const char *env = std::getenv("CV_FIXTURES");
+  std::string base = env && *env ? env : CV_FIXTURES_DIR;
+  return base + "/" + relative;
+}
+
+const std::string &TempDir() {
+  static std::string dir = [] {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "cvtest-XXXXXX").string();
+    char *made = ::mkdtemp(tmpl.data());
+    return std::string(made ? made : "/tmp");
+  }();
+  return dir;
+}
+
+std::string TakeShownMessages() {
+  std::string out;
+  out.swap(g_shown);
+  return out;
+}
+
+}  // namespace cvtest
+
+int main(int argc, char **argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  const std::string &home = cvtest::TempDir();
+  for (const char *sub : {"config", "data", "cache", "documents"})
+    std::filesystem::create_directories(home + "/" + sub);
+  ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+  ::setenv("XDG_DOCUMENTS_DIR", (home + "/documents").c_str(), 1);
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("TMPDIR", home.c_str(), 1);
+  cv::SetMessageSink(cvtest::RecordMessage, nullptr);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new cvtest::CleanState);
+  int rc = RUN_ALL_TESTS();
+  std::error_code ec;
+  std::filesystem::remove_all(home, ec);
+  return rc;
+}

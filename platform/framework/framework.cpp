@@ -1,0 +1,234 @@
+// The headless framework: objects with attributes, scripted message boxes, beeps and
+// the wait cursor. Everything runs on one thread, like the user interface it stands for.
+#include "platform/framework/framework.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+
+#include "platform/resources/resources.h"
+
+namespace cv {
+
+namespace {
+
+struct FwObjectRecord {
+  int kind = 0;
+  FwObject parent = 0;
+  void *data = nullptr;
+  std::map<int, std::intptr_t> attrs;
+};
+
+struct FrameworkState {
+  std::map<FwObject, FwObjectRecord> objects;
+  FwObject nextId = 1;
+  std::deque<int> answers;
+  FwMessageSink sink = nullptr;
+  void *sinkContext = nullptr;
+  FwTextToUtf8 converter = nullptr;
+  int beeps = 0;
+  int waitDepth = 0;
+  ResourceModule *defaultModule = nullptr;
+  bool defaultTried = false;
+};
+
+FrameworkState &State() {
+  static FrameworkState *s = [] {
+    auto *st = new FrameworkState;
+    st->objects[kFwApplication].kind = kFwKindApplication;
+    return st;
+  }();
+  return *s;
+}
+
+FwObjectRecord *Find(FwObject obj) {
+  auto &objs = State().objects;
+  auto it = objs.find(obj);
+  return it == objs.end() ? nullptr : &it->second;
+}
+
+int TakeAnswer(int fallback) {
+  auto &q = State().answers;
+  if (q.empty()) return fallback;
+  int a = q.front();
+  q.pop_front();
+  return a;
+}
+
+void Emit(const char *caption, const char *text) {
+  auto &st = State();
+  if (st.sink) {
+    st.sink(caption ? caption : "", text ? text : "", st.sinkContext);
+    return;
+  }
+  if (caption && *caption) {
+    FwWriteStderr(caption);
+    FwWriteStderr(": ");
+  }
+  FwWriteStderr(text ? text : "");
+  FwWriteStderr("\n");
+}
+
+// The buttons of a common box, in order, by its type bits.
+int ButtonsOf(unsigned style, int out[3]) {
+  switch (style & 15u) {
+    case 1: out[0] = kFwOk; out[1] = kFwCancel; return 2;
+    case 2: out[0] = kFwAbort; out[1] = kFwRetry; out[2] = kFwIgnore; return 3;
+    case 3: out[0] = kFwYes; out[1] = kFwNo; out[2] = kFwCancel; return 3;
+    case 4: out[0] = kFwYes; out[1] = kFwNo; return 2;
+    case 5: out[0] = kFwRetry; out[1] = kFwCancel; return 2;
+    default: out[0] = kFwOk; return 1;
+  }
+}
+
+}  // namespace
+
+FwObject CreateFwObject(int kind, FwObject parent) {
+  auto &st = State();
+  FwObject id = st.nextId++;
+  auto &rec = st.objects[id];
+  rec.kind = kind;
+  rec.parent = parent;
+  return id;
+}
+
+void DestroyFwObject(FwObject obj) {
+  if (obj == kFwApplication) return;
+  State().objects.erase(obj);
+}
+
+bool FwObjectExists(FwObject obj) { return Find(obj) != nullptr; }
+
+std::intptr_t GetWinAttr(FwObject obj, int key) {
+  FwObjectRecord *r = Find(obj);
+  if (!r) return 0;
+  auto it = r->attrs.find(key);
+  return it == r->attrs.end() ? 0 : it->second;
+}
+
+void SetWinAttr(FwObject obj, int key, std::intptr_t value) {
+  if (FwObjectRecord *r = Find(obj)) r->attrs[key] = value;
+}
+
+void *GetWinData(FwObject obj) {
+  FwObjectRecord *r = Find(obj);
+  return r ? r->data : nullptr;
+}
+
+void SetWinData(FwObject obj, void *data) {
+  if (FwObjectRecord *r = Find(obj)) r->data = data;
+}
+
+int GetWinType(FwObject obj) {
+  FwObjectRecord *r = Find(obj);
+  return r ? r->kind : 0;
+}
+
+int CopyResString(unsigned id, char *buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  buffer[0] = 0;
+  auto &st = State();
+  auto *module = reinterpret_cast<ResourceModule *>(GetWinAttr(kFwApplication, kFwAttrResourceModule));
+  if (!module) {
+    if (!st.defaultTried) {
+      st.defaultTried = true;
+      st.defaultModule = LoadResourceModule(DefaultResourcePath().c_str());
+    }
+    module = st.defaultModule;
+  }
+  const char *text = FindResourceText(module, id);
+  if (!text) return 0;
+  std::size_t n = std::strlen(text);
+  if (n > static_cast<std::size_t>(size - 1)) n = static_cast<std::size_t>(size - 1);
+  std::memcpy(buffer, text, n);
+  buffer[n] = 0;
+  return 1;
+}
+
+void SoundBeep() { ++State().beeps; }
+int GetBeepCount() { return State().beeps; }
+
+void SetWaitCursor(int on) {
+  auto &st = State();
+  if (on) ++st.waitDepth;
+  else if (st.waitDepth > 0) --st.waitDepth;
+}
+int GetWaitCursorDepth() { return State().waitDepth; }
+
+int ShowFwMessageBox(FwObject, const char *text, const char *caption, unsigned style) {
+  Emit(caption, text);
+  int buttons[3] = {kFwOk, 0, 0};
+  int n = ButtonsOf(style, buttons);
+  int def = static_cast<int>((style >> 8) & 3u);
+  if (def >= n) def = 0;
+  int answer = TakeAnswer(buttons[def]);
+  // A scripted answer the box does not offer falls back to its default.
+  for (int i = 0; i < n; ++i)
+    if (buttons[i] == answer) return answer;
+  return buttons[def];
+}
+
+int ShowAlertBox(const char *text) { return ShowFwMessageBox(0, text, "Alert", 0x30); }
+int ShowErrorBox(const char *text) { return ShowFwMessageBox(0, text, "Error", 0x10); }
+int ShowInfoBox(const char *text) { return ShowFwMessageBox(0, text, "", 0x40); }
+
+int ShowButtonBox(const char *b1, const char *b2, const char *b3, const char *text) {
+  std::string caption;
+  for (const char *b : {b1, b2, b3}) {
+    if (!b) continue;
+    if (!caption.empty()) caption += " | ";
+    caption += b;
+  }
+  Emit(caption.c_str(), text);
+  int count = b3 ? 3 : (b2 ? 2 : 1);
+  int answer = TakeAnswer(0);
+  return (answer >= 0 && answer < count) ? answer : 0;
+}
+
+void PushScriptedAnswer(int answer) { State().answers.push_back(answer); }
+void ClearScriptedAnswers() { State().answers.clear(); }
+std::size_t ScriptedAnswersLeft() { return State().answers.size(); }
+
+void SetMessageSink(FwMessageSink sink, void *context) {
+  State().sink = sink;
+  State().sinkContext = context;
+}
+
+void SetFwOutputConverter(FwTextToUtf8 converter) { State().converter = converter; }
+
+void FwWriteStderr(const char *text) {
+  if (!text) return;
+  auto &st = State();
+  std::string out;
+  if (st.converter) {
+    std::size_t cap = std::strlen(text) * 3 + 1;
+    out.resize(cap);
+    int n = st.converter(text, out.data(), cap);
+    if (n >= 0) out.resize(static_cast<std::size_t>(n));
+    else out = text;
+  } else {
+    out = text;
+  }
+  std::size_t done = 0;
+  while (done < out.size()) {
+    ssize_t w = ::write(2, out.data() + done, out.size() - done);
+    if (w <= 0) break;
+    done += static_cast<std::size_t>(w);
+  }
+}
+
+void ShutdownFramework() {
+  auto &st = State();
+  st.objects.clear();
+  st.objects[kFwApplication].kind = kFwKindApplication;
+  st.answers.clear();
+  FreeResourceModule(st.defaultModule);
+  st.defaultModule = nullptr;
+  st.defaultTried = false;
+}
+
+}  // namespace cv
