@@ -1,17 +1,33 @@
-// Lead-byte state of the system character set.
+// Multibyte strings of the system character set: stepping, copies, comparisons, case,
+// trimming and quoting. Name lists, the tokenizer and Like live in their own files.
 #include "mbstring.h"
 
+#include <cstdlib>
 #include <cstring>
+
+#include "string_codepage.h"
 
 namespace cv {
 
 namespace {
 unsigned char g_leadBytes[256];
 bool g_doubleByte = false;
+
+inline unsigned char U8(char c) { return static_cast<unsigned char>(c); }
+
+inline bool Lead(const char *p) { return g_doubleByte && g_leadBytes[U8(*p)] != 0; }
+
+// Characters of the classic printable range, or any byte of 128 and above.
+inline bool Printable(unsigned char c) { return c >= 128 || (c >= 0x20 && c < 0x7f); }
+inline bool Blank(unsigned char c) {
+  return c == 9 || c == 10 || c == 12 || c == 13 || c == 32;
+}
+inline bool BlankOrUnprintable(unsigned char c) { return Blank(c) || !Printable(c); }
+
 }  // namespace
 
 bool IsLeadByte(const char *p) {
-  return g_doubleByte && p && g_leadBytes[static_cast<unsigned char>(*p)] != 0;
+  return g_doubleByte && p && g_leadBytes[U8(*p)] != 0;
 }
 
 void SetSystemLeadBytes(const unsigned char *table) {
@@ -22,6 +38,389 @@ void SetSystemLeadBytes(const unsigned char *table) {
     std::memset(g_leadBytes, 0, sizeof g_leadBytes);
     g_doubleByte = false;
   }
+}
+
+bool IsDoubleByteMode() { return g_doubleByte; }
+
+// --- Stepping ---------------------------------------------------------------------------
+
+const char *NextChar(const char *p) {
+  if (!p || !*p) return p;
+  if (Lead(p) && p[1]) return p + 2;
+  return p + 1;
+}
+char *NextChar(char *p) { return const_cast<char *>(NextChar(static_cast<const char *>(p))); }
+
+const char *PrevChar(const char *start, const char *p) {
+  if (!start || !p || p <= start) return start;
+  if (!g_doubleByte) return p - 1;
+  const char *q = start;
+  for (;;) {
+    const char *n = NextChar(q);
+    if (n >= p || n == q) return q;
+    q = n;
+  }
+}
+char *PrevChar(char *start, char *p) {
+  return const_cast<char *>(PrevChar(static_cast<const char *>(start), p));
+}
+
+const char *LastCharPointer(const char *s) {
+  if (!s || !*s) return s;
+  if (!g_doubleByte) return s + std::strlen(s) - 1;
+  const char *last = s;
+  for (const char *p = s; *p; p = NextChar(p)) last = p;
+  return last;
+}
+char *LastCharPointer(char *s) {
+  return const_cast<char *>(LastCharPointer(static_cast<const char *>(s)));
+}
+
+int CountChars(const char *s) {
+  if (!s) return 0;
+  if (!g_doubleByte) return static_cast<int>(std::strlen(s));
+  int n = 0;
+  for (const char *p = s; *p; p = NextChar(p)) ++n;
+  return n;
+}
+
+const char *FindChar(const char *s, int c) {
+  if (!s) return nullptr;
+  char ch = static_cast<char>(c);
+  if (!g_doubleByte) return std::strchr(s, ch);
+  for (const char *p = s; *p; p = NextChar(p))
+    if (*p == ch) return p;
+  return ch == 0 ? s + std::strlen(s) : nullptr;
+}
+char *FindChar(char *s, int c) {
+  return const_cast<char *>(FindChar(static_cast<const char *>(s), c));
+}
+
+const char *FindLastChar(const char *s, int c) {
+  if (!s) return nullptr;
+  char ch = static_cast<char>(c);
+  if (!g_doubleByte) return std::strrchr(s, ch);
+  if (ch == 0) return s + std::strlen(s);
+  const char *found = nullptr;
+  for (const char *p = s; *p; p = NextChar(p))
+    if (*p == ch) found = p;
+  return found;
+}
+char *FindLastChar(char *s, int c) {
+  return const_cast<char *>(FindLastChar(static_cast<const char *>(s), c));
+}
+
+namespace {
+// Whether the character at p (of len bytes) is one of the characters of set.
+bool CharInSet(const char *p, int len, const char *set) {
+  for (const char *q = set; *q; q = NextChar(q)) {
+    int qlen = static_cast<int>(NextChar(q) - q);
+    if (qlen == len && std::memcmp(p, q, static_cast<std::size_t>(len)) == 0) return true;
+  }
+  return false;
+}
+}  // namespace
+
+const char *FindAnyChar(const char *s, const char *set) {
+  if (!s) return nullptr;
+  if (!set) return nullptr;
+  if (!g_doubleByte) {
+    const char *p = std::strpbrk(s, set);
+    return p;
+  }
+  for (const char *p = s; *p; p = NextChar(p))
+    if (CharInSet(p, static_cast<int>(NextChar(p) - p), set)) return p;
+  return nullptr;
+}
+char *FindAnyChar(char *s, const char *set) {
+  return const_cast<char *>(FindAnyChar(static_cast<const char *>(s), set));
+}
+
+int CountCharsNotInSet(const char *s, const char *set) {
+  if (!s) return 0;
+  if (!set) return static_cast<int>(std::strlen(s));
+  if (!g_doubleByte) return static_cast<int>(std::strcspn(s, set));
+  const char *p = FindAnyChar(s, set);
+  return static_cast<int>(p ? p - s : static_cast<std::ptrdiff_t>(std::strlen(s)));
+}
+
+int CountCharsInSet(const char *s, const char *set) {
+  if (!s || !set) return 0;
+  if (!g_doubleByte) return static_cast<int>(std::strspn(s, set));
+  const char *p = s;
+  while (*p && CharInSet(p, static_cast<int>(NextChar(p) - p), set)) p = NextChar(p);
+  return static_cast<int>(p - s);
+}
+
+int FindLastAnyChar(const char *s, const char *set) {
+  if (!s || !set) return -1;
+  int found = -1;
+  for (const char *p = s; *p; p = NextChar(p))
+    if (CharInSet(p, static_cast<int>(NextChar(p) - p), set)) found = static_cast<int>(p - s);
+  return found;
+}
+
+const char *FindSubstring(const char *hay, const char *needle) {
+  if (!hay || !needle) return nullptr;
+  if (!*needle) return hay;
+  if (!g_doubleByte) return std::strstr(hay, needle);
+  std::size_t n = std::strlen(needle);
+  for (const char *p = hay; *p; p = NextChar(p))
+    if (std::strncmp(p, needle, n) == 0) return p;
+  return nullptr;
+}
+char *FindSubstring(char *hay, const char *needle) {
+  return const_cast<char *>(FindSubstring(static_cast<const char *>(hay), needle));
+}
+
+namespace {
+char g_tokenEmpty[1] = {0};
+char *g_tokenPos = g_tokenEmpty;
+}  // namespace
+
+char *TokenizeString(char *s, const char *delimiters) {
+  char *p = s ? s : g_tokenPos;
+  if (!p || !delimiters) {
+    g_tokenPos = g_tokenEmpty;
+    return nullptr;
+  }
+  p += CountCharsInSet(p, delimiters);
+  if (!*p) {
+    g_tokenEmpty[0] = 0;
+    g_tokenPos = g_tokenEmpty;
+    return nullptr;
+  }
+  char *token = p;
+  char *delim = FindAnyChar(p, delimiters);
+  if (!delim) {
+    g_tokenPos = p + std::strlen(p);
+  } else {
+    char *after = NextChar(delim);
+    for (char *q = delim; q < after; ++q) *q = 0;
+    g_tokenPos = after;
+  }
+  return token;
+}
+
+char *ReverseString(char *s) {
+  if (!s) return s;
+  std::size_t n = std::strlen(s);
+  if (g_doubleByte) {
+    // Swap each double-byte pair first, so the whole reversal restores its order.
+    for (char *p = s; *p;) {
+      char *next = NextChar(p);
+      if (next - p == 2) {
+        char t = p[0];
+        p[0] = p[1];
+        p[1] = t;
+      }
+      p = next;
+    }
+  }
+  for (std::size_t i = 0, j = n ? n - 1 : 0; n && i < j; ++i, --j) {
+    char t = s[i];
+    s[i] = s[j];
+    s[j] = t;
+  }
+  return s;
+}
+
+// --- Copy -----------------------------------------------------------------------------
+
+char *strcpyn(char *dst, const char *src, std::size_t size) {
+  if (!dst || size == 0) return dst;
+  std::size_t len = src ? std::strlen(src) : 0;
+  if (len > size - 1) len = size - 1;
+  if (g_doubleByte && len > 0) {
+    // Walk by character so the lead-byte test is made at character starts only.
+    std::size_t i = 0;
+    while (i < len) {
+      if (g_leadBytes[U8(src[i])]) {
+        if (i + 1 >= len) break;  // the trail byte would not fit (or there is none)
+        i += 2;
+      } else {
+        ++i;
+      }
+    }
+    len = i;
+  }
+  if (len) std::memmove(dst, src, len);
+  std::memset(dst + len, 0, size - len);
+  return dst;
+}
+
+// --- Case and classes ------------------------------------------------------------------
+
+int CharToUpper(int c) {
+  const CodePageTables &t = CurrentCodePageTables();
+  return t.upper[c & 0xff];
+}
+
+int CharToLower(int c) {
+  const CodePageTables &t = CurrentCodePageTables();
+  return t.lower[c & 0xff];
+}
+
+char *StringToUpper(char *s) {
+  if (!s) return s;
+  const CodePageTables &t = CurrentCodePageTables();
+  for (char *p = s; *p;) {
+    char *n = NextChar(p);
+    if (n - p == 1) *p = static_cast<char>(t.upper[U8(*p)]);
+    p = n;
+  }
+  return s;
+}
+
+char *StringToLower(char *s) {
+  if (!s) return s;
+  const CodePageTables &t = CurrentCodePageTables();
+  for (char *p = s; *p;) {
+    char *n = NextChar(p);
+    if (n - p == 1) *p = static_cast<char>(t.lower[U8(*p)]);
+    p = n;
+  }
+  return s;
+}
+
+bool IsUpperChar(int c) { return CurrentCodePageTables().flags[c & 0xff] & kCharUpper; }
+bool IsLowerChar(int c) { return CurrentCodePageTables().flags[c & 0xff] & kCharLower; }
+bool IsLetterChar(int c) {
+  unsigned char b = static_cast<unsigned char>(c);
+  if (KatakanaLetters() && b >= 0xA1 && b <= 0xDF) return true;
+  return CurrentCodePageTables().flags[b] & kCharLetter;
+}
+bool IsLetterOrDigitChar(int c) {
+  unsigned char b = static_cast<unsigned char>(c);
+  if (KatakanaLetters() && b >= 0xA1 && b <= 0xDF) return true;
+  return CurrentCodePageTables().flags[b] & (kCharLetter | kCharDigit);
+}
+bool IsPrintableChar(int c) { return Printable(static_cast<unsigned char>(c)); }
+
+// --- Trimming and replacing ------------------------------------------------------------
+
+int TrimLeadingSpace(char *s) {
+  if (!s) return 0;
+  std::size_t n = 0;
+  while (s[n] && BlankOrUnprintable(U8(s[n]))) ++n;
+  if (n) std::memmove(s, s + n, std::strlen(s + n) + 1);
+  return static_cast<int>(n);
+}
+
+int TrimLeadingBlanks(char *s) {
+  if (!s) return 0;
+  std::size_t n = 0;
+  while (s[n] == ' ') ++n;
+  if (n) std::memmove(s, s + n, std::strlen(s + n) + 1);
+  return static_cast<int>(n);
+}
+
+int TrimTrailingSpace(char *s) {
+  if (!s) return 0;
+  char *end = s;  // just past the last character that stays
+  for (char *p = s; *p;) {
+    char *n = NextChar(p);
+    if (n - p > 1 || !BlankOrUnprintable(U8(*p))) end = n;
+    p = n;
+  }
+  *end = 0;
+  return static_cast<int>(end - s);
+}
+
+void ReplaceAnyChar(char *s, const char *set, char c) {
+  if (!s || !set) return;
+  for (char *p = s; *p;) {
+    char *n = NextChar(p);
+    if (CharInSet(p, static_cast<int>(n - p), set))
+      for (char *q = p; q < n; ++q) *q = c;
+    p = n;
+  }
+}
+
+void ReplaceUnprintable(char *s) {
+  if (!s) return;
+  for (char *p = s; *p;) {
+    char *n = NextChar(p);
+    if (n - p == 1 && !Printable(U8(*p))) *p = ' ';
+    p = n;
+  }
+}
+
+void ReverseBytes(void *p, int n) {
+  if (!p || n < 2) return;
+  auto *b = static_cast<unsigned char *>(p);
+  for (int i = 0, j = n - 1; i < j; ++i, --j) {
+    unsigned char t = b[i];
+    b[i] = b[j];
+    b[j] = t;
+  }
+}
+
+// --- Quoting ----------------------------------------------------------------------------
+
+char *QuoteTextWith(char *dst, const char *src, const char *quote, std::size_t size) {
+  if (!dst || size == 0) return dst;
+  if (!src) src = "";
+  if (!quote) quote = "\"";
+  if (!*quote) return strcpyn(dst, src, size);
+  if (size < 3) {
+    dst[0] = 0;
+    return dst;
+  }
+  char q = quote[0];
+  std::size_t room = size - 3;  // content bytes between the quotes
+  // Built into a scratch block first so that dst may equal src.
+  char local[516];
+  char *work = size <= sizeof local ? local : static_cast<char *>(std::malloc(size));
+  if (!work) {
+    dst[0] = 0;
+    return dst;
+  }
+  std::size_t w = 0;
+  work[w++] = q;
+  for (const char *p = src; *p;) {
+    const char *n = NextChar(p);
+    std::size_t len = static_cast<std::size_t>(n - p);
+    bool doubled = len == 1 && *p == q;
+    std::size_t need = doubled ? 2 : len;
+    if (w - 1 + need > room) break;
+    for (std::size_t i = 0; i < len; ++i) work[w++] = p[i];
+    if (doubled) work[w++] = q;
+    p = n;
+  }
+  work[w++] = q;
+  work[w++] = 0;
+  std::memcpy(dst, work, w);
+  if (work != local) std::free(work);
+  return dst;
+}
+
+char *QuoteText(char *dst, const char *src, std::size_t size) {
+  return QuoteTextWith(dst, src, "\"", size);
+}
+
+char *UnquoteText(char *dst, const char *src, const char *quote, std::size_t size) {
+  if (!dst || size == 0) return dst;
+  if (!src) src = "";
+  if (!quote) quote = "\"";
+  char q = quote[0];
+  if (!q || src[0] != q) return strcpyn(dst, src, size);
+  // Reading never falls behind writing, so dst may equal src.
+  std::size_t w = 0;
+  const char *p = src + 1;
+  while (*p) {
+    const char *n = NextChar(p);
+    std::size_t len = static_cast<std::size_t>(n - p);
+    if (len == 1 && *p == q) {
+      if (p[1] != q) break;
+      n = p + 2;  // a doubled quote gives one
+    }
+    if (w + len > size - 1) break;
+    for (std::size_t i = 0; i < len; ++i) dst[w++] = p[i];
+    p = n;
+  }
+  dst[w] = 0;
+  return dst;
 }
 
 }  // namespace cv

@@ -1,0 +1,464 @@
+// Coordinate systems: the CoordSys record and its stored parameter block, the mapping
+// of a system's bounds onto the integer object grid (plus or minus 10^9), the pipeline
+// of conversions between internal integers, coordinates and geographic positions, the
+// projection library, datums and datum shifts, prepared transforms between two systems
+// (CoordTransform), display transforms (device pixels <-> world integers) and
+// distances.
+//
+// Conventions kept on purpose:
+// - A Longitude/Latitude record stores the negated longitude in internal x (display
+//   quadrant 2): the default record has x = -1000000 * longitude, y = 1000000 * latitude.
+// - Two systems compare byte for byte over chosen parts of their parameter blocks, never
+//   with a tolerance.
+// - Spherical distances are measured on the one fixed sphere (one degree of arc of unit
+//   13), whatever the datum.
+// - Datum shifts are evaluated at no more than 89.9 degrees of latitude; the seven-
+//   parameter (Bursa-Wolf) rotations use the coordinate-frame sign.
+// Geographic points are {longitude, latitude} in degrees at every interface.
+#pragma once
+
+#include <cstdint>
+
+#include "rect.h"
+#include "units.h"
+
+namespace cv {
+
+// ---------------------------------------------------------------------------------------
+// Records
+// ---------------------------------------------------------------------------------------
+
+constexpr int kCoordSysParamsSize = 248;
+constexpr int kDatumBlockSize = 80;
+constexpr int kProjParamCount = 6;
+constexpr int kProjConstantCount = 32;
+constexpr int kMaxProjectionType = 32;
+
+constexpr std::uint8_t kNoDatumEllipsoid = 29;
+constexpr std::uint8_t kWgs84Ellipsoid = 28;
+constexpr std::uint8_t kSphereEllipsoid = 12;
+constexpr int kEllipsoidCount = 54;
+
+// Projection type numbers.
+enum ProjectionType : std::int16_t {
+  kProjNonEarth = 0,
+  kProjLongLat = 1,
+  kProjCylEqualArea = 2,
+  kProjLambertConic = 3,
+  kProjLambertAzimuthal = 4,
+  kProjAzimuthalEquidistant = 5,
+  kProjEquidistantConic = 6,
+  kProjHotineOblique = 7,
+  kProjTransverseMercator = 8,
+  kProjAlbersConic = 9,
+  kProjMercator = 10,
+  kProjMiller = 11,
+  kProjRobinson = 12,
+  kProjMollweide = 13,
+  kProjEckertIV = 14,
+  kProjEckertVI = 15,
+  kProjSinusoidal = 16,
+  kProjGall = 17,
+  kProjNewZealandGrid = 18,
+  kProjLambertConicBelgium = 19,
+  kProjStereographic = 20,
+  kProjTransverseMercatorPoly21 = 21,
+  kProjTransverseMercatorPoly22 = 22,
+  kProjTransverseMercatorPoly23 = 23,
+  kProjTransverseMercatorKruger = 24,
+  kProjSwissOblique = 25,
+  kProjMercatorTrueScale = 26,
+  kProjPolyconic = 27,
+  kProjAzimuthalEquidistant28 = 28,
+  kProjLambertAzimuthal29 = 29,
+  kProjCassini = 30,
+  kProjDoubleStereographic = 31,
+  kProjKrovak = 32,
+};
+
+// Message ids of this subsystem.
+enum CoordSysMessage : unsigned {
+  kMsgProjectionNotSupported = 6970,  // ^0: the projection type number
+  kMsgIterationFailed = 6971,         // ^0: the projection name
+};
+
+// The datum description: the first 80 bytes of CoordSysParams. The seven numbers carry a
+// point from this datum to WGS 84 (metres, arc seconds, parts per million); the prime
+// meridian is in degrees east of Greenwich. reserved[] is zero in every Earth record;
+// a NonEarth record keeps its own header in these bytes (see SetNonEarthParams).
+struct DatumBlock {
+  std::uint8_t ellipsoid;
+  std::uint8_t reserved[7];
+  double dX, dY, dZ;
+  double rX, rY, rZ;
+  double scale;
+  double primeMeridian;
+  std::uint16_t datumNumber;
+  std::uint8_t reserved2[6];
+};
+
+// The stored identity of a system (248 bytes in files; EncodeCoordSysParams and
+// DecodeCoordSysParams give the byte-exact little-endian form).
+struct CoordSysParams {
+  DatumBlock datum;                    // 0; NonEarth: its header (see below)
+  std::uint16_t units;                 // 80: units of a projection (types 2..32)
+  std::uint8_t longLatQuadrant;        // 82: 2
+  std::uint8_t pad83[5];
+  double proj[kProjParamCount];        // 88: projection parameters in clause order
+  double inverseAffine[6];             // 136
+  double affine[6];                    // 184: xx, xy, x0, yx, yy, y0
+  std::uint32_t affineFlags;           // 232: bit 0 the system has an affine transformation
+  std::uint16_t affineUnits;           // 236
+  std::uint16_t supportMZ;             // 238
+  std::uint8_t reserved[8];            // 240
+};
+
+struct EllipsoidConstants {
+  double a;   // semi-major axis, metres
+  double e2;  // eccentricity squared
+  double f;   // flattening
+};
+
+struct CoordSys;
+using ProjectPointsFn = void (*)(const DblPoint *in, DblPoint *out, const CoordSys *cs, int count);
+using ProjectRectFn = void (*)(const DblRect *in, DblRect *out, const CoordSys *cs);
+using ScaleFactorFn = double (*)(const CoordSys *cs, const DblPoint *geographic);
+
+enum CoordSysFlags : std::uint32_t {
+  kCsDisplay = 1u << 0,          // a display record: internal space is device pixels
+  kCsHasRecordAffine = 1u << 1,  // recordAffine maps internal <-> coordinates
+  kCsNoDatum = 1u << 2,          // NonEarth or ellipsoid 29: datum stages are skipped
+};
+
+// The coordinate system record. A plain value: copy it whole; it owns no memory.
+struct CoordSys {
+  std::int16_t projectionType;
+  CoordSysParams params;
+  double projConstants[kProjConstantCount];
+  EllipsoidConstants ellipsoid;
+  double scaleX, scaleY, dispX, dispY;  // internal = coordinate * scale + displacement
+  double originLongitude, longitudeSpan;
+  double originX, spanY;
+  double worldX, worldY, worldWidth, worldHeight;  // display records
+  double recordAffine[12];  // forward xx, xy, x0, yx, yy, y0, then the inverse
+  std::int32_t deviceX, deviceY, deviceWidth, deviceHeight;
+  std::int32_t deviceLimitX, deviceLimitY;
+  ScaleFactorFn scaleFactor;
+  ProjectPointsFn inverse;
+  ProjectPointsFn forward;
+  ProjectRectFn inverseRect;
+  ProjectRectFn forwardRect;
+  std::uint32_t flags;
+};
+
+// --- Stored form -------------------------------------------------------------------------
+void EncodeCoordSysParams(const CoordSysParams *params, std::uint8_t out[kCoordSysParamsSize]);
+void DecodeCoordSysParams(const std::uint8_t in[kCoordSysParamsSize], CoordSysParams *params);
+void EncodeDatumBlock(const DatumBlock *block, std::uint8_t out[kDatumBlockSize]);
+void DecodeDatumBlock(const std::uint8_t in[kDatumBlockSize], DatumBlock *block);
+
+// NonEarth header inside the datum area: u16 1 at 0, display quadrant at 2, units at 4,
+// axis quadrant at 6 (4 for a layout system whose y axis runs down).
+void SetNonEarthParams(CoordSysParams *params, std::uint16_t units, std::uint8_t axisQuadrant);
+std::uint16_t NonEarthUnits(const CoordSysParams *params);
+std::uint8_t NonEarthDisplayQuadrant(const CoordSysParams *params);
+std::uint8_t NonEarthAxisQuadrant(const CoordSysParams *params);
+std::uint16_t NonEarthHeaderWord(const CoordSysParams *params);
+
+// --- Parameter validation ----------------------------------------------------------------
+int ProjectionParamCount(int type);
+bool IsValidProjectionType(int type);
+bool IsValidDatumNumber(int number);
+bool IsValidEllipsoidNumber(int number);
+// Whether this build converts the projection type (types 18 and 21..23 are refused).
+bool IsProjectionTypeSupported(int type);
+void ClearDatumBlock(DatumBlock *block);
+
+// --- Making and setting ------------------------------------------------------------------
+// Each maker answers 1, or 0 after posting kMsgProjectionNotSupported when the type is
+// refused (the record then converts as Longitude/Latitude so that it stays usable).
+int MakeCoordSys(CoordSys *cs, int type, const CoordSysParams *params);
+int MakeCoordSysScaled(CoordSys *cs, int type, const CoordSysParams *params, double sx,
+                       double sy, double dx, double dy);
+int MakeCoordSysBounded(CoordSys *cs, int type, const CoordSysParams *params,
+                        const DblRect *bounds);
+int MakeCoordSysDefaultBounds(CoordSys *cs, const CoordSys *source, const DblRect *bounds);
+void SetCoordSysScale(CoordSys *cs, double sx, double sy, double dx, double dy);
+void SetCoordSysBounds(CoordSys *cs, const DblRect *bounds);
+void SetCoordSysAffine(CoordSys *cs, const double coefficients[12], int display);
+void SetDefaultCoordSysParams(CoordSysParams *params);
+void ClearCoordSysParams(CoordSysParams *params);
+void SetDefaultLongLat(CoordSys *cs);
+void SetUnitNonEarthCoordSys(CoordSys *cs);
+void CopyCoordSysCentred(CoordSys *cs, const CoordSys *source, const DblRect *rect);
+void SetCoordSysDeviceRect(CoordSys *cs, const IntRect *device);
+// Computes the six inverse coefficients of an affine x' = c0 x + c1 y + c2,
+// y' = c3 x + c4 y + c5; 0 when it cannot be inverted.
+int InvertAffineCoefficients(const double forward[6], double inverse[6]);
+
+// --- Accessors --------------------------------------------------------------------------
+int GetCoordSysProjection(const CoordSys *cs);
+void GetCoordSysParams(const CoordSys *cs, CoordSysParams *out);
+int GetCoordSysAffine(const CoordSys *cs, double out[12]);
+int CoordSysBaseUnits(const CoordSys *cs);
+int CoordSysUnits(const CoordSys *cs);
+int GetCoordSysUnitsAlt(const CoordSys *cs);
+int GetCoordSysAxisQuadrant(const CoordSys *cs);
+int GetCoordSysDisplayQuadrant(const CoordSys *cs);
+bool IsLayoutCoordSys(const CoordSys *cs);
+int CoordSysSupportsMZ(const CoordSys *cs);
+void SetCoordSysSupportsMZ(CoordSys *cs, int value);
+void GetCoordSysStorageFields(const CoordSys *cs, std::int16_t *type, CoordSysParams *params,
+                              double *sx, double *sy, double *dx, double *dy);
+
+// --- Bounds ------------------------------------------------------------------------------
+void GetDefaultCoordSysBounds(int type, const CoordSysParams *params, DblRect *out);
+void GetCoordSysBoundsInUnits(const CoordSys *cs, DblRect *out, int units);
+
+// --- Comparison --------------------------------------------------------------------------
+int CoordSysIdentical(const CoordSys *a, const CoordSys *b);
+int CoordSysParamsEqual(int typeA, const CoordSysParams *a, int typeB, const CoordSysParams *b,
+                        int ignoreDatum, int ignoreDatumNumber, int ignoreMZ);
+int CoordSysEqual(const CoordSys *a, const CoordSys *b, int ignoreDatum);
+int CoordSysEqualIgnoringAffineUnits(const CoordSys *a, const CoordSys *b, int ignoreDatum);
+int CoordSysEqualWithAffine(const CoordSys *a, const CoordSys *b, int ignoreDatum);
+int IsAxisAlignedAffine(const double coefficients[6]);
+int CoordSysAffineIsAxisAligned(const CoordSys *cs);
+int CoordSysNeedsNoTransform(const CoordSys *a, const CoordSys *b, int ignoreDatum, int force);
+
+// --- Normalisation -----------------------------------------------------------------------
+double ClampScaleMagnitude(double v);
+void ClampCoordPoint(DblPoint *p);
+void ClampCoordRect(DblRect *r);
+void LonLatDegreesToRadians(const DblPoint *in, DblPoint *out);
+void LonLatRadiansToDegrees(const DblPoint *in, DblPoint *out);
+void ClampConformalLatitude(DblPoint *p, int type);
+void ClampConformalLatitudeRect(DblRect *r, int type);
+
+// ---------------------------------------------------------------------------------------
+// Conversions of one record (points: in, out, record, count; out may equal in)
+// ---------------------------------------------------------------------------------------
+void ScaleFromInternal(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n);
+void ScaleRectFromInternal(const DblRect *in, DblRect *out, const CoordSys *cs);
+void ScaleToInternal(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n);
+void ScaleRectToInternal(const DblRect *in, DblRect *out, const CoordSys *cs);
+void IntPointsToCoordsBase(const IntPoint *in, DblPoint *out, const CoordSys *cs, int n);
+void IntRectToCoordsBase(const IntRect *in, DblRect *out, const CoordSys *cs);
+void IntPointsToCoords(const IntPoint *in, DblPoint *out, const CoordSys *cs, int n);
+void IntRectToCoords(const IntRect *in, DblRect *out, const CoordSys *cs);
+void InternalToCoords(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n);
+void CoordsToIntPointsBase(const DblPoint *in, IntPoint *out, const CoordSys *cs, int n);
+void CoordsToIntRectBase(const DblRect *in, IntRect *out, const CoordSys *cs);
+void CoordsToIntPoints(const DblPoint *in, IntPoint *out, const CoordSys *cs, int n);
+void CoordsToIntRect(const DblRect *in, IntRect *out, const CoordSys *cs);
+void CoordsToInternal(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n);
+void ApplyAffine(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n);
+void ApplyAffineToRect(const DblRect *in, DblRect *out, const CoordSys *cs);
+void ApplyInverseAffine(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n);
+void ApplyInverseAffineToRect(const DblRect *in, DblRect *out, const CoordSys *cs);
+void ProjUnitsToAffineUnits(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n);
+void ProjUnitsToAffineUnitsRect(const DblRect *in, DblRect *out, const CoordSys *cs);
+void AffineUnitsToProjUnits(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n);
+void AffineUnitsToProjUnitsRect(const DblRect *in, DblRect *out, const CoordSys *cs);
+void ProjectPoints(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n);
+void ProjectRect(const DblRect *in, DblRect *out, const CoordSys *cs);
+void UnprojectPoints(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n);
+void UnprojectRect(const DblRect *in, DblRect *out, const CoordSys *cs);
+void GeographicToCoords(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n);
+void GeographicRectToCoordsNoDatum(const DblRect *in, DblRect *out, const CoordSys *cs);
+void CoordsToGeographic(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n);
+void CoordRectToGeographicAffine(const DblRect *in, DblRect *out, const CoordSys *cs);
+void CoordsToGeographicDatum(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n,
+                             DatumBlock *datum);
+void CoordRectToGeographicBase(const DblRect *in, DblRect *out, const CoordSys *cs,
+                               DatumBlock *datum);
+void PreAffineToGeographic(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n);
+void PreAffineToGeographicDatum(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n,
+                                DatumBlock *datum);
+void CoordRectToGeographic(const DblRect *in, DblRect *out, const CoordSys *cs, DatumBlock *datum);
+void IntPointsToGeographic(const IntPoint *in, DblPoint *out, const CoordSys *cs, int n,
+                           DatumBlock *datum);
+void IntPointsToGeographicNoDatum(const IntPoint *in, DblPoint *out, const CoordSys *cs, int n);
+void IntRectToGeographic(const IntRect *in, DblRect *out, const CoordSys *cs, DatumBlock *datum);
+void InternalToGeographicDatum(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n,
+                               DatumBlock *datum);
+void GeographicToCoordsDatum(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n,
+                             const DatumBlock *datum);
+void GeographicRectToCoords(const DblRect *in, DblRect *out, const CoordSys *cs,
+                            const DatumBlock *datum);
+void GeographicToPreAffine(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n,
+                           const DatumBlock *datum);
+void GeographicRectToPreAffine(const DblRect *in, DblRect *out, const CoordSys *cs,
+                               const DatumBlock *datum);
+void GeographicToPreAffineNoDatum(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n);
+void GeographicToInternal(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n,
+                          const DatumBlock *datum);
+void GeographicToIntPoints(const DblPoint *in, IntPoint *out, const CoordSys *cs, int n,
+                           const DatumBlock *datum);
+void GeographicRectToIntRect(const DblRect *in, IntRect *out, const CoordSys *cs,
+                             const DatumBlock *datum);
+void GeographicToSnappedCoords(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n,
+                               const DatumBlock *datum);
+void GeographicRectToSnappedCoords(const DblRect *in, DblRect *out, const CoordSys *cs,
+                                   const DatumBlock *datum);
+void ShiftDatumToCoordSys(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n,
+                          const DatumBlock *datum);
+void CopyGeographicPoints(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n,
+                          DatumBlock *datum);
+void CopyGeographicRect(const DblRect *in, DblRect *out, const CoordSys *cs, DatumBlock *datum);
+// The datum block a conversion to geographic reports for the record (cleared with
+// ellipsoid 29 for a record without datum).
+void GetCoordSysDatumBlock(const CoordSys *cs, DatumBlock *out);
+
+// ConvertPointBetweenUnits and ConvertRectBetweenUnits (units.h) reach the projection of
+// a record through hooks this layer installs when the library loads; this installs them
+// again (harmless) for a caller that runs before that.
+void InstallCoordSysUnitHooks();
+
+// ---------------------------------------------------------------------------------------
+// Projection library
+// ---------------------------------------------------------------------------------------
+// Fills the five slots of the record by its projection type, runs the set-up and computes
+// originX and spanY. 0 when the type is refused (the slots then convert as Longitude/
+// Latitude and an error is posted).
+int BuildProjectionTable(CoordSys *cs);
+double UnitScaleFactor(const CoordSys *cs, const DblPoint *geographic);
+double CoordScaleFactorAt(const CoordSys *cs, const DblPoint *coordinate);
+double PreAffineScaleFactorAt(const CoordSys *cs, const DblPoint *preAffine);
+
+// ---------------------------------------------------------------------------------------
+// Datums
+// ---------------------------------------------------------------------------------------
+void GetEllipsoid(int number, EllipsoidConstants *out);
+void GetDatumParams(int number, DatumBlock *out);
+bool DatumBlocksEqual(const DatumBlock *a, const DatumBlock *b);
+bool DatumNumberMatches(int number, const DatumBlock *block);
+bool FindDatumNumber(const DatumBlock *block, int *number);
+bool IsNadconHawaiiDatum(const DatumBlock *d);
+bool IsNadconSourceDatum(const DatumBlock *d);
+bool IsWgs84ZeroDatum(const DatumBlock *d);
+bool IsGrs80ZeroDatum(const DatumBlock *d);
+bool IsGeocentricDatum(const DatumBlock *d);
+bool IsIrishGridDatum(const DatumBlock *d);
+bool IsJgdSourceDatumExact(const DatumBlock *d);
+bool IsJgdSourceDatumNear(const DatumBlock *d);
+bool IsJgdSourceDatum(const DatumBlock *d);
+bool IsGr3dfSourceDatum(const DatumBlock *d);
+
+void ShiftDatumPoints(const DblPoint *in, const DatumBlock *src, const EllipsoidConstants *srcEll,
+                      DblPoint *out, const DatumBlock *dst, const EllipsoidConstants *dstEll,
+                      int count);
+void ShiftDatumRect(const DblRect *in, const DatumBlock *src, const EllipsoidConstants *srcEll,
+                    DblRect *out, const DatumBlock *dst, const EllipsoidConstants *dstEll);
+void ShiftDatumByParameters(const DblPoint *in, const DatumBlock *src,
+                            const EllipsoidConstants *srcEll, DblPoint *out,
+                            const DatumBlock *dst, const EllipsoidConstants *dstEll, int count);
+void BursaWolfShift(const DblPoint *in, const DatumBlock *src, const EllipsoidConstants *srcEll,
+                    DblPoint *out, const DatumBlock *dst, const EllipsoidConstants *dstEll,
+                    int count);
+void MolodenskyShift(const DblPoint *in, const DatumBlock *src, const EllipsoidConstants *srcEll,
+                     DblPoint *out, const DatumBlock *dst, const EllipsoidConstants *dstEll,
+                     int count);
+void SetDatumTransformMethod(std::uint16_t value);
+std::uint16_t GetDatumTransformMethod();
+
+// Grid and regional datum shifts (NADCON, NTv2, JGD2000, gr3df97a, Irish polynomial)
+// plug in here. The hook is offered every point first; it answers 1 when a grid shifted
+// the point (out written), 0 to fall back to the parameter transformation.
+using DatumGridShiftHook = int (*)(const DblPoint *in, const DatumBlock *src,
+                                   const EllipsoidConstants *srcEll, DblPoint *out,
+                                   const DatumBlock *dst, const EllipsoidConstants *dstEll);
+void SetDatumGridShiftHook(DatumGridShiftHook hook);
+
+// ---------------------------------------------------------------------------------------
+// Transform contexts
+// ---------------------------------------------------------------------------------------
+struct CoordTransform;
+using TransformPointsFn = void (*)(const IntPoint *inInt, const DblPoint *inDbl, IntPoint *outInt,
+                                   DblPoint *outDbl, const CoordTransform *ctx, int count);
+using TransformRectFn = void (*)(const IntRect *inInt, const DblRect *inDbl, IntRect *outInt,
+                                 DblRect *outDbl, const CoordTransform *ctx);
+
+enum CoordTransformFlags : std::uint32_t {
+  kCtIdentical = 1u << 0,
+  kCtSameDatum = 1u << 1,
+  kCtEqualIgnoringAffineUnits = 1u << 2,
+  kCtEqual = 1u << 3,
+  kCtEqualWithAffine = 1u << 4,
+  kCtLinear = 1u << 5,
+};
+
+struct CoordTransform {
+  CoordSys first, second;
+  double mapSx, mapSy, mapOx, mapOy;  // InitRectMappingTransform
+  std::int32_t worldX0, worldY0, worldDX, worldDY, worldLimitX, worldLimitY;
+  TransformPointsFn pointsForward, pointsBack, pointsFirstToSecond, pointsSecondToFirst;
+  TransformRectFn rectForward, rectBack, rectFirstToSecond, rectSecondToFirst;
+  std::uint32_t flags;
+  std::uint32_t swapped;  // the display record was given second
+};
+using DisplayContext = CoordTransform;
+
+void InitCoordTransform(CoordTransform *ctx, const CoordSys *a, const CoordSys *b);
+void InitIdentityTransform(CoordTransform *ctx);
+void InitRectMappingTransform(CoordTransform *ctx, const IntRect *rectA, const IntRect *rectB);
+void TransformPointsForward(const IntPoint *in, IntPoint *out, const CoordTransform *ctx, int n);
+void TransformPointsBack(const IntPoint *in, IntPoint *out, const CoordTransform *ctx, int n);
+void TransformPointsForwardF(const DblPoint *in, DblPoint *out, const CoordTransform *ctx, int n);
+void TransformPointsBackF(const DblPoint *in, DblPoint *out, const CoordTransform *ctx, int n);
+void TransformRectForward(const IntRect *in, IntRect *out, const CoordTransform *ctx);
+void TransformRectBack(const IntRect *in, IntRect *out, const CoordTransform *ctx);
+void TransformRectForwardF(const DblRect *in, DblRect *out, const CoordTransform *ctx);
+void TransformRectBackF(const DblRect *in, DblRect *out, const CoordTransform *ctx);
+bool TransformIsLinear(const CoordTransform *ctx);
+bool TransformIsIdentity(const CoordTransform *ctx);
+void TransformIntRectCorners(const IntRect *in, IntRect *out, const CoordTransform *ctx,
+                             TransformPointsFn pointSlot, TransformRectFn rectSlot);
+void TransformDblRectCorners(const DblRect *in, DblRect *out, const CoordTransform *ctx,
+                             TransformPointsFn pointSlot, TransformRectFn rectSlot);
+
+// ---------------------------------------------------------------------------------------
+// Object transformation (over point arrays and rectangles until the object record
+// exists): the three directions of an object conversion.
+// ---------------------------------------------------------------------------------------
+enum TransformDirection { kTransformForward = 0, kTransformBack = 1, kTransformToDisplay = 2 };
+void TransformObjectPoints(IntPoint *points, int n, const CoordTransform *ctx, int direction);
+void TransformObjectRect(IntRect *rect, const CoordTransform *ctx, int direction);
+// A polyline or region's nodes: converts the points and, when the context is linear,
+// converts the bounding rectangle; otherwise the rectangle is recomputed from the nodes.
+void TransformObjectNodes(IntPoint *points, int n, IntRect *bounds, const CoordTransform *ctx,
+                          int direction);
+
+// ---------------------------------------------------------------------------------------
+// Distances
+// ---------------------------------------------------------------------------------------
+double PlaneDistance(const DblPoint *p1, const DblPoint *p2);
+double GreatCircleAngle(const DblPoint *g1, const DblPoint *g2);
+double SphericalDistanceDegrees(int cartesian, int use, const DblPoint *g1, const DblPoint *g2,
+                                int *methodUsed);
+double ComputeDistance(const DblPoint *p1, const DblPoint *p2, const CoordSys *cs, int unitsOut,
+                       int unitsIn, int method, int *methodUsed, int cartesianOnDegrees);
+double ComputeIntDistance(const IntPoint *p1, const IntPoint *p2, const CoordSys *cs,
+                          int unitsOut, int method, int *methodUsed, int cartesianOnDegrees);
+void SetSegmentLength(DblPoint *p0, DblPoint *p1, const CoordSys *cs, double length,
+                      int unitsOut, int unitsIn, int method, int *methodUsed, int symmetric,
+                      int alongX);
+int SetIntSegmentLength(const IntPoint *p, double length, double *dx, double *dy,
+                        const CoordSys *cs, int unitsOut, int method);
+void IntOffsetForDistance(IntPoint *offset, const IntPoint *p, double angle, double length,
+                          int unitsOut, int method, const CoordSys *cs);
+int CheckDistanceMethod(int *method, const CoordSys *cs, int *sphericalAllowed,
+                        int *cartesianAllowed, int fix);
+
+struct UnitFormat {
+  std::uint16_t unit;
+  std::uint16_t decimals;  // 50 automatic, 65535 means -1
+  std::uint16_t format;    // value-formatter code
+};
+void InitUnitFormat(UnitFormat *format, int unit);
+int GetCoordPrecision(const CoordSys *cs, const IntPoint *p, UnitFormat *coord, UnitFormat *dist,
+                      UnitFormat *area);
+int GetCoordPrecisionEx(const CoordSys *cs, const IntPoint *p, UnitFormat *coord,
+                        UnitFormat *dist, UnitFormat *area, int method);
+
+}  // namespace cv

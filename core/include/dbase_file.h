@@ -1,0 +1,130 @@
+// The dBASE file format and the buffered file object through which every .DBF (foreign
+// dBASE) and .DAT (native data) file is read and written.
+//
+// Header (32 bytes, little-endian): version byte (0x03, 0x83 with memo fields), date of
+// the last update (year - 1900, month, day), record count (4), header length (2),
+// record length (2); then 32-byte field descriptors ended by 0x0D. Record r lies at
+// header length + (r - 1) x record length: a deletion flag ("*" or blank) and the
+// field bytes. The object keeps one block of consecutive records in memory, appends and
+// inserts in batches and rewrites the date and count when it is closed. Every failure
+// sets the process-wide dBASE error code and returns a result code.
+#pragma once
+
+#include <cstdint>
+
+namespace cv {
+
+// Result codes.
+enum DbfResult : int {
+  kDbfOk = 0,
+  kDbfFailed = 1,
+  kDbfInvalid = 2,
+  kDbfRange = 3,
+  kDbfWriteFailed = 4,
+};
+
+// Buffer states.
+enum DbfBufferState : int {
+  kDbfClean = 1,
+  kDbfAppending = 2,
+  kDbfInserting = 4,
+  kDbfChanged = 8,
+};
+
+// Error codes kept in the process-wide dBASE error code.
+enum DbfErrorCode : int {
+  kDbfErrNoFields = 101,
+  kDbfErrNameTooLong = 103,
+  kDbfErrBadType = 104,
+  kDbfErrBadLength = 105,
+  kDbfErrTooWide = 106,
+  kDbfErrCreate = 107,
+  kDbfErrCreateHeader = 108,
+  kDbfErrOpen = 202,
+  kDbfErrNotDbase = 204,
+  kDbfErrRecordLength = 205,
+  kDbfErrHeaderLength = 206,     // header length disagrees with the descriptors or file
+  kDbfErrRecordTooLong = 207,    // record length of 16384 bytes or more
+  kDbfErrRecordCount = 208,      // more records than the file holds
+  kDbfErrCloseSeek = 301,
+  kDbfErrCloseWrite = 302,
+  kDbfErrCloseFile = 303,
+  kDbfErrNoObject = 390,
+  kDbfErrReadRange = 401,
+  kDbfErrReadSeek = 402,
+  kDbfErrRead = 403,
+  kDbfErrAppendRange = 501,
+  kDbfErrWriteRange = 701,
+  kDbfErrWriteBlock = 702,
+  kDbfErrWriteState = 705,
+  kDbfErrCountState = 1001,
+  kDbfErrFlushAppendSeek = 1201,
+  kDbfErrFlushInsertSeek = 1202,
+  kDbfErrFlushChangeSeek = 1203,
+  kDbfErrFlushState = 1205,
+  kDbfErrFlushWrite = 1206,
+  kDbfErrInsertMemory = 1210,
+  kDbfErrInsertMove = 1211,
+  kDbfErrBufferMemory = 3301,
+  kDbfErrFieldMemory = 3401,
+};
+
+constexpr int kDbfMaxFields = 255;
+constexpr int kDbfMaxRecordLength = 16383;  // one record must fit a 16384-byte buffer
+constexpr int kDbfMaxCreateWidth = 4000;
+
+struct DbfField {
+  char name[11];
+  char type;  // C N F D L M P ...
+  std::uint8_t length;
+  std::uint8_t decimals;
+};
+
+// What CreateDbfFile takes for one field.
+using DbfFieldInfo = DbfField;
+
+struct DbfFile {
+  int file;                    // virtual file handle (not owned)
+  int state;                   // DbfBufferState
+  std::uint32_t recordCount;   // records in the file
+  int headerChanged;
+  std::uint16_t recordLength;
+  std::uint16_t bufferSize;
+  std::uint8_t *buffer;
+  std::uint16_t recordsPerBuffer;
+  std::uint32_t firstRecord;   // first record held in the buffer
+  std::uint16_t heldRecords;
+  std::uint8_t month, day, year;
+  std::uint8_t version;
+  std::uint8_t fieldCount;
+  DbfField *fields;
+  std::uint32_t headerLength;
+};
+
+// The process-wide dBASE error code.
+int GetDbfError();
+void SetDbfError(int code);
+// Posts the message that stands for the last dBASE error code, naming the file.
+void PostDbfError(const char *fileName);
+
+// Buffer size for a record of the given sum of field lengths.
+int DbfBufferSizeFor(int fieldLengthSum);
+
+int OpenDbfFile(int file, DbfFile **out, int openMode, int shareMode);
+// Flushes, writes the date and count when they changed, closes and frees. When the
+// buffered records cannot be written the object stays open with its records and the
+// result is 4: close again, or give up with DiscardDbfFile.
+int CloseDbfFile(DbfFile *dbf);
+// Closes and frees without writing what is buffered.
+void DiscardDbfFile(DbfFile *dbf);
+int FlushDbfFile(DbfFile *dbf);
+int GetDbfRecordCount(DbfFile *dbf, std::uint32_t *count);
+// Copies the record's field bytes (record length - 1) and its deletion flag.
+int ReadDbfRecord(DbfFile *dbf, std::uint32_t record, std::uint8_t *bytes, int *deleted);
+int AppendDbfRecord(DbfFile *dbf, std::uint32_t record, const std::uint8_t *bytes);
+int WriteDbfRecord(DbfFile *dbf, std::uint32_t record, const std::uint8_t *bytes);
+int DeleteDbfRecord(DbfFile *dbf, std::uint32_t record);
+// Writes the header of a new empty file (created or emptied).
+int CreateDbfFile(int file, int fieldCount, const DbfFieldInfo *fieldInfo);
+
+}  // namespace cv

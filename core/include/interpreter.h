@@ -1,0 +1,185 @@
+// The statement interpreter: runs statement text, statement files and the running
+// compiled program through one dispatcher.
+//
+// Menus, dialogs, workspace and definition files, the Lexaform window and automation all
+// compose statements and hand them here. RunStatements runs a sequence of statements;
+// DispatchStatement reads the first keyword of one statement and calls its handler from
+// the handler tables below. Errors go to the error stack and are shown by ReportErrors
+// after the failing statement, unless a running program's OnError handler takes them.
+//
+// Handler convention: a handler of the main table is called with the statement's first
+// keyword current; a handler reached through Create, Set, Alter, Open, Close, Add or
+// Remove is called with the word after that first keyword current. It reads its clauses
+// through the current token, acts, and returns 1 for success or 0 for failure (with its
+// errors posted). Handlers are registered by later subsystems; a known statement whose
+// handler is not registered yet posts kMsgStatementNotAvailable.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "error_stack.h"
+#include "memory_handle.h"
+#include "token.h"
+
+namespace cv {
+
+// Run modes: the run mode byte holds only these two values.
+enum RunMode : std::uint8_t { kRunModeText = 0, kRunModeProgram = 2 };
+
+// Program run states.
+enum ProgramRunState : std::uint8_t {
+  kProgramMayGoOn = 1,
+  kProgramEnded = 2,     // ended, or stopped with an error
+  kProgramHalted = 3,    // halted by Stop
+};
+
+constexpr int kDefinitionBlockWords = 15;
+constexpr std::int16_t kCurrentSyntaxVersion = 9999;
+constexpr int kStatementNameSize = 32;
+
+// Messages of the interpreter.
+enum InterpreterMessage : unsigned {
+  kMsgUnknownWord = 301,            // Alter followed by an unknown word; text after an expression
+  kMsgUnknownVariable = 580,        // a name followed by "=" that is no variable
+  kMsgUnknownStatement = 599,       // the first word of a statement is unknown
+  kMsgStatementFailed = 812,        // a statement failed without saying why
+  kMsgUnknownSubStatement = 851,    // unknown word after Create, Set, Add ...: word, first keyword
+  // Our own.
+  kMsgStatementNotAvailable = 9601, // a known statement whose handler is not built yet
+  kMsgNoExpressionCompiler = 9604,  // expressions cannot be compiled yet
+};
+
+// The snapshot of the interpreter globals, saved and restored around nested runs.
+struct InterpreterState {
+  StatementFileReader *reader;
+  MemHandle readerHandle;
+  const char *textStart;
+  const char *textPosition;
+  std::uint8_t fileReading;
+  Token *currentToken;                  // null when there is no current token
+  Token token;
+  char tokenBuffer[kTokenBufferSize];
+  std::uint16_t keywordIndex;
+  std::uint8_t runMode;
+  std::uint8_t programRunState;
+  std::int16_t syntaxVersion;
+  std::int32_t definition[kDefinitionBlockWords];
+};
+
+// --- Running statements ----------------------------------------------------------------------
+// Runs statement text (text non-null), a statement file (an open virtual file handle,
+// starting line) or, with neither, continues the running compiled program. A definition
+// block of 15 words may be lent (table definition files) and is copied back. 1 on
+// success; 0 when a statement failed or any error is left pending.
+int RunStatements(const char *text, int file, long line, std::int32_t *definition);
+// Echoes the text to the statement window (EchoStatementText), then runs it as
+// RunStatementQuiet does.
+int RunStatementText(const char *text, int reportFlag);
+// Runs text without echo: errors are shown when reportFlag is non-zero, else they stay on
+// the error stack for the caller. The previous report mode is restored.
+int RunStatementQuiet(const char *text, int reportFlag);
+// Reads the current statement's first keyword and calls its handler.
+int DispatchStatement();
+
+void SaveInterpreterState(InterpreterState *state);
+void RestoreInterpreterState(const InterpreterState *state);
+
+// --- Expressions --------------------------------------------------------------------------------
+// The expression compiler installs its entry here: it parses one expression from the
+// current token into a new code block (*code), reports the expression class, and answers
+// 1 on success.
+using ExpressionCompiler = int (*)(MemHandle *code, std::uint16_t *expressionClass);
+void SetExpressionCompiler(ExpressionCompiler compiler);
+ExpressionCompiler GetExpressionCompiler();
+// Compiles expression text with the interpreter state saved around the work; text left
+// after the expression posts 301. The code block (free with ffree2) or null; with
+// clearErrors the error stack is cleared at the end. The expression class is stored
+// when asked for.
+MemHandle ParseExpressionText(const char *text, int clearErrors,
+                              std::uint16_t *expressionClass = nullptr);
+MemHandle TryParseExpressionText(const char *text, std::uint16_t *expressionClass = nullptr);
+
+// --- Interpreter globals ------------------------------------------------------------------------
+int GetRunMode();
+void SetRunMode(int mode);
+int GetProgramRunState();
+void SetProgramRunState(int state);
+int IsReadingStatementFile();
+StatementFileReader *CurrentStatementFileReader();
+// The language version (times 100) of the statements being run; 9999 for typed ones.
+std::int16_t SyntaxVersion();
+void SetSyntaxVersion(std::int16_t version);
+// Moved into SyntaxVersion at the start of the next RunStatements (workspace runner,
+// program loader), then cleared (0 is "none").
+void SetPendingSyntaxVersion(std::int16_t version);
+std::int32_t *DefinitionBlock();
+// Statement text being scanned (start, current position; null when used up).
+const char *StatementTextStart();
+const char *StatementTextPosition();
+
+// --- Handler tables ------------------------------------------------------------------------------
+enum DispatchTable : int {
+  kDispatchMain = 0,
+  kDispatchCreate,
+  kDispatchSet,
+  kDispatchAlter,
+  kDispatchOpen,
+  kDispatchClose,
+  kDispatchAdd,
+  kDispatchRemove,
+  kDispatchTableCount
+};
+// A handler gets the argument its table row carries (a flag, or the object keyword id of
+// the Create object statements; 0 for most).
+using StatementHandler = int (*)(int argument);
+// Sets the handler of a keyword in a table and returns the previous one (null restores
+// "not available yet"). A keyword the table does not know is added with argument 0.
+// Answers null without change for a bad table.
+StatementHandler RegisterStatementHandler(DispatchTable table, std::uint16_t keyword,
+                                          StatementHandler handler);
+StatementHandler FindStatementHandler(DispatchTable table, std::uint16_t keyword);
+// 1 when the table has a row for the keyword (registered or not).
+int IsKnownStatement(DispatchTable table, std::uint16_t keyword);
+
+// --- Hooks of the layers above ------------------------------------------------------------------
+// Statement-level variables: find answers an index or -1; assign runs the assignment
+// statement with that variable, the name token current (the assignment statement's
+// handler, installed with the program-control statements).
+using StatementVariableFinder = int (*)(const char *name);
+using StatementAssignment = int (*)(int index);
+void SetStatementVariableHooks(StatementVariableFinder finder, StatementAssignment assign);
+
+// The program runtime: ends the current program (close flag), applies the residency rule
+// after a run, names the current program and fills the error context of its frame.
+struct ProgramRuntimeHooks {
+  void (*endProgram)(int close) = nullptr;
+  void (*checkResidency)() = nullptr;
+  void *(*currentProgram)() = nullptr;
+  void (*frameContext)(ErrorContext *context) = nullptr;
+};
+void SetProgramRuntimeHooks(const ProgramRuntimeHooks &hooks);
+
+// Rebuilds the menu bar after a successful run (menus and commands install it).
+using MenuRefreshHook = void (*)();
+void SetMenuRefreshHook(MenuRefreshHook hook);
+
+// Reads an integer expression at the current token (the clause parsers install it);
+// without it, a plain whole number is accepted.
+using IntegerExpressionReader = int (*)(std::int32_t *out);
+void SetIntegerExpressionReader(IntegerExpressionReader reader);
+
+// --- Echo of composed statements ------------------------------------------------------------------
+// Every statement shown to the user goes through EchoStatementText, which masks secrets
+// (the value of a Password clause and any PWD= or PASSWORD= item of a connection string)
+// and hands the text to the sink (the statement window; nowhere until one is installed).
+using StatementEchoSink = void (*)(const char *text);
+StatementEchoSink SetStatementEchoSink(StatementEchoSink sink);  // returns the previous one
+void EchoStatementText(const char *text);
+std::string MaskStatementSecrets(const char *text);
+
+// The error context provider the interpreter installs on the error stack (called at
+// start-up by InitInterpreter; harmless to call twice).
+void InitInterpreter();
+
+}  // namespace cv

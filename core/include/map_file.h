@@ -1,0 +1,277 @@
+// The map file of a native table: fixed-size blocks holding the record-size table and
+// header, the spatial index (index nodes over object leaves), coordinate blocks, style
+// blocks and free blocks; the object records with their coordinate data; the per-file
+// style tables; and the row-position (.ID) file that maps rows to record addresses.
+//
+// Every multi-byte value in these files is little-endian and is read and written field
+// by field. Results are 1 for success and 0 for failure (with an entry on the error
+// stack for damaged files).
+//
+// The map file is reached through a small POSIX file layer of its own (one descriptor
+// per open state); the record-size table is kept per open file, so a file that declares
+// a wider table never changes how other files are read.
+#pragma once
+
+#include <cstdint>
+
+#include "coordsys.h"
+#include "object_record.h"
+#include "rect.h"
+
+namespace cv {
+
+// ---- Constants and messages ------------------------------------------------------------
+
+constexpr std::uint32_t kMapMagic = 42424242;
+constexpr int kMapHeaderOffset = 256;
+constexpr int kMapHeaderMax = 360;
+constexpr int kMapDefaultBlockSize = 512;
+constexpr int kMapBuiltinHighestCode = 72;
+constexpr int kMapLeafHeader = 20;
+constexpr int kMapCoordHeader = 8;
+constexpr int kMapIndexEntrySize = 20;
+constexpr int kMapStyleMaxItems = 255;
+
+enum MapBlockKind : std::uint16_t {
+  kMapBlockIndex = 1,
+  kMapBlockLeaf = 2,
+  kMapBlockCoord = 3,
+  kMapBlockFree = 4,
+  kMapBlockStyle = 5,
+};
+
+enum MapFileMessage : unsigned {
+  kMsgMapFullRangeBounds = 480,  // ^0 file name
+  kMsgMapPacking = 3023,
+  kMsgMapBadHeader = 6650,       // ^0 file name
+  kMsgMapBadBlockSize = 6651,    // ^0 file name
+  kMsgMapBadStyleTable = 6652,   // ^0 file name
+  kMsgMapBadBlock = 6653,        // ^0 file name
+  kMsgMapBadRecord = 6654,       // ^0 file name
+  kMsgMapBadCoordChain = 6655,   // ^0 file name
+  kMsgMapFileIo = 6656,          // ^0 file name
+  kMsgMapBadSizeTable = 6657,    // ^0 file name
+};
+
+// The built-in record-size table (codes 1..72; bit 7 = coordinate data).
+const std::uint8_t *BuiltinTypeSizeTable();
+
+// ---- Header image and state ------------------------------------------------------------
+
+struct MapHeaderImage {
+  IntRect bounds;
+  IntRect extent;
+  std::uint8_t zmBlock[32];
+  std::uint32_t pointCount;   // types 1, 13
+  std::uint32_t lineCount;    // types 2, 3, 4
+  std::uint32_t closedCount;  // types 5, 7, 8, 9
+  std::uint32_t otherCount;
+  std::uint32_t maxDataSize;
+  std::uint32_t dataBufferSize;
+  CoordSys coordSys;
+  std::uint32_t headerChanged;
+};
+
+// One style table item: its entry position in the style chain and the packed bytes
+// (6 pen, 8 brush, 8 symbol, 32 name); all zero when the entry is free.
+struct MapStyleItem {
+  std::uint32_t position;
+  std::uint8_t data[32];
+};
+
+enum MapStyleKind : int { kMapStylePen = 1, kMapStyleBrush = 2, kMapStyleFont = 3, kMapStyleSymbol = 4 };
+
+struct MapFileState {
+  int fd;                         // -1 when closed
+  char path[1024];
+  std::int16_t version;
+  std::int16_t blockSize;
+  std::uint32_t charset;
+  std::uint8_t depth;
+  std::uint8_t scaleExponent;
+  std::uint8_t unitsCode;
+  std::uint8_t highestCode;
+  std::uint8_t styleCounts[5];    // pen, brush, symbol, font, style blocks
+  MapStyleItem *styleTables[4];   // memory handles: pen, brush, symbol, font (255 items)
+  std::uint32_t *styleBlocks;     // memory handle: 255 addresses
+  double unitFactor;
+  std::uint32_t root;
+  std::uint32_t freeHead;
+  std::uint32_t firstStyleBlock;
+  std::uint32_t magic;
+  std::uint32_t generation;
+  IntRect rootRect;
+  std::uint16_t zm;
+  std::uint8_t typeSizes[256];    // this file's record-size table
+};
+
+// Style table slots in MapFileState::styleCounts / styleTables.
+enum MapStyleSlot : int { kSlotPen = 0, kSlotBrush = 1, kSlotSymbol = 2, kSlotFont = 3, kSlotBlocks = 4 };
+
+// ---- Block buffers ------------------------------------------------------------------------
+
+struct MapBlockBuffer {
+  std::uint32_t address;
+  std::uint32_t stamp;
+  std::uint32_t flags;  // bit 0 not valid, bit 1 has held a block
+  std::uint8_t *bytes;  // block-size bytes (part of the same handle)
+};
+
+int AllocBlockBuffer(const MapFileState *st, MapBlockBuffer **out);
+void FreeBlockBuffer(MapBlockBuffer **buffer);
+void InitBlockBuffer(const MapFileState *st, MapBlockBuffer *b, std::uint16_t kind);
+int AllocMapBlock(MapFileState *st, std::uint32_t *address);
+int FreeMapBlock(MapFileState *st, std::uint32_t address);
+int ReadMapBlock(MapFileState *st, MapBlockBuffer *b, std::uint32_t address);
+int WriteMapBlock(MapFileState *st, MapBlockBuffer *b, std::uint32_t address);
+
+// Raw file access of the state (positions are file offsets).
+int MapFileRead(const MapFileState *st, std::uint32_t offset, void *buffer, int n);
+int MapFileWrite(const MapFileState *st, std::uint32_t offset, const void *buffer, int n);
+std::int64_t MapFileLength(const MapFileState *st);
+int MapFileSetLength(const MapFileState *st, std::int64_t length);
+void PostMapError(const MapFileState *st, unsigned id);
+
+// ---- File and header ------------------------------------------------------------------------
+
+void ClearMapFileState(MapFileState *st);
+int CreateMapFile(MapFileState *st, MapHeaderImage *image, const char *path, const CoordSys *cs);
+int OpenMapFile(MapFileState *st, MapHeaderImage *image, const char *path, int writable);
+int CloseMapFile(MapFileState *st, MapHeaderImage *image);  // writes a changed header
+void FreeMapFile(MapFileState *st);
+int DeleteMapFile(MapFileState *st);
+int ReadMapHeader(MapFileState *st, MapHeaderImage *image);
+int WriteMapHeader(MapFileState *st, MapHeaderImage *image);
+int InitMapHeader(MapFileState *st, MapHeaderImage *image, const CoordSys *cs);
+int GetMapPenCount(const MapFileState *st);
+int GetMapSymbolCount(const MapFileState *st);
+int GetMapFontCount(const MapFileState *st);
+// Size of a record of the code in this file (0 when the file's table has none).
+int MapRecordSize(const MapFileState *st, int code);
+bool MapCodeHasData(const MapFileState *st, int code);
+
+// ---- Style tables -----------------------------------------------------------------------------
+
+int LoadStyleTables(MapFileState *st);
+void FreeStyleTables(MapFileState *st);
+int PutPen(MapFileState *st, const PenStyle &pen, std::uint8_t *index, int countRefs);
+int PutBrush(MapFileState *st, const BrushStyle &brush, std::uint8_t *index, int countRefs);
+int PutSymbol(MapFileState *st, const SymbolStyle &symbol, std::uint8_t *index, int countRefs);
+int PutFontName(MapFileState *st, const char *name, std::uint8_t *index, int countRefs);
+int PutSymbolFileName(MapFileState *st, const char *name, std::uint8_t *index, int countRefs);
+int GetPen(MapFileState *st, int index, PenStyle *pen, int releaseRefs);
+int GetBrush(MapFileState *st, int index, BrushStyle *brush, int releaseRefs);
+int GetSymbol(MapFileState *st, int index, SymbolStyle *symbol, int releaseRefs);
+int GetFontName(MapFileState *st, int index, char name[32], int releaseRefs);
+int GetSymbolFileName(MapFileState *st, int index, char name[32], int releaseRefs);
+int AdjustStyleRefCount(MapFileState *st, std::uint32_t position, int delta, std::uint32_t *count);
+int ReadStyleRefCount(MapFileState *st, std::uint32_t position, std::uint32_t *count);
+int PenSimilarity(const std::uint8_t a[6], const std::uint8_t b[6]);
+int BrushSimilarity(const std::uint8_t a[8], const std::uint8_t b[8]);
+int SymbolSimilarity(const std::uint8_t a[8], const std::uint8_t b[8]);
+void DefaultMapPen(PenStyle *pen);
+void DefaultMapBrush(BrushStyle *brush);
+void DefaultMapSymbol(SymbolStyle *symbol);
+
+// ---- Object records ---------------------------------------------------------------------------
+
+// The code an object takes: against the leaf's base point (or none) in a map file (st
+// set), inline when st is null.
+int SelectMapRecordCode(const MapFileState *st, const ObjectRecord *r, const IntPoint *leafBase);
+int MapCodeToObjectType(int code);
+bool MapCodeCarriesBase(int code);
+
+int WriteMapObject(MapFileState *st, const ObjectRecord *r, int code, std::uint8_t *record,
+                   std::uint32_t dataAddress, const IntPoint *leafBase, int countRefs);
+int ReadMapObject(MapFileState *st, const std::uint8_t *record, ObjectRecord *r,
+                  std::uint32_t *dataAddress, const IntPoint *leafBase, int releaseRefs);
+
+// Writes the coordinate data into the chain whose current block the buffer holds
+// (kind 3, at *current); *current follows the chain. The caller writes the final block.
+int WriteObjectData(MapFileState *st, const ObjectRecord *r, int code, MapBlockBuffer *buffer,
+                    std::uint32_t *current, std::uint32_t *dataAddress);
+int ReadObjectDataAt(MapFileState *st, MapBlockBuffer *buffer, std::uint32_t dataAddress,
+                     ObjectRecord *r, int code);
+
+// Outside map files: one record in memory with inline styles (the window transfer form).
+// The buffer must hold the record size of the code (at most 125 bytes); coordinate data
+// goes to a separate memory handle.
+int WriteStandaloneMapObject(const ObjectRecord *r, std::uint8_t *record, int *code,
+                             void **dataHandle);
+int ReadStandaloneMapObject(const std::uint8_t *record, const void *data, std::uint32_t dataSize,
+                            ObjectRecord *r);
+
+// Marks a record deleted (bit 30 of its row field).
+std::uint32_t MarkRecordDeleted(std::uint32_t field);
+
+// ---- Spatial index ------------------------------------------------------------------------------
+
+using MapGetPosition = int (*)(std::uint32_t row, std::uint32_t *position, void *context);
+using MapSetPosition = int (*)(std::uint32_t row, std::uint32_t position, void *context);
+// mode 0 index entries, 1 single objects; nonzero accepts.
+using MapRectFilter = int (*)(const IntRect *rect, int mode, void *context);
+
+struct MapPathEntry {
+  IntRect rect;
+  std::uint32_t address;
+  std::int32_t index;
+};
+
+struct MapReadSession {
+  MapBlockBuffer *node;   // node or leaf of the current level
+  MapBlockBuffer *coord;  // coordinate blocks
+  MapPathEntry *path;     // memory handle
+  std::int32_t level;
+  std::int32_t capacity;
+  std::uint32_t flags;    // bit 0 serpentine order above the leaves
+};
+
+struct MapWriteSession {
+  MapReadSession read;
+  MapBlockBuffer *split;       // second half of a split
+  MapBlockBuffer *splitCoord;  // coordinate block of the leaves a split builds
+};
+
+int BeginMapRead(MapReadSession *s, MapFileState *st);
+void EndMapRead(MapReadSession *s);
+int BeginMapWrite(MapWriteSession *s, MapFileState *st);
+void EndMapWrite(MapWriteSession *s);
+
+int InsertMapObject(MapWriteSession *s, MapFileState *st, MapHeaderImage *image,
+                    const ObjectRecord *r, std::uint32_t row, MapSetPosition setPosition,
+                    void *context);
+int DeleteMapObject(MapWriteSession *s, MapFileState *st, MapHeaderImage *image,
+                    std::uint32_t row, MapGetPosition getPosition, void *context,
+                    int *hadObject, int *oldType, std::uint16_t *oldMask);
+int ReplaceMapObject(MapWriteSession *s, MapFileState *st, MapHeaderImage *image,
+                     const ObjectRecord *r, std::uint32_t row, MapGetPosition getPosition,
+                     MapSetPosition setPosition, void *context);
+int ReadMapObjectOfRow(MapReadSession *s, MapFileState *st, std::uint32_t row, int withData,
+                       MapGetPosition getPosition, void *context, MapRectFilter filter,
+                       void *filterContext, ObjectRecord *r, int *code);
+// Restarts a read session's scan at the root.
+void RewindMapRead(MapReadSession *s, MapFileState *st);
+int ReadNextMapObject(MapReadSession *s, MapFileState *st, int withData, MapRectFilter filter,
+                      void *filterContext, ObjectRecord *r, int *code);
+int GetMapIndexExtent(MapFileState *st, IntRect *out);
+int PackMapFile(MapFileState *st, MapHeaderImage *image, MapSetPosition setPosition,
+                void *context);
+
+// The index internals shared with tests.
+int SplitSide(const IntRect *r, int alongX, std::int32_t value, int inverted);
+void ResetSplitToggle();
+std::int64_t SerpentineKey(const IntRect *parent, const IntRect *child);
+
+// ---- Row-position file (.ID) -----------------------------------------------------------------------
+
+struct RowPositionFile {
+  int fd;
+  int writing;
+};
+int OpenRowPositionFile(RowPositionFile *f, const char *path, int mode);  // 1 read, 2 rw, 3 create
+// Ends a use; a writing use first makes the file cover rowCount rows.
+int CloseRowPositionFile(RowPositionFile *f, std::uint32_t rowCount);
+int GetRowPosition(std::uint32_t row, std::uint32_t *position, void *context);  // context: file
+int SetRowPosition(std::uint32_t row, std::uint32_t position, void *context);
+
+}  // namespace cv

@@ -1,0 +1,148 @@
+// Paths, folders, temporary files and support files.
+//
+// Paths inside the system use "/" and are text of the system character set; they are
+// converted to UTF-8 only when handed to the operating system. A "\" in a path read from
+// a file or statement is a separator. A directory is kept once in a process-wide list
+// (with its trailing "/") and named by its offset there. When a file that a table or
+// workspace names is missing, it is looked for again ignoring letter case.
+#pragma once
+
+#include <cstdint>
+
+namespace cv {
+
+// Messages of the path layer.
+enum PathMessage : unsigned {
+  kMsgFileAlreadyOpen = 432,
+  kMsgRenameTargetExists = 859,
+  kMsgRenameDeleteFailed = 864,
+  kMsgLocateSupportFile = 3103,
+};
+
+// The name record behind a virtual file handle.
+struct FileRecord {
+  std::int32_t directory;  // offset in the directory list
+  std::int32_t reserved;
+  char name[256];          // file name with its extension, no directory
+  std::int32_t kind;
+};
+
+// Conversion at the operating-system boundary: system-charset path <-> UTF-8.
+// Both answer 0 when the result does not fit.
+int PathToOs(const char *path, char *out, int size);
+int PathFromOs(const char *osPath, char *out, int size);
+// When `path` does not exist, looks for it again component by component ignoring
+// letter case; on success writes the path found (system charset) and answers 1.
+int FindPathIgnoringCase(const char *path, char *out, int size);
+
+// Path texts (buffers of at least 260 bytes unless a size is given).
+void NormalizePath(char *path);
+void SplitFileName(char *path, char *name);
+void TrimFileName(char *path);
+void MakePathWithoutExtension(const char *path, char *out);
+void ReplaceExtension(char *path, const char *ext);
+void SetKindExtension(char *dst, const char *src, int kind);
+void SetKindExtensionSized(char *dst, int size, const char *src, int kind);
+void AddDefaultExtension(char *path, int kind);
+void ToggleTableExtension(char *dst, const char *src);
+// Name validation is the language's; it installs its MakeValidName here. Without it the
+// name is cut and blanks and other non-identifier characters become "_".
+using MakeValidNameHook = void (*)(char *name);
+void SetMakeValidNameHook(MakeValidNameHook hook);
+void TableNameFromPath(const char *path, char *name);
+void ResolvePathRelativeToFile(char *path, int handle);
+void QualifyWithDefaultDirectory(char *path, int kind);
+void GetCurrentDirectorySlash(char *dst);
+// The default directory of a file kind; the application shell installs its own.
+using DefaultDirectoryHook = int (*)(int kind, char *dst, int size);
+void SetDefaultDirectoryHook(DefaultDirectoryHook hook);
+int GetDefaultDirectory(int kind, char *dst, int size);
+
+// Directory list and name records.
+int InternDirectory(const char *dir);  // offset, or -1
+void GetInternedDirectory(int offset, char *dst);
+void FreeDirectoryList();
+int MakeFileRecord(const char *path, FileRecord *record, int kind);
+void FileRecordPath(const FileRecord *record, char *dst);
+
+// Virtual file handles for paths.
+int NewVFileHandleCore(const char *path, int kind, int checkOpen);
+int NewVFileHandle(const char *path, int kind);
+int NewVFileHandleUnchecked(const char *path, int kind);
+int FindVFileByPath(const char *path, int kind);
+int NewTempVFile(const char *dir);
+int NewVFileFor(int handle, const char *path, int kind);
+int VFileGetPath(int handle, char *dst);
+int VFileGetDirectory(int handle, char *dst);
+int VFileGetName(int handle, char *dst);
+int VFileGetKind(int handle);
+int VFileGetRelativePath(int handle, char *dst, int baseHandle);
+int EnterFileDirectory(int handle, char *save);  // save holds 520 bytes
+void RestoreCurrentDirectory(const char *save);
+std::int64_t VFileModTime(int handle);
+int TouchFile(int handle);
+int VFileDeleteFile(int handle);
+int VFileRenameFile(int handle, const char *newPath, int kind);
+int FileExistsAsKind(const char *path, int kind);
+int FileExistsAsKindAlt(const char *path, int kind);
+int DeleteFilesTogether(const int *handles, int count);
+
+// Temporary names: created in the per-user temporary folder (or dir) in the same step
+// as the name is chosen, so that nobody else can plant or predict them.
+int MakeTempFileName(char *dst, const char *dir);
+int MakeTempFileNameExt(char *dst, const char *dir, const char *ext);
+// The per-user temporary folder (with a trailing "/"), created on first use.
+const char *GetTempFolder();
+// Sets the next values of the two name counters (tests).
+void SetTempNameCounters(int plain, int withExtension);
+
+// Folders.
+int IsDirectory(const char *path);
+int CreateDirectoryTree(const char *path);
+int RemoveDirectoryTree(const char *dir);
+int ChooseFolder(char *path, int size);
+// The folder browser is the dialog toolkit's; it installs itself here.
+using ChooseFolderHook = int (*)(char *path, int size);
+void SetChooseFolderHook(ChooseFolderHook hook);
+void SetKnownFolder(int id, const char *path);
+void GetKnownFolder(int id, char *dst, int size);
+
+// Known folders of the installation and the user (offsets in the directory list,
+// 0 when unknown). InitUserFolders fills them from the XDG folders, creating the
+// system's own folders below them.
+enum KnownFolderId : int {
+  kFolderProgram = 0,
+  kFolderWindows,
+  kFolderProductData,        // data folder + Corvane/Corvane
+  kFolderVersionData,        // data folder + Corvane/Corvane/Velstar/950
+  kFolderLocalVersionData,   // cache (local) folder + the same
+  kFolderCommonVersionData,  // all users' data folder + the same
+  kFolderDocuments,
+  kFolderTemp,
+  kFolderWorkgroup,
+  kFolderCount
+};
+int InitUserFolders();
+void SetFolder(int id, const char *path);  // interns; null or "" clears
+int GetFolder(int id);                     // offset, 0 when unknown
+int GetFolderPath(int id, char *dst, int size);
+void SetWorkgroupFlags(bool useWorkgroup, bool exists);
+
+// Support files and search paths.
+int LocateSupportFile(char *name, int kind, int prompt);
+// The open dialog is the dialog toolkit's; it installs its chooser here.
+using ChooseFileHook = int (*)(const char *title, int kind, char *path, int size);
+void SetChooseFileHook(ChooseFileHook hook);
+struct SearchPaths {
+  char directories[1024];  // separated by ";"
+  std::int16_t option;
+};
+SearchPaths *CopySearchPaths();
+void FreeSearchPaths(SearchPaths *paths);
+using SearchPathsHook = void (*)(SearchPaths *paths);
+void SetSearchPathsHook(SearchPathsHook hook);
+int FindFileInSearchPaths(const SearchPaths *paths, const char *name, int kind, char *dst,
+                          int size);
+int FindFileInTree(const char *dir, const char *name, int kind, char *dst, int size);
+
+}  // namespace cv

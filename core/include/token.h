@@ -1,0 +1,200 @@
+// The lexer of Lexaform and its one current token.
+//
+// Every statement reaches its handler as a sequence of tokens read one at a time from a
+// single process-wide current token: from statement text in memory, from a statement
+// file read line by line (with Include and Define), or from a running compiled
+// program's code stream. Handlers never compare texts: they test the current token
+// against keyword ids (keywords.h) with IsKeyword, ExpectKeyword and CheckKeyword, and
+// resynchronise with SkipToNextStatement after a syntax error.
+//
+// The lexer state belongs to one run of RunStatements (interpreter.h); nested runs save
+// and restore it as part of an InterpreterState.
+#pragma once
+
+#include <cstdint>
+
+#include "keywords.h"
+#include "linked_list.h"
+#include "memory_handle.h"
+#include "value.h"
+
+namespace cv {
+
+constexpr int kTokenBufferSize = 2200;
+constexpr int kMaxWordLength = 31;          // characters kept of a word or identifier
+constexpr int kMaxStringLiteral = 2199;     // characters kept of a string literal
+constexpr int kLineBufferSize = 2200;
+constexpr int kMacroBuckets = 87;
+constexpr int kMacroNameSize = 33;          // 32 characters and the terminator
+constexpr std::uint16_t kNoKeywordIndex = 65535;
+
+// Token kinds: the tag of the token record. Tokens from a compiled program's code
+// stream may carry other value tags (1 text, 21 name, 3, 4, 8 numbers among them).
+enum TokenKind : std::uint32_t {
+  kTokenNone = 0,
+  kTokenDouble = 2,       // u.number
+  kTokenString = 10,      // u.borrowed: the token buffer (quotes removed)
+  kTokenKeyword = 20,     // u.integer: the keyword id (16 bits)
+  kTokenIdentifier = 24,  // u.borrowed: the token buffer
+  kTokenLargeInt = 39,    // u.largeInt: a whole number of at most 19 digits
+};
+
+// The token record is a Value: a kind in the tag and the payload of that kind.
+using Token = Value;
+
+// Messages of the lexer and the token tests.
+enum LexerMessage : unsigned {
+  kMsgIncludeNeedsString = 383,
+  kMsgMacroDefinedTwice = 381,
+  kMsgUnterminatedString = 385,
+  kMsgDefineNotName = 1269,
+  kMsgDefineEmpty = 1296,
+  kMsgExpectedName = 611,
+  kMsgExpectedString = 612,
+  kMsgExpectedNumber = 613,
+  kMsgExpectedSomething = 614,
+  kMsgSyntaxError = 615,
+  kMsgUnknownCharacter = 3600,
+  // Our own: a Define whose text expands into itself through other Defines, and
+  // Include nested too deep (a file that includes itself).
+  kMsgMacroExpansionLoop = 9602,
+  kMsgIncludeTooDeep = 9603,
+};
+
+// Results of ScanLexeme other than keyword ids.
+enum LexemeCode : int {
+  kLexemeEndOfFile = -1,
+  kLexemeIdentifier = 1,
+  kLexemeString = 2,
+  kLexemeNumber = 3,
+};
+
+// A Define macro of a statement file.
+struct MacroNode {
+  MacroNode *next;
+  char name[kMacroNameSize];  // upper case
+  char *text;                 // handle of the replacement text
+};
+
+// A file suspended by an Include.
+struct IncludeNode {
+  IncludeNode *next;
+  long position;              // stream position to resume at
+  std::int32_t line;
+  std::int32_t file;
+  std::uint8_t fileNumber;
+  char path[520];             // the suspended file's path (error prefixes, Include)
+};
+
+// A name of an included file, when the owner keeps them.
+struct IncludedNameNode {
+  IncludedNameNode *next;
+  char path[520];
+};
+
+// Reading statements from a file: one per run over a file, allocated with falloc2.
+struct StatementFileReader {
+  std::int32_t file;          // virtual file handle being read
+  std::int32_t line;          // current line number
+  std::uint8_t fileCount;     // files opened so far (the main file is 0)
+  std::uint8_t fileNumber;    // file being read (0 main, n the n-th included file)
+  char lineBuffer[kLineBufferSize + 2];  // the current line, ending with a line feed
+  LinkedList macros[kMacroBuckets];
+  LinkedList includeStack;
+  LinkedList names;           // included file names, kept when keepNames is set
+  std::int32_t nameCount;
+  // Housekeeping of this implementation.
+  std::uint8_t keepNames;
+  std::uint8_t lineCut;       // the current line filled the whole buffer
+  std::uint8_t ownsFile;      // the main file is closed with the reader
+  std::int32_t lineLength;    // bytes of the current line as read
+  std::int32_t expansions;    // macro expansions since the last token
+  char path[520];             // path of the file being read
+};
+
+// --- The current token -------------------------------------------------------------------
+// The current token, or null when there is none (text used up, a comment ended it, or a
+// fatal scanning error).
+Token *CurrentToken();
+int HasCurrentToken();
+// The token record and buffer behind the current token. The program runtime writes its
+// tokens there and sets the current-token pointer with SetHasCurrentToken.
+Token *TokenRecord();
+char *TokenBuffer();
+void SetHasCurrentToken(int present);
+// The keyword row of the last word looked up, kNoKeywordIndex when it was no keyword.
+std::uint16_t KeywordIndex();
+// The keyword id of the current token, or 0 when it is no keyword token.
+std::uint16_t CurrentKeyword();
+
+// --- Scanning --------------------------------------------------------------------------
+// Makes the next token current (from the running program in run mode 2, else ScanToken).
+void NextToken();
+void ScanToken();
+// Classifies the lexeme at pos, copies it into the token buffer, stores its length in
+// bytes and returns a keyword id or a LexemeCode.
+int ScanLexeme(const char *pos, int *length);
+int ScanDecimalNumber(const char *pos, int *length);
+int ScanHexNumber(const char *pos, int *length);
+// Keyword id of the word at pos, or 1 (identifier); stores the bytes taken.
+int LookupKeyword(const char *pos, int *length);
+
+// The token's text for messages; an empty text for a null token; nothing when size < 1.
+void TokenText(const Token *token, char *buffer, int size);
+// First character that is not a tab, line feed, carriage return, form feed or blank;
+// null at the end of the text.
+const char *SkipBlanks(const char *text);
+
+// Identifiers.
+int IsValidName(const char *text);
+void MakeValidName(char *text);  // in place; the buffer must hold 33 bytes
+unsigned HashIdentifier(const char *text);
+// First node of a list whose name (right after the next pointer) equals name ignoring
+// case; null if none.
+void *FindNamedNode(const char *name, const LinkedList *list);
+
+// The capture hook: sees each token before the lexer leaves it (keeps clause texts).
+using TokenCaptureHook = void (*)(const Token *token);
+TokenCaptureHook SetTokenCaptureHook(TokenCaptureHook hook);  // returns the previous hook
+
+// The running program's token source (run mode 2); installed by the program runtime.
+// It fills TokenRecord and sets or clears the current token.
+using ProgramTokenSource = void (*)();
+void SetProgramTokenSource(ProgramTokenSource source);
+
+// --- Statement files ----------------------------------------------------------------------
+// Allocates a reader for an open virtual file starting at a line (the file stays the
+// caller's). Null with 632 posted when memory runs out.
+StatementFileReader *NewStatementFileReader(int file, long line, const char *path);
+// Frees a reader: its macros, the included files it still has open and its name list.
+void FreeStatementFileReader(StatementFileReader **reader);
+// The folder tried for an Include without a directory part when the including file's
+// own folder does not have it (default: the folder of the core library).
+void SetIncludeFallbackFolder(const char *folder);
+
+// --- Keyword table and token tests ----------------------------------------------------------
+struct KeywordRow {
+  const char *text;
+  std::uint16_t id;
+  std::uint16_t statementStart;
+};
+const KeywordRow *KeywordRows();
+int KeywordRowCount();
+int KeywordWordCount();  // rows of words (the searched run); punctuation follows
+
+// The text of the first row with the id; an empty text when no row has it.
+const char *KeywordText(unsigned id);
+int IsStatementStartToken(const Token *token);
+int IsStatementStartKeyword(unsigned id);
+int IsKeyword(unsigned id);
+int ExpectKeyword(unsigned id);
+int CheckKeyword(unsigned id);
+void ReportSyntaxError(unsigned expectedId);
+void SkipToNextStatement();
+int StartsWithLetter(const char *text);
+int CompareKeywordTexts(const KeywordRow *a, const KeywordRow *b);
+// While set (during declarations), statement-start words cannot be taken as names.
+int SetReservedWords(int on);  // returns the previous setting
+int GetReservedWords();
+
+}  // namespace cv

@@ -1,0 +1,157 @@
+// Virtual file handles: every file the system reads or writes is named by a number of
+// 1000 or more that indexes one process-wide table. The operating-system handles behind
+// a virtual handle come and go: they are opened on demand, shared by an open count, kept
+// open while idle for files read only, and closed least used first when the number of
+// open descriptors reaches MaxFiles. Binary access goes through a cache of 400 blocks of
+// 512 bytes with write-back; stream access converts line ends and character sets.
+//
+// Creating handles for paths (NewVFileHandle and friends) lives in paths.h.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+
+struct stat;
+
+namespace cv {
+
+constexpr int kVFileFirstHandle = 1000;
+constexpr int kVFileTableStep = 100;
+constexpr int kVFileBlockSize = 512;
+constexpr int kVFileCacheBlocks = 400;
+constexpr int kMaxFilesDefault = 507;
+constexpr int kMaxFilesMinimum = 10;
+constexpr int kMaxPath = 260;      // path texts, terminator included
+constexpr int kMaxFileName = 256;  // file name part, terminator included
+
+// Open modes.
+enum VFileMode : int { kVFileRead = 1, kVFileReadWrite = 2, kVFileCreate = 3 };
+
+// Messages of the virtual file layer.
+enum VFileMessage : unsigned {
+  kMsgFileNotOpen = 366,       // "#%d"
+  kMsgBadFileHandle = 367,     // "%d"
+  kMsgTooManyFiles = 368,
+  kMsgFileExists = 369,
+  kMsgFileNotFound = 370,      // or disk full
+  kMsgFileOsError = 371,       // "%d" and the name
+  kMsgRetryReadQuestion = 524,
+  kMsgRetryWriteQuestion = 525,
+  kMsgFileLocked = 825,
+  kMsgFileInUseOtherMode = 964,
+  kMsgCopyFailed = 1240,
+};
+
+// Entry flag bits.
+constexpr std::uint32_t kVFileCountMask = 0x3FF;  // bits 0..9 open count
+constexpr int kVFileModeShift = 10;               // bits 10..11 access mode
+constexpr std::uint32_t kVFileInUse = 1u << 12;
+constexpr std::uint32_t kVFileStreamBit = 1u << 13;
+
+struct FileRecord;  // paths.h
+struct VFileStorage;
+
+// One entry of the table. Handle = 1000 + index.
+struct VFileEntry {
+  FileRecord *name;        // owned
+  std::FILE *stream;       // stream access, null when closed
+  std::int32_t descriptor; // binary access, -1 when closed
+  std::uint32_t idleAge;
+  std::int8_t charset;
+  std::uint32_t flags;
+  std::int32_t position;
+  std::int32_t length;
+  std::int64_t modTime;    // taken when the OS handles were last closed, -1 unknown
+  VFileStorage *storage;   // compound-document record, null (not built here)
+};
+
+// Table and entries.
+int VFileIndex(int handle);            // entry index, or 367 and -1
+VFileEntry *VFileEntryOf(int handle);  // null (no message) for a bad handle
+int VFileFree(int handle);             // 0, or -1 for a bad handle
+void FreeVFileTable();
+int VFileTableSize();                  // entries allocated (tests, diagnostics)
+int VFileSetCharset(int handle, int charset);
+int VFileGetCharset(int handle);
+int VFileAccessMode(int handle);
+int VFileLength(int handle);
+int VFileOpenCount(int handle);        // 0 for a bad handle
+
+// Process-wide counters and settings.
+int VFileOpenOsHandles();   // descriptors plus streams
+int VFileIdleEntries();
+int GetMaxFiles();          // reads the registry value once
+void SetMaxFiles(int limit);  // clamps as the registry value is clamped; tests
+void SetFileTimeout(int seconds);
+int GetFileTimeout();
+// Returns the previous state.
+bool SetFileRetryPrompt(bool enabled);
+bool GetFileRetryPrompt();
+// Set when the application runs as an automation server: a locked file fails at once.
+void SetAutomationServerMode(bool on);
+// The running program's "OnError in force" answer; installed by the program runtime.
+using ProgramFileOptionHook = int (*)();
+void SetProgramFileOptionHook(ProgramFileOptionHook hook);
+int GetProgramFileOption();
+
+// Opening and closing.
+int VFileOpen(int handle, int mode, int streamAccess, int *changed);
+int VFileOpenBinary(int handle, int mode, int *changed);
+int VFileOpenStream(int handle, int mode, int *changed);  // 0 instead of -1
+int VFileModeFromOpenFlags(int flags);
+int VFileRelease(int index);
+int VFileClose(int handle);
+int VFileCloseOs(int handle);
+int VFileCloseOsIfOpen(int handle);
+void VFileCloseIdle();
+void VFileCloseAllIdle();  // the second entry point of the same operation
+int VFileCloseLeastUsed();
+void VFileShutdown();
+
+// Block cache.
+int VFileCacheInit();
+bool VFileCacheActive();
+int VFileFlushBlocks(int handle);  // -1 for every file
+int VFileDropBlocks(int handle);
+int VFileCachedBlocks(int handle);  // blocks held for a file (tests)
+
+// Binary access.
+int VFileSeek(int handle, std::int32_t offset, int origin);
+int VFileTell(int handle);
+int VFileRead(int handle, void *buffer, int n);
+int VFileWrite(int handle, const void *buffer, int n);
+int VFileReadText(int handle, char *buffer, int n);  // buffer holds n + 1
+int VFileTruncate(int handle, std::int32_t length);
+int SetFileSize(int descriptor, std::int64_t size);
+int VFileCopy(int from, int to, int append);
+
+// Stream access.
+int VFileGetChar(int handle);
+char *VFileGetLine(char *buffer, int size, int handle);
+int VFilePutChar(int ch, int handle);
+int VFilePutText(char *text, int handle);
+int VFilePrintf(int handle, const char *format, ...) __attribute__((format(printf, 2, 3)));
+int VFilePrintfV(int handle, const char *format, va_list args);
+std::size_t VFileReadItems(void *buffer, std::size_t size, std::size_t count, int handle);
+std::size_t VFileWriteItems(const void *buffer, std::size_t size, std::size_t count,
+                            int handle);
+int VFileStreamSeek(int handle, long offset, int origin);
+long VFileStreamTell(int handle);
+int VFileEof(int handle);
+int VFileError(int handle);
+long VFileStreamLength(int handle);
+
+// Compound documents: without a compound-document reader these fall back to binary
+// access; the probe answers 0 for a file that is no compound document.
+int IsCompoundDocumentFile(const char *path);
+
+// File probes on system-charset paths (at most 259 characters).
+int StatFile(const char *path, struct stat *st);
+int RenameFile(const char *from, const char *to);
+int RemoveFile(const char *path);
+int CheckFileAccess(const char *path, int mode);  // 0 exists, 2 write, 4 read, 6 both
+int IsFileLocked(const char *path);
+int CanWriteFile(const char *path, int checkLock);
+
+}  // namespace cv

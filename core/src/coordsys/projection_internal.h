@@ -1,0 +1,116 @@
+// What the projection members share: the table entry each member file registers, the
+// latitude series, the common unit and false-origin steps, and the rectangle families.
+#pragma once
+
+#include <cmath>
+
+#include "coordsys.h"
+
+namespace cv {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kHalfPi = kPi / 2;
+constexpr double kDegToRad = kPi / 180.0;
+constexpr double kRadToDeg = 180.0 / kPi;
+// Limit values that stand for an infinite coordinate or scale, and for an exponential
+// that underflows.
+constexpr double kProjInfinite = 1e9;
+constexpr double kProjTiny = 1e-9;
+
+struct ProjectionEntry {
+  const char *name;
+  void (*setup)(CoordSys *cs);
+  ScaleFactorFn scale;
+  ProjectPointsFn inverse;
+  ProjectPointsFn forward;
+  ProjectRectFn inverseRect;
+  ProjectRectFn forwardRect;
+};
+
+// Members, one file each.
+extern const ProjectionEntry kNonEarthEntry;
+extern const ProjectionEntry kIdentityEntry;
+extern const ProjectionEntry kCylEqualAreaEntry;
+extern const ProjectionEntry kLambertConicEntry;
+extern const ProjectionEntry kLambertAzimuthalEntry;
+extern const ProjectionEntry kAzimuthalEquidistantEntry;
+extern const ProjectionEntry kEquidistantConicEntry;
+extern const ProjectionEntry kHotineObliqueEntry;
+extern const ProjectionEntry kTransverseMercatorEntry;
+extern const ProjectionEntry kAlbersConicEntry;
+extern const ProjectionEntry kMercatorEntry;
+extern const ProjectionEntry kMillerEntry;
+extern const ProjectionEntry kRobinsonEntry;
+extern const ProjectionEntry kMollweideEntry;
+extern const ProjectionEntry kEckertIVEntry;
+extern const ProjectionEntry kEckertVIEntry;
+extern const ProjectionEntry kSinusoidalEntry;
+extern const ProjectionEntry kGallEntry;
+extern const ProjectionEntry kStereographicEntry;
+extern const ProjectionEntry kSwissObliqueEntry;
+extern const ProjectionEntry kPolyconicEntry;
+extern const ProjectionEntry kCassiniEntry;
+extern const ProjectionEntry kDoubleStereographicEntry;
+extern const ProjectionEntry kKrovakEntry;
+
+// --- Series in nested form ----------------------------------------------------------------
+// Meridian distance M(phi) = C0 phi + sin 2phi (c1 + cos 2phi (c2 + c3 cos 2phi)).
+void InitMeridianSeries(double a, double e2, double out[4]);
+double MeridianDistance(const double c[4], double phi);
+// Footpoint latitude of mu = M / C0.
+void InitFootpointSeries(double e2, double out[4]);
+double FootpointLatitude(const double d[4], double mu);
+// Conformal latitude chi -> geodetic latitude.
+void InitConformalSeries(double e2, double out[4]);
+double ConformalToGeodetic(const double g[4], double chi);
+// Authalic latitude beta -> geodetic latitude.
+void InitAuthalicSeries(double e2, double out[3]);
+double AuthalicToGeodetic(const double h[3], double beta);
+// q(phi) of the equal-area members; 2 sin phi on a sphere.
+double AuthalicQ(double e2, double phi);
+
+// --- Common steps --------------------------------------------------------------------------
+inline double ClampValue(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline double ClampUnit(double v) { return ClampValue(v, -1.0, 1.0); }
+inline double SafeAsin(double v) { return std::asin(ClampUnit(v)); }
+// The record's projection units (offset 80).
+inline int ProjUnits(const CoordSys *cs) { return cs->params.units; }
+// Metres of a formula to the record's units, in place (a copy for metres).
+void MetresToUnits(const CoordSys *cs, double *x, double *y);
+void UnitsToMetres(const CoordSys *cs, double *x, double *y);
+// Parameter i of the record, latitude parameters clamped to -90..90, longitudes to -360..360.
+inline double ProjParam(const CoordSys *cs, int i) { return cs->params.proj[i]; }
+inline double ProjLatParam(const CoordSys *cs, int i) { return ClampValue(cs->params.proj[i], -90.0, 90.0); }
+inline double ProjLonParam(const CoordSys *cs, int i) { return ClampValue(cs->params.proj[i], -360.0, 360.0); }
+// m(phi) = cos phi / sqrt(1 - e2 sin^2 phi).
+inline double SmallM(double e2, double phi) {
+  double s = std::sin(phi);
+  return std::cos(phi) / std::sqrt(1.0 - e2 * s * s);
+}
+// Sets originLongitude from parameter 0 (clamped to -360..360).
+void SetOriginLongitudeFromParam(CoordSys *cs);
+// The iteration of a member did not converge: posted once per call of the member.
+void ReportIterationFailure(const char *memberName);
+
+// 1 / cos phi (1e9 where the cosine is 0): Miller, and Longitude/Latitude.
+double MillerScaleFactor(const CoordSys *cs, const DblPoint *geographic);
+
+// --- Rectangle families --------------------------------------------------------------------
+void ProjectRectCylindrical(const DblRect *in, DblRect *out, const CoordSys *cs);
+void UnprojectRectCylindrical(const DblRect *in, DblRect *out, const CoordSys *cs);
+void ProjectRectPseudoCylindrical(const DblRect *in, DblRect *out, const CoordSys *cs);
+void UnprojectRectPseudoCylindrical(const DblRect *in, DblRect *out, const CoordSys *cs);
+void ProjectRectTransverse(const DblRect *in, DblRect *out, const CoordSys *cs);
+void UnprojectRectTransverse(const DblRect *in, DblRect *out, const CoordSys *cs);
+void ProjectRectHotineOblique(const DblRect *in, DblRect *out, const CoordSys *cs);
+void UnprojectRectHotineOblique(const DblRect *in, DblRect *out, const CoordSys *cs);
+void ProjectRectConic(const DblRect *in, DblRect *out, const CoordSys *cs);
+void UnprojectRectConic(const DblRect *in, DblRect *out, const CoordSys *cs);
+void ProjectRectAzimuthal(const DblRect *in, DblRect *out, const CoordSys *cs);
+void UnprojectRectAzimuthal(const DblRect *in, DblRect *out, const CoordSys *cs);
+void ProjectRectSwissOblique(const DblRect *in, DblRect *out, const CoordSys *cs);
+void UnprojectRectSwissOblique(const DblRect *in, DblRect *out, const CoordSys *cs);
+void ProjectRectKrovak(const DblRect *in, DblRect *out, const CoordSys *cs);
+void UnprojectRectKrovak(const DblRect *in, DblRect *out, const CoordSys *cs);
+
+}  // namespace cv

@@ -1,0 +1,325 @@
+// Rectangle projection: the image of a rectangle is a curved figure, so each family
+// converts the corners plus the points where its figure can bulge (the central meridian,
+// the equator, the cone apex, the poles) and returns the bounding rectangle.
+#include <cmath>
+
+#include "coordsys/projection_internal.h"
+
+namespace cv {
+
+namespace {
+
+// The sample list of one call; the azimuthal forward family is the largest (under 600).
+constexpr int kMaxSamples = 640;
+
+struct Samples {
+  DblPoint p[kMaxSamples];
+  int n = 0;
+  void Add(double x, double y) {
+    if (n < kMaxSamples) p[n++] = {x, y};
+  }
+};
+
+void StartWithCorners(const DblRect *in, Samples *s) {
+  DblRectToPolygon(in, s->p);
+  s->n = 4;
+}
+
+bool StrictlyInside(double v, double lo, double hi) { return lo < v && v < hi; }
+
+void Bound(const Samples &s, DblRect *out) {
+  DblRect r;
+  SetEmptyDblRect(&r);
+  for (int i = 0; i < s.n; i++) ExtendDblRect(&r, &s.p[i]);
+  *out = r;
+}
+
+void ConvertAndBound(Samples *s, DblRect *out, const CoordSys *cs, bool forward) {
+  if (forward)
+    ProjectPoints(s->p, s->p, cs, s->n);
+  else
+    UnprojectPoints(s->p, s->p, cs, s->n);
+  Bound(*s, out);
+}
+
+// Step 5 of the conic inverse: an origin-line point beyond the apex covers all longitudes.
+void WrapOriginLine(Samples *s, const CoordSys *cs, bool originAdded) {
+  if (!originAdded) return;
+  for (int idx = 4; idx <= 5; idx++) {
+    if (std::fabs(s->p[idx].x - cs->originLongitude) > 90.0) {
+      double lat = s->p[idx].y;
+      s->p[idx].x = -360.0;
+      s->Add(360.0, lat);
+    }
+  }
+}
+
+}  // namespace
+
+// --- Cylindrical -----------------------------------------------------------------------------
+
+static void TwoCorners(const DblRect *in, DblRect *out, const CoordSys *cs, bool forward) {
+  DblPoint p[2] = {{in->x1, in->y1}, {in->x2, in->y2}};
+  if (forward)
+    ProjectPoints(p, p, cs, 2);
+  else
+    UnprojectPoints(p, p, cs, 2);
+  SetDblRect(out, p[0].x, p[0].y, p[1].x, p[1].y);
+  NormalizeDblRect(out);
+}
+
+void ProjectRectCylindrical(const DblRect *in, DblRect *out, const CoordSys *cs) { TwoCorners(in, out, cs, true); }
+void UnprojectRectCylindrical(const DblRect *in, DblRect *out, const CoordSys *cs) { TwoCorners(in, out, cs, false); }
+
+// --- Pseudo-cylindrical ----------------------------------------------------------------------
+
+void ProjectRectPseudoCylindrical(const DblRect *in, DblRect *out, const CoordSys *cs) {
+  Samples s;
+  StartWithCorners(in, &s);
+  if (StrictlyInside(0.0, in->y1, in->y2)) {
+    s.Add(in->x1, 0);
+    s.Add(in->x2, 0);
+  }
+  ConvertAndBound(&s, out, cs, true);
+}
+
+void UnprojectRectPseudoCylindrical(const DblRect *in, DblRect *out, const CoordSys *cs) {
+  Samples s;
+  StartWithCorners(in, &s);
+  if (StrictlyInside(cs->spanY, in->y1, in->y2)) {
+    s.Add(in->x1, cs->spanY);
+    s.Add(in->x2, cs->spanY);
+  }
+  ConvertAndBound(&s, out, cs, false);
+}
+
+// --- Transverse ---------------------------------------------------------------------------------
+
+void ProjectRectTransverse(const DblRect *in, DblRect *out, const CoordSys *cs) {
+  Samples s;
+  StartWithCorners(in, &s);
+  if (StrictlyInside(cs->originLongitude, in->x1, in->x2)) {
+    s.Add(cs->originLongitude, in->y1);
+    s.Add(cs->originLongitude, in->y2);
+  }
+  if (StrictlyInside(0.0, in->y1, in->y2)) {
+    s.Add(in->x1, 0);
+    s.Add(in->x2, 0);
+  }
+  ConvertAndBound(&s, out, cs, true);
+}
+
+void UnprojectRectTransverse(const DblRect *in, DblRect *out, const CoordSys *cs) {
+  Samples s;
+  StartWithCorners(in, &s);
+  if (StrictlyInside(cs->originX, in->x1, in->x2)) {
+    s.Add(cs->originX, in->y1);
+    s.Add(cs->originX, in->y2);
+  }
+  if (StrictlyInside(cs->spanY, in->y1, in->y2)) {
+    s.Add(in->x1, cs->spanY);
+    s.Add(in->x2, cs->spanY);
+  }
+  ConvertAndBound(&s, out, cs, false);
+}
+
+// --- Hotine oblique: the corners only -------------------------------------------------------------
+
+void ProjectRectHotineOblique(const DblRect *in, DblRect *out, const CoordSys *cs) {
+  Samples s;
+  StartWithCorners(in, &s);
+  ConvertAndBound(&s, out, cs, true);
+}
+
+void UnprojectRectHotineOblique(const DblRect *in, DblRect *out, const CoordSys *cs) {
+  Samples s;
+  StartWithCorners(in, &s);
+  ConvertAndBound(&s, out, cs, false);
+}
+
+// --- Conic ------------------------------------------------------------------------------------------
+
+void ProjectRectConic(const DblRect *in, DblRect *out, const CoordSys *cs) {
+  Samples s;
+  StartWithCorners(in, &s);
+  for (int k = -4; k <= 4; k++) {
+    double m = cs->originLongitude + k * cs->longitudeSpan;
+    if (StrictlyInside(m, in->x1, in->x2)) {
+      s.Add(m, in->y1);
+      s.Add(m, in->y2);
+    }
+  }
+  ConvertAndBound(&s, out, cs, true);
+}
+
+void UnprojectRectConic(const DblRect *in, DblRect *out, const CoordSys *cs) {
+  Samples s;
+  StartWithCorners(in, &s);
+  bool origin = false, span = false;
+  if (StrictlyInside(cs->originX, in->x1, in->x2)) {
+    s.Add(cs->originX, in->y1);
+    s.Add(cs->originX, in->y2);
+    origin = true;
+  }
+  if (StrictlyInside(cs->spanY, in->y1, in->y2)) {
+    s.Add(in->x1, cs->spanY);
+    s.Add(in->x2, cs->spanY);
+    span = true;
+  }
+  if (origin && span) s.Add(cs->originX, cs->spanY);
+  UnprojectPoints(s.p, s.p, cs, s.n);
+  WrapOriginLine(&s, cs, origin);
+  Bound(s, out);
+}
+
+// --- Azimuthal ----------------------------------------------------------------------------------------
+
+void ProjectRectAzimuthal(const DblRect *in, DblRect *out, const CoordSys *cs) {
+  Samples s;
+  StartWithCorners(in, &s);
+  double lat0 = cs->params.proj[1];
+  double lats[3];
+  int nl = 0;
+  switch (cs->projectionType) {
+    case 4: case 5: case 28: case 29:
+      lats[nl++] = -lat0 - 0.1;
+      lats[nl++] = 0.1 - lat0;
+      break;
+    case 20: case 31:
+      lats[nl++] = -lat0;
+      break;
+    case 27:
+      lats[nl++] = 0;
+      lats[nl++] = 40;
+      lats[nl++] = -40;
+      break;
+    default:
+      break;
+  }
+  double span = cs->longitudeSpan;
+  if (span > 0) {
+    for (double m = cs->originLongitude - 360; m <= cs->originLongitude + 360; m += span) {
+      if (!StrictlyInside(m, in->x1, in->x2)) continue;
+      s.Add(m, in->y1);
+      s.Add(m, in->y2);
+      for (int i = 0; i < nl; i++)
+        if (in->y1 <= lats[i] && lats[i] <= in->y2) s.Add(m, lats[i]);
+    }
+  }
+  for (int i = 0; i < nl; i++) {
+    if (in->y1 <= lats[i] && lats[i] <= in->y2) {
+      s.Add(in->x1, lats[i]);
+      s.Add(in->x2, lats[i]);
+    }
+  }
+  ConvertAndBound(&s, out, cs, true);
+}
+
+void UnprojectRectAzimuthal(const DblRect *in, DblRect *out, const CoordSys *cs) {
+  Samples s;
+  StartWithCorners(in, &s);
+  int type = cs->projectionType;
+  double lat0 = cs->params.proj[1];
+  double sampleLat = (type == 4 || type == 5 || type == 20 || type == 31) ? -lat0 : 0.0;
+  sampleLat = ClampValue(sampleLat, -90.0, 90.0);
+  bool origin = false;
+  if (StrictlyInside(cs->originX, in->x1, in->x2)) {
+    s.Add(cs->originX, in->y1);
+    s.Add(cs->originX, in->y2);
+    origin = true;
+  }
+  if (StrictlyInside(cs->spanY, in->y1, in->y2)) {
+    s.Add(in->x1, cs->spanY);
+    s.Add(in->x2, cs->spanY);
+  }
+  double sv = cs->ellipsoid.a * sampleLat * kDegToRad;
+  DblPoint t[2] = {{in->x1, sv}, {in->x2, sv}};
+  UnprojectPoints(t, t, cs, 2);
+  ProjectPoints(t, t, cs, 2);
+  for (auto &q : t)
+    if (StrictlyInside(q.y, in->y1, in->y2)) s.Add(in->x1, q.y);
+  DblPoint poles[2] = {{0, 90}, {0, -90}};
+  ProjectPoints(poles, poles, cs, 2);
+  for (auto &q : poles)
+    if (IsPointInDblRect(&q, in)) s.Add(q.x, q.y);
+  UnprojectPoints(s.p, s.p, cs, s.n);
+  WrapOriginLine(&s, cs, origin);
+  Bound(s, out);
+}
+
+// --- Swiss oblique --------------------------------------------------------------------------------------
+
+void ProjectRectSwissOblique(const DblRect *in, DblRect *out, const CoordSys *cs) {
+  Samples s;
+  StartWithCorners(in, &s);
+  for (int k = -2; k <= 2; k++) {
+    double m = cs->originLongitude + k * cs->longitudeSpan;
+    if (StrictlyInside(m, in->x1, in->x2)) {
+      s.Add(m, in->y1);
+      s.Add(m, in->y2);
+    }
+  }
+  double L = 90.0 - std::fabs(cs->params.proj[1]);
+  if (StrictlyInside(L, in->y1, in->y2)) {
+    s.Add(in->x1, L);
+    s.Add(in->x2, L);
+  }
+  if (StrictlyInside(-L, in->y1, in->y2)) {
+    s.Add(in->x1, -L);
+    s.Add(in->x2, -L);
+  }
+  ConvertAndBound(&s, out, cs, true);
+}
+
+void UnprojectRectSwissOblique(const DblRect *in, DblRect *out, const CoordSys *cs) {
+  Samples s;
+  StartWithCorners(in, &s);
+  if (StrictlyInside(cs->originX, in->x1, in->x2)) {
+    s.Add(cs->originX, in->y1);
+    s.Add(cs->originX, in->y2);
+  }
+  double o = cs->originLongitude;
+  DblPoint poles[4] = {{o - 90, 90}, {o + 90, 90}, {o - 90, -90}, {o + 90, -90}};
+  ProjectPoints(poles, poles, cs, 4);
+  for (auto &q : poles)
+    if (IsPointInDblRect(&q, in)) s.Add(q.x, q.y);
+  ConvertAndBound(&s, out, cs, false);
+}
+
+// --- Krovak -------------------------------------------------------------------------------------------------
+
+void ProjectRectKrovak(const DblRect *in, DblRect *out, const CoordSys *cs) {
+  Samples s;
+  StartWithCorners(in, &s);
+  DblPoint c;
+  DblRectCenter(in, &c);
+  s.Add(c.x, c.y);
+  if (StrictlyInside(cs->originLongitude, in->x1, in->x2)) {
+    s.Add(cs->originLongitude, in->y1);
+    s.Add(cs->originLongitude, in->y2);
+  }
+  if (StrictlyInside(0.0, in->y1, in->y2)) {
+    s.Add(in->x1, 0);
+    s.Add(in->x2, 0);
+  }
+  ConvertAndBound(&s, out, cs, true);
+}
+
+void UnprojectRectKrovak(const DblRect *in, DblRect *out, const CoordSys *cs) {
+  Samples s;
+  StartWithCorners(in, &s);
+  DblPoint c;
+  DblRectCenter(in, &c);
+  s.Add(c.x, c.y);
+  if (StrictlyInside(cs->originX, in->x1, in->x2)) {
+    s.Add(cs->originX, in->y1);
+    s.Add(cs->originX, in->y2);
+  }
+  if (StrictlyInside(cs->spanY, in->y1, in->y2)) {
+    s.Add(in->x1, cs->spanY);
+    s.Add(in->x2, cs->spanY);
+  }
+  ConvertAndBound(&s, out, cs, false);
+}
+
+}  // namespace cv

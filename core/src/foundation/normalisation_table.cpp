@@ -1,0 +1,281 @@
+// Normalisation tables: 256-byte maps that fold characters (case, accents) so that
+// comparison, Like and Find treat equivalent characters alike. Their contents are
+// resource texts in a small grammar; a table's id is the CRC-16 of its bytes, so stored
+// data such as index keys can tell which table built them.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "charset.h"
+#include "error_stack.h"
+#include "mbstring.h"
+#include "message_box.h"
+#include "numbers.h"
+#include "res_string.h"
+
+namespace cv {
+
+namespace {
+
+struct NormEntry {
+  unsigned char *table;  // 256 bytes, a MemHandle block
+  std::uint16_t id;
+  std::uint16_t flag;    // CRC-16 of the bytes of the characters 32..126
+};
+
+NormEntry *g_entries = nullptr;  // kNormalizationEntries, or null before loading
+
+constexpr unsigned kLatin1ExtraIds[5] = {15000, 15200, 17000, 17100, 17200};
+
+void ShowSyntaxError() { ShowMessage("%s", LoadResString(kMsgNormalizationSyntax)); }
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// "0x" followed by hexadecimal digits; -1 when the entry is not of that form.
+long HexEntry(const std::string &e) {
+  if (e.size() < 3 || e[0] != '0' || (e[1] != 'x' && e[1] != 'X')) return -1;
+  long v = 0;
+  for (std::size_t i = 2; i < e.size(); ++i) {
+    if (!IsHexDigit(e[i])) return -1;
+    int d = e[i] <= '9' ? e[i] - '0' : (e[i] | 0x20) - 'a' + 10;
+    v = v * 16 + d;
+    if (v > 0x10000) return 0x10000;  // far out of range; stops growth
+  }
+  return v;
+}
+
+struct TableBuilder {
+  unsigned char *table;
+  bool mapped[256] = {};
+  long value = 1;
+  bool group = false;
+  bool valueNext = false;
+  std::string entry;
+
+  // Applies the pending entry; 0 on an error (shown).
+  int Finish(bool raise) {
+    if (entry.empty()) {
+      return 1;
+    }
+    if (valueNext) {
+      long v = HexEntry(entry);
+      entry.clear();
+      valueNext = false;
+      if (v < 0 || v > 256) {
+        ShowSyntaxError();
+        return 0;
+      }
+      value = v;
+      return 1;
+    }
+    long code = entry.size() >= 3 && entry[0] == '0' && (entry[1] == 'x' || entry[1] == 'X')
+                    ? HexEntry(entry)
+                    : static_cast<unsigned char>(entry[0]);
+    entry.clear();
+    if (code <= 0 || code >= 256) {
+      ShowSyntaxError();
+      return 0;
+    }
+    if (mapped[code]) {
+      ShowMessage(LoadResString(kMsgNormalizationSetTwice), static_cast<unsigned long>(code),
+                  static_cast<unsigned>(table[code]), static_cast<unsigned>(value & 0xff));
+      return 0;
+    }
+    table[code] = static_cast<unsigned char>(value & 0xff);
+    mapped[code] = true;
+    if (raise && !group && value < 255) ++value;
+    return 1;
+  }
+};
+
+}  // namespace
+
+int BuildNormalizationTableFromText(const char *text, unsigned char table[256]) {
+  if (!text || !table) return -1;
+  std::memset(table, 0, 256);
+  TableBuilder b;
+  b.table = table;
+  for (const char *p = text; *p;) {
+    const char *n = NextChar(p);
+    char c = *p;
+    if (n - p > 1) {
+      ShowSyntaxError();
+      return -1;
+    }
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      // blanks separate nothing
+    } else if (c == '@') {
+      if (!b.Finish(false)) return -1;
+      b.valueNext = true;
+    } else if (c == '(') {
+      b.group = true;
+    } else if (c == ')') {
+      b.group = false;
+    } else if (c == ';') {
+      if (!b.Finish(true)) return -1;
+    } else if (IsHexDigit(c) || c == 'x' || c == 'X') {
+      b.entry += c;
+    } else {
+      ShowSyntaxError();
+      return -1;
+    }
+    p = n;
+  }
+  if (!b.Finish(false)) return -1;
+  int result = 1;
+  for (int i = 1; i < 256; ++i) {
+    if (!b.mapped[i]) {
+      ShowMessage(LoadResString(kMsgNormalizationNeverSet), static_cast<unsigned>(i));
+      result = -1;
+    }
+  }
+  return result;
+}
+
+int BuildNormalizationTable(unsigned firstStringId, MemHandle *handle) {
+  if (handle) *handle = nullptr;
+  if (!handle || !ResStringExists(firstStringId)) return 0;
+  std::string joined;
+  for (unsigned id = firstStringId; ResStringExists(id); ++id) {
+    const char *s = LoadResString(id);
+    if (s[0] == ' ' || s[0] == '\t') break;  // a text that begins with a blank ends it
+    joined += s;
+  }
+  if (!AllocHandle(256, handle, nullptr)) return -1;
+  if (BuildNormalizationTableFromText(joined.c_str(), static_cast<unsigned char *>(*handle)) < 0) {
+    ffree2(handle);
+    *handle = nullptr;
+    return -1;
+  }
+  return 1;
+}
+
+void FreeNormalizationTables() {
+  if (!g_entries) return;
+  for (int i = 0; i < kNormalizationEntries; ++i)
+    if (g_entries[i].table) ffree2(&g_entries[i].table);
+  std::free(g_entries);
+  g_entries = nullptr;
+}
+
+int LoadNormalizationTables(int charset) {
+  FreeNormalizationTables();
+  auto *entries = static_cast<NormEntry *>(std::calloc(kNormalizationEntries, sizeof(NormEntry)));
+  if (!entries) {
+    PostError(4, 632, nullptr, nullptr);
+    return 0;
+  }
+  auto fail = [&]() {
+    for (int i = 0; i < kNormalizationEntries; ++i)
+      if (entries[i].table) ffree2(&entries[i].table);
+    std::free(entries);
+    return 0;
+  };
+  MemHandle h = nullptr;
+  int r = 0;
+  if (charset >= 0 && charset < kCharsetCount)
+    r = BuildNormalizationTable(static_cast<unsigned>(charset + 100) * 100, &h);
+  if (r == 0) r = BuildNormalizationTable(kNormalizationDefaultFirstId, &h);
+  if (r == 0) {
+    ShowMessage("%s", LoadResString(kMsgMissingResource));
+    return fail();
+  }
+  if (r < 0) return fail();
+  entries[0].table = static_cast<unsigned char *>(h);
+  if (charset == kCharsetWindowsLatin1) {
+    for (int i = 0; i < 5; ++i) {
+      h = nullptr;
+      r = BuildNormalizationTable(kLatin1ExtraIds[i], &h);
+      if (r < 0) return fail();
+      entries[i + 1].table = static_cast<unsigned char *>(h);
+    }
+  }
+  bool renamed = false;
+  for (int i = 0; i < kNormalizationEntries; ++i) {
+    if (!entries[i].table) continue;
+    entries[i].id = Crc16(entries[i].table, 256);
+    entries[i].flag = Crc16(entries[i].table + 32, 95);
+    // Index files made by earlier releases know this WindowsLatin1 table by 5607.
+    if (charset == kCharsetWindowsLatin1 && !renamed && entries[i].id == 44414) {
+      entries[i].id = 5607;
+      renamed = true;
+    }
+  }
+  g_entries = entries;
+  return 1;
+}
+
+const unsigned char *DefaultNormalizationTable() { return g_entries ? g_entries[0].table : nullptr; }
+
+void ApplyByteTable(char *text, const unsigned char *table) {
+  if (!text || !table) return;
+  for (char *p = text; *p;) {
+    char *n = NextChar(p);
+    if (n - p == 1) {
+      unsigned char m = table[static_cast<unsigned char>(*p)];
+      // A byte never becomes the terminator: that would cut the text short.
+      if (m) *p = static_cast<char>(m);
+    }
+    p = n;
+  }
+}
+
+void NormalizeText(char *text, int tableId) {
+  if (!g_entries || !text) return;
+  if (tableId == 0 || SystemCharset() != kCharsetWindowsLatin1) {
+    ApplyByteTable(text, g_entries[0].table);
+    return;
+  }
+  bool any = false;
+  for (int i = 0; i < kNormalizationEntries; ++i) {
+    if (g_entries[i].table && g_entries[i].id == static_cast<std::uint16_t>(tableId)) {
+      ApplyByteTable(text, g_entries[i].table);
+      any = true;
+    }
+  }
+  if (!any) ApplyByteTable(text, g_entries[0].table);
+}
+
+int CompareTextNormalized(const char *a, const char *b) {
+  if (!a) a = "";
+  if (!b) b = "";
+  std::size_t la = std::strlen(a), lb = std::strlen(b);
+  char local[512 + 2];
+  char *work = local;
+  if (la + lb > 512) work = static_cast<char *>(std::malloc(la + lb + 2));
+  const char *ca = a, *cb = b;
+  if (work) {
+    std::memcpy(work, a, la + 1);
+    std::memcpy(work + la + 1, b, lb + 1);
+    if (g_entries) {
+      ApplyByteTable(work, g_entries[0].table);
+      ApplyByteTable(work + la + 1, g_entries[0].table);
+    }
+    ca = work;
+    cb = work + la + 1;
+  }
+  int r = std::strcmp(ca, cb);  // unsigned byte order; a prefix orders first
+  if (work && work != local) std::free(work);
+  return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+int HasNormalizationTable(int id) {
+  if (!g_entries) return 0;
+  for (int i = 0; i < kNormalizationEntries; ++i)
+    if (g_entries[i].table && g_entries[i].id == static_cast<std::uint16_t>(id)) return 1;
+  return 0;
+}
+
+int NormalizationTableId(int i) {
+  if (!g_entries || i < 0 || i >= kNormalizationEntries || !g_entries[i].table) return 0;
+  return g_entries[i].id;
+}
+
+int NormalizationTableFlag(int i) {
+  if (!g_entries || i < 0 || i >= kNormalizationEntries || !g_entries[i].table) return 0;
+  return g_entries[i].flag;
+}
+
+}  // namespace cv

@@ -1,0 +1,717 @@
+// Path texts, the directory list, file name records and virtual handles for paths.
+//
+// Paths are "/"-separated and absolute once normalised; a "\" read from a file or a
+// statement is a separator, and a leading drive letter ("C:") of a path written on
+// another system is dropped, the rest taken from the root. Two files are the same only
+// when their normalised paths are; a name that is missing is looked for again ignoring
+// letter case, once, when its record is made.
+#include "paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "charset.h"
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "vfile.h"
+#include "vfile_internal.h"
+
+namespace cv {
+
+namespace {
+
+// The directory list: offset 0 is an empty entry, so offset 0 means "unknown".
+std::string g_directories(1, '\0');
+MakeValidNameHook g_makeValidName = nullptr;
+DefaultDirectoryHook g_defaultDirectory = nullptr;
+
+bool IsSep(char c) { return c == '/' || c == '\\'; }
+
+bool HasDriveLetter(const char *p) {
+  return ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':';
+}
+
+// The start of the file name part (after the last separator).
+char *NamePart(char *path) {
+  char *name = path;
+  for (char *p = path; *p; p = NextChar(p))
+    if (IsSep(*p)) name = p + 1;
+  return name;
+}
+const char *NamePart(const char *path) { return NamePart(const_cast<char *>(path)); }
+
+// The last "." of the file name part, or null.
+char *LastDot(char *name) {
+  char *dot = nullptr;
+  for (char *p = name; *p; p = NextChar(p))
+    if (*p == '.') dot = p;
+  return dot;
+}
+
+void TrimTrailingBlanks(char *s) {
+  std::size_t n = std::strlen(s);
+  // Blanks are single bytes and never trail bytes of the code pages we support
+  // below 0x40, so trimming from the end is safe.
+  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t')) s[--n] = 0;
+}
+
+bool Exists(const char *path) {
+  char os[4 * kMaxPath];
+  struct stat st;
+  return PathToOs(path, os, sizeof os) && ::stat(os, &st) == 0;
+}
+
+void DefaultMakeValidName(char *name) {
+  for (char *p = name; *p; p = NextChar(p)) {
+    if (IsLeadByte(p)) continue;
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (!(IsLetterOrDigitChar(c) || c == '_')) *p = '_';
+  }
+  if (name[0] >= '0' && name[0] <= '9') {
+    std::size_t n = std::strlen(name);
+    if (n >= 31) n = 30;
+    std::memmove(name + 1, name, n);
+    name[0] = '_';
+    name[n + 1] = 0;
+  }
+}
+
+}  // namespace
+
+int PathToOs(const char *path, char *out, int size) {
+  if (!path || !out || size <= 0) return 0;
+  std::string utf8 = SystemToUtf8(path);
+  for (char &c : utf8)
+    if (c == '\\') c = '/';
+  if (utf8.size() + 1 > static_cast<std::size_t>(size)) {
+    out[0] = 0;
+    return 0;
+  }
+  std::memcpy(out, utf8.c_str(), utf8.size() + 1);
+  return 1;
+}
+
+int PathFromOs(const char *osPath, char *out, int size) {
+  if (!osPath || !out || size <= 0) return 0;
+  std::string text = Utf8ToSystem(osPath);
+  if (text.size() + 1 > static_cast<std::size_t>(size)) {
+    out[0] = 0;
+    return 0;
+  }
+  std::memcpy(out, text.c_str(), text.size() + 1);
+  return 1;
+}
+
+int FindPathIgnoringCase(const char *path, char *out, int size) {
+  if (!path || !out || size <= 0) return 0;
+  char os[4 * kMaxPath];
+  if (!PathToOs(path, os, sizeof os) || os[0] != '/') return 0;
+  struct stat st;
+  if (::stat(os, &st) == 0) return PathFromOs(os, out, size);
+  // Walk the components: each one exact when present, else the first that differs
+  // only in letter case (compared in the system set, as names are compared inside).
+  std::string found = "/";
+  const char *p = os + 1;
+  while (*p) {
+    const char *slash = std::strchr(p, '/');
+    std::string part = slash ? std::string(p, static_cast<std::size_t>(slash - p)) : p;
+    p = slash ? slash + 1 : p + part.size();
+    if (part.empty()) continue;
+    std::string exact = found + part;
+    if (::lstat(exact.c_str(), &st) == 0) {
+      found = exact + (slash ? "/" : "");
+      continue;
+    }
+    DIR *dir = ::opendir(found.c_str());
+    if (!dir) return 0;
+    std::string wanted = Utf8ToSystem(part.c_str());
+    std::string match;
+    while (dirent *d = ::readdir(dir)) {
+      if (StringsEqualNoCase(Utf8ToSystem(d->d_name).c_str(), wanted.c_str())) {
+        match = d->d_name;
+        break;
+      }
+    }
+    ::closedir(dir);
+    if (match.empty()) return 0;
+    found += match + (slash ? "/" : "");
+  }
+  return PathFromOs(found.c_str(), out, size);
+}
+
+void NormalizePath(char *path) {
+  if (!path) return;
+  char work[kMaxPath * 2];
+  const char *src = path;
+  std::string out;
+  if (IsSep(src[0]) && IsSep(src[1])) {
+    // A network path of another system: taken from the root here.
+    while (IsSep(*src)) ++src;
+    out = "/";
+  } else {
+    if (HasDriveLetter(src)) src += 2;
+    if (IsSep(*src)) {
+      out = "/";
+    } else {
+      GetCurrentDirectorySlash(work);
+      out = work[0] ? work : "/";
+    }
+  }
+  std::size_t rootLength = 1;
+  const char *p = src;
+  while (*p) {
+    while (IsSep(*p)) ++p;
+    if (!*p) break;
+    const char *start = p;
+    while (*p && !IsSep(*p)) p = NextChar(p);
+    std::string part(start, static_cast<std::size_t>(p - start));
+    if (part == ".") continue;
+    if (part == "..") {
+      if (out.size() > rootLength) {
+        out.pop_back();  // the trailing "/"
+        std::size_t slash = out.rfind('/');
+        out.resize(slash == std::string::npos ? rootLength : slash + 1);
+        if (out.size() < rootLength) out = "/";
+      }
+      continue;
+    }
+    if (out.back() != '/') out += '/';
+    out += part;
+    out += '/';
+  }
+  if (out.size() > rootLength && out.back() == '/') out.pop_back();
+  // At most 259 bytes, never half a double-byte character.
+  strcpyn(path, out.c_str(), kMaxPath);
+}
+
+void SplitFileName(char *path, char *name) {
+  if (!path) return;
+  TrimTrailingBlanks(path);
+  char *part = NamePart(path);
+  if (name) {
+    char *dot = LastDot(part);
+    std::size_t base = dot ? static_cast<std::size_t>(dot - part) : std::strlen(part);
+    if (base > 255) base = 255;
+    char head[kMaxFileName + 1];
+    strcpyn(head, part, base + 1);
+    std::string whole = head;
+    if (dot) whole += dot;
+    strcpyn(name, whole.c_str(), kMaxFileName);
+  }
+  *part = 0;
+}
+
+void TrimFileName(char *path) {
+  if (!path) return;
+  char *part = NamePart(path);
+  char *p = part;
+  while (*p == ' ') ++p;
+  if (p != part) std::memmove(part, p, std::strlen(p) + 1);
+  char cut[kMaxFileName];
+  strcpyn(cut, part, 255);
+  std::strcpy(part, cut);
+}
+
+void MakePathWithoutExtension(const char *path, char *out) {
+  if (!out) return;
+  strcpyn(out, path ? path : "", kMaxPath);
+  char *dot = LastDot(NamePart(out));
+  if (dot) *dot = 0;
+}
+
+void ReplaceExtension(char *path, const char *ext) {
+  if (!path || !ext) return;
+  if (*ext) TrimFileName(path);
+  char *part = NamePart(path);
+  char *dot = LastDot(part);
+  char *insert = part + std::strlen(part);
+  if (dot && (!dot[1] || IsKnownExtension(dot + 1))) insert = dot;
+  *insert = 0;
+  TrimTrailingBlanks(part);
+  std::size_t nameLength = std::strlen(part);
+  std::size_t extLength = std::strlen(ext);
+  // Kept inside both bounds: 255 bytes of name, 259 bytes of path.
+  std::size_t fit = extLength;
+  if (nameLength + fit > 255) fit = nameLength >= 255 ? 0 : 255 - nameLength;
+  std::size_t pathLength = std::strlen(path);
+  if (pathLength + fit > kMaxPath - 1) fit = pathLength >= kMaxPath - 1 ? 0 : kMaxPath - 1 - pathLength;
+  std::strncat(path, ext, fit);
+}
+
+void SetKindExtensionSized(char *dst, int size, const char *src, int kind) {
+  if (!dst || size <= 0) return;
+  char work[kMaxPath];
+  strcpyn(work, src ? src : "", kMaxPath);
+  TrimFileName(work);
+  const char *ext = FileKindExtension(kind);
+  if (ext) ReplaceExtension(work, ext);
+  strcpyn(dst, work, static_cast<std::size_t>(size < kMaxPath ? size : kMaxPath));
+}
+
+void SetKindExtension(char *dst, const char *src, int kind) {
+  SetKindExtensionSized(dst, kMaxPath, src, kind);
+}
+
+void AddDefaultExtension(char *path, int kind) {
+  const char *ext = FileKindExtension(kind);
+  if (path && ext) ReplaceExtension(path, ext);
+}
+
+void ToggleTableExtension(char *dst, const char *src) {
+  SetKindExtension(dst, src, kKindTable);
+  if (std::strcmp(dst, src ? src : "") == 0) SetKindExtension(dst, src, kKindPoint);
+}
+
+void SetMakeValidNameHook(MakeValidNameHook hook) { g_makeValidName = hook; }
+
+void TableNameFromPath(const char *path, char *name) {
+  if (!name) return;
+  name[0] = 0;
+  if (!path) return;
+  char part[kMaxPath];
+  strcpyn(part, NamePart(path), kMaxPath);
+  char *dot = LastDot(part);
+  if (dot) *dot = 0;
+  char cut[32];
+  strcpyn(cut, part, 31);
+  // A second known extension ("roads.tab.bak" cut to "roads.tab") goes too.
+  char *inner = LastDot(cut);
+  if (inner && IsKnownExtension(inner + 1)) *inner = 0;
+  std::strcpy(name, cut);
+  (g_makeValidName ? g_makeValidName : DefaultMakeValidName)(name);
+}
+
+void ResolvePathRelativeToFile(char *path, int handle) {
+  if (!path) return;
+  char dir[kMaxPath];
+  if (VFileGetDirectory(handle, dir) < 0) return;
+  std::string joined;
+  if (IsSep(path[0]) || HasDriveLetter(path)) {
+    joined = path;  // absolute already (a drive of another system is dropped below)
+  } else {
+    joined = std::string(dir) + path;
+  }
+  FileRecord record;
+  if (MakeFileRecord(joined.c_str(), &record, 0)) FileRecordPath(&record, path);
+  else {
+    strcpyn(path, joined.c_str(), kMaxPath);
+    NormalizePath(path);
+  }
+}
+
+void GetCurrentDirectorySlash(char *dst) {
+  if (!dst) return;
+  dst[0] = 0;
+  char os[4 * kMaxPath];
+  if (!::getcwd(os, sizeof os)) return;
+  char text[kMaxPath];
+  if (!PathFromOs(os, text, kMaxPath - 1)) return;
+  std::size_t n = std::strlen(text);
+  if (n == 0 || text[n - 1] != '/') {
+    text[n] = '/';
+    text[n + 1] = 0;
+  }
+  std::strcpy(dst, text);
+}
+
+void SetDefaultDirectoryHook(DefaultDirectoryHook hook) { g_defaultDirectory = hook; }
+
+int GetDefaultDirectory(int kind, char *dst, int size) {
+  if (!dst || size <= 0) return 0;
+  dst[0] = 0;
+  if (g_defaultDirectory && g_defaultDirectory(kind, dst, size) && dst[0]) return 1;
+  if (GetFolderPath(kFolderDocuments, dst, size)) return 1;
+  char cwd[kMaxPath];
+  GetCurrentDirectorySlash(cwd);
+  strcpyn(dst, cwd, static_cast<std::size_t>(size));
+  return dst[0] != 0;
+}
+
+void QualifyWithDefaultDirectory(char *path, int kind) {
+  if (!path || !*path) return;
+  for (const char *p = path; *p; p = NextChar(p))
+    if (IsSep(*p)) return;
+  char dir[kMaxPath];
+  if (!GetDefaultDirectory(kind, dir, sizeof dir) || !IsDirectory(dir)) {
+    if (!GetFolderPath(kFolderDocuments, dir, sizeof dir)) return;
+  }
+  std::string joined = dir;
+  if (!joined.empty() && joined.back() != '/') joined += '/';
+  joined += path;
+  strcpyn(path, joined.c_str(), kMaxPath);
+}
+
+int InternDirectory(const char *dir) {
+  if (!dir) return -1;
+  std::string text = dir;
+  for (std::size_t i = 0; i < text.size(); i += IsLeadByte(&text[i]) && text[i + 1] ? 2 : 1)
+    if (text[i] == '\\') text[i] = '/';
+  if (text.empty() || text.back() != '/') text += '/';
+  if (text.size() > kMaxPath - 1) return -1;
+  std::size_t offset = 1;
+  while (offset < g_directories.size()) {
+    const char *entry = g_directories.c_str() + offset;
+    std::size_t n = std::strlen(entry);
+    if (text == entry) return static_cast<int>(offset);
+    offset += n + 1;
+  }
+  offset = g_directories.size();
+  g_directories += text;
+  g_directories += '\0';
+  return static_cast<int>(offset);
+}
+
+void GetInternedDirectory(int offset, char *dst) {
+  if (!dst) return;
+  dst[0] = 0;
+  if (offset <= 0 || static_cast<std::size_t>(offset) >= g_directories.size()) return;
+  strcpyn(dst, g_directories.c_str() + offset, kMaxPath);
+}
+
+void FreeDirectoryList() { std::string(1, '\0').swap(g_directories); }
+
+int MakeFileRecord(const char *path, FileRecord *record, int kind) {
+  if (!path || !record) return 0;
+  std::memset(record, 0, sizeof *record);
+  char full[kMaxPath];
+  strcpyn(full, path, kMaxPath);
+  NormalizePath(full);
+  if (FileKindForcesExtension(kind)) {
+    char *name = NamePart(full);
+    if (*name) ReplaceExtension(full, FileKindExtension(kind));
+  }
+  // A name written on a system that ignores case finds its file here too.
+  char found[kMaxPath];
+  if (!Exists(full) && FindPathIgnoringCase(full, found, sizeof found)) std::strcpy(full, found);
+  char name[kMaxFileName];
+  SplitFileName(full, name);
+  int dir = InternDirectory(full[0] ? full : "/");
+  if (dir < 0) return 0;
+  record->directory = dir;
+  strcpyn(record->name, name, sizeof record->name);
+  record->kind = kind;
+  return 1;
+}
+
+void FileRecordPath(const FileRecord *record, char *dst) {
+  if (!dst) return;
+  dst[0] = 0;
+  if (!record) return;
+  char dir[kMaxPath];
+  GetInternedDirectory(record->directory, dir);
+  std::string whole = std::string(dir) + record->name;
+  strcpyn(dst, whole.c_str(), kMaxPath);
+}
+
+int NewVFileHandleCore(const char *path, int kind, int checkOpen) {
+  FileRecord record;
+  if (!MakeFileRecord(path, &record, kind)) return 0;
+  std::vector<VFileEntry> &table = VFileTable();
+  if (checkOpen) {
+    for (const VFileEntry &e : table) {
+      if (!(e.flags & kVFileInUse) || !e.name) continue;
+      if (e.name->directory == record.directory && e.name->kind == kind &&
+          std::strcmp(e.name->name, record.name) == 0) {
+        PostError(4, kMsgFileAlreadyOpen, record.name, nullptr);
+        return 0;
+      }
+    }
+  }
+  std::size_t index = 0;
+  while (index < table.size() && (table[index].flags & kVFileInUse)) ++index;
+  if (index == table.size()) {
+    std::size_t grown = table.size() + kVFileTableStep;
+    VFileEntry blank;
+    std::memset(&blank, 0, sizeof blank);
+    blank.descriptor = -1;
+    table.resize(grown, blank);
+  }
+  FileRecord *copy = nullptr;
+  if (!falloc2(sizeof(FileRecord), &copy, nullptr)) return 0;
+  *copy = record;
+  VFileEntry &e = table[index];
+  std::memset(&e, 0, sizeof e);
+  e.name = copy;
+  e.flags = kVFileInUse;
+  e.descriptor = -1;
+  e.charset = static_cast<std::int8_t>(SystemCharset());
+  return static_cast<int>(index) + kVFileFirstHandle;
+}
+
+int NewVFileHandle(const char *path, int kind) { return NewVFileHandleCore(path, kind, 1); }
+int NewVFileHandleUnchecked(const char *path, int kind) {
+  return NewVFileHandleCore(path, kind, 0);
+}
+
+int FindVFileByPath(const char *path, int kind) {
+  FileRecord record;
+  if (!MakeFileRecord(path, &record, kind)) return 0;
+  std::vector<VFileEntry> &table = VFileTable();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const VFileEntry &e = table[i];
+    if ((e.flags & kVFileInUse) && e.name && e.name->directory == record.directory &&
+        std::strcmp(e.name->name, record.name) == 0)
+      return static_cast<int>(i) + kVFileFirstHandle;
+  }
+  return 0;
+}
+
+int NewTempVFile(const char *dir) {
+  char name[kMaxPath];
+  if (!MakeTempFileName(name, dir)) return 0;
+  return NewVFileHandle(name, kKindTmp);
+}
+
+int NewVFileFor(int handle, const char *path, int kind) {
+  if (!handle && (!path || !*path)) return NewTempVFile(nullptr);
+  if (!handle) return NewVFileHandle(path, kind);
+  char full[kMaxPath];
+  if (VFileGetPath(handle, full) < 0) return 0;
+  if (!FileKindForcesExtension(kind)) AddDefaultExtension(full, kind);
+  return NewVFileHandle(full, kind);
+}
+
+int VFileGetPath(int handle, char *dst) {
+  if (!dst) return -1;
+  dst[0] = 0;
+  if (VFileIndex(handle) < 0) return -1;
+  VFileEntry *e = VFileEntryQuiet(handle);
+  FileRecordPath(e->name, dst);
+  return static_cast<int>(std::strlen(e->name->name)) + 1;
+}
+
+int VFileGetDirectory(int handle, char *dst) {
+  if (!dst) return -1;
+  dst[0] = 0;
+  if (VFileIndex(handle) < 0) return -1;
+  GetInternedDirectory(VFileEntryQuiet(handle)->name->directory, dst);
+  return static_cast<int>(std::strlen(dst));
+}
+
+int VFileGetName(int handle, char *dst) {
+  if (!dst) return -1;
+  dst[0] = 0;
+  if (VFileIndex(handle) < 0) return -1;
+  strcpyn(dst, VFileEntryQuiet(handle)->name->name, kMaxFileName);
+  return static_cast<int>(std::strlen(dst));
+}
+
+int VFileGetKind(int handle) {
+  VFileEntry *e = VFileEntryQuiet(handle);
+  return e && e->name ? e->name->kind : -1;
+}
+
+int VFileGetRelativePath(int handle, char *dst, int baseHandle) {
+  if (!dst) return -1;
+  if (VFileGetPath(handle, dst) < 0) return -1;
+  char base[kMaxPath];
+  if (baseHandle) {
+    if (VFileGetDirectory(baseHandle, base) < 0) return -1;
+  } else {
+    GetCurrentDirectorySlash(base);
+  }
+  std::size_t n = std::strlen(base);
+  if (n && std::strncmp(dst, base, n) == 0) std::memmove(dst, dst + n, std::strlen(dst + n) + 1);
+  return static_cast<int>(std::strlen(dst));
+}
+
+int EnterFileDirectory(int handle, char *save) {
+  if (!save) return 0;
+  std::memset(save, 0, 520);
+  GetCurrentDirectorySlash(save);
+  char dir[kMaxPath];
+  char os[4 * kMaxPath];
+  if (VFileGetDirectory(handle, dir) < 0 || !PathToOs(dir, os, sizeof os)) return 0;
+  return ::chdir(os) == 0 ? 1 : 0;
+}
+
+void RestoreCurrentDirectory(const char *save) {
+  char os[4 * kMaxPath];
+  if (save && save[0] && PathToOs(save, os, sizeof os)) {
+    if (::chdir(os) != 0) {
+      // The folder went away meanwhile; the current one stays.
+    }
+  }
+}
+
+std::int64_t VFileModTime(int handle) {
+  char path[kMaxPath];
+  struct stat st;
+  if (VFileGetPath(handle, path) < 0 || StatFile(path, &st) != 0) return 0;
+  return static_cast<std::int64_t>(st.st_mtime);
+}
+
+int TouchFile(int handle) {
+  if (!VFileOpenStream(handle, kVFileReadWrite, nullptr)) return 0;
+  VFileEntry *e = VFileEntryQuiet(handle);
+  // The time is set directly: an empty file gets a new time without a byte added.
+  int ok = e && e->stream && ::futimens(::fileno(e->stream), nullptr) == 0;
+  VFileClose(handle);
+  VFileCloseOsIfOpen(handle);
+  return ok ? 1 : 0;
+}
+
+int VFileDeleteFile(int handle) {
+  char path[kMaxPath];
+  if (VFileGetPath(handle, path) < 0) return 0;
+  VFileCloseOs(handle);
+  CacheForget(handle);
+  return RemoveFile(path) == 0 ? 1 : 0;
+}
+
+int VFileRenameFile(int handle, const char *newPath, int kind) {
+  char oldPath[kMaxPath];
+  if (!newPath || VFileGetPath(handle, oldPath) < 0) return 0;
+  VFileCloseOs(handle);
+  char target[kMaxPath];
+  strcpyn(target, newPath, kMaxPath);
+  ResolvePathRelativeToFile(target, handle);
+  if (kind == 0) kind = VFileGetKind(handle);
+  FileRecord probe;
+  char probePath[kMaxPath];
+  if (MakeFileRecord(target, &probe, kind)) FileRecordPath(&probe, probePath);
+  else strcpyn(probePath, target, kMaxPath);
+  if (FindVFileByPath(probePath, kind) || CheckFileAccess(probePath, 0) == 0) {
+    PostError(4, kMsgRenameTargetExists, probePath, nullptr);
+    return 0;
+  }
+  int fresh = NewVFileHandle(probePath, kind);
+  if (!fresh) return 0;
+  bool moved = RenameFile(oldPath, probePath) == 0;
+  if (!moved) {
+    if (!VFileCopy(handle, fresh, 0)) {
+      VFileFree(fresh);
+      return 0;
+    }
+    VFileCloseOs(fresh);
+    VFileCloseOs(handle);
+    if (RemoveFile(oldPath) != 0) {
+      RemoveFile(probePath);
+      PostError(4, kMsgRenameDeleteFailed, oldPath, nullptr);
+      VFileFree(fresh);
+      return 0;
+    }
+  }
+  // The caller's handle now names the new file.
+  CacheForget(handle);
+  VFileEntry *oldEntry = VFileEntryQuiet(handle);
+  VFileEntry *newEntry = VFileEntryQuiet(fresh);
+  std::swap(oldEntry->name, newEntry->name);
+  oldEntry->modTime = 0;
+  VFileFree(fresh);
+  return 1;
+}
+
+int FileExistsAsKind(const char *path, int kind) {
+  FileRecord record;
+  if (!path || !*path || !MakeFileRecord(path, &record, kind)) return 0;
+  char full[kMaxPath];
+  FileRecordPath(&record, full);
+  return CheckFileAccess(full, 0) == 0 ? 1 : 0;
+}
+
+int FileExistsAsKindAlt(const char *path, int kind) { return FileExistsAsKind(path, kind); }
+
+int DeleteFilesTogether(const int *handles, int count) {
+  if (count <= 0) return 1;
+  if (!handles) return 0;
+  std::vector<std::string> originals, parked;
+  bool ok = true;
+  for (int i = 0; i < count && ok; ++i) {
+    char path[kMaxPath];
+    if (VFileGetPath(handles[i], path) < 0) {
+      ok = false;
+      break;
+    }
+    VFileCloseOs(handles[i]);
+    CacheForget(handles[i]);
+    char dir[kMaxPath];
+    VFileGetDirectory(handles[i], dir);
+    char temp[kMaxPath];
+    if (!MakeTempFileName(temp, dir)) {
+      ok = false;
+      break;
+    }
+    if (RenameFile(path, temp) != 0) {
+      RemoveFile(temp);  // the placeholder the name was reserved with
+      ok = false;
+      break;
+    }
+    originals.push_back(path);
+    parked.push_back(temp);
+  }
+  if (!ok) {
+    for (std::size_t i = parked.size(); i-- > 0;)
+      RenameFile(parked[i].c_str(), originals[i].c_str());
+    return 0;
+  }
+  for (const std::string &t : parked) RemoveFile(t.c_str());
+  return 1;
+}
+
+int IsDirectory(const char *path) {
+  struct stat st;
+  return path && *path && StatFile(path, &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+int CreateDirectoryTree(const char *path) {
+  if (!path) return 0;
+  char full[kMaxPath];
+  strcpyn(full, path, kMaxPath);
+  NormalizePath(full);
+  if (std::strcmp(full, "/") == 0 || IsDirectory(full)) return 1;
+  char parent[kMaxPath];
+  std::strcpy(parent, full);
+  char *slash = FindLastChar(parent, '/');
+  if (slash && slash != parent) {
+    *slash = 0;
+    if (!CreateDirectoryTree(parent)) return 0;
+  }
+  char os[4 * kMaxPath];
+  if (!PathToOs(full, os, sizeof os)) return 0;
+  return ::mkdir(os, 0777) == 0 || IsDirectory(full) ? 1 : 0;
+}
+
+int RemoveDirectoryTree(const char *dir) {
+  char os[4 * kMaxPath];
+  if (!dir || !*dir || !PathToOs(dir, os, sizeof os)) return 0;
+  std::string base = os;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  if (DIR *d = ::opendir(base.c_str())) {
+    bool ok = true;
+    while (dirent *e = ::readdir(d)) {
+      if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+      std::string child = base + "/" + e->d_name;
+      struct stat st;
+      if (::lstat(child.c_str(), &st) != 0) {
+        ok = false;
+        break;
+      }
+      if (S_ISDIR(st.st_mode)) {
+        char text[kMaxPath];
+        if (!PathFromOs(child.c_str(), text, sizeof text) || !RemoveDirectoryTree(text)) {
+          ok = false;
+          break;
+        }
+      } else {
+        if (!(st.st_mode & S_IWUSR) && !S_ISLNK(st.st_mode)) ::chmod(child.c_str(), st.st_mode | S_IWUSR);
+        if (::unlink(child.c_str()) != 0) {
+          ok = false;
+          break;
+        }
+      }
+    }
+    ::closedir(d);
+    if (!ok) return 0;
+  }
+  return ::rmdir(base.c_str()) == 0 ? 1 : 0;
+}
+
+}  // namespace cv

@@ -1,0 +1,40 @@
+// Inside the foundation: the per-code-page tables behind the case and class functions
+// and the comparisons, and the ICU converters of Windows code page numbers.
+#pragma once
+
+#include <unicode/ucnv.h>
+#include <unicode/utypes.h>
+
+namespace cv {
+
+enum CharClassFlag : unsigned char {
+  kCharUpper = 1,
+  kCharLower = 2,
+  kCharLetter = 4,
+  kCharDigit = 8,
+};
+
+struct CodePageTables {
+  int codePage;
+  unsigned char upper[256];
+  unsigned char lower[256];
+  unsigned char flags[256];
+  UChar toUnicode[256];  // single-byte characters; 0xFFFF for lead and unmapped bytes
+  bool singleByte;       // every byte is a whole character
+};
+
+// The tables of the string functions' code page (built on first use for 1252).
+const CodePageTables &CurrentCodePageTables();
+bool KatakanaLetters();
+
+// A converter for a Windows code page number (cached for the process; null when the
+// conversion library has none). The caller must not close it.
+UConverter *CodePageConverter(int codePage);
+// Closes the cached converters (exit and tests).
+void CloseCodePageConverters();
+
+// Text of the string functions' code page as UTF-16; answers the length written, or
+// -1 when it does not fit (cap is the buffer size in UChars).
+int DecodeSystemText(const char *text, int length, UChar *out, int cap);
+
+}  // namespace cv

@@ -1,0 +1,294 @@
+// Known folders of the installation and the user, the known-path slots, the search for
+// support files and the search-path preference.
+//
+// The user's folders follow the XDG base directories: application data is
+// $XDG_DATA_HOME, local application data $XDG_CACHE_HOME, the application data of all
+// users the first folder of $XDG_DATA_DIRS, documents $XDG_DOCUMENTS_DIR.
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "file_kinds.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "paths.h"
+#include "res_string.h"
+#include "system_services.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+constexpr int kKnownPathSlots = 16;
+char g_knownPaths[kKnownPathSlots][kMaxPath];
+int g_folders[kFolderCount];
+bool g_useWorkgroup = false;
+bool g_workgroupExists = false;
+ChooseFileHook g_chooseFile = nullptr;
+ChooseFolderHook g_chooseFolder = nullptr;
+SearchPathsHook g_searchPaths = nullptr;
+
+const char *kProductPath = "Corvane/Corvane";
+const char *kVersionPath = "Corvane/Corvane/Velstar/950";
+
+std::string EnvFolder(const char *var, const char *fallbackBelowHome) {
+  const char *v = std::getenv(var);
+  if (v && *v == '/') return v;
+  const char *home = std::getenv("HOME");
+  if (!fallbackBelowHome || !home || !*home) return std::string();
+  return std::string(home) + "/" + fallbackBelowHome;
+}
+
+// Sets a folder from an OS path, creating it (and its parents) when asked.
+void SetFolderFromOs(int id, const std::string &os, bool create) {
+  if (os.empty()) return;
+  char text[kMaxPath];
+  if (!PathFromOs(os.c_str(), text, sizeof text)) return;
+  if (create) CreateDirectoryTree(text);
+  if (IsDirectory(text)) SetFolder(id, text);
+}
+
+std::string ProgramFolder() {
+  Dl_info info;
+  if (::dladdr(reinterpret_cast<void *>(&InitUserFolders), &info) && info.dli_fname) {
+    std::string p = info.dli_fname;
+    std::size_t slash = p.rfind('/');
+    if (slash != std::string::npos) return p.substr(0, slash + 1);
+  }
+  char exe[4096];
+  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return std::string();
+  exe[n] = 0;
+  std::string p = exe;
+  return p.substr(0, p.rfind('/') + 1);
+}
+
+bool TryFolder(int id, const char *name, int kind, char *out) {
+  char dir[kMaxPath];
+  if (!GetFolderPath(id, dir, sizeof dir)) return false;
+  std::string candidate = std::string(dir) + name;
+  if (candidate.size() >= kMaxPath) return false;
+  if (!FileExistsAsKind(candidate.c_str(), kind)) return false;
+  FileRecord record;
+  if (!MakeFileRecord(candidate.c_str(), &record, kind)) return false;
+  FileRecordPath(&record, out);
+  return true;
+}
+
+}  // namespace
+
+void SetFolder(int id, const char *path) {
+  if (id < 0 || id >= kFolderCount) return;
+  if (!path || !*path) {
+    g_folders[id] = 0;
+    return;
+  }
+  char full[kMaxPath];
+  strcpyn(full, path, kMaxPath);
+  NormalizePath(full);
+  int offset = InternDirectory(full);
+  g_folders[id] = offset < 0 ? 0 : offset;
+}
+
+int GetFolder(int id) { return id >= 0 && id < kFolderCount ? g_folders[id] : 0; }
+
+int GetFolderPath(int id, char *dst, int size) {
+  if (!dst || size <= 0) return 0;
+  dst[0] = 0;
+  int offset = GetFolder(id);
+  if (!offset) return 0;
+  char dir[kMaxPath];
+  GetInternedDirectory(offset, dir);
+  if (std::strlen(dir) + 1 > static_cast<std::size_t>(size)) return 0;
+  std::strcpy(dst, dir);
+  return 1;
+}
+
+void SetWorkgroupFlags(bool useWorkgroup, bool exists) {
+  g_useWorkgroup = useWorkgroup;
+  g_workgroupExists = exists;
+}
+
+int InitUserFolders() {
+  for (int &f : g_folders) f = 0;
+  SetFolderFromOs(kFolderProgram, ProgramFolder(), false);
+  std::string data = EnvFolder("XDG_DATA_HOME", ".local/share");
+  std::string cache = EnvFolder("XDG_CACHE_HOME", ".cache");
+  if (!data.empty()) {
+    SetFolderFromOs(kFolderProductData, data + "/" + kProductPath, true);
+    SetFolderFromOs(kFolderVersionData, data + "/" + kVersionPath, true);
+  }
+  if (!cache.empty()) SetFolderFromOs(kFolderLocalVersionData, cache + "/" + kVersionPath, true);
+  // The folder of all users belongs to the installation: used when it is there.
+  const char *dirs = std::getenv("XDG_DATA_DIRS");
+  std::string common = dirs && *dirs == '/' ? std::string(dirs) : "/usr/local/share";
+  common = common.substr(0, common.find(':'));
+  SetFolderFromOs(kFolderCommonVersionData, common + "/" + kVersionPath, false);
+  std::string documents = EnvFolder("XDG_DOCUMENTS_DIR", "Documents");
+  struct stat st;
+  if (documents.empty() || ::stat(documents.c_str(), &st) != 0) documents = EnvFolder("HOME", nullptr);
+  SetFolderFromOs(kFolderDocuments, documents, false);
+  const char *temp = GetTempFolder();
+  if (temp && *temp) SetFolder(kFolderTemp, temp);
+  PrepareRegistryRead(kHkeyCurrentUser, kCommonSettingsKey, nullptr, 0, "UseWorkgroup",
+                      kRegReadNumber);
+  g_useWorkgroup = ReadRegistryValue(nullptr, 0) != 0;
+  g_workgroupExists = GetFolder(kFolderWorkgroup) != 0;
+  return 1;
+}
+
+void SetKnownFolder(int id, const char *path) {
+  if (id < 0 || id >= kKnownPathSlots || id == 9 || id == 10) return;
+  strcpyn(g_knownPaths[id], path ? path : "", kMaxPath);
+}
+
+void GetKnownFolder(int id, char *dst, int size) {
+  if (!dst || size <= 0) return;
+  dst[0] = 0;
+  if (id == 9 || id == 10) {
+    GetDefaultDirectory(id == 9 ? 66 : 71, dst, size);
+    return;
+  }
+  if (id < 0 || id >= kKnownPathSlots) return;
+  strcpyn(dst, g_knownPaths[id], static_cast<std::size_t>(size < kMaxPath ? size : kMaxPath));
+}
+
+void SetChooseFolderHook(ChooseFolderHook hook) { g_chooseFolder = hook; }
+
+int ChooseFolder(char *path, int size) {
+  if (!path || size <= 0 || !g_chooseFolder) return 0;
+  return g_chooseFolder(path, size);
+}
+
+void SetChooseFileHook(ChooseFileHook hook) { g_chooseFile = hook; }
+
+int LocateSupportFile(char *name, int kind, int prompt) {
+  if (!name || !*name) return 0;
+  char bare[kMaxPath];
+  strcpyn(bare, name, kMaxPath);
+  char found[kMaxPath];
+  if (g_useWorkgroup && g_workgroupExists && TryFolder(kFolderWorkgroup, bare, kind, found)) {
+    std::strcpy(name, found);
+    return 1;
+  }
+  for (int id : {kFolderVersionData, kFolderLocalVersionData}) {
+    if (TryFolder(id, bare, kind, found)) {
+      std::strcpy(name, found);
+      return 1;
+    }
+  }
+  if (GetFolder(kFolderProductData)) {
+    if (TryFolder(kFolderProductData, bare, kind, found)) {
+      std::strcpy(name, found);
+      return 1;
+    }
+  } else if (FileExistsAsKind(bare, kind)) {
+    FileRecord record;
+    if (MakeFileRecord(bare, &record, kind)) {
+      FileRecordPath(&record, name);
+      return 1;
+    }
+  }
+  for (int id : {kFolderCommonVersionData, kFolderProgram}) {
+    if (TryFolder(id, bare, kind, found)) {
+      std::strcpy(name, found);
+      return 1;
+    }
+  }
+  if (!prompt || !g_chooseFile) return 0;
+  const char *format = LoadResString(kMsgLocateSupportFile);
+  char title[kMaxPath + 128];
+  std::snprintf(title, sizeof title, format ? format : "%s", bare);
+  char chosen[kMaxPath];
+  strcpyn(chosen, bare, kMaxPath);
+  if (g_chooseFile(title, kind, chosen, kMaxPath) != 2) return 0;
+  strcpyn(name, chosen, kMaxPath);
+  return 1;
+}
+
+void SetSearchPathsHook(SearchPathsHook hook) { g_searchPaths = hook; }
+
+SearchPaths *CopySearchPaths() {
+  SearchPaths *paths = nullptr;
+  if (!falloc2(sizeof(SearchPaths), &paths, nullptr)) return nullptr;
+  if (g_searchPaths) g_searchPaths(paths);
+  paths->directories[sizeof paths->directories - 1] = 0;
+  return paths;
+}
+
+void FreeSearchPaths(SearchPaths *paths) {
+  if (paths) ffree2(&paths);
+}
+
+int FindFileInSearchPaths(const SearchPaths *paths, const char *name, int kind, char *dst,
+                          int size) {
+  if (!name || !dst || size <= 0) return 0;
+  dst[0] = 0;
+  char withExt[kMaxPath];
+  SetKindExtension(withExt, name, kind);
+  if (FileExistsAsKind(withExt, kind)) {
+    FileRecord record;
+    char full[kMaxPath];
+    if (MakeFileRecord(withExt, &record, kind)) {
+      FileRecordPath(&record, full);
+      if (std::strlen(full) < static_cast<std::size_t>(size)) {
+        std::strcpy(dst, full);
+        return 1;
+      }
+    }
+  }
+  if (!paths || !paths->option) return 0;
+  char list[sizeof paths->directories];
+  strcpyn(list, paths->directories, sizeof list);
+  char bare[kMaxPath];
+  strcpyn(bare, withExt, kMaxPath);
+  SplitFileName(bare, withExt);  // withExt now holds the bare name
+  for (char *dir = TokenizeString(list, ";"); dir; dir = TokenizeString(nullptr, ";")) {
+    if (!*dir) continue;
+    if (FindFileInTree(dir, withExt, kind, dst, size)) return 1;
+  }
+  return 0;
+}
+
+int FindFileInTree(const char *dir, const char *name, int kind, char *dst, int size) {
+  if (!dir || !*dir || !name || !dst || size <= 0) return 0;
+  std::string base = dir;
+  if (base.back() != '/' && base.back() != '\\') base += '/';
+  char candidate[kMaxPath];
+  std::string joined = base + name;
+  if (joined.size() < kMaxPath) {
+    SetKindExtension(candidate, joined.c_str(), kind);
+    if (CheckFileAccess(candidate, 0) == 0 && std::strlen(candidate) < static_cast<std::size_t>(size)) {
+      std::strcpy(dst, candidate);
+      return 1;
+    }
+  }
+  char os[4 * kMaxPath];
+  if (!PathToOs(base.c_str(), os, sizeof os)) return 0;
+  DIR *d = ::opendir(os);
+  if (!d) return 0;
+  int found = 0;
+  while (dirent *e = ::readdir(d)) {
+    if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+    std::string child = std::string(os) + e->d_name;
+    struct stat st;
+    if (::lstat(child.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    char text[kMaxPath];
+    if (!PathFromOs(child.c_str(), text, sizeof text)) continue;
+    if (FindFileInTree(text, name, kind, dst, size)) {
+      found = 1;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+}  // namespace cv

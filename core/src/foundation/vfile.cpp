@@ -1,0 +1,759 @@
+// The virtual file table: entries, opening and closing with the MaxFiles limit and the
+// idle list, the locked-file retry, binary access and the file probes.
+//
+// Sharing: mode 1 takes a shared lock on the open file (other writers denied), modes 2
+// and 3 an exclusive one (all others denied). The locks are open-file-description locks,
+// so two entries of this process on one file exclude each other just as two programs do.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "charset.h"
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "message_box.h"
+#include "numbers.h"
+#include "paths.h"
+#include "res_string.h"
+#include "system_services.h"
+#include "vfile.h"
+#include "vfile_internal.h"
+
+namespace cv {
+
+namespace {
+
+std::vector<VFileEntry> g_table;
+int g_openOsHandles = 0;
+int g_idleEntries = 0;
+int g_maxFiles = -1;  // read once at the first open
+int g_fileTimeout = 0;
+bool g_retryPrompt = true;
+bool g_automationServer = false;
+ProgramFileOptionHook g_programFileOption = nullptr;
+
+int ClampMaxFiles(int n) {
+  if (n < kMaxFilesMinimum) return kMaxFilesMinimum;
+  if (n >= kMaxFilesDefault + 1) return kMaxFilesDefault;
+  return n;
+}
+
+int OpenCount(const VFileEntry &e) { return static_cast<int>(e.flags & kVFileCountMask); }
+void SetOpenCount(VFileEntry &e, int n) {
+  e.flags = (e.flags & ~kVFileCountMask) | (static_cast<std::uint32_t>(n) & kVFileCountMask);
+}
+int EntryMode(const VFileEntry &e) { return static_cast<int>((e.flags >> kVFileModeShift) & 3); }
+void SetEntryMode(VFileEntry &e, int mode) {
+  e.flags = (e.flags & ~(3u << kVFileModeShift)) |
+            (static_cast<std::uint32_t>(mode & 3) << kVFileModeShift);
+}
+bool HasOsHandles(const VFileEntry &e) { return e.descriptor >= 0 || e.stream; }
+// Only files read stay open unused; a written file is closed at its last release.
+bool IsIdle(const VFileEntry &e) {
+  return (e.flags & kVFileInUse) && OpenCount(e) == 0 && HasOsHandles(e) &&
+         EntryMode(e) == kVFileRead;
+}
+
+void EntryName(const VFileEntry &e, char *dst) {
+  dst[0] = 0;
+  if (e.name) strcpyn(dst, e.name->name, kMaxFileName);
+}
+
+void PostWithName(unsigned id, const VFileEntry &e) {
+  char name[kMaxPath];
+  VFileEntryPath(&e, name);
+  PostError(4, id, name, nullptr);
+}
+
+// Takes a lock that mirrors the sharing of the mode; false when another holder has one.
+bool LockForMode(int fd, int mode) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = mode == kVFileRead ? F_RDLCK : F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0 || (errno != EAGAIN && errno != EACCES);
+}
+
+// One attempt at the OS open; the runtime's error number on failure (0 on success).
+int TryOsOpen(VFileEntry &e, int mode, int *fdOut) {
+  char path[kMaxPath];
+  char os[4 * kMaxPath];
+  if (!VFileEntryPath(&e, path) || !PathToOs(path, os, sizeof os)) return ENOENT;
+  int flags = O_CLOEXEC;
+  if (mode == kVFileRead) flags |= O_RDONLY;
+  else if (mode == kVFileReadWrite) flags |= O_RDWR;
+  else flags |= O_RDWR | O_CREAT;
+  int fd = ::open(os, flags, 0666);
+  if (fd < 0) return errno;
+  if (mode != kVFileRead) {
+    // A file whose write permission is off counts as read-only, whoever runs us.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) {
+      ::close(fd);
+      return EACCES;
+    }
+  }
+  if (!LockForMode(fd, mode)) {
+    ::close(fd);
+    return EACCES;
+  }
+  // Truncation waits for the lock, so a file someone else holds is never emptied.
+  if (mode == kVFileCreate && ::ftruncate(fd, 0) != 0) {
+    int err = errno;
+    ::close(fd);
+    return err;
+  }
+  *fdOut = fd;
+  return 0;
+}
+
+const char *StreamMode(int mode) {
+  return mode == kVFileRead ? "rb" : mode == kVFileReadWrite ? "r+b" : "w+b";
+}
+
+// Asks or decides whether a locked file is tried again. 1 retry, 0 give up (825 posted).
+int LockedFileRetry(VFileEntry &e, int mode, std::uint32_t *firstFailure) {
+  if (!g_retryPrompt) {
+    PostWithName(kMsgFileLocked, e);
+    return 0;
+  }
+  if (g_fileTimeout > 0) {
+    std::uint32_t now = GetTickHundredths();
+    if (*firstFailure == 0) *firstFailure = now ? now : 1;
+    if (now - *firstFailure < static_cast<std::uint32_t>(g_fileTimeout) * 100u) {
+      ::usleep(20000);  // a pause, not a spin, between quiet retries
+      return 1;
+    }
+  }
+  if (g_automationServer || (g_fileTimeout == 0 && GetProgramFileOption())) {
+    PostWithName(kMsgFileLocked, e);
+    return 0;
+  }
+  // With the user interface suppressed nobody can answer: the open ends as Cancel.
+  if (IsUserInterfaceSuppressed()) {
+    PostWithName(kMsgFileLocked, e);
+    return 0;
+  }
+  char path[kMaxPath];
+  VFileEntryPath(&e, path);
+  const char *question = LoadResString(mode == kVFileRead ? kMsgRetryReadQuestion
+                                                          : kMsgRetryWriteQuestion);
+  int answer = ShowButtonMessage("Retry", "Cancel", nullptr, question ? question : "%s", path);
+  if (answer == 0) {
+    *firstFailure = 0;
+    return 1;
+  }
+  PostWithName(kMsgFileLocked, e);
+  return 0;
+}
+
+// Closes the OS handles of other idle entries naming the same file; true when any.
+bool CloseIdleTwins(const VFileEntry *self) {
+  bool closed = false;
+  for (std::size_t i = 0; i < g_table.size(); ++i) {
+    VFileEntry &other = g_table[i];
+    if (&other == self || !IsIdle(other) || !other.name || !self->name) continue;
+    if (other.name->directory == self->name->directory &&
+        std::strcmp(other.name->name, self->name->name) == 0) {
+      VFileCloseOs(static_cast<int>(i) + kVFileFirstHandle);
+      closed = true;
+    }
+  }
+  return closed;
+}
+
+// Opens the OS handles of an entry; the entry's mode and stream bit are set. Keeps the
+// open count when keepCount is set (an upgrade), else makes it 1.
+int OpenOsHandles(int handle, VFileEntry *ep, int mode, bool stream, int *changed,
+                  bool keepCount) {
+  std::uint32_t firstFailure = 0;
+  for (;;) {
+    VFileEntry &e = *ep;
+    int fd = -1;
+    int err;
+    if (g_openOsHandles < GetMaxFiles()) {
+      err = TryOsOpen(e, mode, &fd);
+    } else {
+      err = EMFILE;
+    }
+    if (err == 0) {
+      if (stream) {
+        std::FILE *f = ::fdopen(fd, StreamMode(mode));
+        if (!f) {
+          ::close(fd);
+          return -1;
+        }
+        e.stream = f;
+        e.descriptor = -1;
+      } else {
+        e.descriptor = fd;
+        e.stream = nullptr;
+      }
+      std::int64_t now = DescriptorModTime(fd);
+      if (now != e.modTime) {
+        CacheForget(handle);
+        if (e.modTime != 0 && e.modTime != -1 && changed) *changed |= 1;
+      }
+      e.modTime = now;
+      ++g_openOsHandles;
+      if (!keepCount) SetOpenCount(e, 1);
+      if (!stream) {
+        struct stat st;
+        e.length = ::fstat(fd, &st) == 0 ? static_cast<std::int32_t>(st.st_size) : 0;
+        e.position = 0;
+      }
+      return handle;
+    }
+    switch (err) {
+      case ENOENT:
+      case ENOTDIR:
+      case ENOSPC:
+        PostWithName(kMsgFileNotFound, e);
+        return -1;
+      case EEXIST:
+        PostWithName(kMsgFileExists, e);
+        return -1;
+      case ENFILE:
+      case EMFILE:
+        if (VFileCloseLeastUsed()) continue;
+        PostWithName(kMsgTooManyFiles, e);
+        return -1;
+      case EACCES:
+      case EPERM:
+      case ETXTBSY:
+        // Our own idle handles of the same file hold its lock for nobody: let go first.
+        if (CloseIdleTwins(ep)) continue;
+        if (mode == kVFileCreate) return -1;
+        if (LockedFileRetry(e, mode, &firstFailure)) continue;
+        return -1;
+      default: {
+        if (mode == kVFileCreate) return -1;
+        char number[16];
+        std::snprintf(number, sizeof number, "%d", err);
+        char path[kMaxPath];
+        VFileEntryPath(&e, path);
+        PostError(4, kMsgFileOsError, number, path);
+        return -1;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<VFileEntry> &VFileTable() { return g_table; }
+
+VFileEntry *VFileEntryQuiet(int handle) {
+  if (handle < kVFileFirstHandle) return nullptr;
+  std::size_t index = static_cast<std::size_t>(handle - kVFileFirstHandle);
+  if (index >= g_table.size() || !(g_table[index].flags & kVFileInUse)) return nullptr;
+  return &g_table[index];
+}
+
+bool VFileEntryPath(const VFileEntry *entry, char *dst) {
+  dst[0] = 0;
+  if (!entry || !entry->name) return false;
+  FileRecordPath(entry->name, dst);
+  return dst[0] != 0;
+}
+
+std::int64_t OsModTime(const char *osPath) {
+  struct stat st;
+  if (::stat(osPath, &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+std::int64_t DescriptorModTime(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+bool WriteAllAt(int fd, const void *data, std::size_t n, std::int64_t offset) {
+  const char *p = static_cast<const char *>(data);
+  while (n > 0) {
+    ssize_t w = ::pwrite(fd, p, n, offset);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (w == 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+    offset += w;
+  }
+  return true;
+}
+
+int VFileIndex(int handle) {
+  if (!VFileEntryQuiet(handle)) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", handle);
+    PostError(4, kMsgBadFileHandle, number, nullptr);
+    return -1;
+  }
+  return handle - kVFileFirstHandle;
+}
+
+VFileEntry *VFileEntryOf(int handle) { return VFileEntryQuiet(handle); }
+
+int VFileTableSize() { return static_cast<int>(g_table.size()); }
+
+int VFileFree(int handle) {
+  int index = VFileIndex(handle);
+  if (index < 0) return -1;
+  // Written back before the blocks are forgotten: nothing the caller wrote is lost.
+  VFileCloseOs(handle);
+  CacheForget(handle);
+  VFileEntry &e = g_table[static_cast<std::size_t>(index)];
+  if (e.name) ffree2(&e.name);
+  std::memset(&e, 0, sizeof e);
+  e.descriptor = -1;
+  return 0;
+}
+
+void FreeVFileTable() {
+  for (std::size_t i = 0; i < g_table.size(); ++i)
+    if (g_table[i].flags & kVFileInUse) VFileFree(static_cast<int>(i) + kVFileFirstHandle);
+  std::vector<VFileEntry>().swap(g_table);
+}
+
+int VFileSetCharset(int handle, int charset) {
+  VFileEntry *e = VFileEntryQuiet(handle);
+  if (!e) return -1;
+  e->charset = static_cast<std::int8_t>(charset);
+  return 0;
+}
+
+int VFileGetCharset(int handle) {
+  VFileEntry *e = VFileEntryQuiet(handle);
+  return e ? e->charset : -1;
+}
+
+int VFileAccessMode(int handle) {
+  VFileEntry *e = VFileEntryQuiet(handle);
+  return e ? EntryMode(*e) : 1;
+}
+
+int VFileLength(int handle) {
+  VFileEntry *e = VFileEntryQuiet(handle);
+  return e ? e->length : -1;
+}
+
+int VFileOpenCount(int handle) {
+  VFileEntry *e = VFileEntryQuiet(handle);
+  return e ? OpenCount(*e) : 0;
+}
+
+int VFileOpenOsHandles() { return g_openOsHandles; }
+int VFileIdleEntries() { return g_idleEntries; }
+
+int GetMaxFiles() {
+  if (g_maxFiles < 0) {
+    PrepareRegistryRead(kHkeyLocalMachine, kCommonSettingsKey, nullptr, kMaxFilesDefault,
+                        "MaxFiles", kRegReadNumber);
+    g_maxFiles = ClampMaxFiles(static_cast<std::int32_t>(ReadRegistryValue(nullptr, 0)));
+  }
+  return g_maxFiles;
+}
+
+void SetMaxFiles(int limit) { g_maxFiles = limit < 0 ? -1 : ClampMaxFiles(limit); }
+void SetFileTimeout(int seconds) { g_fileTimeout = seconds < 0 ? 0 : seconds; }
+int GetFileTimeout() { return g_fileTimeout; }
+bool SetFileRetryPrompt(bool enabled) {
+  bool old = g_retryPrompt;
+  g_retryPrompt = enabled;
+  return old;
+}
+bool GetFileRetryPrompt() { return g_retryPrompt; }
+void SetAutomationServerMode(bool on) { g_automationServer = on; }
+void SetProgramFileOptionHook(ProgramFileOptionHook hook) { g_programFileOption = hook; }
+int GetProgramFileOption() { return g_programFileOption ? g_programFileOption() : 0; }
+
+int VFileModeFromOpenFlags(int flags) {
+  if (flags & 0x100) return kVFileCreate;
+  if (flags & 3) return kVFileReadWrite;
+  return kVFileRead;
+}
+
+int VFileOpen(int handle, int mode, int streamAccess, int *changed) {
+  if (handle < kVFileFirstHandle) return -1;
+  if (VFileIndex(handle) < 0) return -1;
+  if (mode < kVFileRead || mode > kVFileCreate) mode = kVFileRead;
+  const bool stream = streamAccess != 0;
+  VFileEntry *e = VFileEntryQuiet(handle);
+  if (HasOsHandles(*e)) {
+    const bool sameKind = ((e->flags & kVFileStreamBit) != 0) == stream;
+    const int have = EntryMode(*e);
+    const bool covers = have == mode || have == kVFileCreate ||
+                        (have == kVFileReadWrite && mode == kVFileRead);
+    if (sameKind && covers) {
+      if (IsIdle(*e)) {
+        --g_idleEntries;
+        // The file may have changed on disk while idle: its blocks are stale then.
+        int fd = e->stream ? ::fileno(e->stream) : e->descriptor;
+        std::int64_t now = DescriptorModTime(fd);
+        if (now != e->modTime) {
+          CacheForget(handle);
+          if (changed && e->modTime != 0 && e->modTime != -1) *changed |= 1;
+          e->modTime = now;
+          if (!stream) {
+            struct stat st;
+            if (::fstat(fd, &st) == 0) e->length = static_cast<std::int32_t>(st.st_size);
+          }
+        }
+      }
+      SetOpenCount(*e, OpenCount(*e) + 1);
+      e->position = 0;
+      if (e->stream) std::rewind(e->stream);
+      return handle;
+    }
+    if (OpenCount(*e) > 0) {
+      if (sameKind && have == kVFileRead && mode == kVFileReadWrite) {
+        VFileCloseOs(handle);
+        e = VFileEntryQuiet(handle);
+        SetEntryMode(*e, kVFileReadWrite);
+        if (OpenOsHandles(handle, e, kVFileReadWrite, stream, changed, true) == handle)
+          return handle;
+        // Back to reading so the other users keep their file.
+        SetEntryMode(*e, kVFileRead);
+        int saveChanged = 0;
+        OpenOsHandles(handle, e, kVFileRead, stream, &saveChanged, true);
+        return -1;
+      }
+      PostWithName(kMsgFileInUseOtherMode, *e);
+      return -1;
+    }
+    VFileCloseOs(handle);
+    e = VFileEntryQuiet(handle);
+  }
+  SetEntryMode(*e, mode);
+  if (stream) e->flags |= kVFileStreamBit;
+  else e->flags &= ~kVFileStreamBit;
+  e->idleAge = 1;
+  for (VFileEntry &other : g_table)
+    if (&other != e && IsIdle(other)) ++other.idleAge;
+  if (mode == kVFileCreate) CacheForget(handle);
+  return OpenOsHandles(handle, e, mode, stream, changed, false);
+}
+
+int VFileOpenBinary(int handle, int mode, int *changed) {
+  return VFileOpen(handle, mode, 0, changed);
+}
+
+int VFileOpenStream(int handle, int mode, int *changed) {
+  int rc = VFileOpen(handle, mode, 1, changed);
+  return rc < 0 ? 0 : rc;
+}
+
+int VFileRelease(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= g_table.size() ||
+      !(g_table[static_cast<std::size_t>(index)].flags & kVFileInUse))
+    return 0;
+  VFileEntry &e = g_table[static_cast<std::size_t>(index)];
+  int handle = index + kVFileFirstHandle;
+  if (OpenCount(e) == 0) {
+    char number[16];
+    std::snprintf(number, sizeof number, "#%d", handle);
+    PostError(4, kMsgFileNotOpen, number, nullptr);
+    return 0;
+  }
+  SetOpenCount(e, OpenCount(e) - 1);
+  if (OpenCount(e) == 0 && HasOsHandles(e)) {
+    if (EntryMode(e) == kVFileRead) {
+      ++g_idleEntries;
+    } else {
+      VFileCloseOs(handle);
+    }
+  }
+  return 1;
+}
+
+int VFileClose(int handle) {
+  int index = VFileIndex(handle);
+  if (index < 0) return -1;
+  return VFileRelease(index) ? 0 : -1;
+}
+
+int VFileCloseOs(int handle) {
+  VFileEntry *e = VFileEntryQuiet(handle);
+  if (!e) return -1;
+  if (!HasOsHandles(*e)) return 0;
+  if (IsIdle(*e)) --g_idleEntries;
+  int rc = 0;
+  if (e->descriptor >= 0) {
+    if (VFileFlushBlocks(handle) < 0) rc = -1;
+    if (::close(e->descriptor) != 0) rc = -1;
+    e->descriptor = -1;
+    --g_openOsHandles;
+  }
+  if (e->stream) {
+    if (std::fclose(e->stream) != 0) rc = -1;
+    e->stream = nullptr;
+    --g_openOsHandles;
+  }
+  char path[kMaxPath];
+  char os[4 * kMaxPath];
+  e->modTime = -1;
+  if (VFileEntryPath(e, path) && PathToOs(path, os, sizeof os)) e->modTime = OsModTime(os);
+  return rc;
+}
+
+int VFileCloseOsIfOpen(int handle) {
+  if (VFileIndex(handle) < 0) return -1;
+  VFileEntry *e = VFileEntryQuiet(handle);
+  return HasOsHandles(*e) ? VFileCloseOs(handle) : 0;
+}
+
+void VFileCloseIdle() {
+  for (std::size_t i = 0; i < g_table.size(); ++i)
+    if (IsIdle(g_table[i])) VFileCloseOs(static_cast<int>(i) + kVFileFirstHandle);
+}
+
+void VFileCloseAllIdle() { VFileCloseIdle(); }
+
+int VFileCloseLeastUsed() {
+  std::size_t best = g_table.size();
+  for (std::size_t i = 0; i < g_table.size(); ++i) {
+    if (!IsIdle(g_table[i])) continue;
+    if (best == g_table.size() || g_table[i].idleAge > g_table[best].idleAge) best = i;
+  }
+  if (best == g_table.size()) return 0;
+  VFileCloseOs(static_cast<int>(best) + kVFileFirstHandle);
+  return 1;
+}
+
+int VFileSeek(int handle, std::int32_t offset, int origin) {
+  VFileEntry *e = VFileEntryQuiet(handle);
+  if (!e) return -1;
+  std::int64_t pos = e->position;
+  switch (origin) {
+    case 0: pos = offset; break;
+    case 1: pos = static_cast<std::int64_t>(e->position) + offset; break;
+    case 2: pos = static_cast<std::int64_t>(e->length) + offset; break;
+    default: return e->position;
+  }
+  if (pos < 0 || pos > INT32_MAX) return -1;
+  e->position = static_cast<std::int32_t>(pos);
+  return e->position;
+}
+
+int VFileTell(int handle) {
+  VFileEntry *e = VFileEntryQuiet(handle);
+  return e ? e->position : -1;
+}
+
+int VFileRead(int handle, void *buffer, int n) {
+  VFileEntry *e = VFileEntryQuiet(handle);
+  if (!e || n < 0 || (n > 0 && !buffer)) return -1;
+  if (e->descriptor < 0) return -1;
+  if (n == 0) return 0;
+  if (VFileCacheActive()) return CacheRead(e, handle, buffer, n);
+  char *p = static_cast<char *>(buffer);
+  int total = 0;
+  while (total < n) {
+    ssize_t r = ::pread(e->descriptor, p + total, static_cast<std::size_t>(n - total),
+                        static_cast<std::int64_t>(e->position) + total);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (r == 0) break;
+    total += static_cast<int>(r);
+  }
+  e->position += total;
+  return total;
+}
+
+int VFileWrite(int handle, const void *buffer, int n) {
+  VFileEntry *e = VFileEntryQuiet(handle);
+  if (!e || n < 0 || (n > 0 && !buffer)) return -1;
+  if (e->descriptor < 0 || EntryMode(*e) == kVFileRead) return -1;
+  if (n == 0) return 0;
+  if (static_cast<std::int64_t>(e->position) + n > INT32_MAX) return -1;
+  if (VFileCacheActive()) return CacheWrite(e, handle, buffer, n);
+  if (!WriteAllAt(e->descriptor, buffer, static_cast<std::size_t>(n), e->position)) return -1;
+  e->position += n;
+  if (e->position > e->length) e->length = e->position;
+  return n;
+}
+
+int VFileReadText(int handle, char *buffer, int n) {
+  if (!buffer || n < 0) return -1;
+  int got = VFileRead(handle, buffer, n);
+  if (got < 0) {
+    buffer[0] = 0;
+    return got;
+  }
+  buffer[got] = 0;
+  int from = VFileGetCharset(handle);
+  int to = SystemCharset();
+  if (got > 0 && from > 0 && from != to) ConvertCharset(buffer, from, to);
+  return got;
+}
+
+int SetFileSize(int descriptor, std::int64_t size) {
+  if (descriptor < 0 || size < 0) return -1;
+  return ::ftruncate(descriptor, size) == 0 ? 0 : -1;
+}
+
+int VFileTruncate(int handle, std::int32_t length) {
+  VFileEntry *e = VFileEntryQuiet(handle);
+  if (!e || e->descriptor < 0 || length < 0) return -1;
+  if (SetFileSize(e->descriptor, length) != 0) return -1;
+  std::int32_t old = e->length;
+  CacheTruncate(handle, old, length);
+  e->length = length;
+  return 0;
+}
+
+int VFileCopy(int from, int to, int append) {
+  if (!VFileEntryQuiet(from) || !VFileEntryQuiet(to)) {
+    VFileIndex(VFileEntryQuiet(from) ? to : from);
+    return 0;
+  }
+  VFileFlushBlocks(from);
+  if (VFileOpenBinary(from, kVFileRead, nullptr) < 0) return 0;
+  if (VFileOpenBinary(to, append ? kVFileReadWrite : kVFileCreate, nullptr) < 0) {
+    VFileClose(from);
+    return 0;
+  }
+  // The copy bypasses the cache: the destination's blocks are written back and dropped.
+  VFileDropBlocks(to);
+  VFileEntry *src = VFileEntryQuiet(from);
+  VFileEntry *dst = VFileEntryQuiet(to);
+  std::int64_t out = append ? dst->length : 0;
+  std::int64_t in = 0;
+  char buffer[4096];
+  bool ok = true;
+  for (;;) {
+    ssize_t r = ::pread(src->descriptor, buffer, sizeof buffer, in);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      ok = false;
+      break;
+    }
+    if (r == 0) break;
+    if (!WriteAllAt(dst->descriptor, buffer, static_cast<std::size_t>(r), out)) {
+      ok = false;
+      break;
+    }
+    in += r;
+    out += r;
+  }
+  dst->length = static_cast<std::int32_t>(out);
+  dst->position = 0;
+  if (!ok) {
+    char name[kMaxPath];
+    EntryName(*dst, name);
+    PostError(4, kMsgCopyFailed, name, nullptr);
+  }
+  VFileClose(from);
+  VFileClose(to);
+  return ok ? 1 : 0;
+}
+
+int IsCompoundDocumentFile(const char *path) {
+  char os[4 * kMaxPath];
+  if (!path || !PathToOs(path, os, sizeof os)) return 0;
+  int fd = ::open(os, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  unsigned char magic[8];
+  ssize_t r = ::pread(fd, magic, sizeof magic, 0);
+  ::close(fd);
+  static const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  return r == 8 && std::memcmp(magic, kSignature, 8) == 0 ? 1 : 0;
+}
+
+int StatFile(const char *path, struct stat *st) {
+  char os[4 * kMaxPath];
+  if (!path || !st || std::strlen(path) >= kMaxPath || !PathToOs(path, os, sizeof os))
+    return -1;
+  return ::stat(os, st);
+}
+
+int RenameFile(const char *from, const char *to) {
+  char a[4 * kMaxPath], b[4 * kMaxPath];
+  if (!from || !to || std::strlen(from) >= kMaxPath || std::strlen(to) >= kMaxPath ||
+      !PathToOs(from, a, sizeof a) || !PathToOs(to, b, sizeof b))
+    return -1;
+  return std::rename(a, b);
+}
+
+int RemoveFile(const char *path) {
+  char os[4 * kMaxPath];
+  if (!path || std::strlen(path) >= kMaxPath || !PathToOs(path, os, sizeof os)) return -1;
+  return ::unlink(os);
+}
+
+int CheckFileAccess(const char *path, int mode) {
+  char os[4 * kMaxPath];
+  if (!path || std::strlen(path) >= kMaxPath || !PathToOs(path, os, sizeof os)) return -1;
+  int how = F_OK;
+  if (mode & 2) how |= W_OK;
+  if (mode & 4) how |= R_OK;
+  if (::access(os, how) != 0) return -1;
+  if (mode & 2) {
+    // The write permission bits stand for the read-only attribute, even for root.
+    struct stat st;
+    if (::stat(os, &st) == 0 && !S_ISDIR(st.st_mode) &&
+        !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+      return -1;
+  }
+  return 0;
+}
+
+int IsFileLocked(const char *path) {
+  bool old = SetFileRetryPrompt(false);
+  int handle = NewVFileHandleUnchecked(path, kKindRaster);
+  int locked = 1;
+  if (handle) {
+    if (VFileOpenBinary(handle, kVFileReadWrite, nullptr) >= 0) {
+      locked = 0;
+      VFileClose(handle);
+    }
+    VFileFree(handle);
+  }
+  SetFileRetryPrompt(old);
+  if (locked) ClearErrors();
+  return locked;
+}
+
+int CanWriteFile(const char *path, int checkLock) {
+  if (!path) return 0;
+  if (CheckFileAccess(path, 0) != 0) {
+    // Tried by creating it, then removed again: the test leaves nothing behind.
+    bool old = SetFileRetryPrompt(false);
+    int handle = NewVFileHandleUnchecked(path, kKindRaster);
+    int ok = 0;
+    if (handle) {
+      if (VFileOpenBinary(handle, kVFileCreate, nullptr) >= 0) {
+        ok = 1;
+        VFileClose(handle);
+        VFileCloseOsIfOpen(handle);
+        VFileDeleteFile(handle);
+      }
+      VFileFree(handle);
+    }
+    SetFileRetryPrompt(old);
+    if (!ok) ClearErrors();
+    return ok;
+  }
+  if (!checkLock) return 0;
+  return IsFileLocked(path) ? 0 : 1;
+}
+
+void VFileShutdown() {
+  VFileCloseIdle();
+  VFileFlushBlocks(-1);
+  CacheFree();
+}
+
+}  // namespace cv

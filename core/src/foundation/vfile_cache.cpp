@@ -1,0 +1,372 @@
+// The block cache of binary file access: 400 blocks of 512 bytes shared by every file,
+// least recently used replaced first, written back when dirty. An index of node numbers
+// sorted by (file handle, block number) finds a block; a ring orders the nodes by use.
+//
+// Invariant: the bytes of a block's slot past its used size are zero, so that a block
+// that grows (a write past the end, a truncation upwards) shows zeros as the file does.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "memory_handle.h"
+#include "numbers.h"
+#include "vfile.h"
+#include "vfile_internal.h"
+
+namespace cv {
+
+namespace {
+
+constexpr std::uint16_t kNil = 0xFFFF;
+constexpr int kSpare = kVFileCacheBlocks;  // the search-key node
+
+struct CacheNode {
+  std::int32_t block;
+  std::int32_t file;
+  std::uint16_t used;
+  std::uint16_t slot;
+  std::uint8_t dirty;
+  std::uint16_t prev;  // towards the most recent end
+  std::uint16_t next;  // towards the least recent end
+};
+
+struct BlockCache {
+  CacheNode nodes[kVFileCacheBlocks + 1];
+  std::uint16_t index[kVFileCacheBlocks];
+  std::uint16_t mostRecent;
+  std::uint16_t leastRecent;
+  unsigned char data[kVFileCacheBlocks][kVFileBlockSize];
+};
+
+BlockCache *g_cache = nullptr;
+
+unsigned char *Slot(int node) { return g_cache->data[g_cache->nodes[node].slot]; }
+
+int CompareKey(const void *key, const void *record) {
+  const CacheNode &a = *static_cast<const CacheNode *>(key);
+  const CacheNode &b = g_cache->nodes[*static_cast<const std::uint16_t *>(record)];
+  if (a.file != b.file) return a.file < b.file ? -1 : 1;
+  if (a.block != b.block) return a.block < b.block ? -1 : 1;
+  return 0;
+}
+
+void Unlink(int n) {
+  CacheNode &node = g_cache->nodes[n];
+  if (node.prev != kNil) g_cache->nodes[node.prev].next = node.next;
+  else g_cache->mostRecent = node.next;
+  if (node.next != kNil) g_cache->nodes[node.next].prev = node.prev;
+  else g_cache->leastRecent = node.prev;
+  node.prev = node.next = kNil;
+}
+
+void LinkMostRecent(int n) {
+  CacheNode &node = g_cache->nodes[n];
+  node.prev = kNil;
+  node.next = g_cache->mostRecent;
+  if (g_cache->mostRecent != kNil) g_cache->nodes[g_cache->mostRecent].prev = static_cast<std::uint16_t>(n);
+  g_cache->mostRecent = static_cast<std::uint16_t>(n);
+  if (g_cache->leastRecent == kNil) g_cache->leastRecent = static_cast<std::uint16_t>(n);
+}
+
+void LinkLeastRecent(int n) {
+  CacheNode &node = g_cache->nodes[n];
+  node.next = kNil;
+  node.prev = g_cache->leastRecent;
+  if (g_cache->leastRecent != kNil) g_cache->nodes[g_cache->leastRecent].next = static_cast<std::uint16_t>(n);
+  g_cache->leastRecent = static_cast<std::uint16_t>(n);
+  if (g_cache->mostRecent == kNil) g_cache->mostRecent = static_cast<std::uint16_t>(n);
+}
+
+void Touch(int n) {
+  if (g_cache->mostRecent == n) return;
+  Unlink(n);
+  LinkMostRecent(n);
+}
+
+// Where node n stands in the index, found by its current key.
+int IndexPosition(int n) {
+  const CacheNode &node = g_cache->nodes[n];
+  int found = 0;
+  void *pos = BinarySearch(&node, g_cache->index, kVFileCacheBlocks, sizeof(std::uint16_t),
+                           CompareKey, &found);
+  int at = static_cast<int>(static_cast<std::uint16_t *>(pos) - g_cache->index);
+  // Equal keys (the dropped nodes share one) sit together: look both ways from the hit.
+  for (int i = at; i < kVFileCacheBlocks && CompareKey(&node, &g_cache->index[i]) == 0; ++i)
+    if (g_cache->index[i] == n) return i;
+  for (int i = at - 1; i >= 0 && CompareKey(&node, &g_cache->index[i]) == 0; --i)
+    if (g_cache->index[i] == n) return i;
+  for (int i = 0; i < kVFileCacheBlocks; ++i)
+    if (g_cache->index[i] == n) return i;
+  return -1;
+}
+
+// Gives node n a new key and moves it to the place that key has in the index;
+// dropped nodes (file 0) go to the front.
+void Rekey(int n, int file, std::int32_t block) {
+  std::uint16_t *idx = g_cache->index;
+  int at = IndexPosition(n);
+  int to = 0;
+  if (file != 0) {
+    // Searched with the spare node while n still holds its old key, so the index
+    // stays sorted for the search.
+    CacheNode &key = g_cache->nodes[kSpare];
+    key.file = file;
+    key.block = block;
+    int found = 0;
+    void *pos = BinarySearch(&key, idx, kVFileCacheBlocks, sizeof(std::uint16_t),
+                             CompareKey, &found);
+    to = static_cast<int>(static_cast<std::uint16_t *>(pos) - idx);
+    if (to > at) --to;  // counted with n still in its old place
+  }
+  CacheNode &node = g_cache->nodes[n];
+  node.file = file;
+  node.block = block;
+  if (to > at) {
+    std::memmove(idx + at, idx + at + 1, sizeof(std::uint16_t) * static_cast<std::size_t>(to - at));
+  } else if (to < at) {
+    std::memmove(idx + to + 1, idx + to, sizeof(std::uint16_t) * static_cast<std::size_t>(at - to));
+  }
+  idx[to] = static_cast<std::uint16_t>(n);
+}
+
+int Find(int file, std::int32_t block) {
+  CacheNode &key = g_cache->nodes[kSpare];
+  key.file = file;
+  key.block = block;
+  int found = 0;
+  void *pos = BinarySearch(&key, g_cache->index, kVFileCacheBlocks, sizeof(std::uint16_t),
+                           CompareKey, &found);
+  return found ? *static_cast<std::uint16_t *>(pos) : -1;
+}
+
+void Drop(int n) {
+  CacheNode &node = g_cache->nodes[n];
+  std::memset(Slot(n), 0, kVFileBlockSize);
+  Rekey(n, 0, 0);
+  node.used = 0;
+  node.dirty = 0;
+  Unlink(n);
+  LinkLeastRecent(n);
+}
+
+bool WriteBack(int n) {
+  CacheNode &node = g_cache->nodes[n];
+  VFileEntry *e = VFileEntryQuiet(node.file);
+  if (!e || e->descriptor < 0) return false;
+  if (node.used &&
+      !WriteAllAt(e->descriptor, Slot(n), node.used,
+                  static_cast<std::int64_t>(node.block) * kVFileBlockSize))
+    return false;
+  node.dirty = 0;
+  return true;
+}
+
+// A node for (file, block): found, or the least recently used one re-keyed (loaded
+// from the file when asked). -1 when the victim's file could not be written back or
+// the load failed.
+int GetBlock(int file, std::int32_t block, bool load, int fd) {
+  int n = Find(file, block);
+  if (n >= 0) {
+    Touch(n);
+    return n;
+  }
+  n = g_cache->leastRecent;
+  if (g_cache->nodes[n].dirty && VFileFlushBlocks(g_cache->nodes[n].file) < 0) return -1;
+  Rekey(n, file, block);
+  CacheNode &node = g_cache->nodes[n];
+  node.used = 0;
+  node.dirty = 0;
+  Touch(n);
+  unsigned char *slot = Slot(n);
+  if (!load) {
+    std::memset(slot, 0, kVFileBlockSize);
+    return n;
+  }
+  ssize_t r;
+  do {
+    r = ::pread(fd, slot, kVFileBlockSize, static_cast<std::int64_t>(block) * kVFileBlockSize);
+  } while (r < 0 && errno == EINTR);
+  if (r < 0) {
+    Drop(n);
+    return -1;
+  }
+  if (r < kVFileBlockSize) std::memset(slot + r, 0, static_cast<std::size_t>(kVFileBlockSize - r));
+  node.used = static_cast<std::uint16_t>(r);
+  return n;
+}
+
+}  // namespace
+
+int VFileCacheInit() {
+  if (g_cache) return 1;
+  BlockCache *cache = nullptr;
+  if (!falloc2(sizeof(BlockCache), &cache, nullptr)) return 0;
+  g_cache = cache;
+  for (int i = 0; i <= kVFileCacheBlocks; ++i) {
+    CacheNode &node = g_cache->nodes[i];
+    node.block = 0;
+    node.file = 0;
+    node.used = 0;
+    node.slot = static_cast<std::uint16_t>(i < kVFileCacheBlocks ? i : 0);
+    node.dirty = 0;
+    node.prev = node.next = kNil;
+  }
+  g_cache->mostRecent = g_cache->leastRecent = kNil;
+  for (int i = 0; i < kVFileCacheBlocks; ++i) {
+    g_cache->index[i] = static_cast<std::uint16_t>(i);
+    LinkLeastRecent(i);
+  }
+  return 1;
+}
+
+void CacheFree() {
+  if (g_cache) ffree2(&g_cache);
+  g_cache = nullptr;
+}
+
+bool VFileCacheActive() { return g_cache != nullptr; }
+
+int VFileFlushBlocks(int handle) {
+  if (!g_cache) return 0;
+  for (int i = 0; i < kVFileCacheBlocks; ++i) {
+    int n = g_cache->index[i];
+    const CacheNode &node = g_cache->nodes[n];
+    if (node.file == 0 || !node.dirty) continue;
+    if (handle != -1 && node.file != handle) continue;
+    if (!WriteBack(n)) return -1;
+  }
+  return 0;
+}
+
+int VFileDropBlocks(int handle) {
+  if (!g_cache) return 0;
+  int rc = VFileFlushBlocks(handle);
+  CacheForget(handle);
+  return rc;
+}
+
+void CacheForget(int handle) {
+  if (!g_cache || handle <= 0) return;
+  for (int n = 0; n < kVFileCacheBlocks; ++n)
+    if (g_cache->nodes[n].file == handle) Drop(n);
+}
+
+int VFileCachedBlocks(int handle) {
+  if (!g_cache) return 0;
+  int count = 0;
+  for (int n = 0; n < kVFileCacheBlocks; ++n)
+    if (g_cache->nodes[n].file == handle && handle != 0) ++count;
+  return count;
+}
+
+void CacheTruncate(int handle, std::int32_t oldLength, std::int32_t newLength) {
+  if (!g_cache) return;
+  for (int n = 0; n < kVFileCacheBlocks; ++n) {
+    CacheNode &node = g_cache->nodes[n];
+    if (node.file != handle || handle == 0) continue;
+    std::int64_t start = static_cast<std::int64_t>(node.block) * kVFileBlockSize;
+    if (start >= newLength) {
+      Drop(n);
+      continue;
+    }
+    std::int64_t room = newLength - start;
+    std::uint16_t used = static_cast<std::uint16_t>(room < kVFileBlockSize ? room : kVFileBlockSize);
+    if (used < node.used) {
+      std::memset(Slot(n) + used, 0, node.used - used);
+      node.used = used;
+      node.dirty = 1;
+    } else if (used > node.used) {
+      node.used = used;  // the slot already holds zeros there
+      node.dirty = 1;
+    }
+  }
+  (void)oldLength;
+}
+
+void CacheMarkFull(int handle, std::int32_t fromBlock, std::int32_t toBlock) {
+  if (!g_cache) return;
+  for (int n = 0; n < kVFileCacheBlocks; ++n) {
+    CacheNode &node = g_cache->nodes[n];
+    if (node.file == handle && handle != 0 && node.block >= fromBlock &&
+        node.block < toBlock)
+      node.used = kVFileBlockSize;
+  }
+}
+
+int CacheRead(VFileEntry *e, int handle, void *buffer, int n) {
+  unsigned char *out = static_cast<unsigned char *>(buffer);
+  std::int64_t pos = e->position;
+  int copied = 0;
+  while (copied < n) {
+    std::int32_t block = static_cast<std::int32_t>(pos / kVFileBlockSize);
+    int off = static_cast<int>(pos % kVFileBlockSize);
+    int node = GetBlock(handle, block, true, e->descriptor);
+    if (node < 0) {
+      // No block to be had: the rest is read straight from the file.
+      ssize_t r;
+      do {
+        r = ::pread(e->descriptor, out + copied, static_cast<std::size_t>(n - copied), pos);
+      } while (r < 0 && errno == EINTR);
+      if (r < 0) return -1;
+      copied += static_cast<int>(r);
+      pos += r;
+      break;
+    }
+    int used = g_cache->nodes[node].used;
+    if (off >= used) break;
+    int chunk = used - off;
+    if (chunk > n - copied) chunk = n - copied;
+    std::memcpy(out + copied, Slot(node) + off, static_cast<std::size_t>(chunk));
+    copied += chunk;
+    pos += chunk;
+    if (off + chunk < kVFileBlockSize) break;
+  }
+  e->position = static_cast<std::int32_t>(pos);
+  return copied;
+}
+
+int CacheWrite(VFileEntry *e, int handle, const void *buffer, int n) {
+  const unsigned char *in = static_cast<const unsigned char *>(buffer);
+  std::int64_t pos = e->position;
+  int done = 0;
+  while (done < n) {
+    std::int32_t block = static_cast<std::int32_t>(pos / kVFileBlockSize);
+    int off = static_cast<int>(pos % kVFileBlockSize);
+    int chunk = kVFileBlockSize - off;
+    if (chunk > n - done) chunk = n - done;
+    std::int64_t end = pos + chunk;
+    // A write that reaches past the block of the old end grows the file at once, so
+    // the blocks between read back as the zeros the file now holds.
+    if (end > e->length) {
+      std::int32_t oldEndBlock = e->length > 0 ? (e->length - 1) / kVFileBlockSize : 0;
+      if (block > oldEndBlock) {
+        if (SetFileSize(e->descriptor, end) != 0) {
+          e->position = static_cast<std::int32_t>(pos);
+          return -1;
+        }
+        CacheMarkFull(handle, oldEndBlock, block);
+      }
+    }
+    bool whole = off == 0 && chunk == kVFileBlockSize;
+    int node = GetBlock(handle, block, !whole, e->descriptor);
+    if (node < 0) {
+      if (!WriteAllAt(e->descriptor, in + done, static_cast<std::size_t>(chunk), pos)) {
+        e->position = static_cast<std::int32_t>(pos);
+        return -1;
+      }
+    } else {
+      CacheNode &cn = g_cache->nodes[node];
+      std::memcpy(Slot(node) + off, in + done, static_cast<std::size_t>(chunk));
+      cn.dirty = 1;
+      if (off + chunk > cn.used) cn.used = static_cast<std::uint16_t>(off + chunk);
+    }
+    if (end > e->length) e->length = static_cast<std::int32_t>(end);
+    done += chunk;
+    pos = end;
+  }
+  e->position = static_cast<std::int32_t>(pos);
+  return done;
+}
+
+}  // namespace cv

@@ -1,0 +1,181 @@
+// Stream access of virtual files: characters and lines with the line terminator and
+// character set of the file, formatted writes, and the stream's own operations.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "charset.h"
+#include "vfile.h"
+#include "vfile_internal.h"
+
+namespace cv {
+
+namespace {
+
+constexpr int kCtrlZ = 26;
+
+std::FILE *StreamOf(int handle) {
+  VFileEntry *e = VFileEntryQuiet(handle);
+  return e ? e->stream : nullptr;
+}
+
+bool NeedsConversion(int fileCharset) {
+  int system = SystemCharset();
+  return fileCharset > 0 && system > 0 && fileCharset != system;
+}
+
+void ToSystem(char *text, int fileCharset) {
+  if (*text && NeedsConversion(fileCharset)) ConvertCharset(text, fileCharset, SystemCharset());
+}
+
+bool WriteBytes(std::FILE *f, const char *p, std::size_t n) {
+  return n == 0 || std::fwrite(p, 1, n, f) == n;
+}
+
+}  // namespace
+
+int VFileGetChar(int handle) {
+  VFileEntry *e = VFileEntryQuiet(handle);
+  if (!e || !e->stream) return -1;
+  int c = std::getc(e->stream);
+  if (c == EOF || c == kCtrlZ) return -1;
+  if (c == '\r') {
+    int next = std::getc(e->stream);
+    if (next != '\n' && next != EOF) std::ungetc(next, e->stream);
+    return '\n';
+  }
+  char one[2] = {static_cast<char>(c), 0};
+  ToSystem(one, e->charset);
+  return static_cast<unsigned char>(one[0]);
+}
+
+char *VFileGetLine(char *buffer, int size, int handle) {
+  if (!buffer || size < 1) return nullptr;
+  VFileEntry *e = VFileEntryQuiet(handle);
+  if (!e || !e->stream) return nullptr;
+  std::FILE *f = e->stream;
+  int count = 0;
+  const int room = size - 1;
+  buffer[0] = 0;
+  while (count < room) {
+    int c = std::getc(f);
+    if (c == EOF) break;
+    if (count == 0 && c == kCtrlZ) {
+      // A lone Ctrl-Z at the end (or in a one-byte read) ends the file.
+      int next = std::getc(f);
+      if (next == EOF || room == 1) {
+        if (next != EOF) std::ungetc(next, f);
+        return nullptr;
+      }
+      std::ungetc(next, f);
+    }
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && count + 1 < room) {
+        int next = std::getc(f);
+        if (next != '\n' && next != EOF) std::ungetc(next, f);
+      }
+      buffer[count++] = '\n';
+      buffer[count] = 0;
+      ToSystem(buffer, e->charset);
+      return buffer;
+    }
+    buffer[count++] = static_cast<char>(c);
+  }
+  if (count == 0) return nullptr;
+  buffer[count] = 0;
+  ToSystem(buffer, e->charset);
+  return buffer;
+}
+
+int VFilePutChar(int ch, int handle) {
+  VFileEntry *e = VFileEntryQuiet(handle);
+  if (!e || !e->stream) return -1;
+  if (ch == '\n') {
+    const char *term = CharsetLineTerminator(e->charset);
+    return WriteBytes(e->stream, term, std::strlen(term)) ? ch : -1;
+  }
+  char one[2] = {static_cast<char>(ch), 0};
+  if (one[0] && NeedsConversion(e->charset)) ConvertCharset(one, SystemCharset(), e->charset);
+  return std::fputc(static_cast<unsigned char>(one[0]), e->stream) == EOF ? -1 : ch;
+}
+
+int VFilePutText(char *text, int handle) {
+  VFileEntry *e = VFileEntryQuiet(handle);
+  if (!e || !e->stream || !text) return -1;
+  if (*text && NeedsConversion(e->charset)) ConvertCharset(text, SystemCharset(), e->charset);
+  const char *term = CharsetLineTerminator(e->charset);
+  std::size_t termLength = std::strlen(term);
+  const char *p = text;
+  // Line feeds are single bytes in every set we write, never a trail byte of ours:
+  // the text is in the file's set now, so bytes are scanned as they stand.
+  while (*p) {
+    const char *lf = std::strchr(p, '\n');
+    std::size_t n = lf ? static_cast<std::size_t>(lf - p) : std::strlen(p);
+    if (!WriteBytes(e->stream, p, n)) return -1;
+    if (!lf) break;
+    if (!WriteBytes(e->stream, term, termLength)) return -1;
+    p = lf + 1;
+  }
+  return 0;
+}
+
+int VFilePrintfV(int handle, const char *format, va_list args) {
+  if (!format) return -1;
+  char work[512];
+  int n = std::vsnprintf(work, sizeof work, format, args);
+  if (n < 0) return -1;
+  if (VFilePutText(work, handle) != 0) return -1;
+  return static_cast<int>(std::strlen(work));
+}
+
+int VFilePrintf(int handle, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  int n = VFilePrintfV(handle, format, args);
+  va_end(args);
+  return n;
+}
+
+std::size_t VFileReadItems(void *buffer, std::size_t size, std::size_t count, int handle) {
+  std::FILE *f = StreamOf(handle);
+  return f && buffer ? std::fread(buffer, size, count, f) : 0;
+}
+
+std::size_t VFileWriteItems(const void *buffer, std::size_t size, std::size_t count,
+                            int handle) {
+  std::FILE *f = StreamOf(handle);
+  return f && buffer ? std::fwrite(buffer, size, count, f) : 0;
+}
+
+int VFileStreamSeek(int handle, long offset, int origin) {
+  std::FILE *f = StreamOf(handle);
+  return f ? std::fseek(f, offset, origin) : -1;
+}
+
+long VFileStreamTell(int handle) {
+  std::FILE *f = StreamOf(handle);
+  return f ? std::ftell(f) : -1;
+}
+
+int VFileEof(int handle) {
+  std::FILE *f = StreamOf(handle);
+  return f ? std::feof(f) : 1;
+}
+
+int VFileError(int handle) {
+  std::FILE *f = StreamOf(handle);
+  return f ? std::ferror(f) : 1;
+}
+
+long VFileStreamLength(int handle) {
+  std::FILE *f = StreamOf(handle);
+  if (!f) return -1;
+  long here = std::ftell(f);
+  if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
+  long length = std::ftell(f);
+  std::fseek(f, here, SEEK_SET);
+  return length;
+}
+
+}  // namespace cv

@@ -1,0 +1,212 @@
+// Word clauses (On/Off, distance type, column types), name clauses, text clauses and
+// file name clauses.
+#include <cstring>
+
+#include "clause_parsers.h"
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "interpreter.h"
+#include "language/clauses/clause_internal.h"
+#include "language/statements/statements_internal.h"
+#include "mbstring.h"
+#include "paths.h"
+#include "vfile.h"
+
+namespace cv {
+
+int ParseOnOff(int defaultValue) {
+  if (IsKeyword(kKwOn)) {
+    NextToken();
+    return 1;
+  }
+  if (IsKeyword(kKwOff)) {
+    NextToken();
+    return 0;
+  }
+  return defaultValue;
+}
+
+int ParseDistanceTypeClause(std::int16_t *out) {
+  if (!IsKeyword(kKwType)) return 1;
+  NextToken();
+  if (IsKeyword(kKwSpherical)) {
+    *out = 0;
+  } else if (IsKeyword(kKwCartesian)) {
+    *out = 1;
+  } else {
+    return 0;
+  }
+  NextToken();
+  return 1;
+}
+
+int ParseColumnType(std::uint8_t *type, std::int16_t *width, std::int16_t *decimals) {
+  *type = 0;
+  const Token *t = CurrentToken();
+  if (!t || t->tag != kTokenKeyword) return 0;
+  unsigned id = static_cast<std::uint16_t>(t->u.integer);
+  switch (id) {
+    case kKwInteger: *type = kTagInteger; break;
+    case kKwSmallint: *type = kTagSmallInt; break;
+    case kKwLargeint: *type = kTagLargeInt; break;
+    case kKwDate: *type = kTagDate; break;
+    case kKwTime: *type = kTagTime; break;
+    case kKwDatetime: *type = kTagDateTime; break;
+    case kKwLogical: *type = kTagLogical; break;
+    case kKwFloat: *type = kTagFloat; break;
+    case kKwDecimal: {
+      NextToken();
+      double w = 0, d = 0;
+      if (!ExpectKeyword(kKwOpenParen) || !ReadNumberToken(&w) || !ExpectKeyword(kKwComma) ||
+          !ReadNumberToken(&d) || !ExpectKeyword(kKwCloseParen))
+        return 0;
+      if (w < 1) w = 1;
+      if (w > 20) w = 20;
+      double maxDecimals = w < 2 ? 0 : w - 2;
+      if (d < 0) d = 0;
+      if (d > maxDecimals) d = maxDecimals;
+      *type = kTagDecimal;
+      *width = static_cast<std::int16_t>(w);
+      *decimals = static_cast<std::int16_t>(d);
+      return 1;
+    }
+    case kKwChar: {
+      NextToken();
+      double w = 0;
+      if (!ExpectKeyword(kKwOpenParen) || !ReadNumberToken(&w) || !ExpectKeyword(kKwCloseParen))
+        return 0;
+      if (w < 1) w = 1;
+      if (w > 254) w = 254;
+      *type = kTagChar;
+      *width = static_cast<std::int16_t>(w);
+      *decimals = 0;
+      return 1;
+    }
+    default:
+      return 0;
+  }
+  NextToken();
+  return 1;
+}
+
+namespace {
+
+// One additive-only expression with names unbound: a bare name gives its own text.
+int ParseNameText(char *out, int size, bool qualified) {
+  Value v;
+  int previous = SetClauseAdditiveOnly(1);
+  int ok = EvaluateClauseValue(&v, 1);
+  SetClauseAdditiveOnly(previous);
+  if (!ok) return 0;
+  bool good = false;
+  if (IsStringTag(v.tag) || v.tag == kTagChar) {
+    const char *text = GetValueString(&v);
+    if (text && CountChars(text) < size) {
+      if (qualified) {
+        char work[128];
+        strcpyn(work, text, sizeof work);
+        char *dot = FindChar(work, '.');
+        if (dot) {
+          *dot = 0;
+          good = IsValidName(work) && IsValidName(dot + 1) && std::strlen(work) < 32 &&
+                 std::strlen(dot + 1) < 32;
+        } else {
+          good = IsValidName(work) && std::strlen(work) < 32;
+        }
+      } else {
+        good = IsValidName(text) != 0;
+      }
+      if (good) strcpyn(out, text, static_cast<std::size_t>(size));
+    }
+  }
+  FreeValue(&v);
+  if (!good) {
+    PostError(4, kMsgBadName, nullptr, nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int ParseNameClause(char name[32]) { return ParseNameText(name, 32, false); }
+
+int ParseQualifiedNameClause(char name[64]) { return ParseNameText(name, 64, true); }
+
+int ParseTextHandleClause(char **handle, int noBinding) {
+  *handle = nullptr;
+  Value v;
+  if (!EvaluateClauseValue(&v, noBinding)) return 0;
+  if (v.tag != kTagChar && v.tag != kTagAlias && v.tag != kTagFixedChar &&
+      v.tag != kTagBorrowedString && v.tag != kTagBorrowedAlias) {
+    FreeValue(&v);
+    PostError(4, kMsgTextRequired, nullptr, nullptr);
+    return 0;
+  }
+  const char *text = GetValueString(&v);
+  if (!text) text = "";
+  std::size_t n = std::strlen(text);
+  char *block = nullptr;
+  int ok = falloc2(static_cast<std::uint32_t>(n + 1), &block, nullptr);
+  if (ok && block) std::memcpy(block, text, n + 1);
+  FreeValue(&v);
+  if (!ok || !block) return 0;
+  *handle = block;
+  return 1;
+}
+
+int ParseTextHandle(char **handle) { return ParseTextHandleClause(handle, 0); }
+
+void TrimFileNameClause(char *name) {
+  char *dot = FindLastChar(name, '.');
+  // A "." inside a folder name is no extension.
+  if (dot && FindAnyChar(dot, "/\\")) dot = nullptr;
+  if (!dot) {
+    TrimTrailingSpace(name);
+    return;
+  }
+  char extension[kMaxPath];
+  strcpyn(extension, dot, sizeof extension);
+  *dot = 0;
+  TrimTrailingSpace(name);
+  std::size_t n = std::strlen(name);
+  strcpyn(name + n, extension, kMaxPath - n);
+}
+
+int ParseFileNameClause(char **handle) {
+  *handle = nullptr;
+  char *text = nullptr;
+  if (!ParseTextHandleClause(&text, 0)) return 0;
+  int ok = 0;
+  if (!*text) {
+    PostError(4, kMsgEmptyFileName, nullptr, nullptr);
+  } else if (CountChars(text) >= kMaxPath) {
+    PostError(4, kMsgFileNameTooLong, "260", nullptr);
+  } else {
+    char *block = nullptr;
+    if (falloc2(kMaxPath, &block, nullptr) && block) {
+      strcpyn(block, text, kMaxPath);
+      TrimFileNameClause(block);
+      *handle = block;
+      ok = 1;
+    }
+  }
+  ffree2(&text);
+  return ok;
+}
+
+namespace {
+
+int ParseKindFileClause(char **handle, int kind) {
+  if (!ParseFileNameClause(handle)) return 0;
+  AddDefaultExtension(*handle, kind);
+  return 1;
+}
+
+}  // namespace
+
+int ParseTableFileClause(char **handle) { return ParseKindFileClause(handle, kKindTable); }
+
+int ParseReportFileClause(char **handle) { return ParseKindFileClause(handle, 70); }
+
+}  // namespace cv

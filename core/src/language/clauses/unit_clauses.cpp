@@ -1,0 +1,73 @@
+// Unit clauses, and the current units of the session.
+#include <cstring>
+
+#include "clause_parsers.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "language/clauses/clause_internal.h"
+#include "mbstring.h"
+#include "units.h"
+
+namespace cv {
+
+namespace {
+
+// Paper, distance, area: inches, miles, square miles.
+std::int16_t g_sessionUnits[3] = {kUnitInch, kUnitMile, kUnitSqMile};
+
+std::int16_t *UnitsInForce() {
+  const ClauseHooks &hooks = GetClauseHooks();
+  if (hooks.programUnits) {
+    std::int16_t *program = hooks.programUnits();
+    if (program) return program;
+  }
+  return g_sessionUnits;
+}
+
+}  // namespace
+
+int GetUnitsInForce(int kind) {
+  if (kind < 0 || kind > 2) return -1;
+  return UnitsInForce()[kind];
+}
+
+void SetUnitsInForce(int kind, int unit) {
+  if (kind < 0 || kind > 2) return;
+  UnitsInForce()[kind] = static_cast<std::int16_t>(unit);
+}
+
+int ParseUnitName(int kind, std::int16_t *unit, int optional) {
+  if (optional && !IsKeyword(kKwUnits)) {
+    int current = GetUnitsInForce(kind);
+    if (current >= 0) *unit = static_cast<std::int16_t>(current);
+    return 1;
+  }
+  if (optional) NextToken();  // past "units"
+  char *text = nullptr;
+  if (!ParseTextHandleClause(&text, 1)) return 0;
+  int id = -1;
+  unsigned message = 0;
+  if (!UnitFromKeyword(text, &id)) {
+    message = kMsgUnknownUnit;
+  } else if (kind == kUnitKindPaper && !IsLinearUnit(id)) {
+    message = kMsgDistanceUnitRequired;
+  } else if (kind == kUnitKindDistance && !IsLinearUnit(id)) {
+    message = kMsgLinearUnitRequired;
+  } else if (kind == kUnitKindArea && (IsSpecialUnit(id) || IsLinearUnit(id))) {
+    message = kMsgAreaUnitRequired;
+  } else if (kind == kUnitKindSpecial && !IsSpecialUnit(id)) {
+    message = kMsgSpecialUnitRequired;
+  }
+  if (message) {
+    PostError(4, message, text, nullptr);
+    ffree2(&text);
+    return 0;
+  }
+  ffree2(&text);
+  *unit = static_cast<std::int16_t>(id);
+  return 1;
+}
+
+int ParseUnitsClause(int kind, std::int16_t *unit) { return ParseUnitName(kind, unit, 1); }
+
+}  // namespace cv

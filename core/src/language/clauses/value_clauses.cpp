@@ -1,0 +1,121 @@
+// Value clauses: one expression converted to a number, and the parenthesised pairs and
+// triples built from them; the literal number tokens of the style clauses.
+#include <cmath>
+
+#include "clause_parsers.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "language/clauses/clause_internal.h"
+#include "language/statements/statements_internal.h"
+
+namespace cv {
+
+int EvaluateClauseValue(Value *v, int noBinding) {
+  *v = Value{};
+  int ok = EvaluateClauseExpression(v, noBinding);
+  if (!ok) FreeValue(v);
+  return ok;
+}
+
+int ParseDoubleClause(double *out) {
+  Value v;
+  if (!EvaluateClauseValue(&v, 0)) return 0;
+  int ok = ValueToDouble(&v, out);
+  FreeValue(&v);
+  return ok;
+}
+
+int ParseLongClause(std::int32_t *out) {
+  Value v;
+  if (!EvaluateClauseValue(&v, 0)) return 0;
+  int ok = ValueToLong(&v, out);
+  FreeValue(&v);
+  return ok;
+}
+
+int ParseShortClause(std::int16_t *out) {
+  Value v;
+  if (!EvaluateClauseValue(&v, 0)) return 0;
+  int ok = ValueToShort(&v, out);
+  FreeValue(&v);
+  return ok;
+}
+
+int ParseIntPairClause(std::int32_t *a, std::int32_t *b) {
+  return ExpectKeyword(kKwOpenParen) && ParseLongClause(a) && ExpectKeyword(kKwComma) &&
+         ParseLongClause(b) && ExpectKeyword(kKwCloseParen);
+}
+
+int ParsePointClause(double *x, double *y) {
+  return ExpectKeyword(kKwOpenParen) && ParseDoubleClause(x) && ExpectKeyword(kKwComma) &&
+         ParseDoubleClause(y) && ExpectKeyword(kKwCloseParen);
+}
+
+int ParseDoubleTripleClause(double *a, double *b, double *c) {
+  return ExpectKeyword(kKwOpenParen) && ParseDoubleClause(a) && ExpectKeyword(kKwComma) &&
+         ParseDoubleClause(b) && ExpectKeyword(kKwComma) && ParseDoubleClause(c) &&
+         ExpectKeyword(kKwCloseParen);
+}
+
+int ReadNumberToken(double *out) {
+  bool negative = false;
+  if (IsKeyword(kKwMinus)) {
+    negative = true;
+    NextToken();
+  }
+  const Token *t = CurrentToken();
+  if (!t || !IsKeyword(kKwAnyNumber)) {
+    ReportSyntaxError(kKwAnyNumber);
+    return 0;
+  }
+  double d = 0;
+  switch (t->tag) {
+    case kTokenLargeInt: d = static_cast<double>(t->u.largeInt); break;
+    case kTagInteger: d = t->u.integer; break;
+    case kTagSmallInt: d = t->u.smallInt; break;
+    default: d = t->u.number; break;
+  }
+  *out = negative ? -d : d;
+  NextToken();
+  return 1;
+}
+
+int ReadWholeNumberToken(double lo, double hi, std::int32_t *out) {
+  double d = 0;
+  if (!ReadNumberToken(&d)) return 0;
+  if (!(d >= lo && d <= hi) || d != std::trunc(d)) {
+    PostErrorWithNumber(kMsgClauseNumberRange, d);
+    return 0;
+  }
+  *out = static_cast<std::int32_t>(d);
+  return 1;
+}
+
+const char *CurrentStringToken() {
+  const Token *t = CurrentToken();
+  if (!t || !IsKeyword(kKwAnyString)) return nullptr;
+  const char *text = GetValueString(t);
+  return text ? text : "";
+}
+
+namespace {
+
+// The interpreter's integer reader: an expression when the compiler is there, else a
+// plain whole number.
+int ReadIntegerExpression(std::int32_t *out) {
+  if (HasExpressionEvaluator()) return ParseLongClause(out);
+  double d = 0;
+  if (!ReadNumberToken(&d)) return 0;
+  if (d < INT32_MIN || d > INT32_MAX) {
+    PostErrorWithNumber(kMsgClauseNumberRange, d);
+    return 0;
+  }
+  *out = static_cast<std::int32_t>(d);
+  return 1;
+}
+
+}  // namespace
+
+void InstallClauseParsers() { SetIntegerExpressionReader(ReadIntegerExpression); }
+
+}  // namespace cv

@@ -1,0 +1,226 @@
+// Statement-level variables (Dim in typed statements and statement files), variable
+// references, the emit of variable tokens and the assignment of variables.
+#include <cstring>
+
+#include "error_stack.h"
+#include "expression.h"
+#include "interpreter.h"
+#include "mbstring.h"
+#include "name_binding.h"
+#include "token.h"
+
+namespace cv {
+
+namespace {
+
+constexpr int kVariableGrowth = 32;
+constexpr int kMaxVariables = 65535;
+
+struct VariableName {
+  char text[kVariableNameSize];
+};
+
+VariableName *g_names = nullptr;
+Value *g_values = nullptr;
+int g_count = 0;
+int g_capacity = 0;
+ProgramVariableHooks g_programHooks;
+
+int GrowStore() {
+  const int capacity = g_capacity + kVariableGrowth;
+  VariableName *names = nullptr;
+  Value *values = nullptr;
+  if (!falloc2(static_cast<std::uint32_t>(sizeof(VariableName) * capacity), &names, nullptr)) {
+    return 0;
+  }
+  if (!falloc2(static_cast<std::uint32_t>(sizeof(Value) * capacity), &values, nullptr)) {
+    ffree2(&names);
+    return 0;
+  }
+  if (g_count > 0) {
+    std::memcpy(names, g_names, sizeof(VariableName) * g_count);
+    std::memcpy(values, g_values, sizeof(Value) * g_count);  // ownership moves with the bits
+  }
+  if (g_names) ffree2(&g_names);
+  if (g_values) ffree2(&g_values);
+  g_names = names;
+  g_values = values;
+  g_capacity = capacity;
+  return 1;
+}
+
+void PutRef(std::uint8_t *p, const void *ref) {
+  auto v = reinterpret_cast<std::uintptr_t>(ref);
+  for (int i = 0; i < kExprRefSize; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+// ---- References ------------------------------------------------------------------------------
+
+void MakeReferenceValue(Value *v, Value *array, std::uint16_t index) {
+  v->tag = kStackTagReference;
+  v->u = ValuePayload{};
+  ValueReference ref{array, index};
+  static_assert(sizeof(ValueReference) <= sizeof(ValuePayload));
+  std::memcpy(v->u.raw, &ref, sizeof ref);
+}
+
+int ReadReferenceValue(const Value *v, ValueReference *out) {
+  if (v->tag != kStackTagReference) return 0;
+  std::memcpy(out, v->u.raw, sizeof *out);
+  return 1;
+}
+
+Value *FollowVariableReference(Value *array, std::uint16_t index, Value **arrayOut,
+                               std::uint16_t *indexOut) {
+  // A chain of references cannot be longer than the number of slots it passes through;
+  // the bound keeps a corrupted cycle from hanging the caller.
+  for (int hops = 0; array && hops < 65536; ++hops) {
+    ValueReference ref{};
+    if (!ReadReferenceValue(&array[index], &ref)) {
+      if (arrayOut) *arrayOut = array;
+      if (indexOut) *indexOut = index;
+      return &array[index];
+    }
+    array = ref.array;
+    index = ref.index;
+  }
+  return nullptr;
+}
+
+// ---- Statement-level variables -------------------------------------------------------------------
+
+int DeclareStatementVariable(const char *name, unsigned tag, std::uint16_t *index) {
+  if (!name || !*name) return 0;
+  std::uint16_t existing = 0;
+  if (LookupVariable(name, &existing)) {
+    if (index) *index = existing;
+    return 1;
+  }
+  if (g_count >= kMaxVariables) {
+    PostError(4, kMsgOutOfMemory, nullptr, nullptr);
+    return 0;
+  }
+  if (g_count == g_capacity && !GrowStore()) return 0;
+  strcpyn(g_names[g_count].text, name, kVariableNameSize);
+  Value *v = &g_values[g_count];
+  *v = Value{};
+  if (IsStringTag(tag) || tag == kTagChar) {
+    if (!MakeValue(v, kTagChar, "")) return 0;
+  } else {
+    v->tag = tag;
+  }
+  if (index) *index = static_cast<std::uint16_t>(g_count);
+  ++g_count;
+  return 1;
+}
+
+int StatementVariableCount() { return g_count; }
+Value *StatementVariableValues() { return g_values; }
+
+const char *StatementVariableName(int index) {
+  return index >= 0 && index < g_count ? g_names[index].text : nullptr;
+}
+
+void FreeStatementVariables() {
+  for (int i = 0; i < g_count; ++i) FreeValue(&g_values[i]);
+  if (g_names) ffree2(&g_names);
+  if (g_values) ffree2(&g_values);
+  g_count = 0;
+  g_capacity = 0;
+}
+
+int LookupVariable(const char *name, std::uint16_t *index) {
+  if (!name) return 0;
+  for (int i = 0; i < g_count; ++i) {
+    if (CompareNoCase(g_names[i].text, name) == 0) {
+      if (index) *index = static_cast<std::uint16_t>(i);
+      return kOpStatementVariable;
+    }
+  }
+  return 0;
+}
+
+// ---- Variable tokens -----------------------------------------------------------------------------
+
+void SetProgramVariableHooks(const ProgramVariableHooks &hooks) { g_programHooks = hooks; }
+const ProgramVariableHooks &GetProgramVariableHooks() { return g_programHooks; }
+
+int EmitVariableReference(ExpressionBuffer *b, std::uint8_t kind, std::uint16_t index,
+                          Value *array, std::uint8_t access) {
+  if (array) {
+    const Value *slot = FollowVariableReference(array, index, nullptr, nullptr);
+    if (slot && slot->tag == kTagAlias) {
+      return EmitExpressionName(b, slot->u.block ? slot->u.block : "");
+    }
+  }
+  if (b->codeLength + kVariableTokenSize > kExprCodeLimit) {
+    PostError(4, kMsgExpressionTooLong, nullptr, nullptr);
+    return 0;
+  }
+  std::uint8_t *c = b->code + b->codeLength;
+  c[0] = kind;
+  c[1] = access;
+  void *program = g_programHooks.currentProgram ? g_programHooks.currentProgram() : nullptr;
+  PutRef(c + 2, program);
+  PutRef(c + 2 + kExprRefSize, array);
+  c[2 + 2 * kExprRefSize] = static_cast<std::uint8_t>(index & 0xFF);
+  c[3 + 2 * kExprRefSize] = static_cast<std::uint8_t>(index >> 8);
+  b->codeLength += kVariableTokenSize;
+  if (b->code[0] < kClassVariable) b->code[0] = kClassVariable;
+  return 1;
+}
+
+// ---- Variable targets of statements ---------------------------------------------------------------
+
+int ParseVariableRef(Value **array, Value **slot, std::uint16_t *index, int lastSubscriptOpen) {
+  if (GetRunMode() == kRunModeProgram) {
+    if (!g_programHooks.parseVariableItem ||
+        !g_programHooks.parseVariableItem(array, slot, index, lastSubscriptOpen)) {
+      PostError(4, kMsgProgramVariableUnresolved, nullptr, nullptr);
+      return 0;
+    }
+    NextToken();
+    return 1;
+  }
+  NextToken();
+  if (!CheckKeyword(kKwAnyName)) return 0;
+  char name[kVariableNameSize];
+  Token *t = CurrentToken();
+  strcpyn(name, t && t->u.borrowed ? t->u.borrowed : "", sizeof name);
+  std::uint16_t i = 0;
+  if (!LookupVariable(name, &i)) {
+    PostError(4, kMsgUnknownVariable, name, nullptr);
+    return 0;
+  }
+  if (array) *array = g_values;
+  if (slot) *slot = &g_values[i];
+  if (index) *index = i;
+  NextToken();
+  return 1;
+}
+
+int AssignVariableValue(Value *array, std::uint16_t index, void *programContext, int mode,
+                        int kind, const Value *value) {
+  if (!array || !value) return 0;
+  Value *target = FollowVariableReference(array, index, nullptr, nullptr);
+  if (!target) return 0;
+  int ok;
+  if (mode == 235) {
+    ok = CopyValue(target, value);
+  } else {
+    Value copy{};
+    ok = DuplicateValue(&copy, value);
+    if (ok) {
+      FreeValue(target);
+      *target = copy;
+    }
+  }
+  if (ok && kind == kOpGlobalVariable && g_programHooks.globalChanged) {
+    g_programHooks.globalChanged(programContext, index);
+  }
+  return ok;
+}
+
+}  // namespace cv

@@ -1,0 +1,336 @@
+// The statement dispatcher: the first keyword of a statement chooses its handler; Create,
+// Set, Alter, Open, Close, Add and Remove choose by their second word. Handlers are
+// registered by the subsystems that build them; a known statement without a handler yet
+// says so instead of calling a valid statement unknown.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "language/interpreter/interpreter_internal.h"
+#include "language/lexer/lexer_internal.h"
+#include "locale_format.h"
+#include "mbstring.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+enum RowFlags : std::uint8_t {
+  kRowOnlyOldSyntax = 1,  // only while SyntaxVersion is below 200
+};
+
+struct HandlerRow {
+  std::uint16_t keyword;
+  std::int16_t argument;
+  std::uint8_t flags;
+  StatementHandler handler;
+};
+
+using Table = std::vector<HandlerRow>;
+
+ProgramRuntimeHooks g_programHooks;
+StatementVariableFinder g_variableFinder = nullptr;
+StatementAssignment g_assignment = nullptr;
+IntegerExpressionReader g_integerReader = nullptr;
+
+int DispatchCreateStatement(int);
+int DispatchSetStatement(int);
+int DispatchAlterStatement(int);
+int DispatchOpenStatement(int);
+int DispatchCloseStatement(int);
+int DispatchAddStatement(int);
+int DispatchRemoveStatement(int);
+int RunSetFileStatement(int);
+
+Table MakeTable(std::initializer_list<HandlerRow> rows) { return Table(rows); }
+
+std::vector<Table> &Tables() {
+  static std::vector<Table> tables = [] {
+    std::vector<Table> t(kDispatchTableCount);
+    t[kDispatchMain] = MakeTable({
+        {kKwContinue, 0, 0, nullptr},      {kKwFind, 0, 0, nullptr},
+        {kKwShade, 0, 0, nullptr},         {kKwAdd, 0, 0, DispatchAddStatement},
+        {kKwAlter, 0, 0, DispatchAlterStatement},
+        {kKwBrowse, 0, 0, nullptr},        {kKwClose, 0, 0, DispatchCloseStatement},
+        {kKwCreate, 0, 0, DispatchCreateStatement},
+        {kKwDrop, 0, 0, nullptr},          {kKwFetch, 0, 0, nullptr},
+        {kKwGraph, 0, 0, nullptr},         {kKwInsert, 0, 0, nullptr},
+        {kKwOpen, 0, 0, DispatchOpenStatement},
+        {kKwRename, 0, 0, nullptr},        {kKwSelect, 1, 0, nullptr},
+        {kKwSet, 0, 0, DispatchSetStatement},
+        {kKwUpdate, 0, 0, nullptr},        {kKwMenu, 0, 0, nullptr},
+        {kKwNote, 0, 0, nullptr},          {kKwLine, 1, 0, nullptr},
+        {kKwDelete, 0, 0, nullptr},        {kKwShow, 1, kRowOnlyOldSyntax, nullptr},
+        {kKwHide, 0, kRowOnlyOldSyntax, nullptr},
+        {kKwCommit, 0, 0, nullptr},        {kKwRollback, 0, 0, nullptr},
+        {kKwAutolabel, 0, 0, nullptr},
+        {kKwRemove, 0, 0, DispatchRemoveStatement},
+        {kKwDim, 0, 0, nullptr},           {kKwMap, 0, 0, nullptr},
+        {kKwImport, 0, 0, nullptr},        {kKwDialog, 0, 0, nullptr},
+        {kKwEnd, 0, 0, nullptr},           {kKwEvent, 0, 0, nullptr},
+        {kKwRegister, 0, 0, nullptr},      {kKwLayout, 0, 0, nullptr},
+        {kKwRedim, 0, 0, nullptr},         {kKwUndim, 0, 0, nullptr},
+        {kKwQuestion, 0, 0, nullptr},      {kKwExport, 0, 0, nullptr},
+        {kKwRun, 0, 0, nullptr},           {kKwProgressbar, 0, 0, nullptr},
+        {kKwError, 0, 0, nullptr},         {kKwGet, 0, 0, nullptr},
+        {kKwPut, 0, 0, nullptr},           {kKwInput, 0, 0, nullptr},
+        {kKwStop, 0, 0, nullptr},          {kKwSave, 0, 0, nullptr},
+        {kKwDdeexecute, 0, 0, nullptr},    {kKwDdepoke, 0, 0, nullptr},
+        {kKwDdeterminate, 0, 0, nullptr},  {kKwDdeterminateall, 0, 0, nullptr},
+        {kKwSeek, 0, 0, nullptr},          {kKwPrintwin, 0, 0, nullptr},
+        {kKwPrint, 0, 0, nullptr},         {kKwWrite, 1, 0, nullptr},
+        {kKwKill, 0, 0, nullptr},          {kKwRandomize, 0, 0, nullptr},
+        {kKwServer, 0, 0, nullptr},        {kKwTerminate, 0, 0, nullptr},
+        {kKwReload, 0, 0, nullptr},        {kKwDefinition, 0, 0, nullptr},
+        {kKwStatusbar, 0, 0, nullptr},     {kKwCvdebug, 0, 0, nullptr},
+        {kKwPack, 0, 0, nullptr},          {kKwObjects, 0, 0, nullptr},
+        {kKwBeep, 0, 0, nullptr},          {kKwBeginMetadata, 0, 0, nullptr},
+        {kKwUnlink, 0, 0, nullptr},        {kKwMetadata, 0, 0, nullptr},
+        {kKwReproject, 0, 0, nullptr},     {kKwRelief, 0, 0, nullptr},
+        {kKwWfs, 0, 0, nullptr},           {kKwNearest, 1, 0, nullptr},
+        {kKwFarthest, 0, 0, nullptr},      {kKwGeocode, 0, 0, nullptr},
+        {kKwFme, 0, 0, nullptr},
+    });
+    t[kDispatchCreate] = MakeTable({
+        {kKwIndex, 0, 0, nullptr},        {kKwTable, 0, 0, nullptr},
+        {kKwView, 0, 0, nullptr},         {kKwMenu, 0, 0, nullptr},
+        {kKwGrid, 0, 0, nullptr},         {kKwLine, kKwLine, 0, nullptr},
+        {kKwPoint, kKwPoint, 0, nullptr}, {kKwPline, kKwPline, 0, nullptr},
+        {kKwRegion, kKwRegion, 0, nullptr}, {kKwArc, kKwArc, 0, nullptr},
+        {kKwText, kKwText, 0, nullptr},   {kKwRect, kKwRect, 0, nullptr},
+        {kKwRoundrect, kKwRoundrect, 0, nullptr},
+        {kKwEllipse, kKwEllipse, 0, nullptr},
+        {kKwFrame, kKwFrame, 0, nullptr},
+        {kKwMultipoint, kKwMultipoint, 0, nullptr},
+        {kKwCollection, kKwCollection, 0, nullptr},
+        {kKwRanges, 0, 0, nullptr},       {kKwMap, 0, 0, nullptr},
+        {kKwLegend, 0, 0, nullptr},       {kKwObject, 0, 0, nullptr},
+        {kKwReport, 0, 0, nullptr},       {kKwButtonpad, 0, 0, nullptr},
+        {kKwButtonpads, 0, 0, nullptr},   {kKwStyles, 0, 0, nullptr},
+        {kKwRedistricter, 0, 0, nullptr}, {kKwCartographic, 0, 0, nullptr},
+        {kKwMap3d, 0, 0, nullptr},        {kKwPrismmap, 0, 0, nullptr},
+        {kKwCutter, 0, 0, nullptr},
+    });
+    t[kDispatchSet] = MakeTable({
+        {kKwShade, 1, 0, nullptr},        {kKwBrowse, 0, 0, nullptr},
+        {kKwDate, 0, 0, nullptr},         {kKwFile, 0, 0, RunSetFileStatement},
+        {kKwGraph, 0, 0, nullptr},        {kKwNext, 0, 0, nullptr},
+        {kKwTable, 0, 0, nullptr},        {kKwArea, kKwArea, 0, nullptr},
+        {kKwWindow, 0, 0, nullptr},       {kKwCommand, 0, 0, nullptr},
+        {kKwMap, 0, 0, nullptr},          {kKwNode, 0, 0, nullptr},
+        {kKwResolution, 0, 0, nullptr},   {kKwLegend, 0, 0, nullptr},
+        {kKwEvent, 0, 0, nullptr},        {kKwLayout, 0, 0, nullptr},
+        {kKwApplication, 0, 0, nullptr},  {kKwBuffer, 0, 0, nullptr},
+        {kKwDigitizer, 0, 0, nullptr},    {kKwCoordsys, 0, 0, nullptr},
+        {kKwDistance, kKwDistance, 0, nullptr},
+        {kKwStyle, 0, 0, nullptr},        {kKwPaper, kKwPaper, 0, nullptr},
+        {kKwAutopost, 0, 0, nullptr},     {kKwProgressbars, 0, 0, nullptr},
+        {kKwRedistricter, 0, 0, nullptr}, {kKwFormat, 0, 0, nullptr},
+        {kKwCombine, 0, 0, nullptr},      {kKwTarget, 0, 0, nullptr},
+        {kKwDrag, 0, 0, nullptr},         {kKwHandler, 0, 0, nullptr},
+        {kKwConnection, 0, 0, nullptr},   {kKwCartographic, 0, 0, nullptr},
+        {kKwMap3d, 0, 0, nullptr},        {kKwPrismmap, 0, 0, nullptr},
+        {kKwDatum, 0, 0, nullptr},
+    });
+    t[kDispatchAlter] = MakeTable({
+        {kKwTable, 0, 0, nullptr},        {kKwMenu, 0, 0, nullptr},
+        {kKwObject, 0, 0, nullptr},       {kKwControl, 0, 0, nullptr},
+        {kKwButton, 0, 0, nullptr},       {kKwButtonpad, 0, 0, nullptr},
+        {kKwCorvanedialog, 0, 0, nullptr}, {kKwCartographic, 0, 0, nullptr},
+    });
+    t[kDispatchOpen] = MakeTable({
+        {kKwTable, 0, 0, nullptr},      {kKwWindow, 0, 0, nullptr},
+        {kKwReport, 0, 0, nullptr},     {kKwConnection, 0, 0, nullptr},
+        {kKwFile, 0, 0, nullptr},
+    });
+    t[kDispatchClose] = MakeTable({
+        {kKwTable, 0, 0, nullptr},      {kKwWindow, 0, 0, nullptr},
+        {kKwAll, 0, 0, nullptr},        {kKwConnection, 0, 0, nullptr},
+        {kKwFile, 0, 0, nullptr},
+    });
+    t[kDispatchAdd] = MakeTable({
+        {kKwColumn, 0, 0, nullptr},     {kKwMap, 0, 0, nullptr},
+        {kKwCartographic, 0, 0, nullptr},
+    });
+    t[kDispatchRemove] = MakeTable({
+        {kKwMap, 0, 0, nullptr},        {kKwCartographic, 0, 0, nullptr},
+    });
+    return t;
+  }();
+  return tables;
+}
+
+HandlerRow *FindRow(DispatchTable table, unsigned keyword) {
+  if (table < 0 || table >= kDispatchTableCount) return nullptr;
+  for (HandlerRow &row : Tables()[table])
+    if (row.keyword == keyword) return &row;
+  return nullptr;
+}
+
+bool RowApplies(const HandlerRow &row) {
+  return !(row.flags & kRowOnlyOldSyntax) || SyntaxVersion() < 200;
+}
+
+// Calls a row's handler, or tells the user that the statement is not built yet.
+int CallRow(const HandlerRow &row, unsigned firstKeyword) {
+  if (row.handler) return row.handler(row.argument);
+  std::string words = KeywordText(firstKeyword);
+  if (firstKeyword != row.keyword) {
+    words += ' ';
+    words += KeywordText(row.keyword);
+  }
+  PostError(4, kMsgStatementNotAvailable, words.c_str(), nullptr);
+  return 0;
+}
+
+int SubDispatch(DispatchTable table, unsigned firstKeyword) {
+  NextToken();  // past the first keyword
+  const Token *t = CurrentToken();
+  if (t && t->tag == kTokenKeyword) {
+    const HandlerRow *row = FindRow(table, static_cast<std::uint16_t>(t->u.integer));
+    if (row && RowApplies(*row)) return CallRow(*row, firstKeyword);
+  }
+  if (table == kDispatchOpen || table == kDispatchClose) {
+    if (!CheckKeyword(kKwFile)) return 0;
+    const HandlerRow *row = FindRow(table, kKwFile);
+    return row ? CallRow(*row, firstKeyword) : 0;
+  }
+  char word[33];
+  TokenText(t, word, sizeof word);
+  if (table == kDispatchAlter)
+    PostError(4, kMsgUnknownWord, word, nullptr);
+  else
+    PostError(4, kMsgUnknownSubStatement, word, KeywordText(firstKeyword));
+  return 0;
+}
+
+int DispatchCreateStatement(int) { return SubDispatch(kDispatchCreate, kKwCreate); }
+int DispatchSetStatement(int) { return SubDispatch(kDispatchSet, kKwSet); }
+int DispatchAlterStatement(int) { return SubDispatch(kDispatchAlter, kKwAlter); }
+int DispatchOpenStatement(int) { return SubDispatch(kDispatchOpen, kKwOpen); }
+int DispatchCloseStatement(int) { return SubDispatch(kDispatchClose, kKwClose); }
+int DispatchAddStatement(int) { return SubDispatch(kDispatchAdd, kKwAdd); }
+int DispatchRemoveStatement(int) { return SubDispatch(kDispatchRemove, kKwRemove); }
+
+// Set File Timeout n.
+int RunSetFileStatement(int) {
+  NextToken();  // past "file"
+  if (!ExpectKeyword(kKwTimeout)) return 0;
+  std::int32_t seconds = 0;
+  if (g_integerReader) {
+    if (!g_integerReader(&seconds)) return 0;
+  } else {
+    const Token *t = CurrentToken();
+    if (!t || t->tag != kTokenLargeInt || t->u.largeInt > INT32_MAX) {
+      ReportSyntaxError(kKwAnyNumber);
+      return 0;
+    }
+    seconds = static_cast<std::int32_t>(t->u.largeInt);
+    NextToken();
+  }
+  ApplyFileTimeout(seconds);
+  return 1;
+}
+
+void ResetNumbersToPoint() { ResetNumericLocale(); }
+
+// After a statement: done when it succeeded cleanly; otherwise resynchronise, make sure
+// the failure says something, and report (or hand the errors to the program's OnError).
+int FinishStatement(int ok) {
+  if (ok && GetLastErrorCode() == 0) return 1;
+  SkipToNextStatement();
+  if (GetLastErrorCode() == 0) PostError(4, kMsgStatementFailed, nullptr, nullptr);
+  if (GetErrorCode() == kMsgSilentFailure) {
+    // A cancelled statement stops the run without a message. When errors are being
+    // shown, nobody else will clear it: left on the stack, it would make every later
+    // statement fail silently too.
+    if (GetErrorReportMode() != 2) ClearErrors();
+    return 0;
+  }
+  return ReportErrors(0);
+}
+
+// A statement that starts with no statement keyword.
+int DispatchUnknown() {
+  const Token *t = CurrentToken();
+  char name[kStatementNameSize];
+  TokenText(t, name, sizeof name);
+  if (GetRunMode() == kRunModeText) {
+    if (g_variableFinder && g_assignment && *name) {
+      int index = g_variableFinder(name);
+      if (index >= 0) return g_assignment(index);
+    }
+    NextToken();
+    if (IsKeyword(kKwEqualSign)) {
+      PostError(4, kMsgUnknownVariable, name, nullptr);
+    } else {
+      PostError(4, kMsgUnknownStatement, name, nullptr);
+    }
+    SkipToNextStatement();
+    return 0;
+  }
+  if (!*name && t && t->tag == kTokenKeyword)
+    strcpyn(name, KeywordText(static_cast<std::uint16_t>(t->u.integer)), sizeof name);
+  PostError(4, kMsgUnknownStatement, name, nullptr);
+  if (IsStatementStartToken(CurrentToken())) NextToken();
+  SkipToNextStatement();
+  return 0;
+}
+
+}  // namespace
+
+const ProgramRuntimeHooks &GetProgramRuntimeHooks() { return g_programHooks; }
+void SetProgramRuntimeHooks(const ProgramRuntimeHooks &hooks) { g_programHooks = hooks; }
+
+void SetStatementVariableHooks(StatementVariableFinder finder, StatementAssignment assign) {
+  g_variableFinder = finder;
+  g_assignment = assign;
+}
+
+void SetIntegerExpressionReader(IntegerExpressionReader reader) { g_integerReader = reader; }
+
+void ApplyFileTimeout(std::int32_t seconds) {
+  SetFileTimeout(seconds);
+}
+
+StatementHandler RegisterStatementHandler(DispatchTable table, std::uint16_t keyword,
+                                          StatementHandler handler) {
+  if (table < 0 || table >= kDispatchTableCount) return nullptr;
+  HandlerRow *row = FindRow(table, keyword);
+  if (!row) {
+    Tables()[table].push_back(HandlerRow{keyword, 0, 0, handler});
+    return nullptr;
+  }
+  StatementHandler old = row->handler;
+  row->handler = handler;
+  return old;
+}
+
+StatementHandler FindStatementHandler(DispatchTable table, std::uint16_t keyword) {
+  const HandlerRow *row = FindRow(table, keyword);
+  return row ? row->handler : nullptr;
+}
+
+int IsKnownStatement(DispatchTable table, std::uint16_t keyword) {
+  return FindRow(table, keyword) ? 1 : 0;
+}
+
+int DispatchStatement() {
+  ResetNumbersToPoint();
+  const Token *t = CurrentToken();
+  if (!t) return 1;
+  if (t->tag == kTokenKeyword) {
+    unsigned id = static_cast<std::uint16_t>(t->u.integer);
+    if (id == kKwEndOfStatement) {
+      NextToken();
+      return 1;
+    }
+    const HandlerRow *row = FindRow(kDispatchMain, id);
+    if (row && RowApplies(*row)) return FinishStatement(CallRow(*row, id));
+  }
+  return FinishStatement(DispatchUnknown());
+}
+
+}  // namespace cv

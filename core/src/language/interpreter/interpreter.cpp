@@ -1,0 +1,223 @@
+// Running statements: the interpreter globals, their save and restore around nested runs,
+// RunStatements over text, a statement file or the running program, and the compile of
+// expression text with the state saved.
+#include <cstring>
+
+#include "error_stack.h"
+#include "language/interpreter/interpreter_internal.h"
+#include "language/lexer/lexer_internal.h"
+#include "memory_handle.h"
+#include "platform/framework/framework.h"
+
+namespace cv {
+
+namespace {
+
+std::int16_t g_pendingSyntaxVersion = 0;
+ExpressionCompiler g_compiler = nullptr;
+MenuRefreshHook g_menuRefresh = nullptr;
+bool g_providerInstalled = false;
+
+void ProvideErrorContext(ErrorContext *context) {
+  context->runMode = g_interp.runMode;
+  StatementFileReader *reader = g_interp.reader;
+  if (g_interp.runMode == kRunModeText && g_interp.fileReading && reader) {
+    context->readingFile = true;
+    context->filePath = reader->path;
+    context->fileLine = reader->line;
+  }
+  const ProgramRuntimeHooks &program = GetProgramRuntimeHooks();
+  if (program.frameContext) program.frameContext(context);
+}
+
+}  // namespace
+
+void EnsureErrorContextProvider() {
+  if (g_providerInstalled) return;
+  g_providerInstalled = true;
+  SetErrorContextProvider(ProvideErrorContext);
+}
+
+void InitInterpreter() {
+  g_providerInstalled = false;
+  EnsureErrorContextProvider();
+}
+
+// --- Globals ---------------------------------------------------------------------------
+
+int GetRunMode() { return g_interp.runMode; }
+void SetRunMode(int mode) {
+  g_interp.runMode = static_cast<std::uint8_t>(mode == kRunModeProgram ? kRunModeProgram
+                                                                      : kRunModeText);
+}
+int GetProgramRunState() { return g_interp.programRunState; }
+void SetProgramRunState(int state) { g_interp.programRunState = static_cast<std::uint8_t>(state); }
+int IsReadingStatementFile() { return g_interp.fileReading && g_interp.reader ? 1 : 0; }
+StatementFileReader *CurrentStatementFileReader() { return g_interp.reader; }
+std::int16_t SyntaxVersion() { return g_interp.syntaxVersion; }
+void SetSyntaxVersion(std::int16_t version) { g_interp.syntaxVersion = version; }
+void SetPendingSyntaxVersion(std::int16_t version) { g_pendingSyntaxVersion = version; }
+std::int32_t *DefinitionBlock() { return g_interp.definition; }
+const char *StatementTextStart() { return g_interp.textStart; }
+const char *StatementTextPosition() { return g_interp.textPosition; }
+
+void SetMenuRefreshHook(MenuRefreshHook hook) { g_menuRefresh = hook; }
+void SetExpressionCompiler(ExpressionCompiler compiler) { g_compiler = compiler; }
+ExpressionCompiler GetExpressionCompiler() { return g_compiler; }
+
+void SaveInterpreterState(InterpreterState *state) {
+  *state = g_interp;
+  g_interp.reader = nullptr;
+  g_interp.readerHandle = nullptr;
+  g_interp.textStart = nullptr;
+  g_interp.textPosition = nullptr;
+  g_interp.fileReading = 0;
+  g_interp.currentToken = nullptr;
+  g_interp.runMode = kRunModeText;
+  g_interp.programRunState = kProgramMayGoOn;
+  g_interp.syntaxVersion = kCurrentSyntaxVersion;
+  std::memset(g_interp.definition, 0, sizeof g_interp.definition);
+}
+
+void RestoreInterpreterState(const InterpreterState *state) {
+  g_interp = *state;
+  // The saved pointers refer to the globals themselves (the token record and buffer).
+  if (g_interp.currentToken) g_interp.currentToken = &g_interp.token;
+}
+
+// --- Running ---------------------------------------------------------------------------
+
+int RunStatements(const char *text, int file, long line, std::int32_t *definition) {
+  EnsureErrorContextProvider();
+  InterpreterState *saved = nullptr;
+  if (!falloc2(sizeof(InterpreterState), &saved, nullptr) || !saved) return 0;
+  SaveInterpreterState(saved);
+
+  if (definition) std::memcpy(g_interp.definition, definition, sizeof g_interp.definition);
+  if (g_pendingSyntaxVersion) {
+    g_interp.syntaxVersion = g_pendingSyntaxVersion;
+    g_pendingSyntaxVersion = 0;
+  }
+
+  int ok = 1;
+  bool runProgram = false;
+  if (text) {
+    g_interp.textStart = text;
+    g_interp.textPosition = text;
+    g_interp.runMode = kRunModeText;
+    g_interp.fileReading = 0;
+    NextToken();
+  } else if (file) {
+    StatementFileReader *reader = NewStatementFileReader(file, line, nullptr);
+    if (!reader) {
+      ok = 0;
+    } else {
+      g_interp.reader = reader;
+      g_interp.readerHandle = reader;
+      g_interp.runMode = kRunModeText;
+      g_interp.fileReading = 1;
+      NextToken();
+    }
+  } else {
+    runProgram = true;
+    g_interp.runMode = kRunModeProgram;
+    g_interp.programRunState = kProgramMayGoOn;
+    NextToken();
+  }
+
+  while (ok && g_interp.currentToken &&
+         (g_interp.runMode != kRunModeProgram || g_interp.programRunState == kProgramMayGoOn)) {
+    SetWaitCursor(1);
+    ok = DispatchStatement();
+    SetWaitCursor(0);
+  }
+
+  if (g_interp.reader) {
+    StatementFileReader *reader = g_interp.reader;
+    FreeStatementFileReader(&reader);
+    g_interp.reader = nullptr;
+    g_interp.readerHandle = nullptr;
+  }
+
+  const ProgramRuntimeHooks &program = GetProgramRuntimeHooks();
+  void *endedProgram = nullptr;
+  bool programEnded = false;
+  if (runProgram || g_interp.runMode == kRunModeProgram) {
+    if (g_interp.programRunState == kProgramEnded || !ok) {
+      endedProgram = program.currentProgram ? program.currentProgram() : nullptr;
+      if (program.endProgram) program.endProgram(1);
+      programEnded = true;
+    } else if (g_interp.programRunState == kProgramMayGoOn && program.checkResidency) {
+      program.checkResidency();
+    }
+  }
+
+  if (definition) std::memcpy(definition, g_interp.definition, sizeof g_interp.definition);
+  RestoreInterpreterState(saved);
+  ffree2(&saved);
+
+  if (programEnded && program.currentProgram && endedProgram &&
+      program.currentProgram() == endedProgram)
+    g_interp.programRunState = kProgramEnded;
+
+  if (!ok || GetLastErrorCode()) return 0;
+  if (g_menuRefresh) g_menuRefresh();
+  return 1;
+}
+
+int RunStatementQuiet(const char *text, int reportFlag) {
+  int previous = SetErrorReportMode(reportFlag ? 1 : 2);
+  int ok = RunStatements(text, 0, 0, nullptr);
+  SetErrorReportMode(previous);
+  return ok;
+}
+
+int RunStatementText(const char *text, int reportFlag) {
+  EchoStatementText(text);
+  return RunStatementQuiet(text, reportFlag);
+}
+
+// --- Expressions -------------------------------------------------------------------------
+
+MemHandle ParseExpressionText(const char *text, int clearErrors, std::uint16_t *expressionClass) {
+  if (expressionClass) *expressionClass = 0;
+  if (!g_compiler) {
+    PostError(4, kMsgNoExpressionCompiler, nullptr, nullptr);
+    if (clearErrors) ClearErrors();
+    return nullptr;
+  }
+  EnsureErrorContextProvider();
+  InterpreterState *saved = nullptr;
+  if (!falloc2(sizeof(InterpreterState), &saved, nullptr) || !saved) {
+    if (clearErrors) ClearErrors();
+    return nullptr;
+  }
+  SaveInterpreterState(saved);
+  g_interp.textStart = text ? text : "";
+  g_interp.textPosition = g_interp.textStart;
+  g_interp.runMode = kRunModeText;
+  NextToken();
+
+  MemHandle code = nullptr;
+  std::uint16_t cls = 0;
+  int ok = g_compiler(&code, &cls);
+  if (ok && g_interp.currentToken) {
+    // Text left after the expression.
+    char found[33];
+    TokenText(g_interp.currentToken, found, sizeof found);
+    PostError(4, kMsgUnknownWord, found, nullptr);
+    ok = 0;
+  }
+  if (!ok && code) ffree2(&code);
+  RestoreInterpreterState(saved);
+  ffree2(&saved);
+  if (clearErrors) ClearErrors();
+  if (ok && expressionClass) *expressionClass = cls;
+  return ok ? code : nullptr;
+}
+
+MemHandle TryParseExpressionText(const char *text, std::uint16_t *expressionClass) {
+  return ParseExpressionText(text, 1, expressionClass);
+}
+
+}  // namespace cv

@@ -1,0 +1,268 @@
+// The statement-text builder: statement buffers and the append operations that keep
+// every piece in the form the lexer reads back.
+#include "statement_text.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "error_stack.h"
+#include "mbstring.h"
+#include "token.h"
+
+namespace cv {
+
+namespace {
+
+int NewBuffer(StatementBuffer *buffer, char **workPtr, std::uint32_t limit) {
+  if (!buffer) return 0;
+  *buffer = StatementBuffer{};
+  if (!falloc2(limit + 1, &buffer->text, nullptr) || !buffer->text) return 0;
+  buffer->limit = limit;
+  if (workPtr) *workPtr = buffer->text;
+  return 1;
+}
+
+void PostDropped(StatementBuffer *buffer, unsigned message, const char *what) {
+  if (buffer) buffer->dropped = 1;
+  PostError(4, message, what, nullptr);
+}
+
+// Appends bytes when they fit below the limit; otherwise records the loss.
+int AppendBytes(StatementBuffer *buffer, const char *text, std::size_t n) {
+  if (!buffer || !buffer->text) return 0;
+  if (buffer->length + n >= buffer->limit) {
+    PostDropped(buffer, kMsgStatementTooLong, nullptr);
+    return 0;
+  }
+  std::memcpy(buffer->text + buffer->length, text, n);
+  buffer->length += static_cast<std::uint32_t>(n);
+  buffer->text[buffer->length] = 0;
+  return 1;
+}
+
+int AppendPiece(StatementBuffer *buffer, const char *text) {
+  return AppendBytes(buffer, text, std::strlen(text));
+}
+
+// True when only blanks follow.
+bool OnlyBlanks(const char *p) { return SkipBlanks(p) == nullptr; }
+
+// A short quoting of the refused value for the message (never half a character).
+void Excerpt(const char *text, char *out, int size) {
+  strcpyn(out, text ? text : "", size);
+  for (char *p = out; *p; p = NextChar(p))
+    if (*p == '\n' || *p == '\r') *p = ' ';
+}
+
+}  // namespace
+
+int NewStatementBuffer(StatementBuffer *buffer, char **workPtr) {
+  return NewBuffer(buffer, workPtr, kStatementBufferLimit);
+}
+
+int NewLargeStatementBuffer(StatementBuffer *buffer, char **workPtr) {
+  return NewBuffer(buffer, workPtr, kLargeStatementBufferLimit);
+}
+
+void FreeStatementBuffer(StatementBuffer *buffer) {
+  if (!buffer) return;
+  if (buffer->text) ffree2(&buffer->text);
+  *buffer = StatementBuffer{};
+}
+
+void ResetStatementBuffer(StatementBuffer *buffer) {
+  if (!buffer || !buffer->text) return;
+  buffer->text[0] = 0;
+  buffer->length = 0;
+  buffer->dropped = 0;
+}
+
+std::uint32_t AppendStatementText(StatementBuffer *buffer, const char *text) {
+  if (!buffer || !buffer->text) return 0;
+  if (!text) text = "";
+  std::size_t n = std::strlen(text);
+  if (!AppendBytes(buffer, text, n)) return buffer->length;
+  return static_cast<std::uint32_t>(n + 1);
+}
+
+int AppendStatementInt(StatementBuffer *buffer, std::int32_t n) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%d ", static_cast<int>(n));
+  return AppendPiece(buffer, text);
+}
+
+int AppendStatementLong(StatementBuffer *buffer, std::int32_t n) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%ld ", static_cast<long>(n));
+  return AppendPiece(buffer, text);
+}
+
+int AppendStatementLargeInt(StatementBuffer *buffer, std::int64_t n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%" PRId64 " ", n);
+  return AppendPiece(buffer, text);
+}
+
+int FormatRoundTripDouble(double d, char *out, int size) {
+  if (!out || size <= 0) return 0;
+  out[0] = 0;
+  if (!std::isfinite(d)) return 0;
+  if (d == 0) d = 0;  // no "-0"
+  char text[64];
+  // The short six-digit form for the numbers people type; more digits only when the
+  // short form would read back as another number.
+  for (int digits = 6; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, d);
+    if (std::strtod(text, nullptr) == d) break;
+  }
+  if (static_cast<int>(std::strlen(text)) >= size) return 0;
+  std::strcpy(out, text);
+  return 1;
+}
+
+int AppendStatementDouble(StatementBuffer *buffer, double d) {
+  char text[64];
+  if (!FormatRoundTripDouble(d, text, sizeof text - 1)) {
+    std::snprintf(text, sizeof text, "%g", d);
+    PostDropped(buffer, kMsgLiteralNotWritable, text);
+    return 0;
+  }
+  std::strcat(text, " ");
+  return AppendPiece(buffer, text);
+}
+
+int AppendStatementKeyword(StatementBuffer *buffer, unsigned keyword) {
+  const char *word = KeywordText(keyword);
+  if (!word || !*word) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%u", keyword);
+    PostDropped(buffer, kMsgLiteralNotWritable, id);
+    return 0;
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, "%s ", word);
+  return AppendPiece(buffer, text);
+}
+
+int AppendStatementBlanks(StatementBuffer *buffer, int n, int flag) {
+  if (!flag || n <= 0) return 1;
+  for (int i = 0; i < n; ++i)
+    if (!AppendPiece(buffer, " ")) return 0;
+  return 1;
+}
+
+int AppendOnOffClause(StatementBuffer *buffer, unsigned keyword, int on, int indent,
+                      int lineFlag) {
+  if (lineFlag && !AppendStatementBlanks(buffer, indent, 1)) return 0;
+  if (!AppendStatementKeyword(buffer, keyword)) return 0;
+  if (!AppendStatementKeyword(buffer, on ? kKwOn : kKwOff)) return 0;
+  if (lineFlag && !AppendPiece(buffer, "\n, ")) return 0;
+  return 1;
+}
+
+int QuoteStatementLiteral(const char *text, char *out, int size) {
+  if (!text) text = "";
+  if (out && size > 0) out[0] = 0;
+  char excerpt[48];
+  if (CountChars(text) > kMaxQuotedLiteral || FindAnyChar(text, "\r\n")) {
+    Excerpt(text, excerpt, sizeof excerpt);
+    PostError(4, kMsgLiteralNotWritable, excerpt, nullptr);
+    return 0;
+  }
+  // Worst case: every character a quote, doubled, plus the two quotes.
+  int needed = 2 * static_cast<int>(std::strlen(text)) + 3;
+  if (!out || size < needed) {
+    char buffer[2 * 2 * kMaxQuotedLiteral + 8];
+    QuoteText(buffer, text, sizeof buffer);
+    if (!out || static_cast<int>(std::strlen(buffer)) >= size) {
+      Excerpt(text, excerpt, sizeof excerpt);
+      PostError(4, kMsgLiteralNotWritable, excerpt, nullptr);
+      return 0;
+    }
+    std::strcpy(out, buffer);
+    return 1;
+  }
+  QuoteText(out, text, static_cast<std::size_t>(size));
+  return 1;
+}
+
+int AppendStatementValue(StatementBuffer *buffer, const char *valueText, unsigned tag) {
+  if (!valueText) valueText = "";
+  char text[2 * 2 * kMaxQuotedLiteral + 16];
+  char excerpt[48];
+  switch (tag) {
+    case 1: {
+      if (!QuoteStatementLiteral(valueText, text, sizeof text - 2)) {
+        if (buffer) buffer->dropped = 1;
+        return 0;
+      }
+      std::strcat(text, " ");
+      break;
+    }
+    case 2:
+    case 8: {
+      char *end = nullptr;
+      errno = 0;
+      double d = std::strtod(valueText, &end);
+      if (end == valueText || !OnlyBlanks(end)) {
+        Excerpt(valueText, excerpt, sizeof excerpt);
+        PostDropped(buffer, kMsgLiteralNotWritable, excerpt);
+        return 0;
+      }
+      if (!AppendStatementDouble(buffer, d)) return 0;
+      return AppendPiece(buffer, " ");
+    }
+    case 3:
+    case 4:
+    case 39: {
+      char *end = nullptr;
+      errno = 0;
+      long long n = std::strtoll(valueText, &end, 10);
+      bool bad = end == valueText || !OnlyBlanks(end) || errno == ERANGE ||
+                 (tag != 39 && (n < INT32_MIN || n > INT32_MAX));
+      if (bad) {
+        Excerpt(valueText, excerpt, sizeof excerpt);
+        PostDropped(buffer, kMsgLiteralNotWritable, excerpt);
+        return 0;
+      }
+      if (tag == 39)
+        std::snprintf(text, sizeof text, "%lld  ", n);
+      else
+        std::snprintf(text, sizeof text, "%ld  ", static_cast<long>(n));
+      break;
+    }
+    default: {
+      std::snprintf(excerpt, sizeof excerpt, "%u", tag);
+      PostDropped(buffer, kMsgLiteralNotWritable, excerpt);
+      return 0;
+    }
+  }
+  return AppendPiece(buffer, text);
+}
+
+char *TruncateAtComma(char *text) {
+  if (!text) return nullptr;
+  char *comma = FindLastChar(text, ',');
+  if (comma) *comma = 0;
+  return comma;
+}
+
+void MergeLayerSettings(LayerSettings *target, const LayerSettings *source) {
+  if (!target || !source) return;
+  if (source->hasCoordSys) {
+    target->coordSys = source->coordSys;
+    target->hasCoordSys = 1;
+  }
+  if (source->flags & kLayerSettingsSymbol) target->symbol = source->symbol;
+  if (source->flags & kLayerSettingsLinePen) target->linePen = source->linePen;
+  if (source->flags & kLayerSettingsBorderPen) target->borderPen = source->borderPen;
+  if (source->flags & kLayerSettingsBrush) target->brush = source->brush;
+  target->flags |= source->flags & (kLayerSettingsSymbol | kLayerSettingsLinePen |
+                                    kLayerSettingsBorderPen | kLayerSettingsBrush);
+}
+
+}  // namespace cv

@@ -1,0 +1,213 @@
+// Keyword lookup and the token tests every statement handler uses: is the current token a
+// given keyword, demand it, or skip to the next statement after a syntax error.
+#include <cstring>
+#include <vector>
+
+#include "error_stack.h"
+#include "language/lexer/lexer_internal.h"
+#include "mbstring.h"
+#include "res_string.h"
+
+namespace cv {
+
+namespace {
+
+int g_reservedWords = 0;
+
+// Row of the first keyword row of each id, or -1; built on first use.
+const std::vector<int> &RowById() {
+  static std::vector<int> rows = [] {
+    std::vector<int> r(4096, -1);
+    const KeywordRow *k = KeywordRows();
+    for (int i = KeywordRowCount() - 1; i >= 0; --i)
+      if (k[i].id < r.size()) r[k[i].id] = i;
+    return r;
+  }();
+  return rows;
+}
+
+const KeywordRow *RowOf(unsigned id) {
+  const std::vector<int> &r = RowById();
+  if (id >= r.size() || r[id] < 0) return nullptr;
+  return &KeywordRows()[r[id]];
+}
+
+}  // namespace
+
+int CompareKeywordTexts(const KeywordRow *a, const KeywordRow *b) {
+  return std::strcmp(a->text, b->text);
+}
+
+int LookupKeyword(const char *pos, int *length) {
+  char *out = g_interp.tokenBuffer;
+  int kept = 0;
+  bool full = false;
+  const char *p = pos;
+  while (static_cast<unsigned char>(*p) > ' ' && !IsWordDelimiter(static_cast<unsigned char>(*p))) {
+    int step = (IsLeadByte(p) && p[1]) ? 2 : 1;
+    if (!full && kept + step <= kMaxWordLength) {
+      std::memcpy(out + kept, p, step);
+      kept += step;
+    } else {
+      full = true;  // the rest of a long word is consumed but not kept
+    }
+    p += step;
+  }
+  bool typed = false;
+  if (*p && std::strchr("$@%!&", *p)) {
+    if (kept < kMaxWordLength) out[kept++] = *p;
+    typed = true;
+    ++p;
+  }
+  out[kept] = 0;
+  *length = static_cast<int>(p - pos);
+
+  SetKeywordIndex(kNoKeywordIndex);
+  if (typed || kept == 0) return kLexemeIdentifier;
+  char lower[kMaxWordLength + 1];
+  for (int i = 0; i <= kept; ++i) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
+  }
+  const KeywordRow *rows = KeywordRows();
+  int lo = 0, hi = KeywordWordCount() - 1;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    int c = std::strcmp(lower, rows[mid].text);
+    if (c == 0) {
+      SetKeywordIndex(static_cast<std::uint16_t>(mid));
+      return rows[mid].id;
+    }
+    if (c < 0) hi = mid - 1;
+    else lo = mid + 1;
+  }
+  return kLexemeIdentifier;
+}
+
+const char *KeywordText(unsigned id) {
+  const KeywordRow *row = RowOf(id);
+  return row ? row->text : "";
+}
+
+int IsStatementStartKeyword(unsigned id) {
+  if (id == 0) return 0;
+  const KeywordRow *row = RowOf(id);
+  return row && row->statementStart ? 1 : 0;
+}
+
+int IsStatementStartToken(const Token *token) {
+  if (!token || token->tag != kTokenKeyword) return 0;
+  return IsStatementStartKeyword(static_cast<std::uint16_t>(token->u.integer));
+}
+
+int SetReservedWords(int on) {
+  int old = g_reservedWords;
+  g_reservedWords = on ? 1 : 0;
+  return old;
+}
+int GetReservedWords() { return g_reservedWords; }
+
+int StartsWithLetter(const char *text) {
+  return text && *text && IsLetterChar(static_cast<unsigned char>(*text)) ? 1 : 0;
+}
+
+int IsKeyword(unsigned id) {
+  Token *t = g_interp.currentToken;
+  if (!t) return 0;
+  switch (t->tag) {
+    case kTagChar:
+    case kTokenString:
+      return id == kKwAnyString;
+    case kTokenDouble:
+    case kTagInteger:
+    case kTagSmallInt:
+    case kTagFloat:
+    case kTokenLargeInt:
+      return id == kKwAnyNumber;
+    case kTokenKeyword: {
+      unsigned own = static_cast<std::uint16_t>(t->u.integer);
+      if (own == id) return 1;
+      if (g_reservedWords && IsStatementStartKeyword(own)) return 0;
+      if ((id == kKwAnyName || id == kKwAnyString) && g_interp.runMode != kRunModeProgram &&
+          StartsWithLetter(g_interp.tokenBuffer)) {
+        // A keyword used as a name: the token becomes the word as written.
+        t->u = ValuePayload{};
+        t->tag = id == kKwAnyName ? kTokenIdentifier : kTokenString;
+        t->u.borrowed = g_interp.tokenBuffer;
+        return 1;
+      }
+      return 0;
+    }
+    case kTagAlias:
+    case kTokenIdentifier:
+      if (id == kKwAnyName) return 1;
+      if (id == kKwAnyString) {
+        if (t->tag == kTagAlias) {
+          char *block = t->u.block;
+          t->u = ValuePayload{};
+          t->tag = kTagChar;
+          t->u.text.block = block;
+          t->u.text.offset = -1;
+        } else {
+          t->tag = kTokenString;
+        }
+        return 1;
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void SkipToNextStatement() {
+  if (g_interp.runMode == kRunModeProgram) {
+    while (g_interp.currentToken &&
+           !(g_interp.currentToken->tag == kTokenKeyword &&
+             static_cast<std::uint16_t>(g_interp.currentToken->u.integer) == kKwEndOfStatement))
+      NextToken();
+    return;
+  }
+  while (g_interp.currentToken && !IsStatementStartToken(g_interp.currentToken)) NextToken();
+}
+
+void ReportSyntaxError(unsigned expectedId) {
+  char found[33];
+  TokenText(g_interp.currentToken, found, sizeof found);
+  char expected[33];
+  switch (expectedId) {
+    case kKwAnyName:
+      strcpyn(expected, LoadResString(kMsgExpectedName), sizeof expected);
+      break;
+    case kKwAnyString:
+      strcpyn(expected, LoadResString(kMsgExpectedString), sizeof expected);
+      break;
+    case kKwAnyNumber:
+      strcpyn(expected, LoadResString(kMsgExpectedNumber), sizeof expected);
+      break;
+    default: {
+      const char *text = KeywordText(expectedId);
+      if (!text || !*text) text = LoadResString(kMsgExpectedSomething);
+      strcpyn(expected, text ? text : "", sizeof expected);
+      break;
+    }
+  }
+  PostError(4, kMsgSyntaxError, found, expected);
+  SkipToNextStatement();
+}
+
+int ExpectKeyword(unsigned id) {
+  if (IsKeyword(id)) {
+    NextToken();
+    return 1;
+  }
+  ReportSyntaxError(id);
+  return 0;
+}
+
+int CheckKeyword(unsigned id) {
+  if (IsKeyword(id)) return 1;
+  ReportSyntaxError(id);
+  return 0;
+}
+
+}  // namespace cv

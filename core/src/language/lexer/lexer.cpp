@@ -1,0 +1,458 @@
+// The scanner: turns statement text (or the lines of a statement file) into the current
+// token, one lexeme at a time.
+#include <charconv>
+#include <cmath>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "error_stack.h"
+#include "language/lexer/lexer_internal.h"
+#include "mbstring.h"
+#include "res_string.h"
+
+namespace cv {
+
+InterpreterState g_interp = [] {
+  InterpreterState s{};
+  s.keywordIndex = kNoKeywordIndex;
+  s.programRunState = kProgramMayGoOn;
+  s.syntaxVersion = kCurrentSyntaxVersion;
+  return s;
+}();
+
+namespace {
+
+TokenCaptureHook g_captureHook = nullptr;
+ProgramTokenSource g_programSource = nullptr;
+
+// Guards against a Define whose text leads back to itself through other Defines.
+constexpr int kMaxExpansionsPerToken = 64;
+
+bool IsBlankChar(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+}  // namespace
+
+// Characters that end a word: the type characters, the blank, quotes, the grave accent,
+// punctuation and delete.
+bool IsWordDelimiter(unsigned char c) {
+  switch (c) {
+    case '$': case '@': case '%': case '!': case '&': case ' ': case '"': case '\'':
+    case '`': case '(': case ')': case '*': case '+': case ',': case '-': case '.':
+    case '/': case ':': case ';': case '<': case '=': case '>': case '?': case '[':
+    case '\\': case ']': case '^': case '{': case '|': case '}': case 127:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Token *CurrentToken() { return g_interp.currentToken; }
+int HasCurrentToken() { return g_interp.currentToken != nullptr; }
+Token *TokenRecord() { return &g_interp.token; }
+char *TokenBuffer() { return g_interp.tokenBuffer; }
+void SetHasCurrentToken(int present) {
+  g_interp.currentToken = present ? &g_interp.token : nullptr;
+}
+std::uint16_t KeywordIndex() { return g_interp.keywordIndex; }
+void SetKeywordIndex(std::uint16_t index) { g_interp.keywordIndex = index; }
+
+std::uint16_t CurrentKeyword() {
+  const Token *t = g_interp.currentToken;
+  if (!t || t->tag != kTokenKeyword) return 0;
+  return static_cast<std::uint16_t>(t->u.integer);
+}
+
+TokenCaptureHook SetTokenCaptureHook(TokenCaptureHook hook) {
+  TokenCaptureHook old = g_captureHook;
+  g_captureHook = hook;
+  return old;
+}
+
+void SetProgramTokenSource(ProgramTokenSource source) { g_programSource = source; }
+
+const char *SkipBlanks(const char *text) {
+  if (!text) return nullptr;
+  while (*text && IsBlankChar(static_cast<unsigned char>(*text))) ++text;
+  return *text ? text : nullptr;
+}
+
+// --- Numbers --------------------------------------------------------------------------
+
+int ScanDecimalNumber(const char *pos, int *length) {
+  // The longest prefix a decimal string-to-double conversion accepts: digits, an
+  // optional fraction, an optional exponent that has digits.
+  const char *p = pos;
+  while (*p >= '0' && *p <= '9') ++p;
+  if (*p == '.') {
+    ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+  }
+  if (*p == 'e' || *p == 'E') {
+    const char *q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    if (*q >= '0' && *q <= '9') {
+      while (*q >= '0' && *q <= '9') ++q;
+      p = q;
+    }
+  }
+  int n = static_cast<int>(p - pos);
+  int keep = n < kTokenBufferSize - 1 ? n : kTokenBufferSize - 1;
+  std::memcpy(g_interp.tokenBuffer, pos, keep);
+  g_interp.tokenBuffer[keep] = 0;
+  *length = n;
+  return kLexemeNumber;
+}
+
+static int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+int ScanHexNumber(const char *pos, int *length) {
+  const char *p = pos + 2;  // past "&H"
+  std::uint64_t value = 0;
+  bool overflow = false;
+  while (HexDigitValue(*p) >= 0) {
+    if (value > (UINT64_MAX >> 4)) overflow = true;
+    value = (value << 4) | static_cast<unsigned>(HexDigitValue(*p));
+    ++p;
+  }
+  int n = static_cast<int>(p - pos);
+  if (n <= 10) {
+    // Up to eight digits: an unsigned 32-bit pattern read as a signed number, so
+    // &HFFFFFFFF is -1.
+    std::int32_t v = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    std::snprintf(g_interp.tokenBuffer, kTokenBufferSize, "%" PRId32, v);
+  } else {
+    if (overflow) value = UINT64_MAX;  // as the runtime's conversion saturates
+    std::snprintf(g_interp.tokenBuffer, kTokenBufferSize, "%" PRId64,
+                  static_cast<std::int64_t>(value));
+  }
+  *length = n;
+  return kLexemeNumber;
+}
+
+// --- Strings ----------------------------------------------------------------------------
+
+static int ScanStringLiteral(const char *pos, int *length) {
+  const char *p = pos + 1;
+  int kept = 0;
+  bool full = false;  // once a character does not fit, nothing after it is kept
+  char *out = g_interp.tokenBuffer;
+  bool closed = false;
+  while (*p) {
+    int step = 1;
+    char one = *p;
+    if (*p == '"') {
+      if (p[1] != '"') {
+        closed = true;
+        ++p;
+        break;
+      }
+      step = 2;  // a doubled quote stands for one
+    } else if (IsLeadByte(p) && p[1]) {
+      if (!full && kept + 2 <= kMaxStringLiteral) {
+        out[kept++] = p[0];
+        out[kept++] = p[1];
+      } else {
+        full = true;
+      }
+      p += 2;
+      continue;
+    }
+    if (!full && kept < kMaxStringLiteral) out[kept++] = one;
+    else full = true;
+    p += step;
+  }
+  if (!closed) {
+    // The line end of a statement file line is not part of the literal.
+    while (kept > 0 && (out[kept - 1] == '\n' || out[kept - 1] == '\r')) --kept;
+  }
+  out[kept] = 0;
+  *length = static_cast<int>(p - pos);
+  if (!closed) {
+    PostError(4, kMsgUnterminatedString, nullptr, nullptr);
+    ReportErrors(1);
+  }
+  return kLexemeString;
+}
+
+// --- Lexemes ----------------------------------------------------------------------------
+
+int ScanLexeme(const char *pos, int *length) {
+  const unsigned char c = static_cast<unsigned char>(*pos);
+  *length = 1;
+  if (c >= '0' && c <= '9') return ScanDecimalNumber(pos, length);
+  if (c == '.' && pos[1] >= '0' && pos[1] <= '9') return ScanDecimalNumber(pos, length);
+  if (c == '&' && (pos[1] == 'H' || pos[1] == 'h') && HexDigitValue(pos[2]) >= 0)
+    return ScanHexNumber(pos, length);
+  if (c == '"') return ScanStringLiteral(pos, length);
+
+  g_interp.tokenBuffer[0] = static_cast<char>(c);
+  g_interp.tokenBuffer[1] = 0;
+  switch (c) {
+    case '#': return kKwHash;
+    case '&': return kKwAmpersand;
+    case '\'': return kKwApostrophe;
+    case '(': return kKwOpenParen;
+    case ')': return kKwCloseParen;
+    case '*': return kKwTimes;
+    case '+': return kKwPlus;
+    case ',': return kKwComma;
+    case '-': return kKwMinus;
+    case '.': return kKwDot;
+    case '/': return kKwDivide;
+    case ':': return kKwColon;
+    case ';': return kKwSemicolon;
+    case '=': return kKwEqualSign;
+    case '?': return kKwQuestion;
+    case '[': return kKwOpenBracket;
+    case '\\': return kKwBackslash;
+    case ']': return kKwCloseBracket;
+    case '^': return kKwCaret;
+    case '{': return kKwOpenBrace;
+    case '}': return kKwCloseBrace;
+    case '<':
+      if (pos[1] == '>' || pos[1] == '=') {
+        *length = 2;
+        g_interp.tokenBuffer[1] = pos[1];
+        g_interp.tokenBuffer[2] = 0;
+        return pos[1] == '>' ? kKwNotEqualSign : kKwLessEqualSign;
+      }
+      return kKwLessSign;
+    case '>':
+      if (pos[1] == '=') {
+        *length = 2;
+        g_interp.tokenBuffer[1] = '=';
+        g_interp.tokenBuffer[2] = 0;
+        return kKwGreaterEqualSign;
+      }
+      return kKwGreaterSign;
+    case 26:
+      *length = 0;
+      g_interp.tokenBuffer[0] = 0;
+      return kLexemeEndOfFile;
+    default:
+      break;
+  }
+  if (c > ' ' && !IsWordDelimiter(c)) return LookupKeyword(pos, length);
+  return kKwUnknownChar;
+}
+
+// --- Tokens -----------------------------------------------------------------------------
+
+static bool IsAllDigits(const char *s, int *count) {
+  int n = 0;
+  for (; *s; ++s, ++n)
+    if (*s < '0' || *s > '9') return false;
+  *count = n;
+  return n > 0;
+}
+
+// Makes the number in the token buffer the current token: a whole number of at most 19
+// digits that fits 64 bits is kind 39; anything else is a double.
+static void MakeNumberToken() {
+  Token &t = g_interp.token;
+  const char *text = g_interp.tokenBuffer;
+  int digits = 0;
+  if (IsAllDigits(text, &digits) && digits <= 19) {
+    std::int64_t v = 0;
+    auto r = std::from_chars(text, text + std::strlen(text), v);
+    // Nineteen nines do not fit 64 bits: such a number is read as a double instead of
+    // wrapping round to a wrong value.
+    if (r.ec == std::errc() && *r.ptr == 0) {
+      t.tag = kTokenLargeInt;
+      t.u.largeInt = v;
+      return;
+    }
+  }
+  double d = 0;
+  const char *end = text + std::strlen(text);
+  auto r = std::from_chars(text, end, d);
+  if (r.ec == std::errc::result_out_of_range) {
+    // As the runtime's conversion: overflow gives the huge value, underflow zero.
+    bool big = false;
+    for (const char *p = text; p < r.ptr; ++p)
+      if (*p == 'e' || *p == 'E') big = p[1] != '-';
+    d = big ? HUGE_VAL : 0.0;
+  }
+  t.tag = kTokenDouble;
+  t.u.number = d;
+}
+
+void ScanToken() {
+  InterpreterState &g = g_interp;
+  g.currentToken = nullptr;
+  for (;;) {
+    // Step 2: a position, or the next line of the statement file.
+    if (!g.textPosition) {
+      if (!g.fileReading || !g.reader) return;
+      if (!ReadStatementFileLine(g.reader)) return;
+      g.textStart = g.reader->lineBuffer;
+      g.textPosition = g.reader->lineBuffer;
+    }
+    // Step 3.
+    const char *pos = SkipBlanks(g.textPosition);
+    if (!pos) {
+      g.textPosition = nullptr;
+      continue;
+    }
+    int length = 0;
+    int code = ScanLexeme(pos, &length);
+    g.textPosition = pos + length;
+    StatementFileReader *reader = g.fileReading ? g.reader : nullptr;
+    switch (code) {
+      case kLexemeEndOfFile:
+      case kKwApostrophe:
+        g.textPosition = nullptr;
+        continue;
+      case kKwInclude:
+        if (reader) {
+          HandleIncludeDirective(reader, g.textPosition);
+          g.textPosition = nullptr;
+          continue;
+        }
+        break;
+      case kKwDefine:
+        if (reader) {
+          if (!HandleDefineDirective(reader, g.textPosition)) {
+            g.textPosition = nullptr;
+            g.currentToken = nullptr;
+            // Scanning ends: the reader's remaining lines are not read.
+            g.fileReading = 0;
+            return;
+          }
+          g.textPosition = nullptr;
+          continue;
+        }
+        break;
+      case kLexemeIdentifier:
+        if (reader) {
+          MacroNode *macro = FindMacro(reader, g.tokenBuffer);
+          if (macro) {
+            if (++reader->expansions > kMaxExpansionsPerToken) {
+              PostError(4, kMsgMacroExpansionLoop, macro->name, nullptr);
+              g.textPosition = nullptr;
+              g.fileReading = 0;
+              return;
+            }
+            // The line becomes the macro's text, a blank and the rest of the line.
+            char rest[kLineBufferSize + 2];
+            strcpyn(rest, g.textPosition, sizeof rest);
+            char *line = reader->lineBuffer;
+            int size = kLineBufferSize + 1;
+            strcpyn(line, macro->text ? macro->text : "", size);
+            int used = static_cast<int>(std::strlen(line));
+            if (used + 1 < size) {
+              line[used++] = ' ';
+              line[used] = 0;
+              strcpyn(line + used, rest, size - used);
+            }
+            used = static_cast<int>(std::strlen(line));
+            if (used == 0 || line[used - 1] != '\n') {
+              if (used >= size - 1) used = size - 2;
+              line[used] = '\n';
+              line[used + 1] = 0;
+            }
+            // The rebuilt line is scanned as it stands; the rest of a cut line follows
+            // from the file as the next line.
+            reader->lineCut = 0;
+            g.textStart = line;
+            g.textPosition = line;
+            continue;
+          }
+        }
+        g.token.tag = kTokenIdentifier;
+        g.token.u = ValuePayload{};
+        g.token.u.borrowed = g.tokenBuffer;
+        g.currentToken = &g.token;
+        break;
+      default:
+        break;
+    }
+    if (!g.currentToken) {
+      g.token.u = ValuePayload{};
+      if (code == kLexemeString) {
+        g.token.tag = kTokenString;
+        g.token.u.borrowed = g.tokenBuffer;
+      } else if (code == kLexemeNumber) {
+        MakeNumberToken();
+      } else if (code == kLexemeIdentifier) {
+        g.token.tag = kTokenIdentifier;
+        g.token.u.borrowed = g.tokenBuffer;
+      } else {
+        g.token.tag = kTokenKeyword;
+        g.token.u.integer = code;
+      }
+      g.currentToken = &g.token;
+    }
+    if (reader) {
+      reader->expansions = 0;
+      // Step 5: a cut line is read again from the first unread byte.
+      if (reader->lineCut) RewindCutLine(reader, g.textPosition);
+    }
+    return;
+  }
+}
+
+void NextToken() {
+  if (g_captureHook) g_captureHook(g_interp.currentToken);
+  if (g_interp.runMode == kRunModeProgram) {
+    if (g_programSource) {
+      g_programSource();
+    } else {
+      g_interp.currentToken = nullptr;
+    }
+    return;
+  }
+  ScanToken();
+}
+
+void TokenText(const Token *token, char *buffer, int size) {
+  if (!buffer || size < 1) return;
+  buffer[0] = 0;
+  if (!token) return;
+  char tmp[64];
+  switch (token->tag) {
+    case kTokenKeyword: {
+      unsigned id = static_cast<std::uint16_t>(token->u.integer);
+      const char *text = id == kKwUnknownChar ? LoadResString(kMsgUnknownCharacter)
+                                              : KeywordText(id);
+      strcpyn(buffer, text ? text : "", size);
+      return;
+    }
+    case kTagChar:
+    case kTagAlias:
+    case kTagBorrowedString:
+    case kTagBorrowedAlias: {
+      const char *text = (token->tag == kTagChar) ? token->u.text.block : token->u.borrowed;
+      if (token->tag == kTagChar && text && token->u.text.offset > 0)
+        text += token->u.text.offset;
+      strcpyn(buffer, text ? text : "", size);
+      return;
+    }
+    case kTagDecimal:
+    case kTagFloat:
+      std::snprintf(tmp, sizeof tmp, "%.15g", token->u.number);
+      break;
+    case kTagInteger:
+      std::snprintf(tmp, sizeof tmp, "%" PRId32, token->u.integer);
+      break;
+    case kTagSmallInt:
+      std::snprintf(tmp, sizeof tmp, "%d", static_cast<int>(token->u.smallInt));
+      break;
+    case kTagLargeInt:
+      std::snprintf(tmp, sizeof tmp, "%" PRId64, token->u.largeInt);
+      break;
+    default:
+      return;
+  }
+  strcpyn(buffer, tmp, size);
+}
+
+}  // namespace cv

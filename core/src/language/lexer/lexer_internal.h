@@ -1,0 +1,31 @@
+// State shared by the lexer, the keyword tests and the interpreter: the interpreter
+// globals have the layout of an InterpreterState, so a nested run saves and restores
+// them with one copy.
+#pragma once
+
+#include "interpreter.h"
+#include "token.h"
+
+namespace cv {
+
+extern InterpreterState g_interp;
+
+// Keeps the error stack's view of the interpreter current (run mode, file, line).
+void EnsureErrorContextProvider();
+
+// Reads the next line of the statement file into the reader's line buffer, resuming an
+// including file at the end of an included one. 0 when there is no more input.
+int ReadStatementFileLine(StatementFileReader *reader);
+// Handles Include (7) and Define (8) at position pos of the current line. Answers 0
+// when scanning must end (no token), else 1 (the rest of the line is dropped).
+int HandleIncludeDirective(StatementFileReader *reader, const char *pos);
+int HandleDefineDirective(StatementFileReader *reader, const char *pos);
+// The macro named by the identifier in the token buffer, or null.
+MacroNode *FindMacro(StatementFileReader *reader, const char *name);
+// Moves the file back over the unread part of a cut line.
+void RewindCutLine(StatementFileReader *reader, const char *position);
+// Characters that end a word (type characters, blanks, quotes, punctuation, delete).
+bool IsWordDelimiter(unsigned char c);
+void SetKeywordIndex(std::uint16_t index);
+
+}  // namespace cv

@@ -1,0 +1,301 @@
+// Reading statements from a file: lines through the virtual file layer, header and
+// comment lines skipped, Include of other files (suspending the including one) and
+// Define macros expanded by the scanner.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "language/lexer/lexer_internal.h"
+#include "mbstring.h"
+#include "paths.h"
+#include "vfile.h"
+
+
+namespace cv {
+
+namespace {
+
+constexpr int kMaxIncludeDepth = 32;
+
+std::string g_fallbackFolder;
+bool g_fallbackSet = false;
+
+void CloseIncludedFile(int file) {
+  if (file >= kVFileFirstHandle) {
+    VFileClose(file);
+    VFileFree(file);
+  }
+}
+
+bool PathExists(const char *path) {
+  char os[1040];
+  const char *p = path;
+  if (PathToOs(path, os, sizeof os)) p = os;
+  return ::access(p, F_OK) == 0;
+}
+
+// The path as it exists on disk (exactly, or ignoring letter case), or false.
+bool ExistingPath(const std::string &path, std::string *found) {
+  if (PathExists(path.c_str())) {
+    *found = path;
+    return true;
+  }
+  char out[1040];
+  if (FindPathIgnoringCase(path.c_str(), out, sizeof out)) {
+    *found = out;
+    return true;
+  }
+  return false;
+}
+
+std::string FolderOf(const char *path) {
+  std::string p = path ? path : "";
+  size_t slash = p.find_last_of('/');
+  return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+}
+
+std::string DefaultFallbackFolder() {
+  if (g_fallbackSet) return g_fallbackFolder;
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void *>(&DefaultFallbackFolder), &info) && info.dli_fname)
+    return FolderOf(info.dli_fname);
+  return std::string();
+}
+
+void FreeMacroNode(MacroNode *node) {
+  if (node->text) ffree2(&node->text);
+  ffree2(&node);
+}
+
+}  // namespace
+
+void SetIncludeFallbackFolder(const char *folder) {
+  g_fallbackSet = folder != nullptr;
+  g_fallbackFolder = folder ? folder : "";
+  if (!g_fallbackFolder.empty() && g_fallbackFolder.back() != '/') g_fallbackFolder += '/';
+}
+
+StatementFileReader *NewStatementFileReader(int file, long line, const char *path) {
+  StatementFileReader *reader = nullptr;
+  if (!falloc2(sizeof(StatementFileReader), &reader, nullptr) || !reader) return nullptr;
+  reader->file = file;
+  reader->line = static_cast<std::int32_t>(line);
+  for (auto &bucket : reader->macros) ListInit(&bucket);
+  ListInit(&reader->includeStack);
+  ListInit(&reader->names);
+  if (path) {
+    strcpyn(reader->path, path, sizeof reader->path);
+  } else if (file >= kVFileFirstHandle) {
+    char buffer[1040] = {0};
+    if (VFileGetPath(file, buffer)) strcpyn(reader->path, buffer, sizeof reader->path);
+  }
+  for (char *p = reader->path; *p; p = NextChar(p))
+    if (*p == '\\') *p = '/';
+  return reader;
+}
+
+void FreeStatementFileReader(StatementFileReader **reader) {
+  if (!reader || !*reader) return;
+  StatementFileReader *r = *reader;
+  for (auto &bucket : r->macros) {
+    ListNode *n = bucket.first;
+    while (n) {
+      ListNode *next = n->next;
+      FreeMacroNode(reinterpret_cast<MacroNode *>(n));
+      n = next;
+    }
+    ListInit(&bucket);
+  }
+  // Included files still open are ours; the main file (number 0) is the caller's.
+  if (r->fileNumber != 0) CloseIncludedFile(r->file);
+  ListNode *n = r->includeStack.first;
+  while (n) {
+    ListNode *next = n->next;
+    IncludeNode *inc = reinterpret_cast<IncludeNode *>(n);
+    if (inc->fileNumber != 0) CloseIncludedFile(inc->file);
+    ffree2(&inc);
+    n = next;
+  }
+  n = r->names.first;
+  while (n) {
+    ListNode *next = n->next;
+    ffree2(&n);
+    n = next;
+  }
+  ffree2(reader);
+}
+
+int ReadStatementFileLine(StatementFileReader *reader) {
+  char *line = reader->lineBuffer;
+  for (;;) {
+    char *got = VFileGetLine(line, kLineBufferSize + 1, reader->file);
+    if (!got || line[0] == 26) {
+      // End of this file: resume the file that included it.
+      IncludeNode *inc = nullptr;
+      if (!ListRemoveEnd(&reader->includeStack, &inc, 0) || !inc) return 0;
+      CloseIncludedFile(reader->file);
+      reader->file = inc->file;
+      reader->line = inc->line;
+      reader->fileNumber = inc->fileNumber;
+      strcpyn(reader->path, inc->path, sizeof reader->path);
+      VFileStreamSeek(reader->file, inc->position, SEEK_SET);
+      ffree2(&inc);
+      continue;
+    }
+    reader->line += 1;
+    int len = static_cast<int>(std::strlen(line));
+    reader->lineLength = len;
+    bool ended = len > 0 && line[len - 1] == '\n';
+    while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) --len;
+    reader->lineCut = (!ended && len >= kLineBufferSize) ? 1 : 0;
+    if (reader->lineCut) reader->lineLength = len;
+    line[len] = '\n';
+    line[len + 1] = 0;
+    if (line[0] == '!' || line[0] == '\'') continue;  // header and comment lines
+    reader->expansions = 0;
+    return 1;
+  }
+}
+
+void RewindCutLine(StatementFileReader *reader, const char *position) {
+  reader->lineCut = 0;
+  long unread = 0;
+  if (position) {
+    const char *line = reader->lineBuffer;
+    long offset = position - line;
+    if (offset >= 0 && offset <= reader->lineLength) unread = reader->lineLength - offset;
+  }
+  if (unread > 0) VFileStreamSeek(reader->file, -unread, SEEK_CUR);
+  reader->line -= 1;
+  g_interp.textPosition = nullptr;
+}
+
+MacroNode *FindMacro(StatementFileReader *reader, const char *name) {
+  char upper[kMacroNameSize];
+  strcpyn(upper, name, sizeof upper);
+  StringToUpper(upper);
+  return static_cast<MacroNode *>(FindNamedNode(upper, &reader->macros[HashIdentifier(upper)]));
+}
+
+int HandleIncludeDirective(StatementFileReader *reader, const char *pos) {
+  const char *p = SkipBlanks(pos);
+  int length = 0;
+  if (!p || ScanLexeme(p, &length) != kLexemeString) {
+    PostError(4, kMsgIncludeNeedsString, nullptr, nullptr);
+    return 1;
+  }
+  std::string name = g_interp.tokenBuffer;
+  for (char &c : name)
+    if (c == '\\') c = '/';
+  if (ListCount(&reader->includeStack) >= kMaxIncludeDepth || reader->fileCount == 255) {
+    PostError(4, kMsgIncludeTooDeep, name.c_str(), nullptr);
+    ReportErrors(1);
+    return 1;
+  }
+  std::string candidate = (!name.empty() && name[0] == '/') ? name : FolderOf(reader->path) + name;
+  std::string found;
+  if (!ExistingPath(candidate, &found) && name.find('/') == std::string::npos) {
+    std::string fallback = DefaultFallbackFolder() + name;
+    if (ExistingPath(fallback, &found)) candidate = found;
+  } else if (!found.empty()) {
+    candidate = found;
+  }
+
+  int file = NewVFileHandle(candidate.c_str(), kKindProgramSource);
+  if (file < kVFileFirstHandle || !VFileOpenStream(file, kVFileRead, nullptr)) {
+    if (file >= kVFileFirstHandle) VFileFree(file);
+    if (GetLastErrorCode() == 0) PostError(4, kMsgFileNotFound, candidate.c_str(), nullptr);
+    ReportErrors(1);
+    return 1;
+  }
+  IncludeNode *inc = nullptr;
+  if (!falloc2(sizeof(IncludeNode), &inc, nullptr) || !inc) {
+    CloseIncludedFile(file);
+    ReportErrors(1);
+    return 1;
+  }
+  inc->position = VFileStreamTell(reader->file);
+  inc->line = reader->line;
+  inc->file = reader->file;
+  inc->fileNumber = reader->fileNumber;
+  strcpyn(inc->path, reader->path, sizeof inc->path);
+  ListAdd(&reader->includeStack, &inc, 0);
+  reader->file = file;
+  reader->line = 0;
+  reader->fileCount = static_cast<std::uint8_t>(reader->fileCount + 1);
+  reader->fileNumber = reader->fileCount;
+  strcpyn(reader->path, candidate.c_str(), sizeof reader->path);
+  if (reader->keepNames) {
+    IncludedNameNode *nameNode = nullptr;
+    if (falloc2(sizeof(IncludedNameNode), &nameNode, nullptr) && nameNode) {
+      strcpyn(nameNode->path, candidate.c_str(), sizeof nameNode->path);
+      ListAdd(&reader->names, &nameNode, 1);
+      reader->nameCount += 1;
+    }
+  }
+  return 1;
+}
+
+int HandleDefineDirective(StatementFileReader *reader, const char *pos) {
+  const char *p = SkipBlanks(pos);
+  if (!p || *p == '\n') {
+    PostError(4, kMsgDefineEmpty, nullptr, nullptr);
+    return 0;
+  }
+  int length = 0;
+  int code = ScanLexeme(p, &length);
+  if (code != kLexemeIdentifier) {
+    PostError(4, kMsgDefineNotName, g_interp.tokenBuffer, nullptr);
+    ReportErrors(1);
+    return 1;
+  }
+  char name[kMacroNameSize];
+  strcpyn(name, g_interp.tokenBuffer, sizeof name);
+  StringToUpper(name);
+
+  // The replacement text: the rest of the line, cut at a comment outside quotes.
+  const char *text = SkipBlanks(p + length);
+  std::string body;
+  if (text) {
+    bool quoted = false;
+    for (const char *q = text; *q; q = NextChar(q)) {
+      if (*q == '"') quoted = !quoted;
+      if (!quoted && (*q == '\'' || *q == '!')) break;
+      if (IsLeadByte(q) && q[1]) {
+        body.append(q, 2);
+      } else {
+        body.push_back(*q);
+      }
+    }
+  }
+  while (!body.empty() && (body.back() == '\n' || body.back() == '\r' || body.back() == ' ' ||
+                           body.back() == '\t'))
+    body.pop_back();
+  if (body.empty() || StringsEqualNoCase(body.c_str(), name)) {
+    PostError(4, kMsgDefineEmpty, nullptr, nullptr);
+    return 0;
+  }
+  LinkedList *bucket = &reader->macros[HashIdentifier(name)];
+  if (FindNamedNode(name, bucket)) {
+    PostError(4, kMsgMacroDefinedTwice, name, nullptr);
+    ReportErrors(1);
+    return 1;
+  }
+  MacroNode *node = nullptr;
+  if (!falloc2(sizeof(MacroNode), &node, nullptr) || !node) return 1;
+  std::memcpy(node->name, name, sizeof name);
+  if (!falloc2(static_cast<std::uint32_t>(body.size() + 1), &node->text, nullptr) || !node->text) {
+    ffree2(&node);
+    return 1;
+  }
+  std::memcpy(node->text, body.c_str(), body.size() + 1);
+  ListAdd(bucket, &node, 0);
+  return 1;
+}
+
+}  // namespace cv

@@ -1,0 +1,29 @@
+// What the program-control statements, the clause parsers and the statement-file
+// runner share among themselves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "value.h"
+
+namespace cv {
+
+// A resource message with ^0 and ^1 replaced by the arguments (null: nothing).
+std::string FormatMessageText(unsigned id, const char *arg0, const char *arg1);
+// Shows a resource message in a message box.
+void ShowMessageFormatted(unsigned id, const char *arg0, const char *arg1);
+
+// The expression entry points, reached through one place so that the clause parsers
+// work (and say so) while the expression compiler is not linked in: 1 on success.
+int EvaluateClauseExpression(Value *result, int noBinding);
+int CompileClauseExpression(void **code, std::uint16_t *expressionClass);
+int EvaluateCompiledExpression(const void *code, Value *result);
+int SetClauseAdditiveOnly(int on);
+int ResolveClauseNames(void **code);
+int HasExpressionEvaluator();
+
+// The halted program's variable listing of "?", written to the Lexaform window.
+void WriteStatementWindowLine(const char *text);
+
+}  // namespace cv

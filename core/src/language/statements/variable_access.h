@@ -1,0 +1,22 @@
+// The statement-level variables as the program-control statements use them.
+#pragma once
+
+#include <cstdint>
+
+#include "value.h"
+
+namespace cv {
+
+int HasVariableStore();
+int DeclareVariable(const char *name, unsigned tag, std::uint16_t *index);
+int VariableCount();
+Value *VariableValues();
+const char *VariableName(int index);
+// 1 and the index when the name is a statement-level variable (any case).
+int FindVariable(const char *name, std::uint16_t *index);
+// Stores the value converted to the variable's type.
+int AssignVariable(std::uint16_t index, const Value *value);
+// Frees the value; the last variable moves into the slot.
+int RemoveVariable(std::uint16_t index);
+
+}  // namespace cv

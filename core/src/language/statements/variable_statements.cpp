@@ -1,0 +1,245 @@
+// Statement-level variables: Dim, the assignment statement, Undim, and ReDim of program
+// arrays.
+#include <cstring>
+#include <string>
+
+#include "error_stack.h"
+#include "interpreter.h"
+#include "language/statements/statements_internal.h"
+#include "language/statements/variable_access.h"
+#include "mbstring.h"
+#include "statement_files.h"
+#include "token.h"
+
+namespace cv {
+
+namespace {
+
+constexpr int kMaxFixedString = 32767;
+
+// The value tag of a Dim type word; 0 for another word.
+unsigned TagOfTypeWord(unsigned keyword) {
+  switch (keyword) {
+    case kKwInteger: return kTagInteger;
+    case kKwSmallint: return kTagSmallInt;
+    case kKwLargeint: return kTagLargeInt;
+    case kKwFloat: return kTagFloat;
+    case kKwDecimal: return kTagDecimal;
+    case kKwDate: return kTagDate;
+    case kKwTime: return kTagTime;
+    case kKwDatetime: return kTagDateTime;
+    case kKwLogical: return kTagLogical;
+    case kKwString: return kTagChar;
+    case kKwAlias: return kTagAlias;
+    case kKwObject: return kTagObject;
+    case kKwPen: return kTagPen;
+    case kKwBrush: return kTagBrush;
+    case kKwSymbol: return kTagSymbol;
+    case kKwFont: return kTagFont;
+    default: return 0;
+  }
+}
+
+std::string CurrentTokenText() {
+  char text[kMaxWordLength + 2];
+  TokenText(CurrentToken(), text, sizeof text);
+  return text;
+}
+
+// Gives a declared variable its initial value: an empty text block of 5 bytes for
+// String and Alias, n blanks for String * n, zero for the rest.
+int InitialiseVariable(Value *v, unsigned tag, int width) {
+  FreeValue(v);
+  *v = Value{};
+  if (tag == kTagFixedChar) {
+    std::string blanks(static_cast<std::size_t>(width), ' ');
+    return MakeValue(v, kTagFixedChar, blanks.c_str());
+  }
+  if (tag == kTagChar || tag == kTagAlias) {
+    char *block = nullptr;
+    if (!falloc2(5, &block, nullptr) || !block) return 0;
+    v->tag = tag;
+    if (tag == kTagChar) {
+      v->u.text.block = block;
+      v->u.text.offset = -1;
+    } else {
+      v->u.block = block;
+    }
+    return 1;
+  }
+  v->tag = tag;
+  return 1;
+}
+
+// One "name As type" declaration; the name is current.
+int DeclareOne() {
+  if (!IsKeyword(kKwAnyName)) {
+    ReportSyntaxError(kKwAnyName);
+    return 0;
+  }
+  char name[33];
+  TokenText(CurrentToken(), name, sizeof name);
+  NextToken();
+  if (IsKeyword(kKwOpenParen)) {
+    // Arrays belong to programs.
+    PostError(4, kMsgDimArrayInText, CurrentTokenText().c_str(), nullptr);
+    return 0;
+  }
+  if (!ExpectKeyword(kKwAs)) return 0;
+  const Token *t = CurrentToken();
+  unsigned tag = t && t->tag == kTokenKeyword
+                     ? TagOfTypeWord(static_cast<std::uint16_t>(t->u.integer))
+                     : 0;
+  if (!tag) {
+    PostError(4, kMsgBadValueType, nullptr, nullptr);
+    return 0;
+  }
+  NextToken();
+  int width = 0;
+  if (tag == kTagChar && IsKeyword(kKwTimes)) {
+    NextToken();
+    const Token *n = CurrentToken();
+    if (!n || !IsKeyword(kKwAnyNumber)) {
+      ReportSyntaxError(kKwAnyNumber);
+      return 0;
+    }
+    double d = n->tag == kTokenLargeInt ? static_cast<double>(n->u.largeInt) : n->u.number;
+    if (n->tag == kTagInteger) d = n->u.integer;
+    if (n->tag == kTagSmallInt) d = n->u.smallInt;
+    if (d > kMaxFixedString) {
+      PostError(4, kMsgNumericOverflow, nullptr, nullptr);
+      return 0;
+    }
+    if (d < 1) {
+      PostErrorWithNumber(kMsgArgumentRange, d);
+      return 0;
+    }
+    width = static_cast<int>(d);
+    tag = kTagFixedChar;
+    NextToken();
+  }
+  std::uint16_t index = 0;
+  if (FindVariable(name, &index)) {
+    PostError(4, kMsgVariableTwice, name, nullptr);
+    return 0;
+  }
+  if (!DeclareVariable(name, tag == kTagFixedChar ? kTagChar : tag, &index)) return 0;
+  Value *values = VariableValues();
+  if (!values || !InitialiseVariable(&values[index], tag, width)) {
+    // Keep the store consistent: a variable that could not be made is removed again.
+    RemoveVariable(index);
+    return 0;
+  }
+  return 1;
+}
+
+int RunDimStatement(int) {
+  if (!HasVariableStore()) {
+    PostError(4, kMsgNoExpressionCompiler, nullptr, nullptr);
+    return 0;
+  }
+  int previous = SetReservedWords(1);
+  int ok = 1;
+  for (;;) {
+    NextToken();  // past Dim or ","
+    if (!DeclareOne()) {
+      ok = 0;
+      break;
+    }
+    if (!IsKeyword(kKwComma)) break;
+  }
+  SetReservedWords(previous);
+  return ok;
+}
+
+int RunUndimStatement(int) {
+  if (GetRunMode() == kRunModeProgram) {
+    PostError(4, kMsgProgramOnly, "undim", nullptr);
+    return 0;
+  }
+  NextToken();
+  int previous = SetReservedWords(1);
+  int named = IsKeyword(kKwAnyName);
+  SetReservedWords(previous);
+  if (!named) {
+    ReportSyntaxError(kKwAnyName);
+    return 0;
+  }
+  char name[33];
+  TokenText(CurrentToken(), name, sizeof name);
+  NextToken();
+  std::uint16_t index = 0;
+  if (!FindVariable(name, &index)) {
+    PostError(4, kMsgNoSuchVariable, name, nullptr);
+    return 0;
+  }
+  return RemoveVariable(index);
+}
+
+int RunReDimStatement(int) {
+  if (GetRunMode() != kRunModeProgram) {
+    PostError(4, kMsgProgramOnly, CurrentTokenText().c_str(), nullptr);
+    return 0;
+  }
+  const ProgramControlHooks &hooks = GetProgramControlHooks();
+  if (!hooks.redimArray) {
+    PostError(4, kMsgNotAnArray, nullptr, nullptr);
+    return 0;
+  }
+  return hooks.redimArray();
+}
+
+// The dispatcher's variable finder.
+int FindStatementVariable(const char *name) {
+  std::uint16_t index = 0;
+  return FindVariable(name, &index) ? index : -1;
+}
+
+}  // namespace
+
+int RunAssignmentStatement(int index) {
+  int previous = SetReservedWords(1);
+  int named = IsKeyword(kKwAnyName);
+  SetReservedWords(previous);
+  if (!named) {
+    PostError(4, kMsgNameRequired, nullptr, nullptr);
+    return 0;
+  }
+  char name[33];
+  TokenText(CurrentToken(), name, sizeof name);
+  NextToken();
+  if (!IsKeyword(kKwEqualSign)) {
+    PostError(4, kMsgEqualsRequired, name, nullptr);
+    return 0;
+  }
+  NextToken();
+  Value *values = VariableValues();
+  if (!values || index < 0 || index >= VariableCount()) {
+    PostError(4, kMsgNoSuchVariable, name, nullptr);
+    return 0;
+  }
+  // An Alias variable takes the expression as the text of a column name.
+  int aliasTarget = values[index].tag == kTagAlias;
+  Value result{};
+  if (!EvaluateClauseExpression(&result, aliasTarget)) {
+    FreeValue(&result);
+    return 0;
+  }
+  if (result.tag == 28 || result.tag == 29) {
+    FreeValue(&result);
+    PostError(4, kMsgBadValueType, nullptr, nullptr);
+    return 0;
+  }
+  int ok = AssignVariable(static_cast<std::uint16_t>(index), &result);
+  FreeValue(&result);
+  return ok;
+}
+
+void InstallVariableStatements() {
+  RegisterStatementHandler(kDispatchMain, kKwDim, RunDimStatement);
+  RegisterStatementHandler(kDispatchMain, kKwUndim, RunUndimStatement);
+  RegisterStatementHandler(kDispatchMain, kKwRedim, RunReDimStatement);
+  SetStatementVariableHooks(FindStatementVariable, RunAssignmentStatement);
+}
+
+}  // namespace cv

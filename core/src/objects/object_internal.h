@@ -1,0 +1,66 @@
+// Helpers shared by the object sources; not part of the public object interface.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "object_record.h"
+
+namespace cv {
+namespace objimpl {
+
+// Message ids of the object subsystem.
+constexpr unsigned kMsgCurveResolution = 869;
+constexpr unsigned kMsgPolylineTooBig = 899;
+constexpr unsigned kMsgRegionTooBig = 900;
+
+inline bool IsPoly(const ObjectRecord *r) {
+  return r && (r->type == kObjPolyline || r->type == kObjRegion);
+}
+
+inline ObjectSection *Sections(ObjectRecord *r) {
+  return static_cast<ObjectSection *>(r->nodeBlock);
+}
+inline const ObjectSection *Sections(const ObjectRecord *r) {
+  return static_cast<const ObjectSection *>(r->nodeBlock);
+}
+
+// Stored nodes of a polyline or region: (dataSize - 28 x sections) / 8.
+inline std::int32_t StoredNodes(const ObjectRecord *r) {
+  std::int64_t d = static_cast<std::int64_t>(r->u.poly.dataSize) -
+                   static_cast<std::int64_t>(kSectionRecordSize) * r->u.poly.sectionCount;
+  return d > 0 ? static_cast<std::int32_t>(d / kNodeSize) : 0;
+}
+
+// The part record of a collection by index (null when absent).
+inline ObjectRecord *Part(const ObjectRecord *r, int index) {
+  if (!r || r->type != kObjCollection) return nullptr;
+  return r->partHandles[index];
+}
+
+// Keeps the part record fields of a collection in step with its handles.
+inline void SyncParts(ObjectRecord *r) {
+  r->u.collection.regionPart = r->partHandles[kPartRegion];
+  r->u.collection.polylinePart = r->partHandles[kPartPolyline];
+  r->u.collection.multipointPart = r->partHandles[kPartMultipoint];
+}
+
+// Frees the curved-text path of a text record (through the installed hooks).
+void FreeTextPathOf(ObjectRecord *r);
+int CopyTextPathOf(const ObjectRecord *src, ObjectRecord *dst);
+int TextPathBoundsOf(IntRect *out, const ObjectRecord *r);
+
+// Resize one of the object's blocks to `size` bytes (+80 slack first, then exact),
+// keeping contents; posts nothing itself except what the memory layer posts.
+int GrowWithSlack(void **block, std::uint32_t size);
+
+// The centroid computations of the normalisation (shared with conversions).
+void ComputeRegionCentroid(ObjectRecord *r);
+void ComputePolylineCentroid(ObjectRecord *r);
+void ComputeMultipointCentroid(ObjectRecord *r);
+
+// Statement version in force (for the node-number resolver).
+int StatementVersion();
+
+}  // namespace objimpl
+}  // namespace cv

@@ -1,0 +1,455 @@
+// The buffered dBASE file object: one block of consecutive records in memory, batches
+// of appended or inserted records, and the header's date and count written at close.
+//
+// A flush that fails keeps the buffer, its state and its records, so nothing the caller
+// handed over is lost: the next flush or close tries again.
+#include "dbase_file.h"
+
+#include <cctype>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "error_stack.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+int g_dbfError = 0;
+
+constexpr unsigned kMsgDbfInvalidFile = 14010;
+constexpr unsigned kMsgDbfReadFailed = 14011;
+constexpr unsigned kMsgDbfWriteFailed = 14012;
+constexpr unsigned kMsgDbfCreateFailed = 14013;
+constexpr unsigned kMsgDbfOpenFailed = 14014;
+constexpr unsigned kMsgDbfNoMemory = 304;
+
+int Fail(int code, int result) {
+  g_dbfError = code;
+  return result;
+}
+
+std::uint32_t Get32(const std::uint8_t *p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint16_t Get16(const std::uint8_t *p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+void Put32(std::uint8_t *p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+void Put16(std::uint8_t *p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+bool VersionAccepted(std::uint8_t v) {
+  return (v & 0x03) == 0x03 || (v & 0x30) == 0x30 || v == 0xF5;
+}
+
+void Today(std::uint8_t *year, std::uint8_t *month, std::uint8_t *day) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  *year = static_cast<std::uint8_t>(tm.tm_year % 256);  // years since 1900
+  *month = static_cast<std::uint8_t>(tm.tm_mon + 1);
+  *day = static_cast<std::uint8_t>(tm.tm_mday);
+}
+
+std::int64_t RecordOffset(const DbfFile *d, std::uint32_t record) {
+  return static_cast<std::int64_t>(d->headerLength) +
+         static_cast<std::int64_t>(record - 1) * d->recordLength;
+}
+
+bool Dirty(const DbfFile *d) {
+  return (d->state == kDbfAppending || d->state == kDbfInserting || d->state == kDbfChanged) &&
+         d->heldRecords > 0;
+}
+
+int SeekTo(const DbfFile *d, std::int64_t offset) {
+  if (offset < 0 || offset > 0x7FFFFFFF) return 0;
+  return VFileSeek(d->file, static_cast<std::int32_t>(offset), 0) >= 0;
+}
+
+// Moves the bytes from `from` to the end of the file up by `by` bytes, from the end
+// backwards, in chunks of at most 8192 bytes.
+int MoveTailUp(DbfFile *d, std::int64_t from, std::int64_t by) {
+  std::int32_t length = VFileLength(d->file);
+  if (length < 0) return Fail(kDbfErrInsertMove, 0);
+  std::vector<std::uint8_t> chunk;
+  chunk.resize(8192);
+  std::int64_t end = length;
+  while (end > from) {
+    std::int64_t start = end - 8192 > from ? end - 8192 : from;
+    int n = static_cast<int>(end - start);
+    if (!SeekTo(d, start) || VFileRead(d->file, chunk.data(), n) != n)
+      return Fail(kDbfErrInsertMove, 0);
+    if (!SeekTo(d, start + by) || VFileWrite(d->file, chunk.data(), n) != n)
+      return Fail(kDbfErrInsertMove, 0);
+    end = start;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int GetDbfError() { return g_dbfError; }
+void SetDbfError(int code) { g_dbfError = code; }
+
+void PostDbfError(const char *fileName) {
+  int code = g_dbfError;
+  unsigned id;
+  if (code == kDbfErrBufferMemory || code == kDbfErrFieldMemory || code == kDbfErrInsertMemory)
+    id = kMsgDbfNoMemory;
+  else if (code == kDbfErrOpen)
+    id = kMsgDbfOpenFailed;
+  else if (code >= 200 && code < 300)
+    id = kMsgDbfInvalidFile;
+  else if (code > 100 && code < 200)
+    id = kMsgDbfCreateFailed;
+  else if (code >= 400 && code < 500)
+    id = kMsgDbfReadFailed;
+  else
+    id = kMsgDbfWriteFailed;
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", code);
+  PostError(4, id, fileName ? fileName : "", number);
+}
+
+int DbfBufferSizeFor(int sum) {
+  if (sum < 65) return 512;
+  if (sum <= 128) return 1024;
+  if (sum <= 256) return 2048;
+  if (sum <= 512) return 4096;
+  if (sum <= 1024) return 8192;
+  return 16384;
+}
+
+int OpenDbfFile(int file, DbfFile **out, int openMode, int shareMode) {
+  (void)shareMode;  // the virtual file layer opens files unshared
+  *out = nullptr;
+  DbfFile *d = nullptr;
+  if (!falloc2(sizeof(DbfFile), &d, nullptr)) return Fail(kDbfErrBufferMemory, kDbfFailed);
+  d->file = file;
+  if (VFileOpenBinary(file, openMode, nullptr) < 0) {
+    ffree2(&d);
+    return Fail(kDbfErrOpen, kDbfFailed);
+  }
+  auto refuse = [&](int code) {
+    ffree2(&d->fields);
+    VFileClose(file);
+    ffree2(&d);
+    return Fail(code, kDbfInvalid);
+  };
+  std::vector<std::uint8_t> head(8194);
+  int got = VFileSeek(file, 0, 0) < 0 ? -1 : VFileRead(file, head.data(), 8194);
+  if (got < 65 || !VersionAccepted(head[0])) return refuse(kDbfErrNotDbase);
+  std::int32_t fileLength = VFileLength(file);
+  int count = 0;
+  while (count < kDbfMaxFields && 32 + 32 * (count + 1) <= got && head[32 + 32 * count] != 0x0D)
+    ++count;
+  if (!falloc2(static_cast<std::uint32_t>((count ? count : 1) * sizeof(DbfField)), &d->fields,
+               nullptr)) {
+    VFileClose(file);
+    ffree2(&d);
+    return Fail(kDbfErrFieldMemory, kDbfFailed);
+  }
+  int sum = 0;
+  for (int i = 0; i < count; ++i) {
+    const std::uint8_t *p = head.data() + 32 + 32 * i;
+    char raw[12];
+    std::memcpy(raw, p, 11);
+    raw[11] = 0;
+    strcpyn(d->fields[i].name, raw, 11);
+    d->fields[i].type = static_cast<char>(p[11]);
+    d->fields[i].length = p[16];
+    d->fields[i].decimals = p[17];
+    sum += p[16];
+  }
+  int recordLength = Get16(head.data() + 10);
+  std::uint32_t headerLength = Get16(head.data() + 8);
+  std::uint32_t records = Get32(head.data() + 4);
+  if (recordLength - 1 != sum) return refuse(kDbfErrRecordLength);
+  if (recordLength > kDbfMaxRecordLength) return refuse(kDbfErrRecordTooLong);
+  // The records start after the descriptors and their terminator, and inside the file.
+  if (headerLength < static_cast<std::uint32_t>(32 + 32 * count + 1) ||
+      (fileLength >= 0 && headerLength > static_cast<std::uint32_t>(fileLength)))
+    return refuse(kDbfErrHeaderLength);
+  if (fileLength >= 0 && recordLength > 0 &&
+      static_cast<std::uint64_t>(records) * static_cast<std::uint64_t>(recordLength) >
+          static_cast<std::uint64_t>(fileLength) - headerLength)
+    return refuse(kDbfErrRecordCount);
+  d->fieldCount = static_cast<std::uint8_t>(count);
+  d->version = head[0];
+  d->year = head[1];
+  d->month = head[2];
+  d->day = head[3];
+  d->recordCount = records;
+  d->recordLength = static_cast<std::uint16_t>(recordLength);
+  d->headerLength = headerLength;
+  int size = DbfBufferSizeFor(sum);
+  d->bufferSize = static_cast<std::uint16_t>(size > 65535 ? 65535 : size);
+  if (size > 65535) size = 65535;
+  if (!falloc2(static_cast<std::uint32_t>(size), &d->buffer, nullptr)) {
+    ffree2(&d->fields);
+    VFileClose(file);
+    ffree2(&d);
+    return Fail(kDbfErrBufferMemory, kDbfFailed);
+  }
+  d->recordsPerBuffer = static_cast<std::uint16_t>((size - 1) / recordLength);
+  d->state = kDbfClean;
+  *out = d;
+  g_dbfError = 0;
+  return kDbfOk;
+}
+
+int FlushDbfFile(DbfFile *d) {
+  if (!d) return Fail(kDbfErrNoObject, kDbfFailed);
+  if (!Dirty(d)) return kDbfOk;
+  int bytes = d->heldRecords * d->recordLength;
+  switch (d->state) {
+    case kDbfAppending: {
+      if (!SeekTo(d, RecordOffset(d, d->recordCount + 1)))
+        return Fail(kDbfErrFlushAppendSeek, kDbfWriteFailed);
+      // The end-of-file mark goes out with the records in one write.
+      d->buffer[bytes] = 0x1A;
+      if (VFileWrite(d->file, d->buffer, bytes + 1) != bytes + 1)
+        return Fail(kDbfErrFlushWrite, kDbfWriteFailed);
+      d->recordCount += d->heldRecords;
+      break;
+    }
+    case kDbfInserting: {
+      std::int64_t at = RecordOffset(d, d->firstRecord);
+      if (!MoveTailUp(d, at, bytes)) return kDbfWriteFailed;
+      if (!SeekTo(d, at)) return Fail(kDbfErrFlushInsertSeek, kDbfWriteFailed);
+      if (VFileWrite(d->file, d->buffer, bytes) != bytes)
+        return Fail(kDbfErrFlushWrite, kDbfWriteFailed);
+      d->recordCount += d->heldRecords;
+      break;
+    }
+    case kDbfChanged: {
+      if (!SeekTo(d, RecordOffset(d, d->firstRecord)))
+        return Fail(kDbfErrFlushChangeSeek, kDbfWriteFailed);
+      if (VFileWrite(d->file, d->buffer, bytes) != bytes)
+        return Fail(kDbfErrFlushWrite, kDbfWriteFailed);
+      break;
+    }
+    default:
+      return Fail(kDbfErrFlushState, kDbfWriteFailed);
+  }
+  d->heldRecords = 0;
+  d->state = kDbfClean;
+  d->headerChanged = 1;
+  return kDbfOk;
+}
+
+int GetDbfRecordCount(DbfFile *d, std::uint32_t *count) {
+  if (!d) return Fail(kDbfErrNoObject, kDbfFailed);
+  switch (d->state) {
+    case kDbfClean:
+    case kDbfChanged:
+      *count = d->recordCount;
+      return kDbfOk;
+    case kDbfAppending:
+    case kDbfInserting:
+      *count = d->recordCount + d->heldRecords;
+      return kDbfOk;
+    default:
+      return Fail(kDbfErrCountState, kDbfFailed);
+  }
+}
+
+namespace {
+
+// Reads the block that starts at `record` into the buffer, flushing a dirty one first.
+int LoadBlock(DbfFile *d, std::uint32_t record, int seekCode, int readCode) {
+  if (Dirty(d)) {
+    int r = FlushDbfFile(d);
+    if (r != kDbfOk) return r;
+  }
+  d->state = kDbfClean;
+  d->heldRecords = 0;
+  if (!SeekTo(d, RecordOffset(d, record))) return Fail(seekCode, kDbfFailed);
+  int want = d->recordsPerBuffer * d->recordLength;
+  int got = VFileRead(d->file, d->buffer, want);
+  if (got < d->recordLength) return Fail(readCode, kDbfFailed);  // a short read is no record
+  d->firstRecord = record;
+  d->heldRecords = static_cast<std::uint16_t>(got / d->recordLength);
+  return kDbfOk;
+}
+
+bool Holds(const DbfFile *d, std::uint32_t record) {
+  return d->heldRecords > 0 && record >= d->firstRecord &&
+         record < d->firstRecord + d->heldRecords;
+}
+
+}  // namespace
+
+int ReadDbfRecord(DbfFile *d, std::uint32_t record, std::uint8_t *bytes, int *deleted) {
+  if (!d || !d->buffer) return Fail(kDbfErrNoObject, kDbfFailed);
+  std::uint32_t count = 0;
+  int r = GetDbfRecordCount(d, &count);
+  if (r != kDbfOk) return r;
+  if (record < 1 || record > count) return Fail(kDbfErrReadRange, kDbfRange);
+  if (!Holds(d, record)) {
+    r = LoadBlock(d, record, kDbfErrReadSeek, kDbfErrRead);
+    if (r != kDbfOk) return r;
+  }
+  const std::uint8_t *p = d->buffer + (record - d->firstRecord) * d->recordLength;
+  if (deleted) *deleted = p[0] == '*';
+  if (bytes) std::memcpy(bytes, p + 1, d->recordLength - 1);
+  return kDbfOk;
+}
+
+int AppendDbfRecord(DbfFile *d, std::uint32_t record, const std::uint8_t *bytes) {
+  if (!d || !d->buffer) return Fail(kDbfErrNoObject, kDbfFailed);
+  std::uint32_t count = 0;
+  int r = GetDbfRecordCount(d, &count);
+  if (r != kDbfOk) return r;
+  if (record < 1 || record > count + 1) return Fail(kDbfErrAppendRange, kDbfRange);
+  bool continues = (d->state == kDbfAppending || d->state == kDbfInserting) &&
+                   d->heldRecords > 0 && record == d->firstRecord + d->heldRecords;
+  if (!continues) {
+    if (Dirty(d)) {
+      r = FlushDbfFile(d);
+      if (r != kDbfOk) return r;
+    }
+    d->heldRecords = 0;
+    d->firstRecord = record;
+  }
+  std::uint8_t *p = d->buffer + d->heldRecords * d->recordLength;
+  p[0] = ' ';
+  std::memcpy(p + 1, bytes, d->recordLength - 1);
+  ++d->heldRecords;
+  d->state = d->firstRecord == d->recordCount + 1 ? kDbfAppending : kDbfInserting;
+  if (d->heldRecords >= d->recordsPerBuffer) return FlushDbfFile(d);
+  return kDbfOk;
+}
+
+namespace {
+
+int ChangeRecord(DbfFile *d, std::uint32_t record, const std::uint8_t *bytes) {
+  if (!d || !d->buffer) return Fail(kDbfErrNoObject, kDbfFailed);
+  std::uint32_t count = 0;
+  int r = GetDbfRecordCount(d, &count);
+  if (r != kDbfOk) return r;
+  if (record < 1 || record > count) return Fail(kDbfErrWriteRange, kDbfRange);
+  bool keepState = false;
+  if (Holds(d, record)) {
+    keepState = d->state == kDbfAppending || d->state == kDbfInserting;
+    if (!keepState && d->state != kDbfClean && d->state != kDbfChanged)
+      return Fail(kDbfErrWriteState, kDbfFailed);
+  } else {
+    r = LoadBlock(d, record, kDbfErrWriteBlock, kDbfErrWriteBlock + 1);
+    if (r != kDbfOk) return r;
+  }
+  std::uint8_t *p = d->buffer + (record - d->firstRecord) * d->recordLength;
+  if (bytes) {
+    p[0] = ' ';
+    std::memcpy(p + 1, bytes, d->recordLength - 1);
+  } else {
+    p[0] = '*';
+  }
+  if (!keepState) d->state = kDbfChanged;
+  return kDbfOk;
+}
+
+}  // namespace
+
+int WriteDbfRecord(DbfFile *d, std::uint32_t record, const std::uint8_t *bytes) {
+  if (!bytes) return Fail(kDbfErrWriteState, kDbfFailed);
+  return ChangeRecord(d, record, bytes);
+}
+
+int DeleteDbfRecord(DbfFile *d, std::uint32_t record) { return ChangeRecord(d, record, nullptr); }
+
+void DiscardDbfFile(DbfFile *d) {
+  if (!d) return;
+  VFileClose(d->file);
+  ffree2(&d->buffer);
+  ffree2(&d->fields);
+  ffree2(&d);
+}
+
+int CloseDbfFile(DbfFile *d) {
+  if (!d) return Fail(kDbfErrNoObject, kDbfFailed);
+  if (Dirty(d)) {
+    int code = FlushDbfFile(d);
+    if (code != kDbfOk) return kDbfWriteFailed;  // still open, records kept
+  }
+  int result = kDbfOk;
+  if (d->headerChanged) {
+    std::uint8_t h[7];
+    Today(&h[0], &h[1], &h[2]);
+    Put32(h + 3, d->recordCount);
+    if (VFileSeek(d->file, 1, 0) < 0) {
+      g_dbfError = kDbfErrCloseSeek;
+      result = kDbfFailed;
+    } else if (VFileWrite(d->file, h, 7) != 7) {
+      g_dbfError = kDbfErrCloseWrite;
+      result = kDbfFailed;
+    }
+    if (result != kDbfOk) return result;  // still open: the count on disk is stale
+  }
+  if (VFileClose(d->file) < 0) {
+    g_dbfError = kDbfErrCloseFile;
+    result = kDbfFailed;
+  }
+  ffree2(&d->buffer);
+  ffree2(&d->fields);
+  ffree2(&d);
+  return result;
+}
+
+int CreateDbfFile(int file, int count, const DbfFieldInfo *fieldInfo) {
+  if (count < 1 || !fieldInfo) return Fail(kDbfErrNoFields, kDbfFailed);
+  if (count > kDbfMaxFields) return Fail(kDbfErrTooWide, kDbfFailed);
+  int headerLength = 32 + 32 * count + 1;
+  std::vector<std::uint8_t> h(static_cast<std::size_t>(headerLength) + 1, 0);
+  int sum = 0;
+  bool memo = false;
+  for (int i = 0; i < count; ++i) {
+    const DbfFieldInfo &s = fieldInfo[i];
+    std::uint8_t *p = h.data() + 32 + 32 * i;
+    std::size_t nameLength = strnlen(s.name, sizeof s.name);
+    if (nameLength > 10) return Fail(kDbfErrNameTooLong, kDbfFailed);
+    std::memcpy(p, s.name, nameLength);
+    char type = static_cast<char>(std::toupper(static_cast<unsigned char>(s.type)));
+    int length = s.length;
+    int decimals = 0;
+    switch (type) {
+      case 'L': length = 1; break;
+      case 'M': length = 10; memo = true; break;
+      case 'D': length = 8; break;
+      case 'C':
+      case 'N':
+        if (length < 1 || length > 254) return Fail(kDbfErrBadLength, kDbfFailed);
+        if (type == 'N') decimals = s.decimals;
+        break;
+      default:
+        return Fail(kDbfErrBadType, kDbfFailed);
+    }
+    p[11] = static_cast<std::uint8_t>(type);
+    p[16] = static_cast<std::uint8_t>(length);
+    p[17] = static_cast<std::uint8_t>(decimals);
+    sum += length;
+  }
+  if (sum > kDbfMaxCreateWidth) return Fail(kDbfErrTooWide, kDbfFailed);
+  h[0] = memo ? 0x83 : 0x03;
+  Today(&h[1], &h[2], &h[3]);
+  Put16(h.data() + 8, static_cast<std::uint16_t>(headerLength));
+  Put16(h.data() + 10, static_cast<std::uint16_t>(sum + 1));
+  h[headerLength - 1] = 0x0D;
+  h[headerLength] = 0x1A;
+  if (VFileOpenBinary(file, 3, nullptr) < 0) return Fail(kDbfErrCreate, kDbfFailed);
+  int n = headerLength + 1;
+  bool ok = VFileSeek(file, 0, 0) >= 0 && VFileWrite(file, h.data(), n) == n;
+  if (VFileClose(file) < 0) ok = false;
+  if (!ok) return Fail(kDbfErrCreateHeader, kDbfFailed);
+  g_dbfError = 0;
+  return kDbfOk;
+}
+
+}  // namespace cv

@@ -1,0 +1,1132 @@
+// Index files: B+trees of fixed-size blocks, several per file.
+//
+// Every structural change (insert with splits, delete with merges) is first made on
+// in-memory copies of the blocks it touches, then written in an order that keeps the
+// file readable after any single failed write: new blocks first (nothing points to them
+// yet), then the header, then changed nodes from the top down with the nodes that gain
+// entries before those that lose them, and freed blocks last. A failure midway can at
+// worst leave a key reachable twice or leak a block; it never cuts a tree.
+#include "index_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "charset.h"
+#include "error_stack.h"
+#include "memory_handle.h"
+#include "message_box.h"
+#include "res_string.h"
+#include "paths.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+std::uint32_t Get32(const std::uint8_t *p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint16_t Get16(const std::uint8_t *p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+void Put32(std::uint8_t *p, std::uint32_t v) {
+  p[0] = v & 0xFF;
+  p[1] = (v >> 8) & 0xFF;
+  p[2] = (v >> 16) & 0xFF;
+  p[3] = (v >> 24) & 0xFF;
+}
+void Put16(std::uint8_t *p, std::uint16_t v) {
+  p[0] = v & 0xFF;
+  p[1] = (v >> 8) & 0xFF;
+}
+
+// ---- Node layout ----------------------------------------------------------------------
+struct NodeView {
+  std::uint8_t *b;
+  int w;
+  int count() const { return static_cast<int>(Get32(b)); }
+  void setCount(int c) { Put32(b, static_cast<std::uint32_t>(c)); }
+  std::uint32_t prev() const { return Get32(b + 4); }
+  void setPrev(std::uint32_t v) { Put32(b + 4, v); }
+  std::uint32_t next() const { return Get32(b + 8); }
+  void setNext(std::uint32_t v) { Put32(b + 8, v); }
+  std::uint8_t *entry(int i) const { return b + kIndexNodeHeader + i * (w + 4); }
+  std::uint8_t *key(int i) const { return entry(i); }
+  std::uint32_t value(int i) const { return Get32(entry(i) + w); }
+  void setValue(int i, std::uint32_t v) { Put32(entry(i) + w, v); }
+  void insert(int at, const std::uint8_t *k, std::uint32_t v) {
+    int c = count();
+    std::memmove(entry(at + 1), entry(at), static_cast<std::size_t>(c - at) * (w + 4));
+    std::memcpy(entry(at), k, w);
+    setValue(at, v);
+    setCount(c + 1);
+  }
+  void remove(int at) {
+    int c = count();
+    std::memmove(entry(at), entry(at + 1), static_cast<std::size_t>(c - at - 1) * (w + 4));
+    setCount(c - 1);
+  }
+};
+
+int CompareKeys(const std::uint8_t *a, const std::uint8_t *b, int w) { return std::memcmp(a, b, w); }
+
+// First entry in [from, count) whose key is not below (upper: above) the search key.
+int Bound(const NodeView &n, int from, const std::uint8_t *key, bool upper) {
+  int lo = from, hi = n.count();
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    int c = CompareKeys(n.key(mid), key, n.w);
+    if (upper ? c <= 0 : c < 0) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+// ---- Block I/O --------------------------------------------------------------------------
+int ReadAt(IndexFile *f, std::uint32_t offset, void *buf, int n) {
+  if (VFileSeek(f->file, static_cast<std::int32_t>(offset), 0) < 0) return 0;
+  return VFileRead(f->file, buf, n) == n;
+}
+int WriteAt(IndexFile *f, std::uint32_t offset, const void *buf, int n) {
+  if (VFileSeek(f->file, static_cast<std::int32_t>(offset), 0) < 0) return 0;
+  return VFileWrite(f->file, buf, n) == n;
+}
+
+void ForgetBuffers(IndexFile *f) { f->buffer1Offset = f->buffer2Offset = 0; }
+
+// Reads a node into buffer 1, or buffer 2 (skipped when it holds that block already).
+std::uint8_t *ReadNode(IndexFile *f, std::uint32_t offset, int second = 0) {
+  if (offset == 0 || offset % f->blockSize != 0) {
+    PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+    return nullptr;
+  }
+  std::uint8_t *buffer = second ? f->buffer2 : f->buffer1;
+  std::uint32_t &held = second ? f->buffer2Offset : f->buffer1Offset;
+  if (held == offset) return buffer;
+  held = 0;
+  if (!ReadAt(f, offset, buffer, f->blockSize)) {
+    PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+    return nullptr;
+  }
+  held = offset;
+  return buffer;
+}
+
+bool NodeSane(const IndexFile *f, const IndexSlot &s, const std::uint8_t *b) {
+  std::uint32_t c = Get32(b);
+  return c <= s.maxEntries;
+}
+
+IndexSlot *SlotOf(IndexFile *f, int slot) {
+  if (!f || slot < 1 || slot > f->slotCount || f->slots[slot - 1].root == 0) return nullptr;
+  return &f->slots[slot - 1];
+}
+
+int EnsurePathLevels(IndexFile *f, int levels) {
+  if (levels <= f->pathLevels && f->path) return 1;
+  int want = std::max(levels, kIndexMinPathLevels);
+  if (!f->path) {
+    if (!falloc2(static_cast<std::uint32_t>(want * sizeof(IndexPathEntry)), &f->path, nullptr))
+      return 0;
+  } else if (!ReallocHandle(static_cast<std::uint32_t>(want * sizeof(IndexPathEntry)), &f->path,
+                            nullptr)) {
+    return 0;
+  }
+  f->pathLevels = want;
+  return 1;
+}
+
+// ---- Descent and leaf moves --------------------------------------------------------------
+// Fills the path from the root (level 0) to a leaf; the leaf's entry holds the position:
+// modes 0 and 2 the first entry not below the key, mode 1 the last equal entry or else
+// the first greater one. Leaves the leaf in buffer 1.
+int Descend(IndexFile *f, IndexSlot *s, const std::uint8_t *key, int mode) {
+  if (!EnsurePathLevels(f, s->depth)) return 0;
+  std::uint32_t node = s->root;
+  for (int level = 0; level < s->depth; ++level) {
+    // The root of a deeper tree stays in buffer 2: every search starts there.
+    std::uint8_t *b = ReadNode(f, node, level == 0 && s->depth > 1);
+    if (!b) return 0;
+    if (!NodeSane(f, *s, b)) {
+      PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+      return 0;
+    }
+    NodeView n{b, s->width};
+    int c = n.count();
+    int pos;
+    if (level < s->depth - 1) {
+      if (c == 0) {
+        PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+        return 0;
+      }
+      pos = Bound(n, 1, key, mode == kSearchLast) - 1;
+      f->path[level] = {node, pos, c};
+      node = n.value(pos);
+    } else {
+      if (mode == kSearchLast) {
+        pos = Bound(n, 0, key, true);
+        if (pos > 0 && CompareKeys(n.key(pos - 1), key, s->width) == 0) --pos;
+      } else {
+        pos = Bound(n, 0, key, false);
+      }
+      f->path[level] = {node, pos, c};
+    }
+  }
+  return 1;
+}
+
+// Moves the path to the next (+1) or previous (-1) leaf; the leaf position becomes its
+// first (or last) entry. 0 when there is none.
+int PathMoveLeaf(IndexFile *f, IndexSlot *s, int direction) {
+  int level = s->depth - 2;
+  while (level >= 0) {
+    IndexPathEntry &e = f->path[level];
+    int np = e.pos + direction;
+    if (np >= 0 && np < e.count) break;
+    --level;
+  }
+  if (level < 0) return 0;
+  f->path[level].pos += direction;
+  for (; level < s->depth - 1; ++level) {
+    std::uint8_t *b = ReadNode(f, f->path[level].node);
+    if (!b) return 0;
+    std::uint32_t child = NodeView{b, s->width}.value(f->path[level].pos);
+    std::uint8_t *cb = ReadNode(f, child);
+    if (!cb) return 0;
+    if (!NodeSane(f, *s, cb)) {
+      PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+      return 0;
+    }
+    int c = NodeView{cb, s->width}.count();
+    f->path[level + 1] = {child, direction > 0 ? 0 : c - 1, c};
+  }
+  return 1;
+}
+
+// ---- Block allocation and pending edits ----------------------------------------------------
+struct PendingBlock {
+  std::vector<std::uint8_t> bytes;
+  int cls = 3;     // 0 new or gaining entries, 2 changed, 3 losing entries or links only
+  int level = 0;
+  bool isNew = false;
+};
+
+struct TreeEdit {
+  IndexFile *f;
+  IndexSlot *s;
+  std::map<std::uint32_t, PendingBlock> blocks;
+  std::vector<std::uint32_t> freed;
+  std::uint32_t growEnd = 0;  // the file's end as blocks are added
+  bool headerChanged = false;
+
+  explicit TreeEdit(IndexFile *file, IndexSlot *slot) : f(file), s(slot) {
+    std::int32_t len = VFileLength(f->file);
+    growEnd = len > 0 ? static_cast<std::uint32_t>(len) : f->blockSize;
+    growEnd = (growEnd + f->blockSize - 1) / f->blockSize * f->blockSize;
+  }
+
+  // The in-memory copy of a node, read on first use.
+  std::uint8_t *Get(std::uint32_t offset, int cls, int level) {
+    auto it = blocks.find(offset);
+    if (it == blocks.end()) {
+      if (offset == 0 || offset % f->blockSize != 0) {
+        PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+        return nullptr;
+      }
+      PendingBlock pb;
+      pb.bytes.assign(static_cast<std::size_t>(f->blockSize) + 260, 0);
+      // The descent that led here usually left this node in buffer 1.
+      bool cached = f->buffer1Offset == offset || f->buffer2Offset == offset;
+      if (cached)
+        std::memcpy(pb.bytes.data(), f->buffer1Offset == offset ? f->buffer1 : f->buffer2,
+                    f->blockSize);
+      if ((!cached && !ReadAt(f, offset, pb.bytes.data(), f->blockSize)) ||
+          Get32(pb.bytes.data()) > s->maxEntries) {
+        PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+        return nullptr;
+      }
+      pb.cls = cls;
+      pb.level = level;
+      it = blocks.emplace(offset, std::move(pb)).first;
+    } else {
+      it->second.cls = std::min(it->second.cls, cls);
+    }
+    return it->second.bytes.data();
+  }
+
+  std::uint32_t Allocate(int level, std::uint8_t **out) {
+    std::uint32_t offset;
+    if (f->freeHead != 0) {
+      std::uint8_t link[4];
+      offset = f->freeHead;
+      if (offset % f->blockSize != 0 || !ReadAt(f, offset + 8, link, 4)) {
+        PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+        return 0;
+      }
+      f->freeHead = Get32(link);
+      headerChanged = true;
+    } else {
+      offset = growEnd;
+      growEnd += f->blockSize;
+    }
+    PendingBlock pb;
+    pb.bytes.assign(static_cast<std::size_t>(f->blockSize) + 260, 0);
+    pb.cls = 0;
+    pb.level = level;
+    pb.isNew = true;
+    auto it = blocks.insert_or_assign(offset, std::move(pb)).first;
+    *out = it->second.bytes.data();
+    return offset;
+  }
+
+  void Free(std::uint32_t offset) {
+    blocks.erase(offset);
+    freed.push_back(offset);
+  }
+
+  int WriteBlock(std::uint32_t offset, const PendingBlock &pb) {
+    if (!WriteAt(f, offset, pb.bytes.data(), f->blockSize)) {
+      PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
+      return 0;
+    }
+    return 1;
+  }
+
+  int Commit() {
+    ForgetBuffers(f);
+    std::vector<std::pair<std::uint32_t, PendingBlock *>> order;
+    for (auto &kv : blocks) order.emplace_back(kv.first, &kv.second);
+    // New blocks and blocks that gain entries first (deepest first), then the header,
+    // then the rest from the top down, blocks losing entries last.
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
+      const PendingBlock &x = *a.second, &y = *b.second;
+      if (x.cls != y.cls) return x.cls < y.cls;
+      if (x.cls == 0) return x.level > y.level;
+      return x.level < y.level;
+    });
+    bool headerDone = !headerChanged;
+    for (auto &[offset, pb] : order) {
+      if (!headerDone && pb->cls > 0) {
+        if (!WriteIndexHeader(f)) return 0;
+        headerDone = true;
+      }
+      if (!WriteBlock(offset, *pb)) return 0;
+    }
+    if (!headerDone && !WriteIndexHeader(f)) return 0;
+    if (freed.empty()) return 1;
+    // Freed blocks: the file's last block is cut off, others go onto the free list.
+    std::sort(freed.begin(), freed.end(), std::greater<>());
+    bool freeChanged = false;
+    for (std::uint32_t offset : freed) {
+      std::int32_t len = VFileLength(f->file);
+      if (len > 0 && offset + f->blockSize == static_cast<std::uint32_t>(len)) {
+        if (VFileTruncate(f->file, static_cast<std::int32_t>(offset)) < 0) {
+          PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
+          return 0;
+        }
+        continue;
+      }
+      std::uint8_t link[4];
+      Put32(link, f->freeHead);
+      if (!WriteAt(f, offset + 8, link, 4)) {
+        PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
+        return 0;
+      }
+      f->freeHead = offset;
+      freeChanged = true;
+    }
+    if (freeChanged && !WriteIndexHeader(f)) return 0;
+    return 1;
+  }
+};
+
+// Changes the leaf held in buffer 1 and writes it back in one write.
+template <typename Change>
+int WriteChangedLeaf(IndexFile *f, int width, std::uint32_t offset, Change change) {
+  f->buffer1Offset = 0;
+  NodeView n{f->buffer1, width};
+  change(n);
+  if (!WriteAt(f, offset, f->buffer1, f->blockSize)) {
+    PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
+    return 0;
+  }
+  f->buffer1Offset = offset;
+  if (f->buffer2Offset == offset) f->buffer2Offset = 0;
+  return 1;
+}
+
+int Writable(IndexFile *f) {
+  if (f->version != kIndexVersion) {
+    PostError(4, kMsgIndexNotWritable, nullptr, nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+int AllocateFileBuffers(IndexFile *f) {
+  if (!falloc2(static_cast<std::uint32_t>(f->blockSize + 259), &f->buffer1, nullptr)) return 0;
+  if (!falloc2(f->blockSize, &f->buffer2, nullptr)) return 0;
+  return EnsurePathLevels(f, kIndexMinPathLevels);
+}
+
+void FreeFileMemory(IndexFile *f) {
+  ffree2(&f->slots);
+  ffree2(&f->buffer1);
+  ffree2(&f->buffer2);
+  ffree2(&f->path);
+}
+
+// Reads header and slots from the open file into f; 0 with 972 posted on a bad file.
+int ReadHeader(IndexFile *f) {
+  std::uint8_t h[kIndexHeaderSize];
+  if (!ReadAt(f, 0, h, kIndexHeaderSize)) {
+    PostError(4, kMsgIndexBadFile, nullptr, nullptr);
+    return 0;
+  }
+  std::uint32_t magic = Get32(h);
+  std::uint16_t version = Get16(h + 4);
+  std::uint16_t blockSize = Get16(h + 6);
+  std::uint16_t slots = Get16(h + 12);
+  if (magic != kIndexMagic || (version != kIndexVersion && version != kIndexVersionReadOnly) ||
+      (blockSize != kIndexBlockTable && blockSize != kIndexBlockTemporary) ||
+      kIndexHeaderSize + kIndexSlotSize * slots > blockSize) {
+    PostError(4, kMsgIndexBadFile, nullptr, nullptr);
+    return 0;
+  }
+  f->magic = magic;
+  f->version = version;
+  f->blockSize = blockSize;
+  f->freeHead = Get32(h + 8);
+  f->slotCount = slots;
+  f->normId = Get16(h + 14);
+  f->charset = Get16(h + 16);
+  f->normId2 = Get16(h + 18);
+  if (f->normId != 0 && f->charset == 0 && f->normId2 == 0) {
+    // Files from before the second id was kept.
+    f->normId2 = 24861;
+    f->charset = f->normId == 65496 ? 19 : 10;
+  }
+  ffree2(&f->slots);
+  if (!falloc2(static_cast<std::uint32_t>((slots ? slots : 1) * sizeof(IndexSlot)), &f->slots,
+               nullptr))
+    return 0;
+  std::uint8_t raw[kIndexSlotSize];
+  for (int i = 0; i < slots; ++i) {
+    if (!ReadAt(f, kIndexHeaderSize + i * kIndexSlotSize, raw, kIndexSlotSize)) {
+      PostError(4, kMsgIndexBadFile, nullptr, nullptr);
+      return 0;
+    }
+    IndexSlot &s = f->slots[i];
+    s.root = Get32(raw);
+    s.maxEntries = Get16(raw + 4);
+    s.depth = raw[6];
+    s.width = raw[7];
+    if (s.root != 0 &&
+        (s.width == 0 || s.depth == 0 || s.maxEntries < 3 ||
+         s.maxEntries != MaxEntriesForWidth(blockSize, s.width) || s.root % blockSize != 0)) {
+      PostError(4, kMsgIndexBadFile, nullptr, nullptr);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+// Keys of text columns were made with a character normalisation table; a file is usable
+// only with a table that sorts the same way.
+bool NormalizationCompatible(const IndexFile *f) {
+  int idInUse = NormalizationTableId(0);
+  int secondInUse = NormalizationTableFlag(0);
+  if (f->normId == 0 && secondInUse == 24861) return true;
+  if (f->normId == idInUse) return true;
+  if (f->charset != SystemCharset() && f->normId2 == secondInUse) return true;
+  int sys = SystemCharset();
+  return (sys == 1 || sys == 10) && HasNormalizationTable(f->normId);
+}
+
+void ShowNormalizationRefusal(int fileHandle) {
+  char path[kMaxPath] = "";
+  VFileGetPath(fileHandle, path);
+  std::string text = LoadResString(kMsgIndexNormalization);
+  std::size_t at = text.find("^0");
+  if (at != std::string::npos) text.replace(at, 2, path);
+  ShowMessage("%s", text.c_str());
+}
+
+}  // namespace
+
+int MaxEntriesForWidth(int blockSize, int width) {
+  int m = (blockSize - kIndexNodeHeader) / (width + 4);
+  if (m % 2 == 0) --m;
+  return m;
+}
+
+int WriteIndexHeader(IndexFile *f) {
+  std::vector<std::uint8_t> b(f->blockSize, 0);
+  Put32(b.data(), f->magic);
+  Put16(b.data() + 4, f->version);
+  Put16(b.data() + 6, f->blockSize);
+  Put32(b.data() + 8, f->freeHead);
+  Put16(b.data() + 12, f->slotCount);
+  Put16(b.data() + 14, f->normId);
+  Put16(b.data() + 16, f->charset);
+  Put16(b.data() + 18, f->normId2);
+  for (int i = 0; i < f->slotCount; ++i) {
+    std::uint8_t *p = b.data() + kIndexHeaderSize + i * kIndexSlotSize;
+    Put32(p, f->slots[i].root);
+    Put16(p + 4, f->slots[i].maxEntries);
+    p[6] = f->slots[i].depth;
+    p[7] = f->slots[i].width;
+  }
+  if (!WriteAt(f, 0, b.data(), f->blockSize)) {
+    PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+int LoadIndexFile(int fileHandle, int temporary, IndexFile **out) {
+  *out = nullptr;
+  IndexFile *f = nullptr;
+  if (!falloc2(sizeof(IndexFile), &f, nullptr)) {
+    VFileFree(fileHandle);
+    return 0;
+  }
+  f->file = fileHandle;
+  f->temporary = temporary;
+  if (VFileOpenBinary(fileHandle, kVFileRead, nullptr) < 0) {
+    PostError(4, kMsgIndexBadFile, nullptr, nullptr);
+    VFileFree(fileHandle);
+    ffree2(&f);
+    return 0;
+  }
+  int ok = ReadHeader(f);
+  VFileClose(fileHandle);
+  if (ok && !NormalizationCompatible(f)) {
+    ShowNormalizationRefusal(fileHandle);
+    ok = 0;
+  }
+  if (ok) ok = AllocateFileBuffers(f);
+  if (!ok) {
+    FreeFileMemory(f);
+    VFileFree(fileHandle);
+    ffree2(&f);
+    return 0;
+  }
+  *out = f;
+  return 1;
+}
+
+int CreateIndexFile(int fileHandle, int temporary, IndexFile **out) {
+  *out = nullptr;
+  if (VFileOpenBinary(fileHandle, kVFileCreate, nullptr) < 0) {
+    PostError(4, kMsgIndexNotWritable, nullptr, nullptr);
+    VFileFree(fileHandle);
+    return 0;
+  }
+  IndexFile tmp{};
+  tmp.file = fileHandle;
+  tmp.magic = kIndexMagic;
+  tmp.version = kIndexVersion;
+  tmp.blockSize = temporary ? kIndexBlockTemporary : kIndexBlockTable;
+  tmp.normId = static_cast<std::uint16_t>(NormalizationTableId(0));
+  tmp.normId2 = static_cast<std::uint16_t>(NormalizationTableFlag(0));
+  tmp.charset = static_cast<std::uint16_t>(SystemCharset());
+  int ok = WriteIndexHeader(&tmp);
+  VFileClose(fileHandle);
+  if (!ok) {
+    VFileFree(fileHandle);
+    return 0;
+  }
+  return LoadIndexFile(fileHandle, temporary, out);
+}
+
+int CloseIndexFile(IndexFile *f) {
+  if (!f) return 0;
+  while (f->uses > 0) EndIndexFileUse(f);
+  if (f->temporary) VFileDeleteFile(f->file);
+  VFileFree(f->file);
+  FreeFileMemory(f);
+  ffree2(&f);
+  return 1;
+}
+
+int BeginIndexFileUse(IndexFile *f, int mode) {
+  if (!f) return 0;
+  int changed = 0;
+  if (VFileOpenBinary(f->file, mode, &changed) < 0) return 0;
+  ++f->uses;
+  if (changed && f->uses == 1) {
+    // Another program changed the file since it was read: take its header again.
+    ForgetBuffers(f);
+    if (!ReadHeader(f)) {
+      if (!GetLastErrorCode()) PostError(4, kMsgIndexBadFile, nullptr, nullptr);
+      EndIndexFileUse(f);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int EndIndexFileUse(IndexFile *f) {
+  if (!f || f->uses <= 0) return 0;
+  --f->uses;
+  ForgetBuffers(f);
+  return VFileClose(f->file) >= 0;
+}
+
+int AddIndexSlot(IndexFile *f, int width, int *slotOut) {
+  if (slotOut) *slotOut = 0;
+  if (!Writable(f)) return 0;
+  int limit = f->blockSize == kIndexBlockTable ? kIndexMaxWidthTable : kIndexMaxWidthTemporary;
+  if (width < 1) {
+    PostError(4, kMsgIndexCannotAdd, nullptr, nullptr);
+    return 0;
+  }
+  if (width > limit) width = limit;
+  int slot = 0;
+  for (int i = 0; i < f->slotCount; ++i) {
+    if (f->slots[i].root == 0) {
+      slot = i + 1;
+      break;
+    }
+  }
+  if (!slot) {
+    if (kIndexHeaderSize + kIndexSlotSize * (f->slotCount + 1) > f->blockSize) {
+      PostError(4, kMsgIndexCannotAdd, nullptr, nullptr);
+      return 0;
+    }
+    if (!ReallocHandle(static_cast<std::uint32_t>((f->slotCount + 1) * sizeof(IndexSlot)),
+                       &f->slots, nullptr))
+      return 0;
+    slot = f->slotCount + 1;
+    f->slots[slot - 1] = IndexSlot{};
+  }
+  IndexSlot probe{};
+  probe.maxEntries = static_cast<std::uint16_t>(MaxEntriesForWidth(f->blockSize, width));
+  probe.width = static_cast<std::uint8_t>(width);
+  probe.depth = 1;
+  TreeEdit edit(f, &probe);
+  std::uint8_t *root = nullptr;
+  std::uint32_t offset = edit.Allocate(0, &root);
+  if (!offset) return 0;
+  std::uint16_t oldCount = f->slotCount;
+  if (slot > f->slotCount) f->slotCount = static_cast<std::uint16_t>(slot);
+  IndexSlot saved = f->slots[slot - 1];
+  f->slots[slot - 1] = probe;
+  f->slots[slot - 1].root = offset;
+  edit.headerChanged = true;
+  if (!edit.Commit()) {
+    f->slots[slot - 1] = saved;
+    f->slotCount = oldCount;
+    WriteIndexHeader(f);
+    return 0;
+  }
+  if (slotOut) *slotOut = slot;
+  return 1;
+}
+
+int RemoveIndexSlot(IndexFile *f, int slot) {
+  if (!Writable(f)) return 0;
+  IndexSlot *s = SlotOf(f, slot);
+  if (!s) return 0;
+  ForgetBuffers(f);
+  bool others = false;
+  for (int i = 0; i < f->slotCount; ++i)
+    if (i != slot - 1 && f->slots[i].root != 0) others = true;
+  if (!others) {
+    // The last index: the file goes back to its header block.
+    std::memset(f->slots, 0, f->slotCount * sizeof(IndexSlot));
+    f->slotCount = 0;
+    f->freeHead = 0;
+    if (!WriteIndexHeader(f)) return 0;
+    if (VFileTruncate(f->file, f->blockSize) < 0) {
+      PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
+      return 0;
+    }
+    return 1;
+  }
+  // All nodes go onto the free list in one pass: each level's last node is linked to the
+  // first node of the level below, the last leaf to the old head; the root is the new head.
+  std::uint8_t b[kIndexNodeHeader];
+  std::uint32_t first = s->root;
+  for (int level = 0; level < s->depth; ++level) {
+    // Walk this level to its last node, reading each node's next link.
+    std::uint32_t node = first, last = first;
+    std::uint32_t firstChild = 0;
+    std::vector<std::uint8_t> full(f->blockSize);
+    if (!ReadAt(f, first, full.data(), f->blockSize)) {
+      PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+      return 0;
+    }
+    if (level < s->depth - 1) firstChild = NodeView{full.data(), s->width}.value(0);
+    int guard = 0;
+    while (node != 0) {
+      if (!ReadAt(f, node, b, kIndexNodeHeader) || ++guard > 1 << 24) {
+        PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+        return 0;
+      }
+      last = node;
+      std::uint32_t next = Get32(b + 8);
+      if (next == 0) break;
+      node = next;
+    }
+    std::uint32_t link = level < s->depth - 1 ? firstChild : f->freeHead;
+    // The free list follows bytes 8..11 of each block: for nodes inside a level those
+    // already hold the next node of the level.
+    std::uint8_t l4[4];
+    Put32(l4, link);
+    if (!WriteAt(f, last + 8, l4, 4)) {
+      PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
+      return 0;
+    }
+    first = firstChild;
+  }
+  f->freeHead = s->root;
+  *s = IndexSlot{};
+  return WriteIndexHeader(f);
+}
+
+int SearchIndex(IndexFile *f, int slot, std::uint8_t *key, int mode, std::uint32_t *value) {
+  IndexSlot *s = SlotOf(f, slot);
+  if (value && mode != kSearchExact) *value = 0;
+  if (!s) return -1;
+  std::uint32_t wanted = value ? *value : 0;
+  if (value) *value = 0;
+  int w = s->width;
+  if (!Descend(f, s, key, mode)) return -1;
+  IndexPathEntry *leaf = &f->path[s->depth - 1];
+  std::uint8_t *b = ReadNode(f, leaf->node);
+  if (!b) return -1;
+  if (mode != kSearchLast && leaf->pos >= leaf->count) {
+    // Past the leaf's end: the next greater key opens the next leaf.
+    if (!PathMoveLeaf(f, s, +1)) {
+      s->curLeaf = leaf->node;
+      s->curPos = leaf->count;
+      return 0;
+    }
+    b = ReadNode(f, leaf->node);
+    if (!b) return -1;
+    // Skip empty leaves (possible only in a damaged tree).
+    if (leaf->count == 0) {
+      s->curLeaf = leaf->node;
+      s->curPos = 0;
+      return 0;
+    }
+  }
+  NodeView n{b, w};
+  bool equal = leaf->pos < leaf->count && CompareKeys(n.key(leaf->pos), key, w) == 0;
+  if (!equal) {
+    s->curLeaf = leaf->node;
+    s->curPos = leaf->pos;
+    if (mode == kSearchExact) return 0;
+    if (leaf->pos < leaf->count) {
+      if (value) *value = n.value(leaf->pos);
+      if (mode == kSearchFirst) std::memcpy(key, n.key(leaf->pos), w);
+    }
+    return 0;
+  }
+  if (mode == kSearchLast) {
+    if (value) *value = n.value(leaf->pos);
+    s->curLeaf = leaf->node;
+    s->curPos = leaf->pos;
+    return 1;
+  }
+  // Back to the first equal entry, across leaves when needed.
+  for (;;) {
+    while (leaf->pos > 0 && CompareKeys(n.key(leaf->pos - 1), key, w) == 0) --leaf->pos;
+    if (leaf->pos > 0) break;
+    IndexPathEntry saved[64];
+    int depth = s->depth;
+    std::memcpy(saved, f->path, sizeof(IndexPathEntry) * std::min(depth, 64));
+    if (!PathMoveLeaf(f, s, -1)) break;
+    std::uint8_t *pb = ReadNode(f, leaf->node);
+    if (!pb) return -1;
+    NodeView pn{pb, w};
+    if (leaf->count == 0 || CompareKeys(pn.key(leaf->count - 1), key, w) != 0) {
+      std::memcpy(f->path, saved, sizeof(IndexPathEntry) * std::min(depth, 64));
+      b = ReadNode(f, leaf->node);
+      if (!b) return -1;
+      n = NodeView{b, w};
+      break;
+    }
+    b = pb;
+    n = pn;
+  }
+  if (mode == kSearchExact) {
+    // Forward over the equal keys until the row id matches.
+    for (;;) {
+      if (leaf->pos >= leaf->count) {
+        if (!PathMoveLeaf(f, s, +1)) return 0;
+        b = ReadNode(f, leaf->node);
+        if (!b) return -1;
+        n = NodeView{b, w};
+        continue;
+      }
+      if (CompareKeys(n.key(leaf->pos), key, w) != 0) return 0;
+      if (n.value(leaf->pos) == wanted) break;
+      ++leaf->pos;
+    }
+  }
+  if (value) *value = n.value(leaf->pos);
+  s->curLeaf = leaf->node;
+  s->curPos = leaf->pos;
+  return 1;
+}
+
+int InsertIndexEntry(IndexFile *f, int slot, const std::uint8_t *key, std::uint32_t rowId,
+                     int unique) {
+  IndexSlot *s = SlotOf(f, slot);
+  if (!s) return 0;
+  if (!Writable(f)) return 0;
+  int w = s->width;
+  if (unique) {
+    std::uint8_t probe[256];
+    std::memcpy(probe, key, w);
+    std::uint32_t v = 0;
+    int r = SearchIndex(f, slot, probe, kSearchFirst, &v);
+    if (r < 0) return 0;
+    if (r == 1) return 2;
+  }
+  if (!Descend(f, s, key, kSearchLast)) return 0;
+  int depth = s->depth;
+  IndexPathEntry &leafEntry = f->path[depth - 1];
+  if (leafEntry.count < s->maxEntries && f->buffer1Offset == leafEntry.node) {
+    // The common case: the leaf has room, one block changes.
+    if (!WriteChangedLeaf(f, s->width, leafEntry.node, [&](NodeView &n) { n.insert(leafEntry.pos, key, rowId); }))
+      return 0;
+    ++s->changes;
+    return 1;
+  }
+  std::vector<IndexPathEntry> path(f->path, f->path + depth);
+  TreeEdit edit(f, s);
+  int level = depth - 1;
+  std::uint8_t *b = edit.Get(path[level].node, 2, level);
+  if (!b) return 0;
+  NodeView n{b, w};
+  n.insert(path[level].pos, key, rowId);
+  std::uint8_t sep[256];
+  std::uint32_t newRoot = 0;
+  for (;;) {
+    if (n.count() <= s->maxEntries) break;
+    // Split: the lower (max + 1) / 2 entries stay, the upper ones go to a new block
+    // linked in after this one.
+    int total = n.count();
+    int keep = (s->maxEntries + 1) / 2;
+    std::uint32_t nodeOffset = path[level].node;
+    std::uint8_t *nb = nullptr;
+    std::uint32_t newOffset = edit.Allocate(level, &nb);
+    if (!newOffset) return 0;
+    b = edit.Get(nodeOffset, 3, level);  // the node loses entries: written after the parents
+    n = NodeView{b, w};
+    NodeView nn{nb, w};
+    std::memcpy(nn.entry(0), n.entry(keep), static_cast<std::size_t>(total - keep) * (w + 4));
+    nn.setCount(total - keep);
+    nn.setPrev(nodeOffset);
+    nn.setNext(n.next());
+    if (n.next() != 0) {
+      std::uint8_t *ob = edit.Get(n.next(), 3, level);
+      if (!ob) return 0;
+      NodeView{ob, w}.setPrev(newOffset);
+      b = edit.blocks[nodeOffset].bytes.data();  // the map never moves its values
+      n = NodeView{b, w};
+    }
+    n.setCount(keep);
+    n.setNext(newOffset);
+    std::memcpy(sep, nn.key(0), w);
+    if (level == 0) {
+      std::uint8_t *rb = nullptr;
+      newRoot = edit.Allocate(0, &rb);
+      if (!newRoot) return 0;
+      NodeView r{rb, w};
+      r.setCount(2);
+      std::memset(r.key(0), 0, w);
+      r.setValue(0, nodeOffset);
+      std::memcpy(r.key(1), sep, w);
+      r.setValue(1, newOffset);
+      break;
+    }
+    --level;
+    b = edit.Get(path[level].node, 2, level);
+    if (!b) return 0;
+    n = NodeView{b, w};
+    n.insert(path[level].pos + 1, sep, newOffset);
+  }
+  IndexSlot saved = *s;
+  if (newRoot) {
+    if (!EnsurePathLevels(f, depth + 1)) return 0;
+    s->root = newRoot;
+    s->depth = static_cast<std::uint8_t>(depth + 1);
+    edit.headerChanged = true;
+  }
+  if (!edit.Commit()) {
+    if (newRoot) {
+      // The header may still name the old root: keep memory in step with the file.
+      *s = saved;
+      WriteIndexHeader(f);
+    }
+    ++s->changes;
+    return 0;
+  }
+  ++s->changes;
+  return 1;
+}
+
+int DeleteIndexEntry(IndexFile *f, int slot, const std::uint8_t *key, std::uint32_t rowId) {
+  IndexSlot *s = SlotOf(f, slot);
+  if (!s) return 0;
+  if (!Writable(f)) return 0;
+  int w = s->width;
+  std::uint8_t probe[256];
+  std::memcpy(probe, key, w);
+  std::uint32_t v = rowId;
+  if (SearchIndex(f, slot, probe, kSearchExact, &v) != 1) return 0;
+  int depth = s->depth;
+  int half = s->maxEntries / 2;
+  IndexPathEntry &leafEntry = f->path[depth - 1];
+  if ((depth == 1 || (leafEntry.pos > 0 && leafEntry.count - 1 > half)) &&
+      f->buffer1Offset == leafEntry.node) {
+    // The common case: no separator changes and no mending, one block changes.
+    if (!WriteChangedLeaf(f, s->width, leafEntry.node, [&](NodeView &n) { n.remove(leafEntry.pos); }))
+      return 0;
+    ++s->changes;
+    return 1;
+  }
+  std::vector<IndexPathEntry> path(f->path, f->path + depth);
+  TreeEdit edit(f, s);
+  int level = depth - 1;
+  std::uint8_t *b = edit.Get(path[level].node, 3, level);
+  if (!b) return 0;
+  NodeView n{b, w};
+  int removedAt = path[level].pos;
+  n.remove(removedAt);
+  // The first key of a node stands in the separators that lead to it.
+  auto fixSeparators = [&](int lvl, const std::uint8_t *newFirst) -> int {
+    for (int up = lvl - 1; up >= 0; --up) {
+      std::uint8_t *pb = edit.Get(path[up].node, 2, up);
+      if (!pb) return 0;
+      if (path[up].pos > 0) {
+        std::memcpy(NodeView{pb, w}.key(path[up].pos), newFirst, w);
+        return 1;
+      }
+    }
+    return 1;
+  };
+  if (removedAt == 0 && level > 0 && n.count() > 0) {
+    std::uint8_t first[256];
+    std::memcpy(first, n.key(0), w);
+    if (!fixSeparators(level, first)) return 0;
+  }
+  while (level > 0) {
+    b = edit.Get(path[level].node, 3, level);
+    if (!b) return 0;
+    n = NodeView{b, w};
+    if (n.count() > half) break;
+    std::uint8_t *pb = edit.Get(path[level - 1].node, 2, level - 1);
+    if (!pb) return 0;
+    NodeView parent{pb, w};
+    int p = path[level - 1].pos;
+    int pc = parent.count();
+    if (pc <= 1) break;
+    bool leftNeighbour = (p == pc - 1);
+    int lp = leftNeighbour ? p - 1 : p;  // parent positions of the pair
+    int rp = lp + 1;
+    std::uint32_t leftOff = parent.value(lp), rightOff = parent.value(rp);
+    std::uint32_t neighbourOff = leftNeighbour ? leftOff : rightOff;
+    std::uint8_t *nbRaw = edit.Get(neighbourOff, 3, level);
+    if (!nbRaw) return 0;
+    std::uint8_t *lb = edit.blocks[leftOff].bytes.data();
+    std::uint8_t *rb = edit.blocks[rightOff].bytes.data();
+    pb = edit.blocks[path[level - 1].node].bytes.data();
+    parent = NodeView{pb, w};
+    NodeView L{lb, w}, R{rb, w};
+    bool inner = level < depth - 1;
+    // In an inner node the first key is never compared and may be stale: before entries
+    // move across, it takes the separator that stands for it in the parent.
+    if (inner) std::memcpy(R.key(0), parent.key(rp), w);
+    NodeView nb{nbRaw, w};
+    if (nb.count() == half + 1) {
+      // Merge into the left node of the pair.
+      int lc = L.count(), rc = R.count();
+      std::memcpy(L.entry(lc), R.entry(0), static_cast<std::size_t>(rc) * (w + 4));
+      L.setCount(lc + rc);
+      L.setNext(R.next());
+      edit.blocks[leftOff].cls = 0;
+      if (R.next() != 0) {
+        std::uint8_t *ob = edit.Get(R.next(), 3, level);
+        if (!ob) return 0;
+        NodeView{ob, w}.setPrev(leftOff);
+      }
+      edit.Free(rightOff);
+      pb = edit.blocks[path[level - 1].node].bytes.data();
+      parent = NodeView{pb, w};
+      parent.remove(rp);
+      path[level - 1].pos = lp;
+      --level;
+      continue;
+    }
+    // Move entries from the near end of the neighbour until the node holds (a + b) / 2.
+    int a = nb.count(), c = n.count();
+    int target = (a + c) / 2;
+    int k = target - c;
+    if (k <= 0) break;
+    if (leftNeighbour) {
+      // L is the neighbour: its last k entries go to the front of R (the node).
+      int lc = L.count(), rc = R.count();
+      std::memmove(R.entry(k), R.entry(0), static_cast<std::size_t>(rc) * (w + 4));
+      std::memcpy(R.entry(0), L.entry(lc - k), static_cast<std::size_t>(k) * (w + 4));
+      R.setCount(rc + k);
+      L.setCount(lc - k);
+      edit.blocks[rightOff].cls = 0;
+    } else {
+      // R is the neighbour: its first k entries go to the end of L (the node).
+      int lc = L.count(), rc = R.count();
+      std::memcpy(L.entry(lc), R.entry(0), static_cast<std::size_t>(k) * (w + 4));
+      std::memmove(R.entry(0), R.entry(k), static_cast<std::size_t>(rc - k) * (w + 4));
+      L.setCount(lc + k);
+      R.setCount(rc - k);
+      edit.blocks[leftOff].cls = 0;
+    }
+    std::memcpy(parent.key(rp), R.key(0), w);
+    break;
+  }
+  // A root that is an inner node with one entry gives the tree up one level.
+  IndexSlot saved = *s;
+  if (depth > 1) {
+    std::uint8_t *rb = edit.Get(s->root, 2, 0);
+    if (!rb) return 0;
+    NodeView r{rb, w};
+    if (r.count() == 1) {
+      std::uint32_t child = r.value(0);
+      edit.Free(s->root);
+      s->root = child;
+      s->depth = static_cast<std::uint8_t>(depth - 1);
+      edit.headerChanged = true;
+    }
+  }
+  int ok = edit.Commit();
+  if (!ok && edit.headerChanged) {
+    *s = saved;
+    WriteIndexHeader(f);
+  }
+  ++s->changes;
+  return ok;
+}
+
+int SeekIndexStart(IndexFile *f, int slot) {
+  IndexSlot *s = SlotOf(f, slot);
+  if (!s) return 0;
+  std::uint32_t node = s->root;
+  for (int level = 0; level < s->depth - 1; ++level) {
+    std::uint8_t *b = ReadNode(f, node);
+    if (!b) return 0;
+    NodeView n{b, s->width};
+    if (n.count() == 0) {
+      PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+      return 0;
+    }
+    node = n.value(0);
+  }
+  s->curLeaf = node;
+  s->curPos = -1;
+  return 1;
+}
+
+int SeekIndexEnd(IndexFile *f, int slot) {
+  IndexSlot *s = SlotOf(f, slot);
+  if (!s) return 0;
+  std::uint32_t node = s->root;
+  int count = 0;
+  for (int level = 0; level < s->depth; ++level) {
+    std::uint8_t *b = ReadNode(f, node);
+    if (!b) return 0;
+    NodeView n{b, s->width};
+    count = n.count();
+    if (level < s->depth - 1) {
+      if (count == 0) {
+        PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+        return 0;
+      }
+      node = n.value(count - 1);
+    }
+  }
+  s->curLeaf = node;
+  s->curPos = count;
+  return 1;
+}
+
+int StepIndex(IndexFile *f, int slot, int direction, std::uint8_t *key, std::uint32_t *value) {
+  IndexSlot *s = SlotOf(f, slot);
+  if (value) *value = 0;
+  if (!s || s->curLeaf == 0) return 0;
+  std::uint32_t node = s->curLeaf;
+  int pos = s->curPos + direction;
+  int guard = 0;
+  for (;;) {
+    std::uint8_t *b = ReadNode(f, node);
+    if (!b || !NodeSane(f, *s, b)) return 0;
+    NodeView n{b, s->width};
+    if (pos >= 0 && pos < n.count()) {
+      s->curLeaf = node;
+      s->curPos = pos;
+      if (key) std::memcpy(key, n.key(pos), s->width);
+      if (value) *value = n.value(pos);
+      return 1;
+    }
+    std::uint32_t next = direction > 0 ? n.next() : n.prev();
+    if (next == 0 || ++guard > 1 << 24) {
+      // Past the end: stay just beyond the last entry in the direction of the move.
+      s->curLeaf = node;
+      s->curPos = direction > 0 ? n.count() : -1;
+      return 0;
+    }
+    node = next;
+    if (direction > 0) {
+      pos = 0;
+    } else {
+      b = ReadNode(f, node);
+      if (!b) return 0;
+      pos = NodeView{b, s->width}.count() - 1;
+    }
+  }
+}
+
+int CheckIndexTree(IndexFile *f, int slot, std::uint32_t *entries) {
+  IndexSlot *s = SlotOf(f, slot);
+  if (!s) return 0;
+  int w = s->width;
+  std::uint32_t total = 0;
+  // Walk every level along its links, checking order and fill; the leaves last.
+  std::uint32_t first = s->root;
+  std::vector<std::uint8_t> b(f->blockSize), last(static_cast<std::size_t>(w));
+  for (int level = 0; level < s->depth; ++level) {
+    std::uint32_t node = first, prev = 0;
+    bool haveLast = false;
+    std::uint32_t nodes = 0;
+    while (node) {
+      if (!ReadAt(f, node, b.data(), f->blockSize)) return 0;
+      NodeView n{b.data(), w};
+      int c = n.count();
+      if (c > s->maxEntries || n.prev() != prev) return 0;
+      if (level > 0 && node != s->root && c <= s->maxEntries / 2) return 0;
+      if (level < s->depth - 1 && c < 1) return 0;
+      if (level == 0 && n.next() != 0) return 0;
+      for (int i = (level < s->depth - 1 && nodes == 0) ? 1 : 0; i < c; ++i) {
+        if (level < s->depth - 1 && i == 0) continue;  // first inner key is not compared
+        if (haveLast && CompareKeys(last.data(), n.key(i), w) > 0) return 0;
+        std::memcpy(last.data(), n.key(i), w);
+        haveLast = true;
+      }
+      if (level == s->depth - 1) total += static_cast<std::uint32_t>(c);
+      if (nodes == 0 && level < s->depth - 1) first = n.value(0);
+      ++nodes;
+      prev = node;
+      node = n.next();
+    }
+  }
+  if (entries) *entries = total;
+  return 1;
+}
+
+}  // namespace cv

@@ -1,0 +1,161 @@
+// Map file blocks: raw positioned access to the file, block allocation with the free
+// list, and block buffers that are trusted only while nothing else changed the file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "error_stack.h"
+#include "map_file.h"
+#include "map_file_internal.h"
+#include "memory_handle.h"
+
+namespace cv {
+
+void PostMapError(const MapFileState *st, unsigned id) {
+  const char *name = st ? st->path : "";
+  const char *slash = std::strrchr(name, '/');
+  PostError(4, id, slash ? slash + 1 : name, nullptr);
+}
+
+int MapFileRead(const MapFileState *st, std::uint32_t offset, void *buffer, int n) {
+  if (!st || st->fd < 0 || n < 0) return -1;
+  int done = 0;
+  auto *p = static_cast<char *>(buffer);
+  while (done < n) {
+    ssize_t got = pread(st->fd, p + done, static_cast<size_t>(n - done),
+                        static_cast<off_t>(offset) + done);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<int>(got);
+  }
+  return done;
+}
+
+int MapFileWrite(const MapFileState *st, std::uint32_t offset, const void *buffer, int n) {
+  if (!st || st->fd < 0 || n < 0) return -1;
+  int done = 0;
+  auto *p = static_cast<const char *>(buffer);
+  while (done < n) {
+    ssize_t put = pwrite(st->fd, p + done, static_cast<size_t>(n - done),
+                         static_cast<off_t>(offset) + done);
+    if (put <= 0) return -1;
+    done += static_cast<int>(put);
+  }
+  return done;
+}
+
+std::int64_t MapFileLength(const MapFileState *st) {
+  struct stat sb;
+  if (!st || st->fd < 0 || fstat(st->fd, &sb) != 0) return -1;
+  return sb.st_size;
+}
+
+int MapFileSetLength(const MapFileState *st, std::int64_t length) {
+  if (!st || st->fd < 0 || length < 0 || length > 0xFFFFFFFFll) return 0;
+  return ftruncate(st->fd, static_cast<off_t>(length)) == 0;
+}
+
+// ---- Buffers ------------------------------------------------------------------------------
+
+int AllocBlockBuffer(const MapFileState *st, MapBlockBuffer **out) {
+  *out = nullptr;
+  void *h = nullptr;
+  std::uint32_t size = sizeof(MapBlockBuffer) + static_cast<std::uint32_t>(st->blockSize);
+  if (!falloc2(size, &h, nullptr)) return 0;
+  auto *b = static_cast<MapBlockBuffer *>(h);
+  b->bytes = reinterpret_cast<std::uint8_t *>(b + 1);
+  b->flags = 1;
+  *out = b;
+  return 1;
+}
+
+void FreeBlockBuffer(MapBlockBuffer **buffer) {
+  if (buffer && *buffer) ffree2(buffer);
+}
+
+void InitBlockBuffer(const MapFileState *st, MapBlockBuffer *b, std::uint16_t kind) {
+  std::memset(b->bytes, 0, static_cast<std::size_t>(st->blockSize));
+  b->flags |= 1;
+  mapimpl::PutU16(b->bytes, kind);
+}
+
+int ReadMapBlock(MapFileState *st, MapBlockBuffer *b, std::uint32_t address) {
+  const bool fresh = b->address == address && !(b->flags & 1) && b->stamp >= st->generation &&
+                     (b->flags & 2);
+  int ok = 1;
+  if (!fresh) {
+    ok = address != 0 && address % static_cast<std::uint32_t>(st->blockSize) == 0 &&
+         MapFileRead(st, address, b->bytes, st->blockSize) == st->blockSize;
+    if (ok) b->stamp = st->generation;
+  }
+  b->address = address;
+  b->flags = 2 | (ok ? 0u : 1u);
+  return ok;
+}
+
+int WriteMapBlock(MapFileState *st, MapBlockBuffer *b, std::uint32_t address) {
+  int ok = address != 0 && MapFileWrite(st, address, b->bytes, st->blockSize) == st->blockSize;
+  b->address = address;
+  b->flags = 0;
+  if (ok) {
+    ++st->generation;
+    b->stamp = st->generation;
+  } else {
+    b->flags |= 1;
+    PostMapError(st, kMsgMapFileIo);
+  }
+  return ok;
+}
+
+int AllocMapBlock(MapFileState *st, std::uint32_t *address) {
+  const std::uint32_t bs = static_cast<std::uint32_t>(st->blockSize);
+  *address = 0;
+  if (st->freeHead != 0 && st->freeHead % bs == 0) {
+    std::uint8_t head[6];
+    if (MapFileRead(st, st->freeHead, head, 6) == 6 && mapimpl::GetU16(head) == kMapBlockFree) {
+      *address = st->freeHead;
+      std::uint32_t next = mapimpl::GetU32(head + 2);
+      // A head that points at itself would hand out the same block forever.
+      st->freeHead = next == *address ? 0 : next;
+      ++st->generation;
+      return 1;
+    }
+  }
+  st->freeHead = 0;
+  std::int64_t len = MapFileLength(st);
+  if (len < 0) {
+    PostMapError(st, kMsgMapFileIo);
+    return 0;
+  }
+  // The file always grows by whole blocks from a block boundary.
+  std::int64_t at = (len + bs - 1) / bs * bs;
+  if (at + bs > 0xFFFFFFFFll || !MapFileSetLength(st, at + bs)) {
+    PostMapError(st, kMsgMapFileIo);
+    return 0;
+  }
+  *address = static_cast<std::uint32_t>(at);
+  ++st->generation;
+  return 1;
+}
+
+int FreeMapBlock(MapFileState *st, std::uint32_t address) {
+  const std::uint32_t bs = static_cast<std::uint32_t>(st->blockSize);
+  if (address < 2 * bs || address % bs) return 0;
+  std::int64_t len = MapFileLength(st);
+  int ok;
+  if (len >= 0 && static_cast<std::int64_t>(address) == len - bs) {
+    ok = MapFileSetLength(st, address);
+  } else {
+    std::uint8_t head[6];
+    mapimpl::PutU16(head, kMapBlockFree);
+    mapimpl::PutU32(head + 2, st->freeHead);
+    ok = MapFileWrite(st, address, head, 6) == 6;
+    if (ok) st->freeHead = address;
+  }
+  ++st->generation;
+  return ok;
+}
+
+}  // namespace cv

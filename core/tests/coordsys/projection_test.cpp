@@ -1,0 +1,316 @@
+// The projection library: the contract's edge cases per member, refused types and the
+// iteration limits.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "coordsys.h"
+#include "error_stack.h"
+#include "reference_support.h"
+
+namespace {
+
+cv::CoordSys Make(int type, std::initializer_list<double> params, int ellipsoid = 28, int units = cv::kUnitMeter) {
+  double p[6] = {0, 0, 0, 0, 0, 0};
+  int i = 0;
+  for (double v : params) p[i++] = v;
+  cv::CoordSysParams cp = cvtest::ParamsOnEllipsoid(ellipsoid, units, p);
+  cv::CoordSys cs;
+  cv::MakeCoordSys(&cs, type, &cp);
+  return cs;
+}
+
+cv::DblPoint Fwd(const cv::CoordSys &cs, double lon, double lat) {
+  cv::DblPoint g = {lon, lat}, o;
+  cv::ProjectPoints(&g, &o, &cs, 1);
+  return o;
+}
+
+cv::DblPoint Inv(const cv::CoordSys &cs, double x, double y) {
+  cv::DblPoint p = {x, y}, o;
+  cv::UnprojectPoints(&p, &o, &cs, 1);
+  return o;
+}
+
+TEST(TransverseMercator, OriginAndScaleFactorZero) {
+  cv::CoordSys a = Make(8, {9, 45, 0, 500000, 100000});
+  cv::CoordSys b = Make(8, {9, 45, 1, 500000, 100000});
+  cv::DblPoint pa = Fwd(a, 12, 50), pb = Fwd(b, 12, 50);
+  EXPECT_EQ(pa.x, pb.x);
+  EXPECT_EQ(pa.y, pb.y);
+  cv::DblPoint o = Fwd(a, 9, 45);
+  EXPECT_NEAR(o.x, 500000, 1e-9);
+  EXPECT_NEAR(o.y, 100000, 1e-9);
+  cv::DblPoint g = Inv(a, 500000, 100000);
+  EXPECT_NEAR(g.x, 9, 1e-12);
+  EXPECT_NEAR(g.y, 45, 1e-8);  // the footpoint series stops at e1^4
+}
+
+TEST(TransverseMercator, InverseClampsFarNorthings) {
+  cv::CoordSys cs = Make(8, {0, 0, 1, 0, 0});
+  cv::DblPoint a = Inv(cs, 1000, 2e9), b = Inv(cs, 1000, 1e9);
+  EXPECT_EQ(a.x, b.x);
+  EXPECT_EQ(a.y, b.y);
+}
+
+TEST(TransverseMercator, KrugerAppliesScaleAndOriginLatitude) {
+  cv::CoordSys unit = Make(24, {27, 0, 1, 3500000, 0});
+  cv::CoordSys zero = Make(24, {27, 0, 0, 3500000, 0});
+  cv::DblPoint a = Fwd(unit, 25, 61), z = Fwd(zero, 25, 61);
+  EXPECT_EQ(a.x, z.x);
+  EXPECT_EQ(a.y, z.y);
+  // With a scale factor the coordinates scale about the false origin, as type 8's do.
+  cv::CoordSys utm = Make(24, {27, 0, 0.9996, 500000, 0});
+  cv::DblPoint u = Fwd(utm, 25, 61);
+  EXPECT_NEAR(u.x - 500000, (a.x - 3500000) * 0.9996, 1e-6);
+  EXPECT_NEAR(u.y, a.y * 0.9996, 1e-6);
+  cv::DblPoint k = {27, 61};
+  EXPECT_NEAR(utm.scaleFactor(&utm, &k), 0.9996, 1e-12);
+  // The origin latitude maps to the false northing.
+  cv::CoordSys lat0 = Make(24, {27, 40, 0.9996, 0, 1000});
+  cv::DblPoint o = Fwd(lat0, 27, 40);
+  EXPECT_NEAR(o.x, 0, 1e-9);
+  EXPECT_NEAR(o.y, 1000, 1e-6);
+  // Forward then inverse over the whole zone.
+  double worst = 0;
+  for (double lon = 24; lon <= 30; lon += 0.5)
+    for (double lat = -80; lat <= 80; lat += 10) {
+      cv::DblPoint p = Fwd(lat0, lon, lat), g = Inv(lat0, p.x, p.y);
+      worst = std::max(worst, std::max(std::fabs(g.x - lon), std::fabs(g.y - lat)));
+    }
+  EXPECT_LT(worst, 1e-10);
+}
+
+TEST(Projections, LongLatClampsOnly) {
+  cv::CoordSys cs;
+  cv::SetDefaultLongLat(&cs);
+  cv::DblPoint o = Fwd(cs, 400, -100);
+  EXPECT_EQ(o.x, 360);
+  EXPECT_EQ(o.y, -90);
+}
+
+TEST(Projections, OutsideTheTypeRangeBehavesAsLongLat) {
+  cv::ClearErrors();
+  cv::CoordSys cs = Make(40, {});
+  EXPECT_EQ(cv::GetLastErrorCode(), 0);
+  cv::DblPoint o = Fwd(cs, 12.5, 45);
+  EXPECT_EQ(o.x, 12.5);
+  EXPECT_EQ(o.y, 45);
+}
+
+TEST(Projections, RefusedTypesReportAndStayUsable) {
+  for (int type : {18, 21, 22, 23}) {
+    cv::ClearErrors();
+    double p[6] = {0, 0, 1, 0, 0, 0};
+    cv::CoordSysParams cp = cvtest::ParamsOnEllipsoid(28, cv::kUnitMeter, p);
+    cv::CoordSys cs;
+    EXPECT_EQ(cv::MakeCoordSys(&cs, type, &cp), 0) << type;
+    EXPECT_TRUE(cv::HasError(cv::kMsgProjectionNotSupported)) << type;
+    EXPECT_FALSE(cv::IsProjectionTypeSupported(type));
+    cv::DblPoint o = Fwd(cs, 5, 6);
+    EXPECT_EQ(o.x, 5);
+  }
+  cv::ClearErrors();
+  EXPECT_TRUE(cv::IsProjectionTypeSupported(24));
+}
+
+TEST(Conics, StandardParallelRules) {
+  // Equal parallels: n = sin phi1; symmetric parallels: n = 1 (the span is 90 / n).
+  cv::CoordSys eq = Make(9, {0, 0, 40, 40, 0, 0});
+  EXPECT_NEAR(eq.longitudeSpan, 90 / std::sin(40 * M_PI / 180), 1e-9);
+  cv::CoordSys sym = Make(9, {0, 0, -30, 30, 0, 0});
+  EXPECT_EQ(sym.longitudeSpan, 90);
+  cv::CoordSys lsym = Make(3, {0, 0, -30, 30, 0, 0});
+  EXPECT_EQ(lsym.longitudeSpan, 90);
+  cv::CoordSys leq = Make(3, {0, 0, 40, 40, 0, 0});
+  EXPECT_NEAR(leq.longitudeSpan, 90 / std::sin(40 * M_PI / 180), 1e-9);
+}
+
+TEST(Conics, AlbersOnTheSphereRoundTrips) {
+  cv::CoordSys cs = Make(9, {10, 30, 40, 60, 1000, 2000}, 12);
+  for (double lon = -30; lon <= 50; lon += 20)
+    for (double lat = -20; lat <= 80; lat += 25) {
+      cv::DblPoint p = Fwd(cs, lon, lat), g = Inv(cs, p.x, p.y);
+      EXPECT_NEAR(g.x, lon, 1e-9);
+      EXPECT_NEAR(g.y, lat, 1e-9);
+    }
+}
+
+TEST(Conics, BelgiumVariantTurnsTheConeAboutItsApex) {
+  cv::CoordSys a = Make(3, {4.367486666667, 90, 49.8333339, 51.16666723333, 150000.013, 5400088.438}, 4);
+  cv::CoordSys b = Make(19, {4.367486666667, 90, 49.8333339, 51.16666723333, 150000.013, 5400088.438}, 4);
+  // The apex is where the origin latitude 90 maps: (FE, FN).
+  cv::DblPoint apex = Fwd(a, 4.367486666667, 90);
+  cv::DblPoint pa = Fwd(a, 5, 50.5), pb = Fwd(b, 5, 50.5);
+  double ta = std::atan2(pa.x - apex.x, apex.y - pa.y), tb = std::atan2(pb.x - apex.x, apex.y - pb.y);
+  EXPECT_NEAR(ta - tb, 0.0001420431363598774, 1e-12);
+  EXPECT_NEAR(std::hypot(pa.x - apex.x, pa.y - apex.y), std::hypot(pb.x - apex.x, pb.y - apex.y), 1e-6);
+  cv::DblPoint g = Inv(b, pb.x, pb.y);
+  EXPECT_NEAR(g.x, 5, 1e-9);
+  EXPECT_NEAR(g.y, 50.5, 1e-9);
+}
+
+TEST(Azimuthals, RangeCircle) {
+  cv::CoordSys aeqd = Make(5, {0, 45, 30});
+  cv::DblPoint o = Fwd(aeqd, 0, 45);
+  EXPECT_EQ(o.x, 0);
+  EXPECT_EQ(o.y, 0);
+  cv::DblPoint far = Fwd(aeqd, 0, -30);  // 75 degrees away, beyond the 30-degree range
+  double R = 6378137;
+  EXPECT_NEAR(std::hypot(far.x, far.y), R * 30 * M_PI / 180, 1e-6);
+  cv::DblPoint g = Inv(aeqd, far.x, far.y);
+  EXPECT_NEAR(g.y, 15, 1e-9);  // the point on the circle, not the input
+  cv::CoordSys laea = Make(4, {10, 40, 180});
+  cv::DblPoint anti = Fwd(laea, -170, -40);
+  EXPECT_TRUE(std::isfinite(anti.x) && std::isfinite(anti.y));
+  EXPECT_NEAR(std::hypot(anti.x, anti.y), 2 * R, 1e-3);
+}
+
+TEST(Azimuthals, SouthPolarStereographic) {
+  cv::CoordSys cs = Make(20, {0, -90, 0.994, 2000000, 2000000});
+  cv::DblPoint pole = Fwd(cs, 0, -90);
+  EXPECT_NEAR(pole.x, 2000000, 1e-6);
+  EXPECT_NEAR(pole.y, 2000000, 1e-6);
+  cv::DblPoint p = Fwd(cs, 0, -80);
+  EXPECT_NEAR(p.x, 2000000, 1e-6);
+  EXPECT_GT(p.y, 2000000 + 1e6);
+  cv::DblPoint g = Inv(cs, p.x, p.y);
+  EXPECT_NEAR(g.y, -80, 1e-9);
+}
+
+TEST(Azimuthals, DoubleStereographicOrigin) {
+  cv::CoordSys cs = Make(31, {5.387638889, 52.156160556, 0.9999079, 155000, 463000}, 10);
+  cv::DblPoint g = Inv(cs, 155000, 463000);
+  EXPECT_NEAR(g.x * M_PI / 180, 5.387638889 * M_PI / 180, 1e-12);
+  EXPECT_NEAR(g.y * M_PI / 180, 52.156160556 * M_PI / 180, 1e-12);
+}
+
+TEST(Azimuthals, PolyconicEquatorImageNeedsNoIteration) {
+  cv::CoordSys cs = Make(27, {-54, 10, 5000000, 10000000}, 7);
+  cv::DblPoint p = Fwd(cs, -50, 0);
+  cv::DblPoint g = Inv(cs, p.x, p.y);
+  EXPECT_EQ(g.y, 0);
+  EXPECT_NEAR(g.x, -54 + (p.x - 5000000) / 6378206.4 * 180 / M_PI, 1e-12);
+}
+
+TEST(Cylindricals, MercatorLimits) {
+  cv::CoordSys cs = Make(10, {0}, 28, cv::kUnitKilometer);
+  EXPECT_EQ(Fwd(cs, 10, 90).y, 1e6);
+  EXPECT_EQ(Fwd(cs, 10, -90).y, -1e6);
+  EXPECT_DOUBLE_EQ(Inv(cs, 0, 1e6).y, 90);
+  cv::CoordSys t26 = Make(26, {0, 0}), t10 = Make(10, {0});
+  cv::DblPoint a = Fwd(t26, 33, 44), b = Fwd(t10, 33, 44);
+  EXPECT_EQ(a.x, b.x);
+  EXPECT_EQ(a.y, b.y);
+}
+
+TEST(Cylindricals, CassiniClampsTheLongitudeDifference) {
+  cv::CoordSys cs = Make(30, {10, 45, 0, 0}, 9);
+  cv::DblPoint a = Fwd(cs, 410, 30), b = Fwd(cs, 370, 30);
+  EXPECT_EQ(a.x, b.x);
+  EXPECT_EQ(a.y, b.y);
+}
+
+TEST(PseudoCylindricals, RobinsonTable) {
+  cv::CoordSys cs = Make(12, {0}, 12);
+  double R = 6370997;
+  cv::DblPoint top = Fwd(cs, 0, 90);
+  EXPECT_NEAR(top.y, 1.3523 * R, 1e-6);
+  cv::DblPoint p = Fwd(cs, 180 / M_PI, 87.5);  // one radian east
+  EXPECT_NEAR(p.x, 0.8487 * R * 0.5522, 1e-6);
+  EXPECT_NEAR(p.y, 1.3523 * R * 0.98805, 1e-6);
+  EXPECT_NEAR(Inv(cs, 0, 1.3523 * R * 0.5571).y, 45, 1e-9);
+  EXPECT_EQ(Inv(cs, 0, -2 * R).y, -90);
+  cv::DblPoint g = Inv(cs, p.x, p.y);
+  EXPECT_NEAR(g.y, 87.5, 1e-9);
+  EXPECT_NEAR(g.x, 180 / M_PI, 1e-9);
+}
+
+TEST(PseudoCylindricals, MollweideAtThePoleConverges) {
+  cv::CoordSys cs = Make(13, {0});
+  cv::ClearErrors();
+  cv::DblPoint p = Fwd(cs, 100, 90);
+  EXPECT_EQ(cv::GetLastErrorCode(), 0);
+  // The Newton iteration meets a triple root at the pole, where rounding leaves theta
+  // about 1e-5 short of pi: x is within 100 m of 0 on a map 36000 km wide.
+  EXPECT_NEAR(p.x, 0, 100);
+  EXPECT_NEAR(p.y, std::sqrt(2.0) * 6378137, 1);
+}
+
+TEST(Obliques, SwissOrigin) {
+  cv::CoordSys cs = Make(25, {7.43958333333, 46.95240555556, 600000, 200000}, 10);
+  cv::DblPoint o = Fwd(cs, 7.43958333333, 46.95240555556);
+  EXPECT_NEAR(o.x, 600000, 1e-3);
+  EXPECT_NEAR(o.y, 200000, 1e-3);
+  cv::DblPoint g = Inv(cs, 600000, 200000);
+  EXPECT_NEAR(g.x, 7.43958333333, 1e-9);
+  EXPECT_NEAR(g.y, 46.95240555556, 1e-9);
+}
+
+TEST(Obliques, HotineCentreLiesOnTheCentreLine) {
+  cv::CoordSys cs = Make(7, {115, 4, 53.31582047222, 0.99984, 0, 0}, 4);
+  cv::DblPoint c = Fwd(cs, 115, 4);
+  // v = 0 on the centre line: x cos(alpha) - y sin(alpha) = 0.
+  double a = 53.31582047222 * M_PI / 180;
+  EXPECT_NEAR(c.x * std::cos(a) - c.y * std::sin(a), 0, 1e-6);
+  cv::CoordSys eq = Make(7, {20, 0, 30, 1, 0, 0});
+  cv::DblPoint g = Inv(eq, Fwd(eq, 21, 1).x, Fwd(eq, 21, 1).y);
+  EXPECT_NEAR(g.x, 21, 1e-9);
+  EXPECT_NEAR(g.y, 1, 1e-9);
+}
+
+// Input that can never converge returns at once and says so instead of looping.
+TEST(IterationLimits, BadInputEndsWithAnError) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  auto start = std::chrono::steady_clock::now();
+  struct Case {
+    int type;
+    std::initializer_list<double> params;
+    bool forward;
+    cv::DblPoint p;
+  };
+  const Case cases[] = {
+      {13, {0}, true, {10, nan}},
+      {14, {0}, true, {10, nan}},
+      {15, {0}, true, {10, nan}},
+      {27, {-54, 0, 0, 0}, false, {nan, 1e6}},
+      {25, {7.4, 46.9, 0, 0}, false, {0, nan}},
+  };
+  for (const auto &c : cases) {
+    cv::CoordSys cs = Make(c.type, c.params, 7);
+    cv::ClearErrors();
+    cv::DblPoint o = c.forward ? Fwd(cs, c.p.x, c.p.y) : Inv(cs, c.p.x, c.p.y);
+    (void)o;
+    EXPECT_TRUE(cv::HasError(cv::kMsgIterationFailed)) << c.type;
+  }
+  // A polyconic point beyond the poles still returns, with a latitude in range.
+  cv::CoordSys poly = Make(27, {-54, 0, 0, 0}, 7);
+  for (double y : {3e7, -5e7, 1e9}) {
+    cv::DblPoint g = Inv(poly, 3e6, y);
+    EXPECT_LE(std::fabs(g.y), 90);
+  }
+  cv::ClearErrors();
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+}
+
+TEST(ScaleFactors, KnownValues) {
+  cv::CoordSys tm = Make(8, {0, 0, 0.9996, 500000, 0});
+  cv::DblPoint cm = {0, 45};
+  EXPECT_NEAR(tm.scaleFactor(&tm, &cm), 0.9996, 1e-12);
+  cv::CoordSys merc = Make(10, {0}, 12);
+  cv::DblPoint p60 = {0, 60};
+  EXPECT_NEAR(merc.scaleFactor(&merc, &p60), 2, 1e-12);
+  cv::CoordSys ll;
+  cv::SetDefaultLongLat(&ll);
+  EXPECT_NEAR(ll.scaleFactor(&ll, &p60), 2, 1e-12);
+  cv::CoordSys lcc = Make(3, {0, 40, 33, 45, 0, 0});
+  cv::DblPoint sp = {0, 33};
+  EXPECT_NEAR(lcc.scaleFactor(&lcc, &sp), 1, 1e-9);
+  cv::CoordSys alb = Make(9, {0, 40, 33, 45, 0, 0});
+  EXPECT_NEAR(alb.scaleFactor(&alb, &sp), 1, 1e-9);
+}
+
+}  // namespace

@@ -1,0 +1,354 @@
+// Character sets: names, conversions, line ends, start-up and normalisation tables.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <vector>
+#include <sstream>
+#include <string>
+
+#include "charset.h"
+#include "error_stack.h"
+#include "mbstring.h"
+#include "numbers.h"
+#include "test_support.h"
+
+namespace {
+
+class Charsets : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(cv::SelectSystemCharset(cv::kCharsetWindowsLatin1)); }
+  void TearDown() override {
+    cv::SelectSystemCharset(cv::kCharsetWindowsLatin1);
+    cv::FreeNormalizationTables();
+    cvtest::TakeShownMessages();
+  }
+};
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST_F(Charsets, NamesAndIds) {
+  EXPECT_EQ(cv::CharsetFromName("ansi"), cv::SystemCharset());
+  EXPECT_EQ(cv::CharsetFromName("WINDOWSLATIN1"), 10);
+  EXPECT_EQ(cv::CharsetFromName("MAC"), 21);
+  EXPECT_EQ(cv::CharsetFromName("xascii"), 34);
+  EXPECT_EQ(cv::CharsetFromName("?PackedEUCKorean"), 53);
+  EXPECT_EQ(cv::CharsetFromName("PackedEUCKorean"), -1);
+  EXPECT_EQ(cv::CharsetFromName("Klingon"), -1);
+  EXPECT_STREQ(cv::CharsetName(56), "WindowsVietnamese");
+  EXPECT_STREQ(cv::CharsetName(57), "");
+  EXPECT_STREQ(cv::CharsetName(-1), "");
+  EXPECT_STREQ(cv::CharsetShortName(34), "XASCII");
+  EXPECT_STREQ(cv::CharsetShortName(10), "ANSI");
+  EXPECT_STREQ(cv::CharsetLineTerminator(21), "\r");
+  EXPECT_STREQ(cv::CharsetLineTerminator(1), "\n");
+  EXPECT_EQ(cv::IsMultibyteCharset(19), 1);
+  for (int i = 0; i < cv::kCharsetCount; ++i) {
+    EXPECT_EQ(cv::CharsetTable[i].substitute, '_');
+    EXPECT_EQ(cv::CharsetFromName(cv::CharsetName(i)), i) << i;
+  }
+}
+
+TEST_F(Charsets, TheFixtureTableNamesItsSet) {
+  std::string tab = ReadFile(cvtest::FixturePath("world/countries.tab"));
+  ASSERT_FALSE(tab.empty());
+  std::size_t at = tab.find("!charset ");
+  ASSERT_NE(at, std::string::npos);
+  std::string name = tab.substr(at + 9, tab.find_first_of("\r\n", at) - at - 9);
+  EXPECT_EQ(cv::CharsetFromName(name.c_str()), cv::kCharsetWindowsLatin1);
+}
+
+TEST_F(Charsets, FixtureTextConvertsToWhatTheOtherProgramRead) {
+  // The table stores "Côte d'Ivoire" in WindowsLatin1; the reference CSV has it in UTF-8.
+  std::string dat = ReadFile(cvtest::FixturePath("world/countries.dat"));
+  std::size_t at = dat.find("te d'Ivoire");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_GE(at, 2u);
+  std::string raw = dat.substr(at - 2, 13);
+  std::string utf8;
+  ASSERT_TRUE(cv::CharsetToUtf8(cv::kCharsetWindowsLatin1, raw.data(), raw.size(), &utf8));
+  std::string csv = ReadFile(cvtest::FixturePath("expected/countries.csv"));
+  EXPECT_NE(csv.find("," + utf8 + ","), std::string::npos) << utf8;
+  std::string back;
+  ASSERT_TRUE(cv::Utf8ToCharset(cv::kCharsetWindowsLatin1, utf8.data(), utf8.size(), &back));
+  EXPECT_EQ(back, raw);
+  EXPECT_EQ(cv::SystemToUtf8(raw.c_str()), utf8);
+  EXPECT_EQ(cv::Utf8ToSystem(utf8.c_str()), raw);
+}
+
+TEST_F(Charsets, ConvertCharsetInPlace) {
+  char t[] = "caf\xe9";
+  ASSERT_TRUE(cv::ConvertCharset(t, 10, 21));
+  EXPECT_STREQ(t, "caf\x8e");  // e acute in Mac Roman
+  ASSERT_TRUE(cv::ConvertCharset(t, 21, 10));
+  EXPECT_STREQ(t, "caf\xe9");
+  char broken[] = "a\xa6z";  // broken bar: no equivalent in Mac Roman
+  ASSERT_TRUE(cv::ConvertCharset(broken, 10, 21));
+  EXPECT_STREQ(broken, "a_z");
+  char cyr[] = "\xc0\xe1";  // Cyrillic A, b in 1251
+  ASSERT_TRUE(cv::ConvertCharset(cyr, 13, 5));
+  EXPECT_STREQ(cyr, "\xb0\xd1");  // ISO 8859-5
+  char empty[] = "";
+  EXPECT_FALSE(cv::ConvertCharset(empty, 10, 21));
+  char same[] = "x\xe9";
+  EXPECT_FALSE(cv::ConvertCharset(same, 10, 10));
+  EXPECT_FALSE(cv::ConvertCharset(same, 0, 21));
+  EXPECT_FALSE(cv::ConvertCharset(same, 10, 57));
+  EXPECT_FALSE(cv::ConvertCharset(same, 46, 10));  // LMBCS is not converted
+  EXPECT_FALSE(cv::ConvertCharset(same, 10, 45));  // LICS has no code page
+  EXPECT_STREQ(same, "x\xe9");
+  // Text that would grow (section sign: two bytes in Shift-JIS) is left unchanged.
+  char grows[] = "\xa7";
+  EXPECT_FALSE(cv::ConvertCharset(grows, 10, 19));
+  EXPECT_STREQ(grows, "\xa7");
+  char sjis[] = "\x82\xa0";  // hiragana a: not in Latin 1
+  ASSERT_TRUE(cv::ConvertCharset(sjis, 19, 10));
+  EXPECT_STREQ(sjis, "_");
+  // Vietnamese stores the accent as a separate mark; it converts as the composed letter.
+  char viet[] = "a\xec";  // a + combining acute in 1258
+  ASSERT_TRUE(cv::ConvertCharset(viet, 56, 10));
+  EXPECT_STREQ(viet, "\xe1");  // a acute in Latin 1
+  // A lone lead byte at the end is damaged text: it becomes the substitute character.
+  char damaged[] = "a\x82";
+  ASSERT_TRUE(cv::ConvertCharset(damaged, 19, 10));
+  EXPECT_STREQ(damaged, "a_");
+  std::string utf8;
+  ASSERT_TRUE(cv::CharsetToUtf8(19, "a\x82", 2, &utf8));
+  EXPECT_EQ(utf8, "a\xef\xbf\xbd");
+  ASSERT_TRUE(cv::Utf8ToCharset(10, "a\xff\xfe", 3, &utf8));  // not UTF-8 at all
+  EXPECT_EQ(utf8, "a__");
+  char lmbcs[] = "abc";
+  EXPECT_EQ(cv::ConvertTextByLmbcsTables(1, lmbcs), 0);
+  EXPECT_STREQ(lmbcs, "abc");
+  cv::FreeCharsetBuffers();
+}
+
+TEST_F(Charsets, LineEnds) {
+  cv::MemHandle h = cv::ConvertLineEndsToSystem("a\rb\nc\r\nd");
+  ASSERT_NE(h, nullptr);
+  EXPECT_STREQ(static_cast<char *>(h), "a\r\nb\r\nc\r\nd");
+  EXPECT_EQ(cv::HandleSize(&h) % 40, 0u);
+  ffree2(&h);
+  EXPECT_EQ(cv::ConvertLineEndsToSystem("no ends"), nullptr);
+  h = cv::ConvertCrLfToLf("a\r\nb\rc\nd");
+  ASSERT_NE(h, nullptr);
+  EXPECT_STREQ(static_cast<char *>(h), "a\nb\nc\nd");
+  ffree2(&h);
+  EXPECT_EQ(cv::ConvertCrLfToLf("a\nb"), nullptr);
+}
+
+TEST_F(Charsets, CodePagesFromTheLocale) {
+  struct Case {
+    const char *locale;
+    int ansi, oem;
+  } cases[] = {
+      {"ja_JP.UTF-8", 932, 932}, {"zh_TW.UTF-8", 950, 950}, {"zh_CN.UTF-8", 936, 936},
+      {"ko_KR.UTF-8", 949, 949}, {"ru_RU.UTF-8", 1251, 866}, {"el_GR", 1253, 737},
+      {"tr_TR.UTF-8", 1254, 857}, {"he_IL", 1255, 862},     {"ar_EG.UTF-8", 1256, 720},
+      {"pl_PL.UTF-8", 1250, 852}, {"lt_LT", 1257, 775},     {"vi_VN", 1258, 1258},
+      {"th_TH.UTF-8", 874, 874},  {"de_DE.UTF-8", 1252, 850}, {"en_US.UTF-8", 1252, 437},
+      {"C.UTF-8", 1252, 437},     {"", 1252, 437},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(cv::CodePageFromLocaleName(c.locale, false), c.ansi) << c.locale;
+    EXPECT_EQ(cv::CodePageFromLocaleName(c.locale, true), c.oem) << c.locale;
+  }
+  EXPECT_EQ(cv::CharsetFromAnsiCodePage(1252), 10);
+  EXPECT_EQ(cv::CharsetFromAnsiCodePage(932), 19);
+  EXPECT_EQ(cv::CharsetFromAnsiCodePage(437), 0);
+  EXPECT_EQ(cv::CharsetFromOemCodePage(850), 35);
+  EXPECT_EQ(cv::CharsetFromOemCodePage(866), 34);
+}
+
+TEST_F(Charsets, StartUpOnALatinAndAJapaneseSystem) {
+  ::setenv("CORVANE_CODEPAGE", "1252", 1);
+  ASSERT_TRUE(cv::InitSystemCharset());
+  EXPECT_EQ(cv::SystemCharset(), 10);
+  EXPECT_FALSE(cv::IsDoubleByteMode());
+  ASSERT_NE(cv::DefaultNormalizationTable(), nullptr);
+  int id = cv::NormalizationTableId(0);
+  EXPECT_EQ(id, cv::Crc16(cv::DefaultNormalizationTable(), 256));
+  EXPECT_EQ(cv::NormalizationTableFlag(0), cv::Crc16(cv::DefaultNormalizationTable() + 32, 95));
+  EXPECT_TRUE(cv::HasNormalizationTable(id));
+  EXPECT_EQ(cv::NormalizationTableId(1), 0);  // no extra tables of ours
+  EXPECT_EQ(cv::NormalizationTableId(6), 0);
+  char t[] = "Caf\xe9 na\xefve";
+  cv::NormalizeText(t, 0);
+  EXPECT_STREQ(t, "CAFE NAIVE");
+  EXPECT_EQ(cv::CompareTextNormalized("cafe", "CAF\xc9"), 0);
+  EXPECT_EQ(cv::CompareTextNormalized("caf", "cafe"), -1);
+  EXPECT_EQ(cv::CompareTextNormalized("b", "A"), 1);
+  std::string longA(400, 'a'), longB(400, 'A');
+  EXPECT_EQ(cv::CompareTextNormalized(longA.c_str(), longB.c_str()), 0);
+  int matched = 0;
+  ASSERT_TRUE(cv::EvaluateLikeText("Z\xfcrich", "zu%", "", &matched));
+  EXPECT_EQ(matched, 1);
+
+  ::setenv("CORVANE_CODEPAGE", "932", 1);
+  ASSERT_TRUE(cv::InitSystemCharset());
+  EXPECT_EQ(cv::SystemCharset(), 19);
+  EXPECT_EQ(cv::OemCharset(), 19);
+  EXPECT_TRUE(cv::IsDoubleByteMode());
+  EXPECT_TRUE(cv::IsLeadByte("\x82"));
+  EXPECT_FALSE(cv::IsLeadByte("\xb1"));  // single-byte katakana
+  EXPECT_EQ(cv::SystemToUtf8("\x82\xa0"), "\xe3\x81\x82");
+  // Double-byte characters are left alone by the tables.
+  char j[] = "a\x82\x61";
+  cv::NormalizeText(j, 0);
+  EXPECT_STREQ(j, "A\x82\x61");
+  ::unsetenv("CORVANE_CODEPAGE");
+}
+
+TEST_F(Charsets, TerminalConverterNeverSplitsASequence) {
+  char out[5];
+  EXPECT_TRUE(cv::SystemTextToUtf8("ab\xe9\xe9", out, sizeof out));
+  EXPECT_STREQ(out, "ab\xc3\xa9");
+}
+
+TEST_F(Charsets, NormalisationGrammar) {
+  unsigned char table[256];
+  // Every byte to itself, except a and A which share the value of A.
+  std::string text = "0x01;";
+  for (int b = 2; b < 256; ++b) {
+    char e[8];
+    std::snprintf(e, sizeof e, "0x%02X;", b);
+    if (b == 'A') text += "(0x41;0x61);";
+    else if (b == 'a') text += "@0x62;";
+    else text += e;
+  }
+  ASSERT_EQ(cv::BuildNormalizationTableFromText(text.c_str(), table), 1)
+      << cvtest::TakeShownMessages();
+  EXPECT_EQ(table['a'], 'A');
+  EXPECT_EQ(table['b'], 'b');
+  EXPECT_EQ(table[0], 0);
+  EXPECT_EQ(table[255], 255);
+  // Single characters stand for their own code; blanks are skipped.
+  std::string chars = " 0x01 ;";
+  for (int b = 2; b < 256; ++b) {
+    char e[8];
+    if (b == '7') std::snprintf(e, sizeof e, "7;");
+    else std::snprintf(e, sizeof e, "0x%02x;", b);
+    chars += e;
+  }
+  EXPECT_EQ(cv::BuildNormalizationTableFromText(chars.c_str(), table), 1);
+  EXPECT_EQ(table['7'], '7');
+}
+
+TEST_F(Charsets, NormalisationErrors) {
+  unsigned char table[256];
+  std::string missing;
+  for (int b = 1; b < 256; ++b) {
+    char e[8];
+    std::snprintf(e, sizeof e, "0x%02X;", b);
+    missing += b == 0x41 ? "@0x42;" : e;
+  }
+  EXPECT_EQ(cv::BuildNormalizationTableFromText(missing.c_str(), table), -1);
+  EXPECT_EQ(cvtest::TakeShownMessages(), "Normalization table error: value for 0x41 never set.");
+
+  EXPECT_EQ(cv::BuildNormalizationTableFromText("0x01;0x02;0x01;", table), -1);
+  EXPECT_EQ(cvtest::TakeShownMessages(),
+            "Normalization table error: value 0x01 set twice - once to 0x01, then to 0x03.");
+
+  const char *syntax[] = {"0x01;G;", "0x00;", "0x100;", "@0x101;0x01;", "@G;", "0x;", "\x82\xa0;"};
+  for (const char *s : syntax) {
+    EXPECT_EQ(cv::BuildNormalizationTableFromText(s, table), -1) << s;
+    std::string shown = cvtest::TakeShownMessages();
+    EXPECT_NE(shown.find("Normalization table error"), std::string::npos) << s;
+  }
+}
+
+TEST_F(Charsets, ResourceTablesOfEverySystemSetLoad) {
+  for (int id : {0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 54, 55, 56}) {
+    ASSERT_TRUE(cv::LoadNormalizationTables(id)) << id << cvtest::TakeShownMessages();
+    const unsigned char *t = cv::DefaultNormalizationTable();
+    ASSERT_NE(t, nullptr);
+    // The Like wildcards map to themselves and nothing else becomes one of them.
+    for (int b = 1; b < 256; ++b) {
+      if (b != '%') { EXPECT_NE(t[b], '%') << id << " byte " << b; }
+      if (b != '_') { EXPECT_NE(t[b], '_') << id << " byte " << b; }
+      EXPECT_NE(t[b], 0) << id << " byte " << b;
+    }
+    EXPECT_EQ(t['%'], '%');
+    EXPECT_EQ(t['_'], '_');
+    EXPECT_EQ(t['q'], 'Q');
+  }
+  cv::MemHandle none = nullptr;
+  EXPECT_EQ(cv::BuildNormalizationTable(99999, &none), 0);
+  EXPECT_EQ(none, nullptr);
+}
+
+// Every byte of the code pages behind the set ids, against an independent decoder
+// (scripts/gen_codepage_reference.py).
+TEST_F(Charsets, DecodingAgreesWithTheReferenceTable) {
+  // Where the two libraries' vendor tables differ: micro sign against Greek mu, the
+  // Arabic DOS page's presentation forms, the DOS Greek page's two accents, the Big5
+  // rows of the Windows page's user-defined area and the single bytes 0x80, 0xA0,
+  // 0xFD..0xFF of Shift-JIS, which the Windows page maps and ours leaves unmapped. The
+  // Shift-JIS rows 0xED and 0xEE decode alike but encode back to the rows 0xFA and 0xFB,
+  // as on Windows.
+  const std::set<std::string> knownDifferences = {
+      "19:ED40", "19:ED5C", "19:EDA1", "19:EE40", "19:EE5C", "19:EEA1",
+      "36:AA", "38:E6", "39:E6", "40:E6", "41:E6", "43:25", "43:D7", "43:D8", "43:F1",
+      "44:88", "44:EF", "17:C6A1", "17:C6FE", "17:C740", "17:C75C", "17:C7A1",
+      "19:80", "19:A0", "19:FD", "19:FE", "19:FF"};
+  std::ifstream in(std::string(CV_SOURCE_DIR) + "/core/tests/foundation/data/codepages.csv");
+  ASSERT_TRUE(in.good());
+  auto unhex = [](const std::string &h) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < h.size(); i += 2)
+      out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+    return out;
+  };
+  std::string line;
+  std::getline(in, line);  // header
+  int rows = 0, mismatches = 0;
+  std::string report;
+  std::map<int, std::vector<unsigned char>> leads;
+  while (std::getline(in, line)) {
+    std::stringstream ss(line);
+    std::string kind, cs, bytes, utf8;
+    std::getline(ss, kind, ',');
+    std::getline(ss, cs, ',');
+    std::getline(ss, bytes, ',');
+    std::getline(ss, utf8, ',');
+    int id = std::stoi(cs);
+    std::string raw = unhex(bytes);
+    if (kind == "lead") {
+      leads[id].push_back(static_cast<unsigned char>(raw[0]));
+      continue;
+    }
+    ++rows;
+    if (knownDifferences.count(cs + ":" + bytes)) continue;
+    std::string got, back;
+    bool ok = cv::CharsetToUtf8(id, raw.data(), raw.size(), &got) && got == unhex(utf8);
+    // And back again, byte for byte.
+    ok = ok && cv::Utf8ToCharset(id, got.data(), got.size(), &back) && back == raw;
+    if (!ok && ++mismatches <= 20) report += cs + ":" + bytes + " ";
+  }
+  EXPECT_GT(rows, 7000);
+  EXPECT_EQ(mismatches, 0) << report;
+  ASSERT_EQ(leads.size(), 4u);
+  // The lead-byte ranges of the Windows pages include their user-defined rows:
+  // 0x81-0x9F and 0xE0-0xFC for 932, 0x81-0xFE for 936, 949 and 950.
+  const std::map<int, int> leadCount = {{17, 126}, {18, 126}, {19, 60}, {20, 126}};
+  for (const auto &[id, bytes] : leads) {
+    unsigned char flags[256];
+    ASSERT_TRUE(cv::CharsetLeadBytes(id, flags)) << id;
+    int count = 0;
+    for (int b = 0; b < 256; ++b) count += flags[b];
+    for (unsigned char b : bytes) EXPECT_TRUE(flags[b]) << id << " lead " << int(b);
+    EXPECT_EQ(count, leadCount.at(id)) << id;
+    EXPECT_FALSE(flags[0x7F]) << id;
+    EXPECT_FALSE(flags[0x80] && id == 19) << id;
+  }
+}
+
+}  // namespace

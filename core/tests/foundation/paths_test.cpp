@@ -1,0 +1,435 @@
+// Paths: normalisation, file name parts and extensions, records and handles for paths,
+// the retry ignoring case, rename and delete-together, folders and support files.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "charset.h"
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "paths.h"
+#include "test_support.h"
+#include "vfile.h"
+
+namespace {
+
+using namespace cv;
+
+std::string Dir() {
+  static int n = 0;
+  std::string d = cvtest::TempDir() + "/paths" + std::to_string(++n);
+  mkdir(d.c_str(), 0755);
+  return d;
+}
+
+void WriteFile(const std::string &path, const std::string &bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool Exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+
+std::string Cwd() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) ? buf : "";
+}
+
+class PathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VFileCacheInit();
+    dir_ = Dir();
+  }
+  void TearDown() override {
+    FreeVFileTable();
+    ClearErrors();
+  }
+  std::string dir_;
+};
+
+TEST_F(PathsTest, NormalizePath) {
+  std::string cwd = Cwd();
+  struct Case {
+    const char *in;
+    std::string out;
+  } cases[] = {
+      {"/data/./maps/../x.tab", "/data/x.tab"},
+      {"c:/data/./maps/../x.tab", "/data/x.tab"},  // a drive of another system
+      {"C:\\data\\maps\\x.tab", "/data/maps/x.tab"},
+      {"\\\\server\\share\\x.tab", "/server/share/x.tab"},
+      {"/", "/"},
+      {"/a/b/", "/a/b"},
+      {"/../..", "/"},
+      {"/a//b///c", "/a/b/c"},
+      {"x.tab", cwd + "/x.tab"},
+      {"./sub/../y.tab", cwd + "/y.tab"},
+  };
+  for (const Case &c : cases) {
+    char buf[kMaxPath];
+    std::strcpy(buf, c.in);
+    NormalizePath(buf);
+    EXPECT_EQ(std::string(buf), c.out) << c.in;
+  }
+  // Never longer than 259 bytes.
+  std::string deep = "/" + std::string(400, 'd');
+  char buf[kMaxPath * 2];
+  std::strcpy(buf, deep.c_str());
+  NormalizePath(buf);
+  EXPECT_EQ(std::strlen(buf), 259u);
+}
+
+TEST_F(PathsTest, DoubleByteNamesKeepTheirTrailBytes) {
+  // In code page 932 the second byte of this character is the byte of "\\".
+  ASSERT_EQ(SelectSystemCharset(kCharsetWindowsJapanese), 1);
+  char buf[kMaxPath] = "/maps/\x95\x5c/x\x95\x5c.tab";
+  NormalizePath(buf);
+  EXPECT_STREQ(buf, "/maps/\x95\x5c/x\x95\x5c.tab");
+  char name[kMaxFileName];
+  SplitFileName(buf, name);
+  EXPECT_STREQ(buf, "/maps/\x95\x5c/");
+  EXPECT_STREQ(name, "x\x95\x5c.tab");
+  int dir = InternDirectory("/maps/\x95\x5c");
+  char back[kMaxPath];
+  GetInternedDirectory(dir, back);
+  EXPECT_STREQ(back, "/maps/\x95\x5c/");
+  SelectSystemCharset(kCharsetWindowsLatin1);
+}
+
+TEST_F(PathsTest, SplitAndTrimFileNames) {
+  char path[kMaxPath] = "/maps/world/roads.tab  ";
+  char name[kMaxFileName];
+  SplitFileName(path, name);
+  EXPECT_STREQ(path, "/maps/world/");
+  EXPECT_STREQ(name, "roads.tab");
+  std::strcpy(path, "C:\\old\\Roads.TAB");
+  SplitFileName(path, name);
+  EXPECT_STREQ(name, "Roads.TAB");
+  std::strcpy(path, "/x/   spaced.txt");
+  TrimFileName(path);
+  EXPECT_STREQ(path, "/x/spaced.txt");
+  char out[kMaxPath];
+  MakePathWithoutExtension("/a.b/c.d.tab", out);
+  EXPECT_STREQ(out, "/a.b/c.d");
+  MakePathWithoutExtension("/a.b/c", out);
+  EXPECT_STREQ(out, "/a.b/c");
+}
+
+TEST_F(PathsTest, KindExtensions) {
+  struct Case {
+    const char *src;
+    int kind;
+    const char *out;
+  } cases[] = {
+      {"roads.txt", kKindTable, "roads.TAB"},
+      {"roads.2008", kKindTable, "roads.2008.TAB"},
+      {"roads", kKindTable, "roads.TAB"},
+      {"roads.", kKindTable, "roads.TAB"},
+      {"roads .txt", kKindWorkspace, "roads.WOR"},
+      {"/d.x/roads", kKindDbf, "/d.x/roads.DBF"},
+      {"roads.tab", kKindNone, "roads.tab"},
+      {"roads.TAB", kKindPoint, "roads."},
+  };
+  for (const Case &c : cases) {
+    char out[kMaxPath];
+    SetKindExtension(out, c.src, c.kind);
+    EXPECT_STREQ(out, c.out) << c.src << " kind " << c.kind;
+  }
+  char out[kMaxPath];
+  ToggleTableExtension(out, "roads.txt");
+  EXPECT_STREQ(out, "roads.TAB");
+  ToggleTableExtension(out, "roads.TAB");
+  EXPECT_STREQ(out, "roads.");
+  // A name at the bound keeps inside 255 bytes of name.
+  std::string longName = "/" + std::string(254, 'n');
+  char buf[kMaxPath];
+  std::strcpy(buf, longName.c_str());
+  AddDefaultExtension(buf, kKindTable);
+  EXPECT_LE(std::strlen(std::strrchr(buf, '/') + 1), 255u);
+}
+
+TEST_F(PathsTest, TableNames) {
+  char name[64];
+  TableNameFromPath("/maps/World Countries.tab", name);
+  EXPECT_STREQ(name, "World_Countries");
+  TableNameFromPath("/maps/2008roads.TAB", name);
+  EXPECT_EQ(name[0], '_');
+  TableNameFromPath(("/" + std::string(50, 'a') + ".tab").c_str(), name);
+  EXPECT_EQ(std::strlen(name), 30u);
+  TableNameFromPath("/maps/roads.tab.bak", name);
+  EXPECT_STREQ(name, "roads");
+}
+
+TEST_F(PathsTest, DirectoryListKeepsEachFolderOnce) {
+  int a = InternDirectory("/one/two");
+  int b = InternDirectory("/one/two/");
+  int c = InternDirectory("/one/Two/");
+  EXPECT_GT(a, 0);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);  // different folders on this system
+  char dir[kMaxPath];
+  GetInternedDirectory(a, dir);
+  EXPECT_STREQ(dir, "/one/two/");
+  GetInternedDirectory(0, dir);
+  EXPECT_STREQ(dir, "");
+}
+
+TEST_F(PathsTest, SamePathSameKindIsRefused) {
+  std::string p = dir_ + "/t.TAB";
+  int h = NewVFileHandle(p.c_str(), kKindTable);
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(NewVFileHandle((dir_ + "/./t.TAB").c_str(), kKindTable), 0);
+  EXPECT_TRUE(HasError(kMsgFileAlreadyOpen));
+  ClearErrors();
+  int other = NewVFileHandle(p.c_str(), 18);
+  EXPECT_GT(other, 0);
+  EXPECT_EQ(FindVFileByPath(p.c_str(), 0), h);
+  EXPECT_EQ(FindVFileByPath((dir_ + "/nothing.tab").c_str(), 0), 0);
+  char buf[kMaxPath];
+  EXPECT_EQ(VFileGetPath(h, buf), 6);
+  EXPECT_EQ(std::string(buf), p);
+  VFileGetName(h, buf);
+  EXPECT_STREQ(buf, "t.TAB");
+  VFileGetDirectory(h, buf);
+  EXPECT_EQ(std::string(buf), dir_ + "/");
+  EXPECT_EQ(VFileGetPath(42, buf), -1);
+  EXPECT_STREQ(buf, "");
+}
+
+TEST_F(PathsTest, ForcedExtensionAppliesToRecords) {
+  int h = NewVFileHandle((dir_ + "/roads.txt").c_str(), 5);  // .MAP forced
+  char buf[kMaxPath];
+  VFileGetName(h, buf);
+  EXPECT_STREQ(buf, "roads.MAP");
+}
+
+TEST_F(PathsTest, MissingNameIsFoundIgnoringCase) {
+  std::string sub = dir_ + "/World";
+  mkdir(sub.c_str(), 0755);
+  WriteFile(sub + "/countries.tab", "x");
+  // Written on a system that ignores case: the forced extension is upper case too.
+  int h = NewVFileHandle((dir_ + "/WORLD/Countries.TAB").c_str(), kKindTable);
+  char buf[kMaxPath];
+  VFileGetPath(h, buf);
+  EXPECT_EQ(std::string(buf), sub + "/countries.tab");
+  EXPECT_EQ(FileExistsAsKind((dir_ + "/world/COUNTRIES.tab").c_str(), kKindTable), 1);
+  // A forced extension is put on before the file is looked for.
+  std::ofstream(sub + "/roads.map") << "m";
+  EXPECT_EQ(FileExistsAsKind((dir_ + "/world/ROADS").c_str(), 5), 1);
+  EXPECT_EQ(FileExistsAsKind((dir_ + "/world/none").c_str(), kKindTable), 0);
+  // The fixtures as a table file would name them.
+  std::string fixture = cvtest::FixturePath("WORLD/COUNTRIES.TAB");
+  int f = NewVFileHandle(fixture.c_str(), kKindTable);
+  ASSERT_GT(f, 0);
+  ASSERT_EQ(VFileOpenBinary(f, kVFileRead, nullptr), f);
+  char head[16] = {};
+  EXPECT_GT(VFileRead(f, head, 15), 0);
+  VFileClose(f);
+}
+
+TEST_F(PathsTest, ResolveAgainstTheFilesFolder) {
+  int h = NewVFileHandle((dir_ + "/base.wor").c_str(), kKindWorkspace);
+  char path[kMaxPath] = "sub\\x.tab";
+  ResolvePathRelativeToFile(path, h);
+  EXPECT_EQ(std::string(path), dir_ + "/sub/x.tab");
+  std::strcpy(path, "../y.tab");
+  ResolvePathRelativeToFile(path, h);
+  EXPECT_EQ(std::string(path), dir_.substr(0, dir_.rfind('/')) + "/y.tab");
+  std::strcpy(path, "/abs/z.tab");
+  ResolvePathRelativeToFile(path, h);
+  EXPECT_STREQ(path, "/abs/z.tab");
+  int other = NewVFileHandle((dir_ + "/sub/x.tab").c_str(), 1);
+  char rel[kMaxPath];
+  VFileGetRelativePath(other, rel, h);
+  EXPECT_STREQ(rel, "sub/x.tab");
+}
+
+TEST_F(PathsTest, RenameMovesAndKeepsTheHandle) {
+  std::string from = dir_ + "/old.dat", to = dir_ + "/new.dat";
+  WriteFile(from, "content");
+  int h = NewVFileHandle(from.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileRead, nullptr), h);
+  VFileClose(h);
+  EXPECT_EQ(VFileRenameFile(h, "new.dat", 0), 1);
+  EXPECT_FALSE(Exists(from));
+  EXPECT_EQ(ReadFile(to), "content");
+  char buf[kMaxPath];
+  VFileGetPath(h, buf);
+  EXPECT_EQ(std::string(buf), to);
+  // A target that exists is refused and nothing moves.
+  WriteFile(dir_ + "/taken.dat", "other");
+  EXPECT_EQ(VFileRenameFile(h, (dir_ + "/taken.dat").c_str(), 0), 0);
+  EXPECT_TRUE(HasError(kMsgRenameTargetExists));
+  EXPECT_EQ(ReadFile(to), "content");
+  EXPECT_EQ(ReadFile(dir_ + "/taken.dat"), "other");
+}
+
+TEST_F(PathsTest, DeleteTogetherIsAllOrNothing) {
+  std::string a = dir_ + "/a.dat", b = dir_ + "/gone/b.dat", c = dir_ + "/c.dat";
+  WriteFile(a, "A");
+  WriteFile(c, "C");
+  int handles[3] = {NewVFileHandle(a.c_str(), 17), NewVFileHandle(b.c_str(), 17),
+                    NewVFileHandle(c.c_str(), 17)};
+  // The second cannot be moved (its folder is missing): the first comes back.
+  EXPECT_EQ(DeleteFilesTogether(handles, 3), 0);
+  EXPECT_EQ(ReadFile(a), "A");
+  EXPECT_EQ(ReadFile(c), "C");
+  // No parked file is left behind.
+  int parked = 0;
+  if (DIR *d = opendir(dir_.c_str())) {
+    while (dirent *e = readdir(d)) parked += std::strncmp(e->d_name, "~MAP", 4) == 0;
+    closedir(d);
+  }
+  EXPECT_EQ(parked, 0);
+  int two[2] = {handles[0], handles[2]};
+  EXPECT_EQ(DeleteFilesTogether(two, 2), 1);
+  EXPECT_FALSE(Exists(a));
+  EXPECT_FALSE(Exists(c));
+  EXPECT_EQ(DeleteFilesTogether(nullptr, 0), 1);
+}
+
+TEST_F(PathsTest, DeleteAndTouch) {
+  std::string p = dir_ + "/touch.dat";
+  WriteFile(p, "");
+  int h = NewVFileHandle(p.c_str(), 17);
+  struct stat before, after;
+  stat(p.c_str(), &before);
+  usleep(20000);
+  EXPECT_EQ(TouchFile(h), 1);
+  stat(p.c_str(), &after);
+  EXPECT_EQ(after.st_size, 0);  // no byte added to an empty file
+  EXPECT_TRUE(after.st_mtim.tv_sec > before.st_mtim.tv_sec ||
+              after.st_mtim.tv_nsec != before.st_mtim.tv_nsec);
+  EXPECT_GT(VFileModTime(h), 0);
+  EXPECT_EQ(VFileDeleteFile(h), 1);
+  EXPECT_FALSE(Exists(p));
+  EXPECT_EQ(VFileModTime(h), 0);
+}
+
+TEST_F(PathsTest, FolderTrees) {
+  std::string deep = dir_ + "/t1/t2/t3";
+  EXPECT_EQ(CreateDirectoryTree(deep.c_str()), 1);
+  EXPECT_EQ(IsDirectory(deep.c_str()), 1);
+  EXPECT_EQ(CreateDirectoryTree(deep.c_str()), 1);
+  EXPECT_EQ(CreateDirectoryTree("/"), 1);
+  EXPECT_EQ(CreateDirectoryTree(nullptr), 0);
+  WriteFile(deep + "/f.txt", "x");
+  WriteFile(dir_ + "/t1/ro.txt", "x");
+  chmod((dir_ + "/t1/ro.txt").c_str(), 0444);
+  EXPECT_EQ(RemoveDirectoryTree((dir_ + "/t1").c_str()), 1);
+  EXPECT_FALSE(Exists(dir_ + "/t1"));
+  EXPECT_EQ(RemoveDirectoryTree((dir_ + "/none").c_str()), 0);
+}
+
+TEST_F(PathsTest, KnownPathSlots) {
+  SetKnownFolder(5, "/x/abbr.abb");
+  char buf[kMaxPath];
+  GetKnownFolder(5, buf, sizeof buf);
+  EXPECT_STREQ(buf, "/x/abbr.abb");
+  SetKnownFolder(16, "/ignored");
+  GetKnownFolder(16, buf, sizeof buf);
+  EXPECT_STREQ(buf, "");
+  SetKnownFolder(9, "/not/stored");
+  GetKnownFolder(9, buf, sizeof buf);  // the default folder of kind 66 instead
+  EXPECT_STRNE(buf, "/not/stored");
+}
+
+TEST_F(PathsTest, UserFoldersFollowXdg) {
+  ASSERT_EQ(InitUserFolders(), 1);
+  char buf[kMaxPath];
+  ASSERT_TRUE(GetFolderPath(kFolderVersionData, buf, sizeof buf));
+  EXPECT_EQ(std::string(buf), cvtest::TempDir() + "/data/Corvane/Corvane/Velstar/950/");
+  EXPECT_TRUE(IsDirectory(buf));
+  ASSERT_TRUE(GetFolderPath(kFolderProductData, buf, sizeof buf));
+  EXPECT_EQ(std::string(buf), cvtest::TempDir() + "/data/Corvane/Corvane/");
+  ASSERT_TRUE(GetFolderPath(kFolderLocalVersionData, buf, sizeof buf));
+  EXPECT_EQ(std::string(buf), cvtest::TempDir() + "/cache/Corvane/Corvane/Velstar/950/");
+  ASSERT_TRUE(GetFolderPath(kFolderDocuments, buf, sizeof buf));
+  EXPECT_EQ(std::string(buf), cvtest::TempDir() + "/documents/");
+  EXPECT_TRUE(GetFolderPath(kFolderProgram, buf, sizeof buf));
+  EXPECT_TRUE(GetFolderPath(kFolderTemp, buf, sizeof buf));
+}
+
+TEST_F(PathsTest, SupportFileSearchOrder) {
+  ASSERT_EQ(InitUserFolders(), 1);
+  std::string program = dir_ + "/program";
+  mkdir(program.c_str(), 0755);
+  SetFolder(kFolderProgram, program.c_str());
+  char version[kMaxPath], product[kMaxPath];
+  GetFolderPath(kFolderVersionData, version, sizeof version);
+  GetFolderPath(kFolderProductData, product, sizeof product);
+  WriteFile(program + "/custom.PEN", "program");
+  char name[kMaxPath] = "custom.PEN";
+  ASSERT_EQ(LocateSupportFile(name, 33, 0), 1);
+  EXPECT_EQ(std::string(name), program + "/custom.PEN");
+  WriteFile(std::string(product) + "custom.PEN", "product");
+  std::strcpy(name, "custom.PEN");
+  ASSERT_EQ(LocateSupportFile(name, 33, 0), 1);
+  EXPECT_EQ(std::string(name), std::string(product) + "custom.PEN");
+  WriteFile(std::string(version) + "custom.PEN", "version");
+  std::strcpy(name, "custom.PEN");
+  ASSERT_EQ(LocateSupportFile(name, 33, 0), 1);
+  EXPECT_EQ(std::string(name), std::string(version) + "custom.PEN");
+  // Not found anywhere: the open dialog is asked when prompting.
+  std::strcpy(name, "missing.PEN");
+  EXPECT_EQ(LocateSupportFile(name, 33, 0), 0);
+  SetChooseFileHook([](const char *title, int, char *path, int size) {
+    EXPECT_NE(std::strstr(title, "missing.PEN"), nullptr);
+    std::snprintf(path, static_cast<std::size_t>(size), "/chosen/missing.PEN");
+    return 2;
+  });
+  EXPECT_EQ(LocateSupportFile(name, 33, 1), 1);
+  EXPECT_STREQ(name, "/chosen/missing.PEN");
+  SetChooseFileHook(nullptr);
+  unlink((std::string(version) + "custom.PEN").c_str());
+  unlink((std::string(product) + "custom.PEN").c_str());
+}
+
+TEST_F(PathsTest, SearchPathsAndTrees) {
+  std::string tree = dir_ + "/tree";
+  CreateDirectoryTree((tree + "/a/b").c_str());
+  WriteFile(tree + "/a/b/deep.TAB", "x");
+  char out[kMaxPath];
+  ASSERT_EQ(FindFileInTree(tree.c_str(), "deep", kKindTable, out, sizeof out), 1);
+  EXPECT_EQ(std::string(out), tree + "/a/b/deep.TAB");
+  EXPECT_EQ(FindFileInTree(tree.c_str(), "deep", kKindTable, out, 10), 0);
+  SetSearchPathsHook([](SearchPaths *p) { p->option = 1; });
+  SearchPaths *paths = CopySearchPaths();
+  ASSERT_NE(paths, nullptr);
+  EXPECT_EQ(paths->option, 1);
+  std::snprintf(paths->directories, sizeof paths->directories, "/nonexistent;%s", tree.c_str());
+  ASSERT_EQ(FindFileInSearchPaths(paths, "deep", kKindTable, out, sizeof out), 1);
+  EXPECT_EQ(std::string(out), tree + "/a/b/deep.TAB");
+  paths->option = 0;
+  EXPECT_EQ(FindFileInSearchPaths(paths, "deep", kKindTable, out, sizeof out), 0);
+  FreeSearchPaths(paths);
+  SetSearchPathsHook(nullptr);
+}
+
+TEST_F(PathsTest, OsBoundaryConvertsTheSystemSet) {
+  char os[64];
+  ASSERT_EQ(PathToOs("/caf\xe9\\x", os, sizeof os), 1);
+  EXPECT_STREQ(os, "/caf\xc3\xa9/x");
+  char back[64];
+  ASSERT_EQ(PathFromOs("/caf\xc3\xa9", back, sizeof back), 1);
+  EXPECT_STREQ(back, "/caf\xe9");
+  EXPECT_EQ(PathToOs("/abcdef", os, 4), 0);
+  // A file with an accented name is reachable by its system-set name.
+  std::string p = dir_ + "/caf\xc3\xa9.txt";
+  WriteFile(p, "e");
+  std::string inside = dir_ + "/caf\xe9.txt";
+  EXPECT_EQ(FileExistsAsKind(inside.c_str(), 0), 1);
+}
+
+}  // namespace

@@ -1,0 +1,605 @@
+// Virtual file handles: the table, opening and sharing, the idle list under MaxFiles,
+// the block cache against a plain model of the file, text lines, locked files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "charset.h"
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "message_box.h"
+#include "paths.h"
+#include "platform/framework/framework.h"
+#include "test_support.h"
+#include "vfile.h"
+
+namespace {
+
+using namespace cv;
+
+std::string Dir() {
+  static int n = 0;
+  std::string d = cvtest::TempDir() + "/vfile" + std::to_string(++n);
+  mkdir(d.c_str(), 0755);
+  return d;
+}
+
+void WriteFile(const std::string &path, const std::string &bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class VFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VFileCacheInit();
+    SetMaxFiles(kMaxFilesDefault);
+    SetFileTimeout(0);
+    SetFileRetryPrompt(true);
+    SetUserInterfaceSuppressed(false);
+    dir_ = Dir();
+  }
+  void TearDown() override {
+    FreeVFileTable();
+    // Every test leaves the counters as it found them: nothing open, nothing idle.
+    EXPECT_EQ(VFileIdleEntries(), 0);
+    EXPECT_EQ(VFileOpenOsHandles(), 0);
+    VFileShutdown();
+    SetUserInterfaceSuppressed(false);
+    ClearErrors();
+  }
+  std::string dir_;
+};
+
+TEST_F(VFileTest, BadHandlesPostTheirMessages) {
+  EXPECT_EQ(VFileIndex(999), -1);
+  EXPECT_TRUE(HasError(kMsgBadFileHandle));
+  ClearErrors();
+  int h = NewVFileHandle((dir_ + "/a.dat").c_str(), 17);
+  ASSERT_GE(h, kVFileFirstHandle);
+  EXPECT_EQ(VFileIndex(h + VFileTableSize()), -1);
+  EXPECT_TRUE(HasError(kMsgBadFileHandle));
+  ClearErrors();
+  // Releasing a handle nobody opened.
+  EXPECT_EQ(VFileClose(h), -1);
+  EXPECT_TRUE(HasError(kMsgFileNotOpen));
+  EXPECT_EQ(VFileGetCharset(5), -1);
+  EXPECT_EQ(VFileAccessMode(5), 1);
+  EXPECT_EQ(VFileLength(5), -1);
+  EXPECT_EQ(VFileSeek(5, 0, 0), -1);
+  EXPECT_EQ(VFileRead(5, nullptr, 0), -1);
+}
+
+TEST_F(VFileTest, TableStartsAtThousandAndGrowsByHundred) {
+  std::vector<int> handles;
+  for (int i = 0; i < 150; ++i) {
+    int h = NewVFileHandle((dir_ + "/f" + std::to_string(i) + ".dat").c_str(), 17);
+    ASSERT_EQ(h, kVFileFirstHandle + i);
+    handles.push_back(h);
+  }
+  EXPECT_EQ(VFileTableSize(), 200);
+  // A freed entry is the first one taken again.
+  EXPECT_EQ(VFileFree(handles[3]), 0);
+  EXPECT_EQ(NewVFileHandle((dir_ + "/again.dat").c_str(), 17), handles[3]);
+  EXPECT_EQ(VFileFree(12), -1);
+}
+
+TEST_F(VFileTest, TwoReadersShareOneDescriptorThenIdle) {
+  std::string path = dir_ + "/shared.dat";
+  WriteFile(path, "0123456789");
+  int h = NewVFileHandle(path.c_str(), 17);
+  int before = VFileOpenOsHandles();
+  ASSERT_EQ(VFileOpenBinary(h, kVFileRead, nullptr), h);
+  char buf[4] = {};
+  VFileRead(h, buf, 3);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileRead, nullptr), h);
+  EXPECT_EQ(VFileOpenCount(h), 2);
+  EXPECT_EQ(VFileOpenOsHandles(), before + 1);
+  EXPECT_EQ(VFileTell(h), 0);  // a new use starts at the beginning
+  EXPECT_EQ(VFileClose(h), 0);
+  EXPECT_EQ(VFileClose(h), 0);
+  EXPECT_EQ(VFileIdleEntries(), 1);
+  EXPECT_EQ(VFileOpenOsHandles(), before + 1);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileRead, nullptr), h);
+  EXPECT_EQ(VFileIdleEntries(), 0);
+  EXPECT_EQ(VFileRead(h, buf, 3), 3);
+  EXPECT_EQ(std::string(buf, 3), "012");
+  VFileClose(h);
+  VFileCloseIdle();
+  EXPECT_EQ(VFileOpenOsHandles(), before);
+  EXPECT_EQ(VFileIdleEntries(), 0);
+}
+
+TEST_F(VFileTest, MaxFilesClosesLeastUsedIdleThenRefuses) {
+  SetMaxFiles(3);  // clamps to the minimum of 10
+  EXPECT_EQ(GetMaxFiles(), kMaxFilesMinimum);
+  VFileCloseIdle();
+  ASSERT_EQ(VFileOpenOsHandles(), 0);
+  std::vector<int> handles;
+  for (int i = 0; i < 11; ++i) {
+    std::string p = dir_ + "/m" + std::to_string(i) + ".dat";
+    WriteFile(p, "x");
+    handles.push_back(NewVFileHandle(p.c_str(), 17));
+  }
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_EQ(VFileOpenBinary(handles[i], kVFileRead, nullptr), handles[i]);
+    VFileClose(handles[i]);  // idle, still open
+  }
+  EXPECT_EQ(VFileIdleEntries(), 10);
+  ASSERT_EQ(VFileOpenBinary(handles[10], kVFileRead, nullptr), handles[10]);
+  EXPECT_EQ(VFileOpenOsHandles(), 10);
+  // The first file was idle longest: it lost its descriptor.
+  EXPECT_EQ(VFileEntryOf(handles[0])->descriptor, -1);
+  EXPECT_GE(VFileEntryOf(handles[1])->descriptor, 0);
+  // With every file in use nothing can be closed.
+  for (int i = 1; i < 10; ++i) ASSERT_EQ(VFileOpenBinary(handles[i], kVFileRead, nullptr), handles[i]);
+  EXPECT_EQ(VFileOpenBinary(handles[0], kVFileRead, nullptr), -1);
+  EXPECT_TRUE(HasError(kMsgTooManyFiles));
+  for (int i = 1; i < 11; ++i) VFileClose(handles[i]);
+}
+
+TEST_F(VFileTest, MaxFilesComesFromTheRegistry) {
+  SetMaxFiles(-1);
+  EXPECT_EQ(GetMaxFiles(), kMaxFilesDefault);
+}
+
+TEST_F(VFileTest, ChangedOnDiskIsReportedAndCacheNotReused) {
+  std::string path = dir_ + "/changes.dat";
+  WriteFile(path, std::string(600, 'a'));
+  int h = NewVFileHandle(path.c_str(), 17);
+  int changed = 0;
+  ASSERT_EQ(VFileOpenBinary(h, kVFileRead, &changed), h);
+  EXPECT_EQ(changed, 0);
+  char buf[600];
+  ASSERT_EQ(VFileRead(h, buf, 600), 600);
+  VFileClose(h);
+  VFileCloseOs(h);
+  usleep(20000);
+  WriteFile(path, std::string(600, 'b'));
+  changed = 0;
+  ASSERT_EQ(VFileOpenBinary(h, kVFileRead, &changed), h);
+  EXPECT_EQ(changed & 1, 1);
+  ASSERT_EQ(VFileRead(h, buf, 600), 600);
+  EXPECT_EQ(buf[0], 'b');
+  EXPECT_EQ(buf[599], 'b');
+  VFileClose(h);
+}
+
+TEST_F(VFileTest, IdleFileChangedOnDiskDoesNotServeStaleBlocks) {
+  std::string path = dir_ + "/idle.dat";
+  WriteFile(path, std::string(100, 'a'));
+  int h = NewVFileHandle(path.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileRead, nullptr), h);
+  char buf[100];
+  ASSERT_EQ(VFileRead(h, buf, 100), 100);
+  VFileClose(h);  // idle, descriptor kept
+  usleep(20000);
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f << std::string(100, 'z');
+  }
+  int changed = 0;
+  ASSERT_EQ(VFileOpenBinary(h, kVFileRead, &changed), h);
+  EXPECT_EQ(changed & 1, 1);
+  ASSERT_EQ(VFileRead(h, buf, 100), 100);
+  EXPECT_EQ(buf[50], 'z');
+  VFileClose(h);
+}
+
+// Random reads, writes, seeks, truncations and reopenings against a byte vector.
+TEST_F(VFileTest, CacheMatchesAPlainModelOfTheFile) {
+  std::string path = dir_ + "/model.dat";
+  int h = NewVFileHandle(path.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileCreate, nullptr), h);
+  std::vector<unsigned char> model;
+  std::mt19937 rng(12345);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  // A second file shares the cache, so blocks are evicted and written back.
+  std::string other = dir_ + "/other.dat";
+  WriteFile(other, std::string(300 * 512, 'o'));
+  int o = NewVFileHandle(other.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(o, kVFileRead, nullptr), o);
+  for (int step = 0; step < 3000; ++step) {
+    int op = pick(0, 99);
+    if (op < 40) {
+      int pos = pick(0, static_cast<int>(model.size()) + 1500);
+      int n = pick(1, 1400);
+      std::vector<unsigned char> data(static_cast<std::size_t>(n));
+      for (auto &b : data) b = static_cast<unsigned char>(pick(1, 255));
+      ASSERT_EQ(VFileSeek(h, pos, 0), pos);
+      ASSERT_EQ(VFileWrite(h, data.data(), n), n);
+      if (model.size() < static_cast<std::size_t>(pos + n)) model.resize(pos + n, 0);
+      std::memcpy(model.data() + pos, data.data(), data.size());
+      ASSERT_EQ(VFileLength(h), static_cast<int>(model.size()));
+    } else if (op < 80) {
+      int pos = pick(0, static_cast<int>(model.size()) + 100);
+      int n = pick(1, 2000);
+      std::vector<unsigned char> got(static_cast<std::size_t>(n));
+      VFileSeek(h, pos, 0);
+      int r = VFileRead(h, got.data(), n);
+      int expect = pos >= static_cast<int>(model.size()) ? 0 : std::min<int>(n, static_cast<int>(model.size()) - pos);
+      ASSERT_EQ(r, expect) << "step " << step << " pos " << pos << " n " << n;
+      ASSERT_EQ(0, std::memcmp(got.data(), model.data() + pos, static_cast<std::size_t>(r)));
+    } else if (op < 88) {
+      char buf[512];
+      VFileSeek(o, pick(0, 299) * 512, 0);
+      ASSERT_EQ(VFileRead(o, buf, 512), 512);
+    } else if (op < 93) {
+      int length = pick(0, static_cast<int>(model.size()) + 700);
+      ASSERT_EQ(VFileTruncate(h, length), 0);
+      model.resize(static_cast<std::size_t>(length), 0);
+    } else if (op < 97) {
+      VFileClose(h);
+      ASSERT_EQ(ReadFile(path), std::string(model.begin(), model.end())) << "step " << step;
+      ASSERT_EQ(VFileOpenBinary(h, kVFileReadWrite, nullptr), h);
+      ASSERT_EQ(VFileLength(h), static_cast<int>(model.size()));
+    } else {
+      ASSERT_EQ(VFileFlushBlocks(-1), 0);
+    }
+  }
+  VFileClose(h);
+  VFileClose(o);
+  EXPECT_EQ(ReadFile(path), std::string(model.begin(), model.end()));
+}
+
+TEST_F(VFileTest, WriteFarPastTheEndReadsBackZerosInBetween) {
+  std::string path = dir_ + "/gap.dat";
+  int h = NewVFileHandle(path.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileCreate, nullptr), h);
+  ASSERT_EQ(VFileWrite(h, "head", 4), 4);
+  VFileSeek(h, 2000, 0);
+  ASSERT_EQ(VFileWrite(h, "tail", 4), 4);
+  EXPECT_EQ(VFileLength(h), 2004);
+  std::vector<char> all(2004, 'x');
+  VFileSeek(h, 0, 0);
+  ASSERT_EQ(VFileRead(h, all.data(), 2004), 2004);
+  EXPECT_EQ(std::string(all.data(), 4), "head");
+  for (int i = 4; i < 2000; ++i) ASSERT_EQ(all[i], 0) << i;
+  EXPECT_EQ(std::string(all.data() + 2000, 4), "tail");
+  VFileClose(h);
+  EXPECT_EQ(ReadFile(path).size(), 2004u);
+}
+
+TEST_F(VFileTest, WithoutTheCacheAccessIsDirect) {
+  VFileShutdown();
+  ASSERT_FALSE(VFileCacheActive());
+  std::string path = dir_ + "/direct.dat";
+  int h = NewVFileHandle(path.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileCreate, nullptr), h);
+  ASSERT_EQ(VFileWrite(h, "abcdef", 6), 6);
+  EXPECT_EQ(ReadFile(path), "abcdef");
+  VFileSeek(h, -4, 2);
+  char buf[8] = {};
+  EXPECT_EQ(VFileRead(h, buf, 8), 4);
+  EXPECT_STREQ(buf, "cdef");
+  EXPECT_EQ(VFileTruncate(h, 2), 0);
+  VFileClose(h);
+  EXPECT_EQ(ReadFile(path), "ab");
+}
+
+TEST_F(VFileTest, SeekOrigins) {
+  std::string path = dir_ + "/seek.dat";
+  WriteFile(path, std::string(100, 's'));
+  int h = NewVFileHandle(path.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileRead, nullptr), h);
+  EXPECT_EQ(VFileSeek(h, 10, 0), 10);
+  EXPECT_EQ(VFileSeek(h, 5, 1), 15);
+  EXPECT_EQ(VFileSeek(h, -1, 2), 99);
+  EXPECT_EQ(VFileSeek(h, 40, 7), 99);  // an unknown origin leaves the position
+  VFileClose(h);
+}
+
+TEST_F(VFileTest, ModeConflictsAndUpgrade) {
+  std::string path = dir_ + "/modes.dat";
+  WriteFile(path, "data");
+  int h = NewVFileHandle(path.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileRead, nullptr), h);
+  // Stream access while binary access is in use.
+  EXPECT_EQ(VFileOpenStream(h, kVFileRead, nullptr), 0);
+  EXPECT_TRUE(HasError(kMsgFileInUseOtherMode));
+  ClearErrors();
+  // Reading upgraded to reading and writing, count kept.
+  ASSERT_EQ(VFileOpenBinary(h, kVFileReadWrite, nullptr), h);
+  EXPECT_EQ(VFileAccessMode(h), kVFileReadWrite);
+  EXPECT_EQ(VFileOpenCount(h), 1);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileRead, nullptr), h);  // covered by mode 2
+  EXPECT_EQ(VFileOpenCount(h), 2);
+  VFileSeek(h, 0, 2);
+  EXPECT_EQ(VFileWrite(h, "!", 1), 1);
+  VFileClose(h);
+  VFileClose(h);
+  EXPECT_EQ(ReadFile(path), "data!");
+  EXPECT_EQ(VFileEntryOf(h)->descriptor, -1);  // written files do not stay idle
+}
+
+TEST_F(VFileTest, MissingFileAndReadOnlyFile) {
+  int h = NewVFileHandle((dir_ + "/none/x.dat").c_str(), 17);
+  EXPECT_EQ(VFileOpenBinary(h, kVFileRead, nullptr), -1);
+  EXPECT_TRUE(HasError(kMsgFileNotFound));
+  ClearErrors();
+  std::string ro = dir_ + "/ro.dat";
+  WriteFile(ro, "keep");
+  chmod(ro.c_str(), 0444);
+  int r = NewVFileHandle(ro.c_str(), 17);
+  SetFileRetryPrompt(false);
+  EXPECT_EQ(VFileOpenBinary(r, kVFileReadWrite, nullptr), -1);
+  EXPECT_TRUE(HasError(kMsgFileLocked));
+  SetFileRetryPrompt(true);
+  ClearErrors();
+  // Create mode fails silently on a read-only file and leaves it whole.
+  EXPECT_EQ(VFileOpenBinary(r, kVFileCreate, nullptr), -1);
+  EXPECT_EQ(GetErrorCode(), 0);
+  EXPECT_EQ(ReadFile(ro), "keep");
+}
+
+TEST_F(VFileTest, LockedFileAsksAndEndsOnCancel) {
+  std::string path = dir_ + "/locked.dat";
+  WriteFile(path, "locked");
+  int writer = NewVFileHandle(path.c_str(), 17);
+  int reader = NewVFileHandleUnchecked(path.c_str(), 18);
+  ASSERT_EQ(VFileOpenBinary(writer, kVFileReadWrite, nullptr), writer);
+  // Retry once (still locked), then Cancel.
+  PushScriptedAnswer(0);
+  PushScriptedAnswer(1);
+  EXPECT_EQ(VFileOpenBinary(reader, kVFileRead, nullptr), -1);
+  EXPECT_TRUE(HasError(kMsgFileLocked));
+  EXPECT_EQ(ScriptedAnswersLeft(), 0u);
+  std::string shown = cvtest::TakeShownMessages();
+  EXPECT_NE(shown.find("locked.dat"), std::string::npos);
+  ClearErrors();
+  // Suppressed dialogs: nobody can answer, the open ends as Cancel.
+  SetUserInterfaceSuppressed(true);
+  EXPECT_EQ(VFileOpenBinary(reader, kVFileRead, nullptr), -1);
+  EXPECT_TRUE(HasError(kMsgFileLocked));
+  SetUserInterfaceSuppressed(false);
+  ClearErrors();
+  // A timeout retries quietly, then asks.
+  SetFileTimeout(1);
+  PushScriptedAnswer(1);
+  EXPECT_EQ(VFileOpenBinary(reader, kVFileRead, nullptr), -1);
+  SetFileTimeout(0);
+  EXPECT_TRUE(IsFileLocked(path.c_str()));
+  VFileClose(writer);
+  ClearErrors();
+  EXPECT_FALSE(IsFileLocked(path.c_str()));
+  ASSERT_EQ(VFileOpenBinary(reader, kVFileRead, nullptr), reader);
+  VFileClose(reader);
+}
+
+TEST_F(VFileTest, OwnIdleReaderDoesNotLockTheFile) {
+  std::string path = dir_ + "/idle_reader.dat";
+  WriteFile(path, "abc");
+  int reader = NewVFileHandle(path.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(reader, kVFileRead, nullptr), reader);
+  VFileClose(reader);
+  ASSERT_EQ(VFileIdleEntries(), 1);
+  EXPECT_EQ(IsFileLocked(path.c_str()), 0);
+  EXPECT_EQ(CanWriteFile(path.c_str(), 1), 1);
+  // A reader in use does hold it.
+  ASSERT_EQ(VFileOpenBinary(reader, kVFileRead, nullptr), reader);
+  EXPECT_EQ(IsFileLocked(path.c_str()), 1);
+  VFileClose(reader);
+}
+
+TEST_F(VFileTest, CanWriteFileLeavesNothingBehind) {
+  std::string fresh = dir_ + "/probe.dat";
+  EXPECT_EQ(CanWriteFile(fresh.c_str(), 1), 1);
+  EXPECT_NE(access(fresh.c_str(), F_OK), 0);
+  EXPECT_EQ(CanWriteFile((dir_ + "/no/such/dir.dat").c_str(), 1), 0);
+  WriteFile(fresh, "x");
+  EXPECT_EQ(CanWriteFile(fresh.c_str(), 1), 1);
+  EXPECT_EQ(CanWriteFile(fresh.c_str(), 0), 0);
+  EXPECT_EQ(GetErrorCode(), 0);
+}
+
+TEST_F(VFileTest, LinesEndInOneLineFeedAndLongLinesComeInPieces) {
+  std::string path = dir_ + "/lines.txt";
+  WriteFile(path, "first\r\nsecond\rthird\nabcdefghijklmnopqrst\r\nlast");
+  int h = NewVFileHandle(path.c_str(), 4);
+  ASSERT_EQ(VFileOpenStream(h, kVFileRead, nullptr), h);
+  char buf[64];
+  ASSERT_NE(VFileGetLine(buf, sizeof buf, h), nullptr);
+  EXPECT_STREQ(buf, "first\n");
+  ASSERT_NE(VFileGetLine(buf, sizeof buf, h), nullptr);
+  EXPECT_STREQ(buf, "second\n");
+  ASSERT_NE(VFileGetLine(buf, sizeof buf, h), nullptr);
+  EXPECT_STREQ(buf, "third\n");
+  ASSERT_NE(VFileGetLine(buf, 10, h), nullptr);
+  EXPECT_STREQ(buf, "abcdefghi");
+  ASSERT_NE(VFileGetLine(buf, sizeof buf, h), nullptr);
+  EXPECT_STREQ(buf, "jklmnopqrst\n");
+  ASSERT_NE(VFileGetLine(buf, sizeof buf, h), nullptr);
+  EXPECT_STREQ(buf, "last");
+  EXPECT_EQ(VFileGetLine(buf, sizeof buf, h), nullptr);
+  EXPECT_EQ(VFileGetLine(buf, 0, h), nullptr);
+  VFileClose(h);
+}
+
+TEST_F(VFileTest, CtrlZEndsTheFile) {
+  std::string path = dir_ + "/ctrlz.txt";
+  WriteFile(path, "a\r\nb\r\n\x1a");
+  int h = NewVFileHandle(path.c_str(), 4);
+  ASSERT_EQ(VFileOpenStream(h, kVFileRead, nullptr), h);
+  char buf[16];
+  EXPECT_NE(VFileGetLine(buf, sizeof buf, h), nullptr);
+  EXPECT_NE(VFileGetLine(buf, sizeof buf, h), nullptr);
+  EXPECT_EQ(VFileGetLine(buf, sizeof buf, h), nullptr);
+  VFileClose(h);
+  ASSERT_EQ(VFileOpenStream(h, kVFileRead, nullptr), h);
+  EXPECT_EQ(VFileGetChar(h), 'a');
+  EXPECT_EQ(VFileGetChar(h), '\n');
+  EXPECT_EQ(VFileGetChar(h), 'b');
+  EXPECT_EQ(VFileGetChar(h), '\n');
+  EXPECT_EQ(VFileGetChar(h), -1);
+  VFileClose(h);
+}
+
+TEST_F(VFileTest, WritesUseTheTerminatorAndSetOfTheFile) {
+  struct Case {
+    int charset;
+    const char *expect;
+  } cases[] = {
+      {kCharsetWindowsLatin1, "Caf\xe9\r\nx\r\n"},
+      {kCharsetMacRoman, "Caf\x8e\rx\r"},
+      {1 /* ISO8859_1 */, "Caf\xe9\nx\n"},
+  };
+  for (const Case &c : cases) {
+    std::string path = dir_ + "/out" + std::to_string(c.charset) + ".txt";
+    int h = NewVFileHandle(path.c_str(), 4);
+    VFileSetCharset(h, c.charset);
+    ASSERT_EQ(VFileOpenStream(h, kVFileCreate, nullptr), h);
+    char text[] = "Caf\xe9\n";
+    EXPECT_EQ(VFilePutText(text, h), 0);
+    EXPECT_EQ(VFilePutChar('x', h), 'x');
+    EXPECT_EQ(VFilePutChar('\n', h), '\n');
+    VFileClose(h);
+    EXPECT_EQ(ReadFile(path), c.expect) << c.charset;
+    // And read back into the system set.
+    ASSERT_EQ(VFileOpenStream(h, kVFileRead, nullptr), h);
+    char line[32];
+    ASSERT_NE(VFileGetLine(line, sizeof line, h), nullptr);
+    EXPECT_STREQ(line, "Caf\xe9\n") << c.charset;
+    VFileClose(h);
+  }
+}
+
+TEST_F(VFileTest, PrintfAndStreamOperations) {
+  std::string path = dir_ + "/printf.txt";
+  int h = NewVFileHandle(path.c_str(), 4);
+  ASSERT_EQ(VFileOpenStream(h, kVFileCreate, nullptr), h);
+  EXPECT_EQ(VFilePrintf(h, "%d-%s\n", 42, "x"), 5);
+  EXPECT_EQ(VFileStreamLength(h), 6);
+  EXPECT_EQ(VFileStreamTell(h), 6);
+  EXPECT_EQ(VFileStreamSeek(h, 0, SEEK_SET), 0);
+  char buf[8] = {};
+  EXPECT_EQ(VFileReadItems(buf, 1, 8, h), 6u);
+  EXPECT_TRUE(VFileEof(h));
+  EXPECT_FALSE(VFileError(h));
+  // A long format is cut at 511 characters.
+  std::string big(700, 'q');
+  EXPECT_EQ(VFilePrintf(h, "%s", big.c_str()), 511);
+  VFileClose(h);
+  EXPECT_EQ(ReadFile(path), "42-x\r\n" + std::string(511, 'q'));
+}
+
+TEST_F(VFileTest, NestedBinaryThenStreamUse) {
+  std::string path = dir_ + "/nested.txt";
+  WriteFile(path, "one\ntwo\n");
+  int h = NewVFileHandle(path.c_str(), 4);
+  ASSERT_EQ(VFileOpenStream(h, kVFileRead, nullptr), h);
+  ASSERT_EQ(VFileOpenStream(h, kVFileRead, nullptr), h);
+  char buf[16];
+  EXPECT_STREQ(VFileGetLine(buf, sizeof buf, h), "one\n");
+  VFileClose(h);
+  EXPECT_STREQ(VFileGetLine(buf, sizeof buf, h), "two\n");
+  VFileClose(h);
+  // Idle as a stream; binary access closes it and opens a descriptor.
+  ASSERT_EQ(VFileOpenBinary(h, kVFileRead, nullptr), h);
+  EXPECT_EQ(VFileRead(h, buf, 3), 3);
+  VFileClose(h);
+}
+
+TEST_F(VFileTest, CopyAndAppend) {
+  std::string a = dir_ + "/a.dat", b = dir_ + "/b.dat";
+  WriteFile(a, std::string(5000, 'a'));
+  int ha = NewVFileHandle(a.c_str(), 17), hb = NewVFileHandle(b.c_str(), 17);
+  // Unwritten blocks of the source go along.
+  ASSERT_EQ(VFileOpenBinary(ha, kVFileReadWrite, nullptr), ha);
+  VFileSeek(ha, 0, 2);
+  VFileWrite(ha, "END", 3);
+  EXPECT_EQ(VFileCopy(ha, hb, 0), 1);
+  EXPECT_EQ(ReadFile(b), std::string(5000, 'a') + "END");
+  EXPECT_EQ(VFileCopy(ha, hb, 1), 1);
+  EXPECT_EQ(ReadFile(b).size(), 10006u);
+  VFileClose(ha);
+}
+
+TEST_F(VFileTest, FixtureReadThroughTheCacheMatchesTheFile) {
+  std::string path = cvtest::FixturePath("world/countries.map");
+  std::string whole = ReadFile(path);
+  ASSERT_GT(whole.size(), 10000u);
+  int h = NewVFileHandle(path.c_str(), 5);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileRead, nullptr), h);
+  EXPECT_EQ(VFileLength(h), static_cast<int>(whole.size()));
+  std::mt19937 rng(7);
+  for (int i = 0; i < 500; ++i) {
+    int pos = std::uniform_int_distribution<int>(0, static_cast<int>(whole.size()) - 1)(rng);
+    char buf[700];
+    VFileSeek(h, pos, 0);
+    int n = VFileRead(h, buf, sizeof buf);
+    ASSERT_EQ(n, std::min<int>(700, static_cast<int>(whole.size()) - pos));
+    ASSERT_EQ(std::string(buf, static_cast<std::size_t>(n)), whole.substr(static_cast<std::size_t>(pos), static_cast<std::size_t>(n)));
+  }
+  VFileClose(h);
+  EXPECT_EQ(IsCompoundDocumentFile(path.c_str()), 0);
+}
+
+TEST_F(VFileTest, FixtureTextLinesMatch) {
+  std::string path = cvtest::FixturePath("text/places.csv");
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> expect;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    expect.push_back(line);
+  }
+  int h = NewVFileHandle(path.c_str(), 85);
+  ASSERT_EQ(VFileOpenStream(h, kVFileRead, nullptr), h);
+  char buf[1024];
+  std::size_t i = 0;
+  while (VFileGetLine(buf, sizeof buf, h)) {
+    std::string got = buf;
+    if (!got.empty() && got.back() == '\n') got.pop_back();
+    ASSERT_LT(i, expect.size());
+    // The file is UTF-8 and the entry WindowsLatin1: compare the ASCII lines only.
+    bool ascii = true;
+    for (unsigned char c : expect[i]) ascii = ascii && c < 0x80;
+    if (ascii) EXPECT_EQ(got, expect[i]);
+    ++i;
+  }
+  EXPECT_EQ(i, expect.size());
+  VFileClose(h);
+}
+
+TEST_F(VFileTest, CompoundDocumentProbe) {
+  std::string path = dir_ + "/book.xls";
+  WriteFile(path, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, 0));
+  EXPECT_EQ(IsCompoundDocumentFile(path.c_str()), 1);
+  WriteFile(path, "plain text");
+  EXPECT_EQ(IsCompoundDocumentFile(path.c_str()), 0);
+  EXPECT_EQ(IsCompoundDocumentFile((dir_ + "/none.xls").c_str()), 0);
+}
+
+TEST_F(VFileTest, ModeFromOpenFlags) {
+  EXPECT_EQ(VFileModeFromOpenFlags(0x100 | 2), kVFileCreate);
+  EXPECT_EQ(VFileModeFromOpenFlags(1), kVFileReadWrite);
+  EXPECT_EQ(VFileModeFromOpenFlags(2), kVFileReadWrite);
+  EXPECT_EQ(VFileModeFromOpenFlags(0), kVFileRead);
+}
+
+TEST_F(VFileTest, ReadTextConvertsFromTheFileSet) {
+  std::string path = dir_ + "/mac.txt";
+  WriteFile(path, "Caf\x8e");
+  int h = NewVFileHandle(path.c_str(), 4);
+  VFileSetCharset(h, kCharsetMacRoman);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileRead, nullptr), h);
+  char buf[8];
+  EXPECT_EQ(VFileReadText(h, buf, 4), 4);
+  EXPECT_STREQ(buf, "Caf\xe9");
+  VFileClose(h);
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// Value arithmetic: result types, integer division and Mod, dates, times and
+// datetimes, joined texts, math errors and overflow.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "date_time.h"
+#include "expr_test_support.h"
+#include "expression.h"
+#include "res_string.h"
+
+namespace {
+
+using namespace cv;
+using exprtest::ErrorIds;
+using exprtest::Eval;
+using exprtest::Result;
+
+class ExprArithmetic : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetExpressionCompiler(ParseExpressionCode);
+    ClearErrors();
+  }
+};
+
+Value Int(int n) {
+  Value v{};
+  v.tag = kTagInteger;
+  v.u.integer = n;
+  return v;
+}
+Value Big(std::int64_t n) {
+  Value v{};
+  v.tag = kTagLargeInt;
+  v.u.largeInt = n;
+  return v;
+}
+Value Num(double d, unsigned tag = kTagDecimal) {
+  Value v{};
+  v.tag = tag;
+  v.u.number = d;
+  return v;
+}
+Value Date(int y, int m, int d) {
+  Value v{};
+  v.tag = kTagDate;
+  v.u.date = DateRec{static_cast<std::int16_t>(y), static_cast<std::uint8_t>(m),
+                     static_cast<std::uint8_t>(d)};
+  return v;
+}
+Value Time(int h, int m, int s, int ms = 0) {
+  Value v{};
+  v.tag = kTagTime;
+  v.u.time = TimeRec{static_cast<std::uint16_t>(ms), static_cast<std::uint8_t>(s),
+                     static_cast<std::uint8_t>(m), static_cast<std::int8_t>(h)};
+  return v;
+}
+
+TEST_F(ExprArithmetic, NumbersAndIntegers) {
+  struct Case {
+    const char *text;
+    unsigned tag;
+    double value;
+  } cases[] = {
+      {"7 + 5", kTagLargeInt, 12},      {"7 - 10", kTagLargeInt, -3},
+      {"6 * 7", kTagLargeInt, 42},      {"7 / 2", kTagFloat, 3.5},
+      {"1.5 + 1", kTagFloat, 2.5},      {"7 \\ 2", kTagLargeInt, 3},
+      {"-7 \\ 2", kTagLargeInt, -3},    {"7.9 \\ 2", kTagLargeInt, 3},
+      {"-7.5 \\ 2", kTagLargeInt, -4},  {"7 Mod -3", kTagLargeInt, 1},
+      {"-7 Mod 3", kTagLargeInt, -1},   {"10.5 Mod 3", kTagLargeInt, 1},
+      {"2 ^ 10", kTagFloat, 1024},      {"-2 ^ 2", kTagLargeInt, -4},
+      {"2 ^ 3 ^ 2", kTagFloat, 512},    {"-(3)", kTagLargeInt, -3},
+      {"-(1.5)", kTagFloat, -1.5},      {"1 + 2 * 3 - 4 / 2", kTagFloat, 5},
+  };
+  for (const Case &c : cases) {
+    ClearErrors();
+    Result r;
+    Eval(c.text, &r);
+    ASSERT_TRUE(r.compiled && r.ok) << c.text << " " << ErrorIds();
+    // -2 ^ 2 is the negation of a Float power: a Float.
+    unsigned tag = std::string(c.text) == "-2 ^ 2" ? kTagFloat : c.tag;
+    EXPECT_EQ(r.v.tag, tag) << c.text;
+    double got = r.v.tag == kTagLargeInt ? static_cast<double>(r.v.u.largeInt) : r.v.u.number;
+    EXPECT_DOUBLE_EQ(got, c.value) << c.text;
+  }
+}
+
+TEST_F(ExprArithmetic, IntegerOperandsKeep64Bits) {
+  Value r{};
+  Value a = Int(7), b = Int(5);
+  ASSERT_TRUE(ApplyArithmetic(&r, kOpAdd, &a, &b));
+  EXPECT_EQ(r.tag, kTagLargeInt);
+  EXPECT_EQ(r.u.largeInt, 12);
+  Value big = Int(INT_MAX), two = Int(2);
+  ASSERT_TRUE(ApplyArithmetic(&r, kOpMultiply, &big, &two));
+  EXPECT_EQ(r.u.largeInt, 2LL * INT_MAX);
+}
+
+TEST_F(ExprArithmetic, ErrorsAndOverflow) {
+  struct Case {
+    unsigned op;
+    Value left, right;
+    const char *errors;
+  } cases[] = {
+      {kOpDivide, Int(1), Int(0), "309"},
+      {kOpDivide, Num(1), Num(0), "309"},
+      {kOpIntDivide, Int(1), Num(0.4), "309"},
+      {kOpIntDivide, Int(1), Int(0), "309"},
+      {kOpMod, Int(1), Int(0), "309"},
+      {kOpMod, Num(5), Num(0.9), "309"},
+      {kOpAdd, Big(INT64_MAX), Int(1), "471"},
+      {kOpSubtract, Big(INT64_MIN), Int(1), "471"},
+      {kOpMultiply, Big(INT64_MAX / 2 + 1), Int(2), "471"},
+      {kOpIntDivide, Big(INT64_MIN), Int(-1), "471"},
+      {kOpPower, Num(10), Num(400), "634"},
+      {kOpMultiply, Num(1e300), Num(1e300), "634"},
+      {kOpSubtract, Date(2000, 1, 1), Time(1, 0, 0), "306"},
+      {kOpSubtract, Int(1), Date(2000, 1, 1), "306"},
+      {kOpMultiply, Date(2000, 1, 1), Int(2), "306"},
+      // A day count beyond 32 bits cannot move a date.
+      {kOpAdd, Date(2000, 1, 1), Num(3e9), "471"},
+      {kOpSubtract, Time(1, 0, 0), Num(3e6), "471"},
+  };
+  for (Case &c : cases) {
+    ClearErrors();
+    Value r{};
+    EXPECT_FALSE(ApplyArithmetic(&r, c.op, &c.left, &c.right)) << c.op;
+    EXPECT_EQ(r.tag, kTagInteger);
+    EXPECT_EQ(r.u.integer, 0);
+    EXPECT_EQ(ErrorIds(), c.errors) << c.op;
+  }
+  // Mod -1 of the smallest integer is simply 0.
+  ClearErrors();
+  Value r{};
+  Value minimum = Big(INT64_MIN), minusOne = Int(-1);
+  EXPECT_TRUE(ApplyArithmetic(&r, kOpMod, &minimum, &minusOne));
+  EXPECT_EQ(r.u.largeInt, 0);
+  EXPECT_FALSE(NegateValue(&r, &minimum));
+  EXPECT_EQ(ErrorIds(), "471");
+}
+
+TEST_F(ExprArithmetic, MathErrorNamesTheOperation) {
+  Result r;
+  Eval("10 ^ 400", &r);
+  EXPECT_FALSE(r.ok);
+  const ErrorStack *stack = GetErrorStack();
+  ASSERT_EQ(stack->postCount, 1);
+  std::string text = FormatErrorEntry(&stack->entries[0]);
+  EXPECT_NE(text.find(LoadResString(3819)), std::string::npos) << text;
+}
+
+TEST_F(ExprArithmetic, DatesTimesAndDatetimes) {
+  Value r{};
+  Value d = Date(2000, 2, 28), n = Num(1.6);
+  ASSERT_TRUE(ApplyArithmetic(&r, kOpAdd, &d, &n));  // 1.6 rounds to 2 days
+  EXPECT_EQ(r.tag, kTagDate);
+  EXPECT_EQ(r.u.date.month, 3);
+  EXPECT_EQ(r.u.date.day, 1);
+  ASSERT_TRUE(ApplyArithmetic(&r, kOpAdd, &n, &d));
+  EXPECT_EQ(r.u.date.day, 1);
+
+  Value d2 = Date(2000, 1, 1);
+  ASSERT_TRUE(ApplyArithmetic(&r, kOpSubtract, &d, &d2));
+  EXPECT_EQ(r.tag, kTagInteger);
+  EXPECT_EQ(r.u.integer, 58);
+  Value days = Int(31);
+  ASSERT_TRUE(ApplyArithmetic(&r, kOpSubtract, &d, &days));
+  EXPECT_EQ(r.u.date.month, 1);
+  EXPECT_EQ(r.u.date.day, 28);
+
+  Value t = Time(23, 59, 59), two = Int(2);
+  ASSERT_TRUE(ApplyArithmetic(&r, kOpAdd, &t, &two));  // wraps at midnight
+  EXPECT_EQ(r.tag, kTagTime);
+  EXPECT_EQ(r.u.time.hour, 0);
+  EXPECT_EQ(r.u.time.minute, 0);
+  EXPECT_EQ(r.u.time.second, 1);
+  Value half = Num(0.0005);
+  ASSERT_TRUE(ApplyArithmetic(&r, kOpAdd, &t, &half));  // 0.5 ms rounds upward
+  EXPECT_EQ(r.u.time.milliseconds, 1);
+  Value t2 = Time(23, 59, 0);
+  ASSERT_TRUE(ApplyArithmetic(&r, kOpSubtract, &t, &t2));
+  EXPECT_EQ(r.tag, kTagFloat);
+  EXPECT_DOUBLE_EQ(r.u.number, 59.0);
+
+  Value dt{};
+  dt.tag = kTagDateTime;
+  dt.u.dateTime = DateTimeRec{DateRec{2008, 1, 2}, TimeRec{0, 0, 30, 10}};
+  Value quarter = Num(0.25);
+  ASSERT_TRUE(ApplyArithmetic(&r, kOpAdd, &dt, &quarter));
+  EXPECT_EQ(r.tag, kTagDateTime);
+  EXPECT_EQ(r.u.dateTime.time.hour, 16);
+  EXPECT_EQ(r.u.dateTime.time.minute, 30);
+  Value later = r;
+  ASSERT_TRUE(ApplyArithmetic(&r, kOpSubtract, &later, &dt));
+  EXPECT_EQ(r.tag, kTagFloat);
+  EXPECT_DOUBLE_EQ(r.u.number, 0.25);
+  ASSERT_TRUE(ApplyArithmetic(&r, kOpSubtract, &later, &quarter));
+  EXPECT_EQ(r.u.dateTime.time.hour, 10);
+}
+
+TEST_F(ExprArithmetic, JoiningTexts) {
+  struct Case {
+    const char *text;
+    const char *joined;
+  } cases[] = {
+      {"\"ab\" + 1", "ab1"},
+      {"1 & 2", "12"},
+      {"\"x\" & \"y\" & 3.5", "xy3.5"},
+      {"\"\" + \"\"", ""},
+  };
+  for (const Case &c : cases) {
+    Result r;
+    Eval(c.text, &r);
+    ASSERT_TRUE(r.ok) << c.text << ErrorIds();
+    EXPECT_EQ(r.v.tag, kTagChar);
+    EXPECT_EQ(r.Text(), c.joined) << c.text;
+  }
+  Value r{};
+  Value a = Date(2000, 1, 2), b = Date(2000, 1, 3);
+  ASSERT_TRUE(ApplyArithmetic(&r, kOpAdd, &a, &b));
+  EXPECT_EQ(r.tag, kTagChar);
+  char left[64], right[64];
+  ValueToText(&a, left, sizeof left, -1);
+  ValueToText(&b, right, sizeof right, -1);
+  EXPECT_EQ(std::string(GetValueString(&r)), std::string(left) + right);
+  FreeValue(&r);
+
+  Result minus;
+  Eval("\"a\" - 1", &minus);
+  EXPECT_FALSE(minus.ok);
+  EXPECT_EQ(ErrorIds(), "306");
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// Statements read from files: header and comment lines, Include, Define, long lines, the
+// position prefix of errors, and a real table definition file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "interpreter.h"
+#include "paths.h"
+#include "res_string.h"
+#include "test_support.h"
+#include "token.h"
+#include "vfile.h"
+
+namespace {
+
+using namespace cv;
+
+std::vector<std::string> g_words;
+std::string g_failText;
+
+std::string CurrentText() {
+  char text[64];
+  TokenText(CurrentToken(), text, sizeof text);
+  return text;
+}
+
+// Takes every token up to the next statement word.
+int CollectHandler(int) {
+  g_words.push_back("[" + CurrentText() + "]");
+  NextToken();
+  while (CurrentToken() && !IsStatementStartToken(CurrentToken())) {
+    g_words.push_back(CurrentText());
+    NextToken();
+  }
+  return 1;
+}
+
+// A table definition reads its clauses to the end: type is also a statement word.
+int CollectAllHandler(int) {
+  g_words.push_back("[" + CurrentText() + "]");
+  NextToken();
+  while (CurrentToken()) {
+    g_words.push_back(CurrentText());
+    NextToken();
+  }
+  return 1;
+}
+
+// Fails with a message; remembers the formatted text (with its position prefix).
+int FailHandler(int) {
+  PostError(4, 1541, "failed here", nullptr);
+  ErrorStack *s = GetErrorStack();
+  g_failText = FormatErrorEntry(&s->entries[0]);
+  NextToken();
+  return 0;
+}
+
+std::string Joined() {
+  std::string out;
+  for (const std::string &w : g_words) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
+void WriteFile(const std::string &path, const std::string &text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+}
+
+// Runs a statement file through the interpreter as the workspace runner does.
+int RunFile(const std::string &path) {
+  int file = NewVFileHandle(path.c_str(), kKindProgramSource);
+  if (file < kVFileFirstHandle) return -1;
+  if (!VFileOpenStream(file, kVFileRead, nullptr)) {
+    VFileFree(file);
+    return -1;
+  }
+  int ok = RunStatements(nullptr, file, 0, nullptr);
+  VFileClose(file);
+  VFileFree(file);
+  return ok;
+}
+
+class StatementFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_words.clear();
+    g_failText.clear();
+    ClearErrors();
+    SetErrorReportMode(1);
+    cvtest::TakeShownMessages();
+    dir_ = cvtest::TempDir() + "/";
+    oldNote_ = RegisterStatementHandler(kDispatchMain, kKwNote, CollectHandler);
+    oldDefinition_ = RegisterStatementHandler(kDispatchMain, kKwDefinition, CollectAllHandler);
+    oldBeep_ = RegisterStatementHandler(kDispatchMain, kKwBeep, FailHandler);
+  }
+  void TearDown() override {
+    RegisterStatementHandler(kDispatchMain, kKwNote, oldNote_);
+    RegisterStatementHandler(kDispatchMain, kKwDefinition, oldDefinition_);
+    RegisterStatementHandler(kDispatchMain, kKwBeep, oldBeep_);
+    ClearErrors();
+  }
+  std::string dir_;
+  StatementHandler oldNote_ = nullptr, oldDefinition_ = nullptr, oldBeep_ = nullptr;
+};
+
+TEST_F(StatementFile, RealTableDefinitionFile) {
+  std::string path = cvtest::FixturePath("world/countries.tab");
+  SetErrorReportMode(2);
+  int ok = RunFile(path);
+  char text[2048] = "";
+  FetchErrorText(1, text, sizeof text);
+  ASSERT_EQ(ok, 1) << text;
+  EXPECT_EQ(Joined(),
+            "[definition] table type NATIVE charset WindowsLatin1 fields 6 code integer ; "
+            "name char ( 40 ) ; area_deg float ; parts integer ; founded date ; "
+            "updated datetime ;");
+}
+
+TEST_F(StatementFile, DefineExpandsLaterLines) {
+  std::string path = dir_ + "define.lx";
+  WriteFile(path,
+            "!workspace\n"
+            "' a comment line\n"
+            "note PI before\n"
+            "Define PI 3.14159 ' the value\n"
+            "Define GREETING \"it's\" ! a comment\n"
+            "note x = PI * 2\n"
+            "NOTE pi greeting\r\n");
+  ASSERT_EQ(RunFile(path), 1);
+  EXPECT_EQ(Joined(), "[note] PI before [note] x = 3.14159 * 2 [note] 3.14159 it's");
+}
+
+TEST_F(StatementFile, DefineErrors) {
+  struct Case {
+    const char *text;
+    unsigned message;
+    const char *words;
+  } cases[] = {
+      // Defined twice: reported, the first definition stays, scanning goes on.
+      {"Define A 1\nDefine a 2\nnote A\n", kMsgMacroDefinedTwice, "[note] 1"},
+      {"Define 12 x\nnote y\n", kMsgDefineNotName, "[note] y"},
+      // No text, or a name defined as itself: scanning ends.
+      {"Define B\nnote y\n", kMsgDefineEmpty, ""},
+      {"Define B b\nnote y\n", kMsgDefineEmpty, ""},
+      // Two names that expand into each other must not loop forever.
+      {"Define A B\nDefine B A\nnote A\nnote y\n", kMsgMacroExpansionLoop, "[note]"},
+  };
+  for (const Case &c : cases) {
+    g_words.clear();
+    ClearErrors();
+    SetErrorReportMode(2);  // keep the errors to look at them
+    std::string path = dir_ + "bad_define.lx";
+    WriteFile(path, c.text);
+    EXPECT_EQ(RunFile(path), 0) << c.text;
+    EXPECT_TRUE(HasError(c.message)) << c.text;
+    EXPECT_EQ(Joined(), c.words) << c.text;
+    SetErrorReportMode(1);
+  }
+}
+
+TEST_F(StatementFile, IncludeRunsTheOtherFileInPlace) {
+  std::string sub = dir_ + "sub";
+  CreateDirectoryTree(sub.c_str());
+  WriteFile(sub + "/Inner.LX", "note inner1\nDefine Q 7\nnote inner2 Q\n");
+  WriteFile(dir_ + "outer.lx",
+            "note before\nInclude \"sub\\inner.lx\" ' rest dropped\nnote after Q\n");
+  ASSERT_EQ(RunFile(dir_ + "outer.lx"), 1);
+  // The included file's Define stays in force after it.
+  EXPECT_EQ(Joined(), "[note] before [note] inner1 [note] inner2 7 [note] after 7");
+}
+
+TEST_F(StatementFile, FailureInsideAnIncludedFile) {
+  WriteFile(dir_ + "inc_fail.lx", "note i1\nbeep\nnote never\n");
+  WriteFile(dir_ + "host.lx", "note h1\n\nInclude \"inc_fail.lx\"\nnote never\n");
+  SetErrorReportMode(2);
+  EXPECT_EQ(RunFile(dir_ + "host.lx"), 0);
+  EXPECT_EQ(Joined(), "[note] h1 [note] i1");
+  EXPECT_NE(g_failText.find("inc_fail.lx:2) "), std::string::npos) << g_failText;
+  // The included file was closed with the run: it can be opened again.
+  ClearErrors();
+  g_words.clear();
+  WriteFile(dir_ + "inc_fail.lx", "note again\n");
+  EXPECT_EQ(RunFile(dir_ + "host.lx"), 1);
+  EXPECT_EQ(Joined(), "[note] h1 [note] again [note] never");
+}
+
+TEST_F(StatementFile, IncludeOfAMissingFileIsReportedAndSkipped) {
+  WriteFile(dir_ + "missing.lx", "note a\nInclude \"nowhere.lx\"\nnote b\nInclude x\nnote c\n");
+  SetErrorReportMode(1);
+  // The Include without a name fails the statement being read when it is met.
+  EXPECT_EQ(RunFile(dir_ + "missing.lx"), 0);
+  EXPECT_EQ(Joined(), "[note] a [note] b");
+  std::string shown = cvtest::TakeShownMessages();
+  EXPECT_NE(shown.find("nowhere.lx"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(LoadResString(kMsgIncludeNeedsString)), std::string::npos) << shown;
+}
+
+TEST_F(StatementFile, SelfIncludeStops) {
+  WriteFile(dir_ + "self.lx", "Include \"self.lx\"\nnote x\n");
+  SetErrorReportMode(2);
+  EXPECT_EQ(RunFile(dir_ + "self.lx"), 0);
+  // Refused by the file layer (already open) or by the nesting limit; never endless.
+  EXPECT_TRUE(HasError(kMsgIncludeTooDeep) || HasError(kMsgFileAlreadyOpen));
+  EXPECT_EQ(Joined(), "[note] x");
+}
+
+TEST_F(StatementFile, LongLinesLoseNoToken) {
+  std::string line = "note";
+  for (int i = 0; i < 900; ++i) line += " w" + std::to_string(i);
+  ASSERT_GT(line.size(), 4000u);
+  WriteFile(dir_ + "long.lx", line + "\nbeep\n");
+  SetErrorReportMode(2);
+  EXPECT_EQ(RunFile(dir_ + "long.lx"), 0);
+  ASSERT_EQ(g_words.size(), 901u);
+  for (int i = 0; i < 900; ++i) ASSERT_EQ(g_words[i + 1], "w" + std::to_string(i));
+  // The long line is still line 1: the failure is on line 2.
+  EXPECT_NE(g_failText.find("long.lx:2)"), std::string::npos) << g_failText;
+}
+
+TEST_F(StatementFile, ErrorsCarryThePosition) {
+  WriteFile(dir_ + "Pos.lx", "!header\n\nnote a\nbeep\nnote never\n");
+  SetErrorReportMode(2);
+  EXPECT_EQ(RunFile(dir_ + "Pos.lx"), 0);
+  EXPECT_EQ(g_failText.find("("), 0u);
+  EXPECT_NE(g_failText.find("pos.lx:4) "), std::string::npos) << g_failText;
+  EXPECT_EQ(Joined(), "[note] a");
+  // Statement text in memory has no prefix.
+  ClearErrors();
+  g_failText.clear();
+  EXPECT_EQ(RunStatementQuiet("beep", 0), 0);
+  EXPECT_EQ(g_failText.find("("), std::string::npos) << g_failText;
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The registry store: values of every type survive a round trip through the file, names
+// ignore case, damaged lines are kept, and writes leave no temporary files.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/registry/registry.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace cv;
+
+class RegistryStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int n = 0;
+    dir_ = cvtest::TempDir() + "/reg" + std::to_string(++n);
+    path_ = dir_ + "/registry.txt";
+    RegStoreSetPath(path_.c_str());
+  }
+  void TearDown() override { RegStoreSetPath(nullptr); }
+  std::string Text() {
+    std::ifstream in(path_, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::string dir_, path_;
+};
+
+TEST_F(RegistryStore, DefaultPathFollowsXdg) {
+  RegStoreSetPath(nullptr);
+  EXPECT_EQ(RegStorePath(), cvtest::TempDir() + "/config/corvane/registry.txt");
+}
+
+TEST_F(RegistryStore, ValuesRoundTrip) {
+  const char *key = "Software\\Corvane\\Corvane\\Common";
+  bool created = false;
+  ASSERT_EQ(RegStoreCreateKey(kHkeyCurrentUser, key, "Corvane Initialization Data", &created),
+            kRegOk);
+  EXPECT_TRUE(created);
+  ASSERT_EQ(RegStoreCreateKey(kHkeyCurrentUser, key, "x", &created), kRegOk);
+  EXPECT_FALSE(created);
+  std::uint32_t n = 0xdeadbeef;
+  std::uint8_t dword[4] = {0xef, 0xbe, 0xad, 0xde};
+  const char text[] = "Caf\xe9 \"quoted\" [x] 100%\\";
+  std::uint8_t bits[5] = {0, 1, 0x7f, 0x80, 0xff};
+  ASSERT_EQ(RegStoreSetValue(kHkeyCurrentUser, key, "Number", kRegDword, dword, 4), kRegOk);
+  ASSERT_EQ(RegStoreSetValue(kHkeyCurrentUser, key, "Text", kRegSz, text, sizeof text), kRegOk);
+  ASSERT_EQ(RegStoreSetValue(kHkeyCurrentUser, key, "Bits", kRegBinary, bits, 5), kRegOk);
+  ASSERT_EQ(RegStoreSetValue(kHkeyCurrentUser, key, "", kRegExpandSz, "$HOME", 6), kRegOk);
+  RegValueData v;
+  ASSERT_EQ(RegStoreQueryValue(kHkeyCurrentUser, "software\\corvane\\CORVANE\\common", "number", &v), kRegOk);
+  EXPECT_EQ(v.type, kRegDword);
+  ASSERT_EQ(v.data.size(), 4u);
+  std::uint32_t back = 0;
+  for (int i = 0; i < 4; ++i) back |= static_cast<std::uint32_t>(v.data[i]) << (8 * i);
+  EXPECT_EQ(back, n);
+  ASSERT_EQ(RegStoreQueryValue(kHkeyCurrentUser, key, "TEXT", &v), kRegOk);
+  EXPECT_EQ(v.type, kRegSz);
+  EXPECT_EQ(std::string(v.data.begin(), v.data.end()), std::string(text, sizeof text));
+  ASSERT_EQ(RegStoreQueryValue(kHkeyCurrentUser, key, "Bits", &v), kRegOk);
+  EXPECT_EQ(v.data, std::vector<std::uint8_t>(bits, bits + 5));
+  ASSERT_EQ(RegStoreQueryValue(kHkeyCurrentUser, key, "", &v), kRegOk);
+  EXPECT_EQ(v.type, kRegExpandSz);
+  // The other roots are other keys.
+  EXPECT_EQ(RegStoreQueryValue(kHkeyLocalMachine, key, "Number", &v), kRegNotFound);
+  EXPECT_EQ(RegStoreQueryValue(kHkeyCurrentUser, key, "Nothing", &v), kRegNotFound);
+  // The file is plain text, one line a value.
+  std::string file = Text();
+  EXPECT_NE(file.find("[HKEY_CURRENT_USER\\Software\\Corvane\\Corvane\\Common]"), std::string::npos);
+  EXPECT_NE(file.find("\"Number\"=dword:deadbeef"), std::string::npos);
+  EXPECT_NE(file.find("@class=\"Corvane Initialization Data\""), std::string::npos);
+}
+
+TEST_F(RegistryStore, KeysAndDeletion) {
+  ASSERT_EQ(RegStoreCreateKey(kHkeyCurrentUser, "A\\B\\C", nullptr, nullptr), kRegOk);
+  EXPECT_TRUE(RegStoreKeyExists(kHkeyCurrentUser, "A\\B"));
+  EXPECT_TRUE(RegStoreKeyExists(kHkeyCurrentUser, "a/b/c/"));
+  std::vector<std::string> names;
+  ASSERT_EQ(RegStoreEnumSubkeys(kHkeyCurrentUser, "A", &names), kRegOk);
+  EXPECT_EQ(names, std::vector<std::string>{"B"});
+  // A key with subkeys stays.
+  EXPECT_EQ(RegStoreDeleteKey(kHkeyCurrentUser, "A\\B"), kRegAccessDenied);
+  EXPECT_EQ(RegStoreDeleteKey(kHkeyCurrentUser, "A\\B\\C"), kRegOk);
+  EXPECT_FALSE(RegStoreKeyExists(kHkeyCurrentUser, "A\\B\\C"));
+  EXPECT_EQ(RegStoreDeleteKey(kHkeyCurrentUser, "A\\B\\C"), kRegNotFound);
+  EXPECT_EQ(RegStoreSetValue(kHkeyCurrentUser, "No\\Such", "v", kRegSz, "x", 2), kRegNotFound);
+  ASSERT_EQ(RegStoreSetValue(kHkeyCurrentUser, "A", "v", kRegSz, "x", 2), kRegOk);
+  ASSERT_EQ(RegStoreEnumValues(kHkeyCurrentUser, "A", &names), kRegOk);
+  EXPECT_EQ(names, std::vector<std::string>{"v"});
+  EXPECT_EQ(RegStoreDeleteValue(kHkeyCurrentUser, "A", "V"), kRegOk);
+  EXPECT_EQ(RegStoreDeleteValue(kHkeyCurrentUser, "A", "V"), kRegNotFound);
+  EXPECT_EQ(RegStoreSetValue(kHkeyCurrentUser, "A", "bad", kRegDword, "x", 2), kRegInvalidParameter);
+  EXPECT_EQ(RegStoreCreateKey(0x1234, "A", nullptr, nullptr), kRegInvalidParameter);
+}
+
+TEST_F(RegistryStore, DamagedLinesAreKeptAndWritesAreAtomic) {
+  mkdir(dir_.c_str(), 0700);
+  {
+    std::ofstream out(path_, std::ios::binary);
+    out << "# settings\n[HKEY_CURRENT_USER\\K]\n\"Good\"=dword:0000002a\n"
+           "this line is damaged\n\"Half\"=dword:zz\n";
+  }
+  RegValueData v;
+  ASSERT_EQ(RegStoreQueryValue(kHkeyCurrentUser, "K", "Good", &v), kRegOk);
+  EXPECT_EQ(RegStoreQueryValue(kHkeyCurrentUser, "K", "Half", &v), kRegNotFound);
+  ASSERT_EQ(RegStoreSetValue(kHkeyCurrentUser, "K", "New", kRegSz, "n", 2), kRegOk);
+  std::string file = Text();
+  EXPECT_NE(file.find("# settings"), std::string::npos);
+  EXPECT_NE(file.find("this line is damaged"), std::string::npos);
+  EXPECT_NE(file.find("\"Half\"=dword:zz"), std::string::npos);
+  EXPECT_NE(file.find("\"New\"=sz:\"n\""), std::string::npos);
+  // Only the store and its lock file remain: no half-written temporary files.
+  int others = 0;
+  DIR *d = opendir(dir_.c_str());
+  while (dirent *e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n != "." && n != ".." && n != "registry.txt" && n != "registry.txt.lock") ++others;
+  }
+  closedir(d);
+  EXPECT_EQ(others, 0);
+}
+
+TEST_F(RegistryStore, UnreadableStoreFailsWithoutLosingIt) {
+  mkdir(dir_.c_str(), 0700);
+  mkdir(path_.c_str(), 0700);  // a folder where the file should be
+  EXPECT_NE(RegStoreCreateKey(kHkeyCurrentUser, "K", nullptr, nullptr), kRegOk);
+  RegValueData v;
+  EXPECT_NE(RegStoreQueryValue(kHkeyCurrentUser, "K", "x", &v), kRegOk);
+  struct stat st;
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+}  // namespace

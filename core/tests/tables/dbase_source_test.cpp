@@ -1,0 +1,528 @@
+// dBASE and native data sources: the fixtures' native .DAT files and foreign .DBF files
+// read row by row against what an independent library and dbfread read from them;
+// files written here read back identically and as dbfread reads them.
+#include "dbase_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "charset.h"
+#include "error_stack.h"
+#include "memory_handle.h"
+#include "paths.h"
+#include "test_support.h"
+#include "vfile.h"
+
+namespace {
+
+using Row = std::vector<std::string>;
+
+// A small CSV reader: quoted fields with doubled quotes.
+std::vector<Row> ReadCsv(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), {});
+  std::vector<Row> rows;
+  Row row;
+  std::string field;
+  bool quoted = false, any = false;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    char c = all[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < all.size() && all[i + 1] == '"') field += '"', ++i;
+      else if (c == '"') quoted = false;
+      else field += c;
+    } else if (c == '"') {
+      quoted = true;
+      any = true;
+    } else if (c == ',') {
+      row.push_back(field), field.clear();
+    } else if (c == '\n' || c == '\r') {
+      if (c == '\r' && i + 1 < all.size() && all[i + 1] == '\n') ++i;
+      row.push_back(field), field.clear();
+      rows.push_back(row), row.clear();
+    } else {
+      field += c;
+      any = true;
+    }
+  }
+  if (!field.empty() || !row.empty()) row.push_back(field), rows.push_back(row);
+  (void)any;
+  return rows;
+}
+
+// Column definitions from the Fields lines of a .tab file.
+std::vector<cv::DbfColumn> ColumnsOfTab(const std::string &tabPath) {
+  std::ifstream in(tabPath);
+  std::string line;
+  std::vector<cv::DbfColumn> cols;
+  int left = -1;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    std::string first;
+    ls >> first;
+    if (left < 0) {
+      if (first == "Fields") ls >> left;
+      continue;
+    }
+    if (left-- == 0) break;
+    cv::DbfColumn c{};
+    std::snprintf(c.name, sizeof c.name, "%s", first.c_str());
+    std::string type;
+    ls >> type;
+    struct { const char *word; unsigned tag; } types[] = {
+        {"Integer", cv::kTagInteger}, {"Char", cv::kTagChar},     {"Float", cv::kTagFloat},
+        {"Decimal", cv::kTagDecimal}, {"Date", cv::kTagDate},     {"DateTime", cv::kTagDateTime},
+        {"Time", cv::kTagTime},       {"SmallInt", cv::kTagSmallInt}, {"Logical", cv::kTagLogical},
+        {"LargeInt", cv::kTagLargeInt}};
+    for (auto &t : types)
+      if (type == t.word) c.type = t.tag;
+    std::size_t open = line.find('(');
+    if (open != std::string::npos) std::sscanf(line.c_str() + open, "(%d,%d", &c.width, &c.decimals);
+    cols.push_back(c);
+  }
+  return cols;
+}
+
+std::string Utf8(const char *text) {
+  std::string out;
+  cv::CharsetToUtf8(cv::SystemCharset(), text, std::strlen(text), &out);
+  return out;
+}
+
+std::string Two(int v) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d", v);
+  return b;
+}
+
+// The independent library's text of a value.
+std::string Text(const cv::DbfColumn &c) {
+  const cv::Value &v = c.value;
+  char b[64];
+  switch (c.type) {
+    case cv::kTagChar: return Utf8(cv::GetValueString(&v));
+    case cv::kTagInteger: return std::to_string(v.u.integer);
+    case cv::kTagSmallInt: return std::to_string(v.u.smallInt);
+    case cv::kTagLargeInt: return std::to_string(v.u.largeInt);
+    case cv::kTagLogical: return v.u.logical ? "T" : "F";
+    case cv::kTagDate:
+      if (!cv::IsDateSet(v.u.date)) return "";
+      std::snprintf(b, sizeof b, "%04d/%02d/%02d", v.u.date.year, v.u.date.month, v.u.date.day);
+      return b;
+    case cv::kTagTime:
+      if (!cv::IsTimeSet(v.u.time)) return "";
+      return Two(v.u.time.hour) + ":" + Two(v.u.time.minute) + ":" + Two(v.u.time.second);
+    case cv::kTagDateTime: {
+      const cv::DateTimeRec &d = v.u.dateTime;
+      if (!cv::IsDateTimeSet(d)) return "";
+      std::snprintf(b, sizeof b, "%04d/%02d/%02d %02d:%02d:%02d", d.date.year, d.date.month,
+                    d.date.day, d.time.hour, d.time.minute, d.time.second);
+      return b;
+    }
+    default: return "?";
+  }
+}
+
+void ExpectCell(const cv::DbfColumn &c, const std::string &want, const std::string &where) {
+  if (c.type == cv::kTagFloat || c.type == cv::kTagDecimal) {
+    double w = std::strtod(want.c_str(), nullptr);
+    EXPECT_NEAR(c.value.u.number, w, 1e-9 * std::max(1.0, std::fabs(w))) << where;
+  } else {
+    EXPECT_EQ(Text(c), want) << where;
+  }
+}
+
+struct Source {
+  cv::DbfSource s{};
+  std::vector<cv::DbfColumn> cols;
+  int handle = 0;
+  explicit Source(const std::string &path) {
+    handle = cv::NewVFileHandle(path.c_str(), 0);
+    s.file = handle;
+    s.charset = cv::CharsetFromName("WindowsLatin1");
+  }
+  ~Source() {
+    cv::FreeDbfSource(&s);
+    cv::FreeDbfColumns(cols.data(), static_cast<int>(cols.size()));
+    cv::VFileFree(handle);
+  }
+};
+
+class NativeFixture : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(NativeFixture, ReadsLikeTheIndependentLibrary) {
+  std::string table = GetParam();  // "world/places"
+  std::string name = table.substr(table.find('/') + 1);
+  Source src(cvtest::FixturePath(table + ".dat"));
+  src.cols = ColumnsOfTab(cvtest::FixturePath(table + ".tab"));
+  int n = static_cast<int>(src.cols.size());
+  ASSERT_GT(n, 0);
+  ASSERT_EQ(cv::OpenDbfSource(&src.s, src.cols.data(), n), 1);
+  auto csv = ReadCsv(cvtest::FixturePath("expected/" + name + ".csv"));
+  ASSERT_EQ(src.s.recordCount + 1, csv.size());
+  ASSERT_EQ(cv::UseDbfSource(&src.s, 1, 0), 1);
+  for (std::uint32_t r = 1; r <= src.s.recordCount; ++r) {
+    ASSERT_EQ(cv::ReadDbfSourceRecord(&src.s, r, src.cols.data()), 1) << r;
+    const Row &want = csv[r];
+    ASSERT_EQ(want.size(), static_cast<std::size_t>(n + 1));
+    for (int c = 0; c < n; ++c)
+      ExpectCell(src.cols[c], want[c + 1], name + " row " + std::to_string(r) + " " + src.cols[c].name);
+  }
+  EXPECT_EQ(cv::ReadDbfSourceRecord(&src.s, src.s.recordCount + 1, src.cols.data()), 0);
+  cv::CloseDbfSource(&src.s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, NativeFixture,
+                         ::testing::Values("world/countries", "world/places", "world/borders",
+                                           "us/states", "us/counties"));
+
+// The foreign dBASE files of the shapefiles, against the table dbfread made of them.
+class DbaseFixture : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(DbaseFixture, ReadsLikeDbfread) {
+  std::string name = GetParam();
+  Source src(cvtest::FixturePath("shape/" + name + ".dbf"));
+  cv::DbfColumn *cols = nullptr;
+  int n = 0;
+  ASSERT_EQ(cv::ReadDbaseColumns(&src.s, &cols, &n), 1);
+  src.cols.assign(cols, cols + n);
+  ffree2(&cols);
+  std::string dataDir = std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/";
+  auto ref = ReadCsv(dataDir + "shape_" + name + ".csv");
+  ASSERT_GE(ref.size(), 2u);
+  // Header: NAME:TYPE:LENGTH:DECIMALS as dbfread saw the descriptors.
+  ASSERT_EQ(ref[0].size(), static_cast<std::size_t>(n));
+  for (int c = 0; c < n; ++c) {
+    std::string fieldName = ref[0][c].substr(0, ref[0][c].find(':'));
+    std::string column = src.cols[c].name;
+    ASSERT_EQ(fieldName.size(), column.size());
+    EXPECT_EQ(strcasecmp(fieldName.c_str(), column.c_str()), 0);
+  }
+  ASSERT_EQ(cv::OpenDbaseSource(&src.s, src.cols.data(), n), 1);
+  ASSERT_EQ(src.s.recordCount + 1, ref.size());
+  ASSERT_EQ(cv::UseDbfSource(&src.s, 1, 0), 1);
+  for (std::uint32_t r = 1; r <= src.s.recordCount; ++r) {
+    ASSERT_EQ(cv::ReadDbaseRecord(&src.s, r, src.cols.data()), 1) << r;
+    for (int c = 0; c < n; ++c)
+      ExpectCell(src.cols[c], ref[r][c], name + " row " + std::to_string(r) + " " + src.cols[c].name);
+  }
+  cv::CloseDbfSource(&src.s);
+  // The same rows as the native table the shapefile came from.
+  auto csv = ReadCsv(cvtest::FixturePath("expected/" + name + ".csv"));
+  ASSERT_EQ(csv.size(), ref.size());
+  for (std::size_t r = 1; r < csv.size(); ++r) EXPECT_EQ(csv[r][2], ref[r][1]) << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DbaseFixture, ::testing::Values("states", "places", "borders"));
+
+// ---- Writing ---------------------------------------------------------------------------
+
+cv::DbfColumn Col(const char *name, unsigned type, int width = 0, int decimals = 0) {
+  cv::DbfColumn c{};
+  std::snprintf(c.name, sizeof c.name, "%s", name);
+  c.type = type;
+  c.width = width;
+  c.decimals = decimals;
+  return c;
+}
+
+std::vector<cv::DbfColumn> AllTypes() {
+  return {Col("name", cv::kTagChar, 12),       Col("amount", cv::kTagDecimal, 10, 2),
+          Col("count", cv::kTagInteger),        Col("small", cv::kTagSmallInt),
+          Col("day", cv::kTagDate),             Col("flag", cv::kTagLogical),
+          Col("ratio", cv::kTagFloat),          Col("noon", cv::kTagTime),
+          Col("stamp", cv::kTagDateTime),       Col("big", cv::kTagLargeInt)};
+}
+
+// Row i of the sample: every value derived from i; row 3 holds the empty forms.
+void FillRow(std::vector<cv::DbfColumn> &c, int i) {
+  const char *names[] = {"Zürich", "Ōsaka x", "Café", "", "São Paulo"};
+  std::string name = names[i % 5];
+  std::string latin;
+  cv::Utf8ToCharset(cv::SystemCharset(), name.c_str(), name.size(), &latin);
+  std::strcpy(cv::GetValueString(&c[0].value), latin.c_str());
+  c[1].value.tag = cv::kTagDecimal, c[1].value.u.number = i * 1234.5 - 2000.25;
+  c[2].value.tag = cv::kTagInteger, c[2].value.u.integer = i * 1000003 - 7;
+  c[3].value.tag = cv::kTagSmallInt, c[3].value.u.smallInt = static_cast<std::int16_t>(-i * 300);
+  c[4].value.tag = cv::kTagDate;
+  c[4].value.u.date = i == 3 ? cv::DateRec{} : cv::DateRec{static_cast<std::int16_t>(1990 + i), static_cast<std::uint8_t>(1 + i % 12), static_cast<std::uint8_t>(1 + i % 28)};
+  c[5].value.tag = cv::kTagLogical, c[5].value.u.logical = i % 2;
+  c[6].value.tag = cv::kTagFloat, c[6].value.u.number = i / 7.0;
+  c[7].value.tag = cv::kTagTime;
+  if (i == 3) cv::ClearTime(&c[7].value.u.time);
+  else c[7].value.u.time = {static_cast<std::uint16_t>(i * 111 % 1000), static_cast<std::uint8_t>(i * 7 % 60), static_cast<std::uint8_t>(i * 5 % 60), static_cast<std::int8_t>(i % 24)};
+  c[8].value.tag = cv::kTagDateTime;
+  if (i == 3) cv::ClearDateTime(&c[8].value.u.dateTime);
+  else c[8].value.u.dateTime = {c[4].value.u.date, c[7].value.u.time};
+  c[9].value.tag = cv::kTagLargeInt, c[9].value.u.largeInt = -(1LL << 40) * i + 5;
+}
+
+std::string Snapshot(const std::vector<cv::DbfColumn> &c) {
+  std::string s;
+  for (const auto &col : c) {
+    if (col.type == cv::kTagFloat || col.type == cv::kTagDecimal) {
+      char b[64];
+      std::snprintf(b, sizeof b, "%.9f", col.value.u.number);
+      s += b;
+    } else {
+      s += Text(col);
+      if (col.type == cv::kTagTime && cv::IsTimeSet(col.value.u.time))
+        s += "." + std::to_string(col.value.u.time.milliseconds);
+    }
+    s += "|";
+  }
+  return s;
+}
+
+struct Kind {
+  const char *file;
+  int (*create)(cv::DbfSource *, cv::DbfColumn *, int);
+  int (*open)(cv::DbfSource *, cv::DbfColumn *, int);
+  int (*read)(cv::DbfSource *, std::uint32_t, cv::DbfColumn *);
+  int (*append)(cv::DbfSource *, std::uint32_t *, cv::DbfColumn *);
+  int (*write)(cv::DbfSource *, std::uint32_t, cv::DbfColumn *);
+};
+
+const Kind kKinds[] = {
+    {"sample.DAT", cv::CreateDbfSource, cv::OpenDbfSource, cv::ReadDbfSourceRecord,
+     cv::AppendDbfSourceRecord, cv::WriteDbfSourceRecord},
+    {"sample.dbf", cv::CreateDbaseSource, cv::OpenDbaseSource, cv::ReadDbaseRecord,
+     cv::AppendDbaseRecord, cv::WriteDbaseRecord},
+};
+
+TEST(DbfSource, WrittenRowsReadBackIdentically) {
+  for (const Kind &k : kKinds) {
+    std::string path = cvtest::TempDir() + "/" + k.file;
+    std::vector<std::string> written;
+    {
+      Source src(path);
+      src.cols = AllTypes();
+      ASSERT_EQ(k.create(&src.s, src.cols.data(), 10), 1) << k.file;
+      ASSERT_EQ(cv::UseDbfSource(&src.s, 2, 0), 1);
+      for (int i = 0; i < 40; ++i) {
+        FillRow(src.cols, i);
+        std::uint32_t row = 0;
+        ASSERT_EQ(k.append(&src.s, &row, src.cols.data()), 1) << k.file << " " << i << " "
+                                                                << cv::FetchErrorText(1, nullptr, 0);
+        EXPECT_EQ(row, static_cast<std::uint32_t>(i + 1));
+        written.push_back(Snapshot(src.cols));
+      }
+      // Replace row 5 by row 6's values.
+      FillRow(src.cols, 6);
+      ASSERT_EQ(k.write(&src.s, 5, src.cols.data()), 1);
+      written[4] = written[6];
+      ASSERT_EQ(cv::DeleteDbfSourceRecord(&src.s, 7), 1);
+      ASSERT_EQ(cv::CloseDbfSource(&src.s), 1);
+    }
+    Source back(path);
+    back.cols = AllTypes();
+    ASSERT_EQ(k.open(&back.s, back.cols.data(), 10), 1) << k.file;
+    EXPECT_EQ(back.s.recordCount, 40u);
+    for (std::uint32_t r = 1; r <= 40; ++r) {
+      int ok = k.read(&back.s, r, back.cols.data());
+      if (r == 7) {
+        EXPECT_EQ(ok, 0);  // deleted
+        continue;
+      }
+      ASSERT_EQ(ok, 1) << r;
+      EXPECT_EQ(Snapshot(back.cols), written[r - 1]) << k.file << " row " << r;
+    }
+  }
+}
+
+// The sample dBASE file as dbfread reads it (scripts/make_dbf_reference.py writes it).
+TEST(DbfSource, WrittenDbaseFileReadsTheSameInDbfread) {
+  std::string path = cvtest::TempDir() + "/outside.dbf";
+  {
+    Source src(path);
+    src.cols = AllTypes();
+    ASSERT_EQ(cv::CreateDbaseSource(&src.s, src.cols.data(), 10), 1);
+    for (int i = 0; i < 6; ++i) {
+      FillRow(src.cols, i);
+      ASSERT_EQ(cv::AppendDbaseRecord(&src.s, nullptr, src.cols.data()), 1);
+    }
+  }
+  if (const char *out = std::getenv("CV_DBF_SAMPLE_OUT"))
+    std::filesystem::copy_file(path, out, std::filesystem::copy_options::overwrite_existing);
+  auto ref = ReadCsv(std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/written_sample.csv");
+  ASSERT_EQ(ref.size(), 7u);
+  const char *header[] = {"NAME:C:12:0", "AMOUNT:N:10:2", "COUNT:N:11:0", "SMALL:N:6:0",
+                          "DAY:D:8:0",   "FLAG:L:1:0",    "RATIO:N:19:9", "NOON:C:9:0",
+                          "STAMP:C:17:0", "BIG:N:20:0"};
+  for (int c = 0; c < 10; ++c) EXPECT_EQ(ref[0][c], header[c]);
+  Source src(path);
+  src.cols = AllTypes();
+  ASSERT_EQ(cv::OpenDbaseSource(&src.s, src.cols.data(), 10), 1);
+  for (std::uint32_t r = 1; r <= 6; ++r) {
+    ASSERT_EQ(cv::ReadDbaseRecord(&src.s, r, src.cols.data()), 1);
+    const Row &want = ref[r];
+    EXPECT_EQ(Utf8(cv::GetValueString(&src.cols[0].value)), want[0]);
+    EXPECT_NEAR(src.cols[1].value.u.number, std::strtod(want[1].c_str(), nullptr), 1e-9);
+    EXPECT_EQ(std::to_string(src.cols[2].value.u.integer), want[2]);
+    EXPECT_EQ(std::to_string(src.cols[3].value.u.smallInt), want[3]);
+    const cv::DateRec &d = src.cols[4].value.u.date;
+    EXPECT_EQ(cv::IsDateSet(d) ? std::to_string(d.year) + "-" + Two(d.month) + "-" + Two(d.day) : "", want[4]);
+    EXPECT_EQ(src.cols[5].value.u.logical ? "True" : "False", want[5]);
+    EXPECT_NEAR(src.cols[6].value.u.number, std::strtod(want[6].c_str(), nullptr), 1e-9);
+    char t[32];
+    std::int32_t tn = cv::TimeToNumber(&src.cols[7].value.u.time);
+    if (tn < 0) t[0] = 0; else std::snprintf(t, sizeof t, "%09d", tn);
+    EXPECT_EQ(std::string(t), want[7]) << r;
+    std::int64_t dn = cv::DateTimeToNumber(&src.cols[8].value.u.dateTime);
+    if (dn < 0) t[0] = 0; else std::snprintf(t, sizeof t, "%017lld", static_cast<long long>(dn));
+    EXPECT_EQ(std::string(t), want[8]) << r;
+    EXPECT_EQ(std::to_string(src.cols[9].value.u.largeInt), want[9]);
+  }
+}
+
+TEST(DbfSource, NumericFieldFormat) {
+  struct Case {
+    int width, decimals;
+    double value;
+    int fits;
+    const char *text;
+  };
+  const Case cases[] = {
+      {8, 2, 123456.789, 0, "99999.99"}, {8, 2, -123456.0, 0, "-9999.99"},
+      {8, 2, 12.345, 1, "   12.35"},    {8, 2, -9999.99, 1, "-9999.99"},
+      {8, 2, 99999.995, 0, "99999.99"},  {5, 0, 12345, 1, "12345"},
+      {5, 0, 123456, 0, "99999"},        {11, 0, -42, 1, "        -42"},
+      {19, 9, 1.0 / 7.0, 1, "        0.142857143"},
+  };
+  for (const Case &c : cases) {
+    char text[300];
+    EXPECT_EQ(cv::FormatDbaseNumber(text, c.width, c.decimals, c.value, 1), c.fits) << c.value;
+    EXPECT_STREQ(text, c.text) << c.value;
+    EXPECT_EQ(cv::FormatDbaseNumber(text, c.width, c.decimals, c.value, 0), c.fits);
+    if (!c.fits) EXPECT_STREQ(text, "");
+  }
+}
+
+TEST(DbfSource, ValuesThatDoNotFitAreRefusedUnlessAsked) {
+  for (int fit : {0, 1}) {
+    std::string path = cvtest::TempDir() + "/fit" + std::to_string(fit) + ".dbf";
+    {
+    Source src(path);
+    src.s.fitValues = fit;
+    src.cols = {Col("name", cv::kTagChar, 4), Col("amount", cv::kTagDecimal, 8, 2)};
+    ASSERT_EQ(cv::CreateDbaseSource(&src.s, src.cols.data(), 2), 1);
+    std::strcpy(cv::GetValueString(&src.cols[0].value), "ok");
+    src.cols[1].value.tag = cv::kTagDecimal;
+    src.cols[1].value.u.number = 123456.789;
+    cv::ClearErrors();
+    std::uint32_t row = 0;
+    EXPECT_EQ(cv::AppendDbaseRecord(&src.s, &row, src.cols.data()), fit);
+    EXPECT_EQ(cv::HasError(cv::kMsgValueDoesNotFit) != 0, !fit);
+    src.cols[1].value.u.number = 1.5;
+    cv::FreeValue(&src.cols[0].value);
+    cv::MakeValue(&src.cols[0].value, cv::kTagChar, "too long");
+    cv::ClearErrors();
+    EXPECT_EQ(cv::AppendDbaseRecord(&src.s, &row, src.cols.data()), fit);
+    EXPECT_EQ(cv::HasError(cv::kMsgValueDoesNotFit) != 0, !fit);
+    cv::ClearErrors();
+    }
+    Source back(path);
+    back.cols = {Col("name", cv::kTagChar, 4), Col("amount", cv::kTagDecimal, 8, 2)};
+    ASSERT_EQ(cv::OpenDbaseSource(&back.s, back.cols.data(), 2), 1);
+    EXPECT_EQ(back.s.recordCount, fit ? 2u : 0u);  // nothing half-written
+    if (fit) {
+      ASSERT_EQ(cv::ReadDbaseRecord(&back.s, 1, back.cols.data()), 1);
+      EXPECT_DOUBLE_EQ(back.cols[1].value.u.number, 99999.99);
+      ASSERT_EQ(cv::ReadDbaseRecord(&back.s, 2, back.cols.data()), 1);
+      EXPECT_STREQ(cv::GetValueString(&back.cols[0].value), "too");  // cut to "too ", then trimmed
+    }
+  }
+}
+
+TEST(DbfSource, FieldNamesAndDbaseTextRules) {
+  char out[11];
+  cv::MakeDbaseFieldName("2nd road-name", 1, 0, 0, out);
+  EXPECT_STREQ(out, "AND_ROAD_N");
+  cv::MakeDbaseFieldName("2nd road-name", 0, 0, 0, out);
+  EXPECT_STREQ(out, "2nd road-n");
+  // 251 columns are refused.
+  std::vector<cv::DbfColumn> many(251, Col("c", cv::kTagLogical));
+  Source src(cvtest::TempDir() + "/many.dbf");
+  cv::ClearErrors();
+  EXPECT_EQ(cv::CreateDbaseSource(&src.s, many.data(), 251), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgTooManyColumns));
+  cv::ClearErrors();
+}
+
+// A dBASE file made by hand: logical letters, a broken date, blank-led times, and a memo
+// field that is no column and keeps its bytes when a record is replaced.
+TEST(DbfSource, DbaseTextDecodingAndMemoFields) {
+  std::string path = cvtest::TempDir() + "/hand.dbf";
+  const char *fields[][3] = {{"FLAG", "L", "1"}, {"DAY", "D", "8"}, {"MEMO", "M", "10"}, {"NOON", "C", "9"}};
+  std::vector<std::uint8_t> b(32 + 4 * 32 + 1, 0);
+  b[0] = 0x83;
+  b[4] = 4;
+  b[8] = static_cast<std::uint8_t>(b.size());
+  b[10] = 1 + 1 + 8 + 10 + 9;
+  for (int i = 0; i < 4; ++i) {
+    std::memcpy(&b[32 + 32 * i], fields[i][0], std::strlen(fields[i][0]));
+    b[32 + 32 * i + 11] = static_cast<std::uint8_t>(fields[i][1][0]);
+    b[32 + 32 * i + 16] = static_cast<std::uint8_t>(std::atoi(fields[i][2]));
+  }
+  b.back() = 0x0D;
+  const char *records[][4] = {{"y", "20071231", "memo-one", "     1234"},
+                              {"N", "2007xx31", "memo-two", "120000000"},
+                              {" ", "20080101", "memo-three", " 30000000"},
+                              {"T", "        ", "memo-four", "         "}};
+  for (auto &r : records) {
+    char rec[40];
+    std::snprintf(rec, sizeof rec, " %-1.1s%-8.8s%-10.10s%9.9s", r[0], r[1], r[2], r[3]);
+    b.insert(b.end(), rec, rec + 29);
+  }
+  b.push_back(0x1A);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(b.data()), static_cast<std::streamsize>(b.size()));
+
+  Source src(path);
+  EXPECT_EQ(cv::SourceHasMemoFields(&src.s), 1);
+  src.cols = {Col("Flag", cv::kTagLogical), Col("Day", cv::kTagDate), Col("Noon", cv::kTagTime)};
+  ASSERT_EQ(cv::OpenDbaseSource(&src.s, src.cols.data(), 3), 1);
+  struct Want { int flag; const char *day; const char *noon; };
+  const Want want[] = {{1, "2007/12/31", "00:00:01"}, {0, "", "12:00:00"}, {0, "2008/01/01", "03:00:00"},
+                       {1, "", ""}};
+  for (std::uint32_t r = 1; r <= 4; ++r) {
+    ASSERT_EQ(cv::ReadDbaseRecord(&src.s, r, src.cols.data()), 1);
+    EXPECT_EQ(src.cols[0].value.u.logical, want[r - 1].flag) << r;
+    EXPECT_EQ(Text(src.cols[1]), want[r - 1].day) << r;
+    EXPECT_EQ(Text(src.cols[2]), want[r - 1].noon) << r;
+  }
+  ASSERT_EQ(cv::ReadDbaseRecord(&src.s, 1, src.cols.data()), 1);
+  src.cols[0].value.u.logical = 0;
+  ASSERT_EQ(cv::WriteDbaseRecord(&src.s, 1, src.cols.data()), 1);
+  std::ifstream in(path, std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(all.substr(161, 29), " F20071231memo-one  000001234");
+}
+
+TEST(DbfSource, OpenChecksTheColumnDefinitions) {
+  // A native Integer field must be 4 bytes long.
+  std::string path = cvtest::TempDir() + "/int8.DAT";
+  {
+    Source src(path);
+    src.cols = {Col("n", cv::kTagLargeInt)};
+    ASSERT_EQ(cv::CreateDbfSource(&src.s, src.cols.data(), 1), 1);
+  }
+  Source src(path);
+  src.cols = {Col("n", cv::kTagInteger)};
+  EXPECT_EQ(cv::OpenDbfSource(&src.s, src.cols.data(), 1), 0);
+  std::vector<cv::DbfColumn> two = {Col("n", cv::kTagLargeInt), Col("m", cv::kTagLargeInt)};
+  EXPECT_EQ(cv::OpenDbfSource(&src.s, two.data(), 2), 0);
+  src.cols[0].type = cv::kTagLargeInt;
+  EXPECT_EQ(cv::OpenDbfSource(&src.s, src.cols.data(), 1), 1);
+}
+
+}  // namespace
