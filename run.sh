@@ -7,6 +7,10 @@ build="${CV_BUILD_DIR:-build/release}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCV_BUILD_TESTS=OFF
 cmake --build "$build" -j "$(nproc)"
 if [[ -x "$build/bin/zodavozi" ]]; then
+  # Without arguments: the example workspace, with no statements to read afterwards.
+  if [[ $# -eq 0 ]]; then
+    exec "$build/bin/zodavozi" examples/distances.wor < /dev/null
+  fi
   exec "$build/bin/zodavozi" "$@"
 fi
 echo "Built $build/lib/libcvcore.so and its resource file; the launcher is not part of this build yet."

@@ -126,17 +126,19 @@ int ParseCoordSysParams(std::int16_t *projection, CoordSysParams *params, DblRec
                         int *hasBounds);
 
 // Evaluates the values of a Projection list (type, datum ..., units, parameters) into a
-// parameter block; the coordinate-system layer installs the full evaluator. expected
-// receives the number of values the projection type takes.
+// parameter block; the coordinate-system layer installs the full evaluator
+// (BuildCoordSysFromClause). texts[i] is the text of a text value, null for a number.
+// The list form may carry bounds (type plus 2000): then hasBounds is set and bounds
+// filled. expected receives the 1-based number of the first field the type does not use.
 using CoordSysClauseBuilder = int (*)(const double *numbers, const char *const *texts,
                                       int count, std::int16_t *type, CoordSysParams *params,
-                                      int *expected);
+                                      DblRect *bounds, int *hasBounds, int *expected);
 void SetCoordSysClauseBuilder(CoordSysClauseBuilder builder);
-// The built-in evaluator: type, datum number, then for projected types a unit name and
-// the projection parameters.
+// The stand-in until that layer is linked: type, datum number or 999/9999 with their
+// values, then for projected types a unit keyword and the projection parameters.
 int BuildCoordSysParamsFromValues(const double *numbers, const char *const *texts,
                                   int count, std::int16_t *type, CoordSysParams *params,
-                                  int *expected);
+                                  DblRect *bounds, int *hasBounds, int *expected);
 
 // ---- Windows, layers, tables, procedures ----------------------------------------------------------
 // What these clauses need of the window registry, the table list and the program

@@ -80,6 +80,12 @@ enum ProjectionType : std::int16_t {
 enum CoordSysMessage : unsigned {
   kMsgProjectionNotSupported = 6970,  // ^0: the projection type number
   kMsgIterationFailed = 6971,         // ^0: the projection name
+  kMsgInvalidProjectionType = 888,    // ^0: the type number
+  kMsgInvalidDatum = 889,             // ^0: the datum number
+  kMsgInvalidEllipsoid = 890,         // ^0: the ellipsoid number
+  // Our own.
+  kMsgClauseNumberExpected = 9160,    // ^0: the text found in a CoordSys value list
+  kMsgTooManyCoordSys = 9161,         // the registry of systems in use is full
 };
 
 // The datum description: the first 80 bytes of CoordSysParams. The seven numbers carry a
@@ -234,6 +240,45 @@ void LonLatDegreesToRadians(const DblPoint *in, DblPoint *out);
 void LonLatRadiansToDegrees(const DblPoint *in, DblPoint *out);
 void ClampConformalLatitude(DblPoint *p, int type);
 void ClampConformalLatitudeRect(DblRect *r, int type);
+
+// --- CoordSys clause values ---------------------------------------------------------------
+// The value list of a CoordSys clause or a projection-file line, in field order: type
+// (plus 1000 when an affine part follows in the list, plus 2000 when bounds do), datum
+// number or units (NonEarth), the custom datum of 999 (ellipsoid, dX, dY, dZ) or 9999
+// (the same, rX, rY, rZ, scale, prime meridian), units and the projection parameters,
+// then the listed affine part (units, six coefficients) and bounds (x1, y1, x2, y2).
+// texts[i] is the text of a text value and null for a number (texts itself may be null).
+// A unit is a keyword text or a unit number and must be linear. Fields past count read
+// as 0 (the caller compares counts). fieldsUsed: the 1-based number of the first field
+// not used. 1, or 0 after posting 888, 889, 890, 646, 1357 or 9160. The clause parser of
+// the language uses it (installed when the library loads).
+int BuildCoordSysFromClause(const double *numbers, const char *const *texts, int count,
+                            std::int16_t *type, CoordSysParams *params, DblRect *bounds,
+                            int *hasBounds, int *fieldsUsed);
+// The custom datum read from fields first.. (ellipsoid first); 0 after posting 890 or 9160.
+int ReadClauseDatum(const double *numbers, const char *const *texts, int count, int first,
+                    int datum, DatumBlock *block);
+// One unit value: a keyword text (text not null) or a unit number; 646 unless linear.
+int ReadClauseUnits(const char *text, double number, int *unit);
+
+// --- Systems in use --------------------------------------------------------------------------
+// The registry that current coordinate systems point into: records are only appended,
+// so an index stays valid for the whole run; two records are one entry when they are
+// identical byte for byte (bounds included). At most 255 records (one-byte indexes).
+int FindCoordSys(const CoordSys *cs, int *index);
+int AddCoordSys(const CoordSys *cs, int *index);   // 0 after posting 9161 or 632/633
+int FindOrAddCoordSys(const CoordSys *cs, int *index);
+int GetCoordSysRecord(int index, CoordSys *out);   // 0 for an index not registered
+int CoordSysRegistryCount();
+// The session's current system: the default Longitude/Latitude record until Set
+// CoordSys changes it (registered on first use when InitSessionCoordSys did not run).
+void InitSessionCoordSys();
+int GetCurrentCoordSysIndex();
+int SetCurrentCoordSysIndex(int index);            // 0 for an index not registered
+int GetCurrentCoordSys(CoordSys *out);
+void FreeSessionCoordSysTable();
+// What Set CoordSys does with its record: find or add it and make it current.
+int ApplyCurrentCoordSys(const CoordSys *cs);
 
 // ---------------------------------------------------------------------------------------
 // Conversions of one record (points: in, out, record, count; out may equal in)
@@ -418,9 +463,18 @@ void TransformDblRectCorners(const DblRect *in, DblRect *out, const CoordTransfo
                              TransformPointsFn pointSlot, TransformRectFn rectSlot);
 
 // ---------------------------------------------------------------------------------------
-// Object transformation (over point arrays and rectangles until the object record
-// exists): the three directions of an object conversion.
+// Object transformation: every coordinate of a spatial object converted in place, by the
+// forward slots of a context, its back slots, or the world-to-device slots of a display
+// context. Styles, strings and point sizes are not touched.
 // ---------------------------------------------------------------------------------------
+struct ObjectRecord;
+void TransformObject(ObjectRecord *object, const CoordTransform *ctx);
+void TransformObjectBack(ObjectRecord *object, const CoordTransform *ctx);
+void TransformObjectToDisplay(ObjectRecord *object, const CoordTransform *ctx);
+void TransformObjectWorker(ObjectRecord *object, const CoordTransform *ctx, TransformPointsFn pointSlot,
+                           TransformRectFn rectSlot);
+
+// The same over bare point arrays and rectangles, in one of three directions.
 enum TransformDirection { kTransformForward = 0, kTransformBack = 1, kTransformToDisplay = 2 };
 void TransformObjectPoints(IntPoint *points, int n, const CoordTransform *ctx, int direction);
 void TransformObjectRect(IntRect *rect, const CoordTransform *ctx, int direction);

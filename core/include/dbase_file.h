@@ -112,8 +112,9 @@ int DbfBufferSizeFor(int fieldLengthSum);
 
 int OpenDbfFile(int file, DbfFile **out, int openMode, int shareMode);
 // Flushes, writes the date and count when they changed, closes and frees. When the
-// buffered records cannot be written the object stays open with its records and the
-// result is 4: close again, or give up with DiscardDbfFile.
+// buffered records or the header cannot be written the object stays open with its
+// records and the result is 4: close again, or give up with DiscardDbfFile. Any other
+// result means the object is gone.
 int CloseDbfFile(DbfFile *dbf);
 // Closes and frees without writing what is buffered.
 void DiscardDbfFile(DbfFile *dbf);

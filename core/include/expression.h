@@ -1,4 +1,4 @@
-// Compiled expressions of Lexaform: the compiler, the code inspection helpers, the
+// Compiled expressions of Lexaform: the compiler, the helpers that read compiled code, the
 // evaluator and the arithmetic of values.
 //
 // ExpressionCode is one allocated block: a postfix byte code ended by 0, followed by a
@@ -193,7 +193,7 @@ int EmitExpressionCall(ExpressionBuffer *buffer, std::uint8_t kind, std::uint16_
 // Emits a text as a kind-24 name (at least kExprNameReserve data bytes).
 int EmitExpressionName(ExpressionBuffer *buffer, const char *name);
 
-// ---- Code inspection ------------------------------------------------------------------------------
+// ---- Reading compiled code ------------------------------------------------------------------------------
 // Length in bytes of the token starting with op (0 for an unknown byte).
 int ExpressionTokenLength(std::uint8_t op);
 // The next operation byte; advances *position past the token (255 bytes are skipped).

@@ -81,6 +81,8 @@ struct MapStyleItem {
 
 enum MapStyleKind : int { kMapStylePen = 1, kMapStyleBrush = 2, kMapStyleFont = 3, kMapStyleSymbol = 4 };
 
+struct MapBlockLog;
+
 struct MapFileState {
   int fd;                         // -1 when closed
   char path[1024];
@@ -99,10 +101,17 @@ struct MapFileState {
   std::uint32_t freeHead;
   std::uint32_t firstStyleBlock;
   std::uint32_t magic;
-  std::uint32_t generation;
+  // Changes with every write, allocation or release in the file. Values come from one
+  // process-wide clock, so a buffer filled under an earlier open, or under another
+  // state, never matches the current value.
+  std::uint64_t generation;
   IntRect rootRect;
   std::uint16_t zm;
   std::uint8_t typeSizes[256];    // this file's record-size table
+  std::int32_t uses;              // nested uses (BeginMapFileUse / EndMapFileUse)
+  std::int64_t seenTime;          // modification time and length when last used
+  std::int64_t seenLength;
+  MapBlockLog *blockLog;          // while set: the blocks handed out and not yet returned
 };
 
 // Style table slots in MapFileState::styleCounts / styleTables.
@@ -112,7 +121,7 @@ enum MapStyleSlot : int { kSlotPen = 0, kSlotBrush = 1, kSlotSymbol = 2, kSlotFo
 
 struct MapBlockBuffer {
   std::uint32_t address;
-  std::uint32_t stamp;
+  std::uint64_t stamp;  // the file's generation when the bytes last matched the file
   std::uint32_t flags;  // bit 0 not valid, bit 1 has held a block
   std::uint8_t *bytes;  // block-size bytes (part of the same handle)
 };
@@ -138,6 +147,12 @@ void ClearMapFileState(MapFileState *st);
 int CreateMapFile(MapFileState *st, MapHeaderImage *image, const char *path, const CoordSys *cs);
 int OpenMapFile(MapFileState *st, MapHeaderImage *image, const char *path, int writable);
 int CloseMapFile(MapFileState *st, MapHeaderImage *image);  // writes a changed header
+// A use of the file: when the file changed on disk since the last use ended, the
+// header and style tables are read again and *changed is set. Ending the outermost use
+// writes a changed header.
+int BeginMapFileUse(MapFileState *st, MapHeaderImage *image, int *changed);
+int EndMapFileUse(MapFileState *st, MapHeaderImage *image);
+int RenameMapFile(MapFileState *st, const char *newPath, char *oldPath, int oldPathSize);
 void FreeMapFile(MapFileState *st);
 int DeleteMapFile(MapFileState *st);
 int ReadMapHeader(MapFileState *st, MapHeaderImage *image);
@@ -193,14 +208,6 @@ int WriteObjectData(MapFileState *st, const ObjectRecord *r, int code, MapBlockB
 int ReadObjectDataAt(MapFileState *st, MapBlockBuffer *buffer, std::uint32_t dataAddress,
                      ObjectRecord *r, int code);
 
-// Outside map files: one record in memory with inline styles (the window transfer form).
-// The buffer must hold the record size of the code (at most 125 bytes); coordinate data
-// goes to a separate memory handle.
-int WriteStandaloneMapObject(const ObjectRecord *r, std::uint8_t *record, int *code,
-                             void **dataHandle);
-int ReadStandaloneMapObject(const std::uint8_t *record, const void *data, std::uint32_t dataSize,
-                            ObjectRecord *r);
-
 // Marks a record deleted (bit 30 of its row field).
 std::uint32_t MarkRecordDeleted(std::uint32_t field);
 
@@ -230,6 +237,7 @@ struct MapWriteSession {
   MapReadSession read;
   MapBlockBuffer *split;       // second half of a split
   MapBlockBuffer *splitCoord;  // coordinate block of the leaves a split builds
+  ObjectHandle scratch;        // receives records moved by a split or read for deletion
 };
 
 int BeginMapRead(MapReadSession *s, MapFileState *st);
@@ -256,6 +264,10 @@ int ReadNextMapObject(MapReadSession *s, MapFileState *st, int withData, MapRect
 int GetMapIndexExtent(MapFileState *st, IntRect *out);
 int PackMapFile(MapFileState *st, MapHeaderImage *image, MapSetPosition setPosition,
                 void *context);
+
+// Adds delta to the class count of the object's type (collections once per part) and
+// marks the header changed; the object store calls it after inserts and deletes.
+void CountMapObject(MapHeaderImage *image, int type, std::uint16_t partMask, int delta);
 
 // The index internals shared with tests.
 int SplitSide(const IntRect *r, int alongX, std::int32_t value, int inverted);

@@ -37,6 +37,10 @@ int StatementVariableCount();
 Value *StatementVariableValues();
 const char *StatementVariableName(int index);
 void FreeStatementVariables();
+// Undim: frees the variable's value and moves the last variable into its slot, so the
+// indices stay dense (the moved variable's index changes; no other does). When the last
+// one goes, both arrays are freed. 0 for an index past the end.
+int RemoveStatementVariable(std::uint16_t index);
 // 240 and the index when the name is a statement-level variable (case-insensitively, in
 // order), else 0.
 int LookupVariable(const char *name, std::uint16_t *index);

@@ -373,6 +373,17 @@ bool HasTextObjectString(const ObjectRecord *r);
 std::int32_t CopyTextObjectString(const ObjectRecord *r, char **handle, std::int32_t *lines);
 bool CountTextLines(const char *text, std::int32_t length, std::int32_t *count);
 
+// ---- Arcs ----------------------------------------------------------------------------------------
+// Angles are tenths of degrees, counter-clockwise from the positive x axis; an arc runs
+// from its start to its end angle on the ellipse of its ellipse rectangle.
+// Sets the arc's mbr: its two end points and every end of an ellipse axis it passes (the
+// whole ellipse rectangle when it sweeps more than a quarter within one quadrant).
+void ComputeArcBounds(ObjectRecord *r);
+// After a mirror of the x axis (a becomes 1800 - a) and/or the y axis (3600 - a); one
+// mirror alone also exchanges start and end. The start ends in 0..3599, the end above it
+// by at most 3600.
+void MirrorArcAngles(std::int16_t *start, std::int16_t *end, int mirrorX, int mirrorY);
+
 // ---- Styles by type ---------------------------------------------------------------------------
 int GetObjectLinePen(const ObjectRecord *r, PenStyle *out);
 int GetObjectBorderPen(const ObjectRecord *r, PenStyle *out);

@@ -198,7 +198,7 @@ int GetDragThreshold();            // hundredths of a second, 0..200
 int GetBufferVersion(int spherical);
 int GetCombineVersion();
 void *GetHaltedProgram();
-// The session's coordinate system set by Set CoordSys (when no layer took it).
+// The last coordinate system Set CoordSys set outside a program (0 before the first).
 int GetSessionCoordSys(CoordSys *cs);
 
 // ---- Print -------------------------------------------------------------------------------------

@@ -1,13 +1,13 @@
 // Composing statement text: dialogs, menu commands and the workspace writer express what
-// the user did as Lexaform statements, built piece by piece in a statement buffer and
+// the user did as Lexaform statements, built item by item in a statement buffer and
 // then run or written to a file.
 //
-// Every piece appended is followed by one blank, so callers never add separators.
+// Every item appended is followed by one blank, so callers never add separators.
 // Numbers are written in the form the lexer reads back, texts are quoted with their
-// inner quotes doubled. A piece that would not fit, or a value whose text would not read
+// inner quotes doubled. A item that would not fit, or a value whose text would not read
 // back as the same value (a text longer than a literal may be, a text with a line end,
 // a number that is not finite), is not appended: the buffer keeps its earlier text, the
-// buffer is marked as having lost a piece and an error is posted, so that a caller never
+// buffer is marked as having lost a item and an error is posted, so that a caller never
 // runs or saves a statement that silently lacks a part.
 #pragma once
 
@@ -21,10 +21,10 @@ namespace cv {
 
 constexpr std::uint32_t kStatementBufferLimit = 64000;
 constexpr std::uint32_t kLargeStatementBufferLimit = 320000;
-constexpr int kMaxQuotedLiteral = 255;  // characters of a quoted text piece
+constexpr int kMaxQuotedLiteral = 255;  // characters of a quoted text item
 
 enum StatementTextMessage : unsigned {
-  kMsgStatementTooLong = 9151,      // a piece did not fit; the statement is incomplete
+  kMsgStatementTooLong = 9151,      // a item did not fit; the statement is incomplete
   kMsgLiteralNotWritable = 9152,    // ^0: a value that would not read back the same
 };
 
@@ -32,7 +32,7 @@ struct StatementBuffer {
   char *text;             // falloc2 block of limit + 1 bytes
   std::uint32_t length;   // bytes used
   std::uint32_t limit;    // append limit
-  std::uint8_t dropped;   // a piece was refused since the buffer was made
+  std::uint8_t dropped;   // a item was refused since the buffer was made
 };
 
 // Allocate 64001 (320001) zeroed bytes with a limit of 64000 (320000). 1 on success;
@@ -40,7 +40,7 @@ struct StatementBuffer {
 int NewStatementBuffer(StatementBuffer *buffer, char **workPtr = nullptr);
 int NewLargeStatementBuffer(StatementBuffer *buffer, char **workPtr = nullptr);
 void FreeStatementBuffer(StatementBuffer *buffer);
-// Empties the text and forgets a lost piece.
+// Empties the text and forgets a lost item.
 void ResetStatementBuffer(StatementBuffer *buffer);
 
 // Appends the text unless the length would reach the limit. Answers the text's length

@@ -114,8 +114,13 @@ int ApplySymbolStyleChanges(SymbolStyle *dest, const SymbolStyle &source,
                             StyleChangeMask mask);
 int ApplyFontStyleChanges(FontStyle *dest, const FontStyle &source, StyleChangeMask mask);
 
-// The application's current default styles, from which new objects take theirs.
+// The application's current default styles, from which new objects take theirs. They
+// start as InitialStyles: line and border pen width 1, solid, black; brush solid, white
+// on white; symbol 35, black, 12 points; the font all zero.
 StyleSet &CurrentStyles();
+const StyleSet &InitialStyles();
+// Puts the current styles back to InitialStyles.
+void ResetCurrentStyleSet();
 // Merges the parts of styles selected by mask into CurrentStyles (line pen, border pen,
 // brush, symbol, font); nothing happens with a null set or a zero mask.
 void ApplyDefaultStyleChanges(const StyleSet *styles, StyleChangeMask mask);

@@ -77,6 +77,8 @@ void PrepareRegistryRead(RegRoot root, const char *keyPath, const char *defaultT
                          std::int32_t defaultNumber, const char *valueName,
                          std::uint32_t flags);
 std::uint32_t ReadRegistryValue(char *buffer, int size);
+// With kRegDeleteValue the value deleted is the one named by `text`; `valueName` is not
+// used (an empty text names the key's default value).
 void PrepareRegistryWrite(RegRoot root, const char *keyPath, const char *text,
                           std::int32_t number, const char *valueName, std::uint32_t flags);
 std::uint32_t WriteRegistryValue();

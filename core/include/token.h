@@ -110,6 +110,13 @@ struct StatementFileReader {
   std::int32_t lineLength;    // bytes of the current line as read
   std::int32_t expansions;    // macro expansions since the last token
   char path[520];             // path of the file being read
+  // Where the current token and the statement being run began. An expression reads one
+  // token past its end, which may be on a later line (or, after an Include, in another
+  // file), so the reader's own line is not where a failing statement stands.
+  std::int32_t tokenLine;
+  std::int32_t statementLine;  // 0 before the first statement
+  std::uint8_t scanning;       // inside ScanToken: errors name the line being read
+  char statementPath[520];
 };
 
 // --- The current token -------------------------------------------------------------------

@@ -207,8 +207,7 @@ void FwWriteStderr(const char *text) {
   if (st.converter) {
     std::size_t cap = std::strlen(text) * 3 + 1;
     out.resize(cap);
-    int n = st.converter(text, out.data(), cap);
-    if (n >= 0) out.resize(static_cast<std::size_t>(n));
+    if (st.converter(text, out.data(), cap)) out.resize(std::strlen(out.c_str()));
     else out = text;
   } else {
     out = text;

@@ -85,7 +85,8 @@ std::size_t ScriptedAnswersLeft();
 using FwMessageSink = void (*)(const char *caption, const char *text, void *context);
 void SetMessageSink(FwMessageSink sink, void *context);
 // The conversion applied before text leaves for the terminal; installed by the
-// character-set layer once it knows the system character set.
+// character-set layer once it knows the system character set. It writes a
+// zero-terminated UTF-8 text into out and answers non-zero on success.
 using FwTextToUtf8 = int (*)(const char *text, char *out, std::size_t outSize);
 void SetFwOutputConverter(FwTextToUtf8 converter);
 // Writes system text to standard error through the output converter.

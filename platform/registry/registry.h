@@ -6,8 +6,8 @@
 // and a rename, under a lock, so that a crash never leaves half a file and two
 // processes never lose each other's changes.
 //
-// File format (UTF-8 free; every byte outside printable ASCII and "\" "\"" is written as
-// \xHH so the system-charset bytes come back unchanged):
+// File format (UTF-8 free; every byte outside printable ASCII, and "%" "\"" "[" "]", is
+// written as %HH so the system-charset bytes come back unchanged):
 //   [HKEY_CURRENT_USER\Software\Corvane\Corvane\Common]
 //   @class="Corvane Initialization Data"
 //   "MaxFiles"=dword:000001fb

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "byte_order.h"
 #include "coordsys.h"
 #include "coordsys/projection_internal.h"
 
@@ -26,23 +27,10 @@ static_assert(offsetof(CoordSysParams, units) == 80 && offsetof(CoordSysParams, 
 
 namespace {
 
-void PutU16(std::uint8_t *p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void PutU32(std::uint8_t *p, std::uint32_t v) {
-  for (int i = 0; i < 4; i++) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 void PutF64(std::uint8_t *p, double d) {
   std::uint64_t v;
   std::memcpy(&v, &d, 8);
   for (int i = 0; i < 8; i++) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint16_t GetU16(const std::uint8_t *p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t GetU32(const std::uint8_t *p) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; i--) v = (v << 8) | p[i];
-  return v;
 }
 double GetF64(const std::uint8_t *p) {
   std::uint64_t v = 0;

@@ -303,15 +303,19 @@ int CacheRead(VFileEntry *e, int handle, void *buffer, int n) {
     int off = static_cast<int>(pos % kVFileBlockSize);
     int node = GetBlock(handle, block, true, e->descriptor);
     if (node < 0) {
-      // No block to be had: the rest is read straight from the file.
+      // No block to be had: this block is read straight from the file. Only this one:
+      // the blocks after it may be held here with changes the file has not seen yet.
+      int want = kVFileBlockSize - off;
+      if (want > n - copied) want = n - copied;
       ssize_t r;
       do {
-        r = ::pread(e->descriptor, out + copied, static_cast<std::size_t>(n - copied), pos);
+        r = ::pread(e->descriptor, out + copied, static_cast<std::size_t>(want), pos);
       } while (r < 0 && errno == EINTR);
       if (r < 0) return -1;
       copied += static_cast<int>(r);
       pos += r;
-      break;
+      if (r < want) break;  // the end of the file
+      continue;
     }
     int used = g_cache->nodes[node].used;
     if (off >= used) break;

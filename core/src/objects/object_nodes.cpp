@@ -9,6 +9,7 @@
 // node data, so that it never splits another section's run.
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "error_stack.h"
 #include "mbstring.h"
@@ -337,8 +338,11 @@ std::int16_t ArcAngleOf(const ObjectRecord *r, const IntPoint *p) {
   return static_cast<std::int16_t>(tenths);
 }
 
-// The arc's own bounds: its end points and the ellipse extremes it passes.
-void ArcBounds(ObjectRecord *r) {
+}  // namespace
+
+// ---- Arcs -----------------------------------------------------------------------------------
+
+void ComputeArcBounds(ObjectRecord *r) {
   double s = r->u.arc.startAngle / 10.0, e = r->u.arc.endAngle / 10.0;
   while (s < 0) s += 360;
   while (e <= s) e += 360;
@@ -365,7 +369,25 @@ void ArcBounds(ObjectRecord *r) {
   }
 }
 
-}  // namespace
+void MirrorArcAngles(std::int16_t *start, std::int16_t *end, int mirrorX, int mirrorY) {
+  int a = *start, b = *end;
+  if (mirrorX) {
+    a = 1800 - a;
+    b = 1800 - b;
+  }
+  if (mirrorY) {
+    a = 3600 - a;
+    b = 3600 - b;
+  }
+  // One mirror alone reverses the direction the arc runs in.
+  if ((mirrorX != 0) != (mirrorY != 0)) std::swap(a, b);
+  a %= 3600;
+  if (a < 0) a += 3600;
+  while (b >= 3600) b -= 3600;
+  while (b <= a) b += 3600;
+  *start = static_cast<std::int16_t>(a);
+  *end = static_cast<std::int16_t>(b);
+}
 
 // ---- Sections -------------------------------------------------------------------------------
 
@@ -694,7 +716,7 @@ int SetObjectNode(ObjectRecord *r, void *block, std::int32_t i, std::int32_t ind
       else e = *p;
       r->u.arc.startAngle = ArcAngleOf(r, &s);
       r->u.arc.endAngle = ArcAngleOf(r, &e);
-      ArcBounds(r);
+      ComputeArcBounds(r);
       return 1;
     }
     case kObjPolyline:

@@ -22,22 +22,7 @@ using namespace objimpl;
 
 namespace {
 
-bool g_currentStylesSet = false;
 std::int32_t g_curveResolution = kDefaultCurveResolution;
-
-void DefaultStyles(ObjectStyleBlock *s) {
-  std::memset(s, 0, sizeof(*s));
-  s->linePen.lineWidth = 1;
-  s->linePen.pattern = 2;
-  s->linePen.color = 0;
-  s->borderPen = s->linePen;
-  s->brush.pattern = 2;
-  s->brush.foreColor = 0xFFFFFF;
-  s->brush.backColor = 0xFFFFFF;
-  s->symbol.code = 35;
-  s->symbol.color = 0;
-  s->symbol.pointSize = 12;
-}
 
 void DefaultFreePath(ObjectRecord *r) { ffree2(&r->u.text.curvedPath); }
 
@@ -106,22 +91,10 @@ int CopyDoubles(const double *src, std::int32_t bytes, double **dst) {
 
 // ---- Process-wide state -------------------------------------------------------------------
 
-// The current styles live with the style layer; until something sets them they hold
-// the initial values new objects start from.
-ObjectStyleBlock *GetCurrentStyles() {
-  StyleSet &current = CurrentStyles();
-  if (!g_currentStylesSet) {
-    g_currentStylesSet = true;
-    static const StyleSet kZero{};
-    if (std::memcmp(&current, &kZero, sizeof current) == 0) DefaultStyles(&current);
-  }
-  return &current;
-}
+// The current styles live with the style layer, which gives them their start values.
+ObjectStyleBlock *GetCurrentStyles() { return &CurrentStyles(); }
 
-void ResetCurrentStyles() {
-  DefaultStyles(&CurrentStyles());
-  g_currentStylesSet = true;
-}
+void ResetCurrentStyles() { ResetCurrentStyleSet(); }
 
 int InitObjectScratchBlock() {
   ResetCurrentStyles();

@@ -8,7 +8,25 @@ namespace cv {
 
 namespace {
 
-StyleSet gCurrentStyles{};
+// The styles a session starts with; constant-initialised, so they are in force before
+// any code of the library runs, whichever layer makes the first object.
+constexpr StyleSet MakeInitialStyles() {
+  StyleSet s{};
+  s.linePen.lineWidth = 1;
+  s.linePen.pattern = 2;   // solid
+  s.linePen.color = 0;
+  s.borderPen = s.linePen;
+  s.brush.pattern = 2;     // solid
+  s.brush.foreColor = 0xFFFFFF;
+  s.brush.backColor = 0xFFFFFF;
+  s.symbol.code = 35;
+  s.symbol.color = 0;
+  s.symbol.pointSize = 12;
+  return s;  // the font stays all zero
+}
+
+constexpr StyleSet kInitialStyles = MakeInitialStyles();
+constinit StyleSet gCurrentStyles = kInitialStyles;
 
 void CopyBit(std::uint32_t *dest, std::uint32_t source, std::uint32_t bit) {
   *dest = (*dest & ~bit) | (source & bit);
@@ -136,6 +154,10 @@ int ApplyFontStyleChanges(FontStyle *dest, const FontStyle &source, StyleChangeM
 }
 
 StyleSet &CurrentStyles() { return gCurrentStyles; }
+
+const StyleSet &InitialStyles() { return kInitialStyles; }
+
+void ResetCurrentStyleSet() { gCurrentStyles = kInitialStyles; }
 
 void ApplyDefaultStyleChanges(const StyleSet *styles, StyleChangeMask mask) {
   if (!styles || mask == 0) return;

@@ -3,6 +3,7 @@
 // file order; colours are three bytes R, G, B.
 #include <cstring>
 
+#include "byte_order.h"
 #include "style_records.h"
 
 namespace cv {
@@ -18,15 +19,6 @@ void PutRgb(std::uint8_t *p, std::uint32_t color) {
 std::uint32_t GetRgb(const std::uint8_t *p) {
   return (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) |
          p[2];
-}
-
-void PutU16(std::uint8_t *p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v & 0xFF);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-std::uint16_t GetU16(const std::uint8_t *p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
 // A 32-byte name field of a stored form may fill all 32 bytes without a NUL.

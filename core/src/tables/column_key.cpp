@@ -508,13 +508,9 @@ int Find(IndexFile *file, IndexRecord *record, IndexKey *key, int mode) {
     key->rowId = static_cast<std::int32_t>(value);
     return 1;
   }
-  // No equal key: the current entry is the next greater one, if any.
-  if (mode == kSearchLast) {
-    // The search stands at the insertion point; the entry there is the next greater.
-    s.curPos -= 1;
-  } else {
-    s.curPos -= 1;
-  }
+  // No equal key: the search stands at the next greater entry (the insertion point);
+  // step onto it so that it becomes the current one.
+  s.curPos -= 1;
   std::uint32_t v2 = 0;
   if (StepIndex(file, record->slot, +1, record->current.bytes, &v2)) {
     record->current.rowId = static_cast<std::int32_t>(v2);

@@ -3,6 +3,7 @@
 //
 // A flush that fails keeps the buffer, its state and its records, so nothing the caller
 // handed over is lost: the next flush or close tries again.
+#include "byte_order.h"
 #include "dbase_file.h"
 
 #include <cctype>
@@ -33,17 +34,6 @@ int Fail(int code, int result) {
   return result;
 }
 
-std::uint32_t Get32(const std::uint8_t *p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t Get16(const std::uint8_t *p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-void Put32(std::uint8_t *p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void Put16(std::uint8_t *p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
 
 bool VersionAccepted(std::uint8_t v) {
   return (v & 0x03) == 0x03 || (v & 0x30) == 0x30 || v == 0xF5;
@@ -168,9 +158,9 @@ int OpenDbfFile(int file, DbfFile **out, int openMode, int shareMode) {
     d->fields[i].decimals = p[17];
     sum += p[16];
   }
-  int recordLength = Get16(head.data() + 10);
-  std::uint32_t headerLength = Get16(head.data() + 8);
-  std::uint32_t records = Get32(head.data() + 4);
+  int recordLength = GetU16(head.data() + 10);
+  std::uint32_t headerLength = GetU16(head.data() + 8);
+  std::uint32_t records = GetU32(head.data() + 4);
   if (recordLength - 1 != sum) return refuse(kDbfErrRecordLength);
   if (recordLength > kDbfMaxRecordLength) return refuse(kDbfErrRecordTooLong);
   // The records start after the descriptors and their terminator, and inside the file.
@@ -383,15 +373,16 @@ int CloseDbfFile(DbfFile *d) {
   if (d->headerChanged) {
     std::uint8_t h[7];
     Today(&h[0], &h[1], &h[2]);
-    Put32(h + 3, d->recordCount);
+    PutU32(h + 3, d->recordCount);
     if (VFileSeek(d->file, 1, 0) < 0) {
       g_dbfError = kDbfErrCloseSeek;
-      result = kDbfFailed;
+      result = kDbfWriteFailed;
     } else if (VFileWrite(d->file, h, 7) != 7) {
       g_dbfError = kDbfErrCloseWrite;
-      result = kDbfFailed;
+      result = kDbfWriteFailed;
     }
-    if (result != kDbfOk) return result;  // still open: the count on disk is stale
+    // Still open: the count on disk is stale, and a later close can write it.
+    if (result != kDbfOk) return result;
   }
   if (VFileClose(d->file) < 0) {
     g_dbfError = kDbfErrCloseFile;
@@ -439,8 +430,8 @@ int CreateDbfFile(int file, int count, const DbfFieldInfo *fieldInfo) {
   if (sum > kDbfMaxCreateWidth) return Fail(kDbfErrTooWide, kDbfFailed);
   h[0] = memo ? 0x83 : 0x03;
   Today(&h[1], &h[2], &h[3]);
-  Put16(h.data() + 8, static_cast<std::uint16_t>(headerLength));
-  Put16(h.data() + 10, static_cast<std::uint16_t>(sum + 1));
+  PutU16(h.data() + 8, static_cast<std::uint16_t>(headerLength));
+  PutU16(h.data() + 10, static_cast<std::uint16_t>(sum + 1));
   h[headerLength - 1] = 0x0D;
   h[headerLength] = 0x1A;
   if (VFileOpenBinary(file, 3, nullptr) < 0) return Fail(kDbfErrCreate, kDbfFailed);

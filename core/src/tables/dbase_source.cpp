@@ -1,6 +1,7 @@
 // dBASE sources (foreign .DBF files): every value is stored as text, as dBASE readers
 // expect it. Also the parts both source kinds share: the numeric field format, column
 // buffers, the uses of the file and deleting records.
+#include "byte_order.h"
 #include "dbase_source.h"
 
 #include <cfloat>
@@ -16,6 +17,7 @@
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "numbers.h"
+#include "system_services.h"
 
 namespace cv {
 
@@ -38,17 +40,18 @@ double RoundHalfUp(double v, int decimals) {
 
 bool IsMemoType(char t) { return t == 'M' || t == 'P'; }
 
+// Report writers that show the field names to users may ask for them unconverted.
+bool LocalizedFieldNames() {
+  PrepareRegistryRead(kHkeyLocalMachine, kCommonSettingsKey, "", 0, "CrystalLocalizeFieldNames",
+                      kRegReadNumber);
+  return ReadRegistryValue(nullptr, 0) == 1;
+}
+
 }  // namespace
 
 // ---- Shared helpers --------------------------------------------------------------------
 namespace dbfsrc {
 
-std::uint32_t Read32(const std::uint8_t *p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-void Write32(std::uint8_t *p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 void PostDoesNotFit(const char *valueText, const DbfColumn &column) {
   PostError(4, kMsgValueDoesNotFit, valueText, column.name);
@@ -94,8 +97,6 @@ void GetText(const DbfSource *source, DbfColumn &column, const std::uint8_t *fie
   if (column.value.tag != kTagChar || !GetValueString(&column.value)) PrepareDbfColumn(&column);
   char *out = GetValueString(&column.value);
   if (!out) return;
-  int cap = column.width > length ? column.width : length;
-  (void)cap;
   int n = 0;
   while (n < length && field[n] != 0) ++n;
   std::memcpy(out, field, n);
@@ -277,7 +278,16 @@ void FreeDbfColumns(DbfColumn *columns, int count) {
 
 void FreeDbfSource(DbfSource *source) {
   if (!source) return;
-  while (source->uses > 0) CloseDbfSource(source);
+  if (source->uses > 0) {
+    source->uses = 1;
+    if (!CloseDbfSource(source) && source->dbf) {
+      // The last chance to write has failed: the error is posted, the memory goes.
+      PostDbfError(nullptr);
+      DiscardDbfFile(source->dbf);
+    }
+    source->dbf = nullptr;
+    source->uses = 0;
+  }
   ffree2(&source->record);
 }
 
@@ -546,7 +556,7 @@ int CreateDbaseSource(DbfSource *source, DbfColumn *columns, int count) {
                nullptr))
     return 0;
   int sys = SystemCharset();
-  bool convert = !g_nameConversionOff;
+  bool convert = !g_nameConversionOff && !LocalizedFieldNames();
   for (int i = 0; i < count; ++i) {
     MakeDbaseFieldName(columns[i].name, convert, sys, source->charset, fieldInfo[i].name);
     if (!DbaseFieldFor(columns[i], &fieldInfo[i])) {
@@ -645,7 +655,6 @@ int ReadDbaseColumns(DbfSource *source, DbfColumn **out, int *countOut) {
         col.width = f.length;
       }
     }
-    if (col.type == kTagDecimal && col.width > 0 && col.decimals == 0 && false) col.type = kTagDecimal;
     if (col.type == kTagChar) PrepareDbfColumn(&col);
   }
   CloseDbfSource(source);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "byte_order.h"
 #include "dbase_source.h"
 
 namespace cv::dbfsrc {
@@ -25,8 +26,6 @@ double ParseFieldNumber(const std::uint8_t *field, int length);
 int OpenForCheck(DbfSource *source, DbfFile **dbf);
 int AllocRecord(DbfSource *source, const DbfFile *dbf);
 int ColumnCheckCount(int count);
-std::uint32_t Read32(const std::uint8_t *p);
-void Write32(std::uint8_t *p, std::uint32_t v);
 int AppendRecordBytes(DbfSource *source, std::uint32_t *record);
 int ReadRecordBytes(DbfSource *source, std::uint32_t record);
 

@@ -6,6 +6,7 @@
 // yet), then the header, then changed nodes from the top down with the nodes that gain
 // entries before those that lose them, and freed blocks last. A failure midway can at
 // worst leave a key reachable twice or leak a block; it never cuts a tree.
+#include "byte_order.h"
 #include "index_file.h"
 
 #include <algorithm>
@@ -27,35 +28,21 @@ namespace cv {
 
 namespace {
 
-std::uint32_t Get32(const std::uint8_t *p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t Get16(const std::uint8_t *p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-void Put32(std::uint8_t *p, std::uint32_t v) {
-  p[0] = v & 0xFF;
-  p[1] = (v >> 8) & 0xFF;
-  p[2] = (v >> 16) & 0xFF;
-  p[3] = (v >> 24) & 0xFF;
-}
-void Put16(std::uint8_t *p, std::uint16_t v) {
-  p[0] = v & 0xFF;
-  p[1] = (v >> 8) & 0xFF;
-}
 
 // ---- Node layout ----------------------------------------------------------------------
 struct NodeView {
   std::uint8_t *b;
   int w;
-  int count() const { return static_cast<int>(Get32(b)); }
-  void setCount(int c) { Put32(b, static_cast<std::uint32_t>(c)); }
-  std::uint32_t prev() const { return Get32(b + 4); }
-  void setPrev(std::uint32_t v) { Put32(b + 4, v); }
-  std::uint32_t next() const { return Get32(b + 8); }
-  void setNext(std::uint32_t v) { Put32(b + 8, v); }
+  int count() const { return static_cast<int>(GetU32(b)); }
+  void setCount(int c) { PutU32(b, static_cast<std::uint32_t>(c)); }
+  std::uint32_t prev() const { return GetU32(b + 4); }
+  void setPrev(std::uint32_t v) { PutU32(b + 4, v); }
+  std::uint32_t next() const { return GetU32(b + 8); }
+  void setNext(std::uint32_t v) { PutU32(b + 8, v); }
   std::uint8_t *entry(int i) const { return b + kIndexNodeHeader + i * (w + 4); }
   std::uint8_t *key(int i) const { return entry(i); }
-  std::uint32_t value(int i) const { return Get32(entry(i) + w); }
-  void setValue(int i, std::uint32_t v) { Put32(entry(i) + w, v); }
+  std::uint32_t value(int i) const { return GetU32(entry(i) + w); }
+  void setValue(int i, std::uint32_t v) { PutU32(entry(i) + w, v); }
   void insert(int at, const std::uint8_t *k, std::uint32_t v) {
     int c = count();
     std::memmove(entry(at + 1), entry(at), static_cast<std::size_t>(c - at) * (w + 4));
@@ -115,7 +102,7 @@ std::uint8_t *ReadNode(IndexFile *f, std::uint32_t offset, int second = 0) {
 }
 
 bool NodeSane(const IndexFile *f, const IndexSlot &s, const std::uint8_t *b) {
-  std::uint32_t c = Get32(b);
+  std::uint32_t c = GetU32(b);
   return c <= s.maxEntries;
 }
 
@@ -243,7 +230,7 @@ struct TreeEdit {
         std::memcpy(pb.bytes.data(), f->buffer1Offset == offset ? f->buffer1 : f->buffer2,
                     f->blockSize);
       if ((!cached && !ReadAt(f, offset, pb.bytes.data(), f->blockSize)) ||
-          Get32(pb.bytes.data()) > s->maxEntries) {
+          GetU32(pb.bytes.data()) > s->maxEntries) {
         PostError(4, kMsgIndexDamaged, nullptr, nullptr);
         return nullptr;
       }
@@ -265,7 +252,7 @@ struct TreeEdit {
         PostError(4, kMsgIndexDamaged, nullptr, nullptr);
         return 0;
       }
-      f->freeHead = Get32(link);
+      f->freeHead = GetU32(link);
       headerChanged = true;
     } else {
       offset = growEnd;
@@ -329,7 +316,7 @@ struct TreeEdit {
         continue;
       }
       std::uint8_t link[4];
-      Put32(link, f->freeHead);
+      PutU32(link, f->freeHead);
       if (!WriteAt(f, offset + 8, link, 4)) {
         PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
         return 0;
@@ -385,10 +372,10 @@ int ReadHeader(IndexFile *f) {
     PostError(4, kMsgIndexBadFile, nullptr, nullptr);
     return 0;
   }
-  std::uint32_t magic = Get32(h);
-  std::uint16_t version = Get16(h + 4);
-  std::uint16_t blockSize = Get16(h + 6);
-  std::uint16_t slots = Get16(h + 12);
+  std::uint32_t magic = GetU32(h);
+  std::uint16_t version = GetU16(h + 4);
+  std::uint16_t blockSize = GetU16(h + 6);
+  std::uint16_t slots = GetU16(h + 12);
   if (magic != kIndexMagic || (version != kIndexVersion && version != kIndexVersionReadOnly) ||
       (blockSize != kIndexBlockTable && blockSize != kIndexBlockTemporary) ||
       kIndexHeaderSize + kIndexSlotSize * slots > blockSize) {
@@ -398,11 +385,11 @@ int ReadHeader(IndexFile *f) {
   f->magic = magic;
   f->version = version;
   f->blockSize = blockSize;
-  f->freeHead = Get32(h + 8);
+  f->freeHead = GetU32(h + 8);
   f->slotCount = slots;
-  f->normId = Get16(h + 14);
-  f->charset = Get16(h + 16);
-  f->normId2 = Get16(h + 18);
+  f->normId = GetU16(h + 14);
+  f->charset = GetU16(h + 16);
+  f->normId2 = GetU16(h + 18);
   if (f->normId != 0 && f->charset == 0 && f->normId2 == 0) {
     // Files from before the second id was kept.
     f->normId2 = 24861;
@@ -419,8 +406,8 @@ int ReadHeader(IndexFile *f) {
       return 0;
     }
     IndexSlot &s = f->slots[i];
-    s.root = Get32(raw);
-    s.maxEntries = Get16(raw + 4);
+    s.root = GetU32(raw);
+    s.maxEntries = GetU16(raw + 4);
     s.depth = raw[6];
     s.width = raw[7];
     if (s.root != 0 &&
@@ -464,18 +451,18 @@ int MaxEntriesForWidth(int blockSize, int width) {
 
 int WriteIndexHeader(IndexFile *f) {
   std::vector<std::uint8_t> b(f->blockSize, 0);
-  Put32(b.data(), f->magic);
-  Put16(b.data() + 4, f->version);
-  Put16(b.data() + 6, f->blockSize);
-  Put32(b.data() + 8, f->freeHead);
-  Put16(b.data() + 12, f->slotCount);
-  Put16(b.data() + 14, f->normId);
-  Put16(b.data() + 16, f->charset);
-  Put16(b.data() + 18, f->normId2);
+  PutU32(b.data(), f->magic);
+  PutU16(b.data() + 4, f->version);
+  PutU16(b.data() + 6, f->blockSize);
+  PutU32(b.data() + 8, f->freeHead);
+  PutU16(b.data() + 12, f->slotCount);
+  PutU16(b.data() + 14, f->normId);
+  PutU16(b.data() + 16, f->charset);
+  PutU16(b.data() + 18, f->normId2);
   for (int i = 0; i < f->slotCount; ++i) {
     std::uint8_t *p = b.data() + kIndexHeaderSize + i * kIndexSlotSize;
-    Put32(p, f->slots[i].root);
-    Put16(p + 4, f->slots[i].maxEntries);
+    PutU32(p, f->slots[i].root);
+    PutU16(p + 4, f->slots[i].maxEntries);
     p[6] = f->slots[i].depth;
     p[7] = f->slots[i].width;
   }
@@ -668,7 +655,7 @@ int RemoveIndexSlot(IndexFile *f, int slot) {
         return 0;
       }
       last = node;
-      std::uint32_t next = Get32(b + 8);
+      std::uint32_t next = GetU32(b + 8);
       if (next == 0) break;
       node = next;
     }
@@ -676,7 +663,7 @@ int RemoveIndexSlot(IndexFile *f, int slot) {
     // The free list follows bytes 8..11 of each block: for nodes inside a level those
     // already hold the next node of the level.
     std::uint8_t l4[4];
-    Put32(l4, link);
+    PutU32(l4, link);
     if (!WriteAt(f, last + 8, l4, 4)) {
       PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
       return 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "byte_order.h"
 #include "charset.h"
 #include "date_time.h"
 #include "dbase_source.h"
@@ -17,38 +18,14 @@ using namespace dbfsrc;
 
 namespace {
 
-void Put16(std::uint8_t *p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-std::uint16_t Get16(const std::uint8_t *p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-void Put64(std::uint8_t *p, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint64_t Get64(const std::uint8_t *p) {
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-void PutDouble(std::uint8_t *p, double d) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &d, 8);
-  Put64(p, bits);
-}
-double GetDouble(const std::uint8_t *p) {
-  std::uint64_t bits = Get64(p);
-  double d;
-  std::memcpy(&d, &bits, 8);
-  return d;
-}
 void PutDate(std::uint8_t *p, const DateRec &d) {
-  Put16(p, static_cast<std::uint16_t>(d.year));
+  PutU16(p, static_cast<std::uint16_t>(d.year));
   p[2] = d.month;
   p[3] = d.day;
 }
 DateRec GetDate(const std::uint8_t *p) {
   DateRec d;
-  d.year = static_cast<std::int16_t>(Get16(p));
+  d.year = static_cast<std::int16_t>(GetU16(p));
   d.month = p[2];
   d.day = p[3];
   return d;
@@ -108,11 +85,11 @@ int DecodeNativeField(const DbfSource *s, const DbfField &f, const std::uint8_t 
       return 1;
     case kTagInteger:
       v.tag = kTagInteger;
-      v.u.integer = static_cast<std::int32_t>(Read32(p));
+      v.u.integer = static_cast<std::int32_t>(GetU32(p));
       return 1;
     case kTagSmallInt:
       v.tag = kTagSmallInt;
-      v.u.smallInt = static_cast<std::int16_t>(Get16(p));
+      v.u.smallInt = static_cast<std::int16_t>(GetU16(p));
       return 1;
     case kTagDate:
       v.tag = kTagDate;
@@ -124,7 +101,7 @@ int DecodeNativeField(const DbfSource *s, const DbfField &f, const std::uint8_t 
       return 1;
     case kTagTime: {
       v.tag = kTagTime;
-      std::int32_t ms = static_cast<std::int32_t>(Read32(p));
+      std::int32_t ms = static_cast<std::int32_t>(GetU32(p));
       if (ms < 0 || ms >= kMillisecondsPerDay || !TimeFromMilliseconds(ms, &v.u.time))
         ClearTime(&v.u.time);
       return 1;
@@ -133,7 +110,7 @@ int DecodeNativeField(const DbfSource *s, const DbfField &f, const std::uint8_t 
       v.tag = kTagDateTime;
       ClearDateTime(&v.u.dateTime);
       DateRec d = GetDate(p);
-      std::int32_t ms = static_cast<std::int32_t>(Read32(p + 4));
+      std::int32_t ms = static_cast<std::int32_t>(GetU32(p + 4));
       TimeRec t;
       ClearTime(&t);
       if (ms >= 0 && ms < kMillisecondsPerDay && !TimeFromMilliseconds(ms, &t)) ClearTime(&t);
@@ -144,7 +121,7 @@ int DecodeNativeField(const DbfSource *s, const DbfField &f, const std::uint8_t 
     }
     case kTagLargeInt:
       v.tag = kTagLargeInt;
-      v.u.largeInt = static_cast<std::int64_t>(Get64(p));
+      v.u.largeInt = static_cast<std::int64_t>(GetU64(p));
       return 1;
     default:
       return 0;
@@ -168,21 +145,21 @@ int EncodeNativeField(const DbfSource *s, const DbfField &f, std::uint8_t *p, Db
       std::int32_t i = 0;
       if (v.tag == kTagInteger) i = v.u.integer;
       else if (v.tag != kTagNone && !ValueToLong(&v, &i)) return 0;
-      Write32(p, static_cast<std::uint32_t>(i));
+      PutU32(p, static_cast<std::uint32_t>(i));
       return 1;
     }
     case kTagSmallInt: {
       std::int16_t i = 0;
       if (v.tag == kTagSmallInt) i = v.u.smallInt;
       else if (v.tag != kTagNone && !ValueToShort(&v, &i)) return 0;
-      Put16(p, static_cast<std::uint16_t>(i));
+      PutU16(p, static_cast<std::uint16_t>(i));
       return 1;
     }
     case kTagLargeInt: {
       std::int64_t i = 0;
       if (v.tag == kTagLargeInt) i = v.u.largeInt;
       else if (v.tag != kTagNone && !ValueToInt64(&v, &i)) return 0;
-      Put64(p, static_cast<std::uint64_t>(i));
+      PutU64(p, static_cast<std::uint64_t>(i));
       return 1;
     }
     case kTagDate: {
@@ -202,7 +179,7 @@ int EncodeNativeField(const DbfSource *s, const DbfField &f, std::uint8_t *p, Db
       ClearTime(&t);
       if (v.tag == kTagTime) t = v.u.time;
       else if (v.tag != kTagNone && !ValueToTime(&v, &t)) return 0;
-      Write32(p, static_cast<std::uint32_t>(TimeToMilliseconds(&t)));
+      PutU32(p, static_cast<std::uint32_t>(TimeToMilliseconds(&t)));
       return 1;
     }
     case kTagDateTime: {
@@ -212,10 +189,10 @@ int EncodeNativeField(const DbfSource *s, const DbfField &f, std::uint8_t *p, Db
       else if (v.tag != kTagNone && !ValueToDateTime(&v, &dt)) return 0;
       if (!IsDateTimeSet(dt)) {
         PutDate(p, DateRec{});
-        Write32(p + 4, 0xFFFFFFFFu);
+        PutU32(p + 4, 0xFFFFFFFFu);
       } else {
         PutDate(p, dt.date);
-        Write32(p + 4, static_cast<std::uint32_t>(TimeToMilliseconds(&dt.time)));
+        PutU32(p + 4, static_cast<std::uint32_t>(TimeToMilliseconds(&dt.time)));
       }
       return 1;
     }

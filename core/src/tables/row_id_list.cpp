@@ -144,19 +144,13 @@ int RowIdListBounds(const RowIdList *list, std::int32_t *first, std::int32_t *la
   const std::uint32_t *w = Words(list);
   if (!w || w[0] == 0) return 0;
   std::uint32_t n = w[0];
-  std::int64_t s, e, s2, e2;
+  std::int64_t s, e;
   int len = EntryAt(w, 1, &s, &e);
-  // The last entry is a single when its word has bit 31, else the last two words.
-  if (IsSingle(w[n])) {
-    s2 = e2 = w[n] & ~kRowIdSingleBit;
-  } else {
-    s2 = w[n - 1];
-    e2 = w[n];
-  }
+  // The last word is the last id: a single, or the end of a range.
+  std::int64_t e2 = w[n] & ~kRowIdSingleBit;
   if (first) *first = static_cast<std::int32_t>(s);
   if (last) *last = static_cast<std::int32_t>(e2);
   if (oneRun) *oneRun = (static_cast<std::uint32_t>(len) == n) ? 1 : 0;
-  (void)s2;
   return 1;
 }
 

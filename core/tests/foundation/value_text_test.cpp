@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include <clocale>
 #include <cmath>
@@ -281,6 +282,16 @@ TEST_F(ValueTextTest, LocaleServices) {
   EXPECT_NE(s.decimalSymbol, 0);
   EXPECT_NE(s.decimalSymbol, s.thousandsSymbol);
   EXPECT_LE(s.dateOrder, 5);
+  // The bare C locale states no grouping; it reads as the neutral form.
+  const char *saved = std::getenv("LC_ALL");
+  std::string savedAll = saved ? saved : "";
+  setenv("LC_ALL", "C", 1);
+  InitNumberLocale();
+  EXPECT_EQ(GetLocaleSettings().decimalSymbol, '.');
+  EXPECT_EQ(GetLocaleSettings().thousandsSymbol, ',');
+  EXPECT_EQ(GetLocaleSettings().digitGrouping, 3);
+  if (saved) setenv("LC_ALL", savedAll.c_str(), 1);
+  else unsetenv("LC_ALL");
   setlocale(LC_NUMERIC, "C.UTF-8");
   ResetNumericLocale();
   EXPECT_STREQ(setlocale(LC_NUMERIC, nullptr), "C");

@@ -256,6 +256,145 @@ TEST_F(VFileTest, CacheMatchesAPlainModelOfTheFile) {
   EXPECT_EQ(ReadFile(path), std::string(model.begin(), model.end()));
 }
 
+// Whole blocks at block offsets, as index files use the layer: a block written must read
+// back, before and after a rewrite, whatever was written around it.
+TEST_F(VFileTest, WholeBlocksWrittenInACreatedFileReadBack) {
+  std::string path = dir_ + "/blocks.dat";
+  int h = NewVFileHandle(path.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileCreate, nullptr), h);
+  auto block = [](char fill) { return std::string(kVFileBlockSize, fill); };
+  auto put = [&](int at, const std::string &bytes) {
+    ASSERT_EQ(VFileSeek(h, at, 0), at);
+    ASSERT_EQ(VFileWrite(h, bytes.data(), kVFileBlockSize), kVFileBlockSize);
+  };
+  auto get = [&](int at) {
+    std::string got(kVFileBlockSize, '?');
+    EXPECT_EQ(VFileSeek(h, at, 0), at);
+    EXPECT_EQ(VFileRead(h, got.data(), kVFileBlockSize), kVFileBlockSize);
+    return got;
+  };
+  put(0, block('A'));
+  put(512, block('B'));
+  EXPECT_EQ(get(0), block('A'));
+  EXPECT_EQ(get(512), block('B'));
+  put(512, block('C'));
+  EXPECT_EQ(get(512), block('C'));
+  EXPECT_EQ(get(0), block('A'));
+  VFileClose(h);
+  EXPECT_EQ(ReadFile(path), block('A') + block('C'));
+}
+
+// Interleaved whole-block writes and reads at random block offsets against a byte vector,
+// in files that outgrow the cache so blocks are evicted and written back, with two files
+// sharing the cache and the files reopened (created again or read and write) on the way.
+TEST_F(VFileTest, WholeBlockTrafficMatchesAPlainModel) {
+  struct Case {
+    const char *name;
+    int maxBlocks;  // the block offsets drawn lie below this
+    int steps;
+    unsigned seed;
+  };
+  const Case cases[] = {
+      {"inside the cache", 8, 400, 1},
+      {"about the cache size", 390, 1500, 2},
+      {"three times the cache size", 1200, 2500, 3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(c.seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    struct File {
+      std::string path;
+      int handle;
+      std::vector<unsigned char> model;
+    };
+    File files[2];
+    for (int i = 0; i < 2; ++i) {
+      files[i].path = dir_ + "/" + c.name + std::to_string(i) + ".dat";
+      files[i].handle = NewVFileHandle(files[i].path.c_str(), 17);
+      ASSERT_EQ(VFileOpenBinary(files[i].handle, kVFileCreate, nullptr), files[i].handle);
+    }
+    std::vector<unsigned char> buf(kVFileBlockSize);
+    for (int step = 0; step < c.steps; ++step) {
+      File &f = files[pick(0, 9) < 8 ? 0 : 1];
+      const int blocks = static_cast<int>(f.model.size()) / kVFileBlockSize;
+      // Reopening writes every block back, so it is rare: long runs leave hundreds of
+      // dirty blocks for eviction to write back.
+      const int op = pick(0, 999);
+      if (op < 500) {
+        int at = pick(0, c.maxBlocks - 1) * kVFileBlockSize;
+        for (auto &b : buf) b = static_cast<unsigned char>(pick(0, 255));
+        ASSERT_EQ(VFileSeek(f.handle, at, 0), at);
+        ASSERT_EQ(VFileWrite(f.handle, buf.data(), kVFileBlockSize), kVFileBlockSize)
+            << "step " << step;
+        if (f.model.size() < static_cast<std::size_t>(at + kVFileBlockSize))
+          f.model.resize(static_cast<std::size_t>(at + kVFileBlockSize), 0);
+        std::memcpy(f.model.data() + at, buf.data(), buf.size());
+        ASSERT_EQ(VFileLength(f.handle), static_cast<int>(f.model.size()));
+      } else if (op < 995) {
+        if (blocks == 0) continue;
+        int at = pick(0, blocks - 1) * kVFileBlockSize;
+        ASSERT_EQ(VFileSeek(f.handle, at, 0), at);
+        ASSERT_EQ(VFileRead(f.handle, buf.data(), kVFileBlockSize), kVFileBlockSize)
+            << "step " << step;
+        ASSERT_EQ(0, std::memcmp(buf.data(), f.model.data() + at, buf.size()))
+            << "step " << step << " block " << at / kVFileBlockSize;
+      } else if (op < 998) {
+        VFileClose(f.handle);
+        ASSERT_EQ(ReadFile(f.path), std::string(f.model.begin(), f.model.end()))
+            << "step " << step;
+        ASSERT_EQ(VFileOpenBinary(f.handle, kVFileReadWrite, nullptr), f.handle);
+      } else {
+        // Created again: empty, and none of the old blocks may come back.
+        VFileClose(f.handle);
+        ASSERT_EQ(VFileOpenBinary(f.handle, kVFileCreate, nullptr), f.handle);
+        f.model.clear();
+        ASSERT_EQ(VFileLength(f.handle), 0);
+      }
+    }
+    for (File &f : files) {
+      VFileClose(f.handle);
+      EXPECT_EQ(ReadFile(f.path), std::string(f.model.begin(), f.model.end()));
+      VFileFree(f.handle);
+    }
+  }
+}
+
+// When no block can be had (the least recent one belongs to a file that cannot be written
+// back), reads go to the file directly, but never past a block this cache holds changed.
+TEST_F(VFileTest, DirectReadsStillSeeChangedBlocksOfTheCache) {
+  const std::string stuckPath = dir_ + "/stuck.dat";
+  const std::string path = dir_ + "/big.dat";
+  WriteFile(path, std::string(kVFileCacheBlocks * kVFileBlockSize, 'x'));
+  int stuck = NewVFileHandle(stuckPath.c_str(), 17);
+  int h = NewVFileHandle(path.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(stuck, kVFileCreate, nullptr), stuck);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileReadWrite, nullptr), h);
+  const std::string s(kVFileBlockSize, 's'), y(kVFileBlockSize, 'y');
+  // A changed block of a file whose descriptor no longer takes writes: it cannot leave.
+  ASSERT_EQ(VFileWrite(stuck, s.data(), kVFileBlockSize), kVFileBlockSize);
+  int readOnly = open(stuckPath.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(readOnly, 0);
+  ASSERT_GE(dup2(readOnly, VFileEntryOf(stuck)->descriptor), 0);
+  close(readOnly);
+  // Block 1 changed in the cache, then enough blocks read that the stuck one is the least
+  // recent and block 0 is not held.
+  VFileSeek(h, kVFileBlockSize, 0);
+  ASSERT_EQ(VFileWrite(h, y.data(), kVFileBlockSize), kVFileBlockSize);
+  char buf[2 * kVFileBlockSize];
+  for (int b = 2; b < kVFileCacheBlocks; ++b) {
+    VFileSeek(h, b * kVFileBlockSize, 0);
+    ASSERT_EQ(VFileRead(h, buf, kVFileBlockSize), kVFileBlockSize);
+  }
+  VFileSeek(h, 0, 0);
+  ASSERT_EQ(VFileRead(h, buf, 2 * kVFileBlockSize), 2 * kVFileBlockSize);
+  EXPECT_EQ(std::string(buf, kVFileBlockSize), std::string(kVFileBlockSize, 'x'));
+  EXPECT_EQ(std::string(buf + kVFileBlockSize, kVFileBlockSize), y);
+  VFileClose(h);
+  EXPECT_EQ(ReadFile(path).substr(kVFileBlockSize, kVFileBlockSize), y);
+  EXPECT_EQ(VFileClose(stuck), 0);  // the release succeeds; only its write-back fails
+}
+
 TEST_F(VFileTest, WriteFarPastTheEndReadsBackZerosInBetween) {
   std::string path = dir_ + "/gap.dat";
   int h = NewVFileHandle(path.c_str(), 17);
@@ -567,7 +706,9 @@ TEST_F(VFileTest, FixtureTextLinesMatch) {
     // The file is UTF-8 and the entry WindowsLatin1: compare the ASCII lines only.
     bool ascii = true;
     for (unsigned char c : expect[i]) ascii = ascii && c < 0x80;
-    if (ascii) EXPECT_EQ(got, expect[i]);
+    if (ascii) {
+      EXPECT_EQ(got, expect[i]);
+    }
     ++i;
   }
   EXPECT_EQ(i, expect.size());

@@ -231,3 +231,34 @@ TEST_F(ExprEvaluator, ParseExpressionValueAtTheCurrentToken) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace cv;
+
+TEST(ExprEvaluation, NumericExpressionAllocatesNothingPerRow) {
+  SetExpressionCompiler(ParseExpressionCode);
+  ClearErrors();
+  std::uint16_t index = 0;
+  ASSERT_TRUE(DeclareStatementVariable("x", kTagInteger, &index));
+  MemHandle code =
+      ParseExpressionText("(x * 3 + 7.5) / 2 > 100 And x Mod 7 <> 3 Or x - 1 = 0", 0);
+  ASSERT_NE(code, nullptr);
+  Value *x = &StatementVariableValues()[index];
+  // Every allocation from here on fails: the evaluation must not need one.
+  SetMemoryFailureInjection(0, 1 << 30);
+  int trues = 0, failures = 0;
+  for (int row = 0; row < 1000; ++row) {
+    x->u.integer = row;
+    Value result{};
+    if (!EvaluateExpression(static_cast<ExpressionCode *>(code), &result)) ++failures;
+    trues += result.u.logical;
+  }
+  SetMemoryFailureInjection(0, 0);
+  EXPECT_EQ(failures, 0) << exprtest::ErrorIds();
+  EXPECT_EQ(trues, 802);  // counted with Python
+  ffree2(&code);
+  FreeStatementVariables();
+}
+
+}  // namespace

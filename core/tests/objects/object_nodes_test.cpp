@@ -318,4 +318,51 @@ TEST(ObjectNodes, TextStrings) {
   EXPECT_EQ(copy, nullptr);
 }
 
+TEST(ObjectArcs, BoundsFollowTheQuadrantsTheArcPasses) {
+  // Ellipse 200 wide, 100 high around (0, 0).
+  struct Case {
+    std::int16_t start, end;
+    IntRect mbr;
+  } cases[] = {
+      {0, 900, {0, 0, 100, 50}},          // its end points only
+      {450, 1350, {-71, 35, 71, 50}},     // gains the top (0, 50)
+      {100, 50, {-100, -50, 100, 50}},    // wraps within one quadrant: the whole ellipse
+      {2700, 3600, {0, -50, 100, 0}},     // end at a full turn
+      {1350, 2250, {-100, -35, -71, 35}}, // gains the left (-100, 0)
+      {-900, 0, {0, -50, 100, 0}},        // a negative start counts from a full turn
+  };
+  for (const Case &c : cases) {
+    Owned arc;
+    NewObject(&arc.h, nullptr, kObjArc, 0);
+    SetIntRect(&arc->u.arc.ellipseRect, -100, -50, 100, 50);
+    arc->u.arc.startAngle = c.start;
+    arc->u.arc.endAngle = c.end;
+    ComputeArcBounds(arc.get());
+    const IntRect &m = arc->mbr;
+    EXPECT_TRUE(m.x1 == c.mbr.x1 && m.y1 == c.mbr.y1 && m.x2 == c.mbr.x2 && m.y2 == c.mbr.y2)
+        << c.start << ".." << c.end << ": " << m.x1 << " " << m.y1 << " " << m.x2 << " " << m.y2;
+  }
+}
+
+TEST(ObjectArcs, MirroredAnglesKeepTheArc) {
+  struct Case {
+    std::int16_t start, end;
+    int mirrorX, mirrorY;
+    std::int16_t wantStart, wantEnd;
+  } cases[] = {
+      {0, 900, 1, 0, 900, 1800},
+      {0, 900, 0, 1, 2700, 3600},
+      {0, 900, 1, 1, 1800, 2700},   // both: a half turn, direction kept
+      {3000, 4200, 0, 1, 3000, 4200},  // across 0, mirrored onto itself
+      {450, 1350, 0, 0, 450, 1350},
+      {0, 3600, 1, 0, 1800, 5400},  // a full circle stays one
+  };
+  for (const Case &c : cases) {
+    std::int16_t s = c.start, e = c.end;
+    MirrorArcAngles(&s, &e, c.mirrorX, c.mirrorY);
+    EXPECT_EQ(s, c.wantStart) << c.start << ".." << c.end << " " << c.mirrorX << c.mirrorY;
+    EXPECT_EQ(e, c.wantEnd) << c.start << ".." << c.end << " " << c.mirrorX << c.mirrorY;
+  }
+}
+
 }  // namespace

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "platform/registry/registry.h"
+#include "system_services.h"
 #include "test_support.h"
 
 namespace {
@@ -99,6 +101,42 @@ TEST_F(RegistryStore, KeysAndDeletion) {
   EXPECT_EQ(RegStoreDeleteValue(kHkeyCurrentUser, "A", "V"), kRegNotFound);
   EXPECT_EQ(RegStoreSetValue(kHkeyCurrentUser, "A", "bad", kRegDword, "x", 2), kRegInvalidParameter);
   EXPECT_EQ(RegStoreCreateKey(0x1234, "A", nullptr, nullptr), kRegInvalidParameter);
+}
+
+// The delete-value request of the write pair: the value named by the text goes, from the
+// store file as well, and nothing else in the key does.
+TEST_F(RegistryStore, DeleteValueRequestRemovesTheNamedValue) {
+  const char *key = "Software\\Corvane\\Corvane\\Common";
+  struct Case {
+    const char *what;
+    const char *keyPath;
+    const char *text;       // where callers name the value to delete
+    const char *valueName;  // not used by a delete
+    std::uint32_t answer;
+    bool targetStays;
+  };
+  const Case cases[] = {
+      {"named in the text", key, "Target", nullptr, 1, false},
+      {"name in another case", key, "tARGET", nullptr, 1, false},
+      {"named only as the value name", key, "", "Target", 1, true},
+      {"value that is not there", key, "Absent", nullptr, 1, true},
+      {"key that is not there", "Software\\Nowhere", "Target", nullptr, 0, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(path_.c_str());
+    PrepareRegistryWrite(kHkeyCurrentUser, key, "t", 0, "Target", 0);
+    ASSERT_EQ(WriteRegistryValue(), 1u);
+    PrepareRegistryWrite(kHkeyCurrentUser, key, nullptr, 7, "Other", kRegWriteNumber);
+    ASSERT_EQ(WriteRegistryValue(), 1u);
+    PrepareRegistryWrite(kHkeyCurrentUser, c.keyPath, c.text, 0, c.valueName, kRegDeleteValue);
+    EXPECT_EQ(WriteRegistryValue(), c.answer);
+    RegValueData v;
+    EXPECT_EQ(RegStoreQueryValue(kHkeyCurrentUser, key, "Target", &v) == kRegOk, c.targetStays);
+    EXPECT_EQ(Text().find("\"Target\"") != std::string::npos, c.targetStays);
+    EXPECT_EQ(RegStoreQueryValue(kHkeyCurrentUser, key, "Other", &v), kRegOk);
+    EXPECT_FALSE(RegStoreKeyExists(kHkeyCurrentUser, "Software\\Nowhere"));
+  }
 }
 
 TEST_F(RegistryStore, DamagedLinesAreKeptAndWritesAreAtomic) {

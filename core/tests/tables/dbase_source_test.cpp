@@ -20,6 +20,7 @@
 #include "error_stack.h"
 #include "memory_handle.h"
 #include "paths.h"
+#include "system_services.h"
 #include "test_support.h"
 #include "vfile.h"
 
@@ -450,6 +451,30 @@ TEST(DbfSource, FieldNamesAndDbaseTextRules) {
   EXPECT_STREQ(out, "AND_ROAD_N");
   cv::MakeDbaseFieldName("2nd road-name", 0, 0, 0, out);
   EXPECT_STREQ(out, "2nd road-n");
+  // Creating a file: converted names unless the registry or the switch turns it off.
+  auto createdName = [](const char *file) {
+    std::string path = cvtest::TempDir() + "/" + file;
+    {
+      Source src(path);
+      src.cols = {Col("2nd road-name", cv::kTagLogical)};
+      EXPECT_EQ(cv::CreateDbaseSource(&src.s, src.cols.data(), 1), 1);
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    return std::string(all.c_str() + 32);
+  };
+  EXPECT_EQ(createdName("conv1.dbf"), "AND_ROAD_N");
+  cv::SetDbfNameConversion(1);
+  EXPECT_EQ(createdName("conv2.dbf"), "2nd road-n");
+  cv::SetDbfNameConversion(0);
+  cv::PrepareRegistryWrite(cv::kHkeyLocalMachine, cv::kCommonSettingsKey, nullptr, 1,
+                           "CrystalLocalizeFieldNames", cv::kRegWriteNumber);
+  cv::WriteRegistryValue();
+  EXPECT_EQ(createdName("conv3.dbf"), "2nd road-n");
+  cv::PrepareRegistryWrite(cv::kHkeyLocalMachine, cv::kCommonSettingsKey, nullptr, 0,
+                           "CrystalLocalizeFieldNames", cv::kRegWriteNumber);
+  cv::WriteRegistryValue();
+  EXPECT_EQ(createdName("conv4.dbf"), "AND_ROAD_N");
   // 251 columns are refused.
   std::vector<cv::DbfColumn> many(251, Col("c", cv::kTagLogical));
   Source src(cvtest::TempDir() + "/many.dbf");

@@ -42,14 +42,15 @@ int ReadProjectionValues(ProjectionValues *values) {
     if (!EvaluateClauseValue(&v, 1)) return 0;
     values->texts[i][0] = 0;
     values->numbers[i] = 0;
+    values->textPointers[i] = nullptr;
     if (IsStringTag(v.tag) || v.tag == kTagChar) {
       strcpyn(values->texts[i], GetValueString(&v), sizeof values->texts[i]);
+      values->textPointers[i] = values->texts[i];
     } else if (!ValueToDouble(&v, &values->numbers[i])) {
       FreeValue(&v);
       return 0;
     }
     FreeValue(&v);
-    values->textPointers[i] = values->texts[i];
     values->count = i + 1;
     if (!IsKeyword(kKwComma)) return 1;
     NextToken();
@@ -118,7 +119,8 @@ void SetCoordSysClauseBuilder(CoordSysClauseBuilder builder) { g_builder = build
 
 int BuildCoordSysParamsFromValues(const double *numbers, const char *const *texts,
                                   int count, std::int16_t *type, CoordSysParams *params,
-                                  int *expected) {
+                                  DblRect *, int *hasBounds, int *expected) {
+  if (hasBounds) *hasBounds = 0;
   ClearCoordSysParams(params);
   params->longLatQuadrant = 2;
   int projection = count > 0 ? static_cast<int>(numbers[0]) % 1000 : 1;
@@ -189,7 +191,10 @@ int ParseCoordSysParams(std::int16_t *projection, CoordSysParams *params, DblRec
       int expected = 0;
       CoordSysClauseBuilder build = g_builder ? g_builder : BuildCoordSysParamsFromValues;
       int used = values.count < kMaxProjectionValues ? values.count : kMaxProjectionValues;
-      if (!build(values.numbers, values.textPointers, used, &type, params, &expected))
+      DblRect listed{};
+      int listedBounds = 0;
+      if (!build(values.numbers, values.textPointers, used, &type, params, &listed,
+                 &listedBounds, &expected))
         return 0;
       char text[16];
       std::snprintf(text, sizeof text, "%d", type);
@@ -200,6 +205,11 @@ int ParseCoordSysParams(std::int16_t *projection, CoordSysParams *params, DblRec
       if (values.count + 1 < expected) {
         PostError(4, kMsgTooFewProjectionValues, text, nullptr);
         return 0;
+      }
+      // Bounds in the value list count as given; a Bounds clause after it still wins.
+      if (listedBounds) {
+        if (bounds) *bounds = listed;
+        *hasBounds = 1;
       }
     } else {
       SetDefaultCoordSysParams(params);

@@ -103,6 +103,11 @@ namespace {
 // The interpreter's integer reader: an expression when the compiler is there, else a
 // plain whole number.
 int ReadIntegerExpression(std::int32_t *out) {
+  if (!CurrentToken() || IsStatementStartToken(CurrentToken())) {
+    // Nothing stands where the number belongs.
+    ReportSyntaxError(kKwAnyNumber);
+    return 0;
+  }
   if (HasExpressionEvaluator()) return ParseLongClause(out);
   double d = 0;
   if (!ReadNumberToken(&d)) return 0;

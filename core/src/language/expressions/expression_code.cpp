@@ -1,7 +1,8 @@
 // Expression code: the emit operations that build it in a compile buffer, and the
-// walkers and finders that other subsystems use to inspect compiled blocks.
+// walkers and finders that other subsystems use to examine compiled blocks.
 #include <cstring>
 
+#include "byte_order.h"
 #include "error_stack.h"
 #include "expression.h"
 #include "name_binding.h"
@@ -30,14 +31,7 @@ int ReserveData(ExpressionBuffer *b, int bytes) {
   return 1;
 }
 
-void PutU16(std::uint8_t *p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v & 0xFF);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
 
-void PutU32(std::uint8_t *p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 void PutRef(std::uint8_t *p, const void *ref) {
   auto v = reinterpret_cast<std::uintptr_t>(ref);
@@ -217,7 +211,7 @@ int EmitExpressionCall(ExpressionBuffer *b, std::uint8_t kind, std::uint16_t row
   return 1;
 }
 
-// ---- Inspection ------------------------------------------------------------------------------
+// ---- Reading the code ------------------------------------------------------------------------------
 
 std::uint8_t ReadExpressionCode(const ExpressionCode **position, std::uint8_t *byteOut,
                                 std::uint16_t *wordOut) {

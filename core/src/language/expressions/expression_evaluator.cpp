@@ -53,9 +53,31 @@ int CurrentDepth() {
   return g_depths[level];
 }
 
+// Values of these tags own nothing: releasing them needs no call.
+inline bool OwnsNothing(const Value *v) {
+  switch (v->tag) {
+    case kTagDecimal:
+    case kTagInteger:
+    case kTagSmallInt:
+    case kTagDate:
+    case kTagLogical:
+    case kTagFloat:
+    case kTagTime:
+    case kTagDateTime:
+    case kTagLargeInt:
+      return true;
+    default:
+      return false;
+  }
+}
+
+inline void FreeSlot(Value *v) {
+  if (!OwnsNothing(v)) FreeValue(v);
+}
+
 // Frees a slot and leaves it empty, so that the failure cleanup cannot free it twice.
 void Release(Value *v) {
-  FreeValue(v);
+  FreeSlot(v);
   *v = Value{};
 }
 
@@ -66,7 +88,7 @@ void SetLogical(Value *v, bool truth) {
 }
 
 void ReplaceWithLogical(Value *v, bool truth) {
-  FreeValue(v);
+  FreeSlot(v);
   SetLogical(v, truth);
 }
 
@@ -189,7 +211,10 @@ int ResolveSubqueryValue(Value *v, int used) {
 }
 
 int ResolveOperandValue(Value *v, int used) {
-  if (v->tag == kTagRowObject) return GetRowObjectValue(v);
+  if (v->tag == kTagRowObject) {
+    if (!RecordDepth(used)) return 0;
+    return GetRowObjectValue(v);
+  }
   if (v->tag == kStackTagSubquery || v->tag == kStackTagCorrelated) {
     return ResolveSubqueryValue(v, used);
   }
@@ -381,6 +406,10 @@ int PushVariable(Value *top, const std::uint8_t *token) {
   if (kind == kOpStatementVariable) {
     if (index >= StatementVariableCount()) return 0;
     Value *slot = &StatementVariableValues()[index];
+    if (OwnsNothing(slot)) {
+      *top = *slot;
+      return 1;
+    }
     if (!CheckVariableReadable(slot)) return 0;
     return DuplicateValue(top, slot);
   }
@@ -566,6 +595,13 @@ int EvaluateExpression(const ExpressionCode *code, Value *result) {
         ++p;
         continue;
       case kOpOperand:
+        // Reading a column may evaluate the column's own expression: the slots in use,
+        // and the one being filled, must survive that nested evaluation.
+        if (p[1] == kOperandColumn || p[1] == kOperandSourceColumn ||
+            p[1] == kOperandThirdColumn || p[1] == kOperandRowId) {
+          ok = RecordDepth(static_cast<int>(top - g_stack) + 1);
+          if (!ok) break;
+        }
         ok = PushOperand(top, p[1], code + ReadCodeU16(p + 2));
         if (ok) ++top;
         else *top = Value{};

@@ -2,6 +2,7 @@
 // numbers, and the splice of columns that are themselves expressions.
 #include <cstring>
 
+#include "byte_order.h"
 #include "error_stack.h"
 #include "expression.h"
 #include "mbstring.h"
@@ -13,10 +14,6 @@ namespace {
 
 TableBindingHooks g_tableHooks;
 
-void PutU16(std::uint8_t *p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v & 0xFF);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
 
 void PutRef(std::uint8_t *p, const void *ref) {
   auto v = reinterpret_cast<std::uintptr_t>(ref);

@@ -131,6 +131,21 @@ void FreeStatementVariables() {
   g_capacity = 0;
 }
 
+int RemoveStatementVariable(std::uint16_t index) {
+  if (index >= g_count) return 0;
+  FreeValue(&g_values[index]);
+  const int last = g_count - 1;
+  if (index != last) {
+    // The value's blocks move with its bits; the vacated slot is left empty.
+    g_names[index] = g_names[last];
+    g_values[index] = g_values[last];
+    g_values[last] = Value{};
+  }
+  g_count = last;
+  if (g_count == 0) FreeStatementVariables();
+  return 1;
+}
+
 int LookupVariable(const char *name, std::uint16_t *index) {
   if (!name) return 0;
   for (int i = 0; i < g_count; ++i) {

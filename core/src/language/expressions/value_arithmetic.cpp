@@ -18,6 +18,14 @@ namespace {
 
 constexpr int kMaxJoinedWidth = 32767;
 
+// Local forms of the tag groups: this is the evaluator's innermost loop.
+inline bool IntegerTag(unsigned tag) {
+  return tag == kTagInteger || tag == kTagSmallInt || tag == kTagLargeInt;
+}
+inline bool NumberTag(unsigned tag) {
+  return IntegerTag(tag) || tag == kTagDecimal || tag == kTagFloat;
+}
+
 bool IsDateKind(unsigned tag) {
   return tag == kTagDate || tag == kTagTime || tag == kTagDateTime;
 }
@@ -58,7 +66,11 @@ void SetLargeInt(Value *result, std::int64_t n) {
 }
 
 int FloatResult(Value *result, double r, unsigned operationName) {
-  if (!CheckMathResult(r, LoadResString(operationName))) {
+  // The operation's name is looked up only when there is an error to report.
+  const int id = MathErrorCode(r);
+  if (id != 0) {
+    PostError(4, kMsgMathFailure, LoadResString(static_cast<unsigned>(id)),
+              LoadResString(operationName));
     SetInteger0(result);
     return 0;
   }
@@ -172,8 +184,8 @@ std::int32_t FloorToInt32(double d) {
 
 int ApplyArithmetic(Value *result, unsigned op, const Value *left, const Value *right) {
   const unsigned lt = left->tag, rt = right->tag;
-  const bool ln = IsNumberTag(lt), rn = IsNumberTag(rt);
-  const bool bothIntegers = IsIntegerTag(lt) && IsIntegerTag(rt);
+  const bool ln = NumberTag(lt), rn = NumberTag(rt);
+  const bool bothIntegers = IntegerTag(lt) && IntegerTag(rt);
   const bool bothNumbers = ln && rn;
 
   switch (op) {
@@ -307,7 +319,7 @@ int ApplyArithmetic(Value *result, unsigned op, const Value *left, const Value *
 }
 
 int NegateValue(Value *result, const Value *operand) {
-  if (IsIntegerTag(operand->tag)) {
+  if (IntegerTag(operand->tag)) {
     const std::int64_t n = IntegerOf(operand);
     if (n == INT64_MIN) {
       PostError(4, kMsgNumericOverflow, nullptr, nullptr);

@@ -51,12 +51,16 @@ int BeginsWithNoCase(const char *line, const char *word) {
   return n > 0 && StringsEqualNoCaseN(line, word, n);
 }
 
-// The number after the first blank of a line; 0 when none.
+// The number after the first blank of a line; -1 when there is none (or it is not a
+// version a file can carry).
 long NumberAfterBlank(const char *line) {
   const char *blank = FindChar(line, ' ');
   if (!blank) blank = FindChar(line, '\t');
-  if (!blank) return 0;
-  return std::strtol(blank + 1, nullptr, 10);
+  if (!blank) return -1;
+  char *end = nullptr;
+  long n = std::strtol(blank + 1, &end, 10);
+  if (end == blank + 1 || n < 0 || n > 32767) return -1;
+  return n;
 }
 
 void FileNameOf(const char *path, char *out, int size) {
@@ -272,7 +276,8 @@ int RunWorkspaceFile(const char *path, std::uint16_t startWord, StatementFileTab
   bool haveHeader = ReadHeaderLine(file, line1, sizeof line1) &&
                     ReadHeaderLine(file, line2, sizeof line2) &&
                     BeginsWithNoCase(line2, LoadResString(kResVersionHeader));
-  long version = haveHeader ? NumberAfterBlank(line2) : 0;
+  long version = haveHeader ? NumberAfterBlank(line2) : -1;
+  if (version < 0) haveHeader = false;
   char versionText[32];
   FormatVersionNumber(versionText, sizeof versionText, static_cast<int>(version));
   if (!haveHeader) {
@@ -323,12 +328,8 @@ int RunWorkspaceFile(const char *path, std::uint16_t startWord, StatementFileTab
   // A version read from a file that did not run must not leak into the next run.
   SetPendingSyntaxVersion(0);
 
-  if (madeHere) {
-    VFileClose(file);
-    VFileFree(file);
-  } else {
-    VFileCloseOsIfOpen(file);
-  }
+  VFileClose(file);  // the stream opened here
+  if (madeHere) VFileFree(file);
   if (!ok && ranStatements && !table) PostError(4, kMsgStatementFileFailed, name, nullptr);
   return ok;
 }

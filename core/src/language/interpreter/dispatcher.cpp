@@ -321,6 +321,13 @@ int DispatchStatement() {
   ResetNumbersToPoint();
   const Token *t = CurrentToken();
   if (!t) return 1;
+  StatementFileReader *reader = CurrentStatementFileReader();
+  if (reader && IsReadingStatementFile()) {
+    // The statement's first token was the last one scanned: its line and file are the
+    // ones an error of this statement names.
+    reader->statementLine = reader->tokenLine;
+    strcpyn(reader->statementPath, reader->path, sizeof reader->statementPath);
+  }
   if (t->tag == kTokenKeyword) {
     unsigned id = static_cast<std::uint16_t>(t->u.integer);
     if (id == kKwEndOfStatement) {

@@ -23,8 +23,13 @@ void ProvideErrorContext(ErrorContext *context) {
   StatementFileReader *reader = g_interp.reader;
   if (g_interp.runMode == kRunModeText && g_interp.fileReading && reader) {
     context->readingFile = true;
-    context->filePath = reader->path;
-    context->fileLine = reader->line;
+    if (reader->statementLine > 0 && !reader->scanning) {
+      context->filePath = reader->statementPath;
+      context->fileLine = reader->statementLine;
+    } else {
+      context->filePath = reader->path;
+      context->fileLine = reader->line;
+    }
   }
   const ProgramRuntimeHooks &program = GetProgramRuntimeHooks();
   if (program.frameContext) program.frameContext(context);

@@ -1,5 +1,5 @@
 // The statement-text builder: statement buffers and the append operations that keep
-// every piece in the form the lexer reads back.
+// every item in the form the lexer reads back.
 #include "statement_text.h"
 
 #include <cerrno>
@@ -44,7 +44,7 @@ int AppendBytes(StatementBuffer *buffer, const char *text, std::size_t n) {
   return 1;
 }
 
-int AppendPiece(StatementBuffer *buffer, const char *text) {
+int AppendItem(StatementBuffer *buffer, const char *text) {
   return AppendBytes(buffer, text, std::strlen(text));
 }
 
@@ -92,19 +92,19 @@ std::uint32_t AppendStatementText(StatementBuffer *buffer, const char *text) {
 int AppendStatementInt(StatementBuffer *buffer, std::int32_t n) {
   char text[24];
   std::snprintf(text, sizeof text, "%d ", static_cast<int>(n));
-  return AppendPiece(buffer, text);
+  return AppendItem(buffer, text);
 }
 
 int AppendStatementLong(StatementBuffer *buffer, std::int32_t n) {
   char text[24];
   std::snprintf(text, sizeof text, "%ld ", static_cast<long>(n));
-  return AppendPiece(buffer, text);
+  return AppendItem(buffer, text);
 }
 
 int AppendStatementLargeInt(StatementBuffer *buffer, std::int64_t n) {
   char text[32];
   std::snprintf(text, sizeof text, "%" PRId64 " ", n);
-  return AppendPiece(buffer, text);
+  return AppendItem(buffer, text);
 }
 
 int FormatRoundTripDouble(double d, char *out, int size) {
@@ -132,7 +132,7 @@ int AppendStatementDouble(StatementBuffer *buffer, double d) {
     return 0;
   }
   std::strcat(text, " ");
-  return AppendPiece(buffer, text);
+  return AppendItem(buffer, text);
 }
 
 int AppendStatementKeyword(StatementBuffer *buffer, unsigned keyword) {
@@ -145,13 +145,13 @@ int AppendStatementKeyword(StatementBuffer *buffer, unsigned keyword) {
   }
   char text[64];
   std::snprintf(text, sizeof text, "%s ", word);
-  return AppendPiece(buffer, text);
+  return AppendItem(buffer, text);
 }
 
 int AppendStatementBlanks(StatementBuffer *buffer, int n, int flag) {
   if (!flag || n <= 0) return 1;
   for (int i = 0; i < n; ++i)
-    if (!AppendPiece(buffer, " ")) return 0;
+    if (!AppendItem(buffer, " ")) return 0;
   return 1;
 }
 
@@ -160,7 +160,7 @@ int AppendOnOffClause(StatementBuffer *buffer, unsigned keyword, int on, int ind
   if (lineFlag && !AppendStatementBlanks(buffer, indent, 1)) return 0;
   if (!AppendStatementKeyword(buffer, keyword)) return 0;
   if (!AppendStatementKeyword(buffer, on ? kKwOn : kKwOff)) return 0;
-  if (lineFlag && !AppendPiece(buffer, "\n, ")) return 0;
+  if (lineFlag && !AppendItem(buffer, "\n, ")) return 0;
   return 1;
 }
 
@@ -214,7 +214,7 @@ int AppendStatementValue(StatementBuffer *buffer, const char *valueText, unsigne
         return 0;
       }
       if (!AppendStatementDouble(buffer, d)) return 0;
-      return AppendPiece(buffer, " ");
+      return AppendItem(buffer, " ");
     }
     case 3:
     case 4:
@@ -241,7 +241,7 @@ int AppendStatementValue(StatementBuffer *buffer, const char *valueText, unsigne
       return 0;
     }
   }
-  return AppendPiece(buffer, text);
+  return AppendItem(buffer, text);
 }
 
 char *TruncateAtComma(char *text) {

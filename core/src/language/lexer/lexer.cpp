@@ -285,9 +285,26 @@ static void MakeNumberToken() {
   t.u.number = d;
 }
 
+namespace {
+
+// Marks the reader as scanning for the duration of one ScanToken, so that errors posted
+// meanwhile (directives, macros, bad lexemes) name the line being read.
+struct ScanningMark {
+  StatementFileReader *reader;
+  explicit ScanningMark(StatementFileReader *r) : reader(r) {
+    if (reader) reader->scanning = 1;
+  }
+  ~ScanningMark() {
+    if (reader) reader->scanning = 0;
+  }
+};
+
+}  // namespace
+
 void ScanToken() {
   InterpreterState &g = g_interp;
   g.currentToken = nullptr;
+  ScanningMark mark(g.fileReading ? g.reader : nullptr);
   for (;;) {
     // Step 2: a position, or the next line of the statement file.
     if (!g.textPosition) {
@@ -393,6 +410,7 @@ void ScanToken() {
     }
     if (reader) {
       reader->expansions = 0;
+      reader->tokenLine = reader->line;
       // Step 5: a cut line is read again from the first unread byte.
       if (reader->lineCut) RewindCutLine(reader, g.textPosition);
     }

@@ -24,7 +24,6 @@ const char *StatementVariableName(int index) __attribute__((weak));
 int LookupVariable(const char *name, std::uint16_t *index) __attribute__((weak));
 int AssignVariableValue(Value *array, std::uint16_t index, void *programContext, int mode,
                         int kind, const Value *value) __attribute__((weak));
-int RemoveStatementVariable(std::uint16_t index) __attribute__((weak));
 
 namespace {
 
@@ -107,11 +106,6 @@ int AssignVariable(std::uint16_t index, const Value *value) {
   if (!&AssignVariableValue) return NotAvailable();
   return AssignVariableValue(VariableValues(), index, nullptr, 235, kOpStatementVariable,
                              value);
-}
-
-int RemoveVariable(std::uint16_t index) {
-  if (!&RemoveStatementVariable) return NotAvailable();
-  return RemoveStatementVariable(index);
 }
 
 }  // namespace cv

@@ -75,11 +75,6 @@ int RunNoteStatement(int) {
 
 int RunPrintExpressionStatement(int) {
   NextToken();
-  if (GetRunMode() == kRunModeProgram || !g_haltedProgram || !g_hooks.listVariables) {
-    SkipToNextStatement();
-    WriteStatementWindowLine(LoadResString(kMsgNoHaltedProgram));
-    return 1;
-  }
   int which = 2;
   char name[kMaxWordLength + 2] = "";
   if (IsKeyword(kKwDim)) {
@@ -98,6 +93,10 @@ int RunPrintExpressionStatement(int) {
     }
     TokenText(CurrentToken(), name, sizeof name);
     NextToken();
+  }
+  if (GetRunMode() == kRunModeProgram || !g_haltedProgram || !g_hooks.listVariables) {
+    WriteStatementWindowLine(LoadResString(kMsgNoHaltedProgram));
+    return 1;
   }
   int listed = g_hooks.listVariables(g_haltedProgram, which, name);
   if (listed == 0) WriteStatementWindowLine(LoadResString(kMsgNoVariableNames));

@@ -54,9 +54,13 @@ int RunSetCoordSysStatement(int) {
   DblRect bounds{};
   if (!ParseCoordSysClause(&type, &cs, &bounds)) return 0;
   const ProgramControlHooks &hooks = GetProgramControlHooks();
-  if (hooks.applyCoordSys) return hooks.applyCoordSys(&cs);
-  g_sessionCoordSys = cs;
-  g_hasSessionCoordSys = true;
+  if (hooks.applyCoordSys && !hooks.applyCoordSys(&cs)) return 0;
+  // The copy kept here answers GetSessionCoordSys for readers below the coordinate-system
+  // layer; a program's own Set CoordSys is the program's business.
+  if (GetRunMode() != kRunModeProgram) {
+    g_sessionCoordSys = cs;
+    g_hasSessionCoordSys = true;
+  }
   return 1;
 }
 

@@ -16,7 +16,5 @@ const char *VariableName(int index);
 int FindVariable(const char *name, std::uint16_t *index);
 // Stores the value converted to the variable's type.
 int AssignVariable(std::uint16_t index, const Value *value);
-// Frees the value; the last variable moves into the slot.
-int RemoveVariable(std::uint16_t index);
 
 }  // namespace cv

@@ -2,12 +2,14 @@
 // arrays.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "error_stack.h"
 #include "interpreter.h"
 #include "language/statements/statements_internal.h"
 #include "language/statements/variable_access.h"
 #include "mbstring.h"
+#include "name_binding.h"
 #include "statement_files.h"
 #include "token.h"
 
@@ -71,19 +73,26 @@ int InitialiseVariable(Value *v, unsigned tag, int width) {
   return 1;
 }
 
-// One "name As type" declaration; the name is current.
+// One declaration: "name [, name ...] As type"; the first name is current. Several
+// names may share one type, as in program code.
 int DeclareOne() {
-  if (!IsKeyword(kKwAnyName)) {
-    ReportSyntaxError(kKwAnyName);
-    return 0;
-  }
-  char name[33];
-  TokenText(CurrentToken(), name, sizeof name);
-  NextToken();
-  if (IsKeyword(kKwOpenParen)) {
-    // Arrays belong to programs.
-    PostError(4, kMsgDimArrayInText, CurrentTokenText().c_str(), nullptr);
-    return 0;
+  std::vector<std::string> names;
+  for (;;) {
+    if (!IsKeyword(kKwAnyName)) {
+      ReportSyntaxError(kKwAnyName);
+      return 0;
+    }
+    char name[33];
+    TokenText(CurrentToken(), name, sizeof name);
+    names.emplace_back(name);
+    NextToken();
+    if (IsKeyword(kKwOpenParen)) {
+      // Arrays belong to programs.
+      PostError(4, kMsgDimArrayInText, CurrentTokenText().c_str(), nullptr);
+      return 0;
+    }
+    if (!IsKeyword(kKwComma)) break;
+    NextToken();
   }
   if (!ExpectKeyword(kKwAs)) return 0;
   const Token *t = CurrentToken();
@@ -118,17 +127,25 @@ int DeclareOne() {
     tag = kTagFixedChar;
     NextToken();
   }
-  std::uint16_t index = 0;
-  if (FindVariable(name, &index)) {
-    PostError(4, kMsgVariableTwice, name, nullptr);
-    return 0;
+  // Every name is checked before any is made, so a failing list declares nothing.
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::uint16_t index = 0;
+    bool repeated = false;
+    for (size_t j = 0; j < i; ++j) repeated = repeated || StringsEqualNoCase(names[j].c_str(), names[i].c_str());
+    if (repeated || FindVariable(names[i].c_str(), &index)) {
+      PostError(4, kMsgVariableTwice, names[i].c_str(), nullptr);
+      return 0;
+    }
   }
-  if (!DeclareVariable(name, tag == kTagFixedChar ? kTagChar : tag, &index)) return 0;
-  Value *values = VariableValues();
-  if (!values || !InitialiseVariable(&values[index], tag, width)) {
-    // Keep the store consistent: a variable that could not be made is removed again.
-    RemoveVariable(index);
-    return 0;
+  for (const std::string &name : names) {
+    std::uint16_t index = 0;
+    if (!DeclareVariable(name.c_str(), tag == kTagFixedChar ? kTagChar : tag, &index)) return 0;
+    Value *values = VariableValues();
+    if (!values || !InitialiseVariable(&values[index], tag, width)) {
+      // Keep the store consistent: a variable that could not be made is removed again.
+      RemoveStatementVariable(index);
+      return 0;
+    }
   }
   return 1;
 }
@@ -173,7 +190,7 @@ int RunUndimStatement(int) {
     PostError(4, kMsgNoSuchVariable, name, nullptr);
     return 0;
   }
-  return RemoveVariable(index);
+  return RemoveStatementVariable(index);
 }
 
 int RunReDimStatement(int) {

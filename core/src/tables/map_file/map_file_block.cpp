@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "error_stack.h"
@@ -12,6 +14,24 @@
 #include "memory_handle.h"
 
 namespace cv {
+
+namespace {
+
+// One clock for every open map file: a state's generation always moves to a value no
+// state has had, so a stamp taken under an earlier open of the file (or another file)
+// can never pass for the present one.
+std::atomic<std::uint64_t> g_mapClock{0};
+
+}  // namespace
+
+void NoteMapFileChange(MapFileState *st) {
+  std::uint64_t seen = g_mapClock.load(std::memory_order_relaxed);
+  std::uint64_t next;
+  do {
+    next = (seen > st->generation ? seen : st->generation) + 1;
+  } while (!g_mapClock.compare_exchange_weak(seen, next, std::memory_order_relaxed));
+  st->generation = next;
+}
 
 void PostMapError(const MapFileState *st, unsigned id) {
   const char *name = st ? st->path : "";
@@ -82,7 +102,7 @@ void InitBlockBuffer(const MapFileState *st, MapBlockBuffer *b, std::uint16_t ki
 }
 
 int ReadMapBlock(MapFileState *st, MapBlockBuffer *b, std::uint32_t address) {
-  const bool fresh = b->address == address && !(b->flags & 1) && b->stamp >= st->generation &&
+  const bool fresh = b->address == address && !(b->flags & 1) && b->stamp == st->generation &&
                      (b->flags & 2);
   int ok = 1;
   if (!fresh) {
@@ -100,7 +120,7 @@ int WriteMapBlock(MapFileState *st, MapBlockBuffer *b, std::uint32_t address) {
   b->address = address;
   b->flags = 0;
   if (ok) {
-    ++st->generation;
+    NoteMapFileChange(st);
     b->stamp = st->generation;
   } else {
     b->flags |= 1;
@@ -119,7 +139,8 @@ int AllocMapBlock(MapFileState *st, std::uint32_t *address) {
       std::uint32_t next = mapimpl::GetU32(head + 2);
       // A head that points at itself would hand out the same block forever.
       st->freeHead = next == *address ? 0 : next;
-      ++st->generation;
+      NoteMapFileChange(st);
+      if (st->blockLog) st->blockLog->blocks.push_back(*address);
       return 1;
     }
   }
@@ -136,7 +157,8 @@ int AllocMapBlock(MapFileState *st, std::uint32_t *address) {
     return 0;
   }
   *address = static_cast<std::uint32_t>(at);
-  ++st->generation;
+  NoteMapFileChange(st);
+  if (st->blockLog) st->blockLog->blocks.push_back(*address);
   return 1;
 }
 
@@ -154,7 +176,11 @@ int FreeMapBlock(MapFileState *st, std::uint32_t address) {
     ok = MapFileWrite(st, address, head, 6) == 6;
     if (ok) st->freeHead = address;
   }
-  ++st->generation;
+  NoteMapFileChange(st);
+  if (ok && st->blockLog) {
+    auto &v = st->blockLog->blocks;
+    v.erase(std::remove(v.begin(), v.end(), address), v.end());
+  }
   return ok;
 }
 

@@ -1,6 +1,7 @@
 // The map file header: the record-size table at offset 0, the header at offset 256 with
 // its coordinate-system fields, and creating, opening and closing map files.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -90,6 +91,7 @@ bool MapCodeHasData(const MapFileState *st, int code) {
 
 void ClearMapFileState(MapFileState *st) {
   std::memset(st, 0, sizeof *st);
+  NoteMapFileChange(st);  // buffers filled before this open know nothing of it
   st->fd = -1;
   st->magic = kMapMagic;
   st->charset = static_cast<std::uint32_t>(SystemCharset());
@@ -355,6 +357,18 @@ int InitMapHeader(MapFileState *st, MapHeaderImage *image, const CoordSys *cs) {
   return 1;
 }
 
+namespace {
+
+void NoteFileState(MapFileState *st) {
+  struct stat sb;
+  if (st->fd >= 0 && fstat(st->fd, &sb) == 0) {
+    st->seenTime = static_cast<std::int64_t>(sb.st_mtim.tv_sec) * 1000000000ll + sb.st_mtim.tv_nsec;
+    st->seenLength = sb.st_size;
+  }
+}
+
+}  // namespace
+
 // ---- Files --------------------------------------------------------------------------------
 
 int CreateMapFile(MapFileState *st, MapHeaderImage *image, const char *path, const CoordSys *cs) {
@@ -366,10 +380,11 @@ int CreateMapFile(MapFileState *st, MapHeaderImage *image, const char *path, con
     PostMapError(st, kMsgMapFileIo);
     return 0;
   }
-  if (!InitMapHeader(st, image, cs)) {
+  if (!InitMapHeader(st, image, cs) || !LoadStyleTables(st)) {
     DeleteMapFile(st);
     return 0;
   }
+  NoteFileState(st);
   return 1;
 }
 
@@ -386,6 +401,7 @@ int OpenMapFile(MapFileState *st, MapHeaderImage *image, const char *path, int w
     FreeMapFile(st);
     return 0;
   }
+  NoteFileState(st);
   const IntRect &b = image->bounds;
   if (b.x1 == -2147483647 && b.y1 == -2147483647 && b.x2 == 2147483647 && b.y2 == 2147483647) {
     const char *slash = std::strrchr(st->path, '/');
@@ -394,6 +410,49 @@ int OpenMapFile(MapFileState *st, MapHeaderImage *image, const char *path, int w
                   slash ? slash + 1 : st->path);
     ShowMessage("%s", text);
   }
+  return 1;
+}
+
+
+int BeginMapFileUse(MapFileState *st, MapHeaderImage *image, int *changed) {
+  if (changed) *changed = 0;
+  if (st->fd < 0) {
+    PostMapError(st, kMsgMapFileIo);
+    return 0;
+  }
+  if (st->uses++ > 0) return 1;
+  const std::int64_t time = st->seenTime, length = st->seenLength;
+  NoteFileState(st);
+  if (time != 0 && (time != st->seenTime || length != st->seenLength)) {
+    // Somebody else wrote the file: what we hold of it is stale, the blocks in our
+    // buffers included.
+    if (changed) *changed = 1;
+    NoteMapFileChange(st);
+    if (!ReadMapHeader(st, image)) {
+      --st->uses;
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int EndMapFileUse(MapFileState *st, MapHeaderImage *image) {
+  if (st->uses <= 0) return 0;
+  int ok = 1;
+  if (--st->uses == 0) {
+    if (image->headerChanged) ok = WriteMapHeader(st, image);
+    NoteFileState(st);
+  }
+  return ok;
+}
+
+int RenameMapFile(MapFileState *st, const char *newPath, char *oldPath, int oldPathSize) {
+  if (oldPath && oldPathSize > 0) strcpyn(oldPath, st->path, static_cast<std::size_t>(oldPathSize));
+  if (std::rename(st->path, newPath) != 0) {
+    PostMapError(st, kMsgMapFileIo);
+    return 0;
+  }
+  strcpyn(st->path, newPath, sizeof st->path);
   return 1;
 }
 

@@ -3,10 +3,21 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "map_file.h"
 
 namespace cv {
+
+// The blocks an operation that must be able to undo itself has taken from the file, in
+// the order they were handed out (a block given back in between leaves the list).
+struct MapBlockLog {
+  std::vector<std::uint32_t> blocks;
+};
+
+// Moves the file's generation on, so that no block buffer trusts its bytes any longer.
+void NoteMapFileChange(MapFileState *st);
+
 namespace mapimpl {
 
 inline std::uint16_t GetU16(const std::uint8_t *p) {

@@ -68,7 +68,7 @@ int AppendStyleEntry(MapFileState *st, int kind, const std::uint8_t *data, std::
   PutU16(head + 2, static_cast<std::uint32_t>(inUse + size));
   if (MapFileWrite(st, block, head, 8) != 8) return 0;
   if (MapFileWrite(st, block + 8 + static_cast<std::uint32_t>(inUse), entry, size) != size) return 0;
-  ++st->generation;
+  NoteMapFileChange(st);
   *position = bs * static_cast<std::uint32_t>(listIndex) + 8 + static_cast<std::uint32_t>(inUse);
   return 1;
 }
@@ -81,7 +81,7 @@ int WriteStyleEntryAt(MapFileState *st, int kind, const std::uint8_t *data, std:
   PutU32(entry + 1, 1);
   std::memcpy(entry + 5, data, static_cast<std::size_t>(kDataSize[kind]));
   const int size = kEntrySize[kind];
-  ++st->generation;
+  NoteMapFileChange(st);
   return MapFileWrite(st, address, entry, size) == size;
 }
 
@@ -332,7 +332,7 @@ int AdjustStyleRefCount(MapFileState *st, std::uint32_t position, int delta, std
   if (c > 0xFFFFFFFFll) c = 0xFFFFFFFFll;
   PutU32(head + 1, static_cast<std::uint32_t>(c));
   if (MapFileWrite(st, address, head, 5) != 5) return 0;
-  ++st->generation;
+  NoteMapFileChange(st);
   if (count) *count = static_cast<std::uint32_t>(c);
   return 1;
 }

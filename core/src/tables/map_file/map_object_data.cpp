@@ -32,14 +32,20 @@ struct Reader {
   MapBlockBuffer *b;
   int pos;
   std::int64_t blocksLeft;
+  std::int64_t fileLength;
   bool failed = false;
+
+  // Counts read from a record can never ask for more values than the file holds.
+  bool Plausible(std::int64_t values, int bytesEach) const { return values * bytesEach <= fileLength; }
 
   int InUse() const { return GetI16(b->bytes + 2); }
   bool Need(int n) {
     if (failed) return false;
     if (pos + n <= InUse()) return true;
     std::uint32_t next = GetU32(b->bytes + 4);
-    if (next == 0 || --blocksLeft < 0 || !ReadMapBlock(st, b, next) ||
+    // A chain that points back at its current block, or visits more blocks than the
+    // file holds, loops.
+    if (next == 0 || next == b->address || --blocksLeft < 0 || !ReadMapBlock(st, b, next) ||
         GetU16(b->bytes) != kMapBlockCoord || InUse() < n || InUse() > st->blockSize - 8) {
       failed = true;
       return false;
@@ -68,18 +74,24 @@ struct Reader {
     if (p) *v = GetF64(p);
     return p != nullptr;
   }
+  // Each coordinate is a value of its own: a point may end one block and go on in the
+  // next, as the files of other writers show.
   bool Point(bool compressed, IntPoint centre, IntPoint *out) {
     if (compressed) {
-      const std::uint8_t *p = Take(4);
-      if (!p) return false;
-      out->x = static_cast<std::int32_t>(static_cast<std::int64_t>(centre.x) + GetI16(p));
-      out->y = static_cast<std::int32_t>(static_cast<std::int64_t>(centre.y) + GetI16(p + 2));
+      const std::uint8_t *px = Take(2);
+      const std::uint8_t *py = px ? Take(2) : nullptr;
+      if (!py) return false;
+      out->x = static_cast<std::int32_t>(static_cast<std::int64_t>(centre.x) + GetI16(px));
+      out->y = static_cast<std::int32_t>(static_cast<std::int64_t>(centre.y) + GetI16(py));
       return true;
     }
-    const std::uint8_t *p = Take(8);
-    if (!p) return false;
-    out->x = GetI32(p);
-    out->y = GetI32(p + 4);
+    const std::uint8_t *px = Take(4);
+    if (!px) return false;
+    const std::int32_t x = GetI32(px);
+    const std::uint8_t *py = Take(4);
+    if (!py) return false;
+    out->x = x;
+    out->y = GetI32(py);
     return true;
   }
 };
@@ -126,13 +138,11 @@ struct Writer {
   }
   void Point(bool compressed, IntPoint centre, IntPoint pt) {
     if (compressed) {
-      if (std::uint8_t *p = Put(4)) {
-        PutU16(p, static_cast<std::uint32_t>(pt.x - centre.x) & 0xFFFF);
-        PutU16(p + 2, static_cast<std::uint32_t>(pt.y - centre.y) & 0xFFFF);
-      }
-    } else if (std::uint8_t *p = Put(8)) {
-      PutU32(p, static_cast<std::uint32_t>(pt.x));
-      PutU32(p + 4, static_cast<std::uint32_t>(pt.y));
+      if (std::uint8_t *p = Put(2)) PutU16(p, static_cast<std::uint32_t>(pt.x - centre.x) & 0xFFFF);
+      if (std::uint8_t *p = Put(2)) PutU16(p, static_cast<std::uint32_t>(pt.y - centre.y) & 0xFFFF);
+    } else {
+      if (std::uint8_t *p = Put(4)) PutU32(p, static_cast<std::uint32_t>(pt.x));
+      if (std::uint8_t *p = Put(4)) PutU32(p, static_cast<std::uint32_t>(pt.y));
     }
   }
 };
@@ -145,22 +155,24 @@ int ResizeDoubles(double **block, std::int32_t count) {
 }
 
 // Sections and nodes of a polyline or region by its code (a part code for collections).
+// The node count comes from the section records, not from the record's size word,
+// which writers fill differently for the compressed codes.
 int ReadPolyData(Reader &rd, ObjectRecord *o, int code, IntPoint centre) {
   const bool cmp = IsCompressed(code);
-  std::int32_t sections = o->u.poly.sectionCount;
-  if (sections < 0 || sections > kMaxReadSections) return 0;
+  const bool single = code >= 7 && code <= 9;
+  std::int32_t sections = single ? 1 : o->u.poly.sectionCount;
+  if (sections < 0 || sections > kMaxReadSections || (!single && !rd.Plausible(sections, 16))) return 0;
   const std::int64_t head = 28ll * sections;
-  std::int64_t nodes = (static_cast<std::int64_t>(o->u.poly.dataSize) - head) / 8;
-  if (nodes < 0 || nodes > kMaxReadNodes) return 0;
   void *block = o->nodeBlock;
-  if (!ResizeObjectBlock(static_cast<std::uint32_t>(head + 8 * nodes), &block, nullptr, 0)) {
-    o->nodeBlock = block;
-    return 0;
-  }
+  int ok = ResizeObjectBlock(static_cast<std::uint32_t>(head > 0 ? head : 1), &block, nullptr, 0);
   o->nodeBlock = block;
+  if (!ok) return 0;
+  std::int64_t nodes = 0;
   auto *sec = static_cast<ObjectSection *>(block);
-  if (code >= 7 && code <= 9) {
-    sec[0].nodeCount = static_cast<std::int16_t>((o->u.poly.dataSize - 28) / 8);
+  if (single) {
+    nodes = static_cast<std::int16_t>((o->u.poly.dataSize - 28) / 8);
+    if (nodes < 0) return 0;
+    sec[0].nodeCount = static_cast<std::int32_t>(nodes);
     sec[0].holeCount = 0;
     sec[0].sectionMbr = o->mbr;
     sec[0].nodeOffset = 28;
@@ -168,25 +180,28 @@ int ReadPolyData(Reader &rd, ObjectRecord *o, int code, IntPoint centre) {
     for (std::int32_t i = 0; i < sections; ++i) {
       std::uint32_t nc, hc, off;
       IntPoint a, b;
-      bool ok = OldSectionForm(code) ? rd.U16(&nc) : rd.U32(&nc);
-      ok = ok && (WideHoleCount(code) ? rd.U32(&hc) : rd.U16(&hc));
-      ok = ok && rd.Point(cmp, centre, &a) && rd.Point(cmp, centre, &b) && rd.U32(&off);
-      if (!ok) return 0;
+      bool okSec = OldSectionForm(code) ? rd.U16(&nc) : rd.U32(&nc);
+      okSec = okSec && (WideHoleCount(code) ? rd.U32(&hc) : rd.U16(&hc));
+      okSec = okSec && rd.Point(cmp, centre, &a) && rd.Point(cmp, centre, &b) && rd.U32(&off);
+      if (!okSec) return 0;
       std::int64_t offset = off;
       if (ShortSectionOffsets(code)) offset += 4ll * sections;
+      // Every section's nodes must lie inside the node area that follows the sections.
+      if (nc > static_cast<std::uint32_t>(kMaxReadNodes) || offset < head || (offset - head) % 8 != 0 ||
+          (offset - head) / 8 > kMaxReadNodes)
+        return 0;
       sec[i].nodeCount = static_cast<std::int32_t>(nc);
       sec[i].holeCount = static_cast<std::int32_t>(hc);
       sec[i].sectionMbr = IntRect{a.x, a.y, b.x, b.y};
       sec[i].nodeOffset = static_cast<std::uint32_t>(offset);
+      std::int64_t end = (offset - head) / 8 + nc;
+      if (end > nodes) nodes = end;
     }
   }
-  // Every section's nodes must lie inside the node area.
-  for (std::int32_t i = 0; i < sections; ++i) {
-    std::int64_t off = sec[i].nodeOffset;
-    if (sec[i].nodeCount < 0 || off < head || (off - head) % 8 != 0 ||
-        off + 8ll * sec[i].nodeCount > head + 8 * nodes)
-      return 0;
-  }
+  if (nodes > kMaxReadNodes || !rd.Plausible(nodes, cmp ? 4 : 8)) return 0;
+  ok = ResizeObjectBlock(static_cast<std::uint32_t>(head + 8 * nodes), &block, nullptr, 0);
+  o->nodeBlock = block;
+  if (!ok) return 0;
   auto *pts = reinterpret_cast<IntPoint *>(static_cast<std::uint8_t *>(block) + head);
   for (std::int64_t i = 0; i < nodes; ++i)
     if (!rd.Point(cmp, centre, &pts[i])) return 0;
@@ -210,7 +225,7 @@ int ReadZM(Reader &rd, ObjectRecord *o, std::int32_t count) {
 
 int ReadMultipointData(Reader &rd, ObjectRecord *o, bool cmp, IntPoint centre) {
   std::int32_t n = o->u.multipoint.nodeCount;
-  if (n < 0 || n > kMaxReadNodes) return 0;
+  if (n < 0 || n > kMaxReadNodes || !rd.Plausible(n, cmp ? 4 : 8)) return 0;
   void *block = o->nodeBlock;
   int ok = ResizeObjectBlock(static_cast<std::uint32_t>(n) * 8u, &block, nullptr, 0);
   o->nodeBlock = block;
@@ -346,7 +361,7 @@ int ReadObjectDataAt(MapFileState *st, MapBlockBuffer *buffer, std::uint32_t dat
     return 0;
   }
   std::int64_t len = MapFileLength(st);
-  Reader rd{st, buffer, static_cast<int>(dataAddress - block - 8), len > 0 ? len / bs + 1 : 0};
+  Reader rd{st, buffer, static_cast<int>(dataAddress - block - 8), len > 0 ? len / bs + 1 : 0, len};
   if (!ReadData(rd, st, r, code)) {
     PostMapError(st, kMsgMapBadCoordChain);
     return 0;

@@ -250,6 +250,10 @@ std::uint32_t PolySizeWord(const ObjectRecord *o, int code) {
   if (code >= 7 && code <= 9) {
     v = d - 28;
     if (code == 7) v /= 2;
+  } else if (code == 13 || code == 37) {
+    // The bytes the compressed sections and nodes take in the file.
+    const std::int64_t s = o->u.poly.sectionCount;
+    v = 16 * s + (d - 28 * s) / 2;
   } else if ((code >= 13 && code <= 15) || (code >= 37 && code <= 39)) {
     v = d - 4 * static_cast<std::int64_t>(o->u.poly.sectionCount);
   } else {
@@ -266,6 +270,9 @@ void PolyFromSizeWord(ObjectRecord *o, int code, std::uint32_t word) {
   if (code >= 7 && code <= 9) {
     o->u.poly.sectionCount = 1;
     v = (code == 7 ? 2 * v : v) + 28;
+  } else if (code == 13 || code == 37) {
+    const std::int64_t s = o->u.poly.sectionCount;
+    v = 28 * s + 2 * (v - 16 * s);
   } else if ((code >= 13 && code <= 15) || (code >= 37 && code <= 39)) {
     v += 4 * static_cast<std::int64_t>(o->u.poly.sectionCount);
   }

@@ -1,0 +1,18 @@
+// Operations the shell's own files share: the step observer, and what the start-up
+// made that the shutdown releases.
+#pragma once
+
+#include "app.h"
+
+namespace cv {
+
+void NotifyAppStep(int phase, const char *step);
+void SetFrameNumber2(std::int16_t value);
+void StopIdleTimer();
+void FreeWorkBuffer();
+void FreeProgramContext();
+void DestroyHiddenWindow();
+void RemoveAppTempFolder();
+void ResetExitState();
+
+}  // namespace cv

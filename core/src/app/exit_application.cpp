@@ -1,0 +1,96 @@
+// Every road to the end passes through RequestExit; ExitApplication then releases what
+// the start-up made, once, in a fixed order.
+#include "app.h"
+#include "app/app_internal.h"
+#include "charset.h"
+#include "error_stack.h"
+#include "locale_format.h"
+#include "object_record.h"
+#include "paths.h"
+#include "platform/framework/ctl3d.h"
+#include "res_string.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+bool g_exitGuard = false;
+bool g_exitDone = false;
+
+int CloseAllTables(int ask) {
+  const AppHooks &hooks = GetAppHooks();
+  return hooks.closeAllTables ? hooks.closeAllTables(ask) : 1;
+}
+
+void Step(const char *name) { NotifyAppStep(1, name); }
+}  // namespace
+
+bool IsExitDone() { return g_exitDone; }
+
+void RequestExit(int ask, const FwEvent *quitEvent) {
+  if (g_exitGuard) return;
+  g_exitGuard = true;
+  const AppHooks &hooks = GetAppHooks();
+  if (quitEvent && quitEvent->param != 0) {
+    if (CloseAllTables(ask) == 1) QuitFramework();
+    g_exitGuard = false;
+    return;
+  }
+  if (hooks.hasAutomationClients && hooks.hasAutomationClients()) {
+    if (hooks.setToolWindowsVisible) hooks.setToolWindowsVisible(0);
+    g_exitGuard = false;
+    return;
+  }
+  if (CloseAllTables(ask) == 1) {
+    ExitApplication();
+    CloseFwFrame();
+  }
+  g_exitGuard = false;
+}
+
+void ExitApplication() {
+  g_exitGuard = true;
+  if (g_exitDone) return;  // nothing else is released twice
+  g_exitDone = true;
+  Step("StopIdleTimer");
+  StopIdleTimer();
+  // Every window gets its close event: the terminal's statement and message windows.
+  Step("CloseToolWindows");
+  StopTerminalSession();
+  Step("VFileShutdown");
+  VFileShutdown();
+  Step("RemoveAppTempFolder");
+  RemoveAppTempFolder();
+  Step("FreeTimeLocale");
+  FreeTimeLocale();
+  Step("Ctl3dUnregister");
+  Ctl3dUnregister(GetAppInstance());
+  Step("FreeNormalizationTables");
+  FreeNormalizationTables();
+  Step("FreeResStringBuffers");
+  FreeResStringBuffers();
+  FreeVFileTable();
+  FreeDirectoryList();
+  Step("FreeWorkBuffer");
+  FreeWorkBuffer();
+  Step("FreeErrorStack");
+  FreeErrorStack();
+  Step("FreeObjectScratchBlock");
+  FreeObjectScratchBlock();
+  Step("FreeProgramContext");
+  FreeProgramContext();
+  Step("FreePreferences");
+  FreePreferences();
+  Step("FreeCharsetBuffers");
+  FreeCharsetBuffers();
+  Step("DestroyHiddenWindow");
+  DestroyHiddenWindow();
+}
+
+// A new run in the same process (tests) starts with a fresh exit state.
+void ResetExitState() {
+  g_exitGuard = false;
+  g_exitDone = false;
+}
+
+}  // namespace cv

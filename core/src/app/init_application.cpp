@@ -1,0 +1,382 @@
+// Start-up: every subsystem brought up in a fixed order inside the frame's creation
+// event, as a list of steps. A step marked as ending the start closes the frame when it
+// fails, after its message. Subsystems that are not part of this build have no step yet;
+// each joins the list at its own place when it arrives.
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app.h"
+#include "app/app_internal.h"
+#include "charset.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "locale_format.h"
+#include "memory_handle.h"
+#include "message_box.h"
+#include "object_record.h"
+#include "paths.h"
+#include "res_string.h"
+#include "statement_files.h"
+#include "system_services.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+AppStepObserver g_observer = nullptr;
+std::string g_failStep;
+
+FwObject g_hiddenWindow = 0;
+int g_colorDepth = 0;
+std::uint16_t g_windowsVersion = 0;
+void *g_workBuffer = nullptr;
+void *g_programContext = nullptr;
+std::int16_t g_menusReady = 0;
+char g_appTempFolder[260] = {};
+
+// Registry options read at start-up, with their defaults.
+std::int16_t g_offscreenBitmap = 1, g_writeWindowTitle = 0, g_thinNodes = 0,
+             g_excelRegisterOnTimestamp = 0;
+std::int32_t g_mbrExtraPoints = 18;
+
+constexpr int kWorkBufferSize = 65000;
+constexpr int kProgramContextSize = 2416;
+
+struct ButtonCaption {
+  unsigned id;
+  const char *fallback;
+};
+constexpr ButtonCaption kButtonCaptions[16] = {
+    {5000, "OK"},       {5001, "Cancel"},   {5002, "Delete"},    {5003, "Ignore"},
+    {5004, "Respecify..."}, {5005, "Topics"}, {5006, "Previous"}, {5007, "Discard"},
+    {5008, "Continue"}, {5009, "Terminate"}, {5010, "Replace"},   {5011, "Save"},
+    {5012, "Help"},     {5013, "Retry"},    {5014, "Create..."}, {5018, "Stop"}};
+char g_buttonCaptions[16][40];
+
+// The framework's conversion for standard error: the length of the UTF-8 text written.
+int TerminalTextToUtf8(const char *text, char *out, std::size_t outSize) {
+  if (!out || outSize == 0) return -1;
+  std::string utf8 = SystemToUtf8(text ? text : "");
+  std::size_t n = utf8.size() < outSize - 1 ? utf8.size() : outSize - 1;
+  while (n > 0 && n < utf8.size() && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(out, utf8.data(), n);
+  out[n] = 0;
+  return static_cast<int>(n);
+}
+
+void ShowResMessage(unsigned id) { ShowMessage("%s", LoadResString(id)); }
+
+// --- The steps -------------------------------------------------------------------------------
+
+int StepUserFolders() {
+  InitUserFolders();
+  return 1;
+}
+
+int StepFpeHandler() {
+  InstallFpeHandler();
+  return 1;
+}
+
+int StepVFileCache() {
+  VFileCacheInit();
+  SetWaitCursor(1);
+  return 1;
+}
+
+int StepWindowsVersion() {
+  // The system's version as the major number in the high byte and the minor in the low.
+  struct utsname u {};
+  g_windowsVersion = 0;
+  if (::uname(&u) == 0) {
+    unsigned major = 0, minor = 0;
+    std::sscanf(u.release, "%u.%u", &major, &minor);
+    g_windowsVersion = static_cast<std::uint16_t>(((major & 0xff) << 8) | (minor & 0xff));
+  }
+  return 1;
+}
+
+int StepSystemCharset() {
+  if (!InitSystemCharset()) return 0;
+  // Box texts reach standard error whole: the converter answers the length written.
+  SetFwOutputConverter(&TerminalTextToUtf8);
+  return 1;
+}
+
+int StepHiddenWindow() {
+  FwObject screen = GetWinAttr(kFwApplication, kFwAttrScreen);
+  if (g_hiddenWindow && FwObjectExists(g_hiddenWindow)) DestroyFwObject(g_hiddenWindow);
+  g_hiddenWindow = CreateFwObject(kFwKindHiddenWindow, screen);
+  SetWinText(g_hiddenWindow, "Hidden");
+  MoveWin(g_hiddenWindow, -100, -100, -50, -50);
+  g_colorDepth = 24;  // a true-colour screen
+  return 1;
+}
+
+int StepFrameNumber() {
+  // The framework reads the frame description when it makes the frame's menu.
+  SetFrameNumber2(9050);
+  return 1;
+}
+
+int StepIdleTimer() {
+  SetFwTimer(g_hiddenWindow, kIdleTimerId, kIdleTimerInterval);
+  return 1;
+}
+
+int StepButtonCaptions() {
+  for (int i = 0; i < 16; ++i) {
+    const char *text = ResStringExists(kButtonCaptions[i].id) ? LoadResString(kButtonCaptions[i].id)
+                                                              : nullptr;
+    const char *use = text && *text ? text : kButtonCaptions[i].fallback;
+    std::snprintf(g_buttonCaptions[i], sizeof g_buttonCaptions[i], "%s", use);
+  }
+  return 1;
+}
+
+std::uint32_t ReadCommonNumber(const char *name, std::int32_t fallback) {
+  PrepareRegistryRead(kHkeyLocalMachine, kCommonSettingsKey, nullptr, fallback, name,
+                      kRegReadNumber);
+  return ReadRegistryValue(nullptr, 0);
+}
+
+int StepStartupOptions() {
+  ResetNumericLocale();
+  // The application's title on the frame.
+  SetWinText(GetWinAttr(kFwApplication, kFwAttrFrame), LoadResString(kResApplicationTitle));
+  g_offscreenBitmap = static_cast<std::int16_t>(ReadCommonNumber("OffscreenBitmap", 1));
+  g_writeWindowTitle = static_cast<std::int16_t>(ReadCommonNumber("WriteWindowTitle", 0));
+  g_mbrExtraPoints = static_cast<std::int32_t>(ReadCommonNumber("MBRExtraPoints", 18));
+  g_thinNodes = static_cast<std::int16_t>(ReadCommonNumber("ThinNodes", 0));
+  g_excelRegisterOnTimestamp =
+      static_cast<std::int16_t>(ReadCommonNumber("ExcelRegisterOnTimestampChange", 0));
+  return 1;
+}
+
+int StepWorkBuffer() { return g_workBuffer || falloc2(kWorkBufferSize, &g_workBuffer, nullptr) ? 1 : 0; }
+int StepObjectScratch() {
+  InitObjectScratchBlock();
+  return 1;
+}
+int StepErrorStack() { return InitErrorStack() ? 1 : 0; }
+int StepProgramContext() { return g_programContext || falloc2(kProgramContextSize, &g_programContext, nullptr) ? 1 : 0; }
+int StepInterpreter() {
+  InitInterpreter();
+  InstallProgramControlStatements();
+  return 1;
+}
+
+int StepPreferences() { return AllocPreferences(); }
+
+int StepToolWindows() {
+  // The message window and the statement window: the terminal in a headless run.
+  StartTerminalSession();
+  return 1;
+}
+
+int StepReportErrors1() {
+  if (GetErrorStack() && GetErrorStack()->entryCount) NoteAppError();
+  ReportErrors(1);
+  return 1;
+}
+
+int StepMenus() {
+  // No menu bar in this build: commands come as statements, so nothing is missing.
+  g_menusReady = 1;
+  return 1;
+}
+
+int StepLocales() {
+  InitDateLocale();
+  InitTimeLocale();
+  InitNumberLocale();
+  return 1;
+}
+
+int StepTempFolder() {
+  CreateAppTempFolder();
+  return 1;
+}
+
+int StepShowFrame() {
+  FwObject frame = GetWinAttr(kFwApplication, kFwAttrFrame);
+  if (!GetStartupFlags().serverMode) ShowWin(frame, 1);
+  EnableWin(frame, 1);
+  return 1;
+}
+
+int StepDocuments() {
+  OpenStartupDocuments();
+  ProcessPendingEvents();
+  return 1;
+}
+
+int StepFinalReport() {
+  if (GetErrorStack() && GetErrorStack()->entryCount) NoteAppError();
+  ReportErrors(0);
+  SetWaitCursor(0);
+  return 1;
+}
+
+struct AppStep {
+  const char *name;
+  int (*run)();
+  unsigned message;  // shown when the step fails (0: none)
+  bool ends;         // a failure ends the start
+  long number = -1;  // put into the message's %d, which then shows as an error
+};
+
+void ShowStepFailure(const AppStep &step) {
+  if (!step.message) return;
+  if (step.number < 0) {
+    ShowResMessage(step.message);
+    return;
+  }
+  std::string text = LoadResString(step.message);
+  std::size_t at = text.find("%d");
+  if (at != std::string::npos) text.replace(at, 2, std::to_string(step.number));
+  ShowErrorMessage("%s", text.c_str());
+}
+
+// In order. The numbers are the places in the full start-up sequence.
+const AppStep kStartupSteps[] = {
+    {"SetUpUserFolders", StepUserFolders, 0, false},            // 2
+    {"InstallFpeHandler", StepFpeHandler, 0, false},            // 3
+    {"VFileCacheInit", StepVFileCache, 0, false},               // 5
+    {"WindowsVersion", StepWindowsVersion, 0, false},           // 6
+    {"InitSystemCharset", StepSystemCharset, 0, true},          // 7
+    {"CreateHiddenWindow", StepHiddenWindow, 0, false},         // 9
+    {"FrameDescription", StepFrameNumber, 0, false},            // 11
+    {"StartIdleTimer", StepIdleTimer, 0, false},                // 12
+    {"LoadButtonCaptions", StepButtonCaptions, 0, false},       // 14
+    {"ReadStartupOptions", StepStartupOptions, 0, false},       // 16
+    {"AllocWorkBuffer", StepWorkBuffer, kMsgWorkBufferFailed, true},       // 20
+    {"InitObjectScratchBlock", StepObjectScratch, 0, false},               // 20
+    {"InitErrorStack", StepErrorStack, kMsgErrorStackFailed, true},        // 21
+    {"AllocProgramContext", StepProgramContext, kMsgProgramContextFailed, true},  // 24
+    {"InitInterpreter", StepInterpreter, 0, false},                        // 24
+    {"AllocPreferences", StepPreferences, kMsgNoMemoryNumber, true, 10002},  // 26
+    {"CreateToolWindows", StepToolWindows, 0, false},                      // 33
+    {"ReportErrors", StepReportErrors1, 0, false},                         // 35
+    {"InitMenus", StepMenus, 0, false},                                    // 36
+    {"InitLocales", StepLocales, 0, false},                                // 38
+    {"CreateAppTempFolder", StepTempFolder, 0, false},                     // 41
+    {"ShowAppWindow", StepShowFrame, 0, false},                            // 43
+    {"OpenStartupDocuments", StepDocuments, 0, false},                     // 51
+    {"FinalReport", StepFinalReport, 0, false},                            // 52
+};
+
+}  // namespace
+
+void SetAppStepObserver(AppStepObserver observer) { g_observer = observer; }
+
+void SetStartupStepFailure(const char *step) { g_failStep = step ? step : ""; }
+void NotifyAppStep(int phase, const char *step) {
+  if (g_observer) g_observer(phase, step);
+}
+
+std::int16_t InitApplication() {
+  g_menusReady = 0;
+  for (const AppStep &step : kStartupSteps) {
+    NotifyAppStep(0, step.name);
+    bool ok = g_failStep != step.name && step.run() != 0;
+    if (ok) continue;
+    ShowStepFailure(step);
+    if (step.ends) {
+      NoteAppError();
+      SetWaitCursor(0);
+      return 0;
+    }
+  }
+  return g_menusReady;
+}
+
+FwObject GetHiddenAppWindow() { return g_hiddenWindow; }
+const char *GetButtonCaption(int index) {
+  if (index < 0 || index >= 16) return "";
+  if (!g_buttonCaptions[index][0]) return kButtonCaptions[index].fallback;
+  return g_buttonCaptions[index];
+}
+void *GetSharedWorkBuffer() { return g_workBuffer; }
+void *GetBaseProgramContext() { return g_programContext; }
+std::uint16_t GetWindowsVersionWord() { return g_windowsVersion; }
+const char *GetAppTempFolder() { return g_appTempFolder; }
+
+// Released by the shutdown, in its own order.
+void StopIdleTimer() { KillFwTimer(g_hiddenWindow, kIdleTimerId); }
+void FreeWorkBuffer() { ffree2(&g_workBuffer); }
+void FreeProgramContext() { ffree2(&g_programContext); }
+void DestroyHiddenWindow() {
+  if (g_hiddenWindow) DestroyFwObject(g_hiddenWindow);
+  g_hiddenWindow = 0;
+}
+
+namespace {
+bool g_appTempFolderOwned = false;
+
+bool FolderExists(const char *systemPath) {
+  char os[1024];
+  if (!PathToOs(systemPath, os, sizeof os)) return false;
+  struct stat st {};
+  return ::stat(os, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeFolder(const char *systemPath) {
+  char os[1024];
+  if (!PathToOs(systemPath, os, sizeof os)) return false;
+  return ::mkdir(os, 0700) == 0 || FolderExists(systemPath);
+}
+}  // namespace
+
+std::int16_t CreateAppTempFolder() {
+  g_appTempFolder[0] = 0;
+  g_appTempFolderOwned = false;
+  const char *env = std::getenv("TMPDIR");
+  std::string root = env && *env == '/' ? env : "/tmp";
+  char base[260];
+  if (!PathFromOs(root.c_str(), base, sizeof base) || !*base) return 0;
+  std::string folder = base;
+  if (folder.back() != '/') folder += '/';
+  folder += "OSTRA";
+  bool made = MakeFolder(folder.c_str());
+  // The instance name "Corvane.Integrated:pid" with its colon made a file-name character.
+  char instance[64];
+  std::snprintf(instance, sizeof instance, "Corvane.Integrated_%d", static_cast<int>(::getpid()));
+  std::string mine = folder + "/" + instance;
+  for (int n = 2; made && FolderExists(mine.c_str()) && n < 10000; ++n)
+    mine = folder + "/" + instance + "_" + std::to_string(n);
+  made = made && mine.size() + 1 < sizeof g_appTempFolder && !FolderExists(mine.c_str()) &&
+         MakeFolder(mine.c_str());
+  if (made) {
+    // Probe: a temporary file can be made there and removed again.
+    char probe[300];
+    std::string withSlash = mine + "/";
+    if (MakeTempFileName(probe, withSlash.c_str())) {
+      char os[1024];
+      if (PathToOs(probe, os, sizeof os)) ::unlink(os);
+      std::snprintf(g_appTempFolder, sizeof g_appTempFolder, "%s", withSlash.c_str());
+      g_appTempFolderOwned = true;
+      return 1;
+    }
+    char os[1024];
+    if (PathToOs(mine.c_str(), os, sizeof os)) ::rmdir(os);
+  }
+  // The fallback folder is not ours: it is used, never removed at exit.
+  GetFolderPath(kFolderWindows, g_appTempFolder, sizeof g_appTempFolder);
+  return 1;
+}
+
+void RemoveAppTempFolder() {
+  if (g_appTempFolderOwned && g_appTempFolder[0]) RemoveDirectoryTree(g_appTempFolder);
+  g_appTempFolder[0] = 0;
+  g_appTempFolderOwned = false;
+}
+
+}  // namespace cv

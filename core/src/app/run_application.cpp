@@ -1,0 +1,166 @@
+// The command-line switches, the frame's properties, the frame run, and the frame's own
+// events: creation starts the application, close asks it to end.
+#include <cstring>
+
+#include "app.h"
+#include "app/app_internal.h"
+#include "mbstring.h"
+#include "platform/framework/ctl3d.h"
+#include "system_services.h"
+
+namespace cv {
+
+namespace {
+
+StartupFlags g_flags;
+FrameDescription g_frameDescription{};
+ScreenMetrics g_screen{};
+AppHooks g_hooks;
+
+constexpr const char *kProductName = "Corvane";
+const char *const kOwnControlClassNames[] = {"CVBitmapCtl", "CorvanePopupMenu", nullptr};
+
+bool IsSwitch(const char *argument, const char *word) {
+  // word is written with its "-"; the "/" form is the same switch.
+  if (!argument || (argument[0] != '-' && argument[0] != '/')) return false;
+  return StringsEqualNoCase(argument + 1, word + 1) != 0;
+}
+
+}  // namespace
+
+const StartupFlags &GetStartupFlags() { return g_flags; }
+const FrameDescription &GetFrameDescription() { return g_frameDescription; }
+void SetFrameNumber2(std::int16_t value) { g_frameDescription.number2 = value; }
+const ScreenMetrics &GetScreenMetrics() { return g_screen; }
+void SetAppHooks(const AppHooks &hooks) { g_hooks = hooks; }
+const AppHooks &GetAppHooks() { return g_hooks; }
+
+void ReadStartupSwitches(int argumentCount, char **argumentVector) {
+  g_flags = StartupFlags{};
+  for (int i = 1; i < argumentCount && argumentVector; ++i) {
+    const char *a = argumentVector[i];
+    if (!a) continue;  // a word that could not be copied
+    if (IsSwitch(a, "-nosplash")) g_flags.splash = 0;
+    if (IsSwitch(a, "-noexec")) g_flags.noExec = 1;
+    if (IsSwitch(a, "-server")) {
+      g_flags.serverMode = 1;
+      g_flags.splash = 0;
+    }
+    if (IsSwitch(a, "-Automation") || IsSwitch(a, "-Embedding")) {
+      g_flags.automationStart = 1;
+      g_flags.serverMode = 1;
+      g_flags.splash = 0;
+    }
+    // Administrator rights are a Windows NT matter; there is nothing to check here.
+    if (IsSwitch(a, "-RegServer")) {
+      g_flags.registrationRequested = 1;
+      g_flags.registrationWrite = 1;
+    }
+    if (IsSwitch(a, "-UnregServer")) {
+      g_flags.registrationRequested = 1;
+      g_flags.registrationWrite = 0;
+    }
+    if (IsSwitch(a, "-HelpDiag")) g_flags.helpDiagnostics = 1;
+    if (IsSwitch(a, "-CaptureDrawTime")) g_flags.captureDrawTime = 1;
+    // "-ShowFutureDialogs" is accepted and has no effect.
+  }
+}
+
+int RunApplication(int argumentCount, char **argumentVector) {
+  DetectOsVersion();
+  ReadStartupSwitches(argumentCount, argumentVector);
+  if (g_flags.registrationRequested) {
+    if (g_hooks.registerApplication) g_hooks.registerApplication(g_flags.registrationWrite, 1, 1);
+    return 0;
+  }
+  Ctl3dRegister(GetAppInstance());
+  Ctl3dAutoSubclass(GetAppInstance());
+  SetFrameProperties();
+  RunMainFrame(argumentCount, argumentVector, 0, &AppDispatchWindowEvent, &g_frameDescription);
+  return 0;
+}
+
+void SetFrameProperties() {
+  g_frameDescription.number1 = 9001;
+  g_frameDescription.number2 = 0;
+  g_frameDescription.text1 = kProductName;
+  g_frameDescription.text2 = kProductName;
+  g_frameDescription.text3 = kProductName;
+  SetWinAttr(kFwApplication, kFwAttrRawWindowProc, reinterpret_cast<std::intptr_t>(&FrameWndProc));
+  SetWinAttr(kFwApplication, kFwAttr704, 1);
+  SetWinAttr(kFwApplication, kFwAttrMdiFrame, 1);
+  SetWinAttr(kFwApplication, kFwAttrOwnControlLookup,
+             reinterpret_cast<std::intptr_t>(&FindOwnControlClass));
+  SetWinAttr(kFwApplication, kFwAttr10022, 0);
+  std::intptr_t style = GetWinAttr(kFwApplication, kFwAttrFrameStyle);
+  if (g_flags.serverMode) {
+    style &= ~std::intptr_t{0x1000};
+    style |= 0x100 | 0x10;
+  } else {
+    if (!(style & 0x100)) style |= 0x1000;
+    style |= 0x10;
+  }
+  SetWinAttr(kFwApplication, kFwAttrFrameStyle, style);
+}
+
+int FindOwnControlClass(const char *className) {
+  if (!className) return -1;
+  for (int i = 0; kOwnControlClassNames[i]; ++i)
+    if (StringsEqualNoCase(className, kOwnControlClassNames[i])) return i;
+  return -1;
+}
+
+void ReadScreenMetrics() {
+  auto low16 = [](std::intptr_t v) { return static_cast<std::int32_t>(static_cast<std::int16_t>(v & 0xffff)); };
+  // No virtual-screen metrics without a display: the framework's screen is the screen.
+  g_screen.width = low16(GetWinAttr(kFwApplication, kFwAttrScreenWidth));
+  g_screen.height = low16(GetWinAttr(kFwApplication, kFwAttrScreenHeight));
+  g_screen.pixelsPerInchX = low16(GetWinAttr(kFwApplication, kFwAttrPixelsPerInchX));
+  g_screen.pixelsPerInchY = low16(GetWinAttr(kFwApplication, kFwAttrPixelsPerInchY));
+  g_screen.cascadeX = low16(GetWinAttr(kFwApplication, kFwAttrCascadeX));
+  g_screen.cascadeY = low16(GetWinAttr(kFwApplication, kFwAttrCascadeY));
+}
+
+int FrameEventHandler(FwObject frame, FwEvent *event) {
+  if (!event) return 0;
+  switch (event->code) {
+    case kFwEventCreate:
+      ReadScreenMetrics();
+      // A start that ends early still releases, through the exit, what it made.
+      if (!InitApplication()) {
+        ExitApplication();
+        CloseFwFrame();
+      }
+      break;
+    case kFwEventClose:
+      RequestExit(1, nullptr);
+      break;
+    case kFwEventQuit:
+      // What the default document-window handler does with a quit.
+      RequestExit(0, event);
+      break;
+    default:
+      break;
+  }
+  // Commands (10, 102, 105) belong to the front document window or the default handler,
+  // both of the window layer; with no window layer installed they are not handled.
+  return 1;
+}
+
+int AppDispatchWindowEvent(FwObject window, FwEvent *event) {
+  if (g_hooks.dispatchWindowEvent) return g_hooks.dispatchWindowEvent(window, event);
+  if (window != 0 && window == GetWinAttr(kFwApplication, kFwAttrFrame))
+    return FrameEventHandler(window, event);
+  return 0;
+}
+
+std::intptr_t FrameWndProc(FwObject window, unsigned message, std::uintptr_t wParam,
+                           std::intptr_t) {
+  if (message == kFwMsgTimer && wParam == kIdleTimerId && window == GetHiddenAppWindow()) {
+    if (g_hooks.idleWork) g_hooks.idleWork();
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace cv

@@ -1,0 +1,195 @@
+// The terminal as the statement window and the message window of a headless run. Each
+// line of input runs as a statement typed into the statement window; Print output and
+// statement-window text go to standard output; reported errors reach standard error
+// through the framework's message boxes. The input is read between the loop's timers,
+// so the one-second work goes on while the terminal waits. At the end of input the
+// application ends through the normal exit.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app.h"
+#include "charset.h"
+#include "interpreter.h"
+#include "statement_files.h"
+
+#ifdef CV_HAVE_READLINE
+#include <readline/history.h>
+#include <readline/readline.h>
+#endif
+
+namespace cv {
+
+namespace {
+
+int g_inputFd = 0;
+int g_interactiveSetting = -1;
+bool g_active = false;
+bool g_interactive = false;
+bool g_promptShown = false;
+bool g_errors = false;
+bool g_readline = false;
+std::string g_pending;
+MessageWindowSink g_previousSink = nullptr;
+ProgramControlHooks g_previousHooks;
+
+constexpr const char *kPrompt = "> ";
+
+void WriteOutput(const char *systemText, bool newline) {
+  std::string utf8 = SystemToUtf8(systemText ? systemText : "");
+  if (newline) utf8 += '\n';
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  std::fflush(stdout);
+}
+
+void MessageWindowLine(const char *text) { WriteOutput(text, true); }
+void StatementWindowLine(const char *text) { WriteOutput(text, true); }
+void EndStatementExit(int interactive) { RequestExit(interactive ? 1 : 0, nullptr); }
+
+void EndOfInput() {
+  bool interactive = g_interactive;
+  if (interactive) WriteOutput("", true);  // leave the prompt's line
+  SetFwInputSource(nullptr, nullptr);
+  RequestExit(interactive ? 1 : 0, nullptr);
+  // Input is over: a cancelled prompt cannot be answered again, so end without asking.
+  if (GetFwFrame()) RequestExit(0, nullptr);
+}
+
+void RunLine(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::string text = Utf8ToSystem(line.c_str());
+  RunTypedStatement(text.c_str());
+}
+
+#ifdef CV_HAVE_READLINE
+void ReadlineLine(char *line) {
+  if (!line) {
+    rl_callback_handler_remove();
+    g_readline = false;
+    EndOfInput();
+    return;
+  }
+  if (*line) add_history(line);
+  std::string copy = line;
+  std::free(line);
+  RunLine(copy);
+}
+#endif
+
+bool WaitReadable(int timeoutMs) {
+  pollfd p{g_inputFd, POLLIN, 0};
+  int rc = ::poll(&p, 1, timeoutMs);
+  return rc > 0;
+}
+
+void TerminalInput(int timeoutMs, void *) {
+  if (!g_active) return;
+#ifdef CV_HAVE_READLINE
+  if (g_readline) {
+    if (WaitReadable(timeoutMs)) rl_callback_read_char();
+    return;
+  }
+#endif
+  // One buffered line per call, so that timers and posted events run between statements.
+  std::size_t nl = g_pending.find('\n');
+  if (nl != std::string::npos) {
+    std::string line = g_pending.substr(0, nl);
+    g_pending.erase(0, nl + 1);
+    g_promptShown = false;
+    RunLine(line);
+    return;
+  }
+  if (g_interactive && !g_promptShown) {
+    WriteOutput(kPrompt, false);
+    g_promptShown = true;
+  }
+  if (!WaitReadable(timeoutMs)) return;
+  char buffer[4096];
+  ssize_t n = ::read(g_inputFd, buffer, sizeof buffer);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n > 0) {
+    g_pending.append(buffer, static_cast<std::size_t>(n));
+    return;
+  }
+  // End of input: a last line without its line end still runs.
+  if (!g_pending.empty()) {
+    std::string line;
+    line.swap(g_pending);
+    RunLine(line);
+    if (!g_active) return;
+  }
+  EndOfInput();
+}
+
+}  // namespace
+
+void SetTerminalInput(int fd, int interactive) {
+  g_inputFd = fd;
+  g_interactiveSetting = interactive;
+}
+
+bool IsBatchRun() {
+  int interactive = g_interactiveSetting >= 0 ? g_interactiveSetting : ::isatty(g_inputFd);
+  return interactive == 0;
+}
+
+void StartTerminalSession() {
+  if (g_active) return;
+  g_active = true;
+  g_interactive = !IsBatchRun();
+  g_promptShown = false;
+  g_pending.clear();
+  g_previousSink = SetMessageWindowSink(&MessageWindowLine);
+  g_previousHooks = GetProgramControlHooks();
+  ProgramControlHooks hooks = g_previousHooks;
+  hooks.requestExit = &EndStatementExit;
+  hooks.writeStatementWindow = &StatementWindowLine;
+  SetProgramControlHooks(hooks);
+#ifdef CV_HAVE_READLINE
+  if (g_interactive && g_inputFd == 0) {
+    rl_callback_handler_install(kPrompt, &ReadlineLine);
+    g_readline = true;
+  }
+#endif
+  SetFwInputSource(&TerminalInput, nullptr);
+}
+
+void StopTerminalSession() {
+  if (!g_active) return;
+  g_active = false;
+#ifdef CV_HAVE_READLINE
+  if (g_readline) {
+    rl_callback_handler_remove();
+    g_readline = false;
+  }
+  clear_history();
+#endif
+  SetFwInputSource(nullptr, nullptr);
+  SetMessageWindowSink(g_previousSink);
+  SetProgramControlHooks(g_previousHooks);
+  g_pending.clear();
+  g_pending.shrink_to_fit();
+}
+
+bool IsTerminalSessionActive() { return g_active; }
+
+int RunTypedStatement(const char *text) {
+  if (!text) return 1;
+  const char *p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  if (!*p) return 1;  // an empty line is no statement
+  int ok = RunStatementQuiet(text, 1);
+  if (!ok) g_errors = true;
+  return ok;
+}
+
+bool AppErrorsReported() { return g_errors; }
+void NoteAppError() { g_errors = true; }
+void ClearAppErrors() { g_errors = false; }
+
+}  // namespace cv

@@ -1,0 +1,205 @@
+// The value list of a CoordSys clause (the numbers after "Earth Projection", and the
+// fields of a projection-file line): projection type, datum or custom datum, units,
+// projection parameters, and in the list form an affine part and bounds. The language's
+// clause parser reads the list; this layer gives it meaning, and installs itself as the
+// parser's builder when the library loads.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "clause_parsers.h"
+#include "coordsys.h"
+#include "error_stack.h"
+#include "units.h"
+
+namespace cv {
+
+namespace {
+
+constexpr int kAffineInList = 1000;
+constexpr int kBoundsInList = 2000;
+constexpr int kCustomDatum = 999;
+constexpr int kCustomDatumSeven = 9999;
+
+struct FieldList {
+  const double *numbers;
+  const char *const *texts;  // null entry: a number field
+  int count;
+};
+
+void PostNumberText(unsigned id, int number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", number);
+  PostError(4, id, text, nullptr);
+}
+
+const char *FieldText(const FieldList &f, int i) {
+  return i < f.count && f.texts ? f.texts[i] : nullptr;
+}
+
+// A number field. A field past the end reads as 0: the caller compares the count of
+// fields it used with the count given and reports too few values there. A text field
+// counts when it holds a number and nothing else.
+int ReadNumber(const FieldList &f, int i, double *out) {
+  *out = 0;
+  if (i >= f.count) return 1;
+  const char *text = FieldText(f, i);
+  if (!text) {
+    *out = f.numbers[i];
+    return 1;
+  }
+  char *end = nullptr;
+  double v = std::strtod(text, &end);
+  while (end && (*end == ' ' || *end == '\t')) ++end;
+  if (end == text || !end || *end) {
+    PostError(4, kMsgClauseNumberExpected, text, nullptr);
+    return 0;
+  }
+  *out = v;
+  return 1;
+}
+
+int ReadWhole(const FieldList &f, int i, int *out) {
+  double d = 0;
+  if (!ReadNumber(f, i, &d)) return 0;
+  *out = static_cast<int>(d);
+  return 1;
+}
+
+}  // namespace
+
+int ReadClauseUnits(const char *text, double number, int *unit) {
+  int id = -1;
+  char shown[100];
+  if (text) {
+    if (!UnitFromKeyword(text, &id)) id = -1;
+    std::snprintf(shown, sizeof shown, "%s", text);
+  } else {
+    id = static_cast<std::int16_t>(number);
+    std::snprintf(shown, sizeof shown, "%g", number);
+  }
+  if (id < 0 || !IsLinearUnit(id)) {
+    PostError(4, kMsgLinearUnitRequired, shown, nullptr);
+    return 0;
+  }
+  *unit = id;
+  return 1;
+}
+
+int ReadClauseDatum(const double *numbers, const char *const *texts, int count, int first,
+                    int datum, DatumBlock *block) {
+  FieldList f{numbers, texts, count};
+  ClearDatumBlock(block);
+  int ellipsoid = 0;
+  if (!ReadWhole(f, first, &ellipsoid)) return 0;
+  if (!IsValidEllipsoidNumber(ellipsoid)) {
+    PostNumberText(kMsgInvalidEllipsoid, ellipsoid);
+    return 0;
+  }
+  double *shifts[] = {&block->dX, &block->dY, &block->dZ, &block->rX,
+                      &block->rY, &block->rZ, &block->scale, &block->primeMeridian};
+  const int n = datum == kCustomDatumSeven ? 8 : 3;
+  for (int i = 0; i < n; ++i)
+    if (!ReadNumber(f, first + 1 + i, shifts[i])) return 0;
+  block->ellipsoid = static_cast<std::uint8_t>(ellipsoid);
+  return 1;
+}
+
+int BuildCoordSysFromClause(const double *numbers, const char *const *texts, int count,
+                            std::int16_t *type, CoordSysParams *params, DblRect *bounds,
+                            int *hasBounds, int *fieldsUsed) {
+  FieldList f{numbers, texts, count};
+  if (hasBounds) *hasBounds = 0;
+  int raw = 0;
+  if (!ReadWhole(f, 0, &raw)) return 0;
+  raw = static_cast<std::int16_t>(raw);
+  ClearCoordSysParams(params);
+  bool boundsFollow = false;
+  if (raw >= kBoundsInList) {
+    raw -= kBoundsInList;
+    boundsFollow = true;
+  }
+  if (raw >= kAffineInList) {
+    raw -= kAffineInList;
+    params->affineFlags |= 1;
+  }
+  if (!IsValidProjectionType(raw)) {
+    PostNumberText(kMsgInvalidProjectionType, raw);
+    return 0;
+  }
+  int next = 1;
+  if (raw == kProjNonEarth) {
+    int unit = kUnitMeter;
+    if (next < count && !ReadClauseUnits(FieldText(f, next), numbers[next], &unit)) return 0;
+    SetNonEarthParams(params, static_cast<std::uint16_t>(unit), 1);
+    next = 2;
+  } else {
+    if (raw == kProjLongLat) {
+      const std::uint32_t affine = params->affineFlags;
+      SetDefaultCoordSysParams(params);
+      params->affineFlags = affine;
+    }
+    int datum = 0;
+    if (!ReadWhole(f, next, &datum)) return 0;
+    ++next;
+    if (datum == kCustomDatum || datum == kCustomDatumSeven) {
+      if (!ReadClauseDatum(numbers, texts, count, next, datum, &params->datum)) return 0;
+      next += datum == kCustomDatum ? 4 : 9;
+    } else if (!IsValidDatumNumber(datum)) {
+      PostNumberText(kMsgInvalidDatum, datum);
+      return 0;
+    } else {
+      GetDatumParams(datum, &params->datum);
+    }
+    if (raw != kProjLongLat) {
+      int unit = kUnitMeter;
+      if (next < count && !ReadClauseUnits(FieldText(f, next), numbers[next], &unit)) return 0;
+      params->units = static_cast<std::uint16_t>(unit);
+      ++next;
+      const int n = ProjectionParamCount(raw);
+      for (int i = 0; i < n && i < kProjParamCount; ++i)
+        if (!ReadNumber(f, next + i, &params->proj[i])) return 0;
+      next += n;
+    }
+  }
+  if (params->affineFlags & 1) {
+    int unit = kUnitMeter;
+    if (next < count && !ReadClauseUnits(FieldText(f, next), numbers[next], &unit)) return 0;
+    params->affineUnits = static_cast<std::uint16_t>(unit);
+    ++next;
+    for (int i = 0; i < 6; ++i)
+      if (!ReadNumber(f, next + i, &params->affine[i])) return 0;
+    next += 6;
+    if (!InvertAffineCoefficients(params->affine, params->inverseAffine)) {
+      PostError(4, kMsgAffineNotInvertible, nullptr, nullptr);
+      return 0;
+    }
+  }
+  if (boundsFollow) {
+    double c[4];
+    for (int i = 0; i < 4; ++i)
+      if (!ReadNumber(f, next + i, &c[i])) return 0;
+    next += 4;
+    if (bounds) {
+      bounds->x1 = c[0] < c[2] ? c[0] : c[2];
+      bounds->x2 = c[0] < c[2] ? c[2] : c[0];
+      bounds->y1 = c[1] < c[3] ? c[1] : c[3];
+      bounds->y2 = c[1] < c[3] ? c[3] : c[1];
+      if (hasBounds) *hasBounds = 1;
+    }
+  }
+  *type = static_cast<std::int16_t>(raw);
+  // Field numbers count from 1, so the first unused field is one past the last index.
+  if (fieldsUsed) *fieldsUsed = next + 1;
+  return 1;
+}
+
+namespace {
+
+struct ClauseBuilderInstaller {
+  ClauseBuilderInstaller() { SetCoordSysClauseBuilder(BuildCoordSysFromClause); }
+} g_clauseBuilderInstaller;
+
+}  // namespace
+
+}  // namespace cv

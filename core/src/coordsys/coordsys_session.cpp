@@ -1,0 +1,107 @@
+// The coordinate systems in use: a registry that current systems point into by a one-byte
+// index, the session's current index, and Set CoordSys, which this layer answers for the
+// language's settings statements (installed when the library loads).
+#include <cstring>
+
+#include "coordsys.h"
+#include "error_stack.h"
+#include "memory_handle.h"
+#include "statement_files.h"
+
+namespace cv {
+
+namespace {
+
+constexpr int kMaxRegistered = 255;  // the count is one byte wide
+
+CoordSys *g_table = nullptr;
+int g_count = 0;
+int g_current = -1;  // -1: the default record is registered on first use
+
+}  // namespace
+
+int CoordSysRegistryCount() { return g_count; }
+
+int FindCoordSys(const CoordSys *cs, int *index) {
+  for (int i = 0; i < g_count; ++i) {
+    if (CoordSysIdentical(&g_table[i], cs)) {
+      if (index) *index = i;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int AddCoordSys(const CoordSys *cs, int *index) {
+  if (g_count >= kMaxRegistered) {
+    // Reusing an entry would make an index already handed out name another system.
+    PostError(4, kMsgTooManyCoordSys, nullptr, nullptr);
+    return 0;
+  }
+  const auto size = static_cast<std::uint32_t>(sizeof(CoordSys) * (g_count + 1));
+  int ok = g_table ? ReallocHandle(size, &g_table, nullptr) : AllocHandle(size, &g_table, nullptr);
+  if (!ok) return 0;
+  std::memcpy(&g_table[g_count], cs, sizeof *cs);
+  if (index) *index = g_count;
+  ++g_count;
+  return 1;
+}
+
+int FindOrAddCoordSys(const CoordSys *cs, int *index) {
+  return FindCoordSys(cs, index) || AddCoordSys(cs, index);
+}
+
+int GetCoordSysRecord(int index, CoordSys *out) {
+  if (index < 0 || index >= g_count) return 0;
+  if (out) *out = g_table[index];
+  return 1;
+}
+
+void InitSessionCoordSys() {
+  CoordSys cs;
+  SetDefaultLongLat(&cs);
+  int index = 0;
+  if (FindOrAddCoordSys(&cs, &index)) g_current = index;
+}
+
+int GetCurrentCoordSysIndex() {
+  if (g_current < 0) InitSessionCoordSys();
+  return g_current;
+}
+
+int SetCurrentCoordSysIndex(int index) {
+  if (index < 0 || index >= g_count) return 0;
+  g_current = index;
+  return 1;
+}
+
+int GetCurrentCoordSys(CoordSys *out) { return GetCoordSysRecord(GetCurrentCoordSysIndex(), out); }
+
+void FreeSessionCoordSysTable() {
+  if (g_table) ffree2(&g_table);
+  g_table = nullptr;
+  g_count = 0;
+  g_current = -1;
+}
+
+int ApplyCurrentCoordSys(const CoordSys *cs) {
+  int index = 0;
+  if (!FindOrAddCoordSys(cs, &index)) return 0;
+  return SetCurrentCoordSysIndex(index);
+}
+
+namespace {
+
+// The language's settings statements hand their record to this layer; the hooks they
+// already have (set by other layers) are kept.
+struct SetCoordSysInstaller {
+  SetCoordSysInstaller() {
+    ProgramControlHooks hooks = GetProgramControlHooks();
+    hooks.applyCoordSys = ApplyCurrentCoordSys;
+    SetProgramControlHooks(hooks);
+  }
+} g_setCoordSysInstaller;
+
+}  // namespace
+
+}  // namespace cv

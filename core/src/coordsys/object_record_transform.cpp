@@ -1,0 +1,174 @@
+// Converting a spatial object between coordinate systems: which parts of each object
+// type are converted, with which slot, and how the bounding rectangle stays right when
+// the conversion is not a plain scale and offset.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <vector>
+
+#include "coordsys.h"
+#include "object_record.h"
+
+namespace cv {
+
+namespace {
+
+struct Slots {
+  const CoordTransform *ctx;
+  TransformPointsFn P;
+  TransformRectFn R;
+};
+
+void ConvertPoints(const Slots &s, IntPoint *pts, int n) {
+  if (n > 0) s.P(pts, nullptr, pts, nullptr, s.ctx, n);
+}
+
+void ConvertRect(const Slots &s, IntRect *r) {
+  IntRect in = *r;
+  s.R(&in, nullptr, r, nullptr, s.ctx);
+}
+
+bool Linear(const Slots &s) { return (s.ctx->flags & kCtLinear) != 0; }
+
+std::uint16_t SectionCallbackFn(const ObjectSection *section, const IntPoint *nodes, void *context) {
+  const Slots &s = *static_cast<const Slots *>(context);
+  // The walk hands out the object's own storage; the object is ours to change.
+  ConvertPoints(s, const_cast<IntPoint *>(nodes), section->nodeCount);
+  if (Linear(s)) ConvertRect(s, &const_cast<ObjectSection *>(section)->sectionMbr);
+  return 1;
+}
+
+void ConvertCentroid(ObjectRecord *r, const Slots &s) {
+  IntPoint c;
+  if (GetObjectCentroid(r, &c)) {
+    ConvertPoints(s, &c, 1);
+    SetObjectCentroid(r, &c, 0);
+  }
+}
+
+void FinishBounds(ObjectRecord *r, const Slots &s) {
+  if (Linear(s))
+    ConvertRect(s, &r->mbr);
+  else
+    RecomputeObjectMBR(r);
+}
+
+void Worker(ObjectRecord *r, const Slots &s) {
+  switch (r->type) {
+    case kObjPoint: {
+      ConvertRect(s, &r->mbr);
+      IntPoint p = {r->u.point.x, r->u.point.y};
+      ConvertPoints(s, &p, 1);
+      r->u.point.x = p.x;
+      r->u.point.y = p.y;
+      break;
+    }
+    case kObjLine: {
+      IntPoint p[2] = {{r->u.line.x1, r->u.line.y1}, {r->u.line.x2, r->u.line.y2}};
+      ConvertPoints(s, &p[0], 1);
+      ConvertPoints(s, &p[1], 1);
+      r->u.line.x1 = p[0].x;
+      r->u.line.y1 = p[0].y;
+      r->u.line.x2 = p[1].x;
+      r->u.line.y2 = p[1].y;
+      IntRectFromPoints(&r->mbr, &p[0], &p[1]);
+      break;
+    }
+    case kObjArc: {
+      IntRect &e = r->u.arc.ellipseRect;
+      IntPoint c[2] = {{e.x1, e.y1}, {e.x2, e.y2}};
+      ConvertPoints(s, c, 2);
+      ConvertRect(s, &e);
+      // A conversion that reverses an axis turns the arc the other way round.
+      MirrorArcAngles(&r->u.arc.startAngle, &r->u.arc.endAngle, c[1].x < c[0].x,
+                      c[1].y < c[0].y);
+      if (Linear(s))
+        ConvertRect(s, &r->mbr);
+      else
+        ComputeArcBounds(r);
+      break;
+    }
+    case kObjPolyline:
+    case kObjRegion:
+      ConvertCentroid(r, s);
+      ForEachObjectSection(r, SectionCallbackFn, const_cast<Slots *>(&s));
+      FinishBounds(r, s);
+      break;
+    case kObjText: {
+      TextTail &t = r->u.text;
+      IntRect h = {t.textBox.x1, t.textBox.y1, t.textBox.x2,
+                   static_cast<std::int32_t>(std::min<std::int64_t>(static_cast<std::int64_t>(t.textBox.y1) + t.textHeight,
+                                                                    kObjectGridLimit))};
+      IntRect ho;
+      TransformIntRectCorners(&h, &ho, s.ctx, s.P, s.R);
+      t.textHeight = static_cast<std::int32_t>(static_cast<std::int64_t>(ho.y2) - ho.y1);
+      IntRect box = t.textBox;
+      TransformIntRectCorners(&box, &t.textBox, s.ctx, s.P, s.R);
+      r->mbr = t.textBox;
+      if (t.textFlags & kTextLabelLineMask) {
+        ConvertPoints(s, &t.labelEnd, 1);
+        ExtendIntRect(&r->mbr, &t.labelEnd);
+      } else {
+        IntRectCenterSafe(&t.textBox, &t.labelEnd);
+      }
+      break;
+    }
+    case kObjRoundrect: {
+      IntRect c = {r->mbr.x1, r->mbr.y1,
+                   static_cast<std::int32_t>(std::min<std::int64_t>(static_cast<std::int64_t>(r->mbr.x1) + r->u.roundrect.cornerWidth, INT32_MAX)),
+                   static_cast<std::int32_t>(std::min<std::int64_t>(static_cast<std::int64_t>(r->mbr.y1) + r->u.roundrect.cornerHeight, INT32_MAX))};
+      ConvertRect(s, &c);
+      r->u.roundrect.cornerWidth = static_cast<std::int32_t>(static_cast<std::int64_t>(c.x2) - c.x1);
+      r->u.roundrect.cornerHeight = static_cast<std::int32_t>(static_cast<std::int64_t>(c.y2) - c.y1);
+      ConvertRect(s, &r->mbr);
+      break;
+    }
+    case kObjMultipoint: {
+      ConvertCentroid(r, s);
+      std::int32_t n = r->u.multipoint.nodeCount;
+      if (n > 0) {
+        std::vector<IntPoint> pts(static_cast<size_t>(n));
+        if (GetMultipointNodes(r, 0, pts.data(), nullptr, nullptr, n)) {
+          ConvertPoints(s, pts.data(), n);
+          SetMultipointNodes(r, 0, pts.data(), n);
+        }
+      }
+      FinishBounds(r, s);
+      break;
+    }
+    case kObjCollection: {
+      ObjectRecord *parts[3] = {r->u.collection.regionPart, r->u.collection.polylinePart,
+                                r->u.collection.multipointPart};
+      for (ObjectRecord *part : parts)
+        if (part) Worker(part, s);
+      FinishBounds(r, s);
+      break;
+    }
+    default:
+      ConvertRect(s, &r->mbr);
+      break;
+  }
+}
+
+}  // namespace
+
+void TransformObjectWorker(ObjectRecord *object, const CoordTransform *ctx, TransformPointsFn pointSlot,
+                           TransformRectFn rectSlot) {
+  if (!object || (ctx->flags & kCtIdentical)) return;
+  Slots s = {ctx, pointSlot, rectSlot};
+  Worker(object, s);
+}
+
+void TransformObject(ObjectRecord *object, const CoordTransform *ctx) {
+  TransformObjectWorker(object, ctx, ctx->pointsForward, ctx->rectForward);
+}
+
+void TransformObjectBack(ObjectRecord *object, const CoordTransform *ctx) {
+  TransformObjectWorker(object, ctx, ctx->pointsBack, ctx->rectBack);
+}
+
+void TransformObjectToDisplay(ObjectRecord *object, const CoordTransform *ctx) {
+  TransformObjectWorker(object, ctx, ctx->pointsSecondToFirst, ctx->rectSecondToFirst);
+}
+
+}  // namespace cv

@@ -1,0 +1,80 @@
+#include "app_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "app.h"
+#include "test_support.h"
+
+namespace apptest {
+
+namespace {
+std::vector<std::string> g_steps;
+void (*g_extra)(int, const char *) = nullptr;
+
+void Record(int phase, const char *step) {
+  g_steps.push_back(std::string(phase == 0 ? "start:" : "exit:") + step);
+  if (g_extra) g_extra(phase, step);
+}
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+}  // namespace
+
+int RunApp(const std::string &commandLine, const std::string &input) {
+  g_steps.clear();
+  int fds[2];
+  if (::pipe(fds) != 0) return -99;
+  if (!input.empty()) {
+    ssize_t w = ::write(fds[1], input.data(), input.size());
+    (void)w;
+  }
+  ::close(fds[1]);
+  cv::SetTerminalInput(fds[0], 0);
+  cv::SetAppStepObserver(&Record);
+  int rc = cv::VelMain(nullptr, nullptr, commandLine.c_str(), 1);
+  cv::SetAppStepObserver(nullptr);
+  cv::SetTerminalInput(0, -1);
+  ::close(fds[0]);
+  return rc;
+}
+
+const std::vector<std::string> &Steps() { return g_steps; }
+void SetExtraObserver(void (*observer)(int, const char *)) { g_extra = observer; }
+
+int StepIndex(const std::string &name) {
+  for (std::size_t i = 0; i < g_steps.size(); ++i)
+    if (g_steps[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+ProcessResult RunLauncher(const std::string &args, const std::string &input,
+                          const std::string &env, const std::string &folder) {
+  static int serial = 0;
+  std::string base = cvtest::TempDir() + "/launch" + std::to_string(::getpid()) + "_" +
+                     std::to_string(++serial);
+  {
+    std::ofstream in(base + ".in", std::ios::binary);
+    in << input;
+  }
+  std::string cd = folder.empty() ? cvtest::TempDir() : folder;
+  std::string command = "cd '" + cd + "' && env " + env + " '" + std::string(CV_BINARY_DIR) +
+                        "/bin/zodavozi' " + args + " < '" + base + ".in' > '" + base +
+                        ".out' 2> '" + base + ".err'";
+  ProcessResult r;
+  int status = std::system(command.c_str());
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = ReadFile(base + ".out");
+  r.err = ReadFile(base + ".err");
+  return r;
+}
+
+}  // namespace apptest

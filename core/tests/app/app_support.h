@@ -1,0 +1,27 @@
+// Running the application inside a test: input from a pipe, steps recorded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+// Runs VelMain with the command line; the statements are its terminal input (batch).
+int RunApp(const std::string &commandLine, const std::string &input = "");
+// Also called for every step of the runs that follow (null: none).
+void SetExtraObserver(void (*observer)(int phase, const char *step));
+// The steps of the last run, "start:Name" and "exit:Name", in order.
+const std::vector<std::string> &Steps();
+// Where a step of a phase stands in the last run; -1 when it did not run.
+int StepIndex(const std::string &phaseAndName);
+
+struct ProcessResult {
+  int status = -1;
+  std::string out, err;
+};
+// Runs the launcher as a process in the folder, with the arguments (already quoted for
+// the shell), the environment additions ("NAME=value ...") and the standard input.
+ProcessResult RunLauncher(const std::string &args, const std::string &input,
+                          const std::string &env = "", const std::string &folder = "");
+
+}  // namespace apptest

@@ -1,0 +1,178 @@
+// Formatting built-in functions: Format$ pictures (sections, grouping, scaling, percent,
+// exponents, literals), Str$, FormatNumber$ and DeformatNumber$ in a locale with its own
+// symbols and under the neutral forms, FormatDate$ and FormatTime$.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "builtin_table.h"
+#include "charset.h"
+#include "date_time.h"
+#include "error_stack.h"
+#include "expr_test_support.h"
+#include "expression.h"
+#include "interpreter.h"
+#include "locale_format.h"
+#include "name_binding.h"
+
+namespace {
+
+using namespace cv;
+using exprtest::ErrorIds;
+using exprtest::Eval;
+using exprtest::Result;
+
+class FormatFunctions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetExpressionCompiler(ParseExpressionCode);
+    ClearErrors();
+    saved_ = GetLocaleSettings();
+    savedNumbers_ = GetSessionFormatSettings()->numberFormat;
+    SetLocaleSettings(NeutralLocaleSettings());
+  }
+  void TearDown() override {
+    SetLocaleSettings(saved_);
+    GetSessionFormatSettings()->numberFormat = savedNumbers_;
+    FreeStatementVariables();
+  }
+  // A locale with its own symbols: "," decimal, "." grouping in threes, day-month-year.
+  static void UseGermanStyleLocale() {
+    LocaleSettings s = NeutralLocaleSettings();
+    s.decimalSymbol = ',';
+    s.thousandsSymbol = '.';
+    s.digitGrouping = 3;
+    std::snprintf(s.shortDatePicture, sizeof s.shortDatePicture, "dd.MM.yyyy");
+    s.dateOrder = 1;
+    std::snprintf(s.dateSep1, sizeof s.dateSep1, ".");
+    std::snprintf(s.dateSep2, sizeof s.dateSep2, ".");
+    SetLocaleSettings(s);
+    GetSessionFormatSettings()->numberFormat = 0;
+  }
+  LocaleSettings saved_;
+  std::uint16_t savedNumbers_ = 0;
+};
+
+std::string Text(const std::string &expression) {
+  ClearErrors();
+  Result r;
+  Eval(expression.c_str(), &r);
+  if (!r.ok) return "<failed " + ErrorIds() + ">";
+  if (r.v.tag != kTagChar) return "<tag " + std::to_string(r.v.tag) + ">";
+  return r.Text();
+}
+
+// The picture is written as a Lexaform string constant (its quotes doubled).
+std::string Format(const char *value, const char *picture) {
+  std::string quoted;
+  for (const char *p = picture; *p; ++p) quoted += *p == '"' ? std::string("\"\"") : std::string(1, *p);
+  return Text(std::string("Format$(") + value + ", \"" + quoted + "\")");
+}
+
+TEST_F(FormatFunctions, Pictures) {
+  struct Case {
+    const char *value, *picture, *result;
+  } cases[] = {
+      {"1234.5", "#,##0.00", "1,234.50"},
+      {"1234567", "#,##0", "1,234,567"},
+      {"-5", "0;(0)", "(5)"},
+      {"-5", "0", "-5"},
+      {"0", "#;(#)", "()"},
+      {"0", "0;(0);\"zero\"", "zero"},
+      {"0.25", "0%", "25%"},
+      {"1500000", "#,", "1500"},
+      {"1600000", "0,,", "2"},
+      {"1500000", "0.0,", "1500000.0,"},  // a comma after the point is a literal
+      {"12345", "0.00E+00", "1.23e+04"},
+      {"0.00012345", "0.00E+00", "1.23e-04"},
+      {"12345", "0.00e-00", "1.23e04"},
+      {"12345", "00.0E+0", "12.3e+3"},
+      {"1", "0.##", "1.0"},
+      {"1.5", "0.##", "1.5"},
+      {"1.256", "0.##", "1.26"},
+      {"0.5", "#.##", ".5"},
+      {"1", "", "1"},
+      {"1.25", "", "1.25"},
+      {"-1.5", ";", "1.5"},
+      {"42", "$#", "$42"},
+      {"42", "\"No. \"0", "No. 42"},
+      {"42", "0\\#", "42#"},
+      {"7", "000", "007"},
+      {"1234", "0.00\";\"x", "1234.00;x"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(Format(c.value, c.picture), c.result) << c.value << " " << c.picture;
+}
+
+TEST_F(FormatFunctions, PictureErrors) {
+  for (const char *picture : {"0.0.0", "0E0", "0E+0E+0", "0.0e"}) {
+    ClearErrors();
+    Result r;
+    Eval((std::string("Format$(1, \"") + picture + "\")").c_str(), &r);
+    EXPECT_FALSE(r.ok) << picture;
+    EXPECT_EQ(ErrorIds(), "643") << picture;
+  }
+  ClearErrors();
+  Result r;
+  Eval("Format$(\"x\", \"0\")", &r);
+  EXPECT_EQ(ErrorIds(), "854 305");
+  ClearErrors();
+  Eval("Format$(1, 2)", &r);
+  EXPECT_EQ(ErrorIds(), "305");
+}
+
+TEST_F(FormatFunctions, DoubleByteCharactersOnlyInQuotes) {
+  ASSERT_EQ(SelectSystemCharset(kCharsetWindowsJapanese), 1);
+  EXPECT_EQ(Format("12", "0\"\x83\x41\""), "12\x83\x41");
+  EXPECT_EQ(Format("12", "0\x83\x41"), "<failed 643>");
+  SelectSystemCharset(kCharsetWindowsLatin1);
+}
+
+TEST_F(FormatFunctions, PicturesUseTheLocaleSymbols) {
+  UseGermanStyleLocale();
+  EXPECT_EQ(Format("1234.5", "#,##0.00"), "1.234,50");
+  GetSessionFormatSettings()->numberFormat = 1;  // Set Format Number "9,999.9"
+  EXPECT_EQ(Format("1234.5", "#,##0.00"), "1,234.50");
+}
+
+TEST_F(FormatFunctions, NumbersInTheLocale) {
+  EXPECT_EQ(Text("FormatNumber$(1234567.5)"), "1,234,567.5");
+  EXPECT_EQ(Text("FormatNumber$(12)"), "12");
+  EXPECT_EQ(Text("FormatNumber$(\"1234.25\")"), "1,234.25");
+  EXPECT_EQ(Text("FormatNumber$(0.1234567)"), "0.123457");
+  EXPECT_EQ(Text("DeformatNumber$(\"1,234,567.5\")"), "1234567.5");
+  UseGermanStyleLocale();
+  EXPECT_EQ(Text("FormatNumber$(1234567.5)"), "1.234.567,5");
+  EXPECT_EQ(Text("FormatNumber$(-1234)"), "-1.234");
+  EXPECT_EQ(Text("DeformatNumber$(\"1.234.567,5\")"), "1234567.5");
+  Result bad;
+  ClearErrors();
+  Eval("FormatNumber$(CurDate())", &bad);
+  EXPECT_EQ(ErrorIds(), "305");
+}
+
+TEST_F(FormatFunctions, StrForms) {
+  EXPECT_EQ(Text("Str$(\"abc\")"), "abc");
+  EXPECT_EQ(Text("Str$(12)"), "12");
+  EXPECT_EQ(Text("Str$(1.5)"), "1.5");
+  EXPECT_EQ(Text("Str$(1 = 1)"), "T");
+  UseGermanStyleLocale();
+  EXPECT_EQ(Text("Str$(1.5)"), "1.5");  // numbers stay in program form
+  EXPECT_EQ(Text("Str$(NumberToDate(20200131))"), "31.01.2020");
+}
+
+TEST_F(FormatFunctions, DatesAndTimes) {
+  EXPECT_EQ(Text("FormatDate$(NumberToDate(20200131))"), "1/31/2020");
+  EXPECT_EQ(Text("FormatDate$(\"20200131\")"), "1/31/2020");
+  UseGermanStyleLocale();
+  EXPECT_EQ(Text("FormatDate$(NumberToDate(20200131))"), "31.01.2020");
+  EXPECT_EQ(Text("FormatTime$(StringToTime(\"13:04:05.123\"), \"HH:mm:ss.fff\")"), "13:04:05.123");
+  EXPECT_EQ(Text("FormatTime$(StringToTime(\"13:04:05\"), \"h:mm tt\")"), "1:04 PM");
+  ClearErrors();
+  Result bad;
+  Eval("FormatDate$(\"no date\")", &bad);
+  EXPECT_FALSE(bad.ok);
+  EXPECT_NE(ErrorIds().find("305"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,427 @@
+// The program-control and settings statements run as typed statements.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "builtin_table.h"
+#include "clause_parsers.h"
+#include "date_time.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "name_binding.h"
+#include "platform/framework/framework.h"
+#include "res_string.h"
+#include "statement_files.h"
+#include "test_support.h"
+#include "token.h"
+#include "units.h"
+
+namespace {
+
+using namespace cv;
+
+std::vector<std::string> g_window;
+int g_exitRequests = -1;
+std::string g_terminated;
+
+struct ErrorEntryText {
+  unsigned id;
+  std::string arg;
+};
+
+std::vector<ErrorEntryText> Errors() {
+  std::vector<ErrorEntryText> out;
+  ErrorStack *s = GetErrorStack();
+  for (int i = 0; i < s->postCount && i < kErrorEntries; ++i) {
+    const ErrorEntry &e = s->entries[i];
+    out.push_back({e.id, e.arg1Length ? std::string(s->text + e.arg1Offset) : ""});
+  }
+  return out;
+}
+
+class ProgramControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FreeStatementVariables();
+    ClearErrors();
+    SetErrorReportMode(2);
+    g_window.clear();
+    ProgramControlHooks hooks;
+    hooks.writeStatementWindow = [](const char *text) { g_window.push_back(text); };
+    hooks.requestExit = [](int interactive) { g_exitRequests = interactive; };
+    hooks.terminateProgram = [](const char *path) {
+      g_terminated = path;
+      return 1;
+    };
+    SetProgramControlHooks(hooks);
+    *GetSessionFormatSettings() = FormatSettings{};
+  }
+  void TearDown() override {
+    FreeStatementVariables();
+    SetProgramControlHooks(ProgramControlHooks{});
+    ClearErrors();
+    SetErrorReportMode(1);
+    cvtest::TakeShownMessages();
+  }
+  // Runs statements with the errors kept on the stack.
+  int Run(const std::string &text) {
+    ClearErrors();
+    return RunStatementQuiet(text.c_str(), 0);
+  }
+  unsigned FirstError() {
+    std::vector<ErrorEntryText> e = Errors();
+    return e.empty() ? 0 : e[0].id;
+  }
+  std::string FirstArg() {
+    std::vector<ErrorEntryText> e = Errors();
+    return e.empty() ? "" : e[0].arg;
+  }
+  const Value *Var(const char *name) {
+    std::uint16_t index = 0;
+    if (!LookupVariable(name, &index)) return nullptr;
+    return &StatementVariableValues()[index];
+  }
+};
+
+TEST_F(ProgramControl, DimDeclaresEveryType) {
+  struct Case {
+    const char *type;
+    unsigned tag;
+  } cases[] = {
+      {"Integer", kTagInteger}, {"SmallInt", kTagSmallInt}, {"LargeInt", kTagLargeInt},
+      {"Float", kTagFloat},     {"Decimal", kTagDecimal},   {"Date", kTagDate},
+      {"Time", kTagTime},       {"DateTime", kTagDateTime}, {"Logical", kTagLogical},
+      {"String", kTagChar},     {"Alias", kTagAlias},       {"Object", kTagObject},
+      {"Pen", kTagPen},         {"Brush", kTagBrush},       {"Symbol", kTagSymbol},
+      {"Font", kTagFont},
+  };
+  int i = 0;
+  for (const Case &c : cases) {
+    std::string name = "v" + std::to_string(i++);
+    ASSERT_EQ(Run("Dim " + name + " As " + c.type), 1) << c.type;
+    const Value *v = Var(name.c_str());
+    ASSERT_NE(v, nullptr) << c.type;
+    EXPECT_EQ(v->tag, c.tag) << c.type;
+  }
+  EXPECT_EQ(StatementVariableCount(), 16);
+}
+
+TEST_F(ProgramControl, DimListsAndFixedStrings) {
+  ASSERT_EQ(Run("Dim a As Integer, b As String * 10"), 1);
+  const Value *b = Var("B");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->tag, kTagFixedChar);
+  EXPECT_EQ(b->u.fixed.width, 10);
+  ASSERT_EQ(Run("b = \"abc\""), 1);
+  EXPECT_STREQ(GetValueString(Var("b")), "abc       ");
+  // Several names may share one type.
+  ASSERT_EQ(Run("Dim x, y As Float, z As Logical"), 1);
+  ASSERT_NE(Var("x"), nullptr);
+  EXPECT_EQ(Var("x")->tag, kTagFloat);
+  EXPECT_EQ(Var("y")->tag, kTagFloat);
+  EXPECT_EQ(Var("z")->tag, kTagLogical);
+  EXPECT_EQ(Run("Dim p, x As Float"), 0);  // x exists: nothing is declared
+  EXPECT_EQ(FirstError(), kMsgVariableTwice);
+  EXPECT_EQ(Var("p"), nullptr);
+  EXPECT_EQ(Run("Dim r, R As Float"), 0);
+  EXPECT_EQ(Var("r"), nullptr);
+  EXPECT_EQ(Run("Dim q, As Float"), 0);
+}
+
+TEST_F(ProgramControl, DimErrors) {
+  struct Case {
+    const char *text;
+    unsigned message;
+    const char *arg;
+  } cases[] = {
+      {"Dim a As Integer", kMsgVariableTwice, "a"},
+      {"Dim A As Float", kMsgVariableTwice, "A"},
+      {"Dim c(3) As Integer", kMsgDimArrayInText, "("},
+      {"Dim s As String * 40000", kMsgNumericOverflow, ""},
+      {"Dim w As Widget", kMsgBadValueType, ""},
+  };
+  ASSERT_EQ(Run("Dim a As Integer"), 1);
+  for (const Case &c : cases) {
+    EXPECT_EQ(Run(c.text), 0) << c.text;
+    EXPECT_EQ(FirstError(), c.message) << c.text;
+    EXPECT_EQ(FirstArg(), c.arg) << c.text;
+  }
+  EXPECT_EQ(StatementVariableCount(), 1);  // nothing half-declared
+}
+
+TEST_F(ProgramControl, AssignmentsConvertToTheVariablesType) {
+  ASSERT_EQ(Run("Dim i As Integer, f As Float, t As String, l As Logical"), 1);
+  ASSERT_EQ(Run("i = \"42\"\nf = i / 8\nt = 5 + 2\nl = i > 40"), 1);
+  EXPECT_EQ(Var("i")->u.integer, 42);
+  EXPECT_DOUBLE_EQ(Var("f")->u.number, 5.25);
+  EXPECT_STREQ(GetValueString(Var("t")), "7");
+  EXPECT_EQ(Var("l")->u.logical, 1);
+  // An unknown name followed by "=" is not a variable.
+  EXPECT_EQ(Run("nothing = 1"), 0);
+  EXPECT_EQ(FirstError(), kMsgNoSuchVariable);
+  // A failing expression leaves the variable as it was.
+  EXPECT_EQ(Run("i = 1 +"), 0);
+  EXPECT_EQ(Var("i")->u.integer, 42);
+}
+
+TEST_F(ProgramControl, UndimMovesTheLastVariable) {
+  ASSERT_EQ(Run("Dim first As Integer, second As String, third As Float"), 1);
+  ASSERT_EQ(Run("first = 1\nsecond = \"two\"\nthird = 3.5"), 1);
+  ASSERT_EQ(Run("Undim first"), 1);
+  EXPECT_EQ(StatementVariableCount(), 2);
+  std::uint16_t index = 9;
+  ASSERT_TRUE(LookupVariable("third", &index));
+  EXPECT_EQ(index, 0);
+  EXPECT_DOUBLE_EQ(Var("third")->u.number, 3.5);
+  EXPECT_STREQ(GetValueString(Var("second")), "two");
+  EXPECT_EQ(Var("first"), nullptr);
+  EXPECT_EQ(Run("Undim first"), 0);
+  EXPECT_EQ(FirstError(), kMsgNoSuchVariable);
+  EXPECT_EQ(FirstArg(), "first");
+  ASSERT_EQ(Run("Undim second\nUndim third"), 1);
+  EXPECT_EQ(StatementVariableCount(), 0);
+}
+
+TEST_F(ProgramControl, RemovingVariablesKeepsTheStoreDense) {
+  ASSERT_EQ(Run("Dim a As String, b As String, c As Integer"), 1);
+  ASSERT_EQ(Run("a = \"alpha\"\nb = \"beta\"\nc = 7"), 1);
+  EXPECT_EQ(RemoveStatementVariable(3), 0);   // past the end: nothing changes
+  EXPECT_EQ(StatementVariableCount(), 3);
+  // The last one goes without moving anything.
+  ASSERT_EQ(RemoveStatementVariable(2), 1);
+  EXPECT_EQ(Var("c"), nullptr);
+  EXPECT_STREQ(GetValueString(Var("b")), "beta");
+  // A moved String keeps its own text block (a double free or a leak shows under ASan).
+  ASSERT_EQ(RemoveStatementVariable(0), 1);
+  std::uint16_t index = 9;
+  ASSERT_TRUE(LookupVariable("b", &index));
+  EXPECT_EQ(index, 0);
+  EXPECT_STREQ(GetValueString(Var("b")), "beta");
+  ASSERT_EQ(RemoveStatementVariable(0), 1);
+  EXPECT_EQ(StatementVariableCount(), 0);
+  EXPECT_EQ(StatementVariableValues(), nullptr);
+  // The emptied store takes declarations again.
+  ASSERT_EQ(Run("Dim d As Integer\nd = 5"), 1);
+  EXPECT_EQ(Var("d")->u.integer, 5);
+}
+
+TEST_F(ProgramControl, ReDimOnlyInPrograms) {
+  EXPECT_EQ(Run("ReDim a(3)"), 0);
+  EXPECT_EQ(FirstError(), kMsgProgramOnly);
+}
+
+TEST_F(ProgramControl, ErrorStatement) {
+  EXPECT_EQ(Run("Error 9999"), 0);
+  EXPECT_EQ(FirstError(), kMsgErrorNumber);
+  EXPECT_EQ(FirstArg(), "9999");
+  EXPECT_EQ(Run("Error 599"), 0);
+  EXPECT_EQ(FirstError(), 599u);
+  EXPECT_EQ(Run("Error 0"), 0);
+  EXPECT_EQ(FirstError(), kMsgErrorNumber);
+}
+
+TEST_F(ProgramControl, DateWindowAndDrag) {
+  ASSERT_EQ(Run("Set Date Window 50"), 1);
+  EXPECT_EQ(GetFormatSettingsInForce()->dateWindow, 50);
+  EXPECT_EQ(Run("Set Date Window 100"), 0);
+  EXPECT_EQ(FirstError(), kMsgDateWindowRange);
+  EXPECT_EQ(GetFormatSettingsInForce()->dateWindow, 50);
+  ASSERT_EQ(Run("Set Date Window Off"), 1);
+  EXPECT_EQ(GetFormatSettingsInForce()->dateWindow, kDateWindowOff);
+  EXPECT_EQ(Run("Set Date Format 3"), 0);
+  EXPECT_EQ(FirstError(), kMsgUnknownWord);
+
+  ASSERT_EQ(Run("Set Drag Threshold 5"), 1);
+  EXPECT_EQ(GetDragThreshold(), 200);
+  ASSERT_EQ(Run("Set Drag Threshold -1"), 1);
+  EXPECT_EQ(GetDragThreshold(), 0);
+  ASSERT_EQ(Run("Set Drag Threshold 0.25"), 1);
+  EXPECT_EQ(GetDragThreshold(), 25);
+}
+
+TEST_F(ProgramControl, Formats) {
+  ASSERT_EQ(Run("Set Format Date \"us\""), 1);
+  EXPECT_EQ(GetFormatSettingsInForce()->dateFormat, 1);
+  ASSERT_EQ(Run("Set Format Number \"9,999.9  \""), 1);
+  EXPECT_EQ(GetFormatSettingsInForce()->numberFormat, 1);
+  ASSERT_EQ(Run("Set Format Number \"Local\""), 1);
+  EXPECT_EQ(GetFormatSettingsInForce()->numberFormat, 0);
+  EXPECT_EQ(Run("Set Format Number \"9.999,9\""), 0);
+  EXPECT_EQ(FirstError(), kMsgBadNumberFormat);
+  EXPECT_EQ(FirstArg(), "9.999,9");
+  EXPECT_EQ(Run("Set Format Date \"UK\""), 0);
+  EXPECT_EQ(FirstError(), kMsgBadDateFormat);
+  EXPECT_EQ(Run("Set Format Time \"x\""), 0);
+  EXPECT_EQ(FirstError(), kMsgBadFormatWord);
+  EXPECT_EQ(GetFormatSettingsInForce()->dateFormat, 1);
+}
+
+TEST_F(ProgramControl, UnitsAndCoordSys) {
+  ASSERT_EQ(Run("Set Distance Units \"km\""), 1);
+  EXPECT_EQ(GetUnitsInForce(kUnitKindDistance), kUnitKilometer);
+  ASSERT_EQ(Run("Set Area Units \"hectare\""), 1);
+  EXPECT_EQ(GetUnitsInForce(kUnitKindArea), kUnitHectare);
+  ASSERT_EQ(Run("Set Paper Units \"cm\""), 1);
+  EXPECT_EQ(GetUnitsInForce(kUnitKindPaper), kUnitCentimeter);
+  EXPECT_EQ(Run("Set Area Units \"km\""), 0);
+  EXPECT_EQ(FirstError(), kMsgAreaUnitRequired);
+  EXPECT_EQ(GetUnitsInForce(kUnitKindArea), kUnitHectare);
+  EXPECT_EQ(Run("Set Distance \"km\""), 0);
+  Run("Set Distance Units \"mi\"\nSet Area Units \"sq mi\"\nSet Paper Units \"in\"");
+
+  ASSERT_EQ(Run("Set CoordSys Earth Projection 8, 104, \"m\", 3, 0, 0.9996, 500000, 0"), 1);
+  CoordSys cs{};
+  ASSERT_EQ(GetSessionCoordSys(&cs), 1);
+  EXPECT_EQ(GetCoordSysProjection(&cs), kProjTransverseMercator);
+  EXPECT_EQ(Run("Set CoordSys Earth Projection 8, 104"), 0);
+  EXPECT_EQ(FirstError(), kMsgTooFewProjectionValues);
+}
+
+TEST_F(ProgramControl, EngineVersionsAndEvents) {
+  EXPECT_EQ(Run("Set Buffer Spherical Version 950"), 1);
+  EXPECT_EQ(Run("Set Buffer Version 950"), 1);
+  EXPECT_EQ(Run("Set Buffer Flat 2"), 0);
+  EXPECT_EQ(FirstError(), kMsgUnknownRunWord);
+  EXPECT_EQ(Run("Set Combine Version 950"), 1);
+  EXPECT_EQ(GetCombineVersion(), 950);
+  EXPECT_EQ(Run("Set Event Processing Off"), 1);
+  EXPECT_EQ(Run("Set Event Handling Off"), 0);
+  SetEventReply(0);
+  EXPECT_EQ(Run("Event Pass"), 1);
+  EXPECT_EQ(GetEventReply(), 0);  // only inside a program handler
+  EXPECT_EQ(Run("Event Loudly"), 0);
+  EXPECT_EQ(FirstError(), kMsgBadEventWord);
+  EXPECT_EQ(FirstArg(), "Loudly");
+}
+
+TEST_F(ProgramControl, BeepRandomizeEndTerminate) {
+  int beeps = GetBeepCount();
+  ASSERT_EQ(Run("Beep"), 1);
+  EXPECT_EQ(GetBeepCount(), beeps + 1);
+  ASSERT_EQ(Run("Randomize With 5"), 1);
+  EXPECT_EQ(GetRandomSeed(), 5);
+  ASSERT_EQ(Run("Randomize With -123456789"), 1);
+  EXPECT_EQ(GetRandomSeed(), 23456789);
+  ASSERT_EQ(Run("Randomize"), 1);
+
+  g_exitRequests = -1;
+  ASSERT_EQ(Run("End Corvane Interactive"), 1);
+  EXPECT_EQ(g_exitRequests, 1);
+  EXPECT_EQ(Run("End Program"), 0);
+  ASSERT_EQ(Run("Terminate Application \"tools.lxx\""), 1);
+  EXPECT_EQ(g_terminated, "tools.lxx");
+  EXPECT_EQ(Run("Reproject a, b From \"x\""), 1);
+  EXPECT_EQ(Run("cvdebug Map Styles"), 1);
+}
+
+TEST_F(ProgramControl, HaltedProgramStatementsWithoutAProgram) {
+  ASSERT_EQ(Run("? Dim"), 1);
+  ASSERT_EQ(g_window.size(), 1u);
+  EXPECT_EQ(g_window[0], LoadResString(kMsgNoHaltedProgram));
+  EXPECT_EQ(Run("Continue"), 1);
+  EXPECT_EQ(Run("Stop"), 1);  // typed, there is nothing to stop
+  EXPECT_EQ(GetHaltedProgram(), nullptr);
+}
+
+TEST_F(ProgramControl, RunCommandReportsInnerErrorsOnce) {
+  SetErrorReportMode(1);
+  cvtest::TakeShownMessages();
+  EXPECT_EQ(RunStatementText("Run Command \"Error 9999\"", 1), 0);
+  std::string shown = cvtest::TakeShownMessages();
+  std::size_t first = shown.find("9999");
+  ASSERT_NE(first, std::string::npos) << shown;
+  EXPECT_EQ(shown.find("9999", first + 4), std::string::npos) << shown;
+  ClearErrors();
+  ASSERT_EQ(Run("Dim n As Integer\nRun Command \"n = 6 * 7\""), 1);
+  EXPECT_EQ(Var("n")->u.integer, 42);
+  EXPECT_EQ(Run("Run Sideways"), 0);
+  EXPECT_EQ(FirstError(), kMsgUnknownRunWord);
+}
+
+std::vector<Token> g_stream;
+std::size_t g_streamPos = 0;
+int g_program = 7;
+int g_continued = 0;
+
+void StreamToken() {
+  if (g_streamPos >= g_stream.size()) {
+    SetHasCurrentToken(0);
+    return;
+  }
+  *TokenRecord() = g_stream[g_streamPos++];
+  SetHasCurrentToken(1);
+}
+
+Token Keyword(unsigned id) {
+  Token t{};
+  t.tag = kTokenKeyword;
+  t.u.integer = static_cast<std::int32_t>(id);
+  return t;
+}
+
+// Stop halts the running program where it is; a typed Continue runs the rest.
+TEST_F(ProgramControl, StopAndContinueARunningProgram) {
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  hooks.currentProgram = []() -> void * { return &g_program; };
+  hooks.haltProgram = [](void *, char *source, int size, long *line) {
+    std::snprintf(source, static_cast<std::size_t>(size), "%s", "tool.lx");
+    *line = 12;
+  };
+  hooks.continueProgram = [](void *program) {
+    g_continued += program == &g_program;
+    return 1;
+  };
+  SetProgramControlHooks(hooks);
+  SetProgramTokenSource(StreamToken);
+  g_stream = {Keyword(kKwStop), Keyword(kKwEndOfStatement), Keyword(kKwBeep),
+              Keyword(kKwEndOfStatement)};
+  g_streamPos = 0;
+  int beeps = GetBeepCount();
+  ASSERT_EQ(RunStatements(nullptr, 0, 0, nullptr), 1);
+  EXPECT_EQ(GetBeepCount(), beeps + 1);  // the beep of Stop; the program's Beep waits
+  EXPECT_EQ(GetHaltedProgram(), &g_program);
+  ASSERT_EQ(g_window.size(), 1u);
+  EXPECT_NE(g_window[0].find("tool.lx"), std::string::npos);
+  EXPECT_NE(g_window[0].find("12"), std::string::npos);
+
+  g_continued = 0;
+  ASSERT_EQ(Run("Continue"), 1);
+  EXPECT_EQ(g_continued, 1);
+  EXPECT_EQ(GetBeepCount(), beeps + 2);  // the rest of the program ran
+  EXPECT_EQ(GetHaltedProgram(), nullptr);
+  SetProgramTokenSource(nullptr);
+  SetProgramRunState(kProgramMayGoOn);
+}
+
+bool WaitForFile(const std::string &path) {
+  for (int i = 0; i < 200; ++i) {
+    if (access(path.c_str(), F_OK) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// The command text is split into words and started without a shell: shell syntax in
+// it is never interpreted.
+TEST_F(ProgramControl, RunProgramUsesNoShell) {
+  std::string dir = cvtest::TempDir() + "/spawn";
+  ASSERT_EQ(system(("mkdir -p '" + dir + "'").c_str()), 0);
+  std::string statement = "Run Program \"touch " + dir + "/a;touch " + dir + "/b " +
+                          "\"\"" + dir + "/with blank\"\"\"";
+  ASSERT_EQ(Run(statement), 1);
+  EXPECT_TRUE(WaitForFile(dir + "/with blank"));
+  EXPECT_TRUE(WaitForFile(dir + "/a;touch"));
+  EXPECT_NE(access((dir + "/a").c_str(), F_OK), 0);
+
+  EXPECT_EQ(Run("Run Program \"no-such-program-here --help\""), 0);
+  EXPECT_EQ(FirstError(), kMsgRunProgramFailed);
+  EXPECT_EQ(Run("Run Program \"\""), 0);
+  EXPECT_EQ(FirstError(), kMsgRunProgramFailed);
+}
+
+}  // namespace

@@ -1,0 +1,317 @@
+// Workspace, table definition and program files: header lines, versions, the file's
+// character set, error positions, and which files count as the same.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "charset.h"
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "interpreter.h"
+#include "name_binding.h"
+#include "paths.h"
+#include "res_string.h"
+#include "statement_files.h"
+#include "test_support.h"
+#include "vfile.h"
+
+namespace {
+
+using namespace cv;
+
+std::vector<std::string> g_printed;
+std::vector<std::string> g_lastWorkspaces;
+int g_loaderCalls = 0;
+long g_loaderOffset = -1;
+std::vector<std::string> g_definitionWords;
+
+void Capture(const char *text) { g_printed.push_back(text); }
+
+void WriteFile(const std::string &path, const std::string &text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+}
+
+// The Definition statement of a table file: its words are collected and one word of the
+// definition block counts the statements.
+int DefinitionHandler(int) {
+  DefinitionBlock()[0] += 1;
+  NextToken();
+  while (CurrentToken()) {
+    char text[64];
+    TokenText(CurrentToken(), text, sizeof text);
+    g_definitionWords.push_back(text);
+    NextToken();
+  }
+  return 1;
+}
+
+class StatementFileRunner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_printed.clear();
+    g_lastWorkspaces.clear();
+    g_definitionWords.clear();
+    g_loaderCalls = 0;
+    g_loaderOffset = -1;
+    previousSink_ = SetMessageWindowSink(Capture);
+    oldDefinition_ = RegisterStatementHandler(kDispatchMain, kKwDefinition, DefinitionHandler);
+    StatementFileHooks hooks;
+    hooks.setLastWorkspace = [](const char *path) { g_lastWorkspaces.push_back(path); };
+    hooks.loadAndRun = [](int file, std::uint16_t, const char *) {
+      ++g_loaderCalls;
+      g_loaderOffset = VFileStreamTell(file);
+      return 1;
+    };
+    SetStatementFileHooks(hooks);
+    ClearErrors();
+    SetErrorReportMode(2);
+    dir_ = cvtest::TempDir() + "/";
+  }
+  void TearDown() override {
+    SetMessageWindowSink(previousSink_);
+    RegisterStatementHandler(kDispatchMain, kKwDefinition, oldDefinition_);
+    SetStatementFileHooks(StatementFileHooks{});
+    FreeStatementVariables();
+    ClearErrors();
+    SetErrorReportMode(1);
+    cvtest::TakeShownMessages();
+  }
+  int RunFile(const std::string &name, const std::string &text) {
+    WriteFile(dir_ + name, text);
+    ClearErrors();
+    return RunWorkspaceFile((dir_ + name).c_str(), 0, nullptr, 0);
+  }
+  static std::vector<unsigned> Ids() {
+    std::vector<unsigned> ids;
+    ErrorStack *s = GetErrorStack();
+    for (int i = 0; i < s->postCount && i < kErrorEntries; ++i) ids.push_back(s->entries[i].id);
+    return ids;
+  }
+  static std::string AllErrors() {
+    char text[4096] = "";
+    FetchErrorText(1, text, sizeof text);
+    return text;
+  }
+  std::string dir_;
+  MessageWindowSink previousSink_ = nullptr;
+  StatementHandler oldDefinition_ = nullptr;
+};
+
+TEST_F(StatementFileRunner, WorkspaceRunsItsStatements) {
+  ASSERT_EQ(RunFile("simple.wor",
+                    "!Workspace\n!Version 950\n!Charset WindowsLatin1\n"
+                    "Dim x As Integer\nx = 2 + 3\nPrint x * 10\n"),
+            1)
+      << AllErrors();
+  EXPECT_EQ(g_printed, (std::vector<std::string>{"50"}));
+  ASSERT_EQ(g_lastWorkspaces.size(), 1u);
+  EXPECT_NE(g_lastWorkspaces[0].find("simple.wor"), std::string::npos);
+  EXPECT_EQ(WorkspaceNestingLevel(), 0);
+}
+
+TEST_F(StatementFileRunner, HeaderWordsIgnoreCaseAndCharsetIsOptional) {
+  ASSERT_EQ(RunFile("lower.wor", "!WORKSPACE\r\n!version 700\r\nPrint \"ok\"\r\n"), 1)
+      << AllErrors();
+  EXPECT_EQ(g_printed, (std::vector<std::string>{"ok"}));
+}
+
+TEST_F(StatementFileRunner, NewerVersionsAreRefused) {
+  EXPECT_EQ(RunFile("new.wor", "!Workspace\n!Version 951\nPrint 1\n"), 0);
+  ASSERT_FALSE(Ids().empty());
+  EXPECT_EQ(Ids()[0], kMsgNewerWorkspace);
+  EXPECT_NE(AllErrors().find("9.51"), std::string::npos) << AllErrors();
+  EXPECT_TRUE(g_printed.empty());
+  // A version that did not run leaves no syntax version behind for the next run.
+  ASSERT_EQ(RunFile("after.wor", "!Workspace\n!Version 950\nPrint SyntaxCheck\n"), 0);
+}
+
+TEST_F(StatementFileRunner, BadHeaders) {
+  struct Case {
+    const char *text;
+    unsigned message;
+  } cases[] = {
+      {"", kMsgBadHeaderLines},
+      {"!Workspace\n", kMsgBadHeaderLines},
+      {"!Workspace\nPrint 1\n", kMsgBadHeaderLines},
+      {"!Workspace\n!Version\nPrint 1\n", kMsgBadHeaderLines},
+      {"!Workspace\n!Version -3\nPrint 1\n", kMsgBadHeaderLines},
+      {"!Workspace\n!Version 99999999999\nPrint 1\n", kMsgBadHeaderLines},
+      {"Print 1\n!Version 950\n", kMsgBadHeaderLines},
+      {"!table\n!version 300\n", kMsgBadHeaderLines},  // a table file needs a table
+      {"!Workspace\n!Version 950\n!Charset Klingon\nPrint 1\n", kMsgUnknownCharset},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(RunFile("bad.wor", c.text), 0) << c.text;
+    ASSERT_FALSE(Ids().empty()) << c.text;
+    EXPECT_EQ(Ids()[0], c.message) << c.text;
+  }
+  EXPECT_TRUE(g_printed.empty());
+}
+
+TEST_F(StatementFileRunner, CharsetLineConvertsTheTexts) {
+  // "Café" written in the Macintosh character set: é is 0x8E there.
+  ASSERT_EQ(RunFile("mac.wor", "!Workspace\n!Version 950\n!Charset MacRoman\nPrint \"Caf\x8e\"\n"),
+            1)
+      << AllErrors();
+  ASSERT_EQ(g_printed.size(), 1u);
+  EXPECT_EQ(g_printed[0], "Caf\xe9");  // WindowsLatin1 inside the system
+}
+
+TEST_F(StatementFileRunner, ErrorsCarryTheFileAndLine) {
+  EXPECT_EQ(RunFile("broken.wor", "!Workspace\n!Version 950\nPrint 1\n\nDim c(3) As Integer\nPrint 2\n"),
+            0);
+  std::string errors = AllErrors();
+  EXPECT_NE(errors.find("broken.wor:5) "), std::string::npos) << "[" << errors << "]";
+  std::vector<unsigned> ids = Ids();
+  EXPECT_NE(std::find(ids.begin(), ids.end(), kMsgStatementFileFailed), ids.end());
+  EXPECT_EQ(g_printed, (std::vector<std::string>{"1"}));  // stops at the failure
+}
+
+TEST_F(StatementFileRunner, ErrorsNameTheLineOfTheFailingStatement) {
+  // An expression reads one token past its end; at the end of a line that token is on a
+  // later line, or back in the including file.
+  WriteFile(dir_ + "tail.lx", "Print 1\nError 9999\n");
+  struct Case {
+    const char *name;
+    const char *text;
+    const char *where;
+  } cases[] = {
+      {"next.wor", "!Workspace\n!Version 950\nPrint 1\nPrint 2\nError 9999\nPrint 3\n",
+       "next.wor:5) "},
+      {"gap.wor", "!Workspace\n!Version 950\nError 9999\n\n' a comment\n\nPrint 3\n",
+       "gap.wor:3) "},
+      {"include.wor", "!Workspace\n!Version 950\nInclude \"tail.lx\"\nPrint 3\n",
+       "tail.lx:2) "},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(RunFile(c.name, c.text), 0) << c.name;
+    std::string errors = AllErrors();
+    EXPECT_NE(errors.find(c.where), std::string::npos) << "[" << errors << "]";
+  }
+}
+
+TEST_F(StatementFileRunner, IncludeAndNestedWorkspaces) {
+  WriteFile(dir_ + "part.lx", "Print \"included\"\n");
+  WriteFile(dir_ + "inner.wor", "!Workspace\n!Version 950\nPrint \"inner\"\n");
+  ASSERT_EQ(RunFile("outer.wor",
+                    "!Workspace\n!Version 950\nInclude \"part.lx\"\n"
+                    "Run Application \"inner.wor\"\nPrint \"outer\"\n"),
+            1)
+      << AllErrors();
+  EXPECT_EQ(g_printed, (std::vector<std::string>{"included", "inner", "outer"}));
+}
+
+TEST_F(StatementFileRunner, AWorkspaceCannotRunItselfAgain) {
+  EXPECT_EQ(RunFile("self.wor", "!Workspace\n!Version 950\nRun Application \"self.wor\"\n"), 0);
+  std::vector<unsigned> ids = Ids();
+  EXPECT_NE(std::find(ids.begin(), ids.end(), kMsgFileOpenElsewhere), ids.end());
+}
+
+TEST_F(StatementFileRunner, StartupWorkspaceIsNotRemembered) {
+  ASSERT_EQ(RunFile("STARTUP.WOR", "!Workspace\n!Version 950\n"), 1) << AllErrors();
+  ASSERT_EQ(RunFile("corvane.wor", "!Workspace\n!Version 950\n"), 1) << AllErrors();
+  EXPECT_TRUE(g_lastWorkspaces.empty());
+}
+
+TEST_F(StatementFileRunner, FileNotFoundIgnoringCase) {
+  WriteFile(dir_ + "Mixed.WOR", "!Workspace\n!Version 950\nPrint \"found\"\n");
+  ClearErrors();
+  ASSERT_EQ(RunWorkspaceFile((dir_ + "mixed.wor").c_str(), 0, nullptr, 0), 1) << AllErrors();
+  EXPECT_EQ(g_printed, (std::vector<std::string>{"found"}));
+  ClearErrors();
+  EXPECT_EQ(RunWorkspaceFile((dir_ + "absent.wor").c_str(), 0, nullptr, 0), 0);
+  EXPECT_FALSE(Ids().empty());
+}
+
+TEST_F(StatementFileRunner, ProgramFilesGoToTheLoader) {
+  std::string header = std::string(LoadResString(kResProgramHeader)) + "\n!Version 950\n";
+  std::string binary(512, '\0');
+  ASSERT_EQ(RunFile("tool.lxx", header + binary), 1) << AllErrors();
+  EXPECT_EQ(g_loaderCalls, 1);
+  EXPECT_EQ(g_loaderOffset, 256);  // the binary part, whatever the header's length
+  EXPECT_EQ(RunFile("newer.lxx", std::string(LoadResString(kResProgramHeader)) +
+                                     "\n!Version 1200\n" + binary),
+            0);
+  EXPECT_EQ(Ids()[0], kMsgNewerWorkspace);
+  EXPECT_EQ(g_loaderCalls, 1);
+  SetStatementFileHooks(StatementFileHooks{});
+  EXPECT_EQ(RunFile("tool.lxx", header + binary), 0);
+  EXPECT_EQ(Ids()[0], kMsgProgramLoaderMissing);
+}
+
+class TableDefinition : public StatementFileRunner {
+ protected:
+  int RunTable(const std::string &path, StatementFileTable *table) {
+    int file = NewVFileHandle(path.c_str(), kKindTable);
+    if (file < kVFileFirstHandle) return -1;
+    *table = StatementFileTable{};
+    table->file = file;
+    std::snprintf(table->name, sizeof table->name, "%s", "world");
+    ClearErrors();
+    int ok = RunWorkspaceFile(nullptr, 0, table, 0);
+    VFileClose(file);
+    VFileFree(file);
+    return ok;
+  }
+};
+
+TEST_F(TableDefinition, RealTableFile) {
+  StatementFileTable table{};
+  ASSERT_EQ(RunTable(cvtest::FixturePath("world/countries.tab"), &table), 1) << AllErrors();
+  EXPECT_EQ(table.version, 900);
+  EXPECT_EQ(table.editVersion, 900);
+  EXPECT_EQ(table.readOnly, 0);
+  EXPECT_EQ(table.definition[0], 1);  // the definition block came back
+  ASSERT_GE(g_definitionWords.size(), 3u);
+  EXPECT_EQ(g_definitionWords[0], "table");
+}
+
+TEST_F(TableDefinition, VersionsOfReadingAndEditing) {
+  std::string body = "Definition Table\n  Type NATIVE Charset \"WindowsLatin1\"\n";
+  WriteFile(dir_ + "edit.tab", "!table\n!version 900\n!charset WindowsLatin1\n"
+                               "!edit_version 1000\n" + body);
+  StatementFileTable table{};
+  ASSERT_EQ(RunTable(dir_ + "edit.tab", &table), 1) << AllErrors();
+  EXPECT_EQ(table.readOnly, 1);
+  EXPECT_EQ(table.editVersion, 1000);
+  EXPECT_NE(cvtest::TakeShownMessages().find("10.0"), std::string::npos);
+
+  WriteFile(dir_ + "read.tab", "!table\n!version 900\n!readentire_version 1100\n" + body);
+  ASSERT_EQ(RunTable(dir_ + "read.tab", &table), 1) << AllErrors();
+  EXPECT_EQ(table.readEntireVersion, 1100);
+  EXPECT_EQ(table.editVersion, 1100);
+  EXPECT_NE(cvtest::TakeShownMessages().find("11.0"), std::string::npos);
+
+  WriteFile(dir_ + "newer.tab", "!table\n!version 1000\n" + body);
+  EXPECT_EQ(RunTable(dir_ + "newer.tab", &table), 0);
+  EXPECT_EQ(Ids()[0], kMsgNewerTable);
+  EXPECT_NE(AllErrors().find("world"), std::string::npos);
+
+  WriteFile(dir_ + "old.tab", "!table\n!version 100\nDefinition Table\n");
+  EXPECT_EQ(RunTable(dir_ + "old.tab", &table), 0);
+  EXPECT_EQ(table.oldFormat, 1);
+  EXPECT_EQ(Ids()[0], kMsgOldTableReaderMissing);
+}
+
+TEST(SameFile, FullPathsDecide) {
+  std::string dir = cvtest::TempDir() + "/same";
+  ASSERT_EQ(system(("mkdir -p '" + dir + "/one' '" + dir + "/two'").c_str()), 0);
+  WriteFile(dir + "/one/a.wor", "x");
+  WriteFile(dir + "/two/a.wor", "y");
+  EXPECT_EQ(IsSameFile((dir + "/one/a.wor").c_str(), (dir + "/two/a.wor").c_str()), 0);
+  EXPECT_EQ(IsSameFile((dir + "/one/a.wor").c_str(), (dir + "/one/../one/./a.wor").c_str()), 1);
+  EXPECT_EQ(IsSameFile((dir + "/one/a.wor").c_str(), (dir + "\\one\\a.wor").c_str()), 1);
+  EXPECT_EQ(IsSameFile((dir + "/one/missing.wor").c_str(), (dir + "/one/MISSING.wor").c_str()),
+            1);
+  EXPECT_EQ(IsSameFile("", "a"), 0);
+  char text[16];
+  FormatVersionNumber(text, sizeof text, 951);
+  EXPECT_STREQ(text, "9.51");
+  FormatVersionNumber(text, sizeof text, 1000);
+  EXPECT_STREQ(text, "10.0");
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// Map files written by another program: every object of the fixture tables decodes and
+// matches the rows the independent library read back (WKT rounded to 6 decimals).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "coordsys.h"
+#include "map_file.h"
+#include "object_record.h"
+#include "test_support.h"
+
+namespace {
+
+using Ring = std::vector<cv::DblPoint>;
+
+struct ExpectedRow {
+  std::string kind;  // POINT, LINESTRING, ... or empty
+  std::vector<Ring> rings;
+};
+
+// The first CSV field of each data line (quoted WKT, or empty).
+std::vector<ExpectedRow> LoadExpected(const std::string &name) {
+  std::ifstream in(cvtest::FixturePath("expected/" + name + ".csv"));
+  std::vector<ExpectedRow> rows;
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    ExpectedRow row;
+    if (!line.empty() && line[0] == '"') {
+      std::string wkt = line.substr(1, line.find('"', 1) - 1);
+      row.kind = wkt.substr(0, wkt.find(' '));
+      // Innermost parenthesised lists are the rings.
+      std::size_t pos = 0;
+      while ((pos = wkt.find('(', pos)) != std::string::npos) {
+        std::size_t close = wkt.find(')', pos);
+        std::size_t nextOpen = wkt.find('(', pos + 1);
+        if (nextOpen != std::string::npos && nextOpen < close) {
+          pos = nextOpen;
+          continue;
+        }
+        std::string body = wkt.substr(pos + 1, close - pos - 1);
+        Ring ring;
+        std::istringstream points(body);
+        std::string pt;
+        while (std::getline(points, pt, ',')) {
+          cv::DblPoint p{};
+          std::istringstream(pt) >> p.x >> p.y;
+          ring.push_back(p);
+        }
+        row.rings.push_back(ring);
+        pos = close + 1;
+      }
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<Ring> ObjectRings(const cv::ObjectRecord *o, const cv::CoordSys *cs) {
+  std::vector<Ring> rings;
+  auto convert = [&](const cv::IntPoint *pts, int n) {
+    Ring ring(static_cast<std::size_t>(n));
+    cv::IntPointsToCoords(pts, ring.data(), cs, n);
+    rings.push_back(ring);
+  };
+  switch (o->type) {
+    case cv::kObjPoint: {
+      cv::IntPoint p{o->u.point.x, o->u.point.y};
+      convert(&p, 1);
+      break;
+    }
+    case cv::kObjLine: {
+      cv::IntPoint p[2] = {{o->u.line.x1, o->u.line.y1}, {o->u.line.x2, o->u.line.y2}};
+      convert(p, 2);
+      break;
+    }
+    case cv::kObjPolyline:
+    case cv::kObjRegion: {
+      const auto *sec = static_cast<const cv::ObjectSection *>(o->nodeBlock);
+      for (int i = 0; i < o->u.poly.sectionCount; ++i)
+        convert(cv::SectionNodes(o->nodeBlock, &sec[i]), sec[i].nodeCount);
+      break;
+    }
+    case cv::kObjMultipoint:
+      convert(static_cast<const cv::IntPoint *>(o->nodeBlock), o->u.multipoint.nodeCount);
+      break;
+    default:
+      break;
+  }
+  return rings;
+}
+
+bool RingsMatch(const Ring &a, const Ring &b, double tol) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::fabs(a[i].x - b[i].x) > tol || std::fabs(a[i].y - b[i].y) > tol) return false;
+  return true;
+}
+
+struct Case {
+  const char *map;
+  const char *expected;
+};
+
+class MapFixture : public ::testing::TestWithParam<Case> {};
+
+TEST_P(MapFixture, EveryRowDecodesAsTheIndependentReaderSaw) {
+  const Case c = GetParam();
+  const std::string base = cvtest::FixturePath(c.map);
+  cv::MapFileState st;
+  cv::MapHeaderImage image;
+  ASSERT_EQ(cv::OpenMapFile(&st, &image, (base + ".map").c_str(), 0), 1);
+  cv::RowPositionFile ids;
+  ASSERT_EQ(cv::OpenRowPositionFile(&ids, (base + ".id").c_str(), 1), 1);
+  const auto rows = LoadExpected(c.expected);
+  ASSERT_FALSE(rows.empty());
+  const double tol = 1.0 / std::fabs(image.coordSys.scaleX) + 1.5e-6 +
+                     1e-9 * std::fabs(image.coordSys.dispX / image.coordSys.scaleX);
+
+  cv::MapReadSession s;
+  ASSERT_EQ(cv::BeginMapRead(&s, &st), 1);
+  cv::ObjectHandle h = nullptr;
+  cv::ObjectRecord *o = nullptr;
+  ASSERT_EQ(cv::NewObject(&h, &o, cv::kObjPoint, 0), 1);
+  std::size_t rowsWithObjects = 0;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const std::uint32_t row = static_cast<std::uint32_t>(r + 1);
+    int code = 0;
+    const int read = cv::ReadMapObjectOfRow(&s, &st, row, 1, cv::GetRowPosition, &ids, nullptr, nullptr, o, &code);
+    const ExpectedRow &want = rows[r];
+    if (want.kind.empty()) {
+      EXPECT_EQ(read, 0) << "row " << row;
+      continue;
+    }
+    ASSERT_EQ(read, 1) << "row " << row;
+    ++rowsWithObjects;
+    if (o->type == cv::kObjText) {
+      EXPECT_EQ(want.kind, "POINT");
+      continue;
+    }
+    const auto got = ObjectRings(o, &image.coordSys);
+    if (want.kind == "POINT") {
+      EXPECT_TRUE(o->type == cv::kObjPoint || o->type == cv::kObjMultipoint) << row;
+    } else if (want.kind.find("LINESTRING") != std::string::npos) {
+      EXPECT_TRUE(o->type == cv::kObjPolyline || o->type == cv::kObjLine) << row;
+    } else {
+      EXPECT_EQ(o->type, cv::kObjRegion) << row;
+    }
+    if (o->type == cv::kObjMultipoint) continue;  // split into single rows by the other reader
+    ASSERT_EQ(got.size(), want.rings.size()) << "row " << row;
+    // Rings may be grouped differently (holes under their outer ring): match each one.
+    std::vector<bool> used(got.size(), false);
+    for (const Ring &w : want.rings) {
+      bool found = false;
+      for (std::size_t i = 0; i < got.size() && !found; ++i) {
+        if (!used[i] && RingsMatch(got[i], w, tol)) used[i] = found = true;
+      }
+      EXPECT_TRUE(found) << c.map << " row " << row << " ring of " << w.size() << " nodes";
+    }
+  }
+  EXPECT_GT(rowsWithObjects, 0u);
+
+  // An index scan visits every object once.
+  std::size_t scanned = 0;
+  int code = 0;
+  while (cv::ReadNextMapObject(&s, &st, 1, nullptr, nullptr, o, &code)) ++scanned;
+  EXPECT_EQ(scanned, rowsWithObjects);
+
+  cv::FreeObject(&h);
+  cv::EndMapRead(&s);
+  cv::CloseRowPositionFile(&ids, 0);
+  cv::FreeMapFile(&st);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, MapFixture,
+                         ::testing::Values(Case{"world/countries", "countries"}, Case{"world/places", "places"},
+                                           Case{"world/borders", "borders"}, Case{"us/states", "states"},
+                                           Case{"us/counties", "counties"}, Case{"shapes/shapes", "shapes"}),
+                         [](const auto &info) { return std::string(info.param.expected); });
+
+TEST(MapFixtureHeader, StatesCarryTheAlbersSystemOfTheInterchangeFile) {
+  cv::MapFileState st;
+  cv::MapHeaderImage image;
+  ASSERT_EQ(cv::OpenMapFile(&st, &image, cvtest::FixturePath("us/states.map").c_str(), 0), 1);
+  const cv::CoordSys &cs = image.coordSys;
+  // CoordSys Earth Projection 9, 74, "m", -96, 23, 29.5, 45.5, 0, 0
+  EXPECT_EQ(cs.projectionType, cv::kProjAlbersConic);
+  EXPECT_EQ(cs.params.datum.datumNumber, 74);
+  EXPECT_EQ(cv::CoordSysBaseUnits(&cs), 7);
+  const double want[6] = {-96, 23, 29.5, 45.5, 0, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(cs.params.proj[i], want[i]) << i;
+  cv::FreeMapFile(&st);
+}
+
+}  // namespace

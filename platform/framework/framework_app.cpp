@@ -1,0 +1,374 @@
+// The headless framework's application: start-up, the frame, the message loop with
+// posted events and window timers, the command-line file list and the fatal-error jump.
+#include "platform/framework/framework_app.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace cv {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct PostedEvent {
+  FwObject window;
+  FwEvent event;
+};
+
+struct FwTimer {
+  FwObject window;
+  unsigned id;
+  unsigned interval;
+  Clock::time_point due;
+};
+
+struct AppState {
+  int failStep = 0;
+  std::jmp_buf *jump = nullptr;
+  FwObject frame = 0;
+  bool running = false;
+  bool quit = false;
+  std::deque<PostedEvent> posted;
+  std::vector<FwTimer> timers;
+  FwInputSource input = nullptr;
+  void *inputContext = nullptr;
+  std::vector<std::string> files;
+  std::size_t fileCursor = 0;
+  std::map<FwObject, std::string> texts;
+};
+
+AppState &App() {
+  static AppState *s = new AppState;
+  return *s;
+}
+
+// Splits the command line as the program does, but drops the quote characters: what is
+// left is the name of the file.
+std::vector<std::string> CommandLineFiles(const char *commandLine) {
+  std::vector<std::string> out;
+  if (!commandLine) return out;
+  std::string word;
+  bool quoted = false, any = false;
+  for (const char *p = commandLine;; ++p) {
+    char c = *p;
+    if (c == 0 || (c == ' ' && !quoted)) {
+      if (any) out.push_back(word);
+      word.clear();
+      any = false;
+      if (c == 0) break;
+      continue;
+    }
+    any = true;
+    if (c == '"') quoted = !quoted;
+    else word += c;
+  }
+  return out;
+}
+
+void TypeCodeOf(const std::string &name, char out[5]) {
+  out[0] = 0;
+  std::size_t dot = name.rfind('.');
+  std::size_t slash = name.find_last_of("/\\:");
+  if (dot == std::string::npos || (slash != std::string::npos && slash > dot)) return;
+  int n = 0;
+  for (std::size_t i = dot + 1; i < name.size() && n < 4; ++i, ++n) {
+    char c = name[i];
+    out[n] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  }
+  out[n] = 0;
+}
+
+void Deliver(FwObject window, FwEvent *event) {
+  auto proc = reinterpret_cast<FwEventProc>(GetWinAttr(window, kFwAttrEventProc));
+  if (proc && FwObjectExists(window)) proc(window, event);
+}
+
+void FireDueTimers() {
+  auto &st = App();
+  Clock::time_point now = Clock::now();
+  // A timer procedure may set or kill timers: fire from a copy of the due ones.
+  std::vector<FwTimer> due;
+  for (auto &t : st.timers) {
+    if (t.due <= now) {
+      due.push_back(t);
+      t.due = now + std::chrono::milliseconds(t.interval);
+    }
+  }
+  auto proc = reinterpret_cast<FwRawWindowProc>(GetWinAttr(kFwApplication, kFwAttrRawWindowProc));
+  for (const auto &t : due) {
+    if (!HasFwTimer(t.window, t.id)) continue;
+    if (proc) proc(t.window, kFwMsgTimer, t.id, 0);
+  }
+}
+
+int MillisecondsToNextTimer() {
+  auto &st = App();
+  if (st.timers.empty()) return -1;
+  Clock::time_point next = st.timers.front().due;
+  for (const auto &t : st.timers)
+    if (t.due < next) next = t.due;
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+  return ms < 0 ? 0 : static_cast<int>(ms);
+}
+
+bool FrameAlive() {
+  auto &st = App();
+  return st.frame != 0 && FwObjectExists(st.frame);
+}
+
+}  // namespace
+
+// ---- Application ----------------------------------------------------------------------------
+
+void SetFrameworkStartFailure(int step) { App().failStep = step; }
+
+int InitFramework(const FrameworkStartupRecord *record) {
+  auto &st = App();
+  if (!record || st.failStep == 1) return 0;
+  SetWinAttr(kFwApplication, kFwAttrInstance, record->word[kFwWordInstance]);
+  SetWinAttr(kFwApplication, kFwAttrPreviousInstance, record->word[kFwWordPreviousInstance]);
+  SetWinAttr(kFwApplication, kFwAttrResourceModule, record->word[kFwWordResourceModule]);
+  st.jump = reinterpret_cast<std::jmp_buf *>(record->word[kFwWordJumpBuffer]);
+  return 1;
+}
+
+int InitFrameworkApp(const FrameworkStartupRecord *record) {
+  auto &st = App();
+  if (!record || st.failStep == 2) return 0;
+  // A headless screen: what a plain desktop monitor would report.
+  FwObject screen = GetWinAttr(kFwApplication, kFwAttrScreen);
+  if (!screen || !FwObjectExists(screen)) {
+    screen = CreateFwObject(kFwKindWindow, kFwApplication);
+    SetWinAttr(kFwApplication, kFwAttrScreen, screen);
+  }
+  SetWinAttr(kFwApplication, kFwAttrScreenWidth, 1920);
+  SetWinAttr(kFwApplication, kFwAttrScreenHeight, 1080);
+  SetWinAttr(kFwApplication, kFwAttrPixelsPerInchX, 96);
+  SetWinAttr(kFwApplication, kFwAttrPixelsPerInchY, 96);
+  SetWinAttr(kFwApplication, kFwAttrCascadeX, 26);
+  SetWinAttr(kFwApplication, kFwAttrCascadeY, 26);
+  st.files = CommandLineFiles(reinterpret_cast<const char *>(record->word[kFwWordCommandLine]));
+  st.fileCursor = 0;
+  return 1;
+}
+
+int RunFrameworkApp(FwObject parent, FwEventProc eventProc, const FrameDescription *description) {
+  auto &st = App();
+  if (st.running) return -1;
+  st.running = true;
+  st.quit = false;
+  st.frame = CreateFwObject(kFwKindFrame, parent);
+  SetWinAttr(kFwApplication, kFwAttrFrame, st.frame);
+  SetWinAttr(st.frame, kFwAttrEventProc, reinterpret_cast<std::intptr_t>(eventProc));
+  SetWinAttr(st.frame, kFwAttrEnabled, 0);
+  if (description && description->text1) SetWinText(st.frame, description->text1);
+
+  FwEvent create{kFwEventCreate, 0, 0, 0};
+  Deliver(st.frame, &create);
+
+  while (!st.quit && FrameAlive()) {
+    if (!st.posted.empty()) {
+      PostedEvent pe = st.posted.front();
+      st.posted.pop_front();
+      Deliver(pe.window, &pe.event);
+      continue;
+    }
+    FireDueTimers();
+    if (st.quit || !FrameAlive() || !st.posted.empty()) continue;
+    int wait = MillisecondsToNextTimer();
+    if (st.input) {
+      st.input(wait, st.inputContext);
+    } else if (wait < 0) {
+      break;  // nothing left that could ever happen
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    }
+  }
+
+  if (st.frame && FwObjectExists(st.frame)) DestroyFwObject(st.frame);
+  st.texts.erase(st.frame);
+  st.frame = 0;
+  SetWinAttr(kFwApplication, kFwAttrFrame, 0);
+  st.posted.clear();
+  st.running = false;
+  st.quit = false;
+  return 0;
+}
+
+void QuitFramework() { App().quit = true; }
+
+void ProcessPendingEvents() {
+  auto &st = App();
+  // Events posted while these run wait for the next call or the loop.
+  std::size_t n = st.posted.size();
+  for (std::size_t i = 0; i < n && !st.posted.empty(); ++i) {
+    PostedEvent pe = st.posted.front();
+    st.posted.pop_front();
+    Deliver(pe.window, &pe.event);
+  }
+}
+
+void CloseFwFrame() {
+  auto &st = App();
+  if (!st.frame) return;
+  std::erase_if(st.timers, [&](const FwTimer &t) { return t.window == st.frame; });
+  DestroyFwObject(st.frame);
+  st.texts.erase(st.frame);
+  SetWinAttr(kFwApplication, kFwAttrFrame, 0);
+  // The loop sees the frame gone and ends; keep the id so the loop can tidy up.
+}
+
+FwObject GetFwFrame() { return FrameAlive() ? App().frame : 0; }
+bool IsFrameworkLoopRunning() { return App().running; }
+
+void ShutdownFrameworkApp() {
+  auto &st = App();
+  st.posted.clear();
+  st.timers.clear();
+  st.input = nullptr;
+  st.inputContext = nullptr;
+  st.files.clear();
+  st.fileCursor = 0;
+  st.texts.clear();
+  st.jump = nullptr;
+  st.frame = 0;
+  st.running = false;
+  st.quit = false;
+}
+
+void FrameworkOp6() {}
+void FrameworkOp308() {}
+
+// ---- Windows --------------------------------------------------------------------------------
+
+void SetWinEventProc(FwObject window, FwEventProc proc) {
+  SetWinAttr(window, kFwAttrEventProc, reinterpret_cast<std::intptr_t>(proc));
+}
+
+int SendWinEvent(FwObject window, FwEvent *event) {
+  auto proc = reinterpret_cast<FwEventProc>(GetWinAttr(window, kFwAttrEventProc));
+  if (!proc || !event || !FwObjectExists(window)) return 0;
+  return proc(window, event);
+}
+
+void PostWinEvent(FwObject window, const FwEvent &event) {
+  App().posted.push_back({window, event});
+}
+
+void SetWinText(FwObject window, const char *text) {
+  if (!FwObjectExists(window)) return;
+  App().texts[window] = text ? text : "";
+}
+
+int GetWinText(FwObject window, char *buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  buffer[0] = 0;
+  auto &texts = App().texts;
+  auto it = texts.find(window);
+  if (it == texts.end() || !FwObjectExists(window)) return 0;
+  std::size_t n = it->second.size();
+  if (n > static_cast<std::size_t>(size - 1)) n = static_cast<std::size_t>(size - 1);
+  std::memcpy(buffer, it->second.data(), n);
+  buffer[n] = 0;
+  return static_cast<int>(n);
+}
+
+void EnableWin(FwObject window, int enable) { SetWinAttr(window, kFwAttrEnabled, enable ? 1 : 0); }
+void ShowWin(FwObject window, int show) { SetWinAttr(window, kFwAttrVisible, show ? 1 : 0); }
+
+// The rectangle is kept in four attributes of our own.
+void MoveWin(FwObject window, int left, int top, int right, int bottom) {
+  SetWinAttr(window, 20010, left);
+  SetWinAttr(window, 20011, top);
+  SetWinAttr(window, 20012, right);
+  SetWinAttr(window, 20013, bottom);
+}
+
+void GetWinOuterRect(FwObject window, int rect[4]) {
+  for (int i = 0; i < 4; ++i) rect[i] = static_cast<int>(GetWinAttr(window, 20010 + i));
+}
+
+// ---- Timers -----------------------------------------------------------------------------------
+
+void SetFwTimer(FwObject window, unsigned id, unsigned intervalMs) {
+  auto &timers = App().timers;
+  Clock::time_point due = Clock::now() + std::chrono::milliseconds(intervalMs);
+  for (auto &t : timers) {
+    if (t.window == window && t.id == id) {
+      t.interval = intervalMs;
+      t.due = due;
+      return;
+    }
+  }
+  timers.push_back({window, id, intervalMs, due});
+}
+
+void KillFwTimer(FwObject window, unsigned id) {
+  auto &timers = App().timers;
+  for (auto it = timers.begin(); it != timers.end(); ++it) {
+    if (it->window == window && it->id == id) {
+      timers.erase(it);
+      return;
+    }
+  }
+}
+
+bool HasFwTimer(FwObject window, unsigned id) {
+  for (const auto &t : App().timers)
+    if (t.window == window && t.id == id) return true;
+  return false;
+}
+
+void SetFwInputSource(FwInputSource source, void *context) {
+  App().input = source;
+  App().inputContext = context;
+}
+
+// ---- Command-line files ----------------------------------------------------------------------
+
+int GetStartupFileList(std::int16_t *flag) {
+  if (flag) *flag = 0;
+  App().fileCursor = 0;
+  return static_cast<int>(App().files.size());
+}
+
+int GetStartupFileItem(FwStartupFile *file) {
+  auto &st = App();
+  if (!file || st.fileCursor >= st.files.size()) return 0;
+  std::memset(file, 0, sizeof *file);
+  const std::string &name = st.files[st.fileCursor];
+  std::size_t n = name.size() < sizeof file->name - 1 ? name.size() : sizeof file->name - 1;
+  std::memcpy(file->name, name.data(), n);
+  TypeCodeOf(name, file->typeCode);
+  return 1;
+}
+
+void NextStartupFileItem() {
+  auto &st = App();
+  if (st.fileCursor < st.files.size()) ++st.fileCursor;
+}
+
+const char *GetStartupFileFolder(const FwStartupFile *file) { return file ? file->folder : ""; }
+
+// ---- Fatal errors ------------------------------------------------------------------------------
+
+void FwFatalError(const char *text) {
+  ShowErrorBox(text ? text : "");
+  std::jmp_buf *jump = App().jump;
+  auto &st = App();
+  // The loop is abandoned: nothing of it may be left for a later run.
+  st.running = false;
+  st.quit = false;
+  st.posted.clear();
+  if (jump) std::longjmp(*jump, 1);
+  std::abort();
+}
+
+}  // namespace cv

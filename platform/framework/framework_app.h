@@ -1,0 +1,164 @@
+// The application side of the headless framework: start-up from the program's start-up
+// record, the frame window and the one main message loop, with posted events, window
+// timers and an input source the loop waits on between timers (the terminal, in a
+// headless run), the list of files named on the command line, and the long-jump target
+// the framework returns to on a fatal error.
+//
+// Everything runs on one thread. Events reach a window's event procedure; timers reach
+// the application's raw window procedure (key 703) as the native timer message, the way
+// the hidden application window gets its one-second tick.
+#pragma once
+
+#include <csetjmp>
+#include <cstdint>
+
+#include "platform/framework/framework.h"
+
+namespace cv {
+
+// Attribute keys of the application object used at start-up (besides framework.h's).
+enum FwAppAttrKey : int {
+  kFwAttrScreenHeight = 400,
+  kFwAttrScreenWidth = 401,
+  kFwAttrPixelsPerInchX = 402,
+  kFwAttrPixelsPerInchY = 403,
+  kFwAttrCascadeX = 408,
+  kFwAttrCascadeY = 409,
+  kFwAttrRawWindowProc = 703,
+  kFwAttr704 = 704,
+  kFwAttrPreviousInstance = 10002,
+  kFwAttrMdiFrame = 10003,
+  kFwAttrFrameStyle = 10012,
+  kFwAttr10022 = 10022,
+  kFwAttrOwnControlLookup = 10035,
+  // Our own: a window's event procedure, visibility and input state.
+  kFwAttrEventProc = 20001,
+  kFwAttrVisible = 20002,
+  kFwAttrEnabled = 20003,
+};
+
+// Object kinds of the windows the application creates.
+enum FwAppObjectKind : int {
+  kFwKindHiddenWindow = 14,
+  kFwKindFrame = 17,
+};
+
+// The start-up record: 28 pointer-wide words (numbered from 1 in the descriptions).
+enum FwStartupWord : int {
+  kFwWordVersionBlock = 0,     // six 16-bit numbers 3, 2, 0, 3, 2, 0
+  kFwWordInstance = 1,
+  kFwWordPreviousInstance = 2,
+  kFwWordCommandLine = 3,
+  kFwWordShowCommand = 4,
+  kFwWordArgumentCount = 5,
+  kFwWordJumpBuffer = 6,
+  kFwWordFree = 8,
+  kFwWordAlloc = 9,
+  kFwWordRealloc = 10,
+  kFwWordShowError = 19,
+  kFwWordOp6Forward = 24,
+  kFwWordResourceModule = 27,
+  kFwStartupWords = 28
+};
+struct FrameworkStartupRecord {
+  std::intptr_t word[kFwStartupWords];
+};
+
+// What describes the frame before it exists.
+struct FrameDescription {
+  std::int16_t number1;
+  std::int16_t number2;
+  const char *text1;
+  const char *text2;
+  const char *text3;
+};
+
+// An event delivered to a window's event procedure. Codes the application relies on:
+// 0 creation, 5 close, 10, 102, 105 menu command, 17 quit.
+enum FwEventCode : std::int16_t {
+  kFwEventCreate = 0,
+  kFwEventClose = 5,
+  kFwEventMenuCommand = 105,
+  kFwEventQuit = 17,
+};
+struct FwEvent {
+  std::int16_t code;
+  std::int16_t param;  // for a quit: non-zero when the framework itself was asked to quit
+  std::intptr_t a;
+  std::intptr_t b;
+};
+using FwEventProc = int (*)(FwObject window, FwEvent *event);
+// The raw window procedure (key 703): (window, native message, word, long).
+using FwRawWindowProc = std::intptr_t (*)(FwObject window, unsigned message,
+                                          std::uintptr_t wParam, std::intptr_t lParam);
+constexpr unsigned kFwMsgTimer = 0x0113;
+
+// --- Application ------------------------------------------------------------------------------
+// 1 when the framework can start, 0 otherwise (tests can make either step fail).
+int InitFramework(const FrameworkStartupRecord *record);
+int InitFrameworkApp(const FrameworkStartupRecord *record);
+void SetFrameworkStartFailure(int step);  // 0 none, 1 InitFramework, 2 InitFrameworkApp
+// Creates the frame, sends it the creation event through the event procedure and runs
+// the message loop until the frame is closed or the framework is asked to quit. The frame
+// is destroyed on the way out. 0, or -1 when a loop is already running.
+int RunFrameworkApp(FwObject parent, FwEventProc eventProc, const FrameDescription *description);
+void QuitFramework();
+// Delivers every posted event now.
+void ProcessPendingEvents();
+// Closes the frame: the loop ends when the event being handled returns.
+void CloseFwFrame();
+FwObject GetFwFrame();
+bool IsFrameworkLoopRunning();
+// Releases the loop's events, timers, input source and command-line list.
+void ShutdownFrameworkApp();
+// Operations of no visible effect in a headless run (help window, resource release).
+void FrameworkOp6();
+void FrameworkOp308();
+
+// --- Windows ----------------------------------------------------------------------------------
+void SetWinEventProc(FwObject window, FwEventProc proc);
+// Delivers an event at once; answers the procedure's result (0 when there is none).
+int SendWinEvent(FwObject window, FwEvent *event);
+void PostWinEvent(FwObject window, const FwEvent &event);
+void SetWinText(FwObject window, const char *text);
+// Copies at most size - 1 bytes; answers the length copied.
+int GetWinText(FwObject window, char *buffer, int size);
+void EnableWin(FwObject window, int enable);
+void ShowWin(FwObject window, int show);
+void MoveWin(FwObject window, int left, int top, int right, int bottom);
+void GetWinOuterRect(FwObject window, int rect[4]);
+
+// --- Timers -------------------------------------------------------------------------------------
+// A timer of a window fires every interval through the raw window procedure; setting
+// an existing id restarts it with the new interval.
+void SetFwTimer(FwObject window, unsigned id, unsigned intervalMs);
+void KillFwTimer(FwObject window, unsigned id);
+bool HasFwTimer(FwObject window, unsigned id);
+
+// --- Input between timers ---------------------------------------------------------------------
+// The loop calls the source when no event is waiting, with the milliseconds until the
+// next timer is due (-1: no timer). The source waits at most that long, handles what
+// came and returns. With no source and no timer the loop has nothing to wait for and
+// ends.
+using FwInputSource = void (*)(int timeoutMs, void *context);
+void SetFwInputSource(FwInputSource source, void *context);
+
+// --- Files named on the command line -----------------------------------------------------------
+struct FwStartupFile {
+  char folder[260];     // empty: the name holds the whole path as given
+  char typeCode[5];     // the extension in capitals, at most four characters
+  char name[1040];
+};
+// The count of command-line words that are not switches handled by the framework;
+// *flag is set when the framework refuses to open documents (never in a headless run).
+int GetStartupFileList(std::int16_t *flag);
+int GetStartupFileItem(FwStartupFile *file);  // 0 past the end
+void NextStartupFileItem();
+const char *GetStartupFileFolder(const FwStartupFile *file);
+
+// --- Fatal errors --------------------------------------------------------------------------------
+// Shows the text as an error and long-jumps to the start-up record's jump buffer; with
+// no buffer the process ends.
+[[noreturn]] void FwFatalError(const char *text);
+
+}  // namespace cv
