@@ -69,7 +69,10 @@ void Emit(const char *caption, const char *text) {
     FwWriteStderr(caption);
     FwWriteStderr(": ");
   }
-  FwWriteStderr(text ? text : "");
+  // Error texts end in the blank that separates entries; a terminal line need not.
+  std::string line = text ? text : "";
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  FwWriteStderr(line.c_str());
   FwWriteStderr("\n");
 }
 

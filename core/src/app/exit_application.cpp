@@ -3,8 +3,12 @@
 #include "app.h"
 #include "app/app_internal.h"
 #include "charset.h"
+#include "coordsys.h"
 #include "error_stack.h"
+#include "expression.h"
+#include "expression_text.h"
 #include "locale_format.h"
+#include "name_binding.h"
 #include "object_record.h"
 #include "paths.h"
 #include "platform/framework/ctl3d.h"
@@ -83,6 +87,15 @@ void ExitApplication() {
   FreePreferences();
   Step("FreeCharsetBuffers");
   FreeCharsetBuffers();
+  Step("FreeSessionCoordSysTable");
+  FreeSessionCoordSysTable();
+  // The language engine's buffers: expression work space, value-stack depths, text
+  // work stack and the statement variables.
+  Step("FreeLanguageBuffers");
+  FreeExpressionWorkBuffer();
+  FreeValueStackDepths();
+  FreeTextWorkStack();
+  FreeStatementVariables();
   Step("DestroyHiddenWindow");
   DestroyHiddenWindow();
 }

@@ -14,6 +14,7 @@
 #include "app.h"
 #include "app/app_internal.h"
 #include "charset.h"
+#include "coordsys.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "locale_format.h"
@@ -166,6 +167,10 @@ int StepObjectScratch() {
   return 1;
 }
 int StepErrorStack() { return InitErrorStack() ? 1 : 0; }
+int StepSessionCoordSys() {
+  InitSessionCoordSys();
+  return 1;
+}
 int StepProgramContext() { return g_programContext || falloc2(kProgramContextSize, &g_programContext, nullptr) ? 1 : 0; }
 int StepInterpreter() {
   InitInterpreter();
@@ -260,6 +265,7 @@ const AppStep kStartupSteps[] = {
     {"AllocWorkBuffer", StepWorkBuffer, kMsgWorkBufferFailed, true},       // 20
     {"InitObjectScratchBlock", StepObjectScratch, 0, false},               // 20
     {"InitErrorStack", StepErrorStack, kMsgErrorStackFailed, true},        // 21
+    {"InitSessionCoordSys", StepSessionCoordSys, 0, true},                 // 22
     {"AllocProgramContext", StepProgramContext, kMsgProgramContextFailed, true},  // 24
     {"InitInterpreter", StepInterpreter, 0, false},                        // 24
     {"AllocPreferences", StepPreferences, kMsgNoMemoryNumber, true, 10002},  // 26

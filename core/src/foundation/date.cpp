@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "date_time.h"
+#include "foundation/clamped_int_reader.h"
 #include "error_stack.h"
 #include "locale_format.h"
 
@@ -42,31 +43,6 @@ const char *SkipBlanks(const char *p) {
   return p;
 }
 
-// Reads a decimal number the way the C library's strtol does (leading white space and a
-// sign allowed); answers false when no digit was read (value 0, pointer unchanged).
-// Values beyond the int range are held at its limits.
-bool ReadNumber(const char **text, long *value) {
-  const char *p = *text;
-  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') {
-    negative = *p == '-';
-    ++p;
-  }
-  if (*p < '0' || *p > '9') {
-    *value = 0;
-    return false;
-  }
-  long long n = 0;
-  while (*p >= '0' && *p <= '9') {
-    if (n < INT_MAX) n = n * 10 + (*p - '0');
-    ++p;
-  }
-  if (n > INT_MAX) n = INT_MAX;
-  *value = static_cast<long>(negative ? -n : n);
-  *text = p;
-  return true;
-}
 
 bool AcceptDate(long year, long month, long day) {
   if (month < 1 || month > 12) return false;
@@ -88,7 +64,7 @@ DateRec *ReadNeutralDate(const char *text, DateRec *out, const char **end) {
   GetCurrentDate(&today);
   long year = today.year, month = 0, day = 0;
   const char *p = text;
-  ReadNumber(&p, &month);
+  ReadClampedInt(&p, &month, true);
   p = SkipBlanks(p);
   char sep = *p;
   if ((sep != '-' && sep != '/') || month < 1 || month > 12) {
@@ -96,11 +72,11 @@ DateRec *ReadNeutralDate(const char *text, DateRec *out, const char **end) {
     return nullptr;
   }
   ++p;
-  ReadNumber(&p, &day);
+  ReadClampedInt(&p, &day, true);
   p = SkipBlanks(p);
   if (*p == sep) {
     ++p;
-    ReadNumber(&p, &year);
+    ReadClampedInt(&p, &year, true);
     p = SkipBlanks(p);
     int y = static_cast<int>(year < INT_MIN ? INT_MIN : year);
     ApplyDateWindow(&y);
@@ -333,20 +309,20 @@ DateRec *ParseDateTextCore(const char *text, DateRec *out, const char **end) {
   long n[3] = {0, 0, 0};
   int count;
   const char *p = text;
-  ReadNumber(&p, &n[0]);
+  ReadClampedInt(&p, &n[0], true);
   p = SkipBlanks(p);
   if (*p != sep) {
     ClearDate(out);
     return nullptr;
   }
   ++p;
-  ReadNumber(&p, &n[1]);
+  ReadClampedInt(&p, &n[1], true);
   p = SkipBlanks(p);
   if (*p == '\0') {
     count = 2;
   } else if (*p == sep) {
     ++p;
-    ReadNumber(&p, &n[2]);
+    ReadClampedInt(&p, &n[2], true);
     p = SkipBlanks(p);
     count = 3;
     if (*p != '\0' && !end) {

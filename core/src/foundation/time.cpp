@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "date_time.h"
+#include "foundation/clamped_int_reader.h"
 #include "error_stack.h"
 #include "locale_format.h"
 #include "mbstring.h"
@@ -39,29 +40,6 @@ std::int64_t DigitsValue(const char *text, int n) {
   std::int64_t v = 0;
   for (int i = 0; i < n; ++i) v = v * 10 + (text[i] - '0');
   return v;
-}
-
-// A decimal integer (sign allowed); no digit gives 0 and false. Held within int range.
-bool ReadInt(const char **text, long *value) {
-  const char *p = *text;
-  bool negative = false;
-  if (*p == '+' || *p == '-') {
-    negative = *p == '-';
-    ++p;
-  }
-  if (*p < '0' || *p > '9') {
-    *value = 0;
-    return false;
-  }
-  long long n = 0;
-  while (*p >= '0' && *p <= '9') {
-    if (n < INT_MAX) n = n * 10 + (*p - '0');
-    ++p;
-  }
-  if (n > INT_MAX) n = INT_MAX;
-  *value = static_cast<long>(negative ? -n : n);
-  *text = p;
-  return true;
 }
 
 // Seconds with an optional fraction: digits, then the decimal symbol (or "." in program
@@ -332,13 +310,13 @@ TimeRec *ParseTimeText(const char *text, TimeRec *out) {
   }
   long hour = 0, minute = 0;
   double seconds = 0;
-  ReadInt(&p, &hour);
+  ReadClampedInt(&p, &hour, false);
   p = SkipBlanks(p);
   bool present = false;
   if (!ReadSeparator(&p, sep1, &present)) return nullptr;
   if (present) {
     p = SkipBlanks(p);
-    ReadInt(&p, &minute);
+    ReadClampedInt(&p, &minute, false);
     p = SkipBlanks(p);
     if (!ReadSeparator(&p, sep2, &present)) return nullptr;
     if (present) {

@@ -37,14 +37,15 @@ TEST(Entry, StartupAndShutdownRunInOrder) {
       "SetUpUserFolders", "InstallFpeHandler", "VFileCacheInit", "WindowsVersion",
       "InitSystemCharset", "CreateHiddenWindow", "FrameDescription", "StartIdleTimer",
       "LoadButtonCaptions", "ReadStartupOptions", "AllocWorkBuffer", "InitObjectScratchBlock",
-      "InitErrorStack", "AllocProgramContext", "InitInterpreter", "AllocPreferences",
+      "InitErrorStack", "InitSessionCoordSys", "AllocProgramContext", "InitInterpreter", "AllocPreferences",
       "CreateToolWindows", "ReportErrors", "InitMenus", "InitLocales", "CreateAppTempFolder",
       "ShowAppWindow", "OpenStartupDocuments", "FinalReport"};
   const std::vector<std::string> exit = {
       "StopIdleTimer", "CloseToolWindows", "VFileShutdown", "RemoveAppTempFolder",
       "FreeTimeLocale", "Ctl3dUnregister", "FreeNormalizationTables", "FreeResStringBuffers",
       "FreeWorkBuffer", "FreeErrorStack", "FreeObjectScratchBlock", "FreeProgramContext",
-      "FreePreferences", "FreeCharsetBuffers", "DestroyHiddenWindow"};
+      "FreePreferences", "FreeCharsetBuffers", "FreeSessionCoordSysTable", "FreeLanguageBuffers",
+      "DestroyHiddenWindow"};
   EXPECT_EQ(PhaseSteps("start:"), start);
   EXPECT_EQ(PhaseSteps("exit:"), exit);
   // The whole start-up comes before the first release.
@@ -254,7 +255,7 @@ TEST(Entry, ExitRequestsFromTheOneSecondTimer) {
   EXPECT_EQ(g_hidden, 1);
   EXPECT_EQ(g_closeAsked, 1);
   // The releases ran once.
-  EXPECT_EQ(g_exitSteps, 15);
+  EXPECT_EQ(g_exitSteps, 17);
 }
 
 void FailHard(int phase, const char *step) {
