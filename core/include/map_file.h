@@ -208,6 +208,17 @@ int WriteObjectData(MapFileState *st, const ObjectRecord *r, int code, MapBlockB
 int ReadObjectDataAt(MapFileState *st, MapBlockBuffer *buffer, std::uint32_t dataAddress,
                      ObjectRecord *r, int code);
 
+// A record with no map file behind it: the inline-style code that SelectMapRecordCode
+// gives without a file (Z and M ignored), full coordinates, no leaf base point. The
+// coordinate data is not part of the record (see WriteObjectToMapRecord). capacity and
+// length are the buffer's bytes; *size (may be null) receives the record size.
+int WriteStandaloneMapObject(const ObjectRecord *r, std::uint8_t *record, int capacity,
+                             int *size);
+int ReadStandaloneMapObject(const std::uint8_t *record, int length, ObjectRecord *r);
+// The size of the record WriteStandaloneMapObject writes for the object, 0 when the object
+// has no record form.
+int StandaloneMapRecordSize(const ObjectRecord *r);
+
 // Marks a record deleted (bit 30 of its row field).
 std::uint32_t MarkRecordDeleted(std::uint32_t field);
 

@@ -14,6 +14,8 @@
 
 namespace cv {
 
+struct ObjectRecord;
+
 // Object types of the record codes.
 enum MapObjectType : int {
   kMapObjectNone = 0,
@@ -72,5 +74,18 @@ int MapRecordSectionLayout(int sectionCount, std::uint8_t code, std::uint16_t *f
 // The code of a record held in memory (the window clipboard form): the base code with
 // legacy set, plus 2 for inline styles; 0 for a type without one.
 std::uint8_t InMemoryMapRecordCode(const MapRecordObjectInfo &object);
+
+// A single object in the record form held in memory: the code of InMemoryMapRecordCode,
+// full coordinates and inline styles, so no map file or style table stands behind it.
+// Only the record is written and read: the object's coordinate data (sections and nodes,
+// the text string, per-node values, collection parts' nodes) travels beside the record in
+// the caller's own form, and a read leaves the object's node, Z and M blocks as they were.
+// capacity and length are the bytes of the buffer; *size (may be null) receives the
+// record's size. Results are 1 for success, 0 with an entry on the error stack for an
+// object without a record form, a buffer too small, or a record that is short, damaged or
+// not of the inline family. (The work is done by the map-file record codec.)
+int WriteObjectToMapRecord(const ObjectRecord *object, std::uint8_t *record, int capacity,
+                           int *size);
+int ReadObjectFromMapRecord(const std::uint8_t *record, int length, ObjectRecord *object);
 
 }  // namespace cv
