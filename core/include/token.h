@@ -92,6 +92,8 @@ struct IncludedNameNode {
   char path[520];
 };
 
+struct IncludedFileList;
+
 // Reading statements from a file: one per run over a file, allocated with falloc2.
 struct StatementFileReader {
   std::int32_t file;          // virtual file handle being read
@@ -117,6 +119,9 @@ struct StatementFileReader {
   std::int32_t statementLine;  // 0 before the first statement
   std::uint8_t scanning;       // inside ScanToken: errors name the line being read
   char statementPath[520];
+  // The owner's list that takes the included names when the reader is freed (null when
+  // the owner did not ask for them).
+  IncludedFileList *nameOwner;
 };
 
 // --- The current token -------------------------------------------------------------------
@@ -176,8 +181,28 @@ StatementFileReader *NewStatementFileReader(int file, long line, const char *pat
 // Frees a reader: its macros, the included files it still has open and its name list.
 void FreeStatementFileReader(StatementFileReader **reader);
 // The folder tried for an Include without a directory part when the including file's
-// own folder does not have it (default: the folder of the core library).
+// own folder does not have it. By default it is the program's folder (the known folder
+// kFolderProgram, or the folder of the core library while that is unknown); a folder set
+// here takes its place, null goes back to the default.
 void SetIncludeFallbackFolder(const char *folder);
+
+// The names of the files a statement-file run includes, for an owner that wants them
+// (to know what a workspace pulled in). The owner asks before the run; the reader keeps
+// the full paths of the files it opened, in the order the Includes were met (an Include
+// inside an included file comes right after that file), and hands them over with their
+// count when it is freed at the end of the run.
+struct IncludedFileList {
+  LinkedList names{nullptr, nullptr};  // IncludedNameNode
+  std::int32_t count = 0;
+};
+// The next statement-file reader made (one run only) keeps its included names for list;
+// null withdraws a request that no reader has taken yet.
+void KeepIncludedNamesOfNextRun(IncludedFileList *list);
+int IncludedFileCount(const IncludedFileList *list);
+// The n-th name (0 first), null outside the list.
+const char *IncludedFileName(const IncludedFileList *list, int n);
+// Empties the list (and withdraws it when it is still waiting for a run).
+void FreeIncludedFileNames(IncludedFileList *list);
 
 // --- Keyword table and token tests ----------------------------------------------------------
 struct KeywordRow {

@@ -199,6 +199,128 @@ TEST_F(StatementFile, IncludeOfAMissingFileIsReportedAndSkipped) {
   EXPECT_NE(shown.find(LoadResString(kMsgIncludeNeedsString)), std::string::npos) << shown;
 }
 
+// Where an Include finds its file: the including file's own folder (exactly, or ignoring
+// letter case), then, for a bare name only, the program's folder.
+TEST_F(StatementFile, IncludeResolution) {
+  char savedProgram[1040] = "";
+  GetFolderPath(kFolderProgram, savedProgram, sizeof savedProgram);
+  SetIncludeFallbackFolder(nullptr);
+  struct Case {
+    const char *main;                   // main.lx
+    std::vector<std::pair<const char *, const char *>> files;  // under the case folder
+    const char *words;
+    const char *reported;               // a name the failure shows, or null
+  } cases[] = {
+      // The including folder wins over the program's folder.
+      {"Include \"a.lx\"\nnote last\n", {{"a.lx", "note here\n"}, {"prog/a.lx", "note prog\n"}},
+       "[note] here [note] last", nullptr},
+      // A bare name missing beside the including file comes from the program's folder.
+      {"Include \"b.lx\"\nnote last\n", {{"prog/b.lx", "note prog\n"}}, "[note] prog [note] last",
+       nullptr},
+      // The retry ignoring case happens before the program's folder is tried.
+      {"Include \"C.LX\"\n", {{"c.lx", "note lower\n"}, {"prog/C.LX", "note prog\n"}},
+       "[note] lower", nullptr},
+      {"Include \"PROG/Mixed.Lx\"\n", {{"prog/mixed.lx", "note mixed\n"}}, "[note] mixed",
+       nullptr},
+      // A name with a folder part is never looked for in the program's folder.
+      {"Include \"sub\\d.lx\"\nnote last\n", {{"prog/sub/d.lx", "note prog\n"}}, "[note] last",
+       "d.lx"},
+      // A nested Include resolves against the file that holds it, not the main file.
+      {"Include \"sub/inner.lx\"\n",
+       {{"sub/inner.lx", "Include \"leaf.lx\"\n"},
+        {"sub/leaf.lx", "note subleaf\n"},
+        {"leaf.lx", "note mainleaf\n"}},
+       "[note] subleaf", nullptr},
+      // ... and falls back to the program's folder, not the main file's folder.
+      {"Include \"sub/inner.lx\"\n",
+       {{"sub/inner.lx", "Include \"leaf.lx\"\n"},
+        {"leaf.lx", "note mainleaf\n"},
+        {"prog/leaf.lx", "note progleaf\n"}},
+       "[note] progleaf", nullptr},
+      // A source file takes its name as written: no extension is put on or swapped.
+      {"Include \"defs.txt\"\n", {{"defs.txt", "note text\n"}, {"defs.LX", "note lx\n"}},
+       "[note] text", nullptr},
+      {"Include \"e\"\nnote last\n", {{"e.LX", "note lx\n"}}, "[note] last", "e"},
+  };
+  int index = 0;
+  for (const Case &c : cases) {
+    std::string base = dir_ + "resolve" + std::to_string(index++) + "/";
+    CreateDirectoryTree((base + "prog").c_str());
+    CreateDirectoryTree((base + "sub").c_str());
+    CreateDirectoryTree((base + "prog/sub").c_str());
+    for (const auto &f : c.files) WriteFile(base + f.first, f.second);
+    WriteFile(base + "main.lx", c.main);
+    SetFolder(kFolderProgram, (base + "prog").c_str());
+    g_words.clear();
+    ClearErrors();
+    cvtest::TakeShownMessages();
+    RunFile(base + "main.lx");
+    EXPECT_EQ(Joined(), c.words) << c.main;
+    std::string shown = cvtest::TakeShownMessages();
+    if (c.reported) {
+      EXPECT_NE(shown.find(c.reported), std::string::npos) << c.main << shown;
+    } else {
+      EXPECT_EQ(shown, "") << c.main;
+    }
+  }
+  // A folder set by the owner takes the place of the program's folder.
+  std::string own = dir_ + "resolve_own/";
+  CreateDirectoryTree((own + "lib").c_str());
+  WriteFile(own + "lib/f.lx", "note own\n");
+  WriteFile(own + "main.lx", "Include \"f.lx\"\n");
+  SetIncludeFallbackFolder((own + "lib").c_str());
+  g_words.clear();
+  EXPECT_EQ(RunFile(own + "main.lx"), 1);
+  EXPECT_EQ(Joined(), "[note] own");
+  SetIncludeFallbackFolder(nullptr);
+  SetFolder(kFolderProgram, savedProgram[0] ? savedProgram : nullptr);
+}
+
+bool EndsWith(const char *text, const std::string &tail) {
+  std::string t = text ? text : "";
+  return t.size() >= tail.size() && t.compare(t.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST_F(StatementFile, IncludedNamesForTheOwner) {
+  std::string base = dir_ + "names/";
+  CreateDirectoryTree((base + "sub").c_str());
+  WriteFile(base + "main.lx",
+            "Include \"one.lx\"\nnote m\nInclude \"absent.lx\"\nInclude \"two.lx\"\n");
+  WriteFile(base + "one.lx", "Include \"sub/deep.lx\"\nnote one\n");
+  WriteFile(base + "sub/deep.lx", "Include \"Leaf.lx\"\n");
+  WriteFile(base + "sub/leaf.lx", "note leaf\n");
+  WriteFile(base + "two.lx", "note two\n");
+
+  IncludedFileList list;
+  KeepIncludedNamesOfNextRun(&list);
+  RunFile(base + "main.lx");
+  EXPECT_EQ(Joined(), "[note] leaf [note] one [note] m [note] two");
+  // Include order, nested ones right after their includer; the failed one is not there;
+  // the path is the one opened (its letter case as found on disk).
+  const char *expected[] = {"names/one.lx", "names/sub/deep.lx", "names/sub/leaf.lx",
+                            "names/two.lx"};
+  ASSERT_EQ(IncludedFileCount(&list), 4);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_TRUE(EndsWith(IncludedFileName(&list, i), expected[i]))
+        << i << ": " << (IncludedFileName(&list, i) ? IncludedFileName(&list, i) : "null");
+  EXPECT_EQ(IncludedFileName(&list, 4), nullptr);
+  EXPECT_EQ(IncludedFileName(&list, -1), nullptr);
+
+  // The request covers one run: a later run keeps nothing for this owner.
+  RunFile(base + "two.lx");
+  RunFile(base + "main.lx");
+  EXPECT_EQ(IncludedFileCount(&list), 4);
+  FreeIncludedFileNames(&list);
+  EXPECT_EQ(IncludedFileCount(&list), 0);
+  EXPECT_EQ(IncludedFileName(&list, 0), nullptr);
+
+  // A request withdrawn before any run leaves the list alone.
+  KeepIncludedNamesOfNextRun(&list);
+  KeepIncludedNamesOfNextRun(nullptr);
+  RunFile(base + "main.lx");
+  EXPECT_EQ(IncludedFileCount(&list), 0);
+}
+
 TEST_F(StatementFile, SelfIncludeStops) {
   WriteFile(dir_ + "self.lx", "Include \"self.lx\"\nnote x\n");
   SetErrorReportMode(2);

@@ -2,7 +2,6 @@
 // comment lines skipped, Include of other files (suspending the including one) and
 // Define macros expanded by the scanner.
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -32,21 +31,20 @@ void CloseIncludedFile(int file) {
   }
 }
 
-bool PathExists(const char *path) {
-  char os[1040];
-  const char *p = path;
-  if (PathToOs(path, os, sizeof os)) p = os;
-  return ::access(p, F_OK) == 0;
-}
-
-// The path as it exists on disk (exactly, or ignoring letter case), or false.
-bool ExistingPath(const std::string &path, std::string *found) {
-  if (PathExists(path.c_str())) {
-    *found = path;
+// The path a name has as a file of `kind` (the kind's extension applied the way the file
+// layer applies it when it opens the name), and whether that file exists, exactly or
+// ignoring letter case; `found` is the path to open.
+bool ExistsAsKind(const std::string &path, int kind, std::string *found) {
+  FileRecord record;
+  if (path.empty() || !MakeFileRecord(path.c_str(), &record, kind)) return false;
+  char full[1040];
+  FileRecordPath(&record, full);
+  if (FileExistsAsKind(full, kind)) {
+    *found = full;
     return true;
   }
   char out[1040];
-  if (FindPathIgnoringCase(path.c_str(), out, sizeof out)) {
+  if (FindPathIgnoringCase(full, out, sizeof out)) {
     *found = out;
     return true;
   }
@@ -59,13 +57,26 @@ std::string FolderOf(const char *path) {
   return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
 }
 
-std::string DefaultFallbackFolder() {
+// The program's own folder, with its trailing "/".
+std::string ProgramFolderForIncludes() {
   if (g_fallbackSet) return g_fallbackFolder;
+  char folder[1040];
+  if (GetFolderPath(kFolderProgram, folder, sizeof folder) && folder[0]) {
+    std::string f = folder;
+    if (f.back() != '/') f += '/';
+    return f;
+  }
+  // Before the known folders are set up: the folder this library was loaded from, which
+  // is where they would put it.
   Dl_info info{};
-  if (dladdr(reinterpret_cast<void *>(&DefaultFallbackFolder), &info) && info.dli_fname)
-    return FolderOf(info.dli_fname);
+  if (dladdr(reinterpret_cast<void *>(&ProgramFolderForIncludes), &info) && info.dli_fname) {
+    char text[1040];
+    if (PathFromOs(info.dli_fname, text, sizeof text)) return FolderOf(text);
+  }
   return std::string();
 }
+
+IncludedFileList *g_pendingNameOwner = nullptr;
 
 void FreeMacroNode(MacroNode *node) {
   if (node->text) ffree2(&node->text);
@@ -73,6 +84,29 @@ void FreeMacroNode(MacroNode *node) {
 }
 
 }  // namespace
+
+void KeepIncludedNamesOfNextRun(IncludedFileList *list) { g_pendingNameOwner = list; }
+
+int IncludedFileCount(const IncludedFileList *list) { return list ? list->count : 0; }
+
+const char *IncludedFileName(const IncludedFileList *list, int n) {
+  if (!list || n < 0 || n >= list->count) return nullptr;
+  auto *node = static_cast<IncludedNameNode *>(ListNth(&list->names, n));
+  return node ? node->path : nullptr;
+}
+
+void FreeIncludedFileNames(IncludedFileList *list) {
+  if (!list) return;
+  if (g_pendingNameOwner == list) g_pendingNameOwner = nullptr;
+  ListNode *n = list->names.first;
+  while (n) {
+    ListNode *next = n->next;
+    ffree2(&n);
+    n = next;
+  }
+  ListInit(&list->names);
+  list->count = 0;
+}
 
 void SetIncludeFallbackFolder(const char *folder) {
   g_fallbackSet = folder != nullptr;
@@ -96,6 +130,11 @@ StatementFileReader *NewStatementFileReader(int file, long line, const char *pat
   }
   for (char *p = reader->path; *p; p = NextChar(p))
     if (*p == '\\') *p = '/';
+  if (g_pendingNameOwner) {
+    reader->nameOwner = g_pendingNameOwner;
+    reader->keepNames = 1;
+    g_pendingNameOwner = nullptr;
+  }
   return reader;
 }
 
@@ -120,6 +159,13 @@ void FreeStatementFileReader(StatementFileReader **reader) {
     if (inc->fileNumber != 0) CloseIncludedFile(inc->file);
     ffree2(&inc);
     n = next;
+  }
+  if (r->nameOwner) {
+    // The names go to the owner who asked for them, after any it holds already.
+    ListConcat(&r->nameOwner->names, &r->names, 1);
+    r->nameOwner->count += r->nameCount;
+    ListInit(&r->names);
+    r->nameCount = 0;
   }
   n = r->names.first;
   while (n) {
@@ -197,13 +243,16 @@ int HandleIncludeDirective(StatementFileReader *reader, const char *pos) {
     ReportErrors(1);
     return 1;
   }
+  // Against the including file's folder first; a bare name missing there is looked for
+  // in the program's own folder (where the shared definition files are installed).
   std::string candidate = (!name.empty() && name[0] == '/') ? name : FolderOf(reader->path) + name;
   std::string found;
-  if (!ExistingPath(candidate, &found) && name.find('/') == std::string::npos) {
-    std::string fallback = DefaultFallbackFolder() + name;
-    if (ExistingPath(fallback, &found)) candidate = found;
-  } else if (!found.empty()) {
+  if (ExistsAsKind(candidate, kKindProgramSource, &found)) {
     candidate = found;
+  } else if (name.find('/') == std::string::npos) {
+    std::string folder = ProgramFolderForIncludes();
+    if (!folder.empty() && ExistsAsKind(folder + name, kKindProgramSource, &found))
+      candidate = found;
   }
 
   int file = NewVFileHandle(candidate.c_str(), kKindProgramSource);
