@@ -9,21 +9,11 @@ namespace {
 
 enum : int { kR = 0, kLambda0, kXf, kYf };
 
-constexpr int kMaxIterations = 200;
-
 bool EckertIVTheta(double phi, double *theta) {
-  double t = phi / 2, target = (2.0 + kHalfPi) * std::sin(phi);
-  for (int i = 0; i < kMaxIterations; i++) {
-    double c = std::cos(t), s = std::sin(t);
-    double delta = (t + s * c + 2 * s - target) / (2 * c * (1 + c));
-    if (delta > -1e-7 && delta < 1e-7) {
-      *theta = t;
-      return true;
-    }
-    t -= delta;
-  }
-  *theta = phi >= 0 ? kHalfPi : -kHalfPi;
-  return false;
+  return SolveAuxiliaryAngle(
+      phi / 2, (2.0 + kHalfPi) * std::sin(phi), phi,
+      [](double t) { return t + std::sin(t) * std::cos(t) + 2 * std::sin(t); },
+      [](double t) { return 2 * std::cos(t) * (1 + std::cos(t)); }, theta);
 }
 
 void InitEckertIVProjection(CoordSys *cs) {

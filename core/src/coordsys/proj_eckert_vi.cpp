@@ -9,20 +9,10 @@ namespace {
 
 enum : int { kR = 0, kLambda0, kXf, kYf };
 
-constexpr int kMaxIterations = 200;
-
 bool EckertVITheta(double phi, double *theta) {
-  double t = phi, target = (1.0 + kHalfPi) * std::sin(phi);
-  for (int i = 0; i < kMaxIterations; i++) {
-    double delta = (t + std::sin(t) - target) / (1 + std::cos(t));
-    if (delta > -1e-7 && delta < 1e-7) {
-      *theta = t;
-      return true;
-    }
-    t -= delta;
-  }
-  *theta = phi >= 0 ? kHalfPi : -kHalfPi;
-  return false;
+  return SolveAuxiliaryAngle(
+      phi, (1.0 + kHalfPi) * std::sin(phi), phi, [](double t) { return t + std::sin(t); },
+      [](double t) { return 1 + std::cos(t); }, theta);
 }
 
 void InitEckertVIProjection(CoordSys *cs) {

@@ -9,23 +9,17 @@ namespace {
 
 enum : int { kR = 0, kLambda0, kXf, kYf };
 
-// Newton converges linearly near the poles (the error shrinking by a third per step), so
-// the limit is generous; it only stops input that can never converge (not a number).
-constexpr int kMaxIterations = 200;
-
-// theta/2 of the point's latitude; false when the iteration did not converge.
+// theta/2 of the point's latitude; false (and the pole) when the iteration did not converge.
 bool MollweideTheta(double phi, double *theta) {
-  double t = phi, target = kPi * std::sin(phi);
-  for (int i = 0; i < kMaxIterations; i++) {
-    double delta = (t + std::sin(t) - target) / (1.0 + std::cos(t));
-    if (delta > -1e-7 && delta < 1e-7) {
-      *theta = t / 2;
-      return true;
-    }
-    t -= delta;
+  double t = 0;
+  if (!SolveAuxiliaryAngle(
+          phi, kPi * std::sin(phi), phi, [](double a) { return a + std::sin(a); },
+          [](double a) { return 1.0 + std::cos(a); }, &t)) {
+    *theta = t;
+    return false;
   }
-  *theta = phi >= 0 ? kHalfPi : -kHalfPi;
-  return false;
+  *theta = t / 2;
+  return true;
 }
 
 void InitMollweideProjection(CoordSys *cs) {

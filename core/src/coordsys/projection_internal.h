@@ -92,6 +92,27 @@ void SetOriginLongitudeFromParam(CoordSys *cs);
 // The iteration of a member did not converge: posted once per call of the member.
 void ReportIterationFailure(const char *memberName);
 
+// The auxiliary angle of the pseudo-cylindrical projections (Mollweide, Eckert IV and VI):
+// Newton's method on f(t) = target from start, stopping once a step falls below 1e-7
+// radians (that last step is not applied). Near the poles it converges only linearly, so
+// the limit is generous; it stops input that can never converge (not a number), giving
+// the pole of phi's sign and false.
+template <class F, class DF>
+bool SolveAuxiliaryAngle(double start, double target, double phi, F f, DF df, double *theta) {
+  constexpr int kMaxNewtonSteps = 200;
+  double t = start;
+  for (int i = 0; i < kMaxNewtonSteps; i++) {
+    double delta = (f(t) - target) / df(t);
+    if (delta > -1e-7 && delta < 1e-7) {
+      *theta = t;
+      return true;
+    }
+    t -= delta;
+  }
+  *theta = phi >= 0 ? kHalfPi : -kHalfPi;
+  return false;
+}
+
 // 1 / cos phi (1e9 where the cosine is 0): Miller, and Longitude/Latitude.
 double MillerScaleFactor(const CoordSys *cs, const DblPoint *geographic);
 
