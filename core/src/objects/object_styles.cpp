@@ -24,41 +24,35 @@ bool HasLinePenType(int t) {
 
 }  // namespace
 
+namespace {
+
+// The record that carries a style: the object itself when its type has that style, the
+// given part of a collection, or none.
+const ObjectRecord *StyleSource(const ObjectRecord *r, int collectionPart, bool (*hasStyle)(int)) {
+  if (!r) return nullptr;
+  if (r->type == kObjCollection) return r->partHandles[collectionPart];
+  return hasStyle(r->type) ? r : nullptr;
+}
+
+}  // namespace
+
 int GetObjectLinePen(const ObjectRecord *r, PenStyle *out) {
-  if (!r) return 0;
-  const ObjectRecord *src = r;
-  if (r->type == kObjCollection) {
-    src = r->partHandles[kPartPolyline];
-    if (!src) return 0;
-  } else if (!HasLinePenType(r->type)) {
-    return 0;
-  }
+  const ObjectRecord *src = StyleSource(r, kPartPolyline, HasLinePenType);
+  if (!src) return 0;
   if (out) *out = src->pen;
   return 1;
 }
 
 int GetObjectBorderPen(const ObjectRecord *r, PenStyle *out) {
-  if (!r) return 0;
-  const ObjectRecord *src = r;
-  if (r->type == kObjCollection) {
-    src = r->partHandles[kPartRegion];
-    if (!src) return 0;
-  } else if (!HasBorderPenType(r->type)) {
-    return 0;
-  }
+  const ObjectRecord *src = StyleSource(r, kPartRegion, HasBorderPenType);
+  if (!src) return 0;
   if (out) *out = src->pen;
   return 1;
 }
 
 int GetObjectBrush(const ObjectRecord *r, BrushStyle *out) {
-  if (!r) return 0;
-  const ObjectRecord *src = r;
-  if (r->type == kObjCollection) {
-    src = r->partHandles[kPartRegion];
-    if (!src) return 0;
-  } else if (!HasBorderPenType(r->type)) {
-    return 0;
-  }
+  const ObjectRecord *src = StyleSource(r, kPartRegion, HasBorderPenType);
+  if (!src) return 0;
   if (out) *out = src->brush;
   return 1;
 }
