@@ -1,10 +1,11 @@
-// Little-endian field access and other helpers shared by the map-file sources.
+// Helpers shared by the map-file sources: field access, index-node entries, rectangles.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "byte_order.h"
 #include "map_file.h"
 
 namespace cv {
@@ -20,34 +21,15 @@ void NoteMapFileChange(MapFileState *st);
 
 namespace mapimpl {
 
-inline std::uint16_t GetU16(const std::uint8_t *p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::int16_t GetI16(const std::uint8_t *p) { return static_cast<std::int16_t>(GetU16(p)); }
-inline std::uint32_t GetU32(const std::uint8_t *p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline std::int32_t GetI32(const std::uint8_t *p) { return static_cast<std::int32_t>(GetU32(p)); }
-inline double GetF64(const std::uint8_t *p) {
-  std::uint64_t v = GetU32(p) | (static_cast<std::uint64_t>(GetU32(p + 4)) << 32);
-  double d;
-  std::memcpy(&d, &v, 8);
-  return d;
-}
-inline void PutU16(std::uint8_t *p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void PutU32(std::uint8_t *p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-inline void PutF64(std::uint8_t *p, double d) {
-  std::uint64_t v;
-  std::memcpy(&v, &d, 8);
-  PutU32(p, static_cast<std::uint32_t>(v));
-  PutU32(p + 4, static_cast<std::uint32_t>(v >> 32));
-}
+// Field access goes through the system's little-endian helpers.
+using cv::GetI16;
+using cv::GetI32;
+using cv::GetU16;
+using cv::GetU32;
+using cv::PutU16;
+using cv::PutU32;
+inline double GetF64(const std::uint8_t *p) { return GetDouble(p); }
+inline void PutF64(std::uint8_t *p, double d) { PutDouble(p, d); }
 
 inline IntRect GetRect(const std::uint8_t *p) {
   return IntRect{GetI32(p), GetI32(p + 4), GetI32(p + 8), GetI32(p + 12)};
