@@ -38,6 +38,15 @@ constexpr int kArgumentSlots = 100;       // the library path and at most 99 wor
 // refused or the framework cannot start, and 1 after a batch run (standard input not a
 // terminal) in which an error was reported.
 int VelMain(void *instance, void *previousInstance, const char *commandLine, int showCommand);
+
+// Layer wiring: each layer's installer registers its hooks, statement handlers and
+// built-in handlers; InstallCoreHooks calls them all once, bottom up (VelMain, the test
+// main, fuzz targets and benchmarks call it before anything else).
+void InstallCoreHooks();
+void InstallFoundationHooks();
+void InstallLanguageHooks();
+void InstallCoordSysHooks();
+void InstallStatementHooks();
 bool IsServerCommandLine(const char *commandLine);
 void ReportClrStartFailure(std::int32_t code);
 int AppMainEntry(void *instance, void *previousInstance, const char *commandLine,

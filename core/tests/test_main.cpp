@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app.h"
 #include "error_stack.h"
 #include "platform/framework/framework.h"
 #include "test_support.h"
@@ -57,6 +58,7 @@ std::string TakeShownMessages() {
 
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  cv::InstallCoreHooks();
   const std::string &home = cvtest::TempDir();
   for (const char *sub : {"config", "data", "cache", "documents"})
     std::filesystem::create_directories(home + "/" + sub);

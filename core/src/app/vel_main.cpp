@@ -63,6 +63,7 @@ void ReportClrStartFailure(std::int32_t code) {
 }
 
 int VelMain(void *, void *previousInstance, const char *commandLine, int showCommand) {
+  InstallCoreHooks();
   std::int32_t code = 0;
   if (!StartClrHost(&code)) {
     if (IsServerCommandLine(commandLine)) return -1;

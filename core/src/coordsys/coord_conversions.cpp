@@ -411,9 +411,6 @@ int HookCoordRectToGeographic(const CoordSys *cs, const DblRect *in, DblRect *ou
 }
 int HookCoordSysUnits(const CoordSys *cs) { return CoordSysUnits(cs); }
 
-struct UnitHookInstaller {
-  UnitHookInstaller() { InstallCoordSysUnitHooks(); }
-} g_unitHookInstaller;
 
 }  // namespace
 

@@ -194,12 +194,6 @@ int BuildCoordSysFromClause(const double *numbers, const char *const *texts, int
   return 1;
 }
 
-namespace {
-
-struct ClauseBuilderInstaller {
-  ClauseBuilderInstaller() { SetCoordSysClauseBuilder(BuildCoordSysFromClause); }
-} g_clauseBuilderInstaller;
-
-}  // namespace
+void InstallCoordSysClauseBuilder() { SetCoordSysClauseBuilder(BuildCoordSysFromClause); }
 
 }  // namespace cv

@@ -90,18 +90,12 @@ int ApplyCurrentCoordSys(const CoordSys *cs) {
   return SetCurrentCoordSysIndex(index);
 }
 
-namespace {
-
 // The language's settings statements hand their record to this layer; the hooks they
 // already have (set by other layers) are kept.
-struct SetCoordSysInstaller {
-  SetCoordSysInstaller() {
-    ProgramControlHooks hooks = GetProgramControlHooks();
-    hooks.applyCoordSys = ApplyCurrentCoordSys;
-    SetProgramControlHooks(hooks);
-  }
-} g_setCoordSysInstaller;
-
-}  // namespace
+void InstallSetCoordSysHook() {
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  hooks.applyCoordSys = ApplyCurrentCoordSys;
+  SetProgramControlHooks(hooks);
+}
 
 }  // namespace cv

@@ -54,10 +54,6 @@ int DelocalizeHook(char *text) {
   return 1;
 }
 
-// The number readers rewrite locale text through us.
-struct DelocalizerRegistration {
-  DelocalizerRegistration() { SetNumberTextDelocalizer(DelocalizeHook); }
-} g_registerDelocalizer;
 
 bool UseLocaleNumbers() { return GetFormatSettingsInForce()->numberFormat == 0; }
 bool UseLocaleDates() { return GetFormatSettingsInForce()->dateFormat == 0; }
@@ -838,5 +834,8 @@ void FormatDateTimeWithPattern(char *destination, int size, const DateTimeRec *d
   if (len + 1 >= size) return;
   FormatTimeMillis(destination + len, size - len, &dt->time, timePicture);
 }
+
+// The number readers rewrite locale text through us.
+void InstallLocaleNumberHooks() { SetNumberTextDelocalizer(DelocalizeHook); }
 
 }  // namespace cv

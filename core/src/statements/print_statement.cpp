@@ -82,12 +82,6 @@ int RunPrintStatement(int) {
   return 1;
 }
 
-namespace {
-
-struct PrintInstaller {
-  PrintInstaller() { RegisterStatementHandler(kDispatchMain, kKwPrint, RunPrintStatement); }
-} g_printInstaller;
-
-}  // namespace
+void InstallPrintStatement() { RegisterStatementHandler(kDispatchMain, kKwPrint, RunPrintStatement); }
 
 }  // namespace cv

@@ -399,19 +399,13 @@ int EvalFormatTime(Value **top, const BuiltinFunctionRow *row) {
   return SetTextResult(slot, out);
 }
 
-namespace {
-
-struct FormatFunctionInstaller {
-  FormatFunctionInstaller() {
-    RegisterBuiltinHandler(43, EvalFormat);
-    RegisterBuiltinHandler(45, EvalStr);
-    RegisterBuiltinHandler(140, EvalDeformatNumber);
-    RegisterBuiltinHandler(147, EvalFormatNumber);
-    RegisterBuiltinHandler(163, EvalFormatDate);
-    RegisterBuiltinHandler(221, EvalFormatTime);
-  }
-} g_formatFunctionInstaller;
-
-}  // namespace
+void InstallFormatFunctions() {
+  RegisterBuiltinHandler(43, EvalFormat);
+  RegisterBuiltinHandler(45, EvalStr);
+  RegisterBuiltinHandler(140, EvalDeformatNumber);
+  RegisterBuiltinHandler(147, EvalFormatNumber);
+  RegisterBuiltinHandler(163, EvalFormatDate);
+  RegisterBuiltinHandler(221, EvalFormatTime);
+}
 
 }  // namespace cv

@@ -359,10 +359,8 @@ int EvalLXToCVSQL(Value **top, const BuiltinFunctionRow *row) {
   return SetTextResult(slot, sql);
 }
 
-namespace {
-
-struct StringFunctionInstaller {
-  StringFunctionInstaller() {
+void InstallStringFunctions() {
+  {
     static const struct {
       int row;
       BuiltinHandler handler;
@@ -378,8 +376,6 @@ struct StringFunctionInstaller {
     };
     for (const auto &entry : rows) RegisterBuiltinHandler(entry.row, entry.handler);
   }
-} g_stringFunctionInstaller;
-
-}  // namespace
+}
 
 }  // namespace cv

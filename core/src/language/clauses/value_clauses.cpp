@@ -100,23 +100,14 @@ const char *CurrentStringToken() {
 
 namespace {
 
-// The interpreter's integer reader: an expression when the compiler is there, else a
-// plain whole number.
+// The interpreter's integer reader: an integer expression.
 int ReadIntegerExpression(std::int32_t *out) {
   if (!CurrentToken() || IsStatementStartToken(CurrentToken())) {
     // Nothing stands where the number belongs.
     ReportSyntaxError(kKwAnyNumber);
     return 0;
   }
-  if (HasExpressionEvaluator()) return ParseLongClause(out);
-  double d = 0;
-  if (!ReadNumberToken(&d)) return 0;
-  if (d < INT32_MIN || d > INT32_MAX) {
-    PostErrorWithNumber(kMsgClauseNumberRange, d);
-    return 0;
-  }
-  *out = static_cast<std::int32_t>(d);
-  return 1;
+  return ParseLongClause(out);
 }
 
 }  // namespace

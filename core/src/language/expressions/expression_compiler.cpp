@@ -441,9 +441,6 @@ void ReleaseBuffer(ExpressionBuffer *b) {
   ffree2(&b);
 }
 
-struct CompilerInstaller {
-  CompilerInstaller() { SetExpressionCompiler(ParseExpressionCode); }
-} g_compilerInstaller;
 
 }  // namespace
 
@@ -522,5 +519,7 @@ int ParseExpressionCode(MemHandle *code, std::uint16_t *expressionClass) {
   }
   return 1;
 }
+
+void InstallExpressionCompiler() { SetExpressionCompiler(ParseExpressionCode); }
 
 }  // namespace cv

@@ -83,10 +83,9 @@ void *FindNamedNode(const char *name, const LinkedList *list) {
 namespace cv {
 namespace {
 
-// Table names made from file names follow the language's identifier rule.
-struct InstallNameRule {
-  InstallNameRule() { SetMakeValidNameHook(MakeValidName); }
-} g_installNameRule;
 
 }  // namespace
+// Table names made from file names follow the language's identifier rule.
+void InstallIdentifierRule() { SetMakeValidNameHook(MakeValidName); }
+
 }  // namespace cv

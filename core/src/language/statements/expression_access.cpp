@@ -1,7 +1,6 @@
 // The one place where the statements and clause parsers reach the expression compiler,
-// the evaluator and the statement-level variable store. Until those are linked in, the
-// references stay unresolved (weak) and every clause that needs an expression fails
-// with a message instead of the whole library failing to load.
+// the evaluator and the statement-level variable store: clause code calls these small
+// wrappers so the names it needs stay few and the compiler can be swapped for tests.
 #include "error_stack.h"
 #include "expression.h"
 #include "interpreter.h"
@@ -10,20 +9,6 @@
 #include "name_binding.h"
 
 namespace cv {
-
-int ParseExpressionValue(Value *result, int noBinding) __attribute__((weak));
-int EvaluateExpression(const ExpressionCode *code, Value *result) __attribute__((weak));
-int SetAdditiveOnlyMode(int on) __attribute__((weak));
-int ResolveExpressionNames(int count, void *const *tables, MemHandle *code)
-    __attribute__((weak));
-int DeclareStatementVariable(const char *name, unsigned tag, std::uint16_t *index)
-    __attribute__((weak));
-int StatementVariableCount() __attribute__((weak));
-Value *StatementVariableValues() __attribute__((weak));
-const char *StatementVariableName(int index) __attribute__((weak));
-int LookupVariable(const char *name, std::uint16_t *index) __attribute__((weak));
-int AssignVariableValue(Value *array, std::uint16_t index, void *programContext, int mode,
-                        int kind, const Value *value) __attribute__((weak));
 
 namespace {
 
@@ -34,12 +19,7 @@ int NotAvailable() {
 
 }  // namespace
 
-int HasExpressionEvaluator() {
-  return &ParseExpressionValue != nullptr && &EvaluateExpression != nullptr;
-}
-
 int EvaluateClauseExpression(Value *result, int noBinding) {
-  if (!&ParseExpressionValue) return NotAvailable();
   return ParseExpressionValue(result, noBinding);
 }
 
@@ -59,17 +39,12 @@ int CompileClauseExpression(void **code, std::uint16_t *expressionClass) {
 }
 
 int EvaluateCompiledExpression(const void *code, Value *result) {
-  if (!&EvaluateExpression) return NotAvailable();
   return EvaluateExpression(static_cast<const ExpressionCode *>(code), result);
 }
 
-int SetClauseAdditiveOnly(int on) {
-  if (!&SetAdditiveOnlyMode) return 0;
-  return SetAdditiveOnlyMode(on);
-}
+int SetClauseAdditiveOnly(int on) { return SetAdditiveOnlyMode(on); }
 
 int ResolveClauseNames(void **code) {
-  if (!&ResolveExpressionNames) return NotAvailable();
   MemHandle handle = *code;
   int ok = ResolveExpressionNames(0, nullptr, &handle);
   *code = handle;
@@ -78,32 +53,21 @@ int ResolveClauseNames(void **code) {
 
 // ---- The statement-level variable store ----
 
-int HasVariableStore() {
-  return &DeclareStatementVariable != nullptr && &StatementVariableCount != nullptr &&
-         &StatementVariableValues != nullptr && &StatementVariableName != nullptr &&
-         &LookupVariable != nullptr && &AssignVariableValue != nullptr;
-}
-
 int DeclareVariable(const char *name, unsigned tag, std::uint16_t *index) {
-  if (!HasVariableStore()) return NotAvailable();
   return DeclareStatementVariable(name, tag, index);
 }
 
-int VariableCount() { return &StatementVariableCount ? StatementVariableCount() : 0; }
+int VariableCount() { return StatementVariableCount(); }
 
-Value *VariableValues() { return &StatementVariableValues ? StatementVariableValues() : nullptr; }
+Value *VariableValues() { return StatementVariableValues(); }
 
-const char *VariableName(int index) {
-  return &StatementVariableName ? StatementVariableName(index) : "";
-}
+const char *VariableName(int index) { return StatementVariableName(index); }
 
 int FindVariable(const char *name, std::uint16_t *index) {
-  if (!&LookupVariable) return 0;
   return LookupVariable(name, index) == kOpStatementVariable ? 1 : 0;
 }
 
 int AssignVariable(std::uint16_t index, const Value *value) {
-  if (!&AssignVariableValue) return NotAvailable();
   return AssignVariableValue(VariableValues(), index, nullptr, 235, kOpStatementVariable,
                              value);
 }

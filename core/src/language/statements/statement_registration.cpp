@@ -1,4 +1,5 @@
-// Registers the language's own statements with the interpreter when the library loads.
+// Registers the language's own statements with the interpreter (called from the
+// language layer's hook installer).
 #include "clause_parsers.h"
 #include "interpreter.h"
 #include "statement_files.h"
@@ -15,13 +16,5 @@ void InstallProgramControlStatements() {
   InstallSettingsStatements();
   InstallClauseParsers();
 }
-
-namespace {
-
-struct StatementInstaller {
-  StatementInstaller() { InstallProgramControlStatements(); }
-} g_installer;
-
-}  // namespace
 
 }  // namespace cv

@@ -21,7 +21,6 @@ int CompileClauseExpression(void **code, std::uint16_t *expressionClass);
 int EvaluateCompiledExpression(const void *code, Value *result);
 int SetClauseAdditiveOnly(int on);
 int ResolveClauseNames(void **code);
-int HasExpressionEvaluator();
 
 // The halted program's variable listing of "?", written to the Lexaform window.
 void WriteStatementWindowLine(const char *text);

@@ -7,7 +7,6 @@
 
 namespace cv {
 
-int HasVariableStore();
 int DeclareVariable(const char *name, unsigned tag, std::uint16_t *index);
 int VariableCount();
 Value *VariableValues();

@@ -151,10 +151,6 @@ int DeclareOne() {
 }
 
 int RunDimStatement(int) {
-  if (!HasVariableStore()) {
-    PostError(4, kMsgNoExpressionCompiler, nullptr, nullptr);
-    return 0;
-  }
   int previous = SetReservedWords(1);
   int ok = 1;
   for (;;) {

@@ -1,0 +1,20 @@
+// Wires the layers together: each layer's installer registers the hooks, statement
+// handlers and built-in handlers it offers to the layers below it. Called once, before
+// anything runs, by the application entry, the test main, the fuzz targets and the
+// benchmarks; later calls do nothing.
+#include "app.h"
+
+namespace cv {
+
+void InstallCoreHooks() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  // Bottom up, so a layer may replace a default an earlier layer set.
+  InstallFoundationHooks();
+  InstallLanguageHooks();
+  InstallCoordSysHooks();
+  InstallStatementHooks();
+}
+
+}  // namespace cv

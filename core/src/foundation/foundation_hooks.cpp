@@ -1,0 +1,11 @@
+// Every hook the foundation layer installs into layers below or beside it. Each layer
+// has one such file; the application calls them in layer order from InstallCoreHooks.
+#include "app.h"
+
+namespace cv {
+
+void InstallLocaleNumberHooks();
+
+void InstallFoundationHooks() { InstallLocaleNumberHooks(); }
+
+}  // namespace cv
