@@ -47,7 +47,7 @@ class CoordSysClause : public ::testing::Test {
 
 // The clause of the interchange fixture (written by an independent program).
 std::string FixtureClause() {
-  std::ifstream f(cvtest::FixturePath("interchange/states.mif"), std::ios::binary);
+  std::ifstream f(cvtest::FixturePath("interchange/states.cvf"), std::ios::binary);
   std::string line;
   while (std::getline(f, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -326,7 +326,7 @@ TEST_F(DateTest, CompareAddAndWeekday) {
 // The date column of a table written by another program, in its interchange form
 // (yyyymmdd), read back in the text form that program shows.
 TEST_F(DateTest, ReadsDatesOfInterchangeFixture) {
-  std::ifstream mid(cvtest::FixturePath("interchange/countries.mid"));
+  std::ifstream mid(cvtest::FixturePath("interchange/countries.cvd"));
   ASSERT_TRUE(mid.good());
   std::ifstream csv(cvtest::FixturePath("expected/countries.csv"));
   ASSERT_TRUE(csv.good());

@@ -255,7 +255,7 @@ TEST_F(TimeTest, Clock) {
 // Time and datetime columns of tables written by another program, in their interchange
 // forms, against the texts that program shows.
 TEST_F(TimeTest, ReadsTimesOfFixtures) {
-  std::ifstream mid(cvtest::FixturePath("interchange/places.mid"));
+  std::ifstream mid(cvtest::FixturePath("interchange/places.cvd"));
   std::ifstream csv(cvtest::FixturePath("expected/places.csv"));
   ASSERT_TRUE(mid.good());
   ASSERT_TRUE(csv.good());
@@ -280,7 +280,7 @@ TEST_F(TimeTest, ReadsTimesOfFixtures) {
   }
   EXPECT_EQ(rows, 177);
 
-  std::ifstream cmid(cvtest::FixturePath("interchange/countries.mid"));
+  std::ifstream cmid(cvtest::FixturePath("interchange/countries.cvd"));
   std::ifstream ccsv(cvtest::FixturePath("expected/countries.csv"));
   std::getline(ccsv, expected);
   rows = 0;

@@ -340,7 +340,7 @@ TEST_F(Clause, CoordSysEarthForms) {
 
 TEST_F(Clause, CoordSysFromTheFixture) {
   // The CoordSys clause that an independent program wrote into an interchange file.
-  std::ifstream f(cvtest::FixturePath("interchange/states.mif"), std::ios::binary);
+  std::ifstream f(cvtest::FixturePath("interchange/states.cvf"), std::ios::binary);
   ASSERT_TRUE(f.good());
   std::string line, clause;
   while (std::getline(f, line)) {

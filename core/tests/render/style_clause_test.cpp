@@ -280,7 +280,7 @@ TEST(StyleClauseParsers, BadTextFailsAndLeavesResult) {
 // writing it again gives the same text (the Font clause of the file has no blank at the
 // end, like ours).
 TEST(StyleClauseParsers, InterchangeFileClauses) {
-  std::ifstream in(cvtest::FixturePath("shapes/shapes.mif"));
+  std::ifstream in(cvtest::FixturePath("shapes/shapes.cvf"));
   ASSERT_TRUE(in.good());
   std::string line;
   int clauses = 0;

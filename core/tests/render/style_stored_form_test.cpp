@@ -437,7 +437,7 @@ TEST(BitmapSymbol, FlagsAndName) {
 //
 // The style table block of a map file holds definitions of a type byte (1 pen, 2 brush,
 // 3 font, 4 symbol), a 4-byte use count and the stored form (the font entry keeps only
-// the face name). shapes.mif gives the same styles as clauses.
+// the face name). shapes.cvf gives the same styles as clauses.
 struct ToolEntry {
   int type;
   std::vector<std::uint8_t> bytes;
