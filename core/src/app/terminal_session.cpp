@@ -15,6 +15,8 @@
 
 #include "app.h"
 #include "charset.h"
+#include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_interrupt.h"
 #include "interpreter.h"
 #include "statement_files.h"
 
@@ -83,15 +85,39 @@ void ReadlineLine(char *line) {
 
 bool WaitReadable(int timeoutMs) {
   pollfd p{g_inputFd, POLLIN, 0};
+  // Ctrl+C while waiting here is the prompt's, not the work's.
+  SetFwWaitingForInput(true, g_interactive);
   int rc = ::poll(&p, 1, timeoutMs);
+  SetFwWaitingForInput(false, false);
   return rc > 0;
+}
+
+// Ctrl+C at the prompt abandons the line being typed and shows a fresh prompt.
+bool AbandonLineOnInterrupt() {
+  if (!TakeFwPromptInterrupt()) return false;
+#ifdef CV_HAVE_READLINE
+  if (g_readline) {
+    rl_replace_line("", 0);
+    rl_crlf();
+    rl_on_new_line();
+    rl_redisplay();
+    return true;
+  }
+#endif
+  std::size_t nl = g_pending.rfind('\n');
+  g_pending.erase(nl == std::string::npos ? 0 : nl + 1);
+  WriteOutput("", true);
+  g_promptShown = false;
+  return true;
 }
 
 void TerminalInput(int timeoutMs, void *) {
   if (!g_active) return;
 #ifdef CV_HAVE_READLINE
   if (g_readline) {
-    if (WaitReadable(timeoutMs)) rl_callback_read_char();
+    bool ready = WaitReadable(timeoutMs);
+    if (AbandonLineOnInterrupt()) return;
+    if (ready) rl_callback_read_char();
     return;
   }
 #endif
@@ -108,7 +134,8 @@ void TerminalInput(int timeoutMs, void *) {
     WriteOutput(kPrompt, false);
     g_promptShown = true;
   }
-  if (!WaitReadable(timeoutMs)) return;
+  bool ready = WaitReadable(timeoutMs);
+  if (AbandonLineOnInterrupt() || !ready) return;
   char buffer[4096];
   ssize_t n = ::read(g_inputFd, buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -152,10 +179,12 @@ void StartTerminalSession() {
   SetProgramControlHooks(hooks);
 #ifdef CV_HAVE_READLINE
   if (g_interactive && g_inputFd == 0) {
+    rl_catch_signals = 0;   // Ctrl+C is ours: the prompt's line, or the work's break
     rl_callback_handler_install(kPrompt, &ReadlineLine);
     g_readline = true;
   }
 #endif
+  InstallFwInterruptHandler();
   SetFwInputSource(&TerminalInput, nullptr);
 }
 
@@ -170,6 +199,7 @@ void StopTerminalSession() {
   clear_history();
 #endif
   SetFwInputSource(nullptr, nullptr);
+  RemoveFwInterruptHandler();
   SetMessageWindowSink(g_previousSink);
   SetProgramControlHooks(g_previousHooks);
   g_pending.clear();
@@ -183,7 +213,12 @@ int RunTypedStatement(const char *text) {
   const char *p = text;
   while (*p == ' ' || *p == '\t') ++p;
   if (!*p) return 1;  // an empty line is no statement
+  BeginFwWork();
   int ok = RunStatementQuiet(text, 1);
+  // A break the statement did not take belongs to it, not to the next one.
+  DropFwPendingKeys();
+  GetFwAsyncKeyPressed(27);
+  GetFwAsyncKeyPressed(3);
   if (!ok) g_errors = true;
   return ok;
 }

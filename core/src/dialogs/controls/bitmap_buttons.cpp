@@ -22,6 +22,7 @@ namespace {
 
 LinkedList g_buttons{nullptr, nullptr};
 BitmapHandle g_arrow = 0;
+bool g_arrowLoaded = false;
 int g_arrowWidth = 6, g_arrowHeight = 6;
 SampleHooks g_sampleHooks;
 constexpr int kAttrSampleText = 10059;
@@ -267,6 +268,7 @@ int CountResBitmaps() {
 
 void InitBitmapButtons() {
   FreeDropArrow();
+  g_arrowLoaded = true;
   g_arrow = LoadResBitmap(kResDropArrowBitmap);
   int w = 0, h = 0;
   DialogBitmapSize(g_arrow, &w, &h);
@@ -280,8 +282,20 @@ void FreeDropArrow() {
   g_arrowWidth = g_arrowHeight = 6;
 }
 
-int GetDropArrowWidth() { return g_arrowWidth; }
-int GetDropArrowHeight() { return g_arrowHeight; }
+namespace {
+void EnsureArrow() {
+  if (!g_arrowLoaded) InitBitmapButtons();
+}
+}  // namespace
+
+int GetDropArrowWidth() {
+  EnsureArrow();
+  return g_arrowWidth;
+}
+int GetDropArrowHeight() {
+  EnsureArrow();
+  return g_arrowHeight;
+}
 
 BitmapButton *FindBitmapButton(FwObject dialog, int id) {
   for (ListNode *n = g_buttons.first; n; n = n->next) {
@@ -337,7 +351,7 @@ void SetPickerButton(FwObject dialog, int id, BitmapRecord **face, std::uint32_t
   b->kind = (flags & 16) ? kButtonPicker : kButtonPopupMenu;
   b->image = *face;
   *face = nullptr;
-  b->width = b->image->width + g_arrowWidth + 9;
+  b->width = b->image->width + GetDropArrowWidth() + 9;
   b->height = b->image->height + 10;
   ListAdd(&g_buttons, &b, 0);
   ResizeControl(b, b->width, b->height);
@@ -446,6 +460,7 @@ void ShrinkRectBy6(DrawRect *rect) {
 }
 
 void ShrinkForDropArrow(DrawRect *rect) {
+  EnsureArrow();
   rect->right -= g_arrowWidth + 9;
   rect->bottom = std::max(rect->top + g_arrowHeight - 6, rect->bottom - 10);
 }

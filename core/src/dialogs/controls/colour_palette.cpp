@@ -489,6 +489,7 @@ BitmapRecord *MakeColourSample(const DrawRect &rect, std::uint32_t colour) {
 
 int InitColourPickerDescriptor(MatrixControl *d, FwObject dialog, int id, std::uint32_t colour) {
   if (!d) return -1;
+  if (!Pal().picture) BuildColourPalette();   // start-up may not have built it yet
   CopyMatrixDescriptor(d, &Pal().tmpl);
   d->owner = dialog;
   d->controlId = id;

@@ -221,6 +221,7 @@ void ReplaceFace(FwObject dialog, int id, BitmapRecord *face) {
 void OpenBrushControls(FwObject dialog, StyleDialogState *s) {
   BrushStyle &b = s->styles.brush;
   auto &pics = Pics();
+  if (!pics.brush) BuildBrushPatternPicture();
   MatrixControl d;
   CopyMatrixDescriptor(&d, &pics.brushTemplate);
   d.owner = dialog;
@@ -272,6 +273,7 @@ void OpenPenControls(FwObject dialog, StyleDialogState *s) {
     if (points) ShowPointWidth(dialog, s);
   }
   auto &pics = Pics();
+  if (!pics.pen) BuildPenPatternPicture(-1);
   MatrixControl pd;
   CopyMatrixDescriptor(&pd, &pics.penTemplate);
   pd.owner = dialog;
