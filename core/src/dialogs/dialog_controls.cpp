@@ -394,9 +394,12 @@ std::int16_t GetDialogValue(FwObject dialog, int id, unsigned tag, Value *out) {
   ReadField(dialog, id, text);
   switch (tag) {
     case kTagChar: {
+      Value v{};
+      v.tag = kTagChar;
       char *block = nullptr;
-      if (!AllocValueText(static_cast<std::uint32_t>(std::strlen(text)), out, &block)) return 0;
+      if (!AllocValueText(static_cast<std::uint32_t>(std::strlen(text)), &v, &block)) return 0;
       std::memcpy(block, text, std::strlen(text) + 1);
+      *out = v;
       return 1;
     }
     case kTagDecimal:
