@@ -488,13 +488,14 @@ int BuildFileFilter(char *buffer, int size, const FileTypeList &list, int kind) 
   bool truncated = false;
   char pattern[kFilterBufferSize];
   if (list.kindOfPosition && list.textId) {
-    std::string text = LoadResString(list.textId);
+    std::string text = ResStringExists(list.textId) ? LoadResString(list.textId) : "";
     std::size_t at = 0;
     for (int i = 0; at <= text.size() && !truncated; ++i) {
       std::size_t semi = text.find(';', at);
       std::string description =
           text.substr(at, semi == std::string::npos ? std::string::npos : semi - at);
       if (description.empty() && semi == std::string::npos) break;
+      if (description.empty()) description = "?";
       GetKindPattern(list.kindOfPosition(i), pattern, sizeof pattern);
       Lower(pattern);
       std::string shown = description + " (" + pattern + ")";
@@ -508,7 +509,11 @@ int BuildFileFilter(char *buffer, int size, const FileTypeList &list, int kind) 
     std::string p = std::string("*") + (ext ? ext : ".*");
     strcpyn(pattern, p.c_str(), sizeof pattern);
     Lower(pattern);
-    if (AppendEntry(buffer, size, &used, LoadResString(list.textId), pattern)) ++entries;
+    // A kind without a description of its own is described by its pattern: an empty
+    // description would end the list there.
+    std::string description = ResStringExists(list.textId) ? LoadResString(list.textId) : "";
+    if (description.empty()) description = pattern;
+    if (AppendEntry(buffer, size, &used, description.c_str(), pattern)) ++entries;
     if (AppendEntry(buffer, size, &used, LoadResString(kMsgAllFilesText), "*.*")) ++entries;
   } else if (kind == 36) {
     GetKindPattern(kind, pattern, sizeof pattern);
