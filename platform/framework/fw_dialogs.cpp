@@ -98,7 +98,11 @@ void ApplyStep(FwObject dialog, const FwScriptStep &s) {
       SendToDialog(dialog, kFwEventCommand, s.id, kFwNotifyClicked);
       break;
     case kFwStepSelect:
-      if (ctl) SetListSel(ctl, s.value, 1);
+      // A click: in a list of several selections too, the item alone is selected.
+      if (ctl) {
+        SetListSel(ctl, -1, 0);
+        SetListSel(ctl, s.value, 1);
+      }
       NoteComboSelChange(s.id);
       SendToDialog(dialog, kFwEventCommand, s.id, kFwNotifySelChange);
       break;

@@ -97,6 +97,10 @@ void SetHelpViewer(const HelpViewer &viewer) { Help().viewer = viewer; }
 bool InitHelp() {
   auto &h = Help();
   h.hook = true;
+  h.programFile = "ZodavozI.chm";
+  h.chartingFile = "RORUZURA.HLP";
+  h.programSet.clear();
+  h.enabled = false;
   LocateHelpFile(&h.chartingFile);
   LocateHelpFile(&h.programFile);
   h.unavailable = false;
