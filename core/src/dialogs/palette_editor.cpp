@@ -73,7 +73,8 @@ int HitTestPaletteEditor(const PaletteEditorData *d, int x, int y) {
   if (!d || x < d->grid.x1 || x > d->grid.x2 || y < d->grid.y1 || y > d->grid.y2) return -1;
   int row = (y - d->grid.y1 - 1) / (d->cellHeight + 2);
   int column = (x - d->grid.x1 - 1) / (d->cellWidth + 2);
-  // The right edge of the grid belongs to the last column, not to the next row.
+  // The grid's right edge is the last column's frame, not the next row's first cell.
+  if (column == 16) column = 15;
   if (column > 15 || row < 0 || column < 0) return -1;
   int index = row * 16 + column;
   return Exists(index) ? index : -1;
