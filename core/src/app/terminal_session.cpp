@@ -65,7 +65,10 @@ void EndOfInput() {
 void RunLine(std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   std::string text = Utf8ToSystem(line.c_str());
+  // While the statement runs, Ctrl+C is the work's break; otherwise it is the prompt's.
+  SetFwWaitingForInput(false, false);
   RunTypedStatement(text.c_str());
+  SetFwWaitingForInput(true, g_interactive);
 }
 
 #ifdef CV_HAVE_READLINE
@@ -85,10 +88,7 @@ void ReadlineLine(char *line) {
 
 bool WaitReadable(int timeoutMs) {
   pollfd p{g_inputFd, POLLIN, 0};
-  // Ctrl+C while waiting here is the prompt's, not the work's.
-  SetFwWaitingForInput(true, g_interactive);
   int rc = ::poll(&p, 1, timeoutMs);
-  SetFwWaitingForInput(false, false);
   return rc > 0;
 }
 
@@ -115,6 +115,7 @@ void TerminalInput(int timeoutMs, void *) {
   if (!g_active) return;
 #ifdef CV_HAVE_READLINE
   if (g_readline) {
+    if (AbandonLineOnInterrupt()) return;   // one that came while the loop was elsewhere
     bool ready = WaitReadable(timeoutMs);
     if (AbandonLineOnInterrupt()) return;
     if (ready) rl_callback_read_char();
@@ -134,6 +135,7 @@ void TerminalInput(int timeoutMs, void *) {
     WriteOutput(kPrompt, false);
     g_promptShown = true;
   }
+  if (AbandonLineOnInterrupt()) return;
   bool ready = WaitReadable(timeoutMs);
   if (AbandonLineOnInterrupt() || !ready) return;
   char buffer[4096];
@@ -184,6 +186,7 @@ void StartTerminalSession() {
     g_readline = true;
   }
 #endif
+  SetFwWaitingForInput(true, g_interactive);
   InstallFwInterruptHandler();
   SetFwInputSource(&TerminalInput, nullptr);
 }
@@ -200,6 +203,7 @@ void StopTerminalSession() {
 #endif
   SetFwInputSource(nullptr, nullptr);
   RemoveFwInterruptHandler();
+  SetFwWaitingForInput(false, false);
   SetMessageWindowSink(g_previousSink);
   SetProgramControlHooks(g_previousHooks);
   g_pending.clear();
