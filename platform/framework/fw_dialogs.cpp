@@ -219,7 +219,13 @@ bool LoadDialogTemplate(unsigned dialogId, FwDialogTemplate *out) {
   const std::vector<std::string> *lines =
       FindResourceBlock(CurrentResourceModule(), "dialog", dialogId);
   if (!lines) return false;
-  for (const std::string &line : *lines) {
+  ParseDialogTemplate(*lines, out);
+  return true;
+}
+
+void ParseDialogTemplate(const std::vector<std::string> &lines, FwDialogTemplate *out) {
+  for (const std::string &line : lines) {
+    if (out->controls.size() >= kFwMaxTemplateControls) break;
     std::string head = line, text;
     std::size_t colon = line.find(" : ");
     if (colon != std::string::npos) {
@@ -254,7 +260,6 @@ bool LoadDialogTemplate(unsigned dialogId, FwDialogTemplate *out) {
       out->controls.push_back(def);
     }
   }
-  return true;
 }
 
 // ---- Opening and closing -------------------------------------------------------------------

@@ -112,6 +112,9 @@ struct FwDialogTemplate {
 // "control <id> <class> <l> <t> <r> <b> [<style words>] [: <text>]". False when the
 // module has no such block; malformed lines are skipped.
 bool LoadDialogTemplate(unsigned dialogId, FwDialogTemplate *out);
+// The lines of a template block into the record (title, rect and controls are added).
+constexpr std::size_t kFwMaxTemplateControls = 1024;
+void ParseDialogTemplate(const std::vector<std::string> &lines, FwDialogTemplate *out);
 int ControlClassFromWord(const char *word);  // 0 for an unknown word
 
 // --- Opening and closing ------------------------------------------------------------------
