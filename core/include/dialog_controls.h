@@ -159,6 +159,35 @@ std::uint32_t GetListViewSelectedText(FwObject dialog, int id, char *buffer, int
 std::int32_t GetListViewCount(FwObject dialog, int id);
 std::uint32_t SelectListViewItemByText(FwObject dialog, int id, const char *text);
 void SetListViewItemText(FwObject dialog, int id, int item, int subItem, const char *text);
+void UpdateDialogControl(FwObject dialog, int id);
+// Notifications of list views arrive as command events: a the code, b its detail.
+constexpr int kListViewDoubleClick = -3;
+constexpr int kListViewItemChanged = -101;
+constexpr int kListViewEndLabelEdit = -106;
+constexpr int kListViewKeyDown = -155;
+// A double click; the flag tells whether it hit an item's icon (never without icons).
+std::int16_t ListItemFromPoint(FwObject dialog, int id, const FwEvent *event, int *onIcon);
+// b: the item whose selection changed (selected now).
+std::uint32_t IsListViewSelectNotify(FwObject dialog, int id, const FwEvent *event, int *item);
+// b: the key pressed (46 Delete).
+std::uint32_t IsListViewDeleteKey(FwObject dialog, int id, const FwEvent *event);
+std::int16_t AddListViewColumn(FwObject dialog, int id, int column, const char *title);
+void SetListViewColumnWidth(FwObject dialog, int id, int column, int width);
+int GetListViewColumnWidth(FwObject dialog, int id, int column);
+std::int16_t SetListViewImages(FwObject dialog, int id, unsigned bitmapId, int width, int masked);
+std::int16_t SetTreeViewImages(FwObject dialog, int id, unsigned bitmapId, int width, int masked);
+void SetListViewFocus(FwObject dialog, int id, int item);
+// b: the edited text (a char *); the item is the one being edited.
+std::int16_t GetListViewEditText(FwObject dialog, int id, const FwEvent *event, char *buffer,
+                                 int size, int *item);
+// Lists of records whose name follows a 4-byte field (52 bytes each).
+struct NamedRecord {
+  std::int32_t key;
+  char name[48];
+};
+using NamedRecordPredicate = std::uint16_t (*)(const NamedRecord *record);
+void FillListControl(FwObject window, int id, const NamedRecord *records, int n,
+                     NamedRecordPredicate predicate);
 void ClearTreeView(FwObject dialog, int id);
 int AddTreeViewItem(FwObject dialog, int id, const char *text, std::intptr_t data, int image,
                     int parent);

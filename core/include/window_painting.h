@@ -56,6 +56,9 @@ void ScrollWindowArea(FwObject window, const int rect[4], int dx, int dy, int re
 void RepaintAfterScroll(FwObject window, const int rect[4], int dx, int dy);
 void RedrawWindowRect(FwObject window, int mode, const int *rect);
 void ClearClipRect(FwObject window);
+void ValidateWindowRect(FwObject window, const int rect[4]);
+void PassUpdateRegion(FwObject window);
+std::int32_t HasUpdateRegion(FwObject window);
 
 // Text in boxes, drawn on a surface. DrawWrappedText moves the rectangle's top below the
 // last line and answers the line height.
@@ -63,6 +66,9 @@ int DrawWrappedText(DrawSurface *surface, DrawRect *rect, const FontStyle *font,
                     const char *text);
 void DrawTextInBox(DrawSurface *surface, const DrawRect &rect, const FontStyle *font,
                    const char *text, int centre);
+// As DrawTextInBox; the three drawing options belong to the drawing layer's text output.
+void DrawTextInBoxEx(DrawSurface *surface, const DrawRect &rect, const FontStyle *font,
+                     const char *text, int centre, int option1, int option2, int option3);
 void DrawTextInBoxCentred(DrawSurface *surface, const DrawRect &rect, const char *text);
 // The byte length of the next wrapped line of text within width (0 at the end).
 int NextWrappedLine(const char *text, int width, const FontStyle *font);

@@ -309,6 +309,13 @@ int GetListSelIndex(FwObject list) {
   return r ? SelectedIndex(*r) : -1;
 }
 
+int GetListFirstSelText(FwObject list, char *buffer, int size) {
+  if (buffer && size > 0) buffer[0] = 0;
+  int sel = GetListSelIndex(list);
+  if (sel >= 0) GetListItemText(list, sel, buffer, size);
+  return sel;
+}
+
 int IsListItemSelected(FwObject list, int index) {
   ControlRecord *r = Rec(list);
   if (!r || index < 0 || index >= static_cast<int>(r->items.size())) return 0;

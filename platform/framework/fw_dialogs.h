@@ -228,6 +228,8 @@ int CountSelectedListItems(FwObject list);
 int RemoveListItem(FwObject list, int index);                  // remaining count, -1 bad index
 int GetListItemText(FwObject list, int index, char *buffer, int size);  // length, -1 bad
 int GetListSelIndex(FwObject list);                            // first selected, -1 none
+// The text of the first selected item; its index, -1 when none (the buffer emptied).
+int GetListFirstSelText(FwObject list, char *buffer, int size);
 int IsListItemSelected(FwObject list, int index);
 // Selects (flag 1) or deselects an item; index -1 applies to all. A single-selection list
 // keeps one selected item; a combo's text follows its selected item.

@@ -492,6 +492,105 @@ void SetListViewItemText(FwObject dialog, int id, int item, int subItem, const c
   }
 }
 
+void UpdateDialogControl(FwObject, int) {}
+
+namespace {
+std::map<std::pair<FwObject, int>, int> g_columnWidths;
+std::map<std::pair<FwObject, int>, std::string> g_columnTitles;
+int g_editingItem = -1;
+FwObject g_editingList = 0;
+}  // namespace
+
+std::int16_t ListItemFromPoint(FwObject, int, const FwEvent *event, int *onIcon) {
+  if (onIcon) *onIcon = 0;
+  return event && event->a == kListViewDoubleClick ? 1 : 0;
+}
+
+std::uint32_t IsListViewSelectNotify(FwObject dialog, int id, const FwEvent *event, int *item) {
+  if (!event || event->a != kListViewItemChanged) return 0;
+  int index = static_cast<int>(event->b);
+  if (!IsListItemSelected(GetControlWindow(dialog, id), index)) return 0;
+  if (item) *item = index;
+  return 1;
+}
+
+std::uint32_t IsListViewDeleteKey(FwObject, int, const FwEvent *event) {
+  return event && event->a == kListViewKeyDown && event->b == 46 ? 1 : 0;
+}
+
+std::int16_t AddListViewColumn(FwObject dialog, int id, int column, const char *title) {
+  FwObject c = GetControlWindow(dialog, id);
+  if (!c) return 0;
+  auto key = std::make_pair(c, column);
+  bool exists = g_columnTitles.count(key) != 0;
+  g_columnTitles[key] = title ? title : "";
+  if (!exists) {
+    int r[4];
+    GetWinOuterRect(c, r);
+    g_columnWidths[key] = column == 0 ? r[2] - r[0] - 1 : -1;
+  }
+  return 1;
+}
+
+void SetListViewColumnWidth(FwObject dialog, int id, int column, int width) {
+  if (FwObject c = GetControlWindow(dialog, id)) g_columnWidths[{c, column}] = width;
+}
+
+int GetListViewColumnWidth(FwObject dialog, int id, int column) {
+  auto it = g_columnWidths.find({GetControlWindow(dialog, id), column});
+  return it == g_columnWidths.end() ? 0 : it->second;
+}
+
+std::int16_t SetListViewImages(FwObject dialog, int id, unsigned bitmapId, int, int) {
+  if (!GetControlWindow(dialog, id)) return 0;
+  BitmapHandle b = LoadResBitmap(bitmapId);
+  if (!b) return 0;
+  DestroyDialogBitmap(b);
+  return 1;
+}
+
+std::int16_t SetTreeViewImages(FwObject dialog, int id, unsigned bitmapId, int width, int masked) {
+  return SetListViewImages(dialog, id, bitmapId, width, masked);
+}
+
+void SetListViewFocus(FwObject dialog, int id, int item) {
+  FwObject c = GetControlWindow(dialog, id);
+  if (!c) return;
+  SetFwFocus(c);
+  g_editingList = c;
+  g_editingItem = item;
+}
+
+std::int16_t GetListViewEditText(FwObject dialog, int id, const FwEvent *event, char *buffer,
+                                 int size, int *item) {
+  if (!event || event->a != kListViewEndLabelEdit || !event->b) return 0;
+  char text[260];
+  strcpyn(text, reinterpret_cast<const char *>(event->b), sizeof text);
+  TrimLeadingSpace(text);
+  TrimTrailingSpace(text);
+  FwObject c = GetControlWindow(dialog, id);
+  if (c && GetFwFocus() != c) SetFwFocus(c);
+  if (!text[0]) return 0;
+  if (buffer && size > 0) strcpyn(buffer, text, static_cast<std::size_t>(size));
+  if (item) *item = c == g_editingList ? g_editingItem : GetListSelIndex(c);
+  return 1;
+}
+
+void FillListControl(FwObject window, int id, const NamedRecord *records, int n,
+                     NamedRecordPredicate predicate) {
+  FwObject list = GetControlWindow(window, id);
+  if (!list) return;
+  SuspendListRedraw(list);
+  ClearList(list);
+  for (int i = 0; records && i < n; ++i)
+    if (!predicate || predicate(&records[i])) {
+      char name[49];
+      strcpyn(name, records[i].name, sizeof name);
+      AddListItem(list, -1, name);
+    }
+  ResumeListRedraw(list);
+}
+
 void ClearTreeView(FwObject dialog, int id) { ClearTree(GetControlWindow(dialog, id)); }
 
 int AddTreeViewItem(FwObject dialog, int id, const char *text, std::intptr_t data, int image,

@@ -138,6 +138,12 @@ std::intptr_t RunDialogFromDefinition(const FwDialogTemplate *definition, unsign
 int DialogCommonProc(FwObject dialog, FwEvent *event) {
   auto &st = Runner();
   int arrived = event->code;
+  // F1 in a dialog is help for the dialog (the help hook takes the key).
+  if (arrived == kFwEventKey && event->param == kFwKeyF1 && event->a == 0 &&
+      IsHelpHookInstalled()) {
+    ShowHelpById(1, st.currentId);
+    return 0;
+  }
   FwEvent local{kFwEventCommand, 2, kFwNotifyClicked, 0};
   FwEvent *pass = arrived == kFwEventClose ? &local : event;
 

@@ -142,6 +142,10 @@ void RedrawWindowRect(FwObject window, int mode, const int *rect) {
 }
 
 void ClearClipRect(FwObject) {}
+// A headless window has no pending update region to validate or pass on.
+void ValidateWindowRect(FwObject, const int *) {}
+void PassUpdateRegion(FwObject) {}
+std::int32_t HasUpdateRegion(FwObject) { return 0; }
 
 // ---- Text in boxes ------------------------------------------------------------------------------
 
@@ -232,6 +236,11 @@ void DrawTextInBox(DrawSurface *surface, const DrawRect &rect, const FontStyle *
 }  // namespace cv
 
 namespace cv {
+void DrawTextInBoxEx(DrawSurface *surface, const DrawRect &rect, const FontStyle *font,
+                     const char *text, int centre, int, int, int) {
+  DrawTextInBox(surface, rect, font, text, centre);
+}
+
 void DrawTextInBoxCentred(DrawSurface *surface, const DrawRect &rect, const char *text) {
   DrawTextInBox(surface, rect, nullptr, text, 1);
 }

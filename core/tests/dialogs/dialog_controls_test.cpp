@@ -335,4 +335,43 @@ TEST_F(Controls, FieldsAreCutToTheirTabStops) {
   EXPECT_EQ(stops[13], 72);
 }
 
+TEST_F(Controls, ListViewNotificationsAndColumns) {
+  FwObject list = GetDlgCtl(dialog, 6);
+  for (const char *s : {"alpha", "beta"}) AppendListViewItem(dialog, 6, s, -1);
+  SelectListViewItem(dialog, 6, 1);
+  int item = -1;
+  FwEvent changed{kFwEventCommand, 6, kListViewItemChanged, 1};
+  EXPECT_EQ(IsListViewSelectNotify(dialog, 6, &changed, &item), 1u);
+  EXPECT_EQ(item, 1);
+  changed.b = 0;
+  EXPECT_EQ(IsListViewSelectNotify(dialog, 6, &changed, &item), 0u);   // not selected
+  FwEvent del{kFwEventCommand, 6, kListViewKeyDown, 46};
+  EXPECT_EQ(IsListViewDeleteKey(dialog, 6, &del), 1u);
+  del.b = 45;
+  EXPECT_EQ(IsListViewDeleteKey(dialog, 6, &del), 0u);
+  MoveWin(list, 0, 0, 150, 100);
+  EXPECT_EQ(AddListViewColumn(dialog, 6, 0, "Name"), 1);
+  EXPECT_EQ(GetListViewColumnWidth(dialog, 6, 0), 149);
+  EXPECT_EQ(AddListViewColumn(dialog, 6, 1, "Size"), 1);
+  EXPECT_EQ(GetListViewColumnWidth(dialog, 6, 1), -1);
+  SetListViewFocus(dialog, 6, 0);
+  const char *typed = "  renamed  ";
+  FwEvent edited{kFwEventCommand, 6, kListViewEndLabelEdit, reinterpret_cast<std::intptr_t>(typed)};
+  char text[32];
+  ASSERT_EQ(GetListViewEditText(dialog, 6, &edited, text, sizeof text, &item), 1);
+  EXPECT_STREQ(text, "renamed");
+  EXPECT_EQ(item, 0);
+  const char *blank = "   ";
+  edited.b = reinterpret_cast<std::intptr_t>(blank);
+  EXPECT_EQ(GetListViewEditText(dialog, 6, &edited, text, sizeof text, &item), 0);
+  EXPECT_EQ(SelectListViewItemByText(dialog, 6, "ALPHA"), 1u);
+  EXPECT_EQ(GetListViewSelection(dialog, 6), 0);
+  EXPECT_EQ(GetListFirstSelText(list, text, sizeof text), 0);
+  EXPECT_STREQ(text, "alpha");
+  NamedRecord records[3] = {{1, "one"}, {2, "two"}, {3, "three"}};
+  FillListControl(dialog, 6, records, 3, [](const NamedRecord *r) -> std::uint16_t { return r->key != 2; });
+  EXPECT_EQ(dlgtest::ItemsOf(list), (std::vector<std::string>{"one", "three"}));
+  EXPECT_EQ(IsListRedrawSuspended(list), 0);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialogs_support.h"
+#include "dialog_runner.h"
 #include "help.h"
 #include "system_services.h"
 #include "test_support.h"
@@ -141,6 +142,16 @@ TEST_F(Help, TheContextHelpModeIsRefusedWhileHelpIsOff) {
   SetHelpUnavailable(true);
   SetHelpMode(1);
   EXPECT_FALSE(IsHelpModeOn());
+}
+
+TEST_F(Help, F1InADialogShowsTheDialogsHelp) {
+  PushScriptedDialog({6150, {FwKey(kFwKeyF1), FwPress(2)}});
+  RunDialog(8, 6150, kDialogStyle, [](FwObject d, FwEvent *e) {
+    if (e->code == kFwEventCommand && e->param == 2) CloseDialogWindow(d);
+    return 0;
+  }, nullptr);
+  EXPECT_EQ(g_last.id, 6150u);
+  EXPECT_EQ(g_last.count, 1);
 }
 
 }  // namespace
