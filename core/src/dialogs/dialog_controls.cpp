@@ -259,7 +259,7 @@ void InsertTextInEdit(FwObject dialog, int id, int bufferSize, const char *word,
   }
   std::string head = text.substr(0, static_cast<std::size_t>(start));
   std::string tail = text.substr(static_cast<std::size_t>(end));
-  std::string prefix, suffix;
+  const char *prefix = "", *suffix = "";
   if (commaFlag) {
     static const char kOpening[] = "!%&(*+,-/:;<=>?[\\^{|`";
     static const char kClosing[] = "!%&)*+,-/:;<=>?]\\^}|`";
@@ -271,10 +271,11 @@ void InsertTextInEdit(FwObject dialog, int id, int bufferSize, const char *word,
     if (!head.empty() && !IsBlank(head.back())) prefix = " ";
     if (tail.empty() || !IsBlank(tail.front())) suffix = " ";
   }
-  std::string result = head + prefix + word + suffix + tail;
+  std::string result = head;
+  result.append(prefix).append(word).append(suffix).append(tail);
   if (static_cast<int>(result.size()) >= bufferSize) return;
   SetWinText(c, result.c_str());
-  int caret = start + static_cast<int>(prefix.size() + std::strlen(word) + suffix.size()) +
+  int caret = start + static_cast<int>(std::strlen(prefix) + std::strlen(word) + std::strlen(suffix)) +
               caretOffset;
   if (caret < 0) caret = 0;
   SelectEditText(c, caret, caret);

@@ -498,7 +498,8 @@ int BuildFileFilter(char *buffer, int size, const FileTypeList &list, int kind) 
       if (description.empty()) description = "?";
       GetKindPattern(list.kindOfPosition(i), pattern, sizeof pattern);
       Lower(pattern);
-      std::string shown = description + " (" + pattern + ")";
+      std::string shown = description;
+      shown.append(" (").append(pattern).append(")");
       if (AppendEntry(buffer, size, &used, shown.c_str(), pattern)) ++entries;
       else truncated = true;
       if (semi == std::string::npos) break;
@@ -506,7 +507,8 @@ int BuildFileFilter(char *buffer, int size, const FileTypeList &list, int kind) 
     }
   } else if (list.textId) {
     const char *ext = FileKindExtension(kind);
-    std::string p = std::string("*") + (ext ? ext : ".*");
+    std::string p = "*";
+    p.append(ext ? ext : ".*");
     strcpyn(pattern, p.c_str(), sizeof pattern);
     Lower(pattern);
     // A kind without a description of its own is described by its pattern: an empty
