@@ -256,6 +256,34 @@ TEST(Azimuthals, RangeCircle) {
   EXPECT_NEAR(std::hypot(anti.x, anti.y), 2 * R, 1e-3);
 }
 
+// Lambert azimuthal with a range of 30 degrees: points farther than the range land on the
+// circle of radius 2a sin(15 degrees) in their own direction, and the inverse keeps the
+// latitude within the range of the origin latitude.
+TEST(Azimuthals, LambertAzimuthalRangeLimit) {
+  for (int ellipsoid : {0, 12}) {
+    cv::CoordSys cs = Make(4, {10, 52, 30}, ellipsoid), wide = Make(4, {10, 52, 180}, ellipsoid);
+    const double a = cs.ellipsoid.a, rmax = 2 * a * std::sin(15 * M_PI / 180);
+    // Inside the range the limit changes nothing.
+    cv::DblPoint in = Fwd(cs, 20, 60), inWide = Fwd(wide, 20, 60);
+    EXPECT_EQ(in.x, inWide.x);
+    EXPECT_EQ(in.y, inWide.y);
+    for (cv::DblPoint g : {cv::DblPoint{10, -8}, cv::DblPoint{70, 40}, cv::DblPoint{-40, 20}, cv::DblPoint{100, 60}}) {
+      cv::DblPoint p = Fwd(cs, g.x, g.y), free = Fwd(wide, g.x, g.y);
+      ASSERT_GT(std::hypot(free.x, free.y), rmax) << g.x << " " << g.y;
+      EXPECT_NEAR(std::hypot(p.x, p.y), rmax, 1e-6) << g.x << " " << g.y;
+      EXPECT_NEAR(std::atan2(p.y, p.x), std::atan2(free.y, free.x), 1e-12) << g.x << " " << g.y;
+    }
+    cv::DblPoint south = Fwd(cs, 10, -8);
+    EXPECT_NEAR(south.x, 0, 1e-6);
+    EXPECT_NEAR(south.y, -rmax, 1e-6);
+    // Far beyond the circle the inverse stops at the range's latitudes.
+    cv::DblPoint g = Inv(cs, 0, -3 * rmax);
+    EXPECT_GE(g.y, 22 - 1e-9);
+    g = Inv(cs, 0, 3 * rmax);
+    EXPECT_LE(g.y, 82 + 1e-9);
+  }
+}
+
 TEST(Azimuthals, SouthPolarStereographic) {
   cv::CoordSys cs = Make(20, {0, -90, 0.994, 2000000, 2000000});
   cv::DblPoint pole = Fwd(cs, 0, -90);
@@ -347,6 +375,35 @@ TEST(Obliques, HotineCentreLiesOnTheCentreLine) {
   cv::DblPoint g = Inv(eq, Fwd(eq, 21, 1).x, Fwd(eq, 21, 1).y);
   EXPECT_NEAR(g.x, 21, 1e-9);
   EXPECT_NEAR(g.y, 1, 1e-9);
+}
+
+// The poles take their own branch (u = A phi / B): every longitude gives one point, the
+// one the general formula approaches, and the inverse of that point is the pole.
+TEST(Obliques, HotinePoles) {
+  cv::CoordSys cs = Make(7, {115, 4, 53.31582047222, 0.99984, 590476.87, 442857.65}, 4);
+  for (double pole : {90.0, -90.0}) {
+    cv::DblPoint p = Fwd(cs, 115, pole);
+    ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    for (double lon : {-170.0, 0.0, 60.0, 300.0}) {
+      cv::DblPoint q = Fwd(cs, lon, pole);
+      EXPECT_EQ(q.x, p.x) << lon << " " << pole;
+      EXPECT_EQ(q.y, p.y) << lon << " " << pole;
+      // A hundred-thousandth of a second from the pole is within a millimetre of it.
+      cv::DblPoint nearPole = Fwd(cs, lon, pole - std::copysign(3e-9, pole));
+      EXPECT_NEAR(nearPole.x, p.x, 1e-3) << lon << " " << pole;
+      EXPECT_NEAR(nearPole.y, p.y, 1e-3) << lon << " " << pole;
+    }
+    cv::DblPoint g = Inv(cs, p.x, p.y);
+    EXPECT_NEAR(g.y, pole, 1e-6);
+  }
+  // The north pole lies on the centre line's side of positive u, the south on the other.
+  cv::DblPoint n = Fwd(cs, 0, 90), s = Fwd(cs, 0, -90);
+  const double alpha = 53.31582047222 * M_PI / 180;
+  double un = (n.y - 442857.65) * std::cos(alpha) + (n.x - 590476.87) * std::sin(alpha);
+  double us = (s.y - 442857.65) * std::cos(alpha) + (s.x - 590476.87) * std::sin(alpha);
+  EXPECT_GT(un, 0);
+  EXPECT_LT(us, 0);
+  EXPECT_NEAR(un, -us, 1e-6);
 }
 
 // Input that can never converge returns at once and says so instead of looping.
