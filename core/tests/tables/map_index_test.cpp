@@ -13,6 +13,7 @@
 #include "map_file.h"
 #include "object_record.h"
 #include "test_support.h"
+#include "vfile.h"
 
 namespace {
 
@@ -52,7 +53,9 @@ struct MapFixture {
     path = cvtest::TempDir() + "/" + name;
     cv::CoordSys cs;
     cv::SetDefaultLongLat(&cs);
-    EXPECT_EQ(cv::CreateMapFile(&st, &image, path.c_str(), &cs), 1);
+    cv::VFileCacheInit();
+    EXPECT_EQ(cv::CreateMapFile(&st, &image, 0, path.c_str(), -1, &cs, 0), 1);
+    EXPECT_EQ(cv::BeginMapFileUse(&st, &image, cv::kVFileReadWrite, nullptr), 1);
     EXPECT_EQ(cv::BeginMapWrite(&w, &st), 1);
     EXPECT_EQ(cv::NewObject(&h, &o, cv::kObjRect, 0), 1);
   }
@@ -215,12 +218,13 @@ void RunWindowProperty(int count, bool deleteAndPack) {
   cv::EndMapRead(&s);
 
   // Pack: the deleted records go, every other row gets a new position.
-  f.image.headerChanged = 1;
-  ASSERT_EQ(cv::WriteMapHeader(&f.st, &f.image), 1);
+  cv::CountMapObject(&f.image, cv::kObjRect, 0, count - static_cast<int>(deleted.size()));
   cv::EndMapWrite(&f.w);
   const std::int64_t before = cv::MapFileLength(&f.st);
+  ASSERT_EQ(cv::EndMapFileUse(&f.st, &f.image), 1);
   Positions packed;
   ASSERT_EQ(cv::PackMapFile(&f.st, &f.image, Positions::Set, &packed), 1);
+  ASSERT_EQ(cv::BeginMapFileUse(&f.st, &f.image, cv::kVFileReadWrite, nullptr), 1);
   EXPECT_LT(cv::MapFileLength(&f.st), before);
   ASSERT_EQ(cv::BeginMapWrite(&f.w, &f.st), 1);
   f.positions = packed;
@@ -254,7 +258,8 @@ TEST(MapIndex, ObjectsSurviveClosingAndReopening) {
   }
   cv::MapFileState st;
   cv::MapHeaderImage image;
-  ASSERT_EQ(cv::OpenMapFile(&st, &image, path.c_str(), 0), 1);
+  ASSERT_EQ(cv::OpenMapFile(&st, &image, 0, path.c_str(), -1), 1);
+  ASSERT_EQ(cv::BeginMapFileUse(&st, &image, cv::kVFileRead, nullptr), 1);
   EXPECT_EQ(image.lineCount, 500u);
   cv::MapReadSession s;
   ASSERT_EQ(cv::BeginMapRead(&s, &st), 1);
@@ -527,7 +532,8 @@ TEST(MapIndex, ABufferNeverTrustsBytesReadUnderAnEarlierOpen) {
   cv::MapBlockBuffer *fresh = nullptr;
   {
     // Many changes to one file, then a buffer holding its first leaf.
-    ASSERT_EQ(cv::CreateMapFile(&st, &image, (cvtest::TempDir() + "/earlier1.map").c_str(), &cs), 1);
+    ASSERT_EQ(cv::CreateMapFile(&st, &image, 0, (cvtest::TempDir() + "/earlier1.map").c_str(), -1, &cs, 0), 1);
+    ASSERT_EQ(cv::BeginMapFileUse(&st, &image, cv::kVFileReadWrite, nullptr), 1);
     cv::MapWriteSession w;
     ASSERT_EQ(cv::BeginMapWrite(&w, &st), 1);
     Positions positions;
@@ -547,7 +553,8 @@ TEST(MapIndex, ABufferNeverTrustsBytesReadUnderAnEarlierOpen) {
   {
     // The same state opens another file, with a single object in the block at the same
     // address: the buffer must read it again rather than offer the first file's bytes.
-    ASSERT_EQ(cv::CreateMapFile(&st, &image, (cvtest::TempDir() + "/earlier2.map").c_str(), &cs), 1);
+    ASSERT_EQ(cv::CreateMapFile(&st, &image, 0, (cvtest::TempDir() + "/earlier2.map").c_str(), -1, &cs, 0), 1);
+    ASSERT_EQ(cv::BeginMapFileUse(&st, &image, cv::kVFileReadWrite, nullptr), 1);
     cv::MapWriteSession w;
     ASSERT_EQ(cv::BeginMapWrite(&w, &st), 1);
     Positions positions;

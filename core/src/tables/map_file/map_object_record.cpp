@@ -795,3 +795,99 @@ int ReadMapObject(MapFileState *st, const std::uint8_t *record, ObjectRecord *r,
 }
 
 }  // namespace cv
+
+namespace cv {
+
+namespace {
+
+IntPoint BoundsPoint(const std::uint8_t *r, int off, bool compressed, IntPoint base) {
+  if (compressed)
+    return IntPoint{static_cast<std::int32_t>(static_cast<std::int64_t>(base.x) + GetI16(r + off)),
+                    static_cast<std::int32_t>(static_cast<std::int64_t>(base.y) + GetI16(r + off + 2))};
+  return IntPoint{GetI32(r + off), GetI32(r + off + 4)};
+}
+
+IntRect BoundsRect(const std::uint8_t *r, int off, bool compressed, IntPoint base) {
+  const IntPoint a = BoundsPoint(r, off, compressed, base);
+  const IntPoint b = BoundsPoint(r, off + (compressed ? 4 : 8), compressed, base);
+  return IntRect{a.x, a.y, b.x, b.y};
+}
+
+}  // namespace
+
+int MapRecordBounds(const MapFileState *st, const std::uint8_t *r, const IntPoint *leafBase,
+                    IntRect *out) {
+  (void)st;
+  const int code = r[0];
+  if (MapCodeToObjectType(code) == 0) return 0;
+  const int v = (code - 1) % 3;
+  const int family = code - v;
+  const bool cmp = v == 0;
+  IntPoint base = leafBase ? *leafBase : IntPoint{0, 0};
+  // Codes that carry their own base point keep it at a fixed place before the mbr.
+  auto own = [&](int at) { base = IntPoint{GetI32(r + at), GetI32(r + at + 4)}; };
+  auto point = [&](int at) {
+    const IntPoint p = BoundsPoint(r, at, cmp, base);
+    *out = IntRect{p.x, p.y, p.x, p.y};
+  };
+  switch (family) {
+    case 1: point(5); break;
+    case 40: point(17); break;
+    case 43: point(7); break;
+    case 58: point(v == 2 ? 77 : 39); break;
+    case 4: {
+      const IntPoint a = BoundsPoint(r, 5, cmp, base);
+      const IntPoint b = BoundsPoint(r, cmp ? 9 : 13, cmp, base);
+      IntRectFromPoints(out, &a, &b);
+      break;
+    }
+    case 7:
+      if (cmp) own(17);
+      *out = BoundsRect(r, cmp ? 25 : 21, cmp, base);
+      break;
+    case 10: *out = BoundsRect(r, cmp ? 17 : 25, cmp, base); break;
+    case 13: case 37: case 46: case 49:
+      if (cmp) own(19);
+      *out = BoundsRect(r, cmp ? 27 : 23, cmp, base);
+      break;
+    case 16: {
+      *out = BoundsRect(r, v == 0 ? 30 : v == 1 ? 36 : 67, cmp, base);
+      const std::uint32_t flags = GetU32(r + 9) >> 24;
+      if (flags & kTextLabelLineMask) {
+        const IntPoint end = BoundsPoint(r, 23, cmp, base);
+        ExtendIntRect(out, &end);
+      }
+      break;
+    }
+    case 19: case 25: *out = BoundsRect(r, 5, cmp, base); break;
+    case 22: *out = BoundsRect(r, cmp ? 9 : 13, cmp, base); break;
+    case 28: *out = BoundsRect(r, 69, cmp, base); break;
+    case 31: *out = BoundsRect(r, 19, cmp, base); break;
+    case 34: *out = BoundsRect(r, 23, cmp, base); break;
+    case 52:
+      if (cmp) own(34);
+      *out = BoundsRect(r, v == 0 ? 42 : v == 1 ? 38 : 76, cmp, base);
+      break;
+    case 67:
+      if (cmp) own(67);
+      *out = BoundsRect(r, v == 0 ? 75 : v == 1 ? 71 : 109, cmp, base);
+      break;
+    case 55:
+      if (cmp) own(45);
+      *out = BoundsRect(r, v == 0 ? 53 : v == 1 ? 45 : 100, cmp, base);
+      break;
+    case 70:
+      if (cmp) own(50);
+      *out = BoundsRect(r, v == 0 ? 58 : v == 1 ? 50 : 105, cmp, base);
+      break;
+    case 61: case 64:
+      if (cmp) own(54);
+      *out = BoundsRect(r, cmp ? 62 : 58, cmp, base);
+      break;
+    default:
+      return 0;
+  }
+  return 1;
+}
+
+}  // namespace cv
