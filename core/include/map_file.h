@@ -230,6 +230,16 @@ int ReadStandaloneMapObject(const std::uint8_t *record, int length, ObjectRecord
 // has no record form.
 int StandaloneMapRecordSize(const ObjectRecord *r);
 
+// Frames show a window; the window layer installs how a window's title is found and
+// how a title found in a record names its window. Without hooks a frame carries the
+// title its record had.
+struct MapFrameHooks {
+  int (*getTitle)(std::uint32_t window, char title[60]);  // 1 when the window has one
+  void (*findByTitle)(const char *title, std::uint32_t *window, std::uint32_t *value513);
+};
+void SetMapFrameHooks(const MapFrameHooks *hooks);
+const MapFrameHooks *GetMapFrameHooks();
+
 // Marks a record deleted (bit 30 of its row field).
 std::uint32_t MarkRecordDeleted(std::uint32_t field);
 

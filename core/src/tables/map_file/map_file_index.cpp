@@ -1102,7 +1102,12 @@ int PackMapFile(MapFileState *st, MapHeaderImage *image, MapSetPosition setPosit
     EndMapFileUse(st, image);
     return 0;
   }
-  PackContext p{st, {}, &fresh, &freshImage, {}, setPosition, context};
+  PackContext p{};
+  p.old = st;
+  p.fresh = &fresh;
+  p.freshImage = &freshImage;
+  p.setPosition = setPosition;
+  p.context = context;
   int ok = BeginMapFileUse(&fresh, &freshImage, kVFileReadWrite, nullptr);
   const bool freshUse = ok != 0;
   ObjectHandle h = nullptr;
