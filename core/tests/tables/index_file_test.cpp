@@ -50,7 +50,9 @@ struct OpenIndex {
     int h = cv::NewVFileHandle(path.c_str(), cv::kKindIndex);
     EXPECT_GT(h, 0);
     EXPECT_EQ(cv::CreateIndexFile(h, temporary, &f), 1);
-    if (f) EXPECT_EQ(cv::BeginIndexFileUse(f, 2), 1);
+    if (f) {
+      EXPECT_EQ(cv::BeginIndexFileUse(f, 2), 1);
+    }
   }
   ~OpenIndex() {
     if (!f) return;
