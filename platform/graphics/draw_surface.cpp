@@ -61,7 +61,8 @@ void FreeSurface(DrawSurface *s) {
   if (s->clipRegion) cairo_region_destroy(s->clipRegion);
   if (s->mask) cairo_surface_destroy(s->mask);
   cairo_destroy(s->cr);
-  cairo_surface_finish(s->surface);
+  // File surfaces are written out when finished; image pixels may live on as a bitmap.
+  if (s->kind != kSurfaceImage) cairo_surface_finish(s->surface);
   cairo_surface_destroy(s->surface);
   delete s;
 }
