@@ -139,6 +139,26 @@ FwObject CreateImageDrawTarget(int width, int height, bool transparent) {
   return obj;
 }
 
+FwObject LoadPngDrawTarget(const char *path) {
+  if (!path) return 0;
+  cairo_surface_t *png = cairo_image_surface_create_from_png(path);
+  if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(png);
+    return 0;
+  }
+  int w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
+  FwObject obj = CreateImageDrawTarget(w, h);
+  DrawSurface *s = obj ? FindDrawSurface(obj) : nullptr;
+  if (s) {
+    cairo_save(s->cr);
+    cairo_set_source_surface(s->cr, png, 0, 0);
+    cairo_paint(s->cr);
+    cairo_restore(s->cr);
+  }
+  cairo_surface_destroy(png);
+  return obj;
+}
+
 FwObject CreateRecordingDrawTarget(int width, int height) {
   FwObject obj = CreateImageDrawTarget(width, height);
   if (obj) SetDrawRecording(obj, true);

@@ -130,6 +130,8 @@ void GetDrawTargetSize(FwObject target, int *width, int *height);
 int WriteDrawTargetPng(FwObject target, const char *path);
 std::uint32_t GetDrawPixel(FwObject target, int x, int y);
 void ClearDrawTarget(FwObject target, std::uint32_t color);
+// A new image target holding a PNG file's pixels (0 when the file cannot be read).
+FwObject LoadPngDrawTarget(const char *path);
 
 // The underlying drawing context (cairo_t) for layers that draw text and images directly.
 void *GetNativeDrawContext(FwObject target);
