@@ -87,3 +87,48 @@ Target::~Target() { cv::DestroyDrawTarget(obj); }
 std::vector<cv::FwDrawCall> Target::Take() { return cv::TakeDrawRecord(obj); }
 
 }  // namespace drawtest
+
+namespace drawtest {
+
+cv::ObjectHandle MakeRegion(const std::vector<Ring> &rings, int holesOfFirst) {
+  cv::ObjectHandle h = nullptr;
+  cv::ObjectRecord *r = nullptr;
+  if (!cv::NewObject(&h, &r, cv::kObjRegion, 0)) return nullptr;
+  for (const Ring &ring : rings) {
+    Ring open = ring;
+    if (open.size() > 1 && open.front().x == open.back().x && open.front().y == open.back().y)
+      open.pop_back();
+    cv::InsertObjectNodes(r, r->u.poly.sectionCount, 0, open.data(), int(open.size()), nullptr,
+                          nullptr);
+  }
+  cv::NormalizeObject(r, 1);
+  if (holesOfFirst >= 0) {
+    cv::ObjectSection *sec = cv::LockObjectSections(r, 0);
+    sec[0].holeCount = holesOfFirst;
+    for (int i = 1; i < r->u.poly.sectionCount; ++i) sec[i].holeCount = 0;
+  }
+  return h;
+}
+
+cv::ObjectHandle MakePolyline(const std::vector<Ring> &sections, bool smooth) {
+  cv::ObjectHandle h = nullptr;
+  cv::ObjectRecord *r = nullptr;
+  if (!cv::NewObject(&h, &r, cv::kObjPolyline, 0)) return nullptr;
+  for (const Ring &s : sections)
+    cv::InsertObjectNodes(r, r->u.poly.sectionCount, 0, s.data(), int(s.size()), nullptr, nullptr);
+  cv::NormalizeObject(r, 1);
+  if (smooth) r->u.poly.polyFlags |= 1;
+  return h;
+}
+
+Ring AllNodes(const cv::ObjectRecord *r) {
+  Ring out;
+  const auto *sec = static_cast<const cv::ObjectSection *>(r->nodeBlock);
+  for (int i = 0; i < r->u.poly.sectionCount; ++i) {
+    const cv::IntPoint *n = cv::SectionNodes(r->nodeBlock, &sec[i]);
+    out.insert(out.end(), n, n + sec[i].nodeCount);
+  }
+  return out;
+}
+
+}  // namespace drawtest

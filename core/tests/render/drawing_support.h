@@ -38,3 +38,17 @@ struct Target {
 };
 
 }  // namespace drawtest
+
+#include "object_record.h"
+
+namespace drawtest {
+
+using Ring = std::vector<cv::IntPoint>;
+// A region with one section per ring (closing nodes added), normalised; when holesOfFirst is
+// not negative the first section's hole count is set to it.
+cv::ObjectHandle MakeRegion(const std::vector<Ring> &rings, int holesOfFirst = -1);
+cv::ObjectHandle MakePolyline(const std::vector<Ring> &sections, bool smooth = false);
+// All nodes of an object, section after section (to see that drawing left them alone).
+Ring AllNodes(const cv::ObjectRecord *r);
+
+}  // namespace drawtest
