@@ -200,19 +200,22 @@ void PaintPath(DrawSurface *s, PathBuilder build, const void *context, int paint
     // Vector surfaces have no pixels to combine: inversions show as a difference.
     cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
   }
+  // One path serves both the fill and the outline: an outline runs through pixel centres,
+  // and a fill of the same path half a pixel over covers the same pixels of integer edges.
+  bool shared = fill && stroke && rop == kRopCopyPen;
   if (fill) {
-    build(cr, context, 0.0);
+    build(cr, context, shared ? StrokeOffset(pen) : 0.0);
     cairo_set_fill_rule(cr, rule);
     if (rop != kRopCopyPen) {
       cairo_set_source_rgb(cr, 1, 1, 1);
       cairo_fill(cr);
     } else {
       FillWithBrush(s);
-      cairo_new_path(cr);
+      if (!shared) cairo_new_path(cr);
     }
   }
   if (stroke) {
-    build(cr, context, StrokeOffset(pen));
+    if (!shared) build(cr, context, StrokeOffset(pen));
     SetStrokeStyle(s);
     if (rop != kRopCopyPen)
       cairo_set_source_rgb(cr, 1, 1, 1);

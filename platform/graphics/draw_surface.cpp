@@ -439,7 +439,7 @@ int SetSmoothingMode(FwObject target, int mode) {
   if (!s) return 0;
   int old = s->smoothing;
   s->smoothing = mode;
-  cairo_set_antialias(s->cr, mode == 2 ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_set_antialias(s->cr, mode == 2 ? CAIRO_ANTIALIAS_FAST : CAIRO_ANTIALIAS_NONE);
   return old;
 }
 

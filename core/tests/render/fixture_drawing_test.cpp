@@ -14,6 +14,7 @@
 #include "style_clause.h"
 #include "map_file.h"
 #include "object_drawing.h"
+#include "paths.h"
 #include "test_support.h"
 
 namespace {
@@ -106,6 +107,63 @@ TEST_P(FixtureDrawing, MatchesItsReferencePicture) {
   EXPECT_GT(inked, long(w) * h / 5);
   cv::DestroyDrawTarget(expected);
   cv::DestroyDrawTarget(target);
+}
+
+// Compares a target with a committed reference picture (or writes it when asked to).
+void ExpectLikeReference(cv::FwObject target, const char *name, long allowed) {
+  const std::string ref = std::string(CV_SOURCE_DIR) + "/core/tests/render/data/" + name;
+  if (std::getenv("CV_REGENERATE_REFERENCES")) {
+    ASSERT_EQ(cv::WriteDrawTargetPng(target, ref.c_str()), 1);
+  }
+  std::string out = cvtest::TempDir() + "/" + name;
+  cv::WriteDrawTargetPng(target, out.c_str());
+  cv::FwObject expected = cv::LoadPngDrawTarget(ref.c_str());
+  ASSERT_NE(expected, 0) << ref;
+  int w = 0, h = 0, tw = 0, th = 0;
+  cv::GetDrawTargetSize(expected, &w, &h);
+  cv::GetDrawTargetSize(target, &tw, &th);
+  ASSERT_EQ(w, tw);
+  ASSERT_EQ(h, th);
+  long differing = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      differing += cv::GetDrawPixel(target, x, y) != cv::GetDrawPixel(expected, x, y);
+  EXPECT_LE(differing, allowed) << "see " << out;
+  cv::DestroyDrawTarget(expected);
+}
+
+// Every pen pattern of the shipped file along the same zigzag, and every brush pattern, in
+// one sheet: the look of the line styles and fills for a person to check.
+TEST(StyleSheets, PenAndBrushPatterns) {
+  cv::InitUserFolders();
+  ASSERT_EQ(cv::LoadPenPatterns(), 1);
+  ASSERT_EQ(cv::PenPatternCount(), 118);
+  const int cols = 4, cellW = 220, cellH = 36;
+  const int penRows = (117 + cols - 1) / cols;
+  const int brushCols = 12, brushCell = 40;
+  const int brushRows = (cv::HighestBrushPattern() - 1 + brushCols - 1) / brushCols;
+  cv::FwObject sheet =
+      cv::CreateImageDrawTarget(cols * cellW, penRows * cellH + brushRows * brushCell + 8);
+  for (int p = 1; p < 118; ++p) {
+    int cx = ((p - 1) % cols) * cellW, cy = ((p - 1) / cols) * cellH;
+    cv::FwPen pen{p % 2 ? 2 : 1, p, 0, p % 3 ? 0x202020u : 0xFFFFFFFFu};
+    cv::SetPen(sheet, &pen);
+    cv::IntPoint path[4] = {{cx + 8, cy + 24}, {cx + 80, cy + 12}, {cx + 140, cy + 24}, {cx + 210, cy + 12}};
+    cv::DrawStyledOpenPath(sheet, path, 4);
+  }
+  int top = penRows * cellH + 8;
+  for (int b = 2; b <= cv::HighestBrushPattern(); ++b) {
+    int i = b - 2;
+    int x = (i % brushCols) * brushCell * 3 / 2, y = top + (i / brushCols) * brushCell;
+    cv::ApplyBrushStyle(sheet, cv::BrushStyle{b, 0x1F4E9A, 0xF0E0A0, 0});
+    cv::FwPen pen{1, 2, 0, 0};
+    cv::SetPen(sheet, &pen);
+    cv::IntRect r{x + 4, y + 4, x + 52, y + 36};
+    cv::DrawStyledRectangle(sheet, &r);
+  }
+  ExpectLikeReference(sheet, "style_sheet.png", 0);
+  cv::DestroyDrawTarget(sheet);
+  cv::FreePenPatterns();
 }
 
 INSTANTIATE_TEST_SUITE_P(
