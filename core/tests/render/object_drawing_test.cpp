@@ -12,6 +12,7 @@
 #include "drawing_support.h"
 #include "object_drawing.h"
 #include "object_geometry.h"
+#include "paths.h"
 #include "style_clause.h"
 
 using namespace drawtest;
@@ -437,6 +438,66 @@ TEST_F(ObjectDrawing, DirectionMarkersNeedRoom) {
   EXPECT_EQ(cv::DrawLineDirectionMarker(t.obj, &id, shortLine, &pen), 0);
   cv::FreeObject(&pl);
   cv::FreeObject(&shortLine);
+}
+
+}  // namespace
+
+namespace {
+
+// Every object type with every pen width class, pattern class and a range of brushes, through
+// the shipped pattern file: always within the target, never a failure.
+TEST(ObjectDrawingMatrix, EveryTypeWidthPatternAndBrush) {
+  cv::InitUserFolders();
+  ASSERT_EQ(cv::LoadPenPatterns(), 1);
+  cv::DisplayContext id;
+  cv::InitIdentityTransform(&id);
+  std::vector<cv::ObjectHandle> objects;
+  objects.push_back(MakeRegion({{{10, 10}, {110, 10}, {110, 90}, {10, 90}}, {{40, 40}, {60, 40}, {50, 60}}}, 1));
+  objects.push_back(MakePolyline({{{10, 10}, {60, 80}, {110, 20}}, {{20, 90}, {100, 95}}}));
+  objects.push_back(MakePolyline({{{10, 10}, {60, 80}, {110, 20}, {115, 90}}}, true));
+  for (int type : {cv::kObjLine, cv::kObjArc, cv::kObjRect, cv::kObjRoundrect, cv::kObjEllipse, cv::kObjFrame}) {
+    cv::ObjectHandle h = nullptr;
+    cv::ObjectRecord *o = nullptr;
+    cv::NewObject(&h, &o, type, 0);
+    o->mbr = cv::IntRect{10, 10, 110, 90};
+    o->u.line = cv::LineTail{10, 10, 110, 90};
+    if (type == cv::kObjRoundrect) o->u.roundrect = cv::RoundrectTail{30, 30};
+    if (type == cv::kObjArc) {
+      o->u.arc.ellipseRect = o->mbr;
+      o->u.arc.startAngle = 300;
+      o->u.arc.endAngle = 2500;
+    }
+    objects.push_back(h);
+  }
+  const int widths[] = {0, 3, 11, 150, 2047};
+  const int patterns[] = {1, 2, 3, 26, 46, 56, 117, 26 | 128, 127};
+  const int brushes[] = {1, 2, 8, 71};
+  cv::FwObject im = cv::CreateImageDrawTarget(130, 110);
+  int drawnCount = 0;
+  for (cv::ObjectHandle o : objects)
+    for (int w : widths)
+      for (int p : patterns)
+        for (int b : brushes) {
+          cv::StyleSet st = cv::InitialStyles();
+          st.linePen = cv::PenStyle{std::int16_t(w), p, 0, 0x112233};
+          st.borderPen = st.linePen;
+          st.brush = cv::BrushStyle{b, 0x445566, 0xFFEEDD, std::uint8_t(b % 2)};
+          cv::ClearDrawTarget(im, 0xFFFFFF);
+          // Decorations (direction, centroid, nodes) only where something else shows too.
+          bool decorate = p != 1;
+          drawnCount += cv::DrawObject(im, o, &id, &st, decorate, decorate, decorate, 0);
+          cv::FwDrawTools tools;
+          cv::GetDrawTools(im, &tools);
+          EXPECT_LE(tools.pen.width, 2047);
+          if (p == 1 && b == 1 && o->type != cv::kObjArc) {
+            // Nothing to show: the target stays white.
+            EXPECT_EQ(cv::GetDrawPixel(im, 60, 50), 0xFFFFFFu);
+          }
+        }
+  EXPECT_GT(drawnCount, 0);
+  cv::DestroyDrawTarget(im);
+  for (cv::ObjectHandle &o : objects) cv::FreeObject(&o);
+  cv::FreePenPatterns();
 }
 
 }  // namespace
