@@ -491,7 +491,7 @@ TEST(ObjectDrawingMatrix, EveryTypeWidthPatternAndBrush) {
           EXPECT_LE(tools.pen.width, 2047);
           if (p == 1 && b == 1 && o->type != cv::kObjArc) {
             // Nothing to show: the target stays white.
-            EXPECT_EQ(cv::GetDrawPixel(im, 60, 50), 0xFFFFFFu);
+            EXPECT_EQ(cv::GetDrawPixel(im, 60, 50), 0xFFFFFFu) << "type " << int(o->type) << " width " << w;
           }
         }
   EXPECT_GT(drawnCount, 0);
