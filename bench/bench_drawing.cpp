@@ -13,6 +13,7 @@
 #include "display_transform.h"
 #include "drawing.h"
 #include "map_file.h"
+#include "vfile.h"
 #include "object_drawing.h"
 #include "style_clause.h"
 
@@ -33,9 +34,10 @@ struct Counties {
     std::string base = std::string(env ? env : CV_FIXTURES_DIR) + "/us/counties";
     cv::MapFileState st;
     cv::MapHeaderImage image;
-    if (cv::OpenMapFile(&st, &image, (base + ".map").c_str(), 0) != 1) return;
+    if (cv::OpenMapFile(&st, &image, 0, (base + ".map").c_str(), -1) != 1) return;
+    cv::BeginMapFileUse(&st, &image, cv::kVFileRead, nullptr);
     cv::RowPositionFile ids;
-    if (cv::OpenRowPositionFile(&ids, (base + ".id").c_str(), 1) != 1) return;
+    if (cv::OpenRowPositionFile(&ids, 0, (base + ".id").c_str(), 1) != 1) return;
     world = image.coordSys;
     cv::DblRect view{-125, 24, -66, 50};
     cv::CopyCoordSysCentred(&display, &world, &view);
@@ -56,7 +58,8 @@ struct Counties {
     }
     cv::EndMapRead(&s);
     cv::CloseRowPositionFile(&ids, 0);
-    cv::CloseMapFile(&st, &image);
+    cv::EndMapFileUse(&st, &image);
+    cv::FreeMapFile(&st);
     for (cv::ObjectHandle o : objects) {
       std::vector<std::vector<cv::IntPoint>> rings;
       if (o->type == cv::kObjRegion) {
@@ -158,8 +161,9 @@ void ReadAndDraw(benchmark::State &state, int smoothing) {
     cv::MapFileState st;
     cv::MapHeaderImage image;
     cv::RowPositionFile ids;
-    cv::OpenMapFile(&st, &image, (base + ".map").c_str(), 0);
-    cv::OpenRowPositionFile(&ids, (base + ".id").c_str(), 1);
+    cv::OpenMapFile(&st, &image, 0, (base + ".map").c_str(), -1);
+    cv::BeginMapFileUse(&st, &image, cv::kVFileRead, nullptr);
+    cv::OpenRowPositionFile(&ids, 0, (base + ".id").c_str(), 1);
     cv::MapReadSession s;
     cv::BeginMapRead(&s, &st);
     cv::ClearDrawTarget(target, 0xFFFFFF);
@@ -172,7 +176,8 @@ void ReadAndDraw(benchmark::State &state, int smoothing) {
     }
     cv::EndMapRead(&s);
     cv::CloseRowPositionFile(&ids, 0);
-    cv::CloseMapFile(&st, &image);
+    cv::EndMapFileUse(&st, &image);
+    cv::FreeMapFile(&st);
     cv::FreeRegionScratch();
     benchmark::DoNotOptimize(cv::GetDrawPixel(target, 500, 300));
   }

@@ -13,6 +13,7 @@
 #include "error_stack.h"
 #include "style_clause.h"
 #include "map_file.h"
+#include "vfile.h"
 #include "object_drawing.h"
 #include "paths.h"
 #include "test_support.h"
@@ -32,9 +33,10 @@ int DrawTable(cv::FwObject target, const Picture &p) {
   const std::string base = cvtest::FixturePath(p.table);
   cv::MapFileState st;
   cv::MapHeaderImage image;
-  if (cv::OpenMapFile(&st, &image, (base + ".map").c_str(), 0) != 1) return -1;
+  if (cv::OpenMapFile(&st, &image, 0, (base + ".map").c_str(), -1) != 1) return -1;
+  cv::BeginMapFileUse(&st, &image, cv::kVFileRead, nullptr);
   cv::RowPositionFile ids;
-  if (cv::OpenRowPositionFile(&ids, (base + ".id").c_str(), 1) != 1) return -1;
+  if (cv::OpenRowPositionFile(&ids, 0, (base + ".id").c_str(), 1) != 1) return -1;
   cv::CoordSys display;
   cv::DblRect view{p.x1, p.y1, p.x2, p.y2};
   cv::CopyCoordSysCentred(&display, &image.coordSys, &view);
@@ -69,7 +71,8 @@ int DrawTable(cv::FwObject target, const Picture &p) {
   cv::FreeObject(&h);
   cv::EndMapRead(&s);
   cv::CloseRowPositionFile(&ids, 0);
-  cv::CloseMapFile(&st, &image);
+  cv::EndMapFileUse(&st, &image);
+  cv::FreeMapFile(&st);
   cv::FreeRegionScratch();
   cv::ClearErrors();
   return drawn;
