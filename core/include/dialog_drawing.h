@@ -89,10 +89,12 @@ void GetDialogFontMetrics(int *ascent, int *descent, int *leading);
 // Pixels per four horizontal dialog units of the dialog font.
 int GetAverageCharWidth();
 
-int GetPenPatternCount();
-bool IsInterleavablePattern(int pattern);
-int PenPassCount(int pattern);
-void SetInterleavePass(int pass);
+// The pen pattern set as the drawing layer reports it through the interface above
+// (three plain patterns and one pass each when nothing is installed).
+int DialogPenPatternCount();
+bool DialogIsInterleavablePattern(int pattern);
+int DialogPenPassCount(int pattern);
+void DialogSetInterleavePass(int pass);
 
 // Solid pens and brushes.
 PenStyle SolidPen(std::uint32_t colour, int width = 1);

@@ -158,23 +158,23 @@ int GetAverageCharWidth() {
   return (w / 26 + 1) / 2 > 0 ? (w / 26 + 1) / 2 : 1;
 }
 
-int GetPenPatternCount() {
+int DialogPenPatternCount() {
   auto &d = Current();
   return d.penPatternCount ? d.penPatternCount() : 3;
 }
 
-bool IsInterleavablePattern(int pattern) {
+bool DialogIsInterleavablePattern(int pattern) {
   auto &d = Current();
   return d.isInterleavablePattern ? d.isInterleavablePattern(pattern & 127) : false;
 }
 
-int PenPassCount(int pattern) {
+int DialogPenPassCount(int pattern) {
   auto &d = Current();
   int n = d.penPassCount ? d.penPassCount(pattern & 127) : 1;
   return n > 0 ? n : 1;
 }
 
-void SetInterleavePass(int pass) {
+void DialogSetInterleavePass(int pass) {
   if (Current().setInterleavePass) Current().setInterleavePass(pass);
 }
 

@@ -608,13 +608,13 @@ BitmapRecord *MakeLineSample(FwObject, int, const PenStyle *pen, const DrawRect 
   FillDrawRect(s, DrawRect{0, 0, w, h}, GetInterfaceColour(15));
   int dx = w >> 3, dy = h >> 3;
   // An interleaved pattern is drawn pass by pass, so the crossing shows the interleave.
-  int passes = (pen->pattern & 128) ? PenPassCount(pen->pattern) : 1;
+  int passes = (pen->pattern & 128) ? DialogPenPassCount(pen->pattern) : 1;
   for (int i = 0; i < passes; ++i) {
-    if (pen->pattern & 128) SetInterleavePass(i);
+    if (pen->pattern & 128) DialogSetInterleavePass(i);
     DrawLine(s, dx, dy, w - dx, h - dy, *pen);
     DrawLine(s, dx, h - dy, w - dx, dy, *pen);
   }
-  if (pen->pattern & 128) SetInterleavePass(-1);
+  if (pen->pattern & 128) DialogSetInterleavePass(-1);
   EndDialogDraw(s);
   return r;
 }

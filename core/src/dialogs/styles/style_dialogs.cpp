@@ -439,7 +439,7 @@ void ApplyStyleEnablingRules(FwObject dialog, const StyleDialogState *s) {
     }
     if (IsLineDialog(s) && (s->enable & kLineInterleave)) {
       Check(dialog, kCtlInterleave, (pen.pattern & 128) != 0);
-      Enable(dialog, kCtlInterleave, IsInterleavablePattern(pen.pattern & 127));
+      Enable(dialog, kCtlInterleave, DialogIsInterleavablePattern(pen.pattern & 127));
     }
   }
   if (HasBrush(s)) {
@@ -510,7 +510,7 @@ void BuildBrushPatternPicture() {
 
 void BuildPenPatternPicture(int count) {
   auto &p = Pics();
-  int n = count < 0 ? GetPenPatternCount() : count;
+  int n = count < 0 ? DialogPenPatternCount() : count;
   if (n < 1) n = 1;
   int cols = n >= 4 ? 4 : 1;
   int rows = n >= 4 ? (n + 2) / 4 : n;
