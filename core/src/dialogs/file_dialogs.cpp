@@ -495,7 +495,7 @@ int BuildFileFilter(char *buffer, int size, const FileTypeList &list, int kind) 
       std::string description =
           text.substr(at, semi == std::string::npos ? std::string::npos : semi - at);
       if (description.empty() && semi == std::string::npos) break;
-      if (description.empty()) description = "?";
+      if (description.empty()) description.assign(1, '?');
       GetKindPattern(list.kindOfPosition(i), pattern, sizeof pattern);
       Lower(pattern);
       std::string shown = description;
@@ -536,7 +536,7 @@ void DefaultExtensionFromPattern(const char *pattern, char *out, int size) {
     const char *end = p;
     while (*end && *end != ';') end = NextChar(end);
     ext.assign(p, static_cast<std::size_t>(end - p));
-    if (ext.empty()) ext = "*";
+    if (ext.empty()) ext.assign(1, '*');
   }
   strcpyn(out, ext.c_str(), static_cast<std::size_t>(size));
   Lower(out);
