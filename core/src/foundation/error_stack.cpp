@@ -113,9 +113,12 @@ void StoreEntry(int severity, unsigned messageId, const char *arg1, const char *
   e = ErrorEntry{};
   e.severity = static_cast<std::int16_t>(severity);
   e.id = static_cast<std::uint16_t>(messageId);
+  // The new texts start after the last text of any stored entry: an entry without texts
+  // (a bare message, a marker) holds no place in the area, so looking only at the entry
+  // just before would start again at 0 over texts that are still in use.
   int next = 0;
-  if (index > 0) {
-    const ErrorEntry &p = s->entries[index - 1];
+  for (int i = 0; i < index; ++i) {
+    const ErrorEntry &p = s->entries[i];
     for (auto [o, l] : {std::pair<int, int>{p.prefixOffset, p.prefixLength},
                         {p.arg1Offset, p.arg1Length}, {p.arg2Offset, p.arg2Length}})
       if (l && o + l > next) next = o + l;

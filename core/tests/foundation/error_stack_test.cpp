@@ -69,6 +69,27 @@ TEST_F(ErrorStackTest, AbsentArgumentsFormatAsNothing) {
   EXPECT_STREQ(FormatErrorEntry(&s->entries[1]), "Error 1234");
 }
 
+// An entry without texts (a bare message, a marker) between two entries with texts: the
+// later texts must go after every earlier one, never over them.
+TEST_F(ErrorStackTest, TextsAfterAnEntryWithoutTextsKeepEarlierTexts) {
+  PostError(4, 1541, "first-text", nullptr);
+  PostError(4, 632, nullptr, nullptr);
+  PostError(4, 848, "ZZ", nullptr);
+  PostPendingErrorMark();
+  PostError(4, 633, nullptr, nullptr);
+  PostError(4, 2000, "third", "fourth");
+  ErrorStack *s = GetErrorStack();
+  ASSERT_EQ(s->postCount, 6);
+  EXPECT_STREQ(FormatErrorEntry(&s->entries[0]), "first-text");
+  EXPECT_STREQ(FormatErrorEntry(&s->entries[2]), "Error ZZ");
+  EXPECT_STREQ(s->text + s->entries[5].arg1Offset, "third");
+  EXPECT_STREQ(s->text + s->entries[5].arg2Offset, "fourth");
+  // Every text has its own bytes.
+  EXPECT_EQ(s->entries[2].arg1Offset, std::strlen("first-text") + 1);
+  EXPECT_EQ(s->entries[5].arg1Offset, s->entries[2].arg1Offset + 3);
+  EXPECT_EQ(std::string(s->text + s->entries[0].arg1Offset), "first-text");
+}
+
 TEST_F(ErrorStackTest, ProgramErrorCodeIsItsNumber) {
   PostError(4, 848, "1234", nullptr);
   EXPECT_EQ(GetErrorCode(), 1234);
