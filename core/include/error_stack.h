@@ -86,7 +86,12 @@ int GetErrorReportMode();
 
 void ResetMathError();
 int MathErrorCode(double x);
+// The signal handler's part: latches the failure, nothing more (it runs inside the
+// handler). A failure no computation was checking is shown by ReportMathFault.
 void HandleFpeSignal(int signal, int subCode);
+// Shows the floating-point failure latched while nothing was checking, once; answers
+// its message id, or 0 when there was none. ReportErrors calls it first.
+int ReportMathFault();
 void InstallFpeHandler();
 
 }  // namespace cv

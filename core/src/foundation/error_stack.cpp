@@ -311,6 +311,8 @@ void PostPendingErrorMark() {
 }
 
 int ReportErrors(int onlyShow) {
+  // A floating-point fault caught by the signal handler is shown here, outside it.
+  ReportMathFault();
   if (g_reportMode == 2) return 0;
   ErrorContext ctx = CurrentContext();
   if (ctx.runMode == 2 && ctx.programTrapActive) return 0;

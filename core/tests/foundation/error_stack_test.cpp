@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -227,8 +230,62 @@ TEST(MathError, SignalLatchMapsSubCodes) {
   ResetMathError();
   HandleFpeSignal(8, 133);
   EXPECT_EQ(MathErrorCode(1.0), 478);
-  // Not checking: the failure is shown at once.
+  // Not checking: the handler only latches; the failure is shown afterwards, once.
   cvtest::TakeShownMessages();
   HandleFpeSignal(8, 132);
+  EXPECT_EQ(cvtest::TakeShownMessages(), "");
+  EXPECT_EQ(ReportErrors(1), 0);
   EXPECT_EQ(cvtest::TakeShownMessages(), "A floating-point error occurred: Numeric overflow.");
+  EXPECT_EQ(ReportMathFault(), 0);
+  EXPECT_EQ(cvtest::TakeShownMessages(), "");
 }
+
+// A real signal through the installed handler: nothing is shown inside it, and the
+// failure comes out at the next report.
+TEST(MathError, RaisedSignalIsReportedAfterTheHandler) {
+  InstallFpeHandler();
+  cvtest::TakeShownMessages();
+  ASSERT_EQ(std::raise(SIGFPE), 0);
+  EXPECT_EQ(cvtest::TakeShownMessages(), "");
+  EXPECT_EQ(ReportMathFault(), 477);
+  EXPECT_EQ(cvtest::TakeShownMessages(), "A floating-point error occurred: Floating-point error raised explicitly.");
+  // While a computation checks, the computation reads it and nothing is shown.
+  ResetMathError();
+  ASSERT_EQ(std::raise(SIGFPE), 0);
+  EXPECT_EQ(MathErrorCode(1.0), 477);
+  EXPECT_EQ(ReportMathFault(), 0);
+  EXPECT_EQ(cvtest::TakeShownMessages(), "");
+}
+
+#if defined(__x86_64__)
+// A trap a library turned on: the faulting division completes with its IEEE result
+// instead of running again without end, and the computation reads the latch.
+TEST(MathError, FloatingPointTrapCompletesWithTheLatchedCode) {
+  InstallFpeHandler();
+  volatile double zero = 0.0;
+  ResetMathError();
+  ASSERT_EQ(feenableexcept(FE_DIVBYZERO), 0);
+  double r = 1.0 / zero;
+  fedisableexcept(FE_ALL_EXCEPT);
+  EXPECT_TRUE(std::isinf(r));
+  EXPECT_EQ(MathErrorCode(r), 470);
+  feclearexcept(FE_ALL_EXCEPT);
+}
+
+__attribute__((no_sanitize("integer-divide-by-zero"))) int DivideInts(int a, int b) {
+  return a / b;
+}
+
+// An integer fault cannot be completed: the process ends with the prepared note instead
+// of spinning on the faulting instruction.
+TEST(MathErrorDeathTest, IntegerDivisionEndsTheProcessWithANote) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        InstallFpeHandler();
+        volatile int zero = 0;
+        std::printf("%d", DivideInts(1, zero));
+      },
+      ::testing::KilledBySignal(SIGFPE), "Floating-point division by zero");
+}
+#endif
