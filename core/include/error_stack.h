@@ -74,6 +74,16 @@ ErrorStack *GetErrorStack();
 
 void PostError(int severity, unsigned messageId, const char *arg1, const char *arg2);
 void ClearErrors();
+// The stack and its count set aside around a probe whose own errors mean nothing to the
+// caller (is this file locked, can it be written): restoring drops the probe's errors
+// and gives back the caller's as they were.
+struct SavedErrors {
+  ErrorStack stack;
+  unsigned count;
+  bool valid;
+};
+void SaveErrors(SavedErrors *saved);
+void RestoreErrors(const SavedErrors *saved);
 int GetLastErrorCode();
 int GetErrorCode();
 int HasError(unsigned messageId);

@@ -193,6 +193,20 @@ void ClearErrors() {
   g_errorCount = 0;
 }
 
+void SaveErrors(SavedErrors *saved) {
+  if (!saved) return;
+  ErrorStack *s = Stack();
+  saved->valid = s != nullptr;
+  if (s) std::memcpy(&saved->stack, s, sizeof *s);
+  saved->count = g_errorCount;
+}
+
+void RestoreErrors(const SavedErrors *saved) {
+  if (!saved || !saved->valid) return;
+  if (ErrorStack *s = Stack()) std::memcpy(s, &saved->stack, sizeof *s);
+  g_errorCount = saved->count;
+}
+
 int GetLastErrorCode() {
   ErrorContext ctx = CurrentContext();
   if (ctx.runMode == 2 && ctx.programTrapActive) return 0;

@@ -545,6 +545,61 @@ TEST_F(VFileTest, CanWriteFileLeavesNothingBehind) {
   EXPECT_EQ(GetErrorCode(), 0);
 }
 
+// A name that is a link to nothing: creating it would make the link's target, and the
+// removal afterwards would delete the user's link. It is refused and both stay as they
+// were.
+TEST_F(VFileTest, CanWriteFileNeverFollowsADanglingLink) {
+  std::string target = dir_ + "/missing-target.dat";
+  std::string link = dir_ + "/link.dat";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  EXPECT_EQ(CanWriteFile(link.c_str(), 1), 0);
+  EXPECT_EQ(CanWriteFile(link.c_str(), 0), 0);
+  struct stat st;
+  EXPECT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_NE(access(target.c_str(), F_OK), 0);
+  EXPECT_EQ(GetErrorCode(), 0);
+}
+
+// The probes post and drop their own errors; what the caller had pending stays, text
+// and all, whatever the answer.
+TEST_F(VFileTest, ProbesKeepTheCallersErrors) {
+  std::string existing = dir_ + "/existing.dat";
+  WriteFile(existing, "x");
+  int holder = NewVFileHandle(existing.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(holder, kVFileReadWrite, nullptr), holder);
+  struct Probe {
+    std::string path;
+    int checkLock;
+    int answer;
+  };
+  const Probe probes[] = {
+      {dir_ + "/fresh.dat", 1, 1},
+      {dir_ + "/no/such/folder/x.dat", 1, 0},
+      {existing, 1, 0},  // held open for writing by this process: locked
+      {existing, 0, 0},
+  };
+  for (const Probe &p : probes) {
+    SCOPED_TRACE(p.path);
+    ClearErrors();
+    PostError(4, 1541, "pending before the probe", nullptr);
+    EXPECT_EQ(CanWriteFile(p.path.c_str(), p.checkLock), p.answer);
+    EXPECT_EQ(GetErrorStack()->postCount, 1);
+    EXPECT_EQ(GetErrorCode(), 1541);
+    EXPECT_STREQ(FormatErrorEntry(&GetErrorStack()->entries[0]), "pending before the probe");
+    EXPECT_NE(GetLastErrorCode(), 0);
+  }
+  ClearErrors();
+  PostError(4, 1541, "pending", nullptr);
+  EXPECT_EQ(IsFileLocked(existing.c_str()), 1);
+  EXPECT_EQ(GetErrorStack()->postCount, 1);
+  EXPECT_EQ(GetErrorCode(), 1541);
+  VFileClose(holder);
+  ClearErrors();
+  EXPECT_EQ(CanWriteFile(existing.c_str(), 1), 1);
+  EXPECT_EQ(ReadFile(existing), "x");
+}
+
 TEST_F(VFileTest, LinesEndInOneLineFeedAndLongLinesComeInPieces) {
   std::string path = dir_ + "/lines.txt";
   WriteFile(path, "first\r\nsecond\rthird\nabcdefghijklmnopqrst\r\nlast");
