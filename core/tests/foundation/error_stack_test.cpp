@@ -272,7 +272,9 @@ TEST(MathError, FloatingPointTrapCompletesWithTheLatchedCode) {
   feclearexcept(FE_ALL_EXCEPT);
 }
 
-__attribute__((no_sanitize("integer-divide-by-zero"))) int DivideInts(int a, int b) {
+// Out of line and with both operands unknown, so that the compiler emits the division
+// itself (1 / b alone becomes a comparison).
+__attribute__((noinline, no_sanitize("integer-divide-by-zero"))) int DivideInts(int a, int b) {
   return a / b;
 }
 
@@ -283,8 +285,9 @@ TEST(MathErrorDeathTest, IntegerDivisionEndsTheProcessWithANote) {
   EXPECT_EXIT(
       {
         InstallFpeHandler();
+        volatile int seven = 7;
         volatile int zero = 0;
-        std::printf("%d", DivideInts(1, zero));
+        std::printf("%d", DivideInts(seven, zero));
       },
       ::testing::KilledBySignal(SIGFPE), "Floating-point division by zero");
 }

@@ -18,6 +18,7 @@
 #include "message_box.h"
 #include "paths.h"
 #include "platform/framework/framework.h"
+#include "system_services.h"
 #include "test_support.h"
 #include "vfile.h"
 
@@ -153,6 +154,29 @@ TEST_F(VFileTest, MaxFilesClosesLeastUsedIdleThenRefuses) {
 }
 
 TEST_F(VFileTest, MaxFilesComesFromTheRegistry) {
+  auto writeMaxFiles = [](const std::int32_t *value) {
+    // A deletion names its value in the text argument.
+    PrepareRegistryWrite(kHkeyLocalMachine, kCommonSettingsKey, value ? nullptr : "MaxFiles",
+                         value ? *value : 0, "MaxFiles", value ? kRegWriteNumber : kRegDeleteValue);
+    return WriteRegistryValue();
+  };
+  // Read once, when first asked after a reset; held within the minimum and the default.
+  const struct {
+    std::int32_t stored;
+    int used;
+  } cases[] = {{37, 37}, {kMaxFilesMinimum, kMaxFilesMinimum}, {3, kMaxFilesMinimum},
+               {kMaxFilesDefault, kMaxFilesDefault}, {5000, kMaxFilesDefault}};
+  for (const auto &c : cases) {
+    ASSERT_EQ(writeMaxFiles(&c.stored), 1u) << c.stored;
+    SetMaxFiles(-1);
+    EXPECT_EQ(GetMaxFiles(), c.used) << c.stored;
+  }
+  // Later changes to the registry are not seen until the next reset.
+  const std::int32_t later = 20;
+  ASSERT_EQ(writeMaxFiles(&later), 1u);
+  EXPECT_EQ(GetMaxFiles(), kMaxFilesDefault);
+  // Without the value: the default.
+  ASSERT_EQ(writeMaxFiles(nullptr), 1u);
   SetMaxFiles(-1);
   EXPECT_EQ(GetMaxFiles(), kMaxFilesDefault);
 }

@@ -277,8 +277,10 @@ std::string Snapshot(const std::vector<cv::DbfColumn> &c) {
       s += b;
     } else {
       s += Text(col);
-      if (col.type == cv::kTagTime && cv::IsTimeSet(col.value.u.time))
-        s += "." + std::to_string(col.value.u.time.milliseconds);
+      if (col.type == cv::kTagTime && cv::IsTimeSet(col.value.u.time)) {
+        s += '.';
+        s += std::to_string(col.value.u.time.milliseconds);
+      }
     }
     s += "|";
   }
