@@ -11,6 +11,7 @@
 #include "map_file.h"
 #include "object_record.h"
 #include "style_records.h"
+#include "vfile.h"
 
 namespace {
 
@@ -68,8 +69,12 @@ void ReadEverything(cv::MapFileState *st, cv::ObjectRecord *o, Positions *positi
 
 void ChangeAndPack(cv::MapFileState *st, cv::MapHeaderImage *image, cv::ObjectRecord *o,
                    Positions *positions) {
+  if (!cv::BeginMapFileUse(st, image, cv::kVFileReadWrite, nullptr)) return;
   cv::MapWriteSession w;
-  if (!cv::BeginMapWrite(&w, st)) return;
+  if (!cv::BeginMapWrite(&w, st)) {
+    cv::EndMapFileUse(st, image);
+    return;
+  }
   std::uint32_t row = positions->pos.empty() ? 1 : positions->pos.rbegin()->first + 1;
   if (row == 0) row = 1;
   cv::ObjectHandle h = nullptr;
@@ -87,6 +92,7 @@ void ChangeAndPack(cv::MapFileState *st, cv::MapHeaderImage *image, cv::ObjectRe
     cv::FreeObject(&h);
   }
   cv::EndMapWrite(&w);
+  if (!cv::EndMapFileUse(st, image)) return;
   Positions packed;
   cv::PackMapFile(st, image, Positions::Set, &packed);
   (void)o;
@@ -104,15 +110,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   {
     cv::MapFileState st;
     cv::MapHeaderImage image;
-    if (cv::OpenMapFile(&st, &image, path.c_str(), 0)) {
-      ReadEverything(&st, o, &positions);
+    if (cv::OpenMapFile(&st, &image, 0, path.c_str(), -1)) {
+      if (cv::BeginMapFileUse(&st, &image, cv::kVFileRead, nullptr)) {
+        ReadEverything(&st, o, &positions);
+        cv::EndMapFileUse(&st, &image);
+      }
       cv::FreeMapFile(&st);
     }
   }
   {
     cv::MapFileState st;
     cv::MapHeaderImage image;
-    if (cv::OpenMapFile(&st, &image, path.c_str(), 1)) {
+    if (cv::OpenMapFile(&st, &image, 0, path.c_str(), -1)) {
       ChangeAndPack(&st, &image, o, &positions);
       cv::CloseMapFile(&st, &image);
     }

@@ -82,7 +82,8 @@ int StandaloneSeeds(const std::string &fixtures, const std::string &out) {
                           "world/borders.map"}) {
     cv::MapFileState st;
     cv::MapHeaderImage image;
-    if (!cv::OpenMapFile(&st, &image, (fixtures + "/" + map).c_str(), 0)) return -1;
+    if (!cv::OpenMapFile(&st, &image, 0, (fixtures + "/" + map).c_str(), -1)) return -1;
+    if (!cv::BeginMapFileUse(&st, &image, cv::kVFileRead, nullptr)) return -1;
     cv::MapReadSession s;
     cv::BeginMapRead(&s, &st);
     cv::ObjectHandle h = nullptr;
@@ -96,6 +97,7 @@ int StandaloneSeeds(const std::string &fixtures, const std::string &out) {
     }
     cv::FreeObject(&h);
     cv::EndMapRead(&s);
+    cv::EndMapFileUse(&st, &image);
     cv::FreeMapFile(&st);
   }
   return written;
