@@ -18,19 +18,31 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_stri
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 step() { printf '\n==== %s\n' "$*"; }
+failed=()
+# Configures and builds one tree, then runs its tests; a failure is remembered and the
+# next tree still runs, so one run shows every build type's result.
+build_and_test() {
+  local name="$1" dir="$2"
+  shift 2
+  if ! cmake -S . -B "$dir" -G Ninja "$@" || ! cmake --build "$dir" -j "$jobs"; then
+    failed+=("$name build")
+    return
+  fi
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 || failed+=("$name tests")
+}
 
 step "Debug build with AddressSanitizer and UndefinedBehaviorSanitizer ($asan)"
-cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON -DCV_BUILD_TESTS=ON
-cmake --build "$asan" -j "$jobs"
-ctest --test-dir "$asan" --output-on-failure -j "$jobs" --timeout 300
+build_and_test "sanitizer" "$asan" -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON -DCV_BUILD_TESTS=ON
 
 step "Release build ($release)"
-cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCV_BUILD_TESTS=ON
-cmake --build "$release" -j "$jobs"
-ctest --test-dir "$release" --output-on-failure -j "$jobs" --timeout 300
+build_and_test "release" "$release" -DCMAKE_BUILD_TYPE=Release -DCV_BUILD_TESTS=ON
 
 step "Fuzz targets with libFuzzer ($fuzz): every corpus replayed"
-CC=clang CXX=clang++ cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCV_FUZZ=ON \
+CC=clang CXX=clang++ build_and_test "fuzz" "$fuzz" -DCMAKE_BUILD_TYPE=Debug -DCV_FUZZ=ON \
   -DCV_BUILD_TESTS=OFF
-cmake --build "$fuzz" -j "$jobs"
-ctest --test-dir "$fuzz" --output-on-failure -j "$jobs" --timeout 300
+
+if ((${#failed[@]})); then
+  step "FAILED: ${failed[*]}"
+  exit 1
+fi
+step "All three builds passed their tests"
