@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -17,11 +18,22 @@
 
 namespace {
 
+// A private folder of this run under $TMPDIR (or /tmp), removed with its files at exit;
+// without one the benchmarks cannot run.
 std::string BenchDir() {
   static std::string dir = [] {
-    char tmpl[] = "/tmp/cvbench-XXXXXX";
-    const char *made = ::mkdtemp(tmpl);
-    return std::string(made ? made : "/tmp");
+    const char *base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base == '/' ? base : "/tmp") + "/cvbench-XXXXXX";
+    if (!::mkdtemp(tmpl.data())) {
+      std::perror("bench_tables: no private temporary folder");
+      std::exit(1);
+    }
+    static const std::string made = tmpl;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(made, ec);
+    });
+    return tmpl;
   }();
   return dir;
 }

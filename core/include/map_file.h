@@ -7,9 +7,11 @@
 // by field. Results are 1 for success and 0 for failure (with an entry on the error
 // stack for damaged files).
 //
-// The map file is reached through a small POSIX file layer of its own (one descriptor
-// per open state); the record-size table is kept per open file, so a file that declares
-// a wider table never changes how other files are read.
+// The map file and the row-position file are reached through virtual file handles, so
+// their blocks go through the shared block cache; every access lies inside a use
+// (BeginMapFileUse / EndMapFileUse), and uses nest. The record-size table is kept per
+// open file, so a file that declares a wider table never changes how other files are
+// read.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +53,8 @@ enum MapFileMessage : unsigned {
   kMsgMapBadCoordChain = 6655,   // ^0 file name
   kMsgMapFileIo = 6656,          // ^0 file name
   kMsgMapBadSizeTable = 6657,    // ^0 file name
+  kMsgMapPackIncomplete = 40300,  // ^0 file name
+  kMsgMapPackInUse = 40301,       // ^0 file name
 };
 
 // The built-in record-size table (codes 1..72; bit 7 = coordinate data).
@@ -84,8 +88,7 @@ enum MapStyleKind : int { kMapStylePen = 1, kMapStyleBrush = 2, kMapStyleFont = 
 struct MapBlockLog;
 
 struct MapFileState {
-  int fd;                         // -1 when closed
-  char path[1024];
+  int file;                       // virtual file handle, 0 when none
   std::int16_t version;
   std::int16_t blockSize;
   std::uint32_t charset;
@@ -109,8 +112,6 @@ struct MapFileState {
   std::uint16_t zm;
   std::uint8_t typeSizes[256];    // this file's record-size table
   std::int32_t uses;              // nested uses (BeginMapFileUse / EndMapFileUse)
-  std::int64_t seenTime;          // modification time and length when last used
-  std::int64_t seenLength;
   MapBlockLog *blockLog;          // while set: the blocks handed out and not yet returned
 };
 
@@ -144,15 +145,25 @@ void PostMapError(const MapFileState *st, unsigned id);
 // ---- File and header ------------------------------------------------------------------------
 
 void ClearMapFileState(MapFileState *st);
-int CreateMapFile(MapFileState *st, MapHeaderImage *image, const char *path, const CoordSys *cs);
-int OpenMapFile(MapFileState *st, MapHeaderImage *image, const char *path, int writable);
-int CloseMapFile(MapFileState *st, MapHeaderImage *image);  // writes a changed header
-// A use of the file: when the file changed on disk since the last use ended, the
-// header and style tables are read again and *changed is set. Ending the outermost use
-// writes a changed header.
-int BeginMapFileUse(MapFileState *st, MapHeaderImage *image, int *changed);
+// Makes the map file: named after the base file (a virtual file handle) or by name, or
+// a temporary file when neither is given. kind -1 is the map file kind (none for a
+// temporary file: the name keeps its own extension). charset -1 takes the base file's
+// charset (the system's without one); the table engine passes the table's. The file is
+// closed again: callers begin a use before reading or writing.
+int CreateMapFile(MapFileState *st, MapHeaderImage *image, int baseFile, const char *name, int kind,
+                  const CoordSys *cs, int temporary, int charset = -1);
+// Opens an existing file the same way (kind 0 or -1: the map file kind) and reads its
+// header; on failure the state is freed.
+int OpenMapFile(MapFileState *st, MapHeaderImage *image, int baseFile, const char *name, int kind,
+                int charset = -1);
+// Writes a changed header (within a use of its own) and frees the state.
+int CloseMapFile(MapFileState *st, MapHeaderImage *image);
+// A use of the file in a virtual-file open mode (1 read, 2 read and write): when the file
+// changed on disk since the last use ended, the header and style tables are read again
+// and *changed is set. Ending a use writes a changed header (unless the use reads only).
+int BeginMapFileUse(MapFileState *st, MapHeaderImage *image, int mode, int *changed);
 int EndMapFileUse(MapFileState *st, MapHeaderImage *image);
-int RenameMapFile(MapFileState *st, const char *newPath, char *oldPath, int oldPathSize);
+int RenameMapFile(MapFileState *st, const char *newName, int kind, char *oldPath, int oldPathSize);
 void FreeMapFile(MapFileState *st);
 int DeleteMapFile(MapFileState *st);
 int ReadMapHeader(MapFileState *st, MapHeaderImage *image);
@@ -219,6 +230,16 @@ int ReadStandaloneMapObject(const std::uint8_t *record, int length, ObjectRecord
 // has no record form.
 int StandaloneMapRecordSize(const ObjectRecord *r);
 
+// Frames show a window; the window layer installs how a window's title is found and
+// how a title found in a record names its window. Without hooks a frame carries the
+// title its record had.
+struct MapFrameHooks {
+  int (*getTitle)(std::uint32_t window, char title[60]);  // 1 when the window has one
+  void (*findByTitle)(const char *title, std::uint32_t *window, std::uint32_t *value513);
+};
+void SetMapFrameHooks(const MapFrameHooks *hooks);
+const MapFrameHooks *GetMapFrameHooks();
+
 // Marks a record deleted (bit 30 of its row field).
 std::uint32_t MarkRecordDeleted(std::uint32_t field);
 
@@ -236,13 +257,17 @@ struct MapPathEntry {
 };
 
 struct MapReadSession {
-  MapBlockBuffer *node;   // node or leaf of the current level
+  MapBlockBuffer *node;   // node or leaf of the current level (writers)
   MapBlockBuffer *coord;  // coordinate blocks
   MapPathEntry *path;     // memory handle
   std::int32_t level;
   std::int32_t capacity;
   std::uint32_t flags;    // bit 0 serpentine order above the leaves
+  // Scans keep one buffer per level of the path (made on first use), so going back to
+  // a parent or starting again at the root finds its block still there.
+  MapBlockBuffer **levels;  // memory handle of kMapPathCapacity buffers
 };
+constexpr int kMapPathCapacity = 256;
 
 struct MapWriteSession {
   MapReadSession read;
@@ -273,8 +298,30 @@ void RewindMapRead(MapReadSession *s, MapFileState *st);
 int ReadNextMapObject(MapReadSession *s, MapFileState *st, int withData, MapRectFilter filter,
                       void *filterContext, ObjectRecord *r, int *code);
 int GetMapIndexExtent(MapFileState *st, IntRect *out);
+// The progress meter as the pack drives it: update is called before the first slice
+// (done 0), after every slice of at most 200 ms of ticks and at the end; a zero answer
+// stops the pack, which then leaves the old file as it was. ticks gives milliseconds
+// (null: the monotonic clock).
+struct MapPackProgress {
+  int (*update)(std::uint32_t done, std::uint32_t total, void *context);
+  std::uint64_t (*ticks)(void *context);
+  void *context;
+};
+// The meter the pack uses when its caller gives none (the dialog layer installs it);
+// null: no meter.
+void SetDefaultMapPackProgress(const MapPackProgress *progress);
+// Rewrites the file compactly under a temporary name in its folder and puts it in the
+// old file's place. The total is the sum of the header's class counts; a pack whose
+// objects do not add up to it stores nothing. On any failure or cancel the old file
+// and state stay as they were.
 int PackMapFile(MapFileState *st, MapHeaderImage *image, MapSetPosition setPosition,
-                void *context);
+                void *context, const MapPackProgress *progress = nullptr);
+
+// The mbr that ReadMapObject gives a record, found from the record's own bytes without
+// decoding its styles (scans test it before they decode); 0 for a code without an
+// object type.
+int MapRecordBounds(const MapFileState *st, const std::uint8_t *record, const IntPoint *leafBase,
+                    IntRect *out);
 
 // Adds delta to the class count of the object's type (collections once per part) and
 // marks the header changed; the object store calls it after inserts and deletes.
@@ -288,11 +335,17 @@ std::int64_t SerpentineKey(const IntRect *parent, const IntRect *child);
 // ---- Row-position file (.ID) -----------------------------------------------------------------------
 
 struct RowPositionFile {
-  int fd;
-  int writing;
+  int file;     // virtual file handle, 0 when none
+  int uses;     // nested uses
+  int writing;  // a use for writing is open
 };
-int OpenRowPositionFile(RowPositionFile *f, const char *path, int mode);  // 1 read, 2 rw, 3 create
+// Names the file after the base file (a virtual file handle) or by name and begins a
+// use in the mode (1 read, 2 read and write, 3 create).
+int OpenRowPositionFile(RowPositionFile *f, int baseFile, const char *name, int mode);
+int BeginRowPositionUse(RowPositionFile *f, int mode);
 // Ends a use; a writing use first makes the file cover rowCount rows.
+int EndRowPositionUse(RowPositionFile *f, std::uint32_t rowCount);
+// Ends every use still open and frees the handle.
 int CloseRowPositionFile(RowPositionFile *f, std::uint32_t rowCount);
 int GetRowPosition(std::uint32_t row, std::uint32_t *position, void *context);  // context: file
 int SetRowPosition(std::uint32_t row, std::uint32_t position, void *context);

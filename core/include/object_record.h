@@ -86,11 +86,21 @@ struct ArcTail {
   IntRect ellipseRect;
   std::int16_t startAngle, endAngle;
 };
+// The two values a map-file record keeps for an object's Z values and the two for its M
+// values (in files of other programs, the range of the values). A record read from a
+// file sets `kept`, and the record is written back with the same values; objects made
+// here have them computed from their values when written.
+struct ZMPairs {
+  double z[2];
+  double m[2];
+  std::uint16_t kept;
+};
 struct PolyTail {
   IntPoint centroid;
   std::int32_t sectionCount;
   std::int32_t dataSize;  // node-block bytes in use: 28 per section + 8 per node
   std::uint32_t polyFlags;  // bit 0 smoothed (polylines)
+  ZMPairs pairs;
 };
 struct TextTail {
   std::uint16_t textLength;
@@ -113,11 +123,13 @@ struct FrameTail {
   std::uint32_t frameWindow;
   std::uint32_t frameValue513;
   std::uint32_t frameFlags;
+  char title[60];  // the title of the window shown, as the map-file record carries it
 };
 struct MultipointTail {
   SymbolStyle symbol;
   IntPoint centroid;
   std::int32_t nodeCount;
+  ZMPairs pairs;
 };
 struct CollectionTail {
   ObjectRecord *regionPart;
@@ -126,6 +138,8 @@ struct CollectionTail {
 };
 struct ReservedTail {
   std::uint8_t nodeUnits;  // types 11/12: node block = this x 12 / x 24 bytes
+  std::uint8_t flag;       // bit 0 as the map-file record carries it
+  std::uint32_t values[3]; // type 11 carries the first two, type 12 all three
 };
 
 // Text flag bits.

@@ -22,7 +22,7 @@ namespace cv {
 
 constexpr int kTokenBufferSize = 2200;
 constexpr int kMaxWordLength = 31;          // characters kept of a word or identifier
-constexpr int kMaxStringLiteral = 2199;     // characters kept of a string literal
+constexpr int kMaxStringLiteral = 2199;     // characters a string literal may hold
 constexpr int kLineBufferSize = 2200;
 constexpr int kMacroBuckets = 87;
 constexpr int kMacroNameSize = 33;          // 32 characters and the terminator
@@ -62,6 +62,10 @@ enum LexerMessage : unsigned {
   kMsgExpansionBudget = 40100,   // ^0 the most expansions of one statement
   kMsgIncludeCycle = 40102,      // ^0 the file
   kMsgLineHasZeroByte = 40103,
+  // Our own: a literal the token cannot hold. The scan gives no token and drops the
+  // rest of the text, so that no statement runs on a cut or wrong value.
+  kMsgStringLiteralTooLong = 40200,
+  kMsgNumberLiteralTooLarge = 40201,
 };
 
 // Define expansions one statement may make (with the line buffer's bound on a line,

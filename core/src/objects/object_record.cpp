@@ -468,20 +468,24 @@ std::int32_t GetObjectStorageKind(const ObjectRecord *r, int *kind, int ignoreZM
       size = NodeBytesOf(r);
       k = (size > 0x7FFFFF || (!ignoreZM && (r->hasZ || r->hasM))) ? 3 : 2;
       break;
-    case kObjCollection:
+    case kObjCollection: {
       k = 2;
+      // Parts declare sizes of up to a gigabyte each: the sum is taken wide and capped.
+      std::int64_t total = 0;
       for (auto *part : r->partHandles) {
         if (!part) continue;
         int pk = 1;
         std::int32_t n = 0;
         GetObjectDataSizes(part, &n, nullptr, nullptr);
-        size += n;
+        total += n;
         if (!IsObjectEmpty(part)) {
           GetObjectStorageKind(part, &pk, ignoreZM);
           if (pk == 3) k = 3;
         }
       }
+      size = total > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(total);
       break;
+    }
     default:
       size = NodeBytesOf(r);
       k = 1;

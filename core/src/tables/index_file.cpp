@@ -648,9 +648,10 @@ int RemoveIndexSlot(IndexFile *f, int slot) {
       return 0;
     }
     if (level < s->depth - 1) firstChild = NodeView{full.data(), s->width}.value(0);
-    int guard = 0;
+    const std::int32_t length = VFileLength(f->file);
+    std::int64_t hopsLeft = length > 0 ? length / f->blockSize : 0;
     while (node != 0) {
-      if (!ReadAt(f, node, b, kIndexNodeHeader) || ++guard > 1 << 24) {
+      if (node % f->blockSize != 0 || !ReadAt(f, node, b, kIndexNodeHeader) || --hopsLeft < 0) {
         PostError(4, kMsgIndexDamaged, nullptr, nullptr);
         return 0;
       }
@@ -1028,6 +1029,12 @@ int SeekIndexEnd(IndexFile *f, int slot) {
   for (int level = 0; level < s->depth; ++level) {
     std::uint8_t *b = ReadNode(f, node);
     if (!b) return 0;
+    // The last entry is read by its count: a count beyond the node's room would reach
+    // past the block.
+    if (!NodeSane(f, *s, b)) {
+      PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+      return 0;
+    }
     NodeView n{b, s->width};
     count = n.count();
     if (level < s->depth - 1) {
@@ -1049,10 +1056,16 @@ int StepIndex(IndexFile *f, int slot, int direction, std::uint8_t *key, std::uin
   if (!s || s->curLeaf == 0) return 0;
   std::uint32_t node = s->curLeaf;
   int pos = s->curPos + direction;
-  int guard = 0;
+  // A level's links can never lead through more nodes than the file has blocks.
+  const std::int32_t length = VFileLength(f->file);
+  std::int64_t hopsLeft = length > 0 ? length / f->blockSize : 0;
   for (;;) {
     std::uint8_t *b = ReadNode(f, node);
-    if (!b || !NodeSane(f, *s, b)) return 0;
+    if (!b) return 0;
+    if (!NodeSane(f, *s, b)) {
+      PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+      return 0;
+    }
     NodeView n{b, s->width};
     if (pos >= 0 && pos < n.count()) {
       s->curLeaf = node;
@@ -1062,20 +1075,34 @@ int StepIndex(IndexFile *f, int slot, int direction, std::uint8_t *key, std::uin
       return 1;
     }
     std::uint32_t next = direction > 0 ? n.next() : n.prev();
-    if (next == 0 || ++guard > 1 << 24) {
+    if (next == 0) {
       // Past the end: stay just beyond the last entry in the direction of the move.
       s->curLeaf = node;
       s->curPos = direction > 0 ? n.count() : -1;
       return 0;
     }
-    node = next;
-    if (direction > 0) {
-      pos = 0;
-    } else {
-      b = ReadNode(f, node);
-      if (!b) return 0;
-      pos = NodeView{b, s->width}.count() - 1;
+    // Only the root may be an empty leaf; a linked leaf without entries, or a chain of
+    // links longer than the file, is damage (two empty leaves linked to each other
+    // would otherwise be hopped between without end).
+    if (n.count() == 0 && node != s->root) {
+      PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+      return 0;
     }
+    if (--hopsLeft < 0) {
+      PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+      return 0;
+    }
+    // The node a link leads to must link back to the node it came from.
+    const std::uint32_t from = node;
+    node = next;
+    b = ReadNode(f, node);
+    if (!b) return 0;
+    NodeView m{b, s->width};
+    if (node == from || !NodeSane(f, *s, b) || (direction > 0 ? m.prev() : m.next()) != from) {
+      PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+      return 0;
+    }
+    pos = direction > 0 ? 0 : m.count() - 1;
   }
 }
 
@@ -1092,10 +1119,11 @@ int CheckIndexTree(IndexFile *f, int slot, std::uint32_t *entries) {
     bool haveLast = false;
     std::uint32_t nodes = 0;
     while (node) {
-      if (!ReadAt(f, node, b.data(), f->blockSize)) return 0;
+      if (node % f->blockSize != 0 || !ReadAt(f, node, b.data(), f->blockSize)) return 0;
       NodeView n{b.data(), w};
+      // The count is unsigned on disk: 2^31 and more must not pass as negative.
+      if (GetU32(b.data()) > s->maxEntries || n.prev() != prev) return 0;
       int c = n.count();
-      if (c > s->maxEntries || n.prev() != prev) return 0;
       if (level > 0 && node != s->root && c <= s->maxEntries / 2) return 0;
       if (level < s->depth - 1 && c < 1) return 0;
       if (level == 0 && n.next() != 0) return 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -49,7 +50,9 @@ struct OpenIndex {
     int h = cv::NewVFileHandle(path.c_str(), cv::kKindIndex);
     EXPECT_GT(h, 0);
     EXPECT_EQ(cv::CreateIndexFile(h, temporary, &f), 1);
-    if (f) EXPECT_EQ(cv::BeginIndexFileUse(f, 2), 1);
+    if (f) {
+      EXPECT_EQ(cv::BeginIndexFileUse(f, 2), 1);
+    }
   }
   ~OpenIndex() {
     if (!f) return;
@@ -392,6 +395,91 @@ TEST(IndexFile, RefusesKeysOfAnotherNormalisationTable) {
   cv::FetchErrorText(1, err, sizeof err);
   EXPECT_NE(shown.find("norm.IND"), std::string::npos) << shown << " / " << err;
   cv::ClearErrors();
+}
+
+}  // namespace
+
+namespace {
+
+// A small one-slot index written to disk, then damaged byte by byte and loaded again:
+// every scan and search must stop with an error instead of reading past a node or
+// walking links without end.
+struct DamagedIndex {
+  std::string path;
+  cv::IndexFile *f = nullptr;
+  explicit DamagedIndex(const std::string &name, int keys) {
+    OpenIndex ix(name);
+    path = ix.path;
+    int slot = 0;
+    EXPECT_EQ(cv::AddIndexSlot(ix.f, 4, &slot), 1);
+    for (int i = 0; i < keys; ++i)
+      EXPECT_EQ(cv::InsertIndexEntry(ix.f, slot, Key4(static_cast<std::uint32_t>(i)).data(),
+                                     static_cast<std::uint32_t>(i + 1), 0),
+                1);
+    ix.Flush();
+  }
+  void Patch(std::size_t at, const std::vector<std::uint8_t> &bytes) {
+    std::FILE *out = std::fopen(path.c_str(), "r+b");
+    ASSERT_TRUE(out);
+    std::fseek(out, static_cast<long>(at), SEEK_SET);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+  bool Load() {
+    int h = cv::NewVFileHandle(path.c_str(), cv::kKindIndex);
+    return cv::LoadIndexFile(h, 0, &f) == 1 && cv::BeginIndexFileUse(f, 1) == 1;
+  }
+  ~DamagedIndex() {
+    if (!f) return;
+    cv::EndIndexFileUse(f);
+    cv::CloseIndexFile(f);
+  }
+};
+
+TEST(IndexFile, DamagedCountsAndLinksStopScansWithAnError) {
+  struct Case {
+    const char *name;
+    int keys;
+    // byte patches as (offset, bytes)
+    std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> patches;
+  };
+  // One leaf at 512 with 3 keys: the slot's depth (byte 54) set to 2 makes the leaf an
+  // inner node, whose count then names entries far beyond the block.
+  const std::vector<Case> cases = {
+      {"depth 2 and a count of 0x64", 3, {{54, {2}}, {512, {0x64, 0, 0, 0}}}},
+      {"count of 2^31", 3, {{512, {0, 0, 0, 0x80}}}},
+      {"count of 2^32 - 1", 3, {{512, {0xFF, 0xFF, 0xFF, 0xFF}}}},
+      // Root leaf at 512 emptied and linked to an empty block at 1024 linked back.
+      {"two empty leaves linked to each other",
+       3,
+       {{512, {0, 0, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0}},
+        {1024, {0, 0, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0}}}},
+      {"a leaf linked to itself", 3, {{512 + 8, {0, 2, 0, 0}}}},
+  };
+  for (const Case &c : cases) {
+    DamagedIndex d(std::string("damaged") + std::to_string(&c - cases.data()) + ".IND", c.keys);
+    // The second block exists for the cases that link to it.
+    d.Patch(1024, std::vector<std::uint8_t>(512, 0));
+    for (const auto &[at, bytes] : c.patches) d.Patch(at, bytes);
+    cv::ClearErrors();
+    if (!d.Load()) continue;  // refused at load: as good
+    const auto started = std::chrono::steady_clock::now();
+    std::uint8_t key[256];
+    std::uint32_t value = 0;
+    int steps = 0;
+    if (cv::SeekIndexEnd(d.f, 1))
+      while (steps < 10 && cv::StepIndex(d.f, 1, -1, key, &value)) ++steps;
+    if (cv::SeekIndexStart(d.f, 1))
+      while (steps < 20 && cv::StepIndex(d.f, 1, +1, key, &value)) ++steps;
+    std::memcpy(key, Key4(7).data(), 4);
+    value = 0;
+    cv::SearchIndex(d.f, 1, key, cv::kSearchFirst, &value);
+    std::uint32_t entries = 0;
+    EXPECT_EQ(cv::CheckIndexTree(d.f, 1, &entries), 0) << c.name;
+    EXPECT_LT(steps, 20) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1)) << c.name;
+    cv::ClearErrors();
+  }
 }
 
 }  // namespace

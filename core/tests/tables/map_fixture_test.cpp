@@ -13,6 +13,7 @@
 #include "map_file.h"
 #include "object_record.h"
 #include "test_support.h"
+#include "vfile.h"
 
 namespace {
 
@@ -114,9 +115,10 @@ TEST_P(MapFixture, EveryRowDecodesAsTheIndependentReaderSaw) {
   const std::string base = cvtest::FixturePath(c.map);
   cv::MapFileState st;
   cv::MapHeaderImage image;
-  ASSERT_EQ(cv::OpenMapFile(&st, &image, (base + ".map").c_str(), 0), 1);
+  ASSERT_EQ(cv::OpenMapFile(&st, &image, 0, (base + ".map").c_str(), -1), 1);
+  ASSERT_EQ(cv::BeginMapFileUse(&st, &image, cv::kVFileRead, nullptr), 1);
   cv::RowPositionFile ids;
-  ASSERT_EQ(cv::OpenRowPositionFile(&ids, (base + ".id").c_str(), 1), 1);
+  ASSERT_EQ(cv::OpenRowPositionFile(&ids, 0, (base + ".id").c_str(), 1), 1);
   const auto rows = LoadExpected(c.expected);
   ASSERT_FALSE(rows.empty());
   const double tol = 1.0 / std::fabs(image.coordSys.scaleX) + 1.5e-6 +
@@ -186,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, MapFixture,
 TEST(MapFixtureHeader, StatesCarryTheAlbersSystemOfTheInterchangeFile) {
   cv::MapFileState st;
   cv::MapHeaderImage image;
-  ASSERT_EQ(cv::OpenMapFile(&st, &image, cvtest::FixturePath("us/states.map").c_str(), 0), 1);
+  ASSERT_EQ(cv::OpenMapFile(&st, &image, 0, cvtest::FixturePath("us/states.map").c_str(), -1), 1);
   const cv::CoordSys &cs = image.coordSys;
   // CoordSys Earth Projection 9, 74, "m", -96, 23, 29.5, 45.5, 0, 0
   EXPECT_EQ(cs.projectionType, cv::kProjAlbersConic);

@@ -1,6 +1,10 @@
 // Map file header and blocks: new files, header versions, damaged headers and size
 // tables, the per-file record-size table, the free list and the row-position file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
 
 #include <cstring>
 #include <fstream>
@@ -13,6 +17,7 @@
 #include "map_file.h"
 #include "object_record.h"
 #include "test_support.h"
+#include "vfile.h"
 
 namespace {
 
@@ -38,23 +43,29 @@ std::string DamagedCopy(const char *name, void (*change)(std::vector<std::uint8_
   return path;
 }
 
+// A new map file by name, with a use for writing begun.
+int CreateAndUse(cv::MapFileState *st, cv::MapHeaderImage *image, const std::string &path, const cv::CoordSys *cs) {
+  return cv::CreateMapFile(st, image, 0, path.c_str(), -1, cs, 0) &&
+         cv::BeginMapFileUse(st, image, cv::kVFileReadWrite, nullptr);
+}
+
 int TryOpen(const std::string &path) {
   cv::MapFileState st;
   cv::MapHeaderImage image;
-  int ok = cv::OpenMapFile(&st, &image, path.c_str(), 0);
+  int ok = cv::OpenMapFile(&st, &image, 0, path.c_str(), -1);
   if (ok) cv::FreeMapFile(&st);
   return ok;
 }
 
 TEST(MapHeader, NewFileHasTwoHeaderBlocksAndTheBuiltinTable) {
   for (int zm : {0, 1}) {
-    const std::string path = cvtest::TempDir() + "/new" + std::to_string(zm) + ".map";
+    const std::string path = cvtest::TempDir() + "/new" + std::to_string(zm) + ".MAP";
     cv::CoordSys cs;
     cv::SetDefaultLongLat(&cs);
     cv::SetCoordSysSupportsMZ(&cs, zm);
     cv::MapFileState st;
     cv::MapHeaderImage image;
-    ASSERT_EQ(cv::CreateMapFile(&st, &image, path.c_str(), &cs), 1);
+    ASSERT_EQ(cv::CreateMapFile(&st, &image, 0, path.c_str(), -1, &cs, 0), 1);
     cv::FreeMapFile(&st);
     auto bytes = ReadAll(path);
     ASSERT_EQ(bytes.size(), 1024u);
@@ -64,7 +75,7 @@ TEST(MapHeader, NewFileHasTwoHeaderBlocksAndTheBuiltinTable) {
     EXPECT_EQ(bytes[256 + 4] | (bytes[256 + 5] << 8), zm ? 800 : 500);
     EXPECT_EQ(bytes[256 + 99], 72);
     cv::MapHeaderImage back;
-    ASSERT_EQ(cv::OpenMapFile(&st, &back, path.c_str(), 0), 1);
+    ASSERT_EQ(cv::OpenMapFile(&st, &back, 0, path.c_str(), -1), 1);
     EXPECT_EQ(st.zm, zm);
     EXPECT_EQ(back.coordSys.projectionType, cv::kProjLongLat);
     EXPECT_DOUBLE_EQ(back.coordSys.scaleX, image.coordSys.scaleX);
@@ -87,7 +98,7 @@ TEST(MapHeader, LegacyScaleExponent) {
     cv::MapFileState st;
     cv::MapHeaderImage image;
     const std::string path = cvtest::TempDir() + "/scale.map";
-    ASSERT_EQ(cv::CreateMapFile(&st, &image, path.c_str(), &cs), 1);
+    ASSERT_EQ(cv::CreateMapFile(&st, &image, 0, path.c_str(), -1, &cs, 0), 1);
     EXPECT_EQ(st.scaleExponent, r.exponent) << r.scale;
     cv::FreeMapFile(&st);
   }
@@ -154,12 +165,12 @@ TEST(MapHeader, AWiderSizeTableStaysWithItsFile) {
   });
   cv::MapFileState st;
   cv::MapHeaderImage image;
-  ASSERT_EQ(cv::OpenMapFile(&st, &image, wide.c_str(), 0), 1);
+  ASSERT_EQ(cv::OpenMapFile(&st, &image, 0, wide.c_str(), -1), 1);
   EXPECT_EQ(cv::MapRecordSize(&st, 80), 12);
   EXPECT_EQ(cv::MapRecordSize(&st, 81), 0);
   cv::MapFileState other;
   cv::MapHeaderImage otherImage;
-  ASSERT_EQ(cv::OpenMapFile(&other, &otherImage, cvtest::FixturePath("world/places.map").c_str(), 0), 1);
+  ASSERT_EQ(cv::OpenMapFile(&other, &otherImage, 0, cvtest::FixturePath("world/places.map").c_str(), -1), 1);
   EXPECT_EQ(cv::MapRecordSize(&other, 80), 0) << "other files keep the built-in table";
   EXPECT_EQ(cv::BuiltinTypeSizeTable()[80], 0);
   cv::FreeMapFile(&other);
@@ -185,7 +196,7 @@ TEST(MapBlocks, FreeListReusesAndShrinks) {
   cv::SetDefaultLongLat(&cs);
   cv::MapFileState st;
   cv::MapHeaderImage image;
-  ASSERT_EQ(cv::CreateMapFile(&st, &image, path.c_str(), &cs), 1);
+  ASSERT_EQ(CreateAndUse(&st, &image, path, &cs), 1);
   std::uint32_t a, b, c;
   ASSERT_EQ(cv::AllocMapBlock(&st, &a), 1);
   ASSERT_EQ(cv::AllocMapBlock(&st, &b), 1);
@@ -222,7 +233,7 @@ TEST(MapBlocks, BuffersAreReadAgainAfterAnotherWrite) {
   cv::SetDefaultLongLat(&cs);
   cv::MapFileState st;
   cv::MapHeaderImage image;
-  ASSERT_EQ(cv::CreateMapFile(&st, &image, path.c_str(), &cs), 1);
+  ASSERT_EQ(CreateAndUse(&st, &image, path, &cs), 1);
   cv::MapBlockBuffer *one = nullptr, *two = nullptr;
   ASSERT_EQ(cv::AllocBlockBuffer(&st, &one), 1);
   ASSERT_EQ(cv::AllocBlockBuffer(&st, &two), 1);
@@ -244,9 +255,9 @@ TEST(MapBlocks, BuffersAreReadAgainAfterAnotherWrite) {
 }
 
 TEST(RowPositionFile, RowsAndCoverage) {
-  const std::string path = cvtest::TempDir() + "/rows.id";
+  const std::string path = cvtest::TempDir() + "/rows.ID";
   cv::RowPositionFile f;
-  ASSERT_EQ(cv::OpenRowPositionFile(&f, path.c_str(), 3), 1);
+  ASSERT_EQ(cv::OpenRowPositionFile(&f, 0, path.c_str(), 3), 1);
   std::uint32_t pos = 7;
   EXPECT_EQ(cv::GetRowPosition(0, &pos, &f), 0);
   EXPECT_EQ(pos, 0u);
@@ -262,11 +273,11 @@ TEST(RowPositionFile, RowsAndCoverage) {
   for (int i = 0; i < 396; ++i) ASSERT_EQ(bytes[static_cast<std::size_t>(i)], 0) << i;
   EXPECT_EQ(bytes[396], 4);
   // A writing use covers every row when it ends.
-  ASSERT_EQ(cv::OpenRowPositionFile(&f, path.c_str(), 2), 1);
+  ASSERT_EQ(cv::OpenRowPositionFile(&f, 0, path.c_str(), 2), 1);
   ASSERT_EQ(cv::CloseRowPositionFile(&f, 250), 1);
   EXPECT_EQ(ReadAll(path).size(), 1000u);
   // The fixture's row positions point at records of their rows.
-  ASSERT_EQ(cv::OpenRowPositionFile(&f, cvtest::FixturePath("world/places.id").c_str(), 1), 1);
+  ASSERT_EQ(cv::OpenRowPositionFile(&f, 0, cvtest::FixturePath("world/places.id").c_str(), 1), 1);
   EXPECT_EQ(cv::GetRowPosition(1, &pos, &f), 1);
   EXPECT_GT(pos, 1024u);
   ASSERT_EQ(cv::CloseRowPositionFile(&f, 177), 1);
@@ -279,19 +290,21 @@ namespace {
 int SetPos(std::uint32_t, std::uint32_t, void *) { return 1; }
 
 TEST(MapFileUse, AnotherWriterMakesTheNextUseReadTheHeaderAgain) {
-  const std::string path = cvtest::TempDir() + "/shared.map";
+  const std::string path = cvtest::TempDir() + "/shared.MAP";
+  const std::string other = cvtest::TempDir() + "/shared_other.MAP";
   cv::CoordSys cs;
   cv::SetDefaultLongLat(&cs);
   cv::MapFileState a, b;
   cv::MapHeaderImage ia, ib;
-  ASSERT_EQ(cv::CreateMapFile(&a, &ia, path.c_str(), &cs), 1);
-  ASSERT_EQ(cv::OpenMapFile(&b, &ib, path.c_str(), 0), 1);
+  ASSERT_EQ(cv::CreateMapFile(&b, &ib, 0, path.c_str(), -1, &cs, 0), 1);
   int changed = 9;
-  ASSERT_EQ(cv::BeginMapFileUse(&b, &ib, &changed), 1);
+  ASSERT_EQ(cv::BeginMapFileUse(&b, &ib, cv::kVFileRead, &changed), 1);
   EXPECT_EQ(changed, 0);
   ASSERT_EQ(cv::EndMapFileUse(&b, &ib), 1);
+  cv::VFileCloseIdle();  // what stays open while idle is closed when others need it
 
-  ASSERT_EQ(cv::BeginMapFileUse(&a, &ia, &changed), 1);
+  // Another program writes a file with one object over it.
+  ASSERT_EQ(CreateAndUse(&a, &ia, other, &cs), 1);
   cv::MapWriteSession w;
   ASSERT_EQ(cv::BeginMapWrite(&w, &a), 1);
   cv::ObjectHandle h = nullptr;
@@ -303,15 +316,20 @@ TEST(MapFileUse, AnotherWriterMakesTheNextUseReadTheHeaderAgain) {
   cv::FreeObject(&h);
   cv::EndMapWrite(&w);
   ASSERT_EQ(cv::EndMapFileUse(&a, &ia), 1);
+  const std::uint32_t root = a.root;
+  cv::FreeMapFile(&a);
+  WriteAll(path, ReadAll(other));
+  // A modification time of its own, whatever the clock's grain.
+  const struct timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 60, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
 
-  ASSERT_EQ(cv::BeginMapFileUse(&b, &ib, &changed), 1);
+  ASSERT_EQ(cv::BeginMapFileUse(&b, &ib, cv::kVFileRead, &changed), 1);
   EXPECT_EQ(changed, 1);
   EXPECT_EQ(b.depth, 1);
-  EXPECT_EQ(b.root, a.root);
+  EXPECT_EQ(b.root, root);
   EXPECT_EQ(cv::GetMapPenCount(&b), 1);
   ASSERT_EQ(cv::EndMapFileUse(&b, &ib), 1);
   EXPECT_EQ(cv::EndMapFileUse(&b, &ib), 0) << "no use is open";
-  cv::FreeMapFile(&a);
   cv::FreeMapFile(&b);
 }
 

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "coordsys.h"
+#include "error_stack.h"
 #include "map_file.h"
 #include "object_record.h"
 #include "test_support.h"
+#include "vfile.h"
 
 namespace {
 
@@ -52,7 +54,9 @@ struct MapFixture {
     path = cvtest::TempDir() + "/" + name;
     cv::CoordSys cs;
     cv::SetDefaultLongLat(&cs);
-    EXPECT_EQ(cv::CreateMapFile(&st, &image, path.c_str(), &cs), 1);
+    cv::VFileCacheInit();
+    EXPECT_EQ(cv::CreateMapFile(&st, &image, 0, path.c_str(), -1, &cs, 0), 1);
+    EXPECT_EQ(cv::BeginMapFileUse(&st, &image, cv::kVFileReadWrite, nullptr), 1);
     EXPECT_EQ(cv::BeginMapWrite(&w, &st), 1);
     EXPECT_EQ(cv::NewObject(&h, &o, cv::kObjRect, 0), 1);
   }
@@ -215,12 +219,13 @@ void RunWindowProperty(int count, bool deleteAndPack) {
   cv::EndMapRead(&s);
 
   // Pack: the deleted records go, every other row gets a new position.
-  f.image.headerChanged = 1;
-  ASSERT_EQ(cv::WriteMapHeader(&f.st, &f.image), 1);
+  cv::CountMapObject(&f.image, cv::kObjRect, 0, count - static_cast<int>(deleted.size()));
   cv::EndMapWrite(&f.w);
   const std::int64_t before = cv::MapFileLength(&f.st);
+  ASSERT_EQ(cv::EndMapFileUse(&f.st, &f.image), 1);
   Positions packed;
   ASSERT_EQ(cv::PackMapFile(&f.st, &f.image, Positions::Set, &packed), 1);
+  ASSERT_EQ(cv::BeginMapFileUse(&f.st, &f.image, cv::kVFileReadWrite, nullptr), 1);
   EXPECT_LT(cv::MapFileLength(&f.st), before);
   ASSERT_EQ(cv::BeginMapWrite(&f.w, &f.st), 1);
   f.positions = packed;
@@ -254,7 +259,8 @@ TEST(MapIndex, ObjectsSurviveClosingAndReopening) {
   }
   cv::MapFileState st;
   cv::MapHeaderImage image;
-  ASSERT_EQ(cv::OpenMapFile(&st, &image, path.c_str(), 0), 1);
+  ASSERT_EQ(cv::OpenMapFile(&st, &image, 0, path.c_str(), -1), 1);
+  ASSERT_EQ(cv::BeginMapFileUse(&st, &image, cv::kVFileRead, nullptr), 1);
   EXPECT_EQ(image.lineCount, 500u);
   cv::MapReadSession s;
   ASSERT_EQ(cv::BeginMapRead(&s, &st), 1);
@@ -494,11 +500,12 @@ TEST(MapIndex, ASplitFailingAtAnyPointGivesBackItsBlocksAndStyleReferences) {
             }
             EXPECT_EQ(f.Scan(&read.s, nullptr, 1).size(), static_cast<std::size_t>(rows - 1)) << what;
           }
-          if (!ok)
+          if (!ok) {
             ASSERT_EQ(cv::InsertMapObject(&f.w, &f.st, &f.image, poly.r, static_cast<std::uint32_t>(rows),
                                           Positions::Set, &f.positions),
                       1)
                 << what;
+          }
         }
         EXPECT_EQ(f.st.depth, 2) << what;
         EXPECT_EQ(FirstPenReferences(&f.st), static_cast<std::uint32_t>(rows)) << what;
@@ -527,7 +534,8 @@ TEST(MapIndex, ABufferNeverTrustsBytesReadUnderAnEarlierOpen) {
   cv::MapBlockBuffer *fresh = nullptr;
   {
     // Many changes to one file, then a buffer holding its first leaf.
-    ASSERT_EQ(cv::CreateMapFile(&st, &image, (cvtest::TempDir() + "/earlier1.map").c_str(), &cs), 1);
+    ASSERT_EQ(cv::CreateMapFile(&st, &image, 0, (cvtest::TempDir() + "/earlier1.map").c_str(), -1, &cs, 0), 1);
+    ASSERT_EQ(cv::BeginMapFileUse(&st, &image, cv::kVFileReadWrite, nullptr), 1);
     cv::MapWriteSession w;
     ASSERT_EQ(cv::BeginMapWrite(&w, &st), 1);
     Positions positions;
@@ -547,7 +555,8 @@ TEST(MapIndex, ABufferNeverTrustsBytesReadUnderAnEarlierOpen) {
   {
     // The same state opens another file, with a single object in the block at the same
     // address: the buffer must read it again rather than offer the first file's bytes.
-    ASSERT_EQ(cv::CreateMapFile(&st, &image, (cvtest::TempDir() + "/earlier2.map").c_str(), &cs), 1);
+    ASSERT_EQ(cv::CreateMapFile(&st, &image, 0, (cvtest::TempDir() + "/earlier2.map").c_str(), -1, &cs, 0), 1);
+    ASSERT_EQ(cv::BeginMapFileUse(&st, &image, cv::kVFileReadWrite, nullptr), 1);
     cv::MapWriteSession w;
     ASSERT_EQ(cv::BeginMapWrite(&w, &st), 1);
     Positions positions;
@@ -564,6 +573,100 @@ TEST(MapIndex, ABufferNeverTrustsBytesReadUnderAnEarlierOpen) {
   cv::FreeBlockBuffer(&kept);
   cv::FreeBlockBuffer(&fresh);
   cv::FreeMapFile(&st);
+}
+
+}  // namespace
+
+namespace {
+
+// A progress meter that records what the pack tells it, with a clock that moves 50 ms
+// each time it is read, and a user who stops after a number of updates.
+struct FakeMeter {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> updates;
+  std::uint64_t now = 0;
+  int stopAfter = -1;
+  static int Update(std::uint32_t done, std::uint32_t total, void *c) {
+    auto *m = static_cast<FakeMeter *>(c);
+    m->updates.emplace_back(done, total);
+    return m->stopAfter < 0 || static_cast<int>(m->updates.size()) <= m->stopAfter;
+  }
+  static std::uint64_t Ticks(void *c) { return static_cast<FakeMeter *>(c)->now += 50; }
+};
+
+TEST(MapPack, SlicesReportProgressAndAStopLeavesTheOldFile) {
+  for (int stopAfter : {-1, 0, 3}) {
+    MapFixture f("pack" + std::to_string(stopAfter + 1) + ".MAP");
+    const int count = 300;
+    for (int row = 1; row <= count; ++row)
+      ASSERT_EQ(f.InsertRect(static_cast<std::uint32_t>(row), IntRect{row * 40, row * 7, row * 40 + 30, row * 7 + 5}), 1);
+    for (int row = 2; row <= count; row += 2) {
+      int had = 0, type = 0;
+      std::uint16_t mask = 0;
+      ASSERT_EQ(cv::DeleteMapObject(&f.w, &f.st, &f.image, static_cast<std::uint32_t>(row), Positions::Get,
+                                    &f.positions, &had, &type, &mask), 1);
+    }
+    cv::CountMapObject(&f.image, cv::kObjRect, 0, count / 2);
+    cv::EndMapWrite(&f.w);
+    const std::int64_t before = cv::MapFileLength(&f.st);
+    const std::uint32_t rootBefore = f.st.root;
+    ASSERT_EQ(cv::EndMapFileUse(&f.st, &f.image), 1);
+    FakeMeter meter;
+    meter.stopAfter = stopAfter;
+    const cv::MapPackProgress progress{FakeMeter::Update, FakeMeter::Ticks, &meter};
+    Positions packed;
+    const int ok = cv::PackMapFile(&f.st, &f.image, Positions::Set, &packed, &progress);
+    ASSERT_EQ(cv::BeginMapFileUse(&f.st, &f.image, cv::kVFileReadWrite, nullptr), 1);
+    ASSERT_EQ(cv::BeginMapWrite(&f.w, &f.st), 1);
+    ASSERT_FALSE(meter.updates.empty());
+    EXPECT_EQ(meter.updates.front(), std::make_pair(0u, 150u));
+    if (stopAfter >= 0) {
+      // Stopped: the old file, its index and its row positions stay.
+      EXPECT_EQ(ok, 0);
+      EXPECT_EQ(static_cast<int>(meter.updates.size()), stopAfter + 1);
+      EXPECT_EQ(cv::MapFileLength(&f.st), before);
+      EXPECT_EQ(f.st.root, rootBefore);
+    } else {
+      // A slice ends once 200 ms have passed: four objects at 50 ms a tick.
+      ASSERT_EQ(ok, 1);
+      EXPECT_GT(meter.updates.size(), 30u);
+      for (std::size_t i = 1; i < meter.updates.size(); ++i) EXPECT_GE(meter.updates[i].first, meter.updates[i - 1].first);
+      EXPECT_EQ(meter.updates.back(), std::make_pair(150u, 150u));
+      EXPECT_LT(cv::MapFileLength(&f.st), before);
+      f.positions = packed;
+    }
+    cv::MapReadSession s{};
+    ASSERT_EQ(cv::BeginMapRead(&s, &f.st), 1);
+    EXPECT_EQ(f.Scan(&s, nullptr).size(), 150u);
+    for (int row = 1; row <= count; row += 2) {
+      int code = 0;
+      EXPECT_EQ(cv::ReadMapObjectOfRow(&s, &f.st, static_cast<std::uint32_t>(row), 0, Positions::Get, &f.positions,
+                                       nullptr, nullptr, f.o, &code), 1) << row;
+      EXPECT_EQ(f.o->mbr.x1, row * 40);
+    }
+    cv::EndMapRead(&s);
+  }
+}
+
+TEST(MapPack, CountsThatDoNotMatchTheObjectsLeaveTheFileAlone) {
+  MapFixture f("packcounts.MAP");
+  for (int row = 1; row <= 40; ++row)
+    ASSERT_EQ(f.InsertRect(static_cast<std::uint32_t>(row), IntRect{row, row, row + 3, row + 3}), 1);
+  cv::CountMapObject(&f.image, cv::kObjRect, 0, 41);  // one more than the file holds
+  cv::EndMapWrite(&f.w);
+  const std::int64_t before = cv::MapFileLength(&f.st);
+  ASSERT_EQ(cv::EndMapFileUse(&f.st, &f.image), 1);
+  Positions packed;
+  cv::ClearErrors();
+  EXPECT_EQ(cv::PackMapFile(&f.st, &f.image, Positions::Set, &packed), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgMapPackIncomplete));
+  cv::ClearErrors();
+  ASSERT_EQ(cv::BeginMapFileUse(&f.st, &f.image, cv::kVFileReadWrite, nullptr), 1);
+  ASSERT_EQ(cv::BeginMapWrite(&f.w, &f.st), 1);
+  EXPECT_EQ(cv::MapFileLength(&f.st), before);
+  cv::MapReadSession s{};
+  ASSERT_EQ(cv::BeginMapRead(&s, &f.st), 1);
+  EXPECT_EQ(f.Scan(&s, nullptr).size(), 40u);
+  cv::EndMapRead(&s);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "object_record.h"
 #include "style_records.h"
 #include "test_support.h"
+#include "vfile.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ struct TempMap {
     cv::CoordSys cs;
     cv::SetDefaultLongLat(&cs);
     if (zm) cv::SetCoordSysSupportsMZ(&cs, 1);
-    EXPECT_EQ(cv::CreateMapFile(&st, &image, path.c_str(), &cs), 1);
+    EXPECT_EQ(cv::CreateMapFile(&st, &image, 0, path.c_str(), -1, &cs, 0), 1);
+    EXPECT_EQ(cv::BeginMapFileUse(&st, &image, cv::kVFileReadWrite, nullptr), 1);
   }
   ~TempMap() { cv::FreeMapFile(&st); }
 };

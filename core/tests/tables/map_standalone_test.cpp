@@ -483,6 +483,13 @@ TEST(MapStandaloneDamage, ShortOrDamagedRecordsAreRefused) {
        [](std::vector<std::uint8_t> &b) { PutU32(b, 9, 0x7FFFFFFF); }, 0},
       {"collection part without sections but with bytes", "Collection",
        [](std::vector<std::uint8_t> &b) { b[21] = b[22] = 0; }, 0},
+      // Each part alone could be an object; together they would need 2^31 bytes.
+      {"collection parts adding up past any object", "Collection",
+       [](std::vector<std::uint8_t> &b) {
+         PutU32(b, 13, 0x3FFFFFE4);
+         PutU32(b, 17, 0x3FFFFFE4);
+         b[21] = 1, b[22] = 0, b[23] = 1, b[24] = 0;
+       }, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "coordsys.h"
 #include "map_file.h"
 #include "style_records.h"
 #include "test_support.h"
+#include "vfile.h"
 
 namespace {
 
@@ -20,7 +22,8 @@ struct StyleMap {
     path = cvtest::TempDir() + "/" + name;
     cv::CoordSys cs;
     cv::SetDefaultLongLat(&cs);
-    EXPECT_EQ(cv::CreateMapFile(&st, &image, path.c_str(), &cs), 1);
+    EXPECT_EQ(cv::CreateMapFile(&st, &image, 0, path.c_str(), -1, &cs, 0), 1);
+    EXPECT_EQ(cv::BeginMapFileUse(&st, &image, cv::kVFileReadWrite, nullptr), 1);
   }
   ~StyleMap() { cv::FreeMapFile(&st); }
   std::uint32_t RefCount(int slot, int index) {
@@ -92,14 +95,17 @@ TEST(MapStyles, FullTablesReuseFreeSlotsThenTheMostSimilar) {
   EXPECT_EQ(m.RefCount(cv::kSlotPen, i), 2u);
 
   // Reopening loads the same tables.
-  cv::MapHeaderImage image = m.image;
-  ASSERT_EQ(cv::WriteMapHeader(&m.st, &image), 1);
+  std::vector<std::uint8_t> pens;
+  for (int k = 0; k < 255; ++k)
+    pens.insert(pens.end(), m.st.styleTables[cv::kSlotPen][k].data, m.st.styleTables[cv::kSlotPen][k].data + 6);
+  m.image.headerChanged = 1;
+  ASSERT_EQ(cv::CloseMapFile(&m.st, &m.image), 1);
   cv::MapFileState again;
   cv::MapHeaderImage againImage;
-  ASSERT_EQ(cv::OpenMapFile(&again, &againImage, m.path.c_str(), 0), 1);
+  ASSERT_EQ(cv::OpenMapFile(&again, &againImage, 0, m.path.c_str(), -1), 1);
   ASSERT_EQ(again.styleCounts[cv::kSlotPen], 255);
   for (int k = 0; k < 255; ++k)
-    EXPECT_EQ(std::memcmp(again.styleTables[cv::kSlotPen][k].data, m.st.styleTables[cv::kSlotPen][k].data, 6), 0);
+    EXPECT_EQ(std::memcmp(again.styleTables[cv::kSlotPen][k].data, pens.data() + 6 * k, 6), 0);
   cv::FreeMapFile(&again);
 }
 

@@ -1,17 +1,16 @@
 // Map file blocks: raw positioned access to the file, block allocation with the free
 // list, and block buffers that are trusted only while nothing else changed the file.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstring>
 
 #include "error_stack.h"
 #include "map_file.h"
 #include "map_file_internal.h"
 #include "memory_handle.h"
+#include "paths.h"
+#include "vfile.h"
 
 namespace cv {
 
@@ -34,47 +33,37 @@ void NoteMapFileChange(MapFileState *st) {
 }
 
 void PostMapError(const MapFileState *st, unsigned id) {
-  const char *name = st ? st->path : "";
-  const char *slash = std::strrchr(name, '/');
-  PostError(4, id, slash ? slash + 1 : name, nullptr);
+  char name[kMaxFileName] = "";
+  if (st && st->file) VFileGetName(st->file, name);
+  PostError(4, id, name, nullptr);
 }
 
+// The file is reached through its virtual file handle, so reads and writes go through
+// the shared block cache; positions above 2 GB cannot be addressed there.
 int MapFileRead(const MapFileState *st, std::uint32_t offset, void *buffer, int n) {
-  if (!st || st->fd < 0 || n < 0) return -1;
-  int done = 0;
-  auto *p = static_cast<char *>(buffer);
-  while (done < n) {
-    ssize_t got = pread(st->fd, p + done, static_cast<size_t>(n - done),
-                        static_cast<off_t>(offset) + done);
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += static_cast<int>(got);
-  }
-  return done;
+  if (!st || !st->file || n < 0 || offset > static_cast<std::uint32_t>(INT32_MAX)) return -1;
+  if (VFileSeek(st->file, static_cast<std::int32_t>(offset), 0) != static_cast<std::int32_t>(offset))
+    return -1;
+  return VFileRead(st->file, buffer, n);
 }
 
 int MapFileWrite(const MapFileState *st, std::uint32_t offset, const void *buffer, int n) {
-  if (!st || st->fd < 0 || n < 0) return -1;
-  int done = 0;
-  auto *p = static_cast<const char *>(buffer);
-  while (done < n) {
-    ssize_t put = pwrite(st->fd, p + done, static_cast<size_t>(n - done),
-                         static_cast<off_t>(offset) + done);
-    if (put <= 0) return -1;
-    done += static_cast<int>(put);
-  }
-  return done;
+  if (!st || !st->file || n < 0 ||
+      static_cast<std::int64_t>(offset) + n > static_cast<std::int64_t>(INT32_MAX))
+    return -1;
+  if (VFileSeek(st->file, static_cast<std::int32_t>(offset), 0) != static_cast<std::int32_t>(offset))
+    return -1;
+  return VFileWrite(st->file, buffer, n);
 }
 
 std::int64_t MapFileLength(const MapFileState *st) {
-  struct stat sb;
-  if (!st || st->fd < 0 || fstat(st->fd, &sb) != 0) return -1;
-  return sb.st_size;
+  if (!st || !st->file) return -1;
+  return VFileLength(st->file);
 }
 
 int MapFileSetLength(const MapFileState *st, std::int64_t length) {
-  if (!st || st->fd < 0 || length < 0 || length > 0xFFFFFFFFll) return 0;
-  return ftruncate(st->fd, static_cast<off_t>(length)) == 0;
+  if (!st || !st->file || length < 0 || length > INT32_MAX) return 0;
+  return VFileTruncate(st->file, static_cast<std::int32_t>(length)) == 0;
 }
 
 // ---- Buffers ------------------------------------------------------------------------------
@@ -152,7 +141,7 @@ int AllocMapBlock(MapFileState *st, std::uint32_t *address) {
   }
   // The file always grows by whole blocks from a block boundary.
   std::int64_t at = (len + bs - 1) / bs * bs;
-  if (at + bs > 0xFFFFFFFFll || !MapFileSetLength(st, at + bs)) {
+  if (at + bs > INT32_MAX || !MapFileSetLength(st, at + bs)) {
     PostMapError(st, kMsgMapFileIo);
     return 0;
   }

@@ -1,21 +1,20 @@
 // The map file header: the record-size table at offset 0, the header at offset 256 with
 // its coordinate-system fields, and creating, opening and closing map files.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "charset.h"
 #include "error_stack.h"
+#include "file_kinds.h"
 #include "map_file.h"
 #include "map_file_internal.h"
 #include "mbstring.h"
 #include "message_box.h"
 #include "res_string.h"
 #include "units.h"
+#include "paths.h"
+#include "vfile.h"
 
 namespace cv {
 
@@ -92,7 +91,7 @@ bool MapCodeHasData(const MapFileState *st, int code) {
 void ClearMapFileState(MapFileState *st) {
   std::memset(st, 0, sizeof *st);
   NoteMapFileChange(st);  // buffers filled before this open know nothing of it
-  st->fd = -1;
+  st->file = 0;
   st->magic = kMapMagic;
   st->charset = static_cast<std::uint32_t>(SystemCharset());
   std::memcpy(st->typeSizes, g_builtin.bytes, 256);
@@ -357,79 +356,97 @@ int InitMapHeader(MapFileState *st, MapHeaderImage *image, const CoordSys *cs) {
   return 1;
 }
 
+// ---- Files --------------------------------------------------------------------------------
+
 namespace {
 
-void NoteFileState(MapFileState *st) {
-  struct stat sb;
-  if (st->fd >= 0 && fstat(st->fd, &sb) == 0) {
-    st->seenTime = static_cast<std::int64_t>(sb.st_mtim.tv_sec) * 1000000000ll + sb.st_mtim.tv_nsec;
-    st->seenLength = sb.st_size;
+// The charset of the file's texts: the one the table engine gives, else the base
+// file's, else the system's.
+std::uint32_t MapCharset(int baseFile, int charset) {
+  if (charset >= 0) return static_cast<std::uint32_t>(charset);
+  if (baseFile) {
+    const int c = VFileGetCharset(baseFile);
+    if (c >= 0) return static_cast<std::uint32_t>(c);
   }
+  return static_cast<std::uint32_t>(SystemCharset());
+}
+
+void ShowFullRangeBounds(const MapFileState *st) {
+  char name[kMaxFileName] = "";
+  VFileGetName(st->file, name);
+  char text[600];
+  std::snprintf(text, sizeof text, LoadResString(kMsgMapFullRangeBounds), name);
+  ShowMessage("%s", text);
 }
 
 }  // namespace
 
-// ---- Files --------------------------------------------------------------------------------
-
-int CreateMapFile(MapFileState *st, MapHeaderImage *image, const char *path, const CoordSys *cs) {
+int CreateMapFile(MapFileState *st, MapHeaderImage *image, int baseFile, const char *name, int kind,
+                  const CoordSys *cs, int temporary, int charset) {
   ClearMapFileState(st);
   std::memset(image, 0, sizeof *image);
-  strcpyn(st->path, path, sizeof st->path);
-  st->fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (st->fd < 0) {
-    PostMapError(st, kMsgMapFileIo);
-    return 0;
-  }
-  if (!InitMapHeader(st, image, cs) || !LoadStyleTables(st)) {
-    DeleteMapFile(st);
-    return 0;
-  }
-  NoteFileState(st);
-  return 1;
-}
-
-int OpenMapFile(MapFileState *st, MapHeaderImage *image, const char *path, int writable) {
-  ClearMapFileState(st);
-  std::memset(image, 0, sizeof *image);
-  strcpyn(st->path, path, sizeof st->path);
-  st->fd = open(path, (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (st->fd < 0) {
-    PostMapError(st, kMsgMapFileIo);
-    return 0;
-  }
-  if (!ReadMapHeader(st, image)) {
+  if (kind == -1) kind = temporary ? kKindNone : kKindMap;
+  st->file = NewVFileFor(baseFile, name, kind);
+  if (!st->file) return 0;
+  st->charset = MapCharset(baseFile, charset);
+  if (VFileOpenBinary(st->file, kVFileCreate, nullptr) < 0) {
     FreeMapFile(st);
     return 0;
   }
-  NoteFileState(st);
-  const IntRect &b = image->bounds;
-  if (b.x1 == -2147483647 && b.y1 == -2147483647 && b.x2 == 2147483647 && b.y2 == 2147483647) {
-    const char *slash = std::strrchr(st->path, '/');
-    char text[600];
-    std::snprintf(text, sizeof text, LoadResString(kMsgMapFullRangeBounds),
-                  slash ? slash + 1 : st->path);
-    ShowMessage("%s", text);
+  ++st->uses;
+  int ok = InitMapHeader(st, image, cs) && LoadStyleTables(st);
+  --st->uses;
+  if (VFileClose(st->file) != 0) ok = 0;
+  if (!ok) {
+    DeleteMapFile(st);
+    return 0;
   }
   return 1;
 }
 
+int OpenMapFile(MapFileState *st, MapHeaderImage *image, int baseFile, const char *name, int kind,
+                int charset) {
+  ClearMapFileState(st);
+  std::memset(image, 0, sizeof *image);
+  if (kind <= 0) kind = kKindMap;
+  st->file = NewVFileFor(baseFile, name, kind);
+  if (!st->file) return 0;
+  st->charset = MapCharset(baseFile, charset);
+  if (VFileOpenBinary(st->file, kVFileRead, nullptr) < 0) {
+    FreeMapFile(st);
+    return 0;
+  }
+  ++st->uses;
+  const int ok = ReadMapHeader(st, image);
+  --st->uses;
+  VFileClose(st->file);
+  if (!ok) {
+    FreeMapFile(st);
+    return 0;
+  }
+  const IntRect &b = image->bounds;
+  if (b.x1 == -2147483647 && b.y1 == -2147483647 && b.x2 == 2147483647 && b.y2 == 2147483647)
+    ShowFullRangeBounds(st);
+  return 1;
+}
 
-int BeginMapFileUse(MapFileState *st, MapHeaderImage *image, int *changed) {
+int BeginMapFileUse(MapFileState *st, MapHeaderImage *image, int mode, int *changed) {
   if (changed) *changed = 0;
-  if (st->fd < 0) {
+  if (!st->file) {
     PostMapError(st, kMsgMapFileIo);
     return 0;
   }
-  if (st->uses++ > 0) return 1;
-  const std::int64_t time = st->seenTime, length = st->seenLength;
-  NoteFileState(st);
-  if (time != 0 && (time != st->seenTime || length != st->seenLength)) {
+  int moved = 0;
+  if (VFileOpenBinary(st->file, mode, &moved) < 0) return 0;
+  ++st->uses;
+  if (moved & 1) {
     // Somebody else wrote the file: what we hold of it is stale, the blocks in our
     // buffers included.
     if (changed) *changed = 1;
     NoteMapFileChange(st);
     if (!ReadMapHeader(st, image)) {
       --st->uses;
+      VFileClose(st->file);
       return 0;
     }
   }
@@ -437,41 +454,66 @@ int BeginMapFileUse(MapFileState *st, MapHeaderImage *image, int *changed) {
 }
 
 int EndMapFileUse(MapFileState *st, MapHeaderImage *image) {
-  if (st->uses <= 0) return 0;
+  if (st->uses <= 0 || !st->file) return 0;
   int ok = 1;
-  if (--st->uses == 0) {
-    if (image->headerChanged) ok = WriteMapHeader(st, image);
-    NoteFileState(st);
-  }
+  if (image && image->headerChanged && VFileAccessMode(st->file) != kVFileRead)
+    ok = WriteMapHeader(st, image);
+  --st->uses;
+  if (VFileClose(st->file) != 0) ok = 0;
   return ok;
 }
 
-int RenameMapFile(MapFileState *st, const char *newPath, char *oldPath, int oldPathSize) {
-  if (oldPath && oldPathSize > 0) strcpyn(oldPath, st->path, static_cast<std::size_t>(oldPathSize));
-  if (std::rename(st->path, newPath) != 0) {
+int RenameMapFile(MapFileState *st, const char *newName, int kind, char *oldPath, int oldPathSize) {
+  if (oldPath && oldPathSize > 0) {
+    char path[kMaxPath] = "";
+    VFileGetPath(st->file, path);
+    strcpyn(oldPath, path, static_cast<std::size_t>(oldPathSize));
+  }
+  if (kind == -1) kind = kKindMap;
+  if (!VFileRenameFile(st->file, newName, kind)) {
     PostMapError(st, kMsgMapFileIo);
     return 0;
   }
-  strcpyn(st->path, newPath, sizeof st->path);
+  NoteMapFileChange(st);
   return 1;
 }
 
 int CloseMapFile(MapFileState *st, MapHeaderImage *image) {
   int ok = 1;
-  if (st->fd >= 0 && image && image->headerChanged) ok = WriteMapHeader(st, image);
+  if (st->file && image && image->headerChanged) {
+    ok = BeginMapFileUse(st, image, kVFileReadWrite, nullptr);
+    if (ok) ok = EndMapFileUse(st, image);
+  }
   FreeMapFile(st);
   return ok;
 }
 
 void FreeMapFile(MapFileState *st) {
   FreeStyleTables(st);
-  if (st->fd >= 0) close(st->fd);
-  st->fd = -1;
+  if (st->file) {
+    // Uses still open end here: the blocks go back to the file before the handle goes.
+    while (st->uses > 0) {
+      --st->uses;
+      VFileClose(st->file);
+    }
+    VFileFree(st->file);
+  }
+  st->file = 0;
+  st->uses = 0;
 }
 
 int DeleteMapFile(MapFileState *st) {
+  int ok = 0;
+  FreeStyleTables(st);
+  if (st->file) {
+    while (st->uses > 0) {
+      --st->uses;
+      VFileClose(st->file);
+    }
+    ok = VFileDeleteFile(st->file);
+  }
   FreeMapFile(st);
-  return unlink(st->path) == 0;
+  return ok;
 }
 
 }  // namespace cv

@@ -2,9 +2,7 @@
 // blocks and whose leaves are the object leaves. Insertion by least enlargement with
 // midpoint splits, deletion by marking, reads by row and in index order under a
 // rectangle filter, the extent estimate, and the compacting rewrite (pack).
-#include <unistd.h>
-
-#include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +13,9 @@
 #include "map_file_internal.h"
 #include "memory_handle.h"
 #include "paths.h"
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "vfile.h"
 
 namespace cv {
 
@@ -23,7 +24,7 @@ using namespace mapimpl;
 namespace {
 
 int g_splitToggle = 0;
-constexpr int kPathCapacity = 256;
+constexpr int kPathCapacity = kMapPathCapacity;
 
 struct Entry {
   IntRect rect;
@@ -531,7 +532,8 @@ int SplitLeaf(MapWriteSession *w, MapFileState *st, const ObjectRecord *o, std::
 int BeginMapRead(MapReadSession *s, MapFileState *st) {
   std::memset(s, 0, sizeof *s);
   if (!AllocBlockBuffer(st, &s->node) || !AllocBlockBuffer(st, &s->coord) ||
-      !falloc2(sizeof(MapPathEntry) * kPathCapacity, &s->path, nullptr)) {
+      !falloc2(sizeof(MapPathEntry) * kPathCapacity, &s->path, nullptr) ||
+      !falloc2(sizeof(MapBlockBuffer *) * kPathCapacity, &s->levels, nullptr)) {
     EndMapRead(s);
     return 0;
   }
@@ -548,6 +550,10 @@ void RewindMapRead(MapReadSession *s, MapFileState *st) {
 void EndMapRead(MapReadSession *s) {
   FreeBlockBuffer(&s->node);
   FreeBlockBuffer(&s->coord);
+  if (s->levels) {
+    for (int i = 0; i < kPathCapacity; ++i) FreeBlockBuffer(&s->levels[i]);
+    ffree2(&s->levels);
+  }
   ffree2(&s->path);
 }
 
@@ -756,67 +762,91 @@ int ReadMapObjectOfRow(MapReadSession *s, MapFileState *st, std::uint32_t row, i
   return 1;
 }
 
+namespace {
+
+// The buffer that keeps the block of one level of a scan's path.
+MapBlockBuffer *LevelBuffer(MapReadSession *s, MapFileState *st, int level) {
+  if (!s->levels) return s->node;
+  MapBlockBuffer *&b = s->levels[level];
+  if (!b && !AllocBlockBuffer(st, &b)) return nullptr;
+  return b;
+}
+
+// Serpentine order of the children of a node above the leaves, for packing. A stable
+// sort gives the same order every time, so sorting a node again keeps the positions.
+void SortNodeSerpentine(MapBlockBuffer *b, const IntRect &rect) {
+  const int n = EntryCount(b);
+  std::vector<Entry> all(static_cast<std::size_t>(n));
+  std::vector<std::int64_t> keys(static_cast<std::size_t>(n));
+  std::vector<int> order(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    all[k] = GetEntry(b, i);
+    keys[k] = SerpentineKey(&rect, &all[k].rect);
+    order[k] = i;
+  }
+  std::stable_sort(order.begin(), order.end(), [&](int a, int c) {
+    return keys[static_cast<std::size_t>(a)] < keys[static_cast<std::size_t>(c)];
+  });
+  for (int i = 0; i < n; ++i)
+    SetEntry(b, i, all[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])]);
+}
+
+}  // namespace
+
 int ReadNextMapObject(MapReadSession *s, MapFileState *st, int withData, MapRectFilter filter,
                       void *filterContext, ObjectRecord *r, int *code) {
   while (s->level >= 0 && s->level < st->depth && s->level < kPathCapacity) {
     MapPathEntry &e = s->path[s->level];
-    if (!ReadMapBlock(st, s->node, e.address)) return 0;
-    const int kind = GetU16(s->node->bytes);
+    MapBlockBuffer *b = LevelBuffer(s, st, s->level);
+    if (!b) return 0;
+    const bool held = b->address == e.address && !(b->flags & 1) && b->stamp == st->generation;
+    if (!ReadMapBlock(st, b, e.address)) return 0;
+    const int kind = GetU16(b->bytes);
     if (kind == kMapBlockIndex) {
-      if (!ValidNode(st, s->node) || s->level + 1 >= st->depth) {
+      if (!ValidNode(st, b) || s->level + 1 >= st->depth) {
         PostMapError(st, kMsgMapBadBlock);
         return 0;
       }
-      const int n = EntryCount(s->node);
-      if ((s->flags & 1) && s->level == st->depth - 2 && n > 1) {
-        // Serpentine order for packing; a stable sort gives the same order every time.
-        std::vector<Entry> all(static_cast<std::size_t>(n));
-        std::vector<std::int64_t> keys(static_cast<std::size_t>(n));
-        std::vector<int> order(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) {
-          const auto k = static_cast<std::size_t>(i);
-          all[k] = GetEntry(s->node, i);
-          keys[k] = SerpentineKey(&e.rect, &all[k].rect);
-          order[k] = i;
-        }
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-          return keys[static_cast<std::size_t>(a)] < keys[static_cast<std::size_t>(b)];
-        });
-        for (int i = 0; i < n; ++i) SetEntry(s->node, i, all[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])]);
-      }
+      const int n = EntryCount(b);
+      if (!held && (s->flags & 1) && s->level == st->depth - 2 && n > 1) SortNodeSerpentine(b, e.rect);
       int i = e.index;
       while (i < n && filter) {
-        const IntRect rect = EntryRect(s->node->bytes, i);
+        const IntRect rect = EntryRect(b->bytes, i);
         if (filter(&rect, 0, filterContext)) break;
         ++i;
       }
       if (i < n) {
         e.index = i;
-        const IntRect rect = EntryRect(s->node->bytes, i);
-        const std::uint32_t child = EntryChild(s->node->bytes, i);
+        const IntRect rect = EntryRect(b->bytes, i);
+        const std::uint32_t child = EntryChild(b->bytes, i);
         ++s->level;
         s->path[s->level] = MapPathEntry{rect, child, 0};
         continue;
       }
     } else if (kind == kMapBlockLeaf) {
-      if (!ValidLeaf(st, s->node) || s->level != st->depth - 1) {
+      if (!ValidLeaf(st, b) || s->level != st->depth - 1) {
         PostMapError(st, kMsgMapBadBlock);
         return 0;
       }
+      const IntPoint base = LeafBase(b);
       int size = 0;
       while (true) {
         const int off = e.index;
-        const int c = RecordAt(st, s->node, off, &size);
+        const int c = RecordAt(st, b, off, &size);
         if (!c) break;
         e.index = off + size;
-        const std::uint8_t *rec = s->node->bytes + kMapLeafHeader + off;
+        const std::uint8_t *rec = b->bytes + kMapLeafHeader + off;
         if (c > 72 || IsDeletedField(GetU32(rec + 1))) continue;
-        IntPoint base = LeafBase(s->node);
+        // The rectangle is tested before anything else of the record is decoded.
+        if (filter) {
+          IntRect bounds;
+          if (!MapRecordBounds(st, rec, &base, &bounds) || !filter(&bounds, 1, filterContext)) continue;
+        }
         std::uint32_t dataAddress = 0;
         ReadMapObject(st, rec, r, &dataAddress, &base, 0);
-        if (filter && !filter(&r->mbr, 1, filterContext)) continue;
         if (withData) {
-          // The leaf buffer must survive the coordinate reads: they use the other buffer.
+          // The leaf stays in its level's buffer: the coordinate reads use another one.
           if (!ReadObjectDataAt(st, s->coord, dataAddress, r, c)) continue;
         }
         if (code) *code = c;
@@ -851,68 +881,305 @@ int GetMapIndexExtent(MapFileState *st, IntRect *out) {
   return !IsIntRectZero(out);
 }
 
-int PackMapFile(MapFileState *st, MapHeaderImage *image, MapSetPosition setPosition, void *context) {
-  if (!setPosition) return 0;
-  char dir[1024];
-  strncpy(dir, st->path, sizeof dir - 1);
-  dir[sizeof dir - 1] = 0;
-  char *slash = std::strrchr(dir, '/');
-  if (slash) slash[1] = 0; else std::strcpy(dir, "./");
-  // The temporary file is made with a name nobody can predict or plant beforehand.
-  char temp[1100];
-  std::snprintf(temp, sizeof temp, "%s.packXXXXXX", dir);
-  const int tempFd = mkstemp(temp);
-  if (tempFd < 0) {
+namespace {
+
+const MapPackProgress *g_defaultPackProgress = nullptr;
+
+std::uint64_t MonotonicMilliseconds(void *) {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<std::uint64_t>(t.tv_sec) * 1000u + static_cast<std::uint64_t>(t.tv_nsec) / 1000000u;
+}
+
+constexpr std::uint64_t kPackSliceMs = 200;
+
+// One pack: the old file read in serpentine order, the new file written leaf by leaf.
+struct PackContext {
+  MapFileState *old;
+  MapReadSession read;
+  MapFileState *fresh;
+  MapHeaderImage *freshImage;
+  MapWriteSession write;
+  MapSetPosition setPosition;
+  void *context;
+  std::uint32_t previousParent = 0;  // the old index node above the previous object's leaf
+  bool haveLeaf = false;             // a new leaf has been started
+  Entry leaf{};                      // the current new leaf: its entry rectangle and address
+  std::vector<std::uint32_t> nodes;  // node addresses of the path to it, root first
+  std::uint32_t done = 0;
+};
+
+// Finds the path from the root to the leaf at `address` whose entry lies inside `rect`.
+bool SearchLeafPath(PackContext &p, std::uint32_t node, int level, const IntRect &rect, std::uint32_t address) {
+  MapFileState *st = p.fresh;
+  MapReadSession *s = &p.write.read;
+  MapBlockBuffer *b = LevelBuffer(s, st, level);
+  if (!b || !ReadMapBlock(st, b, node) || GetU16(b->bytes) != kMapBlockIndex || !ValidNode(st, b)) return false;
+  const int n = EntryCount(b);
+  for (int i = 0; i < n; ++i) {
+    const IntRect r = EntryRect(b->bytes, i);
+    if (r.x1 > rect.x1 || r.y1 > rect.y1 || r.x2 < rect.x2 || r.y2 < rect.y2) continue;
+    const std::uint32_t child = EntryChild(b->bytes, i);
+    s->path[level].index = i;
+    s->path[level + 1] = MapPathEntry{r, child, 0};
+    if (level + 1 == st->depth - 1) {
+      if (child == address) return true;
+      continue;
+    }
+    if (SearchLeafPath(p, child, level + 1, rect, address)) return true;
+    // The buffer of this level may have been used below: read this node again.
+    if (!ReadMapBlock(st, b, node)) return false;
+  }
+  return false;
+}
+
+// Re-establishes the write session's path to the current new leaf: by the node
+// addresses of the last append when they still lead there, else by a search from the
+// root. Leaves the leaf in the session's node buffer.
+bool RestorePackPath(PackContext &p) {
+  MapFileState *st = p.fresh;
+  MapReadSession *s = &p.write.read;
+  s->path[0] = MapPathEntry{st->rootRect, st->root, 0};
+  bool found = st->depth == 1 && st->root == p.leaf.address;
+  if (!found && st->depth > 1 && p.nodes.size() == static_cast<std::size_t>(st->depth - 1) && p.nodes[0] == st->root) {
+    found = true;
+    for (int level = 0; found && level < st->depth - 1; ++level) {
+      const std::uint32_t want = level + 1 < st->depth - 1 ? p.nodes[static_cast<std::size_t>(level) + 1] : p.leaf.address;
+      MapBlockBuffer *b = LevelBuffer(s, st, level);
+      found = b && ReadMapBlock(st, b, s->path[level].address) && GetU16(b->bytes) == kMapBlockIndex &&
+              ValidNode(st, b);
+      int at = -1;
+      for (int i = 0; found && i < EntryCount(b); ++i)
+        if (EntryChild(b->bytes, i) == want) at = i;
+      found = found && at >= 0;
+      if (found) {
+        s->path[level].index = at;
+        s->path[level + 1] = MapPathEntry{EntryRect(b->bytes, at), want, 0};
+      }
+    }
+  }
+  if (!found && st->depth > 1) found = SearchLeafPath(p, st->root, 0, p.leaf.rect, p.leaf.address);
+  if (!found) return false;
+  p.leaf.rect = s->path[st->depth - 1].rect;
+  p.nodes.clear();
+  for (int level = 0; level < st->depth - 1; ++level) p.nodes.push_back(s->path[level].address);
+  return ReadMapBlock(st, s->node, p.leaf.address) && GetU16(s->node->bytes) == kMapBlockLeaf;
+}
+
+// Starts a new leaf for the object: beside the leaf ChooseLeaf finds for it, or as the
+// first leaf of an empty file.
+int StartPackLeaf(PackContext &p, const ObjectRecord *o) {
+  MapFileState *st = p.fresh;
+  MapReadSession *s = &p.write.read;
+  const IntPoint base = CenterSafe(o->mbr);
+  if (st->depth == 0) {
+    std::uint32_t a;
+    if (!AllocMapBlock(st, &a)) return 0;
+    InitBlockBuffer(st, s->node, kMapBlockLeaf);
+    s->node->address = a;
+    PutU32(s->node->bytes + 4, static_cast<std::uint32_t>(base.x));
+    PutU32(s->node->bytes + 8, static_cast<std::uint32_t>(base.y));
+    if (!AppendRecord(st, s->node, s->coord, o, SelectMapRecordCode(st, o, &base), o->rowId, p.setPosition,
+                      p.context, 1) ||
+        !WriteMapBlock(st, s->node, a))
+      return 0;
+    st->depth = 1;
+    st->root = a;
+    st->rootRect = o->mbr;
+    p.freshImage->bounds = o->mbr;
+    p.freshImage->headerChanged = 1;
+    p.leaf = Entry{o->mbr, a};
+    p.nodes.clear();
+    return 1;
+  }
+  s->path[0] = MapPathEntry{st->rootRect, st->root, 0};
+  if (!ChooseLeaf(s, st, o->mbr)) return 0;
+  const int leafLevel = s->level;
+  const Entry chosen{s->path[leafLevel].rect, s->path[leafLevel].address};
+  std::uint32_t a;
+  if (!AllocMapBlock(st, &a)) return 0;
+  MapBlockBuffer *leaf = p.write.split;
+  InitBlockBuffer(st, leaf, kMapBlockLeaf);
+  leaf->address = a;
+  PutU32(leaf->bytes + 4, static_cast<std::uint32_t>(base.x));
+  PutU32(leaf->bytes + 8, static_cast<std::uint32_t>(base.y));
+  if (!AppendRecord(st, leaf, p.write.splitCoord, o, SelectMapRecordCode(st, o, &base), o->rowId, p.setPosition,
+                    p.context, 1) ||
+      !WriteMapBlock(st, leaf, a))
+    return 0;
+  const Entry sibling{o->mbr, a};
+  if (!AdjustIndexPath(&p.write, st, p.freshImage, leafLevel, chosen, &sibling)) return 0;
+  p.leaf = sibling;
+  p.nodes.clear();  // the new leaf's path is found by searching
+  return 1;
+}
+
+// Stores one object of the old file in the new one.
+int PackInsert(PackContext &p, const ObjectRecord *o, std::uint32_t parent) {
+  MapFileState *st = p.fresh;
+  MapReadSession *s = &p.write.read;
+  std::int32_t n = 0, z = 0, m = 0;
+  GetObjectDataSizes(o, &n, &z, &m);
+  const std::int64_t dataSize = static_cast<std::int64_t>(n) + z + m;
+  if (dataSize > p.freshImage->maxDataSize) p.freshImage->maxDataSize = static_cast<std::uint32_t>(dataSize);
+  if (p.haveLeaf && parent == p.previousParent) {
+    if (!RestorePackPath(p)) {
+      PostMapError(st, kMsgMapBadBlock);
+      return 0;
+    }
+    const IntPoint base = LeafBase(s->node);
+    const int code = SelectMapRecordCode(st, o, &base);
+    const int size = MapRecordSize(st, code);
+    if (code != 0 && size > 0 && st->blockSize >= size + LeafInUse(s->node) + kMapLeafHeader) {
+      if (!AppendRecord(st, s->node, s->coord, o, code, o->rowId, p.setPosition, p.context, 1) ||
+          !WriteMapBlock(st, s->node, s->node->address))
+        return 0;
+      const int leafLevel = st->depth - 1;
+      const Entry changed{RectUnion(s->path[leafLevel].rect, o->mbr), s->node->address};
+      if (!AdjustIndexPath(&p.write, st, p.freshImage, leafLevel, changed, nullptr)) return 0;
+      p.leaf.rect = changed.rect;
+      p.previousParent = parent;
+      return 1;
+    }
+  }
+  if (!StartPackLeaf(p, o)) return 0;
+  p.haveLeaf = true;
+  p.previousParent = parent;
+  return 1;
+}
+
+std::uint32_t ProgressOf(const ObjectRecord *o) {
+  if (o->type != kObjCollection) return 1;
+  std::uint32_t n = 0;
+  if (CollectionRegionPresent(o)) ++n;
+  if (CollectionPolylinePresent(o)) ++n;
+  if (CollectionMultipointPresent(o)) ++n;
+  return n;
+}
+
+// Puts the packed file in the old one's place. The old file is first moved aside, so
+// that whatever fails, one of the two files stands under the old name.
+int SwapPackedFile(MapFileState *st, MapFileState *fresh) {
+  char oldPath[kMaxPath] = "", dir[kMaxPath] = "", backup[kMaxPath] = "";
+  if (VFileGetPath(st->file, oldPath) < 0 || VFileGetDirectory(st->file, dir) < 0 ||
+      !MakeTempFileName(backup, dir))
+    return 0;
+  const int kind = VFileGetKind(st->file);
+  RemoveFile(backup);
+  if (!VFileRenameFile(st->file, backup, 0)) return 0;
+  if (!VFileRenameFile(fresh->file, oldPath, kind)) {
+    // Back to the old name; the packed file goes.
+    if (!VFileRenameFile(st->file, oldPath, kind)) PostMapError(st, kMsgMapFileIo);
+    return 0;
+  }
+  VFileDeleteFile(st->file);
+  return 1;
+}
+
+}  // namespace
+
+void SetDefaultMapPackProgress(const MapPackProgress *progress) { g_defaultPackProgress = progress; }
+
+int PackMapFile(MapFileState *st, MapHeaderImage *image, MapSetPosition setPosition, void *context,
+                const MapPackProgress *progress) {
+  if (!setPosition || !st->file) return 0;
+  if (!progress) progress = g_defaultPackProgress;
+  auto ticks = [&]() { return progress && progress->ticks ? progress->ticks(progress->context) : MonotonicMilliseconds(nullptr); };
+  char dir[kMaxPath] = "", temp[kMaxPath] = "";
+  if (VFileGetDirectory(st->file, dir) < 0 || !MakeTempFileName(temp, dir)) {
     PostMapError(st, kMsgMapFileIo);
     return 0;
   }
-  close(tempFd);
-  MapFileState fresh;
-  MapHeaderImage freshImage;
-  if (!CreateMapFile(&fresh, &freshImage, temp, &image->coordSys)) {
-    unlink(temp);
+  if (!BeginMapFileUse(st, image, kVFileReadWrite, nullptr)) {
+    RemoveFile(temp);
     return 0;
   }
-  MapReadSession rs;
-  MapWriteSession ws;
+  MapFileState fresh;
+  MapHeaderImage freshImage;
+  if (!CreateMapFile(&fresh, &freshImage, 0, temp, kKindNone, &image->coordSys, 0,
+                     static_cast<int>(st->charset))) {
+    RemoveFile(temp);
+    EndMapFileUse(st, image);
+    return 0;
+  }
+  PackContext p{};
+  p.old = st;
+  p.fresh = &fresh;
+  p.freshImage = &freshImage;
+  p.setPosition = setPosition;
+  p.context = context;
+  int ok = BeginMapFileUse(&fresh, &freshImage, kVFileReadWrite, nullptr);
+  const bool freshUse = ok != 0;
   ObjectHandle h = nullptr;
   ObjectRecord *obj = nullptr;
-  int ok = BeginMapRead(&rs, st);
-  if (ok) rs.flags |= 1;
-  ok = ok && BeginMapWrite(&ws, &fresh) && NewObject(&h, &obj, kObjPoint, 0);
-  while (ok) {
-    int code = 0;
-    if (!ReadNextMapObject(&rs, st, 1, nullptr, nullptr, obj, &code)) break;
-    ok = InsertMapObject(&ws, &fresh, &freshImage, obj, obj->rowId, setPosition, context);
+  const int readOk = ok && BeginMapRead(&p.read, st);
+  if (readOk) p.read.flags |= 1;
+  const int writeOk = readOk && BeginMapWrite(&p.write, &fresh);
+  ok = writeOk && NewObject(&h, &obj, kObjPoint, 0);
+  const std::uint64_t total64 = static_cast<std::uint64_t>(image->pointCount) + image->lineCount +
+                                image->closedCount + image->otherCount;
+  const std::uint32_t total = total64 > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(total64);
+  bool cancelled = false;
+  if (ok && progress && progress->update && !progress->update(0, total, progress->context)) cancelled = true;
+  bool more = ok && !cancelled;
+  while (more) {
+    // One slice: objects until the slice's time is up.
+    const std::uint64_t start = ticks();
+    do {
+      int code = 0;
+      if (!ReadNextMapObject(&p.read, st, 1, nullptr, nullptr, obj, &code)) {
+        more = false;
+        break;
+      }
+      const std::uint32_t parent = p.read.level >= 1 ? p.read.path[p.read.level - 1].address : 0;
+      if (!PackInsert(p, obj, parent)) {
+        ok = 0;
+        more = false;
+        break;
+      }
+      p.done += ProgressOf(obj);
+    } while (ticks() - start < kPackSliceMs);
+    if (ok && progress && progress->update && !progress->update(p.done, total, progress->context)) {
+      cancelled = true;
+      more = false;
+    }
   }
+  if (ok && !cancelled && p.done != total) {
+    // Objects that could not be read, or counts that do not match the file: the new
+    // file would not hold what the old one does.
+    PostMapError(st, kMsgMapPackIncomplete);
+    ok = 0;
+  }
+  if (cancelled) ok = 0;
   if (h) FreeObject(&h);
-  EndMapWrite(&ws);
-  EndMapRead(&rs);
+  if (writeOk) EndMapWrite(&p.write);
+  if (readOk) EndMapRead(&p.read);
   if (ok) {
-    IntRect bounds = freshImage.bounds;
-    std::uint32_t maxData = freshImage.maxDataSize;
+    const IntRect bounds = freshImage.bounds;
+    const std::uint32_t maxData = freshImage.maxDataSize;
     freshImage = *image;
-    freshImage.bounds = bounds;
+    freshImage.bounds = IsIntRectZero(&image->bounds) ? bounds : RectUnion(image->bounds, bounds);
     freshImage.maxDataSize = maxData > image->maxDataSize ? maxData : image->maxDataSize;
     freshImage.headerChanged = 1;
-    ok = WriteMapHeader(&fresh, &freshImage);
+    fresh.rootRect = freshImage.bounds;
   }
+  if (freshUse && !EndMapFileUse(&fresh, ok ? &freshImage : nullptr)) ok = 0;
+  // The old file was only read: its use ends without writing.
+  const int outerUses = st->uses - 1;
+  EndMapFileUse(st, image);
+  if (ok && outerUses > 0) {
+    PostMapError(st, kMsgMapPackInUse);
+    ok = 0;
+  }
+  if (ok) ok = SwapPackedFile(st, &fresh);
   if (!ok) {
     DeleteMapFile(&fresh);
     return 0;
   }
-  // The new file takes the old one's place.
-  FreeMapFile(&fresh);
-  if (std::rename(temp, st->path) != 0) {
-    unlink(temp);
-    return 0;
-  }
-  char path[1024];
-  std::memcpy(path, st->path, sizeof path);
+  // The new state takes the old one's place.
   FreeMapFile(st);
-  MapHeaderImage reread;
-  if (!OpenMapFile(st, &reread, path, 1)) return 0;
-  *image = reread;
+  *st = fresh;
+  *image = freshImage;
   return 1;
 }
 

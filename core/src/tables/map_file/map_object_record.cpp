@@ -8,6 +8,7 @@
 #include "map_file_internal.h"
 #include "map_object_internal.h"
 #include "map_record_codes.h"
+#include "mbstring.h"
 #include "memory_handle.h"
 #include "style_records.h"
 
@@ -232,6 +233,11 @@ std::uint8_t ZMFlags(const MapFileState *st, bool z, bool m, int extra) {
   return static_cast<std::uint8_t>((m ? 2 : 0) + (z ? 1 : 0) + extra);
 }
 
+// The Z and M pairs of codes 61-69: written only with a map file behind the record
+// (kept values as they were read, else the range of the values), read for the flag bits
+// that are set.
+void CodePairs(Rec &c, int zAt, int mAt, ObjectRecord *o, ZMPairs *pairs, std::uint8_t flags);
+
 void ZRange(const ObjectRecord *o, const double *block, double out[2]) {
   out[0] = out[1] = 0;
   std::int32_t n = MapObjectZMCount(o);
@@ -241,6 +247,35 @@ void ZRange(const ObjectRecord *o, const double *block, double out[2]) {
     if (block[i] < out[0]) out[0] = block[i];
     if (block[i] > out[1]) out[1] = block[i];
   }
+}
+
+void CodePairs(Rec &c, int zAt, int mAt, ObjectRecord *o, ZMPairs *pairs, std::uint8_t flags) {
+  if (c.w) {
+    if (!c.st) return;
+    double z[2], m[2];
+    if (pairs->kept) {
+      std::memcpy(z, pairs->z, sizeof z);
+      std::memcpy(m, pairs->m, sizeof m);
+    } else {
+      ZRange(o, o->hasZ ? o->zBlock : nullptr, z);
+      ZRange(o, o->hasM ? o->mBlock : nullptr, m);
+    }
+    c.F64(zAt, z[0]);
+    c.F64(zAt + 8, z[1]);
+    c.F64(mAt, m[0]);
+    c.F64(mAt + 8, m[1]);
+    return;
+  }
+  *pairs = ZMPairs{};
+  if (flags & 1) {
+    pairs->z[0] = GetF64(c.r + zAt);
+    pairs->z[1] = GetF64(c.r + zAt + 8);
+  }
+  if (flags & 2) {
+    pairs->m[0] = GetF64(c.r + mAt);
+    pairs->m[1] = GetF64(c.r + mAt + 8);
+  }
+  pairs->kept = (flags & 3) ? 1 : 0;
 }
 
 // Size word of a polyline or region by its code.
@@ -278,6 +313,31 @@ void PolyFromSizeWord(ObjectRecord *o, int code, std::uint32_t word) {
   }
   o->u.poly.dataSize = v > 0x3FFFFFFF ? 0x3FFFFFFF : static_cast<std::int32_t>(v);
   if (o->type == kObjPolyline && (word & 0x80000000u)) o->u.poly.polyFlags |= 1;
+}
+
+// Frame titles: 60 bytes, zero-terminated, in the file's charset when a file stands
+// behind the record. The window layer, once it keeps windows, names the window shown.
+void FrameTitle(Rec &c, ObjectRecord *o) {
+  FrameTail &f = o->u.frame;
+  if (c.w) {
+    char title[61];
+    std::memset(title, 0, sizeof title);
+    const MapFrameHooks *hooks = GetMapFrameHooks();
+    if (!(hooks && hooks->getTitle && f.frameWindow && hooks->getTitle(f.frameWindow, title)))
+      std::memcpy(title, f.title, sizeof f.title);
+    title[59] = 0;
+    if (c.st) ConvertCharset(title, SystemCharset(), static_cast<int>(c.st->charset));
+    std::memcpy(c.w + 9, title, 60);
+    return;
+  }
+  char title[61];
+  std::memcpy(title, c.r + 9, 60);
+  title[60] = 0;
+  if (c.st) ConvertCharset(title, static_cast<int>(c.st->charset), SystemCharset());
+  std::memset(f.title, 0, sizeof f.title);
+  strcpyn(f.title, title, sizeof f.title);
+  const MapFrameHooks *hooks = GetMapFrameHooks();
+  if (hooks && hooks->findByTitle) hooks->findByTitle(f.title, &f.frameWindow, &f.frameValue513);
 }
 
 // Part records of a collection, made when reading.
@@ -444,29 +504,31 @@ int CodeRecord(Rec &c, int code, ObjectRecord *o, std::uint32_t *dataAddress) {
       c.Brush(next, &o->brush);
       break;
     }
-    case 28: {  // frame; the window title is not kept without a window system
+    case 28: {  // frame: its flag and the title of the window it shows
       o->u.frame.frameFlags = c.U32(5, o->u.frame.frameFlags & 1u) & 1u;
-      if (writing) std::memset(c.w + 9, 0, 60);
+      FrameTitle(c, o);
       int next = c.Rect(69, &o->mbr);
       next = c.Pen(next, &o->pen);
       c.Brush(next, &o->brush);
       break;
     }
-    case 31: case 34: {  // object types 11 and 12: only the item count is carried
+    case 31: case 34: {  // object types 11 and 12: carried as laid out, not interpreted
       addr(5);
+      ReservedTail &t = o->u.reserved;
       int rectAt;
       if (family == 31) {
-        c.U8(9, 0);
-        o->u.reserved.nodeUnits = c.U8(10, o->u.reserved.nodeUnits);
-        c.U32(11, 0);
-        c.U32(15, 0);
+        t.flag = static_cast<std::uint8_t>(c.U8(9, t.flag & 1u) & 1u);
+        t.nodeUnits = c.U8(10, t.nodeUnits);
+        t.values[0] = c.U32(11, t.values[0]);
+        t.values[1] = c.U32(15, t.values[1]);
+        if (!writing) t.values[2] = 0;
         rectAt = 19;
       } else {
-        c.U32(9, 0);
-        c.U8(13, 0);
-        o->u.reserved.nodeUnits = c.U8(14, o->u.reserved.nodeUnits);
-        c.U32(15, 0);
-        c.U32(19, 0);
+        t.values[0] = c.U32(9, t.values[0]);
+        t.flag = static_cast<std::uint8_t>(c.U8(13, t.flag & 1u) & 1u);
+        t.nodeUnits = c.U8(14, t.nodeUnits);
+        t.values[1] = c.U32(15, t.values[1]);
+        t.values[2] = c.U32(19, t.values[2]);
         rectAt = 23;
       }
       int next = c.Rect(rectAt, &o->mbr);
@@ -525,12 +587,7 @@ int CodeRecord(Rec &c, int code, ObjectRecord *o, std::uint32_t *dataAddress) {
       if (family == 67) {
         bool z = o->hasZ, m = o->hasM;
         std::uint8_t f = c.U8(13, ZMFlags(c.st, z, m, 8));
-        double zr[2], mr[2];
-        ZRange(o, o->zBlock, zr);
-        ZRange(o, o->mBlock, mr);
-        if (writing && c.st) {
-          c.F64(14, zr[0]); c.F64(22, zr[1]); c.F64(30, mr[0]); c.F64(38, mr[1]);
-        }
+        CodePairs(c, 14, 30, o, &mt.pairs, f);
         if (!writing) { o->hasZ = f & 1; o->hasM = (f >> 1) & 1; }
         next = 46;
       }
@@ -642,12 +699,7 @@ int CodeRecord(Rec &c, int code, ObjectRecord *o, std::uint32_t *dataAddress) {
       std::uint32_t size = c.U32(9, writing ? PolySizeWord(o, code) : 0);
       o->u.poly.sectionCount = static_cast<std::int32_t>(c.U32(13, static_cast<std::uint32_t>(o->u.poly.sectionCount)));
       std::uint8_t f = c.U8(17, ZMFlags(c.st, o->hasZ, o->hasM, 28));
-      if (writing && c.st) {
-        double zr[2], mr[2];
-        ZRange(o, o->hasZ ? o->zBlock : nullptr, zr);
-        ZRange(o, o->hasM ? o->mBlock : nullptr, mr);
-        c.F64(18, zr[0]); c.F64(26, zr[1]); c.F64(34, mr[0]); c.F64(42, mr[1]);
-      }
+      CodePairs(c, 18, 34, o, &o->u.poly.pairs, f);
       int next;
       if (v == 0) {
         IntPoint base = CenterSafe(o->mbr);
@@ -684,6 +736,13 @@ int CodeRecord(Rec &c, int code, ObjectRecord *o, std::uint32_t *dataAddress) {
 }
 
 }  // namespace
+
+namespace {
+MapFrameHooks g_frameHooks{};
+}  // namespace
+
+void SetMapFrameHooks(const MapFrameHooks *hooks) { g_frameHooks = hooks ? *hooks : MapFrameHooks{}; }
+const MapFrameHooks *GetMapFrameHooks() { return &g_frameHooks; }
 
 std::int32_t MapObjectZMCount(const ObjectRecord *o) {
   if (o->type == kObjMultipoint) return o->u.multipoint.nodeCount;
@@ -792,6 +851,102 @@ int ReadMapObject(MapFileState *st, const std::uint8_t *record, ObjectRecord *r,
   }
   if (dataAddress) *dataAddress = a;
   return ok;
+}
+
+}  // namespace cv
+
+namespace cv {
+
+namespace {
+
+IntPoint BoundsPoint(const std::uint8_t *r, int off, bool compressed, IntPoint base) {
+  if (compressed)
+    return IntPoint{static_cast<std::int32_t>(static_cast<std::int64_t>(base.x) + GetI16(r + off)),
+                    static_cast<std::int32_t>(static_cast<std::int64_t>(base.y) + GetI16(r + off + 2))};
+  return IntPoint{GetI32(r + off), GetI32(r + off + 4)};
+}
+
+IntRect BoundsRect(const std::uint8_t *r, int off, bool compressed, IntPoint base) {
+  const IntPoint a = BoundsPoint(r, off, compressed, base);
+  const IntPoint b = BoundsPoint(r, off + (compressed ? 4 : 8), compressed, base);
+  return IntRect{a.x, a.y, b.x, b.y};
+}
+
+}  // namespace
+
+int MapRecordBounds(const MapFileState *st, const std::uint8_t *r, const IntPoint *leafBase,
+                    IntRect *out) {
+  (void)st;
+  const int code = r[0];
+  if (MapCodeToObjectType(code) == 0) return 0;
+  const int v = (code - 1) % 3;
+  const int family = code - v;
+  const bool cmp = v == 0;
+  IntPoint base = leafBase ? *leafBase : IntPoint{0, 0};
+  // Codes that carry their own base point keep it at a fixed place before the mbr.
+  auto own = [&](int at) { base = IntPoint{GetI32(r + at), GetI32(r + at + 4)}; };
+  auto point = [&](int at) {
+    const IntPoint p = BoundsPoint(r, at, cmp, base);
+    *out = IntRect{p.x, p.y, p.x, p.y};
+  };
+  switch (family) {
+    case 1: point(5); break;
+    case 40: point(17); break;
+    case 43: point(7); break;
+    case 58: point(v == 2 ? 77 : 39); break;
+    case 4: {
+      const IntPoint a = BoundsPoint(r, 5, cmp, base);
+      const IntPoint b = BoundsPoint(r, cmp ? 9 : 13, cmp, base);
+      IntRectFromPoints(out, &a, &b);
+      break;
+    }
+    case 7:
+      if (cmp) own(17);
+      *out = BoundsRect(r, cmp ? 25 : 21, cmp, base);
+      break;
+    case 10: *out = BoundsRect(r, cmp ? 17 : 25, cmp, base); break;
+    case 13: case 37: case 46: case 49:
+      if (cmp) own(19);
+      *out = BoundsRect(r, cmp ? 27 : 23, cmp, base);
+      break;
+    case 16: {
+      *out = BoundsRect(r, v == 0 ? 30 : v == 1 ? 36 : 67, cmp, base);
+      const std::uint32_t flags = GetU32(r + 9) >> 24;
+      if (flags & kTextLabelLineMask) {
+        const IntPoint end = BoundsPoint(r, 23, cmp, base);
+        ExtendIntRect(out, &end);
+      }
+      break;
+    }
+    case 19: case 25: *out = BoundsRect(r, 5, cmp, base); break;
+    case 22: *out = BoundsRect(r, cmp ? 9 : 13, cmp, base); break;
+    case 28: *out = BoundsRect(r, 69, cmp, base); break;
+    case 31: *out = BoundsRect(r, 19, cmp, base); break;
+    case 34: *out = BoundsRect(r, 23, cmp, base); break;
+    case 52:
+      if (cmp) own(34);
+      *out = BoundsRect(r, v == 0 ? 42 : v == 1 ? 38 : 76, cmp, base);
+      break;
+    case 67:
+      if (cmp) own(67);
+      *out = BoundsRect(r, v == 0 ? 75 : v == 1 ? 71 : 109, cmp, base);
+      break;
+    case 55:
+      if (cmp) own(45);
+      *out = BoundsRect(r, v == 0 ? 53 : v == 1 ? 45 : 100, cmp, base);
+      break;
+    case 70:
+      if (cmp) own(50);
+      *out = BoundsRect(r, v == 0 ? 58 : v == 1 ? 50 : 105, cmp, base);
+      break;
+    case 61: case 64:
+      if (cmp) own(54);
+      *out = BoundsRect(r, cmp ? 62 : 58, cmp, base);
+      break;
+    default:
+      return 0;
+  }
+  return 1;
 }
 
 }  // namespace cv

@@ -41,6 +41,13 @@ bool SanePart(std::int64_t sections, std::uint32_t sizeWord) {
   return SaneSections(sections, bytes);
 }
 
+// The parts of a collection together: an object's data never exceeds what one block of
+// it may hold, so parts whose sizes add up beyond that describe no object.
+bool SaneCollection(std::uint32_t points, std::uint32_t regionWord, std::uint32_t polylineWord) {
+  const std::int64_t total = 8ll * points + (regionWord & 0x3FFFFFFF) + (polylineWord & 0x3FFFFFFF);
+  return total <= static_cast<std::int64_t>(kMaxObjectBlock);
+}
+
 // The counts of an inline record that later steps size blocks from.
 bool SaneInlineRecord(const std::uint8_t *p, int code) {
   const std::int64_t size = GetU32(p + 9) & 0x3FFFFFFF;
@@ -59,10 +66,12 @@ bool SaneInlineRecord(const std::uint8_t *p, int code) {
       return GetU32(p + 9) <= static_cast<std::uint32_t>(kMaxInsertNodes);
     case 57:
       return GetU32(p + 9) <= static_cast<std::uint32_t>(kMaxInsertNodes) &&
-             SanePart(GetU16(p + 21), GetU32(p + 13)) && SanePart(GetU16(p + 23), GetU32(p + 17));
+             SanePart(GetU16(p + 21), GetU32(p + 13)) && SanePart(GetU16(p + 23), GetU32(p + 17)) &&
+             SaneCollection(GetU32(p + 9), GetU32(p + 13), GetU32(p + 17));
     case 72:
       return GetU32(p + 9) <= static_cast<std::uint32_t>(kMaxInsertNodes) &&
-             SanePart(GetU32(p + 21), GetU32(p + 13)) && SanePart(GetU32(p + 25), GetU32(p + 17));
+             SanePart(GetU32(p + 21), GetU32(p + 13)) && SanePart(GetU32(p + 25), GetU32(p + 17)) &&
+             SaneCollection(GetU32(p + 9), GetU32(p + 13), GetU32(p + 17));
     default:
       return true;
   }
