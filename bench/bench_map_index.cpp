@@ -84,7 +84,19 @@ void Build(Built *b, const std::vector<cv::IntRect> &rects, Positions *positions
   cv::CountMapObject(&b->image, cv::kObjRect, 0, static_cast<int>(rects.size()));
 }
 
+// Turns the file's block cache off for one benchmark when its argument says so (0), and
+// puts the limit back at the end.
+struct CacheSwitch {
+  std::int64_t old;
+  explicit CacheSwitch(std::int64_t on) : old(cv::GetMapBlockCacheLimit()) {
+    if (on == 0) cv::SetMapBlockCacheLimit(0);
+  }
+  ~CacheSwitch() { cv::SetMapBlockCacheLimit(old); }
+};
+
+// Building the index; the second argument 1 with the file's block cache, 0 without it.
 void BM_BuildIndex(benchmark::State &state) {
+  CacheSwitch cache(state.range(1));
   const auto rects = Rects(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     Built b;
@@ -96,7 +108,12 @@ void BM_BuildIndex(benchmark::State &state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_BuildIndex)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BuildIndex)
+    ->Args({100000, 1})
+    ->Args({100000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int Overlap(const cv::IntRect *r, int, void *c) {
   return cv::IntRectsOverlap(r, static_cast<const cv::IntRect *>(c)) ? 1 : 0;
@@ -171,8 +188,7 @@ struct Rtree {
 // 10,000 window queries over 100,000 objects; argument 1 with the file's block cache,
 // 0 without it (every block a query needs comes through the shared virtual-file cache).
 void BM_WindowQueries(benchmark::State &state) {
-  const std::int64_t limit = cv::GetMapBlockCacheLimit();
-  if (state.range(0) == 0) cv::SetMapBlockCacheLimit(0);
+  CacheSwitch cache(state.range(0));
   const auto rects = Rects(100000);
   Built b;
   b.path = TempPath("bench_query");
@@ -195,7 +211,6 @@ void BM_WindowQueries(benchmark::State &state) {
   cv::FreeObject(&h);
   cv::EndMapRead(&s);
   cv::DeleteMapFile(&b.st);
-  cv::SetMapBlockCacheLimit(limit);
 }
 BENCHMARK(BM_WindowQueries)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -260,8 +275,10 @@ void BM_WindowQueriesSideBySide(benchmark::State &state) {
 BENCHMARK(BM_WindowQueriesSideBySide)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // Every object of a 1,000,000-point file in index order, with its data: the blocks each
-// read takes through the cache, and no block read twice for one pass.
+// read takes through the cache, and no block read twice for one pass. The argument: 1
+// with the file's block cache (which holds only a part of this file), 0 without it.
 void BM_ScanAllPoints(benchmark::State &state) {
+  CacheSwitch cache(state.range(0));
   const auto rects = Rects(1000000);
   Built b;
   b.path = TempPath("bench_scan");
@@ -303,6 +320,6 @@ void BM_ScanAllPoints(benchmark::State &state) {
   cv::EndMapRead(&s);
   cv::DeleteMapFile(&b.st);
 }
-BENCHMARK(BM_ScanAllPoints)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScanAllPoints)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
