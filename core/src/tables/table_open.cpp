@@ -560,7 +560,17 @@ int CreateTableRecord(int tableType, TableStorage *storage, const TableRecordOpt
     r->tableType = kTableOrdinary;
     PostError(1, kMsgSeamlessSetupFailed, r->name, nullptr);
   }
-  RegisterOpenTable(r);
+  if (!RegisterOpenTable(r)) {
+    // Taken out again: the caller keeps the storage it gave.
+    if (storage) {
+      r->ownsMembers = 0;
+      r->members[0] = nullptr;
+      r->memberCount = 0;
+      storage->owner = nullptr;
+    }
+    CloseTableCore(r, 1);
+    return 0;
+  }
   TableStorage *objects = GetTableSourceRecord(r);
   if (!objects || !HasObjectStore(&objects->objects)) {
     if (o.shapefileState) h.loadForeignObjects(r, 1, o.shapefileState);

@@ -271,10 +271,13 @@ int RegisterOpenTable(TableRecord *record) {
   if (!record->special) h.refreshMenus();
   record->currentRow = 0;
   if (record->storageClass == kClassBase || record->storageClass == kClassAllRows) {
-    int errors = GetErrorStack() ? GetErrorStack()->entryCount : 0;
-    h.fetchRow(record, 3, 0);
-    // A table without rows has no first row; that is no failure of the registration.
-    if (GetErrorStack() && GetErrorStack()->entryCount == errors) record->currentRow = 0;
+    ErrorStack *stack = GetErrorStack();
+    int errors = stack ? stack->entryCount : 0;
+    if (!h.fetchRow(record, 3, 0)) {
+      record->currentRow = 0;
+      // A table without rows has no first row; a row that cannot be read fails.
+      if (stack && stack->entryCount > errors) return 0;
+    }
   }
   return 1;
 }

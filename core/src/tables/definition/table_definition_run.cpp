@@ -58,7 +58,9 @@ int RunTableDefinitionFile(OpenContext *ctx) {
   s->readEntireVersion = table.readEntireVersion;
   s->editVersion = table.editVersion;
   if (table.readOnly) s->access = kAccessReadOnly;
-  if (ok && ctx->result == kDefinitionNone) {
+  bool noColumns = ctx->result == kDefinitionTable && s->fieldCount < 1 &&
+                   s->source.kind != kSourceKindRemote && !ctx->drilldown;
+  if (ok && (ctx->result == kDefinitionNone || noColumns)) {
     PostError(4, kMsgTableHasNoFields, s->name, nullptr);
     ok = 0;
   }
