@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "statement_files.h"
 #include "table_record.h"
@@ -135,10 +136,11 @@ struct TabMetadataWriters {
   void (*shapefile)(MetadataNode *tree, void *state) = nullptr;
   void (*wfs)(MetadataNode *tree, void *state) = nullptr;
   void (*fme)(MetadataNode *tree, void *state) = nullptr;
-  // The remote part of a live remote table's definition (replaces the type line).
-  void (*remoteDefinition)(TableStorage *storage, int file) = nullptr;
-  // The control points and units of a raster (with the WMS flag).
-  void (*rasterRegistration)(TableStorage *storage, int file, int wms) = nullptr;
+  // The remote part of a live remote table's definition (replaces the type line),
+  // appended to the file's text.
+  void (*remoteDefinition)(TableStorage *storage, std::string *text) = nullptr;
+  // The control points, units and RasterStyle lines of a raster (with the WMS flag).
+  void (*rasterRegistration)(TableStorage *storage, std::string *text, int wms) = nullptr;
 };
 void SetTabMetadataWriters(const TabMetadataWriters &writers);
 

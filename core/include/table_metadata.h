@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "coordsys.h"
 #include "style_records.h"
@@ -109,9 +110,11 @@ void ReadDefaultStylesMetadata(const MetadataNode *tree, StyleSet *styles, std::
 int WriteDefaultStylesMetadata(MetadataNode *tree, const StyleSet *styles, std::uint8_t flags);
 
 // ---- The section of a .TAB file ------------------------------------------------------------
-// Writes "begin_metadata", one "key" = "value" entry per chunk (a further chunk under the
-// key followed by "\+n"), and "end_metadata", each line after the indent. A
-// "SUSPEND_FALSE" mark is written as "FALSE".
+// The section's text: "begin_metadata", one "key" = "value" line per chunk (a further
+// chunk under the key followed by "\+n"), and "end_metadata", each entry after the
+// indent; lines end with a line feed. A "SUSPEND_FALSE" mark is written as "FALSE".
+std::string MetadataSectionText(MetadataNode *tree, const char *indent);
+// The same text written to a file open for binary writing.
 int WriteMetadataSection(MetadataNode *tree, int file, const char *indent);
 // Reads a section from a text file (its stream open for reading) with the statement
 // scanner's token rules: an optional prefix is stripped from each line; with skipToStart

@@ -4,6 +4,7 @@
 // leaves the old definition as it was.
 #include <sys/stat.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,6 +40,16 @@ void KeepPermissions(const char *original, const char *replacement) {
 
 const char *S(unsigned id) { return LoadResString(id); }
 
+void Appendf(std::string *out, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void Appendf(std::string *out, const char *format, ...) {
+  char buffer[2048];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n > 0) out->append(buffer, static_cast<std::size_t>(n < static_cast<int>(sizeof buffer) ? n : sizeof buffer - 1));
+}
+
 // The character set as the type line carries it: its short name in the old form, its
 // full name in double quotes from version 300 on.
 std::string CharsetText(int charset, bool old) {
@@ -65,7 +76,7 @@ void FieldTypeText(const FieldDef &f, char *out, int size) {
 }
 
 // Writes the type line; answers whether the kind has one (its fields are then listed).
-bool WriteTypeLine(int file, TableStorage *s, int version) {
+bool WriteTypeLine(std::string *out, TableStorage *s, int version) {
   const TableSource &src = s->source;
   const SourceOpenOptions &o = src.options;
   bool old = version < 300;
@@ -73,7 +84,7 @@ bool WriteTypeLine(int file, TableStorage *s, int version) {
   std::string cs = CharsetText(o.charset > 0 ? o.charset : SystemCharset(), old);
   switch (src.kind) {
     case kSourceKindDbase:
-      VFilePrintf(file, "%s%s %s %s\n", lead, S(o.alternateFormat ? kResTypeShapefile : kResTypeDbase),
+      Appendf(out, "%s%s %s %s\n", lead, S(o.alternateFormat ? kResTypeShapefile : kResTypeDbase),
                   S(kResTypeCharset), cs.c_str());
       return true;
     case kSourceKindLotus:
@@ -85,7 +96,7 @@ bool WriteTypeLine(int file, TableStorage *s, int version) {
         QuoteText(quoted, o.range, sizeof quoted);
         line += std::string(" ") + S(kResTypeRange) + " " + quoted;
       }
-      VFilePrintf(file, "%s\n", line.c_str());
+      Appendf(out, "%s\n", line.c_str());
       return true;
     }
     case kSourceKindDelimited: {
@@ -98,44 +109,44 @@ bool WriteTypeLine(int file, TableStorage *s, int version) {
       line += d;
       if (o.titles) line += std::string(" ") + S(kResTypeTitles);
       line += std::string(" ") + S(kResTypeCharset) + " " + cs;
-      VFilePrintf(file, "%s\n", line.c_str());
+      Appendf(out, "%s\n", line.c_str());
       return true;
     }
     case kSourceKindNative:
       if (old) return true;  // the old form lists the fields without a type line
-      VFilePrintf(file, "%s%s %s %s\n", lead,
+      Appendf(out, "%s%s %s %s\n", lead,
                   S(s->dbmsLinked ? kResTypeLinked : s->wfsLinked ? kResTypeWfs : kResTypeNative),
                   S(kResTypeCharset), cs.c_str());
       return true;
     case kSourceKindRaster: {
       int wms = GetTableEngineHooks().rasterKind(s->rasterInfo) == 2;
-      VFilePrintf(file, "  Type \"%s\"\n", wms ? "WMS" : "RASTER");
-      if (g_writers.rasterRegistration) g_writers.rasterRegistration(s, file, wms);
+      Appendf(out, "  Type \"%s\"\n", wms ? "WMS" : "RASTER");
+      if (g_writers.rasterRegistration) g_writers.rasterRegistration(s, out, wms);
       return false;
     }
     case kSourceKindAccess: {
       char quoted[sizeof o.tableName * 2 + 4];
       QuoteText(quoted, o.tableName, sizeof quoted);
       // The password of the database is never written.
-      VFilePrintf(file, "%s%s %s %s %s %s\n", lead, S(kResTypeAccess), S(kResTypeTable), quoted,
+      Appendf(out, "%s%s %s %s %s %s\n", lead, S(kResTypeAccess), S(kResTypeTable), quoted,
                   S(kResTypeCharset), cs.c_str());
       return true;
     }
     case kSourceKindQuery:
-      VFilePrintf(file, "%s%s", lead, S(kResTypeQuery));
+      Appendf(out, "%s%s", lead, S(kResTypeQuery));
       return false;
     case kSourceKindRemote:
-      if (g_writers.remoteDefinition) g_writers.remoteDefinition(s, file);
+      if (g_writers.remoteDefinition) g_writers.remoteDefinition(s, out);
       return false;
     case kSourceKindFme:
-      VFilePrintf(file, "%s%s %s %s\n", lead, S(kResTypeFme), S(kResTypeCharset), cs.c_str());
+      Appendf(out, "%s%s %s %s\n", lead, S(kResTypeFme), S(kResTypeCharset), cs.c_str());
       return true;
     default:
       return false;
   }
 }
 
-void WriteDataFileLine(int file, TableStorage *s, int version) {
+void WriteDataFileLine(std::string *out, TableStorage *s, int version) {
   int kind = s->source.kind;
   if (kind == kSourceKindRemote || kind == kSourceKindFme) return;
   if (!s->source.file) return;
@@ -148,18 +159,18 @@ void WriteDataFileLine(int file, TableStorage *s, int version) {
   char relative[kMaxPath];
   VFileGetRelativePath(s->source.file, relative, s->tabFile);
   if (version < 300) {
-    VFilePrintf(file, "FILE: %s\n", relative);
+    Appendf(out, "FILE: %s\n", relative);
   } else {
     char quoted[kMaxPath * 2 + 4];
     QuoteText(quoted, relative, sizeof quoted);
-    VFilePrintf(file, "  File %s\n", quoted);
+    Appendf(out, "  File %s\n", quoted);
   }
 }
 
-void WriteQueryHeader(int file, TableStorage *s) {
+void WriteQueryHeader(std::string *out, TableStorage *s) {
   auto *q = static_cast<QueryDefinition *>(s->savedQuery);
   if (!q) return;
-  auto pairs = [file](const char *paths, const char *names) {
+  auto pairs = [out](const char *paths, const char *names) {
     if (!paths || !names) return;
     // Paths in double quotes separated by "/"; names separated by ",".
     const char *p = paths;
@@ -172,7 +183,7 @@ void WriteQueryHeader(int file, TableStorage *s) {
       const char *endName = std::strchr(n, ',');
       std::string path(p, static_cast<std::size_t>(endPath - p + 1));
       std::string name = endName ? std::string(n, static_cast<std::size_t>(endName - n)) : std::string(n);
-      VFilePrintf(file, "Open Table %s as %s Interactive\n", path.c_str(), name.c_str());
+      Appendf(out, "Open Table %s as %s Interactive\n", path.c_str(), name.c_str());
       p = endPath + 1;
       n = endName ? endName + 1 : n + std::strlen(n);
     }
@@ -181,33 +192,33 @@ void WriteQueryHeader(int file, TableStorage *s) {
   if (q->subFiles && q->subTables) pairs(q->subFiles, q->subTables);
 }
 
-int WriteBody(int file, TableStorage *s, const TabWriteOptions &opt) {
+int WriteBody(std::string *out, TableStorage *s, const TabWriteOptions &opt) {
   int version = s->tableVersion;
-  VFilePrintf(file, "!table\n!version %d\n", version);
+  Appendf(out, "!table\n!version %d\n", version);
   if (s->source.kind == kSourceKindQuery) {
-    WriteQueryHeader(file, s);
+    WriteQueryHeader(out, s);
   } else if (version >= 300) {
-    VFilePrintf(file, "!charset %s\n", CharsetName(SystemCharset()));
+    Appendf(out, "!charset %s\n", CharsetName(SystemCharset()));
     if (s->readEntireVersion != version)
-      VFilePrintf(file, "!readentire_version %d\n", s->readEntireVersion);
+      Appendf(out, "!readentire_version %d\n", s->readEntireVersion);
     if (s->editVersion != s->readEntireVersion)
-      VFilePrintf(file, "!edit_version %d\n", s->editVersion);
+      Appendf(out, "!edit_version %d\n", s->editVersion);
   }
-  if (version >= 300) VFilePrintf(file, "\nDefinition Table\n");
+  if (version >= 300) Appendf(out, "\nDefinition Table\n");
   if (s->description) {
     if (version < 300) {
-      VFilePrintf(file, "DESCRIPTION: %s\n", s->description);
+      Appendf(out, "DESCRIPTION: %s\n", s->description);
     } else {
       char quoted[260];
       QuoteText(quoted, s->description, sizeof quoted);
-      VFilePrintf(file, "  Description %s\n", quoted);
+      Appendf(out, "  Description %s\n", quoted);
     }
   }
-  WriteDataFileLine(file, s, version);
-  bool listFields = WriteTypeLine(file, s, version);
+  WriteDataFileLine(out, s, version);
+  bool listFields = WriteTypeLine(out, s, version);
   int kind = s->source.kind;
   if (kind != kSourceKindQuery && kind != kSourceKindRemote && s->fieldCount > 0 && s->fields) {
-    VFilePrintf(file, version < 300 ? "FIELDS: %d\n" : "  Fields %d\n", s->fieldCount);
+    Appendf(out, version < 300 ? "FIELDS: %d\n" : "  Fields %d\n", s->fieldCount);
     if (listFields) {
       for (int i = 0; i < s->fieldCount; ++i) {
         const FieldDef &f = s->fields[i];
@@ -222,7 +233,7 @@ int WriteBody(int file, TableStorage *s, const TabWriteOptions &opt) {
         }
         if (f.readOnly) line += f.autoKey ? " Autokey" : " ReadOnly";
         line += version < 300 ? "\n" : " ;\n";
-        VFilePrintf(file, "%s", line.c_str());
+        Appendf(out, "%s", line.c_str());
       }
     }
   }
@@ -234,14 +245,14 @@ int WriteBody(int file, TableStorage *s, const TabWriteOptions &opt) {
       if (!tree) return 0;
     }
     if (wanted && tree) {
-      if (version <= 300) VFilePrintf(file, "ReadOnly\n");
+      if (version <= 300) Appendf(out, "ReadOnly\n");
       if (opt.kind == 1 && g_writers.shapefile) g_writers.shapefile(tree, opt.state);
       if (opt.kind == 2 && g_writers.wfs) g_writers.wfs(tree, opt.state);
       if (opt.kind == 3 && g_writers.fme) g_writers.fme(tree, opt.state);
-      if (!WriteMetadataSection(tree, file, "")) return 0;
+      *out += MetadataSectionText(tree, "");
     }
   }
-  return VFileError(file) ? 0 : 1;
+  return 1;
 }
 
 }  // namespace
@@ -270,16 +281,15 @@ int WriteTabFile(TableStorage *s, const TabWriteOptions *options) {
     }
   }
   if (!viaTemp) target = s->tabFile;
-  VFileSetCharset(target, SystemCharset());
-  if (!VFileOpenStream(target, kVFileCreate, nullptr)) {
-    if (viaTemp) {
-      VFileDeleteFile(target);
-      VFileFree(target);
-    }
-    return 0;
+  std::string text;
+  int ok = WriteBody(&text, s, opt);
+  if (ok && VFileOpenBinary(target, kVFileCreate, nullptr) >= 0) {
+    int n = static_cast<int>(text.size());
+    ok = VFileWrite(target, text.data(), n) == n;
+    if (VFileClose(target) < 0) ok = 0;
+  } else {
+    ok = 0;
   }
-  int ok = WriteBody(target, s, opt);
-  if (VFileClose(target) < 0) ok = 0;
   if (viaTemp) {
     VFileCloseOs(target);
     if (ok) {
@@ -289,6 +299,8 @@ int WriteTabFile(TableStorage *s, const TabWriteOptions *options) {
     }
     if (!ok) VFileDeleteFile(target);
     VFileFree(target);
+  } else {
+    VFileCloseOs(target);
   }
   return ok;
 }

@@ -3,6 +3,7 @@
 // "\+1", "\+2" ... appended, and are joined again when read.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "error_stack.h"
 #include "keywords.h"
@@ -21,44 +22,46 @@ constexpr const char kReadOnlyKey[] = "\\IsReadOnly";
 constexpr int kLineSize = 8192;
 constexpr int kChunkDigits = 10;  // "\+" and at most 10 digits after the key
 
-// Writes text with every double quote doubled, between double quotes.
-int PutQuoted(int file, const char *text, int length) {
-  if (VFilePutChar('"', file) < 0) return 0;
+// Appends text with every double quote doubled, between double quotes.
+void PutQuoted(std::string *out, const char *text, int length) {
+  *out += '"';
   for (int i = 0; i < length; ++i) {
-    if (text[i] == '"' && VFilePutChar('"', file) < 0) return 0;
-    if (VFilePutChar(static_cast<unsigned char>(text[i]), file) < 0) return 0;
+    if (text[i] == '"') *out += '"';
+    *out += text[i];
   }
-  return VFilePutChar('"', file) >= 0;
+  *out += '"';
 }
 
-int PutKey(int file, const char *indent, const char *parent, const char *name, int chunk) {
+void PutKey(std::string *out, const char *indent, const char *parent, const char *name, int chunk) {
   char key[kMetadataNameSize * 2 + 32];
   if (chunk > 0) std::snprintf(key, sizeof key, "%s\\%s\\+%d", parent, name, chunk);
   else std::snprintf(key, sizeof key, "%s\\%s", parent, name);
-  if (VFilePrintf(file, "%s", indent) < 0) return 0;
-  return PutQuoted(file, key, static_cast<int>(std::strlen(key)));
+  *out += indent;
+  PutQuoted(out, key, static_cast<int>(std::strlen(key)));
 }
 
-int WriteNodes(const MetadataNode *node, int file, const char *indent, const char *parent) {
+void WriteNodes(const MetadataNode *node, std::string *out, const char *indent, const char *parent) {
   for (; node; node = node->nextSibling) {
     int parentLength = static_cast<int>(std::strlen(parent));
     int nameLength = static_cast<int>(std::strlen(node->name));
     if (node->valueLength <= 0 || !node->valueBlock) {
-      if (!PutKey(file, indent, parent, node->name, 0)) return 0;
-      if (VFilePrintf(file, " = \"\"\n") < 0) return 0;
+      PutKey(out, indent, parent, node->name, 0);
+      *out += " = \"\"\n";
     } else {
       const char *p = node->valueBlock;
       int chunk = 0;
       while (*p) {
         const char *end = std::strchr(p, '\n');
         int length = end ? static_cast<int>(end - p) : static_cast<int>(std::strlen(p));
-        if (!PutKey(file, indent, parent, node->name, chunk)) return 0;
+        PutKey(out, indent, parent, node->name, chunk);
         if (length + parentLength + nameLength + 8 < 256) {
-          if (VFilePrintf(file, " = ") < 0) return 0;
-        } else if (VFilePrintf(file, " =\n%s", indent) < 0) {
-          return 0;
+          *out += " = ";
+        } else {
+          *out += " =\n";
+          *out += indent;
         }
-        if (!PutQuoted(file, p, length) || VFilePutChar('\n', file) < 0) return 0;
+        PutQuoted(out, p, length);
+        *out += '\n';
         ++chunk;
         p += length;
         if (*p == '\n') ++p;
@@ -67,10 +70,9 @@ int WriteNodes(const MetadataNode *node, int file, const char *indent, const cha
     if (node->firstChild) {
       char path[kMetadataNameSize * 2];
       std::snprintf(path, sizeof path, "%s\\%s", parent, node->name);
-      if (!WriteNodes(node->firstChild, file, indent, path)) return 0;
+      WriteNodes(node->firstChild, out, indent, path);
     }
   }
-  return 1;
 }
 
 // ---- A small scanner with the statement scanner's rules for the tokens a section holds.
@@ -177,8 +179,9 @@ void PostMetadataSyntaxError(unsigned expected, const char *found) {
   PostError(4, kMsgMetadataSyntax, what, found ? found : "");
 }
 
-int WriteMetadataSection(MetadataNode *tree, int file, const char *indent) {
-  if (!tree) return 0;
+std::string MetadataSectionText(MetadataNode *tree, const char *indent) {
+  std::string out;
+  if (!tree) return out;
   if (!indent) indent = "";
   // A tree kept read-only only while its file could not be written is recorded as
   // writable.
@@ -186,11 +189,23 @@ int WriteMetadataSection(MetadataNode *tree, int file, const char *indent) {
   bool suspended = GetMetadataValue(tree, kReadOnlyKey, mark, sizeof mark) > 0 &&
                    StringsEqualNoCase(mark, "SUSPEND_FALSE");
   if (suspended) SetMetadataKeyPath(tree, kReadOnlyKey, "FALSE");
-  int ok = VFilePrintf(file, "%s\n", KeywordText(kKwBeginMetadata)) >= 0 &&
-           WriteNodes(tree->firstChild, file, indent, "") &&
-           VFilePrintf(file, "%s%s\n", indent, KeywordText(kKwEndMetadata)) >= 0;
+  out += KeywordText(kKwBeginMetadata);
+  out += '\n';
+  WriteNodes(tree->firstChild, &out, indent, "");
+  out += indent;
+  out += KeywordText(kKwEndMetadata);
+  out += '\n';
   if (suspended) SetMetadataKeyPath(tree, kReadOnlyKey, "SUSPEND_FALSE");
-  return ok ? 1 : 0;
+  return out;
+}
+
+int WriteMetadataSection(MetadataNode *tree, int file, const char *indent) {
+  if (!tree) return 0;
+  std::string text = MetadataSectionText(tree, indent);
+  return VFileWrite(file, text.data(), static_cast<int>(text.size())) ==
+                 static_cast<int>(text.size())
+             ? 1
+             : 0;
 }
 
 void BeginMetadataSectionReader(MetadataSectionReader *r, MetadataNode *tree) {
