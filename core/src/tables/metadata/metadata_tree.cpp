@@ -333,7 +333,7 @@ int BeginEnum(MetadataNode *tree, const char *path, MetadataEnum *e, int mode) {
   strcpyn(e->basePath, path, sizeof e->basePath);
   int n = static_cast<int>(std::strlen(e->basePath));
   if (n > 0 && e->basePath[n - 1] == '\\') e->basePath[n - 1] = 0;
-  MetadataNode *node = Walk(tree, path, false);
+  MetadataNode *node = Walk(tree, e->basePath[0] ? e->basePath : "\\", false);
   if (!node || !node->firstChild) return 1;
   e->stack[0] = node->firstChild;
   e->depth = 0;
