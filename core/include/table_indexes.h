@@ -44,6 +44,10 @@ int RebuildStaleIndexes(TableStorage *storage);
 // frees it.
 void CloseIndexRecord(IndexRecord **record);
 int DropIndexFromFile(IndexFile *file, IndexRecord **record);
+// A use of an index file for writing while other uses may hold it for reading; 1 on
+// success (*readers tells EndIndexWrite what to take up again).
+int BeginIndexWrite(IndexFile *file, int *readers);
+void EndIndexWrite(IndexFile *file, int readers);
 
 // ---- Temporary indexes -----------------------------------------------------------------------------
 struct TemporaryIndexEntry {

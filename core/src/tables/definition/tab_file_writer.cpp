@@ -307,6 +307,11 @@ int WriteTabFile(TableStorage *s, const TabWriteOptions *options) {
 
 int WriteTableDefinition(TableStorage *s) {
   if (!s) return 0;
+  // A table opened read-only, or on a medium that cannot be written, keeps its file.
+  if (s->access == kAccessReadOnly) {
+    PostError(4, kMsgCoordSysLocked, s->owner ? s->owner->name : s->name, nullptr);
+    return 0;
+  }
   TabWriteOptions opt{};
   return WriteTabFile(s, &opt);
 }

@@ -80,7 +80,8 @@ int AttachFieldIndex(OpenContext *ctx, FieldDef *field, const char *slotText, in
   if (!OpenIndexInFile(slotText, s->indexFile, record, field->type, field->width, unique)) {
     FreeIndexRecord(record);
     ffree2(&record);
-    return 0;
+    // Read for its definitions alone, a column whose index is gone simply has none.
+    return ctx->definitionOnly ? 1 : 0;
   }
   if (field->index) {
     FreeIndexRecord(field->index);

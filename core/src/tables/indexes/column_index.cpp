@@ -101,6 +101,23 @@ int BuildStep(void *context) {
 
 }  // namespace
 
+// A use for writing while readers hold the file: their uses are put down and taken up
+// again afterwards, so that the file is opened for writing by a use of its own (the
+// virtual file layer would otherwise let the writer share the readers' open).
+int BeginIndexWrite(IndexFile *file, int *readers) {
+  *readers = file->uses;
+  for (int i = 0; i < *readers; ++i) EndIndexFileUse(file);
+  if (BeginIndexFileUse(file, 2)) return 1;
+  for (int i = 0; i < *readers; ++i) BeginIndexFileUse(file, 1);
+  *readers = 0;
+  return 0;
+}
+
+void EndIndexWrite(IndexFile *file, int readers) {
+  EndIndexFileUse(file);
+  for (int i = 0; i < readers; ++i) BeginIndexFileUse(file, 1);
+}
+
 void InstallIndexOwnerReload() { SetIndexOwnerReload(ReloadIndexOwner); }
 
 int OpenTableIndexFile(TableStorage *storage, int tabFile) {
@@ -143,10 +160,14 @@ void CloseIndexRecord(IndexRecord **record) {
 
 int DropIndexFromFile(IndexFile *file, IndexRecord **record) {
   if (!file || !record || !*record) return 0;
-  int ok = BeginIndexFileUse(file, 2) && RemoveIndexSlot(file, (*record)->slot);
-  if (file->uses > 0) EndIndexFileUse(file);
+  int readers = 0;
+  int ok = 0;
+  if (BeginIndexWrite(file, &readers)) {
+    ok = RemoveIndexSlot(file, (*record)->slot);
+    EndIndexWrite(file, readers);
+  }
   CloseIndexRecord(record);
-  return ok ? 1 : 0;
+  return ok;
 }
 
 void DropColumnIndexes(TableStorage *storage, const int *columns, int count) {
@@ -196,7 +217,8 @@ int BuildColumnIndex(TableStorage *storage, int column, int unique, int acquire)
   IndexRecord *record = nullptr;
   bool inUse = false;
   bool slotAdded = false;
-  if (ok && !BeginIndexFileUse(file, 2)) {
+  int readers = 0;
+  if (ok && !BeginIndexWrite(file, &readers)) {
     PostError(4, kMsgIndexNotWritable, nullptr, nullptr);
     ok = false;
   }
@@ -223,7 +245,7 @@ int BuildColumnIndex(TableStorage *storage, int column, int unique, int acquire)
     FreeIndexKey(&build.key);
   }
   if (!ok && slotAdded) RemoveIndexSlot(file, record->slot);
-  if (inUse) EndIndexFileUse(file);
+  if (inUse) EndIndexWrite(file, readers);
   if (ok) {
     field.index = record;
     record = nullptr;
@@ -262,7 +284,10 @@ int EnsureColumnIndex(TableStorage *storage, int column, int unique, IndexFile *
     PostError(4, kMsgIndexCannotBuild, nullptr, nullptr);
     return 0;
   }
-  if (storage->source.kind == kSourceKindFme || storage->wfsLinked ||
+  // Tables read through an outside reader, and tables whose files may not be written
+  // (opened read-only, or on a read-only medium), get no index files.
+  if (storage->access == kAccessReadOnly || storage->source.kind == kSourceKindFme ||
+      storage->wfsLinked ||
       (storage->source.kind == kSourceKindDbase && storage->source.options.alternateFormat)) {
     PostError(4, kMsgIndexOuterReader, table->name, nullptr);
     PostError(4, kMsgIndexCannotBuild, nullptr, nullptr);
@@ -284,6 +309,16 @@ int RebuildStaleIndexes(TableStorage *storage) {
   std::int64_t data = VFileModTime(storage->source.file);
   std::int64_t index = VFileModTime(storage->indexFile->file);
   if (data <= 0 || index <= 0 || data <= index) return 1;
+  if (storage->access == kAccessReadOnly) {
+    // Its files may not be written: the stale indexes are only forgotten, so that
+    // lookups do not trust them.
+    for (int i = 0; i < storage->fieldCount; ++i)
+      if (storage->fields[i].index) CloseIndexRecord(&storage->fields[i].index);
+    while (storage->indexFile->uses > 0) EndIndexFileUse(storage->indexFile);
+    CloseIndexFile(storage->indexFile);
+    storage->indexFile = nullptr;
+    return 1;
+  }
   // Which columns had indexes, and of which kind.
   int columns[kDbfMaxColumns + 5];
   int uniques[kDbfMaxColumns + 5];

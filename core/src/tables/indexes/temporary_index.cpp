@@ -33,9 +33,10 @@ bool IsStale(const TableRecord *table, const TemporaryIndexEntry *e, const void 
 // Fills a slot with the expression's key of every row of the table.
 int BuildEntry(TableRecord *table, IndexFile *file, TemporaryIndexEntry *e, const void *code) {
   const TableEngineHooks &h = GetTableEngineHooks();
-  if (!BeginIndexFileUse(file, 2)) return 0;
+  int readers = 0;
+  if (!BeginIndexWrite(file, &readers)) return 0;
   if (!AddIndexToFile(file, &e->record, e->type, e->width, e->unique)) {
-    EndIndexFileUse(file);
+    EndIndexWrite(file, readers);
     return 0;
   }
   IndexKey key{};
@@ -66,7 +67,7 @@ int BuildEntry(TableRecord *table, IndexFile *file, TemporaryIndexEntry *e, cons
   }
   FreeIndexKey(&key);
   if (!ok) RemoveIndexFromFile(file, &e->record);
-  EndIndexFileUse(file);
+  EndIndexWrite(file, readers);
   if (!ok) {
     PostError(4, kMsgIndexCannotBuild, nullptr, nullptr);
     return 0;
@@ -112,9 +113,10 @@ int GetTemporaryIndex(TableRecord *table, const void *code, const char *text, un
     }
   }
   if (entry && IsStale(table, entry, code)) {
-    if (BeginIndexFileUse(cache->file, 2)) {
+    int readers = 0;
+    if (BeginIndexWrite(cache->file, &readers)) {
       RemoveIndexFromFile(cache->file, &entry->record);
-      EndIndexFileUse(cache->file);
+      EndIndexWrite(cache->file, readers);
     }
     if (!BuildEntry(table, cache->file, entry, code)) {
       ListRemove(&cache->entries, &entry);
