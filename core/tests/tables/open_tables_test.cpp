@@ -447,6 +447,19 @@ TEST_F(OpenTables, BrokenDefinitionsAreRefusedWithAReason) {
   EXPECT_TRUE(RunText("Open Table \"" + tab + "\"")) << cvtest::FirstErrorText();
 }
 
+TEST_F(OpenTables, ADefinitionFileRunsNoOtherStatements) {
+  ASSERT_TRUE(RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\""));
+  std::string dir = cvtest::FreshFolder("statements");
+  std::string tab = cvtest::CopyFixtureTable("world/borders", dir);
+  std::string good = cvtest::ReadWhole(tab);
+  std::size_t at = good.find("Definition Table");
+  cvtest::WriteWhole(tab, good.substr(0, at) + "Close All\n" + good.substr(at));
+  EXPECT_FALSE(RunText("Open Table \"" + tab + "\""));
+  EXPECT_TRUE(cv::HasError(41006)) << cvtest::FirstErrorText();
+  EXPECT_NE(cv::FindTable("places"), nullptr);  // the statement did not run
+  EXPECT_EQ(cv::FindTable("borders"), nullptr);
+}
+
 TEST_F(OpenTables, DefinitionStatementsOutsideADefinitionFileAreRefused) {
   EXPECT_FALSE(RunText("Definition Table Fields 1 a Integer ;"));
   EXPECT_TRUE(cv::HasError(cv::kMsgUnknownWord));

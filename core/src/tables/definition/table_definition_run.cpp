@@ -2,8 +2,12 @@
 // begin_metadata statements fill, the run through the statement-file runner, the index
 // numbers a definition attaches, and the field definitions of a .TAB read on their own.
 #include <cstring>
+#include <string>
 
 #include "error_stack.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "token.h"
 #include "language/statements/statements_internal.h"
 #include "mbstring.h"
 #include "memory_handle.h"
@@ -19,6 +23,32 @@ namespace cv {
 namespace {
 
 OpenContext *g_active = nullptr;
+
+constexpr unsigned kMsgStatementInDefinition = 41006;  // ^0 the statement
+
+// A definition file describes a table: besides its own sections it may only open the
+// tables a saved query is built on and select from them. Anything else it holds is refused,
+// so that opening a table file never runs other statements.
+int DefinitionFileStatements(unsigned first, unsigned keyword) {
+  switch (first) {
+    case kKwDefinition:
+    case kKwBeginMetadata:
+    case kKwSelect:
+      return 1;
+    case kKwOpen:
+      if (keyword == kKwOpen || keyword == kKwTable) return 1;
+      break;
+    case kKwCreate:
+      if (keyword == kKwCreate || keyword == kKwView) return 1;
+      break;
+    default:
+      break;
+  }
+  std::string words = KeywordText(first);
+  if (keyword != first) words = words + " " + KeywordText(keyword);
+  PostError(4, kMsgStatementInDefinition, words.c_str(), nullptr);
+  return 0;
+}
 
 }  // namespace
 
@@ -51,7 +81,9 @@ int RunTableDefinitionFile(OpenContext *ctx) {
   table.file = ctx->tabFile;
   strcpyn(table.name, ctx->storage->name, sizeof table.name);
   OpenContext *previous = SetActiveOpenContext(ctx);
+  StatementFilter previousFilter = SetStatementFilter(DefinitionFileStatements);
   int ok = RunWorkspaceFile(nullptr, 0, &table, 0);
+  SetStatementFilter(previousFilter);
   SetActiveOpenContext(previous);
   TableStorage *s = ctx->storage;
   s->tableVersion = table.version;
