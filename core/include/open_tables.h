@@ -112,6 +112,11 @@ void ForgetTableReferences(TableRecord *record);
 int TableCloseNesting();
 // Closes every open table (special tables are left to their windows). 1 when all went.
 int CloseAllTables();
+// Questions before an action: the user may go on (1) or stop (0). The first asks when the
+// ordinary base table's source has memo fields (Access tables left out when asked); the
+// second when the table's coordinate system carries Z and M values.
+int AskContinueForMemoFields(unsigned messageId, const char *name, int skipAccess);
+int AskContinueOpen(const char *name, unsigned messageId);
 // The 23 remembered table choices of the dialogs.
 constexpr int kRememberedTableSlots = 23;
 void RememberTableChoice(int slot, TableRecord *table);

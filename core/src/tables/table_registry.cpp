@@ -2,6 +2,7 @@
 // numbered names, registration, and closing with the tables that depend on a table.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "error_stack.h"
 #include "interpreter.h"
@@ -15,6 +16,7 @@
 #include "statement_files.h"
 #include "table_hooks.h"
 #include "table_indexes.h"
+#include "table_source.h"
 #include "table_versions.h"
 #include "vfile.h"
 
@@ -430,6 +432,39 @@ int CloseTableByName(const char *name, int byProgram) {
     h.refreshMenus();
   }
   return 1;
+}
+
+namespace {
+
+constexpr unsigned kResContinue = 41030;
+constexpr unsigned kResCancel = 41031;
+
+// The user chooses between going on and stopping: 1 to go on.
+int AskContinue(unsigned messageId, const char *name) {
+  std::string text = FormatMessageText(messageId, name, nullptr);
+  std::string go = LoadResString(kResContinue);
+  std::string stop = LoadResString(kResCancel);
+  return ShowButtonMessage(go.c_str(), stop.c_str(), nullptr, "%s", text.c_str()) == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int AskContinueForMemoFields(unsigned messageId, const char *name, int skipAccess) {
+  TableRecord *t = FindTable(name);
+  if (!t || t->special || t->tableType != kTableOrdinary || t->storageClass != kClassBase ||
+      t->memberCount < 1 || !t->members[0])
+    return 1;
+  TableSource *src = &t->members[0]->source;
+  if (skipAccess && src->kind == kSourceKindAccess) return 1;
+  if (!SourceHasMemoColumns(src)) return 1;
+  return AskContinue(messageId, name);
+}
+
+int AskContinueOpen(const char *name, unsigned messageId) {
+  TableRecord *t = FindTable(name);
+  CoordSys cs{};
+  if (!t || !GetTableCoordSys(t, &cs) || !CoordSysSupportsMZ(&cs)) return 1;
+  return AskContinue(messageId, name);
 }
 
 int CloseAllTables() {

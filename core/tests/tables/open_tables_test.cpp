@@ -460,6 +460,24 @@ TEST_F(OpenTables, ADefinitionFileRunsNoOtherStatements) {
   EXPECT_EQ(cv::FindTable("borders"), nullptr);
 }
 
+TEST_F(OpenTables, APasswordIsNeitherEchoedNorWrittenBack) {
+  std::string dir = cvtest::FreshFolder("password");
+  std::string tab = cvtest::CopyFixtureTable("world/places", dir);
+  std::string statement = "Open Table \"" + tab + "\" Password \"s3cr3t-word\"";
+  EXPECT_EQ(cv::MaskStatementSecrets(statement.c_str()).find("s3cr3t-word"), std::string::npos);
+  ASSERT_TRUE(RunText(statement)) << cvtest::FirstErrorText();
+  cv::TableRecord *t = cv::FindTable("places");
+  ASSERT_TRUE(cv::SetTableMetadata(t, "\\Note", "rewritten"));
+  std::string written = cvtest::ReadWhole(tab);
+  EXPECT_NE(written.find("rewritten"), std::string::npos);
+  EXPECT_EQ(written.find("s3cr3t-word"), std::string::npos);
+  // An Access definition's password is not written back either.
+  cv::TableStorage *s = t->members[0];
+  std::snprintf(s->source.options.password, sizeof s->source.options.password, "db-secret");
+  ASSERT_TRUE(cv::WriteTableDefinition(s));
+  EXPECT_EQ(cvtest::ReadWhole(tab).find("db-secret"), std::string::npos);
+}
+
 TEST_F(OpenTables, DefinitionStatementsOutsideADefinitionFileAreRefused) {
   EXPECT_FALSE(RunText("Definition Table Fields 1 a Integer ;"));
   EXPECT_TRUE(cv::HasError(cv::kMsgUnknownWord));
