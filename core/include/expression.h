@@ -138,6 +138,7 @@ enum ExpressionMessage : unsigned {
   // Our own.
   kMsgSubqueryNotAvailable = 9702,  // subqueries cannot run in this build yet
   kMsgSpatialNotAvailable = 9703,   // geographic operators cannot run yet
+  kMsgJoinedTextTooLong = 40202,    // a joined text longer than 32,767 characters
 };
 
 // ---- Compile buffer --------------------------------------------------------------------------

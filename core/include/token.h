@@ -22,7 +22,7 @@ namespace cv {
 
 constexpr int kTokenBufferSize = 2200;
 constexpr int kMaxWordLength = 31;          // characters kept of a word or identifier
-constexpr int kMaxStringLiteral = 2199;     // characters kept of a string literal
+constexpr int kMaxStringLiteral = 2199;     // characters a string literal may hold
 constexpr int kLineBufferSize = 2200;
 constexpr int kMacroBuckets = 87;
 constexpr int kMacroNameSize = 33;          // 32 characters and the terminator
@@ -59,6 +59,10 @@ enum LexerMessage : unsigned {
   // Include nested too deep (a file that includes itself).
   kMsgMacroExpansionLoop = 9602,
   kMsgIncludeTooDeep = 9603,
+  // Our own: a literal the token cannot hold. The scan gives no token and drops the
+  // rest of the text, so that no statement runs on a cut or wrong value.
+  kMsgStringLiteralTooLong = 40200,
+  kMsgNumberLiteralTooLarge = 40201,
 };
 
 // Results of ScanLexeme other than keyword ids.

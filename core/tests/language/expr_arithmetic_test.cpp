@@ -234,4 +234,61 @@ TEST_F(ExprArithmetic, JoiningTexts) {
   EXPECT_EQ(ErrorIds(), "306");
 }
 
+Value Text(const std::string &text) {
+  Value v{};
+  EXPECT_TRUE(MakeValue(&v, kTagChar, text.c_str()));
+  return v;
+}
+
+TEST_F(ExprArithmetic, JoinedTextsUpToTheLimitAndNoFurther) {
+  struct Case {
+    int left;          // characters of the left text
+    Value right;       // what is joined to it
+    int joined;        // the length of the result; -1: refused
+  } cases[] = {
+      {20000, Text(std::string(12767, 'b')), 32767},
+      {20000, Text(std::string(12768, 'b')), -1},
+      {32767, Text(""), 32767},
+      {40000, Text(""), -1},
+      // The number's width bound (27 for a Float) passes the limit, its text does not.
+      {32760, Num(1.5, kTagFloat), 32763},
+      {32766, Num(1.5, kTagFloat), -1},
+      {32767, Int(7), -1},
+  };
+  for (Case &c : cases) {
+    for (unsigned op : {kOpAdd, kOpConcat}) {
+      ClearErrors();
+      Value left = Text(std::string(static_cast<std::size_t>(c.left), 'a'));
+      Value r{};
+      const int ok = ApplyArithmetic(&r, op, &left, &c.right);
+      if (c.joined < 0) {
+        EXPECT_FALSE(ok) << c.left;
+        EXPECT_EQ(ErrorIds(), "40202") << c.left;
+        EXPECT_EQ(r.tag, kTagInteger);
+        EXPECT_EQ(r.u.integer, 0);
+      } else {
+        ASSERT_TRUE(ok) << c.left << " " << ErrorIds();
+        ASSERT_EQ(r.tag, kTagChar);
+        const std::string joined = GetValueString(&r);
+        EXPECT_EQ(static_cast<int>(joined.size()), c.joined) << c.left;
+        // Nothing of either side is lost.
+        std::string right;
+        if (c.right.tag == kTagChar) {
+          right = GetValueString(&c.right);
+        } else {
+          char number[64];
+          ValueToText(&c.right, number, sizeof number, -1);
+          right = number;
+        }
+        EXPECT_TRUE(joined == std::string(static_cast<std::size_t>(c.left), 'a') + right)
+            << c.left;
+      }
+      FreeValue(&r);
+      FreeValue(&left);
+    }
+    FreeValue(&c.right);
+  }
+  ClearErrors();
+}
+
 }  // namespace

@@ -177,6 +177,42 @@ TEST_F(ExprCompiler, CodeAndDataLimits) {
   EXPECT_EQ(ErrorIds(), "965");
 }
 
+std::string Repeat(const std::string &piece, int n) {
+  std::string out;
+  out.reserve(piece.size() * static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) out += piece;
+  return out;
+}
+
+TEST_F(ExprCompiler, NestingDeeperThanTheLimitIsTooLong) {
+  // Parentheses and prefix words emit next to no code, so only the nesting limit stops
+  // these texts before they exhaust the machine stack.
+  const std::string refused[] = {
+      Repeat("(", 20000) + "1" + Repeat(")", 20000),
+      Repeat("Abs(", 10000) + "1" + Repeat(")", 10000),
+      Repeat("-", 50000) + "1",
+      Repeat("+ ", 50000) + "1",
+      Repeat("Not ", 20000) + "1",
+      "2" + Repeat("^(2", 20000) + Repeat(")", 20000),
+      "1 In (" + Repeat("(", 20000),
+      Repeat("(", 1001) + "1" + Repeat(")", 1001),
+  };
+  for (const std::string &text : refused) {
+    ClearErrors();
+    EXPECT_EQ(Tokens(text.c_str()), "") << text.substr(0, 12);
+    EXPECT_EQ(ErrorIds(), "965") << text.substr(0, 12);
+  }
+  // The limit itself compiles, and a refused text leaves nothing behind: the counts of
+  // the refused parses above do not shorten the next one.
+  ClearErrors();
+  EXPECT_EQ(Tokens((Repeat("(", 1000) + "1" + Repeat(")", 1000)).c_str()), "k39:1");
+  EXPECT_EQ(Tokens((Repeat("-", 999) + "1").c_str()),
+            "k39:1" + Repeat(" 16", 999));
+  EXPECT_EQ(Tokens(("Not " + Repeat("(", 998) + "1 = 1" + Repeat(")", 998)).c_str()),
+            "k39:1 k39:1 20 19");
+  EXPECT_EQ(ErrorIds(), "");
+}
+
 int CompileAsVersion150(MemHandle *code, std::uint16_t *cls) {
   SetSyntaxVersion(150);
   return ParseExpressionCode(code, cls);

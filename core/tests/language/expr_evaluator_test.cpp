@@ -2,6 +2,8 @@
 // the stack, and nested evaluations that leave the outer stack intact.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -130,6 +132,139 @@ TEST_F(ExprEvaluator, StatementVariables) {
   Eval("p", &unset);
   EXPECT_FALSE(unset.ok);
   EXPECT_EQ(ErrorIds(), "909");
+}
+
+double NumberOfForMessage(const Value *v) {
+  double d = 0;
+  ValueToDouble(v, &d);
+  return d;
+}
+
+Value Plain(unsigned tag, double number, std::int64_t whole = 0) {
+  Value v{};
+  v.tag = tag;
+  switch (tag) {
+    case kTagInteger: v.u.integer = static_cast<std::int32_t>(whole); break;
+    case kTagSmallInt: v.u.smallInt = static_cast<std::int16_t>(whole); break;
+    case kTagLargeInt: v.u.largeInt = whole; break;
+    case kTagLogical: v.u.logical = static_cast<std::uint8_t>(whole); break;
+    default: v.u.number = number; break;
+  }
+  return v;
+}
+
+// The result of one operator by the general operations the evaluator stands for.
+int GeneralResult(std::uint8_t op, const Value *a, const Value *b, Value *out) {
+  *out = Value{};
+  int order = 0;
+  switch (op) {
+    case kOpNegate:
+      return NegateValue(out, a);
+    case kOpNot:
+      out->tag = kTagLogical;
+      out->u.logical = ValueIsNonZero(a) ? 0 : 1;
+      return 1;
+    case kOpAnd:
+    case kOpOr: {
+      const bool x = ValueIsNonZero(a) != 0, y = ValueIsNonZero(b) != 0;
+      out->tag = kTagLogical;
+      out->u.logical = (op == kOpAnd ? (x && y) : (x || y)) ? 1 : 0;
+      return 1;
+    }
+    case kOpEqual: case kOpNotEqual: case kOpLess: case kOpLessEqual: case kOpGreater:
+    case kOpGreaterEqual: {
+      if (!CompareValues(a, b, &order, 1)) {
+        out->tag = kTagLogical;
+        return 0;
+      }
+      bool truth = op == kOpEqual ? order == 0 : op == kOpNotEqual ? order != 0
+                 : op == kOpLess ? order < 0 : op == kOpLessEqual ? order <= 0
+                 : op == kOpGreater ? order > 0 : order >= 0;
+      out->tag = kTagLogical;
+      out->u.logical = truth ? 1 : 0;
+      return 1;
+    }
+    default:
+      return ApplyArithmetic(out, op, a, b);
+  }
+}
+
+// The evaluator runs numbers and Logicals through quick inline steps; each must give
+// exactly the general operation's result, message and failure, for every pair of a
+// table of values that reaches their edges: integer overflow, division by zero,
+// infinities and NaN, -0, subnormals, and numbers close enough for the tolerant
+// comparison to call equal.
+TEST_F(ExprEvaluator, QuickStepsAgreeWithTheGeneralOperations) {
+  const double inf = HUGE_VAL, nan = std::nan("");
+  const Value values[] = {
+      Plain(kTagInteger, 0, 0),           Plain(kTagInteger, 0, 7),
+      Plain(kTagInteger, 0, -7),          Plain(kTagInteger, 0, INT32_MAX),
+      Plain(kTagInteger, 0, INT32_MIN),   Plain(kTagSmallInt, 0, 3),
+      Plain(kTagSmallInt, 0, -32768),     Plain(kTagLargeInt, 0, INT64_MAX),
+      Plain(kTagLargeInt, 0, INT64_MIN),  Plain(kTagLargeInt, 0, -1),
+      Plain(kTagLargeInt, 0, 2),          Plain(kTagDecimal, 0.0),
+      Plain(kTagDecimal, -0.0),           Plain(kTagDecimal, 1.5),
+      Plain(kTagDecimal, 0.3),            Plain(kTagDecimal, 0.1 + 0.2),
+      Plain(kTagDecimal, 1.0),            Plain(kTagDecimal, 1.0 + 3e-15),
+      Plain(kTagDecimal, 1.0 + 5e-15),    Plain(kTagDecimal, 1e300),
+      Plain(kTagDecimal, 1e300 * (1 + 4e-16)), Plain(kTagDecimal, 1e308),
+      Plain(kTagDecimal, -1e308),         Plain(kTagDecimal, 5e-324),
+      Plain(kTagDecimal, 2.2250738585072014e-308), Plain(kTagDecimal, inf),
+      Plain(kTagDecimal, nan),            Plain(kTagFloat, 2.5),
+      Plain(kTagFloat, -7.5),             Plain(kTagFloat, 1e-310),
+      Plain(kTagFloat, 3.0),              Plain(kTagFloat, 9.2233720368547758e18),
+      Plain(kTagLogical, 0, 0),           Plain(kTagLogical, 0, 1),
+  };
+  struct Op {
+    const char *text;
+    std::uint8_t op;
+  } ops[] = {
+      {"a + b", kOpAdd},       {"a - b", kOpSubtract},    {"a * b", kOpMultiply},
+      {"a / b", kOpDivide},    {"a \\ b", kOpIntDivide},  {"a Mod b", kOpMod},
+      {"a = b", kOpEqual},     {"a <> b", kOpNotEqual},   {"a < b", kOpLess},
+      {"a <= b", kOpLessEqual}, {"a > b", kOpGreater},    {"a >= b", kOpGreaterEqual},
+      {"a And b", kOpAnd},     {"a Or b", kOpOr},         {"-a", kOpNegate},
+      {"Not a", kOpNot},
+  };
+  std::uint16_t ia = 0, ib = 0;
+  ASSERT_TRUE(DeclareStatementVariable("a", kTagInteger, &ia));
+  ASSERT_TRUE(DeclareStatementVariable("b", kTagInteger, &ib));
+  for (const Op &o : ops) {
+    MemHandle code = ParseExpressionText(o.text, 0);
+    ASSERT_NE(code, nullptr) << o.text;
+    for (const Value &a : values) {
+      for (const Value &b : values) {
+        StatementVariableValues()[ia] = a;
+        StatementVariableValues()[ib] = b;
+        ClearErrors();
+        Value got{};
+        const int gotOk = EvaluateExpression(static_cast<ExpressionCode *>(code), &got);
+        const std::string gotErrors = ErrorIds();
+        ClearErrors();
+        Value want{};
+        const int wantOk = GeneralResult(o.op, &a, &b, &want);
+        const std::string wantErrors = ErrorIds();
+        std::string pair = std::string(o.text) + " with a " + std::to_string(a.tag) + ":" +
+                           std::to_string(NumberOfForMessage(&a)) + " b " +
+                           std::to_string(b.tag) + ":" + std::to_string(NumberOfForMessage(&b));
+        ASSERT_EQ(gotOk != 0, wantOk != 0) << pair;
+        ASSERT_EQ(gotErrors, wantErrors) << pair;
+        if (wantOk) {
+          ASSERT_EQ(got.tag, want.tag) << pair;
+          if (want.tag == kTagChar) {  // "+" joins the texts of a Logical and a number
+            ASSERT_STREQ(GetValueString(&got), GetValueString(&want)) << pair;
+          } else {
+            ASSERT_EQ(std::memcmp(got.u.raw, want.u.raw, sizeof got.u.raw), 0) << pair;
+          }
+        }
+        FreeValue(&got);
+        FreeValue(&want);
+      }
+    }
+    ffree2(&code);
+  }
+  StatementVariableValues()[ia] = Value{};
+  StatementVariableValues()[ib] = Value{};
 }
 
 TEST_F(ExprEvaluator, ProgramVariableOfAnotherProgramFailsSilently) {

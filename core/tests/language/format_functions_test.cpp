@@ -104,6 +104,25 @@ TEST_F(FormatFunctions, Pictures) {
   for (const Case &c : cases) EXPECT_EQ(Format(c.value, c.picture), c.result) << c.value << " " << c.picture;
 }
 
+TEST_F(FormatFunctions, PrintfDirectivesInAPictureAreOnlyText) {
+  // The picture never reaches a printf-style format: "%" scales by 100 and stands as
+  // itself, and every other character of a directive is a literal.
+  struct Case {
+    const char *picture, *result;
+  } cases[] = {
+      {"%n%n%n", "%n%n%n1500000"},
+      {"%s%s%s%s", "%s%s%s%s150000000"},
+      {"%x", "%x150"},
+      {"%99999999d", "%99999999d150"},
+      {"%*d", "%*d150"},
+      {"0%n", "150%n"},
+      {"#,##0.00%s", "150.00%s"},
+      {"\\%n", "%n2"},
+      {"%.9999f", "%1509999f"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(Format("1.5", c.picture), c.result) << c.picture;
+}
+
 TEST_F(FormatFunctions, PictureErrors) {
   for (const char *picture : {"0.0.0", "0E0", "0E+0E+0", "0.0e"}) {
     ClearErrors();

@@ -130,12 +130,70 @@ TEST(Lexer, StringLiterals) {
             std::string::npos);
 }
 
-TEST(Lexer, LongLiteralIsCutAtTheBuffer) {
-  std::string text = "\"" + std::string(3000, 'a') + "\" zzz";
-  std::vector<Tok> t = Scan(text.c_str());
+TEST(Lexer, LiteralLongerThanTheBufferIsRefused) {
+  // The longest literal the token holds comes through whole.
+  ClearErrors();
+  std::string longest = "\"" + std::string(kMaxStringLiteral, 'a') + "\" zzz";
+  std::vector<Tok> t = Scan(longest.c_str());
   ASSERT_EQ(t.size(), 2u);
-  EXPECT_EQ(t[0].text.size(), static_cast<size_t>(kMaxStringLiteral));
+  EXPECT_EQ(t[0].text, std::string(kMaxStringLiteral, 'a'));
   EXPECT_EQ(t[1].text, "zzz");
+  EXPECT_EQ(GetLastErrorCode(), 0);
+
+  // One character more is an error, never a cut text: no token, and nothing after it
+  // is scanned, so no statement runs on part of the literal.
+  for (int extra : {1, 800}) {
+    ClearErrors();
+    std::string text = "x \"" + std::string(kMaxStringLiteral + extra, 'a') + "\" zzz";
+    t = Scan(text.c_str());
+    ASSERT_EQ(t.size(), 1u) << extra;
+    EXPECT_EQ(t[0].text, "x");
+    EXPECT_EQ(GetErrorCode(), static_cast<int>(kMsgStringLiteralTooLong)) << extra;
+  }
+  ClearErrors();
+}
+
+TEST(Lexer, NumbersKeepTheirWholeValueOrAreRefused) {
+  const std::string zeros308(308, '0'), zeros2500(2500, '0');
+  struct Case {
+    std::string text;
+    double number;  // the double the literal stands for
+  } kept[] = {
+      {"1" + zeros308, 1e308},                      // 309 digits
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+      {"1e-400", 0.0},                              // too small: the nearest double
+      {"1e-310", 1e-310},
+      {zeros2500 + "7", 7.0},                       // longer than the token buffer
+      {"0." + zeros2500 + "7e2501", 7.0},
+      {"1" + std::string(400, '0') + "e-100", 1e300},
+      {"0." + std::string(400, '0') + "1e500", 1e99},
+  };
+  for (const Case &c : kept) {
+    ClearErrors();
+    std::vector<Tok> t = Scan(c.text.c_str());
+    ASSERT_EQ(t.size(), 1u) << c.text.substr(0, 20);
+    EXPECT_EQ(t[0].kind, kTokenDouble) << c.text.substr(0, 20);
+    EXPECT_DOUBLE_EQ(t[0].number, c.number) << c.text.substr(0, 20);
+    EXPECT_EQ(GetLastErrorCode(), 0) << c.text.substr(0, 20);
+  }
+
+  const std::string refused[] = {
+      "1" + zeros308 + "0",  // 310 digits
+      "1e309",
+      "1.8e308",
+      "1" + std::string(500, '0') + "e-100",
+      "1" + zeros2500,
+      "0." + zeros2500 + "1e2900",
+      "&H1FFFFFFFFFFFFFFFF",  // seventeen hexadecimal digits
+  };
+  for (const std::string &number : refused) {
+    ClearErrors();
+    std::vector<Tok> t = Scan(("x = " + number + " + 1").c_str());
+    ASSERT_EQ(t.size(), 2u) << number.substr(0, 20);
+    EXPECT_EQ(GetErrorCode(), static_cast<int>(kMsgNumberLiteralTooLarge))
+        << number.substr(0, 20);
+  }
+  ClearErrors();
 }
 
 TEST(Lexer, CommentEndsStatementText) {

@@ -26,6 +26,26 @@ SubqueryHooks g_subqueryHooks;
 
 constexpr int kNameBufferSize = 2 * (kMaxWordLength + 1) + 8;
 
+// The parser recurses once per nesting step: a parenthesis, a call's or a list's
+// values, a prefix sign or Not, the right side of "^". Parentheses and prefix words
+// emit little or no code, so the code limit alone does not bound the depth, and a text
+// of many thousands of "(" would exhaust the machine stack. No expression that fits the
+// code area nests usefully this deep (a parenthesised operator costs at least 5 code
+// bytes, a call 8); beyond it the expression is refused as too long.
+constexpr int kMaxNesting = 1000;
+int g_nestingSteps = 0;
+
+// Counts one nesting step for its lifetime; ok is false (965 posted) past the limit.
+struct NestingStep {
+  bool ok;
+  NestingStep() : ok(++g_nestingSteps <= kMaxNesting) {
+    if (!ok) PostError(4, kMsgExpressionTooLong, nullptr, nullptr);
+  }
+  ~NestingStep() { --g_nestingSteps; }
+  NestingStep(const NestingStep &) = delete;
+  NestingStep &operator=(const NestingStep &) = delete;
+};
+
 int ParseOrLevel(ExpressionBuffer *b);
 int ParseAdditiveLevel(ExpressionBuffer *b);
 int ParseUnaryLevel(ExpressionBuffer *b);
@@ -33,6 +53,8 @@ int ParseUnaryLevel(ExpressionBuffer *b);
 // A full expression where the statement cannot be confused (in parentheses, lists and
 // arguments): additive-only mode does not reach inside.
 int ParseEnclosedExpression(ExpressionBuffer *b) {
+  NestingStep step;
+  if (!step.ok) return 0;
   int saved = g_additiveOnly;
   g_additiveOnly = 0;
   int ok = ParseOrLevel(b);
@@ -198,7 +220,8 @@ int ParseComparisonLevel(ExpressionBuffer *b) {
 int ParseNotLevel(ExpressionBuffer *b) {
   if (IsKeyword(kKwNot)) {
     NextToken();
-    return ParseNotLevel(b) && EmitExpressionOperand(b, kOpNot, nullptr);
+    NestingStep step;
+    return step.ok && ParseNotLevel(b) && EmitExpressionOperand(b, kOpNot, nullptr);
   }
   return ParseComparisonLevel(b);
 }
@@ -376,7 +399,10 @@ int ParsePowerLevel(ExpressionBuffer *b) {
   if (!ParsePrimaryExpression(b)) return 0;
   while (IsKeyword(kKwCaret)) {
     NextToken();
-    if (!ParseUnaryLevel(b) || !EmitExpressionOperand(b, kOpPower, nullptr)) return 0;
+    NestingStep step;
+    if (!step.ok || !ParseUnaryLevel(b) || !EmitExpressionOperand(b, kOpPower, nullptr)) {
+      return 0;
+    }
   }
   return 1;
 }
@@ -384,11 +410,13 @@ int ParsePowerLevel(ExpressionBuffer *b) {
 int ParseUnaryLevel(ExpressionBuffer *b) {
   if (IsKeyword(kKwPlus)) {
     NextToken();
-    return ParseUnaryLevel(b);
+    NestingStep step;
+    return step.ok && ParseUnaryLevel(b);
   }
   if (IsKeyword(kKwMinus)) {
     NextToken();
-    return ParseUnaryLevel(b) && EmitExpressionOperand(b, kOpNegate, nullptr);
+    NestingStep step;
+    return step.ok && ParseUnaryLevel(b) && EmitExpressionOperand(b, kOpNegate, nullptr);
   }
   return ParsePowerLevel(b);
 }

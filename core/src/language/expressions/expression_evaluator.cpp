@@ -12,12 +12,24 @@
 #include "mbstring.h"
 #include "name_binding.h"
 #include "value.h"
+#include "language/expressions/plain_value_ops.h"
+#include "language/expressions/statement_variable_store.h"
 
 namespace cv {
 
 namespace {
 
 constexpr int kDepthGrowth = 50;
+
+// The code's little-endian 16-bit fields, read in place (the evaluator's inner loop).
+inline unsigned CodeU16(const std::uint8_t *p) {
+  return static_cast<unsigned>(p[0]) | (static_cast<unsigned>(p[1]) << 8);
+}
+
+// The one-byte operators: 10..26 and 30..37.
+inline bool IsOperatorByte(std::uint8_t op) {
+  return (op >= kOpIntDivide && op <= kOpBetween) || (op >= kOpPower && op <= kOpConcat);
+}
 
 Value g_stack[kValueStackSlots];
 int g_nesting = 0;
@@ -585,33 +597,55 @@ int EvaluateExpression(const ExpressionCode *code, Value *result) {
   Value *top = g_stack;
   SetLogical(&g_stack[0], true);
 
+  // The common steps on numbers and Logicals take their quick forms inline; everything
+  // else, and any step whose quick form declines, takes the general operation.
   int ok = 1;
   const ExpressionCode *p = code;
   for (;;) {
     const std::uint8_t op = *p;
-    if (op == kOpEnd) break;
     switch (op) {
+      case kOpEnd:
+        break;
       case kOpNop:
         ++p;
         continue;
-      case kOpOperand:
+      case kOpOperand: {
+        const std::uint8_t kind = p[1];
+        if (kind == kOperandDecimal || kind == kOperandLargeInt) {
+          plain::SetConstant(top, kind, code + CodeU16(p + 2));
+          ++top;
+          p += 4;
+          continue;
+        }
         // Reading a column may evaluate the column's own expression: the slots in use,
         // and the one being filled, must survive that nested evaluation.
-        if (p[1] == kOperandColumn || p[1] == kOperandSourceColumn ||
-            p[1] == kOperandThirdColumn || p[1] == kOperandRowId) {
+        if (kind == kOperandColumn || kind == kOperandSourceColumn ||
+            kind == kOperandThirdColumn || kind == kOperandRowId) {
           ok = RecordDepth(static_cast<int>(top - g_stack) + 1);
           if (!ok) break;
         }
-        ok = PushOperand(top, p[1], code + ReadCodeU16(p + 2));
+        ok = PushOperand(top, kind, code + CodeU16(p + 2));
         if (ok) ++top;
         else *top = Value{};
         p += 4;
         break;
-      case kOpBuiltinCall:
-        ok = CallBuiltin(&top, ReadCodeU16(p + 1), p[3]);
-        p += 4;
+      }
+      case kOpStatementVariable: {
+        const unsigned index = CodeU16(p + 2 + 2 * kExprRefSize);
+        if (index < static_cast<unsigned>(g_statementVariables.count)) {
+          const Value *slot = &g_statementVariables.values[index];
+          if (plain::HasTag(slot->tag, plain::kOwnNothingTags)) {
+            *top++ = *slot;
+            p += kVariableTokenSize;
+            continue;
+          }
+        }
+        ok = PushVariable(top, p);
+        if (ok) ++top;
+        else *top = Value{};
+        p += kVariableTokenSize;
         break;
-      case kOpStatementVariable:
+      }
       case kOpSharedVariable:
       case kOpLocalVariable:
       case kOpGlobalVariable:
@@ -620,9 +654,13 @@ int EvaluateExpression(const ExpressionCode *code, Value *result) {
         else *top = Value{};
         p += kVariableTokenSize;
         break;
+      case kOpBuiltinCall:
+        ok = CallBuiltin(&top, CodeU16(p + 1), p[3]);
+        p += 4;
+        break;
       case kOpOutsideCall:
       case kOpProgramCall:
-        ok = CallProgram(&top, code, op, ReadCodeU16(p + 1), p[3]);
+        ok = CallProgram(&top, code, op, CodeU16(p + 1), p[3]);
         p += 4;
         break;
       case kOpAny:
@@ -633,8 +671,64 @@ int EvaluateExpression(const ExpressionCode *code, Value *result) {
         p += 3;
         break;
       }
+      case kOpAdd:
+      case kOpSubtract:
+      case kOpMultiply:
+      case kOpDivide:
+      case kOpIntDivide:
+      case kOpMod:
+        ++p;
+        if (top - g_stack >= 2 && plain::Arithmetic(op, top - 2, top - 1)) {
+          --top;
+          continue;
+        }
+        ok = ApplyOperator(&top, op);
+        break;
+      case kOpEqual:
+      case kOpNotEqual:
+      case kOpLessEqual:
+      case kOpGreaterEqual:
+      case kOpLess:
+      case kOpGreater: {
+        ++p;
+        int order = 0;
+        if (top - g_stack >= 2 && plain::Order(top - 2, top - 1, &order)) {
+          --top;
+          plain::SetLogical(top - 1, ComparisonTruth(op, order));
+          continue;
+        }
+        ok = ApplyOperator(&top, op);
+        break;
+      }
+      case kOpAnd:
+      case kOpOr: {
+        ++p;
+        bool x = false, y = false;
+        if (top - g_stack >= 2 && plain::Truth(top - 2, &x) && plain::Truth(top - 1, &y)) {
+          --top;
+          plain::SetLogical(top - 1, op == kOpOr ? (x || y) : (x && y));
+          continue;
+        }
+        ok = ApplyOperator(&top, op);
+        break;
+      }
+      case kOpNot: {
+        ++p;
+        bool x = false;
+        if (top > g_stack && plain::Truth(top - 1, &x)) {
+          plain::SetLogical(top - 1, !x);
+          continue;
+        }
+        ok = ApplyOperator(&top, op);
+        break;
+      }
+      case kOpNegate:
+        ++p;
+        if (top > g_stack && plain::Negate(top - 1)) continue;
+        ok = ApplyOperator(&top, op);
+        break;
       default:
-        if (ExpressionTokenLength(op) == 1) {
+        if (IsOperatorByte(op)) {
           ok = ApplyOperator(&top, op);
           ++p;
         } else {
@@ -642,7 +736,7 @@ int EvaluateExpression(const ExpressionCode *code, Value *result) {
         }
         break;
     }
-    if (!ok) break;
+    if (op == kOpEnd || !ok) break;
   }
 
   if (!ok) {

@@ -7,12 +7,16 @@
 #include "interpreter.h"
 #include "mbstring.h"
 #include "name_binding.h"
+#include "language/expressions/statement_variable_store.h"
 #include "token.h"
 
 namespace cv {
 
+StatementVariableStore g_statementVariables = {nullptr, 0, 0};
+
 namespace {
 
+StatementVariableStore &g_store = g_statementVariables;
 constexpr int kVariableGrowth = 32;
 constexpr int kMaxVariables = 65535;
 
@@ -21,13 +25,10 @@ struct VariableName {
 };
 
 VariableName *g_names = nullptr;
-Value *g_values = nullptr;
-int g_count = 0;
-int g_capacity = 0;
 ProgramVariableHooks g_programHooks;
 
 int GrowStore() {
-  const int capacity = g_capacity + kVariableGrowth;
+  const int capacity = g_store.capacity + kVariableGrowth;
   VariableName *names = nullptr;
   Value *values = nullptr;
   if (!falloc2(static_cast<std::uint32_t>(sizeof(VariableName) * capacity), &names, nullptr)) {
@@ -37,15 +38,16 @@ int GrowStore() {
     ffree2(&names);
     return 0;
   }
-  if (g_count > 0) {
-    std::memcpy(names, g_names, sizeof(VariableName) * g_count);
-    std::memcpy(values, g_values, sizeof(Value) * g_count);  // ownership moves with the bits
+  if (g_store.count > 0) {
+    std::memcpy(names, g_names, sizeof(VariableName) * g_store.count);
+    // Ownership moves with the bits.
+    std::memcpy(values, g_store.values, sizeof(Value) * g_store.count);
   }
   if (g_names) ffree2(&g_names);
-  if (g_values) ffree2(&g_values);
+  if (g_store.values) ffree2(&g_store.values);
   g_names = names;
-  g_values = values;
-  g_capacity = capacity;
+  g_store.values = values;
+  g_store.capacity = capacity;
   return 1;
 }
 
@@ -98,57 +100,57 @@ int DeclareStatementVariable(const char *name, unsigned tag, std::uint16_t *inde
     if (index) *index = existing;
     return 1;
   }
-  if (g_count >= kMaxVariables) {
+  if (g_store.count >= kMaxVariables) {
     PostError(4, kMsgOutOfMemory, nullptr, nullptr);
     return 0;
   }
-  if (g_count == g_capacity && !GrowStore()) return 0;
-  strcpyn(g_names[g_count].text, name, kVariableNameSize);
-  Value *v = &g_values[g_count];
+  if (g_store.count == g_store.capacity && !GrowStore()) return 0;
+  strcpyn(g_names[g_store.count].text, name, kVariableNameSize);
+  Value *v = &g_store.values[g_store.count];
   *v = Value{};
   if (IsStringTag(tag) || tag == kTagChar) {
     if (!MakeValue(v, kTagChar, "")) return 0;
   } else {
     v->tag = tag;
   }
-  if (index) *index = static_cast<std::uint16_t>(g_count);
-  ++g_count;
+  if (index) *index = static_cast<std::uint16_t>(g_store.count);
+  ++g_store.count;
   return 1;
 }
 
-int StatementVariableCount() { return g_count; }
-Value *StatementVariableValues() { return g_values; }
+int StatementVariableCount() { return g_store.count; }
+Value *StatementVariableValues() { return g_store.values; }
 
 const char *StatementVariableName(int index) {
-  return index >= 0 && index < g_count ? g_names[index].text : nullptr;
+  return index >= 0 && index < g_store.count ? g_names[index].text : nullptr;
 }
 
 void FreeStatementVariables() {
-  for (int i = 0; i < g_count; ++i) FreeValue(&g_values[i]);
+  for (int i = 0; i < g_store.count; ++i) FreeValue(&g_store.values[i]);
   if (g_names) ffree2(&g_names);
-  if (g_values) ffree2(&g_values);
-  g_count = 0;
-  g_capacity = 0;
+  if (g_store.values) ffree2(&g_store.values);
+  g_store.count = 0;
+  g_store.capacity = 0;
 }
 
 int RemoveStatementVariable(std::uint16_t index) {
-  if (index >= g_count) return 0;
-  FreeValue(&g_values[index]);
-  const int last = g_count - 1;
+  if (index >= g_store.count) return 0;
+  FreeValue(&g_store.values[index]);
+  const int last = g_store.count - 1;
   if (index != last) {
     // The value's blocks move with its bits; the vacated slot is left empty.
     g_names[index] = g_names[last];
-    g_values[index] = g_values[last];
-    g_values[last] = Value{};
+    g_store.values[index] = g_store.values[last];
+    g_store.values[last] = Value{};
   }
-  g_count = last;
-  if (g_count == 0) FreeStatementVariables();
+  g_store.count = last;
+  if (g_store.count == 0) FreeStatementVariables();
   return 1;
 }
 
 int LookupVariable(const char *name, std::uint16_t *index) {
   if (!name) return 0;
-  for (int i = 0; i < g_count; ++i) {
+  for (int i = 0; i < g_store.count; ++i) {
     if (CompareNoCase(g_names[i].text, name) == 0) {
       if (index) *index = static_cast<std::uint16_t>(i);
       return kOpStatementVariable;
@@ -209,8 +211,8 @@ int ParseVariableRef(Value **array, Value **slot, std::uint16_t *index, int last
     PostError(4, kMsgUnknownVariable, name, nullptr);
     return 0;
   }
-  if (array) *array = g_values;
-  if (slot) *slot = &g_values[i];
+  if (array) *array = g_store.values;
+  if (slot) *slot = &g_store.values[i];
   if (index) *index = i;
   NextToken();
   return 1;

@@ -147,15 +147,23 @@ int MoveDateKind(Value *result, const Value *moving, const Value *number, int si
   }
 }
 
+// The two texts one after the other. The widths bound the texts' lengths, so the block
+// holds both whole; a joined text longer than the limit is refused rather than cut.
 int JoinTexts(Value *result, const Value *left, const Value *right) {
   long width = static_cast<long>(ValueTextWidth(left)) + ValueTextWidth(right);
-  if (width > kMaxJoinedWidth) width = kMaxJoinedWidth;
   if (width < 0) width = 0;
   char *block = nullptr;
   if (!falloc2(static_cast<std::uint32_t>(width + 1), &block, nullptr)) return Fail(result, 0);
   ValueToText(left, block, static_cast<int>(width + 1), -1);
-  const long used = static_cast<long>(std::strlen(block));
-  if (used < width) ValueToText(right, block + used, static_cast<int>(width + 1 - used), -1);
+  long used = static_cast<long>(std::strlen(block));
+  if (used < width) {
+    ValueToText(right, block + used, static_cast<int>(width + 1 - used), -1);
+    used += static_cast<long>(std::strlen(block + used));
+  }
+  if (used > kMaxJoinedWidth) {
+    ffree2(&block);
+    return Fail(result, kMsgJoinedTextTooLong);
+  }
   result->tag = kTagChar;
   result->u = ValuePayload{};
   result->u.text.block = block;

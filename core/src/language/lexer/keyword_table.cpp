@@ -171,6 +171,12 @@ void SkipToNextStatement() {
 }
 
 void ReportSyntaxError(unsigned expectedId) {
+  // A literal the scan refused has said what is wrong; "found nothing" would only add
+  // noise.
+  if (ScanRefusedLiteral()) {
+    SkipToNextStatement();
+    return;
+  }
   char found[33];
   TokenText(g_interp.currentToken, found, sizeof found);
   char expected[33];

@@ -26,6 +26,13 @@ namespace {
 TokenCaptureHook g_captureHook = nullptr;
 ProgramTokenSource g_programSource = nullptr;
 
+// Set by the scan of a literal that cannot be held whole: a string literal longer than
+// the token buffer, a number beyond the range of a double. Cleared by every lexeme.
+bool g_literalRefused = false;
+
+// Characters of a refused literal quoted in its message.
+constexpr int kRefusedLiteralQuote = 24;
+
 // Guards against a Define whose text leads back to itself through other Defines.
 constexpr int kMaxExpansionsPerToken = 64;
 
@@ -81,6 +88,41 @@ const char *SkipBlanks(const char *text) {
 
 // --- Numbers --------------------------------------------------------------------------
 
+// Whether a decimal text that a double cannot hold is too large, rather than too small
+// (which reads as zero): the power of ten of its first non-zero digit is positive.
+static bool LiteralOverflows(const char *text, const char *end) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const char *q = text;
+  long long before = 0;  // significant digits before the point
+  long long zeros = 0;   // zeros after the point before the first significant digit
+  bool significant = false;
+  for (; q < end && digit(*q); ++q) {
+    if (significant || *q != '0') {
+      significant = true;
+      ++before;
+    }
+  }
+  if (q < end && *q == '.') {
+    for (++q; q < end && digit(*q); ++q) {
+      if (!significant && *q == '0') ++zeros;
+      else significant = true;
+    }
+  }
+  if (!significant) return false;
+  long long power = before > 0 ? before - 1 : -(zeros + 1);
+  if (q < end && (*q == 'e' || *q == 'E')) {
+    ++q;
+    const bool negative = q < end && *q == '-';
+    if (q < end && (*q == '+' || *q == '-')) ++q;
+    long long exponent = 0;
+    for (; q < end && digit(*q); ++q) {
+      if (exponent < 1000000000LL) exponent = exponent * 10 + (*q - '0');
+    }
+    power += negative ? -exponent : exponent;
+  }
+  return power > 0;
+}
+
 int ScanDecimalNumber(const char *pos, int *length) {
   // The longest prefix a decimal string-to-double conversion accepts: digits, an
   // optional fraction, an optional exponent that has digits.
@@ -99,10 +141,28 @@ int ScanDecimalNumber(const char *pos, int *length) {
     }
   }
   int n = static_cast<int>(p - pos);
-  int keep = n < kTokenBufferSize - 1 ? n : kTokenBufferSize - 1;
-  std::memcpy(g_interp.tokenBuffer, pos, keep);
-  g_interp.tokenBuffer[keep] = 0;
   *length = n;
+  if (n < kTokenBufferSize) {
+    std::memcpy(g_interp.tokenBuffer, pos, n);
+    g_interp.tokenBuffer[n] = 0;
+    return kLexemeNumber;
+  }
+  // Longer than the buffer (leading zeros, or digits past a double's precision): the
+  // value is read from the whole text, and the buffer receives it in exponent form, which
+  // reads back to the same double and never passes for a whole number.
+  double d = 0;
+  auto r = std::from_chars(pos, p, d);
+  if (r.ec == std::errc::result_out_of_range) {
+    if (LiteralOverflows(pos, p)) {
+      g_literalRefused = true;
+      g_interp.tokenBuffer[0] = 0;
+      return kLexemeNumber;
+    }
+    d = 0.0;
+  }
+  auto w = std::to_chars(g_interp.tokenBuffer, g_interp.tokenBuffer + kTokenBufferSize - 1, d,
+                         std::chars_format::scientific);
+  *w.ptr = 0;
   return kLexemeNumber;
 }
 
@@ -129,7 +189,8 @@ int ScanHexNumber(const char *pos, int *length) {
     std::int32_t v = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
     std::snprintf(g_interp.tokenBuffer, kTokenBufferSize, "%" PRId32, v);
   } else {
-    if (overflow) value = UINT64_MAX;  // as the runtime's conversion saturates
+    // More than sixteen significant digits: no 64-bit number holds the literal.
+    if (overflow) g_literalRefused = true;
     std::snprintf(g_interp.tokenBuffer, kTokenBufferSize, "%" PRId64,
                   static_cast<std::int64_t>(value));
   }
@@ -175,6 +236,7 @@ static int ScanStringLiteral(const char *pos, int *length) {
   }
   out[kept] = 0;
   *length = static_cast<int>(p - pos);
+  if (full) g_literalRefused = true;
   if (!closed) {
     PostError(4, kMsgUnterminatedString, nullptr, nullptr);
     ReportErrors(1);
@@ -187,6 +249,7 @@ static int ScanStringLiteral(const char *pos, int *length) {
 int ScanLexeme(const char *pos, int *length) {
   const unsigned char c = static_cast<unsigned char>(*pos);
   *length = 1;
+  g_literalRefused = false;
   if (c >= '0' && c <= '9') return ScanDecimalNumber(pos, length);
   if (c == '.' && pos[1] >= '0' && pos[1] <= '9') return ScanDecimalNumber(pos, length);
   if (c == '&' && (pos[1] == 'H' || pos[1] == 'h') && HexDigitValue(pos[2]) >= 0)
@@ -255,8 +318,9 @@ static bool IsAllDigits(const char *s, int *count) {
 }
 
 // Makes the number in the token buffer the current token: a whole number of at most 19
-// digits that fits 64 bits is kind 39; anything else is a double.
-static void MakeNumberToken() {
+// digits that fits 64 bits is kind 39; anything else is a double. False for a number too
+// large for a double.
+static bool MakeNumberToken() {
   Token &t = g_interp.token;
   const char *text = g_interp.tokenBuffer;
   int digits = 0;
@@ -268,21 +332,39 @@ static void MakeNumberToken() {
     if (r.ec == std::errc() && *r.ptr == 0) {
       t.tag = kTokenLargeInt;
       t.u.largeInt = v;
-      return;
+      return true;
     }
   }
   double d = 0;
   const char *end = text + std::strlen(text);
   auto r = std::from_chars(text, end, d);
   if (r.ec == std::errc::result_out_of_range) {
-    // As the runtime's conversion: overflow gives the huge value, underflow zero.
-    bool big = false;
-    for (const char *p = text; p < r.ptr; ++p)
-      if (*p == 'e' || *p == 'E') big = p[1] != '-';
-    d = big ? HUGE_VAL : 0.0;
+    // Too small reads as zero, the nearest double; too large has no double at all.
+    if (LiteralOverflows(text, end)) return false;
+    d = 0.0;
   }
   t.tag = kTokenDouble;
   t.u.number = d;
+  return true;
+}
+
+// A literal that cannot be held whole: its message, no token, and the rest of the text
+// dropped (a statement file goes on with its next line), so that the statement fails
+// rather than run on a cut or wrong value.
+static void RefuseLiteral(int code, const char *pos, int length) {
+  if (code == kLexemeString) {
+    PostError(4, kMsgStringLiteralTooLong, nullptr, nullptr);
+  } else {
+    // A number's text is digits, letters and signs: a byte count is a character count.
+    char quoted[kRefusedLiteralQuote + 4];
+    const int n = length < kRefusedLiteralQuote ? length : kRefusedLiteralQuote;
+    std::memcpy(quoted, pos, static_cast<std::size_t>(n));
+    std::strcpy(quoted + n, n < length ? "..." : "");
+    PostError(4, kMsgNumberLiteralTooLarge, quoted, nullptr);
+  }
+  g_interp.textPosition = nullptr;
+  g_interp.currentToken = nullptr;
+  g_literalRefused = true;
 }
 
 namespace {
@@ -304,6 +386,7 @@ struct ScanningMark {
 void ScanToken() {
   InterpreterState &g = g_interp;
   g.currentToken = nullptr;
+  g_literalRefused = false;
   ScanningMark mark(g.fileReading ? g.reader : nullptr);
   for (;;) {
     // Step 2: a position, or the next line of the statement file.
@@ -394,11 +477,17 @@ void ScanToken() {
     }
     if (!g.currentToken) {
       g.token.u = ValuePayload{};
+      if ((code == kLexemeString || code == kLexemeNumber) &&
+          (g_literalRefused || (code == kLexemeNumber && !MakeNumberToken()))) {
+        RefuseLiteral(code, pos, length);
+        if (reader) reader->expansions = 0;
+        return;
+      }
       if (code == kLexemeString) {
         g.token.tag = kTokenString;
         g.token.u.borrowed = g.tokenBuffer;
       } else if (code == kLexemeNumber) {
-        MakeNumberToken();
+        // Made above.
       } else if (code == kLexemeIdentifier) {
         g.token.tag = kTokenIdentifier;
         g.token.u.borrowed = g.tokenBuffer;
@@ -418,9 +507,12 @@ void ScanToken() {
   }
 }
 
+bool ScanRefusedLiteral() { return g_literalRefused && !g_interp.currentToken; }
+
 void NextToken() {
   if (g_captureHook) g_captureHook(g_interp.currentToken);
   if (g_interp.runMode == kRunModeProgram) {
+    g_literalRefused = false;
     if (g_programSource) {
       g_programSource();
     } else {

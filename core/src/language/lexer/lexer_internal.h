@@ -27,5 +27,8 @@ void RewindCutLine(StatementFileReader *reader, const char *position);
 // Characters that end a word (type characters, blanks, quotes, punctuation, delete).
 bool IsWordDelimiter(unsigned char c);
 void SetKeywordIndex(std::uint16_t index);
+// Whether the missing current token stands for a literal the scan refused (its message
+// already posted).
+bool ScanRefusedLiteral();
 
 }  // namespace cv
