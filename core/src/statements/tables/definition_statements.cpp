@@ -61,7 +61,7 @@ int ReadFileClause(OpenContext *ctx) {
   } else {
     char dir[kMaxPath];
     VFileGetDirectory(ctx->tabFile, dir);
-    std::snprintf(probe, sizeof probe, "%s%s", dir, BaseName(given));
+    strcpyn(probe, (std::string(dir) + BaseName(given)).c_str(), sizeof probe);
     if (Exists(probe) || FindPathIgnoringCase(probe, found, sizeof found)) {
       if (!found[0]) strcpyn(found, probe, sizeof found);
     } else {
