@@ -45,6 +45,7 @@ int VelMain(void *instance, void *previousInstance, const char *commandLine, int
 void InstallCoreHooks();
 void InstallFoundationHooks();
 void InstallLanguageHooks();
+void InstallObjectHooks();
 void InstallCoordSysHooks();
 void InstallStatementHooks();
 bool IsServerCommandLine(const char *commandLine);

@@ -13,6 +13,7 @@ void InstallCoreHooks() {
   // Bottom up, so a layer may replace a default an earlier layer set.
   InstallFoundationHooks();
   InstallLanguageHooks();
+  InstallObjectHooks();
   InstallCoordSysHooks();
   InstallStatementHooks();
 }
