@@ -43,7 +43,8 @@ GEOSCoordSequence *MakeSequence(const std::vector<s2_coord> &coords) {
   return seq;
 }
 
-// A closed ring without repeated vertices, or empty when it has no area to carry.
+// A closed ring without repeated vertices, or empty when it has no area to carry (fewer
+// than three distinct vertices, or all of them on one line).
 std::vector<s2_coord> CleanRing(const std::vector<s2_coord> &in) {
   std::vector<s2_coord> out;
   out.reserve(in.size() + 1);
@@ -52,6 +53,11 @@ std::vector<s2_coord> CleanRing(const std::vector<s2_coord> &in) {
   while (out.size() > 1 && out.back().equalsXY(out.front())) out.pop_back();
   if (out.size() < 3) return {};
   out.push_back(out.front());
+  // All on one line?
+  bool line = true;
+  for (std::size_t i = 2; i < out.size() && line; ++i)
+    line = (out[1].x - out[0].x) * (out[i].y - out[0].y) - (out[1].y - out[0].y) * (out[i].x - out[0].x) == 0;
+  if (line) return {};
   return out;
 }
 

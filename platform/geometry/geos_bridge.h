@@ -23,7 +23,8 @@ struct GeosDeleter {
 using GeosPtr = std::unique_ptr<GEOSGeometry, GeosDeleter>;
 
 // Null when the geometry cannot be built (a curve of one point, say); degenerate rings
-// (fewer than three distinct vertices) carry no area and are left out.
+// (fewer than three distinct vertices, or all on one line) carry no area and are left
+// out.
 GeosPtr ToGeos(const s2_geometry &g);
 s2_geometry FromGeos(const GEOSGeometry *g);
 s2_coord RepresentativePoint(const s2_geometry &g);

@@ -186,12 +186,15 @@ bool FillMultipoint(ObjectRecord *r, const s2_geometry &g, const CoordSys *cs) {
   return true;
 }
 
-// Appends one section of coordinates (with their z and m when the object has them).
+// Appends one section of coordinates (with their z and m when the object has them). A
+// ring's closing coordinate is left to the insertion, which closes region sections.
 bool AppendSection(ObjectRecord *r, const s2_coordList &list, const CoordSys *cs) {
   std::vector<IntPoint> pts;
   std::vector<double> zs, ms;
-  pts.reserve(list.size());
-  for (std::size_t i = 0; i < list.size(); ++i) {
+  std::size_t n = list.size();
+  if (r->type == kObjRegion && n > 1 && list[n - 1].equalsXY(list[0])) --n;
+  pts.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
     pts.push_back(ToInt(list[i], cs));
     zs.push_back(list[i].z);
     ms.push_back(list[i].m);

@@ -186,7 +186,7 @@ int AppendCrossingNode(void *context, ObjectHandle *object, const geom::s2_geome
   IntPoint p;
   GetObjectAttr(*object, kAttrPointLocation, &p);
   std::int32_t count = 0;
-  GetObjectAttr(sink->line, kAttrDistinctNodes, &count);
+  GetObjectAttr(sink->line, kAttrStoredNodes, &count);
   const int ok = InsertObjectNodes(sink->line, 0, count, &p, 1, nullptr, nullptr);
   FreeObject(object);
   return ok ? 1 : 0;
