@@ -170,6 +170,47 @@ bool LookUpNode(const NodeMatchView *v, const IntPoint &p, std::int32_t *section
   return false;
 }
 
+// Twice the signed area of a ring in internal coordinates (positive counter-clockwise).
+double RingTurn(const IntPoint *n, std::int32_t count) {
+  double sum = 0;
+  for (std::int32_t i = 0; i + 1 < count; ++i)
+    sum += (static_cast<double>(n[i].x) - n[0].x) * (static_cast<double>(n[i + 1].y) - n[0].y) -
+           (static_cast<double>(n[i + 1].x) - n[0].x) * (static_cast<double>(n[i].y) - n[0].y);
+  return sum;
+}
+
+// Turns the rings of a region copy so that every ring has the region's inside on its
+// left: outer rings counter-clockwise, holes (rings inside an odd number of others)
+// clockwise. Two regions that share a boundary then run along it in opposite
+// directions, which the trace relies on, also when one of them is itself the result of
+// an earlier merge (whose rings come out turned the other way).
+void OrientRings(ObjectRecord *r) {
+  if (!r || r->type != kObjRegion || !r->nodeBlock) return;
+  ObjectSection *sec = objimpl::Sections(r);
+  const std::int32_t count = r->u.poly.sectionCount;
+  for (std::int32_t i = 0; i < count; ++i) {
+    IntPoint *nodes = SectionNodes(r->nodeBlock, &sec[i]);
+    const std::int32_t n = sec[i].nodeCount;
+    if (n < 4) continue;
+    int depth = 0;
+    for (std::int32_t j = 0; j < count; ++j) {
+      if (j == i || !IsIntRectInside(&sec[i].sectionMbr, &sec[j].sectionMbr)) continue;
+      const IntPoint *other = SectionNodes(r->nodeBlock, &sec[j]);
+      // A node of ring i that is not a node of ring j decides.
+      for (std::int32_t k = 0; k + 1 < n; ++k) {
+        bool onOther = false;
+        for (std::int32_t m = 0; m + 1 < sec[j].nodeCount && !onOther; ++m) onOther = Same(&nodes[k], &other[m]);
+        if (onOther) continue;
+        if (IsPointInRing(&nodes[k], other, sec[j].nodeCount - 1)) ++depth;
+        break;
+      }
+    }
+    const double turn = RingTurn(nodes, n);
+    const bool wantCounter = depth % 2 == 0;
+    if ((turn > 0) != wantCounter && turn != 0) std::reverse(nodes, nodes + n);
+  }
+}
+
 }  // namespace
 
 // ---- Match buffers ----------------------------------------------------------------------------
@@ -416,6 +457,7 @@ int PrepareMergeViews(const ObjectRecord *first, const ObjectRecord *second, Nod
     if (o->type == kObjPolyline || o->type == kObjRegion) copy = DuplicateObject(o);
     else copy = ConvertToPolyObjectDefault(o, !(o->type == kObjLine || o->type == kObjArc));
     if (!copy) break;
+    OrientRings(copy);
     NodeMatchView *v = views[i];
     v->handle = copy;
     v->record = LockObject(copy);

@@ -74,14 +74,26 @@ TEST(NodeMatching, OverlapWithoutSharedNodesKeepsBothRings) {
 }
 
 TEST(NodeMatching, AWholeRingSharedDropsOutWithItsPartner) {
-  // a has an island ring that b holds too, run the other way.
-  Owned a(MakeRegion({Square(0, 0, 2), Square(10, 10, 2)}));
-  Owned b(MakeRegion({{{10, 10}, {10, 12}, {12, 12}, {12, 10}}}));
+  // b fills a's hole exactly: the hole and b's ring run the same nodes the other way.
+  Owned a(MakeRegion({Square(0, 0, 20), Square(10, 10, 2)}));
+  Owned b(MakeRegion({Square(10, 10, 2)}));
   Owned m(MergeObjectPair(a.get(), b.get()));
   ASSERT_NE(m.get(), nullptr);
   ASSERT_EQ(m->u.poly.sectionCount, 1);
-  const std::set<std::pair<int, int>> want{{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+  const std::set<std::pair<int, int>> want{{0, 0}, {20, 0}, {20, 20}, {0, 20}};
   EXPECT_EQ(Rings(m.get())[0], want);
+  EXPECT_NEAR(Area(m.get()), 400, 1e-9);
+}
+
+TEST(NodeMatching, RingsTurnedEitherWayStillMerge) {
+  // The second square given clockwise: the shared edge runs the same way in both as
+  // stored; the merge still drops it.
+  Owned a(MakeRegion({Square(0, 0, 1)}));
+  Owned b(MakeRegion({{{1, 0}, {1, 1}, {2, 1}, {2, 0}}}));
+  Owned m(MergeObjectPair(a.get(), b.get()));
+  ASSERT_NE(m.get(), nullptr);
+  ASSERT_EQ(m->u.poly.sectionCount, 1);
+  EXPECT_EQ(Rings(m.get())[0].size(), 6u);
 }
 
 TEST(NodeMatching, ThreeSquaresInARowMergeStepByStep) {
