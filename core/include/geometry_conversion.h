@@ -74,6 +74,9 @@ class GeometryOperationRows {
   virtual bool StoreResult(ObjectHandle *object, std::uint32_t rowId) = 0;
   // Whether a compiled program is running (no nothing-produced warning then).
   virtual bool ProgramRunning() { return false; }
+  // The end of a run: whether it succeeded (the replaced source rows may go) and
+  // whether anything was written (when nothing was, the target can be rolled back).
+  virtual void Finish(bool succeeded, bool written) {}
 };
 
 class GeometryOperations;

@@ -150,36 +150,34 @@ Buffer::Buffer(const BufferWidget *widget, bool keepSeparate)
   if (!widget_) throw s2_geometryException("a buffer needs a widget");
 }
 
-void Buffer::add(const s2_geometry &g) { added_.push_back(g); }
+void Buffer::add(const s2_geometry &g) {
+  // Progress within this geometry: 0 before, 1 once buffered.
+  if (monitor_) monitor_->ReportProgress(0, 1);
+  MonitorBridge bridge{monitor_, 0, 1, nullptr};
+  s2_geometry b;
+  {
+    GeomInterruptScope scope(monitor_ ? MonitorBridge::Poll : nullptr, &bridge, 0.2);
+    try {
+      b = widget_->bufferOf(g, nullptr);
+    } catch (const s2_geometryException &) {
+      if (!bridge.error) throw;
+    }
+  }
+  if (bridge.error) std::rethrow_exception(bridge.error);
+  if (!b.isEmpty()) buffers_.push_back(b);
+  if (monitor_) monitor_->ReportProgress(1, 1);
+}
 
 s2_featuregeometry Buffer::result() {
-  std::vector<s2_geometry> inputs;
-  inputs.swap(added_);
-  const double total = static_cast<double>(inputs.size()) + 1;
   std::vector<s2_geometry> buffers;
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    MonitorBridge bridge{monitor_, static_cast<double>(i), total, nullptr};
-    if (monitor_) monitor_->ReportProgress(static_cast<double>(i), total);
-    s2_geometry b;
-    {
-      GeomInterruptScope scope(monitor_ ? MonitorBridge::Poll : nullptr, &bridge, 0.2);
-      try {
-        b = widget_->bufferOf(inputs[i], nullptr);
-      } catch (const s2_geometryException &) {
-        if (!bridge.error) throw;
-      }
-    }
-    if (bridge.error) std::rethrow_exception(bridge.error);
-    if (!b.isEmpty()) buffers.push_back(b);
-  }
+  buffers.swap(buffers_);
   s2_geometry out;
   if (buffers.size() == 1) {
     out = buffers[0];
   } else if (!buffers.empty()) {
     if (keepSeparate_) out = s2_multifeaturegeometry(buffers);
-    else out = Run(monitor_, total - 1, total, [&] { return GeomUnaryUnion(buffers); });
+    else out = Run(monitor_, 0, 1, [&] { return GeomUnaryUnion(buffers); });
   }
-  if (monitor_) monitor_->ReportProgress(total, total);
   return s2_featuregeometry(out);
 }
 

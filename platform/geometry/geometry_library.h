@@ -87,7 +87,9 @@ class IAggregatedOperation {
   IProgressMonitor *monitor_ = nullptr;
 };
 
-// The buffers of the added geometries, dissolved into one (or kept apart).
+// The buffers of the added geometries, dissolved into one (or kept apart). Each
+// geometry is buffered when it is added, with the widget's parameters at that moment,
+// so a caller may set the width anew for every geometry.
 class Buffer : public IAggregatedOperation {
  public:
   Buffer(const BufferWidget *widget, bool keepSeparate);
@@ -97,7 +99,7 @@ class Buffer : public IAggregatedOperation {
  private:
   const BufferWidget *widget_;
   bool keepSeparate_;
-  std::vector<s2_geometry> added_;
+  std::vector<s2_geometry> buffers_;
 };
 
 enum InputType : int { kInputAny = 0 };
