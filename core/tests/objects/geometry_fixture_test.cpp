@@ -287,3 +287,51 @@ TEST(GeometryFixtures, MergedCountiesKeepNoSharedInnerEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+// Convex hulls of every country and state against the hulls qhull's qconvex made of the
+// same vertices (scripts/make_hull_reference.py, committed table).
+TEST(GeometryFixtures, ConvexHullsAgreeWithQhull) {
+  const auto table = objtest::ReadCsv(objtest::DataPath("hull_reference.csv"));
+  ASSERT_GT(table.size(), 200u);
+  int compared = 0;
+  for (std::size_t r = 1; r < table.size(); ++r) {
+    const auto &rec = table[r];
+    if (rec.size() < 8) continue;
+    const FixtureObjects &f = rec[0] == "countries" ? Countries() : States();
+    const std::size_t row = std::stoul(rec[1]);
+    const ObjectRecord *o = f.objects[row - 1]->get();
+    ASSERT_NE(o, nullptr) << rec[0] << " " << row;
+    Owned h(ConvexHullObject(o, &f.cs));
+    ASSERT_NE(h.get(), nullptr) << rec[0] << " " << row;
+    ASSERT_EQ(h->type, kObjRegion);
+    const objtest::Ring ring = objtest::SectionOf(h.get(), 0);
+    std::vector<DblPoint> pts(ring.size());
+    IntPointsToCoords(ring.data(), pts.data(), &f.cs, static_cast<int>(ring.size()));
+    double area = 0, xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+      area += pts[i].x * pts[i + 1].y - pts[i + 1].x * pts[i].y;
+      xmin = std::min(xmin, pts[i].x);
+      xmax = std::max(xmax, pts[i].x);
+      ymin = std::min(ymin, pts[i].y);
+      ymax = std::max(ymax, pts[i].y);
+    }
+    area = std::fabs(area) / 2;
+    const double want = std::stod(rec[3]);
+    // Coordinates here are those of the file's grid; the table's are rounded to six
+    // decimals: areas agree to a millionth, bounds to the rounding.
+    EXPECT_NEAR(area, want, 1e-6 * want + 1e-6) << rec[0] << " " << row;
+    const double tol = rec[0] == "countries" ? 2e-6 : 0.02;
+    EXPECT_NEAR(xmin, std::stod(rec[4]), tol) << rec[0] << " " << row;
+    EXPECT_NEAR(ymin, std::stod(rec[5]), tol) << rec[0] << " " << row;
+    EXPECT_NEAR(xmax, std::stod(rec[6]), tol) << rec[0] << " " << row;
+    EXPECT_NEAR(ymax, std::stod(rec[7]), tol) << rec[0] << " " << row;
+    // qhull drops points on a hull edge as GEOS does: the same corners.
+    EXPECT_NEAR(static_cast<double>(ring.size() - 1), std::stod(rec[2]), 1.0) << rec[0] << " " << row;
+    ++compared;
+  }
+  EXPECT_EQ(compared, static_cast<int>(table.size()) - 1);
+}
+
+}  // namespace
