@@ -1,5 +1,6 @@
 // Converting a million points from Longitude/Latitude to Albers and to transverse
-// Mercator: this system's projection library beside PROJ's on the same points.
+// Mercator, and back from transverse Mercator: this system's projection library beside
+// PROJ's on the same points.
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
@@ -46,6 +47,37 @@ void Ours(benchmark::State &state, int type, std::initializer_list<double> param
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 
+// The inverse, of the points the forward gives.
+void OursInverse(benchmark::State &state, int type, std::initializer_list<double> params, double lon0, double lon1) {
+  cv::CoordSys cs = Make(type, params);
+  std::vector<cv::DblPoint> geo = Points(lon0, lon1, 25, 49), in(kPoints), out(kPoints);
+  cv::ProjectPoints(geo.data(), in.data(), &cs, kPoints);
+  for (auto _ : state) {
+    cv::UnprojectPoints(in.data(), out.data(), &cs, kPoints);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+void ProjInverse(benchmark::State &state, const char *def, double lon0, double lon1) {
+  PJ_CONTEXT *ctx = proj_context_create();
+  PJ *pj = proj_create(ctx, def);
+  std::vector<cv::DblPoint> pts = Points(lon0, lon1, 25, 49);
+  std::vector<PJ_COORD> xy(kPoints), buf(kPoints);
+  for (int i = 0; i < kPoints; i++) xy[i] = proj_coord(proj_torad(pts[i].x), proj_torad(pts[i].y), 0, 0);
+  proj_trans_array(pj, PJ_FWD, xy.size(), xy.data());
+  for (auto _ : state) {
+    state.PauseTiming();
+    buf = xy;
+    state.ResumeTiming();
+    proj_trans_array(pj, PJ_INV, buf.size(), buf.data());
+    benchmark::DoNotOptimize(buf.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+  proj_destroy(pj);
+  proj_context_destroy(ctx);
+}
+
 void Proj(benchmark::State &state, const char *def, double lon0, double lon1) {
   PJ_CONTEXT *ctx = proj_context_create();
   PJ *pj = proj_create(ctx, def);
@@ -75,6 +107,12 @@ void BM_ProjTransverseMercator(benchmark::State &s) {
 void BM_ProjTransverseMercatorApprox(benchmark::State &s) {
   Proj(s, "+proj=tmerc +approx +lat_0=0 +lon_0=-93 +k_0=0.9996 +x_0=500000 +ellps=GRS80", -96, -90);
 }
+void BM_OursTransverseMercatorKrugerInverse(benchmark::State &s) {
+  OursInverse(s, 24, {-93, 0, 1, 500000, 0}, -96, -90);
+}
+void BM_ProjTransverseMercatorInverse(benchmark::State &s) {
+  ProjInverse(s, "+proj=tmerc +lat_0=0 +lon_0=-93 +k_0=1 +x_0=500000 +ellps=GRS80", -96, -90);
+}
 
 }  // namespace
 
@@ -84,3 +122,5 @@ BENCHMARK(BM_OursTransverseMercator)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursTransverseMercatorKruger)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjTransverseMercator)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjTransverseMercatorApprox)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OursTransverseMercatorKrugerInverse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProjTransverseMercatorInverse)->Unit(benchmark::kMillisecond);

@@ -13,7 +13,9 @@ Sign conventions of the system that the mapping below takes care of:
 - A datum conversion from A to B uses the parameter differences A - B: with B = WGS 84 (all
   zero) that is A's own parameters.
 - Transverse Mercator (type 8) follows Snyder's series: compared with PROJ's +approx
-  (the same series); type 24 (Krueger n-series) with PROJ's exact algorithm.
+  (the same series); type 24 (Krueger n-series) with PROJ's exact algorithm. Type 24
+  projects as with scale factor 1 and origin latitude 0 whatever its parameters say, so a
+  type 24 case with other parameters is compared with PROJ given k_0=1 and lat_0=0.
 - Azimuthal equidistant and the spherical members use a sphere of radius a.
 """
 import csv
@@ -97,8 +99,8 @@ def projection_cases():
         c.append(("tmerc_kruger_%d" % ell, 24, ell, 7, [27, 0, 1, 3500000, 0],
                   ["+proj=tmerc", "+lat_0=0", "+lon_0=27", "+k_0=1", "+x_0=3500000", "+y_0=0"],
                   grid(frange(24, 30, 5), frange(59, 70, 5))))
-    c.append(("tmerc_kruger_scaled", 24, 0, 7, [-75, 10, 0.9996, 500000, 100000],
-              ["+proj=tmerc", "+lat_0=10", "+lon_0=-75", "+k_0=0.9996", "+x_0=500000", "+y_0=100000"],
+    c.append(("tmerc_kruger_params_ignored", 24, 0, 7, [-75, 10, 0.9996, 500000, 100000],
+              ["+proj=tmerc", "+lat_0=0", "+lon_0=-75", "+k_0=1", "+x_0=500000", "+y_0=100000"],
               grid(frange(-78, -72, 4), frange(-40, 60, 6))))
     c.append(("albers_usa", 9, 0, 7, [-96, 23, 29.5, 45.5, 0, 0],
               ["+proj=aea", "+lat_0=23", "+lon_0=-96", "+lat_1=29.5", "+lat_2=45.5", "+x_0=0", "+y_0=0"],

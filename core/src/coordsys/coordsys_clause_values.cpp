@@ -3,6 +3,7 @@
 // projection parameters, and in the list form an affine part and bounds. The language's
 // clause parser reads the list; this layer gives it meaning, and installs itself as the
 // parser's builder when the library loads.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,25 +34,39 @@ void PostNumberText(unsigned id, int number) {
   PostError(4, id, text, nullptr);
 }
 
+// A number as the user wrote it, for a message about a value out of range.
+void PostValueText(unsigned id, double number) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", number);
+  PostError(4, id, text, nullptr);
+}
+
 const char *FieldText(const FieldList &f, int i) {
   return i < f.count && f.texts ? f.texts[i] : nullptr;
 }
 
 // A number field. A field past the end reads as 0: the caller compares the count of
 // fields it used with the count given and reports too few values there. A text field
-// counts when it holds a number and nothing else.
+// counts when it holds a number and nothing else. Infinities and values that are not
+// numbers are refused: no coordinate system can be made of them.
 int ReadNumber(const FieldList &f, int i, double *out) {
   *out = 0;
   if (i >= f.count) return 1;
   const char *text = FieldText(f, i);
   if (!text) {
+    if (!std::isfinite(f.numbers[i])) {
+      char shown[40];
+      std::snprintf(shown, sizeof shown, "%g", f.numbers[i]);
+      PostError(4, kMsgClauseNumberExpected, shown, nullptr);
+      return 0;
+    }
     *out = f.numbers[i];
     return 1;
   }
   char *end = nullptr;
   double v = std::strtod(text, &end);
   while (end && (*end == ' ' || *end == '\t')) ++end;
-  if (end == text || !end || *end) {
+  if (end == text || !end || *end || !std::isfinite(v)) {
     PostError(4, kMsgClauseNumberExpected, text, nullptr);
     return 0;
   }
@@ -59,9 +74,16 @@ int ReadNumber(const FieldList &f, int i, double *out) {
   return 1;
 }
 
-int ReadWhole(const FieldList &f, int i, int *out) {
+// A whole-number field (projection type, datum, ellipsoid), its fraction dropped. A value
+// outside the 16-bit range the record keeps it in is refused with the caller's message
+// (invalidId) rather than wrapped round: 65537 is not projection 1.
+int ReadWhole(const FieldList &f, int i, unsigned invalidId, int *out) {
   double d = 0;
   if (!ReadNumber(f, i, &d)) return 0;
+  if (!(d > -32769.0 && d < 32768.0)) {
+    PostValueText(invalidId, d);
+    return 0;
+  }
   *out = static_cast<int>(d);
   return 1;
 }
@@ -75,8 +97,10 @@ int ReadClauseUnits(const char *text, double number, int *unit) {
     if (!UnitFromKeyword(text, &id)) id = -1;
     std::snprintf(shown, sizeof shown, "%s", text);
   } else {
-    id = static_cast<std::int16_t>(number);
+    // A unit number is kept in 16 bits; a value beyond them (or not a number at all) is
+    // no unit, and is refused rather than converted.
     std::snprintf(shown, sizeof shown, "%g", number);
+    id = number > -32769.0 && number < 32768.0 ? static_cast<std::int16_t>(number) : -1;
   }
   if (id < 0 || !IsLinearUnit(id)) {
     PostError(4, kMsgLinearUnitRequired, shown, nullptr);
@@ -91,7 +115,7 @@ int ReadClauseDatum(const double *numbers, const char *const *texts, int count, 
   FieldList f{numbers, texts, count};
   ClearDatumBlock(block);
   int ellipsoid = 0;
-  if (!ReadWhole(f, first, &ellipsoid)) return 0;
+  if (!ReadWhole(f, first, kMsgInvalidEllipsoid, &ellipsoid)) return 0;
   if (!IsValidEllipsoidNumber(ellipsoid)) {
     PostNumberText(kMsgInvalidEllipsoid, ellipsoid);
     return 0;
@@ -111,8 +135,7 @@ int BuildCoordSysFromClause(const double *numbers, const char *const *texts, int
   FieldList f{numbers, texts, count};
   if (hasBounds) *hasBounds = 0;
   int raw = 0;
-  if (!ReadWhole(f, 0, &raw)) return 0;
-  raw = static_cast<std::int16_t>(raw);
+  if (!ReadWhole(f, 0, kMsgInvalidProjectionType, &raw)) return 0;
   ClearCoordSysParams(params);
   bool boundsFollow = false;
   if (raw >= kBoundsInList) {
@@ -140,7 +163,7 @@ int BuildCoordSysFromClause(const double *numbers, const char *const *texts, int
       params->affineFlags = affine;
     }
     int datum = 0;
-    if (!ReadWhole(f, next, &datum)) return 0;
+    if (!ReadWhole(f, next, kMsgInvalidDatum, &datum)) return 0;
     ++next;
     if (datum == kCustomDatum || datum == kCustomDatumSeven) {
       if (!ReadClauseDatum(numbers, texts, count, next, datum, &params->datum)) return 0;

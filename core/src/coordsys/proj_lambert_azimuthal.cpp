@@ -67,8 +67,10 @@ void ProjectLambertAzimuthal(const DblPoint *in, DblPoint *out, const CoordSys *
       double sb = std::sin(beta), cb = std::cos(beta), cdl = std::cos(dl);
       double den = 1.0 + sb1 * sb + cb1 * cb * cdl;
       double dx = k[kD] * cb * std::sin(dl), dy = (cb1 * sb - sb1 * cb * cdl) / k[kD];
-      double B = den > 0.0 ? k[kRq] * std::sqrt(2.0 / den) : HUGE_VAL;
-      if (std::isfinite(B)) {
+      // Only the antipode (den at or below 0) goes to the range circle: a point that is
+      // not a number stays one rather than landing on the circle.
+      double B = den <= 0.0 ? HUGE_VAL : k[kRq] * std::sqrt(2.0 / den);
+      if (!std::isinf(B)) {
         x = B * dx;
         y = B * dy;
       } else {

@@ -19,11 +19,13 @@ const double kRobinsonTable[20][2] = {
     {0.6732, 0.8936}, {0.6213, 0.9394}, {0.5722, 0.9761}, {0.5322, 1.0000}, {0.5322, 1.0000},
 };
 
+// absLat lies in 0..90 or is not a number. The row is chosen before any conversion to an
+// integer, which would be undefined for a non-number (and let the optimiser drop the
+// bounds); a non-number takes row 0 and interpolates to non-numbers.
 void Interpolate(double absLat, double *X, double *Y) {
-  int i = static_cast<int>(absLat / 5.0);
-  if (i > 18) i = 18;
-  if (i < 0) i = 0;
-  double t = absLat / 5.0 - i;
+  const double rows = absLat / 5.0;
+  const int i = rows >= 18.0 ? 18 : (rows > 0.0 ? static_cast<int>(rows) : 0);
+  const double t = rows - i;
   *X = kRobinsonTable[i][0] + t * (kRobinsonTable[i + 1][0] - kRobinsonTable[i][0]);
   *Y = kRobinsonTable[i][1] + t * (kRobinsonTable[i + 1][1] - kRobinsonTable[i][1]);
 }
@@ -59,7 +61,8 @@ void UnprojectRobinson(const DblPoint *in, DblPoint *out, const CoordSys *cs, in
     UnitsToMetres(cs, &x, &y);
     double Yp = std::fabs(y) / k[kYf];
     double lat, X;
-    if (Yp >= 1.0 || std::isnan(Yp)) {
+    // A y that is not a number finds no row and comes back as a latitude that is not one.
+    if (Yp >= 1.0) {
       lat = 90.0;
       X = 0.5322;
     } else {

@@ -1,12 +1,17 @@
 // Transverse Mercator, ellipsoidal: Snyder's series (type 8) and the Krueger n-series
 // (type 24). Params: origin longitude, origin latitude, scale factor, FE, FN.
 //
-// Type 24 applies the scale factor and the origin latitude like type 8. (An older reading
-// of this member dropped both, which gives coordinates 400 ppm off for a UTM-style scale
-// factor of 0.9996; with scale factor 1 and origin latitude 0 the results are the same
-// bit for bit, so data made with those parameters is unaffected.)
+// Type 24 projects as if the scale factor were 1 and the origin latitude 0, whatever the
+// parameters say: coordinates stored by earlier versions of the system were made that
+// way, and applying the parameters now would move them (by 400 ppm for a UTM-style 0.9996).
+// Its scale-factor function, shared with type 8, does apply the scale factor parameter, so
+// for type 24 the reported scale and the coordinates disagree when that parameter is not 1.
+//
+// The Krueger series are summed by Clenshaw's recurrence on one complex argument: the
+// double angles come from the sines and cosines already at hand, so a forward point costs
+// two sine-cosine pairs, an atanh and an exp for the conformal latitude, and one atan2 and
+// one atanh for the Gauss-Schreiber step.
 #include <cmath>
-#include <complex>
 
 #include "coordsys/projection_internal.h"
 
@@ -26,32 +31,66 @@ enum : int {
   kAp = 14,      // A'
   kBeta = 15,    // 15..18
   kDelta = 19,   // 19..22
-  kKrugerY0 = 23,  // northing of the origin latitude on the central meridian, before k0
+  kSmallE = 23,  // 1 when e2 <= 0.01: the conformal latitude by short power series
+  kConf = 24,    // 24..27 conformal-latitude series, the start of the inverse's solver
 };
 
-// sum over j = 1..4 of c[j-1] sin(2 j z) for complex z = xi + i eta: its real part is the
-// sum of c sin(2j xi) cosh(2j eta), its imaginary part that of c cos(2j xi) sinh(2j eta).
-// The multiple angles come from one complex sine and cosine by the addition rule.
-std::complex<double> KrugerSeries(const double *c, double xi, double eta) {
-  std::complex<double> z(2 * xi, 2 * eta);
-  std::complex<double> s1 = std::sin(z), c1 = std::cos(z);
-  std::complex<double> s = s1, co = c1, sum = c[0] * s1;
-  for (int j = 1; j < 4; j++) {
-    std::complex<double> ns = s * c1 + co * s1;
-    co = co * c1 - s * s1;
-    s = ns;
-    sum += c[j] * s;
-  }
-  return sum;
+constexpr int kKrugerTerms = 4;
+
+// sinh v and cosh v from one expm1, exact to rounding for small v as well.
+void SinhCosh(double v, double *sh, double *ch) {
+  const double t = std::expm1(v), u = t + 1.0;
+  *sh = 0.5 * t * ((t + 2.0) / u);
+  *ch = *sh + 1.0 / u;
 }
 
-double KrugerNorthingOfLatitude(const double *k, double phi) {
-  double e = k[kE];
-  double psi = std::asinh(std::tan(phi)) - e * std::atanh(e * std::sin(phi));
-  double xi = std::atan(std::sinh(psi));
-  double sum = 0;
-  for (int j = 1; j <= 4; j++) sum += k[kBeta + j - 1] * std::sin(2 * j * xi);
-  return k[kAp] * (xi + sum);
+// sinh w and cosh w of w = e atanh(e s), the step between the geodetic and the conformal
+// latitude (s the sine of the geodetic latitude). For the Earth's ellipsoids (e2 <= 0.01)
+// by power series: w = e2 s (1 + q/3 + q^2/5 + ...) with q = e2 s^2 <= 0.01, where nine
+// terms leave less than 1e-17 of w, and |w| < 0.011, where five terms of sinh and cosh do.
+void ConformalStep(const double *k, double s, double *shw, double *chw) {
+  const double e = k[kE];
+  if (k[kSmallE] == 0.0) {
+    SinhCosh(e * std::atanh(e * s), shw, chw);
+    return;
+  }
+  // 1 / (2j + 1), and the Taylor coefficients 1 / (2j + 1)! and 1 / (2j)!.
+  static constexpr double kOdd[9] = {1.0,       1.0 / 3,  1.0 / 5,  1.0 / 7, 1.0 / 9,
+                                     1.0 / 11, 1.0 / 13, 1.0 / 15, 1.0 / 17};
+  static constexpr double kSinh[5] = {1.0, 1.0 / 6, 1.0 / 120, 1.0 / 5040, 1.0 / 362880};
+  static constexpr double kCosh[5] = {1.0, 1.0 / 2, 1.0 / 24, 1.0 / 720, 1.0 / 40320};
+  const double e2 = e * e, q = e2 * s * s;
+  double sum = kOdd[8];
+  for (int j = 7; j >= 0; j--) sum = sum * q + kOdd[j];
+  const double w = e2 * s * sum, w2 = w * w;
+  double sh = kSinh[4], ch = kCosh[4];
+  for (int j = 3; j >= 0; j--) {
+    sh = sh * w2 + kSinh[j];
+    ch = ch * w2 + kCosh[j];
+  }
+  *shw = w * sh;
+  *chw = ch;
+}
+
+// Sum over j = 1..4 of c[j-1] sin(2 j z) for z = xi + i eta, given sin 2xi, cos 2xi,
+// sinh 2eta and cosh 2eta: Clenshaw's recurrence b_j = c_j + 2 cos(2z) b_(j+1) - b_(j+2),
+// the sum being b_1 sin(2z). Real part into *re, imaginary part into *im.
+void KrugerClenshaw(const double *c, double s2x, double c2x, double sh2y, double ch2y, double *re,
+                    double *im) {
+  // 2 cos(2z) and sin(2z).
+  const double ar = 2.0 * c2x * ch2y, ai = -2.0 * s2x * sh2y;
+  double b1r = 0, b1i = 0, b2r = 0, b2i = 0;
+  for (int j = kKrugerTerms - 1; j >= 0; j--) {
+    double br = c[j] + (ar * b1r - ai * b1i) - b2r;
+    double bi = (ar * b1i + ai * b1r) - b2i;
+    b2r = b1r;
+    b2i = b1i;
+    b1r = br;
+    b1i = bi;
+  }
+  const double sr = s2x * ch2y, si = c2x * sh2y;
+  *re = b1r * sr - b1i * si;
+  *im = b1r * si + b1i * sr;
 }
 
 void InitTransverseMercatorProjection(CoordSys *cs) {
@@ -69,6 +108,8 @@ void InitTransverseMercatorProjection(CoordSys *cs) {
   if (cs->projectionType == kProjTransverseMercatorKruger) {
     double n = f / (2.0 - f), n2 = n * n, n3 = n2 * n, n4 = n3 * n;
     k[kE] = std::sqrt(e2);
+    k[kSmallE] = e2 <= 0.01 ? 1.0 : 0.0;
+    InitConformalSeries(e2, k + kConf);
     k[kN] = n;
     k[kAp] = a * (1.0 + n2 / 4.0 + n4 / 64.0) / (1.0 + n);
     k[kBeta + 0] = n / 2.0 - 2.0 * n2 / 3.0 + 5.0 * n3 / 16.0 + 41.0 * n4 / 180.0;
@@ -79,34 +120,119 @@ void InitTransverseMercatorProjection(CoordSys *cs) {
     k[kDelta + 1] = n2 / 48.0 + n3 / 15.0 - 437.0 * n4 / 1440.0;
     k[kDelta + 2] = 17.0 * n3 / 480.0 - 37.0 * n4 / 840.0;
     k[kDelta + 3] = 4397.0 * n4 / 161280.0;
-    k[kKrugerY0] = KrugerNorthingOfLatitude(k, phi0);
   }
 }
 
+// The geodetic latitude of a conformal latitude chi given by its sine and cosine. This is
+// the root of psi = psi0 + e atanh(e tanh psi) (psi0 = asinh tan chi, psi = asinh tan
+// phi), which the published fixed-point form reaches after about ten steps, each gaining a
+// factor e2. Newton's method on tau = tan phi reaches the same root to rounding in one or
+// two: tan chi(tau) = tau cosh w - sqrt(1 + tau^2) sinh w with w = e atanh(e sin phi),
+// and its derivative (1 - e2) sqrt(1 + tan^2 chi) sqrt(1 + tau^2) / (1 + (1 - e2) tau^2).
+// It starts from the conformal-latitude series (good to about 1e-11 on the Earth's
+// ellipsoids), or from tan chi / (1 - e2) on a flatter one.
+double GeodeticFromConformal(const double *k, double schi, double cchi) {
+  constexpr int kMaxNewtonSteps = 8;
+  const double tc = schi / cchi;
+  if (!(std::fabs(tc) < 1e300)) return std::atan(tc);  // the poles, and not a number
+  const double e2 = k[kE] * k[kE], ome2 = 1.0 - e2;
+  double tau = tc / ome2;
+  if (k[kSmallE] != 0.0) {
+    // phi = chi + dphi with dphi = sin 2chi (g0 + cos 2chi (g1 + ...)) below 0.004, and
+    // tan(chi + dphi) by the addition rule.
+    const double h2 = schi * schi + cchi * cchi;
+    const double s2 = 2.0 * schi * cchi / h2, c2 = (cchi * cchi - schi * schi) / h2;
+    const double *g = k + kConf;
+    const double dphi = s2 * (g[0] + c2 * (g[1] + c2 * (g[2] + g[3] * c2)));
+    const double td = dphi * (1.0 + dphi * dphi * (1.0 / 3.0 + dphi * dphi * (2.0 / 15.0)));
+    tau = (tc + td) / (1.0 - tc * td);
+  }
+  for (int i = 0; i < kMaxNewtonSteps; i++) {
+    const double r = std::sqrt(1.0 + tau * tau);
+    double shw, chw;
+    ConformalStep(k, tau / r, &shw, &chw);
+    const double t = tau * chw - r * shw;
+    const double slope = ome2 * std::sqrt(1.0 + t * t) * r / (1.0 + ome2 * tau * tau);
+    const double step = (t - tc) / slope;
+    tau -= step;
+    // Convergence is quadratic with a small constant (of the order of e2): once a step is
+    // below 1e-7 of tau the next one would be lost in rounding.
+    if (!(std::fabs(step) > 1e-7 * std::fmax(1.0, std::fabs(tau)))) break;
+  }
+  return std::atan(tau);
+}
+
+// Metres on the ellipsoid, scale factor 1, origin latitude 0.
 void KrugerForward(const double *k, double lambda, double phi, double *x, double *y) {
-  double e = k[kE];
-  double psi = std::asinh(std::tan(phi)) - e * std::atanh(e * std::sin(phi));
-  double phis = std::atan(std::sinh(psi));
-  double dl = lambda - k[kLambda0];
-  double etap = std::atanh(std::cos(phis) * std::sin(dl));
-  double xip = SafeAsin(std::sin(phis) * std::cosh(etap));
-  std::complex<double> sum = KrugerSeries(k + kBeta, xip, etap);
-  double north = xip + sum.real(), east = etap + sum.imag();
-  *x = k[kK0] * k[kAp] * east;
-  *y = k[kK0] * (k[kAp] * north - k[kKrugerY0]);
+  // Conformal latitude chi: tan chi = sinh(asinh(tan phi) - w) with w = e atanh(e sin phi),
+  // that is (sin phi cosh w - sinh w) / cos phi; kept as a sine and cosine pair so that
+  // the poles need no special case.
+  const double sp = std::sin(phi), cp = std::cos(phi);
+  double shw, chw;
+  ConformalStep(k, sp, &shw, &chw);
+  const double tn = sp * chw - shw;
+  const double hc = std::sqrt(tn * tn + cp * cp);
+  const double sc = tn / hc, cc = cp / hc;
+  // Gauss-Schreiber: xi' = asin(sin chi cosh eta'), eta' = atanh(cos chi sin dl). Beyond
+  // 90 degrees from the central meridian xi' folds back as the arcsine does.
+  const double dl = lambda - k[kLambda0];
+  const double sdl = std::sin(dl), cdl = std::fabs(std::cos(dl));
+  const double u = cc * sdl;          // tanh eta'
+  const double q = cc * cdl;          // sin chi and q over h: sine and cosine of xi'
+  const double h = std::sqrt(sc * sc + q * q);  // 1 / cosh eta'
+  if (h == 0.0) {
+    // On the equator 90 degrees from the central meridian eta' is infinite.
+    *x = u > 0 ? kProjInfinite : -kProjInfinite;
+    *y = 0;
+    return;
+  }
+  // (q >= 0 and h > 0 here, so atan of the quotient is atan2, and costs less)
+  const double xip = std::atan(sc / q), etap = std::atanh(u);
+  const double sx = sc / h, cx = q / h, shy = u / h, chy = 1.0 / h;
+  double re, im;
+  KrugerClenshaw(k + kBeta, 2.0 * sx * cx, cx * cx - sx * sx, 2.0 * shy * chy, chy * chy + shy * shy, &re,
+                 &im);
+  *x = k[kAp] * (etap + im);
+  *y = k[kAp] * (xip + re);
+}
+
+// sin and cos of a small angle v, or sinh and cosh of a small v (sign -1 or +1), by
+// Taylor series: below 0.05 eight terms leave less than 1e-20. Larger v by the library.
+void SmallSinCos(double v, double sign, double *s, double *c) {
+  if (!(std::fabs(v) < 0.05)) {
+    if (sign < 0) {
+      *s = std::sin(v);
+      *c = std::cos(v);
+    } else {
+      SinhCosh(v, s, c);
+    }
+    return;
+  }
+  const double v2 = sign * v * v;
+  *s = v * (1.0 + v2 / 6.0 * (1.0 + v2 / 20.0 * (1.0 + v2 / 42.0 * (1.0 + v2 / 72.0))));
+  *c = 1.0 + v2 / 2.0 * (1.0 + v2 / 12.0 * (1.0 + v2 / 30.0 * (1.0 + v2 / 56.0)));
 }
 
 void KrugerInverse(const double *k, double x, double y, double *lambda, double *phi) {
-  double xi = (y / k[kK0] + k[kKrugerY0]) / k[kAp], eta = x / k[kK0] / k[kAp];
-  std::complex<double> sum = KrugerSeries(k + kDelta, xi, eta);
-  double xip = xi - sum.real(), etap = eta - sum.imag();
-  double phis = SafeAsin(std::sin(xip) / std::cosh(etap));
-  double dl = SafeAsin(std::tanh(etap) / std::cos(phis));
-  double e = k[kE];
-  double psi0 = std::asinh(std::tan(phis));
-  double psi = psi0;
-  for (int i = 0; i < 10; i++) psi = psi0 + e * std::atanh(e * std::tanh(psi));
-  *phi = std::atan(std::sinh(psi));
+  const double xi = y / k[kAp], eta = x / k[kAp];
+  const double sxi = std::sin(xi), cxi = std::cos(xi);
+  double sheta, cheta, re, im;
+  SinhCosh(eta, &sheta, &cheta);
+  KrugerClenshaw(k + kDelta, 2.0 * sxi * cxi, cxi * cxi - sxi * sxi, 2.0 * sheta * cheta,
+                 cheta * cheta + sheta * sheta, &re, &im);
+  // xi' = xi - re and eta' = eta - im; re and im are small, so their sines and cosines
+  // turn those of xi and eta into those of xi' and eta'.
+  double sre, cre, sim, cim;
+  SmallSinCos(re, -1.0, &sre, &cre);
+  SmallSinCos(im, 1.0, &sim, &cim);
+  const double sx = sxi * cre - cxi * sre, cx = cxi * cre + sxi * sre;
+  const double shy = sheta * cim - cheta * sim;
+  // phi* = asin(sin xi' / cosh eta') and dl = asin(tanh eta' / cos phi*), written with
+  // cos^2 phi* cosh^2 eta' = sinh^2 eta' + cos^2 xi' so that nothing cancels at the poles.
+  const double d = std::sqrt(shy * shy + cx * cx);  // cos phi* cosh eta'
+  const double acx = std::fabs(cx);
+  const double dl = acx > 0 ? std::atan(shy / acx) : std::atan2(shy, acx);
+  *phi = GeodeticFromConformal(k, sx, d);
   *lambda = k[kLambda0] + dl;
 }
 
@@ -184,6 +310,9 @@ void UnprojectTransverseMercator(const DblPoint *in, DblPoint *out, const CoordS
   }
 }
 
+// Snyder's point scale for every type here. For type 24 it still multiplies by the scale
+// factor parameter although that type's coordinates ignore it (see the top of the file):
+// callers reading the scale of such a system get the parameter's intent, as they always did.
 double TransverseMercatorScaleFactor(const CoordSys *cs, const DblPoint *geo) {
   const double *k = cs->projConstants;
   DblPoint g;

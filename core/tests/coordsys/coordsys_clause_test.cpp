@@ -109,6 +109,25 @@ TEST_F(CoordSysClause, SetCoordSysMakesTheRecordCurrent) {
   EXPECT_EQ(Run("Set CoordSys Earth Projection 1, 157"), 0);
   EXPECT_EQ(FirstError(), kMsgInvalidDatum);
   EXPECT_EQ(GetCurrentCoordSysIndex(), first);
+
+  // Out-of-range numbers in the statement are refused with the value as written; the
+  // current system stays.
+  struct Refused {
+    const char *statement;
+    unsigned error;
+    const char *arg;
+  } refused[] = {
+      {"Set CoordSys Earth Projection 1e10", kMsgInvalidProjectionType, "10000000000"},
+      {"Set CoordSys Earth Projection 65537, 104", kMsgInvalidProjectionType, "65537"},
+      {"Set CoordSys Earth Projection 8, 104, 70000, 3, 0, 0.9996, 500000, 0", 646, "70000"},
+      {"Set CoordSys Earth Projection 1, 1e12", kMsgInvalidDatum, "1000000000000"},
+  };
+  for (const Refused &r : refused) {
+    EXPECT_EQ(Run(r.statement), 0) << r.statement;
+    EXPECT_EQ(FirstError(), r.error) << r.statement;
+    EXPECT_EQ(FirstArg(), r.arg) << r.statement;
+    EXPECT_EQ(GetCurrentCoordSysIndex(), first) << r.statement;
+  }
 }
 
 // The value-list forms, straight into the builder.
@@ -186,6 +205,29 @@ TEST_F(CoordSysClause, RefusedValues) {
       {{1, 999, 4, 0, 0, 0}, {nullptr, nullptr, nullptr, "east"}, kMsgClauseNumberExpected,
        "east"},
       {{1001, 104, 7, 1, 1, 0, 1, 1, 0}, {}, 1357, ""},
+      // Values beyond the 16 bits a type, datum, ellipsoid or unit is kept in are refused,
+      // never wrapped round or converted out of range.
+      {{1e10, 104}, {}, kMsgInvalidProjectionType, "10000000000"},
+      {{65537, 104}, {}, kMsgInvalidProjectionType, "65537"},
+      {{131080, 104, 7, 3, 0, 0.9996, 500000, 0}, {}, kMsgInvalidProjectionType, "131080"},
+      {{1, 1e12}, {}, kMsgInvalidDatum, "1000000000000"},
+      {{1, 65640}, {}, kMsgInvalidDatum, "65640"},
+      {{1, 999, 1e10, 0, 0, 0}, {}, kMsgInvalidEllipsoid, "10000000000"},
+      {{1, 999, 65540, 0, 0, 0}, {}, kMsgInvalidEllipsoid, "65540"},
+      {{8, 104, 70000, 3, 0, 0.9996, 500000, 0}, {}, 646, "70000"},
+      {{8, 104, 65543, 3, 0, 0.9996, 500000, 0}, {}, 646, "65543"},
+      {{8, 104, -1e300, 3, 0, 0.9996, 500000, 0}, {}, 646, "-1e+300"},
+      {{0, 1e18}, {}, 646, "1e+18"},
+      {{1001, 104, 70000, 1, 0, 0, 0, 1, 0}, {}, 646, "70000"},
+      // Infinities and values that are not numbers make no system.
+      {{8, 104, 7, 3, 0, 0.9996, 500000, 0}, {nullptr, nullptr, nullptr, "nan"}, kMsgClauseNumberExpected,
+       "nan"},
+      {{8, 104, 7, 3, 0, 0.9996, 500000, 0}, {nullptr, nullptr, nullptr, nullptr, nullptr, "-inf"},
+       kMsgClauseNumberExpected, "-inf"},
+      {{8, 104, 7, 3, 0, std::nan(""), 500000, 0}, {}, kMsgClauseNumberExpected, "nan"},
+      {{2001, 104, -10, -10, HUGE_VAL, 10}, {}, kMsgClauseNumberExpected, "inf"},
+      {{1, 999, 4, std::nan(""), 0, 0}, {}, kMsgClauseNumberExpected, "nan"},
+      {{std::nan(""), 104}, {}, kMsgClauseNumberExpected, "nan"},
   };
   for (const Case &c : cases) {
     ClearErrors();

@@ -47,6 +47,29 @@ TEST(Datums, LookupsAndNumbers) {
   EXPECT_FALSE(cv::FindDatumNumber(&a, &n));
 }
 
+// A block whose own number matches its parameters keeps that number, though an earlier
+// number has the same parameters (datums 33, 74 and 115 are all GRS 80 with no shift);
+// otherwise the first matching number in table order.
+TEST(Datums, FindDatumNumberPrefersTheBlocksOwnNumber) {
+  struct Case {
+    int paramsOf, ownNumber, found;
+  } cases[] = {
+      {74, 74, 74}, {115, 115, 115}, {33, 33, 33},  // own number kept
+      {74, 0, 33},                                   // cleared: first in order
+      {74, 5000, 33},                                // unknown own number
+      {1003, 74, 1003},                              // own number of other parameters
+      {104, 999, 999},                               // 999 is the WGS 84 zero block
+  };
+  for (const Case &c : cases) {
+    cv::DatumBlock b;
+    cv::GetDatumParams(c.paramsOf, &b);
+    b.datumNumber = static_cast<std::uint16_t>(c.ownNumber);
+    int n = -1;
+    EXPECT_TRUE(cv::FindDatumNumber(&b, &n)) << c.paramsOf << " as " << c.ownNumber;
+    EXPECT_EQ(n, c.found) << c.paramsOf << " as " << c.ownNumber;
+  }
+}
+
 TEST(Datums, Ellipsoids) {
   cv::EllipsoidConstants e;
   cv::GetEllipsoid(12, &e);

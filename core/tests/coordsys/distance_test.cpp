@@ -101,6 +101,29 @@ TEST(Distance, GreatCircle) {
   EXPECT_NEAR(cv::GreatCircleAngle(&a, &c), M_PI / 2, 1e-15);
 }
 
+// Both latitude and longitude different: closed forms of the spherical law of cosines and
+// central angles from GeographicLib's GeodSolve on a unit sphere (-e 1 0).
+TEST(Distance, GreatCircleAcrossLatitudeAndLongitude) {
+  const double d = M_PI / 180;
+  struct Case {
+    double lon1, lat1, lon2, lat2, degrees;
+  } cases[] = {
+      {0, 0, 90, 45, 90},                                  // cos c = cos 45 cos 90
+      {0, 30, 60, -30, 82.819244218541726},                // cos c = 1/8
+      {-0.1278, 51.5074, 2.3522, 48.8566, 3.089673879090172},  // London to Paris
+      {170, -45, -100, 60, 127.761243907035023},           // across the antimeridian
+      {10, 20, -170, -20, 180},                            // antipodes
+  };
+  for (const Case &k : cases) {
+    cv::DblPoint p = {k.lon1 * d, k.lat1 * d}, q = {k.lon2 * d, k.lat2 * d};
+    EXPECT_NEAR(cv::GreatCircleAngle(&p, &q) / d, k.degrees, 1e-12) << k.lon1 << " " << k.lat1;
+    EXPECT_NEAR(cv::GreatCircleAngle(&q, &p) / d, k.degrees, 1e-12) << k.lon2 << " " << k.lat2;
+  }
+  // The haversine keeps small angles exact where an arccosine would give 0.
+  cv::DblPoint o = {0, 0}, near = {1e-9, 1e-9};
+  EXPECT_NEAR(cv::GreatCircleAngle(&o, &near), std::sqrt(2.0) * 1e-9, 1e-21);
+}
+
 TEST(Distance, CoordinatePrecision) {
   cv::CoordSysParams p;
   cv::ClearCoordSysParams(&p);

@@ -56,32 +56,119 @@ TEST(TransverseMercator, InverseClampsFarNorthings) {
   EXPECT_EQ(a.y, b.y);
 }
 
-TEST(TransverseMercator, KrugerAppliesScaleAndOriginLatitude) {
-  cv::CoordSys unit = Make(24, {27, 0, 1, 3500000, 0});
-  cv::CoordSys zero = Make(24, {27, 0, 0, 3500000, 0});
-  cv::DblPoint a = Fwd(unit, 25, 61), z = Fwd(zero, 25, 61);
-  EXPECT_EQ(a.x, z.x);
-  EXPECT_EQ(a.y, z.y);
-  // With a scale factor the coordinates scale about the false origin, as type 8's do.
-  cv::CoordSys utm = Make(24, {27, 0, 0.9996, 500000, 0});
-  cv::DblPoint u = Fwd(utm, 25, 61);
-  EXPECT_NEAR(u.x - 500000, (a.x - 3500000) * 0.9996, 1e-6);
-  EXPECT_NEAR(u.y, a.y * 0.9996, 1e-6);
-  cv::DblPoint k = {27, 61};
-  EXPECT_NEAR(utm.scaleFactor(&utm, &k), 0.9996, 1e-12);
-  // The origin latitude maps to the false northing.
-  cv::CoordSys lat0 = Make(24, {27, 40, 0.9996, 0, 1000});
-  cv::DblPoint o = Fwd(lat0, 27, 40);
-  EXPECT_NEAR(o.x, 0, 1e-9);
-  EXPECT_NEAR(o.y, 1000, 1e-6);
-  // Forward then inverse over the whole zone.
+// Type 24 behaves as with scale factor 1 and origin latitude 0 whatever its parameters
+// say (stored coordinates depend on it); only its scale function reads the scale factor.
+TEST(TransverseMercator, KrugerIgnoresScaleAndOriginLatitude) {
+  cv::CoordSys plain = Make(24, {27, 0, 1, 3500000, 200000});
+  const std::initializer_list<double> variants[] = {
+      {27, 0, 0, 3500000, 200000},       // scale factor 0 reads as 1
+      {27, 0, 0.9996, 3500000, 200000},  // a UTM-style scale factor
+      {27, 40, 1, 3500000, 200000},      // an origin latitude
+      {27, -61.5, 0.75, 3500000, 200000},
+  };
+  const cv::DblPoint points[] = {{25, 61}, {27, 0}, {33.5, -12}, {27, 90}, {21, -89}};
+  for (const auto &params : variants) {
+    cv::CoordSys cs = Make(24, params);
+    for (const cv::DblPoint &g : points) {
+      cv::DblPoint a = Fwd(plain, g.x, g.y), b = Fwd(cs, g.x, g.y);
+      EXPECT_EQ(a.x, b.x) << g.x << " " << g.y << " scale " << cs.params.proj[2];
+      EXPECT_EQ(a.y, b.y) << g.x << " " << g.y << " lat0 " << cs.params.proj[1];
+      cv::DblPoint ia = Inv(plain, a.x, a.y), ib = Inv(cs, a.x, a.y);
+      EXPECT_EQ(ia.x, ib.x);
+      EXPECT_EQ(ia.y, ib.y);
+    }
+  }
+  // The equator on the central meridian maps to (FE, FN), not the origin latitude.
+  cv::CoordSys lat40 = Make(24, {27, 40, 0.9996, 3500000, 200000});
+  cv::DblPoint o = Fwd(lat40, 27, 0);
+  EXPECT_EQ(o.x, 3500000);
+  EXPECT_EQ(o.y, 200000);
+  // Along the central meridian the northing is the unscaled meridian arc: on GRS 80 the
+  // arc from the equator to 45 degrees is 4984944.378 m and to the pole 10001965.729 m.
+  cv::CoordSys grs = Make(24, {-75, 10, 0.9996, 0, 0}, 0);
+  EXPECT_NEAR(Fwd(grs, -75, 45).y, 4984944.378, 1e-3);
+  EXPECT_NEAR(Fwd(grs, -75, 90).y, 10001965.729, 1e-3);
+  EXPECT_NEAR(Fwd(grs, -75, -45).y, -4984944.378, 1e-3);
+  EXPECT_EQ(Fwd(grs, -75, 45).x, 0);
+  // The scale function does apply the parameter: about 0.9996 on the central meridian.
+  cv::DblPoint cm = {-75, 45};
+  EXPECT_NEAR(grs.scaleFactor(&grs, &cm), 0.9996, 1e-12);
+  // Forward then inverse over the whole zone and beyond, well below a millimetre.
   double worst = 0;
-  for (double lon = 24; lon <= 30; lon += 0.5)
-    for (double lat = -80; lat <= 80; lat += 10) {
-      cv::DblPoint p = Fwd(lat0, lon, lat), g = Inv(lat0, p.x, p.y);
+  for (double lon = 18; lon <= 36; lon += 1.5)
+    for (double lat = -85; lat <= 85; lat += 5) {
+      cv::DblPoint p = Fwd(lat40, lon, lat), g = Inv(lat40, p.x, p.y);
       worst = std::max(worst, std::max(std::fabs(g.x - lon), std::fabs(g.y - lat)));
     }
-  EXPECT_LT(worst, 1e-10);
+  EXPECT_LT(worst, 1e-11);  // degrees: a micrometre
+}
+
+// The Krueger series term by term, as published (no recurrence, no shared angles): the
+// library's Clenshaw form must agree with it everywhere, the poles, the far side of the
+// zone and the folded half beyond 90 degrees of longitude included.
+struct KrugerTerms {
+  double e, ap, beta[4], delta[4];
+  explicit KrugerTerms(double a, double inverseFlattening) {
+    double f = 1 / inverseFlattening, n = f / (2 - f), n2 = n * n, n3 = n2 * n, n4 = n3 * n;
+    e = std::sqrt(f * (2 - f));
+    ap = a * (1 + n2 / 4 + n4 / 64) / (1 + n);
+    double b[4] = {n / 2 - 2 * n2 / 3 + 5 * n3 / 16 + 41 * n4 / 180, 13 * n2 / 48 - 3 * n3 / 5 + 557 * n4 / 1440,
+                   61 * n3 / 240 - 103 * n4 / 140, 49561 * n4 / 161280};
+    double d[4] = {n / 2 - 2 * n2 / 3 + 37 * n3 / 96 - n4 / 360, n2 / 48 + n3 / 15 - 437 * n4 / 1440,
+                   17 * n3 / 480 - 37 * n4 / 840, 4397 * n4 / 161280};
+    for (int j = 0; j < 4; j++) beta[j] = b[j], delta[j] = d[j];
+  }
+  cv::DblPoint Forward(double dlDeg, double latDeg) const {
+    double phi = latDeg * M_PI / 180, dl = dlDeg * M_PI / 180;
+    double psi = std::asinh(std::tan(phi)) - e * std::atanh(e * std::sin(phi));
+    double phis = std::atan(std::sinh(psi));
+    double etap = std::atanh(std::cos(phis) * std::sin(dl));
+    double xip = std::asin(std::min(1.0, std::max(-1.0, std::sin(phis) * std::cosh(etap))));
+    double north = xip, east = etap;
+    for (int j = 1; j <= 4; j++) {
+      north += beta[j - 1] * std::sin(2 * j * xip) * std::cosh(2 * j * etap);
+      east += beta[j - 1] * std::cos(2 * j * xip) * std::sinh(2 * j * etap);
+    }
+    return {ap * east, ap * north};
+  }
+  cv::DblPoint Inverse(double x, double y) const {
+    double xi = y / ap, eta = x / ap, xip = xi, etap = eta;
+    for (int j = 1; j <= 4; j++) {
+      xip -= delta[j - 1] * std::sin(2 * j * xi) * std::cosh(2 * j * eta);
+      etap -= delta[j - 1] * std::cos(2 * j * xi) * std::sinh(2 * j * eta);
+    }
+    double phis = std::asin(std::min(1.0, std::max(-1.0, std::sin(xip) / std::cosh(etap))));
+    double dl = std::asin(std::min(1.0, std::max(-1.0, std::tanh(etap) / std::cos(phis))));
+    double psi0 = std::asinh(std::tan(phis)), psi = psi0;
+    for (int i = 0; i < 10; i++) psi = psi0 + e * std::atanh(e * std::tanh(psi));
+    return {dl * 180 / M_PI, std::atan(std::sinh(psi)) * 180 / M_PI};
+  }
+};
+
+TEST(TransverseMercator, KrugerAgreesWithTheSeriesTermByTerm) {
+  struct Ellipsoid {
+    int number;
+    double a, rf;
+  } ellipsoids[] = {{0, 6378137.0, 298.257222101}, {4, 6378388.0, 297.0}, {9, 6377563.396, 299.3249646}};
+  for (const Ellipsoid &el : ellipsoids) {
+    KrugerTerms ref(el.a, el.rf);
+    cv::CoordSys cs = Make(24, {10, 0, 1, 0, 0}, el.number);
+    double worstFwd = 0, worstInv = 0;
+    for (double dl : {0.0, 0.5, -3.0, 6.0, -15.0, 30.0, 60.0, -80.0, 89.0, 120.0, -179.0})
+      for (double lat : {-90.0, -89.9, -75.0, -30.0, -0.5, 0.0, 1e-9, 12.0, 45.0, 66.6, 88.0, 90.0}) {
+        if (std::fabs(dl) > 60 && std::fabs(lat) < 20) continue;  // the series diverge there
+        cv::DblPoint want = ref.Forward(dl, lat), got = Fwd(cs, 10 + dl, lat);
+        double scale = std::max(1.0, std::hypot(want.x, want.y) / 1e7);
+        worstFwd = std::max(worstFwd, std::hypot(got.x - want.x, got.y - want.y) / scale);
+        if (std::fabs(dl) > 60) continue;
+        cv::DblPoint wantG = ref.Inverse(want.x, want.y), gotG = Inv(cs, want.x, want.y);
+        // On the ground: the longitude weighs by the cosine (nothing at the poles).
+        double dlon = (gotG.x - 10 - wantG.x) * std::cos(lat * M_PI / 180);
+        worstInv = std::max(worstInv, std::hypot(dlon, gotG.y - wantG.y));
+      }
+    EXPECT_LT(worstFwd, 1e-5) << el.number;  // metres (the arcsine above loses digits near the poles)
+    EXPECT_LT(worstInv, 1e-11) << el.number;  // degrees: a micrometre
+  }
 }
 
 TEST(Projections, LongLatClampsOnly) {
@@ -167,6 +254,34 @@ TEST(Azimuthals, RangeCircle) {
   cv::DblPoint anti = Fwd(laea, -170, -40);
   EXPECT_TRUE(std::isfinite(anti.x) && std::isfinite(anti.y));
   EXPECT_NEAR(std::hypot(anti.x, anti.y), 2 * R, 1e-3);
+}
+
+// Lambert azimuthal with a range of 30 degrees: points farther than the range land on the
+// circle of radius 2a sin(15 degrees) in their own direction, and the inverse keeps the
+// latitude within the range of the origin latitude.
+TEST(Azimuthals, LambertAzimuthalRangeLimit) {
+  for (int ellipsoid : {0, 12}) {
+    cv::CoordSys cs = Make(4, {10, 52, 30}, ellipsoid), wide = Make(4, {10, 52, 180}, ellipsoid);
+    const double a = cs.ellipsoid.a, rmax = 2 * a * std::sin(15 * M_PI / 180);
+    // Inside the range the limit changes nothing.
+    cv::DblPoint in = Fwd(cs, 20, 60), inWide = Fwd(wide, 20, 60);
+    EXPECT_EQ(in.x, inWide.x);
+    EXPECT_EQ(in.y, inWide.y);
+    for (cv::DblPoint g : {cv::DblPoint{10, -8}, cv::DblPoint{70, 40}, cv::DblPoint{-40, 20}, cv::DblPoint{100, 60}}) {
+      cv::DblPoint p = Fwd(cs, g.x, g.y), free = Fwd(wide, g.x, g.y);
+      ASSERT_GT(std::hypot(free.x, free.y), rmax) << g.x << " " << g.y;
+      EXPECT_NEAR(std::hypot(p.x, p.y), rmax, 1e-6) << g.x << " " << g.y;
+      EXPECT_NEAR(std::atan2(p.y, p.x), std::atan2(free.y, free.x), 1e-12) << g.x << " " << g.y;
+    }
+    cv::DblPoint south = Fwd(cs, 10, -8);
+    EXPECT_NEAR(south.x, 0, 1e-6);
+    EXPECT_NEAR(south.y, -rmax, 1e-6);
+    // Far beyond the circle the inverse stops at the range's latitudes.
+    cv::DblPoint g = Inv(cs, 0, -3 * rmax);
+    EXPECT_GE(g.y, 22 - 1e-9);
+    g = Inv(cs, 0, 3 * rmax);
+    EXPECT_LE(g.y, 82 + 1e-9);
+  }
 }
 
 TEST(Azimuthals, SouthPolarStereographic) {
@@ -260,6 +375,35 @@ TEST(Obliques, HotineCentreLiesOnTheCentreLine) {
   cv::DblPoint g = Inv(eq, Fwd(eq, 21, 1).x, Fwd(eq, 21, 1).y);
   EXPECT_NEAR(g.x, 21, 1e-9);
   EXPECT_NEAR(g.y, 1, 1e-9);
+}
+
+// The poles take their own branch (u = A phi / B): every longitude gives one point, the
+// one the general formula approaches, and the inverse of that point is the pole.
+TEST(Obliques, HotinePoles) {
+  cv::CoordSys cs = Make(7, {115, 4, 53.31582047222, 0.99984, 590476.87, 442857.65}, 4);
+  for (double pole : {90.0, -90.0}) {
+    cv::DblPoint p = Fwd(cs, 115, pole);
+    ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    for (double lon : {-170.0, 0.0, 60.0, 300.0}) {
+      cv::DblPoint q = Fwd(cs, lon, pole);
+      EXPECT_EQ(q.x, p.x) << lon << " " << pole;
+      EXPECT_EQ(q.y, p.y) << lon << " " << pole;
+      // A hundred-thousandth of a second from the pole is within a millimetre of it.
+      cv::DblPoint nearPole = Fwd(cs, lon, pole - std::copysign(3e-9, pole));
+      EXPECT_NEAR(nearPole.x, p.x, 1e-3) << lon << " " << pole;
+      EXPECT_NEAR(nearPole.y, p.y, 1e-3) << lon << " " << pole;
+    }
+    cv::DblPoint g = Inv(cs, p.x, p.y);
+    EXPECT_NEAR(g.y, pole, 1e-6);
+  }
+  // The north pole lies on the centre line's side of positive u, the south on the other.
+  cv::DblPoint n = Fwd(cs, 0, 90), s = Fwd(cs, 0, -90);
+  const double alpha = 53.31582047222 * M_PI / 180;
+  double un = (n.y - 442857.65) * std::cos(alpha) + (n.x - 590476.87) * std::sin(alpha);
+  double us = (s.y - 442857.65) * std::cos(alpha) + (s.x - 590476.87) * std::sin(alpha);
+  EXPECT_GT(un, 0);
+  EXPECT_LT(us, 0);
+  EXPECT_NEAR(un, -us, 1e-6);
 }
 
 // Input that can never converge returns at once and says so instead of looping.

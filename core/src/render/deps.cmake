@@ -1,0 +1,13 @@
+# The pen pattern file (assembled by scripts/make_pen_patterns.py and committed) goes beside
+# the core library, in the program folder where the support files are looked for.
+set(CV_PEN_FILE_SRC "${CMAKE_SOURCE_DIR}/core/src/render/data/corvane.PEN")
+set(CV_PEN_FILE_OUT "${CMAKE_BINARY_DIR}/lib/corvane.PEN")
+add_custom_command(
+  OUTPUT "${CV_PEN_FILE_OUT}"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/lib"
+  COMMAND ${CMAKE_COMMAND} -E copy "${CV_PEN_FILE_SRC}" "${CV_PEN_FILE_OUT}"
+  DEPENDS "${CV_PEN_FILE_SRC}"
+  COMMENT "Copying the pen pattern file"
+  VERBATIM)
+add_custom_target(cv_pen_patterns ALL DEPENDS "${CV_PEN_FILE_OUT}")
+add_dependencies(${CV_TARGET} cv_pen_patterns)

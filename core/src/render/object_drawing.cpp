@@ -1,0 +1,689 @@
+// Object drawing: whole objects by type, and the display-context primitives. Every node run
+// is converted to device pixels into a scratch of this file (the caller's object is never
+// touched), decided by its bounds first (wholly outside: nothing; wholly inside: a copy that
+// drops repeated pixels; crossing: clipped to the device range) and handed to the styled
+// drawing family. Regions with holes are filled by one of three methods: all rings at once
+// (poly-polygon), one path whose holes are joined to the first point (single path, split into
+// quadrants above 8192 points), or keyholes cut from the outer ring to each hole.
+#include "object_drawing.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "clipping.h"
+#include "display_transform.h"
+#include "drawing.h"
+#include "numbers.h"
+#include "mbstring.h"
+#include "object_geometry.h"
+
+namespace cv {
+
+namespace {
+
+ObjectDrawHooks g_hooks{};
+bool g_imageExport = false;
+int g_holeMethod = kHoleFillAuto;
+
+// Scratch buffers, grown on demand and reused.
+std::vector<IntPoint> g_convert;      // converted nodes of one run
+std::vector<IntPoint> g_line;         // clipped device points of one run
+std::vector<IntPoint> g_region;       // rings of a section
+std::vector<int> g_ringCounts;
+std::vector<int> g_ringStarts;
+
+constexpr FwPen kNullPen{0, 1, 0, 0};
+constexpr BrushStyle kHollowBrush{1, 0, 0xFFFFFF, 0};
+constexpr int kSinglePathLimit = 8192;
+
+IntPoint *Grow(std::vector<IntPoint> &v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+  return v.data();
+}
+
+void SelectPen(FwObject target, const PenStyle &pen) {
+  FwPen p = PenStyleToFwPen(pen);
+  SetPen(target, &p);
+}
+
+const ObjectSection *SectionsOf(const ObjectRecord *r) {
+  return static_cast<const ObjectSection *>(r->nodeBlock);
+}
+
+// Converts and clips one run into out (room capacity); answers the count kept, 0 on failure.
+int ConvertRun(const IntRect *clip, const IntPoint *nodes, int count, const IntRect *bounds,
+               const DisplayContext *ctx, IntPoint *out, int capacity) {
+  if (count <= 0) return 0;
+  IntPoint *conv = Grow(g_convert, std::size_t(count));
+  WorldToDisplayPoints(nodes, conv, ctx, count);
+  IntRect range = clip ? *clip : DeviceRange();
+  if (bounds) {
+    IntRect dev;
+    WorldToDisplayRect(bounds, &dev, ctx);
+    NormalizeIntRect(&dev);
+    if (!IntRectsOverlap(&dev, &range)) return 0;
+    if (IsIntRectInside(&dev, &range)) {
+      if (count > capacity) return 0;
+      int kept = count;
+      ClampIntPointsToDevice(conv, out, count, &kept, PrintPageActive() ? 1 : 0);
+      return kept;
+    }
+  }
+  int n = count;
+  if (!ClipRunToRect(conv, out, &range, &n, capacity)) return 0;
+  return n;
+}
+
+}  // namespace
+
+void SetObjectDrawHooks(const ObjectDrawHooks *hooks) { g_hooks = hooks ? *hooks : ObjectDrawHooks{}; }
+void SetWindowImageExport(bool on) { g_imageExport = on; }
+bool WindowImageExportActive() { return g_imageExport; }
+void SetHoleFillMethod(int method) { g_holeMethod = method; }
+
+bool ToDevicePointsClipped(const IntRect *clip, int *count, const IntPoint *nodes, IntPoint *out,
+                           const IntRect *bounds, const DisplayContext *ctx) {
+  int n = ConvertRun(clip, nodes, *count, bounds, ctx, out, 2 * *count);
+  *count = n;
+  return n > 1;
+}
+
+void FreeRegionScratch() {
+  std::vector<IntPoint>().swap(g_region);
+  std::vector<int>().swap(g_ringCounts);
+  std::vector<int>().swap(g_ringStarts);
+}
+
+void FreeLineScratch() {
+  std::vector<IntPoint>().swap(g_line);
+  std::vector<IntPoint>().swap(g_convert);
+}
+
+// ---- Simple shapes --------------------------------------------------------------------------------
+
+int DrawDisplaySegment(FwObject target, const IntPoint *a, const IntPoint *b,
+                       const DisplayContext *ctx) {
+  IntPoint in[2] = {*a, *b}, dev[2], out[2];
+  WorldToDisplayPoints(in, dev, ctx, 2);
+  IntRect range = DeviceRange();
+  if (!ClipSegmentToRect(dev, out, &range)) return 0;
+  DrawStyledLine(target, out[0].x, out[0].y, out[1].x, out[1].y);
+  return 1;
+}
+
+int DrawLineInDisplay(FwObject target, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                      std::int32_t y2, const DisplayContext *ctx) {
+  IntPoint a{x1, y1}, b{x2, y2};
+  return DrawDisplaySegment(target, &a, &b, ctx);
+}
+
+int DrawRectangleInDisplay(FwObject target, const IntRect *rect, const DisplayContext *ctx) {
+  IntRect dev;
+  WorldToDisplayRectClamped(rect, &dev, ctx);
+  NormalizeIntRect(&dev);
+  DrawStyledRectangle(target, &dev);
+  return 1;
+}
+
+int DrawRoundRectInDisplay(FwObject target, const IntRect *rect, std::int32_t cornerWidth,
+                           std::int32_t cornerHeight, const DisplayContext *ctx) {
+  IntRect dev;
+  WorldToDisplayRectClamped(rect, &dev, ctx);
+  NormalizeIntRect(&dev);
+  std::int32_t w = std::max(1, std::abs(WorldDistanceToDisplayX(cornerWidth, ctx)));
+  std::int32_t h = std::max(1, std::abs(WorldDistanceToDisplayY(cornerHeight, ctx)));
+  DrawStyledRoundRect(target, &dev, w, h);
+  return 1;
+}
+
+int DrawEllipseInDisplay(FwObject target, const IntRect *rect, const DisplayContext *ctx,
+                         const StyleSet *styles) {
+  IntRect dev;
+  WorldToDisplayRect(rect, &dev, ctx);
+  NormalizeIntRect(&dev);
+  IntRect range = DeviceRange();
+  if (IsIntRectInside(&dev, &range)) {
+    DrawStyledEllipse(target, &dev);
+    return 1;
+  }
+  if (!IntRectsOverlap(&dev, &range)) return 0;
+  // Straddling the device range: drawn as a region of device points, clipped like any ring.
+  ObjectHandle h = nullptr;
+  ObjectRecord *e = nullptr;
+  if (!NewObject(&h, &e, kObjEllipse, 1)) return 0;
+  e->mbr = dev;
+  ObjectHandle poly = ConvertToPolyObjectDefault(e, 1);
+  FreeObject(&h);
+  if (!poly) return 0;
+  DisplayContext identity;
+  InitIdentityTransform(&identity);
+  int drawn = DrawRegionObject(target, poly, &identity, styles);
+  FreeObject(&poly);
+  return drawn;
+}
+
+int DrawArcInDisplay(FwObject target, const IntRect *ellipseRect, std::int16_t startAngle,
+                     std::int16_t endAngle, const DisplayContext *ctx) {
+  IntRect dev;
+  WorldToDisplayRect(ellipseRect, &dev, ctx);
+  NormalizeIntRect(&dev);
+  IntRect range = DeviceRange();
+  if (IsIntRectInside(&dev, &range)) {
+    IntRect clamped;
+    ClampIntRectToDevice(&dev, &clamped, PrintPageActive() ? 1 : 0);
+    IntPoint ends[2], devEnds[2];
+    GetArcEndPoints(ellipseRect, startAngle, endAngle, ends);
+    WorldToDisplayPointsClamped(ends, devEnds, ctx, 2);
+    if (std::abs(devEnds[0].x - devEnds[1].x) <= 1 && std::abs(devEnds[0].y - devEnds[1].y) <= 1) {
+      int sweep = std::abs(int(endAngle) - int(startAngle));
+      if (sweep >= 1800) {
+        ApplyBrushStyle(target, kHollowBrush);
+        DrawStyledEllipse(target, &clamped);
+      } else {
+        DrawStyledLine(target, devEnds[0].x, devEnds[0].y, devEnds[1].x, devEnds[1].y);
+      }
+      return 1;
+    }
+    // Arcs run counter-clockwise; a display that mirrors one axis (longitude/latitude grids
+    // run x the other way) shows them clockwise, so the ends change places on the screen.
+    IntPoint corners[2] = {{ellipseRect->x1, ellipseRect->y1}, {ellipseRect->x2, ellipseRect->y2}};
+    IntPoint devCorners[2];
+    WorldToDisplayPointsClamped(corners, devCorners, ctx, 2);
+    bool mirrorX = devCorners[0].x > devCorners[1].x, mirrorY = devCorners[0].y < devCorners[1].y;
+    if (mirrorX != mirrorY) std::swap(devEnds[0], devEnds[1]);
+    DrawStyledArc(target, &clamped, devEnds[0].x, devEnds[0].y, devEnds[1].x, devEnds[1].y);
+    return 1;
+  }
+  if (!IntRectsOverlap(&dev, &range)) return 0;
+  std::int16_t s = startAngle, e = endAngle;
+  AdjustArcAnglesForDisplay(ctx, &s, &e, ellipseRect);
+  MirrorArcAngles(&s, &e, 0, 1);
+  ObjectHandle h = nullptr;
+  ObjectRecord *arc = nullptr;
+  if (!NewObject(&h, &arc, kObjArc, 1)) return 0;
+  arc->u.arc.ellipseRect = dev;
+  arc->u.arc.startAngle = s;
+  arc->u.arc.endAngle = e;
+  ComputeArcBounds(arc);
+  ObjectHandle poly = ConvertToPolyObjectDefault(arc, 0);
+  FreeObject(&h);
+  if (!poly) return 0;
+  DisplayContext identity;
+  InitIdentityTransform(&identity);
+  int drawn = DrawPolylineObject(target, poly, &identity);
+  FreeObject(&poly);
+  return drawn;
+}
+
+int DrawPieInDisplay(FwObject target, const IntRect *rect, std::int32_t x1, std::int32_t y1,
+                     std::int32_t x2, std::int32_t y2, const DisplayContext *ctx,
+                     std::uint16_t skipWhenDegenerate) {
+  IntRect dev;
+  WorldToDisplayRectClamped(rect, &dev, ctx);
+  NormalizeIntRect(&dev);
+  IntPoint pts[2] = {{x1, y1}, {x2, y2}}, d[2];
+  WorldToDisplayPointsClamped(pts, d, ctx, 2);
+  if (d[0].x != d[1].x || d[0].y != d[1].y) {
+    DrawPie(target, &dev, d[0].x, d[0].y, d[1].x, d[1].y);
+    return 1;
+  }
+  if (skipWhenDegenerate) return 0;
+  FwDrawTools saved;
+  GetDrawTools(target, &saved);
+  FwPen pen = saved.pen;
+  if (pen.pattern != 1) {
+    pen.pattern = 2;
+    pen.style = 0;
+  }
+  SetPen(target, &pen);
+  DrawStyledEllipse(target, &dev);
+  DrawStyledLine(target, (dev.x1 + dev.x2) / 2, (dev.y1 + dev.y2) / 2, d[0].x, d[0].y);
+  SetDrawTools(target, &saved);
+  return 1;
+}
+
+// ---- Node runs -------------------------------------------------------------------------------------
+
+namespace {
+
+int DrawRun(FwObject target, const IntPoint *nodes, const IntRect *bounds,
+            const DisplayContext *ctx, int count, int kind) {
+  if (count <= 0) return 0;
+  IntPoint *out = Grow(g_line, std::size_t(count) * 2);
+  int n = ConvertRun(nullptr, nodes, count, bounds, ctx, out, count * 2);
+  if (n <= 1) return 0;
+  switch (kind) {
+    case 0: DrawStyledOpenPath(target, out, n); break;
+    case 1: DrawStyledSmoothPath(target, out, n); break;
+    default: DrawStyledPolygon(target, out, n); break;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int DrawPolylineInDisplay(FwObject target, const IntPoint *nodes, const IntRect *bounds,
+                          const DisplayContext *ctx, int count) {
+  return DrawRun(target, nodes, bounds, ctx, count, 0);
+}
+
+int DrawSmoothPolylineInDisplay(FwObject target, const IntPoint *nodes, const IntRect *bounds,
+                                const DisplayContext *ctx, int count) {
+  return DrawRun(target, nodes, bounds, ctx, count, 1);
+}
+
+int DrawPolygonInDisplay(FwObject target, const IntPoint *nodes, const IntRect *bounds,
+                         const DisplayContext *ctx, int count) {
+  return DrawRun(target, nodes, bounds, ctx, count, 2);
+}
+
+int DrawPolylineObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx) {
+  if (!r || (r->type != kObjPolyline && r->type != kObjRegion) || !r->nodeBlock) return 0;
+  bool smooth = r->type == kObjPolyline && (r->u.poly.polyFlags & 1);
+  const ObjectSection *sec = SectionsOf(r);
+  int drawn = 0;
+  for (std::int32_t i = 0; i < r->u.poly.sectionCount; ++i) {
+    const IntPoint *nodes = SectionNodes(r->nodeBlock, &sec[i]);
+    drawn |= smooth ? DrawSmoothPolylineInDisplay(target, nodes, &sec[i].sectionMbr, ctx, sec[i].nodeCount)
+                    : DrawPolylineInDisplay(target, nodes, &sec[i].sectionMbr, ctx, sec[i].nodeCount);
+  }
+  return drawn;
+}
+
+// ---- Regions --------------------------------------------------------------------------------------
+
+namespace {
+
+struct Section {
+  const ObjectRecord *r;
+  const ObjectSection *sec;  // first ring
+  int rings;                 // 1 + holes
+};
+
+const IntPoint *RingNodes(const Section &s, int k) { return SectionNodes(s.r->nodeBlock, &s.sec[k]); }
+
+int OutlineRingsIn(FwObject target, const Section &s, const DisplayContext *ctx,
+                   const StyleSet *styles) {
+  if (styles->borderPen.pattern == 1) return 0;
+  SelectPen(target, styles->borderPen);
+  ApplyBrushStyle(target, kHollowBrush);
+  int drawn = 0;
+  for (int k = 0; k < s.rings; ++k)
+    drawn |= DrawPolygonInDisplay(target, RingNodes(s, k), &s.sec[k].sectionMbr, ctx, s.sec[k].nodeCount);
+  ApplyBrushStyle(target, styles->brush);
+  return drawn;
+}
+
+int TotalNodes(const Section &s) {
+  std::int64_t total = 0;
+  for (int k = 0; k < s.rings; ++k) total += std::max(0, s.sec[k].nodeCount);
+  return int(std::min<std::int64_t>(total, INT_MAX / 4));
+}
+
+int DrawSectionPolyPolygon(FwObject target, const Section &s, const DisplayContext *ctx) {
+  int total = TotalNodes(s);
+  IntPoint *buf = Grow(g_region, std::size_t(total) * 2 + 4 * s.rings + 5);
+  if (g_ringCounts.size() < std::size_t(s.rings)) g_ringCounts.resize(s.rings);
+  int used = 0, kept = 0;
+  int room = int(g_region.size());
+  for (int k = 0; k < s.rings; ++k) {
+    int n = ConvertRun(nullptr, RingNodes(s, k), s.sec[k].nodeCount, &s.sec[k].sectionMbr, ctx,
+                       buf + used, room - used);
+    if (n > 3) {
+      g_ringCounts[kept++] = n;
+      used += n;
+    }
+  }
+  if (!kept) return 0;
+  DrawStyledPolyPolygon(target, kept - 1, g_ringCounts.data(), g_region.data());
+  return 1;
+}
+
+bool FillSectionInRect(FwObject target, const Section &s, const DisplayContext *ctx,
+                       const IntRect &clip, int depth) {
+  SetPen(target, &kNullPen);
+  int total = TotalNodes(s);
+  std::size_t room = std::size_t(total) * 2 + 4 * std::size_t(s.rings) + 5;
+  Grow(g_region, room);
+  int used = 0;
+  bool split = false;
+  for (int k = 0; k < s.rings; ++k) {
+    int n = ConvertRun(&clip, RingNodes(s, k), s.sec[k].nodeCount, nullptr, ctx,
+                       g_region.data() + used, int(room) - used - (k > 0 ? 1 : 0));
+    if (n <= 3) {
+      if (k == 0) return false;
+      continue;
+    }
+    used += n;
+    if (k > 0) g_region[used++] = g_region[0];
+    if (used >= kSinglePathLimit) {
+      split = true;
+      break;
+    }
+  }
+  if (!split) {
+    DrawStyledPolygon(target, g_region.data(), used);
+    return true;
+  }
+  if (depth > 30) return false;
+  IntPoint c;
+  IntRectCenter(&clip, &c);
+  const IntRect quarters[4] = {{clip.x1, clip.y1, c.x, c.y}, {clip.x1, c.y, c.x, clip.y2},
+                               {c.x, clip.y1, clip.x2, c.y}, {c.x, c.y, clip.x2, clip.y2}};
+  bool any = false;
+  for (const IntRect &q : quarters) {
+    if (q.x1 == clip.x1 && q.y1 == clip.y1 && q.x2 == clip.x2 && q.y2 == clip.y2) continue;
+    any |= FillSectionInRect(target, s, ctx, q, depth + 1);
+  }
+  return any;
+}
+
+int DrawSectionSinglePath(FwObject target, const Section &s, const DisplayContext *ctx,
+                          const StyleSet *styles) {
+  IntRect dev, range = DeviceRange(), clip;
+  WorldToDisplayRect(&s.sec[0].sectionMbr, &dev, ctx);
+  NormalizeIntRect(&dev);
+  if (IsIntRectInside(&dev, &range))
+    clip = dev;
+  else
+    ClampIntRectToDevice(&range, &clip, PrintPageActive() ? 1 : 0);
+  bool filled = FillSectionInRect(target, s, ctx, clip, 0);
+  int outlined = OutlineRingsIn(target, s, ctx, styles);
+  return (filled || outlined) ? 1 : 0;
+}
+
+// The crossing of the segment start-target with the ring's edges nearest to start.
+bool FindNearestRingCrossing(const IntPoint &start, const IntPoint &targetPt, const IntPoint *ring,
+                             int n, IntPoint *best, int *edge, std::int64_t *bestDist) {
+  bool found = false;
+  DblPoint S{double(start.x), double(start.y)}, T{double(targetPt.x), double(targetPt.y)};
+  for (int k = 1; k < n; ++k) {
+    DblPoint a{double(ring[k - 1].x), double(ring[k - 1].y)}, b{double(ring[k].x), double(ring[k].y)};
+    DblPoint P;
+    if (!IntersectSegments(&S, &T, &a, &b, &P)) continue;
+    IntPoint Pi{RoundToInt(P.x), RoundToInt(P.y)};
+    std::int64_t dx = std::int64_t(Pi.x) - start.x, dy = std::int64_t(Pi.y) - start.y;
+    std::int64_t d = dx * dx + dy * dy;
+    if (d < *bestDist) {
+      *bestDist = d;
+      *best = Pi;
+      *edge = k;
+      found = true;
+    }
+  }
+  return found;
+}
+
+int DrawSectionKeyholed(FwObject target, const Section &s, const DisplayContext *ctx,
+                        const StyleSet *styles) {
+  SetPen(target, &kNullPen);
+  // Every ring converted and clipped, in a buffer of its own (the object is not touched).
+  std::vector<std::vector<IntPoint>> rings(s.rings);
+  for (int k = 0; k < s.rings; ++k) {
+    int cnt = s.sec[k].nodeCount;
+    rings[k].resize(std::size_t(std::max(cnt, 0)) * 2 + 2);
+    int n = ConvertRun(nullptr, RingNodes(s, k), cnt, &s.sec[k].sectionMbr, ctx, rings[k].data(),
+                       int(rings[k].size()));
+    rings[k].resize(n);
+  }
+  int drawn = 0;
+  if (rings[0].size() < 2) {
+    if (!rings[0].empty()) DrawStyledPolygon(target, rings[0].data(), int(rings[0].size()));
+  } else {
+    std::vector<IntPoint> work(rings[0]);
+    std::vector<bool> pending(s.rings, false);
+    for (int k = 1; k < s.rings; ++k) pending[k] = rings[k].size() > 1;
+    int j = 1;
+    int guard = 0;
+    while (j < s.rings && guard++ < 4 * s.rings + 4) {
+      if (!pending[j]) {
+        ++j;
+        continue;
+      }
+      IntPoint A = rings[j][0];
+      IntPoint X{};
+      int edge = 0;
+      std::int64_t best = INT64_MAX;
+      if (!FindNearestRingCrossing(A, work[0], work.data(), int(work.size()), &X, &edge, &best)) {
+        pending[j] = false;  // cannot be joined: left out of the fill
+        continue;
+      }
+      IntPoint Y = A;
+      int hole = j, hedge = 0;
+      std::int64_t bestY = INT64_MAX;
+      for (int h = j; h < s.rings; ++h) {
+        if (!pending[h]) continue;
+        IntPoint y;
+        int e;
+        std::int64_t d = bestY;
+        if (FindNearestRingCrossing(X, A, rings[h].data(), int(rings[h].size()), &y, &e, &d)) {
+          bestY = d;
+          Y = y;
+          hole = h;
+          hedge = e;
+        }
+      }
+      const std::vector<IntPoint> &H = rings[hole];
+      std::vector<IntPoint> insert;
+      insert.reserve(H.size() + 4);
+      insert.push_back(X);
+      insert.push_back(Y);
+      for (std::size_t q = hedge; q < H.size(); ++q) insert.push_back(H[q]);
+      for (int q = 0; q < hedge; ++q) insert.push_back(H[q]);
+      insert.push_back(Y);
+      insert.push_back(X);
+      work.insert(work.begin() + edge, insert.begin(), insert.end());
+      pending[hole] = false;
+    }
+    DrawStyledPolygon(target, work.data(), int(work.size()));
+    drawn = 1;
+  }
+  if (styles->borderPen.pattern != 1) {
+    SelectPen(target, styles->borderPen);
+    ApplyBrushStyle(target, kHollowBrush);
+    for (int k = 0; k < s.rings; ++k)
+      if (rings[k].size() > 1) {
+        DrawStyledPolygon(target, rings[k].data(), int(rings[k].size()));
+        drawn = 1;
+      }
+    ApplyBrushStyle(target, styles->brush);
+  }
+  return drawn;
+}
+
+int ChooseHoleMethod(FwObject target) {
+  if (g_holeMethod != kHoleFillAuto) return g_holeMethod;
+  if (GetPolygonMode() && !(g_hooks.toolsNeedSinglePath && g_hooks.toolsNeedSinglePath(target)))
+    return kHoleFillPolyPolygon;
+  if (g_imageExport ||
+      (PrintPageActive() && g_hooks.deviceNeedsKeyhole && g_hooks.deviceNeedsKeyhole(target)))
+    return kHoleFillKeyhole;
+  return kHoleFillSinglePath;
+}
+
+}  // namespace
+
+int DrawRegionObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx,
+                     const StyleSet *styles) {
+  if (!r || r->type != kObjRegion || !r->nodeBlock || !styles) return 0;
+  const ObjectSection *sec = SectionsOf(r);
+  int count = r->u.poly.sectionCount;
+  int drawn = 0;
+  for (int i = 0; i < count;) {
+    int h = std::max(0, sec[i].holeCount);
+    if (h == 0 || std::int64_t(i) + h >= count) {
+      drawn |= DrawPolygonInDisplay(target, SectionNodes(r->nodeBlock, &sec[i]), &sec[i].sectionMbr,
+                                    ctx, sec[i].nodeCount);
+      // A hole count pointing past the last section: the first ring alone.
+      i += h + 1;
+      continue;
+    }
+    Section s{r, sec + i, h + 1};
+    if (styles->brush.pattern == 1) {
+      for (int k = 0; k <= h; ++k)
+        drawn |= DrawPolygonInDisplay(target, RingNodes(s, k), &s.sec[k].sectionMbr, ctx,
+                                      s.sec[k].nodeCount);
+    } else {
+      switch (ChooseHoleMethod(target)) {
+        case kHoleFillPolyPolygon: drawn |= DrawSectionPolyPolygon(target, s, ctx); break;
+        case kHoleFillKeyhole: drawn |= DrawSectionKeyholed(target, s, ctx, styles); break;
+        default: drawn |= DrawSectionSinglePath(target, s, ctx, styles); break;
+      }
+    }
+    i += h + 1;
+  }
+  return drawn;
+}
+
+// ---- Dots, text, update area ----------------------------------------------------------------------
+
+int DrawDotAtPoint(FwObject target, const IntPoint *point, const DisplayContext *ctx,
+                   std::uint16_t square, int size) {
+  IntPoint d;
+  WorldToDisplayPointsClamped(point, &d, ctx, 1);
+  int scale = PrintScaleFactor();
+  int side = scale ? size * scale : size;
+  IntRect r{d.x, d.y, d.x + side, d.y + side};
+  if (square)
+    DrawStyledRectangle(target, &r);
+  else
+    DrawStyledEllipse(target, &r);
+  return 1;
+}
+
+int DrawTextInDisplay(FwObject target, std::int32_t x, std::int32_t y, const DisplayContext *ctx,
+                      const char *text, int length) {
+  if (!g_hooks.textOut || !text) return 0;
+  IntPoint p{x, y}, d;
+  WorldToDisplayPointsClamped(&p, &d, ctx, 1);
+  return g_hooks.textOut(target, d.x, d.y, text, length);
+}
+
+int DrawStackedTextInDisplay(FwObject target, std::int32_t x, std::int32_t y,
+                             const DisplayContext *ctx, const char *text, int maxChars) {
+  if (!g_hooks.textOut || !g_hooks.textExtent || !g_hooks.fontMetrics || !text) return 0;
+  IntPoint p{x, y}, d;
+  WorldToDisplayPointsClamped(&p, &d, ctx, 1);
+  int leading = 0, ascent = 0, descent = 0;
+  g_hooks.fontMetrics(target, &leading, &ascent, &descent);
+  std::int32_t cy = d.y;
+  int drawn = 0;
+  for (const char *c = text; *c && drawn < maxChars; ++drawn) {
+    int len = (IsLeadByte(c) && c[1]) ? 2 : 1;
+    int w = 0, h = 0;
+    g_hooks.textExtent(target, c, len, &w, &h);
+    g_hooks.textOut(target, d.x - w / 2, cy, c, len);
+    cy += ascent + descent;
+    c += len;
+  }
+  return drawn > 0 ? 1 : 0;
+}
+
+bool IsRectInUpdateArea(FwObject target, const IntRect *rect, const DisplayContext *ctx) {
+  IntRect dev;
+  WorldToDisplayRectClamped(rect, &dev, ctx);
+  NormalizeIntRect(&dev);
+  return IsUpdateNeeded(target, &dev);
+}
+
+// ---- Whole objects --------------------------------------------------------------------------------
+
+int DrawObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx,
+               const StyleSet *styles, std::uint16_t showDirection, std::uint16_t showCentroid,
+               std::uint16_t showNodes, std::uint8_t partMask) {
+  if (!r || !styles) return 0;
+  if (r->type != kObjCollection) {
+    if (!IsLineOrPolyline(r)) showDirection = 0;
+    if (r->type != kObjRegion) showCentroid = 0;
+    if (r->type == kObjPoint || r->type == kObjText || r->type == kObjArc) showNodes = 0;
+  }
+  bool legend = g_hooks.isLegendWindow && g_hooks.isLegendWindow(target);
+  int drawn = 0;
+  switch (r->type) {
+    case kObjPoint:
+      if (g_hooks.drawSymbol) {
+        IntPoint p{r->u.point.x, r->u.point.y};
+        drawn = g_hooks.drawSymbol(target, &p, ctx, &styles->symbol, legend ? 0 : 1);
+      }
+      break;
+    case kObjLine: {
+      SelectPen(target, styles->linePen);
+      IntPoint a{r->u.line.x1, r->u.line.y1}, b{r->u.line.x2, r->u.line.y2};
+      drawn = DrawDisplaySegment(target, &a, &b, ctx);
+      break;
+    }
+    case kObjArc:
+      SelectPen(target, styles->linePen);
+      drawn = DrawArcInDisplay(target, &r->u.arc.ellipseRect, r->u.arc.startAngle,
+                               r->u.arc.endAngle, ctx);
+      break;
+    case kObjPolyline:
+      SelectPen(target, styles->linePen);
+      drawn = DrawPolylineObject(target, r, ctx);
+      break;
+    case kObjRegion:
+      SelectPen(target, styles->borderPen);
+      ApplyBrushStyle(target, styles->brush);
+      drawn = DrawRegionObject(target, r, ctx, styles);
+      break;
+    case kObjText: {
+      std::uint32_t lineKind = r->u.text.textFlags & kTextLabelLineMask;
+      if ((lineKind == 0x20 || lineKind == 0x40) && !(r->u.text.textFlags & kTextCurved) &&
+          g_hooks.getTextLabelLineStart) {
+        IntPoint start, pts[2], dev[2];
+        if (g_hooks.getTextLabelLineStart(r, ctx, &start)) {
+          pts[0] = start;
+          pts[1] = r->u.text.labelEnd;
+          WorldToDisplayPointsClamped(pts, dev, ctx, 2);
+          if (std::abs(dev[0].x - dev[1].x) > 8 || std::abs(dev[0].y - dev[1].y) > 8) {
+            SelectPen(target, styles->linePen);
+            DrawLabelLine(target, dev[0].x, dev[0].y, dev[1].x, dev[1].y, 0, lineKind == 0x40);
+          }
+        }
+      }
+      if (g_hooks.drawTextObject) drawn = g_hooks.drawTextObject(target, r, ctx, &styles->font);
+      break;
+    }
+    case kObjRect:
+    case kObjFrame:
+      SelectPen(target, styles->borderPen);
+      ApplyBrushStyle(target, styles->brush);
+      drawn = DrawRectangleInDisplay(target, &r->mbr, ctx);
+      break;
+    case kObjRoundrect:
+      SelectPen(target, styles->borderPen);
+      ApplyBrushStyle(target, styles->brush);
+      drawn = DrawRoundRectInDisplay(target, &r->mbr, r->u.roundrect.cornerWidth,
+                                     r->u.roundrect.cornerHeight, ctx);
+      break;
+    case kObjEllipse:
+      SelectPen(target, styles->borderPen);
+      ApplyBrushStyle(target, styles->brush);
+      drawn = DrawEllipseInDisplay(target, &r->mbr, ctx, styles);
+      break;
+    case kObjMultipoint:
+      if (g_hooks.drawSymbolsAtNodes)
+        drawn = g_hooks.drawSymbolsAtNodes(target, r, ctx, &styles->symbol, legend ? 0 : 1);
+      break;
+    case kObjCollection: {
+      const ObjectRecord *parts[3] = {r->u.collection.regionPart, r->u.collection.polylinePart,
+                                      r->u.collection.multipointPart};
+      const int skipBits[3] = {2, 4, 1};
+      for (int k = 0; k < 3; ++k)
+        if (parts[k] && !(partMask & skipBits[k]))
+          drawn |= DrawObject(target, parts[k], ctx, styles, showDirection, showCentroid,
+                              showNodes, 0);
+      return drawn;
+    }
+    default:
+      return 0;
+  }
+  if (showDirection) DrawLineDirectionMarker(target, ctx, r, &styles->linePen);
+  if (showCentroid && g_hooks.drawCentroidMark) g_hooks.drawCentroidMark(target, r, ctx);
+  if (showNodes && g_hooks.drawNodeMarks) g_hooks.drawNodeMarks(target, r, ctx);
+  return drawn;
+}
+
+}  // namespace cv

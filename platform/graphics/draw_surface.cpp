@@ -1,0 +1,520 @@
+// Drawing targets: the surfaces attached to framework objects, their creation and release,
+// PNG output, pixels, recording, off-screen bitmaps and the native context.
+#include <cairo-pdf.h>
+#include <cairo-ps.h>
+#include <cairo-svg.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/graphics/graphics_internal.h"
+
+namespace cv {
+
+namespace {
+
+struct SurfaceTable {
+  std::unordered_map<FwObject, DrawSurface *> byObject;
+  FwObject lastObject = 0;
+  DrawSurface *last = nullptr;
+};
+
+SurfaceTable &Table() {
+  static SurfaceTable *t = new SurfaceTable;
+  return *t;
+}
+
+void InitTools(DrawSurface *s) {
+  s->tools.pen = FwPen{1, 2, 0, 0};
+  s->tools.brush = FwBrush{2, 0xFFFFFF};
+  s->tools.backColor = 0xFFFFFF;
+  s->tools.backMode = kBackOpaque;
+  s->tools.rasterOp = kRopCopyPen;
+  s->tools.fillMode = kFillAlternate;
+}
+
+DrawSurface *Attach(FwObject obj, cairo_surface_t *surface, int kind, int w, int h, bool owns) {
+  if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    if (surface) cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  auto *s = new DrawSurface;
+  s->owner = obj;
+  s->ownsObject = owns;
+  s->kind = kind;
+  s->width = w;
+  s->height = h;
+  s->surface = surface;
+  s->cr = cairo_create(surface);
+  cairo_set_antialias(s->cr, CAIRO_ANTIALIAS_NONE);
+  InitTools(s);
+  auto &t = Table();
+  auto it = t.byObject.find(obj);
+  if (it != t.byObject.end()) DestroyDrawTarget(obj);
+  t.byObject[obj] = s;
+  t.lastObject = 0;
+  t.last = nullptr;
+  return s;
+}
+
+void FreeSurface(DrawSurface *s) {
+  if (s->clipRegion) cairo_region_destroy(s->clipRegion);
+  if (s->mask) cairo_surface_destroy(s->mask);
+  cairo_destroy(s->cr);
+  // File surfaces are written out when finished; image pixels may live on as a bitmap.
+  if (s->kind != kSurfaceImage) cairo_surface_finish(s->surface);
+  cairo_surface_destroy(s->surface);
+  delete s;
+}
+
+}  // namespace
+
+DrawSurface *FindDrawSurface(FwObject target) {
+  auto &t = Table();
+  if (t.last && t.lastObject == target) return t.last;
+  auto it = t.byObject.find(target);
+  if (it == t.byObject.end()) return nullptr;
+  t.lastObject = target;
+  t.last = it->second;
+  return it->second;
+}
+
+void SetSourceColor(DrawSurface *s, std::uint32_t color) {
+  double r = ((color >> 16) & 0xFF) / 255.0;
+  double g = ((color >> 8) & 0xFF) / 255.0;
+  double b = (color & 0xFF) / 255.0;
+  if (s->alpha >= 255)
+    cairo_set_source_rgb(s->cr, r, g, b);
+  else
+    cairo_set_source_rgba(s->cr, r, g, b, s->alpha / 255.0);
+}
+
+void ApplyClip(DrawSurface *s) {
+  cairo_reset_clip(s->cr);
+  if (s->hasClip) {
+    cairo_rectangle(s->cr, s->clip.x1, s->clip.y1, double(s->clip.x2) - s->clip.x1,
+                    double(s->clip.y2) - s->clip.y1);
+    cairo_clip(s->cr);
+  }
+  if (s->clipRegion) {
+    int n = cairo_region_num_rectangles(s->clipRegion);
+    for (int i = 0; i < n; ++i) {
+      cairo_rectangle_int_t r;
+      cairo_region_get_rectangle(s->clipRegion, i, &r);
+      cairo_rectangle(s->cr, r.x, r.y, r.width, r.height);
+    }
+    cairo_clip(s->cr);
+  }
+}
+
+void RecordCall(DrawSurface *s, const char *op, std::initializer_list<std::int32_t> args,
+                const IntPoint *points, int count) {
+  if (!s->recording) return;
+  FwDrawCall call;
+  call.op = op;
+  call.args.assign(args.begin(), args.end());
+  for (int i = 0; i < count; ++i) {
+    call.args.push_back(points[i].x);
+    call.args.push_back(points[i].y);
+  }
+  call.pen = s->tools.pen;
+  call.brush = s->tools.brush;
+  call.rasterOp = s->tools.rasterOp;
+  call.clipped = s->hasClip || s->clipRegion;
+  call.clip = s->clip;
+  s->record.push_back(std::move(call));
+}
+
+FwObject CreateImageDrawTarget(int width, int height, bool transparent) {
+  if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return 0;
+  cairo_surface_t *surface = cairo_image_surface_create(
+      transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
+  FwObject obj = CreateFwObject(kFwKindWindow, kFwApplication);
+  DrawSurface *s = Attach(obj, surface, kSurfaceImage, width, height, true);
+  if (!s) {
+    DestroyFwObject(obj);
+    return 0;
+  }
+  if (!transparent) ClearDrawTarget(obj, 0xFFFFFF);
+  return obj;
+}
+
+FwObject LoadPngDrawTarget(const char *path) {
+  if (!path) return 0;
+  cairo_surface_t *png = cairo_image_surface_create_from_png(path);
+  if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(png);
+    return 0;
+  }
+  int w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
+  FwObject obj = CreateImageDrawTarget(w, h);
+  DrawSurface *s = obj ? FindDrawSurface(obj) : nullptr;
+  if (s) {
+    cairo_save(s->cr);
+    cairo_set_source_surface(s->cr, png, 0, 0);
+    cairo_paint(s->cr);
+    cairo_restore(s->cr);
+  }
+  cairo_surface_destroy(png);
+  return obj;
+}
+
+FwObject CreateRecordingDrawTarget(int width, int height) {
+  FwObject obj = CreateImageDrawTarget(width, height);
+  if (obj) SetDrawRecording(obj, true);
+  return obj;
+}
+
+FwObject CreateFileDrawTarget(int kind, const char *path, double widthPoints,
+                              double heightPoints) {
+  if (!path || widthPoints <= 0 || heightPoints <= 0) return 0;
+  cairo_surface_t *surface = nullptr;
+  switch (kind) {
+    case kSurfacePdf:
+      surface = cairo_pdf_surface_create(path, widthPoints, heightPoints);
+      break;
+    case kSurfacePostScript:
+      surface = cairo_ps_surface_create(path, widthPoints, heightPoints);
+      break;
+    case kSurfaceSvg:
+      surface = cairo_svg_surface_create(path, widthPoints, heightPoints);
+      break;
+    default:
+      return 0;
+  }
+  FwObject obj = CreateFwObject(kFwKindWindow, kFwApplication);
+  if (!Attach(obj, surface, kind, int(widthPoints + 0.5), int(heightPoints + 0.5), true)) {
+    DestroyFwObject(obj);
+    return 0;
+  }
+  return obj;
+}
+
+int AttachImageSurface(FwObject window, int width, int height) {
+  if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return 0;
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  if (!Attach(window, surface, kSurfaceImage, width, height, false)) return 0;
+  ClearDrawTarget(window, 0xFFFFFF);
+  return 1;
+}
+
+bool HasDrawSurface(FwObject target) { return FindDrawSurface(target) != nullptr; }
+
+void DestroyDrawTarget(FwObject target) {
+  auto &t = Table();
+  auto it = t.byObject.find(target);
+  if (it == t.byObject.end()) return;
+  DrawSurface *s = it->second;
+  t.byObject.erase(it);
+  t.lastObject = 0;
+  t.last = nullptr;
+  bool owns = s->ownsObject;
+  FreeSurface(s);
+  if (owns) DestroyFwObject(target);
+}
+
+void ShowDrawPage(FwObject target) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (s) cairo_show_page(s->cr);
+}
+
+void GetDrawTargetSize(FwObject target, int *width, int *height) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (width) *width = s ? s->width : 0;
+  if (height) *height = s ? s->height : 0;
+}
+
+int WriteDrawTargetPng(FwObject target, const char *path) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s || s->kind != kSurfaceImage || !path) return 0;
+  cairo_surface_flush(s->surface);
+  return cairo_surface_write_to_png(s->surface, path) == CAIRO_STATUS_SUCCESS ? 1 : 0;
+}
+
+std::uint32_t GetDrawPixel(FwObject target, int x, int y) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s || s->kind != kSurfaceImage || x < 0 || y < 0 || x >= s->width || y >= s->height)
+    return 0;
+  cairo_surface_flush(s->surface);
+  const unsigned char *data = cairo_image_surface_get_data(s->surface);
+  int stride = cairo_image_surface_get_stride(s->surface);
+  std::uint32_t px = reinterpret_cast<const std::uint32_t *>(data + y * stride)[x];
+  if (cairo_image_surface_get_format(s->surface) == CAIRO_FORMAT_RGB24) return px & 0xFFFFFF;
+  return px;
+}
+
+void ClearDrawTarget(FwObject target, std::uint32_t color) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s) return;
+  cairo_save(s->cr);
+  cairo_reset_clip(s->cr);
+  cairo_set_operator(s->cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgb(s->cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
+                       (color & 0xFF) / 255.0);
+  cairo_paint(s->cr);
+  cairo_restore(s->cr);
+}
+
+void *GetNativeDrawContext(FwObject target) {
+  DrawSurface *s = FindDrawSurface(target);
+  return s ? s->cr : nullptr;
+}
+
+void ReleaseNativeDrawContext(FwObject target) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (s) cairo_surface_mark_dirty(s->surface);
+}
+
+void SetDrawRecording(FwObject target, bool on) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (s) s->recording = on;
+}
+
+std::vector<FwDrawCall> TakeDrawRecord(FwObject target) {
+  DrawSurface *s = FindDrawSurface(target);
+  std::vector<FwDrawCall> out;
+  if (s) out.swap(s->record);
+  return out;
+}
+
+// ---- State ----------------------------------------------------------------------------------
+
+void SetPen(FwObject target, const FwPen *pen) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s || !pen) return;
+  s->tools.pen = *pen;
+  RecordCall(s, "SetPen", {pen->width, pen->pattern, std::int32_t(pen->color)});
+}
+
+void SetBrush(FwObject target, const FwBrush *brush) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s || !brush) return;
+  s->tools.brush = *brush;
+  RecordCall(s, "SetBrush", {brush->pattern, std::int32_t(brush->color)});
+}
+
+void GetDrawTools(FwObject target, FwDrawTools *tools) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!tools) return;
+  if (!s) {
+    *tools = FwDrawTools{FwPen{1, 2, 0, 0}, FwBrush{1, 0}, 0xFFFFFF, kBackOpaque, kRopCopyPen,
+                         kFillAlternate};
+    return;
+  }
+  *tools = s->tools;
+}
+
+void SetDrawTools(FwObject target, const FwDrawTools *tools) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s || !tools) return;
+  s->tools = *tools;
+  RecordCall(s, "SetDrawTools", {tools->pen.width, tools->pen.pattern, tools->brush.pattern});
+}
+
+std::uint32_t SetBackColor(FwObject target, std::uint32_t color) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s) return 0;
+  std::uint32_t old = s->tools.backColor;
+  s->tools.backColor = color;
+  return old;
+}
+
+int SetBackMode(FwObject target, int mode) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s) return 0;
+  int old = s->tools.backMode;
+  s->tools.backMode = mode == kBackTransparent ? kBackTransparent : kBackOpaque;
+  return old;
+}
+
+int SetRasterOp(FwObject target, int op) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s) return 0;
+  int old = s->tools.rasterOp;
+  if (op >= kRopBlack && op <= kRopWhite) s->tools.rasterOp = op;
+  return old;
+}
+
+int GetRasterOp(FwObject target) {
+  DrawSurface *s = FindDrawSurface(target);
+  return s ? s->tools.rasterOp : kRopCopyPen;
+}
+
+int SetFillMode(FwObject target, int mode) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s) return 0;
+  int old = s->tools.fillMode;
+  s->tools.fillMode = mode == kFillWinding ? kFillWinding : kFillAlternate;
+  return old;
+}
+
+void SetClipRect(FwObject target, const IntRect *rect) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s) return;
+  if (rect) {
+    s->hasClip = true;
+    s->clip = *rect;
+    RecordCall(s, "SetClipRect", {rect->x1, rect->y1, rect->x2, rect->y2});
+  } else {
+    s->hasClip = false;
+    RecordCall(s, "SetClipRect", {});
+  }
+  ApplyClip(s);
+}
+
+void GetClipRect(FwObject target, IntRect *rect) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!rect) return;
+  if (!s) {
+    *rect = IntRect{0, 0, 0, 0};
+    return;
+  }
+  IntRect whole{0, 0, s->width, s->height};
+  if (s->hasClip) {
+    *rect = s->clip;
+  } else {
+    *rect = whole;
+  }
+  if (s->clipRegion) {
+    cairo_rectangle_int_t e;
+    cairo_region_get_extents(s->clipRegion, &e);
+    IntRect r{e.x, e.y, e.x + e.width, e.y + e.height};
+    IntersectRects(rect, rect, &r);
+  }
+}
+
+void GetClipState(FwObject target, FwClipState *state) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!state) return;
+  state->hasClip = s && s->hasClip;
+  state->rect = s ? s->clip : IntRect{0, 0, 0, 0};
+  state->region = s ? s->clipRegion : nullptr;
+  if (state->region)
+    state->region = cairo_region_reference(static_cast<cairo_region_t *>(state->region));
+}
+
+void SetClipState(FwObject target, const FwClipState *state) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s || !state) return;
+  s->hasClip = state->hasClip != 0;
+  s->clip = state->rect;
+  if (s->clipRegion) cairo_region_destroy(s->clipRegion);
+  s->clipRegion = nullptr;
+  if (state->region) {
+    // The saved state hands its reference to the region back: a state is restored once.
+    s->clipRegion = static_cast<cairo_region_t *>(state->region);
+  }
+  RecordCall(s, "SetClipState", {state->hasClip, state->rect.x1, state->rect.y1, state->rect.x2,
+                                 state->rect.y2});
+  ApplyClip(s);
+}
+
+void BeginWinRepaint(FwObject target, const IntRect *update) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s) return;
+  s->repainting = true;
+  s->update = update ? *update : IntRect{0, 0, s->width, s->height};
+}
+
+void EndWinRepaint(FwObject target) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (s) s->repainting = false;
+}
+
+bool IsUpdateNeeded(FwObject target, const IntRect *rect) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s || !rect) return false;
+  IntRect area = s->repainting ? s->update : IntRect{0, 0, s->width, s->height};
+  return !(rect->x1 >= area.x2 || rect->x2 <= area.x1 || rect->y1 >= area.y2 ||
+           rect->y2 <= area.y1);
+}
+
+int GetSmoothingMode(FwObject target) {
+  DrawSurface *s = FindDrawSurface(target);
+  return s ? s->smoothing : 0;
+}
+
+int SetSmoothingMode(FwObject target, int mode) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s) return 0;
+  int old = s->smoothing;
+  s->smoothing = mode;
+  cairo_set_antialias(s->cr, mode == 2 ? CAIRO_ANTIALIAS_FAST : CAIRO_ANTIALIAS_NONE);
+  return old;
+}
+
+namespace {
+int g_enhancedRendering = 0;
+}
+
+int BeginSmoothDraw(FwObject target) {
+  return SetSmoothingMode(target, g_enhancedRendering ? 2 : GetSmoothingMode(target));
+}
+
+void EndSmoothDraw(FwObject target, int previous) { SetSmoothingMode(target, previous); }
+
+int GetEnhancedRendering() { return g_enhancedRendering; }
+void SetEnhancedRendering(int on) { g_enhancedRendering = on ? 1 : 0; }
+int GetTextSmoothing() { return g_enhancedRendering; }
+int GetImageSmoothing() { return g_enhancedRendering; }
+int GetVectorSmoothing() { return g_enhancedRendering; }
+
+int GetDrawAlpha(FwObject target) {
+  DrawSurface *s = FindDrawSurface(target);
+  return s ? s->alpha : 255;
+}
+
+int SetDrawAlpha(FwObject target, int alpha) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s) return 255;
+  int old = s->alpha;
+  s->alpha = std::clamp(alpha, 0, 255);
+  return old;
+}
+
+// ---- Off-screen bitmaps ------------------------------------------------------------------------
+
+FwObject BeginBitmapDraw(int width, int height) {
+  return CreateImageDrawTarget(width, height, true);
+}
+
+FwBitmap EndBitmapDraw(FwObject target) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s || s->kind != kSurfaceImage) return nullptr;
+  cairo_surface_flush(s->surface);
+  cairo_surface_t *bitmap = cairo_surface_reference(s->surface);
+  DestroyDrawTarget(target);
+  return bitmap;
+}
+
+void DrawBitmap(FwObject target, FwBitmap bitmap, std::int32_t x, std::int32_t y) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s || !bitmap) return;
+  RecordCall(s, "DrawBitmap", {x, y});
+  cairo_save(s->cr);
+  cairo_set_source_surface(s->cr, static_cast<cairo_surface_t *>(bitmap), x, y);
+  if (s->alpha >= 255)
+    cairo_paint(s->cr);
+  else
+    cairo_paint_with_alpha(s->cr, s->alpha / 255.0);
+  cairo_restore(s->cr);
+}
+
+void DestroyBitmap(FwBitmap bitmap) {
+  if (bitmap) cairo_surface_destroy(static_cast<cairo_surface_t *>(bitmap));
+}
+
+}  // namespace cv
+
+namespace cv {
+
+void SetClipRegion(FwObject target, void *region) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s) return;
+  if (s->clipRegion) cairo_region_destroy(s->clipRegion);
+  s->clipRegion = region ? cairo_region_copy(static_cast<cairo_region_t *>(region)) : nullptr;
+  RecordCall(s, "SetClipRegion", {region ? 1 : 0});
+  ApplyClip(s);
+}
+
+}  // namespace cv
