@@ -186,7 +186,9 @@ void SetTopologyBufferWidth(TopologySession *session, double width, int units, i
 int SetTopologyTolerances(TopologySession *session, const TopologyToleranceSettings *settings);
 
 // The share of the process's available memory a session may use before it should be
-// run (a setting; 0.2 unless changed). Budget in bytes for a new session.
+// run: the setting "TopologyMemoryPercent" of the common settings (20 unless set), or
+// what SetTopologyMemoryShare gave (0 there: read the setting again). Budget in bytes
+// for a new session.
 void SetTopologyMemoryShare(double share);
 double GetTopologyMemoryShare();
 std::int64_t TopologyMemoryBudget();

@@ -3,6 +3,7 @@
 #include "platform/geometry/geos_bridge.h"
 
 #include <cstdarg>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace cv::geom {
 namespace {
 
 std::string g_lastError;
+bool g_buildFailed = false;  // a part could not be built: the whole conversion fails
 
 void OnGeosError(const char *message, void *) { g_lastError = message ? message : "GEOS error"; }
 void OnGeosNotice(const char *, void *) {}
@@ -33,6 +35,12 @@ bool HasZ(const std::vector<s2_coord> &coords) {
 
 GEOSCoordSequence *MakeSequence(const std::vector<s2_coord> &coords) {
   GEOSContextHandle_t h = GeosHandle();
+  for (const s2_coord &c : coords)
+    if (!std::isfinite(c.x) || !std::isfinite(c.y)) {
+      g_lastError = "a coordinate is not a finite number";
+      g_buildFailed = true;
+      return nullptr;
+    }
   const bool z = HasZ(coords);
   GEOSCoordSequence *seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(coords.size()), z ? 3 : 2);
   if (!seq) return nullptr;
@@ -280,7 +288,15 @@ void GeosDeleter::operator()(GEOSGeometry *g) const {
   if (g) GEOSGeom_destroy_r(GeosHandle(), g);
 }
 
-GeosPtr ToGeos(const s2_geometry &g) { return GeosPtr(Build(g.node())); }
+GeosPtr ToGeos(const s2_geometry &g) {
+  g_buildFailed = false;
+  GeosPtr out(Build(g.node()));
+  if (g_buildFailed) {
+    out.reset();
+    g_buildFailed = false;
+  }
+  return out;
+}
 
 s2_geometry FromGeos(const GEOSGeometry *g) {
   if (!g) return s2_geometry();

@@ -14,6 +14,7 @@
 #include "geometry_conversion.h"
 #include "object_internal.h"
 #include "style_clause.h"
+#include "system_services.h"
 #include "units.h"
 
 namespace cv {
@@ -22,7 +23,7 @@ using namespace geom;
 
 namespace {
 
-double g_memoryShare = 0.2;
+double g_memoryShare = -1;  // read from the settings on first use
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMetresPerDegree = kEarthRadius * kPi / 180;
 
@@ -137,11 +138,23 @@ s2_geometry CleanHoles(const s2_geometry &g) {
 
 void SetTopologyMemoryShare(double share) {
   if (share > 0 && share <= 1) g_memoryShare = share;
+  else if (share == 0) g_memoryShare = -1;  // read the setting again
 }
-double GetTopologyMemoryShare() { return g_memoryShare; }
+
+double GetTopologyMemoryShare() {
+  if (g_memoryShare < 0) {
+    // "TopologyMemoryPercent" of the common settings: the percentage of the available
+    // memory a session may fill before it is run (20 unless set, 1 to 100).
+    PrepareRegistryRead(kHkeyLocalMachine, kCommonSettingsKey, nullptr, 20, "TopologyMemoryPercent",
+                        kRegReadNumber);
+    const std::uint32_t percent = ReadRegistryValue(nullptr, 0);
+    g_memoryShare = percent >= 1 && percent <= 100 ? percent / 100.0 : 0.2;
+  }
+  return g_memoryShare;
+}
 
 std::int64_t TopologyMemoryBudget() {
-  return static_cast<std::int64_t>(static_cast<double>(AvailableMemory()) * g_memoryShare);
+  return static_cast<std::int64_t>(static_cast<double>(AvailableMemory()) * GetTopologyMemoryShare());
 }
 
 std::int64_t TopologyGeometryEstimate(const s2_geometry &g) {
@@ -387,11 +400,11 @@ int AddTopologyItem(TopologySession *s, const s2_geometry &geometry, int toGroup
   item.callerFlag = flag;
   std::int32_t areas = 0, lines = 0, vertices = 0;
   const int cls = ClassifyServerGeometry(geometry, &areas, &lines, &vertices);
+  if (geometry.isEmpty()) return 1;
   if (toGroup2 && cls != 3 && !s->nonAreaGroup2) {
     if (s->postErrors) PostError(4, kMsgNotAnAreaForCutting, nullptr, nullptr);
     return 0;
   }
-  if (geometry.isEmpty()) return 1;
   if (objectType < 0) {
     objectType = cls == 1 ? (geometry.getType() == kS2Point ? kObjPoint : kObjMultipoint)
                  : cls == 2 ? kObjPolyline

@@ -11,6 +11,7 @@
 #include "error_stack.h"
 #include "object_operations.h"
 #include "shape_support.h"
+#include "system_services.h"
 #include "topology_session.h"
 
 namespace {
@@ -148,6 +149,21 @@ TEST_F(Topology, MemoryLimitIgnoresOneHugeObject) {
   EXPECT_TRUE(TopologyNearMemoryLimit(session.s));
   session.s->memoryBudget = std::int64_t(1) << 40;
   EXPECT_FALSE(TopologyNearMemoryLimit(session.s));
+}
+
+TEST_F(Topology, MemoryShareComesFromTheSettings) {
+  PrepareRegistryWrite(kHkeyLocalMachine, kCommonSettingsKey, nullptr, 50, "TopologyMemoryPercent", kRegWriteNumber);
+  ASSERT_TRUE(WriteRegistryValue());
+  SetTopologyMemoryShare(0);
+  EXPECT_DOUBLE_EQ(GetTopologyMemoryShare(), 0.5);
+  SetTopologyMemoryShare(0.25);
+  EXPECT_DOUBLE_EQ(GetTopologyMemoryShare(), 0.25);
+  // A value outside 1..100 falls back to a fifth.
+  PrepareRegistryWrite(kHkeyLocalMachine, kCommonSettingsKey, nullptr, 400, "TopologyMemoryPercent", kRegWriteNumber);
+  ASSERT_TRUE(WriteRegistryValue());
+  SetTopologyMemoryShare(0);
+  EXPECT_DOUBLE_EQ(GetTopologyMemoryShare(), 0.2);
+  EXPECT_GT(TopologyMemoryBudget(), 0);
 }
 
 TEST_F(Topology, ToleranceConversions) {
