@@ -74,6 +74,16 @@ ErrorStack *GetErrorStack();
 
 void PostError(int severity, unsigned messageId, const char *arg1, const char *arg2);
 void ClearErrors();
+// The stack and its count set aside around a probe whose own errors mean nothing to the
+// caller (is this file locked, can it be written): restoring drops the probe's errors
+// and gives back the caller's as they were.
+struct SavedErrors {
+  ErrorStack stack;
+  unsigned count;
+  bool valid;
+};
+void SaveErrors(SavedErrors *saved);
+void RestoreErrors(const SavedErrors *saved);
 int GetLastErrorCode();
 int GetErrorCode();
 int HasError(unsigned messageId);
@@ -86,7 +96,12 @@ int GetErrorReportMode();
 
 void ResetMathError();
 int MathErrorCode(double x);
+// The signal handler's part: latches the failure, nothing more (it runs inside the
+// handler). A failure no computation was checking is shown by ReportMathFault.
 void HandleFpeSignal(int signal, int subCode);
+// Shows the floating-point failure latched while nothing was checking, once; answers
+// its message id, or 0 when there was none. ReportErrors calls it first.
+int ReportMathFault();
 void InstallFpeHandler();
 
 }  // namespace cv

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "app.h"
 #include "charset.h"
@@ -35,6 +36,10 @@ bool g_promptShown = false;
 bool g_errors = false;
 bool g_readline = false;
 std::string g_pending;
+// Lines the line editor handed over, run once it has returned: a statement never runs
+// inside the editor's callback, so a fatal error unwinding from it crosses no C frames.
+std::string g_editedLine;
+bool g_haveEditedLine = false;
 MessageWindowSink g_previousSink = nullptr;
 ProgramControlHooks g_previousHooks;
 
@@ -75,9 +80,11 @@ void ReadlineLine(char *line) {
     return;
   }
   if (*line) add_history(line);
-  std::string copy = line;
+  g_editedLine = line;
+  g_haveEditedLine = true;
   std::free(line);
-  RunLine(copy);
+  // The editor shows its prompt again when the line has run (see TerminalInput).
+  rl_callback_handler_remove();
 }
 #endif
 
@@ -92,6 +99,12 @@ void TerminalInput(int timeoutMs, void *) {
 #ifdef CV_HAVE_READLINE
   if (g_readline) {
     if (WaitReadable(timeoutMs)) rl_callback_read_char();
+    if (g_haveEditedLine) {
+      g_haveEditedLine = false;
+      RunLine(std::move(g_editedLine));
+      g_editedLine.clear();
+      if (g_active && g_readline) rl_callback_handler_install(kPrompt, &ReadlineLine);
+    }
     return;
   }
 #endif

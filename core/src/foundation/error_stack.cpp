@@ -113,9 +113,12 @@ void StoreEntry(int severity, unsigned messageId, const char *arg1, const char *
   e = ErrorEntry{};
   e.severity = static_cast<std::int16_t>(severity);
   e.id = static_cast<std::uint16_t>(messageId);
+  // The new texts start after the last text of any stored entry: an entry without texts
+  // (a bare message, a marker) holds no place in the area, so looking only at the entry
+  // just before would start again at 0 over texts that are still in use.
   int next = 0;
-  if (index > 0) {
-    const ErrorEntry &p = s->entries[index - 1];
+  for (int i = 0; i < index; ++i) {
+    const ErrorEntry &p = s->entries[i];
     for (auto [o, l] : {std::pair<int, int>{p.prefixOffset, p.prefixLength},
                         {p.arg1Offset, p.arg1Length}, {p.arg2Offset, p.arg2Length}})
       if (l && o + l > next) next = o + l;
@@ -188,6 +191,20 @@ void PostError(int severity, unsigned messageId, const char *arg1, const char *a
 void ClearErrors() {
   if (ErrorStack *s = Stack()) std::memset(s, 0, sizeof *s);
   g_errorCount = 0;
+}
+
+void SaveErrors(SavedErrors *saved) {
+  if (!saved) return;
+  ErrorStack *s = Stack();
+  saved->valid = s != nullptr;
+  if (s) std::memcpy(&saved->stack, s, sizeof *s);
+  saved->count = g_errorCount;
+}
+
+void RestoreErrors(const SavedErrors *saved) {
+  if (!saved || !saved->valid) return;
+  if (ErrorStack *s = Stack()) std::memcpy(s, &saved->stack, sizeof *s);
+  g_errorCount = saved->count;
 }
 
 int GetLastErrorCode() {
@@ -308,6 +325,8 @@ void PostPendingErrorMark() {
 }
 
 int ReportErrors(int onlyShow) {
+  // A floating-point fault caught by the signal handler is shown here, outside it.
+  ReportMathFault();
   if (g_reportMode == 2) return 0;
   ErrorContext ctx = CurrentContext();
   if (ctx.runMode == 2 && ctx.programTrapActive) return 0;

@@ -258,7 +258,18 @@ TEST(Entry, ExitRequestsFromTheOneSecondTimer) {
   EXPECT_EQ(g_exitSteps, 17);
 }
 
+// Set by the destructor of an object that lives in a frame between the entry and the
+// fatal error: the way back out must leave that frame the ordinary way.
+int g_unwound = 0;
+int g_observed = 0;
+struct Witness {
+  ~Witness() { ++g_unwound; }
+};
+
 void FailHard(int phase, const char *step) {
+  ++g_observed;
+  Witness witness;
+  std::string held(100, 'x');  // a block the sanitizers would report if it leaked
   if (phase == 0 && std::string(step) == "CreateAppTempFolder") cv::FwFatalError("fatal in start-up");
 }
 
@@ -268,8 +279,14 @@ TEST(Entry, AFatalFrameworkErrorJumpsBackToTheEntry) {
   ::close(fds[1]);
   cv::SetTerminalInput(fds[0], 0);
   cv::SetAppStepObserver(&FailHard);
+  g_unwound = 0;
+  g_observed = 0;
   EXPECT_EQ(cv::VelMain(nullptr, nullptr, "", 1), 1);
   cv::SetAppStepObserver(nullptr);
+  // Every call of the observer, the failing one included, left its frame the ordinary
+  // way (a long jump would skip the last destructor and leak its block).
+  EXPECT_GT(g_observed, 0);
+  EXPECT_EQ(g_unwound, g_observed);
   cv::SetTerminalInput(0, -1);
   ::close(fds[0]);
   EXPECT_NE(cvtest::TakeShownMessages().find("fatal in start-up"), std::string::npos);
