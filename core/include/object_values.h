@@ -1,6 +1,6 @@
 // Objects as values of the language: taking the object (and its coordinate system) out
 // of an argument, storing a result object as a value, and the units the object
-// functions measure in while no program or session has set others.
+// functions measure in.
 #pragma once
 
 #include <cstdint>
@@ -25,13 +25,8 @@ unsigned ObjectFromValue(const Value *value, ObjectHandle *object, CoordSys *cs,
 // current coordinate system).
 int MakeObjectValueInCs(Value *out, const ObjectRecord *object, int csIndex);
 
-// The current distance and area units of the object functions (Set Distance Units and
-// Set Area Units install theirs; miles and square miles until then).
-struct MeasureUnitsProvider {
-  int (*distanceUnits)();
-  int (*areaUnits)();
-};
-void SetMeasureUnitsProvider(const MeasureUnitsProvider *provider);
+// The current distance and area units of the object functions: the units in force (Set
+// Distance Units, Set Area Units; miles and square miles unless set).
 int CurrentDistanceUnits();
 int CurrentAreaUnits();
 

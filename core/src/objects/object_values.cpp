@@ -3,14 +3,13 @@
 // argument.
 #include "object_values.h"
 
+#include "clause_parsers.h"
 #include "object_operations.h"
 #include "units.h"
 
 namespace cv {
 
 namespace {
-
-MeasureUnitsProvider g_units{nullptr, nullptr};
 
 void ReleaseParts(ObjectRecord *r) { ReleaseObjectParts(r); }
 
@@ -33,12 +32,8 @@ void InstallObjectValueHooks() {
   SetValueHooks(hooks);
 }
 
-void SetMeasureUnitsProvider(const MeasureUnitsProvider *provider) {
-  g_units = provider ? *provider : MeasureUnitsProvider{nullptr, nullptr};
-}
-
-int CurrentDistanceUnits() { return g_units.distanceUnits ? g_units.distanceUnits() : kUnitMile; }
-int CurrentAreaUnits() { return g_units.areaUnits ? g_units.areaUnits() : kUnitSqMile; }
+int CurrentDistanceUnits() { return GetUnitsInForce(kUnitKindDistance); }
+int CurrentAreaUnits() { return GetUnitsInForce(kUnitKindArea); }
 
 unsigned ObjectFromValue(const Value *value, ObjectHandle *object, CoordSys *cs, int *csIndex) {
   *object = nullptr;

@@ -243,6 +243,25 @@ TEST_F(ObjectFunctions, ResultKeepsTheFirstArgumentsSystem) {
   EXPECT_NEAR(x, 0.05, 0.01);
 }
 
+TEST_F(ObjectFunctions, SetStatementsReachTheEngineSwitches) {
+  Run({"Set Buffer Version 950", "Set Combine Version 950"});
+  EXPECT_TRUE(Errors().empty());
+  EXPECT_EQ(GetBufferEngineVersion(), 950);
+  EXPECT_EQ(GetUnionEngineVersion(), 950);
+  Run({"Set Buffer Version 949"});
+  EXPECT_EQ(GetBufferEngineVersion(), 400);
+  Run({"Set Combine Version 951"});
+  ASSERT_FALSE(Errors().empty());
+  EXPECT_EQ(Errors()[0].id, 851u);
+  EXPECT_EQ(GetUnionEngineVersion(), 950);  // unchanged
+  // Set Area Units: AreaOverlap measures in the units in force.
+  const double sqm = Number({kPlane, "Set Area Units \"sq m\"",
+                             "Print AreaOverlap(Buffer(CreatePoint(0, 0), 100, 10, \"m\"), "
+                             "Buffer(CreatePoint(10, 0), 100, 10, \"m\"))"});
+  EXPECT_NEAR(sqm, 100 * (2 * std::acos(0.5) - std::sqrt(3) / 2), 0.5);
+  Run({"Set Area Units \"sq mi\""});
+}
+
 TEST_F(ObjectFunctions, LibraryEnginesGiveTheSameAreas) {
   const double native = Number({kPlane, "Print Area(Buffer(CreateLine(0, 0, 100, 0), 40, 10, \"m\"), \"sq m\")"});
   SetBufferEngineVersion(950);

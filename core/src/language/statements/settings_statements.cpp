@@ -64,10 +64,22 @@ int RunSetCoordSysStatement(int) {
   return 1;
 }
 
-// A version number for an engine switch; only this version's engine exists.
-int ReadEngineVersion(int *slot) {
+// A version number for an engine switch. With the objects layer's switch installed, the
+// number goes there (above this version it is refused); otherwise only this version's
+// engine exists.
+int ReadEngineVersion(int *slot, int engine) {
   std::int32_t n = 0;
+  const std::string word = CurrentWord();
   if (!ParseLongClause(&n)) return 0;
+  const ProgramControlHooks &hooks = GetProgramControlHooks();
+  if (hooks.setEngineVersion) {
+    if (!hooks.setEngineVersion(engine, n)) {
+      PostError(4, kMsgUnknownSubStatement, word.c_str(), KeywordText(kKwVersion));
+      return 0;
+    }
+    *slot = n == kEngineVersion ? kEngineVersion : 400;
+    return 1;
+  }
   if (n == kEngineVersion) *slot = n;
   return 1;
 }
@@ -77,11 +89,11 @@ int RunSetBufferStatement(int) {
   if (IsKeyword(kKwSpherical)) {
     NextToken();
     if (!ExpectKeyword(kKwVersion)) return 0;
-    return ReadEngineVersion(&g_bufferVersion[1]);
+    return ReadEngineVersion(&g_bufferVersion[1], 1);
   }
   if (IsKeyword(kKwVersion)) {
     NextToken();
-    return ReadEngineVersion(&g_bufferVersion[0]);
+    return ReadEngineVersion(&g_bufferVersion[0], 0);
   }
   PostError(4, kMsgUnknownRunWord, CurrentWord().c_str(), KeywordText(kKwSet));
   return 0;
@@ -91,7 +103,7 @@ int RunSetCombineStatement(int) {
   NextToken();
   if (IsKeyword(kKwVersion)) {
     NextToken();
-    return ReadEngineVersion(&g_combineVersion);
+    return ReadEngineVersion(&g_combineVersion, 2);
   }
   PostError(4, kMsgUnknownRunWord, CurrentWord().c_str(), KeywordText(kKwSet));
   return 0;
