@@ -90,9 +90,16 @@ int HasError(unsigned messageId);
 int FetchErrorText(int restart, char *buffer, int bufferSize);
 const char *FormatErrorEntry(const ErrorEntry *entry);
 void PostPendingErrorMark();
-int ReportErrors(int onlyShow);  // 0 lets a running program's OnError handler take them
+// Shows the entries up to the first marker, one per line (a position prefix that only
+// repeats the line above's is given once), and clears the stack; onlyShow 0 lets a
+// running program's OnError handler take them instead.
+int ReportErrors(int onlyShow);
 int SetErrorReportMode(int mode);
 int GetErrorReportMode();
+// How many times ReportErrors has shown errors in this process (a batch run compares
+// the count at its end with the one at its start: errors shown and cleared at once,
+// such as a lexer's, still make the run fail).
+unsigned ErrorReportsShown();
 
 void ResetMathError();
 int MathErrorCode(double x);

@@ -176,8 +176,8 @@ int AppMainEntry(void *instance, void *previousInstance, const char *commandLine
       started = InitFramework(&record);
       if (started && InitFrameworkApp(&record)) {
         g_argumentCount = SplitCommandLine(commandLine, instance, g_argumentVector);
-        RunApplication(g_argumentCount, g_argumentVector);
-        result = 0;
+        // Non-zero only when a registration switch could not be carried out.
+        result = RunApplication(g_argumentCount, g_argumentVector) != 0 ? 1 : 0;
       }
     }
   } catch (const FwFatalUnwind &unwind) {

@@ -16,6 +16,7 @@
 
 #include "app.h"
 #include "charset.h"
+#include "error_stack.h"
 #include "interpreter.h"
 #include "statement_files.h"
 
@@ -34,6 +35,7 @@ bool g_active = false;
 bool g_interactive = false;
 bool g_promptShown = false;
 bool g_errors = false;
+unsigned g_reportsAtStart = 0;
 bool g_readline = false;
 std::string g_pending;
 // Lines the line editor handed over, run once it has returned: a statement never runs
@@ -67,6 +69,13 @@ void EndOfInput() {
 
 void RunLine(std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.find('\0') != std::string::npos) {
+    // The text after a zero byte would be lost without a word: the line is refused whole.
+    PostError(4, kMsgTypedLineHasZeroByte, nullptr, nullptr);
+    ReportErrors(1);
+    NoteAppError();
+    return;
+  }
   std::string text = Utf8ToSystem(line.c_str());
   RunTypedStatement(text.c_str());
 }
@@ -201,8 +210,13 @@ int RunTypedStatement(const char *text) {
   return ok;
 }
 
-bool AppErrorsReported() { return g_errors; }
+// Errors shown at once where they arise (a lexer's, an Include's) leave no failed
+// statement behind: the count of shown reports tells about them.
+bool AppErrorsReported() { return g_errors || ErrorReportsShown() != g_reportsAtStart; }
 void NoteAppError() { g_errors = true; }
-void ClearAppErrors() { g_errors = false; }
+void ClearAppErrors() {
+  g_errors = false;
+  g_reportsAtStart = ErrorReportsShown();
+}
 
 }  // namespace cv

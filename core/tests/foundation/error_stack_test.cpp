@@ -161,9 +161,37 @@ TEST_F(ErrorStackTest, ReportShowsTextAndClears) {
   cvtest::TakeShownMessages();
   PostError(4, 632, nullptr, nullptr);
   EXPECT_EQ(ReportErrors(1), 0);
-  EXPECT_EQ(cvtest::TakeShownMessages(), "Out of memory. ");
+  EXPECT_EQ(cvtest::TakeShownMessages(), "Out of memory.");
   EXPECT_EQ(GetLastErrorCode(), 0);
   EXPECT_FALSE(HasError(632));
+}
+
+// What a person reads: one message a line, and a statement file's position given once
+// while it stays the same; the form for programs keeps every entry whole.
+TEST_F(ErrorStackTest, ReportShowsOneMessageALineAndAPositionOnce) {
+  cvtest::TakeShownMessages();
+  g_ctx.readingFile = true;
+  g_ctx.filePath = "/data/a.wor";
+  g_ctx.fileLine = 5;
+  PostError(4, 1541, "Unknown name: Now", nullptr);
+  PostError(4, 632, nullptr, nullptr);
+  g_ctx.fileLine = 6;
+  PostError(4, 633, nullptr, nullptr);
+  g_ctx.readingFile = false;
+  PostError(4, 848, "7", nullptr);
+  EXPECT_EQ(Text(),
+            "(/data/a.wor:5) Unknown name: Now (/data/a.wor:5) Out of memory. "
+            "(/data/a.wor:6) Not enough memory to resize a block. Error 7 ");
+  unsigned shownBefore = ErrorReportsShown();
+  EXPECT_EQ(ReportErrors(1), 0);
+  EXPECT_EQ(cvtest::TakeShownMessages(),
+            "(/data/a.wor:5) Unknown name: Now\nOut of memory.\n"
+            "(/data/a.wor:6) Not enough memory to resize a block.\nError 7");
+  EXPECT_EQ(ErrorReportsShown(), shownBefore + 1);
+  // A cancelled operation shows nothing and counts as nothing shown.
+  PostError(4, 1825, nullptr, nullptr);
+  ReportErrors(1);
+  EXPECT_EQ(ErrorReportsShown(), shownBefore + 1);
 }
 
 TEST_F(ErrorStackTest, SilentFailureIsClearedWithoutShowing) {

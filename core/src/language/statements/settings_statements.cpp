@@ -64,23 +64,21 @@ int RunSetCoordSysStatement(int) {
   return 1;
 }
 
-// A version number for an engine switch. With the objects layer's switch installed, the
-// number goes there (above this version it is refused); otherwise only this version's
-// engine exists.
+// A version number for an engine switch. With the objects layer's switches installed the
+// number goes there (they take this version, and older numbers as the older engine);
+// otherwise only this version's engine exists. A number refused posts 851 with the number
+// and the word before it, and leaves the switch as it was.
 int ReadEngineVersion(int *slot, int engine) {
   std::int32_t n = 0;
-  const std::string word = CurrentWord();
   if (!ParseLongClause(&n)) return 0;
   const ProgramControlHooks &hooks = GetProgramControlHooks();
-  if (hooks.setEngineVersion) {
-    if (!hooks.setEngineVersion(engine, n)) {
-      PostError(4, kMsgUnknownSubStatement, word.c_str(), KeywordText(kKwVersion));
-      return 0;
-    }
-    *slot = n == kEngineVersion ? kEngineVersion : 400;
-    return 1;
+  const bool taken = hooks.setEngineVersion ? hooks.setEngineVersion(engine, n) != 0
+                                            : n == kEngineVersion;
+  if (!taken) {
+    PostError(4, kMsgUnknownRunWord, std::to_string(n).c_str(), KeywordText(kKwVersion));
+    return 0;
   }
-  if (n == kEngineVersion) *slot = n;
+  *slot = n >= kEngineVersion ? kEngineVersion : 400;
   return 1;
 }
 
