@@ -140,7 +140,8 @@ int RotateObjectNodes(ObjectRecord *r, const CoordSys *cs, const IntPoint *centr
         r->u.line = LineTail{p[0].x, p[0].y, p[1].x, p[1].y};
         IntRectFromPoints(&r->mbr, &p[0], &p[1]);
       } else if (r->type == kObjMultipoint) {
-        RotateNodesInPlace(static_cast<IntPoint *>(r->nodeBlock), r->u.multipoint.nodeCount, cs, c, cosT, sinT);
+        if (r->nodeBlock)
+          RotateNodesInPlace(static_cast<IntPoint *>(r->nodeBlock), r->u.multipoint.nodeCount, cs, c, cosT, sinT);
       } else if (r->nodeBlock) {
         ObjectSection *sec = objimpl::Sections(r);
         for (std::int32_t i = 0; i < r->u.poly.sectionCount; ++i)
