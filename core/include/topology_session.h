@@ -49,6 +49,12 @@ struct OperationProgress {
   void *context;
 };
 
+struct ProgressState;
+// The progress meter as an operation's progress: update adds value x step items to the
+// meter's count, setPosition puts its bar at done / total of the meter's items; both
+// answer 0 once the user pressed Cancel or Stop. The state must outlive the operation.
+OperationProgress MeterOperationProgress(ProgressState *state);
+
 // Operation codes of RunTopologyEngine.
 enum TopologyOperation : int {
   kTopoUnion = 0,

@@ -10,6 +10,7 @@
 #include "error_stack.h"
 #include "geometry_conversion.h"
 #include "object_operations.h"
+#include "progress_meter.h"
 #include "shape_support.h"
 
 namespace {
@@ -172,6 +173,40 @@ TEST_F(GeometryOps, ProgressWithinTheRowsAndAStopThatKeepsWhatWasWritten) {
   EXPECT_EQ(RunGeometryOperation(kOpBuffer, &again, &w, 1, 0, &stopper), 0);
   EXPECT_EQ(again.stored.size(), 2u);
   EXPECT_FALSE(again.finishedOk);
+}
+
+// The dialogs' progress meter as the operation's progress (no dialog shown: the state
+// alone). The bar ends full; a Cancel pressed stops the run before the first row is
+// written and the rows are left as they were.
+TEST_F(GeometryOps, TheProgressMeterFollowsAndStopsTheOperation) {
+  const BufferWidthBlock w = Width(10);
+  std::vector<ListRows::Row> list;
+  for (int i = 0; i < 4; ++i) list.push_back({PointAt(i * 100, 0), i, 0});
+  ListRows rows(std::move(list));
+  ProgressState state;
+  InitProgressState(&state, nullptr, "Buffer", kProgressCancel, 4);
+  const OperationProgress meter = MeterOperationProgress(&state);
+  ASSERT_EQ(RunGeometryOperation(kOpBuffer, &rows, &w, 1, 0, &meter), 1);
+  EXPECT_EQ(rows.stored.size(), 4u);
+  EXPECT_EQ(state.done, state.total);
+  EXPECT_EQ(state.cancelled, 0);
+
+  // The topology sessions' form adds value x step items.
+  ProgressState adding;
+  InitProgressState(&adding, nullptr, "Combine", kProgressCancel, 10);
+  const OperationProgress added = MeterOperationProgress(&adding);
+  EXPECT_EQ(added.update(added.context, 0.5, 4), 1);
+  EXPECT_EQ(adding.done, 200);
+
+  ListRows stopped({{PointAt(0, 0), 1, 0}, {PointAt(100, 0), 2, 0}});
+  ProgressState cancelled;
+  InitProgressState(&cancelled, nullptr, "Buffer", kProgressCancel, 2);
+  cancelled.stopRequested = 1;  // the user's Cancel
+  const OperationProgress stopper = MeterOperationProgress(&cancelled);
+  EXPECT_EQ(RunGeometryOperation(kOpBuffer, &stopped, &w, 1, 0, &stopper), 0);
+  EXPECT_TRUE(stopped.stored.empty());
+  EXPECT_FALSE(stopped.finishedOk);
+  EXPECT_EQ(cancelled.cancelled, 1);
 }
 
 TEST_F(GeometryOps, RefusedInputsAndConstruction) {
