@@ -51,6 +51,7 @@ void InstallCoreHooks();
 void InstallFoundationHooks();
 void InstallDialogHooks();
 void InstallLanguageHooks();
+void InstallObjectHooks();
 void InstallTableHooks();
 void InstallCoordSysHooks();
 void InstallStatementHooks();
