@@ -11,3 +11,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(cv_pen_patterns ALL DEPENDS "${CV_PEN_FILE_OUT}")
 add_dependencies(${CV_TARGET} cv_pen_patterns)
+# Bitmap symbols are decoded and scaled with Cairo's image surfaces (the drawing layer's).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(CV_RENDER_CAIRO REQUIRED IMPORTED_TARGET GLOBAL cairo)
+target_link_libraries(${CV_TARGET} PUBLIC PkgConfig::CV_RENDER_CAIRO)
