@@ -46,6 +46,7 @@ void InstallCoreHooks();
 void InstallFoundationHooks();
 void InstallLanguageHooks();
 void InstallCoordSysHooks();
+void InstallRenderHooks();
 void InstallStatementHooks();
 bool IsServerCommandLine(const char *commandLine);
 void ReportClrStartFailure(std::int32_t code);

@@ -106,3 +106,25 @@ void ResetDisplayScale();
 double ReferenceToScreenScale(int vertical, double value);
 
 }  // namespace cv
+
+namespace cv {
+
+// ---- Default font records of the start-up ---------------------------------------------------------
+enum DefaultFontMessage : unsigned {
+  kMsgInterfaceFontFace = 2600,   // + the system character set's id
+  kMsgDefaultFontFace = 2800,     // + id
+  kMsgDefaultFontSizes = 2898,    // four numbers, each followed by one separator
+  kMsgDefaultFontSizesMultibyte = 2899,
+  kMsgThirdDefaultFont = 2900,    // + id: "size,face"
+  kMsgFontStringError = 46501,    // "String resource error: string %u and/or %u are bad"
+};
+// Reads a message "size<one character>face": 12 and "Helvetica" when it holds no number
+// followed by further characters. The face goes through SubstituteFontName.
+void LoadFontFromMessage(unsigned messageId, std::int16_t *size, char face[kFaceNameSize]);
+// Builds the base record and its four copies from the resource texts of the system character
+// set; 0 when the sizes text is malformed (the caller shows kMsgFontStringError and ends).
+int BuildDefaultFonts(int charsetId, bool multibyte, std::uint32_t interfaceColour);
+// 0 the base record, 1..4 the copies.
+const FontStyle *GetDefaultFont(int index);
+
+}  // namespace cv

@@ -2,7 +2,10 @@
 // texts are measured and drawn with one unhinted Pango context so that the extent a text
 // reports is the extent it draws. Effects (box, shadow, halo) are drawn from the text's
 // outline path on antialiased surfaces.
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/graphics/text_internal.h"
@@ -100,6 +103,19 @@ TextState::~TextState() {
   if (desc) pango_font_description_free(desc);
 }
 
+namespace {
+PangoContext *g_textContext = nullptr;
+
+// At exit the Pango context goes first, with the fonts it holds, then fontconfig's own data
+// (its patterns keep pointers in a form leak checkers cannot follow).
+void ShutdownTextServices() {
+  if (g_textContext) g_object_unref(g_textContext);
+  g_textContext = nullptr;
+  pango_cairo_font_map_set_default(nullptr);
+  FcFini();
+}
+}  // namespace
+
 PangoContext *TextContext() {
   static PangoContext *ctx = [] {
     PangoFontMap *map = pango_cairo_font_map_new();
@@ -113,6 +129,8 @@ PangoContext *TextContext() {
     cairo_font_options_destroy(opts);
     pango_cairo_context_set_resolution(c, 72.0);
     pango_context_set_round_glyph_positions(c, FALSE);
+    g_textContext = c;
+    std::atexit(ShutdownTextServices);
     return c;
   }();
   return ctx;

@@ -14,6 +14,7 @@ void InstallCoreHooks() {
   InstallFoundationHooks();
   InstallLanguageHooks();
   InstallCoordSysHooks();
+  InstallRenderHooks();
   InstallStatementHooks();
 }
 

@@ -113,14 +113,15 @@ int SpaceOutText(const char *text, int length, char *out, int outSize) {
   const char *p = text;
   while (*p && (length < 0 || chars < length)) {
     int w = IsLeadByte(p) && p[1] ? 2 : 1;
-    bool last = !p[w] || (length >= 0 && chars + 1 >= length);
-    int need = w + (last ? 0 : 1);
-    if (written + need >= outSize) break;
+    if (written + w >= outSize) break;   // the character would not fit
     std::memcpy(out + written, p, static_cast<std::size_t>(w));
     written += w;
-    if (!last) out[written++] = ' ';
     p += w;
     ++chars;
+    bool last = !*p || (length >= 0 && chars >= length);
+    if (last) break;
+    if (written + 1 >= outSize) break;
+    out[written++] = ' ';
   }
   out[written] = 0;
   return written;

@@ -36,15 +36,15 @@ TEST(Entry, StartupAndShutdownRunInOrder) {
   const std::vector<std::string> start = {
       "SetUpUserFolders", "InstallFpeHandler", "VFileCacheInit", "WindowsVersion",
       "InitSystemCharset", "CreateHiddenWindow", "FrameDescription", "StartIdleTimer",
-      "LoadButtonCaptions", "ReadStartupOptions", "AllocWorkBuffer", "InitObjectScratchBlock",
+      "LoadButtonCaptions", "InitFontServices", "ReadStartupOptions", "AllocWorkBuffer", "InitObjectScratchBlock",
       "InitErrorStack", "InitSessionCoordSys", "AllocProgramContext", "InitInterpreter", "AllocPreferences",
-      "CreateToolWindows", "ReportErrors", "InitMenus", "InitLocales", "CreateAppTempFolder",
+      "InitBitmapSymbols", "LoadVectorSymbols", "CreateToolWindows", "ReportErrors", "InitMenus", "InitLocales", "CreateAppTempFolder",
       "ShowAppWindow", "OpenStartupDocuments", "FinalReport"};
   const std::vector<std::string> exit = {
       "StopIdleTimer", "CloseToolWindows", "VFileShutdown", "RemoveAppTempFolder",
       "FreeTimeLocale", "Ctl3dUnregister", "FreeNormalizationTables", "FreeResStringBuffers",
       "FreeWorkBuffer", "FreeErrorStack", "FreeObjectScratchBlock", "FreeProgramContext",
-      "FreePreferences", "FreeCharsetBuffers", "FreeSessionCoordSysTable", "FreeLanguageBuffers",
+      "FreePreferences", "FreeSymbolsAndFonts", "FreeCharsetBuffers", "FreeSessionCoordSysTable", "FreeLanguageBuffers",
       "DestroyHiddenWindow"};
   EXPECT_EQ(PhaseSteps("start:"), start);
   EXPECT_EQ(PhaseSteps("exit:"), exit);
