@@ -234,7 +234,9 @@ int LayoutTextObject(FwObject device, ObjectRecord *r, const DisplayContext *ctx
 
 int CreateTextObject(FwObject window, ObjectRecord *r, const DisplayContext *ctx, const FontStyle *font,
                      const char *text, int length, const DblPoint *anchor) {
-  if (!InitObject(r, kObjText)) return 0;
+  // A record that is a text object already keeps its storage (initialising it again would
+  // lose its string block).
+  if (r->type != kObjText && !InitObject(r, kObjText)) return 0;
   std::string copy(text ? text : "", static_cast<std::size_t>(Len(text, length)));
   SetTextObjectString(r, copy.c_str());
   r->u.text.font = *font;

@@ -13,6 +13,7 @@
 #include "drawing.h"
 #include "fonts.h"
 #include "symbols.h"
+#include "test_support.h"
 #include "text_support.h"
 
 namespace {
@@ -298,8 +299,14 @@ TEST_F(CustomSymbols, PictureOfSymbols) {
       {"DejaVu Sans", 0x41, 24, 0, 0, 0, 0, 0x000000},   {"DejaVu Sans", 0x41, 24, 450, 0, 0, 0, 0x000000},
       {"DejaVu Sans", 0x41, 24, 900, 0, 0, 0, 0x000000}, {"DejaVu Sans", 0xA9, 28, 0, 1, 0, 0, 0xC00000},
       {"DejaVu Sans", 0xAE, 28, 0, 0, 1, 0, 0xFFFF00},   {"DejaVu Serif", 0x2A, 36, 0, 0, 0, 1, 0x008000},
-      {"OpenSymbol", 0x6C, 28, 0, 0, 0, 0, 0x800080},    {"Liberation Serif", 0xA7, 28, 300, 1, 0, 0, 0x0000C0},
+      {"OpenSymbol", 0x34, 28, 0, 0, 0, 0, 0x800080},    {"Liberation Serif", 0xA7, 28, 300, 1, 0, 0, 0x0000C0},
   };
+  cv::FwBrush pale{2, 0xB0C8E0};
+  cv::FwPen nothing{0, 1, 0, 0};
+  cv::SetPen(t, &nothing);
+  cv::SetBrush(t, &pale);
+  cv::IntRect fontBand{0, 180, 640, 240};
+  cv::DrawRect(t, &fontBand);
   x = 30;
   for (const auto &f : fonts) {
     cv::SymbolStyle s{};

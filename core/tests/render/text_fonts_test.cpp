@@ -232,3 +232,98 @@ TEST_F(Fonts, RotatedTextTurnsAboutItsCorner) {
 }
 
 }  // namespace
+
+#include <cstdio>
+
+#include "platform/framework/framework.h"
+#include "platform/resources/resources.h"
+#include "test_support.h"
+
+namespace {
+
+// Default font records from resource texts of the test's own.
+class DefaultFonts : public ::testing::Test {
+ protected:
+  cv::ResourceModule *module_ = nullptr;
+  void Use(const std::string &texts) {
+    std::string path = cvtest::TempDir() + "/fonts_res.txt";
+    std::FILE *f = std::fopen(path.c_str(), "w");
+    std::fputs(("3783 950\n" + texts).c_str(), f);
+    std::fclose(f);
+    if (module_) cv::FreeResourceModule(module_);
+    module_ = cv::LoadResourceModule(path.c_str());
+    ASSERT_NE(module_, nullptr);
+    cv::SetWinAttr(cv::kFwApplication, cv::kFwAttrResourceModule, reinterpret_cast<std::intptr_t>(module_));
+  }
+  void SetUp() override { texttest::PrepareTextServices(); }
+  void TearDown() override {
+    cv::SetWinAttr(cv::kFwApplication, cv::kFwAttrResourceModule, 0);
+    if (module_) cv::FreeResourceModule(module_);
+  }
+};
+
+TEST_F(DefaultFonts, SizesText) {
+  struct Case {
+    const char *sizes;
+    int ok;
+    int s0, s1, s2, s4;
+  } cases[] = {
+      {"10,9,12,8,", 1, 10, 9, 12, 8},
+      {"10,9,12,", 1, 10, 9, 12, 0},     // the fourth from the empty rest
+      {"10;9;12;7", 1, 10, 9, 12, 7},    // any one separator
+      {"10,9,12", 0, 0, 0, 0, 0},        // nothing after the third
+      {"10,9", 0, 0, 0, 0, 0},
+      {"", 0, 0, 0, 0, 0},
+      {"x,9,12,8,", 0, 0, 0, 0, 0},
+  };
+  for (const auto &c : cases) {
+    Use(std::string("2898 ") + c.sizes + "\n2810 Times New Roman\n2910 14,Courier New\n2610 DejaVu Sans\n");
+    EXPECT_EQ(cv::BuildDefaultFonts(10, false, 0x000080), c.ok) << c.sizes;
+    if (!c.ok) continue;
+    EXPECT_EQ(cv::GetDefaultFont(0)->pointSize, c.s0) << c.sizes;
+    EXPECT_EQ(cv::GetDefaultFont(1)->pointSize, c.s1) << c.sizes;
+    EXPECT_EQ(cv::GetDefaultFont(2)->pointSize, c.s2) << c.sizes;
+    EXPECT_EQ(cv::GetDefaultFont(4)->pointSize, c.s4) << c.sizes;
+  }
+  Use("2898 10,9,12,8,\n2810 Times New Roman\n2910 14,Courier New\n2610 DejaVu Sans\n");
+  ASSERT_EQ(cv::BuildDefaultFonts(10, false, 0x000080), 1);
+  EXPECT_STREQ(cv::GetDefaultFont(0)->faceName, "Times New Roman");
+  EXPECT_EQ(cv::GetDefaultFont(0)->foreColor, 0x000080u);
+  EXPECT_EQ(cv::GetDefaultFont(0)->backColor, 0xFFFFFFu);
+  // The third copy: size and face from 2910, black on white.
+  EXPECT_EQ(cv::GetDefaultFont(3)->pointSize, 14);
+  EXPECT_STREQ(cv::GetDefaultFont(3)->faceName, "Courier New");
+  EXPECT_EQ(cv::GetDefaultFont(3)->foreColor, 0u);
+  // The fourth: the interface face.
+  EXPECT_STREQ(cv::GetDefaultFont(4)->faceName, "DejaVu Sans");
+  // Double-byte sets read their sizes from 2899.
+  Use("2898 bad\n2899 11,11,11,11,\n");
+  EXPECT_EQ(cv::BuildDefaultFonts(19, true, 0), 1);
+  EXPECT_EQ(cv::GetDefaultFont(0)->pointSize, 11);
+}
+
+TEST_F(DefaultFonts, FontFromMessage) {
+  struct Case {
+    const char *text;
+    int size;
+    const char *face;
+  } cases[] = {
+      {"14,Courier New", 14, "Courier New"},
+      {"9 Arial", 9, "Arial"},
+      {"12", 12, nullptr},          // no face: 12 and Helvetica (substituted)
+      {"Arial", 12, nullptr},
+      {"", 12, nullptr},
+  };
+  for (const auto &c : cases) {
+    Use(std::string("2950 ") + c.text + "\n");
+    std::int16_t size = 0;
+    char face[cv::kFaceNameSize];
+    cv::LoadFontFromMessage(2950, &size, face);
+    EXPECT_EQ(size, c.size) << c.text;
+    char helvetica[cv::kFaceNameSize];
+    cv::SubstituteFontName("Helvetica", helvetica);
+    EXPECT_STREQ(face, c.face ? c.face : helvetica) << c.text;
+  }
+}
+
+}  // namespace

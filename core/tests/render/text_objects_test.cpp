@@ -268,9 +268,10 @@ TEST_F(TextObjects, GuideLinesRunLeftToRight) {
     ASSERT_EQ(cv::LayoutGuidePathText(t, Rec(h), &ctx, nullptr), 1);
     cv::GuidePathRecord *g = cv::GetGuidePathRecord(Rec(h));
     ASSERT_GT(g->glyphs.glyphCount, 5);
-    if (c.nodes[0].first != c.nodes[1].first)
+    if (c.nodes[0].first != c.nodes[1].first) {
       EXPECT_LT(g->glyphs.glyphs[0].x, g->glyphs.glyphs[g->glyphs.glyphCount - 1].x);
-    IntRect b;
+    }
+    cv::IntRect b;
     EXPECT_TRUE(cv::GetGuidePathBounds(&b, Rec(h)));
     // Copies are deep; freeing both leaks nothing (the sanitizer checks).
     cv::ObjectHandle copy = cv::DuplicateObject(Rec(h));
@@ -392,7 +393,24 @@ TEST_F(TextObjects, PictureOfEffectsAndObjects) {
   cv::SetPen(t, &pen);
   cv::DrawPolylineObject(t, Rec(line), &ctx);
   cv::DrawObject(t, Rec(c), &ctx, &st, 0, 0, 0, 0);
+  // A guide line drawn from right to left: the text still reads left to right.
+  std::vector<cv::IntPoint> back;
+  for (int i = 0; i <= 16; ++i) {
+    double a = M_PI * i / 16;
+    back.push_back(World(150 + 130 * std::cos(a), 250 + 120 * std::sin(a)));
+  }
+  cv::ObjectHandle valley = MakeLine(back);
+  st.font = Font("DejaVu Sans", 13, 0x004080);
+  cv::ObjectHandle v = MakeText(t, "Drawn from right to left", st.font, 20, 300, cv::kTextCurved);
+  Rec(v)->u.text.value278 = 2;
+  ASSERT_TRUE(cv::SetGuidePath(Rec(v), Rec(valley), &ctx));
+  EXPECT_EQ(cv::GetGuidePathRecord(Rec(v))->reversed, 1);
+  ASSERT_EQ(cv::LayoutGuidePathText(t, Rec(v), &ctx, nullptr), 1);
+  cv::DrawPolylineObject(t, Rec(valley), &ctx);
+  cv::DrawObject(t, Rec(v), &ctx, &st, 0, 0, 0, 0);
   texttest::ExpectLikeReference(t, "text_effects.png", 0.01);
+  cv::FreeObject(&v);
+  cv::FreeObject(&valley);
   cv::FreeObject(&m);
   cv::FreeObject(&r);
   cv::FreeObject(&c);
