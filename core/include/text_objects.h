@@ -38,6 +38,14 @@ int CreateTextObject(FwObject window, ObjectRecord *r, const DisplayContext *ctx
 int MeasureTextObject(FwObject device, const ObjectRecord *r, const DisplayContext *ctx, DblRect *out,
                       int rotate);
 int GetTextObjectFrame(FwObject device, const ObjectRecord *r, const DisplayContext *ctx, FontStyle *font);
+int UpdateTextObjectLayout(FwObject device, ObjectRecord *r, const DisplayContext *ctx,
+                           const FontStyle *font, const DblPoint *anchor, const std::int16_t *angle);
+int RefreshTextHeight(FwObject device, ObjectRecord *r, const DisplayContext *ctx);
+// Measures the sample alphabet with the font and fits the font to that box.
+int MeasureTextHeight(FwObject device, FontStyle *font, int printer);
+// Whether a point (object coordinates) lies in the text's frame: the laid-out outline of a
+// curved text, else its four frame corners.
+bool IsPointInTextFrame(const ObjectRecord *r, const IntPoint *point);
 int LfToCrLf(char **out, const char *text, int length);
 int CrLfToLf(char *text);
 void ReplaceChar(char *text, char from, char to);

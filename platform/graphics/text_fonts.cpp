@@ -65,6 +65,7 @@ Resolved Resolve(const char *requested) {
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   Resolved r{"", false, true, "", 0};
+  RegisterTextShutdown();
   FcPattern *pattern = FcPatternCreate();
   if (!key.empty())
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(key.c_str()));
@@ -163,6 +164,7 @@ int GetFacePanoseSerif(const char *face) {
 
 int EnumWinFonts(FwFaceCallback callback, void *context) {
   if (!callback) return 0;
+  RegisterTextShutdown();
   FcPattern *pattern = FcPatternCreate();
   FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, FC_OUTLINE, FC_SCALABLE,
                                           FC_CHARSET, nullptr);

@@ -20,6 +20,8 @@ struct TextState {
   ~TextState();
 };
 
+// Frees the text services' outside data at exit (registered once, on first use of fonts).
+void RegisterTextShutdown();
 // The one Pango context (unhinted metrics, so widths scale linearly with the size).
 PangoContext *TextContext();
 // The surface's text state (made on first use).

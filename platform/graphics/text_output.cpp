@@ -116,6 +116,14 @@ void ShutdownTextServices() {
 }
 }  // namespace
 
+void RegisterTextShutdown() {
+  static bool registered = [] {
+    std::atexit(ShutdownTextServices);
+    return true;
+  }();
+  (void)registered;
+}
+
 PangoContext *TextContext() {
   static PangoContext *ctx = [] {
     PangoFontMap *map = pango_cairo_font_map_new();
@@ -130,7 +138,7 @@ PangoContext *TextContext() {
     pango_cairo_context_set_resolution(c, 72.0);
     pango_context_set_round_glyph_positions(c, FALSE);
     g_textContext = c;
-    std::atexit(ShutdownTextServices);
+    RegisterTextShutdown();
     return c;
   }();
   return ctx;

@@ -8,6 +8,7 @@
 
 #include "display_transform.h"
 #include "fonts.h"
+#include "guide_path.h"
 #include "mbstring.h"
 #include "text_objects.h"
 #include "text_output.h"
@@ -277,6 +278,64 @@ int MeasureTextObject(FwObject device, const ObjectRecord *r, const DisplayConte
   *out = DblRect{box.x1, box.y1, box.x1 + widest, box.y1 + LineHeight(device, 0) * SpacingLines(SpacingOf(r), lines)};
   if (rotate && r->u.text.angle % 3600 != 0) RotateRect(out, r->u.text.angle);
   return 1;
+}
+
+int UpdateTextObjectLayout(FwObject device, ObjectRecord *r, const DisplayContext *ctx,
+                           const FontStyle *font, const DblPoint *anchor, const std::int16_t *angle) {
+  DblRect box;
+  GetTextBoxInDisplay(r, ctx, &box);
+  DblPoint at = anchor ? *anchor : DblPoint{box.x1, box.y1};
+  const char *s = GetTextObjectString(r);
+  if (angle) r->u.text.angle = *angle;
+  if (s && std::strlen(s) >= 256) r->u.text.angle = 0;
+  if (font) {
+    r->u.text.font = *font;
+  } else {
+    // Refit the font to the current box, one line of it.
+    FontStyle f = r->u.text.font;
+    DblRect line = box;
+    LineBoxFromTextBox(device, s, -1, SpacingOf(r), &line, &f, nullptr, nullptr);
+    if (FitFontToBox(device, &box, s, -1, SpacingOf(r), 0, &f)) r->u.text.font = f;
+  }
+  return LayoutTextObject(device, r, ctx, &at);
+}
+
+int RefreshTextHeight(FwObject device, ObjectRecord *r, const DisplayContext *ctx) {
+  if (!(r->u.text.textFlags & kTextStoredBox)) return 0;
+  DblRect box;
+  GetTextBoxInDisplay(r, ctx, &box);
+  DblRect measured;
+  MeasureTextExtent(device, &r->u.text.font, GetTextObjectString(r), -1, box.x1, box.y1, 0, SpacingOf(r), 0,
+                    1, &measured, 0, 0);
+  IntRect world;
+  DisplayRectToWorldIntRect(&measured, &world, ctx);
+  r->u.text.textHeight = std::abs(world.y2 - world.y1);
+  return 1;
+}
+
+int MeasureTextHeight(FwObject device, FontStyle *font, int printer) {
+  DblRect box;
+  MeasureTextExtent(device, font, kFontSampleText, -1, 0, 0, 0, 0, 0, printer, &box, 0, 1);
+  return FitFontToBox(device, &box, kFontSampleText, -1, 0, 0, font);
+}
+
+bool IsPointInTextFrame(const ObjectRecord *r, const IntPoint *point) {
+  const IntPoint *pts = r->u.text.frameCorners;
+  int n = 4;
+  const IntPoint *outline = nullptr;
+  int count = 0;
+  if ((r->u.text.textFlags & kTextCurved) && GetGuidePathOutline(r, &outline, &count) && count > 2) {
+    pts = outline;
+    n = count;
+  }
+  bool inside = false;
+  for (int i = 0, j = n - 1; i < n; j = i++) {
+    double xi = pts[i].x, yi = pts[i].y, xj = pts[j].x, yj = pts[j].y;
+    if ((yi > point->y) != (yj > point->y) &&
+        point->x < (xj - xi) * (point->y - yi) / (yj - yi) + xi)
+      inside = !inside;
+  }
+  return inside;
 }
 
 int LfToCrLf(char **out, const char *text, int length) {

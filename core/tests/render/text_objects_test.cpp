@@ -215,6 +215,35 @@ TEST_F(TextObjects, LabelBoxesAndLabelObjects) {
   cv::DestroyDrawTarget(t);
 }
 
+TEST_F(TextObjects, ChangesLayTheTextOutAgain) {
+  cv::FwObject t = cv::CreateImageDrawTarget(600, 400);
+  cv::FontStyle f = Font("Arial", 10);
+  std::string longText(300, 'x');
+  cv::ObjectHandle h = MakeText(t, longText.c_str(), f, 10, 10);
+  std::int16_t angle = 450;
+  cv::UpdateTextObjectLayout(t, Rec(h), &ctx, nullptr, nullptr, &angle);
+  EXPECT_EQ(Rec(h)->u.text.angle, 0);   // 256 characters or more are never rotated
+  cv::ObjectHandle s = MakeText(t, "Short", f, 10, 10);
+  cv::FontStyle bigger = Font("Arial", 20);
+  cv::IntRect before = Rec(s)->u.text.textBox;
+  cv::UpdateTextObjectLayout(t, Rec(s), &ctx, &bigger, nullptr, &angle);
+  EXPECT_EQ(Rec(s)->u.text.angle, 450);
+  EXPECT_GT(std::abs(Rec(s)->u.text.textHeight), 0);
+  EXPECT_NE(Rec(s)->u.text.textBox.x2, before.x2);
+  // The frame: four corners, a point inside and one outside.
+  cv::IntPoint *c = Rec(s)->u.text.frameCorners;
+  c[0] = {0, 0};
+  c[1] = {100, 0};
+  c[2] = {100, 50};
+  c[3] = {0, 50};
+  cv::IntPoint in{50, 25}, out{150, 25};
+  EXPECT_TRUE(cv::IsPointInTextFrame(Rec(s), &in));
+  EXPECT_FALSE(cv::IsPointInTextFrame(Rec(s), &out));
+  cv::FreeObject(&h);
+  cv::FreeObject(&s);
+  cv::DestroyDrawTarget(t);
+}
+
 TEST_F(TextObjects, LineEnds) {
   char *out = nullptr;
   EXPECT_EQ(cv::LfToCrLf(&out, "a\nb\nc", -1), 7);

@@ -1,0 +1,15 @@
+#!/bin/sh
+# Draws the reference pictures of the text and symbol tests again
+# (core/tests/render/data/text_effects.png, text_scripts.png, symbols.png) and regenerates
+# the inputs they are drawn from: the vector symbol file and the small bitmap symbol images.
+# Look at the pictures before committing: they are what the tests hold every later drawing
+# to (within a tolerance for font rasterisation).
+set -e
+cd "$(dirname "$0")/.."
+build=${1:-build/release}
+python3 scripts/make_vector_symbols.py
+python3 scripts/make_symbol_images.py
+cmake --build "$build" --target render_text_objects_test render_custom_symbols_test
+CV_REGENERATE_REFERENCES=1 "$build/bin/render_text_objects_test" --gtest_filter='*Picture*'
+CV_REGENERATE_REFERENCES=1 "$build/bin/render_custom_symbols_test" --gtest_filter='*Picture*'
+ls -l core/tests/render/data/text_*.png core/tests/render/data/symbols.png
