@@ -5,16 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "app.h"
 #include "custom_symbols.h"
 #include "error_stack.h"
+#include "harness_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  static bool installed = [] {
-    cv::InstallCoreHooks();
-    return true;
-  }();
-  (void)installed;
+  cvfuzz::Init();
   if (size > 1 << 20) return 0;
   cv::BitmapImageInfo info{};
   const char *why = nullptr;
@@ -27,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::vector<std::uint32_t> pixels;
   if (cv::DecodeImageBytes(data, size, &w, &h, &pixels) && pixels.size() != std::size_t(w) * std::size_t(h))
     __builtin_trap();
-  cv::ClearErrors();
+  cvfuzz::EndInput();
   return 0;
 }

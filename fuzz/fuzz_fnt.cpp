@@ -4,16 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app.h"
 #include "error_stack.h"
+#include "harness_support.h"
 #include "platform/graphics/graphics.h"
 #include "symbols.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  static cv::FwObject target = [] {
-    cv::InstallCoreHooks();
-    return cv::CreateImageDrawTarget(64, 64);
-  }();
+  cvfuzz::Init();
+  static cv::FwObject target = cv::CreateImageDrawTarget(64, 64);
   if (size > 1 << 20) return 0;
   if (cv::LoadVectorSymbolBytes(data, static_cast<int>(size), "fuzz.FNT")) {
     int n = cv::VectorSymbolCount();
@@ -28,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       cv::DrawSymbolStyle(target, &sample, &s);
     }
   }
-  cv::ClearErrors();
+  cvfuzz::EndInput();
   return 0;
 }

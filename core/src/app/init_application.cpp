@@ -46,6 +46,7 @@ std::int16_t g_menusReady = 0;
 char g_appTempFolder[260] = {};
 // A step found the start-up texts unusable: the start ends once every step has run.
 bool g_closeAfterStart = false;
+CoordTransform g_identityTransform{};
 
 // Registry options read at start-up, with their defaults.
 std::int16_t g_offscreenBitmap = 1, g_writeWindowTitle = 0, g_thinNodes = 0,
@@ -207,6 +208,13 @@ int StepInterpreter() {
 
 int StepPreferences() { return AllocPreferences(); }
 
+// The datum grids and the pen patterns of this step come with their subsystems; the
+// identity transform is the coordinate-system layer's and is ready now.
+int StepIdentityTransform() {
+  InitIdentityTransform(&g_identityTransform);
+  return 1;
+}
+
 int StepToolWindows() {
   // The message window and the statement window: the terminal in a headless run.
   StartTerminalSession();
@@ -297,8 +305,9 @@ const AppStep kStartupSteps[] = {
     {"AllocProgramContext", StepProgramContext, kMsgProgramContextFailed, true},  // 24
     {"InitInterpreter", StepInterpreter, 0, false},                        // 24
     {"AllocPreferences", StepPreferences, kMsgNoMemoryNumber, true, 10002},  // 26
+    {"LoadVectorSymbols", StepVectorSymbols, 0, true},                     // 29
     {"InitBitmapSymbols", StepBitmapSymbols, 0, false},                    // 30
-    {"LoadVectorSymbols", StepVectorSymbols, 0, true},                     // 31
+    {"InitIdentityTransform", StepIdentityTransform, 0, false},            // 31
     {"CreateToolWindows", StepToolWindows, 0, false},                      // 33
     {"ReportErrors", StepReportErrors1, 0, false},                         // 35
     {"InitMenus", StepMenus, 0, false},                                    // 36
@@ -340,6 +349,7 @@ std::int16_t InitApplication() {
 }
 
 FwObject GetHiddenAppWindow() { return g_hiddenWindow; }
+const CoordTransform *GetIdentityTransform() { return &g_identityTransform; }
 const char *GetButtonCaption(int index) {
   if (index < 0 || index >= 16) return "";
   if (!g_buttonCaptions[index][0]) return kButtonCaptions[index].fallback;
