@@ -17,6 +17,7 @@
 #include "coordsys.h"
 #include "platform/clr_host/clr_host.h"
 #include "platform/framework/ctl3d.h"
+#include "platform/resources/resources.h"
 #include "test_support.h"
 
 namespace {
@@ -209,6 +210,38 @@ TEST(Entry, ResourceFileMissingOrOfAnotherVersionIsRefused) {
       EXPECT_NE(shown.find(path), std::string::npos) << shown;
       EXPECT_TRUE(Steps().empty());  // nothing of the application started
     }
+  }
+}
+
+// The default font sizes come from a resource text; a malformed one is reported with both
+// text ids, the remaining start-up steps still run, and the start then fails.
+TEST(Entry, MalformedDefaultFontSizesEndTheStartAfterItsSteps) {
+  struct {
+    const char *sizes;
+    bool bad;
+  } cases[] = {{"10,9,12,9,", false}, {"10,9", true}, {"ten,9,12,9,", true}};
+  // The shipped texts with other sizes (and a double-byte text as bad as the first).
+  std::string shipped;
+  {
+    std::ifstream in(cv::DefaultResourcePath());
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("2898 ", 0) != 0 && line.rfind("2899 ", 0) != 0) shipped += line + "\n";
+  }
+  ASSERT_FALSE(shipped.empty());
+  int n = 0;
+  for (const auto &c : cases) {
+    std::string path = WriteResourceFile("fonts" + std::to_string(n++) + ".txt",
+                                         shipped + "2899 x\n2898 " + c.sizes + "\n");
+    ::setenv("CORVANE_RESOURCES", path.c_str(), 1);
+    cvtest::TakeShownMessages();
+    RunApp("", "");
+    ::unsetenv("CORVANE_RESOURCES");
+    std::string shown = cvtest::TakeShownMessages();
+    bool reported = shown.find("String resource error: string 2898 and/or 2899 are bad") != std::string::npos;
+    EXPECT_EQ(reported, c.bad) << c.sizes << ": " << shown;
+    // The steps after the font records ran either way.
+    EXPECT_NE(StepIndex("start:LoadVectorSymbols"), -1) << c.sizes;
+    EXPECT_NE(StepIndex("start:InitBitmapSymbols"), -1) << c.sizes;
   }
 }
 
