@@ -8,8 +8,10 @@
 set -e
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
-python3 scripts/make_vector_symbols.py
-python3 scripts/make_symbol_images.py
+# The symbol images need PIL: Debian's python3 has it (python3-pil).
+python=${PYTHON:-/usr/bin/python3}
+"$python" scripts/make_vector_symbols.py
+"$python" scripts/make_symbol_images.py
 cmake --build "$build" --target render_text_objects_test render_custom_symbols_test \
   render_fixture_symbols_text_test
 CV_REGENERATE_REFERENCES=1 "$build/bin/render_text_objects_test" --gtest_filter='*Picture*'
