@@ -54,6 +54,7 @@ void InstallLanguageHooks();
 void InstallObjectHooks();
 void InstallTableHooks();
 void InstallCoordSysHooks();
+void InstallRenderHooks();
 void InstallStatementHooks();
 bool IsServerCommandLine(const char *commandLine);
 void ReportClrStartFailure(std::int32_t code);

@@ -17,6 +17,7 @@ void InstallCoreHooks() {
   InstallObjectHooks();
   InstallTableHooks();
   InstallCoordSysHooks();
+  InstallRenderHooks();
   InstallStatementHooks();
 }
 
