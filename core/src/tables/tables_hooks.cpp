@@ -16,6 +16,7 @@ namespace cv {
 
 void InstallIndexOwnerReload();
 void InstallTableInfoFunctions();
+void InstallRowHooks();
 
 namespace {
 
@@ -62,6 +63,7 @@ void InstallTableHooks() {
   TableBindingHooks binding = GetTableBindingHooks();
   if (!binding.findOpenTable) binding.findOpenTable = FindTableForNames;
   SetTableBindingHooks(binding);
+  InstallRowHooks();
 }
 
 }  // namespace cv

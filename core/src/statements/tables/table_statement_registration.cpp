@@ -14,6 +14,7 @@ void InstallTableStatements() {
   RegisterStatementHandler(kDispatchClose, kKwAll, RunCloseAllStatement);
   RegisterStatementHandler(kDispatchCreate, kKwIndex, RunCreateIndexStatement);
   RegisterStatementHandler(kDispatchMain, kKwDrop, DispatchDropStatement);
+  RegisterStatementHandler(kDispatchMain, kKwFetch, RunFetchStatement);
 }
 
 }  // namespace cv
