@@ -17,6 +17,8 @@ namespace cv {
 void InstallIndexOwnerReload();
 void InstallTableInfoFunctions();
 void InstallRowHooks();
+void InstallDelimitedSource();
+void InstallForeignRegistration();
 
 namespace {
 
@@ -64,6 +66,8 @@ void InstallTableHooks() {
   if (!binding.findOpenTable) binding.findOpenTable = FindTableForNames;
   SetTableBindingHooks(binding);
   InstallRowHooks();
+  InstallDelimitedSource();
+  InstallForeignRegistration();
 }
 
 }  // namespace cv

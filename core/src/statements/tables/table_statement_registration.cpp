@@ -15,6 +15,7 @@ void InstallTableStatements() {
   RegisterStatementHandler(kDispatchCreate, kKwIndex, RunCreateIndexStatement);
   RegisterStatementHandler(kDispatchMain, kKwDrop, DispatchDropStatement);
   RegisterStatementHandler(kDispatchMain, kKwFetch, RunFetchStatement);
+  RegisterStatementHandler(kDispatchMain, kKwRegister, RunRegisterStatement);
 }
 
 }  // namespace cv

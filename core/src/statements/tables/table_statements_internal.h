@@ -20,6 +20,7 @@ int RunCloseAllStatement(int argument);
 int RunCreateIndexStatement(int argument);
 int DispatchDropStatement(int argument);
 int RunFetchStatement(int argument);
+int RunRegisterStatement(int argument);
 
 // The metadata traversals still open for a program context (null: typed statements) go.
 void FreeMetadataTraversals(void *context);
