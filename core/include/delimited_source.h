@@ -35,7 +35,7 @@ int ReadDelimitedRecord(TableSource *source, std::int32_t row, FieldDef *columns
 int AppendDelimitedRecord(TableSource *source, std::int32_t *row, FieldDef *columns);
 int CreateDelimitedSource(TableSource *source, FieldDef *columns, int count);
 // Infers the columns: SmallInt -> Integer -> Float -> Char by the fields seen (a quoted
-// field is text), names "COLn" or from the header line. *columns is a memory handle.
+// field is text), names "_COLn" or from the header line. *columns is a memory handle.
 int ReadDelimitedColumns(TableSource *source, FieldDef **columns, int *count);
 void FreeDelimitedHeader(TableSource *source);
 void InstallDelimitedSource();

@@ -15,9 +15,10 @@ enum ForeignRegistrationMessage : unsigned {
 };
 
 // Writes the .TAB of a foreign file (kind: SourceKind; options null: the kind's
-// defaults). On failure no new .TAB is left behind.
+// defaults). tabFile: the .TAB's handle when the caller holds one (0: made here). On
+// failure no new .TAB is left behind.
 int WriteRegistrationTabFile(const char *tabPath, const char *dataPath, int kind,
-                             const SourceOpenOptions *options);
+                             const SourceOpenOptions *options, int tabFile = 0);
 // *newer when the data file was changed after the .TAB; 923 when the data file cannot be
 // examined.
 int IsForeignFileNewer(const char *dataPath, const char *tabPath, int *newer);

@@ -447,7 +447,9 @@ int ReadDelimitedColumns(TableSource *s, FieldDef **out, int *outCount) {
         if (d.type == kTagFloat) d.width = 8;
         if (d.type == kTagInteger) d.width = 4;
         if (d.type == kTagSmallInt) d.width = 2;
-        std::snprintf(d.name, sizeof d.name, "COL%d", i + 1);
+        // "COLn" names the n-th column of every table already, so a column may not
+        // take it as its own name.
+        std::snprintf(d.name, sizeof d.name, "_COL%d", i + 1);
         if (!c.name.empty()) {
           char name[33];
           strcpyn(name, c.name.c_str(), 32);

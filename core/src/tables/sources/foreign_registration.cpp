@@ -86,7 +86,7 @@ int IsForeignFileNewer(const char *dataPath, const char *tabPath, int *newer) {
 }
 
 int WriteRegistrationTabFile(const char *tabPath, const char *dataPath, int kind,
-                             const SourceOpenOptions *options) {
+                             const SourceOpenOptions *options, int tabFile) {
   if (!tabPath || !dataPath) return 0;
   switch (kind) {
     case kSourceKindDbase:
@@ -107,7 +107,8 @@ int WriteRegistrationTabFile(const char *tabPath, const char *dataPath, int kind
   int ok = 0;
   const bool existed = FileExistsAsKind(tabPath, kKindTable) != 0;
   s->source.file = NewVFileHandle(dataPath, SourceKindToFileType(kind));
-  s->tabFile = s->source.file ? NewVFileHandle(tabPath, kKindTable) : 0;
+  if (tabFile) s->tabFile = tabFile;
+  else s->tabFile = s->source.file ? NewVFileHandle(tabPath, kKindTable) : 0;
   if (s->source.file && s->tabFile) {
     ErrorStack *stack = GetErrorStack();
     const int before = stack ? stack->entryCount : 0;
@@ -124,6 +125,7 @@ int WriteRegistrationTabFile(const char *tabPath, const char *dataPath, int kind
     }
   }
   if (!ok && s->tabFile && !existed) VFileDeleteFile(s->tabFile);
+  if (tabFile) s->tabFile = 0;  // the caller's
   FreeTableStorage(s);  // frees the storage's block too
   return ok;
 }
@@ -141,7 +143,7 @@ int RefreshForeignRegistration(TableStorage *s) {
   // A table that may not be written keeps its definition.
   if (s->access == kAccessReadOnly || CheckFileAccess(tab, 2) != 0) return 1;
   VFileCloseOs(s->tabFile);
-  if (!WriteRegistrationTabFile(tab, data.c_str(), kind, &s->source.options)) return 0;
+  if (!WriteRegistrationTabFile(tab, data.c_str(), kind, &s->source.options, s->tabFile)) return 0;
   int count = 0;
   FieldDef *fresh = ReadFieldDefsFromTab(s->tabFile, nullptr, &count);
   if (!fresh) return 0;
