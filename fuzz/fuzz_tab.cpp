@@ -3,50 +3,22 @@
 // the metadata section), its metadata section is read on its own, and it is opened as a
 // table (whose data file is missing, or the definition refused). Whatever the bytes, the
 // readers refuse with an error or accept, and nothing is left open.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
-#include "app.h"
-#include "error_stack.h"
 #include "file_kinds.h"
+#include "harness_support.h"
 #include "open_tables.h"
 #include "paths.h"
 #include "table_definition.h"
 #include "table_metadata.h"
 #include "vfile.h"
 
-namespace {
-
-const std::string &Folder() {
-  static std::string folder = [] {
-    const char *base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base == '/' ? base : "/tmp") + "/cvfuzz-tab-XXXXXX";
-    return std::string(::mkdtemp(tmpl.data()) ? tmpl : "/tmp");
-  }();
-  return folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  static bool installed = [] {
-    cv::InstallCoreHooks();
-    return true;
-  }();
-  (void)installed;
+  cvfuzz::Init();
   if (size > 65536) return 0;
-  std::string path = Folder() + "/fuzz.tab";
-  if (std::FILE *f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  } else {
-    return 0;
-  }
+  const std::string path = cvfuzz::WriteInputFile("fuzz.tab", data, size);
   int tab = cv::NewVFileHandleUnchecked(path.c_str(), cv::kKindTable);
   if (tab) {
     int count = 0;
@@ -65,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   }
   cv::OpenTableByFile(path.c_str(), "fuzzed", 1, 0, 1, 1);
   cv::CloseAllTables();
-  cv::ClearErrors();
+  cvfuzz::EndInput();
   return 0;
 }
