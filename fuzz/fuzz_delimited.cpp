@@ -3,42 +3,23 @@
 // split line by line, registered (its columns inferred and a .TAB written), opened as a
 // table and every row fetched. Whatever the bytes, each step refuses with an error or
 // succeeds, and nothing is left open.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "app.h"
 #include "delimited_source.h"
 #include "error_stack.h"
 #include "foreign_registration.h"
+#include "harness_support.h"
 #include "open_tables.h"
 #include "row_fetch.h"
 #include "table_source.h"
 
-namespace {
-
-const std::string &Folder() {
-  static std::string folder = [] {
-    const char *base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base == '/' ? base : "/tmp") + "/cvfuzz-delimited-XXXXXX";
-    return std::string(::mkdtemp(tmpl.data()) ? tmpl : "/tmp");
-  }();
-  return folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  static bool installed = [] {
-    cv::InstallCoreHooks();
-    return true;
-  }();
-  (void)installed;
+  cvfuzz::Init();
   if (size < 1 || size > 65536) return 0;
   const std::uint8_t flags = data[0];
   const std::string text(reinterpret_cast<const char *>(data + 1), size - 1);
@@ -55,15 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     start = end + 1;
   }
 
-  const std::string path = Folder() + "/fuzz.txt";
-  const std::string tab = Folder() + "/fuzz.TAB";
+  const std::string path = cvfuzz::WriteInputFile("fuzz.txt", data + 1, size - 1);
+  const std::string tab = cvfuzz::TempDir() + "/fuzz.TAB";
   ::unlink(tab.c_str());
-  if (std::FILE *f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  } else {
-    return 0;
-  }
   cv::SourceOpenOptions options{};
   cv::InitSourceOpenOptions(cv::kSourceKindDelimited, &options);
   options.delimiter = delimiter;
@@ -83,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
   }
   cv::CloseAllTables();
-  cv::ClearErrors();
+  cvfuzz::EndInput();
   return 0;
 }
