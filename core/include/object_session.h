@@ -34,7 +34,7 @@ struct ObjectReadSession {
   std::uint8_t mapBegun;
   std::uint8_t firstPending;    // the first read is still to come
   std::uint32_t changeSnapshot;
-  std::uint32_t nextMemoryRow;  // kind 2: the next row to look at
+  std::uint32_t nextMemoryRow;  // kind 2: the index of the next node to look at
   MapRectFilter filter;         // null: no filter
   void *filterContext;
   ObjectSearch *search;         // the rectangle of a search, or null

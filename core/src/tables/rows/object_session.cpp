@@ -8,6 +8,7 @@
 
 #include "error_stack.h"
 #include "memory_handle.h"
+#include "memory_object_store.h"
 #include "object_store.h"
 #include "rect.h"
 
@@ -62,7 +63,7 @@ int BeginObjectRead(ObjectReadSession *session, ObjectStore *store) {
   session->store = store;
   session->firstPending = 1;
   session->changeSnapshot = store->changeCount;
-  session->nextMemoryRow = 1;
+  session->nextMemoryRow = 0;
   if (IsMapKind(store) && store->map.file) {
     if (!BeginMapRead(&session->map, &store->map)) {
       EndObjectRead(session);
@@ -116,6 +117,9 @@ int ReadNextObject(ObjectReadSession *session, int withData, ObjectRecord *objec
       return 0;
     }
   }
+  if (s->kind == kStoreMemory)
+    return ReadNextMemoryObject(s, &session->nextMemoryRow, session->filter,
+                                session->filterContext, object);
   if (!session->mapBegun) return 0;
   int code = 0;
   return ReadNextMapObject(&session->map, &s->map, withData, session->filter,
@@ -126,6 +130,8 @@ int ReadObjectOfRow(ObjectReadSession *session, std::uint32_t row, int withData,
                     ObjectRecord *object) {
   if (!session || !session->store || !object || row < 1) return 0;
   ObjectStore *s = session->store;
+  if (s->kind == kStoreMemory)
+    return ReadMemoryObjectOfRow(s, row, session->filter, session->filterContext, object);
   if (!session->mapBegun || !s->getPosition) return 0;
   int code = 0;
   return ReadMapObjectOfRow(&session->map, &s->map, row, withData, s->getPosition,
@@ -163,6 +169,11 @@ int WriteObject(ObjectWriteSession *session, const ObjectRecord *object, std::ui
     PostError(4, kMsgEmptyObjectRefused, nullptr, nullptr);
     return 0;
   }
+  if (s->kind == kStoreMemory) {
+    if (!WriteMemoryObject(s, object, row, -1)) return 0;
+    CountWritten(s, object);
+    return 1;
+  }
   if (!session->mapBegun || !s->setPosition) return 0;
   if (!InsertMapObject(&session->map, &s->map, &s->header, object, row, s->setPosition,
                        s->positionContext))
@@ -180,9 +191,15 @@ int ReplaceObject(ObjectWriteSession *session, const ObjectRecord *object, std::
     PostError(4, kMsgEmptyObjectRefused, nullptr, nullptr);
     return 0;
   }
-  if (!session->mapBegun || !s->setPosition || !s->getPosition) return 0;
   int had = 0, oldType = 0;
   std::uint16_t oldMask = 0;
+  if (s->kind == kStoreMemory) {
+    if (!ReplaceMemoryObject(s, object, row, -2, &had, &oldType, &oldMask)) return 0;
+    if (had) CountMapObject(&s->header, oldType, oldMask, -1);
+    CountWritten(s, object);
+    return 1;
+  }
+  if (!session->mapBegun || !s->setPosition || !s->getPosition) return 0;
   if (!DeleteMapObject(&session->map, &s->map, &s->header, row, s->getPosition,
                        s->positionContext, &had, &oldType, &oldMask))
     return 0;
@@ -201,6 +218,13 @@ int DeleteObject(ObjectWriteSession *session, std::uint32_t row) {
   if (!session || !session->store) return 0;
   ObjectStore *s = session->store;
   ++s->changeCount;
+  if (s->kind == kStoreMemory) {
+    int had = 0, oldType = 0;
+    std::uint16_t oldMask = 0;
+    if (!DeleteMemoryObject(s, row, &had, &oldType, &oldMask)) return 0;
+    if (had) CountMapObject(&s->header, oldType, oldMask, -1);
+    return 1;
+  }
   if (!session->mapBegun || !s->getPosition) return 1;
   std::uint32_t position = 0;
   if (!s->getPosition(row, &position, s->positionContext)) return 1;

@@ -5,6 +5,7 @@
 
 #include "error_stack.h"
 #include "mbstring.h"
+#include "memory_object_store.h"
 #include "name_binding.h"
 #include "open_tables.h"
 #include "row_fetch.h"
@@ -134,6 +135,8 @@ void InstallRowHooks() {
   }
   if (!values.objectTypeName) values.objectTypeName = ObjectTypeName;
   SetValueHooks(values);
+
+  InstallMemoryObjectStore();
 }
 
 }  // namespace cv
