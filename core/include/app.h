@@ -49,6 +49,7 @@ int VelMain(void *instance, void *previousInstance, const char *commandLine, int
 // main, fuzz targets and benchmarks call it before anything else).
 void InstallCoreHooks();
 void InstallFoundationHooks();
+void InstallDialogHooks();
 void InstallLanguageHooks();
 void InstallTableHooks();
 void InstallCoordSysHooks();
