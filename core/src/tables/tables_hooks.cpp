@@ -18,6 +18,9 @@ namespace cv {
 void InstallIndexOwnerReload();
 void InstallTableInfoFunctions();
 void InstallTableDialogLists();
+void InstallRowHooks();
+void InstallDelimitedSource();
+void InstallForeignRegistration();
 
 namespace {
 
@@ -65,6 +68,9 @@ void InstallTableHooks() {
   TableBindingHooks binding = GetTableBindingHooks();
   if (!binding.findOpenTable) binding.findOpenTable = FindTableForNames;
   SetTableBindingHooks(binding);
+  InstallRowHooks();
+  InstallDelimitedSource();
+  InstallForeignRegistration();
 }
 
 }  // namespace cv

@@ -14,6 +14,8 @@ void InstallTableStatements() {
   RegisterStatementHandler(kDispatchClose, kKwAll, RunCloseAllStatement);
   RegisterStatementHandler(kDispatchCreate, kKwIndex, RunCreateIndexStatement);
   RegisterStatementHandler(kDispatchMain, kKwDrop, DispatchDropStatement);
+  RegisterStatementHandler(kDispatchMain, kKwFetch, RunFetchStatement);
+  RegisterStatementHandler(kDispatchMain, kKwRegister, RunRegisterStatement);
 }
 
 }  // namespace cv

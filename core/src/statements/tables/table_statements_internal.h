@@ -19,6 +19,8 @@ int HandleCloseTableStatement(int argument);
 int RunCloseAllStatement(int argument);
 int RunCreateIndexStatement(int argument);
 int DispatchDropStatement(int argument);
+int RunFetchStatement(int argument);
+int RunRegisterStatement(int argument);
 
 // The metadata traversals still open for a program context (null: typed statements) go.
 void FreeMetadataTraversals(void *context);

@@ -271,7 +271,6 @@ int OpenTableSourceFile(const char *path, int fileKind, TableSource *source, int
       break;
     case kSourceKindRaster:
     case kSourceKindQuery:
-    case kSourceKindCsv:
       ok = 0;
       break;
     default: {
@@ -309,7 +308,6 @@ int UseKind(TableSource *s, int mode, int *changed) {
     case kSourceKindMemory:
       return 1;
     case kSourceKindQuery:
-    case kSourceKindCsv:
       return 0;
     case kSourceKindDbase:
     case kSourceKindNative:
@@ -350,8 +348,7 @@ int ReleaseKind(TableSource *s) {
 }
 
 bool StaysInUse(int kind) {
-  return kind == kSourceKindRaster || kind == kSourceKindQuery || kind == kSourceKindMemory ||
-         kind == kSourceKindCsv;
+  return kind == kSourceKindRaster || kind == kSourceKindQuery || kind == kSourceKindMemory;
 }
 
 // The file changed on disk: the columns must still be the storage's.
@@ -478,7 +475,6 @@ int ReadSourceRecord(TableSource *s, FieldDef *columns, std::int32_t row) {
     case kSourceKindNone:
     case kSourceKindRaster:
     case kSourceKindQuery:
-    case kSourceKindCsv:
       ok = 0;
       break;
     default: {

@@ -1,0 +1,257 @@
+// Read and write sessions on object stores. Map files (kinds 1 and 5) are read and written
+// through their spatial index; a store of no kind or of bounds only has no objects to read
+// and takes none. Every write, replace and delete moves the store's change counter first,
+// so that scans begun before it end instead of reading a changed index.
+#include "object_session.h"
+
+#include <cstring>
+
+#include "error_stack.h"
+#include "memory_handle.h"
+#include "memory_object_store.h"
+#include "object_store.h"
+#include "rect.h"
+
+namespace cv {
+
+namespace {
+
+IntRect Union(const IntRect &a, const IntRect &b) {
+  return IntRect{a.x1 < b.x1 ? a.x1 : b.x1, a.y1 < b.y1 ? a.y1 : b.y1, a.x2 > b.x2 ? a.x2 : b.x2,
+                 a.y2 > b.y2 ? a.y2 : b.y2};
+}
+
+bool IsMapKind(const ObjectStore *s) {
+  return s && (s->kind == kStoreMapFile || s->kind == kStoreNamedMapFile);
+}
+
+int RectFilter(const IntRect *rect, int, void *context) {
+  const auto *search = static_cast<const ObjectSearch *>(context);
+  return rect && IntRectsOverlap(rect, &search->rect) ? 1 : 0;
+}
+
+// The counts, bounds and largest size after an object was stored.
+void CountWritten(ObjectStore *s, const ObjectRecord *o) {
+  std::uint16_t mask = 0;
+  if (o->type == kObjCollection) GetCollectionPartMask(o, &mask);
+  CountMapObject(&s->header, o->type, mask, 1);
+  IntRect &b = s->header.bounds;
+  if (IsIntRectZero(&b)) b = o->mbr;
+  else b = Union(b, o->mbr);
+  s->header.headerChanged = 1;
+}
+
+bool IsEmptyText(const ObjectRecord *o) {
+  return o->type == kObjText && (!o->nodeBlock || static_cast<const char *>(o->nodeBlock)[0] == 0);
+}
+
+}  // namespace
+
+int ObjectCountClass(int type) {
+  switch (type) {
+    case kObjPoint: case kObjMultipoint: return 0;
+    case kObjLine: case kObjArc: case kObjPolyline: return 1;
+    case kObjRegion: case kObjRect: case kObjRoundrect: case kObjEllipse: return 2;
+    default: return 3;
+  }
+}
+
+int BeginObjectRead(ObjectReadSession *session, ObjectStore *store) {
+  if (!session) return 0;
+  std::memset(session, 0, sizeof *session);
+  if (!store) return 0;
+  session->store = store;
+  session->firstPending = 1;
+  session->changeSnapshot = store->changeCount;
+  session->nextMemoryRow = 0;
+  if (IsMapKind(store) && store->map.file) {
+    if (!BeginMapRead(&session->map, &store->map)) {
+      EndObjectRead(session);
+      return 0;
+    }
+    session->mapBegun = 1;
+  }
+  return 1;
+}
+
+int BeginObjectSearch(ObjectReadSession *session, ObjectStore *store, const IntRect *rect) {
+  if (!rect || !BeginObjectRead(session, store)) return 0;
+  void *block = nullptr;
+  if (!falloc2(sizeof(ObjectSearch), &block, nullptr)) {
+    EndObjectRead(session);
+    return 0;
+  }
+  session->search = static_cast<ObjectSearch *>(block);
+  IntRect r = *rect;
+  NormalizeIntRect(&r);
+  session->search->rect = r;
+  session->filter = RectFilter;
+  session->filterContext = session->search;
+  return 1;
+}
+
+void EndObjectRead(ObjectReadSession *session) {
+  if (!session) return;
+  if (session->mapBegun) EndMapRead(&session->map);
+  if (session->search) {
+    void *block = session->search;
+    ffree2(&block);
+  }
+  std::memset(session, 0, sizeof *session);
+}
+
+void SetObjectReadFilter(ObjectReadSession *session, MapRectFilter filter, void *context) {
+  if (!session) return;
+  session->filter = filter;
+  session->filterContext = context;
+}
+
+int ReadNextObject(ObjectReadSession *session, int withData, ObjectRecord *object) {
+  if (!session || !session->store || !object) return 0;
+  ObjectStore *s = session->store;
+  if (s->changeCount != session->changeSnapshot) return 0;
+  if (session->firstPending) {
+    session->firstPending = 0;
+    if (session->filter && !session->filter(&s->header.bounds, 0, session->filterContext)) {
+      session->changeSnapshot = s->changeCount - 1;  // the scan is over
+      return 0;
+    }
+  }
+  if (s->kind == kStoreMemory)
+    return ReadNextMemoryObject(s, &session->nextMemoryRow, session->filter,
+                                session->filterContext, object);
+  if (!session->mapBegun) return 0;
+  int code = 0;
+  return ReadNextMapObject(&session->map, &s->map, withData, session->filter,
+                           session->filterContext, object, &code);
+}
+
+int ReadObjectOfRow(ObjectReadSession *session, std::uint32_t row, int withData,
+                    ObjectRecord *object) {
+  if (!session || !session->store || !object || row < 1) return 0;
+  ObjectStore *s = session->store;
+  if (s->kind == kStoreMemory)
+    return ReadMemoryObjectOfRow(s, row, session->filter, session->filterContext, object);
+  if (!session->mapBegun || !s->getPosition) return 0;
+  int code = 0;
+  return ReadMapObjectOfRow(&session->map, &s->map, row, withData, s->getPosition,
+                            s->positionContext, session->filter, session->filterContext, object,
+                            &code);
+}
+
+int BeginObjectWrite(ObjectWriteSession *session, ObjectStore *store) {
+  if (!session) return 0;
+  std::memset(session, 0, sizeof *session);
+  if (!store) return 0;
+  session->store = store;
+  if (IsMapKind(store)) {
+    if (!store->map.file || !BeginMapWrite(&session->map, &store->map)) {
+      EndObjectWrite(session);
+      return 0;
+    }
+    session->mapBegun = 1;
+  }
+  return 1;
+}
+
+void EndObjectWrite(ObjectWriteSession *session) {
+  if (!session) return;
+  if (session->mapBegun) EndMapWrite(&session->map);
+  std::memset(session, 0, sizeof *session);
+}
+
+int WriteObject(ObjectWriteSession *session, const ObjectRecord *object, std::uint32_t row) {
+  if (!session || !session->store || !object || row < 1) return 0;
+  ObjectStore *s = session->store;
+  ++s->changeCount;
+  if (IsEmptyText(object)) return 1;
+  if (IsObjectEmpty(object)) {
+    PostError(4, kMsgEmptyObjectRefused, nullptr, nullptr);
+    return 0;
+  }
+  if (s->kind == kStoreMemory) {
+    if (!WriteMemoryObject(s, object, row, -1)) return 0;
+    CountWritten(s, object);
+    return 1;
+  }
+  if (!session->mapBegun || !s->setPosition) return 0;
+  if (!InsertMapObject(&session->map, &s->map, &s->header, object, row, s->setPosition,
+                       s->positionContext))
+    return 0;
+  CountWritten(s, object);
+  return 1;
+}
+
+int ReplaceObject(ObjectWriteSession *session, const ObjectRecord *object, std::uint32_t row) {
+  if (!session || !session->store || !object || row < 1) return 0;
+  ObjectStore *s = session->store;
+  ++s->changeCount;
+  if (IsEmptyText(object)) return 1;
+  if (IsObjectEmpty(object)) {
+    PostError(4, kMsgEmptyObjectRefused, nullptr, nullptr);
+    return 0;
+  }
+  int had = 0, oldType = 0;
+  std::uint16_t oldMask = 0;
+  if (s->kind == kStoreMemory) {
+    if (!ReplaceMemoryObject(s, object, row, -2, &had, &oldType, &oldMask)) return 0;
+    if (had) CountMapObject(&s->header, oldType, oldMask, -1);
+    CountWritten(s, object);
+    return 1;
+  }
+  if (!session->mapBegun || !s->setPosition || !s->getPosition) return 0;
+  if (!DeleteMapObject(&session->map, &s->map, &s->header, row, s->getPosition,
+                       s->positionContext, &had, &oldType, &oldMask))
+    return 0;
+  if (had) {
+    s->setPosition(row, 0, s->positionContext);
+    CountMapObject(&s->header, oldType, oldMask, -1);
+  }
+  if (!InsertMapObject(&session->map, &s->map, &s->header, object, row, s->setPosition,
+                       s->positionContext))
+    return 0;
+  CountWritten(s, object);
+  return 1;
+}
+
+int DeleteObject(ObjectWriteSession *session, std::uint32_t row) {
+  if (!session || !session->store) return 0;
+  ObjectStore *s = session->store;
+  ++s->changeCount;
+  if (s->kind == kStoreMemory) {
+    int had = 0, oldType = 0;
+    std::uint16_t oldMask = 0;
+    if (!DeleteMemoryObject(s, row, &had, &oldType, &oldMask)) return 0;
+    if (had) CountMapObject(&s->header, oldType, oldMask, -1);
+    return 1;
+  }
+  if (!session->mapBegun || !s->getPosition) return 1;
+  std::uint32_t position = 0;
+  if (!s->getPosition(row, &position, s->positionContext)) return 1;
+  int had = 0, oldType = 0;
+  std::uint16_t oldMask = 0;
+  if (!DeleteMapObject(&session->map, &s->map, &s->header, row, s->getPosition,
+                       s->positionContext, &had, &oldType, &oldMask))
+    return 0;
+  if (had) {
+    if (s->setPosition) s->setPosition(row, 0, s->positionContext);
+    CountMapObject(&s->header, oldType, oldMask, -1);
+  }
+  return 1;
+}
+
+int ComputeObjectStoreExtent(ObjectStore *store, IntRect *out) {
+  if (!out) return 1;
+  IntRect r{0, 0, 0, 0};
+  bool got = false;
+  if (store && BeginObjectStoreUse(store, 1)) {
+    if (IsMapKind(store) && store->map.file) got = GetMapIndexExtent(&store->map, &r) != 0;
+    else got = GetObjectStoreBounds(store, &r) != 0;
+    EndObjectStoreUse(store);
+  }
+  if (!got || IsIntRectZero(&r)) r = IntRect{-1000000, -1000000, 1000000, 1000000};
+  *out = r;
+  return 1;
+}
+
+}  // namespace cv

@@ -1,0 +1,386 @@
+// Row fetch and row numbering: the current row of a table moved by mode, the values of a
+// row read into the column buffers of its storages (pending edits first), row numbers of
+// a table and row ids of its members, and the Fetch statement's engine with the running
+// programs' bookmarks.
+#include <cstring>
+
+#include "error_stack.h"
+#include "interpreter.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "name_binding.h"
+#include "open_tables.h"
+#include "res_string.h"
+#include "row_fetch.h"
+#include "table_source.h"
+
+namespace cv {
+
+namespace {
+
+EditRowHooks g_editHooks;
+RowShapeHooks g_shapeHooks;
+std::int32_t g_occurrence = INT32_MIN;
+
+bool IsBaseLike(const TableRecord *t) {
+  return t->storageClass == kClassBase || t->storageClass == kClassAllRows;
+}
+
+bool IsView(const TableRecord *t) { return t->storageClass == kClassView; }
+bool IsJoin(const TableRecord *t) { return t->storageClass == kClassJoin; }
+
+int ShapeNotAvailable(const TableRecord *t) {
+  PostError(4, kMsgTableKindNotAvailable, t->name, IsView(t) ? "views" : "joins");
+  return 0;
+}
+
+// The storage whose row ids stand for the table's rows: the object member, else the last.
+TableStorage *RowIdMember(const TableRecord *t) {
+  if (t->memberCount < 1) return nullptr;
+  int m = t->objectMember;
+  if (m < 1 || m > t->memberCount) m = t->memberCount;
+  return t->members[m - 1];
+}
+
+void ClearField(FieldDef *f) {
+  Value &v = f->value;
+  switch (v.tag) {
+    case kTagChar: {
+      char *text = GetValueString(&v);
+      if (text) text[0] = 0;
+      break;
+    }
+    default:
+      if (IsOwnedBlockTag(v.tag)) {
+        // Owned blocks other than texts go; the buffer is refilled by the next read.
+        FreeValue(&v);
+        v.tag = static_cast<std::uint8_t>(f->type);
+      } else {
+        const std::uint8_t tag = v.tag;
+        v.u = ValuePayload{};
+        v.tag = tag;
+      }
+      break;
+  }
+}
+
+// ---- Bookmarks ----------------------------------------------------------------------------------
+
+struct Bookmark {
+  void *program;
+  TableRecord *table;
+  std::int32_t row;
+};
+Bookmark *g_bookmarks = nullptr;  // memory handle
+int g_bookmarkCount = 0;
+int g_bookmarkCapacity = 0;
+
+void *CurrentProgram() {
+  if (GetRunMode() != kRunModeProgram) return nullptr;
+  const ProgramVariableHooks &h = GetProgramVariableHooks();
+  return h.currentProgram ? h.currentProgram() : nullptr;
+}
+
+Bookmark *FindBookmark(void *program, const TableRecord *table) {
+  for (int i = 0; i < g_bookmarkCount; ++i)
+    if (g_bookmarks[i].program == program && g_bookmarks[i].table == table) return &g_bookmarks[i];
+  return nullptr;
+}
+
+Bookmark *AddBookmark(void *program, TableRecord *table, std::int32_t row) {
+  if (g_bookmarkCount == g_bookmarkCapacity) {
+    int capacity = g_bookmarkCapacity ? g_bookmarkCapacity * 2 : 8;
+    void *block = g_bookmarks;
+    const auto bytes = static_cast<std::uint32_t>(capacity * sizeof(Bookmark));
+    if (!(block ? ReallocHandle(bytes, &block, nullptr) : falloc2(bytes, &block, nullptr))) return nullptr;
+    g_bookmarks = static_cast<Bookmark *>(block);
+    g_bookmarkCapacity = capacity;
+  }
+  Bookmark &b = g_bookmarks[g_bookmarkCount++];
+  b = Bookmark{program, table, row};
+  return &b;
+}
+
+void RemoveBookmarksIf(bool (*match)(const Bookmark &, const void *), const void *what) {
+  int kept = 0;
+  for (int i = 0; i < g_bookmarkCount; ++i)
+    if (!match(g_bookmarks[i], what)) g_bookmarks[kept++] = g_bookmarks[i];
+  g_bookmarkCount = kept;
+  if (kept == 0 && g_bookmarks) {
+    void *block = g_bookmarks;
+    ffree2(&block);
+    g_bookmarks = nullptr;
+    g_bookmarkCapacity = 0;
+  }
+}
+
+}  // namespace
+
+void SetEditRowHooks(const EditRowHooks &hooks) { g_editHooks = hooks; }
+const EditRowHooks &GetEditRowHooks() { return g_editHooks; }
+void SetRowShapeHooks(const RowShapeHooks &hooks) { g_shapeHooks = hooks; }
+
+void ClearMemberColumnValues(TableRecord *t) {
+  if (!t) return;
+  for (int m = 0; m < t->memberCount && m < kMaxTableMembers; ++m) {
+    TableStorage *s = t->members[m];
+    if (!s || !s->fields) continue;
+    for (int i = 0; i < s->fieldCount; ++i) ClearField(&s->fields[i]);
+  }
+}
+
+int ReadRowValues(TableStorage *s, std::int32_t rowId) {
+  if (!s || rowId < 1) return 0;
+  if (s->editStore && g_editHooks.readEditStoreRow) {
+    int r = g_editHooks.readEditStoreRow(s, rowId);
+    if (r >= 0) {
+      if (r > 0) s->currentRowId = rowId;
+      return r;
+    }
+  }
+  if (!ReadSourceRecord(&s->source, s->fields, rowId)) return 0;
+  s->currentRowId = rowId;
+  return 1;
+}
+
+int IsLiveRemoteBaseTable(const TableRecord *t) {
+  return t && !IsView(t) && t->memberCount > 0 && t->members[0] &&
+         t->members[0]->source.kind == kSourceKindRemote;
+}
+
+int FetchRow(TableRecord *t, int mode, std::int32_t row, std::int32_t *rowId, int *selected,
+             int *pastEnd) {
+  if (rowId) *rowId = 0;
+  if (selected) *selected = 0;
+  if (pastEnd) *pastEnd = 0;
+  if (!t || t->memberCount < 1 || !t->members[0]) return 0;
+  const std::int32_t count = GetTableRowCount(t);
+  std::int32_t position = 0;
+  switch (mode) {
+    case kFetchNext: position = t->currentRow + 1; break;
+    case kFetchPrev: position = t->currentRow - 1; break;
+    case kFetchFirst: position = 0; break;
+    case kFetchLast: position = count + 1; break;
+    case kFetchRow: position = row; break;
+    default: return 0;
+  }
+  if (position < 1) {
+    t->currentRow = 0;
+    if (pastEnd) *pastEnd = 1;
+    if (mode != kFetchFirst) ClearMemberColumnValues(t);
+    return 0;
+  }
+  if (position > count && t->members[0]->source.kind != kSourceKindMemory) {
+    t->currentRow = count + 1;
+    if (pastEnd) *pastEnd = 1;
+    if (mode != kFetchLast) ClearMemberColumnValues(t);
+    return 0;
+  }
+  t->currentRow = position;
+  std::int32_t id = position;
+  int ok = 0;
+  if (IsBaseLike(t)) {
+    ok = 1;
+    for (int m = 0; m < t->memberCount && ok; ++m) ok = ReadRowValues(t->members[m], position);
+    if (!ok && IsLiveRemoteBaseTable(t) && pastEnd && mode == kFetchRow) *pastEnd = 1;
+  } else if (g_shapeHooks.fetchRow) {
+    ok = g_shapeHooks.fetchRow(t, position, &id);
+  } else {
+    ShapeNotAvailable(t);
+  }
+  if (!ok) ClearMemberColumnValues(t);
+  if (rowId) *rowId = id;
+  return ok;
+}
+
+std::int32_t RowIdToRowNumber(TableRecord *t, std::int32_t rowId, TableStorage *member) {
+  if (!t) return 0;
+  if (IsBaseLike(t)) return rowId;
+  if ((IsView(t) || IsJoin(t)) && g_shapeHooks.rowIdToRowNumber) {
+    std::int32_t r = g_shapeHooks.rowIdToRowNumber(t, member, rowId);
+    g_occurrence = INT32_MIN;
+    return r;
+  }
+  return 0;
+}
+
+std::int32_t RowNumberToRowId(TableRecord *t, std::int32_t row) {
+  if (!t) return 0;
+  if (row == -1 || row == -2) return row;
+  if (IsBaseLike(t) || IsJoin(t)) return row;
+  if (IsView(t) && g_shapeHooks.rowNumberToRowId)
+    return g_shapeHooks.rowNumberToRowId(t, RowIdMember(t), row);
+  return 0;
+}
+
+int FetchRowById(TableRecord *t, std::int32_t rowId) {
+  if (!t) return 0;
+  if (IsView(t) && t->memberCount == 1 && t->members[0] && t->members[0]->owner &&
+      t->members[0]->owner != t) {
+    TableRecord *member = t->members[0]->owner;
+    std::int32_t row = IsView(member) ? RowIdToRowNumber(member, rowId, nullptr) : rowId;
+    return FetchRow(member, kFetchRow, row);
+  }
+  return FetchRow(t, kFetchRow, RowIdToRowNumber(t, rowId, nullptr));
+}
+
+std::int32_t GetCurrentRowId(const TableRecord *t, TableStorage **storage) {
+  if (storage) *storage = nullptr;
+  if (!t) return 0;
+  TableStorage *s = RowIdMember(t);
+  if (storage) *storage = s;
+  return s ? s->currentRowId : 0;
+}
+
+void SetRowOccurrence(std::int32_t value) { g_occurrence = value; }
+
+void GetObjectTypeName(const ObjectRecord *o, char *text, int size) {
+  if (!text || size <= 0) return;
+  text[0] = 0;
+  if (!o) return;
+  unsigned id = 0;
+  switch (o->type) {
+    case kObjPoint: id = 6020; break;
+    case kObjLine: id = 6021; break;
+    case kObjArc: id = 6023; break;
+    case kObjPolyline: id = 6022; break;
+    case kObjRegion: id = 6024; break;
+    case kObjText: id = 6025; break;
+    case kObjRect: id = 6026; break;
+    case kObjRoundrect: id = 6027; break;
+    case kObjEllipse: id = 6028; break;
+    case kObjFrame: id = 6029; break;
+    case kObjMultipoint: id = 6057; break;
+    case kObjCollection: id = 6058; break;
+    default: return;
+  }
+  strcpyn(text, LoadResString(id), static_cast<std::size_t>(size));
+}
+
+int GetRowObjectTypeName(TableRecord *t, char *text, int size, ObjectHandle *copy) {
+  if (text && size > 0) text[0] = 0;
+  if (copy) *copy = nullptr;
+  if (!t) return 0;
+  TableStorage *s = nullptr;
+  std::int32_t id = GetCurrentRowId(t, &s);
+  if (id < 1 || t->objectMember == 0) return 0;
+  RowCursor cursor;
+  if (!RowCursorOpen(&cursor, t)) return 0;
+  ObjectHandle h = nullptr;
+  ObjectRecord *o = nullptr;
+  int found = 0;
+  if (NewObject(&h, &o, kObjPoint, 0)) {
+    found = RowCursorReadRow(&cursor, static_cast<std::uint32_t>(id), copy != nullptr, o);
+    if (found) {
+      GetObjectTypeName(o, text, size);
+      if (copy) {
+        *copy = h;
+        h = nullptr;
+      }
+    }
+    FreeObject(&h);
+  }
+  RowCursorClose(&cursor);
+  return found;
+}
+
+// ---- The Fetch statement ---------------------------------------------------------------------------
+
+int FetchTableRow(const char *name, int mode, std::int32_t row) {
+  TableRecord *t = name ? FindTable(name) : nullptr;
+  if (!t) {
+    PostError(4, kMsgFetchTableNotOpen, name ? name : "", nullptr);
+    return 0;
+  }
+  if (!AcquireTable(t)) return 0;
+  void *program = CurrentProgram();
+  if (program) {
+    Bookmark *b = FindBookmark(program, t);
+    if (b) {
+      if ((mode == kFetchNext || mode == kFetchPrev) && t->currentRow != b->row)
+        FetchRow(t, kFetchRow, b->row);
+    } else {
+      AddBookmark(program, t, t->currentRow);
+      if (mode == kFetchNext) mode = kFetchFirst;
+      else if (mode == kFetchPrev) mode = kFetchLast;
+    }
+  }
+  ErrorStack *stack = GetErrorStack();
+  const int before = stack ? stack->entryCount : 0;
+  int pastEnd = 0;
+  int loaded = 0;
+  auto failedHard = [&] { return stack && stack->entryCount > before; };
+  switch (mode) {
+    case kFetchFirst:
+      loaded = FetchRow(t, kFetchRow, 1, nullptr, nullptr, &pastEnd);
+      if (!loaded && !pastEnd && !failedHard()) mode = kFetchNext;
+      break;
+    case kFetchLast:
+      loaded = FetchRow(t, kFetchRow, GetTableRowCount(t), nullptr, nullptr, &pastEnd);
+      if (!loaded && !pastEnd && !failedHard()) mode = kFetchPrev;
+      break;
+    case kFetchRow:
+      loaded = FetchRow(t, kFetchRow, row, nullptr, nullptr, &pastEnd);
+      break;
+    default:
+      break;
+  }
+  if (!loaded && !pastEnd && (mode == kFetchNext || mode == kFetchPrev)) {
+    // Rows that cannot be loaded (deleted rows) are stepped over.
+    while (!loaded && !pastEnd && !failedHard())
+      loaded = FetchRow(t, mode, 0, nullptr, nullptr, &pastEnd);
+  }
+  int ok = 1;
+  if (!loaded && !pastEnd) {
+    if (!failedHard()) PostError(4, kMsgNoRowLoaded, nullptr, nullptr);
+    ok = 0;
+  }
+  if (program) {
+    Bookmark *b = FindBookmark(program, t);
+    if (b) b->row = t->currentRow;
+  }
+  ReleaseTable(t);
+  return ok;
+}
+
+int TableAtEnd(const TableRecord *t) {
+  return t && (t->currentRow < 1 || t->currentRow > GetTableRowCount(t));
+}
+
+void SaveCurrentRow(SavedRow *saved, TableRecord *table) {
+  if (!saved) return;
+  saved->table = table;
+  saved->row = table ? table->currentRow : 0;
+}
+
+int RestoreCurrentRow(const SavedRow *saved) {
+  if (!saved || !saved->table) return 0;
+  TableRecord *t = saved->table;
+  if (!AcquireTable(t)) return 0;
+  int ok = FetchRow(t, kFetchRow, saved->row);
+  ReleaseTable(t);
+  return ok;
+}
+
+void RestoreBookmarkedRows() {
+  void *program = CurrentProgram();
+  if (!program) return;
+  for (int i = 0; i < g_bookmarkCount; ++i) {
+    Bookmark &b = g_bookmarks[i];
+    if (b.program != program || b.table->currentRow == b.row) continue;
+    if (AcquireTable(b.table)) {
+      FetchRow(b.table, kFetchRow, b.row);
+      ReleaseTable(b.table);
+    }
+  }
+}
+
+void DropTableBookmarks(TableRecord *table) {
+  RemoveBookmarksIf([](const Bookmark &b, const void *t) { return b.table == t; }, table);
+}
+
+void DropProgramBookmarks(void *program) {
+  RemoveBookmarksIf([](const Bookmark &b, const void *p) { return b.program == p; }, program);
+}
+
+}  // namespace cv

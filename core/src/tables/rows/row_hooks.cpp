@@ -1,0 +1,142 @@
+// What the rows code installs: the table engine's row fetch and row numbering, the bookmark
+// pruning of closed tables, the binding of column names in expressions to the current row
+// of open tables (alias.column, alias.Obj, alias.RowID), and the object of a row as a value.
+#include <cstring>
+
+#include "error_stack.h"
+#include "mbstring.h"
+#include "memory_object_store.h"
+#include "name_binding.h"
+#include "open_tables.h"
+#include "row_fetch.h"
+#include "table_hooks.h"
+#include "value.h"
+
+namespace cv {
+
+namespace {
+
+// The engine's fetch as the open-table code uses it: modes 3 and 4 land on the first
+// (last) row that loads, and moves step over rows that cannot be loaded.
+int EngineFetchRow(TableRecord *t, int mode, std::int32_t row) {
+  if (!t) return 0;
+  ErrorStack *stack = GetErrorStack();
+  const int before = stack ? stack->entryCount : 0;
+  int pastEnd = 0;
+  int step = mode;
+  int loaded = 0;
+  switch (mode) {
+    case kFetchFirst:
+      FetchRow(t, kFetchFirst, 0, nullptr, nullptr, &pastEnd);
+      step = kFetchNext;
+      break;
+    case kFetchLast:
+      FetchRow(t, kFetchLast, 0, nullptr, nullptr, &pastEnd);
+      step = kFetchPrev;
+      break;
+    case kFetchRow:
+      return FetchRow(t, kFetchRow, row);
+    default:
+      break;
+  }
+  pastEnd = 0;
+  while (!loaded && !pastEnd && !(stack && stack->entryCount > before))
+    loaded = FetchRow(t, step, 0, nullptr, nullptr, &pastEnd);
+  return loaded;
+}
+
+std::int32_t EngineRowNumber(TableRecord *t, TableStorage *member, std::int32_t rowId) {
+  std::int32_t r = RowIdToRowNumber(t, rowId, member);
+  return r >= 1 && r <= GetTableRowCount(t) ? r : 0;
+}
+
+int ResolveColumn(int count, void *const *tables, const char *name, ResolvedColumn *out) {
+  if (!name || !out) return 0;
+  char text[kMaxBoundNameLength + 1];
+  strcpyn(text, name, sizeof text);
+  TableRecord *t = nullptr;
+  int index = -1;
+  if (!ResolveColumnReference(count, reinterpret_cast<TableRecord *const *>(tables), text, &t,
+                              &index) ||
+      !t)
+    return 0;
+  *out = ResolvedColumn{};
+  out->table = t;
+  if (index == kColumnObject) {
+    out->column = kObjectColumn;
+  } else if (index == kColumnRowId) {
+    out->column = kRowIdColumn;
+  } else {
+    if (index < 0 || index >= t->columnCount || !t->columns) return 0;
+    out->column = static_cast<std::uint8_t>(index);
+    out->code = static_cast<const ExpressionCode *>(t->columns[index].code);
+  }
+  return 1;
+}
+
+int ReadColumnValue(void *storage, std::uint8_t column, Value *out) {
+  auto *s = static_cast<TableStorage *>(storage);
+  if (!s || !out || column >= s->fieldCount || !s->fields) return 0;
+  *out = Value{};
+  return DuplicateValue(out, &s->fields[column].value);
+}
+
+std::int32_t CurrentRowNumber(void *table) {
+  auto *t = static_cast<TableRecord *>(table);
+  return t ? t->currentRow : 0;
+}
+
+int RowObjectValue(void *rowSource, Value *out) {
+  auto *t = static_cast<TableRecord *>(rowSource);
+  *out = Value{};
+  out->tag = kTagObject;
+  ObjectHandle copy = nullptr;
+  ErrorStack *stack = GetErrorStack();
+  const int before = stack ? stack->entryCount : 0;
+  if (!GetRowObjectTypeName(t, nullptr, 0, &copy)) {
+    // A row without an object gives no object; a store that cannot be read fails.
+    return !(stack && stack->entryCount > before);
+  }
+  out->u.object.object = copy;
+  return 1;
+}
+
+int RowObjectTypeName(void *rowSource, char *text, int size) {
+  return GetRowObjectTypeName(static_cast<TableRecord *>(rowSource), text, size, nullptr);
+}
+
+void ObjectTypeName(const ObjectRecord *o, char *text, int size) {
+  GetObjectTypeName(o, text, size);
+}
+
+}  // namespace
+
+void InstallRowHooks() {
+  TableEngineHooks engine = GetTableEngineHooks();
+  engine.fetchRow = EngineFetchRow;
+  engine.rowIdToRowNumber = EngineRowNumber;
+  engine.dropTableBookmarks = DropTableBookmarks;
+  SetTableEngineHooks(engine);
+
+  TableBindingHooks binding = GetTableBindingHooks();
+  binding.resolveColumn = ResolveColumn;
+  binding.readColumnValue = ReadColumnValue;
+  binding.currentRowId = CurrentRowNumber;
+  SetTableBindingHooks(binding);
+
+  ValueHooks values = GetValueHooks();
+  values.rowObjectValue = RowObjectValue;
+  values.rowObjectTypeName = RowObjectTypeName;
+  // Object values are copied and named by the object code; nobody above installs it yet.
+  if (!values.copyObject || values.objectRecordSize == 0) {
+    values.objectRecordSize = sizeof(ObjectRecord);
+    values.copyObject = CopyObject;
+    values.releaseObjectParts = [](ObjectRecord *o) { ReleaseObjectParts(o); };
+  }
+  if (!values.objectTypeName) values.objectTypeName = ObjectTypeName;
+  SetValueHooks(values);
+
+  InstallMemoryObjectStore();
+}
+
+}  // namespace cv

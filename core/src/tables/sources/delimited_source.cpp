@@ -1,0 +1,484 @@
+// Delimited-text sources (kinds 3 and 12): a text file whose lines are rows and whose
+// fields are separated by one delimiter character, with an optional header line of column
+// names. Rows are read by line number, appended at the end, never replaced or deleted.
+//
+// The file is read once when the source opens, to count its lines and note where each
+// begins; a row is then read from its own offset, so a line of any length is one row and
+// reading backwards needs no rewind. The current line is kept, so reading the same row
+// twice reads no file. A line whose quote is never closed, or that holds more fields
+// than the table has columns, fails its read with a message naming the line; the other
+// rows read as before.
+#include "delimited_source.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "charset.h"
+#include "error_stack.h"
+#include "mbstring.h"
+#include "paths.h"
+#include "memory_handle.h"
+#include "table_hooks.h"
+#include "table_source.h"
+#include "token.h"
+#include "value.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+struct DelimitedState {
+  std::uint32_t *offsets;    // memory handle: start of every data line, and the end
+  std::int32_t lineCount;    // data lines
+  std::int32_t currentLine;  // 0 none
+  std::string *current;      // the current line, in the system character set
+  std::int32_t uses;
+};
+
+DelimitedState *StateOf(TableSource *s) { return static_cast<DelimitedState *>(s->kindState); }
+
+char Delimiter(const TableSource *s) {
+  if (s->options.delimiter) return s->options.delimiter;
+  return s->kind == kSourceKindCsv ? ',' : '\t';
+}
+
+int FileCharset(const TableSource *s) {
+  return s->options.charset > 0 ? s->options.charset : SystemCharset();
+}
+
+void FreeState(TableSource *s) {
+  DelimitedState *st = StateOf(s);
+  if (!st) return;
+  if (st->offsets) ffree2(&st->offsets);
+  delete st->current;
+  ffree2(&s->kindState);
+}
+
+// Reads the whole file in blocks and notes where every line begins. Line ends: LF, CR LF
+// or CR. The header line, when there is one, is not a data line.
+int IndexLines(TableSource *s, DelimitedState *st) {
+  if (st->offsets) ffree2(&st->offsets);
+  st->lineCount = 0;
+  st->currentLine = 0;
+  if (VFileOpenBinary(s->file, kVFileRead, nullptr) < 0) return 0;
+  std::uint32_t capacity = 256;
+  if (!falloc2(capacity * sizeof(std::uint32_t), &st->offsets, nullptr)) {
+    VFileClose(s->file);
+    return 0;
+  }
+  std::uint32_t count = 0;  // line starts noted
+  auto note = [&](std::uint32_t at) -> bool {
+    if (count + 1 >= capacity) {
+      capacity *= 2;
+      if (!ReallocHandle(capacity * sizeof(std::uint32_t), &st->offsets, nullptr)) return false;
+    }
+    st->offsets[count++] = at;
+    return true;
+  };
+  char buffer[8192];
+  std::uint32_t position = 0;
+  bool atLineStart = true;
+  bool afterCr = false;
+  int ok = 1;
+  VFileSeek(s->file, 0, SEEK_SET);
+  for (;;) {
+    int n = VFileRead(s->file, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (int i = 0; i < n && ok; ++i, ++position) {
+      char c = buffer[i];
+      if (afterCr && c == '\n') {
+        afterCr = false;
+        continue;  // the LF of CR LF
+      }
+      afterCr = false;
+      if (atLineStart) {
+        if (!note(position)) ok = 0;
+        atLineStart = false;
+      }
+      if (c == '\n' || c == '\r') {
+        atLineStart = true;
+        afterCr = c == '\r';
+      }
+    }
+    if (!ok) break;
+  }
+  VFileClose(s->file);
+  if (!ok) return 0;
+  // The end of the last line.
+  if (count + 1 >= capacity && !ReallocHandle((capacity + 1) * sizeof(std::uint32_t), &st->offsets, nullptr))
+    return 0;
+  st->offsets[count] = position;
+  std::int32_t lines = static_cast<std::int32_t>(count);
+  st->lineCount = s->options.titles && lines > 0 ? lines - 1 : lines;
+  s->rowCount = st->lineCount;
+  return 1;
+}
+
+// The text of file line `index` (0-based, the header included), without its line end,
+// converted to the system character set.
+int ReadFileLine(TableSource *s, DelimitedState *st, std::int32_t index, std::string *out) {
+  std::int32_t lines = st->lineCount + (s->options.titles ? 1 : 0);
+  if (index < 0 || index >= lines) return 0;
+  std::uint32_t from = st->offsets[index], to = st->offsets[index + 1];
+  std::string raw(to - from, '\0');
+  if (VFileOpenBinary(s->file, kVFileRead, nullptr) < 0) return 0;
+  int ok = VFileSeek(s->file, static_cast<std::int32_t>(from), SEEK_SET) >= 0 &&
+           (raw.empty() || VFileRead(s->file, raw.data(), static_cast<int>(raw.size())) ==
+                               static_cast<int>(raw.size()));
+  VFileClose(s->file);
+  if (!ok) return 0;
+  while (!raw.empty() && (raw.back() == '\n' || raw.back() == '\r')) raw.pop_back();
+  const int from8 = FileCharset(s), to8 = SystemCharset();
+  if (from8 != to8) {
+    std::string converted;
+    if (ConvertCharsetCopy(from8, to8, raw.data(), raw.size(), &converted)) raw = converted;
+  }
+  *out = raw;
+  return 1;
+}
+
+void PostLineError(unsigned id, std::int32_t line, TableSource *s) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", line);
+  char path[kMaxPath] = "";
+  const VFileEntry *e = VFileEntryOf(s->file);
+  if (e && e->name) FileRecordPath(e->name, path);
+  PostError(4, id, number, path);
+}
+
+}  // namespace
+
+int SplitDelimitedLine(const char *line, char delimiter, std::vector<DelimitedField> *fields) {
+  fields->clear();
+  const char *p = line;
+  bool endedAtDelimiter = false;
+  for (;;) {
+    while (*p == ' ' || (*p == '\t' && delimiter != '\t')) ++p;
+    if (!*p) {
+      if (endedAtDelimiter) fields->push_back(DelimitedField{});
+      return 1;
+    }
+    DelimitedField f;
+    if (*p == '"') {
+      f.quoted = true;
+      ++p;
+      bool closed = false;
+      while (*p) {
+        if (*p == '"') {
+          if (p[1] == '"') {
+            f.text += '"';
+            p += 2;
+            continue;
+          }
+          closed = true;
+          ++p;
+          break;
+        }
+        f.text += *p++;
+      }
+      if (!closed) return 0;
+      // Anything after the closing quote up to the delimiter is dropped.
+      while (*p && *p != delimiter) ++p;
+    } else {
+      while (*p && *p != delimiter) {
+        f.text += *p == '\t' ? ' ' : *p;
+        ++p;
+      }
+      while (!f.text.empty() && (f.text.back() == ' ' || f.text.back() == '\t')) f.text.pop_back();
+    }
+    fields->push_back(f);
+    endedAtDelimiter = *p == delimiter;
+    if (endedAtDelimiter) ++p;
+  }
+}
+
+// ---- The kind's operations --------------------------------------------------------------
+
+int OpenDelimitedSource(TableSource *s, FieldDef *, int count) {
+  if (!s || !s->file) return 0;
+  if (!s->kindState) {
+    void *block = nullptr;
+    if (!falloc2(sizeof(DelimitedState), &block, nullptr)) return 0;
+    s->kindState = block;
+    StateOf(s)->current = new std::string;
+  }
+  if (!IndexLines(s, StateOf(s))) {
+    FreeState(s);
+    return 0;
+  }
+  if (count > 0) s->columnCount = count;
+  return 1;
+}
+
+int UseDelimitedSource(TableSource *s, int) {
+  DelimitedState *st = StateOf(s);
+  if (!st) return OpenDelimitedSource(s, nullptr, 0);
+  int changed = 0;
+  if (VFileOpenBinary(s->file, kVFileRead, &changed) < 0) return 0;
+  VFileClose(s->file);
+  if (changed && !IndexLines(s, st)) return 0;
+  ++st->uses;
+  return 1;
+}
+
+int ReleaseDelimitedSource(TableSource *s) {
+  DelimitedState *st = StateOf(s);
+  if (st && st->uses > 0) --st->uses;
+  return 1;
+}
+
+void FreeDelimitedHeader(TableSource *s) {
+  if (s) FreeState(s);
+}
+
+int ReadDelimitedRecord(TableSource *s, std::int32_t row, FieldDef *columns) {
+  DelimitedState *st = StateOf(s);
+  if (!st || row < 1 || row > st->lineCount) return 0;
+  const std::int32_t fileLine = row + (s->options.titles ? 1 : 0);
+  if (st->currentLine != row) {
+    st->currentLine = 0;
+    if (!ReadFileLine(s, st, fileLine - 1, st->current)) return 0;
+    st->currentLine = row;
+  }
+  std::vector<DelimitedField> fields;
+  if (!SplitDelimitedLine(st->current->c_str(), Delimiter(s), &fields)) {
+    PostLineError(kMsgDelimitedOpenQuote, fileLine, s);
+    return 0;
+  }
+  const int count = s->columnCount;
+  if (static_cast<int>(fields.size()) > count) {
+    PostLineError(kMsgDelimitedTooManyFields, fileLine, s);
+    return 0;
+  }
+  for (int i = 0; i < count; ++i) {
+    FieldDef &c = columns[i];
+    const std::string empty;
+    const std::string &text = i < static_cast<int>(fields.size()) ? fields[i].text : empty;
+    if (c.type == kTagChar) {
+      char *block = GetValueString(&c.value);
+      if (!block) return 0;
+      // Cut at the column's width, never inside a double-byte character.
+      std::size_t n = WholeCharsPrefix(SystemCharset(), text.data(), text.size(),
+                                       static_cast<std::size_t>(c.width > 0 ? c.width : 0));
+      std::memcpy(block, text.data(), n);
+      block[n] = 0;
+      continue;
+    }
+    switch (c.type) {
+      case kTagDecimal: case kTagInteger: case kTagSmallInt: case kTagDate: case kTagLogical:
+      case kTagFloat: case kTagTime: case kTagDateTime: case kTagLargeInt:
+        break;
+      default:
+        return 0;
+    }
+    FreeValue(&c.value);
+    c.value = Value{};
+    c.value.tag = static_cast<std::uint8_t>(c.type);
+    if (c.type == kTagTime) c.value.u.time.hour = -1;
+    if (c.type == kTagDateTime) c.value.u.dateTime.time.hour = -1;
+    if (text.empty()) continue;
+    Value source{};
+    if (!MakeValue(&source, kTagChar, text.c_str())) return 0;
+    int ok = ConvertValueInto(&c.value, &source, 0);
+    FreeValue(&source);
+    if (!ok) {
+      PostLineError(kMsgDelimitedBadValue, fileLine, s);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int AppendDelimitedRecord(TableSource *s, std::int32_t *row, FieldDef *columns) {
+  DelimitedState *st = StateOf(s);
+  if (!st) return 0;
+  std::string line;
+  const char delimiter = Delimiter(s);
+  for (int i = 0; i < s->columnCount; ++i) {
+    if (i) line += delimiter;
+    char text[257];
+    const Value &v = columns[i].value;
+    ValueToTextCore(&v, text, sizeof text, columns[i].decimals, 0);
+    if (IsStringTag(v.tag)) {
+      line += '"';
+      for (const char *p = text; *p; ++p) {
+        if (*p == '"') line += '"';
+        line += *p;
+      }
+      line += '"';
+    } else {
+      line += text;
+    }
+  }
+  if (line.size() >= 4095) return 0;
+  std::string converted;
+  const int to = FileCharset(s);
+  if (to != SystemCharset() && ConvertCharsetCopy(SystemCharset(), to, line.data(), line.size(), &converted))
+    line = converted;
+  if (VFileOpenBinary(s->file, kVFileReadWrite, nullptr) < 0) return 0;
+  const int length = VFileLength(s->file);
+  // A last line without its end gets one first.
+  std::string out;
+  if (length > 0) {
+    char last = 0;
+    if (VFileSeek(s->file, length - 1, SEEK_SET) >= 0 && VFileRead(s->file, &last, 1) == 1 &&
+        last != '\n' && last != '\r')
+      out += '\n';
+  }
+  out += line;
+  out += '\n';
+  int ok = VFileSeek(s->file, length, SEEK_SET) >= 0 &&
+           VFileWrite(s->file, out.data(), static_cast<int>(out.size())) == static_cast<int>(out.size());
+  VFileClose(s->file);
+  if (!ok || !IndexLines(s, st)) return 0;
+  if (row) *row = st->lineCount;
+  return 1;
+}
+
+int CreateDelimitedSource(TableSource *s, FieldDef *columns, int count) {
+  if (!s || !s->file) return 0;
+  if (count > kMaxDelimitedColumns) {
+    PostError(4, kMsgTooManyColumns, "250", nullptr);
+    return 0;
+  }
+  std::string line;
+  if (s->options.titles) {
+    for (int i = 0; i < count; ++i) {
+      if (i) line += Delimiter(s);
+      line += '"';
+      line += columns[i].name;
+      line += '"';
+    }
+    if (line.size() >= 4095) return 0;
+    line += '\n';
+  }
+  if (VFileOpenBinary(s->file, kVFileCreate, nullptr) < 0) return 0;
+  int ok = line.empty() || VFileWrite(s->file, line.data(), static_cast<int>(line.size())) ==
+                               static_cast<int>(line.size());
+  VFileClose(s->file);
+  s->columnCount = count;
+  return ok && OpenDelimitedSource(s, columns, count);
+}
+
+int ReadDelimitedColumns(TableSource *s, FieldDef **out, int *outCount) {
+  if (!s || !out || !outCount) return 0;
+  *out = nullptr;
+  *outCount = 0;
+  bool madeState = false;
+  if (!s->kindState) {
+    if (!OpenDelimitedSource(s, nullptr, 0)) return 0;
+    madeState = true;
+  }
+  DelimitedState *st = StateOf(s);
+  struct Column {
+    unsigned kind = kTagNone;
+    int width = 0;
+    std::string name;
+  };
+  std::vector<Column> cols;
+  std::vector<DelimitedField> fields;
+  std::string line;
+  const char delimiter = Delimiter(s);
+  int ok = 1;
+  const std::int32_t total = st->lineCount + (s->options.titles ? 1 : 0);
+  for (std::int32_t i = 0; i < total && ok; ++i) {
+    if (!ReadFileLine(s, st, i, &line)) {
+      ok = 0;
+      break;
+    }
+    // A broken quote makes the rest of the line one text field; its row reports the
+    // fault when it is read.
+    if (!SplitDelimitedLine(line.c_str(), delimiter, &fields)) fields.push_back(DelimitedField{"\"", true});
+    if (i == 0) {
+      std::size_t n = fields.empty() ? 1 : fields.size();
+      if (n > static_cast<std::size_t>(kMaxDelimitedColumns)) {
+        PostError(4, kMsgTooManyColumns, "250", nullptr);
+        ok = 0;
+        break;
+      }
+      cols.resize(n);
+      if (s->options.titles) {
+        for (std::size_t c = 0; c < fields.size(); ++c) cols[c].name = fields[c].text;
+        continue;
+      }
+    }
+    for (std::size_t c = 0; c < fields.size() && c < 254; ++c) {
+      if (c >= cols.size()) {
+        if (c >= static_cast<std::size_t>(kMaxDelimitedColumns)) {
+          PostError(4, kMsgTooManyColumns, "250", nullptr);
+          ok = 0;
+          break;
+        }
+        cols.resize(c + 1);
+      }
+      const DelimitedField &f = fields[c];
+      Column &col = cols[c];
+      unsigned kind = f.quoted ? (f.text.empty() ? kTagNone : kTagChar) : ValueTagForText(f.text.c_str());
+      int width = static_cast<int>(f.text.size());
+      if (width > col.width) col.width = width > 254 ? 254 : width;
+      if (kind == kTagNone) continue;
+      if (kind != kTagSmallInt && kind != kTagInteger && kind != kTagFloat) kind = kTagChar;
+      auto rank = [](unsigned k) {
+        switch (k) {
+          case kTagSmallInt: return 1;
+          case kTagInteger: return 2;
+          case kTagFloat: return 3;
+          case kTagChar: return 4;
+          default: return 0;
+        }
+      };
+      if (rank(kind) > rank(col.kind)) col.kind = kind;
+    }
+  }
+  if (ok) {
+    const int n = static_cast<int>(cols.size());
+    void *block = nullptr;
+    if (!falloc2(static_cast<std::uint32_t>(sizeof(FieldDef) * (n > 0 ? n : 1)), &block, nullptr)) {
+      ok = 0;
+    } else {
+      auto *defs = static_cast<FieldDef *>(block);
+      for (int i = 0; i < n; ++i) {
+        FieldDef &d = defs[i];
+        Column &c = cols[static_cast<std::size_t>(i)];
+        d.type = c.kind == kTagNone ? kTagChar : c.kind;
+        d.width = d.type == kTagChar ? (c.width < 1 ? 1 : c.width) : 0;
+        if (d.type == kTagFloat) d.width = 8;
+        if (d.type == kTagInteger) d.width = 4;
+        if (d.type == kTagSmallInt) d.width = 2;
+        // "COLn" names the n-th column of every table already, so a column may not
+        // take it as its own name.
+        std::snprintf(d.name, sizeof d.name, "_COL%d", i + 1);
+        if (!c.name.empty()) {
+          char name[33];
+          strcpyn(name, c.name.c_str(), 32);
+          if (std::strlen(name) > 31) name[31] = 0;
+          MakeValidName(name);
+          if (name[0]) strcpyn(d.name, name, sizeof d.name);
+        }
+      }
+      *out = defs;
+      *outCount = n;
+      s->columnCount = n;
+    }
+  }
+  if (madeState && !ok) FreeState(s);
+  return ok;
+}
+
+void InstallDelimitedSource() {
+  SourceKindOps ops;
+  ops.create = CreateDelimitedSource;
+  ops.openFile = OpenDelimitedSource;
+  ops.use = UseDelimitedSource;
+  ops.release = ReleaseDelimitedSource;
+  ops.readColumns = ReadDelimitedColumns;
+  ops.readRecord = ReadDelimitedRecord;
+  ops.append = AppendDelimitedRecord;
+  ops.freeHeader = FreeDelimitedHeader;
+  SetSourceKindOps(kSourceKindDelimited, ops);
+  SetSourceKindOps(kSourceKindCsv, ops);
+}
+
+}  // namespace cv

@@ -1,0 +1,162 @@
+// Registration of foreign files: a .TAB is written that names a dBASE or delimited-text
+// file, its format options and its columns (read from the file itself), so that later
+// opens go through the ordinary open. A registered table whose data file changed after
+// its .TAB was written is registered again when it is opened.
+#include "foreign_registration.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "table_definition.h"
+#include "table_hooks.h"
+#include "table_source.h"
+#include "table_versions.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+bool ModTime(const char *path, struct timespec *out) {
+  struct stat st {};
+  if (StatFile(path, &st) != 0) return false;
+  *out = st.st_mtim;
+  return true;
+}
+
+bool Later(const struct timespec &a, const struct timespec &b) {
+  return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
+}
+
+// The File line of a .TAB, resolved against the .TAB's folder ("" when it has none).
+std::string DataPathOfTab(int tabFile) {
+  char path[kMaxPath], dir[kMaxPath];
+  if (VFileGetPath(tabFile, path) < 0 || VFileGetDirectory(tabFile, dir) < 0) return "";
+  if (VFileOpenBinary(tabFile, kVFileRead, nullptr) < 0) return "";
+  std::string text;
+  char buffer[4096];
+  int n;
+  VFileSeek(tabFile, 0, SEEK_SET);
+  while ((n = VFileRead(tabFile, buffer, sizeof buffer)) > 0 && text.size() < 1000000)
+    text.append(buffer, static_cast<std::size_t>(n));
+  VFileClose(tabFile);
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line.size() < i + 4) continue;
+    if (!StringsEqualNoCaseN(line.c_str() + i, "File", 4)) continue;
+    std::size_t q1 = line.find('"', i + 4);
+    std::size_t q2 = q1 == std::string::npos ? q1 : line.find('"', q1 + 1);
+    if (q2 == std::string::npos) continue;
+    std::string file = line.substr(q1 + 1, q2 - q1 - 1);
+    if (!file.empty() && file[0] != '/') {
+      std::string d = dir;
+      if (!d.empty() && d.back() != '/') d += '/';
+      file = d + file;
+    }
+    return file;
+  }
+  return "";
+}
+
+}  // namespace
+
+int IsForeignFileNewer(const char *dataPath, const char *tabPath, int *newer) {
+  if (newer) *newer = 0;
+  struct timespec data {}, tab {};
+  if (!ModTime(dataPath, &data)) {
+    PostError(4, kMsgFileNotExamined, dataPath, nullptr);
+    return 0;
+  }
+  if (!ModTime(tabPath, &tab)) return 1;
+  if (newer) *newer = Later(data, tab) ? 1 : 0;
+  return 1;
+}
+
+int WriteRegistrationTabFile(const char *tabPath, const char *dataPath, int kind,
+                             const SourceOpenOptions *options, int tabFile) {
+  if (!tabPath || !dataPath) return 0;
+  switch (kind) {
+    case kSourceKindDbase:
+    case kSourceKindDelimited:
+    case kSourceKindCsv:
+      break;
+    default:
+      PostError(4, kMsgSourceKindNotAvailable, SourceKindName(kind), nullptr);
+      return 0;
+  }
+  TableStorage *s = NewTableStorage();
+  if (!s) return 0;
+  s->source.kind = static_cast<std::uint8_t>(kind);
+  if (options) s->source.options = *options;
+  else InitSourceOpenOptions(kind, &s->source.options);
+  MakeUniqueTableName(tabPath, s->name);
+  SetTableVersions(s, 300);
+  int ok = 0;
+  const bool existed = FileExistsAsKind(tabPath, kKindTable) != 0;
+  s->source.file = NewVFileHandle(dataPath, SourceKindToFileType(kind));
+  if (tabFile) s->tabFile = tabFile;
+  else s->tabFile = s->source.file ? NewVFileHandle(tabPath, kKindTable) : 0;
+  if (s->source.file && s->tabFile) {
+    ErrorStack *stack = GetErrorStack();
+    const int before = stack ? stack->entryCount : 0;
+    FieldDef *fields = nullptr;
+    int count = 0;
+    if (!ReadSourceColumns(&s->source, &fields, &count) || count < 1) {
+      if (!(stack && stack->entryCount > before)) PostError(4, kMsgColumnsNotRead, tabPath, nullptr);
+      if (fields) FreeFieldDefIndexes(&fields, count);
+    } else {
+      s->fields = fields;
+      s->fieldCount = count;
+      ok = WriteTabFile(s, nullptr);
+      if (!ok) PostError(4, kMsgTabNotWritten, tabPath, nullptr);
+    }
+  }
+  if (!ok && s->tabFile && !existed) VFileDeleteFile(s->tabFile);
+  if (tabFile) s->tabFile = 0;  // the caller's
+  FreeTableStorage(s);  // frees the storage's block too
+  return ok;
+}
+
+int RefreshForeignRegistration(TableStorage *s) {
+  if (!s || !s->tabFile) return 1;
+  const int kind = s->source.kind;
+  if (kind != kSourceKindDbase && kind != kSourceKindDelimited && kind != kSourceKindCsv) return 1;
+  const std::string data = DataPathOfTab(s->tabFile);
+  char tab[kMaxPath];
+  if (data.empty() || VFileGetPath(s->tabFile, tab) < 0) return 1;
+  int newer = 0;
+  if (!IsForeignFileNewer(data.c_str(), tab, &newer)) return 0;
+  if (!newer) return 1;
+  // A table that may not be written keeps its definition.
+  if (s->access == kAccessReadOnly || CheckFileAccess(tab, 2) != 0) return 1;
+  VFileCloseOs(s->tabFile);
+  if (!WriteRegistrationTabFile(tab, data.c_str(), kind, &s->source.options, s->tabFile)) return 0;
+  int count = 0;
+  FieldDef *fresh = ReadFieldDefsFromTab(s->tabFile, nullptr, &count);
+  if (!fresh) return 0;
+  FreeFieldDefIndexes(&s->fields, s->fieldCount);
+  s->fields = fresh;
+  s->fieldCount = count;
+  return 1;
+}
+
+void InstallForeignRegistration() {
+  TableEngineHooks h = GetTableEngineHooks();
+  h.refreshForeignRegistration = RefreshForeignRegistration;
+  SetTableEngineHooks(h);
+}
+
+}  // namespace cv

@@ -1,0 +1,239 @@
+// Delimited-text tables and the registration of foreign files: the line splitter, the
+// column inference, rows read through Fetch (long lines, broken lines that fail alone),
+// Register Table of the fixtures' text and dBASE files against the independent reader's
+// rows, and a new registration when the data file changed.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "delimited_source.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "interpreter.h"
+#include "memory_handle.h"
+#include "name_binding.h"
+#include "open_table_support.h"
+#include "open_tables.h"
+#include "test_support.h"
+#include "value.h"
+
+namespace {
+
+std::string Eval(const std::string &text) {
+  cv::MemHandle code = cv::ParseExpressionText(text.c_str(), 0);
+  if (!code) return "<no code>";
+  cv::Value v{};
+  std::string out = "<error>";
+  if (cv::ResolveExpressionNames(0, nullptr, &code) &&
+      cv::EvaluateExpression(static_cast<const cv::ExpressionCode *>(code), &v)) {
+    char buffer[512];
+    cv::ValueToTextCore(&v, buffer, sizeof buffer, -1, 0);
+    out = buffer;
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+  }
+  cv::FreeValue(&v);
+  ffree2(&code);
+  return out;
+}
+
+class DelimitedTables : public ::testing::Test {
+ protected:
+  void SetUp() override { folder = cvtest::FreshFolder("delimited"); }
+  void TearDown() override { cvtest::CloseEverything(); }
+  std::string Write(const std::string &name, const std::string &text) {
+    std::string path = folder + "/" + name;
+    cvtest::WriteWhole(path, text);
+    return path;
+  }
+  // Registers and opens a comma-delimited file with a header line.
+  cv::TableRecord *RegisterAndOpen(const std::string &path, const char *alias) {
+    EXPECT_EQ(cvtest::RunText("Register Table \"" + path + "\" Type ASCII Delimiter \",\" Titles"), 1)
+        << cvtest::FirstErrorText();
+    std::string tab = path.substr(0, path.rfind('.')) + ".TAB";
+    EXPECT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As " + alias), 1) << cvtest::FirstErrorText();
+    return cv::FindTable(alias);
+  }
+  std::string folder;
+};
+
+TEST(DelimitedSplit, FieldsOfALine) {
+  struct Case {
+    const char *line;
+    char delimiter;
+    std::vector<std::string> fields;
+  };
+  const Case cases[] = {
+      {"a,\"b,c\",,d", ',', {"a", "b,c", "", "d"}},
+      {"a,b,", ',', {"a", "b", ""}},
+      {"\"say \"\"hi\"\"\",x", ',', {"say \"hi\"", "x"}},
+      {"  padded  ,\"q\" junk,z", ',', {"padded", "q", "z"}},
+      {"tab\there\tx", '\t', {"tab", "here", "x"}},
+      {"in\tside,y", ',', {"in side", "y"}},
+      {"", ',', {}},
+  };
+  for (const Case &c : cases) {
+    std::vector<cv::DelimitedField> fields;
+    ASSERT_TRUE(cv::SplitDelimitedLine(c.line, c.delimiter, &fields)) << c.line;
+    std::vector<std::string> texts;
+    for (const auto &f : fields) texts.push_back(f.text);
+    EXPECT_EQ(texts, c.fields) << c.line;
+  }
+  std::vector<cv::DelimitedField> fields;
+  EXPECT_FALSE(cv::SplitDelimitedLine("a,\"never closed", ',', &fields));
+}
+
+TEST_F(DelimitedTables, TypesArePromotedByTheFieldsSeen) {
+  struct Case {
+    const char *values;  // one field per line
+    const char *type;    // ColumnInfo(t, "v", 3) as text
+  };
+  // Type codes: 1 Char, 2 Decimal, 3 Integer, 4 SmallInt, 8 Float.
+  const Case cases[] = {
+      {"1\n2\n3\n", "4"},
+      {"1\n2\n70000\n", "3"},
+      {"1\n70000\n2.5\n", "8"},
+      {"1\n2.5\nabc\n", "1"},
+      {"\"242\"\n\"7\"\n", "1"},  // quoted numbers are texts
+      {"\n\n", "1"},              // only empty fields
+      {"5\n\n-3\n", "4"},         // empty fields change nothing
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    const std::string alias = "t" + std::to_string(++n);
+    cv::TableRecord *t = RegisterAndOpen(Write(alias + ".csv", std::string("v\n") + c.values), alias.c_str());
+    ASSERT_NE(t, nullptr) << c.values;
+    EXPECT_EQ(Eval("ColumnInfo(" + alias + ", \"v\", 3)"), c.type) << c.values;
+  }
+  // Column names come from the header line, made valid; missing ones are _COLn, and a
+  // line with more fields than the header adds columns.
+  cv::TableRecord *t = RegisterAndOpen(Write("names.csv", "first name,,3rd\nx,y,z,w\n"), "names");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(Eval("ColumnInfo(names, \"COL1\", 1)"), "first_name");
+  EXPECT_EQ(Eval("ColumnInfo(names, \"COL2\", 1)"), "_COL2");
+  EXPECT_EQ(Eval("ColumnInfo(names, \"COL4\", 1)"), "_COL4");
+  EXPECT_EQ(Eval("TableInfo(names, 8)"), "1");
+}
+
+TEST_F(DelimitedTables, LongLinesAndBrokenLines) {
+  const std::string longName(9000, 'x');
+  const std::string text = std::string("id,name\n") + "1,first\n" + "2,\"" + longName +
+                           "\"\n" + "3,\"broken\n" + "4,one\n" + "5,last\n";
+  const std::string path = Write("lines.csv", text);
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + path + "\" Type ASCII Delimiter \",\" Titles"), 1);
+  // A line gains a field after the registration (the definition stays the newer file).
+  std::string changed = text;
+  changed.replace(changed.find("4,one"), 5, "4,one,two");
+  cvtest::WriteWhole(path, changed);
+  struct utimbuf old {};
+  old.actime = old.modtime = 1000000000;
+  ASSERT_EQ(utime(path.c_str(), &old), 0);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/lines.TAB\""), 1) << cvtest::FirstErrorText();
+  cv::TableRecord *t = cv::FindTable("lines");
+  ASSERT_NE(t, nullptr);
+  // The 9000-character line is one row, not three.
+  EXPECT_EQ(Eval("TableInfo(lines, 8)"), "5");
+  EXPECT_EQ(Eval("ColumnInfo(lines, \"name\", 4)"), "254");
+  ASSERT_EQ(cvtest::RunText("Fetch Rec 2 From lines"), 1);
+  EXPECT_EQ(Eval("lines.name"), std::string(254, 'x'));
+  // Broken rows fail alone, with the file's line number.
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Fetch Rec 3 From lines"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgDelimitedOpenQuote));
+  EXPECT_NE(cvtest::FirstErrorText().find("Line 4"), std::string::npos) << cvtest::FirstErrorText();
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Fetch Rec 4 From lines"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgDelimitedTooManyFields));
+  EXPECT_NE(cvtest::FirstErrorText().find("Line 5"), std::string::npos) << cvtest::FirstErrorText();
+  cv::ClearErrors();
+  ASSERT_EQ(cvtest::RunText("Fetch Rec 5 From lines"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(Eval("lines.id + \" \" + lines.name"), "5 last");
+  ASSERT_EQ(cvtest::RunText("Fetch Rec 1 From lines"), 1);
+  EXPECT_EQ(Eval("lines.name"), "first");
+}
+
+TEST_F(DelimitedTables, RegisteredFixturesReadAsTheIndependentReaderSaw) {
+  // The expected rows: code, name, pop (noon is not in the shapefile's table).
+  std::ifstream in(cvtest::FixturePath("expected/places.csv"));
+  std::string line;
+  std::getline(in, line);
+  struct Want {
+    std::string code, name, pop;
+  };
+  std::vector<Want> want;
+  while (std::getline(in, line)) {
+    std::size_t end = line.find("\",");
+    std::string rest = line.substr(end + 2);
+    Want w;
+    std::size_t a = rest.find(',');
+    w.code = rest.substr(0, a);
+    std::size_t b = rest.rfind(',');
+    std::size_t c = rest.rfind(',', b - 1);
+    w.name = rest.substr(a + 1, c - a - 1);
+    w.pop = rest.substr(c + 1, b - c - 1);
+    want.push_back(w);
+  }
+  ASSERT_EQ(want.size(), 177u);
+  const std::string csv = folder + "/places.csv";
+  const std::string dbf = folder + "/places_dbf.dbf";
+  cvtest::WriteWhole(csv, cvtest::ReadWhole(cvtest::FixturePath("text/places.csv")));
+  cvtest::WriteWhole(dbf, cvtest::ReadWhole(cvtest::FixturePath("shape/places.dbf")));
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + csv +
+                            "\" Type ASCII Delimiter \",\" Titles Charset \"WindowsLatin1\" Into \"" +
+                            folder + "/fromcsv\""),
+            1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + dbf + "\" Type DBF"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/fromcsv.TAB\""), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places_dbf.TAB\""), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(Eval("ColumnInfo(fromcsv, \"X\", 3)"), "8");
+  EXPECT_EQ(Eval("ColumnInfo(fromcsv, \"code\", 3)"), "1");  // quoted in the file: text
+  EXPECT_EQ(Eval("ColumnInfo(fromcsv, \"pop\", 3)"), "8");
+  for (std::size_t r = 0; r < want.size(); ++r) {
+    const std::string rec = std::to_string(r + 1);
+    ASSERT_EQ(cvtest::RunText("Fetch Rec " + rec + " From fromcsv"), 1) << rec;
+    ASSERT_EQ(cvtest::RunText("Fetch Rec " + rec + " From places_dbf"), 1) << rec;
+    EXPECT_EQ(Eval("fromcsv.code"), want[r].code) << rec;
+    EXPECT_EQ(Eval("places_dbf.code"), want[r].code) << rec;
+    if (want[r].name.find_first_of("\x80\xff") == std::string::npos) {
+      EXPECT_EQ(Eval("fromcsv.name"), want[r].name) << rec;
+    }
+    EXPECT_NEAR(std::stod(Eval("fromcsv.pop")), std::stod(want[r].pop), 0.005) << rec;
+    EXPECT_NEAR(std::stod(Eval("places_dbf.pop")), std::stod(want[r].pop), 0.005) << rec;
+  }
+  // A registered file may not be registered again while it is open.
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Register Table \"" + dbf + "\" Type DBF"), 0);
+  EXPECT_TRUE(cv::HasError(420));
+  // Kinds whose readers do not exist yet say so and write nothing.
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Register Table \"" + folder + "/x.xls\" Type XLS Into \"" + folder +
+                            "/x.TAB\""),
+            0);
+  struct stat st {};
+  EXPECT_NE(stat((folder + "/x.TAB").c_str(), &st), 0);
+}
+
+TEST_F(DelimitedTables, ADataFileNewerThanItsDefinitionIsRegisteredAgain) {
+  const std::string path = Write("grow.csv", "n,v\n1,2\n3,4\n");
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + path + "\" Type ASCII Delimiter \",\" Titles"), 1);
+  const std::string tab = folder + "/grow.TAB";
+  // The data file changes after the definition was written: a wider, longer table.
+  cvtest::WriteWhole(path, "n,v\n1,2\n3,4.5\n5,hello there\n");
+  struct utimbuf old {};
+  old.actime = old.modtime = 1000000000;  // the definition is older
+  ASSERT_EQ(utime(tab.c_str(), &old), 0);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\""), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(Eval("TableInfo(grow, 8)"), "3");
+  EXPECT_EQ(Eval("ColumnInfo(grow, \"v\", 3)"), "1");  // now Char
+  ASSERT_EQ(cvtest::RunText("Fetch Last From grow"), 1);
+  EXPECT_EQ(Eval("grow.v"), "hello there");
+  EXPECT_NE(cvtest::ReadWhole(tab).find("v Char (11)"), std::string::npos) << cvtest::ReadWhole(tab);
+}
+
+}  // namespace
