@@ -644,6 +644,7 @@ def main():
     datums = DatumCache(db)
     skipped = Counter()
     geographic = []
+    datum_of = {}
     for r in db.q("select * from geodetic_crs where auth_name='EPSG' and deprecated=0 and type='geographic 2D' "
                   "order by name"):
         try:
@@ -653,6 +654,7 @@ def main():
                 raise Skip("angles not in degrees")
             fields = ["1"] + datums.fields(str(r["datum_code"]))
             geographic.append((to_latin1(r["name"]), int(r["code"]), fields))
+            datum_of[int(r["code"])] = str(r["datum_code"])
         except Skip as s:
             skipped["geographic: " + str(s).split(" ")[0] + " " + " ".join(str(s).split(" ")[1:3])] += 1
     categories = defaultdict(list)
@@ -662,19 +664,49 @@ def main():
             fields = projected_entry(db, datums, r)
             categories[to_latin1(category_of(db, "projected_crs", r["code"]))].append(
                 (to_latin1(r["name"]), int(r["code"]), fields))
+            g = db.q("select datum_code from geodetic_crs where auth_name=? and code=?", r["geodetic_crs_auth_name"],
+                     str(r["geodetic_crs_code"]))
+            datum_of[int(r["code"])] = str(g[0]["datum_code"])
         except Skip as s:
             text = str(s)
             if text.startswith("projection method"):
                 method_skips[text] += 1
             skipped["projected: " + re.sub(r"\d+", "N", text)] += 1
-    lines = ['"--- Longitude / Latitude ---"']
-    for name, code, fields in geographic:
-        lines.append(", ".join([quote("Longitude / Latitude (%s)\\p%d" % (name, code))] + fields))
+    # Categories in order, entries by name; then, wherever several entries carry the
+    # same value list, the usual one moves up to the place of the first of them: the
+    # lookup of a system's name takes the first equal entry. The usual one is on WGS 84
+    # itself when one is (WGS 84 before the datums whose parameters equal it), else the
+    # one with the lowest code.
+    ordered = [("Longitude / Latitude", [("Longitude / Latitude (%s)" % n, c, f) for n, c, f in geographic])]
     for cat in sorted(categories, key=lambda c: (c != "World", c.lower())):
-        lines.append("")
-        lines.append(quote("--- %s ---" % cat))
-        for name, code, fields in sorted(categories[cat], key=lambda x: (x[0].lower(), x[1])):
-            lines.append(", ".join([quote("%s\\p%d" % (name, code))] + fields))
+        ordered.append((cat, sorted(categories[cat], key=lambda x: (x[0].lower(), x[1]))))
+    flat = [(ci, entry) for ci, (cat, entries) in enumerate(ordered) for entry in entries]
+    lowest = {}
+    for ci, (name, code, fields) in flat:
+        key = tuple(fields)
+        rank = (datum_of.get(code) != "6326", code)
+        if key not in lowest or rank < lowest[key][0]:
+            lowest[key] = (rank, code)
+    lowest = {k: v[1] for k, v in lowest.items()}
+    first_at = {}
+    for pos, (ci, (name, code, fields)) in enumerate(flat):
+        first_at.setdefault((ci, tuple(fields)), pos)
+    def place(item):
+        pos, (ci, (name, code, fields)) = item
+        key = tuple(fields)
+        if lowest[key] == code and (ci, key) in first_at:
+            return (first_at[(ci, key)], 0)
+        return (pos, 1)
+    placed = sorted(enumerate(flat), key=place)
+    lines = []
+    current = None
+    for pos, (ci, (name, code, fields)) in placed:
+        if ci != current:
+            if lines:
+                lines.append("")
+            lines.append(quote("--- %s ---" % ordered[ci][0]))
+            current = ci
+        lines.append(", ".join([quote("%s\\p%d" % (name, code))] + fields))
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
     with open(OUT, "wb") as f:
         f.write(("\r\n".join(lines) + "\r\n").encode("cp1252"))
