@@ -436,6 +436,29 @@ void SetDeferredStatementHooks(const DeferredStatementHooks &hooks);
 int GetDeferredStatementState();
 
 // ---------------------------------------------------------------------------------------
+// MGRS grid references
+// ---------------------------------------------------------------------------------------
+// ConvertToMGRS: the reference of a point given in units (13: geographic on the datum of
+// cs; otherwise coordinates of cs) at a precision of 0..5 digits per coordinate (5:
+// metres; values outside are taken as 0 or 5). ConvertFromMGRS: a reference text to a
+// point of cs (13: geographic on its datum). Both answer kMgrsOk or the reason of the
+// failure; nothing is posted.
+enum MgrsResult : int {
+  kMgrsOk = 0,
+  kMgrsBadText = 1,      // no text, or no room for it
+  kMgrsBadZone = 2,      // more than two zone digits, a zone outside 1..60, 32/34/36 in band X
+  kMgrsBadLetters = 3,   // not three letters of the band, zone set or polar letter
+  kMgrsBadDigits = 4,    // an odd number of digits or more than ten
+  kMgrsOutsideBand = 5,  // the point lies outside the band its letter names
+  kMgrsBadPoint = 6,     // not a number, or off the polar lettering
+  kMgrsNoSystem = 7,
+};
+constexpr int kMgrsTextSize = 32;
+int ConvertToMGRS(double x, double y, const CoordSys *cs, int units, int precision, char *text,
+                  int size);
+int ConvertFromMGRS(const char *text, const CoordSys *cs, int units, DblPoint *point);
+
+// ---------------------------------------------------------------------------------------
 // Conversions of one record (points: in, out, record, count; out may equal in)
 // ---------------------------------------------------------------------------------------
 void ScaleFromInternal(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n);
@@ -569,6 +592,98 @@ using DatumGridShiftHook = int (*)(const DblPoint *in, const DatumBlock *src,
                                    const EllipsoidConstants *srcEll, DblPoint *out,
                                    const DatumBlock *dst, const EllipsoidConstants *dstEll);
 void SetDatumGridShiftHook(DatumGridShiftHook hook);
+
+// ---------------------------------------------------------------------------------------
+// NADCON grids: seven areas, each a ".los" (longitude, seconds, positive west) and a
+// ".las" (latitude) file on one grid; one area's files open at a time, one cell cached.
+// ---------------------------------------------------------------------------------------
+constexpr int kNadconAreaCount = 7;
+struct NadconArea {
+  std::int32_t los, las;  // file handles
+  std::int32_t nc, nr;
+  double west, south, east, north;
+  double dx, dy;  // absolute spacings, degrees
+};
+struct NadconState {
+  NadconArea *areas;
+  std::int32_t areaCount;
+  std::int32_t openArea;
+  std::int32_t cachedArea, cachedRow, cachedColumn;
+  double k[8];  // bilinear coefficients of the cached cell: ".los" then ".las"
+};
+NadconState **NadconGridsHolder();  // the global state, null when not loaded
+// The seven areas found as support files ("conus.los" ...); one missing or damaged file
+// loads nothing. LoadNadconGridFiles takes the paths itself (".los", ".las" per area, in
+// the search order), for fewer areas than seven too.
+int LoadNadconGrids(NadconState **holder);
+int LoadNadconGridFiles(NadconState **holder, const char *const *paths, int areaCount);
+int LoadNadconGridsAtStartup();  // unless the registry value "NADCON" is 0
+void FreeNadconGrids(NadconState **holder);
+int ReadNadconAreaHeaders(NadconArea *area);
+int FindNadconCell(const DblPoint *point, NadconState *s, int *area, double *fx, double *fy);
+std::uint16_t NadconForward(NadconState *s, const DblPoint *in, DblPoint *out);
+std::uint16_t NadconReverse(NadconState *s, const DblPoint *in, DblPoint *out);
+
+// ---------------------------------------------------------------------------------------
+// NTv2 grids: a list of grid files, each tied to a source and a target datum (with
+// tolerances on the seven parameters); nested sub-grids, one grid file open at a time.
+// ---------------------------------------------------------------------------------------
+struct NTv2SubGrid {
+  std::uint32_t dataOffset;
+  char name[9];
+  char parent[9];
+  double south, north, east, west;  // seconds, longitudes positive west
+  double latInc, lonInc;
+  std::int32_t nodeCount;
+  std::int32_t columns;
+};
+struct NTv2Entry {
+  std::uint8_t loaded;
+  std::int32_t handle;
+  DatumBlock source, target;
+  double sourceTolerance[7], targetTolerance[7];
+  std::int32_t subGridCount;
+  NTv2SubGrid *subGrids;
+};
+struct NTv2GridList {
+  std::int32_t count;
+  std::int32_t openHandle;
+  NTv2Entry *entries;
+};
+// The list file "NTv2.xml" is read by the web-service library's list reader, which
+// installs itself here; without it the list stays empty.
+using NTv2ListReaderHook = int (*)(const char *path, NTv2GridList *list);
+void SetNTv2ListReaderHook(NTv2ListReaderHook hook);
+NTv2GridList **NTv2GridListHolder();  // the global list, null when not loaded
+int LoadNTv2GridList(NTv2GridList **holder);
+void FreeNTv2GridList(NTv2GridList **holder);
+void DestroyNTv2GridList(NTv2GridList *list);
+// Appends an entry for the grid file at path (a support file name or a full path) and
+// loads its sub-grid headers; tolerances may be null (exact match). 1 when the grid
+// loaded; an entry whose grid is missing or damaged stays in the list, never used.
+int AddNTv2GridEntry(NTv2GridList *list, const char *path, const DatumBlock *source,
+                     const double *sourceTolerance, const DatumBlock *target,
+                     const double *targetTolerance);
+int LoadNTv2GridFile(NTv2Entry *entry);
+bool NTv2SourceMatches(const NTv2Entry *entry, const DatumBlock *block);
+bool NTv2TargetMatches(const NTv2Entry *entry, const DatumBlock *block);
+bool NTv2ListHasEntry(const NTv2GridList *list, const DatumBlock *source, const DatumBlock *target);
+bool HasNTv2Forward(const DatumBlock *src, const DatumBlock *dst);
+bool HasNTv2Reverse(const DatumBlock *src, const DatumBlock *dst);
+int SelectNTv2SubGrid(const NTv2Entry *entry, const DblPoint *seconds);
+int NTv2ListShift(NTv2GridList *list, const DatumBlock *source, const DatumBlock *target,
+                  const DblPoint *in, DblPoint *out);
+int NTv2ListShiftReverse(NTv2GridList *list, const DatumBlock *source, const DatumBlock *target,
+                         const DblPoint *in, DblPoint *out);
+int NTv2Forward(const DatumBlock *src, const DatumBlock *dst, const DblPoint *in, DblPoint *out);
+int NTv2Reverse(const DatumBlock *src, const DatumBlock *dst, const DblPoint *in, DblPoint *out);
+
+// The grid shifts ShiftDatumPoints offers each point first (NTv2, then NADCON, then the
+// regional shifts), loaded at start-up and released at exit.
+int DatumGridShift(const DblPoint *in, const DatumBlock *src, const EllipsoidConstants *srcEll,
+                   DblPoint *out, const DatumBlock *dst, const EllipsoidConstants *dstEll);
+void LoadDatumShiftGrids();
+void FreeDatumShiftGrids();
 
 // ---------------------------------------------------------------------------------------
 // Transform contexts

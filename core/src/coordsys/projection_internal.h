@@ -128,6 +128,11 @@ bool SolveAuxiliaryAngle(double start, double target, double phi, F f, DF df, do
 // 1 / cos phi (1e9 where the cosine is 0): Miller, and Longitude/Latitude.
 double MillerScaleFactor(const CoordSys *cs, const DblPoint *geographic);
 
+// The digits of one MGRS coordinate at a precision of 0..5: the remainder within its
+// 100 km square, rounded to the nearest unit (halves to even), at most the last unit of
+// the square.
+long MgrsDigits(double value, int precision);
+
 // --- Rectangle families --------------------------------------------------------------------
 void ProjectRectCylindrical(const DblRect *in, DblRect *out, const CoordSys *cs);
 void UnprojectRectCylindrical(const DblRect *in, DblRect *out, const CoordSys *cs);
