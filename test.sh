@@ -1,12 +1,48 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test with ctest. Exits non-zero on any failure.
+# Installs what is missing, then builds and tests three ways; exits non-zero on any failure.
+#  1. build/asan: Debug with AddressSanitizer and UndefinedBehaviorSanitizer (gcc); every
+#     test with ctest, the replay of every fuzz corpus included.
+#  2. build/release: Release (optimised, link-time optimisation); every test again, as
+#     some faults show only in optimised code.
+#  3. build/fuzz: the fuzz targets built with clang, libFuzzer and both sanitizers; each
+#     runs once over every input of its corpus (a regression run of seconds).
+# scripts/fuzz.sh runs a longer fuzzing session of one target.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
-build="${CV_TEST_BUILD_DIR:-build/asan}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON -DCV_BUILD_TESTS=ON
-cmake --build "$build" -j "$(nproc)"
+asan="${CV_TEST_BUILD_DIR:-build/asan}"
+release="${CV_RELEASE_BUILD_DIR:-build/release}"
+fuzz="${CV_FUZZ_BUILD_DIR:-build/fuzz}"
+jobs="$(nproc)"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 300
+
+step() { printf '\n==== %s\n' "$*"; }
+failed=()
+# Configures and builds one tree, then runs its tests; a failure is remembered and the
+# next tree still runs, so one run shows every build type's result.
+build_and_test() {
+  local name="$1" dir="$2"
+  shift 2
+  if ! cmake -S . -B "$dir" -G Ninja "$@" || ! cmake --build "$dir" -j "$jobs"; then
+    failed+=("$name build")
+    return
+  fi
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 || failed+=("$name tests")
+}
+
+step "Debug build with AddressSanitizer and UndefinedBehaviorSanitizer ($asan)"
+build_and_test "sanitizer" "$asan" -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON -DCV_BUILD_TESTS=ON
+
+step "Release build ($release)"
+build_and_test "release" "$release" -DCMAKE_BUILD_TYPE=Release -DCV_BUILD_TESTS=ON
+
+step "Fuzz targets with libFuzzer ($fuzz): every corpus replayed"
+CC=clang CXX=clang++ build_and_test "fuzz" "$fuzz" -DCMAKE_BUILD_TYPE=Debug -DCV_FUZZ=ON \
+  -DCV_BUILD_TESTS=OFF
+
+if ((${#failed[@]})); then
+  step "FAILED: ${failed[*]}"
+  exit 1
+fi
+step "All three builds passed their tests"

@@ -28,6 +28,11 @@ enum AppMessage : unsigned {
   kResClrFailureCaption = 9100,
   kResClrFailureFormat = 8270,
   kResButtonCaptionFirst = 5000,
+  // Our own.
+  kMsgSwitchNotAvailable = 40105,  // %s the switch as written
+  kResLauncherUsage = 40106,
+  kResLauncherVersion = 40107,     // %s the version number
+  kMsgTypedLineHasZeroByte = 40108,
 };
 
 // --- Entry --------------------------------------------------------------------------------------
@@ -81,6 +86,8 @@ struct StartupFlags {
 const StartupFlags &GetStartupFlags();
 // Reads the switches of an argument vector into the flags (entries from 1 on).
 void ReadStartupSwitches(int argumentCount, char **argumentVector);
+// 0 after a run; 1 when a registration switch could not be carried out. "--help" and
+// "--version" print their text to standard output and start nothing.
 int RunApplication(int argumentCount, char **argumentVector);
 void SetFrameProperties();
 const FrameDescription &GetFrameDescription();
@@ -107,6 +114,9 @@ void SetStartupStepFailure(const char *step);
 std::int16_t CreateAppTempFolder();
 const char *GetAppTempFolder();  // empty until created
 FwObject GetHiddenAppWindow();
+// The identity transform of the unit NonEarth system, made by start-up step 31.
+struct CoordTransform;
+const CoordTransform *GetIdentityTransform();
 constexpr unsigned kIdleTimerId = 345;
 constexpr unsigned kIdleTimerInterval = 1000;
 // Button captions 0..15 of the ids 5000..5014 and 5018.

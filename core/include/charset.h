@@ -138,6 +138,13 @@ int CharsetLeadBytes(int id, unsigned char flags[256]);
 // 1 on success, 0 (text unchanged) otherwise.
 int ConvertCharset(char *text, int from, int to);
 int ConvertCharsetViaUnicode(int from, int to, char *text);
+// The same conversion into a string of its own, so that a result longer than the text
+// (a single-byte character that takes two bytes in the other set) is kept whole.
+// 1 on success; 0 with *out empty otherwise.
+int ConvertCharsetCopy(int from, int to, const char *text, std::size_t length, std::string *out);
+// How many of the first `limit` bytes of text (length bytes) hold whole characters of
+// set id: a cut there never leaves a lead byte without its trail byte.
+std::size_t WholeCharsPrefix(int id, const char *text, std::size_t length, std::size_t limit);
 int ConvertTextByLmbcsTables(int mode, char *text);
 void FreeCharsetBuffers();
 

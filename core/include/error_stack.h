@@ -74,19 +74,41 @@ ErrorStack *GetErrorStack();
 
 void PostError(int severity, unsigned messageId, const char *arg1, const char *arg2);
 void ClearErrors();
+// The stack and its count set aside around a probe whose own errors mean nothing to the
+// caller (is this file locked, can it be written): restoring drops the probe's errors
+// and gives back the caller's as they were.
+struct SavedErrors {
+  ErrorStack stack;
+  unsigned count;
+  bool valid;
+};
+void SaveErrors(SavedErrors *saved);
+void RestoreErrors(const SavedErrors *saved);
 int GetLastErrorCode();
 int GetErrorCode();
 int HasError(unsigned messageId);
 int FetchErrorText(int restart, char *buffer, int bufferSize);
 const char *FormatErrorEntry(const ErrorEntry *entry);
 void PostPendingErrorMark();
-int ReportErrors(int onlyShow);  // 0 lets a running program's OnError handler take them
+// Shows the entries up to the first marker, one per line (a position prefix that only
+// repeats the line above's is given once), and clears the stack; onlyShow 0 lets a
+// running program's OnError handler take them instead.
+int ReportErrors(int onlyShow);
 int SetErrorReportMode(int mode);
 int GetErrorReportMode();
+// How many times ReportErrors has shown errors in this process (a batch run compares
+// the count at its end with the one at its start: errors shown and cleared at once,
+// such as a lexer's, still make the run fail).
+unsigned ErrorReportsShown();
 
 void ResetMathError();
 int MathErrorCode(double x);
+// The signal handler's part: latches the failure, nothing more (it runs inside the
+// handler). A failure no computation was checking is shown by ReportMathFault.
 void HandleFpeSignal(int signal, int subCode);
+// Shows the floating-point failure latched while nothing was checking, once; answers
+// its message id, or 0 when there was none. ReportErrors calls it first.
+int ReportMathFault();
 void InstallFpeHandler();
 
 }  // namespace cv

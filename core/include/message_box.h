@@ -1,8 +1,8 @@
 // Message boxes of the windows layer, and the flag that suppresses the user interface.
 //
-// With the flag set (batch runs, automation with dialogs suppressed) alert and error
-// boxes post their text as error 1541 instead of showing it, button boxes answer the
-// first button, and plain messages show nothing.
+// With the flag set (batch runs, automation with dialogs suppressed) nothing is shown:
+// every box posts its text as error 1541 instead, and button boxes answer the first
+// button.
 #pragma once
 
 #include <cstdarg>

@@ -127,6 +127,8 @@ void SetFolder(int id, const char *path);  // interns; null or "" clears
 int GetFolder(int id);                     // offset, 0 when unknown
 int GetFolderPath(int id, char *dst, int size);
 void SetWorkgroupFlags(bool useWorkgroup, bool exists);
+// The user's "UseWorkgroup" setting as last read or set.
+bool IsWorkgroupInUse();
 
 // Support files and search paths.
 int LocateSupportFile(char *name, int kind, int prompt);

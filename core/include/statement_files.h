@@ -49,6 +49,7 @@ enum StatementFileMessage : unsigned {
   // Our own.
   kMsgProgramLoaderMissing = 9153,   // compiled programs cannot run in this build yet
   kMsgOldTableReaderMissing = 9154,  // old-format table definitions cannot be read yet
+  kMsgNotRegularFile = 40101,        // ^0 the name: a device, a pipe or a folder
 };
 
 // The table being defined, lent by the table engine: its open definition file (a
@@ -97,6 +98,9 @@ int RunWorkspaceFile(const char *path, std::uint16_t startWord, StatementFileTab
 // Reads the next line; "!Charset name" makes name the file's character set (1283 and 0
 // for an unknown name); any other line is left unread. 1 otherwise.
 int ReadCharsetLine(int file);
+// The same; *consumed tells whether a charset line was read (the lines that follow are
+// numbered past it).
+int ReadCharsetLineCounted(int file, int *consumed);
 // "%d.%d" of version / 100 and version % 100.
 void FormatVersionNumber(char *buffer, int size, int version);
 // 1 when both paths name the same file: the same full normalised path, or two names of
@@ -131,6 +135,7 @@ enum ProgramControlMessage : unsigned {
   kMsgBadNumberFormat = 1322,        // ^0 the text
   kMsgMenuSuppressed = 1542,
   kMsgPrintFailed = 720,
+  kMsgRunCommandTooDeep = 40104,     // ^0 the most levels
   // Shown, not posted.
   kMsgMenuContinue = 2209,
   kMsgMenuStop = 2212,

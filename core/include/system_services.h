@@ -30,8 +30,11 @@ enum RegistryFlag : std::uint32_t {
 // The key of the system's common settings and the class text of the keys it creates.
 constexpr const char *kProductSettingsKey = "Software\\Corvane\\Corvane";
 constexpr const char *kCommonSettingsKey = "Software\\Corvane\\Corvane\\Common";
+// The edition's key, below which each version keeps its own settings.
+constexpr const char *kEditionSettingsKey = "Software\\Corvane\\Corvane\\Velstar";
 constexpr int kSystemVersion = 950;
-// The key of this version's settings, "%s\%d" of the product key and 950.
+// The key of this version's settings, "%s\%d" of the edition key and 950
+// (Software\Corvane\Corvane\Velstar\950), under the current user and the machine.
 int FormatVersionSettingsKey(char *buffer, int size);
 constexpr const char *kRegistryKeyClass = "Corvane Initialization Data";
 

@@ -56,14 +56,21 @@ enum LexerMessage : unsigned {
   kMsgSyntaxError = 615,
   kMsgUnknownCharacter = 3600,
   // Our own: a Define whose text expands into itself through other Defines, and
-  // Include nested too deep (a file that includes itself).
+  // Include nested too deep.
   kMsgMacroExpansionLoop = 9602,
   kMsgIncludeTooDeep = 9603,
+  kMsgExpansionBudget = 40100,   // ^0 the most expansions of one statement
+  kMsgIncludeCycle = 40102,      // ^0 the file
+  kMsgLineHasZeroByte = 40103,
   // Our own: a literal the token cannot hold. The scan gives no token and drops the
   // rest of the text, so that no statement runs on a cut or wrong value.
   kMsgStringLiteralTooLong = 40200,
   kMsgNumberLiteralTooLarge = 40201,
 };
+
+// Define expansions one statement may make (with the line buffer's bound on a line,
+// this keeps a definition that doubles itself from running for ever).
+constexpr int kMaxExpansionsPerStatement = 65536;
 
 // Results of ScanLexeme other than keyword ids.
 enum LexemeCode : int {
@@ -115,6 +122,8 @@ struct StatementFileReader {
   std::uint8_t ownsFile;      // the main file is closed with the reader
   std::int32_t lineLength;    // bytes of the current line as read
   std::int32_t expansions;    // macro expansions since the last token
+  std::int32_t statementExpansions;  // macro expansions since the statement began
+  std::uint8_t stopped;       // a damaged line ended the reading: no more lines
   char path[520];             // path of the file being read
   // Where the current token and the statement being run began. An expression reads one
   // token past its end, which may be on a later line (or, after an Include, in another

@@ -1,5 +1,5 @@
 // The headless framework's application: start-up, the frame, the message loop with
-// posted events and window timers, the command-line file list and the fatal-error jump.
+// posted events and window timers, the command-line file list and the fatal-error unwind.
 #include "platform/framework/framework_app.h"
 
 #include <chrono>
@@ -31,7 +31,7 @@ struct FwTimer {
 
 struct AppState {
   int failStep = 0;
-  std::jmp_buf *jump = nullptr;
+  const FwFatalExit *fatalExit = nullptr;
   FwObject frame = 0;
   bool running = false;
   bool quit = false;
@@ -135,7 +135,7 @@ int InitFramework(const FrameworkStartupRecord *record) {
   SetWinAttr(kFwApplication, kFwAttrInstance, record->word[kFwWordInstance]);
   SetWinAttr(kFwApplication, kFwAttrPreviousInstance, record->word[kFwWordPreviousInstance]);
   SetWinAttr(kFwApplication, kFwAttrResourceModule, record->word[kFwWordResourceModule]);
-  st.jump = reinterpret_cast<std::jmp_buf *>(record->word[kFwWordJumpBuffer]);
+  st.fatalExit = reinterpret_cast<const FwFatalExit *>(record->word[kFwWordFatalExit]);
   return 1;
 }
 
@@ -170,6 +170,21 @@ int RunFrameworkApp(FwObject parent, FwEventProc eventProc, const FrameDescripti
   SetWinAttr(st.frame, kFwAttrEnabled, 0);
   if (description && description->text1) SetWinText(st.frame, description->text1);
 
+  // However the loop is left (the frame closed, a quit, a fatal error unwinding through
+  // it), nothing of it is left for a later run.
+  struct LoopEnd {
+    AppState &st;
+    ~LoopEnd() {
+      if (st.frame && FwObjectExists(st.frame)) DestroyFwObject(st.frame);
+      st.texts.erase(st.frame);
+      st.frame = 0;
+      SetWinAttr(kFwApplication, kFwAttrFrame, 0);
+      st.posted.clear();
+      st.running = false;
+      st.quit = false;
+    }
+  } end{st};
+
   FwEvent create{kFwEventCreate, 0, 0, 0};
   Deliver(st.frame, &create);
 
@@ -191,14 +206,6 @@ int RunFrameworkApp(FwObject parent, FwEventProc eventProc, const FrameDescripti
       std::this_thread::sleep_for(std::chrono::milliseconds(wait));
     }
   }
-
-  if (st.frame && FwObjectExists(st.frame)) DestroyFwObject(st.frame);
-  st.texts.erase(st.frame);
-  st.frame = 0;
-  SetWinAttr(kFwApplication, kFwAttrFrame, 0);
-  st.posted.clear();
-  st.running = false;
-  st.quit = false;
   return 0;
 }
 
@@ -237,7 +244,7 @@ void ShutdownFrameworkApp() {
   st.files.clear();
   st.fileCursor = 0;
   st.texts.clear();
-  st.jump = nullptr;
+  st.fatalExit = nullptr;
   st.frame = 0;
   st.running = false;
   st.quit = false;
@@ -361,13 +368,8 @@ const char *GetStartupFileFolder(const FwStartupFile *file) { return file ? file
 
 void FwFatalError(const char *text) {
   ShowErrorBox(text ? text : "");
-  std::jmp_buf *jump = App().jump;
-  auto &st = App();
-  // The loop is abandoned: nothing of it may be left for a later run.
-  st.running = false;
-  st.quit = false;
-  st.posted.clear();
-  if (jump) std::longjmp(*jump, 1);
+  const FwFatalExit *target = App().fatalExit;
+  if (target) throw FwFatalUnwind{target};
   std::abort();
 }
 

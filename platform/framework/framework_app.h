@@ -1,15 +1,14 @@
 // The application side of the headless framework: start-up from the program's start-up
 // record, the frame window and the one main message loop, with posted events, window
 // timers and an input source the loop waits on between timers (the terminal, in a
-// headless run), the list of files named on the command line, and the long-jump target
-// the framework returns to on a fatal error.
+// headless run), the list of files named on the command line, and the way back to the
+// entry that started the framework on a fatal error.
 //
 // Everything runs on one thread. Events reach a window's event procedure; timers reach
 // the application's raw window procedure (key 703) as the native timer message, the way
 // the hidden application window gets its one-second tick.
 #pragma once
 
-#include <csetjmp>
 #include <cstdint>
 
 #include "platform/framework/framework.h"
@@ -51,7 +50,7 @@ enum FwStartupWord : int {
   kFwWordCommandLine = 3,
   kFwWordShowCommand = 4,
   kFwWordArgumentCount = 5,
-  kFwWordJumpBuffer = 6,
+  kFwWordFatalExit = 6,        // the entry's FwFatalExit (see Fatal errors)
   kFwWordFree = 8,
   kFwWordAlloc = 9,
   kFwWordRealloc = 10,
@@ -157,8 +156,17 @@ void NextStartupFileItem();
 const char *GetStartupFileFolder(const FwStartupFile *file);
 
 // --- Fatal errors --------------------------------------------------------------------------------
-// Shows the text as an error and long-jumps to the start-up record's jump buffer; with
-// no buffer the process ends.
+// The entry that starts the framework puts the address of its FwFatalExit in the start-up
+// record and catches FwFatalUnwind around the run. FwFatalError shows the text and
+// unwinds to that entry: every frame in between is left the ordinary way (destructors
+// run, the message loop tidies up), which a long jump would skip. With no entry waiting
+// the process ends. Never call it from a callback that a C library runs.
+struct FwFatalExit {
+  int reserved;
+};
+struct FwFatalUnwind {
+  const FwFatalExit *target;
+};
 [[noreturn]] void FwFatalError(const char *text);
 
 }  // namespace cv

@@ -173,7 +173,9 @@ bool ParseValueLine(const std::string &line, RegValue *v) {
 }
 
 std::string FormatValueLine(const RegValue &v) {
-  std::string line = "\"" + Escape(v.name) + "\"=";
+  std::string line(1, '"');
+  line += Escape(v.name);
+  line += "\"=";
   char buf[16];
   switch (v.type) {
     case kRegSz:

@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +24,7 @@ namespace {
 void *g_instance = nullptr;
 char *g_argumentVector[kArgumentSlots] = {};
 int g_argumentCount = 0;
-std::jmp_buf g_jump;
+FwFatalExit g_fatalExit;
 const std::uint16_t kVersionBlock[6] = {3, 2, 0, 3, 2, 0};
 
 // Heap services lent to the framework, so that blocks pass freely between the two.
@@ -81,7 +80,7 @@ void FillStartupRecord(FrameworkStartupRecord *r, void *instance, void *previous
   r->word[3] = Word(commandLine);
   r->word[4] = showCommand;
   r->word[5] = SplitCommandLine(commandLine, instance, nullptr);
-  r->word[6] = Word(&g_jump);
+  r->word[6] = Word(&g_fatalExit);
   r->word[7] = Word(&CallThrough2);
   r->word[8] = Word(&HeapFreeWord);
   r->word[9] = Word(&HeapAllocWord);
@@ -166,11 +165,10 @@ int AppMainEntry(void *instance, void *previousInstance, const char *commandLine
   ResetExitState();
   ClearAppErrors();
   FrameworkStartupRecord record;
-  // Read after a long jump: kept out of registers.
-  volatile int started = 0;
-  volatile int result = 1;
-  void *volatile resources = nullptr;
-  if (setjmp(g_jump) == 0) {
+  int started = 0;
+  int result = 1;
+  void *resources = nullptr;
+  try {
     FillStartupRecord(&record, instance, previousInstance, commandLine, showCommand);
     resources = LoadResourceDll();
     record.word[kFwWordResourceModule] = reinterpret_cast<std::intptr_t>(resources);
@@ -178,17 +176,21 @@ int AppMainEntry(void *instance, void *previousInstance, const char *commandLine
       started = InitFramework(&record);
       if (started && InitFrameworkApp(&record)) {
         g_argumentCount = SplitCommandLine(commandLine, instance, g_argumentVector);
-        RunApplication(g_argumentCount, g_argumentVector);
-        result = 0;
+        // Non-zero only when a registration switch could not be carried out.
+        result = RunApplication(g_argumentCount, g_argumentVector) != 0 ? 1 : 0;
       }
     }
+  } catch (const FwFatalUnwind &unwind) {
+    // A fatal error of the framework: everything between here and there has been left
+    // the ordinary way; what was started is ended below, as after a normal run.
+    if (unwind.target != &g_fatalExit) throw;
   }
   // A module the framework never took is not known to FreeResourceDll.
   if (resources && GetWinAttr(kFwApplication, kFwAttrResourceModule) !=
                        reinterpret_cast<std::intptr_t>(resources))
     FreeResourceModule(static_cast<ResourceModule *>(resources));
   FreeResourceDll();
-  // After a long jump the terminal may still be attached to the abandoned loop.
+  // After a fatal error the terminal may still be attached to the abandoned loop.
   if (IsTerminalSessionActive()) StopTerminalSession();
   if (started) {
     ShutdownFrameworkApp();

@@ -32,7 +32,9 @@ void Step(const char *name) { NotifyAppStep(1, name); }
 bool IsExitDone() { return g_exitDone; }
 
 void RequestExit(int ask, const FwEvent *quitEvent) {
-  if (g_exitGuard) return;
+  // A request while one runs does nothing; so does one after the application has
+  // ended (its tables are closed: nothing is left to ask about).
+  if (g_exitGuard || g_exitDone) return;
   g_exitGuard = true;
   const AppHooks &hooks = GetAppHooks();
   if (quitEvent && quitEvent->param != 0) {

@@ -41,6 +41,7 @@ void *g_workBuffer = nullptr;
 void *g_programContext = nullptr;
 std::int16_t g_menusReady = 0;
 char g_appTempFolder[260] = {};
+CoordTransform g_identityTransform{};
 
 // Registry options read at start-up, with their defaults.
 std::int16_t g_offscreenBitmap = 1, g_writeWindowTitle = 0, g_thinNodes = 0,
@@ -181,6 +182,13 @@ int StepInterpreter() {
 
 int StepPreferences() { return AllocPreferences(); }
 
+// The datum grids and the pen patterns of this step come with their subsystems; the
+// identity transform is the coordinate-system layer's and is ready now.
+int StepIdentityTransform() {
+  InitIdentityTransform(&g_identityTransform);
+  return 1;
+}
+
 int StepToolWindows() {
   // The message window and the statement window: the terminal in a headless run.
   StartTerminalSession();
@@ -270,6 +278,7 @@ const AppStep kStartupSteps[] = {
     {"AllocProgramContext", StepProgramContext, kMsgProgramContextFailed, true},  // 24
     {"InitInterpreter", StepInterpreter, 0, false},                        // 24
     {"AllocPreferences", StepPreferences, kMsgNoMemoryNumber, true, 10002},  // 26
+    {"InitIdentityTransform", StepIdentityTransform, 0, false},            // 31
     {"CreateToolWindows", StepToolWindows, 0, false},                      // 33
     {"ReportErrors", StepReportErrors1, 0, false},                         // 35
     {"InitMenus", StepMenus, 0, false},                                    // 36
@@ -306,6 +315,7 @@ std::int16_t InitApplication() {
 }
 
 FwObject GetHiddenAppWindow() { return g_hiddenWindow; }
+const CoordTransform *GetIdentityTransform() { return &g_identityTransform; }
 const char *GetButtonCaption(int index) {
   if (index < 0 || index >= 16) return "";
   if (!g_buttonCaptions[index][0]) return kButtonCaptions[index].fallback;

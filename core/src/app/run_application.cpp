@@ -1,10 +1,17 @@
 // The command-line switches, the frame's properties, the frame run, and the frame's own
 // events: creation starts the application, close asks it to end.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app.h"
 #include "app/app_internal.h"
+#include "charset.h"
 #include "mbstring.h"
+#include "message_box.h"
+#include "platform/framework/framework.h"
+#include "res_string.h"
+#include "statement_files.h"
 #include "platform/framework/ctl3d.h"
 #include "system_services.h"
 
@@ -24,6 +31,61 @@ bool IsSwitch(const char *argument, const char *word) {
   // word is written with its "-"; the "/" form is the same switch.
   if (!argument || (argument[0] != '-' && argument[0] != '/')) return false;
   return StringsEqualNoCase(argument + 1, word + 1) != 0;
+}
+
+void ShowSwitchNotAvailable(const char *word) {
+  std::string text = LoadResString(kMsgSwitchNotAvailable);
+  std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, word);
+  ShowErrorMessage("%s", text.c_str());
+  NoteAppError();
+}
+
+// Switches whose subsystem is not part of this build yet (the DDE server, automation,
+// help, the drawing windows): each is named in a message and fails the run, which goes
+// on without it.
+void ReportUnavailableSwitches(int argumentCount, char **argumentVector) {
+  static const char *const kUnavailable[] = {"-noexec", "-Automation", "-Embedding",
+                                             "-HelpDiag", "-CaptureDrawTime"};
+  for (int i = 1; i < argumentCount && argumentVector; ++i) {
+    const char *a = argumentVector[i];
+    if (!a) continue;
+    for (const char *word : kUnavailable)
+      if (IsSwitch(a, word)) ShowSwitchNotAvailable(a);
+  }
+}
+
+void WriteStandardOutput(const std::string &systemText) {
+  std::string utf8 = SystemToUtf8(systemText.c_str());
+  if (utf8.empty() || utf8.back() != '\n') utf8 += '\n';
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  std::fflush(stdout);
+}
+
+// "--help" and "--version" of the launcher: the text goes to standard output and the
+// application does not start.
+bool PrintLauncherInformation(int argumentCount, char **argumentVector) {
+  for (int i = 1; i < argumentCount && argumentVector; ++i) {
+    const char *a = argumentVector[i];
+    if (!a) continue;
+    if (std::strcmp(a, "--help") == 0) {
+      char usage[2048];  // longer than a resource string usually is
+      if (!CopyResString(kResLauncherUsage, usage, sizeof usage))
+        std::snprintf(usage, sizeof usage, "%s", LoadResString(kResLauncherUsage));
+      WriteStandardOutput(usage);
+      return true;
+    }
+    if (std::strcmp(a, "--version") == 0) {
+      char number[16];
+      FormatVersionNumber(number, sizeof number, kSystemVersion);
+      std::string text = LoadResString(kResLauncherVersion);
+      std::size_t at = text.find("%s");
+      if (at != std::string::npos) text.replace(at, 2, number);
+      WriteStandardOutput(text);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -68,11 +130,18 @@ void ReadStartupSwitches(int argumentCount, char **argumentVector) {
 
 int RunApplication(int argumentCount, char **argumentVector) {
   DetectOsVersion();
+  if (PrintLauncherInformation(argumentCount, argumentVector)) return 0;
   ReadStartupSwitches(argumentCount, argumentVector);
   if (g_flags.registrationRequested) {
-    if (g_hooks.registerApplication) g_hooks.registerApplication(g_flags.registrationWrite, 1, 1);
-    return 0;
+    // Registration belongs to the automation layer: without it nothing can be written,
+    // and the run says so instead of reporting success.
+    if (!g_hooks.registerApplication) {
+      ShowSwitchNotAvailable(g_flags.registrationWrite ? "-RegServer" : "-UnregServer");
+      return 1;
+    }
+    return g_hooks.registerApplication(g_flags.registrationWrite, 1, 1) ? 0 : 1;
   }
+  ReportUnavailableSwitches(argumentCount, argumentVector);
   Ctl3dRegister(GetAppInstance());
   Ctl3dAutoSubclass(GetAppInstance());
   SetFrameProperties();

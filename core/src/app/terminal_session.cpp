@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "app.h"
 #include "charset.h"
+#include "error_stack.h"
 #include "interpreter.h"
 #include "statement_files.h"
 
@@ -33,8 +35,13 @@ bool g_active = false;
 bool g_interactive = false;
 bool g_promptShown = false;
 bool g_errors = false;
+unsigned g_reportsAtStart = 0;
 bool g_readline = false;
 std::string g_pending;
+// Lines the line editor handed over, run once it has returned: a statement never runs
+// inside the editor's callback, so a fatal error unwinding from it crosses no C frames.
+std::string g_editedLine;
+bool g_haveEditedLine = false;
 MessageWindowSink g_previousSink = nullptr;
 ProgramControlHooks g_previousHooks;
 
@@ -62,6 +69,13 @@ void EndOfInput() {
 
 void RunLine(std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.find('\0') != std::string::npos) {
+    // The text after a zero byte would be lost without a word: the line is refused whole.
+    PostError(4, kMsgTypedLineHasZeroByte, nullptr, nullptr);
+    ReportErrors(1);
+    NoteAppError();
+    return;
+  }
   std::string text = Utf8ToSystem(line.c_str());
   RunTypedStatement(text.c_str());
 }
@@ -75,9 +89,11 @@ void ReadlineLine(char *line) {
     return;
   }
   if (*line) add_history(line);
-  std::string copy = line;
+  g_editedLine = line;
+  g_haveEditedLine = true;
   std::free(line);
-  RunLine(copy);
+  // The editor shows its prompt again when the line has run (see TerminalInput).
+  rl_callback_handler_remove();
 }
 #endif
 
@@ -92,6 +108,12 @@ void TerminalInput(int timeoutMs, void *) {
 #ifdef CV_HAVE_READLINE
   if (g_readline) {
     if (WaitReadable(timeoutMs)) rl_callback_read_char();
+    if (g_haveEditedLine) {
+      g_haveEditedLine = false;
+      RunLine(std::move(g_editedLine));
+      g_editedLine.clear();
+      if (g_active && g_readline) rl_callback_handler_install(kPrompt, &ReadlineLine);
+    }
     return;
   }
 #endif
@@ -188,8 +210,13 @@ int RunTypedStatement(const char *text) {
   return ok;
 }
 
-bool AppErrorsReported() { return g_errors; }
+// Errors shown at once where they arise (a lexer's, an Include's) leave no failed
+// statement behind: the count of shown reports tells about them.
+bool AppErrorsReported() { return g_errors || ErrorReportsShown() != g_reportsAtStart; }
 void NoteAppError() { g_errors = true; }
-void ClearAppErrors() { g_errors = false; }
+void ClearAppErrors() {
+  g_errors = false;
+  g_reportsAtStart = ErrorReportsShown();
+}
 
 }  // namespace cv

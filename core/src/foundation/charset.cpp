@@ -444,6 +444,35 @@ int ConvertCharsetViaUnicode(int from, int to, char *text) {
   return 1;
 }
 
+int ConvertCharsetCopy(int from, int to, const char *text, std::size_t length,
+                       std::string *out) {
+  if (!out) return 0;
+  out->clear();
+  if (!text || !length) return 0;
+  if (from < 1 || from >= kCharsetCount || to < 1 || to >= kCharsetCount || from == to) return 0;
+  if (from == kCharsetLmbcs) return 0;
+  if (CharsetCodePage(from) == kCodePageNone || CharsetCodePage(to) == kCodePageNone) return 0;
+  int n = DecodeToWide(from, text, length);
+  if (n < 0 || !EncodeFromWide(to, n, out)) {
+    out->clear();
+    return 0;
+  }
+  return 1;
+}
+
+std::size_t WholeCharsPrefix(int id, const char *text, std::size_t length, std::size_t limit) {
+  if (!text || limit >= length) return length;
+  unsigned char lead[256];
+  if (!CharsetLeadBytes(id, lead)) return limit;
+  std::size_t i = 0;
+  while (i < limit) {
+    std::size_t width = lead[static_cast<unsigned char>(text[i])] && i + 1 < length ? 2 : 1;
+    if (i + width > limit) break;
+    i += width;
+  }
+  return i;
+}
+
 int ConvertCharset(char *text, int from, int to) {
   if (!text || !*text) return 0;
   if (from < 1 || from >= kCharsetCount || to < 1 || to >= kCharsetCount || from == to) return 0;

@@ -22,6 +22,7 @@ namespace {
 ErrorStack *g_stack = nullptr;
 unsigned g_errorCount = 0;        // process-wide, read by GetLastErrorCode
 int g_reportMode = 1;             // 1 show, 2 keep
+unsigned g_reportsShown = 0;      // process-wide, never reset: how often errors were shown
 ErrorContextProvider g_provider = nullptr;
 ErrorHandOver g_handOver = nullptr;
 
@@ -113,9 +114,12 @@ void StoreEntry(int severity, unsigned messageId, const char *arg1, const char *
   e = ErrorEntry{};
   e.severity = static_cast<std::int16_t>(severity);
   e.id = static_cast<std::uint16_t>(messageId);
+  // The new texts start after the last text of any stored entry: an entry without texts
+  // (a bare message, a marker) holds no place in the area, so looking only at the entry
+  // just before would start again at 0 over texts that are still in use.
   int next = 0;
-  if (index > 0) {
-    const ErrorEntry &p = s->entries[index - 1];
+  for (int i = 0; i < index; ++i) {
+    const ErrorEntry &p = s->entries[i];
     for (auto [o, l] : {std::pair<int, int>{p.prefixOffset, p.prefixLength},
                         {p.arg1Offset, p.arg1Length}, {p.arg2Offset, p.arg2Length}})
       if (l && o + l > next) next = o + l;
@@ -190,6 +194,20 @@ void ClearErrors() {
   g_errorCount = 0;
 }
 
+void SaveErrors(SavedErrors *saved) {
+  if (!saved) return;
+  ErrorStack *s = Stack();
+  saved->valid = s != nullptr;
+  if (s) std::memcpy(&saved->stack, s, sizeof *s);
+  saved->count = g_errorCount;
+}
+
+void RestoreErrors(const SavedErrors *saved) {
+  if (!saved || !saved->valid) return;
+  if (ErrorStack *s = Stack()) std::memcpy(s, &saved->stack, sizeof *s);
+  g_errorCount = saved->count;
+}
+
 int GetLastErrorCode() {
   ErrorContext ctx = CurrentContext();
   if (ctx.runMode == 2 && ctx.programTrapActive) return 0;
@@ -261,7 +279,13 @@ const char *FormatErrorEntry(const ErrorEntry *entry) {
   return area;
 }
 
-int FetchErrorText(int restart, char *buffer, int bufferSize) {
+namespace {
+
+// Formats entries from the read cursor up to the next marker. The form for programs
+// (FetchErrorText) ends every entry with a blank; the form a person reads puts each
+// entry on its own line and leaves out a position prefix that only repeats the line
+// above's.
+int FetchEntries(int restart, char *buffer, int bufferSize, bool forPerson) {
   ErrorStack *s = Stack();
   if (!buffer || bufferSize <= 0) return 0;
   buffer[0] = 0;
@@ -269,26 +293,37 @@ int FetchErrorText(int restart, char *buffer, int bufferSize) {
   if (restart) s->readCursor = 0;
   int any = 0;
   int len = 0;
+  std::string previousPrefix;
   int index = s->readCursor;
   s->readCursor = static_cast<std::uint16_t>(s->readCursor + 1);
   while (index < kErrorEntries && s->entries[index].id != 0 &&
          s->entries[index].id != kErrorMarkerId) {
-    std::string text = FormatErrorEntry(&s->entries[index]);
-    if (len + static_cast<int>(text.size()) + 1 >= bufferSize) {
+    const ErrorEntry &entry = s->entries[index];
+    std::string text = FormatErrorEntry(&entry);
+    std::string prefix = entry.prefixLength ? s->text + entry.prefixOffset : "";
+    if (forPerson && !prefix.empty() && prefix == previousPrefix &&
+        text.compare(0, prefix.size(), prefix) == 0)
+      text.erase(0, prefix.size());
+    previousPrefix = prefix;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    int separator = forPerson && any ? 1 : 0;
+    int trailer = forPerson ? 0 : 1;
+    if (len + separator + static_cast<int>(text.size()) + 1 >= bufferSize) {
       s->overflow = 1;
       break;
     }
+    if (separator) buffer[len++] = '\n';
     any = 1;
-    if (!text.empty() && text.back() == '\n') text.pop_back();
     std::memcpy(buffer + len, text.data(), text.size());
     len += static_cast<int>(text.size());
-    if (len + 1 < bufferSize) buffer[len++] = ' ';
+    if (trailer && len + 1 < bufferSize) buffer[len++] = ' ';
     buffer[len] = 0;
     index = s->readCursor;
     s->readCursor = static_cast<std::uint16_t>(s->readCursor + 1);
   }
   if (s->overflow) {
     std::string lost = LoadResString(kMsgErrorsLost);
+    if (forPerson && len > 0) lost.insert(0, 1, '\n');
     int limit = bufferSize - 1 < kErrorFormatArea - 1 ? bufferSize - 1 : kErrorFormatArea - 1;
     if (static_cast<int>(lost.size()) > limit) lost.resize(static_cast<size_t>(limit));
     int at = len;
@@ -300,6 +335,12 @@ int FetchErrorText(int restart, char *buffer, int bufferSize) {
   return any;
 }
 
+}  // namespace
+
+int FetchErrorText(int restart, char *buffer, int bufferSize) {
+  return FetchEntries(restart, buffer, bufferSize, false);
+}
+
 void PostPendingErrorMark() {
   ErrorStack *s = Stack();
   if (!s || s->postsSinceMark == 0) return;
@@ -308,16 +349,21 @@ void PostPendingErrorMark() {
 }
 
 int ReportErrors(int onlyShow) {
+  // A floating-point fault caught by the signal handler is shown here, outside it.
+  ReportMathFault();
   if (g_reportMode == 2) return 0;
   ErrorContext ctx = CurrentContext();
   if (ctx.runMode == 2 && ctx.programTrapActive) return 0;
   if (g_errorCount == 0) return 0;
   if (!onlyShow && ctx.runMode == 2 && ctx.hasFrame && g_handOver && g_handOver()) return 1;
   char buffer[2048];
-  if (FetchErrorText(1, buffer, sizeof buffer)) {
+  if (FetchEntries(1, buffer, sizeof buffer, true)) {
     int code = GetErrorCode();
     ClearErrors();
-    if (code != kMsgSilentFailure) ShowErrorBox(buffer);
+    if (code != kMsgSilentFailure) {
+      ++g_reportsShown;
+      ShowErrorBox(buffer);
+    }
   }
   ClearErrors();
   return 0;
@@ -329,5 +375,7 @@ int SetErrorReportMode(int mode) {
 }
 
 int GetErrorReportMode() { return g_reportMode; }
+
+unsigned ErrorReportsShown() { return g_reportsShown; }
 
 }  // namespace cv

@@ -297,22 +297,6 @@ int FormatPicture(char *dst, int size, const DateRec *date, const TimeRec *time,
   return 1;
 }
 
-// True when the locale in force for a category is the plain C (POSIX) locale: the
-// first of LC_ALL, the category's own variable and LANG that is set decides.
-bool IsBareCLocale(const char *category) {
-  const char *name = nullptr;
-  for (const char *var : {"LC_ALL", category, "LANG"}) {
-    const char *v = std::getenv(var);
-    if (v && *v) {
-      name = v;
-      break;
-    }
-  }
-  if (!name) return true;
-  std::string n = name;
-  return n == "C" || n == "POSIX" || n.rfind("C.", 0) == 0;
-}
-
 }  // namespace
 
 // ---- Settings ----
@@ -376,13 +360,6 @@ int InitNumberLocale() {
     }
   } else {
     ok = 0;
-  }
-  // The bare C locale states no number preference at all; a person running under it
-  // still expects grouped thousands in Format$ and FormatNumber$, so it reads as the
-  // neutral form rather than as "never group".
-  if (IsBareCLocale("LC_NUMERIC") && s.thousandsSymbol == 0 && s.decimalSymbol == '.') {
-    s.thousandsSymbol = ',';
-    s.digitGrouping = 3;
   }
   // The country's three-letter abbreviation comes with the address category.
   LocaleHandle address(LC_ADDRESS_MASK);

@@ -3,6 +3,7 @@
 #include "numbers.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -115,17 +116,41 @@ char *ParseDoubleEx(char *text, double *out, int localeFlag) {
   Delocalize(text, localeFlag);
   return const_cast<char *>(ParseDouble(text, out));
 }
+// Decimal numbers only: digits with an optional point and an optional exponent. What the
+// C library's reader also takes (hexadecimal "0x1A", "inf", "nan", "infinity") is no
+// number here: reading stops before it, as at any other character that does not fit.
 const char *ParseDouble(const char *text, double *out) {
   *out = 0;
   if (!text) return nullptr;
   if (IsLonePoint(text)) return text + 1;
-  char *end = nullptr;
-  errno = 0;
-  double v = std::strtod(text, &end);
-  if (end == text) return nullptr;
-  if (errno == ERANGE) return nullptr;  // overflow or underflow
-  *out = v;
-  return end;
+  const char *p = text;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  const char *number = p;
+  bool anyDigit = false;
+  while (isDigit(*p)) ++p, anyDigit = true;
+  if (*p == '.') {
+    ++p;
+    while (isDigit(*p)) ++p, anyDigit = true;
+  }
+  if (!anyDigit) return nullptr;
+  if (*p == 'e' || *p == 'E') {
+    // An exponent counts only with its digits: "2e" reads as 2.
+    const char *q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    if (isDigit(*q)) {
+      while (isDigit(*q)) ++q;
+      p = q;
+    }
+  }
+  double v = 0;
+  auto [end, error] = std::from_chars(number, p, v, std::chars_format::general);
+  if (error == std::errc::result_out_of_range) return nullptr;  // overflow or underflow
+  if (error != std::errc() || end != p) return nullptr;
+  *out = negative ? -v : v;
+  return p;
 }
 
 // --- Rounding -------------------------------------------------------------------------

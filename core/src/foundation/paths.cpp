@@ -178,7 +178,7 @@ void NormalizePath(char *path) {
         out.pop_back();  // the trailing "/"
         std::size_t slash = out.rfind('/');
         out.resize(slash == std::string::npos ? rootLength : slash + 1);
-        if (out.size() < rootLength) out = "/";
+        if (out.size() < rootLength) out.assign(1, '/');
       }
       continue;
     }

@@ -111,6 +111,8 @@ int GetFolderPath(int id, char *dst, int size) {
   return 1;
 }
 
+bool IsWorkgroupInUse() { return g_useWorkgroup; }
+
 void SetWorkgroupFlags(bool useWorkgroup, bool exists) {
   g_useWorkgroup = useWorkgroup;
   g_workgroupExists = exists;
@@ -137,9 +139,13 @@ int InitUserFolders() {
   SetFolderFromOs(kFolderDocuments, documents, false);
   const char *temp = GetTempFolder();
   if (temp && *temp) SetFolder(kFolderTemp, temp);
-  PrepareRegistryRead(kHkeyCurrentUser, kCommonSettingsKey, nullptr, 0, "UseWorkgroup",
-                      kRegReadNumber);
-  g_useWorkgroup = ReadRegistryValue(nullptr, 0) != 0;
+  // The user's choice lives under this version's own key.
+  char versionKey[128];
+  g_useWorkgroup = false;
+  if (FormatVersionSettingsKey(versionKey, sizeof versionKey)) {
+    PrepareRegistryRead(kHkeyCurrentUser, versionKey, nullptr, 0, "UseWorkgroup", kRegReadNumber);
+    g_useWorkgroup = ReadRegistryValue(nullptr, 0) != 0;
+  }
   g_workgroupExists = GetFolder(kFolderWorkgroup) != 0;
   return 1;
 }

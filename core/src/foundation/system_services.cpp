@@ -234,7 +234,7 @@ std::uint32_t IsChmFile(const char *path) {
 
 int FormatVersionSettingsKey(char *buffer, int size) {
   if (!buffer || size <= 0) return 0;
-  int n = std::snprintf(buffer, static_cast<std::size_t>(size), "%s\\%d", kProductSettingsKey,
+  int n = std::snprintf(buffer, static_cast<std::size_t>(size), "%s\\%d", kEditionSettingsKey,
                         kSystemVersion);
   if (n < 0 || n >= size) {
     buffer[0] = 0;

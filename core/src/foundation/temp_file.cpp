@@ -53,11 +53,10 @@ int MakeName(char *dst, const char *dir, const char *ext, int *counter) {
   for (int tries = 0; tries < 10000; ++tries) {
     char name[kMaxPath + 16];
     int n = NextCounter(counter);
-    if (suffix.empty())
-      std::snprintf(name, sizeof name, "%s~MAP%04d.TMP", folder, n);
-    else
-      std::snprintf(name, sizeof name, "%s~MAP%04d%s", folder, n, suffix.c_str());
-    if (std::strlen(name) >= kMaxPath) return 0;
+    int length = suffix.empty()
+                     ? std::snprintf(name, sizeof name, "%s~MAP%04d.TMP", folder, n)
+                     : std::snprintf(name, sizeof name, "%s~MAP%04d%s", folder, n, suffix.c_str());
+    if (length < 0 || length >= kMaxPath) return 0;
     char os[4 * kMaxPath];
     if (!PathToOs(name, os, sizeof os)) return 0;
     int fd = ::open(os, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "charset.h"
@@ -711,6 +712,9 @@ int CheckFileAccess(const char *path, int mode) {
 }
 
 int IsFileLocked(const char *path) {
+  // The probe's own errors are dropped; the caller's stay as they were.
+  auto saved = std::make_unique<SavedErrors>();
+  SaveErrors(saved.get());
   bool old = SetFileRetryPrompt(false);
   int handle = NewVFileHandleUnchecked(path, kKindRaster);
   int locked = 1;
@@ -722,32 +726,53 @@ int IsFileLocked(const char *path) {
     VFileFree(handle);
   }
   SetFileRetryPrompt(old);
-  if (locked) ClearErrors();
+  RestoreErrors(saved.get());
   return locked;
 }
 
+namespace {
+
+// Creates the file only when nothing of that name is there (O_EXCL: not a file another
+// process has just made, not the target of a dangling link), then removes it again, and
+// only when what is there is still the file made here. 1 made and removed, 0 could not
+// be made, -1 something appeared under the name meanwhile.
+int ProbeByCreating(const char *path) {
+  FileRecord record;
+  if (!MakeFileRecord(path, &record, kKindRaster)) return 0;
+  char full[kMaxPath];
+  FileRecordPath(&record, full);
+  char os[4 * kMaxPath];
+  if (!PathToOs(full, os, sizeof os)) return 0;
+  int fd = ::open(os, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? -1 : 0;
+  struct stat made;
+  bool known = ::fstat(fd, &made) == 0;
+  ::close(fd);
+  struct stat now;
+  if (known && ::lstat(os, &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
+    ::unlink(os);
+  return 1;
+}
+
+}  // namespace
+
 int CanWriteFile(const char *path, int checkLock) {
-  if (!path) return 0;
-  if (CheckFileAccess(path, 0) != 0) {
-    // Tried by creating it, then removed again: the test leaves nothing behind.
-    bool old = SetFileRetryPrompt(false);
-    int handle = NewVFileHandleUnchecked(path, kKindRaster);
-    int ok = 0;
-    if (handle) {
-      if (VFileOpenBinary(handle, kVFileCreate, nullptr) >= 0) {
-        ok = 1;
-        VFileClose(handle);
-        VFileCloseOsIfOpen(handle);
-        VFileDeleteFile(handle);
-      }
-      VFileFree(handle);
-    }
-    SetFileRetryPrompt(old);
-    if (!ok) ClearErrors();
-    return ok;
+  if (!path || !*path) return 0;
+  // Whatever the probes post is theirs; the caller's errors stay as they were.
+  auto saved = std::make_unique<SavedErrors>();
+  SaveErrors(saved.get());
+  int answer = 0;
+  bool exists = CheckFileAccess(path, 0) == 0;
+  if (!exists) {
+    int made = ProbeByCreating(path);
+    // Made by someone else just now: it is an existing file after all. Anything else
+    // there (a dangling link) cannot be written safely.
+    if (made < 0 && CheckFileAccess(path, 0) == 0) exists = true;
+    else answer = made > 0 ? 1 : 0;
   }
-  if (!checkLock) return 0;
-  return IsFileLocked(path) ? 0 : 1;
+  if (exists && checkLock) answer = IsFileLocked(path) ? 0 : 1;
+  RestoreErrors(saved.get());
+  return answer;
 }
 
 void VFileShutdown() {

@@ -1,7 +1,10 @@
 // The Print statement: the value of an expression, as the user reads it, appended to
 // the message window.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "charset.h"
 #include "error_stack.h"
@@ -75,10 +78,13 @@ int RunPrintStatement(int) {
     PostError(4, kMsgBadValueType, nullptr, nullptr);
     return 0;
   }
-  char text[kPrintTextSize];
-  FormatPrintText(&v, text, sizeof text);
+  // A text prints whole, however long; every other value's text is short.
+  std::size_t size = kPrintTextSize;
+  if (const char *whole = GetValueString(&v)) size = std::max(size, std::strlen(whole) + 1);
+  std::vector<char> text(size);
+  FormatPrintText(&v, text.data(), static_cast<int>(text.size()));
   FreeValue(&v);
-  AppendMessageWindowText(text);
+  AppendMessageWindowText(text.data());
   return 1;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "charset.h"
 #include "date_time.h"
@@ -60,30 +61,28 @@ void PostDoesNotFit(const char *valueText, const DbfColumn &column) {
 int PutText(const DbfSource *source, const DbfColumn &column, std::uint8_t *field, int length,
             bool pad) {
   const char *text = IsStringTag(column.value.tag) ? GetValueString(&column.value) : nullptr;
-  char local[256];
-  std::size_t n = 0;
-  if (text) {
-    n = std::strlen(text);
-    if (n < sizeof local) {
-      std::memcpy(local, text, n + 1);
-      int sys = SystemCharset();
-      if (source->charset > 0 && sys > 0 && source->charset != sys && n > 0)
-        ConvertCharset(local, sys, source->charset);
-      n = std::strlen(local);
+  // The text in the file's set, at whatever length the conversion gives; only then is
+  // it measured against the field.
+  std::string stored = text ? text : "";
+  int set = SystemCharset();
+  if (!stored.empty() && source->charset > 0 && set > 0 && source->charset != set) {
+    std::string converted;
+    if (ConvertCharsetCopy(set, source->charset, stored.data(), stored.size(), &converted)) {
+      stored.swap(converted);
+      set = source->charset;
     }
   }
-  if (n > static_cast<std::size_t>(length)) {
+  std::size_t room = length > 0 ? static_cast<std::size_t>(length) : 0;
+  if (stored.size() > room) {
     if (!source->fitValues) {
       PostDoesNotFit(text, column);
       return 0;
     }
-    // Cut, never inside a double-byte character.
-    char cut[256];
-    strcpyn(cut, local, static_cast<std::size_t>(length) + 1);
-    n = std::strlen(cut);
-    std::memcpy(local, cut, n + 1);
+    // Cut, never inside a double-byte character of the set the text is now in.
+    stored.resize(WholeCharsPrefix(set, stored.data(), stored.size(), room));
   }
-  if (n) std::memcpy(field, local, n);
+  std::size_t n = stored.size();
+  if (n) std::memcpy(field, stored.data(), n);
   if (pad) {
     std::memset(field + n, ' ', static_cast<std::size_t>(length) - n);
   } else if (static_cast<int>(n) < length) {

@@ -26,19 +26,26 @@ int ShowButtonMessage(const char *b1, const char *b2, const char *b3, const char
   Format(text, sizeof text, format, args);
   va_end(args);
   if (g_suppressed) {
-    if (b2 || b3) PostError(4, kMsgSuppressedBox, text, nullptr);
+    // Nobody can answer: the first button is taken, and the text is kept as an error
+    // so that the caller (an automation client, a batch run) still learns of it.
+    PostError(4, kMsgSuppressedBox, text, nullptr);
     return 0;
   }
   return ShowButtonBox(b1, b2, b3, text);
 }
 
 void ShowMessage(const char *format, ...) {
-  if (g_suppressed) return;
   char text[512];
   va_list args;
   va_start(args, format);
   Format(text, sizeof text, format, args);
   va_end(args);
+  // Not shown, but never silent: a failure told this way (a bad normalisation table at
+  // start-up) reaches the error stack.
+  if (g_suppressed) {
+    PostError(4, kMsgSuppressedBox, text, nullptr);
+    return;
+  }
   // A native modal box disables the framework's windows around it.
   ShowInfoBox(text);
 }

@@ -5,13 +5,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app.h"
 #include "app_support.h"
+#include "coordsys.h"
 #include "platform/clr_host/clr_host.h"
 #include "platform/framework/ctl3d.h"
 #include "test_support.h"
@@ -31,22 +34,58 @@ std::vector<std::string> PhaseSteps(const char *prefix) {
   return out;
 }
 
+// The numbered steps of the application's start, each with the number it has in the
+// start-up sequence the system is built to (a step of this build that does part of a
+// numbered step carries that step's number). Written from that sequence, not from the
+// code: the code's order is checked against it.
+const std::map<std::string, int> kStartupPlace = {
+    {"SetUpUserFolders", 2},       {"InstallFpeHandler", 3},
+    {"VFileCacheInit", 5},         {"WindowsVersion", 6},
+    {"InitSystemCharset", 7},      {"CreateHiddenWindow", 9},
+    {"FrameDescription", 11},      {"StartIdleTimer", 12},
+    {"LoadButtonCaptions", 14},    {"ReadStartupOptions", 16},
+    {"AllocWorkBuffer", 20},       {"InitObjectScratchBlock", 20},  // the shared work buffer
+    {"InitErrorStack", 21},        {"InitSessionCoordSys", 22},
+    {"AllocProgramContext", 24},   {"InitInterpreter", 24},  // the first program context
+    {"AllocPreferences", 26},      {"InitIdentityTransform", 31},
+    {"CreateToolWindows", 33},     {"ReportErrors", 35},
+    {"InitMenus", 36},             {"InitLocales", 38},
+    {"CreateAppTempFolder", 41},   {"ShowAppWindow", 43},
+    {"OpenStartupDocuments", 51},  {"FinalReport", 52},
+};
+
+TEST(Entry, StartupRunsInTheOrderOfItsNumberedSteps) {
+  EXPECT_EQ(RunApp("", ""), 0) << cvtest::TakeShownMessages();
+  std::vector<std::string> start = PhaseSteps("start:");
+  int last = 0;
+  std::string previous;
+  for (const std::string &step : start) {
+    auto place = kStartupPlace.find(step);
+    ASSERT_NE(place, kStartupPlace.end()) << "a start-up step with no place: " << step;
+    EXPECT_GE(place->second, last) << step << " runs after " << previous;
+    last = place->second;
+    previous = step;
+  }
+  // Every step this build has runs, once.
+  for (const auto &[step, place] : kStartupPlace)
+    EXPECT_EQ(std::count(start.begin(), start.end(), step), 1) << step << " (" << place << ")";
+  // The identity transform of step 31 is ready after the start.
+  const cv::CoordTransform *identity = cv::GetIdentityTransform();
+  cv::DblPoint in{12.5, -3.25}, out{};
+  cv::TransformPointsForwardF(&in, &out, identity, 1);
+  EXPECT_DOUBLE_EQ(out.x, 12.5);
+  EXPECT_DOUBLE_EQ(out.y, -3.25);
+  EXPECT_TRUE(cv::TransformIsIdentity(identity));
+}
+
 TEST(Entry, StartupAndShutdownRunInOrder) {
   EXPECT_EQ(RunApp("", ""), 0) << cvtest::TakeShownMessages();
-  const std::vector<std::string> start = {
-      "SetUpUserFolders", "InstallFpeHandler", "VFileCacheInit", "WindowsVersion",
-      "InitSystemCharset", "CreateHiddenWindow", "FrameDescription", "StartIdleTimer",
-      "LoadButtonCaptions", "ReadStartupOptions", "AllocWorkBuffer", "InitObjectScratchBlock",
-      "InitErrorStack", "InitSessionCoordSys", "AllocProgramContext", "InitInterpreter", "AllocPreferences",
-      "CreateToolWindows", "ReportErrors", "InitMenus", "InitLocales", "CreateAppTempFolder",
-      "ShowAppWindow", "OpenStartupDocuments", "FinalReport"};
   const std::vector<std::string> exit = {
       "StopIdleTimer", "CloseToolWindows", "VFileShutdown", "RemoveAppTempFolder",
       "FreeTimeLocale", "Ctl3dUnregister", "FreeNormalizationTables", "FreeResStringBuffers",
       "FreeWorkBuffer", "FreeErrorStack", "FreeObjectScratchBlock", "FreeProgramContext",
       "FreePreferences", "FreeCharsetBuffers", "FreeSessionCoordSysTable", "FreeLanguageBuffers",
       "DestroyHiddenWindow"};
-  EXPECT_EQ(PhaseSteps("start:"), start);
   EXPECT_EQ(PhaseSteps("exit:"), exit);
   // The whole start-up comes before the first release.
   EXPECT_LT(StepIndex("start:FinalReport"), StepIndex("exit:StopIdleTimer"));
@@ -189,6 +228,31 @@ TEST(Entry, RegistrationSwitchesRunNoFrame) {
   cv::SetAppHooks(cv::AppHooks{});
 }
 
+// Without the automation layer nothing can be registered: the run says so and fails
+// instead of reporting success; switches whose subsystem is missing are named and fail
+// the run, which goes on without them.
+TEST(Entry, SwitchesOfMissingSubsystemsFailTheRun) {
+  cv::SetAppHooks(cv::AppHooks{});
+  for (const char *word : {"-RegServer", "/unregserver"}) {
+    cvtest::TakeShownMessages();
+    EXPECT_EQ(RunApp(word, ""), 1) << word;
+    std::string shown = cvtest::TakeShownMessages();
+    EXPECT_NE(shown.find("not available yet"), std::string::npos) << shown;
+    EXPECT_TRUE(Steps().empty()) << word;
+  }
+  for (const char *word : {"-HelpDiag", "/CAPTUREDRAWTIME", "-noexec", "-Automation"}) {
+    cvtest::TakeShownMessages();
+    EXPECT_EQ(RunApp(word, ""), 1) << word;
+    std::string shown = cvtest::TakeShownMessages();
+    EXPECT_NE(shown.find(std::string("switch ") + word + " is not available yet"),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(StepIndex("start:FinalReport"), -1) << word;
+  }
+  // A switch the system accepts and ignores is no failure.
+  EXPECT_EQ(RunApp("-ShowFutureDialogs -nosplash", ""), 0) << cvtest::TakeShownMessages();
+}
+
 TEST(Entry, TypedStatementsAndTheirErrors) {
   EXPECT_EQ(RunApp("", "Dim n As Integer\nn = 4\n\n   \n"), 0) << cvtest::TakeShownMessages();
   cvtest::TakeShownMessages();
@@ -200,6 +264,34 @@ TEST(Entry, TypedStatementsAndTheirErrors) {
   // End Corvane ends the run at once: the wrong line after it never runs.
   EXPECT_EQ(RunApp("", "End Corvane\nFrobnicate\n"), 0) << cvtest::TakeShownMessages();
   EXPECT_NE(StepIndex("exit:FreeCharsetBuffers"), -1);
+}
+
+// Errors shown at once where they arise, with no statement failing (a text without its
+// closing quote, an Include that cannot be read, a workspace including itself), still
+// make a batch run fail; so does a typed line with a zero byte, which is not run.
+TEST(Entry, ErrorsShownWhereTheyAriseFailABatchRun) {
+  std::string dir = cvtest::TempDir() + "/batch/";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "missing.wor") << "!Workspace\n!Version 950\nInclude \"nowhere.lx\"\n"
+                                        "Print \"after\"\n";
+  std::ofstream(dir + "self.wor") << "!Workspace\n!Version 950\nInclude \"self.wor\"\n";
+  static const char kZeroLine[] = "Print 1\0 + 2\nPrint 3\n";
+  struct Case {
+    std::string commandLine, input, shown;
+  } cases[] = {
+      {"", "Print \"unterminated\n", "closing quote"},
+      {"\"" + dir + "missing.wor\"", "", "nowhere.lx"},
+      {"\"" + dir + "self.wor\"", "", "includes itself"},
+      {"", std::string(kZeroLine, sizeof kZeroLine - 1), "zero byte"},
+  };
+  for (const Case &c : cases) {
+    cvtest::TakeShownMessages();
+    EXPECT_EQ(RunApp(c.commandLine, c.input), 1) << c.commandLine << c.input;
+    std::string shown = cvtest::TakeShownMessages();
+    EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+  }
+  // The same run without the fault succeeds: the count starts afresh with each run.
+  EXPECT_EQ(RunApp("", "Print \"closed\"\n"), 0) << cvtest::TakeShownMessages();
 }
 
 TEST(Entry, DocumentsOnTheCommandLine) {
@@ -258,7 +350,48 @@ TEST(Entry, ExitRequestsFromTheOneSecondTimer) {
   EXPECT_EQ(g_exitSteps, 17);
 }
 
+int g_closeCalls = 0;
+int CloseTablesAskingAgain(int ask) {
+  ++g_closeCalls;
+  // The frame closes while the save prompt of the first request is up.
+  cv::RequestExit(ask, nullptr);
+  return 1;
+}
+
+// A second exit request, whether it comes while the first one runs or after the
+// application has ended, asks nothing and releases nothing again.
+TEST(Entry, ASecondExitRequestDoesNothing) {
+  cv::AppHooks hooks;
+  hooks.closeAllTables = &CloseTablesAskingAgain;
+  cv::SetAppHooks(hooks);
+  g_closeCalls = 0;
+  g_exitSteps = 0;
+  apptest::SetExtraObserver([](int phase, const char *) {
+    if (phase == 1) ++g_exitSteps;
+  });
+  EXPECT_EQ(RunApp("", "End Corvane\n"), 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(g_closeCalls, 1);
+  EXPECT_EQ(g_exitSteps, 17);
+  EXPECT_TRUE(cv::IsExitDone());
+  cv::RequestExit(1, nullptr);
+  EXPECT_EQ(g_closeCalls, 1);
+  EXPECT_EQ(g_exitSteps, 17);
+  apptest::SetExtraObserver(nullptr);
+  cv::SetAppHooks(cv::AppHooks{});
+}
+
+// Set by the destructor of an object that lives in a frame between the entry and the
+// fatal error: the way back out must leave that frame the ordinary way.
+int g_unwound = 0;
+int g_observed = 0;
+struct Witness {
+  ~Witness() { ++g_unwound; }
+};
+
 void FailHard(int phase, const char *step) {
+  ++g_observed;
+  Witness witness;
+  std::string held(100, 'x');  // a block the sanitizers would report if it leaked
   if (phase == 0 && std::string(step) == "CreateAppTempFolder") cv::FwFatalError("fatal in start-up");
 }
 
@@ -268,8 +401,14 @@ TEST(Entry, AFatalFrameworkErrorJumpsBackToTheEntry) {
   ::close(fds[1]);
   cv::SetTerminalInput(fds[0], 0);
   cv::SetAppStepObserver(&FailHard);
+  g_unwound = 0;
+  g_observed = 0;
   EXPECT_EQ(cv::VelMain(nullptr, nullptr, "", 1), 1);
   cv::SetAppStepObserver(nullptr);
+  // Every call of the observer, the failing one included, left its frame the ordinary
+  // way (a long jump would skip the last destructor and leak its block).
+  EXPECT_GT(g_observed, 0);
+  EXPECT_EQ(g_unwound, g_observed);
   cv::SetTerminalInput(0, -1);
   ::close(fds[0]);
   EXPECT_NE(cvtest::TakeShownMessages().find("fatal in start-up"), std::string::npos);

@@ -28,6 +28,38 @@ TEST(Launcher, AWrongStatementShowsItsErrorAndFailsTheRun) {
   EXPECT_NE(r.status, 0);
 }
 
+// Two messages of one failure are two lines, and a lexer's error alone fails a batch.
+TEST(Launcher, MessagesStandOnLinesOfTheirOwn) {
+  auto r = RunLauncher("", "Print Nowhere\n");
+  EXPECT_NE(r.status, 0);
+  std::size_t name = r.err.find("Nowhere");
+  ASSERT_NE(name, std::string::npos) << r.err;
+  std::size_t lineEnd = r.err.find('\n', name);
+  ASSERT_NE(lineEnd, std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" could not evaluate", lineEnd), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.substr(name, lineEnd - name).find("Print"), std::string::npos) << r.err;
+
+  r = RunLauncher("", "Print \"unterminated\n");
+  EXPECT_EQ(r.out, "unterminated\n");
+  EXPECT_NE(r.err.find("closing quote"), std::string::npos) << r.err;
+  EXPECT_NE(r.status, 0);
+}
+
+TEST(Launcher, HelpAndVersionStartNothing) {
+  auto r = RunLauncher("--help", "Print 1\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind("Usage: zodavozi", 0), 0u) << r.out;
+  for (const char *part : {"standard input", "Exit status", "--version"})
+    EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+  EXPECT_EQ(r.out.find("\n1\n"), std::string::npos) << r.out;  // no statement ran
+
+  r = RunLauncher("--version", "Print 1\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Corvane 9.50\n");
+  EXPECT_EQ(r.err, "");
+}
+
 TEST(Launcher, TextIsUtf8AtTheTerminal) {
   auto r = RunLauncher("", "Print \"Z\xC3\xBCrich \xE2\x80\x93 Gen\xC3\xA8ve\"\n", "LANG=C.UTF-8");
   EXPECT_EQ(r.out, "Z\xC3\xBCrich \xE2\x80\x93 Gen\xC3\xA8ve\n");

@@ -13,6 +13,7 @@
 #include "charset.h"
 #include "error_stack.h"
 #include "mbstring.h"
+#include "message_box.h"
 #include "numbers.h"
 #include "test_support.h"
 
@@ -263,6 +264,17 @@ TEST_F(Charsets, NormalisationErrors) {
     std::string shown = cvtest::TakeShownMessages();
     EXPECT_NE(shown.find("Normalization table error"), std::string::npos) << s;
   }
+  // With the user interface suppressed a bad table is never silent: its message is an
+  // error the caller can read.
+  cv::SetUserInterfaceSuppressed(true);
+  cv::ClearErrors();
+  EXPECT_EQ(cv::BuildNormalizationTableFromText("0x01;0x02;0x01;", table), -1);
+  EXPECT_EQ(cvtest::TakeShownMessages(), "");
+  ASSERT_TRUE(cv::HasError(cv::kMsgSuppressedBox));
+  EXPECT_STREQ(cv::FormatErrorEntry(&cv::GetErrorStack()->entries[0]),
+               "Normalization table error: value 0x01 set twice - once to 0x01, then to 0x03.");
+  cv::SetUserInterfaceSuppressed(false);
+  cv::ClearErrors();
 }
 
 TEST_F(Charsets, ResourceTablesOfEverySystemSetLoad) {

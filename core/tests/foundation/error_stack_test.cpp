@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -67,6 +70,27 @@ TEST_F(ErrorStackTest, AbsentArgumentsFormatAsNothing) {
   ErrorStack *s = GetErrorStack();
   EXPECT_STREQ(FormatErrorEntry(&s->entries[0]), "");
   EXPECT_STREQ(FormatErrorEntry(&s->entries[1]), "Error 1234");
+}
+
+// An entry without texts (a bare message, a marker) between two entries with texts: the
+// later texts must go after every earlier one, never over them.
+TEST_F(ErrorStackTest, TextsAfterAnEntryWithoutTextsKeepEarlierTexts) {
+  PostError(4, 1541, "first-text", nullptr);
+  PostError(4, 632, nullptr, nullptr);
+  PostError(4, 848, "ZZ", nullptr);
+  PostPendingErrorMark();
+  PostError(4, 633, nullptr, nullptr);
+  PostError(4, 2000, "third", "fourth");
+  ErrorStack *s = GetErrorStack();
+  ASSERT_EQ(s->postCount, 6);
+  EXPECT_STREQ(FormatErrorEntry(&s->entries[0]), "first-text");
+  EXPECT_STREQ(FormatErrorEntry(&s->entries[2]), "Error ZZ");
+  EXPECT_STREQ(s->text + s->entries[5].arg1Offset, "third");
+  EXPECT_STREQ(s->text + s->entries[5].arg2Offset, "fourth");
+  // Every text has its own bytes.
+  EXPECT_EQ(s->entries[2].arg1Offset, std::strlen("first-text") + 1);
+  EXPECT_EQ(s->entries[5].arg1Offset, s->entries[2].arg1Offset + 3);
+  EXPECT_EQ(std::string(s->text + s->entries[0].arg1Offset), "first-text");
 }
 
 TEST_F(ErrorStackTest, ProgramErrorCodeIsItsNumber) {
@@ -137,9 +161,37 @@ TEST_F(ErrorStackTest, ReportShowsTextAndClears) {
   cvtest::TakeShownMessages();
   PostError(4, 632, nullptr, nullptr);
   EXPECT_EQ(ReportErrors(1), 0);
-  EXPECT_EQ(cvtest::TakeShownMessages(), "Out of memory. ");
+  EXPECT_EQ(cvtest::TakeShownMessages(), "Out of memory.");
   EXPECT_EQ(GetLastErrorCode(), 0);
   EXPECT_FALSE(HasError(632));
+}
+
+// What a person reads: one message a line, and a statement file's position given once
+// while it stays the same; the form for programs keeps every entry whole.
+TEST_F(ErrorStackTest, ReportShowsOneMessageALineAndAPositionOnce) {
+  cvtest::TakeShownMessages();
+  g_ctx.readingFile = true;
+  g_ctx.filePath = "/data/a.wor";
+  g_ctx.fileLine = 5;
+  PostError(4, 1541, "Unknown name: Now", nullptr);
+  PostError(4, 632, nullptr, nullptr);
+  g_ctx.fileLine = 6;
+  PostError(4, 633, nullptr, nullptr);
+  g_ctx.readingFile = false;
+  PostError(4, 848, "7", nullptr);
+  EXPECT_EQ(Text(),
+            "(/data/a.wor:5) Unknown name: Now (/data/a.wor:5) Out of memory. "
+            "(/data/a.wor:6) Not enough memory to resize a block. Error 7 ");
+  unsigned shownBefore = ErrorReportsShown();
+  EXPECT_EQ(ReportErrors(1), 0);
+  EXPECT_EQ(cvtest::TakeShownMessages(),
+            "(/data/a.wor:5) Unknown name: Now\nOut of memory.\n"
+            "(/data/a.wor:6) Not enough memory to resize a block.\nError 7");
+  EXPECT_EQ(ErrorReportsShown(), shownBefore + 1);
+  // A cancelled operation shows nothing and counts as nothing shown.
+  PostError(4, 1825, nullptr, nullptr);
+  ReportErrors(1);
+  EXPECT_EQ(ErrorReportsShown(), shownBefore + 1);
 }
 
 TEST_F(ErrorStackTest, SilentFailureIsClearedWithoutShowing) {
@@ -206,8 +258,65 @@ TEST(MathError, SignalLatchMapsSubCodes) {
   ResetMathError();
   HandleFpeSignal(8, 133);
   EXPECT_EQ(MathErrorCode(1.0), 478);
-  // Not checking: the failure is shown at once.
+  // Not checking: the handler only latches; the failure is shown afterwards, once.
   cvtest::TakeShownMessages();
   HandleFpeSignal(8, 132);
+  EXPECT_EQ(cvtest::TakeShownMessages(), "");
+  EXPECT_EQ(ReportErrors(1), 0);
   EXPECT_EQ(cvtest::TakeShownMessages(), "A floating-point error occurred: Numeric overflow.");
+  EXPECT_EQ(ReportMathFault(), 0);
+  EXPECT_EQ(cvtest::TakeShownMessages(), "");
 }
+
+// A real signal through the installed handler: nothing is shown inside it, and the
+// failure comes out at the next report.
+TEST(MathError, RaisedSignalIsReportedAfterTheHandler) {
+  InstallFpeHandler();
+  cvtest::TakeShownMessages();
+  ASSERT_EQ(std::raise(SIGFPE), 0);
+  EXPECT_EQ(cvtest::TakeShownMessages(), "");
+  EXPECT_EQ(ReportMathFault(), 477);
+  EXPECT_EQ(cvtest::TakeShownMessages(), "A floating-point error occurred: Floating-point error raised explicitly.");
+  // While a computation checks, the computation reads it and nothing is shown.
+  ResetMathError();
+  ASSERT_EQ(std::raise(SIGFPE), 0);
+  EXPECT_EQ(MathErrorCode(1.0), 477);
+  EXPECT_EQ(ReportMathFault(), 0);
+  EXPECT_EQ(cvtest::TakeShownMessages(), "");
+}
+
+#if defined(__x86_64__)
+// A trap a library turned on: the faulting division completes with its IEEE result
+// instead of running again without end, and the computation reads the latch.
+TEST(MathError, FloatingPointTrapCompletesWithTheLatchedCode) {
+  InstallFpeHandler();
+  volatile double zero = 0.0;
+  ResetMathError();
+  ASSERT_EQ(feenableexcept(FE_DIVBYZERO), 0);
+  double r = 1.0 / zero;
+  fedisableexcept(FE_ALL_EXCEPT);
+  EXPECT_TRUE(std::isinf(r));
+  EXPECT_EQ(MathErrorCode(r), 470);
+  feclearexcept(FE_ALL_EXCEPT);
+}
+
+// Out of line and with both operands unknown, so that the compiler emits the division
+// itself (1 / b alone becomes a comparison).
+__attribute__((noinline, no_sanitize("integer-divide-by-zero"))) int DivideInts(int a, int b) {
+  return a / b;
+}
+
+// An integer fault cannot be completed: the process ends with the prepared note instead
+// of spinning on the faulting instruction.
+TEST(MathErrorDeathTest, IntegerDivisionEndsTheProcessWithANote) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        InstallFpeHandler();
+        volatile int seven = 7;
+        volatile int zero = 0;
+        std::printf("%d", DivideInts(seven, zero));
+      },
+      ::testing::KilledBySignal(SIGFPE), "Floating-point division by zero");
+}
+#endif

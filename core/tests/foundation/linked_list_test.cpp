@@ -23,7 +23,9 @@ Item *Make(int v) {
 std::vector<int> Values(const LinkedList &l) {
   std::vector<int> out;
   for (auto *n = reinterpret_cast<Item *>(l.first); n; n = n->next) out.push_back(n->value);
-  if (l.last) EXPECT_EQ(reinterpret_cast<Item *>(l.last)->next, nullptr);
+  if (l.last) {
+    EXPECT_EQ(reinterpret_cast<Item *>(l.last)->next, nullptr);
+  }
   return out;
 }
 

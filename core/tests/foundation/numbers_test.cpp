@@ -56,6 +56,31 @@ TEST(Numbers, DoubleReader) {
   char buf[] = ".";
   ASSERT_NE(cv::ParseDoubleEx(buf, &d, 0), nullptr);
   EXPECT_EQ(d, 0);
+  // Decimal numbers only: what the C library's reader would also take stops the
+  // reading like any other character that does not fit.
+  struct Case {
+    const char *text;
+    int read;  // bytes read, -1 for nothing readable
+    double value;
+  };
+  const Case cases[] = {
+      {"0x1A", 1, 0},        {"0X1p3", 1, 0},       {"inf", -1, 0},       {"-INF", -1, 0},
+      {"nan", -1, 0},        {"infinity", -1, 0},   {"  +NaN(1)", -1, 0}, {"12.5e1x", 6, 125},
+      {"2e", 1, 2},          {"2e+", 1, 2},         {"-.5", 3, -0.5},     {"5.", 2, 5},
+      {"\t7 ", 2, 7},        {"+3", 2, 3},          {"1e-2", 4, 0.01},    {"-", -1, 0},
+      {".e5", -1, 0},        {"1e400", -1, 0},      {"007", 3, 7},        {"1,5", 1, 1},
+  };
+  for (const Case &c : cases) {
+    d = 99;
+    const char *end = cv::ParseDouble(c.text, &d);
+    if (c.read < 0) {
+      EXPECT_EQ(end, nullptr) << c.text;
+    } else {
+      ASSERT_NE(end, nullptr) << c.text;
+      EXPECT_EQ(end - c.text, c.read) << c.text;
+    }
+    EXPECT_DOUBLE_EQ(d, c.value) << c.text;
+  }
 }
 
 // A stand-in for the locale-format layer: "." groups thousands, "," is the decimal sign.

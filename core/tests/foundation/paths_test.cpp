@@ -14,6 +14,7 @@
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "paths.h"
+#include "system_services.h"
 #include "test_support.h"
 #include "vfile.h"
 
@@ -359,6 +360,27 @@ TEST_F(PathsTest, UserFoldersFollowXdg) {
   EXPECT_EQ(std::string(buf), cvtest::TempDir() + "/documents/");
   EXPECT_TRUE(GetFolderPath(kFolderProgram, buf, sizeof buf));
   EXPECT_TRUE(GetFolderPath(kFolderTemp, buf, sizeof buf));
+}
+
+// The user's workgroup choice is read from this version's own key, not the common one.
+TEST_F(PathsTest, UseWorkgroupComesFromTheVersionKey) {
+  char versionKey[128];
+  ASSERT_EQ(FormatVersionSettingsKey(versionKey, sizeof versionKey), 1);
+  auto store = [](const char *key, std::int32_t value) {
+    PrepareRegistryWrite(kHkeyCurrentUser, key, nullptr, value, "UseWorkgroup", kRegWriteNumber);
+    return WriteRegistryValue();
+  };
+  ASSERT_EQ(store(kCommonSettingsKey, 1), 1u);
+  ASSERT_EQ(store(versionKey, 0), 1u);
+  ASSERT_EQ(InitUserFolders(), 1);
+  EXPECT_FALSE(IsWorkgroupInUse());
+  ASSERT_EQ(store(kCommonSettingsKey, 0), 1u);
+  ASSERT_EQ(store(versionKey, 1), 1u);
+  ASSERT_EQ(InitUserFolders(), 1);
+  EXPECT_TRUE(IsWorkgroupInUse());
+  ASSERT_EQ(store(versionKey, 0), 1u);
+  ASSERT_EQ(InitUserFolders(), 1);
+  EXPECT_FALSE(IsWorkgroupInUse());
 }
 
 TEST_F(PathsTest, SupportFileSearchOrder) {

@@ -65,7 +65,7 @@ TEST(Registry, TypeRulesOfReads) {
 TEST(Registry, VersionKey) {
   char key[64];
   ASSERT_EQ(FormatVersionSettingsKey(key, sizeof key), 1);
-  EXPECT_STREQ(key, "Software\\Corvane\\Corvane\\950");
+  EXPECT_STREQ(key, "Software\\Corvane\\Corvane\\Velstar\\950");
   EXPECT_EQ(FormatVersionSettingsKey(key, 10), 0);
 }
 

@@ -201,11 +201,20 @@ TEST_F(ValueConvertTest, ConvertInto) {
   ASSERT_EQ(ConvertValue(&pen.v, &pen.v), 1);   // onto itself
   EXPECT_EQ(pen.v.u.pen->lineWidth, 3);
 
-  // Into a text block: cut to its room.
+  // Into a text block: cut to its room, which is the block's allocated size (at least
+  // the 5 bytes asked for, more as the allocator rounds up) less the terminator. A text
+  // longer than any rounding shows the cut wherever the allocator puts it.
   V text;
   AllocValueTextOfType(&text.v, kTagChar, 4);
+  const std::size_t room = HandleBlockSize(&text.v.u.text.block);
+  ASSERT_GE(room, 5u);
+  ASSERT_LT(room, 200u);
+  std::string digits;
+  for (int i = 0; i < 200; ++i) digits += static_cast<char>('0' + i % 10);
+  ASSERT_EQ(ConvertValue(&text.v, P(V(digits.c_str()))), 1);
+  EXPECT_EQ(std::string(GetValueString(&text.v)), digits.substr(0, room - 1));
   ASSERT_EQ(ConvertValue(&text.v, P(V::Num(1234567.25))), 1);
-  EXPECT_STREQ(GetValueString(&text.v), "1234");
+  EXPECT_EQ(std::string(GetValueString(&text.v)), std::string("1234567.25").substr(0, room - 1));
   V noBlock;
   InitValue(&noBlock.v, kTagChar, nullptr);
   EXPECT_EQ(ConvertValue(&noBlock.v, P(V::Int(5))), 0);

@@ -282,14 +282,25 @@ TEST_F(ValueTextTest, LocaleServices) {
   EXPECT_NE(s.decimalSymbol, 0);
   EXPECT_NE(s.decimalSymbol, s.thousandsSymbol);
   EXPECT_LE(s.dateOrder, 5);
-  // The bare C locale states no grouping; it reads as the neutral form.
+  // The bare C and POSIX locales group no digits: codes, years and FIPS numbers are
+  // shown as plain digits, localised or not.
   const char *saved = std::getenv("LC_ALL");
   std::string savedAll = saved ? saved : "";
-  setenv("LC_ALL", "C", 1);
-  InitNumberLocale();
-  EXPECT_EQ(GetLocaleSettings().decimalSymbol, '.');
-  EXPECT_EQ(GetLocaleSettings().thousandsSymbol, ',');
-  EXPECT_EQ(GetLocaleSettings().digitGrouping, 3);
+  for (const char *name : {"C", "POSIX", "C.UTF-8"}) {
+    setenv("LC_ALL", name, 1);
+    InitNumberLocale();
+    EXPECT_EQ(GetLocaleSettings().decimalSymbol, '.') << name;
+    EXPECT_EQ(GetLocaleSettings().thousandsSymbol, 0) << name;
+    EXPECT_EQ(GetLocaleSettings().digitGrouping, 0) << name;
+    char shown[32];
+    FormatDoubleG(2026, shown, sizeof shown, 1);
+    EXPECT_STREQ(shown, "2026") << name;
+    FormatDecimalText(1024, shown, sizeof shown, 1);
+    EXPECT_STREQ(shown, "1024") << name;
+    Value code{};
+    MakeValue(&code, kTagInteger, 6037);
+    EXPECT_EQ(Text(code, -1, 1), "6037") << name;
+  }
   if (saved) setenv("LC_ALL", savedAll.c_str(), 1);
   else unsetenv("LC_ALL");
   setlocale(LC_NUMERIC, "C.UTF-8");

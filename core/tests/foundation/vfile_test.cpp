@@ -18,6 +18,7 @@
 #include "message_box.h"
 #include "paths.h"
 #include "platform/framework/framework.h"
+#include "system_services.h"
 #include "test_support.h"
 #include "vfile.h"
 
@@ -153,6 +154,29 @@ TEST_F(VFileTest, MaxFilesClosesLeastUsedIdleThenRefuses) {
 }
 
 TEST_F(VFileTest, MaxFilesComesFromTheRegistry) {
+  auto writeMaxFiles = [](const std::int32_t *value) {
+    // A deletion names its value in the text argument.
+    PrepareRegistryWrite(kHkeyLocalMachine, kCommonSettingsKey, value ? nullptr : "MaxFiles",
+                         value ? *value : 0, "MaxFiles", value ? kRegWriteNumber : kRegDeleteValue);
+    return WriteRegistryValue();
+  };
+  // Read once, when first asked after a reset; held within the minimum and the default.
+  const struct {
+    std::int32_t stored;
+    int used;
+  } cases[] = {{37, 37}, {kMaxFilesMinimum, kMaxFilesMinimum}, {3, kMaxFilesMinimum},
+               {kMaxFilesDefault, kMaxFilesDefault}, {5000, kMaxFilesDefault}};
+  for (const auto &c : cases) {
+    ASSERT_EQ(writeMaxFiles(&c.stored), 1u) << c.stored;
+    SetMaxFiles(-1);
+    EXPECT_EQ(GetMaxFiles(), c.used) << c.stored;
+  }
+  // Later changes to the registry are not seen until the next reset.
+  const std::int32_t later = 20;
+  ASSERT_EQ(writeMaxFiles(&later), 1u);
+  EXPECT_EQ(GetMaxFiles(), kMaxFilesDefault);
+  // Without the value: the default.
+  ASSERT_EQ(writeMaxFiles(nullptr), 1u);
   SetMaxFiles(-1);
   EXPECT_EQ(GetMaxFiles(), kMaxFilesDefault);
 }
@@ -543,6 +567,61 @@ TEST_F(VFileTest, CanWriteFileLeavesNothingBehind) {
   EXPECT_EQ(CanWriteFile(fresh.c_str(), 1), 1);
   EXPECT_EQ(CanWriteFile(fresh.c_str(), 0), 0);
   EXPECT_EQ(GetErrorCode(), 0);
+}
+
+// A name that is a link to nothing: creating it would make the link's target, and the
+// removal afterwards would delete the user's link. It is refused and both stay as they
+// were.
+TEST_F(VFileTest, CanWriteFileNeverFollowsADanglingLink) {
+  std::string target = dir_ + "/missing-target.dat";
+  std::string link = dir_ + "/link.dat";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  EXPECT_EQ(CanWriteFile(link.c_str(), 1), 0);
+  EXPECT_EQ(CanWriteFile(link.c_str(), 0), 0);
+  struct stat st;
+  EXPECT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_NE(access(target.c_str(), F_OK), 0);
+  EXPECT_EQ(GetErrorCode(), 0);
+}
+
+// The probes post and drop their own errors; what the caller had pending stays, text
+// and all, whatever the answer.
+TEST_F(VFileTest, ProbesKeepTheCallersErrors) {
+  std::string existing = dir_ + "/existing.dat";
+  WriteFile(existing, "x");
+  int holder = NewVFileHandle(existing.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(holder, kVFileReadWrite, nullptr), holder);
+  struct Probe {
+    std::string path;
+    int checkLock;
+    int answer;
+  };
+  const Probe probes[] = {
+      {dir_ + "/fresh.dat", 1, 1},
+      {dir_ + "/no/such/folder/x.dat", 1, 0},
+      {existing, 1, 0},  // held open for writing by this process: locked
+      {existing, 0, 0},
+  };
+  for (const Probe &p : probes) {
+    SCOPED_TRACE(p.path);
+    ClearErrors();
+    PostError(4, 1541, "pending before the probe", nullptr);
+    EXPECT_EQ(CanWriteFile(p.path.c_str(), p.checkLock), p.answer);
+    EXPECT_EQ(GetErrorStack()->postCount, 1);
+    EXPECT_EQ(GetErrorCode(), 1541);
+    EXPECT_STREQ(FormatErrorEntry(&GetErrorStack()->entries[0]), "pending before the probe");
+    EXPECT_NE(GetLastErrorCode(), 0);
+  }
+  ClearErrors();
+  PostError(4, 1541, "pending", nullptr);
+  EXPECT_EQ(IsFileLocked(existing.c_str()), 1);
+  EXPECT_EQ(GetErrorStack()->postCount, 1);
+  EXPECT_EQ(GetErrorCode(), 1541);
+  VFileClose(holder);
+  ClearErrors();
+  EXPECT_EQ(CanWriteFile(existing.c_str(), 1), 1);
+  EXPECT_EQ(ReadFile(existing), "x");
 }
 
 TEST_F(VFileTest, LinesEndInOneLineFeedAndLongLinesComeInPieces) {

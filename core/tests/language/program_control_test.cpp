@@ -187,6 +187,40 @@ TEST_F(ProgramControl, UndimMovesTheLastVariable) {
   EXPECT_EQ(StatementVariableCount(), 0);
 }
 
+// Many variables: finding a name does not compare it with every other (20,000 Dim
+// statements ran for minutes), and names are still found ignoring case, also accented
+// letters, after variables were removed and the last ones moved into their slots.
+TEST_F(ProgramControl, ManyVariablesAreFoundByName) {
+  const int count = 20000;
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "Dim Var" + std::to_string(i) + " As Integer\n";
+  ASSERT_EQ(Run(text), 1);
+  ASSERT_EQ(StatementVariableCount(), count);
+  ASSERT_EQ(Run("Dim \xc9t\xe9 As Integer\n\xe9T\xc9 = 77\nvar19999 = 5\nVAR0 = 4"), 1);
+  EXPECT_EQ(Var("\xc9T\xc9")->u.integer, 77);
+  EXPECT_EQ(Var("Var19999")->u.integer, 5);
+  std::uint16_t index = 0;
+  ASSERT_TRUE(LookupVariable("var0", &index));
+  EXPECT_EQ(index, 0);
+  // The last (\xc9t\xe9) moves into slot 0, then Var19999 into slot 1.
+  ASSERT_EQ(Run("Undim var0\nUndim VAR1"), 1);
+  ASSERT_TRUE(LookupVariable("\xe9t\xe9", &index));
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(Var("\xe9t\xe9")->u.integer, 77);
+  ASSERT_TRUE(LookupVariable("var19999", &index));
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(Var("var19999")->u.integer, 5);
+  EXPECT_EQ(Var("Var0"), nullptr);
+  EXPECT_EQ(Var("Var1"), nullptr);
+  EXPECT_EQ(Run("Dim VAR2 As Float"), 0);  // still declared
+  EXPECT_EQ(FirstError(), kMsgVariableTwice);
+  // Near names are other names.
+  EXPECT_EQ(Var("Var2 "), nullptr);
+  EXPECT_EQ(Var("Var20000"), nullptr);
+  EXPECT_EQ(Var("Vr2"), nullptr);
+  EXPECT_EQ(StatementVariableCount(), count - 1);
+}
+
 TEST_F(ProgramControl, RemovingVariablesKeepsTheStoreDense) {
   ASSERT_EQ(Run("Dim a As String, b As String, c As Integer"), 1);
   ASSERT_EQ(Run("a = \"alpha\"\nb = \"beta\"\nc = 7"), 1);
@@ -326,6 +360,62 @@ TEST_F(ProgramControl, HaltedProgramStatementsWithoutAProgram) {
   EXPECT_EQ(Run("Continue"), 1);
   EXPECT_EQ(Run("Stop"), 1);  // typed, there is nothing to stop
   EXPECT_EQ(GetHaltedProgram(), nullptr);
+}
+
+// With no stopped program, ? says so and succeeds without reading what follows it, so
+// any operand is accepted and the next statement still runs.
+TEST_F(ProgramControl, QuestionWithoutAStoppedProgramReadsNothing) {
+  for (const char *operand : {"1+2", "Dim", "Global", "x", "", "\"text\" (", "Dim y As Integer"}) {
+    g_window.clear();
+    int beeps = GetBeepCount();
+    std::string text = std::string("? ") + operand + "\nBeep";
+    EXPECT_EQ(Run(text), 1) << text << " " << FirstError();
+    ASSERT_EQ(g_window.size(), 1u) << text;
+    EXPECT_EQ(g_window[0], LoadResString(kMsgNoHaltedProgram));
+    EXPECT_EQ(GetBeepCount(), beeps + 1) << text;
+  }
+  EXPECT_EQ(Var("y"), nullptr);  // the words after ? were not run as a statement
+}
+
+// Statements whose subsystem is not part of the build (no hook installed) fail and say
+// so; they never report success for nothing.
+TEST_F(ProgramControl, StatementsOfMissingSubsystemsFail) {
+  SetProgramControlHooks(ProgramControlHooks{});
+  for (const char *text : {"Terminate Application \"tools.lxx\"", "Run Menu Command 102",
+                           "Run Menu Command ID \"MyCommand\"", "End Corvane",
+                           "End Corvane Interactive"}) {
+    EXPECT_EQ(Run(text), 0) << text;
+    EXPECT_EQ(FirstError(), kMsgStatementNotAvailable) << text;
+  }
+}
+
+// The engine switches know one version: any other number is refused with 851 and the
+// switch keeps its value.
+TEST_F(ProgramControl, EngineVersionsOtherThanTheOneBuiltAreRefused) {
+  for (const char *text : {"Set Combine Version 3", "Set Combine Version 951",
+                           "Set Buffer Version 900", "Set Buffer Spherical Version 0"}) {
+    EXPECT_EQ(Run(text), 0) << text;
+    EXPECT_EQ(FirstError(), kMsgUnknownRunWord) << text;
+  }
+  EXPECT_EQ(GetCombineVersion(), 950);
+  EXPECT_EQ(GetBufferVersion(0), 950);
+  EXPECT_EQ(GetBufferVersion(1), 950);
+  EXPECT_EQ(Run("Set Combine Version 950"), 1);
+}
+
+// A command that runs itself stops at a fixed depth with a message instead of running
+// the stack out; commands nested a few levels run as before.
+TEST_F(ProgramControl, RunCommandNestingHasALimit) {
+  ASSERT_EQ(Run("Dim s As String\ns = \"Run Command s\""), 1);
+  EXPECT_EQ(Run("Run Command s"), 0);
+  EXPECT_EQ(FirstError(), kMsgRunCommandTooDeep);
+  ASSERT_EQ(Run("Dim n As Integer\n"
+                "Run Command \"Run Command \"\"Run Command \"\"\"\"n = 5\"\"\"\"\"\"\""),
+            1);
+  EXPECT_EQ(Var("n")->u.integer, 5);
+  // The depth is counted afresh after a failure.
+  EXPECT_EQ(Run("Run Command \"n = 6\""), 1);
+  EXPECT_EQ(Var("n")->u.integer, 6);
 }
 
 TEST_F(ProgramControl, RunCommandReportsInnerErrorsOnce) {

@@ -1,6 +1,8 @@
 // Workspace, table definition and program files: header lines, versions, the file's
 // character set, error positions, and which files count as the same.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -15,6 +17,7 @@
 #include "res_string.h"
 #include "statement_files.h"
 #include "test_support.h"
+#include "token.h"
 #include "vfile.h"
 
 namespace {
@@ -45,6 +48,13 @@ int DefinitionHandler(int) {
     g_definitionWords.push_back(text);
     NextToken();
   }
+  return 1;
+}
+
+std::int16_t *g_seenVersion = nullptr;
+int RecordSyntaxVersion(int) {
+  if (g_seenVersion) *g_seenVersion = SyntaxVersion();
+  NextToken();
   return 1;
 }
 
@@ -124,8 +134,24 @@ TEST_F(StatementFileRunner, NewerVersionsAreRefused) {
   EXPECT_EQ(Ids()[0], kMsgNewerWorkspace);
   EXPECT_NE(AllErrors().find("9.51"), std::string::npos) << AllErrors();
   EXPECT_TRUE(g_printed.empty());
-  // A version that did not run leaves no syntax version behind for the next run.
-  ASSERT_EQ(RunFile("after.wor", "!Workspace\n!Version 950\nPrint SyntaxCheck\n"), 0);
+  // A version that did not run leaves no syntax version behind: statements typed next
+  // run as the current language.
+  std::int16_t seen = 0;
+  g_seenVersion = &seen;
+  StatementHandler old = RegisterStatementHandler(kDispatchMain, kKwBeep, RecordSyntaxVersion);
+  for (const char *text : {"!Workspace\n!Version 951\nBeep\n",
+                           "!Workspace\n!Version 120\n!Charset Klingon\nBeep\n"}) {
+    EXPECT_EQ(RunFile("refused.wor", text), 0) << text;
+    seen = 0;
+    ClearErrors();
+    EXPECT_EQ(RunStatementQuiet("Beep", 0), 1);
+    EXPECT_EQ(seen, kCurrentSyntaxVersion) << text;
+  }
+  // ... while a workspace that runs has its own version.
+  EXPECT_EQ(RunFile("old.wor", "!Workspace\n!Version 120\nBeep\n"), 1) << AllErrors();
+  EXPECT_EQ(seen, 120);
+  RegisterStatementHandler(kDispatchMain, kKwBeep, old);
+  g_seenVersion = nullptr;
 }
 
 TEST_F(StatementFileRunner, BadHeaders) {
@@ -170,6 +196,27 @@ TEST_F(StatementFileRunner, ErrorsCarryTheFileAndLine) {
   EXPECT_EQ(g_printed, (std::vector<std::string>{"1"}));  // stops at the failure
 }
 
+// The lines of a statement file are numbered from its first line: every header line
+// read before the statements counts, whichever of the optional ones are there.
+TEST_F(StatementFileRunner, ErrorLinesCountEveryHeaderLine) {
+  struct Case {
+    const char *name;
+    const char *text;
+    const char *where;
+  } cases[] = {
+      {"plain.wor", "!Workspace\n!Version 950\nPrint 1\nError 9999\n", "plain.wor:4) "},
+      {"charset.wor", "!Workspace\n!Version 950\n!Charset WindowsLatin1\nPrint 1\nError 9999\n",
+       "charset.wor:5) "},
+      {"crlf.wor", "!Workspace\r\n!Version 950\r\n!charset Neutral\r\nError 9999\r\n",
+       "crlf.wor:4) "},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(RunFile(c.name, c.text), 0) << c.name;
+    std::string errors = AllErrors();
+    EXPECT_NE(errors.find(c.where), std::string::npos) << "[" << errors << "]";
+  }
+}
+
 TEST_F(StatementFileRunner, ErrorsNameTheLineOfTheFailingStatement) {
   // An expression reads one token past its end; at the end of a line that token is on a
   // later line, or back in the including file.
@@ -208,6 +255,44 @@ TEST_F(StatementFileRunner, AWorkspaceCannotRunItselfAgain) {
   EXPECT_EQ(RunFile("self.wor", "!Workspace\n!Version 950\nRun Application \"self.wor\"\n"), 0);
   std::vector<unsigned> ids = Ids();
   EXPECT_NE(std::find(ids.begin(), ids.end(), kMsgFileOpenElsewhere), ids.end());
+}
+
+// A device, a pipe or a folder named as a statement file is refused at once: reading it
+// would never end (or never start).
+TEST_F(StatementFileRunner, OnlyRegularFilesRun) {
+  std::string fifo = dir_ + "pipe.wor";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string device = dir_ + "zero.wor";
+  ASSERT_EQ(::symlink("/dev/zero", device.c_str()), 0);
+  std::string folder = dir_ + "folder.wor";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  for (const std::string &path : {fifo, device, folder}) {
+    ClearErrors();
+    EXPECT_EQ(RunWorkspaceFile(path.c_str(), 0, nullptr, 0), 0) << path;
+    ASSERT_FALSE(Ids().empty()) << path;
+    EXPECT_EQ(Ids()[0], kMsgNotRegularFile) << path;
+  }
+  // A link to a regular file is a regular file.
+  WriteFile(dir_ + "target.wor", "!Workspace\n!Version 950\nPrint \"linked\"\n");
+  ASSERT_EQ(::symlink((dir_ + "target.wor").c_str(), (dir_ + "link.wor").c_str()), 0);
+  ClearErrors();
+  EXPECT_EQ(RunWorkspaceFile((dir_ + "link.wor").c_str(), 0, nullptr, 0), 1) << AllErrors();
+  EXPECT_EQ(g_printed, (std::vector<std::string>{"linked"}));
+}
+
+// A zero byte in a header line is no header line, and never swallows the lines after it.
+TEST_F(StatementFileRunner, ZeroBytesInTheFile) {
+  static const char kInHeader[] = "!Workspace\n!Version 950\0junk\nPrint 1\n";
+  EXPECT_EQ(RunFile("zh.wor", std::string(kInHeader, sizeof kInHeader - 1)), 0);
+  EXPECT_TRUE(HasError(kMsgBadHeaderLines));
+  // The statement before the damaged line reads into it (an expression looks one token
+  // ahead) and fails with it; the ones before that ran.
+  static const char kInStatement[] =
+      "!Workspace\n!Version 950\nPrint 1\nPrint 2\nPrint 3\0 + 3\nPrint 4\n";
+  EXPECT_EQ(RunFile("zs.wor", std::string(kInStatement, sizeof kInStatement - 1)), 0);
+  EXPECT_NE(AllErrors().find("zs.wor:5) "), std::string::npos) << AllErrors();
+  EXPECT_TRUE(HasError(kMsgLineHasZeroByte));
+  EXPECT_EQ(g_printed, (std::vector<std::string>{"1"}));
 }
 
 TEST_F(StatementFileRunner, StartupWorkspaceIsNotRemembered) {
@@ -257,6 +342,29 @@ class TableDefinition : public StatementFileRunner {
     return ok;
   }
 };
+
+TEST_F(TableDefinition, ErrorLinesCountEveryHeaderLine) {
+  struct Case {
+    const char *header;
+    int line;  // of the failing statement
+  } cases[] = {
+      {"!table\n!version 900\n", 3},
+      {"!table\n!version 900\n!charset WindowsLatin1\n", 4},
+      {"!table\n!version 900\n!readentire_version 900\n", 4},
+      {"!table\n!version 900\n!charset WindowsLatin1\n!readentire_version 900\n"
+       "!edit_version 900\n",
+       6},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    std::string name = "lines" + std::to_string(n++) + ".tab";
+    WriteFile(dir_ + name, std::string(c.header) + "Error 9999\nDefinition Table\n");
+    StatementFileTable table{};
+    EXPECT_EQ(RunTable(dir_ + name, &table), 0) << c.header;
+    std::string where = name + ":" + std::to_string(c.line) + ") ";
+    EXPECT_NE(AllErrors().find(where), std::string::npos) << where << " [" << AllErrors() << "]";
+  }
+}
 
 TEST_F(TableDefinition, RealTableFile) {
   StatementFileTable table{};

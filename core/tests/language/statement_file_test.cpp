@@ -1,7 +1,11 @@
 // Statements read from files: header and comment lines, Include, Define, long lines, the
 // position prefix of errors, and a real table definition file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -325,9 +329,115 @@ TEST_F(StatementFile, SelfIncludeStops) {
   WriteFile(dir_ + "self.lx", "Include \"self.lx\"\nnote x\n");
   SetErrorReportMode(2);
   EXPECT_EQ(RunFile(dir_ + "self.lx"), 0);
-  // Refused by the file layer (already open) or by the nesting limit; never endless.
-  EXPECT_TRUE(HasError(kMsgIncludeTooDeep) || HasError(kMsgFileAlreadyOpen));
+  // Refused at once, by name; never endless.
+  EXPECT_TRUE(HasError(kMsgIncludeCycle));
   EXPECT_EQ(Joined(), "[note] x");
+  // Also through another file, and under another spelling of the same file.
+  WriteFile(dir_ + "ping.lx", "note ping\nInclude \"pong.lx\"\n");
+  WriteFile(dir_ + "pong.lx", "note pong\nInclude \"./PING.lx\"\nnote back\n");
+  g_words.clear();
+  ClearErrors();
+  SetErrorReportMode(1);  // shown where it arises: the file goes on
+  cvtest::TakeShownMessages();
+  EXPECT_EQ(RunFile(dir_ + "ping.lx"), 1);
+  EXPECT_NE(cvtest::TakeShownMessages().find("includes itself"), std::string::npos);
+  EXPECT_EQ(Joined(), "[note] ping [note] pong [note] back");
+}
+
+// A device, a pipe or a folder named by Include is refused with a message and the file
+// goes on; reading it would never end (or never start).
+TEST_F(StatementFile, IncludeReadsOnlyRegularFiles) {
+  ASSERT_EQ(::mkfifo((dir_ + "inc_pipe.lx").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (dir_ + "inc_device.lx").c_str()), 0);
+  ASSERT_EQ(::mkdir((dir_ + "inc_folder.lx").c_str(), 0700), 0);
+  for (const char *name : {"inc_pipe.lx", "inc_device.lx", "inc_folder.lx", "/dev/zero"}) {
+    WriteFile(dir_ + "device_host.lx",
+              std::string("note a\nInclude \"") + name + "\"\nnote b\n");
+    g_words.clear();
+    cvtest::TakeShownMessages();
+    EXPECT_EQ(RunFile(dir_ + "device_host.lx"), 1) << name;
+    EXPECT_EQ(Joined(), "[note] a [note] b") << name;
+    std::string shown = cvtest::TakeShownMessages();
+    EXPECT_NE(shown.find("is not a regular file"), std::string::npos) << name << ": " << shown;
+  }
+}
+
+// Text with zero bytes in it, written as a literal.
+template <std::size_t N>
+std::string Raw(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
+// A zero byte ends a line's text before its line end: the file is damaged, and the rest
+// is not run (nor silently dropped) but reported at that line.
+TEST_F(StatementFile, ZeroByteEndsTheFileWithAnError) {
+  std::string longLine = "note " + std::string(3000, 'w');
+  longLine[2600] = '\0';  // in the second part of a line longer than the buffer
+  struct Case {
+    std::string text;
+    const char *words;
+    const char *where;
+  } cases[] = {
+      {Raw("note a\nnote b\0c\nnote d\n"), "[note] a", "zero.lx:2)"},
+      {Raw("note a\nnote b\0c"), "[note] a", "zero.lx:2)"},
+      {Raw("\0\nnote a\n"), "", "zero.lx:1)"},
+      {"note a\n" + longLine + "\nnote z\n", "[note] a", "zero.lx:2)"},
+  };
+  for (const Case &c : cases) {
+    WriteFile(dir_ + "zero.lx", c.text);
+    g_words.clear();
+    ClearErrors();
+    SetErrorReportMode(2);
+    EXPECT_EQ(RunFile(dir_ + "zero.lx"), 0) << c.words;
+    EXPECT_EQ(Joined().substr(0, std::strlen(c.words)), c.words);
+    EXPECT_EQ(Joined().find("note d"), std::string::npos);
+    EXPECT_TRUE(HasError(kMsgLineHasZeroByte)) << c.words;
+    char text[2048] = "";
+    FetchErrorText(1, text, sizeof text);
+    EXPECT_NE(std::string(text).find(c.where), std::string::npos) << text;
+    SetErrorReportMode(1);
+  }
+}
+
+// Defines expand within a budget for each statement: one that feeds itself a token at
+// a time, or doubles at every level, ends with a message instead of running for ever,
+// while a statement that uses many Defines, and many such statements, run.
+TEST_F(StatementFile, DefineExpansionHasABudgetPerStatement) {
+  std::string doubling;
+  for (int k = 0; k < 40; ++k)
+    doubling += "Define D" + std::to_string(k) + " D" + std::to_string(k + 1) + " D" +
+                std::to_string(k + 1) + "\n";
+  struct Case {
+    std::string text;
+  } endless[] = {
+      {"Define A 1 A\nnote A\nnote never\n"},
+      {doubling + "note D0\nnote never\n"},
+  };
+  for (const Case &c : endless) {
+    g_words.clear();
+    ClearErrors();
+    SetErrorReportMode(2);
+    WriteFile(dir_ + "budget.lx", c.text);
+    EXPECT_EQ(RunFile(dir_ + "budget.lx"), 0);
+    EXPECT_TRUE(HasError(kMsgExpansionBudget));
+    EXPECT_EQ(Joined().find("never"), std::string::npos);
+    SetErrorReportMode(1);
+  }
+  // 20,000 uses in one statement, and four such statements in the file: more than the
+  // budget in all, within it for each.
+  std::string uses;
+  for (int i = 0; i < 100; ++i) uses += " X";
+  std::string many = "Define X 1\n";
+  for (int statement = 0; statement < 4; ++statement) {
+    many += "note\n";
+    for (int line = 0; line < 200; ++line) many += uses + "\n";
+  }
+  g_words.clear();
+  ClearErrors();
+  WriteFile(dir_ + "many.lx", many);
+  EXPECT_EQ(RunFile(dir_ + "many.lx"), 1);
+  EXPECT_EQ(g_words.size(), 4u * 20001u);
+  EXPECT_EQ(std::count(g_words.begin(), g_words.end(), "1"), 80000);
 }
 
 TEST_F(StatementFile, LongLinesLoseNoToken) {

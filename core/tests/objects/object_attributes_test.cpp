@@ -33,7 +33,9 @@ TEST(ObjectAttributes, CommonCodes) {
     EXPECT_EQ(SetObjectAttr(o.get(), kAttrPen, &pen), type == kObjPoint ? 0 : 1) << type;
     PenStyle back = {};
     EXPECT_EQ(GetObjectAttr(o.get(), kAttrPen, &back), type == kObjPoint ? 0 : 1);
-    if (type != kObjPoint) EXPECT_EQ(back.color, 0x123456u);
+    if (type != kObjPoint) {
+      EXPECT_EQ(back.color, 0x123456u);
+    }
     BrushStyle brush = {};
     bool brushTypes = type == kObjRegion || type == kObjRect || type == kObjRoundrect ||
                       type == kObjEllipse || type == kObjFrame;

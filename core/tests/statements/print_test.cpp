@@ -85,6 +85,21 @@ TEST_F(Print, UnknownNamePosts720) {
   EXPECT_TRUE(g_lines.empty());
 }
 
+// A long text prints whole: nothing is cut at a buffer's end without a word.
+TEST_F(Print, LongTextsPrintWhole) {
+  std::string statements = "Dim s As String\ns = \"0123456789\"\n";
+  for (int i = 0; i < 10; ++i) statements += "s = s + s\n";  // 10240 characters
+  statements += "Print s\nPrint \"<\" + s + \">\"";
+  ASSERT_EQ(RunStatementQuiet(statements.c_str(), 0), 1);
+  std::string expected;
+  for (int i = 0; i < 1024; ++i) expected += "0123456789";
+  ASSERT_EQ(g_lines.size(), 2u);
+  EXPECT_EQ(g_lines[0].size(), expected.size());
+  EXPECT_TRUE(g_lines[0] == expected);
+  EXPECT_EQ(g_lines[1].size(), expected.size() + 2);
+  EXPECT_TRUE(g_lines[1] == "<" + expected + ">");
+}
+
 TEST_F(Print, WorkspaceOfDeclarationsAssignmentsAndPrints) {
   std::string path = cvtest::TempDir() + "/prints.wor";
   {

@@ -47,7 +47,7 @@ Bytes MakeFile(std::uint8_t version, const std::vector<int> &lengths, std::uint3
   b[10] = rl & 0xFF, b[11] = (rl >> 8) & 0xFF;
   for (std::size_t i = 0; i < lengths.size(); ++i) {
     std::uint8_t *d = b.data() + 32 + 32 * i;
-    std::snprintf(reinterpret_cast<char *>(d), 11, "F%zu", i);
+    std::snprintf(reinterpret_cast<char *>(d), 11, "F%u", static_cast<unsigned>(i % 100000));
     d[11] = 'C';
     d[16] = static_cast<std::uint8_t>(lengths[i]);
   }
@@ -109,7 +109,9 @@ TEST(DbaseFile, HeaderChecks) {
     cv::SetDbfError(0);
     int r = OpenPath(p, &d);
     EXPECT_EQ(r, c.result) << c.what;
-    if (c.code) EXPECT_EQ(cv::GetDbfError(), c.code) << c.what;
+    if (c.code) {
+      EXPECT_EQ(cv::GetDbfError(), c.code) << c.what;
+    }
     if (d) {
       EXPECT_EQ(d->fieldCount, 2);
       EXPECT_STREQ(d->fields[1].name, "F1");

@@ -277,8 +277,10 @@ std::string Snapshot(const std::vector<cv::DbfColumn> &c) {
       s += b;
     } else {
       s += Text(col);
-      if (col.type == cv::kTagTime && cv::IsTimeSet(col.value.u.time))
-        s += "." + std::to_string(col.value.u.time.milliseconds);
+      if (col.type == cv::kTagTime && cv::IsTimeSet(col.value.u.time)) {
+        s += '.';
+        s += std::to_string(col.value.u.time.milliseconds);
+      }
     }
     s += "|";
   }
@@ -405,7 +407,9 @@ TEST(DbfSource, NumericFieldFormat) {
     EXPECT_EQ(cv::FormatDbaseNumber(text, c.width, c.decimals, c.value, 1), c.fits) << c.value;
     EXPECT_STREQ(text, c.text) << c.value;
     EXPECT_EQ(cv::FormatDbaseNumber(text, c.width, c.decimals, c.value, 0), c.fits);
-    if (!c.fits) EXPECT_STREQ(text, "");
+    if (!c.fits) {
+      EXPECT_STREQ(text, "");
+    }
   }
 }
 
@@ -443,6 +447,79 @@ TEST(DbfSource, ValuesThatDoNotFitAreRefusedUnlessAsked) {
       EXPECT_STREQ(cv::GetValueString(&back.cols[0].value), "too");  // cut to "too ", then trimmed
     }
   }
+}
+
+// The bytes of the first field of record 1, as stored in the file.
+std::string FirstFieldBytes(const std::string &path, int width) {
+  std::ifstream in(path, std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), {});
+  if (all.size() < 12) return "";
+  std::size_t header = static_cast<std::uint8_t>(all[8]) | static_cast<std::uint8_t>(all[9]) << 8;
+  if (all.size() < header + 1 + static_cast<std::size_t>(width)) return "";
+  return all.substr(header + 1, static_cast<std::size_t>(width));
+}
+
+// Texts of 300 bytes, longer than any field: with fitting on they are cut to the field
+// (never inside a double-byte character of the file's set), converted first when the
+// file's set differs from the system's; with fitting off they are refused and nothing
+// is written.
+TEST(DbfSource, LongTextsAreCutToTheFieldInTheFilesCharacterSet) {
+  struct Case {
+    const char *what;
+    int system, file;
+    std::string text;   // in the system set
+    int width;
+    std::string want;   // the field's bytes before the padding
+  };
+  const std::string latin = [] {
+    std::string t;
+    for (int i = 0; i < 300; ++i) t += static_cast<char>(i % 3 == 0 ? '\xE9' : 'a' + i % 26);
+    return t;
+  }();
+  std::string japanese;  // 150 times HIRAGANA LETTER A in code page 932
+  for (int i = 0; i < 150; ++i) japanese += "\x82\xA0";
+  std::string times(300, '\xD7');  // MULTIPLICATION SIGN: one byte in 1252, two in 932
+  std::string timesIn932;
+  for (int i = 0; i < 126; ++i) timesIn932 += "\x81\x7E";
+  const int w1252 = cv::kCharsetWindowsLatin1, w932 = cv::kCharsetWindowsJapanese;
+  const Case cases[] = {
+      {"1252", w1252, w1252, latin, 254, latin.substr(0, 254)},
+      {"932", w932, w932, japanese, 253, japanese.substr(0, 252)},
+      {"1252 into 932", w1252, w932, times, 253, timesIn932},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    for (const Kind &k : kKinds) {
+      for (int fit : {1, 0}) {
+        SCOPED_TRACE(std::string(c.what) + " " + k.file + (fit ? " fitting" : " refusing"));
+        ASSERT_TRUE(cv::SelectSystemCharset(c.system));
+        std::string path = cvtest::TempDir() + "/long" + std::to_string(++n) + "_" + k.file;
+        {
+          Source src(path);
+          src.s.charset = c.file;
+          src.s.fitValues = fit;
+          src.cols = {Col("name", cv::kTagChar, c.width)};
+          ASSERT_EQ(k.create(&src.s, src.cols.data(), 1), 1);
+          cv::FreeValue(&src.cols[0].value);
+          cv::MakeValue(&src.cols[0].value, cv::kTagChar, c.text.c_str());
+          cv::ClearErrors();
+          std::uint32_t row = 0;
+          EXPECT_EQ(k.append(&src.s, &row, src.cols.data()), fit);
+          EXPECT_EQ(cv::HasError(cv::kMsgValueDoesNotFit) != 0, !fit);
+          cv::ClearErrors();
+          EXPECT_EQ(src.s.recordCount, fit ? 1u : 0u);
+        }
+        if (!fit) continue;
+        std::string field = FirstFieldBytes(path, c.width);
+        ASSERT_EQ(field.size(), static_cast<std::size_t>(c.width));
+        EXPECT_EQ(field.substr(0, c.want.size()), c.want);
+        // The rest of the field is padding: blanks in dBASE files, zeros in native ones.
+        for (std::size_t i = c.want.size(); i < field.size(); ++i)
+          EXPECT_TRUE(field[i] == ' ' || field[i] == 0) << i;
+      }
+    }
+  }
+  cv::SelectSystemCharset(cv::kCharsetWindowsLatin1);
 }
 
 TEST(DbfSource, FieldNamesAndDbaseTextRules) {

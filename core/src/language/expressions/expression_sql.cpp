@@ -115,7 +115,7 @@ int WriteSqlFunctionCall(const BuiltinFunctionRow *row, const WrittenArgument *a
       parts[n++] = Literal("Spherical");
       break;
     case 13:
-      parts[n++] = "0";
+      parts[n++].assign(1, '0');
       break;
     case 780:  // the start position has no SQL counterpart
       for (int i = 1; i < n; ++i) parts[i - 1] = parts[i];

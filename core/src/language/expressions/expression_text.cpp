@@ -435,7 +435,7 @@ int ApplyPrefix(Writer *w, unsigned op) {
   if (op == kOpNegate) {
     if (Checked(e.type) && !IsNumber(e.type)) return Refuse();
     type = Checked(e.type) == 0 ? 0u : IsIntegerTag(e.type) ? 39u : 8u;  // LargeInt or Float
-    opText = "-";
+    opText.assign(1, '-');
   } else {
     opText = std::string(KeywordText(op)) + " ";
   }
@@ -459,9 +459,15 @@ int ApplyBetweenLike(Writer *w, unsigned op) {
   std::string text = Wrapped(w, a, a.precedence < kPrecCompare) + " " + KeywordText(op) + " " +
                      Wrapped(w, b, b.precedence <= kPrecCompare);
   if (op == kOpBetween) {
-    text += " " + std::string(KeywordText(kOpAnd)) + " " + Wrapped(w, c, c.precedence <= kPrecCompare);
+    text += ' ';
+    text += KeywordText(kOpAnd);
+    text += ' ';
+    text += Wrapped(w, c, c.precedence <= kPrecCompare);
   } else if (w->sql || !c.emptyConstant) {
-    text += " " + std::string(KeywordText(kKwEscape)) + " " + Wrapped(w, c, c.precedence <= kPrecCompare);
+    text += ' ';
+    text += KeywordText(kKwEscape);
+    text += ' ';
+    text += Wrapped(w, c, c.precedence <= kPrecCompare);
   }
   Combine(w, first, kTagLogical, kPrecCompare, WidthOfType(kTagLogical), text);
   return 1;

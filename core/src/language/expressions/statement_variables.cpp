@@ -1,7 +1,11 @@
 // Statement-level variables (Dim in typed statements and statement files), variable
 // references, the emit of variable tokens and the assignment of variables.
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "charset.h"
 #include "error_stack.h"
 #include "expression.h"
 #include "interpreter.h"
@@ -27,8 +31,52 @@ struct VariableName {
 VariableName *g_names = nullptr;
 ProgramVariableHooks g_programHooks;
 
+// The names by their case-folded form (the form CompareNoCase folds before it looks
+// closer), so that finding a name does not compare it with every other: thousands of
+// Dim statements in a workspace would otherwise take quadratic time.
+std::unordered_map<std::string, std::vector<std::uint16_t>> g_index;
+int g_indexCharset = -1;  // the character set the keys were folded in
+
+std::string FoldedName(const char *name) {
+  std::string key = name;
+  StringToLower(key.data());
+  return key;
+}
+
+void RemoveFromIndex(const char *name, int slot) {
+  auto it = g_index.find(FoldedName(name));
+  if (it == g_index.end()) return;
+  std::vector<std::uint16_t> &slots = it->second;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (slots[i] == slot) {
+      slots.erase(slots.begin() + static_cast<long>(i));
+      break;
+    }
+  }
+  if (slots.empty()) g_index.erase(it);
+}
+
+void RenumberInIndex(const char *name, int from, int to) {
+  auto it = g_index.find(FoldedName(name));
+  if (it == g_index.end()) return;
+  for (std::uint16_t &slot : it->second)
+    if (slot == from) slot = static_cast<std::uint16_t>(to);
+}
+
+// The keys depend on the system character set's case tables.
+void EnsureIndexCharset() {
+  int charset = SystemCharset();
+  if (g_indexCharset == charset) return;
+  g_index.clear();
+  for (int i = 0; i < g_store.count; ++i)
+    g_index[FoldedName(g_names[i].text)].push_back(static_cast<std::uint16_t>(i));
+  g_indexCharset = charset;
+}
+
 int GrowStore() {
-  const int capacity = g_store.capacity + kVariableGrowth;
+  // Doubling keeps a long run of declarations from copying the store each time.
+  int capacity = g_store.capacity < kVariableGrowth ? kVariableGrowth : g_store.capacity * 2;
+  if (capacity > kMaxVariables) capacity = kMaxVariables;
   VariableName *names = nullptr;
   Value *values = nullptr;
   if (!falloc2(static_cast<std::uint32_t>(sizeof(VariableName) * capacity), &names, nullptr)) {
@@ -106,6 +154,9 @@ int DeclareStatementVariable(const char *name, unsigned tag, std::uint16_t *inde
   }
   if (g_store.count == g_store.capacity && !GrowStore()) return 0;
   strcpyn(g_names[g_store.count].text, name, kVariableNameSize);
+  EnsureIndexCharset();
+  g_index[FoldedName(g_names[g_store.count].text)].push_back(
+      static_cast<std::uint16_t>(g_store.count));
   Value *v = &g_store.values[g_store.count];
   *v = Value{};
   if (IsStringTag(tag) || tag == kTagChar) {
@@ -131,12 +182,17 @@ void FreeStatementVariables() {
   if (g_store.values) ffree2(&g_store.values);
   g_store.count = 0;
   g_store.capacity = 0;
+  g_index.clear();
+  g_indexCharset = -1;
 }
 
 int RemoveStatementVariable(std::uint16_t index) {
   if (index >= g_store.count) return 0;
   FreeValue(&g_store.values[index]);
   const int last = g_store.count - 1;
+  EnsureIndexCharset();
+  RemoveFromIndex(g_names[index].text, index);
+  if (index != last) RenumberInIndex(g_names[last].text, last, index);
   if (index != last) {
     // The value's blocks move with its bits; the vacated slot is left empty.
     g_names[index] = g_names[last];
@@ -149,14 +205,17 @@ int RemoveStatementVariable(std::uint16_t index) {
 }
 
 int LookupVariable(const char *name, std::uint16_t *index) {
-  if (!name) return 0;
-  for (int i = 0; i < g_store.count; ++i) {
-    if (CompareNoCase(g_names[i].text, name) == 0) {
-      if (index) *index = static_cast<std::uint16_t>(i);
-      return kOpStatementVariable;
-    }
-  }
-  return 0;
+  if (!name || g_store.count == 0) return 0;
+  EnsureIndexCharset();
+  auto it = g_index.find(FoldedName(name));
+  if (it == g_index.end()) return 0;
+  // Equal folded forms are candidates; the first declared that compares equal wins.
+  int found = -1;
+  for (std::uint16_t slot : it->second)
+    if ((found < 0 || slot < found) && CompareNoCase(g_names[slot].text, name) == 0) found = slot;
+  if (found < 0) return 0;
+  if (index) *index = static_cast<std::uint16_t>(found);
+  return kOpStatementVariable;
 }
 
 // ---- Variable tokens -----------------------------------------------------------------------------

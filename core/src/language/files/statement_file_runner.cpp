@@ -10,6 +10,7 @@
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "interpreter.h"
+#include "language/lexer/lexer_internal.h"
 #include "language/statements/statements_internal.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -30,9 +31,14 @@ int g_workspaceNesting = 0;
 // so that the next read starts on the next line.
 int ReadHeaderLine(int file, char *out, int size) {
   char buffer[kHeaderLineSize * 4 + 8];
+  long start = VFileStreamTell(file);
   if (!VFileGetLine(buffer, sizeof buffer, file)) return 0;
   std::size_t n = std::strlen(buffer);
   bool ended = n > 0 && buffer[n - 1] == '\n';
+  // A zero byte hides the line's end: reading on for it would swallow the lines after.
+  // Such a line is no header line (a compiled program's binary part follows its header
+  // lines; a damaged statement line is reported by the statement reader).
+  if (!ended && RawBytesHoldZero(file, start)) return 0;
   while (!ended) {
     char rest[256];
     if (!VFileGetLine(rest, sizeof rest, file)) break;
@@ -136,8 +142,10 @@ int CheckAlreadyOpen(const char *path, const char *name) {
 
 int RunTableDefinition(int file, long line, StatementFileTable *table, long version,
                        const char *name) {
-  if (!ReadCharsetLine(file)) return 0;
-  ++line;  // an absent charset line was left unread: the count only prefixes errors
+  // Every header line read here is a line the errors of the statements count past.
+  int consumed = 0;
+  if (!ReadCharsetLineCounted(file, &consumed)) return 0;
+  line += consumed;
   table->version = static_cast<std::int16_t>(version);
   table->readEntireVersion = table->version;
   table->editVersion = table->version;
@@ -145,9 +153,12 @@ int RunTableDefinition(int file, long line, StatementFileTable *table, long vers
   if (ReadOptionalNumberLine(file, "!readentire_version", &value)) {
     table->readEntireVersion = static_cast<std::int16_t>(value);
     table->editVersion = static_cast<std::int16_t>(value);
+    ++line;
   }
-  if (ReadOptionalNumberLine(file, "!edit_version", &value))
+  if (ReadOptionalNumberLine(file, "!edit_version", &value)) {
     table->editVersion = static_cast<std::int16_t>(value);
+    ++line;
+  }
   char versionText[32];
   if (version > kMaxStatementFileVersion) {
     FormatVersionNumber(versionText, sizeof versionText, static_cast<int>(version));
@@ -197,6 +208,12 @@ void FormatVersionNumber(char *buffer, int size, int version) {
 }
 
 int ReadCharsetLine(int file) {
+  int consumed = 0;
+  return ReadCharsetLineCounted(file, &consumed);
+}
+
+int ReadCharsetLineCounted(int file, int *consumed) {
+  *consumed = 0;
   long position = VFileStreamTell(file);
   char line[kHeaderLineSize + 1];
   static const char kPrefix[] = "!Charset ";
@@ -204,6 +221,7 @@ int ReadCharsetLine(int file) {
     VFileStreamSeek(file, position, SEEK_SET);
     return 1;
   }
+  *consumed = 1;
   char name[kHeaderLineSize + 1];
   const char *p = line + std::strlen(kPrefix);
   while (*p == ' ' || *p == '\t') ++p;
@@ -261,6 +279,15 @@ int RunWorkspaceFile(const char *path, std::uint16_t startWord, StatementFileTab
     file = NewVFileHandleUnchecked(fullPath, kKindWorkspace);
     if (file < kVFileFirstHandle) return 0;
     madeHere = true;
+    // A device or a pipe would be read for ever (or block on opening), a folder not at
+    // all: only a regular file is a statement file.
+    char opened[kMaxPath * 2] = "";
+    VFileGetPath(file, opened);
+    if (StatFile(opened, &st) == 0 && !S_ISREG(st.st_mode)) {
+      VFileFree(file);
+      PostError(4, kMsgNotRegularFile, opened, nullptr);
+      return 0;
+    }
   }
   if (!*name) FileNameOf(fullPath, name, sizeof name);
 
@@ -271,6 +298,7 @@ int RunWorkspaceFile(const char *path, std::uint16_t startWord, StatementFileTab
   }
 
   int ok = 0;
+  int charsetLine = 0;
   bool ranStatements = false;
   char line1[kHeaderLineSize + 1] = "", line2[kHeaderLineSize + 1] = "";
   bool haveHeader = ReadHeaderLine(file, line1, sizeof line1) &&
@@ -288,13 +316,13 @@ int RunWorkspaceFile(const char *path, std::uint16_t startWord, StatementFileTab
       PostError(4, kMsgBadHeaderLines, name, nullptr);
     } else if (version > kMaxStatementFileVersion) {
       PostError(4, kMsgNewerWorkspace, name, versionText);
-    } else if (ReadCharsetLine(file)) {
+    } else if (ReadCharsetLineCounted(file, &charsetLine)) {
       if (!IsAutomaticWorkspace(fullPath)) {
         if (g_hooks.setLastWorkspace) g_hooks.setLastWorkspace(fullPath);
         if (notify && g_hooks.addRecentFile) g_hooks.addRecentFile(fullPath, kKindWorkspace);
       }
       ranStatements = true;
-      ok = RunFileStatements(file, 2, true, nullptr);
+      ok = RunFileStatements(file, 2 + charsetLine, true, nullptr);
     }
   } else if (BeginsWithNoCase(line1, LoadResString(kResTableHeader))) {
     SetPendingSyntaxVersion(static_cast<std::int16_t>(version));

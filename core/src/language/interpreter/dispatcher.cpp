@@ -327,6 +327,7 @@ int DispatchStatement() {
     // ones an error of this statement names.
     reader->statementLine = reader->tokenLine;
     strcpyn(reader->statementPath, reader->path, sizeof reader->statementPath);
+    reader->statementExpansions = 0;
   }
   if (t->tag == kTokenKeyword) {
     unsigned id = static_cast<std::uint16_t>(t->u.integer);

@@ -171,7 +171,11 @@ int RunStatements(const char *text, int file, long line, std::int32_t *definitio
 }
 
 int RunStatementQuiet(const char *text, int reportFlag) {
-  int previous = SetErrorReportMode(reportFlag ? 1 : 2);
+  // SetErrorReportMode answers 1, not the mode it replaced: read that first, so that a
+  // nested quiet run (Run Command inside Run Command) leaves the outer one keeping its
+  // errors.
+  int previous = GetErrorReportMode();
+  SetErrorReportMode(reportFlag ? 1 : 2);
   int ok = RunStatements(text, 0, 0, nullptr);
   SetErrorReportMode(previous);
   return ok;

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "error_stack.h"
 #include "language/lexer/lexer_internal.h"
@@ -437,6 +438,16 @@ void ScanToken() {
           if (macro) {
             if (++reader->expansions > kMaxExpansionsPerToken) {
               PostError(4, kMsgMacroExpansionLoop, macro->name, nullptr);
+              g.textPosition = nullptr;
+              g.fileReading = 0;
+              return;
+            }
+            // Each expansion may give a token and the next expansion (Define A 1 A), or
+            // double the work of the one before (Define D0 D1 D1, Define D1 D2 D2 ...):
+            // the statement as a whole has a budget.
+            if (++reader->statementExpansions > kMaxExpansionsPerStatement) {
+              PostError(4, kMsgExpansionBudget, std::to_string(kMaxExpansionsPerStatement).c_str(),
+                        nullptr);
               g.textPosition = nullptr;
               g.fileReading = 0;
               return;

@@ -13,6 +13,10 @@ extern InterpreterState g_interp;
 // Keeps the error stack's view of the interpreter current (run mode, file, line).
 void EnsureErrorContextProvider();
 
+// Whether the raw bytes of the file from position `from` to its current position hold a
+// zero byte (a line read as text ends at one, and the rest would be lost unseen). The
+// file stays where it was.
+bool RawBytesHoldZero(int file, long from);
 // Reads the next line of the statement file into the reader's line buffer, resuming an
 // including file at the end of an included one. 0 when there is no more input.
 int ReadStatementFileLine(StatementFileReader *reader);

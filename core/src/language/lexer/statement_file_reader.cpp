@@ -2,16 +2,19 @@
 // comment lines skipped, Include of other files (suspending the including one) and
 // Define macros expanded by the scanner.
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "language/lexer/lexer_internal.h"
 #include "mbstring.h"
 #include "paths.h"
+#include "statement_files.h"
 #include "vfile.h"
 
 
@@ -77,6 +80,14 @@ std::string ProgramFolderForIncludes() {
 }
 
 IncludedFileList *g_pendingNameOwner = nullptr;
+
+// The file being read and every file suspended by an Include.
+bool IsBeingRead(const StatementFileReader *reader, const char *path) {
+  if (IsSameFile(reader->path, path)) return true;
+  for (const ListNode *n = reader->includeStack.first; n; n = n->next)
+    if (IsSameFile(reinterpret_cast<const IncludeNode *>(n)->path, path)) return true;
+  return false;
+}
 
 void FreeMacroNode(MacroNode *node) {
   if (node->text) ffree2(&node->text);
@@ -176,9 +187,23 @@ void FreeStatementFileReader(StatementFileReader **reader) {
   ffree2(reader);
 }
 
+bool RawBytesHoldZero(int file, long from) {
+  long to = VFileStreamTell(file);
+  if (from < 0 || to <= from) return false;
+  std::vector<char> raw(static_cast<std::size_t>(to - from));
+  bool zero = false;
+  if (VFileStreamSeek(file, from, SEEK_SET) == 0 &&
+      VFileReadItems(raw.data(), 1, raw.size(), file) == raw.size())
+    zero = std::memchr(raw.data(), 0, raw.size()) != nullptr;
+  VFileStreamSeek(file, to, SEEK_SET);
+  return zero;
+}
+
 int ReadStatementFileLine(StatementFileReader *reader) {
   char *line = reader->lineBuffer;
+  if (reader->stopped) return 0;
   for (;;) {
+    long start = VFileStreamTell(reader->file);
     char *got = VFileGetLine(line, kLineBufferSize + 1, reader->file);
     if (!got || line[0] == 26) {
       // End of this file: resume the file that included it.
@@ -197,6 +222,14 @@ int ReadStatementFileLine(StatementFileReader *reader) {
     int len = static_cast<int>(std::strlen(line));
     reader->lineLength = len;
     bool ended = len > 0 && line[len - 1] == '\n';
+    // A zero byte ends the text of a line before its line end: what follows it would be
+    // dropped without a word. The file is damaged; it is read no further.
+    // (An empty text that is no end of file can only be a zero byte in first place.)
+    if (!ended && (len == 0 || RawBytesHoldZero(reader->file, start))) {
+      PostError(4, kMsgLineHasZeroByte, nullptr, nullptr);
+      reader->stopped = 1;
+      return 0;
+    }
     while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r')) --len;
     reader->lineCut = (!ended && len >= kLineBufferSize) ? 1 : 0;
     if (reader->lineCut) reader->lineLength = len;
@@ -255,7 +288,26 @@ int HandleIncludeDirective(StatementFileReader *reader, const char *pos) {
       candidate = found;
   }
 
+  // A file already being read would include itself again and again.
+  if (IsBeingRead(reader, candidate.c_str())) {
+    PostError(4, kMsgIncludeCycle, candidate.c_str(), nullptr);
+    ReportErrors(1);
+    return 1;
+  }
   int file = NewVFileHandle(candidate.c_str(), kKindProgramSource);
+  if (file >= kVFileFirstHandle) {
+    // What the file layer would open: a device or a pipe would be read for ever (or
+    // block on opening).
+    char opened[1040] = "";
+    struct stat st {};
+    VFileGetPath(file, opened);
+    if (StatFile(opened, &st) == 0 && !S_ISREG(st.st_mode)) {
+      VFileFree(file);
+      PostError(4, kMsgNotRegularFile, opened, nullptr);
+      ReportErrors(1);
+      return 1;
+    }
+  }
   if (file < kVFileFirstHandle || !VFileOpenStream(file, kVFileRead, nullptr)) {
     if (file >= kVFileFirstHandle) VFileFree(file);
     if (GetLastErrorCode() == 0) PostError(4, kMsgFileNotFound, candidate.c_str(), nullptr);

@@ -38,6 +38,14 @@ std::vector<pid_t> g_children;
 
 constexpr int kMenuCommandStop = 110;
 constexpr int kNoteTextSize = 301;
+constexpr int kMaxRunCommandDepth = 64;
+int g_runCommandDepth = 0;
+
+// A statement whose subsystem is not part of this build yet fails and says so.
+int NotAvailable(const char *words) {
+  PostError(4, kMsgStatementNotAvailable, words, nullptr);
+  return 0;
+}
 
 std::string CurrentWord() {
   char text[kMaxWordLength + 2];
@@ -75,6 +83,17 @@ int RunNoteStatement(int) {
 
 int RunPrintExpressionStatement(int) {
   NextToken();
+  if (GetRunMode() == kRunModeProgram || !g_haltedProgram || !g_hooks.listVariables) {
+    // Nothing to look at: the rest of the statement is not read, whatever it holds
+    // (its first word may be Dim or Global, which also start statements).
+    WriteStatementWindowLine(LoadResString(kMsgNoHaltedProgram));
+    if (GetRunMode() != kRunModeProgram &&
+        (IsKeyword(kKwDim) || IsKeyword(kKwGlobal) ||
+         (CurrentToken() && !IsStatementStartToken(CurrentToken()))))
+      NextToken();
+    SkipToNextStatement();
+    return 1;
+  }
   int which = 2;
   char name[kMaxWordLength + 2] = "";
   if (IsKeyword(kKwDim)) {
@@ -93,10 +112,6 @@ int RunPrintExpressionStatement(int) {
     }
     TokenText(CurrentToken(), name, sizeof name);
     NextToken();
-  }
-  if (GetRunMode() == kRunModeProgram || !g_haltedProgram || !g_hooks.listVariables) {
-    WriteStatementWindowLine(LoadResString(kMsgNoHaltedProgram));
-    return 1;
   }
   int listed = g_hooks.listVariables(g_haltedProgram, which, name);
   if (listed == 0) WriteStatementWindowLine(LoadResString(kMsgNoVariableNames));
@@ -170,7 +185,8 @@ int RunEndStatement(int) {
     interactive = 1;
     NextToken();
   }
-  if (g_hooks.requestExit) g_hooks.requestExit(interactive);
+  if (!g_hooks.requestExit) return NotAvailable("end corvane");
+  g_hooks.requestExit(interactive);
   return 1;
 }
 
@@ -179,7 +195,9 @@ int RunTerminateStatement(int) {
   if (!ExpectKeyword(kKwApplication)) return 0;
   std::string path;
   if (!ReadText(&path)) return 0;
-  if (g_hooks.terminateProgram) g_hooks.terminateProgram(path.c_str());
+  // Only the program runtime knows the loaded programs.
+  if (!g_hooks.terminateProgram) return NotAvailable("terminate application");
+  g_hooks.terminateProgram(path.c_str());
   return 1;
 }
 
@@ -266,8 +284,16 @@ int RunRunStatement(int) {
     NextToken();
     std::string text;
     if (!ReadText(&text)) return 0;
+    // A command that runs itself again would nest until the stack gives out.
+    if (g_runCommandDepth >= kMaxRunCommandDepth) {
+      PostError(4, kMsgRunCommandTooDeep, std::to_string(kMaxRunCommandDepth).c_str(), nullptr);
+      return 0;
+    }
+    ++g_runCommandDepth;
     // Errors of the inner statements stay on the stack and go out with this one.
-    return RunStatementQuiet(text.c_str(), 0);
+    int ok = RunStatementQuiet(text.c_str(), 0);
+    --g_runCommandDepth;
+    return ok;
   }
   if (IsKeyword(kKwApplication)) {
     NextToken();
@@ -294,11 +320,13 @@ int RunRunStatement(int) {
       NextToken();
       std::string name;
       if (!ReadText(&name)) return 0;
-      return g_hooks.runMenuCommandByName ? g_hooks.runMenuCommandByName(name.c_str()) : 1;
+      if (!g_hooks.runMenuCommandByName) return NotAvailable("run menu command id");
+      return g_hooks.runMenuCommandByName(name.c_str());
     }
     std::int32_t id = 0;
     if (!ParseLongClause(&id)) return 0;
-    return g_hooks.runMenuCommand ? g_hooks.runMenuCommand(id) : 1;
+    if (!g_hooks.runMenuCommand) return NotAvailable("run menu command");
+    return g_hooks.runMenuCommand(id);
   }
   PostError(4, kMsgUnknownRunWord, CurrentWord().c_str(), KeywordText(kKwRun));
   SkipToNextStatement();

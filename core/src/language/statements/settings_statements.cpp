@@ -64,11 +64,16 @@ int RunSetCoordSysStatement(int) {
   return 1;
 }
 
-// A version number for an engine switch; only this version's engine exists.
+// A version number for an engine switch; only this version's engine exists, so any
+// other number is refused (851 with the number and the word before it).
 int ReadEngineVersion(int *slot) {
   std::int32_t n = 0;
   if (!ParseLongClause(&n)) return 0;
-  if (n == kEngineVersion) *slot = n;
+  if (n != kEngineVersion) {
+    PostError(4, kMsgUnknownRunWord, std::to_string(n).c_str(), KeywordText(kKwVersion));
+    return 0;
+  }
+  *slot = n;
   return 1;
 }
 

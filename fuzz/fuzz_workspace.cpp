@@ -1,0 +1,28 @@
+// Workspaces: the input is a whole workspace file, run as opening it runs it (header
+// lines, character set, statements, included files). What it declares or sets is cleared
+// after each input.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "coordsys.h"
+#include "harness_support.h"
+#include "name_binding.h"
+#include "statement_files.h"
+
+namespace {
+
+void IgnoreOutput(const char *) {}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  cvfuzz::Init();
+  cv::SetMessageWindowSink(IgnoreOutput);
+  const std::string path = cvfuzz::WriteInputFile("input.wor", data, size);
+  cv::RunWorkspaceFile(path.c_str(), 0, nullptr, 0);
+  cv::FreeStatementVariables();
+  cv::FreeSessionCoordSysTable();
+  cvfuzz::EndInput();
+  return 0;
+}

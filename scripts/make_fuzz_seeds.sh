@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Makes the seed inputs of the fuzz corpora (fuzz/corpus/<target>/seed-*): copies of small
+# fixture files, statement, expression and clause texts, and, made with the core library
+# of a build tree, standalone object records and index files. Regression inputs
+# (regress-*) are never touched. The seeds are committed; run this again only to remake
+# them: scripts/make_fuzz_seeds.sh [BUILD-DIR] (default build/asan, built with tests).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build/asan}"
+fixtures="${CV_FIXTURES:-../shared/fixtures}"
+corpus=fuzz/corpus
+for t in mapfile standalone dbase native_data index expression statement workspace coordsys_clause; do
+  mkdir -p "$corpus/$t"
+  rm -f "$corpus/$t"/seed-*
+done
+
+# Small files written by other programs (the counties map file is too large for a seed).
+copy() { install -m 644 "$fixtures/$1" "$corpus/$2"; }
+copy world/places.map mapfile/seed-places.map
+copy shapes/shapes.map mapfile/seed-shapes.map
+copy world/countries.map mapfile/seed-countries.map
+copy shape/places.dbf dbase/seed-places.dbf
+copy shape/states.dbf dbase/seed-states.dbf
+copy world/places.dat native_data/seed-places.dat
+copy world/countries.dat native_data/seed-countries.dat
+copy shapes/shapes.dat native_data/seed-shapes.dat
+copy us/states.dat native_data/seed-states.dat
+install -m 644 examples/distances.wor "$corpus/workspace/seed-distances.wor"
+
+python3 scripts/make_fuzz_text_seeds.py "$fixtures" "$corpus"
+
+# Standalone records and index files, made by the core library itself.
+lib="$build/lib/libcvcore_testing.so"
+if [[ ! -f "$lib" ]]; then
+  echo "$lib is missing: build the tree first (cmake --build $build)" >&2
+  exit 1
+fi
+maker="$build/fuzz_seed_maker"
+sanitize=()
+grep -q '^CV_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" && sanitize=(-fsanitize=address,undefined)
+g++ -std=c++20 -O1 "${sanitize[@]}" -Icore/include -Icore/src -I. scripts/fuzz_seed_maker.cpp \
+    -o "$maker" -L"$build/lib" -lcvcore_testing -Wl,-rpath,"$(cd "$build/lib" && pwd)"
+"$maker" "$fixtures" "$corpus"
+du -sh "$corpus"/*
