@@ -3,15 +3,21 @@
 // name lookup and the Choose Projection dialog's records.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 
 #include "coordsys.h"
 #include "error_stack.h"
 #include "paths.h"
+#include "reference_support.h"
 #include "test_support.h"
+#include "units.h"
 
 namespace {
 
@@ -84,6 +90,63 @@ TEST_F(ProjectionFileTest, EveryShippedEntryWritesAndReadsBackToTheSameRecord) {
   CloseProjectionFile(&prj);
   EXPECT_GT(entries, 4000);
   EXPECT_GT(categories, 100);
+}
+
+// Each projected entry converts the centre of its EPSG area of use as PROJ converts it
+// in the EPSG system the entry names (scripts/make_projection_file_reference.py). The
+// transverse Mercator entries use the system's series (Snyder's), which departs from
+// PROJ's exact algorithm by millimetres some degrees from the central meridian.
+TEST_F(ProjectionFileTest, ProjectedEntriesAgreeWithProjForTheirEpsgCodes) {
+  cvtest::CsvTable t = cvtest::ReadReferenceTable("projection_file_points.csv");
+  ASSERT_GT(t.rows.size(), 3000u) << "reference table missing";
+  ProjectionFile *prj = nullptr;
+  ASSERT_EQ(OpenProjectionFile(&prj), 1);
+  std::map<int, int> lineOfCode;
+  for (int i = 0; i < GetProjectionFileEntryCount(prj); ++i) {
+    int code = -1;
+    if (ProjectionFileLineKind(prj, i) == kPrjLineEntry && GetProjectionFileEntryCode(prj, i, &code))
+      lineOfCode[code] = i;
+  }
+  std::map<int, double> worstByType;
+  int checked = 0;
+  for (const auto &r : t.rows) {
+    const int code = std::atoi(r[0].c_str());
+    auto found = lineOfCode.find(code);
+    ASSERT_NE(found, lineOfCode.end()) << code;
+    std::int16_t type = 0;
+    CoordSysParams params{};
+    ASSERT_EQ(ReadProjectionFileEntry(prj, found->second, &type, &params, nullptr, nullptr), 1) << code;
+    CoordSys cs{};
+    ASSERT_EQ(MakeCoordSys(&cs, type, &params), 1) << code;
+    const DblPoint geo = {std::atof(r[1].c_str()), std::atof(r[2].c_str())};
+    const DblPoint ref = {std::atof(r[3].c_str()), std::atof(r[4].c_str())};
+    DblPoint xy, back;
+    GeographicToCoords(&geo, &xy, &cs, 1);
+    CoordsToGeographic(&ref, &back, &cs, 1);
+    double metres = 1;
+    ConvertUnits(&metres, kUnitMeter, 1.0, CoordSysUnits(&cs));
+    const double forward = std::hypot(xy.x - ref.x, xy.y - ref.y) * metres;
+    const double inverse = std::hypot((back.x - geo.x) * std::cos(geo.y * M_PI / 180), back.y - geo.y);
+    // Departures of the system's own rules, each kept on purpose:
+    // - a cone whose origin is a pole takes 1e9 in place of the pole's infinite t, which
+    //   leaves its rho0 a decimetre off the pole;
+    // - longitudes are not folded into a half turn about the central meridian, so a point
+    //   more than 180 degrees from it lies one turn away from PROJ's;
+    // - PROJ writes the Belgian variant (type 19) as the plain cone, without its rotation.
+    const bool poleCone = (type == 3 || type == 19) && std::fabs(params.proj[1]) == 90;
+    const bool beyondHalfTurn = std::fabs(geo.x - params.proj[0]) > 180;
+    if (type == 19 || beyondHalfTurn) continue;
+    const double tolerance = type == kProjTransverseMercator ? 0.05 : poleCone ? 0.2 : 0.002;
+    EXPECT_LT(forward, tolerance) << code << " type " << type << ": forward off by " << forward << " m";
+    EXPECT_LT(inverse, poleCone ? 2e-6 : 1e-6) << code << " type " << type << ": inverse off by " << inverse
+                                               << " degree";
+    worstByType[type] = std::max(worstByType[type], forward);
+    ++checked;
+  }
+  if (std::getenv("CV_SHOW_PROJECTION_ERRORS"))
+    for (auto [type, worst] : worstByType) std::printf("type %2d worst %.3g m\n", type, worst);
+  CloseProjectionFile(&prj);
+  EXPECT_GT(checked, static_cast<int>(t.rows.size()) - 10);
 }
 
 TEST_F(ProjectionFileTest, LineRulesNamesAndCodes) {
