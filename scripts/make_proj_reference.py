@@ -17,6 +17,7 @@ Sign conventions of the system that the mapping below takes care of:
   projects as with scale factor 1 and origin latitude 0 whatever its parameters say, so a
   type 24 case with other parameters is compared with PROJ given k_0=1 and lat_0=0.
 - Azimuthal equidistant and the spherical members use a sphere of radius a.
+- New Zealand Map Grid (type 18) on the International ellipsoid, at the published origin.
 """
 import csv
 import os
@@ -169,6 +170,12 @@ def projection_cases():
               ["+proj=krovak", "+lat_0=49.5", "+lon_0=24.83333333333", "+alpha=30.28813975277778", "+lat_ts=78.5",
                "+k=0.9999", "+x_0=0", "+y_0=0"],
               grid(frange(12, 23, 4), frange(47.5, 51.2, 4))))
+    nz = grid(frange(166, 179, 5), frange(-47.5, -34, 6))
+    c.append(("nzmg", 18, 4, 7, [173, -41, 2510000, 6023150],
+              ["+proj=nzmg", "+lat_0=-41", "+lon_0=173", "+x_0=2510000", "+y_0=6023150"], nz))
+    # PROJ's nzmg keeps the published origin and false values whatever it is given: the
+    # other origins are tested by the system's own tests.
+    c.append(("nzmg_km", 18, 4, 1, [173, -41, 2510, 6023.15], ["+proj=nzmg", "+units=km"], nz))
     world = grid(frange(-170, 170, 6), frange(-80, 80, 7))
     sph = [
         ("cea", 2, [0, 30], ["+proj=cea", "+lon_0=0", "+lat_ts=30"]),

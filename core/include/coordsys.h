@@ -17,6 +17,7 @@
 // Geographic points are {longitude, latitude} in degrees at every interface.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "rect.h"
@@ -86,6 +87,18 @@ enum CoordSysMessage : unsigned {
   // Our own.
   kMsgClauseNumberExpected = 9160,    // ^0: the text found in a CoordSys value list
   kMsgTooManyCoordSys = 9161,         // the registry of systems in use is full
+};
+
+// Resource texts of the clause writer (printf formats; the keywords are the words real
+// files carry).
+enum CoordSysClauseText : unsigned {
+  kResClauseOpening = 6270,      // %d type, %d datum
+  kResClauseBounds = 6271,       // %s x1, %s y1, %s x2, %s y2 (numbers already written)
+  kResClauseNonEarth = 6272,     // %s unit keyword
+  kResClauseUnits = 6273,        // %s unit keyword
+  kResClauseSevenParams = 6274,  // %d ellipsoid, eight %.12g numbers
+  kResClauseLayout = 6275,       // %s unit keyword
+  kResClauseAffine = 6610,       // %s unit keyword
 };
 
 // The datum description: the first 80 bytes of CoordSysParams. The seven numbers carry a
@@ -261,6 +274,122 @@ int ReadClauseDatum(const double *numbers, const char *const *texts, int count, 
 // One unit value: a keyword text (text not null) or a unit number; 646 unless linear.
 int ReadClauseUnits(const char *text, double number, int *unit);
 
+// --- CoordSys clause text ---------------------------------------------------------------------
+// Writes the clause of a record ("CoordSys Earth Projection 9, 74, "m", -96, ..."), with
+// its Bounds clause when withBounds is set (left out for a Longitude/Latitude record whose
+// bounds are exactly (-360, -90) (360, 90)). 1 when the whole text fitted with room to
+// spare; 0 when it filled the buffer and may be cut.
+int CoordSysToText(const CoordSys *cs, char *buffer, int size, int withBounds);
+// Reads clause text (the word CoordSys may lead it) into a record, with the bounds it
+// gives (or the default bounds) when withBounds is set; without it the record's scale is
+// left for the caller. 1, or 0 for text that does not read; the error stack is cleared
+// either way. Text left after the clause does not read.
+int CoordSysFromClauseText(CoordSys *cs, const char *text, int withBounds);
+// "corvane:coordsys " and the compact numeric code of the workspace layer
+// (FormatCoordSysCode, 0 while that layer is missing), cut to size; answers what the
+// code formatter answers.
+int CoordSysToPrefixedText(const CoordSys *cs, char *buffer, int size, int flag);
+// The two preferred systems kept as clause text in the preferences (up to 300 bytes):
+// the one new tables take and the one the session starts in. The preferences layer
+// installs the reader; without it, or when the text does not read, both are the default
+// Longitude/Latitude record.
+constexpr int kPreferredClauseSize = 300;
+enum PreferredSystem : int { kPreferredTableSystem = 0, kPreferredSessionSystem = 1 };
+using PreferredClauseReader = int (*)(int which, char *out, int size);
+void SetPreferredClauseReader(PreferredClauseReader reader);
+void PreferredCoordSys(CoordSys *cs);
+void PreferredSessionCoordSys(CoordSys *cs);
+// Makes the preferred session system the application's current one (start-up and after
+// the preferences change); 0 when the registry refused it.
+int ApplyPreferredSessionCoordSys();
+
+// --- Projection file ---------------------------------------------------------------------------
+// The catalogue of named systems, "corvane.PRJ" among the support files (the name is
+// text 6000 with the extension of file kind 34). It is read on first use and kept for
+// the run (CloseProjectionFileCache at exit); a missing file makes every lookup fail
+// quietly. Lines are numbered from 0 here: a category header ("--- name ---"), an entry
+// (a name, possibly with "\p" and a code, then the CoordSys value list) or blank.
+enum ProjectionFileText : unsigned {
+  kResProjectionFileName = 6000,    // the support files' base name
+  kResUnnamedCategory = 2039,       // the category of entries before any header
+  kResProjectionCodeSuffix = 4816,  // %d: appended to a name shown with its code
+};
+enum ProjectionFileLine : int { kPrjLineBlank = 0, kPrjLineCategory = 1, kPrjLineEntry = 2 };
+struct ProjectionFile;
+int OpenProjectionFile(ProjectionFile **prj);
+void CloseProjectionFile(ProjectionFile **prj);
+void CloseProjectionFileCache();
+// Replaces the kept copy of the file by these bytes (tests and the fuzz target).
+int LoadProjectionFileBytes(const char *data, std::size_t size);
+int GetProjectionFileEntryCount(const ProjectionFile *prj);
+int ProjectionFileLineKind(ProjectionFile *prj, int index);
+// A header's name without its leading and trailing dashes and blanks; 0 for another line.
+int ReadProjectionFileCategory(ProjectionFile *prj, int index, char *name, int size);
+// Field 0 of a line without its code (code -1 when it has none); withCode appends the
+// code through text 4816. 0 and an empty name for a line that does not exist.
+int ReadProjectionFileEntryName(ProjectionFile *prj, int index, char *name, int size, int *code,
+                                int withCode);
+int GetProjectionFileEntryCode(ProjectionFile *prj, int index, int *code);
+// The value list of an entry through BuildCoordSysFromClause (its errors are posted).
+int ReadProjectionFileEntry(ProjectionFile *prj, int index, std::int16_t *type,
+                            CoordSysParams *params, DblRect *bounds, int *hasBounds);
+// The projection-file name of a system: the first entry with equal parameters, else the
+// first that differs only in the datum number; bounds never count. 1 when found.
+int FindCoordSysName(const CoordSys *cs, char *name, int size, int *code);
+// The first entry carrying this code; 1 when found and read.
+int FindProjectionFileCode(int code, std::int16_t *type, CoordSysParams *params, DblRect *bounds,
+                           int *hasBounds);
+
+// --- Projection picker ---------------------------------------------------------------------------
+// The Choose Projection dialog as a record: categories (header lines, and the unnamed
+// category of entries before any header) with their members; the member equal to the
+// system being edited (else the first that differs only in the datum number) is
+// remembered and selected at the start. A dialog layer shows it and installs a runner
+// that answers 1 when the user confirmed with OK (ConfirmProjectionPicker accepted); with
+// no runner the dialog is cancelled.
+constexpr int kMaxPickerName = 300;
+struct ProjectionPicker;
+int OpenProjectionPicker(ProjectionPicker **picker, const CoordSys *cs, const DblRect *bounds,
+                         int withBounds);
+void CloseProjectionPicker(ProjectionPicker **picker);
+int ProjectionPickerCategoryCount(const ProjectionPicker *picker);
+int ProjectionPickerCategoryName(const ProjectionPicker *picker, int index, char *name, int size);
+int ProjectionPickerCategory(const ProjectionPicker *picker);
+// A category chosen by the user forgets the remembered member.
+void SelectProjectionPickerCategory(ProjectionPicker *picker, int index);
+int ProjectionPickerMemberCount(const ProjectionPicker *picker);
+int ProjectionPickerMemberName(const ProjectionPicker *picker, int index, char *name, int size);
+int ProjectionPickerMember(const ProjectionPicker *picker);  // -1: none selected
+void SelectProjectionPickerMember(ProjectionPicker *picker, int index);
+int ProjectionPickerOkEnabled(const ProjectionPicker *picker);
+// OK (or a double click on a member): 1 when the dialog may close; 0 when no member is
+// selected or the entry does not read (its errors are reported and the dialog stays).
+int ConfirmProjectionPicker(ProjectionPicker *picker);
+void GetProjectionPickerChoice(const ProjectionPicker *picker, std::int16_t *type,
+                               CoordSysParams *params, DblRect *bounds, int *boundsSet,
+                               int *changed);
+using ProjectionPickerRunner = int (*)(ProjectionPicker *picker);
+void SetProjectionPickerRunner(ProjectionPickerRunner runner);
+// The NonEarth bounds step: the four numbers as the fields hold them (six decimals) and
+// the unit's abbreviation; OK orders them (ConfirmNonEarthBoundsDialog) and notes
+// whether they changed. The runner answers 1 for OK; none installed means Cancel.
+struct NonEarthBoundsDialog {
+  double x1, y1, x2, y2;
+  DblRect shown;
+  DblRect result;
+  int units;
+  char abbreviation[48];
+  int confirmed, changed;
+};
+void InitNonEarthBoundsDialog(NonEarthBoundsDialog *dialog, const DblRect *start, int units);
+void ConfirmNonEarthBoundsDialog(NonEarthBoundsDialog *dialog);
+using NonEarthBoundsRunner = int (*)(NonEarthBoundsDialog *dialog);
+void SetNonEarthBoundsRunner(NonEarthBoundsRunner runner);
+// The whole choice: 1 when the user confirmed; a changed choice replaces *cs (with the
+// entry's bounds, the default bounds or those of the bounds step when withBounds).
+int RunChooseProjectionDialog(CoordSys *cs, int withBounds, int *changed, int noBoundsDialog);
+int PickCoordSys(CoordSys *cs, int withBounds, int *changed);
+
 // --- Systems in use --------------------------------------------------------------------------
 // The registry that current coordinate systems point into: records are only appended,
 // so an index stays valid for the whole run; two records are one entry when they are
@@ -273,12 +402,61 @@ int CoordSysRegistryCount();
 // The session's current system: the default Longitude/Latitude record until Set
 // CoordSys changes it (registered on first use when InitSessionCoordSys did not run).
 void InitSessionCoordSys();
+// The current index and units belong to the running compiled program while one runs,
+// else to the application. The program runtime installs the slot of the program that
+// runs now (null when none does); the units go through the language's units in force.
+using ProgramCoordSysSlot = std::uint8_t *(*)();
+void SetProgramCoordSysSlot(ProgramCoordSysSlot slot);
 int GetCurrentCoordSysIndex();
 int SetCurrentCoordSysIndex(int index);            // 0 for an index not registered
 int GetCurrentCoordSys(CoordSys *out);
+// The application's own index, whatever runs.
+int GetSessionCoordSysIndex();
+int SetSessionCoordSysIndex(int index);
 void FreeSessionCoordSysTable();
 // What Set CoordSys does with its record: find or add it and make it current.
 int ApplyCurrentCoordSys(const CoordSys *cs);
+// Current units: kind 0 paper, 1 distance, 2 area (-1 for another kind).
+enum CurrentUnitKind : int { kCurrentPaperUnits = 0, kCurrentDistanceUnits = 1,
+                             kCurrentAreaUnits = 2 };
+int GetCurrentUnits(int kind);
+void SetCurrentUnits(int kind, int unit);
+// The state of the deferred-statement queue: the number of statements waiting when
+// there are any; else 0 while something holds the queue back (a modal dialog, a cursor
+// of the application's own, a dialog waiting for the application to come to the front)
+// and -1 when nothing does. The layers that own those pieces install the hooks (null:
+// nothing queued, nothing holding back).
+struct DeferredStatementHooks {
+  int (*queuedCount)() = nullptr;
+  int (*modalDialogOpen)() = nullptr;
+  int (*appCursorShown)() = nullptr;
+  int (*waitingForActivation)() = nullptr;
+};
+void SetDeferredStatementHooks(const DeferredStatementHooks &hooks);
+int GetDeferredStatementState();
+
+// ---------------------------------------------------------------------------------------
+// MGRS grid references
+// ---------------------------------------------------------------------------------------
+// ConvertToMGRS: the reference of a point given in units (13: geographic on the datum of
+// cs; otherwise coordinates of cs) at a precision of 0..5 digits per coordinate (5:
+// metres; values outside are taken as 0 or 5). ConvertFromMGRS: a reference text to a
+// point of cs (13: geographic on its datum). Both answer kMgrsOk or the reason of the
+// failure; nothing is posted.
+enum MgrsResult : int {
+  kMgrsOk = 0,
+  kMgrsBadText = 1,      // no text, or no room for it
+  kMgrsBadZone = 2,      // more than two zone digits, a zone outside 1..60, 32/34/36 in band X
+  kMgrsBadLetters = 3,   // not three letters of the band, zone set or polar letter
+  kMgrsBadDigits = 4,    // an odd number of digits or more than ten
+  kMgrsOutsideBand = 5,  // the point lies outside the band its letter names
+  kMgrsBadPoint = 6,     // not a number, or off the polar lettering
+  kMgrsNoSystem = 7,
+};
+constexpr int kMgrsTextSize = 32;
+int ConvertToMGRS(double x, double y, const CoordSys *cs, int units, int precision, char *text,
+                  int size);
+int ConvertFromMGRS(const char *text, const CoordSys *cs, int units, DblPoint *point);
 
 // ---------------------------------------------------------------------------------------
 // Conversions of one record (points: in, out, record, count; out may equal in)
@@ -414,6 +592,98 @@ using DatumGridShiftHook = int (*)(const DblPoint *in, const DatumBlock *src,
                                    const EllipsoidConstants *srcEll, DblPoint *out,
                                    const DatumBlock *dst, const EllipsoidConstants *dstEll);
 void SetDatumGridShiftHook(DatumGridShiftHook hook);
+
+// ---------------------------------------------------------------------------------------
+// NADCON grids: seven areas, each a ".los" (longitude, seconds, positive west) and a
+// ".las" (latitude) file on one grid; one area's files open at a time, one cell cached.
+// ---------------------------------------------------------------------------------------
+constexpr int kNadconAreaCount = 7;
+struct NadconArea {
+  std::int32_t los, las;  // file handles
+  std::int32_t nc, nr;
+  double west, south, east, north;
+  double dx, dy;  // absolute spacings, degrees
+};
+struct NadconState {
+  NadconArea *areas;
+  std::int32_t areaCount;
+  std::int32_t openArea;
+  std::int32_t cachedArea, cachedRow, cachedColumn;
+  double k[8];  // bilinear coefficients of the cached cell: ".los" then ".las"
+};
+NadconState **NadconGridsHolder();  // the global state, null when not loaded
+// The seven areas found as support files ("conus.los" ...); one missing or damaged file
+// loads nothing. LoadNadconGridFiles takes the paths itself (".los", ".las" per area, in
+// the search order), for fewer areas than seven too.
+int LoadNadconGrids(NadconState **holder);
+int LoadNadconGridFiles(NadconState **holder, const char *const *paths, int areaCount);
+int LoadNadconGridsAtStartup();  // unless the registry value "NADCON" is 0
+void FreeNadconGrids(NadconState **holder);
+int ReadNadconAreaHeaders(NadconArea *area);
+int FindNadconCell(const DblPoint *point, NadconState *s, int *area, double *fx, double *fy);
+std::uint16_t NadconForward(NadconState *s, const DblPoint *in, DblPoint *out);
+std::uint16_t NadconReverse(NadconState *s, const DblPoint *in, DblPoint *out);
+
+// ---------------------------------------------------------------------------------------
+// NTv2 grids: a list of grid files, each tied to a source and a target datum (with
+// tolerances on the seven parameters); nested sub-grids, one grid file open at a time.
+// ---------------------------------------------------------------------------------------
+struct NTv2SubGrid {
+  std::uint32_t dataOffset;
+  char name[9];
+  char parent[9];
+  double south, north, east, west;  // seconds, longitudes positive west
+  double latInc, lonInc;
+  std::int32_t nodeCount;
+  std::int32_t columns;
+};
+struct NTv2Entry {
+  std::uint8_t loaded;
+  std::int32_t handle;
+  DatumBlock source, target;
+  double sourceTolerance[7], targetTolerance[7];
+  std::int32_t subGridCount;
+  NTv2SubGrid *subGrids;
+};
+struct NTv2GridList {
+  std::int32_t count;
+  std::int32_t openHandle;
+  NTv2Entry *entries;
+};
+// The list file "NTv2.xml" is read by the web-service library's list reader, which
+// installs itself here; without it the list stays empty.
+using NTv2ListReaderHook = int (*)(const char *path, NTv2GridList *list);
+void SetNTv2ListReaderHook(NTv2ListReaderHook hook);
+NTv2GridList **NTv2GridListHolder();  // the global list, null when not loaded
+int LoadNTv2GridList(NTv2GridList **holder);
+void FreeNTv2GridList(NTv2GridList **holder);
+void DestroyNTv2GridList(NTv2GridList *list);
+// Appends an entry for the grid file at path (a support file name or a full path) and
+// loads its sub-grid headers; tolerances may be null (exact match). 1 when the grid
+// loaded; an entry whose grid is missing or damaged stays in the list, never used.
+int AddNTv2GridEntry(NTv2GridList *list, const char *path, const DatumBlock *source,
+                     const double *sourceTolerance, const DatumBlock *target,
+                     const double *targetTolerance);
+int LoadNTv2GridFile(NTv2Entry *entry);
+bool NTv2SourceMatches(const NTv2Entry *entry, const DatumBlock *block);
+bool NTv2TargetMatches(const NTv2Entry *entry, const DatumBlock *block);
+bool NTv2ListHasEntry(const NTv2GridList *list, const DatumBlock *source, const DatumBlock *target);
+bool HasNTv2Forward(const DatumBlock *src, const DatumBlock *dst);
+bool HasNTv2Reverse(const DatumBlock *src, const DatumBlock *dst);
+int SelectNTv2SubGrid(const NTv2Entry *entry, const DblPoint *seconds);
+int NTv2ListShift(NTv2GridList *list, const DatumBlock *source, const DatumBlock *target,
+                  const DblPoint *in, DblPoint *out);
+int NTv2ListShiftReverse(NTv2GridList *list, const DatumBlock *source, const DatumBlock *target,
+                         const DblPoint *in, DblPoint *out);
+int NTv2Forward(const DatumBlock *src, const DatumBlock *dst, const DblPoint *in, DblPoint *out);
+int NTv2Reverse(const DatumBlock *src, const DatumBlock *dst, const DblPoint *in, DblPoint *out);
+
+// The grid shifts ShiftDatumPoints offers each point first (NTv2, then NADCON, then the
+// regional shifts), loaded at start-up and released at exit.
+int DatumGridShift(const DblPoint *in, const DatumBlock *src, const EllipsoidConstants *srcEll,
+                   DblPoint *out, const DatumBlock *dst, const EllipsoidConstants *dstEll);
+void LoadDatumShiftGrids();
+void FreeDatumShiftGrids();
 
 // ---------------------------------------------------------------------------------------
 // Transform contexts

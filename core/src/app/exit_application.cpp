@@ -66,6 +66,8 @@ void ExitApplication() {
   // Every window gets its close event: the terminal's statement and message windows.
   Step("CloseToolWindows");
   StopTerminalSession();
+  // The datum-shift grids hold file handles: released before the file table goes.
+  FreeDatumShiftGrids();
   Step("VFileShutdown");
   VFileShutdown();
   Step("RemoveAppTempFolder");

@@ -197,6 +197,7 @@ int StepObjectScratch() {
 int StepErrorStack() { return InitErrorStack() ? 1 : 0; }
 int StepSessionCoordSys() {
   InitSessionCoordSys();
+  LoadDatumShiftGrids();
   return 1;
 }
 int StepProgramContext() { return g_programContext || falloc2(kProgramContextSize, &g_programContext, nullptr) ? 1 : 0; }

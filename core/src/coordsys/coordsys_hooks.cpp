@@ -1,6 +1,7 @@
 // Every hook the coordinate-system layer installs: the unit and projection services the
 // foundation's unit conversions call, the CoordSys clause builder of the clause parsers
-// and the Set CoordSys statement's record hand-over.
+// the Set CoordSys statement's record hand-over and the datum-shift grids offered to
+// every datum conversion.
 #include "app.h"
 #include "coordsys.h"
 
@@ -13,6 +14,7 @@ void InstallCoordSysHooks() {
   InstallCoordSysUnitHooks();
   InstallCoordSysClauseBuilder();
   InstallSetCoordSysHook();
+  SetDatumGridShiftHook(DatumGridShift);
 }
 
 }  // namespace cv

@@ -1,8 +1,10 @@
 // The coordinate systems in use: a registry that current systems point into by a one-byte
-// index, the session's current index, and Set CoordSys, which this layer answers for the
+// index, the current index and units (the running program's, else the application's),
+// the deferred-statement state, and Set CoordSys, which this layer answers for the
 // language's settings statements (installed when the library loads).
 #include <cstring>
 
+#include "clause_parsers.h"
 #include "coordsys.h"
 #include "error_stack.h"
 #include "memory_handle.h"
@@ -17,6 +19,10 @@ constexpr int kMaxRegistered = 255;  // the count is one byte wide
 CoordSys *g_table = nullptr;
 int g_count = 0;
 int g_current = -1;  // -1: the default record is registered on first use
+ProgramCoordSysSlot g_programSlot = nullptr;
+DeferredStatementHooks g_deferred;
+
+std::uint8_t *ProgramSlot() { return g_programSlot ? g_programSlot() : nullptr; }
 
 }  // namespace
 
@@ -64,13 +70,30 @@ void InitSessionCoordSys() {
   if (FindOrAddCoordSys(&cs, &index)) g_current = index;
 }
 
-int GetCurrentCoordSysIndex() {
+void SetProgramCoordSysSlot(ProgramCoordSysSlot slot) { g_programSlot = slot; }
+
+int GetSessionCoordSysIndex() {
   if (g_current < 0) InitSessionCoordSys();
   return g_current;
 }
 
+int SetSessionCoordSysIndex(int index) {
+  if (index < 0 || index >= g_count) return 0;
+  g_current = index;
+  return 1;
+}
+
+int GetCurrentCoordSysIndex() {
+  if (std::uint8_t *slot = ProgramSlot()) return *slot;
+  return GetSessionCoordSysIndex();
+}
+
 int SetCurrentCoordSysIndex(int index) {
   if (index < 0 || index >= g_count) return 0;
+  if (std::uint8_t *slot = ProgramSlot()) {
+    *slot = static_cast<std::uint8_t>(index);
+    return 1;
+  }
   g_current = index;
   return 1;
 }
@@ -82,6 +105,21 @@ void FreeSessionCoordSysTable() {
   g_table = nullptr;
   g_count = 0;
   g_current = -1;
+}
+
+int GetCurrentUnits(int kind) { return GetUnitsInForce(kind); }
+
+void SetCurrentUnits(int kind, int unit) { SetUnitsInForce(kind, unit); }
+
+void SetDeferredStatementHooks(const DeferredStatementHooks &hooks) { g_deferred = hooks; }
+
+int GetDeferredStatementState() {
+  const int queued = g_deferred.queuedCount ? g_deferred.queuedCount() : 0;
+  if (queued > 0) return queued;
+  const bool held = (g_deferred.modalDialogOpen && g_deferred.modalDialogOpen()) ||
+                    (g_deferred.appCursorShown && g_deferred.appCursorShown()) ||
+                    (g_deferred.waitingForActivation && g_deferred.waitingForActivation());
+  return held ? 0 : -1;
 }
 
 int ApplyCurrentCoordSys(const CoordSys *cs) {

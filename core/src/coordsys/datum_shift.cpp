@@ -160,7 +160,7 @@ void ShiftDatumPoints(const DblPoint *in, const DatumBlock *src, const Ellipsoid
     return;
   }
   for (int i = 0; i < count; i++) {
-    DblPoint p = in[i], q;
+    DblPoint p = in[i], q = p;
     if (g_gridHook(&p, src, srcEll, &q, dst, dstEll))
       out[i] = q;
     else

@@ -52,6 +52,18 @@ extern const ProjectionEntry kPolyconicEntry;
 extern const ProjectionEntry kCassiniEntry;
 extern const ProjectionEntry kDoubleStereographicEntry;
 extern const ProjectionEntry kKrovakEntry;
+extern const ProjectionEntry kNewZealandGridEntry;
+
+// --- Complex numbers of the New Zealand Map Grid series --------------------------------------
+struct Complex {
+  double re, im;
+};
+Complex ComplexMake(double re, double im);
+Complex ComplexScale(Complex z, double s);
+Complex ComplexAdd(Complex z, Complex w);
+Complex ComplexMultiply(Complex z, Complex w);
+Complex ComplexDivide(Complex z, Complex w);  // (0, 0) for a zero divisor
+double ComplexModulus(Complex z);
 
 // --- Series in nested form ----------------------------------------------------------------
 // Meridian distance M(phi) = C0 phi + sin 2phi (c1 + cos 2phi (c2 + c3 cos 2phi)).
@@ -116,6 +128,11 @@ bool SolveAuxiliaryAngle(double start, double target, double phi, F f, DF df, do
 // 1 / cos phi (1e9 where the cosine is 0): Miller, and Longitude/Latitude.
 double MillerScaleFactor(const CoordSys *cs, const DblPoint *geographic);
 
+// The digits of one MGRS coordinate at a precision of 0..5: the remainder within its
+// 100 km square, rounded to the nearest unit (halves to even), at most the last unit of
+// the square.
+long MgrsDigits(double value, int precision);
+
 // --- Rectangle families --------------------------------------------------------------------
 void ProjectRectCylindrical(const DblRect *in, DblRect *out, const CoordSys *cs);
 void UnprojectRectCylindrical(const DblRect *in, DblRect *out, const CoordSys *cs);
@@ -132,6 +149,8 @@ void UnprojectRectAzimuthal(const DblRect *in, DblRect *out, const CoordSys *cs)
 void ProjectRectSwissOblique(const DblRect *in, DblRect *out, const CoordSys *cs);
 void UnprojectRectSwissOblique(const DblRect *in, DblRect *out, const CoordSys *cs);
 void ProjectRectKrovak(const DblRect *in, DblRect *out, const CoordSys *cs);
+void ProjectRectNewZealandGrid(const DblRect *in, DblRect *out, const CoordSys *cs);
+void UnprojectRectNewZealandGrid(const DblRect *in, DblRect *out, const CoordSys *cs);
 void UnprojectRectKrovak(const DblRect *in, DblRect *out, const CoordSys *cs);
 
 }  // namespace cv

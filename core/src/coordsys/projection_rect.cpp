@@ -11,6 +11,8 @@ namespace {
 
 // The sample list of one call; the azimuthal forward family is the largest (under 600).
 constexpr int kMaxSamples = 640;
+// The smallest meridian span the azimuthal list holds: 145 meridians of up to five points.
+constexpr double kMinAzimuthalSpan = 5.0;
 
 struct Samples {
   DblPoint p[kMaxSamples];
@@ -123,6 +125,28 @@ void UnprojectRectTransverse(const DblRect *in, DblRect *out, const CoordSys *cs
   ConvertAndBound(&s, out, cs, false);
 }
 
+// --- New Zealand Map Grid: the corners and the central meridian ---------------------------------
+
+void ProjectRectNewZealandGrid(const DblRect *in, DblRect *out, const CoordSys *cs) {
+  Samples s;
+  StartWithCorners(in, &s);
+  if (StrictlyInside(cs->originLongitude, in->x1, in->x2)) {
+    s.Add(cs->originLongitude, in->y1);
+    s.Add(cs->originLongitude, in->y2);
+  }
+  ConvertAndBound(&s, out, cs, true);
+}
+
+void UnprojectRectNewZealandGrid(const DblRect *in, DblRect *out, const CoordSys *cs) {
+  Samples s;
+  StartWithCorners(in, &s);
+  if (StrictlyInside(cs->originX, in->x1, in->x2)) {
+    s.Add(cs->originX, in->y1);
+    s.Add(cs->originX, in->y2);
+  }
+  ConvertAndBound(&s, out, cs, false);
+}
+
 // --- Hotine oblique: the corners only -------------------------------------------------------------
 
 void ProjectRectHotineOblique(const DblRect *in, DblRect *out, const CoordSys *cs) {
@@ -196,9 +220,14 @@ void ProjectRectAzimuthal(const DblRect *in, DblRect *out, const CoordSys *cs) {
     default:
       break;
   }
-  double span = cs->longitudeSpan;
-  if (span > 0) {
-    for (double m = cs->originLongitude - 360; m <= cs->originLongitude + 360; m += span) {
+  // The meridians every span from origin - 360 to origin + 360. Every member sets a
+  // span of 5 or 90 degrees; a span of zero, one too small to sample the circle within
+  // the list (or not a number) samples no meridian rather than looping.
+  const double span = cs->longitudeSpan;
+  if (span >= kMinAzimuthalSpan) {
+    const int steps = static_cast<int>(720.0 / span);
+    for (int k = 0; k <= steps; k++) {
+      const double m = cs->originLongitude - 360 + k * span;
       if (!StrictlyInside(m, in->x1, in->x2)) continue;
       s.Add(m, in->y1);
       s.Add(m, in->y2);

@@ -84,15 +84,16 @@ const ProjectionEntry *EntryForType(int type, bool *refused) {
     case 15: return &kEckertVIEntry;
     case 16: return &kSinusoidalEntry;
     case 17: return &kGallEntry;
+    case 18: return &kNewZealandGridEntry;
     case 20: return &kStereographicEntry;
     case 25: return &kSwissObliqueEntry;
     case 27: return &kPolyconicEntry;
     case 30: return &kCassiniEntry;
     case 31: return &kDoubleStereographicEntry;
     case 32: return &kKrovakEntry;
-    // New Zealand Map Grid and the transverse Mercator types followed by a polynomial
-    // grid conversion need coefficient tables this build does not carry.
-    case 18: case 21: case 22: case 23:
+    // The transverse Mercator types followed by a polynomial grid conversion need
+    // coefficient tables this build does not carry.
+    case 21: case 22: case 23:
       *refused = true;
       return &kIdentityEntry;
     default: return &kIdentityEntry;

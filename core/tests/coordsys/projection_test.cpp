@@ -189,7 +189,9 @@ TEST(Projections, OutsideTheTypeRangeBehavesAsLongLat) {
 }
 
 TEST(Projections, RefusedTypesReportAndStayUsable) {
-  for (int type : {18, 21, 22, 23}) {
+  // The polynomial transverse Mercator types are refused; the New Zealand Map Grid (18)
+  // is built now.
+  for (int type : {21, 22, 23}) {
     cv::ClearErrors();
     double p[6] = {0, 0, 1, 0, 0, 0};
     cv::CoordSysParams cp = cvtest::ParamsOnEllipsoid(28, cv::kUnitMeter, p);
@@ -202,6 +204,7 @@ TEST(Projections, RefusedTypesReportAndStayUsable) {
   }
   cv::ClearErrors();
   EXPECT_TRUE(cv::IsProjectionTypeSupported(24));
+  EXPECT_TRUE(cv::IsProjectionTypeSupported(18));
 }
 
 TEST(Conics, StandardParallelRules) {
