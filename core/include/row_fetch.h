@@ -80,8 +80,6 @@ int ReadRowValues(TableStorage *storage, std::int32_t rowId);
 void ClearMemberColumnValues(TableRecord *table);
 int IsLiveRemoteBaseTable(const TableRecord *table);
 
-// The display name of an object's type ("" for types without one).
-void GetObjectTypeName(const ObjectRecord *object, char *text, int size);
 // The type name of the object of the table's current row, and a copy when asked (the
 // caller frees it with FreeObject). Nonzero when the row has an object.
 int GetRowObjectTypeName(TableRecord *table, char *text, int size, ObjectHandle *copy);

@@ -9,6 +9,7 @@
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "name_binding.h"
+#include "object_operations.h"
 #include "open_tables.h"
 #include "res_string.h"
 #include "row_fetch.h"
@@ -233,29 +234,6 @@ std::int32_t GetCurrentRowId(const TableRecord *t, TableStorage **storage) {
 }
 
 void SetRowOccurrence(std::int32_t value) { g_occurrence = value; }
-
-void GetObjectTypeName(const ObjectRecord *o, char *text, int size) {
-  if (!text || size <= 0) return;
-  text[0] = 0;
-  if (!o) return;
-  unsigned id = 0;
-  switch (o->type) {
-    case kObjPoint: id = 6020; break;
-    case kObjLine: id = 6021; break;
-    case kObjArc: id = 6023; break;
-    case kObjPolyline: id = 6022; break;
-    case kObjRegion: id = 6024; break;
-    case kObjText: id = 6025; break;
-    case kObjRect: id = 6026; break;
-    case kObjRoundrect: id = 6027; break;
-    case kObjEllipse: id = 6028; break;
-    case kObjFrame: id = 6029; break;
-    case kObjMultipoint: id = 6057; break;
-    case kObjCollection: id = 6058; break;
-    default: return;
-  }
-  strcpyn(text, LoadResString(id), static_cast<std::size_t>(size));
-}
 
 int GetRowObjectTypeName(TableRecord *t, char *text, int size, ObjectHandle *copy) {
   if (text && size > 0) text[0] = 0;

@@ -105,9 +105,6 @@ int RowObjectTypeName(void *rowSource, char *text, int size) {
   return GetRowObjectTypeName(static_cast<TableRecord *>(rowSource), text, size, nullptr);
 }
 
-void ObjectTypeName(const ObjectRecord *o, char *text, int size) {
-  GetObjectTypeName(o, text, size);
-}
 
 }  // namespace
 
@@ -127,13 +124,7 @@ void InstallRowHooks() {
   ValueHooks values = GetValueHooks();
   values.rowObjectValue = RowObjectValue;
   values.rowObjectTypeName = RowObjectTypeName;
-  // Object values are copied and named by the object code; nobody above installs it yet.
-  if (!values.copyObject || values.objectRecordSize == 0) {
-    values.objectRecordSize = sizeof(ObjectRecord);
-    values.copyObject = CopyObject;
-    values.releaseObjectParts = [](ObjectRecord *o) { ReleaseObjectParts(o); };
-  }
-  if (!values.objectTypeName) values.objectTypeName = ObjectTypeName;
+  // Copying and naming the objects values hold is the object layer's (installed before).
   SetValueHooks(values);
 
   InstallMemoryObjectStore();
