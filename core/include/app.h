@@ -51,6 +51,7 @@ void InstallCoreHooks();
 void InstallFoundationHooks();
 void InstallDialogHooks();
 void InstallLanguageHooks();
+void InstallTableHooks();
 void InstallCoordSysHooks();
 void InstallStatementHooks();
 bool IsServerCommandLine(const char *commandLine);

@@ -14,6 +14,7 @@ void InstallCoreHooks() {
   InstallFoundationHooks();
   InstallDialogHooks();
   InstallLanguageHooks();
+  InstallTableHooks();
   InstallCoordSysHooks();
   InstallStatementHooks();
 }
