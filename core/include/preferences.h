@@ -127,8 +127,11 @@ int GetRecentFile(int index, char *path, int *kind);
 int GetRecentFileCount();
 void SaveRecentFilesToPrefs();
 void LoadRecentFilesFromPrefs();
-void InitRecentFiles();  // loads the list from the preferences when it is empty
-void ClearRecentFiles();
+void InitRecentFiles();  // loads the list from the preferences unless it is loaded
+void ClearRecentFiles();  // empties the list in memory (the preferences keep theirs)
+// Exit: stores the list when it was loaded (an unloaded list would wipe the stored one)
+// and empties it.
+void StoreRecentFilesAtExit();
 
 // Shortens `path` in place to at most `width` bytes: the drive or server and first
 // folder, "\...", then as many trailing folders as fit and the file name; the file

@@ -103,6 +103,9 @@ std::string FolderText(int id) {
   return buf;
 }
 
+// A text of the resource file, or null when it has none (no message for a missing one).
+const char *ResText(unsigned id) { return ResStringExists(id) ? LoadResString(id) : nullptr; }
+
 std::string ProgramFolderPlus(const char *tail) {
   std::string folder = FolderText(kFolderProgram);
   if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -317,10 +320,10 @@ void SetDefaultPreferences(unsigned char *record, bool metric) {
   for (int pos : {0, 256, 768, 5122, 5378, 5890, 6146, 6402, 6914, 7170, 7426, 7682})
     PutText(s, pos, pos == 768 ? 4096 : 256, documents.c_str());
   Put16(s, 4864, 0);
-  PutText(s, 512, 256, ProgramFolderPlus(LoadResString(3798)).c_str());
-  PutText(s, 4866, 256, ProgramFolderPlus(LoadResString(3799)).c_str());
-  PutText(s, 5634, 256, ProgramFolderPlus(LoadResString(3861)).c_str());
-  PutText(s, 6658, 256, ProgramFolderPlus(LoadResString(4201)).c_str());
+  PutText(s, 512, 256, ProgramFolderPlus(ResText(3798)).c_str());
+  PutText(s, 4866, 256, ProgramFolderPlus(ResText(3799)).c_str());
+  PutText(s, 5634, 256, ProgramFolderPlus(ResText(3861)).c_str());
+  PutText(s, 6658, 256, ProgramFolderPlus(ResText(4201)).c_str());
 
   // Section 12: cartographic legend texts.
   s = sec(12);

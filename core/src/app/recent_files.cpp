@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app.h"
 #include "error_stack.h"
 #include "preferences.h"
 
@@ -21,6 +22,7 @@ struct RecentEntry {
 };
 RecentEntry g_entries[kRecentFileCount];
 int g_count = 0;
+bool g_loaded = false;  // the list came from the preferences (else storing it would wipe them)
 
 constexpr int kPathsAt = 1176;
 constexpr int kKindsAt = 3776;
@@ -46,6 +48,7 @@ int AddRecentFile(const char *path, int atTop, int store, int kind) {
     PostError(2, kMsgRecentPathTooLong, path ? path : "", nullptr);
     return 0;
   }
+  InitRecentFiles();
   int found = FindEntry(path);
   if (found >= 0) RemoveAt(found);
   if (g_count >= kRecentFileCount) g_count = kRecentFileCount - 1;  // the least recent goes
@@ -65,6 +68,7 @@ int AddRecentFile(const char *path, int atTop, int store, int kind) {
 
 int RemoveRecentFile(const char *path, int store) {
   if (!path) return 0;
+  InitRecentFiles();
   int found = FindEntry(path);
   if (found < 0) return 0;
   RemoveAt(found);
@@ -97,6 +101,8 @@ void SaveRecentFilesToPrefs() {
 
 void LoadRecentFilesFromPrefs() {
   g_count = 0;
+  if (!GetPreferenceRecord()) return;
+  g_loaded = true;
   for (int i = 0; i < kRecentFileCount; ++i) {
     char path[kRecentFilePathSize] = {};
     unsigned char kind[2] = {0, 0};
@@ -112,10 +118,18 @@ void LoadRecentFilesFromPrefs() {
 }
 
 void InitRecentFiles() {
-  if (g_count == 0) LoadRecentFilesFromPrefs();
+  if (!g_loaded) LoadRecentFilesFromPrefs();
 }
 
-void ClearRecentFiles() { g_count = 0; }
+void ClearRecentFiles() {
+  g_count = 0;
+  g_loaded = false;
+}
+
+void StoreRecentFilesAtExit() {
+  if (g_loaded) SaveRecentFilesToPrefs();
+  ClearRecentFiles();
+}
 
 void AbbreviatePath(char *path, int width, int keepName) {
   if (!path || width < 0) return;

@@ -354,6 +354,14 @@ TEST(RecentFiles, CaseInsensitiveTopTenStoredInThePreferences) {
   EXPECT_STREQ(path, "/data/file09.tab");
   EXPECT_EQ(kind, cv::kRecentTable);
 
+  // Adding to a list not loaded yet loads the stored entries first instead of wiping them.
+  cv::ClearRecentFiles();
+  ASSERT_EQ(cv::AddRecentFile("/data/new.wor", 1, 1, cv::kRecentWorkspace), 1);
+  EXPECT_EQ(cv::GetRecentFileCount(), 10);
+  ASSERT_EQ(cv::GetRecentFile(9, path, &kind), 1);
+  EXPECT_STREQ(path, "/data/file01.tab");
+  ASSERT_EQ(cv::RemoveRecentFile("/data/new.wor", 1), 1);
+
   std::string tooLong(300, 'a');
   cv::ClearErrors();
   EXPECT_EQ(cv::AddRecentFile(tooLong.c_str(), 1, 1, 1), 0);
