@@ -181,6 +181,10 @@ struct ProgramControlHooks {
   int (*applyCoordSys)(const CoordSys *cs) = nullptr;
   // The Lexaform window: one line of text (the terminal until one is installed).
   void (*writeStatementWindow)(const char *text) = nullptr;
+  // Set Buffer Version, Set Buffer Spherical Version, Set Combine Version: hands the
+  // number to the engine switch of the objects layer (engine 0 buffer, 1 spherical
+  // buffer, 2 combine); 0 when the switch refuses it.
+  int (*setEngineVersion)(int engine, std::int32_t version) = nullptr;
 };
 void SetProgramControlHooks(const ProgramControlHooks &hooks);
 const ProgramControlHooks &GetProgramControlHooks();

@@ -76,6 +76,8 @@ struct StyleEntryHooks {
   int (*symbolSize)(FwObject window, const SymbolStyle *symbol, int *width, int *height);
 };
 void SetStyleEntryHooks(const StyleEntryHooks *hooks);
+// The hooks in force (a layer that installs some of them keeps the others).
+const StyleEntryHooks *GetStyleEntryHooks();
 
 // ---- Entries and tables ----
 void InitStyleEntry(StyleEntry *entry, std::int32_t kind);

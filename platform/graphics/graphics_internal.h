@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/graphics/graphics.h"
@@ -28,6 +29,8 @@ struct DrawSurface {
   std::vector<FwDrawCall> record;
   // Scratch of the software raster operations: an alpha mask of the surface's size.
   cairo_surface_t *mask = nullptr;
+  // The text state (selected font, colours) of the text services, freed with the surface.
+  std::shared_ptr<void> text;
 };
 
 DrawSurface *FindDrawSurface(FwObject target);

@@ -14,8 +14,10 @@ void InstallCoreHooks() {
   InstallFoundationHooks();
   InstallDialogHooks();
   InstallLanguageHooks();
+  InstallObjectHooks();
   InstallTableHooks();
   InstallCoordSysHooks();
+  InstallRenderHooks();
   InstallStatementHooks();
 }
 

@@ -1,6 +1,9 @@
 // Every road to the end passes through RequestExit; ExitApplication then releases what
 // the start-up made, once, in a fixed order.
 #include "app.h"
+#include "custom_symbols.h"
+#include "fonts.h"
+#include "symbols.h"
 #include "app/app_internal.h"
 #include "charset.h"
 #include "coordsys.h"
@@ -94,6 +97,11 @@ void ExitApplication() {
   FreeProgramContext();
   Step("FreePreferences");
   FreePreferences();
+  Step("FreeSymbolsAndFonts");
+  FreeCustomSymbols();
+  FreeVectorSymbols();
+  FreeVectorSymbolBuffer();
+  FreeFonts();
   Step("FreeCharsetBuffers");
   FreeCharsetBuffers();
   Step("FreeSessionCoordSysTable");

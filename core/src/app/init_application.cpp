@@ -15,7 +15,9 @@
 #include "app/app_internal.h"
 #include "charset.h"
 #include "coordsys.h"
+#include "custom_symbols.h"
 #include "error_stack.h"
+#include "fonts.h"
 #include "interpreter.h"
 #include "locale_format.h"
 #include "memory_handle.h"
@@ -24,6 +26,7 @@
 #include "paths.h"
 #include "res_string.h"
 #include "statement_files.h"
+#include "symbols.h"
 #include "system_services.h"
 #include "vfile.h"
 
@@ -41,6 +44,8 @@ void *g_workBuffer = nullptr;
 void *g_programContext = nullptr;
 std::int16_t g_menusReady = 0;
 char g_appTempFolder[260] = {};
+// A step found the start-up texts unusable: the start ends once every step has run.
+bool g_closeAfterStart = false;
 CoordTransform g_identityTransform{};
 
 // Registry options read at start-up, with their defaults.
@@ -159,6 +164,28 @@ int StepStartupOptions() {
   g_thinNodes = static_cast<std::int16_t>(ReadCommonNumber("ThinNodes", 0));
   g_excelRegisterOnTimestamp =
       static_cast<std::int16_t>(ReadCommonNumber("ExcelRegisterOnTimestampChange", 0));
+  // The default font records from the texts of the system character set.
+  int charset = SystemCharset();
+  if (!BuildDefaultFonts(charset, IsMultibyteCharset(charset) != 0, 0)) {
+    std::string text = LoadResString(kMsgFontStringError);
+    const unsigned ids[2] = {kMsgDefaultFontSizes, kMsgDefaultFontSizesMultibyte};
+    for (unsigned id : ids) {
+      std::size_t at = text.find("%u");
+      if (at != std::string::npos) text.replace(at, 2, std::to_string(id));
+    }
+    ShowMessage("%s", text.c_str());
+    g_closeAfterStart = true;
+  }
+  return 1;
+}
+
+int StepFontServices() { return InitFonts(); }
+int StepVectorSymbols() {
+  SetSymbolMeasureWindow(g_hiddenWindow);
+  return LoadVectorSymbols();
+}
+int StepBitmapSymbols() {
+  StartCustomSymbols();
   return 1;
 }
 
@@ -269,6 +296,7 @@ const AppStep kStartupSteps[] = {
     {"FrameDescription", StepFrameNumber, 0, false},            // 11
     {"StartIdleTimer", StepIdleTimer, 0, false},                // 12
     {"LoadButtonCaptions", StepButtonCaptions, 0, false},       // 14
+    {"InitFontServices", StepFontServices, 0, true},            // 15
     {"ReadStartupOptions", StepStartupOptions, 0, false},       // 16
     {"AllocWorkBuffer", StepWorkBuffer, kMsgWorkBufferFailed, true},       // 20
     {"InitObjectScratchBlock", StepObjectScratch, 0, false},               // 20
@@ -277,6 +305,8 @@ const AppStep kStartupSteps[] = {
     {"AllocProgramContext", StepProgramContext, kMsgProgramContextFailed, true},  // 24
     {"InitInterpreter", StepInterpreter, 0, false},                        // 24
     {"AllocPreferences", StepPreferences, kMsgNoMemoryNumber, true, 10002},  // 26
+    {"LoadVectorSymbols", StepVectorSymbols, 0, true},                     // 29
+    {"InitBitmapSymbols", StepBitmapSymbols, 0, false},                    // 30
     {"InitIdentityTransform", StepIdentityTransform, 0, false},            // 31
     {"CreateToolWindows", StepToolWindows, 0, false},                      // 33
     {"ReportErrors", StepReportErrors1, 0, false},                         // 35
@@ -299,6 +329,7 @@ void NotifyAppStep(int phase, const char *step) {
 
 std::int16_t InitApplication() {
   g_menusReady = 0;
+  g_closeAfterStart = false;
   for (const AppStep &step : kStartupSteps) {
     NotifyAppStep(0, step.name);
     bool ok = g_failStep != step.name && step.run() != 0;
@@ -309,6 +340,10 @@ std::int16_t InitApplication() {
       SetWaitCursor(0);
       return 0;
     }
+  }
+  if (g_closeAfterStart) {
+    NoteAppError();
+    return 0;
   }
   return g_menusReady;
 }

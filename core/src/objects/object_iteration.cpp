@@ -207,10 +207,21 @@ int StatementVersion() { return g_versionProvider ? g_versionProvider() : 950; }
 
 // ---- Iterators ---------------------------------------------------------------------------------
 
+namespace {
+
+// Nothing to walk: an empty multi-part object, or one whose counts promise nodes that no
+// node block holds (a record read without its coordinates).
+bool HasNoNodes(const ObjectRecord *r) {
+  const bool multi = IsPoly(r) || r->type == kObjMultipoint;
+  if (multi && !r->nodeBlock) return true;
+  return IsObjectEmpty(r) && (multi || r->type == kObjCollection);
+}
+
+}  // namespace
+
 std::uint16_t ForEachObjectNode(const ObjectRecord *r, NodeCallback cb, void *ctx) {
   if (!r || !cb) return 0;
-  if (IsObjectEmpty(r) && (IsPoly(r) || r->type == kObjMultipoint || r->type == kObjCollection))
-    return 0;
+  if (HasNoNodes(r)) return 0;
   std::uint16_t last = 1;
   switch (r->type) {
     case kObjPoint: {
@@ -258,8 +269,7 @@ std::uint16_t ForEachObjectNode(const ObjectRecord *r, NodeCallback cb, void *ct
 
 std::uint16_t ForEachObjectSegment(const ObjectRecord *r, SegmentCallback cb, void *ctx) {
   if (!r || !cb) return 0;
-  if (IsObjectEmpty(r) && (IsPoly(r) || r->type == kObjMultipoint || r->type == kObjCollection))
-    return 0;
+  if (HasNoNodes(r)) return 0;
   std::uint16_t last = 1;
   switch (r->type) {
     case kObjLine: {
@@ -361,8 +371,7 @@ std::uint16_t ForEachSimpleObject(const ObjectRecord *r, int splitAll, ObjectCal
                                   void *ctx) {
   if (!r || !cb) return 0;
   if (r->type == kObjText || r->type == kObjFrame) return 0;
-  if (IsObjectEmpty(r) && (IsPoly(r) || r->type == kObjMultipoint || r->type == kObjCollection))
-    return 0;
+  if (HasNoNodes(r)) return 0;
   bool failed = false;
   std::uint16_t last = WalkSimple(r, splitAll, cb, ctx, &failed);
   return failed ? 0 : last;

@@ -58,6 +58,7 @@ int PointsToPixels(double points) { return int(points * GetOutputDpi() / 72.0); 
 
 }  // namespace
 
+const StyleEntryHooks *GetStyleEntryHooks() { return &g_hooks; }
 void SetStyleEntryHooks(const StyleEntryHooks *hooks) { g_hooks = hooks ? *hooks : StyleEntryHooks{}; }
 
 // ---- Entries ------------------------------------------------------------------------------------

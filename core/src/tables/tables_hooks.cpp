@@ -1,7 +1,8 @@
 // Every hook the table layer installs in the layers below it and in the shell: the old
 // definition reader of the statement-file runner, the index files' reload of their
 // owner's definition, the open options of the Type clause, the CoordSys Table clause,
-// and the shell's closing of every table and its run of deferred statements.
+// the shell's closing of every table and its run of deferred statements, and the open
+// tables and their columns as the dialogs' lists show them.
 #include "app.h"
 #include "clause_parsers.h"
 #include "coordsys.h"
@@ -16,6 +17,7 @@ namespace cv {
 
 void InstallIndexOwnerReload();
 void InstallTableInfoFunctions();
+void InstallTableDialogLists();
 
 namespace {
 
@@ -57,6 +59,7 @@ void InstallTableHooks() {
   if (!app.idleWork) app.idleWork = DeferredWork;
   SetAppHooks(app);
   InstallTableInfoFunctions();
+  InstallTableDialogLists();
   // Names in expressions that are table aliases stay names (TableInfo(countries, 1));
   // the binding of columns to their tables is the rows layer's.
   TableBindingHooks binding = GetTableBindingHooks();

@@ -17,6 +17,7 @@
 #include "coordsys.h"
 #include "platform/clr_host/clr_host.h"
 #include "platform/framework/ctl3d.h"
+#include "platform/resources/resources.h"
 #include "test_support.h"
 
 namespace {
@@ -43,11 +44,13 @@ const std::map<std::string, int> kStartupPlace = {
     {"VFileCacheInit", 5},         {"WindowsVersion", 6},
     {"InitSystemCharset", 7},      {"CreateHiddenWindow", 9},
     {"FrameDescription", 11},      {"StartIdleTimer", 12},
-    {"LoadButtonCaptions", 14},    {"ReadStartupOptions", 16},
+    {"LoadButtonCaptions", 14},    {"InitFontServices", 15},
+    {"ReadStartupOptions", 16},
     {"AllocWorkBuffer", 20},       {"InitObjectScratchBlock", 20},  // the shared work buffer
     {"InitErrorStack", 21},        {"InitSessionCoordSys", 22},
     {"AllocProgramContext", 24},   {"InitInterpreter", 24},  // the first program context
-    {"AllocPreferences", 26},      {"InitIdentityTransform", 31},
+    {"AllocPreferences", 26},      {"LoadVectorSymbols", 29},
+    {"InitBitmapSymbols", 30},     {"InitIdentityTransform", 31},
     {"CreateToolWindows", 33},     {"ReportErrors", 35},
     {"InitMenus", 36},             {"InitLocales", 38},
     {"CreateAppTempFolder", 41},   {"ShowAppWindow", 43},
@@ -84,7 +87,7 @@ TEST(Entry, StartupAndShutdownRunInOrder) {
       "StopIdleTimer", "CloseToolWindows", "VFileShutdown", "RemoveAppTempFolder",
       "FreeTimeLocale", "Ctl3dUnregister", "FreeNormalizationTables", "FreeResStringBuffers",
       "FreeWorkBuffer", "FreeErrorStack", "FreeObjectScratchBlock", "FreeProgramContext",
-      "FreePreferences", "FreeCharsetBuffers", "FreeSessionCoordSysTable", "FreeLanguageBuffers",
+      "FreePreferences", "FreeSymbolsAndFonts", "FreeCharsetBuffers", "FreeSessionCoordSysTable", "FreeLanguageBuffers",
       "DestroyHiddenWindow"};
   EXPECT_EQ(PhaseSteps("exit:"), exit);
   // The whole start-up comes before the first release.
@@ -207,6 +210,38 @@ TEST(Entry, ResourceFileMissingOrOfAnotherVersionIsRefused) {
       EXPECT_NE(shown.find(path), std::string::npos) << shown;
       EXPECT_TRUE(Steps().empty());  // nothing of the application started
     }
+  }
+}
+
+// The default font sizes come from a resource text; a malformed one is reported with both
+// text ids, the remaining start-up steps still run, and the start then fails.
+TEST(Entry, MalformedDefaultFontSizesEndTheStartAfterItsSteps) {
+  struct {
+    const char *sizes;
+    bool bad;
+  } cases[] = {{"10,9,12,9,", false}, {"10,9", true}, {"ten,9,12,9,", true}};
+  // The shipped texts with other sizes (and a double-byte text as bad as the first).
+  std::string shipped;
+  {
+    std::ifstream in(cv::DefaultResourcePath());
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("2898 ", 0) != 0 && line.rfind("2899 ", 0) != 0) shipped += line + "\n";
+  }
+  ASSERT_FALSE(shipped.empty());
+  int n = 0;
+  for (const auto &c : cases) {
+    std::string path = WriteResourceFile("fonts" + std::to_string(n++) + ".txt",
+                                         shipped + "2899 x\n2898 " + c.sizes + "\n");
+    ::setenv("CORVANE_RESOURCES", path.c_str(), 1);
+    cvtest::TakeShownMessages();
+    RunApp("", "");
+    ::unsetenv("CORVANE_RESOURCES");
+    std::string shown = cvtest::TakeShownMessages();
+    bool reported = shown.find("String resource error: string 2898 and/or 2899 are bad") != std::string::npos;
+    EXPECT_EQ(reported, c.bad) << c.sizes << ": " << shown;
+    // The steps after the font records ran either way.
+    EXPECT_NE(StepIndex("start:LoadVectorSymbols"), -1) << c.sizes;
+    EXPECT_NE(StepIndex("start:InitBitmapSymbols"), -1) << c.sizes;
   }
 }
 
@@ -347,7 +382,7 @@ TEST(Entry, ExitRequestsFromTheOneSecondTimer) {
   EXPECT_EQ(g_hidden, 1);
   EXPECT_EQ(g_closeAsked, 1);
   // The releases ran once.
-  EXPECT_EQ(g_exitSteps, 17);
+  EXPECT_EQ(g_exitSteps, 18);
 }
 
 int g_closeCalls = 0;
@@ -371,11 +406,11 @@ TEST(Entry, ASecondExitRequestDoesNothing) {
   });
   EXPECT_EQ(RunApp("", "End Corvane\n"), 0) << cvtest::TakeShownMessages();
   EXPECT_EQ(g_closeCalls, 1);
-  EXPECT_EQ(g_exitSteps, 17);
+  EXPECT_EQ(g_exitSteps, 18);
   EXPECT_TRUE(cv::IsExitDone());
   cv::RequestExit(1, nullptr);
   EXPECT_EQ(g_closeCalls, 1);
-  EXPECT_EQ(g_exitSteps, 17);
+  EXPECT_EQ(g_exitSteps, 18);
   apptest::SetExtraObserver(nullptr);
   cv::SetAppHooks(cv::AppHooks{});
 }

@@ -342,7 +342,9 @@ TEST_F(ValueTest, ObjectsThroughHooks) {
   Value v;
   ObjectRecord *o = NewFake("poly");
   Value taken;
-  // Without the object layer nothing can be copied.
+  // Without the object layer nothing can be copied (the layer installs its hooks at
+  // start-up: take them away first).
+  SetValueHooks(ValueHooks{});
   ClearErrors();
   EXPECT_EQ(MakeObjectValue(o, 1, &v), 0);
   EXPECT_EQ(PostedIds(), "854");

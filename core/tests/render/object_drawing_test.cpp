@@ -366,6 +366,8 @@ TEST_F(ObjectDrawing, EveryTypeReachesItsPrimitive) {
     cv::FreeObject(&h);
   }
   // Points, multipoints and text need the symbol and text layers: without them nothing.
+  // (The core hooks install those layers; take them away for this check.)
+  cv::SetObjectDrawHooks(nullptr);
   cv::ObjectHandle h = nullptr;
   cv::ObjectRecord *p = nullptr;
   cv::NewObject(&h, &p, cv::kObjPoint, 0);

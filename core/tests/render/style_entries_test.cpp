@@ -171,7 +171,8 @@ TEST(StyleEntries, SwatchAndLabelSizes) {
   cv::StyleEntry e;
   cv::InitStyleEntry(&e, cv::kEntryRegion);
   e.borderPen = {3, 2, 0, 0};
-  EXPECT_EQ(cv::StyleEntrySwatchSize(0, &e, size, nullptr), 0);  // no fonts yet
+  cv::SetStyleEntryHooks(nullptr);  // the text layer's metrics taken away: no fonts
+  EXPECT_EQ(cv::StyleEntrySwatchSize(0, &e, size, nullptr), 0);
   cv::SetStyleEntryHooks(&hooks);
   size[4] = 0;
   size[5] = 8;

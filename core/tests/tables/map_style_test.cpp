@@ -155,7 +155,12 @@ TEST(MapStyles, FullNameTableGivesHelvetica) {
   EXPECT_EQ(i, 0);
   char name[32];
   ASSERT_EQ(cv::GetFontName(&m.st, i, name, 0), 1);
-  EXPECT_STREQ(name, "Helvetica");
+  // Helvetica, or the face of its substitution group that stands for it on this machine
+  // once the text layer is installed.
+  char helvetica[32];
+  cv::SubstituteStoredFontName("Helvetica", helvetica);
+  EXPECT_TRUE(std::string(helvetica) == "Helvetica" || std::string(helvetica) == "Arial") << helvetica;
+  EXPECT_STREQ(name, helvetica);
   ASSERT_EQ(cv::GetFontName(&m.st, 7, name, 0), 1);
   EXPECT_STREQ(name, "Face6");
 }

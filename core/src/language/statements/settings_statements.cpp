@@ -64,16 +64,21 @@ int RunSetCoordSysStatement(int) {
   return 1;
 }
 
-// A version number for an engine switch; only this version's engine exists, so any
-// other number is refused (851 with the number and the word before it).
-int ReadEngineVersion(int *slot) {
+// A version number for an engine switch. With the objects layer's switches installed the
+// number goes there (they take this version, and older numbers as the older engine);
+// otherwise only this version's engine exists. A number refused posts 851 with the number
+// and the word before it, and leaves the switch as it was.
+int ReadEngineVersion(int *slot, int engine) {
   std::int32_t n = 0;
   if (!ParseLongClause(&n)) return 0;
-  if (n != kEngineVersion) {
+  const ProgramControlHooks &hooks = GetProgramControlHooks();
+  const bool taken = hooks.setEngineVersion ? hooks.setEngineVersion(engine, n) != 0
+                                            : n == kEngineVersion;
+  if (!taken) {
     PostError(4, kMsgUnknownRunWord, std::to_string(n).c_str(), KeywordText(kKwVersion));
     return 0;
   }
-  *slot = n;
+  *slot = n >= kEngineVersion ? kEngineVersion : 400;
   return 1;
 }
 
@@ -82,11 +87,11 @@ int RunSetBufferStatement(int) {
   if (IsKeyword(kKwSpherical)) {
     NextToken();
     if (!ExpectKeyword(kKwVersion)) return 0;
-    return ReadEngineVersion(&g_bufferVersion[1]);
+    return ReadEngineVersion(&g_bufferVersion[1], 1);
   }
   if (IsKeyword(kKwVersion)) {
     NextToken();
-    return ReadEngineVersion(&g_bufferVersion[0]);
+    return ReadEngineVersion(&g_bufferVersion[0], 0);
   }
   PostError(4, kMsgUnknownRunWord, CurrentWord().c_str(), KeywordText(kKwSet));
   return 0;
@@ -96,7 +101,7 @@ int RunSetCombineStatement(int) {
   NextToken();
   if (IsKeyword(kKwVersion)) {
     NextToken();
-    return ReadEngineVersion(&g_combineVersion);
+    return ReadEngineVersion(&g_combineVersion, 2);
   }
   PostError(4, kMsgUnknownRunWord, CurrentWord().c_str(), KeywordText(kKwSet));
   return 0;

@@ -1,0 +1,36 @@
+// Objects as values of the language: taking the object (and its coordinate system) out
+// of an argument, storing a result object as a value, and the units the object
+// functions measure in.
+#pragma once
+
+#include <cstdint>
+
+#include "coordsys.h"
+#include "object_record.h"
+#include "value.h"
+
+namespace cv {
+
+enum ObjectValueMessage : unsigned {
+  kMsgObjectCopyFailed = 304,
+  kMsgObjectArgument = 305,
+  kMsgRowObjectUnreadable = 650,
+};
+
+// 0 with a copy of the object (the caller frees it), its coordinate system and that
+// system's index in the session's table; otherwise the message id for the caller to
+// post (naming the argument), with nothing left to free.
+unsigned ObjectFromValue(const Value *value, ObjectHandle *object, CoordSys *cs, int *csIndex);
+// Stores a copy of the object as an Object value in the system of the index (255: the
+// current coordinate system).
+int MakeObjectValueInCs(Value *out, const ObjectRecord *object, int csIndex);
+
+// The current distance and area units of the object functions: the units in force (Set
+// Distance Units, Set Area Units; miles and square miles unless set).
+int CurrentDistanceUnits();
+int CurrentAreaUnits();
+
+// The objects layer's part of the value hooks (copy, release, type name, size).
+void InstallObjectValueHooks();
+
+}  // namespace cv

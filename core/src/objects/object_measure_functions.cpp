@@ -1,0 +1,253 @@
+// The language's built-in functions that make simple objects from coordinates and
+// measure objects: CreatePoint, CreateLine, CreateCircle, Centroid, CentroidX,
+// CentroidY, MBR, Area, Perimeter and ObjectLen with their Cartesian and Spherical
+// forms, and Distance with its forms. Coordinates given or returned are in the current
+// coordinate system; an object of another system is converted first.
+#include <cmath>
+#include <vector>
+
+#include "builtin_table.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "object_operations.h"
+#include "object_values.h"
+#include "units.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgUnknownUnit = 606, kMsgNotLinearUnit = 646, kMsgNotAreaUnit = 647;
+
+struct Current {
+  CoordSys cs;
+  int index;
+};
+Current CurrentSystem() {
+  Current c;
+  GetCurrentCoordSys(&c.cs);
+  c.index = GetCurrentCoordSysIndex();
+  return c;
+}
+
+// Internal points of an object's system as coordinates of the current system.
+void IntPointsToCurrentCoords(const CoordSys *cs, int index, const IntPoint *in, DblPoint *out, int count) {
+  const Current cur = CurrentSystem();
+  if (index == cur.index || CoordSysIdentical(cs, &cur.cs)) {
+    IntPointsToCoords(in, out, cs, count);
+    return;
+  }
+  CoordTransform t;
+  InitCoordTransform(&t, cs, &cur.cs);
+  std::vector<IntPoint> moved(in, in + count);
+  TransformPointsForward(moved.data(), moved.data(), &t, count);
+  IntPointsToCoords(moved.data(), out, &cur.cs, count);
+}
+
+int StoreObject(Value *slot, ObjectHandle *object, int index) {
+  FreeValue(slot);
+  const int ok = MakeObjectValueInCs(slot, *object, index);
+  FreeObject(object);
+  return ok;
+}
+
+// Numbers of the arguments from..to; 305 naming the first that fails.
+bool ReadNumbers(Value *top, const BuiltinFunctionRow *row, int count, double *out) {
+  for (int k = 1; k <= count; ++k)
+    if (!ValueToDouble(BuiltinArgument(top, row, k), &out[k - 1])) {
+      PostBadArgument(row, k);
+      return false;
+    }
+  return true;
+}
+
+bool ReadUnit(Value *top, const BuiltinFunctionRow *row, int k, bool area, int *unit) {
+  const Value *v = BuiltinArgument(top, row, k);
+  const char *text = IsStringTag(v->tag) ? GetValueString(v) : nullptr;
+  if (!text) {
+    PostBadArgument(row, k);
+    return false;
+  }
+  if (!UnitFromKeyword(text, unit)) {
+    PostError(4, kMsgUnknownUnit, text, nullptr);
+    return false;
+  }
+  if (area && IsLinearUnit(*unit)) {
+    PostError(4, kMsgNotAreaUnit, text, nullptr);
+    return false;
+  }
+  if (!area && !IsLinearUnit(*unit)) {
+    PostError(4, kMsgNotLinearUnit, text, nullptr);
+    return false;
+  }
+  return true;
+}
+
+// MakeSimpleObject: a point, line, rectangle or ellipse from coordinates of the
+// current system, with the current styles.
+ObjectHandle MakeSimpleObject(int type, const DblPoint &a, const DblPoint &b, const CoordSys *cs) {
+  IntPoint p[2];
+  DblPoint in[2] = {a, b};
+  CoordsToIntPoints(in, p, cs, 2);
+  ObjectHandle h = nullptr;
+  ObjectRecord *r = nullptr;
+  if (!NewObject(&h, &r, type, 0)) return nullptr;
+  switch (type) {
+    case kObjPoint:
+      SetPointObject(r, &p[0], &GetCurrentStyles()->symbol);
+      r->mbr = IntRect{p[0].x, p[0].y, p[0].x, p[0].y};
+      break;
+    case kObjLine:
+      r->u.line = LineTail{p[0].x, p[0].y, p[1].x, p[1].y};
+      r->pen = GetCurrentStyles()->linePen;
+      IntRectFromPoints(&r->mbr, &p[0], &p[1]);
+      break;
+    default:
+      IntRectFromPoints(&r->mbr, &p[0], &p[1]);
+      break;
+  }
+  return h;
+}
+
+int EvalCreate(Value **topAddress, const BuiltinFunctionRow *row) {
+  Value *top = *topAddress;
+  const std::uint16_t id = BuiltinId(row);
+  double v[4] = {0, 0, 0, 0};
+  if (!ReadNumbers(top, row, BuiltinArgumentCount(row), v)) return 0;
+  const Current cur = CurrentSystem();
+  ObjectHandle h = nullptr;
+  if (id == 2305) {
+    h = MakeSimpleObject(kObjPoint, {v[0], v[1]}, {v[0], v[1]}, &cur.cs);
+  } else if (id == 2307) {
+    h = MakeSimpleObject(kObjLine, {v[0], v[1]}, {v[2], v[3]}, &cur.cs);
+  } else {
+    if (v[2] < -2.2204460492503131e-16) return PostArgumentOutOfRange(row, 3);
+    IntPoint centre;
+    DblPoint c{v[0], v[1]};
+    CoordsToIntPoints(&c, &centre, &cur.cs, 1);
+    double dx = 0, dy = 0;
+    if (v[2] > 0) SetIntSegmentLength(&centre, v[2], &dx, &dy, &cur.cs, CurrentDistanceUnits(), kMeasureSpherical);
+    h = MakeSimpleObject(kObjEllipse, {v[0] - dx, v[1] - dy}, {v[0] + dx, v[1] + dy}, &cur.cs);
+  }
+  if (!h) return 0;
+  return StoreObject(BuiltinResultSlot(top, row), &h, cur.index);
+}
+
+int EvalCentroidOrMBR(Value **topAddress, const BuiltinFunctionRow *row) {
+  Value *top = *topAddress;
+  Value *slot = BuiltinResultSlot(top, row);
+  ObjectHandle object = nullptr;
+  CoordSys cs;
+  int index = 0;
+  if (const unsigned message = ObjectFromValue(BuiltinArgument(top, row, 1), &object, &cs, &index)) {
+    PostError(4, message, row->name, ArgumentNumberTexts[1]);
+    return 0;
+  }
+  const std::uint16_t id = BuiltinId(row);
+  const Current cur = CurrentSystem();
+  if (id == 519) {
+    IntPoint corners[2] = {{object->mbr.x1, object->mbr.y1}, {object->mbr.x2, object->mbr.y2}};
+    FreeObject(&object);
+    DblPoint d[2];
+    IntPointsToCurrentCoords(&cs, index, corners, d, 2);
+    ObjectHandle rect = MakeSimpleObject(kObjRect, d[0], d[1], &cur.cs);
+    if (!rect) return 0;
+    NormalizeIntRect(&rect->mbr);
+    return StoreObject(slot, &rect, cur.index);
+  }
+  IntPoint c{0, 0};
+  GetObjectCentroid(object, &c);
+  FreeObject(&object);
+  DblPoint d;
+  IntPointsToCurrentCoords(&cs, index, &c, &d, 1);
+  if (id == 520) {
+    ObjectHandle p = MakeSimpleObject(kObjPoint, d, d, &cur.cs);
+    if (!p) return 0;
+    return StoreObject(slot, &p, cur.index);
+  }
+  FreeValue(slot);
+  return SetValueFromDouble(id == 516 ? d.x : d.y, kTagFloat, slot);
+}
+
+bool UsesCartesian(const CoordSys *cs, int method) {
+  const int type = GetCoordSysProjection(cs);
+  return type == kProjNonEarth || (method == kMeasureCartesian && type >= 2);
+}
+
+int EvalObjectMeasure(Value **topAddress, const BuiltinFunctionRow *row) {
+  Value *top = *topAddress;
+  const std::uint16_t id = BuiltinId(row);
+  const bool area = id == 513 || id == 521 || id == 522;
+  const bool perimeter = id == 514 || id == 523 || id == 524;
+  const int form = (id == 521 || id == 523 || id == 525) ? 1 : (id == 522 || id == 524 || id == 526) ? 2 : 0;
+  ObjectHandle object = nullptr;
+  CoordSys cs;
+  int index = 0;
+  if (const unsigned message = ObjectFromValue(BuiltinArgument(top, row, 1), &object, &cs, &index)) {
+    PostError(4, message, row->name, ArgumentNumberTexts[1]);
+    return 0;
+  }
+  int unit = 0;
+  if (!ReadUnit(top, row, 2, area, &unit)) {
+    FreeObject(&object);
+    return 0;
+  }
+  const int method = form == 1 ? kMeasureCartesian : kMeasureSpherical;
+  double result = area ? ComputeObjectArea(object, &cs, unit, method, nullptr)
+                  : perimeter ? ComputeObjectPerimeter(object, &cs, unit, method, 0)
+                              : ComputeObjectLength(object, &cs, unit, method, 0);
+  FreeObject(&object);
+  // A form that asked for a method the system could not use gives -1.
+  if (form != 0 && result > 0 && UsesCartesian(&cs, method) != (method == kMeasureCartesian)) result = -1.0;
+  Value *slot = BuiltinResultSlot(top, row);
+  FreeValue(slot);
+  return SetValueFromDouble(result, kTagFloat, slot);
+}
+
+int EvalDistance(Value **topAddress, const BuiltinFunctionRow *row) {
+  Value *top = *topAddress;
+  double v[4];
+  if (!ReadNumbers(top, row, 4, v)) return 0;
+  int unit = 0;
+  if (!ReadUnit(top, row, 5, false, &unit)) return 0;
+  const std::uint16_t id = BuiltinId(row);
+  const int method = id == 527 ? kMeasureCartesian : kMeasureSpherical;
+  const Current cur = CurrentSystem();
+  DblPoint a{v[0], v[1]}, b{v[2], v[3]};
+  int used = 0;
+  double d = ComputeDistance(&a, &b, &cur.cs, unit, CoordSysUnits(&cur.cs), method, &used,
+                             id == 518 && SyntaxVersion() < 300);
+  if (id != 518 && d > 0) {
+    const bool cartesianUsed = used != 0;
+    if (cartesianUsed != (method == kMeasureCartesian)) d = -1.0;
+  }
+  Value *slot = BuiltinResultSlot(top, row);
+  FreeValue(slot);
+  return SetValueFromDouble(d, kTagFloat, slot);
+}
+
+}  // namespace
+
+void InstallObjectMeasureFunctions() {
+  struct Entry {
+    const char *name;
+    BuiltinHandler handler;
+  } entries[] = {
+      {"CreatePoint", EvalCreate},         {"CreateLine", EvalCreate},
+      {"CreateCircle", EvalCreate},        {"CentroidX", EvalCentroidOrMBR},
+      {"CentroidY", EvalCentroidOrMBR},    {"Centroid", EvalCentroidOrMBR},
+      {"MBR", EvalCentroidOrMBR},          {"Area", EvalObjectMeasure},
+      {"CartesianArea", EvalObjectMeasure}, {"SphericalArea", EvalObjectMeasure},
+      {"Perimeter", EvalObjectMeasure},    {"CartesianPerimeter", EvalObjectMeasure},
+      {"SphericalPerimeter", EvalObjectMeasure}, {"ObjectLen", EvalObjectMeasure},
+      {"CartesianObjectLen", EvalObjectMeasure}, {"SphericalObjectLen", EvalObjectMeasure},
+      {"Distance", EvalDistance},          {"CartesianDistance", EvalDistance},
+      {"SphericalDistance", EvalDistance},
+  };
+  for (const Entry &e : entries) {
+    const int row = FindBuiltinRow(e.name);
+    if (row >= 0) RegisterBuiltinHandler(row, e.handler);
+  }
+}
+
+}  // namespace cv

@@ -1,0 +1,74 @@
+// Objects held in language values: what a value needs of the object layer (copy,
+// release, type name, size), and taking an object with its coordinate system out of an
+// argument.
+#include "object_values.h"
+
+#include "clause_parsers.h"
+#include "object_operations.h"
+#include "units.h"
+
+namespace cv {
+
+namespace {
+
+void ReleaseParts(ObjectRecord *r) { ReleaseObjectParts(r); }
+
+std::uint32_t DataSize(const ObjectRecord *r) {
+  std::int32_t nodes = 0, z = 0, m = 0;
+  GetObjectDataSizes(r, &nodes, &z, &m);
+  const std::int64_t total = static_cast<std::int64_t>(nodes) + z + m;
+  return total > 0 ? static_cast<std::uint32_t>(total) : 0;
+}
+
+}  // namespace
+
+void InstallObjectValueHooks() {
+  ValueHooks hooks = GetValueHooks();
+  hooks.objectRecordSize = sizeof(ObjectRecord);
+  hooks.copyObject = CopyObject;
+  hooks.releaseObjectParts = ReleaseParts;
+  hooks.objectTypeName = GetObjectTypeName;
+  hooks.objectDataSize = DataSize;
+  SetValueHooks(hooks);
+}
+
+int CurrentDistanceUnits() { return GetUnitsInForce(kUnitKindDistance); }
+int CurrentAreaUnits() { return GetUnitsInForce(kUnitKindArea); }
+
+unsigned ObjectFromValue(const Value *value, ObjectHandle *object, CoordSys *cs, int *csIndex) {
+  *object = nullptr;
+  if (!value) return kMsgObjectArgument;
+  Value held{};
+  const Value *source = value;
+  if (value->tag == kTagRowObject) {
+    const ValueHooks &hooks = GetValueHooks();
+    if (!hooks.rowObjectValue || !value->u.rowSource || !hooks.rowObjectValue(value->u.rowSource, &held) ||
+        held.tag != kTagObject || !held.u.object.object) {
+      FreeValue(&held);
+      return kMsgRowObjectUnreadable;
+    }
+    source = &held;
+  } else if (value->tag != kTagObject || !value->u.object.object) {
+    return kMsgObjectArgument;
+  }
+  const int index = source->u.object.csIndex;
+  CoordSys system;
+  if (!GetCoordSysRecord(index, &system)) {
+    FreeValue(&held);
+    return kMsgObjectArgument;
+  }
+  ObjectHandle copy = DuplicateObject(source->u.object.object);
+  FreeValue(&held);
+  if (!copy) return kMsgObjectCopyFailed;
+  *object = copy;
+  if (cs) *cs = system;
+  if (csIndex) *csIndex = index;
+  return 0;
+}
+
+int MakeObjectValueInCs(Value *out, const ObjectRecord *object, int csIndex) {
+  if (csIndex == 255) csIndex = GetCurrentCoordSysIndex();
+  return MakeObjectValue(object, csIndex, out);
+}
+
+}  // namespace cv

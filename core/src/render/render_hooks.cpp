@@ -1,0 +1,89 @@
+// Everything the styles, text and symbols layer installs for the layers below it: symbol and
+// text drawing for object drawing, the curved-text record's free/copy/bounds for the object
+// code, font and symbol sizes for style entries, and the face-name substitution of stored
+// fonts.
+#include "app.h"
+#include "fonts.h"
+#include "guide_path.h"
+#include "object_drawing.h"
+#include "style_entries.h"
+#include "symbols.h"
+#include "text_objects.h"
+#include "text_output.h"
+
+namespace cv {
+
+namespace {
+
+int HookDrawSymbol(FwObject target, const IntPoint *point, const DisplayContext *ctx,
+                   const SymbolStyle *symbol, int adjustSize) {
+  return DrawSymbolInDisplay(target, point, ctx, symbol, adjustSize);
+}
+
+int HookDrawTextObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx,
+                       const FontStyle *font) {
+  return DrawTextObject(font, r, target, ctx);
+}
+
+int HookTextOut(FwObject target, std::int32_t x, std::int32_t y, const char *text, int length) {
+  TextOutEx(target, x, y, text, length);
+  return 1;
+}
+
+int HookTextExtent(FwObject target, const char *text, int length, int *width, int *height) {
+  if (width) *width = TextExtentEx(target, text, length);
+  int l = 0, a = 0, d = 0;
+  GetFontMetricsEx(target, &l, &a, &d);
+  if (height) *height = a + d;
+  return 1;
+}
+
+int HookFontMetrics(FwObject target, int *leading, int *ascent, int *descent) {
+  GetFontMetricsEx(target, leading, ascent, descent);
+  return 1;
+}
+
+int HookEntryFontMetrics(FwObject window, const FontStyle *font, int *leading, int *ascent,
+                         int *descent) {
+  SelectFontStyle(window, font);
+  GetFontMetricsEx(window, leading, ascent, descent);
+  return 1;
+}
+
+int HookSymbolSize(FwObject window, const SymbolStyle *symbol, int *width, int *height) {
+  SymbolPixelSize(window, symbol, height, width);
+  return 1;
+}
+
+void FreePath(ObjectRecord *r) { FreeGuidePathLayout(r, 1); }
+int CopyPath(const ObjectRecord *src, ObjectRecord *dst) {
+  dst->u.text.curvedPath = nullptr;
+  return CopyGuidePath(src, dst) ? 1 : 0;
+}
+int PathBounds(IntRect *out, const ObjectRecord *r) { return GetGuidePathBounds(out, r) ? 1 : 0; }
+
+}  // namespace
+
+void InstallRenderHooks() {
+  ObjectDrawHooks draw{};
+  draw.drawSymbol = HookDrawSymbol;
+  draw.drawSymbolsAtNodes = DrawSymbolsAtNodes;
+  draw.drawTextObject = HookDrawTextObject;
+  draw.textOut = HookTextOut;
+  draw.textExtent = HookTextExtent;
+  draw.fontMetrics = HookFontMetrics;
+  SetObjectDrawHooks(&draw);
+
+  TextPathHooks paths{FreePath, CopyPath, PathBounds};
+  SetTextPathHooks(&paths);
+
+  StyleEntryHooks entries = *GetStyleEntryHooks();
+  entries.fontMetrics = HookEntryFontMetrics;
+  entries.symbolSize = HookSymbolSize;
+  SetStyleEntryHooks(&entries);
+
+  SetFontNameSubstitute(SubstituteFontName);
+  SetTextBoxFiller(FillTextBox);
+}
+
+}  // namespace cv

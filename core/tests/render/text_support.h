@@ -1,0 +1,26 @@
+// Helpers of the text and symbol tests: targets with the text services ready, ink bounds of
+// what was drawn, and comparison with committed reference pictures within a tolerance (font
+// rasterisation may differ slightly between library versions).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/graphics/graphics.h"
+#include "rect.h"
+#include "style_records.h"
+
+namespace texttest {
+
+// Fonts enumerated, the vector symbols of the shipped file loaded, screen at 96 dpi.
+void PrepareTextServices();
+cv::FontStyle Font(const char *face, int size, std::uint32_t colour = 0);
+// Bounds of the pixels that differ from white (x2, y2 exclusive); empty (all 0) when none.
+cv::IntRect InkBounds(cv::FwObject target);
+long InkCount(cv::FwObject target);
+long CountColour(cv::FwObject target, std::uint32_t colour, int tolerance = 0);
+// Compares with core/tests/render/data/<name> (CV_REGENERATE_REFERENCES writes it): at most
+// allowedFraction of the pixels may differ by more than a small colour distance.
+void ExpectLikeReference(cv::FwObject target, const char *name, double allowedFraction);
+
+}  // namespace texttest

@@ -1,0 +1,416 @@
+// Geometry operations on GEOS: every call converts its inputs, runs one GEOS function
+// and converts the answer back, mapping GEOS's failures (an exception text, an
+// interrupt) to a status. Areal inputs of overlays are checked for validity first.
+#include "platform/geometry/geometry_operations.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "platform/geometry/geos_bridge.h"
+
+namespace cv::geom {
+
+namespace {
+
+// ---- Interrupt poll ------------------------------------------------------------------------
+
+struct PollState {
+  GeomPoll poll = nullptr;
+  void *context = nullptr;
+  double interval = 0.1;
+  std::chrono::steady_clock::time_point last;
+  bool interrupted = false;
+  bool active = false;
+};
+PollState g_poll;
+
+void OnGeosInterruptCheck() {
+  if (!g_poll.active || !g_poll.poll || g_poll.interrupted) return;
+  auto now = std::chrono::steady_clock::now();
+  if (std::chrono::duration<double>(now - g_poll.last).count() < g_poll.interval) return;
+  g_poll.last = now;
+  if (!g_poll.poll(g_poll.context)) {
+    g_poll.interrupted = true;
+    GEOS_interruptRequest();
+  }
+}
+
+GeomResult Fail(GeomStatus status, std::string reason) {
+  GeomResult r;
+  r.status = status;
+  r.reason = std::move(reason);
+  return r;
+}
+
+// The answer of a GEOS call that made a geometry (taken over) or failed.
+GeomResult Finish(GEOSGeometry *made) {
+  GeosPtr owned(made);
+  std::string error = TakeGeosError();
+  if (!owned) {
+    if (g_poll.interrupted || GeosErrorWasInterrupt(error)) {
+      GEOS_interruptCancel();
+      return Fail(GeomStatus::kInterrupted, error.empty() ? "interrupted" : error);
+    }
+    return Fail(GeomStatus::kFailed, error.empty() ? "the geometry engine failed" : error);
+  }
+  GeomResult r;
+  r.status = GeomStatus::kOk;
+  r.geometry = FromGeos(owned.get());
+  return r;
+}
+
+bool IsAreal(const s2_geometry &g) {
+  const int t = g.getType();
+  if (t == kS2Polygon || t == kS2Ring || t == kS2MultiPolygon) return true;
+  if (t == kS2Mixed)
+    for (const s2_geometry &p : g.parts())
+      if (IsAreal(p)) return true;
+  return false;
+}
+
+// Converts an input, checking areal inputs; empty reason when it may be used.
+GeosPtr Prepare(const s2_geometry &g, std::string *reason) {
+  GeosPtr p = ToGeos(g);
+  if (!p) {
+    *reason = TakeGeosError();
+    if (reason->empty()) *reason = "the geometry cannot be built";
+    return nullptr;
+  }
+  if (IsAreal(g)) {
+    char *why = nullptr;
+    GEOSGeometry *location = nullptr;
+    char valid = GEOSisValidDetail_r(GeosHandle(), p.get(),
+                                     GEOSVALID_ALLOW_SELFTOUCHING_RING_FORMING_HOLE, &why, &location);
+    if (valid != 1) {
+      std::string text = why ? why : "not valid";
+      if (location) {
+        double x = 0, y = 0;
+        GEOSGeomGetX_r(GeosHandle(), location, &x);
+        GEOSGeomGetY_r(GeosHandle(), location, &y);
+        char at[96];
+        std::snprintf(at, sizeof at, " near %.9g %.9g", x, y);
+        text += at;
+        GEOSGeom_destroy_r(GeosHandle(), location);
+      }
+      if (why) GEOSFree_r(GeosHandle(), why);
+      TakeGeosError();
+      *reason = text;
+      return nullptr;
+    }
+  }
+  return p;
+}
+
+template <typename F>
+GeomResult Binary(const s2_geometry &a, const s2_geometry &b, F op) {
+  std::string reason;
+  GeosPtr ga = Prepare(a, &reason);
+  if (!ga) return Fail(GeomStatus::kInvalidInput, reason);
+  GeosPtr gb = Prepare(b, &reason);
+  if (!gb) return Fail(GeomStatus::kInvalidInput, reason);
+  return Finish(op(GeosHandle(), ga.get(), gb.get()));
+}
+
+// The geometry with every coordinate mapped.
+template <typename F>
+std::shared_ptr<const s2_geometry::Node> MapNode(const s2_geometry::Node *n, F fn) {
+  auto out = std::make_shared<s2_geometry::Node>();
+  out->type = n->type;
+  out->coords.reserve(n->coords.size());
+  for (const s2_coord &c : n->coords) out->coords.push_back(fn(c));
+  for (const auto &p : n->parts) out->parts.push_back(MapNode(p.get(), fn));
+  return out;
+}
+
+template <typename F>
+s2_geometry MapCoords(const s2_geometry &g, F fn) {
+  if (!g.node()) return g;
+  return s2_geometry::fromNode(MapNode(g.node(), fn));
+}
+
+GEOSGeometry *BufferGeos(const GEOSGeometry *g, double width, int segments) {
+  GEOSContextHandle_t h = GeosHandle();
+  GEOSBufferParams *params = GEOSBufferParams_create_r(h);
+  if (!params) return nullptr;
+  const int quadrant = std::max(1, (std::max(3, segments) + 3) / 4);
+  GEOSBufferParams_setQuadrantSegments_r(h, params, quadrant);
+  GEOSBufferParams_setEndCapStyle_r(h, params, GEOSBUF_CAP_ROUND);
+  GEOSBufferParams_setJoinStyle_r(h, params, GEOSBUF_JOIN_ROUND);
+  GEOSGeometry *out = GEOSBufferWithParams_r(h, g, params, width);
+  GEOSBufferParams_destroy_r(h, params);
+  return out;
+}
+
+// Every linear piece of a geometry (rings of areas included) as GEOS line strings.
+void CollectLinework(const s2_geometry &g, std::vector<s2_geometry> *out) {
+  s2_geometry curves = GeomBoundaryCurves(g);
+  for (const s2_geometry &c : curves.parts())
+    if (!c.isEmpty()) out->push_back(c);
+}
+
+}  // namespace
+
+// ---- Interrupt scope -----------------------------------------------------------------------
+
+struct GeomInterruptScope::Saved {
+  PollState state;
+  GEOSInterruptCallback *previous;
+};
+
+GeomInterruptScope::GeomInterruptScope(GeomPoll poll, void *context, double intervalSeconds)
+    : saved_(new Saved{g_poll, nullptr}) {
+  g_poll = PollState{};
+  g_poll.poll = poll;
+  g_poll.context = context;
+  g_poll.interval = intervalSeconds;
+  g_poll.last = std::chrono::steady_clock::now();
+  g_poll.active = poll != nullptr;
+  saved_->previous = GEOS_interruptRegisterCallback(OnGeosInterruptCheck);
+}
+
+GeomInterruptScope::~GeomInterruptScope() {
+  GEOS_interruptCancel();
+  GEOS_interruptRegisterCallback(saved_->previous);
+  g_poll = saved_->state;
+  delete saved_;
+}
+
+bool GeomInterruptScope::interrupted() const { return g_poll.interrupted; }
+
+// ---- Operations ----------------------------------------------------------------------------
+
+std::string GeomInvalidReason(const s2_geometry &g) {
+  std::string reason;
+  GeosPtr p = Prepare(g, &reason);
+  return p ? std::string() : reason;
+}
+
+GeomResult GeomUnaryUnion(const std::vector<s2_geometry> &inputs) {
+  std::vector<GEOSGeometry *> parts;
+  GEOSContextHandle_t h = GeosHandle();
+  for (const s2_geometry &g : inputs) {
+    if (g.isEmpty()) continue;
+    std::string reason;
+    GeosPtr p = Prepare(g, &reason);
+    if (!p) {
+      for (GEOSGeometry *q : parts) GEOSGeom_destroy_r(h, q);
+      return Fail(GeomStatus::kInvalidInput, reason);
+    }
+    parts.push_back(p.release());
+  }
+  GeosPtr all(GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION,
+                                          parts.empty() ? nullptr : parts.data(),
+                                          static_cast<unsigned>(parts.size())));
+  if (!all) return Finish(nullptr);
+  return Finish(GEOSUnaryUnion_r(h, all.get()));
+}
+
+GeomResult GeomUnion(const s2_geometry &a, const s2_geometry &b) {
+  return Binary(a, b, GEOSUnion_r);
+}
+
+GeomResult GeomIntersection(const s2_geometry &a, const s2_geometry &b) {
+  return Binary(a, b, GEOSIntersection_r);
+}
+
+GeomResult GeomDifference(const s2_geometry &a, const s2_geometry &b) {
+  return Binary(a, b, GEOSDifference_r);
+}
+
+GeomResult GeomBuffer(const s2_geometry &g, double width, int segments) {
+  std::string reason;
+  GeosPtr p = Prepare(g, &reason);
+  if (!p) return Fail(GeomStatus::kInvalidInput, reason);
+  return Finish(BufferGeos(p.get(), width, segments));
+}
+
+GeomResult GeomBufferXY(const s2_geometry &g, double xWidth, double yWidth, int segments) {
+  xWidth = std::fabs(xWidth) * (yWidth < 0 ? -1 : 1);
+  if (xWidth == 0 || yWidth == 0 || xWidth == yWidth) return GeomBuffer(g, yWidth, segments);
+  // Scale x about the centre so that the x extent becomes the y extent.
+  const s2_envelope e = g.getEnvelope();
+  const double cx = (e.minX + e.maxX) / 2;
+  const double k = yWidth / xWidth;
+  s2_geometry scaled = MapCoords(g, [&](const s2_coord &c) {
+    return s2_coord(cx + (c.x - cx) * k, c.y, c.z, c.m);
+  });
+  GeomResult r = GeomBuffer(scaled, yWidth, segments);
+  if (!r.ok()) return r;
+  r.geometry = MapCoords(r.geometry, [&](const s2_coord &c) {
+    return s2_coord(cx + (c.x - cx) / k, c.y, c.z, c.m);
+  });
+  return r;
+}
+
+GeomResult GeomConvexHull(const s2_geometry &g) {
+  GeosPtr p = ToGeos(g);
+  if (!p) return Fail(GeomStatus::kInvalidInput, TakeGeosError());
+  return Finish(GEOSConvexHull_r(GeosHandle(), p.get()));
+}
+
+bool GeomNearestPoints(const s2_geometry &a, const s2_geometry &b, s2_coord *pa, s2_coord *pb) {
+  GeosPtr ga = ToGeos(a), gb = ToGeos(b);
+  if (!ga || !gb) {
+    TakeGeosError();
+    return false;
+  }
+  GEOSContextHandle_t h = GeosHandle();
+  GEOSCoordSequence *seq = GEOSNearestPoints_r(h, ga.get(), gb.get());
+  TakeGeosError();
+  if (!seq) return false;
+  double x = 0, y = 0;
+  GEOSCoordSeq_getXY_r(h, seq, 0, &x, &y);
+  *pa = s2_coord(x, y);
+  GEOSCoordSeq_getXY_r(h, seq, 1, &x, &y);
+  *pb = s2_coord(x, y);
+  GEOSCoordSeq_destroy_r(h, seq);
+  return true;
+}
+
+int GeomCovers(const s2_geometry &a, const s2_geometry &b) {
+  GeosPtr ga = ToGeos(a), gb = ToGeos(b);
+  if (!ga || !gb) return -1;
+  char r = GEOSCovers_r(GeosHandle(), ga.get(), gb.get());
+  TakeGeosError();
+  return r == 2 ? -1 : r;
+}
+
+int GeomIntersects(const s2_geometry &a, const s2_geometry &b) {
+  GeosPtr ga = ToGeos(a), gb = ToGeos(b);
+  if (!ga || !gb) return -1;
+  char r = GEOSIntersects_r(GeosHandle(), ga.get(), gb.get());
+  TakeGeosError();
+  return r == 2 ? -1 : r;
+}
+
+double GeomArea(const s2_geometry &g) {
+  GeosPtr p = ToGeos(g);
+  double area = 0;
+  if (p) GEOSArea_r(GeosHandle(), p.get(), &area);
+  TakeGeosError();
+  return area;
+}
+
+s2_geometry GeomBoundaryCurves(const s2_geometry &g) {
+  std::vector<s2_curve> curves;
+  for (const s2_geometry &part : g.parts()) {
+    switch (part.getType()) {
+      case kS2CurveSegment: case kS2Curve: case kS2Ring: {
+        s2_coordList l;
+        l.coords() = part.allCoords();
+        if (l.size() >= 2) curves.push_back(s2_curve(l));
+        break;
+      }
+      case kS2Polygon:
+        for (const auto &ring : part.node()->parts) {
+          s2_coordList l;
+          l.coords() = ring->coords;
+          if (l.size() >= 2) curves.push_back(s2_curve(l));
+        }
+        break;
+      case kS2MultiCurve: case kS2MultiPolygon: case kS2Mixed:
+        for (const s2_geometry &c : GeomBoundaryCurves(part).parts()) {
+          s2_coordList l;
+          l.coords() = c.allCoords();
+          curves.push_back(s2_curve(l));
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return s2_multicurve(curves);
+}
+
+GeomResult GeomNode(const std::vector<s2_geometry> &inputs) {
+  std::vector<s2_geometry> lines;
+  for (const s2_geometry &g : inputs) CollectLinework(g, &lines);
+  std::vector<s2_curve> curves;
+  for (const s2_geometry &l : lines) {
+    s2_coordList c;
+    c.coords() = l.allCoords();
+    curves.push_back(s2_curve(c));
+  }
+  GeosPtr all = ToGeos(s2_multicurve(curves));
+  if (!all) return Fail(GeomStatus::kFailed, TakeGeosError());
+  return Finish(GEOSNode_r(GeosHandle(), all.get()));
+}
+
+GeomResult GeomPolygonize(const std::vector<s2_geometry> &inputs) {
+  GeomResult noded = GeomNode(inputs);
+  if (!noded.ok()) return noded;
+  std::vector<GeosPtr> owned;
+  std::vector<const GEOSGeometry *> raw;
+  for (const s2_geometry &c : noded.geometry.parts()) {
+    GeosPtr p = ToGeos(c);
+    if (!p) continue;
+    raw.push_back(p.get());
+    owned.push_back(std::move(p));
+  }
+  return Finish(GEOSPolygonize_r(GeosHandle(), raw.empty() ? nullptr : raw.data(),
+                                 static_cast<unsigned>(raw.size())));
+}
+
+GeomResult GeomSharedLinework(const s2_geometry &a, const s2_geometry &b) {
+  s2_geometry la = GeomBoundaryCurves(a), lb = GeomBoundaryCurves(b);
+  GeosPtr ga = ToGeos(la), gb = ToGeos(lb);
+  if (!ga || !gb) return Fail(GeomStatus::kFailed, TakeGeosError());
+  GeosPtr common(GEOSIntersection_r(GeosHandle(), ga.get(), gb.get()));
+  if (!common) return Finish(nullptr);
+  GeomResult all = Finish(GEOSGeom_clone_r(GeosHandle(), common.get()));
+  if (!all.ok()) return all;
+  // Only the linear parts count: points where the boundaries merely cross are dropped.
+  s2_geometry curves = all.geometry.getAllCurves();
+  if (curves.isEmpty()) {
+    all.geometry = curves;
+    return all;
+  }
+  GeosPtr gc = ToGeos(curves);
+  if (!gc) return Fail(GeomStatus::kFailed, TakeGeosError());
+  return Finish(GEOSLineMerge_r(GeosHandle(), gc.get()));
+}
+
+GeomResult GeomSnap(const s2_geometry &a, const s2_geometry &b, double tolerance) {
+  GeosPtr ga = ToGeos(a), gb = ToGeos(b);
+  if (!ga || !gb) return Fail(GeomStatus::kFailed, TakeGeosError());
+  return Finish(GEOSSnap_r(GeosHandle(), ga.get(), gb.get(), tolerance));
+}
+
+s2_geometry GeomThin(const s2_geometry &g, double tolerance) {
+  if (tolerance <= 0 || !g.node()) return g;
+  auto thin = [&](const std::vector<s2_coord> &in, bool ring) {
+    std::vector<s2_coord> out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      const bool end = i + 1 == in.size();
+      if (!out.empty() && !end && std::hypot(in[i].x - out.back().x, in[i].y - out.back().y) < tolerance)
+        continue;
+      out.push_back(in[i]);
+    }
+    if (ring && out.size() < 4) return std::vector<s2_coord>{};
+    return out;
+  };
+  std::function<std::shared_ptr<const s2_geometry::Node>(const s2_geometry::Node *)> walk =
+      [&](const s2_geometry::Node *n) -> std::shared_ptr<const s2_geometry::Node> {
+    auto out = std::make_shared<s2_geometry::Node>();
+    out->type = n->type;
+    if (n->type == kS2Ring) out->coords = thin(n->coords, true);
+    else if (n->type == kS2CurveSegment || n->type == kS2Curve) out->coords = thin(n->coords, false);
+    else out->coords = n->coords;
+    for (const auto &p : n->parts) {
+      auto q = walk(p.get());
+      if (n->type == kS2Polygon && q->coords.empty()) {
+        if (out->parts.empty()) return std::make_shared<s2_geometry::Node>(s2_geometry::Node{kS2Polygon, {}, {}});
+        continue;  // a collapsed hole
+      }
+      if (n->type == kS2MultiPolygon && q->parts.empty()) continue;
+      out->parts.push_back(q);
+    }
+    return out;
+  };
+  return s2_geometry::fromNode(walk(g.node()));
+}
+
+}  // namespace cv::geom

@@ -1,0 +1,297 @@
+// Text output: the logical font selected into a surface becomes a Pango font description;
+// texts are measured and drawn with one unhinted Pango context so that the extent a text
+// reports is the extent it draws. Effects (box, shadow, halo) are drawn from the text's
+// outline path on antialiased surfaces.
+#include <fontconfig/fontconfig.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/graphics/text_internal.h"
+
+namespace cv {
+
+namespace {
+
+FwTextBoxFiller g_filler = nullptr;
+
+int Length(const char *utf8, int length) {
+  if (!utf8) return 0;
+  return length < 0 ? static_cast<int>(std::strlen(utf8)) : length;
+}
+
+void UpdateMetrics(TextState *t) {
+  PangoFontMetrics *m = pango_context_get_metrics(TextContext(), t->desc, nullptr);
+  double a = pango_font_metrics_get_ascent(m) / double(PANGO_SCALE);
+  double d = pango_font_metrics_get_descent(m) / double(PANGO_SCALE);
+  double h = pango_font_metrics_get_height(m) / double(PANGO_SCALE);
+  pango_font_metrics_unref(m);
+  t->ascent = static_cast<int>(std::ceil(a - 0.01));
+  t->descent = static_cast<int>(std::ceil(d - 0.01));
+  int gap = static_cast<int>(std::lround(h - a - d));
+  t->leading = gap > 0 ? gap : 0;
+}
+
+void SetDescription(TextState *t) {
+  if (t->desc) pango_font_description_free(t->desc);
+  t->desc = pango_font_description_new();
+  pango_font_description_set_family(t->desc, t->font.faceName[0] ? t->font.faceName : "Sans");
+  pango_font_description_set_weight(t->desc, t->font.weight >= 600 ? PANGO_WEIGHT_BOLD
+                                                                   : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(t->desc, t->font.italic ? PANGO_STYLE_ITALIC
+                                                           : PANGO_STYLE_NORMAL);
+  double px = t->font.height < 0 ? -double(t->font.height) : double(t->font.height);
+  if (px < 1) px = 1;
+  pango_font_description_set_absolute_size(t->desc, px * PANGO_SCALE);
+  UpdateMetrics(t);
+  if (t->font.height > 0 && t->ascent + t->descent > 0) {
+    // A positive height is the cell's height: scale the character height to fit it.
+    px = px * px / (t->ascent + t->descent);
+    pango_font_description_set_absolute_size(t->desc, (px < 1 ? 1 : px) * PANGO_SCALE);
+    UpdateMetrics(t);
+  }
+}
+
+TextState *SelectedState(FwObject target, DrawSurface **surface) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (surface) *surface = s;
+  if (!s) return nullptr;
+  TextState *t = GetTextState(s);
+  if (!t->selected) {
+    // The framework's default font: 16-pixel sans serif.
+    FwLogFont f{};
+    f.height = -16;
+    f.weight = 400;
+    std::strcpy(f.faceName, "Arial");
+    t->font = f;
+    t->selected = true;
+    SetDescription(t);
+  }
+  return t;
+}
+
+double Radians(int tenths) { return tenths * M_PI / 1800.0; }
+
+// Builds the path of the text's glyphs with the cell's corner at (x, y).
+void TextPath(cairo_t *cr, TextState *t, PangoLayout *layout, double x, double y) {
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_rotate(cr, -Radians(t->font.escapement));
+  cairo_move_to(cr, 0, t->ascent);
+  pango_cairo_layout_line_path(cr, pango_layout_get_line_readonly(layout, 0));
+  cairo_restore(cr);
+}
+
+void BoxPath(cairo_t *cr, TextState *t, double x, double y, double w, double h, double margin) {
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_rotate(cr, -Radians(t->font.escapement));
+  cairo_rectangle(cr, -margin, -margin, w + 2 * margin, h + 2 * margin);
+  cairo_restore(cr);
+}
+
+int LayoutWidth(PangoLayout *layout) {
+  PangoRectangle logical;
+  pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &logical);
+  return static_cast<int>(std::ceil((logical.x + logical.width) / double(PANGO_SCALE) - 0.01));
+}
+
+}  // namespace
+
+TextState::~TextState() {
+  if (desc) pango_font_description_free(desc);
+}
+
+namespace {
+PangoContext *g_textContext = nullptr;
+
+// At exit the Pango context goes first, with the fonts it holds, then fontconfig's own data
+// (its patterns keep pointers in a form leak checkers cannot follow).
+void ShutdownTextServices() {
+  if (g_textContext) g_object_unref(g_textContext);
+  g_textContext = nullptr;
+  pango_cairo_font_map_set_default(nullptr);
+  FcFini();
+}
+}  // namespace
+
+void RegisterTextShutdown() {
+  static bool registered = [] {
+    std::atexit(ShutdownTextServices);
+    return true;
+  }();
+  (void)registered;
+}
+
+PangoContext *TextContext() {
+  static PangoContext *ctx = [] {
+    PangoFontMap *map = pango_cairo_font_map_new();
+    PangoContext *c = pango_font_map_create_context(map);
+    g_object_unref(map);   // the context keeps it
+    cairo_font_options_t *opts = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(c, opts);
+    cairo_font_options_destroy(opts);
+    pango_cairo_context_set_resolution(c, 72.0);
+    pango_context_set_round_glyph_positions(c, FALSE);
+    g_textContext = c;
+    RegisterTextShutdown();
+    return c;
+  }();
+  return ctx;
+}
+
+TextState *GetTextState(DrawSurface *s) {
+  if (!s->text) s->text = std::shared_ptr<void>(new TextState, [](void *p) {
+    delete static_cast<TextState *>(p);
+  });
+  return static_cast<TextState *>(s->text.get());
+}
+
+PangoLayout *MakeTextLayout(TextState *t, const char *utf8, int length) {
+  PangoLayout *layout = pango_layout_new(TextContext());
+  pango_layout_set_font_description(layout, t->desc);
+  pango_layout_set_single_paragraph_mode(layout, TRUE);
+  pango_layout_set_text(layout, utf8 ? utf8 : "", Length(utf8, length));
+  if (t->font.underline || t->font.strikeOut) {
+    PangoAttrList *attrs = pango_attr_list_new();
+    if (t->font.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (t->font.strikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+  }
+  return layout;
+}
+
+void SetTextSource(DrawSurface *s, std::uint32_t color) { SetSourceColor(s, color & 0xFFFFFF); }
+
+void SelectWinFont(FwObject target, const FwLogFont *font, std::uint32_t textColor,
+                   std::uint32_t backColor, int opaque) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s || !font) return;
+  TextState *t = GetTextState(s);
+  bool sameFont = t->selected && std::memcmp(&t->font, font, sizeof *font) == 0;
+  t->font = *font;
+  t->font.faceName[31] = 0;
+  t->textColor = textColor;
+  t->backColor = backColor;
+  t->opaque = opaque;
+  t->selected = true;
+  if (!sameFont || !t->desc) SetDescription(t);
+  RecordCall(s, "SelectFont", {font->height, font->escapement, font->weight,
+                               static_cast<std::int32_t>(textColor), opaque});
+}
+
+bool GetWinFont(FwObject target, FwLogFont *font, std::uint32_t *textColor,
+                std::uint32_t *backColor, int *opaque) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s || !s->text) return false;
+  TextState *t = GetTextState(s);
+  if (!t->selected) return false;
+  if (font) *font = t->font;
+  if (textColor) *textColor = t->textColor;
+  if (backColor) *backColor = t->backColor;
+  if (opaque) *opaque = t->opaque;
+  return true;
+}
+
+int GetWinFontMetrics(FwObject target, int *leading, int *ascent, int *descent) {
+  TextState *t = SelectedState(target, nullptr);
+  if (!t) return 0;
+  if (leading) *leading = t->leading;
+  if (ascent) *ascent = t->ascent;
+  if (descent) *descent = t->descent;
+  return 1;
+}
+
+int GetWinTextExtent(FwObject target, const char *utf8, int length, int *width, int *height) {
+  TextState *t = SelectedState(target, nullptr);
+  if (width) *width = 0;
+  if (height) *height = 0;
+  if (!t) return 0;
+  int n = Length(utf8, length);
+  if (height) *height = t->ascent + t->descent;
+  if (n == 0) return 1;
+  PangoLayout *layout = MakeTextLayout(t, utf8, n);
+  if (width) *width = LayoutWidth(layout);
+  g_object_unref(layout);
+  return 1;
+}
+
+void DrawWinText(FwObject target, std::int32_t x, std::int32_t y, const char *utf8, int length) {
+  DrawSurface *s = nullptr;
+  TextState *t = SelectedState(target, &s);
+  if (!t) return;
+  int n = Length(utf8, length);
+  RecordCall(s, "DrawText", {x, y, n});
+  if (n == 0) return;
+  PangoLayout *layout = MakeTextLayout(t, utf8, n);
+  if (t->opaque) {
+    IntRect box{x, y, x + LayoutWidth(layout), y + t->ascent + t->descent};
+    if (g_filler) {
+      g_filler(target, &box, t->font.escapement, t->backColor);
+    } else {
+      BoxPath(s->cr, t, x, y, box.x2 - box.x1, box.y2 - box.y1, 0);
+      SetTextSource(s, t->backColor);
+      cairo_fill(s->cr);
+    }
+  }
+  cairo_save(s->cr);
+  cairo_translate(s->cr, x, y);
+  cairo_rotate(s->cr, -Radians(t->font.escapement));
+  cairo_move_to(s->cr, 0, t->ascent);
+  SetTextSource(s, t->textColor);
+  pango_cairo_show_layout_line(s->cr, pango_layout_get_line_readonly(layout, 0));
+  cairo_restore(s->cr);
+  g_object_unref(layout);
+}
+
+void DrawWinTextOpts(FwObject target, std::int32_t x, std::int32_t y, const char *utf8,
+                     int length, int, int, int) {
+  DrawWinText(target, x, y, utf8, length);
+}
+
+std::uint32_t GetDrawableColour(FwObject, std::uint32_t color) { return color & 0xFFFFFF; }
+
+void DrawWinTextEffects(FwObject target, std::int32_t x, std::int32_t y, const char *utf8,
+                        int length, int, const FwTextEffects *e) {
+  DrawSurface *s = nullptr;
+  TextState *t = SelectedState(target, &s);
+  if (!t) return;
+  int n = Length(utf8, length);
+  RecordCall(s, "DrawTextEffects", {x, y, n, e ? e->haloOn : 0, e ? e->shadowOn : 0,
+                                    e ? e->boxOn : 0});
+  if (n == 0) return;
+  PangoLayout *layout = MakeTextLayout(t, utf8, n);
+  cairo_t *cr = s->cr;
+  cairo_save(cr);
+  if (e && e->boxOn) {
+    BoxPath(cr, t, x, y, LayoutWidth(layout), t->ascent + t->descent, e->boxMargin);
+    SetTextSource(s, e->boxColor);
+    cairo_fill(cr);
+  }
+  if (e && e->shadowOn) {
+    TextPath(cr, t, layout, x + e->shadowDx, y + e->shadowDy);
+    SetTextSource(s, e->shadowColor);
+    cairo_fill(cr);
+  }
+  if (e && e->haloOn && e->haloWidth > 0) {
+    TextPath(cr, t, layout, x, y);
+    SetTextSource(s, e->haloColor);
+    cairo_set_line_width(cr, 2.0 * e->haloWidth);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+  }
+  TextPath(cr, t, layout, x, y);
+  SetTextSource(s, t->textColor);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  g_object_unref(layout);
+}
+
+void SetTextBoxFiller(FwTextBoxFiller filler) { g_filler = filler; }
+
+}  // namespace cv
