@@ -14,6 +14,7 @@
 #include "name_binding.h"
 #include "object_record.h"
 #include "paths.h"
+#include "preferences.h"
 #include "platform/framework/ctl3d.h"
 #include "res_string.h"
 #include "vfile.h"
@@ -66,6 +67,12 @@ void ExitApplication() {
   // Every window gets its close event: the terminal's statement and message windows.
   Step("CloseToolWindows");
   StopTerminalSession();
+  // The recent files and the preferences are kept while the error stack can still take
+  // a failure to write them.
+  if (GetPreferenceRecord()) {
+    StoreRecentFilesAtExit();
+    if (PreferencesChanged()) SavePreferences();
+  }
   // The datum-shift grids hold file handles: released before the file table goes.
   FreeDatumShiftGrids();
   Step("VFileShutdown");
