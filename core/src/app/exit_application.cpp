@@ -2,6 +2,7 @@
 // the start-up made, once, in a fixed order.
 #include "app.h"
 #include "custom_symbols.h"
+#include "drawing.h"
 #include "fonts.h"
 #include "symbols.h"
 #include "app/app_internal.h"
@@ -12,6 +13,7 @@
 #include "expression_text.h"
 #include "locale_format.h"
 #include "name_binding.h"
+#include "object_drawing.h"
 #include "object_record.h"
 #include "paths.h"
 #include "preferences.h"
@@ -103,6 +105,8 @@ void ExitApplication() {
   FreeCustomSymbols();
   FreeVectorSymbols();
   FreeVectorSymbolBuffer();
+  FreePenPatterns();
+  FreeLineScratch();
   FreeFonts();
   Step("FreeCharsetBuffers");
   FreeCharsetBuffers();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app.h"
+#include "drawing.h"
 #include "app/app_internal.h"
 #include "charset.h"
 #include "coordsys.h"
@@ -209,11 +210,14 @@ int StepInterpreter() {
 
 int StepPreferences() { return AllocPreferences(); }
 
-// The datum grids and the pen patterns of this step come with their subsystems; the
-// identity transform is the coordinate-system layer's and is ready now.
+// The identity transform, then the pen pattern set and the two drawing switches read
+// from the registry ("ThinNodes", "PolygonMode"). A missing or damaged pattern file
+// leaves solid lines; only a failed scratch allocation stops the start.
 int StepIdentityTransform() {
   InitIdentityTransform(&g_identityTransform);
-  return 1;
+  LoadThinNodesSetting();
+  LoadPolygonMode();
+  return LoadPenPatterns() ? 1 : 0;
 }
 
 int StepToolWindows() {

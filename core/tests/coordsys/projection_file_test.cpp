@@ -356,7 +356,7 @@ TEST_F(ProjectionFileTest, PickerCategoriesAndRememberedMember) {
   CoordSys cs = Clause("CoordSys Earth Projection 1, 74");
   ProjectionPicker *pk = nullptr;
   ASSERT_EQ(OpenProjectionPicker(&pk, &cs, nullptr, 1), 1);
-  const char *categories[] = {"Other", "Longitude / Latitude", "Bad", "Projected", "Other"};
+  const char *categories[] = {"(none)", "Longitude / Latitude", "Bad", "Projected", "Other"};
   ASSERT_EQ(ProjectionPickerCategoryCount(pk), 5);
   char name[300];
   for (int i = 0; i < 5; ++i) {
