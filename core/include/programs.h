@@ -8,6 +8,7 @@
 // of range.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "value.h"
@@ -34,6 +35,8 @@ enum ProgramMessage : unsigned {
   kMsgColorFileDamaged = 43005,      // ^0 the file
   kMsgOutsideArgumentType = 43006,   // ^0 the function
   kMsgProgramNotRunning = 43007,
+  kMsgOutsideCallsOff = 43008,
+  kMsgStepBudgetSpent = 43009,
 };
 
 constexpr int kHandlerSlots = 13;
@@ -77,6 +80,11 @@ void RemoveProgramCustomCommands(ProgramContext *p);
 int RunCustomCommand(int id);  // 1 when the id was a program's command
 void FreeCustomCommands();
 
+// Fuzzing and other untrusted runs: outside functions may be switched off (a call then
+// fails with 43008), and a budget of code steps ends a program that runs longer (43009).
+void SetOutsideCallsAllowed(int allowed);
+void SetProgramStepBudget(long steps);  // 0: no budget
+
 // Installs the runtime's hooks into the interpreter, the expression evaluator, the
 // statement-file runner and the program-control statements.
 void InstallProgramRuntime();
@@ -87,6 +95,8 @@ constexpr int kCustomColorSlots = 15;
 // Loads the palette from the colour file at path (null: the built-in palette). 1 when
 // the file was read; a damaged file leaves the earlier palette (or the built-in one).
 int LoadColorFile(const char *path);
+// Reads a colour file's bytes into the palette (name for messages).
+int ReadColorTable(const std::uint8_t *data, std::size_t size, const char *name);
 int SaveColorFile(const char *path);
 int PaletteColorCount();
 std::uint32_t GetPaletteColor(int index);

@@ -381,6 +381,11 @@ std::string WriteProgram(const std::string &name, const std::string &listing) {
   std::string path = TempDir() + "/" + name;
   std::ofstream out(path, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  // scripts/make_fuzz_seeds.sh gathers the test programs as seeds of the fuzz target.
+  if (const char *seeds = std::getenv("CV_LXX_SEED_DIR")) {
+    std::ofstream seed(std::string(seeds) + "/seed-" + name, std::ios::binary);
+    seed.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
   return path;
 }
 

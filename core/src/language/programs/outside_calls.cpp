@@ -33,6 +33,7 @@ constexpr std::size_t kGuardSize = 16;
 constexpr std::uint8_t kGuardByte = 0xA5;
 
 int g_outsideDepth = 0;
+bool g_outsideAllowed = true;
 
 struct Marshalled {
   std::vector<std::uint8_t> block;  // data, then the guard bytes
@@ -174,6 +175,8 @@ ffi_type *ScalarType(unsigned tag) {
 
 }  // namespace
 
+void SetOutsideCallsAllowed(int allowed) { g_outsideAllowed = allowed != 0; }
+
 void FreeOutsideLibraries(ProgramContext *p) {
   for (OutsideLibrary &library : p->libraries) {
     if (library.module) FreeLibraryQuiet(library.module);
@@ -193,6 +196,10 @@ int CallOutsideFunction(ProgramContext *p, std::uint16_t libraryNumber,
   }
   OutsideLibrary &library = p->libraries[libraryNumber];
   OutsideFunction &function = library.functions[functionNumber];
+  if (!g_outsideAllowed) {
+    PostError(4, kMsgOutsideCallsOff, library.name.c_str(), nullptr);
+    return 0;
+  }
   if (library.aliasCount) {
     // Methods of .NET assemblies have no counterpart on this platform.
     PostError(4, kMsgDotNetNotAvailable, library.name.c_str(), nullptr);

@@ -21,6 +21,13 @@ namespace cv {
 
 int g_rebuildDepth = 0;       // expressions being rebuilt
 int g_variableItemDepth = 0;  // variable items being resolved (their subscripts)
+long g_stepBudget = 0;
+long g_stepsLeft = 0;
+
+void SetProgramStepBudget(long steps) {
+  g_stepBudget = steps;
+  g_stepsLeft = steps;
+}
 
 namespace {
 
@@ -441,6 +448,13 @@ void NextProgramToken() {
     CallFrame *f = CurrentFrame(p);
     if (!f || p->frames.size() <= p->stopDepth) return;
     if (GetProgramRunState() != kProgramMayGoOn) return;
+    if (g_stepBudget > 0 && --g_stepsLeft < 0) {
+      g_stepsLeft = g_stepBudget;
+      PostError(4, kMsgStepBudgetSpent, nullptr, nullptr);
+      ReportErrors(1);
+      EndRun();
+      return;
+    }
     std::uint8_t b = 0;
     if (!ReadCodeByte(p, f, &b)) {
       BadCode();
