@@ -121,6 +121,9 @@ std::vector<std::string> Words(const std::string &line) {
 }
 
 std::uint16_t KeywordId(const std::string &word) {
+  if (word == "#") return cv::kKwHash;
+  if (word == ",") return cv::kKwComma;
+  if (word == "=") return cv::kKwEqualSign;
   std::string text = word;
   int length = 0;
   int id = cv::LookupKeyword(text.c_str(), &length);

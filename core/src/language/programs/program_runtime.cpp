@@ -454,6 +454,7 @@ int HookCall(std::uint8_t kind, const std::uint8_t *data, Value *arguments, int 
 
 void InstallProgramStreamHooks();
 void InstallProgramFileHooks();
+void InstallFileStatements();
 
 void InstallProgramRuntime() {
   ProgramRuntimeHooks runtime;
@@ -469,6 +470,7 @@ void InstallProgramRuntime() {
   SetProgramCallHooks(calls);
   InstallProgramStreamHooks();
   InstallProgramFileHooks();
+  InstallFileStatements();
 }
 
 }  // namespace cv

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "builtin_table.h"
 #include "error_stack.h"
 #include "mbstring.h"
 #include "interpreter.h"
@@ -172,7 +173,26 @@ int RunSetHandlerStatement(int) {
   return 1;
 }
 
+// Err() and Error$(): the error the running program's OnError handler took.
+int EvalErr(Value **top, const BuiltinFunctionRow *row) {
+  Value *slot = BuiltinResultSlot(*top, row);
+  ProgramContext *p = CurrentProgram();
+  return SetValueFromLong(p ? p->errorCode : 0, kTagSmallInt, slot);
+}
+
+int EvalErrorText(Value **top, const BuiltinFunctionRow *row) {
+  Value *slot = BuiltinResultSlot(*top, row);
+  ProgramContext *p = CurrentProgram();
+  return MakeValue(slot, kTagChar, p ? p->errorText.c_str() : "");
+}
+
 void InstallProgramFileHooks() {
+  for (int i = 0; i < kBuiltinRowCount; ++i) {
+    const BuiltinFunctionRow *row = BuiltinRow(i);
+    if (!row || !row->name) continue;
+    if (StringsEqualNoCase(row->name, "Err")) RegisterBuiltinHandler(i, EvalErr);
+    if (StringsEqualNoCase(row->name, "Error$")) RegisterBuiltinHandler(i, EvalErrorText);
+  }
   RegisterStatementHandler(kDispatchSet, kKwHandler, RunSetHandlerStatement);
   StatementFileHooks files = GetStatementFileHooks();
   files.findProgram = FindProgramHook;
