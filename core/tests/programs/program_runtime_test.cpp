@@ -92,6 +92,7 @@ proc Main
        252 kw:Print 253 G:N 255 254
        252 kw:Print 253 G:A/1 #3 255 255 254
        252 kw:Print 253 G:S 255 254
+       252 kw:Print 253 &G:A 245 fn:UBound 1 255 254
        248
 endproc
 proc Twice
@@ -108,7 +109,7 @@ TEST_F(ProgramTest, LoopsArraysAndArgumentsByReferenceAndValue) {
   std::string path = cvtest::WriteProgram("loops.lxx", kLoopsAndReferences);
   ASSERT_EQ(Run(path), 1) << cvtest::TakeShownMessages();
   // 7 doubled through the reference; the by-value call changed nothing; A(3) = 9.
-  EXPECT_EQ(Output(), "14|9|abcd|");
+  EXPECT_EQ(Output(), "14|9|abcd|3|");
 }
 
 const char *kErrorTrap = R"(

@@ -12,7 +12,9 @@
 #include "builtin_table.h"
 #include "error_stack.h"
 #include "mbstring.h"
+#include "expression.h"
 #include "interpreter.h"
+#include "name_binding.h"
 #include "language/programs/program_internal.h"
 #include "statement_files.h"
 #include "token.h"
@@ -186,12 +188,29 @@ int EvalErrorText(Value **top, const BuiltinFunctionRow *row) {
   return MakeValue(slot, kTagChar, p ? p->errorText.c_str() : "");
 }
 
+// UBound(array): the argument is the array variable itself, passed by reference.
+int EvalUBound(Value **top, const BuiltinFunctionRow *row) {
+  Value *arg = BuiltinArgument(*top, row, 1);
+  ValueReference ref{};
+  Value *array = nullptr;
+  if (ReadReferenceValue(arg, &ref))
+    array = FollowVariableReference(ref.array, ref.index, nullptr, nullptr);
+  if (!array || array->tag != kStackTagArray) {
+    PostError(4, kMsgNotAnArray, nullptr, nullptr);
+    return 0;
+  }
+  AggregatePayload a = GetAggregate(array);
+  *arg = Value{};
+  return SetValueFromLong(a.count, BuiltinResultTag(row), arg);
+}
+
 void InstallProgramFileHooks() {
   for (int i = 0; i < kBuiltinRowCount; ++i) {
     const BuiltinFunctionRow *row = BuiltinRow(i);
     if (!row || !row->name) continue;
     if (StringsEqualNoCase(row->name, "Err")) RegisterBuiltinHandler(i, EvalErr);
     if (StringsEqualNoCase(row->name, "Error$")) RegisterBuiltinHandler(i, EvalErrorText);
+    if (StringsEqualNoCase(row->name, "UBound")) RegisterBuiltinHandler(i, EvalUBound);
   }
   RegisterStatementHandler(kDispatchSet, kKwHandler, RunSetHandlerStatement);
   StatementFileHooks files = GetStatementFileHooks();
