@@ -1,6 +1,7 @@
 // Every road to the end passes through RequestExit; ExitApplication then releases what
 // the start-up made, once, in a fixed order.
 #include "app.h"
+#include "programs.h"
 #include "app/app_internal.h"
 #include "charset.h"
 #include "coordsys.h"
@@ -83,6 +84,11 @@ void ExitApplication() {
   FreeErrorStack();
   Step("FreeObjectScratchBlock");
   FreeObjectScratchBlock();
+  // Resident compiled programs end with the session (their files close with them).
+  Step("EndAllPrograms");
+  EndAllPrograms();
+  FreeCustomCommands();
+  FreePalette();
   Step("FreeProgramContext");
   FreeProgramContext();
   Step("FreePreferences");
