@@ -57,6 +57,7 @@ struct CallFrame {
   std::uint32_t errorOffset = 0;
   Value result{};
   std::uint8_t resultType = 0;
+  std::uint32_t localValues = 0;     // values the locals hold, nested ones included
 };
 
 struct SharedTable {
@@ -103,6 +104,7 @@ struct ProgramContext {
   std::size_t stopDepth = 0;          // the run ends when the frames drop to this count
   std::uint8_t conditionTrue = 0;
   int callDepth = 0;
+  std::uint64_t localValues = 0;      // values held by the locals of all frames
   int customCommands = 0;
   std::string errorText;              // the error an OnError handler took
   int errorCode = 0;
@@ -116,6 +118,8 @@ void PostDamaged(const ProgramContext *p, const char *what);
 // Makes a variable array from count 8-byte descriptors at offset.
 int ReadVariableTable(ProgramContext *p, std::uint32_t offset, std::uint16_t count,
                       Value **out);
+// Values the last ReadVariableTable made (nested ones included).
+std::uint32_t LastTableValues();
 // The programs loaded, in load order, and the current one.
 std::vector<ProgramContext *> &LoadedPrograms();
 void SetCurrentProgram(ProgramContext *p);

@@ -35,6 +35,20 @@ std::vector<ProgramContext *> g_loaded;
 ProgramContext *g_current = nullptr;
 
 int g_recordNesting = 0;
+// Values made by one variable table, nested arrays and records included: a table whose
+// arrays would need more than this is taken for damage, not allocated.
+constexpr std::uint32_t kMaxTableValues = 1u << 20;
+std::uint32_t g_tableValues = 0;
+int g_tableDepth = 0;
+
+int CountValues(ProgramContext *p, std::uint32_t n) {
+  if (n > kMaxTableValues - g_tableValues) {
+    PostDamaged(p, "variable sizes");
+    return 0;
+  }
+  g_tableValues += n;
+  return 1;
+}
 
 // The n-th (1-based) record type: its field count and the offset of its descriptors.
 int FindRecordType(ProgramContext *p, std::uint16_t number, std::uint16_t *fields,
@@ -93,6 +107,7 @@ int MakeVariable(ProgramContext *p, Value *v, const std::uint8_t *d) {
     return 0;
   }
   if (arraySize != kNoArray) {
+    if (!CountValues(p, arraySize)) return 0;
     if (!MakeAggregate(v, kStackTagArray, arraySize)) return 0;
     AggregatePayload a = GetAggregate(v);
     std::uint8_t element[8];
@@ -112,6 +127,8 @@ int MakeVariable(ProgramContext *p, Value *v, const std::uint8_t *d) {
 }
 
 }  // namespace
+
+std::uint32_t LastTableValues() { return g_tableValues; }
 
 std::vector<ProgramContext *> &LoadedPrograms() { return g_loaded; }
 ProgramContext *CurrentProgram() { return g_current; }
@@ -208,17 +225,22 @@ int ReadVariableTable(ProgramContext *p, std::uint32_t offset, std::uint16_t cou
                       Value **out) {
   *out = nullptr;
   if (count == 0) return 1;
+  if (g_tableDepth == 0) g_tableValues = 0;
+  if (!CountValues(p, count)) return 0;
   // The whole table must lie in the file before anything is allocated for it.
   std::vector<std::uint8_t> descriptors(8u * count);
   if (!ReadProgramBytes(p, offset, descriptors.data(), 8u * count, "variable table")) return 0;
   Value *values = nullptr;
   if (!falloc2(static_cast<std::uint32_t>(sizeof(Value)) * count, &values, nullptr)) return 0;
+  ++g_tableDepth;
   for (std::uint16_t i = 0; i < count; ++i) {
     if (!MakeVariable(p, &values[i], descriptors.data() + 8u * i)) {
+      --g_tableDepth;
       FreeVariableArray(values, i);
       return 0;
     }
   }
+  --g_tableDepth;
   *out = values;
   return 1;
 }

@@ -27,6 +27,9 @@ void RemoveProgramCustomCommands(ProgramContext *p);
 namespace {
 
 constexpr std::size_t kMaxFrames = 10000;
+// Values the locals of all frames may hold together (deep recursion of a procedure with
+// large local arrays would otherwise take all memory).
+constexpr std::uint64_t kMaxLocalValues = 1u << 22;
 
 void FreeFrame(CallFrame *f) {
   if (!f) return;
@@ -36,7 +39,10 @@ void FreeFrame(CallFrame *f) {
 }
 
 void FreeAllFrames(ProgramContext *p) {
-  for (CallFrame *f : p->frames) FreeFrame(f);
+  for (CallFrame *f : p->frames) {
+    p->localValues -= f->localValues;
+    FreeFrame(f);
+  }
   p->frames.clear();
 }
 
@@ -153,6 +159,11 @@ int EnterProcedure(ProgramContext *p, std::uint32_t descriptorOffset) {
     return fail();
   if (!ReadVariableTable(p, base + localsAt, localCount, &f->locals)) return fail();
   f->localCount = localCount;
+  f->localValues = localCount ? LastTableValues() : 0;
+  if (p->localValues + f->localValues > kMaxLocalValues) {
+    PostError(4, kMsgProgramCallTooDeep, std::to_string(p->frames.size()).c_str(), nullptr);
+    return fail();
+  }
   const std::uint16_t sharedCount = GetU16(f->header + 32);
   if (p->version >= 300 && sharedCount) {
     const std::uint32_t sharedAt = base + GetU32(f->header + 28);
@@ -206,8 +217,10 @@ int EnterProcedure(ProgramContext *p, std::uint32_t descriptorOffset) {
   if (caller) caller->returnPosition = GetProgramPosition(p, caller);
   f->blockStart = base + code;
   p->frames.push_back(f);
+  p->localValues += f->localValues;
   if (!SetProgramPosition(p, f, 0)) {
     p->frames.pop_back();
+    p->localValues -= f->localValues;
     FreeFrame(f);
     if (caller) SetProgramPosition(p, caller, caller->returnPosition);
     return 0;
@@ -219,6 +232,7 @@ int ReturnFromProcedure(ProgramContext *p) {
   CallFrame *f = CurrentFrame(p);
   if (!f) return 0;
   p->frames.pop_back();
+  p->localValues -= f->localValues;
   if (f->resultType) {
     FreeValue(&p->functionResult);
     if (f->result.tag) {
@@ -367,6 +381,7 @@ int CallProgramFunction(ProgramContext *p, std::uint32_t descriptorOffset, Value
   while (p->frames.size() > p->stopDepth) {
     CallFrame *f = p->frames.back();
     p->frames.pop_back();
+    p->localValues -= f->localValues;
     FreeFrame(f);
   }
   CallFrame *caller = CurrentFrame(p);
