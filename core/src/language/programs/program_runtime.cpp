@@ -198,6 +198,9 @@ int EnterProcedure(ProgramContext *p, std::uint32_t descriptorOffset) {
     }
     if (local->tag == kStackTagReference || local->tag == kStackTagArray ||
         local->tag == kStackTagRecord) {
+      // An array or record local given a plain value: its own elements go first.
+      AggregatePayload a = GetAggregate(local);
+      FreeVariableArray(a.items, a.count);
       *local = arg;
     } else {
       Value converted{};
