@@ -84,11 +84,6 @@ void ExitApplication() {
   FreeErrorStack();
   Step("FreeObjectScratchBlock");
   FreeObjectScratchBlock();
-  // Resident compiled programs end with the session (their files close with them).
-  Step("EndAllPrograms");
-  EndAllPrograms();
-  FreeCustomCommands();
-  FreePalette();
   Step("FreeProgramContext");
   FreeProgramContext();
   Step("FreePreferences");
@@ -97,9 +92,13 @@ void ExitApplication() {
   FreeCharsetBuffers();
   Step("FreeSessionCoordSysTable");
   FreeSessionCoordSysTable();
-  // The language engine's buffers: expression work space, value-stack depths, text
-  // work stack and the statement variables.
+  // The language engine's buffers: resident compiled programs (their files close with
+  // them), custom commands and the colour palette, expression work space, value-stack
+  // depths, text work stack and the statement variables.
   Step("FreeLanguageBuffers");
+  EndAllPrograms();
+  FreeCustomCommands();
+  FreePalette();
   FreeExpressionWorkBuffer();
   FreeValueStackDepths();
   FreeTextWorkStack();
