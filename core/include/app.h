@@ -49,7 +49,9 @@ int VelMain(void *instance, void *previousInstance, const char *commandLine, int
 // main, fuzz targets and benchmarks call it before anything else).
 void InstallCoreHooks();
 void InstallFoundationHooks();
+void InstallDialogHooks();
 void InstallLanguageHooks();
+void InstallTableHooks();
 void InstallCoordSysHooks();
 void InstallStatementHooks();
 bool IsServerCommandLine(const char *commandLine);

@@ -16,6 +16,8 @@
 
 namespace cv {
 
+struct IndexRecord;
+
 enum DbfSourceKind : int { kSourceDbase = 1, kSourceNative = 5, kSourceTranslator = 13 };
 
 constexpr int kDbfMaxColumns = 250;
@@ -25,13 +27,18 @@ constexpr unsigned kMsgNoMemory = 304;
 constexpr unsigned kMsgValueDoesNotFit = 14020;   // value, column
 constexpr unsigned kMsgColumnTypeNoField = 14021; // column
 
-// One column definition as these sources see it (the table's FieldDef carries the same).
+// One column definition as these sources see it; a table storage's FieldDef is the same
+// record, with the column's index record and its read-only and auto-key flags, which
+// the sources leave alone.
 struct DbfColumn {
   char name[32];
   unsigned type;   // ValueTag
   int width;
   int decimals;
   Value value;     // the current row's value
+  IndexRecord *index;        // the column's index in the table's index file, or null
+  std::int16_t readOnly;
+  std::int16_t autoKey;      // an auto-numbered key (with readOnly)
 };
 
 struct DbfSource {

@@ -95,6 +95,11 @@ int WriteIndexHeader(IndexFile *file);
 // changed on disk since it was read is loaded again.
 int BeginIndexFileUse(IndexFile *file, int mode);
 int EndIndexFileUse(IndexFile *file);
+// The table layer's answer when the file of a table (a file with an owner) was reloaded
+// after another program changed it (openFailed 0), or could not be opened because it went
+// away (openFailed 1): the owner's indexes are brought in line with the file.
+using IndexOwnerReload = void (*)(IndexFile *file, int openFailed);
+void SetIndexOwnerReload(IndexOwnerReload reload);
 
 // Slots. `slot` counts from 1.
 int AddIndexSlot(IndexFile *file, int width, int *slot);

@@ -160,6 +160,14 @@ struct ProgramRuntimeHooks {
 };
 void SetProgramRuntimeHooks(const ProgramRuntimeHooks &hooks);
 
+// A filter asked before a statement's handler runs, with the statement's first keyword and
+// the keyword of its row (the same for statements of the main table): 0 refuses the
+// statement (the filter posts why). Files that only describe something (table definition
+// files) are run under a filter, so that they cannot run other statements. Answers the
+// previous filter; null lets every statement run.
+using StatementFilter = int (*)(unsigned firstKeyword, unsigned keyword);
+StatementFilter SetStatementFilter(StatementFilter filter);
+
 // Rebuilds the menu bar after a successful run (menus and commands install it).
 using MenuRefreshHook = void (*)();
 void SetMenuRefreshHook(MenuRefreshHook hook);

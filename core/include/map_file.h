@@ -86,6 +86,7 @@ struct MapStyleItem {
 enum MapStyleKind : int { kMapStylePen = 1, kMapStyleBrush = 2, kMapStyleFont = 3, kMapStyleSymbol = 4 };
 
 struct MapBlockLog;
+struct MapBlockCache;
 
 struct MapFileState {
   int file;                       // virtual file handle, 0 when none
@@ -113,6 +114,7 @@ struct MapFileState {
   std::uint8_t typeSizes[256];    // this file's record-size table
   std::int32_t uses;              // nested uses (BeginMapFileUse / EndMapFileUse)
   MapBlockLog *blockLog;          // while set: the blocks handed out and not yet returned
+  MapBlockCache *blockCache;      // the blocks kept for readers (made on first read)
 };
 
 // Style table slots in MapFileState::styleCounts / styleTables.
@@ -134,6 +136,27 @@ int AllocMapBlock(MapFileState *st, std::uint32_t *address);
 int FreeMapBlock(MapFileState *st, std::uint32_t address);
 int ReadMapBlock(MapFileState *st, MapBlockBuffer *b, std::uint32_t address);
 int WriteMapBlock(MapFileState *st, MapBlockBuffer *b, std::uint32_t address);
+
+// ---- Block cache ---------------------------------------------------------------------------
+//
+// Each open map file keeps copies of the whole blocks its readers asked for (index
+// blocks kept before others), so that queries coming back to a block do not read it
+// from the file again. The copies follow every write of the state and are dropped when
+// a use finds the file changed by another program. The limit is per open file and
+// counts all the cache's memory; 0 turns caching off. It applies to caches from their
+// next read on (a cache larger than a lowered limit starts again).
+constexpr std::int64_t kMapBlockCacheDefaultLimit = 8 * 1024 * 1024;
+constexpr std::int64_t kMapBlockCacheMaxLimit = 1024 * 1024 * 1024;  // larger limits count as this
+struct MapBlockCacheStats {
+  std::uint64_t hits;    // block reads served from the cache
+  std::uint64_t misses;  // block reads that went to the file
+  std::int32_t blocks;   // blocks held
+  std::int64_t bytes;    // memory held, bookkeeping included
+};
+// Returns the previous limit.
+std::int64_t SetMapBlockCacheLimit(std::int64_t bytes);
+std::int64_t GetMapBlockCacheLimit();
+void GetMapBlockCacheStats(const MapFileState *st, MapBlockCacheStats *out);
 
 // Raw file access of the state (positions are file offsets).
 int MapFileRead(const MapFileState *st, std::uint32_t offset, void *buffer, int n);

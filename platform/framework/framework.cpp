@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "platform/framework/fw_controls_internal.h"
+#include "platform/framework/fw_dialogs.h"
 #include "platform/resources/resources.h"
 
 namespace cv {
@@ -131,9 +133,20 @@ int GetWinType(FwObject obj) {
   return r ? r->kind : 0;
 }
 
-int CopyResString(unsigned id, char *buffer, int size) {
-  if (!buffer || size <= 0) return 0;
-  buffer[0] = 0;
+void ChangeFwObjectKind(FwObject obj, int kind) {
+  if (FwObjectRecord *r = Find(obj)) r->kind = kind;
+}
+
+FwObject GetWinParent(FwObject obj) {
+  FwObjectRecord *r = Find(obj);
+  return r ? r->parent : 0;
+}
+
+void SetWinParent(FwObject obj, FwObject parent) {
+  if (FwObjectRecord *r = Find(obj)) r->parent = parent;
+}
+
+const ResourceModule *CurrentResourceModule() {
   auto &st = State();
   auto *module = reinterpret_cast<ResourceModule *>(GetWinAttr(kFwApplication, kFwAttrResourceModule));
   if (!module) {
@@ -143,7 +156,13 @@ int CopyResString(unsigned id, char *buffer, int size) {
     }
     module = st.defaultModule;
   }
-  const char *text = FindResourceText(module, id);
+  return module;
+}
+
+int CopyResString(unsigned id, char *buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  buffer[0] = 0;
+  const char *text = FindResourceText(CurrentResourceModule(), id);
   if (!text) return 0;
   std::size_t n = std::strlen(text);
   if (n > static_cast<std::size_t>(size - 1)) n = static_cast<std::size_t>(size - 1);
@@ -224,6 +243,7 @@ void FwWriteStderr(const char *text) {
 }
 
 void ShutdownFramework() {
+  ShutdownFwDialogs();
   auto &st = State();
   st.objects.clear();
   st.objects[kFwApplication].kind = kFwKindApplication;

@@ -13,6 +13,7 @@
 
 namespace cv {
 
+struct ResourceModule;
 using FwObject = std::intptr_t;
 constexpr FwObject kFwApplication = 0;
 
@@ -45,12 +46,17 @@ void SetWinAttr(FwObject obj, int key, std::intptr_t value);
 void *GetWinData(FwObject obj);
 void SetWinData(FwObject obj, void *data);
 int GetWinType(FwObject obj);
+FwObject GetWinParent(FwObject obj);
+void SetWinParent(FwObject obj, FwObject parent);
 
 // Texts of the resource module named by the application's resource-module attribute.
 // Copies at most size - 1 bytes and a zero; answers 1 when the id has a text, else 0
 // (the buffer is then emptied). With no module set, the default resource file beside
 // the core library is loaded on first use.
 int CopyResString(unsigned id, char *buffer, int size);
+// The resource module in use (the application's, else the default file); null when
+// neither can be read.
+const ResourceModule *CurrentResourceModule();
 
 // Small services.
 void SoundBeep();

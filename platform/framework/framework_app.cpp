@@ -2,6 +2,9 @@
 // posted events and window timers, the command-line file list and the fatal-error unwind.
 #include "platform/framework/framework_app.h"
 
+#include "platform/framework/fw_controls_internal.h"
+#include "platform/framework/fw_dialogs.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +89,10 @@ void TypeCodeOf(const std::string &name, char out[5]) {
 }
 
 void Deliver(FwObject window, FwEvent *event) {
+  if (event->code == kFwEventEnterIdle) {
+    RunFwIdleNotice(window);
+    return;
+  }
   auto proc = reinterpret_cast<FwEventProc>(GetWinAttr(window, kFwAttrEventProc));
   if (proc && FwObjectExists(window)) proc(window, event);
 }
@@ -213,6 +220,7 @@ void QuitFramework() { App().quit = true; }
 
 void ProcessPendingEvents() {
   auto &st = App();
+  DeliverFwPendingKeys();
   // Events posted while these run wait for the next call or the loop.
   std::size_t n = st.posted.size();
   for (std::size_t i = 0; i < n && !st.posted.empty(); ++i) {
@@ -221,6 +229,9 @@ void ProcessPendingEvents() {
     Deliver(pe.window, &pe.event);
   }
 }
+
+bool HasPendingFwEvents() { return !App().posted.empty(); }
+bool IsFwQuitRequested() { return App().quit; }
 
 void CloseFwFrame() {
   auto &st = App();
@@ -286,6 +297,15 @@ int GetWinText(FwObject window, char *buffer, int size) {
   buffer[n] = 0;
   return static_cast<int>(n);
 }
+
+int GetWinTextLength(FwObject window) {
+  auto &texts = App().texts;
+  auto it = texts.find(window);
+  if (it == texts.end() || !FwObjectExists(window)) return 0;
+  return static_cast<int>(it->second.size());
+}
+
+void ReleaseWinText(FwObject window) { App().texts.erase(window); }
 
 void EnableWin(FwObject window, int enable) { SetWinAttr(window, kFwAttrEnabled, enable ? 1 : 0); }
 void ShowWin(FwObject window, int show) { SetWinAttr(window, kFwAttrVisible, show ? 1 : 0); }

@@ -104,6 +104,9 @@ int RunFrameworkApp(FwObject parent, FwEventProc eventProc, const FrameDescripti
 void QuitFramework();
 // Delivers every posted event now.
 void ProcessPendingEvents();
+bool HasPendingFwEvents();
+// True once QuitFramework was called and the loop has not ended yet.
+bool IsFwQuitRequested();
 // Closes the frame: the loop ends when the event being handled returns.
 void CloseFwFrame();
 FwObject GetFwFrame();
@@ -122,6 +125,9 @@ void PostWinEvent(FwObject window, const FwEvent &event);
 void SetWinText(FwObject window, const char *text);
 // Copies at most size - 1 bytes; answers the length copied.
 int GetWinText(FwObject window, char *buffer, int size);
+int GetWinTextLength(FwObject window);
+// Forgets the text of a window that is being destroyed.
+void ReleaseWinText(FwObject window);
 void EnableWin(FwObject window, int enable);
 void ShowWin(FwObject window, int show);
 void MoveWin(FwObject window, int left, int top, int right, int bottom);

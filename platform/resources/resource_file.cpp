@@ -31,6 +31,24 @@ std::string Unescape(const std::string &s) {
         case 'r': out += '\r'; break;
         case '\\': out += '\\'; break;
         case 's': out += ' '; break;  // a blank that must survive trimming
+        case 'x': {
+          // \xHH: a byte of the system character set (a degree sign, say) in an ASCII file.
+          auto hex = [](char h) -> int {
+            if (h >= '0' && h <= '9') return h - '0';
+            if (h >= 'a' && h <= 'f') return h - 'a' + 10;
+            if (h >= 'A' && h <= 'F') return h - 'A' + 10;
+            return -1;
+          };
+          int hi = i + 1 < s.size() ? hex(s[i + 1]) : -1;
+          int lo = i + 2 < s.size() ? hex(s[i + 2]) : -1;
+          if (hi >= 0 && lo >= 0) {
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+          } else {
+            out += "\\x";
+          }
+          break;
+        }
         default: out += '\\'; out += c; break;
       }
     } else {

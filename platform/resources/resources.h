@@ -2,7 +2,8 @@
 //
 // Format (UTF-8 on disk, one entry a line):
 //   # comment
-//   <id> <text>            the text runs to the end of the line; \n \t \\ are escapes
+//   <id> <text>            the text runs to the end of the line; \n \t \\ are escapes,
+//                          and \xHH a byte of the system character set
 //   [<kind> <id>]          starts a block (dialog templates and other structured data);
 //   ...                    its raw lines are kept in order
 //   [end]                  ends the block

@@ -12,7 +12,9 @@ void InstallCoreHooks() {
   installed = true;
   // Bottom up, so a layer may replace a default an earlier layer set.
   InstallFoundationHooks();
+  InstallDialogHooks();
   InstallLanguageHooks();
+  InstallTableHooks();
   InstallCoordSysHooks();
   InstallStatementHooks();
 }

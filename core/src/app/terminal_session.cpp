@@ -17,6 +17,8 @@
 #include "app.h"
 #include "charset.h"
 #include "error_stack.h"
+#include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_interrupt.h"
 #include "interpreter.h"
 #include "statement_files.h"
 
@@ -77,7 +79,10 @@ void RunLine(std::string line) {
     return;
   }
   std::string text = Utf8ToSystem(line.c_str());
+  // While the statement runs, Ctrl+C is the work's break; otherwise it is the prompt's.
+  SetFwWaitingForInput(false, false);
   RunTypedStatement(text.c_str());
+  SetFwWaitingForInput(true, g_interactive);
 }
 
 #ifdef CV_HAVE_READLINE
@@ -103,11 +108,33 @@ bool WaitReadable(int timeoutMs) {
   return rc > 0;
 }
 
+// Ctrl+C at the prompt abandons the line being typed and shows a fresh prompt.
+bool AbandonLineOnInterrupt() {
+  if (!TakeFwPromptInterrupt()) return false;
+#ifdef CV_HAVE_READLINE
+  if (g_readline) {
+    rl_replace_line("", 0);
+    rl_crlf();
+    rl_on_new_line();
+    rl_redisplay();
+    return true;
+  }
+#endif
+  std::size_t nl = g_pending.rfind('\n');
+  g_pending.erase(nl == std::string::npos ? 0 : nl + 1);
+  WriteOutput("", true);
+  g_promptShown = false;
+  return true;
+}
+
 void TerminalInput(int timeoutMs, void *) {
   if (!g_active) return;
 #ifdef CV_HAVE_READLINE
   if (g_readline) {
-    if (WaitReadable(timeoutMs)) rl_callback_read_char();
+    if (AbandonLineOnInterrupt()) return;   // one that came while the loop was elsewhere
+    bool ready = WaitReadable(timeoutMs);
+    if (AbandonLineOnInterrupt()) return;
+    if (ready) rl_callback_read_char();
     if (g_haveEditedLine) {
       g_haveEditedLine = false;
       RunLine(std::move(g_editedLine));
@@ -130,7 +157,9 @@ void TerminalInput(int timeoutMs, void *) {
     WriteOutput(kPrompt, false);
     g_promptShown = true;
   }
-  if (!WaitReadable(timeoutMs)) return;
+  if (AbandonLineOnInterrupt()) return;
+  bool ready = WaitReadable(timeoutMs);
+  if (AbandonLineOnInterrupt() || !ready) return;
   char buffer[4096];
   ssize_t n = ::read(g_inputFd, buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -174,10 +203,13 @@ void StartTerminalSession() {
   SetProgramControlHooks(hooks);
 #ifdef CV_HAVE_READLINE
   if (g_interactive && g_inputFd == 0) {
+    rl_catch_signals = 0;   // Ctrl+C is ours: the prompt's line, or the work's break
     rl_callback_handler_install(kPrompt, &ReadlineLine);
     g_readline = true;
   }
 #endif
+  SetFwWaitingForInput(true, g_interactive);
+  InstallFwInterruptHandler();
   SetFwInputSource(&TerminalInput, nullptr);
 }
 
@@ -192,6 +224,8 @@ void StopTerminalSession() {
   clear_history();
 #endif
   SetFwInputSource(nullptr, nullptr);
+  RemoveFwInterruptHandler();
+  SetFwWaitingForInput(false, false);
   SetMessageWindowSink(g_previousSink);
   SetProgramControlHooks(g_previousHooks);
   g_pending.clear();
@@ -205,7 +239,12 @@ int RunTypedStatement(const char *text) {
   const char *p = text;
   while (*p == ' ' || *p == '\t') ++p;
   if (!*p) return 1;  // an empty line is no statement
+  BeginFwWork();
   int ok = RunStatementQuiet(text, 1);
+  // A break the statement did not take belongs to it, not to the next one.
+  DropFwPendingKeys();
+  GetFwAsyncKeyPressed(27);
+  GetFwAsyncKeyPressed(3);
   if (!ok) g_errors = true;
   return ok;
 }

@@ -4,7 +4,11 @@
 namespace cv {
 
 void InstallPrintStatement();
+void InstallTableStatements();
 
-void InstallStatementHooks() { InstallPrintStatement(); }
+void InstallStatementHooks() {
+  InstallPrintStatement();
+  InstallTableStatements();
+}
 
 }  // namespace cv

@@ -539,10 +539,20 @@ int CloseIndexFile(IndexFile *f) {
   return 1;
 }
 
+namespace {
+IndexOwnerReload g_ownerReload = nullptr;
+}  // namespace
+
+void SetIndexOwnerReload(IndexOwnerReload reload) { g_ownerReload = reload; }
+
 int BeginIndexFileUse(IndexFile *f, int mode) {
   if (!f) return 0;
   int changed = 0;
-  if (VFileOpenBinary(f->file, mode, &changed) < 0) return 0;
+  if (VFileOpenBinary(f->file, mode, &changed) < 0) {
+    // The file of a table went away: the table's indexes go with it.
+    if (f->owner && f->uses == 0 && HasError(370) && g_ownerReload) g_ownerReload(f, 1);
+    return 0;
+  }
   ++f->uses;
   if (changed && f->uses == 1) {
     // Another program changed the file since it was read: take its header again.
@@ -552,6 +562,7 @@ int BeginIndexFileUse(IndexFile *f, int mode) {
       EndIndexFileUse(f);
       return 0;
     }
+    if (f->owner && g_ownerReload) g_ownerReload(f, 0);
   }
   return 1;
 }

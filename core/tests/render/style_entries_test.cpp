@@ -203,7 +203,8 @@ TEST(StyleEntries, LabelSources) {
   cv::SetStyleSourceColumn(&src, "");
   EXPECT_EQ(src.columnKind, cv::kLegendDefaultColumn);
   EXPECT_STREQ(src.columnName, "Object Style");
-  cv::SetStyleSourceColumn(&src, "DEFAULT");
+  // The objects' pseudo-column name ("Using column object") also means the default column.
+  cv::SetStyleSourceColumn(&src, "OBJECT");
   EXPECT_EQ(src.columnKind, cv::kLegendDefaultColumn);
   cv::SetStyleSourceColumn(&src, "Name");
   EXPECT_EQ(src.columnKind, cv::kLegendNamedColumn);

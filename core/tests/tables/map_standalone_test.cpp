@@ -481,6 +481,12 @@ TEST(MapStandaloneDamage, ShortOrDamagedRecordsAreRefused) {
       {"polyline of one section, size not whole nodes", "Polyline", [](std::vector<std::uint8_t> &b) { b[9] ^= 4; }, 0},
       {"multipoint count beyond any object", "Multipoint",
        [](std::vector<std::uint8_t> &b) { PutU32(b, 9, 0x7FFFFFFF); }, 0},
+      // The oldest codes store 4 bytes a section less than the object keeps: a size word
+      // just under the limit with its sections added is past any object's data block.
+      {"region of sections and nodes past any object", "RegionWithHole",
+       [](std::vector<std::uint8_t> &b) { PutU32(b, 9, 0x3FFFFFF8); }, 0},
+      {"polyline of sections and nodes past any object", "SmoothedPolylineOfSections",
+       [](std::vector<std::uint8_t> &b) { PutU32(b, 9, 0x3FFFFFF8 | 0x80000000u); }, 0},
       {"collection part without sections but with bytes", "Collection",
        [](std::vector<std::uint8_t> &b) { b[21] = b[22] = 0; }, 0},
       // Each part alone could be an object; together they would need 2^31 bytes.
@@ -508,6 +514,45 @@ TEST(MapStandaloneDamage, ShortOrDamagedRecordsAreRefused) {
     EXPECT_EQ(bytes, copy);
   }
   cv::ClearErrors();
+}
+
+// Arc angles as other programs may have stored them: the object read keeps its end
+// past its start, less than a turn on, and what it writes reads back as the same bytes,
+// so that saving again does not move the arc.
+TEST(MapStandaloneRecord, ArcAnglesSettleOnTheFirstRead) {
+  const struct {
+    std::int16_t start, end;         // as stored
+    std::int16_t wantStart, wantEnd;  // as read
+  } cases[] = {
+      {300, 1500, 300, 1500},
+      {3000, 100, 3000, 3700},  // the end comes round past the start
+      {-900, 900, -900, 900},
+      {1200, 1200, 1200, 4800},
+      // Starts so high that their end would not fit 16 bits: both taken within one turn.
+      {31290, 16384, 2490, 5584},
+      {32767, -32768, 367, 3232},
+      {-32768, -32768, -32768, -29168},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " " + std::to_string(c.end));
+    std::vector<std::uint8_t> bytes = RecordOf(CaseNamed("Arc"));
+    bytes[5] = static_cast<std::uint8_t>(c.start), bytes[6] = static_cast<std::uint8_t>(c.start >> 8);
+    bytes[7] = static_cast<std::uint8_t>(c.end), bytes[8] = static_cast<std::uint8_t>(c.end >> 8);
+    std::vector<std::uint8_t> written[2];
+    const std::vector<std::uint8_t> *from = &bytes;
+    for (auto &out : written) {
+      Obj arc(cv::kObjPoint);
+      ASSERT_EQ(cv::ReadStandaloneMapObject(from->data(), static_cast<int>(from->size()), arc.r), 1);
+      EXPECT_EQ(arc.r->u.arc.startAngle, c.wantStart);
+      EXPECT_EQ(arc.r->u.arc.endAngle, c.wantEnd);
+      out.resize(bytes.size());
+      int size = 0;
+      ASSERT_EQ(cv::WriteStandaloneMapObject(arc.r, out.data(), static_cast<int>(out.size()), &size), 1);
+      ASSERT_EQ(size, static_cast<int>(bytes.size()));
+      from = &out;
+    }
+    EXPECT_EQ(written[1], written[0]);
+  }
 }
 
 TEST(MapStandaloneDamage, WriterRefusesWhatItCannotHold) {

@@ -173,8 +173,11 @@ bool RowApplies(const HandlerRow &row) {
   return !(row.flags & kRowOnlyOldSyntax) || SyntaxVersion() < 200;
 }
 
+StatementFilter g_filter = nullptr;
+
 // Calls a row's handler, or tells the user that the statement is not built yet.
 int CallRow(const HandlerRow &row, unsigned firstKeyword) {
+  if (g_filter && !g_filter(firstKeyword, row.keyword)) return 0;
   if (row.handler) return row.handler(row.argument);
   std::string words = KeywordText(firstKeyword);
   if (firstKeyword != row.keyword) {
@@ -290,6 +293,12 @@ void SetStatementVariableHooks(StatementVariableFinder finder, StatementAssignme
 }
 
 void SetIntegerExpressionReader(IntegerExpressionReader reader) { g_integerReader = reader; }
+
+StatementFilter SetStatementFilter(StatementFilter filter) {
+  StatementFilter previous = g_filter;
+  g_filter = filter;
+  return previous;
+}
 
 void ApplyFileTimeout(std::int32_t seconds) {
   SetFileTimeout(seconds);

@@ -53,7 +53,9 @@ int MapFileWrite(const MapFileState *st, std::uint32_t offset, const void *buffe
     return -1;
   if (VFileSeek(st->file, static_cast<std::int32_t>(offset), 0) != static_cast<std::int32_t>(offset))
     return -1;
-  return VFileWrite(st->file, buffer, n);
+  const int written = VFileWrite(st->file, buffer, n);
+  NoteMapBytesWritten(st, offset, buffer, n, written == n);
+  return written;
 }
 
 std::int64_t MapFileLength(const MapFileState *st) {
@@ -63,7 +65,9 @@ std::int64_t MapFileLength(const MapFileState *st) {
 
 int MapFileSetLength(const MapFileState *st, std::int64_t length) {
   if (!st || !st->file || length < 0 || length > INT32_MAX) return 0;
-  return VFileTruncate(st->file, static_cast<std::int32_t>(length)) == 0;
+  const int ok = VFileTruncate(st->file, static_cast<std::int32_t>(length)) == 0;
+  NoteMapFileLength(st, length);
+  return ok;
 }
 
 // ---- Buffers ------------------------------------------------------------------------------
@@ -96,7 +100,7 @@ int ReadMapBlock(MapFileState *st, MapBlockBuffer *b, std::uint32_t address) {
   int ok = 1;
   if (!fresh) {
     ok = address != 0 && address % static_cast<std::uint32_t>(st->blockSize) == 0 &&
-         MapFileRead(st, address, b->bytes, st->blockSize) == st->blockSize;
+         ReadMapBlockBytes(st, address, b->bytes);
     if (ok) b->stamp = st->generation;
   }
   b->address = address;

@@ -444,6 +444,7 @@ int BeginMapFileUse(MapFileState *st, MapHeaderImage *image, int mode, int *chan
     // buffers included.
     if (changed) *changed = 1;
     NoteMapFileChange(st);
+    ClearMapBlockCache(st);
     if (!ReadMapHeader(st, image)) {
       --st->uses;
       VFileClose(st->file);
@@ -490,6 +491,7 @@ int CloseMapFile(MapFileState *st, MapHeaderImage *image) {
 
 void FreeMapFile(MapFileState *st) {
   FreeStyleTables(st);
+  FreeMapBlockCache(st);
   if (st->file) {
     // Uses still open end here: the blocks go back to the file before the handle goes.
     while (st->uses > 0) {
@@ -505,6 +507,7 @@ void FreeMapFile(MapFileState *st) {
 int DeleteMapFile(MapFileState *st) {
   int ok = 0;
   FreeStyleTables(st);
+  FreeMapBlockCache(st);
   if (st->file) {
     while (st->uses > 0) {
       --st->uses;

@@ -19,6 +19,18 @@ struct MapBlockLog {
 // Moves the file's generation on, so that no block buffer trusts its bytes any longer.
 void NoteMapFileChange(MapFileState *st);
 
+// The block cache (map_block_cache.cpp). A whole block at a block address, from the
+// cache or the file; 1 when all its bytes were had.
+int ReadMapBlockBytes(const MapFileState *st, std::uint32_t address, std::uint8_t *out);
+// Bytes the state wrote (ok: all of them reached the file): the blocks held patched,
+// or dropped when the write failed.
+void NoteMapBytesWritten(const MapFileState *st, std::uint32_t offset, const void *bytes, int n, bool ok);
+// The file's new length: blocks past it are dropped.
+void NoteMapFileLength(const MapFileState *st, std::int64_t length);
+// Drops every block held (the file changed under the state).
+void ClearMapBlockCache(MapFileState *st);
+void FreeMapBlockCache(MapFileState *st);
+
 namespace mapimpl {
 
 // Field access goes through the system's little-endian helpers.

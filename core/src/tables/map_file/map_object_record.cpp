@@ -1,6 +1,7 @@
 // Object records of the map file: the 72 record codes, their layouts, the choice of a
 // code for an object, and the conversion between records and object records. The
 // coordinate data that goes with a record is in map_object_data.cpp.
+#include <cstdint>
 #include <cstring>
 
 #include "charset.h"
@@ -411,8 +412,19 @@ int CodeRecord(Rec &c, int code, ObjectRecord *o, std::uint32_t *dataAddress) {
       next = c.Rect(next, &o->mbr);
       c.Pen(next, &o->pen);
       if (!writing) {
+        // The end angle is kept past the start, at most one turn on. Where that would not
+        // fit the record's 16 bits (a start near the top of the range), both angles are
+        // first taken within one turn: otherwise the end would wrap round and read back
+        // as another angle after every save.
+        std::int32_t s = o->u.arc.startAngle;
         std::int32_t e = o->u.arc.endAngle;
-        while (e <= o->u.arc.startAngle) e += 3600;
+        while (e <= s) e += 3600;
+        if (e > INT16_MAX) {
+          s = (s % 3600 + 3600) % 3600;
+          e = (o->u.arc.endAngle % 3600 + 3600) % 3600;
+          while (e <= s) e += 3600;
+          o->u.arc.startAngle = static_cast<std::int16_t>(s);
+        }
         o->u.arc.endAngle = static_cast<std::int16_t>(e);
       }
       break;

@@ -27,9 +27,11 @@ bool IsInlineCode(int code) { return code >= 1 && code <= 72 && (code - 1) % 3 =
 
 // Section and node-block sizes a reader of the coordinate data can trust: at least one
 // section, not more than an object may hold, and a block of whole section records and
-// whole nodes.
+// whole nodes that an object's data block can hold (the oldest codes store 4 bytes a
+// section less than the object keeps, so their size word alone does not bound it).
 bool SaneSections(std::int64_t sections, std::int64_t dataSize) {
   if (sections < 1 || sections >= kMaxSections) return false;
+  if (dataSize > static_cast<std::int64_t>(kMaxObjectBlock)) return false;
   const std::int64_t nodeBytes = dataSize - 28 * sections;
   return nodeBytes >= 0 && nodeBytes % 8 == 0 && nodeBytes / 8 <= kMaxInsertNodes;
 }

@@ -1,0 +1,24 @@
+// Statements that must wait until the statement in progress has ended: the table engine
+// queues "Close Table %s" for a table whose file changed beyond repair, "close table %s"
+// for joins whose index is dropped and "Drop Index %s(%s)" for an index its file lost.
+// The hidden application window's timer runs them quietly, in order, when no modal state
+// is active.
+#pragma once
+
+namespace cv {
+
+// Queues a copy of the text (window 0: run as a statement). 1 on success.
+int QueueDeferredStatement(long window, const char *text);
+// Runs the queued statements (those queued while they run wait for the next call); the
+// number run.
+int RunDeferredStatements();
+int DeferredStatementCount();
+// The n-th queued text (0 first), null past the end.
+const char *DeferredStatementText(int n);
+void ClearDeferredStatements();
+
+// A window that takes its statements itself (the window layer installs it).
+using DeferredWindowHandler = int (*)(long window, const char *text);
+void SetDeferredWindowHandler(DeferredWindowHandler handler);
+
+}  // namespace cv

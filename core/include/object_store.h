@@ -1,0 +1,50 @@
+// Object stores: where the spatial object of each row of a storage is kept. This header
+// holds what opening and closing a table needs (making, opening and freeing a store,
+// nested use of its files, the counters, bounds and coordinate system); the sessions
+// that read and write objects build on it.
+#pragma once
+
+#include <cstdint>
+
+#include "table_record.h"
+
+namespace cv {
+
+// Sets up a new store. kind: ObjectStoreKind; the files are named after the owner's
+// .TAB (or the name given). 1 on success; on failure nothing is left behind.
+int InitObjectStore(ObjectStore *store, int kind, TableStorage *owner, const CoordSys *cs,
+                    int temporary, int withRowPositions, const char *fileName);
+// Opens an existing store of the owner. 1 on success; failure frees the store.
+int OpenObjectStore(ObjectStore *store, int kind, TableStorage *owner, int withRowPositions,
+                    const char *fileName);
+void FreeObjectStore(ObjectStore *store);
+int BeginObjectStoreUse(ObjectStore *store, int mode);
+int EndObjectStoreUse(ObjectStore *store);
+// A store that holds objects (a nonzero kind).
+int HasObjectStore(const ObjectStore *store);
+
+std::uint32_t GetStoreObjectCount(const ObjectStore *store);
+std::uint32_t GetStorePointCount(const ObjectStore *store);
+std::uint32_t GetStoreLineCount(const ObjectStore *store);
+std::uint32_t GetStoreRegionCount(const ObjectStore *store);
+std::uint32_t GetStoreOtherCount(const ObjectStore *store);
+int GetObjectStoreBounds(const ObjectStore *store, IntRect *out);
+int GetObjectStoreExtent(const ObjectStore *store, IntRect *out);
+const CoordSys *GetObjectStoreCoordSys(const ObjectStore *store);
+int SetObjectStoreBounds(ObjectStore *store, const IntRect *bounds);
+int SetObjectStoreExtent(ObjectStore *store, const IntRect *extent);
+int SetObjectStoreCoordSys(ObjectStore *store, const CoordSys *cs);
+int RowHasStoredObject(ObjectStore *store, std::uint32_t row);
+
+// Kinds 2 and 4 belong to the in-memory store and the remote tables; their layers install
+// how such stores open and close. Null members: "not available yet".
+struct ObjectStoreKindOps {
+  int (*init)(ObjectStore *store, const CoordSys *cs) = nullptr;
+  int (*open)(ObjectStore *store) = nullptr;
+  void (*free)(ObjectStore *store) = nullptr;
+  int (*beginUse)(ObjectStore *store, int mode, int *changed) = nullptr;
+  int (*endUse)(ObjectStore *store) = nullptr;
+};
+void SetObjectStoreKindOps(int kind, const ObjectStoreKindOps &ops);
+
+}  // namespace cv

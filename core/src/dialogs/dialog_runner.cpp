@@ -1,0 +1,336 @@
+// The dialog runner: RunDialog, the common procedure that finds each dialog's own
+// procedure through the stack of saved contexts, the open and close steps that keep the
+// modal depth, the activation wait and keyboard handling for dialog-like windows.
+#include "dialog_runner.h"
+
+#include <cstdio>
+
+#include "bitmap_buttons.h"
+#include "dialog_controls.h"
+#include "error_stack.h"
+#include "help.h"
+#include "linked_list.h"
+#include "memory_handle.h"
+#include "message_box.h"
+#include "progress_meter.h"
+#include "res_string.h"
+
+namespace cv {
+
+namespace {
+
+// One saved context: the dialog that was current when a nested one started.
+struct DialogSaveNode {
+  DialogSaveNode *next;
+  FwObject dialog;
+  DialogProc proc;
+  unsigned dialogId;
+};
+
+struct RunnerState {
+  FwObject currentWindow = 0;
+  DialogProc currentProc = nullptr;
+  unsigned currentId = 0;
+  LinkedList saved{nullptr, nullptr};
+  int modalDepth = 0;
+  bool activationWait = false;
+  DialogShellHooks hooks;
+};
+
+RunnerState &Runner() {
+  static RunnerState *s = new RunnerState;
+  return *s;
+}
+
+void SaveCurrentContext() {
+  auto &st = Runner();
+  if (!st.currentWindow) return;
+  DialogSaveNode *node = nullptr;
+  // Without a node the dialog still runs; the enclosing context is then lost.
+  if (!falloc2(sizeof(DialogSaveNode), &node, nullptr)) return;
+  node->dialog = st.currentWindow;
+  node->proc = st.currentProc;
+  node->dialogId = st.currentId;
+  ListAdd(&st.saved, &node, 0);
+}
+
+DialogSaveNode *FindSaved(FwObject dialog) {
+  for (ListNode *n = Runner().saved.first; n; n = n->next) {
+    auto *node = reinterpret_cast<DialogSaveNode *>(n);
+    if (node->dialog == dialog) return node;
+  }
+  return nullptr;
+}
+
+void ShowStatusText(unsigned id) {
+  auto &h = Runner().hooks;
+  if (h.setStatusBarText) h.setStatusBarText(LoadResString(id));
+}
+
+void ApplyAlterations(FwObject dialog, unsigned id, int opening) {
+  auto &h = Runner().hooks;
+  if (h.applyAlterControlChanges) h.applyAlterControlChanges(dialog, id, opening);
+}
+
+// The active window is the frame or one of its descendants, and no other application
+// is in front.
+bool FrameIsActive() {
+  return GetWinAttr(kFwApplication, kFwAttrInactive) == 0;
+}
+
+// Tab order of a window: its enabled, visible controls in creation order.
+FwObject NextTabStop(FwObject window, FwObject from, int step) {
+  std::vector<FwObject> stops;
+  for (FwObject c : GetWinControls(window))
+    if (IsWinEnabled(c) && IsWinVisible(c)) stops.push_back(c);
+  if (stops.empty()) return 0;
+  int at = -1;
+  for (std::size_t i = 0; i < stops.size(); ++i)
+    if (stops[i] == from) at = static_cast<int>(i);
+  int n = static_cast<int>(stops.size());
+  if (at < 0) return stops[step > 0 ? 0 : n - 1];
+  return stops[(at + step + n) % n];
+}
+
+}  // namespace
+
+void SetDialogShellHooks(const DialogShellHooks &hooks) { Runner().hooks = hooks; }
+const DialogShellHooks &GetDialogShellHooks() { return Runner().hooks; }
+
+// ---- Running ------------------------------------------------------------------------------------
+
+std::intptr_t RunDialog(int kind, unsigned dialogId, unsigned style, DialogProc proc,
+                        void *parameter) {
+  auto &st = Runner();
+  if (IsUserInterfaceSuppressed()) {
+    PostError(4, kMsgDialogsSuppressed, nullptr, nullptr);
+    return 0;
+  }
+  FwDialogTemplate probe;
+  if (!LoadDialogTemplate(dialogId, &probe)) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%u", dialogId);
+    PostError(4, kMsgDialogTemplateMissing, id, nullptr);
+    return 0;
+  }
+  SaveCurrentContext();
+  st.currentProc = proc;
+  st.currentId = dialogId;
+  st.currentWindow = 0;
+  if (!IsHelpUnavailable() && dialogId != 0 && dialogId != kProgressDialogId)
+    ShowStatusText(kMsgDialogStatusText);
+  probe.kind = kind;
+  return OpenDefinitionDialog(&probe, style, DialogCommonProc, parameter);
+}
+
+std::intptr_t RunDialogFromDefinition(const FwDialogTemplate *definition, unsigned style,
+                                      DialogProc proc, void *parameter) {
+  if (IsUserInterfaceSuppressed()) {
+    PostError(4, kMsgDialogsSuppressed, nullptr, nullptr);
+    return 0;
+  }
+  if (!definition) return 0;
+  SaveCurrentContext();
+  Runner().currentProc = proc;
+  return OpenDefinitionDialog(definition, style, DialogCommonProc, parameter);
+}
+
+int DialogCommonProc(FwObject dialog, FwEvent *event) {
+  auto &st = Runner();
+  int arrived = event->code;
+  // F1 in a dialog is help for the dialog (the help hook takes the key).
+  if (arrived == kFwEventKey && event->param == kFwKeyF1 && event->a == 0 &&
+      IsHelpHookInstalled()) {
+    ShowHelpById(1, st.currentId);
+    return 0;
+  }
+  FwEvent local{kFwEventCommand, 2, kFwNotifyClicked, 0};
+  FwEvent *pass = arrived == kFwEventClose ? &local : event;
+
+  DialogProc proc = nullptr;
+  if (arrived == kFwEventCreate) {
+    proc = st.currentProc;
+    st.currentWindow = dialog;
+  } else if (dialog == st.currentWindow) {
+    proc = st.currentProc;
+  } else if (DialogSaveNode *node = FindSaved(dialog)) {
+    proc = node->proc;
+  }
+  int result = proc ? proc(dialog, pass) : 0;
+
+  switch (arrived) {
+    case kFwEventCreate:
+      ApplyAlterations(dialog, st.currentId, 1);
+      break;
+    case kFwEventCommand:
+      ApplyAlterations(dialog, st.currentId, 0);
+      break;
+    case kFwEventDestroyed:
+      if (dialog == st.currentWindow) {
+        DialogSaveNode *head = nullptr;
+        if (ListIsEmpty(&st.saved)) {
+          st.currentWindow = 0;
+          st.currentProc = nullptr;
+          st.currentId = 0;
+        } else if (ListRemoveEnd(&st.saved, &head, 0) && head) {
+          st.currentWindow = head->dialog;
+          st.currentProc = head->proc;
+          st.currentId = head->dialogId;
+          ffree2(&head);
+        }
+      } else if (DialogSaveNode *node = FindSaved(dialog)) {
+        ListRemove(&st.saved, &node);
+        ffree2(&node);
+      }
+      break;
+    default:
+      break;
+  }
+  return result;
+}
+
+void CloseDialogWindow(FwObject dialog) { CloseFwWindow(dialog); }
+
+unsigned GetCurrentDialogId() { return Runner().currentId; }
+FwObject GetCurrentDialogWindow() { return Runner().currentWindow; }
+
+std::int16_t IsOrdinaryDialogRunning() {
+  unsigned id = Runner().currentId;
+  return id != 0 && id != kProgressDialogId && !IsHelpUnavailable() ? 1 : 0;
+}
+
+std::uint32_t CancelCurrentDialog() {
+  FwObject dialog = Runner().currentWindow;
+  if (!dialog || GetWinType(dialog) != kFwKindModalDialog) return 0;
+  FwEvent e{kFwEventCommand, 2, 0, 0};
+  DialogCommonProc(dialog, &e);
+  return 1;
+}
+
+int GetModalDepth() { return Runner().modalDepth; }
+int GetSavedDialogCount() { return ListCount(&Runner().saved); }
+
+// ---- Open and close steps -----------------------------------------------------------------------
+
+void OnDialogOpened(FwObject dialog, int modal) {
+  auto &st = Runner();
+  bool closing = st.hooks.isShellClosing && st.hooks.isShellClosing();
+  if (!closing && GetWinAttr(kFwApplication, kFwAttrHostWindow) == 0) {
+    FwObject frame = GetWinAttr(kFwApplication, kFwAttrFrame);
+    if (frame && FwObjectExists(frame) && IsWinVisible(frame) &&
+        (GetWinAttr(frame, kFwAttrMinimised) || !FrameIsActive())) {
+      bool enabledForWait = false;
+      if (!IsWinEnabled(frame)) {
+        EnableWin(frame, 1);
+        enabledForWait = true;
+      }
+      if (!IsProgressMeterRunning()) WaitForAppActivation();
+      if (enabledForWait && FwObjectExists(frame)) EnableWin(frame, 0);
+    }
+  }
+  if (dialog) CenterWindowOver(dialog, GetWinParent(dialog));
+  if (st.hooks.removeSplash) st.hooks.removeSplash();
+  if (modal) {
+    ++st.modalDepth;
+    if (st.hooks.bindDigitizerToWindow) st.hooks.bindDigitizerToWindow(0);
+  }
+}
+
+void ReleaseDialogControls(FwObject dialog, int modal) {
+  auto &st = Runner();
+  GetFwAsyncKeyPressed(27);  // forget an Esc pressed while the dialog was up
+  if (dialog) {
+    ReleaseDialogBitmapButtons(dialog);
+    UnregisterDialogCombos(dialog);
+  }
+  if (modal && st.modalDepth > 0 && --st.modalDepth == 0) {
+    if (st.hooks.paintStatusBar) st.hooks.paintStatusBar();
+    if (st.hooks.bindDigitizerToWindow)
+      st.hooks.bindDigitizerToWindow(st.hooks.getFrontWindow ? st.hooks.getFrontWindow() : 0);
+  }
+}
+
+void InitDialogCommon(FwObject window, int modal) {
+  OnDialogOpened(window, modal);
+  // The three-dimensional look of controls has no counterpart without a display.
+  if (!IsHelpUnavailable()) ShowStatusText(kMsgDialogStatusText);
+}
+
+void ExitDialogCommon(FwObject window, int modal) { ReleaseDialogControls(window, modal); }
+
+void WaitForAppActivation() {
+  auto &st = Runner();
+  st.activationWait = true;
+  // Headless, only events already posted can bring the application to the front; with
+  // none left there is nothing to wait for.
+  for (int round = 0; st.activationWait && round < 1000000; ++round) {
+    if (!HasPendingFwEvents()) break;
+    ProcessPendingEvents();
+    if (IsFwQuitRequested()) {
+      FwObject frame = GetWinAttr(kFwApplication, kFwAttrFrame);
+      if (frame) EnableWin(frame, 1);
+      break;
+    }
+  }
+  st.activationWait = false;
+}
+
+bool IsWaitingForActivation() { return Runner().activationWait; }
+
+void OnAppActivated() {
+  SetWinAttr(kFwApplication, kFwAttrInactive, 0);
+  FwObject frame = GetWinAttr(kFwApplication, kFwAttrFrame);
+  if (frame && !GetWinAttr(frame, kFwAttrMinimised)) Runner().activationWait = false;
+}
+
+std::int16_t HandleDialogKeys(FwObject window, FwEvent *event, unsigned helpId, int cancelId,
+                              int groupArrows) {
+  if (!event) return 0;
+  if (event->code == kFwEventKey && GetFwFocus()) {
+    FwObject focus = GetFwFocus();
+    FwObject next = 0;
+    switch (event->param) {
+      case kFwKeyTab:
+        next = NextTabStop(window, focus, -1);
+        break;
+      case kFwKeyShiftTab:
+        next = NextTabStop(window, focus, 1);
+        break;
+      case kFwKeyUp:
+      case kFwKeyLeft:
+        if (groupArrows) next = NextTabStop(window, focus, -1);
+        break;
+      case kFwKeyDown:
+      case kFwKeyRight:
+        if (groupArrows) next = NextTabStop(window, focus, 1);
+        break;
+      case kFwKeyF1:
+      case 331:
+        ShowHelpById(1, helpId);
+        return 1;
+      default:
+        break;
+    }
+    if (next) {
+      SetFwFocus(next);
+      return 1;
+    }
+  }
+  if (event->code == kFwEventMenuCommand && event->a) {
+    std::int32_t command = *reinterpret_cast<const std::int32_t *>(event->a);
+    if (command == kCommandHelpTopic || command == kCommandHelpMode) {
+      ShowHelpById(1, helpId);
+      return 1;
+    }
+  }
+  if ((event->code == kFwEventKey && event->param == kFwKeyEsc) ||
+      event->code == kFwEventClose) {
+    event->code = kFwEventCommand;
+    event->param = static_cast<std::int16_t>(cancelId);
+    event->a = 0;
+    event->b = 0;
+  }
+  return 0;
+}
+
+}  // namespace cv

@@ -1,0 +1,17 @@
+// What the dialog toolkit installs in the framework below it: the open and close steps
+// of every dialog window, the idle moments that drive the progress meter, and the picker
+// cells scripts choose.
+#include "app.h"
+#include "dialog_runner.h"
+#include "matrix_picker.h"
+#include "progress_meter.h"
+
+namespace cv {
+
+void InstallDialogHooks() {
+  SetFwDialogObservers(OnDialogOpened, ReleaseDialogControls);
+  SetFwIdleHook(ProgressIdleHook);
+  SetFwPickHook(PickMatrixCell);
+}
+
+}  // namespace cv

@@ -1,0 +1,781 @@
+// The open and save dialogs: type lists by caller flags, the filter, the dialog with its
+// extra controls, the save acceptance rules and multiple selections.
+#include "file_dialogs.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dialog_controls.h"
+#include "dialog_runner.h"
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "file_type_list.h"
+#include "help.h"
+#include "mbstring.h"
+#include "message_box.h"
+#include "paths.h"
+#include "res_string.h"
+#include "system_services.h"
+
+namespace cv {
+
+namespace {
+
+enum FileControl : int {
+  kCtlOk = 1,
+  kCtlCancel = 2,
+  kCtlHelp = 1038,
+  kCtlTypeLabel = 1089,
+  kCtlTypeList = 1136,
+  kCtlFolder = 1137,
+  kCtlFileName = 1152,
+  kCtlExtra = 511,
+  kCtlViewLabel = 513,
+  kCtlViewList = 514,
+  kCtlCheck = 515,
+  kCtlOptions = 516,
+  kCtlNote = 517,
+};
+
+constexpr int kKindAccess = 63;
+constexpr int kKindRemoteTable = 75;
+constexpr int kKindGrid = 69;
+
+struct FileDialogState {
+  int kind = 0;
+  std::uint32_t flags = 0;
+  bool open = true;
+  char filter[kFilterBufferSize] = {0};
+  bool hasFilter = false;
+  char defaultExt[16] = "*";
+  char title[80] = "";
+  char folder[kFilePathSize] = "";
+  char proposed[kFilePathSize] = "";
+  unsigned helpId = 0;
+  FileTypeList list{};
+  std::uint32_t result = kFileDialogCancelled;
+  std::uint16_t viewCode = 0;
+  std::uint16_t check = 0;
+  SaveCallback callback = nullptr;
+  void *record = nullptr;
+  bool noReplacePrompt = false;
+  std::string chosen;        // "folder\0name\0name\0\0" or a full path
+  bool multiple = false;
+  ConnectionInfo connection{};
+  TableNameInUse nameInUse = nullptr;
+  RasterPatternSource rasterPatterns = nullptr;
+};
+
+FileDialogState &Dlg() {
+  static FileDialogState *s = new FileDialogState;
+  return *s;
+}
+
+int AllKind67(int) { return 67; }
+int AllKind70(int) { return 70; }
+int AllKind44(int) { return 44; }
+int ImageOpenKind(int p) { return ImageOpenKindForPosition(p); }
+int AllKind1(int) { return 1; }
+
+void Lower(char *s) {
+  for (; *s; ++s)
+    if (*s >= 'A' && *s <= 'Z') *s = static_cast<char>(*s + 32);
+}
+
+bool PathExists(const char *path, bool *isFile) {
+  char os[1024];
+  if (!PathToOs(path, os, sizeof os)) return false;
+  struct stat st {};
+  if (::stat(os, &st) != 0) return false;
+  if (isFile) *isFile = S_ISREG(st.st_mode);
+  return true;
+}
+
+// Appends one NUL-terminated text when it fits together with the final empty text.
+bool AppendText(char *buffer, int size, int *used, const char *text) {
+  int n = static_cast<int>(std::strlen(text));
+  if (*used + n + 1 + 1 > size) return false;
+  std::memcpy(buffer + *used, text, static_cast<std::size_t>(n) + 1);
+  *used += n + 1;
+  buffer[*used] = 0;
+  return true;
+}
+
+bool AppendEntry(char *buffer, int size, int *used, const char *description,
+                 const char *pattern) {
+  int before = *used;
+  if (AppendText(buffer, size, used, description) && AppendText(buffer, size, used, pattern))
+    return true;
+  *used = before;
+  buffer[before] = 0;
+  return false;
+}
+
+// The n-th description and pattern of the filter.
+bool FilterEntry(const char *filter, int n, std::string *description, std::string *pattern) {
+  const char *p = filter;
+  for (int i = 0; *p; ++i) {
+    const char *d = p;
+    p += std::strlen(p) + 1;
+    const char *pat = p;
+    p += std::strlen(p) + 1;
+    if (i == n) {
+      if (description) *description = d;
+      if (pattern) *pattern = pat;
+      return true;
+    }
+  }
+  return false;
+}
+
+void ApplyTypeChange(FwObject dialog, int position) {
+  auto &st = Dlg();
+  if (st.list.kindOfPosition && st.list.listClass != 0) {
+    int kind = st.list.kindOfPosition(position);
+    if (!st.open && st.list.listClass == 3 && kind == 2 && st.record) {
+      auto *options = static_cast<const SaveOptionsRecord *>(st.record);
+      if (options->coordSysTest && options->projectionType >= 26 &&
+          options->projectionType <= 31) {
+        kind = 1;
+        SetListSel(GetDlgCtl(dialog, kCtlTypeList), 0, 1);
+        position = 0;
+        ShowMessage("%s", LoadResString(kMsgProjectionNeedsTable));
+      }
+    }
+    st.kind = kind;
+  }
+  std::string pattern;
+  if (FilterEntry(st.filter, position, nullptr, &pattern))
+    DefaultExtensionFromPattern(pattern.c_str(), st.defaultExt, sizeof st.defaultExt);
+  if (st.open && st.list.listClass == 1) {
+    bool view = st.kind != kKindWorkspace;
+    EnableWin(GetDlgCtl(dialog, kCtlViewList), view);
+    EnableWin(GetDlgCtl(dialog, kCtlViewLabel), view);
+    bool sheet = st.kind == 4 || st.kind == 20 || st.kind == 21 || st.kind == 85;
+    EnableWin(GetDlgCtl(dialog, kCtlCheck), sheet);
+  }
+  char name[kFilePathSize] = "";
+  GetWinText(GetDlgCtl(dialog, kCtlFileName), name, sizeof name);
+  if (name[0] && std::strchr(name, '"') == nullptr) {
+    std::string ext = std::string(".") + st.defaultExt;
+    ReplaceExtension(name, ext.c_str());
+    SetWinText(GetDlgCtl(dialog, kCtlFileName), name);
+  }
+}
+
+// The names typed into the file-name field: one name, or several in double quotes.
+std::vector<std::string> TypedNames(const char *text) {
+  std::vector<std::string> names;
+  const char *p = text;
+  if (!std::strchr(text, '"')) {
+    std::string one = text;
+    while (!one.empty() && one.back() == ' ') one.pop_back();
+    std::size_t b = one.find_first_not_of(' ');
+    if (b != std::string::npos) names.push_back(one.substr(b));
+    return names;
+  }
+  while ((p = std::strchr(p, '"')) != nullptr) {
+    const char *end = std::strchr(p + 1, '"');
+    if (!end) break;
+    names.emplace_back(p + 1, static_cast<std::size_t>(end - p - 1));
+    p = end + 1;
+  }
+  return names;
+}
+
+std::string JoinPath(const std::string &folder, const std::string &name) {
+  if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return name;
+  if (folder.empty()) return name;
+  char last = folder.back();
+  return folder + (last == '/' || last == '\\' ? "" : "/") + name;
+}
+
+bool AcceptOpen(FwObject dialog) {
+  auto &st = Dlg();
+  char text[4096] = "";
+  GetWinText(GetDlgCtl(dialog, kCtlFileName), text, sizeof text);
+  char folder[kFilePathSize] = "";
+  GetWinText(GetDlgCtl(dialog, kCtlFolder), folder, sizeof folder);
+  std::vector<std::string> names = TypedNames(text);
+  if (names.empty()) return false;
+  if (names.size() > 1 && !st.multiple) return false;
+  for (const std::string &n : names) {
+    std::string full = JoinPath(folder, n);
+    bool isFile = false;
+    char found[1024];
+    if ((!PathExists(full.c_str(), &isFile) || !isFile) &&
+        FindPathIgnoringCase(full.c_str(), found, sizeof found) != 1) {
+      ShowMessage(LoadResString(kMsgFileNotFound), full.c_str());
+      return false;
+    }
+  }
+  st.chosen.clear();
+  if (names.size() > 1) {
+    st.chosen.append(folder);
+    st.chosen.push_back('\0');
+    for (const std::string &n : names) {
+      st.chosen.append(n);
+      st.chosen.push_back('\0');
+    }
+    st.chosen.push_back('\0');
+  } else {
+    st.chosen = JoinPath(folder, names[0]);
+  }
+  st.viewCode = static_cast<std::uint16_t>(
+      ViewCodeFromCommand(ViewCommandFromPosition(GetListSelIndex(GetDlgCtl(dialog, kCtlViewList)))));
+  st.check = static_cast<std::uint16_t>(IsCtlChecked(GetDlgCtl(dialog, kCtlCheck)));
+  return true;
+}
+
+bool AcceptSave(FwObject dialog) {
+  auto &st = Dlg();
+  char text[kFilePathSize] = "", folder[kFilePathSize] = "";
+  GetWinText(GetDlgCtl(dialog, kCtlFileName), text, sizeof text);
+  GetWinText(GetDlgCtl(dialog, kCtlFolder), folder, sizeof folder);
+  std::vector<std::string> names = TypedNames(text);
+  if (names.size() != 1) return false;
+  std::string joined = JoinPath(folder, names[0]);
+  if (joined.size() >= kFilePathSize) {
+    ShowMessage(LoadResString(kMsgPathTooLong), names[0].c_str());
+    return false;
+  }
+  char path[kFilePathSize];
+  strcpyn(path, joined.c_str(), sizeof path);
+  NormalizePath(path);
+  if (st.flags & 0x10000) AddDefaultExtension(path, st.list.listClass == 3 ? 1 : st.kind);
+  if (!CheckSaveTarget(path, st.flags, st.kind)) return false;
+  bool isFile = false;
+  if (PathExists(path, &isFile) && isFile) {
+    if (st.kind == kKindWorkspace) {
+      // The system's own overwrite question of workspaces.
+      char question[600];
+      std::snprintf(question, sizeof question, LoadResString(kMsgConfirmReplace),
+                    names[0].c_str());
+      if (ShowFwMessageBox(GetWinAttr(kFwApplication, kFwAttrFrame), question, st.title, 4) !=
+          kFwYes)
+        return false;
+    } else if (!st.noReplacePrompt && !ConfirmReplaceFile(path)) {
+      return false;
+    }
+  }
+  if (st.callback && !st.callback(1, st.kind, path, st.record)) return false;
+  st.chosen = path;
+  return true;
+}
+
+int FileDialogProc(FwObject dialog, FwEvent *event) {
+  auto &st = Dlg();
+  switch (event->code) {
+    case kFwEventCreate: {
+      SetWinText(dialog, st.title);
+      FwObject types = GetDlgCtl(dialog, kCtlTypeList);
+      int n = 0;
+      std::string description;
+      while (FilterEntry(st.filter, n, &description, nullptr)) {
+        AddListItem(types, -1, description.c_str());
+        ++n;
+      }
+      if (!st.hasFilter) {
+        ShowWin(GetDlgCtl(dialog, kCtlTypeLabel), 0);
+        ShowWin(types, 0);
+      }
+      int position = st.list.positionOfKind ? st.list.positionOfKind(st.kind) : 0;
+      if (!st.open && st.list.listClass == 3 && st.record &&
+          static_cast<const SaveOptionsRecord *>(st.record)->flag1)
+        position = 3;
+      if (position >= n) position = 0;
+      if (n) SetListSel(types, position, 1);
+      SetWinText(GetDlgCtl(dialog, kCtlFolder), st.folder);
+      SetWinText(GetDlgCtl(dialog, kCtlFileName), st.proposed);
+      ShowWin(GetDlgCtl(dialog, kCtlExtra), st.open && (st.flags & 0x1));
+      bool options = !st.open && st.callback && (st.flags & 0x100);
+      ShowWin(GetDlgCtl(dialog, kCtlOptions), options);
+      if (options) EnableWin(GetDlgCtl(dialog, kCtlOptions), st.callback(3, st.kind, nullptr, st.record) != 0);
+      unsigned note = st.flags & 0x8000000 ? 2071 : st.flags & 0x10000000 ? 2072 : 0;
+      ShowWin(GetDlgCtl(dialog, kCtlNote), !st.open && note);
+      if (note && !st.open) SetWinText(GetDlgCtl(dialog, kCtlNote), LoadResString(note));
+      bool viewList = st.open && st.list.listClass == 1 && !(st.flags & 0x2000000);
+      ShowWin(GetDlgCtl(dialog, kCtlViewList), viewList);
+      ShowWin(GetDlgCtl(dialog, kCtlViewLabel), viewList);
+      ShowWin(GetDlgCtl(dialog, kCtlCheck), viewList);
+      if (viewList) {
+        FillComboFromMessage(dialog, kCtlViewList, 2226, 1);
+        int at = 0;
+        for (int p = 0; p < 4; ++p)
+          if (ViewCodeFromCommand(ViewCommandFromPosition(p)) == st.viewCode) at = p;
+        SetListSel(GetDlgCtl(dialog, kCtlViewList), at, 1);
+        SetCtlChecked(GetDlgCtl(dialog, kCtlCheck), st.check);
+        EnableWin(GetDlgCtl(dialog, kCtlCheck), 0);
+      }
+      ShowWin(GetDlgCtl(dialog, kCtlHelp), !IsHelpUnavailable());
+      if (n) ApplyTypeChange(dialog, position);
+      break;
+    }
+    case kFwEventCommand:
+      switch (event->param) {
+        case kCtlOk:
+          if (st.open ? AcceptOpen(dialog) : AcceptSave(dialog)) {
+            st.result = kFileDialogAccepted;
+            CloseFwWindow(dialog);
+          }
+          break;
+        case kCtlCancel:
+          st.result = kFileDialogCancelled;
+          CloseFwWindow(dialog);
+          break;
+        case kCtlExtra:
+          if (st.open) {
+            st.result = kFileDialogExtraButton;
+            CloseFwWindow(dialog);
+          }
+          break;
+        case kCtlHelp:
+          ShowHelpById(1, st.helpId);
+          break;
+        case kCtlTypeList:
+          if (event->a == kFwNotifySelChange)
+            ApplyTypeChange(dialog, GetListSelIndex(GetDlgCtl(dialog, kCtlTypeList)));
+          break;
+        case kCtlViewList:
+          st.viewCode = static_cast<std::uint16_t>(ViewCodeFromCommand(
+              ViewCommandFromPosition(GetListSelIndex(GetDlgCtl(dialog, kCtlViewList)))));
+          break;
+        case kCtlOptions:
+          if (st.callback) st.callback(2, st.kind, nullptr, st.record);
+          break;
+        default:
+          break;
+      }
+      break;
+    case kFwEventKey:
+      if (event->param == kFwKeyF1) ShowHelpById(1, st.helpId);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+FwDialogTemplate FileDialogDefinition(unsigned id) {
+  FwDialogTemplate t;
+  t.id = id;
+  t.rect[2] = 560;
+  t.rect[3] = 420;
+  struct {
+    int id, cls;
+  } controls[] = {{kCtlFolder, kFwCtlStatic},   {kCtlFileName, kFwCtlEdit},
+                  {kCtlTypeLabel, kFwCtlStatic}, {kCtlTypeList, kFwCtlComboBox},
+                  {kCtlOk, kFwCtlButton},        {kCtlCancel, kFwCtlButton},
+                  {kCtlHelp, kFwCtlButton},      {kCtlExtra, kFwCtlButton},
+                  {kCtlViewLabel, kFwCtlStatic}, {kCtlViewList, kFwCtlComboBox},
+                  {kCtlCheck, kFwCtlCheckBox},   {kCtlOptions, kFwCtlButton},
+                  {kCtlNote, kFwCtlStatic}};
+  int y = 10;
+  for (auto c : controls) {
+    FwControlDef d;
+    d.id = c.id;
+    d.controlClass = c.cls;
+    d.rect[0] = 10;
+    d.rect[1] = y;
+    d.rect[2] = 400;
+    d.rect[3] = y + 22;
+    y += 26;
+    t.controls.push_back(d);
+  }
+  return t;
+}
+
+std::uint32_t RunFileDialog(unsigned templateId) {
+  auto &st = Dlg();
+  st.result = kFileDialogCancelled;
+  st.chosen.clear();
+  FwDialogTemplate t = FileDialogDefinition(templateId);
+  FwStrList *enabled = ListEnabledWins();
+  EnableWinList(enabled, 0);
+  // The system dialog is not one of the runner's: the current dialog stays as it is.
+  OpenDefinitionDialog(&t, 0, FileDialogProc, nullptr);
+  EnableWinList(enabled, 1);
+  DestroyStrList(enabled);
+  return st.result;
+}
+
+void Reset(const char *title, std::uint32_t flags, int kind, bool open, unsigned helpId) {
+  auto &st = Dlg();
+  st.flags = flags;
+  st.kind = kind;
+  st.open = open;
+  strcpyn(st.title, title ? title : "", sizeof st.title);
+  st.helpId = helpId;
+  st.callback = nullptr;
+  st.record = nullptr;
+  st.noReplacePrompt = false;
+  st.multiple = false;
+  st.viewCode = 0;
+  st.check = 0;
+}
+
+}  // namespace
+
+// ---- Type lists and filters ---------------------------------------------------------------------
+
+FileTypeList ChooseOpenTypeList(std::uint32_t flags, bool hasView, int kind) {
+  if (flags & 0x2002) return {2051, KindFromProjectOpenPosition, nullptr, 10, flags & 0x2 ? 16u : 15u};
+  if (flags & 0x8800) return {2050, KindFromSourceOpenPosition, nullptr, 6, flags & 0x8000 ? 14u : 4u};
+  if (flags & 0x4) return {2032, KindFromImportPosition, ImportPositionFromKind, 2, 53};
+  if (flags & 0x80000) return {2026, AllKind67, nullptr, 0, 70};
+  if (flags & 0x100000) return {2027, AllKind70, nullptr, 0, 72};
+  if (flags & 0x20000000) return {16001, AllKind44, nullptr, 0, 52};
+  if (flags & 0x40000000) return {2073, ImageOpenKind, nullptr, 0, 52};
+  if (hasView) return {2021, KindFromOpenPosition, OpenPositionFromKind, 1, 52};
+  unsigned single = kind >= 1 && kind <= 93 && kind != 36 ? 3310u + static_cast<unsigned>(kind) : 0;
+  return {single, nullptr, nullptr, 0, kind == 3 ? 59u : kind == 16 ? 61u : 51u};
+}
+
+FileTypeList ChooseSaveTypeList(std::uint32_t flags, int kind, const SaveOptionsRecord *o) {
+  if (flags & 0x8) {
+    unsigned text = flags & 0x200000 ? 2065 : (o && o->flag4) ? 2019 : 2020;
+    return {text, KindFromTableSavePosition, TableSavePositionFromKind, 3, 56};
+  }
+  if (flags & 0x40000) return {2065, KindFromTableSavePosition, TableSavePositionFromKind, 3, 56};
+  if (flags & 0x10) return {2033, KindFromExportPosition, ExportPositionFromKind, 4, 57};
+  if (flags & 0x80000) return {2026, AllKind67, nullptr, 0, 71};
+  if (flags & 0x400) return {2229, KindFromImageSavePosition, ImageSavePositionFromKind, 5, 58};
+  if (flags & 0x4000000)
+    return {2230, KindFromImageSaveExPosition, ImageSaveExPositionFromKind, 11, 58};
+  if (flags & 0x4000) return {2060, KindFromSourceSavePosition, nullptr, 6, 13};
+  if (flags & 0x1000000) return {2028, AllKind1, nullptr, 0, 0};
+  if (kind == kKindWorkspace) return {3298, WorkspaceKindForPosition, nullptr, 0, 60};
+  unsigned single = kind >= 1 && kind <= 93 && kind != 36 ? 3310u + static_cast<unsigned>(kind) : 0;
+  unsigned help = kind == 15 ? 13 : kind == kKindAccess ? 19 : (flags & 0x1000) ? 62
+                  : kind == 71 ? 73 : 55;
+  return {single, nullptr, nullptr, 0, help};
+}
+
+void GetKindPattern(int kind, char *buffer, int size) {
+  if (!buffer || size <= 0) return;
+  buffer[0] = 0;
+  std::string pattern;
+  if (kind == 20) pattern = LoadResString(3741);
+  else if (kind == 88) pattern = LoadResString(4611);
+  else if (kind == 93) pattern = LoadResString(4613);
+  else if (kind == kKindRaster || kind == kKindGrid) {
+    char engine[2048] = "";
+    auto source = Dlg().rasterPatterns;
+    if (!source || !source(kind == kKindGrid ? 1 : 0, engine, sizeof engine) || !engine[0])
+      pattern = LoadResString(kind == kKindGrid ? kMsgGridPatterns : kMsgRasterPatterns);
+    else
+      pattern = engine;
+    char extra[260] = "";
+    PrepareRegistryRead(kHkeyLocalMachine, "Software\\Corvane\\Corvane\\Common", "", 0,
+                        kind == kKindGrid ? "GridExtensions" : "RasterExtensions", 1);
+    ReadRegistryValue(extra, sizeof extra);
+    if (extra[0]) pattern += std::string(";") + extra;
+  } else {
+    const char *ext = FileKindExtension(kind);
+    pattern = ext ? std::string("*") + ext : "*.*";
+  }
+  strcpyn(buffer, pattern.c_str(), static_cast<std::size_t>(size));
+}
+
+int BuildFileFilter(char *buffer, int size, const FileTypeList &list, int kind) {
+  if (!buffer || size < 2) return 0;
+  std::memset(buffer, 0, static_cast<std::size_t>(size));
+  int used = 0, entries = 0;
+  bool truncated = false;
+  char pattern[kFilterBufferSize];
+  if (list.kindOfPosition && list.textId) {
+    std::string text = ResStringExists(list.textId) ? LoadResString(list.textId) : "";
+    std::size_t at = 0;
+    for (int i = 0; at <= text.size() && !truncated; ++i) {
+      std::size_t semi = text.find(';', at);
+      std::string description =
+          text.substr(at, semi == std::string::npos ? std::string::npos : semi - at);
+      if (description.empty() && semi == std::string::npos) break;
+      if (description.empty()) description.assign(1, '?');
+      GetKindPattern(list.kindOfPosition(i), pattern, sizeof pattern);
+      Lower(pattern);
+      std::string shown = description;
+      shown.append(" (").append(pattern).append(")");
+      if (AppendEntry(buffer, size, &used, shown.c_str(), pattern)) ++entries;
+      else truncated = true;
+      if (semi == std::string::npos) break;
+      at = semi + 1;
+    }
+  } else if (list.textId) {
+    const char *ext = FileKindExtension(kind);
+    std::string p = "*";
+    p.append(ext ? ext : ".*");
+    strcpyn(pattern, p.c_str(), sizeof pattern);
+    Lower(pattern);
+    // A kind without a description of its own is described by its pattern: an empty
+    // description would end the list there.
+    std::string description = ResStringExists(list.textId) ? LoadResString(list.textId) : "";
+    if (description.empty()) description = pattern;
+    if (AppendEntry(buffer, size, &used, description.c_str(), pattern)) ++entries;
+    if (AppendEntry(buffer, size, &used, LoadResString(kMsgAllFilesText), "*.*")) ++entries;
+  } else if (kind == 36) {
+    GetKindPattern(kind, pattern, sizeof pattern);
+    Lower(pattern);
+    if (AppendEntry(buffer, size, &used, pattern, pattern)) ++entries;
+    if (AppendEntry(buffer, size, &used, LoadResString(kMsgAllFilesText), "*.*")) ++entries;
+  }
+  if (truncated) PostError(2, kMsgFilterTooLong, nullptr, nullptr);
+  return entries;
+}
+
+void DefaultExtensionFromPattern(const char *pattern, char *out, int size) {
+  if (!out || size <= 0) return;
+  std::string ext = "*";
+  const char *p = pattern ? FindSubstring(pattern, "*.") : nullptr;
+  if (p) {
+    p += 2;
+    const char *end = p;
+    while (*end && *end != ';') end = NextChar(end);
+    ext.assign(p, static_cast<std::size_t>(end - p));
+    if (ext.empty()) ext.assign(1, '*');
+  }
+  strcpyn(out, ext.c_str(), static_cast<std::size_t>(size));
+  Lower(out);
+}
+
+void SplitInitialPath(const char *path, bool open, char *folder, char *name) {
+  char work[kFilePathSize];
+  strcpyn(work, path ? path : "", sizeof work);
+  char base[kFilePathSize] = "";
+  SplitFileName(work, base);
+  std::size_t n = std::strlen(work);
+  if (open && n >= 5 && (work[n - 1] == '/' || work[n - 1] == '\\')) work[n - 1] = 0;
+  if (folder) strcpyn(folder, work, kFilePathSize);
+  if (name) strcpyn(name, base, kFilePathSize);
+}
+
+int CollectMultipleSelection(const char *result, MemHandle *list) {
+  if (!result || !list) return 0;
+  const char *folder = result;
+  const char *name = folder + std::strlen(folder) + 1;
+  int added = 0;
+  if (!*name) {
+    // One file: the whole path.
+    char one[kFilePathSize];
+    if (std::strlen(folder) >= sizeof one) {
+      PostError(4, kMsgPathTooLong, folder, nullptr);
+      return 0;
+    }
+    strcpyn(one, folder, sizeof one);
+    NormalizePath(one);
+    return NameListAdd(list, one, nullptr, 0, 0) ? 1 : 0;
+  }
+  for (; *name; name += std::strlen(name) + 1) {
+    std::string joined = JoinPath(folder, name);
+    // The folder, separator and name must fit the working buffer; a longer path is
+    // refused with its name rather than cut to a different file.
+    if (joined.size() >= kMultiSelectWorkSize) {
+      PostError(4, kMsgPathTooLong, name, nullptr);
+      continue;
+    }
+    char work[kFilePathSize];
+    strcpyn(work, joined.c_str(), sizeof work);
+    NormalizePath(work);
+    if (NameListAdd(list, work, nullptr, 0, 0)) ++added;
+  }
+  return added;
+}
+
+// ---- Running ------------------------------------------------------------------------------------
+
+std::uint32_t RunOpenFileDialog(MemHandle *nameList, char *path, const char *title,
+                                std::uint32_t flags, int *kind, std::uint16_t *viewCode,
+                                std::uint16_t *check, DatabaseChoice *database,
+                                unsigned helpId) {
+  auto &st = Dlg();
+  Reset(title, flags, kind ? *kind : 0, true, 0);
+  st.check = check ? *check : 0;
+  st.viewCode = viewCode ? *viewCode : 0;
+  st.multiple = (flags & 0x200) != 0;
+  if (database) st.connection = database->connection;
+  if (IsUserInterfaceSuppressed()) {
+    PostError(4, kMsgDialogsSuppressed, nullptr, nullptr);
+    return kFileDialogCancelled;
+  }
+  char initial[kFilePathSize];
+  strcpyn(initial, path ? path : "", sizeof initial);
+  if (st.multiple && nameList && *nameList) {
+    char first[kFilePathSize];
+    if (NameListGetNth(nameList, 0, first, sizeof first, nullptr, 0)) strcpyn(initial, first, sizeof initial);
+  }
+  SplitInitialPath(initial, true, st.folder, st.proposed);
+  if (st.multiple) st.proposed[0] = 0;
+  st.list = ChooseOpenTypeList(flags, viewCode != nullptr, st.kind);
+  st.helpId = helpId > 0 ? helpId : st.list.helpId;
+  st.hasFilter = BuildFileFilter(st.filter, sizeof st.filter, st.list, st.kind) > 0;
+  if (!st.hasFilter) st.filter[0] = st.filter[1] = 0;
+  unsigned tmpl = st.list.listClass == 1 ? kOpenWithViewTemplate : kOpenDialogTemplate;
+  std::uint32_t result = RunFileDialog(tmpl);
+  if (result == kFileDialogCancelled) {
+    if (nameList && st.multiple) ffree2(nameList);
+    return result;
+  }
+  if (result == kFileDialogAccepted) {
+    if (st.multiple && nameList) {
+      ffree2(nameList);
+      std::string chosen = st.chosen;
+      chosen.push_back('\0');
+      chosen.push_back('\0');
+      if (!CollectMultipleSelection(chosen.data(), nameList)) return kFileDialogCancelled;
+    } else if (path) {
+      if (st.chosen.size() >= kFilePathSize) {
+        PostError(4, kMsgPathTooLong, st.chosen.c_str(), nullptr);
+        return kFileDialogCancelled;
+      }
+      strcpyn(path, st.chosen.c_str(), kFilePathSize);
+    }
+    if (viewCode) *viewCode = st.viewCode;
+    if (check) *check = st.check;
+  }
+  if (kind) *kind = st.kind;
+  return result;
+}
+
+std::uint32_t RunSaveFileDialog(char *path, const char *title, std::uint32_t flags, int *kind,
+                                SaveCallback callback, void *record, DatabaseChoice *database,
+                                unsigned helpId) {
+  auto &st = Dlg();
+  Reset(title, flags, kind ? *kind : 0, false, 0);
+  st.callback = callback;
+  st.record = record;
+  st.noReplacePrompt = st.kind == kKindAccess;
+  if (database) st.connection = database->connection;
+  if (IsUserInterfaceSuppressed()) {
+    PostError(4, kMsgDialogsSuppressed, nullptr, nullptr);
+    if (kind) *kind = st.kind;
+    return kFileDialogCancelled;
+  }
+  char folder[kFilePathSize];
+  SplitInitialPath(path, false, folder, st.proposed);
+  strcpyn(st.folder, folder, sizeof st.folder);
+  st.list = ChooseSaveTypeList(flags, st.kind, static_cast<const SaveOptionsRecord *>(record));
+  st.helpId = helpId > 0 ? helpId : st.list.helpId;
+  st.hasFilter = BuildFileFilter(st.filter, sizeof st.filter, st.list, st.kind) > 0;
+  std::uint32_t result = RunFileDialog(kSaveDialogTemplate);
+  if (result == kFileDialogAccepted && path) strcpyn(path, st.chosen.c_str(), kFilePathSize);
+  if (kind) *kind = st.kind;
+  return result == kFileDialogAccepted ? kFileDialogAccepted : kFileDialogCancelled;
+}
+
+std::uint32_t ChooseFileToOpen(char *path, const char *title, std::uint32_t flags, int *kind,
+                               std::uint16_t *viewCode) {
+  return RunOpenFileDialog(nullptr, path, title, flags & ~0x200u, kind, viewCode, nullptr,
+                           nullptr, 0);
+}
+
+std::uint32_t ChooseFilesToOpen(MemHandle *nameList, char *path, const char *title,
+                                std::uint32_t flags, int *kind, std::uint16_t *viewCode,
+                                std::uint16_t *check, DatabaseChoice *database,
+                                unsigned helpId) {
+  return RunOpenFileDialog(nameList, path, title, flags | 0x200u, kind, viewCode, check,
+                           database, helpId);
+}
+
+std::uint32_t ChooseFileToSave(char *path, const char *title, std::uint32_t flags, int *kind,
+                               SaveCallback callback, void *record) {
+  return RunSaveFileDialog(path, title, flags, kind, callback, record, nullptr, 0);
+}
+
+std::uint32_t ChooseFileToSaveEx(char *path, const char *title, std::uint32_t flags, int *kind,
+                                 SaveCallback callback, void *record, unsigned helpId) {
+  return RunSaveFileDialog(path, title, flags, kind, callback, record, nullptr, helpId);
+}
+
+std::uint32_t ChooseSaveDestination(char *path, const char *title, std::uint32_t flags,
+                                    int *kind, SaveCallback callback, void *record,
+                                    DatabaseChoice *database, unsigned helpId) {
+  return RunSaveFileDialog(path, title, flags, kind, callback, record, database, helpId);
+}
+
+void GetLastFileDialogRecord(ConnectionInfo *out) {
+  if (out) *out = Dlg().connection;
+}
+
+void SetFileDialogRecord(const ConnectionInfo *in) {
+  if (in) Dlg().connection = *in;
+}
+
+bool ConfirmReplaceFile(const char *path) {
+  char work[kFilePathSize], base[kFilePathSize] = "";
+  strcpyn(work, path ? path : "", sizeof work);
+  SplitFileName(work, base);
+  char text[600];
+  std::snprintf(text, sizeof text, LoadResString(kMsgConfirmReplace), base);
+  return AskTwoButtonQuestion(LoadResString(5000), LoadResString(5001), nullptr, text) != 0;
+}
+
+void GetChildRect(FwObject window, FwObject parent, int rect[4]) {
+  int r[4];
+  GetWinOuterRect(window, r);
+  int p[2] = {r[0], r[1]};
+  TranslateWinPoints(GetWinParent(window), parent, p, 1);
+  rect[0] = p[0];
+  rect[1] = p[1];
+  rect[2] = p[0] + r[2] - r[0];
+  rect[3] = p[1] + r[3] - r[1];
+}
+
+bool CheckSaveTarget(char *path, std::uint32_t flags, int kind) {
+  if (!path) return false;
+  int companion = (flags & 0x40) ? ((kind == 1 || kind == 2) ? 17 : kind) : kind;
+  if (flags & 0x40) {
+    const char *ext = FileKindExtension(companion);
+    std::size_t n = std::strlen(path), e = ext ? std::strlen(ext) : 0;
+    if (ext && n > e && StringsEqualNoCase(path + n - e, ext)) {
+      char before[kFilePathSize], oldName[kFilePathSize] = "", newName[kFilePathSize] = "";
+      strcpyn(before, path, sizeof before);
+      ReplaceExtension(path, FileKindExtension(1));
+      char a[kFilePathSize], b[kFilePathSize];
+      strcpyn(a, before, sizeof a);
+      strcpyn(b, path, sizeof b);
+      SplitFileName(a, oldName);
+      SplitFileName(b, newName);
+      if (!StringsEqual(oldName, newName))
+        ShowMessage(LoadResString(kMsgNameChanged), newName, oldName);
+    }
+  }
+  char probe[kFilePathSize];
+  strcpyn(probe, path, sizeof probe);
+  bool open = false;
+  if (flags & 0x40) {
+    open = FindVFileByPath(probe, 1) != 0;
+    if (!open) {
+      char other[kFilePathSize];
+      SetKindExtensionSized(other, sizeof other, probe, companion);
+      open = FindVFileByPath(other, companion) != 0;
+    }
+  } else {
+    open = FindVFileByPath(probe, kind) != 0;
+  }
+  if (open) {
+    char work[kFilePathSize], base[kFilePathSize] = "";
+    strcpyn(work, path, sizeof work);
+    SplitFileName(work, base);
+    ShowMessage(LoadResString(kMsgFileInUse), base);
+    return false;
+  }
+  if (flags & 0x20) {
+    char name[kFilePathSize] = "";
+    TableNameFromPath(path, name);
+    auto check = Dlg().nameInUse;
+    if (check && check(name)) {
+      if (GetLastErrorCode()) ReportErrors(1);
+      return false;
+    }
+  }
+  return true;
+}
+
+void SetTableNameInUseCheck(TableNameInUse check) { Dlg().nameInUse = check; }
+void SetRasterPatternSource(RasterPatternSource source) { Dlg().rasterPatterns = source; }
+
+}  // namespace cv

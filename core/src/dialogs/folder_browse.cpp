@@ -1,0 +1,94 @@
+// Folder browsing: the folder browser run through one function, showing the folder being
+// browsed beside the tree, validating what the user typed.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "dialog_controls.h"
+#include "dialog_runner.h"
+#include "file_dialogs.h"
+#include "mbstring.h"
+#include "message_box.h"
+#include "paths.h"
+#include "res_string.h"
+
+namespace cv {
+
+namespace {
+
+enum FolderControl : int { kCtlOk = 1, kCtlCancel = 2, kCtlShown = 3, kCtlFolder = 1152 };
+
+struct BrowseRecord {
+  std::string start;
+  std::string chosen;
+  bool ok = false;
+};
+
+int BrowseProc(FwObject dialog, FwEvent *event) {
+  auto *rec = static_cast<BrowseRecord *>(GetWinData(dialog));
+  if (!rec) return 0;
+  if (event->code == kFwEventCreate) {
+    SetDialogText(dialog, kCtlShown, rec->start.c_str());
+    SetDialogText(dialog, kCtlFolder, rec->start.c_str());
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  if (event->param == kCtlFolder) {
+    // The browser shows the folder now selected, when it names one.
+    char text[kFilePathSize] = "";
+    GetDialogText(dialog, kCtlFolder, text, sizeof text);
+    if (text[0] && IsDirectory(text)) SetDialogText(dialog, kCtlShown, text);
+  } else if (event->param == kCtlOk) {
+    char text[kFilePathSize] = "";
+    GetDialogText(dialog, kCtlFolder, text, sizeof text);
+    if (!text[0] || !IsDirectory(text)) {
+      // The text typed is an argument of the message, never its format.
+      ShowMessage(LoadResString(kMsgFolderInvalid), text);
+      return 1;
+    }
+    rec->chosen = text;
+    rec->ok = true;
+    CloseDialogWindow(dialog);
+  } else if (event->param == kCtlCancel) {
+    CloseDialogWindow(dialog);
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::int16_t BrowseForFolder(char *path, int size) {
+  if (!path || size <= 1) return 0;
+  BrowseRecord rec;
+  rec.start = path;
+  if (rec.start.empty()) {
+    char cwd[kFilePathSize] = "";
+    GetCurrentDirectorySlash(cwd);
+    rec.start = cwd;
+  }
+  FwDialogTemplate t;
+  t.id = kFolderBrowserDialogId;
+  for (int id : {kCtlShown, kCtlFolder, kCtlOk, kCtlCancel}) {
+    FwControlDef d;
+    d.id = id;
+    d.controlClass = id == kCtlFolder ? kFwCtlEdit : id == kCtlShown ? kFwCtlStatic : kFwCtlButton;
+    t.controls.push_back(d);
+  }
+  FwStrList *enabled = ListEnabledWins();
+  EnableWinList(enabled, 0);
+  // The system browser is not one of the runner's dialogs.
+  OpenDefinitionDialog(&t, 0, BrowseProc, &rec);
+  EnableWinList(enabled, 1);
+  DestroyStrList(enabled);
+  if (!rec.ok) return 0;
+  // The folder keeps its letter case: the file system tells names apart by it.
+  std::string out = rec.chosen;
+  if (out.empty() || (out.back() != '/' && out.back() != '\\')) out += '/';
+  if (static_cast<int>(out.size()) >= size) return 0;
+  strcpyn(path, out.c_str(), static_cast<std::size_t>(size));
+  return 1;
+}
+
+}  // namespace cv

@@ -1,0 +1,223 @@
+// The reference grid over the framework: set up per picker, shown modally at the place
+// the popup would take, its cell references, and the keys that accept or cancel.
+#include "reference_grid.h"
+
+#include <cstdio>
+
+#include "dialog_runner.h"
+
+namespace cv {
+
+namespace {
+
+struct GridState {
+  bool active = true;
+  bool created = false;
+  int columns = 0, rows = 0, items = 0;
+  int cellWidth = 0, cellHeight = 0, margin = 0, frame = 0;
+  BitmapHandle picture = 0;
+  int selColumn = 0, selRow = 0;
+  int result = 2;
+  int x = 0, y = 0;
+};
+
+GridState &Grid() {
+  static GridState *s = new GridState;
+  return *s;
+}
+
+void SelectCell(FwObject dialog, int column, int row) {
+  auto &g = Grid();
+  if (column < 0 || row < 0 || column >= g.columns || row >= g.rows) return;
+  g.selColumn = column;
+  g.selRow = row;
+  SetListSel(GetDlgCtl(dialog, 1), row * g.columns + column, 1);
+}
+
+void Finish(FwObject dialog, int result) {
+  auto &g = Grid();
+  int sel = GetListSelIndex(GetDlgCtl(dialog, 1));
+  if (sel >= 0 && g.columns > 0) {
+    g.selColumn = sel % g.columns;
+    g.selRow = sel / g.columns;
+  }
+  g.result = result;
+  CloseDialogWindow(dialog);
+}
+
+int GridProc(FwObject dialog, FwEvent *event) {
+  auto &g = Grid();
+  switch (event->code) {
+    case kFwEventCreate: {
+      MoveWin(dialog, g.x, g.y, g.x + g.columns * (g.cellWidth + 8) + 40,
+              g.y + g.rows * (g.cellHeight + 8) + 24);
+      FwObject list = GetDlgCtl(dialog, 1);
+      for (int r = 0; r < g.rows; ++r)
+        for (int c = 0; c < g.columns; ++c)
+          AddListItem(list, -1, ReferenceGridCellTip(c, r).c_str());
+      SelectCell(dialog, g.selColumn, g.selRow);
+      break;
+    }
+    case kFwEventKey: {
+      int action = ReferenceGridKeyAction(event->param, static_cast<int>(event->a));
+      if (action == 0) {
+        int c = g.selColumn, r = g.selRow;
+        switch (event->param) {
+          case kFwKeyLeft: --c; break;
+          case kFwKeyRight: ++c; break;
+          case kFwKeyUp: --r; break;
+          case kFwKeyDown: ++r; break;
+          case kFwKeyHome: c = 0; break;
+          case kFwKeyEnd: c = g.columns - 1; break;
+          case kFwKeyPageUp: r = 0; break;
+          case kFwKeyPageDown: r = g.rows - 1; break;
+          default: break;
+        }
+        SelectCell(dialog, c, r);
+      } else {
+        Finish(dialog, action);
+      }
+      break;
+    }
+    case kFwEventCommand:
+      if (event->param == 1) Finish(dialog, 1);   // a click on a cell
+      else if (event->param == 2) Finish(dialog, 2);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void SetReferenceGridActive(int flag) {
+  Grid().active = flag != 0;
+  if (!flag) DestroyReferenceGrid();
+}
+
+std::uint16_t IsReferenceGridActive() { return Grid().active ? 1 : 0; }
+
+bool IsReferenceGridFor(FwObject owner, int id) {
+  MatrixControl *m = FindMatrixControl(owner, id);
+  return Grid().active && m && (m->flags & kMatrixReferenceGrid);
+}
+
+void GetPickerDrawTools(std::uint32_t descriptorFlags, PenStyle *pen, BrushStyle *brush,
+                        std::uint32_t fill) {
+  if (pen) {
+    *pen = PenStyle{};
+    if (Grid().active && (descriptorFlags & kMatrixReferenceGrid)) {
+      pen->lineWidth = 0;
+      pen->pattern = 1;
+    } else {
+      *pen = SolidPen(0x000000, 1);
+    }
+  }
+  if (brush) *brush = SolidBrush(fill);
+}
+
+std::string ReferenceGridColumnName(int column) {
+  return std::string(1, static_cast<char>('A' + column));
+}
+
+std::string ReferenceGridCellTip(int column, int row) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%d", ReferenceGridColumnName(column).c_str(), row + 1);
+  return text;
+}
+
+DrawRect ReferenceGridSourceRect(const MatrixControl *m, int column, int row) {
+  int x = column * (m->cellWidth + m->frameWidth) + m->margin + m->frameWidth;
+  int y = row * (m->cellHeight + m->frameWidth) + m->margin + m->frameWidth;
+  return DrawRect{x, y, x + m->cellWidth, y + m->cellHeight};
+}
+
+int ReferenceGridKeyAction(int key, int modifiers) {
+  if (key == kFwKeyF1 && (modifiers & (kFwModAlt | kFwModCtrl | kFwModShift))) return 0;
+  switch (key) {
+    case kFwKeyUp:
+    case kFwKeyDown:
+    case kFwKeyLeft:
+    case kFwKeyRight:
+    case kFwKeyPageUp:
+    case kFwKeyPageDown:
+    case kFwKeyHome:
+    case kFwKeyEnd:
+      return 0;
+    case kFwKeyEsc:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+bool InitReferenceGrid(const MatrixControl *m, int itemCount) {
+  if (!m || m->columns <= 0 || m->rows <= 0) return false;
+  auto &g = Grid();
+  SetWaitCursor(1);
+  g.created = true;
+  g.columns = m->columns;
+  g.rows = m->rows;
+  g.items = itemCount;
+  g.cellWidth = m->cellWidth;
+  g.cellHeight = m->cellHeight;
+  g.margin = m->margin;
+  g.frame = m->frameWidth;
+  g.picture = m->picture;
+  SetWaitCursor(0);
+  return true;
+}
+
+bool ShowReferenceGrid(int x, int y, std::int16_t *column, std::int16_t *row) {
+  auto &g = Grid();
+  if (!g.created || !column || !row) return false;
+  g.x = x;
+  g.y = y;
+  g.selColumn = *column < 0 ? 0 : *column;
+  g.selRow = *row < 0 ? 0 : *row;
+  g.result = 2;
+  FwDialogTemplate t;
+  t.id = kReferenceGridDialogId;
+  FwControlDef list;
+  list.id = 1;
+  list.controlClass = kFwCtlListView;
+  t.controls.push_back(list);
+  RunDialogFromDefinition(&t, 0, GridProc, nullptr);
+  if (g.result != 1) return false;
+  *column = static_cast<std::int16_t>(g.selColumn);
+  *row = static_cast<std::int16_t>(g.selRow);
+  return true;
+}
+
+void DestroyReferenceGrid() {
+  auto &g = Grid();
+  g.created = false;
+  g.picture = 0;
+}
+
+int GetReferenceGridColumns() { return Grid().columns; }
+int GetReferenceGridRows() { return Grid().rows; }
+
+bool OpenReferenceGrid(FwObject owner, int id) {
+  MatrixControl *m = FindMatrixControl(owner, id);
+  if (!m || !(m->flags & kMatrixReferenceGrid)) return false;
+  int rect[4];
+  GetWinOuterRect(GetDlgCtl(owner, id), rect);
+  int origin[2] = {0, 0};
+  TranslateWinPoints(owner, 0, origin, 1);
+  for (int i = 0; i < 4; ++i) rect[i] += origin[i % 2];
+  int popup[4];
+  ComputeMatrixPopupRect(m, rect, popup);
+  if (!InitReferenceGrid(m, m->lastIndex)) return false;
+  std::int16_t row = 0, column = 0;
+  MatrixCellOfIndex(m, m->selected, &row, &column);
+  if (!ShowReferenceGrid(popup[0], popup[1], &column, &row)) return false;
+  m = FindMatrixControl(owner, id);   // the dialog may have changed meanwhile
+  if (!m) return false;
+  SelectMatrixCell(m, row * m->columns + column);
+  NotifyMatrixOwner(m);
+  return true;
+}
+
+}  // namespace cv

@@ -1,0 +1,138 @@
+// Close Table, Close All, Create Index and Drop Index (Drop Table and Drop Map belong to
+// the table structure statements).
+#include <cstring>
+
+#include "clause_parsers.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "mbstring.h"
+#include "open_tables.h"
+#include "res_string.h"
+#include "statements/tables/table_statements_internal.h"
+#include "table_hooks.h"
+#include "table_indexes.h"
+#include "token.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgRedistrictingTable = 1259;  // ^0 name
+constexpr unsigned kResRedistrictingTable = 3424;
+
+// The interactive flag of the statement in progress.
+int g_interactive = 0;
+
+// table "(" column ")": the table's record and the column's index.
+int ParseTableColumn(TableRecord **table, char name[kTableNameSize], char column[kTableNameSize],
+                     int *index) {
+  if (!ParseTableName(name)) return 0;
+  if (!ExpectKeyword(kKwOpenParen)) return 0;
+  if (!ParseTableName(column)) return 0;
+  if (!ExpectKeyword(kKwCloseParen)) return 0;
+  *table = FindTable(name);
+  if (!*table) {
+    PostError(4, kMsgTableNotOpenName, name, nullptr);
+    return 0;
+  }
+  if (!FindColumn(*table, column, index)) {
+    PostError(4, kMsgIndexColumnUnknown, column, name);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int HandleCloseTableStatement(int) {
+  NextToken();  // past "table"
+  char name[kTableNameSize];
+  if (!ParseTableName(name)) return 0;
+  g_interactive = 0;
+  if (IsKeyword(kKwInteractive)) {
+    NextToken();
+    g_interactive = 1;
+  }
+  int interactive = g_interactive;
+  g_interactive = 0;
+  bool selection = StringsEqualNoCase(name, "Selection") != 0;
+  TableRecord *t = selection ? nullptr : FindTable(name);
+  if (!selection && !t && interactive) return 1;  // nothing to close, nothing to say
+  if (t) {
+    if (t->closing) return 1;
+    TableStorage *s = t->storageClass == kClassBase && t->memberCount > 0 ? t->members[0] : nullptr;
+    if (s && s->closing) return 1;
+    t->closing = 1;
+    if (s) s->closing = 1;
+  }
+  if (StringsEqualNoCase(name, LoadResString(kResRedistrictingTable))) {
+    PostError(4, kMsgRedistrictingTable, name, nullptr);
+    if (t) t->closing = 0;
+    return 0;
+  }
+  int ok = CloseTableByName(name, 0);
+  // A table still held by a program stays open (hidden): it may be closed again later.
+  TableRecord *still = nullptr;
+  if (t && FindTableEntry(name, nullptr, &still, 1) && still == t) {
+    t->closing = 0;
+    if (t->memberCount > 0 && t->members[0]) t->members[0]->closing = 0;
+  }
+  GetTableEngineHooks().refreshMenus();
+  return ok;
+}
+
+int RunCloseAllStatement(int) {
+  NextToken();  // past "all"
+  if (IsKeyword(kKwInteractive)) NextToken();
+  CloseAllTables();
+  return 1;
+}
+
+int RunCreateIndexStatement(int) {
+  NextToken();  // past "index"
+  if (!ExpectKeyword(kKwOn)) return 0;
+  char name[kTableNameSize], column[kTableNameSize];
+  TableRecord *table = nullptr;
+  int index = -1;
+  if (!ParseTableColumn(&table, name, column, &index)) return 0;
+  if (table->tableType == kTableSeamless) {
+    PostError(4, kMsgOperationNotAllowed, name, nullptr);
+    return 0;
+  }
+  if (index == kColumnObject || index == kColumnRowId) {
+    PostError(4, kMsgIndexColumnUnknown, column, name);
+    return 0;
+  }
+  if (table->sourceTableCount > 0 || table->storageClass != kClassBase || !table->ownsMembers) {
+    PostError(4, kMsgIndexOnQuery, name, nullptr);
+    return 0;
+  }
+  return EnsureColumnIndex(table->members[0], index, 0, nullptr, nullptr);
+}
+
+int DispatchDropStatement(int) {
+  NextToken();  // past "drop"
+  if (IsKeyword(kKwTable) || IsKeyword(kKwMap)) {
+    char words[32] = "Drop ";
+    std::strcat(words, IsKeyword(kKwTable) ? "Table" : "Map");
+    PostError(4, kMsgStatementNotAvailable, words, nullptr);
+    SkipToNextStatement();
+    return 0;
+  }
+  if (!ExpectKeyword(kKwIndex)) return 0;
+  char name[kTableNameSize], column[kTableNameSize];
+  TableRecord *table = nullptr;
+  int index = -1;
+  if (!ParseTableColumn(&table, name, column, &index)) return 0;
+  if (index == kColumnObject || index == kColumnRowId) {
+    PostError(4, kMsgIndexOnPseudoColumn, column, nullptr);
+    return 0;
+  }
+  if (table->storageClass != kClassBase || !table->ownsMembers) {
+    PostError(4, kMsgIndexOnQuery, name, nullptr);
+    return 0;
+  }
+  return DropIndex(table, index);
+}
+
+}  // namespace cv

@@ -1,0 +1,19 @@
+// The handlers of the table statements, registered with the dispatcher.
+#include "interpreter.h"
+#include "keywords.h"
+#include "statements/tables/table_statements_internal.h"
+
+namespace cv {
+
+void InstallTableStatements() {
+  RegisterStatementHandler(kDispatchOpen, kKwTable, RunOpenTableStatement);
+  RegisterStatementHandler(kDispatchMain, kKwDefinition, RunDefinitionStatement);
+  RegisterStatementHandler(kDispatchMain, kKwBeginMetadata, RunBeginMetadataStatement);
+  RegisterStatementHandler(kDispatchMain, kKwMetadata, RunMetadataStatement);
+  RegisterStatementHandler(kDispatchClose, kKwTable, HandleCloseTableStatement);
+  RegisterStatementHandler(kDispatchClose, kKwAll, RunCloseAllStatement);
+  RegisterStatementHandler(kDispatchCreate, kKwIndex, RunCreateIndexStatement);
+  RegisterStatementHandler(kDispatchMain, kKwDrop, DispatchDropStatement);
+}
+
+}  // namespace cv

@@ -1,0 +1,63 @@
+// The queue of statements that wait until the statement in progress has ended. The
+// hidden application window's timer runs them, quietly and in order.
+#include "deferred_statements.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "interpreter.h"
+
+namespace cv {
+
+namespace {
+
+struct Deferred {
+  long window;
+  std::string text;
+};
+
+std::vector<Deferred> &Queue() {
+  static std::vector<Deferred> queue;
+  return queue;
+}
+
+DeferredWindowHandler g_windowHandler = nullptr;
+bool g_running = false;
+
+}  // namespace
+
+int QueueDeferredStatement(long window, const char *text) {
+  if (!text || !*text) return 0;
+  Queue().push_back(Deferred{window, text});
+  return 1;
+}
+
+int RunDeferredStatements() {
+  if (g_running) return 0;
+  g_running = true;
+  // Statements queued while these run wait for the next call.
+  std::vector<Deferred> batch;
+  batch.swap(Queue());
+  int n = 0;
+  for (const Deferred &d : batch) {
+    if (d.window && g_windowHandler) g_windowHandler(d.window, d.text.c_str());
+    else RunStatementQuiet(d.text.c_str(), 1);
+    ++n;
+  }
+  g_running = false;
+  return n;
+}
+
+int DeferredStatementCount() { return static_cast<int>(Queue().size()); }
+
+const char *DeferredStatementText(int n) {
+  if (n < 0 || n >= DeferredStatementCount()) return nullptr;
+  return Queue()[static_cast<std::size_t>(n)].text.c_str();
+}
+
+void ClearDeferredStatements() { Queue().clear(); }
+
+void SetDeferredWindowHandler(DeferredWindowHandler handler) { g_windowHandler = handler; }
+
+}  // namespace cv

@@ -1,0 +1,354 @@
+// The column indexes of a table storage: its .IND file beside the .TAB, indexes built on
+// demand, dropped, rebuilt when the data file is newer, and brought in line with the
+// definition when another program changed or removed the index file.
+#include <cstdio>
+#include <cstring>
+
+#include "deferred_statements.h"
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "numbers.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "table_definition.h"
+#include "table_hooks.h"
+#include "table_indexes.h"
+#include "table_source.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+void FreeRecordHandle(IndexRecord **record) {
+  if (!record || !*record) return;
+  FreeIndexRecord(*record);
+  ffree2(record);
+}
+
+void QueueDropIndex(const TableStorage *s, const FieldDef &field) {
+  const char *table = s->owner ? s->owner->name : s->name;
+  char text[128];
+  std::snprintf(text, sizeof text, "Drop Index %s(%s)", table, field.name);
+  QueueDeferredStatement(0, text);
+}
+
+// The owner's indexes after its index file was reloaded (or went away): records whose
+// index the definition still lists are refreshed, the others closed with a Drop Index
+// queued so that the definition follows.
+void ReloadIndexOwner(IndexFile *file, int openFailed) {
+  auto *s = static_cast<TableStorage *>(file->owner);
+  if (!s || !s->fields) return;
+  FieldDef *fresh = nullptr;
+  int count = 0;
+  if (!openFailed) fresh = ReadFieldDefsFromTab(s->tabFile, file, &count);
+  for (int i = 0; i < s->fieldCount; ++i) {
+    FieldDef &f = s->fields[i];
+    if (!f.index) continue;
+    IndexRecord *replacement = nullptr;
+    for (int j = 0; fresh && j < count; ++j) {
+      if (fresh[j].index && StringsEqualNoCase(fresh[j].name, f.name)) {
+        replacement = fresh[j].index;
+        fresh[j].index = nullptr;
+        break;
+      }
+    }
+    if (replacement) {
+      FreeRecordHandle(&f.index);
+      f.index = replacement;
+    } else {
+      CloseIndexRecord(&f.index);
+      QueueDropIndex(s, f);
+    }
+  }
+  FreeFieldDefIndexes(&fresh, count);
+}
+
+// One step of a build: the keys of the next rows for at most two seconds.
+struct ColumnBuild {
+  TableStorage *storage;
+  IndexFile *file;
+  IndexRecord *record;
+  int column;
+  std::int32_t next;
+  std::int32_t total;
+  IndexKey key;
+};
+
+int BuildStep(void *context) {
+  auto *b = static_cast<ColumnBuild *>(context);
+  if (!b->key.bytes && !InitIndexKey(&b->key, b->record->current.value.tag, b->record->current.width))
+    return -1;
+  FieldDef *fields = b->storage->fields;
+  std::uint32_t start = GetTickHundredths();
+  while (b->next <= b->total) {
+    std::int32_t row = b->next++;
+    if (!ReadSourceRecord(&b->storage->source, fields, row)) {
+      if (GetLastErrorCode()) return -1;
+      continue;  // a deleted row has no key
+    }
+    if (!MakeKeyValue(&fields[b->column].value, &b->key, fields[b->column].decimals,
+                      b->file->normId))
+      continue;
+    b->key.rowId = row;
+    if (!InsertIndexKey(b->file, b->record, &b->key)) return -1;
+    if (GetTickHundredths() - start >= 200) return b->next <= b->total ? 1 : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// A use for writing while readers hold the file: their uses are put down and taken up
+// again afterwards, so that the file is opened for writing by a use of its own (the
+// virtual file layer would otherwise let the writer share the readers' open).
+int BeginIndexWrite(IndexFile *file, int *readers) {
+  *readers = file->uses;
+  for (int i = 0; i < *readers; ++i) EndIndexFileUse(file);
+  if (BeginIndexFileUse(file, 2)) return 1;
+  for (int i = 0; i < *readers; ++i) BeginIndexFileUse(file, 1);
+  *readers = 0;
+  return 0;
+}
+
+void EndIndexWrite(IndexFile *file, int readers) {
+  EndIndexFileUse(file);
+  for (int i = 0; i < readers; ++i) BeginIndexFileUse(file, 1);
+}
+
+void InstallIndexOwnerReload() { SetIndexOwnerReload(ReloadIndexOwner); }
+
+int OpenTableIndexFile(TableStorage *storage, int tabFile) {
+  if (!storage || !tabFile) return 0;
+  char tab[kMaxPath];
+  if (VFileGetPath(tabFile, tab) < 0) return 0;
+  if (!FileExistsAsKind(tab, kKindIndex)) return 1;
+  int handle = NewVFileFor(tabFile, nullptr, kKindIndex);
+  if (!handle) return 0;
+  IndexFile *file = nullptr;
+  if (!LoadIndexFile(handle, 0, &file)) return 0;  // the handle went with the failed load
+  file->owner = storage;
+  storage->indexFile = file;
+  return 1;
+}
+
+int GetColumnIndexRecord(TableStorage *storage, int column, IndexFile **file,
+                         IndexRecord **record) {
+  if (file) *file = nullptr;
+  if (record) *record = nullptr;
+  if (!storage || column < 0 || column >= storage->fieldCount || !storage->fields[column].index)
+    return 0;
+  if (file) *file = storage->indexFile;
+  if (record) *record = storage->fields[column].index;
+  return 1;
+}
+
+void CloseIndexRecord(IndexRecord **record) {
+  if (!record || !*record) return;
+  const TableEngineHooks &h = GetTableEngineHooks();
+  for (TableRecord *t = FirstOpenTable(0); t; t = t->next) {
+    if (!t->joinState || t->closing || !h.joinUsesIndex(t, *record)) continue;
+    t->closing = 1;
+    char text[64];
+    std::snprintf(text, sizeof text, "close table %s", t->name);
+    QueueDeferredStatement(0, text);
+  }
+  FreeRecordHandle(record);
+}
+
+int DropIndexFromFile(IndexFile *file, IndexRecord **record) {
+  if (!file || !record || !*record) return 0;
+  int readers = 0;
+  int ok = 0;
+  if (BeginIndexWrite(file, &readers)) {
+    ok = RemoveIndexSlot(file, (*record)->slot);
+    EndIndexWrite(file, readers);
+  }
+  CloseIndexRecord(record);
+  return ok;
+}
+
+void DropColumnIndexes(TableStorage *storage, const int *columns, int count) {
+  if (!storage || !storage->fields) return;
+  int n = count < 0 ? storage->fieldCount : count;
+  for (int i = 0; i < n; ++i) {
+    int c = count < 0 ? i : columns[i];
+    if (c < 0 || c >= storage->fieldCount || !storage->fields[c].index) continue;
+    if (storage->indexFile) DropIndexFromFile(storage->indexFile, &storage->fields[c].index);
+    else CloseIndexRecord(&storage->fields[c].index);
+  }
+}
+
+int DropIndex(TableRecord *table, int column) {
+  if (!table || table->memberCount < 1 || !table->members[0]) return 0;
+  TableStorage *s = table->members[0];
+  if (column < 0 || column >= s->fieldCount) return 0;
+  // A definition that lists an index its file lost is written again without it.
+  DropColumnIndexes(s, &column, 1);
+  int ok = WriteTableDefinition(s);
+  GetTableEngineHooks().refreshMenus();
+  return ok;
+}
+
+namespace {
+
+// The build itself; the caller holds the table's source in use (or lets each read open it).
+int BuildColumnIndex(TableStorage *storage, int column, int unique, int acquire) {
+  TableRecord *table = storage->owner;
+  FieldDef &field = storage->fields[column];
+  if (acquire && !AcquireTable(table)) return 0;
+  bool live = storage->source.kind == kSourceKindRemote;
+  bool madeFile = false;
+  bool ok = true;
+  if (!storage->indexFile) {
+    int handle = NewVFileFor(storage->tabFile, nullptr, live ? 0 : kKindIndex);
+    IndexFile *file = nullptr;
+    if (!handle || !CreateIndexFile(handle, live ? 1 : 0, &file)) {
+      ok = false;
+    } else {
+      file->owner = storage;
+      storage->indexFile = file;
+      madeFile = true;
+    }
+  }
+  IndexFile *file = storage->indexFile;
+  IndexRecord *record = nullptr;
+  bool inUse = false;
+  bool slotAdded = false;
+  int readers = 0;
+  if (ok && !BeginIndexWrite(file, &readers)) {
+    PostError(4, kMsgIndexNotWritable, nullptr, nullptr);
+    ok = false;
+  }
+  inUse = ok;
+  if (ok && !falloc2(sizeof(IndexRecord), &record, nullptr)) ok = false;
+  int width = field.type == kTagChar ? field.width : GetIndexKeyWidth(field.type);
+  if (ok && !AddIndexToFile(file, record, field.type, width, unique)) {
+    if (!GetLastErrorCode()) PostError(4, kMsgIndexCannotAdd, nullptr, nullptr);
+    ok = false;
+  }
+  slotAdded = ok;
+  if (ok) {
+    ColumnBuild build{};
+    build.storage = storage;
+    build.file = file;
+    build.record = record;
+    build.column = column;
+    build.next = 1;
+    build.total = GetTableRowCount(table);
+    if (build.total > 0 || live) {
+      const TableEngineHooks &h = GetTableEngineHooks();
+      ok = h.runProgress(live ? kMsgIndexBuildingRemote : kMsgIndexBuilding, BuildStep, &build) != 0;
+    }
+    FreeIndexKey(&build.key);
+  }
+  if (!ok && slotAdded) RemoveIndexSlot(file, record->slot);
+  if (inUse) EndIndexWrite(file, readers);
+  if (ok) {
+    field.index = record;
+    record = nullptr;
+  } else {
+    FreeRecordHandle(&record);
+    if (madeFile) {
+      // A file made for this build alone goes again.
+      VFileDeleteFile(file->file);
+      CloseIndexFile(file);
+      storage->indexFile = nullptr;
+    }
+  }
+  if (acquire) ReleaseTable(table);
+  return ok ? 1 : 0;
+}
+
+}  // namespace
+
+int EnsureColumnIndex(TableStorage *storage, int column, int unique, IndexFile **fileOut,
+                      IndexRecord **recordOut) {
+  if (fileOut) *fileOut = nullptr;
+  if (recordOut) *recordOut = nullptr;
+  if (!storage || !storage->owner || column < 0 || column >= storage->fieldCount) return 0;
+  TableRecord *table = storage->owner;
+  FieldDef &field = storage->fields[column];
+  if (field.index) {
+    if ((field.index->unique != 0) != (unique != 0)) {
+      PostError(4, kMsgIndexOtherUnique, field.name, nullptr);
+      PostError(4, kMsgIndexCannotBuild, nullptr, nullptr);
+      return 0;
+    }
+    return GetColumnIndexRecord(storage, column, fileOut, recordOut);
+  }
+  if (storage->editStore) {
+    PostError(4, kMsgIndexTableEdited, nullptr, nullptr);
+    PostError(4, kMsgIndexCannotBuild, nullptr, nullptr);
+    return 0;
+  }
+  // Tables read through an outside reader, and tables whose files may not be written
+  // (opened read-only, or on a read-only medium), get no index files.
+  if (storage->access == kAccessReadOnly || storage->source.kind == kSourceKindFme ||
+      storage->wfsLinked ||
+      (storage->source.kind == kSourceKindDbase && storage->source.options.alternateFormat)) {
+    PostError(4, kMsgIndexOuterReader, table->name, nullptr);
+    PostError(4, kMsgIndexCannotBuild, nullptr, nullptr);
+    return 0;
+  }
+  bool live = storage->source.kind == kSourceKindRemote;
+  int ok = BuildColumnIndex(storage, column, unique, 1);
+  if (!ok) {
+    PostError(4, kMsgIndexCannotBuild, nullptr, nullptr);
+    return 0;
+  }
+  if (!live) WriteTableDefinition(storage);
+  GetTableEngineHooks().refreshMenus();
+  return GetColumnIndexRecord(storage, column, fileOut, recordOut);
+}
+
+int RebuildStaleIndexes(TableStorage *storage) {
+  if (!storage || !storage->indexFile || !storage->source.file) return 1;
+  std::int64_t data = VFileModTime(storage->source.file);
+  std::int64_t index = VFileModTime(storage->indexFile->file);
+  if (data <= 0 || index <= 0 || data <= index) return 1;
+  if (storage->access == kAccessReadOnly) {
+    // Its files may not be written: the stale indexes are only forgotten, so that
+    // lookups do not trust them.
+    for (int i = 0; i < storage->fieldCount; ++i)
+      if (storage->fields[i].index) CloseIndexRecord(&storage->fields[i].index);
+    while (storage->indexFile->uses > 0) EndIndexFileUse(storage->indexFile);
+    CloseIndexFile(storage->indexFile);
+    storage->indexFile = nullptr;
+    return 1;
+  }
+  // Which columns had indexes, and of which kind.
+  int columns[kDbfMaxColumns + 5];
+  int uniques[kDbfMaxColumns + 5];
+  int n = 0;
+  for (int i = 0; i < storage->fieldCount && n < kDbfMaxColumns; ++i) {
+    if (!storage->fields[i].index) continue;
+    columns[n] = i;
+    uniques[n] = storage->fields[i].index->unique;
+    ++n;
+    FreeRecordHandle(&storage->fields[i].index);
+  }
+  IndexFile *old = storage->indexFile;
+  while (old->uses > 0) EndIndexFileUse(old);
+  old->temporary = 1;  // closing deletes it
+  CloseIndexFile(old);
+  storage->indexFile = nullptr;
+  bool ok = true;
+  for (int i = 0; i < n && ok; ++i) ok = BuildColumnIndex(storage, columns[i], uniques[i], 0) != 0;
+  if (ok) WriteTableDefinition(storage);
+  if (!ok) {
+    DropColumnIndexes(storage, nullptr, -1);
+    if (storage->indexFile) {
+      while (storage->indexFile->uses > 0) EndIndexFileUse(storage->indexFile);
+      storage->indexFile->temporary = 1;
+      CloseIndexFile(storage->indexFile);
+      storage->indexFile = nullptr;
+    }
+    WriteTableDefinition(storage);
+  }
+  return ok ? 1 : 0;
+}
+
+}  // namespace cv

@@ -1,0 +1,166 @@
+// Metadata through a table: the tree of the table's first member (or the record's own
+// tree for views and query results); every change rewrites the .TAB file at once.
+#include <cstdio>
+#include <cstring>
+
+#include "error_stack.h"
+#include "mbstring.h"
+#include "open_tables.h"
+#include "table_definition.h"
+#include "table_metadata.h"
+
+namespace cv {
+
+namespace {
+
+constexpr const char kReadOnlyKey[] = "\\IsReadOnly";
+
+int Rewrite(TableRecord *table) {
+  if (table->ownsMembers && table->memberCount > 0 && table->members[0])
+    return WriteTableDefinition(table->members[0]);
+  return 1;  // a record's own tree lives in memory only
+}
+
+MetadataNode *WritableTree(TableRecord *table) {
+  MetadataNode *tree = GetTableMetadataTree(table, 1);
+  if (!tree || IsMetadataReadOnly(tree)) return nullptr;
+  return tree;
+}
+
+}  // namespace
+
+MetadataNode *GetTableMetadataTree(TableRecord *table, int post) {
+  if (!table) return nullptr;
+  MetadataNode *tree = nullptr;
+  if (table->ownsMembers && table->memberCount > 0 && table->members[0])
+    tree = table->members[0]->metadata;
+  else
+    tree = table->ownMetadata;
+  if (!tree && post) PostError(4, kMsgTableHasNoMetadata, table->name, nullptr);
+  return tree;
+}
+
+int GetTableMetadata(TableRecord *table, const char *path, int size, char *out) {
+  if (!out || size <= 0) return 0;
+  out[0] = 0;
+  MetadataNode *tree = GetTableMetadataTree(table, 0);
+  if (!tree) return 0;
+  if (GetMetadataValue(tree, path, out, size) < 1) {
+    out[0] = 0;
+    return 0;
+  }
+  return 1;
+}
+
+int GetMetadataValueSize(TableRecord *table, const char *path) {
+  return FindMetadataValueSize(GetTableMetadataTree(table, 0), path);
+}
+
+int IsTableMetadataWritable(TableRecord *table) {
+  MetadataNode *tree = GetTableMetadataTree(table, 0);
+  return tree && !IsMetadataReadOnly(tree);
+}
+
+int SetTableMetadata(TableRecord *table, const char *path, const char *value) {
+  MetadataNode *tree = WritableTree(table);
+  if (!tree) return 0;
+  bool wasEmpty = IsMetadataEmpty(tree) != 0;
+  if (!SetMetadataValueChecked(tree, path, value)) return 0;
+  // A tree that gets its first value stays writable.
+  if (wasEmpty && !SetMetadataKeyPath(tree, kReadOnlyKey, "FALSE")) return 0;
+  return Rewrite(table);
+}
+
+int ClearTableMetadataValue(TableRecord *table, const char *path, int *wasSet) {
+  if (wasSet) *wasSet = 0;
+  MetadataNode *tree = WritableTree(table);
+  if (!tree || !path) return 0;
+  if (StringsEqualNoCase(path, kReadOnlyKey)) return 0;
+  MetadataNode *node = FindMetadataNode(tree, path);
+  if (!node || node == tree || node->valueLength <= 0) return 1;
+  if (wasSet) *wasSet = 1;
+  if (!SetMetadataKeyPath(tree, path, "")) return 0;
+  return Rewrite(table);
+}
+
+int DeleteTableMetadata(TableRecord *table, const char *path) {
+  if (!path || StringsEqualNoCase(path, kReadOnlyKey)) return 0;
+  MetadataNode *tree = WritableTree(table);
+  if (!tree) return 0;
+  if (std::strcmp(path, "\\") == 0) {
+    if (IsMetadataEmpty(tree)) return 1;
+    FreeMetadataTree(tree->firstChild);
+    tree->firstChild = nullptr;
+    if (!SetMetadataKeyPath(tree, kReadOnlyKey, "FALSE")) return 0;
+    return Rewrite(table);
+  }
+  MetadataNode *node = DetachMetadataNode(tree, path);
+  if (!node) return 1;
+  FreeMetadataTree(node);
+  return Rewrite(table);
+}
+
+int BeginMetadataEnum(TableRecord *table, const char *path, MetadataEnum *e) {
+  return BeginTreeMetadataEnum(GetTableMetadataTree(table, 0), path, e);
+}
+
+int BeginMetadataChildEnum(TableRecord *table, const char *path, MetadataEnum *e) {
+  return BeginTreeMetadataChildEnum(GetTableMetadataTree(table, 0), path, e);
+}
+
+int RenumberFieldMetadata(TableRecord *table, int count, FieldMetadataMove *moves) {
+  MetadataNode *tree = GetTableMetadataTree(table, 0);
+  if (!tree || !moves || count <= 0) return 1;
+  bool changed = false;
+  for (int i = 0; i < count; ++i) {
+    moves[i].scratch = nullptr;
+    if (moves[i].oldNumber == moves[i].newNumber) continue;
+    char path[64];
+    std::snprintf(path, sizeof path, "\\FIELDS\\COL%d", moves[i].oldNumber);
+    MetadataNode *node = DetachMetadataNode(tree, path);
+    if (!node) continue;
+    changed = true;
+    if (moves[i].newNumber < 0) FreeMetadataTree(node);
+    else moves[i].scratch = node;
+  }
+  int ok = 1;
+  for (int i = 0; i < count; ++i) {
+    MetadataNode *node = moves[i].scratch;
+    if (!node) continue;
+    moves[i].scratch = nullptr;
+    MetadataNode *root = NewMetadataNode();
+    if (!root) {
+      FreeMetadataTree(node);
+      ok = 0;
+      continue;
+    }
+    root->firstChild = node;
+    std::snprintf(node->name, sizeof node->name, "Col%d", moves[i].newNumber);
+    char top[64];
+    std::snprintf(top, sizeof top, "\\Col%d", moves[i].newNumber);
+    // The node itself and every entry below it go into the table's tree again.
+    if (node->valueLength > 0) {
+      char value[kMetadataNameSize * 8];
+      GetMetadataValue(root, top, value, sizeof value);
+      char target[kMetadataNameSize + 16];
+      std::snprintf(target, sizeof target, "\\Fields%s", top);
+      if (!SetMetadataValueChecked(tree, target, value)) ok = 0;
+    }
+    MetadataEnum e;
+    BeginTreeMetadataEnum(root, top, &e);
+    while (NextMetadataEntry(&e)) {
+      char key[kMetadataNameSize];
+      char value[kMetadataNameSize * 8];
+      GetEnumMetadataKey(&e, sizeof key, key);
+      GetEnumMetadataValue(&e, sizeof value, value);
+      char target[kMetadataNameSize + 16];
+      std::snprintf(target, sizeof target, "\\Fields%s", key);
+      if (!SetMetadataValueChecked(tree, target, value)) ok = 0;
+    }
+    FreeMetadataTree(root);
+  }
+  if (changed && !Rewrite(table)) ok = 0;
+  return ok;
+}
+
+}  // namespace cv

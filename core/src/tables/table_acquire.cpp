@@ -1,0 +1,215 @@
+// Sharing open tables: acquisitions that hold the members' sources and index files open
+// while a table is used, the row count of each table shape, and the storage and
+// coordinate system of the table's objects.
+#include <cstdio>
+#include <cstring>
+
+#include "error_stack.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "table_hooks.h"
+#include "table_source.h"
+
+namespace cv {
+
+namespace {
+
+bool g_acquiring = false;
+
+void PostUnusable(const TableRecord *t) {
+  PostError(4, kMsgTableUnusable, t->name[0] ? t->name : "Selection", nullptr);
+}
+
+// Undoes one member's use: the source, then the index file.
+void ReleaseMember(TableStorage *s) {
+  if (!s) return;
+  if (s->useCount > 0) --s->useCount;
+  if (s->useCount == 0) {
+    ReleaseTableSource(&s->source);
+    if (s->indexFile && s->indexFile->uses > 0) EndIndexFileUse(s->indexFile);
+  }
+}
+
+int AcquireMember(TableStorage *s, int writeMode) {
+  if (s->useCount > 0) {
+    ++s->useCount;
+    return 1;
+  }
+  int mode = (s->drilldown || writeMode) ? 2 : 1;
+  if (!OpenTableSource(s, &s->source, mode)) return 0;
+  if (s->indexFile && !BeginIndexFileUse(s->indexFile, 1)) {
+    ReleaseTableSource(&s->source);
+    return 0;
+  }
+  s->useCount = 1;
+  return 1;
+}
+
+int AcquireTableCore(TableRecord *t, int writeMode) {
+  if (!t) return 0;
+  if (g_acquiring) return 0;
+  if (t->unusable) {
+    PostUnusable(t);
+    return 0;
+  }
+  g_acquiring = true;
+  const TableEngineHooks &h = GetTableEngineHooks();
+  if (t->useCount == 0) {
+    if (t->storageClass == kClassView && !h.openRowMap(t)) {
+      g_acquiring = false;
+      return 0;
+    }
+    if (t->storageClass == kClassJoin && t->joinState && !h.beginJoinIndexUses(t)) {
+      g_acquiring = false;
+      return 0;
+    }
+  }
+  ++t->useCount;
+  int acquired = 0;
+  bool ok = true;
+  for (int i = 0; i < t->memberCount && i < kMaxTableMembers; ++i) {
+    TableStorage *s = t->members[i];
+    if (!s) continue;
+    if (!AcquireMember(s, writeMode)) {
+      ok = false;
+      break;
+    }
+    ++acquired;
+    if (t->unusable) {
+      ok = false;
+      break;
+    }
+  }
+  if (!ok) {
+    if (!GetLastErrorCode()) PostUnusable(t);
+    for (int i = 0, n = 0; i < t->memberCount && n < acquired; ++i) {
+      if (!t->members[i]) continue;
+      ReleaseMember(t->members[i]);
+      ++n;
+    }
+    --t->useCount;
+    if (t->useCount == 0) {
+      if (t->storageClass == kClassView) h.closeRowMap(t);
+      if (t->storageClass == kClassJoin && t->joinState) h.endJoinIndexUses(t);
+    }
+    g_acquiring = false;
+    return 0;
+  }
+  g_acquiring = false;
+  return 1;
+}
+
+}  // namespace
+
+int AcquireTable(TableRecord *table) { return AcquireTableCore(table, 0); }
+int AcquireTableForWriting(TableRecord *table) { return AcquireTableCore(table, 1); }
+
+void ReleaseTable(TableRecord *t) {
+  if (!t || t->useCount <= 0) return;
+  for (int i = 0; i < t->memberCount && i < kMaxTableMembers; ++i) ReleaseMember(t->members[i]);
+  --t->useCount;
+  if (t->useCount == 0) {
+    const TableEngineHooks &h = GetTableEngineHooks();
+    h.resetScanState(t);
+    if (t->storageClass == kClassView) h.closeRowMap(t);
+    if (t->storageClass == kClassJoin && t->joinState) h.endJoinIndexUses(t);
+  }
+}
+
+std::int32_t GetTableRowCount(const TableRecord *t) {
+  if (!t) return 0;
+  switch (t->storageClass) {
+    case kClassBase:
+    case kClassAllRows: {
+      const TableStorage *s = t->memberCount > 0 ? t->members[0] : nullptr;
+      return s ? SourceRowCount(&s->source) + s->appendedRows : 0;
+    }
+    case kClassView:
+      return t->viewRowCount;
+    case kClassJoin: {
+      const TableStorage *s = t->memberCount > 0 ? t->members[t->memberCount - 1] : nullptr;
+      return s ? SourceRowCount(&s->source) + s->appendedRows : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+TableStorage *GetTableSourceRecord(const TableRecord *t) {
+  if (!t) return nullptr;
+  if (t->tableType == kTableSeamless && t->seamlessState)
+    return GetTableEngineHooks().seamlessCurrentStorage(t);
+  if (t->objectMember < 1 || t->objectMember > t->memberCount) return nullptr;
+  return t->members[t->objectMember - 1];
+}
+
+int GetBaseTableCoordSys(const TableStorage *storage, CoordSys *cs) {
+  if (!storage || !HasObjectStore(&storage->objects)) return 0;
+  if (cs) *cs = storage->objects.header.coordSys;
+  return 1;
+}
+
+int GetTableCoordSys(const TableRecord *table, CoordSys *cs) {
+  return GetBaseTableCoordSys(GetTableSourceRecord(table), cs);
+}
+
+void UpdateObjectMembers(TableStorage *storage, int adding) {
+  if (!storage) return;
+  const TableEngineHooks &h = GetTableEngineHooks();
+  if (!adding) h.removeStorageLayers(storage);
+  for (int special = 0; special < 2; ++special) {
+    for (TableRecord *t = FirstOpenTable(special); t; t = t->next) {
+      if (t->special) continue;
+      for (int i = 0; i < t->memberCount && i < kMaxTableMembers; ++i) {
+        if (t->members[i] != storage) continue;
+        if (adding && t->objectMember == 0) t->objectMember = i + 1;
+        if (!adding && t->objectMember == i + 1) t->objectMember = 0;
+      }
+    }
+  }
+  h.refreshMenus();
+}
+
+int SetTableDatum(const char *name, int datum) {
+  TableRecord *t = nullptr;
+  if (!FindOpenTable(name, nullptr, &t)) {
+    PostError(4, kMsgTableNotOpenName, name ? name : "", nullptr);
+    return 0;
+  }
+  if (t->access & kAccessNoStructure) {
+    PostError(4, kMsgCoordSysLocked, t->name, nullptr);
+    return 0;
+  }
+  if (t->tableType == kTableSeamless) {
+    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    return 0;
+  }
+  TableStorage *s = GetTableSourceRecord(t);
+  if (!s) {
+    PostError(4, kMsgTableHasNoStorage, t->name, nullptr);
+    return 0;
+  }
+  if (s->objects.kind != kStoreMapFile || s->dbmsLinked) {
+    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    if (s->objects.kind == kStoreRemote || s->dbmsLinked)
+      PostError(4, kMsgLinkedOrRemote, nullptr, nullptr);
+    return 0;
+  }
+  if (!BeginObjectStoreUse(&s->objects, 2)) return 0;
+  CoordSys &cs = s->objects.header.coordSys;
+  int ok = 0;
+  if (GetCoordSysProjection(&cs) != 0 && DatumNumberMatches(datum, &cs.params.datum)) {
+    cs.params.datum.datumNumber = static_cast<std::uint16_t>(datum);
+    s->objects.header.headerChanged = 1;
+    ok = 1;
+  }
+  EndObjectStoreUse(&s->objects);
+  if (!ok) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", datum);
+    PostError(4, kMsgDatumRefused, text, nullptr);
+  }
+  return ok;
+}
+
+}  // namespace cv

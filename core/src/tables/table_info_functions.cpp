@@ -1,0 +1,368 @@
+// The built-in functions that report on open tables and their columns: EOT, NumCols,
+// TableInfo, ColumnInfo and SelectionInfo.
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "builtin_table.h"
+#include "coordsys.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "paths.h"
+#include "vfile.h"
+#include "mbstring.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "table_hooks.h"
+#include "table_metadata.h"
+#include "table_versions.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgTableNotOpenForFunction = 405;  // ^0 name or number
+
+enum BuiltinRowIndex : int {
+  kRowEot = 17,
+  kRowNumCols = 22,
+  kRowColumnInfo = 63,
+  kRowTableInfo = 64,
+  kRowSelectionInfo = 71,
+};
+
+int NumberOf(const TableRecord *t) {
+  if (t->hidden) return 0;
+  int n = 0;
+  for (TableRecord *r = FirstOpenTable(0); r; r = r->next) {
+    if (r->hidden || r->internal) continue;
+    ++n;
+    if (r == t) return n;
+  }
+  return 0;
+}
+
+TableRecord *TableFromValue(const Value *v, const BuiltinFunctionRow *row, int *number) {
+  if (IsStringTag(v->tag)) {
+    char name[kTableNameSize];
+    CopyValueString(name, v, sizeof name);
+    TableRecord *t = FindTable(name);
+    if (!t) {
+      PostError(4, kMsgTableNotOpenForFunction, name, nullptr);
+      return nullptr;
+    }
+    if (number) *number = NumberOf(t);
+    return t;
+  }
+  if (IsNumberTag(v->tag)) {
+    std::int16_t n = 0;
+    if (!ValueToShort(v, &n)) {
+      PostBadArgument(row, 1);
+      return nullptr;
+    }
+    if (n == 0) {
+      TableRecord *last = GetLastOpenedTable();
+      if (!last) {
+        PostError(4, kMsgTableNotOpenForFunction, "0", nullptr);
+        return nullptr;
+      }
+      if (number) *number = 1;
+      return last;
+    }
+    int count = 0;
+    for (TableRecord *r = FirstOpenTable(0); r; r = r->next) {
+      if (r->hidden || r->internal) continue;
+      if (++count == n) {
+        if (number) *number = n;
+        return r;
+      }
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", n);
+    PostError(4, kMsgTableNotOpenForFunction, text, nullptr);
+    return nullptr;
+  }
+  PostBadArgument(row, 1);
+  return nullptr;
+}
+
+void SetText(Value *slot, const char *text) {
+  FreeValue(slot);
+  MakeValue(slot, kTagChar, text ? text : "");
+}
+void SetSmall(Value *slot, int n) {
+  FreeValue(slot);
+  *slot = Value{};
+  slot->tag = kTagSmallInt;
+  slot->u.smallInt = static_cast<std::int16_t>(n);
+}
+void SetInteger(Value *slot, std::int32_t n) {
+  FreeValue(slot);
+  *slot = Value{};
+  slot->tag = kTagInteger;
+  slot->u.integer = n;
+}
+void SetLogical(Value *slot, bool b) {
+  FreeValue(slot);
+  *slot = Value{};
+  slot->tag = kTagLogical;
+  slot->u.logical = b ? 1 : 0;
+}
+void SetFloat(Value *slot, double d) {
+  FreeValue(slot);
+  SetValueFromDouble(d, kTagFloat, slot);
+}
+
+int TableKind(const TableRecord *t) {
+  const TableStorage *s = t->memberCount > 0 ? t->members[0] : nullptr;
+  if (t->storageClass == kClassView || t->storageClass == kClassAllRows) return 2;
+  if (s && s->dbmsLinked) return 5;
+  if (s && s->wfsLinked) return 7;
+  if (s && s->source.kind == kSourceKindFme) return 8;
+  if (t->storageClass == kClassBase) return 1;
+  if (t->storageClass == kClassJoin) return 3;
+  if (IsWmsTable(t)) return 6;
+  if (IsRasterTable(t)) return 4;
+  return 0;
+}
+
+// A rectangle of the table's internal grid in the current coordinate system: through
+// geographic coordinates, as the box of the four converted corners, when they differ.
+void RectInCurrentSystem(const IntRect &r, const CoordSys &cs, DblRect *out) {
+  CoordSys current{};
+  if (!GetCurrentCoordSys(&current) || CoordSysEqual(&cs, &current, 0)) {
+    IntRectToCoords(&r, out, &cs);
+    return;
+  }
+  IntPoint corners[4] = {{r.x1, r.y1}, {r.x2, r.y1}, {r.x2, r.y2}, {r.x1, r.y2}};
+  DblPoint geo[4], xy[4];
+  DatumBlock datum{};
+  IntPointsToGeographic(corners, geo, &cs, 4, &datum);
+  GeographicToCoordsDatum(geo, xy, &current, 4, &datum);
+  *out = DblRect{xy[0].x, xy[0].y, xy[0].x, xy[0].y};
+  for (const DblPoint &p : xy) {
+    if (p.x < out->x1) out->x1 = p.x;
+    if (p.y < out->y1) out->y1 = p.y;
+    if (p.x > out->x2) out->x2 = p.x;
+    if (p.y > out->y2) out->y2 = p.y;
+  }
+}
+
+double Corner(const DblRect &r, int which) {
+  switch (which) {
+    case 0: return r.x1 < r.x2 ? r.x1 : r.x2;
+    case 1: return r.y1 < r.y2 ? r.y1 : r.y2;
+    case 2: return r.x1 > r.x2 ? r.x1 : r.x2;
+    default: return r.y1 > r.y2 ? r.y1 : r.y2;
+  }
+}
+
+std::string DefaultBrowserColumns(TableRecord *t) {
+  char value[kMetadataNameSize];
+  if (!GetTableMetadata(t, "\\DefaultBrowser\\Columns\\Count", sizeof value, value)) return "";
+  int count = std::atoi(value);
+  std::string out;
+  for (int i = 1; i <= count; ++i) {
+    char key[96];
+    std::snprintf(key, sizeof key, "\\DefaultBrowser\\Columns\\Column%d\\Expr", i);
+    if (!GetTableMetadata(t, key, sizeof value, value)) continue;
+    if (!out.empty()) out += ", ";
+    out += value;
+    std::snprintf(key, sizeof key, "\\DefaultBrowser\\Columns\\Column%d\\Alias", i);
+    if (GetTableMetadata(t, key, sizeof value, value)) {
+      out += " ";
+      out += value;
+    }
+  }
+  return out;
+}
+
+int EvalEotOrNumCols(Value **top, const BuiltinFunctionRow *row) {
+  Value *slot = BuiltinArgument(*top, row, 1);
+  TableRecord *t = TableFromValue(slot, row, nullptr);
+  if (!t) return 0;
+  if (BuiltinId(row) == 1027) SetLogical(slot, t->currentRow > GetTableRowCount(t));
+  else SetSmall(slot, t->columnCount);
+  return 1;
+}
+
+int EvalTableInfo(Value **top, const BuiltinFunctionRow *row) {
+  Value *slot = BuiltinArgument(*top, row, 1);
+  int number = 0;
+  TableRecord *t = TableFromValue(slot, row, &number);
+  if (!t) return 0;
+  std::int16_t attribute = 0;
+  if (!ValueToShort(BuiltinArgument(*top, row, 2), &attribute)) return PostBadArgument(row, 2);
+  if (attribute < 1 || attribute > 37) return PostArgumentOutOfRange(row, 2);
+  const TableEngineHooks &h = GetTableEngineHooks();
+  TableStorage *objects = GetTableSourceRecord(t);
+  CoordSys cs{};
+  bool mappable = objects && GetBaseTableCoordSys(objects, &cs);
+  bool base = t->storageClass == kClassBase;
+  switch (attribute) {
+    case 1: SetText(slot, t->name[0] ? t->name : "Selection"); break;
+    case 2: SetSmall(slot, number); break;
+    case 3: SetSmall(slot, TableKind(t)); break;
+    case 4: SetSmall(slot, t->columnCount); break;
+    case 5: SetLogical(slot, t->objectMember != 0); break;
+    case 6: SetLogical(slot, (t->access & kAccessNoRowEdit) != 0); break;
+    case 7: SetLogical(slot, !IsRegularTable(t)); break;
+    case 8: SetInteger(slot, GetTableRowCount(t)); break;
+    case 9: SetLogical(slot, base && h.hasUnsavedEdits(t)); break;
+    case 10: SetLogical(slot, false); break;
+    case 11: SetLogical(slot, true); break;
+    case 12: SetText(slot, objects && objects->owner ? objects->owner->name : ""); break;
+    case 13: SetLogical(slot, !t->noUserMap); break;
+    case 14: SetLogical(slot, !t->noUserBrowse); break;
+    case 15: SetLogical(slot, !t->noUserClose); break;
+    case 16: SetLogical(slot, !t->noUserEdit); break;
+    case 17: SetLogical(slot, !t->noUserRemoveMap); break;
+    case 18: SetLogical(slot, !t->noUserDisplayMap); break;
+    case 19: {
+      char path[kMaxPath];
+      GetTableFileName(t, path, sizeof path);
+      SetText(slot, path);
+      break;
+    }
+    case 20:
+    case 21:
+    case 22:
+    case 23: {
+      IntRect bounds{};
+      if (!mappable || !GetObjectStoreBounds(&objects->objects, &bounds))
+        return PostArgumentOutOfRange(row, 2);
+      DblRect r{};
+      RectInCurrentSystem(bounds, cs, &r);
+      SetFloat(slot, Corner(r, attribute - 20));
+      break;
+    }
+    case 24: SetLogical(slot, t->tableType == kTableSeamless); break;
+    case 25:
+    case 26:
+    case 27:
+    case 28: {
+      if (!mappable) {
+        SetFloat(slot, 0.0);
+        break;
+      }
+      IntRect grid{-1000000000, -1000000000, 1000000000, 1000000000};
+      DblRect r{};
+      RectInCurrentSystem(grid, cs, &r);
+      SetFloat(slot, Corner(r, attribute - 25));
+      break;
+    }
+    case 29:
+    case 37: {
+      if (!mappable) {
+        SetText(slot, "");
+        break;
+      }
+      char text[512];
+      if (!h.coordSysToText(&cs, text, sizeof text)) return 0;
+      SetText(slot, text);
+      break;
+    }
+    case 30: SetText(slot, ""); break;
+    case 31: {
+      int refs = 0;
+      if (base && t->memberCount > 0) {
+        for (int special = 0; special < 2; ++special)
+          for (TableRecord *r = FirstOpenTable(special); r; r = r->next) {
+            if (r == t) continue;
+            for (int i = 0; i < r->memberCount && i < kMaxTableMembers; ++i)
+              if (r->members[i] == t->members[0]) ++refs;
+          }
+      }
+      SetInteger(slot, refs);
+      break;
+    }
+    case 32: SetLogical(slot, mappable && CoordSysSupportsMZ(&cs)); break;
+    case 33: SetLogical(slot, false); break;
+    case 34: SetText(slot, ""); break;
+    case 35: SetText(slot, DefaultBrowserColumns(t).c_str()); break;
+    case 36: {
+      char value[32];
+      SetLogical(slot, GetTableMetadata(t, "\\DefaultTheme\\Bins\\Count", sizeof value, value) &&
+                           std::atoi(value) > 0);
+      break;
+    }
+    default: return PostArgumentOutOfRange(row, 2);
+  }
+  return 1;
+}
+
+int EvalColumnInfo(Value **top, const BuiltinFunctionRow *row) {
+  Value *slot = BuiltinArgument(*top, row, 1);
+  TableRecord *t = TableFromValue(slot, row, nullptr);
+  if (!t) return 0;
+  const Value *columnValue = BuiltinArgument(*top, row, 2);
+  std::int16_t attribute = 0;
+  if (!IsStringTag(columnValue->tag) || !ValueToShort(BuiltinArgument(*top, row, 3), &attribute)) {
+    PostError(4, kMsgBadArgumentType, row->name, nullptr);
+    return 0;
+  }
+  char name[kTableNameSize];
+  CopyValueString(name, columnValue, sizeof name);
+  int index = -1;
+  if (!FindColumn(t, name, &index) || index == kColumnObject || index == kColumnRowId) {
+    PostError(4, 319, name, t->name[0] ? t->name : "Selection");
+    return 0;
+  }
+  if (attribute < 1 || attribute > 7) return PostArgumentOutOfRange(row, 3);
+  const ColumnInfo &c = t->columns[index];
+  switch (attribute) {
+    case 1: SetText(slot, c.name); break;
+    case 2: SetSmall(slot, index + 1); break;
+    case 3: SetSmall(slot, c.type); break;
+    case 4: SetSmall(slot, c.width); break;
+    case 5: SetSmall(slot, c.decimals); break;
+    case 6: {
+      void *ref = nullptr;
+      std::uint8_t field = 0;
+      bool indexed = false;
+      if (c.code && GetSingleColumnRef(static_cast<const ExpressionCode *>(c.code), &ref, &field)) {
+        auto *s = static_cast<const TableStorage *>(ref);
+        indexed = field < s->fieldCount && s->fields[field].index != nullptr;
+      }
+      SetLogical(slot, indexed);
+      break;
+    }
+    default: SetLogical(slot, c.editable && !(t->access & kAccessNoRowEdit)); break;
+  }
+  return 1;
+}
+
+int EvalSelectionInfo(Value **top, const BuiltinFunctionRow *row) {
+  Value *slot = BuiltinArgument(*top, row, 1);
+  std::int16_t attribute = 0;
+  if (!ValueToShort(slot, &attribute)) return PostBadArgument(row, 1);
+  if (attribute < 1 || attribute > 3) return PostArgumentOutOfRange(row, 1);
+  TableRecord *selection = GetTableEngineHooks().selectionTable();
+  if (!selection) {
+    if (attribute == 3) SetInteger(slot, 0);
+    else SetText(slot, "");
+    return 1;
+  }
+  if (attribute == 3) {
+    SetInteger(slot, GetTableRowCount(selection));
+  } else if (attribute == 1 && selection->sourceTableCount == 1 && selection->sourceTables[0]) {
+    SetText(slot, selection->sourceTables[0]->name);
+  } else {
+    SetText(slot, selection->name[0] ? selection->name : "Selection");
+  }
+  return 1;
+}
+
+}  // namespace
+
+void InstallTableInfoFunctions() {
+  RegisterBuiltinHandler(kRowEot, EvalEotOrNumCols);
+  RegisterBuiltinHandler(kRowNumCols, EvalEotOrNumCols);
+  RegisterBuiltinHandler(kRowTableInfo, EvalTableInfo);
+  RegisterBuiltinHandler(kRowColumnInfo, EvalColumnInfo);
+  RegisterBuiltinHandler(kRowSelectionInfo, EvalSelectionInfo);
+}
+
+}  // namespace cv

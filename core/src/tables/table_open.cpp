@@ -1,0 +1,593 @@
+// Opening tables from their .TAB files and taking them apart again: the name of the new
+// table, the run of the definition file, the data source, the object store and the
+// indexes, the access the table gets, its record, and the storage's release.
+//
+// Everything an open makes belongs to its open context until the record takes it; a
+// failed open frees all of it, so it leaves no storage, file handle, index record or
+// registry entry behind.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "interpreter.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "res_string.h"
+#include "table_definition.h"
+#include "table_hooks.h"
+#include "table_indexes.h"
+#include "table_source.h"
+#include "table_versions.h"
+#include "token.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgDataFileMissing = 41004;  // ^0 data file, ^1 table
+
+const char *NamePart(const char *path) {
+  const char *name = path;
+  for (const char *p = path; p && *p; p = NextChar(p))
+    if (*p == '/' || *p == '\\') name = p + 1;
+  return name;
+}
+
+bool HasExtension(const char *path) { return FindChar(NamePart(path), '.') != nullptr; }
+
+// While a statement file runs, relative paths are taken from its folder.
+void ResolveAgainstRunningFile(char *path) {
+  if (!IsReadingStatementFile()) return;
+  StatementFileReader *reader = CurrentStatementFileReader();
+  if (!reader || !reader->file) return;
+  if (path[0] == '/' || path[0] == '\\') return;
+  ResolvePathRelativeToFile(path, reader->file);
+}
+
+bool Exists(const char *path) { return CheckFileAccess(path, 0) == 0; }
+
+// Write permission by the mode bits as well, so that a read-only medium or folder is
+// recognised even for a user the system lets write anywhere.
+bool IsWritablePath(const char *path) {
+  char os[4 * kMaxPath];
+  if (!PathToOs(path, os, sizeof os)) return false;
+  struct stat st {};
+  if (::stat(os, &st) != 0) return false;
+  if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) return false;
+  return ::access(os, W_OK) == 0;
+}
+
+bool TabFileWritable(int tabFile) {
+  char path[kMaxPath], dir[kMaxPath];
+  if (VFileGetPath(tabFile, path) < 0 || VFileGetDirectory(tabFile, dir) < 0) return false;
+  return IsWritablePath(path) && IsWritablePath(dir[0] ? dir : "/");
+}
+
+void FreeIndexRecordHandle(IndexRecord **record) {
+  if (!record || !*record) return;
+  FreeIndexRecord(*record);
+  ffree2(record);
+}
+
+// The data file of a definition: its File clause relative to the .TAB, else the .TAB's
+// own name with the kind's extension.
+void DataFilePath(const OpenContext *ctx, int tabFile, int kind, char *out) {
+  if (ctx->dataFile && *ctx->dataFile) {
+    strcpyn(out, ctx->dataFile, kMaxPath);
+    for (char *p = out; *p; p = NextChar(p))
+      if (*p == '\\') *p = '/';
+    ResolvePathRelativeToFile(out, tabFile);
+    return;
+  }
+  char tab[kMaxPath];
+  VFileGetPath(tabFile, tab);
+  int fk = SourceKindToFileType(kind);
+  const char *ext = fk ? FileKindExtension(fk) : nullptr;
+  strcpyn(out, tab, kMaxPath);
+  if (ext) ReplaceExtension(out, ext);
+  char found[kMaxPath];
+  if (!Exists(out) && FindPathIgnoringCase(out, found, sizeof found)) strcpyn(out, found, kMaxPath);
+}
+
+int OpenDefinedTable(OpenContext &ctx, const OpenTableOptions &o, const char *name) {
+  const TableEngineHooks &h = GetTableEngineHooks();
+  TableStorage *s = ctx.storage;
+  s->metadata = ctx.metadata ? ctx.metadata : NewMetadataNode();
+  ctx.metadata = nullptr;
+  if (!s->metadata) return 0;
+  if (ctx.drilldown) {
+    s->drilldown = 1;
+    s->source.kind = kSourceKindMemory;
+    s->access = kAccessWritable;
+  }
+  if (ctx.metadataWritable && !o.readOnly) s->access = kAccessWritable;
+  if (ctx.readOnlyType) s->access = kAccessReadOnly;
+  if (s->dbmsLinked && s->access == kAccessWritable) {
+    char value[16];
+    if (!h.prepareDatabaseLayer()) {
+      s->access = 3;
+    } else if (GetMetadataValue(s->metadata, LoadResString(6094), value, sizeof value) > 0 &&
+               StringsEqualNoCase(value, "TRUE")) {
+      s->access = 3;
+    } else if (GetMetadataValue(s->metadata, LoadResString(6098), value, sizeof value) > 0 &&
+               StringsEqualNoCase(value, "TRUE")) {
+      s->access |= kAccessNoStructure;
+    }
+  }
+  s->tabFile = ctx.tabFile;
+  ctx.tabFile = 0;
+  int kind = s->source.kind;
+  if (kind == kSourceKindAccess) {
+    s->source.accessFlags = static_cast<std::uint16_t>((o.interactive ? 2 : 0) |
+                                                        (o.noIndex ? 4 : 0) | (o.denyWrite ? 8 : 0));
+    if (o.password && *o.password) strcpyn(s->source.options.password, o.password, 20);
+  }
+  if (kind == kSourceKindFme && o.password && *o.password) {
+    std::size_t n = std::strlen(o.password);
+    if (n > 259) n = 259;
+    if (!falloc2(static_cast<std::uint32_t>(n + 1), &s->secret, nullptr)) return 0;
+    std::memcpy(s->secret, o.password, n);
+  }
+  if (!h.refreshForeignRegistration(s)) return 0;
+  if (kind == kSourceKindRemote) {
+    if (!OpenTableSourceFile(nullptr, 0, &s->source, kind, s->fieldCount, s->fields, s)) return 0;
+  } else if (!ctx.drilldown) {
+    char data[kMaxPath];
+    DataFilePath(&ctx, s->tabFile, kind, data);
+    if (!Exists(data)) {
+      PostError(4, kMsgDataFileMissing, data, name);
+      return 0;
+    }
+    if (!OpenTableSourceFile(data, 0, &s->source, kind, s->fieldCount, s->fields, s)) return 0;
+  } else if (!OpenTableSourceFile(nullptr, 0, &s->source, kind, s->fieldCount, s->fields, s)) {
+    return 0;
+  }
+  // The objects: a map file beside the .TAB.
+  if (kind != kSourceKindFme && kind != kSourceKindRemote) {
+    char tab[kMaxPath];
+    VFileGetPath(s->tabFile, tab);
+    if (FileExistsAsKind(tab, kKindMap) &&
+        !OpenObjectStore(&s->objects, kStoreMapFile, s, 1, nullptr))
+      return 0;
+  }
+  if (!TabFileWritable(s->tabFile)) {
+    s->access = kAccessReadOnly;
+    SuspendMetadataReadOnly(s->metadata);
+  }
+  int type = ctx.seamless ? kTableSeamless : ctx.drilldown ? kTableDrilldown : kTableOrdinary;
+  TableRecordOptions ro{};
+  ro.shapefileState = ctx.shapefileState;
+  ro.wfsState = ctx.wfsState;
+  ro.fmeState = ctx.fmeState;
+  ro.hide = o.hide;
+  ro.interactive = o.interactive;
+  ro.readOnly = ctx.drilldown ? 0 : o.readOnly;
+  ro.byProgram = o.byProgram;
+  ro.noSave = o.noSave;
+  ro.gridKind = o.gridKind;
+  TableRecord *record = nullptr;
+  if (!CreateTableRecord(type, s, &ro, &record)) return 0;
+  ctx.storage = nullptr;  // the record owns it now
+  ctx.shapefileState = ctx.wfsState = ctx.fmeState = nullptr;
+  if (s->dbmsLinked) h.setUpRemoteLink(s);
+  if (ctx.drilldown) {
+    if (!record->ownMetadata) record->ownMetadata = NewMetadataNode();
+    BuildDrilldownMaps(record);
+  }
+  return 1;
+}
+
+}  // namespace
+
+TableStorage *NewTableStorage() {
+  TableStorage *s = nullptr;
+  if (!falloc2(sizeof(TableStorage), &s, nullptr)) return nullptr;
+  s->source.kind = kSourceKindNative;
+  InitSourceOpenOptions(kSourceKindNative, &s->source.options);
+  return s;
+}
+
+void FreeFieldDefIndexes(FieldDef **fields, int count) {
+  if (!fields || !*fields) return;
+  for (int i = 0; i < count; ++i) {
+    FreeValue(&(*fields)[i].value);
+    FreeIndexRecordHandle(&(*fields)[i].index);
+  }
+  ffree2(fields);
+}
+
+void FreeTableStorage(TableStorage *s) {
+  if (!s) return;
+  const TableEngineHooks &h = GetTableEngineHooks();
+  FreeMetadataTree(s->metadata);
+  s->metadata = nullptr;
+  if (s->linkBlock) h.freeLinkBlock(s);
+  if (s->editStore) h.rollbackEdits(s);
+  while (s->source.useCount > 0 && s->source.useCount < kSourceDisabled)
+    if (!ReleaseTableSource(&s->source)) break;
+  FreeSourceHeader(&s->source, s->fields, s->fieldCount);
+  FreeObjectStore(&s->objects);
+  ffree2(&s->description);
+  FreeFieldDefIndexes(&s->fields, s->fieldCount);
+  s->fieldCount = 0;
+  if (s->indexFile) {
+    while (s->indexFile->uses > 0) EndIndexFileUse(s->indexFile);
+    CloseIndexFile(s->indexFile);
+    s->indexFile = nullptr;
+  }
+  if (s->tabFile) {
+    VFileFree(s->tabFile);
+    s->tabFile = 0;
+  }
+  if (s->rasterInfo) h.freeRasterInfo(s->rasterInfo);
+  if (s->wfsBlock || s->wfsRuntime) {
+    h.freeForeignState(2, s->wfsBlock);
+    s->wfsBlock = s->wfsRuntime = nullptr;
+  }
+  if (s->savedQuery) {
+    h.freeQueryDefinition(static_cast<QueryDefinition *>(s->savedQuery));
+    ffree2(&s->savedQuery);
+  }
+  if (s->secret) {
+    std::memset(s->secret, 0, std::strlen(s->secret));
+    ffree2(&s->secret);
+  }
+  ffree2(&s);
+}
+
+int ResolveOpenTableName(char *path, int interactive, const char *alias,
+                         char name[kTableNameSize]) {
+  const TableEngineHooks &h = GetTableEngineHooks();
+  name[0] = 0;
+  for (char *p = path; *p; p = NextChar(p))
+    if (*p == '\\') *p = '/';
+  if (!HasExtension(path)) {
+    ResolveAgainstRunningFile(path);
+    char candidate[kMaxPath];
+    bool found = false;
+    for (int kind : {static_cast<int>(kKindTable), static_cast<int>(kKindPoint), 30}) {
+      SetKindExtension(candidate, path, kind);
+      if (kind == kKindPoint) {
+        strcpyn(candidate, path, kMaxPath - 1);
+        std::strcat(candidate, ".");
+      }
+      if (FileExistsAsKind(candidate, kind)) {
+        FileRecord record;
+        if (MakeFileRecord(candidate, &record, kind)) FileRecordPath(&record, candidate);
+        strcpyn(path, candidate, kMaxPath);
+        found = true;
+        break;
+      }
+    }
+    if (!found) AddDefaultExtension(path, kKindTable);
+  }
+  char existing[kTableNameSize];
+  if (FindJoinTableOfFile(path, existing)) {
+    if (alias && *alias && !StringsEqualNoCase(alias, existing)) {
+      PostError(4, kMsgFileOpenUnderOtherName, existing, alias);
+      return 2;
+    }
+    strcpyn(name, existing, kTableNameSize);
+    return 1;
+  }
+  if (alias && *alias) {
+    if (IsTableNameInUse(alias, 1)) return 2;
+    strcpyn(name, alias, kTableNameSize);
+  } else {
+    TableNameFromPath(path, name);
+  }
+  if (interactive && !FileExistsAsKind(path, kKindTable)) {
+    // The user may find the file elsewhere.
+    char title[kMaxPath + 64];
+    std::snprintf(title, sizeof title, LoadResString(kResLocateTableTitle), NamePart(path));
+    char chosen[kMaxPath] = "";
+    if (!h.locateTableFile(title, chosen, sizeof chosen) || !*chosen) {
+      PostError(4, kMsgOpenFailed, name, nullptr);
+      return 2;
+    }
+    strcpyn(path, chosen, kMaxPath);
+  }
+  if (StringsEqualNoCase(name, "Selection") || FindTableEntry(name, nullptr, nullptr, 1)) {
+    char prefix[kTableNameSize];
+    strcpyn(prefix, name, kTableNameCut + 1);
+    std::strcat(prefix, "_");
+    unsigned counter = 1;
+    MakeNumberedTableName(name, prefix, &counter);
+    if (interactive) {
+      for (;;) {
+        if (!h.askTableName(name)) {
+          PostError(4, kMsgOpenFailed, name, nullptr);
+          return 2;
+        }
+        if (!IsValidName(name)) {
+          MakeValidName(name);
+          continue;
+        }
+        if (IsTableNameInUse(name, 0)) continue;
+        break;
+      }
+    }
+  }
+  return 0;
+}
+
+int OpenTableFile(const char *pathIn, const OpenTableOptions *options) {
+  OpenTableOptions o{};
+  if (options) o = *options;
+  if (o.noSave) NoteNoSaveTableOpened();
+  const TableEngineHooks &h = GetTableEngineHooks();
+  char path[kMaxPath];
+  strcpyn(path, pathIn ? pathIn : "", sizeof path);
+  char name[kTableNameSize];
+  int resolved = ResolveOpenTableName(path, o.interactive, o.alias, name);
+  if (resolved == 2) return 0;
+  if (resolved == 1) {
+    TableRecord *t = nullptr;
+    if (!FindTableEntry(name, nullptr, &t, 1)) {
+      PostError(4, kMsgOpenFailed, name, nullptr);
+      return 0;
+    }
+    if (!o.hide && t->hidden && std::strcmp(t->name, "1_dependant_tbl") != 0) {
+      t->hidden = 0;
+      h.refreshMenus();
+    }
+    if (o.byProgram) ++t->hiddenOpenCount;
+    else t->userOpen = 1;
+    SetLastOpenedTable(t);
+    return 1;
+  }
+
+  OpenContext ctx{};
+  ctx.mode = 1;
+  ctx.hide = static_cast<std::int16_t>(o.hide);
+  ctx.gridKind = o.gridKind;
+  ctx.storage = NewTableStorage();
+  int ok = 0;
+  if (ctx.storage) {
+    strcpyn(ctx.storage->name, name, sizeof ctx.storage->name);
+    if (o.readOnly) ctx.storage->access = kAccessReadOnly;
+    ResolveAgainstRunningFile(path);
+    ctx.tabFile = NewVFileHandle(path, kKindTable);
+  }
+  if (ctx.storage && ctx.tabFile && OpenTableIndexFile(ctx.storage, ctx.tabFile) &&
+      RunTableDefinitionFile(&ctx)) {
+    switch (ctx.result) {
+      case kDefinitionTable:
+        ok = OpenDefinedTable(ctx, o, name);
+        break;
+      case kDefinitionAlias:
+        ok = 1;
+        break;
+      case kDefinitionRaster: {
+        TableStorage *s = ctx.storage;
+        char image[kMaxPath];
+        DataFilePath(&ctx, ctx.tabFile, kSourceKindRaster, image);
+        if (!Exists(image)) {
+          PostError(4, kMsgDataFileMissing, image, name);
+          break;
+        }
+        if (!h.openRaster(s, &ctx.rasterInfo, image)) break;
+        s->metadata = ctx.metadata ? ctx.metadata : NewMetadataNode();
+        ctx.metadata = nullptr;
+        s->tabFile = ctx.tabFile;
+        ctx.tabFile = 0;
+        s->source.kind = kSourceKindRaster;
+        s->rasterInfo = ctx.rasterInfo;
+        ctx.rasterInfo = nullptr;
+        s->source.file = NewVFileHandleUnchecked(image, kKindRaster);
+        TableRecordOptions ro{};
+        ro.hide = o.hide;
+        ro.interactive = o.interactive;
+        ro.readOnly = o.readOnly;
+        ro.byProgram = o.byProgram;
+        ro.noSave = o.noSave;
+        ro.gridKind = o.gridKind;
+        TableRecord *record = nullptr;
+        ok = s->metadata && s->source.file && CreateTableRecord(kTableRaster, s, &ro, &record);
+        if (ok) ctx.storage = nullptr;
+        break;
+      }
+      case kDefinitionQuery: {
+        TableStorage *s = ctx.storage;
+        strcpyn(s->name, o.alias && *o.alias ? o.alias : name, sizeof s->name);
+        ok = h.openSavedQuery(s, s->name);
+        break;
+      }
+      default:
+        PostError(4, kMsgTableHasNoFields, name, nullptr);
+        break;
+    }
+  }
+  // What was not handed on goes.
+  if (ctx.rasterInfo) h.freeRasterInfo(ctx.rasterInfo);
+  FreeOpenContextParts(&ctx);
+  if (ctx.storage) {
+    if (!ctx.storage->tabFile) ctx.storage->tabFile = ctx.tabFile;
+    else if (ctx.tabFile) VFileFree(ctx.tabFile);
+    ctx.tabFile = 0;
+    FreeTableStorage(ctx.storage);
+    ctx.storage = nullptr;
+  } else if (ctx.tabFile) {
+    VFileFree(ctx.tabFile);
+  }
+  if (ok) {
+    h.tableOpened(path, name);
+  } else if (!GetLastErrorCode()) {
+    PostError(4, kMsgOpenFailed, name, nullptr);
+  }
+  return ok;
+}
+
+int OpenTableByFile(const char *path, const char *alias, int hide, int interactive, int readOnly,
+                    int byProgram) {
+  OpenTableOptions o{};
+  o.alias = alias;
+  o.hide = hide;
+  o.interactive = interactive;
+  o.readOnly = readOnly;
+  o.byProgram = byProgram;
+  return OpenTableFile(path, &o);
+}
+
+int CreateTableRecord(int tableType, TableStorage *storage, const TableRecordOptions *options,
+                      TableRecord **out) {
+  if (out) *out = nullptr;
+  TableRecordOptions o{};
+  if (options) o = *options;
+  const TableEngineHooks &h = GetTableEngineHooks();
+  TableRecord *r = nullptr;
+  if (!falloc2(sizeof(TableRecord), &r, nullptr)) return 0;
+  r->tableType = static_cast<std::uint8_t>(tableType);
+  r->hidden = o.hide ? 1 : 0;
+  r->openedInteractive = static_cast<std::int16_t>(o.interactive);
+  r->openedReadOnly = static_cast<std::int16_t>(o.readOnly);
+  if (o.byProgram) r->hiddenOpenCount = 1;
+  else r->userOpen = 1;
+  r->noSave = static_cast<std::int16_t>(o.noSave);
+  r->gridKind = o.gridKind;
+  r->evaluation = 2;
+  bool ok = true;
+  TableStorage *madeHere = nullptr;
+  switch (tableType) {
+    case kTableOrdinary:
+    case kTableSeamless:
+    case kTableDrilldown: {
+      if (!storage) {
+        ok = false;
+        break;
+      }
+      strcpyn(r->name, storage->name, sizeof r->name);
+      r->storageClass = kClassBase;
+      r->memberCount = 1;
+      r->members[0] = storage;
+      storage->owner = r;
+      if (tableType == kTableDrilldown) {
+        storage->access = kAccessWritable;
+        r->access = kAccessWritable;
+      } else {
+        int k = storage->source.kind;
+        if (storage->access == kAccessWritable && k != kSourceKindDbase && k != kSourceKindNative &&
+            k != kSourceKindAccess && k != kSourceKindRemote)
+          storage->access = kAccessNoRowEdit;
+        r->access = storage->access;
+      }
+      r->ownsMembers = 1;
+      int n = storage->fieldCount;
+      if (!falloc2(static_cast<std::uint32_t>((n > 0 ? n : 1) * sizeof(ColumnInfo)), &r->columns,
+                   nullptr)) {
+        ok = false;
+        break;
+      }
+      for (int i = 0; i < n && ok; ++i) {
+        if (!InitColumnFromField(&r->columns[i], r, storage, &storage->fields[i], i)) ok = false;
+        else r->columnCount = i + 1;
+      }
+      if (HasObjectStore(&storage->objects)) r->objectMember = 1;
+      break;
+    }
+    case kTableCosmetic:
+    case kTableLayout:
+    case kTableThematic: {
+      madeHere = NewTableStorage();
+      if (!madeHere) {
+        ok = false;
+        break;
+      }
+      madeHere->source.kind = kSourceKindNone;
+      if (!falloc2(sizeof(ColumnInfo), &r->columns, nullptr)) {
+        ok = false;
+        break;
+      }
+      r->memberCount = 1;
+      r->members[0] = madeHere;
+      r->objectMember = 1;
+      r->storageClass = kClassBase;
+      r->special = 1;
+      r->ownsMembers = 1;
+      madeHere->owner = r;
+      madeHere->window = o.window;
+      SetTableVersions(madeHere, 400);
+      MakeSpecialTableName(tableType, r->name);
+      strcpyn(madeHere->name, r->name, sizeof madeHere->name);
+      CoordSys cs{};
+      SetDefaultLongLat(&cs);
+      int storeKind = tableType == kTableThematic ? kStoreMemory : kStoreBoundsOnly;
+      if (!InitObjectStore(&madeHere->objects, storeKind, madeHere, &cs, 0, 0, nullptr)) ok = false;
+      break;
+    }
+    case kTableRaster: {
+      if (!storage) {
+        ok = false;
+        break;
+      }
+      strcpyn(r->name, storage->name, sizeof r->name);
+      r->memberCount = 1;
+      r->members[0] = storage;
+      storage->owner = r;
+      r->objectMember = 1;
+      r->ownsMembers = 1;
+      r->storageClass = kClassClosed;
+      if (h.rasterKind(storage->rasterInfo) == 2 || !TabFileWritable(storage->tabFile))
+        storage->access = kAccessReadOnly;
+      r->access = storage->access;
+      if (!falloc2(sizeof(ColumnInfo), &r->columns, nullptr)) ok = false;
+      break;
+    }
+    default:
+      ok = false;
+      break;
+  }
+  if (!ok) {
+    if (r->columns) {
+      for (int i = 0; i < r->columnCount; ++i) ffree2(&r->columns[i].code);
+      ffree2(&r->columns);
+    }
+    if (storage && storage->owner == r) storage->owner = nullptr;
+    if (madeHere) FreeTableStorage(madeHere);
+    ffree2(&r);
+    return 0;
+  }
+  if (tableType == kTableSeamless && !h.initSeamless(r)) {
+    ClearErrors();
+    r->tableType = kTableOrdinary;
+    PostError(1, kMsgSeamlessSetupFailed, r->name, nullptr);
+  }
+  if (!RegisterOpenTable(r)) {
+    // Taken out again: the caller keeps the storage it gave.
+    if (storage) {
+      r->ownsMembers = 0;
+      r->members[0] = nullptr;
+      r->memberCount = 0;
+      storage->owner = nullptr;
+    }
+    CloseTableCore(r, 1);
+    return 0;
+  }
+  TableStorage *objects = GetTableSourceRecord(r);
+  if (!objects || !HasObjectStore(&objects->objects)) {
+    if (o.shapefileState) h.loadForeignObjects(r, 1, o.shapefileState);
+    else if (o.wfsState) h.loadForeignObjects(r, 2, o.wfsState);
+    else if (o.fmeState) h.loadForeignObjects(r, 3, o.fmeState);
+  }
+  if (out) *out = r;
+  return 1;
+}
+
+TableRecord *CreateSpecialTable(int tableType, long window) {
+  TableRecordOptions o{};
+  o.window = window;
+  o.hide = 1;
+  TableRecord *r = nullptr;
+  if (!CreateTableRecord(tableType, nullptr, &o, &r)) return nullptr;
+  return r;
+}
+
+}  // namespace cv

@@ -1,0 +1,67 @@
+// Every hook the table layer installs in the layers below it and in the shell: the old
+// definition reader of the statement-file runner, the index files' reload of their
+// owner's definition, the open options of the Type clause, the CoordSys Table clause,
+// and the shell's closing of every table and its run of deferred statements.
+#include "app.h"
+#include "clause_parsers.h"
+#include "coordsys.h"
+#include "deferred_statements.h"
+#include "name_binding.h"
+#include "open_tables.h"
+#include "statement_files.h"
+#include "table_definition.h"
+#include "table_source.h"
+
+namespace cv {
+
+void InstallIndexOwnerReload();
+void InstallTableInfoFunctions();
+
+namespace {
+
+int TableCoordSysForClause(const char *name, int *mappable, CoordSys *cs, DblRect *bounds) {
+  TableRecord *t = FindTable(name);
+  if (!t) return 0;
+  CoordSys local{};
+  int has = GetTableCoordSys(t, &local);
+  if (mappable) *mappable = has && t->objectMember ? 1 : 0;
+  if (has) {
+    if (cs) *cs = local;
+    if (bounds) {
+      IntRect grid{-1000000000, -1000000000, 1000000000, 1000000000};
+      IntRectToCoords(&grid, bounds, &local);
+    }
+  }
+  return 1;
+}
+
+int CloseAllForShell(int) { return CloseAllTables(); }
+
+void *FindTableForNames(const char *alias) { return FindTable(alias); }
+
+void DeferredWork() { RunDeferredStatements(); }
+
+}  // namespace
+
+void InstallTableHooks() {
+  StatementFileHooks files = GetStatementFileHooks();
+  files.readOldTableDefinition = ParseTableDefinition;
+  SetStatementFileHooks(files);
+  InstallIndexOwnerReload();
+  SetSourceOptionDefaults(InitSourceOpenOptions);
+  ClauseHooks clauses = GetClauseHooks();
+  clauses.tableCoordSys = TableCoordSysForClause;
+  SetClauseHooks(clauses);
+  AppHooks app = GetAppHooks();
+  if (!app.closeAllTables) app.closeAllTables = CloseAllForShell;
+  if (!app.idleWork) app.idleWork = DeferredWork;
+  SetAppHooks(app);
+  InstallTableInfoFunctions();
+  // Names in expressions that are table aliases stay names (TableInfo(countries, 1));
+  // the binding of columns to their tables is the rows layer's.
+  TableBindingHooks binding = GetTableBindingHooks();
+  if (!binding.findOpenTable) binding.findOpenTable = FindTableForNames;
+  SetTableBindingHooks(binding);
+}
+
+}  // namespace cv

@@ -1,0 +1,367 @@
+// The .TAB definition file both ways: the fixtures written back word for word, files
+// written here read back to the same definition and bytes (native and dBASE kinds, long
+// metadata values in continuation chunks, quotes inside values), the layout rules of
+// each version, and the old keyword form.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "charset.h"
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "memory_handle.h"
+#include "open_table_support.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "table_definition.h"
+#include "table_metadata.h"
+#include "table_source.h"
+#include "table_versions.h"
+#include "test_support.h"
+#include "vfile.h"
+
+namespace {
+
+using cvtest::CloseEverything;
+using cvtest::ReadWhole;
+using cvtest::RunText;
+using cvtest::WriteWhole;
+
+class TabFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CloseEverything();
+    cv::SelectSystemCharset(cv::kCharsetWindowsLatin1);
+  }
+  void TearDown() override { CloseEverything(); }
+
+  // A storage over a new .TAB path (nothing written yet), with its fields.
+  cv::TableStorage *NewStorage(const std::string &tabPath, int kind,
+                               std::initializer_list<cv::FieldDef> fields) {
+    cv::TableStorage *s = cv::NewTableStorage();
+    std::snprintf(s->name, sizeof s->name, "t");
+    s->tabFile = cv::NewVFileHandleUnchecked(tabPath.c_str(), cv::kKindTable);
+    s->source.kind = static_cast<std::uint8_t>(kind);
+    cv::InitSourceOpenOptions(kind, &s->source.options);
+    s->source.options.charset = cv::kCharsetWindowsLatin1;
+    s->fieldCount = static_cast<int>(fields.size());
+    falloc2(static_cast<std::uint32_t>(fields.size() * sizeof(cv::FieldDef)), &s->fields, nullptr);
+    int i = 0;
+    for (const cv::FieldDef &f : fields) s->fields[i++] = f;
+    cv::SetTableVersions(s, 300);
+    return s;
+  }
+};
+
+cv::FieldDef Field(const char *name, unsigned type, int width = 0, int decimals = 0) {
+  cv::FieldDef f{};
+  std::snprintf(f.name, sizeof f.name, "%s", name);
+  f.type = type;
+  f.width = width;
+  f.decimals = decimals;
+  return f;
+}
+
+TEST_F(TabFile, TheFixturesAreWrittenBackWordForWord) {
+  for (const char *table : {"world/countries", "world/places", "world/borders", "us/states",
+                            "us/counties", "shapes/shapes"}) {
+    SCOPED_TRACE(table);
+    std::string dir = cvtest::FreshFolder("rewrite");
+    std::string tab = cvtest::CopyFixtureTable(table, dir);
+    std::string original = ReadWhole(tab);
+    ASSERT_TRUE(RunText("Open Table \"" + tab + "\" As t")) << cvtest::FirstErrorText();
+    cv::TableRecord *t = cv::FindTable("t");
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(cv::WriteTableDefinition(t->members[0]));
+    EXPECT_EQ(ReadWhole(tab), original);
+    ASSERT_TRUE(RunText("Close All"));
+  }
+}
+
+TEST_F(TabFile, NativeTablesWithLongMetadataReadBackTheSame) {
+  std::string dir = cvtest::FreshFolder("native");
+  std::string tab = dir + "/roads.tab";
+  cv::FieldDef code = Field("code", cv::kTagInteger);
+  code.readOnly = 1;
+  code.autoKey = 1;
+  cv::FieldDef label = Field("label", cv::kTagChar, 30);
+  label.readOnly = 1;
+  cv::TableStorage *s = NewStorage(tab, cv::kSourceKindNative,
+                                   {code, label, Field("length", cv::kTagDecimal, 12, 3),
+                                    Field("opened", cv::kTagDate), Field("open", cv::kTagLogical),
+                                    Field("speed", cv::kTagSmallInt), Field("area", cv::kTagFloat)});
+  ASSERT_TRUE(cv::CreateTableSource(s->tabFile, nullptr, -1, 0, &s->source, cv::kSourceKindNative,
+                                    s->fieldCount, s->fields, &s->source.options, 0));
+  const char *description = "Roads \"main\" and side";
+  falloc2(static_cast<std::uint32_t>(std::strlen(description) + 1), &s->description, nullptr);
+  std::strcpy(s->description, description);
+  s->metadata = cv::NewMetadataNode();
+  std::string longValue;
+  for (int i = 0; i < 600; ++i) longValue += static_cast<char>('a' + i % 26);
+  std::string quoted = std::string(150, 'x') + "\"q\"" + std::string(150, 'y');
+  ASSERT_TRUE(cv::SetMetadataKeyPath(s->metadata, "\\IsReadOnly", "FALSE"));
+  ASSERT_TRUE(cv::SetMetadataValueChecked(s->metadata, "\\Long\\Value", longValue.c_str()));
+  ASSERT_TRUE(cv::SetMetadataValueChecked(s->metadata, "\\Quoted", quoted.c_str()));
+  ASSERT_TRUE(cv::SetMetadataValueChecked(s->metadata, "\\Empty", ""));
+  ASSERT_TRUE(cv::WriteTabFile(s, nullptr));
+  std::string written = ReadWhole(tab);
+  cv::FreeTableStorage(s);
+
+  EXPECT_NE(written.find("!table\n!version 300\n!charset WindowsLatin1\n\nDefinition Table\n"),
+            std::string::npos);
+  EXPECT_NE(written.find("  Description \"Roads \"\"main\"\" and side\"\n"), std::string::npos);
+  EXPECT_EQ(written.find("  File "), std::string::npos);  // the .DAT has the .TAB's own name
+  EXPECT_NE(written.find("  Type NATIVE Charset \"WindowsLatin1\"\n  Fields 7\n"), std::string::npos);
+  EXPECT_NE(written.find("    code Integer Autokey ;\n"), std::string::npos);
+  EXPECT_NE(written.find("    label Char (30) ReadOnly ;\n"), std::string::npos);
+  EXPECT_NE(written.find("    length Decimal (12,3) ;\n"), std::string::npos);
+  EXPECT_NE(written.find("ReadOnly\nbegin_metadata\n"), std::string::npos);
+  EXPECT_NE(written.find("\"\\Long\\Value\" = \""), std::string::npos);
+  EXPECT_NE(written.find("\"\\Long\\Value\\+1\" = \""), std::string::npos);
+  EXPECT_NE(written.find("\"\\Long\\Value\\+2\" = \""), std::string::npos);
+  EXPECT_EQ(written.find("\"\\Long\\Value\\+3\""), std::string::npos);
+  EXPECT_NE(written.find("\"\\Empty\" = \"\"\n"), std::string::npos);
+  EXPECT_NE(written.find("end_metadata\n"), std::string::npos);
+
+  ASSERT_TRUE(RunText("Open Table \"" + tab + "\"")) << cvtest::FirstErrorText();
+  cv::TableRecord *t = cv::FindTable("roads");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->access, cv::kAccessWritable);
+  cv::TableStorage *r = t->members[0];
+  ASSERT_EQ(r->fieldCount, 7);
+  EXPECT_STREQ(r->description, description);
+  EXPECT_EQ(r->fields[0].autoKey, 1);
+  EXPECT_EQ(r->fields[0].readOnly, 1);
+  EXPECT_EQ(r->fields[1].readOnly, 1);
+  EXPECT_EQ(r->fields[1].autoKey, 0);
+  EXPECT_EQ(r->fields[2].type, cv::kTagDecimal);
+  EXPECT_EQ(r->fields[2].decimals, 3);
+  EXPECT_EQ(t->columns[1].editable, 0);
+  EXPECT_EQ(t->columns[2].editable, 1);
+  char value[2048];
+  EXPECT_EQ(cv::GetMetadataValue(r->metadata, "\\Long\\Value", value, sizeof value), 600);
+  EXPECT_EQ(std::string(value), longValue);
+  EXPECT_EQ(cv::GetMetadataValue(r->metadata, "\\Quoted", value, sizeof value), 303);
+  EXPECT_EQ(std::string(value), quoted);
+  // Written again, nothing changes.
+  ASSERT_TRUE(cv::WriteTableDefinition(r));
+  EXPECT_EQ(ReadWhole(tab), written);
+}
+
+TEST_F(TabFile, DbaseTablesKeepTheirTypeLineAndFile) {
+  std::string dir = cvtest::FreshFolder("dbase");
+  std::string tab = dir + "/parcels.tab";
+  cv::TableStorage *s = NewStorage(tab, cv::kSourceKindDbase,
+                                   {Field("owner", cv::kTagChar, 20), Field("area", cv::kTagDecimal, 10, 2),
+                                    Field("built", cv::kTagDate), Field("lots", cv::kTagInteger)});
+  // The data file under another name in a folder below.
+  std::filesystem::create_directories(dir + "/data");
+  ASSERT_TRUE(cv::CreateTableSource(0, (dir + "/data/Parcels2024.dbf").c_str(), -1, 0, &s->source,
+                                    cv::kSourceKindDbase, s->fieldCount, s->fields,
+                                    &s->source.options, 0))
+      << cvtest::FirstErrorText();
+  ASSERT_TRUE(cv::WriteTabFile(s, nullptr));
+  cv::FreeTableStorage(s);
+  std::string written = ReadWhole(tab);
+  EXPECT_NE(written.find("  File \"data/Parcels2024.dbf\"\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("  Type DBF Charset \"WindowsLatin1\"\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("    owner Char (20) ;\n"), std::string::npos);
+  EXPECT_EQ(written.find("begin_metadata"), std::string::npos);
+  ASSERT_TRUE(RunText("Open Table \"" + tab + "\"")) << cvtest::FirstErrorText();
+  cv::TableRecord *t = cv::FindTable("parcels");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->members[0]->source.kind, cv::kSourceKindDbase);
+  EXPECT_EQ(t->access, cv::kAccessWritable);  // a dBASE file can be edited
+  ASSERT_EQ(t->columnCount, 4);
+  EXPECT_EQ(t->columns[3].type, cv::kTagInteger);
+  ASSERT_TRUE(cv::WriteTableDefinition(t->members[0]));
+  EXPECT_EQ(ReadWhole(tab), written);
+}
+
+TEST_F(TabFile, TypeLinesOfEachKind) {
+  std::string dir = cvtest::FreshFolder("kinds");
+  struct Case {
+    int kind;
+    char delimiter;
+    int titles;
+    const char *expected;
+  } cases[] = {
+      {cv::kSourceKindDelimited, '\t', 1, "  Type ASCII Delimiter 09 Titles Charset \"WindowsLatin1\"\n"},
+      {cv::kSourceKindDelimited, ',', 0, "  Type ASCII Delimiter \",\" Charset \"WindowsLatin1\"\n"},
+      {cv::kSourceKindDelimited, '"', 0, "  Type ASCII Delimiter 34 Charset \"WindowsLatin1\"\n"},
+      {cv::kSourceKindDelimited, ' ', 0, "  Type ASCII Delimiter 32 Charset \"WindowsLatin1\"\n"},
+      {cv::kSourceKindExcel, 0, 1, "  Type XLS Titles Range \"A1:C9\"\n"},
+      {cv::kSourceKindFme, 0, 0, "  Type FME Charset \"WindowsLatin1\"\n"},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    std::string tab = dir + "/k" + std::to_string(n++) + ".tab";
+    cv::TableStorage *s = NewStorage(tab, c.kind, {Field("a", cv::kTagChar, 5)});
+    s->source.options.delimiter = c.delimiter;
+    s->source.options.titles = static_cast<std::uint8_t>(c.titles);
+    if (c.kind == cv::kSourceKindExcel) std::strcpy(s->source.options.range, "A1:C9");
+    ASSERT_TRUE(cv::WriteTabFile(s, nullptr));
+    std::string written = ReadWhole(tab);
+    EXPECT_NE(written.find(c.expected), std::string::npos) << written;
+    EXPECT_NE(written.find("  Fields 1\n    a Char (5) ;\n"), std::string::npos) << written;
+    cv::FreeTableStorage(s);
+  }
+}
+
+TEST_F(TabFile, VersionRulesOfTheLayout) {
+  std::string dir = cvtest::FreshFolder("versions");
+  struct Case {
+    int table, readEntire, edit;
+    bool metadata;
+    bool readOnlyLine;
+    const char *header;
+  } cases[] = {
+      {300, 300, 300, true, true, "!table\n!version 300\n!charset WindowsLatin1\n\n"},
+      {450, 450, 450, true, false, "!table\n!version 450\n!charset WindowsLatin1\n\n"},
+      {450, 300, 650, false, false,
+       "!table\n!version 450\n!charset WindowsLatin1\n!readentire_version 300\n!edit_version 650\n\n"},
+      {450, 650, 650, false, false,
+       "!table\n!version 450\n!charset WindowsLatin1\n!readentire_version 650\n\n"},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    std::string tab = dir + "/v" + std::to_string(n++) + ".tab";
+    cv::TableStorage *s = NewStorage(tab, cv::kSourceKindNative, {Field("a", cv::kTagInteger)});
+    s->tableVersion = c.table;
+    s->readEntireVersion = c.readEntire;
+    s->editVersion = c.edit;
+    if (c.metadata) {
+      s->metadata = cv::NewMetadataNode();
+      cv::SetMetadataKeyPath(s->metadata, "\\IsReadOnly", "FALSE");
+    }
+    ASSERT_TRUE(cv::WriteTabFile(s, nullptr));
+    std::string written = ReadWhole(tab);
+    EXPECT_EQ(written.rfind(c.header, 0), 0u) << written;
+    EXPECT_EQ(written.find("ReadOnly\nbegin_metadata") != std::string::npos, c.readOnlyLine) << written;
+    cv::FreeTableStorage(s);
+  }
+  // A Time column needs version 900 whatever the storage said.
+  std::string tab = dir + "/time.tab";
+  cv::TableStorage *s = NewStorage(tab, cv::kSourceKindNative, {Field("at", cv::kTagTime)});
+  ASSERT_TRUE(cv::WriteTabFile(s, nullptr));
+  EXPECT_EQ(ReadWhole(tab).rfind("!table\n!version 900\n", 0), 0u);
+  EXPECT_EQ(s->editVersion, 900);
+  cv::FreeTableStorage(s);
+  // Below 300: the keyword form; a native table lists its fields without a type line.
+  tab = dir + "/old.tab";
+  s = NewStorage(tab, cv::kSourceKindNative, {Field("a", cv::kTagChar, 8), Field("b", cv::kTagSmallInt)});
+  cv::SetTableVersions(s, 100);
+  falloc2(8, &s->description, nullptr);
+  std::strcpy(s->description, "old one");
+  ASSERT_TRUE(cv::WriteTabFile(s, nullptr));
+  EXPECT_EQ(ReadWhole(tab), "!table\n!version 100\nDESCRIPTION: old one\nFIELDS: 2\n    a Char (8)\n    b SmallInt\n");
+  cv::FreeTableStorage(s);
+}
+
+// The old keyword form is read into the same definition.
+TEST_F(TabFile, OldDefinitionsAreRead) {
+  std::string dir = cvtest::FreshFolder("old");
+  // A dBASE file made here, described by an old-style .TAB.
+  cv::TableStorage *s = NewStorage(dir + "/scratch.tab", cv::kSourceKindDbase,
+                                   {Field("NAME", cv::kTagChar, 12), Field("POP", cv::kTagDecimal, 9, 1),
+                                    Field("WHEN", cv::kTagDate), Field("OK", cv::kTagLogical)});
+  ASSERT_TRUE(cv::CreateTableSource(0, (dir + "/towns.dbf").c_str(), -1, 0, &s->source,
+                                    cv::kSourceKindDbase, s->fieldCount, s->fields,
+                                    &s->source.options, 0));
+  cv::FreeTableStorage(s);
+  std::remove((dir + "/scratch.tab").c_str());
+  WriteWhole(dir + "/towns.tab",
+             "!table\n!version 100\n"
+             "DESCRIPTION: \"Towns of the region\"\n"
+             "FILE: towns.dbf\n"
+             "FORMAT: DBF ANSI\n"
+             "FIELDS: 4\n"
+             "  name Char (12)\n"
+             "  pop Decimal (9, 1)\n"
+             "  when Date\n"
+             "  ok Logical\n");
+  ASSERT_TRUE(RunText("Open Table \"" + dir + "/towns.tab\"")) << cvtest::FirstErrorText();
+  cv::TableRecord *t = cv::FindTable("towns");
+  ASSERT_NE(t, nullptr);
+  cv::TableStorage *r = t->members[0];
+  EXPECT_STREQ(r->description, "Towns of the region");
+  EXPECT_EQ(r->source.kind, cv::kSourceKindDbase);
+  ASSERT_EQ(t->columnCount, 4);
+  EXPECT_STREQ(t->columns[1].name, "pop");
+  EXPECT_EQ(t->columns[1].type, cv::kTagDecimal);
+  EXPECT_EQ(t->columns[1].decimals, 1);
+  EXPECT_EQ(t->columns[3].type, cv::kTagLogical);
+  EXPECT_EQ(r->tableVersion, 100);
+
+  // Format lines of delimited text: the delimiter in its three written forms.
+  struct Case {
+    const char *format;
+    char delimiter;
+    int titles;
+    int charset;
+  } cases[] = {
+      {"FORMAT: ASCII Delimiter \",\" Titles", ',', 1, 34},
+      {"FORMAT: ASCII Delimiter ; Charset WindowsLatin2", ';', 0, cv::kCharsetWindowsLatin2},
+      {"FORMAT: ASCII Delimiter 09", '\t', 0, 34},
+      {"FORMAT: ASCII Delimiter 9", '9', 0, 34},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.format);
+    std::string path = dir + "/text.tab";
+    WriteWhole(path, std::string("!table\n!version 100\n") + c.format + "\nFIELDS: 1\n  a Char (4)\n");
+    cv::OpenContext ctx{};
+    ctx.mode = 1;
+    ctx.storage = cv::NewTableStorage();
+    ctx.tabFile = cv::NewVFileHandleUnchecked(path.c_str(), cv::kKindTable);
+    ASSERT_TRUE(cv::RunTableDefinitionFile(&ctx)) << cvtest::FirstErrorText();
+    EXPECT_EQ(ctx.storage->source.kind, cv::kSourceKindDelimited);
+    EXPECT_EQ(ctx.storage->source.options.delimiter, c.delimiter);
+    EXPECT_EQ(ctx.storage->source.options.titles, c.titles);
+    EXPECT_EQ(ctx.storage->source.options.charset, c.charset);
+    ctx.storage->tabFile = ctx.tabFile;
+    cv::FreeOpenContextParts(&ctx);
+    cv::FreeTableStorage(ctx.storage);
+  }
+  // A field line that cannot be read fails with the line, and an old file without fields.
+  for (const char *body : {"FIELDS: 2\n  a Char (4)\n  b Whatever\n", "FORMAT: DBF\n",
+                           "FORMAT: ASCII Titles\nFIELDS: 1\n  a Char (4)\n"}) {
+    SCOPED_TRACE(body);
+    cv::ClearErrors();
+    WriteWhole(dir + "/bad.tab", std::string("!table\n!version 100\n") + body);
+    EXPECT_FALSE(RunText("Open Table \"" + dir + "/bad.tab\""));
+    EXPECT_NE(cv::GetLastErrorCode(), 0);
+    EXPECT_EQ(cv::FindTable("bad"), nullptr);
+  }
+}
+
+TEST_F(TabFile, AWriteThatCannotHappenLeavesTheFileAsItWas) {
+  std::string dir = cvtest::FreshFolder("keep");
+  std::string tab = cvtest::CopyFixtureTable("world/borders", dir);
+  std::string original = ReadWhole(tab);
+  ASSERT_TRUE(RunText("Open Table \"" + tab + "\""));
+  cv::TableRecord *t = cv::FindTable("borders");
+  // A metadata value with a line break is refused before anything is written.
+  EXPECT_FALSE(cv::SetTableMetadata(t, "\\Note", "two\nlines"));
+  EXPECT_TRUE(cv::HasError(cv::kMsgMetadataBadCharacters));
+  EXPECT_EQ(ReadWhole(tab), original);
+  cv::ClearErrors();
+  ASSERT_TRUE(cv::SetTableMetadata(t, "\\Note", "one line"));
+  std::string now = ReadWhole(tab);
+  EXPECT_NE(now.find("\"\\Note\" = \"one line\""), std::string::npos);
+  EXPECT_NE(now.find("\"\\IsReadOnly\" = \"FALSE\""), std::string::npos);
+  // The file keeps its permissions when it is replaced.
+  auto perms = std::filesystem::status(tab).permissions();
+  EXPECT_NE(perms & std::filesystem::perms::group_read, std::filesystem::perms::none);
+  // No temporary file stays in the folder.
+  int files = 0;
+  for (const auto &e : std::filesystem::directory_iterator(dir)) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 4);
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+// Column indexes of open tables: built by Create Index and written into the definition,
+// attached again at the next open, dropped, rebuilt when the data file is newer, brought in
+// line when another program replaced the index file (with the Drop Index queued), and the
+// per-table cache of temporary indexes over expressions.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "column_key.h"
+#include "deferred_statements.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "file_kinds.h"
+#include "index_file.h"
+#include "key_lookup.h"
+#include "memory_handle.h"
+#include "name_binding.h"
+#include "open_table_support.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "table_definition.h"
+#include "table_indexes.h"
+#include "table_versions.h"
+#include "table_source.h"
+#include "test_support.h"
+#include "vfile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cvtest::ReadWhole;
+using cvtest::RunText;
+
+void MakeNewer(const std::string &path, int seconds) {
+  fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::seconds(seconds));
+}
+
+// The number of the row whose Integer key the column's index gives (0 for none).
+std::int32_t FindByInteger(cv::TableRecord *t, int column, std::int32_t value) {
+  cv::KeyLookup lookup{};
+  cv::MemHandle code = nullptr;
+  cv::MakeColumnExpression(&code, t->members[0], static_cast<std::uint8_t>(column));
+  static_cast<std::uint8_t *>(code)[1] = cv::kOperandColumn;
+  std::int32_t count = 0;
+  std::int32_t row = 0;
+  if (cv::PrepareKeyLookup(t, code, "key", 0, 0, &lookup, &count)) {
+    cv::IndexKey key{};
+    cv::InitColumnIndexKey(&lookup, &key);
+    cv::Value v{};
+    v.tag = cv::kTagInteger;
+    v.u.integer = value;
+    cv::MakeKeyValue(&v, &key, 0, 0);
+    row = cv::LookupRowsByKey(&lookup, cv::kOpFindFirst, &key, nullptr);
+    cv::FreeIndexKey(&key);
+  }
+  cv::FreeKeyLookup(&lookup);
+  ffree2(&code);
+  return row;
+}
+
+class TableIndexes : public ::testing::Test {
+ protected:
+  void SetUp() override { cvtest::CloseEverything(); }
+  void TearDown() override { cvtest::CloseEverything(); }
+};
+
+TEST_F(TableIndexes, CreateIndexBuildsItAndTheDefinitionKeepsIt) {
+  std::string dir = cvtest::FreshFolder("create");
+  std::string tab = cvtest::CopyFixtureTable("world/places", dir);
+  ASSERT_TRUE(RunText("Open Table \"" + tab + "\""));
+  cv::TableRecord *t = cv::FindTable("places");
+  ASSERT_TRUE(RunText("Create Index On places(code)")) << cvtest::FirstErrorText();
+  EXPECT_TRUE(fs::exists(dir + "/places.IND"));
+  EXPECT_NE(ReadWhole(tab).find("    code Integer Index 1 ;\n"), std::string::npos);
+  // The first row's code is found again through the index.
+  ASSERT_TRUE(cv::AcquireTable(t));
+  ASSERT_TRUE(cv::ReadSourceRecord(&t->members[0]->source, t->members[0]->fields, 42));
+  std::int32_t code = t->members[0]->fields[0].value.u.integer;
+  cv::ReleaseTable(t);
+  EXPECT_EQ(FindByInteger(t, 0, code), 42);
+  // The other uniqueness is refused; the same is given again.
+  EXPECT_FALSE(cv::EnsureColumnIndex(t->members[0], 0, 1, nullptr, nullptr));
+  EXPECT_TRUE(cv::HasError(cv::kMsgIndexOtherUnique));
+  EXPECT_TRUE(cv::HasError(cv::kMsgIndexCannotBuild));
+  cv::ClearErrors();
+  EXPECT_TRUE(cv::EnsureColumnIndex(t->members[0], 0, 0, nullptr, nullptr));
+  // Statement errors.
+  EXPECT_FALSE(RunText("Create Index On places(nothing)"));
+  EXPECT_TRUE(cv::HasError(cv::kMsgIndexColumnUnknown));
+  cv::ClearErrors();
+  EXPECT_FALSE(RunText("Drop Index places(RowID)"));
+  EXPECT_TRUE(cv::HasError(cv::kMsgIndexOnPseudoColumn));
+  cv::ClearErrors();
+  EXPECT_FALSE(RunText("Create Index On nowhere(code)"));
+  EXPECT_TRUE(cv::HasError(cv::kMsgTableNotOpenName));
+  cv::ClearErrors();
+  // At the next open the index is attached from the definition.
+  ASSERT_TRUE(RunText("Close All"));
+  ASSERT_TRUE(RunText("Open Table \"" + tab + "\""));
+  t = cv::FindTable("places");
+  ASSERT_NE(t->members[0]->fields[0].index, nullptr);
+  EXPECT_EQ(FindByInteger(t, 0, code), 42);
+  // Dropped: the slot and the definition's words go.
+  ASSERT_TRUE(RunText("Drop Index places(code)")) << cvtest::FirstErrorText();
+  EXPECT_EQ(t->members[0]->fields[0].index, nullptr);
+  EXPECT_NE(ReadWhole(tab).find("    code Integer ;\n"), std::string::npos);
+  EXPECT_EQ(fs::file_size(dir + "/places.IND"), 512u);
+}
+
+TEST_F(TableIndexes, AReplacedIndexFileDropsTheIndexesItLost) {
+  std::string dir = cvtest::FreshFolder("replaced");
+  std::string tab = cvtest::CopyFixtureTable("world/places", dir);
+  ASSERT_TRUE(RunText("Open Table \"" + tab + "\""));
+  ASSERT_TRUE(RunText("Create Index On places(code)"));
+  ASSERT_TRUE(RunText("Create Index On places(name)"));
+  cv::TableRecord *t = cv::FindTable("places");
+  ASSERT_TRUE(cv::AcquireTable(t));
+  cv::ReleaseTable(t);
+  // Another program puts an index file with only the first slot in its place.
+  std::string other = dir + "/other.IND";
+  {
+    int handle = cv::NewVFileHandleUnchecked(other.c_str(), cv::kKindIndex);
+    cv::IndexFile *file = nullptr;
+    ASSERT_TRUE(cv::CreateIndexFile(handle, 0, &file));
+    ASSERT_TRUE(cv::BeginIndexFileUse(file, 2));
+    cv::IndexRecord record{};
+    ASSERT_TRUE(cv::AddIndexToFile(file, &record, cv::kTagInteger, 4, 0));
+    cv::FreeIndexRecord(&record);
+    cv::EndIndexFileUse(file);
+    cv::CloseIndexFile(file);
+  }
+  fs::copy_file(other, dir + "/places.IND", fs::copy_options::overwrite_existing);
+  MakeNewer(dir + "/places.IND", 5);
+  ASSERT_TRUE(cv::AcquireTable(t)) << cvtest::FirstErrorText();
+  cv::ReleaseTable(t);
+  EXPECT_NE(t->members[0]->fields[0].index, nullptr);  // slot 1 is still there
+  EXPECT_EQ(t->members[0]->fields[1].index, nullptr);  // slot 2 went
+  ASSERT_EQ(cv::DeferredStatementCount(), 1);
+  EXPECT_STREQ(cv::DeferredStatementText(0), "Drop Index places(name)");
+  EXPECT_EQ(cv::RunDeferredStatements(), 1);
+  EXPECT_EQ(cvtest::FirstErrorText(), "");
+  EXPECT_NE(ReadWhole(tab).find("    name Char (40) ;\n"), std::string::npos);
+  EXPECT_NE(ReadWhole(tab).find("    code Integer Index 1 ;\n"), std::string::npos);
+}
+
+TEST_F(TableIndexes, AnIndexOlderThanItsDbaseFileIsBuiltAgain) {
+  std::string dir = cvtest::FreshFolder("stale");
+  // A dBASE table of two columns and three rows.
+  cv::TableStorage *s = cv::NewTableStorage();
+  std::strcpy(s->name, "codes");
+  s->tabFile = cv::NewVFileHandleUnchecked((dir + "/codes.tab").c_str(), cv::kKindTable);
+  s->fieldCount = 2;
+  falloc2(2 * sizeof(cv::FieldDef), &s->fields, nullptr);
+  std::strcpy(s->fields[0].name, "id");
+  s->fields[0].type = cv::kTagInteger;
+  std::strcpy(s->fields[1].name, "label");
+  s->fields[1].type = cv::kTagChar;
+  s->fields[1].width = 8;
+  cv::SetTableVersions(s, 300);
+  ASSERT_TRUE(cv::CreateTableSource(s->tabFile, nullptr, -1, 0, &s->source, cv::kSourceKindDbase, 2,
+                                    s->fields, nullptr, 0));
+  for (int i = 1; i <= 3; ++i) {
+    cv::FreeValue(&s->fields[0].value);
+    cv::MakeValue(&s->fields[0].value, cv::kTagInteger, i * 100);
+    cv::FreeValue(&s->fields[1].value);
+    cv::MakeValue(&s->fields[1].value, cv::kTagChar, "x");
+    std::int32_t row = 0;
+    ASSERT_TRUE(cv::AppendSourceRecord(&s->source, s->fields, &row));
+  }
+  ASSERT_TRUE(cv::WriteTabFile(s, nullptr));
+  cv::FreeTableStorage(s);
+  ASSERT_TRUE(RunText("Open Table \"" + dir + "/codes.tab\"")) << cvtest::FirstErrorText();
+  ASSERT_TRUE(RunText("Create Index On codes(id)")) << cvtest::FirstErrorText();
+  cv::TableRecord *t = cv::FindTable("codes");
+  EXPECT_EQ(FindByInteger(t, 0, 300), 3);
+  // Another program appends a row and the index does not know it yet.
+  fs::copy_file(dir + "/codes.DBF", dir + "/codes_copy.dbf");
+  {
+    cv::TableSource other{};
+    cv::FieldDef fields[2] = {};
+    std::strcpy(fields[0].name, "id");
+    fields[0].type = cv::kTagInteger;
+    std::strcpy(fields[1].name, "label");
+    fields[1].type = cv::kTagChar;
+    fields[1].width = 8;
+    ASSERT_TRUE(cv::OpenTableSourceFile((dir + "/codes_copy.dbf").c_str(), 0, &other,
+                                        cv::kSourceKindDbase, 2, fields, nullptr));
+    cv::MakeValue(&fields[0].value, cv::kTagInteger, 400);
+    cv::FreeValue(&fields[1].value);
+    cv::MakeValue(&fields[1].value, cv::kTagChar, "y");
+    std::int32_t row = 0;
+    ASSERT_TRUE(cv::AppendSourceRecord(&other, fields, &row));
+    cv::FreeSourceHeader(&other, fields, 2);
+  }
+  fs::copy_file(dir + "/codes_copy.dbf", dir + "/codes.DBF", fs::copy_options::overwrite_existing);
+  MakeNewer(dir + "/codes.DBF", 10);
+  EXPECT_EQ(cv::GetTableRowCount(t), 3);
+  ASSERT_TRUE(cv::AcquireTable(t)) << cvtest::FirstErrorText();
+  cv::ReleaseTable(t);
+  EXPECT_EQ(cv::GetTableRowCount(t), 4);
+  EXPECT_EQ(FindByInteger(t, 0, 400), 4);
+  EXPECT_EQ(FindByInteger(t, 0, 100), 1);
+}
+
+// The rows layer is not part of these tests: column values are read from the storage's
+// buffers, which the base-table fetch fills.
+int ReadFieldValue(void *storage, std::uint8_t column, cv::Value *out) {
+  auto *s = static_cast<cv::TableStorage *>(storage);
+  return cv::DuplicateValue(out, &s->fields[column].value);
+}
+
+TEST_F(TableIndexes, TemporaryIndexesAreKeptAndBuiltAgainWhenStale) {
+  cv::TableBindingHooks saved = cv::GetTableBindingHooks();
+  cv::TableBindingHooks hooks = saved;
+  hooks.readColumnValue = ReadFieldValue;
+  cv::SetTableBindingHooks(hooks);
+  ASSERT_TRUE(RunText("Open Table \"" + cvtest::FixturePath("world/borders.tab") + "\""));
+  cv::TableRecord *t = cv::FindTable("borders");
+  cv::MemHandle code = nullptr;
+  ASSERT_TRUE(cv::MakeColumnExpression(&code, t->members[0], 1));
+  static_cast<std::uint8_t *>(code)[1] = cv::kOperandColumn;
+  cv::KeyLookup lookup{};
+  std::int32_t count = 0;
+  ASSERT_TRUE(cv::PrepareKeyLookup(t, code, "borders.name", 0, 1, &lookup, &count))
+      << cvtest::FirstErrorText();
+  EXPECT_EQ(lookup.method, cv::kLookupTemporary);
+  EXPECT_EQ(count, 177);
+  cv::IndexRecord *first = lookup.record;
+  cv::FreeKeyLookup(&lookup);
+  ASSERT_NE(t->temporaryIndexes, nullptr);
+  ASSERT_TRUE(cv::PrepareKeyLookup(t, code, "borders.name", 0, 1, &lookup, &count));
+  EXPECT_EQ(lookup.record, first);  // the same entry, not built again
+  // A row whose name is known is found by its key.
+  ASSERT_TRUE(cv::AcquireTable(t));
+  ASSERT_TRUE(cv::ReadSourceRecord(&t->members[0]->source, t->members[0]->fields, 17));
+  cv::IndexKey key{};
+  cv::InitColumnIndexKey(&lookup, &key);
+  cv::MakeKeyValue(&t->members[0]->fields[1].value, &key, 0, 0);
+  cv::ReleaseTable(t);
+  std::int32_t row = cv::LookupRowsByKey(&lookup, cv::kOpFindFirst, &key, nullptr);
+  EXPECT_EQ(row, 17);
+  cv::FreeIndexKey(&key);
+  cv::FreeKeyLookup(&lookup);
+  // After the rows changed, the entry is stale and is built again.
+  t->members[0]->changeStamp = cv::NextTableChangeStamp();
+  auto *entry = reinterpret_cast<cv::TemporaryIndexEntry *>(t->temporaryIndexes->entries.first);
+  std::uint32_t builtAt = entry->changeStamp;
+  ASSERT_TRUE(cv::PrepareKeyLookup(t, code, "borders.name", 0, 1, &lookup, &count));
+  EXPECT_GT(entry->changeStamp, builtAt);
+  EXPECT_EQ(count, 177);
+  cv::FreeKeyLookup(&lookup);
+  // A plain column of a base table uses the column's own index when it can be built;
+  // in the read-only fixture folder it cannot, and a temporary index stands in.
+  ASSERT_TRUE(cv::PrepareKeyLookup(t, code, "borders.name", 0, 0, &lookup, &count));
+  EXPECT_EQ(lookup.method, cv::kLookupTemporary);
+  EXPECT_EQ(cv::GetLastErrorCode(), 0);
+  cv::FreeKeyLookup(&lookup);
+  ffree2(&code);
+  cv::SetTableBindingHooks(saved);
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// Fuzz target of the .TAB definition reader: the input is a whole definition file. It is
+// read for its field definitions (the Definition Table section, the old keyword form and
+// the metadata section), its metadata section is read on its own, and it is opened as a
+// table (whose data file is missing, or the definition refused). Whatever the bytes, the
+// readers refuse with an error or accept, and nothing is left open.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "file_kinds.h"
+#include "harness_support.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "table_definition.h"
+#include "table_metadata.h"
+#include "vfile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  cvfuzz::Init();
+  if (size > 65536) return 0;
+  const std::string path = cvfuzz::WriteInputFile("fuzz.tab", data, size);
+  int tab = cv::NewVFileHandleUnchecked(path.c_str(), cv::kKindTable);
+  if (tab) {
+    int count = 0;
+    cv::FieldDef *fields = cv::ReadFieldDefsFromTab(tab, nullptr, &count);
+    cv::FreeFieldDefIndexes(&fields, count);
+    if (cv::VFileOpenStream(tab, cv::kVFileRead, nullptr)) {
+      cv::MetadataNode *tree = cv::NewMetadataNode();
+      if (tree && cv::ReadMetadataSection(tree, tab, "  ", 1)) {
+        std::string text = cv::MetadataSectionText(tree, "");
+        (void)text;
+      }
+      cv::FreeMetadataTree(tree);
+      cv::VFileClose(tab);
+    }
+    cv::VFileFree(tab);
+  }
+  cv::OpenTableByFile(path.c_str(), "fuzzed", 1, 0, 1, 1);
+  cv::CloseAllTables();
+  cvfuzz::EndInput();
+  return 0;
+}

@@ -1,0 +1,18 @@
+// What the framework's dialog, control and loop files share among themselves.
+#pragma once
+
+#include "platform/framework/framework.h"
+
+namespace cv {
+
+bool IsFwControl(FwObject window);
+// Changes the kind an object answers (a control made into a popup-menu button).
+void ChangeFwObjectKind(FwObject obj, int kind);
+void DestroyFwControl(FwObject control);
+// Destroys every control of a dialog.
+void DestroyDialogControls(FwObject dialog);
+void ShutdownFwControls();
+// Runs the idle hook for a posted idle notice; answers what the hook answered.
+int RunFwIdleNotice(FwObject dialog);
+
+}  // namespace cv

@@ -1,0 +1,287 @@
+// Dialogs and controls of the headless framework.
+//
+// A dialog is a framework object (kind 8 modal, 9 modeless) made from a template of the
+// resource file or from a definition built in memory; its controls are framework objects
+// too, addressed by (dialog, control id). Every event of a dialog reaches the one hook
+// procedure it was opened with, as the event records of framework_app.h: code 0 when the
+// dialog is created, 1 when it is destroyed, 5 a close request, 10 a key (param = key
+// code), 15 a command (param = control id, a = notification code, b = flag word).
+//
+// A modal dialog runs its own loop until it is closed. With no display, its input comes
+// from scripted dialogs (FwDialogScript), queued by tests and batch runs and taken first
+// in, first out as modal dialogs open. When a dialog has no script, or its script is used
+// up, the loop lets the idle hook run (the progress meter lives on it) and otherwise asks
+// the dialog to close, exactly as a user pressing the close box: the dialog is cancelled.
+//
+// Controls keep what the native controls keep: text, check state, list items with their
+// data and selection, edit selection, ranges and positions, tree items. The control
+// operations below are the framework operations the dialog procedures call.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/framework/framework_app.h"
+
+namespace cv {
+
+// Control classes of templates and definitions. The framework kind that GetWinType
+// answers for a control is its class (popup-menu buttons answer 25).
+enum FwControlClass : int {
+  kFwCtlStatic = 101,
+  kFwCtlButton = 102,       // push button
+  kFwCtlCheckBox = 103,
+  kFwCtlRadio = 104,
+  kFwCtlEdit = 105,
+  kFwCtlComboBox = 106,     // drop-down list with an edit part
+  kFwCtlListBox = 107,
+  kFwCtlListView = 108,
+  kFwCtlTreeView = 109,
+  kFwCtlTrackBar = 110,
+  kFwCtlUpDown = 111,
+  kFwCtlTab = 112,
+  kFwCtlGroup = 113,
+  kFwCtlBitmap = 114,       // the custom bitmap control class "CVBitmapCtl"
+  kFwCtlRichEdit = 115,
+  kFwCtlChild = 116,        // a plain child window
+  kFwCtlPopupMenuButton = 25,
+};
+
+// Notification codes carried in the command event's `a` field.
+enum FwNotification : int {
+  kFwNotifyClicked = 0,      // buttons
+  kFwNotifySelChange = 1,    // combos and lists
+  kFwNotifyDoubleClick = 2,  // lists
+  kFwNotifyKillFocus = 0x200,
+  kFwNotifyChange = 0x300,   // edits
+};
+
+// Event codes of dialogs besides those of framework_app.h.
+enum FwDialogEventCode : std::int16_t {
+  kFwEventDestroyed = 1,
+  kFwEventKey = 10,
+  kFwEventCommand = 15,
+  kFwEventUser = 18,
+  kFwEventEnterIdle = 289,   // posted idle notice: reaches the idle hook, not the dialog
+};
+
+// Key codes of key events (framework codes).
+enum FwKeyCode : int {
+  kFwKeyTab = 9,
+  kFwKeyEnter = 13,
+  kFwKeyEsc = 27,
+  kFwKeySpace = 32,
+  kFwKeyUp = 301,
+  kFwKeyDown = 302,
+  kFwKeyRight = 303,
+  kFwKeyLeft = 304,
+  kFwKeyPageUp = 305,
+  kFwKeyPageDown = 306,
+  kFwKeyHome = 309,
+  kFwKeyEnd = 310,
+  kFwKeyShiftTab = 315,
+  kFwKeyF1 = 316,
+};
+
+struct FwControlDef {
+  int id = 0;
+  int controlClass = kFwCtlStatic;
+  std::string text;
+  int rect[4] = {0, 0, 0, 0};   // in the dialog's client area
+  unsigned style = 0;           // kFwStyle... bits
+};
+enum FwControlStyle : unsigned {
+  kFwStyleHidden = 1,
+  kFwStyleDisabled = 2,
+  kFwStyleMultiSelect = 4,   // list boxes
+  kFwStyleSorted = 8,        // combos and lists
+  kFwStyleDefault = 16,      // the default push button
+};
+
+struct FwDialogTemplate {
+  int kind = 8;
+  unsigned id = 0;
+  std::string title;
+  int rect[4] = {0, 0, 0, 0};
+  std::vector<FwControlDef> controls;
+};
+
+// Reads the template of a dialog id from the resource module (a "[dialog id]" block;
+// see resources.h). Lines: "title <text>", "rect <l> <t> <r> <b>", and
+// "control <id> <class> <l> <t> <r> <b> [<style words>] [: <text>]". False when the
+// module has no such block; malformed lines are skipped.
+bool LoadDialogTemplate(unsigned dialogId, FwDialogTemplate *out);
+// The lines of a template block into the record (title, rect and controls are added).
+constexpr std::size_t kFwMaxTemplateControls = 1024;
+void ParseDialogTemplate(const std::vector<std::string> &lines, FwDialogTemplate *out);
+int ControlClassFromWord(const char *word);  // 0 for an unknown word
+
+// --- Opening and closing ------------------------------------------------------------------
+// Opens a dialog whose every event reaches the hook. Modal (kind 8): runs the dialog's
+// loop and answers its result (the value given to EndFwDialog; 2 when the dialog was
+// cancelled by the loop, 1 otherwise). Modeless (kind 9): answers the dialog object.
+// 0 when the template is missing.
+std::intptr_t OpenTemplateDialog(int kind, unsigned dialogId, unsigned style,
+                                 FwEventProc hook, void *parameter);
+std::intptr_t OpenDefinitionDialog(const FwDialogTemplate *definition, unsigned style,
+                                   FwEventProc hook, void *parameter);
+// Closes a dialog or control window: the destroyed event (1) reaches the dialog's hook,
+// the close observer runs, and the dialog with its controls is released. A modal loop
+// whose dialog is closed ends. Nothing happens for an object already closing.
+void CloseFwWindow(FwObject window);
+// Sets the result the modal loop answers, then closes the dialog.
+void EndFwDialog(FwObject dialog, int result);
+bool IsFwDialog(FwObject window);
+unsigned GetFwDialogTemplateId(FwObject dialog);
+// The innermost modal dialog whose loop is running (0 when none).
+FwObject GetInnermostModalDialog();
+int GetFwModalLoopDepth();
+
+// Observers of dialog windows being created and destroyed (the runner's open and close
+// steps); the open observer runs before the creation event reaches the hook.
+using FwDialogObserver = void (*)(FwObject dialog, int modal);
+void SetFwDialogObservers(FwDialogObserver opened, FwDialogObserver closing);
+// Called by a modal loop with nothing else to do; answers 1 when it did some work.
+using FwIdleHook = int (*)(FwObject dialog);
+void SetFwIdleHook(FwIdleHook hook);
+// Posts an idle notice: when the pending events are processed, the idle hook runs with
+// the dialog.
+void PostFwIdleNotice(FwObject dialog);
+
+// --- Scripted input ----------------------------------------------------------------------
+enum FwScriptStepKind : int {
+  kFwStepCommand = 1,   // command event for the control (a button press)
+  kFwStepText,          // sets the control's text, then a change notification (flag word)
+  kFwStepCheck,         // sets the check state, then a click notification
+  kFwStepSelect,        // selects a list or combo item, then a selection-change notification
+  kFwStepKey,           // a key event to the dialog
+  kFwStepNotify,        // a command event with a notification code and flag word
+  kFwStepPick,          // a cell of a picker control (through the pick hook)
+  kFwStepIdle,          // lets the idle hook run `value` times first
+};
+struct FwScriptStep {
+  int kind = kFwStepCommand;
+  int id = 0;
+  int value = 0;         // check state, index, key code, notification code, idle count
+  std::string text;
+  int flag = 0;          // flag word of text and notify steps
+};
+struct FwDialogScript {
+  unsigned dialogId = 0;  // 0: whichever modal dialog opens next
+  std::vector<FwScriptStep> steps;
+};
+void PushScriptedDialog(const FwDialogScript &script);
+void ClearScriptedDialogs();
+std::size_t ScriptedDialogsLeft();
+// Script builders.
+FwScriptStep FwPress(int id);
+FwScriptStep FwType(int id, const std::string &text, int flag = 1);
+FwScriptStep FwCheck(int id, int state);
+FwScriptStep FwSelect(int id, int index);
+FwScriptStep FwKey(int code, int modifiers = 0);
+FwScriptStep FwNotify(int id, int code, int flag = 0);
+FwScriptStep FwPick(int id, int index);
+FwScriptStep FwIdle(int rounds);
+// Key modifiers of key events (the event's `a` field) and of the key filter.
+enum FwKeyModifier : int { kFwModCtrl = 1, kFwModShift = 2, kFwModAlt = 4 };
+// Sees every key a script types before the dialog does (the message filter of tabbed
+// dialogs); answers 1 when it consumed the key.
+using FwKeyFilter = int (*)(FwObject window, int key, int modifiers);
+void SetFwKeyFilter(FwKeyFilter filter);
+// A picker cell chosen by a script: the dialog layer selects it and notifies the owner.
+using FwPickHook = void (*)(FwObject dialog, int controlId, int index);
+void SetFwPickHook(FwPickHook hook);
+
+// --- Controls ------------------------------------------------------------------------------
+FwObject GetDlgCtl(FwObject dialog, int id);
+// The controls of a window in creation order.
+std::vector<FwObject> GetWinControls(FwObject window);
+int GetDlgCtlId(FwObject control);
+// Creates a control in a window from a definition.
+FwObject CreateCtlFromDef(FwObject parent, const FwControlDef *definition);
+void SetFwControlClass(FwObject control, int controlClass);
+bool IsFwControl(FwObject window);
+bool IsWinEnabled(FwObject window);
+bool IsWinVisible(FwObject window);
+void SetCtlChecked(FwObject control, int state);
+int IsCtlChecked(FwObject control);
+// Checks `control` when it is `checked`, clears it otherwise; 1 when both exist.
+int SetRadioChoice(FwObject checked, FwObject control);
+// Selects characters start..end of an edit (0, 32767: all; -1, -1: none, caret at end).
+void SelectEditText(FwObject control, int start, int end);
+void GetEditSelection(FwObject control, int *start, int *end);
+void LimitEditText(FwObject control, int limit);
+int GetEditLimit(FwObject control);
+void SetFwFocus(FwObject window);
+FwObject GetFwFocus();
+// The rectangle of a window in screen coordinates (dialogs) or in its parent's client area.
+void TranslateWinPoints(FwObject from, FwObject to, int *points, int count);
+void MakeRect(int rect[4], int left, int top, int right, int bottom);
+int IsPointInRect(const int rect[4], int x, int y);
+
+// Lists of list boxes and combos (items with text, data and selection).
+int AddListItem(FwObject list, int index, const char *text);   // -1 appends; the index
+void ClearList(FwObject list);
+int CountListItems(FwObject list);
+int CountSelectedListItems(FwObject list);
+int RemoveListItem(FwObject list, int index);                  // remaining count, -1 bad index
+int GetListItemText(FwObject list, int index, char *buffer, int size);  // length, -1 bad
+int GetListSelIndex(FwObject list);                            // first selected, -1 none
+// The text of the first selected item; its index, -1 when none (the buffer emptied).
+int GetListFirstSelText(FwObject list, char *buffer, int size);
+int IsListItemSelected(FwObject list, int index);
+// Selects (flag 1) or deselects an item; index -1 applies to all. A single-selection list
+// keeps one selected item; a combo's text follows its selected item.
+void SetListSel(FwObject list, int index, int flag);
+void SetListItemData(FwObject list, int index, std::intptr_t data);
+std::intptr_t GetListItemData(FwObject list, int index);
+int GetListTopIndex(FwObject list);
+void SetListTopIndex(FwObject list, int index);
+void SuspendListRedraw(FwObject list);
+void ResumeListRedraw(FwObject list);
+int IsListRedrawSuspended(FwObject list);
+// The control id of the last selection change of a combo (set by scripts and by
+// NoteComboSelChange); 0 after it was taken.
+void NoteComboSelChange(int controlId);
+int TakeComboSelChange();
+
+// Ranges and positions of track bars and up-down controls.
+void SetCtlRange(FwObject control, int min, int max);
+void GetCtlRange(FwObject control, int *min, int *max);
+void SetCtlPos(FwObject control, int pos);
+int GetCtlPos(FwObject control);
+
+// Tree items: handles are 1-based per control; 0 is the root.
+int AddTreeItem(FwObject tree, int parent, const char *text, std::intptr_t data, int image);
+void ClearTree(FwObject tree);
+int CountTreeItems(FwObject tree);
+int GetTreeItemParent(FwObject tree, int item);
+int GetTreeItemText(FwObject tree, int item, char *buffer, int size);
+void ExpandTreeItem(FwObject tree, int item);
+int IsTreeItemExpanded(FwObject tree, int item);
+
+// --- Strings lists and windows disabled around native modal dialogs ----------------------
+struct FwStrList;
+FwStrList *ListEnabledWins();
+void EnableWinList(FwStrList *list, int enable);
+void DestroyStrList(FwStrList *list);
+FwObject GetModalOwner(int kind);
+
+// --- Keyboard state and the user's interrupt ---------------------------------------------
+// The pressed-since-last-query bit of a key (Esc 27, Cancel 3); the query clears it.
+int GetFwAsyncKeyPressed(int virtualKey);
+void PressFwKey(int virtualKey);   // sets the bit and queues the key for the front dialog
+// The terminal's interrupt (Ctrl+C): safe to call from a signal handler. It stands for
+// Esc and Ctrl+Break pressed while the application is in front.
+void RaiseFwInterrupt();
+// A queued key that no dialog took yet is dropped (pending keyboard messages removed).
+void DropFwPendingKeys();
+// Delivers a queued key to the innermost modal dialog (as the dialog manager does: Esc
+// becomes command 2). Called by the modal loops and ProcessPendingEvents.
+void DeliverFwPendingKeys();
+
+// Releases every dialog, control and script (shutdown and tests).
+void ShutdownFwDialogs();
+
+}  // namespace cv

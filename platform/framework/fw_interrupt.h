@@ -1,0 +1,23 @@
+// The terminal's Ctrl+C (SIGINT) in a headless run.
+//
+// While work runs, the first Ctrl+C is the user's break: the framework records it as Esc
+// and Ctrl+Break pressed (the progress meter's button, PollUserBreak); a second Ctrl+C
+// during the same work ends the process as the signal does by default. While the terminal
+// waits at its prompt, Ctrl+C abandons the line being typed; while a batch run waits for
+// input, it ends the process. The handler only sets flags.
+#pragma once
+
+namespace cv {
+
+void InstallFwInterruptHandler();
+void RemoveFwInterruptHandler();
+bool IsFwInterruptHandlerInstalled();
+// The terminal waits for input: at a prompt a person types at (prompt true), or for the
+// next line of a batch run.
+void SetFwWaitingForInput(bool waiting, bool prompt);
+// 1 once when Ctrl+C arrived at the prompt.
+int TakeFwPromptInterrupt();
+// A new piece of work starts: Ctrl+C counts from zero again.
+void BeginFwWork();
+
+}  // namespace cv
