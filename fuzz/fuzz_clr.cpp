@@ -9,13 +9,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();
-  cv::FreePalette();
+  cv::FreeColorFilePalette();
   if (cv::ReadColorTable(data, size, "fuzz.clr")) {
-    for (int i = 0; i <= cv::PaletteColorCount(); ++i) cv::GetPaletteColor(i);
+    for (int i = 0; i <= cv::PaletteColorCount(); ++i) cv::ColorFileColor(i);
     std::string saved = cvfuzz::TempDir() + "/saved.clr";
     cv::SaveColorFile(saved.c_str());
   }
-  cv::FreePalette();
+  cv::FreeColorFilePalette();
   cvfuzz::EndInput();
   return 0;
 }

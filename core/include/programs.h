@@ -99,8 +99,8 @@ int LoadColorFile(const char *path);
 int ReadColorTable(const std::uint8_t *data, std::size_t size, const char *name);
 int SaveColorFile(const char *path);
 int PaletteColorCount();
-std::uint32_t GetPaletteColor(int index);
-int SetPaletteColor(int index, std::uint32_t color);
-void FreePalette();
+std::uint32_t ColorFileColor(int index);
+int SetColorFileColor(int index, std::uint32_t color);
+void FreeColorFilePalette();
 
 }  // namespace cv

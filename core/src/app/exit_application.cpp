@@ -98,7 +98,7 @@ void ExitApplication() {
   Step("FreeLanguageBuffers");
   EndAllPrograms();
   FreeCustomCommands();
-  FreePalette();
+  FreeColorFilePalette();
   FreeExpressionWorkBuffer();
   FreeValueStackDepths();
   FreeTextWorkStack();

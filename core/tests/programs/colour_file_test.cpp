@@ -30,27 +30,27 @@ const std::string kFourColours("\xCD\xCA\x04\x00"
                                "\xFF\xFF\xFF\x00" "\x01\x02\x03\x00", 20);
 
 TEST(ColourFile, BuiltinPaletteWithoutAFile) {
-  cv::FreePalette();
+  cv::FreeColorFilePalette();
   EXPECT_EQ(cv::LoadColorFile(nullptr), 0);
   EXPECT_EQ(cv::PaletteColorCount(), 31);
-  EXPECT_EQ(cv::GetPaletteColor(2), 0x0000FFu);
-  EXPECT_EQ(cv::GetPaletteColor(30), 0xFFFFFFu);
-  EXPECT_EQ(cv::GetPaletteColor(31), 0u);
-  EXPECT_EQ(cv::GetPaletteColor(-1), 0u);
+  EXPECT_EQ(cv::ColorFileColor(2), 0x0000FFu);
+  EXPECT_EQ(cv::ColorFileColor(30), 0xFFFFFFu);
+  EXPECT_EQ(cv::ColorFileColor(31), 0u);
+  EXPECT_EQ(cv::ColorFileColor(-1), 0u);
 }
 
 TEST(ColourFile, LoadsAndSavesByteForByte) {
-  cv::FreePalette();
+  cv::FreeColorFilePalette();
   ASSERT_EQ(cv::LoadColorFile(WriteFile("four.clr", kFourColours).c_str()), 1);
   EXPECT_EQ(cv::PaletteColorCount(), 19);
-  EXPECT_EQ(cv::GetPaletteColor(0), 0x00332211u);
-  EXPECT_EQ(cv::GetPaletteColor(18), 0xFFFFFFu);
+  EXPECT_EQ(cv::ColorFileColor(0), 0x00332211u);
+  EXPECT_EQ(cv::ColorFileColor(18), 0xFFFFFFu);
   std::string saved = cvtest::TempDir() + "/saved.clr";
   ASSERT_EQ(cv::SaveColorFile(saved.c_str()), 1);
   EXPECT_EQ(ReadFile(saved), kFourColours);
   // A custom slot is not stored; a stored colour is.
-  cv::SetPaletteColor(3, 0x00ABCDEF);
-  cv::SetPaletteColor(18, 0x00123456);
+  cv::SetColorFileColor(3, 0x00ABCDEF);
+  cv::SetColorFileColor(18, 0x00123456);
   ASSERT_EQ(cv::SaveColorFile(saved.c_str()), 1);
   std::string expected = kFourColours;
   expected.replace(16, 4, std::string("\xEF\xCD\xAB\x00", 4));
@@ -70,16 +70,16 @@ TEST(ColourFile, DamagedFilesLeaveThePalette) {
       {"empty", std::string(), cv::kMsgColorFileDamaged},
   };
   for (const Case &c : cases) {
-    cv::FreePalette();
+    cv::FreeColorFilePalette();
     ASSERT_EQ(cv::LoadColorFile(WriteFile("four.clr", kFourColours).c_str()), 1);
     cv::ClearErrors();
     EXPECT_EQ(cv::LoadColorFile(WriteFile("bad.clr", c.bytes).c_str()), 0) << c.what;
     EXPECT_TRUE(cv::HasError(c.message)) << c.what;
     EXPECT_EQ(cv::PaletteColorCount(), 19) << c.what;
-    EXPECT_EQ(cv::GetPaletteColor(0), 0x00332211u) << c.what;
+    EXPECT_EQ(cv::ColorFileColor(0), 0x00332211u) << c.what;
   }
   cv::ClearErrors();
-  cv::FreePalette();
+  cv::FreeColorFilePalette();
 }
 
 }  // namespace

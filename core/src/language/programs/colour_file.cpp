@@ -101,19 +101,19 @@ int PaletteColorCount() {
   return static_cast<int>(g_palette.size());
 }
 
-std::uint32_t GetPaletteColor(int index) {
+std::uint32_t ColorFileColor(int index) {
   if (index < 0 || index >= static_cast<int>(g_palette.size())) return 0;
   return g_palette[static_cast<std::size_t>(index)];
 }
 
-int SetPaletteColor(int index, std::uint32_t color) {
+int SetColorFileColor(int index, std::uint32_t color) {
   if (g_palette.empty()) MakeBuiltinPalette();
   if (index < 0 || index >= static_cast<int>(g_palette.size())) return 0;
   g_palette[static_cast<std::size_t>(index)] = color;
   return 1;
 }
 
-void FreePalette() {
+void FreeColorFilePalette() {
   g_palette.clear();
   g_palette.shrink_to_fit();
 }
