@@ -42,3 +42,16 @@ g++ -std=c++20 -O1 "${sanitize[@]}" -Icore/include -Icore/src -I. scripts/fuzz_s
     -o "$maker" -L"$build/lib" -lcvcore_testing -Wl,-rpath,"$(cd "$build/lib" && pwd)"
 "$maker" "$fixtures" "$corpus"
 du -sh "$corpus"/*
+
+# Compiled programs: the programs the tests assemble from their listings.
+mkdir -p "$corpus/lxx" "$corpus/clr"
+rm -f "$corpus/lxx"/seed-* "$corpus/clr"/seed-*
+for t in program_runtime_test program_loader_test outside_call_test; do
+  CV_LXX_SEED_DIR="$(pwd)/$corpus/lxx" "$build/bin/programs_$t" >/dev/null
+done
+rm -f "$corpus/lxx/seed-damaged.lxx"
+# Colour files: four colours, none, and one short of its count.
+printf '\xcd\xca\x04\x00\x11\x22\x33\x00\x00\x00\xff\x00\xff\xff\xff\x00\x01\x02\x03\x00' \
+  > "$corpus/clr/seed-four.clr"
+printf '\xcd\xca\x00\x00' > "$corpus/clr/seed-empty.clr"
+printf '\xcd\xca\x02\x00\x11\x22\x33\x00' > "$corpus/clr/seed-short.clr"

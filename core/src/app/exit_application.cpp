@@ -5,6 +5,7 @@
 #include "drawing.h"
 #include "fonts.h"
 #include "symbols.h"
+#include "programs.h"
 #include "app/app_internal.h"
 #include "charset.h"
 #include "coordsys.h"
@@ -112,9 +113,13 @@ void ExitApplication() {
   FreeCharsetBuffers();
   Step("FreeSessionCoordSysTable");
   FreeSessionCoordSysTable();
-  // The language engine's buffers: expression work space, value-stack depths, text
-  // work stack and the statement variables.
+  // The language engine's buffers: resident compiled programs (their files close with
+  // them), custom commands and the colour palette, expression work space, value-stack
+  // depths, text work stack and the statement variables.
   Step("FreeLanguageBuffers");
+  EndAllPrograms();
+  FreeCustomCommands();
+  FreeColorFilePalette();
   FreeExpressionWorkBuffer();
   FreeValueStackDepths();
   FreeTextWorkStack();

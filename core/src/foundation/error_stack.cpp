@@ -351,11 +351,13 @@ void PostPendingErrorMark() {
 int ReportErrors(int onlyShow) {
   // A floating-point fault caught by the signal handler is shown here, outside it.
   ReportMathFault();
-  if (g_reportMode == 2) return 0;
   ErrorContext ctx = CurrentContext();
   if (ctx.runMode == 2 && ctx.programTrapActive) return 0;
   if (g_errorCount == 0) return 0;
+  // A running program's OnError handler takes its errors whether errors are being shown
+  // or kept for the caller.
   if (!onlyShow && ctx.runMode == 2 && ctx.hasFrame && g_handOver && g_handOver()) return 1;
+  if (g_reportMode == 2) return 0;
   char buffer[2048];
   if (FetchEntries(1, buffer, sizeof buffer, true)) {
     int code = GetErrorCode();

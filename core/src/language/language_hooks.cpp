@@ -1,7 +1,8 @@
 // Every hook, statement handler and built-in handler the language layer installs: the
 // identifier rule for names made from files, the expression compiler, the built-in
-// function handlers and the language's own statements.
+// function handlers, the language's own statements and the runtime of compiled programs.
 #include "app.h"
+#include "programs.h"
 #include "statement_files.h"
 
 namespace cv {
@@ -17,6 +18,7 @@ void InstallLanguageHooks() {
   InstallFormatFunctions();
   InstallStringFunctions();
   InstallProgramControlStatements();
+  InstallProgramRuntime();
 }
 
 }  // namespace cv

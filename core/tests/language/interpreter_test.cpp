@@ -202,7 +202,8 @@ TEST_F(Interpreter, UnknownStatementsAndWords) {
       {"Open Foo", {"615 Foo / file"}},
       {"Close \"x\"", {"615 x / file"}},
       {"Browse * From t", {"9601 browse"}},
-      {"Open File \"x\" For Input", {"9601 open file"}},
+      // Built: outside a program it says it runs only in programs.
+      {"Open File \"x\" For Input", {"592 open"}},
       {"Create Map3D", {"9601 create map3d"}},
       {"If x Then", {"599 if"}},
       {"Show Window 3", {"599 show"}},  // only older statements know Show

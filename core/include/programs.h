@@ -1,0 +1,106 @@
+// Compiled Lexaform programs (.LXX): the loader, the runtime that runs them straight from
+// their file through a code window, the calls of outside library functions they declare,
+// and the program-wide colour palette with its colour file.
+//
+// A program file is read only through bounded reads: every offset and count taken from
+// the file is checked against the file's length before it is used, so a damaged file
+// gives message 43000 (with what was wrong) instead of a huge allocation or a read out
+// of range.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "value.h"
+
+namespace cv {
+
+struct ProgramContext;
+
+enum ProgramMessage : unsigned {
+  kMsgProgramLibraryMissing = 301,   // ^0 the library
+  kMsgOutsideFunctionMissing = 342,  // ^0 the function
+  kMsgOutsideLibraryFailed = 808,    // ^0 the library
+  kMsgBadProgramCode = 857,
+  kMsgResumeWithoutError = 858,
+  kMsgUnknownHandler = 1324,         // ^0 the name
+  kMsgColorFileNotWritten = 1240,    // ^0 the file
+  kMsgColorFileShort = 1242,         // ^0 the file
+  // Our own.
+  kMsgProgramFileDamaged = 43000,    // ^0 the file, ^1 what is wrong
+  kMsgOutsideCallsTooDeep = 43001,   // ^0 the most levels
+  kMsgDotNetNotAvailable = 43002,    // ^0 the library
+  kMsgOutsideCallStack = 43003,      // ^0 the function
+  kMsgProgramCallTooDeep = 43004,    // ^0 the most levels
+  kMsgColorFileDamaged = 43005,      // ^0 the file
+  kMsgOutsideArgumentType = 43006,   // ^0 the function
+  kMsgProgramNotRunning = 43007,
+  kMsgOutsideCallsOff = 43008,
+  kMsgStepBudgetSpent = 43009,
+};
+
+constexpr int kHandlerSlots = 13;
+constexpr int kMaxOutsideCallDepth = 100;
+constexpr int kMaxProgramCallDepth = 1000;
+
+// --- Loading and running ----------------------------------------------------------------------
+// Loads the program whose binary part starts at binaryStart of the file at path; the
+// context joins the loaded programs. 1 on success (context and main-procedure offset
+// given back), 0 with the error posted.
+int LoadProgram(const char *path, long binaryStart, std::int16_t version,
+                std::uint16_t startWord, ProgramContext **context, std::uint32_t *mainOffset);
+// Calls one procedure of a loaded program and runs it to its return. 0 when the program
+// was gone afterwards.
+int RunProgram(ProgramContext *context, std::uint32_t offset);
+// Ends and frees a program (null: the current one); with close its end handler runs.
+void EndProgram(ProgramContext *context, int close);
+// Ends every loaded program (shutdown, tests).
+void EndAllPrograms();
+int FindProgramProcedure(ProgramContext *context, const char *name, std::uint32_t *offset);
+int FindHandlerSlot(const char *name, std::uint16_t *slot);
+ProgramContext *CurrentProgram();
+ProgramContext *FindProgramByPath(const char *path);
+int LoadedProgramCount();
+int IsProgramLoaded(const ProgramContext *context);
+// The handler of a slot, when the program has one and it is enabled.
+std::uint32_t ProgramHandlerOffset(const ProgramContext *context, int slot);
+int SetProgramHandlerEnabled(ProgramContext *context, int slot, int enabled);
+const char *ProgramPath(const ProgramContext *context);
+// A global variable of a program by its name (names stored in the file), or null.
+Value *FindProgramGlobal(ProgramContext *context, const char *name);
+
+// Handlers and custom commands. CallProgramHandlers runs the enabled handler of the slot
+// of every loaded program in load order: 1 when a handler took the event (Event Clear
+// stops at once), 0 when none did or the last one passed it on (Event Pass).
+int CallProgramHandlers(int slot);
+// Menu commands 32000 and up run procedures of programs.
+int RegisterCustomCommand(ProgramContext *owner, std::uint32_t procedure, std::uint16_t *id);
+int GetCustomCommand(int id, ProgramContext **owner, std::uint32_t *procedure);
+void RemoveProgramCustomCommands(ProgramContext *p);
+int RunCustomCommand(int id);  // 1 when the id was a program's command
+void FreeCustomCommands();
+
+// Fuzzing and other untrusted runs: outside functions may be switched off (a call then
+// fails with 43008), and a budget of code steps ends a program that runs longer (43009).
+void SetOutsideCallsAllowed(int allowed);
+void SetProgramStepBudget(long steps);  // 0: no budget
+
+// Installs the runtime's hooks into the interpreter, the expression evaluator, the
+// statement-file runner and the program-control statements.
+void InstallProgramRuntime();
+
+// --- Colour palette ---------------------------------------------------------------------------
+constexpr std::uint16_t kColorFileMarker = 51917;
+constexpr int kCustomColorSlots = 15;
+// Loads the palette from the colour file at path (null: the built-in palette). 1 when
+// the file was read; a damaged file leaves the earlier palette (or the built-in one).
+int LoadColorFile(const char *path);
+// Reads a colour file's bytes into the palette (name for messages).
+int ReadColorTable(const std::uint8_t *data, std::size_t size, const char *name);
+int SaveColorFile(const char *path);
+int PaletteColorCount();
+std::uint32_t ColorFileColor(int index);
+int SetColorFileColor(int index, std::uint32_t color);
+void FreeColorFilePalette();
+
+}  // namespace cv

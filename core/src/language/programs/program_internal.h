@@ -1,0 +1,157 @@
+// What the loader, the runtime, the code-stream reader and the outside calls share: the
+// program context, its call frames and the bounded reads of the program file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "programs.h"
+#include "value.h"
+
+namespace cv {
+
+constexpr int kCodeWindowSize = 2048;
+constexpr int kProcedureHeaderSize = 40;
+constexpr int kProgramHeaderSize = 64;
+constexpr int kNameBlockSize = 20;
+
+// An array or record variable: tag 28 or 29 with this in its payload.
+struct AggregatePayload {
+  Value *items;
+  std::uint16_t count;
+};
+int MakeAggregate(Value *v, unsigned tag, std::uint16_t count);
+AggregatePayload GetAggregate(const Value *v);
+// Frees the variables of an array, nested arrays and records included, then the array.
+void FreeVariableArray(Value *array, int count);
+
+struct OutsideFunction {
+  std::string name;
+  std::string alias;
+  void *address = nullptr;
+};
+struct OutsideLibrary {
+  std::string name;
+  void *module = nullptr;
+  std::uint16_t aliasCount = 0;
+  std::vector<OutsideFunction> functions;
+};
+
+struct CallFrame {
+  std::int32_t line = 0;
+  std::uint8_t fileNumber = 0;
+  std::uint32_t blockStart = 0;      // file offset of the procedure's code
+  std::uint32_t codeEnd = 0;         // first offset past the procedure's code
+  std::uint32_t returnPosition = 0;
+  std::vector<std::uint8_t> constants;
+  Value *locals = nullptr;
+  std::uint16_t localCount = 0;
+  Value *shared = nullptr;           // the procedure's shared table (owned by the program)
+  std::uint8_t header[kProcedureHeaderSize] = {};
+  std::uint8_t inStatement = 0;
+  std::uint8_t onErrorSet = 0;
+  std::uint8_t inHandler = 0;
+  std::uint32_t handlerOffset = 0;
+  std::uint32_t statementOffset = 0;
+  std::uint32_t errorOffset = 0;
+  Value result{};
+  std::uint8_t resultType = 0;
+  std::uint32_t localValues = 0;     // values the locals hold, nested ones included
+};
+
+struct SharedTable {
+  std::uint32_t offset;
+  Value *values;
+  std::uint16_t count;
+};
+
+struct ProgramContext {
+  int fd = -1;                        // the program file, kept open for reading
+  std::uint32_t fileLength = 0;
+  std::string path;
+  std::uint32_t binaryStart = 0;
+  std::vector<CallFrame *> frames;
+  std::uint32_t windowOffset = 0;
+  std::uint32_t windowPosition = 0;
+  std::uint32_t windowLength = 0;     // bytes of the window that hold file data
+  std::uint8_t window[kCodeWindowSize] = {};
+  std::vector<Value> pending;         // arguments of the call being made
+  Value *globals = nullptr;
+  std::uint16_t globalCount = 0;
+  std::uint8_t header[kProgramHeaderSize] = {};
+  std::uint8_t nameBlock[kNameBlockSize] = {};
+  std::uint8_t coordSys = 0;
+  std::uint32_t handlerOffsets[kHandlerSlots] = {};
+  std::uint16_t handlerEnabled[kHandlerSlots] = {};
+  std::uint8_t state = 1;
+  Value functionResult{};
+  std::uint16_t functionResultType = 0;
+  std::uint16_t eventSuppression = 0;
+  std::vector<OutsideLibrary> libraries;
+  std::uint16_t units[3] = {2, 0, 14};
+  std::int16_t version = 0;
+  std::uint16_t startWord = 0;
+  std::vector<SharedTable> sharedTables;
+  std::uint16_t ending = 0;
+  std::uint16_t errorTrap = 0;
+  std::uint16_t dateFormat = 0, numberFormat = 0;
+  std::int16_t dateWindow = -1;
+  // Housekeeping of this implementation.
+  int runs = 0;                       // RunProgram / function calls in progress
+  int endRequested = 0;               // EndProgram came while a run was in progress
+  int endClose = 0;
+  std::size_t stopDepth = 0;          // the run ends when the frames drop to this count
+  std::uint8_t conditionTrue = 0;
+  int callDepth = 0;
+  std::uint64_t localValues = 0;      // values held by the locals of all frames
+  int customCommands = 0;
+  std::string errorText;              // the error an OnError handler took
+  int errorCode = 0;
+};
+
+// --- The program file ---------------------------------------------------------------------
+// Bounded reads: 0 with 43000 posted when the range lies outside the file.
+int ReadProgramBytes(ProgramContext *p, std::uint32_t offset, void *out, std::uint32_t n,
+                     const char *what);
+void PostDamaged(const ProgramContext *p, const char *what);
+// Makes a variable array from count 8-byte descriptors at offset.
+int ReadVariableTable(ProgramContext *p, std::uint32_t offset, std::uint16_t count,
+                      Value **out);
+// Values the last ReadVariableTable made (nested ones included).
+std::uint32_t LastTableValues();
+// The programs loaded, in load order, and the current one.
+std::vector<ProgramContext *> &LoadedPrograms();
+void SetCurrentProgram(ProgramContext *p);
+
+// --- The code stream -----------------------------------------------------------------------
+int RefillCodeWindow(ProgramContext *p, CallFrame *f);
+int ReadCodeByte(ProgramContext *p, CallFrame *f, std::uint8_t *out);
+int ReadCodeWord(ProgramContext *p, CallFrame *f, std::uint16_t *out);
+int ReadCodeLong(ProgramContext *p, CallFrame *f, std::uint32_t *out);
+int SetProgramPosition(ProgramContext *p, CallFrame *f, std::uint32_t offset);
+std::uint32_t GetProgramPosition(ProgramContext *p, CallFrame *f);
+CallFrame *CurrentFrame(ProgramContext *p);
+int EnterProcedure(ProgramContext *p, std::uint32_t descriptorOffset);
+int ReturnFromProcedure(ProgramContext *p);
+void NextProgramToken();
+int RebuildExpressionFromStream(struct ExpressionBuffer *buffer);
+int ResolveProgramVariable(ProgramContext *p, CallFrame *f, std::uint8_t kind, Value **array,
+                           Value **slot, std::uint16_t *index, int lastSubscriptOpen);
+int ParseProgramVariableItem(Value **array, Value **slot, std::uint16_t *index,
+                             int lastSubscriptOpen);
+// Runs one procedure (a program function called from an expression) to its return;
+// the result is moved into *result.
+int CallProgramFunction(ProgramContext *p, std::uint32_t descriptorOffset, Value *arguments,
+                        int count, std::uint8_t resultTag, Value *result);
+int CallOutsideFunction(ProgramContext *p, std::uint16_t library, std::uint16_t function,
+                        std::uint8_t resultTag, Value *arguments, int count, Value *result);
+void FreeOutsideLibraries(ProgramContext *p);
+// Nesting of the stream reader: a call from inside an expression starts afresh.
+extern int g_rebuildDepth;
+extern int g_variableItemDepth;
+// Makes an empty value of a tag (a 5-byte empty text for texts, a blank-padded buffer of
+// the width for fixed texts).
+int MakeEmptyVariable(Value *v, unsigned tag, std::uint16_t width);
+
+}  // namespace cv

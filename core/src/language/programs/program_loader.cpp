@@ -1,0 +1,473 @@
+// The loader of compiled programs: reads the header, the globals, the library table and
+// the procedure names of a .LXX file into a ProgramContext and links it into the list of
+// loaded programs. The code itself stays in the file (the runtime reads it through its
+// code window). Every offset and count read from the file is checked against the file's
+// length before it is used: a damaged file is refused with message 43000.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "byte_order.h"
+#include "charset.h"
+#include "error_stack.h"
+#include "language/programs/program_internal.h"
+#include "mbstring.h"
+#include "name_binding.h"
+#include "expression.h"
+#include "memory_handle.h"
+#include "res_string.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kResHandlerNames = 6700;
+constexpr unsigned kResLateHandlerNames = 6716;
+constexpr std::uint16_t kNoArray = 65535;
+constexpr int kMaxRecordNesting = 16;
+
+std::vector<ProgramContext *> g_loaded;
+ProgramContext *g_current = nullptr;
+
+int g_recordNesting = 0;
+// Values made by one variable table, nested arrays and records included: a table whose
+// arrays would need more than this is taken for damage, not allocated.
+constexpr std::uint32_t kMaxTableValues = 1u << 20;
+std::uint32_t g_tableValues = 0;
+int g_tableDepth = 0;
+
+int CountValues(ProgramContext *p, std::uint32_t n) {
+  if (n > kMaxTableValues - g_tableValues) {
+    PostDamaged(p, "variable sizes");
+    return 0;
+  }
+  g_tableValues += n;
+  return 1;
+}
+
+// The n-th (1-based) record type: its field count and the offset of its descriptors.
+int FindRecordType(ProgramContext *p, std::uint16_t number, std::uint16_t *fields,
+                   std::uint32_t *descriptors) {
+  std::uint32_t at = GetU32(p->header + 12);
+  for (std::uint16_t k = 1;; ++k) {
+    std::uint8_t count[2];
+    if (!ReadProgramBytes(p, at, count, 2, "record types")) return 0;
+    std::uint16_t n = GetU16(count);
+    if (k == number) {
+      *fields = n;
+      *descriptors = at + 2;
+      return 1;
+    }
+    at += 2 + 8u * n;
+    if (k == 65535 || at >= p->fileLength) break;
+  }
+  PostDamaged(p, "record types");
+  return 0;
+}
+
+int MakeRecordValue(ProgramContext *p, Value *v, std::uint16_t number) {
+  std::uint16_t fields = 0;
+  std::uint32_t at = 0;
+  if (!FindRecordType(p, number, &fields, &at)) return 0;
+  // A record type that holds itself, directly or not, would nest for ever.
+  if (g_recordNesting >= kMaxRecordNesting) {
+    PostDamaged(p, "record types");
+    return 0;
+  }
+  ++g_recordNesting;
+  Value *items = nullptr;
+  int ok = ReadVariableTable(p, at, fields, &items);
+  --g_recordNesting;
+  if (!ok) return 0;
+  v->tag = kStackTagRecord;
+  v->u = ValuePayload{};
+  AggregatePayload a{items, fields};
+  std::memcpy(v->u.raw, &a, sizeof a);
+  return 1;
+}
+
+int MakeVariable(ProgramContext *p, Value *v, const std::uint8_t *d) {
+  const std::uint8_t type = d[0];
+  const std::uint8_t byRef = d[1];
+  const std::uint16_t arraySize = GetU16(d + 2);
+  const std::uint16_t recordType = GetU16(d + 4);
+  const std::uint16_t width = GetU16(d + 6);
+  *v = Value{};
+  if (byRef) {
+    v->tag = kStackTagReference;  // filled when the procedure is called
+    return 1;
+  }
+  if (type == 0 || (type > kTagLast && type != kStackTagRecord) || type == kStackTagArray) {
+    PostDamaged(p, "variable type");
+    return 0;
+  }
+  if (arraySize != kNoArray) {
+    if (!CountValues(p, arraySize)) return 0;
+    if (!MakeAggregate(v, kStackTagArray, arraySize)) return 0;
+    AggregatePayload a = GetAggregate(v);
+    std::uint8_t element[8];
+    std::memcpy(element, d, 8);
+    PutU16(element + 2, kNoArray);
+    for (std::uint16_t i = 0; i < arraySize; ++i) {
+      if (!MakeVariable(p, &a.items[i], element)) {
+        FreeVariableArray(a.items, i);
+        *v = Value{};
+        return 0;
+      }
+    }
+    return 1;
+  }
+  if (type == kStackTagRecord) return MakeRecordValue(p, v, recordType);
+  return MakeEmptyVariable(v, type, width);
+}
+
+}  // namespace
+
+std::uint32_t LastTableValues() { return g_tableValues; }
+
+std::vector<ProgramContext *> &LoadedPrograms() { return g_loaded; }
+ProgramContext *CurrentProgram() { return g_current; }
+void SetCurrentProgram(ProgramContext *p) { g_current = p; }
+int LoadedProgramCount() { return static_cast<int>(g_loaded.size()); }
+
+int IsProgramLoaded(const ProgramContext *context) {
+  if (!context) return 0;
+  for (ProgramContext *p : g_loaded)
+    if (p == context) return 1;
+  return 0;
+}
+
+const char *ProgramPath(const ProgramContext *context) {
+  return context ? context->path.c_str() : "";
+}
+
+void PostDamaged(const ProgramContext *p, const char *what) {
+  PostError(4, kMsgProgramFileDamaged, p ? p->path.c_str() : "", what);
+}
+
+int ReadProgramBytes(ProgramContext *p, std::uint32_t offset, void *out, std::uint32_t n,
+                     const char *what) {
+  if (p->fd < 0 || offset > p->fileLength || n > p->fileLength - offset) {
+    PostDamaged(p, what);
+    return 0;
+  }
+  auto *bytes = static_cast<std::uint8_t *>(out);
+  std::uint32_t done = 0;
+  while (done < n) {
+    ssize_t got = pread(p->fd, bytes + done, n - done, static_cast<off_t>(offset + done));
+    if (got <= 0) {
+      PostDamaged(p, what);
+      return 0;
+    }
+    done += static_cast<std::uint32_t>(got);
+  }
+  return 1;
+}
+
+int MakeAggregate(Value *v, unsigned tag, std::uint16_t count) {
+  Value *items = nullptr;
+  if (count > 0 && !falloc2(static_cast<std::uint32_t>(sizeof(Value)) * count, &items, nullptr))
+    return 0;
+  *v = Value{};
+  v->tag = tag;
+  AggregatePayload a{items, count};
+  std::memcpy(v->u.raw, &a, sizeof a);
+  return 1;
+}
+
+AggregatePayload GetAggregate(const Value *v) {
+  AggregatePayload a{nullptr, 0};
+  if (v && (v->tag == kStackTagArray || v->tag == kStackTagRecord))
+    std::memcpy(&a, v->u.raw, sizeof a);
+  return a;
+}
+
+void FreeVariableArray(Value *array, int count) {
+  if (!array) return;
+  for (int i = 0; i < count; ++i) {
+    Value *v = &array[i];
+    if (v->tag == kStackTagArray || v->tag == kStackTagRecord) {
+      AggregatePayload a = GetAggregate(v);
+      FreeVariableArray(a.items, a.count);
+      *v = Value{};
+    } else if (v->tag == kStackTagReference) {
+      *v = Value{};
+    } else {
+      FreeValue(v);
+    }
+  }
+  ffree2(&array);
+}
+
+int MakeEmptyVariable(Value *v, unsigned tag, std::uint16_t width) {
+  *v = Value{};
+  if (tag == kTagChar || tag == kTagAlias || tag == kTagBorrowedString ||
+      tag == kTagBorrowedAlias) {
+    return MakeValue(v, kTagChar, "");
+  }
+  if (tag == kTagFixedChar) {
+    if (width == 0) width = 1;
+    std::string blanks(width, ' ');
+    if (!MakeValue(v, kTagFixedChar, blanks.c_str())) return 0;
+    v->u.fixed.width = width;
+    return 1;
+  }
+  v->tag = tag;
+  return 1;
+}
+
+int ReadVariableTable(ProgramContext *p, std::uint32_t offset, std::uint16_t count,
+                      Value **out) {
+  *out = nullptr;
+  if (count == 0) return 1;
+  if (g_tableDepth == 0) g_tableValues = 0;
+  if (!CountValues(p, count)) return 0;
+  // The whole table must lie in the file before anything is allocated for it.
+  std::vector<std::uint8_t> descriptors(8u * count);
+  if (!ReadProgramBytes(p, offset, descriptors.data(), 8u * count, "variable table")) return 0;
+  Value *values = nullptr;
+  if (!falloc2(static_cast<std::uint32_t>(sizeof(Value)) * count, &values, nullptr)) return 0;
+  ++g_tableDepth;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    if (!MakeVariable(p, &values[i], descriptors.data() + 8u * i)) {
+      --g_tableDepth;
+      FreeVariableArray(values, i);
+      return 0;
+    }
+  }
+  --g_tableDepth;
+  *out = values;
+  return 1;
+}
+
+int FindHandlerSlot(const char *name, std::uint16_t *slot) {
+  if (!name) return 0;
+  for (int k = 0; k < kHandlerSlots; ++k) {
+    unsigned id = k < 10 ? kResHandlerNames + k : kResLateHandlerNames + (k - 10);
+    std::string text = LoadResString(id);
+    if (!text.empty() && StringsEqualNoCase(text.c_str(), name)) {
+      if (slot) *slot = static_cast<std::uint16_t>(k);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+// Walks the procedure-name table; visit answers 0 to stop early.
+template <typename Visit>
+int WalkProcedureNames(ProgramContext *p, Visit visit) {
+  std::uint32_t at = GetU32(p->header + 8);
+  const std::uint16_t count = GetU16(p->header + 26);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    std::uint8_t head[5];
+    if (!ReadProgramBytes(p, at, head, 5, "procedure names")) return -1;
+    char name[256];
+    if (!ReadProgramBytes(p, at + 5, name, head[4], "procedure names")) return -1;
+    name[head[4]] = 0;
+    at += 5u + head[4];
+    if (!visit(name, GetU32(head))) return 1;
+  }
+  return 0;
+}
+
+// A length-prefixed name at *at; advances past it.
+int ReadShortName(ProgramContext *p, std::uint32_t *at, std::string *out, const char *what) {
+  std::uint8_t n = 0;
+  if (!ReadProgramBytes(p, *at, &n, 1, what)) return 0;
+  char text[256];
+  if (!ReadProgramBytes(p, *at + 1, text, n, what)) return 0;
+  out->assign(text, n);
+  *at += 1u + n;
+  return 1;
+}
+
+int ReadLibraries(ProgramContext *p) {
+  const std::uint16_t count = GetU16(p->header + 30);
+  std::uint32_t at = GetU32(p->header + 20);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    OutsideLibrary library;
+    std::uint8_t word[2];
+    if (!ReadProgramBytes(p, at, word, 2, "library table")) return 0;
+    const std::uint16_t functions = GetU16(word);
+    at += 2;
+    if (!ReadShortName(p, &at, &library.name, "library table")) return 0;
+    if (p->version >= 950) {
+      if (!ReadProgramBytes(p, at, word, 2, "library table")) return 0;
+      library.aliasCount = GetU16(word);
+      at += 2;
+    }
+    // Each function takes at least one byte of the file: a count past its end is damage.
+    if (functions > p->fileLength - std::min(at, p->fileLength)) {
+      PostDamaged(p, "library table");
+      return 0;
+    }
+    for (std::uint16_t k = 0; k < functions; ++k) {
+      OutsideFunction f;
+      if (!ReadShortName(p, &at, &f.name, "library table")) return 0;
+      if (library.aliasCount && !ReadShortName(p, &at, &f.alias, "library table")) return 0;
+      library.functions.push_back(std::move(f));
+    }
+    p->libraries.push_back(std::move(library));
+  }
+  return 1;
+}
+
+// The version from the "!Version n" header line of the file.
+std::int16_t ReadHeaderVersion(int fd) {
+  char text[257] = "";
+  ssize_t got = pread(fd, text, 256, 0);
+  if (got <= 0) return 0;
+  text[got] = 0;
+  const char *line2 = std::strchr(text, '\n');
+  if (!line2) return 0;
+  const char *blank = std::strchr(line2 + 1, ' ');
+  if (!blank) return 0;
+  long v = std::strtol(blank + 1, nullptr, 10);
+  return static_cast<std::int16_t>(v > 0 && v < 10000 ? v : 0);
+}
+
+void FreeContext(ProgramContext *p) {
+  if (p->globals) FreeVariableArray(p->globals, p->globalCount);
+  p->globals = nullptr;
+  for (SharedTable &t : p->sharedTables) FreeVariableArray(t.values, t.count);
+  p->sharedTables.clear();
+  for (Value &v : p->pending)
+    if (v.tag != kStackTagReference) FreeValue(&v);
+  p->pending.clear();
+  FreeValue(&p->functionResult);
+  FreeOutsideLibraries(p);
+  if (p->fd >= 0) close(p->fd);
+  p->fd = -1;
+  delete p;
+}
+
+}  // namespace
+
+void DestroyProgramContext(ProgramContext *p) {
+  for (std::size_t i = 0; i < g_loaded.size(); ++i) {
+    if (g_loaded[i] == p) {
+      g_loaded.erase(g_loaded.begin() + static_cast<long>(i));
+      break;
+    }
+  }
+  if (g_current == p) g_current = nullptr;
+  FreeContext(p);
+}
+
+int FindProgramProcedure(ProgramContext *context, const char *name, std::uint32_t *offset) {
+  if (!context || !name) return 0;
+  int found = 0;
+  WalkProcedureNames(context, [&](const char *entry, std::uint32_t at) {
+    if (!StringsEqualNoCase(entry, name)) return 1;
+    if (offset) *offset = at;
+    found = 1;
+    return 0;
+  });
+  return found;
+}
+
+ProgramContext *FindProgramByPath(const char *path) {
+  if (!path) return nullptr;
+  for (ProgramContext *p : g_loaded)
+    if (StringsEqualNoCase(p->path.c_str(), path)) return p;
+  return nullptr;
+}
+
+Value *FindProgramGlobal(ProgramContext *p, const char *name) {
+  if (!p || !name || !p->globals) return nullptr;
+  std::uint32_t at = GetU32(p->nameBlock);
+  if (!GetU16(p->header + 32) || at == 0) return nullptr;
+  for (std::uint16_t i = 0; i < p->globalCount; ++i) {
+    std::string entry;
+    if (!ReadShortName(p, &at, &entry, "variable names")) return nullptr;
+    if (StringsEqualNoCase(entry.c_str(), name))
+      return FollowVariableReference(p->globals, i, nullptr, nullptr);
+  }
+  return nullptr;
+}
+
+int LoadProgram(const char *path, long binaryStart, std::int16_t version,
+                std::uint16_t startWord, ProgramContext **context, std::uint32_t *mainOffset) {
+  *context = nullptr;
+  *mainOffset = 0;
+  auto *p = new ProgramContext;
+  p->path = path ? path : "";
+  p->version = version;
+  p->startWord = startWord;
+  std::string osPath = SystemToUtf8(p->path.c_str());
+  p->fd = open(osPath.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (p->fd < 0 || fstat(p->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    PostError(4, kMsgProgramFileDamaged, p->path.c_str(), "open");
+    FreeContext(p);
+    return 0;
+  }
+  // Offsets in the file are 32-bit: a larger file cannot be a program.
+  if (st.st_size > 0x7FFFFFFF || binaryStart < 0 || binaryStart > st.st_size) {
+    PostDamaged(p, "size");
+    FreeContext(p);
+    return 0;
+  }
+  p->fileLength = static_cast<std::uint32_t>(st.st_size);
+  if (p->version <= 0) p->version = ReadHeaderVersion(p->fd);
+  p->binaryStart = static_cast<std::uint32_t>(binaryStart);
+  if (!ReadProgramBytes(p, p->binaryStart, p->header, kProgramHeaderSize, "header") ||
+      !ReadProgramBytes(p, GetU32(p->header + 16), p->nameBlock, kNameBlockSize,
+                        "name block")) {
+    FreeContext(p);
+    return 0;
+  }
+  g_loaded.push_back(p);
+  p->globalCount = GetU16(p->header + 24);
+  if (p->globalCount &&
+      !ReadVariableTable(p, GetU32(p->header + 4), p->globalCount, &p->globals)) {
+    p->globalCount = 0;
+    DestroyProgramContext(p);
+    return 0;
+  }
+  if (version < 400) {
+    p->dateFormat = 1;
+    p->numberFormat = 1;
+  }
+  p->dateWindow = -1;
+  if (!ReadLibraries(p)) {
+    DestroyProgramContext(p);
+    return 0;
+  }
+  int walked = WalkProcedureNames(p, [&](const char *name, std::uint32_t at) {
+    std::uint16_t slot = 0;
+    if (FindHandlerSlot(name, &slot)) {
+      p->handlerOffsets[slot] = at;
+      p->handlerEnabled[slot] = 1;
+    }
+    return 1;
+  });
+  if (walked < 0) {
+    DestroyProgramContext(p);
+    return 0;
+  }
+  p->state = 1;
+  *context = p;
+  *mainOffset = p->handlerOffsets[0];
+  return 1;
+}
+
+std::uint32_t ProgramHandlerOffset(const ProgramContext *context, int slot) {
+  if (!context || slot < 0 || slot >= kHandlerSlots || !context->handlerEnabled[slot]) return 0;
+  return context->handlerOffsets[slot];
+}
+
+int SetProgramHandlerEnabled(ProgramContext *context, int slot, int enabled) {
+  if (!context || slot < 0 || slot >= kHandlerSlots) return 0;
+  context->handlerEnabled[slot] = enabled ? 1 : 0;
+  return 1;
+}
+
+}  // namespace cv

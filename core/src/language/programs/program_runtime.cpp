@@ -1,0 +1,494 @@
+// The program runtime: the code window over the program file, call frames, the calls of
+// procedures and functions, running one procedure on request, the end of programs and
+// the rule that decides whether a program stays loaded. A program runs through the same
+// RunStatements loop as statement text: its token source (program_stream.cpp) carries
+// out the control codes and hands statement tokens to the ordinary handlers.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "byte_order.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "interpreter.h"
+#include "language/programs/program_internal.h"
+#include "memory_handle.h"
+#include "name_binding.h"
+#include "token.h"
+
+namespace cv {
+
+void DestroyProgramContext(ProgramContext *p);
+void CloseProgramFiles(void *owner);
+void RemoveProgramCustomCommands(ProgramContext *p);
+
+namespace {
+
+constexpr std::size_t kMaxFrames = 10000;
+// Values the locals of all frames may hold together (deep recursion of a procedure with
+// large local arrays would otherwise take all memory).
+constexpr std::uint64_t kMaxLocalValues = 1u << 22;
+
+void FreeFrame(CallFrame *f) {
+  if (!f) return;
+  if (f->locals) FreeVariableArray(f->locals, f->localCount);
+  FreeValue(&f->result);
+  delete f;
+}
+
+void FreeAllFrames(ProgramContext *p) {
+  for (CallFrame *f : p->frames) {
+    p->localValues -= f->localValues;
+    FreeFrame(f);
+  }
+  p->frames.clear();
+}
+
+}  // namespace
+
+CallFrame *CurrentFrame(ProgramContext *p) {
+  return p && !p->frames.empty() ? p->frames.back() : nullptr;
+}
+
+// ---- The code window -----------------------------------------------------------------------
+
+int RefillCodeWindow(ProgramContext *p, CallFrame *f) {
+  const std::uint32_t absolute = p->windowOffset + p->windowPosition;
+  std::uint32_t start = absolute >= 1024 ? absolute - 1024 : 0;
+  if (f && start < f->blockStart) start = f->blockStart;
+  if (start > absolute) start = absolute;
+  if (absolute >= p->fileLength) {
+    PostError(4, kMsgBadProgramCode, nullptr, nullptr);
+    return 0;
+  }
+  std::uint32_t length = std::min<std::uint32_t>(kCodeWindowSize, p->fileLength - start);
+  std::uint32_t done = 0;
+  while (done < length) {
+    ssize_t got = pread(p->fd, p->window + done, length - done, static_cast<off_t>(start + done));
+    if (got <= 0) break;
+    done += static_cast<std::uint32_t>(got);
+  }
+  if (done == 0) {
+    PostError(4, kMsgBadProgramCode, nullptr, nullptr);
+    return 0;
+  }
+  p->windowOffset = start;
+  p->windowPosition = absolute - start;
+  p->windowLength = done;
+  return 1;
+}
+
+namespace {
+
+int EnsureCode(ProgramContext *p, CallFrame *f, std::uint32_t n) {
+  if (p->windowPosition + n <= p->windowLength) return 1;
+  if (!RefillCodeWindow(p, f)) return 0;
+  if (p->windowPosition + n <= p->windowLength) return 1;
+  PostError(4, kMsgBadProgramCode, nullptr, nullptr);
+  return 0;
+}
+
+}  // namespace
+
+int ReadCodeByte(ProgramContext *p, CallFrame *f, std::uint8_t *out) {
+  if (!EnsureCode(p, f, 1)) return 0;
+  *out = p->window[p->windowPosition++];
+  return 1;
+}
+
+int ReadCodeWord(ProgramContext *p, CallFrame *f, std::uint16_t *out) {
+  if (!EnsureCode(p, f, 2)) return 0;
+  *out = GetU16(p->window + p->windowPosition);
+  p->windowPosition += 2;
+  return 1;
+}
+
+int ReadCodeLong(ProgramContext *p, CallFrame *f, std::uint32_t *out) {
+  if (!EnsureCode(p, f, 4)) return 0;
+  *out = GetU32(p->window + p->windowPosition);
+  p->windowPosition += 4;
+  return 1;
+}
+
+int SetProgramPosition(ProgramContext *p, CallFrame *f, std::uint32_t offset) {
+  p->windowOffset = f->blockStart + offset;
+  p->windowPosition = 0;
+  p->windowLength = 0;
+  return RefillCodeWindow(p, f);
+}
+
+std::uint32_t GetProgramPosition(ProgramContext *p, CallFrame *f) {
+  return static_cast<std::uint16_t>(p->windowOffset + p->windowPosition - f->blockStart);
+}
+
+// ---- Procedures ------------------------------------------------------------------------------
+
+int EnterProcedure(ProgramContext *p, std::uint32_t descriptorOffset) {
+  CallFrame *caller = CurrentFrame(p);
+  if (p->frames.size() >= kMaxFrames) {
+    PostError(4, kMsgProgramCallTooDeep, std::to_string(kMaxFrames).c_str(), nullptr);
+    return 0;
+  }
+  auto *f = new CallFrame;
+  auto fail = [&]() {
+    FreeFrame(f);
+    for (Value &v : p->pending)
+      if (v.tag != kStackTagReference) FreeValue(&v);
+    p->pending.clear();
+    return 0;
+  };
+  if (!ReadProgramBytes(p, descriptorOffset, f->header, kProcedureHeaderSize, "procedure"))
+    return fail();
+  const std::uint32_t base = GetU32(f->header);
+  const std::uint32_t code = GetU32(f->header + 4);
+  const std::uint32_t constants = GetU32(f->header + 8);
+  const std::uint32_t localsAt = GetU32(f->header + 12);
+  const std::uint16_t constantSize = GetU16(f->header + 16);
+  const std::uint16_t localCount = GetU16(f->header + 20);
+  if (base > p->fileLength || code > p->fileLength - base) {
+    PostDamaged(p, "procedure");
+    return fail();
+  }
+  f->resultType = f->header[24];
+  if (p->version >= 300) f->fileNumber = f->header[25];
+  f->constants.resize(constantSize);
+  if (constantSize &&
+      !ReadProgramBytes(p, base + constants, f->constants.data(), constantSize, "constants"))
+    return fail();
+  if (!ReadVariableTable(p, base + localsAt, localCount, &f->locals)) return fail();
+  f->localCount = localCount;
+  f->localValues = localCount ? LastTableValues() : 0;
+  if (p->localValues + f->localValues > kMaxLocalValues) {
+    PostError(4, kMsgProgramCallTooDeep, std::to_string(p->frames.size()).c_str(), nullptr);
+    return fail();
+  }
+  const std::uint16_t sharedCount = GetU16(f->header + 32);
+  if (p->version >= 300 && sharedCount) {
+    const std::uint32_t sharedAt = base + GetU32(f->header + 28);
+    for (SharedTable &t : p->sharedTables)
+      if (t.offset == sharedAt) f->shared = t.values;
+    if (!f->shared) {
+      Value *values = nullptr;
+      if (!ReadVariableTable(p, sharedAt, sharedCount, &values)) return fail();
+      p->sharedTables.push_back(SharedTable{sharedAt, values, sharedCount});
+      f->shared = values;
+    }
+  }
+  if (p->pending.size() > localCount) {
+    PostError(4, kMsgBadProgramCode, nullptr, nullptr);
+    return fail();
+  }
+  // The arguments become the first locals: a reference as it is, a value converted to
+  // the declared type of its local.
+  for (std::size_t k = 0; k < p->pending.size(); ++k) {
+    Value *local = &f->locals[k];
+    Value &arg = p->pending[k];
+    if (arg.tag == kStackTagReference) {
+      if (local->tag == kStackTagArray || local->tag == kStackTagRecord) {
+        AggregatePayload a = GetAggregate(local);
+        FreeVariableArray(a.items, a.count);
+      } else {
+        FreeValue(local);
+      }
+      *local = arg;
+      arg = Value{};
+      continue;
+    }
+    if (local->tag == kStackTagReference || local->tag == kStackTagArray ||
+        local->tag == kStackTagRecord) {
+      // An array or record local given a plain value: its own elements go first.
+      AggregatePayload a = GetAggregate(local);
+      FreeVariableArray(a.items, a.count);
+      *local = arg;
+    } else {
+      Value converted{};
+      converted.tag = local->tag;
+      if (IsStringTag(local->tag) && local->tag != kTagFixedChar) {
+        if (!DuplicateValue(&converted, &arg)) return fail();
+      } else if (!CopyValue(&converted, &arg)) {
+        return fail();
+      }
+      FreeValue(&arg);
+      FreeValue(local);
+      *local = converted;
+    }
+    arg = Value{};
+  }
+  p->pending.clear();
+  if (caller) caller->returnPosition = GetProgramPosition(p, caller);
+  f->blockStart = base + code;
+  p->frames.push_back(f);
+  p->localValues += f->localValues;
+  if (!SetProgramPosition(p, f, 0)) {
+    p->frames.pop_back();
+    p->localValues -= f->localValues;
+    FreeFrame(f);
+    if (caller) SetProgramPosition(p, caller, caller->returnPosition);
+    return 0;
+  }
+  return 1;
+}
+
+int ReturnFromProcedure(ProgramContext *p) {
+  CallFrame *f = CurrentFrame(p);
+  if (!f) return 0;
+  p->frames.pop_back();
+  p->localValues -= f->localValues;
+  if (f->resultType) {
+    FreeValue(&p->functionResult);
+    if (f->result.tag) {
+      p->functionResult = f->result;
+      f->result = Value{};
+    } else {
+      MakeEmptyVariable(&p->functionResult, f->resultType, 1);
+    }
+    p->functionResultType = f->resultType;
+  }
+  if (f->inHandler) p->errorTrap = 0;
+  FreeFrame(f);
+  CallFrame *caller = CurrentFrame(p);
+  if (caller) SetProgramPosition(p, caller, caller->returnPosition);
+  return p->frames.size() > p->stopDepth ? 1 : 0;
+}
+
+// ---- Running ---------------------------------------------------------------------------------
+
+namespace {
+
+void FinishEnd(ProgramContext *p, int close) {
+  if (p->ending) return;
+  p->ending = 1;
+  FreeAllFrames(p);
+  std::uint32_t endHandler = close ? ProgramHandlerOffset(p, 1) : 0;
+  if (endHandler) {
+    p->stopDepth = 0;
+    ProgramContext *previous = CurrentProgram();
+    SetCurrentProgram(p);
+    ++p->runs;
+    SetPendingSyntaxVersion(p->version);
+    if (EnterProcedure(p, endHandler)) RunStatements(nullptr, 0, 0, nullptr);
+    --p->runs;
+    FreeAllFrames(p);
+    SetCurrentProgram(previous == p ? nullptr : previous);
+  }
+  RemoveProgramCustomCommands(p);
+  CloseProgramFiles(p);
+  DestroyProgramContext(p);
+}
+
+}  // namespace
+
+void EndProgram(ProgramContext *context, int close) {
+  ProgramContext *p = context ? context : CurrentProgram();
+  if (!p || !IsProgramLoaded(p)) return;
+  if (p->runs > 0) {
+    // A run of the program is in progress: it ends when that run is over.
+    p->endRequested = 1;
+    p->endClose |= close;
+    if (p == CurrentProgram()) SetProgramRunState(kProgramEnded);
+    return;
+  }
+  FinishEnd(p, close);
+}
+
+void EndAllPrograms() {
+  while (!LoadedPrograms().empty()) {
+    ProgramContext *p = LoadedPrograms().back();
+    p->runs = 0;
+    FinishEnd(p, 0);
+  }
+}
+
+int RunProgram(ProgramContext *p, std::uint32_t offset) {
+  if (!IsProgramLoaded(p) || p->ending) return 0;
+  ProgramContext *previous = CurrentProgram();
+  // A program called while it is in the middle of a procedure is suspended: its frames
+  // are set aside and given back afterwards.
+  std::vector<CallFrame *> suspended;
+  std::uint32_t suspendedPosition = 0;
+  std::size_t suspendedStop = p->stopDepth;
+  if (!p->frames.empty()) {
+    suspendedPosition = GetProgramPosition(p, CurrentFrame(p));
+    suspended.swap(p->frames);
+  }
+  SetCurrentProgram(p);
+  ++p->runs;
+  p->stopDepth = 0;
+  SetPendingSyntaxVersion(p->version);
+  if (EnterProcedure(p, offset)) {
+    RunStatements(nullptr, 0, 0, nullptr);
+  } else {
+    SetPendingSyntaxVersion(0);
+    ReportErrors(1);
+  }
+  --p->runs;
+  FreeAllFrames(p);
+  p->stopDepth = suspendedStop;
+  if (!suspended.empty()) {
+    p->frames.swap(suspended);
+    SetProgramPosition(p, CurrentFrame(p), suspendedPosition);
+  }
+  if (p->endRequested && p->runs == 0) {
+    int close = p->endClose;
+    // The frames set aside belong to a run that ended with the program.
+    FreeAllFrames(p);
+    SetCurrentProgram(previous == p ? nullptr : previous);
+    FinishEnd(p, close);
+  } else {
+    SetCurrentProgram(IsProgramLoaded(previous) ? previous : nullptr);
+  }
+  return IsProgramLoaded(p);
+}
+
+int CallProgramFunction(ProgramContext *p, std::uint32_t descriptorOffset, Value *arguments,
+                        int count, std::uint8_t resultTag, Value *result) {
+  if (!IsProgramLoaded(p) || p->ending || p->endRequested) {
+    PostError(4, kMsgProgramNotLoaded, nullptr, nullptr);
+    return 0;
+  }
+  // Every call from an expression nests a run of the interpreter on the machine stack.
+  if (p->callDepth >= kMaxProgramCallDepth) {
+    PostError(4, kMsgProgramCallTooDeep, std::to_string(kMaxProgramCallDepth).c_str(), nullptr);
+    return 0;
+  }
+  for (int k = 0; k < count; ++k) {
+    Value v{};
+    if (arguments[k].tag == kStackTagReference) {
+      v = arguments[k];
+    } else if (!DuplicateValue(&v, &arguments[k])) {
+      return 0;
+    }
+    p->pending.push_back(v);
+  }
+  ProgramContext *previous = CurrentProgram();
+  SetCurrentProgram(p);
+  const std::size_t savedStop = p->stopDepth;
+  p->stopDepth = p->frames.size();
+  ++p->callDepth;
+  ++p->runs;
+  int ok = 0;
+  FreeValue(&p->functionResult);
+  p->functionResultType = 0;
+  const int rebuildDepth = g_rebuildDepth, itemDepth = g_variableItemDepth;
+  g_rebuildDepth = 0;
+  g_variableItemDepth = 0;
+  const bool entered = EnterProcedure(p, descriptorOffset) != 0;
+  if (entered) {
+    SetPendingSyntaxVersion(p->version);
+    RunStatements(nullptr, 0, 0, nullptr);
+    ok = !p->endRequested && p->frames.size() == p->stopDepth;
+  }
+  // Frames left by a run that stopped early.
+  while (p->frames.size() > p->stopDepth) {
+    CallFrame *f = p->frames.back();
+    p->frames.pop_back();
+    p->localValues -= f->localValues;
+    FreeFrame(f);
+  }
+  CallFrame *caller = CurrentFrame(p);
+  if (entered && caller) SetProgramPosition(p, caller, caller->returnPosition);
+  g_rebuildDepth = rebuildDepth;
+  g_variableItemDepth = itemDepth;
+  --p->runs;
+  --p->callDepth;
+  p->stopDepth = savedStop;
+  SetCurrentProgram(previous);
+  if (ok) {
+    *result = p->functionResult;
+    p->functionResult = Value{};
+    if (!result->tag) MakeEmptyVariable(result, resultTag, 1);
+  }
+  p->functionResultType = 0;
+  if (!ok && !GetLastErrorCode()) PostError(4, kMsgProgramNotRunning, nullptr, nullptr);
+  return ok;
+}
+
+// ---- Hooks -------------------------------------------------------------------------------------
+
+namespace {
+
+void HookEndProgram(int close) { EndProgram(nullptr, close); }
+
+void HookCheckResidency() {
+  ProgramContext *p = CurrentProgram();
+  if (!p || p->callDepth > 0 || p->ending) return;
+  if (p->runs > 1) return;
+  if (p->functionResultType) {
+    p->functionResultType = 0;
+    return;
+  }
+  if (p->customCommands > 0) return;
+  for (int k = 1; k < kHandlerSlots; ++k)
+    if (p->handlerOffsets[k]) return;
+  EndProgram(p, 1);
+}
+
+void *HookCurrentProgram() { return CurrentProgram(); }
+
+void HookFrameContext(ErrorContext *context) {
+  ProgramContext *p = CurrentProgram();
+  if (!p || GetRunMode() != kRunModeProgram) return;
+  context->programTrapActive = p->errorTrap != 0;
+  CallFrame *f = CurrentFrame(p);
+  if (f) {
+    context->hasFrame = true;
+    context->frameLine = f->line;
+  }
+}
+
+// An error with an OnError label in force moves the program there.
+int HookErrorHandOver() {
+  ProgramContext *p = CurrentProgram();
+  CallFrame *f = CurrentFrame(p);
+  if (!f || !f->onErrorSet || p->errorTrap) return 0;
+  char text[512] = "";
+  FetchErrorText(1, text, sizeof text);
+  p->errorText = text;
+  p->errorCode = GetErrorCode();
+  ClearErrors();
+  f->errorOffset = GetProgramPosition(p, f);
+  p->errorTrap = 1;
+  f->inHandler = 1;
+  f->inStatement = 0;
+  return SetProgramPosition(p, f, f->handlerOffset);
+}
+
+int HookIsLoaded(void *context) { return IsProgramLoaded(static_cast<ProgramContext *>(context)); }
+
+int HookCall(std::uint8_t kind, const std::uint8_t *data, Value *arguments, int count,
+             Value *result) {
+  auto *p = static_cast<ProgramContext *>(ReadCodeRef(data));
+  const std::uint8_t resultTag = data[kExprRefSize + 4];
+  if (kind == kOpProgramCall)
+    return CallProgramFunction(p, GetU32(data + kExprRefSize), arguments, count, resultTag,
+                               result);
+  return CallOutsideFunction(p, GetU16(data + kExprRefSize), GetU16(data + kExprRefSize + 2),
+                             resultTag, arguments, count, result);
+}
+
+}  // namespace
+
+void InstallProgramStreamHooks();
+void InstallProgramFileHooks();
+void InstallFileStatements();
+
+void InstallProgramRuntime() {
+  ProgramRuntimeHooks runtime;
+  runtime.endProgram = HookEndProgram;
+  runtime.checkResidency = HookCheckResidency;
+  runtime.currentProgram = HookCurrentProgram;
+  runtime.frameContext = HookFrameContext;
+  SetProgramRuntimeHooks(runtime);
+  SetErrorHandOver(HookErrorHandOver);
+  ProgramCallHooks calls;
+  calls.isLoaded = HookIsLoaded;
+  calls.call = HookCall;
+  SetProgramCallHooks(calls);
+  InstallProgramStreamHooks();
+  InstallProgramFileHooks();
+  InstallFileStatements();
+}
+
+}  // namespace cv

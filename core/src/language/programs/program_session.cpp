@@ -1,0 +1,228 @@
+// How the rest of the system reaches compiled programs: the statement-file runner loads
+// and runs them (Run Application, the launcher's command line), Terminate Application
+// ends them, handler procedures are called for events, and menu commands of 32000 and up
+// run the procedures programs registered as custom commands.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "builtin_table.h"
+#include "error_stack.h"
+#include "mbstring.h"
+#include "expression.h"
+#include "interpreter.h"
+#include "name_binding.h"
+#include "language/programs/program_internal.h"
+#include "statement_files.h"
+#include "token.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+constexpr int kFirstCustomCommand = 32000;
+constexpr int kCustomCommandGrowth = 10;
+
+struct CustomCommand {
+  ProgramContext *owner;
+  std::uint32_t procedure;
+};
+std::vector<CustomCommand> g_commands;
+
+int LoadAndRun(int file, std::uint16_t startWord, const char *path) {
+  long binaryStart = VFileStreamTell(file);
+  std::int16_t version = 0;  // read from the header lines by the loader
+  ProgramContext *p = nullptr;
+  std::uint32_t main = 0;
+  if (!LoadProgram(path, binaryStart, version, startWord, &p, &main)) return 0;
+  if (!main) {
+    // Nothing to run: a program without a main procedure stays only for its handlers.
+    int before = LoadedProgramCount();
+    SetCurrentProgram(p);
+    bool resident = p->customCommands > 0;
+    for (int k = 1; k < kHandlerSlots; ++k) resident = resident || p->handlerOffsets[k];
+    SetCurrentProgram(nullptr);
+    if (!resident) EndProgram(p, 1);
+    return before > 0 ? 1 : 0;
+  }
+  RunProgram(p, main);
+  return GetLastErrorCode() == 0 ? 1 : 0;
+}
+
+void *FindProgramHook(const char *path) { return FindProgramByPath(path); }
+int IsCurrentHook(void *program) {
+  return program && program == CurrentProgram() ? 1 : 0;
+}
+void EndProgramHook(void *program) { EndProgram(static_cast<ProgramContext *>(program), 1); }
+
+int TerminateHook(const char *path) {
+  std::string full = path ? path : "";
+  ProgramContext *p = FindProgramByPath(full.c_str());
+  if (!p) {
+    // The name as given, or the name of a loaded program's file.
+    for (ProgramContext *q : LoadedPrograms()) {
+      const std::string &qp = q->path;
+      std::size_t slash = qp.find_last_of('/');
+      std::string name = slash == std::string::npos ? qp : qp.substr(slash + 1);
+      if (StringsEqualNoCase(name.c_str(), full.c_str())) p = q;
+    }
+  }
+  if (p) EndProgram(p, 1);
+  return 1;
+}
+
+void *CurrentProgramHook() { return CurrentProgram(); }
+
+}  // namespace
+
+// ---- Custom commands -------------------------------------------------------------------------
+
+int RegisterCustomCommand(ProgramContext *owner, std::uint32_t procedure, std::uint16_t *id) {
+  std::size_t slot = g_commands.size();
+  for (std::size_t i = 0; i < g_commands.size(); ++i) {
+    if (!g_commands[i].owner) {
+      slot = i;
+      break;
+    }
+  }
+  if (slot == g_commands.size()) {
+    if (g_commands.size() + kCustomCommandGrowth > 65535 - kFirstCustomCommand) return 0;
+    g_commands.resize(g_commands.size() + kCustomCommandGrowth, CustomCommand{nullptr, 0});
+  }
+  g_commands[slot] = CustomCommand{owner, procedure};
+  if (owner) ++owner->customCommands;
+  if (id) *id = static_cast<std::uint16_t>(kFirstCustomCommand + slot);
+  return 1;
+}
+
+int GetCustomCommand(int id, ProgramContext **owner, std::uint32_t *procedure) {
+  if (id < kFirstCustomCommand) return 0;
+  std::size_t slot = static_cast<std::size_t>(id - kFirstCustomCommand);
+  if (slot >= g_commands.size() || !g_commands[slot].owner) return 0;
+  if (owner) *owner = g_commands[slot].owner;
+  if (procedure) *procedure = g_commands[slot].procedure;
+  return 1;
+}
+
+void RemoveProgramCustomCommands(ProgramContext *p) {
+  for (CustomCommand &c : g_commands) {
+    if (c.owner == p) c = CustomCommand{nullptr, 0};
+  }
+  if (p) p->customCommands = 0;
+}
+
+void FreeCustomCommands() {
+  g_commands.clear();
+  g_commands.shrink_to_fit();
+}
+
+// A menu command of a program: 1 when the id was one (and its procedure ran).
+int RunCustomCommand(int id) {
+  ProgramContext *owner = nullptr;
+  std::uint32_t procedure = 0;
+  if (!GetCustomCommand(id, &owner, &procedure)) return 0;
+  RunProgram(owner, procedure);
+  return 1;
+}
+
+// ---- Handlers ----------------------------------------------------------------------------------
+
+int CallProgramHandlers(int slot) {
+  if (slot < 0 || slot >= kHandlerSlots) return 0;
+  SetEventReply(0);
+  int result = 0;
+  // A handler may end programs or load others: walk a copy of the list.
+  std::vector<ProgramContext *> programs = LoadedPrograms();
+  for (ProgramContext *p : programs) {
+    if (!IsProgramLoaded(p)) continue;
+    std::uint32_t offset = ProgramHandlerOffset(p, slot);
+    if (!offset) continue;
+    SetEventReply(0);
+    RunProgram(p, offset);
+    int reply = GetEventReply();
+    if (reply == 2) return 1;
+    result = reply == 1 ? 0 : 1;
+  }
+  return result;
+}
+
+// Set Handler name [On | Off]: switches one of the running program's handlers.
+int RunSetHandlerStatement(int) {
+  NextToken();
+  Token *t = CurrentToken();
+  char name[kMaxWordLength + 2] = "";
+  TokenText(t, name, sizeof name);
+  std::uint16_t slot = 0;
+  if (!t || !FindHandlerSlot(name, &slot)) {
+    PostError(4, kMsgUnknownHandler, name, nullptr);
+    return 0;
+  }
+  NextToken();
+  int on = 1;
+  if (IsKeyword(kKwOn)) {
+    NextToken();
+  } else if (IsKeyword(kKwOff)) {
+    on = 0;
+    NextToken();
+  }
+  // Outside a running program the statement changes nothing.
+  if (GetRunMode() == kRunModeProgram && CurrentProgram())
+    SetProgramHandlerEnabled(CurrentProgram(), slot, on);
+  return 1;
+}
+
+// Err() and Error$(): the error the running program's OnError handler took.
+int EvalErr(Value **top, const BuiltinFunctionRow *row) {
+  Value *slot = BuiltinResultSlot(*top, row);
+  ProgramContext *p = CurrentProgram();
+  return SetValueFromLong(p ? p->errorCode : 0, kTagSmallInt, slot);
+}
+
+int EvalErrorText(Value **top, const BuiltinFunctionRow *row) {
+  Value *slot = BuiltinResultSlot(*top, row);
+  ProgramContext *p = CurrentProgram();
+  return MakeValue(slot, kTagChar, p ? p->errorText.c_str() : "");
+}
+
+// UBound(array): the argument is the array variable itself, passed by reference.
+int EvalUBound(Value **top, const BuiltinFunctionRow *row) {
+  Value *arg = BuiltinArgument(*top, row, 1);
+  ValueReference ref{};
+  Value *array = nullptr;
+  if (ReadReferenceValue(arg, &ref))
+    array = FollowVariableReference(ref.array, ref.index, nullptr, nullptr);
+  if (!array || array->tag != kStackTagArray) {
+    PostError(4, kMsgNotAnArray, nullptr, nullptr);
+    return 0;
+  }
+  AggregatePayload a = GetAggregate(array);
+  *arg = Value{};
+  return SetValueFromLong(a.count, BuiltinResultTag(row), arg);
+}
+
+void InstallProgramFileHooks() {
+  for (int i = 0; i < kBuiltinRowCount; ++i) {
+    const BuiltinFunctionRow *row = BuiltinRow(i);
+    if (!row || !row->name) continue;
+    if (StringsEqualNoCase(row->name, "Err")) RegisterBuiltinHandler(i, EvalErr);
+    if (StringsEqualNoCase(row->name, "Error$")) RegisterBuiltinHandler(i, EvalErrorText);
+    if (StringsEqualNoCase(row->name, "UBound")) RegisterBuiltinHandler(i, EvalUBound);
+  }
+  RegisterStatementHandler(kDispatchSet, kKwHandler, RunSetHandlerStatement);
+  StatementFileHooks files = GetStatementFileHooks();
+  files.findProgram = FindProgramHook;
+  files.isCurrentProgram = IsCurrentHook;
+  files.endProgram = EndProgramHook;
+  files.loadAndRun = LoadAndRun;
+  SetStatementFileHooks(files);
+  ProgramControlHooks control = GetProgramControlHooks();
+  control.currentProgram = CurrentProgramHook;
+  control.terminateProgram = TerminateHook;
+  SetProgramControlHooks(control);
+}
+
+}  // namespace cv

@@ -1,0 +1,619 @@
+// The file statements of programs: Open File, Close File, Input #, Line Input #,
+// Print #, Write #, Get, Put, Seek and Kill, and the EOF() function. Each running
+// program has its own numbered files; ending a program closes them.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "builtin_table.h"
+#include "charset.h"
+#include "clause_parsers.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "language/programs/program_internal.h"
+#include "language/statements/statements_internal.h"
+#include "mbstring.h"
+#include "name_binding.h"
+#include "statement_files.h"
+#include "token.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+enum FileMode : std::uint16_t { kInput = 0, kOutput = 1, kAppend = 2, kRandom = 3, kBinary = 4 };
+enum FileAccess : std::uint16_t { kRead = 1, kWrite = 2, kReadWrite = 3 };
+
+enum FileMessage : unsigned {
+  kMsgFileNotOpen = 366,
+  kMsgReadPastEnd = 493,
+  kMsgWrongFileMode = 591,
+  kMsgProgramStatementOnly = 592,
+  kMsgByteOrderWord = 649,
+  kMsgBadFileMode = 671,
+  kMsgFileNumberOpen = 672,
+  kMsgClauseNotForMode = 673,
+  kMsgBadFilePosition = 680,
+  kMsgWriteOnlyFile = 681,
+  kMsgReadOnlyFile = 682,
+  kMsgBadVariableType = 684,
+  kMsgRandomNeedsLength = 685,
+  kMsgRecordTooLong = 688,
+  kMsgBadAccess = 826,
+  kMsgCannotDelete = 840,
+  kMsgStringOnBinary = 855,
+  kMsgCannotCreateOutput = 923,
+};
+
+constexpr int kMaxLine = 32767;
+constexpr std::int32_t kMaxRecordLength = 32767;
+
+struct ProgramFile {
+  void *owner;
+  std::FILE *stream;
+  std::string path;
+  std::uint16_t mode;
+  std::uint16_t access;
+  std::int32_t number;
+  std::int32_t recordLength;
+  std::uint16_t highLow;
+  std::uint16_t atEnd;
+};
+
+std::vector<ProgramFile> g_files;
+
+void *Owner() { return CurrentProgram(); }
+
+ProgramFile *FindFile(std::int32_t number) {
+  for (ProgramFile &f : g_files)
+    if (f.owner == Owner() && f.number == number) return &f;
+  return nullptr;
+}
+
+ProgramFile *FindOpenFile(std::int32_t number) {
+  ProgramFile *f = FindFile(number);
+  if (!f) PostError(4, kMsgFileNotOpen, std::to_string(number).c_str(), nullptr);
+  return f;
+}
+
+int InProgram(const char *word) {
+  if (GetRunMode() == kRunModeProgram && CurrentProgram()) return 1;
+  PostError(4, kMsgProgramStatementOnly, word, nullptr);
+  return 0;
+}
+
+int SkipHash() {
+  if (IsKeyword(kKwHash)) NextToken();
+  return 1;
+}
+
+int ReadNumber(std::int32_t *out) { return ParseLongClause(out); }
+
+std::string BaseName(const std::string &path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Bytes of a value of fixed size, as stored.
+int StoredSize(const Value *v) {
+  switch (v->tag) {
+    case kTagDecimal: case kTagFloat: case kTagLargeInt: case kTagDateTime: return 8;
+    case kTagInteger: case kTagDate: case kTagTime: return 4;
+    case kTagSmallInt: return 2;
+    case kTagLogical: return 1;
+    default: return 0;
+  }
+}
+
+void Reverse(std::uint8_t *bytes, int n) {
+  for (int i = 0; i < n / 2; ++i) std::swap(bytes[i], bytes[n - 1 - i]);
+}
+
+int StoreTextInto(Value *target, const char *text) {
+  Value v{};
+  if (!MakeValue(&v, kTagChar, text)) return 0;
+  if (target->tag == kTagChar) {
+    FreeValue(target);
+    *target = v;
+    return 1;
+  }
+  // Converted to the variable's own type.
+  int ok = CopyValue(target, &v);
+  FreeValue(&v);
+  return ok;
+}
+
+// ---- Open and Close ------------------------------------------------------------------------
+
+int RunOpenFileStatement(int) {
+  // The current token is File.
+  if (!InProgram("open")) return 0;
+  NextToken();
+  char *name = nullptr;
+  if (!ParseTextHandle(&name)) return 0;
+  std::string path = name;
+  ffree2(&name);
+  for (char &c : path)
+    if (c == '\\') c = '/';
+  std::uint16_t mode = kRandom;
+  if (IsKeyword(kKwFor)) {
+    NextToken();
+    if (IsKeyword(kKwInput)) mode = kInput;
+    else if (IsKeyword(kKwOutput)) mode = kOutput;
+    else if (IsKeyword(kKwAppend)) mode = kAppend;
+    else if (IsKeyword(kKwRandom)) mode = kRandom;
+    else if (IsKeyword(kKwBinary)) mode = kBinary;
+    else {
+      PostError(4, kMsgBadFileMode, nullptr, nullptr);
+      return 0;
+    }
+    NextToken();
+  }
+  std::uint16_t access = mode == kInput ? kRead : mode == kOutput ? kWrite : 0;
+  bool accessGiven = false;
+  if (IsKeyword(kKwAccess)) {
+    NextToken();
+    accessGiven = true;
+    if (IsKeyword(kKwRead)) {
+      NextToken();
+      access = kRead;
+      if (IsKeyword(kKwWrite)) {
+        NextToken();
+        access = kReadWrite;
+      }
+    } else if (IsKeyword(kKwWrite)) {
+      NextToken();
+      access = kWrite;
+    } else {
+      access = 0;
+    }
+    bool refused = access == 0 || (mode == kOutput && access != kWrite) ||
+                   (mode == kInput && access != kRead) || (mode == kAppend && access == kRead);
+    if (refused) {
+      PostError(4, kMsgBadAccess, nullptr, nullptr);
+      return 0;
+    }
+  }
+  if (!ExpectKeyword(kKwAs)) return 0;
+  SkipHash();
+  std::int32_t number = 0;
+  if (!ReadNumber(&number)) return 0;
+  std::int32_t length = 0;
+  bool hasLength = false;
+  std::uint16_t highLow = 0;
+  for (;;) {
+    if (IsKeyword(kKwLen)) {
+      if (mode != kRandom) {
+        PostError(4, kMsgClauseNotForMode, "len", nullptr);
+        return 0;
+      }
+      NextToken();
+      if (!ExpectKeyword(kKwEqualSign)) return 0;
+      if (!ReadNumber(&length)) return 0;
+      hasLength = true;
+    } else if (IsKeyword(kKwByteorder)) {
+      if (mode != kRandom && mode != kBinary) {
+        PostError(4, kMsgClauseNotForMode, "byteorder", nullptr);
+        return 0;
+      }
+      NextToken();
+      if (IsKeyword(kKwLowhigh)) highLow = 0;
+      else if (IsKeyword(kKwHighlow)) highLow = 1;
+      else {
+        PostError(4, kMsgByteOrderWord, nullptr, nullptr);
+        return 0;
+      }
+      NextToken();
+    } else if (IsKeyword(kKwCharset) || IsKeyword(kKwFiletype)) {
+      // The files are read and written in the system character set.
+      NextToken();
+      char *ignored = nullptr;
+      if (!ParseTextHandle(&ignored)) return 0;
+      ffree2(&ignored);
+    } else {
+      break;
+    }
+  }
+  if (mode == kRandom && !hasLength) {
+    PostError(4, kMsgRandomNeedsLength, nullptr, nullptr);
+    return 0;
+  }
+  if (length < 0 || length > kMaxRecordLength) {
+    PostError(4, kMsgRecordTooLong, nullptr, nullptr);
+    return 0;
+  }
+  if (FindFile(number)) {
+    PostError(4, kMsgFileNumberOpen, std::to_string(number).c_str(), nullptr);
+    return 0;
+  }
+  std::string os = SystemToUtf8(path.c_str());
+  std::FILE *stream = nullptr;
+  switch (mode) {
+    case kInput: stream = std::fopen(os.c_str(), "rb"); break;
+    case kOutput: stream = std::fopen(os.c_str(), "wb"); break;
+    case kAppend:
+      stream = std::fopen(os.c_str(), "r+b");
+      if (!stream) stream = std::fopen(os.c_str(), "w+b");
+      break;
+    default:
+      if (access == kRead) {
+        stream = std::fopen(os.c_str(), "rb");
+      } else {
+        stream = std::fopen(os.c_str(), "r+b");
+        if (!stream && (!accessGiven || access == kWrite)) stream = std::fopen(os.c_str(), "w+b");
+        if (!stream && !accessGiven) {
+          stream = std::fopen(os.c_str(), "rb");
+          if (stream) access = kRead;
+        }
+      }
+      break;
+  }
+  if (!stream) {
+    if (mode == kOutput) PostError(4, kMsgCannotCreateOutput, BaseName(path).c_str(), nullptr);
+    else PostError(4, kMsgFileNotFound, path.c_str(), nullptr);
+    return 0;
+  }
+  if (!access) access = kReadWrite;
+  g_files.push_back(ProgramFile{Owner(), stream, path, mode, access, number, length, highLow, 0});
+  return 1;
+}
+
+int RunCloseFileStatement(int) {
+  if (!InProgram("close")) return 0;
+  NextToken();
+  SkipHash();
+  std::int32_t number = 0;
+  if (!ReadNumber(&number)) return 0;
+  for (std::size_t i = 0; i < g_files.size(); ++i) {
+    if (g_files[i].owner == Owner() && g_files[i].number == number) {
+      std::fclose(g_files[i].stream);
+      g_files.erase(g_files.begin() + static_cast<long>(i));
+      return 1;
+    }
+  }
+  PostError(4, kMsgFileNotOpen, std::to_string(number).c_str(), nullptr);
+  return 0;
+}
+
+// ---- Sequential files ----------------------------------------------------------------------
+
+int ReadLine(ProgramFile *f, std::string *line) {
+  line->clear();
+  int c;
+  while ((c = std::fgetc(f->stream)) != EOF) {
+    if (c == '\n') break;
+    if (line->size() < static_cast<std::size_t>(kMaxLine)) line->push_back(static_cast<char>(c));
+  }
+  if (c == EOF && line->empty()) return 0;
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  return 1;
+}
+
+int ReadSequentialItem(ProgramFile *f, Value *target, bool wholeLine) {
+  if (f->mode == kOutput || f->mode == kRandom || f->mode == kBinary) {
+    PostError(4, kMsgWrongFileMode, nullptr, nullptr);
+    return 0;
+  }
+  if (f->mode == kAppend && f->access == kWrite) {
+    PostError(4, kMsgWriteOnlyFile, std::to_string(f->number).c_str(), nullptr);
+    return 0;
+  }
+  long start = std::ftell(f->stream);
+  std::string line;
+  if (!ReadLine(f, &line)) {
+    f->atEnd = 1;
+    return 1;
+  }
+  std::string item = line;
+  if (!wholeLine) {
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    std::size_t resume = std::string::npos;
+    if (IsStringTag(target->tag) && i < line.size() && line[i] == '"') {
+      std::size_t close = line.find('"', i + 1);
+      if (close == std::string::npos) close = line.size();
+      item = line.substr(i + 1, close - i - 1);
+      std::size_t after = close + 1;
+      if (after < line.size()) resume = line[after] == ',' ? after + 1 : after;
+    } else {
+      std::size_t comma = line.find(',', i);
+      item = line.substr(i, comma == std::string::npos ? std::string::npos : comma - i);
+      if (comma != std::string::npos && comma + 1 < line.size()) resume = comma + 1;
+    }
+    // The rest of the line feeds the next item.
+    if (resume != std::string::npos) std::fseek(f->stream, start + static_cast<long>(resume), SEEK_SET);
+  }
+  int c = std::fgetc(f->stream);
+  if (c == EOF) f->atEnd = 1;
+  else std::ungetc(c, f->stream);
+  return StoreTextInto(target, item.c_str());
+}
+
+int WriteText(ProgramFile *f, const std::string &text) {
+  if (f->mode == kInput || ((f->mode == kRandom || f->mode == kBinary) && f->access == kRead)) {
+    PostError(4, kMsgReadOnlyFile, std::to_string(f->number).c_str(), nullptr);
+    return 0;
+  }
+  if (f->mode == kRandom || f->mode == kBinary) {
+    PostError(4, kMsgWrongFileMode, nullptr, nullptr);
+    return 0;
+  }
+  if (f->mode == kAppend) std::fseek(f->stream, 0, SEEK_END);
+  if (std::fwrite(text.data(), 1, text.size(), f->stream) != text.size()) {
+    PostError(4, kMsgCannotCreateOutput, BaseName(f->path).c_str(), nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+std::string ValueText(const Value *v, bool quote) {
+  std::vector<char> buffer(kMaxLine);
+  ValueToText(v, buffer.data(), static_cast<int>(buffer.size()), -1);
+  std::string text = buffer.data();
+  if (quote && IsStringTag(v->tag)) {
+    std::string quoted = "\"";
+    for (char c : text) {
+      if (c == '"') quoted += '"';
+      quoted += c;
+    }
+    return quoted + "\"";
+  }
+  return text;
+}
+
+// Print # n [, expression] and Write # n [, expression {, expression}]; the current token
+// is the "#".
+int WriteStatement(bool isWrite) {
+  if (!InProgram("write")) return 0;
+  SkipHash();
+  std::int32_t number = 0;
+  if (!ReadNumber(&number)) return 0;
+  ProgramFile *f = FindOpenFile(number);
+  if (!f) return 0;
+  std::string line;
+  bool first = true;
+  while (IsKeyword(kKwComma)) {
+    NextToken();
+    Value v{};
+    if (!EvaluateClauseExpression(&v, 0)) {
+      FreeValue(&v);
+      return 0;
+    }
+    if (!first) line += ",";
+    line += ValueText(&v, isWrite);
+    FreeValue(&v);
+    first = false;
+    if (!isWrite) break;
+  }
+  return WriteText(f, line + "\n");
+}
+
+int RunPrintFile(int) { return WriteStatement(false); }
+int RunWriteStatement(int) {
+  NextToken();
+  return WriteStatement(true);
+}
+
+// Input # n, var {, var} and Line Input # n, var.
+int InputStatement(bool wholeLine) {
+  if (!InProgram(wholeLine ? "LINE INPUT" : "input")) return 0;
+  SkipHash();
+  std::int32_t number = 0;
+  if (!ReadNumber(&number)) return 0;
+  ProgramFile *f = FindOpenFile(number);
+  if (!f) return 0;
+  while (IsKeyword(kKwComma)) {
+    Value *array = nullptr, *slot = nullptr;
+    std::uint16_t index = 0;
+    if (!ParseVariableRef(&array, &slot, &index, 0)) return 0;
+    bool text = IsStringTag(slot->tag);
+    if ((wholeLine && !text) || slot->tag == kStackTagArray || slot->tag == kStackTagRecord) {
+      PostError(4, kMsgBadVariableType, nullptr, nullptr);
+      return 0;
+    }
+    if (!ReadSequentialItem(f, slot, wholeLine)) return 0;
+    if (wholeLine) break;
+  }
+  return 1;
+}
+
+int RunInputStatement(int) {
+  NextToken();
+  return InputStatement(false);
+}
+
+int RunLineInputStatement(int) {
+  NextToken();
+  if (!ExpectKeyword(kKwInput)) return 0;
+  return InputStatement(true);
+}
+
+// ---- Random and Binary files ---------------------------------------------------------------
+
+int RecordOffset(ProgramFile *f, std::int32_t position, long *offset) {
+  if (position < 0) {
+    PostError(4, kMsgBadFilePosition, nullptr, nullptr);
+    return 0;
+  }
+  if (position == 0) {
+    *offset = std::ftell(f->stream);
+    return 1;
+  }
+  *offset = (static_cast<long>(position) - 1) * (f->mode == kRandom ? f->recordLength : 1);
+  return 1;
+}
+
+// Get / Put [#] n, [position], variable.
+int GetPut(bool put) {
+  if (!InProgram(put ? "put" : "get")) return 0;
+  NextToken();
+  SkipHash();
+  std::int32_t number = 0;
+  if (!ReadNumber(&number)) return 0;
+  ProgramFile *f = FindOpenFile(number);
+  if (!f) return 0;
+  if (!ExpectKeyword(kKwComma)) return 0;
+  std::int32_t position = 0;
+  if (!IsKeyword(kKwComma) && !ReadNumber(&position)) return 0;
+  if (!IsKeyword(kKwComma)) {
+    ReportSyntaxError(kKwComma);
+    return 0;
+  }
+  Value *array = nullptr, *slot = nullptr;
+  std::uint16_t index = 0;
+  if (!ParseVariableRef(&array, &slot, &index, 0)) return 0;
+  if (f->mode != kRandom && f->mode != kBinary) {
+    PostError(4, kMsgWrongFileMode, nullptr, nullptr);
+    return 0;
+  }
+  if (put ? f->access == kRead : f->access == kWrite) {
+    PostError(4, put ? kMsgReadOnlyFile : kMsgWriteOnlyFile, std::to_string(number).c_str(), nullptr);
+    return 0;
+  }
+  long offset = 0;
+  if (!RecordOffset(f, position, &offset)) return 0;
+  int size = StoredSize(slot);
+  bool text = IsStringTag(slot->tag);
+  if (text) {
+    if (slot->tag != kTagFixedChar && f->mode == kBinary) {
+      PostError(4, kMsgStringOnBinary, nullptr, nullptr);
+      return 0;
+    }
+    size = f->mode == kRandom ? f->recordLength : slot->u.fixed.width;
+  } else if (size == 0) {
+    PostError(4, kMsgBadVariableType, nullptr, nullptr);
+    return 0;
+  }
+  if (f->mode == kRandom && size > f->recordLength) {
+    PostError(4, kMsgRecordTooLong, nullptr, nullptr);
+    return 0;
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size), 0);
+  std::fseek(f->stream, offset, SEEK_SET);
+  if (put) {
+    if (text) {
+      std::string t = ValueText(slot, false);
+      if (f->mode == kRandom && static_cast<int>(t.size()) > f->recordLength) {
+        PostError(4, kMsgRecordTooLong, nullptr, nullptr);
+        return 0;
+      }
+      std::memcpy(bytes.data(), t.data(), std::min(t.size(), bytes.size()));
+    } else {
+      std::memcpy(bytes.data(), slot->u.raw, static_cast<std::size_t>(size));
+      if (f->highLow) Reverse(bytes.data(), slot->tag == kTagDate ? 2 : size);
+    }
+    if (f->mode == kRandom) bytes.resize(static_cast<std::size_t>(f->recordLength), 0);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f->stream) != bytes.size()) {
+      PostError(4, kMsgCannotCreateOutput, BaseName(f->path).c_str(), nullptr);
+      return 0;
+    }
+    std::fflush(f->stream);
+    return 1;
+  }
+  struct stat st {};
+  fstat(fileno(f->stream), &st);
+  if (offset + size > st.st_size) {
+    f->atEnd = 1;
+    std::fseek(f->stream, 0, SEEK_END);
+    return 1;
+  }
+  if (std::fread(bytes.data(), 1, bytes.size(), f->stream) != bytes.size()) {
+    f->atEnd = 1;
+    return 1;
+  }
+  if (text) {
+    std::string t(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+    t = t.c_str();
+    if (!StoreTextInto(slot, t.c_str())) return 0;
+  } else {
+    if (f->highLow) Reverse(bytes.data(), slot->tag == kTagDate ? 2 : size);
+    std::memcpy(slot->u.raw, bytes.data(), static_cast<std::size_t>(size));
+  }
+  if (f->mode == kRandom) std::fseek(f->stream, offset + f->recordLength, SEEK_SET);
+  return 1;
+}
+
+int RunGetStatement(int) { return GetPut(false); }
+int RunPutStatement(int) { return GetPut(true); }
+
+int RunSeekStatement(int) {
+  if (!InProgram("seek")) return 0;
+  NextToken();
+  SkipHash();
+  std::int32_t number = 0, position = 0;
+  if (!ReadNumber(&number)) return 0;
+  ProgramFile *f = FindOpenFile(number);
+  if (!f) return 0;
+  if (!ExpectKeyword(kKwComma) || !ReadNumber(&position)) return 0;
+  if (position < 1) {
+    PostError(4, kMsgBadFilePosition, nullptr, nullptr);
+    return 0;
+  }
+  long offset = (static_cast<long>(position) - 1) * (f->mode == kRandom ? f->recordLength : 1);
+  std::fseek(f->stream, offset, SEEK_SET);
+  struct stat st {};
+  fstat(fileno(f->stream), &st);
+  f->atEnd = offset >= st.st_size ? 1 : 0;
+  return 1;
+}
+
+int RunKillStatement(int) {
+  NextToken();
+  char *name = nullptr;
+  if (!ParseTextHandle(&name)) return 0;
+  std::string path = name;
+  ffree2(&name);
+  for (char &c : path)
+    if (c == '\\') c = '/';
+  bool open = false;
+  for (const ProgramFile &f : g_files) open = open || IsSameFile(f.path.c_str(), path.c_str());
+  if (open || std::remove(SystemToUtf8(path.c_str()).c_str()) != 0) {
+    PostError(4, kMsgCannotDelete, BaseName(path).c_str(), nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+int EvalEof(Value **top, const BuiltinFunctionRow *row) {
+  Value *arg = BuiltinArgument(*top, row, 1);
+  std::int32_t number = 0;
+  if (!ValueToLong(arg, &number)) return PostBadArgument(row, 1);
+  ProgramFile *f = FindOpenFile(number);
+  if (!f) return 0;
+  FreeValue(arg);
+  return MakeValue(arg, kTagLogical, f->atEnd ? 1 : 0);
+}
+
+}  // namespace
+
+void CloseProgramFiles(void *owner) {
+  for (std::size_t i = g_files.size(); i-- > 0;) {
+    if (g_files[i].owner != owner) continue;
+    std::fclose(g_files[i].stream);
+    g_files.erase(g_files.begin() + static_cast<long>(i));
+  }
+}
+
+void InstallFileStatements() {
+  RegisterStatementHandler(kDispatchOpen, kKwFile, RunOpenFileStatement);
+  RegisterStatementHandler(kDispatchClose, kKwFile, RunCloseFileStatement);
+  RegisterStatementHandler(kDispatchMain, kKwInput, RunInputStatement);
+  RegisterStatementHandler(kDispatchMain, kKwLine, RunLineInputStatement);
+  RegisterStatementHandler(kDispatchMain, kKwWrite, RunWriteStatement);
+  RegisterStatementHandler(kDispatchMain, kKwGet, RunGetStatement);
+  RegisterStatementHandler(kDispatchMain, kKwPut, RunPutStatement);
+  RegisterStatementHandler(kDispatchMain, kKwSeek, RunSeekStatement);
+  RegisterStatementHandler(kDispatchMain, kKwKill, RunKillStatement);
+  SetPrintFileHandler(RunPrintFile);
+  for (int i = 0; i < kBuiltinRowCount; ++i) {
+    const BuiltinFunctionRow *row = BuiltinRow(i);
+    if (row && row->name && StringsEqualNoCase(row->name, "EOF")) RegisterBuiltinHandler(i, EvalEof);
+  }
+}
+
+}  // namespace cv

@@ -1,0 +1,10 @@
+# The outside library that the test programs call.
+if(NOT TARGET cv_outside_test_library)
+  add_library(cv_outside_test_library SHARED
+    "${CMAKE_CURRENT_LIST_DIR}/outside_library/outside_library.c")
+  set_target_properties(cv_outside_test_library PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/test_libraries")
+endif()
+add_dependencies(${CV_TARGET} cv_outside_test_library)
+target_compile_definitions(${CV_TARGET} PRIVATE
+  CV_OUTSIDE_LIBRARY="$<TARGET_FILE:cv_outside_test_library>")

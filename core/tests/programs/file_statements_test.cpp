@@ -1,0 +1,133 @@
+// The file statements of programs: text files written with Print # and Write # and read
+// back with Line Input # and Input #, binary files in both byte orders, EOF, Kill, and
+// the statements refused outside programs.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "interpreter.h"
+#include "lxx_assembler_support.h"
+#include "programs.h"
+#include "statement_files.h"
+#include "test_support.h"
+
+namespace {
+
+std::vector<std::string> g_lines;
+void Capture(const char *text) { g_lines.push_back(text); }
+
+std::string Replace(std::string text, const std::string &from, const std::string &to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int RunListing(const std::string &listing) {
+  std::string path = cvtest::WriteProgram("files.lxx", Replace(listing, "DIR", cvtest::TempDir()));
+  g_lines.clear();
+  cv::ClearErrors();
+  cv::MessageWindowSink previous = cv::SetMessageWindowSink(Capture);
+  int ok = cv::RunStatementQuiet(("Run Application \"" + path + "\"").c_str(), 0);
+  cv::SetMessageWindowSink(previous);
+  cv::EndAllPrograms();
+  return ok;
+}
+
+std::string Errors() {
+  char text[1024] = "";
+  cv::FetchErrorText(1, text, sizeof text);
+  return text;
+}
+
+std::string Output() {
+  std::string all;
+  for (const std::string &l : g_lines) all += l + "|";
+  return all;
+}
+
+const char *kTextFiles = R"(
+global S char
+global T char
+global N integer
+proc Main
+  code 252 kw:Open kw:File 253 "DIR/text.txt" 255 kw:For kw:Output kw:As kw:# 253 #1 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "hello, world" 255 254
+       252 kw:Write kw:# 253 #1 255 kw:, 253 "ab" 255 kw:, 253 #12 255 254
+       252 kw:Close kw:File kw:# 253 #1 255 254
+       252 kw:Open kw:File 253 "DIR/text.txt" 255 kw:For kw:Input kw:As 253 #2 255 254
+       252 kw:Line kw:Input kw:# 253 #2 255 kw:, L:x 254
+       252 kw:Input kw:# 253 #2 255 kw:, G:T kw:, G:N 254
+       252 kw:Print 253 G:S 255 254
+       252 kw:Print 253 G:T 255 254
+       252 kw:Print 253 G:N #1 12 255 254
+       252 kw:Print 253 #2 245 fn:EOF 1 255 254
+       252 kw:Close kw:File 253 #2 255 254
+       252 kw:Kill 253 "DIR/text.txt" 255 254
+       248
+endproc
+)";
+
+TEST(FileStatements, TextFilesWrittenAndReadBack) {
+  // Line Input # reads the whole line into a local passed nowhere: use the global.
+  std::string listing = Replace(kTextFiles, "L:x", "G:S");
+  ASSERT_EQ(RunListing(listing), 1) << Errors() << Output();
+  EXPECT_EQ(Output(), "hello, world|ab|13|T|");
+  // Kill removed the file.
+  EXPECT_EQ(ReadFile(cvtest::TempDir() + "/text.txt"), "");
+}
+
+const char *kBinaryFiles = R"(
+global N integer
+global K smallint
+global R integer
+proc Main
+  code 235 G:N #258 255
+       235 G:K #-2 255
+       252 kw:Open kw:File 253 "DIR/high.bin" 255 kw:For kw:Binary kw:As 253 #3 255 kw:ByteOrder kw:HighLow 254
+       252 kw:Put 253 #3 255 kw:, 253 #1 255 kw:, G:N 254
+       252 kw:Put 253 #3 255 kw:, kw:, G:K 254
+       252 kw:Get 253 #3 255 kw:, 253 #1 255 kw:, G:R 254
+       252 kw:Print 253 G:R 255 254
+       252 kw:Close kw:File 253 #3 255 254
+       252 kw:Open kw:File 253 "DIR/low.bin" 255 kw:For kw:Random kw:As 253 #4 255 kw:Len kw:= 253 #6 255 254
+       252 kw:Put 253 #4 255 kw:, 253 #2 255 kw:, G:N 254
+       252 kw:Get 253 #4 255 kw:, 253 #5 255 kw:, G:K 254
+       252 kw:Print 253 G:K 255 254
+       248
+endproc
+)";
+
+TEST(FileStatements, BinaryAndRandomFilesInBothByteOrders) {
+  ASSERT_EQ(RunListing(kBinaryFiles), 1) << Errors() << Output();
+  // The record read past the end leaves the variable as it was.
+  EXPECT_EQ(Output(), "258|-2|");
+  EXPECT_EQ(ReadFile(cvtest::TempDir() + "/high.bin"), std::string("\x00\x00\x01\x02\xFF\xFE", 6));
+  // Record 2 of six bytes, padded with zero bytes; the file was closed when the program
+  // ended.
+  EXPECT_EQ(ReadFile(cvtest::TempDir() + "/low.bin"),
+            std::string(6, '\0') + std::string("\x02\x01\x00\x00\x00\x00", 6));
+}
+
+TEST(FileStatements, RefusedOutsideProgramsAndForUnknownNumbers) {
+  cv::ClearErrors();
+  EXPECT_EQ(cv::RunStatementQuiet("Open File \"x.txt\" For Output As #1", 0), 0);
+  EXPECT_TRUE(cv::HasError(592));
+  const char *listing = R"(
+proc Main
+  code 252 kw:Close kw:File 253 #9 255 254 248
+endproc
+)";
+  EXPECT_EQ(RunListing(listing), 0);
+  EXPECT_TRUE(cv::HasError(366));
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// Programs call functions of an outside library built with the tests: integers, floats,
+// texts by value and by reference, records; a callee that writes past its argument ends
+// the program; missing libraries and functions are reported.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "interpreter.h"
+#include "lxx_assembler_support.h"
+#include "programs.h"
+#include "statement_files.h"
+#include "test_support.h"
+
+namespace {
+
+std::vector<std::string> g_lines;
+void Capture(const char *text) { g_lines.push_back(text); }
+
+std::string Replace(std::string text, const std::string &from, const std::string &to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+int RunListing(const std::string &listing, const std::string &library) {
+  std::string path = cvtest::WriteProgram("outside.lxx", Replace(listing, "LIBRARY", library));
+  g_lines.clear();
+  cv::ClearErrors();
+  cv::MessageWindowSink previous = cv::SetMessageWindowSink(Capture);
+  int ok = cv::RunStatementQuiet(("Run Application \"" + path + "\"").c_str(), 0);
+  cv::SetMessageWindowSink(previous);
+  cv::EndAllPrograms();
+  return ok;
+}
+
+std::string Output() {
+  std::string all;
+  for (const std::string &l : g_lines) all += l + "|";
+  return all;
+}
+
+const char *kCalls = R"(
+global I integer
+global F float
+global S char
+global K smallint
+type smallint integer float
+global R rec:1
+library LIBRARY add_ints scale double_in_place text_length write_text fill_record
+proc Main
+  code 235 G:I #2 #3 229 w:0 w:0 2 t:integer t:integer t:integer 255
+       230 w:0 w:2 w:1 t:integer G:I
+       252 kw:Print 253 G:I 255 254
+       235 G:F #1.25 #4 229 w:0 w:1 2 t:float t:float t:smallint 255
+       252 kw:Print 253 G:F 255 254
+       235 G:K "hello" 229 w:0 w:3 1 t:integer t:char 255
+       252 kw:Print 253 G:K 255 254
+       230 w:0 w:4 w:1 t:char G:S
+       252 kw:Print 253 G:S 255 254
+       235 G:R/1 236 w:1 #41 255
+       230 w:0 w:5 w:1 t:rec:1 G:R
+       252 kw:Print 253 G:R/1 236 w:1 255 254
+       252 kw:Print 253 G:R/1 236 w:2 255 254
+       252 kw:Print 253 G:R/1 236 w:3 255 254
+       248
+endproc
+)";
+
+TEST(OutsideCalls, ArgumentsByValueAndByReference) {
+  ASSERT_EQ(RunListing(kCalls, CV_OUTSIDE_LIBRARY), 1) << cvtest::TakeShownMessages();
+  // (2 + 3) doubled in place; 1.25 * 4; the length of "hello"; a text longer than the
+  // variable held; the record's fields written by the library.
+  EXPECT_EQ(Output(), "10|5|5|written by the library|42|2|3.5|");
+}
+
+const char *kOverrun = R"(
+global I integer
+library LIBRARY overrun
+proc Main
+  code 230 w:0 w:0 w:1 t:integer G:I
+       252 kw:Print 253 "after" 255 254
+       248
+endproc
+)";
+
+const char *kMissingFunction = R"(
+library LIBRARY no_such_function
+proc Main
+  code 230 w:0 w:0 w:0
+       248
+endproc
+)";
+
+TEST(OutsideCalls, FailuresEndTheProgram) {
+  struct Case {
+    const char *listing;
+    std::string library;
+    unsigned message;
+  } cases[] = {
+      {kOverrun, CV_OUTSIDE_LIBRARY, cv::kMsgOutsideCallStack},
+      {kMissingFunction, CV_OUTSIDE_LIBRARY, cv::kMsgOutsideFunctionMissing},
+      {kMissingFunction, "libcv_no_such_library.so", cv::kMsgOutsideLibraryFailed},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(RunListing(c.listing, c.library), 0) << c.library;
+    EXPECT_TRUE(cv::HasError(c.message)) << c.library;
+    EXPECT_EQ(Output(), "") << c.library;
+  }
+}
+
+}  // namespace

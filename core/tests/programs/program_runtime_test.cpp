@@ -1,0 +1,246 @@
+// Compiled programs assembled from the listings below run through Run Application: the
+// loader, variables, procedures and functions, control flow, error traps, residency
+// and handlers.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "interpreter.h"
+#include "lxx_assembler_support.h"
+#include "programs.h"
+#include "statement_files.h"
+#include "test_support.h"
+
+namespace {
+
+std::vector<std::string> g_lines;
+void Capture(const char *text) { g_lines.push_back(text); }
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_lines.clear();
+    previous_ = cv::SetMessageWindowSink(Capture);
+  }
+  void TearDown() override {
+    cv::EndAllPrograms();
+    cv::FreeCustomCommands();
+    cv::SetMessageWindowSink(previous_);
+    cv::ClearErrors();
+  }
+  // Runs the program; its Print lines are gathered, and its errors stay on the stack.
+  int Run(const std::string &path) {
+    std::string statement = "Run Application \"" + path + "\"";
+    return cv::RunStatementQuiet(statement.c_str(), 0);
+  }
+  static std::string Errors() {
+    char text[1024] = "";
+    cv::FetchErrorText(1, text, sizeof text);
+    return text;
+  }
+  std::string Output() const {
+    std::string all;
+    for (const std::string &l : g_lines) all += l + "|";
+    return all;
+  }
+  cv::MessageWindowSink previous_ = nullptr;
+};
+
+// Operators of expression items (postfix): + 12, - 13, * 14, <= 22, < 24.
+const char *kFactorial = R"(
+global R integer
+proc Main
+  code 235 G:R #5 232 d:Fact 1 t:integer t:integer 255
+       252 kw:Print 253 G:R 255 254
+       248
+endproc
+proc Fact integer
+  local n integer
+  code 253 L:n #1 22 255 247 >recurse
+       231 #1 255 248
+       @recurse: 231 L:n L:n #1 13 232 d:Fact 1 t:integer t:integer 14 255 248
+endproc
+)";
+
+TEST_F(ProgramTest, RecursiveFunctionComputesFactorial) {
+  std::string path = cvtest::WriteProgram("fact.lxx", kFactorial);
+  ASSERT_EQ(Run(path), 1) << cvtest::TakeShownMessages();
+  EXPECT_EQ(Output(), "120|");
+  // No handlers: the program was ended after its main procedure.
+  EXPECT_EQ(cv::LoadedProgramCount(), 0);
+}
+
+const char *kLoopsAndReferences = R"(
+global N integer
+global S char
+global A smallint[3]
+proc Main
+  local i integer
+  code 235 L:i #1 255
+       @top: 253 L:i #3 22 255 247 >done
+             235 G:A/1 L:i 255 L:i L:i 14 255
+             235 L:i L:i #1 12 255
+             246 >top
+       @done: 235 G:N #7 255
+       237 d:Twice w:1 t:integer G:N
+       237 d:Twice w:1 t:integer 253 #100 255
+       235 G:S "ab" 255
+       237 d:Append w:1 t:char G:S
+       252 kw:Print 253 G:N 255 254
+       252 kw:Print 253 G:A/1 #3 255 255 254
+       252 kw:Print 253 G:S 255 254
+       252 kw:Print 253 &G:A 245 fn:UBound 1 255 254
+       248
+endproc
+proc Twice
+  local x integer byref
+  code 235 L:x L:x #2 14 255 248
+endproc
+proc Append
+  local s char byref
+  code 235 L:s L:s "cd" 37 255 248
+endproc
+)";
+
+TEST_F(ProgramTest, LoopsArraysAndArgumentsByReferenceAndValue) {
+  std::string path = cvtest::WriteProgram("loops.lxx", kLoopsAndReferences);
+  ASSERT_EQ(Run(path), 1) << cvtest::TakeShownMessages();
+  // 7 doubled through the reference; the by-value call changed nothing; A(3) = 9.
+  EXPECT_EQ(Output(), "14|9|abcd|3|");
+}
+
+const char *kErrorTrap = R"(
+proc Main
+  code 234 246 >trap
+       252 kw:Error 253 #1234 255 254
+       252 kw:Print 253 "after" 255 254
+       234 226
+       248
+       @trap: 252 kw:Print 253 "trapped" 255 254
+              233 1
+endproc
+)";
+
+const char *kResumeWithoutError = R"(
+proc Main
+  code 252 kw:Print 253 "before" 255 254
+       233 1
+       252 kw:Print 253 "never" 255 254
+       248
+endproc
+)";
+
+const char *kEndInProcedure = R"(
+proc Main
+  code 237 d:Stop w:0
+       252 kw:Print 253 "never" 255 254
+       248
+endproc
+proc Stop
+  code 252 kw:Print 253 "stopping" 255 254 227
+endproc
+)";
+
+TEST_F(ProgramTest, ErrorTrapsResumeAndEnd) {
+  struct Case {
+    const char *listing;
+    const char *output;
+    int ok;
+    unsigned error;
+  } cases[] = {
+      {kErrorTrap, "trapped|after|", 1, 0},
+      {kResumeWithoutError, "before|", 0, cv::kMsgResumeWithoutError},
+      {kEndInProcedure, "stopping|", 1, 0},
+  };
+  for (const Case &c : cases) {
+    g_lines.clear();
+    cv::ClearErrors();
+    std::string path = cvtest::WriteProgram("trap.lxx", c.listing);
+    EXPECT_EQ(Run(path), c.ok) << c.listing << Errors();
+    EXPECT_EQ(Output(), c.output) << c.listing;
+    if (c.error) {
+      EXPECT_TRUE(cv::HasError(c.error)) << c.listing;
+    }
+    EXPECT_EQ(cv::LoadedProgramCount(), 0);
+  }
+}
+
+const char *kClearingHandler = R"(
+global Calls integer
+proc Main
+  code 248
+endproc
+proc SelChangedHandler
+  code 235 G:Calls G:Calls #1 12 255
+       252 kw:Print 253 "first" 255 254
+       252 kw:Event kw:Clear 254 248
+endproc
+)";
+
+const char *kPassingHandler = R"(
+proc Main
+  code 248
+endproc
+proc selchangedhandler
+  code 252 kw:Print 253 "second" 255 254
+       252 kw:Event kw:Pass 254 248
+endproc
+proc EndHandler
+  code 252 kw:Print 253 "ended" 255 254 248
+endproc
+)";
+
+TEST_F(ProgramTest, ResidentProgramsTakeEventsInLoadOrder) {
+  ASSERT_EQ(Run(cvtest::WriteProgram("pass.lxx", kPassingHandler)), 1);
+  ASSERT_EQ(Run(cvtest::WriteProgram("clear.lxx", kClearingHandler)), 1);
+  ASSERT_EQ(cv::LoadedProgramCount(), 2);
+  // The first loaded passes the event on; the second clears it.
+  EXPECT_EQ(cv::CallProgramHandlers(4), 1);
+  EXPECT_EQ(Output(), "second|first|");
+  g_lines.clear();
+  // Terminate Application runs the end handler and unloads only that program.
+  std::string statement =
+      "Terminate Application \"" + cvtest::TempDir() + "/pass.lxx\"";
+  ASSERT_EQ(cv::RunStatementQuiet(statement.c_str(), 0), 1);
+  EXPECT_EQ(Output(), "ended|");
+  EXPECT_EQ(cv::LoadedProgramCount(), 1);
+  g_lines.clear();
+  EXPECT_EQ(cv::CallProgramHandlers(4), 1);
+  EXPECT_EQ(Output(), "first|");
+}
+
+const char *kSwitchesHandler = R"(
+proc Main
+  code 252 kw:Set kw:Handler 'SelChangedHandler kw:Off 254 248
+endproc
+proc SelChangedHandler
+  code 252 kw:Print 253 "called" 255 254 248
+endproc
+proc Later
+  code 252 kw:Print 253 "command" 255 254 248
+endproc
+)";
+
+TEST_F(ProgramTest, SetHandlerOffAndCustomCommands) {
+  ASSERT_EQ(Run(cvtest::WriteProgram("switch.lxx", kSwitchesHandler)), 1) << Errors();
+  EXPECT_EQ(cv::CallProgramHandlers(4), 0);
+  EXPECT_EQ(Output(), "");
+  cv::ProgramContext *program = cv::FindProgramByPath((cvtest::TempDir() + "/switch.lxx").c_str());
+  ASSERT_NE(program, nullptr);
+  std::uint32_t later = 0;
+  ASSERT_TRUE(cv::FindProgramProcedure(program, "LATER", &later));
+  std::uint16_t id = 0;
+  ASSERT_TRUE(cv::RegisterCustomCommand(program, later, &id));
+  EXPECT_EQ(id, 32000);
+  EXPECT_EQ(cv::RunCustomCommand(31999), 0);
+  EXPECT_EQ(cv::RunCustomCommand(32000), 1);
+  EXPECT_EQ(Output(), "command|");
+  // Ending the program frees its command for the next registration.
+  cv::EndProgram(program, 1);
+  EXPECT_EQ(cv::RunCustomCommand(32000), 0);
+}
+
+}  // namespace
