@@ -1,9 +1,11 @@
 // Every hook the coordinate-system layer installs: the unit and projection services the
 // foundation's unit conversions call, the CoordSys clause builder of the clause parsers
 // the Set CoordSys statement's record hand-over and the datum-shift grids offered to
-// every datum conversion.
+// every datum conversion, and the clause text the table layer writes into table
+// information and metadata and reads back from them.
 #include "app.h"
 #include "coordsys.h"
+#include "table_hooks.h"
 
 namespace cv {
 
@@ -15,6 +17,14 @@ void InstallCoordSysHooks() {
   InstallCoordSysClauseBuilder();
   InstallSetCoordSysHook();
   SetDatumGridShiftHook(DatumGridShift);
+  TableEngineHooks tables = GetTableEngineHooks();
+  tables.coordSysToText = [](const CoordSys *cs, char *text, int size) {
+    return CoordSysToText(cs, text, size, 1);
+  };
+  tables.coordSysFromText = [](const char *text, CoordSys *cs) {
+    return CoordSysFromClauseText(cs, text, 1);
+  };
+  SetTableEngineHooks(tables);
 }
 
 }  // namespace cv

@@ -260,7 +260,12 @@ int EvalTableInfo(Value **top, const BuiltinFunctionRow *row) {
         break;
       }
       char text[512];
-      if (!h.coordSysToText(&cs, text, sizeof text)) return 0;
+      // 29 carries the Bounds clause, 37 leaves it out.
+      if (attribute == 29) {
+        if (!h.coordSysToText(&cs, text, sizeof text)) return 0;
+      } else if (!CoordSysToText(&cs, text, sizeof text, 0)) {
+        return 0;
+      }
       SetText(slot, text);
       break;
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "coordsys.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "memory_handle.h"
@@ -484,6 +485,34 @@ TEST_F(OpenTables, DefinitionStatementsOutsideADefinitionFileAreRefused) {
   cv::ClearErrors();
   EXPECT_FALSE(RunText("begin_metadata \"\\a\" = \"b\" end_metadata"));
   EXPECT_TRUE(cv::HasError(cv::kMsgUnknownWord));
+}
+
+TEST_F(OpenTables, TableInfoGivesTheCoordSysClauseWithAndWithoutBounds) {
+  ASSERT_TRUE(RunText("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\""));
+  ASSERT_TRUE(RunText("Dim s As String"));
+  auto text = [](const char *expression) {
+    cv::ClearErrors();
+    EXPECT_TRUE(RunText(std::string("s = ") + expression)) << expression << ": " << cvtest::FirstErrorText();
+    std::uint16_t index = 0;
+    EXPECT_TRUE(cv::LookupVariable("s", &index));
+    char out[600];
+    cv::CopyValueString(out, &cv::StatementVariableValues()[index], sizeof out);
+    return std::string(out);
+  };
+  std::string with = text("TableInfo(countries, 29)");
+  std::string without = text("TableInfo(countries, 37)");
+  EXPECT_EQ(without.rfind("CoordSys Earth Projection 1, ", 0), 0u) << without;
+  EXPECT_EQ(without.find("Bounds"), std::string::npos) << without;
+  EXPECT_EQ(with.rfind(without, 0), 0u) << with;
+  // The clause reads back as the table's own projection and writes the same text again.
+  cv::CoordSys read{};
+  ASSERT_EQ(cv::CoordSysFromClauseText(&read, with.c_str(), 1), 1) << with;
+  cv::CoordSys own{};
+  ASSERT_TRUE(cv::GetTableCoordSys(cv::FindTable("countries"), &own));
+  EXPECT_EQ(read.projectionType, own.projectionType);
+  char again[600];
+  ASSERT_EQ(cv::CoordSysToText(&read, again, sizeof again, 1), 1);
+  EXPECT_EQ(std::string(again), with);
 }
 
 TEST_F(OpenTables, TableInfoAndColumnInfoReportTheTable) {
