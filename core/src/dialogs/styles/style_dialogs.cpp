@@ -460,6 +460,25 @@ void ApplyStyleEnablingRules(FwObject dialog, const StyleDialogState *s) {
 
 // ---- Shared pictures -----------------------------------------------------------------------
 
+// The matrix descriptor of a pattern picture: cells of one size on a white ground with a
+// one-pixel frame between them.
+static void DescribePatternPicture(MatrixControl *t, BitmapHandle picture, int rows, int columns,
+                            int cellWidth, int cellHeight, int lastIndex, int visibleRows,
+                            unsigned flags) {
+  ClearMatrixDescriptor(t);
+  t->picture = picture;
+  t->rows = rows;
+  t->columns = columns;
+  t->cellWidth = cellWidth;
+  t->cellHeight = cellHeight;
+  t->margin = 0;
+  t->frameWidth = 1;
+  t->eraseColour = 0xFFFFFF;
+  t->lastIndex = lastIndex;
+  t->visibleRows = visibleRows;
+  t->flags = flags;
+}
+
 void BuildBrushPatternPicture() {
   auto &p = Pics();
   int count = CountBrushPatterns();
@@ -492,20 +511,9 @@ void BuildBrushPatternPicture() {
   EndDialogDraw(s);
   DestroyDialogBitmap(p.brush);
   p.brush = b;
-  MatrixControl &t = p.brushTemplate;
-  ClearMatrixDescriptor(&t);
-  t.picture = b;
-  t.rows = rows;
-  t.columns = cols;
-  t.cellWidth = w;
-  t.cellHeight = h;
-  t.margin = 0;
-  t.frameWidth = 1;
-  t.eraseColour = 0xFFFFFF;
-  t.lastIndex = count - 1;
-  t.visibleRows = std::min(rows, 8);
-  t.flags = kMatrixScrollable | kMatrixReferenceGrid;
-  t.controlId = kCtlBrushPattern;
+  DescribePatternPicture(&p.brushTemplate, b, rows, cols, w, h, count - 1, std::min(rows, 8),
+                         kMatrixScrollable | kMatrixReferenceGrid);
+  p.brushTemplate.controlId = kCtlBrushPattern;
 }
 
 void BuildPenPatternPicture(int count) {
@@ -540,19 +548,8 @@ void BuildPenPatternPicture(int count) {
   EndDialogDraw(s);
   DestroyDialogBitmap(p.pen);
   p.pen = b;
-  MatrixControl &t = p.penTemplate;
-  ClearMatrixDescriptor(&t);
-  t.picture = b;
-  t.rows = rows;
-  t.columns = cols;
-  t.cellWidth = w;
-  t.cellHeight = h;
-  t.margin = 0;
-  t.frameWidth = 1;
-  t.eraseColour = 0xFFFFFF;
-  t.lastIndex = n - 2;
-  t.visibleRows = std::min(rows, 10);
-  t.flags = kMatrixReferenceGrid | (rows > 10 ? kMatrixScrollable : 0u);
+  DescribePatternPicture(&p.penTemplate, b, rows, cols, w, h, n - 2, std::min(rows, 10),
+                         kMatrixReferenceGrid | (rows > 10 ? kMatrixScrollable : 0u));
 }
 
 void FreePatternPictures() {
