@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "value.h"
 
@@ -37,6 +38,8 @@ enum ProgramMessage : unsigned {
   kMsgProgramNotRunning = 43007,
   kMsgOutsideCallsOff = 43008,
   kMsgStepBudgetSpent = 43009,
+  kMsgTempFolderRefused = 43010,     // ^0 the function, ^1 the argument
+  kMsgNoSpecialFolder = 43011,       // ^0 the function, ^1 the argument
 };
 
 constexpr int kHandlerSlots = 13;
@@ -102,5 +105,24 @@ int PaletteColorCount();
 std::uint32_t ColorFileColor(int index);
 int SetColorFileColor(int index, std::uint32_t color);
 void FreeColorFilePalette();
+
+// --- File, folder and DDE built-in functions ------------------------------------------------
+// The conversations of DDEInitiate and DDERequest$ belong to the automation layer, which
+// installs these hooks; without them both functions say they are not available.
+// initiate: 1 with the channel when a conversation was opened. request: 1 with the
+// answer, 0 when the channel is no open conversation, -1 when no answer came.
+struct DdeClientHooks {
+  int (*initiate)(const char *service, const char *topic, const char *caller,
+                  std::int32_t *channel) = nullptr;
+  int (*request)(std::int32_t channel, const char *item, std::string *answer) = nullptr;
+};
+void SetDdeClientHooks(const DdeClientHooks &hooks);
+const DdeClientHooks &GetDdeClientHooks();
+// The system's own DDE service name, taken for an empty application name.
+constexpr const char *kDdeServiceName = "Corvane";
+// The file kind of a dialog type text ("TAB", ".TAB", "*.TAB"): the first kind whose
+// extension starts with the type's first three characters; 36 when none does.
+int FileKindOfTypeText(const char *type);
+void InstallFileFunctions();
 
 }  // namespace cv

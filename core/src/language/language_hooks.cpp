@@ -11,6 +11,8 @@ void InstallIdentifierRule();
 void InstallExpressionCompiler();
 void InstallFormatFunctions();
 void InstallStringFunctions();
+void InstallSessionFunctions();
+void InstallCommandInfo();
 
 void InstallLanguageHooks() {
   InstallIdentifierRule();
@@ -19,6 +21,9 @@ void InstallLanguageHooks() {
   InstallStringFunctions();
   InstallProgramControlStatements();
   InstallProgramRuntime();
+  InstallFileFunctions();
+  InstallSessionFunctions();
+  InstallCommandInfo();
 }
 
 }  // namespace cv

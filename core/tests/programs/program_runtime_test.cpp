@@ -243,4 +243,62 @@ TEST_F(ProgramTest, SetHandlerOffAndCustomCommands) {
   EXPECT_EQ(cv::RunCustomCommand(32000), 0);
 }
 
+// ReDim grows an array declared empty, keeps what it holds when it grows again and cuts
+// it when it shrinks; new elements are empty values of the element type, records and
+// fixed texts included.
+const char *kRedim = R"(
+type integer char
+global A smallint[0]
+global R rec:1[1]
+global F fixed:3[1]
+proc Main
+  code 252 kw:ReDim G:A/1 #3 255 254
+       235 G:A/1 #3 255 #7 255
+       252 kw:Print 253 &G:A 245 fn:UBound 1 255 254
+       252 kw:ReDim G:A/1 #5 255 254
+       252 kw:Print 253 G:A/1 #3 255 255 254
+       252 kw:Print 253 G:A/1 #5 255 255 254
+       252 kw:ReDim G:A/1 #2 255 254
+       252 kw:Print 253 &G:A 245 fn:UBound 1 255 254
+       252 kw:ReDim G:R/1 #4 255 254
+       252 kw:Print 253 &G:R 245 fn:UBound 1 255 254
+       252 kw:ReDim G:F/1 #2 255 254
+       252 kw:Print 253 "[" G:F/1 #2 255 37 "]" 37 255 254
+       252 kw:ReDim G:F/1 #0 255 254
+       252 kw:Print 253 &G:F 245 fn:UBound 1 255 254
+       248
+endproc
+)";
+
+TEST_F(ProgramTest, RedimGrowsKeepsAndCutsArrays) {
+  ASSERT_EQ(Run(cvtest::WriteProgram("redim.lxx", kRedim)), 1) << Errors();
+  EXPECT_EQ(Output(), "3|7|0|2|4|[   ]|0|");
+}
+
+TEST_F(ProgramTest, RedimRefusesNegativeSizesAndVariablesThatAreNoArrays) {
+  struct Case {
+    const char *code;
+    unsigned error;
+  } cases[] = {
+      {"252 kw:ReDim G:A/1 #-1 255 254", 802},
+      {"252 kw:ReDim G:A/1 #40000 255 254", 802},
+      {"252 kw:ReDim G:X/1 #2 255 254", 801},
+      {"252 kw:ReDim G:X 254", 811},
+  };
+  for (const Case &c : cases) {
+    std::string listing = std::string("global A smallint[2]\nglobal X integer\nproc Main\n  code ") +
+                          c.code + "\n       252 kw:Print 253 \"after\" 255 254 248\nendproc\n";
+    cv::ClearErrors();
+    g_lines.clear();
+    EXPECT_EQ(Run(cvtest::WriteProgram("redim_bad.lxx", listing)), 0) << c.code;
+    EXPECT_TRUE(cv::HasError(c.error)) << c.code << ": " << Errors();
+    EXPECT_EQ(Output(), "") << c.code;
+    cv::EndAllPrograms();
+  }
+  // Outside a program ReDim is refused.
+  cv::ClearErrors();
+  EXPECT_EQ(cv::RunStatementQuiet("ReDim A(3)", 0), 0);
+  EXPECT_TRUE(cv::HasError(592));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "date_time.h"
 #include "programs.h"
 #include "value.h"
 
@@ -17,12 +18,22 @@ constexpr int kProgramHeaderSize = 64;
 constexpr int kNameBlockSize = 20;
 
 // An array or record variable: tag 28 or 29 with this in its payload.
+// An array also keeps what its elements are, so that ReDim can make new ones.
 struct AggregatePayload {
   Value *items;
   std::uint16_t count;
+  std::uint8_t elementType = 0;   // arrays: the element's type byte
+  std::uint16_t recordType = 0;   // arrays of records: the record type number
+  std::uint16_t width = 0;        // arrays of fixed texts: their width
 };
+static_assert(sizeof(AggregatePayload) <= sizeof(ValuePayload), "fits a Value");
 int MakeAggregate(Value *v, unsigned tag, std::uint16_t count);
 AggregatePayload GetAggregate(const Value *v);
+void SetAggregate(Value *v, const AggregatePayload &a);
+// ReDim: the array gets count elements; those kept keep their values, new ones are
+// empty values of the element type (records of the array's record type).
+constexpr std::uint16_t kMaxRedimElements = 32767;
+int ResizeProgramArray(ProgramContext *p, Value *array, std::uint16_t count);
 // Frees the variables of an array, nested arrays and records included, then the array.
 void FreeVariableArray(Value *array, int count);
 
@@ -89,14 +100,13 @@ struct ProgramContext {
   std::uint16_t functionResultType = 0;
   std::uint16_t eventSuppression = 0;
   std::vector<OutsideLibrary> libraries;
-  std::uint16_t units[3] = {2, 0, 14};
+  std::int16_t units[3] = {2, 0, 14};  // paper, distance, area
   std::int16_t version = 0;
   std::uint16_t startWord = 0;
   std::vector<SharedTable> sharedTables;
   std::uint16_t ending = 0;
   std::uint16_t errorTrap = 0;
-  std::uint16_t dateFormat = 0, numberFormat = 0;
-  std::int16_t dateWindow = -1;
+  FormatSettings formats;             // Set Format and Set Date Window of this program
   // Housekeeping of this implementation.
   int runs = 0;                       // RunProgram / function calls in progress
   int endRequested = 0;               // EndProgram came while a run was in progress
@@ -153,5 +163,20 @@ extern int g_variableItemDepth;
 // Makes an empty value of a tag (a 5-byte empty text for texts, a blank-padded buffer of
 // the width for fixed texts).
 int MakeEmptyVariable(Value *v, unsigned tag, std::uint16_t width);
+
+// --- The running program's open files --------------------------------------------------------
+// What the file functions read of a file opened with Open File.
+struct ProgramOpenFile {
+  std::int64_t position;      // bytes from the start
+  std::int64_t length;        // of the file as it stands
+  std::uint16_t mode;         // 0 input, 1 output, 2 append, 3 random, 4 binary
+  std::uint16_t access;
+  std::int32_t number;
+  std::int32_t recordLength;  // random files; 0 for the others
+  std::uint16_t atEnd;
+};
+// The record of the running program's file of that number; 366 with the number when the
+// program has not opened it.
+int FindProgramOpenFile(std::int32_t number, ProgramOpenFile *out);
 
 }  // namespace cv

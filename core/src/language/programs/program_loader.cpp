@@ -13,6 +13,7 @@
 #include <string>
 
 #include "byte_order.h"
+#include "coordsys.h"
 #include "charset.h"
 #include "error_stack.h"
 #include "language/programs/program_internal.h"
@@ -110,6 +111,10 @@ int MakeVariable(ProgramContext *p, Value *v, const std::uint8_t *d) {
     if (!CountValues(p, arraySize)) return 0;
     if (!MakeAggregate(v, kStackTagArray, arraySize)) return 0;
     AggregatePayload a = GetAggregate(v);
+    a.elementType = type;
+    a.recordType = recordType;
+    a.width = width;
+    SetAggregate(v, a);
     std::uint8_t element[8];
     std::memcpy(element, d, 8);
     PutU16(element + 2, kNoArray);
@@ -185,6 +190,56 @@ AggregatePayload GetAggregate(const Value *v) {
   if (v && (v->tag == kStackTagArray || v->tag == kStackTagRecord))
     std::memcpy(&a, v->u.raw, sizeof a);
   return a;
+}
+
+void SetAggregate(Value *v, const AggregatePayload &a) { std::memcpy(v->u.raw, &a, sizeof a); }
+
+int ResizeProgramArray(ProgramContext *p, Value *array, std::uint16_t count) {
+  if (!array || array->tag != kStackTagArray) return 0;
+  AggregatePayload a = GetAggregate(array);
+  if (count == a.count) return 1;
+  Value *items = nullptr;
+  if (count > 0 && !falloc2(static_cast<std::uint32_t>(sizeof(Value)) * count, &items, nullptr))
+    return 0;
+  std::uint8_t element[8] = {};
+  element[0] = a.elementType;
+  PutU16(element + 2, kNoArray);
+  PutU16(element + 4, a.recordType);
+  PutU16(element + 6, a.width);
+  const std::uint16_t kept = std::min(count, a.count);
+  for (std::uint16_t i = kept; i < count; ++i) {
+    g_tableValues = 0;
+    if (!MakeVariable(p, &items[i], element)) {
+      // Nothing has changed yet: the new elements go, the array stays as it was.
+      for (std::uint16_t j = kept; j < i; ++j) {
+        Value *v = &items[j];
+        if (v->tag == kStackTagArray || v->tag == kStackTagRecord) {
+          AggregatePayload inner = GetAggregate(v);
+          FreeVariableArray(inner.items, inner.count);
+        } else {
+          FreeValue(v);
+        }
+      }
+      ffree2(&items);
+      return 0;
+    }
+  }
+  for (std::uint16_t i = 0; i < kept; ++i) items[i] = a.items[i];
+  // The elements cut off, then the old block itself.
+  for (std::uint16_t i = kept; i < a.count; ++i) {
+    Value *v = &a.items[i];
+    if (v->tag == kStackTagArray || v->tag == kStackTagRecord) {
+      AggregatePayload inner = GetAggregate(v);
+      FreeVariableArray(inner.items, inner.count);
+    } else if (v->tag != kStackTagReference) {
+      FreeValue(v);
+    }
+  }
+  if (a.items) ffree2(&a.items);
+  a.items = items;
+  a.count = count;
+  SetAggregate(array, a);
+  return 1;
 }
 
 void FreeVariableArray(Value *array, int count) {
@@ -432,11 +487,20 @@ int LoadProgram(const char *path, long binaryStart, std::int16_t version,
     DestroyProgramContext(p);
     return 0;
   }
-  if (version < 400) {
-    p->dateFormat = 1;
-    p->numberFormat = 1;
+  if (p->version < 400) {
+    p->formats.dateFormat = 1;
+    p->formats.numberFormat = 1;
   }
-  p->dateWindow = -1;
+  // Programs made before the date window existed run without one; later ones start
+  // with the session's.
+  p->formats.dateWindow = p->version < 550 ? kDateWindowOff : GetDateWindow();
+  // The program starts in the session's default system, Longitude/Latitude.
+  {
+    CoordSys longLat;
+    SetDefaultLongLat(&longLat);
+    int index = 0;
+    if (FindOrAddCoordSys(&longLat, &index)) p->coordSys = static_cast<std::uint8_t>(index);
+  }
   if (!ReadLibraries(p)) {
     DestroyProgramContext(p);
     return 0;

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "byte_order.h"
+#include "clause_parsers.h"
+#include "coordsys.h"
 #include "error_stack.h"
 #include "expression.h"
 #include "interpreter.h"
@@ -455,6 +457,26 @@ int HookErrorHandOver() {
   return SetProgramPosition(p, f, f->handlerOffset);
 }
 
+// The settings of the program that runs now: its coordinate system, units and formats
+// (Set CoordSys, Set Units, Set Format, Set Date Window change those of the program, and
+// the session's stay as they were).
+ProgramContext *RunningProgram() {
+  ProgramContext *p = CurrentProgram();
+  return p && GetRunMode() == kRunModeProgram && !p->ending ? p : nullptr;
+}
+std::uint8_t *HookProgramCoordSys() {
+  ProgramContext *p = RunningProgram();
+  return p ? &p->coordSys : nullptr;
+}
+std::int16_t *HookProgramUnits() {
+  ProgramContext *p = RunningProgram();
+  return p ? p->units : nullptr;
+}
+FormatSettings *HookProgramFormats() {
+  ProgramContext *p = RunningProgram();
+  return p ? &p->formats : nullptr;
+}
+
 int HookIsLoaded(void *context) { return IsProgramLoaded(static_cast<ProgramContext *>(context)); }
 
 int HookCall(std::uint8_t kind, const std::uint8_t *data, Value *arguments, int count,
@@ -486,6 +508,11 @@ void InstallProgramRuntime() {
   calls.isLoaded = HookIsLoaded;
   calls.call = HookCall;
   SetProgramCallHooks(calls);
+  SetProgramCoordSysSlot(HookProgramCoordSys);
+  SetProgramFormatSettingsProvider(HookProgramFormats);
+  ClauseHooks clauses = GetClauseHooks();
+  clauses.programUnits = HookProgramUnits;
+  SetClauseHooks(clauses);
   InstallProgramStreamHooks();
   InstallProgramFileHooks();
   InstallFileStatements();

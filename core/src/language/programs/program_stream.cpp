@@ -483,6 +483,12 @@ void NextProgramToken() {
   }
 }
 
+namespace {
+// The subscript left open by the last resolution asked for one, as written (ReDim).
+std::int32_t g_openSubscript = 0;
+bool g_openSubscriptSeen = false;
+}  // namespace
+
 int ResolveProgramVariable(ProgramContext *p, CallFrame *f, std::uint8_t kind, Value **arrayOut,
                            Value **slotOut, std::uint16_t *indexOut, int lastSubscriptOpen) {
   std::uint16_t index = 0;
@@ -564,6 +570,8 @@ int ResolveProgramVariable(ProgramContext *p, CallFrame *f, std::uint8_t kind, V
     if (last && lastSubscriptOpen) {
       index = static_cast<std::uint16_t>(selector);
       array = slot;
+      g_openSubscript = selector;
+      g_openSubscriptSeen = true;
       break;
     }
     if (selector < 1 || selector > a.count) {
@@ -714,7 +722,30 @@ int RebuildExpressionFromStream(ExpressionBuffer *b) {
   return ok;
 }
 
+// ReDim variable(n): the current token is ReDim; the variable item follows in the code.
+int RedimProgramArray() {
+  ProgramContext *p = CurrentProgram();
+  Value *array = nullptr, *slot = nullptr;
+  std::uint16_t index = 0;
+  g_openSubscriptSeen = false;
+  if (!p || !ParseVariableRef(&array, &slot, &index, 1)) return 0;
+  if (!g_openSubscriptSeen || !slot || slot->tag != kStackTagArray) {
+    PostError(4, kMsgNotAnArray, nullptr, nullptr);
+    return 0;
+  }
+  // Elements are counted in 16 bits; a size past what one array may hold is refused as
+  // out of range rather than taken modulo.
+  if (g_openSubscript < 0 || g_openSubscript > kMaxRedimElements) {
+    PostError(4, kMsgSubscriptOutOfRange, nullptr, nullptr);
+    return 0;
+  }
+  return ResizeProgramArray(p, slot, static_cast<std::uint16_t>(g_openSubscript));
+}
+
 void InstallProgramStreamHooks() {
+  ProgramControlHooks control = GetProgramControlHooks();
+  control.redimArray = RedimProgramArray;
+  SetProgramControlHooks(control);
   SetProgramTokenSource(NextProgramToken);
   SetExpressionRebuilder(RebuildExpressionFromStream);
   ProgramVariableHooks hooks;

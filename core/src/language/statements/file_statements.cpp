@@ -579,17 +579,25 @@ int RunKillStatement(int) {
   return 1;
 }
 
-int EvalEof(Value **top, const BuiltinFunctionRow *row) {
-  Value *arg = BuiltinArgument(*top, row, 1);
-  std::int32_t number = 0;
-  if (!ValueToLong(arg, &number)) return PostBadArgument(row, 1);
+}  // namespace
+
+int FindProgramOpenFile(std::int32_t number, ProgramOpenFile *out) {
   ProgramFile *f = FindOpenFile(number);
   if (!f) return 0;
-  FreeValue(arg);
-  return MakeValue(arg, kTagLogical, f->atEnd ? 1 : 0);
+  if (out) {
+    std::fflush(f->stream);
+    long at = std::ftell(f->stream);
+    struct stat st {};
+    out->position = at < 0 ? 0 : at;
+    out->length = fstat(fileno(f->stream), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
+    out->mode = f->mode;
+    out->access = f->access;
+    out->number = f->number;
+    out->recordLength = f->mode == kRandom ? f->recordLength : 0;
+    out->atEnd = f->atEnd;
+  }
+  return 1;
 }
-
-}  // namespace
 
 void CloseProgramFiles(void *owner) {
   for (std::size_t i = g_files.size(); i-- > 0;) {
@@ -610,10 +618,6 @@ void InstallFileStatements() {
   RegisterStatementHandler(kDispatchMain, kKwSeek, RunSeekStatement);
   RegisterStatementHandler(kDispatchMain, kKwKill, RunKillStatement);
   SetPrintFileHandler(RunPrintFile);
-  for (int i = 0; i < kBuiltinRowCount; ++i) {
-    const BuiltinFunctionRow *row = BuiltinRow(i);
-    if (row && row->name && StringsEqualNoCase(row->name, "EOF")) RegisterBuiltinHandler(i, EvalEof);
-  }
 }
 
 }  // namespace cv
