@@ -92,7 +92,12 @@ void SetProgramStepBudget(long steps);  // 0: no budget
 // statement-file runner and the program-control statements.
 void InstallProgramRuntime();
 
-// --- Colour palette ---------------------------------------------------------------------------
+// --- Colour file --------------------------------------------------------------------------------
+// The palette is the one the colour controls share (colour_palette.h); these read and write
+// it in the colour file's form. The colour values taken and given here are the file's
+// (0x00BBGGRR); the palette holds 0x00RRGGBB. InstallColorFile hands the start-up load
+// (the support-file folders, then the built-ins) and the palette editor's save (the file
+// found at start-up, else the user's application-data folder) to the palette.
 constexpr std::uint16_t kColorFileMarker = 51917;
 constexpr int kCustomColorSlots = 15;
 // Loads the palette from the colour file at path (null: the built-in palette). 1 when
@@ -105,6 +110,7 @@ int PaletteColorCount();
 std::uint32_t ColorFileColor(int index);
 int SetColorFileColor(int index, std::uint32_t color);
 void FreeColorFilePalette();
+void InstallColorFile();
 
 // --- File, folder and DDE built-in functions ------------------------------------------------
 // The conversations of DDEInitiate and DDERequest$ belong to the automation layer, which

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app.h"
+#include "colour_palette.h"
 #include "drawing.h"
 #include "app/app_internal.h"
 #include "charset.h"
@@ -221,6 +222,8 @@ int StepIdentityTransform() {
 }
 
 int StepToolWindows() {
+  // The palette of the colour controls: the user's colour file, else the built-ins.
+  LoadColorFile();
   // The message window and the statement window: the terminal in a headless run.
   StartTerminalSession();
   return 1;

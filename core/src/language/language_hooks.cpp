@@ -24,6 +24,7 @@ void InstallLanguageHooks() {
   InstallFileFunctions();
   InstallSessionFunctions();
   InstallCommandInfo();
+  InstallColorFile();
 }
 
 }  // namespace cv

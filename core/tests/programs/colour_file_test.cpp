@@ -4,9 +4,12 @@
 
 #include <fstream>
 #include <iterator>
+#include <cstdio>
 #include <string>
 
+#include "colour_palette.h"
 #include "error_stack.h"
+#include "paths.h"
 #include "programs.h"
 #include "test_support.h"
 
@@ -80,6 +83,67 @@ TEST(ColourFile, DamagedFilesLeaveThePalette) {
   }
   cv::ClearErrors();
   cv::FreeColorFilePalette();
+}
+
+// The colour controls and the colour file share one palette: what the file loads is what
+// the controls offer (in their 0x00RRGGBB form), and what the palette editor changes is
+// what is saved.
+TEST(ColourFile, TheColourControlsShowWhatTheFileHolds) {
+  cv::FreeColorFilePalette();
+  ASSERT_EQ(cv::LoadColorFile(WriteFile("four.clr", kFourColours).c_str()), 1);
+  EXPECT_EQ(cv::GetPaletteCount(), 19);
+  EXPECT_EQ(cv::GetPaletteColor(0), 0x112233u);
+  EXPECT_EQ(cv::GetPaletteColor(1), 0x0000FFu);   // 0x00FF0000 in the file: blue
+  EXPECT_EQ(cv::GetPaletteColor(18), 0xFFFFFFu);
+  cv::SetPaletteColor(2, 0x0000FF);              // blue, chosen in a control
+  std::string saved = cvtest::TempDir() + "/shared.clr";
+  ASSERT_EQ(cv::SaveColorFile(saved.c_str()), 1);
+  std::string expected = kFourColours;
+  expected.replace(12, 4, std::string("\x00\x00\xFF\x00", 4));
+  EXPECT_EQ(ReadFile(saved), expected);
+  // Without a file the controls have the built-ins in the same order as the file's.
+  cv::FreeColorFilePalette();
+  EXPECT_EQ(cv::LoadColorFile(nullptr), 0);
+  EXPECT_EQ(cv::GetPaletteColor(2), 0xFF0000u);
+  EXPECT_EQ(cv::ColorFileColor(2), 0x0000FFu);
+}
+
+TEST(ColourFile, StartUpFindsTheUsersFileAndTheEditorSavesItBack) {
+  cv::InitUserFolders();
+  char folder[260];
+  ASSERT_TRUE(cv::GetFolderPath(cv::kFolderVersionData, folder, sizeof folder));
+  std::string path = std::string(folder) + "corvane.CLR";
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(kFourColours.data(), static_cast<std::streamsize>(kFourColours.size()));
+  }
+  cv::FreeColorFilePalette();
+  cv::SetKnownFolder(2, "");
+  EXPECT_EQ(cv::LoadColorFile(), 1);
+  EXPECT_EQ(cv::GetPaletteCount(), 19);
+  char known[260];
+  cv::GetKnownFolder(2, known, sizeof known);
+  EXPECT_EQ(std::string(known), path);
+  cv::SetPaletteColor(0, 0x0A0B0C);
+  ASSERT_EQ(cv::SaveColorFile(), 1);
+  std::string expected = kFourColours;
+  expected.replace(4, 4, std::string("\x0A\x0B\x0C\x00", 4));
+  EXPECT_EQ(ReadFile(path), expected);
+
+  // No file anywhere: the built-ins, and the editor saves into the user's folder.
+  std::remove(path.c_str());
+  cv::SetKnownFolder(2, "");
+  cv::FreeColorFilePalette();
+  EXPECT_EQ(cv::LoadColorFile(), 0);
+  EXPECT_EQ(cv::GetPaletteCount(), 31);
+  ASSERT_EQ(cv::SaveColorFile(), 1);
+  EXPECT_EQ(ReadFile(path).size(), 4u + 16 * 4);
+  cv::GetKnownFolder(2, known, sizeof known);
+  EXPECT_EQ(std::string(known), path);
+  std::remove(path.c_str());
+  cv::SetKnownFolder(2, "");
+  cv::FreeColorFilePalette();
+  cv::ResetPaletteToBuiltIns();
 }
 
 }  // namespace

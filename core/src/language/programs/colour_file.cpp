@@ -1,8 +1,12 @@
-// The program-wide colour palette shared by the colour controls, and its colour file: a
-// marker word, a count and that many colours (0x00BBGGRR), little-endian. The palette
-// holds the colours of the file followed by 15 custom slots. The count is checked before
-// it is used: a count whose palette would not fit the signed 16-bit palette count, or a
-// file shorter than its count says, leaves the palette as it was.
+// The colour file: the program-wide colour palette that the colour controls and the
+// palette editor share (kept by the dialog toolkit, colour_palette.cpp) is loaded from it
+// at start-up and saved back to it. The file holds a marker word, a count and that many
+// colours (COLORREF, 0x00BBGGRR), little-endian; the palette holds them as 0x00RRGGBB,
+// followed by 15 custom slots that are not stored. The count is checked before it is
+// used: a count whose palette would not fit the signed 16-bit palette count, or a file
+// shorter than its count says, leaves the palette as it was.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,24 +14,86 @@
 
 #include "byte_order.h"
 #include "charset.h"
+#include "colour_palette.h"
 #include "error_stack.h"
+#include "file_kinds.h"
+#include "mbstring.h"
+#include "paths.h"
 #include "programs.h"
+#include "res_string.h"
 
 namespace cv {
 
 namespace {
 
-constexpr std::uint32_t kBuiltinColors[16] = {
-    0x000000, 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00,
-    0x000080, 0x008000, 0x800000, 0x008080, 0x800080, 0x808000, 0xC0C0C0, 0x808080};
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr int kMaxPaletteCount = 32767;
+constexpr unsigned kResSupportFileBase = 6000;
+constexpr int kKindColorFile = 43;
+constexpr int kColorFileFolderSlot = 2;  // known path of the colour file found at start-up
+constexpr int kPathSize = 260;
 
-std::vector<std::uint32_t> g_palette;
+// The file's COLORREF and the palette's 0x00RRGGBB differ in the order of red and blue.
+std::uint32_t SwapRedAndBlue(std::uint32_t c) {
+  return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
 
-void MakeBuiltinPalette() {
-  g_palette.assign(std::begin(kBuiltinColors), std::end(kBuiltinColors));
-  g_palette.resize(g_palette.size() + kCustomColorSlots, kWhite);
+void EnsurePalette() {
+  if (GetPaletteCount() == 0) ResetPaletteToBuiltIns();
+}
+
+// "corvane.CLR": the base name of the support files with the colour file's extension.
+std::string ColorFileName() {
+  std::string name = LoadResString(kResSupportFileBase);
+  if (name.empty()) name = "corvane";
+  const char *ext = FileKindExtension(kKindColorFile);
+  return name + (ext ? ext : ".CLR");
+}
+
+bool SamePrefix(const std::string &path, const std::string &folder) {
+  return !folder.empty() && path.size() > folder.size() &&
+         CompareNoCaseN(path.c_str(), folder.c_str(), static_cast<int>(folder.size())) == 0 &&
+         path.find('/', folder.size()) == std::string::npos;
+}
+
+// Start-up: the user's colour file from the support-file folders, else the built-ins.
+int LoadUserColorFile() {
+  char path[kPathSize];
+  strcpyn(path, ColorFileName().c_str(), sizeof path);
+  if (!LocateSupportFile(path, kKindColorFile, 0)) {
+    EnsurePalette();
+    return 0;
+  }
+  SetKnownFolder(kColorFileFolderSlot, path);
+  if (LoadColorFile(path)) return 1;
+  EnsurePalette();
+  return 0;
+}
+
+// The palette editor's save: the file found at start-up when it may be written and is
+// not the installation's own; otherwise the user's application-data folder.
+int SaveUserColorFile() {
+  char found[kPathSize] = "";
+  GetKnownFolder(kColorFileFolderSlot, found, sizeof found);
+  char program[kPathSize] = "";
+  GetFolderPath(kFolderProgram, program, sizeof program);
+  std::string target = found;
+  if (!target.empty()) {
+    std::string os = SystemToUtf8(target.c_str());
+    if (::access(os.c_str(), W_OK) != 0 || SamePrefix(target, program)) target.clear();
+  }
+  if (target.empty()) {
+    char folder[kPathSize] = "";
+    if (!GetFolderPath(kFolderVersionData, folder, sizeof folder) &&
+        !GetFolderPath(kFolderProductData, folder, sizeof folder)) {
+      PostError(4, kMsgColorFileNotWritten, ColorFileName().c_str(), nullptr);
+      return 0;
+    }
+    target = std::string(folder) + ColorFileName();
+  }
+  if (!SaveColorFile(target.c_str())) return 0;
+  SetKnownFolder(kColorFileFolderSlot, target.c_str());
+  return 1;
 }
 
 }  // namespace
@@ -48,13 +114,15 @@ int ReadColorTable(const std::uint8_t *data, std::size_t size, const char *name)
     return 0;
   }
   std::vector<std::uint32_t> colors(static_cast<std::size_t>(n) + kCustomColorSlots, kWhite);
-  for (int i = 0; i < n; ++i) colors[static_cast<std::size_t>(i)] = GetU32(data + 4 + 4 * i);
-  g_palette.swap(colors);
+  for (int i = 0; i < n; ++i)
+    colors[static_cast<std::size_t>(i)] = SwapRedAndBlue(GetU32(data + 4 + 4 * i));
+  if (!SetPaletteColours(colors.data(), static_cast<int>(colors.size()))) return 0;
+  ResetCustomSlotAges();
   return 1;
 }
 
 int LoadColorFile(const char *path) {
-  if (g_palette.empty()) MakeBuiltinPalette();
+  EnsurePalette();
   if (!path) return 0;
   std::string os = SystemToUtf8(path);
   std::FILE *f = std::fopen(os.c_str(), "rb");
@@ -67,18 +135,18 @@ int LoadColorFile(const char *path) {
 }
 
 int WriteColorTable(std::vector<std::uint8_t> *out) {
-  const int stored = static_cast<int>(g_palette.size()) - kCustomColorSlots;
+  const int stored = GetPaletteCount() - kCustomColorSlots;
   if (stored < 0) return 0;
   out->assign(4 + 4u * static_cast<std::size_t>(stored), 0);
   PutU16(out->data(), kColorFileMarker);
   PutU16(out->data() + 2, static_cast<std::uint16_t>(stored));
-  for (int i = 0; i < stored; ++i) PutU32(out->data() + 4 + 4 * i, g_palette[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < stored; ++i) PutU32(out->data() + 4 + 4 * i, SwapRedAndBlue(GetPaletteColor(i)));
   return 1;
 }
 
 int SaveColorFile(const char *path) {
   if (!path) return 0;
-  if (g_palette.empty()) MakeBuiltinPalette();
+  EnsurePalette();
   std::vector<std::uint8_t> bytes;
   WriteColorTable(&bytes);
   std::string os = SystemToUtf8(path);
@@ -97,25 +165,29 @@ int SaveColorFile(const char *path) {
 }
 
 int PaletteColorCount() {
-  if (g_palette.empty()) MakeBuiltinPalette();
-  return static_cast<int>(g_palette.size());
+  EnsurePalette();
+  return GetPaletteCount();
 }
 
 std::uint32_t ColorFileColor(int index) {
-  if (index < 0 || index >= static_cast<int>(g_palette.size())) return 0;
-  return g_palette[static_cast<std::size_t>(index)];
+  if (index < 0 || index >= GetPaletteCount()) return 0;
+  return SwapRedAndBlue(GetPaletteColor(index));
 }
 
 int SetColorFileColor(int index, std::uint32_t color) {
-  if (g_palette.empty()) MakeBuiltinPalette();
-  if (index < 0 || index >= static_cast<int>(g_palette.size())) return 0;
-  g_palette[static_cast<std::size_t>(index)] = color;
+  EnsurePalette();
+  if (index < 0 || index >= GetPaletteCount()) return 0;
+  SetPaletteColor(index, SwapRedAndBlue(color));
   return 1;
 }
 
-void FreeColorFilePalette() {
-  g_palette.clear();
-  g_palette.shrink_to_fit();
+void FreeColorFilePalette() { FreePalette(); }
+
+void InstallColorFile() {
+  ColourFileHooks hooks;
+  hooks.load = LoadUserColorFile;
+  hooks.save = SaveUserColorFile;
+  SetColourFileHooks(hooks);
 }
 
 }  // namespace cv
