@@ -130,5 +130,10 @@ constexpr const char *kDdeServiceName = "Corvane";
 // extension starts with the type's first three characters; 36 when none does.
 int FileKindOfTypeText(const char *type);
 void InstallFileFunctions();
+// Save <form>: Save File is built here; the layers that write workspaces and windows add
+// their forms by the keyword after Save.
+using SaveFormHandler = int (*)(int argument);
+void RegisterSaveForm(std::uint16_t keyword, SaveFormHandler handler);
+void InstallSaveStatements();
 
 }  // namespace cv

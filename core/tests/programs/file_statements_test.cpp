@@ -3,6 +3,7 @@
 // the statements refused outside programs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -128,6 +129,47 @@ endproc
 )";
   EXPECT_EQ(RunListing(listing), 0);
   EXPECT_TRUE(cv::HasError(366));
+}
+
+TEST(SaveFile, CopiesAppendsAndRefusesFilesInUse) {
+  std::string source = cvtest::FixturePath("world/countries.tab");
+  std::string copy = cvtest::TempDir() + "/copy.tab";
+  std::remove(copy.c_str());
+  cv::ClearErrors();
+  ASSERT_EQ(cv::RunStatementQuiet(("Save File \"" + source + "\" As \"" + copy + "\"").c_str(), 0), 1)
+      << Errors();
+  EXPECT_EQ(ReadFile(copy), ReadFile(source));
+  ASSERT_EQ(cv::RunStatementQuiet(("Save File \"" + source + "\" As \"" + copy + "\" Append").c_str(), 0), 1);
+  EXPECT_EQ(ReadFile(copy), ReadFile(source) + ReadFile(source));
+  // Onto itself the file would be emptied first: refused, and the file is whole.
+  std::string before = ReadFile(copy);
+  EXPECT_EQ(cv::RunStatementQuiet(("Save File \"" + copy + "\" As \"" + copy + "\"").c_str(), 0), 0);
+  EXPECT_TRUE(cv::HasError(432));
+  EXPECT_EQ(ReadFile(copy), before);
+  // Forms of other layers are not available yet.
+  cv::ClearErrors();
+  EXPECT_EQ(cv::RunStatementQuiet("Save Workspace As \"x.wor\"", 0), 0);
+  EXPECT_TRUE(cv::HasError(9601));
+  std::remove(copy.c_str());
+}
+
+// A file the program has open with Open File cannot be the source or the target.
+const char *kSaveOpenFile = R"(
+proc Main
+  code 252 kw:Open kw:File 253 "DIR/held.txt" 255 kw:For kw:Output kw:As 253 #1 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "held" 255 254
+       252 kw:Save kw:File 253 "DIR/held.txt" 255 kw:As 253 "DIR/other.txt" 255 254
+       252 kw:Print 253 "copied" 255 254
+       248
+endproc
+)";
+
+TEST(SaveFile, AFileTheProgramHasOpenIsRefused) {
+  EXPECT_EQ(RunListing(kSaveOpenFile), 0);
+  EXPECT_TRUE(cv::HasError(432)) << Errors();
+  EXPECT_EQ(Output(), "");
+  EXPECT_EQ(ReadFile(cvtest::TempDir() + "/other.txt"), "");
+  std::remove((cvtest::TempDir() + "/held.txt").c_str());
 }
 
 }  // namespace

@@ -516,6 +516,7 @@ void InstallProgramRuntime() {
   InstallProgramStreamHooks();
   InstallProgramFileHooks();
   InstallFileStatements();
+  InstallSaveStatements();
 }
 
 }  // namespace cv

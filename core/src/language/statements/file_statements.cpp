@@ -581,6 +581,15 @@ int RunKillStatement(int) {
 
 }  // namespace
 
+int IsProgramFileOpenAt(const char *path) {
+  std::string p = path ? path : "";
+  for (char &c : p)
+    if (c == '\\') c = '/';
+  for (const ProgramFile &f : g_files)
+    if (IsSameFile(f.path.c_str(), p.c_str())) return 1;
+  return 0;
+}
+
 int FindProgramOpenFile(std::int32_t number, ProgramOpenFile *out) {
   ProgramFile *f = FindOpenFile(number);
   if (!f) return 0;

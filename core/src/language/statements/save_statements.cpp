@@ -1,0 +1,118 @@
+// The Save statements: "save" and the word of the form, dispatched here. Save File copies
+// a file (appending with Append); the other forms (Workspace, CWS, Window) belong to the
+// layers that write those things, which register their handlers with RegisterSaveForm,
+// and say they are not available until then.
+#include <string>
+#include <vector>
+
+#include "clause_parsers.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "memory_handle.h"
+#include "paths.h"
+#include "programs.h"
+#include "statement_files.h"
+#include "token.h"
+#include "vfile.h"
+
+namespace cv {
+
+int IsProgramFileOpenAt(const char *path);
+
+namespace {
+
+struct SaveForm {
+  std::uint16_t keyword;
+  StatementHandler handler;
+};
+std::vector<SaveForm> g_forms;
+
+int ReadPath(std::string *out) {
+  char *text = nullptr;
+  if (!ParseTextHandle(&text)) return 0;
+  *out = text ? text : "";
+  ffree2(&text);
+  return 1;
+}
+
+// A file some part of the system has open: a table's, a workspace's, or one a running
+// program opened with Open File.
+int IsOpen(const std::string &path) {
+  return FindVFileByPath(path.c_str(), 0) != 0 || IsProgramFileOpenAt(path.c_str());
+}
+
+// Save File source As target [Append]; the current token is File.
+int RunSaveFileStatement(int) {
+  NextToken();
+  std::string source, target;
+  if (!ReadPath(&source)) return 0;
+  if (!ExpectKeyword(kKwAs)) return 0;
+  if (!ReadPath(&target)) return 0;
+  int append = 0;
+  if (IsKeyword(kKwAppend)) {
+    append = 1;
+    NextToken();
+  }
+  for (const std::string *path : {&source, &target}) {
+    if (IsOpen(*path)) {
+      PostError(4, kMsgFileAlreadyOpen, path->c_str(), nullptr);
+      return 0;
+    }
+  }
+  // A file copied onto itself would be emptied before it is read.
+  if (IsSameFile(source.c_str(), target.c_str())) {
+    PostError(4, kMsgFileAlreadyOpen, target.c_str(), nullptr);
+    return 0;
+  }
+  int from = NewVFileHandle(source.c_str(), 0);
+  if (!from) return 0;
+  int to = NewVFileHandle(target.c_str(), 0);
+  if (!to) {
+    VFileFree(from);
+    return 0;
+  }
+  // The copy closes both files; the handles that are left are freed quietly.
+  int ok = VFileCopy(from, to, append);
+  for (int handle : {from, to})
+    if (VFileEntryOf(handle)) VFileFree(handle);
+  if (!ok && !GetLastErrorCode()) PostError(4, kMsgStatementFailed, nullptr, nullptr);
+  return ok;
+}
+
+// Save <form> ...: the current token is Save.
+int RunSaveStatement(int) {
+  NextToken();
+  for (const SaveForm &form : g_forms) {
+    if (IsKeyword(form.keyword)) return form.handler(0);
+  }
+  Token *t = CurrentToken();
+  char word[kMaxWordLength + 2] = "";
+  if (t) TokenText(t, word, sizeof word);
+  if (IsKeyword(kKwWorkspace) || IsKeyword(kKwCws) || IsKeyword(kKwWindow)) {
+    std::string words = std::string("save ") + word;
+    PostError(4, kMsgStatementNotAvailable, words.c_str(), nullptr);
+    return 0;
+  }
+  PostError(4, kMsgUnknownSubStatement, word, "save");
+  return 0;
+}
+
+}  // namespace
+
+void RegisterSaveForm(std::uint16_t keyword, StatementHandler handler) {
+  for (SaveForm &form : g_forms) {
+    if (form.keyword == keyword) {
+      form.handler = handler;
+      return;
+    }
+  }
+  g_forms.push_back(SaveForm{keyword, handler});
+}
+
+void InstallSaveStatements() {
+  RegisterSaveForm(kKwFile, RunSaveFileStatement);
+  RegisterStatementHandler(kDispatchMain, kKwSave, RunSaveStatement);
+}
+
+}  // namespace cv
