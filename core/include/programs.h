@@ -71,6 +71,10 @@ int SetProgramHandlerEnabled(ProgramContext *context, int slot, int enabled);
 const char *ProgramPath(const ProgramContext *context);
 // A global variable of a program by its name (names stored in the file), or null.
 Value *FindProgramGlobal(ProgramContext *context, const char *name);
+// A program variable by a name path ("count", "totals(3)") for the automation and DDE
+// servers: the locals of the current procedure first, then the globals; "(n)" selects an
+// element of an array (null when n is outside it). Null when the file carries no names.
+Value *FindProgramVariable(ProgramContext *context, const char *text);
 
 // Handlers and custom commands. CallProgramHandlers runs the enabled handler of the slot
 // of every loaded program in load order: 1 when a handler took the event (Event Clear

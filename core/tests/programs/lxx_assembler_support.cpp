@@ -320,7 +320,9 @@ std::string Assemble(const std::string &listing) {
     std::uint32_t localsAt = here();
     for (const VarDecl &d : p.locals) PutDescriptor(&file, d);
     std::uint8_t *h = file.data() + p.descriptor;
-    const std::uint32_t base = static_cast<std::uint32_t>(headerAt);
+    // Each procedure has a base of its own (its descriptor), which names it in the
+    // local-name chain.
+    const std::uint32_t base = p.descriptor;
     cv::PutU32(h, base);
     cv::PutU32(h + 4, codeAt - base);
     cv::PutU32(h + 8, constantsAt - base);
@@ -328,6 +330,25 @@ std::string Assemble(const std::string &listing) {
     cv::PutU16(h + 16, static_cast<std::uint16_t>(p.constants.size()));
     cv::PutU16(h + 20, static_cast<std::uint16_t>(p.locals.size()));
     h[24] = p.resultType;
+  }
+  // The local-name chain: per procedure a 12-byte header {base, next header, 0} and the
+  // names of its variables.
+  std::uint32_t localNamesAt = 0;
+  if (names) {
+    std::size_t previous = 0;
+    for (const Proc &p : procs) {
+      std::uint32_t at = here();
+      if (previous) cv::PutU32(file.data() + previous + 4, at);
+      else localNamesAt = at;
+      Put32(&file, p.descriptor);
+      Put32(&file, 0);
+      Put32(&file, 0);
+      for (const VarDecl &d : p.locals) {
+        file.push_back(static_cast<std::uint8_t>(d.name.size()));
+        file.insert(file.end(), d.name.begin(), d.name.end());
+      }
+      previous = at;
+    }
   }
   std::uint32_t procNamesAt = here();
   for (const Proc &p : procs) {
@@ -363,6 +384,7 @@ std::string Assemble(const std::string &listing) {
   cv::PutU16(h + 30, static_cast<std::uint16_t>(libraries.size()));
   cv::PutU16(h + 32, names ? 1 : 0);
   cv::PutU32(file.data() + nameBlockAt, globalNamesAt);
+  cv::PutU32(file.data() + nameBlockAt + 8, localNamesAt);
   return std::string(file.begin(), file.end());
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "value.h"
 #include "interpreter.h"
 #include "lxx_assembler_support.h"
 #include "programs.h"
@@ -299,6 +300,59 @@ TEST_F(ProgramTest, RedimRefusesNegativeSizesAndVariablesThatAreNoArrays) {
   cv::ClearErrors();
   EXPECT_EQ(cv::RunStatementQuiet("ReDim A(3)", 0), 0);
   EXPECT_TRUE(cv::HasError(592));
+}
+
+// Variables by name, as the automation and DDE servers ask for them while the program
+// runs: the current procedure's locals first, then the globals, with array elements.
+const char *kNamedVariables = R"(
+names
+global G integer
+global T smallint[3]
+proc Main
+  local x integer
+  code 235 L:x #41 255
+       235 G:G #7 255
+       235 G:T/1 #2 255 #5 255
+       252 kw:Print 253 "main" "" 245 fn:DDEInitiate 2 255 254
+       237 d:Other w:0
+       248
+endproc
+proc Other
+  local y char
+  code 235 L:y "why" 255
+       252 kw:Print 253 "other" "" 245 fn:DDEInitiate 2 255 254
+       248
+endproc
+)";
+
+std::vector<std::string> g_found;
+std::string Lookup(const char *path) {
+  cv::Value *v = cv::FindProgramVariable(cv::CurrentProgram(), path);
+  if (!v) return "-";
+  char text[64];
+  cv::ValueToText(v, text, sizeof text, -1);
+  return text;
+}
+int LookUpWhileRunning(const char *where, const char *, const char *, std::int32_t *channel) {
+  std::string found = std::string(where) + ":";
+  for (const char *path : {"x", "X", "y", "G", "T(2)", "T(4)", "T", "nothing", "G(1)"})
+    found += " " + Lookup(path);
+  g_found.push_back(found);
+  *channel = 1;
+  return 1;
+}
+
+TEST_F(ProgramTest, VariablesByNameOfTheCurrentProcedureAndTheGlobals) {
+  g_found.clear();
+  cv::DdeClientHooks hooks;
+  hooks.initiate = LookUpWhileRunning;
+  cv::SetDdeClientHooks(hooks);
+  ASSERT_EQ(Run(cvtest::WriteProgram("named.lxx", kNamedVariables)), 1) << Errors();
+  cv::SetDdeClientHooks(cv::DdeClientHooks{});
+  ASSERT_EQ(g_found.size(), 2u);
+  // T names the array itself (its text is empty); G(1) passes over the subscript.
+  EXPECT_EQ(g_found[0], "main: 41 41 - 7 5 -  - 7");
+  EXPECT_EQ(g_found[1], "other: - - why 7 5 -  - 7");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -446,6 +447,70 @@ Value *FindProgramGlobal(ProgramContext *p, const char *name) {
       return FollowVariableReference(p->globals, i, nullptr, nullptr);
   }
   return nullptr;
+}
+
+namespace {
+
+// The index of a name among count length-prefixed names at `at`; -1 when none matches.
+int FindNameInList(ProgramContext *p, std::uint32_t at, std::uint16_t count, const std::string &name) {
+  for (std::uint16_t i = 0; i < count; ++i) {
+    std::string entry;
+    if (!ReadShortName(p, &at, &entry, "variable names")) return -1;
+    if (StringsEqualNoCase(entry.c_str(), name.c_str())) return i;
+  }
+  return -1;
+}
+
+// A local of the current procedure by name: the local-name chain holds, per procedure
+// (by its base offset), the names of its variables in order.
+Value *FindLocalByName(ProgramContext *p, const std::string &name) {
+  CallFrame *f = CurrentFrame(p);
+  std::uint32_t at = GetU32(p->nameBlock + 8);
+  if (!f || !f->locals || at == 0) return nullptr;
+  const std::uint32_t base = GetU32(f->header);
+  // Each header lies past the one before: a chain that turns back is damage.
+  for (int guard = 0; at != 0 && guard < 65536; ++guard) {
+    std::uint8_t header[12];
+    if (!ReadProgramBytes(p, at, header, sizeof header, "local names")) return nullptr;
+    if (GetU32(header) == base) {
+      int i = FindNameInList(p, at + 12, f->localCount, name);
+      if (i < 0) return nullptr;
+      return FollowVariableReference(f->locals, static_cast<std::uint16_t>(i), nullptr, nullptr);
+    }
+    const std::uint32_t next = GetU32(header + 4);
+    if (next != 0 && next <= at) {
+      PostDamaged(p, "local names");
+      return nullptr;
+    }
+    at = next;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Value *FindProgramVariable(ProgramContext *p, const char *text) {
+  if (!p || !text || !GetU16(p->header + 32)) return nullptr;
+  const char *c = text;
+  while (*c == ' ') ++c;
+  std::string name;
+  while (*c && (std::isalnum(static_cast<unsigned char>(*c)) || *c == '_' || *c == '$' ||
+                static_cast<unsigned char>(*c) >= 0x80))
+    name.push_back(*c++);
+  if (name.empty()) return nullptr;
+  Value *v = FindLocalByName(p, name);
+  if (!v) v = FindProgramGlobal(p, name.c_str());
+  // "(n)" selects an element of an array; anything else ends the path there.
+  while (v && *c == '(' && v->tag == kStackTagArray) {
+    char *end = nullptr;
+    long n = std::strtol(c + 1, &end, 10);
+    if (!end || *end != ')') break;
+    AggregatePayload a = GetAggregate(v);
+    if (n < 1 || n > a.count) return nullptr;
+    v = FollowVariableReference(a.items, static_cast<std::uint16_t>(n - 1), nullptr, nullptr);
+    c = end + 1;
+  }
+  return v;
 }
 
 int LoadProgram(const char *path, long binaryStart, std::int16_t version,
