@@ -5,7 +5,6 @@
 #include "drawing.h"
 #include "fonts.h"
 #include "symbols.h"
-#include "command_info.h"
 #include "programs.h"
 #include "app/app_internal.h"
 #include "charset.h"
@@ -120,7 +119,6 @@ void ExitApplication() {
   Step("FreeLanguageBuffers");
   EndAllPrograms();
   FreeCustomCommands();
-  FreeCommandInfo();
   FreeColorFilePalette();
   FreeExpressionWorkBuffer();
   FreeValueStackDepths();

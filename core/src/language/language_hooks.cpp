@@ -12,7 +12,6 @@ void InstallExpressionCompiler();
 void InstallFormatFunctions();
 void InstallStringFunctions();
 void InstallSessionFunctions();
-void InstallCommandInfo();
 
 void InstallLanguageHooks() {
   InstallIdentifierRule();
@@ -23,7 +22,6 @@ void InstallLanguageHooks() {
   InstallProgramRuntime();
   InstallFileFunctions();
   InstallSessionFunctions();
-  InstallCommandInfo();
   InstallColorFile();
 }
 

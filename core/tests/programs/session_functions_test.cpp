@@ -1,13 +1,12 @@
 // The session and program state functions: SystemInfo's attributes, SessionInfo's
-// coordinate system and units, CommandInfo and Set Command Info with the slot rules,
-// Timer, NumTables, the folders of the program and the user, and Ask.
+// coordinate system and units, Timer, NumTables, the folders of the program and the
+// user, Ask, and the settings of a running program.
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <string>
 #include <vector>
 
-#include "command_info.h"
 #include "date_time.h"
 #include "error_stack.h"
 #include "expression.h"
@@ -54,7 +53,6 @@ class SessionFunctions : public ::testing::Test {
     SetSyntaxVersion(kCurrentSyntaxVersion);
     GetSessionFormatSettings()->numberFormat = 0;
     GetSessionFormatSettings()->dateFormat = 0;
-    FreeCommandInfo();
     RunStatementQuiet("Set Distance Units \"mi\"", 0);
     RunStatementQuiet("Set CoordSys Earth Projection 1, 0", 0);
     ClearErrors();
@@ -142,80 +140,6 @@ TEST_F(SessionFunctions, SessionInfoGivesTheCurrentSystemAndUnits) {
   Eval("SessionInfo(5)", &bad);
   EXPECT_FALSE(bad.ok);
   EXPECT_TRUE(HasError(644));
-}
-
-TEST_F(SessionFunctions, CommandInfoSlotsSetReadAndCleared) {
-  ASSERT_EQ(RunStatementQuiet("Set Command Info 3 To \"three\", 16 To 1 + 15, 31 To 2.5", 0), 1);
-  SetCommandInfo(1, kTagSmallInt, 4);
-  Result three, sixteen, one;
-  Eval("CommandInfo(3)", &three);
-  Eval("CommandInfo(16)", &sixteen);
-  Eval("CommandInfo(1)", &one);
-  EXPECT_EQ(three.Text(), "three");
-  EXPECT_EQ(sixteen.Text(), "16");
-  EXPECT_EQ(one.v.tag, static_cast<unsigned>(kTagSmallInt));
-  char list[256];
-  FormatCommandInfoList(list, sizeof list);
-  EXPECT_STREQ(list, "4,,three");
-  // Slots 1..15 are cleared for a fresh event; 16 and up stay.
-  ClearCommandInfo();
-  ClearErrors();
-  Result gone;
-  Eval("CommandInfo(3)", &gone);
-  EXPECT_FALSE(gone.ok);
-  EXPECT_TRUE(HasError(644));
-  Result kept;
-  Eval("CommandInfo(16)", &kept);
-  EXPECT_TRUE(kept.ok);
-  // Slot 0 is internal and slot 32 does not exist.
-  SetCommandInfo(0, kTagInteger, 0);
-  for (const char *bad : {"CommandInfo(0)", "CommandInfo(32)"}) {
-    ClearErrors();
-    Result r;
-    Eval(bad, &r);
-    EXPECT_FALSE(r.ok) << bad;
-    EXPECT_TRUE(HasError(644)) << bad;
-  }
-  // A program may set only slots 1..31; pairs before the bad one keep their values.
-  for (const char *bad : {"Set Command Info 5 To 1, 1000 To \"x\"", "Set Command Info 0 To 1",
-                          "Set Command Info 32 To 1"}) {
-    ClearErrors();
-    EXPECT_EQ(RunStatementQuiet(bad, 0), 0) << bad;
-    EXPECT_TRUE(HasError(kMsgBadCommandInfoSlot)) << bad;
-  }
-  Result five;
-  Eval("CommandInfo(5)", &five);
-  EXPECT_EQ(five.Text(), "1");
-  // The special slot is the producers' own.
-  SetCommandInfo(1000, kTagChar, "Run Menu Command 101");
-  Value special{};
-  EXPECT_EQ(GetCommandInfo(&special, 1000), 1);
-  char text[64];
-  ValueToText(&special, text, sizeof text, -1);
-  EXPECT_STREQ(text, "Run Menu Command 101");
-  FreeValue(&special);
-}
-
-int g_resolved = 0;
-void ResolvePoints() {
-  ++g_resolved;
-  SetCommandInfo(1, kTagFloat, 12.5);
-  SetCommandInfo(2, kTagFloat, -3.0);
-  SetCommandInfo(0, kTagInteger, 0);
-}
-
-TEST_F(SessionFunctions, PendingClickPointsAreConvertedOnceAtTheFirstRead) {
-  g_resolved = 0;
-  SetPendingPointResolver(ResolvePoints);
-  ClearCommandInfo();
-  SetCommandInfo(0, kTagInteger, 1);
-  Result x, y;
-  Eval("CommandInfo(1)", &x);
-  Eval("CommandInfo(2)", &y);
-  EXPECT_EQ(x.Text(), "12.5");
-  EXPECT_EQ(y.Text(), "-3");
-  EXPECT_EQ(g_resolved, 1);
-  SetPendingPointResolver(nullptr);
 }
 
 TEST_F(SessionFunctions, TimerNumTablesFoldersAndAsk) {
