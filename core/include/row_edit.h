@@ -147,6 +147,9 @@ int IsEditTargetRow(const TableRecord *table, std::int32_t rowId);
 int AddEditTargetRows(TableRecord *table, const RowIdList *rows);
 int RemoveEditTargetRows(TableRecord *table, const RowIdList *rows);
 int ClearEditTarget(TableRecord *table);
+// The rows of the list whose object the object-processing commands can work on (lines,
+// arcs, polylines, regions, rectangles, ellipses, points, multipoints, collections).
+int CollectTargetRows(TableRecord *table, const RowIdList *rows, RowIdList *out);
 int CheckTargetCount(int severalAllowed, std::int32_t *count);
 // Calls back with each target row's object; stops when the callback answers 0.
 int ForEachTargetRow(int withData, int (*callback)(ObjectRecord *object, void *context),
