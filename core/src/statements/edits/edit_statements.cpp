@@ -65,8 +65,12 @@ int ParseBoundExpression(TableRecord *table, MemHandle *code) {
     if (*code) ffree2(code);
     return 0;
   }
-  void *tables[1] = {table};
-  if (!ResolveExpressionNames(table ? 1 : 0, tables, code)) {
+  // Bare names are the table's columns; alias.column may name any open table.
+  std::vector<void *> tables;
+  if (table) tables.push_back(table);
+  for (TableRecord *o = FirstOpenTable(0); o; o = o->next)
+    if (o != table) tables.push_back(o);
+  if (!ResolveExpressionNames(static_cast<int>(tables.size()), tables.data(), code)) {
     ffree2(code);
     return 0;
   }
@@ -227,9 +231,12 @@ int RunInsertStatement(int) {
         a.Add(i < static_cast<int>(targets.size()) ? targets[static_cast<std::size_t>(i)] : -1, code);
       }
     }
-    void *tables[1] = {source};
+    std::vector<void *> tables{source};
+    for (TableRecord *o = FirstOpenTable(0); o; o = o->next)
+      if (o != source) tables.push_back(o);
     for (std::size_t i = 0; i < a.codes.size(); ++i) {
-      if (!ResolveExpressionNames(1, tables, &a.codes[i])) return 0;
+      if (!ResolveExpressionNames(static_cast<int>(tables.size()), tables.data(), &a.codes[i]))
+        return 0;
       a.list[i].code = static_cast<const ExpressionCode *>(a.codes[i]);
     }
   } else {
