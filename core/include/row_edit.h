@@ -131,10 +131,14 @@ int RollbackTable(TableStorage *storage);
 // before that save. Called before a table is opened; 1 when nothing was left or it was
 // put back.
 int RecoverTableJournal(const char *tabPath);
-// Failure injection for tests: the n-th write, copy or rename of the next saves fails
-// (0 turns it off). The number of such steps the last save went through is given back.
-void SetSaveFailureStep(int step);
+// Failure injection for tests: from the n-th write, copy or rename of a save on, `count`
+// steps fail (0 turns it off). The number of such steps the last save went through is
+// given back.
+void SetSaveFailureStep(int step, int count = 1);
 int LastSaveStepCount();
+// Whether the journal is forced to the disk before the table's files change (on unless a
+// test turns it off for speed).
+void SetSaveSync(int on);
 
 // ---- The editing target ------------------------------------------------------------------------
 

@@ -132,6 +132,20 @@ TEST_F(RowEditTest, ObjectsFromAnotherRowAndDeletesOfObjectsOnly) {
   EXPECT_EQ(cvtest::EvalText("EOT(places)"), "T");
 }
 
+TEST_F(RowEditTest, FastEditSavesEachOperation) {
+  ASSERT_EQ(cvtest::RunText("Update places Set code = 1 Where RowID = 1"), 1);
+  EXPECT_EQ(cvtest::RunText("Set Table places FastEdit On"), 0);
+  EXPECT_TRUE(cv::HasError(968));
+  cv::ClearErrors();
+  ASSERT_EQ(cvtest::RunText("Rollback Table places"), 1);
+  ASSERT_EQ(cvtest::RunText("Set Table places FastEdit On Undo Off"), 1);
+  ASSERT_EQ(cvtest::RunText("Update places Set name = \"Fast\" Where RowID = 2"), 1);
+  EXPECT_EQ(cvtest::StorageOf("places")->editStore, nullptr);
+  cvtest::CloseEverything();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/places.tab\""), 1);
+  EXPECT_EQ(cvtest::TableRows("places", {"name"})[1], "Fast");
+}
+
 int g_progressCalls = 0;
 int CountingProgress(unsigned, int (*step)(void *), void *context) {
   ++g_progressCalls;

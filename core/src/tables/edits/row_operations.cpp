@@ -22,6 +22,12 @@ namespace cv {
 namespace {
 
 int g_lastUsedProgress = 0;
+
+// A table in fast edit mode keeps no pending edits: each operation is saved at once.
+int SaveIfFastEdit(TableStorage *s, int ok) {
+  if (ok && s && s->fastEdit && s->editStore) return SaveTableEdits(s, 1);
+  return ok;
+}
 EditSelectionHooks g_selectionHooks;
 
 // Operation kinds of the undo command's text.
@@ -320,7 +326,7 @@ int UpdateRowsCore(TableRecord *t, TableStorage *target, const ColumnAssignment 
   const TableEngineHooks &h = GetTableEngineHooks();
   if (op.changed && h.storageRowsChanged) h.storageRowsChanged(target);
   ReleaseTable(t);
-  return ok;
+  return SaveIfFastEdit(target, ok);
 }
 
 int UpdateRows(TableRecord *t, TableStorage *target, const ColumnAssignment *assignments,
@@ -376,7 +382,7 @@ int CopyRows(TableRecord *target, const ColumnAssignment *assignments, int count
     if (h.storageRowsChanged) h.storageRowsChanged(s);
   }
   ReleaseTable(target);
-  return ok;
+  return SaveIfFastEdit(s, ok);
 }
 
 int DeleteRows(int objectsOnly, TableRecord *t, std::int32_t row, const RowIdList *rows,
@@ -419,7 +425,7 @@ int DeleteRows(int objectsOnly, TableRecord *t, std::int32_t row, const RowIdLis
   const TableEngineHooks &h = GetTableEngineHooks();
   if (op.changed && h.storageRowsChanged) h.storageRowsChanged(s);
   ReleaseTable(t);
-  return ok;
+  return SaveIfFastEdit(s, ok);
 }
 
 int DeleteRow(TableRecord *t, std::int32_t row, int objectsOnly, int editMode) {

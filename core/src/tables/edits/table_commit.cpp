@@ -35,12 +35,13 @@ namespace cv {
 namespace {
 
 int g_failStep = 0;
+int g_failCount = 1;
 int g_stepCount = 0;
 
 // One step of a save that can fail: a copy, a write, a rename. False: injected failure.
 bool Step() {
   ++g_stepCount;
-  return !(g_failStep > 0 && g_stepCount == g_failStep);
+  return !(g_failStep > 0 && g_stepCount >= g_failStep && g_stepCount < g_failStep + g_failCount);
 }
 
 std::string OsPath(const char *path) {
@@ -58,7 +59,12 @@ std::string HandlePath(int handle) {
 
 bool FileExists(const std::string &path) { return ::access(path.c_str(), F_OK) == 0; }
 
-bool SyncFile(std::FILE *f) { return std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0; }
+bool g_sync = true;
+
+// The copies and the marker reach the disk before the table's files change.
+bool SyncFile(std::FILE *f) {
+  return std::fflush(f) == 0 && (!g_sync || ::fsync(::fileno(f)) == 0);
+}
 
 bool CopyFileBytes(const std::string &from, const std::string &to) {
   std::FILE *in = std::fopen(from.c_str(), "rb");
@@ -115,6 +121,11 @@ void ForgetFileState(int handle) {
   if (VFileEntry *e = VFileEntryOf(handle)) e->modTime = 1;
 }
 
+std::string FolderOf(const std::string &path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 // Puts the copies named by the marker back; removes the marker when all went back.
 int RestoreFromMarker(const std::string &marker) {
   std::FILE *f = std::fopen(marker.c_str(), "rb");
@@ -127,8 +138,15 @@ int RestoreFromMarker(const std::string &marker) {
     if (n > 0) paths.emplace_back(line);
   }
   std::fclose(f);
+  // Only files beside the marker are ever put back: a damaged or foreign marker cannot
+  // make us rename files elsewhere.
+  const std::string folder = FolderOf(marker);
   int ok = 1;
   for (const std::string &p : paths) {
+    if (FolderOf(p) != folder || p.find("/../") != std::string::npos) {
+      ok = 0;
+      continue;
+    }
     const std::string copy = CopyPath(p);
     if (!FileExists(copy)) continue;  // put back already
     if (!Step() || std::rename(copy.c_str(), p.c_str()) != 0) ok = 0;
@@ -328,21 +346,30 @@ int SaveDbfKind(TableStorage *s, EditStore *es) {
     RemoveCopies(files);
     return 1;
   }
-  if (!RestoreFromMarker(marker))
+  if (!RestoreFromMarker(marker)) {
+    // The files stay as the failed save left them (what the storage holds fits them);
+    // the next save or open puts the copies back first.
     PostError(4, kMsgJournalRestoreFailed, GetOwnerTable(s) ? GetOwnerTable(s)->name : s->name, nullptr);
+    return 0;
+  }
   RefreshStorage(s, files);
   return 0;
 }
 
 }  // namespace
 
-void SetSaveFailureStep(int step) { g_failStep = step; }
+void SetSaveFailureStep(int step, int count) {
+  g_failStep = step;
+  g_failCount = count > 0 ? count : 1;
+}
 int LastSaveStepCount() { return g_stepCount; }
+void SetSaveSync(int on) { g_sync = on != 0; }
 
 int RecoverTableJournal(const char *tabPath) {
   if (!tabPath || !*tabPath) return 1;
   const std::string marker = MarkerPath(OsPath(tabPath));
   if (!FileExists(marker)) return 1;
+  g_stepCount = 0;
   return RestoreFromMarker(marker);
 }
 
