@@ -1,5 +1,7 @@
 // What the application shell installs for the layers below it: the default directory
-// of each file kind and the search directories of tables, both kept in the preferences.
+// of each file kind and the search directories of tables, both kept in the preferences,
+// and what the statement-file runner tells the shell (the last workspace, the recent
+// files).
 #include <cstring>
 
 #include "app.h"
@@ -8,6 +10,8 @@
 #include "mbstring.h"
 #include "paths.h"
 #include "preferences.h"
+#include "recent_files_menu.h"
+#include "statement_files.h"
 
 namespace cv {
 
@@ -32,11 +36,25 @@ void SearchPathsFromPreferences(SearchPaths *paths) {
   paths->option = static_cast<std::int16_t>(GetU16(flag));
 }
 
+// The last workspace run or saved: section 7, which Quick Start offers.
+void SetLastWorkspace(const char *path) {
+  if (!path || std::strlen(path) >= 260) return;
+  char field[260] = {};
+  std::memcpy(field, path, std::strlen(path));
+  SetPreference(field, kPrefLastWorkspace, 0, 260);
+}
+
+void AddRecentFromRunner(const char *path, int kind) { NoteRecentFile(path, kind); }
+
 }  // namespace
 
 void InstallAppHooks() {
   SetDefaultDirectoryHook(&GetDefaultDirectoryOfKind);
   SetSearchPathsHook(&SearchPathsFromPreferences);
+  StatementFileHooks files = GetStatementFileHooks();
+  files.setLastWorkspace = &SetLastWorkspace;
+  files.addRecentFile = &AddRecentFromRunner;
+  SetStatementFileHooks(files);
 }
 
 }  // namespace cv

@@ -19,6 +19,7 @@
 #include "paths.h"
 #include "preferences.h"
 #include "platform/framework/ctl3d.h"
+#include "recent_files_menu.h"
 #include "res_string.h"
 #include "startup_documents.h"
 #include "vfile.h"
@@ -106,6 +107,7 @@ void ExitApplication() {
   // The recent files, the exit workspace and the preferences are kept while the error
   // stack can still take a failure to write them.
   SaveSessionState();
+  DestroyRecentFilesMenu();
   // The datum-shift grids hold file handles: released before the file table goes.
   FreeDatumShiftGrids();
   Step("VFileShutdown");

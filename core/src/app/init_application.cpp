@@ -29,6 +29,7 @@
 #include "res_string.h"
 #include "statement_files.h"
 #include "symbols.h"
+#include "recent_files_menu.h"
 #include "startup_documents.h"
 #include "system_services.h"
 #include "user_setup.h"
@@ -236,7 +237,9 @@ int StepReportErrors1() {
 }
 
 int StepMenus() {
-  // No menu bar in this build: commands come as statements, so nothing is missing.
+  // No menu bar in this build: commands come as statements, so nothing is missing. The
+  // recent-files submenu is kept as a record, filled from the preferences.
+  CreateRecentFilesMenu();
   g_menusReady = 1;
   return 1;
 }

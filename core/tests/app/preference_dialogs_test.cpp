@@ -14,7 +14,11 @@
 #include "default_directories.h"
 #include "error_stack.h"
 #include "paths.h"
+#include "coordsys.h"
+#include "date_time.h"
+#include "preference_dialogs.h"
 #include "preferences.h"
+#include "recent_files_menu.h"
 #include "shell_integration.h"
 #include "startup_documents.h"
 #include "test_support.h"
@@ -213,6 +217,183 @@ TEST(QuickStart, ChoicesFollowWhatExistsAndCancelOpensNothing) {
   EXPECT_EQ(cv::LastQuickStartRecord().choice, 7);
   EXPECT_EQ(cv::RunQuickStartDialog(), 1);
   EXPECT_EQ(cv::LastQuickStartRecord().result, 0);
+}
+
+// --- Recent files submenu -----------------------------------------------------------------------
+
+TEST(RecentFilesMenu, BuiltFromTheListAndReopensByKind) {
+  Prefs prefs;
+  cv::ClearRecentFiles();
+  cv::DestroyRecentFilesMenu();
+  EXPECT_EQ(cv::NoteRecentFile("/maps/a.TAB", cv::kRecentTable), 0) << "no submenu: nothing noted";
+  EXPECT_EQ(cv::GetRecentFileCount(), 0);
+  EXPECT_EQ(cv::UpdateRecentFilesMenu(), 0);
+
+  std::string dir = cvtest::TempDir() + "/recent";
+  fs::create_directories(dir);
+  std::string first = dir + "/first.WOR", second = dir + "/R&D.WOR";
+  for (const std::string &p : {first, second}) std::ofstream(p) << "!Workspace\n!Version 950\n";
+  cv::CreateRecentFilesMenu();
+  ASSERT_NE(cv::GetRecentFilesMenu(), nullptr);
+  EXPECT_EQ(cv::GetRecentFilesMenu()->hasContent, 0);
+  ASSERT_EQ(cv::NoteRecentFile(first.c_str(), cv::kRecentWorkspace), 1);
+  ASSERT_EQ(cv::NoteRecentFile(second.c_str(), cv::kRecentWorkspace), 1);
+  EXPECT_TRUE(cv::PreferencesChanged()) << "the list is stored at once";
+  const cv::RecentFilesMenu *menu = cv::GetRecentFilesMenu();
+  ASSERT_EQ(menu->count, 2);
+  EXPECT_EQ(menu->hasContent, 1);
+  EXPECT_EQ(std::string(menu->items[0].text).substr(0, 4), "&1. ");
+  EXPECT_NE(std::string(menu->items[0].text).find("R&&D.WOR"), std::string::npos) << menu->items[0].text;
+  EXPECT_EQ(menu->items[0].command, 150);
+  EXPECT_EQ(menu->items[1].command, 151);
+  EXPECT_STRNE(menu->items[1].help, "");
+
+  // Command 151 runs the older workspace, which comes back on top.
+  ASSERT_EQ(cv::OpenRecentFile(151), 1);
+  char path[cv::kRecentFilePathSize];
+  ASSERT_EQ(cv::GetRecentFile(0, path, nullptr), 1);
+  EXPECT_EQ(std::string(path), first);
+  EXPECT_EQ(cv::GetRecentFilesMenu()->count, 2);
+  char last[261] = {};
+  cv::GetPreference(last, cv::kPrefLastWorkspace, 0, 260);
+  EXPECT_EQ(std::string(last), first) << "the last workspace for Quick Start";
+  EXPECT_EQ(cv::OpenRecentFile(159), 0);
+  cv::DestroyRecentFilesMenu();
+  cv::ClearRecentFiles();
+}
+
+// --- Preference dialogs ------------------------------------------------------------------------
+
+unsigned Pref16(int id, int pos) {
+  unsigned char v[2] = {};
+  cv::GetPreference(v, id, pos, 2);
+  return cv::GetU16(v);
+}
+void SetPref16(int id, int pos, unsigned value) {
+  unsigned char v[2];
+  cv::PutU16(v, static_cast<std::uint16_t>(value));
+  cv::SetPreference(v, id, pos, 2);
+}
+
+TEST(GeneralPrefsDialog, DateWindowTakesEffectAtOnceAndCancelPutsItBack) {
+  Prefs prefs;
+  SetPref16(cv::kPrefGeneral, 1174, 30);
+  cv::SetDateWindow(30);
+  cv::ClearPreferencesChanged();
+  // A date window typed, then a refused number (message 3091 keeps the dialog open),
+  // then Cancel: neither the record nor the window in force change.
+  cv::PushScriptedDialog({cv::kGeneralPrefsDialog, {FwType(22, "45"), FwType(16, "900"), FwPress(1), FwPress(2)}});
+  cvtest::TakeShownMessages();
+  EXPECT_EQ(cv::RunGeneralPrefsDialog(), 0);
+  EXPECT_NE(cvtest::TakeShownMessages(), "") << "the out-of-range number was refused with a message";
+  EXPECT_EQ(cv::GetDateWindow(), 30);
+  EXPECT_EQ(Pref16(cv::kPrefGeneral, 1174), 30u);
+  EXPECT_FALSE(cv::PreferencesChanged());
+  // Off, then OK: stored, and in force.
+  cv::PushScriptedDialog({cv::kGeneralPrefsDialog, {FwPress(20), FwPress(1)}});
+  EXPECT_EQ(cv::RunGeneralPrefsDialog(), 1);
+  EXPECT_EQ(cv::GetDateWindow(), 0xFFFF);
+  EXPECT_EQ(Pref16(cv::kPrefGeneral, 1174), 0xFFFFu);
+  // On again (30 by default) with a typed 50 and a grid handler.
+  cv::PushScriptedDialog({cv::kGeneralPrefsDialog, {FwPress(21), FwType(22, "50"), FwPress(30), FwPress(1)}});
+  EXPECT_EQ(cv::RunGeneralPrefsDialog(), 1);
+  EXPECT_EQ(cv::GetDateWindow(), 50);
+  EXPECT_EQ(Pref16(cv::kPrefGeneral, 1174), 50u);
+  unsigned char handler[4];
+  cv::GetPreference(handler, cv::kPrefGeneral, 3804, 4);
+  EXPECT_EQ(cv::GetU32(handler), 2u);
+  EXPECT_TRUE(cv::PreferencesChanged());
+  cv::SetDateWindow(0xFFFF);
+}
+
+TEST(SystemPrefsDialog, ExitWorkspaceAndQuickStartKeepEachOtherConsistent) {
+  struct Case { unsigned flags, quick; int press; unsigned flagsAfter, quickAfter; };
+  const Case cases[] = {
+      {0, 0, 9, 1, 1},    // Quick Start on while the save is off turns the save on
+      {1, 1, 7, 0, 0},    // no save: no Quick Start either
+      {0, 0, 8, 17, 0},   // restore at start-up needs the save
+      {1, 1, 9, 17, 0},   // Quick Start off with the save on: restore at start-up instead
+      {17, 0, 8, 1, 0},
+  };
+  for (const Case &c : cases) {
+    Prefs prefs;
+    SetPref16(cv::kPrefGeneral, 6, c.flags);
+    SetPref16(cv::kPrefStartup, 2, c.quick);
+    cv::PushScriptedDialog({cv::kSystemPrefsDialog, {FwPress(c.press), FwPress(1)}});
+    EXPECT_EQ(cv::RunSystemPrefsDialog(), 1);
+    EXPECT_EQ(Pref16(cv::kPrefGeneral, 6), c.flagsAfter) << c.flags << "/" << c.quick << " press " << c.press;
+    EXPECT_EQ(Pref16(cv::kPrefStartup, 2), c.quickAfter) << c.flags << "/" << c.quick << " press " << c.press;
+  }
+}
+
+TEST(SmallPrefsDialogs, StoredOnOkOnlyExceptTheMapChoices) {
+  Prefs prefs;
+  cv::PushScriptedDialog({cv::kFindPrefsDialog, {FwPress(5), FwPress(2)}});
+  EXPECT_EQ(cv::RunFindPrefsDialog(), 0);
+  EXPECT_EQ(Pref16(cv::kPrefFind, 0), 0u);
+  cv::PushScriptedDialog({cv::kFindPrefsDialog, {FwPress(5), FwPress(1)}});
+  EXPECT_EQ(cv::RunFindPrefsDialog(), 1);
+  EXPECT_EQ(Pref16(cv::kPrefFind, 0), 1u);
+  // The map choices: every click at once, kept after Cancel; the second choice only
+  // while the first is on.
+  cv::PushScriptedDialog({cv::kMapChoicePrefsDialog, {FwPress(8), FwPress(6), FwPress(8), FwPress(2)}});
+  cv::RunMapChoicePrefsDialog();
+  EXPECT_EQ(Pref16(cv::kPrefDialog4171, 0), 2u);
+  EXPECT_EQ(Pref16(cv::kPrefDialog4171, 2), 1u);
+  cv::PushScriptedDialog({cv::kLayoutPrefsDialog, {FwPress(4), FwPress(8), FwPress(10), FwPress(1)}});
+  EXPECT_EQ(cv::RunLayoutPrefsDialog(), 1);
+  EXPECT_EQ(Pref16(cv::kPrefLayout, 0), 0u);
+  EXPECT_EQ(Pref16(cv::kPrefLayout, 4), 2u);
+  EXPECT_EQ(Pref16(cv::kPrefLayout, 6), 0u);
+}
+
+std::vector<std::string> g_notices;
+void RecordNotice(int notice) { g_notices.push_back("notice " + std::to_string(notice)); }
+void RecordRedraw(int which) { g_notices.push_back(which ? "redraw target" : "redraw selection"); }
+
+TEST(PreferencesCommand, ChangesArePushedOutWhenTheHubCloses) {
+  Prefs prefs;
+  cv::PreferenceNoticeHooks hooks;
+  hooks.broadcastWindowNotice = &RecordNotice;
+  hooks.redrawHighlight = &RecordRedraw;
+  cv::SetPreferenceNoticeHooks(hooks);
+  cv::SetCurrentUnits(cv::kCurrentPaperUnits, static_cast<int>(Pref16(cv::kPrefGeneral, 30)));
+  int area = static_cast<int>(Pref16(cv::kPrefGeneral, 3810));
+  cv::SetCurrentUnits(cv::kCurrentAreaUnits, area);
+  g_notices.clear();
+  // Only the area units: no notice, the current area units follow.
+  cv::PushScriptedDialog({cv::kPrefsHubDialog, {FwPress(4), FwPress(1)}});
+  cv::PushScriptedDialog({cv::kGeneralPrefsDialog, {FwSelect(33, 0), FwPress(1)}});
+  cv::RunPreferencesCommand();
+  int chosen = static_cast<int>(Pref16(cv::kPrefGeneral, 3810));
+  EXPECT_EQ(cv::GetCurrentUnits(cv::kCurrentAreaUnits), chosen);
+  EXPECT_TRUE(g_notices.empty()) << g_notices.front();
+  // Calibration switched on with a screen size: notice 14 goes out.
+  cv::PushScriptedDialog({cv::kPrefsHubDialog, {FwPress(4), FwPress(1)}});
+  cv::PushScriptedDialog({cv::kGeneralPrefsDialog, {FwCheck(11, 1), FwType(12, "30"), FwType(14, "20"), FwPress(1)}});
+  cv::RunPreferencesCommand();
+  EXPECT_EQ(g_notices, (std::vector<std::string>{"notice 14"}));
+  EXPECT_EQ(Pref16(cv::kPrefGeneral, 24), 1u);
+  unsigned char width[8];
+  cv::GetPreference(width, cv::kPrefGeneral, 16, 8);
+  EXPECT_GT(cv::GetDouble(width), 0.0);
+  // Switched off again: back to the system's resolution, notice 14 again.
+  g_notices.clear();
+  cv::PushScriptedDialog({cv::kPrefsHubDialog, {FwPress(4), FwPress(1)}});
+  cv::PushScriptedDialog({cv::kGeneralPrefsDialog, {FwCheck(11, 0), FwPress(1)}});
+  cv::RunPreferencesCommand();
+  EXPECT_EQ(g_notices, (std::vector<std::string>{"notice 14"}));
+  int x = -1, y = -1;
+  cv::GetScreenResolutionInForce(&x, &y);
+  EXPECT_EQ(x, cv::GetScreenMetrics().pixelsPerInchX);
+  // A dialog that changes nothing watched: nothing goes out.
+  g_notices.clear();
+  cv::PushScriptedDialog({cv::kPrefsHubDialog, {FwPress(15), FwPress(1)}});
+  cv::PushScriptedDialog({cv::kLayoutPrefsDialog, {FwPress(1)}});
+  cv::RunPreferencesCommand();
+  EXPECT_TRUE(g_notices.empty());
+  cv::SetPreferenceNoticeHooks({});
+  cv::SetScreenCalibration(0, 0, 0);
 }
 
 // --- The desktop opener -------------------------------------------------------------------------
