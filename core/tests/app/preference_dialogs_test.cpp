@@ -18,6 +18,9 @@
 #include "date_time.h"
 #include "preference_dialogs.h"
 #include "preferences.h"
+#include "product_links.h"
+#include "system_services.h"
+#include "platform/registry/registry.h"
 #include "recent_files_menu.h"
 #include "shell_integration.h"
 #include "startup_documents.h"
@@ -463,6 +466,54 @@ TEST(ShellMail, AttachmentsGoToTheComposerOrMailIsNotAvailable) {
   cv::ClearErrors();
   EXPECT_EQ(cv::SendDocumentsByMail({"/maps/a.wor"}, nullptr), 0);
   EXPECT_TRUE(cv::HasError(cv::kMsgMailNotAvailable));
+}
+
+}  // namespace
+
+namespace {
+
+void SetProductValue(const char *name, const char *value) {
+  char key[128];
+  cv::FormatVersionSettingsKey(key, sizeof key);
+  cv::PrepareRegistryWrite(cv::kHkeyLocalMachine, key, value, 0, name, 0);
+  cv::WriteRegistryValue();
+}
+
+TEST(ProductLinks, AddressesFromTheRegistryOrTheDefaults) {
+  SetProductValue("FeedbackURL", "_Unknown");
+  SetProductValue("UpdateURL", "https://maps.example.com/upd");
+  EXPECT_EQ(cv::ComposeUpdateLink(), "https://maps.example.com/upd/?action=UPDATE&Version=9.5.0.0062");
+  EXPECT_EQ(cv::ComposeFeedbackLink("6.1.0", "en-GB"),
+            "https://corvane.example.org/feedback/?&Version=9.5.0.0062&OSVersion=6.1.0&Culture=en-GB");
+  EXPECT_EQ(cv::ComposeFeedbackLink("", ""), "https://corvane.example.org/feedback/?&Version=9.5.0.0062");
+  EXPECT_EQ(cv::ReadProductValue("RegisteredOwner"), "");
+  SetProductValue("UpdateURL", "_Unknown");
+  EXPECT_EQ(cv::ComposeUpdateLink().rfind("https://corvane.example.org/update/?", 0), 0u);
+  EXPECT_STREQ(cv::GetVersionText(), "Version 9.5.1");
+  // Opening goes through the desktop opener.
+  Runner runner(0);
+  EXPECT_EQ(cv::OpenUpdateLink(), 1);
+  ASSERT_EQ(g_runs.size(), 1u);
+  EXPECT_EQ(g_runs[0][1], "https://corvane.example.org/update/?action=UPDATE&Version=9.5.0.0062");
+}
+
+TEST(Splash, BitmapsByDepthAndTheMinimumTimeShown) {
+  const struct { int bits; unsigned splash, logo; } depths[] = {
+      {1, 9049, 9051}, {2, 9049, 9051}, {4, 9050, 9052}, {8, 9050, 9052}, {16, 9054, 9053}, {32, 9054, 9053}};
+  for (const auto &d : depths) {
+    EXPECT_EQ(cv::SplashBitmapId(d.bits), d.splash) << d.bits;
+    EXPECT_EQ(cv::AboutLogoBitmapId(d.bits), d.logo) << d.bits;
+  }
+  EXPECT_EQ(cv::SplashWaitHundredths(1000, 1100), 200);  // closed after one second: two more
+  EXPECT_EQ(cv::SplashWaitHundredths(1000, 1300), 0);
+  EXPECT_EQ(cv::SplashWaitHundredths(1000, 5000), 0);
+  EXPECT_EQ(cv::SplashWaitHundredths(1000, 900), 300);
+}
+
+TEST(AboutBox, ClosesOnOkHeadless) {
+  cv::PushScriptedDialog({cv::kAboutDialog, {FwPress(11), FwPress(1)}});
+  cv::ShowAboutBox();
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
 }
 
 }  // namespace
