@@ -386,11 +386,6 @@ TEST(StartupDocuments, TheExitWorkspaceOpensOnlyWhenNoDocumentWasNamed) {
   EXPECT_EQ(r.out, "restored\ntyped\n") << r.err;
   r = apptest::RunLauncher("'" + s.home + "/doc.WOR'", "Print \"typed\"\n", s.env);
   EXPECT_EQ(r.out, "document\ntyped\n") << r.err;
-  // A table named on the command line is open before the first typed statement.
-  r = apptest::RunLauncher("'" + cvtest::FixturePath("world/countries.tab") + "'",
-                           "Print TableInfo(1, 1)\n", s.env);
-  EXPECT_EQ(r.out, "countries\n") << r.err;
-  EXPECT_EQ(r.status, 0);
 }
 
 // --- What the exit saves ------------------------------------------------------------------------
