@@ -5,10 +5,12 @@ namespace cv {
 
 void InstallPrintStatement();
 void InstallTableStatements();
+void InstallQueryStatements();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
   InstallTableStatements();
+  InstallQueryStatements();
 }
 
 }  // namespace cv
