@@ -99,6 +99,9 @@ void FreeQueryBuild(QueryBuild *build);
 // the rows found so far and sets the interrupted flag.
 int ExecuteQuery(QueryBuild *build);
 int WasQueryInterrupted();
+// Whether the table is a result that ExecuteQuery made (such a name may be replaced by a
+// new query's result; a table opened from a file may not).
+int IsQueryResultTable(const TableRecord *table);
 
 // The sort key of the current rows: each item's value encoded so that byte order is
 // value order (descending items inverted), into a buffer of the list's total width.

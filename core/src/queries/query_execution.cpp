@@ -58,6 +58,10 @@ struct Scan {
   int firstMember[kMaxSourceTables] = {};
   int memberCounts[kMaxSourceTables] = {};
   std::vector<JoinPair> pairs;
+  // The condition the scan tests: the query's, or a copy without the geographic join
+  // conditions that the candidates' own test already decided (null: none left).
+  MemHandle scanCondition = nullptr;
+  bool ownCondition = false;
   // Results.
   std::vector<std::int32_t> rowMap;
   std::vector<std::string> orderKeys;
@@ -83,6 +87,8 @@ struct CodeNode {
   std::uint8_t kind = 0;           // operand kind
   std::uint16_t data = 0;          // operand data offset
   int left = -1, right = -1;
+  std::uint32_t start = 0;         // first byte of the node's span in the code
+  std::uint32_t end = 0;           // past its last byte (its own token)
 };
 
 // The nodes of the code (operands and operators); false for a form not understood.
@@ -92,10 +98,14 @@ bool BuildCodeNodes(const ExpressionCode *code, std::vector<CodeNode> *nodes, in
   for (;;) {
     std::uint8_t byte = 0;
     std::uint16_t word = 0;
+    while (*p == kOpNop) ++p;
+    const auto tokenStart = static_cast<std::uint32_t>(p - code);
     const std::uint8_t op = ReadExpressionCode(&p, &byte, &word);
     if (op == kOpEnd) break;
     CodeNode n;
     n.op = op;
+    n.start = tokenStart;
+    n.end = static_cast<std::uint32_t>(p - code);
     int pops = 0;
     if (op == kOpOperand) {
       n.kind = byte;
@@ -118,6 +128,7 @@ bool BuildCodeNodes(const ExpressionCode *code, std::vector<CodeNode> *nodes, in
       return false;
     }
     if (static_cast<int>(stack.size()) < pops) return false;
+    if (pops > 0) n.start = (*nodes)[static_cast<std::size_t>(stack[stack.size() - static_cast<std::size_t>(pops)])].start;
     if (pops == 2) {
       n.right = stack.back();
       stack.pop_back();
@@ -184,13 +195,16 @@ int PlanJoin(Scan *s) {
     PostError(4, kMsgJoinConditionUnusable, nullptr, nullptr);
     return 0;
   }
-  std::vector<int> walk{root};
+  std::vector<std::pair<int, int>> walk{{root, -1}};  // node, its And parent
+  std::vector<std::pair<int, int>> decided;            // geographic leaves used by pairs
   while (!walk.empty()) {
-    const CodeNode n = nodes[static_cast<std::size_t>(walk.back())];
+    const int index = walk.back().first;
+    const int parent = walk.back().second;
+    const CodeNode n = nodes[static_cast<std::size_t>(index)];
     walk.pop_back();
     if (n.op == kOpAnd) {
-      walk.push_back(n.right);
-      walk.push_back(n.left);
+      walk.push_back({n.right, index});
+      walk.push_back({n.left, index});
       continue;
     }
     const bool equality = n.op == kOpEqual;
@@ -220,6 +234,7 @@ int PlanJoin(Scan *s) {
     JoinPair &p = s->pairs[static_cast<std::size_t>(ia)];
     if (p.op) continue;  // the first condition of a pair is the one used
     p.op = op;
+    if (spatial) decided.push_back({index, parent});
     if (equality && (!MakeStoredColumnCode(&p.leftCode, sa, ca) ||
                      !MakeStoredColumnCode(&p.rightCode, sb, cb)))
       return 0;
@@ -229,6 +244,24 @@ int PlanJoin(Scan *s) {
       PostError(4, kMsgJoinPairMissing, s->sources[i]->name, s->sources[i + 1]->name);
       PostError(4, kMsgJoinConditionUnusable, nullptr, nullptr);
       return 0;
+    }
+  }
+  // The scan's copy of the condition leaves out the geographic join conditions: each
+  // leaf and the And that joins it become no-operation bytes, so the And's other side
+  // stands in its place.
+  if (!decided.empty()) {
+    auto *copy = static_cast<std::uint8_t *>(DuplicateBlock(code));
+    if (!copy) return 0;
+    s->scanCondition = copy;
+    s->ownCondition = true;
+    for (const auto &[leaf, parent] : decided) {
+      if (parent < 0) {
+        ffree2(&s->scanCondition);
+        break;
+      }
+      const CodeNode &l = nodes[static_cast<std::size_t>(leaf)];
+      std::memset(copy + l.start, kOpNop, l.end - l.start);
+      copy[nodes[static_cast<std::size_t>(parent)].end - 1] = kOpNop;
     }
   }
   return 1;
@@ -389,7 +422,8 @@ int EmitRow(Scan *s) {
 
 int ConditionHolds(const Scan *s, int *ok) {
   *ok = 1;
-  const auto *code = static_cast<const ExpressionCode *>(s->query->condition);
+  const auto *code = static_cast<const ExpressionCode *>(s->ownCondition ? s->scanCondition
+                                                                         : s->query->condition);
   if (!code) return 1;
   Value v{};
   if (!EvaluateExpression(code, &v)) {
@@ -431,8 +465,10 @@ int SpatialCandidates(Scan *s, int level, JoinPair &p) {
     return 0;
   }
   std::vector<std::int32_t> rows;
+  geom::s2_geometry leftGeometry;
+  const bool prepared = p.op != kOpWithin && p.op != kOpContains && ObjectToGridGeometry(lo, &leftGeometry);
   while (RowCursorNext(&cursor, 1, candidate)) {
-    if (TestSpatialRelation(lo, candidate, p.op)) {
+    if (TestSpatialRelationPrepared(lo, prepared ? &leftGeometry : nullptr, candidate, p.op)) {
       std::int32_t row = RowIdToRowNumber(right, static_cast<std::int32_t>(candidate->rowId), nullptr);
       if (row > 0) rows.push_back(row);
     }
@@ -611,6 +647,9 @@ int MakeGroupedTable(Scan *s) {
   q->memberCount = 1;
   q->ownsMembers = 1;
   q->objectMember = 0;
+  // Its rows are its own: it no longer depends on the tables it was made from.
+  for (int i = 0; i < kMaxSourceTables; ++i) q->sourceTables[i] = nullptr;
+  q->sourceTableCount = 0;
   q->access = kAccessReadOnly;
   q->storageClass = kClassBase;
   q->evaluation = 2;
@@ -651,6 +690,13 @@ int CollectMembers(Scan *s) {
 }  // namespace
 
 int WasQueryInterrupted() { return g_interrupted; }
+
+namespace {
+// Marks the records the query layer made (kept in their query definition's free slot).
+char g_resultMark;
+}  // namespace
+
+int IsQueryResultTable(const TableRecord *t) { return t && t->query.extra == &g_resultMark; }
 
 void FreeQueryBuild(QueryBuild *build) {
   if (!build) return;
@@ -693,6 +739,7 @@ int ExecuteQuery(QueryBuild *build) {
     }
     if (!PlanJoin(&s)) {
       FreePairs(&s);
+      ffree2(&s.scanCondition);
       return 0;
     }
   }
@@ -713,6 +760,7 @@ int ExecuteQuery(QueryBuild *build) {
   }
   for (int i = acquired - 1; i >= 0; --i) ReleaseTable(s.sources[i]);
   FreePairs(&s);
+  ffree2(&s.scanCondition);
   if (ok) {
     if (build->grouped) {
       ok = MakeGroupedTable(&s) != 0;
@@ -722,6 +770,7 @@ int ExecuteQuery(QueryBuild *build) {
     }
   }
   FreeGroups(&s);
+  if (ok) q->query.extra = &g_resultMark;
   if (!ok && !(stack && stack->entryCount > before)) PostError(4, kMsgQueryFailed, nullptr, nullptr);
   return ok ? 1 : 0;
 }

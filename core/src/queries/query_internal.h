@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "object_record.h"
+#include "platform/geometry/s2_geometry.h"
 #include "table_record.h"
 
 namespace cv {
@@ -18,6 +20,12 @@ struct QueryViewState {
 };
 
 QueryViewState *ViewStateOf(const TableRecord *table);
+
+// The geographic tests with the first object's geometry made once for many second
+// objects (a join's left row against its candidates).
+bool ObjectToGridGeometry(const ObjectRecord *object, geom::s2_geometry *out);
+int TestSpatialRelationPrepared(const ObjectRecord *a, const geom::s2_geometry *ga,
+                                const ObjectRecord *b, unsigned op);
 void InstallSpatialRelationHooks();
 void InstallQueryRowHooks();
 void InstallSelectionHooks();

@@ -129,6 +129,9 @@ void EncodeSortValue(const Value *value, std::uint8_t *out, int width, int desce
           int n = static_cast<int>(std::strlen(text));
           while (n > 0 && text[n - 1] == ' ') text[--n] = 0;
           NormalizeText(text, 0);
+          // Letters fold the same way whether or not the tables are loaded.
+          for (char *c = text; *c; ++c)
+            if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
           std::strncpy(reinterpret_cast<char *>(out), text, static_cast<std::size_t>(width));
         }
         break;

@@ -71,6 +71,31 @@ int ObjectsIntersect(const ObjectRecord *a, const ObjectRecord *b) {
   return r < 0 ? 1 : r;
 }
 
+bool ObjectToGridGeometry(const ObjectRecord *r, geom::s2_geometry *out) { return ToGeometry(r, out); }
+
+int TestSpatialRelationPrepared(const ObjectRecord *a, const geom::s2_geometry *ga,
+                                const ObjectRecord *b, unsigned op) {
+  if (!ga || !a || !b || a->type == 0 || b->type == 0) return TestSpatialRelation(a, b, op);
+  const bool overlap = RectsOverlap(a->mbr, b->mbr);
+  switch (op) {
+    case kOpIntersects:
+    case kOpContainsEntire:
+    case kOpEntirelyWithin: {
+      if (!overlap) return 0;
+      geom::s2_geometry gb;
+      if (!ToGeometry(b, &gb)) return TestSpatialRelation(a, b, op);
+      int r = 0;
+      if (op == kOpIntersects) r = geom::GeomIntersects(*ga, gb);
+      else if (op == kOpContainsEntire) r = geom::GeomCovers(*ga, gb);
+      else r = geom::GeomCovers(gb, *ga);
+      if (r < 0) return TestSpatialRelation(a, b, op);
+      return r;
+    }
+    default:
+      return TestSpatialRelation(a, b, op);
+  }
+}
+
 int TestSpatialRelation(const ObjectRecord *a, const ObjectRecord *b, unsigned op) {
   if (!a || !b || a->type == 0 || b->type == 0) return 0;
   switch (op) {

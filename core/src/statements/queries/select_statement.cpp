@@ -428,7 +428,9 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result) {
   // A name that a regular table has cannot be taken; a query table's is replaced.
   if (ok && into[0]) {
     TableRecord *same = FindTable(into);
-    if (same && same->storageClass == kClassBase && !same->special && same->sourceTableCount == 0) {
+    bool readByQuery = false;
+    for (TableRecord *t : sources) readByQuery = readByQuery || t == same;
+    if (same && (!IsQueryResultTable(same) || readByQuery)) {
       PostError(4, kMsgTableNameInUse, into, nullptr);
       ok = 0;
     }
@@ -452,6 +454,11 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result) {
     if (!noselect) ClearSelection();
     CloseTable(q);
     return 1;
+  }
+  // The query result that had the name goes; the new one takes its place.
+  if (q->name[0]) {
+    TableRecord *same = FindTable(q->name);
+    if (same && IsQueryResultTable(same)) CloseTable(same);
   }
   if (!RegisterOpenTable(q)) {
     CloseTable(q);
