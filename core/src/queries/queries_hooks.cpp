@@ -1,5 +1,5 @@
 // What the query layer installs: the geographic operators' tests and object conversion,
-// the rows of views, the selection's answers to the table engine, and subqueries.
+// the rows of views and the selection's answers to the table engine.
 #include "app.h"
 #include "queries.h"
 #include "queries/query_internal.h"
@@ -10,7 +10,6 @@ void InstallQueryHooks() {
   InstallSpatialRelationHooks();
   InstallQueryRowHooks();
   InstallSelectionHooks();
-  InstallSubqueryHooks();
 }
 
 }  // namespace cv

@@ -29,6 +29,5 @@ int TestSpatialRelationPrepared(const ObjectRecord *a, const geom::s2_geometry *
 void InstallSpatialRelationHooks();
 void InstallQueryRowHooks();
 void InstallSelectionHooks();
-void InstallSubqueryHooks();
 
 }  // namespace cv

@@ -14,6 +14,7 @@
 
 #include "query_support.h"
 #include "error_stack.h"
+#include "expression.h"
 #include "object_record.h"
 #include "open_tables.h"
 #include "queries.h"
@@ -241,6 +242,48 @@ TEST_F(Select, JoinAcrossCoordinateSystems) {
   int own = 0;
   for (const auto &r : rows) own += r[1] == "10";
   EXPECT_EQ(own, 3);  // Delaware's three counties
+}
+
+TEST_F(Select, Subqueries) {
+  const int before = cv::OpenTableCount(1);
+  // States with a county larger than 20 square degrees: Alaska only.
+  Run("Select name From states Where fips In (Select state_fips From counties Where area_sqdeg > 20) Into s1");
+  Rows rows = TableRows("s1");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "Alaska");
+  // A single value, and All over a list.
+  Run("Select name From states Where fips = (Select fips From states Where name = \"Texas\") Into s2");
+  rows = TableRows("s2");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "Texas");
+  Run("Select name From counties Where area_sqdeg >= All (Select area_sqdeg From counties Where state_fips = 48) "
+      "And state_fips = 48 Into s3");
+  EXPECT_EQ(TableRows("s3").size(), 1u);
+  // The subqueries' own results are gone once their statements ended.
+  EXPECT_EQ(cv::OpenTableCount(1), before + 3);
+  // A subquery of more than one column is refused.
+  cv::ClearErrors();
+  EXPECT_EQ(qtest::RunText("Select name From states Where fips In (Select fips, name From states)"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgSubqueryColumnCount));
+  cv::ClearErrors();
+  EXPECT_EQ(cv::OpenTableCount(1), before + 3);
+}
+
+TEST_F(Select, CreateView) {
+  Run("Create View big_states As Select name, area_sqdeg From states Where area_sqdeg > 50");
+  cv::TableRecord *t = cv::FindTable("big_states");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(cv::SelectedRowCount(), 0u);  // a view is not selected
+  Rows rows = TableRows("big_states");
+  ASSERT_FALSE(rows.empty());
+  for (const auto &r : rows) EXPECT_GT(std::atof(r[1].c_str()), 50.0);
+  cv::ClearErrors();
+  EXPECT_EQ(qtest::RunText("Create View big_states As Select name From states Where fips = 1"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgTableNameInUse));
+  cv::ClearErrors();
+  EXPECT_EQ(qtest::RunText("Create View v2 As Select name From states"), 0);
+  cv::ClearErrors();
+  EXPECT_EQ(cv::FindTable("v2"), nullptr);
 }
 
 TEST_F(Select, Errors) {

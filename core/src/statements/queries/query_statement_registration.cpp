@@ -7,6 +7,8 @@ namespace cv {
 
 void InstallQueryStatements() {
   RegisterStatementHandler(kDispatchMain, kKwSelect, RunSelectStatement);
+  RegisterStatementHandler(kDispatchCreate, kKwView, RunCreateViewStatement);
+  InstallSubqueryHooks();
 }
 
 }  // namespace cv

@@ -292,7 +292,7 @@ int BuildKeyList(QueryBuild *b, bool group, const std::vector<KeyItem> &keys,
 
 }  // namespace
 
-int ParseAndRunSelect(int create, int subquery, TableRecord **result) {
+int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char *viewName) {
   if (result) *result = nullptr;
   NextToken();  // past "select"
   std::vector<SelectItem> items;
@@ -420,6 +420,17 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result) {
     }
   }
   if (ok && haveGroup) build.grouped = 1;
+  // A view: named, with a condition, not selected; a name in use is refused.
+  if (ok && viewName) {
+    if (!q->condition) {
+      ok = ExpectKeyword(kKwWhere);
+    } else if (IsTableNameInUse(viewName, 1)) {
+      ok = 0;
+    } else {
+      strcpyn(into, viewName, sizeof into);
+      noselect = true;
+    }
+  }
   if (ok && !create) {
     FreeQueryBuild(&build);
     FreeQueryRecord(q);
@@ -469,6 +480,21 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result) {
   return 1;
 }
 
-int RunSelectStatement(int) { return ParseAndRunSelect(1, 0, nullptr); }
+int RunSelectStatement(int) {
+  EnterSelect();
+  const int ok = ParseAndRunSelect(1, 0, nullptr, nullptr);
+  LeaveSelect();
+  return ok;
+}
+
+int RunCreateViewStatement(int) {
+  NextToken();  // past "view"
+  char name[kTableNameSize] = "";
+  if (!ParseTableName(name) || !ExpectKeyword(kKwAs) || !CheckKeyword(kKwSelect)) return 0;
+  EnterSelect();
+  const int ok = ParseAndRunSelect(1, 0, nullptr, name);
+  LeaveSelect();
+  return ok;
+}
 
 }  // namespace cv
