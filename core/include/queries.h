@@ -14,7 +14,9 @@
 // the whole condition.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "expression.h"
@@ -48,9 +50,18 @@ enum QueryMessage : unsigned {
   kMsgOrderNotSelected = 1308,
   kMsgNoselectWithoutInto = 1323,
   kResDiscardableName = 2043,
+  kMsgBadQueryFile = 3911,
+  kResSelectWord = 6030,
+  kResFromWord = 6031,
+  kResWhereWord = 6032,
+  kResGroupByWords = 6033,
+  kResOrderByWords = 6034,
+  kResIntoWord = 6035,
+  kResNoselectWord = 6055,
   // Our own.
   kMsgQueryLimitMembers = 46000,     // ^0 the limit: base tables through views and joins
   kMsgQueryNotAvailable = 46001,     // ^0 what
+  kMsgQueryFileUnusable = 46002,     // ^0 path
 };
 
 // Aggregates of result columns (the keyword ids of their words; 0 for none).
@@ -113,6 +124,25 @@ int SortKeyWidth(unsigned type, int textLength);
 
 // Within and Contains exchange, Contains Entire and Entirely Within exchange.
 std::uint8_t MirrorSpatialOperator(std::uint8_t op);
+
+// ---- Saved query definitions ----------------------------------------------------------------------
+// The clause texts of a Select as typed (Into: the name up to its first blank).
+struct QueryClauses {
+  std::string fields, tables, where, group, order, into;
+  int browse = 0;
+};
+// The query file's text of the clauses, and the clauses of such a text (0, with message
+// 3911 shown, for anything that is not a clause).
+int QueryClausesToText(const QueryClauses &clauses, std::string *out);
+int ParseQueryDefinitionText(const char *text, std::size_t length, QueryClauses *out);
+int WriteQueryFile(const char *path, const QueryClauses &clauses);
+int ReadQueryFile(const char *path, QueryClauses *out);
+// The Select statement of the clauses; an Into of "Selection" takes the table's name.
+int BuildSelectText(const QueryClauses &clauses, const char *tableName, std::string *out);
+// The clauses recorded for a query result (false when it has none), and the result's
+// query file written from them.
+int GetQueryClauses(const TableRecord *query, QueryClauses *out);
+int SaveQueryOfTable(const TableRecord *query, const char *path);
 
 // ---- Selection ----------------------------------------------------------------------------------
 // Makes every row of the table the selection (the table becomes the selection's table).

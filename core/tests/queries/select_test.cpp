@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -284,6 +285,45 @@ TEST_F(Select, CreateView) {
   EXPECT_EQ(qtest::RunText("Create View v2 As Select name From states"), 0);
   cv::ClearErrors();
   EXPECT_EQ(cv::FindTable("v2"), nullptr);
+}
+
+TEST_F(Select, SavedQueryFileGivesTheSameSelect) {
+  Run("Select state_fips, count(*) \"n\" From counties Where area_sqdeg > 1 And name Like \"%a%\" "
+      "Group By state_fips Order By 2 Desc, state_fips Into first_run");
+  const Rows first = TableRows("first_run");
+  ASSERT_FALSE(first.empty());
+  const std::string path = cvtest::TempDir() + "/saved.QRY";
+  ASSERT_EQ(cv::SaveQueryOfTable(cv::FindTable("first_run"), path.c_str()), 1);
+  cv::QueryClauses clauses;
+  ASSERT_EQ(cv::ReadQueryFile(path.c_str(), &clauses), 1);
+  EXPECT_EQ(clauses.tables, "counties");
+  EXPECT_EQ(clauses.into, "first_run");
+  clauses.into = "second_run";
+  std::string select;
+  ASSERT_EQ(cv::BuildSelectText(clauses, nullptr, &select), 1);
+  Run(select);
+  EXPECT_TRUE(SameRows(TableRows("second_run"), first, true)) << select;
+}
+
+TEST(QueryFiles, DamagedTextsAreRefused) {
+  const char *bad[] = {
+      "Fields {name",                 // never closed
+      "Fields name}",                 // no opening brace
+      "Select {name}",                // not a clause
+      "Tables {a}\n}",                // a stray brace
+      "Where {\"}\"",                 // the brace is inside a text
+  };
+  for (const char *text : bad) {
+    cv::QueryClauses q;
+    EXPECT_EQ(cv::ParseQueryDefinitionText(text, std::strlen(text), &q), 0) << text;
+    EXPECT_TRUE(q.tables.empty() && q.fields.empty()) << text;
+  }
+  (void)cvtest::TakeShownMessages();
+  cv::QueryClauses q;
+  const char good[] = "Fields {name, \"}\" + x}\nTables {t}\r\nBrowse\n";
+  ASSERT_EQ(cv::ParseQueryDefinitionText(good, sizeof good - 1, &q), 1);
+  EXPECT_EQ(q.fields, "name, \"}\" + x");
+  EXPECT_EQ(q.browse, 1);
 }
 
 TEST_F(Select, Errors) {

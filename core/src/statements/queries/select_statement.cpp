@@ -290,21 +290,63 @@ int BuildKeyList(QueryBuild *b, bool group, const std::vector<KeyItem> &keys,
   return 1;
 }
 
+// ---- The statement's text, clause by clause ----------------------------------------------------------
+// While a Select typed as text is parsed, every token it leaves is appended to the text
+// of the clause being read (texts in double quotes, a blank after each token); a
+// subquery's tokens go to the clause of the Select around it.
+std::string *g_captureTarget = nullptr;
+
+void CaptureToken(const Token *token) {
+  if (!g_captureTarget || !token) return;
+  char text[300] = "";
+  TokenText(token, text, sizeof text);
+  if (token->tag == kTokenString || token->tag == kTagChar || token->tag == kTagFixedChar)
+    *g_captureTarget += "\"" + std::string(text) + "\"";
+  else
+    *g_captureTarget += text;
+  *g_captureTarget += ' ';
+}
+
+struct ClauseCapture {
+  bool active = false;
+  TokenCaptureHook previous = nullptr;
+  QueryClauses clauses;
+  void Begin() {
+    active = GetRunMode() == kRunModeText;
+    if (active) previous = SetTokenCaptureHook(CaptureToken);
+  }
+  void Into(std::string *target) {
+    if (active) g_captureTarget = target;
+  }
+  void End() {
+    if (!active) return;
+    g_captureTarget = nullptr;
+    SetTokenCaptureHook(previous);
+    active = false;
+  }
+  ~ClauseCapture() { End(); }
+};
+
 }  // namespace
 
 int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char *viewName) {
   if (result) *result = nullptr;
   NextToken();  // past "select"
+  ClauseCapture capture;
+  if (!subquery) capture.Begin();
+  capture.Into(&capture.clauses.fields);
   std::vector<SelectItem> items;
   bool all = false, trailingAll = false;
   if (!ParseSelectList(&items, &all, &trailingAll)) {
     FreeItems(&items);
     return 0;
   }
+  capture.Into(nullptr);
   if (!ExpectKeyword(kKwFrom)) {
     FreeItems(&items);
     return 0;
   }
+  capture.Into(&capture.clauses.tables);
   std::vector<TableRecord *> sources;
   for (;;) {
     char name[kTableNameSize] = "";
@@ -396,20 +438,27 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
   bool noselect = false;
   bool haveGroup = false;
   char into[kTableNameSize] = "";
+  capture.Into(nullptr);
   while (ok && HasCurrentToken()) {
     if (IsKeyword(kKwWhere)) {
       NextToken();
+      capture.Into(&capture.clauses.where);
       ffree2(&q->condition);
       ok = ParseItemExpression(&q->condition) && ResolveExpressionNames(tableCount, tables, &q->condition);
     } else if (IsKeyword(kKwGroup)) {
       NextToken();
-      ok = ExpectKeyword(kKwBy) && ParseKeyList(true, &groupKeys);
+      ok = ExpectKeyword(kKwBy);
+      capture.Into(&capture.clauses.group);
+      ok = ok && ParseKeyList(true, &groupKeys);
       haveGroup = true;
     } else if (IsKeyword(kKwOrder)) {
       NextToken();
-      ok = ExpectKeyword(kKwBy) && ParseKeyList(false, &orderKeys);
+      ok = ExpectKeyword(kKwBy);
+      capture.Into(&capture.clauses.order);
+      ok = ok && ParseKeyList(false, &orderKeys);
     } else if (IsKeyword(kKwInto)) {
       NextToken();
+      capture.Into(&capture.clauses.into);
       ok = ParseTableName(into);
       if (ok && StringsEqualNoCase(into, "Selection")) into[0] = 0;
     } else if (IsKeyword(kKwNoselect)) {
@@ -418,7 +467,9 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
     } else {
       break;
     }
+    capture.Into(nullptr);
   }
+  capture.End();
   if (ok && haveGroup) build.grouped = 1;
   // A view: named, with a condition, not selected; a name in use is refused.
   if (ok && viewName) {
@@ -465,6 +516,16 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
     if (!noselect) ClearSelection();
     CloseTable(q);
     return 1;
+  }
+  // The clauses as typed stay with the result, for its query file.
+  if (!subquery && !capture.clauses.tables.empty()) {
+    std::string text;
+    QueryClausesToText(capture.clauses, &text);
+    char *block = nullptr;
+    if (falloc2(static_cast<std::uint32_t>(text.size() + 1), &block, nullptr)) {
+      std::memcpy(block, text.c_str(), text.size() + 1);
+      q->query.text = block;
+    }
   }
   // The query result that had the name goes; the new one takes its place.
   if (q->name[0]) {
