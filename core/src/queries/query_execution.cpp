@@ -16,7 +16,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "column_key.h"
+#include "condition_planning.h"
 #include "coordsys.h"
+#include "key_lookup.h"
 #include "error_stack.h"
 #include "expression.h"
 #include "mbstring.h"
@@ -62,6 +65,9 @@ struct Scan {
   // conditions that the candidates' own test already decided (null: none left).
   MemHandle scanCondition = nullptr;
   bool ownCondition = false;
+  // The first table's rows an index gave (the scan reads only these), when planned.
+  bool indexed = false;
+  std::vector<std::int32_t> firstRows;
   // Results.
   std::vector<std::int32_t> rowMap;
   std::vector<std::string> orderKeys;
@@ -492,6 +498,13 @@ int VisitLevel(Scan *s, int level) {
     if (!ok) s->failed = true;
     return !s->failed;
   }
+  if (level == 0 && s->indexed) {
+    for (std::size_t i = 0; i < s->firstRows.size() && !s->stopped && !s->failed; ++i) {
+      if (PollBreak(s)) break;
+      TryCandidate(s, 0, s->firstRows[i]);
+    }
+    return !s->failed;
+  }
   if (level == 0) {
     TableRecord *t = s->sources[0];
     const std::int32_t n = GetTableRowCount(t);
@@ -518,6 +531,94 @@ int VisitLevel(Scan *s, int level) {
     return !s->failed;
   }
   return SpatialCandidates(s, level, p);
+}
+
+// ---- Indexed access to the first table ---------------------------------------------------------------
+
+TableStorage *OnlyMember(void *table) {
+  auto *t = static_cast<TableRecord *>(table);
+  return t && t->memberCount == 1 ? t->members[0] : nullptr;
+}
+
+int PlanIsOwnTable(void *table, void *reference) {
+  return reference == table || (reference && reference == OnlyMember(table));
+}
+
+int PlanColumnType(void *table, std::uint8_t column, unsigned *type, int *width) {
+  TableStorage *st = OnlyMember(table);
+  if (!st || column >= st->fieldCount) return 0;
+  *type = st->fields[column].type;
+  *width = st->fields[column].width;
+  return 1;
+}
+
+int PlanColumnIndex(void *table, std::uint8_t column, IndexFile **file, IndexRecord **record) {
+  TableStorage *st = OnlyMember(table);
+  if (!st || column >= st->fieldCount || !st->indexFile || !st->fields[column].index) return 0;
+  *file = st->indexFile;
+  *record = st->fields[column].index;
+  return 1;
+}
+
+std::int32_t SameRowNumber(void *, void *, std::int32_t rowId) { return rowId; }
+
+// An equality on an indexed column (or on RowID) of a base table gives the rows to read;
+// the rest of the condition then tests only those. Without a plan every row is read.
+void PlanFirstTable(Scan *s) {
+  TableRecord *t = s->sources[0];
+  if (s->sourceCount != 1 || !s->query->condition || t->storageClass != kClassBase ||
+      t->memberCount != 1 || t->members[0]->editStore)
+    return;
+  auto *copy = static_cast<ExpressionCode *>(DuplicateBlock(s->query->condition));
+  if (!copy) return;
+  ConditionPlanningHooks hooks;
+  hooks.isOwnTable = PlanIsOwnTable;
+  hooks.columnType = PlanColumnType;
+  hooks.columnIndex = PlanColumnIndex;
+  SetConditionPlanningHooks(hooks);
+  ConditionCursor cursor{copy, t, nullptr};
+  // Planning leaves no message of its own: anything it met, the plain scan meets again.
+  SavedErrors saved;
+  SaveErrors(&saved);
+  const int planned = PlanIndexedSearch(&cursor);
+  SetConditionPlanningHooks(ConditionPlanningHooks{});
+  IndexSearchPlan *plan = cursor.plan;
+  bool used = false;
+  if (planned && plan && plan->kind == kPlanRowIdEquality) {
+    std::int32_t id = 0;
+    if (ValueToLong(&plan->fixedValue, &id) && id >= 1 && id <= GetTableRowCount(t)) s->firstRows.push_back(id);
+    used = true;
+  } else if (planned && plan && plan->kind == kPlanIndexEquality && plan->indexFile && plan->indexRecord) {
+    KeyLookup lookup{};
+    lookup.method = kLookupColumnIndex;
+    lookup.file = plan->indexFile;
+    lookup.record = plan->indexRecord;
+    lookup.table = t;
+    lookup.member = t->members[0];
+    lookup.mapRowId = SameRowNumber;
+    const int decimals = plan->column < t->members[0]->fieldCount ? t->members[0]->fields[plan->column].decimals : 0;
+    if (MakeKeyValue(&plan->fixedValue, &plan->key, decimals, 0) && BeginIndexUse(&lookup)) {
+      for (std::int32_t row = LookupRowsByKey(&lookup, kOpFindFirst, &plan->key, nullptr); row > 0;
+           row = LookupRowsByKey(&lookup, kOpNextEqual, &plan->key, nullptr))
+        s->firstRows.push_back(row);
+      EndIndexUse(&lookup);
+      used = true;
+    }
+    FreeKeyLookup(&lookup);
+  }
+  FreeIndexSearchPlan(&cursor.plan);
+  if (GetLastErrorCode()) used = false;
+  RestoreErrors(&saved);
+  if (!used) {
+    s->firstRows.clear();
+    ffree2(&copy);
+    return;
+  }
+  std::sort(s->firstRows.begin(), s->firstRows.end());
+  s->firstRows.erase(std::unique(s->firstRows.begin(), s->firstRows.end()), s->firstRows.end());
+  s->indexed = true;
+  s->scanCondition = copy;
+  s->ownCondition = true;
 }
 
 // ---- The result tables ---------------------------------------------------------------------------------
@@ -754,6 +855,7 @@ int ExecuteQuery(QueryBuild *build) {
   ErrorStack *stack = GetErrorStack();
   const int before = stack ? stack->entryCount : 0;
   if (ok && s.sourceCount > 1) ok = PreparePairs(&s) != 0;
+  if (ok && s.sourceCount == 1) PlanFirstTable(&s);
   if (ok) {
     VisitLevel(&s, 0);
     if (s.failed) ok = false;

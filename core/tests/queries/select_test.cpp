@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -324,6 +325,36 @@ TEST(QueryFiles, DamagedTextsAreRefused) {
   ASSERT_EQ(cv::ParseQueryDefinitionText(good, sizeof good - 1, &q), 1);
   EXPECT_EQ(q.fields, "name, \"}\" + x");
   EXPECT_EQ(q.browse, 1);
+}
+
+TEST_F(Select, IndexedColumnsGiveTheSameRows) {
+  // A writable copy of places with an index on name, against the fixture itself.
+  const std::string folder = cvtest::TempDir() + "/indexed";
+  std::filesystem::create_directories(folder);
+  for (const char *ext : {".tab", ".dat", ".map", ".id"}) {
+    const std::string to = folder + "/iplaces" + ext;
+    std::filesystem::copy_file(cvtest::FixturePath(std::string("world/places") + ext), to,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+  }
+  Run("Open Table \"" + folder + "/iplaces.tab\"");
+  Run("Create Index On iplaces (name)");
+  const char *conditions[] = {
+      "name = \"Canada\"",
+      "name = \"canada\"",
+      "pop > 1000 And name = \"China\"",
+      "name = \"Nowhere\"",
+      "RowID = 5",
+      "name = \"Canada\" Or name = \"China\"",
+  };
+  for (const char *c : conditions) {
+    SCOPED_TRACE(c);
+    Run(std::string("Select name, pop From places Where ") + c + " Into plain");
+    Run(std::string("Select name, pop From iplaces Where ") + c + " Into fast");
+    EXPECT_TRUE(SameRows(TableRows("fast"), TableRows("plain"), true));
+  }
+  EXPECT_EQ(TableRows("fast").size(), 2u);
 }
 
 TEST_F(Select, Errors) {
