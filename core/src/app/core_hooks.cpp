@@ -20,6 +20,7 @@ void InstallCoreHooks() {
   InstallCoordSysHooks();
   InstallRenderHooks();
   InstallStatementHooks();
+  InstallAppHooks();
 }
 
 }  // namespace cv

@@ -6,11 +6,13 @@ namespace cv {
 void InstallPrintStatement();
 void InstallTableStatements();
 void InstallQueryStatements();
+void InstallEditStatements();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
   InstallTableStatements();
   InstallQueryStatements();
+  InstallEditStatements();
 }
 
 }  // namespace cv
