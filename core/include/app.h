@@ -53,6 +53,7 @@ void InstallDialogHooks();
 void InstallLanguageHooks();
 void InstallObjectHooks();
 void InstallTableHooks();
+void InstallQueryHooks();
 void InstallCoordSysHooks();
 void InstallRenderHooks();
 void InstallStatementHooks();

@@ -16,6 +16,7 @@ void InstallCoreHooks() {
   InstallLanguageHooks();
   InstallObjectHooks();
   InstallTableHooks();
+  InstallQueryHooks();
   InstallCoordSysHooks();
   InstallRenderHooks();
   InstallStatementHooks();

@@ -5,11 +5,13 @@ namespace cv {
 
 void InstallPrintStatement();
 void InstallTableStatements();
+void InstallQueryStatements();
 void InstallEditStatements();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
   InstallTableStatements();
+  InstallQueryStatements();
   InstallEditStatements();
 }
 

@@ -212,8 +212,11 @@ void FreeTableStorage(TableStorage *s) {
   s->metadata = nullptr;
   if (s->linkBlock) h.freeLinkBlock(s);
   if (s->editStore) h.rollbackEdits(s);
-  while (s->source.useCount > 0 && s->source.useCount < kSourceDisabled)
-    if (!ReleaseTableSource(&s->source)) break;
+  // Kinds that stay in use (rows in memory) keep their last use: the loop ends there.
+  while (s->source.useCount > 0 && s->source.useCount < kSourceDisabled) {
+    const std::uint8_t before = s->source.useCount;
+    if (!ReleaseTableSource(&s->source) || s->source.useCount == before) break;
+  }
   FreeSourceHeader(&s->source, s->fields, s->fieldCount);
   FreeObjectStore(&s->objects);
   ffree2(&s->description);

@@ -298,8 +298,38 @@ void ForgetTableReferences(TableRecord *record) {
 
 int TableCloseNesting() { return g_closeNesting; }
 
+namespace {
+
+// Records whose close is under way, outermost first: a dependant closed on the way
+// must not close (and free) one of them again as a source it no longer needs.
+constexpr int kMaxCloseDepth = 64;
+TableRecord *g_closing[kMaxCloseDepth];
+int g_closingDepth = 0;
+
+bool IsBeingClosed(const TableRecord *t) {
+  for (int i = 0; i < g_closingDepth; ++i)
+    if (g_closing[i] == t) return true;
+  return false;
+}
+
+struct CloseInProgress {
+  bool pushed = false;
+  explicit CloseInProgress(TableRecord *t) {
+    if (g_closingDepth < kMaxCloseDepth) {
+      g_closing[g_closingDepth++] = t;
+      pushed = true;
+    }
+  }
+  ~CloseInProgress() {
+    if (pushed) --g_closingDepth;
+  }
+};
+
+}  // namespace
+
 void CloseTableCore(TableRecord *record, int forced) {
   if (!record) return;
+  CloseInProgress inProgress(record);
   const TableEngineHooks &h = GetTableEngineHooks();
   ForgetTableReferences(record);
   // What the record holds besides its members.
@@ -386,6 +416,7 @@ void CloseTableCore(TableRecord *record, int forced) {
   for (int i = 0; i < sourceCount; ++i) {
     TableRecord *s = sources[i];
     if (!InList(g_ordinary, s) && !InList(g_special, s)) continue;
+    if (IsBeingClosed(s)) continue;
     if (StringsEqualNoCase(s->name, kDependantName)) {
       if (!AnyListsAsSource(s)) CloseTableCore(s, 1);
     } else if (s->hidden && s->dependantCount > 0) {

@@ -98,6 +98,12 @@ int RowObjectValue(void *rowSource, Value *out) {
     return !(stack && stack->entryCount > before);
   }
   out->u.object.object = copy;
+  // The value carries its table's coordinate system, so that objects of tables in
+  // different systems are compared after one is converted into the other's.
+  CoordSys cs{};
+  int index = 0;
+  if (GetTableCoordSys(t, &cs) && FindOrAddCoordSys(&cs, &index))
+    out->u.object.csIndex = static_cast<std::uint8_t>(index);
   return 1;
 }
 

@@ -1,0 +1,43 @@
+// What the query layer installs: the geographic operators' tests and object conversion,
+// the rows of views and the selection's answers to the table engine.
+#include "app.h"
+#include "expression_text.h"
+#include "mbstring.h"
+#include "open_tables.h"
+#include "queries.h"
+#include "queries/query_internal.h"
+
+namespace cv {
+
+namespace {
+
+// What the expression writer asks of stored columns: their name, type and width (so
+// that a computed result column gets its type).
+int StoredColumnInfo(std::uint8_t kind, void *reference, std::uint8_t column, char *name,
+                     int nameSize, unsigned *type, int *width) {
+  if (kind != kOperandColumn || !reference) return 0;
+  auto *s = static_cast<TableStorage *>(reference);
+  if (column >= s->fieldCount || !s->fields) return 0;
+  const FieldDef &f = s->fields[column];
+  if (name && nameSize > 0) strcpyn(name, f.name, static_cast<std::size_t>(nameSize));
+  if (type) *type = f.type;
+  if (width) *width = ColumnWidthForType(f.type, f.width);
+  return 1;
+}
+
+void InstallExpressionTextHooks() {
+  ExpressionTextHooks h = GetExpressionTextHooks();
+  if (!h.columnInfo) h.columnInfo = StoredColumnInfo;
+  SetExpressionTextHooks(h);
+}
+
+}  // namespace
+
+void InstallQueryHooks() {
+  InstallExpressionTextHooks();
+  InstallSpatialRelationHooks();
+  InstallQueryRowHooks();
+  InstallSelectionHooks();
+}
+
+}  // namespace cv

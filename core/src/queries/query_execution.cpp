@@ -1,0 +1,880 @@
+// Running a query: deciding what kind of table it becomes, pairing the tables of a join,
+// scanning the joined rows and keeping the result.
+//
+// The scan is a nested loop over the From tables. The first table is read row by row;
+// each further table gives candidates for the current rows of the tables before it: an
+// equality join looks the left value up in a table of the right column's values made
+// once per query, a geographic join searches the right table's objects within the left
+// object's bounding rectangle (in the right table's coordinate system) and keeps those
+// that pass the operator. A full set of current rows is a result row when the whole
+// condition holds. Results keep one row id per member storage (a view's row map);
+// grouped results are accumulated per group key and written to a storage of the
+// query's own.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "column_key.h"
+#include "condition_planning.h"
+#include "coordsys.h"
+#include "key_lookup.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "name_binding.h"
+#include "object_record.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "progress_meter.h"
+#include "queries.h"
+#include "queries/query_internal.h"
+#include "row_fetch.h"
+#include "table_source.h"
+
+namespace cv {
+
+void ShowMessageFormatted(unsigned id, const char *arg0, const char *arg1);
+
+namespace {
+
+int g_interrupted = 0;
+
+// One adjacent pair of a join.
+struct JoinPair {
+  std::uint8_t op = 0;                // 20 equality, 31..35 geographic
+  MemHandle leftCode = nullptr;       // the left column (equality)
+  MemHandle rightCode = nullptr;      // the right column (equality)
+  std::unordered_map<std::string, std::vector<std::int32_t>> rightRows;
+  bool indexed = false;
+  CoordTransform transform{};
+  bool transformed = false;
+};
+
+struct Scan {
+  QueryBuild *build = nullptr;
+  TableRecord *query = nullptr;
+  int sourceCount = 0;
+  TableRecord *sources[kMaxSourceTables] = {};
+  int firstMember[kMaxSourceTables] = {};
+  int memberCounts[kMaxSourceTables] = {};
+  std::vector<JoinPair> pairs;
+  // The condition the scan tests: the query's, or a copy without the geographic join
+  // conditions that the candidates' own test already decided (null: none left).
+  MemHandle scanCondition = nullptr;
+  bool ownCondition = false;
+  // The first table's rows an index gave (the scan reads only these), when planned.
+  bool indexed = false;
+  std::vector<std::int32_t> firstRows;
+  // Results.
+  std::vector<std::int32_t> rowMap;
+  std::vector<std::string> orderKeys;
+  long rows = 0;
+  long polled = 0;
+  bool stopped = false;
+  bool failed = false;
+  // Grouping.
+  struct Group {
+    std::vector<Value> values;    // one per result column
+    std::vector<double> weights;  // WtAvg running weight totals
+    long count = 0;
+  };
+  std::unordered_map<std::string, std::size_t> groupIndex;
+  std::vector<Group> groups;
+};
+
+// ---- Condition leaves ----------------------------------------------------------------------------------
+
+// A node of the condition's postfix code as the join planner sees it.
+struct CodeNode {
+  std::uint8_t op = 0;             // operator, or 241 for an operand
+  std::uint8_t kind = 0;           // operand kind
+  std::uint16_t data = 0;          // operand data offset
+  int left = -1, right = -1;
+  std::uint32_t start = 0;         // first byte of the node's span in the code
+  std::uint32_t end = 0;           // past its last byte (its own token)
+};
+
+// The nodes of the code (operands and operators); false for a form not understood.
+bool BuildCodeNodes(const ExpressionCode *code, std::vector<CodeNode> *nodes, int *root) {
+  std::vector<int> stack;
+  const ExpressionCode *p = code;
+  for (;;) {
+    std::uint8_t byte = 0;
+    std::uint16_t word = 0;
+    while (*p == kOpNop) ++p;
+    const auto tokenStart = static_cast<std::uint32_t>(p - code);
+    const std::uint8_t op = ReadExpressionCode(&p, &byte, &word);
+    if (op == kOpEnd) break;
+    CodeNode n;
+    n.op = op;
+    n.start = tokenStart;
+    n.end = static_cast<std::uint32_t>(p - code);
+    int pops = 0;
+    if (op == kOpOperand) {
+      n.kind = byte;
+      n.data = word;
+    } else if (op == kOpNegate || op == kOpNot) {
+      pops = 1;
+    } else if (op == kOpBetween) {
+      pops = 3;
+    } else if (op == kOpAny || op == kOpAll) {
+      pops = (word == kSubqueryListCount ? 1 : word) + 1;
+    } else if (op == kOpBuiltinCall || op == kOpOutsideCall || op == kOpProgramCall) {
+      pops = byte;
+    } else if (op == kOpStatementVariable || op == kOpSharedVariable || op == kOpLocalVariable ||
+               op == kOpGlobalVariable) {
+      pops = 0;
+    } else if ((op >= kOpIntDivide && op <= kOpAnd) || (op >= kOpEqual && op <= kOpGreater) ||
+               (op >= kOpPower && op <= kOpConcat)) {
+      pops = 2;
+    } else {
+      return false;
+    }
+    if (static_cast<int>(stack.size()) < pops) return false;
+    if (pops > 0) n.start = (*nodes)[static_cast<std::size_t>(stack[stack.size() - static_cast<std::size_t>(pops)])].start;
+    if (pops == 2) {
+      n.right = stack.back();
+      stack.pop_back();
+      n.left = stack.back();
+      stack.pop_back();
+    } else {
+      for (int i = 0; i < pops; ++i) stack.pop_back();
+    }
+    nodes->push_back(n);
+    stack.push_back(static_cast<int>(nodes->size()) - 1);
+  }
+  if (stack.size() != 1) return false;
+  *root = stack.back();
+  return true;
+}
+
+// The source table that an operand reads: a column of a member storage or a table's
+// object. -1 when the operand is of neither kind.
+int SourceOfOperand(const Scan &s, const ExpressionCode *code, const CodeNode &n,
+                    TableStorage **storage, std::uint8_t *column) {
+  if (n.op != kOpOperand) return -1;
+  void *ref = ReadCodeRef(code + n.data);
+  if (n.kind == kOperandColumn) {
+    *storage = static_cast<TableStorage *>(ref);
+    *column = code[n.data + kExprRefSize];
+    for (int i = 0; i < s.sourceCount; ++i)
+      for (int m = 0; m < s.memberCounts[i]; ++m)
+        if (s.query->members[s.firstMember[i] + m] == *storage) return i;
+    return -1;
+  }
+  if (n.kind == kOperandRowObject) {
+    auto *t = static_cast<TableRecord *>(ref);
+    for (int i = 0; i < s.sourceCount; ++i)
+      if (s.sources[i] == t) return i;
+    TableStorage *objects = GetTableSourceRecord(t);
+    for (int i = 0; i < s.sourceCount; ++i)
+      for (int m = 0; m < s.memberCounts[i]; ++m)
+        if (objects && s.query->members[s.firstMember[i] + m] == objects) return i;
+  }
+  return -1;
+}
+
+int MakeStoredColumnCode(MemHandle *code, TableStorage *storage, std::uint8_t column) {
+  if (!MakeColumnExpression(code, storage, column)) return 0;
+  static_cast<std::uint8_t *>(*code)[1] = kOperandColumn;
+  return 1;
+}
+
+void FreePairs(Scan *s) {
+  for (JoinPair &p : s->pairs) {
+    ffree2(&p.leftCode);
+    ffree2(&p.rightCode);
+  }
+  s->pairs.clear();
+}
+
+// Pairs the adjacent tables of a join from the And-tree of the condition.
+int PlanJoin(Scan *s) {
+  const auto *code = static_cast<const ExpressionCode *>(s->query->condition);
+  std::vector<CodeNode> nodes;
+  int root = -1;
+  s->pairs.assign(static_cast<std::size_t>(s->sourceCount - 1), JoinPair{});
+  if (!code || !BuildCodeNodes(code, &nodes, &root)) {
+    PostError(4, kMsgJoinConditionUnusable, nullptr, nullptr);
+    return 0;
+  }
+  std::vector<std::pair<int, int>> walk{{root, -1}};  // node, its And parent
+  std::vector<std::pair<int, int>> decided;            // geographic leaves used by pairs
+  while (!walk.empty()) {
+    const int index = walk.back().first;
+    const int parent = walk.back().second;
+    const CodeNode n = nodes[static_cast<std::size_t>(index)];
+    walk.pop_back();
+    if (n.op == kOpAnd) {
+      walk.push_back({n.right, index});
+      walk.push_back({n.left, index});
+      continue;
+    }
+    const bool equality = n.op == kOpEqual;
+    const bool spatial = n.op >= kOpWithin && n.op <= kOpEntirelyWithin;
+    if (!equality && !spatial) continue;
+    const CodeNode &a = nodes[static_cast<std::size_t>(n.left)];
+    const CodeNode &b = nodes[static_cast<std::size_t>(n.right)];
+    if (equality && (a.kind != kOperandColumn || b.kind != kOperandColumn)) continue;
+    if (spatial && (a.kind != kOperandRowObject || b.kind != kOperandRowObject)) continue;
+    TableStorage *sa = nullptr, *sb = nullptr;
+    std::uint8_t ca = 0, cb = 0;
+    int ia = SourceOfOperand(*s, code, a, &sa, &ca);
+    int ib = SourceOfOperand(*s, code, b, &sb, &cb);
+    if (ia < 0 || ib < 0 || ia == ib) continue;
+    std::uint8_t op = n.op;
+    if (ib < ia) {
+      std::swap(ia, ib);
+      std::swap(sa, sb);
+      std::swap(ca, cb);
+      op = MirrorSpatialOperator(op);
+    }
+    if (ib - ia != 1) {
+      PostError(4, kMsgJoinNotAdjacent, nullptr, nullptr);
+      PostError(4, kMsgJoinConditionUnusable, nullptr, nullptr);
+      return 0;
+    }
+    JoinPair &p = s->pairs[static_cast<std::size_t>(ia)];
+    if (p.op) continue;  // the first condition of a pair is the one used
+    p.op = op;
+    if (spatial) decided.push_back({index, parent});
+    if (equality && (!MakeStoredColumnCode(&p.leftCode, sa, ca) ||
+                     !MakeStoredColumnCode(&p.rightCode, sb, cb)))
+      return 0;
+  }
+  for (int i = 0; i + 1 < s->sourceCount; ++i) {
+    if (!s->pairs[static_cast<std::size_t>(i)].op) {
+      PostError(4, kMsgJoinPairMissing, s->sources[i]->name, s->sources[i + 1]->name);
+      PostError(4, kMsgJoinConditionUnusable, nullptr, nullptr);
+      return 0;
+    }
+  }
+  // The scan's copy of the condition leaves out the geographic join conditions: each
+  // leaf and the And that joins it become no-operation bytes, so the And's other side
+  // stands in its place.
+  if (!decided.empty()) {
+    auto *copy = static_cast<std::uint8_t *>(DuplicateBlock(code));
+    if (!copy) return 0;
+    s->scanCondition = copy;
+    s->ownCondition = true;
+    for (const auto &[leaf, parent] : decided) {
+      if (parent < 0) {
+        ffree2(&s->scanCondition);
+        break;
+      }
+      const CodeNode &l = nodes[static_cast<std::size_t>(leaf)];
+      std::memset(copy + l.start, kOpNop, l.end - l.start);
+      copy[nodes[static_cast<std::size_t>(parent)].end - 1] = kOpNop;
+    }
+  }
+  return 1;
+}
+
+// The key under which an equality join finds a value: numbers by their double, texts
+// normalised; the whole condition still decides each candidate.
+std::string EqualityKey(const Value &v) {
+  std::uint8_t bytes[kMaxQueryKeyWidth + 1] = {};
+  double d = 0;
+  if (IsNumberTag(v.tag) && ValueToDouble(&v, &d)) {
+    Value f{};
+    f.tag = kTagFloat;
+    f.u.number = d;
+    EncodeSortValue(&f, bytes, 8, 0);
+    return std::string(reinterpret_cast<char *>(bytes), 8);
+  }
+  EncodeSortValue(&v, bytes, kMaxQueryKeyWidth, 0);
+  return std::to_string(v.tag == kTagFixedChar || IsStringTag(v.tag) ? 1 : v.tag) + ":" +
+         std::string(reinterpret_cast<char *>(bytes));
+}
+
+bool PollBreak(Scan *s) {
+  if (++s->polled % 64) return false;
+  if (!PollUserBreak()) return false;
+  g_interrupted = 1;
+  s->stopped = true;
+  ShowMessageFormatted(kMsgQueryBroken, nullptr, nullptr);
+  return true;
+}
+
+int PreparePairs(Scan *s) {
+  for (int i = 0; i + 1 < s->sourceCount; ++i) {
+    JoinPair &p = s->pairs[static_cast<std::size_t>(i)];
+    TableRecord *right = s->sources[i + 1];
+    if (p.op == kOpEqual) {
+      const std::int32_t n = GetTableRowCount(right);
+      for (std::int32_t r = 1; r <= n; ++r) {
+        if (!FetchRow(right, kFetchRow, r)) continue;
+        Value v{};
+        if (EvaluateExpression(static_cast<const ExpressionCode *>(p.rightCode), &v))
+          p.rightRows[EqualityKey(v)].push_back(r);
+        FreeValue(&v);
+      }
+    } else {
+      CoordSys a{}, b{};
+      if (GetTableCoordSys(s->sources[i], &a) && GetTableCoordSys(right, &b)) {
+        InitCoordTransform(&p.transform, &a, &b);
+        p.transformed = !TransformIsIdentity(&p.transform);
+      }
+    }
+  }
+  return 1;
+}
+
+// ---- Results -------------------------------------------------------------------------------------------
+
+void FreeGroups(Scan *s) {
+  for (Scan::Group &g : s->groups)
+    for (Value &v : g.values) FreeValue(&v);
+  s->groups.clear();
+  s->groupIndex.clear();
+}
+
+int EvaluateNumber(const ExpressionCode *code, double *out) {
+  Value v{};
+  int ok = EvaluateExpression(code, &v);
+  *out = 0;
+  if (ok && !ValueToDouble(&v, out)) ok = 0;
+  FreeValue(&v);
+  return ok;
+}
+
+int AccumulateGroup(Scan *s) {
+  QueryBuild *b = s->build;
+  std::uint8_t key[kMaxQueryKeyWidth + 1] = {};
+  if (b->group.count && !BuildSortKey(&b->group, key)) return 0;
+  std::string k(reinterpret_cast<char *>(key), static_cast<std::size_t>(b->group.totalWidth));
+  const int columns = s->query->columnCount;
+  auto found = s->groupIndex.find(k);
+  const bool fresh = found == s->groupIndex.end();
+  if (fresh) {
+    s->groupIndex.emplace(k, s->groups.size());
+    s->groups.emplace_back();
+    Scan::Group &g = s->groups.back();
+    g.values.assign(static_cast<std::size_t>(columns), Value{});
+    g.weights.assign(static_cast<std::size_t>(columns), 0.0);
+  }
+  Scan::Group &g = s->groups[fresh ? s->groups.size() - 1 : found->second];
+  const double n = static_cast<double>(g.count);
+  for (int c = 0; c < columns; ++c) {
+    const std::uint16_t agg = b->aggregates[static_cast<std::size_t>(c)];
+    const auto *code = static_cast<const ExpressionCode *>(s->query->columns[c].code);
+    Value &slot = g.values[static_cast<std::size_t>(c)];
+    if (agg == kAggregateNone) {
+      if (fresh) {
+        Value v{};
+        if (!EvaluateExpression(code, &v)) {
+          FreeValue(&v);
+          return 0;
+        }
+        if (v.tag == kTagRowObject) GetRowObjectValue(&v);
+        slot = v;
+      }
+      continue;
+    }
+    if (agg == kAggregateCount) {
+      slot.tag = kTagInteger;
+      slot.u.integer = static_cast<std::int32_t>(g.count + 1);
+      continue;
+    }
+    double v = 0;
+    if (!EvaluateNumber(code, &v)) return 0;
+    double &acc = slot.u.number;
+    slot.tag = kTagFloat;
+    switch (agg) {
+      case kAggregateSum: acc = fresh ? v : acc + v; break;
+      case kAggregateMin: acc = fresh || v < acc ? v : acc; break;
+      case kAggregateMax: acc = fresh || v > acc ? v : acc; break;
+      case kAggregateAvg: acc = fresh ? v : (n * acc + v) / (n + 1); break;
+      case kAggregateWtAvg: {
+        double w = 0;
+        if (!EvaluateNumber(static_cast<const ExpressionCode *>(b->weights[static_cast<std::size_t>(c)]), &w))
+          return 0;
+        double &total = g.weights[static_cast<std::size_t>(c)];
+        if (fresh) {
+          acc = w != 0 ? v : 0;
+          total = w;
+        } else if (total + w != 0) {
+          acc = (w * v + total * acc) / (total + w);
+          total += w;
+        } else {
+          total += w;
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  ++g.count;
+  return 1;
+}
+
+// The current rows of all sources form a result row.
+int EmitRow(Scan *s) {
+  QueryBuild *b = s->build;
+  ++s->rows;
+  if (b->grouped) return AccumulateGroup(s);
+  for (int m = 0; m < s->query->memberCount; ++m)
+    s->rowMap.push_back(s->query->members[m]->currentRowId);
+  if (b->order.count) {
+    std::uint8_t key[kMaxQueryKeyWidth + 1] = {};
+    if (!BuildSortKey(&b->order, key)) return 0;
+    s->orderKeys.emplace_back(reinterpret_cast<char *>(key), static_cast<std::size_t>(b->order.totalWidth));
+  }
+  return 1;
+}
+
+int ConditionHolds(const Scan *s, int *ok) {
+  *ok = 1;
+  const auto *code = static_cast<const ExpressionCode *>(s->ownCondition ? s->scanCondition
+                                                                         : s->query->condition);
+  if (!code) return 1;
+  Value v{};
+  if (!EvaluateExpression(code, &v)) {
+    FreeValue(&v);
+    *ok = 0;
+    return 0;
+  }
+  const int truth = ValueIsNonZero(&v);
+  FreeValue(&v);
+  return truth;
+}
+
+int VisitLevel(Scan *s, int level);
+
+int TryCandidate(Scan *s, int level, std::int32_t row) {
+  if (!FetchRow(s->sources[level], kFetchRow, row)) return 1;  // a row that cannot be read is passed over
+  return VisitLevel(s, level + 1);
+}
+
+// Candidates of the right table of a geographic pair, tested with the operator.
+int SpatialCandidates(Scan *s, int level, JoinPair &p) {
+  TableRecord *left = s->sources[level - 1];
+  TableRecord *right = s->sources[level];
+  ObjectHandle leftObject = nullptr;
+  if (!GetRowObjectTypeName(left, nullptr, 0, &leftObject) || !leftObject) return 1;
+  auto *lo = reinterpret_cast<ObjectRecord *>(leftObject);
+  if (p.transformed) TransformObject(lo, &p.transform);
+  RowCursor cursor;
+  int result = 1;
+  if (!RowCursorOpenSearch(&cursor, right, &lo->mbr)) {
+    FreeObject(&leftObject);
+    return 1;
+  }
+  ObjectHandle handle = nullptr;
+  ObjectRecord *candidate = nullptr;
+  if (!NewObject(&handle, &candidate, kObjPoint, 0)) {
+    RowCursorClose(&cursor);
+    FreeObject(&leftObject);
+    return 0;
+  }
+  std::vector<std::int32_t> rows;
+  geom::s2_geometry leftGeometry;
+  const bool prepared = p.op != kOpWithin && p.op != kOpContains && ObjectToGridGeometry(lo, &leftGeometry);
+  while (RowCursorNext(&cursor, 1, candidate)) {
+    if (TestSpatialRelationPrepared(lo, prepared ? &leftGeometry : nullptr, candidate, p.op)) {
+      std::int32_t row = RowIdToRowNumber(right, static_cast<std::int32_t>(candidate->rowId), nullptr);
+      if (row > 0) rows.push_back(row);
+    }
+  }
+  RowCursorClose(&cursor);
+  FreeObject(&handle);
+  FreeObject(&leftObject);
+  std::sort(rows.begin(), rows.end());
+  for (std::int32_t r : rows) {
+    if (s->stopped || s->failed) break;
+    if (!TryCandidate(s, level, r)) result = 0;
+  }
+  return result;
+}
+
+int VisitLevel(Scan *s, int level) {
+  if (s->stopped || s->failed) return 0;
+  if (level == s->sourceCount) {
+    int ok = 1;
+    if (ConditionHolds(s, &ok) && !EmitRow(s)) s->failed = true;
+    if (!ok) s->failed = true;
+    return !s->failed;
+  }
+  if (level == 0 && s->indexed) {
+    for (std::size_t i = 0; i < s->firstRows.size() && !s->stopped && !s->failed; ++i) {
+      if (PollBreak(s)) break;
+      TryCandidate(s, 0, s->firstRows[i]);
+    }
+    return !s->failed;
+  }
+  if (level == 0) {
+    TableRecord *t = s->sources[0];
+    const std::int32_t n = GetTableRowCount(t);
+    for (std::int32_t r = 1; r <= n && !s->stopped && !s->failed; ++r) {
+      if (PollBreak(s)) break;
+      TryCandidate(s, 0, r);
+    }
+    return !s->failed;
+  }
+  JoinPair &p = s->pairs[static_cast<std::size_t>(level - 1)];
+  if (p.op == kOpEqual) {
+    Value v{};
+    int ok = EvaluateExpression(static_cast<const ExpressionCode *>(p.leftCode), &v);
+    std::string key = ok ? EqualityKey(v) : std::string();
+    FreeValue(&v);
+    if (!ok) return 1;
+    auto it = p.rightRows.find(key);
+    if (it == p.rightRows.end()) return 1;
+    const std::vector<std::int32_t> rows = it->second;
+    for (std::int32_t r : rows) {
+      if (s->stopped || s->failed) break;
+      TryCandidate(s, level, r);
+    }
+    return !s->failed;
+  }
+  return SpatialCandidates(s, level, p);
+}
+
+// ---- Indexed access to the first table ---------------------------------------------------------------
+
+TableStorage *OnlyMember(void *table) {
+  auto *t = static_cast<TableRecord *>(table);
+  return t && t->memberCount == 1 ? t->members[0] : nullptr;
+}
+
+int PlanIsOwnTable(void *table, void *reference) {
+  return reference == table || (reference && reference == OnlyMember(table));
+}
+
+int PlanColumnType(void *table, std::uint8_t column, unsigned *type, int *width) {
+  TableStorage *st = OnlyMember(table);
+  if (!st || column >= st->fieldCount) return 0;
+  *type = st->fields[column].type;
+  *width = st->fields[column].width;
+  return 1;
+}
+
+int PlanColumnIndex(void *table, std::uint8_t column, IndexFile **file, IndexRecord **record) {
+  TableStorage *st = OnlyMember(table);
+  if (!st || column >= st->fieldCount || !st->indexFile || !st->fields[column].index) return 0;
+  *file = st->indexFile;
+  *record = st->fields[column].index;
+  return 1;
+}
+
+std::int32_t SameRowNumber(void *, void *, std::int32_t rowId) { return rowId; }
+
+// An equality on an indexed column (or on RowID) of a base table gives the rows to read;
+// the rest of the condition then tests only those. Without a plan every row is read.
+void PlanFirstTable(Scan *s) {
+  TableRecord *t = s->sources[0];
+  if (s->sourceCount != 1 || !s->query->condition || t->storageClass != kClassBase ||
+      t->memberCount != 1 || t->members[0]->editStore)
+    return;
+  auto *copy = static_cast<ExpressionCode *>(DuplicateBlock(s->query->condition));
+  if (!copy) return;
+  ConditionPlanningHooks hooks;
+  hooks.isOwnTable = PlanIsOwnTable;
+  hooks.columnType = PlanColumnType;
+  hooks.columnIndex = PlanColumnIndex;
+  SetConditionPlanningHooks(hooks);
+  ConditionCursor cursor{copy, t, nullptr};
+  // Planning leaves no message of its own: anything it met, the plain scan meets again.
+  SavedErrors saved;
+  SaveErrors(&saved);
+  const int planned = PlanIndexedSearch(&cursor);
+  SetConditionPlanningHooks(ConditionPlanningHooks{});
+  IndexSearchPlan *plan = cursor.plan;
+  bool used = false;
+  if (planned && plan && plan->kind == kPlanRowIdEquality) {
+    std::int32_t id = 0;
+    if (ValueToLong(&plan->fixedValue, &id) && id >= 1 && id <= GetTableRowCount(t)) s->firstRows.push_back(id);
+    used = true;
+  } else if (planned && plan && plan->kind == kPlanIndexEquality && plan->indexFile && plan->indexRecord) {
+    KeyLookup lookup{};
+    lookup.method = kLookupColumnIndex;
+    lookup.file = plan->indexFile;
+    lookup.record = plan->indexRecord;
+    lookup.table = t;
+    lookup.member = t->members[0];
+    lookup.mapRowId = SameRowNumber;
+    const int decimals = plan->column < t->members[0]->fieldCount ? t->members[0]->fields[plan->column].decimals : 0;
+    if (MakeKeyValue(&plan->fixedValue, &plan->key, decimals, 0) && BeginIndexUse(&lookup)) {
+      for (std::int32_t row = LookupRowsByKey(&lookup, kOpFindFirst, &plan->key, nullptr); row > 0;
+           row = LookupRowsByKey(&lookup, kOpNextEqual, &plan->key, nullptr))
+        s->firstRows.push_back(row);
+      EndIndexUse(&lookup);
+      used = true;
+    }
+    FreeKeyLookup(&lookup);
+  }
+  FreeIndexSearchPlan(&cursor.plan);
+  if (GetLastErrorCode()) used = false;
+  RestoreErrors(&saved);
+  if (!used) {
+    s->firstRows.clear();
+    ffree2(&copy);
+    return;
+  }
+  std::sort(s->firstRows.begin(), s->firstRows.end());
+  s->firstRows.erase(std::unique(s->firstRows.begin(), s->firstRows.end()), s->firstRows.end());
+  s->indexed = true;
+  s->scanCondition = copy;
+  s->ownCondition = true;
+}
+
+// ---- The result tables ---------------------------------------------------------------------------------
+
+void ApplyOrder(Scan *s) {
+  const std::size_t rows = s->orderKeys.size();
+  const auto mc = static_cast<std::size_t>(s->query->memberCount);
+  std::vector<std::size_t> order(rows);
+  for (std::size_t i = 0; i < rows; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return s->orderKeys[a] < s->orderKeys[b]; });
+  std::vector<std::int32_t> sorted;
+  sorted.reserve(s->rowMap.size());
+  for (std::size_t i : order)
+    for (std::size_t m = 0; m < mc; ++m) sorted.push_back(s->rowMap[i * mc + m]);
+  s->rowMap.swap(sorted);
+  s->orderKeys.clear();
+}
+
+int MakeViewTable(Scan *s) {
+  TableRecord *q = s->query;
+  auto *state = new (std::nothrow) QueryViewState;
+  if (!state) return 0;
+  state->memberCount = q->memberCount;
+  state->rowMap.swap(s->rowMap);
+  q->viewState = state;
+  q->viewRowCount = static_cast<std::int32_t>(state->rowMap.size() / static_cast<std::size_t>(q->memberCount));
+  q->storageClass = kClassView;
+  q->evaluation = 2;
+  return 1;
+}
+
+// The grouped result: a storage of the query's own with one field per result column.
+int MakeGroupedTable(Scan *s) {
+  QueryBuild *b = s->build;
+  TableRecord *q = s->query;
+  const int columns = q->columnCount;
+  TableStorage *storage = NewTableStorage();
+  if (!storage) return 0;
+  strcpyn(storage->name, q->name, sizeof storage->name);
+  FieldDef *fields = nullptr;
+  if (!falloc2(static_cast<std::uint32_t>(columns * sizeof(FieldDef)), &fields, nullptr)) {
+    FreeTableStorage(storage);
+    return 0;
+  }
+  for (int c = 0; c < columns; ++c) {
+    FieldDef &f = fields[c];
+    const ColumnInfo &ci = q->columns[c];
+    strcpyn(f.name, ci.name, sizeof f.name);
+    const std::uint16_t agg = b->aggregates[static_cast<std::size_t>(c)];
+    if (agg == kAggregateCount) {
+      f.type = kTagInteger;
+    } else if (agg != kAggregateNone) {
+      f.type = kTagFloat;
+    } else {
+      f.type = ci.type == kTagRowObject || ci.type == kTagObject || ci.type == 0 ? static_cast<unsigned>(kTagChar) : ci.type;
+      f.width = ci.type == kTagChar ? ci.width : (ci.type == kTagDecimal ? ci.width : 0);
+      f.decimals = ci.type == kTagDecimal ? ci.decimals : 0;
+      if (f.type == kTagChar && f.width <= 0) f.width = 254;
+    }
+    f.value.tag = static_cast<std::uint8_t>(f.type);
+  }
+  storage->fields = fields;
+  storage->fieldCount = columns;
+  if (!PrepareSourceColumns(fields, columns) ||
+      !CreateTableSource(0, nullptr, -1, 1, &storage->source, kSourceKindMemory, columns, fields,
+                         nullptr, 0)) {
+    FreeTableStorage(storage);
+    return 0;
+  }
+  // Groups in order of their keys when ordered, else in the order they were found.
+  std::vector<std::size_t> order(s->groups.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (b->order.count) {
+    std::vector<std::string> keys(s->groups.size());
+    for (std::size_t g = 0; g < s->groups.size(); ++g) {
+      std::string &k = keys[g];
+      k.assign(static_cast<std::size_t>(b->order.totalWidth), '\0');
+      int at = 0;
+      for (int i = 0; i < b->order.count; ++i) {
+        const QueryKeyItem &item = b->order.items[i];
+        const Value *v = item.column >= 0 ? &s->groups[g].values[static_cast<std::size_t>(item.column)] : nullptr;
+        EncodeSortValue(v, reinterpret_cast<std::uint8_t *>(&k[static_cast<std::size_t>(at)]), item.width,
+                        item.descending);
+        at += item.width;
+      }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return keys[x] < keys[y]; });
+  }
+  int ok = 1;
+  for (std::size_t gi = 0; gi < order.size() && ok; ++gi) {
+    Scan::Group &g = s->groups[order[gi]];
+    for (int c = 0; c < columns && ok; ++c) {
+      FieldDef &f = fields[c];
+      Value &v = g.values[static_cast<std::size_t>(c)];
+      Value converted{};
+      if (f.type == kTagChar && v.tag == kTagObject) {
+        char name[64] = "";
+        const ValueHooks &h = GetValueHooks();
+        if (v.u.object.object && h.objectTypeName) h.objectTypeName(v.u.object.object, name, sizeof name);
+        MakeValue(&converted, kTagChar, name);
+      } else if (!ConvertValueToTag(&converted, &v, f.type, static_cast<std::uint8_t>(f.width > 255 ? 255 : f.width))) {
+        FreeValue(&converted);
+        converted = Value{};
+        converted.tag = static_cast<std::uint8_t>(f.type);
+      }
+      FreeValue(&f.value);
+      f.value = converted;
+    }
+    std::int32_t row = 0;
+    ok = AppendSourceRecord(&storage->source, fields, &row);
+  }
+  if (!ok) {
+    FreeTableStorage(storage);
+    return 0;
+  }
+  // The query becomes a read-only table over its storage.
+  for (int c = 0; c < q->columnCount; ++c) ffree2(&q->columns[c].code);
+  for (int c = 0; c < columns; ++c) {
+    if (!InitColumnFromField(&q->columns[c], q, storage, &fields[c], c)) ok = 0;
+    q->columns[c].editable = 0;
+  }
+  for (int i = 0; i < kMaxTableMembers; ++i) q->members[i] = nullptr;
+  q->members[0] = storage;
+  storage->owner = q;
+  storage->access = kAccessReadOnly;
+  q->memberCount = 1;
+  q->ownsMembers = 1;
+  q->objectMember = 0;
+  // Its rows are its own: it no longer depends on the tables it was made from.
+  for (int i = 0; i < kMaxSourceTables; ++i) q->sourceTables[i] = nullptr;
+  q->sourceTableCount = 0;
+  q->access = kAccessReadOnly;
+  q->storageClass = kClassBase;
+  q->evaluation = 2;
+  ffree2(&q->condition);
+  return ok;
+}
+
+int CollectMembers(Scan *s) {
+  TableRecord *q = s->query;
+  s->sourceCount = q->sourceTableCount;
+  int members = 0;
+  for (int i = 0; i < s->sourceCount; ++i) {
+    TableRecord *t = q->sourceTables[i];
+    s->sources[i] = t;
+    if (t->storageClass == kClassJoin || t->storageClass == kClassUpdateJoin) {
+      PostError(4, kMsgJoinOverView, nullptr, nullptr);
+      return 0;
+    }
+    if (members + t->memberCount > kMaxTableMembers) {
+      PostError(4, kMsgQueryLimitMembers, std::to_string(kMaxTableMembers).c_str(), nullptr);
+      return 0;
+    }
+    s->firstMember[i] = members;
+    s->memberCounts[i] = t->memberCount;
+    for (int m = 0; m < t->memberCount; ++m) q->members[members++] = t->members[m];
+  }
+  q->memberCount = members;
+  // The objects are those of the first table that has them.
+  q->objectMember = 0;
+  for (int i = 0; i < s->sourceCount && !q->objectMember; ++i) {
+    TableStorage *objects = GetTableSourceRecord(s->sources[i]);
+    for (int m = 0; m < s->memberCounts[i] && objects; ++m)
+      if (q->members[s->firstMember[i] + m] == objects) q->objectMember = s->firstMember[i] + m + 1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int WasQueryInterrupted() { return g_interrupted; }
+
+namespace {
+// Marks the records the query layer made (kept in their query definition's free slot).
+char g_resultMark;
+}  // namespace
+
+int IsQueryResultTable(const TableRecord *t) { return t && t->query.extra == &g_resultMark; }
+
+void FreeQueryBuild(QueryBuild *build) {
+  if (!build) return;
+  for (MemHandle &w : build->weights) ffree2(&w);
+  build->weights.clear();
+  build->aggregates.clear();
+  for (QueryKeyList *list : {&build->group, &build->order}) {
+    for (int i = 0; i < list->count; ++i) ffree2(&list->items[i].ownCode);
+    *list = QueryKeyList{};
+  }
+}
+
+int ExecuteQuery(QueryBuild *build) {
+  if (!build || !build->query) return 0;
+  g_interrupted = 0;
+  Scan s;
+  s.build = build;
+  s.query = build->query;
+  TableRecord *q = s.query;
+  if (q->sourceTableCount < 1) return 0;
+  if (!CollectMembers(&s)) return 0;
+  if (q->sourceTableCount == 1 && !q->condition && !build->grouped && !build->order.count &&
+      (s.sources[0]->storageClass == kClassBase || s.sources[0]->storageClass == kClassAllRows) &&
+      !s.sources[0]->special && q->memberCount == 1) {
+    // All rows of one table: no row map.
+    q->storageClass = kClassAllRows;
+    q->evaluation = 2;
+    return 1;
+  }
+  if (q->sourceTableCount > 1) {
+    if (!q->condition) {
+      PostError(4, kMsgJoinWithoutCondition, nullptr, nullptr);
+      return 0;
+    }
+    for (int i = 0; i < s.sourceCount; ++i) {
+      if (s.sources[i]->storageClass == kClassJoin) {
+        PostError(4, kMsgJoinOverView, nullptr, nullptr);
+        return 0;
+      }
+    }
+    if (!PlanJoin(&s)) {
+      FreePairs(&s);
+      ffree2(&s.scanCondition);
+      return 0;
+    }
+  }
+  int acquired = 0;
+  bool ok = true;
+  for (; acquired < s.sourceCount; ++acquired) {
+    if (!AcquireTable(s.sources[acquired])) {
+      ok = false;
+      break;
+    }
+  }
+  ErrorStack *stack = GetErrorStack();
+  const int before = stack ? stack->entryCount : 0;
+  if (ok && s.sourceCount > 1) ok = PreparePairs(&s) != 0;
+  if (ok && s.sourceCount == 1) PlanFirstTable(&s);
+  if (ok) {
+    VisitLevel(&s, 0);
+    if (s.failed) ok = false;
+  }
+  for (int i = acquired - 1; i >= 0; --i) ReleaseTable(s.sources[i]);
+  FreePairs(&s);
+  ffree2(&s.scanCondition);
+  if (ok) {
+    if (build->grouped) {
+      ok = MakeGroupedTable(&s) != 0;
+    } else {
+      if (build->order.count) ApplyOrder(&s);
+      ok = MakeViewTable(&s) != 0;
+    }
+  }
+  FreeGroups(&s);
+  if (ok) q->query.extra = &g_resultMark;
+  if (!ok && !(stack && stack->entryCount > before)) PostError(4, kMsgQueryFailed, nullptr, nullptr);
+  return ok ? 1 : 0;
+}
+
+}  // namespace cv

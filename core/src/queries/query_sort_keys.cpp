@@ -1,0 +1,162 @@
+// Sort keys of Group By and Order By: each key item's value encoded into a fixed number
+// of bytes so that comparing the bytes compares the values, the whole key being the
+// items side by side. Texts are normalised (case and accents folded as the system's
+// comparisons fold them); numbers are written big-endian with the sign arranged so that
+// negative values come first; a descending item has its bytes inverted.
+#include <cstring>
+
+#include "charset.h"
+#include "column_key.h"
+#include "expression.h"
+#include "mbstring.h"
+#include "queries.h"
+#include "value.h"
+
+namespace cv {
+
+namespace {
+
+void PutBigEndian(std::uint8_t *out, std::uint64_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) {
+    out[i] = static_cast<std::uint8_t>(v & 0xFF);
+    v >>= 8;
+  }
+}
+
+void EncodeDouble(double d, std::uint8_t *out) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &d, sizeof bits);
+  if (bits & 0x8000000000000000ull) bits = ~bits;
+  else bits |= 0x8000000000000000ull;
+  PutBigEndian(out, bits, 8);
+}
+
+void EncodeTime(const TimeRec &t, std::uint8_t *out) {
+  std::uint32_t ms = 0;
+  if (t.hour >= 0)
+    ms = ((static_cast<std::uint32_t>(t.hour) * 60 + t.minute) * 60 + t.second) * 1000u +
+         t.milliseconds;
+  PutBigEndian(out, ms ^ 0x80000000u, 4);
+}
+
+}  // namespace
+
+int SortKeyWidth(unsigned type, int textLength) {
+  switch (type) {
+    case kTagChar:
+    case kTagFixedChar:
+    case kTagBorrowedString:
+    case kTagAlias:
+    case kTagBorrowedAlias:
+    case kTagStringBlock:
+    case kTagMemo: {
+      int w = textLength + 1;
+      return w > kMaxQueryKeyWidth ? kMaxQueryKeyWidth : w;
+    }
+    case kTagDecimal:
+    case kTagFloat:
+    case kTagLargeInt: return 8;
+    case kTagInteger: return 4;
+    case kTagSmallInt: return 2;
+    case kTagDate: return 4;
+    case kTagLogical: return 1;
+    case kTagTime: return 4;
+    case kTagDateTime: return 8;
+    case kTagObject:
+    case kTagRowObject: return 16;
+    default: return 0;
+  }
+}
+
+void EncodeSortValue(const Value *value, std::uint8_t *out, int width, int descending) {
+  if (!out || width <= 0) return;
+  std::memset(out, 0, static_cast<std::size_t>(width));
+  std::uint8_t tmp[8] = {};
+  if (value) {
+    switch (value->tag) {
+      case kTagDecimal:
+      case kTagFloat:
+        EncodeDouble(value->u.number, tmp);
+        std::memcpy(out, tmp, static_cast<std::size_t>(width < 8 ? width : 8));
+        break;
+      case kTagInteger:
+        PutBigEndian(tmp, static_cast<std::uint32_t>(value->u.integer) ^ 0x80000000u, 4);
+        std::memcpy(out, tmp, static_cast<std::size_t>(width < 4 ? width : 4));
+        break;
+      case kTagSmallInt:
+        PutBigEndian(tmp, static_cast<std::uint16_t>(value->u.smallInt) ^ 0x8000u, 2);
+        std::memcpy(out, tmp, static_cast<std::size_t>(width < 2 ? width : 2));
+        break;
+      case kTagLargeInt:
+        PutBigEndian(tmp, static_cast<std::uint64_t>(value->u.largeInt) ^ 0x8000000000000000ull, 8);
+        std::memcpy(out, tmp, static_cast<std::size_t>(width < 8 ? width : 8));
+        break;
+      case kTagDate:
+        PutBigEndian(tmp, static_cast<std::uint16_t>(value->u.date.year) ^ 0x8000u, 2);
+        tmp[2] = value->u.date.month;
+        tmp[3] = value->u.date.day;
+        std::memcpy(out, tmp, static_cast<std::size_t>(width < 4 ? width : 4));
+        break;
+      case kTagLogical:
+        out[0] = value->u.logical ? 1 : 0;
+        break;
+      case kTagTime:
+        EncodeTime(value->u.time, tmp);
+        std::memcpy(out, tmp, static_cast<std::size_t>(width < 4 ? width : 4));
+        break;
+      case kTagDateTime: {
+        PutBigEndian(tmp, static_cast<std::uint16_t>(value->u.dateTime.date.year) ^ 0x8000u, 2);
+        tmp[2] = value->u.dateTime.date.month;
+        tmp[3] = value->u.dateTime.date.day;
+        EncodeTime(value->u.dateTime.time, tmp + 4);
+        std::memcpy(out, tmp, static_cast<std::size_t>(width < 8 ? width : 8));
+        break;
+      }
+      case kTagObject: {
+        char name[64] = "";
+        const ValueHooks &h = GetValueHooks();
+        if (value->u.object.object && h.objectTypeName)
+          h.objectTypeName(value->u.object.object, name, sizeof name);
+        std::strncpy(reinterpret_cast<char *>(out), name, static_cast<std::size_t>(width));
+        break;
+      }
+      default:
+        if (IsStringTag(value->tag) || value->tag == kTagMemo) {
+          char text[kMaxQueryKeyWidth + 2] = "";
+          CopyValueString(text, value, width + 1 < static_cast<int>(sizeof text) ? width + 1
+                                                                               : static_cast<int>(sizeof text));
+          // Trailing blanks do not order texts.
+          int n = static_cast<int>(std::strlen(text));
+          while (n > 0 && text[n - 1] == ' ') text[--n] = 0;
+          NormalizeText(text, 0);
+          // Letters fold the same way whether or not the tables are loaded.
+          for (char *c = text; *c; ++c)
+            if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+          std::strncpy(reinterpret_cast<char *>(out), text, static_cast<std::size_t>(width));
+        }
+        break;
+    }
+  }
+  if (descending)
+    for (int i = 0; i < width; ++i) out[i] = static_cast<std::uint8_t>(~out[i]);
+}
+
+int BuildSortKey(const QueryKeyList *list, std::uint8_t *key) {
+  if (!list || !key) return 0;
+  int at = 0;
+  for (int i = 0; i < list->count; ++i) {
+    const QueryKeyItem &item = list->items[i];
+    Value v{};
+    if (!EvaluateExpression(item.code, &v)) {
+      FreeValue(&v);
+      return 0;
+    }
+    if (v.tag == kTagRowObject) GetRowObjectValue(&v);
+    EncodeSortValue(&v, key + at, item.width, item.descending);
+    FreeValue(&v);
+    at += item.width;
+  }
+  return 1;
+}
+
+}  // namespace cv

@@ -1,0 +1,185 @@
+// The current selection: a set of row ids of one storage (the object member of the table
+// through which the rows were selected), and that table. A Select makes its result the
+// selection's table with all of its rows; rows selected one at a time leave the table
+// standing for more rows than are selected, so the name "Selection" then makes a query
+// table of exactly the selected rows. An unnamed result is named "Query<n>" the first
+// time the selection is used by name, and closed when the selection moves on from it.
+#include <cstring>
+#include <new>
+
+#include "memory_handle.h"
+#include "open_tables.h"
+#include "queries.h"
+#include "queries/query_internal.h"
+#include "row_fetch.h"
+#include "row_id_list.h"
+#include "table_hooks.h"
+
+namespace cv {
+
+namespace {
+
+struct SelectionState {
+  TableRecord *table = nullptr;
+  TableStorage *base = nullptr;
+  RowIdList rows = nullptr;
+  bool stale = false;   // rows changed one by one since the table stood for them
+};
+SelectionState g_selection;
+
+TableStorage *ObjectMemberOf(const TableRecord *t) {
+  if (!t || t->memberCount < 1) return nullptr;
+  int m = t->objectMember;
+  if (m < 1 || m > t->memberCount) m = t->memberCount;
+  return t->members[m - 1];
+}
+
+void Forget() {
+  if (g_selection.rows) ffree2(&g_selection.rows);
+  g_selection = SelectionState{};
+}
+
+// A view of the selected rows of the selection's table.
+TableRecord *MakeSelectionQuery() {
+  TableRecord *owner = g_selection.table;
+  if (!owner || !g_selection.base) return nullptr;
+  TableRecord *q = nullptr;
+  if (!falloc2(sizeof(TableRecord), &q, nullptr)) return nullptr;
+  auto *state = new (std::nothrow) QueryViewState;
+  if (!state) {
+    ffree2(&q);
+    return nullptr;
+  }
+  q->userOpen = 1;
+  q->tableType = owner->tableType;
+  q->access = owner->access;
+  q->sourceTableCount = 1;
+  q->sourceTables[0] = owner;
+  q->memberCount = owner->memberCount;
+  for (int m = 0; m < owner->memberCount; ++m) q->members[m] = owner->members[m];
+  q->objectMember = owner->objectMember;
+  state->memberCount = q->memberCount;
+  // Each selected id of the base storage, with the other members of the first owner row
+  // that holds it.
+  RowIdCursor cursor;
+  for (std::int32_t id = RowIdListNext(&g_selection.rows, 1, &cursor); id >= 0;
+       id = RowIdListNext(&g_selection.rows, 0, &cursor)) {
+    const std::int32_t row = RowIdToRowNumber(owner, id, g_selection.base);
+    if (row < 1) continue;
+    for (int m = 0; m < owner->memberCount; ++m) {
+      std::int32_t memberId = id;
+      if (owner->members[m] != g_selection.base)
+        memberId = owner->storageClass == kClassView ? 0 : row;
+      if (owner->storageClass == kClassView) {
+        QueryViewState *v = ViewStateOf(owner);
+        memberId = v->rowMap[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(v->memberCount) +
+                             static_cast<std::size_t>(m)];
+      }
+      state->rowMap.push_back(memberId);
+    }
+  }
+  q->viewState = state;
+  q->viewRowCount = static_cast<std::int32_t>(state->rowMap.size() / static_cast<std::size_t>(state->memberCount ? state->memberCount : 1));
+  q->storageClass = kClassView;
+  q->evaluation = 2;
+  if (owner->columnCount > 0 &&
+      falloc2(static_cast<std::uint32_t>(owner->columnCount * sizeof(ColumnInfo)), &q->columns, nullptr)) {
+    for (int c = 0; c < owner->columnCount; ++c)
+      if (CopyColumnInfo(&q->columns[c], &owner->columns[c])) q->columnCount = c + 1;
+  }
+  MakeQueryTableName(q->name);
+  if (!RegisterOpenTable(q)) {
+    CloseTable(q);
+    return nullptr;
+  }
+  return q;
+}
+
+TableRecord *SelectionTableHook() {
+  if (!g_selection.table || !g_selection.rows) return nullptr;
+  return ResolveSelectionTable();
+}
+
+void ClearSelectionOfStorageHook(TableStorage *storage) {
+  if (g_selection.base && g_selection.base == storage) ClearSelection();
+}
+
+void SelectionTableClosingHook(TableRecord *table) {
+  if (table && g_selection.table == table) Forget();
+}
+
+}  // namespace
+
+TableRecord *GetSelectionTable() { return g_selection.rows ? g_selection.table : nullptr; }
+
+std::uint32_t SelectedRowCount() { return RowIdListCount(&g_selection.rows); }
+
+int IsRowSelected(const TableRecord *table, std::int32_t rowId) {
+  if (!g_selection.rows || ObjectMemberOf(table) != g_selection.base) return 0;
+  return RowIdListContains(&g_selection.rows, rowId);
+}
+
+void ClearSelection() {
+  TableRecord *old = g_selection.table;
+  Forget();
+  // A result that was never given a name goes with the selection.
+  if (old && !old->name[0] && !TableCloseNesting()) CloseTable(old);
+}
+
+int SelectAllRowsOf(TableRecord *table) {
+  if (!table) return 0;
+  if (g_selection.table != table) ClearSelection();
+  if (g_selection.rows) ffree2(&g_selection.rows);
+  g_selection.table = table;
+  g_selection.base = ObjectMemberOf(table);
+  if (!RowIdListCreate(&g_selection.rows)) return 0;
+  const std::int32_t rows = GetTableRowCount(table);
+  if (QueryViewState *v = ViewStateOf(table)) {
+    int m = table->objectMember;
+    if (m < 1 || m > table->memberCount) m = table->memberCount;
+    for (std::int32_t r = 0; r < rows; ++r)
+      RowIdListAdd(&g_selection.rows, v->rowMap[static_cast<std::size_t>(r) * static_cast<std::size_t>(v->memberCount) +
+                                                static_cast<std::size_t>(m - 1)]);
+  } else if (rows > 0) {
+    RowIdListAddRange(&g_selection.rows, 1, rows);
+  }
+  g_selection.stale = false;
+  return 1;
+}
+
+int SelectRow(TableRecord *table, std::int32_t rowId, int mode) {
+  if (!table || rowId < 1) return 0;
+  TableStorage *base = ObjectMemberOf(table);
+  if (g_selection.base != base || !g_selection.rows) {
+    ClearSelection();
+    g_selection.table = table;
+    g_selection.base = base;
+    if (!RowIdListCreate(&g_selection.rows)) return 0;
+  }
+  int ok = mode ? RowIdListAdd(&g_selection.rows, rowId) : RowIdListRemove(&g_selection.rows, rowId);
+  g_selection.stale = true;
+  return ok;
+}
+
+TableRecord *ResolveSelectionTable() {
+  if (!g_selection.table || !g_selection.rows) return nullptr;
+  if (!g_selection.stale) {
+    if (!g_selection.table->name[0]) MakeQueryTableName(g_selection.table->name);
+    return g_selection.table;
+  }
+  TableRecord *q = MakeSelectionQuery();
+  if (!q) return nullptr;
+  g_selection.table = q;
+  g_selection.stale = false;
+  return q;
+}
+
+void InstallSelectionHooks() {
+  TableEngineHooks h = GetTableEngineHooks();
+  h.selectionTable = SelectionTableHook;
+  h.clearSelectionOfStorage = ClearSelectionOfStorageHook;
+  h.selectionTableClosing = SelectionTableClosingHook;
+  SetTableEngineHooks(h);
+}
+
+}  // namespace cv

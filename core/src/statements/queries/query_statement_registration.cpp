@@ -1,0 +1,14 @@
+// The handlers of the query statements, registered with the dispatcher.
+#include "interpreter.h"
+#include "keywords.h"
+#include "statements/queries/query_statements_internal.h"
+
+namespace cv {
+
+void InstallQueryStatements() {
+  RegisterStatementHandler(kDispatchMain, kKwSelect, RunSelectStatement);
+  RegisterStatementHandler(kDispatchCreate, kKwView, RunCreateViewStatement);
+  InstallSubqueryHooks();
+}
+
+}  // namespace cv

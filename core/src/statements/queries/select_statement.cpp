@@ -1,0 +1,561 @@
+// The Select statement: Select list From tables [Where condition] [Group By keys]
+// [Order By keys] [Into name] [Noselect]. The handler parses the statement into a new
+// query table (its sources, result columns with their aggregates, condition and keys),
+// runs it, registers the result and makes its rows the selection. The same parse serves
+// subqueries, which keep their result for the condition that uses them and leave the
+// selection alone.
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "expression.h"
+#include "expression_text.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "name_binding.h"
+#include "open_tables.h"
+#include "queries.h"
+#include "res_string.h"
+#include "statements/queries/query_statements_internal.h"
+#include "statements/tables/table_statements_internal.h"
+#include "token.h"
+
+namespace cv {
+
+namespace {
+
+struct SelectItem {
+  MemHandle code = nullptr;
+  MemHandle weight = nullptr;
+  std::uint16_t aggregate = 0;
+  char alias[kTableNameSize] = "";
+};
+
+struct KeyItem {
+  bool byNumber = false;
+  std::int32_t number = 0;
+  char name[64] = "";
+  bool descending = false;
+};
+
+void FreeItems(std::vector<SelectItem> *items) {
+  for (SelectItem &i : *items) {
+    ffree2(&i.code);
+    ffree2(&i.weight);
+  }
+  items->clear();
+}
+
+std::uint16_t AggregateKeyword() {
+  for (std::uint16_t k : {kKwCount, kKwSum, kKwMin, kKwMax, kKwAvg, kKwWtavg})
+    if (IsKeyword(k)) return k;
+  return 0;
+}
+
+int ParseItemExpression(MemHandle *code) {
+  std::uint16_t cls = 0;
+  return GetExpressionCompiler() && GetExpressionCompiler()(code, &cls) && *code;
+}
+
+// The select list; *all is set when it is "*" alone, *trailingAll when it ends with ", *".
+int ParseSelectList(std::vector<SelectItem> *items, bool *all, bool *trailingAll) {
+  *all = *trailingAll = false;
+  if (IsKeyword(kKwTimes)) {
+    *all = true;
+    NextToken();
+    return 1;
+  }
+  for (;;) {
+    SelectItem item;
+    item.aggregate = AggregateKeyword();
+    if (item.aggregate) {
+      NextToken();
+      if (!ExpectKeyword(kKwOpenParen)) return 0;
+      if (item.aggregate == kKwCount) {
+        if (!ExpectKeyword(kKwTimes)) return 0;
+      } else {
+        if (!ParseItemExpression(&item.code)) {
+          FreeItems(items);
+          return 0;
+        }
+        if (item.aggregate == kKwWtavg) {
+          if (!ExpectKeyword(kKwComma) || !ParseItemExpression(&item.weight)) {
+            ffree2(&item.code);
+            return 0;
+          }
+        }
+      }
+      if (!ExpectKeyword(kKwCloseParen)) {
+        ffree2(&item.code);
+        ffree2(&item.weight);
+        return 0;
+      }
+    } else if (!ParseItemExpression(&item.code)) {
+      return 0;
+    }
+    // An alias: a text that follows the item.
+    const Token *t = CurrentToken();
+    if (t && !IsKeyword(kKwComma) && !IsKeyword(kKwFrom) && IsKeyword(kKwAnyString)) {
+      strcpyn(item.alias, TokenBuffer(), sizeof item.alias);
+      NextToken();
+    }
+    items->push_back(item);
+    if (!IsKeyword(kKwComma)) break;
+    NextToken();
+    if (IsKeyword(kKwTimes)) {
+      *trailingAll = true;
+      NextToken();
+      break;
+    }
+  }
+  return 1;
+}
+
+int ParseKeyList(bool group, std::vector<KeyItem> *keys) {
+  for (;;) {
+    KeyItem k;
+    const Token *t = CurrentToken();
+    if (t && IsKeyword(kKwAnyNumber)) {
+      double d = 0;
+      if (!ValueToDouble(t, &d)) return 0;
+      k.byNumber = true;
+      k.number = static_cast<std::int32_t>(d);
+      NextToken();
+    } else if (!ParseQualifiedNameClause(k.name)) {
+      return 0;
+    }
+    if (IsKeyword(kKwAsc) || IsKeyword(kKwDesc)) {
+      if (group) {
+        PostError(4, kMsgGroupDirection, nullptr, nullptr);
+        return 0;
+      }
+      k.descending = IsKeyword(kKwDesc);
+      NextToken();
+    }
+    keys->push_back(k);
+    if (!IsKeyword(kKwComma)) break;
+    NextToken();
+  }
+  return 1;
+}
+
+// A column of the result for a select item.
+int MakeResultColumn(SelectItem &item, int number, ColumnInfo *c) {
+  std::memset(c, 0, sizeof *c);
+  c->code = item.code;
+  item.code = nullptr;
+  const auto *code = static_cast<const ExpressionCode *>(c->code);
+  char text[kExprTextArea] = "";
+  unsigned type = 0;
+  int width = 0;
+  void *ref = nullptr;
+  std::uint8_t field = 0;
+  if (code && GetSingleColumnRef(code, &ref, &field) && code[1] == kOperandColumn) {
+    auto *s = static_cast<TableStorage *>(ref);
+    if (field < s->fieldCount) {
+      const FieldDef &f = s->fields[field];
+      strcpyn(c->name, f.name, sizeof c->name);
+      c->type = static_cast<std::uint8_t>(f.type);
+      c->decimals = static_cast<std::int8_t>(f.decimals);
+      const int w = ColumnWidthForType(f.type, f.width);
+      c->width = static_cast<std::uint8_t>(w < 0 ? 0 : (w > 255 ? 255 : w));
+    }
+  }
+  if (code) ExpressionToText(code, &type, &width, text, sizeof text, 0);
+  if (!c->type) {
+    c->type = static_cast<std::uint8_t>(type == 1 ? kTagChar : type);
+    c->width = static_cast<std::uint8_t>(width < 0 ? 0 : (width > 254 ? 254 : width));
+    if (c->type == kTagChar && c->width == 0) c->width = 254;
+  }
+  if (!c->name[0]) {
+    std::string name = text;
+    if (item.aggregate) {
+      name = std::string(KeywordText(item.aggregate)) + "(" + (item.aggregate == kKwCount ? "*" : text) + ")";
+      if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    }
+    if (name.empty()) name = "COL" + std::to_string(number);
+    strcpyn(c->name, name.c_str(), sizeof c->name);
+  }
+  if (item.alias[0]) strcpyn(c->name, item.alias, sizeof c->name);
+  if (item.aggregate == kKwCount) {
+    c->type = kTagInteger;
+    c->width = 0;
+  } else if (item.aggregate) {
+    c->type = kTagFloat;
+    c->width = 0;
+  }
+  c->editable = 0;
+  SetColumnDisplayWidth(c);
+  return 1;
+}
+
+void FreeQueryRecord(TableRecord *q) {
+  if (!q) return;
+  for (int i = 0; i < q->columnCount; ++i) ffree2(&q->columns[i].code);
+  ffree2(&q->columns);
+  ffree2(&q->condition);
+  ffree2(&q);
+}
+
+int KeyWidth(const ColumnInfo &c, std::uint16_t aggregate) {
+  if (aggregate == kKwCount) return 4;
+  if (aggregate) return 8;
+  return SortKeyWidth(c.type, c.width);
+}
+
+int BuildKeyList(QueryBuild *b, bool group, const std::vector<KeyItem> &keys,
+                 const std::vector<TableRecord *> &sources) {
+  TableRecord *q = b->query;
+  QueryKeyList *list = group ? &b->group : &b->order;
+  const unsigned tooMany = group ? kMsgTooManyGroupKeys : kMsgTooManyOrderKeys;
+  const unsigned badColumn = group ? kMsgBadGroupColumn : kMsgBadOrderColumn;
+  for (const KeyItem &k : keys) {
+    if (list->count == kMaxQueryKeys) {
+      PostError(4, tooMany, nullptr, nullptr);
+      return 0;
+    }
+    QueryKeyItem &item = list->items[list->count];
+    item = QueryKeyItem{};
+    item.column = -1;
+    item.descending = k.descending ? 1 : 0;
+    if (k.byNumber) {
+      if (k.number < 1 || k.number > q->columnCount) {
+        PostError(4, badColumn, std::to_string(k.number).c_str(), nullptr);
+        return 0;
+      }
+      item.column = k.number - 1;
+    } else {
+      for (int c = 0; c < q->columnCount && item.column < 0; ++c)
+        if (StringsEqualNoCase(q->columns[c].name, k.name)) item.column = c;
+      if (item.column < 0) {
+        MemHandle code = ParseExpressionText(k.name, 0);
+        if (!code || !ResolveExpressionNames(static_cast<int>(sources.size()),
+                                             reinterpret_cast<void *const *>(sources.data()), &code) ||
+            IsEmptyExpression(static_cast<const ExpressionCode *>(code))) {
+          ffree2(&code);
+          ClearErrors();
+          PostError(4, badColumn, k.name, nullptr);
+          return 0;
+        }
+        for (int c = 0; c < q->columnCount && item.column < 0; ++c)
+          if (q->columns[c].code && b->aggregates[static_cast<std::size_t>(c)] == 0 &&
+              MatchBlocks(q->columns[c].code, code))
+            item.column = c;
+        if (item.column >= 0) {
+          ffree2(&code);
+        } else if (!group && b->grouped) {
+          ffree2(&code);
+          PostError(4, kMsgBadOrderColumn, k.name, nullptr);
+          PostError(4, kMsgOrderNotSelected, nullptr, nullptr);
+          return 0;
+        } else {
+          item.ownCode = code;
+          item.code = static_cast<const ExpressionCode *>(code);
+          unsigned type = 0;
+          int width = 0;
+          ExpressionToText(item.code, &type, &width, nullptr, 0, 0);
+          ColumnInfo c{};
+          c.type = static_cast<std::uint8_t>(type == 1 ? kTagChar : type);
+          c.width = static_cast<std::uint8_t>(width > 254 ? 254 : width);
+          item.width = static_cast<std::uint8_t>(KeyWidth(c, 0));
+        }
+      }
+    }
+    if (item.column >= 0) {
+      const ColumnInfo &c = q->columns[item.column];
+      item.code = static_cast<const ExpressionCode *>(c.code);
+      item.width = static_cast<std::uint8_t>(KeyWidth(c, b->aggregates[static_cast<std::size_t>(item.column)]));
+      if (group && b->aggregates[static_cast<std::size_t>(item.column)]) {
+        PostError(4, badColumn, std::to_string(item.column + 1).c_str(), nullptr);
+        return 0;
+      }
+    }
+    if (item.width == 0) {
+      ffree2(&item.ownCode);
+      PostError(4, kMsgKeyWithoutType, nullptr, nullptr);
+      return 0;
+    }
+    if (list->totalWidth + item.width > kMaxQueryKeyWidth) {
+      ffree2(&item.ownCode);
+      PostError(4, group ? kMsgGroupKeyTooWide : kMsgOrderKeyTooWide, nullptr, nullptr);
+      return 0;
+    }
+    list->totalWidth += item.width;
+    ++list->count;
+  }
+  return 1;
+}
+
+// ---- The statement's text, clause by clause ----------------------------------------------------------
+// While a Select typed as text is parsed, every token it leaves is appended to the text
+// of the clause being read (texts in double quotes, a blank after each token); a
+// subquery's tokens go to the clause of the Select around it.
+std::string *g_captureTarget = nullptr;
+
+void CaptureToken(const Token *token) {
+  if (!g_captureTarget || !token) return;
+  char text[300] = "";
+  TokenText(token, text, sizeof text);
+  if (token->tag == kTokenString || token->tag == kTagChar || token->tag == kTagFixedChar)
+    *g_captureTarget += "\"" + std::string(text) + "\"";
+  else
+    *g_captureTarget += text;
+  *g_captureTarget += ' ';
+}
+
+struct ClauseCapture {
+  bool active = false;
+  TokenCaptureHook previous = nullptr;
+  QueryClauses clauses;
+  void Begin() {
+    active = GetRunMode() == kRunModeText;
+    if (active) previous = SetTokenCaptureHook(CaptureToken);
+  }
+  void Into(std::string *target) {
+    if (active) g_captureTarget = target;
+  }
+  void End() {
+    if (!active) return;
+    g_captureTarget = nullptr;
+    SetTokenCaptureHook(previous);
+    active = false;
+  }
+  ~ClauseCapture() { End(); }
+};
+
+}  // namespace
+
+int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char *viewName) {
+  if (result) *result = nullptr;
+  NextToken();  // past "select"
+  ClauseCapture capture;
+  if (!subquery) capture.Begin();
+  capture.Into(&capture.clauses.fields);
+  std::vector<SelectItem> items;
+  bool all = false, trailingAll = false;
+  if (!ParseSelectList(&items, &all, &trailingAll)) {
+    FreeItems(&items);
+    return 0;
+  }
+  capture.Into(nullptr);
+  if (!ExpectKeyword(kKwFrom)) {
+    FreeItems(&items);
+    return 0;
+  }
+  capture.Into(&capture.clauses.tables);
+  std::vector<TableRecord *> sources;
+  for (;;) {
+    char name[kTableNameSize] = "";
+    if (!ParseTableName(name)) {
+      FreeItems(&items);
+      return 0;
+    }
+    TableRecord *t = FindTable(name);
+    if (!t) {
+      PostError(4, kMsgSelectTableNotOpen, name, nullptr);
+      FreeItems(&items);
+      return 0;
+    }
+    if (t->tableType == kTableRaster || t->tableType == kTableThematic ||
+        t->tableType == kTableSeamless) {
+      PostError(4, kMsgTableCannotBeQueried, name, nullptr);
+      FreeItems(&items);
+      return 0;
+    }
+    if (sources.size() == static_cast<std::size_t>(kMaxSourceTables)) {
+      PostError(4, kMsgTooManyTables, std::to_string(kMaxSourceTables).c_str(), nullptr);
+      FreeItems(&items);
+      return 0;
+    }
+    sources.push_back(t);
+    if (!IsKeyword(kKwComma)) break;
+    NextToken();
+  }
+  auto *const *tables = reinterpret_cast<void *const *>(sources.data());
+  const int tableCount = static_cast<int>(sources.size());
+
+  TableRecord *q = nullptr;
+  if (!falloc2(sizeof(TableRecord), &q, nullptr)) {
+    FreeItems(&items);
+    return 0;
+  }
+  QueryBuild build;
+  build.query = q;
+  q->userOpen = 1;
+  q->sourceTableCount = tableCount;
+  for (int i = 0; i < tableCount; ++i) q->sourceTables[i] = sources[static_cast<std::size_t>(i)];
+  q->access = tableCount == 1 ? sources[0]->access : static_cast<std::uint8_t>(kAccessReadOnly);
+  q->tableType = kTableOrdinary;
+  int ok = 1;
+  // Columns: bind the items to the sources; "*" copies every column of every source.
+  int columnCount = static_cast<int>(items.size());
+  if (all || trailingAll)
+    for (TableRecord *t : sources) columnCount += t->columnCount;
+  if (columnCount > 0 &&
+      !falloc2(static_cast<std::uint32_t>(columnCount * sizeof(ColumnInfo)), &q->columns, nullptr))
+    ok = 0;
+  for (std::size_t i = 0; ok && i < items.size(); ++i) {
+    SelectItem &item = items[i];
+    if ((item.code && !ResolveExpressionNames(tableCount, tables, &item.code)) ||
+        (item.weight && !ResolveExpressionNames(tableCount, tables, &item.weight))) {
+      ok = 0;
+      break;
+    }
+    if (!item.code && item.aggregate != kKwCount) {
+      ok = 0;
+      break;
+    }
+    build.aggregates.push_back(item.aggregate);
+    build.weights.push_back(item.weight);
+    item.weight = nullptr;
+    if (item.aggregate) build.grouped = 1;
+    MakeResultColumn(item, q->columnCount + 1, &q->columns[q->columnCount]);
+    ++q->columnCount;
+  }
+  if (ok && (all || trailingAll)) {
+    for (TableRecord *t : sources) {
+      for (int c = 0; c < t->columnCount && ok; ++c) {
+        if (!CopyColumnInfo(&q->columns[q->columnCount], &t->columns[c])) ok = 0;
+        else {
+          ++q->columnCount;
+          build.aggregates.push_back(0);
+          build.weights.push_back(nullptr);
+        }
+      }
+    }
+  }
+  FreeItems(&items);
+  if (ok && q->columnCount == 0) {
+    PostError(4, kMsgNoColumnLeft, q->name, nullptr);
+    ok = 0;
+  }
+  // Clauses, in any order.
+  std::vector<KeyItem> groupKeys, orderKeys;
+  bool noselect = false;
+  bool haveGroup = false;
+  char into[kTableNameSize] = "";
+  capture.Into(nullptr);
+  while (ok && HasCurrentToken()) {
+    if (IsKeyword(kKwWhere)) {
+      NextToken();
+      capture.Into(&capture.clauses.where);
+      ffree2(&q->condition);
+      ok = ParseItemExpression(&q->condition) && ResolveExpressionNames(tableCount, tables, &q->condition);
+    } else if (IsKeyword(kKwGroup)) {
+      NextToken();
+      ok = ExpectKeyword(kKwBy);
+      capture.Into(&capture.clauses.group);
+      ok = ok && ParseKeyList(true, &groupKeys);
+      haveGroup = true;
+    } else if (IsKeyword(kKwOrder)) {
+      NextToken();
+      ok = ExpectKeyword(kKwBy);
+      capture.Into(&capture.clauses.order);
+      ok = ok && ParseKeyList(false, &orderKeys);
+    } else if (IsKeyword(kKwInto)) {
+      NextToken();
+      capture.Into(&capture.clauses.into);
+      ok = ParseTableName(into);
+      if (ok && StringsEqualNoCase(into, "Selection")) into[0] = 0;
+    } else if (IsKeyword(kKwNoselect)) {
+      NextToken();
+      noselect = true;
+    } else {
+      break;
+    }
+    capture.Into(nullptr);
+  }
+  capture.End();
+  if (ok && haveGroup) build.grouped = 1;
+  // A view: named, with a condition, not selected; a name in use is refused.
+  if (ok && viewName) {
+    if (!q->condition) {
+      ok = ExpectKeyword(kKwWhere);
+    } else if (IsTableNameInUse(viewName, 1)) {
+      ok = 0;
+    } else {
+      strcpyn(into, viewName, sizeof into);
+      noselect = true;
+    }
+  }
+  if (ok && !create) {
+    FreeQueryBuild(&build);
+    FreeQueryRecord(q);
+    return 1;
+  }
+  // A name that a regular table has cannot be taken; a query table's is replaced.
+  if (ok && into[0]) {
+    TableRecord *same = FindTable(into);
+    bool readByQuery = false;
+    for (TableRecord *t : sources) readByQuery = readByQuery || t == same;
+    if (same && (!IsQueryResultTable(same) || readByQuery)) {
+      PostError(4, kMsgTableNameInUse, into, nullptr);
+      ok = 0;
+    }
+    strcpyn(q->name, into, sizeof q->name);
+  }
+  if (ok) ok = BuildKeyList(&build, true, groupKeys, sources) && BuildKeyList(&build, false, orderKeys, sources);
+  if (ok && noselect && !into[0]) {
+    PostError(4, kMsgNoselectWithoutInto, nullptr, nullptr);
+    ok = 0;
+  }
+  if (ok) ok = ExecuteQuery(&build);
+  FreeQueryBuild(&build);
+  if (!ok) {
+    // The record may already hold a grouped storage or a row map of its own; it was
+    // never registered, so closing it only frees it.
+    CloseTable(q);
+    return 0;
+  }
+  const bool discardable = !q->name[0] || StringsEqualNoCase(q->name, LoadResString(kResDiscardableName));
+  if (GetTableRowCount(q) == 0 && discardable && !subquery) {
+    if (!noselect) ClearSelection();
+    CloseTable(q);
+    return 1;
+  }
+  // The clauses as typed stay with the result, for its query file.
+  if (!subquery && !capture.clauses.tables.empty()) {
+    std::string text;
+    QueryClausesToText(capture.clauses, &text);
+    char *block = nullptr;
+    if (falloc2(static_cast<std::uint32_t>(text.size() + 1), &block, nullptr)) {
+      std::memcpy(block, text.c_str(), text.size() + 1);
+      q->query.text = block;
+    }
+  }
+  // The query result that had the name goes; the new one takes its place.
+  if (q->name[0]) {
+    TableRecord *same = FindTable(q->name);
+    if (same && IsQueryResultTable(same)) CloseTable(same);
+  }
+  if (!RegisterOpenTable(q)) {
+    CloseTable(q);
+    return 0;
+  }
+  if (!noselect && !subquery) SelectAllRowsOf(q);
+  if (result) *result = q;
+  return 1;
+}
+
+int RunSelectStatement(int) {
+  EnterSelect();
+  const int ok = ParseAndRunSelect(1, 0, nullptr, nullptr);
+  LeaveSelect();
+  return ok;
+}
+
+int RunCreateViewStatement(int) {
+  NextToken();  // past "view"
+  char name[kTableNameSize] = "";
+  if (!ParseTableName(name) || !ExpectKeyword(kKwAs) || !CheckKeyword(kKwSelect)) return 0;
+  EnterSelect();
+  const int ok = ParseAndRunSelect(1, 0, nullptr, name);
+  LeaveSelect();
+  return ok;
+}
+
+}  // namespace cv

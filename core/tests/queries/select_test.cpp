@@ -1,0 +1,517 @@
+// Select over the fixture tables, compared with reference results that an independent
+// engine (SQLite over the fixtures' expected CSVs, scripts/make_query_references.py)
+// produced; the selection; the sort-key order; the geographic tests on hand-made
+// objects whose answers follow from the operators' definitions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "query_support.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "object_record.h"
+#include "open_tables.h"
+#include "queries.h"
+#include "row_fetch.h"
+#include "test_support.h"
+#include "value.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows ReadReference(const std::string &name) {
+  std::ifstream in(std::string(CV_SOURCE_DIR) + "/core/tests/queries/data/" + name + ".csv");
+  Rows rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields;
+    std::string field;
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const char c = line[i];
+      if (c == '"') {
+        if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+          field += '"';
+          ++i;
+        } else {
+          quoted = !quoted;
+        }
+      } else if (c == ',' && !quoted) {
+        fields.push_back(field);
+        field.clear();
+      } else {
+        field += c;
+      }
+    }
+    fields.push_back(field);
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+// Every row of an open table, each column as text (numbers with full precision).
+Rows TableRows(const char *name) {
+  Rows rows;
+  cv::TableRecord *t = cv::FindTable(name);
+  if (!t) return rows;
+  const std::int32_t n = cv::GetTableRowCount(t);
+  for (std::int32_t r = 1; r <= n; ++r) {
+    EXPECT_TRUE(cv::FetchRow(t, cv::kFetchRow, r)) << name << " row " << r;
+    std::vector<std::string> row;
+    for (int c = 0; c < t->columnCount; ++c) {
+      cv::Value v{};
+      cv::EvaluateColumnExpression(&t->columns[c], &v);
+      double d = 0;
+      if (cv::IsNumberTag(v.tag) && cv::ValueToDouble(&v, &d)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.10g", d);
+        row.push_back(text);
+      } else {
+        char text[300] = "";
+        cv::CopyValueString(text, &v, sizeof text);
+        // Texts are in the system character set (WindowsLatin1); the reference is UTF-8.
+        std::string utf8;
+        for (const char *p = text; *p; ++p) {
+          const auto b = static_cast<unsigned char>(*p);
+          if (b < 0x80) {
+            utf8 += static_cast<char>(b);
+          } else {
+            utf8 += static_cast<char>(0xC0 | (b >> 6));
+            utf8 += static_cast<char>(0x80 | (b & 0x3F));
+          }
+        }
+        row.push_back(utf8);
+      }
+      cv::FreeValue(&v);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+bool SameField(const std::string &a, const std::string &b) {
+  if (a == b) return true;
+  char *ea = nullptr, *eb = nullptr;
+  const double x = std::strtod(a.c_str(), &ea), y = std::strtod(b.c_str(), &eb);
+  if (ea == a.c_str() || eb == b.c_str() || *ea || *eb) return false;
+  return std::fabs(x - y) <= 1e-7 * std::max(1.0, std::max(std::fabs(x), std::fabs(y)));
+}
+
+::testing::AssertionResult SameRows(Rows got, Rows want, bool ordered) {
+  if (!ordered) {
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+  }
+  if (got.size() != want.size())
+    return ::testing::AssertionFailure() << got.size() << " rows, reference has " << want.size();
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (got[i].size() != want[i].size())
+      return ::testing::AssertionFailure() << "row " << i + 1 << ": " << got[i].size() << " columns";
+    for (std::size_t c = 0; c < got[i].size(); ++c)
+      if (!SameField(got[i][c], want[i][c]))
+        return ::testing::AssertionFailure() << "row " << i + 1 << " column " << c + 1 << ": "
+                                             << got[i][c] << " vs " << want[i][c];
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class Select : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char *t : {"world/places", "world/countries", "world/borders", "us/states", "us/counties"}) {
+      std::string path = cvtest::FixturePath(std::string(t) + ".tab");
+      ASSERT_EQ(qtest::RunText("Open Table \"" + path + "\""), 1) << qtest::FirstErrorText();
+    }
+  }
+  void TearDown() override {
+    cv::ClearSelection();
+    qtest::CloseEverything();
+  }
+  void Run(const std::string &statement) {
+    ASSERT_EQ(qtest::RunText(statement), 1) << statement << ": " << qtest::FirstErrorText();
+  }
+};
+
+TEST_F(Select, AgreesWithTheReferenceEngine) {
+  struct Case {
+    const char *statement;
+    const char *reference;
+    bool ordered;
+  } cases[] = {
+      {"Select name, pop From places Where pop > 20000000 Order By pop Desc Into r", "places_over_20m", true},
+      {"Select state_fips, count(*), sum(area_sqdeg), avg(area_sqdeg), min(area_sqdeg), max(area_sqdeg) "
+       "From counties Group By state_fips Order By state_fips Into r",
+       "counties_by_state", true},
+      {"Select states.name, count(*) From states, counties Where states.fips = counties.state_fips "
+       "Group By 1 Into r",
+       "state_county_counts", false},
+      {"Select places.name, countries.name From places, countries Where places.obj Within countries.obj Into r",
+       "places_within_countries", false},
+      // The join condition written the other way round is the same join.
+      {"Select places.name, countries.name From places, countries Where countries.obj Contains places.obj Into r",
+       "places_within_countries", false},
+      {"Select countries.name, places.name, borders.name From countries, places, borders "
+       "Where countries.code = places.code And places.code = borders.code And places.pop > 10000000 Into r",
+       "places_countries_borders", false},
+      {"Select count(*), sum(pop), avg(pop), min(pop), max(pop), wtavg(pop, code) From places Into r",
+       "all_aggregates", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.statement);
+    Run(c.statement);
+    EXPECT_TRUE(SameRows(TableRows("r"), ReadReference(c.reference), c.ordered));
+  }
+}
+
+TEST_F(Select, KindsOfResultTables) {
+  Run("Select * From places Into all_rows");
+  cv::TableRecord *t = cv::FindTable("all_rows");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->storageClass, cv::kClassAllRows);
+  EXPECT_EQ(t->columnCount, 4);
+  EXPECT_EQ(cv::GetTableRowCount(t), 177);
+  Run("Select name, code From places Where code < 100 Into view_rows");
+  t = cv::FindTable("view_rows");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->storageClass, cv::kClassView);
+  Run("Select count(*) From places Into grouped");
+  t = cv::FindTable("grouped");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->storageClass, cv::kClassBase);
+  EXPECT_EQ(cv::GetTableRowCount(t), 1);
+  // A query over a query.
+  Run("Select name From view_rows Where code > 10 Order By name Desc Into nested");
+  Rows rows = TableRows("nested");
+  ASSERT_FALSE(rows.empty());
+  EXPECT_TRUE(std::is_sorted(rows.rbegin(), rows.rend()));
+}
+
+TEST_F(Select, OrderingByDescendingNumbersAndSeveralKeys) {
+  Run("Select state_fips, area_sqdeg From counties Where state_fips < 6 Order By state_fips Desc, area_sqdeg Into o");
+  Rows rows = TableRows("o");
+  ASSERT_GT(rows.size(), 10u);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const double s0 = std::atof(rows[i - 1][0].c_str()), s1 = std::atof(rows[i][0].c_str());
+    ASSERT_GE(s0, s1);
+    if (s0 == s1) {
+      EXPECT_LE(std::atof(rows[i - 1][1].c_str()), std::atof(rows[i][1].c_str()));
+    }
+  }
+}
+
+TEST_F(Select, SelectionFollowsTheResult) {
+  Run("Select * From states Where fips = 48");
+  EXPECT_EQ(cv::SelectedRowCount(), 1u);
+  ASSERT_EQ(qtest::RunText("Dim n As Integer"), 1);
+  Run("n = SelectionInfo(3)");
+  Run("Fetch First From Selection");
+  cv::TableRecord *s = cv::FindTable("Selection");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(std::string(s->name).rfind("Query", 0), 0u) << s->name;  // named when first used by name
+  Rows rows = TableRows("Selection");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][1], "Texas");
+  // An empty unnamed result clears the selection and leaves no table.
+  const int before = cv::OpenTableCount(1);
+  Run("Select * From states Where fips = -1");
+  EXPECT_EQ(cv::SelectedRowCount(), 0u);
+  EXPECT_EQ(cv::GetSelectionTable(), nullptr);
+  EXPECT_LE(cv::OpenTableCount(1), before);
+  // An empty named result is kept; Noselect leaves the selection alone.
+  Run("Select * From states Where fips = 6");
+  Run("Select * From states Where fips = -1 Into empty_named Noselect");
+  EXPECT_NE(cv::FindTable("empty_named"), nullptr);
+  EXPECT_EQ(cv::SelectedRowCount(), 1u);
+}
+
+TEST_F(Select, JoinAcrossCoordinateSystems) {
+  // States are projected, counties are in longitude and latitude: each county meets the
+  // state it belongs to once its object is converted into the state's system.
+  // Through a one-row query of the state, which the join reads as its first table.
+  Run("Select * From states Where fips = 10 Into de");
+  Run("Select de.fips, counties.state_fips From de, counties Where de.obj Intersects counties.obj Into j");
+  Rows rows = TableRows("j");
+  ASSERT_FALSE(rows.empty());
+  int own = 0;
+  for (const auto &r : rows) own += r[1] == "10";
+  EXPECT_EQ(own, 3);  // Delaware's three counties
+}
+
+TEST_F(Select, Subqueries) {
+  const int before = cv::OpenTableCount(1);
+  // States with a county larger than 20 square degrees: Alaska only.
+  Run("Select name From states Where fips In (Select state_fips From counties Where area_sqdeg > 20) Into s1");
+  Rows rows = TableRows("s1");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "Alaska");
+  // A single value, and All over a list.
+  Run("Select name From states Where fips = (Select fips From states Where name = \"Texas\") Into s2");
+  rows = TableRows("s2");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "Texas");
+  Run("Select name From counties Where area_sqdeg >= All (Select area_sqdeg From counties Where state_fips = 48) "
+      "And state_fips = 48 Into s3");
+  EXPECT_EQ(TableRows("s3").size(), 1u);
+  // The subqueries' own results are gone once their statements ended.
+  EXPECT_EQ(cv::OpenTableCount(1), before + 3);
+  // A subquery of more than one column is refused.
+  cv::ClearErrors();
+  EXPECT_EQ(qtest::RunText("Select name From states Where fips In (Select fips, name From states)"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgSubqueryColumnCount));
+  cv::ClearErrors();
+  EXPECT_EQ(cv::OpenTableCount(1), before + 3);
+}
+
+TEST_F(Select, CreateView) {
+  Run("Create View big_states As Select name, area_sqdeg From states Where area_sqdeg > 50");
+  cv::TableRecord *t = cv::FindTable("big_states");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(cv::SelectedRowCount(), 0u);  // a view is not selected
+  Rows rows = TableRows("big_states");
+  ASSERT_FALSE(rows.empty());
+  for (const auto &r : rows) EXPECT_GT(std::atof(r[1].c_str()), 50.0);
+  cv::ClearErrors();
+  EXPECT_EQ(qtest::RunText("Create View big_states As Select name From states Where fips = 1"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgTableNameInUse));
+  cv::ClearErrors();
+  EXPECT_EQ(qtest::RunText("Create View v2 As Select name From states"), 0);
+  cv::ClearErrors();
+  EXPECT_EQ(cv::FindTable("v2"), nullptr);
+}
+
+TEST_F(Select, SavedQueryFileGivesTheSameSelect) {
+  Run("Select state_fips, count(*) \"n\" From counties Where area_sqdeg > 1 And name Like \"%a%\" "
+      "Group By state_fips Order By 2 Desc, state_fips Into first_run");
+  const Rows first = TableRows("first_run");
+  ASSERT_FALSE(first.empty());
+  const std::string path = cvtest::TempDir() + "/saved.QRY";
+  ASSERT_EQ(cv::SaveQueryOfTable(cv::FindTable("first_run"), path.c_str()), 1);
+  cv::QueryClauses clauses;
+  ASSERT_EQ(cv::ReadQueryFile(path.c_str(), &clauses), 1);
+  EXPECT_EQ(clauses.tables, "counties");
+  EXPECT_EQ(clauses.into, "first_run");
+  clauses.into = "second_run";
+  std::string select;
+  ASSERT_EQ(cv::BuildSelectText(clauses, nullptr, &select), 1);
+  Run(select);
+  EXPECT_TRUE(SameRows(TableRows("second_run"), first, true)) << select;
+}
+
+TEST(QueryFiles, DamagedTextsAreRefused) {
+  const char *bad[] = {
+      "Fields {name",                 // never closed
+      "Fields name}",                 // no opening brace
+      "Select {name}",                // not a clause
+      "Tables {a}\n}",                // a stray brace
+      "Where {\"}\"",                 // the brace is inside a text
+  };
+  for (const char *text : bad) {
+    cv::QueryClauses q;
+    EXPECT_EQ(cv::ParseQueryDefinitionText(text, std::strlen(text), &q), 0) << text;
+    EXPECT_TRUE(q.tables.empty() && q.fields.empty()) << text;
+  }
+  (void)cvtest::TakeShownMessages();
+  cv::QueryClauses q;
+  const char good[] = "Fields {name, \"}\" + x}\nTables {t}\r\nBrowse\n";
+  ASSERT_EQ(cv::ParseQueryDefinitionText(good, sizeof good - 1, &q), 1);
+  EXPECT_EQ(q.fields, "name, \"}\" + x");
+  EXPECT_EQ(q.browse, 1);
+}
+
+TEST_F(Select, IndexedColumnsGiveTheSameRows) {
+  // A writable copy of places with an index on name, against the fixture itself.
+  const std::string folder = cvtest::TempDir() + "/indexed";
+  std::filesystem::create_directories(folder);
+  for (const char *ext : {".tab", ".dat", ".map", ".id"}) {
+    const std::string to = folder + "/iplaces" + ext;
+    std::filesystem::copy_file(cvtest::FixturePath(std::string("world/places") + ext), to,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+  }
+  Run("Open Table \"" + folder + "/iplaces.tab\"");
+  Run("Create Index On iplaces (name)");
+  const char *conditions[] = {
+      "name = \"Canada\"",
+      "name = \"canada\"",
+      "pop > 1000 And name = \"China\"",
+      "name = \"Nowhere\"",
+      "RowID = 5",
+      "name = \"Canada\" Or name = \"China\"",
+  };
+  for (const char *c : conditions) {
+    SCOPED_TRACE(c);
+    Run(std::string("Select name, pop From places Where ") + c + " Into plain");
+    Run(std::string("Select name, pop From iplaces Where ") + c + " Into fast");
+    EXPECT_TRUE(SameRows(TableRows("fast"), TableRows("plain"), true));
+  }
+  EXPECT_EQ(TableRows("fast").size(), 2u);
+}
+
+TEST_F(Select, Errors) {
+  struct Case {
+    const char *statement;
+    unsigned message;
+  } cases[] = {
+      {"Select * From nosuch", cv::kMsgSelectTableNotOpen},
+      {"Select name From states, counties", cv::kMsgJoinWithoutCondition},
+      {"Select states.name From states, counties Where states.area_sqdeg > 1", cv::kMsgJoinPairMissing},
+      {"Select places.name From places, states, countries Where places.code = countries.code "
+       "And places.code = states.fips",
+       cv::kMsgJoinNotAdjacent},
+      {"Select name From states Group By name Desc", cv::kMsgGroupDirection},
+      {"Select fips From states Order By 1, 1, 1, 1, 1, 1", cv::kMsgTooManyOrderKeys},
+      {"Select name From states Order By 3", cv::kMsgBadOrderColumn},
+      {"Select name From states Noselect", cv::kMsgNoselectWithoutInto},
+      {"Select count(*) From states Order By name", cv::kMsgOrderNotSelected},
+      {"Select name, name From states Order By 1, 2", cv::kMsgOrderKeyTooWide},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.statement);
+    cv::ClearErrors();
+    EXPECT_EQ(qtest::RunText(c.statement), 0);
+    EXPECT_TRUE(cv::HasError(c.message)) << qtest::FirstErrorText();
+  }
+  cv::ClearErrors();
+  // Eleven tables are refused before anything is built.
+  std::string eleven = "Select * From places";
+  for (int i = 0; i < 10; ++i) eleven += ", places";
+  EXPECT_EQ(qtest::RunText(eleven + " Where places.code = 1"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgTooManyTables));
+  cv::ClearErrors();
+}
+
+// ---- Sort keys --------------------------------------------------------------------------------------
+
+std::string Key(const cv::Value &v, int width, bool descending) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width));
+  cv::EncodeSortValue(&v, bytes.data(), width, descending ? 1 : 0);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(SortKeys, ByteOrderIsValueOrder) {
+  auto number = [](double d) {
+    cv::Value v{};
+    v.tag = cv::kTagFloat;
+    v.u.number = d;
+    return v;
+  };
+  auto integer = [](std::int32_t n) {
+    cv::Value v{};
+    v.tag = cv::kTagInteger;
+    v.u.integer = n;
+    return v;
+  };
+  const double floats[] = {-1e300, -7, -1, -0.5, 0, 0.25, 3.5, 1e300};
+  for (std::size_t i = 1; i < sizeof floats / sizeof floats[0]; ++i) {
+    EXPECT_LT(Key(number(floats[i - 1]), 8, false), Key(number(floats[i]), 8, false)) << floats[i];
+    EXPECT_GT(Key(number(floats[i - 1]), 8, true), Key(number(floats[i]), 8, true)) << floats[i];
+  }
+  const std::int32_t ints[] = {INT32_MIN, -70000, -1, 0, 1, 255, 256, INT32_MAX};
+  for (std::size_t i = 1; i < sizeof ints / sizeof ints[0]; ++i)
+    EXPECT_LT(Key(integer(ints[i - 1]), 4, false), Key(integer(ints[i]), 4, false)) << ints[i];
+  // Texts compare without regard to case and trailing blanks.
+  cv::Value a{}, b{}, c{};
+  cv::MakeValue(&a, cv::kTagChar, "apple");
+  cv::MakeValue(&b, cv::kTagChar, "BANANA");
+  cv::MakeValue(&c, cv::kTagChar, "Banana  ");
+  EXPECT_LT(Key(a, 10, false), Key(b, 10, false));
+  EXPECT_EQ(Key(b, 10, false), Key(c, 10, false));
+  EXPECT_GT(Key(a, 10, true), Key(b, 10, true));
+  cv::FreeValue(&a);
+  cv::FreeValue(&b);
+  cv::FreeValue(&c);
+  cv::Value d1{}, d2{};
+  d1.tag = d2.tag = cv::kTagDate;
+  d1.u.date = {1999, 12, 31};
+  d2.u.date = {2000, 1, 1};
+  EXPECT_LT(Key(d1, 4, false), Key(d2, 4, false));
+}
+
+// ---- Geographic tests -----------------------------------------------------------------------------
+
+struct Obj {
+  cv::ObjectHandle h = nullptr;
+  Obj() = default;
+  Obj(const Obj &) = delete;
+  Obj &operator=(const Obj &) = delete;
+  ~Obj() { cv::FreeObject(&h); }
+};
+
+void MakeRegion(Obj *o, const std::vector<std::vector<cv::IntPoint>> &rings) {
+  cv::ObjectRecord *r = nullptr;
+  ASSERT_TRUE(cv::NewObject(&o->h, &r, cv::kObjRegion, 0));
+  for (const auto &ring : rings)
+    ASSERT_TRUE(cv::InsertObjectNodes(r, r->u.poly.sectionCount, 0, ring.data(),
+                                      static_cast<int>(ring.size()), nullptr, nullptr));
+  cv::NormalizeObject(r, 1);
+}
+
+void MakePoint(Obj *o, int x, int y) {
+  cv::ObjectRecord *r = nullptr;
+  ASSERT_TRUE(cv::NewObject(&o->h, &r, cv::kObjPoint, 0));
+  r->u.point.x = x;
+  r->u.point.y = y;
+  r->mbr = cv::IntRect{x, y, x, y};
+}
+
+std::vector<cv::IntPoint> Square(int x, int y, int size) {
+  return {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
+}
+
+TEST(SpatialRelations, HandMadeEdgeCases) {
+  Obj big, right, corner, inner, holed, apart, onEdge, inHole, centre, farPoint;
+  MakeRegion(&big, {Square(0, 0, 100)});
+  MakeRegion(&right, {Square(100, 0, 100)});      // shares the edge x = 100
+  MakeRegion(&corner, {Square(100, 100, 50)});    // touches the corner (100, 100)
+  MakeRegion(&inner, {Square(20, 20, 10)});
+  MakeRegion(&holed, {Square(0, 0, 100), Square(40, 40, 20)});
+  MakeRegion(&apart, {Square(300, 300, 10)});
+  MakePoint(&onEdge, 100, 50);
+  MakePoint(&inHole, 50, 50);
+  MakePoint(&centre, 25, 25);
+  MakePoint(&farPoint, 500, 500);
+  struct Case {
+    const char *what;
+    const cv::ObjectRecord *a;
+    const cv::ObjectRecord *b;
+    unsigned op;
+    int expected;
+  } cases[] = {
+      {"shared edge intersects", big.h, right.h, cv::kOpIntersects, 1},
+      {"touching corner intersects", big.h, corner.h, cv::kOpIntersects, 1},
+      {"apart", big.h, apart.h, cv::kOpIntersects, 0},
+      {"neighbour is not entirely within", right.h, big.h, cv::kOpEntirelyWithin, 0},
+      {"inner entirely within", inner.h, big.h, cv::kOpEntirelyWithin, 1},
+      {"contains entire", big.h, inner.h, cv::kOpContainsEntire, 1},
+      {"a region is entirely within itself", big.h, big.h, cv::kOpEntirelyWithin, 1},
+      {"point on the boundary is within", onEdge.h, big.h, cv::kOpWithin, 1},
+      {"point on the boundary intersects", onEdge.h, big.h, cv::kOpIntersects, 1},
+      {"point in the hole is not within", inHole.h, holed.h, cv::kOpWithin, 0},
+      {"point in the hole does not intersect", inHole.h, holed.h, cv::kOpIntersects, 0},
+      {"point in the ring is within", centre.h, holed.h, cv::kOpWithin, 1},
+      {"contains the point", holed.h, centre.h, cv::kOpContains, 1},
+      {"inner square in the holed region", inner.h, holed.h, cv::kOpEntirelyWithin, 1},
+      {"big square over the hole", big.h, holed.h, cv::kOpEntirelyWithin, 0},
+      {"holed region's centroid is in the hole", holed.h, big.h, cv::kOpWithin, 1},
+      {"far point", farPoint.h, big.h, cv::kOpWithin, 0},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(cv::TestSpatialRelation(c.a, c.b, c.op), c.expected) << c.what;
+  for (const Case &c : cases) {
+    // Each operator seen from the other side gives the same answer.
+    const unsigned mirrored = cv::MirrorSpatialOperator(static_cast<std::uint8_t>(c.op));
+    EXPECT_EQ(cv::TestSpatialRelation(c.b, c.a, mirrored), c.expected) << c.what << " (mirrored)";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Reference results of queries over the fixture tables, from an independent engine.
+
+The fixtures' expected CSVs (written by GDAL/OGR from the fixture tables) are loaded
+into SQLite; attribute queries run there as SQL, and the geographic test
+"point within region" runs as a small point-in-polygon function on the WKT (even-odd
+rule over every ring, holes included; a point on a boundary counts as inside).
+The results are written to core/tests/queries/data/*.csv and committed; the tests
+compare the query layer's results with them.
+
+Usage: scripts/make_query_references.py [fixtures folder]
+"""
+import csv
+import os
+import re
+import sqlite3
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = sys.argv[1] if len(sys.argv) > 1 else "/work/shared/fixtures"
+OUT = os.path.join(HERE, "..", "core", "tests", "queries", "data")
+
+
+def load(db, name):
+    path = os.path.join(FIXTURES, "expected", name + ".csv")
+    with open(path, newline="", encoding="utf-8") as f:
+        rows = list(csv.reader(f))
+    header = rows[0]
+    db.execute("CREATE TABLE %s (%s)" % (name, ", ".join('"%s"' % h for h in header)))
+    marks = ", ".join("?" for _ in header)
+    for r in rows[1:]:
+        values = []
+        for h, v in zip(header, r):
+            if h != "WKT" and h not in ("name", "noon", "founded", "updated", "kind", "note"):
+                try:
+                    v = float(v) if "." in v else int(v)
+                except ValueError:
+                    pass
+            values.append(v)
+        db.execute("INSERT INTO %s VALUES (%s)" % (name, marks), values)
+
+
+def rings(wkt):
+    """Every ring of a POLYGON or MULTIPOLYGON as a list of (x, y)."""
+    out = []
+    for ring in re.findall(r"\(([^()]+)\)", wkt):
+        pts = []
+        for pair in ring.split(","):
+            x, y = pair.split()[:2]
+            pts.append((float(x), float(y)))
+        out.append(pts)
+    return out
+
+
+def on_segment(p, a, b):
+    (px, py), (ax, ay), (bx, by) = p, a, b
+    cross = (bx - ax) * (py - ay) - (by - ay) * (px - ax)
+    if abs(cross) > 1e-12:
+        return False
+    return min(ax, bx) - 1e-12 <= px <= max(ax, bx) + 1e-12 and \
+        min(ay, by) - 1e-12 <= py <= max(ay, by) + 1e-12
+
+
+def point_in(point_wkt, poly_wkt):
+    m = re.match(r"POINT \(([-\d.e]+) ([-\d.e]+)\)", point_wkt)
+    if not m or not poly_wkt.startswith(("POLYGON", "MULTIPOLYGON")):
+        return 0
+    p = (float(m.group(1)), float(m.group(2)))
+    inside = False
+    for ring in rings(poly_wkt):
+        n = len(ring)
+        for i in range(n):
+            a, b = ring[i], ring[(i + 1) % n]
+            if on_segment(p, a, b):
+                return 1
+            if (a[1] > p[1]) != (b[1] > p[1]):
+                x = a[0] + (p[1] - a[1]) * (b[0] - a[0]) / (b[1] - a[1])
+                if x > p[0]:
+                    inside = not inside
+    return 1 if inside else 0
+
+
+QUERIES = {
+    # name: SQL
+    "places_over_20m": "SELECT name, pop FROM places WHERE pop > 20000000 ORDER BY pop DESC, name",
+    "counties_by_state": "SELECT state_fips, count(*), sum(area_sqdeg), avg(area_sqdeg), "
+                         "min(area_sqdeg), max(area_sqdeg) FROM counties GROUP BY state_fips "
+                         "ORDER BY state_fips",
+    "state_county_counts": "SELECT s.name, count(*) FROM states s, counties c "
+                           "WHERE s.fips = c.state_fips GROUP BY s.name ORDER BY s.name",
+    "places_within_countries": "SELECT p.name, c.name FROM places p, countries c "
+                               "WHERE within(p.WKT, c.WKT) ORDER BY p.name, c.name",
+    "places_countries_borders": "SELECT c.name, p.name, b.name FROM countries c, places p, borders b "
+                                "WHERE c.code = p.code AND p.code = b.code AND p.pop > 10000000 "
+                                "ORDER BY c.name",
+    "all_aggregates": "SELECT count(*), sum(pop), avg(pop), min(pop), max(pop), "
+                      "sum(pop * code) / sum(code) FROM places",
+}
+
+
+def main():
+    db = sqlite3.connect(":memory:")
+    db.create_function("within", 2, point_in)
+    for name in ("places", "countries", "borders", "states", "counties"):
+        load(db, name)
+    os.makedirs(OUT, exist_ok=True)
+    for name, sql in QUERIES.items():
+        rows = db.execute(sql).fetchall()
+        with open(os.path.join(OUT, name + ".csv"), "w", newline="", encoding="utf-8") as f:
+            w = csv.writer(f, lineterminator="\n")
+            for r in rows:
+                w.writerow(["%.10g" % v if isinstance(v, float) else v for v in r])
+        print(name, len(rows))
+
+
+if __name__ == "__main__":
+    main()
