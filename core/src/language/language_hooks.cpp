@@ -11,12 +11,14 @@ void InstallIdentifierRule();
 void InstallExpressionCompiler();
 void InstallFormatFunctions();
 void InstallStringFunctions();
+void InstallTimeFunctions();
 
 void InstallLanguageHooks() {
   InstallIdentifierRule();
   InstallExpressionCompiler();
   InstallFormatFunctions();
   InstallStringFunctions();
+  InstallTimeFunctions();
   InstallProgramControlStatements();
   InstallProgramRuntime();
 }

@@ -5,10 +5,12 @@ namespace cv {
 
 void InstallPrintStatement();
 void InstallTableStatements();
+void InstallObjectStatements();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
   InstallTableStatements();
+  InstallObjectStatements();
 }
 
 }  // namespace cv

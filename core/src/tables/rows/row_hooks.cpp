@@ -3,10 +3,12 @@
 // of open tables (alias.column, alias.Obj, alias.RowID), and the object of a row as a value.
 #include <cstring>
 
+#include "coordsys.h"
 #include "error_stack.h"
 #include "mbstring.h"
 #include "memory_object_store.h"
 #include "name_binding.h"
+#include "object_record.h"
 #include "open_tables.h"
 #include "row_fetch.h"
 #include "table_hooks.h"
@@ -97,7 +99,16 @@ int RowObjectValue(void *rowSource, Value *out) {
     // A row without an object gives no object; a store that cannot be read fails.
     return !(stack && stack->entryCount > before);
   }
+  // The object is in the grid of the table's own coordinate system: the value names that
+  // system, so that coordinates read from it come out in the table's terms.
+  CoordSys cs;
+  int index = 0;
+  if (!GetTableCoordSys(t, &cs) || !FindOrAddCoordSys(&cs, &index)) {
+    FreeObject(&copy);
+    return 0;
+  }
   out->u.object.object = copy;
+  out->u.object.csIndex = static_cast<std::uint8_t>(index);
   return 1;
 }
 
