@@ -6,11 +6,13 @@ namespace cv {
 void InstallPrintStatement();
 void InstallTableStatements();
 void InstallObjectStatements();
+void InstallCommandInfo();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
   InstallTableStatements();
   InstallObjectStatements();
+  InstallCommandInfo();
 }
 
 }  // namespace cv
