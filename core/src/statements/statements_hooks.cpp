@@ -5,12 +5,14 @@ namespace cv {
 
 void InstallPrintStatement();
 void InstallTableStatements();
+void InstallEditStatements();
 void InstallObjectStatements();
 void InstallCommandInfo();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
   InstallTableStatements();
+  InstallEditStatements();
   InstallObjectStatements();
   InstallCommandInfo();
 }
