@@ -25,6 +25,14 @@ unsigned ObjectFromValue(const Value *value, ObjectHandle *object, CoordSys *cs,
 // current coordinate system).
 int MakeObjectValueInCs(Value *out, const ObjectRecord *object, int csIndex);
 
+// Internal points of an object's system (its registry index) as coordinates of the
+// current coordinate system, through geographic coordinates when the two differ.
+void IntPointsToCurrentCoords(const CoordSys *cs, int index, const IntPoint *in, DblPoint *out,
+                              int count);
+// A point (type 1), line (2), rectangle (7) or ellipse (9) from coordinates of the system
+// cs, with the current styles; null when no memory.
+ObjectHandle MakeSimpleObject(int type, const DblPoint &a, const DblPoint &b, const CoordSys *cs);
+
 // The current distance and area units of the object functions: the units in force (Set
 // Distance Units, Set Area Units; miles and square miles unless set).
 int CurrentDistanceUnits();

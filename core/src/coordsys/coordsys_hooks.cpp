@@ -11,11 +11,13 @@ namespace cv {
 
 void InstallSetCoordSysHook();
 void InstallCoordSysClauseBuilder();
+void InstallCoordSysFunctions();
 
 void InstallCoordSysHooks() {
   InstallCoordSysUnitHooks();
   InstallCoordSysClauseBuilder();
   InstallSetCoordSysHook();
+  InstallCoordSysFunctions();
   SetDatumGridShiftHook(DatumGridShift);
   TableEngineHooks tables = GetTableEngineHooks();
   tables.coordSysToText = [](const CoordSys *cs, char *text, int size) {

@@ -12,12 +12,14 @@ void InstallExpressionCompiler();
 void InstallFormatFunctions();
 void InstallStringFunctions();
 void InstallSessionFunctions();
+void InstallTimeFunctions();
 
 void InstallLanguageHooks() {
   InstallIdentifierRule();
   InstallExpressionCompiler();
   InstallFormatFunctions();
   InstallStringFunctions();
+  InstallTimeFunctions();
   InstallProgramControlStatements();
   InstallProgramRuntime();
   InstallFileFunctions();

@@ -30,6 +30,8 @@ Current CurrentSystem() {
   return c;
 }
 
+}  // namespace
+
 // Internal points of an object's system as coordinates of the current system.
 void IntPointsToCurrentCoords(const CoordSys *cs, int index, const IntPoint *in, DblPoint *out, int count) {
   const Current cur = CurrentSystem();
@@ -43,6 +45,34 @@ void IntPointsToCurrentCoords(const CoordSys *cs, int index, const IntPoint *in,
   TransformPointsForward(moved.data(), moved.data(), &t, count);
   IntPointsToCoords(moved.data(), out, &cur.cs, count);
 }
+
+// MakeSimpleObject: a point, line, rectangle or ellipse from coordinates of the
+// current system, with the current styles.
+ObjectHandle MakeSimpleObject(int type, const DblPoint &a, const DblPoint &b, const CoordSys *cs) {
+  IntPoint p[2];
+  DblPoint in[2] = {a, b};
+  CoordsToIntPoints(in, p, cs, 2);
+  ObjectHandle h = nullptr;
+  ObjectRecord *r = nullptr;
+  if (!NewObject(&h, &r, type, 0)) return nullptr;
+  switch (type) {
+    case kObjPoint:
+      SetPointObject(r, &p[0], &GetCurrentStyles()->symbol);
+      r->mbr = IntRect{p[0].x, p[0].y, p[0].x, p[0].y};
+      break;
+    case kObjLine:
+      r->u.line = LineTail{p[0].x, p[0].y, p[1].x, p[1].y};
+      r->pen = GetCurrentStyles()->linePen;
+      IntRectFromPoints(&r->mbr, &p[0], &p[1]);
+      break;
+    default:
+      IntRectFromPoints(&r->mbr, &p[0], &p[1]);
+      break;
+  }
+  return h;
+}
+
+namespace {
 
 int StoreObject(Value *slot, ObjectHandle *object, int index) {
   FreeValue(slot);
@@ -81,32 +111,6 @@ bool ReadUnit(Value *top, const BuiltinFunctionRow *row, int k, bool area, int *
     return false;
   }
   return true;
-}
-
-// MakeSimpleObject: a point, line, rectangle or ellipse from coordinates of the
-// current system, with the current styles.
-ObjectHandle MakeSimpleObject(int type, const DblPoint &a, const DblPoint &b, const CoordSys *cs) {
-  IntPoint p[2];
-  DblPoint in[2] = {a, b};
-  CoordsToIntPoints(in, p, cs, 2);
-  ObjectHandle h = nullptr;
-  ObjectRecord *r = nullptr;
-  if (!NewObject(&h, &r, type, 0)) return nullptr;
-  switch (type) {
-    case kObjPoint:
-      SetPointObject(r, &p[0], &GetCurrentStyles()->symbol);
-      r->mbr = IntRect{p[0].x, p[0].y, p[0].x, p[0].y};
-      break;
-    case kObjLine:
-      r->u.line = LineTail{p[0].x, p[0].y, p[1].x, p[1].y};
-      r->pen = GetCurrentStyles()->linePen;
-      IntRectFromPoints(&r->mbr, &p[0], &p[1]);
-      break;
-    default:
-      IntRectFromPoints(&r->mbr, &p[0], &p[1]);
-      break;
-  }
-  return h;
 }
 
 int EvalCreate(Value **topAddress, const BuiltinFunctionRow *row) {

@@ -11,6 +11,8 @@ namespace cv {
 
 void InstallObjectFunctions();
 void InstallObjectMeasureFunctions();
+void InstallObjectInfoFunctions();
+void InstallStyleValueFunctions();
 
 namespace {
 
@@ -38,6 +40,8 @@ void InstallObjectHooks() {
   InstallEngineVersionHook();
   InstallObjectMeasureFunctions();
   InstallObjectFunctions();
+  InstallObjectInfoFunctions();
+  InstallStyleValueFunctions();
 }
 
 }  // namespace cv

@@ -7,12 +7,16 @@ void InstallPrintStatement();
 void InstallTableStatements();
 void InstallQueryStatements();
 void InstallEditStatements();
+void InstallObjectStatements();
+void InstallCommandInfo();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
   InstallTableStatements();
   InstallQueryStatements();
   InstallEditStatements();
+  InstallObjectStatements();
+  InstallCommandInfo();
 }
 
 }  // namespace cv

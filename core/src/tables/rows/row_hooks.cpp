@@ -3,10 +3,12 @@
 // of open tables (alias.column, alias.Obj, alias.RowID), and the object of a row as a value.
 #include <cstring>
 
+#include "coordsys.h"
 #include "error_stack.h"
 #include "mbstring.h"
 #include "memory_object_store.h"
 #include "name_binding.h"
+#include "object_record.h"
 #include "open_tables.h"
 #include "row_fetch.h"
 #include "table_hooks.h"

@@ -1,0 +1,105 @@
+// Set Style, which sets the current styles every new object starts from, and Set Node,
+// which is read and checked and changes nothing. Also the rotation of text rectangles
+// the Create Text statement uses.
+#include <algorithm>
+#include <cmath>
+
+#include "clause_parsers.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "memory_handle.h"
+#include "object_record.h"
+#include "statements/objects/object_statements_internal.h"
+#include "token.h"
+
+namespace cv {
+
+namespace {
+constexpr unsigned kMsgNoStyleClause = 800;
+}  // namespace
+
+int RunSetStyleStatement(int) {
+  NextToken();  // past "style"
+  ObjectStyleBlock work = *GetCurrentStyles();
+  int read = 0;
+  for (;; ++read) {
+    int ok = 1;
+    if (IsKeyword(kKwPen)) {
+      PenStyle pen{};
+      ok = ParsePenClause(&pen);
+      if (ok) work.linePen = work.borderPen = pen;
+    } else if (IsKeyword(kKwLinepen)) {
+      ok = ParsePenClause(&work.linePen);
+    } else if (IsKeyword(kKwBorderpen)) {
+      ok = ParsePenClause(&work.borderPen);
+    } else if (IsKeyword(kKwBrush)) {
+      ok = ParseBrushClause(&work.brush);
+    } else if (IsKeyword(kKwFont)) {
+      ok = ParseFontClause(&work.font);
+    } else if (IsKeyword(kKwSymbol)) {
+      ok = ParseSymbolClause(&work.symbol);
+    } else {
+      break;
+    }
+    if (!ok) return 0;  // the current styles stay as they were
+  }
+  if (read == 0) {
+    PostError(4, kMsgNoStyleClause, nullptr, nullptr);
+    return 0;
+  }
+  *GetCurrentStyles() = work;
+  return 1;
+}
+
+int RunSetNodeStatement(int) {
+  NextToken();  // past "node"
+  if (IsKeyword(kKwWindow)) {
+    NextToken();
+    std::int32_t window = 0;
+    if (!ParseLongClause(&window)) return 0;
+  }
+  for (;;) {
+    if (IsKeyword(kKwWithin)) {
+      NextToken();
+      MemHandle code = nullptr;
+      std::uint16_t expressionClass = 0;
+      ExpressionCompiler compile = GetExpressionCompiler();
+      if (!compile || !compile(&code, &expressionClass)) return 0;
+      ffree2(&code);
+    } else if (IsKeyword(kKwLayer) || IsKeyword(kKwSnap)) {
+      NextToken();
+      if (!IsKeyword(kKwAll) && !IsKeyword(kKwNone) && !IsKeyword(kKwSame)) return ReportSyntaxError(kKwAll), 0;
+      NextToken();
+    } else {
+      return 1;
+    }
+  }
+}
+
+void RotateIntRect(IntRect *rect, int angle) {
+  if (angle % 3600 == 0) return;
+  const double a = angle * M_PI / 1800.0, c = std::cos(a), s = std::sin(a);
+  const double ox = rect->x1, oy = rect->y1;
+  const double xs[4] = {0, static_cast<double>(rect->x2) - ox, static_cast<double>(rect->x2) - ox, 0};
+  const double ys[4] = {0, 0, static_cast<double>(rect->y2) - oy, static_cast<double>(rect->y2) - oy};
+  double lx = 1e300, ly = 1e300, hx = -1e300, hy = -1e300;
+  for (int i = 0; i < 4; ++i) {
+    const double x = ox + xs[i] * c - ys[i] * s, y = oy + xs[i] * s + ys[i] * c;
+    lx = std::min(lx, x), ly = std::min(ly, y), hx = std::max(hx, x), hy = std::max(hy, y);
+  }
+  auto clamp = [](double v) { return static_cast<std::int32_t>(std::llround(std::clamp(v, -1e9, 1e9))); };
+  *rect = IntRect{clamp(lx), clamp(ly), clamp(hx), clamp(hy)};
+}
+
+void InstallObjectStatements() {
+  for (unsigned shape : {kKwPoint, kKwLine, kKwPline, kKwRegion, kKwArc, kKwText, kKwRect, kKwRoundrect,
+                         kKwEllipse, kKwFrame, kKwMultipoint, kKwCollection})
+    RegisterStatementHandler(kDispatchCreate, static_cast<std::uint16_t>(shape), RunCreateShapeStatement);
+  RegisterStatementHandler(kDispatchSet, kKwStyle, RunSetStyleStatement);
+  RegisterStatementHandler(kDispatchSet, kKwNode, RunSetNodeStatement);
+  RegisterStatementHandler(kDispatchAlter, kKwObject, RunAlterObjectStatement);
+}
+
+}  // namespace cv
