@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Seeds of the shapefile fuzz target (fuzz/corpus/shapefile/seed-*): each seed is a
+"""Seeds of the shapefile and interchange fuzz targets (fuzz/corpus/shapefile/seed-*,
+fuzz/corpus/interchange/seed-*). A shapefile seed is a
 4-byte little-endian length n, the n bytes of a .shp, then its .shx. Made from the
 fixture shapefiles and from a few small hand-made files of the types no fixture holds
 (PointZ, PolygonM with and without M, MultiPointZ). Usage: make_shapefile_seeds.py
@@ -40,7 +41,21 @@ def poly(shape_type, starts, points, z=None, m=None):
     return out
 
 
+def interchange_seeds(fixtures, corpus):
+    """Seeds of the interchange target: length, .cvf, .cvd of the small fixture pairs."""
+    corpus = os.path.join(corpus, "interchange")
+    os.makedirs(corpus, exist_ok=True)
+    for rel in ("shapes/shapes", "interchange/places"):
+        with open(os.path.join(fixtures, rel + ".cvf"), "rb") as f:
+            cvf = f.read()
+        with open(os.path.join(fixtures, rel + ".cvd"), "rb") as f:
+            cvd = f.read()
+        with open(os.path.join(corpus, "seed-" + os.path.basename(rel)), "wb") as f:
+            f.write(pack(cvf, cvd))
+
+
 def main():
+    interchange_seeds(sys.argv[1], sys.argv[2])
     fixtures, corpus = sys.argv[1], os.path.join(sys.argv[2], "shapefile")
     os.makedirs(corpus, exist_ok=True)
     for name in ("places", "borders"):
