@@ -5,10 +5,12 @@ namespace cv {
 
 void InstallPrintStatement();
 void InstallTableStatements();
+void InstallInterchangeStatements();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
   InstallTableStatements();
+  InstallInterchangeStatements();
 }
 
 }  // namespace cv
