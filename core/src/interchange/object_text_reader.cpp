@@ -7,6 +7,7 @@
 // The token reader keeps every read inside the text: an object clause that stops early
 // or holds a count the text cannot hold is an error naming its line, never a read past
 // the end.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>

@@ -2,6 +2,7 @@
 // of interchange files (plain form). Coordinates are converted from the object's integer
 // grid to the coordinate system given; angles are stored in tenths of degrees and
 // written in degrees.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>

@@ -5,6 +5,7 @@
 // text escapes of objects written as text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
