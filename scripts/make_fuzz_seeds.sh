@@ -28,6 +28,7 @@ copy us/states.dat native_data/seed-states.dat
 install -m 644 examples/distances.wor "$corpus/workspace/seed-distances.wor"
 
 python3 scripts/make_fuzz_text_seeds.py "$fixtures" "$corpus"
+python3 scripts/make_shapefile_seeds.py "$fixtures" "$corpus"
 
 # Standalone records and index files, made by the core library itself.
 lib="$build/lib/libcvcore_testing.so"

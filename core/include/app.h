@@ -56,6 +56,7 @@ void InstallTableHooks();
 void InstallQueryHooks();
 void InstallCoordSysHooks();
 void InstallRenderHooks();
+void InstallInterchangeHooks();
 void InstallStatementHooks();
 void InstallAppHooks();
 bool IsServerCommandLine(const char *commandLine);

@@ -24,6 +24,7 @@ enum FileKind : int {
   kKindProjections = 34,   // .PRJ
   kKindTmp = 50,
   kKindShape = 76,
+  kKindShapeIndex = 77,     // .shx
 };
 
 struct FileKindRow {

@@ -17,8 +17,10 @@ enum ForeignRegistrationMessage : unsigned {
 // Writes the .TAB of a foreign file (kind: SourceKind; options null: the kind's
 // defaults). tabFile: the .TAB's handle when the caller holds one (0: made here). On
 // failure no new .TAB is left behind.
+// write: the writer's options (a shapefile's description), null for none.
 int WriteRegistrationTabFile(const char *tabPath, const char *dataPath, int kind,
-                             const SourceOpenOptions *options, int tabFile = 0);
+                             const SourceOpenOptions *options, int tabFile = 0,
+                             const struct TabWriteOptions *write = nullptr);
 // *newer when the data file was changed after the .TAB; 923 when the data file cannot be
 // examined.
 int IsForeignFileNewer(const char *dataPath, const char *tabPath, int *newer);

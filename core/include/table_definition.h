@@ -143,5 +143,6 @@ struct TabMetadataWriters {
   void (*rasterRegistration)(TableStorage *storage, std::string *text, int wms) = nullptr;
 };
 void SetTabMetadataWriters(const TabMetadataWriters &writers);
+const TabMetadataWriters &GetTabMetadataWriters();
 
 }  // namespace cv

@@ -19,6 +19,7 @@ void InstallCoreHooks() {
   InstallQueryHooks();
   InstallCoordSysHooks();
   InstallRenderHooks();
+  InstallInterchangeHooks();
   InstallStatementHooks();
   InstallAppHooks();
 }

@@ -9,6 +9,7 @@ void InstallQueryStatements();
 void InstallEditStatements();
 void InstallObjectStatements();
 void InstallCommandInfo();
+void InstallInterchangeStatements();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
@@ -17,6 +18,7 @@ void InstallStatementHooks() {
   InstallEditStatements();
   InstallObjectStatements();
   InstallCommandInfo();
+  InstallInterchangeStatements();
 }
 
 }  // namespace cv

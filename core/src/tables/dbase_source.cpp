@@ -382,7 +382,7 @@ bool DbaseFieldSuits(const DbfSource *s, const DbfField &f, DbfColumn &c) {
       if (c.type == kTagInteger) return len == 11 && dec == 0;
       if (c.type == kTagSmallInt) return len == 6 && dec == 0;
       if (c.type == kTagLargeInt) return len == 20 && dec == 0;
-      if (c.type == kTagFloat) return len == 19 && dec == 9;
+      if (c.type == kTagFloat) return (len == 19 && dec == 9) || len > 20;
       return false;
     default: return false;
   }
@@ -653,6 +653,10 @@ int ReadDbaseColumns(DbfSource *source, DbfColumn **out, int *countOut) {
         col.type = kTagFloat;
         col.width = f.length;
       }
+    } else if (col.type == kTagDecimal && col.width > 20) {
+      // Wider than a Decimal column can be (a definition reads it back cut to 20):
+      // the values are read as floating point.
+      col.type = kTagFloat;
     }
     if (col.type == kTagChar) PrepareDbfColumn(&col);
   }

@@ -166,6 +166,11 @@ int OpenDefinedTable(OpenContext &ctx, const OpenTableOptions &o, const char *na
   int type = ctx.seamless ? kTableSeamless : ctx.drilldown ? kTableDrilldown : kTableOrdinary;
   TableRecordOptions ro{};
   ro.shapefileState = ctx.shapefileState;
+  // A shapefile's description is its definition's defaults block (the open context
+  // keeps owning it); its objects are built once the record exists.
+  if (!ro.shapefileState && ctx.objectDefaults && s->source.kind == kSourceKindDbase &&
+      s->source.options.alternateFormat)
+    ro.shapefileState = ctx.objectDefaults;
   ro.wfsState = ctx.wfsState;
   ro.fmeState = ctx.fmeState;
   ro.hide = o.hide;

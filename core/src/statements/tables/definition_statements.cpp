@@ -15,6 +15,7 @@
 #include "open_tables.h"
 #include "paths.h"
 #include "statements/tables/table_statements_internal.h"
+#include "shapefile_tables.h"
 #include "table_definition.h"
 #include "table_hooks.h"
 #include "token.h"
@@ -335,9 +336,7 @@ int RunBeginMetadataStatement(int) {
     auto *d = static_cast<DefinitionDefaults *>(block);
     if (!d) continue;
     if (block == ctx->objectDefaults) {
-      char value[16];
-      if (GetMetadataValue(tree, "\\Shapefile\\PersistentCache", value, sizeof value) > 0)
-        d->persistentCache = StringsEqualNoCase(value, "TRUE") ? 1 : 0;
+      d->persistentCache = static_cast<std::uint8_t>(IsShapefilePersistentCache(tree));
     }
     if (!d->coordSysSet && ReadMetadataCoordSys(tree, &d->coordSys)) d->coordSysSet = 1;
     ReadDefaultStylesMetadata(tree, &d->styles, &d->styleFlags);

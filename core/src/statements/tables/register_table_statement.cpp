@@ -1,7 +1,12 @@
 // The Register Table statement: Register Table file Type kind [options] [Into tab-file]
-// writes the .TAB of a foreign file so that it can be opened as a table. dBASE and
-// delimited-text files are registered; grid, raster, WMS, shapefile, worksheet and the
+// writes the .TAB of a foreign file so that it can be opened as a table. dBASE,
+// delimited-text and shapefiles are registered; grid, raster, WMS, worksheet and the
 // other kinds parse and then say "not available yet".
+//
+// A shapefile: Type SHAPEFILE [Charset c] CoordSys {Auto | clause} [LineStyle Pen (...)]
+// [RegionStyle Pen (...) Brush (...)] [Symbol (...)] [PersistentCache [On | Off]]. The
+// .TAB names the ".dbf" (the attributes) and carries the coordinate system, the default
+// styles and the cache setting in its metadata.
 #include <cstring>
 
 #include "clause_parsers.h"
@@ -15,6 +20,8 @@
 #include "open_tables.h"
 #include "paths.h"
 #include "statements/tables/table_statements_internal.h"
+#include "shapefile_tables.h"
+#include "table_definition.h"
 #include "table_source.h"
 #include "token.h"
 #include "vfile.h"
@@ -46,6 +53,44 @@ bool IsOpenAsTable(const char *path) {
   return false;
 }
 
+// The shapefile part after the Type clause (see above) into the description.
+int ParseShapefileOptions(const char *shp, DefinitionDefaults *d) {
+  d->styles = *GetCurrentStyles();
+  if (!ExpectKeyword(kKwCoordsys)) return 0;
+  if (IsKeyword(kKwAuto) || IsWord("auto")) {
+    NextToken();
+    if (!ReadShapefileCoordSys(shp, &d->coordSys)) {
+      PostError(4, kMsgShapefileCoordSysUnread, nullptr, nullptr);
+      return 0;
+    }
+  } else {
+    std::int16_t projection = 0;
+    DblRect bounds{};
+    if (!ParseCoordSysClause(&projection, &d->coordSys, &bounds)) return 0;
+  }
+  d->coordSysSet = 1;
+  for (;;) {
+    if (IsKeyword(kKwLinestyle)) {
+      NextToken();
+      if (!ParsePenClause(&d->styles.linePen)) return 0;
+      d->styleFlags |= 4;
+    } else if (IsKeyword(kKwRegionstyle)) {
+      NextToken();
+      if (!ParsePenClause(&d->styles.borderPen)) return 0;
+      if (!ParseBrushClause(&d->styles.brush)) return 0;
+      d->styleFlags |= 3;
+    } else if (IsKeyword(kKwSymbol)) {
+      if (!ParseSymbolClause(&d->styles.symbol)) return 0;
+      d->styleFlags |= 8;
+    } else if (IsKeyword(kKwPersistentcache)) {
+      NextToken();
+      d->persistentCache = static_cast<std::uint8_t>(ParseOnOff(1));
+    } else {
+      return 1;
+    }
+  }
+}
+
 }  // namespace
 
 int RunRegisterStatement(int) {
@@ -64,6 +109,21 @@ int RunRegisterStatement(int) {
   TableTypeRecord type{};
   int wfs = 0, second = 0;
   if (!ParseTableTypeClause(&type, 0, &wfs, &second)) return 0;
+  const bool shapefile = type.kind == kSourceKindDbase && type.options.alternateFormat;
+  DefinitionDefaults description{};
+  if (shapefile) {
+    // The attributes are the ".dbf" beside the shapefile.
+    char shp[kMaxPath];
+    strcpyn(shp, data, sizeof shp);
+    SetKindExtension(shp, shp, kKindShape);
+    if (!ParseShapefileOptions(shp, &description)) return 0;
+    std::uint8_t kind = 0;
+    if (!OpenShapefileReader(shp, &kind)) return 0;
+    ReplaceExtension(data, ".dbf");
+    char found[kMaxPath];
+    if (CheckFileAccess(data, 0) != 0 && FindPathIgnoringCase(data, found, sizeof found))
+      strcpyn(data, found, sizeof data);
+  }
   char tab[kMaxPath];
   if (IsKeyword(kKwInto)) {
     NextToken();
@@ -80,6 +140,10 @@ int RunRegisterStatement(int) {
   if (IsOpenAsTable(data) || IsOpenAsTable(tab)) {
     PostError(4, kMsgRegisteredFileOpen, nullptr, nullptr);
     return 0;
+  }
+  if (shapefile) {
+    TabWriteOptions write{1, &description};
+    return WriteRegistrationTabFile(tab, data, type.kind, &type.options, 0, &write);
   }
   return WriteRegistrationTabFile(tab, data, type.kind, &type.options);
 }

@@ -240,7 +240,7 @@ int WriteBody(std::string *out, TableStorage *s, const TabWriteOptions &opt) {
   if (kind != kSourceKindQuery && kind != kSourceKindRemote) {
     MetadataNode *tree = s->metadata;
     bool wanted = !IsMetadataEmpty(tree) || opt.kind == 1 || opt.kind == 2 || opt.kind == 3;
-    if (wanted && !tree && opt.kind >= 2) {
+    if (wanted && !tree && opt.kind >= 1) {
       s->metadata = tree = NewMetadataNode();
       if (!tree) return 0;
     }
@@ -258,6 +258,7 @@ int WriteBody(std::string *out, TableStorage *s, const TabWriteOptions &opt) {
 }  // namespace
 
 void SetTabMetadataWriters(const TabMetadataWriters &writers) { g_writers = writers; }
+const TabMetadataWriters &GetTabMetadataWriters() { return g_writers; }
 
 int WriteTabFile(TableStorage *s, const TabWriteOptions *options) {
   if (!s || !s->tabFile) return 0;

@@ -86,7 +86,8 @@ int IsForeignFileNewer(const char *dataPath, const char *tabPath, int *newer) {
 }
 
 int WriteRegistrationTabFile(const char *tabPath, const char *dataPath, int kind,
-                             const SourceOpenOptions *options, int tabFile) {
+                             const SourceOpenOptions *options, int tabFile,
+                             const TabWriteOptions *write) {
   if (!tabPath || !dataPath) return 0;
   switch (kind) {
     case kSourceKindDbase:
@@ -120,7 +121,7 @@ int WriteRegistrationTabFile(const char *tabPath, const char *dataPath, int kind
     } else {
       s->fields = fields;
       s->fieldCount = count;
-      ok = WriteTabFile(s, nullptr);
+      ok = WriteTabFile(s, write);
       if (!ok) PostError(4, kMsgTabNotWritten, tabPath, nullptr);
     }
   }
@@ -134,6 +135,9 @@ int RefreshForeignRegistration(TableStorage *s) {
   if (!s || !s->tabFile) return 1;
   const int kind = s->source.kind;
   if (kind != kSourceKindDbase && kind != kSourceKindDelimited && kind != kSourceKindCsv) return 1;
+  // A shapefile's definition carries its coordinate system and styles, which a fresh
+  // registration would lose.
+  if (kind == kSourceKindDbase && s->source.options.alternateFormat) return 1;
   const std::string data = DataPathOfTab(s->tabFile);
   char tab[kMaxPath];
   if (data.empty() || VFileGetPath(s->tabFile, tab) < 0) return 1;

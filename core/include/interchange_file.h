@@ -1,0 +1,65 @@
+// The interchange file pair: the header file (".cvf": version, charset, delimiter,
+// unique and index columns, CoordSys, transform, columns, then one object clause per
+// row) and the data file (".cvd": one line of delimited values per row). Both are read
+// and written whole here; the table they describe is the caller's.
+//
+// Field rules of the data file: a quoted field takes two double quotes as one and keeps
+// delimiters; a line end ends the field and the row; a field keeps at most 255 bytes and
+// the bytes after them are dropped (they never spill into the next column); missing
+// fields are empty.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "coordsys.h"
+#include "object_handle.h"
+
+namespace cv {
+
+enum InterchangeMessage : unsigned {
+  kMsgInterchangeVersion = 336,       // ^0 the version number
+  kMsgInterchangeColumnType = 960,    // ^0 the column
+  kMsgInterchangeHeader = 49002,      // ^0 the file, ^1 what was expected
+};
+
+constexpr int kInterchangeMaxField = 255;
+
+struct InterchangeColumn {
+  char name[32];
+  std::uint8_t type;       // ValueTag
+  std::int16_t width;
+  std::int16_t decimals;
+};
+
+struct InterchangeFile {
+  double version = 300;
+  std::string charset = "WindowsLatin1";
+  std::string description;
+  char delimiter = '\t';
+  std::vector<int> unique;  // 1-based columns of the lookup table of a split table
+  std::vector<int> index;   // 1-based columns to index
+  int rename = 0;
+  CoordSys cs{};
+  int hasCoordSys = 0;
+  double transform[4] = {1, 1, 0, 0};
+  std::vector<InterchangeColumn> columns;
+  std::vector<ObjectHandle> objects;              // one per row, null for none
+  std::vector<std::vector<std::string>> rows;     // field texts, one per column
+  std::vector<std::vector<std::uint8_t>> quoted;  // writer: 1 where the value is text
+};
+
+// Reads the header file at path and its data file (the extension replaced by ".cvd",
+// found ignoring case). 1 on success; on failure the file's parts read so far are freed
+// and a message names the place.
+int ReadInterchangeFile(const char *path, InterchangeFile *out);
+// Writes both files; every row's object in the file's system (none when null).
+int WriteInterchangeFile(const char *path, const InterchangeFile &in);
+void FreeInterchangeFile(InterchangeFile *file);
+// A data-file line split by the field rules above.
+std::vector<std::string> SplitInterchangeLine(const std::string &line, char delimiter);
+// The column type as the header writes it ("Char(20)", "Decimal(14, 2)", "Integer").
+std::string InterchangeColumnType(const InterchangeColumn &column);
+
+}  // namespace cv

@@ -1,0 +1,383 @@
+// The interchange file pair, read and written whole. The header is read token by token
+// (line breaks carry no meaning, keywords ignore case); its object section is read by the
+// shape builders (object_text_reader.cpp). The data file is split by the field rules of
+// interchange_file.h.
+#include "interchange_file.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "error_stack.h"
+#include "mbstring.h"
+#include "object_record.h"
+#include "object_text.h"
+#include "paths.h"
+#include "value.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+bool ReadFileText(const char *path, std::string *out) {
+  char found[kMaxPath];
+  std::string p = path;
+  if (CheckFileAccess(path, 0) != 0 && FindPathIgnoringCase(path, found, sizeof found)) p = found;
+  const int file = NewVFileHandleUnchecked(p.c_str(), 0);
+  if (!file) return false;
+  bool ok = false;
+  if (VFileOpenBinary(file, kVFileRead, nullptr) >= 0) {
+    const int length = VFileLength(file);
+    out->assign(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    ok = length >= 0 && (length == 0 || VFileRead(file, out->data(), length) == length);
+    VFileClose(file);
+  }
+  VFileFree(file);
+  return ok;
+}
+
+bool WriteFileText(const char *path, const std::string &text) {
+  const int file = NewVFileHandleUnchecked(path, 0);
+  if (!file) return false;
+  bool ok = false;
+  if (VFileOpenBinary(file, kVFileCreate, nullptr) >= 0) {
+    ok = text.empty() || VFileWrite(file, text.data(), static_cast<int>(text.size())) ==
+                             static_cast<int>(text.size());
+    if (VFileClose(file) != 0) ok = false;
+  }
+  VFileFree(file);
+  return ok;
+}
+
+std::string DataPath(const char *path) {
+  char p[kMaxPath];
+  strcpyn(p, path, sizeof p);
+  ReplaceExtension(p, ".cvd");
+  return p;
+}
+
+bool HeaderError(const char *path, const char *expected) {
+  PostError(4, kMsgInterchangeHeader, path, expected);
+  return false;
+}
+
+// A list of numbers n, n, ...
+void ReadNumberList(ObjectTextCursor *c, std::vector<int> *out, std::size_t keep) {
+  double v = 0;
+  while (ReadObjectTextNumber(c, &v)) {
+    if (out->size() < keep) out->push_back(static_cast<int>(v));
+    if (!ReadObjectTextPunct(c, ',')) break;
+  }
+}
+
+bool ReadColumn(ObjectTextCursor *c, InterchangeColumn *col, const char *path) {
+  std::string name, type;
+  SkipObjectTextBlanks(c);
+  if (!ReadObjectTextWord(c, &name)) return HeaderError(path, "column");
+  // The name as written (the word reader lowers it).
+  std::size_t end = c->pos, start = end - name.size();
+  std::string original(c->text + start, name.size());
+  strcpyn(col->name, original.c_str(), sizeof col->name);
+  if (!ReadObjectTextWord(c, &type)) {
+    PostError(4, kMsgInterchangeColumnType, col->name, nullptr);
+    return false;
+  }
+  col->width = col->decimals = 0;
+  struct Row { const char *word; std::uint8_t tag; } rows[] = {
+      {"char", kTagChar}, {"decimal", kTagDecimal}, {"integer", kTagInteger},
+      {"smallint", kTagSmallInt}, {"date", kTagDate}, {"logical", kTagLogical},
+      {"float", kTagFloat}, {"time", kTagTime}, {"datetime", kTagDateTime},
+      {"largeint", kTagLargeInt}};
+  col->type = 0;
+  for (const Row &r : rows)
+    if (type == r.word) col->type = r.tag;
+  if (!col->type) {
+    PostError(4, kMsgInterchangeColumnType, col->name, nullptr);
+    return false;
+  }
+  if (col->type == kTagChar || col->type == kTagDecimal) {
+    double w = 0, d = 0;
+    if (!ReadObjectTextPunct(c, '(') || !ReadObjectTextNumber(c, &w) ||
+        (col->type == kTagDecimal && (!ReadObjectTextPunct(c, ',') || !ReadObjectTextNumber(c, &d))) ||
+        !ReadObjectTextPunct(c, ')')) {
+      PostError(4, kMsgInterchangeColumnType, col->name, nullptr);
+      return false;
+    }
+    const double limit = col->type == kTagChar ? 254 : 20;
+    col->width = static_cast<std::int16_t>(w < 1 ? 1 : w > limit ? limit : w);
+    col->decimals = static_cast<std::int16_t>(d < 0 ? 0 : d > col->width ? col->width : d);
+  }
+  return true;
+}
+
+// Skips tokens up to one of the words (not consumed); the text skipped.
+std::string SkipToWord(ObjectTextCursor *c, std::initializer_list<const char *> words) {
+  const std::size_t start = c->pos;
+  std::string w, s;
+  double v;
+  while (SkipObjectTextBlanks(c)) {
+    if (PeekObjectTextWord(c, &w)) {
+      for (const char *stop : words)
+        if (w == stop) return std::string(c->text + start, c->pos - start);
+      ReadObjectTextWord(c, nullptr);
+    } else if (!ReadObjectTextNumber(c, &v) && !ReadObjectTextString(c, &s)) {
+      ++c->pos;
+    }
+  }
+  return std::string(c->text + start, c->pos - start);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitInterchangeLine(const std::string &line, char delimiter) {
+  std::vector<std::string> fields;
+  std::size_t i = 0;
+  const std::size_t n = line.size();
+  for (;;) {
+    std::string field;
+    bool kept = true;
+    auto take = [&](char ch) {
+      if (field.size() < static_cast<std::size_t>(kInterchangeMaxField) && kept) {
+        const auto u = static_cast<unsigned char>(ch);
+        field += (u < 32 && ch != '\t') ? ' ' : ch;
+      } else {
+        kept = false;  // the rest of a long field is dropped
+      }
+    };
+    if (i < n && line[i] == '"') {
+      ++i;
+      while (i < n) {
+        if (line[i] == '"') {
+          if (i + 1 < n && line[i + 1] == '"') {
+            take('"');
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        take(line[i++]);
+      }
+      while (i < n && line[i] != delimiter) ++i;  // text after the closing quote
+    } else {
+      while (i < n && line[i] != delimiter) take(line[i++]);
+    }
+    fields.push_back(field);
+    if (i >= n) break;
+    ++i;  // the delimiter
+  }
+  return fields;
+}
+
+std::string InterchangeColumnType(const InterchangeColumn &c) {
+  char b[48];
+  switch (c.type) {
+    case kTagChar: std::snprintf(b, sizeof b, "Char(%d)", c.width); return b;
+    case kTagDecimal: std::snprintf(b, sizeof b, "Decimal(%d, %d)", c.width, c.decimals); return b;
+    case kTagInteger: return "Integer";
+    case kTagSmallInt: return "SmallInt";
+    case kTagDate: return "Date";
+    case kTagLogical: return "Logical";
+    case kTagFloat: return "Float";
+    case kTagTime: return "Time";
+    case kTagDateTime: return "DateTime";
+    case kTagLargeInt: return "LargeInt";
+    default: return "";
+  }
+}
+
+void FreeInterchangeFile(InterchangeFile *f) {
+  if (!f) return;
+  for (ObjectHandle &h : f->objects) FreeObject(&h);
+  f->objects.clear();
+  f->rows.clear();
+  f->quoted.clear();
+}
+
+int ReadInterchangeFile(const char *path, InterchangeFile *out) {
+  if (!path || !out) return 0;
+  std::string text;
+  if (!ReadFileText(path, &text)) {
+    PostError(4, 923, path, nullptr);
+    return 0;
+  }
+  // Ctrl-Z ends the file.
+  const std::size_t eof = text.find('\x1a');
+  if (eof != std::string::npos) text.resize(eof);
+  ObjectTextCursor c;
+  c.text = text.c_str();
+  c.length = text.size();
+  std::string w;
+  if (!ReadObjectTextWord(&c, &w) || w != "version") return HeaderError(path, "Version");
+  if (!ReadObjectTextNumber(&c, &out->version)) return HeaderError(path, "Version");
+  if (out->version > 950) {
+    char v[32];
+    std::snprintf(v, sizeof v, "%g", out->version);
+    PostError(4, kMsgInterchangeVersion, v, nullptr);
+    return 0;
+  }
+  c.negateX = out->version < 2.0;
+  SetDefaultLongLat(&out->cs);
+  out->hasCoordSys = 0;
+  for (;;) {
+    if (!PeekObjectTextWord(&c, &w)) return HeaderError(path, "Columns");
+    if (w == "columns") break;
+    ReadObjectTextWord(&c, nullptr);
+    std::string s;
+    if (w == "charset") {
+      if (!ReadObjectTextString(&c, &s)) return HeaderError(path, "Charset");
+      out->charset = s;
+    } else if (w == "description") {
+      if (!ReadObjectTextString(&c, &s)) return HeaderError(path, "Description");
+      out->description = s;
+    } else if (w == "delimiter") {
+      if (!ReadObjectTextString(&c, &s)) return HeaderError(path, "Delimiter");
+      out->delimiter = s.empty() ? '\t' : s[0];
+    } else if (w == "unique") {
+      ReadNumberList(&c, &out->unique, 29);
+    } else if (w == "index") {
+      ReadNumberList(&c, &out->index, out->unique.empty() ? 29 : 28);
+    } else if (w == "rename") {
+      out->rename = 1;
+    } else if (w == "coordsys") {
+      const std::string clause = SkipToWord(&c, {"transform", "columns"});
+      if (!CoordSysFromClauseText(&out->cs, clause.c_str(), 1)) return HeaderError(path, "CoordSys");
+      out->hasCoordSys = 1;
+    } else if (w == "transform") {
+      for (int i = 0; i < 4; ++i) {
+        if (!ReadObjectTextNumber(&c, &out->transform[i])) return HeaderError(path, "Transform");
+        if (i < 3) ReadObjectTextPunct(&c, ',');
+      }
+    } else {
+      return HeaderError(path, "Columns");
+    }
+  }
+  ReadObjectTextWord(&c, nullptr);
+  double count = 0;
+  if (!ReadObjectTextNumber(&c, &count) || count < 1 || count > 4000)
+    return HeaderError(path, "Columns");
+  out->columns.resize(static_cast<std::size_t>(count));
+  for (InterchangeColumn &col : out->columns)
+    if (!ReadColumn(&c, &col, path)) return 0;
+  if (!ReadObjectTextWord(&c, &w) || w != "data") return HeaderError(path, "Data");
+  c.scaleX = out->transform[0] == 0 ? 1 : out->transform[0];
+  c.scaleY = out->transform[1] == 0 ? 1 : out->transform[1];
+  c.shiftX = out->transform[2];
+  c.shiftY = out->transform[3];
+  // The object section: one clause per row; a second header is skipped.
+  while (PeekObjectTextWord(&c, &w)) {
+    if (w == "version") {
+      SkipToWord(&c, {"data"});
+      ReadObjectTextWord(&c, nullptr);
+      continue;
+    }
+    ObjectHandle h = nullptr;
+    if (!ReadObjectText(&c, &out->cs, &h)) {
+      FreeInterchangeFile(out);
+      return 0;
+    }
+    out->objects.push_back(h);
+  }
+  if (SkipObjectTextBlanks(&c)) {
+    ObjectHandle h = nullptr;
+    ReadObjectText(&c, &out->cs, &h);  // posts the syntax error at the stray text
+    FreeInterchangeFile(out);
+    return 0;
+  }
+  // The data file.
+  std::string data;
+  const std::string dataPath = DataPath(path);
+  if (!ReadFileText(dataPath.c_str(), &data)) {
+    PostError(4, 923, dataPath.c_str(), nullptr);
+    FreeInterchangeFile(out);
+    return 0;
+  }
+  const std::size_t dataEnd = data.find('\x1a');
+  if (dataEnd != std::string::npos) data.resize(dataEnd);
+  std::size_t pos = 0;
+  while (pos < data.size()) {
+    std::size_t end = data.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = data.size();
+    std::vector<std::string> fields = SplitInterchangeLine(data.substr(pos, end - pos), out->delimiter);
+    fields.resize(out->columns.size());
+    out->rows.push_back(fields);
+    pos = end;
+    if (pos < data.size() && data[pos] == '\r') ++pos;
+    if (pos < data.size() && data[pos] == '\n') ++pos;
+  }
+  // Rows and objects pair up; a row past the objects has none.
+  if (out->objects.size() < out->rows.size()) out->objects.resize(out->rows.size(), nullptr);
+  return 1;
+}
+
+int WriteInterchangeFile(const char *path, const InterchangeFile &in) {
+  if (!path) return 0;
+  std::string h;
+  char b[128];
+  std::snprintf(b, sizeof b, "Version %d\n", static_cast<int>(in.version));
+  h += b;
+  h += "Charset \"" + in.charset + "\"\n";
+  if (!in.description.empty()) h += "Description \"" + EscapeObjectText(in.description.c_str(), static_cast<int>(in.description.size())) + "\"\n";
+  std::snprintf(b, sizeof b, "Delimiter \"%c\"\n", in.delimiter);
+  h += b;
+  auto list = [&](const char *word, const std::vector<int> &numbers) {
+    if (numbers.empty()) return;
+    h += word;
+    h += ' ';
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+      if (i) h += ',';
+      h += std::to_string(numbers[i]);
+    }
+    h += '\n';
+  };
+  list("Unique", in.unique);
+  list("Index", in.index);
+  if (in.hasCoordSys) {
+    char clause[512];
+    CoordSysToText(&in.cs, clause, sizeof clause, 0);
+    h += clause;
+    h += '\n';
+  }
+  std::snprintf(b, sizeof b, "Columns %d\n", static_cast<int>(in.columns.size()));
+  h += b;
+  for (const InterchangeColumn &col : in.columns) h += std::string("  ") + col.name + " " + InterchangeColumnType(col) + "\n";
+  h += "Data\n\n";
+  std::string d;
+  for (std::size_t r = 0; r < in.rows.size(); ++r) {
+    const ObjectHandle object = r < in.objects.size() ? in.objects[r] : nullptr;
+    ObjectRecord *o = object ? LockObject(object) : nullptr;
+    if (!o || IsObjectEmpty(o) || !WriteObjectText(&h, o, &in.cs, kObjectTextPlain)) h += "none\n";
+    if (o) UnlockObject(object);
+    const auto &row = in.rows[r];
+    for (std::size_t k = 0; k < row.size(); ++k) {
+      if (k) d += in.delimiter;
+      const bool quote = r < in.quoted.size() && k < in.quoted[r].size() && in.quoted[r][k];
+      if (!quote) {
+        d += row[k];
+        continue;
+      }
+      d += '"';
+      for (char ch : row[k]) {
+        if (ch == '"') d += '"';
+        d += (ch == '\n' || ch == '\r') ? ' ' : ch;
+      }
+      d += '"';
+    }
+    d += '\n';
+  }
+  if (!WriteFileText(path, h)) {
+    PostError(4, 923, path, nullptr);
+    return 0;
+  }
+  const std::string dataPath = DataPath(path);
+  if (!WriteFileText(dataPath.c_str(), d)) {
+    PostError(4, 923, dataPath.c_str(), nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace cv

@@ -1,0 +1,275 @@
+// The Export statement: Export table Into file [Type format] [Overwrite] [Delimiter d]
+// [Titles] [Charset c] writes an open table to an interchange pair (CVF: the header with
+// the objects, and the data file), to delimited text (ASCII, CSV) or reports that the
+// format's writer is not available yet (DBF, DXF). Without Type the format comes from the
+// file's extension (an unknown one is the interchange pair). Rows are written in row
+// order, with the values as the value formatter writes them (texts quoted, a quote
+// doubled) and each row's object as its object clause in the table's coordinate system.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "clause_parsers.h"
+#include "error_stack.h"
+#include "interchange_file.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "object_record.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "res_string.h"
+#include "row_fetch.h"
+#include "statements/tables/table_statements_internal.h"
+#include "token.h"
+#include "value.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+enum ExportKind : int { kExportNone = 0, kExportText = 4, kExportDbase = 18, kExportInterchange = 22,
+                        kExportDxf = 26, kExportCsv = 85 };
+
+enum ExportMessage : unsigned {
+  kMsgExportDelimiter = 852,
+  kMsgExportExists = 1312,
+  kMsgExportClause = 1315,
+  kMsgExportUnknownFormat = 610,
+  kMsgExportFormatExpected = 714,
+  kMsgExportEmptyName = 905,
+};
+
+int KindOfName(const char *name) {
+  struct Row { unsigned id; int kind; } rows[] = {
+      {6147, kExportInterchange}, {6141, kExportDxf}, {6600, kExportText}, {6616, kExportCsv},
+      {6146, kExportDbase}};
+  for (const Row &r : rows)
+    if (StringsEqualNoCase(name, LoadResString(r.id))) return r.kind;
+  return kExportNone;
+}
+
+int KindOfPath(const char *path) {
+  const char *slash = std::strrchr(path, '/');
+  const char *dot = std::strrchr(slash ? slash : path, '.');
+  if (!dot) return kExportInterchange;
+  if (StringsEqualNoCase(dot + 1, "txt")) return kExportText;
+  if (StringsEqualNoCase(dot + 1, LoadResString(6528))) return kExportCsv;
+  const int kind = KindOfName(dot + 1);
+  return kind ? kind : kExportInterchange;
+}
+
+struct ExportOptions {
+  char delimiter = '\t';
+  int titles = 0;
+  int overwrite = 0;
+};
+
+bool IsText(std::uint8_t type) { return type == kTagChar; }
+
+// The value of column k of the current row as the data file writes it.
+std::string ColumnText(const ColumnInfo &c) {
+  Value v{};
+  std::string out;
+  if (EvaluateColumnExpression(&c, &v)) {
+    char buffer[300];
+    ValueToText(&v, buffer, sizeof buffer, c.decimals);
+    out = buffer;
+    if (IsText(c.type)) {
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+    } else {
+      const std::size_t first = out.find_first_not_of(' ');
+      out = first == std::string::npos ? "" : out.substr(first);
+    }
+  }
+  FreeValue(&v);
+  return out;
+}
+
+std::string Quoted(const std::string &s) {
+  std::string out = "\"";
+  for (char ch : s) {
+    if (ch == '"') out += '"';
+    out += (ch == '\n' || ch == '\r') ? ' ' : ch;
+  }
+  return out + "\"";
+}
+
+int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &o) {
+  const std::int32_t rows = GetTableRowCount(t);
+  InterchangeFile f;
+  f.delimiter = kind == kExportInterchange ? ',' : o.delimiter;
+  for (int k = 0; k < t->columnCount; ++k) {
+    InterchangeColumn col{};
+    strcpyn(col.name, t->columns[k].name, sizeof col.name);
+    col.type = t->columns[k].type;
+    col.width = t->columns[k].width;
+    col.decimals = t->columns[k].decimals;
+    if (col.type == kTagChar && col.width == 0) col.width = 254;
+    if (col.type == kTagDate) f.version = 450;
+    f.columns.push_back(col);
+  }
+  const bool objects = kind == kExportInterchange && t->objectMember != 0;
+  if (objects && GetTableCoordSys(t, &f.cs)) f.hasCoordSys = 1;
+  RowCursor cursor{};
+  const bool cursorOpen = objects && RowCursorOpen(&cursor, t);
+  int ok = 1;
+  for (std::int32_t r = 1; r <= rows && ok; ++r) {
+    if (!FetchRow(t, 5, r)) {
+      ok = 0;
+      break;
+    }
+    std::vector<std::string> values;
+    std::vector<std::uint8_t> quoted;
+    for (int k = 0; k < t->columnCount; ++k) {
+      values.push_back(ColumnText(t->columns[k]));
+      quoted.push_back(IsText(t->columns[k].type) ? 1 : 0);
+    }
+    ObjectHandle h = nullptr;
+    if (cursorOpen) {
+      ObjectRecord *rec = nullptr;
+      const std::int32_t id = RowNumberToRowId(t, r);
+      if (NewObject(&h, &rec, kObjPoint, 0) && RowCursorReadRow(&cursor, static_cast<std::uint32_t>(id), 1, rec) != 1)
+        FreeObject(&h);
+      ClearErrors();
+    }
+    f.rows.push_back(values);
+    f.quoted.push_back(quoted);
+    f.objects.push_back(h);
+  }
+  if (cursorOpen) RowCursorClose(&cursor);
+  if (ok && kind == kExportInterchange) ok = WriteInterchangeFile(path, f);
+  if (ok && kind != kExportInterchange) {
+    std::string text;
+    const char d = kind == kExportCsv ? ',' : o.delimiter;
+    if (o.titles) {
+      for (std::size_t k = 0; k < f.columns.size(); ++k) {
+        if (k) text += d;
+        text += Quoted(f.columns[k].name);
+      }
+      text += '\n';
+    }
+    for (std::size_t r = 0; r < f.rows.size(); ++r) {
+      for (std::size_t k = 0; k < f.rows[r].size(); ++k) {
+        if (k) text += d;
+        text += f.quoted[r][k] ? Quoted(f.rows[r][k]) : f.rows[r][k];
+      }
+      text += '\n';
+    }
+    const int file = NewVFileHandleUnchecked(path, 0);
+    ok = 0;
+    if (file) {
+      if (VFileOpenBinary(file, kVFileCreate, nullptr) >= 0) {
+        ok = VFileWrite(file, text.data(), static_cast<int>(text.size())) == static_cast<int>(text.size());
+        if (VFileClose(file) != 0) ok = 0;
+      }
+      VFileFree(file);
+    }
+    if (!ok) PostError(4, 923, path, nullptr);
+  }
+  FreeInterchangeFile(&f);
+  return ok;
+}
+
+}  // namespace
+
+int RunExportStatement(int) {
+  NextToken();  // past "export"
+  char name[kTableNameSize];
+  if (!ParseTableName(name)) return 0;
+  if (!ExpectKeyword(kKwInto)) return 0;
+  char *file = nullptr;
+  if (!ParseTextHandle(&file)) return 0;
+  char path[kMaxPath];
+  strcpyn(path, file, sizeof path);
+  ffree2(&file);
+  if (!*path) {
+    PostError(4, kMsgExportEmptyName, nullptr, nullptr);
+    return 0;
+  }
+  int kind = KindOfPath(path);
+  ExportOptions o;
+  if (IsKeyword(kKwType)) {
+    NextToken();
+    char *format = nullptr;
+    const Token *t = CurrentToken();
+    if (!t || !(IsKeyword(kKwAnyString) || IsKeyword(kKwAnyName))) {
+      PostError(4, kMsgExportFormatExpected, nullptr, nullptr);
+      return 0;
+    }
+    std::string word = TokenBuffer();
+    if (t->tag == kTokenString) {
+      if (!ParseTextHandle(&format)) return 0;
+      word = format;
+      ffree2(&format);
+    } else {
+      NextToken();
+    }
+    kind = KindOfName(word.c_str());
+    if (!kind) {
+      PostError(4, kMsgExportUnknownFormat, word.c_str(), nullptr);
+      return 0;
+    }
+  }
+  while (HasCurrentToken()) {
+    if (IsKeyword(kKwOverwrite)) {
+      NextToken();
+      o.overwrite = 1;
+    } else if (IsKeyword(kKwDelimiter) || IsKeyword(kKwTitles)) {
+      if (kind != kExportText && kind != kExportCsv) {
+        char found[64];
+        TokenText(CurrentToken(), found, sizeof found);
+        PostError(4, kMsgExportClause, found, LoadResString(kind == kExportDbase ? 6146 : 6147));
+        return 0;
+      }
+      if (IsKeyword(kKwTitles)) {
+        NextToken();
+        o.titles = 1;
+        continue;
+      }
+      NextToken();
+      const Token *t = CurrentToken();
+      if (t && t->tag == kTokenString) {
+        char *d = nullptr;
+        if (!ParseTextHandle(&d)) return 0;
+        if (kind == kExportText && d[0]) o.delimiter = d[0];
+        ffree2(&d);
+      } else {
+        std::int32_t code = 0;
+        if (!t || !ParseLongClause(&code) || code < 1 || code > 255) {
+          PostError(4, kMsgExportDelimiter, nullptr, nullptr);
+          return 0;
+        }
+        if (kind == kExportText) o.delimiter = static_cast<char>(code);
+      }
+    } else if (IsKeyword(kKwCharset)) {
+      std::int16_t charset = 0;
+      if (!ParseCharsetWordClause(&charset)) return 0;
+    } else {
+      return ExpectKeyword(kKwOverwrite);  // says what stands there
+    }
+  }
+  TableRecord *t = FindTable(name);
+  if (!t) {
+    PostError(4, kMsgTableNotOpenName, name, nullptr);
+    return 0;
+  }
+  if (kind == kExportDbase || kind == kExportDxf) {
+    PostError(4, kMsgStatementNotAvailable, kind == kExportDbase ? "Export Type DBF" : "Export Type DXF",
+              nullptr);
+    return 0;
+  }
+  if (!o.overwrite && CheckFileAccess(path, 0) == 0) {
+    PostError(4, kMsgExportExists, path, nullptr);
+    return 0;
+  }
+  return ExportRows(t, path, kind, o);
+}
+
+void InstallInterchangeStatements() { RegisterStatementHandler(kDispatchMain, kKwExport, RunExportStatement); }
+
+}  // namespace cv

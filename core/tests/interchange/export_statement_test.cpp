@@ -1,0 +1,178 @@
+// The Export statement through the interpreter: fixture tables written as interchange
+// pairs read the same as the independent reader read the files this writer made
+// (data/exported_*.csv, made by scripts/make_interchange_reference.py with ogrinfo);
+// the written data file of the places is the fixture's own; delimited text with its
+// options; the clauses and targets that are refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "interchange_file.h"
+#include "interchange_support.h"
+#include "interpreter.h"
+#include "object_record.h"
+#include "test_support.h"
+
+namespace {
+
+struct ReferenceRow {
+  std::string kind;
+  std::vector<ictest::Ring> rings;
+  std::vector<std::string> attributes;
+};
+
+std::vector<ReferenceRow> LoadReference(const std::string &name) {
+  std::ifstream in(std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/exported_" + name + ".csv");
+  std::vector<ReferenceRow> rows;
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    auto fields = ictest::SplitCsvLine(line);
+    ReferenceRow r;
+    r.kind = fields[0].substr(0, fields[0].find(' '));
+    // The WKT's innermost lists are the rings.
+    const std::string &wkt = fields[0];
+    std::size_t pos = 0;
+    while ((pos = wkt.find('(', pos)) != std::string::npos) {
+      const std::size_t close = wkt.find(')', pos);
+      const std::size_t next = wkt.find('(', pos + 1);
+      if (next != std::string::npos && next < close) {
+        pos = next;
+        continue;
+      }
+      ictest::Ring ring;
+      std::string body = wkt.substr(pos + 1, close - pos - 1);
+      std::size_t at = 0;
+      while (at < body.size()) {
+        std::size_t comma = body.find(',', at);
+        if (comma == std::string::npos) comma = body.size();
+        cv::DblPoint p{};
+        std::sscanf(body.substr(at, comma - at).c_str(), "%lf %lf", &p.x, &p.y);
+        ring.push_back(p);
+        at = comma + 1;
+      }
+      r.rings.push_back(ring);
+      pos = close + 1;
+    }
+    r.attributes.assign(fields.begin() + 1, fields.end());
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+class ExportStatement : public ::testing::Test {
+ protected:
+  void SetUp() override { folder = ictest::FreshFolder("export"); }
+  void TearDown() override { ictest::CloseEverything(); }
+  std::string folder;
+};
+
+TEST_F(ExportStatement, InterchangePairsReadAsTheIndependentReaderReadThem) {
+  for (const char *name : {"places", "shapes"}) {
+    const std::string table = std::string(name == std::string("places") ? "world/" : "shapes/") + name + ".tab";
+    ASSERT_EQ(ictest::RunText("Open Table \"" + cvtest::FixturePath(table) + "\" As t"), 1)
+        << ictest::FirstErrorText();
+    const std::string out = folder + "/" + name + ".cvf";
+    ASSERT_EQ(ictest::RunText("Export t Into \"" + out + "\""), 1) << ictest::FirstErrorText();
+    ASSERT_EQ(ictest::RunText("Close Table t"), 1);
+    cv::InterchangeFile f;
+    ASSERT_EQ(cv::ReadInterchangeFile(out.c_str(), &f), 1) << ictest::FirstErrorText();
+    const auto reference = LoadReference(name);
+    ASSERT_EQ(f.rows.size(), reference.size()) << name;
+    for (std::size_t r = 0; r < reference.size(); ++r) {
+      EXPECT_EQ(f.rows[r][0], reference[r].attributes[0]) << name << " row " << r + 1;
+      if (f.columns[1].type == 1 &&
+          std::all_of(reference[r].attributes[1].begin(), reference[r].attributes[1].end(),
+                      [](unsigned char ch) { return ch < 128; })) {
+        EXPECT_EQ(f.rows[r][1], reference[r].attributes[1]) << name << " row " << r + 1;
+      }
+      const cv::ObjectRecord *o = f.objects[r] ? cv::LockObject(f.objects[r]) : nullptr;
+      if (reference[r].kind.empty()) {
+        EXPECT_EQ(o, nullptr) << name << " row " << r + 1;
+        continue;
+      }
+      ASSERT_NE(o, nullptr) << name << " row " << r + 1;
+      if (o->type == cv::kObjText) continue;  // the other reader gives its anchor only
+      std::vector<ictest::Ring> rings;
+      auto convert = [&](const cv::IntPoint *pts, int n) {
+        ictest::Ring ring(static_cast<std::size_t>(n));
+        cv::IntPointsToCoords(pts, ring.data(), &f.cs, n);
+        rings.push_back(ring);
+      };
+      if (o->type == cv::kObjPoint) {
+        cv::IntPoint p{o->u.point.x, o->u.point.y};
+        convert(&p, 1);
+      } else if (o->type == cv::kObjPolyline || o->type == cv::kObjRegion) {
+        const auto *sec = static_cast<const cv::ObjectSection *>(o->nodeBlock);
+        for (int i = 0; i < o->u.poly.sectionCount; ++i)
+          convert(cv::SectionNodes(o->nodeBlock, &sec[i]), sec[i].nodeCount);
+      } else {
+        continue;
+      }
+      EXPECT_TRUE(ictest::SameRings(rings, reference[r].rings, 2e-6)) << name << " row " << r + 1;
+    }
+    cv::FreeInterchangeFile(&f);
+  }
+}
+
+TEST_F(ExportStatement, ThePlacesDataFileIsTheFixturesOwn) {
+  ASSERT_EQ(ictest::RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\""), 1);
+  ASSERT_EQ(ictest::RunText("Export places Into \"" + folder + "/p.cvf\" Type \"CVF\""), 1)
+      << ictest::FirstErrorText();
+  EXPECT_EQ(ictest::ReadWhole(folder + "/p.cvd"),
+            ictest::ReadWhole(cvtest::FixturePath("interchange/places.cvd")));
+  // Delimited text with its options.
+  ASSERT_EQ(ictest::RunText("Export places Into \"" + folder + "/p.txt\" Type \"ASCII\" Delimiter \";\" Titles"), 1)
+      << ictest::FirstErrorText();
+  std::ifstream txt(folder + "/p.txt");
+  std::string first, second;
+  std::getline(txt, first);
+  std::getline(txt, second);
+  EXPECT_EQ(first, "\"code\";\"name\";\"pop\";\"noon\"");
+  EXPECT_EQ(second, "242;\"Fiji\";2723413.87;020214000");
+  ASSERT_EQ(ictest::RunText("Export places Into \"" + folder + "/p.csv\" Delimiter 9"), 1)
+      << ictest::FirstErrorText();
+  std::ifstream csv(folder + "/p.csv");
+  std::getline(csv, first);
+  EXPECT_EQ(first, "242,\"Fiji\",2723413.87,020214000");  // CSV keeps its comma
+}
+
+TEST_F(ExportStatement, RefusedTargetsAndClauses) {
+  ASSERT_EQ(ictest::RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\""), 1);
+  const std::string target = folder + "/x.cvf";
+  ictest::WriteWhole(target, "keep");
+  struct Case {
+    std::string statement;
+    unsigned message;
+  };
+  const Case cases[] = {
+      {"Export places Into \"" + target + "\"", 1312},                    // exists, no Overwrite
+      {"Export places Into \"" + folder + "/y.cvf\" Titles", 1315},        // not a text clause
+      {"Export places Into \"" + folder + "/y\" Type \"Lotus\"", 610},     // no such format
+      {"Export nowhere Into \"" + folder + "/y.cvf\"", 311},               // not open
+      {"Export places Into \"\"", 905},
+      {"Export places Into \"" + folder + "/y.dbf\"", cv::kMsgStatementNotAvailable},
+      {"Export places Into \"" + folder + "/y.txt\" Delimiter", 852},
+  };
+  for (const Case &c : cases) {
+    cv::ClearErrors();
+    EXPECT_EQ(ictest::RunText(c.statement), 0) << c.statement;
+    EXPECT_TRUE(cv::HasError(c.message)) << c.statement << ": " << ictest::FirstErrorText();
+  }
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::ReadWhole(target), "keep");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/y.cvf"));
+  // Import needs the table writer of Create Table, which is not built yet.
+  EXPECT_EQ(ictest::RunText("Import \"" + cvtest::FixturePath("interchange/places.cvf") + "\""), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgStatementNotAvailable));
+  cv::ClearErrors();
+}
+
+}  // namespace

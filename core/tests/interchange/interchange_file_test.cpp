@@ -1,0 +1,323 @@
+// The interchange file pair: the fixture files (written by hand and by another program)
+// read into columns, rows and objects that agree with the independent reader's rows
+// (expected/*.csv) and with the clauses they hold; what is written reads back the same;
+// the field rules of the data file, the header's version, transform and errors, and the
+// text escapes of objects written as text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "coordsys.h"
+#include "error_stack.h"
+#include "interchange_file.h"
+#include "interchange_support.h"
+#include "object_record.h"
+#include "object_text.h"
+#include "test_support.h"
+
+namespace {
+
+std::vector<ictest::Ring> Rings(cv::ObjectHandle h, const cv::CoordSys *cs) {
+  std::vector<ictest::Ring> rings;
+  if (!h) return rings;
+  const cv::ObjectRecord *o = cv::LockObject(h);
+  auto convert = [&](const cv::IntPoint *pts, int n) {
+    ictest::Ring ring(static_cast<std::size_t>(n));
+    cv::IntPointsToCoords(pts, ring.data(), cs, n);
+    rings.push_back(ring);
+  };
+  if (o->type == cv::kObjPoint) {
+    cv::IntPoint p{o->u.point.x, o->u.point.y};
+    convert(&p, 1);
+  } else if (o->type == cv::kObjPolyline || o->type == cv::kObjRegion) {
+    const auto *sec = static_cast<const cv::ObjectSection *>(o->nodeBlock);
+    for (int i = 0; i < o->u.poly.sectionCount; ++i)
+      convert(cv::SectionNodes(o->nodeBlock, &sec[i]), sec[i].nodeCount);
+  } else if (o->type == cv::kObjMultipoint) {
+    convert(static_cast<const cv::IntPoint *>(o->nodeBlock), o->u.multipoint.nodeCount);
+  }
+  cv::UnlockObject(h);
+  return rings;
+}
+
+int TypeOf(cv::ObjectHandle h) { return h ? cv::LockObject(h)->type : 0; }
+
+double Tolerance(const cv::CoordSys &cs) {
+  return 1.0 / std::fabs(cs.scaleX) + 1.5e-6 + 1e-9 * std::fabs(cs.dispX / cs.scaleX);
+}
+
+struct FixtureCase {
+  const char *file;
+  const char *expected;
+  std::size_t rows;
+};
+
+class InterchangeFixture : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(InterchangeFixture, RowsAndObjectsAgreeAndReadBackAfterWriting) {
+  const FixtureCase c = GetParam();
+  cv::InterchangeFile f;
+  ASSERT_EQ(cv::ReadInterchangeFile(cvtest::FixturePath(c.file).c_str(), &f), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(f.rows.size(), c.rows);
+  ASSERT_EQ(f.objects.size(), c.rows);
+  const auto expected = ictest::LoadExpected(c.expected);
+  ASSERT_EQ(expected.size(), c.rows);
+  for (std::size_t r = 0; r < c.rows; ++r) {
+    if (expected[r].kind.empty()) {
+      EXPECT_EQ(f.objects[r], nullptr) << r;
+      continue;
+    }
+    EXPECT_TRUE(ictest::SameRings(Rings(f.objects[r], &f.cs), expected[r].rings, Tolerance(f.cs)))
+        << c.file << " row " << r + 1;
+    // The first column (an integer code) as the independent reader saw it.
+    EXPECT_EQ(f.rows[r][0], expected[r].fields[0]) << c.file << " row " << r + 1;
+  }
+  // Written out and read again: the same columns, values and objects.
+  const std::string folder = ictest::FreshFolder("cvf");
+  const std::string out = folder + "/copy.cvf";
+  f.quoted.assign(f.rows.size(), std::vector<std::uint8_t>(f.columns.size(), 0));
+  for (auto &q : f.quoted)
+    for (std::size_t k = 0; k < f.columns.size(); ++k) q[k] = f.columns[k].type == 1;
+  ASSERT_EQ(cv::WriteInterchangeFile(out.c_str(), f), 1) << ictest::FirstErrorText();
+  cv::InterchangeFile back;
+  ASSERT_EQ(cv::ReadInterchangeFile(out.c_str(), &back), 1) << ictest::FirstErrorText() << "\n"
+                                                            << ictest::ReadWhole(out).substr(0, 600);
+  ASSERT_EQ(back.columns.size(), f.columns.size());
+  for (std::size_t k = 0; k < f.columns.size(); ++k) {
+    EXPECT_STREQ(back.columns[k].name, f.columns[k].name);
+    EXPECT_EQ(back.columns[k].type, f.columns[k].type);
+    EXPECT_EQ(back.columns[k].width, f.columns[k].width);
+    EXPECT_EQ(back.columns[k].decimals, f.columns[k].decimals);
+  }
+  EXPECT_EQ(back.rows, f.rows);
+  EXPECT_TRUE(cv::CoordSysEqual(&back.cs, &f.cs, 0));
+  ASSERT_EQ(back.objects.size(), f.objects.size());
+  for (std::size_t r = 0; r < c.rows; ++r) {
+    EXPECT_EQ(TypeOf(back.objects[r]), TypeOf(f.objects[r])) << r;
+    EXPECT_TRUE(ictest::SameRings(Rings(back.objects[r], &back.cs), Rings(f.objects[r], &f.cs),
+                                  Tolerance(f.cs)))
+        << c.file << " row " << r + 1;
+  }
+  cv::FreeInterchangeFile(&back);
+  cv::FreeInterchangeFile(&f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, InterchangeFixture,
+    ::testing::Values(FixtureCase{"interchange/countries.cvf", "countries", 177},
+                      FixtureCase{"interchange/places.cvf", "places", 177},
+                      FixtureCase{"interchange/states.cvf", "states", 56}),
+    [](const auto &info) { return std::string(info.param.expected); });
+
+TEST(InterchangeFile, TheStatesCarryTheAlbersSystem) {
+  cv::InterchangeFile f;
+  ASSERT_EQ(cv::ReadInterchangeFile(cvtest::FixturePath("interchange/states.cvf").c_str(), &f), 1);
+  char clause[400];
+  cv::CoordSysToText(&f.cs, clause, sizeof clause, 0);
+  EXPECT_STREQ(clause, "CoordSys Earth Projection 9, 74, \"m\", -96, 23, 29.5, 45.5, 0, 0");
+  cv::FreeInterchangeFile(&f);
+}
+
+// shapes.cvf holds one object of every kind, which stay what they are.
+TEST(InterchangeFile, EveryKindOfObjectWithItsStyles) {
+  cv::InterchangeFile f;
+  ASSERT_EQ(cv::ReadInterchangeFile(cvtest::FixturePath("shapes/shapes.cvf").c_str(), &f), 1)
+      << ictest::FirstErrorText();
+  ASSERT_EQ(f.rows.size(), 14u);
+  const int types[] = {cv::kObjPoint,  cv::kObjLine,      cv::kObjPolyline, cv::kObjPolyline,
+                       cv::kObjRegion, cv::kObjRegion,    cv::kObjArc,      cv::kObjEllipse,
+                       cv::kObjRect,   cv::kObjRoundrect, cv::kObjText,     cv::kObjMultipoint,
+                       cv::kObjCollection, 0};
+  for (int r = 0; r < 14; ++r) EXPECT_EQ(TypeOf(f.objects[r]), types[r]) << "row " << r + 1;
+  EXPECT_EQ(f.rows[13][1], "none");
+  const cv::ObjectRecord *point = cv::LockObject(f.objects[0]);
+  EXPECT_EQ(point->u.point.symbol.code, 35);
+  EXPECT_EQ(point->u.point.symbol.color, 16711680u);
+  EXPECT_EQ(point->u.point.symbol.pointSize, 12);
+  const cv::ObjectRecord *line = cv::LockObject(f.objects[1]);
+  EXPECT_EQ(line->pen.lineWidth, 2);
+  EXPECT_EQ(line->pen.color, 255u);
+  const cv::ObjectRecord *smooth = cv::LockObject(f.objects[2]);
+  EXPECT_EQ(smooth->u.poly.polyFlags & 1, 1u);
+  EXPECT_EQ(cv::LockObject(f.objects[3])->u.poly.sectionCount, 2);
+  const cv::ObjectRecord *hole = cv::LockObject(f.objects[5]);
+  EXPECT_EQ(hole->u.poly.sectionCount, 2);
+  EXPECT_EQ(hole->brush.pattern, 8);
+  EXPECT_EQ(hole->brush.foreColor, 255u);
+  EXPECT_EQ(hole->brush.backColor, 16777215u);
+  const cv::ObjectRecord *text = cv::LockObject(f.objects[10]);
+  EXPECT_STREQ(static_cast<const char *>(text->nodeBlock), "Hello world");
+  EXPECT_EQ(text->u.text.angle, 150);
+  EXPECT_EQ((text->u.text.textFlags & cv::kTextJustifyMask) >> 1, 1u);
+  EXPECT_STREQ(text->u.text.font.faceName, "Arial");
+  const cv::ObjectRecord *multi = cv::LockObject(f.objects[11]);
+  EXPECT_EQ(multi->u.multipoint.nodeCount, 3);
+  EXPECT_EQ(multi->u.multipoint.symbol.code, 34);
+  const cv::ObjectRecord *coll = cv::LockObject(f.objects[12]);
+  ASSERT_NE(coll->u.collection.regionPart, nullptr);
+  ASSERT_NE(coll->u.collection.polylinePart, nullptr);
+  EXPECT_EQ(coll->u.collection.regionPart->brush.foreColor, 16711680u);
+  // Written and read again: the kinds, the text and the styles stay.
+  const std::string out = ictest::FreshFolder("shapes") + "/shapes.cvf";
+  ASSERT_EQ(cv::WriteInterchangeFile(out.c_str(), f), 1);
+  cv::InterchangeFile back;
+  ASSERT_EQ(cv::ReadInterchangeFile(out.c_str(), &back), 1) << ictest::FirstErrorText() << ictest::ReadWhole(out);
+  for (int r = 0; r < 14; ++r) {
+    EXPECT_EQ(TypeOf(back.objects[r]), types[r]) << "row " << r + 1;
+    EXPECT_TRUE(ictest::SameRings(Rings(back.objects[r], &back.cs), Rings(f.objects[r], &f.cs), 1e-6)) << r;
+  }
+  const cv::ObjectRecord *text2 = cv::LockObject(back.objects[10]);
+  EXPECT_STREQ(static_cast<const char *>(text2->nodeBlock), "Hello world");
+  EXPECT_EQ(text2->u.text.angle, 150);
+  EXPECT_EQ(cv::LockObject(back.objects[5])->brush.backColor, 16777215u);
+  EXPECT_EQ(cv::LockObject(back.objects[2])->u.poly.polyFlags & 1, 1u);
+  EXPECT_EQ(cv::LockObject(back.objects[6])->u.arc.startAngle, cv::LockObject(f.objects[6])->u.arc.startAngle);
+  EXPECT_EQ(cv::LockObject(back.objects[6])->u.arc.endAngle, cv::LockObject(f.objects[6])->u.arc.endAngle);
+  // The arc is written as the file gave it.
+  EXPECT_NE(ictest::ReadWhole(out).find("Arc 60 60 70 70 0 90\n"), std::string::npos) << ictest::ReadWhole(out);
+  cv::FreeInterchangeFile(&back);
+  cv::FreeInterchangeFile(&f);
+}
+
+TEST(InterchangeFile, FieldRules) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> fields;
+  };
+  const std::string longField(300, 'x');
+  const Case cases[] = {
+      {"1,\"a\"\"b\",3", {"1", "a\"b", "3"}},
+      {"\"x,y\",z", {"x,y", "z"}},
+      {"\"quoted\" junk,next", {"quoted", "next"}},
+      {"a,,", {"a", "", ""}},
+      {"", {""}},
+      // A long field keeps 255 bytes and never spills into the next column.
+      {longField + ",after", {std::string(255, 'x'), "after"}},
+      {"\"" + longField + "\",after", {std::string(255, 'x'), "after"}},
+  };
+  for (const Case &c : cases) EXPECT_EQ(cv::SplitInterchangeLine(c.line, ','), c.fields) << c.line.substr(0, 40);
+}
+
+class InterchangeHeaders : public ::testing::Test {
+ protected:
+  void SetUp() override { folder = ictest::FreshFolder("headers"); }
+  std::string Write(const std::string &name, const std::string &header, const std::string &data) {
+    ictest::WriteWhole(folder + "/" + name + ".cvf", header);
+    ictest::WriteWhole(folder + "/" + name + ".cvd", data);
+    return folder + "/" + name + ".cvf";
+  }
+  std::string folder;
+};
+
+TEST_F(InterchangeHeaders, VersionTransformAndErrors) {
+  const std::string body = "Columns 1\n  a Integer\nData\nPoint 1 2\n";
+  struct Case {
+    std::string head;
+    int reads;
+    double x, y;  // the point read
+    unsigned message;
+  };
+  const Case cases[] = {
+      {"Version 950\n", 1, 1, 2, 0},
+      {"Version 951\n", 0, 0, 0, cv::kMsgInterchangeVersion},
+      {"Version 1\n", 1, -1, 2, 0},
+      {"Version 300\nTransform 0, 0, 10, 20\n", 1, 11, 22, 0},
+      {"Version 300\nTransform 2, 3, 0, 0\n", 1, 2, 6, 0},
+      {"Columns 1\n", 0, 0, 0, cv::kMsgInterchangeHeader},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    cv::ClearErrors();
+    cv::InterchangeFile f;
+    const std::string path = Write("h" + std::to_string(++n), c.head + body, "5\n");
+    ASSERT_EQ(cv::ReadInterchangeFile(path.c_str(), &f), c.reads) << c.head;
+    if (!c.reads) {
+      EXPECT_TRUE(cv::HasError(c.message)) << c.head;
+      continue;
+    }
+    const auto rings = Rings(f.objects[0], &f.cs);
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_NEAR(rings[0][0].x, c.x, 1e-6) << c.head;
+    EXPECT_NEAR(rings[0][0].y, c.y, 1e-6) << c.head;
+    cv::FreeInterchangeFile(&f);
+  }
+  cv::ClearErrors();
+  // Broken object clauses and column types name what is wrong; nothing is kept.
+  const std::string broken[] = {
+      "Version 300\nColumns 1\n  a Integer\nData\nRegion 1\n  5\n1 1\n2 2\n",
+      "Version 300\nColumns 1\n  a Integer\nData\nPline 99999999\n1 1\n",
+      "Version 300\nColumns 1\n  a Integer\nData\nBlob 1 2\n",
+      "Version 300\nColumns 1\n  a Number\nData\nnone\n",
+      "Version 300\nColumns 1\n  a Char 20\nData\nnone\n",
+  };
+  for (const std::string &h : broken) {
+    cv::ClearErrors();
+    cv::InterchangeFile f;
+    EXPECT_EQ(cv::ReadInterchangeFile(Write("b" + std::to_string(++n), h, "1\n").c_str(), &f), 0) << h;
+    EXPECT_NE(cv::GetLastErrorCode(), 0u) << h;
+    EXPECT_TRUE(f.objects.empty());
+  }
+  cv::ClearErrors();
+  // Fewer fields than columns: the rest are empty.
+  cv::InterchangeFile f;
+  const std::string path = Write("short", "Version 300\nDelimiter \";\"\nColumns 3\n  a Integer\n  b Char(5)\n  c Float\nData\nnone\nnone\n", "1;x\n2\n");
+  ASSERT_EQ(cv::ReadInterchangeFile(path.c_str(), &f), 1);
+  ASSERT_EQ(f.rows.size(), 2u);
+  EXPECT_EQ(f.rows[0], (std::vector<std::string>{"1", "x", ""}));
+  EXPECT_EQ(f.rows[1], (std::vector<std::string>{"2", "", ""}));
+  cv::FreeInterchangeFile(&f);
+}
+
+TEST(ObjectText, TextEscapesAndForms) {
+  cv::CoordSys cs{};
+  cv::SetDefaultLongLat(&cs);
+  const std::string texts[] = {"say \"hi\"", "back\\slash", "two\nlines", "\x82\xa0\x82\xa2 dbcs",
+                               std::string(600, 'w')};
+  for (const std::string &s : texts) {
+    std::string clause = "Text\n    \"" + cv::EscapeObjectText(s.c_str(), static_cast<int>(s.size())) +
+                         "\"\n    1 2 3 4\n    Font (\"Arial\",0,9,0)\n";
+    cv::ObjectTextCursor c;
+    c.text = clause.c_str();
+    c.length = clause.size();
+    cv::ObjectHandle h = nullptr;
+    ASSERT_EQ(cv::ReadObjectText(&c, &cs, &h), 1) << clause;
+    const cv::ObjectRecord *o = cv::LockObject(h);
+    EXPECT_EQ(std::string(static_cast<const char *>(o->nodeBlock)), s);
+    // Plain form: one quoted string; statement form: pieces of at most 254 bytes.
+    std::string plain, statement;
+    ASSERT_EQ(cv::WriteObjectText(&plain, o, &cs, cv::kObjectTextPlain), 1);
+    ASSERT_EQ(cv::WriteObjectText(&statement, o, &cs, cv::kObjectTextStatement), 1);
+    cv::ObjectTextCursor again;
+    again.text = plain.c_str();
+    again.length = plain.size();
+    cv::ObjectHandle h2 = nullptr;
+    ASSERT_EQ(cv::ReadObjectText(&again, &cs, &h2), 1) << plain;
+    EXPECT_EQ(std::string(static_cast<const char *>(cv::LockObject(h2)->nodeBlock)), s);
+    const std::size_t pieces = std::count(statement.begin(), statement.end(), '+');
+    EXPECT_EQ(pieces, s.size() == 600 ? 2u : 0u);
+    cv::FreeObject(&h2);
+    cv::FreeObject(&h);
+  }
+}
+
+TEST(ObjectText, PointsInBothForms) {
+  cv::CoordSys cs{};
+  cv::SetDefaultLongLat(&cs);
+  const std::string clause = "Point 10.5 -45.25\n    Symbol (35,0,12)\n";
+  cv::ObjectTextCursor c;
+  c.text = clause.c_str();
+  c.length = clause.size();
+  cv::ObjectHandle h = nullptr;
+  ASSERT_EQ(cv::ReadObjectText(&c, &cs, &h), 1);
+  std::string plain, statement;
+  cv::WriteObjectText(&plain, cv::LockObject(h), &cs, cv::kObjectTextPlain);
+  cv::WriteObjectText(&statement, cv::LockObject(h), &cs, cv::kObjectTextStatement, "v");
+  EXPECT_EQ(plain, "Point 10.5 -45.25\n    Symbol (35,0,12)\n");
+  EXPECT_EQ(statement, "Point Into Variable v (10.5,-45.25)\n    Symbol (35,0,12)\n");
+  cv::FreeObject(&h);
+}
+
+}  // namespace

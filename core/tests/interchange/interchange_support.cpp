@@ -1,0 +1,284 @@
+#include "interchange_support.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "coordsys.h"
+#include "deferred_statements.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "interpreter.h"
+#include "memory_handle.h"
+#include "name_binding.h"
+#include "object_record.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "row_fetch.h"
+#include "test_support.h"
+#include "value.h"
+
+namespace fs = std::filesystem;
+
+namespace ictest {
+
+std::string FreshFolder(const std::string &name) {
+  static int counter = 0;
+  fs::path p = fs::path(cvtest::TempDir()) / (name + "-" + std::to_string(++counter));
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p.string();
+}
+
+std::string CopyFixtures(const std::vector<std::string> &relative, const std::string &folder) {
+  std::string first;
+  for (const std::string &r : relative) {
+    fs::path from = cvtest::FixturePath(r);
+    fs::path to = fs::path(folder) / from.filename();
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+    if (first.empty()) first = to.string();
+  }
+  return first;
+}
+
+int RunText(const std::string &statement) { return cv::RunStatementQuiet(statement.c_str(), 0); }
+
+std::string Eval(const std::string &text) {
+  cv::MemHandle code = cv::ParseExpressionText(text.c_str(), 0);
+  if (!code) return "<no code>";
+  cv::Value v{};
+  std::string out = "<error>";
+  if (cv::ResolveExpressionNames(0, nullptr, &code) &&
+      cv::EvaluateExpression(static_cast<const cv::ExpressionCode *>(code), &v)) {
+    char buffer[1024];
+    cv::ValueToTextCore(&v, buffer, sizeof buffer, -1, 0);
+    out = buffer;
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+  }
+  cv::FreeValue(&v);
+  ffree2(&code);
+  return out;
+}
+
+std::string FirstErrorText() {
+  char buffer[2048] = "";
+  if (!cv::GetLastErrorCode()) return "";
+  cv::FetchErrorText(1, buffer, sizeof buffer);
+  return buffer;
+}
+
+void CloseEverything() {
+  cv::CloseAllTables();
+  cv::ClearDeferredStatements();
+  cv::ClearErrors();
+}
+
+std::string ReadWhole(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void WriteWhole(const std::string &path, const std::string &bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::vector<std::string> SplitCsvLine(const std::string &line) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        cur += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        cur += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      out.push_back(cur);
+      cur.clear();
+    } else if (c != '\r') {
+      cur += c;
+    }
+  }
+  out.push_back(cur);
+  return out;
+}
+
+namespace {
+
+std::vector<Ring> WktRings(const std::string &wkt) {
+  std::vector<Ring> rings;
+  std::size_t pos = 0;
+  while ((pos = wkt.find('(', pos)) != std::string::npos) {
+    std::size_t close = wkt.find(')', pos);
+    std::size_t nextOpen = wkt.find('(', pos + 1);
+    if (nextOpen != std::string::npos && nextOpen < close) {
+      pos = nextOpen;
+      continue;
+    }
+    std::string body = wkt.substr(pos + 1, close - pos - 1);
+    Ring ring;
+    std::istringstream points(body);
+    std::string pt;
+    while (std::getline(points, pt, ',')) {
+      cv::DblPoint p{};
+      std::istringstream(pt) >> p.x >> p.y;
+      ring.push_back(p);
+    }
+    rings.push_back(ring);
+    pos = close + 1;
+  }
+  return rings;
+}
+
+Ring Open(const Ring &r) {
+  Ring o = r;
+  if (o.size() > 1 && o.front().x == o.back().x && o.front().y == o.back().y) o.pop_back();
+  return o;
+}
+
+bool RingMatch(const Ring &a0, const Ring &b0, double tol) {
+  Ring a = Open(a0), b = Open(b0);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::fabs(a[i].x - b[i].x) > tol || std::fabs(a[i].y - b[i].y) > tol) return false;
+  return true;
+}
+
+}  // namespace
+
+std::vector<ExpectedRow> LoadExpected(const std::string &name) {
+  std::ifstream in(cvtest::FixturePath("expected/" + name + ".csv"));
+  std::vector<ExpectedRow> rows;
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    ExpectedRow row;
+    std::vector<std::string> f = SplitCsvLine(line);
+    if (f.empty()) continue;
+    const std::string wkt = f[0];
+    if (!wkt.empty()) {
+      row.kind = wkt.substr(0, wkt.find(' '));
+      row.rings = WktRings(wkt);
+    }
+    row.fields.assign(f.begin() + 1, f.end());
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+RowObject ReadRowObject(cv::TableRecord *table, std::int32_t row) {
+  RowObject out;
+  cv::RowCursor c;
+  if (!cv::RowCursorOpen(&c, table)) return out;
+  cv::ObjectHandle h = nullptr;
+  cv::ObjectRecord *o = nullptr;
+  cv::NewObject(&h, &o, cv::kObjPoint, 0);
+  const cv::CoordSys *cs = cv::GetObjectStoreCoordSys(&cv::GetTableSourceRecord(table)->objects);
+  if (cv::RowCursorReadRow(&c, row, 1, o) == 1 && cs) {
+    out.type = o->type;
+    auto convert = [&](const cv::IntPoint *pts, int n) {
+      Ring ring(static_cast<std::size_t>(n));
+      cv::IntPointsToCoords(pts, ring.data(), cs, n);
+      out.rings.push_back(ring);
+    };
+    switch (o->type) {
+      case cv::kObjPoint: {
+        cv::IntPoint p{o->u.point.x, o->u.point.y};
+        convert(&p, 1);
+        break;
+      }
+      case cv::kObjPolyline:
+      case cv::kObjRegion: {
+        const auto *sec = static_cast<const cv::ObjectSection *>(o->nodeBlock);
+        for (int i = 0; i < o->u.poly.sectionCount; ++i)
+          convert(cv::SectionNodes(o->nodeBlock, &sec[i]), sec[i].nodeCount);
+        break;
+      }
+      case cv::kObjMultipoint:
+        convert(static_cast<const cv::IntPoint *>(o->nodeBlock), o->u.multipoint.nodeCount);
+        break;
+      default:
+        break;
+    }
+  }
+  cv::FreeObject(&h);
+  cv::RowCursorClose(&c);
+  return out;
+}
+
+bool SameRings(const std::vector<Ring> &got, const std::vector<Ring> &want, double tol) {
+  if (got.size() != want.size()) return false;
+  std::vector<bool> used(got.size(), false);
+  for (const Ring &w : want) {
+    bool found = false;
+    for (std::size_t i = 0; i < got.size() && !found; ++i)
+      if (!used[i] && RingMatch(got[i], w, tol)) used[i] = found = true;
+    if (!found) return false;
+  }
+  return true;
+}
+
+void PutLE32(std::vector<std::uint8_t> &b, std::int32_t v) {
+  const auto u = static_cast<std::uint32_t>(v);
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+}
+
+void PutLEDouble(std::vector<std::uint8_t> &b, double v) {
+  std::uint64_t u;
+  std::memcpy(&u, &v, 8);
+  for (int i = 0; i < 8; ++i) b.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+}
+
+namespace {
+
+void PutBE32(std::vector<std::uint8_t> &b, std::int32_t v) {
+  const auto u = static_cast<std::uint32_t>(v);
+  for (int i = 3; i >= 0; --i) b.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
+}
+
+std::vector<std::uint8_t> Header(std::int32_t type, std::int32_t words) {
+  std::vector<std::uint8_t> h;
+  PutBE32(h, 9994);
+  for (int i = 0; i < 5; ++i) PutBE32(h, 0);
+  PutBE32(h, words);
+  PutLE32(h, 1000);
+  PutLE32(h, type);
+  for (int i = 0; i < 8; ++i) PutLEDouble(h, 0.0);
+  return h;
+}
+
+}  // namespace
+
+void ShapeBytes::Write(const std::string &base) const {
+  std::vector<std::uint8_t> body, index;
+  std::int32_t offset = 50;  // words
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const auto &content = records[i];
+    const auto words = static_cast<std::int32_t>(content.size() / 2);
+    PutBE32(index, offset);
+    PutBE32(index, words);
+    PutBE32(body, static_cast<std::int32_t>(i + 1));
+    PutBE32(body, words);
+    body.insert(body.end(), content.begin(), content.end());
+    offset += 4 + words;
+  }
+  std::vector<std::uint8_t> shp = Header(type, offset);
+  shp.insert(shp.end(), body.begin(), body.end());
+  std::vector<std::uint8_t> shx = Header(type, 50 + static_cast<std::int32_t>(index.size() / 2));
+  shx.insert(shx.end(), index.begin(), index.end());
+  WriteWhole(base + ".shp", std::string(shp.begin(), shp.end()));
+  WriteWhole(base + ".shx", std::string(shx.begin(), shx.end()));
+}
+
+}  // namespace ictest

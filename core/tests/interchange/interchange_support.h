@@ -1,0 +1,60 @@
+// Helpers of the interchange suites: statements run as typed, expressions evaluated,
+// the independent reader's rows (expected/*.csv), objects of a table's rows as
+// coordinates, and shapefiles written byte by byte for the cases no fixture holds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rect.h"
+
+namespace cv {
+struct TableRecord;
+}
+
+namespace ictest {
+
+using Ring = std::vector<cv::DblPoint>;
+
+std::string FreshFolder(const std::string &name);
+// Copies fixture files (relative paths) into the folder; the folder's path of the first.
+std::string CopyFixtures(const std::vector<std::string> &relative, const std::string &folder);
+int RunText(const std::string &statement);
+std::string Eval(const std::string &expression);
+std::string FirstErrorText();
+void CloseEverything();
+std::string ReadWhole(const std::string &path);
+void WriteWhole(const std::string &path, const std::string &bytes);
+
+// One row of expected/NAME.csv: the WKT's kind and rings, then the attribute texts.
+struct ExpectedRow {
+  std::string kind;  // POINT, LINESTRING, MULTIPOLYGON, ... or "" without an object
+  std::vector<Ring> rings;
+  std::vector<std::string> fields;
+};
+std::vector<ExpectedRow> LoadExpected(const std::string &name);
+std::vector<std::string> SplitCsvLine(const std::string &line);
+
+// The object of a row of an open table: its type (0 none) and its sections as
+// coordinates of the table's system.
+struct RowObject {
+  int type = 0;
+  std::vector<Ring> rings;
+};
+RowObject ReadRowObject(cv::TableRecord *table, std::int32_t row);
+// Whether two sets of rings agree (each ring of want found in got), within tol; a
+// closing point repeated on either side is ignored.
+bool SameRings(const std::vector<Ring> &got, const std::vector<Ring> &want, double tol);
+
+// A shapefile of records given as their content bytes (type first), written as .shp and
+// .shx under base (no extension).
+struct ShapeBytes {
+  std::vector<std::vector<std::uint8_t>> records;
+  std::int32_t type = 1;
+  void Write(const std::string &base) const;
+};
+void PutLE32(std::vector<std::uint8_t> &b, std::int32_t v);
+void PutLEDouble(std::vector<std::uint8_t> &b, double v);
+
+}  // namespace ictest

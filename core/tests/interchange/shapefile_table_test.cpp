@@ -1,0 +1,255 @@
+// Shapefile tables: Register Table of the fixture shapefiles, then Open Table; rows and
+// objects agree with the independent reader's (expected/*.csv), the states shapefile's
+// .prj gives the Albers system, the persistent cache is a map file kept beside the .TAB,
+// and rows whose record is missing, null or damaged get no object.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "coordsys.h"
+#include "error_stack.h"
+#include "foreign_registration.h"
+#include "interchange_support.h"
+#include "object_record.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "shapefile.h"
+#include "shapefile_tables.h"
+#include "table_metadata.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> ShapefileParts(const std::string &name) {
+  std::vector<std::string> out;
+  for (const char *ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"})
+    out.push_back("shape/" + name + ext);
+  return out;
+}
+
+// The grid step of the table's system plus the expected file's rounding.
+double Tolerance(cv::TableRecord *t) {
+  const cv::CoordSys *cs = cv::GetObjectStoreCoordSys(&cv::GetTableSourceRecord(t)->objects);
+  return 1.0 / std::fabs(cs->scaleX) + 1.5e-6 + 1e-9 * std::fabs(cs->dispX / cs->scaleX);
+}
+
+class ShapefileTables : public ::testing::Test {
+ protected:
+  void SetUp() override { folder = ictest::FreshFolder("shptables"); }
+  void TearDown() override { ictest::CloseEverything(); }
+  // Copies the shapefile, registers it with the options and opens it under its name.
+  cv::TableRecord *RegisterAndOpen(const std::string &name, const std::string &options) {
+    const std::string shp = ictest::CopyFixtures(ShapefileParts(name), folder);
+    EXPECT_EQ(ictest::RunText("Register Table \"" + shp + "\" Type SHAPEFILE " + options), 1)
+        << ictest::FirstErrorText();
+    EXPECT_EQ(ictest::RunText("Open Table \"" + folder + "/" + name + ".TAB\""), 1)
+        << ictest::FirstErrorText();
+    return cv::FindTable(name.c_str());
+  }
+  std::string folder;
+};
+
+struct TableCase {
+  const char *name;
+  const char *options;
+  int objectType;
+  std::vector<const char *> columns;  // compared with the expected attribute texts
+};
+
+class ShapefileFixtureTables : public ShapefileTables,
+                               public ::testing::WithParamInterface<TableCase> {};
+
+TEST_P(ShapefileFixtureTables, RowsAndObjectsAgreeWithTheIndependentReader) {
+  const TableCase c = GetParam();
+  cv::TableRecord *t = RegisterAndOpen(c.name, c.options);
+  ASSERT_NE(t, nullptr);
+  const auto rows = ictest::LoadExpected(c.name);
+  ASSERT_EQ(ictest::Eval(std::string("TableInfo(") + c.name + ", 8)"), std::to_string(rows.size()));
+  EXPECT_EQ(ictest::Eval(std::string("TableInfo(") + c.name + ", 5)"), "T");
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const auto row = static_cast<std::int32_t>(r + 1);
+    ASSERT_EQ(ictest::RunText("Fetch Rec " + std::to_string(row) + " From " + c.name), 1);
+    for (std::size_t k = 0; k < c.columns.size(); ++k) {
+      const std::string got = ictest::Eval(std::string(c.name) + "." + c.columns[k]);
+      const std::string &want = rows[r].fields[k];
+      char *end = nullptr;
+      const double wanted = std::strtod(want.c_str(), &end);
+      if (end && *end == 0 && !want.empty()) {
+        EXPECT_NEAR(std::strtod(got.c_str(), nullptr), wanted, 1e-5 * (1 + std::fabs(wanted)))
+            << c.name << " row " << row << " " << c.columns[k];
+      } else if (std::all_of(want.begin(), want.end(), [](unsigned char ch) { return ch < 128; })) {
+        EXPECT_EQ(got, want) << c.name << " row " << row << " " << c.columns[k];
+      }
+    }
+    const ictest::RowObject o = ictest::ReadRowObject(t, row);
+    ASSERT_EQ(o.type, c.objectType) << "row " << row;
+    EXPECT_TRUE(ictest::SameRings(o.rings, rows[r].rings, Tolerance(t)))
+        << c.name << " row " << row ;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ShapefileFixtureTables,
+    ::testing::Values(
+        TableCase{"states", "CoordSys Auto", cv::kObjRegion, {"fips", "name", "area_sqdeg"}},
+        TableCase{"places", "CoordSys Earth Projection 1, 104", cv::kObjPoint, {"code", "name", "pop"}},
+        TableCase{"borders", "CoordSys Auto LineStyle Pen (2, 2, 255)", cv::kObjPolyline,
+                  {"code", "name"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ShapefileTables, ThePrjOfTheStatesGivesTheAlbersSystem) {
+  ASSERT_NE(RegisterAndOpen("states", "CoordSys Auto"), nullptr);
+  EXPECT_EQ(ictest::Eval("TableInfo(states, 37)"),
+            "CoordSys Earth Projection 9, 74, \"m\", -96, 23, 29.5, 45.5, 0, 0");
+  // The registration stored it in the definition, with the cache setting.
+  const std::string tab = ictest::ReadWhole(folder + "/states.TAB");
+  EXPECT_NE(tab.find("Type SHAPEFILE"), std::string::npos) << tab;
+  EXPECT_NE(tab.find("\"\\Shapefile\\PersistentCache\" = \"FALSE\""), std::string::npos) << tab;
+  EXPECT_NE(tab.find("Projection 9, 74"), std::string::npos) << tab;
+}
+
+TEST_F(ShapefileTables, ThePersistentCacheIsAMapFileKeptBesideTheTab) {
+  ASSERT_NE(RegisterAndOpen("borders", "CoordSys Auto PersistentCache On"), nullptr);
+  EXPECT_TRUE(fs::exists(folder + "/borders.MAP"));
+  const ictest::RowObject before = ictest::ReadRowObject(cv::FindTable("borders"), 7);
+  ASSERT_EQ(ictest::RunText("Close Table borders"), 1);
+  // Without the shapefile's geometry the next open reads the objects from the cache.
+  fs::remove(folder + "/borders.shp");
+  fs::remove(folder + "/borders.shx");
+  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/borders.TAB\""), 1) << ictest::FirstErrorText();
+  cv::TableRecord *t = cv::FindTable("borders");
+  ASSERT_NE(t, nullptr);
+  const ictest::RowObject after = ictest::ReadRowObject(t, 7);
+  EXPECT_EQ(after.type, cv::kObjPolyline);
+  EXPECT_TRUE(ictest::SameRings(after.rings, before.rings, 1e-9));
+}
+
+TEST_F(ShapefileTables, WithoutTheCacheNoMapFileStays) {
+  ASSERT_NE(RegisterAndOpen("places", "CoordSys Auto PersistentCache Off"), nullptr);
+  EXPECT_FALSE(fs::exists(folder + "/places.MAP"));
+  ASSERT_EQ(ictest::RunText("Close Table places"), 1);
+  EXPECT_FALSE(fs::exists(folder + "/places.MAP"));
+  for (const auto &e : fs::directory_iterator(folder))
+    EXPECT_NE(e.path().extension().string(), ".MAP") << e.path();
+}
+
+TEST_F(ShapefileTables, RowsWithoutAReadableRecordGetNoObject) {
+  // A shapefile of three records (a point, a null shape, a point whose type is damaged,
+  // a point) under the 177 rows of the places' .dbf.
+  ictest::CopyFixtures({"shape/places.dbf"}, folder);
+  ictest::ShapeBytes s;
+  s.type = cv::kShapePoint;
+  auto point = [](double x, double y) {
+    std::vector<std::uint8_t> b;
+    ictest::PutLE32(b, cv::kShapePoint);
+    ictest::PutLEDouble(b, x);
+    ictest::PutLEDouble(b, y);
+    return b;
+  };
+  std::vector<std::uint8_t> none;
+  ictest::PutLE32(none, cv::kShapeNull);
+  std::vector<std::uint8_t> damaged = point(5, 5);
+  damaged[0] = 77;
+  s.records = {point(10, 20), none, damaged, point(30, 40)};
+  s.Write(folder + "/places");
+  ASSERT_EQ(ictest::RunText("Register Table \"" + folder + "/places.shp\" Type SHAPEFILE CoordSys Earth Projection 1, 104"), 1)
+      << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/places.TAB\""), 1) << ictest::FirstErrorText();
+  cv::TableRecord *t = cv::FindTable("places");
+  ASSERT_NE(t, nullptr);
+  const int types[] = {cv::kObjPoint, 0, 0, cv::kObjPoint, 0, 0};
+  for (int row = 1; row <= 6; ++row) EXPECT_EQ(ictest::ReadRowObject(t, row).type, types[row - 1]) << row;
+  const auto fourth = ictest::ReadRowObject(t, 4);
+  ASSERT_EQ(fourth.rings.size(), 1u);
+  EXPECT_NEAR(fourth.rings[0][0].x, 30, 1e-6);
+  EXPECT_NEAR(fourth.rings[0][0].y, 40, 1e-6);
+  EXPECT_EQ(ictest::Eval("TableInfo(places, 8)"), "177");
+  const cv::ShapefileBuildCounts counts = cv::LastShapefileBuildCounts();
+  EXPECT_EQ(counts.processed, 4);
+  EXPECT_EQ(counts.skipped, 2);
+}
+
+TEST_F(ShapefileTables, RegistrationFailuresLeaveNoTab) {
+  ictest::CopyFixtures({"shape/places.dbf", "shape/places.shp"}, folder);
+  // No index: 923 names it, 3296 follows.
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::RunText("Register Table \"" + folder + "/places.shp\" Type SHAPEFILE CoordSys Earth Projection 1, 104"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgFileNotExamined));
+  EXPECT_TRUE(cv::HasError(cv::kMsgShapefileUnusable));
+  EXPECT_FALSE(fs::exists(folder + "/places.TAB"));
+  // CoordSys Auto without a .prj: 1707.
+  ictest::CopyFixtures({"shape/places.shx"}, folder);
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::RunText("Register Table \"" + folder + "/places.shp\" Type SHAPEFILE CoordSys Auto"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgShapefileCoordSysUnread));
+  EXPECT_FALSE(fs::exists(folder + "/places.TAB"));
+  // The CoordSys clause is required.
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::RunText("Register Table \"" + folder + "/places.shp\" Type SHAPEFILE"), 0);
+  EXPECT_FALSE(fs::exists(folder + "/places.TAB"));
+  cv::ClearErrors();
+}
+
+TEST(ShapefileMetadata, PersistentCacheValues) {
+  struct Case {
+    const char *value;
+    int cached;
+  };
+  const Case cases[] = {{"TRUE", 1}, {"yes", 1}, {"FALSE", 0}, {"false", 0}, {"FaLsE", 0}, {"", 0}};
+  EXPECT_EQ(cv::IsShapefilePersistentCache(nullptr), 0);
+  for (const Case &c : cases) {
+    cv::MetadataNode *tree = cv::NewMetadataNode();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(cv::IsShapefilePersistentCache(tree), 0);
+    cv::SetMetadataKeyPath(tree, "\\Shapefile\\PersistentCache", c.value);
+    EXPECT_EQ(cv::IsShapefilePersistentCache(tree), c.cached) << c.value;
+    cv::FreeMetadataTree(tree);
+  }
+}
+
+TEST(ShapefileCoordSys, WellKnownTextAsClauses) {
+  struct Case {
+    const char *wkt;
+    const char *clause;  // null: no clause form
+  };
+  const Case cases[] = {
+      {"GEOGCS[\"GCS_unnamed\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],"
+       "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]",
+       "CoordSys Earth Projection 1, 104"},
+      {"GEOGCS[\"GCS_North_American_1983\",DATUM[\"D_North_American_1983\",SPHEROID[\"GRS_1980\",6378137.0,298.257222101]],"
+       "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]",
+       "CoordSys Earth Projection 1, 74"},
+      {"PROJCS[\"WGS_1984_UTM_Zone_33N\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],"
+       "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],"
+       "PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",15.0],"
+       "PARAMETER[\"Scale_Factor\",0.9996],PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]",
+       "CoordSys Earth Projection 8, 104, \"m\", 15, 0, 0.9996, 500000, 0"},
+      // A datum that has no number here, and text that is not a system.
+      {"GEOGCS[\"x\",DATUM[\"D_Somewhere\",SPHEROID[\"Odd\",6377000.0,300.0]],PRIMEM[\"Greenwich\",0.0],"
+       "UNIT[\"Degree\",0.0174532925199433]]",
+       nullptr},
+      {"not a coordinate system", nullptr},
+      {"", nullptr},
+  };
+  for (const Case &c : cases) {
+    char clause[400] = "";
+    const int ok = cv::SpatialReferenceToClause(c.wkt, static_cast<int>(std::strlen(c.wkt)), clause,
+                                                sizeof clause);
+    if (!c.clause) {
+      EXPECT_EQ(ok, 0) << c.wkt;
+      continue;
+    }
+    ASSERT_EQ(ok, 1) << c.wkt;
+    EXPECT_STREQ(clause, c.clause);
+  }
+}
+
+}  // namespace

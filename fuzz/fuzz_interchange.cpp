@@ -1,0 +1,32 @@
+// Interchange files (.cvf with its .cvd): the input is a 4-byte little-endian length n,
+// then n bytes of the header file, then the data file. The pair is read (header,
+// objects, rows), written again and the written pair read back.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "harness_support.h"
+#include "interchange_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  cvfuzz::Init();
+  if (size < 4 || size > (1u << 20)) return 0;
+  std::uint32_t n = 0;
+  std::memcpy(&n, data, 4);
+  if (n > size - 4) n = static_cast<std::uint32_t>(size - 4);
+  const std::string cvf = cvfuzz::WriteInputFile("input.cvf", data + 4, n);
+  cvfuzz::WriteInputFile("input.cvd", data + 4 + n, size - 4 - n);
+  cv::InterchangeFile f;
+  if (cv::ReadInterchangeFile(cvf.c_str(), &f)) {
+    const std::string out = cvfuzz::TempDir() + "/output.cvf";
+    if (cv::WriteInterchangeFile(out.c_str(), f)) {
+      cv::InterchangeFile back;
+      cv::ReadInterchangeFile(out.c_str(), &back);
+      cv::FreeInterchangeFile(&back);
+    }
+  }
+  cv::FreeInterchangeFile(&f);
+  cvfuzz::EndInput();
+  return 0;
+}

@@ -1,0 +1,84 @@
+// The .prj reader over GDAL's OGRSpatialReference C interface: the text is imported as
+// ESRI well-known text (which also reads the standard form) and the parts the core needs
+// are asked for one by one. The library's error handler is silenced for the call so that
+// damaged text reports nothing on the terminal; the result says whether it read.
+#include "spatial_reference.h"
+
+#include <cpl_error.h>
+#include <ogr_srs_api.h>
+
+#include <cstring>
+#include <string>
+
+namespace cv::srs {
+
+namespace {
+
+void CopyName(char *out, const char *in) {
+  out[0] = 0;
+  if (!in) return;
+  std::strncpy(out, in, kSrsNameSize - 1);
+  out[kSrsNameSize - 1] = 0;
+}
+
+double Param(OGRSpatialReferenceH h, const char *name, int *has) {
+  OGRErr err = OGRERR_NONE;
+  double v = OSRGetProjParm(h, name, 0.0, &err);
+  if (has) *has = err == OGRERR_NONE ? 1 : 0;
+  return err == OGRERR_NONE ? v : 0.0;
+}
+
+}  // namespace
+
+int DescribeEsriSpatialReference(const char *text, int length, SrsDescription *out) {
+  if (!text || length <= 0 || !out) return 0;
+  std::memset(out, 0, sizeof *out);
+  std::string wkt(text, static_cast<std::size_t>(length));
+  // The text ends at its first terminator; line ends are spaces to the parser.
+  wkt = wkt.substr(0, std::strlen(wkt.c_str()));
+  for (char &c : wkt)
+    if (c == '\r' || c == '\n') c = ' ';
+  if (wkt.find_first_not_of(' ') == std::string::npos) return 0;
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  OGRSpatialReferenceH h = OSRNewSpatialReference(nullptr);
+  int ok = 0;
+  if (h) {
+    char *lines[2] = {wkt.data(), nullptr};
+    if (OSRImportFromESRI(h, lines) == OGRERR_NONE &&
+        (OSRIsGeographic(h) || OSRIsProjected(h))) {
+      ok = 1;
+      out->geographic = OSRIsGeographic(h) ? 1 : 0;
+      out->projected = OSRIsProjected(h) ? 1 : 0;
+      CopyName(out->projection, OSRGetAttrValue(h, "PROJECTION", 0));
+      CopyName(out->datum, OSRGetAttrValue(h, "DATUM", 0));
+      OGRErr err = OGRERR_NONE;
+      out->semiMajor = OSRGetSemiMajor(h, &err);
+      out->inverseFlattening = OSRGetInvFlattening(h, &err);
+      out->primeMeridian = OSRGetPrimeMeridian(h, nullptr);
+      char *unit = nullptr;
+      out->linearUnit = out->projected ? OSRGetLinearUnits(h, &unit) : 1.0;
+      CopyName(out->linearUnitName, out->projected ? unit : "");
+      if (out->projected) {
+        out->centralMeridian = Param(h, SRS_PP_CENTRAL_MERIDIAN, nullptr);
+        int hasOrigin = 0;
+        out->latitudeOfOrigin = Param(h, SRS_PP_LATITUDE_OF_ORIGIN, &hasOrigin);
+        if (!hasOrigin) out->latitudeOfOrigin = Param(h, SRS_PP_LATITUDE_OF_CENTER, nullptr);
+        int hasCentre = 0;
+        double lonCentre = Param(h, SRS_PP_LONGITUDE_OF_CENTER, &hasCentre);
+        if (hasCentre) out->centralMeridian = lonCentre;
+        out->standardParallel1 =
+            Param(h, SRS_PP_STANDARD_PARALLEL_1, &out->hasStandardParallel1);
+        out->standardParallel2 =
+            Param(h, SRS_PP_STANDARD_PARALLEL_2, &out->hasStandardParallel2);
+        out->scaleFactor = Param(h, SRS_PP_SCALE_FACTOR, &out->hasScaleFactor);
+        out->falseEasting = Param(h, SRS_PP_FALSE_EASTING, nullptr);
+        out->falseNorthing = Param(h, SRS_PP_FALSE_NORTHING, nullptr);
+      }
+    }
+    OSRDestroySpatialReference(h);
+  }
+  CPLPopErrorHandler();
+  return ok;
+}
+
+}  // namespace cv::srs

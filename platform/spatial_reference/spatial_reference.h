@@ -1,0 +1,30 @@
+// Our small layer over GDAL's spatial-reference library: the text of a .prj file (ESRI
+// well-known text) read into a plain description of the coordinate system it names. The
+// core turns the description into its own CoordSys; GDAL is never included elsewhere.
+#pragma once
+
+namespace cv::srs {
+
+constexpr int kSrsNameSize = 80;
+
+struct SrsDescription {
+  int geographic;               // 1: longitude/latitude
+  int projected;                // 1: a projection (name below)
+  char projection[kSrsNameSize];  // the library's projection name, e.g. "Albers_Conic_Equal_Area"
+  char datum[kSrsNameSize];     // the datum name as the library normalised it
+  double semiMajor;             // metres
+  double inverseFlattening;     // 0 for a sphere
+  double primeMeridian;         // degrees east of Greenwich
+  double linearUnit;            // metres per unit of a projected system
+  char linearUnitName[kSrsNameSize];
+  // Projection parameters (degrees or linear units); "has" flags say which were given.
+  double centralMeridian, latitudeOfOrigin, standardParallel1, standardParallel2;
+  double scaleFactor, falseEasting, falseNorthing;
+  int hasStandardParallel1, hasStandardParallel2, hasScaleFactor;
+};
+
+// Reads the well-known text (the bytes of a .prj file, not necessarily terminated).
+// 1 with the description filled, 0 when the library does not understand the text.
+int DescribeEsriSpatialReference(const char *text, int length, SrsDescription *out);
+
+}  // namespace cv::srs

@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Seeds of the shapefile and interchange fuzz targets (fuzz/corpus/shapefile/seed-*,
+fuzz/corpus/interchange/seed-*). A shapefile seed is a
+4-byte little-endian length n, the n bytes of a .shp, then its .shx. Made from the
+fixture shapefiles and from a few small hand-made files of the types no fixture holds
+(PointZ, PolygonM with and without M, MultiPointZ). Usage: make_shapefile_seeds.py
+FIXTURES CORPUS"""
+import os
+import struct
+import sys
+
+
+def pack(shp, shx):
+    return struct.pack("<I", len(shp)) + shp + shx
+
+
+def header(shape_type, words):
+    return (struct.pack(">7i", 9994, 0, 0, 0, 0, 0, words) + struct.pack("<2i", 1000, shape_type)
+            + struct.pack("<8d", *([0.0] * 8)))
+
+
+def made(shape_type, records):
+    body, index, offset = b"", b"", 50
+    for i, content in enumerate(records):
+        words = len(content) // 2
+        index += struct.pack(">2i", offset, words)
+        body += struct.pack(">2i", i + 1, words) + content
+        offset += 4 + words
+    return pack(header(shape_type, offset) + body, header(shape_type, 50 + len(index) // 2) + index)
+
+
+def poly(shape_type, starts, points, z=None, m=None):
+    out = struct.pack("<i4d2i", shape_type, 0, 0, 1, 1, len(starts), len(points))
+    out += struct.pack("<%di" % len(starts), *starts)
+    for x, y in points:
+        out += struct.pack("<2d", x, y)
+    if z is not None:
+        out += struct.pack("<2d", min(z), max(z)) + struct.pack("<%dd" % len(z), *z)
+    if m is not None:
+        out += struct.pack("<2d", min(m), max(m)) + struct.pack("<%dd" % len(m), *m)
+    return out
+
+
+def interchange_seeds(fixtures, corpus):
+    """Seeds of the interchange target: length, .cvf, .cvd of the small fixture pairs."""
+    corpus = os.path.join(corpus, "interchange")
+    os.makedirs(corpus, exist_ok=True)
+    for rel in ("shapes/shapes", "interchange/places"):
+        with open(os.path.join(fixtures, rel + ".cvf"), "rb") as f:
+            cvf = f.read()
+        with open(os.path.join(fixtures, rel + ".cvd"), "rb") as f:
+            cvd = f.read()
+        with open(os.path.join(corpus, "seed-" + os.path.basename(rel)), "wb") as f:
+            f.write(pack(cvf, cvd))
+
+
+def main():
+    interchange_seeds(sys.argv[1], sys.argv[2])
+    fixtures, corpus = sys.argv[1], os.path.join(sys.argv[2], "shapefile")
+    os.makedirs(corpus, exist_ok=True)
+    for name in ("places", "borders"):
+        base = os.path.join(fixtures, "shape", name)
+        with open(base + ".shp", "rb") as f:
+            shp = f.read()
+        with open(base + ".shx", "rb") as f:
+            shx = f.read()
+        with open(os.path.join(corpus, "seed-" + name), "wb") as f:
+            f.write(pack(shp, shx))
+    ring = [(0, 0), (1, 0), (1, 1), (0, 0)]
+    seeds = {
+        "pointz": made(11, [struct.pack("<i4d", 11, 1, 2, 3, -2e39)]),
+        "polygonm": made(25, [poly(25, [0], ring), poly(25, [0], ring, m=[1, 2, -5e38, 4])]),
+        "polylinez": made(13, [poly(13, [0, 2], ring, z=[1, 2, 3, 4], m=[0, 0, 0, 0])]),
+        "multipointz": made(18, [struct.pack("<i4di", 18, 0, 0, 1, 1, 2) + struct.pack("<4d", 0, 0, 1, 1)
+                                 + struct.pack("<4d", 0, 1, 0, 1)]),
+    }
+    for name, data in seeds.items():
+        with open(os.path.join(corpus, "seed-" + name), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main()
