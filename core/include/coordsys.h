@@ -650,8 +650,9 @@ struct NTv2GridList {
   std::int32_t openHandle;
   NTv2Entry *entries;
 };
-// The list file "NTv2.xml" is read by the web-service library's list reader, which
-// installs itself here; without it the list stays empty.
+// The list file "NTv2.xml" is read by the reader installed here (ReadNTv2GridList, on the
+// platform's XML layer, installed with the layer's hooks); without one the list stays empty.
+int ReadNTv2GridList(const char *path, NTv2GridList *list);
 using NTv2ListReaderHook = int (*)(const char *path, NTv2GridList *list);
 void SetNTv2ListReaderHook(NTv2ListReaderHook hook);
 NTv2GridList **NTv2GridListHolder();  // the global list, null when not loaded
