@@ -130,7 +130,12 @@ int OpenJgdTableNow(JgdState *s) {
   if (ok) {
     s->table = FindTable(kJgdAlias);
     ok = s->table && s->table->columnCount >= 3 && s->table->columns && AcquireTable(s->table);
-    if (!ok) s->table = nullptr;
+    if (!ok) {
+      s->table = nullptr;
+    } else {
+      // Held for the shifts: closing every table must not close it under them.
+      HoldTableForComponent(s->table);
+    }
   }
   if (ok) {
     std::int32_t count = 0;

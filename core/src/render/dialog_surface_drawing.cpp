@@ -159,8 +159,15 @@ void DrawBitmapInto(DrawSurface *s, BitmapHandle source, const struct DrawRect &
   cairo_restore(s->cr);
 }
 
+// The dialog font's measures stay those of the 8-point font the dialog templates are laid
+// out for (the dialog layer's own), so that layouts do not move with the installed fonts;
+// any other font is measured for real.
+int (*g_dialogFontWidth)(const FontStyle *, const char *, int) = nullptr;
+void (*g_dialogFontMetrics)(const FontStyle *, int *, int *, int *) = nullptr;
+
 // Measures need a target to select the font into: a one-pixel scratch target per call.
 int TextWidth(const FontStyle *font, const char *text, int length) {
+  if (!font && g_dialogFontWidth) return g_dialogFontWidth(font, text, length);
   const FontStyle *f = DialogFont(font);
   if (!f || !text || length <= 0) return 0;
   const FwObject scratch = CreateImageDrawTarget(1, 1);
@@ -172,6 +179,10 @@ int TextWidth(const FontStyle *font, const char *text, int length) {
 }
 
 void FontMetrics(const FontStyle *font, int *ascent, int *descent, int *leading) {
+  if (!font && g_dialogFontMetrics) {
+    g_dialogFontMetrics(font, ascent, descent, leading);
+    return;
+  }
   int a = 0, d = 0, l = 0;
   const FontStyle *f = DialogFont(font);
   const FwObject scratch = f ? CreateImageDrawTarget(1, 1) : 0;
@@ -188,6 +199,9 @@ void FontMetrics(const FontStyle *font, int *ascent, int *descent, int *leading)
 }  // namespace
 
 void InstallDialogSurfaceDrawing() {
+  const DialogDrawing &before = GetDialogDrawing();
+  if (before.textWidth != TextWidth) g_dialogFontWidth = before.textWidth;
+  if (before.fontMetrics != FontMetrics) g_dialogFontMetrics = before.fontMetrics;
   DialogDrawing d;
   d.createBitmap = CreateBitmap;
   d.destroyBitmap = DestroyBitmap;

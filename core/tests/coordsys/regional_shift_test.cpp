@@ -397,8 +397,13 @@ TEST_F(JgdTest, TableShiftsBothWaysAndFallsBackToTheParameters) {
     EXPECT_EQ(via.x, plain.x);
     EXPECT_EQ(via.y, plain.y);
   }
-  // The table is open hidden under its alias and stays open until the state goes.
+  // The table is open hidden under its alias and stays open until the state goes, even
+  // when every table is closed.
   EXPECT_NE(FindTable("j_g_d_2_0_0_0"), nullptr);
+  CloseAllTables();
+  EXPECT_NE(FindTable("j_g_d_2_0_0_0"), nullptr);
+  DblPoint again{};
+  EXPECT_EQ(JgdForward(s, &pts[0], &again), 1);
   CloseJgd2000Table(Jgd2000TableHolder());
   EXPECT_EQ(FindTable("j_g_d_2_0_0_0"), nullptr);
 }

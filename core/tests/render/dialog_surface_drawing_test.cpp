@@ -158,11 +158,19 @@ TEST(DialogSurfaceDrawing, BitmapsCopyAndScaleAndRefuseHugeSizes) {
   DestroyDialogBitmap(a);
   EXPECT_EQ(CreateDialogBitmap(0, 10), 0u);
   EXPECT_EQ(CreateDialogBitmap(100000, 100000), 0u);
-  // Text measures come from the real dialog font.
-  EXPECT_GT(MeasureDialogText("Sample", 6), MeasureDialogText("S", 1));
+  // The dialog font keeps the measures the templates are laid out for; a named font is
+  // measured for real, bigger for a bigger size.
+  const int dialogWidth = MeasureDialogText("Sample", 6);
+  EXPECT_GT(dialogWidth, MeasureDialogText("S", 1));
+  FontStyle small{}, large{};
+  CopyFontName("DejaVu Sans", small.faceName);
+  small.pointSize = 10;
+  large = small;
+  large.pointSize = 20;
+  EXPECT_GT(MeasureFontText(&large, "Sample", 6), MeasureFontText(&small, "Sample", 6) + 10);
   int ascent = 0, descent = 0, leading = 0;
-  GetDialogFontMetrics(&ascent, &descent, &leading);
-  EXPECT_GT(ascent, 0);
+  GetFontMetricsOf(&large, &ascent, &descent, &leading);
+  EXPECT_GT(ascent, 10);
 }
 
 TEST(DialogSurfaceDrawing, TheColourPickerPictureShowsThePalette) {
