@@ -19,6 +19,7 @@ void InstallCoreHooks() {
   InstallCoordSysHooks();
   InstallRenderHooks();
   InstallStatementHooks();
+  InstallAppHooks();
 }
 
 }  // namespace cv

@@ -5,10 +5,12 @@ namespace cv {
 
 void InstallPrintStatement();
 void InstallTableStatements();
+void InstallEditStatements();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
   InstallTableStatements();
+  InstallEditStatements();
 }
 
 }  // namespace cv
