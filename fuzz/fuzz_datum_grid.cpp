@@ -1,5 +1,5 @@
 // The datum-shift grid readers: the input is written as a NADCON area (the same bytes as
-// its ".los" and ".las" file) and as an NTv2 grid file. Whatever the headers say, loading
+// its ".los" and ".las" file), as an NTv2 grid file and as a gr3df97a grid. Whatever the headers say, loading
 // refuses them or accepts them, and points across and around the grid then shift forward
 // and back without reading outside the files, dividing by zero or hanging.
 #include <cmath>
@@ -72,6 +72,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
   }
   cv::DestroyNTv2GridList(&list);
+
+  const std::string bin = cvfuzz::WriteInputFile("gr3df97a.bin", data, size);
+  cv::Gr3dfState *g = nullptr;
+  if (cv::LoadDatumShiftGridFileAt(&g, bin.c_str())) {
+    cv::DatumBlock ntf{};
+    cv::GetDatumParams(107, &ntf);
+    for (int i = 0; i <= 8; ++i) {
+      const cv::DblPoint p = {g->west + (g->east - g->west) * i / 8.0, g->south + (g->north - g->south) * (8 - i) / 8.0};
+      cv::DblPoint out{};
+      cv::Gr3dfShiftFromGeocentric(g, &ntf, &p, &out);
+      cv::Gr3dfShiftToGeocentric(g, &ntf, &p, &out);
+    }
+    for (const cv::DblPoint &p : kPoints) {
+      cv::DblPoint out{};
+      cv::Gr3dfShiftFromGeocentric(g, &ntf, &p, &out);
+      cv::Gr3dfShiftToGeocentric(g, &ntf, &p, &out);
+    }
+  }
+  cv::FreeDatumShiftGridFile(&g);
   cv::ClearErrors();
   cvfuzz::EndInput();
   return 0;

@@ -650,8 +650,9 @@ struct NTv2GridList {
   std::int32_t openHandle;
   NTv2Entry *entries;
 };
-// The list file "NTv2.xml" is read by the web-service library's list reader, which
-// installs itself here; without it the list stays empty.
+// The list file "NTv2.xml" is read by the reader installed here (ReadNTv2GridList, on the
+// platform's XML layer, installed with the layer's hooks); without one the list stays empty.
+int ReadNTv2GridList(const char *path, NTv2GridList *list);
 using NTv2ListReaderHook = int (*)(const char *path, NTv2GridList *list);
 void SetNTv2ListReaderHook(NTv2ListReaderHook hook);
 NTv2GridList **NTv2GridListHolder();  // the global list, null when not loaded
@@ -677,6 +678,47 @@ int NTv2ListShiftReverse(NTv2GridList *list, const DatumBlock *source, const Dat
                          const DblPoint *in, DblPoint *out);
 int NTv2Forward(const DatumBlock *src, const DatumBlock *dst, const DblPoint *in, DblPoint *out);
 int NTv2Reverse(const DatumBlock *src, const DatumBlock *dst, const DblPoint *in, DblPoint *out);
+
+// ---------------------------------------------------------------------------------------
+// The JGD2000 mesh table: shifts per third-order mesh of the Japanese regional mesh
+// numbering, in "jgd2000.tab" among the support files, opened hidden on first use.
+// ---------------------------------------------------------------------------------------
+struct JgdState;
+JgdState **Jgd2000TableHolder();  // the global state, null when there is no table
+// At start-up, unless the registry value "JGD2000" is 0: 1 when the table file is there.
+int OpenJgd2000Table(JgdState **holder);
+void CloseJgd2000Table(JgdState **holder);
+int IsInJgdArea(const DblPoint *p);
+// The codes of the four corner meshes (south-west, east, north-east, north) of the
+// point's mesh and the point's place inside it (0 <= f < 1).
+void ComputeJgdMeshCodes(const DblPoint *point, std::uint32_t codes[4], double *fx, double *fy);
+std::uint16_t JgdForward(JgdState *s, const DblPoint *in, DblPoint *out);
+std::uint16_t JgdReverse(JgdState *s, const DblPoint *in, DblPoint *out);
+
+// ---------------------------------------------------------------------------------------
+// Regional shifts: the gr3df97a grid of geocentric translations (France, kept open from
+// start-up to exit) and the Irish polynomial (no state).
+// ---------------------------------------------------------------------------------------
+struct Gr3dfState {
+  std::int32_t handle;
+  double west, south, east, north;  // degrees
+  double lonStep, latStep;
+  std::int32_t nlon, nlat;  // the last node index of each side
+};
+Gr3dfState **Gr3dfGridHolder();  // the global grid, null when not loaded
+int LoadDatumShiftGridFile(Gr3dfState **holder);  // "gr3df97a.bin" among the support files
+int LoadDatumShiftGridFileAt(Gr3dfState **holder, const char *path);
+void FreeDatumShiftGridFile(Gr3dfState **holder);
+int FindGr3dfCell(const Gr3dfState *s, const DblPoint *p, int *i, int *j, int *i2, int *j2);
+int ReadGr3dfNode(const Gr3dfState *s, int i, int j, double t[3]);
+std::uint16_t Gr3dfShiftFromGeocentric(const Gr3dfState *s, const DatumBlock *target, const DblPoint *in,
+                                       DblPoint *out);
+std::uint16_t Gr3dfShiftToGeocentric(const Gr3dfState *s, const DatumBlock *source, const DblPoint *in,
+                                     DblPoint *out);
+std::uint16_t IrishPolynomialShift(const DblPoint *in, DblPoint *out);
+std::uint16_t IrishPolynomialShiftReverse(const DblPoint *in, const DatumBlock *src,
+                                          const EllipsoidConstants *srcEll, DblPoint *out,
+                                          const DatumBlock *dst, const EllipsoidConstants *dstEll);
 
 // The grid shifts ShiftDatumPoints offers each point first (NTv2, then NADCON, then the
 // regional shifts), loaded at start-up and released at exit.

@@ -112,6 +112,9 @@ void ForgetTableReferences(TableRecord *record);
 int TableCloseNesting();
 // Closes every open table (special tables are left to their windows). 1 when all went.
 int CloseAllTables();
+// Moves a table a component keeps open for itself (hidden) from the ordinary list to the
+// special list, so that closing every table leaves it to its holder. 1 when moved.
+int HoldTableForComponent(TableRecord *record);
 // Questions before an action: the user may go on (1) or stop (0). The first asks when the
 // ordinary base table's source has memo fields (Access tables left out when asked); the
 // second when the table's coordinate system carries Z and M values.

@@ -1,8 +1,8 @@
 // Every hook the coordinate-system layer installs: the unit and projection services the
-// foundation's unit conversions call, the CoordSys clause builder of the clause parsers
-// the Set CoordSys statement's record hand-over and the datum-shift grids offered to
-// every datum conversion, and the clause text the table layer writes into table
-// information and metadata and reads back from them.
+// foundation's unit conversions call, the CoordSys clause builder of the clause parsers,
+// the Set CoordSys statement's record hand-over, the datum-shift grids offered to every
+// datum conversion and the reader of the NTv2 grid list, and the clause text the table
+// layer writes into table information and metadata and reads back from them.
 #include "app.h"
 #include "coordsys.h"
 #include "table_hooks.h"
@@ -19,6 +19,7 @@ void InstallCoordSysHooks() {
   InstallSetCoordSysHook();
   InstallCoordSysFunctions();
   SetDatumGridShiftHook(DatumGridShift);
+  SetNTv2ListReaderHook(ReadNTv2GridList);
   TableEngineHooks tables = GetTableEngineHooks();
   tables.coordSysToText = [](const CoordSys *cs, char *text, int size) {
     return CoordSysToText(cs, text, size, 1);

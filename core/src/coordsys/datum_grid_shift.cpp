@@ -1,17 +1,15 @@
 // The grid shifts that ShiftDatumPoints offers every point before the parameter
 // transformation: NTv2 grids listed for the two datums (either way round), then the
-// NADCON grids between the North American datums on Clarke 1866 and GRS 80. Each is
-// chosen by recognising the two datums from their parameters; the first that shifts the
-// point wins. The grids are loaded once at start-up and released at exit.
-//
-// The regional shifts (the JGD2000 mesh table, the gr3df97a grid, the Irish polynomial)
-// are not built yet: their datums take the parameter transformation.
+// NADCON grids between the North American datums on Clarke 1866 and GRS 80, then the
+// regional shifts (the JGD2000 mesh table, the gr3df97a grid, the Irish polynomial).
+// Each is chosen by recognising the two datums from their parameters; the first that
+// shifts the point wins. The grids are loaded once at start-up and released at exit.
 #include "coordsys.h"
 
 namespace cv {
 
-int DatumGridShift(const DblPoint *in, const DatumBlock *src, const EllipsoidConstants *, DblPoint *out,
-                   const DatumBlock *dst, const EllipsoidConstants *) {
+int DatumGridShift(const DblPoint *in, const DatumBlock *src, const EllipsoidConstants *srcEll, DblPoint *out,
+                   const DatumBlock *dst, const EllipsoidConstants *dstEll) {
   if (*NTv2GridListHolder()) {
     if (HasNTv2Forward(src, dst) && NTv2Forward(src, dst, in, out)) return 1;
     if (HasNTv2Reverse(src, dst) && NTv2Reverse(src, dst, in, out)) return 1;
@@ -20,16 +18,47 @@ int DatumGridShift(const DblPoint *in, const DatumBlock *src, const EllipsoidCon
     if (IsNadconSourceDatum(src) && IsGrs80ZeroDatum(dst) && NadconForward(nadcon, in, out)) return 1;
     if (IsGrs80ZeroDatum(src) && IsNadconSourceDatum(dst) && NadconReverse(nadcon, in, out)) return 1;
   }
+  if (JgdState *jgd = *Jgd2000TableHolder()) {
+    // Between the Japanese datum and a geocentric one the point is always done here: the
+    // mesh table where it covers the point, else the parameters of datum 1015.
+    DatumBlock jgdParams;
+    if (IsGeocentricDatum(src) && IsJgdSourceDatum(dst)) {
+      if (JgdReverse(jgd, in, out)) return 1;
+      GetDatumParams(1015, &jgdParams);
+      ShiftDatumByParameters(in, src, srcEll, out, &jgdParams, dstEll, 1);
+      return 1;
+    }
+    if (IsJgdSourceDatum(src) && IsGeocentricDatum(dst)) {
+      if (JgdForward(jgd, in, out)) return 1;
+      GetDatumParams(1015, &jgdParams);
+      ShiftDatumByParameters(in, &jgdParams, srcEll, out, dst, dstEll, 1);
+      return 1;
+    }
+  }
+  if (Gr3dfState *gr3df = *Gr3dfGridHolder()) {
+    if (IsGeocentricDatum(src) && IsGr3dfSourceDatum(dst) && Gr3dfShiftFromGeocentric(gr3df, dst, in, out))
+      return 1;
+    if (IsGr3dfSourceDatum(src) && IsGeocentricDatum(dst) && Gr3dfShiftToGeocentric(gr3df, src, in, out))
+      return 1;
+  }
+  if (IsIrishGridDatum(src) && IsGrs80ZeroDatum(dst) && IrishPolynomialShift(in, out)) return 1;
+  if (IsGrs80ZeroDatum(src) && IsIrishGridDatum(dst) &&
+      IrishPolynomialShiftReverse(in, src, srcEll, out, dst, dstEll))
+    return 1;
   return 0;
 }
 
 void LoadDatumShiftGrids() {
   if (!*NadconGridsHolder()) LoadNadconGridsAtStartup();
+  if (!*Jgd2000TableHolder()) OpenJgd2000Table(Jgd2000TableHolder());
+  if (!*Gr3dfGridHolder()) LoadDatumShiftGridFile(Gr3dfGridHolder());
   if (!*NTv2GridListHolder()) LoadNTv2GridList(NTv2GridListHolder());
 }
 
 void FreeDatumShiftGrids() {
+  CloseJgd2000Table(Jgd2000TableHolder());
   FreeNadconGrids(NadconGridsHolder());
+  FreeDatumShiftGridFile(Gr3dfGridHolder());
   FreeNTv2GridList(NTv2GridListHolder());
 }
 

@@ -1,7 +1,7 @@
 // Everything the styles, text and symbols layer installs for the layers below it: symbol and
 // text drawing for object drawing, the curved-text record's free/copy/bounds for the object
-// code, font and symbol sizes for style entries, and the face-name substitution of stored
-// fonts.
+// code, font and symbol sizes for style entries, the face-name substitution of stored
+// fonts, and the dialogs' drawing of samples and pictures into their bitmaps.
 #include "app.h"
 #include "fonts.h"
 #include "guide_path.h"
@@ -12,6 +12,8 @@
 #include "text_output.h"
 
 namespace cv {
+
+void InstallDialogSurfaceDrawing();
 
 namespace {
 
@@ -84,6 +86,7 @@ void InstallRenderHooks() {
 
   SetFontNameSubstitute(SubstituteFontName);
   SetTextBoxFiller(FillTextBox);
+  InstallDialogSurfaceDrawing();
 }
 
 }  // namespace cv

@@ -498,6 +498,13 @@ int AskContinueOpen(const char *name, unsigned messageId) {
   return AskContinue(messageId, name);
 }
 
+int HoldTableForComponent(TableRecord *record) {
+  if (!record || !InList(g_ordinary, record)) return 0;
+  Unlink(record);
+  ListAdd(&g_special, &record, 1);
+  return 1;
+}
+
 int CloseAllTables() {
   for (;;) {
     TableRecord *t = First(g_ordinary);
