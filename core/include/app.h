@@ -55,6 +55,7 @@ void InstallObjectHooks();
 void InstallTableHooks();
 void InstallCoordSysHooks();
 void InstallRenderHooks();
+void InstallWindowHooks();
 void InstallStatementHooks();
 bool IsServerCommandLine(const char *commandLine);
 void ReportClrStartFailure(std::int32_t code);

@@ -18,6 +18,7 @@ void InstallCoreHooks() {
   InstallTableHooks();
   InstallCoordSysHooks();
   InstallRenderHooks();
+  InstallWindowHooks();
   InstallStatementHooks();
 }
 

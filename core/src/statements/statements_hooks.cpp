@@ -5,10 +5,12 @@ namespace cv {
 
 void InstallPrintStatement();
 void InstallTableStatements();
+void InstallWindowStatements();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
   InstallTableStatements();
+  InstallWindowStatements();
 }
 
 }  // namespace cv
