@@ -57,6 +57,7 @@ void InstallCoordSysHooks();
 void InstallRenderHooks();
 void InstallWindowHooks();
 void InstallStatementHooks();
+void InstallAppHooks();
 bool IsServerCommandLine(const char *commandLine);
 void ReportClrStartFailure(std::int32_t code);
 int AppMainEntry(void *instance, void *previousInstance, const char *commandLine,
@@ -141,6 +142,11 @@ unsigned char *GetPreferenceRecord();
 void RequestExit(int ask, const FwEvent *quitEvent);
 void ExitApplication();
 bool IsExitDone();
+// Saves what must survive the run, once: the recent files and the exit workspace
+// (outside server and automation starts) and the preferences when they changed.
+void SaveSessionState();
+// Whether the exit saves the exit workspace: its preference bit, or Quick Start on.
+bool ExitWorkspaceWanted();
 
 // What the shell needs of the layers built later; every hook may be null (then: every
 // table closes, no automation client holds the application, registration does nothing).
@@ -151,6 +157,8 @@ struct AppHooks {
   int (*registerApplication)(int write, int a, int b) = nullptr;
   int (*dispatchWindowEvent)(FwObject window, FwEvent *event) = nullptr;
   void (*idleWork)() = nullptr;                        // the one-second timer's work
+  // The workspace writer: saves the session as a workspace at `path` (1 when written).
+  int (*writeWorkspace)(const char *path) = nullptr;
 };
 void SetAppHooks(const AppHooks &hooks);
 const AppHooks &GetAppHooks();

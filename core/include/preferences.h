@@ -13,6 +13,8 @@
 
 namespace cv {
 
+struct FontStyle;
+
 // Section ids (2, 8 and 9 do not exist).
 enum PreferenceSection : int {
   kPrefGeneral = 0,
@@ -42,6 +44,22 @@ struct PreferenceSectionInfo {
 const PreferenceSectionInfo *FindPreferenceSection(int id);
 // Bytes of a section the file carries; 0 for section 10 and unknown ids.
 int PreferenceSectionStoredSize(int id);
+
+// Folder names of the default directories (texts in 80_app.txt; 3799 is the text
+// layer's custom-symbol folder).
+enum PreferenceFolderText : unsigned {
+  kTextProgramsFolder = 3798,
+  kTextSupportFolder = 3799,
+  kTextThemeTemplateFolder = 3861,
+  kTextGraphTemplateFolder = 4201,
+};
+
+// A font as the record keeps it (the legend fonts of section 12): 64 bytes, style u32 at
+// 0, halo, all caps and expanded u16 at 4, 6, 8, the face name at 10 (32 bytes), point
+// size at 42, colours at 44 and 48, the box flag at 52 and the size fraction at 56.
+constexpr int kPreferenceFontSize = 64;
+void PackPreferenceFont(const FontStyle &font, unsigned char *out);
+void UnpackPreferenceFont(const unsigned char *in, FontStyle *font);
 
 // Messages (texts in 80_app.txt).
 enum PreferenceMessage : unsigned {
@@ -102,11 +120,19 @@ int MergePreferenceImage(const unsigned char *record, const unsigned char *old,
                          std::size_t oldSize, unsigned char **out, std::size_t *outSize);
 void FreePreferenceImage(unsigned char *image);
 
-// The process's record: read at start-up from `path` (null: the usual location) and
-// saved to the path it came from, or the product's data folder.
+// The process's record: read at start-up from `path` (null: located among the support
+// folders; the path found is remembered as known folder 0) and saved to the path it
+// came from, or the product's data folder.
 int ReadPreferences(const char *path);
 int SavePreferences();
-// Where the preference file is saved (empty when no folder is known).
+// The support files' base name (text 6000) and the preference file's name made of it.
+constexpr unsigned kTextSupportBaseName = 6000;
+// The known folder that remembers where the preference file was read from.
+constexpr int kKnownPreferenceFile = 0;
+void GetPreferenceFileName(char *dst, int size);
+// Where the preference file is saved: the file it was read from when it still exists
+// and may be written, else the user's product data folder (system text; the bare name
+// when no folder is known).
 void GetPreferenceFilePath(char *dst, int size);
 
 // --- Recent files ----------------------------------------------------------------------

@@ -195,6 +195,9 @@ struct TableStorage {
   char *secret;                 // a password kept for the source (never written out)
   void *linkBlock;              // the linked-table block of a remote-linked storage
   void *savedQuery;             // a view's saved query definition
+  std::int16_t fastEdit;        // Set Table FastEdit: edits are saved as they are made
+  std::int16_t undoOff;         // Set Table Undo Off: edits record no undo
+  std::uint8_t convertObjects;  // the convert-objects mode of the next save
 };
 
 // ---- Query definitions --------------------------------------------------------------------------

@@ -20,6 +20,7 @@ void InstallCoreHooks() {
   InstallRenderHooks();
   InstallWindowHooks();
   InstallStatementHooks();
+  InstallAppHooks();
 }
 
 }  // namespace cv

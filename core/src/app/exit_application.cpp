@@ -19,7 +19,9 @@
 #include "paths.h"
 #include "preferences.h"
 #include "platform/framework/ctl3d.h"
+#include "recent_files_menu.h"
 #include "res_string.h"
+#include "startup_documents.h"
 #include "vfile.h"
 
 namespace cv {
@@ -34,7 +36,34 @@ int CloseAllTables(int ask) {
 }
 
 void Step(const char *name) { NotifyAppStep(1, name); }
+
+bool g_sessionSaved = false;
 }  // namespace
+
+bool ExitWorkspaceWanted() {
+  unsigned char flags[2] = {}, quickStart[2] = {};
+  if (!GetPreference(flags, kPrefGeneral, 6, 2)) return false;
+  GetPreference(quickStart, kPrefStartup, 2, 2);
+  // With Quick Start on the exit workspace is always saved, but the saved preferences
+  // keep the user's own choice: the bit is not forced into the record.
+  return (flags[0] & 1) || quickStart[0] || quickStart[1];
+}
+
+void SaveSessionState() {
+  if (g_sessionSaved || !GetPreferenceRecord()) return;
+  g_sessionSaved = true;
+  const StartupFlags &flags = GetStartupFlags();
+  bool ownSession = !flags.serverMode && !flags.automationStart;
+  if (ownSession) StoreRecentFilesAtExit();
+  if (ownSession && ExitWorkspaceWanted()) {
+    const AppHooks &hooks = GetAppHooks();
+    char path[1100];
+    GetExitWorkspaceSavePath(path, sizeof path);
+    // Without a workspace writer in the build there is nothing to save.
+    if (hooks.writeWorkspace && path[0]) hooks.writeWorkspace(path);
+  }
+  if (PreferencesChanged()) SavePreferences();
+}
 
 bool IsExitDone() { return g_exitDone; }
 
@@ -45,7 +74,12 @@ void RequestExit(int ask, const FwEvent *quitEvent) {
   g_exitGuard = true;
   const AppHooks &hooks = GetAppHooks();
   if (quitEvent && quitEvent->param != 0) {
-    if (CloseAllTables(ask) == 1) QuitFramework();
+    // A quit the framework itself received (the last automation client let go): the
+    // loop ends without the exit, so the session is saved here.
+    if (CloseAllTables(ask) == 1) {
+      SaveSessionState();
+      QuitFramework();
+    }
     g_exitGuard = false;
     return;
   }
@@ -70,12 +104,10 @@ void ExitApplication() {
   // Every window gets its close event: the terminal's statement and message windows.
   Step("CloseToolWindows");
   StopTerminalSession();
-  // The recent files and the preferences are kept while the error stack can still take
-  // a failure to write them.
-  if (GetPreferenceRecord()) {
-    StoreRecentFilesAtExit();
-    if (PreferencesChanged()) SavePreferences();
-  }
+  // The recent files, the exit workspace and the preferences are kept while the error
+  // stack can still take a failure to write them.
+  SaveSessionState();
+  DestroyRecentFilesMenu();
   // The datum-shift grids hold file handles: released before the file table goes.
   FreeDatumShiftGrids();
   Step("VFileShutdown");
@@ -132,6 +164,7 @@ void ExitApplication() {
 void ResetExitState() {
   g_exitGuard = false;
   g_exitDone = false;
+  g_sessionSaved = false;
 }
 
 }  // namespace cv

@@ -17,6 +17,7 @@
 #include "charset.h"
 #include "coordsys.h"
 #include "custom_symbols.h"
+#include "deferred_statements.h"
 #include "error_stack.h"
 #include "fonts.h"
 #include "interpreter.h"
@@ -28,7 +29,10 @@
 #include "res_string.h"
 #include "statement_files.h"
 #include "symbols.h"
+#include "recent_files_menu.h"
+#include "startup_documents.h"
 #include "system_services.h"
+#include "user_setup.h"
 #include "vfile.h"
 
 namespace cv {
@@ -84,7 +88,7 @@ void ShowResMessage(unsigned id) { ShowMessage("%s", LoadResString(id)); }
 // --- The steps -------------------------------------------------------------------------------
 
 int StepUserFolders() {
-  InitUserFolders();
+  SetUpUserFolders();
   return 1;
 }
 
@@ -233,7 +237,9 @@ int StepReportErrors1() {
 }
 
 int StepMenus() {
-  // No menu bar in this build: commands come as statements, so nothing is missing.
+  // No menu bar in this build: commands come as statements, so nothing is missing. The
+  // recent-files submenu is kept as a record, filled from the preferences.
+  CreateRecentFilesMenu();
   g_menusReady = 1;
   return 1;
 }
@@ -257,9 +263,29 @@ int StepShowFrame() {
   return 1;
 }
 
+int StepAddUserWorkspace() {
+  RunAddUserWorkspace();
+  return 1;
+}
+
+// The workgroup folder the user asked for is gone: support files come from the user's
+// own folders, and the user is told so.
+int StepWorkgroupWarning() {
+  if (IsWorkgroupInUse() && GetWorkgroupPath()[0] && !WorkgroupFolderExists()) {
+    std::string text = LoadResString(kMsgWorkgroupMissing);
+    std::size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, GetWorkgroupPath());
+    ShowMessage("%s", text.c_str());
+  }
+  return 1;
+}
+
 int StepDocuments() {
   OpenStartupDocuments();
   ProcessPendingEvents();
+  // The tables named on the command line open now, not a second later from the timer:
+  // statements typed or piped in right after the start find them open.
+  RunDeferredStatements();
   return 1;
 }
 
@@ -319,6 +345,8 @@ const AppStep kStartupSteps[] = {
     {"InitLocales", StepLocales, 0, false},                                // 38
     {"CreateAppTempFolder", StepTempFolder, 0, false},                     // 41
     {"ShowAppWindow", StepShowFrame, 0, false},                            // 43
+    {"RunAddUserWorkspace", StepAddUserWorkspace, 0, false},               // 48
+    {"WorkgroupWarning", StepWorkgroupWarning, 0, false},                  // 50
     {"OpenStartupDocuments", StepDocuments, 0, false},                     // 51
     {"FinalReport", StepFinalReport, 0, false},                            // 52
 };

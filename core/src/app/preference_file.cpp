@@ -20,6 +20,7 @@
 #include "error_stack.h"
 #include "paths.h"
 #include "preferences.h"
+#include "res_string.h"
 
 namespace cv {
 
@@ -27,9 +28,8 @@ namespace {
 
 // A preference file is a few tens of kilobytes; anything far larger is not one.
 constexpr std::size_t kMaxPreferenceFile = 16u << 20;
-constexpr const char *kPrefFileName = "Corvane.prf";
-
-std::string g_readFrom;  // where the record was read from (saved there again)
+constexpr const char *kPrefFallbackBase = "corvane";
+constexpr int kPrefFileKind = 11;  // .PRF
 
 using Bytes = std::vector<unsigned char>;
 
@@ -260,19 +260,36 @@ int WritePreferenceFile(const unsigned char *record, const char *path) {
   return WritePreferenceFileMerged(record, path);
 }
 
+void GetPreferenceFileName(char *dst, int size) {
+  if (!dst || size <= 0) return;
+  const char *base = ResStringExists(kTextSupportBaseName) ? LoadResString(kTextSupportBaseName) : "";
+  SetKindExtensionSized(dst, size, *base ? base : kPrefFallbackBase, kPrefFileKind);
+}
+
 void GetPreferenceFilePath(char *dst, int size) {
   if (!dst || size <= 0) return;
   dst[0] = 0;
+  // Saved where it was read from when that file is still there and may be written (a
+  // read-only file found in a shared folder is left alone), else in the user's folder.
+  char known[1100] = {};
+  GetKnownFolder(kKnownPreferenceFile, known, sizeof known);
   std::string path;
-  if (!g_readFrom.empty() && access(g_readFrom.c_str(), W_OK) == 0) {
-    path = g_readFrom;
+  char os[1100];
+  struct stat st {};
+  // A file marked read-only counts as one that may not be written, also for a user the
+  // system would let write it anyway.
+  if (known[0] && PathToOs(known, os, sizeof os) && ::stat(os, &st) == 0 && S_ISREG(st.st_mode) &&
+      (st.st_mode & 0222) && access(os, W_OK) == 0) {
+    path = known;
   } else {
     char folder[1024] = {};
+    char name[300] = {};
+    GetPreferenceFileName(name, sizeof name);
     if (GetFolderPath(kFolderProductData, folder, sizeof folder) && folder[0]) {
       path = folder;
       if (path.back() != '/') path += '/';
-      path += kPrefFileName;
     }
+    path += name;
   }
   if (path.size() < static_cast<std::size_t>(size)) std::memcpy(dst, path.c_str(), path.size() + 1);
 }
@@ -280,21 +297,18 @@ void GetPreferenceFilePath(char *dst, int size) {
 int ReadPreferences(const char *path) {
   unsigned char *record = GetPreferenceRecord();
   if (!record) return 0;
-  std::string where;
+  char where[1100] = {};
   if (path) {
-    where = path;
+    std::snprintf(where, sizeof where, "%s", path);
   } else {
-    char folder[1024] = {};
-    if (GetFolderPath(kFolderProductData, folder, sizeof folder) && folder[0]) {
-      where = folder;
-      if (where.back() != '/') where += '/';
-      where += kPrefFileName;
-    }
+    GetPreferenceFileName(where, sizeof where);
+    if (!LocateSupportFile(where, kPrefFileKind, 0)) where[0] = 0;
   }
-  g_readFrom.clear();
-  if (where.empty() || access(where.c_str(), R_OK) != 0) return 0;
-  g_readFrom = where;
-  return ReadPreferenceFile(record, where.c_str());
+  SetKnownFolder(kKnownPreferenceFile, "");
+  char os[1100];
+  if (!where[0] || !PathToOs(where, os, sizeof os) || access(os, R_OK) != 0) return 0;
+  SetKnownFolder(kKnownPreferenceFile, where);
+  return ReadPreferenceFile(record, os);
 }
 
 int SavePreferences() {
@@ -302,11 +316,12 @@ int SavePreferences() {
   if (!record) return 0;
   char path[1100] = {};
   GetPreferenceFilePath(path, sizeof path);
-  if (!path[0]) {
-    PostWriteFailure("");
+  char os[1100];
+  if (!path[0] || !PathToOs(path, os, sizeof os)) {
+    PostWriteFailure(path);
     return 0;
   }
-  return WritePreferenceFile(record, path);
+  return WritePreferenceFile(record, os);
 }
 
 }  // namespace cv

@@ -11,11 +11,16 @@
 
 #include "app.h"
 #include "byte_order.h"
+#include "date_time.h"
+#include "default_directories.h"
 #include "error_stack.h"
+#include "file_kinds.h"
+#include "fonts.h"
 #include "memory_handle.h"
 #include "paths.h"
 #include "preferences.h"
 #include "res_string.h"
+#include "style_clause.h"
 #include "style_records.h"
 #include "platform/registry/registry.h"
 
@@ -68,6 +73,16 @@ void PutPen(unsigned char *s, int pos, int width, int pattern, std::uint32_t col
   PackPen(pen, &out);
   std::memcpy(s + pos, out.bytes, sizeof out.bytes);
 }
+void PutPenStyle(unsigned char *s, int pos, const PenStyle &pen) {
+  StoredPen out{};
+  PackPen(pen, &out);
+  std::memcpy(s + pos, out.bytes, sizeof out.bytes);
+}
+void PutSymbol(unsigned char *s, int pos, const SymbolStyle &symbol) {
+  StoredSymbol out{};
+  PackSymbol(symbol, &out);
+  std::memcpy(s + pos, out.bytes, sizeof out.bytes);
+}
 void PutBrush(unsigned char *s, int pos, int pattern, std::uint32_t fore) {
   BrushStyle brush{};
   brush.pattern = pattern;
@@ -112,7 +127,56 @@ std::string ProgramFolderPlus(const char *tail) {
   return folder + (tail ? tail : "");
 }
 
+// A support folder named by a text: where the support-file search finds it, else the
+// program folder followed by the name.
+std::string SupportFolder(unsigned textId) {
+  const char *name = ResText(textId);
+  if (!name || !*name) return ProgramFolderPlus(nullptr);
+  char found[1024];
+  std::snprintf(found, sizeof found, "%s", name);
+  std::size_t n = std::strlen(found);
+  if (n > 0 && (found[n - 1] == '/' || found[n - 1] == '\\')) found[n - 1] = 0;
+  if (LocateSupportFile(found, kKindNone, 0) && IsDirectory(found)) {
+    std::string path = found;
+    if (path.back() != '/') path += '/';
+    return path;
+  }
+  return ProgramFolderPlus(name);
+}
+
+void PutFontStyle(unsigned char *s, const FontStyle &font) { PackPreferenceFont(font, s); }
+
 }  // namespace
+
+void PackPreferenceFont(const FontStyle &font, unsigned char *out) {
+  std::memset(out, 0, kPreferenceFontSize);
+  PutU32(out, font.style);
+  PutU16(out + 4, font.halo);
+  PutU16(out + 6, font.allCaps);
+  PutU16(out + 8, font.expanded);
+  std::memcpy(out + 10, font.faceName, kFaceNameSize);
+  out[10 + kFaceNameSize - 1] = 0;
+  PutU16(out + 42, static_cast<std::uint16_t>(font.pointSize));
+  PutU32(out + 44, font.foreColor);
+  PutU32(out + 48, font.backColor);
+  out[52] = font.opaque;
+  PutDouble(out + 56, font.sizeFraction);
+}
+
+void UnpackPreferenceFont(const unsigned char *in, FontStyle *font) {
+  *font = FontStyle{};
+  font->style = GetU32(in);
+  font->halo = GetU16(in + 4);
+  font->allCaps = GetU16(in + 6);
+  font->expanded = GetU16(in + 8);
+  std::memcpy(font->faceName, in + 10, kFaceNameSize);
+  font->faceName[kFaceNameSize - 1] = 0;
+  font->pointSize = static_cast<std::int16_t>(GetU16(in + 42));
+  font->foreColor = GetU32(in + 44);
+  font->backColor = GetU32(in + 48);
+  font->opaque = in[52];
+  font->sizeFraction = GetDouble(in + 56);
+}
 
 const PreferenceSectionInfo *FindPreferenceSection(int id) {
   for (const SectionRow &row : kSections)
@@ -205,6 +269,15 @@ void SetDefaultWebServicePrefs(unsigned char *s, bool metric) {
   Put32(s, 656, 60);
   Put32(s, 660, 60);
   Put32(s, 664, 300);
+  {
+    SymbolStyle symbol{};
+    symbol.kind = kSymbolFont;
+    symbol.code = 68;
+    symbol.color = 0xFF0000;
+    symbol.pointSize = 18;
+    std::snprintf(symbol.font.faceName, sizeof symbol.font.faceName, "%s", "Corvane Symbols");
+    PutSymbol(s, 668, symbol);
+  }
   Put32(s, 716, 2);
   Put16(s, 720, 0);
 }
@@ -286,7 +359,9 @@ void SetDefaultPreferences(unsigned char *record, bool metric) {
   Put16(s, 54, 0);
   Put16(s, 56, 0);
   s[58] = 0;
-  PutText(s, 59, 255, nullptr);  // the grid engine's default entry: no grid engine yet
+  // The grid engine's default entry: no grid engine is part of this build, so the name
+  // stays empty (the error it would post is left out: it would greet every start).
+  PutText(s, 59, 255, nullptr);
   Put16(s, 314, 0);
   Put16(s, 316, 1);
   Put16(s, 318, 1);
@@ -294,10 +369,24 @@ void SetDefaultPreferences(unsigned char *record, bool metric) {
   PutBrush(s, 322, 2, 0xFF0000);
   PutBrush(s, 330, 2, 0x0000FF);
   Put16(s, 338, 1);
+  {
+    StoredStyleSet styles{};
+    PackStyleSet(CurrentStyles(), &styles);
+    std::memset(s + 340, 0, 110);
+    std::memcpy(s + 340, styles.bytes, sizeof styles.bytes);
+  }
   PutText(s, 450, 300, kDefaultCoordSys);
   PutText(s, 750, 300, kDefaultCoordSys);
   Put16(s, 1050, 1);
   Put16(s, 1052, 0);
+  {
+    SymbolStyle symbol{};
+    symbol.kind = kSymbolVector;
+    symbol.code = 35;
+    symbol.color = 0xC0C0C0;
+    symbol.pointSize = 12;
+    PutSymbol(s, 1054, symbol);
+  }
   Put16(s, 1100, 1);
   Put16(s, 1102, 10);
   Put16(s, 1104, 0);
@@ -320,13 +409,18 @@ void SetDefaultPreferences(unsigned char *record, bool metric) {
   for (int pos : {0, 256, 768, 5122, 5378, 5890, 6146, 6402, 6914, 7170, 7426, 7682})
     PutText(s, pos, pos == 768 ? 4096 : 256, documents.c_str());
   Put16(s, 4864, 0);
-  PutText(s, 512, 256, ProgramFolderPlus(ResText(3798)).c_str());
-  PutText(s, 4866, 256, ProgramFolderPlus(ResText(3799)).c_str());
-  PutText(s, 5634, 256, ProgramFolderPlus(ResText(3861)).c_str());
-  PutText(s, 6658, 256, ProgramFolderPlus(ResText(4201)).c_str());
+  PutText(s, 512, 256, ProgramFolderPlus(ResText(kTextProgramsFolder)).c_str());
+  PutText(s, 4866, 256, ProgramFolderPlus(ResText(kTextSupportFolder)).c_str());
+  PutText(s, 5634, 256, SupportFolder(kTextThemeTemplateFolder).c_str());
+  PutText(s, 6658, 256, SupportFolder(kTextGraphTemplateFolder).c_str());
 
-  // Section 12: cartographic legend texts.
+  // Section 12: cartographic legend fonts, border pen and texts.
   s = sec(12);
+  for (int i = 0; i < 3; ++i) {
+    const FontStyle *font = GetDefaultFont(i < 2 ? 1 : 2);
+    PutFontStyle(s + 64 * i, font ? *font : FontStyle{});
+  }
+  PutPenStyle(s, 192, CurrentStyles().borderPen);
   const unsigned legendTexts[3] = {4102, 4103, 4104};
   for (int i = 0; i < 3; ++i)
     PutText(s, 198 + 256 * i, 256, ResStringExists(legendTexts[i]) ? LoadResString(legendTexts[i]) : nullptr);
@@ -367,6 +461,9 @@ int AllocPreferences() {
   std::memset(g_preferences, 0, kPreferenceRecordSize);
   SetDefaultPreferences(g_preferences);
   ReadPreferences(nullptr);
+  ResetDefaultDirectories();
+  // Two fields take effect at once: the two-digit-year window of date conversions.
+  SetDateWindow(GetU16(g_preferences + FindPreferenceSection(kPrefGeneral)->position + 1174));
   return 1;
 }
 

@@ -1,22 +1,32 @@
-// The documents named on the command line: workspaces and compiled programs run at
-// once through the statement-file runner; other kinds open with their subsystems.
+// What the start opens: the "Startup" workspaces of the user's and the installation's
+// folders, then the documents named on the command line by kind (workspaces and
+// compiled programs run at once, tables open through a queued Open Table statement),
+// and with no document the exit workspace of the previous run. Files dropped on the
+// frame take the same road with queued statements.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app.h"
 #include "charset.h"
+#include "deferred_statements.h"
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "mbstring.h"
 #include "message_box.h"
 #include "paths.h"
+#include "preferences.h"
 #include "res_string.h"
+#include "startup_documents.h"
 #include "statement_files.h"
+#include "vfile.h"
+#include "user_setup.h"
 
 namespace cv {
 
 namespace {
+
+char g_exitWorkspace[260] = {};
 
 // Switches the framework passes on as words of the command line.
 const char *const kSkippedSwitches[] = {
@@ -30,8 +40,51 @@ bool IsSkippedSwitch(const char *name) {
   return false;
 }
 
-// The path in the system character set (the command line is text of the OS boundary),
-// and the kind of its last extension.
+std::string Text(unsigned id, const char *fallback) {
+  return ResStringExists(id) && *LoadResString(id) ? std::string(LoadResString(id)) : fallback;
+}
+
+// The path in double quotes with inner quotes doubled, never cut.
+std::string Quoted(const std::string &path) {
+  std::string out(path.size() * 2 + 3, '\0');
+  QuoteText(out.data(), path.c_str(), out.size());
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
+
+void ShowUnsupported(const std::string &path) {
+  char name[1100];
+  char part[1100];
+  std::snprintf(part, sizeof part, "%s", path.c_str());
+  SplitFileName(part, name);
+  std::string text = LoadResString(kMsgUnsupportedDocument);
+  std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, name);
+  ShowMessage("%s", text.c_str());
+  NoteAppError();
+}
+
+bool IsTableCompanion(int kind) {
+  return (kind >= 5 && kind <= 10) || kind == 17 || kind == 56 || kind == 57 || kind == 58;
+}
+
+void RunWorkspaceReporting(const char *path, int notify) {
+  if (!RunWorkspaceFile(path, 0, nullptr, notify)) {
+    NoteAppError();
+    ReportErrors(1);
+  }
+}
+
+std::string FolderSlash(int id) {
+  char buf[1024] = {};
+  if (!GetFolderPath(id, buf, sizeof buf) || !buf[0]) return std::string();
+  std::string s = buf;
+  if (s.back() != '/') s += '/';
+  return s;
+}
+
+}  // namespace
+
 void ResolveStartupFile(const FwStartupFile *file, std::string *path, int *kind) {
   std::string folder = Utf8ToSystem(GetStartupFileFolder(file));
   std::string name = Utf8ToSystem(file->name);
@@ -50,46 +103,150 @@ void ResolveStartupFile(const FwStartupFile *file, std::string *path, int *kind)
   }
 }
 
-int OpenCommandLineFile(const FwStartupFile *file, int refuse) {
+std::string ComposeOpenTableStatement(const char *path, int direct) {
+  std::string statement;
+  if (direct)
+    statement = "Open Table " + Quoted(path) + " View Automatic";
+  else
+    statement = Text(kTextOpenTableStatement, "Open Table ") + Quoted(path);
+  // The grid handler chosen in the preferences.
+  unsigned char handler[4] = {};
+  if (GetPreference(handler, kPrefGeneral, 3804, 4)) {
+    std::uint32_t h = handler[0] | (handler[1] << 8) | (handler[2] << 16) |
+                      (static_cast<std::uint32_t>(handler[3]) << 24);
+    if (h == 1) statement += " RAZora";
+    if (h == 2) statement += " RAZedidu";
+  }
+  return statement;
+}
+
+std::string ComposeRunWorkspaceStatement(const char *path) {
+  return Text(kTextRunWorkspaceStatement, "Run Application ") + Quoted(path);
+}
+
+int OpenCommandLineFile(const FwStartupFile *file, int direct, int refuse) {
   std::string path;
   int kind = 0;
   ResolveStartupFile(file, &path, &kind);
   if (refuse) return 0;
   if (kind == kKindWorkspace || kind == kKindProgram) {
-    if (!RunWorkspaceFile(path.c_str(), 0, nullptr, 1)) {
-      NoteAppError();
-      ReportErrors(1);
-    }
+    if (direct)
+      RunWorkspaceReporting(path.c_str(), 1);
+    else
+      QueueDeferredStatement(0, ComposeRunWorkspaceStatement(path.c_str()).c_str());
     return 1;
   }
-  // Tables, help files, shortcuts and the rest open once their subsystems are part of
-  // the build.
-  char name[1040];
-  std::snprintf(name, sizeof name, "%s", path.c_str());
-  char part[1040];
-  std::snprintf(part, sizeof part, "%s", path.c_str());
-  SplitFileName(part, name);
-  std::string text = LoadResString(kMsgUnsupportedDocument);
-  std::size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, name);
-  ShowMessage("%s", text.c_str());
-  NoteAppError();
+  if (IsTableCompanion(kind)) {
+    // The companion files of a table stand for the table itself.
+    std::string table(path.size() + 8, '\0');
+    std::memcpy(table.data(), path.c_str(), path.size() + 1);
+    ReplaceExtension(table.data(), ".TAB");
+    table.resize(std::strlen(table.c_str()));
+    if (!FileExistsAsKind(table.c_str(), kKindTable)) {
+      std::size_t dot = path.rfind('.');
+      table = dot == std::string::npos ? path : path.substr(0, dot);
+    }
+    path = table;
+    kind = kKindTable;
+  }
+  if (kind == kKindTable) {
+    QueueDeferredStatement(0, ComposeOpenTableStatement(path.c_str(), direct).c_str());
+    return direct ? 1 : 0;
+  }
+  // Help files and shortcuts have no viewer or link resolver in this build; they count
+  // as no document, like every other kind.
+  ShowUnsupported(path);
   return 0;
 }
 
-}  // namespace
+void OpenDroppedFile(const char *path) {
+  if (!path || !*path) return;
+  FwStartupFile file{};
+  std::string utf8 = SystemToUtf8(path);
+  std::snprintf(file.name, sizeof file.name, "%s", utf8.c_str());
+  const char *cut = std::strrchr(path, '.');
+  const char *sep = std::strpbrk(cut ? cut : "", "/\\:");
+  if (cut && !sep) std::snprintf(file.typeCode, sizeof file.typeCode, "%.4s", cut + 1);
+  OpenCommandLineFile(&file, 0, 0);
+}
+
+void RunStartupWorkspaces() {
+  const int folders[] = {kFolderVersionData, kFolderLocalVersionData, kFolderCommonVersionData,
+                         kFolderProductData, kFolderProgram};
+  for (int id : folders) {
+    std::string folder = FolderSlash(id);
+    if (folder.empty()) continue;
+    char path[1100];
+    SetKindExtensionSized(path, sizeof path, (folder + "Startup").c_str(), kKindWorkspace);
+    if (FileExistsAsKind(path, kKindWorkspace)) RunWorkspaceReporting(path, 1);
+  }
+}
+
+void RunAddUserWorkspace() {
+  if (!PerUserSetupRan()) return;
+  std::string folder = FolderSlash(kFolderProgram);
+  if (folder.empty()) return;
+  char path[1100];
+  SetKindExtensionSized(path, sizeof path, (folder + "AddUser").c_str(), kKindWorkspace);
+  if (FileExistsAsKind(path, kKindWorkspace)) RunWorkspaceReporting(path, 0);
+}
+
+const char *GetExitWorkspacePath() { return g_exitWorkspace; }
+
+void GetExitWorkspaceSavePath(char *dst, int size) {
+  if (!dst || size <= 0) return;
+  dst[0] = 0;
+  if (g_exitWorkspace[0] && FileExistsAsKind(g_exitWorkspace, kKindWorkspace) &&
+      CanWriteFile(g_exitWorkspace, 0)) {
+    std::snprintf(dst, static_cast<std::size_t>(size), "%s", g_exitWorkspace);
+    return;
+  }
+  std::string base = FolderSlash(kFolderProductData) + Text(kTextSupportBaseName, "corvane");
+  SetKindExtensionSized(dst, size, base.c_str(), kKindWorkspace);
+}
+
+void OpenExitWorkspaceOrQuickStart(int enabled) {
+  if (!enabled) return;
+  char path[1100];
+  SetKindExtensionSized(path, sizeof path, Text(kTextSupportBaseName, "corvane").c_str(), kKindWorkspace);
+  // A path too long for the record is not cut into another file's name: left unused.
+  if (LocateSupportFile(path, kKindWorkspace, 0) && std::strlen(path) < sizeof g_exitWorkspace) {
+    std::memcpy(g_exitWorkspace, path, std::strlen(path) + 1);
+    SetKnownFolder(1, path);
+  } else {
+    g_exitWorkspace[0] = 0;
+  }
+  unsigned char quickStart[2] = {};
+  GetPreference(quickStart, kPrefStartup, 2, 2);
+  if (quickStart[0] | quickStart[1]) {
+    RunQuickStartDialog();
+    ReportErrors(1);
+    return;
+  }
+  unsigned char flags[2] = {};
+  GetPreference(flags, kPrefGeneral, 6, 2);
+  if ((flags[0] & 16) && g_exitWorkspace[0] && FileExistsAsKind(g_exitWorkspace, kKindWorkspace))
+    RunWorkspaceReporting(g_exitWorkspace, 1);
+}
 
 void OpenStartupDocuments() {
   const StartupFlags &flags = GetStartupFlags();
   if (flags.serverMode) return;  // a server opens nothing on its own
+  RunStartupWorkspaces();
   std::int16_t refuse = 0;
   int count = GetStartupFileList(&refuse);
+  if (refuse) {
+    ShowMessage("%s", LoadResString(kMsgStartupDocumentsRefused));
+    return;
+  }
+  bool opened = false;
   FwStartupFile file;
   for (int i = 0; i < count; ++i, NextStartupFileItem()) {
     if (!GetStartupFileItem(&file)) break;
     if (IsSkippedSwitch(file.name)) continue;
-    OpenCommandLineFile(&file, refuse);
+    if (OpenCommandLineFile(&file, 1, refuse)) opened = true;
   }
+  if (!opened) OpenExitWorkspaceOrQuickStart(1);
 }
 
 }  // namespace cv

@@ -6,11 +6,13 @@ namespace cv {
 void InstallPrintStatement();
 void InstallTableStatements();
 void InstallWindowStatements();
+void InstallEditStatements();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
   InstallTableStatements();
   InstallWindowStatements();
+  InstallEditStatements();
 }
 
 }  // namespace cv

@@ -18,6 +18,7 @@
 #include "memory_handle.h"
 #include "object_store.h"
 #include "open_tables.h"
+#include "row_edit.h"
 #include "paths.h"
 #include "res_string.h"
 #include "table_definition.h"
@@ -345,6 +346,11 @@ int OpenTableFile(const char *pathIn, const OpenTableOptions *options) {
     return 1;
   }
 
+  // A save that a crash left unfinished is taken back before the files are read.
+  if (!RecoverTableJournal(path)) {
+    PostError(4, kMsgJournalRestoreFailed, name, nullptr);
+    return 0;
+  }
   OpenContext ctx{};
   ctx.mode = 1;
   ctx.hide = static_cast<std::int16_t>(o.hide);

@@ -4,6 +4,7 @@
 // the shell's closing of every table and its run of deferred statements, and the open
 // tables and their columns as the dialogs' lists show them.
 #include "app.h"
+#include "edit_store.h"
 #include "clause_parsers.h"
 #include "coordsys.h"
 #include "deferred_statements.h"
@@ -71,6 +72,7 @@ void InstallTableHooks() {
   InstallRowHooks();
   InstallDelimitedSource();
   InstallForeignRegistration();
+  InstallEditStore();
 }
 
 }  // namespace cv

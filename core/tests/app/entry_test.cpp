@@ -54,6 +54,7 @@ const std::map<std::string, int> kStartupPlace = {
     {"CreateToolWindows", 33},     {"ReportErrors", 35},
     {"InitMenus", 36},             {"InitLocales", 38},
     {"CreateAppTempFolder", 41},   {"ShowAppWindow", 43},
+    {"RunAddUserWorkspace", 48},   {"WorkgroupWarning", 50},
     {"OpenStartupDocuments", 51},  {"FinalReport", 52},
 };
 

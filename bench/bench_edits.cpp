@@ -1,0 +1,113 @@
+// Edits of a native table: 100,000 rows inserted then saved, and 100,000 rows updated in
+// one column (with the table's own 177) then saved. The table is a fresh copy of world/places (177 points) for each
+// run, so the update works on the rows the inserts made.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "error_stack.h"
+#include "expression.h"
+#include "open_tables.h"
+#include "row_edit.h"
+#include "value.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Fixture(const char *relative) {
+  const char *env = std::getenv("CV_FIXTURES");
+  std::string base = env && *env ? env : CV_FIXTURES_DIR;
+  return base + "/" + relative;
+}
+
+// A writable copy of places in a fresh folder, opened as "places".
+cv::TableRecord *FreshPlaces() {
+  const fs::path folder = fs::temp_directory_path() / ("cv_bench_edits_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  for (const char *ext : {".tab", ".dat", ".map", ".id"}) {
+    fs::copy_file(Fixture((std::string("world/places") + ext).c_str()), folder / (std::string("places") + ext));
+    fs::permissions(folder / (std::string("places") + ext), fs::perms::owner_write, fs::perm_options::add);
+  }
+  const std::string tab = (folder / "places.tab").string();
+  if (!cv::OpenTableByFile(tab.c_str(), "places", 0, 0, 0, 0)) return nullptr;
+  return cv::FindTable("places");
+}
+
+void CloseAndClean() {
+  cv::CloseAllTables();
+  cv::ClearErrors();
+  fs::remove_all(fs::temp_directory_path() / ("cv_bench_edits_" + std::to_string(::getpid())));
+}
+
+constexpr int kRows = 100000;
+
+int InsertRows(cv::TableRecord *t) {
+  cv::ColumnAssignment a[2]{};
+  a[0].column = 0;
+  a[0].kind = cv::kAssignConstant;
+  cv::SetValueFromLong(7, cv::kTagInteger, &a[0].value);
+  a[1].column = 1;
+  a[1].kind = cv::kAssignConstant;
+  char *text = nullptr;
+  cv::AllocValueText(8, &a[1].value, &text);
+  if (text) std::snprintf(text, 9, "inserted");
+  int ok = 1;
+  for (int i = 0; i < kRows && ok; ++i) {
+    std::int32_t id = 0;
+    ok = cv::CopyRows(t, a, 2, nullptr, 0, &id);
+  }
+  cv::FreeValue(&a[1].value);
+  return ok;
+}
+
+void InsertThenCommit(benchmark::State &state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    cv::TableRecord *t = FreshPlaces();
+    state.ResumeTiming();
+    if (!t || !InsertRows(t) || !cv::SaveTableEdits(t->members[0], 1)) {
+      state.SkipWithError("insert or save failed");
+      break;
+    }
+    state.PauseTiming();
+    CloseAndClean();
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = kRows;
+}
+
+void UpdateOneColumnThenCommit(benchmark::State &state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    cv::TableRecord *t = FreshPlaces();
+    if (!t || !InsertRows(t) || !cv::SaveTableEdits(t->members[0], 1)) {
+      state.SkipWithError("setting up failed");
+      break;
+    }
+    state.ResumeTiming();
+    cv::ColumnAssignment a{};
+    a.column = 0;
+    a.kind = cv::kAssignConstant;
+    cv::SetValueFromLong(11, cv::kTagInteger, &a.value);
+    // Every row: the fixture's 177 and the 100,000 inserted ones.
+    if (!cv::UpdateRows(t, t->members[0], &a, 1, 0, 0, 0) || !cv::SaveTableEdits(t->members[0], 1)) {
+      state.SkipWithError("update or save failed");
+      break;
+    }
+    state.PauseTiming();
+    CloseAndClean();
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = kRows;
+}
+
+}  // namespace
+
+BENCHMARK(InsertThenCommit)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(UpdateOneColumnThenCommit)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,0 +1,138 @@
+// The store of pending edits of a base table, and the undo of the last table operation.
+//
+// Every base table that is changed and not yet saved keeps its changes beside the table,
+// never in the table's own files: changed and new rows are held in the store's own data
+// (one record of column values per location), and a row-state index records, per row,
+// whether it was written, deleted or appended and at which location its values lie.
+// Objects of changed rows live in the store's own object store. Readers ask the store
+// first (ReadRowValues and the row cursor go through EditRowHooks, which this layer
+// installs), so every reader sees the table as the edits left it. Saving copies the store
+// into the table's files (row_edit.h: SaveTableEdits); discarding drops it.
+//
+// The same machinery records the inverse of each change of the most recent table
+// operation, bounded by a row budget and a byte budget, and RunUndo applies them; an undo
+// records its own inverse, so running it again redoes the change.
+//
+// Row-state key: 5 bytes, the row number as a 32-bit big-endian number with its top bit
+// inverted, then one state byte; keys sort by row, then by state.
+#pragma once
+
+#include <cstdint>
+
+#include "object_record.h"
+#include "table_record.h"
+
+namespace cv {
+
+struct EditStore;
+
+// States of the row-state index.
+enum RowEntryState : std::uint8_t {
+  kEntryRowLowest = 1,     // search bound: the lowest state of a row
+  kEntryRowWritten = 2,    // the row's new values are in the store
+  kEntryRowDeleted = 3,
+  kEntryRowAppended = 4,   // appended while the store exists
+  kEntryObjectLowest = 11, // search bound below the object states
+  kEntryObjectWritten = 12,
+  kEntryObjectDeleted = 13,
+  kEntryFreeLocation = 127,  // with row 0: a location of the data that can be reused
+};
+
+// Change kinds of ApplyRowEdit (the same numbers).
+enum RowEditKind : int {
+  kEditWriteRow = 2,
+  kEditDeleteRow = 3,
+  kEditAppendRow = 4,
+  kEditStoreObject = 12,
+  kEditDeleteObject = 13,
+};
+
+// Messages (severity 4).
+enum EditStoreMessage : unsigned {
+  kMsgEditStoreNoMemory = 434,
+  kMsgEditStoreFiles = 435,
+  kMsgEditStoreNotMade = 448,
+  kMsgEditIndexNotBuilt = 389,
+  // Our own.
+  kMsgEditStoreRowMissing = 45501,   // ^0 table: a row of the store cannot be read back
+};
+
+constexpr int kRowStateKeySize = 5;
+void MakeRowStateKey(std::uint32_t row, std::uint8_t state, std::uint8_t key[kRowStateKeySize]);
+void ReadRowStateKey(const std::uint8_t key[kRowStateKeySize], std::uint32_t *row,
+                     std::uint8_t *state);
+
+// ---- The store --------------------------------------------------------------------------------
+
+// Called before each change (operation kind 0: a change inside an operation already
+// started, e.g. an undo). Creates the store when needed, starts the undo recording of
+// the operation (unless the table's undo is off) and stamps the table changed.
+int MarkTableEdited(TableStorage *storage, int operationKind);
+// Records one change of a row (2 write, 4 append: the values are taken from `values`,
+// one FieldDef per column of the storage, e.g. the storage's own buffers) or of its
+// object (12: `object`, 13). 1 on success.
+int ApplyRowEdit(TableStorage *storage, std::int32_t row, int kind, const FieldDef *values,
+                 const ObjectRecord *object);
+// 0 when the row has no object entry, else 12 or 13 (13 also for a deleted row).
+int GetRowEditState(const EditStore *store, std::uint32_t row);
+// The row's entry state (2, 3 or 4), 0 when none.
+int GetRowEntryState(const EditStore *store, std::uint32_t row);
+int IsRowAppendedInStore(const EditStore *store, std::uint32_t row);
+// The row number of the next appended row: the table's saved rows plus the appended ones
+// plus 1.
+std::int32_t NextNewRowId(const TableStorage *storage);
+// Drops the store of the storage (ends its undo status); nothing when there is none.
+void DiscardEditStore(TableStorage *storage);
+EditStore *GetEditStore(const TableStorage *storage);
+// The rows the table had when the store was made (rows above were appended in the store).
+std::int32_t EditStoreSavedRows(const EditStore *store);
+// Entries of the row-state index (free locations left out), and locations of the data.
+std::int32_t EditStoreEntryCount(const EditStore *store);
+std::int32_t EditStoreLocationCount(const EditStore *store);
+// The location of the row's values (entry 2 or 4), -1 when none.
+std::int32_t EditStoreRowLocation(const EditStore *store, std::uint32_t row);
+// Free locations waiting for reuse.
+std::int32_t EditStoreFreeLocations(const EditStore *store);
+// The object part (null when the table has no objects).
+ObjectStore *EditStoreObjects(EditStore *store);
+
+// Visits the entries in key order (free locations left out): row, state and location.
+// The callback answers 0 to stop; the result is 0 when it stopped.
+using EditEntryVisitor = int (*)(std::uint32_t row, std::uint8_t state, std::int32_t location,
+                                 void *context);
+int ForEachEditEntry(const EditStore *store, EditEntryVisitor visit, void *context);
+// Loads the values kept at a location into column buffers (one FieldDef per column).
+int LoadEditStoreValues(const EditStore *store, std::int32_t location, FieldDef *columns);
+
+// ---- Undo ----------------------------------------------------------------------------------------
+
+// Whether something can be undone (or redone), the table and the kind of the operation,
+// and whether the command stands for a redo.
+int HasUndoOperation();
+TableStorage *UndoTable();
+int UndoOperationKind();
+int UndoIsRedo();
+// The recorded inverse operations (tests and diagnostics).
+int UndoQueueLength();
+// Budgets left (row budget -1: recording given up).
+std::int32_t UndoRowBudget(const EditStore *store);
+std::int32_t UndoByteBudget(const EditStore *store);
+// The undo budgets a new operation starts with (the preferences give them at start-up).
+void SetUndoBudgets(std::int32_t rows, std::int32_t bytes);
+// "Undo %s" / "Redo %s" with the kind's text.
+void OperationStatusText(char *buffer, int size, int kind, int redo);
+void StartTableOperationStatus(TableStorage *storage, int kind);
+// Ends the status when it belongs to the storage (null: whatever it belongs to).
+void EndTableOperationStatus(TableStorage *storage);
+// Applies the recorded inverses; 1 on success, 0 when nothing was recorded or a step failed.
+int RunUndo();
+
+// Sizes the budgets are charged with.
+constexpr std::int32_t kUndoOperationBytes = 264;
+constexpr std::int32_t kUndoValueBytes = 40;
+
+// Installs the store's answers to the readers (EditRowHooks) and the table engine's edit
+// hooks (rollback when a storage goes, unsaved-edit question).
+void InstallEditStore();
+
+}  // namespace cv

@@ -1,0 +1,43 @@
+// Opening documents and web addresses with the desktop's own programs. The target goes
+// to the opener ("xdg-open") as one argument of an argument vector: no command shell
+// ever sees it, so blanks do not split it and nothing in it is run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cv {
+
+enum ShellMessage : unsigned {
+  kMsgShellNoMemory = 1610,
+  kMsgShellFileNotFound = 1611,
+  kMsgShellPathNotFound = 1612,
+  kMsgShellNoOpener = 1617,
+  kMsgShellNoAssociation = 1618,
+  kMsgShellFailed = 1620,       // %s the target, %s the opener's status
+  kMsgMailNotAvailable = 44010, // %s the program looked for
+};
+
+// Runs `argv` (argv[0] looked up on PATH) and waits for it; answers its exit status,
+// 127 when it could not be started. Tests install their own.
+using ShellRunner = int (*)(const std::vector<std::string> &argv);
+void SetShellRunner(ShellRunner runner);
+int RunArgumentVector(const std::vector<std::string> &argv);
+
+// A web address with every byte outside the characters a URL may carry written as %XX
+// (blanks, quotes, control and 8-bit characters); "%" already followed by two hex
+// digits is kept.
+std::string EncodeUrl(const std::string &url);
+// True for "scheme:" addresses (http, https, ftp, mailto, file).
+bool IsWebAddress(const char *target);
+
+// Opens a document, folder or web address. Leading blanks are removed from `target` in
+// place. A local path must exist (error 1611 otherwise); a web address is encoded. 33
+// on success, else the failure's code with the error posted (severity 4).
+int OpenWithShell(char *target);
+
+// Mail: starts the desktop's mail composer ("xdg-email") with the files attached. 1
+// when it started; 0 with error 44010 when there is no composer.
+int SendDocumentsByMail(const std::vector<std::string> &paths, const char *subject);
+
+}  // namespace cv

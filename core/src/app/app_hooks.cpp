@@ -1,0 +1,60 @@
+// What the application shell installs for the layers below it: the default directory
+// of each file kind and the search directories of tables, both kept in the preferences,
+// and what the statement-file runner tells the shell (the last workspace, the recent
+// files).
+#include <cstring>
+
+#include "app.h"
+#include "byte_order.h"
+#include "default_directories.h"
+#include "mbstring.h"
+#include "paths.h"
+#include "preferences.h"
+#include "recent_files_menu.h"
+#include "statement_files.h"
+
+namespace cv {
+
+namespace {
+
+// The table search directories of preference section 11 (";"-separated, with the flag
+// that says the list is used), bounded by the size the search takes.
+void SearchPathsFromPreferences(SearchPaths *paths) {
+  char list[4097] = {};
+  unsigned char flag[2] = {};
+  if (!GetPreference(list, kPrefDirectories, 768, 4096) || !GetPreference(flag, kPrefDirectories, 4864, 2))
+    return;
+  list[4096] = 0;
+  // A list longer than the search takes is cut at an entry's end, never inside one.
+  std::size_t n = std::strlen(list);
+  if (n >= sizeof paths->directories) {
+    n = sizeof paths->directories - 1;
+    while (n > 0 && list[n] != ';') --n;
+    list[n] = 0;
+  }
+  strcpyn(paths->directories, list, sizeof paths->directories);
+  paths->option = static_cast<std::int16_t>(GetU16(flag));
+}
+
+// The last workspace run or saved: section 7, which Quick Start offers.
+void SetLastWorkspace(const char *path) {
+  if (!path || std::strlen(path) >= 260) return;
+  char field[260] = {};
+  std::memcpy(field, path, std::strlen(path));
+  SetPreference(field, kPrefLastWorkspace, 0, 260);
+}
+
+void AddRecentFromRunner(const char *path, int kind) { NoteRecentFile(path, kind); }
+
+}  // namespace
+
+void InstallAppHooks() {
+  SetDefaultDirectoryHook(&GetDefaultDirectoryOfKind);
+  SetSearchPathsHook(&SearchPathsFromPreferences);
+  StatementFileHooks files = GetStatementFileHooks();
+  files.setLastWorkspace = &SetLastWorkspace;
+  files.addRecentFile = &AddRecentFromRunner;
+  SetStatementFileHooks(files);
+}
+
+}  // namespace cv

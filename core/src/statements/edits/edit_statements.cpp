@@ -1,0 +1,578 @@
+// The statements that change rows and their edits: Insert, Update and Delete, Commit
+// Table and Rollback Table, Set Table, Set Target and Set AutoPost. The handlers parse and
+// check; the row work is the table engine's (row_edit.h).
+#include <cstring>
+#include <vector>
+
+#include "clause_parsers.h"
+#include "edit_store.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "name_binding.h"
+#include "open_tables.h"
+#include "row_edit.h"
+#include "statements/tables/table_statements_internal.h"
+#include "token.h"
+
+namespace cv {
+
+namespace {
+
+enum EditStatementMessage : unsigned {
+  kMsgColumnNotFound = 319,
+  kMsgInsertIntoJoin = 323,
+  kMsgDeleteFromJoin = 324,
+  kMsgColumnNotWritable = 325,
+  kMsgValueCountDiffers = 326,
+  kMsgJoinNotAllowed = 327,
+  kMsgTwoBaseTables = 332,
+  kMsgTableRestricted = 891,
+  kMsgEditsPending = 968,
+  kMsgSetTableNothing = 1236,
+  kMsgVersionRefused = 1282,
+  kMsgReadOnlyColumn = 1700,
+  kMsgCommitAsNotAvailable = 45504,  // ^0 table
+  kMsgWhereNotRowId = 45500,         // ^0 the name found
+};
+
+// Compiled expressions owned by the statement until it ends.
+struct Assignments {
+  std::vector<ColumnAssignment> list;
+  std::vector<MemHandle> codes;
+  ~Assignments() {
+    for (MemHandle &h : codes)
+      if (h) ffree2(&h);
+  }
+  int Add(int column, MemHandle code) {
+    codes.push_back(code);
+    ColumnAssignment a{};
+    a.column = column;
+    a.kind = kAssignExpression;
+    a.code = static_cast<const ExpressionCode *>(code);
+    list.push_back(a);
+    return 1;
+  }
+};
+
+int ParseBoundExpression(TableRecord *table, MemHandle *code) {
+  *code = nullptr;
+  std::uint16_t cls = 0;
+  if (!ParseExpressionCode(code, &cls) || !*code) {
+    if (*code) ffree2(code);
+    return 0;
+  }
+  // Bare names are the table's columns; alias.column may name any open table.
+  std::vector<void *> tables;
+  if (table) tables.push_back(table);
+  for (TableRecord *o = FirstOpenTable(0); o; o = o->next)
+    if (o != table) tables.push_back(o);
+  if (!ResolveExpressionNames(static_cast<int>(tables.size()), tables.data(), code)) {
+    ffree2(code);
+    return 0;
+  }
+  return 1;
+}
+
+int IsJoinTable(const TableRecord *t) {
+  return t->storageClass == kClassJoin || t->sourceTableCount >= 2;
+}
+
+TableRecord *FindNamedTable(const char *name, int withPrivate) {
+  TableRecord *t = nullptr;
+  if (withPrivate) FindTableEntry(name, nullptr, &t, 1);
+  else t = FindTable(name);
+  if (!t) PostError(4, kMsgTableNotOpenName, name, nullptr);
+  return t;
+}
+
+// "Where RowID = n": 1 with *row (0 names row -1), 0 on error; *given 0 without Where.
+int ParseWhereRowId(std::int32_t *row, int *given) {
+  *row = 0;
+  *given = 0;
+  if (!IsKeyword(kKwWhere)) return 1;
+  NextToken();
+  char word[kTableNameSize] = "";
+  if (HasCurrentToken()) TokenText(CurrentToken(), word, sizeof word);
+  if (CompareNoCase(word, "RowID") != 0) {
+    PostError(4, kMsgWhereNotRowId, word, nullptr);
+    return 0;
+  }
+  NextToken();
+  if (!ExpectKeyword(kKwEqualSign)) return 0;
+  if (!ParseLongClause(row)) return 0;
+  if (*row == 0) *row = -1;
+  *given = 1;
+  return 1;
+}
+
+// A column of the table that an Insert or Update may write.
+int CheckWritableColumn(TableRecord *t, int index, const char *name) {
+  if (index == kColumnRowId) {
+    PostError(4, kMsgColumnNotWritable, name, nullptr);
+    return 0;
+  }
+  if (index == kColumnObject) return 1;
+  if (index < 0 || index >= t->columnCount) return 0;
+  void *ref = nullptr;
+  std::uint8_t col = 0;
+  if (t->storageClass != kClassBase || !t->columns[index].code ||
+      !GetSingleColumnRef(static_cast<const ExpressionCode *>(t->columns[index].code), &ref, &col)) {
+    PostError(4, kMsgColumnNotWritable, name, nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+int SkipPrivate() {
+  if (HasCurrentToken() && CurrentToken()->tag != kTokenString) {
+    char word[16] = "";
+    TokenText(CurrentToken(), word, sizeof word);
+    if (CompareNoCase(word, "private") == 0) {
+      NextToken();
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// ---- Insert ----------------------------------------------------------------------------------
+
+int RunInsertStatement(int) {
+  NextToken();  // past "insert"
+  if (!ExpectKeyword(kKwInto)) return 0;
+  char name[kTableNameSize];
+  if (!ParseTableName(name)) return 0;
+  const int withPrivate = SkipPrivate();
+  TableRecord *t = FindNamedTable(name, withPrivate);
+  if (!t) return 0;
+  if (IsJoinTable(t)) {
+    PostError(4, kMsgInsertIntoJoin, nullptr, nullptr);
+    return 0;
+  }
+  if (t->access != kAccessWritable) {
+    PostError(4, kMsgTableRestricted, t->name, nullptr);
+    return 0;
+  }
+  std::vector<int> targets;
+  if (IsKeyword(kKwOpenParen)) {
+    NextToken();
+    for (;;) {
+      char column[kTableNameSize];
+      if (!ParseTableName(column)) return 0;
+      int index = -1;
+      if (!FindColumn(t, column, &index) || index == kColumnRowId) {
+        PostError(4, kMsgColumnNotFound, column, t->name);
+        return 0;
+      }
+      if (!CheckWritableColumn(t, index, column)) return 0;
+      targets.push_back(index);
+      if (!IsKeyword(kKwComma)) break;
+      NextToken();
+    }
+    if (!ExpectKeyword(kKwCloseParen)) return 0;
+  } else {
+    for (int i = 0; i < t->columnCount; ++i) targets.push_back(i);
+  }
+  Assignments a;
+  TableRecord *source = nullptr;
+  if (IsKeyword(kKwValues)) {
+    NextToken();
+    if (!ExpectKeyword(kKwOpenParen)) return 0;
+    std::size_t n = 0;
+    for (;;) {
+      MemHandle code = nullptr;
+      if (!ParseBoundExpression(t, &code)) return 0;
+      a.Add(n < targets.size() ? targets[n] : -1, code);
+      ++n;
+      if (!IsKeyword(kKwComma)) break;
+      NextToken();
+    }
+    if (!ExpectKeyword(kKwCloseParen)) return 0;
+  } else if (IsKeyword(kKwSelect)) {
+    NextToken();
+    // The select list is bound once the source is known: keep its text positions.
+    std::vector<std::string> items;
+    bool all = false;
+    if (IsKeyword(kKwTimes)) {
+      all = true;
+      NextToken();
+    } else {
+      for (;;) {
+        MemHandle code = nullptr;
+        std::uint16_t cls = 0;
+        if (!ParseExpressionCode(&code, &cls) || !code) {
+          if (code) ffree2(&code);
+          return 0;
+        }
+        a.Add(static_cast<int>(a.list.size()) < static_cast<int>(targets.size())
+                  ? targets[a.list.size()]
+                  : -1,
+              code);
+        if (!IsKeyword(kKwComma)) break;
+        NextToken();
+      }
+    }
+    if (!ExpectKeyword(kKwFrom)) return 0;
+    char sourceName[kTableNameSize];
+    if (!ParseTableName(sourceName)) return 0;
+    source = FindNamedTable(sourceName, 0);
+    if (!source) return 0;
+    if (all) {
+      for (int i = 0; i < source->columnCount; ++i) {
+        MemHandle code = nullptr;
+        char column[kTableNameSize];
+        MakeColumnName(source, i, column, sizeof column);
+        code = TryParseExpressionText(column);
+        if (!code) return 0;
+        a.Add(i < static_cast<int>(targets.size()) ? targets[static_cast<std::size_t>(i)] : -1, code);
+      }
+    }
+    std::vector<void *> tables{source};
+    for (TableRecord *o = FirstOpenTable(0); o; o = o->next)
+      if (o != source) tables.push_back(o);
+    for (std::size_t i = 0; i < a.codes.size(); ++i) {
+      if (!ResolveExpressionNames(static_cast<int>(tables.size()), tables.data(), &a.codes[i]))
+        return 0;
+      a.list[i].code = static_cast<const ExpressionCode *>(a.codes[i]);
+    }
+  } else {
+    return ExpectKeyword(kKwValues);
+  }
+  if (a.list.size() != targets.size()) {
+    PostError(4, kMsgValueCountDiffers, nullptr, nullptr);
+    return 0;
+  }
+  std::int32_t id = 0;
+  return CopyRows(t, a.list.data(), static_cast<int>(a.list.size()), source, 0, &id);
+}
+
+// ---- Update --------------------------------------------------------------------------------------
+
+int RunUpdateStatement(int) {
+  NextToken();  // past "update"
+  if (IsKeyword(kKwWindow)) {
+    PostError(4, kMsgStatementNotAvailable, "Update Window", nullptr);
+    return 0;
+  }
+  char name[kTableNameSize];
+  if (!ParseTableName(name)) return 0;
+  const int withPrivate = SkipPrivate();
+  TableRecord *t = FindNamedTable(name, withPrivate);
+  if (!t) return 0;
+  if (t->tableType == kTableSeamless) {
+    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    return 0;
+  }
+  if (!ExpectKeyword(kKwSet)) return 0;
+  Assignments a;
+  TableStorage *base = nullptr;
+  for (;;) {
+    char column[kTableNameSize];
+    if (!ParseTableName(column)) return 0;
+    int index = -1;
+    if (!FindColumn(t, column, &index)) {
+      PostError(4, kMsgColumnNotFound, column, t->name);
+      return 0;
+    }
+    if (!CheckWritableColumn(t, index, column)) return 0;
+    TableStorage *s = nullptr;
+    if (index == kColumnObject) {
+      s = GetTableSourceRecord(t);
+      if (t->access & kAccessNoStructure) {
+        PostError(4, kMsgTableRestricted, t->name, nullptr);
+        return 0;
+      }
+    } else {
+      if (!t->columns[index].editable && t->columns[index].editable != 0) {
+        PostError(4, kMsgReadOnlyColumn, column, nullptr);
+        return 0;
+      }
+      s = t->memberCount > 0 ? t->members[0] : nullptr;
+      if (t->access & kAccessNoRowEdit) {
+        PostError(4, kMsgTableRestricted, t->name, nullptr);
+        return 0;
+      }
+    }
+    if (base && s != base) {
+      PostError(4, kMsgTwoBaseTables, nullptr, nullptr);
+      return 0;
+    }
+    base = s;
+    if (!ExpectKeyword(kKwEqualSign)) return 0;
+    MemHandle code = nullptr;
+    if (!ParseBoundExpression(t, &code)) return 0;
+    a.Add(index, code);
+    if (!IsKeyword(kKwComma)) break;
+    NextToken();
+  }
+  std::int32_t row = 0;
+  int given = 0;
+  if (!ParseWhereRowId(&row, &given)) return 0;
+  if (given && row < 1) return 1;  // no table has that row
+  if (!base) return 0;
+  return UpdateRows(t, base, a.list.data(), static_cast<int>(a.list.size()), row, 0, 0);
+}
+
+// ---- Delete --------------------------------------------------------------------------------------
+
+int RunDeleteStatement(int) {
+  NextToken();  // past "delete"
+  int objects = 0;
+  if (IsKeyword(kKwObject)) {
+    objects = 1;
+    NextToken();
+  }
+  if (!ExpectKeyword(kKwFrom)) return 0;
+  char name[kTableNameSize];
+  if (!ParseTableName(name)) return 0;
+  std::int32_t row = 0;
+  int given = 0;
+  if (!ParseWhereRowId(&row, &given)) return 0;
+  TableRecord *t = FindNamedTable(name, 0);
+  if (!t) return 0;
+  if (IsJoinTable(t)) {
+    PostError(4, kMsgDeleteFromJoin, nullptr, nullptr);
+    return 0;
+  }
+  if ((objects && (t->access & kAccessNoStructure)) || (!objects && (t->access & kAccessNoRowEdit))) {
+    PostError(4, kMsgTableRestricted, t->name, nullptr);
+    return 0;
+  }
+  if (given && row < 1) return 1;
+  return DeleteRows(objects, t, row, nullptr, 0);
+}
+
+// ---- Commit and Rollback ---------------------------------------------------------------------------
+
+int RunCommitStatement(int) {
+  NextToken();  // past "commit"
+  if (!ExpectKeyword(kKwTable)) return 0;
+  char name[kTableNameSize];
+  if (!ParseTableName(name)) return 0;
+  int conflictMode = 0;
+  int convertObjects = GetRunMode() == kRunModeProgram ? 2 : 0;
+  if (IsKeyword(kKwAs)) {
+    PostError(4, kMsgCommitAsNotAvailable, name, nullptr);
+    return 0;
+  }
+  while (HasCurrentToken()) {
+    if (IsKeyword(kKwInteractive)) {
+      conflictMode = 1;
+      NextToken();
+    } else if (IsKeyword(kKwAutomatic)) {
+      NextToken();
+      if (IsKeyword(kKwNocollision)) conflictMode = 2;
+      else if (IsKeyword(kKwApplyupdates)) conflictMode = 3;
+      else if (IsKeyword(kKwDiscardupdates)) conflictMode = 4;
+      else return ExpectKeyword(kKwNocollision);
+      NextToken();
+    } else if (IsKeyword(kKwConvertobjects)) {
+      NextToken();
+      if (IsKeyword(kKwOn)) convertObjects = 1;
+      else if (IsKeyword(kKwOff)) convertObjects = 2;
+      else if (IsKeyword(kKwInteractive)) convertObjects = 0;
+      else return ExpectKeyword(kKwOn);
+      NextToken();
+    } else {
+      break;
+    }
+  }
+  TableRecord *t = FindNamedTable(name, 0);
+  if (!t) return 0;
+  if (t->tableType != kTableOrdinary) {
+    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    return 0;
+  }
+  if (IsJoinTable(t) || t->storageClass != kClassBase) {
+    PostError(4, kMsgJoinNotAllowed, t->name, nullptr);
+    return 0;
+  }
+  TableStorage *s = t->memberCount > 0 ? t->members[0] : nullptr;
+  if (!s || !s->editStore) return 1;
+  // Tables that are not remote have no conflicts to resolve.
+  conflictMode = 1;
+  s->convertObjects = static_cast<std::uint8_t>(convertObjects);
+  return SaveTableEdits(s, conflictMode);
+}
+
+int RunRollbackStatement(int) {
+  NextToken();  // past "rollback"
+  if (!ExpectKeyword(kKwTable)) return 0;
+  char name[kTableNameSize];
+  if (!ParseTableName(name)) return 0;
+  TableRecord *t = FindNamedTable(name, 0);
+  if (!t) return 0;
+  if (t->tableType == kTableSeamless) {
+    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    return 0;
+  }
+  if (IsJoinTable(t) || t->storageClass != kClassBase) {
+    PostError(4, kMsgJoinNotAllowed, t->name, nullptr);
+    return 0;
+  }
+  TableStorage *s = t->memberCount > 0 ? t->members[0] : nullptr;
+  if (!s || !s->editStore) return 1;
+  RollbackTable(s);
+  return 1;
+}
+
+// ---- Set Table -------------------------------------------------------------------------------------
+
+int OnOff() {
+  if (IsKeyword(kKwOn)) {
+    NextToken();
+    return 1;
+  }
+  if (IsKeyword(kKwOff)) {
+    NextToken();
+    return 0;
+  }
+  return 1;
+}
+
+int RunSetTableStatement(int) {
+  NextToken();  // past "table"
+  char name[kTableNameSize];
+  if (!ParseTableName(name)) return 0;
+  int fastEdit = -1, undo = -1, readOnly = 0, seamless = -1;
+  int permissions[6] = {-1, -1, -1, -1, -1, -1};
+  std::int32_t datum = -1;
+  int any = 0;
+  for (;;) {
+    if (IsKeyword(kKwFastedit)) {
+      NextToken();
+      fastEdit = OnOff();
+    } else if (IsKeyword(kKwUndo)) {
+      NextToken();
+      undo = OnOff();
+    } else if (IsKeyword(kKwReadonly)) {
+      NextToken();
+      readOnly = 1;
+    } else if (IsKeyword(kKwSeamless)) {
+      NextToken();
+      seamless = OnOff();
+      if (IsKeyword(kKwPreserve)) NextToken();
+    } else if (IsKeyword(kKwDatum)) {
+      NextToken();
+      if (!ParseLongClause(&datum)) return 0;
+    } else {
+      static const unsigned words[6] = {kKwUserbrowse, kKwUserclose, kKwUserdisplaymap,
+                                        kKwUseredit, kKwUsermap, kKwUserremovemap};
+      int found = -1;
+      for (int i = 0; i < 6; ++i)
+        if (IsKeyword(words[i])) found = i;
+      if (found < 0) break;
+      NextToken();
+      permissions[found] = OnOff();
+    }
+    any = 1;
+  }
+  if (!any) {
+    char word[64] = "";
+    if (HasCurrentToken()) TokenText(CurrentToken(), word, sizeof word);
+    PostError(4, kMsgSetTableNothing, word, nullptr);
+    return 0;
+  }
+  TableRecord *t = FindNamedTable(name, 0);
+  if (!t) return 0;
+  if (readOnly) t->access = kAccessReadOnly;
+  if (datum >= 0 && !SetTableDatum(t->name, datum)) return 0;
+  if (seamless >= 0) {
+    PostError(4, kMsgStatementNotAvailable, "Set Table Seamless", nullptr);
+    return 0;
+  }
+  TableStorage *s = t->memberCount > 0 ? t->members[0] : nullptr;
+  if (fastEdit >= 0 || undo >= 0) {
+    if (t->tableType != kTableOrdinary || t->storageClass != kClassBase || !s || s->dbmsLinked ||
+        s->source.kind == kSourceKindRemote || (fastEdit == 1 && s->wfsLinked)) {
+      PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+      return 0;
+    }
+    if (fastEdit >= 0) {
+      if (s->editStore) {
+        PostError(4, kMsgEditsPending, t->name, nullptr);
+        return 0;
+      }
+      s->fastEdit = static_cast<std::int16_t>(fastEdit);
+    }
+    if (undo >= 0) {
+      const int wasOff = s->undoOff;
+      s->undoOff = static_cast<std::int16_t>(!undo);
+      if (!wasOff && s->undoOff && s->editStore) EndTableOperationStatus(s);
+    }
+  }
+  if (permissions[0] >= 0 || permissions[1] >= 0 || permissions[2] >= 0 || permissions[3] >= 0 ||
+      permissions[4] >= 0 || permissions[5] >= 0) {
+    if (t->tableType == kTableCosmetic) {
+      PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+      return 0;
+    }
+    std::int16_t *fields[6] = {&t->noUserBrowse, &t->noUserClose, &t->noUserDisplayMap,
+                               &t->noUserEdit, &t->noUserMap, &t->noUserRemoveMap};
+    if (permissions[3] == 0 && s && s->editStore) {
+      PostError(4, kMsgEditsPending, t->name, nullptr);
+      return 0;
+    }
+    for (int i = 0; i < 6; ++i)
+      if (permissions[i] >= 0) *fields[i] = static_cast<std::int16_t>(!permissions[i]);
+  }
+  return 1;
+}
+
+int RunSetAutoPostStatement(int) {
+  NextToken();  // past "autopost"
+  if (IsKeyword(kKwOn) || IsKeyword(kKwOff)) NextToken();
+  return 1;
+}
+
+// Set Target [On | Off]: the target comes from the selection.
+int RunSetTargetStatement(int) {
+  NextToken();  // past "target"
+  int on = OnOff();
+  if (!on) {
+    ClearEditTarget(GetEditTargetTable());
+    return 1;
+  }
+  ClearEditTarget(GetEditTargetTable());
+  const EditSelectionHooks &h = GetEditSelectionHooks();
+  TableRecord *table = nullptr;
+  RowIdList rows = nullptr;
+  if (!h.selectedRows || !h.selectedRows(&table, &rows) || !table) {
+    if (rows) ffree2(&rows);
+    PostError(4, kMsgNoTargetObjects, nullptr, nullptr);
+    return 0;
+  }
+  // Only rows whose object can be processed qualify.
+  RowIdList qualified = nullptr;
+  RowIdListCreate(&qualified);
+  CollectTargetRows(table, &rows, &qualified);
+  ffree2(&rows);
+  if (RowIdListCount(&qualified) == 0) {
+    ffree2(&qualified);
+    PostError(4, kMsgNoTargetObjects, nullptr, nullptr);
+    return 0;
+  }
+  AddEditTargetRows(table, &qualified);
+  ffree2(&qualified);
+  if (h.clearSelection) h.clearSelection();
+  return 1;
+}
+
+}  // namespace
+
+void InstallEditStatements() {
+  RegisterStatementHandler(kDispatchMain, kKwInsert, RunInsertStatement);
+  RegisterStatementHandler(kDispatchMain, kKwUpdate, RunUpdateStatement);
+  RegisterStatementHandler(kDispatchMain, kKwDelete, RunDeleteStatement);
+  RegisterStatementHandler(kDispatchMain, kKwCommit, RunCommitStatement);
+  RegisterStatementHandler(kDispatchMain, kKwRollback, RunRollbackStatement);
+  RegisterStatementHandler(kDispatchSet, kKwTable, RunSetTableStatement);
+  RegisterStatementHandler(kDispatchSet, kKwAutopost, RunSetAutoPostStatement);
+  RegisterStatementHandler(kDispatchSet, kKwTarget, RunSetTargetStatement);
+}
+
+}  // namespace cv

@@ -1,0 +1,536 @@
+// The edit store: the pending changes of one base table, kept beside the table. The
+// row-state index maps 5-byte keys (row, state) to locations of the store's data; a
+// location freed by deleting a written row is remembered under (row 0, state 127) and
+// reused by the next written row, and a row written twice keeps its location. Objects of
+// changed rows go into an in-memory object store of the same coordinate system, which
+// the row cursor reads before the table's own store.
+#include <cstring>
+#include <new>
+
+#include "edit_store.h"
+#include "edit_store_internal.h"
+#include "error_stack.h"
+#include "mbstring.h"
+#include "object_session.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "row_fetch.h"
+#include "row_edit.h"
+#include "table_hooks.h"
+#include "table_source.h"
+
+namespace cv {
+
+void MakeRowStateKey(std::uint32_t row, std::uint8_t state, std::uint8_t key[kRowStateKeySize]) {
+  const std::uint32_t flipped = row ^ 0x80000000u;
+  key[0] = static_cast<std::uint8_t>(flipped >> 24);
+  key[1] = static_cast<std::uint8_t>(flipped >> 16);
+  key[2] = static_cast<std::uint8_t>(flipped >> 8);
+  key[3] = static_cast<std::uint8_t>(flipped);
+  key[4] = state;
+}
+
+void ReadRowStateKey(const std::uint8_t key[kRowStateKeySize], std::uint32_t *row,
+                     std::uint8_t *state) {
+  const std::uint32_t flipped = (static_cast<std::uint32_t>(key[0]) << 24) |
+                                (static_cast<std::uint32_t>(key[1]) << 16) |
+                                (static_cast<std::uint32_t>(key[2]) << 8) | key[3];
+  if (row) *row = flipped ^ 0x80000000u;
+  if (state) *state = key[4];
+}
+
+RowStateKey KeyOf(std::uint32_t row, std::uint8_t state) {
+  RowStateKey k{};
+  MakeRowStateKey(row, state, k.data());
+  return k;
+}
+
+namespace {
+
+using IndexIter = std::multimap<RowStateKey, std::int32_t>::iterator;
+using IndexCIter = std::multimap<RowStateKey, std::int32_t>::const_iterator;
+
+// The entry of the row with a state in [low, high], or end.
+IndexCIter FindEntry(const EditStore *es, std::uint32_t row, std::uint8_t low, std::uint8_t high) {
+  auto it = es->index.lower_bound(KeyOf(row, low));
+  if (it == es->index.end()) return it;
+  std::uint32_t r = 0;
+  std::uint8_t st = 0;
+  ReadRowStateKey(it->first.data(), &r, &st);
+  if (r != row || st > high) return es->index.end();
+  return it;
+}
+
+IndexIter FindEntryMutable(EditStore *es, std::uint32_t row, std::uint8_t low, std::uint8_t high) {
+  auto it = es->index.lower_bound(KeyOf(row, low));
+  if (it == es->index.end()) return it;
+  std::uint32_t r = 0;
+  std::uint8_t st = 0;
+  ReadRowStateKey(it->first.data(), &r, &st);
+  if (r != row || st > high) return es->index.end();
+  return it;
+}
+
+std::uint8_t StateOf(IndexCIter it) { return it->first[4]; }
+
+void FreeRecord(std::vector<Value> &record) {
+  for (Value &v : record) FreeValue(&v);
+  record.clear();
+}
+
+int SaveRecord(std::vector<Value> &record, const FieldDef *values, int count) {
+  FreeRecord(record);
+  record.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    record[static_cast<std::size_t>(i)] = Value{};
+    if (!DuplicateValue(&record[static_cast<std::size_t>(i)], &values[i].value)) {
+      FreeRecord(record);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+EditStore *StoreOf(const TableStorage *s) { return s ? static_cast<EditStore *>(s->editStore) : nullptr; }
+
+int HasObjectPart(const TableStorage *s) {
+  return s && s->objects.kind != kStoreNone && s->objects.kind != kStoreBoundsOnly;
+}
+
+EditStore *CreateEditStore(TableStorage *s) {
+  auto *es = new (std::nothrow) EditStore;
+  if (!es) {
+    PostError(4, kMsgEditStoreNoMemory, nullptr, nullptr);
+    return nullptr;
+  }
+  es->storage = s;
+  es->savedRows = SourceRowCount(&s->source);
+  es->scratch = NewColumnBuffers(s, &es->scratchCount);
+  if (s->fieldCount > 0 && !es->scratch) {
+    delete es;
+    PostError(4, kMsgEditStoreNotMade, nullptr, nullptr);
+    PostError(4, kMsgEditStoreFiles, nullptr, nullptr);
+    return nullptr;
+  }
+  if (HasObjectPart(s)) {
+    const CoordSys *cs = GetObjectStoreCoordSys(&s->objects);
+    if (!InitObjectStore(&es->objects, kStoreMemory, s, cs, 1, 0, nullptr)) {
+      FreeColumnBuffers(&es->scratch, es->scratchCount);
+      delete es;
+      PostError(4, kMsgEditStoreNotMade, nullptr, nullptr);
+      PostError(4, kMsgEditStoreFiles, nullptr, nullptr);
+      return nullptr;
+    }
+  }
+  return es;
+}
+
+void FreeStore(EditStore *es) {
+  FreeUndoQueue(es);
+  for (auto &record : es->data) FreeRecord(record);
+  if (es->objects.kind != kStoreNone) FreeObjectStore(&es->objects);
+  FreeColumnBuffers(&es->scratch, es->scratchCount);
+  delete es;
+}
+
+// Whether the row exists in the table as the edits leave it, its values in the buffers.
+int ReadRowFromTable(EditStore *es, std::uint32_t row, FieldDef *columns) {
+  if (row < 1 || static_cast<std::int32_t>(row) > es->savedRows) return 0;
+  ErrorStack *stack = GetErrorStack();
+  const int before = stack ? stack->entryCount : 0;
+  int ok = ReadSourceRecord(&es->storage->source, columns, static_cast<std::int32_t>(row));
+  // A deleted record reads as missing; that is not an error of the edit.
+  if (!ok && stack && stack->entryCount > before) return -1;
+  return ok;
+}
+
+int RowEquals(const FieldDef *a, const Value &b) {
+  const Value &v = a->value;
+  if ((v.tag == kTagChar || v.tag == kTagMemo || v.tag == kTagFixedChar) &&
+      (b.tag == kTagChar || b.tag == kTagMemo || b.tag == kTagFixedChar)) {
+    const char *x = GetValueString(&v);
+    const char *y = GetValueString(&b);
+    return std::strcmp(x ? x : "", y ? y : "") == 0;
+  }
+  return v.tag == b.tag && ValuesEqual(&v, &b);
+}
+
+int ApplyObjectEdit(EditStore *es, std::uint32_t row, int kind, const ObjectRecord *object) {
+  TableStorage *s = es->storage;
+  if (es->objects.kind == kStoreNone) {
+    PostError(4, kMsgTableHasNoObjects, nullptr, nullptr);
+    return 0;
+  }
+  if (IsRecording(es)) {
+    // The row's object as the edits leave it.
+    UndoOperation op;
+    op.row = row;
+    op.kind = kEditDeleteObject;
+    RowCursor cursor;
+    ObjectHandle h = nullptr;
+    ObjectRecord *o = nullptr;
+    TableRecord *owner = GetOwnerTable(s);
+    if (owner && RowCursorOpen(&cursor, owner)) {
+      if (NewObject(&h, &o, kObjPoint, 0) && RowCursorReadRow(&cursor, row, 1, o)) {
+        op.kind = kEditStoreObject;
+        op.object = h;
+        h = nullptr;
+      }
+      if (h) FreeObject(&h);
+      RowCursorClose(&cursor);
+    }
+    std::int32_t bytes = 0;
+    if (op.object) bytes = static_cast<std::int32_t>(sizeof(ObjectRecord));
+    es->byteBudget -= bytes;
+    RecordUndoOperation(es, std::move(op));
+  }
+  auto it = FindEntryMutable(es, row, kEntryObjectWritten, kEntryObjectDeleted);
+  if (it != es->index.end()) {
+    es->index.erase(it);
+    --es->entryCount;
+  }
+  if (!BeginObjectStoreUse(&es->objects, 2)) return 0;
+  ObjectWriteSession w;
+  int ok = BeginObjectWrite(&w, &es->objects);
+  if (ok) {
+    if (kind == kEditStoreObject) {
+      ok = ReplaceObject(&w, object, row);
+      if (ok) {
+        es->index.emplace(KeyOf(row, kEntryObjectWritten), 0);
+        ++es->entryCount;
+      }
+    } else {
+      ok = DeleteObject(&w, row);
+      if (ok && static_cast<std::int32_t>(row) <= es->savedRows) {
+        es->index.emplace(KeyOf(row, kEntryObjectDeleted), 0);
+        ++es->entryCount;
+      }
+    }
+    EndObjectWrite(&w);
+  }
+  EndObjectStoreUse(&es->objects);
+  return ok;
+}
+
+int ApplyRowValuesEdit(EditStore *es, std::uint32_t row, int kind, const FieldDef *values) {
+  TableStorage *s = es->storage;
+  const int count = s->fieldCount;
+  // The row's values before the change (the store first, then the table).
+  int existed = ReadMergedRow(es, row, es->scratch);
+  if (existed < 0) return 0;
+  if (kind == kEditDeleteRow && !existed) return 1;  // nothing left to delete
+  if (IsRecording(es)) {
+    UndoOperation op;
+    op.row = row;
+    if (!existed) {
+      op.kind = kEditDeleteRow;
+    } else {
+      op.kind = IsRowAppendedInStore(es, row) ? kEditAppendRow : kEditWriteRow;
+      for (int i = 0; i < count; ++i) {
+        if (kind != kEditDeleteRow && RowEquals(&es->scratch[i], values[i].value)) continue;
+        Value old{};
+        if (!DuplicateValue(&old, &es->scratch[i].value)) break;
+        es->byteBudget -= kUndoValueBytes + static_cast<std::int32_t>(ValueAllocatedSize(&old));
+        op.values.emplace_back(i, old);
+      }
+    }
+    RecordUndoOperation(es, std::move(op));
+  }
+  // The row's entry: a written or appended row keeps its location for a rewrite.
+  std::int32_t location = -1;
+  auto it = FindEntryMutable(es, row, kEntryRowLowest, kEntryRowAppended);
+  if (it != es->index.end()) {
+    const std::uint8_t st = it->first[4];
+    if (st == kEntryRowWritten || st == kEntryRowAppended) {
+      if (kind == kEditDeleteRow) {
+        es->index.emplace(KeyOf(0, kEntryFreeLocation), it->second);
+        FreeRecord(es->data[static_cast<std::size_t>(it->second)]);
+        es->index.erase(it);
+        --es->entryCount;
+      } else {
+        location = it->second;
+      }
+    } else {
+      es->index.erase(it);
+      --es->entryCount;
+    }
+  }
+  if (kind == kEditDeleteRow) {
+    if (static_cast<std::int32_t>(row) <= es->savedRows) {
+      es->index.emplace(KeyOf(row, kEntryRowDeleted), 0);
+      ++es->entryCount;
+    }
+    return 1;
+  }
+  const bool reuse = location >= 0;
+  if (!reuse) {
+    auto fr = FindEntryMutable(es, 0, kEntryFreeLocation, kEntryFreeLocation);
+    if (fr != es->index.end()) {
+      location = fr->second;
+      es->index.erase(fr);
+    } else {
+      es->data.emplace_back();
+      location = static_cast<std::int32_t>(es->data.size() - 1);
+    }
+  }
+  if (!SaveRecord(es->data[static_cast<std::size_t>(location)], values, count)) {
+    if (!reuse) es->index.emplace(KeyOf(0, kEntryFreeLocation), location);
+    return 0;
+  }
+  if (!reuse) {
+    // A row that is new to the table stays an appended row.
+    int state = kind;
+    if (static_cast<std::int32_t>(row) > es->savedRows) state = kEntryRowAppended;
+    es->index.emplace(KeyOf(row, static_cast<std::uint8_t>(state)), location);
+    ++es->entryCount;
+  }
+  const std::int32_t top = es->savedRows + s->appendedRows;
+  if (static_cast<std::int32_t>(row) > top) s->appendedRows += static_cast<std::int32_t>(row) - top;
+  return 1;
+}
+
+// ---- What readers ask -------------------------------------------------------------------------
+
+int ReadEditStoreRow(TableStorage *s, std::int32_t rowId) {
+  EditStore *es = StoreOf(s);
+  if (!es || rowId < 1) return -1;
+  auto it = FindEntry(es, static_cast<std::uint32_t>(rowId), kEntryRowLowest, kEntryRowAppended);
+  if (it != es->index.end()) {
+    if (StateOf(it) == kEntryRowDeleted) return 0;
+    return LoadEditStoreValues(es, it->second, s->fields);
+  }
+  // A row above the saved ones without an entry was appended and deleted again.
+  if (rowId > es->savedRows) return 0;
+  return -1;
+}
+
+int RowEditStateHook(void *store, std::uint32_t rowId) {
+  return GetRowEditState(static_cast<const EditStore *>(store), rowId);
+}
+
+ObjectStore *EditObjectStoreHook(void *store) {
+  auto *es = static_cast<EditStore *>(store);
+  return es && es->objects.kind != kStoreNone ? &es->objects : nullptr;
+}
+
+void RollbackEditsHook(TableStorage *s) { DiscardEditStore(s); }
+
+int HasUnsavedEditsHook(TableRecord *t) {
+  if (!t) return 0;
+  for (int m = 0; m < t->memberCount && m < kMaxTableMembers; ++m)
+    if (t->members[m] && t->members[m]->editStore) return 1;
+  return 0;
+}
+
+}  // namespace
+
+// ---- Column buffers -----------------------------------------------------------------------------
+
+FieldDef *NewColumnBuffers(const TableStorage *s, int *count) {
+  *count = 0;
+  if (!s || s->fieldCount < 1 || !s->fields) return nullptr;
+  auto *cols = new (std::nothrow) FieldDef[static_cast<std::size_t>(s->fieldCount)];
+  if (!cols) return nullptr;
+  for (int i = 0; i < s->fieldCount; ++i) {
+    cols[i] = FieldDef{};
+    std::memcpy(cols[i].name, s->fields[i].name, sizeof cols[i].name);
+    cols[i].type = s->fields[i].type;
+    cols[i].width = s->fields[i].width;
+    cols[i].decimals = s->fields[i].decimals;
+    cols[i].value.tag = s->fields[i].type;
+  }
+  if (!PrepareSourceColumns(cols, s->fieldCount)) {
+    FreeDbfColumns(cols, s->fieldCount);
+    delete[] cols;
+    return nullptr;
+  }
+  *count = s->fieldCount;
+  return cols;
+}
+
+void FreeColumnBuffers(FieldDef **columns, int count) {
+  if (!columns || !*columns) return;
+  FreeDbfColumns(*columns, count);
+  delete[] *columns;
+  *columns = nullptr;
+}
+
+void LoadColumnValue(FieldDef *c, const Value &v) {
+  if (c->type == kTagChar || c->value.tag == kTagChar) {
+    char *text = GetValueString(&c->value);
+    if (text) {
+      const char *from = (v.tag == kTagChar || v.tag == kTagFixedChar || v.tag == kTagMemo ||
+                          v.tag == kTagBorrowedString)
+                             ? GetValueString(&v)
+                             : nullptr;
+      strcpyn(text, from ? from : "", static_cast<std::size_t>(c->width + 1));
+      return;
+    }
+  }
+  if (IsOwnedBlockTag(c->value.tag) || IsOwnedBlockTag(v.tag)) {
+    FreeValue(&c->value);
+    c->value = Value{};
+    if (!DuplicateValue(&c->value, &v)) c->value.tag = c->type;
+    return;
+  }
+  c->value = v;
+}
+
+int ReadMergedRow(EditStore *es, std::uint32_t row, FieldDef *columns) {
+  auto it = FindEntry(es, row, kEntryRowLowest, kEntryRowAppended);
+  if (it != es->index.end()) {
+    if (StateOf(it) == kEntryRowDeleted) return 0;
+    return LoadEditStoreValues(es, it->second, columns);
+  }
+  return ReadRowFromTable(es, row, columns);
+}
+
+// ---- The interface -------------------------------------------------------------------------------
+
+int LoadEditStoreValues(const EditStore *es, std::int32_t location, FieldDef *columns) {
+  if (!es || location < 0 || static_cast<std::size_t>(location) >= es->data.size()) return 0;
+  const std::vector<Value> &record = es->data[static_cast<std::size_t>(location)];
+  if (static_cast<int>(record.size()) != es->storage->fieldCount) return 0;
+  for (int i = 0; i < es->storage->fieldCount; ++i)
+    LoadColumnValue(&columns[i], record[static_cast<std::size_t>(i)]);
+  return 1;
+}
+
+int MarkTableEdited(TableStorage *s, int kind) {
+  if (!s) return 0;
+  if (kind == 0 && s->editStore) return 1;
+  EditStore *es = StoreOf(s);
+  const int undoOn = !s->undoOff;
+  if (!es) {
+    es = CreateEditStore(s);
+    if (!es) return 0;
+    s->editStore = es;
+    if (kind != 0 && undoOn) StartTableOperationStatus(s, kind);
+    ResetUndoBudgets(es, undoOn);
+  } else if (kind != 0 && undoOn) {
+    FreeUndoQueue(es);
+    StartTableOperationStatus(s, kind);
+    ResetUndoBudgets(es, undoOn);
+  } else if (kind != 0) {
+    ResetUndoBudgets(es, 0);
+  }
+  s->editFlag = 1;
+  s->changeStamp = NextTableChangeStamp();
+  return 1;
+}
+
+int ApplyRowEdit(TableStorage *s, std::int32_t row, int kind, const FieldDef *values,
+                 const ObjectRecord *object) {
+  EditStore *es = StoreOf(s);
+  if (!es || row < 1) return 0;
+  const auto r = static_cast<std::uint32_t>(row);
+  ChargeUndoRow(es, r);
+  int ok = 0;
+  switch (kind) {
+    case kEditStoreObject:
+      ok = object ? ApplyObjectEdit(es, r, kind, object) : 0;
+      break;
+    case kEditDeleteObject:
+      ok = ApplyObjectEdit(es, r, kind, nullptr);
+      break;
+    case kEditWriteRow:
+    case kEditAppendRow:
+      ok = values ? ApplyRowValuesEdit(es, r, kind, values) : 0;
+      break;
+    case kEditDeleteRow:
+      ok = ApplyRowValuesEdit(es, r, kind, nullptr);
+      break;
+    default:
+      break;
+  }
+  if (ok) s->changeStamp = NextTableChangeStamp();
+  return ok;
+}
+
+int GetRowEditState(const EditStore *es, std::uint32_t row) {
+  if (!es) return kRowUnedited;
+  auto it = FindEntry(es, row, kEntryRowDeleted, kEntryObjectDeleted);
+  for (; it != es->index.end(); ++it) {
+    std::uint32_t r = 0;
+    std::uint8_t st = 0;
+    ReadRowStateKey(it->first.data(), &r, &st);
+    if (r != row) break;
+    if (st == kEntryObjectWritten) return kRowEdited;
+    if (st == kEntryObjectDeleted || st == kEntryRowDeleted) return kRowDeleted;
+  }
+  // An appended row that was deleted again has no object either.
+  if (static_cast<std::int32_t>(row) > es->savedRows &&
+      FindEntry(es, row, kEntryRowAppended, kEntryRowAppended) == es->index.end())
+    return kRowDeleted;
+  return kRowUnedited;
+}
+
+int GetRowEntryState(const EditStore *es, std::uint32_t row) {
+  if (!es) return 0;
+  auto it = FindEntry(es, row, kEntryRowLowest, kEntryRowAppended);
+  return it == es->index.end() ? 0 : StateOf(it);
+}
+
+int IsRowAppendedInStore(const EditStore *es, std::uint32_t row) {
+  return GetRowEntryState(es, row) == kEntryRowAppended;
+}
+
+std::int32_t NextNewRowId(const TableStorage *s) {
+  if (!s) return 0;
+  const EditStore *es = StoreOf(s);
+  const std::int32_t saved = es ? es->savedRows : SourceRowCount(&s->source);
+  return saved + s->appendedRows + 1;
+}
+
+void DiscardEditStore(TableStorage *s) {
+  EditStore *es = StoreOf(s);
+  if (!es) return;
+  EndTableOperationStatus(s);
+  s->editStore = nullptr;
+  FreeStore(es);
+}
+
+EditStore *GetEditStore(const TableStorage *s) { return StoreOf(s); }
+std::int32_t EditStoreSavedRows(const EditStore *es) { return es ? es->savedRows : 0; }
+std::int32_t EditStoreEntryCount(const EditStore *es) { return es ? es->entryCount : 0; }
+std::int32_t EditStoreLocationCount(const EditStore *es) {
+  return es ? static_cast<std::int32_t>(es->data.size()) : 0;
+}
+std::int32_t EditStoreRowLocation(const EditStore *es, std::uint32_t row) {
+  if (!es) return -1;
+  auto it = FindEntry(es, row, kEntryRowWritten, kEntryRowAppended);
+  if (it == es->index.end() || StateOf(it) == kEntryRowDeleted) return -1;
+  return it->second;
+}
+std::int32_t EditStoreFreeLocations(const EditStore *es) {
+  return es ? static_cast<std::int32_t>(es->index.count(KeyOf(0, kEntryFreeLocation))) : 0;
+}
+ObjectStore *EditStoreObjects(EditStore *es) {
+  return es && es->objects.kind != kStoreNone ? &es->objects : nullptr;
+}
+
+int ForEachEditEntry(const EditStore *es, EditEntryVisitor visit, void *context) {
+  if (!es || !visit) return 1;
+  for (const auto &[key, location] : es->index) {
+    std::uint32_t row = 0;
+    std::uint8_t st = 0;
+    ReadRowStateKey(key.data(), &row, &st);
+    if (st == kEntryFreeLocation) continue;
+    if (!visit(row, st, location, context)) return 0;
+  }
+  return 1;
+}
+
+void InstallEditStore() {
+  EditRowHooks rows;
+  rows.readEditStoreRow = ReadEditStoreRow;
+  rows.rowEditState = RowEditStateHook;
+  rows.editObjectStore = EditObjectStoreHook;
+  SetEditRowHooks(rows);
+  TableEngineHooks engine = GetTableEngineHooks();
+  engine.rollbackEdits = RollbackEditsHook;
+  engine.hasUnsavedEdits = HasUnsavedEditsHook;
+  SetTableEngineHooks(engine);
+}
+
+}  // namespace cv

@@ -1,0 +1,63 @@
+// What the edit store's files share: the store record, the undo record and the helpers
+// that move values between column buffers and the store's data.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "edit_store.h"
+#include "object_handle.h"
+#include "value.h"
+
+namespace cv {
+
+using RowStateKey = std::array<std::uint8_t, kRowStateKeySize>;
+
+// One recorded inverse change of the current operation.
+struct UndoOperation {
+  int kind = 0;                 // 2, 3, 4, 12, 13
+  std::uint32_t row = 0;
+  std::int32_t extra = 0;       // kind 12: the edit's extra word
+  ObjectHandle object = nullptr;  // kind 12: the old object
+  std::vector<std::pair<int, Value>> values;  // kinds 2 and 4: column and old value
+};
+
+struct EditStore {
+  TableStorage *storage = nullptr;
+  // The row-state index: key -> location of the row's values (0 for object entries).
+  std::multimap<RowStateKey, std::int32_t> index;
+  // The store's data: one record of column values per location.
+  std::vector<std::vector<Value>> data;
+  ObjectStore objects{};        // kind 0 when the table has no objects
+  std::int32_t entryCount = 0;
+  std::int32_t savedRows = 0;   // the table's rows when the store was made
+  // Column buffers for reading the table's own rows (old values).
+  FieldDef *scratch = nullptr;
+  int scratchCount = 0;
+  // Undo of the current operation.
+  std::vector<UndoOperation> undo;
+  std::int32_t rowBudget = -1;  // -1: not recording
+  std::int32_t byteBudget = 0;
+  std::int64_t lastUndoRow = -1;
+};
+
+RowStateKey KeyOf(std::uint32_t row, std::uint8_t state);
+// Column buffers with their own text blocks, shaped like the storage's columns.
+FieldDef *NewColumnBuffers(const TableStorage *storage, int *count);
+void FreeColumnBuffers(FieldDef **columns, int count);
+// Puts a value into a column buffer (texts copied into its block, cut to its width).
+void LoadColumnValue(FieldDef *column, const Value &value);
+// Reads the row as the edits left it into the buffers: 1 read, 0 the row does not exist.
+int ReadMergedRow(EditStore *store, std::uint32_t row, FieldDef *columns);
+// Undo recording.
+void FreeUndoQueue(EditStore *store);
+void ResetUndoBudgets(EditStore *store, int undoOn);
+int RecordUndoOperation(EditStore *store, UndoOperation &&op);
+// Charges the row budget for a change of the row; false when the recording just ended.
+bool ChargeUndoRow(EditStore *store, std::uint32_t row);
+bool IsRecording(const EditStore *store);
+void FreeUndoOperation(UndoOperation *op);
+
+}  // namespace cv

@@ -1,0 +1,75 @@
+// Storing objects into table rows: a copy of the object goes into the row's edit (a new
+// row is appended when no row is given), and ClearRowObject queues the removal of a
+// row's object. Both run inside the table-edit machinery, so the table's files change
+// only when the edits are saved.
+#include "edit_store.h"
+#include "error_stack.h"
+#include "object_record.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "row_edit.h"
+#include "table_hooks.h"
+
+namespace cv {
+
+namespace {
+
+TableStorage *ObjectStorage(TableRecord *t) {
+  TableStorage *s = GetTableSourceRecord(t);
+  if (!s && t && t->memberCount > 0) s = t->members[0];
+  return s;
+}
+
+}  // namespace
+
+int StoreRowObjectEx(TableRecord *t, std::int32_t rowId, const ObjectRecord *object, int editFlag,
+                     const ObjectRecord * /*second*/, std::int32_t /*editExtra*/,
+                     int /*notifyMode*/) {
+  if (!t || !object) return 0;
+  if (object->type == kObjFrame && t->tableType != kTableLayout) {
+    PostError(4, kMsgFrameOutsideLayout, nullptr, nullptr);
+    return 0;
+  }
+  TableStorage *s = ObjectStorage(t);
+  if (!s || !HasObjectStore(&s->objects) || s->objects.kind == kStoreBoundsOnly) {
+    PostError(4, kMsgTableHasNoObjects, nullptr, nullptr);
+    return 0;
+  }
+  if (!MarkTableEdited(s, editFlag)) return 0;
+  if (rowId == 0) {
+    if (t->access != kAccessWritable || s->access != kAccessWritable) {
+      PostError(4, kMsgTableCannotChange, nullptr, nullptr);
+      return 0;
+    }
+    if (!CopyRows(t, nullptr, 0, nullptr, 0, &rowId) || rowId < 1) return 0;
+  }
+  ObjectHandle copy = DuplicateObject(object);
+  if (!copy) {
+    EndTableOperationStatus(s);
+    return 0;
+  }
+  ObjectRecord *o = LockObject(copy);
+  o->rowId = static_cast<std::uint32_t>(rowId);
+  const int ok = ApplyRowEdit(s, rowId, kEditStoreObject, nullptr, o);
+  UnlockObject(copy);
+  FreeObject(&copy);
+  if (ok) {
+    const TableEngineHooks &h = GetTableEngineHooks();
+    if (h.storageRowsChanged) h.storageRowsChanged(s);
+  }
+  return ok;
+}
+
+int StoreRowObject(TableRecord *t, std::int32_t rowId, const ObjectRecord *object, int editFlag,
+                   const ObjectRecord *second, std::int32_t editExtra) {
+  return StoreRowObjectEx(t, rowId, object, editFlag, second, editExtra, 0);
+}
+
+int ClearRowObject(TableRecord *t, std::int32_t rowId, int editFlag) {
+  TableStorage *s = ObjectStorage(t);
+  if (!s || rowId < 1) return 0;
+  if (!MarkTableEdited(s, editFlag)) return 0;
+  return ApplyRowEdit(s, rowId, kEditDeleteObject, nullptr, nullptr);
+}
+
+}  // namespace cv

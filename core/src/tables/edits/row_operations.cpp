@@ -1,0 +1,450 @@
+// The row update, insert and delete engine. One runner visits a range of row numbers or a
+// row-id list with a per-row step (under the progress meter when the work is large);
+// three steps update rows from column assignments, insert rows copied from another table
+// or made from assignments, and delete rows or only their objects. Every change goes into
+// the edit store of the table's base storage: the engine never writes the table's files.
+#include <chrono>
+#include <cstring>
+
+#include "edit_store.h"
+#include "edit_store_internal.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "object_record.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "row_edit.h"
+#include "row_fetch.h"
+#include "table_hooks.h"
+
+namespace cv {
+
+namespace {
+
+int g_lastUsedProgress = 0;
+
+// A table in fast edit mode keeps no pending edits: each operation is saved at once.
+int SaveIfFastEdit(TableStorage *s, int ok) {
+  if (ok && s && s->fastEdit && s->editStore) return SaveTableEdits(s, 1);
+  return ok;
+}
+EditSelectionHooks g_selectionHooks;
+
+// Operation kinds of the undo command's text.
+constexpr int kOperationUpdate = 2;
+constexpr int kOperationDelete = 3;
+constexpr int kOperationInsert = 4;
+
+std::int32_t NextRow(RowOperation *op, RowIdCursor *cursor) {
+  if (op->rows) return RowIdListNext(op->rows, 0, cursor);
+  return ++op->currentRow <= op->lastRow ? op->currentRow : -1;
+}
+
+struct ProgressRun {
+  RowOperation *op;
+  RowIdCursor cursor;
+  std::int32_t row;
+  int failed;
+};
+
+int ProgressStep(void *context) {
+  auto *run = static_cast<ProgressRun *>(context);
+  const auto start = std::chrono::steady_clock::now();
+  while (run->row >= 0) {
+    run->op->currentRow = run->row;
+    ++run->op->visited;
+    if (!run->op->step(run->op)) {
+      run->failed = 1;
+      return -1;
+    }
+    run->row = NextRow(run->op, &run->cursor);
+    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200)) break;
+  }
+  return run->row >= 0 ? 1 : 0;
+}
+
+void ClearColumnValue(FieldDef *c) {
+  if (c->type == kTagChar) {
+    char *text = GetValueString(&c->value);
+    if (text) {
+      text[0] = 0;
+      return;
+    }
+  }
+  if (IsOwnedBlockTag(c->value.tag)) FreeValue(&c->value);
+  c->value = Value{};
+  c->value.tag = c->type;
+}
+
+TableStorage *BaseStorage(TableRecord *t) {
+  if (!t || t->memberCount < 1) return nullptr;
+  return t->members[0];
+}
+
+// The object a value stands for (tag 13, or a table's row object), or null.
+int ObjectOfValue(Value *v, const char *columnName) {
+  if (v->tag == kTagRowObject && !GetRowObjectValue(v)) return 0;
+  if (v->tag != kTagObject) {
+    PostError(4, kMsgObjectValueNeeded, columnName, nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+// Applies the assignments to the value buffer; *object receives a copy of an assigned
+// object (the caller frees it).
+int ApplyAssignments(RowOperation *op, TableStorage *target, ObjectHandle *object) {
+  *object = nullptr;
+  for (int i = 0; i < op->assignmentCount; ++i) {
+    const ColumnAssignment &a = op->assignments[i];
+    Value v{};
+    if (a.kind == kAssignExpression) {
+      if (!a.code || !EvaluateExpression(a.code, &v)) return 0;
+    } else if (!DuplicateValue(&v, &a.value)) {
+      return 0;
+    }
+    if (a.column == kColumnObject) {
+      if (!ObjectOfValue(&v, "Obj")) {
+        FreeValue(&v);
+        return 0;
+      }
+      if (*object) FreeObject(object);
+      *object = v.u.object.object ? DuplicateObject(v.u.object.object) : nullptr;
+      FreeValue(&v);
+      if (*object) {
+        ObjectRecord *o = LockObject(*object);
+        // Styles that refer to the source's own tables do not travel with the object.
+        o->rowId = 0;
+        UnlockObject(*object);
+      }
+      continue;
+    }
+    if (a.column < 0 || a.column >= target->fieldCount) {
+      FreeValue(&v);
+      return 0;
+    }
+    FieldDef &f = op->values[a.column];
+    if (v.tag == kTagRowObject || v.tag == kTagObject) {
+      FreeValue(&v);
+      PostError(4, kMsgObjectValueNeeded, f.name, nullptr);
+      return 0;
+    }
+    Value converted{};
+    const int ok = ConvertValueToTag(&converted, &v, f.type, static_cast<std::uint8_t>(f.width));
+    FreeValue(&v);
+    if (!ok) return 0;
+    LoadColumnValue(&f, converted);
+    FreeValue(&converted);
+  }
+  return 1;
+}
+
+int StoreAssignedObject(TableRecord *table, std::int32_t row, ObjectHandle *object) {
+  if (!*object) return 1;
+  ObjectRecord *o = LockObject(*object);
+  const int ok = StoreRowObjectEx(table, row, o, 0, nullptr, -1, 0);
+  UnlockObject(*object);
+  FreeObject(object);
+  return ok;
+}
+
+int UpdateRowStep(RowOperation *op) {
+  TableRecord *t = op->table;
+  TableStorage *target = op->target;
+  const std::int32_t row = op->currentRow;
+  int fetched = FetchRow(t, kFetchRow, row);
+  if (fetched && op->includeUnreadable && IsLiveRemoteBaseTable(t)) fetched = 0;
+  std::int32_t rowId = 0;
+  if (fetched) {
+    rowId = target->currentRowId;
+  } else {
+    if (!op->includeUnreadable) return 1;
+    rowId = RowNumberToRowId(t, row);
+  }
+  for (int i = 0; i < target->fieldCount; ++i) {
+    if (fetched) LoadColumnValue(&op->values[i], target->fields[i].value);
+    else ClearColumnValue(&op->values[i]);
+  }
+  ObjectHandle object = nullptr;
+  if (!ApplyAssignments(op, target, &object)) {
+    if (object) FreeObject(&object);
+    return 0;
+  }
+  const bool columnsAssigned = [&] {
+    for (int i = 0; i < op->assignmentCount; ++i)
+      if (op->assignments[i].column != kColumnObject) return true;
+    return false;
+  }();
+  if (columnsAssigned &&
+      !ApplyRowEdit(target, rowId, op->insertKind ? kEditAppendRow : kEditWriteRow, op->values,
+                    nullptr)) {
+    if (object) FreeObject(&object);
+    PostError(4, kMsgRowEditNotRecorded, t->name, nullptr);
+    return 0;
+  }
+  if (!StoreAssignedObject(t, rowId, &object)) return 0;
+  op->changed = 1;
+  op->targetRowId = rowId;
+  return 1;
+}
+
+int CopyRowStep(RowOperation *op) {
+  TableRecord *t = op->table;
+  TableStorage *target = op->target;
+  if (op->source && !FetchRow(op->source, kFetchRow, op->currentRow)) return 1;
+  for (int i = 0; i < target->fieldCount; ++i) ClearColumnValue(&op->values[i]);
+  ObjectHandle object = nullptr;
+  if (!ApplyAssignments(op, target, &object)) {
+    if (object) FreeObject(&object);
+    return 0;
+  }
+  const std::int32_t id = NextNewRowId(target);
+  if (!ApplyRowEdit(target, id, kEditAppendRow, op->values, nullptr)) {
+    if (object) FreeObject(&object);
+    PostError(4, kMsgRowEditNotRecorded, t->name, nullptr);
+    return 0;
+  }
+  op->newRowId = id;
+  op->changed = 1;
+  if (object) return StoreAssignedObject(t, id, &object);
+  if (op->cursor && t->objectMember) {
+    // The source row's object travels with it.
+    ObjectHandle h = nullptr;
+    ObjectRecord *o = nullptr;
+    std::int32_t srcId = 0;
+    srcId = GetCurrentRowId(op->source, nullptr);
+    if (NewObject(&h, &o, kObjPoint, 0)) {
+      int ok = 1;
+      if (RowCursorReadRow(static_cast<RowCursor *>(op->cursor), static_cast<std::uint32_t>(srcId),
+                           1, o))
+        ok = StoreRowObjectEx(t, id, o, 0, nullptr, -1, 0);
+      FreeObject(&h);
+      if (!ok) return 0;
+    }
+  }
+  return 1;
+}
+
+int DeleteRowStep(RowOperation *op) {
+  TableRecord *t = op->table;
+  const std::int32_t row = op->currentRow;
+  const std::int32_t id = RowNumberToRowId(t, row);
+  if (id < 1) return 1;
+  if (op->deletedRows) RowIdListAdd(&op->deletedRows, id);
+  TableStorage *s = op->target;
+  if (!op->objectsOnly) {
+    if (!ApplyRowEdit(s, id, kEditDeleteRow, nullptr, nullptr)) {
+      PostError(4, kMsgRowEditNotRecorded, t->name, nullptr);
+      return 0;
+    }
+  }
+  if (t->objectMember && HasObjectStore(&s->objects) && s->objects.kind != kStoreBoundsOnly) {
+    if (!ClearRowObject(t, id, 0)) {
+      PostError(4, kMsgObjectNotRemoved, nullptr, nullptr);
+      return 0;
+    }
+  }
+  op->changed = 1;
+  return 1;
+}
+
+struct ValueBuffer {
+  FieldDef *columns = nullptr;
+  int count = 0;
+  ~ValueBuffer() { FreeColumnBuffers(&columns, count); }
+};
+
+}  // namespace
+
+void SetEditSelectionHooks(const EditSelectionHooks &hooks) { g_selectionHooks = hooks; }
+const EditSelectionHooks &GetEditSelectionHooks() { return g_selectionHooks; }
+
+int LastRowOperationUsedProgress() { return g_lastUsedProgress; }
+
+int RunRowOperation(RowOperation *op, int threshold) {
+  g_lastUsedProgress = 0;
+  if (!op || !op->step) return 0;
+  if (!op->rows && op->currentRow == op->lastRow && op->currentRow != 0) {
+    ++op->visited;
+    return op->step(op);
+  }
+  std::int64_t count = 0;
+  RowIdCursor cursor;
+  std::int32_t first = 0;
+  if (op->rows) {
+    count = RowIdListCount(op->rows);
+    first = RowIdListNext(op->rows, 1, &cursor);
+  } else {
+    count = static_cast<std::int64_t>(op->lastRow) - op->currentRow + 1;
+    first = op->currentRow <= op->lastRow ? op->currentRow : -1;
+  }
+  if (count < threshold) {
+    for (std::int32_t row = first; row >= 0; row = NextRow(op, &cursor)) {
+      op->currentRow = row;
+      ++op->visited;
+      if (!op->step(op)) return 0;
+    }
+    return 1;
+  }
+  g_lastUsedProgress = 1;
+  ProgressRun run{op, cursor, first, 0};
+  const TableEngineHooks &h = GetTableEngineHooks();
+  int done = h.runProgress ? h.runProgress(op->progressText, ProgressStep, &run) : 0;
+  if (!h.runProgress) {
+    int r;
+    while ((r = ProgressStep(&run)) > 0) {
+    }
+    done = r == 0;
+  }
+  if (run.failed) return 0;
+  return done;
+}
+
+int UpdateRowsCore(TableRecord *t, TableStorage *target, const ColumnAssignment *assignments,
+                   int count, std::int32_t row, int /*interactive*/, int includeUnreadable,
+                   int insertKind) {
+  if (!t || !target) return 0;
+  if (!AcquireTable(t)) return 0;
+  RowOperation op{};
+  op.table = t;
+  op.target = target;
+  op.assignments = assignments;
+  op.assignmentCount = count;
+  op.includeUnreadable = includeUnreadable;
+  op.insertKind = insertKind;
+  op.currentRow = row ? row : 1;
+  op.lastRow = row ? row : GetTableRowCount(t);
+  op.progressText = kResUpdatingRows;
+  op.step = UpdateRowStep;
+  int ok = 0;
+  ValueBuffer buffer;
+  if (MarkTableEdited(target, kOperationUpdate)) {
+    buffer.columns = NewColumnBuffers(target, &buffer.count);
+    op.values = buffer.columns;
+    if (target->fieldCount == 0 || op.values) ok = op.lastRow < op.currentRow ? 1 : RunRowOperation(&op, kRowOperationThreshold);
+  }
+  const TableEngineHooks &h = GetTableEngineHooks();
+  if (op.changed && h.storageRowsChanged) h.storageRowsChanged(target);
+  ReleaseTable(t);
+  return SaveIfFastEdit(target, ok);
+}
+
+int UpdateRows(TableRecord *t, TableStorage *target, const ColumnAssignment *assignments,
+               int count, std::int32_t row, int interactive, int includeUnreadable) {
+  return UpdateRowsCore(t, target, assignments, count, row, interactive, includeUnreadable, 0);
+}
+
+int CopyRows(TableRecord *target, const ColumnAssignment *assignments, int count,
+             TableRecord *source, int /*interactive*/, std::int32_t *newRowId) {
+  if (newRowId) *newRowId = 0;
+  if (!target) return 0;
+  if (!AcquireTable(target)) return 0;
+  if (source && ((target->tableType == kTableLayout) != (source->tableType == kTableLayout))) {
+    PostError(4, kMsgLayoutCopyRefused, target->name, nullptr);
+    ReleaseTable(target);
+    return 0;
+  }
+  if (source && !AcquireTable(source)) {
+    ReleaseTable(target);
+    return 0;
+  }
+  TableStorage *s = BaseStorage(target);
+  RowOperation op{};
+  op.table = target;
+  op.target = s;
+  op.assignments = assignments;
+  op.assignmentCount = count;
+  op.source = source;
+  op.currentRow = 1;
+  op.lastRow = source ? GetTableRowCount(source) : 1;
+  op.progressText = kResInsertingRows;
+  op.step = CopyRowStep;
+  RowCursor cursor{};
+  bool cursorOpen = false;
+  int ok = 0;
+  ValueBuffer buffer;
+  if (s && MarkTableEdited(s, kOperationInsert)) {
+    buffer.columns = NewColumnBuffers(s, &buffer.count);
+    op.values = buffer.columns;
+    if (source && source->objectMember && target->objectMember && RowCursorOpen(&cursor, source)) {
+      cursorOpen = true;
+      op.cursor = &cursor;
+    }
+    if (s->fieldCount == 0 || op.values)
+      ok = op.lastRow < op.currentRow ? 1 : RunRowOperation(&op, kRowOperationThreshold);
+  }
+  if (cursorOpen) RowCursorClose(&cursor);
+  if (source) ReleaseTable(source);
+  if (op.newRowId > 0) {
+    FetchRow(target, kFetchRow, RowIdToRowNumber(target, op.newRowId, nullptr));
+    if (newRowId) *newRowId = op.newRowId;
+    const TableEngineHooks &h = GetTableEngineHooks();
+    if (h.storageRowsChanged) h.storageRowsChanged(s);
+  }
+  ReleaseTable(target);
+  return SaveIfFastEdit(s, ok);
+}
+
+int DeleteRows(int objectsOnly, TableRecord *t, std::int32_t row, const RowIdList *rows,
+               int editMode) {
+  if (!t) return 0;
+  if ((!objectsOnly && t->access != kAccessWritable) ||
+      (objectsOnly && (t->access & kAccessNoStructure))) {
+    PostError(4, kMsgTableCannotChange, nullptr, nullptr);
+    return 0;
+  }
+  TableStorage *s = BaseStorage(t);
+  if (objectsOnly && (!t->objectMember || !s || !HasObjectStore(&s->objects) ||
+                      s->objects.kind == kStoreBoundsOnly)) {
+    PostError(4, kMsgTableHasNoObjects, nullptr, nullptr);
+    return 0;
+  }
+  if (!AcquireTable(t)) return 1;
+  RowOperation op{};
+  op.table = t;
+  op.target = s;
+  op.objectsOnly = objectsOnly;
+  op.rows = rows;
+  op.currentRow = row ? row : 1;
+  op.lastRow = row ? row : GetTableRowCount(t);
+  op.progressText = kResDeletingRows;
+  op.step = DeleteRowStep;
+  const bool selectionTable =
+      g_selectionHooks.selectionBaseTable && g_selectionHooks.selectionBaseTable() == t;
+  const bool keepList = (!objectsOnly && selectionTable) || GetEditTargetTable() == t;
+  if (keepList) RowIdListCreate(&op.deletedRows);
+  int ok = 0;
+  if (s && MarkTableEdited(s, editMode ? editMode : kOperationDelete))
+    ok = (!rows && op.lastRow < op.currentRow) ? 1 : RunRowOperation(&op, kRowOperationThreshold);
+  if (op.deletedRows) {
+    if (!objectsOnly && selectionTable && g_selectionHooks.deselectRows)
+      g_selectionHooks.deselectRows(t, &op.deletedRows);
+    RemoveEditTargetRows(t, &op.deletedRows);
+    ffree2(&op.deletedRows);
+  }
+  const TableEngineHooks &h = GetTableEngineHooks();
+  if (op.changed && h.storageRowsChanged) h.storageRowsChanged(s);
+  ReleaseTable(t);
+  return SaveIfFastEdit(s, ok);
+}
+
+int DeleteRow(TableRecord *t, std::int32_t row, int objectsOnly, int editMode) {
+  return DeleteRows(objectsOnly, t, row, nullptr, editMode);
+}
+
+int DeleteRowList(TableRecord *t, const RowIdList *rows, int editMode) {
+  return DeleteRows(0, t, 0, rows, editMode);
+}
+
+int DeleteBaseRows(TableStorage *s, std::int32_t row, int editMode) {
+  TableRecord *owner = s ? GetOwnerTable(s) : nullptr;
+  return owner ? DeleteRows(0, owner, row, nullptr, editMode) : 0;
+}
+
+int WriteBaseRowValues(TableStorage *s, std::int32_t row, const FieldDef *values, int kind) {
+  if (!s || !MarkTableEdited(s, 0)) return 0;
+  return ApplyRowEdit(s, row, kind == kEditAppendRow ? kEditAppendRow : kEditWriteRow, values,
+                      nullptr);
+}
+
+}  // namespace cv

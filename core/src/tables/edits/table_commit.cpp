@@ -1,0 +1,436 @@
+// Saving and discarding the pending edits of a table.
+//
+// A save is all or nothing. Before any file of the table changes, each file the save may
+// write (data, objects, row positions, indexes) is copied beside itself as "<file>-journal",
+// and then a marker "<table>.TAB-journal" naming those files is made (written under a
+// temporary name and renamed, so it exists only complete). The edits are then applied to
+// the table's files. Removing the marker is the moment the save takes effect; the copies
+// go afterwards. A failure before that moment renames every copy back over its file, so
+// the table is exactly what it was, and the edit store stays for another save or a
+// rollback. A marker left by a crash (or by a failed rename back) is found when the table
+// is opened again, or saved again, and the copies are put back the same way.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "edit_store.h"
+#include "edit_store_internal.h"
+#include "error_stack.h"
+#include "object_session.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "row_edit.h"
+#include "table_hooks.h"
+#include "table_source.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+int g_failStep = 0;
+int g_failCount = 1;
+int g_stepCount = 0;
+
+// One step of a save that can fail: a copy, a write, a rename. False: injected failure.
+bool Step() {
+  ++g_stepCount;
+  return !(g_failStep > 0 && g_stepCount >= g_failStep && g_stepCount < g_failStep + g_failCount);
+}
+
+std::string OsPath(const char *path) {
+  char out[kMaxPath * 2] = "";
+  if (!PathToOs(path, out, sizeof out)) return path;
+  return out;
+}
+
+std::string HandlePath(int handle) {
+  if (handle <= 0) return {};
+  char path[kMaxPath] = "";
+  if (!VFileGetPath(handle, path) || !path[0]) return {};
+  return OsPath(path);
+}
+
+bool FileExists(const std::string &path) { return ::access(path.c_str(), F_OK) == 0; }
+
+bool g_sync = true;
+
+// The copies and the marker reach the disk before the table's files change.
+bool SyncFile(std::FILE *f) {
+  return std::fflush(f) == 0 && (!g_sync || ::fsync(::fileno(f)) == 0);
+}
+
+bool CopyFileBytes(const std::string &from, const std::string &to) {
+  std::FILE *in = std::fopen(from.c_str(), "rb");
+  if (!in) return false;
+  std::FILE *out = std::fopen(to.c_str(), "wb");
+  if (!out) {
+    std::fclose(in);
+    return false;
+  }
+  char buffer[65536];
+  bool ok = true;
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+    if (std::fwrite(buffer, 1, n, out) != n) {
+      ok = false;
+      break;
+    }
+  if (std::ferror(in)) ok = false;
+  if (!SyncFile(out)) ok = false;
+  std::fclose(in);
+  if (std::fclose(out) != 0) ok = false;
+  return ok;
+}
+
+// The files of the table a save may write, with their virtual file handles.
+struct SavedFile {
+  int handle;
+  std::string path;
+};
+
+std::vector<SavedFile> FilesOf(TableStorage *s) {
+  std::vector<SavedFile> files;
+  auto add = [&](int handle) {
+    std::string p = HandlePath(handle);
+    if (!p.empty() && FileExists(p)) files.push_back({handle, p});
+  };
+  add(s->source.file);
+  if (s->objects.kind == kStoreMapFile || s->objects.kind == kStoreNamedMapFile) {
+    add(s->objects.map.file);
+    if (s->objects.flags & kStoreHasRowPositions) add(s->objects.rowPositions.file);
+  }
+  if (s->indexFile) add(s->indexFile->file);
+  return files;
+}
+
+std::string MarkerPath(const std::string &tab) { return tab + "-journal"; }
+std::string CopyPath(const std::string &file) { return file + "-journal"; }
+
+// What we hold of a file is stale once it was put back: the next use reads it again.
+void ForgetFileState(int handle) {
+  if (handle <= 0) return;
+  VFileDropBlocks(handle);
+  VFileCloseOsIfOpen(handle);
+  if (VFileEntry *e = VFileEntryOf(handle)) e->modTime = 1;
+}
+
+std::string FolderOf(const std::string &path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Puts the copies named by the marker back; removes the marker when all went back.
+int RestoreFromMarker(const std::string &marker) {
+  std::FILE *f = std::fopen(marker.c_str(), "rb");
+  if (!f) return FileExists(marker) ? 0 : 1;
+  std::vector<std::string> paths;
+  char line[kMaxPath * 2];
+  while (std::fgets(line, sizeof line, f)) {
+    std::size_t n = std::strlen(line);
+    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = 0;
+    if (n > 0) paths.emplace_back(line);
+  }
+  std::fclose(f);
+  // Only files beside the marker are ever put back: a damaged or foreign marker cannot
+  // make us rename files elsewhere.
+  const std::string folder = FolderOf(marker);
+  int ok = 1;
+  for (const std::string &p : paths) {
+    if (FolderOf(p) != folder || p.find("/../") != std::string::npos) {
+      ok = 0;
+      continue;
+    }
+    const std::string copy = CopyPath(p);
+    if (!FileExists(copy)) continue;  // put back already
+    if (!Step() || std::rename(copy.c_str(), p.c_str()) != 0) ok = 0;
+  }
+  if (ok && (!Step() || std::remove(marker.c_str()) != 0)) ok = 0;
+  return ok;
+}
+
+// Re-reads what the storage holds of its files (row count, object header).
+void RefreshStorage(TableStorage *s, const std::vector<SavedFile> &files) {
+  for (const SavedFile &f : files) ForgetFileState(f.handle);
+  // A refresh that fails says nothing new: the save's own failure is reported.
+  SavedErrors saved;
+  SaveErrors(&saved);
+  if (OpenTableSource(s, &s->source, 1)) ReleaseTableSource(&s->source);
+  if (s->objects.kind == kStoreMapFile || s->objects.kind == kStoreNamedMapFile) {
+    if (BeginObjectStoreUse(&s->objects, 1)) EndObjectStoreUse(&s->objects);
+  }
+  RestoreErrors(&saved);
+}
+
+struct SaveRun {
+  TableStorage *storage;
+  EditStore *store;
+  std::int32_t nextAppend;
+  ObjectReadSession editRead;
+  ObjectWriteSession write;
+  ObjectHandle objectHandle;
+  ObjectRecord *object;
+  int failed;
+};
+
+int AppendRow(SaveRun *run, const FieldDef *values, std::uint32_t expected) {
+  std::int32_t got = 0;
+  if (!Step() || !AppendSourceRecord(&run->storage->source, const_cast<FieldDef *>(values), &got))
+    return 0;
+  return static_cast<std::uint32_t>(got) == expected;
+}
+
+// Rows appended and deleted again keep their numbers: they are written as deleted records.
+int AppendHolesUpTo(SaveRun *run, std::uint32_t row) {
+  TableStorage *s = run->storage;
+  while (static_cast<std::uint32_t>(run->nextAppend) < row) {
+    for (int i = 0; i < run->store->scratchCount; ++i) {
+      FieldDef &c = run->store->scratch[i];
+      if (c.type == kTagChar && GetValueString(&c.value)) {
+        GetValueString(&c.value)[0] = 0;
+      } else {
+        if (IsOwnedBlockTag(c.value.tag)) FreeValue(&c.value);
+        c.value = Value{};
+        c.value.tag = c.type;
+      }
+    }
+    const auto hole = static_cast<std::uint32_t>(run->nextAppend);
+    if (!AppendRow(run, run->store->scratch, hole)) return 0;
+    if (!Step() || !DeleteSourceRecord(&s->source, static_cast<std::int32_t>(hole))) return 0;
+    ++run->nextAppend;
+  }
+  return 1;
+}
+
+int ApplyRowEntry(std::uint32_t row, std::uint8_t state, std::int32_t location, void *context) {
+  auto *run = static_cast<SaveRun *>(context);
+  TableStorage *s = run->storage;
+  EditStore *es = run->store;
+  switch (state) {
+    case kEntryRowWritten:
+      if (!LoadEditStoreValues(es, location, es->scratch) || !Step() ||
+          !WriteSourceRecord(&s->source, es->scratch, static_cast<std::int32_t>(row)))
+        return run->failed = 1, 0;
+      return 1;
+    case kEntryRowDeleted:
+      if (!Step() || !DeleteSourceRecord(&s->source, static_cast<std::int32_t>(row)))
+        return run->failed = 1, 0;
+      return 1;
+    case kEntryRowAppended:
+      if (!AppendHolesUpTo(run, row) || !LoadEditStoreValues(es, location, es->scratch) ||
+          !AppendRow(run, es->scratch, row))
+        return run->failed = 1, 0;
+      ++run->nextAppend;
+      return 1;
+    default:
+      return 1;
+  }
+}
+
+int ApplyObjectEntry(std::uint32_t row, std::uint8_t state, std::int32_t, void *context) {
+  auto *run = static_cast<SaveRun *>(context);
+  if (state == kEntryObjectWritten) {
+    if (!ReadObjectOfRow(&run->editRead, row, 1, run->object) || !Step() ||
+        !ReplaceObject(&run->write, run->object, row))
+      return run->failed = 1, 0;
+  } else if (state == kEntryObjectDeleted) {
+    if (!Step() || !DeleteObject(&run->write, row)) return run->failed = 1, 0;
+  }
+  return 1;
+}
+
+int HasObjectEntries(const EditStore *es) {
+  int found = 0;
+  ForEachEditEntry(
+      es,
+      [](std::uint32_t, std::uint8_t st, std::int32_t, void *c) {
+        if (st == kEntryObjectWritten || st == kEntryObjectDeleted) {
+          *static_cast<int *>(c) = 1;
+          return 0;
+        }
+        return 1;
+      },
+      &found);
+  return found;
+}
+
+// Applies the edit store to the table's files. 1 when every edit was written.
+int ApplyEdits(TableStorage *s, EditStore *es) {
+  SaveRun run{};
+  run.storage = s;
+  run.store = es;
+  run.nextAppend = es->savedRows + 1;
+  if (!Step() || !OpenTableSource(s, &s->source, 2)) return 0;
+  int ok = ForEachEditEntry(es, ApplyRowEntry, &run) && !run.failed;
+  if (ok) ok = AppendHolesUpTo(&run, static_cast<std::uint32_t>(es->savedRows + s->appendedRows + 1));
+  if (!ReleaseTableSource(&s->source)) ok = 0;
+  if (!ok) return 0;
+  if (!HasObjectEntries(es)) return 1;
+  ObjectStore *edits = EditStoreObjects(es);
+  if (!edits || !BeginObjectStoreUse(&s->objects, 2)) return 0;
+  if (!BeginObjectStoreUse(edits, 1)) {
+    EndObjectStoreUse(&s->objects);
+    return 0;
+  }
+  ok = BeginObjectWrite(&run.write, &s->objects);
+  if (ok) {
+    ok = BeginObjectRead(&run.editRead, edits);
+    if (ok) {
+      ok = NewObject(&run.objectHandle, &run.object, kObjPoint, 0);
+      if (ok) ok = ForEachEditEntry(es, ApplyObjectEntry, &run) && !run.failed;
+      if (run.objectHandle) FreeObject(&run.objectHandle);
+      EndObjectRead(&run.editRead);
+    }
+    EndObjectWrite(&run.write);
+  }
+  EndObjectStoreUse(edits);
+  if (!EndObjectStoreUse(&s->objects)) ok = 0;
+  return ok;
+}
+
+std::string TabPath(const TableStorage *s) { return HandlePath(s->tabFile); }
+
+int CopyTableFiles(const std::vector<SavedFile> &files, const std::string &marker) {
+  for (const SavedFile &f : files)
+    if (!Step() || !CopyFileBytes(f.path, CopyPath(f.path))) return 0;
+  const std::string temp = marker + "-new";
+  std::FILE *m = std::fopen(temp.c_str(), "wb");
+  if (!m) return 0;
+  bool ok = Step();
+  for (const SavedFile &f : files)
+    if (ok && std::fprintf(m, "%s\n", f.path.c_str()) < 0) ok = false;
+  if (!SyncFile(m)) ok = false;
+  if (std::fclose(m) != 0) ok = false;
+  if (ok && (!Step() || std::rename(temp.c_str(), marker.c_str()) != 0)) ok = false;
+  if (!ok) std::remove(temp.c_str());
+  return ok;
+}
+
+void RemoveCopies(const std::vector<SavedFile> &files) {
+  for (const SavedFile &f : files) std::remove(CopyPath(f.path).c_str());
+}
+
+int SaveDbfKind(TableStorage *s, EditStore *es) {
+  const std::string tab = TabPath(s);
+  if (tab.empty()) return 0;
+  const std::string marker = MarkerPath(tab);
+  // A save that was left unfinished goes back first.
+  if (FileExists(marker)) {
+    const std::vector<SavedFile> files = FilesOf(s);
+    if (!RestoreFromMarker(marker)) {
+      PostError(4, kMsgJournalRestoreFailed, GetOwnerTable(s) ? GetOwnerTable(s)->name : s->name, nullptr);
+      return 0;
+    }
+    RefreshStorage(s, files);
+  }
+  VFileFlushBlocks(-1);
+  const std::vector<SavedFile> files = FilesOf(s);
+  if (!CopyTableFiles(files, marker)) {
+    RemoveCopies(files);
+    return 0;
+  }
+  int ok = ApplyEdits(s, es);
+  if (ok && VFileFlushBlocks(-1) < 0) ok = 0;
+  if (ok) {
+    for (const SavedFile &f : files) VFileCloseOsIfOpen(f.handle);
+    // The save takes effect here.
+    if (!Step() || std::remove(marker.c_str()) != 0) ok = 0;
+  }
+  if (ok) {
+    RemoveCopies(files);
+    return 1;
+  }
+  if (!RestoreFromMarker(marker)) {
+    // The files stay as the failed save left them (what the storage holds fits them);
+    // the next save or open puts the copies back first.
+    PostError(4, kMsgJournalRestoreFailed, GetOwnerTable(s) ? GetOwnerTable(s)->name : s->name, nullptr);
+    return 0;
+  }
+  RefreshStorage(s, files);
+  return 0;
+}
+
+}  // namespace
+
+void SetSaveFailureStep(int step, int count) {
+  g_failStep = step;
+  g_failCount = count > 0 ? count : 1;
+}
+int LastSaveStepCount() { return g_stepCount; }
+void SetSaveSync(int on) { g_sync = on != 0; }
+
+int RecoverTableJournal(const char *tabPath) {
+  if (!tabPath || !*tabPath) return 1;
+  const std::string marker = MarkerPath(OsPath(tabPath));
+  if (!FileExists(marker)) return 1;
+  g_stepCount = 0;
+  return RestoreFromMarker(marker);
+}
+
+
+int SaveTableEdits(TableStorage *s, int /*saveMode*/) {
+  if (!s) return 0;
+  EditStore *es = GetEditStore(s);
+  if (!es) return 1;
+  g_stepCount = 0;
+  TableRecord *owner = GetOwnerTable(s);
+  const char *name = owner ? owner->name : s->name;
+  int ok = 0;
+  switch (s->source.kind) {
+    case kSourceKindNative:
+    case kSourceKindDbase:
+      ok = SaveDbfKind(s, es);
+      break;
+    default:
+      PostError(4, kMsgSaveKindNotAvailable, name, SourceKindName(s->source.kind));
+      break;
+  }
+  if (!ok) {
+    PostError(4, kMsgEditsNotSaved, nullptr, nullptr);
+    PostError(4, kMsgEditsNotSavedDetail, nullptr, nullptr);
+    return 0;
+  }
+  if (s->tabFile > 0) {
+    char path[kMaxPath] = "";
+    if (VFileGetPath(s->tabFile, path)) {
+      // Others learn from the definition's time that the table changed.
+      std::string os = OsPath(path);
+      ::utimensat(AT_FDCWD, os.c_str(), nullptr, 0);
+    }
+  }
+  const std::int32_t appended = s->appendedRows;
+  DiscardEditStore(s);
+  s->appendedRows = 0;
+  s->editFlag = 0;
+  s->changeStamp = NextTableChangeStamp();
+  const TableEngineHooks &h = GetTableEngineHooks();
+  if (appended && h.storageRowsChanged) h.storageRowsChanged(s);
+  if (h.refreshMenus) h.refreshMenus();
+  return 1;
+}
+
+int RollbackTable(TableStorage *s) {
+  if (!s) return 0;
+  if (s->fastEdit) return SaveTableEdits(s, 1);
+  TableRecord *owner = GetOwnerTable(s);
+  const EditSelectionHooks &sel = GetEditSelectionHooks();
+  if (owner && sel.selectionBaseTable && sel.clearSelection && sel.selectionBaseTable() == owner)
+    sel.clearSelection();
+  if (!s->editStore) return 0;
+  DiscardEditStore(s);
+  s->appendedRows = 0;
+  s->editFlag = 0;
+  s->changeStamp = NextTableChangeStamp();
+  const TableEngineHooks &h = GetTableEngineHooks();
+  if (h.refreshMenus) h.refreshMenus();
+  if (h.storageRowsChanged) h.storageRowsChanged(s);
+  return 1;
+}
+
+}  // namespace cv

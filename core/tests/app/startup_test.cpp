@@ -1,0 +1,447 @@
+// The start's folders and documents: where the preference file is found and saved, the
+// defaults that come from other layers, the per-user set-up, the workgroup folder, the
+// "Startup" and exit workspaces, command-line and dropped documents, and what the exit
+// saves.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app.h"
+#include "app/app_internal.h"
+#include "app_support.h"
+#include "byte_order.h"
+#include "date_time.h"
+#include "deferred_statements.h"
+#include "error_stack.h"
+#include "fonts.h"
+#include "paths.h"
+#include "preferences.h"
+#include "startup_documents.h"
+#include "style_clause.h"
+#include "style_records.h"
+#include "system_services.h"
+#include "test_support.h"
+#include "user_setup.h"
+#include "platform/registry/registry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+void Write(const std::string &path, const std::string &text) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+std::string Folder(int id) {
+  char buf[1024] = {};
+  cv::GetFolderPath(id, buf, sizeof buf);
+  return buf;
+}
+std::string Home() { return cvtest::TempDir(); }
+std::string VersionKey() {
+  char key[128];
+  cv::FormatVersionSettingsKey(key, sizeof key);
+  return key;
+}
+void SetStamp(cv::RegRoot root, long value) {
+  if (value < 0) {
+    cv::RegStoreDeleteValue(root, VersionKey().c_str(), "Registered");
+    return;
+  }
+  unsigned char b[4];
+  cv::PutU32(b, static_cast<std::uint32_t>(value));
+  bool created = false;
+  cv::RegStoreCreateKey(root, VersionKey().c_str(), "", &created);
+  cv::RegStoreSetValue(root, VersionKey().c_str(), "Registered", cv::kRegDword, b, 4);
+}
+long GetStamp(cv::RegRoot root) {
+  cv::RegValueData data;
+  if (cv::RegStoreQueryValue(root, VersionKey().c_str(), "Registered", &data) != cv::kRegOk) return -1;
+  return static_cast<long>(cv::GetU32(data.data.data()));
+}
+struct Prefs {
+  Prefs() {
+    cv::InitUserFolders();
+    cv::AllocPreferences();
+    cv::ClearPreferencesChanged();
+  }
+  ~Prefs() { cv::FreePreferences(); }
+};
+
+// --- The preference file's place ---------------------------------------------------------------
+
+TEST(PreferenceLocation, FoundAmongTheSupportFoldersAndSavedBackOnlyWhenWritable) {
+  cv::InitUserFolders();
+  std::string product = Folder(cv::kFolderProductData);
+  std::string version = Folder(cv::kFolderVersionData);
+  ASSERT_FALSE(product.empty());
+  ASSERT_FALSE(version.empty());
+  char name[300];
+  cv::GetPreferenceFileName(name, sizeof name);
+  EXPECT_STREQ(name, "corvane.PRF");  // the support files' base name with the kind's extension
+  std::string shared = version + name, own = product + name;
+  std::remove(own.c_str());
+
+  // A file in the version folder is found first; its path becomes known folder 0.
+  std::vector<unsigned char> record(cv::kPreferenceRecordSize, 0);
+  cv::SetDefaultPreferences(record.data(), true);
+  cv::PutU16(record.data() + 1174, 42);  // date window
+  ASSERT_EQ(cv::WritePreferenceFileFresh(record.data(), shared.c_str()), 1);
+  {
+    Prefs prefs;
+    char known[1100];
+    cv::GetKnownFolder(cv::kKnownPreferenceFile, known, sizeof known);
+    EXPECT_EQ(std::string(known), shared);
+    EXPECT_EQ(cv::GetDateWindow(), 42) << "the date window takes effect at once";
+    char path[1100];
+    cv::GetPreferenceFilePath(path, sizeof path);
+    EXPECT_EQ(std::string(path), shared);
+
+    // Marked read-only: left alone, the save goes to the user's product folder.
+    ::chmod(shared.c_str(), 0444);
+    std::string before = Slurp(shared);
+    unsigned char window[2] = {50, 0};
+    ASSERT_EQ(cv::SetPreference(window, cv::kPrefGeneral, 1174, 2), 1);
+    cv::GetPreferenceFilePath(path, sizeof path);
+    EXPECT_EQ(std::string(path), own);
+    ASSERT_EQ(cv::SavePreferences(), 1);
+    EXPECT_EQ(Slurp(shared), before);
+    EXPECT_TRUE(fs::exists(own));
+  }
+  ::chmod(shared.c_str(), 0644);
+  std::remove(shared.c_str());
+  {
+    // Next start: the product folder's file is the one found.
+    Prefs prefs;
+    unsigned char window[2] = {};
+    ASSERT_EQ(cv::GetPreference(window, cv::kPrefGeneral, 1174, 2), 1);
+    EXPECT_EQ(cv::GetU16(window), 50u);
+  }
+  std::remove(own.c_str());
+  cv::SetDateWindow(0xFFFF);
+}
+
+// --- Defaults that come from other layers -------------------------------------------------------
+
+TEST(PreferenceDefaults, StylesFontsSymbolsAndFolders) {
+  std::vector<unsigned char> record(cv::kPreferenceRecordSize, 0);
+  cv::InitUserFolders();
+  cv::SetDefaultPreferences(record.data(), false);
+  auto section = [&](int id) { return record.data() + cv::FindPreferenceSection(id)->position; };
+
+  // The default object styles of new objects, packed at 340 of section 4.
+  cv::StoredStyleSet stored{};
+  std::memcpy(stored.bytes, section(4) + 340, sizeof stored.bytes);
+  cv::StyleSet styles{};
+  cv::UnpackStyleSet(stored, &styles);
+  EXPECT_EQ(styles.linePen.color, cv::CurrentStyles().linePen.color);
+  EXPECT_EQ(styles.symbol.code, cv::CurrentStyles().symbol.code);
+
+  struct SymbolCase { int section, position; int kind, code; std::uint32_t colour; int size; const char *face; };
+  const SymbolCase symbols[] = {{4, 1054, cv::kSymbolVector, 35, 0xC0C0C0, 12, ""},
+                                {15, 668, cv::kSymbolFont, 68, 0xFF0000, 18, "Corvane Symbols"}};
+  for (const SymbolCase &c : symbols) {
+    cv::StoredSymbol s{};
+    std::memcpy(s.bytes, section(c.section) + c.position, sizeof s.bytes);
+    cv::SymbolStyle symbol{};
+    cv::UnpackSymbol(s, &symbol);
+    EXPECT_EQ(symbol.kind, c.kind) << c.section;
+    EXPECT_EQ(symbol.code, c.code) << c.section;
+    EXPECT_EQ(symbol.color, c.colour) << c.section;
+    EXPECT_EQ(symbol.pointSize, c.size) << c.section;
+    if (*c.face) {
+      EXPECT_NE(std::string(symbol.font.faceName), "") << c.section;
+    }
+  }
+
+  // Legend fonts: the stored form reads back field by field.
+  cv::FontStyle font{};
+  std::strcpy(font.faceName, "Liberation Serif");
+  font.pointSize = 14;
+  font.foreColor = 0x102030;
+  font.halo = 1;
+  font.sizeFraction = 0.25;
+  unsigned char packed[cv::kPreferenceFontSize];
+  cv::PackPreferenceFont(font, packed);
+  cv::FontStyle back{};
+  cv::UnpackPreferenceFont(packed, &back);
+  EXPECT_STREQ(back.faceName, "Liberation Serif");
+  EXPECT_EQ(back.pointSize, 14);
+  EXPECT_EQ(back.foreColor, 0x102030u);
+  EXPECT_EQ(back.halo, 1);
+  EXPECT_EQ(back.sizeFraction, 0.25);
+  EXPECT_EQ(cv::GetU16(packed + 42), 14u);  // little-endian at its place, not a struct copy
+  const cv::FontStyle *first = cv::GetDefaultFont(1);
+  ASSERT_NE(first, nullptr);
+  cv::UnpackPreferenceFont(section(12), &back);
+  EXPECT_STREQ(back.faceName, first->faceName);
+
+  // Folders of section 11: the program folder followed by the folder texts.
+  std::string program = Folder(cv::kFolderProgram);
+  struct FolderCase { int position; const char *tail; };
+  const FolderCase folders[] = {{512, "Tools/"}, {5634, "ThemeTemplates/"}, {6658, "GraphTemplates/"}};
+  for (const FolderCase &c : folders)
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(section(11) + c.position)), program + c.tail) << c.position;
+}
+
+// --- Per-user set-up -----------------------------------------------------------------------------
+
+TEST(UserSetup, RunsOnlyWhenTheInstallationsStampIsNewer) {
+  struct Case { long machine, user; bool runs; };
+  const Case cases[] = {{3, 3, false}, {3, 2, true}, {3, -1, true}, {-1, 2, false},
+                        {0, -1, false}, {3, 0, true},  {2, 5, false}};
+  for (const Case &c : cases) {
+    SetStamp(cv::kHkeyLocalMachine, c.machine);
+    SetStamp(cv::kHkeyCurrentUser, c.user);
+    cv::SetUpUserFolders();
+    EXPECT_EQ(cv::PerUserSetupRan() != 0, c.runs) << c.machine << " " << c.user;
+    if (c.runs) {
+      EXPECT_EQ(GetStamp(cv::kHkeyCurrentUser), c.machine) << "the user's stamp is brought up to date";
+    }
+    // The next start does not repeat it.
+    cv::SetUpUserFolders();
+    EXPECT_EQ(cv::PerUserSetupRan(), 0) << c.machine << " " << c.user;
+  }
+  SetStamp(cv::kHkeyLocalMachine, -1);
+  SetStamp(cv::kHkeyCurrentUser, -1);
+}
+
+TEST(UserSetup, SettingsFileMovesOrSkipsGroupsByExactName) {
+  cv::InitUserFolders();
+  std::string settings = Home() + "/setup/usersetup.ini";
+  struct Case { const char *line; int group; std::string destination; int copy; };
+  std::string version = Folder(cv::kFolderVersionData), local = Folder(cv::kFolderLocalVersionData);
+  const Case cases[] = {
+      {"ThemeTemplates = 3", 2, version + "ThemeTemplates", 0},
+      {"ThemeTemplates =1", 2, version + "ThemeTemplates", 1},
+      {"ThemeTemplates = 2", 2, local + "ThemeTemplates", 1},
+      {"ThemeTemplates = 9", 2, version + "ThemeTemplates", 1},
+      {"themetemplates = 3", 2, version + "ThemeTemplates", 1},  // letter case counts
+      {"SharedData=2", 0, local + "SharedData", 1},              // a known code turns the copy on
+      {"Graphs = 2", 9, local + "GraphTemplates.LST", 1},
+      {"Graphs = 4", 9, version + "GraphTemplates.LST", 0},
+  };
+  for (const Case &c : cases) {
+    Write(settings, std::string(c.line) + "\n");
+    cv::SetupGroup groups[cv::kSetupGroupCount];
+    ASSERT_EQ(cv::ReadUserSetupSettings(groups, settings.c_str()), 1);
+    EXPECT_EQ(std::string(groups[c.group].destination), c.destination) << c.line;
+    EXPECT_EQ(groups[c.group].copy, c.copy) << c.line;
+  }
+  // "Graphs = 2" moves the second graph file too; it is always copied.
+  Write(settings, "Graphs = 2\n");
+  cv::SetupGroup groups[cv::kSetupGroupCount];
+  cv::ReadUserSetupSettings(groups, settings.c_str());
+  EXPECT_EQ(std::string(groups[10].destination), local + "GraphDefaults.LST");
+}
+
+TEST(UserSetup, TemplateCopiesNeverReplaceTheUsersFiles) {
+  cv::InitUserFolders();
+  std::string tmpl = Home() + "/template";
+  Write(tmpl + "/CustSymb/a.bmp", "template a");
+  Write(tmpl + "/CustSymb/deep/b.bmp", "template b");
+  Write(tmpl + "/corvane.ABB", "template abbreviations");
+  std::string version = Folder(cv::kFolderVersionData);
+  Write(version + "CustSymb/a.bmp", "the user's a");
+  Write(version + "corvane.ABB", "the user's abbreviations");
+  std::remove((Folder(cv::kFolderProgram) + "usersetup.ini").c_str());
+  ASSERT_EQ(cv::SetUpUserProfile(tmpl.c_str(), VersionKey().c_str()), 1);
+  EXPECT_EQ(Slurp(version + "CustSymb/a.bmp"), "the user's a");
+  EXPECT_EQ(Slurp(version + "CustSymb/deep/b.bmp"), "template b");
+  EXPECT_EQ(Slurp(version + "corvane.ABB"), "the user's abbreviations");
+  // A missing template group copies nothing and is no failure.
+  EXPECT_EQ(cv::CopyFolderTree((tmpl + "/none").c_str(), (Home() + "/none-copy").c_str()), 1);
+  EXPECT_FALSE(fs::exists(Home() + "/none-copy"));
+  EXPECT_TRUE(cv::IsDotEntry(".") && cv::IsDotEntry("..") && !cv::IsDotEntry("...") && !cv::IsDotEntry(".a"));
+  fs::remove_all(version + "CustSymb");
+  std::remove((version + "corvane.ABB").c_str());
+}
+
+TEST(UserSetup, WorkgroupFolderFromTheUsersSettings) {
+  std::string group = Home() + "/Workgroup Share";
+  fs::create_directories(group);
+  struct Case { const char *path; int use; bool known, exists, inUse; };
+  const Case cases[] = {{"_Unknown", 1, false, false, false},
+                        {"", 1, false, false, false},
+                        {"/no/such/share", 1, true, false, true},
+                        {group.c_str(), 0, true, true, false},
+                        {group.c_str(), 1, true, true, true}};
+  for (const Case &c : cases) {
+    cv::StoreWorkgroupPath(c.path, c.use);
+    cv::ReadWorkgroupPath();
+    EXPECT_EQ(cv::GetWorkgroupPath()[0] != 0, c.known) << c.path;
+    EXPECT_EQ(cv::WorkgroupFolderExists(), c.exists) << c.path;
+    if (c.known) {
+      EXPECT_STREQ(cv::GetWorkgroupPath(), c.path) << "kept in its own letter case";
+      EXPECT_EQ(cv::IsWorkgroupInUse(), c.inUse) << c.path;
+    }
+    EXPECT_EQ(cv::GetFolder(cv::kFolderWorkgroup) != 0, c.exists) << c.path;
+  }
+  cv::StoreWorkgroupPath("_Unknown", 0);
+  cv::ReadWorkgroupPath();
+}
+
+// --- Documents ----------------------------------------------------------------------------------
+
+TEST(StartupDocuments, StatementsQuoteThePathWholeAndAddTheGridHandler) {
+  Prefs prefs;
+  std::string odd = "/data/say \"hi\"; Close All/x.TAB";
+  EXPECT_EQ(cv::ComposeOpenTableStatement(odd.c_str(), 1),
+            "Open Table \"/data/say \"\"hi\"\"; Close All/x.TAB\" View Automatic");
+  std::string longPath = "/" + std::string(400, 'a') + "/t.TAB";
+  std::string statement = cv::ComposeOpenTableStatement(longPath.c_str(), 0);
+  EXPECT_EQ(statement, "Open Table \"" + longPath + "\"");
+  const struct { std::uint32_t handler; const char *suffix; } handlers[] = {{1, " RAZora"}, {2, " RAZedidu"}, {3, ""}};
+  for (const auto &h : handlers) {
+    unsigned char v[4];
+    cv::PutU32(v, h.handler);
+    cv::SetPreference(v, cv::kPrefGeneral, 3804, 4);
+    EXPECT_EQ(cv::ComposeOpenTableStatement("/t.TAB", 0), std::string("Open Table \"/t.TAB\"") + h.suffix);
+  }
+  EXPECT_EQ(cv::ComposeRunWorkspaceStatement("/w \"1\".WOR"), "Run Application \"/w \"\"1\"\".WOR\"");
+}
+
+TEST(StartupDocuments, DroppedFilesOpenByKind) {
+  Prefs prefs;
+  std::string dir = Home() + "/dropped";
+  Write(dir + "/roads.TAB", "!table\n");
+  Write(dir + "/roads.MAP", "");
+  Write(dir + "/lonely.ID", "");
+  cv::ClearDeferredStatements();
+  struct Case { std::string file; std::string statement; };
+  const Case cases[] = {
+      {dir + "/roads.MAP", "Open Table \"" + dir + "/roads.TAB\""},  // the table of a companion file
+      {dir + "/lonely.ID", "Open Table \"" + dir + "/lonely\""},      // no table: the extension goes
+      {dir + "/tour.wor", "Run Application \"" + dir + "/tour.wor\""},
+      {dir + "/tool.LXX", "Run Application \"" + dir + "/tool.LXX\""},
+  };
+  for (const Case &c : cases) {
+    cv::ClearDeferredStatements();
+    cv::OpenDroppedFile(c.file.c_str());
+    ASSERT_EQ(cv::DeferredStatementCount(), 1) << c.file;
+    EXPECT_EQ(std::string(cv::DeferredStatementText(0)), c.statement);
+  }
+  cv::ClearDeferredStatements();
+  cvtest::TakeShownMessages();
+  cv::OpenDroppedFile((dir + "/notes.xyz").c_str());
+  EXPECT_EQ(cv::DeferredStatementCount(), 0);
+  EXPECT_NE(cvtest::TakeShownMessages().find("notes.xyz"), std::string::npos);
+}
+
+// The launcher with its own user folders: what runs at start, in which order.
+struct Session {
+  std::string home, env;
+  explicit Session(const std::string &name) {
+    home = Home() + "/" + name;
+    for (const char *sub : {"config", "data", "cache"}) fs::create_directories(home + "/" + sub);
+    env = "XDG_CONFIG_HOME='" + home + "/config' XDG_DATA_HOME='" + home + "/data' XDG_CACHE_HOME='" +
+          home + "/cache' XDG_DATA_DIRS='" + home + "/common'";
+  }
+  std::string Product() const { return home + "/data/Corvane/Corvane/"; }
+  std::string Version() const { return home + "/data/Corvane/Corvane/Velstar/950/"; }
+  std::string Local() const { return home + "/cache/Corvane/Corvane/Velstar/950/"; }
+  std::string Common() const { return home + "/common/Corvane/Corvane/Velstar/950/"; }
+};
+std::string PrintWorkspace(const std::string &text) {
+  return "!Workspace\n!Version 950\n!Charset WindowsLatin1\nPrint \"" + text + "\"\n";
+}
+
+TEST(StartupDocuments, StartupWorkspacesRunFromEveryFolderInOrder) {
+  Session s("startup-order");
+  Write(s.Product() + "Startup.WOR", PrintWorkspace("product"));
+  Write(s.Common() + "Startup.WOR", PrintWorkspace("common"));
+  Write(s.Local() + "Startup.WOR", PrintWorkspace("local"));
+  Write(s.Version() + "Startup.WOR", PrintWorkspace("version"));
+  auto r = apptest::RunLauncher("", "Print \"typed\"\n", s.env);
+  EXPECT_EQ(r.out, "version\nlocal\ncommon\nproduct\ntyped\n") << r.err;
+  EXPECT_EQ(r.status, 0);
+  // A server runs none of them.
+  r = apptest::RunLauncher("-server", "Print \"typed\"\n", s.env);
+  EXPECT_EQ(r.out, "typed\n") << r.err;
+}
+
+TEST(StartupDocuments, TheExitWorkspaceOpensOnlyWhenNoDocumentWasNamed) {
+  Session s("exit-workspace");
+  // Preferences: Quick Start off, open the exit workspace at start.
+  std::vector<unsigned char> record(cv::kPreferenceRecordSize, 0);
+  cv::SetDefaultPreferences(record.data(), true);
+  cv::PutU16(record.data() + cv::FindPreferenceSection(cv::kPrefStartup)->position + 2, 0);
+  cv::PutU16(record.data() + 6, 16);
+  fs::create_directories(s.Product());
+  ASSERT_EQ(cv::WritePreferenceFileFresh(record.data(), (s.Product() + "corvane.PRF").c_str()), 1);
+  Write(s.Product() + "corvane.WOR", PrintWorkspace("restored"));
+  Write(s.home + "/doc.WOR", PrintWorkspace("document"));
+  auto r = apptest::RunLauncher("", "Print \"typed\"\n", s.env);
+  EXPECT_EQ(r.out, "restored\ntyped\n") << r.err;
+  r = apptest::RunLauncher("'" + s.home + "/doc.WOR'", "Print \"typed\"\n", s.env);
+  EXPECT_EQ(r.out, "document\ntyped\n") << r.err;
+}
+
+// --- What the exit saves ------------------------------------------------------------------------
+
+std::vector<std::string> g_written;
+int RecordWorkspace(const char *path) {
+  g_written.push_back(path);
+  return 1;
+}
+
+TEST(ExitSaving, QuickStartSavesTheExitWorkspaceWithoutForcingItsBit) {
+  cv::InitUserFolders();
+  std::string own = Folder(cv::kFolderProductData) + "corvane.PRF";
+  std::remove(own.c_str());
+  cv::AppHooks hooks = cv::GetAppHooks();
+  cv::AppHooks mine = hooks;
+  mine.writeWorkspace = &RecordWorkspace;
+  cv::SetAppHooks(mine);
+  struct Case { unsigned flags, quickStart; bool saved; };
+  const Case cases[] = {{0, 1, true}, {1, 0, true}, {0, 0, false}, {16, 0, false}};
+  for (const Case &c : cases) {
+    Prefs prefs;
+    unsigned char v[2];
+    cv::PutU16(v, static_cast<std::uint16_t>(c.flags));
+    cv::SetPreference(v, cv::kPrefGeneral, 6, 2);
+    cv::PutU16(v, static_cast<std::uint16_t>(c.quickStart));
+    cv::SetPreference(v, cv::kPrefStartup, 2, 2);
+    g_written.clear();
+    cv::ResetExitState();
+    cv::SaveSessionState();
+    ASSERT_EQ(g_written.size(), c.saved ? 1u : 0u) << c.flags << " " << c.quickStart;
+    if (c.saved) {
+      EXPECT_EQ(g_written[0], Folder(cv::kFolderProductData) + "corvane.WOR");
+    }
+    unsigned char back[2];
+    cv::GetPreference(back, cv::kPrefGeneral, 6, 2);
+    EXPECT_EQ(cv::GetU16(back), c.flags) << "the saved preferences keep the user's own bit";
+    std::remove(own.c_str());
+  }
+  // A quit the framework itself receives (automation clients gone) saves the session too.
+  {
+    Prefs prefs;
+    unsigned char v[2] = {77, 0};
+    cv::SetPreference(v, cv::kPrefGeneral, 1174, 2);
+    unsigned char on[2] = {1, 0};
+    cv::SetPreference(on, cv::kPrefStartup, 2, 2);
+    g_written.clear();
+    cv::ResetExitState();
+    cv::FwEvent quit{cv::kFwEventQuit, 1, 0, 0};
+    cv::RequestExit(0, &quit);
+    EXPECT_EQ(g_written.size(), 1u);
+    EXPECT_TRUE(fs::exists(own)) << "the changed preferences were saved";
+  }
+  cv::SetAppHooks(hooks);
+  cv::ResetExitState();
+  std::remove(own.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// Insert, Update and Delete as a user types them, and the engine under them: the errors
+// of wrong statements (nothing changes), Where RowID, objects assigned and copied, the
+// progress threshold, the editing target.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "edit_store.h"
+#include "edit_support.h"
+#include "error_stack.h"
+#include "open_table_support.h"
+#include "open_tables.h"
+#include "row_edit.h"
+#include "row_fetch.h"
+#include "object_record.h"
+#include "row_id_list.h"
+#include "table_hooks.h"
+#include "test_support.h"
+
+namespace {
+
+class RowEditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = cvtest::FreshFolder("row_edit");
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + cvtest::CopyFixtureTable("world/places", folder_) + "\""), 1);
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + cvtest::CopyFixtureTable("world/countries", folder_) + "\""), 1);
+  }
+  void TearDown() override { cvtest::CloseEverything(); }
+  std::string folder_;
+};
+
+TEST_F(RowEditTest, WrongStatementsFailAndChangeNothing) {
+  struct Case {
+    const char *statement;
+    unsigned error;
+  };
+  const Case cases[] = {
+      {"Insert Into places (code, name) Values (1)", 326},
+      {"Insert Into places (code) Values (1, 2)", 326},
+      {"Insert Into places (nosuch) Values (1)", 319},
+      {"Insert Into places (RowID) Values (1)", 319},
+      {"Insert Into nosuch (code) Values (1)", 311},
+      {"Update places Set RowID = 3", 325},
+      {"Update places Set nosuch = 3", 319},
+      {"Update places Set code = 3 Where code = 4", 45500},
+      {"Update places Set obj = 5 Where RowID = 2", 355},
+      {"Update places Set name = countries.obj Where RowID = 2", 355},
+      {"Delete From nosuch", 311},
+      {"Delete From places Where name = 3", 45500},
+      {"Commit Table nosuch", 311},
+      {"Rollback Table nosuch", 311},
+      {"Set Table places", 1236},
+      {"Commit Table places As \"x.tab\"", 45504},
+  };
+  const std::vector<std::string> before = cvtest::TableRows("places", {"code", "name", "obj"});
+  for (const Case &c : cases) {
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(c.statement), 0) << c.statement;
+    EXPECT_TRUE(cv::HasError(c.error)) << c.statement << ": " << cvtest::FirstErrorText();
+  }
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::TableRows("places", {"code", "name", "obj"}), before);
+  EXPECT_EQ(cv::EditStoreEntryCount(cv::GetEditStore(cvtest::StorageOf("places"))), 0);
+}
+
+TEST_F(RowEditTest, WhereRowIdZeroChangesNothing) {
+  const std::vector<std::string> before = cvtest::TableRows("places", {"code"});
+  EXPECT_EQ(cvtest::RunText("Update places Set code = 1 Where RowID = 0"), 1);
+  EXPECT_EQ(cvtest::RunText("Delete From places Where RowID = 0"), 1);
+  EXPECT_EQ(cvtest::RunText("Update places Set code = 1 Where RowID = 999"), 1);
+  EXPECT_EQ(cvtest::TableRows("places", {"code"}), before);
+}
+
+TEST_F(RowEditTest, UpdateAllRowsWithExpressionsOfTheRow) {
+  ASSERT_EQ(cvtest::RunText("Update places Set code = code + 1, name = name + \"!\""), 1)
+      << cvtest::FirstErrorText();
+  const std::vector<std::string> rows = cvtest::TableRows("places", {"code", "name"});
+  ASSERT_EQ(rows.size(), 177u);
+  EXPECT_EQ(rows[0], "243|Fiji!");
+  EXPECT_EQ(rows[1], "835|Tanzania!");
+}
+
+TEST_F(RowEditTest, InsertMakesOneRowAndLeavesItCurrent) {
+  ASSERT_EQ(cvtest::RunText("Insert Into places (name, code) Values (\"Here\", 12)"), 1);
+  EXPECT_EQ(cvtest::EvalText("places.RowID"), "178");
+  EXPECT_EQ(cvtest::EvalText("places.name"), "Here");
+  EXPECT_EQ(cvtest::EvalText("TableInfo(places, 8)"), "178");
+  // Without a column list every ordinary column is a target, in order, not the object.
+  ASSERT_EQ(cvtest::RunText("Insert Into places Values (5, \"All\", 1.5, \"10:11:12\")"), 1)
+      << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::TableRows("places", {"code", "name", "pop", "obj"})[178], "5|All|1.5|");
+}
+
+TEST_F(RowEditTest, InsertSelectCopiesRowsWithTheirObjects) {
+  ASSERT_EQ(cvtest::RunText("Insert Into countries (code, name) Select code + 1, name From places"), 1)
+      << cvtest::FirstErrorText();
+  const std::vector<std::string> rows = cvtest::TableRows("countries", {"code", "name", "obj"});
+  ASSERT_EQ(rows.size(), 354u);
+  EXPECT_EQ(rows[177], "243|Fiji|Point");
+  EXPECT_EQ(rows[353], "729|S. Sudan|Point");
+  // The copied object is the source row's object.
+  auto mbrOf = [](const char *table, std::uint32_t row) {
+    cv::RowCursor cursor;
+    cv::ObjectHandle h = nullptr;
+    cv::ObjectRecord *o = nullptr;
+    cv::IntRect r{};
+    if (cv::RowCursorOpen(&cursor, cv::FindTable(table)) && cv::NewObject(&h, &o, cv::kObjPoint, 0) &&
+        cv::RowCursorReadRow(&cursor, row, 1, o))
+      r = o->mbr;
+    if (h) cv::FreeObject(&h);
+    cv::RowCursorClose(&cursor);
+    return std::vector<int>{r.x1, r.y1, r.x2, r.y2};
+  };
+  EXPECT_EQ(mbrOf("countries", 178), mbrOf("places", 1));
+  EXPECT_EQ(mbrOf("countries", 354), mbrOf("places", 177));
+  EXPECT_NE(mbrOf("countries", 354), mbrOf("countries", 178));
+}
+
+TEST_F(RowEditTest, ObjectsFromAnotherRowAndDeletesOfObjectsOnly) {
+  ASSERT_EQ(cvtest::RunText("Fetch Rec 2 From countries"), 1);
+  ASSERT_EQ(cvtest::RunText("Update places Set obj = countries.obj, name = countries.name Where RowID = 4"), 1)
+      << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::TableRows("places", {"name", "obj"})[3], "Tanzania|Region");
+  ASSERT_EQ(cvtest::RunText("Delete Object From places Where RowID = 4"), 1);
+  EXPECT_EQ(cvtest::TableRows("places", {"name", "obj"})[3], "Tanzania|");
+  ASSERT_EQ(cvtest::RunText("Delete From places"), 1);
+  const std::vector<std::string> rows = cvtest::TableRows("places", {"name"});
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "-"), 177);
+  EXPECT_EQ(cvtest::RunText("Fetch First From places"), 1);
+  EXPECT_EQ(cvtest::EvalText("EOT(places)"), "T");
+}
+
+TEST_F(RowEditTest, FastEditSavesEachOperation) {
+  ASSERT_EQ(cvtest::RunText("Update places Set code = 1 Where RowID = 1"), 1);
+  EXPECT_EQ(cvtest::RunText("Set Table places FastEdit On"), 0);
+  EXPECT_TRUE(cv::HasError(968));
+  cv::ClearErrors();
+  ASSERT_EQ(cvtest::RunText("Rollback Table places"), 1);
+  ASSERT_EQ(cvtest::RunText("Set Table places FastEdit On Undo Off"), 1);
+  ASSERT_EQ(cvtest::RunText("Update places Set name = \"Fast\" Where RowID = 2"), 1);
+  EXPECT_EQ(cvtest::StorageOf("places")->editStore, nullptr);
+  cvtest::CloseEverything();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/places.tab\""), 1);
+  EXPECT_EQ(cvtest::TableRows("places", {"name"})[1], "Fast");
+}
+
+int g_progressCalls = 0;
+int CountingProgress(unsigned, int (*step)(void *), void *context) {
+  ++g_progressCalls;
+  int r;
+  while ((r = step(context)) > 0) {
+  }
+  return r == 0;
+}
+int CountStep(cv::RowOperation *op) {
+  op->changed += 1;
+  return 1;
+}
+
+TEST(RowOperation, ProgressThresholdCountsTheRows) {
+  cv::TableEngineHooks saved = cv::GetTableEngineHooks();
+  cv::TableEngineHooks h = saved;
+  h.runProgress = CountingProgress;
+  cv::SetTableEngineHooks(h);
+  struct Case {
+    std::int32_t first, last;
+    int listCount;
+    int progress;
+  };
+  const Case cases[] = {{1, 48, 0, 0}, {1, 49, 0, 0}, {1, 50, 0, 1}, {1, 51, 0, 1},
+                        {5, 5, 0, 0},  {0, 0, 49, 0}, {0, 0, 50, 1}};
+  for (const Case &c : cases) {
+    g_progressCalls = 0;
+    cv::RowOperation op{};
+    op.step = CountStep;
+    cv::RowIdList list = nullptr;
+    if (c.listCount) {
+      cv::RowIdListCreate(&list);
+      cv::RowIdListAddRange(&list, 10, 10 + c.listCount - 1);
+      op.rows = &list;
+    } else {
+      op.currentRow = c.first;
+      op.lastRow = c.last;
+    }
+    EXPECT_EQ(cv::RunRowOperation(&op, cv::kRowOperationThreshold), 1);
+    const int expected = c.listCount ? c.listCount : c.last - c.first + 1;
+    EXPECT_EQ(op.changed, expected) << c.first << ".." << c.last << " list " << c.listCount;
+    EXPECT_EQ(g_progressCalls, c.progress) << c.first << ".." << c.last << " list " << c.listCount;
+    EXPECT_EQ(cv::LastRowOperationUsedProgress(), c.progress);
+    if (list) ffree2(&list);
+  }
+  cv::SetTableEngineHooks(saved);
+}
+
+TEST_F(RowEditTest, EditingTargetFollowsDeletedRows) {
+  cv::TableRecord *t = cv::FindTable("countries");
+  cv::RowIdList rows = nullptr;
+  cv::RowIdListCreate(&rows);
+  cv::RowIdListAdd(&rows, 3);
+  cv::RowIdListAdd(&rows, 4);
+  ASSERT_EQ(cv::AddEditTargetRows(t, &rows), 1);
+  EXPECT_TRUE(cv::HasEditTarget());
+  std::int32_t count = 0;
+  EXPECT_FALSE(cv::CheckTargetCount(0, &count));
+  EXPECT_EQ(count, 2);
+  EXPECT_TRUE(cv::CheckTargetCount(1, &count));
+  EXPECT_TRUE(cv::IsEditTargetRow(t, 3));
+  ASSERT_EQ(cvtest::RunText("Delete From countries Where RowID = 3"), 1);
+  EXPECT_FALSE(cv::IsEditTargetRow(t, 3));
+  EXPECT_TRUE(cv::CheckTargetCount(0, &count));
+  ASSERT_EQ(cvtest::RunText("Delete From countries Where RowID = 4"), 1);
+  EXPECT_FALSE(cv::HasEditTarget());
+  EXPECT_EQ(cv::GetEditTargetTable(), nullptr);
+  ffree2(&rows);
+  // Without a selection there is nothing to take as the target.
+  EXPECT_EQ(cvtest::RunText("Set Target On"), 0);
+  EXPECT_TRUE(cv::HasError(984));
+}
+
+}  // namespace

@@ -1,0 +1,312 @@
+// Saving and discarding edits: Commit writes the edits into the table's files (rows the
+// user did not touch stay as the fixture had them), Rollback drops them, and a save that
+// fails at any write, copy or rename leaves the files exactly as they were and the edits
+// pending, so that saving again gives what one successful save gives. A save left
+// unfinished by a crash is taken back when the table is opened again.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "edit_store.h"
+#include "edit_support.h"
+#include "error_stack.h"
+#include "open_table_support.h"
+#include "open_tables.h"
+#include "row_edit.h"
+#include "row_fetch.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char *const kEdits[] = {
+    "Update places Set name = \"Changed\", pop = 7 Where RowID = 2",
+    "Update places Set obj = CreatePoint(5, 6) Where RowID = 3",
+    "Delete From places Where RowID = 4",
+    "Insert Into places (code, name, obj) Values (900, \"A\", CreatePoint(1, 1))",
+    "Insert Into places (code, name) Values (901, \"B\")",
+    "Delete From places Where RowID = 179",
+    "Insert Into places (code, name) Values (902, \"C\")",
+    "Update places Set code = code * 2 Where RowID = 178",
+};
+const std::vector<std::string> kColumns = {"code", "name", "pop", "obj"};
+const char *const kFiles[] = {"places.dat", "places.map", "places.id", "places.tab"};
+
+std::string OpenCopy(const std::string &folderName) {
+  const std::string folder = cvtest::FreshFolder(folderName);
+  const std::string tab = cvtest::CopyFixtureTable("world/places", folder);
+  EXPECT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As places"), 1) << cvtest::FirstErrorText();
+  return folder;
+}
+
+void ApplyEdits() {
+  for (const char *e : kEdits) ASSERT_EQ(cvtest::RunText(e), 1) << e << ": " << cvtest::FirstErrorText();
+}
+
+std::vector<std::string> ReopenedRows(const std::string &folder) {
+  cvtest::CloseEverything();
+  EXPECT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\" As places"), 1)
+      << cvtest::FirstErrorText();
+  return cvtest::TableRows("places", kColumns);
+}
+
+std::vector<std::string> LeftOvers(const std::string &folder) {
+  std::vector<std::string> names;
+  for (const auto &e : fs::directory_iterator(folder)) {
+    const std::string n = e.path().filename().string();
+    if (n.find("journal") != std::string::npos) names.push_back(n);
+  }
+  return names;
+}
+
+class TableCommitTest : public ::testing::Test {
+ protected:
+  void SetUp() override { cv::SetSaveSync(0); }
+  void TearDown() override {
+    cv::SetSaveSync(1);
+    cv::SetSaveFailureStep(0);
+    cvtest::CloseEverything();
+  }
+};
+
+TEST_F(TableCommitTest, CommitWritesTheEditsAndKeepsTheRest) {
+  cv::SetSaveSync(1);
+  const std::string folder = OpenCopy("commit_basic");
+  const std::vector<std::string> original = cvtest::TableRows("places", kColumns);
+  ApplyEdits();
+  const std::vector<std::string> edited = cvtest::TableRows("places", kColumns);
+  ASSERT_EQ(edited.size(), 180u);
+  EXPECT_EQ(edited[1], "834|Changed|7|Point");
+  EXPECT_EQ(edited[3], "-");
+  EXPECT_EQ(edited[177], "1800|A|0|Point");
+  EXPECT_EQ(edited[178], "-");
+  EXPECT_EQ(edited[179], "902|C|0|");
+  ASSERT_EQ(cvtest::RunText("Commit Table places"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::StorageOf("places")->editStore, nullptr);
+  EXPECT_EQ(cvtest::TableRows("places", kColumns), edited);
+  const std::vector<std::string> reopened = ReopenedRows(folder);
+  EXPECT_EQ(reopened, edited);
+  // Rows nobody touched read as the fixture's rows (and as the other library read them).
+  for (std::size_t i = 0; i < original.size(); ++i)
+    if (i != 1 && i != 2 && i != 3) {
+      EXPECT_EQ(reopened[i], original[i]) << "row " << i + 1;
+    }
+  EXPECT_EQ(reopened[0], "242|Fiji|2723413.87|Point");
+  ASSERT_EQ(cvtest::RunText("Fetch Rec 3 From places"), 1);
+  EXPECT_EQ(cvtest::EvalText("CentroidX(places.obj)") + " " + cvtest::EvalText("CentroidY(places.obj)"), "5 6");
+  EXPECT_TRUE(LeftOvers(folder).empty());
+  // A commit without edits writes nothing.
+  const std::string before = cvtest::FileBytes(folder + "/places.dat");
+  EXPECT_EQ(cvtest::RunText("Commit Table places"), 1);
+  EXPECT_EQ(cvtest::FileBytes(folder + "/places.dat"), before);
+}
+
+TEST_F(TableCommitTest, RollbackRestoresTheFilesRows) {
+  const std::string folder = OpenCopy("rollback");
+  const std::vector<std::string> original = cvtest::TableRows("places", kColumns);
+  ApplyEdits();
+  ASSERT_EQ(cvtest::RunText("Rollback Table places"), 1);
+  EXPECT_EQ(cvtest::StorageOf("places")->editStore, nullptr);
+  EXPECT_EQ(cvtest::TableRows("places", kColumns), original);
+  EXPECT_EQ(cv::RollbackTable(cvtest::StorageOf("places")), 0);  // nothing left to drop
+  EXPECT_EQ(ReopenedRows(folder), original);
+}
+
+TEST_F(TableCommitTest, AFailedSaveChangesNoFileAndSavingAgainGivesTheSameRows) {
+  // One successful save: the rows it gives and the number of steps it takes.
+  const std::string good = OpenCopy("commit_good");
+  ApplyEdits();
+  ASSERT_EQ(cvtest::RunText("Commit Table places"), 1);
+  const int steps = cv::LastSaveStepCount();
+  ASSERT_GT(steps, 8);
+  const std::vector<std::string> saved = ReopenedRows(good);
+  cvtest::CloseEverything();
+
+  for (int step = 1; step <= steps; ++step) {
+    SCOPED_TRACE("failure at step " + std::to_string(step));
+    const std::string folder = OpenCopy("commit_fail_" + std::to_string(step));
+    std::vector<std::string> originalBytes;
+    for (const char *f : kFiles) originalBytes.push_back(cvtest::FileBytes(folder + "/" + f));
+    ApplyEdits();
+    const std::vector<std::string> pending = cvtest::TableRows("places", kColumns);
+    cv::SetSaveFailureStep(step);
+    EXPECT_EQ(cvtest::RunText("Commit Table places"), 0);
+    EXPECT_TRUE(cv::HasError(893));
+    cv::SetSaveFailureStep(0);
+    cv::ClearErrors();
+    for (std::size_t i = 0; i < std::size(kFiles); ++i) {
+      if (std::string(kFiles[i]) == "places.tab") continue;
+      EXPECT_EQ(cvtest::FileBytes(folder + "/" + kFiles[i]), originalBytes[i]) << kFiles[i];
+    }
+    EXPECT_TRUE(LeftOvers(folder).empty());
+    // The edits are still pending and read as before.
+    ASSERT_NE(cvtest::StorageOf("places")->editStore, nullptr);
+    EXPECT_EQ(cvtest::TableRows("places", kColumns), pending);
+    ASSERT_EQ(cvtest::RunText("Commit Table places"), 1) << cvtest::FirstErrorText();
+    EXPECT_EQ(ReopenedRows(folder), saved);
+    cvtest::CloseEverything();
+  }
+}
+
+TEST_F(TableCommitTest, ASaveLeftUnfinishedIsTakenBackOnOpen) {
+  const std::string good = OpenCopy("crash_good");
+  ApplyEdits();
+  ASSERT_EQ(cvtest::RunText("Commit Table places"), 1);
+  const int steps = cv::LastSaveStepCount();
+  const std::vector<std::string> saved = ReopenedRows(good);
+  cvtest::CloseEverything();
+  // Failures from a write in the middle of the save on: the copies cannot be put back
+  // either, as after a crash.
+  for (int step : {steps - 4, steps - 1}) {
+    SCOPED_TRACE("stuck from step " + std::to_string(step));
+    const std::string folder = OpenCopy("crash_" + std::to_string(step));
+    const std::vector<std::string> original = cvtest::TableRows("places", kColumns);
+    ApplyEdits();
+    cv::SetSaveFailureStep(step, 1000);
+    EXPECT_EQ(cvtest::RunText("Commit Table places"), 0);
+    cv::SetSaveFailureStep(0);
+    EXPECT_TRUE(cv::HasError(45503)) << cvtest::FirstErrorText();
+    EXPECT_FALSE(LeftOvers(folder).empty());
+    cv::ClearErrors();
+    // Saving again first takes the unfinished save back, then saves.
+    ASSERT_EQ(cvtest::RunText("Commit Table places"), 1) << cvtest::FirstErrorText();
+    EXPECT_EQ(ReopenedRows(folder), saved);
+    cvtest::CloseEverything();
+    ASSERT_EQ(cv::FindTable("places"), nullptr);
+
+    // Or the table is closed with the save unfinished: opening takes it back.
+    const std::string folder2 = OpenCopy("crash_reopen_" + std::to_string(step));
+    ApplyEdits();
+    cv::SetSaveFailureStep(step, 1000);
+    EXPECT_EQ(cvtest::RunText("Commit Table places"), 0);
+    cv::SetSaveFailureStep(0);
+    cv::ClearErrors();
+    // The user gives the edits up; the unfinished save is still on the disk.
+    ASSERT_EQ(cvtest::RunText("Rollback Table places"), 1);
+    EXPECT_EQ(ReopenedRows(folder2), original);
+    EXPECT_TRUE(LeftOvers(folder2).empty());
+    cvtest::CloseEverything();
+  }
+}
+
+TEST_F(TableCommitTest, DbaseTablesAreSavedInPlace) {
+  const std::string folder = cvtest::FreshFolder("commit_dbf");
+  fs::copy_file(cvtest::FixturePath("shape/places.dbf"), folder + "/p.dbf");
+  fs::permissions(folder + "/p.dbf", fs::perms::owner_write, fs::perm_options::add);
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + folder + "/p.dbf\" Type DBF Into \"" + folder + "/p.tab\""), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/p.tab\" As p"), 1) << cvtest::FirstErrorText();
+  cv::TableRecord *t = cv::FindTable("p");
+  ASSERT_NE(t, nullptr);
+  char first[32];
+  cv::MakeColumnName(t, 0, first, sizeof first);
+  char second[32];
+  cv::MakeColumnName(t, 1, second, sizeof second);
+  const std::vector<std::string> cols = {first, second};
+  ASSERT_EQ(cvtest::RunText(std::string("Update p Set ") + second + " = \"Renamed\" Where RowID = 1"), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Delete From p Where RowID = 2"), 1);
+  ASSERT_EQ(cvtest::RunText(std::string("Insert Into p (") + second + ") Values (\"Added\")"), 1)
+      << cvtest::FirstErrorText();
+  const std::vector<std::string> edited = cvtest::TableRows("p", cols);
+  ASSERT_EQ(cvtest::RunText("Commit Table p"), 1) << cvtest::FirstErrorText();
+  cvtest::CloseEverything();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/p.tab\" As p"), 1);
+  const std::vector<std::string> reopened = cvtest::TableRows("p", cols);
+  EXPECT_EQ(reopened, edited);
+  EXPECT_EQ(reopened[1], "-");
+  EXPECT_NE(reopened[0].find("|Renamed"), std::string::npos);
+  EXPECT_NE(reopened.back().find("|Added"), std::string::npos);
+}
+
+TEST_F(TableCommitTest, DelimitedTablesSayNotAvailableAndKeepTheirEdits) {
+  const std::string folder = cvtest::FreshFolder("commit_csv");
+  fs::copy_file(cvtest::FixturePath("text/places.csv"), folder + "/p.csv");
+  fs::permissions(folder + "/p.csv", fs::perms::owner_write, fs::perm_options::add);
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + folder + "/p.csv\" Type ASCII Delimiter \",\" Titles Charset \"WindowsLatin1\""), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/p.TAB\" As p"), 1) << cvtest::FirstErrorText();
+  const std::string bytes = cvtest::FileBytes(folder + "/p.csv");
+  if (cvtest::RunText("Update p Set code = \"X\" Where RowID = 1") != 1) {
+    // The table may refuse edits outright; then there is nothing to save either.
+    EXPECT_TRUE(cv::HasError(891) || cv::HasError(438)) << cvtest::FirstErrorText();
+    return;
+  }
+  EXPECT_EQ(cvtest::RunText("Commit Table p"), 0);
+  EXPECT_TRUE(cv::HasError(45502));
+  EXPECT_NE(cvtest::StorageOf("p")->editStore, nullptr);
+  EXPECT_EQ(cvtest::FileBytes(folder + "/p.csv"), bytes);
+}
+
+// 10,000 random Insert/Update/Delete/Commit/Rollback steps against a model of the rows.
+TEST_F(TableCommitTest, RandomEditsAgreeWithAModel) {
+  const std::string folder = OpenCopy("commit_model");
+  cv::TableRecord *t = cv::FindTable("places");
+  ASSERT_NE(t, nullptr);
+  using Row = std::optional<std::pair<int, std::string>>;
+  auto readRows = [&]() {
+    std::vector<Row> rows;
+    t = cv::FindTable("places");
+    cv::TableStorage *s = t->members[0];
+    const std::int32_t n = cv::GetTableRowCount(t);
+    for (std::int32_t r = 1; r <= n; ++r) {
+      if (!cv::FetchRow(t, cv::kFetchRow, r)) {
+        rows.emplace_back();
+        continue;
+      }
+      const char *name = cv::GetValueString(&s->fields[1].value);
+      std::string text = name ? name : "";
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      rows.emplace_back(std::make_pair(s->fields[0].value.u.integer, text));
+    }
+    cv::ClearErrors();
+    return rows;
+  };
+  std::vector<Row> committed = readRows();
+  std::vector<Row> current = committed;
+  std::mt19937 rng(28);
+  int checks = 0;
+  for (int step = 0; step < 10000; ++step) {
+    const int what = static_cast<int>(rng() % 100);
+    const auto size = static_cast<std::uint32_t>(current.size());
+    const std::uint32_t row = 1 + rng() % size;
+    const int value = static_cast<int>(rng() % 100000);
+    std::string statement;
+    if (what < 27) {
+      statement = "Insert Into places (code, name) Values (" + std::to_string(value) + ", \"n" +
+                  std::to_string(value) + "\")";
+      current.emplace_back(std::make_pair(value, "n" + std::to_string(value)));
+    } else if (what < 67) {
+      statement = "Update places Set code = " + std::to_string(value) + ", name = \"u" +
+                  std::to_string(step) + "\" Where RowID = " + std::to_string(row);
+      if (current[row - 1]) current[row - 1] = std::make_pair(value, "u" + std::to_string(step));
+    } else if (what < 92) {
+      statement = "Delete From places Where RowID = " + std::to_string(row);
+      current[row - 1].reset();
+    } else if (what < 96) {
+      statement = "Commit Table places";
+      committed = current;
+    } else {
+      statement = "Rollback Table places";
+      current = committed;
+    }
+    ASSERT_EQ(cvtest::RunText(statement), 1) << statement << ": " << cvtest::FirstErrorText();
+    if (what >= 92 && ++checks % 20 == 0) {
+      ASSERT_EQ(readRows(), current) << "after step " << step;
+    }
+  }
+  ASSERT_EQ(readRows(), current);
+  ASSERT_EQ(cvtest::RunText("Commit Table places"), 1);
+  cvtest::CloseEverything();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\" As places"), 1);
+  t = cv::FindTable("places");
+  EXPECT_EQ(readRows(), current);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// Fuzz target of the save journal's marker: the input is the marker of a table in the
+// fuzz folder (one path a line), and opening the table's files takes it back. Whatever
+// the bytes, only files beside the marker are ever renamed, and the call ends with a
+// result instead of a crash.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "error_stack.h"
+#include "harness_support.h"
+#include "row_edit.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  cvfuzz::Init();
+  if (size > 65536) return 0;
+  const std::string folder = cvfuzz::TempDir();
+  const std::string tab = folder + "/t.tab";
+  // The table's files and a copy of one of them, as a save leaves them.
+  for (const char *name : {"t.dat", "t.dat-journal", "t.map"}) {
+    std::FILE *f = std::fopen((folder + "/" + name).c_str(), "wb");
+    if (f) {
+      std::fputs(name, f);
+      std::fclose(f);
+    }
+  }
+  // Paths the input names relative to the folder are made absolute there, so that a
+  // well-formed marker is reachable too.
+  std::string marker;
+  const std::string text(reinterpret_cast<const char *>(data), size);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line[0] != '/') line = folder + "/" + line;
+    marker += line + "\n";
+    start = end + 1;
+  }
+  cvfuzz::WriteInputFile("t.tab-journal", reinterpret_cast<const std::uint8_t *>(marker.data()),
+                         marker.size());
+  cv::RecoverTableJournal(tab.c_str());
+  cv::ClearErrors();
+  std::remove((folder + "/t.tab-journal").c_str());
+  return 0;
+}
