@@ -57,6 +57,7 @@ void InstallQueryHooks();
 void InstallCoordSysHooks();
 void InstallRenderHooks();
 void InstallInterchangeHooks();
+void InstallWindowHooks();
 void InstallStatementHooks();
 void InstallAppHooks();
 bool IsServerCommandLine(const char *commandLine);

@@ -27,7 +27,10 @@ struct FwObjectRecord {
 
 struct FrameworkState {
   std::map<FwObject, FwObjectRecord> objects;
-  FwObject nextId = 1;
+  // Object ids start above the small numbers the language gives windows (positions in
+  // the window list, 1001..1011 for the single windows), as native handles do, so that
+  // an id never reads as one of those numbers.
+  FwObject nextId = 0x10000;
   std::deque<int> answers;
   FwMessageSink sink = nullptr;
   void *sinkContext = nullptr;

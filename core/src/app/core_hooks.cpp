@@ -20,6 +20,7 @@ void InstallCoreHooks() {
   InstallCoordSysHooks();
   InstallRenderHooks();
   InstallInterchangeHooks();
+  InstallWindowHooks();
   InstallStatementHooks();
   InstallAppHooks();
 }

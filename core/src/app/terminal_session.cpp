@@ -21,6 +21,7 @@
 #include "platform/framework/fw_interrupt.h"
 #include "interpreter.h"
 #include "statement_files.h"
+#include "window_registry.h"
 
 #ifdef CV_HAVE_READLINE
 #include <readline/history.h>
@@ -44,7 +45,7 @@ std::string g_pending;
 // inside the editor's callback, so a fatal error unwinding from it crosses no C frames.
 std::string g_editedLine;
 bool g_haveEditedLine = false;
-MessageWindowSink g_previousSink = nullptr;
+MessageEchoSink g_previousEcho = nullptr;
 ProgramControlHooks g_previousHooks;
 
 constexpr const char *kPrompt = "> ";
@@ -195,7 +196,8 @@ void StartTerminalSession() {
   g_interactive = !IsBatchRun();
   g_promptShown = false;
   g_pending.clear();
-  g_previousSink = SetMessageWindowSink(&MessageWindowLine);
+  // Print output goes to the message window, which hands every line to the terminal.
+  g_previousEcho = SetMessageEchoSink(&MessageWindowLine);
   g_previousHooks = GetProgramControlHooks();
   ProgramControlHooks hooks = g_previousHooks;
   hooks.requestExit = &EndStatementExit;
@@ -226,7 +228,7 @@ void StopTerminalSession() {
   SetFwInputSource(nullptr, nullptr);
   RemoveFwInterruptHandler();
   SetFwWaitingForInput(false, false);
-  SetMessageWindowSink(g_previousSink);
+  SetMessageEchoSink(g_previousEcho);
   SetProgramControlHooks(g_previousHooks);
   g_pending.clear();
   g_pending.shrink_to_fit();

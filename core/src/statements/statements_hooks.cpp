@@ -6,6 +6,7 @@ namespace cv {
 void InstallPrintStatement();
 void InstallTableStatements();
 void InstallQueryStatements();
+void InstallWindowStatements();
 void InstallEditStatements();
 void InstallObjectStatements();
 void InstallCommandInfo();
@@ -15,6 +16,7 @@ void InstallStatementHooks() {
   InstallPrintStatement();
   InstallTableStatements();
   InstallQueryStatements();
+  InstallWindowStatements();
   InstallEditStatements();
   InstallObjectStatements();
   InstallCommandInfo();

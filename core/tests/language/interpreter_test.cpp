@@ -256,10 +256,11 @@ TEST_F(Interpreter, SyntaxVersionAndDefinitionBlock) {
   EXPECT_EQ(RunStatements("definition table", 0, 0, nullptr), 1);
   EXPECT_EQ(g_log, (std::vector<std::string>{"definition 300", "definition 9999"}));
 
-  // Older statements still know Show and Hide.
+  // Older statements still know Show and Hide: the Show handler itself refuses a window
+  // it has no form for.
   SetPendingSyntaxVersion(100);
   EXPECT_EQ(RunStatementQuiet("Show Window 3", 0), 0);
-  EXPECT_EQ(Errors(), (std::vector<std::string>{"9601 show"}));
+  EXPECT_EQ(Errors(), (std::vector<std::string>{"609 Window"}));
 }
 
 TEST_F(Interpreter, SetFileTimeout) {

@@ -1,0 +1,576 @@
+// The small window statements: Open Window, Close Window, Set Window (placement, title,
+// show state, Show/Hide, Front, SysMenuClose, Time), the old Show/Hide forms, Set Next
+// Document, Set Application Window, StatusBar, Set ProgressBars and ProgressBar.
+// Windows whose layer is not built (ruler, Info, legends, statistics, help) answer
+// "not available yet"; the Lexaform window is the terminal, which is always open.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "clause_parsers.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "language/statements/statements_internal.h"
+#include "memory_handle.h"
+#include "programs.h"
+#include "progress_meter.h"
+#include "token.h"
+#include "units.h"
+#include "window_registry.h"
+#include "windows/windows_internal.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgBadWindowHandle = 590;
+constexpr unsigned kMsgUnknownShowObject = 609;
+constexpr unsigned kMsgUnknownProcedure = 631;
+constexpr unsigned kMsgWindowKindNotServed = 823;
+constexpr unsigned kMsgStateNotAllowed = 576;
+
+// A window named by word or number: its id (0 for the windows without one) and type.
+struct WindowTarget {
+  FwObject window = 0;
+  int type = 0;
+  long number = 0;
+};
+
+FwObject Frame() { return static_cast<FwObject>(GetWinAttr(kFwApplication, kFwAttrFrame)); }
+
+long WindowWord() {
+  const Token *t = CurrentToken();
+  if (!t || t->tag != kTokenKeyword) return 0;
+  switch (static_cast<std::uint16_t>(t->u.integer)) {
+    case kKwCorvane: return 1011;
+    case kKwHelp: return 1001;
+    case kKwLexaform: return 1002;
+    case kKwMessage: return 1003;
+    case kKwRuler: return 1007;
+    case kKwInfo: return 1008;
+    case kKwLegend: return 1009;
+    case kKwStatistics: return 1010;
+    default: return 0;
+  }
+}
+
+void PostNotAvailable(const char *what) { PostError(4, kMsgStatementNotAvailable, what, nullptr); }
+
+void PostWindowNumber(unsigned id, long long n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld", n);
+  PostError(4, id, text, nullptr);
+}
+
+// The window clause after the word Window: a window word or a number.
+int ParseTarget(WindowTarget *t) {
+  if (IsKeyword(kKwWindow)) NextToken();
+  long word = WindowWord();
+  if (word) {
+    NextToken();
+    t->number = word;
+  } else {
+    std::int32_t n = 0;
+    if (!ParseLongClause(&n)) return 0;
+    t->number = n;
+  }
+  switch (t->number) {
+    case 1011: t->window = Frame(); t->type = kWinFrame; return 1;
+    case 1002: t->type = kWinLexaform; return 1;
+    case 1003: t->window = CreateMessageWindow(); t->type = kWinMessage; return t->window != 0;
+    case 1001: t->type = kWinReserved5; return 1;
+    case 1007: t->type = kWinRuler; return 1;
+    case 1008: t->type = kWinInfo; return 1;
+    case 1009: t->type = kWinThemeLegend; return 1;
+    case 1010: t->type = kWinStatistics; return 1;
+    default: break;
+  }
+  if (!IsWindowInList(static_cast<FwObject>(t->number))) {
+    PostWindowNumber(kMsgBadWindowHandle, t->number);
+    return 0;
+  }
+  t->window = static_cast<FwObject>(t->number);
+  GetWindowTypeAndData(t->window, &t->type, nullptr);
+  return 1;
+}
+
+bool NotBuiltToolWindow(int type) {
+  return type == kWinReserved5 || type == kWinRuler || type == kWinInfo ||
+         type == kWinThemeLegend || type == kWinStatistics;
+}
+
+const char *ToolWindowName(int type) {
+  switch (type) {
+    case kWinReserved5: return "Help";
+    case kWinRuler: return "Ruler";
+    case kWinInfo: return "Info";
+    case kWinThemeLegend: return "Legend";
+    case kWinStatistics: return "Statistics";
+    default: return "";
+  }
+}
+
+// ---- Open Window / Close Window ---------------------------------------------------------------
+
+int RunOpenWindowStatement(int) {
+  WindowTarget t;
+  if (!ParseTarget(&t)) return 0;
+  if (NotBuiltToolWindow(t.type)) {
+    std::string what = std::string("Open Window ") + ToolWindowName(t.type);
+    PostNotAvailable(what.c_str());
+    return 0;
+  }
+  switch (t.type) {
+    case kWinMessage: ShowMessageWindow(1); return 1;
+    case kWinLexaform: return 1;  // the terminal is the statement window and is open
+    case kWinFrame: ShowWin(t.window, 1); return 1;
+    default:
+      PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
+      return 1;
+  }
+}
+
+int RunCloseWindowStatement(int) {
+  WindowTarget t;
+  if (!ParseTarget(&t)) return 0;
+  bool interactive = false;
+  if (IsKeyword(kKwInteractive)) {
+    NextToken();
+    interactive = true;
+  }
+  (void)interactive;  // the questions it allows belong to the map and layout windows
+  if (NotBuiltToolWindow(t.type)) {
+    std::string what = std::string("Close Window ") + ToolWindowName(t.type);
+    PostNotAvailable(what.c_str());
+    return 0;
+  }
+  switch (t.type) {
+    case kWinMap: case kWinBrowser: case kWinLayout: case kWinGraph: case kWinCartLegend:
+    case kWin3DMap: {
+      EnableWindowSystemClose(t.window, 1);
+      WindowEvent e{};
+      e.code = kEvClose;
+      DispatchWindowEvent(t.window, &e);
+      // A type whose handler is not built leaves the close to us.
+      if (IsWindowInList(t.window) && !IsWindowClosing(t.window, false)) CloseAppWindow(t.window);
+      return 1;
+    }
+    case kWinMessage: ShowMessageWindow(0); return 1;
+    case kWinLexaform: return 1;  // the terminal cannot be hidden
+    case kWinFrame: ShowWin(t.window, 0); return 1;
+    default:
+      PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
+      return 1;
+  }
+}
+
+// ---- Placement clauses ------------------------------------------------------------------------
+
+// A paper distance in inches: the value, then an optional Units clause (inches without).
+int ParseInches(double *inches) {
+  double v = 0;
+  if (!ParseDoubleClause(&v)) return 0;
+  std::int16_t unit = kUnitInch;
+  if (IsKeyword(kKwUnits)) {
+    if (!ParseUnitsClause(kUnitKindPaper, &unit)) return 0;
+  }
+  if (unit != kUnitInch) ConvertUnits(&v, kUnitInch, v, unit);
+  *inches = v;
+  return 1;
+}
+
+int ParsePosition(double *x, double *y) {
+  if (!ParsePointClause(x, y)) return 0;
+  std::int16_t unit = kUnitInch;
+  if (IsKeyword(kKwUnits)) {
+    if (!ParseUnitsClause(kUnitKindPaper, &unit)) return 0;
+  }
+  if (unit != kUnitInch) {
+    ConvertUnits(x, kUnitInch, *x, unit);
+    ConvertUnits(y, kUnitInch, *y, unit);
+  }
+  return 1;
+}
+
+bool IsDocumentKind(int type) {
+  return (type >= 1 && type <= 4) || type == kWinCartLegend || type == kWin3DMap;
+}
+
+// ---- Set Window -------------------------------------------------------------------------------
+
+int RunSetWindowStatement(int) {
+  WindowTarget t;
+  if (!ParseTarget(&t)) return 0;
+  double x = 0, y = 0, w = 0, h = 0;
+  bool hasPos = false, hasW = false, hasH = false;
+  int state = -1, show = -1, front = 0, sysClose = -1, timeOn = -1;
+  bool hasTitle = false, titleDefault = false;
+  char *title = nullptr;
+  int ok = 1;
+  for (;;) {
+    const Token *tok = CurrentToken();
+    if (!tok || tok->tag != kTokenKeyword) break;
+    unsigned id = static_cast<std::uint16_t>(tok->u.integer);
+    if (id == kKwPosition) {
+      NextToken();
+      if (!ParsePosition(&x, &y)) { ok = 0; break; }
+      hasPos = true;
+    } else if (id == kKwWidth) {
+      NextToken();
+      if (!ParseInches(&w)) { ok = 0; break; }
+      hasW = true;
+    } else if (id == kKwHeight) {
+      NextToken();
+      if (!ParseInches(&h)) { ok = 0; break; }
+      hasH = true;
+    } else if (id == kKwMin || id == kKwMax || id == kKwRestore) {
+      NextToken();
+      state = id == kKwMin ? 1 : id == kKwMax ? 2 : 0;
+    } else if (id == kKwShow || id == kKwHide) {
+      NextToken();
+      show = id == kKwShow ? 1 : 0;
+    } else if (id == kKwFront) {
+      NextToken();
+      front = 1;
+    } else if (id == kKwTitle) {
+      NextToken();
+      ffree2(&title);
+      hasTitle = true;
+      if (IsKeyword(kKwDefault)) {
+        NextToken();
+        titleDefault = true;
+      } else {
+        titleDefault = false;
+        if (!ParseTextHandle(&title)) { ok = 0; break; }
+      }
+    } else if (id == kKwSysmenuclose) {
+      NextToken();
+      sysClose = ParseOnOff(1);
+    } else if (id == kKwTime) {
+      NextToken();
+      std::int32_t n = 0;
+      if (!ParseLongClause(&n)) { ok = 0; break; }
+      timeOn = n != 0;
+    } else if (id == kKwEndOfStatement) {
+      break;
+    } else {
+      // Font, ScrollBars, Snap, printer and export items ... belong to windows not built.
+      std::string what = std::string("Set Window ") + KeywordText(id);
+      PostNotAvailable(what.c_str());
+      ok = 0;
+      break;
+    }
+  }
+  if (!ok) {
+    ffree2(&title);
+    return 0;
+  }
+  if (NotBuiltToolWindow(t.type)) {
+    ffree2(&title);
+    std::string what = std::string("Set Window ") + ToolWindowName(t.type);
+    PostNotAvailable(what.c_str());
+    return 0;
+  }
+  if (t.type == kWinLexaform) {  // the terminal: nothing to place
+    ffree2(&title);
+    return 1;
+  }
+  if (state >= 0 && !IsDocumentKind(t.type) && t.type != kWinFrame && t.type != kWinLexaform) {
+    ffree2(&title);
+    PostError(4, kMsgStateNotAllowed, nullptr, nullptr);
+    return 0;
+  }
+  if (show >= 0 && IsDocumentKind(t.type)) {
+    ffree2(&title);
+    PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
+    return 0;
+  }
+  if (hasTitle) {
+    if (titleDefault) UpdateWindowTitle(t.window, t.type);
+    else SetExplicitWindowTitle(t.window, title ? title : "");
+  }
+  ffree2(&title);
+  if (sysClose >= 0) EnableWindowSystemClose(t.window, sysClose);
+  if (timeOn >= 0) SetDrawTimeCapture(t.window, timeOn);
+  if (state >= 0) SetAppWindowShowState(t.window, state);
+  if (hasPos || hasW || hasH)
+    SetWindowPlacementInches(t.window, hasPos ? &x : nullptr, hasPos ? &y : nullptr,
+                             hasW ? &w : nullptr, hasH ? &h : nullptr);
+  if (show >= 0) {
+    if (t.type == kWinMessage) ShowMessageWindow(show);
+    else ShowAppWindow(t.window, show);
+  }
+  if (front) {
+    ShowAppWindow(t.window, 1);
+    ActivateAppWindow(t.window);
+  }
+  return 1;
+}
+
+// ---- Show / Hide (old syntax) -----------------------------------------------------------------
+
+int RunShowHideStatement(int show) {
+  NextToken();  // past Show / Hide
+  const Token *tok = CurrentToken();
+  unsigned id = tok && tok->tag == kTokenKeyword ? static_cast<std::uint16_t>(tok->u.integer) : 0;
+  auto palette = [] {
+    if (!IsKeyword(kKwPalette)) return false;
+    NextToken();
+    return true;
+  };
+  switch (id) {
+    case kKwPen: case kKwBrush: case kKwLine: case kKwTool: case kKwSymbol:
+      NextToken();
+      if (!palette()) break;
+      return 1;  // the palettes are part of the menus: nothing to show or hide
+    case kKwInfo: case kKwLegend: case kKwStatistics: case kKwRuler: {
+      NextToken();
+      if (!palette()) break;
+      std::string what = std::string(show ? "Show " : "Hide ") + KeywordText(id) + " Palette";
+      PostNotAvailable(what.c_str());
+      return 0;
+    }
+    case kKwCommand: {
+      NextToken();
+      if (!IsKeyword(kKwWindow)) break;
+      NextToken();
+      // The terminal stands for the statement window; its placement is read and kept
+      // by nobody.
+      while (show && CurrentToken() && CurrentToken()->tag == kTokenKeyword) {
+        double a = 0, b = 0;
+        if (IsKeyword(kKwPosition)) {
+          NextToken();
+          if (!ParsePosition(&a, &b)) return 0;
+        } else if (IsKeyword(kKwWidth) || IsKeyword(kKwHeight)) {
+          NextToken();
+          if (!ParseInches(&a)) return 0;
+        } else if (IsKeyword(kKwMin) || IsKeyword(kKwMax)) {
+          NextToken();
+        } else {
+          break;
+        }
+      }
+      return 1;
+    }
+    default:
+      break;
+  }
+  PostError(4, kMsgUnknownShowObject, TokenBuffer(), nullptr);
+  return 0;
+}
+
+// ---- Set Next Document / Set Application Window ----------------------------------------------
+
+bool IsHandleOk(std::int64_t h) { return h == 0 || FwObjectExists(static_cast<FwObject>(h)); }
+
+void PostBadHandle(std::int64_t h) {
+  char text[48];
+  std::snprintf(text, sizeof text, "hwnd=%llu", static_cast<unsigned long long>(h));
+  PostError(4, kMsgBadWindowHandle, text, nullptr);
+}
+
+int ParseHandle(std::int64_t *out) {
+  Value v{};
+  if (!EvaluateClauseExpression(&v, 0)) return 0;
+  std::int64_t n = 0;
+  int ok = ValueToInt64(&v, &n);
+  FreeValue(&v);
+  if (!ok) {
+    PostError(4, 305, "hwnd", nullptr);
+    return 0;
+  }
+  *out = n;
+  return 1;
+}
+
+int RunSetNextStatement(int) {
+  NextToken();  // past Next
+  if (!ExpectKeyword(kKwDocument)) return 0;
+  for (;;) {
+    if (IsKeyword(kKwParent)) {
+      NextToken();
+      std::int64_t h = 0;
+      if (!ParseHandle(&h)) return 0;
+      if (IsHandleOk(h)) SetNextDocumentParent(static_cast<FwObject>(h));
+      else PostBadHandle(h);
+    } else if (IsKeyword(kKwStyle)) {
+      NextToken();
+      std::int32_t n = 0;
+      if (!ParseLongClause(&n)) return 0;
+      SetNextDocumentStyle(n);
+    } else {
+      break;
+    }
+  }
+  return 1;
+}
+
+int RunSetApplicationStatement(int) {
+  NextToken();  // past Application
+  if (!ExpectKeyword(kKwWindow)) return 0;
+  std::int64_t h = 0;
+  if (!ParseHandle(&h)) return 0;
+  if (!IsHandleOk(h)) {
+    PostBadHandle(h);
+    return 1;
+  }
+  SetWinAttr(kFwApplication, kFwAttrActiveState, static_cast<std::intptr_t>(h));
+  return 1;
+}
+
+// ---- StatusBar --------------------------------------------------------------------------------
+
+struct StatusBarState {
+  std::string text;
+  bool shown = true;
+  bool hiddenByProgram = false;
+  bool viewDisplayPopup = true;
+  bool editLayerPopup = true;
+} g_status;
+
+int RunStatusBarStatement(int) {
+  NextToken();  // past StatusBar
+  int show = -1;
+  for (;;) {
+    if (IsKeyword(kKwShow) || IsKeyword(kKwHide)) {
+      show = IsKeyword(kKwShow) ? 1 : 0;
+      NextToken();
+    } else if (IsKeyword(kKwMessage)) {
+      NextToken();
+      char *text = nullptr;
+      if (!ParseTextHandle(&text)) return 0;
+      g_status.text = text ? text : "";
+      ffree2(&text);
+    } else if (IsKeyword(kKwViewdisplaypopup) || IsKeyword(kKwEditlayerpopup)) {
+      bool view = IsKeyword(kKwViewdisplaypopup);
+      NextToken();
+      int on = ParseOnOff(-1);
+      if (on < 0) {
+        PostError(4, 301, TokenBuffer(), nullptr);
+        return 0;
+      }
+      (view ? g_status.viewDisplayPopup : g_status.editLayerPopup) = on != 0;
+    } else {
+      break;
+    }
+  }
+  if (show >= 0) {
+    g_status.shown = show != 0;
+    g_status.hiddenByProgram = show == 0;
+  }
+  return 1;
+}
+
+// ---- Set ProgressBars / ProgressBar -----------------------------------------------------------
+
+bool g_progressBarsOff = false;
+struct ProgressRun {
+  ProgramContext *program = nullptr;
+  std::uint32_t procedure = 0;
+  ProgressState state{};
+  bool completeMarked = false;
+  std::int32_t range = 100;
+} *g_run = nullptr;
+bool g_lastProgressOk = false;
+
+std::uint16_t ProgressStep(ProgressState *state) {
+  ProgressRun *run = g_run;
+  if (!run || !IsProgramLoaded(run->program)) return 0;
+  RunProgram(run->program, run->procedure);
+  if (run->completeMarked) {
+    state->done = state->total;
+    state->complete = 1;
+    return 0;
+  }
+  return 1;
+}
+
+int RunSetProgressBarsStatement(int) {
+  NextToken();  // past ProgressBars
+  g_progressBarsOff = ParseOnOff(1) == 0;
+  return 1;
+}
+
+int RunProgressBarStatement(int) {
+  NextToken();  // past ProgressBar
+  if (IsKeyword(kKwEqualSign)) {
+    NextToken();
+    std::int32_t n = 0;
+    if (!ParseLongClause(&n)) return 0;
+    if (!g_run) return 1;
+    if (n == -1) {
+      g_run->completeMarked = true;
+      g_run->state.done = g_run->state.total;
+    } else {
+      std::int64_t done = static_cast<std::int64_t>(n) * 100;
+      g_run->state.done = static_cast<std::int32_t>(
+          std::min<std::int64_t>(std::max<std::int64_t>(done, 0), g_run->state.total));
+    }
+    return 1;
+  }
+  char *caption = nullptr;
+  if (!ParseTextHandle(&caption)) return 0;
+  if (!ExpectKeyword(kKwCalling)) {
+    ffree2(&caption);
+    return 0;
+  }
+  std::string name = TokenBuffer();
+  NextToken();
+  std::int32_t range = 100;
+  if (IsKeyword(kKwRange)) {
+    NextToken();
+    if (!ParseLongClause(&range)) {
+      ffree2(&caption);
+      return 0;
+    }
+  }
+  ProgramContext *program = CurrentProgram();
+  std::uint32_t offset = 0;
+  if (!program || !FindProgramProcedure(program, name.c_str(), &offset)) {
+    ffree2(&caption);
+    PostError(4, kMsgUnknownProcedure, name.c_str(), nullptr);
+    return 0;
+  }
+  if (g_run) {  // one meter at a time
+    ffree2(&caption);
+    PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
+    return 0;
+  }
+  ProgressRun run;
+  run.program = program;
+  run.procedure = offset;
+  run.range = range > 0 ? range : 100;
+  InitProgressState(&run.state, &run, caption, kProgressCancel, run.range);
+  g_run = &run;
+  SetProgressBarStatementRunning(true);
+  std::uint32_t ok = RunProgressOperation(&run.state, ProgressStep);
+  SetProgressBarStatementRunning(false);
+  g_run = nullptr;
+  g_lastProgressOk = ok != 0 && !run.state.cancelled;
+  ffree2(&caption);
+  return 1;
+}
+
+}  // namespace
+
+const char *GetStatusBarText() { return g_status.text.c_str(); }
+bool IsStatusBarShown() { return g_status.shown; }
+bool WereProgressBarsSwitchedOff() { return g_progressBarsOff; }
+bool LastProgressBarCompleted() { return g_lastProgressOk; }
+
+void InstallWindowStatements() {
+  RegisterStatementHandler(kDispatchOpen, kKwWindow, RunOpenWindowStatement);
+  RegisterStatementHandler(kDispatchClose, kKwWindow, RunCloseWindowStatement);
+  RegisterStatementHandler(kDispatchSet, kKwWindow, RunSetWindowStatement);
+  RegisterStatementHandler(kDispatchSet, kKwNext, RunSetNextStatement);
+  RegisterStatementHandler(kDispatchSet, kKwApplication, RunSetApplicationStatement);
+  RegisterStatementHandler(kDispatchSet, kKwProgressbars, RunSetProgressBarsStatement);
+  RegisterStatementHandler(kDispatchMain, kKwShow, RunShowHideStatement);
+  RegisterStatementHandler(kDispatchMain, kKwHide, RunShowHideStatement);
+  RegisterStatementHandler(kDispatchMain, kKwStatusbar, RunStatusBarStatement);
+  RegisterStatementHandler(kDispatchMain, kKwProgressbar, RunProgressBarStatement);
+}
+
+}  // namespace cv

@@ -1,0 +1,162 @@
+// Placement of windows: inches to screen pixels and back at the screen's resolution, the
+// cascade position of new document windows, and the Window menu's Tile and Cascade.
+// Headless, a window's rectangle is its client area in the document area's coordinates
+// (the frame draws no borders), so no frame offsets are added or taken away.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "system_services.h"
+#include "windows/windows_internal.h"
+
+namespace cv {
+
+namespace {
+
+int g_cascadeIndex = 0;
+
+double Ppi(int key) {
+  double v = static_cast<double>(GetWinAttr(kFwApplication, key));
+  return v > 0 ? v : 96.0;
+}
+
+int Step(int key, int fallback) {
+  int v = static_cast<int>(GetWinAttr(kFwApplication, key));
+  return v > 0 ? v : fallback;
+}
+
+int SaturatingAdd(int a, int b) {
+  long long s = static_cast<long long>(a) + b;
+  return static_cast<int>(std::clamp<long long>(s, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
+int InchesToPixelsX(double inches) { return static_cast<int>(std::lround(inches * Ppi(kFwAttrPixelsPerInchX))); }
+int InchesToPixelsY(double inches) { return static_cast<int>(std::lround(inches * Ppi(kFwAttrPixelsPerInchY))); }
+double PixelsToInchesX(int pixels) { return pixels / Ppi(kFwAttrPixelsPerInchX); }
+double PixelsToInchesY(int pixels) { return pixels / Ppi(kFwAttrPixelsPerInchY); }
+
+void GetDocumentArea(int rect[4]) {
+  rect[0] = rect[1] = 0;
+  FwObject frame = static_cast<FwObject>(GetWinAttr(kFwApplication, kFwAttrFrame));
+  int fr[4] = {0, 0, 0, 0};
+  if (frame && FwObjectExists(frame)) GetWinOuterRect(frame, fr);
+  if (fr[2] > fr[0] && fr[3] > fr[1]) {
+    rect[2] = fr[2] - fr[0];
+    rect[3] = fr[3] - fr[1];
+    return;
+  }
+  rect[2] = static_cast<int>(GetWinAttr(kFwApplication, kFwAttrScreenWidth));
+  rect[3] = static_cast<int>(GetWinAttr(kFwApplication, kFwAttrScreenHeight));
+  if (rect[2] <= 0) rect[2] = 1920;
+  if (rect[3] <= 0) rect[3] = 1080;
+}
+
+void ResetCascade() { g_cascadeIndex = 0; }
+
+void NextCascadePosition(int *x, int *y) {
+  bool any = false;
+  for (auto *r = static_cast<AppWindowRecord *>(static_cast<void *>(GetWindowList()->first)); r; r = r->next)
+    if (IsActivationType(r->type)) any = true;
+  if (!any) g_cascadeIndex = 0;
+  int area[4];
+  GetDocumentArea(area);
+  if (x) *x = area[0] + 5 + Step(kFwAttrCascadeX, 24) * g_cascadeIndex;
+  if (y) *y = area[1] + 5 + Step(kFwAttrCascadeY, 24) * g_cascadeIndex;
+  g_cascadeIndex = (g_cascadeIndex + 1) % 5;
+}
+
+bool GetWindowPlacementInches(FwObject window, double *x, double *y, double *w, double *h) {
+  if (!FwObjectExists(window)) return false;
+  int r[4];
+  GetWinOuterRect(window, r);
+  if (x) *x = PixelsToInchesX(r[0]);
+  if (y) *y = PixelsToInchesY(r[1]);
+  if (w) *w = PixelsToInchesX(r[2] - r[0]);
+  if (h) *h = PixelsToInchesY(r[3] - r[1]);
+  return true;
+}
+
+void SetWindowPlacementInches(FwObject window, const double *x, const double *y,
+                              const double *w, const double *h) {
+  if (!FwObjectExists(window)) return;
+  if (GetAppWindowShowState(window) != 0) SetAppWindowShowState(window, 0);
+  int r[4];
+  GetWinOuterRect(window, r);
+  int left = x ? InchesToPixelsX(*x) : r[0];
+  int top = y ? InchesToPixelsY(*y) : r[1];
+  int width = w ? InchesToPixelsX(*w) : r[2] - r[0];
+  int height = h ? InchesToPixelsY(*h) : r[3] - r[1];
+  width = std::clamp(width, 0, 16777216);
+  height = std::clamp(height, 0, 16777216);
+  int right = SaturatingAdd(left, width), bottom = SaturatingAdd(top, height);
+  MoveAppWindow(window, right - width, bottom - height, width, height);
+}
+
+void TileWindows(int) {
+  int a[4];
+  GetDocumentArea(a);
+  const int L = a[0], T = a[1], R = a[2], B = a[3];
+  const int x1 = (2 * L + R) / 3, x2 = (L + 2 * R) / 3, xm = (L + R) / 2, ym = (T + B) / 2;
+  int n = 0;
+  for (auto *r = static_cast<AppWindowRecord *>(static_cast<void *>(GetWindowList()->first)); r; r = r->next)
+    if (IsActivationType(r->type)) ++n;
+  n = std::min(n, 6);
+  if (n == 0) return;
+  const int tiles[6][6][4] = {
+      {{L, T, R, B}},
+      {{L, T, xm, B}, {xm, T, R, B}},
+      {{L, T, xm, B}, {xm, T, R, ym}, {xm, ym, R, B}},
+      {{L, T, xm, ym}, {xm, T, R, ym}, {L, ym, xm, B}, {xm, ym, R, B}},
+      {{L, T, x1, ym}, {x1, T, x2, ym}, {x2, T, R, ym}, {L, ym, xm, B}, {xm, ym, R, B}},
+      {{L, T, x1, ym}, {x1, T, x2, ym}, {x2, T, R, ym}, {L, ym, x1, B}, {x1, ym, x2, B}, {x2, ym, R, B}},
+  };
+  int placed = 0;
+  WindowCursor c;
+  while (AppWindowRecord *r = NextWindowRecord(&c)) {
+    if (!IsActivationType(r->type) || placed >= 6) continue;
+    const int *t = tiles[n - 1][placed++];
+    MoveAppWindow(r->window, t[0], t[1], t[2] - t[0], t[3] - t[1]);
+  }
+}
+
+void CascadeWindows() {
+  int a[4];
+  GetDocumentArea(a);
+  int rect[4] = {a[0], a[1], (a[0] + a[2]) / 2, (a[1] + a[3]) / 2};
+  const int sx = Step(kFwAttrCascadeX, 24), sy = Step(kFwAttrCascadeY, 24);
+  FwObject front = GetFrontWindow();
+  auto place = [&](FwObject w) {
+    MoveAppWindow(w, rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]);
+    rect[0] += sx;
+    rect[2] += sx;
+    rect[1] += sy;
+    rect[3] += sy;
+  };
+  WindowCursor c;
+  while (AppWindowRecord *r = NextWindowRecord(&c))
+    if (IsActivationType(r->type) && r->window != front) place(r->window);
+  if (front && IsActivationWindow(front)) place(front);
+}
+
+// The screen the windows live on: its size and resolution come from the registry's
+// "ScreenWidth", "ScreenHeight" and "ScreenDPI" (1920 x 1080 at 96 dots per inch when
+// absent or out of range).
+void SetupScreenFromRegistry() {
+  auto read = [](const char *name, int fallback, int low, int high) {
+    PrepareRegistryRead(kHkeyLocalMachine, kCommonSettingsKey, nullptr, fallback, name,
+                        kRegReadNumber);
+    int v = static_cast<int>(ReadRegistryValue(nullptr, 0));
+    return v >= low && v <= high ? v : fallback;
+  };
+  int w = read("ScreenWidth", 1920, 320, 32767);
+  int h = read("ScreenHeight", 1080, 200, 32767);
+  int dpi = read("ScreenDPI", 96, 48, 600);
+  SetWinAttr(kFwApplication, kFwAttrScreenWidth, w);
+  SetWinAttr(kFwApplication, kFwAttrScreenHeight, h);
+  SetWinAttr(kFwApplication, kFwAttrPixelsPerInchX, dpi);
+  SetWinAttr(kFwApplication, kFwAttrPixelsPerInchY, dpi);
+}
+
+}  // namespace cv

@@ -1,0 +1,443 @@
+// The window list: one record per registered window in creation order, lookups by window,
+// the front-window bookkeeping, close-safe enumeration, titles with their ":n" numbers,
+// the closing flags and the clean-up when a window goes.
+#include "window_registry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "error_stack.h"
+#include "interpreter.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "res_string.h"
+#include "windows/windows_internal.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kResLexaformTitle = 3136;
+constexpr unsigned kResInfoTitle = 3143;
+constexpr unsigned kResLegendTitle = 3144;
+constexpr unsigned kResRulerTitle = 3145;
+constexpr unsigned kResReserved9Title = 3146;
+constexpr unsigned kResStatisticsTitle = 3147;
+constexpr unsigned kResLegendOfFormat = 3213;
+constexpr unsigned kResMessageTitle = 3216;
+constexpr unsigned kResOldLegendOfFormat = 4081;
+
+LinkedList g_list = {nullptr, nullptr};
+FwObject g_front = 0, g_frontDoc = 0, g_lastCreated = 0;
+FwObject g_topOfType[kWindowTypeCount] = {};
+FwObject g_single[kSingleWindowCount] = {};
+bool g_listChanged = false;
+bool g_deferredDrawing = false;
+WindowRegistryHooks g_hooks;
+
+int FrameworkKind(FwObject window) { return FwObjectExists(window) ? GetWinType(window) : -1; }
+
+bool HasRecordKind(FwObject window) {
+  int k = FrameworkKind(window);
+  return k == 1 || k == 2 || k == 7;
+}
+
+FwObject Frame() { return static_cast<FwObject>(GetWinAttr(kFwApplication, kFwAttrFrame)); }
+
+void SetShownTitle(AppWindowRecord *r, const char *text) { SetWinText(r->window, text); }
+
+}  // namespace
+
+std::string SpliceText(const char *format, const char *argument) {
+  std::string f = format ? format : "";
+  std::size_t at = f.find("%s");
+  if (at == std::string::npos) return f;
+  return f.substr(0, at) + (argument ? argument : "") + f.substr(at + 2);
+}
+
+void SetWindowRegistryHooks(const WindowRegistryHooks &hooks) { g_hooks = hooks; }
+const WindowRegistryHooks &GetWindowRegistryHooks() { return g_hooks; }
+const LinkedList *GetWindowList() { return &g_list; }
+
+AppWindowRecord *GetWindowRecord(FwObject window) {
+  if (window == 0 || !FwObjectExists(window) || !HasRecordKind(window)) return nullptr;
+  auto *r = static_cast<AppWindowRecord *>(GetWinData(window));
+  return r && r->window == window ? r : nullptr;
+}
+
+int GetWindowTypeAndData(FwObject window, int *type, void **typeRecord) {
+  int t = 0;
+  void *data = nullptr;
+  if (window != 0 && FwObjectExists(window)) {
+    if (window == Frame()) {
+      t = kWinFrame;
+    } else if (AppWindowRecord *r = GetWindowRecord(window)) {
+      t = r->type;
+      data = r->typeRecord;
+    }
+  }
+  if (type) *type = t;
+  if (typeRecord) *typeRecord = data;
+  return t;
+}
+
+bool IsWindowType(FwObject window, int type) {
+  int t = 0;
+  GetWindowTypeAndData(window, &t, nullptr);
+  return t == type;
+}
+
+bool IsDocumentWindowType(int t) {
+  return (t >= 1 && t <= 4) || t == 6 || t == 7 || t == 27 || t == 28;
+}
+bool IsActivationType(int t) { return (t >= 1 && t <= 7) || t == 27 || t == 28; }
+bool IsFrontDocumentType(int t) { return (t >= 1 && t <= 4) || t == 27 || t == 28; }
+bool IsActivationWindow(FwObject window) {
+  int t = 0;
+  GetWindowTypeAndData(window, &t, nullptr);
+  return IsActivationType(t);
+}
+bool IsMapOrLayout(FwObject w) { return IsWindowType(w, kWinMap) || IsWindowType(w, kWinLayout); }
+bool IsMapLayoutOrCartLegend(FwObject w) { return IsMapOrLayout(w) || IsWindowType(w, kWinCartLegend); }
+
+bool IsWindowInList(FwObject window) {
+  if (window == 0) return false;
+  for (auto *n = static_cast<AppWindowRecord *>(static_cast<void *>(g_list.first)); n; n = n->next)
+    if (n->window == window) return true;
+  return false;
+}
+
+bool IsWindowTypeOpen(int type) {
+  for (auto *n = static_cast<AppWindowRecord *>(static_cast<void *>(g_list.first)); n; n = n->next)
+    if (n->type == type) return true;
+  return false;
+}
+
+bool IsAnyDocumentWindowOpen() {
+  for (auto *n = static_cast<AppWindowRecord *>(static_cast<void *>(g_list.first)); n; n = n->next)
+    if (IsDocumentWindowType(n->type)) return true;
+  return false;
+}
+
+int GetClassCodeOfType(int type) {
+  switch (type) {
+    case 1: return 129;
+    case 2: return 128;
+    case 3: return 131;
+    case 4: return 130;
+    case 5: return 132;
+    case 6: case 7: return 133;
+    default: return 0;
+  }
+}
+
+// ---- Front window -----------------------------------------------------------------------------
+
+FwObject GetFrontWindow() { return g_front; }
+FwObject GetFrontDocWindow() { return g_frontDoc; }
+FwObject GetTopWindowOfType(int type) {
+  return type >= 0 && type < kWindowTypeCount ? g_topOfType[type] : 0;
+}
+FwObject GetLastCreatedWindow() { return g_lastCreated; }
+void SetLastCreatedWindow(FwObject window) { g_lastCreated = window; }
+
+void OnWindowActivated(FwObject window, int type) {
+  if (!IsActivationType(type)) return;
+  if (g_front != window) {
+    g_front = window;
+    if (IsFrontDocumentType(type)) g_frontDoc = window;
+  }
+  if (type < kWindowTypeCount) g_topOfType[type] = window;
+}
+
+FwObject GetSingleWindow(SingleWindow which) {
+  return which >= 0 && which < kSingleWindowCount ? g_single[which] : 0;
+}
+void SetSingleWindow(SingleWindow which, FwObject window) {
+  if (which >= 0 && which < kSingleWindowCount) g_single[which] = window;
+}
+
+// ---- Enumeration ------------------------------------------------------------------------------
+
+AppWindowRecord *NextWindowRecord(WindowCursor *c) {
+  auto *r = static_cast<AppWindowRecord *>(ListNth(&g_list, c->index));
+  if (r && r == c->last) r = static_cast<AppWindowRecord *>(ListNth(&g_list, ++c->index));
+  c->last = r;
+  return r;
+}
+
+FwObject NextDocWindow(bool restart, WindowCursor *cursor) {
+  if (!cursor) return 0;
+  if (restart) *cursor = WindowCursor{};
+  AppWindowRecord *r = NextWindowRecord(cursor);
+  return r ? r->window : 0;
+}
+
+// ---- Titles -----------------------------------------------------------------------------------
+
+void StripTitleNumber(char *text) {
+  if (!text) return;
+  char *colon = std::strchr(text, ':');
+  if (!colon) return;
+  char *end = colon + 1;
+  while (*end >= '0' && *end <= '9') ++end;
+  std::memmove(colon, end, std::strlen(end) + 1);
+}
+
+void RenumberWindowTitles(FwObject window, const char *oldTitle, const char *newTitle) {
+  const char *o = oldTitle ? oldTitle : "";
+  const char *n = newTitle ? newTitle : "";
+  if (StringsEqualNoCase(o, n)) return;
+  int oldOthers = 0, newOthers = 0;
+  for (auto *r = static_cast<AppWindowRecord *>(static_cast<void *>(g_list.first)); r; r = r->next) {
+    if (r->window == window) continue;
+    if (StringsEqualNoCase(r->title, o)) ++oldOthers;
+    if (StringsEqualNoCase(r->title, n)) ++newOthers;
+  }
+  unsigned oldNumber = 0, newNumber = 0;
+  char shown[kWindowTitleSize + 16];
+  for (auto *r = static_cast<AppWindowRecord *>(static_cast<void *>(g_list.first)); r; r = r->next) {
+    if (o[0] && StringsEqualNoCase(r->title, o)) {
+      if (oldOthers >= 2) std::snprintf(shown, sizeof shown, "%s:%u", o, ++oldNumber);
+      else strcpyn(shown, o, sizeof shown);
+      SetShownTitle(r, shown);
+    } else if (n[0] && StringsEqualNoCase(r->title, n)) {
+      if (newOthers >= 1) std::snprintf(shown, sizeof shown, "%s:%u", n, ++newNumber);
+      else strcpyn(shown, n, sizeof shown);
+      SetShownTitle(r, shown);
+    }
+  }
+}
+
+namespace {
+void ApplyBaseTitle(AppWindowRecord *r, const char *title) {
+  char old[kWindowTitleSize];
+  strcpyn(old, r->title, sizeof old);
+  strcpyn(r->title, title ? title : "", sizeof r->title);
+  SetWinText(r->window, r->title);
+  RenumberWindowTitles(r->window, old, r->title);
+}
+}  // namespace
+
+void MakeWindowTitle(FwObject window, int type, const char *name) {
+  AppWindowRecord *r = GetWindowRecord(window);
+  if (!r || r->explicitTitle) return;
+  char text[kWindowTitleSize];
+  if (g_hooks.defaultTitle) {
+    text[0] = 0;
+    g_hooks.defaultTitle(window, type, text, sizeof text);
+    if (!text[0]) strcpyn(text, name ? name : "", sizeof text);
+  } else {
+    strcpyn(text, name ? name : "", sizeof text);
+  }
+  ApplyBaseTitle(r, text);
+}
+
+void SetExplicitWindowTitle(FwObject window, const char *title) {
+  if (window == Frame()) {
+    SetWinText(window, title ? title : "");
+    return;
+  }
+  AppWindowRecord *r = GetWindowRecord(window);
+  if (!r) return;
+  r->explicitTitle = 1;
+  ApplyBaseTitle(r, title);
+}
+
+void UpdateWindowTitle(FwObject window, int type) {
+  if (type == kWinFrame) {
+    SetWinText(window, LoadResString(3772));
+    return;
+  }
+  AppWindowRecord *r = GetWindowRecord(window);
+  if (!r) return;
+  r->explicitTitle = 0;
+  unsigned id = 0;
+  switch (type) {
+    case kWinLexaform: id = kResLexaformTitle; break;
+    case kWinMessage: id = kResMessageTitle; break;
+    case kWinReserved9: id = kResReserved9Title; break;
+    case kWinRuler: id = kResRulerTitle; break;
+    case kWinInfo: id = kResInfoTitle; break;
+    case kWinStatistics: id = kResStatisticsTitle; break;
+    case kWinThemeLegend: case kWinCartLegend: id = kResLegendTitle; break;
+    default: break;
+  }
+  if (id) {
+    ApplyBaseTitle(r, LoadResString(id));
+    return;
+  }
+  // Document windows build theirs from what they show (the map from its layers, the
+  // browser from its table); the layer of the type supplies it through the hook.
+  char text[kWindowTitleSize] = "";
+  if (g_hooks.defaultTitle) g_hooks.defaultTitle(window, type, text, sizeof text);
+  if (type == kWin3DMap && !text[0]) strcpyn(text, "3DGrid Window", sizeof text);
+  ApplyBaseTitle(r, text);
+}
+
+void WrapLegendTitle(char *buffer, int size) {
+  if (!buffer || size <= 0) return;
+  unsigned id = SyntaxVersion() >= 500 ? kResLegendOfFormat : kResOldLegendOfFormat;
+  std::string out = SpliceText(LoadResString(id), buffer);
+  strcpyn(buffer, out.c_str(), static_cast<std::size_t>(size));
+}
+
+void GetWindowTitle(int type, FwObject window, char *buffer, int size) {
+  if (!buffer || size <= 0) return;
+  buffer[0] = 0;
+  if (type == 0 || window == 0) return;
+  GetWinText(window, buffer, size);
+  if (type == kWinThemeLegend && !IsWindowType(window, kWinThemeLegend)) WrapLegendTitle(buffer, size);
+}
+
+int FindWindowByTitle(const char *title, int *type, FwObject *window) {
+  if (type) *type = 0;
+  if (window) *window = 0;
+  if (!title) return 0;
+  char wanted[kWindowTitleSize];
+  strcpyn(wanted, title, sizeof wanted);
+  for (int pass = 1; pass <= 2; ++pass) {
+    if (pass == 2) StripTitleNumber(wanted);
+    int n = static_cast<int>(std::strlen(wanted));
+    WindowCursor c;
+    while (AppWindowRecord *r = NextWindowRecord(&c)) {
+      if (r->type < 0 || r->type >= kWindowTypeCount) continue;
+      char shown[256];
+      GetWinText(r->window, shown, kWindowTitleSize);
+      if (pass == 2) StripTitleNumber(shown);
+      if (StringsEqualNoCaseN(shown, wanted, n) && static_cast<int>(std::strlen(shown)) >= n) {
+        if (type) *type = r->type;
+        if (window) *window = r->window;
+        return 1;
+      }
+      WrapLegendTitle(shown, sizeof shown);
+      if (StringsEqualNoCaseN(shown, wanted, n) && static_cast<int>(std::strlen(shown)) >= n) {
+        if (type) *type = kWinThemeLegend;
+        if (window) *window = r->window;
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+// ---- Closing and flags ------------------------------------------------------------------------
+
+int IsWindowClosing(FwObject window, bool mark) {
+  AppWindowRecord *r = GetWindowRecord(window);
+  if (!r) return 0;
+  if (r->closing) return 1;
+  if (mark) r->closing = 1;
+  return 0;
+}
+
+void EnableWindowSystemClose(FwObject window, int flag) {
+  if (AppWindowRecord *r = GetWindowRecord(window)) r->closable = static_cast<std::uint16_t>(flag);
+}
+
+int IsWindowClosable(FwObject window) {
+  AppWindowRecord *r = GetWindowRecord(window);
+  return r ? r->closable : 1;
+}
+
+int IsWindowActive(FwObject window) {
+  if (window == 0 || window == Frame())
+    return GetWinAttr(kFwApplication, kFwAttrActiveState) != 0 ? 1 : 0;
+  AppWindowRecord *r = GetWindowRecord(window);
+  return r && (r->flags & kWinFlagNextDocParent) ? 1 : 0;
+}
+
+void WindowListChanged() {
+  g_listChanged = true;
+  for (auto *r = static_cast<AppWindowRecord *>(static_cast<void *>(g_list.first)); r; r = r->next)
+    if (IsActivationType(r->type)) return;
+  if (g_hooks.noWindowLeft) g_hooks.noWindowLeft();
+}
+
+bool TakeWindowListChangedMark() {
+  bool was = g_listChanged;
+  g_listChanged = false;
+  return was;
+}
+
+void SetDeferredDrawing(bool on) { g_deferredDrawing = on; }
+bool IsDeferredDrawing() { return g_deferredDrawing; }
+
+void RepaintDeferredWindows() {
+  WindowCursor c;
+  while (AppWindowRecord *r = NextWindowRecord(&c)) {
+    if (!(r->flags & kWinFlagRepaintPending)) continue;
+    r->flags &= ~kWinFlagRepaintPending;
+    if (r->hasOffscreen) {
+      if (r->hasPending) {
+        int rect[4] = {r->pending.x1, r->pending.y1, r->pending.x2, r->pending.y2};
+        InvalidateWindow(r->window, rect);
+      }
+    } else {
+      InvalidateWindow(r->window, nullptr);
+    }
+  }
+}
+
+void UnregisterWindow(FwObject window) {
+  if (window == 0) return;
+  if (g_front == window) g_front = 0;
+  if (g_frontDoc == window) g_frontDoc = 0;
+  if (g_lastCreated == window) g_lastCreated = 0;
+  for (FwObject &w : g_topOfType)
+    if (w == window) w = 0;
+  AppWindowRecord *r = nullptr;
+  for (auto *n = static_cast<AppWindowRecord *>(static_cast<void *>(g_list.first)); n; n = n->next)
+    if (n->window == window) r = n;
+  if (!r) return;
+  if (!r->closeStarted) NotifyWindowClosing(window);
+  ffree2(&r->shownTables);
+  r->shownTableCount = 0;
+  FreeWindowLinks(r);
+  if (r->printSettings) {
+    std::free(r->printSettings);
+    r->printSettings = nullptr;
+  }
+  int type = r->type;
+  for (int i = 0; i < kSingleWindowCount; ++i) {
+    if (g_single[i] != window) continue;
+    if (r->type == kWinMessage) ReleaseMessageWindowRecord(r);
+    else if (g_hooks.freeTypeRecord) g_hooks.freeTypeRecord(r);
+    g_single[i] = 0;
+  }
+  ListRemove(&g_list, &r);
+  char title[kWindowTitleSize];
+  strcpyn(title, r->title, sizeof title);
+  RenumberWindowTitles(window, title, "");
+  ReleaseOffscreenBitmap(window);
+  SetWinData(window, nullptr);
+  ffree2(&r);
+  if (IsActivationType(type)) WindowListChanged();
+}
+
+void CloseAllAppWindows() {
+  // Closing the first window until none is left: each close may close others.
+  for (int guard = 0; g_list.first && guard < 100000; ++guard) {
+    auto *r = static_cast<AppWindowRecord *>(static_cast<void *>(g_list.first));
+    FwObject w = r->window;
+    r->closeStarted = 1;
+    NotifyWindowClosing(w);
+    UnregisterWindow(w);
+    if (FwObjectExists(w)) DestroyFwObject(w);
+  }
+  ResetCascade();
+}
+
+// ---- Next-document values ---------------------------------------------------------------------
+
+void SetNextDocumentStyle(std::intptr_t style) { SetWinAttr(kFwApplication, kFwAttrNextDocStyle, style); }
+std::intptr_t GetNextDocumentStyle() { return GetWinAttr(kFwApplication, kFwAttrNextDocStyle); }
+void SetNextDocumentParent(FwObject parent) { SetWinAttr(kFwApplication, kFwAttrNextDocParent, parent); }
+FwObject GetNextDocumentParent() { return GetWinAttr(kFwApplication, kFwAttrNextDocParent); }
+
+// Used by creation, which appends the record.
+void AppendWindowRecord(AppWindowRecord *r) { ListAdd(&g_list, &r, 1); }
+
+}  // namespace cv

@@ -1,0 +1,230 @@
+// WindowID, WindowInfo and WindowDrawInfo: finding a window from a number (0 the front
+// window, an id, the numbers of the single windows, or a position in the window list)
+// and reporting its title, type, placement, state and settings. Attributes whose window
+// layer is not built (map, browser, layout and graph contents, print and export records,
+// workspace text) say "not available yet".
+#include <cstdio>
+#include <string>
+
+#include "builtin_table.h"
+#include "clause_parsers.h"
+#include "error_stack.h"
+#include "mbstring.h"
+#include "res_string.h"
+#include "units.h"
+#include "windows/windows_internal.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgNoSuchWindow = 648;  // ^0 the number
+constexpr int kRowWindowInfo = 66;
+constexpr int kRowWindowId = 93;
+
+void SetText(Value *slot, const char *text) {
+  FreeValue(slot);
+  MakeValue(slot, kTagChar, text ? text : "");
+}
+void SetSmall(Value *slot, int n) {
+  FreeValue(slot);
+  *slot = Value{};
+  slot->tag = kTagSmallInt;
+  slot->u.smallInt = static_cast<std::int16_t>(n);
+}
+// Window ids and handles are pointer-wide: an Integer while they fit, else a LargeInt.
+void SetId(Value *slot, std::int64_t n) {
+  FreeValue(slot);
+  *slot = Value{};
+  if (n >= INT32_MIN && n <= INT32_MAX) {
+    slot->tag = kTagInteger;
+    slot->u.integer = static_cast<std::int32_t>(n);
+  } else {
+    slot->tag = kTagLargeInt;
+    slot->u.largeInt = n;
+  }
+}
+void SetLogical(Value *slot, bool b) {
+  FreeValue(slot);
+  *slot = Value{};
+  slot->tag = kTagLogical;
+  slot->u.logical = b ? 1 : 0;
+}
+void SetFloat(Value *slot, double d) {
+  FreeValue(slot);
+  SetValueFromDouble(d, kTagFloat, slot);
+}
+
+void PostNoWindow(long long n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld", n);
+  PostError(4, kMsgNoSuchWindow, text, nullptr);
+}
+
+bool CountedDocument(int t) { return (t >= 1 && t <= 4) || t == 27 || t == 28; }
+bool CountedAll(int t) {
+  switch (t) {
+    case 14: case 16: case 18: case 20: case 21: case 22: case 23: case 26: case 30: return false;
+    default: return true;
+  }
+}
+
+}  // namespace
+
+// The window a number names, with its type; false (648 posted) when none. Windows without
+// an object of their own (the help window, the statement window) answer window 0.
+bool ResolveWindowArgument(std::int64_t n, FwObject *window, int *type) {
+  *window = 0;
+  *type = 0;
+  if (n == 0) {
+    *window = GetFrontWindow();
+    if (!*window) {
+      PostNoWindow(0);
+      return false;
+    }
+    GetWindowTypeAndData(*window, type, nullptr);
+    return true;
+  }
+  if (IsWindowInList(static_cast<FwObject>(n))) {
+    *window = static_cast<FwObject>(n);
+    GetWindowTypeAndData(*window, type, nullptr);
+    return true;
+  }
+  switch (n) {
+    case 1001: *type = kWinReserved5; return true;
+    case 1002: *type = kWinLexaform; return true;
+    case 1003: *window = GetSingleWindow(kSingleMessage); *type = kWinMessage; break;
+    case 1007: *window = GetSingleWindow(kSingleRuler); *type = kWinRuler; break;
+    case 1008: *window = GetSingleWindow(kSingleInfo); *type = kWinInfo; break;
+    case 1009: *window = GetSingleWindow(kSingleThemeLegend); *type = kWinThemeLegend; break;
+    case 1010: *window = GetSingleWindow(kSingleStatistics); *type = kWinStatistics; break;
+    case 1011:
+      *window = static_cast<FwObject>(GetWinAttr(kFwApplication, kFwAttrFrame));
+      *type = kWinFrame;
+      return true;
+    case 1004: case 1005: case 1006:
+      PostNoWindow(n);
+      return false;
+    default: break;
+  }
+  if (*type) {
+    if (*window) return true;
+    PostNoWindow(n);
+    return false;
+  }
+  if (n >= -32767 && n <= 32767) {
+    int wanted = n > 0 ? static_cast<int>(n) : static_cast<int>(-n);
+    int seen = 0;
+    for (auto *r = static_cast<AppWindowRecord *>(static_cast<void *>(GetWindowList()->first)); r; r = r->next) {
+      if (n > 0 ? !CountedDocument(r->type) : !CountedAll(r->type)) continue;
+      if (++seen == wanted) {
+        *window = r->window;
+        *type = r->type;
+        return true;
+      }
+    }
+  }
+  PostNoWindow(n);
+  return false;
+}
+
+namespace {
+
+int SpecialNumberOf(int type) {
+  switch (type) {
+    case 5: return 1001;
+    case 7: return 1002;
+    case 8: return 1003;
+    case 11: return 1007;
+    case 12: return 1008;
+    case 13: return 1009;
+    case 15: return 1010;
+    case 17: return 1011;
+    default: return type;
+  }
+}
+
+double InPaperUnits(double inches) {
+  double out = inches;
+  int unit = GetUnitsInForce(kUnitKindPaper);
+  if (unit != kUnitInch) ConvertUnits(&out, unit, inches, kUnitInch);
+  return out;
+}
+
+int ArgumentAsInt64(Value *v, const BuiltinFunctionRow *row, int k, std::int64_t *out) {
+  if (!ValueToInt64(v, out)) return PostBadArgument(row, k);
+  return 1;
+}
+
+int EvalWindowId(Value **top, const BuiltinFunctionRow *row) {
+  Value *slot = BuiltinArgument(*top, row, 1);
+  std::int64_t n = 0;
+  if (!ArgumentAsInt64(slot, row, 1, &n)) return 0;
+  if (n == 0 && !GetFrontWindow()) {
+    SetId(slot, 0);
+    return 1;
+  }
+  FwObject w = 0;
+  int type = 0;
+  if (!ResolveWindowArgument(n, &w, &type)) return 0;
+  SetId(slot, w);
+  return 1;
+}
+
+int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
+  Value *slot = BuiltinArgument(*top, row, 1);
+  std::int64_t n = 0;
+  if (!ArgumentAsInt64(slot, row, 1, &n)) return 0;
+  std::int16_t code = 0;
+  if (!ValueToShort(BuiltinArgument(*top, row, 2), &code)) return PostBadArgument(row, 2);
+  if (code < 1 || code > 48 || code == 2) return PostArgumentOutOfRange(row, 2);
+  FwObject w = 0;
+  int type = 0;
+  if (!ResolveWindowArgument(n, &w, &type)) return 0;
+  double x = 0, y = 0, width = 0, height = 0;
+  if (w) GetWindowPlacementInches(w, &x, &y, &width, &height);
+  switch (code) {
+    case 1: {
+      char title[256] = "";
+      if (type == kWinLexaform && !w) strcpyn(title, LoadResString(3136), sizeof title);
+      else if (w) GetWinText(w, title, sizeof title);
+      SetText(slot, title);
+      return 1;
+    }
+    case 3: SetSmall(slot, SpecialNumberOf(type)); return 1;
+    case 4: SetFloat(slot, InPaperUnits(width)); return 1;
+    case 5: SetFloat(slot, InPaperUnits(height)); return 1;
+    case 6: SetFloat(slot, InPaperUnits(x)); return 1;
+    case 7: SetFloat(slot, InPaperUnits(y)); return 1;
+    case 8: SetLogical(slot, w != 0 && w == GetFrontWindow()); return 1;
+    case 9: SetSmall(slot, w ? GetAppWindowShowState(w) : 0); return 1;
+    case 10:
+      if (IsDocumentWindowType(type) && type != kWinLexaform && type != kWinTextAlt) break;
+      if (type == kWinThemeLegend) {
+        SetId(slot, 0);
+        return 1;
+      }
+      SetText(slot, "");
+      return 1;
+    case 11:
+      if (type == kWinLexaform || type == kWinReserved5) SetLogical(slot, true);
+      else SetLogical(slot, w != 0 && IsAppWindowShown(w));
+      return 1;
+    case 12: case 13: SetId(slot, w); return 1;
+    case 16: SetLogical(slot, IsWindowClosable(w) != 0); return 1;
+    default: break;
+  }
+  char what[64];
+  std::snprintf(what, sizeof what, "WindowInfo(%d)", code);
+  PostError(4, kMsgFunctionNotAvailable, what, nullptr);
+  return 0;
+}
+
+}  // namespace
+
+void InstallWindowInfoFunctions() {
+  RegisterBuiltinHandler(kRowWindowInfo, EvalWindowInfo);
+  RegisterBuiltinHandler(kRowWindowId, EvalWindowId);
+}
+
+}  // namespace cv

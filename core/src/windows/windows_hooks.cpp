@@ -1,0 +1,81 @@
+// What the window layer installs: the event procedure the frame and every window run
+// with, the window clauses' lookups, the message window behind Print, WindowID and
+// WindowInfo, and the window placements the dialogs' window functions report.
+#include "app.h"
+#include "clause_parsers.h"
+#include "window_placement.h"
+#include "windows/windows_internal.h"
+
+namespace cv {
+
+namespace {
+
+// The frame's events reach the shell's frame handler first; its creation is the moment
+// the screen's configured size is set, before the shell reads the screen metrics.
+int AppEventProcedure(FwObject window, FwEvent *event) {
+  if (!event) return 0;
+  FwObject frame = static_cast<FwObject>(GetWinAttr(kFwApplication, kFwAttrFrame));
+  if (window != 0 && window == frame) {
+    if (event->code == kFwEventCreate) SetupScreenFromRegistry();
+    FrameEventHandler(window, event);
+    // The shell has dealt with the frame's own events; windows see the rest.
+    if (event->code == kFwEventCreate || event->code == kFwEventClose || event->code == kFwEventQuit)
+      return 1;
+  }
+  DispatchFrameworkEvent(window, event);
+  return 1;
+}
+
+long TopWindowOfType(int type) { return static_cast<long>(GetTopWindowOfType(type)); }
+long FrontDocWindow() { return static_cast<long>(GetFrontDocWindow()); }
+long SpecialWindow(int number) {
+  switch (number) {
+    case 1003: return static_cast<long>(CreateMessageWindow());
+    case 1007: return static_cast<long>(GetSingleWindow(kSingleRuler));
+    case 1008: return static_cast<long>(GetSingleWindow(kSingleInfo));
+    case 1009: return static_cast<long>(GetSingleWindow(kSingleThemeLegend));
+    case 1010: return static_cast<long>(GetSingleWindow(kSingleStatistics));
+    default: return 0;
+  }
+}
+int InList(long window) { return IsWindowInList(static_cast<FwObject>(window)) ? 1 : 0; }
+int TypeOf(long window) {
+  int type = 0;
+  GetWindowTypeAndData(static_cast<FwObject>(window), &type, nullptr);
+  return type;
+}
+
+bool DocumentPlacement(FwObject window, DblPoint *position, double *width, double *height) {
+  double x = 0, y = 0;
+  if (!GetWindowPlacementInches(window, &x, &y, width, height)) return false;
+  if (position) *position = DblPoint{x, y};
+  return true;
+}
+
+bool ToolWindowShown(FwObject window) { return IsAppWindowShown(window); }
+
+}  // namespace
+
+void InstallWindowHooks() {
+  AppHooks app = GetAppHooks();
+  app.dispatchWindowEvent = AppEventProcedure;
+  SetAppHooks(app);
+
+  ClauseHooks clauses = GetClauseHooks();
+  clauses.topWindowOfType = TopWindowOfType;
+  clauses.frontDocWindow = FrontDocWindow;
+  clauses.specialWindow = SpecialWindow;
+  clauses.isWindowInList = InList;
+  clauses.windowType = TypeOf;
+  SetClauseHooks(clauses);
+
+  WindowPlacementHooks placement;
+  placement.documentPlacement = DocumentPlacement;
+  placement.isToolWindowShown = ToolWindowShown;
+  SetWindowPlacementHooks(placement);
+
+  InstallMessageWindow();
+  InstallWindowInfoFunctions();
+}
+
+}  // namespace cv

@@ -1,0 +1,210 @@
+// The window statements and WindowID / WindowInfo as a program uses them: placement in
+// inches both ways, titles, show states, closing, the single windows' numbers, counting
+// windows, and the errors of windows that are not there or not built.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "error_stack.h"
+#include "expression.h"
+#include "interpreter.h"
+#include "test_support.h"
+#include "window_support.h"
+
+using namespace cv;
+using namespace wintest;
+
+namespace {
+
+std::vector<std::string> g_out;
+void Echo(const char *text) { g_out.push_back(text); }
+
+class WindowStatements : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_out.clear();
+    previous_ = SetMessageEchoSink(Echo);
+    SetErrorReportMode(2);
+    ClearErrors();
+  }
+  void TearDown() override {
+    SetMessageEchoSink(previous_);
+    ResetWindows();
+    SetErrorReportMode(1);
+    cvtest::TakeShownMessages();
+  }
+  // Runs a statement; answers its result and leaves the error id (0 for none).
+  int Run(const std::string &text, unsigned *error = nullptr) {
+    ClearErrors();
+    int ok = RunStatementQuiet(text.c_str(), 0);
+    if (error) *error = GetErrorStack()->postCount ? GetErrorStack()->entries[0].id : 0;
+    ClearErrors();
+    return ok;
+  }
+  std::string Eval(const std::string &expression) {
+    g_out.clear();
+    unsigned error = 0;
+    if (!Run("Print " + expression, &error)) return "error " + std::to_string(error);
+    return g_out.empty() ? "" : g_out.back();
+  }
+  static std::string Id(FwObject w) { return std::to_string(static_cast<long long>(w)); }
+  MessageEchoSink previous_ = nullptr;
+};
+
+TEST_F(WindowStatements, PlacementInInchesBothWays) {
+  FwObject map = MakeWindow(kWinMap, "", 192, 96);
+  const std::string id = Id(map);
+  EXPECT_EQ(Eval("WindowInfo(" + id + ", 4)"), "2");  // 192 pixels at 96 per inch
+  EXPECT_EQ(Eval("WindowInfo(" + id + ", 5)"), "1");
+  ASSERT_EQ(Run("Set Window " + id + " Position (1.5, 0.25) Width 4 Height 2.5"), 1);
+  int r[4];
+  GetWinOuterRect(map, r);
+  EXPECT_EQ(r[0], 144);
+  EXPECT_EQ(r[1], 24);
+  EXPECT_EQ(r[2] - r[0], 384);
+  EXPECT_EQ(r[3] - r[1], 240);
+  EXPECT_EQ(Eval("WindowInfo(" + id + ", 6)"), "1.5");
+  EXPECT_EQ(Eval("WindowInfo(" + id + ", 7)"), "0.25");
+  // Width alone changes only the width; units convert.
+  ASSERT_EQ(Run("Set Window " + id + " Width 2.54 Units \"cm\""), 1);
+  GetWinOuterRect(map, r);
+  EXPECT_EQ(r[2] - r[0], 96);
+  EXPECT_EQ(r[3] - r[1], 240);
+  EXPECT_EQ(r[0], 144);
+}
+
+TEST_F(WindowStatements, TitlesStatesAndFront) {
+  FwObject map = MakeWindow(kWinMap), browser = MakeWindow(kWinBrowser);
+  const std::string m = Id(map), b = Id(browser);
+  ASSERT_EQ(Run("Set Window " + m + " Title \"Roads\""), 1);
+  EXPECT_EQ(Eval("WindowInfo(" + m + ", 1)"), "Roads");
+  ASSERT_EQ(Run("Set Window " + b + " Title \"Roads\""), 1);
+  EXPECT_EQ(Eval("WindowInfo(" + m + ", 1)"), "Roads:1");
+  EXPECT_EQ(Eval("WindowInfo(" + b + ", 1)"), "Roads:2");
+  ASSERT_EQ(Run("Set Window " + m + " Max"), 1);
+  EXPECT_EQ(Eval("WindowInfo(" + m + ", 9)"), "2");
+  ASSERT_EQ(Run("Set Window " + m + " Min"), 1);
+  EXPECT_EQ(Eval("WindowInfo(" + m + ", 9)"), "1");
+  ASSERT_EQ(Run("Set Window " + m + " Restore Front"), 1);
+  EXPECT_EQ(Eval("WindowInfo(" + m + ", 9)"), "0");
+  EXPECT_EQ(Eval("WindowInfo(" + m + ", 8)"), "T");
+  EXPECT_EQ(Eval("WindowInfo(" + b + ", 8)"), "F");
+  ASSERT_EQ(Run("Set Window " + m + " SysMenuClose Off"), 1);
+  EXPECT_EQ(Eval("WindowInfo(" + m + ", 16)"), "F");
+  unsigned error = 0;
+  EXPECT_EQ(Run("Set Window " + m + " Show", &error), 0);  // not for document windows
+  EXPECT_EQ(error, 823u);
+}
+
+TEST_F(WindowStatements, WindowNumbers) {
+  FwObject map = MakeWindow(kWinMap), lexaform = MakeWindow(kWinLexaform),
+           browser = MakeWindow(kWinBrowser);
+  (void)lexaform;
+  EXPECT_EQ(Eval("WindowID(1) = " + Id(map)), "T");
+  EXPECT_EQ(Eval("WindowID(2) = " + Id(browser)), "T");    // only document windows count
+  EXPECT_EQ(Eval("WindowID(-2) = " + Id(lexaform)), "T");  // every window but the excluded kinds
+  EXPECT_EQ(Eval("WindowID(0) = " + Id(browser)), "T");    // the front window
+  EXPECT_EQ(Eval("WindowInfo(1002, 3) = 1002"), "T");
+  EXPECT_EQ(Eval("WindowInfo(" + Id(browser) + ", 3)"), "2");
+  struct Case {
+    const char *expression;
+    unsigned error;
+  } errors[] = {
+      {"WindowInfo(1004, 1)", 648}, {"WindowID(3)", 648}, {"WindowInfo(99999999, 1)", 648},
+      {"WindowInfo(1, 2)", 644},    {"WindowInfo(1, 49)", 644},
+  };
+  for (const Case &c : errors)
+    EXPECT_EQ(Eval(c.expression), "error " + std::to_string(c.error)) << c.expression;
+  CloseAllAppWindows();
+  EXPECT_EQ(Eval("WindowID(0)"), "0");
+  EXPECT_EQ(Eval("WindowInfo(0, 3)"), "error 648");
+}
+
+TEST_F(WindowStatements, MessageWindowThroughStatements) {
+  ASSERT_EQ(Run("Open Window Message"), 1);
+  FwObject w = GetSingleWindow(kSingleMessage);
+  ASSERT_NE(w, 0);
+  EXPECT_TRUE(IsAppWindowShown(w));
+  EXPECT_EQ(Eval("WindowInfo(1003, 13) = " + Id(w)), "T");
+  EXPECT_EQ(Eval("WindowInfo(1003, 3) = 1003"), "T");
+  ASSERT_EQ(Run("Close Window Message"), 1);
+  EXPECT_FALSE(IsAppWindowShown(w));
+  EXPECT_TRUE(IsWindowInList(w));
+  ASSERT_EQ(Run("Set Window 1003 Show Title \"Output\""), 1);
+  EXPECT_TRUE(IsAppWindowShown(w));
+  EXPECT_EQ(Eval("WindowInfo(1003, 1)"), "Output");
+}
+
+TEST_F(WindowStatements, CloseWindowClosesDocumentWindows) {
+  FwObject map = MakeWindow(kWinMap), other = MakeWindow(kWinGraph);
+  ASSERT_EQ(Run("Close Window " + Id(map)), 1);
+  EXPECT_FALSE(IsWindowInList(map));
+  EXPECT_TRUE(IsWindowInList(other));
+  unsigned error = 0;
+  EXPECT_EQ(Run("Close Window " + Id(map), &error), 0);
+  EXPECT_EQ(error, 590u);
+  EXPECT_EQ(Run("Close Window Interactive", &error), 0);  // no window named
+  EXPECT_NE(error, 0u);
+}
+
+TEST_F(WindowStatements, WindowsNotBuiltSaySo) {
+  const char *statements[] = {
+      "Open Window Info", "Open Window Ruler", "Close Window Legend", "Set Window Statistics Width 2",
+      "Set Window 1003 Font (\"Arial\", 0, 9, 0)",
+  };
+  for (const char *s : statements) {
+    unsigned error = 0;
+    EXPECT_EQ(Run(s, &error), 0) << s;
+    EXPECT_EQ(error, static_cast<unsigned>(kMsgStatementNotAvailable)) << s;
+  }
+  // The statement window is the terminal: always open, nothing to place.
+  EXPECT_EQ(Run("Open Window Lexaform"), 1);
+  EXPECT_EQ(Run("Set Window Lexaform Position (1, 1)"), 1);
+}
+
+TEST_F(WindowStatements, NextDocumentAndApplicationHandles) {
+  FwObject map = MakeWindow(kWinMap);
+  ASSERT_EQ(Run("Set Next Document Parent " + Id(map) + " Style 1"), 1);
+  EXPECT_EQ(GetNextDocumentParent(), map);
+  EXPECT_EQ(GetNextDocumentStyle(), 1);
+  SetNextDocumentParent(0);
+  SetNextDocumentStyle(0);
+  // A bad handle is reported in full (never cut to 32 bits) and the statement goes on.
+  ClearErrors();
+  EXPECT_EQ(RunStatementQuiet("Set Next Document Parent 81985529216486895 Style 3", 0), 0);
+  ErrorStack *s = GetErrorStack();
+  ASSERT_GE(s->postCount, 1);
+  EXPECT_EQ(s->entries[0].id, 590u);
+  EXPECT_NE(std::string(FormatErrorEntry(&s->entries[0])).find("hwnd=81985529216486895"), std::string::npos);
+  EXPECT_EQ(GetNextDocumentStyle(), 3);
+  EXPECT_EQ(GetNextDocumentParent(), 0);
+  SetNextDocumentStyle(0);
+}
+
+TEST_F(WindowStatements, OldShowAndHideForms) {
+  // The forms of statement files older than version 2.
+  auto old = [this](const char *text, unsigned *error = nullptr) {
+    SetPendingSyntaxVersion(100);
+    return Run(text, error);
+  };
+  EXPECT_EQ(old("Show Pen Palette"), 1);
+  EXPECT_EQ(old("Hide Command Window"), 1);
+  EXPECT_EQ(old("Show Command Window Position (1, 1) Width 3 Max"), 1);
+  unsigned error = 0;
+  EXPECT_EQ(old("Show Info Palette", &error), 0);
+  EXPECT_EQ(error, static_cast<unsigned>(kMsgStatementNotAvailable));
+  EXPECT_EQ(old("Show Nothing", &error), 0);
+  EXPECT_EQ(error, 609u);
+  SetPendingSyntaxVersion(0);
+  SetSyntaxVersion(kCurrentSyntaxVersion);
+}
+
+TEST_F(WindowStatements, StatusBarItems) {
+  EXPECT_EQ(Run("StatusBar Message \"Loading\" Hide ViewDisplayPopup Off"), 1);
+  unsigned error = 0;
+  EXPECT_EQ(Run("StatusBar EditLayerPopup Show", &error), 0);
+  EXPECT_EQ(error, 301u);
+}
+
+}  // namespace
