@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "coordsys.h"
 #include "edit_store.h"
 #include "edit_store_internal.h"
 #include "error_stack.h"
@@ -91,6 +92,16 @@ int ObjectOfValue(Value *v, const char *columnName) {
   return 1;
 }
 
+// Converts an object from the coordinate system a value named into the table's own, so
+// that a point made in the session's system lands where it was meant in the table.
+void MoveIntoTableCoordSys(TableRecord *table, int fromCoordSys, ObjectRecord *o) {
+  CoordSys from{}, to{};
+  if (!table || !GetCoordSysRecord(fromCoordSys, &from) || !GetTableCoordSys(table, &to)) return;
+  CoordTransform ctx;
+  InitCoordTransform(&ctx, &from, &to);
+  if (!TransformIsIdentity(&ctx)) TransformObject(o, &ctx);
+}
+
 // Applies the assignments to the value buffer; *object receives a copy of an assigned
 // object (the caller frees it).
 int ApplyAssignments(RowOperation *op, TableStorage *target, ObjectHandle *object) {
@@ -110,9 +121,12 @@ int ApplyAssignments(RowOperation *op, TableStorage *target, ObjectHandle *objec
       }
       if (*object) FreeObject(object);
       *object = v.u.object.object ? DuplicateObject(v.u.object.object) : nullptr;
+      const int fromCoordSys = v.u.object.csIndex;
       FreeValue(&v);
       if (*object) {
         ObjectRecord *o = LockObject(*object);
+        // The value's coordinates are in its own system; the table keeps its own.
+        MoveIntoTableCoordSys(op->table, fromCoordSys, o);
         // Styles that refer to the source's own tables do not travel with the object.
         o->rowId = 0;
         UnlockObject(*object);
