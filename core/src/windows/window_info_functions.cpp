@@ -220,11 +220,44 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
   return 0;
 }
 
+// Window types that NumAllWindows leaves out: the floating tool and picker windows.
+bool IsToolOrPickerType(int type) {
+  switch (type) {
+    case 14: case 16: case 18: case 20: case 21: case 22: case 23: case 26: case 30: return true;
+    default: return false;
+  }
+}
+
+// FrontWindow, NumWindows and NumAllWindows: argument-less questions about the window list.
+int EvalWindowState(Value **top, const BuiltinFunctionRow *row) {
+  Value *slot = BuiltinResultSlot(*top, row);
+  *slot = Value{};
+  if (BuiltinId(row) == 1026) {  // FrontWindow
+    SetId(slot, static_cast<std::int64_t>(GetFrontWindow()));
+    return 1;
+  }
+  const bool all = BuiltinId(row) == 1057;
+  int count = 0;
+  WindowCursor cursor;
+  while (AppWindowRecord *r = NextWindowRecord(&cursor)) {
+    const int t = r->type;
+    if (all ? (IsDocumentWindowType(t) && !IsToolOrPickerType(t))
+            : (t == 1 || t == 2 || t == 3 || t == 4 || t == 27 || t == 28))
+      ++count;
+  }
+  SetSmall(slot, count);
+  return 1;
+}
+
 }  // namespace
 
 void InstallWindowInfoFunctions() {
   RegisterBuiltinHandler(kRowWindowInfo, EvalWindowInfo);
   RegisterBuiltinHandler(kRowWindowId, EvalWindowId);
+  for (const char *name : {"FrontWindow", "NumWindows", "NumAllWindows"}) {
+    const int row = FindBuiltinRow(name);
+    if (row >= 0) RegisterBuiltinHandler(row, EvalWindowState);
+  }
 }
 
 }  // namespace cv

@@ -128,13 +128,13 @@ TEST_F(BuiltinTable, CallProtocolOnTheStack) {
 
 TEST_F(BuiltinTable, MissingFamilyNamesTheFunction) {
   Result r;
-  Eval("FrontWindow()", &r);
+  Eval("TriggerControl()", &r);
   ASSERT_TRUE(r.compiled);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(ErrorIds(), "9701");
   char text[256];
   EXPECT_GT(FetchErrorText(1, text, sizeof text), 0);
-  EXPECT_NE(std::string(text).find("FrontWindow"), std::string::npos) << text;
+  EXPECT_NE(std::string(text).find("TriggerControl"), std::string::npos) << text;
 }
 
 int AddOne(Value **top, const BuiltinFunctionRow *row) {

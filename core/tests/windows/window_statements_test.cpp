@@ -121,6 +121,22 @@ TEST_F(WindowStatements, WindowNumbers) {
   EXPECT_EQ(Eval("WindowInfo(0, 3)"), "error 648");
 }
 
+TEST_F(WindowStatements, FrontWindowAndWindowCounts) {
+  EXPECT_EQ(Eval("FrontWindow()"), "0");
+  EXPECT_EQ(Eval("NumWindows()"), "0");
+  FwObject map = MakeWindow(kWinMap), lexaform = MakeWindow(kWinLexaform),
+           browser = MakeWindow(kWinBrowser);
+  (void)map;
+  (void)lexaform;
+  EXPECT_EQ(Eval("FrontWindow() = " + Id(browser)), "T");
+  // The statement window is a window of the list but not a map, browser, layout or graph.
+  EXPECT_EQ(Eval("NumWindows()"), "2");
+  EXPECT_EQ(Eval("NumAllWindows()"), "3");
+  CloseAllAppWindows();
+  EXPECT_EQ(Eval("NumWindows()"), "0");
+  EXPECT_EQ(Eval("FrontWindow()"), "0");
+}
+
 TEST_F(WindowStatements, MessageWindowThroughStatements) {
   ASSERT_EQ(Run("Open Window Message"), 1);
   FwObject w = GetSingleWindow(kSingleMessage);
