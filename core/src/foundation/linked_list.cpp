@@ -1,5 +1,7 @@
 // Intrusive singly linked list with a cached tail. There are no back pointers:
 // removals walk from the head to find the predecessor.
+#include <cstring>
+
 #include "linked_list.h"
 
 #include "memory_handle.h"
@@ -8,9 +10,17 @@ namespace cv {
 
 namespace {
 
-ListNode *NodeOf(void *handle) { return handle ? *static_cast<ListNode **>(handle) : nullptr; }
+// Handles are the addresses of variables of any pointer type (TableRecord *, a window
+// record...): their bytes are copied, never read through a ListNode ** lvalue, which the
+// optimiser may assume cannot be the caller's variable and so read before it was written.
+ListNode *NodeOf(void *handle) {
+  if (!handle) return nullptr;
+  ListNode *node;
+  std::memcpy(&node, handle, sizeof node);
+  return node;
+}
 void Store(void *handle, ListNode *node) {
-  if (handle) *static_cast<ListNode **>(handle) = node;
+  if (handle) std::memcpy(handle, &node, sizeof node);
 }
 
 // Unlinks `node`, whose predecessor is `prev` (null for the head).

@@ -20,6 +20,19 @@ TEST(Launcher, PrintsWhatAStatementComputes) {
   EXPECT_EQ(r.status, 0);
 }
 
+// Tables left open are closed at the end of input: the close walks the table list
+// while it unlinks from it, which an optimised build once got wrong.
+TEST(Launcher, TablesLeftOpenAreClosedAtTheEnd) {
+  const std::string input = "Open Table \"" + cvtest::FixturePath("world/countries.tab") +
+                            "\" As c ReadOnly\nOpen Table \"" +
+                            cvtest::FixturePath("world/places.tab") +
+                            "\" ReadOnly\nPrint NumTables()\n";
+  auto r = RunLauncher("", input);
+  EXPECT_EQ(r.out, "2\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST(Launcher, AWrongStatementShowsItsErrorAndFailsTheRun) {
   auto r = RunLauncher("", "Print 2*3\nFrobnicate the map\nPrint \"after\"\n");
   // The lines after the wrong one still run, in order.
