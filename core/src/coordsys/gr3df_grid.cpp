@@ -20,6 +20,7 @@
 #include "memory_handle.h"
 #include "paths.h"
 #include "vfile.h"
+#include "shift_inversion.h"
 
 namespace cv {
 
@@ -163,7 +164,7 @@ std::uint16_t Gr3dfShiftFromGeocentric(const Gr3dfState *s, const DatumBlock *ta
 std::uint16_t Gr3dfShiftToGeocentric(const Gr3dfState *s, const DatumBlock *source, const DblPoint *in,
                                      DblPoint *out) {
   if (!s || !source || !in || !out) return 0;
-  const DblPoint target = *in, previous = *out;
+  const DblPoint target = *in;
   DatumBlock grs80;
   GetDatumParams(74, &grs80);
   EllipsoidConstants srcEll, dstEll;
@@ -171,26 +172,9 @@ std::uint16_t Gr3dfShiftToGeocentric(const Gr3dfState *s, const DatumBlock *sour
   GetEllipsoid(grs80.ellipsoid, &dstEll);
   DblPoint guess;
   MolodenskyShift(&target, source, &srcEll, &guess, &grs80, &dstEll, 1);
-  for (int k = 0; k < 10; ++k) {
-    DblPoint trial;
-    if (!Gr3dfShiftFromGeocentric(s, source, &guess, &trial)) break;
-    const double dx = target.x - trial.x, dy = target.y - trial.y;
-    bool moved = false;
-    if (std::fabs(dx) > 1e-9) {
-      guess.x += dx;
-      moved = true;
-    }
-    if (std::fabs(dy) > 1e-9) {
-      guess.y += dy;
-      moved = true;
-    }
-    if (!moved) {
-      *out = guess;
-      return 1;
-    }
-  }
-  *out = previous;  // never a half-finished estimate
-  return 0;
+  return InvertShiftByIteration(target, guess, out, [&](const DblPoint &g, DblPoint *trial) {
+    return Gr3dfShiftFromGeocentric(s, source, &g, trial) != 0;
+  });
 }
 
 }  // namespace cv

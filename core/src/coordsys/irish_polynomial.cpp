@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "coordsys.h"
+#include "shift_inversion.h"
 
 namespace cv {
 
@@ -48,29 +49,12 @@ std::uint16_t IrishPolynomialShiftReverse(const DblPoint *in, const DatumBlock *
                                           const EllipsoidConstants *srcEll, DblPoint *out,
                                           const DatumBlock *dst, const EllipsoidConstants *dstEll) {
   if (!in || !out || !src || !dst || !srcEll || !dstEll) return 0;
-  const DblPoint target = *in, previous = *out;
+  const DblPoint target = *in;
   DblPoint guess;
   ShiftDatumByParameters(&target, src, srcEll, &guess, dst, dstEll, 1);
-  for (int i = 0; i < 10; ++i) {
-    DblPoint trial;
-    if (!IrishPolynomialShift(&guess, &trial)) break;
-    const double dx = target.x - trial.x, dy = target.y - trial.y;
-    bool moved = false;
-    if (std::fabs(dx) > 1e-9) {
-      guess.x += dx;
-      moved = true;
-    }
-    if (std::fabs(dy) > 1e-9) {
-      guess.y += dy;
-      moved = true;
-    }
-    if (!moved) {
-      *out = guess;
-      return 1;
-    }
-  }
-  *out = previous;  // never a half-finished estimate
-  return 0;
+  return InvertShiftByIteration(target, guess, out, [&](const DblPoint &g, DblPoint *trial) {
+    return IrishPolynomialShift(&g, trial) != 0;
+  });
 }
 
 }  // namespace cv

@@ -28,6 +28,7 @@
 #include "table_indexes.h"
 #include "value.h"
 #include "vfile.h"
+#include "shift_inversion.h"
 
 namespace cv {
 
@@ -215,7 +216,7 @@ int JgdForwardPoint(JgdState *s, JgdWork *w, const DblPoint *in, DblPoint *out) 
 
 int JgdReversePoint(JgdState *s, JgdWork *w, const DblPoint *in, DblPoint *out) {
   std::memset(w, 0, sizeof *w);
-  const DblPoint target = *in, previous = *out;
+  const DblPoint target = *in;
   DatumBlock geocentric, tokyo;
   GetDatumParams(152, &geocentric);
   GetDatumParams(1015, &tokyo);
@@ -224,26 +225,9 @@ int JgdReversePoint(JgdState *s, JgdWork *w, const DblPoint *in, DblPoint *out) 
   GetEllipsoid(tokyo.ellipsoid, &tokyoEll);
   DblPoint guess;
   ShiftDatumByParameters(&target, &geocentric, &geoEll, &guess, &tokyo, &tokyoEll, 1);
-  for (int i = 0; i < 10; ++i) {
-    DblPoint trial;
-    if (!JgdForwardPoint(s, w, &guess, &trial)) break;
-    const double dx = target.x - trial.x, dy = target.y - trial.y;
-    bool moved = false;
-    if (std::fabs(dx) > 1e-9) {
-      guess.x += dx;
-      moved = true;
-    }
-    if (std::fabs(dy) > 1e-9) {
-      guess.y += dy;
-      moved = true;
-    }
-    if (!moved) {
-      *out = guess;
-      return 1;
-    }
-  }
-  *out = previous;  // never a half-finished estimate
-  return 0;
+  return InvertShiftByIteration(target, guess, out, [&](const DblPoint &g, DblPoint *trial) {
+    return JgdForwardPoint(s, w, &g, trial) != 0;
+  });
 }
 
 bool ReadyToShift(JgdState *s) {
