@@ -3,6 +3,7 @@
 // reports is the extent it draws. Effects (box, shadow, halo) are drawn from the text's
 // outline path on antialiased surfaces.
 #include <fontconfig/fontconfig.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -106,13 +107,25 @@ TextState::~TextState() {
 namespace {
 PangoContext *g_textContext = nullptr;
 
-// At exit the Pango context goes first, with the fonts it holds, then fontconfig's own data
-// (its patterns keep pointers in a form leak checkers cannot follow).
+// At exit the Pango context goes first, with the fonts it holds. Pango reads fontconfig's
+// set-up on a thread of its own: asking the font map for its configuration waits for that
+// thread, so nothing is loading fonts while the process ends. fontconfig's own data is let
+// go only in builds that check for leaks (its patterns keep pointers in a form leak
+// checkers cannot follow): its tear-down asserts when any cache is still referenced, which
+// a font map of another library may still do, and the process ends just after anyway.
 void ShutdownTextServices() {
+  PangoFontMap *map = pango_cairo_font_map_get_default();
+  if (map && PANGO_IS_FC_FONT_MAP(map)) (void)pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(map));
   if (g_textContext) g_object_unref(g_textContext);
   g_textContext = nullptr;
   pango_cairo_font_map_set_default(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
   FcFini();
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  FcFini();
+#endif
+#endif
 }
 }  // namespace
 
