@@ -17,7 +17,7 @@
 
 namespace cv {
 
-// The logical font (the 60 bytes the Parts call a LOGFONT, field by field).
+// The logical font (the 60-byte LOGFONT record that styles and stored fonts carry, field by field).
 struct FwLogFont {
   std::int32_t height;       // negative: character height in pixels; positive: cell height
   std::int32_t width;        // 0: the face's own proportions
@@ -51,7 +51,7 @@ void DrawWinTextOpts(FwObject target, std::int32_t x, std::int32_t y, const char
 // 24-bit colour).
 std::uint32_t GetDrawableColour(FwObject target, std::uint32_t color);
 
-// Text effects for antialiased output (48 bytes in the Parts' layout, field by field).
+// Text effects for antialiased output (the 48-byte effects record, field by field).
 struct FwTextEffects {
   std::uint16_t haloOn;
   std::int32_t haloWidth;

@@ -48,14 +48,16 @@ bool PassesMask(int type, int mask) {
 constexpr std::uint8_t O = kTagObject, I = kTagInteger, S = kTagSmallInt, F = kTagFloat, L = kTagLogical,
                        C = kTagBorrowedString;
 
-struct FunctionSpec {
+// What each function takes: the kinds of its arguments in order, and the object types its
+// first and (when checked) second object may be.
+struct ObjectFunctionRule {
   std::uint16_t id;
   std::uint8_t signature[5];
   std::uint8_t firstMask, secondMask;
   bool checkSecond;
 };
 
-const FunctionSpec kSpecs[] = {
+const ObjectFunctionRule kRules[] = {
     {2576, {O, O}, kCurve, kCurve, true},                 // OverlayNodes
     {2577, {O, O, S}, kCurve, kCurve, true},              // IntersectNodes
     {2578, {O, O}, kCurve, kCurve, true},                 // Overlap
@@ -85,8 +87,8 @@ const FunctionSpec kSpecs[] = {
     {2603, {O, O, L}, kNoText, kAny, false},              // CartesianConnectObjects
 };
 
-const FunctionSpec *FindSpec(std::uint16_t id) {
-  for (const FunctionSpec &s : kSpecs)
+const ObjectFunctionRule *FindRule(std::uint16_t id) {
+  for (const ObjectFunctionRule &s : kRules)
     if (s.id == id) return &s;
   return nullptr;
 }
@@ -109,13 +111,13 @@ struct ObjectFunctionArgs {
   }
 };
 
-int ParseObjectFunctionArgs(Value *top, const BuiltinFunctionRow *row, const FunctionSpec &spec,
+int ParseObjectFunctionArgs(Value *top, const BuiltinFunctionRow *row, const ObjectFunctionRule &rule,
                             ObjectFunctionArgs *args) {
   const int n = BuiltinArgumentCount(row);
   int nObj = 0, nSmall = 0, nInt = 0, nFloat = 0, nLogical = 0, nText = 0;
   for (int k = 1; k <= n; ++k) {
     Value *v = BuiltinArgument(top, row, k);
-    switch (spec.signature[k - 1]) {
+    switch (rule.signature[k - 1]) {
       case kTagObject: {
         const unsigned message =
             ObjectFromValue(v, &args->objects[nObj], &args->systems[nObj], &args->csIndexes[nObj]);
@@ -158,13 +160,13 @@ int PostTypeNotAllowed(int argument, const ObjectRecord *object) {
 }
 
 // The checks of the arguments; the unit found for the functions that take one.
-int CheckObjectFunctionArgs(const BuiltinFunctionRow *row, const FunctionSpec &spec, ObjectFunctionArgs *args,
+int CheckObjectFunctionArgs(const BuiltinFunctionRow *row, const ObjectFunctionRule &rule, ObjectFunctionArgs *args,
                             int *unit) {
   const ObjectRecord *first = args->objects[0];
-  if (!PassesMask(first->type, spec.firstMask)) return PostTypeNotAllowed(args->objectArgs[0], first);
-  if (spec.checkSecond && args->objects[1] && !PassesMask(args->objects[1]->type, spec.secondMask))
+  if (!PassesMask(first->type, rule.firstMask)) return PostTypeNotAllowed(args->objectArgs[0], first);
+  if (rule.checkSecond && args->objects[1] && !PassesMask(args->objects[1]->type, rule.secondMask))
     return PostTypeNotAllowed(args->objectArgs[1], args->objects[1]);
-  switch (spec.id) {
+  switch (rule.id) {
     case 2577:
       if (args->smallInts[0] < 1 || args->smallInts[0] > 7) return PostArgumentOutOfRange(row, 3);
       break;
@@ -195,7 +197,7 @@ int CheckObjectFunctionArgs(const BuiltinFunctionRow *row, const FunctionSpec &s
       break;
     case 2590: case 2591: {
       const int t = first->type;
-      if ((t == kObjPoint && spec.id == 2590) || t == kObjFrame || t == kObjText) {
+      if ((t == kObjPoint && rule.id == 2590) || t == kObjFrame || t == kObjText) {
         char name[64];
         GetObjectTypeName(first, name, sizeof name);
         PostError(4, kMsgRotateType, name, nullptr);
@@ -274,12 +276,12 @@ ObjectHandle BufferObjectForFunction(const ObjectRecord *object, std::int32_t re
 
 int EvalObjectFunction(Value **topAddress, const BuiltinFunctionRow *row) {
   Value *top = *topAddress;
-  const FunctionSpec *spec = FindSpec(BuiltinId(row));
-  if (!spec) return PostBadArgument(row, 1);
+  const ObjectFunctionRule *rule = FindRule(BuiltinId(row));
+  if (!rule) return PostBadArgument(row, 1);
   ObjectFunctionArgs args;
-  if (!ParseObjectFunctionArgs(top, row, *spec, &args)) return 0;
+  if (!ParseObjectFunctionArgs(top, row, *rule, &args)) return 0;
   int unit = kUnitMile;
-  const int checked = CheckObjectFunctionArgs(row, *spec, &args, &unit);
+  const int checked = CheckObjectFunctionArgs(row, *rule, &args, &unit);
   args.texts[0] = nullptr;  // the texts stay the arguments'; nothing to release
   if (!checked) return 0;
   AlignSecondObjectCoordSys(&args);
@@ -289,7 +291,7 @@ int EvalObjectFunction(Value **topAddress, const BuiltinFunctionRow *row) {
   ObjectHandle result = nullptr;
   bool isNumber = false, haveNumber = false;
   double number = 0;
-  const std::uint16_t id = spec->id;
+  const std::uint16_t id = rule->id;
   const std::uint16_t errorsBefore = GetErrorStack() ? GetErrorStack()->entryCount : 0;
   switch (id) {
     case 2576: result = OverlayObjectNodes(a, b, cs); break;
