@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace cvtest {
 
@@ -11,5 +12,13 @@ std::string FixturePath(const std::string &relative);
 const std::string &TempDir();
 // Texts the framework's message boxes showed since the last call, in order.
 std::string TakeShownMessages();
+
+// The errors posted on the error stack since it was last cleared, oldest first, with
+// their two argument texts.
+struct PostedError {
+  unsigned id;
+  std::string arg1, arg2;
+};
+std::vector<PostedError> PostedErrors();
 
 }  // namespace cvtest

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "fixture_tables.h"
 #include "interchange_file.h"
 #include "interchange_support.h"
 #include "interpreter.h"
@@ -34,7 +35,7 @@ std::vector<ReferenceRow> LoadReference(const std::string &name) {
   std::string line;
   std::getline(in, line);
   while (std::getline(in, line)) {
-    auto fields = ictest::SplitCsvLine(line);
+    auto fields = cvtest::SplitCsvLine(line);
     ReferenceRow r;
     r.kind = fields[0].substr(0, fields[0].find(' '));
     // The WKT's innermost lists are the rings.

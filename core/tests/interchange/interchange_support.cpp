@@ -10,6 +10,7 @@
 #include "deferred_statements.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "fixture_tables.h"
 #include "interpreter.h"
 #include "memory_handle.h"
 #include "name_binding.h"
@@ -86,60 +87,7 @@ void WriteWhole(const std::string &path, const std::string &bytes) {
   out << bytes;
 }
 
-std::vector<std::string> SplitCsvLine(const std::string &line) {
-  std::vector<std::string> out;
-  std::string cur;
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-        cur += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        cur += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      out.push_back(cur);
-      cur.clear();
-    } else if (c != '\r') {
-      cur += c;
-    }
-  }
-  out.push_back(cur);
-  return out;
-}
-
 namespace {
-
-std::vector<Ring> WktRings(const std::string &wkt) {
-  std::vector<Ring> rings;
-  std::size_t pos = 0;
-  while ((pos = wkt.find('(', pos)) != std::string::npos) {
-    std::size_t close = wkt.find(')', pos);
-    std::size_t nextOpen = wkt.find('(', pos + 1);
-    if (nextOpen != std::string::npos && nextOpen < close) {
-      pos = nextOpen;
-      continue;
-    }
-    std::string body = wkt.substr(pos + 1, close - pos - 1);
-    Ring ring;
-    std::istringstream points(body);
-    std::string pt;
-    while (std::getline(points, pt, ',')) {
-      cv::DblPoint p{};
-      std::istringstream(pt) >> p.x >> p.y;
-      ring.push_back(p);
-    }
-    rings.push_back(ring);
-    pos = close + 1;
-  }
-  return rings;
-}
 
 Ring Open(const Ring &r) {
   Ring o = r;
@@ -164,12 +112,11 @@ std::vector<ExpectedRow> LoadExpected(const std::string &name) {
   std::getline(in, line);
   while (std::getline(in, line)) {
     ExpectedRow row;
-    std::vector<std::string> f = SplitCsvLine(line);
+    std::vector<std::string> f = cvtest::SplitCsvLine(line);
     if (f.empty()) continue;
     const std::string wkt = f[0];
     if (!wkt.empty()) {
-      row.kind = wkt.substr(0, wkt.find(' '));
-      row.rings = WktRings(wkt);
+      row.rings = cvtest::WktRings(wkt, &row.kind);
     }
     row.fields.assign(f.begin() + 1, f.end());
     rows.push_back(row);
@@ -187,30 +134,7 @@ RowObject ReadRowObject(cv::TableRecord *table, std::int32_t row) {
   const cv::CoordSys *cs = cv::GetObjectStoreCoordSys(&cv::GetTableSourceRecord(table)->objects);
   if (cv::RowCursorReadRow(&c, row, 1, o) == 1 && cs) {
     out.type = o->type;
-    auto convert = [&](const cv::IntPoint *pts, int n) {
-      Ring ring(static_cast<std::size_t>(n));
-      cv::IntPointsToCoords(pts, ring.data(), cs, n);
-      out.rings.push_back(ring);
-    };
-    switch (o->type) {
-      case cv::kObjPoint: {
-        cv::IntPoint p{o->u.point.x, o->u.point.y};
-        convert(&p, 1);
-        break;
-      }
-      case cv::kObjPolyline:
-      case cv::kObjRegion: {
-        const auto *sec = static_cast<const cv::ObjectSection *>(o->nodeBlock);
-        for (int i = 0; i < o->u.poly.sectionCount; ++i)
-          convert(cv::SectionNodes(o->nodeBlock, &sec[i]), sec[i].nodeCount);
-        break;
-      }
-      case cv::kObjMultipoint:
-        convert(static_cast<const cv::IntPoint *>(o->nodeBlock), o->u.multipoint.nodeCount);
-        break;
-      default:
-        break;
-    }
+    out.rings = cvtest::ObjectRings(o, cs);
   }
   cv::FreeObject(&h);
   cv::RowCursorClose(&c);

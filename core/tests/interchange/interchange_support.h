@@ -34,7 +34,6 @@ struct ExpectedRow {
   std::vector<std::string> fields;
 };
 std::vector<ExpectedRow> LoadExpected(const std::string &name);
-std::vector<std::string> SplitCsvLine(const std::string &line);
 
 // The object of a row of an open table: its type (0 none) and its sections as
 // coordinates of the table's system.

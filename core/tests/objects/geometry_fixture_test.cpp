@@ -15,6 +15,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "fixture_objects_support.h"
+#include "fixture_tables.h"
 #include "object_operations.h"
 #include "shape_support.h"
 #include "test_support.h"
@@ -257,7 +258,7 @@ std::set<std::pair<std::pair<int, int>, std::pair<int, int>>> Edges(const Object
 
 TEST(GeometryFixtures, MergedCountiesKeepNoSharedInnerEdge) {
   const FixtureObjects &f = Counties();
-  const auto rows = objtest::ReadCsv(cvtest::FixturePath("expected/counties.csv"));
+  const auto rows = cvtest::ReadCsvRows(cvtest::FixturePath("expected/counties.csv"));
   ASSERT_EQ(rows.size(), f.objects.size() + 1);
   // Delaware (10) and Rhode Island (44): all their counties, merged one by one.
   for (const char *state : {"10", "44"}) {
@@ -293,7 +294,7 @@ namespace {
 // Convex hulls of every country and state against the hulls qhull's qconvex made of the
 // same vertices (scripts/make_hull_reference.py, committed table).
 TEST(GeometryFixtures, ConvexHullsAgreeWithQhull) {
-  const auto table = objtest::ReadCsv(objtest::DataPath("hull_reference.csv"));
+  const auto table = cvtest::ReadCsvRows(objtest::DataPath("hull_reference.csv"));
   ASSERT_GT(table.size(), 200u);
   int compared = 0;
   for (std::size_t r = 1; r < table.size(); ++r) {

@@ -26,21 +26,8 @@ using namespace cv;
 std::vector<std::string> g_lines;
 void Capture(const char *text) { g_lines.push_back(text); }
 
-struct Posted {
-  unsigned id;
-  std::string arg1, arg2;
-};
-
-std::vector<Posted> Errors() {
-  std::vector<Posted> out;
-  const ErrorStack *s = GetErrorStack();
-  for (int i = 0; i < s->postCount && i < kErrorEntries; ++i) {
-    const ErrorEntry &e = s->entries[i];
-    out.push_back({e.id, std::string(s->text + e.arg1Offset, e.arg1Length).c_str(),
-                   std::string(s->text + e.arg2Offset, e.arg2Length).c_str()});
-  }
-  return out;
-}
+using Posted = cvtest::PostedError;
+std::vector<Posted> Errors() { return cvtest::PostedErrors(); }
 
 const char *kPlane = "Set CoordSys NonEarth Units \"m\" Bounds (-1000000, -1000000) (1000000, 1000000)";
 

@@ -13,6 +13,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "fixture_tables.h"
 #include "interpreter.h"
 #include "locale_format.h"
 #include "name_binding.h"
@@ -27,21 +28,8 @@ using namespace cv;
 std::vector<std::string> g_lines;
 void Capture(const char *text) { g_lines.push_back(text); }
 
-struct Posted {
-  unsigned id;
-  std::string arg1, arg2;
-};
-
-std::vector<Posted> Errors() {
-  std::vector<Posted> out;
-  const ErrorStack *s = GetErrorStack();
-  for (int i = 0; i < s->postCount && i < kErrorEntries; ++i) {
-    const ErrorEntry &e = s->entries[i];
-    out.push_back({e.id, std::string(s->text + e.arg1Offset, e.arg1Length).c_str(),
-                   std::string(s->text + e.arg2Offset, e.arg2Length).c_str()});
-  }
-  return out;
-}
+using Posted = cvtest::PostedError;
+std::vector<Posted> Errors() { return cvtest::PostedErrors(); }
 
 const char *kPlane = "Set CoordSys NonEarth Units \"m\" Bounds (-1000000, -1000000) (1000000, 1000000)";
 
@@ -207,8 +195,8 @@ TEST_F(ObjectLanguage, EveryCountryAreaAgainstThePlanimeterTable) {
   const std::string path = cvtest::FixturePath("world/countries.tab");
   ASSERT_EQ(RunStatementText(("Open Table \"" + path + "\" As countries").c_str(), 0), 1);
   RunStatementText("Set CoordSys Earth", 0);
-  const auto rows = objtest::ReadCsv(objtest::DataPath("sphere_areas.csv"));
-  const auto countries = objtest::ReadCsv(cvtest::FixturePath("expected/countries.csv"));
+  const auto rows = cvtest::ReadCsvRows(objtest::DataPath("sphere_areas.csv"));
+  const auto countries = cvtest::ReadCsvRows(cvtest::FixturePath("expected/countries.csv"));
   ASSERT_GT(rows.size(), 150u);
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const auto &row = rows[i];

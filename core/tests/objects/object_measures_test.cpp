@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "coordsys.h"
+#include "fixture_tables.h"
 #include "object_record.h"
 #include "shape_support.h"
 #include "test_support.h"
@@ -35,12 +36,12 @@ Ring ToInts(const std::vector<DblPoint> &pts, const CoordSys *cs) {
 
 std::vector<Ring> RingsOf(const std::string &wkt, const CoordSys *cs, std::string *kind) {
   std::vector<Ring> rings;
-  for (auto &r : objtest::ParseWktRings(wkt, kind)) rings.push_back(ToInts(r, cs));
+  for (auto &r : cvtest::WktRings(wkt, kind)) rings.push_back(ToInts(r, cs));
   return rings;
 }
 
 TEST(ObjectMeasures, PlanarShapesAgainstGeos) {
-  auto rows = objtest::ReadCsv(objtest::DataPath("planar_shapes.csv"));
+  auto rows = cvtest::ReadCsvRows(objtest::DataPath("planar_shapes.csv"));
   ASSERT_GT(rows.size(), 10u);
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const auto &row = rows[i];
@@ -97,9 +98,9 @@ TEST(ObjectMeasures, ProjectedStatesAgainstGeos) {
   MakeCoordSys(&cs, kProjNonEarth, &params);
   SetCoordSysScale(&cs, 50, 50, 0, 0);
   std::map<std::string, std::string> wkt;
-  for (auto &row : objtest::ReadCsv(cvtest::FixturePath("expected/states.csv")))
+  for (auto &row : cvtest::ReadCsvRows(cvtest::FixturePath("expected/states.csv")))
     if (row.size() > 1) wkt[row[1]] = row[0];
-  auto rows = objtest::ReadCsv(objtest::DataPath("planar_states.csv"));
+  auto rows = cvtest::ReadCsvRows(objtest::DataPath("planar_states.csv"));
   ASSERT_EQ(rows.size(), 57u);
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const auto &row = rows[i];
@@ -122,8 +123,8 @@ TEST(ObjectMeasures, CountriesOnTheSphereAgainstPlanimeter) {
   CoordSys cs;
   SetDefaultLongLat(&cs);
   // The table names each country by its row in expected/countries.csv (codes repeat).
-  auto countries = objtest::ReadCsv(cvtest::FixturePath("expected/countries.csv"));
-  auto rows = objtest::ReadCsv(objtest::DataPath("sphere_areas.csv"));
+  auto countries = cvtest::ReadCsvRows(cvtest::FixturePath("expected/countries.csv"));
+  auto rows = cvtest::ReadCsvRows(objtest::DataPath("sphere_areas.csv"));
   ASSERT_GT(rows.size(), 150u);
   for (std::size_t i = 1; i < rows.size(); ++i) {
     const auto &row = rows[i];

@@ -1,5 +1,5 @@
-// Helpers of the object tests: building objects from node lists and well-known text,
-// and reading the committed reference tables.
+// Helpers of the object tests: building objects from node lists, and where the committed
+// reference tables are.
 #pragma once
 
 #include <string>
@@ -35,12 +35,6 @@ cv::ObjectHandle MakeRectLike(int type, int x1, int y1, int x2, int y2);
 // The stored nodes of section i.
 Ring SectionOf(const cv::ObjectRecord *r, int i);
 
-// Innermost coordinate lists of a WKT text, in order, as doubles.
-std::vector<std::vector<cv::DblPoint>> ParseWktRings(const std::string &wkt, std::string *kind);
-
-// Rows of a CSV file (double quotes group fields, doubled quotes escape); the header row
-// is the first.
-std::vector<std::vector<std::string>> ReadCsv(const std::string &path);
 // core/tests/objects/data/NAME in the source tree.
 std::string DataPath(const std::string &name);
 

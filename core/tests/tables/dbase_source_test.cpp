@@ -18,6 +18,7 @@
 
 #include "charset.h"
 #include "error_stack.h"
+#include "fixture_tables.h"
 #include "memory_handle.h"
 #include "paths.h"
 #include "system_services.h"
@@ -28,38 +29,6 @@ namespace {
 
 using Row = std::vector<std::string>;
 
-// A small CSV reader: quoted fields with doubled quotes.
-std::vector<Row> ReadCsv(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(in)), {});
-  std::vector<Row> rows;
-  Row row;
-  std::string field;
-  bool quoted = false, any = false;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    char c = all[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < all.size() && all[i + 1] == '"') field += '"', ++i;
-      else if (c == '"') quoted = false;
-      else field += c;
-    } else if (c == '"') {
-      quoted = true;
-      any = true;
-    } else if (c == ',') {
-      row.push_back(field), field.clear();
-    } else if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < all.size() && all[i + 1] == '\n') ++i;
-      row.push_back(field), field.clear();
-      rows.push_back(row), row.clear();
-    } else {
-      field += c;
-      any = true;
-    }
-  }
-  if (!field.empty() || !row.empty()) row.push_back(field), rows.push_back(row);
-  (void)any;
-  return rows;
-}
 
 // Column definitions from the Fields lines of a .tab file.
 std::vector<cv::DbfColumn> ColumnsOfTab(const std::string &tabPath) {
@@ -169,7 +138,7 @@ TEST_P(NativeFixture, ReadsLikeTheIndependentLibrary) {
   int n = static_cast<int>(src.cols.size());
   ASSERT_GT(n, 0);
   ASSERT_EQ(cv::OpenDbfSource(&src.s, src.cols.data(), n), 1);
-  auto csv = ReadCsv(cvtest::FixturePath("expected/" + name + ".csv"));
+  auto csv = cvtest::ReadCsvRows(cvtest::FixturePath("expected/" + name + ".csv"));
   ASSERT_EQ(src.s.recordCount + 1, csv.size());
   ASSERT_EQ(cv::UseDbfSource(&src.s, 1, 0), 1);
   for (std::uint32_t r = 1; r <= src.s.recordCount; ++r) {
@@ -199,7 +168,7 @@ TEST_P(DbaseFixture, ReadsLikeDbfread) {
   src.cols.assign(cols, cols + n);
   ffree2(&cols);
   std::string dataDir = std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/";
-  auto ref = ReadCsv(dataDir + "shape_" + name + ".csv");
+  auto ref = cvtest::ReadCsvRows(dataDir + "shape_" + name + ".csv");
   ASSERT_GE(ref.size(), 2u);
   // Header: NAME:TYPE:LENGTH:DECIMALS as dbfread saw the descriptors.
   ASSERT_EQ(ref[0].size(), static_cast<std::size_t>(n));
@@ -219,7 +188,7 @@ TEST_P(DbaseFixture, ReadsLikeDbfread) {
   }
   cv::CloseDbfSource(&src.s);
   // The same rows as the native table the shapefile came from.
-  auto csv = ReadCsv(cvtest::FixturePath("expected/" + name + ".csv"));
+  auto csv = cvtest::ReadCsvRows(cvtest::FixturePath("expected/" + name + ".csv"));
   ASSERT_EQ(csv.size(), ref.size());
   for (std::size_t r = 1; r < csv.size(); ++r) EXPECT_EQ(csv[r][2], ref[r][1]) << r;
 }
@@ -357,7 +326,7 @@ TEST(DbfSource, WrittenDbaseFileReadsTheSameInDbfread) {
   }
   if (const char *out = std::getenv("CV_DBF_SAMPLE_OUT"))
     std::filesystem::copy_file(path, out, std::filesystem::copy_options::overwrite_existing);
-  auto ref = ReadCsv(std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/written_sample.csv");
+  auto ref = cvtest::ReadCsvRows(std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/written_sample.csv");
   ASSERT_EQ(ref.size(), 7u);
   const char *header[] = {"NAME:C:12:0", "AMOUNT:N:10:2", "COUNT:N:11:0", "SMALL:N:6:0",
                           "DAY:D:8:0",   "FLAG:L:1:0",    "RATIO:N:19:9", "NOON:C:9:0",

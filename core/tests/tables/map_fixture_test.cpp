@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "coordsys.h"
+#include "fixture_tables.h"
 #include "map_file.h"
 #include "object_record.h"
 #include "test_support.h"
@@ -34,67 +35,13 @@ std::vector<ExpectedRow> LoadExpected(const std::string &name) {
     ExpectedRow row;
     if (!line.empty() && line[0] == '"') {
       std::string wkt = line.substr(1, line.find('"', 1) - 1);
-      row.kind = wkt.substr(0, wkt.find(' '));
-      // Innermost parenthesised lists are the rings.
-      std::size_t pos = 0;
-      while ((pos = wkt.find('(', pos)) != std::string::npos) {
-        std::size_t close = wkt.find(')', pos);
-        std::size_t nextOpen = wkt.find('(', pos + 1);
-        if (nextOpen != std::string::npos && nextOpen < close) {
-          pos = nextOpen;
-          continue;
-        }
-        std::string body = wkt.substr(pos + 1, close - pos - 1);
-        Ring ring;
-        std::istringstream points(body);
-        std::string pt;
-        while (std::getline(points, pt, ',')) {
-          cv::DblPoint p{};
-          std::istringstream(pt) >> p.x >> p.y;
-          ring.push_back(p);
-        }
-        row.rings.push_back(ring);
-        pos = close + 1;
-      }
+      row.rings = cvtest::WktRings(wkt, &row.kind);
     }
     rows.push_back(row);
   }
   return rows;
 }
 
-std::vector<Ring> ObjectRings(const cv::ObjectRecord *o, const cv::CoordSys *cs) {
-  std::vector<Ring> rings;
-  auto convert = [&](const cv::IntPoint *pts, int n) {
-    Ring ring(static_cast<std::size_t>(n));
-    cv::IntPointsToCoords(pts, ring.data(), cs, n);
-    rings.push_back(ring);
-  };
-  switch (o->type) {
-    case cv::kObjPoint: {
-      cv::IntPoint p{o->u.point.x, o->u.point.y};
-      convert(&p, 1);
-      break;
-    }
-    case cv::kObjLine: {
-      cv::IntPoint p[2] = {{o->u.line.x1, o->u.line.y1}, {o->u.line.x2, o->u.line.y2}};
-      convert(p, 2);
-      break;
-    }
-    case cv::kObjPolyline:
-    case cv::kObjRegion: {
-      const auto *sec = static_cast<const cv::ObjectSection *>(o->nodeBlock);
-      for (int i = 0; i < o->u.poly.sectionCount; ++i)
-        convert(cv::SectionNodes(o->nodeBlock, &sec[i]), sec[i].nodeCount);
-      break;
-    }
-    case cv::kObjMultipoint:
-      convert(static_cast<const cv::IntPoint *>(o->nodeBlock), o->u.multipoint.nodeCount);
-      break;
-    default:
-      break;
-  }
-  return rings;
-}
 
 bool RingsMatch(const Ring &a, const Ring &b, double tol) {
   if (a.size() != b.size()) return false;
@@ -145,7 +92,7 @@ TEST_P(MapFixture, EveryRowDecodesAsTheIndependentReaderSaw) {
       EXPECT_EQ(want.kind, "POINT");
       continue;
     }
-    const auto got = ObjectRings(o, &image.coordSys);
+    const auto got = cvtest::ObjectRings(o, &image.coordSys);
     if (want.kind == "POINT") {
       EXPECT_TRUE(o->type == cv::kObjPoint || o->type == cv::kObjMultipoint) << row;
     } else if (want.kind.find("LINESTRING") != std::string::npos) {

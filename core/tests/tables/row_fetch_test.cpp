@@ -14,6 +14,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "fixture_tables.h"
 #include "interpreter.h"
 #include "memory_handle.h"
 #include "name_binding.h"
@@ -28,48 +29,6 @@ namespace {
 
 using Row = std::vector<std::string>;
 
-// RFC 4180 records (quoted fields may hold commas, doubled quotes and line breaks).
-std::vector<Row> ReadCsv(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string s = ss.str();
-  std::vector<Row> rows;
-  Row row;
-  std::string field;
-  bool quoted = false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char c = s[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < s.size() && s[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      row.push_back(field);
-      field.clear();
-    } else if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-      row.push_back(field);
-      field.clear();
-      rows.push_back(row);
-      row.clear();
-    } else {
-      field += c;
-    }
-  }
-  if (!field.empty() || !row.empty()) {
-    row.push_back(field);
-    rows.push_back(row);
-  }
-  return rows;
-}
 
 // The value of an expression over the open tables.
 bool Evaluate(const std::string &text, cv::Value *out) {
@@ -119,61 +78,7 @@ std::string AsCsvText(const cv::Value &v, int charset) {
   }
 }
 
-// Rings of a WKT text: every innermost parenthesised list of coordinates.
-std::vector<std::vector<cv::DblPoint>> WktRings(const std::string &wkt) {
-  std::vector<std::vector<cv::DblPoint>> rings;
-  std::size_t pos = 0;
-  while ((pos = wkt.find('(', pos)) != std::string::npos) {
-    std::size_t close = wkt.find(')', pos);
-    std::size_t nextOpen = wkt.find('(', pos + 1);
-    if (nextOpen != std::string::npos && nextOpen < close) {
-      pos = nextOpen;
-      continue;
-    }
-    std::vector<cv::DblPoint> ring;
-    std::istringstream points(wkt.substr(pos + 1, close - pos - 1));
-    std::string pt;
-    while (std::getline(points, pt, ',')) {
-      cv::DblPoint p{};
-      std::istringstream(pt) >> p.x >> p.y;
-      ring.push_back(p);
-    }
-    rings.push_back(ring);
-    pos = close + 1;
-  }
-  return rings;
-}
 
-std::vector<std::vector<cv::DblPoint>> ObjectRings(const cv::ObjectRecord *o, const cv::CoordSys *cs) {
-  std::vector<std::vector<cv::DblPoint>> rings;
-  auto convert = [&](const cv::IntPoint *pts, int n) {
-    std::vector<cv::DblPoint> ring(static_cast<std::size_t>(n));
-    cv::IntPointsToCoords(pts, ring.data(), cs, n);
-    rings.push_back(ring);
-  };
-  switch (o->type) {
-    case cv::kObjPoint: {
-      cv::IntPoint p{o->u.point.x, o->u.point.y};
-      convert(&p, 1);
-      break;
-    }
-    case cv::kObjLine: {
-      cv::IntPoint p[2] = {{o->u.line.x1, o->u.line.y1}, {o->u.line.x2, o->u.line.y2}};
-      convert(p, 2);
-      break;
-    }
-    case cv::kObjPolyline:
-    case cv::kObjRegion: {
-      const auto *sec = static_cast<const cv::ObjectSection *>(o->nodeBlock);
-      for (int i = 0; i < o->u.poly.sectionCount; ++i)
-        convert(cv::SectionNodes(o->nodeBlock, &sec[i]), sec[i].nodeCount);
-      break;
-    }
-    default:
-      break;
-  }
-  return rings;
-}
 
 bool RingsMatch(const std::vector<cv::DblPoint> &a, const std::vector<cv::DblPoint> &b, double tol) {
   if (a.size() != b.size()) return false;
@@ -195,7 +100,7 @@ class FixtureRows : public ::testing::TestWithParam<Case> {
 
 TEST_P(FixtureRows, EveryRowReadsAsTheIndependentReaderSaw) {
   const Case c = GetParam();
-  const auto csv = ReadCsv(cvtest::FixturePath(std::string("expected/") + c.expected + ".csv"));
+  const auto csv = cvtest::ReadCsvRows(cvtest::FixturePath(std::string("expected/") + c.expected + ".csv"));
   ASSERT_GT(csv.size(), 1u);
   const Row &header = csv[0];
   ASSERT_EQ(cvtest::RunText("Open Table \"" + cvtest::FixturePath(std::string(c.table) + ".tab") +
@@ -247,8 +152,8 @@ TEST_P(FixtureRows, EveryRowReadsAsTheIndependentReaderSaw) {
         else if (kind.find("LINESTRING") != std::string::npos)
           EXPECT_TRUE(o->type == cv::kObjPolyline || o->type == cv::kObjLine) << "row " << r;
         else EXPECT_EQ(o->type, cv::kObjRegion) << "row " << r;
-        const auto got = ObjectRings(o, &cs);
-        const auto expected = WktRings(wkt);
+        const auto got = cvtest::ObjectRings(o, &cs);
+        const auto expected = cvtest::WktRings(wkt);
         ASSERT_EQ(got.size(), expected.size()) << "row " << r;
         std::vector<bool> used(got.size(), false);
         for (const auto &w : expected) {
