@@ -161,6 +161,8 @@ TEST_F(ExportStatement, RefusedTargetsAndClauses) {
       {"Export places Into \"\"", 905},
       {"Export places Into \"" + folder + "/y.dbf\"", cv::kMsgStatementNotAvailable},
       {"Export places Into \"" + folder + "/y.txt\" Delimiter", 852},
+      // Texts are not converted: another set than the system's is refused, not mislabelled.
+      {"Export places Into \"" + folder + "/y.cvf\" Charset \"ISO8859_2\"", cv::kMsgStatementNotAvailable},
   };
   for (const Case &c : cases) {
     cv::ClearErrors();
@@ -170,6 +172,8 @@ TEST_F(ExportStatement, RefusedTargetsAndClauses) {
   cv::ClearErrors();
   EXPECT_EQ(ictest::ReadWhole(target), "keep");
   EXPECT_FALSE(std::filesystem::exists(folder + "/y.cvf"));
+  EXPECT_EQ(ictest::RunText("Export places Into \"" + folder + "/z.cvf\" Charset \"Neutral\""), 1)
+      << ictest::FirstErrorText();
   // Import needs the table writer of Create Table, which is not built yet.
   EXPECT_EQ(ictest::RunText("Import \"" + cvtest::FixturePath("interchange/places.cvf") + "\""), 0);
   EXPECT_TRUE(cv::HasError(cv::kMsgStatementNotAvailable));

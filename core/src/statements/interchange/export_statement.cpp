@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "charset.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "interchange_file.h"
@@ -249,6 +250,12 @@ int RunExportStatement(int) {
     } else if (IsKeyword(kKwCharset)) {
       std::int16_t charset = 0;
       if (!ParseCharsetWordClause(&charset)) return 0;
+      // Texts are written as the tables hold them, in the system's set: another set would
+      // need a conversion this export does not make, so it is refused, never mislabelled.
+      if (charset != 0 && charset != SystemCharset() && CharsetCodePage(charset) != SystemCodePage()) {
+        PostError(4, kMsgStatementNotAvailable, "Export Charset", nullptr);
+        return 0;
+      }
     } else {
       return ExpectKeyword(kKwOverwrite);  // says what stands there
     }
