@@ -86,6 +86,26 @@ TEST(FileStatements, TextFilesWrittenAndReadBack) {
   EXPECT_EQ(ReadFile(cvtest::TempDir() + "/text.txt"), "");
 }
 
+const char *kCharsetFile = R"(
+proc Main
+  code 252 kw:Open kw:File 253 "DIR/set.txt" 255 kw:For kw:Output kw:As kw:# 253 #1 255 kw:CharSet 253 "SET" 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "x" 255 254
+       252 kw:Close kw:File kw:# 253 #1 255 254
+       248
+endproc
+)";
+
+// Files are written in the system's set: the neutral set is that set, another one would
+// need a conversion that is not made, so it is refused before anything is written.
+TEST(FileStatements, CharSetOtherThanTheSystemsIsRefused) {
+  ASSERT_EQ(RunListing(Replace(kCharsetFile, "SET", "Neutral")), 1) << Errors();
+  EXPECT_EQ(ReadFile(cvtest::TempDir() + "/set.txt"), "x\n");
+  std::remove((cvtest::TempDir() + "/set.txt").c_str());
+  EXPECT_EQ(RunListing(Replace(kCharsetFile, "SET", "ISO8859_2")), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgStatementNotAvailable)) << Errors();
+  EXPECT_EQ(ReadFile(cvtest::TempDir() + "/set.txt"), "");
+}
+
 const char *kBinaryFiles = R"(
 global N integer
 global K smallint

@@ -210,11 +210,20 @@ int RunOpenFileStatement(int) {
       }
       NextToken();
     } else if (IsKeyword(kKwCharset) || IsKeyword(kKwFiletype)) {
-      // The files are read and written in the system character set.
+      // Files are read and written in the system character set, without conversion: a
+      // CharSet naming another set is refused rather than read wrongly. A FileType (the
+      // creator code of another system's files) has no meaning here.
+      const bool charsetClause = IsKeyword(kKwCharset);
       NextToken();
-      char *ignored = nullptr;
-      if (!ParseTextHandle(&ignored)) return 0;
-      ffree2(&ignored);
+      char *text = nullptr;
+      if (!ParseTextHandle(&text)) return 0;
+      const int charset = charsetClause ? CharsetFromName(text ? text : "") : 0;
+      ffree2(&text);
+      if (charsetClause && charset != 0 && charset != SystemCharset() &&
+          CharsetCodePage(charset) != SystemCodePage()) {
+        PostError(4, kMsgStatementNotAvailable, "Open File CharSet", nullptr);
+        return 0;
+      }
     } else {
       break;
     }
