@@ -164,6 +164,24 @@ TEST_F(Select, AgreesWithTheReferenceEngine) {
        "places_countries_borders", false},
       {"Select count(*), sum(pop), avg(pop), min(pop), max(pop), wtavg(pop, code) From places Into r",
        "all_aggregates", true},
+      // Min and Max of texts are texts.
+      {"Select state_fips, min(name), max(name), count(*) From counties Group By state_fips Order By state_fips "
+       "Into r",
+       "county_name_extremes", true},
+      // Correlated subqueries: run again for each row of the outer table.
+      {"Select name From states Where 100 < (Select count(*) From counties Where counties.state_fips = states.fips) "
+       "Into r",
+       "states_over_100_counties", false},
+      {"Select name, fips From states Where fips In (Select state_fips From counties "
+       "Where counties.state_fips = states.fips And area_sqdeg > 5) Into r",
+       "states_with_county_over_5", false},
+      // Counting nothing still gives a count: 0.
+      {"Select name From states Where (Select count(*) From counties "
+       "Where counties.state_fips = states.fips And area_sqdeg > 1) = 0 Into r",
+       "states_without_county_over_1", false},
+      {"Select name From states Where states.area_sqdeg < Any (Select area_sqdeg * 10 From counties "
+       "Where state_fips = states.fips) Into r",
+       "states_with_county_over_tenth", false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.statement);
@@ -269,6 +287,37 @@ TEST_F(Select, Subqueries) {
   EXPECT_TRUE(cv::HasError(cv::kMsgSubqueryColumnCount));
   cv::ClearErrors();
   EXPECT_EQ(cv::OpenTableCount(1), before + 3);
+  // A correlated subquery's results (one per outer row) are gone too, and the outer rows
+  // it read are where the scan left them (the names come from the outer rows).
+  Run("Select name, fips From states Where 200 < (Select count(*) From counties "
+      "Where counties.state_fips = states.fips) Into s4");
+  rows = TableRows("s4");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "Texas");
+  EXPECT_EQ(rows[0][1], "48");
+  EXPECT_EQ(cv::OpenTableCount(1), before + 4);
+  // A name that neither the subquery's tables nor the outer ones have is still refused.
+  cv::ClearErrors();
+  EXPECT_EQ(qtest::RunText("Select name From states Where fips In (Select state_fips From counties "
+                           "Where counties.state_fips = nowhere.fips)"),
+            0);
+  EXPECT_TRUE(cv::HasError(414));
+  cv::ClearErrors();
+  EXPECT_EQ(cv::OpenTableCount(1), before + 4);
+}
+
+// Grouped results keep their rows in memory: reading past the last row ends the table
+// (it used to read on for ever), with or without rows.
+TEST_F(Select, ReadingPastTheEndOfAGroupedResult) {
+  for (const char *where : {"", " Where area_sqdeg > 1000"}) {
+    SCOPED_TRACE(where);
+    Run(std::string("Select state_fips, count(*) From counties") + where + " Group By state_fips Into g");
+    Run("Fetch Last From g");
+    Run("Fetch Next From g");
+    cv::TableRecord *g = cv::FindTable("g");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->currentRow, cv::GetTableRowCount(g) + 1);
+  }
 }
 
 TEST_F(Select, CreateView) {
