@@ -36,5 +36,7 @@ int SelectDepth();
 void EnterSelect();
 void LeaveSelect();
 void InstallSubqueryHooks();
+// The table engine's hooks that open saved queries (.TAB files naming a query file).
+void InstallSavedQueryOpening();
 
 }  // namespace cv

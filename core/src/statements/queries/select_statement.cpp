@@ -24,6 +24,7 @@
 #include "res_string.h"
 #include "statements/queries/query_statements_internal.h"
 #include "statements/tables/table_statements_internal.h"
+#include "table_definition.h"
 #include "token.h"
 
 namespace cv {
@@ -547,6 +548,26 @@ TableRecord *MakeQueryRecord(SelectParts *p, bool copy, QueryBuild *build) {
   return q;
 }
 
+// The parts' query built again (their codes copied) and run; not registered.
+int RerunParts(void *parts, TableRecord **result) {
+  auto *p = static_cast<SelectParts *>(parts);
+  *result = nullptr;
+  QueryBuild build;
+  TableRecord *q = MakeQueryRecord(p, true, &build);
+  if (!q) return 0;
+  const int ok = BuildKeyList(&build, true, p->groupKeys, p->sources) &&
+                 BuildKeyList(&build, false, p->orderKeys, p->sources) && ExecuteQuery(&build);
+  FreeQueryBuild(&build);
+  if (!ok) {
+    CloseTable(q);
+    return 0;
+  }
+  *result = q;
+  return 1;
+}
+
+void FreeParts(void *parts) { delete static_cast<SelectParts *>(parts); }
+
 }  // namespace
 
 int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char *viewName,
@@ -583,8 +604,10 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
     delete p;
     return ok;
   }
+  // A view keeps its parts to run its query again when its tables change.
+  const bool keepParts = viewName != nullptr;
   QueryBuild build;
-  TableRecord *q = MakeQueryRecord(p, false, &build);
+  TableRecord *q = MakeQueryRecord(p, keepParts, &build);
   if (!q) {
     delete p;
     return 0;
@@ -601,8 +624,10 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
     strcpyn(q->name, into, sizeof q->name);
   }
   if (ok) ok = BuildKeyList(&build, true, p->groupKeys, p->sources) && BuildKeyList(&build, false, p->orderKeys, p->sources);
-  delete p;
-  p = nullptr;
+  if (!keepParts) {
+    delete p;
+    p = nullptr;
+  }
   if (ok && noselect && !into[0]) {
     PostError(4, kMsgNoselectWithoutInto, nullptr, nullptr);
     ok = 0;
@@ -613,8 +638,11 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
     // The record may already hold a grouped storage or a row map of its own; it was
     // never registered, so closing it only frees it.
     CloseTable(q);
+    delete p;
     return 0;
   }
+  if (p && !MakeViewLive(q, p, RerunParts, FreeParts)) delete p;  // a grouped view stays as found
+  p = nullptr;
   const bool discardable = !q->name[0] || StringsEqualNoCase(q->name, LoadResString(kResDiscardableName));
   if (GetTableRowCount(q) == 0 && discardable && !subquery) {
     if (!noselect) ClearSelection();
@@ -646,14 +674,9 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
 }
 
 TableRecord *RunCorrelatedSelect(SelectParts *p) {
-  QueryBuild build;
-  TableRecord *q = MakeQueryRecord(p, true, &build);
-  if (!q) return nullptr;
-  int ok = BuildKeyList(&build, true, p->groupKeys, p->sources) &&
-           BuildKeyList(&build, false, p->orderKeys, p->sources) && ExecuteQuery(&build);
-  FreeQueryBuild(&build);
-  if (ok) ok = RegisterOpenTable(q);
-  if (!ok) {
+  TableRecord *q = nullptr;
+  if (!RerunParts(p, &q)) return nullptr;
+  if (!RegisterOpenTable(q)) {
     CloseTable(q);
     return nullptr;
   }
@@ -691,9 +714,22 @@ int RunCreateViewStatement(int) {
   NextToken();  // past "view"
   char name[kTableNameSize] = "";
   if (!ParseTableName(name) || !ExpectKeyword(kKwAs) || !CheckKeyword(kKwSelect)) return 0;
+  // Run from a table's definition file, the view is that table: it takes the name the
+  // table is opened under (not the one written) and is hidden when the table is.
+  OpenContext *ctx = ActiveOpenContext();
+  if (ctx && ctx->mode == 1 && ctx->storage) {
+    strcpyn(name, ctx->storage->name, sizeof name);
+    ctx->stage = 2;
+  }
   EnterSelect();
   const int ok = ParseAndRunSelect(1, 0, nullptr, name, nullptr);
   LeaveSelect();
+  if (ok && ctx && ctx->mode == 1 && ctx->storage) {
+    ctx->result = kDefinitionAlias;
+    TableRecord *view = FindTable(name);
+    if (view && ctx->hide) view->hidden = 1;
+    if (view) SetLastOpenedTable(view);
+  }
   return ok;
 }
 
