@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "memory_handle.h"
+#include "object_record.h"
 #include "row_id_list.h"
 #include "table_record.h"
 #include "value.h"
@@ -49,6 +50,8 @@ enum ObjectProcessingMessage : unsigned {
   kMsgProcRowNotWritten = 49501,       // ^0 row id, ^1 table
   kMsgProcRowNotDeleted = 49502,       // ^0 row id, ^1 table
   kMsgProcRowRefused = 49503,          // ^0 row id, ^1 table
+  kMsgProcClauseNotAllowed = 49504,    // ^0 the clause's word
+  kMsgProcIntoBoth = 49505,
 };
 
 // Aggregates of the Data clause (their keyword ids).
@@ -156,5 +159,21 @@ int RunEncloseOperation(OperationRows *source, TableRecord *output, int includeA
 // no cutter touches stay as they are (Intersect deletes them).
 int RunRowTopologyOperation(OperationRows *cutters, OperationRows *targets, FieldUpdateList *fields,
                             unsigned keyword);
+
+// Create Object As: the operation's keyword (kKwBuffer, kKwMerge, kKwUnion,
+// kKwIntersect, kKwConvexhull, kKwEnclose) and, for Buffer, the width (a one-entry
+// list evaluated for each row), its unit, method and resolution.
+struct CreateObjectRequest {
+  unsigned operation = 0;
+  FieldUpdateList *width = nullptr;
+  int units = 0;
+  int method = 0;
+  std::int32_t resolution = 12;
+};
+// Writes the one object made as a new row of the output (the source when none), with the
+// Data values of every source row, or, with variableResult, hands it over in the current
+// coordinate system.
+int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *source, TableRecord *output,
+                             FieldUpdateList *fields, ObjectHandle *variableResult);
 
 }  // namespace cv

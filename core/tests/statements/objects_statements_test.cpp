@@ -293,4 +293,51 @@ TEST_F(ObjectsStatements, WrongStatementsChangeNothing) {
   EXPECT_EQ(Number("TableInfo(states, 8)"), rows);
 }
 
+TEST_F(ObjectsStatements, CreateObjectAsIntoTablesAndVariables) {
+  OpenCopy("us", "states");
+  RunStatementText("Dim v As Object", 0);
+  const std::string three = " From states Where name = \"Utah\" Or name = \"Nevada\" Or name = \"Arizona\"";
+  const double area = Aggregate("Select Sum(Area(obj, \"sq km\"))" + three);
+  const double rows = Number("TableInfo(states, 8)");
+  ASSERT_TRUE(Do("Select *" + three));
+  struct Case {
+    const char *statement;
+    double low, high;   // area of the object made, as a share of the three states'
+  } cases[] = {
+      {"Create Object As Union From Selection Into Variable v", 0.999, 1.001},
+      {"Create Object As Merge From Selection Into Variable v", 0.999, 1.001},
+      {"Create Object As ConvexHull From Selection Into Variable v", 1.001, 1.5},
+      {"Create Object As Buffer From Selection Into Variable v Width 10 Units \"km\" Resolution 24", 1.001, 1.2},
+      // Utah and Arizona only touch at a corner: their common area is nothing.
+      {"Create Object As Intersect From Selection Into Variable v", 0, 0.001},
+  };
+  for (const Case &c : cases) {
+    RunStatementText("v = CreatePoint(0, 0)", 0);
+    const int ok = Do(c.statement);
+    if (c.high <= 0.001) {
+      // Nothing in common: no object, a warning.
+      EXPECT_TRUE(!ok || Number("Area(v, \"sq km\")") < c.high * area) << c.statement;
+      continue;
+    }
+    ASSERT_TRUE(ok) << c.statement;
+    const double made = Number("Area(v, \"sq km\")");
+    EXPECT_GE(made, c.low * area) << c.statement;
+    EXPECT_LE(made, c.high * area) << c.statement;
+  }
+  EXPECT_EQ(Number("TableInfo(states, 8)"), rows);
+  // Into the table, with the Data values of all the rows; the sources stay.
+  ASSERT_TRUE(Do("Create Object As Union From Selection Into Table states Data name = \"West\", area_sqdeg = Sum(area_sqdeg)"));
+  EXPECT_EQ(Number("TableInfo(states, 8)"), rows + 1);
+  EXPECT_NEAR(Aggregate("Select area_sqdeg From states Where name = \"West\""),
+              Aggregate("Select Sum(area_sqdeg)" + three), 1e-6);
+  EXPECT_FALSE(Do("Create Object As Buffer From states Into Variable v"));
+  EXPECT_FALSE(Do("Create Object As Union From states Width 3 Into Variable v"));
+  EXPECT_TRUE(Posted(kMsgProcClauseNotAllowed));
+  EXPECT_FALSE(Do("Create Object As Union From states Into Variable v Data name = \"x\""));
+  EXPECT_TRUE(Posted(kMsgProcIntoBoth));
+  EXPECT_FALSE(Do("Create Object As Voronoi From states Into Variable v"));
+  EXPECT_TRUE(Posted(kMsgStatementNotAvailable));
+  RunStatementText("Undim v", 0);
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "queries.h"
 #include "row_edit.h"
 #include "row_id_list.h"
+#include "statements/objects/object_statements_internal.h"
 #include "statements/tables/table_statements_internal.h"
 #include "token.h"
 
@@ -93,77 +94,6 @@ std::uint16_t DataAggregateWord(int aggregatesAllowed) {
                            kDataMax, kDataAvg})
     if (IsKeyword(id)) return id;
   return 0;
-}
-
-// "Data" col = expr | aggregate(expr) [, ...], after the keyword. The columns are those
-// of writeTable, the expressions read the rows of bindTable.
-int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateList *list,
-                   int aggregatesAllowed) {
-  for (;;) {
-    char column[kTableNameSize];
-    if (!ParseTableName(column)) return 0;
-    int index = -1;
-    if (!FindColumn(writeTable, column, &index) || index == kColumnObject || index == kColumnRowId) {
-      PostError(4, kMsgProcColumnNotFound, column, writeTable->name);
-      return 0;
-    }
-    void *ref = nullptr;
-    std::uint8_t col = 0;
-    if (!writeTable->columns[index].code ||
-        !GetSingleColumnRef(static_cast<const ExpressionCode *>(writeTable->columns[index].code), &ref, &col)) {
-      PostError(4, kMsgProcColumnNotWritable, column, nullptr);
-      return 0;
-    }
-    if (writeTable->access != kAccessWritable) {
-      PostError(4, kMsgProcReadOnlyColumn, column, nullptr);
-      return 0;
-    }
-    if (!ExpectKeyword(kKwEqualSign)) return 0;
-    const std::uint16_t aggregate = DataAggregateWord(aggregatesAllowed);
-    FieldUpdateEntry entry;
-    entry.column = index;
-    entry.aggregate = aggregate;
-    entry.role = kRoleValue;
-    if (aggregate) {
-      NextToken();
-      if (!ExpectKeyword(kKwOpenParen)) return 0;
-      if (aggregate == kDataCount) {
-        if (!ExpectKeyword(kKwTimes)) return 0;
-      } else if (!BindExpression(bindTable, &entry.code)) {
-        return 0;
-      }
-      MemHandle weight = nullptr;
-      if (aggregate == kDataWtAvg) {
-        if (!ExpectKeyword(kKwComma)) {
-          if (entry.code) ffree2(&entry.code);
-          return 0;
-        }
-        if (!BindExpression(bindTable, &weight)) {
-          ffree2(&entry.code);
-          return 0;
-        }
-      }
-      if (!ExpectKeyword(kKwCloseParen)) {
-        if (entry.code) ffree2(&entry.code);
-        if (weight) ffree2(&weight);
-        return 0;
-      }
-      list->entries.push_back(entry);
-      if (aggregate == kDataWtAvg) {
-        FieldUpdateEntry w;
-        w.column = index;
-        w.code = weight;
-        w.aggregate = kDataSum;
-        w.role = kRoleWeight;
-        list->entries.push_back(w);
-      }
-    } else {
-      if (!BindExpression(bindTable, &entry.code)) return 0;
-      list->entries.push_back(entry);
-    }
-    if (!IsKeyword(kKwComma)) return 1;
-    NextToken();
-  }
 }
 
 int IntoTarget() {
@@ -415,8 +345,80 @@ int DispatchObjectsStatement(int) {
 
 }  // namespace
 
+// "Data" col = expr | aggregate(expr) [, ...], after the keyword. The columns are those
+// of writeTable, the expressions read the rows of bindTable.
+int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateList *list,
+                   int aggregatesAllowed) {
+  for (;;) {
+    char column[kTableNameSize];
+    if (!ParseTableName(column)) return 0;
+    int index = -1;
+    if (!FindColumn(writeTable, column, &index) || index == kColumnObject || index == kColumnRowId) {
+      PostError(4, kMsgProcColumnNotFound, column, writeTable->name);
+      return 0;
+    }
+    void *ref = nullptr;
+    std::uint8_t col = 0;
+    if (!writeTable->columns[index].code ||
+        !GetSingleColumnRef(static_cast<const ExpressionCode *>(writeTable->columns[index].code), &ref, &col)) {
+      PostError(4, kMsgProcColumnNotWritable, column, nullptr);
+      return 0;
+    }
+    if (writeTable->access != kAccessWritable) {
+      PostError(4, kMsgProcReadOnlyColumn, column, nullptr);
+      return 0;
+    }
+    if (!ExpectKeyword(kKwEqualSign)) return 0;
+    const std::uint16_t aggregate = DataAggregateWord(aggregatesAllowed);
+    FieldUpdateEntry entry;
+    entry.column = index;
+    entry.aggregate = aggregate;
+    entry.role = kRoleValue;
+    if (aggregate) {
+      NextToken();
+      if (!ExpectKeyword(kKwOpenParen)) return 0;
+      if (aggregate == kDataCount) {
+        if (!ExpectKeyword(kKwTimes)) return 0;
+      } else if (!BindExpression(bindTable, &entry.code)) {
+        return 0;
+      }
+      MemHandle weight = nullptr;
+      if (aggregate == kDataWtAvg) {
+        if (!ExpectKeyword(kKwComma)) {
+          if (entry.code) ffree2(&entry.code);
+          return 0;
+        }
+        if (!BindExpression(bindTable, &weight)) {
+          ffree2(&entry.code);
+          return 0;
+        }
+      }
+      if (!ExpectKeyword(kKwCloseParen)) {
+        if (entry.code) ffree2(&entry.code);
+        if (weight) ffree2(&weight);
+        return 0;
+      }
+      list->entries.push_back(entry);
+      if (aggregate == kDataWtAvg) {
+        FieldUpdateEntry w;
+        w.column = index;
+        w.code = weight;
+        w.aggregate = kDataSum;
+        w.role = kRoleWeight;
+        list->entries.push_back(w);
+      }
+    } else {
+      if (!BindExpression(bindTable, &entry.code)) return 0;
+      list->entries.push_back(entry);
+    }
+    if (!IsKeyword(kKwComma)) return 1;
+    NextToken();
+  }
+}
+
 void InstallObjectsStatements() {
   RegisterStatementHandler(kDispatchMain, kKwObjects, DispatchObjectsStatement);
+  RegisterStatementHandler(kDispatchCreate, kKwObject, RunCreateObjectAsStatement);
 }
 
 }  // namespace cv
