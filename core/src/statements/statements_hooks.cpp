@@ -9,6 +9,7 @@ void InstallQueryStatements();
 void InstallWindowStatements();
 void InstallEditStatements();
 void InstallObjectStatements();
+void InstallObjectsStatements();
 void InstallCommandInfo();
 void InstallInterchangeStatements();
 
@@ -19,6 +20,7 @@ void InstallStatementHooks() {
   InstallWindowStatements();
   InstallEditStatements();
   InstallObjectStatements();
+  InstallObjectsStatements();
   InstallCommandInfo();
   InstallInterchangeStatements();
 }
