@@ -11,6 +11,7 @@ void InstallEditStatements();
 void InstallObjectStatements();
 void InstallCommandInfo();
 void InstallInterchangeStatements();
+void InstallMapStatements();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
@@ -21,6 +22,7 @@ void InstallStatementHooks() {
   InstallObjectStatements();
   InstallCommandInfo();
   InstallInterchangeStatements();
+  InstallMapStatements();
 }
 
 }  // namespace cv
