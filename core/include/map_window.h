@@ -169,6 +169,13 @@ int PaintMapToTarget(FwObject window, FwObject target, const IntRect *rect);
 // The window's own paint: draws the whole view into its offscreen bitmap.
 int PaintMapWindow(FwObject window);
 
+// ---- Numbers shown -------------------------------------------------------------------------
+// A value rounded to the smaller of the format's decimal places and its significant digits.
+double RoundToPrecision(double value, const MapNumberFormat *format);
+// The text of a value by the format (degrees, minutes and seconds for display mode 1 of the
+// degree unit), localised.
+void FormatDisplayNumber(char *buffer, int size, double value, const MapNumberFormat *format);
+
 // ---- Search --------------------------------------------------------------------------------
 struct MapSearchHit {
   std::int32_t row;

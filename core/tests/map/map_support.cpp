@@ -4,9 +4,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "drawing.h"
 #include "error_stack.h"
+#include "fonts.h"
 #include "interpreter.h"
 #include "open_tables.h"
+#include "paths.h"
+#include "symbols.h"
 #include "test_support.h"
 #include "window_registry.h"
 
@@ -34,6 +38,15 @@ std::string Eval(const std::string &expression) {
   cv::SetMessageEchoSink(previous);
   if (!ok) return "error " + std::to_string(error);
   return g_out.empty() ? "" : g_out.back();
+}
+
+void PrepareDrawing() {
+  cv::InitUserFolders();
+  cv::SetScreenResolution(96, 96);
+  cv::ResetDisplayScale();
+  cv::InitFonts();
+  cv::LoadVectorSymbols();
+  if (cv::PenPatternCount() == 0) cv::LoadPenPatterns();
 }
 
 void OpenFixtureTables() {

@@ -12,6 +12,8 @@ namespace maptest {
 int RunMap(const std::string &text, unsigned *error = nullptr);
 // Prints an expression and answers the text printed ("error N" when it failed).
 std::string Eval(const std::string &expression);
+// Fonts, point symbols and pen patterns as start-up loads them, at 96 pixels per inch.
+void PrepareDrawing();
 // Opens world/countries, world/places and us/states.
 void OpenFixtureTables();
 // The front map window and its record.
