@@ -255,4 +255,20 @@ TEST_F(MapStatements, SearchFindsTheFixtureObjects) {
   EXPECT_EQ(Eval("SearchPoint(12345, 0, 0)"), "error 590");
 }
 
+// A point in Illinois on a longitude/latitude map whose top layer is the states in their
+// own Albers system: the search goes through each layer's own transform.
+TEST_F(MapStatements, SearchReachesAReprojectedLayer) {
+  ASSERT_NE(MapOf("states, countries"), nullptr);
+  const std::string id = Id(FrontMap());
+  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  EXPECT_EQ(Eval("SearchPoint(" + id + ", -89.2, 39.8)"), "2");
+  // Newest first: the layers are scanned from the top.
+  EXPECT_EQ(Eval("SearchInfo(2, 1)"), "states");
+  EXPECT_EQ(Eval("SearchInfo(1, 1)"), "countries");
+  ASSERT_EQ(RunMap("Fetch Rec " + Eval("SearchInfo(2, 2)") + " From states"), 1);
+  EXPECT_EQ(Eval("states.name"), "Illinois");
+  ASSERT_EQ(RunMap("Fetch Rec " + Eval("SearchInfo(1, 2)") + " From countries"), 1);
+  EXPECT_NE(Eval("countries.name").find("United States"), std::string::npos);
+}
+
 }  // namespace
