@@ -138,6 +138,43 @@ TEST_F(MapDrawing, TheSameMapDrawsIntoAnotherTargetAtAnotherSize) {
   cv::DestroyDrawTarget(big);
 }
 
+long CountRed(cv::FwObject target, int x1, int y1, int x2, int y2) {
+  long n = 0;
+  for (int y = y1; y < y2; ++y)
+    for (int x = x1; x < x2; ++x) n += cv::GetDrawPixel(target, x, y) == 0xFF0000u;
+  return n;
+}
+
+// Selected rows stand out in red where they are, and nowhere else; the map follows the
+// selection as it changes.
+TEST_F(MapDrawing, SelectedRowsAreHighlighted) {
+  ASSERT_EQ(RunMap("Map From countries Width 4 Units \"in\" Height 2 Units \"in\""), 1);
+  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunMap("Set Map Center (0, 0) Zoom 360 Units \"degree\""), 1);
+  cv::MapWindowRecord *map = FrontMapRecord();
+  double fx = 0, fy = 0;
+  const cv::DblPoint paris{2.35, 46.85};
+  cv::MapCoordsToPixel(map, &paris, &fx, &fy);
+  const int px = static_cast<int>(fx), py = static_cast<int>(fy);
+  cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+  EXPECT_EQ(CountRed(bitmap, 0, 0, 384, 192), 0);
+  ASSERT_EQ(RunMap("Select * From countries Where name = \"France\""), 1);
+  cv::PaintMapWindow(FrontMap());
+  const long nearFrance = CountRed(bitmap, px - 12, py - 12, px + 12, py + 12);
+  EXPECT_GT(nearFrance, 10);
+  // France is Metropolitan France and French Guiana in this table: red there and nowhere else.
+  const cv::DblPoint cayenne{-53, 4};
+  cv::MapCoordsToPixel(map, &cayenne, &fx, &fy);
+  const int gx = static_cast<int>(fx), gy = static_cast<int>(fy);
+  EXPECT_GT(CountRed(bitmap, gx - 10, gy - 10, gx + 10, gy + 10), 0);
+  EXPECT_EQ(CountRed(bitmap, 0, 0, 384, 192), CountRed(bitmap, px - 40, py - 40, px + 40, py + 40) +
+                                                  CountRed(bitmap, gx - 10, gy - 10, gx + 10, gy + 10));
+  cv::WriteDrawTargetPng(bitmap, (cvtest::TempDir() + "/france.png").c_str());
+  ASSERT_EQ(RunMap("Select * From countries Where name = \"Nowhere\""), 1);
+  cv::PaintMapWindow(FrontMap());
+  EXPECT_EQ(CountRed(bitmap, 0, 0, 384, 192), 0);
+}
+
 // Extreme zooms keep the transforms finite and the drawing safe.
 TEST_F(MapDrawing, ExtremeZoomsDrawWithoutFault) {
   ASSERT_EQ(RunMap("Map From countries, places Width 3 Units \"in\" Height 2 Units \"in\""), 1);

@@ -2,17 +2,20 @@
 // read through a row cursor that searches the table's spatial index for the painted
 // area, styled by the object (display Graphic) or by the layer's override (display
 // Global) and drawn through a transform from the table's system to the target's pixels.
-// The same drawing serves the window's own offscreen bitmap and any other target (print,
+// Selected rows are highlighted over all layers. The same drawing serves the window's own offscreen bitmap and any other target (print,
 // image export) at any size: the map's view is fitted into the target's rectangle.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "display_transform.h"
 #include "map_window.h"
 #include "object_drawing.h"
 #include "object_record.h"
 #include "open_tables.h"
+#include "queries.h"
 #include "row_fetch.h"
 #include "style_clause.h"
 #include "window_registry.h"
@@ -74,9 +77,42 @@ void StylesFor(const LayerRecord *layer, const ObjectRecord *o, StyleSet *styles
   GetObjectFont(o, &styles->font);
 }
 
+// The selected rows met while a layer was drawn, highlighted once every layer is drawn.
+struct Highlight {
+  LayerRecord *layer;
+  std::vector<std::uint32_t> rows;
+};
+
+// Selected objects stand out in red over everything: outlines and lines twice as wide,
+// regions hatched, points in red.
+void DrawHighlights(FwObject target, const std::vector<Highlight> &highlights,
+                    const CoordSys *display) {
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  if (!NewObject(&handle, &o, kObjPoint, 0)) return;
+  for (const Highlight &h : highlights) {
+    DisplayContext ctx;
+    InitCoordTransform(&ctx, display, &h.layer->tableCs);
+    RowCursor cursor;
+    if (!RowCursorOpen(&cursor, h.layer->table)) continue;
+    for (std::uint32_t row : h.rows) {
+      if (!RowCursorReadRow(&cursor, row, 1, o)) continue;
+      StyleSet styles;
+      StylesFor(h.layer, o, &styles);
+      styles.linePen = PenStyle{2, 2, 0, 0xFF0000};
+      styles.borderPen = PenStyle{2, 2, 0, 0xFF0000};
+      styles.brush = BrushStyle{5, 0xFF0000, 0xFFFFFF, 1};
+      styles.symbol.color = 0xFF0000;
+      DrawObject(target, o, &ctx, &styles, 0, 0, 0, 0);
+    }
+    RowCursorClose(&cursor);
+  }
+  FreeObject(&handle);
+}
+
 // Draws one layer; answers the number of objects drawn, -1 when the rows cannot be read.
 int DrawMapLayer(FwObject target, LayerRecord *layer, const CoordSys *display,
-                 const IntRect *device) {
+                 const IntRect *device, std::vector<Highlight> *highlights) {
   if (!layer->table) return 0;
   DisplayContext ctx;
   InitCoordTransform(&ctx, display, &layer->tableCs);
@@ -95,7 +131,11 @@ int DrawMapLayer(FwObject target, LayerRecord *layer, const CoordSys *display,
   const int alpha = layer->alpha < 255 ? SetDrawAlpha(target, layer->alpha) : -1;
   int drawn = 0;
   StyleSet styles;
+  const bool selection = SelectedRowCount() > 0;
+  Highlight selected{layer, {}};
   while (RowCursorNext(&cursor, 1, o)) {
+    if (selection && IsRowSelected(layer->table, static_cast<std::int32_t>(o->rowId)))
+      selected.rows.push_back(o->rowId);
     StylesFor(layer, o, &styles);
     if (DrawObject(target, o, &ctx, &styles, (layer->flags & kLayerArrows) != 0,
                    (layer->flags & kLayerCentroids) != 0, (layer->flags & kLayerNodes) != 0, 0))
@@ -104,6 +144,7 @@ int DrawMapLayer(FwObject target, LayerRecord *layer, const CoordSys *display,
   if (alpha >= 0) SetDrawAlpha(target, alpha);
   FreeObject(&handle);
   RowCursorClose(&cursor);
+  if (!selected.rows.empty()) highlights->push_back(std::move(selected));
   return drawn;
 }
 
@@ -122,13 +163,15 @@ int PaintMapToTarget(FwObject window, FwObject target, const IntRect *rect) {
   SetClipRect(target, rect);
   int ok = 1;
   const int count = GetMapLayerCount(map);
+  std::vector<Highlight> highlights;
   for (int i = count - 1; i >= 0; --i) {
     LayerRecord *layer = GetMapLayer(map, i);
     if (!layer || (layer->flags & kLayerNotDrawn) || !IsLayerDisplayed(map, layer)) continue;
-    const int drawn = DrawMapLayer(target, layer, &display, rect);
+    const int drawn = DrawMapLayer(target, layer, &display, rect, &highlights);
     if (drawn < 0) ok = 0;
     else if (drawn > layer->mostRowsDrawn) layer->mostRowsDrawn = drawn;
   }
+  DrawHighlights(target, highlights, &display);
   SetClipState(target, &saved);
   FreeRegionScratch();
   FreeLineScratch();

@@ -102,6 +102,10 @@ int HandleMapEvent(FwObject window, WindowEvent *event, void **typeRecord) {
         HandleMapResize(window, map, c[2] - c[0], c[3] - c[1]);
       }
       return 1;
+    case kEvNotification:
+      // A shown table changed (rows, selection, edits): the picture follows.
+      if (map && !map->layerRemovalRunning) RedrawMapWindow(window);
+      return DocWindowDefaultEvent(window, event, nullptr);
     default:
       return DocWindowDefaultEvent(window, event, nullptr);
   }
