@@ -91,12 +91,15 @@ int InitMapWindowRecord(MapWindowRecord *map, FwObject window) {
 
 int HandleMapEvent(FwObject window, WindowEvent *event, void **typeRecord) {
   auto *map = typeRecord ? static_cast<MapWindowRecord *>(*typeRecord) : nullptr;
+  // A window of the map type made without a map record (none is made so by the map
+  // statements) behaves as any document window.
+  if (!map) return DocWindowDefaultEvent(window, event, nullptr);
   switch (event->code) {
     case kEvPaint:
-      if (map) PaintMapWindow(window);
+      PaintMapWindow(window);
       return 1;
     case kEvResize:
-      if (map && map->window) {
+      if (map->window) {
         int c[4] = {0, 0, 0, 0};
         GetWindowClientRect(window, c);
         HandleMapResize(window, map, c[2] - c[0], c[3] - c[1]);
@@ -104,7 +107,7 @@ int HandleMapEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       return 1;
     case kEvNotification:
       // A shown table changed (rows, selection, edits): the picture follows.
-      if (map && !map->layerRemovalRunning) RedrawMapWindow(window);
+      if (!map->layerRemovalRunning) RedrawMapWindow(window);
       return DocWindowDefaultEvent(window, event, nullptr);
     default:
       return DocWindowDefaultEvent(window, event, nullptr);
