@@ -12,6 +12,7 @@ void InstallObjectStatements();
 void InstallObjectsStatements();
 void InstallCommandInfo();
 void InstallInterchangeStatements();
+void InstallMapStatements();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
@@ -23,6 +24,7 @@ void InstallStatementHooks() {
   InstallObjectsStatements();
   InstallCommandInfo();
   InstallInterchangeStatements();
+  InstallMapStatements();
 }
 
 }  // namespace cv
