@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "charset.h"
 #include "delimited_source.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "fixture_tables.h"
 #include "interpreter.h"
 #include "memory_handle.h"
 #include "name_binding.h"
@@ -184,7 +186,7 @@ TEST_F(DelimitedTables, RegisteredFixturesReadAsTheIndependentReaderSaw) {
   cvtest::WriteWhole(csv, cvtest::ReadWhole(cvtest::FixturePath("text/places.csv")));
   cvtest::WriteWhole(dbf, cvtest::ReadWhole(cvtest::FixturePath("shape/places.dbf")));
   ASSERT_EQ(cvtest::RunText("Register Table \"" + csv +
-                            "\" Type ASCII Delimiter \",\" Titles Charset \"WindowsLatin1\" Into \"" +
+                            "\" Type ASCII Delimiter \",\" Titles Charset \"UTF-8\" Into \"" +
                             folder + "/fromcsv\""),
             1)
       << cvtest::FirstErrorText();
@@ -200,9 +202,9 @@ TEST_F(DelimitedTables, RegisteredFixturesReadAsTheIndependentReaderSaw) {
     ASSERT_EQ(cvtest::RunText("Fetch Rec " + rec + " From places_dbf"), 1) << rec;
     EXPECT_EQ(Eval("fromcsv.code"), want[r].code) << rec;
     EXPECT_EQ(Eval("places_dbf.code"), want[r].code) << rec;
-    if (want[r].name.find_first_of("\x80\xff") == std::string::npos) {
-      EXPECT_EQ(Eval("fromcsv.name"), want[r].name) << rec;
-    }
+    // The text file is UTF-8 and the dBASE file WindowsLatin1: both read in the system set.
+    EXPECT_EQ(Eval("fromcsv.name"), cv::Utf8ToSystem(want[r].name.c_str())) << rec;
+    EXPECT_EQ(Eval("places_dbf.name"), cv::Utf8ToSystem(want[r].name.c_str())) << rec;
     EXPECT_NEAR(std::stod(Eval("fromcsv.pop")), std::stod(want[r].pop), 0.005) << rec;
     EXPECT_NEAR(std::stod(Eval("places_dbf.pop")), std::stod(want[r].pop), 0.005) << rec;
   }
@@ -217,6 +219,50 @@ TEST_F(DelimitedTables, RegisteredFixturesReadAsTheIndependentReaderSaw) {
             0);
   struct stat st {};
   EXPECT_NE(stat((folder + "/x.TAB").c_str(), &st), 0);
+}
+
+// Tables whose texts are in another set than the system's: the same cities as UTF-8
+// text, as WindowsCyrillic text (iconv) and as a WindowsCyrillic dBASE file (ogr2ogr),
+// read on a Cyrillic and on a Latin system, against what the independent reader read
+// from the dBASE file (data/charset, made by scripts/make_charset_fixtures.sh). On the
+// Latin system the Cyrillic letters become the substitute, the rest converts.
+TEST_F(DelimitedTables, TextInAnotherSetReadsInTheSystemSet) {
+  const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/charset/";
+  const auto reference = cvtest::ReadCsvRows(data + "cities_reference.csv");
+  ASSERT_EQ(reference.size(), 8u);
+  struct Source {
+    const char *file, *alias, *clause;
+  } sources[] = {
+      {"cities_utf8.csv", "u8", "Type ASCII Delimiter \",\" Titles Charset \"UTF-8\""},
+      {"cities_1251.csv", "cyr", "Type ASCII Delimiter \",\" Titles Charset \"WindowsCyrillic\""},
+      {"cities_1251.dbf", "dbf", "Type DBF Charset \"WindowsCyrillic\""},
+  };
+  for (int system : {cv::kCharsetWindowsCyrillic, cv::kCharsetWindowsLatin1}) {
+    ASSERT_TRUE(cv::SelectSystemCharset(system));
+    for (const Source &src : sources) {
+      const std::string path = folder + "/" + std::to_string(system) + src.file;
+      cvtest::WriteWhole(path, cvtest::ReadWhole(data + src.file));
+      const std::string tab = path.substr(0, path.rfind('.')) + ".TAB";
+      ASSERT_EQ(cvtest::RunText("Register Table \"" + path + "\" " + src.clause), 1)
+          << src.file << ": " << cvtest::FirstErrorText();
+      ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As " + src.alias), 1)
+          << src.file << ": " << cvtest::FirstErrorText();
+      for (std::size_t r = 1; r < reference.size(); ++r) {
+        const std::string where = std::string(src.file) + " on set " + std::to_string(system) +
+                                  " row " + std::to_string(r);
+        ASSERT_EQ(cvtest::RunText("Fetch Rec " + std::to_string(r) + " From " + src.alias), 1) << where;
+        EXPECT_EQ(Eval(std::string(src.alias) + ".name"), cv::Utf8ToSystem(reference[r][1].c_str())) << where;
+        EXPECT_EQ(Eval(std::string(src.alias) + ".note"), cv::Utf8ToSystem(reference[r][2].c_str())) << where;
+      }
+      ASSERT_EQ(cvtest::RunText(std::string("Close Table ") + src.alias), 1);
+    }
+  }
+  // What the Latin system makes of the first row: letters it lacks, and the guillemets it has.
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/10cities_1251.TAB\" As cyr"), 1);
+  ASSERT_EQ(cvtest::RunText("Fetch First From cyr"), 1);
+  EXPECT_EQ(Eval("cyr.name"), "______");
+  EXPECT_EQ(Eval("cyr.note"), "\xab_______\xbb");
+  cv::SelectSystemCharset(cv::kCharsetWindowsLatin1);
 }
 
 TEST_F(DelimitedTables, ADataFileNewerThanItsDefinitionIsRegisteredAgain) {
