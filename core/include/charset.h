@@ -120,6 +120,12 @@ int OemCodePage();
 // usable code page.
 int SelectSystemCharset(int id);
 
+// The system set chosen by name (the user's setting, read at start-up after the
+// locale's choice): the set must have a code page of its own; its normalisation tables
+// replace the ones loaded. 0 (nothing changed) for an unknown name, a set without a
+// usable code page, or UTF-8.
+int SelectSystemCharsetByName(const char *name);
+
 // The mappings of the start-up step.
 int CharsetFromAnsiCodePage(int codePage);
 int CharsetFromOemCodePage(int codePage);

@@ -440,6 +440,19 @@ int InitSystemCharset() {
   return LoadNormalizationTables(g_systemCharset);
 }
 
+int SelectSystemCharsetByName(const char *name) {
+  const int id = CharsetFromName(name);
+  if (id <= 0 || id >= kCharsetCount) return 0;
+  const int before = g_systemCharset;
+  if (!SelectSystemCharset(id)) return 0;
+  FreeNormalizationTables();
+  if (LoadNormalizationTables(id)) return 1;
+  // Keep a working system rather than one without its tables.
+  SelectSystemCharset(before);
+  LoadNormalizationTables(before);
+  return 0;
+}
+
 // --- Conversion ----------------------------------------------------------------------
 
 int ConvertCharsetViaUnicode(int from, int to, char *text) {

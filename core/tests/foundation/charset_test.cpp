@@ -181,6 +181,35 @@ TEST_F(Charsets, Utf8IsAFileSetOutsideTheTable) {
   cv::FreeCharsetBuffers();
 }
 
+// The user's setting chooses the system set by name, with its normalisation tables; a
+// name that cannot be the system set changes nothing.
+TEST_F(Charsets, SystemSetChosenByName) {
+  ASSERT_TRUE(cv::LoadNormalizationTables(cv::kCharsetWindowsLatin1));
+  const int latinTable = cv::NormalizationTableId(0);
+  struct Case {
+    const char *name;
+    int ok, system;
+  } cases[] = {
+      {"Klingon", 0, cv::kCharsetWindowsLatin1},
+      {"UTF-8", 0, cv::kCharsetWindowsLatin1},
+      {"LICS", 0, cv::kCharsetWindowsLatin1},   // no code page
+      {"Neutral", 0, cv::kCharsetWindowsLatin1},
+      {"windowscyrillic", 1, cv::kCharsetWindowsCyrillic},
+      {"WindowsLatin1", 1, cv::kCharsetWindowsLatin1},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(cv::SelectSystemCharsetByName(c.name), c.ok) << c.name;
+    EXPECT_EQ(cv::SystemCharset(), c.system) << c.name;
+    EXPECT_NE(cv::DefaultNormalizationTable(), nullptr) << c.name;
+  }
+  ASSERT_TRUE(cv::SelectSystemCharsetByName("WindowsCyrillic"));
+  EXPECT_NE(cv::NormalizationTableId(0), latinTable) << "the Cyrillic set's own table";
+  // Cyrillic text of a table now reads as it stands, Latin text converts.
+  std::string out;
+  ASSERT_TRUE(cv::ConvertCharsetCopy(cv::kCharsetUtf8, cv::SystemCharset(), "\xd0\x9c", 2, &out));
+  EXPECT_EQ(out, "\xcc");
+}
+
 TEST_F(Charsets, LineEnds) {
   cv::MemHandle h = cv::ConvertLineEndsToSystem("a\rb\nc\r\nd");
   ASSERT_NE(h, nullptr);
