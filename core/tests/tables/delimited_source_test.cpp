@@ -257,6 +257,19 @@ TEST_F(DelimitedTables, TextInAnotherSetReadsInTheSystemSet) {
       ASSERT_EQ(cvtest::RunText(std::string("Close Table ") + src.alias), 1);
     }
   }
+  // Written back on the Cyrillic system: a name inserted into the dBASE file is stored
+  // as iconv wrote it into the WindowsCyrillic text file.
+  ASSERT_TRUE(cv::SelectSystemCharset(cv::kCharsetWindowsCyrillic));
+  const std::string cyrText = cvtest::ReadWhole(data + "cities_1251.csv");
+  const std::string minsk = cv::Utf8ToSystem(reference[4][1].c_str()) + "-2";
+  ASSERT_NE(cyrText.find(minsk.substr(0, minsk.size() - 2)), std::string::npos);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/13cities_1251.TAB\" As dbf"), 1);
+  ASSERT_EQ(cvtest::RunText("Insert Into dbf (id, name) Values (\"8\", \"" + minsk + "\")"), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Commit Table dbf"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Close Table dbf"), 1);
+  EXPECT_NE(cvtest::ReadWhole(folder + "/13cities_1251.dbf").find(minsk), std::string::npos);
+  cv::SelectSystemCharset(cv::kCharsetWindowsLatin1);
   // What the Latin system makes of the first row: letters it lacks, and the guillemets it has.
   ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/10cities_1251.TAB\" As cyr"), 1);
   ASSERT_EQ(cvtest::RunText("Fetch First From cyr"), 1);
