@@ -22,6 +22,7 @@
 #include "name_binding.h"
 #include "open_table_support.h"
 #include "open_tables.h"
+#include "table_indexes.h"
 #include "test_support.h"
 #include "value.h"
 
@@ -293,6 +294,45 @@ TEST_F(DelimitedTables, ADataFileNewerThanItsDefinitionIsRegisteredAgain) {
   ASSERT_EQ(cvtest::RunText("Fetch Last From grow"), 1);
   EXPECT_EQ(Eval("grow.v"), "hello there");
   EXPECT_NE(cvtest::ReadWhole(tab).find("v Char (11)"), std::string::npos) << cvtest::ReadWhole(tab);
+}
+
+// A registered file changed after its indexes were built: the next open registers it
+// again and builds the indexes of the columns still there (found by name in any case)
+// over the new rows; a column gone from the file loses its index.
+TEST_F(DelimitedTables, ReRegistrationBuildsTheIndexesAgain) {
+  const std::string path = Write("idx.csv", "n,v,w\n1,a,x\n3,b,y\n");
+  const std::string tab = folder + "/idx.TAB";
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + path + "\" Type ASCII Delimiter \",\" Titles"), 1);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\""), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Create Index On idx(n)"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Create Index On idx(w)"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Close Table idx"), 1);
+  ASSERT_NE(cvtest::ReadWhole(tab).find("n SmallInt Index 1"), std::string::npos) << cvtest::ReadWhole(tab);
+  // The file changes: more rows, a column renamed in case, one column gone.
+  cvtest::WriteWhole(path, "N,v\n1,a\n3,b\n5,c\n70000,d\n");
+  struct utimbuf old {};
+  old.actime = old.modtime = 1000000000;
+  ASSERT_EQ(utime(tab.c_str(), &old), 0);
+  ASSERT_EQ(utime((folder + "/idx.IND").c_str(), &old), 0);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\""), 1) << cvtest::FirstErrorText();
+  cv::TableRecord *t = cv::FindTable("idx");
+  ASSERT_NE(t, nullptr);
+  cv::TableStorage *st = t->members[0];
+  ASSERT_EQ(st->fieldCount, 2);
+  EXPECT_NE(st->fields[0].index, nullptr) << "the index of n is built again";
+  EXPECT_EQ(st->fields[1].index, nullptr);
+  const std::string def = cvtest::ReadWhole(tab);
+  EXPECT_NE(def.find("N Integer Index 1"), std::string::npos) << def;
+  EXPECT_EQ(def.find("w "), std::string::npos) << def;
+  // The rebuilt index holds the new rows: a lookup through it finds the last one.
+  cv::IndexFile *file = nullptr;
+  cv::IndexRecord *record = nullptr;
+  ASSERT_EQ(cv::GetColumnIndexRecord(st, 0, &file, &record), 1);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(cvtest::RunText("Select * From idx Where N = 70000 Into hit"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(Eval("TableInfo(hit, 8)"), "1");
+  ASSERT_EQ(cvtest::RunText("Fetch First From hit"), 1);
+  EXPECT_EQ(Eval("hit.v"), "d");
 }
 
 }  // namespace
