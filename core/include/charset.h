@@ -15,6 +15,12 @@ namespace cv {
 
 constexpr int kCharsetCount = 57;
 
+// UTF-8 is a set files and Charset clauses may name (tables written by newer programs
+// carry it), outside the 57-row table: text in it is converted on every read and write,
+// and it is never the system set, whose characters take one or two bytes.
+constexpr int kCharsetUtf8 = 100;  // away from the table, whose next row stays unused
+constexpr int kCodePageUtf8 = 65001;
+
 enum CharsetId : int {
   kCharsetNeutral = 0,
   kCharsetIso8859_1 = 1,
@@ -114,6 +120,12 @@ int OemCodePage();
 // usable code page.
 int SelectSystemCharset(int id);
 
+// The system set chosen by name (the user's setting, read at start-up after the
+// locale's choice): the set must have a code page of its own; its normalisation tables
+// replace the ones loaded. 0 (nothing changed) for an unknown name, a set without a
+// usable code page, or UTF-8.
+int SelectSystemCharsetByName(const char *name);
+
 // The mappings of the start-up step.
 int CharsetFromAnsiCodePage(int codePage);
 int CharsetFromOemCodePage(int codePage);
@@ -121,9 +133,11 @@ int CharsetFromOemCodePage(int codePage);
 int CodePageFromLocaleName(const char *locale, bool oem);
 
 // --- Names ------------------------------------------------------------------------------
-const char *CharsetName(int id);        // empty above 56
+const char *CharsetName(int id);        // "UTF-8" for kCharsetUtf8, else empty above 56
 const char *CharsetShortName(int id);   // "MAC", "XASCII", "LICS" or "ANSI"
-int CharsetFromName(const char *name);  // any case; -1 when none
+int CharsetFromName(const char *name);  // any case ("UTF-8" and "UTF8" too); -1 when none
+// 1 for the ids text can be converted from and to (1..56 and kCharsetUtf8).
+int IsConvertibleCharset(int id);
 // The code page of a set with the system's own pages resolved; kCodePageNone when none.
 int CharsetCodePage(int id);
 const char *CharsetLineTerminator(int id);  // "\r\n" for ids outside the table
@@ -133,8 +147,8 @@ int IsMultibyteCharset(int id);
 int CharsetLeadBytes(int id, unsigned char flags[256]);
 
 // --- Conversion ---------------------------------------------------------------------------
-// Converts text in place from one set to another (ids 1..56, different, text not
-// empty). The result never grows: text that would need more bytes is left unchanged.
+// Converts text in place from one set to another (ids 1..56 or kCharsetUtf8, different,
+// text not empty). The result never grows: text that would need more bytes is left unchanged.
 // 1 on success, 0 (text unchanged) otherwise.
 int ConvertCharset(char *text, int from, int to);
 int ConvertCharsetViaUnicode(int from, int to, char *text);

@@ -27,5 +27,12 @@ int IsForeignFileNewer(const char *dataPath, const char *tabPath, int *newer);
 // Registers the storage's data file again when it is newer than its .TAB, and takes the
 // new column definitions.
 int RefreshForeignRegistration(TableStorage *storage);
+// After a refresh that replaced the columns, the columns that had indexes (found again
+// by name, ignoring case) get them built anew, once the table is open. Columns gone from
+// the file lose theirs. Called by the table open; a build that fails leaves that column
+// without an index and the table open.
+void RebuildIndexesAfterRefresh(TableStorage *storage);
+// Forgets what a refresh asked to rebuild (an open that failed after the refresh).
+void ForgetIndexesAfterRefresh(TableStorage *storage);
 
 }  // namespace cv

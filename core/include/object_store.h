@@ -18,6 +18,19 @@ int InitObjectStore(ObjectStore *store, int kind, TableStorage *owner, const Coo
 int OpenObjectStore(ObjectStore *store, int kind, TableStorage *owner, int withRowPositions,
                     const char *fileName);
 void FreeObjectStore(ObjectStore *store);
+// Deletes the store's files and frees it (Drop Table, Drop Map). The row-position file is
+// first set aside under a temporary name and only deleted once the objects' file is
+// gone; when that fails it gets its name back. 0 when either step failed.
+int DeleteObjectStoreFiles(ObjectStore *store);
+// Renames the store's files after newBase (a path whose extension is replaced by each
+// file's own) for Rename Table; when the objects' file cannot follow, the row-position
+// file gets its old name back. 1 on success.
+int RenameObjectStoreFiles(ObjectStore *store, const char *newBase);
+// Rewrites the objects' file compactly (Pack Table) with a new row-position file written
+// as the objects move; the new files take the old ones' places only when the whole pack
+// succeeded, else everything stays as it was. Stores without a file of objects need
+// nothing. 1 on success.
+int PackObjectStore(ObjectStore *store);
 int BeginObjectStoreUse(ObjectStore *store, int mode);
 int EndObjectStoreUse(ObjectStore *store);
 // A store that holds objects (a nonzero kind).

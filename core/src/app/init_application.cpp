@@ -116,8 +116,18 @@ int StepWindowsVersion() {
   return 1;
 }
 
+constexpr unsigned kMsgSystemCharsetSetting = 44700;
+
 int StepSystemCharset() {
   if (!InitSystemCharset()) return 0;
+  // The user's setting names the system set when the locale's is not the one wanted
+  // (tables of another language on this machine). A name that cannot be the system set
+  // leaves the locale's choice.
+  char chosen[64] = "";
+  PrepareRegistryRead(kHkeyLocalMachine, kCommonSettingsKey, "", 0, "SystemCharset", kRegReadText);
+  ReadRegistryValue(chosen, sizeof chosen);
+  if (chosen[0] && !SelectSystemCharsetByName(chosen))
+    PostError(4, kMsgSystemCharsetSetting, chosen, CharsetName(SystemCharset()));
   // Box texts reach standard error whole: the converter answers the length written.
   SetFwOutputConverter(&TerminalTextToUtf8);
   return 1;

@@ -318,6 +318,7 @@ int SystemCodePage() { return CharsetCodePage(g_systemCharset); }
 int OemCodePage() { return g_oemCodePage; }
 
 int CharsetCodePage(int id) {
+  if (id == kCharsetUtf8) return kCodePageUtf8;
   if (id < 0 || id >= kCharsetCount) return kCodePageNone;
   int cp = CharsetTable[id].codePage;
   if (cp == kCodePageSystemAnsi) return g_ansiCodePage;
@@ -326,6 +327,7 @@ int CharsetCodePage(int id) {
 }
 
 const char *CharsetName(int id) {
+  if (id == kCharsetUtf8) return "UTF-8";
   if (id < 0 || id >= kCharsetCount) return "";
   return CharsetTable[id].name;
 }
@@ -347,20 +349,32 @@ int CharsetFromName(const char *name) {
   if (StringsEqualNoCase(name, "LICS")) return kCharsetLics;
   for (int i = 0; i < kCharsetCount; ++i)
     if (StringsEqualNoCase(name, CharsetTable[i].name)) return i;
+  if (StringsEqualNoCase(name, "UTF-8") || StringsEqualNoCase(name, "UTF8")) return kCharsetUtf8;
   return -1;
 }
 
+int IsConvertibleCharset(int id) {
+  if (id == kCharsetUtf8) return 1;
+  return id >= 1 && id < kCharsetCount && id != kCharsetLmbcs &&
+         CharsetCodePage(id) != kCodePageNone;
+}
+
 const char *CharsetLineTerminator(int id) {
+  if (id == kCharsetUtf8) return "\n";
   if (id < 0 || id >= kCharsetCount) return "\r\n";
   return CharsetTable[id].lineTerminator;
 }
 
 int IsMultibyteCharset(int id) {
+  if (id == kCharsetUtf8) return 1;
   return id >= 0 && id < kCharsetCount ? CharsetTable[id].multibyte : 0;
 }
 
 int CharsetLeadBytes(int id, unsigned char flags[256]) {
   std::memset(flags, 0, 256);
+  // UTF-8 characters take up to four bytes: lead-byte flags cannot describe them, and
+  // the system set is never UTF-8 (WholeCharsPrefix cuts UTF-8 on its own).
+  if (id == kCharsetUtf8) return 0;
   int cp = CharsetCodePage(id);
   UConverter *cnv = cp == kCodePageNone ? nullptr : CodePageConverter(cp);
   if (!cnv) return 0;
@@ -374,7 +388,7 @@ int CharsetLeadBytes(int id, unsigned char flags[256]) {
 }
 
 int SelectSystemCharset(int id) {
-  if (id < 0 || id >= kCharsetCount) return 0;
+  if (id < 0 || id >= kCharsetCount) return 0;  // UTF-8 included: see kCharsetUtf8
   int cp = CharsetCodePage(id);
   if (cp == kCodePageNone || !CodePageConverter(cp)) return 0;
   if (!SetStringCodePage(cp)) return 0;
@@ -426,10 +440,24 @@ int InitSystemCharset() {
   return LoadNormalizationTables(g_systemCharset);
 }
 
+int SelectSystemCharsetByName(const char *name) {
+  const int id = CharsetFromName(name);
+  if (id <= 0 || id >= kCharsetCount) return 0;
+  const int before = g_systemCharset;
+  if (!SelectSystemCharset(id)) return 0;
+  FreeNormalizationTables();
+  if (LoadNormalizationTables(id)) return 1;
+  // Keep a working system rather than one without its tables.
+  SelectSystemCharset(before);
+  LoadNormalizationTables(before);
+  return 0;
+}
+
 // --- Conversion ----------------------------------------------------------------------
 
 int ConvertCharsetViaUnicode(int from, int to, char *text) {
-  if (!text || from < 0 || to < 0 || from >= kCharsetCount || to >= kCharsetCount) return 0;
+  auto inRange = [](int id) { return (id >= 0 && id < kCharsetCount) || id == kCharsetUtf8; };
+  if (!text || !inRange(from) || !inRange(to)) return 0;
   if (CharsetCodePage(from) == kCodePageNone || CharsetCodePage(to) == kCodePageNone) return 0;
   std::size_t len = std::strlen(text);
   if (!len) return 0;
@@ -449,9 +477,7 @@ int ConvertCharsetCopy(int from, int to, const char *text, std::size_t length,
   if (!out) return 0;
   out->clear();
   if (!text || !length) return 0;
-  if (from < 1 || from >= kCharsetCount || to < 1 || to >= kCharsetCount || from == to) return 0;
-  if (from == kCharsetLmbcs) return 0;
-  if (CharsetCodePage(from) == kCodePageNone || CharsetCodePage(to) == kCodePageNone) return 0;
+  if (!IsConvertibleCharset(from) || !IsConvertibleCharset(to) || from == to) return 0;
   int n = DecodeToWide(from, text, length);
   if (n < 0 || !EncodeFromWide(to, n, out)) {
     out->clear();
@@ -462,6 +488,12 @@ int ConvertCharsetCopy(int from, int to, const char *text, std::size_t length,
 
 std::size_t WholeCharsPrefix(int id, const char *text, std::size_t length, std::size_t limit) {
   if (!text || limit >= length) return length;
+  if (id == kCharsetUtf8) {
+    // Back off continuation bytes so the cut falls before a character's first byte.
+    std::size_t i = limit;
+    while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
+    return i;
+  }
   unsigned char lead[256];
   if (!CharsetLeadBytes(id, lead)) return limit;
   std::size_t i = 0;
@@ -475,7 +507,8 @@ std::size_t WholeCharsPrefix(int id, const char *text, std::size_t length, std::
 
 int ConvertCharset(char *text, int from, int to) {
   if (!text || !*text) return 0;
-  if (from < 1 || from >= kCharsetCount || to < 1 || to >= kCharsetCount || from == to) return 0;
+  auto inRange = [](int id) { return (id >= 1 && id < kCharsetCount) || id == kCharsetUtf8; };
+  if (!inRange(from) || !inRange(to) || from == to) return 0;
   if (from == kCharsetLmbcs) return 0;
   return ConvertCharsetViaUnicode(from, to, text);
 }

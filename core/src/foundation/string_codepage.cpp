@@ -33,6 +33,7 @@ UConverter *OpenByNumber(int codePage) {
   switch (codePage) {
     case 28591: special = "ISO-8859-1"; break;
     case 20932: special = "EUC-JP"; break;
+    case 65001: special = "UTF-8"; break;
     default: break;
   }
   char name[32];

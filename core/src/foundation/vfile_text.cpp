@@ -96,17 +96,26 @@ int VFilePutChar(int ch, int handle) {
     return WriteBytes(e->stream, term, std::strlen(term)) ? ch : -1;
   }
   char one[2] = {static_cast<char>(ch), 0};
-  if (one[0] && NeedsConversion(e->charset)) ConvertCharset(one, SystemCharset(), e->charset);
+  std::string converted;
+  // A character of the system set may take more bytes in the file's (UTF-8 does).
+  if (one[0] && NeedsConversion(e->charset) &&
+      ConvertCharsetCopy(SystemCharset(), e->charset, one, 1, &converted))
+    return WriteBytes(e->stream, converted.data(), converted.size()) ? ch : -1;
   return std::fputc(static_cast<unsigned char>(one[0]), e->stream) == EOF ? -1 : ch;
 }
 
 int VFilePutText(char *text, int handle) {
   VFileEntry *e = VFileEntryQuiet(handle);
   if (!e || !e->stream || !text) return -1;
-  if (*text && NeedsConversion(e->charset)) ConvertCharset(text, SystemCharset(), e->charset);
+  // Converted into a copy: the caller's text stays in the system set, and a result
+  // longer than the text (a UTF-8 file) is written whole.
+  std::string converted;
+  const char *p = text;
+  if (*text && NeedsConversion(e->charset) &&
+      ConvertCharsetCopy(SystemCharset(), e->charset, text, std::strlen(text), &converted))
+    p = converted.c_str();
   const char *term = CharsetLineTerminator(e->charset);
   std::size_t termLength = std::strlen(term);
-  const char *p = text;
   // Line feeds are single bytes in every set we write, never a trail byte of ours:
   // the text is in the file's set now, so bytes are scanned as they stand.
   while (*p) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "charset.h"
 #include "error_stack.h"
 #include "mbstring.h"
 #include "object_record.h"
@@ -130,6 +131,38 @@ std::string SkipToWord(ObjectTextCursor *c, std::initializer_list<const char *> 
   return std::string(c->text + start, c->pos - start);
 }
 
+// The set a file's texts are converted from or to: the named set when it differs from
+// the system's and a conversion exists, else 0 (the texts stand as they are).
+int SetToConvert(const std::string &name) {
+  const int id = CharsetFromName(name.c_str());
+  if (id <= 0 || id == SystemCharset() || CharsetCodePage(id) == SystemCodePage()) return 0;
+  return IsConvertibleCharset(id) ? id : 0;
+}
+
+// The name in the header's Charset line, looked for before the header is parsed so that
+// every text of the file (names, text objects, the data file) is converted at once.
+std::string HeaderCharsetName(const std::string &text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    std::size_t at = text.find_first_not_of(" \t", pos);
+    if (at < end && end - at > 7 && StringsEqualNoCaseN(text.c_str() + at, "charset", 7)) {
+      const std::size_t open = text.find('"', at + 7);
+      const std::size_t close = open < end ? text.find('"', open + 1) : std::string::npos;
+      if (close != std::string::npos && close < end) return text.substr(open + 1, close - open - 1);
+    }
+    if (at < end && end - at >= 7 && StringsEqualNoCaseN(text.c_str() + at, "columns", 7)) break;
+    pos = end + 1;
+  }
+  return "";
+}
+
+void ConvertWhole(int from, int to, std::string *text) {
+  std::string out;
+  if (!text->empty() && ConvertCharsetCopy(from, to, text->data(), text->size(), &out)) text->swap(out);
+}
+
 }  // namespace
 
 std::vector<std::string> SplitInterchangeLine(const std::string &line, char delimiter) {
@@ -207,6 +240,8 @@ int ReadInterchangeFile(const char *path, InterchangeFile *out) {
   // Ctrl-Z ends the file.
   const std::size_t eof = text.find('\x1a');
   if (eof != std::string::npos) text.resize(eof);
+  const int fileSet = SetToConvert(HeaderCharsetName(text));
+  if (fileSet) ConvertWhole(fileSet, SystemCharset(), &text);
   ObjectTextCursor c;
   c.text = text.c_str();
   c.length = text.size();
@@ -297,6 +332,7 @@ int ReadInterchangeFile(const char *path, InterchangeFile *out) {
   }
   const std::size_t dataEnd = data.find('\x1a');
   if (dataEnd != std::string::npos) data.resize(dataEnd);
+  if (fileSet) ConvertWhole(fileSet, SystemCharset(), &data);
   std::size_t pos = 0;
   while (pos < data.size()) {
     std::size_t end = data.find_first_of("\r\n", pos);
@@ -367,6 +403,11 @@ int WriteInterchangeFile(const char *path, const InterchangeFile &in) {
       d += '"';
     }
     d += '\n';
+  }
+  // Both files are composed in the system set and written in the set the header names.
+  if (const int fileSet = SetToConvert(in.charset)) {
+    ConvertWhole(SystemCharset(), fileSet, &h);
+    ConvertWhole(SystemCharset(), fileSet, &d);
   }
   if (!WriteFileText(path, h)) {
     PostError(4, 923, path, nullptr);

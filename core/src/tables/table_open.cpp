@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "error_stack.h"
+#include "foreign_registration.h"
 #include "file_kinds.h"
 #include "interpreter.h"
 #include "mbstring.h"
@@ -138,6 +139,12 @@ int OpenDefinedTable(OpenContext &ctx, const OpenTableOptions &o, const char *na
     std::memcpy(s->secret, o.password, n);
   }
   if (!h.refreshForeignRegistration(s)) return 0;
+  // Indexes a refresh asked for are built once the record exists; an open that fails
+  // before then forgets them.
+  struct ForgetOnFailure {
+    TableStorage *storage;
+    ~ForgetOnFailure() { ForgetIndexesAfterRefresh(storage); }
+  } forget{s};
   if (kind == kSourceKindRemote) {
     if (!OpenTableSourceFile(nullptr, 0, &s->source, kind, s->fieldCount, s->fields, s)) return 0;
   } else if (!ctx.drilldown) {
@@ -182,6 +189,7 @@ int OpenDefinedTable(OpenContext &ctx, const OpenTableOptions &o, const char *na
   TableRecord *record = nullptr;
   if (!CreateTableRecord(type, s, &ro, &record)) return 0;
   ctx.storage = nullptr;  // the record owns it now
+  RebuildIndexesAfterRefresh(s);
   ctx.shapefileState = ctx.wfsState = ctx.fmeState = nullptr;
   if (s->dbmsLinked) h.setUpRemoteLink(s);
   if (ctx.drilldown) {

@@ -132,6 +132,84 @@ TEST_F(Charsets, ConvertCharsetInPlace) {
   cv::FreeCharsetBuffers();
 }
 
+// UTF-8 is a set files name, outside the table: it converts both ways (longer text
+// kept whole), is cut only between characters, and never becomes the system set.
+TEST_F(Charsets, Utf8IsAFileSetOutsideTheTable) {
+  for (const char *name : {"UTF-8", "utf8", "Utf-8"})
+    EXPECT_EQ(cv::CharsetFromName(name), cv::kCharsetUtf8) << name;
+  EXPECT_STREQ(cv::CharsetName(cv::kCharsetUtf8), "UTF-8");
+  EXPECT_EQ(cv::CharsetFromName(cv::CharsetName(cv::kCharsetUtf8)), cv::kCharsetUtf8);
+  EXPECT_TRUE(cv::IsConvertibleCharset(cv::kCharsetUtf8));
+  EXPECT_FALSE(cv::IsConvertibleCharset(cv::kCharsetNeutral));
+  EXPECT_FALSE(cv::IsConvertibleCharset(cv::kCharsetLmbcs));
+  EXPECT_FALSE(cv::SelectSystemCharset(cv::kCharsetUtf8));
+  EXPECT_EQ(cv::SystemCharset(), cv::kCharsetWindowsLatin1);
+  struct Case {
+    int set;
+    std::string text, utf8;
+  } cases[] = {
+      {cv::kCharsetWindowsLatin1, "C\xf4te d'Ivoire", "C\xc3\xb4te d'Ivoire"},
+      {cv::kCharsetWindowsCyrillic, "\xcc\xee\xf1\xea\xe2\xe0", "\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0"},
+      {cv::kCharsetWindowsJapanese, "\x93\x8c\x8b\x9e", "\xe6\x9d\xb1\xe4\xba\xac"},
+  };
+  for (const Case &c : cases) {
+    std::string out;
+    ASSERT_TRUE(cv::ConvertCharsetCopy(c.set, cv::kCharsetUtf8, c.text.data(), c.text.size(), &out));
+    EXPECT_EQ(out, c.utf8) << c.set;
+    ASSERT_TRUE(cv::ConvertCharsetCopy(cv::kCharsetUtf8, c.set, c.utf8.data(), c.utf8.size(), &out));
+    EXPECT_EQ(out, c.text) << c.set;
+    // In place only shrinks: from UTF-8 it converts, to UTF-8 it leaves the text alone.
+    std::string shrink = c.utf8;
+    ASSERT_TRUE(cv::ConvertCharset(shrink.data(), cv::kCharsetUtf8, c.set));
+    EXPECT_STREQ(shrink.c_str(), c.text.c_str()) << c.set;
+    std::string grow = c.text;
+    EXPECT_FALSE(cv::ConvertCharset(grow.data(), c.set, cv::kCharsetUtf8));
+    EXPECT_EQ(grow, c.text);
+  }
+  // Letters the target lacks, and bytes that are not UTF-8, become the substitute.
+  std::string out;
+  ASSERT_TRUE(cv::ConvertCharsetCopy(cv::kCharsetUtf8, cv::kCharsetWindowsLatin1,
+                                     "\xd0\x9c-\xff", 4, &out));
+  EXPECT_EQ(out, "_-_");
+  // Cuts fall between characters: never inside a two-, three- or four-byte sequence.
+  const std::string mixed = "a\xc3\xa9\xe6\x9d\xb1\xf0\x9f\x99\x82z";
+  const std::size_t expect[] = {0, 1, 1, 3, 3, 3, 6, 6, 6, 6, 10, 11};
+  for (std::size_t limit = 0; limit <= mixed.size(); ++limit)
+    EXPECT_EQ(cv::WholeCharsPrefix(cv::kCharsetUtf8, mixed.data(), mixed.size(), limit),
+              expect[limit]) << limit;
+  EXPECT_STREQ(cv::CharsetLineTerminator(cv::kCharsetUtf8), "\n");
+  cv::FreeCharsetBuffers();
+}
+
+// The user's setting chooses the system set by name, with its normalisation tables; a
+// name that cannot be the system set changes nothing.
+TEST_F(Charsets, SystemSetChosenByName) {
+  ASSERT_TRUE(cv::LoadNormalizationTables(cv::kCharsetWindowsLatin1));
+  const int latinTable = cv::NormalizationTableId(0);
+  struct Case {
+    const char *name;
+    int ok, system;
+  } cases[] = {
+      {"Klingon", 0, cv::kCharsetWindowsLatin1},
+      {"UTF-8", 0, cv::kCharsetWindowsLatin1},
+      {"LICS", 0, cv::kCharsetWindowsLatin1},   // no code page
+      {"Neutral", 0, cv::kCharsetWindowsLatin1},
+      {"windowscyrillic", 1, cv::kCharsetWindowsCyrillic},
+      {"WindowsLatin1", 1, cv::kCharsetWindowsLatin1},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(cv::SelectSystemCharsetByName(c.name), c.ok) << c.name;
+    EXPECT_EQ(cv::SystemCharset(), c.system) << c.name;
+    EXPECT_NE(cv::DefaultNormalizationTable(), nullptr) << c.name;
+  }
+  ASSERT_TRUE(cv::SelectSystemCharsetByName("WindowsCyrillic"));
+  EXPECT_NE(cv::NormalizationTableId(0), latinTable) << "the Cyrillic set's own table";
+  // Cyrillic text of a table now reads as it stands, Latin text converts.
+  std::string out;
+  ASSERT_TRUE(cv::ConvertCharsetCopy(cv::kCharsetUtf8, cv::SystemCharset(), "\xd0\x9c", 2, &out));
+  EXPECT_EQ(out, "\xcc");
+}
+
 TEST_F(Charsets, LineEnds) {
   cv::MemHandle h = cv::ConvertLineEndsToSystem("a\rb\nc\r\nd");
   ASSERT_NE(h, nullptr);

@@ -674,6 +674,8 @@ TEST_F(VFileTest, WritesUseTheTerminatorAndSetOfTheFile) {
       {kCharsetWindowsLatin1, "Caf\xe9\r\nx\r\n"},
       {kCharsetMacRoman, "Caf\x8e\rx\r"},
       {1 /* ISO8859_1 */, "Caf\xe9\nx\n"},
+      // Longer in the file than in the system set.
+      {kCharsetUtf8, "Caf\xc3\xa9\nx\n"},
   };
   for (const Case &c : cases) {
     std::string path = dir_ + "/out" + std::to_string(c.charset) + ".txt";
@@ -682,6 +684,7 @@ TEST_F(VFileTest, WritesUseTheTerminatorAndSetOfTheFile) {
     ASSERT_EQ(VFileOpenStream(h, kVFileCreate, nullptr), h);
     char text[] = "Caf\xe9\n";
     EXPECT_EQ(VFilePutText(text, h), 0);
+    EXPECT_STREQ(text, "Caf\xe9\n") << "the caller's text stays in the system set";
     EXPECT_EQ(VFilePutChar('x', h), 'x');
     EXPECT_EQ(VFilePutChar('\n', h), '\n');
     VFileClose(h);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "charset.h"
 #include "error_stack.h"
 #include "fixture_tables.h"
 #include "interchange_file.h"
@@ -161,8 +162,9 @@ TEST_F(ExportStatement, RefusedTargetsAndClauses) {
       {"Export places Into \"\"", 905},
       {"Export places Into \"" + folder + "/y.dbf\"", cv::kMsgStatementNotAvailable},
       {"Export places Into \"" + folder + "/y.txt\" Delimiter", 852},
-      // Texts are not converted: another set than the system's is refused, not mislabelled.
-      {"Export places Into \"" + folder + "/y.cvf\" Charset \"ISO8859_2\"", cv::kMsgStatementNotAvailable},
+      // A set no conversion exists for is refused, never written unconverted under its name.
+      {"Export places Into \"" + folder + "/y.cvf\" Charset \"LMBCS\"", cv::kMsgStatementNotAvailable},
+      {"Export places Into \"" + folder + "/y.cvf\" Charset \"Klingon\"", 1283},
   };
   for (const Case &c : cases) {
     cv::ClearErrors();
@@ -178,6 +180,53 @@ TEST_F(ExportStatement, RefusedTargetsAndClauses) {
   EXPECT_EQ(ictest::RunText("Import \"" + cvtest::FixturePath("interchange/places.cvf") + "\""), 0);
   EXPECT_TRUE(cv::HasError(cv::kMsgStatementNotAvailable));
   cv::ClearErrors();
+}
+
+// Texts are written in the set the Charset clause names. The countries' accented names,
+// exported as UTF-8, are the names the independent reader read from the table (its
+// expected CSV, UTF-8); in a set that lacks a letter it becomes the substitute. The
+// interchange header names the set it was written in and reads back into the system set.
+TEST_F(ExportStatement, CharsetConvertsTheTextsWritten) {
+  ASSERT_EQ(ictest::RunText("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" As c"), 1)
+      << ictest::FirstErrorText();
+  const auto expected = cvtest::ReadCsvRows(cvtest::FixturePath("expected/countries.csv"));
+  ASSERT_GT(expected.size(), 100u);
+  ASSERT_EQ(ictest::RunText("Export c Into \"" + folder + "/c.csv\" Charset \"UTF-8\""), 1)
+      << ictest::FirstErrorText();
+  const auto written = cvtest::ReadCsvRows(folder + "/c.csv");
+  ASSERT_EQ(written.size(), expected.size() - 1);
+  int accented = 0;
+  for (std::size_t r = 0; r < written.size(); ++r) {
+    ASSERT_GE(written[r].size(), 2u);
+    EXPECT_EQ(written[r][1], expected[r + 1][2]) << "row " << r + 1;
+    for (unsigned char ch : written[r][1]) accented += ch >= 0x80;
+  }
+  EXPECT_GT(accented, 0) << "the fixture's accented names were exported";
+  // The same names in a set that has other letters: what it lacks becomes "_", and what
+  // it has converts (e acute is 0x8E in Mac Roman).
+  ASSERT_EQ(ictest::RunText("Export c Into \"" + folder + "/g.txt\" Type \"ASCII\" Charset \"WindowsGreek\""), 1);
+  ASSERT_EQ(ictest::RunText("Export c Into \"" + folder + "/m.txt\" Type \"ASCII\" Charset \"MacRoman\""), 1);
+  const std::string greek = ictest::ReadWhole(folder + "/g.txt");
+  const std::string mac = ictest::ReadWhole(folder + "/m.txt");
+  EXPECT_NE(greek.find("\"C_te d'Ivoire\""), std::string::npos);
+  EXPECT_NE(mac.find("\"C\x99te d'Ivoire\""), std::string::npos);  // o circumflex
+  // The interchange pair: header and data in UTF-8, read back into the system set.
+  ASSERT_EQ(ictest::RunText("Export c Into \"" + folder + "/c.cvf\" Charset \"UTF-8\""), 1)
+      << ictest::FirstErrorText();
+  EXPECT_NE(ictest::ReadWhole(folder + "/c.cvf").find("Charset \"UTF-8\""), std::string::npos);
+  EXPECT_NE(ictest::ReadWhole(folder + "/c.cvd").find("\"C\xc3\xb4te d'Ivoire\""), std::string::npos);
+  cv::InterchangeFile f;
+  ASSERT_EQ(cv::ReadInterchangeFile((folder + "/c.cvf").c_str(), &f), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(f.rows.size(), written.size());
+  bool found = false;
+  for (const auto &row : f.rows) found = found || row[1] == "C\xf4te d'Ivoire";
+  EXPECT_TRUE(found);
+  cv::FreeInterchangeFile(&f);
+  // Without a Charset clause the header names the system set, whatever it is.
+  ASSERT_EQ(ictest::RunText("Export c Into \"" + folder + "/s.cvf\""), 1);
+  EXPECT_NE(ictest::ReadWhole(folder + "/s.cvf").find(std::string("Charset \"") +
+                                                     cv::CharsetName(cv::SystemCharset()) + "\""),
+            std::string::npos);
 }
 
 }  // namespace

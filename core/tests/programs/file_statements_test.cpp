@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "charset.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "lxx_assembler_support.h"
@@ -87,23 +88,53 @@ TEST(FileStatements, TextFilesWrittenAndReadBack) {
 }
 
 const char *kCharsetFile = R"(
+global S char
 proc Main
   code 252 kw:Open kw:File 253 "DIR/set.txt" 255 kw:For kw:Output kw:As kw:# 253 #1 255 kw:CharSet 253 "SET" 255 254
-       252 kw:Print kw:# 253 #1 255 kw:, 253 "x" 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "TEXT" 255 254
        252 kw:Close kw:File kw:# 253 #1 255 254
+       252 kw:Open kw:File 253 "DIR/set.txt" 255 kw:For kw:Input kw:As kw:# 253 #2 255 kw:CharSet 253 "SET" 255 254
+       252 kw:Line kw:Input kw:# 253 #2 255 kw:, G:S 254
+       252 kw:Print 253 G:S 255 254
+       252 kw:Close kw:File kw:# 253 #2 255 254
        248
 endproc
 )";
 
-// Files are written in the system's set: the neutral set is that set, another one would
-// need a conversion that is not made, so it is refused before anything is written.
-TEST(FileStatements, CharSetOtherThanTheSystemsIsRefused) {
-  ASSERT_EQ(RunListing(Replace(kCharsetFile, "SET", "Neutral")), 1) << Errors();
-  EXPECT_EQ(ReadFile(cvtest::TempDir() + "/set.txt"), "x\n");
-  std::remove((cvtest::TempDir() + "/set.txt").c_str());
-  EXPECT_EQ(RunListing(Replace(kCharsetFile, "SET", "ISO8859_2")), 0);
-  EXPECT_TRUE(cv::HasError(cv::kMsgStatementNotAvailable)) << Errors();
-  EXPECT_EQ(ReadFile(cvtest::TempDir() + "/set.txt"), "");
+// A CharSet names the set of the file's texts: written converted from the system set
+// (WindowsLatin1 here), read back converted into it. A character the file's set lacks
+// becomes its substitute; a set no conversion exists for, or an unknown name, is refused
+// before anything is written.
+TEST(FileStatements, CharSetConvertsTextWrittenAndRead) {
+  struct Case {
+    const char *set;
+    std::string text, file, readBack;
+    unsigned error;
+  } cases[] = {
+      {"Neutral", "Caf\xe9", "Caf\xe9\n", "Caf\xe9", 0},
+      {"WindowsLatin1", "Caf\xe9", "Caf\xe9\n", "Caf\xe9", 0},
+      {"UTF-8", "Caf\xe9 \xa7", "Caf\xc3\xa9 \xc2\xa7\n", "Caf\xe9 \xa7", 0},
+      {"MacRoman", "Caf\xe9", "Caf\x8e\n", "Caf\xe9", 0},
+      {"CodePage437", "Caf\xe9", "Caf\x82\n", "Caf\xe9", 0},
+      {"WindowsCyrillic", "Caf\xe9", "Caf_\n", "Caf_", 0},
+      {"LMBCS", "Caf\xe9", "", "", cv::kMsgStatementNotAvailable},
+      {"Klingon", "Caf\xe9", "", "", 1283},
+  };
+  const std::string path = cvtest::TempDir() + "/set.txt";
+  for (const Case &c : cases) {
+    std::remove(path.c_str());
+    std::string listing = Replace(Replace(kCharsetFile, "SET", c.set), "TEXT", c.text);
+    if (c.error) {
+      EXPECT_EQ(RunListing(listing), 0) << c.set;
+      EXPECT_TRUE(cv::HasError(c.error)) << c.set << ": " << Errors();
+      EXPECT_EQ(ReadFile(path), "") << c.set;
+      continue;
+    }
+    ASSERT_EQ(RunListing(listing), 1) << c.set << ": " << Errors();
+    EXPECT_EQ(ReadFile(path), c.file) << c.set;
+    EXPECT_EQ(g_lines.size() == 1 ? g_lines[0] : "", c.readBack) << c.set;
+  }
+  std::remove(path.c_str());
 }
 
 const char *kBinaryFiles = R"(

@@ -147,6 +147,7 @@ int IndexOf(const std::vector<VarDecl> &vars, const std::string &name) {
 
 std::string Assemble(const std::string &listing) {
   int version = 950;
+  std::string charset;  // the "!Charset" header line, when given
   bool names = false;
   std::vector<std::vector<VarDecl>> types;
   std::vector<VarDecl> globals;
@@ -162,6 +163,7 @@ std::string Assemble(const std::string &listing) {
     if (w.empty()) continue;
     if (!inCode) {
       if (w[0] == "version") version = std::atoi(w.at(1).c_str());
+      else if (w[0] == "charset") charset = w.at(1);
       else if (w[0] == "names") names = true;
       else if (w[0] == "type") {
         std::vector<VarDecl> fields;
@@ -280,6 +282,7 @@ std::string Assemble(const std::string &listing) {
   // Layout: text header, then the binary part at 256.
   Bytes file(256, 0);
   std::string head = "!Lexaform Compiled Program\n!Version " + std::to_string(version) + "\n";
+  if (!charset.empty()) head += "!Charset " + charset + "\n";
   std::memcpy(file.data(), head.data(), head.size());
   const std::size_t headerAt = 256;
   file.resize(headerAt + 64 + 20, 0);

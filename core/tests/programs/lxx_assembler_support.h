@@ -4,6 +4,7 @@
 //
 // Listing, one item per word (";" starts a comment to the end of the line):
 //   version N                      the "!Version" of the header (950 by default)
+//   charset NAME                   a "!Charset NAME" header line (none by default)
 //   names                          the file carries variable names
 //   type f1 f2 ...                 a record type (numbered from 1) with fields of types
 //   global NAME TYPE               TYPE: char integer smallint float decimal logical date

@@ -74,6 +74,47 @@ TEST_F(ProgramTest, RecursiveFunctionComputesFactorial) {
   EXPECT_EQ(cv::LoadedProgramCount(), 0);
 }
 
+const char *kTextConstants = R"(
+SETLINE
+proc Main
+  code 252 kw:Print 253 "TEXT" 255 254
+       248
+endproc
+)";
+
+// Text constants are converted from the set the program names in its "!Charset" header
+// line to the system set (WindowsLatin1 here) when they are used; without the line, or
+// with the system's own set, they stand as compiled. A letter the system set lacks
+// becomes the substitute.
+TEST_F(ProgramTest, TextConstantsAreConvertedFromTheProgramsSet) {
+  struct Case {
+    const char *setLine;
+    std::string constant, printed;
+  } cases[] = {
+      {"", "Caf\xe9", "Caf\xe9"},
+      {"charset WindowsLatin1", "Caf\xe9", "Caf\xe9"},
+      {"charset UTF-8", "Caf\xc3\xa9 \xd0\x9c", "Caf\xe9 _"},
+      {"charset MacRoman", "Caf\x8e", "Caf\xe9"},
+      {"charset WindowsCyrillic", "\xab\xcc\xbb", "\xab_\xbb"},
+  };
+  for (const Case &c : cases) {
+    g_lines.clear();
+    std::string listing = kTextConstants;
+    listing.replace(listing.find("SETLINE"), 7, c.setLine);
+    listing.replace(listing.find("TEXT"), 4, c.constant);
+    const std::string path = cvtest::WriteProgram("constants.lxx", listing);
+    ASSERT_EQ(Run(path), 1) << c.setLine << ": " << Errors();
+    EXPECT_EQ(Output(), c.printed + "|") << c.setLine;
+  }
+  // A set the system does not know is refused before anything runs.
+  g_lines.clear();
+  std::string listing = kTextConstants;
+  listing.replace(listing.find("SETLINE"), 7, "charset Klingon");
+  EXPECT_EQ(Run(cvtest::WriteProgram("constants.lxx", listing)), 0);
+  EXPECT_TRUE(cv::HasError(1283)) << Errors();
+  EXPECT_EQ(Output(), "");
+}
+
 const char *kLoopsAndReferences = R"(
 global N integer
 global S char

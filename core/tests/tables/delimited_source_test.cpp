@@ -12,14 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "charset.h"
 #include "delimited_source.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "fixture_tables.h"
 #include "interpreter.h"
 #include "memory_handle.h"
 #include "name_binding.h"
 #include "open_table_support.h"
 #include "open_tables.h"
+#include "table_indexes.h"
 #include "test_support.h"
 #include "value.h"
 
@@ -184,7 +187,7 @@ TEST_F(DelimitedTables, RegisteredFixturesReadAsTheIndependentReaderSaw) {
   cvtest::WriteWhole(csv, cvtest::ReadWhole(cvtest::FixturePath("text/places.csv")));
   cvtest::WriteWhole(dbf, cvtest::ReadWhole(cvtest::FixturePath("shape/places.dbf")));
   ASSERT_EQ(cvtest::RunText("Register Table \"" + csv +
-                            "\" Type ASCII Delimiter \",\" Titles Charset \"WindowsLatin1\" Into \"" +
+                            "\" Type ASCII Delimiter \",\" Titles Charset \"UTF-8\" Into \"" +
                             folder + "/fromcsv\""),
             1)
       << cvtest::FirstErrorText();
@@ -200,9 +203,9 @@ TEST_F(DelimitedTables, RegisteredFixturesReadAsTheIndependentReaderSaw) {
     ASSERT_EQ(cvtest::RunText("Fetch Rec " + rec + " From places_dbf"), 1) << rec;
     EXPECT_EQ(Eval("fromcsv.code"), want[r].code) << rec;
     EXPECT_EQ(Eval("places_dbf.code"), want[r].code) << rec;
-    if (want[r].name.find_first_of("\x80\xff") == std::string::npos) {
-      EXPECT_EQ(Eval("fromcsv.name"), want[r].name) << rec;
-    }
+    // The text file is UTF-8 and the dBASE file WindowsLatin1: both read in the system set.
+    EXPECT_EQ(Eval("fromcsv.name"), cv::Utf8ToSystem(want[r].name.c_str())) << rec;
+    EXPECT_EQ(Eval("places_dbf.name"), cv::Utf8ToSystem(want[r].name.c_str())) << rec;
     EXPECT_NEAR(std::stod(Eval("fromcsv.pop")), std::stod(want[r].pop), 0.005) << rec;
     EXPECT_NEAR(std::stod(Eval("places_dbf.pop")), std::stod(want[r].pop), 0.005) << rec;
   }
@@ -217,6 +220,63 @@ TEST_F(DelimitedTables, RegisteredFixturesReadAsTheIndependentReaderSaw) {
             0);
   struct stat st {};
   EXPECT_NE(stat((folder + "/x.TAB").c_str(), &st), 0);
+}
+
+// Tables whose texts are in another set than the system's: the same cities as UTF-8
+// text, as WindowsCyrillic text (iconv) and as a WindowsCyrillic dBASE file (ogr2ogr),
+// read on a Cyrillic and on a Latin system, against what the independent reader read
+// from the dBASE file (data/charset, made by scripts/make_charset_fixtures.sh). On the
+// Latin system the Cyrillic letters become the substitute, the rest converts.
+TEST_F(DelimitedTables, TextInAnotherSetReadsInTheSystemSet) {
+  const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/charset/";
+  const auto reference = cvtest::ReadCsvRows(data + "cities_reference.csv");
+  ASSERT_EQ(reference.size(), 8u);
+  struct Source {
+    const char *file, *alias, *clause;
+  } sources[] = {
+      {"cities_utf8.csv", "u8", "Type ASCII Delimiter \",\" Titles Charset \"UTF-8\""},
+      {"cities_1251.csv", "cyr", "Type ASCII Delimiter \",\" Titles Charset \"WindowsCyrillic\""},
+      {"cities_1251.dbf", "dbf", "Type DBF Charset \"WindowsCyrillic\""},
+  };
+  for (int system : {cv::kCharsetWindowsCyrillic, cv::kCharsetWindowsLatin1}) {
+    ASSERT_TRUE(cv::SelectSystemCharset(system));
+    for (const Source &src : sources) {
+      const std::string path = folder + "/" + std::to_string(system) + src.file;
+      cvtest::WriteWhole(path, cvtest::ReadWhole(data + src.file));
+      const std::string tab = path.substr(0, path.rfind('.')) + ".TAB";
+      ASSERT_EQ(cvtest::RunText("Register Table \"" + path + "\" " + src.clause), 1)
+          << src.file << ": " << cvtest::FirstErrorText();
+      ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As " + src.alias), 1)
+          << src.file << ": " << cvtest::FirstErrorText();
+      for (std::size_t r = 1; r < reference.size(); ++r) {
+        const std::string where = std::string(src.file) + " on set " + std::to_string(system) +
+                                  " row " + std::to_string(r);
+        ASSERT_EQ(cvtest::RunText("Fetch Rec " + std::to_string(r) + " From " + src.alias), 1) << where;
+        EXPECT_EQ(Eval(std::string(src.alias) + ".name"), cv::Utf8ToSystem(reference[r][1].c_str())) << where;
+        EXPECT_EQ(Eval(std::string(src.alias) + ".note"), cv::Utf8ToSystem(reference[r][2].c_str())) << where;
+      }
+      ASSERT_EQ(cvtest::RunText(std::string("Close Table ") + src.alias), 1);
+    }
+  }
+  // Written back on the Cyrillic system: a name inserted into the dBASE file is stored
+  // as iconv wrote it into the WindowsCyrillic text file.
+  ASSERT_TRUE(cv::SelectSystemCharset(cv::kCharsetWindowsCyrillic));
+  const std::string cyrText = cvtest::ReadWhole(data + "cities_1251.csv");
+  const std::string minsk = cv::Utf8ToSystem(reference[4][1].c_str()) + "-2";
+  ASSERT_NE(cyrText.find(minsk.substr(0, minsk.size() - 2)), std::string::npos);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/13cities_1251.TAB\" As dbf"), 1);
+  ASSERT_EQ(cvtest::RunText("Insert Into dbf (id, name) Values (\"8\", \"" + minsk + "\")"), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Commit Table dbf"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Close Table dbf"), 1);
+  EXPECT_NE(cvtest::ReadWhole(folder + "/13cities_1251.dbf").find(minsk), std::string::npos);
+  cv::SelectSystemCharset(cv::kCharsetWindowsLatin1);
+  // What the Latin system makes of the first row: letters it lacks, and the guillemets it has.
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/10cities_1251.TAB\" As cyr"), 1);
+  ASSERT_EQ(cvtest::RunText("Fetch First From cyr"), 1);
+  EXPECT_EQ(Eval("cyr.name"), "______");
+  EXPECT_EQ(Eval("cyr.note"), "\xab_______\xbb");
+  cv::SelectSystemCharset(cv::kCharsetWindowsLatin1);
 }
 
 TEST_F(DelimitedTables, ADataFileNewerThanItsDefinitionIsRegisteredAgain) {
@@ -234,6 +294,45 @@ TEST_F(DelimitedTables, ADataFileNewerThanItsDefinitionIsRegisteredAgain) {
   ASSERT_EQ(cvtest::RunText("Fetch Last From grow"), 1);
   EXPECT_EQ(Eval("grow.v"), "hello there");
   EXPECT_NE(cvtest::ReadWhole(tab).find("v Char (11)"), std::string::npos) << cvtest::ReadWhole(tab);
+}
+
+// A registered file changed after its indexes were built: the next open registers it
+// again and builds the indexes of the columns still there (found by name in any case)
+// over the new rows; a column gone from the file loses its index.
+TEST_F(DelimitedTables, ReRegistrationBuildsTheIndexesAgain) {
+  const std::string path = Write("idx.csv", "n,v,w\n1,a,x\n3,b,y\n");
+  const std::string tab = folder + "/idx.TAB";
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + path + "\" Type ASCII Delimiter \",\" Titles"), 1);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\""), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Create Index On idx(n)"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Create Index On idx(w)"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Close Table idx"), 1);
+  ASSERT_NE(cvtest::ReadWhole(tab).find("n SmallInt Index 1"), std::string::npos) << cvtest::ReadWhole(tab);
+  // The file changes: more rows, a column renamed in case, one column gone.
+  cvtest::WriteWhole(path, "N,v\n1,a\n3,b\n5,c\n70000,d\n");
+  struct utimbuf old {};
+  old.actime = old.modtime = 1000000000;
+  ASSERT_EQ(utime(tab.c_str(), &old), 0);
+  ASSERT_EQ(utime((folder + "/idx.IND").c_str(), &old), 0);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\""), 1) << cvtest::FirstErrorText();
+  cv::TableRecord *t = cv::FindTable("idx");
+  ASSERT_NE(t, nullptr);
+  cv::TableStorage *st = t->members[0];
+  ASSERT_EQ(st->fieldCount, 2);
+  EXPECT_NE(st->fields[0].index, nullptr) << "the index of n is built again";
+  EXPECT_EQ(st->fields[1].index, nullptr);
+  const std::string def = cvtest::ReadWhole(tab);
+  EXPECT_NE(def.find("N Integer Index 1"), std::string::npos) << def;
+  EXPECT_EQ(def.find("w "), std::string::npos) << def;
+  // The rebuilt index holds the new rows: a lookup through it finds the last one.
+  cv::IndexFile *file = nullptr;
+  cv::IndexRecord *record = nullptr;
+  ASSERT_EQ(cv::GetColumnIndexRecord(st, 0, &file, &record), 1);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(cvtest::RunText("Select * From idx Where N = 70000 Into hit"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(Eval("TableInfo(hit, 8)"), "1");
+  ASSERT_EQ(cvtest::RunText("Fetch First From hit"), 1);
+  EXPECT_EQ(Eval("hit.v"), "d");
 }
 
 }  // namespace

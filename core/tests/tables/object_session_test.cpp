@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -197,6 +200,81 @@ TEST_F(ObjectSessions, WritesKeepCountsAndEndOpenScans) {
   ASSERT_EQ(cvtest::RunText("Fetch Rec 2 From places"), 1);
   EXPECT_FALSE(cv::GetRowObjectTypeName(places, name, sizeof name, nullptr));
   EXPECT_EQ(ScanAll(places, 0).size(), 176u);
+}
+
+// Maintenance of a store's files: a pack after deletes makes the objects' file smaller
+// and keeps every remaining row's object at its row (read back after a new open too);
+// a rename moves both files; a delete removes both and leaves the table without objects.
+TEST_F(ObjectSessions, PackRenameAndDeleteOfTheStoreFiles) {
+  namespace fs = std::filesystem;
+  const std::string folder = cvtest::FreshFolder("object_pack");
+  const std::string path = cvtest::CopyFixtureTable("world/countries", folder);
+  // The files as they are named in the folder (the store may write them back under the
+  // case of its own extensions).
+  auto named = [&](const std::string &want) {
+    for (const auto &entry : fs::directory_iterator(folder)) {
+      std::string name = entry.path().filename().string(), lower = name;
+      for (char &ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      if (lower == want) return folder + "/" + name;
+    }
+    return std::string();
+  };
+  const std::string map = named("countries.map"), id = named("countries.id");
+  ASSERT_FALSE(map.empty() || id.empty());
+  cv::TableRecord *t = Open(path, "countries");
+  ASSERT_NE(t, nullptr);
+  cv::ObjectStore *store = &t->members[0]->objects;
+  std::map<std::uint32_t, cv::IntRect> kept;
+  for (const Bounded &b : ScanAll(t, 1)) kept[b.row] = b.mbr;
+  ASSERT_EQ(kept.size(), 177u);
+  ASSERT_TRUE(cv::BeginObjectStoreUse(store, 2));
+  cv::ObjectWriteSession w;
+  ASSERT_TRUE(cv::BeginObjectWrite(&w, store));
+  for (std::uint32_t row = 2; row <= 160; row += 2) {
+    ASSERT_TRUE(cv::DeleteObject(&w, row)) << row;
+    kept.erase(row);
+  }
+  cv::EndObjectWrite(&w);
+  ASSERT_TRUE(cv::EndObjectStoreUse(store));
+  const auto before = fs::file_size(map);
+  ASSERT_TRUE(cv::PackObjectStore(store)) << cvtest::FirstErrorText();
+  ASSERT_FALSE(named("countries.map").empty());
+  ASSERT_FALSE(named("countries.id").empty());
+  EXPECT_LT(fs::file_size(named("countries.map")), before);
+  auto same = [&](cv::TableRecord *table, const char *when) {
+    const auto scanned = ScanAll(table, 1);
+    ASSERT_EQ(scanned.size(), kept.size()) << when;
+    for (const Bounded &b : scanned) {
+      auto it = kept.find(b.row);
+      ASSERT_NE(it, kept.end()) << when << " row " << b.row;
+      EXPECT_TRUE(b.mbr.x1 == it->second.x1 && b.mbr.y1 == it->second.y1 &&
+                  b.mbr.x2 == it->second.x2 && b.mbr.y2 == it->second.y2)
+          << when << " row " << b.row;
+    }
+    EXPECT_EQ(cv::GetStoreRegionCount(&table->members[0]->objects), kept.size()) << when;
+  };
+  same(t, "after the pack");
+  ASSERT_EQ(cvtest::RunText("Close Table countries"), 1);
+  t = Open(path, "countries");
+  ASSERT_NE(t, nullptr);
+  same(t, "after a new open");
+  store = &t->members[0]->objects;
+  // Rename: both files follow the new base name.
+  ASSERT_TRUE(cv::RenameObjectStoreFiles(store, (folder + "/moved.TAB").c_str()));
+  EXPECT_TRUE(fs::exists(folder + "/moved.MAP") && fs::exists(folder + "/moved.ID"));
+  EXPECT_TRUE(named("countries.map").empty() && named("countries.id").empty());
+  same(t, "after the rename");
+  // Delete: both files go, the table keeps its rows without objects.
+  ASSERT_TRUE(cv::DeleteObjectStoreFiles(store));
+  EXPECT_FALSE(fs::exists(folder + "/moved.MAP") || fs::exists(folder + "/moved.ID"));
+  EXPECT_FALSE(cv::HasObjectStore(store));
+  EXPECT_TRUE(ScanAll(t, 0).empty());
+  ASSERT_EQ(cvtest::RunText("Close Table countries"), 1);
+  // Nothing was left behind in the folder but the table's own files.
+  for (const auto &entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.rfind("countries.", 0), 0u) << name;
+  }
 }
 
 }  // namespace

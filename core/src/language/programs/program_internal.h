@@ -102,6 +102,7 @@ struct ProgramContext {
   std::vector<OutsideLibrary> libraries;
   std::int16_t units[3] = {2, 0, 14};  // paper, distance, area
   std::int16_t version = 0;
+  int charset = 0;                    // the set of the texts ("!Charset" line) when not the system's
   std::uint16_t startWord = 0;
   std::vector<SharedTable> sharedTables;
   std::uint16_t ending = 0;

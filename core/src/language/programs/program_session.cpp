@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "builtin_table.h"
+#include "charset.h"
 #include "error_stack.h"
 #include "mbstring.h"
 #include "expression.h"
@@ -39,6 +40,12 @@ int LoadAndRun(int file, std::uint16_t startWord, const char *path) {
   ProgramContext *p = nullptr;
   std::uint32_t main = 0;
   if (!LoadProgram(path, binaryStart, version, startWord, &p, &main)) return 0;
+  // The runner set the file's set from its "!Charset" line: text constants are converted
+  // from it when it is not the system's own.
+  const int set = VFileGetCharset(file);
+  if (set > 0 && set != SystemCharset() && CharsetCodePage(set) != SystemCodePage() &&
+      IsConvertibleCharset(set))
+    p->charset = set;
   if (!main) {
     // Nothing to run: a program without a main procedure stays only for its handlers.
     int before = LoadedProgramCount();

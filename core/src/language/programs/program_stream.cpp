@@ -7,6 +7,7 @@
 
 #include "builtin_table.h"
 #include "byte_order.h"
+#include "charset.h"
 #include "error_stack.h"
 #include "mbstring.h"
 #include "expression.h"
@@ -98,8 +99,10 @@ const std::uint8_t *Constant(CallFrame *f, std::uint16_t offset, std::uint32_t s
   return f->constants.data() + offset;
 }
 
-// A text constant (ends at a zero byte inside the constant area).
-int ConstantText(CallFrame *f, std::uint16_t offset, std::string *out) {
+// A text constant (ends at a zero byte inside the constant area), converted from the
+// set the program's texts were compiled in to the system's. Converting here rather than
+// in the constant area keeps every constant at the offset the code names.
+int ConstantText(const ProgramContext *p, CallFrame *f, std::uint16_t offset, std::string *out) {
   if (offset >= f->constants.size()) {
     PostError(4, kMsgBadProgramCode, nullptr, nullptr);
     return 0;
@@ -112,6 +115,10 @@ int ConstantText(CallFrame *f, std::uint16_t offset, std::string *out) {
     return 0;
   }
   out->assign(start, static_cast<const char *>(zero) - start);
+  std::string converted;
+  if (p && p->charset && !out->empty() &&
+      ConvertCharsetCopy(p->charset, SystemCharset(), out->data(), out->size(), &converted))
+    out->swap(converted);
   return 1;
 }
 
@@ -224,7 +231,7 @@ int StatementToken(ProgramContext *p, CallFrame *f, std::uint8_t b) {
       }
       if (type == kTokenString || type == kTokenIdentifier) {
         std::string text;
-        if (!ConstantText(f, offset, &text)) return 0;
+        if (!ConstantText(p, f, offset, &text)) return 0;
         strcpyn(TokenBuffer(), text.c_str(), kTokenBufferSize);
         t->tag = type;
         t->u.borrowed = TokenBuffer();
@@ -685,7 +692,7 @@ int RebuildExpressionFromStream(ExpressionBuffer *b) {
         }
       } else if (ok) {
         std::string text;
-        ok = ConstantText(f, offset, &text);
+        ok = ConstantText(p, f, offset, &text);
         if (ok) ok = EmitExpressionOperand(b, type == kTokenIdentifier ? kOperandName : kOperandText,
                                            text.c_str());
       }

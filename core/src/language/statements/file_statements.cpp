@@ -63,6 +63,7 @@ struct ProgramFile {
   std::int32_t recordLength;
   std::uint16_t highLow;
   std::uint16_t atEnd;
+  int charset;  // the set of the file's texts when it differs from the system's, else 0
 };
 
 std::vector<ProgramFile> g_files;
@@ -93,6 +94,24 @@ int SkipHash() {
 }
 
 int ReadNumber(std::int32_t *out) { return ParseLongClause(out); }
+
+// Text crossing between the program (system set) and a file opened with a CharSet.
+// Converted into copies, so a text longer in the file's set (UTF-8) is kept whole.
+std::string ToFileSet(const ProgramFile *f, const std::string &text) {
+  std::string out;
+  if (f->charset && !text.empty() &&
+      ConvertCharsetCopy(SystemCharset(), f->charset, text.data(), text.size(), &out))
+    return out;
+  return text;
+}
+
+std::string FromFileSet(const ProgramFile *f, const std::string &text) {
+  std::string out;
+  if (f->charset && !text.empty() &&
+      ConvertCharsetCopy(f->charset, SystemCharset(), text.data(), text.size(), &out))
+    return out;
+  return text;
+}
 
 std::string BaseName(const std::string &path) {
   std::size_t slash = path.find_last_of('/');
@@ -186,6 +205,7 @@ int RunOpenFileStatement(int) {
   std::int32_t length = 0;
   bool hasLength = false;
   std::uint16_t highLow = 0;
+  int fileCharset = 0;
   for (;;) {
     if (IsKeyword(kKwLen)) {
       if (mode != kRandom) {
@@ -210,19 +230,29 @@ int RunOpenFileStatement(int) {
       }
       NextToken();
     } else if (IsKeyword(kKwCharset) || IsKeyword(kKwFiletype)) {
-      // Files are read and written in the system character set, without conversion: a
-      // CharSet naming another set is refused rather than read wrongly. A FileType (the
+      // A CharSet names the set of the file's texts: they are converted from it when
+      // read and to it when written. The neutral set and the system's own need nothing; a
+      // set no conversion exists for is refused rather than read wrongly. A FileType (the
       // creator code of another system's files) has no meaning here.
       const bool charsetClause = IsKeyword(kKwCharset);
       NextToken();
       char *text = nullptr;
       if (!ParseTextHandle(&text)) return 0;
-      const int charset = charsetClause ? CharsetFromName(text ? text : "") : 0;
+      std::string setName = text ? text : "";
       ffree2(&text);
-      if (charsetClause && charset != 0 && charset != SystemCharset() &&
-          CharsetCodePage(charset) != SystemCodePage()) {
-        PostError(4, kMsgStatementNotAvailable, "Open File CharSet", nullptr);
-        return 0;
+      if (charsetClause) {
+        const int charset = CharsetFromName(setName.c_str());
+        if (charset < 0) {
+          PostError(4, kMsgCharsetUnknown, setName.c_str(), nullptr);
+          return 0;
+        }
+        const bool same = charset == kCharsetNeutral || charset == SystemCharset() ||
+                          CharsetCodePage(charset) == SystemCodePage();
+        if (!same && !IsConvertibleCharset(charset)) {
+          PostError(4, kMsgStatementNotAvailable, "Open File CharSet", nullptr);
+          return 0;
+        }
+        fileCharset = same ? 0 : charset;
       }
     } else {
       break;
@@ -268,7 +298,8 @@ int RunOpenFileStatement(int) {
     return 0;
   }
   if (!access) access = kReadWrite;
-  g_files.push_back(ProgramFile{Owner(), stream, path, mode, access, number, length, highLow, 0});
+  g_files.push_back(
+      ProgramFile{Owner(), stream, path, mode, access, number, length, highLow, 0, fileCharset});
   return 1;
 }
 
@@ -340,7 +371,9 @@ int ReadSequentialItem(ProgramFile *f, Value *target, bool wholeLine) {
   int c = std::fgetc(f->stream);
   if (c == EOF) f->atEnd = 1;
   else std::ungetc(c, f->stream);
-  return StoreTextInto(target, item.c_str());
+  // Items are split on the file's own bytes (commas and quotes are never part of a
+  // character in the sets converted), then the item alone is converted.
+  return StoreTextInto(target, FromFileSet(f, item).c_str());
 }
 
 int WriteText(ProgramFile *f, const std::string &text) {
@@ -353,7 +386,8 @@ int WriteText(ProgramFile *f, const std::string &text) {
     return 0;
   }
   if (f->mode == kAppend) std::fseek(f->stream, 0, SEEK_END);
-  if (std::fwrite(text.data(), 1, text.size(), f->stream) != text.size()) {
+  const std::string stored = ToFileSet(f, text);
+  if (std::fwrite(stored.data(), 1, stored.size(), f->stream) != stored.size()) {
     PostError(4, kMsgCannotCreateOutput, BaseName(f->path).c_str(), nullptr);
     return 0;
   }
@@ -506,12 +540,17 @@ int GetPut(bool put) {
   std::fseek(f->stream, offset, SEEK_SET);
   if (put) {
     if (text) {
-      std::string t = ValueText(slot, false);
+      std::string t = ToFileSet(f, ValueText(slot, false));
       if (f->mode == kRandom && static_cast<int>(t.size()) > f->recordLength) {
         PostError(4, kMsgRecordTooLong, nullptr, nullptr);
         return 0;
       }
-      std::memcpy(bytes.data(), t.data(), std::min(t.size(), bytes.size()));
+      // A fixed-width field is cut between characters of the file's set.
+      std::size_t n = t.size() <= bytes.size()
+                          ? t.size()
+                          : WholeCharsPrefix(f->charset ? f->charset : SystemCharset(), t.data(),
+                                             t.size(), bytes.size());
+      std::memcpy(bytes.data(), t.data(), n);
     } else {
       std::memcpy(bytes.data(), slot->u.raw, static_cast<std::size_t>(size));
       if (f->highLow) Reverse(bytes.data(), slot->tag == kTagDate ? 2 : size);
@@ -537,7 +576,7 @@ int GetPut(bool put) {
   }
   if (text) {
     std::string t(reinterpret_cast<const char *>(bytes.data()), bytes.size());
-    t = t.c_str();
+    t = FromFileSet(f, t.c_str());
     if (!StoreTextInto(slot, t.c_str())) return 0;
   } else {
     if (f->highLow) Reverse(bytes.data(), slot->tag == kTagDate ? 2 : size);

@@ -65,6 +65,7 @@ int KindOfPath(const char *path) {
 }
 
 struct ExportOptions {
+  int charset = -1;  // the set the files are written in; -1 for the system's
   char delimiter = '\t';
   int titles = 0;
   int overwrite = 0;
@@ -104,6 +105,8 @@ int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &
   const std::int32_t rows = GetTableRowCount(t);
   InterchangeFile f;
   f.delimiter = kind == kExportInterchange ? ',' : o.delimiter;
+  // The header names the set the texts are written in (the writer converts them).
+  f.charset = CharsetName(o.charset >= 0 ? o.charset : SystemCharset());
   for (int k = 0; k < t->columnCount; ++k) {
     InterchangeColumn col{};
     strcpyn(col.name, t->columns[k].name, sizeof col.name);
@@ -160,6 +163,11 @@ int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &
         text += f.quoted[r][k] ? Quoted(f.rows[r][k]) : f.rows[r][k];
       }
       text += '\n';
+    }
+    if (o.charset >= 0) {
+      std::string converted;
+      if (ConvertCharsetCopy(SystemCharset(), o.charset, text.data(), text.size(), &converted))
+        text.swap(converted);
     }
     const int file = NewVFileHandleUnchecked(path, 0);
     ok = 0;
@@ -250,12 +258,15 @@ int RunExportStatement(int) {
     } else if (IsKeyword(kKwCharset)) {
       std::int16_t charset = 0;
       if (!ParseCharsetWordClause(&charset)) return 0;
-      // Texts are written as the tables hold them, in the system's set: another set would
-      // need a conversion this export does not make, so it is refused, never mislabelled.
-      if (charset != 0 && charset != SystemCharset() && CharsetCodePage(charset) != SystemCodePage()) {
+      // Texts are converted from the system's set into the one named; a set no
+      // conversion exists for is refused, never written unconverted under its name.
+      const bool same = charset == kCharsetNeutral || charset == SystemCharset() ||
+                        CharsetCodePage(charset) == SystemCodePage();
+      if (!same && !IsConvertibleCharset(charset)) {
         PostError(4, kMsgStatementNotAvailable, "Export Charset", nullptr);
         return 0;
       }
+      o.charset = same ? -1 : charset;
     } else {
       return ExpectKeyword(kKwOverwrite);  // says what stands there
     }

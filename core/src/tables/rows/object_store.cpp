@@ -4,8 +4,10 @@
 #include "object_store.h"
 
 #include <cstring>
+#include <string>
 
 #include "error_stack.h"
+#include "file_kinds.h"
 #include "open_tables.h"
 #include "paths.h"
 #include "table_hooks.h"
@@ -183,6 +185,111 @@ void FreeObjectStore(ObjectStore *store) {
       break;
   }
   std::memset(store, 0, sizeof *store);
+}
+
+namespace {
+
+bool IsMapStore(const ObjectStore *store) {
+  return store->kind == kStoreMapFile || store->kind == kStoreNamedMapFile;
+}
+
+// newBase with the extension of a file kind (".MAP", ".ID") in place of its own.
+std::string WithKindExtension(const char *newBase, int kind) {
+  std::string path = newBase;
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
+  return path + (kind == kKindMap ? ".MAP" : ".ID");
+}
+
+}  // namespace
+
+int DeleteObjectStoreFiles(ObjectStore *store) {
+  if (!store) return 0;
+  const int idFile = store->rowPositions.file;
+  char idPath[kMaxPath] = "", setAside[kMaxPath] = "";
+  if (idFile) {
+    // Ends the uses first: the file is renamed while nobody holds it.
+    while (store->rowPositions.uses > 0) EndRowPositionUse(&store->rowPositions, OwnerRows(store));
+    char dir[kMaxPath] = "";
+    // The temporary name is made (and its file created) to be unique; the rename wants
+    // its place free.
+    const bool named = VFileGetPath(idFile, idPath) >= 0 && VFileGetDirectory(idFile, dir) >= 0 &&
+                       MakeTempFileNameExt(setAside, dir, ".ID") && RemoveFile(setAside) == 0;
+    if (!named || !VFileRenameFile(idFile, setAside, kKindId)) {
+      if (setAside[0]) RemoveFile(setAside);
+      store->flags &= ~kStoreTemporary;
+      FreeObjectStore(store);
+      return 0;
+    }
+  }
+  int ok = 1;
+  if (IsMapStore(store)) {
+    ok = store->map.file ? DeleteMapFile(&store->map) : 1;
+  } else if (store->kind == kStoreMemory || store->kind == kStoreRemote) {
+    const ObjectStoreKindOps *ops = KindOps(store->kind);
+    if (ops && ops->free) ops->free(store);
+  }
+  store->kind = kStoreNone;  // its state went above
+  if (idFile) {
+    if (ok) ok = VFileDeleteFile(idFile);
+    else VFileRenameFile(idFile, idPath, kKindId);
+  }
+  store->flags &= ~kStoreTemporary;
+  FreeObjectStore(store);
+  return ok;
+}
+
+int RenameObjectStoreFiles(ObjectStore *store, const char *newBase) {
+  if (!store || !newBase || !*newBase) return 0;
+  char oldId[kMaxPath] = "";
+  const int idFile = store->rowPositions.file;
+  if (idFile) {
+    if (VFileGetPath(idFile, oldId) < 0) return 0;
+    if (!VFileRenameFile(idFile, WithKindExtension(newBase, kKindId).c_str(), kKindId)) return 0;
+  }
+  if (IsMapStore(store) && store->map.file &&
+      !RenameMapFile(&store->map, WithKindExtension(newBase, kKindMap).c_str(), kKindMap, nullptr, 0)) {
+    if (idFile) VFileRenameFile(idFile, oldId, kKindId);
+    return 0;
+  }
+  return 1;
+}
+
+int PackObjectStore(ObjectStore *store) {
+  if (!store) return 0;
+  if (!IsMapStore(store) || !store->map.file) return 1;
+  const std::uint32_t rows = OwnerRows(store);
+  if (!store->rowPositions.file) {
+    // Positions kept elsewhere (by the owner): the pack reports each move to them.
+    return store->setPosition
+               ? PackMapFile(&store->map, &store->header, store->setPosition, store->positionContext)
+               : 0;
+  }
+  char idPath[kMaxPath] = "", dir[kMaxPath] = "", temp[kMaxPath] = "";
+  if (VFileGetPath(store->rowPositions.file, idPath) < 0 ||
+      VFileGetDirectory(store->rowPositions.file, dir) < 0 || !MakeTempFileNameExt(temp, dir, ".ID"))
+    return 0;
+  RowPositionFile fresh{};
+  if (!OpenRowPositionFile(&fresh, 0, temp, kVFileCreate)) {
+    RemoveFile(temp);
+    return 0;
+  }
+  const int packed = PackMapFile(&store->map, &store->header, SetRowPosition, &fresh);
+  // Rows without an object read as position 0 from the new file too.
+  const int closed = CloseRowPositionFile(&fresh, packed ? rows : 0);
+  if (!packed || !closed) {
+    RemoveFile(temp);
+    return 0;
+  }
+  // The new positions take the old file's place; the store reads them from now on.
+  CloseRowPositionFile(&store->rowPositions, rows);
+  int ok = RenameFile(temp, idPath) == 0;
+  if (!ok) RemoveFile(temp);
+  if (!OpenRowPositionFile(&store->rowPositions, 0, idPath, kVFileRead)) return 0;
+  EndRowPositionUse(&store->rowPositions, 0);
+  InstallRowPositions(store);
+  return ok;
 }
 
 int BeginObjectStoreUse(ObjectStore *store, int mode) {

@@ -8,8 +8,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "error_stack.h"
+#include "index_file.h"
+#include "table_indexes.h"
 #include "file_kinds.h"
 #include "mbstring.h"
 #include "memory_handle.h"
@@ -131,6 +135,43 @@ int WriteRegistrationTabFile(const char *tabPath, const char *dataPath, int kind
   return ok;
 }
 
+namespace {
+
+// The columns a refresh found indexed, by storage, until the open builds them again.
+struct PendingIndexes {
+  const TableStorage *storage;
+  std::vector<std::pair<std::string, int>> columns;  // name, unique
+};
+std::vector<PendingIndexes> g_pendingIndexes;
+
+}  // namespace
+
+void ForgetIndexesAfterRefresh(TableStorage *storage) {
+  for (std::size_t i = g_pendingIndexes.size(); i-- > 0;)
+    if (g_pendingIndexes[i].storage == storage)
+      g_pendingIndexes.erase(g_pendingIndexes.begin() + static_cast<long>(i));
+}
+
+void RebuildIndexesAfterRefresh(TableStorage *storage) {
+  std::vector<std::pair<std::string, int>> columns;
+  for (std::size_t i = 0; i < g_pendingIndexes.size(); ++i) {
+    if (g_pendingIndexes[i].storage != storage) continue;
+    columns.swap(g_pendingIndexes[i].columns);
+    g_pendingIndexes.erase(g_pendingIndexes.begin() + static_cast<long>(i));
+    break;
+  }
+  if (!storage || columns.empty()) return;
+  // Each build writes the definition with its index; a column gone from the file has
+  // none in the definition the registration wrote.
+  for (const auto &c : columns) {
+    for (int k = 0; k < storage->fieldCount; ++k) {
+      if (!StringsEqualNoCase(storage->fields[k].name, c.first.c_str())) continue;
+      EnsureColumnIndex(storage, k, c.second, nullptr, nullptr);
+      break;
+    }
+  }
+}
+
 int RefreshForeignRegistration(TableStorage *s) {
   if (!s || !s->tabFile) return 1;
   const int kind = s->source.kind;
@@ -151,9 +192,23 @@ int RefreshForeignRegistration(TableStorage *s) {
   int count = 0;
   FieldDef *fresh = ReadFieldDefsFromTab(s->tabFile, nullptr, &count);
   if (!fresh) return 0;
+  // The old indexes describe the old file: they are dropped with the index file, and
+  // the columns that had them are remembered to be built again once the table is open.
+  PendingIndexes pending{s, {}};
+  for (int i = 0; i < s->fieldCount; ++i)
+    if (s->fields[i].index)
+      pending.columns.emplace_back(s->fields[i].name, s->fields[i].index->unique ? 1 : 0);
   FreeFieldDefIndexes(&s->fields, s->fieldCount);
   s->fields = fresh;
   s->fieldCount = count;
+  if (s->indexFile) {
+    while (s->indexFile->uses > 0) EndIndexFileUse(s->indexFile);
+    s->indexFile->temporary = 1;  // closing deletes it
+    CloseIndexFile(s->indexFile);
+    s->indexFile = nullptr;
+  }
+  ForgetIndexesAfterRefresh(s);
+  if (!pending.columns.empty()) g_pendingIndexes.push_back(std::move(pending));
   return 1;
 }
 
