@@ -1,6 +1,6 @@
 // Table structure: what acts on a table's files as a whole. Creating a new, empty table
 // and opening it, giving a table objects or taking them away, dropping a table with its
-// files and renaming it with its files.
+// files, renaming it with its files, and copying it as a new table.
 //
 // Every operation refuses tables that are not plain base tables, that are read-only, or
 // that have pending edits where those would be lost, with a message. File sets are
@@ -48,5 +48,13 @@ int CreateMapForTable(const char *name, const CoordSys *cs);
 // Deletes the table's objects. A table that is not open posts 311 and gives 1.
 int DropMap(const char *name);
 
+
+// Writes a copy of the open table (its columns, rows with pending edits, and objects) as
+// a new table at the path: kind 5 native or 1 dBASE, the options of that kind, the
+// coordinate system of the objects (null: the table's), the version (-1: the table's,
+// raised to what the columns need). Files already at the target are replaced only when
+// the copy is saved; a failed copy leaves them as they were. 1 on success.
+int CreateTableCopy(TableRecord *table, const char *path, int kind,
+                    const SourceOpenOptions *options, const CoordSys *cs, int version);
 
 }  // namespace cv

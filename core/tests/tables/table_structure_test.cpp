@@ -25,6 +25,7 @@
 #include "object_record.h"
 #include "open_table_support.h"
 #include "open_tables.h"
+#include "row_edit.h"
 #include "row_fetch.h"
 #include "test_support.h"
 #include "value.h"
@@ -392,6 +393,89 @@ TEST_F(TableStructure, RenameMovesTheSetOrNothing) {
   EXPECT_EQ(RowsOf("cities", {"cities.code", "cities.name", "cities.pop",
                               "ObjectGeography(cities.obj, 1)"}),
             rows);
+}
+
+}  // namespace
+
+namespace {
+
+// Commit Table As writes the table as a user reads it (pending edits included) into a
+// new native or dBASE table, in the table's coordinate system or a new one; the table
+// keeps its own edits. A copy over files that are there replaces them; a refused copy
+// leaves them.
+TEST_F(TableStructure, CommitAsCopiesTheRowsAUserSees) {
+  const std::string folder = cvtest::FreshFolder("structure_commit_as");
+  cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\""), 1);
+  ASSERT_EQ(cvtest::RunText("Update places Set name = \"Changed\", pop = 1.25 Where RowID = 1"), 1);
+  ASSERT_EQ(cvtest::RunText("Delete From places Where RowID = 2"), 1);
+  ASSERT_EQ(cvtest::RunText("Insert Into places (code, name, obj) Values (999, \"New\", CreatePoint(3, 4))"), 1);
+  const std::vector<std::string> geo = {"Round(ObjectGeography({t}.obj, 1), 0.0001)",
+                                        "Round(ObjectGeography({t}.obj, 2), 0.0001)"};
+  auto expressions = [&](const std::string &t) {
+    std::vector<std::string> e = {t + ".code", t + ".name", t + ".pop", t + ".noon"};
+    for (std::string g : geo) e.push_back(g.replace(g.find("{t}"), 3, t));
+    return e;
+  };
+  // The model: the rows as the table shows them, deleted rows left out.
+  std::vector<std::string> model;
+  for (const std::string &row : RowsOf("places", expressions("places")))
+    if (row != "-") model.push_back(row);
+  ASSERT_EQ(model.size(), 177u);
+  cvtest::WriteWhole(folder + "/copy.map", "an old object file");
+  cvtest::WriteWhole(folder + "/copy.tab", "an old definition");
+  struct Case {
+    const char *name;
+    const char *clauses;
+    const char *dataFile;
+  } cases[] = {
+      {"copy", "", "copy.dat"},
+      {"flat", " Type DBF", "flat.dbf"},
+      {"merc", " CoordSys Earth Projection 10, 104, \"m\", 0", "merc.dat"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(cvtest::RunText(std::string("Commit Table places As \"") + folder + "/" + c.name + "\"" +
+                              c.clauses),
+              1)
+        << cvtest::FirstErrorText();
+    EXPECT_TRUE(fs::exists(folder + "/" + c.dataFile));
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/" + c.name + ".tab\""), 1)
+        << cvtest::FirstErrorText();
+    EXPECT_EQ(RowsOf(c.name, expressions(c.name)), model);
+    ASSERT_EQ(cvtest::RunText(std::string("Close Table ") + c.name), 1);
+  }
+  EXPECT_NE(cvtest::ReadWhole(folder + "/copy.tab").find("Type NATIVE"), std::string::npos);
+  EXPECT_NE(cvtest::ReadWhole(folder + "/flat.tab").find("Type DBF"), std::string::npos);
+  cv::CoordSys merc{}, places{};
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/merc.tab\""), 1);
+  ASSERT_TRUE(cv::GetTableCoordSys(cv::FindTable("merc"), &merc));
+  ASSERT_TRUE(cv::GetTableCoordSys(cv::FindTable("places"), &places));
+  EXPECT_FALSE(cv::CoordSysEqual(&merc, &places, 0));
+  ASSERT_EQ(cvtest::RunText("Close Table merc"), 1);
+  // The table keeps its edits, unsaved.
+  EXPECT_EQ(cvtest::EvalText("TableInfo(places, 8)"), "178");
+  EXPECT_EQ(cv::RollbackTable(cvtest::StorageOf("places")), 1);
+
+  // Refused: a version too low for the columns, a target that is open.
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/copy.tab\""), 1);
+  const auto before = Snapshot(folder);
+  struct Refused {
+    std::string statement;
+    unsigned error;
+  } refused[] = {
+      {"Commit Table places As \"" + folder + "/old\" Version 300", 728},
+      {"Commit Table places As \"" + folder + "/copy.tab\"", 432},
+      {"Commit Table places As \"" + folder + "/x\" Version 200", 1282},
+  };
+  for (const Refused &r : refused) {
+    SCOPED_TRACE(r.statement);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(r.statement), 0);
+    EXPECT_EQ(FirstErrorId(), r.error) << cvtest::FirstErrorText();
+    EXPECT_TRUE(Snapshot(folder) == before);
+  }
+  cv::ClearErrors();
 }
 
 }  // namespace
