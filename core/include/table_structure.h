@@ -1,6 +1,6 @@
 // Table structure: what acts on a table's files as a whole. Creating a new, empty table
 // and opening it, giving a table objects or taking them away, dropping a table with its
-// files, renaming it with its files, and copying it as a new table.
+// files, renaming it with its files, packing it, and copying it as a new table.
 //
 // Every operation refuses tables that are not plain base tables, that are read-only, or
 // that have pending edits where those would be lost, with a message. File sets are
@@ -25,6 +25,7 @@ enum TableStructureMessage : unsigned {
   kMsgRenameTargetTaken = 47500,     // ^0 path
   kMsgDropFilesKept = 47501,         // ^0 name
   kMsgRenameFailed = 47502,          // ^0 name
+  kMsgPackFailed = 47504,            // ^0 name
   kMsgCreateTableExists = 47505,     // ^0 path
 };
 
@@ -48,6 +49,13 @@ int CreateMapForTable(const char *name, const CoordSys *cs);
 // Deletes the table's objects. A table that is not open posts 311 and gives 1.
 int DropMap(const char *name);
 
+
+// Packs the table: graphic (1) rewrites the object file without the room that deleted and
+// replaced objects left (row numbers stay), data (2) leaves the deleted rows out (rows are
+// renumbered). The table's files are replaced only when the whole pack succeeded; a table
+// with unsaved edits is refused (1991). 1 on success.
+enum PackParts : int { kPackGraphic = 1, kPackData = 2 };
+int PackTable(const char *name, int parts);
 
 // Writes a copy of the open table (its columns, rows with pending edits, and objects) as
 // a new table at the path: kind 5 native or 1 dBASE, the options of that kind, the

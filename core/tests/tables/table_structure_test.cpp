@@ -479,3 +479,66 @@ TEST_F(TableStructure, CommitAsCopiesTheRowsAUserSees) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pack Table rewrites the table's files from what it holds: Graphic keeps every row number
+// (deleted rows stay deleted), Data leaves the deleted rows out; rows, objects and column
+// indexes read as before. A table with unsaved edits, a query or a table that is not open
+// is refused and nothing changes.
+TEST_F(TableStructure, PackKeepsWhatTheTableHolds) {
+  const std::string folder = cvtest::FreshFolder("structure_pack");
+  cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\""), 1);
+  ASSERT_EQ(cvtest::RunText("Create Index On places(name)"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Delete From places Where RowID = 2"), 1);
+  ASSERT_EQ(cvtest::RunText("Delete Object From places Where RowID = 5"), 1);
+  ASSERT_EQ(cvtest::RunText("Update places Set obj = CreatePoint(1, 2) Where RowID = 3"), 1);
+  const std::vector<std::string> columns = {"places.code", "places.name", "places.pop", "places.noon",
+                                            "ObjectGeography(places.obj, 1)",
+                                            "ObjectGeography(places.obj, 2)"};
+  const auto edited = RowsOf("places", columns);
+  ASSERT_EQ(cvtest::RunText("Pack Table places Graphic"), 0);
+  EXPECT_EQ(FirstErrorId(), 1991u);
+  cv::ClearErrors();
+  ASSERT_EQ(cvtest::RunText("Commit Table places"), 1);
+  ASSERT_EQ(RowsOf("places", columns), edited);
+  ASSERT_EQ(edited[1], "-");
+
+  ASSERT_EQ(cvtest::RunText("Pack Table places Graphic Interactive"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(RowsOf("places", columns), edited);
+  ASSERT_EQ(cvtest::RunText("Pack Table places Data"), 1) << cvtest::FirstErrorText();
+  std::vector<std::string> live;
+  for (const std::string &r : edited)
+    if (r != "-") live.push_back(r);
+  EXPECT_EQ(RowsOf("places", columns), live);
+  cvtest::CloseEverything();
+  EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"places.IND", "places.dat", "places.id",
+                                                    "places.map", "places.tab"}));
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\""), 1);
+  EXPECT_EQ(RowsOf("places", columns), live);
+  EXPECT_NE(cvtest::ReadWhole(folder + "/places.tab").find("name Char (40) Index 1 ;"), std::string::npos);
+  ASSERT_EQ(cvtest::RunText("Select * From places Where name = \"W. Sahara\" Into q"), 1);
+  EXPECT_EQ(cvtest::EvalText("TableInfo(q, 8)"), "1");
+
+  const auto before = Snapshot(folder);
+  struct Refused {
+    const char *statement;
+    unsigned error;
+  } refused[] = {
+      {"Pack Table nosuch Data", 311},
+      {"Pack Table q Data", 683},
+  };
+  for (const Refused &r : refused) {
+    SCOPED_TRACE(r.statement);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(r.statement), 0);
+    EXPECT_EQ(FirstErrorId(), r.error) << cvtest::FirstErrorText();
+    EXPECT_TRUE(Snapshot(folder) == before);
+  }
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Pack Table places"), 0);
+  cv::ClearErrors();
+}
+
+}  // namespace

@@ -1,4 +1,4 @@
-// Create Table, Create Map, Drop Table, Drop Map and Rename Table: each parses
+// Create Table, Create Map, Drop Table, Drop Map, Rename Table and Pack Table: each parses
 // its clauses, checks what the statement can check by itself and hands the work to the
 // table-structure engine (table_structure.h).
 #include <cstdio>
@@ -315,11 +315,27 @@ int RunRenameStatement(int) {
 }
 
 int RunPackStatement(int) {
-  // Packing rewrites the object file's row references as well as the data file; until
-  // that is built the statement says so and changes nothing.
-  PostError(4, kMsgStatementNotAvailable, "Pack Table", nullptr);
-  SkipToNextStatement();
-  return 0;
+  NextToken();  // past "pack"
+  if (!ExpectKeyword(kKwTable)) return 0;
+  char name[kTableNameSize];
+  if (!ParseTableName(name)) return 0;
+  int parts = 0;
+  while (HasCurrentToken()) {
+    if (IsKeyword(kKwGraphic)) {
+      parts |= kPackGraphic;
+    } else if (IsKeyword(kKwData)) {
+      parts |= kPackData;
+    } else if (!IsKeyword(kKwInteractive)) {
+      ReportSyntaxError(kKwData);
+      return 0;
+    }
+    NextToken();
+  }
+  if (!parts) {
+    ReportSyntaxError(kKwData);
+    return 0;
+  }
+  return PackTable(name, parts);
 }
 
 }  // namespace cv
