@@ -132,8 +132,7 @@ int TakeModelColumns(const char *model, ColumnList *list) {
 
 int RunCreateTableStatement(int) {
   NextToken();  // past "table"
-  const bool compiling = false;
-  if (!compiling) SetLastOpenedTable(nullptr);
+  SetLastOpenedTable(nullptr);
   char name[kTableNameSize];
   if (!ParseTableName(name)) return 0;
   ColumnList *list = nullptr;
