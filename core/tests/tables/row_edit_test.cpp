@@ -52,7 +52,7 @@ TEST_F(RowEditTest, WrongStatementsFailAndChangeNothing) {
       {"Commit Table nosuch", 311},
       {"Rollback Table nosuch", 311},
       {"Set Table places", 1236},
-      {"Commit Table places As \"x.tab\"", 45504},
+      {"Commit Table places As \"x.tab\" Version 200", 1282},
   };
   const std::vector<std::string> before = cvtest::TableRows("places", {"code", "name", "obj"});
   for (const Case &c : cases) {

@@ -1,10 +1,12 @@
 // The statements that change rows and their edits: Insert, Update and Delete, Commit
 // Table and Rollback Table, Set Table, Set Target and Set AutoPost. The handlers parse and
 // check; the row work is the table engine's (row_edit.h).
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "clause_parsers.h"
+#include "coordsys.h"
 #include "edit_store.h"
 #include "error_stack.h"
 #include "expression.h"
@@ -14,9 +16,14 @@
 #include "memory_handle.h"
 #include "name_binding.h"
 #include "open_tables.h"
+#include "paths.h"
 #include "row_edit.h"
 #include "statements/tables/table_statements_internal.h"
+#include "table_source.h"
+#include "table_structure.h"
+#include "table_versions.h"
 #include "token.h"
+#include "vfile.h"
 
 namespace cv {
 
@@ -35,7 +42,6 @@ enum EditStatementMessage : unsigned {
   kMsgSetTableNothing = 1236,
   kMsgVersionRefused = 1282,
   kMsgReadOnlyColumn = 1700,
-  kMsgCommitAsNotAvailable = 45504,  // ^0 table
   kMsgWhereNotRowId = 45500,         // ^0 the name found
 };
 
@@ -348,6 +354,78 @@ int RunDeleteStatement(int) {
 
 // ---- Commit and Rollback ---------------------------------------------------------------------------
 
+// Commit Table t As file [Type ...] [CoordSys ...] [Version 100|300] [ConvertObjects ...]
+// [Interactive]: a copy of the table, pending edits included, as a new table.
+int RunCommitAs(const char *name) {
+  NextToken();  // past "as"
+  char *file = nullptr;
+  if (!ParseFileNameClause(&file)) return 0;
+  char path[kMaxPath];
+  strcpyn(path, file, sizeof path);
+  ffree2(&file);
+  {
+    const char *slash = std::strrchr(path, '/');
+    if (!std::strchr(slash ? slash + 1 : path, '.')) {
+      std::size_t n = std::strlen(path);
+      if (n + 4 < sizeof path) std::memcpy(path + n, ".tab", 5);
+    }
+  }
+  TableTypeRecord type{};
+  type.kind = kSourceKindNative;
+  InitSourceOpenOptions(kSourceKindNative, &type.options);
+  CoordSys cs{};
+  int haveCs = 0;
+  std::int32_t version = -1;
+  while (HasCurrentToken()) {
+    if (IsKeyword(kKwType)) {
+      NextToken();
+      int linked = 0, wfs = 0;
+      if (!ParseTableTypeClause(&type, 0, &linked, &wfs)) return 0;
+    } else if (IsKeyword(kKwCoordsys)) {
+      NextToken();
+      std::int16_t projection = 0;
+      DblRect bounds{};
+      if (!ParseCoordSysClause(&projection, &cs, &bounds)) return 0;
+      haveCs = 1;
+    } else if (IsKeyword(kKwVersion)) {
+      NextToken();
+      if (!ParseLongClause(&version)) return 0;
+      if (version != 100 && version != 300) {
+        PostError(4, kMsgVersionRefused, nullptr, nullptr);
+        return 0;
+      }
+    } else if (IsKeyword(kKwConvertobjects)) {
+      NextToken();
+      if (IsKeyword(kKwOn) || IsKeyword(kKwOff) || IsKeyword(kKwInteractive)) NextToken();
+      else return ExpectKeyword(kKwOn);
+    } else if (IsKeyword(kKwInteractive)) {
+      NextToken();
+    } else {
+      ReportSyntaxError(kKwType);
+      return 0;
+    }
+  }
+  TableRecord *t = FindNamedTable(name, 0);
+  if (!t) return 0;
+  if (version >= 0) {
+    unsigned needType = 0;
+    TableStorage *s = t->memberCount > 0 ? t->members[0] : nullptr;
+    int needed = s ? RequiredTableVersion(s->fields, s->fieldCount, &needType) : 300;
+    if (needed > version) {
+      char number[16];
+      std::snprintf(number, sizeof number, "%d", static_cast<int>(version));
+      char typeText[64] = "";
+      FormatColumnTypeText(needType, 0, 0, typeText, sizeof typeText);
+      PostError(4, kMsgVersionTooLow, typeText, number);
+      return 0;
+    }
+    // Version 100 copies are written as 300: objects are never fitted or left out
+    // silently.
+    if (version < 300) version = 300;
+  }
+  return CreateTableCopy(t, path, type.kind, &type.options, haveCs ? &cs : nullptr, version);
+}
+
 int RunCommitStatement(int) {
   NextToken();  // past "commit"
   if (!ExpectKeyword(kKwTable)) return 0;
@@ -355,10 +433,7 @@ int RunCommitStatement(int) {
   if (!ParseTableName(name)) return 0;
   int conflictMode = 0;
   int convertObjects = GetRunMode() == kRunModeProgram ? 2 : 0;
-  if (IsKeyword(kKwAs)) {
-    PostError(4, kMsgCommitAsNotAvailable, name, nullptr);
-    return 0;
-  }
+  if (IsKeyword(kKwAs)) return RunCommitAs(name);
   while (HasCurrentToken()) {
     if (IsKeyword(kKwInteractive)) {
       conflictMode = 1;

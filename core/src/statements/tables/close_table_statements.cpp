@@ -1,5 +1,5 @@
-// Close Table, Close All, Create Index and Drop Index (Drop Table and Drop Map belong to
-// the table structure statements).
+// Close Table, Close All, Create Index and Drop Index (Drop Table and Drop Map are handed
+// to the table structure statements).
 #include <cstring>
 
 #include "clause_parsers.h"
@@ -112,13 +112,7 @@ int RunCreateIndexStatement(int) {
 
 int DispatchDropStatement(int) {
   NextToken();  // past "drop"
-  if (IsKeyword(kKwTable) || IsKeyword(kKwMap)) {
-    char words[32] = "Drop ";
-    std::strcat(words, IsKeyword(kKwTable) ? "Table" : "Map");
-    PostError(4, kMsgStatementNotAvailable, words, nullptr);
-    SkipToNextStatement();
-    return 0;
-  }
+  if (IsKeyword(kKwTable) || IsKeyword(kKwMap)) return RunDropTableOrMap(IsKeyword(kKwMap));
   if (!ExpectKeyword(kKwIndex)) return 0;
   char name[kTableNameSize], column[kTableNameSize];
   TableRecord *table = nullptr;

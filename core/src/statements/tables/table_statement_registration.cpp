@@ -16,6 +16,10 @@ void InstallTableStatements() {
   RegisterStatementHandler(kDispatchMain, kKwDrop, DispatchDropStatement);
   RegisterStatementHandler(kDispatchMain, kKwFetch, RunFetchStatement);
   RegisterStatementHandler(kDispatchMain, kKwRegister, RunRegisterStatement);
+  RegisterStatementHandler(kDispatchCreate, kKwTable, RunCreateTableStatement);
+  RegisterStatementHandler(kDispatchCreate, kKwMap, RunCreateMapStatement);
+  RegisterStatementHandler(kDispatchMain, kKwRename, RunRenameStatement);
+  RegisterStatementHandler(kDispatchMain, kKwPack, RunPackStatement);
 }
 
 }  // namespace cv

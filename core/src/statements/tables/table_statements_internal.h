@@ -21,6 +21,11 @@ int RunCreateIndexStatement(int argument);
 int DispatchDropStatement(int argument);
 int RunFetchStatement(int argument);
 int RunRegisterStatement(int argument);
+int RunCreateTableStatement(int argument);
+int RunCreateMapStatement(int argument);
+int RunDropTableOrMap(int map);
+int RunRenameStatement(int argument);
+int RunPackStatement(int argument);
 
 // The metadata traversals still open for a program context (null: typed statements) go.
 void FreeMetadataTraversals(void *context);

@@ -1,0 +1,68 @@
+// Table structure: what acts on a table's files as a whole. Creating a new, empty table
+// and opening it, giving a table objects or taking them away, dropping a table with its
+// files, renaming it with its files, packing it, and copying it as a new table.
+//
+// Every operation refuses tables that are not plain base tables, that are read-only, or
+// that have pending edits where those would be lost, with a message. File sets are
+// changed all or nothing: a failed drop deletes nothing, a failed rename renames nothing,
+// and none of them ever replaces files that are already there.
+#pragma once
+
+#include <cstdint>
+
+#include "coordsys.h"
+#include "table_record.h"
+
+namespace cv {
+
+enum TableStructureMessage : unsigned {
+  kMsgModelTableFields = 498,        // ^0 name
+  kMsgVersionTooLow = 728,           // ^0 column type, ^1 version
+  kMsgMapNeedsObjects = 1584,        // ^0 name
+  kMsgModelNotBase = 1590,           // ^0 name
+  kMsgRenamePendingEdits = 1991,     // ^0 name
+  // Our own.
+  kMsgRenameTargetTaken = 47500,     // ^0 path
+  kMsgDropFilesKept = 47501,         // ^0 name
+  kMsgRenameFailed = 47502,          // ^0 name
+  kMsgPackFailed = 47504,            // ^0 name
+  kMsgCreateTableExists = 47505,     // ^0 path
+};
+
+// Creates the files of a new empty table from the storage (name, fields, source kind and
+// options, versions, its .TAB handle in tabFile) and opens it under the storage's name.
+// The storage is consumed (freed) in every case. Files of another table already under
+// those names are never replaced: 47505. 1 on success.
+int RecreateTableEmpty(TableStorage *storage, int hide);
+
+// Deletes the table's files (definition, data, objects, row positions, index) as one set
+// and closes it. A query or view is only closed. 1 on success; a failure keeps every file.
+int DropTable(const char *name);
+
+// Renames the table's files to the new .TAB path and the table to newName (null: from the
+// path). Refused, renaming nothing, when any file of the new name already exists.
+int RenameTable(const char *name, const char *newPath, const char *newName);
+
+// Gives a base table a new, empty object store in the coordinate system (an existing one
+// is dropped first). 1 on success.
+int CreateMapForTable(const char *name, const CoordSys *cs);
+// Deletes the table's objects. A table that is not open posts 311 and gives 1.
+int DropMap(const char *name);
+
+
+// Packs the table: graphic (1) rewrites the object file without the room that deleted and
+// replaced objects left (row numbers stay), data (2) leaves the deleted rows out (rows are
+// renumbered). The table's files are replaced only when the whole pack succeeded; a table
+// with unsaved edits is refused (1991). 1 on success.
+enum PackParts : int { kPackGraphic = 1, kPackData = 2 };
+int PackTable(const char *name, int parts);
+
+// Writes a copy of the open table (its columns, rows with pending edits, and objects) as
+// a new table at the path: kind 5 native or 1 dBASE, the options of that kind, the
+// coordinate system of the objects (null: the table's), the version (-1: the table's,
+// raised to what the columns need). Files already at the target are replaced only when
+// the copy is saved; a failed copy leaves them as they were. 1 on success.
+int CreateTableCopy(TableRecord *table, const char *path, int kind,
+                    const SourceOpenOptions *options, const CoordSys *cs, int version);
+
+}  // namespace cv

@@ -1,0 +1,233 @@
+// A copy of an open table as a new table (Commit Table As): the columns of the table, its
+// rows as a user reads them (pending edits included), and its objects, in the table's
+// coordinate system or a new one.
+//
+// The copy is made with the engines a user's statements use: an empty table is created
+// and opened hidden, given objects when the table has them, filled with the rows (the
+// objects travel with them), moved into the new coordinate system, and saved. Files that
+// were at the target are put aside first and brought back when the copy fails, so a
+// failed copy leaves the target as it was; they are deleted only once the copy is saved.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "coordsys.h"
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "object_record.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "row_edit.h"
+#include "row_fetch.h"
+#include "table_source.h"
+#include "table_structure.h"
+#include "table_versions.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgFileOpen = 432;  // ^0 file
+
+bool Exists(const std::string &path) { return CheckFileAccess(path.c_str(), 0) == 0; }
+
+std::string WithExtension(const std::string &tab, const char *ext) {
+  const std::size_t dot = tab.rfind('.');
+  const std::size_t slash = tab.find_last_of('/');
+  std::string base = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                         ? tab.substr(0, dot)
+                         : tab;
+  return base + ext;
+}
+
+// The files a table at the path may have, in both letter cases of their extensions.
+std::vector<std::string> TargetFiles(const std::string &tab) {
+  std::vector<std::string> out;
+  for (const char *ext : {".tab", ".dat", ".dbf", ".map", ".id", ".ind", ".TAB", ".DAT", ".DBF",
+                          ".MAP", ".ID", ".IND"}) {
+    const std::string p = WithExtension(tab, ext);
+    if (Exists(p)) out.push_back(p);
+  }
+  return out;
+}
+
+// Files put aside under temporary names in their own folder.
+struct Parked {
+  std::vector<std::string> originals, temporaries;
+};
+
+bool ParkFiles(const std::vector<std::string> &files, Parked *parked) {
+  for (const std::string &f : files) {
+    char dir[kMaxPath];
+    strcpyn(dir, f.c_str(), sizeof dir);
+    char *slash = std::strrchr(dir, '/');
+    if (slash) slash[1] = 0;
+    else dir[0] = 0;
+    char temp[kMaxPath];
+    if (!MakeTempFileName(temp, dir[0] ? dir : nullptr) || RenameFile(f.c_str(), temp) != 0) {
+      for (std::size_t i = parked->temporaries.size(); i-- > 0;)
+        RenameFile(parked->temporaries[i].c_str(), parked->originals[i].c_str());
+      parked->originals.clear();
+      parked->temporaries.clear();
+      return false;
+    }
+    parked->originals.push_back(f);
+    parked->temporaries.push_back(temp);
+  }
+  return true;
+}
+
+void RestoreParked(const Parked &parked) {
+  for (std::size_t i = parked.temporaries.size(); i-- > 0;)
+    RenameFile(parked.temporaries[i].c_str(), parked.originals[i].c_str());
+}
+
+void DropParked(const Parked &parked) {
+  for (const std::string &t : parked.temporaries) RemoveFile(t.c_str());
+}
+
+// Moves every object of the copy from the table's coordinate system into its own.
+int TransformCopiedObjects(TableRecord *copy, const CoordSys *from, const CoordSys *to) {
+  CoordTransform ctx{};
+  InitCoordTransform(&ctx, from, to);
+  RowCursor cursor{};
+  if (!RowCursorOpen(&cursor, copy)) return 0;
+  int ok = 1;
+  const std::int32_t rows = GetTableRowCount(copy);
+  for (std::int32_t r = 1; r <= rows && ok; ++r) {
+    ObjectHandle h = nullptr;
+    ObjectRecord *o = nullptr;
+    if (!NewObject(&h, &o, kObjPoint, 0)) {
+      ok = 0;
+      break;
+    }
+    if (RowCursorReadRow(&cursor, static_cast<std::uint32_t>(r), 1, o)) {
+      TransformObject(o, &ctx);
+      ok = StoreRowObjectEx(copy, r, o, 0, nullptr, -1, 0);
+    }
+    FreeObject(&h);
+  }
+  RowCursorClose(&cursor);
+  return ok;
+}
+
+}  // namespace
+
+int CreateTableCopy(TableRecord *table, const char *pathIn, int kind,
+                    const SourceOpenOptions *options, const CoordSys *cs, int version) {
+  if (!table || !pathIn || !*pathIn) return 0;
+  if (kind != kSourceKindNative && kind != kSourceKindDbase) {
+    PostError(4, kMsgSourceKindNotAvailable, SourceKindName(kind), nullptr);
+    return 0;
+  }
+  const std::string tab = pathIn;
+  char openName[kTableNameSize];
+  if (FindVFileByPath(tab.c_str(), kKindTable) || FindJoinTableOfFile(tab.c_str(), openName)) {
+    PostError(4, kMsgFileOpen, tab.c_str(), nullptr);
+    return 0;
+  }
+  if (!AcquireTable(table)) return 0;
+  ReleaseTable(table);
+  const int count = table->columnCount > 0 ? table->columnCount : 1;
+  TableStorage *s = NewTableStorage();
+  if (!s) return 0;
+  if (!falloc2(sizeof(FieldDef) * count, &s->fields, nullptr)) {
+    FreeTableStorage(s);
+    return 0;
+  }
+  if (table->columnCount == 0) {
+    // A table without columns still gets one.
+    strcpyn(s->fields[0].name, "Id", sizeof s->fields[0].name);
+    s->fields[0].type = kTagInteger;
+    s->fields[0].width = 4;
+  }
+  for (int i = 0; i < table->columnCount; ++i) {
+    FieldDef &f = s->fields[i];
+    const ColumnInfo &c = table->columns[i];
+    MakeColumnName(table, i, f.name, sizeof f.name);
+    f.type = c.type;
+    f.width = c.width;
+    f.decimals = c.decimals;
+    const TableStorage *base = table->memberCount > 0 ? table->members[0] : nullptr;
+    // Columns of a base table keep their field's own width (Char and Decimal widths).
+    if (base && table->storageClass == kClassBase && i < base->fieldCount) {
+      f.width = base->fields[i].width;
+      f.decimals = base->fields[i].decimals;
+    }
+  }
+  s->fieldCount = count;
+  unsigned needType = 0;
+  int needed = RequiredTableVersion(s->fields, count, &needType);
+  if (version < 0) {
+    version = table->memberCount > 0 && table->members[0] ? table->members[0]->tableVersion : 300;
+    if (version < needed) version = needed;
+    if (version < 300) version = 300;
+  }
+  s->tableVersion = s->readEntireVersion = s->editVersion = version;
+  s->source.kind = static_cast<std::uint8_t>(kind);
+  if (options) s->source.options = *options;
+  else InitSourceOpenOptions(kind, &s->source.options);
+  char alias[kTableNameSize];
+  unsigned counter = 0;
+  MakeNumberedTableName(alias, "Copy", &counter);
+  strcpyn(s->name, alias, sizeof s->name);
+
+  Parked parked;
+  if (!ParkFiles(TargetFiles(tab), &parked)) {
+    FreeTableStorage(s);
+    PostError(4, kMsgFileOpen, tab.c_str(), nullptr);
+    return 0;
+  }
+  s->tabFile = NewVFileHandle(tab.c_str(), kKindTable);
+  if (!s->tabFile) {
+    FreeTableStorage(s);
+    RestoreParked(parked);
+    return 0;
+  }
+  int ok = RecreateTableEmpty(s, 1);
+  TableRecord *copy = ok ? FindTable(alias) : nullptr;
+  if (!copy) {
+    TableRecord *hidden = nullptr;
+    if (ok && FindTableEntry(alias, nullptr, &hidden, 1)) copy = hidden;
+  }
+  ok = ok && copy;
+  CoordSys from{}, to{};
+  const bool objects = table->objectMember != 0 && GetTableCoordSys(table, &from);
+  if (ok && objects) {
+    to = cs ? *cs : from;
+    ok = CreateMapForTable(alias, &to);
+  }
+  if (ok) {
+    std::vector<ColumnAssignment> assignments;
+    for (int i = 0; i < table->columnCount; ++i) {
+      ColumnAssignment a{};
+      a.column = i;
+      a.kind = kAssignExpression;
+      a.code = static_cast<const ExpressionCode *>(table->columns[i].code);
+      assignments.push_back(a);
+    }
+    std::int32_t last = 0;
+    if (GetTableRowCount(table) > 0)
+      ok = CopyRows(copy, assignments.data(), static_cast<int>(assignments.size()), table, 0, &last);
+  }
+  if (ok && objects && !CoordSysEqual(&from, &to, 0))
+    ok = TransformCopiedObjects(copy, &from, &to);
+  if (ok && copy->members[0]->editStore) ok = SaveTableEdits(copy->members[0], 0);
+  if (copy) {
+    if (!ok) RollbackTable(copy->members[0]);
+    CloseTable(copy);
+  }
+  if (!ok) {
+    for (const std::string &f : TargetFiles(tab)) RemoveFile(f.c_str());
+    RestoreParked(parked);
+    return 0;
+  }
+  DropParked(parked);
+  return 1;
+}
+
+}  // namespace cv

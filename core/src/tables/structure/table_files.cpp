@@ -1,0 +1,415 @@
+// The files of a table as a whole: a new empty table written and opened, a table dropped
+// with its files, renamed with its files, given objects or relieved of them.
+//
+// A table is a set of files named after its .TAB: the data file (.DAT for native tables,
+// .DBF for dBASE ones), the object file (.MAP), the row-position file (.ID) and the index
+// file (.IND). Dropping deletes the set together (all or nothing) after the table is closed;
+// renaming refuses when any file of the new name exists, and renames back what it already
+// renamed when a later rename fails. Nothing here replaces a file it did not make.
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "edit_store.h"
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "map_file.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "row_edit.h"
+#include "table_definition.h"
+#include "table_hooks.h"
+#include "table_source.h"
+#include "table_structure.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+
+bool Exists(const std::string &path) { return CheckFileAccess(path.c_str(), 0) == 0; }
+
+// The extension the files of a table get: the kind's own, in lower case when the .TAB's
+// extension is written in lower case (as the fixtures' tables are).
+std::string SiblingPath(const std::string &tabPath, int kind) {
+  char out[kMaxPath];
+  SetKindExtension(out, tabPath.c_str(), kind);
+  std::string s = out;
+  const std::size_t dot = tabPath.rfind('.');
+  const std::size_t slash = tabPath.find_last_of('/');
+  bool lower = dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
+               dot + 1 < tabPath.size() && std::islower(static_cast<unsigned char>(tabPath[dot + 1]));
+  const std::size_t newDot = s.rfind('.');
+  const std::size_t newSlash = s.find_last_of('/');
+  if (lower && newDot != std::string::npos && (newSlash == std::string::npos || newDot > newSlash))
+    for (std::size_t i = newDot + 1; i < s.size(); ++i)
+      s[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+  return s;
+}
+
+std::string HandlePath(int handle) {
+  char path[kMaxPath] = "";
+  if (!handle || VFileGetPath(handle, path) < 0) return std::string();
+  return path;
+}
+
+// One file of a table: its virtual file handle (owned by the table) and kind.
+struct TableFile {
+  int handle;
+  int kind;
+  std::string path;
+};
+
+// The table's files that exist on disk, the .TAB first.
+std::vector<TableFile> CollectTableFiles(TableStorage *s, bool withData) {
+  std::vector<TableFile> files;
+  auto add = [&](int handle, int kind) {
+    std::string p = HandlePath(handle);
+    if (!p.empty() && Exists(p)) files.push_back({handle, kind, p});
+  };
+  add(s->tabFile, kKindTable);
+  if (withData && s->source.kind != kSourceKindAccess && s->source.kind != kSourceKindRemote &&
+      s->source.kind != kSourceKindRaster)
+    add(s->source.file, SourceKindToFileType(s->source.kind));
+  if (s->objects.kind == kStoreMapFile || s->objects.kind == kStoreNamedMapFile) {
+    add(s->objects.map.file, kKindMap);
+    add(s->objects.rowPositions.file, kKindId);
+  }
+  if (s->indexFile) add(s->indexFile->file, kKindIndex);
+  return files;
+}
+
+bool HasPendingEdits(const TableStorage *s) {
+  const EditStore *store = GetEditStore(s);
+  return store && EditStoreEntryCount(store) > 0;
+}
+
+// The checks every whole-table operation shares: table types 0, 5 and 3, not read-only.
+TableRecord *FindWholeTable(const char *name, unsigned notOpenMessage) {
+  TableRecord *t = nullptr;
+  if (!FindTableEntry(name, nullptr, &t, 1) || !t) {
+    PostError(4, notOpenMessage, name, nullptr);
+    return nullptr;
+  }
+  if (t->tableType != kTableOrdinary && t->tableType != kTableSeamless &&
+      t->tableType != kTableRaster) {
+    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    return nullptr;
+  }
+  if (t->tableType != kTableRaster && t->access == kAccessReadOnly) {
+    PostError(4, kMsgCoordSysLocked, t->name, nullptr);
+    return nullptr;
+  }
+  return t;
+}
+
+bool IsBaseTable(const TableRecord *t) {
+  return t->storageClass == kClassBase && t->ownsMembers && t->memberCount > 0 && t->members[0] &&
+         t->sourceTableCount == 0;
+}
+
+// Renames one file of the table; the object file through its own layer, which then reads
+// its header again at the next use.
+bool RenameOne(TableStorage *s, const TableFile &f, const std::string &target) {
+  bool ok = f.handle == s->objects.map.file && s->objects.map.file
+                ? RenameMapFile(&s->objects.map, target.c_str(), kKindMap, nullptr, 0) != 0
+                : VFileRenameFile(f.handle, target.c_str(), f.kind) != 0;
+  return ok;
+}
+
+}  // namespace
+
+int RecreateTableEmpty(TableStorage *s, int hide) {
+  if (!s) return 0;
+  std::string tab = HandlePath(s->tabFile);
+  const int dataKind = SourceKindToFileType(s->source.kind);
+  const std::string data = dataKind ? SiblingPath(tab, dataKind) : std::string();
+  // Files of another table are never replaced by a new empty one.
+  for (const std::string &p : {tab, data, SiblingPath(tab, kKindMap), SiblingPath(tab, kKindId),
+                               SiblingPath(tab, kKindIndex)}) {
+    if (!p.empty() && Exists(p)) {
+      PostError(4, kMsgCreateTableExists, p.c_str(), nullptr);
+      FreeTableStorage(s);
+      return 0;
+    }
+  }
+  int dataFile = 0;
+  if (!data.empty()) {
+    dataFile = NewVFileHandle(data.c_str(), dataKind);
+    if (!dataFile) {
+      PostError(4, kMsgFileAlreadyOpen, data.c_str(), nullptr);
+      FreeTableStorage(s);
+      return 0;
+    }
+  }
+  SourceOpenOptions options = s->source.options;
+  if (!CreateTableSource(s->tabFile, nullptr, dataKind, 0, &s->source, s->source.kind,
+                         s->fieldCount, s->fields, &options, dataFile)) {
+    FreeTableStorage(s);
+    return 0;
+  }
+  int ok = WriteTableDefinition(s);
+  if (!ok) {
+    // Nothing of the half-made table stays behind.
+    if (s->source.file) VFileDeleteFile(s->source.file);
+  }
+  char name[kTableNameSize];
+  strcpyn(name, s->name, sizeof name);
+  FreeTableStorage(s);
+  if (!ok) return 0;
+  OpenTableOptions o{};
+  o.alias = name;
+  o.hide = hide;
+  return OpenTableFile(tab.c_str(), &o);
+}
+
+int DropTable(const char *name) {
+  if (!name) return 0;
+  if (StringsEqualNoCase(name, "Selection")) return CloseTableByName(name, 0);
+  TableRecord *t = nullptr;
+  if (FindTableEntry(name, nullptr, &t, 1) && t && t->tableType == kTableOrdinary &&
+      !IsBaseTable(t)) {
+    // A query or a view has no files of its own: it is only closed.
+    CloseTable(t);
+    return 1;
+  }
+  t = FindWholeTable(name, kMsgTableNotOpenName);
+  if (!t) return 0;
+  if (!IsBaseTable(t)) {
+    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    return 0;
+  }
+  TableStorage *s = t->members[0];
+  RollbackTable(s);
+  std::vector<TableFile> files = CollectTableFiles(s, true);
+  char tableName[kTableNameSize];
+  strcpyn(tableName, t->name, sizeof tableName);
+  CloseTable(t);
+  // The set is deleted together once the table has let go of its files.
+  std::vector<int> handles;
+  bool ok = true;
+  for (const TableFile &f : files) {
+    int h = NewVFileHandleUnchecked(f.path.c_str(), f.kind);
+    if (!h) {
+      ok = false;
+      break;
+    }
+    handles.push_back(h);
+  }
+  if (ok) ok = DeleteFilesTogether(handles.data(), static_cast<int>(handles.size())) != 0;
+  for (int h : handles) VFileFree(h);
+  if (!ok) {
+    PostError(4, kMsgDropFilesKept, tableName, nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+int RenameTable(const char *name, const char *newPathIn, const char *newNameIn) {
+  if (!name || !newPathIn || !*newPathIn) return 0;
+  char newTab[kMaxPath];
+  strcpyn(newTab, newPathIn, sizeof newTab);
+  char newName[kTableNameSize];
+  if (newNameIn && *newNameIn) strcpyn(newName, newNameIn, sizeof newName);
+  else TableNameFromPath(newTab, newName);
+  if (!StringsEqualNoCase(newName, name) && IsTableNameInUse(newName, 1)) return 0;
+  TableRecord *t = FindWholeTable(name, kMsgOpenFailed);
+  if (!t) return 0;
+  if (!IsBaseTable(t)) {
+    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    return 0;
+  }
+  TableStorage *s = t->members[0];
+  if (HasPendingEdits(s)) {
+    PostError(4, kMsgRenamePendingEdits, t->name, nullptr);
+    return 0;
+  }
+  if (s->source.useCount > 0 || (s->indexFile && s->indexFile->uses > 0)) {
+    PostError(4, kMsgTableStillInUse, t->name, nullptr);
+    return 0;
+  }
+  std::vector<TableFile> files = CollectTableFiles(s, true);
+  std::vector<std::string> targets;
+  for (const TableFile &f : files) {
+    std::string target = f.kind == kKindTable ? std::string(newTab) : SiblingPath(newTab, f.kind);
+    if (f.kind != kKindTable && f.handle == s->source.file) {
+      // A data file named apart from its table keeps its own extension.
+      const std::size_t dot = f.path.rfind('.');
+      std::string ext = dot == std::string::npos ? std::string() : f.path.substr(dot);
+      const std::size_t tdot = target.rfind('.');
+      if (!ext.empty() && tdot != std::string::npos) target = target.substr(0, tdot) + ext;
+    }
+    if (target == f.path) {
+      targets.push_back(target);
+      continue;
+    }
+    if (Exists(target)) {
+      // Files already under the new name belong to someone: never deleted silently.
+      PostError(4, kMsgRenameTargetTaken, target.c_str(), nullptr);
+      return 0;
+    }
+    targets.push_back(target);
+  }
+  std::size_t done = 0;
+  bool ok = true;
+  for (; done < files.size(); ++done) {
+    if (targets[done] == files[done].path) continue;
+    if (!RenameOne(s, files[done], targets[done])) {
+      ok = false;
+      break;
+    }
+  }
+  if (ok) {
+    // The definition names its data file only when that is not the .TAB's namesake.
+    ok = WriteTableDefinition(s) != 0;
+    if (!ok) done = files.size();
+  }
+  if (!ok) {
+    for (std::size_t i = done; i-- > 0;)
+      if (targets[i] != files[i].path)
+        RenameOne(s, {files[i].handle, files[i].kind, targets[i]}, files[i].path);
+    PostError(4, kMsgRenameFailed, t->name, nullptr);
+    return 0;
+  }
+  // Handles name files with their kind's extension in capitals; the files take the
+  // letter case asked for, and the table is opened again on them under its new name.
+  std::vector<std::pair<std::string, std::string>> recase;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string named = HandlePath(files[i].handle);
+    if (!named.empty() && named != targets[i]) recase.emplace_back(named, targets[i]);
+  }
+  OpenTableOptions o{};
+  o.alias = newName;
+  o.hide = t->hidden;
+  o.readOnly = t->access == kAccessReadOnly;
+  CloseTable(t);
+  for (const auto &r : recase) RenameFile(r.first.c_str(), r.second.c_str());
+  if (!OpenTableFile(newTab, &o)) return 0;
+  GetTableEngineHooks().refreshMenus();
+  return 1;
+}
+
+namespace {
+
+// The table for Create Map and Drop Map: an open ordinary base table that may change.
+TableRecord *MapTarget(const char *name) {
+  TableRecord *t = nullptr;
+  if (!FindTableEntry(name, nullptr, &t, 1) || !t) {
+    PostError(4, kMsgTableNotOpenName, name, nullptr);
+    return nullptr;
+  }
+  if (t->tableType != kTableOrdinary || !IsBaseTable(t) || t->special) {
+    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    return nullptr;
+  }
+  if (t->access == kAccessReadOnly || (t->members[0]->access & kAccessNoStructure)) {
+    PostError(4, kMsgCoordSysLocked, t->name, nullptr);
+    return nullptr;
+  }
+  return t;
+}
+
+int DeleteObjectFilesOf(ObjectStore *store) {
+  std::vector<int> handles;
+  for (int h : {store->map.file, store->rowPositions.file})
+    if (h && Exists(HandlePath(h))) handles.push_back(h);
+  // The store lets go of its files first; the handles stay valid until freed below.
+  std::vector<std::pair<std::string, int>> paths;
+  for (int h : handles) paths.emplace_back(HandlePath(h), VFileGetKind(h));
+  FreeObjectStore(store);
+  std::vector<int> fresh;
+  for (auto &p : paths) {
+    int h = NewVFileHandleUnchecked(p.first.c_str(), p.second);
+    if (h) fresh.push_back(h);
+  }
+  int ok = fresh.size() == paths.size() &&
+           DeleteFilesTogether(fresh.data(), static_cast<int>(fresh.size()));
+  for (int h : fresh) VFileFree(h);
+  return ok;
+}
+
+}  // namespace
+
+int DropMap(const char *name) {
+  TableRecord *t = nullptr;
+  if (!FindTableEntry(name, nullptr, &t, 1) || !t) {
+    // Nothing to drop; the message says so, and the statement goes on.
+    PostError(4, kMsgTableNotOpenName, name, nullptr);
+    return 1;
+  }
+  t = MapTarget(name);
+  if (!t) return 0;
+  TableStorage *s = t->members[0];
+  if (!HasObjectStore(&s->objects)) return 1;
+  if (HasPendingEdits(s)) {
+    PostError(4, kMsgRenamePendingEdits, t->name, nullptr);
+    return 0;
+  }
+  UpdateObjectMembers(s, 0);
+  if (!DeleteObjectFilesOf(&s->objects)) {
+    PostError(4, kMsgCoordSysLocked, t->name, nullptr);
+    return 0;
+  }
+  std::memset(&s->objects, 0, sizeof s->objects);
+  GetTableEngineHooks().refreshMenus();
+  return 1;
+}
+
+int CreateMapForTable(const char *name, const CoordSys *cs) {
+  TableRecord *t = MapTarget(name);
+  if (!t) return 0;
+  TableStorage *s = t->members[0];
+  if (HasPendingEdits(s)) {
+    PostError(4, kMsgRenamePendingEdits, t->name, nullptr);
+    return 0;
+  }
+  if (HasObjectStore(&s->objects) && !DropMap(t->name)) return 0;
+  const std::string tab = HandlePath(s->tabFile);
+  for (int kind : {kKindMap, kKindId}) {
+    const std::string p = SiblingPath(tab, kind);
+    if (Exists(p)) {
+      PostError(4, kMsgCreateTableExists, p.c_str(), nullptr);
+      return 0;
+    }
+  }
+  // The store is made in place: it keeps pointers into itself.
+  ObjectStore &store = s->objects;
+  if (!InitObjectStore(&store, kStoreMapFile, s, cs, 0, 1, nullptr)) return 0;
+  // The row-position file covers every row the table has (none of them has an object).
+  std::int32_t rows = SourceRowCount(&s->source);
+  if (rows > 0) {
+    bool ok = BeginRowPositionUse(&store.rowPositions, kVFileReadWrite) &&
+              EndRowPositionUse(&store.rowPositions, static_cast<std::uint32_t>(rows));
+    if (!ok) {
+      DeleteObjectFilesOf(&store);
+      std::memset(&store, 0, sizeof store);
+      return 0;
+    }
+  }
+  // The files take the letter case of the .TAB's extension: other programs look for them
+  // under that name.
+  std::string made[2] = {HandlePath(store.map.file), HandlePath(store.rowPositions.file)};
+  const std::string wanted[2] = {SiblingPath(tab, kKindMap), SiblingPath(tab, kKindId)};
+  if (made[0] != wanted[0] || made[1] != wanted[1]) {
+    FreeObjectStore(&store);
+    for (int i = 0; i < 2; ++i)
+      if (made[i] != wanted[i] && RenameFile(made[i].c_str(), wanted[i].c_str()) == 0)
+        made[i] = wanted[i];
+    if (!OpenObjectStore(&store, kStoreMapFile, s, 1, nullptr)) {
+      std::memset(&store, 0, sizeof store);
+      RemoveFile(made[0].c_str());
+      RemoveFile(made[1].c_str());
+      return 0;
+    }
+  }
+  UpdateObjectMembers(s, 1);
+  GetTableEngineHooks().refreshMenus();
+  return 1;
+}
+
+}  // namespace cv

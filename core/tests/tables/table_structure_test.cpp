@@ -1,0 +1,544 @@
+// Table structure through the statements a user types: Create Table writes files that an
+// outside reader reads as we wrote them (committed reference tables made by
+// scripts/make_structure_reference.sh) and that keep the fixtures' layout; Create Map,
+// Drop Table, Drop Map and Rename Table act on the whole set of files, refuse what would
+// lose or replace data, and leave every file as it was when they refuse.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "coordsys.h"
+#include "edit_support.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "fixture_tables.h"
+#include "interpreter.h"
+#include "memory_handle.h"
+#include "name_binding.h"
+#include "object_record.h"
+#include "open_table_support.h"
+#include "open_tables.h"
+#include "row_edit.h"
+#include "row_fetch.h"
+#include "test_support.h"
+#include "value.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kData = std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/";
+
+class TableStructure : public ::testing::Test {
+ protected:
+  void TearDown() override { cvtest::CloseEverything(); }
+};
+
+bool Evaluate(const std::string &text, cv::Value *out) {
+  *out = cv::Value{};
+  cv::MemHandle code = cv::ParseExpressionText(text.c_str(), 0);
+  if (!code) return false;
+  bool ok = cv::ResolveExpressionNames(0, nullptr, &code) &&
+            cv::EvaluateExpression(static_cast<const cv::ExpressionCode *>(code), out);
+  ffree2(&code);
+  return ok;
+}
+
+// A value as the outside reader's CSV writes it.
+std::string AsCsvText(const cv::Value &v) {
+  char buf[64];
+  switch (v.tag) {
+    case cv::kTagChar: {
+      std::string t = cv::GetValueString(&v) ? cv::GetValueString(&v) : "";
+      while (!t.empty() && t.back() == ' ') t.pop_back();
+      return t;
+    }
+    case cv::kTagSmallInt: return std::to_string(v.u.smallInt);
+    case cv::kTagInteger: return std::to_string(v.u.integer);
+    case cv::kTagLogical: return v.u.logical ? "T" : "F";
+    case cv::kTagDate:
+      if (v.u.date.month == 0) return "";
+      std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", v.u.date.year, v.u.date.month, v.u.date.day);
+      return buf;
+    case cv::kTagTime:
+      if (v.u.time.hour < 0) return "";
+      std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", v.u.time.hour, v.u.time.minute, v.u.time.second);
+      return buf;
+    case cv::kTagDateTime:
+      if (v.u.dateTime.date.month == 0) return "";
+      std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", v.u.dateTime.date.year,
+                    v.u.dateTime.date.month, v.u.dateTime.date.day, v.u.dateTime.time.hour,
+                    v.u.dateTime.time.minute, v.u.dateTime.time.second);
+      return buf;
+    default: return "?";
+  }
+}
+
+// Runs the lines of a statements file with FOLDER/ standing for the folder.
+void RunStatementsFile(const std::string &path, const std::string &folder) {
+  std::istringstream in(cvtest::ReadWhole(path));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    for (std::size_t at; (at = line.find("FOLDER/")) != std::string::npos;)
+      line.replace(at, 7, folder + "/");
+    ASSERT_EQ(cvtest::RunText(line), 1) << line << ": " << cvtest::FirstErrorText();
+  }
+}
+
+std::set<std::string> FilesIn(const std::string &folder) {
+  std::set<std::string> names;
+  for (const auto &e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+std::map<std::string, std::string> Snapshot(const std::string &folder) {
+  std::map<std::string, std::string> files;
+  for (const auto &e : fs::directory_iterator(folder))
+    files[e.path().filename().string()] = cvtest::FileBytes(e.path().string());
+  return files;
+}
+
+// Every row of the table as "e1|e2|..." of expressions evaluated with the row current.
+std::vector<std::string> RowsOf(const std::string &table, const std::vector<std::string> &expressions) {
+  std::vector<std::string> rows;
+  cv::TableRecord *t = cv::FindTable(table.c_str());
+  if (!t) return rows;
+  for (std::int32_t r = 1; r <= cv::GetTableRowCount(t); ++r) {
+    if (!cv::FetchRow(t, cv::kFetchRow, r)) {
+      rows.push_back("-");
+      continue;
+    }
+    std::string line;
+    for (std::size_t i = 0; i < expressions.size(); ++i)
+      line += (i ? "|" : "") + cvtest::EvalText(expressions[i]);
+    rows.push_back(line);
+  }
+  cv::ClearErrors();
+  return rows;
+}
+
+unsigned FirstErrorId() {
+  const auto errors = cvtest::PostedErrors();
+  return errors.empty() ? 0 : errors.front().id;
+}
+
+// Created tables, filled, saved and opened again, read as the outside reader read them:
+// every column type, the dBASE form, a quoted and accented text, limits, empty values, a
+// point and a line.
+TEST_F(TableStructure, CreatedTablesReadAsTheOutsideReaderSaw) {
+  const std::string folder = cvtest::FreshFolder("structure_oracle");
+  RunStatementsFile(kData + "structure_statements.txt", folder);
+  for (const std::string table : {"every", "flat"}) {
+    SCOPED_TRACE(table);
+    const auto csv = cvtest::ReadCsvRows(kData + "structure_" + table + ".csv");
+    ASSERT_GT(csv.size(), 1u);
+    const std::vector<std::string> &header = csv[0];
+    const bool withObjects = header[0] == "WKT";
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/" + table + ".tab\""), 1)
+        << cvtest::FirstErrorText();
+    cv::TableRecord *t = cv::FindTable(table.c_str());
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(cv::GetTableRowCount(t), static_cast<std::int32_t>(csv.size() - 1));
+    EXPECT_EQ(cvtest::EvalText("TableInfo(" + table + ", 5)"), withObjects ? "T" : "F");
+    for (std::size_t r = 1; r < csv.size(); ++r) {
+      ASSERT_TRUE(cv::FetchRow(t, cv::kFetchRow, static_cast<std::int32_t>(r)));
+      const auto &want = csv[r];
+      for (std::size_t f = withObjects ? 1 : 0; f < header.size(); ++f) {
+        cv::Value v;
+        ASSERT_TRUE(Evaluate(table + "." + header[f], &v)) << header[f];
+        if (v.tag == cv::kTagFloat || v.tag == cv::kTagDecimal) {
+          const double expected = std::stod(want[f]);
+          EXPECT_NEAR(v.u.number, expected, 1e-9 * std::fabs(expected) + 1e-9)
+              << header[f] << " row " << r;
+        } else {
+          EXPECT_EQ(AsCsvText(v), want[f]) << header[f] << " row " << r;
+        }
+        cv::FreeValue(&v);
+      }
+      if (!withObjects) continue;
+      cv::Value obj;
+      ASSERT_TRUE(Evaluate(table + ".obj", &obj));
+      ASSERT_TRUE(cv::GetRowObjectValue(&obj));
+      const cv::ObjectRecord *o = obj.u.object.object;
+      if (want[0].empty()) {
+        EXPECT_EQ(o, nullptr) << "row " << r;
+      } else {
+        ASSERT_NE(o, nullptr) << "row " << r;
+        cv::CoordSys cs{};
+        ASSERT_TRUE(cv::GetTableCoordSys(t, &cs));
+        const auto got = cvtest::ObjectRings(o, &cs);
+        const auto expected = cvtest::WktRings(want[0]);
+        ASSERT_EQ(got.size(), expected.size()) << "row " << r;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+          ASSERT_EQ(got[i].size(), expected[i].size()) << "row " << r;
+          for (std::size_t k = 0; k < got[i].size(); ++k) {
+            EXPECT_NEAR(got[i][k].x, expected[i][k].x, 1e-6) << "row " << r;
+            EXPECT_NEAR(got[i][k].y, expected[i][k].y, 1e-6) << "row " << r;
+          }
+        }
+      }
+      cv::FreeValue(&obj);
+    }
+  }
+}
+
+// A table created with the columns of a fixture table has the fixture's definition file,
+// byte for byte, whether the columns are listed or taken from the open fixture (Using).
+TEST_F(TableStructure, CreatedDefinitionsKeepTheFixtureLayout) {
+  const std::string folder = cvtest::FreshFolder("structure_layout");
+  struct Case {
+    const char *fixture;
+    const char *columns;
+  } cases[] = {
+      {"world/places", "(code Integer, name Char (40), pop Decimal (14,2), noon Time)"},
+      {"world/countries",
+       "(code Integer, name Char (40), area_deg Float, parts Integer, founded Date, updated DateTime)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string want = cvtest::ReadWhole(cvtest::FixturePath(std::string(c.fixture) + ".tab"));
+    ASSERT_FALSE(want.empty());
+    ASSERT_EQ(cvtest::RunText(std::string("Create Table listed ") + c.columns + " File \"" + folder +
+                              "/listed\""),
+              1)
+        << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::ReadWhole(folder + "/listed.tab"), want);
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + cvtest::FixturePath(std::string(c.fixture) + ".tab") +
+                              "\" As model"),
+              1);
+    ASSERT_EQ(cvtest::RunText("Create Table used Using model File \"" + folder + "/used.tab\""), 1)
+        << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::ReadWhole(folder + "/used.tab"), want);
+    EXPECT_EQ(cvtest::EvalText("TableInfo(used, 8)"), "0");
+    EXPECT_EQ(cvtest::EvalText("TableInfo(used, 5)"), "F");
+    ASSERT_EQ(cvtest::RunText("Drop Table listed"), 1);
+    ASSERT_EQ(cvtest::RunText("Drop Table used"), 1);
+    cvtest::CloseEverything();
+    EXPECT_TRUE(FilesIn(folder).empty());
+  }
+  // Without File the table goes into the current folder under its own name; a Version
+  // clause high enough is written as given.
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder);
+  ASSERT_EQ(cvtest::RunText("Create Table here (a SmallInt, b Logical) Version 450"), 1)
+      << cvtest::FirstErrorText();
+  fs::current_path(previous);
+  EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"here.dat", "here.tab"}));
+  EXPECT_NE(cvtest::ReadWhole(folder + "/here.tab").find("!version 450\n"), std::string::npos);
+}
+
+// Refused statements say why and create or change nothing.
+TEST_F(TableStructure, RefusedStatementsChangeNothing) {
+  const std::string folder = cvtest::FreshFolder("structure_refused");
+  const std::string tab = cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As places"), 1);
+  ASSERT_EQ(cvtest::RunText("Select * From places Where code < 10 Into few"), 1)
+      << cvtest::FirstErrorText();
+  const auto before = Snapshot(folder);
+  const std::string f = " File \"" + folder + "/";
+  struct Case {
+    std::string statement;
+    unsigned error;
+  } cases[] = {
+      {"Create Table t1 (t Time) Version 300" + f + "t1.tab\"", 728},
+      {"Create Table t2 (a Integer, A Char (5))" + f + "t2.tab\"", 47506},
+      {"Create Table places (a Integer)" + f + "t3.tab\"", 362},
+      {"Create Table t4 (a Integer)" + f + "places.tab\"", 362},
+      {"Create Table t5 Using nosuch" + f + "t5.tab\"", 311},
+      {"Create Table t6 Using few" + f + "t6.tab\"", 1590},
+      {"Create Table t8 (RowID Integer)" + f + "t8.tab\"", 675},
+      {"Create Map For nosuch", 311},
+      {"Create Map For few", 683},
+      {"Create Map For places Using nosuch", 311},
+      {"Rename Table nosuch As \"" + folder + "/x.tab\"", 505},
+      {"Rename Table few As \"" + folder + "/x.tab\"", 683},
+      {"Drop Table nosuch", 311},
+      {"Drop Index places(RowID)", 817},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.statement);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(c.statement), 0);
+    EXPECT_EQ(FirstErrorId(), c.error) << cvtest::FirstErrorText();
+    EXPECT_TRUE(Snapshot(folder) == before);
+  }
+  // Drop Map of a table that is not open says so (and changes nothing).
+  cv::ClearErrors();
+  cvtest::RunText("Drop Map nosuch");
+  EXPECT_EQ(FirstErrorId(), 311u);
+  cv::ClearErrors();
+  // A query only closes: nothing of the table it came from goes.
+  EXPECT_EQ(cvtest::RunText("Drop Table few"), 1);
+  EXPECT_EQ(cv::FindTable("few"), nullptr);
+  EXPECT_TRUE(Snapshot(folder) == before);
+  // A new table is never made over files someone else has under its name.
+  cvtest::WriteWhole(folder + "/stray.map", "someone else's");
+  const auto withStray = Snapshot(folder);
+  EXPECT_EQ(cvtest::RunText("Create Table stray (a Integer)" + f + "stray.tab\""), 0);
+  EXPECT_EQ(FirstErrorId(), 47505u);
+  EXPECT_TRUE(Snapshot(folder) == withStray);
+  EXPECT_EQ(cv::FindTable("stray"), nullptr);
+}
+
+// Drop Table deletes the table's whole set of files and only those; Drop Map deletes
+// the objects and keeps the rows.
+TEST_F(TableStructure, DropTakesTheWholeSetOfFiles) {
+  const std::string folder = cvtest::FreshFolder("structure_drop");
+  cvtest::CopyFixtureTable("world/places", folder);
+  cvtest::CopyFixtureTable("world/countries", folder);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/countries.tab\""), 1);
+  ASSERT_EQ(cvtest::RunText("Create Index On countries(name)"), 1) << cvtest::FirstErrorText();
+  ASSERT_TRUE(fs::exists(folder + "/countries.ind") || fs::exists(folder + "/countries.IND"));
+  // Pending edits are dropped with the table, not saved.
+  ASSERT_EQ(cvtest::RunText("Update countries Set name = \"x\""), 1);
+  ASSERT_EQ(cvtest::RunText("Drop Table countries"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cv::FindTable("countries"), nullptr);
+  EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"places.dat", "places.id", "places.map", "places.tab"}));
+
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\""), 1);
+  const auto rows = cvtest::TableRows("places", {"code", "name"});
+  ASSERT_EQ(cvtest::RunText("Drop Map places"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::EvalText("TableInfo(places, 5)"), "F");
+  EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"places.dat", "places.tab"}));
+  cvtest::CloseEverything();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\""), 1);
+  EXPECT_EQ(cvtest::EvalText("TableInfo(places, 5)"), "F");
+  EXPECT_EQ(cvtest::TableRows("places", {"code", "name"}), rows);
+  // A table without objects: nothing to drop.
+  EXPECT_EQ(cvtest::RunText("Drop Map places"), 1);
+}
+
+// Create Map gives a table objects in a coordinate system (its own clause, another
+// table's, or the default), covering the rows it has; a second Create Map starts over.
+TEST_F(TableStructure, CreateMapGivesRowsRoomForObjects) {
+  const std::string folder = cvtest::FreshFolder("structure_map");
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\""), 1);
+  ASSERT_EQ(cvtest::RunText("Create Table t (a Integer) File \"" + folder + "/t.tab\""), 1);
+  for (int i = 1; i <= 3; ++i)
+    ASSERT_EQ(cvtest::RunText("Insert Into t (a) Values (" + std::to_string(i) + ")"), 1);
+  ASSERT_EQ(cvtest::RunText("Commit Table t"), 1);
+  ASSERT_EQ(cvtest::RunText("Create Map For t Using states"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::EvalText("TableInfo(t, 5)"), "T");
+  cv::CoordSys mine{}, theirs{};
+  ASSERT_TRUE(cv::GetTableCoordSys(cv::FindTable("t"), &mine));
+  ASSERT_TRUE(cv::GetTableCoordSys(cv::FindTable("states"), &theirs));
+  EXPECT_TRUE(cv::CoordSysEqual(&mine, &theirs, 0));
+  EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"t.dat", "t.id", "t.map", "t.tab"}));
+  EXPECT_EQ(fs::file_size(folder + "/t.id"), 12u);  // one position per row, none set
+  ASSERT_EQ(cvtest::RunText("Update t Set obj = CreatePoint(-100, 40) Where RowID = 2"), 1);
+  ASSERT_EQ(cvtest::RunText("Commit Table t"), 1) << cvtest::FirstErrorText();
+  cvtest::CloseEverything();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/t.tab\""), 1);
+  // The point is kept in the table's projection and comes back where it was put.
+  EXPECT_EQ(RowsOf("t", {"t.a", "Round(ObjectGeography(t.obj, 1), 0.001)",
+                         "Round(ObjectGeography(t.obj, 2), 0.001)"}),
+            (std::vector<std::string>{"1|<error>|<error>", "2|-100|40", "3|<error>|<error>"}));
+  // Again, in the default coordinate system: the old objects go first.
+  ASSERT_EQ(cvtest::RunText("Create Map For t"), 1) << cvtest::FirstErrorText();
+  ASSERT_TRUE(cv::GetTableCoordSys(cv::FindTable("t"), &mine));
+  cv::CoordSys longLat{};
+  cv::SetDefaultLongLat(&longLat);
+  EXPECT_TRUE(cv::CoordSysEqual(&mine, &longLat, 0));
+  EXPECT_FALSE(cv::CoordSysEqual(&mine, &theirs, 0));
+  EXPECT_EQ(cvtest::EvalText("ObjectInfo(t.obj, 1)"), "<error>");
+  EXPECT_EQ(fs::file_size(folder + "/t.id"), 12u);
+}
+
+// Rename Table moves every file and keeps the table open under the new name; it never
+// replaces files already under the new name and refuses a table with unsaved edits.
+TEST_F(TableStructure, RenameMovesTheSetOrNothing) {
+  const std::string folder = cvtest::FreshFolder("structure_rename");
+  cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\""), 1);
+  const auto rows = RowsOf("places", {"places.code", "places.name", "places.pop",
+                                      "ObjectGeography(places.obj, 1)"});
+  ASSERT_EQ(rows.size(), 177u);
+  ASSERT_EQ(rows[0].find("<error>"), std::string::npos) << rows[0];
+  cvtest::WriteWhole(folder + "/towns.map", "someone else's");
+  const auto before = Snapshot(folder);
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Rename Table places As \"" + folder + "/towns.tab\""), 0);
+  EXPECT_EQ(FirstErrorId(), 47500u);
+  EXPECT_TRUE(Snapshot(folder) == before);
+  cv::ClearErrors();
+  ASSERT_EQ(cvtest::RunText("Update places Set name = \"x\" Where RowID = 1"), 1);
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Rename Table places As \"" + folder + "/cities\""), 0);
+  EXPECT_EQ(FirstErrorId(), 1991u);
+  EXPECT_TRUE(Snapshot(folder) == before);
+  cv::ClearErrors();
+  ASSERT_EQ(cvtest::RunText("Rollback Table places"), 1);
+
+  ASSERT_EQ(cvtest::RunText("Rename Table places As \"" + folder + "/cities\""), 1)
+      << cvtest::FirstErrorText();
+  EXPECT_EQ(cv::FindTable("places"), nullptr);
+  EXPECT_EQ(RowsOf("cities", {"cities.code", "cities.name", "cities.pop",
+                              "ObjectGeography(cities.obj, 1)"}),
+            rows);
+  EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"cities.dat", "cities.id", "cities.map",
+                                                    "cities.tab", "towns.map"}));
+  for (const char *ext : {".dat", ".map", ".id", ".tab"})
+    EXPECT_TRUE(cvtest::FileBytes(folder + "/cities" + ext) == before.at(std::string("places") + ext))
+        << ext;
+  cvtest::CloseEverything();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/cities.tab\""), 1);
+  EXPECT_EQ(RowsOf("cities", {"cities.code", "cities.name", "cities.pop",
+                              "ObjectGeography(cities.obj, 1)"}),
+            rows);
+}
+
+}  // namespace
+
+namespace {
+
+// Commit Table As writes the table as a user reads it (pending edits included) into a
+// new native or dBASE table, in the table's coordinate system or a new one; the table
+// keeps its own edits. A copy over files that are there replaces them; a refused copy
+// leaves them.
+TEST_F(TableStructure, CommitAsCopiesTheRowsAUserSees) {
+  const std::string folder = cvtest::FreshFolder("structure_commit_as");
+  cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\""), 1);
+  ASSERT_EQ(cvtest::RunText("Update places Set name = \"Changed\", pop = 1.25 Where RowID = 1"), 1);
+  ASSERT_EQ(cvtest::RunText("Delete From places Where RowID = 2"), 1);
+  ASSERT_EQ(cvtest::RunText("Insert Into places (code, name, obj) Values (999, \"New\", CreatePoint(3, 4))"), 1);
+  const std::vector<std::string> geo = {"Round(ObjectGeography({t}.obj, 1), 0.0001)",
+                                        "Round(ObjectGeography({t}.obj, 2), 0.0001)"};
+  auto expressions = [&](const std::string &t) {
+    std::vector<std::string> e = {t + ".code", t + ".name", t + ".pop", t + ".noon"};
+    for (std::string g : geo) e.push_back(g.replace(g.find("{t}"), 3, t));
+    return e;
+  };
+  // The model: the rows as the table shows them, deleted rows left out.
+  std::vector<std::string> model;
+  for (const std::string &row : RowsOf("places", expressions("places")))
+    if (row != "-") model.push_back(row);
+  ASSERT_EQ(model.size(), 177u);
+  cvtest::WriteWhole(folder + "/copy.map", "an old object file");
+  cvtest::WriteWhole(folder + "/copy.tab", "an old definition");
+  struct Case {
+    const char *name;
+    const char *clauses;
+    const char *dataFile;
+  } cases[] = {
+      {"copy", "", "copy.dat"},
+      {"flat", " Type DBF", "flat.dbf"},
+      {"merc", " CoordSys Earth Projection 10, 104, \"m\", 0", "merc.dat"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(cvtest::RunText(std::string("Commit Table places As \"") + folder + "/" + c.name + "\"" +
+                              c.clauses),
+              1)
+        << cvtest::FirstErrorText();
+    EXPECT_TRUE(fs::exists(folder + "/" + c.dataFile));
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/" + c.name + ".tab\""), 1)
+        << cvtest::FirstErrorText();
+    EXPECT_EQ(RowsOf(c.name, expressions(c.name)), model);
+    ASSERT_EQ(cvtest::RunText(std::string("Close Table ") + c.name), 1);
+  }
+  EXPECT_NE(cvtest::ReadWhole(folder + "/copy.tab").find("Type NATIVE"), std::string::npos);
+  EXPECT_NE(cvtest::ReadWhole(folder + "/flat.tab").find("Type DBF"), std::string::npos);
+  cv::CoordSys merc{}, places{};
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/merc.tab\""), 1);
+  ASSERT_TRUE(cv::GetTableCoordSys(cv::FindTable("merc"), &merc));
+  ASSERT_TRUE(cv::GetTableCoordSys(cv::FindTable("places"), &places));
+  EXPECT_FALSE(cv::CoordSysEqual(&merc, &places, 0));
+  ASSERT_EQ(cvtest::RunText("Close Table merc"), 1);
+  // The table keeps its edits, unsaved.
+  EXPECT_EQ(cvtest::EvalText("TableInfo(places, 8)"), "178");
+  EXPECT_EQ(cv::RollbackTable(cvtest::StorageOf("places")), 1);
+
+  // Refused: a version too low for the columns, a target that is open.
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/copy.tab\""), 1);
+  const auto before = Snapshot(folder);
+  struct Refused {
+    std::string statement;
+    unsigned error;
+  } refused[] = {
+      {"Commit Table places As \"" + folder + "/old\" Version 300", 728},
+      {"Commit Table places As \"" + folder + "/copy.tab\"", 432},
+      {"Commit Table places As \"" + folder + "/x\" Version 200", 1282},
+  };
+  for (const Refused &r : refused) {
+    SCOPED_TRACE(r.statement);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(r.statement), 0);
+    EXPECT_EQ(FirstErrorId(), r.error) << cvtest::FirstErrorText();
+    EXPECT_TRUE(Snapshot(folder) == before);
+  }
+  cv::ClearErrors();
+}
+
+}  // namespace
+
+namespace {
+
+// Pack Table rewrites the table's files from what it holds: Graphic keeps every row number
+// (deleted rows stay deleted), Data leaves the deleted rows out; rows, objects and column
+// indexes read as before. A table with unsaved edits, a query or a table that is not open
+// is refused and nothing changes.
+TEST_F(TableStructure, PackKeepsWhatTheTableHolds) {
+  const std::string folder = cvtest::FreshFolder("structure_pack");
+  cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\""), 1);
+  ASSERT_EQ(cvtest::RunText("Create Index On places(name)"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Delete From places Where RowID = 2"), 1);
+  ASSERT_EQ(cvtest::RunText("Delete Object From places Where RowID = 5"), 1);
+  ASSERT_EQ(cvtest::RunText("Update places Set obj = CreatePoint(1, 2) Where RowID = 3"), 1);
+  const std::vector<std::string> columns = {"places.code", "places.name", "places.pop", "places.noon",
+                                            "ObjectGeography(places.obj, 1)",
+                                            "ObjectGeography(places.obj, 2)"};
+  const auto edited = RowsOf("places", columns);
+  ASSERT_EQ(cvtest::RunText("Pack Table places Graphic"), 0);
+  EXPECT_EQ(FirstErrorId(), 1991u);
+  cv::ClearErrors();
+  ASSERT_EQ(cvtest::RunText("Commit Table places"), 1);
+  ASSERT_EQ(RowsOf("places", columns), edited);
+  ASSERT_EQ(edited[1], "-");
+
+  ASSERT_EQ(cvtest::RunText("Pack Table places Graphic Interactive"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(RowsOf("places", columns), edited);
+  ASSERT_EQ(cvtest::RunText("Pack Table places Data"), 1) << cvtest::FirstErrorText();
+  std::vector<std::string> live;
+  for (const std::string &r : edited)
+    if (r != "-") live.push_back(r);
+  EXPECT_EQ(RowsOf("places", columns), live);
+  cvtest::CloseEverything();
+  EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"places.IND", "places.dat", "places.id",
+                                                    "places.map", "places.tab"}));
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\""), 1);
+  EXPECT_EQ(RowsOf("places", columns), live);
+  EXPECT_NE(cvtest::ReadWhole(folder + "/places.tab").find("name Char (40) Index 1 ;"), std::string::npos);
+  ASSERT_EQ(cvtest::RunText("Select * From places Where name = \"W. Sahara\" Into q"), 1);
+  EXPECT_EQ(cvtest::EvalText("TableInfo(q, 8)"), "1");
+
+  const auto before = Snapshot(folder);
+  struct Refused {
+    const char *statement;
+    unsigned error;
+  } refused[] = {
+      {"Pack Table nosuch Data", 311},
+      {"Pack Table q Data", 683},
+  };
+  for (const Refused &r : refused) {
+    SCOPED_TRACE(r.statement);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(r.statement), 0);
+    EXPECT_EQ(FirstErrorId(), r.error) << cvtest::FirstErrorText();
+    EXPECT_TRUE(Snapshot(folder) == before);
+  }
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Pack Table places"), 0);
+  cv::ClearErrors();
+}
+
+}  // namespace
