@@ -376,3 +376,93 @@ TEST(ExportTypes, NamesAndLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+// A map view of (-20, 10) .. (40, 50) degrees over the window: the georeference the map
+// layer answers for an image of any size.
+int g_mapCode = 4326;
+bool g_threePoints = false;
+int Georeference(FwObject, int w, int h, ImageGeoreference *out) {
+  if (!g_mapCode) return 0;
+  out->epsg = g_mapCode;
+  out->geographic = true;
+  out->threePoints = g_threePoints;
+  const double pixels[3][2] = {{0, 0}, {double(w), 0}, {0, double(h)}};
+  const double world[3][2] = {{-20, 50}, {40, 50}, {-20, 10}};
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 2; ++k) {
+      out->pixel[i][k] = pixels[i][k];
+      out->world[i][k] = world[i][k];
+    }
+  return 1;
+}
+int Yes(FwObject) { return 1; }
+int No(FwObject) { return 0; }
+
+TEST_F(SaveWindow, GeoTiffOfAMapCarriesItsView) {
+  SetWindowOutputDrawer(kWinMap, DrawShapes);
+  AppWindowCreate a;
+  a.rect[2] = 300;
+  a.rect[3] = 200;
+  a.type = kWinMap;
+  FwObject map = CreateAppWindow(&a);
+  const std::string id = std::to_string(static_cast<long long>(map));
+  MapExportHooks hooks;
+  hooks.georeference = Georeference;
+  hooks.hasCoordSysCode = Yes;
+  hooks.affineIsAxisAligned = Yes;
+  SetMapExportHooks(hooks);
+  struct Case {
+    int code;
+    bool threePoints;
+    bool georeferenced;
+  };
+  for (const Case &c : {Case{4326, false, true}, Case{4326, true, true}, Case{0, false, false}}) {
+    SCOPED_TRACE(c.code * 10 + c.threePoints);
+    g_mapCode = c.code;
+    g_threePoints = c.threePoints;
+    const std::string path = Path("geo.tif");
+    ASSERT_EQ(Run("Save Window " + id + " As \"" + path + "\" Type \"GeoTIFF\" Width 6 Height 4 Resolution 100"), 0u);
+    GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(GDALGetRasterXSize(ds), 600);
+    double t[6] = {};
+    const bool hasTransform = GDALGetGeoTransform(ds, t) == CE_None;
+    if (!c.georeferenced) {
+      // A system the projection file does not list: a plain TIFF.
+      EXPECT_FALSE(hasTransform);
+      EXPECT_EQ(GDALGetGCPCount(ds), 0);
+    } else if (!c.threePoints) {
+      ASSERT_TRUE(hasTransform);
+      // The corners of the image are the corners of the view.
+      EXPECT_NEAR(t[0], -20, 1e-9);
+      EXPECT_NEAR(t[3], 50, 1e-9);
+      EXPECT_NEAR(t[0] + 600 * t[1], 40, 0.1);   // within a pixel (0.1 degree)
+      EXPECT_NEAR(t[3] + 400 * t[5], 10, 0.1);
+      EXPECT_NE(std::string(GDALGetProjectionRef(ds)).find("4326"), std::string::npos);
+    } else {
+      ASSERT_EQ(GDALGetGCPCount(ds), 3);
+      const GDAL_GCP *g = GDALGetGCPs(ds);
+      EXPECT_EQ(g[1].dfGCPPixel, 600);
+      EXPECT_EQ(g[1].dfGCPX, 40);
+      EXPECT_EQ(g[2].dfGCPLine, 400);
+      EXPECT_EQ(g[2].dfGCPY, 10);
+    }
+    GDALClose(ds);
+    std::remove(path.c_str());
+  }
+  // The map's refusals: no code, a rotated system.
+  hooks.hasCoordSysCode = No;
+  SetMapExportHooks(hooks);
+  EXPECT_EQ(Run("Save Window " + id + " As \"" + Path("n.tif") + "\" Type \"GeoTIFF\""), 1891u);
+  hooks.hasCoordSysCode = Yes;
+  hooks.affineIsAxisAligned = No;
+  SetMapExportHooks(hooks);
+  EXPECT_EQ(Run("Save Window " + id + " As \"" + Path("n.tif") + "\" Type \"GeoTIFF\""), 1892u);
+  EXPECT_FALSE(Exists(Path("n.tif")));
+  SetMapExportHooks(MapExportHooks{});
+  SetWindowOutputDrawer(kWinMap, nullptr);
+}
+
+}  // namespace
