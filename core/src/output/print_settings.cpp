@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "byte_order.h"
+#include "error_stack.h"
+#include "preferences.h"
 #include "window_export.h"
 #include "window_print.h"
 #include "window_registry.h"
@@ -58,14 +61,57 @@ WindowPrintSettings *GetWindowPrintRecord(FwObject window) {
   return r->printSettings;
 }
 
-PrinterDevice GetWindowPrinter(FwObject window) {
+// The sheet of a paper code (the Windows DMPAPER numbers the settings store); false for
+// a code not known here, which keeps the printer's own paper.
+bool PaperOfCode(int code, PrinterDevice *p) {
+  struct Paper {
+    int code;
+    double w, h;
+  };
+  static const Paper kPapers[] = {{1, 215.9, 279.4}, {5, 215.9, 355.6}, {8, 297, 420},
+                                  {9, 210, 297},     {11, 148, 210},    {3, 279.4, 431.8}};
+  for (const Paper &paper : kPapers) {
+    if (paper.code != code) continue;
+    p->paperWidthMm = paper.w;
+    p->paperHeightMm = paper.h;
+    return true;
+  }
+  return false;
+}
+
+// The application's printer: the default one, or the printer the preferences name with
+// their paper and orientation. A named printer that is gone is forgotten.
+PrinterDevice ApplicationPrinter() {
   PrinterDevice p = DefaultPrinter();
+  unsigned char section[262] = {};
+  SavedErrors saved;
+  SaveErrors(&saved);
+  const bool read = GetPreference(section, kPrefPrinter, 0, sizeof section) != 0;
+  RestoreErrors(&saved);
+  if (!read || GetU16(section) == 0) return p;
+  char name[257];
+  std::memcpy(name, section + 6, 256);
+  name[256] = '\0';
+  PrinterDevice named;
+  if (!FindPrinter(name, &named)) {
+    const unsigned char zero[2] = {0, 0};
+    SetPreference(zero, kPrefPrinter, 0, 2);
+    return p;
+  }
+  PaperOfCode(GetU16(section + 2), &named);
+  named.orientation = GetU16(section + 4) == 2 ? 2 : 1;
+  return named;
+}
+
+PrinterDevice GetWindowPrinter(FwObject window) {
+  PrinterDevice p = ApplicationPrinter();
   const WindowPrintSettings *s = window ? GetWindowPrintRecord(window) : nullptr;
   if (!s || !s->printerSet) return p;
   PrinterDevice named;
   if (s->printerName[0] && FindPrinter(s->printerName, &named)) p = named;
   p.orientation = s->orientation == 2 ? 2 : 1;
   if (s->copies > 0) p.copies = s->copies;
+  if (s->paperSize) PaperOfCode(s->paperSize, &p);
   return p;
 }
 

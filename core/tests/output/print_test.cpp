@@ -8,10 +8,13 @@
 #include <poppler.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <string>
 
+#include "app.h"
 #include "error_stack.h"
+#include "preferences.h"
 #include "interpreter.h"
 #include "platform/graphics/graphics.h"
 #include "test_support.h"
@@ -286,6 +289,50 @@ TEST_F(Printing, SetWindowPrinterAndExportItemsRoundTrip) {
   EXPECT_EQ(s->margins[0], 0.0);
   EXPECT_EQ(s->antialiasing, 0);
   EXPECT_EQ(Run("Set Window Message Printer Copies 2"), 823u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Printing, PreferredPrinterGivesTheDefaultsAndTheWindowOverrides) {
+  ASSERT_EQ(AllocPreferences(), 1);  // the defaults: no named printer
+  EXPECT_EQ(GetWindowPrinter(window_).orientation, 1);
+  unsigned char saved[262] = {};
+  ASSERT_EQ(GetPreference(saved, kPrefPrinter, 0, sizeof saved), 1);
+  // The preferences name the virtual printer, Letter, landscape.
+  unsigned char section[262] = {};
+  std::memcpy(section, saved, sizeof section);
+  section[0] = 1;
+  section[2] = 1;  // Letter
+  section[4] = 2;  // landscape
+  std::memset(section + 6, 0, 256);
+  std::strcpy(reinterpret_cast<char *>(section + 6), "corvane pdf");
+  ASSERT_EQ(SetPreference(section, kPrefPrinter, 0, sizeof section), 1);
+  PrinterDevice p = GetWindowPrinter(window_);
+  EXPECT_EQ(p.name, kVirtualPrinterName);
+  EXPECT_EQ(p.orientation, 2);
+  EXPECT_DOUBLE_EQ(p.paperWidthMm, 215.9);
+  // The window's own settings win: portrait A3.
+  ASSERT_EQ(Run("Set Window " + id_ + " Printer Orientation Portrait PaperSize 8"), 0u);
+  p = GetWindowPrinter(window_);
+  EXPECT_EQ(p.orientation, 1);
+  EXPECT_DOUBLE_EQ(p.paperHeightMm, 420);
+  PrintSettings s;
+  InitPrintSettings(kWinGraph, &s, window_);
+  ComputePageMetrics(&s, p, window_, 0);
+  EXPECT_EQ(s.paper.y2 - s.paper.y1, 4961);  // 420 mm at 300 dpi
+  // Back to the preferences' printer.
+  ASSERT_EQ(Run("Set Window " + id_ + " Printer Default"), 0u);
+  EXPECT_EQ(GetWindowPrinter(window_).orientation, 2);
+  // A printer that is gone is forgotten by the preferences.
+  std::strcpy(reinterpret_cast<char *>(section + 6), "No Such Printer");
+  ASSERT_EQ(SetPreference(section, kPrefPrinter, 0, sizeof section), 1);
+  EXPECT_EQ(GetWindowPrinter(window_).orientation, 1);
+  unsigned char flag[2] = {9, 9};
+  ASSERT_EQ(GetPreference(flag, kPrefPrinter, 0, 2), 1);
+  EXPECT_EQ(flag[0] | flag[1] << 8, 0);
+  FreePreferences();
 }
 
 }  // namespace
