@@ -58,6 +58,7 @@ void InstallCoordSysHooks();
 void InstallRenderHooks();
 void InstallInterchangeHooks();
 void InstallWindowHooks();
+void InstallOutputHooks();
 void InstallStatementHooks();
 void InstallAppHooks();
 bool IsServerCommandLine(const char *commandLine);

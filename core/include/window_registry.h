@@ -283,6 +283,11 @@ using WindowHandler = int (*)(FwObject window, WindowEvent *event, void **typeRe
 // is answered. Types without one go to DocWindowDefaultEvent.
 WindowHandler SetWindowTypeHandler(int type, WindowHandler handler);
 int DispatchWindowEvent(FwObject window, WindowEvent *event);
+// Set Window clauses read by a layer above the windows (the printer and export items):
+// the hook reads its clause from the current token and answers 1 done, 0 failed (error
+// posted), -1 not its keyword.
+using SetWindowClauseHook = int (*)(std::uint16_t keyword, FwObject window, int windowType);
+void SetWindowExtraClauseHook(SetWindowClauseHook hook);
 int DocWindowDefaultEvent(FwObject window, WindowEvent *event, void **ignored);
 // The framework's event procedure: converts the framework's record and dispatches.
 int DispatchFrameworkEvent(FwObject window, FwEvent *event);

@@ -21,6 +21,7 @@ void InstallCoreHooks() {
   InstallRenderHooks();
   InstallInterchangeHooks();
   InstallWindowHooks();
+  InstallOutputHooks();
   InstallStatementHooks();
   InstallAppHooks();
 }

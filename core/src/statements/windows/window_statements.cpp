@@ -25,6 +25,8 @@ namespace cv {
 
 namespace {
 
+SetWindowClauseHook g_extraClause = nullptr;
+
 constexpr unsigned kMsgBadWindowHandle = 590;
 constexpr unsigned kMsgUnknownShowObject = 609;
 constexpr unsigned kMsgUnknownProcedure = 631;
@@ -255,8 +257,12 @@ int RunSetWindowStatement(int) {
       timeOn = n != 0;
     } else if (id == kKwEndOfStatement) {
       break;
+    } else if (int handled = g_extraClause ? g_extraClause(id, t.window, t.type) : -1;
+               handled >= 0) {
+      // A clause another layer reads (the printer and export items of the output layer).
+      if (!handled) { ok = 0; break; }
     } else {
-      // Font, ScrollBars, Snap, printer and export items ... belong to windows not built.
+      // Font, ScrollBars, Snap ... belong to windows not built.
       std::string what = std::string("Set Window ") + KeywordText(id);
       PostNotAvailable(what.c_str());
       ok = 0;
@@ -559,6 +565,8 @@ const char *GetStatusBarText() { return g_status.text.c_str(); }
 bool IsStatusBarShown() { return g_status.shown; }
 bool WereProgressBarsSwitchedOff() { return g_progressBarsOff; }
 bool LastProgressBarCompleted() { return g_lastProgressOk; }
+
+void SetWindowExtraClauseHook(SetWindowClauseHook hook) { g_extraClause = hook; }
 
 void InstallWindowStatements() {
   RegisterStatementHandler(kDispatchOpen, kKwWindow, RunOpenWindowStatement);

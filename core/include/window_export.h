@@ -1,0 +1,135 @@
+// Window image export: a document window drawn at a chosen size and resolution into an
+// image surface of the drawing layer and written as a raster file (BMP, GIF, the TIFF
+// family, GeoTIFF, JPEG, JPEG 2000, PNG, PSD); the Save Window statement and the Save
+// Window As command; the export metrics that make sizes in points follow the export's
+// resolution while it draws.
+//
+// Each window kind draws for output through the drawer it installs
+// (SetWindowOutputDrawer); the map window adds its georeference through MapExportHooks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/framework/framework.h"
+#include "platform/image_files/image_files.h"
+#include "rect.h"
+
+namespace cv {
+
+// Export types: the file-kind codes of the formats.
+enum ExportType : int {
+  kExportPict = 27,
+  kExportBmp = 31,
+  kExportWmf = 35,
+  kExportEps = 45,
+  kExportRas = 46,
+  kExportGif = 47,
+  kExportTiff = 48,
+  kExportJpeg = 54,
+  kExportPng = 64,
+  kExportPsd = 65,
+  kExportEmf = 72,
+  kExportTiffCmyk = 73,
+  kExportJp2 = 74,
+  kExportTiffLzw = 86,
+  kExportTiffG4 = 87,
+  kExportGeoTiff = 89,
+  kExportEmfPlus = 90,
+  kExportEmfDual = 91,
+};
+
+enum OutputMessage : unsigned {
+  kMsgExportWriteFailed = 370,      // ^0 file name
+  kMsgExportFailed = 408,
+  kMsgExportWindowKind = 823,
+  kMsgExportNoMetafile = 924,
+  kMsgUnknownImageType = 610,       // ^0 the type given
+  kMsgGeoTiffNeedsMap = 1890,
+  kMsgGeoTiffNeedsCode = 1891,
+  kMsgGeoTiffRotated = 1892,
+  kMsgExportSizeCannotFit = 1250,
+};
+
+// The name of a type as the Save Window statement writes it ("" for other codes), and the
+// code of a name compared without regard to case (0 when unknown).
+const char *ExportTypeName(int code);
+int ExportTypeFromName(const char *name);
+bool IsMetafileExportType(int code);
+// 1..16777216 pixels per side for metafiles, 1..20000 for raster images.
+void GetExportPixelLimits(int type, int *minimum, int *maximum);
+
+// Draws a window for output into target over the export rectangle (right and bottom
+// inclusive, in the target's pixels); 1 when drawn.
+using WindowOutputDrawer = int (*)(FwObject window, FwObject target, const IntRect *exportRect,
+                                   const IntRect *clip, void *data);
+// Installs the drawer of a window type; answers the previous one.
+WindowOutputDrawer SetWindowOutputDrawer(int type, WindowOutputDrawer drawer);
+WindowOutputDrawer GetWindowOutputDrawer(int type);
+
+// What the export needs of map windows (each may be null until the map layer sets them).
+struct MapExportHooks {
+  // The georeference of an image of imageWidth x imageHeight pixels of the map's view; 0
+  // when the coordinate system has no code the projection file knows.
+  int (*georeference)(FwObject window, int imageWidth, int imageHeight,
+                      ImageGeoreference *out) = nullptr;
+  int (*hasCoordSysCode)(FwObject window) = nullptr;
+  int (*affineIsAxisAligned)(FwObject window) = nullptr;
+  // The size factor of the map's record (0 for none).
+  double (*sizeFactor)(FwObject window) = nullptr;
+};
+void SetMapExportHooks(const MapExportHooks &hooks);
+const MapExportHooks &GetMapExportHooks();
+
+// Remembered export resolution (pixels per inch): 0 until first read, then the preference,
+// replaced by SetExportResolution (values below 1 are ignored).
+int ExportResolution();
+void SetExportResolution(int pixelsPerInch);
+
+// Export metrics: while active, point sizes convert at the export resolution.
+void BeginExportMetrics(IntRect *rect, int horizontal, int vertical, int given);
+void EndExportMetrics();
+int ScaleToExportResolution(int screenPixels);
+bool IsExportMetricsActive();
+
+// Renders a window into an image target (the target is the handle answered) or, with a
+// file name, writes the file of the type. Exactly one of file and handle. The export
+// rectangle is sized from the window when its right or bottom is 0.
+int RenderWindowImage(FwObject window, FwObject target, const IntRect *clip, int horizontal,
+                      int vertical, const char *file, int type, FwObject *handle, void *data,
+                      IntRect *exportRect);
+int SaveWindowImageFile(FwObject window, FwObject target, IntRect *exportRect,
+                        const IntRect *clip, int horizontal, int vertical, const char *file,
+                        int type, void *data, int useExportOptions);
+// The Save Window statement's export: sizes in pixels at the screen's resolution and at
+// the requested one (0 x 0: the window's size), the resolution (0: the screen's).
+int ExportWindowImage(FwObject window, int screenWidth, int screenHeight, int exportWidth,
+                      int exportHeight, int resolution, const char *file, int type);
+
+// ---- Save Window As -------------------------------------------------------------------------
+
+// The record of the Save Window As options.
+struct SaveWindowOptions {
+  std::int16_t confirmed = 0;
+  FwObject window = 0;
+  std::int16_t customSize = 0;
+  std::int32_t windowHeight = 0, windowWidth = 0;   // screen pixels
+  std::int32_t imageHeight = 0, imageWidth = 0;     // export pixels
+  double paperHeight = 0, paperWidth = 0;           // paper units
+  std::int16_t paperUnits = 2, decimals = 2, format = 4;
+  std::int32_t resolution = 96;
+  std::int32_t type = kExportBmp;
+  std::int16_t registerRaster = 0;
+  std::int16_t antialias = 0;
+};
+void RecomputeExportPixels(SaveWindowOptions *options);
+void RecomputeExportPaperSize(SaveWindowOptions *options);
+int FitExportSize(SaveWindowOptions *options, int minimum, int maximum);
+// The Save Window statement of the options and file, with the file name quoted so that
+// any character in it stays part of the name.
+std::string ComposeSaveWindowStatement(const SaveWindowOptions &options, const char *file);
+// The command: a document window saved through its composed statement (run echoed).
+int SaveWindowToFile(FwObject window, const char *file, SaveWindowOptions *options);
+int LastExportType();
+
+}  // namespace cv

@@ -1,0 +1,91 @@
+// Printing: the printer and export settings each document window keeps, the page settings
+// of one print job and their maths (printable area, image size by fit mode, placement,
+// copies), and the print job that draws a window through its output drawer onto the pages
+// of a PDF (the virtual printer's file, a file named by PrintWin, or the spool file handed
+// to a CUPS printer).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/framework/framework.h"
+#include "platform/printing/printers.h"
+#include "rect.h"
+
+namespace cv {
+
+enum PrintMessage : unsigned {
+  kMsgPrintFileNotWritable = 371,   // ^0 ":", ^1 file name
+  kMsgNoPrinter = 1970,
+  kMsgExportThreshold = 1000,       // ^0 low, ^1 high
+  kMsgExportMaskSize = 1001,
+  kMsgExportFilter = 1002,
+  kMsgPrintJobFailed = 48501,       // ^0 file name
+};
+
+// The printer and export settings of one window (kept in the window's record; plain data,
+// freed with free()).
+struct WindowPrintSettings {
+  // Printer part.
+  std::uint16_t printerSet;          // the items below were given (else the default printer)
+  char printerName[256];
+  std::int16_t orientation;          // 1 portrait, 2 landscape
+  std::int32_t copies;
+  std::int16_t paperSize;            // a paper code; 0 the printer's
+  double margins[4];                 // inches: left, right, top, bottom
+  std::int16_t dither, method, trueColor, rasterTransparency, vectorTransparency, border,
+      scalePatterns;
+  // Export part.
+  std::uint16_t exportSet;
+  std::int16_t exportTrueColor, exportDither, exportRasterTransparency,
+      exportVectorTransparency, exportBorder, antialiasing;
+  std::int32_t threshold, maskSize, filter;
+};
+// The window's settings, made with the defaults on first use (null for no window record).
+WindowPrintSettings *GetWindowPrintRecord(FwObject window);
+void ResetWindowPrinterSettings(WindowPrintSettings *s);
+void ResetWindowExportSettings(WindowPrintSettings *s);
+
+// The page settings of one print job.
+struct PrintSettings {
+  std::int16_t printed;
+  std::int32_t windowType;
+  FwObject window;
+  std::int16_t fitMode;        // 0 window size, 1 fit keeping proportions, 2 fill, 3 custom
+  std::int16_t stretch;
+  std::int32_t pageRange, rowRange;
+  std::int32_t printableWidth, printableHeight;
+  std::int32_t xResolution, yResolution;
+  std::int32_t windowWidth, windowHeight;
+  IntRect image;               // where the picture goes, printable-area pixels (x2, y2 exclusive)
+  IntRect paper;               // the sheet in printable-area pixels
+  std::int32_t marginLeft, marginRight, marginTop, marginBottom;
+  std::int32_t imageWidth, imageHeight;
+  std::int32_t copies, firstPage, lastPage;
+};
+
+void InitPrintSettings(int windowType, PrintSettings *settings, FwObject window);
+// Page metrics from a printer (its paper, reach and resolution); the window's size in
+// device pixels and, with margins set, the window's margins.
+void ComputePageMetrics(PrintSettings *settings, const PrinterDevice &printer, FwObject window,
+                        int margins);
+void GetPrintableArea(const PrintSettings *settings, int *width, int *height, int *left,
+                      int *top);
+// The image size the fit mode asks for (custom keeps imageWidth/Height).
+void ComputePrintOptions(PrintSettings *settings);
+void PlaceImageOnPage(PrintSettings *settings, IntRect *out);
+// The printer of a window: its own settings over the default printer.
+PrinterDevice GetWindowPrinter(FwObject window);
+
+// Copies split between the driver and the job: the driver makes driverCopies and the job
+// repeats each page jobCopies times; together exactly count copies.
+int SplitCopies(int maximum, int count);
+void PlanCopies(int count, int driverMaximum, int *driverCopies, int *jobCopies);
+
+// Prints a window: with a file, the pages go into that PDF; without one, to the window's
+// printer (a PDF in the virtual printer's folder, or a job for a CUPS printer). 1 printed.
+int PrintWindow(FwObject window, PrintSettings *settings, const char *file);
+// The folder the virtual printer writes into.
+std::string VirtualPrinterFolder();
+
+}  // namespace cv

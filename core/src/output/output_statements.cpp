@@ -1,0 +1,276 @@
+// PrintWin [Window w] [Interactive] [File name [Overwrite]], and the Printer and Export
+// clauses of Set Window: the window's printer settings (name, orientation, copies, paper,
+// margins, dither, method, true colour, transparency, border, pattern scaling) and its
+// export settings (the same rendering items, antialiasing with threshold, mask size and
+// filter). Each clause is read whole into a copy before it replaces the window's settings.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "clause_parsers.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "memory_handle.h"
+#include "token.h"
+#include "units.h"
+#include "vfile.h"
+#include "window_export.h"
+#include "window_print.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+bool IsPrintableKind(int type) {
+  return (type >= kWinMap && type <= kWinGraph) || type == kWinCartLegend || type == kWin3DMap;
+}
+
+bool FileExists(const char *path) {
+  struct stat st;
+  return ::stat(path, &st) == 0;
+}
+
+int RunPrintWinStatement(int) {
+  NextToken();
+  long window = 0;
+  int type = 0;
+  if (!ParseWindowClause(&window, &type, 0)) return 0;
+  bool interactive = false, overwrite = false;
+  std::string file;
+  bool hasFile = false;
+  for (;;) {
+    if (IsKeyword(kKwInteractive)) {
+      NextToken();
+      interactive = true;
+    } else if (IsKeyword(kKwFile)) {
+      NextToken();
+      char *name = nullptr;
+      if (!ParseFileNameClause(&name)) return 0;
+      file = name ? name : "";
+      ffree2(&name);
+      hasFile = true;
+      if (IsKeyword(kKwOverwrite)) {
+        NextToken();
+        overwrite = true;
+      }
+    } else {
+      break;
+    }
+  }
+  (void)interactive;  // headless: the print dialog takes its scripted answers or none
+  if (hasFile && ((FileExists(file.c_str()) && !overwrite) || !CanWriteFile(file.c_str(), 1))) {
+    PostError(4, kMsgPrintFileNotWritable, ":", file.c_str());
+    return 0;
+  }
+  const FwObject w = static_cast<FwObject>(window);
+  if (!IsPrintableKind(type)) {
+    PostError(4, kMsgExportWindowKind, nullptr, nullptr);
+    return 1;
+  }
+  PrintSettings settings;
+  InitPrintSettings(type, &settings, w);
+  return PrintWindow(w, &settings, hasFile ? file.c_str() : nullptr);
+}
+
+// ---- Set Window Printer / Export ------------------------------------------------------------
+
+int ReadTransparency(std::int16_t *raster, std::int16_t *vector) {
+  bool any = false;
+  for (;;) {
+    if (IsKeyword(kKwRaster)) {
+      NextToken();
+      if (IsKeyword(kKwDevice)) *raster = 0;
+      else if (IsKeyword(kKwRop)) *raster = 2;
+      else if (IsKeyword(kKwInternal)) *raster = 1;
+      else break;
+      NextToken();
+      any = true;
+    } else if (IsKeyword(kKwVector)) {
+      NextToken();
+      if (IsKeyword(kKwDevice)) *vector = 0;
+      else if (IsKeyword(kKwInternal)) *vector = 1;
+      else break;
+      NextToken();
+      any = true;
+    } else {
+      return any ? 1 : 0;
+    }
+  }
+  PostError(4, kMsgUnknownWord, nullptr, nullptr);
+  return 0;
+}
+
+int ReadDither(std::int16_t *dither) {
+  if (IsKeyword(kKwHalftone)) *dither = 1;
+  else if (IsKeyword(kKwErrordiffusion)) *dither = 2;
+  else {
+    PostError(4, kMsgUnknownWord, nullptr, nullptr);
+    return 0;
+  }
+  NextToken();
+  return 1;
+}
+
+int ReadRanged(std::int32_t *out, int low, int high, unsigned message) {
+  std::int32_t v = 0;
+  if (!ParseLongClause(&v)) return 0;
+  if (v < low || v > high) {
+    const std::string a = std::to_string(low), b = std::to_string(high);
+    PostError(4, message, a.c_str(), b.c_str());
+    return 0;
+  }
+  *out = v;
+  return 1;
+}
+
+int ReadPrinterItems(WindowPrintSettings *s) {
+  for (;;) {
+    if (IsKeyword(kKwName)) {
+      NextToken();
+      char *name = nullptr;
+      if (!ParseTextHandle(&name)) return 0;
+      std::strncpy(s->printerName, name ? name : "", sizeof s->printerName - 1);
+      s->printerName[sizeof s->printerName - 1] = '\0';
+      ffree2(&name);
+    } else if (IsKeyword(kKwOrientation)) {
+      NextToken();
+      if (IsKeyword(kKwPortrait)) s->orientation = 1;
+      else if (IsKeyword(kKwLandscape)) s->orientation = 2;
+      else {
+        PostError(4, kMsgUnknownWord, nullptr, nullptr);
+        return 0;
+      }
+      NextToken();
+    } else if (IsKeyword(kKwCopies)) {
+      NextToken();
+      std::int32_t n = 0;
+      if (!ParseLongClause(&n)) return 0;
+      s->copies = n < 1 ? 1 : n;
+    } else if (IsKeyword(kKwPapersize)) {
+      NextToken();
+      std::int16_t n = 0;
+      if (!ParseShortClause(&n)) return 0;
+      s->paperSize = n;
+    } else if (IsKeyword(kKwMargins)) {
+      NextToken();
+      double given[4];
+      bool has[4] = {false, false, false, false};
+      for (;;) {
+        int side = IsKeyword(kKwLeft) ? 0 : IsKeyword(kKwRight) ? 1 : IsKeyword(kKwTop) ? 2
+                   : IsKeyword(kKwBottom) ? 3 : -1;
+        if (side < 0) break;
+        NextToken();
+        if (!ParseDoubleClause(&given[side])) return 0;
+        has[side] = true;
+      }
+      std::int16_t unit = kUnitInch;
+      if (IsKeyword(kKwUnits) && !ParseUnitsClause(kUnitKindPaper, &unit)) return 0;
+      for (int i = 0; i < 4; ++i) {
+        if (!has[i]) continue;
+        double v = given[i];
+        if (unit != kUnitInch) ConvertUnits(&v, kUnitInch, given[i], unit);
+        s->margins[i] = v;
+      }
+    } else if (IsKeyword(kKwDither)) {
+      NextToken();
+      if (!ReadDither(&s->dither)) return 0;
+    } else if (IsKeyword(kKwMethod)) {
+      NextToken();
+      if (IsKeyword(kKwDevice)) s->method = 1;
+      else if (IsKeyword(kKwEmf)) s->method = 2;
+      else {
+        PostError(4, kMsgUnknownWord, nullptr, nullptr);
+        return 0;
+      }
+      NextToken();
+    } else if (IsKeyword(kKwTruecolor)) {
+      NextToken();
+      s->trueColor = static_cast<std::int16_t>(ParseOnOff(1));
+    } else if (IsKeyword(kKwTransparency)) {
+      NextToken();
+      if (!ReadTransparency(&s->rasterTransparency, &s->vectorTransparency)) return 0;
+    } else if (IsKeyword(kKwBorder)) {
+      NextToken();
+      s->border = static_cast<std::int16_t>(ParseOnOff(1));
+    } else if (IsKeyword(kKwScale)) {
+      NextToken();
+      if (!IsKeyword(kKwPatterns)) {
+        PostError(4, kMsgUnknownWord, nullptr, nullptr);
+        return 0;
+      }
+      NextToken();
+      s->scalePatterns = static_cast<std::int16_t>(ParseOnOff(1));
+    } else {
+      return 1;
+    }
+  }
+}
+
+int ReadExportItems(WindowPrintSettings *s) {
+  for (;;) {
+    if (IsKeyword(kKwTruecolor)) {
+      NextToken();
+      s->exportTrueColor = static_cast<std::int16_t>(ParseOnOff(1));
+    } else if (IsKeyword(kKwDither)) {
+      NextToken();
+      if (!ReadDither(&s->exportDither)) return 0;
+    } else if (IsKeyword(kKwTransparency)) {
+      NextToken();
+      if (!ReadTransparency(&s->exportRasterTransparency, &s->exportVectorTransparency)) return 0;
+    } else if (IsKeyword(kKwBorder)) {
+      NextToken();
+      s->exportBorder = static_cast<std::int16_t>(ParseOnOff(1));
+    } else if (IsKeyword(kKwAntialiasing)) {
+      NextToken();
+      s->antialiasing = static_cast<std::int16_t>(ParseOnOff(1));
+    } else if (IsKeyword(kKwThreshold)) {
+      NextToken();
+      if (!ReadRanged(&s->threshold, 0, 255, kMsgExportThreshold)) return 0;
+    } else if (IsKeyword(kKwMasksize)) {
+      NextToken();
+      if (!ReadRanged(&s->maskSize, 1, 100, kMsgExportMaskSize)) return 0;
+    } else if (IsKeyword(kKwFilter)) {
+      NextToken();
+      if (!ReadRanged(&s->filter, 0, 5, kMsgExportFilter)) return 0;
+    } else {
+      return 1;
+    }
+  }
+}
+
+int SetWindowOutputClause(std::uint16_t keyword, FwObject window, int type) {
+  if (keyword != kKwPrinter && keyword != kKwExport) return -1;
+  NextToken();
+  if (!IsPrintableKind(type)) {
+    PostError(4, kMsgExportWindowKind, nullptr, nullptr);
+    return 0;
+  }
+  WindowPrintSettings *record = GetWindowPrintRecord(window);
+  if (!record) return 0;
+  WindowPrintSettings copy = *record;
+  if (IsKeyword(kKwDefault)) {
+    NextToken();
+    if (keyword == kKwPrinter) ResetWindowPrinterSettings(&copy);
+    else ResetWindowExportSettings(&copy);
+  } else if (keyword == kKwPrinter) {
+    if (!ReadPrinterItems(&copy)) return 0;
+    copy.printerSet = 1;
+  } else {
+    if (!ReadExportItems(&copy)) return 0;
+    copy.exportSet = 1;
+  }
+  *record = copy;
+  return 1;
+}
+
+}  // namespace
+
+void InstallOutputStatements() {
+  RegisterStatementHandler(kDispatchMain, kKwPrintwin, RunPrintWinStatement);
+  SetWindowExtraClauseHook(SetWindowOutputClause);
+}
+
+}  // namespace cv

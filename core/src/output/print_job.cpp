@@ -1,0 +1,132 @@
+// The print job: a window drawn through its output drawer onto the pages of a PDF whose
+// page is the printer's sheet. The surface is scaled so that one unit is one device pixel
+// of the printer and moved so that the drawer's rectangle starts at the image's place on
+// the page; point sizes follow the printer's resolution while the pages are drawn. Each
+// copy the job makes is one more page; a CUPS printer receives the file as a job.
+#include <cairo.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "drawing.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "system_services.h"
+#include "window_export.h"
+#include "window_print.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+bool g_printJobActive = false;
+
+std::string SafeTitle(FwObject window) {
+  std::string out;
+  if (AppWindowRecord *r = GetWindowRecord(window))
+    for (const char *c = r->title; *c; ++c)
+      out += (*c == '/' || *c == '\\' || *c == ':' || *c == '"') ? '_' : *c;
+  return out.empty() ? std::string("Corvane") : out;
+}
+
+int DrawPages(FwObject window, PrintSettings *s, const char *path, int pages) {
+  const double pointsPerPixelX = 72.0 / s->xResolution, pointsPerPixelY = 72.0 / s->yResolution;
+  const double pageW = (s->paper.x2 - s->paper.x1) * pointsPerPixelX;
+  const double pageH = (s->paper.y2 - s->paper.y1) * pointsPerPixelY;
+  FwObject target = CreateFileDrawTarget(kSurfacePdf, path, pageW, pageH);
+  if (!target) return 0;
+  auto *cr = static_cast<cairo_t *>(GetNativeDrawContext(target));
+  if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+    DestroyDrawTarget(target);
+    return 0;
+  }
+  cairo_surface_t *surface = cairo_get_target(cr);
+  cairo_surface_set_device_scale(surface, pointsPerPixelX, pointsPerPixelY);
+  // The image's top left in page points: the printable area starts at -paper.x1.
+  cairo_surface_set_device_offset(surface, (s->image.x1 - s->paper.x1) * pointsPerPixelX,
+                                  (s->image.y1 - s->paper.y1) * pointsPerPixelY);
+  const int w = s->image.x2 - s->image.x1, h = s->image.y2 - s->image.y1;
+  IntRect rect{0, 0, w - 1, h - 1};
+  const IntRect clip{0, 0, w, h};
+  WindowOutputDrawer drawer = GetWindowOutputDrawer(s->windowType);
+  int ok = drawer != nullptr;
+  for (int page = 0; ok && page < pages; ++page) {
+    if (page > 0) ShowDrawPage(target);
+    SetClipRect(target, &clip);
+    ok = drawer(window, target, &rect, &clip, nullptr) && GetLastErrorCode() == 0;
+    SetClipRect(target, nullptr);
+  }
+  ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  DestroyDrawTarget(target);
+  return ok;
+}
+
+}  // namespace
+
+std::string VirtualPrinterFolder() {
+  char folder[1024] = "";
+  PrepareRegistryRead(kHkeyLocalMachine, kCommonSettingsKey, "", 0, "PrintFolder", kRegReadText);
+  ReadRegistryValue(folder, sizeof folder);
+  if (folder[0]) return folder;
+  const char *home = std::getenv("HOME");
+  return std::string(home && *home ? home : "/tmp");
+}
+
+int PrintWindow(FwObject window, PrintSettings *s, const char *file) {
+  int type = 0;
+  GetWindowTypeAndData(window, &type, nullptr);
+  if (!GetWindowOutputDrawer(type)) {
+    PostError(4, kMsgStatementNotAvailable, "PrintWin", nullptr);
+    return 0;
+  }
+  const PrinterDevice printer = GetWindowPrinter(window);
+  if (s->xResolution <= 0) {
+    ComputePageMetrics(s, printer, window, 1);
+    ComputePrintOptions(s);
+    PlaceImageOnPage(s, &s->image);
+  }
+  s->windowType = type;
+  s->window = window;
+  // The driver makes no copies of a file: the job repeats each page instead.
+  int driverCopies = 1, jobCopies = 1;
+  PlanCopies(s->copies, file || printer.isVirtual ? 1 : 9999, &driverCopies, &jobCopies);
+  std::string path;
+  std::string spool;
+  if (file && *file) {
+    path = file;
+  } else if (printer.isVirtual) {
+    path = VirtualPrinterFolder() + "/" + SafeTitle(window) + ".pdf";
+  } else {
+    char name[] = "/tmp/cvprintXXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0) return 0;
+    close(fd);
+    path = spool = name;
+  }
+  g_printJobActive = true;
+  SetCurrentPrintSetup(const_cast<PrinterDevice *>(&printer));
+  SetPrintPageActive(true);
+  BeginExportMetrics(nullptr, s->xResolution, s->yResolution, 1);
+  s->printed = 1;
+  const int posted = GetErrorStack()->postCount;
+  int ok = DrawPages(window, s, path.c_str(), jobCopies);
+  EndExportMetrics();
+  SetPrintPageActive(false);
+  SetCurrentPrintSetup(nullptr);
+  g_printJobActive = false;
+  if (ok && !spool.empty())
+    ok = SubmitPrintFile(printer, spool.c_str(), SafeTitle(window).c_str(), driverCopies);
+  if (!spool.empty()) std::remove(spool.c_str());
+  if (!ok) {
+    if (spool.empty()) std::remove(path.c_str());
+    if (GetErrorStack()->postCount == posted)
+      PostError(4, kMsgPrintJobFailed, path.c_str(), nullptr);
+  }
+  RepaintDeferredWindows();
+  return ok;
+}
+
+}  // namespace cv

@@ -1,0 +1,255 @@
+// Page settings of a print job: the device's page in device pixels, the printable area
+// kept 10 pixels inside what the printer reaches (margins only ever widen the border),
+// the image size of each fit mode, its place on the page, and the split of copies
+// between the printer driver and the job.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "byte_order.h"
+#include "error_stack.h"
+#include "preferences.h"
+#include "window_export.h"
+#include "window_print.h"
+#include "window_registry.h"
+
+namespace cv {
+
+void GetScreenResolution(std::int16_t *horizontal, std::int16_t *vertical);
+
+void ResetWindowPrinterSettings(WindowPrintSettings *s) {
+  s->printerSet = 0;
+  s->printerName[0] = '\0';
+  s->orientation = 1;
+  s->copies = 1;
+  s->paperSize = 0;
+  for (double &m : s->margins) m = 0;
+  s->dither = 1;
+  s->method = 1;
+  s->trueColor = 1;
+  s->rasterTransparency = 0;
+  s->vectorTransparency = 0;
+  s->border = 0;
+  s->scalePatterns = 1;
+}
+
+void ResetWindowExportSettings(WindowPrintSettings *s) {
+  s->exportSet = 0;
+  s->exportTrueColor = 1;
+  s->exportDither = 1;
+  s->exportRasterTransparency = 0;
+  s->exportVectorTransparency = 0;
+  s->exportBorder = 0;
+  s->antialiasing = 0;
+  s->threshold = 10;
+  s->maskSize = 3;
+  s->filter = 2;
+}
+
+WindowPrintSettings *GetWindowPrintRecord(FwObject window) {
+  AppWindowRecord *r = GetWindowRecord(window);
+  if (!r) return nullptr;
+  if (!r->printSettings) {
+    // Plain data: the window registry frees it with free().
+    auto *s = static_cast<WindowPrintSettings *>(std::calloc(1, sizeof(WindowPrintSettings)));
+    if (!s) return nullptr;
+    ResetWindowPrinterSettings(s);
+    ResetWindowExportSettings(s);
+    r->printSettings = s;
+  }
+  return r->printSettings;
+}
+
+// The sheet of a paper code (the Windows DMPAPER numbers the settings store); false for
+// a code not known here, which keeps the printer's own paper.
+bool PaperOfCode(int code, PrinterDevice *p) {
+  struct Paper {
+    int code;
+    double w, h;
+  };
+  static const Paper kPapers[] = {{1, 215.9, 279.4}, {5, 215.9, 355.6}, {8, 297, 420},
+                                  {9, 210, 297},     {11, 148, 210},    {3, 279.4, 431.8}};
+  for (const Paper &paper : kPapers) {
+    if (paper.code != code) continue;
+    p->paperWidthMm = paper.w;
+    p->paperHeightMm = paper.h;
+    return true;
+  }
+  return false;
+}
+
+// The application's printer: the default one, or the printer the preferences name with
+// their paper and orientation. A named printer that is gone is forgotten.
+PrinterDevice ApplicationPrinter() {
+  PrinterDevice p = DefaultPrinter();
+  unsigned char section[262] = {};
+  SavedErrors saved;
+  SaveErrors(&saved);
+  const bool read = GetPreference(section, kPrefPrinter, 0, sizeof section) != 0;
+  RestoreErrors(&saved);
+  if (!read || GetU16(section) == 0) return p;
+  char name[257];
+  std::memcpy(name, section + 6, 256);
+  name[256] = '\0';
+  PrinterDevice named;
+  if (!FindPrinter(name, &named)) {
+    const unsigned char zero[2] = {0, 0};
+    SetPreference(zero, kPrefPrinter, 0, 2);
+    return p;
+  }
+  PaperOfCode(GetU16(section + 2), &named);
+  named.orientation = GetU16(section + 4) == 2 ? 2 : 1;
+  return named;
+}
+
+PrinterDevice GetWindowPrinter(FwObject window) {
+  PrinterDevice p = ApplicationPrinter();
+  const WindowPrintSettings *s = window ? GetWindowPrintRecord(window) : nullptr;
+  if (!s || !s->printerSet) return p;
+  PrinterDevice named;
+  if (s->printerName[0] && FindPrinter(s->printerName, &named)) p = named;
+  p.orientation = s->orientation == 2 ? 2 : 1;
+  if (s->copies > 0) p.copies = s->copies;
+  if (s->paperSize) PaperOfCode(s->paperSize, &p);
+  return p;
+}
+
+void InitPrintSettings(int windowType, PrintSettings *settings, FwObject window) {
+  std::memset(settings, 0, sizeof *settings);
+  settings->windowType = windowType;
+  settings->window = window;
+  settings->fitMode = windowType == kWin3DMap ? 1 : 2;
+  settings->copies = 1;
+  if (window) settings->copies = std::max(1, GetWindowPrinter(window).copies);
+  settings->firstPage = 1;
+  settings->lastPage = 0x7fffffff;
+}
+
+void ComputePageMetrics(PrintSettings *s, const PrinterDevice &printer, FwObject window,
+                        int margins) {
+  s->window = window;
+  const bool landscape = printer.orientation == 2;
+  double wmm = printer.paperWidthMm, hmm = printer.paperHeightMm;
+  double off[4] = {printer.offsetMm[0], printer.offsetMm[1], printer.offsetMm[2],
+                   printer.offsetMm[3]};  // left, top, right, bottom
+  if (landscape) {
+    std::swap(wmm, hmm);
+    const double o[4] = {off[1], off[2], off[3], off[0]};
+    std::copy(o, o + 4, off);
+  }
+  s->xResolution = printer.dpiX;
+  s->yResolution = printer.dpiY;
+  auto px = [](double mm, int dpi) { return static_cast<int>(std::lround(mm / 25.4 * dpi)); };
+  const int paperW = px(wmm, s->xResolution), paperH = px(hmm, s->yResolution);
+  const int ox = px(off[0], s->xResolution), oy = px(off[1], s->yResolution);
+  s->printableWidth = paperW - ox - px(off[2], s->xResolution);
+  s->printableHeight = paperH - oy - px(off[3], s->yResolution);
+  s->paper = IntRect{-ox, -oy, paperW - ox, paperH - oy};
+  if (window) {
+    std::int16_t sx = 96, sy = 96;
+    GetScreenResolution(&sx, &sy);
+    int client[4];
+    GetWindowClientRect(window, client);
+    s->windowWidth = static_cast<int>(std::lround(static_cast<double>(client[2] - client[0]) *
+                                                  s->xResolution / sx));
+    s->windowHeight = static_cast<int>(std::lround(static_cast<double>(client[3] - client[1]) *
+                                                   s->yResolution / sy));
+    if (margins) {
+      if (const WindowPrintSettings *w = GetWindowPrintRecord(window)) {
+        s->marginLeft = static_cast<int>(std::lround(w->margins[0] * s->xResolution));
+        s->marginRight = static_cast<int>(std::lround(w->margins[1] * s->xResolution));
+        s->marginTop = static_cast<int>(std::lround(w->margins[2] * s->yResolution));
+        s->marginBottom = static_cast<int>(std::lround(w->margins[3] * s->yResolution));
+      }
+    }
+  }
+}
+
+void GetPrintableArea(const PrintSettings *s, int *width, int *height, int *left, int *top) {
+  const int W = s->paper.x2 - s->paper.x1, H = s->paper.y2 - s->paper.y1;
+  const int pw = std::min(s->printableWidth, W), ph = std::min(s->printableHeight, H);
+  const int ox = s->paper.x1 < 0 ? -s->paper.x1 + 10 : (W - (pw - 10)) / 2;
+  const int oy = s->paper.y1 < 0 ? -s->paper.y1 + 10 : (H - (ph - 10)) / 2;
+  const int l = std::max(s->marginLeft, ox);
+  const int t = std::max(s->marginTop, oy);
+  const int r = std::max(s->marginRight, W - ox - (pw - 10));
+  const int b = std::max(s->marginBottom, H - oy - (ph - 10));
+  if (width) *width = std::max(W - r - l, 1);
+  if (height) *height = std::max(H - b - t, 1);
+  if (left) *left = s->paper.x1 + l;
+  if (top) *top = s->paper.y1 + t;
+}
+
+void ComputePrintOptions(PrintSettings *s) {
+  if (s->copies < 1) s->copies = 1;
+  int aw = 1, ah = 1;
+  GetPrintableArea(s, &aw, &ah, nullptr, nullptr);
+  const int ww = std::max(1, s->windowWidth), wh = std::max(1, s->windowHeight);
+  const double r = std::min(static_cast<double>(aw) / ww, static_cast<double>(ah) / wh);
+  switch (s->fitMode) {
+    case 0:
+      s->imageWidth = ww;
+      s->imageHeight = wh;
+      break;
+    case 1:
+      s->imageWidth = static_cast<int>(std::lround(r * ww));
+      s->imageHeight = static_cast<int>(std::lround(r * wh));
+      break;
+    case 2:
+      if (s->windowType == kWinMap && !s->stretch) {  // maps keep their proportions
+        s->imageWidth = static_cast<int>(std::lround(r * ww));
+        s->imageHeight = static_cast<int>(std::lround(r * wh));
+      } else {
+        s->imageWidth = aw;
+        s->imageHeight = ah;
+      }
+      break;
+    default:
+      break;  // custom: as entered
+  }
+}
+
+void PlaceImageOnPage(PrintSettings *s, IntRect *out) {
+  int aw = 1, ah = 1, left = 0, top = 0;
+  GetPrintableArea(s, &aw, &ah, &left, &top);
+  if (s->imageWidth > 0 && s->imageHeight > 0 && s->imageWidth <= aw && s->imageHeight <= ah) {
+    const int x = left + (aw - s->imageWidth) / 2, y = top + (ah - s->imageHeight) / 2;
+    *out = IntRect{x, y, x + s->imageWidth, y + s->imageHeight};
+  } else {
+    *out = IntRect{left, top, left + aw, top + ah};
+  }
+}
+
+int SplitCopies(int maximum, int count) {
+  for (int k = maximum; k >= 1; --k) {
+    int a = k, b = count;
+    while (a != b && a > 0 && b > 0) {
+      if (a > b) a -= b;
+      else b -= a;
+    }
+    if (a > 1) return a;
+  }
+  return 1;
+}
+
+void PlanCopies(int count, int driverMaximum, int *driverCopies, int *jobCopies) {
+  if (count < 1) count = 1;
+  *driverCopies = 1;
+  *jobCopies = count;
+  if (count == 1 || driverMaximum <= 1) return;
+  if (driverMaximum >= count) {
+    *driverCopies = count;
+    *jobCopies = 1;
+    return;
+  }
+  const int g = SplitCopies(driverMaximum, count);
+  if (g > 1) {
+    *driverCopies = count / g;
+    *jobCopies = g;
+  }
+  // No split: the job repeats each page and the driver makes one copy, so the count is
+  // not multiplied by the driver's copies.
+}
+
+}  // namespace cv

@@ -1,0 +1,136 @@
+// Save Window w As file Type format [Width w [Units u]] [Height h [Units u]]
+// [Resolution dpi] [Copyright text [Font ...]]: the window written as an image file.
+// The sizes are paper distances (inches without Units) that become pixels at the screen's
+// resolution and at the requested one.
+#include <cmath>
+#include <string>
+
+#include "clause_parsers.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "memory_handle.h"
+#include "programs.h"
+#include "style_records.h"
+#include "token.h"
+#include "units.h"
+#include "window_export.h"
+#include "window_registry.h"
+
+namespace cv {
+
+// The screen's pixels per inch (the window painting header clashes with the drawing one).
+void GetScreenResolution(std::int16_t *horizontal, std::int16_t *vertical);
+
+namespace {
+
+int ReadText(std::string *out) {
+  char *text = nullptr;
+  if (!ParseTextHandle(&text)) return 0;
+  *out = text ? text : "";
+  ffree2(&text);
+  return 1;
+}
+
+int ReadInches(double *inches) {
+  double v = 0;
+  if (!ParseDoubleClause(&v)) return 0;
+  std::int16_t unit = kUnitInch;
+  if (IsKeyword(kKwUnits) && !ParseUnitsClause(kUnitKindPaper, &unit)) return 0;
+  if (unit != kUnitInch) ConvertUnits(&v, kUnitInch, v, unit);
+  *inches = v;
+  return 1;
+}
+
+// The current token is Window.
+int RunSaveWindowStatement(int) {
+  long window = 0;
+  int windowType = 0;
+  if (!ParseWindowClause(&window, &windowType, 0)) return 0;
+  std::string file, format;
+  bool hasFile = false, hasType = false, badType = false;
+  int type = 0;
+  double width = 0, height = 0;
+  std::int32_t resolution = 0;
+  if (IsKeyword(kKwAs)) {
+    NextToken();
+    if (!ReadText(&file)) return 0;
+    hasFile = !file.empty();
+  }
+  for (;;) {
+    if (IsKeyword(kKwType)) {
+      NextToken();
+      if (!ReadText(&format)) return 0;
+      hasType = true;
+      type = ExportTypeFromName(format.c_str());
+      if (!type) {
+        PostError(4, kMsgUnknownImageType, format.c_str(), nullptr);
+        badType = true;
+      }
+    } else if (IsKeyword(kKwWidth)) {
+      NextToken();
+      if (!ReadInches(&width)) return 0;
+    } else if (IsKeyword(kKwHeight)) {
+      NextToken();
+      if (!ReadInches(&height)) return 0;
+    } else if (IsKeyword(kKwResolution)) {
+      NextToken();
+      if (!ParseLongClause(&resolution)) return 0;
+    } else if (IsKeyword(kKwCopyright)) {
+      NextToken();
+      std::string copyright;
+      if (!ReadText(&copyright)) return 0;
+      FontStyle font{};
+      if (IsKeyword(kKwFont) && !ParseFontClause(&font)) return 0;
+      // The copyright line belongs to map windows' records, kept by the map layer.
+    } else {
+      break;
+    }
+  }
+  if (badType) return 0;
+  if (!hasFile || !hasType) {
+    PostError(4, kMsgUnknownImageType, format.c_str(), nullptr);
+    return 0;
+  }
+  const FwObject w = static_cast<FwObject>(window);
+  if (type == kExportGeoTiff) {
+    const MapExportHooks &map = GetMapExportHooks();
+    if (windowType != kWinMap) {
+      PostError(4, kMsgGeoTiffNeedsMap, nullptr, nullptr);
+      return 0;
+    }
+    if (!map.hasCoordSysCode || !map.hasCoordSysCode(w)) {
+      PostError(4, kMsgGeoTiffNeedsCode, nullptr, nullptr);
+      return 0;
+    }
+    if (!map.affineIsAxisAligned || !map.affineIsAxisAligned(w)) {
+      PostError(4, kMsgGeoTiffRotated, nullptr, nullptr);
+      return 0;
+    }
+  }
+  std::int16_t sx = 96, sy = 96;
+  GetScreenResolution(&sx, &sy);
+  // A size not given is the window's own, in proportion to the side that is given.
+  int client[4];
+  GetWindowClientRect(w, client);
+  const double cw = client[2] - client[0], ch = client[3] - client[1];
+  if (width > 0 && height <= 0 && cw > 0) height = width * ch / cw;
+  if (height > 0 && width <= 0 && ch > 0) width = height * cw / ch;
+  int screenWidth = 0, screenHeight = 0, exportWidth = 0, exportHeight = 0;
+  if (width > 0 && height > 0) {
+    screenWidth = static_cast<int>(std::lround(width * sx));
+    screenHeight = static_cast<int>(std::lround(height * sy));
+    if (resolution > 0) {
+      exportWidth = static_cast<int>(std::lround(width * resolution));
+      exportHeight = static_cast<int>(std::lround(height * resolution));
+    }
+  }
+  return ExportWindowImage(w, screenWidth, screenHeight, exportWidth, exportHeight, resolution,
+                           file.c_str(), type);
+}
+
+}  // namespace
+
+void InstallSaveWindowStatement() { RegisterSaveForm(kKwWindow, RunSaveWindowStatement); }
+
+}  // namespace cv

@@ -1,0 +1,292 @@
+// Window image export: the window's drawer draws into an image surface of the export's
+// size while the export metrics make point sizes follow the export's resolution; the
+// pixels are then written as the type's raster file. A failed export leaves no file.
+#include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "byte_order.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "fonts.h"
+#include "drawing.h"
+#include "preferences.h"
+#include "window_export.h"
+#include "window_registry.h"
+
+namespace cv {
+
+// The screen's pixels per inch (the window painting header clashes with the drawing one).
+void GetScreenResolution(std::int16_t *horizontal, std::int16_t *vertical);
+
+namespace {
+
+WindowOutputDrawer g_drawers[kWindowTypeCount] = {};
+MapExportHooks g_mapHooks;
+int g_exportResolution = 0;
+
+struct ExportMetrics {
+  bool active = false;
+  double savedOutputDpi = 96;
+  int savedScreenX = 96, savedScreenY = 96;
+  int currentX = 96, currentY = 96;
+} g_metrics;
+
+void ScreenDpi(int *x, int *y) {
+  std::int16_t h = 96, v = 96;
+  GetScreenResolution(&h, &v);
+  *x = h > 0 ? h : 96;
+  *y = v > 0 ? v : 96;
+}
+
+ImageFileFormat FileFormatOf(int type) {
+  switch (type) {
+    case kExportBmp: return kImageBmp;
+    case kExportGif: return kImageGif;
+    case kExportTiff: return kImageTiff;
+    case kExportTiffLzw: return kImageTiffLzw;
+    case kExportTiffG4: return kImageTiffG4;
+    case kExportTiffCmyk: return kImageTiffCmyk;
+    case kExportGeoTiff: return kImageGeoTiff;
+    case kExportJpeg: return kImageJpeg;
+    case kExportJp2: return kImageJp2;
+    case kExportPng: return kImagePng;
+    case kExportPsd: return kImagePsd;
+    default: return static_cast<ImageFileFormat>(0);
+  }
+}
+
+bool SizesFromClient(int type) {
+  return type == kWinMap || type == kWinBrowser || type == kWinGraph || type == kWinCartLegend ||
+         type == kWin3DMap || type == kWinLayout;
+}
+
+// The logical screen of a GIF is the image's size (two little-endian words at offset 6).
+int RewriteGifScreen(const char *path, int width, int height) {
+  std::FILE *f = std::fopen(path, "r+b");
+  if (!f) return 0;
+  unsigned char words[4];
+  PutU16(words, static_cast<std::uint16_t>(width));
+  PutU16(words + 2, static_cast<std::uint16_t>(height));
+  bool ok = std::fseek(f, 6, SEEK_SET) == 0 && std::fwrite(words, 1, 4, f) == 4;
+  ok = std::fclose(f) == 0 && ok;
+  return ok ? 1 : 0;
+}
+
+int WriteRaster(FwObject window, FwObject bitmap, const IntRect &rect, int type, int horizontal,
+                int vertical, const char *file) {
+  std::vector<std::uint32_t> pixels;
+  int w = 0, h = 0;
+  if (!ReadDrawTargetPixels(bitmap, &pixels, &w, &h)) return 0;
+  ImagePixels image;
+  image.width = w;
+  image.height = h;
+  image.pixels = pixels.data();
+  image.strideWords = w;
+  int sx = 96, sy = 96;
+  ScreenDpi(&sx, &sy);
+  image.xResolution = horizontal > 0 ? horizontal : sx;
+  image.yResolution = vertical > 0 ? vertical : sy;
+  ImageGeoreference geo;
+  const ImageGeoreference *georeference = nullptr;
+  if (type == kExportGeoTiff && g_mapHooks.georeference &&
+      g_mapHooks.georeference(window, rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1, &geo))
+    georeference = &geo;
+  int libraryError = 0;
+  // A GeoTIFF without a georeference is a plain TIFF.
+  ImageFileFormat format = FileFormatOf(type);
+  if (format == kImageGeoTiff && !georeference) format = kImageTiff;
+  if (!WriteImageFile(file, format, image, georeference, &libraryError)) {
+    PostError(4, kMsgExportWriteFailed, file, nullptr);
+    return 0;
+  }
+  if (type == kExportGif && !RewriteGifScreen(file, w, h)) return 0;
+  return 1;
+}
+
+}  // namespace
+
+WindowOutputDrawer SetWindowOutputDrawer(int type, WindowOutputDrawer drawer) {
+  if (type <= 0 || type >= kWindowTypeCount) return nullptr;
+  WindowOutputDrawer previous = g_drawers[type];
+  g_drawers[type] = drawer;
+  return previous;
+}
+
+WindowOutputDrawer GetWindowOutputDrawer(int type) {
+  return type > 0 && type < kWindowTypeCount ? g_drawers[type] : nullptr;
+}
+
+void SetMapExportHooks(const MapExportHooks &hooks) { g_mapHooks = hooks; }
+const MapExportHooks &GetMapExportHooks() { return g_mapHooks; }
+
+int ExportResolution() {
+  if (g_exportResolution == 0) {
+    unsigned char bytes[4] = {};
+    std::uint32_t value = GetPreference(bytes, 0, 3800, 4) ? GetU32(bytes) : 0;
+    g_exportResolution = value >= 1 && value <= 32767 ? static_cast<int>(value) : 96;
+  }
+  return g_exportResolution;
+}
+
+void SetExportResolution(int pixelsPerInch) {
+  if (pixelsPerInch >= 1) g_exportResolution = pixelsPerInch;
+}
+
+void BeginExportMetrics(IntRect *rect, int horizontal, int vertical, int given) {
+  if (!(given && g_metrics.active)) {
+    if (given) {
+      g_metrics.savedOutputDpi = GetOutputDpi();
+      ScreenDpi(&g_metrics.savedScreenX, &g_metrics.savedScreenY);
+      g_metrics.active = true;
+      g_metrics.currentX = g_metrics.savedScreenX;
+      g_metrics.currentY = g_metrics.savedScreenY;
+      if (horizontal && vertical) {
+        g_metrics.currentX = horizontal;
+        g_metrics.currentY = vertical;
+      } else if (rect) {
+        int larger = std::max(rect->x2, rect->y2);
+        int factor = larger > 0 ? 16777216 / larger : 12;
+        factor = std::max(1, std::min(12, factor));
+        g_metrics.currentX *= factor;
+        g_metrics.currentY *= factor;
+        rect->x2 = ScaleToExportResolution(rect->x2);
+        rect->y2 = ScaleToExportResolution(rect->y2);
+      }
+      SetOutputDpi(g_metrics.currentX);
+      SetExportDevice(true, g_metrics.currentX, g_metrics.currentY);
+    }
+  }
+  int sx = 96, sy = 96;
+  ScreenDpi(&sx, &sy);
+  const int current = g_metrics.active ? g_metrics.currentX : sx;
+  SetPrintScaleFactor(current >= 2 * sx ? current / sx : 0);
+}
+
+void EndExportMetrics() {
+  if (g_metrics.active) {
+    SetOutputDpi(g_metrics.savedOutputDpi);
+    SetExportDevice(false, 0, 0);
+    g_metrics.active = false;
+  }
+  SetPrintScaleFactor(0);
+}
+
+bool IsExportMetricsActive() { return g_metrics.active; }
+
+int ScaleToExportResolution(int v) {
+  if (!g_metrics.active || g_metrics.savedScreenX <= 0) return v;
+  const long long saved = g_metrics.savedScreenX;
+  return static_cast<int>((saved / 2 + static_cast<long long>(g_metrics.currentX) * v) / saved);
+}
+
+int RenderWindowImage(FwObject window, FwObject target, const IntRect *clip, int horizontal,
+                      int vertical, const char *file, int type, FwObject *handle, void *data,
+                      IntRect *rect) {
+  (void)target;  // headless, every export draws into a surface of its own
+  if ((file == nullptr) == (handle == nullptr)) return 0;
+  if (handle) *handle = 0;
+  const bool given = horizontal > 0 && vertical > 0;
+  int sx = 96, sy = 96;
+  ScreenDpi(&sx, &sy);
+  const double fx = horizontal > 0 ? static_cast<double>(horizontal) / sx : 1.0;
+  const double fy = vertical > 0 ? static_cast<double>(vertical) / sy : 1.0;
+  int windowType = 0;
+  GetWindowTypeAndData(window, &windowType, nullptr);
+  WindowOutputDrawer drawer = GetWindowOutputDrawer(windowType);
+  if (!drawer) {
+    // Kinds whose output is drawn by a layer not built yet say so; others cannot be saved.
+    if (SizesFromClient(windowType) || windowType == kWinInfo ||
+        windowType == kWinThemeLegend || windowType == kWinStatistics)
+      PostError(4, kMsgStatementNotAvailable, "Save Window", nullptr);
+    else
+      PostError(4, kMsgExportWindowKind, nullptr, nullptr);
+    return 0;
+  }
+  if (rect->x2 == 0 || rect->y2 == 0) {
+    int client[4];
+    GetWindowClientRect(window, client);
+    const int cw = client[2] - client[0], ch = client[3] - client[1];
+    const double factor = windowType == kWinMap && g_mapHooks.sizeFactor
+                              ? g_mapHooks.sizeFactor(window) : 0.0;
+    if (factor != 0.0) {
+      rect->x2 = static_cast<int>(std::lround((cw - 1) / factor * fx));
+      rect->y2 = static_cast<int>(std::lround((ch - 1) / factor * fy));
+    } else {
+      rect->x2 = static_cast<int>(std::trunc((cw - 1) * fx));
+      rect->y2 = static_cast<int>(std::trunc((ch - 1) * fy));
+    }
+  }
+  if (IsMetafileExportType(type)) {
+    // The metafile records are not written yet.
+    PostError(4, kMsgStatementNotAvailable, "Save Window", ExportTypeName(type));
+    return 0;
+  }
+  if (FileFormatOf(type) == 0) {
+    // PICT, EPS and RAS are named but never written.
+    PostError(4, kMsgExportFailed, nullptr, nullptr);
+    return 0;
+  }
+  int minimum = 1, maximum = 20000;
+  GetExportPixelLimits(type, &minimum, &maximum);
+  const int width = rect->x2 - rect->x1 + 1, height = rect->y2 - rect->y1 + 1;
+  if (width < minimum || height < minimum || width > maximum || height > maximum) {
+    PostError(4, kMsgExportFailed, nullptr, nullptr);
+    return 0;
+  }
+  const int posted = GetErrorStack()->postCount;
+  SetPrintPageActive(true);
+  BeginExportMetrics(rect, horizontal, vertical, given);
+  int ok = 0;
+  FwObject bitmap = CreateImageDrawTarget(width, height);
+  if (bitmap) {
+    int background = 0xFFFFFF;
+    if (AppWindowRecord *record = GetWindowRecord(window))
+      if (record->background >= 0) background = record->background;
+    ClearDrawTarget(bitmap, static_cast<std::uint32_t>(background));
+    ok = drawer(window, bitmap, rect, clip, data);
+    SetClipRect(bitmap, nullptr);
+  }
+  SetPrintPageActive(false);
+  if (ok) {
+    if (handle) {
+      *handle = bitmap;
+      bitmap = 0;
+    } else {
+      ok = WriteRaster(window, bitmap, *rect, type, given ? horizontal : 0,
+                       given ? vertical : 0, file);
+    }
+  }
+  if (bitmap) DestroyDrawTarget(bitmap);
+  EndExportMetrics();
+  if (!ok) {
+    if (file) std::remove(file);
+    if (GetErrorStack()->postCount == posted) PostError(4, kMsgExportFailed, nullptr, nullptr);
+  }
+  return ok;
+}
+
+int SaveWindowImageFile(FwObject window, FwObject target, IntRect *rect, const IntRect *clip,
+                        int horizontal, int vertical, const char *file, int type, void *data,
+                        int useExportOptions) {
+  (void)useExportOptions;  // the window's export options are not kept yet: defaults apply
+  return RenderWindowImage(window, target, clip, horizontal, vertical, file, type, nullptr, data,
+                           rect);
+}
+
+int ExportWindowImage(FwObject window, int screenWidth, int screenHeight, int exportWidth,
+                      int exportHeight, int resolution, const char *file, int type) {
+  IntRect rect{0, 0, 0, 0};
+  if (resolution > 0 && exportWidth > 0 && exportHeight > 0) {
+    rect.x2 = exportWidth - 1;
+    rect.y2 = exportHeight - 1;
+  } else if (screenWidth > 0 && screenHeight > 0) {
+    rect.x2 = screenWidth - 1;
+    rect.y2 = screenHeight - 1;
+  }
+  return SaveWindowImageFile(window, window, &rect, nullptr, resolution, resolution, file, type,
+                             nullptr, 1);
+}
+
+}  // namespace cv

@@ -1,0 +1,338 @@
+// Printing: page metrics of the virtual printer and of a printer with unreachable edges,
+// the printable area and margins, the image size of each fit mode and its place, the
+// split of copies, PrintWin to a PDF file rendered back with poppler (page size, where
+// the picture lands, one page per copy), and the Printer and Export clauses of Set Window.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <poppler.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "app.h"
+#include "error_stack.h"
+#include "preferences.h"
+#include "interpreter.h"
+#include "platform/graphics/graphics.h"
+#include "test_support.h"
+#include "window_export.h"
+#include "window_print.h"
+#include "window_registry.h"
+
+using namespace cv;
+
+namespace {
+
+int DrawShapes(FwObject, FwObject target, const IntRect *r, const IntRect *, void *) {
+  const int w = r->x2 - r->x1 + 1, h = r->y2 - r->y1 + 1;
+  FwBrush red{2, 0xFF0000};
+  FwPen none{0, 1, 0, 0};
+  SetPen(target, &none);
+  SetBrush(target, &red);
+  IntRect left{0, 0, w / 4, h};
+  DrawRect(target, &left);
+  FwBrush blue{2, 0x0000FF};
+  SetBrush(target, &blue);
+  IntRect corner{w / 2, h / 2, w, h};
+  DrawRect(target, &corner);
+  return 1;
+}
+
+PrinterDevice Virtual() {
+  PrinterDevice p;
+  p.name = kVirtualPrinterName;
+  p.paperWidthMm = 210;
+  p.paperHeightMm = 297;
+  p.dpiX = p.dpiY = 300;
+  return p;
+}
+
+class Printing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetSystemPrintersEnabled(false);
+    SetErrorReportMode(2);
+    ClearErrors();
+    SetWindowOutputDrawer(kWinGraph, DrawShapes);
+    AppWindowCreate a;
+    a.rect[2] = 400;
+    a.rect[3] = 200;
+    a.type = kWinGraph;
+    window_ = CreateAppWindow(&a);
+    ASSERT_NE(window_, 0);
+    id_ = std::to_string(static_cast<long long>(window_));
+  }
+  void TearDown() override {
+    SetWindowOutputDrawer(kWinGraph, nullptr);
+    CloseAllAppWindows();
+    ClearErrors();
+    SetErrorReportMode(1);
+  }
+  unsigned Run(const std::string &text) {
+    ClearErrors();
+    int ok = RunStatementQuiet(text.c_str(), 0);
+    unsigned error = GetErrorStack()->postCount ? GetErrorStack()->entries[0].id : 0;
+    ClearErrors();
+    return ok ? (error ? 1000000 + error : 0) : (error ? error : 1);
+  }
+  std::string Path(const std::string &name) { return cvtest::TempDir() + "/" + name; }
+  FwObject window_ = 0;
+  std::string id_;
+};
+
+TEST_F(Printing, PageMetricsAndPrintableArea) {
+  struct Case {
+    int orientation;
+    double offset;        // mm the printer cannot reach on each edge
+    double marginInches;  // the window's margins
+    int paperW, paperH, areaW, areaH, left, top;
+  };
+  // A4 at 300 dpi is 2480 x 3508 pixels.
+  const Case cases[] = {
+      {1, 0, 0, 2480, 3508, 2470, 3498, 5, 5},        // centred 10 pixels inside the sheet
+      {2, 0, 0, 3508, 2480, 3498, 2470, 5, 5},        // landscape
+      {1, 4.2, 0, 2480, 3508, 2370, 3398, 10, 10},   // 50 pixels unreachable: 10 inside
+      {1, 4.2, 1, 2480, 3508, 1880, 2908, 250, 250},  // one-inch margins widen the border
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.orientation * 100 + c.offset * 10 + c.marginInches);
+    PrinterDevice p = Virtual();
+    p.orientation = c.orientation;
+    for (double &o : p.offsetMm) o = c.offset;
+    WindowPrintSettings *w = GetWindowPrintRecord(window_);
+    for (double &m : w->margins) m = c.marginInches;
+    PrintSettings s;
+    InitPrintSettings(kWinGraph, &s, window_);
+    ComputePageMetrics(&s, p, window_, 1);
+    EXPECT_EQ(s.paper.x2 - s.paper.x1, c.paperW);
+    EXPECT_EQ(s.paper.y2 - s.paper.y1, c.paperH);
+    EXPECT_EQ(s.windowWidth, 1250);  // 400 screen pixels at 300 / 96
+    int aw = 0, ah = 0, left = 0, top = 0;
+    GetPrintableArea(&s, &aw, &ah, &left, &top);
+    EXPECT_EQ(aw, c.areaW);
+    EXPECT_EQ(ah, c.areaH);
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(top, c.top);
+  }
+}
+
+TEST_F(Printing, FitModesSizeAndPlaceTheImage) {
+  struct Case {
+    int type, fit, stretch, width, height, x1, y1;
+  };
+  // The printable area is 2470 x 3498 at (5, 5); the window 1250 x 625 device pixels.
+  const Case cases[] = {
+      {kWinGraph, 0, 0, 1250, 625, 5 + 610, 5 + 1436},   // window size, centred
+      {kWinGraph, 1, 0, 2470, 1235, 5, 5 + 1131},        // fit keeping proportions
+      {kWinGraph, 2, 0, 2470, 3498, 5, 5},               // fill the area
+      {kWinMap, 2, 0, 2470, 1235, 5, 5 + 1131},          // maps keep proportions
+      {kWinMap, 2, 1, 2470, 3498, 5, 5},                 // unless stretched
+      {kWinGraph, 3, 0, 5000, 100, 5, 5},                // too wide: the whole area
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.type * 100 + c.fit * 10 + c.stretch);
+    PrintSettings s;
+    InitPrintSettings(c.type, &s, window_);
+    ComputePageMetrics(&s, Virtual(), window_, 0);
+    s.fitMode = static_cast<std::int16_t>(c.fit);
+    s.stretch = static_cast<std::int16_t>(c.stretch);
+    s.imageWidth = 5000;
+    s.imageHeight = 100;
+    ComputePrintOptions(&s);
+    if (c.fit != 3) {
+      EXPECT_EQ(s.imageWidth, c.width);
+      EXPECT_EQ(s.imageHeight, c.height);
+    }
+    IntRect r{};
+    PlaceImageOnPage(&s, &r);
+    EXPECT_EQ(r.x1, c.x1);
+    EXPECT_EQ(r.y1, c.y1);
+    if (c.fit != 3) {
+      EXPECT_EQ(r.x2 - r.x1, c.width);
+    }
+  }
+  PrintSettings s3d;
+  InitPrintSettings(kWin3DMap, &s3d, 0);
+  EXPECT_EQ(s3d.fitMode, 1);
+  EXPECT_EQ(s3d.lastPage, 0x7fffffff);
+}
+
+TEST(PrintCopies, SplitBetweenDriverAndJobNeverMultiplies) {
+  struct Case {
+    int count, maximum, driver, job;
+  };
+  const Case cases[] = {
+      {12, 5, 3, 4}, {7, 5, 1, 7}, {3, 5, 3, 1}, {4, 1, 1, 4}, {4, 0, 1, 4}, {1, 5, 1, 1},
+      {0, 5, 1, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.count * 100 + c.maximum);
+    int driver = 0, job = 0;
+    PlanCopies(c.count, c.maximum, &driver, &job);
+    EXPECT_EQ(driver, c.driver);
+    EXPECT_EQ(job, c.job);
+    EXPECT_EQ(driver * job, std::max(1, c.count));
+  }
+  EXPECT_EQ(SplitCopies(5, 12), 4);
+  EXPECT_EQ(SplitCopies(5, 7), 1);
+  EXPECT_EQ(SplitCopies(0, 7), 1);
+}
+
+struct RenderedPage {
+  double width = 0, height = 0;
+  int pages = 0;
+  std::vector<std::uint32_t> pixels;  // the first page at one pixel per point
+  int stride = 0;
+  std::uint32_t At(double xPt, double yPt) const {
+    return pixels[static_cast<std::size_t>(yPt) * stride + static_cast<std::size_t>(xPt)] & 0xFFFFFFu;
+  }
+};
+
+bool RenderPdf(const std::string &path, RenderedPage *out) {
+  GError *error = nullptr;
+  gchar *uri = g_filename_to_uri(path.c_str(), nullptr, &error);
+  if (!uri) return false;
+  PopplerDocument *doc = poppler_document_new_from_file(uri, nullptr, &error);
+  g_free(uri);
+  if (!doc) {
+    if (error) g_error_free(error);
+    return false;
+  }
+  out->pages = poppler_document_get_n_pages(doc);
+  PopplerPage *page = poppler_document_get_page(doc, 0);
+  poppler_page_get_size(page, &out->width, &out->height);
+  const int w = static_cast<int>(std::ceil(out->width)), h = static_cast<int>(std::ceil(out->height));
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_t *cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  poppler_page_render_for_printing(page, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  out->stride = cairo_image_surface_get_stride(surface) / 4;
+  const auto *data = reinterpret_cast<const std::uint32_t *>(cairo_image_surface_get_data(surface));
+  out->pixels.assign(data, data + static_cast<std::size_t>(out->stride) * h);
+  cairo_surface_destroy(surface);
+  g_object_unref(page);
+  g_object_unref(doc);
+  return true;
+}
+
+TEST_F(Printing, PrintWinToAFileDrawsTheWindowOnTheSheet) {
+  double pw = 0, ph = 0;
+  LocalePaper(&pw, &ph);
+  const std::string pdf = Path("printed.pdf");
+  // Landscape, fit keeping proportions is the graph's fill: the picture takes the area.
+  ASSERT_EQ(Run("Set Window " + id_ + " Printer Orientation Landscape Copies 3 Margins Left 1 Units \"in\""), 0u);
+  ASSERT_EQ(Run("PrintWin Window " + id_ + " File \"" + pdf + "\""), 0u);
+  RenderedPage page;
+  ASSERT_TRUE(RenderPdf(pdf, &page));
+  EXPECT_NEAR(page.width, ph / 25.4 * 72, 0.5);  // landscape: the long side across
+  EXPECT_NEAR(page.height, pw / 25.4 * 72, 0.5);
+  EXPECT_EQ(page.pages, 3);                        // one page per copy
+  // The picture fills the printable area right of the one-inch margin: the red quarter
+  // starts at 72 points, the blue block fills the bottom right.
+  const double areaLeft = 72, areaW = page.width - 72 - 5.0 / 300 * 72;
+  EXPECT_EQ(page.At(36, page.height / 2), 0xFFFFFFu);                    // the margin
+  EXPECT_EQ(page.At(areaLeft + areaW / 8, page.height / 2), 0xFF0000u);  // red quarter
+  EXPECT_EQ(page.At(areaLeft + areaW * 0.375, page.height / 4), 0xFFFFFFu);
+  EXPECT_EQ(page.At(areaLeft + areaW * 0.75, page.height * 0.75), 0x0000FFu);
+  // An existing file is kept unless Overwrite is given.
+  EXPECT_EQ(Run("PrintWin Window " + id_ + " File \"" + pdf + "\""), 371u);
+  EXPECT_EQ(Run("PrintWin Window " + id_ + " File \"" + pdf + "\" Overwrite"), 0u);
+  EXPECT_EQ(Run("PrintWin Window Message"), 823u);  // not a printed kind
+}
+
+TEST_F(Printing, SetWindowPrinterAndExportItemsRoundTrip) {
+  ASSERT_EQ(Run("Set Window " + id_ + " Printer Name \"Corvane PDF\" Orientation Landscape "
+                "Copies 2 PaperSize 9 Margins Left 1 Top 2 Units \"cm\" Dither ErrorDiffusion "
+                "Method EMF TrueColor Off Transparency Raster ROP Vector Internal Border On "
+                "Scale Patterns Off"), 0u);
+  const WindowPrintSettings *s = GetWindowPrintRecord(window_);
+  EXPECT_EQ(s->printerSet, 1);
+  EXPECT_STREQ(s->printerName, "Corvane PDF");
+  EXPECT_EQ(s->orientation, 2);
+  EXPECT_EQ(s->copies, 2);
+  EXPECT_EQ(s->paperSize, 9);
+  EXPECT_NEAR(s->margins[0], 0.3937, 1e-4);
+  EXPECT_NEAR(s->margins[2], 0.7874, 1e-4);
+  EXPECT_EQ(s->margins[1], 0.0);  // the margins not named stay
+  EXPECT_EQ(s->dither, 2);
+  EXPECT_EQ(s->method, 2);
+  EXPECT_EQ(s->trueColor, 0);
+  EXPECT_EQ(s->rasterTransparency, 2);
+  EXPECT_EQ(s->vectorTransparency, 1);
+  EXPECT_EQ(s->border, 1);
+  EXPECT_EQ(s->scalePatterns, 0);
+  EXPECT_EQ(GetWindowPrinter(window_).orientation, 2);
+  ASSERT_EQ(Run("Set Window " + id_ + " Export Antialiasing On Threshold 40 MaskSize 7 Filter 5 Title \"T\""), 0u);
+  EXPECT_EQ(s->antialiasing, 1);
+  EXPECT_EQ(s->threshold, 40);
+  EXPECT_EQ(s->maskSize, 7);
+  EXPECT_EQ(s->filter, 5);
+  struct Bad {
+    const char *clause;
+    unsigned error;
+  };
+  for (const Bad &b : {Bad{"Export Threshold 256", 1000}, Bad{"Export MaskSize 0", 1001},
+                       Bad{"Export Filter 6", 1002}}) {
+    SCOPED_TRACE(b.clause);
+    EXPECT_EQ(Run("Set Window " + id_ + " " + b.clause), b.error);
+  }
+  EXPECT_EQ(s->threshold, 40);  // a refused clause changes nothing
+  ASSERT_EQ(Run("Set Window " + id_ + " Printer Default Export Default"), 0u);
+  EXPECT_EQ(s->printerSet, 0);
+  EXPECT_EQ(s->orientation, 1);
+  EXPECT_EQ(s->margins[0], 0.0);
+  EXPECT_EQ(s->antialiasing, 0);
+  EXPECT_EQ(Run("Set Window Message Printer Copies 2"), 823u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Printing, PreferredPrinterGivesTheDefaultsAndTheWindowOverrides) {
+  ASSERT_EQ(AllocPreferences(), 1);  // the defaults: no named printer
+  EXPECT_EQ(GetWindowPrinter(window_).orientation, 1);
+  unsigned char saved[262] = {};
+  ASSERT_EQ(GetPreference(saved, kPrefPrinter, 0, sizeof saved), 1);
+  // The preferences name the virtual printer, Letter, landscape.
+  unsigned char section[262] = {};
+  std::memcpy(section, saved, sizeof section);
+  section[0] = 1;
+  section[2] = 1;  // Letter
+  section[4] = 2;  // landscape
+  std::memset(section + 6, 0, 256);
+  std::strcpy(reinterpret_cast<char *>(section + 6), "corvane pdf");
+  ASSERT_EQ(SetPreference(section, kPrefPrinter, 0, sizeof section), 1);
+  PrinterDevice p = GetWindowPrinter(window_);
+  EXPECT_EQ(p.name, kVirtualPrinterName);
+  EXPECT_EQ(p.orientation, 2);
+  EXPECT_DOUBLE_EQ(p.paperWidthMm, 215.9);
+  // The window's own settings win: portrait A3.
+  ASSERT_EQ(Run("Set Window " + id_ + " Printer Orientation Portrait PaperSize 8"), 0u);
+  p = GetWindowPrinter(window_);
+  EXPECT_EQ(p.orientation, 1);
+  EXPECT_DOUBLE_EQ(p.paperHeightMm, 420);
+  PrintSettings s;
+  InitPrintSettings(kWinGraph, &s, window_);
+  ComputePageMetrics(&s, p, window_, 0);
+  EXPECT_EQ(s.paper.y2 - s.paper.y1, 4961);  // 420 mm at 300 dpi
+  // Back to the preferences' printer.
+  ASSERT_EQ(Run("Set Window " + id_ + " Printer Default"), 0u);
+  EXPECT_EQ(GetWindowPrinter(window_).orientation, 2);
+  // A printer that is gone is forgotten by the preferences.
+  std::strcpy(reinterpret_cast<char *>(section + 6), "No Such Printer");
+  ASSERT_EQ(SetPreference(section, kPrefPrinter, 0, sizeof section), 1);
+  EXPECT_EQ(GetWindowPrinter(window_).orientation, 1);
+  unsigned char flag[2] = {9, 9};
+  ASSERT_EQ(GetPreference(flag, kPrefPrinter, 0, 2), 1);
+  EXPECT_EQ(flag[0] | flag[1] << 8, 0);
+  FreePreferences();
+}
+
+}  // namespace

@@ -1,0 +1,468 @@
+// Save Window: a window kind drawing known shapes is saved in every raster type through
+// the statement and read back (size, resolution, colours, format); the window-sized PNG
+// equals the window's own picture; the export rectangle, metrics and size fitting; the
+// statement's errors leave no file; a file name holding a quote survives the composed
+// statement.
+#include <gtest/gtest.h>
+
+#include <cpl_conv.h>
+#include <gdal.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "drawing.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "platform/graphics/graphics.h"
+#include "test_support.h"
+#include "window_export.h"
+#include "window_registry.h"
+
+using namespace cv;
+
+namespace {
+
+double g_dpiSeen = 0;
+int g_draws = 0;
+
+// The test kind: white, a red block over the left quarter, a blue block over the bottom
+// right quarter, in proportion to the export rectangle.
+int DrawShapes(FwObject, FwObject target, const IntRect *r, const IntRect *, void *) {
+  ++g_draws;
+  g_dpiSeen = GetOutputDpi();
+  const int w = r->x2 - r->x1 + 1, h = r->y2 - r->y1 + 1;
+  FwBrush red{2, 0xFF0000};
+  FwPen none{0, 1, 0, 0};
+  SetPen(target, &none);
+  SetBrush(target, &red);
+  IntRect left{0, 0, w / 4, h};
+  DrawRect(target, &left);
+  FwBrush blue = red;
+  blue.color = 0x0000FF;
+  SetBrush(target, &blue);
+  IntRect corner{w / 2, h / 2, w, h};
+  DrawRect(target, &corner);
+  return 1;
+}
+
+bool Exists(const std::string &path) { return std::ifstream(path).good(); }
+
+struct Image {
+  int width = 0, height = 0, bands = 0;
+  std::string driver, xres;
+  std::vector<std::uint8_t> r, g, b;
+  std::uint32_t At(int x, int y) const {
+    std::size_t i = static_cast<std::size_t>(y) * width + x;
+    return static_cast<std::uint32_t>(r[i]) << 16 | g[i] << 8 | b[i];
+  }
+};
+
+bool ReadImage(const std::string &path, Image *out) {
+  GDALAllRegister();
+  GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
+  if (!ds) return false;
+  out->width = GDALGetRasterXSize(ds);
+  out->height = GDALGetRasterYSize(ds);
+  out->bands = GDALGetRasterCount(ds);
+  out->driver = GDALGetDriverShortName(GDALGetDatasetDriver(ds));
+  const char *x = GDALGetMetadataItem(ds, "TIFFTAG_XRESOLUTION", nullptr);
+  out->xres = x ? x : "";
+  const std::size_t n = static_cast<std::size_t>(out->width) * out->height;
+  std::vector<std::uint8_t> *planes[3] = {&out->r, &out->g, &out->b};
+  for (int i = 0; i < 3; ++i) {
+    planes[i]->resize(n);
+    GDALRasterBandH band = GDALGetRasterBand(ds, std::min(i + 1, out->bands));
+    if (GDALRasterIO(band, GF_Read, 0, 0, out->width, out->height, planes[i]->data(), out->width,
+                     out->height, GDT_Byte, 0, 0) != CE_None)
+      return GDALClose(ds), false;
+    GDALColorTableH table = GDALGetRasterColorTable(band);
+    if (table && out->bands == 1) {
+      for (auto &v : *planes[i]) {
+        const GDALColorEntry *e = GDALGetColorEntry(table, v);
+        v = static_cast<std::uint8_t>(i == 0 ? e->c1 : i == 1 ? e->c2 : e->c3);
+      }
+    }
+  }
+  GDALClose(ds);
+  return true;
+}
+
+// The resolution a file holds (pixels per inch): read from the format's own fields where
+// GDAL does not report it (PNG pHYs, JFIF density, BMP pixels per metre).
+double StoredResolution(const std::string &path, const Image &im) {
+  if (!im.xres.empty()) return std::atof(im.xres.c_str());
+  std::ifstream f(path, std::ios::binary);
+  std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  auto be32 = [&](std::size_t o) { return double(b[o] << 24 | b[o + 1] << 16 | b[o + 2] << 8 | b[o + 3]); };
+  if (im.driver == "PNG") {
+    for (std::size_t o = 8; o + 12 <= b.size();) {
+      std::size_t length = static_cast<std::size_t>(be32(o));
+      if (std::string(b.begin() + o + 4, b.begin() + o + 8) == "pHYs" && b[o + 16] == 1)
+        return std::round(be32(o + 8) * 0.0254);
+      o += 12 + length;
+    }
+  } else if (im.driver == "JPEG" && b.size() > 18 && b[13] == 1) {
+    return b[14] << 8 | b[15];
+  } else if (im.driver == "BMP" && b.size() > 46) {
+    return std::round((b[38] | b[39] << 8 | b[40] << 16 | b[41] << 24) * 0.0254);
+  }
+  return 0;
+}
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
+  for (int s = 0; s <= 16; s += 8) {
+    int d = static_cast<int>((a >> s) & 255) - static_cast<int>((b >> s) & 255);
+    if (d > tolerance || d < -tolerance) return false;
+  }
+  return true;
+}
+
+class SaveWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetErrorReportMode(2);
+    ClearErrors();
+    SetWindowOutputDrawer(kWinGraph, DrawShapes);
+    AppWindowCreate a;
+    a.rect[2] = 240;
+    a.rect[3] = 160;
+    a.type = kWinGraph;
+    window_ = CreateAppWindow(&a);
+    ASSERT_NE(window_, 0);
+    id_ = std::to_string(static_cast<long long>(window_));
+  }
+  void TearDown() override {
+    SetWindowOutputDrawer(kWinGraph, nullptr);
+    CloseAllAppWindows();
+    ClearErrors();
+    SetErrorReportMode(1);
+  }
+  unsigned Run(const std::string &text) {
+    ClearErrors();
+    int ok = RunStatementQuiet(text.c_str(), 0);
+    unsigned error = GetErrorStack()->postCount ? GetErrorStack()->entries[0].id : 0;
+    ClearErrors();
+    return ok ? 0 : (error ? error : 1);
+  }
+  std::string Path(const std::string &name) { return cvtest::TempDir() + "/" + name; }
+  FwObject window_ = 0;
+  std::string id_;
+};
+
+TEST_F(SaveWindow, EveryRasterTypeReadsBackWithItsSizeResolutionAndColours) {
+  struct Case {
+    const char *type, *file, *driver;
+    int tolerance;       // colour difference allowed (lossy or reduced formats)
+    bool resolution;     // the format keeps the resolution where GDAL reports it
+  };
+  const Case cases[] = {
+      {"PNG", "a.png", "PNG", 0, true},         {"BMP", "a.bmp", "BMP", 0, true},
+      {"GIF", "a.gif", "GIF", 0, false},        {"TIFF", "a.tif", "GTiff", 0, true},
+      {"tifflzw", "b.tif", "GTiff", 0, true},   {"TIFFCMYK", "c.tif", "GTiff", 0, true},
+      {"JPEG", "a.jpg", "JPEG", 24, true},      {"JP2", "a.jp2", "JP2OpenJPEG", 0, false},
+      {"TIFFG4", "g4.tif", "GTiff", -1, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.type);
+    const std::string path = Path(c.file);
+    ASSERT_EQ(Run("Save Window " + id_ + " As \"" + path + "\" Type \"" + c.type +
+                  "\" Width 7.62 Units \"cm\" Height 2 Resolution 150"),
+              0u);
+    EXPECT_EQ(g_dpiSeen, 150.0);  // sizes in points followed the export's resolution
+    Image im;
+    ASSERT_TRUE(ReadImage(path, &im));
+    EXPECT_EQ(im.driver, c.driver);
+    EXPECT_EQ(im.width, 450);  // 3 in x 150
+    EXPECT_EQ(im.height, 300);
+    if (c.resolution) {
+      EXPECT_EQ(StoredResolution(path, im), 150.0);
+    }
+    if (c.tolerance < 0) {  // bilevel: the red and blue blocks are dark, the rest white
+      EXPECT_EQ(im.At(20, 150) & 0xFF, 0u);
+      EXPECT_EQ(im.At(200, 50) & 0xFF, 255u);
+      continue;
+    }
+    EXPECT_PRED3(Near, im.At(50, 150), 0xFF0000u, c.tolerance);
+    EXPECT_PRED3(Near, im.At(300, 50), 0xFFFFFFu, c.tolerance);
+    EXPECT_PRED3(Near, im.At(400, 250), 0x0000FFu, c.tolerance);
+  }
+  EXPECT_NEAR(GetOutputDpi(), 96.0, 1e-9);  // the metrics ended with the export
+  EXPECT_EQ(PrintScaleFactor(), 0);
+}
+
+TEST_F(SaveWindow, WindowSizedPngEqualsTheWindowsPicture) {
+  FwObject picture = CreateImageDrawTarget(240, 160);
+  IntRect r{0, 0, 239, 159};
+  ClearDrawTarget(picture, 0xFFFFFF);
+  DrawShapes(window_, picture, &r, nullptr, nullptr);
+  const std::string path = Path("same.png");
+  ASSERT_EQ(Run("Save Window " + id_ + " As \"" + path + "\" Type \"PNG\""), 0u);
+  Image im;
+  ASSERT_TRUE(ReadImage(path, &im));
+  ASSERT_EQ(im.width, 240);
+  ASSERT_EQ(im.height, 160);
+  int differ = 0;
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 240; ++x)
+      if (im.At(x, y) != (GetDrawPixel(picture, x, y) & 0xFFFFFFu)) ++differ;
+  EXPECT_EQ(differ, 0);
+  DestroyDrawTarget(picture);
+}
+
+TEST_F(SaveWindow, GifScreenAndPhotoshopHeaderHoldTheImageSize) {
+  const std::string gif = Path("s.gif"), psd = Path("s.psd");
+  ASSERT_EQ(Run("Save Window " + id_ + " As \"" + gif + "\" Type \"GIF\" Width 2 Height 1 Resolution 100"), 0u);
+  ASSERT_EQ(Run("Save Window " + id_ + " As \"" + psd + "\" Type \"PSD\" Width 2 Height 1 Resolution 100"), 0u);
+  std::ifstream g(gif, std::ios::binary);
+  unsigned char h[10] = {};
+  g.read(reinterpret_cast<char *>(h), 10);
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(h), 3), "GIF");
+  EXPECT_EQ(h[6] | h[7] << 8, 200);
+  EXPECT_EQ(h[8] | h[9] << 8, 100);
+  std::ifstream p(psd, std::ios::binary);
+  std::vector<unsigned char> b((std::istreambuf_iterator<char>(p)), std::istreambuf_iterator<char>());
+  ASSERT_GT(b.size(), 26u + 4 + 4 + 28 + 4 + 2);
+  EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "8BPS");
+  auto be32 = [&](std::size_t o) { return b[o] << 24 | b[o + 1] << 16 | b[o + 2] << 8 | b[o + 3]; };
+  EXPECT_EQ(be32(14), 100);  // height
+  EXPECT_EQ(be32(18), 200);  // width
+  EXPECT_EQ(be32(30), 28);   // the resolution resource
+  EXPECT_EQ(be32(42), 16);
+  EXPECT_EQ(be32(46), 100 * 65536);
+  // Planar data: the red plane's first pixel, then the green plane's.
+  const std::size_t data = 26 + 4 + 4 + 28 + 4 + 2;
+  ASSERT_EQ(b.size(), data + 3u * 200 * 100);
+  EXPECT_EQ(b[data], 255);
+  EXPECT_EQ(b[data + 200 * 100], 0);
+}
+
+TEST_F(SaveWindow, RefusalsLeaveNoFile) {
+  struct Case {
+    const char *clauses;
+    unsigned error;
+  };
+  const Case cases[] = {
+      {"Type \"BMP2\"", 610},   {"Type \"PICT\"", 408}, {"Type \"EPS\"", 408},
+      {"Type \"RAS\"", 408},    {"Type \"GEOTIFF\"", 1890}, {"Width 2", 610},
+      {"Type \"PNG\" Width 300 Resolution 300", 408},  // 90000 pixels: past the limit
+      {"Type \"WMF\"", kMsgStatementNotAvailable},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.clauses);
+    const std::string path = Path("refused.img");
+    EXPECT_EQ(Run("Save Window " + id_ + " As \"" + path + "\" " + c.clauses), c.error);
+    EXPECT_FALSE(Exists(path));
+  }
+  // A window kind that is not drawn for output.
+  SetWindowOutputDrawer(kWinGraph, nullptr);
+  EXPECT_EQ(Run("Save Window " + id_ + " As \"" + Path("x.png") + "\" Type \"PNG\""),
+            kMsgStatementNotAvailable);
+  EXPECT_EQ(Run("Save Window Message As \"" + Path("x.png") + "\" Type \"PNG\""), 823u);
+  EXPECT_FALSE(Exists(Path("x.png")));
+}
+
+TEST_F(SaveWindow, ComposedStatementKeepsAQuotedFileNameWhole) {
+  SaveWindowOptions o;
+  o.confirmed = 1;
+  o.type = kExportPng;
+  o.resolution = 96;
+  o.imageWidth = 192;
+  o.imageHeight = 96;
+  const std::string name = Path("say \"cheese\" Type \"BMP.png");
+  ASSERT_EQ(SaveWindowToFile(window_, name.c_str(), &o), 1);
+  EXPECT_NE(ComposeSaveWindowStatement(o, name.c_str()).find("\"\"cheese\"\""), std::string::npos);
+  Image im;
+  ASSERT_TRUE(ReadImage(name, &im));
+  EXPECT_EQ(im.driver, "PNG");
+  EXPECT_EQ(im.width, 192);
+  EXPECT_EQ(LastExportType(), kExportPng);
+  // Only document windows are saved by the command.
+  FwObject message = 0;
+  {
+    AppWindowCreate a;
+    a.type = kWinMessage;
+    a.rect[2] = a.rect[3] = 50;
+    message = CreateAppWindow(&a);
+  }
+  ClearErrors();
+  EXPECT_EQ(SaveWindowToFile(message, name.c_str(), &o), 0);
+  EXPECT_EQ(GetErrorStack()->entries[0].id, 924u);
+  ClearErrors();
+}
+
+TEST_F(SaveWindow, ExportRectangleFollowsTheResolution) {
+  MoveAppWindow(window_, 0, 0, 801, 601);
+  struct Case {
+    int resolution, right, bottom;
+  };
+  for (const Case &c : {Case{300, 2500, 1875}, Case{96, 800, 600}, Case{0, 800, 600}}) {
+    IntRect rect{0, 0, 0, 0};
+    FwObject bitmap = 0;
+    ASSERT_EQ(RenderWindowImage(window_, window_, nullptr, c.resolution, c.resolution, nullptr,
+                                kExportPng, &bitmap, nullptr, &rect), 1);
+    EXPECT_EQ(rect.x2, c.right);
+    EXPECT_EQ(rect.y2, c.bottom);
+    int w = 0, h = 0;
+    GetDrawTargetSize(bitmap, &w, &h);
+    EXPECT_EQ(w, c.right + 1);
+    DestroyDrawTarget(bitmap);
+  }
+  // Exactly one of file and handle.
+  IntRect rect{0, 0, 0, 0};
+  FwObject bitmap = 0;
+  EXPECT_EQ(RenderWindowImage(window_, window_, nullptr, 0, 0, "x", kExportPng, &bitmap, nullptr, &rect), 0);
+  EXPECT_EQ(RenderWindowImage(window_, window_, nullptr, 0, 0, nullptr, kExportPng, nullptr, nullptr, &rect), 0);
+}
+
+TEST_F(SaveWindow, SizeFitsTheTypesLimitsByLoweringTheResolution) {
+  SaveWindowOptions o;
+  o.windowWidth = 800;
+  o.windowHeight = 600;
+  o.paperWidth = 10;   // inches
+  o.paperHeight = 7.5;
+  o.resolution = 2000;
+  RecomputeExportPixels(&o);
+  EXPECT_EQ(o.imageWidth, 20000);
+  EXPECT_EQ(o.imageHeight, 15000);
+  EXPECT_EQ(FitExportSize(&o, 1, 20000), 1);
+  EXPECT_EQ(o.resolution, 2000);
+  o.resolution = 2090;
+  RecomputeExportPixels(&o);
+  EXPECT_EQ(o.imageWidth, 20900);
+  EXPECT_EQ(FitExportSize(&o, 1, 20000), 1);  // lowered in steps of 20
+  EXPECT_EQ(o.resolution, 1990);
+  EXPECT_EQ(o.imageWidth, 19900);
+  EXPECT_EQ(o.imageHeight, 14925);
+  SaveWindowOptions tiny = o;
+  EXPECT_EQ(FitExportSize(&tiny, 1, 1), 0);   // no resolution fits: unchanged
+  EXPECT_EQ(tiny.resolution, o.resolution);
+  // Pixels back to paper at a new resolution.
+  o.resolution = 200;
+  RecomputeExportPaperSize(&o);
+  EXPECT_DOUBLE_EQ(o.paperWidth, 99.5);
+}
+
+TEST_F(SaveWindow, ExportMetricsScaleWhileActive) {
+  IntRect rect{0, 0, 799, 599};
+  BeginExportMetrics(&rect, 300, 300, 1);
+  EXPECT_TRUE(IsExportMetricsActive());
+  EXPECT_EQ(ScaleToExportResolution(96), 300);
+  EXPECT_EQ(ScaleToExportResolution(10), 31);  // (48 + 3000) / 96
+  EXPECT_EQ(PrintScaleFactor(), 3);
+  EXPECT_EQ(GetOutputDpi(), 300.0);
+  EndExportMetrics();
+  EXPECT_FALSE(IsExportMetricsActive());
+  EXPECT_EQ(ScaleToExportResolution(10), 10);
+  EXPECT_EQ(PrintScaleFactor(), 0);
+  EXPECT_EQ(GetOutputDpi(), 96.0);
+}
+
+TEST(ExportTypes, NamesAndLimits) {
+  EXPECT_EQ(ExportTypeFromName("tiff"), kExportTiff);
+  EXPECT_EQ(ExportTypeFromName("Emf+Dual"), kExportEmfDual);
+  EXPECT_EQ(ExportTypeFromName("BMP2"), 0);
+  EXPECT_STREQ(ExportTypeName(kExportGeoTiff), "GEOTIFF");
+  EXPECT_STREQ(ExportTypeName(12), "");
+  int lo = 0, hi = 0;
+  GetExportPixelLimits(kExportEmf, &lo, &hi);
+  EXPECT_EQ(hi, 16777216);
+  GetExportPixelLimits(kExportPng, &lo, &hi);
+  EXPECT_EQ(lo, 1);
+  EXPECT_EQ(hi, 20000);
+}
+
+}  // namespace
+
+namespace {
+
+// A map view of (-20, 10) .. (40, 50) degrees over the window: the georeference the map
+// layer answers for an image of any size.
+int g_mapCode = 4326;
+bool g_threePoints = false;
+int Georeference(FwObject, int w, int h, ImageGeoreference *out) {
+  if (!g_mapCode) return 0;
+  out->epsg = g_mapCode;
+  out->geographic = true;
+  out->threePoints = g_threePoints;
+  const double pixels[3][2] = {{0, 0}, {double(w), 0}, {0, double(h)}};
+  const double world[3][2] = {{-20, 50}, {40, 50}, {-20, 10}};
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 2; ++k) {
+      out->pixel[i][k] = pixels[i][k];
+      out->world[i][k] = world[i][k];
+    }
+  return 1;
+}
+int Yes(FwObject) { return 1; }
+int No(FwObject) { return 0; }
+
+TEST_F(SaveWindow, GeoTiffOfAMapCarriesItsView) {
+  SetWindowOutputDrawer(kWinMap, DrawShapes);
+  AppWindowCreate a;
+  a.rect[2] = 300;
+  a.rect[3] = 200;
+  a.type = kWinMap;
+  FwObject map = CreateAppWindow(&a);
+  const std::string id = std::to_string(static_cast<long long>(map));
+  MapExportHooks hooks;
+  hooks.georeference = Georeference;
+  hooks.hasCoordSysCode = Yes;
+  hooks.affineIsAxisAligned = Yes;
+  SetMapExportHooks(hooks);
+  struct Case {
+    int code;
+    bool threePoints;
+    bool georeferenced;
+  };
+  for (const Case &c : {Case{4326, false, true}, Case{4326, true, true}, Case{0, false, false}}) {
+    SCOPED_TRACE(c.code * 10 + c.threePoints);
+    g_mapCode = c.code;
+    g_threePoints = c.threePoints;
+    const std::string path = Path("geo.tif");
+    ASSERT_EQ(Run("Save Window " + id + " As \"" + path + "\" Type \"GeoTIFF\" Width 6 Height 4 Resolution 100"), 0u);
+    GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(GDALGetRasterXSize(ds), 600);
+    double t[6] = {};
+    const bool hasTransform = GDALGetGeoTransform(ds, t) == CE_None;
+    if (!c.georeferenced) {
+      // A system the projection file does not list: a plain TIFF.
+      EXPECT_FALSE(hasTransform);
+      EXPECT_EQ(GDALGetGCPCount(ds), 0);
+    } else if (!c.threePoints) {
+      ASSERT_TRUE(hasTransform);
+      // The corners of the image are the corners of the view.
+      EXPECT_NEAR(t[0], -20, 1e-9);
+      EXPECT_NEAR(t[3], 50, 1e-9);
+      EXPECT_NEAR(t[0] + 600 * t[1], 40, 0.1);   // within a pixel (0.1 degree)
+      EXPECT_NEAR(t[3] + 400 * t[5], 10, 0.1);
+      EXPECT_NE(std::string(GDALGetProjectionRef(ds)).find("4326"), std::string::npos);
+    } else {
+      ASSERT_EQ(GDALGetGCPCount(ds), 3);
+      const GDAL_GCP *g = GDALGetGCPs(ds);
+      EXPECT_EQ(g[1].dfGCPPixel, 600);
+      EXPECT_EQ(g[1].dfGCPX, 40);
+      EXPECT_EQ(g[2].dfGCPLine, 400);
+      EXPECT_EQ(g[2].dfGCPY, 10);
+    }
+    GDALClose(ds);
+    std::remove(path.c_str());
+  }
+  // The map's refusals: no code, a rotated system.
+  hooks.hasCoordSysCode = No;
+  SetMapExportHooks(hooks);
+  EXPECT_EQ(Run("Save Window " + id + " As \"" + Path("n.tif") + "\" Type \"GeoTIFF\""), 1891u);
+  hooks.hasCoordSysCode = Yes;
+  hooks.affineIsAxisAligned = No;
+  SetMapExportHooks(hooks);
+  EXPECT_EQ(Run("Save Window " + id + " As \"" + Path("n.tif") + "\" Type \"GeoTIFF\""), 1892u);
+  EXPECT_FALSE(Exists(Path("n.tif")));
+  SetMapExportHooks(MapExportHooks{});
+  SetWindowOutputDrawer(kWinMap, nullptr);
+}
+
+}  // namespace

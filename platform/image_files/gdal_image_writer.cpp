@@ -1,0 +1,269 @@
+// Raster image files through GDAL: the pixels go into an in-memory dataset with the bands
+// the format wants (RGB, CMYK, one paletted band, one bilevel band), which the format's
+// driver copies into the file. Resolutions travel as the TIFF resolution tags, which the
+// PNG, JPEG and TIFF drivers store in their own way. A failed write leaves no file.
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <cpl_string.h>
+#include <gdal.h>
+#include <ogr_srs_api.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/image_files/image_files.h"
+
+namespace cv {
+
+int WritePsdFile(const char *path, const ImagePixels &image);
+int StampPngResolution(const char *path, double x, double y);
+int StampJpegResolution(const char *path, double x, double y);
+int StampBmpResolution(const char *path, double x, double y);
+
+namespace {
+
+void InitGdal() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    GDALAllRegister();
+    // No side files: what the format cannot hold is not kept beside it.
+    CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
+  });
+}
+
+struct Options {
+  char **list = nullptr;
+  ~Options() { CSLDestroy(list); }
+  void Set(const char *name, const char *value) { list = CSLSetNameValue(list, name, value); }
+};
+
+std::uint32_t Pixel(const ImagePixels &im, int x, int y) {
+  return im.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(im.strideWords) + x];
+}
+
+// An exact palette when the picture has at most 256 colours, else a 6 x 7 x 6 colour cube.
+void Palettise(const ImagePixels &im, std::vector<std::uint8_t> *index,
+               std::vector<std::uint32_t> *palette) {
+  std::map<std::uint32_t, int> seen;
+  bool exact = true;
+  for (int y = 0; y < im.height && exact; ++y)
+    for (int x = 0; x < im.width; ++x) {
+      std::uint32_t p = Pixel(im, x, y);
+      if (seen.count(p)) continue;
+      if (seen.size() == 256) {
+        exact = false;
+        break;
+      }
+      seen.emplace(p, 0);
+    }
+  palette->clear();
+  index->resize(static_cast<std::size_t>(im.width) * im.height);
+  if (exact) {
+    for (auto &entry : seen) {
+      entry.second = static_cast<int>(palette->size());
+      palette->push_back(entry.first);
+    }
+  } else {
+    for (int r = 0; r < 6; ++r)
+      for (int g = 0; g < 7; ++g)
+        for (int b = 0; b < 6; ++b)
+          palette->push_back(static_cast<std::uint32_t>((r * 51) << 16 | (g * 255 / 6) << 8 | b * 51));
+  }
+  for (int y = 0; y < im.height; ++y)
+    for (int x = 0; x < im.width; ++x) {
+      std::uint32_t p = Pixel(im, x, y);
+      int i;
+      if (exact) {
+        i = seen[p];
+      } else {
+        int r = static_cast<int>(((p >> 16) & 255) * 5 + 127) / 255;
+        int g = static_cast<int>(((p >> 8) & 255) * 6 + 127) / 255;
+        int b = static_cast<int>((p & 255) * 5 + 127) / 255;
+        i = (r * 7 + g) * 6 + b;
+      }
+      (*index)[static_cast<std::size_t>(y) * im.width + x] = static_cast<std::uint8_t>(i);
+    }
+}
+
+GDALDatasetH MemoryDataset(int width, int height, int bands) {
+  GDALDriverH mem = GDALGetDriverByName("MEM");
+  return mem ? GDALCreate(mem, "", width, height, bands, GDT_Byte, nullptr) : nullptr;
+}
+
+int WriteBand(GDALDatasetH ds, int band, std::vector<std::uint8_t> &plane, int w, int h) {
+  return GDALRasterIO(GDALGetRasterBand(ds, band), GF_Write, 0, 0, w, h, plane.data(), w, h,
+                      GDT_Byte, 0, 0) == CE_None;
+}
+
+// The dataset of the picture in the bands the format writes.
+GDALDatasetH Fill(const ImagePixels &im, ImageFileFormat format) {
+  const int w = im.width, h = im.height;
+  const std::size_t n = static_cast<std::size_t>(w) * h;
+  std::vector<std::uint8_t> plane(n);
+  if (format == kImageGif) {
+    std::vector<std::uint32_t> palette;
+    Palettise(im, &plane, &palette);
+    GDALDatasetH ds = MemoryDataset(w, h, 1);
+    if (!ds || !WriteBand(ds, 1, plane, w, h)) return ds;
+    GDALColorTableH table = GDALCreateColorTable(GPI_RGB);
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+      GDALColorEntry e{static_cast<short>((palette[i] >> 16) & 255),
+                       static_cast<short>((palette[i] >> 8) & 255),
+                       static_cast<short>(palette[i] & 255), 255};
+      GDALSetColorEntry(table, static_cast<int>(i), &e);
+    }
+    GDALSetRasterColorTable(GDALGetRasterBand(ds, 1), table);
+    GDALDestroyColorTable(table);
+    return ds;
+  }
+  if (format == kImageTiffG4) {
+    // Bilevel: dark pixels black (0), the rest white (1).
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        std::uint32_t p = Pixel(im, x, y);
+        int lum = (299 * ((p >> 16) & 255) + 587 * ((p >> 8) & 255) + 114 * (p & 255)) / 1000;
+        plane[static_cast<std::size_t>(y) * w + x] = lum < 128 ? 0 : 1;
+      }
+    GDALDatasetH ds = MemoryDataset(w, h, 1);
+    if (ds) WriteBand(ds, 1, plane, w, h);
+    return ds;
+  }
+  const bool cmyk = format == kImageTiffCmyk;
+  const int bands = cmyk ? 4 : 3;
+  GDALDatasetH ds = MemoryDataset(w, h, bands);
+  if (!ds) return ds;
+  for (int band = 0; band < bands; ++band) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        std::uint32_t p = Pixel(im, x, y);
+        int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+        int v;
+        if (!cmyk) {
+          v = band == 0 ? r : band == 1 ? g : b;
+        } else {
+          int k = 255 - std::max({r, g, b});
+          int c = k == 255 ? 0 : (255 - r - k) * 255 / (255 - k);
+          int m = k == 255 ? 0 : (255 - g - k) * 255 / (255 - k);
+          int yy = k == 255 ? 0 : (255 - b - k) * 255 / (255 - k);
+          v = band == 0 ? c : band == 1 ? m : band == 2 ? yy : k;
+        }
+        plane[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(v);
+      }
+    if (!WriteBand(ds, band + 1, plane, w, h)) return ds;
+  }
+  return ds;
+}
+
+void SetGeoreference(GDALDatasetH ds, const ImageGeoreference &geo) {
+  OGRSpatialReferenceH srs = nullptr;
+  char *wkt = nullptr;
+  if (geo.epsg > 0) {
+    srs = OSRNewSpatialReference(nullptr);
+    OSRSetAxisMappingStrategy(srs, OAMS_TRADITIONAL_GIS_ORDER);
+    if (OSRImportFromEPSG(srs, geo.epsg) == OGRERR_NONE) OSRExportToWkt(srs, &wkt);
+  }
+  if (!geo.threePoints) {
+    const double sx = (geo.world[1][0] - geo.world[0][0]) / (geo.pixel[1][0] - geo.pixel[0][0]);
+    const double sy = (geo.world[2][1] - geo.world[0][1]) / (geo.pixel[2][1] - geo.pixel[0][1]);
+    double transform[6] = {geo.world[0][0], sx, 0, geo.world[0][1], 0, sy};
+    GDALSetGeoTransform(ds, transform);
+    if (wkt) GDALSetProjection(ds, wkt);
+  } else {
+    GDAL_GCP gcps[3];
+    GDALInitGCPs(3, gcps);
+    for (int i = 0; i < 3; ++i) {
+      gcps[i].dfGCPPixel = geo.pixel[i][0];
+      gcps[i].dfGCPLine = geo.pixel[i][1];
+      gcps[i].dfGCPX = geo.world[i][0];
+      gcps[i].dfGCPY = geo.world[i][1];
+    }
+    GDALSetGCPs(ds, 3, gcps, wkt ? wkt : "");
+    GDALDeinitGCPs(3, gcps);
+  }
+  CPLFree(wkt);
+  if (srs) OSRDestroySpatialReference(srs);
+}
+
+}  // namespace
+
+int WriteImageFile(const char *path, ImageFileFormat format, const ImagePixels &image,
+                   const ImageGeoreference *geo, int *libraryError) {
+  if (libraryError) *libraryError = 0;
+  if (!path || !*path || !image.pixels || image.width < 1 || image.height < 1) return 0;
+  if (format == kImagePsd) return WritePsdFile(path, image);
+  InitGdal();
+  const char *driverName = nullptr;
+  Options options;
+  switch (format) {
+    case kImageBmp: driverName = "BMP"; break;
+    case kImageGif: driverName = "GIF"; break;
+    case kImageTiff: driverName = "GTiff"; break;
+    case kImageGeoTiff: driverName = "GTiff"; break;
+    case kImageTiffLzw:
+      driverName = "GTiff";
+      options.Set("COMPRESS", "LZW");
+      break;
+    case kImageTiffG4:
+      driverName = "GTiff";
+      options.Set("NBITS", "1");
+      options.Set("COMPRESS", "CCITTFAX4");
+      options.Set("PHOTOMETRIC", "MINISBLACK");
+      break;
+    case kImageTiffCmyk:
+      driverName = "GTiff";
+      options.Set("PHOTOMETRIC", "CMYK");
+      break;
+    case kImageJpeg:
+      driverName = "JPEG";
+      options.Set("QUALITY", "90");
+      break;
+    case kImageJp2:
+      driverName = "JP2OpenJPEG";
+      options.Set("REVERSIBLE", "YES");
+      options.Set("QUALITY", "100");
+      break;
+    case kImagePng: driverName = "PNG"; break;
+    default: return 0;
+  }
+  if (format == kImageTiff || format == kImageTiffLzw || format == kImageGeoTiff)
+    options.Set("PHOTOMETRIC", "RGB");
+  GDALDriverH driver = GDALGetDriverByName(driverName);
+  if (!driver) return 0;
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  CPLErrorReset();
+  GDALDatasetH source = Fill(image, format);
+  int ok = 0;
+  if (source && CPLGetLastErrorType() < CE_Failure) {
+    if (image.xResolution > 0 && image.yResolution > 0) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%.6g", image.xResolution);
+      GDALSetMetadataItem(source, "TIFFTAG_XRESOLUTION", text, nullptr);
+      std::snprintf(text, sizeof text, "%.6g", image.yResolution);
+      GDALSetMetadataItem(source, "TIFFTAG_YRESOLUTION", text, nullptr);
+      GDALSetMetadataItem(source, "TIFFTAG_RESOLUTIONUNIT", "2", nullptr);
+    }
+    if (format == kImageGeoTiff && geo) SetGeoreference(source, *geo);
+    GDALDatasetH out = GDALCreateCopy(driver, path, source, FALSE, options.list, nullptr, nullptr);
+    if (out) {
+      GDALClose(out);
+      ok = CPLGetLastErrorType() < CE_Failure;
+    }
+  }
+  if (!ok && libraryError) *libraryError = CPLGetLastErrorNo();
+  if (source) GDALClose(source);
+  CPLPopErrorHandler();
+  if (ok && image.xResolution > 0 && image.yResolution > 0) {
+    const double x = image.xResolution, y = image.yResolution;
+    if (format == kImagePng) ok = StampPngResolution(path, x, y);
+    else if (format == kImageJpeg) ok = StampJpegResolution(path, x, y);
+    else if (format == kImageBmp) ok = StampBmpResolution(path, x, y);
+  }
+  if (!ok) std::remove(path);
+  return ok;
+}
+
+}  // namespace cv

@@ -1,0 +1,52 @@
+// Raster image files written from pixels: BMP, GIF, the TIFF family (plain, LZW, CCITT G4,
+// CMYK, GeoTIFF), JPEG, JPEG 2000 and PNG through GDAL's raster drivers, and Photoshop
+// files written here. The pixels are 0x00RRGGBB words, row after row.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace cv {
+
+enum ImageFileFormat : int {
+  kImageBmp = 1,
+  kImageGif,
+  kImageTiff,
+  kImageTiffLzw,
+  kImageTiffG4,
+  kImageTiffCmyk,
+  kImageGeoTiff,
+  kImageJpeg,
+  kImageJp2,
+  kImagePng,
+  kImagePsd,
+};
+
+// Georeference of a GeoTIFF: either a pixel scale and one tie point, or three tie points;
+// the coordinate system by its EPSG code (geographic or projected), 0 for none.
+struct ImageGeoreference {
+  bool threePoints = false;
+  double pixel[3][2] = {};   // image pixel (i, j) of each tie point
+  double world[3][2] = {};   // its map coordinates (x, y)
+  int epsg = 0;
+  bool geographic = false;
+  char citation[304] = "";
+};
+
+struct ImagePixels {
+  int width = 0, height = 0;
+  const std::uint32_t *pixels = nullptr;  // width x height words, 0x00RRGGBB
+  int strideWords = 0;                   // words from one row to the next
+  double xResolution = 0, yResolution = 0;  // pixels per inch; 0 writes none
+};
+
+// Writes the image; 1 on success. On failure nothing is left under the name and *gdalError
+// (when given) holds the library's error number (0 for none).
+int WriteImageFile(const char *path, ImageFileFormat format, const ImagePixels &image,
+                   const ImageGeoreference *geo = nullptr, int *libraryError = nullptr);
+
+// The pixels of an image draw target of the drawing layer (cleared on failure).
+int ReadDrawTargetPixels(std::intptr_t target, std::vector<std::uint32_t> *pixels, int *width,
+                         int *height);
+
+}  // namespace cv

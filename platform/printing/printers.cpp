@@ -1,0 +1,119 @@
+// The printer list: CUPS destinations with their default media, and the virtual PDF
+// printer whose page is the locale's paper.
+#include <cups/cups.h>
+#include <langinfo.h>
+#include <strings.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/printing/printers.h"
+
+namespace cv {
+
+namespace {
+
+bool g_systemPrinters = true;
+
+PrinterDevice VirtualPrinter() {
+  PrinterDevice p;
+  p.name = kVirtualPrinterName;
+  p.isVirtual = true;
+  LocalePaper(&p.paperWidthMm, &p.paperHeightMm);
+  return p;
+}
+
+PrinterDevice FromDest(const cups_dest_t &d) {
+  PrinterDevice p = VirtualPrinter();
+  p.name = d.name ? d.name : "";
+  p.isVirtual = false;
+  if (const char *media = cupsGetOption("media", d.num_options, d.options)) {
+    pwg_media_t *m = pwgMediaForPWG(media);
+    if (!m) m = pwgMediaForLegacy(media);
+    if (m && m->width > 0 && m->length > 0) {
+      p.paperWidthMm = m->width / 100.0;
+      p.paperHeightMm = m->length / 100.0;
+    }
+  }
+  // Most printers cannot reach the last 4.2 mm (a sixth of an inch) of each edge.
+  for (double &o : p.offsetMm) o = 4.2;
+  if (const char *copies = cupsGetOption("copies", d.num_options, d.options)) {
+    int n = std::atoi(copies);
+    if (n > 0) p.copies = n;
+  }
+  return p;
+}
+
+}  // namespace
+
+void LocalePaper(double *widthMm, double *heightMm) {
+  *widthMm = 210;
+  *heightMm = 297;
+#ifdef _NL_PAPER_WIDTH
+  const auto w = static_cast<int>(reinterpret_cast<std::intptr_t>(nl_langinfo(_NL_PAPER_WIDTH)));
+  const auto h = static_cast<int>(reinterpret_cast<std::intptr_t>(nl_langinfo(_NL_PAPER_HEIGHT)));
+  // Letter reads as 216 x 279: the exact size is 215.9 x 279.4.
+  if (w == 216 && h == 279) {
+    *widthMm = 215.9;
+    *heightMm = 279.4;
+  } else if (w > 0 && h > 0 && w < 2000 && h < 2000) {
+    *widthMm = w;
+    *heightMm = h;
+  }
+#endif
+}
+
+void SetSystemPrintersEnabled(bool on) { g_systemPrinters = on; }
+
+std::vector<PrinterDevice> ListPrinters() {
+  std::vector<PrinterDevice> list;
+  if (g_systemPrinters) {
+    cups_dest_t *dests = nullptr;
+    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    for (int i = 0; i < n; ++i)
+      if (!dests[i].instance) list.push_back(FromDest(dests[i]));
+    cupsFreeDests(n, dests);
+  }
+  list.push_back(VirtualPrinter());
+  return list;
+}
+
+PrinterDevice DefaultPrinter() {
+  if (g_systemPrinters) {
+    cups_dest_t *dests = nullptr;
+    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    cups_dest_t *d = cupsGetDest(nullptr, nullptr, n, dests);
+    if (d) {
+      PrinterDevice p = FromDest(*d);
+      cupsFreeDests(n, dests);
+      return p;
+    }
+    cupsFreeDests(n, dests);
+  }
+  return VirtualPrinter();
+}
+
+bool FindPrinter(const char *name, PrinterDevice *out) {
+  if (!name) return false;
+  for (const PrinterDevice &p : ListPrinters()) {
+    if (strcasecmp(p.name.c_str(), name) == 0) {
+      *out = p;
+      return true;
+    }
+  }
+  return false;
+}
+
+int SubmitPrintFile(const PrinterDevice &printer, const char *pdfPath, const char *title,
+                    int copies) {
+  if (printer.isVirtual) return 0;
+  cups_option_t *options = nullptr;
+  int count = 0;
+  const std::string n = std::to_string(copies > 0 ? copies : 1);
+  count = cupsAddOption("copies", n.c_str(), count, &options);
+  const int job = cupsPrintFile(printer.name.c_str(), pdfPath, title ? title : "", count, options);
+  cupsFreeOptions(count, options);
+  return job > 0 ? 1 : 0;
+}
+
+}  // namespace cv
