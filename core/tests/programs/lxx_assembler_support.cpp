@@ -148,6 +148,7 @@ int IndexOf(const std::vector<VarDecl> &vars, const std::string &name) {
 std::string Assemble(const std::string &listing) {
   int version = 950;
   bool names = false;
+  std::vector<std::string> sources;
   std::vector<std::vector<VarDecl>> types;
   std::vector<VarDecl> globals;
   std::vector<Library> libraries;
@@ -163,6 +164,7 @@ std::string Assemble(const std::string &listing) {
     if (!inCode) {
       if (w[0] == "version") version = std::atoi(w.at(1).c_str());
       else if (w[0] == "names") names = true;
+      else if (w[0] == "source") sources.push_back(w.at(1));
       else if (w[0] == "type") {
         std::vector<VarDecl> fields;
         for (std::size_t i = 1; i < w.size(); ++i) {
@@ -350,6 +352,19 @@ std::string Assemble(const std::string &listing) {
       previous = at;
     }
   }
+  // The source-name table: one header {next, count} for module 0, a string that names
+  // no source, then the source files.
+  std::uint32_t sourceNamesAt = 0;
+  if (!sources.empty()) {
+    sourceNamesAt = here();
+    Put32(&file, 0);
+    Put32(&file, static_cast<std::uint32_t>(sources.size()));
+    file.push_back(0);
+    for (const std::string &name : sources) {
+      file.push_back(static_cast<std::uint8_t>(name.size()));
+      file.insert(file.end(), name.begin(), name.end());
+    }
+  }
   std::uint32_t procNamesAt = here();
   for (const Proc &p : procs) {
     Put32(&file, p.descriptor);
@@ -385,6 +400,7 @@ std::string Assemble(const std::string &listing) {
   cv::PutU16(h + 32, names ? 1 : 0);
   cv::PutU32(file.data() + nameBlockAt, globalNamesAt);
   cv::PutU32(file.data() + nameBlockAt + 8, localNamesAt);
+  cv::PutU32(file.data() + nameBlockAt + 12, sourceNamesAt);
   return std::string(file.begin(), file.end());
 }
 

@@ -5,6 +5,7 @@
 // Listing, one item per word (";" starts a comment to the end of the line):
 //   version N                      the "!Version" of the header (950 by default)
 //   names                          the file carries variable names
+//   source NAME                    a source file name (numbered from 0, in order)
 //   type f1 f2 ...                 a record type (numbered from 1) with fields of types
 //   global NAME TYPE               TYPE: char integer smallint float decimal logical date
 //                                  largeint fixed:W rec:N, with [N] for an array
