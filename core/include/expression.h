@@ -179,6 +179,10 @@ struct SubqueryHooks {
   int (*shape)(void *query, int *columns, long *rows) = nullptr;
   int (*rowValue)(void *query, long row, int correlated, Value *out) = nullptr;
   int (*isSourceOf)(void *query, void *reference) = nullptr;
+  // A Select embedded in a compiled program's expression runs outside any Select
+  // statement: these open and close the scope that keeps its result until then.
+  void (*enterSelect)() = nullptr;
+  void (*leaveSelect)() = nullptr;
 };
 void SetSubqueryHooks(const SubqueryHooks &hooks);
 const SubqueryHooks &GetSubqueryHooks();

@@ -24,6 +24,8 @@ enum ProgramMessage : unsigned {
   kMsgOutsideLibraryFailed = 808,    // ^0 the library
   kMsgBadProgramCode = 857,
   kMsgResumeWithoutError = 858,
+  kMsgNoCurrentDialogValue = 842,    // ReadControlValue without a dialog of the program
+  kMsgNoCurrentDialogTrigger = 843,  // TriggerControl without a dialog of the program
   kMsgUnknownHandler = 1324,         // ^0 the name
   kMsgColorFileNotWritten = 1240,    // ^0 the file
   kMsgColorFileShort = 1242,         // ^0 the file
@@ -75,6 +77,17 @@ Value *FindProgramGlobal(ProgramContext *context, const char *name);
 // servers: the locals of the current procedure first, then the globals; "(n)" selects an
 // element of an array (null when n is outside it). Null when the file carries no names.
 Value *FindProgramVariable(ProgramContext *context, const char *text);
+
+// What TriggerControl and ReadControlValue need of the custom-dialog runtime, for the
+// running program: 1 with the answer, 0 failed (an id that names no control of the
+// dialog: 644 follows), -1 the program has no current dialog. Null hooks: no program
+// has a dialog.
+struct CustomDialogHooks {
+  int (*triggerControl)(ProgramContext *program, std::int32_t *id) = nullptr;
+  int (*readControlValue)(ProgramContext *program, std::int16_t id, Value *out) = nullptr;
+};
+void SetCustomDialogHooks(const CustomDialogHooks &hooks);
+const CustomDialogHooks &GetCustomDialogHooks();
 
 // Handlers and custom commands. CallProgramHandlers runs the enabled handler of the slot
 // of every loaded program in load order: 1 when a handler took the event (Event Clear

@@ -158,7 +158,8 @@ struct ProgramControlHooks {
   int (*otherProgramRunning)() = nullptr;
   int (*mayHalt)() = nullptr;
   void (*haltProgram)(void *program, char *source, int size, long *line) = nullptr;
-  // Continue: makes the halted program current and continues it.
+  // Continue: makes the halted program current and runs it on; 1 when that run went
+  // without an error.
   int (*continueProgram)(void *program) = nullptr;
   // ?: lists the halted program's variables with PrintVariableValue: which 0 the locals,
   // 1 the globals, 2 the one named. 1 listed, 0 no names in the program, -1 no such name.
@@ -207,6 +208,8 @@ int GetDragThreshold();            // hundredths of a second, 0..200
 int GetBufferVersion(int spherical);
 int GetCombineVersion();
 void *GetHaltedProgram();
+// A program that ends stops being the halted one (the Stop menu item says Stop again).
+void ForgetHaltedProgram(void *program);
 // The last coordinate system Set CoordSys set outside a program (0 before the first).
 int GetSessionCoordSys(CoordSys *cs);
 

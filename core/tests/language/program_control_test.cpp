@@ -462,9 +462,10 @@ TEST_F(ProgramControl, StopAndContinueARunningProgram) {
     std::snprintf(source, static_cast<std::size_t>(size), "%s", "tool.lx");
     *line = 12;
   };
+  // The runtime's Continue runs the program on itself.
   hooks.continueProgram = [](void *program) {
     g_continued += program == &g_program;
-    return 1;
+    return RunStatements(nullptr, 0, 0, nullptr);
   };
   SetProgramControlHooks(hooks);
   SetProgramTokenSource(StreamToken);

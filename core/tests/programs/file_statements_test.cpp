@@ -223,4 +223,58 @@ TEST(SaveFile, AFileTheProgramHasOpenIsRefused) {
   std::remove((cvtest::TempDir() + "/held.txt").c_str());
 }
 
+// Rename File moves a file to its new name; it never overwrites, and it refuses files
+// that are open or missing, leaving everything as it was.
+TEST(RenameFile, RenamesAndRefusesWhatWouldLoseData) {
+  const std::string dir = cvtest::TempDir() + "/rename";
+  std::remove((dir + "/a.txt").c_str());
+  std::remove((dir + "/b.txt").c_str());
+  std::remove((dir + "/c.txt").c_str());
+  std::string mkdir = "mkdir -p '" + dir + "'";
+  ASSERT_EQ(std::system(mkdir.c_str()), 0);
+  std::ofstream(dir + "/a.txt") << "first";
+  std::ofstream(dir + "/c.txt") << "other";
+  auto rename = [&](const std::string &from, const std::string &to) {
+    cv::ClearErrors();
+    return cv::RunStatementQuiet(("Rename File \"" + from + "\" As \"" + to + "\"").c_str(), 0);
+  };
+  ASSERT_EQ(rename(dir + "/a.txt", dir + "/b.txt"), 1) << Errors();
+  EXPECT_EQ(ReadFile(dir + "/b.txt"), "first");
+  EXPECT_FALSE(std::ifstream(dir + "/a.txt").good());
+
+  struct Case {
+    std::string from, to;
+    unsigned error;
+  } cases[] = {
+      {dir + "/b.txt", dir + "/c.txt", 859},    // the target exists
+      {dir + "/none.txt", dir + "/d.txt", 370},  // nothing to rename
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(rename(c.from, c.to), 0) << c.from;
+    EXPECT_TRUE(cv::HasError(c.error)) << c.from << ": " << Errors();
+  }
+  EXPECT_EQ(ReadFile(dir + "/b.txt"), "first");
+  EXPECT_EQ(ReadFile(dir + "/c.txt"), "other");
+  EXPECT_FALSE(std::ifstream(dir + "/d.txt").good());
+
+  // A table's files are held open while the table is.
+  std::string tab = dir + "/held.tab";
+  for (const char *part : {".tab", ".dat", ".map", ".id"}) {
+    std::string from = cvtest::FixturePath(std::string("world/places") + part);
+    std::string to = dir + "/held" + part;
+    std::ofstream(to, std::ios::binary | std::ios::trunc) << ReadFile(from);
+  }
+  cv::ClearErrors();
+  ASSERT_EQ(cv::RunStatementQuiet(("Open Table \"" + tab + "\"").c_str(), 0), 1) << Errors();
+  EXPECT_EQ(rename(dir + "/held.dat", dir + "/moved.dat"), 0);
+  EXPECT_TRUE(cv::HasError(432)) << Errors();
+  EXPECT_TRUE(std::ifstream(dir + "/held.dat").good());
+  cv::RunStatementQuiet("Close All", 0);
+
+  // Other forms.
+  cv::ClearErrors();
+  EXPECT_EQ(cv::RunStatementQuiet("Rename Table a As b", 0), 0);
+  EXPECT_TRUE(cv::HasError(9601));
+}
+
 }  // namespace

@@ -149,6 +149,7 @@ std::string Assemble(const std::string &listing) {
   int version = 950;
   std::string charset;  // the "!Charset" header line, when given
   bool names = false;
+  std::vector<std::string> sources;
   std::vector<std::vector<VarDecl>> types;
   std::vector<VarDecl> globals;
   std::vector<Library> libraries;
@@ -165,6 +166,7 @@ std::string Assemble(const std::string &listing) {
       if (w[0] == "version") version = std::atoi(w.at(1).c_str());
       else if (w[0] == "charset") charset = w.at(1);
       else if (w[0] == "names") names = true;
+      else if (w[0] == "source") sources.push_back(w.at(1));
       else if (w[0] == "type") {
         std::vector<VarDecl> fields;
         for (std::size_t i = 1; i < w.size(); ++i) {
@@ -353,6 +355,19 @@ std::string Assemble(const std::string &listing) {
       previous = at;
     }
   }
+  // The source-name table: one header {next, count} for module 0, a string that names
+  // no source, then the source files.
+  std::uint32_t sourceNamesAt = 0;
+  if (!sources.empty()) {
+    sourceNamesAt = here();
+    Put32(&file, 0);
+    Put32(&file, static_cast<std::uint32_t>(sources.size()));
+    file.push_back(0);
+    for (const std::string &name : sources) {
+      file.push_back(static_cast<std::uint8_t>(name.size()));
+      file.insert(file.end(), name.begin(), name.end());
+    }
+  }
   std::uint32_t procNamesAt = here();
   for (const Proc &p : procs) {
     Put32(&file, p.descriptor);
@@ -388,6 +403,7 @@ std::string Assemble(const std::string &listing) {
   cv::PutU16(h + 32, names ? 1 : 0);
   cv::PutU32(file.data() + nameBlockAt, globalNamesAt);
   cv::PutU32(file.data() + nameBlockAt + 8, localNamesAt);
+  cv::PutU32(file.data() + nameBlockAt + 12, sourceNamesAt);
   return std::string(file.begin(), file.end());
 }
 

@@ -6,6 +6,7 @@
 //   version N                      the "!Version" of the header (950 by default)
 //   charset NAME                   a "!Charset NAME" header line (none by default)
 //   names                          the file carries variable names
+//   source NAME                    a source file name (numbered from 0, in order)
 //   type f1 f2 ...                 a record type (numbered from 1) with fields of types
 //   global NAME TYPE               TYPE: char integer smallint float decimal logical date
 //                                  largeint fixed:W rec:N, with [N] for an array

@@ -251,4 +251,61 @@ TEST_F(SessionFunctions, ARunningProgramHasItsOwnSystemUnitsAndFormats) {
   EXPECT_EQ(number.Text(), "Local");
 }
 
+// TriggerControl and ReadControlValue read the running program's custom dialog through
+// the dialog runtime's hooks: outside a program TriggerControl is 0 and ReadControlValue
+// fails quietly; in a program without a dialog both say so.
+int g_readId = 0;
+int TriggeredBy(ProgramContext *, std::int32_t *id) {
+  *id = 7;
+  return 1;
+}
+int ControlValue(ProgramContext *, std::int16_t id, Value *out) {
+  g_readId = id;
+  if (id != 3) return 0;
+  return MakeValue(out, kTagChar, "typed");
+}
+
+TEST_F(SessionFunctions, TriggerControlAndReadControlValueOfTheProgramsDialog) {
+  Result trigger, read;
+  Eval("TriggerControl()", &trigger);
+  ASSERT_TRUE(trigger.ok);
+  EXPECT_EQ(trigger.Text(), "0");
+  Eval("ReadControlValue(3)", &read);
+  EXPECT_FALSE(read.ok);
+
+  const char *listing = R"(
+proc Main
+  code 252 kw:Print 253 245 fn:TriggerControl 0 255 254
+       248
+endproc
+)";
+  const char *reading = R"(
+proc Main
+  code 252 kw:Print 253 #3 245 fn:ReadControlValue 1 255 254
+       252 kw:Print 253 #4 245 fn:ReadControlValue 1 255 254
+       248
+endproc
+)";
+  int ok = 1;
+  EXPECT_EQ(RunListing(listing, &ok), "");
+  EXPECT_EQ(ok, 0);
+  EXPECT_TRUE(HasError(843));
+  EXPECT_EQ(RunListing(reading, &ok), "");
+  EXPECT_EQ(ok, 0);
+  EXPECT_TRUE(HasError(842));
+
+  CustomDialogHooks hooks;
+  hooks.triggerControl = TriggeredBy;
+  hooks.readControlValue = ControlValue;
+  SetCustomDialogHooks(hooks);
+  EXPECT_EQ(RunListing(listing, &ok), "7|");
+  EXPECT_EQ(ok, 1);
+  // Control 4 is no control of the dialog.
+  EXPECT_EQ(RunListing(reading, &ok), "typed|");
+  EXPECT_EQ(ok, 0);
+  EXPECT_TRUE(HasError(644));
+  EXPECT_EQ(g_readId, 4);
+  SetCustomDialogHooks(CustomDialogHooks{});
+}
+
 }  // namespace

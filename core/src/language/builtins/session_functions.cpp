@@ -1,6 +1,7 @@
 // The built-in functions that report the state of the session and of the running
 // program: SystemInfo, SessionInfo, Timer, NumTables, the program's, home and running
-// program's folders, and Ask. (CommandInfo lives with its slots; Err, Error$ and UBound
+// program's folders, Ask, and TriggerControl / ReadControlValue of the program's
+// custom dialog (reached through the custom-dialog runtime's hooks). (CommandInfo lives with its slots; Err, Error$ and UBound
 // with the program runtime.)
 #include <ctime>
 #include <cstdlib>
@@ -151,6 +152,55 @@ int EvalStateFunction(Value **top, const BuiltinFunctionRow *row) {
   }
 }
 
+CustomDialogHooks g_dialogHooks;
+
+ProgramContext *RunningProgram() {
+  return GetRunMode() == kRunModeProgram ? CurrentProgram() : nullptr;
+}
+
+// TriggerControl(): the control whose event called the running dialog handler; 0
+// outside a running program.
+int EvalTriggerControl(Value **top, const BuiltinFunctionRow *row) {
+  Value *slot = BuiltinResultSlot(*top, row);
+  *slot = Value{};
+  ProgramContext *p = RunningProgram();
+  std::int32_t id = 0;
+  if (p) {
+    const int state = g_dialogHooks.triggerControl ? g_dialogHooks.triggerControl(p, &id) : -1;
+    if (state < 0) {
+      PostError(4, kMsgNoCurrentDialogTrigger, nullptr, nullptr);
+      return 0;
+    }
+    if (state == 0) return 0;
+  }
+  return SetValueFromLong(id, kTagInteger, slot);
+}
+
+// ReadControlValue(id): the current value of a control of the running program's dialog.
+int EvalReadControlValue(Value **top, const BuiltinFunctionRow *row) {
+  Value *arg = BuiltinArgument(*top, row, 1);
+  ProgramContext *p = RunningProgram();
+  if (!p) {
+    PostError(4, kMsgSilentFailure, nullptr, nullptr);
+    return 0;
+  }
+  std::int16_t id = 0;
+  if (!ValueToShort(arg, &id)) return PostBadArgument(row, 1);
+  Value out{};
+  const int state = g_dialogHooks.readControlValue ? g_dialogHooks.readControlValue(p, id, &out) : -1;
+  if (state < 0) {
+    PostError(4, kMsgNoCurrentDialogValue, nullptr, nullptr);
+    return 0;
+  }
+  if (state == 0) {
+    FreeValue(&out);
+    return PostArgumentOutOfRange(row, 1);
+  }
+  FreeValue(arg);
+  *arg = out;
+  return 1;
+}
+
 int EvalAsk(Value **top, const BuiltinFunctionRow *row) {
   const char *texts[3];
   for (int k = 1; k <= 3; ++k) {
@@ -165,6 +215,9 @@ int EvalAsk(Value **top, const BuiltinFunctionRow *row) {
 
 }  // namespace
 
+void SetCustomDialogHooks(const CustomDialogHooks &hooks) { g_dialogHooks = hooks; }
+const CustomDialogHooks &GetCustomDialogHooks() { return g_dialogHooks; }
+
 void InstallSessionFunctions() {
   struct Entry {
     const char *name;
@@ -175,6 +228,7 @@ void InstallSessionFunctions() {
       {"Timer", EvalStateFunction},            {"NumTables", EvalStateFunction},
       {"ProgramDirectory$", EvalStateFunction}, {"HomeDirectory$", EvalStateFunction},
       {"ApplicationDirectory$", EvalStateFunction}, {"Ask", EvalAsk},
+      {"TriggerControl", EvalTriggerControl},  {"ReadControlValue", EvalReadControlValue},
   };
   for (const Entry &e : entries) {
     int row = FindBuiltinRow(e.name);

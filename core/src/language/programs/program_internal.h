@@ -110,6 +110,7 @@ struct ProgramContext {
   FormatSettings formats;             // Set Format and Set Date Window of this program
   // Housekeeping of this implementation.
   int runs = 0;                       // RunProgram / function calls in progress
+  int suspendedRuns = 0;              // runs that set this program's frames aside
   int endRequested = 0;               // EndProgram came while a run was in progress
   int endClose = 0;
   std::size_t stopDepth = 0;          // the run ends when the frames drop to this count
@@ -126,6 +127,12 @@ struct ProgramContext {
 int ReadProgramBytes(ProgramContext *p, std::uint32_t offset, void *out, std::uint32_t n,
                      const char *what);
 void PostDamaged(const ProgramContext *p, const char *what);
+// A length-prefixed name at *at (43000 posted when it lies outside the file); advances
+// past it.
+int ReadShortName(ProgramContext *p, std::uint32_t *at, std::string *out, const char *what);
+// The name of source file fileNumber of the current procedure's module ("" and 0 when
+// the file carries no source names).
+int GetProgramSourceName(ProgramContext *p, int fileNumber, char *buffer, int size);
 // Makes a variable array from count 8-byte descriptors at offset.
 int ReadVariableTable(ProgramContext *p, std::uint32_t offset, std::uint16_t count,
                       Value **out);
@@ -144,9 +151,18 @@ int SetProgramPosition(ProgramContext *p, CallFrame *f, std::uint32_t offset);
 std::uint32_t GetProgramPosition(ProgramContext *p, CallFrame *f);
 CallFrame *CurrentFrame(ProgramContext *p);
 int EnterProcedure(ProgramContext *p, std::uint32_t descriptorOffset);
+// After a run of the program (RunProgram, Continue): a program halted by Stop keeps its
+// frames; otherwise they go, and an end asked for during the run is carried out. The
+// program that was current before becomes current again. framesSetAside: the frames the
+// program has now are those of a run that was suspended for this one.
+void FinishProgramRun(ProgramContext *p, ProgramContext *previous, bool framesSetAside);
+// ? for a halted program: a value, an array's elements, a record's fields.
+void PrintProgramVariable(const char *name, const Value *value, int depth);
 int ReturnFromProcedure(ProgramContext *p);
 void NextProgramToken();
 int RebuildExpressionFromStream(struct ExpressionBuffer *buffer);
+// Closes the results of Selects embedded in expressions once nothing uses them.
+void CloseEmbeddedSelectScopes();
 int ResolveProgramVariable(ProgramContext *p, CallFrame *f, std::uint8_t kind, Value **array,
                            Value **slot, std::uint16_t *index, int lastSubscriptOpen);
 int ParseProgramVariableItem(Value **array, Value **slot, std::uint16_t *index,

@@ -314,6 +314,17 @@ int FindHandlerSlot(const char *name, std::uint16_t *slot) {
   return 0;
 }
 
+// A length-prefixed name at *at; advances past it.
+int ReadShortName(ProgramContext *p, std::uint32_t *at, std::string *out, const char *what) {
+  std::uint8_t n = 0;
+  if (!ReadProgramBytes(p, *at, &n, 1, what)) return 0;
+  char text[256];
+  if (!ReadProgramBytes(p, *at + 1, text, n, what)) return 0;
+  out->assign(text, n);
+  *at += 1u + n;
+  return 1;
+}
+
 namespace {
 
 // Walks the procedure-name table; visit answers 0 to stop early.
@@ -333,16 +344,6 @@ int WalkProcedureNames(ProgramContext *p, Visit visit) {
   return 0;
 }
 
-// A length-prefixed name at *at; advances past it.
-int ReadShortName(ProgramContext *p, std::uint32_t *at, std::string *out, const char *what) {
-  std::uint8_t n = 0;
-  if (!ReadProgramBytes(p, *at, &n, 1, what)) return 0;
-  char text[256];
-  if (!ReadProgramBytes(p, *at + 1, text, n, what)) return 0;
-  out->assign(text, n);
-  *at += 1u + n;
-  return 1;
-}
 
 int ReadLibraries(ProgramContext *p) {
   const std::uint16_t count = GetU16(p->header + 30);

@@ -18,6 +18,7 @@
 #include "language/programs/program_internal.h"
 #include "memory_handle.h"
 #include "name_binding.h"
+#include "statement_files.h"
 #include "token.h"
 
 namespace cv {
@@ -262,6 +263,7 @@ namespace {
 void FinishEnd(ProgramContext *p, int close) {
   if (p->ending) return;
   p->ending = 1;
+  ForgetHaltedProgram(p);
   FreeAllFrames(p);
   std::uint32_t endHandler = close ? ProgramHandlerOffset(p, 1) : 0;
   if (endHandler) {
@@ -306,14 +308,17 @@ void EndAllPrograms() {
 int RunProgram(ProgramContext *p, std::uint32_t offset) {
   if (!IsProgramLoaded(p) || p->ending) return 0;
   ProgramContext *previous = CurrentProgram();
-  // A program called while it is in the middle of a procedure is suspended: its frames
-  // are set aside and given back afterwards.
+  // A program called while it is in the middle of a procedure (or halted there) is
+  // suspended: its frames are set aside and given back afterwards.
   std::vector<CallFrame *> suspended;
   std::uint32_t suspendedPosition = 0;
   std::size_t suspendedStop = p->stopDepth;
+  const std::uint8_t suspendedState = p->state;
   if (!p->frames.empty()) {
     suspendedPosition = GetProgramPosition(p, CurrentFrame(p));
     suspended.swap(p->frames);
+    ++p->suspendedRuns;
+    p->state = 1;
   }
   SetCurrentProgram(p);
   ++p->runs;
@@ -326,22 +331,32 @@ int RunProgram(ProgramContext *p, std::uint32_t offset) {
     ReportErrors(1);
   }
   --p->runs;
-  FreeAllFrames(p);
-  p->stopDepth = suspendedStop;
   if (!suspended.empty()) {
+    // The run in between could not be halted (MayHalt): its frames all go.
+    FreeAllFrames(p);
+    p->stopDepth = suspendedStop;
     p->frames.swap(suspended);
     SetProgramPosition(p, CurrentFrame(p), suspendedPosition);
+    --p->suspendedRuns;
+    p->state = suspendedState;
   }
+  FinishProgramRun(p, previous, !suspended.empty());
+  return IsProgramLoaded(p);
+}
+
+void FinishProgramRun(ProgramContext *p, ProgramContext *previous, bool framesSetAside) {
+  const bool halted = p->state == 3 && !p->endRequested;
+  if (p->runs == 0) CloseEmbeddedSelectScopes();
+  if (!halted && !framesSetAside) FreeAllFrames(p);
   if (p->endRequested && p->runs == 0) {
     int close = p->endClose;
-    // The frames set aside belong to a run that ended with the program.
+    // Frames set aside belong to a run that ended with the program.
     FreeAllFrames(p);
     SetCurrentProgram(previous == p ? nullptr : previous);
     FinishEnd(p, close);
   } else {
     SetCurrentProgram(IsProgramLoaded(previous) ? previous : nullptr);
   }
-  return IsProgramLoaded(p);
 }
 
 int CallProgramFunction(ProgramContext *p, std::uint32_t descriptorOffset, Value *arguments,
@@ -495,6 +510,7 @@ int HookCall(std::uint8_t kind, const std::uint8_t *data, Value *arguments, int 
 void InstallProgramStreamHooks();
 void InstallProgramFileHooks();
 void InstallFileStatements();
+void InstallProgramHaltHooks();
 
 void InstallProgramRuntime() {
   ProgramRuntimeHooks runtime;
@@ -517,6 +533,7 @@ void InstallProgramRuntime() {
   InstallProgramFileHooks();
   InstallFileStatements();
   InstallSaveStatements();
+  InstallProgramHaltHooks();
 }
 
 }  // namespace cv

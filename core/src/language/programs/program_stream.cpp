@@ -15,8 +15,11 @@
 #include "language/programs/program_internal.h"
 #include "memory_handle.h"
 #include "name_binding.h"
+#include "numbers.h"
+#include "progress_meter.h"
 #include "statement_files.h"
 #include "token.h"
+#include "vfile.h"
 
 namespace cv {
 
@@ -24,6 +27,23 @@ int g_rebuildDepth = 0;       // expressions being rebuilt
 int g_variableItemDepth = 0;  // variable items being resolved (their subscripts)
 long g_stepBudget = 0;
 long g_stepsLeft = 0;
+
+namespace {
+// Scopes opened for embedded Selects that ran outside a Select statement; their results
+// stay open until the statement or control code that uses them is over.
+int g_embeddedScopes = 0;
+// The frame whose embedded Select statement is being read.
+CallFrame *g_embeddedSelectFrame = nullptr;
+}  // namespace
+
+void CloseEmbeddedSelectScopes() {
+  if (g_rebuildDepth > 0 || g_embeddedSelectFrame) return;
+  const SubqueryHooks &h = GetSubqueryHooks();
+  while (g_embeddedScopes > 0) {
+    --g_embeddedScopes;
+    if (h.leaveSelect) h.leaveSelect();
+  }
+}
 
 void SetProgramStepBudget(long steps) {
   g_stepBudget = steps;
@@ -445,6 +465,29 @@ int ControlCode(ProgramContext *p, CallFrame *f, std::uint8_t b) {
   return 0;
 }
 
+// The break check, a few times a second: idle virtual files give back their handles, and
+// Ctrl+Break (Ctrl+C in the terminal) asks the program to end; otherwise waiting paints
+// are let through, unless the program holds events off or handles an error. It is made
+// between statements only, so that no statement is cut off half read.
+bool g_breakClockSet = false;
+std::uint32_t g_lastBreakCheck = 0;
+constexpr std::uint32_t kBreakCheckInterval = 30;  // hundredths of a second
+
+bool BreakRequested(ProgramContext *p) {
+  const std::uint32_t now = GetTickHundredths();
+  if (!g_breakClockSet) {
+    g_breakClockSet = true;
+    g_lastBreakCheck = now;
+    return false;
+  }
+  if (now - g_lastBreakCheck <= kBreakCheckInterval) return false;
+  VFileCloseIdle();
+  bool stop = PollCtrlBreak() != 0;
+  if (!stop && !p->eventSuppression && !p->errorTrap) ProcessPendingPaints();
+  g_lastBreakCheck = GetTickHundredths();
+  return stop;
+}
+
 }  // namespace
 
 void NextProgramToken() {
@@ -463,6 +506,17 @@ void NextProgramToken() {
       return;
     }
     std::uint8_t b = 0;
+    // An embedded Select ends with its end code: what follows belongs to the expression.
+    if (!f->inStatement && f == g_embeddedSelectFrame) return;
+    // Results of embedded Selects are kept until the code that used them is over.
+    if (!f->inStatement && g_rebuildDepth == 0 && p->callDepth == 0 && !g_embeddedSelectFrame)
+      CloseEmbeddedSelectScopes();
+    if (!f->inStatement && BreakRequested(p)) {
+      // The user's break ends the program as End Program would.
+      ControlCode(p, f, kCodeEndProgram);
+      return;
+    }
+    if (GetProgramRunState() != kProgramMayGoOn) return;
     if (!ReadCodeByte(p, f, &b)) {
       BadCode();
       return;
@@ -621,6 +675,72 @@ int ParseProgramVariableItem(Value **array, Value **slot, std::uint16_t *index,
   return ReadVariableItem(p, kind, &access, array, slot, index, lastSubscriptOpen);
 }
 
+namespace {
+
+// A Select statement inside an expression: it runs now, its result must have one
+// column, and an Any or All operator (with its count and comparison) follows, for which
+// the result is the list of values.
+int EmbeddedSelect(ProgramContext *p, CallFrame *f, ExpressionBuffer *b) {
+  const SubqueryHooks &h = GetSubqueryHooks();
+  if (!h.runSelect || !h.enterSelect || !h.leaveSelect) {
+    PostError(4, kMsgSubqueryNotAvailable, nullptr, nullptr);
+    return 0;
+  }
+  if (!h.selectActive || !h.selectActive()) {
+    h.enterSelect();
+    ++g_embeddedScopes;
+  }
+  // The statement's tokens come from the stream as a statement's do; the expressions in
+  // it are rebuilt afresh, and the statement around this expression goes on afterwards.
+  const std::uint8_t inStatement = f->inStatement;
+  const int rebuildDepth = g_rebuildDepth, itemDepth = g_variableItemDepth;
+  g_rebuildDepth = 0;
+  g_variableItemDepth = 0;
+  CallFrame *outerSelectFrame = g_embeddedSelectFrame;
+  g_embeddedSelectFrame = f;
+  f->inStatement = 1;
+  NextProgramToken();
+  void *query = nullptr;
+  int ok = 1;
+  if (!IsKeyword(kKwSelect)) {
+    PostError(4, kMsgBadProgramCode, nullptr, nullptr);
+    ok = 0;
+  } else {
+    query = h.runSelect();
+    if (!query) {
+      if (!GetLastErrorCode()) PostError(4, kMsgNoSubqueryTable, nullptr, nullptr);
+      ok = 0;
+    }
+  }
+  // The statement ends with its end code; a Select that stopped early leaves the rest.
+  if (ok && !IsKeyword(kKwEndOfStatement)) {
+    PostError(4, kMsgBadProgramCode, nullptr, nullptr);
+    ok = 0;
+  }
+  g_embeddedSelectFrame = outerSelectFrame;
+  g_rebuildDepth = rebuildDepth;
+  g_variableItemDepth = itemDepth;
+  f->inStatement = inStatement;
+  if (!ok || CurrentFrame(p) != f || GetProgramRunState() != kProgramMayGoOn) return 0;
+  int columns = 0;
+  long rows = 0;
+  if (h.shape) h.shape(query, &columns, &rows);
+  if (columns != 1) {
+    PostError(4, kMsgSubqueryColumnCount, nullptr, nullptr);
+    return 0;
+  }
+  std::uint8_t op = 0, count = 0, comparison = 0;
+  if (!ReadCodeByte(p, f, &op) || (op != kOpAny && op != kOpAll) ||
+      !ReadCodeByte(p, f, &count) || !ReadCodeByte(p, f, &comparison)) {
+    if (!GetLastErrorCode()) PostError(4, kMsgBadProgramCode, nullptr, nullptr);
+    return 0;
+  }
+  return EmitExpressionOperand(b, kOperandSubquery, &query) && EmitExpressionByte(b, op) &&
+         EmitExpressionByte(b, kSubqueryListCount) && EmitExpressionByte(b, comparison);
+}
+
+}  // namespace
+
 int RebuildExpressionFromStream(ExpressionBuffer *b) {
   ProgramContext *p = CurrentProgram();
   CallFrame *f = CurrentFrame(p);
@@ -712,9 +832,7 @@ int RebuildExpressionFromStream(ExpressionBuffer *b) {
     } else if (c == kCodeFileNumber) {
       ok = ReadCodeByte(p, f, &f->fileNumber);
     } else if (c == kCodeStatement) {
-      // An embedded Select needs the table engine.
-      PostError(4, kMsgSubqueryNotAvailable, nullptr, nullptr);
-      ok = 0;
+      ok = EmbeddedSelect(p, f, b);
     } else if (c == kCodeCondition) {
       // nothing
     } else {

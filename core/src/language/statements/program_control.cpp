@@ -173,8 +173,9 @@ int RunContinueStatement(int) {
   void *program = g_haltedProgram;
   g_haltedProgram = nullptr;
   if (g_hooks.setMenuItemText) g_hooks.setMenuItemText(kMenuCommandStop, LoadResString(kMsgMenuStop));
-  if (!g_hooks.continueProgram || !g_hooks.continueProgram(program)) return 1;
-  return RunStatements(nullptr, 0, 0, nullptr);
+  // The runtime runs the program on and answers how that run went.
+  if (!g_hooks.continueProgram) return 1;
+  return g_hooks.continueProgram(program);
 }
 
 int RunEndStatement(int) {
@@ -438,6 +439,12 @@ void PrintVariableValue(const char *name, const Value *value, int depth) {
 int GetEventReply() { return g_eventReply; }
 void SetEventReply(int reply) { g_eventReply = reply; }
 void *GetHaltedProgram() { return g_haltedProgram; }
+
+void ForgetHaltedProgram(void *program) {
+  if (!program || g_haltedProgram != program) return;
+  g_haltedProgram = nullptr;
+  if (g_hooks.setMenuItemText) g_hooks.setMenuItemText(kMenuCommandStop, LoadResString(kMsgMenuStop));
+}
 
 void InstallProgramControlHandlers() {
   RegisterStatementHandler(kDispatchMain, kKwNote, RunNoteStatement);

@@ -1,7 +1,8 @@
 // The Save statements: "save" and the word of the form, dispatched here. Save File copies
 // a file (appending with Append); the other forms (Workspace, CWS, Window) belong to the
 // layers that write those things, which register their handlers with RegisterSaveForm,
-// and say they are not available until then.
+// and say they are not available until then. Rename File, its neighbour, renames a file
+// that nothing in the system holds open.
 #include <string>
 #include <vector>
 
@@ -80,6 +81,47 @@ int RunSaveFileStatement(int) {
   return ok;
 }
 
+// Rename File old As new; the current token is File. A target that exists (or is open)
+// is refused: nothing is overwritten.
+int RunRenameFileStatement(int) {
+  NextToken();
+  std::string from, to;
+  if (!ReadPath(&from)) return 0;
+  if (!ExpectKeyword(kKwAs)) return 0;
+  if (!ReadPath(&to)) return 0;
+  for (const std::string *path : {&from, &to}) {
+    if (IsOpen(*path)) {
+      PostError(4, kMsgFileAlreadyOpen, path->c_str(), nullptr);
+      return 0;
+    }
+  }
+  if (!FileExistsAsKind(from.c_str(), 0)) {
+    PostError(4, kMsgFileNotFound, from.c_str(), nullptr);
+    return 0;
+  }
+  int handle = NewVFileHandle(from.c_str(), 0);
+  if (!handle) return 0;
+  int ok = VFileRenameFile(handle, to.c_str(), 0);
+  if (VFileEntryOf(handle)) VFileFree(handle);
+  if (!ok && !GetLastErrorCode()) PostError(4, kMsgStatementFailed, nullptr, nullptr);
+  return ok;
+}
+
+// Rename <form> ...: only Rename File is ours; Rename Table belongs to the tables.
+int RunRenameStatement(int) {
+  NextToken();
+  if (IsKeyword(kKwFile)) return RunRenameFileStatement(0);
+  Token *t = CurrentToken();
+  char word[kMaxWordLength + 2] = "";
+  if (t) TokenText(t, word, sizeof word);
+  if (IsKeyword(kKwTable)) {
+    PostError(4, kMsgStatementNotAvailable, "rename table", nullptr);
+    return 0;
+  }
+  PostError(4, kMsgUnknownSubStatement, word, "rename");
+  return 0;
+}
+
 // Save <form> ...: the current token is Save.
 int RunSaveStatement(int) {
   NextToken();
@@ -113,6 +155,7 @@ void RegisterSaveForm(std::uint16_t keyword, StatementHandler handler) {
 void InstallSaveStatements() {
   RegisterSaveForm(kKwFile, RunSaveFileStatement);
   RegisterStatementHandler(kDispatchMain, kKwSave, RunSaveStatement);
+  RegisterStatementHandler(kDispatchMain, kKwRename, RunRenameStatement);
 }
 
 }  // namespace cv

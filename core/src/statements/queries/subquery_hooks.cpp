@@ -221,6 +221,8 @@ void InstallSubqueryHooks() {
   h.shape = Shape;
   h.rowValue = RowValue;
   h.isSourceOf = IsSourceOf;
+  h.enterSelect = EnterSelect;
+  h.leaveSelect = LeaveSelect;
   SetSubqueryHooks(h);
 }
 
