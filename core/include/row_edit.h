@@ -42,6 +42,8 @@ enum RowEditMessage : unsigned {
   // Our own.
   kMsgSaveKindNotAvailable = 45502,  // ^0 table, ^1 the kind's name
   kMsgJournalRestoreFailed = 45503,  // ^0 table
+  kResRemoteKind = 45700,            // kind names for 45502
+  kResWebServiceKind = 45701,
 };
 
 // One column assignment: column number (kColumnObject for the object), and either an
@@ -139,6 +141,16 @@ int LastSaveStepCount();
 // Whether the journal is forced to the disk before the table's files change (on unless a
 // test turns it off for speed).
 void SetSaveSync(int on);
+
+// The savers of tables kept on a server: tables linked to a database server and live
+// remote tables (remote), and tables of a web feature service (wfs). Installed by the
+// server layers; until then such a save says "not available yet" and keeps the edits.
+struct RemoteSaverHooks {
+  int (*saveRemote)(TableStorage *storage, int saveMode) = nullptr;
+  int (*saveWfs)(TableStorage *storage, int saveMode) = nullptr;
+};
+void SetRemoteSaverHooks(const RemoteSaverHooks &hooks);
+const RemoteSaverHooks &GetRemoteSaverHooks();
 
 // ---- The editing target ------------------------------------------------------------------------
 

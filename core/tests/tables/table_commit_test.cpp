@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -225,23 +226,125 @@ TEST_F(TableCommitTest, DbaseTablesAreSavedInPlace) {
   EXPECT_NE(reopened.back().find("|Added"), std::string::npos);
 }
 
-TEST_F(TableCommitTest, DelimitedTablesSayNotAvailableAndKeepTheirEdits) {
-  const std::string folder = cvtest::FreshFolder("commit_csv");
+// A delimited text table: a copy of the fixture registered and opened as "p".
+std::string OpenTextCopy(const std::string &folderName) {
+  const std::string folder = cvtest::FreshFolder(folderName);
   fs::copy_file(cvtest::FixturePath("text/places.csv"), folder + "/p.csv");
   fs::permissions(folder + "/p.csv", fs::perms::owner_write, fs::perm_options::add);
-  ASSERT_EQ(cvtest::RunText("Register Table \"" + folder + "/p.csv\" Type ASCII Delimiter \",\" Titles Charset \"WindowsLatin1\""), 1)
+  EXPECT_EQ(cvtest::RunText("Register Table \"" + folder + "/p.csv\" Type ASCII Delimiter \",\" Titles Charset \"WindowsLatin1\""), 1)
       << cvtest::FirstErrorText();
-  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/p.TAB\" As p"), 1) << cvtest::FirstErrorText();
-  const std::string bytes = cvtest::FileBytes(folder + "/p.csv");
-  if (cvtest::RunText("Update p Set code = \"X\" Where RowID = 1") != 1) {
-    // The table may refuse edits outright; then there is nothing to save either.
-    EXPECT_TRUE(cv::HasError(891) || cv::HasError(438)) << cvtest::FirstErrorText();
-    return;
+  EXPECT_EQ(cvtest::RunText("Open Table \"" + folder + "/p.TAB\" As p"), 1) << cvtest::FirstErrorText();
+  return folder;
+}
+
+// A delimited table is row-read-only to the statements; its edits come from the engine's
+// callers (browsers, map editing), so they are made here through the engine itself.
+void SetText(cv::FieldDef *columns, int column, const char *text) {
+  std::strcpy(cv::GetValueString(&columns[column].value), text);
+}
+void ApplyTextEdits() {
+  cv::TableRecord *t = cv::FindTable("p");
+  ASSERT_NE(t, nullptr);
+  cv::TableStorage *s = t->members[0];
+  cv::FieldDef *f = s->fields;
+  // Columns: X, Y, code, name, pop, noon.
+  ASSERT_EQ(cv::FetchRow(t, cv::kFetchRow, 1), 1);
+  SetText(f, 3, "Say \"hi\"");
+  ASSERT_EQ(cv::WriteBaseRowValues(s, 1, f, cv::kEditWriteRow), 1);
+  ASSERT_EQ(cv::MarkTableEdited(s, 3), 1);
+  ASSERT_EQ(cv::ApplyRowEdit(s, 2, cv::kEditDeleteRow, nullptr, nullptr), 1);
+  ASSERT_EQ(cv::FetchRow(t, cv::kFetchRow, 5), 1);
+  SetText(f, 5, "01:02:03");
+  ASSERT_EQ(cv::WriteBaseRowValues(s, 5, f, cv::kEditWriteRow), 1);
+  SetText(f, 2, "999");
+  SetText(f, 3, "New");
+  ASSERT_EQ(cv::WriteBaseRowValues(s, cv::NextNewRowId(s), f, cv::kEditAppendRow), 1);
+  SetText(f, 3, "Gone");
+  const std::int32_t gone = cv::NextNewRowId(s);
+  ASSERT_EQ(cv::WriteBaseRowValues(s, gone, f, cv::kEditAppendRow), 1);
+  ASSERT_EQ(cv::MarkTableEdited(s, 3), 1);
+  ASSERT_EQ(cv::ApplyRowEdit(s, gone, cv::kEditDeleteRow, nullptr, nullptr), 1);
+}
+const std::vector<std::string> kTextColumns = {"X", "code", "name", "pop", "noon"};
+
+std::vector<std::string> Lines(const std::string &bytes) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  while (from < bytes.size()) {
+    std::size_t end = bytes.find('\n', from);
+    if (end == std::string::npos) end = bytes.size() - 1;
+    lines.push_back(bytes.substr(from, end + 1 - from));
+    from = end + 1;
   }
-  EXPECT_EQ(cvtest::RunText("Commit Table p"), 0);
-  EXPECT_TRUE(cv::HasError(45502));
-  EXPECT_NE(cvtest::StorageOf("p")->editStore, nullptr);
-  EXPECT_EQ(cvtest::FileBytes(folder + "/p.csv"), bytes);
+  return lines;
+}
+
+TEST_F(TableCommitTest, DelimitedTablesAreWrittenAnewWithUntouchedLinesKept) {
+  const std::string folder = OpenTextCopy("commit_csv");
+  const std::vector<std::string> before = Lines(cvtest::FileBytes(folder + "/p.csv"));
+  ASSERT_EQ(before.size(), 178u);
+  // The statements refuse row edits of a delimited table.
+  EXPECT_EQ(cvtest::RunText("Update p Set name = \"X\" Where RowID = 1"), 0);
+  cv::ClearErrors();
+  ApplyTextEdits();
+  std::vector<std::string> pending = cvtest::TableRows("p", kTextColumns);
+  ASSERT_EQ(pending.size(), 179u);
+  EXPECT_EQ(pending[0].substr(pending[0].find('|') + 1, 13), "242|Say \"hi\"|");
+  ASSERT_EQ(cvtest::RunText("Commit Table p"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::StorageOf("p")->editStore, nullptr);
+  EXPECT_TRUE(LeftOvers(folder).empty());
+  EXPECT_FALSE(fs::exists(folder + "/p.csv-new"));
+
+  // Deleted rows are gone from the file; the others keep their order.
+  std::vector<std::string> expected;
+  for (const std::string &r : pending)
+    if (r != "-") expected.push_back(r);
+  EXPECT_EQ(cvtest::TableRows("p", kTextColumns), expected);
+  cvtest::CloseEverything();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/p.TAB\" As p"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::TableRows("p", kTextColumns), expected);
+
+  // The header and the lines of untouched rows are the file's own bytes.
+  const std::vector<std::string> after = Lines(cvtest::FileBytes(folder + "/p.csv"));
+  ASSERT_EQ(after.size(), 178u);  // one row deleted, one inserted (the other went again)
+  EXPECT_EQ(after[0], before[0]);
+  EXPECT_EQ(after[1], "-0.546901,-16.528951,\"242\",\"Say \"\"hi\"\"\",2723413.87,\"02:02:14\"\n");
+  for (std::size_t line = 3; line < before.size(); ++line) {
+    if (line == 5) continue;  // row 5 (file line 5) was written
+    EXPECT_EQ(after[line - 1], before[line]) << "file line " << line;
+  }
+  EXPECT_EQ(after[4], "-99.314342,37.236866,\"840\",\"United States of America\",13855291.9,\"01:02:03\"\n");
+  EXPECT_NE(after.back().find(",\"999\",\"New\","), std::string::npos) << after.back();
+}
+
+TEST_F(TableCommitTest, AFailedDelimitedSaveLeavesTheFileAndSavingAgainGivesTheSameBytes) {
+  const std::string good = OpenTextCopy("csv_good");
+  ApplyTextEdits();
+  ASSERT_EQ(cvtest::RunText("Commit Table p"), 1) << cvtest::FirstErrorText();
+  const int steps = cv::LastSaveStepCount();
+  ASSERT_GT(steps, 5);
+  const std::string saved = cvtest::FileBytes(good + "/p.csv");
+  cvtest::CloseEverything();
+  for (int step = 1; step <= steps; ++step) {
+    SCOPED_TRACE("failure at step " + std::to_string(step));
+    const std::string folder = OpenTextCopy("csv_fail_" + std::to_string(step));
+    const std::string original = cvtest::FileBytes(folder + "/p.csv");
+    ApplyTextEdits();
+    const std::vector<std::string> pending = cvtest::TableRows("p", kTextColumns);
+    cv::SetSaveFailureStep(step);
+    EXPECT_EQ(cvtest::RunText("Commit Table p"), 0);
+    cv::SetSaveFailureStep(0);
+    EXPECT_TRUE(cv::HasError(893));
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::FileBytes(folder + "/p.csv"), original);
+    EXPECT_TRUE(LeftOvers(folder).empty());
+    EXPECT_FALSE(fs::exists(folder + "/p.csv-new"));
+    ASSERT_NE(cvtest::StorageOf("p")->editStore, nullptr);
+    EXPECT_EQ(cvtest::TableRows("p", kTextColumns), pending);
+    ASSERT_EQ(cvtest::RunText("Commit Table p"), 1) << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::FileBytes(folder + "/p.csv"), saved);
+    cvtest::CloseEverything();
+  }
 }
 
 // 10,000 random Insert/Update/Delete/Commit/Rollback steps against a model of the rows.

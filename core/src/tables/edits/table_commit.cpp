@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "delimited_source.h"
 #include "edit_store.h"
 #include "edit_store_internal.h"
 #include "error_stack.h"
@@ -25,6 +26,7 @@
 #include "object_store.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "res_string.h"
 #include "row_edit.h"
 #include "table_hooks.h"
 #include "table_source.h"
@@ -296,6 +298,68 @@ int ApplyEdits(TableStorage *s, EditStore *es) {
 
 std::string TabPath(const TableStorage *s) { return HandlePath(s->tabFile); }
 
+// ---- Delimited text -------------------------------------------------------------------------------
+// A text file has no records to rewrite in place: the whole file is written anew beside
+// itself (untouched rows copied byte for byte, written and appended rows formatted,
+// deleted rows left out) and renamed over the old one. The journal around it is the
+// same as for the other kinds, so a failure or a crash puts the old file back.
+
+struct RowEntry {
+  std::uint32_t row;
+  std::uint8_t state;
+  std::int32_t location;
+};
+
+struct DelimitedRun {
+  EditStore *store;
+  std::vector<RowEntry> entries;
+  std::size_t next;
+  int failed;
+};
+
+int DelimitedRow(std::int32_t row, FieldDef *columns, void *context) {
+  auto *run = static_cast<DelimitedRun *>(context);
+  if (!Step()) return kDelimitedRowFailed;
+  const auto r = static_cast<std::uint32_t>(row);
+  while (run->next < run->entries.size() && run->entries[run->next].row < r) ++run->next;
+  if (run->next >= run->entries.size() || run->entries[run->next].row != r)
+    return r > static_cast<std::uint32_t>(run->store->savedRows) ? kDelimitedRowLeftOut
+                                                                  : kDelimitedRowKept;
+  const RowEntry &e = run->entries[run->next];
+  if (e.state == kEntryRowDeleted) return kDelimitedRowLeftOut;
+  if (!LoadEditStoreValues(run->store, e.location, columns)) return kDelimitedRowFailed;
+  return kDelimitedRowValues;
+}
+
+int ApplyDelimitedEdits(TableStorage *s, EditStore *es, int *rowsMoved) {
+  const std::string data = HandlePath(s->source.file);
+  if (data.empty()) return 0;
+  DelimitedRun run{};
+  run.store = es;
+  ForEachEditEntry(
+      es,
+      [](std::uint32_t row, std::uint8_t state, std::int32_t location, void *c) {
+        if (state == kEntryRowWritten || state == kEntryRowDeleted || state == kEntryRowAppended)
+          static_cast<DelimitedRun *>(c)->entries.push_back({row, state, location});
+        return 1;
+      },
+      &run);
+  for (const RowEntry &e : run.entries)
+    if (e.state == kEntryRowDeleted) *rowsMoved = 1;
+  const std::string fresh = data + "-new";
+  if (!Step() || !OpenTableSource(s, &s->source, 1)) return 0;
+  int ok = RewriteDelimitedFile(&s->source, fresh.c_str(), es->savedRows + s->appendedRows,
+                                es->scratch, DelimitedRow, &run, g_sync ? 1 : 0);
+  ReleaseTableSource(&s->source);
+  if (!ok) return 0;
+  VFileCloseOsIfOpen(s->source.file);
+  if (!Step() || std::rename(fresh.c_str(), data.c_str()) != 0) {
+    std::remove(fresh.c_str());
+    return 0;
+  }
+  return 1;
+}
+
 int CopyTableFiles(const std::vector<SavedFile> &files, const std::string &marker) {
   for (const SavedFile &f : files)
     if (!Step() || !CopyFileBytes(f.path, CopyPath(f.path))) return 0;
@@ -316,7 +380,9 @@ void RemoveCopies(const std::vector<SavedFile> &files) {
   for (const SavedFile &f : files) std::remove(CopyPath(f.path).c_str());
 }
 
-int SaveDbfKind(TableStorage *s, EditStore *es) {
+// Saves through the journal: `delimited` rewrites a text file, else the edits are applied
+// to the records of the data, map and row-position files.
+int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsMoved) {
   const std::string tab = TabPath(s);
   if (tab.empty()) return 0;
   const std::string marker = MarkerPath(tab);
@@ -335,7 +401,7 @@ int SaveDbfKind(TableStorage *s, EditStore *es) {
     RemoveCopies(files);
     return 0;
   }
-  int ok = ApplyEdits(s, es);
+  int ok = delimited ? ApplyDelimitedEdits(s, es, rowsMoved) : ApplyEdits(s, es);
   if (ok && VFileFlushBlocks(-1) < 0) ok = 0;
   if (ok) {
     for (const SavedFile &f : files) VFileCloseOsIfOpen(f.handle);
@@ -344,8 +410,11 @@ int SaveDbfKind(TableStorage *s, EditStore *es) {
   }
   if (ok) {
     RemoveCopies(files);
+    // The text file is a new file now: its lines are counted again.
+    if (delimited) RefreshStorage(s, files);
     return 1;
   }
+  if (delimited) std::remove((HandlePath(s->source.file) + "-new").c_str());
   if (!RestoreFromMarker(marker)) {
     // The files stay as the failed save left them (what the storage holds fits them);
     // the next save or open puts the copies back first.
@@ -356,7 +425,24 @@ int SaveDbfKind(TableStorage *s, EditStore *es) {
   return 0;
 }
 
+RemoteSaverHooks g_remoteSavers;
+
+// A table kept on a server goes to its saver, which sends the edits in its own transaction.
+int SaveOnServer(TableStorage *s, int mode, const char *name) {
+  const bool wfs = s->wfsLinked != 0;
+  int (*saver)(TableStorage *, int) = wfs ? g_remoteSavers.saveWfs : g_remoteSavers.saveRemote;
+  if (!saver) {
+    PostError(4, kMsgSaveKindNotAvailable, name,
+              LoadResString(wfs ? kResWebServiceKind : kResRemoteKind));
+    return 0;
+  }
+  return saver(s, mode);
+}
+
 }  // namespace
+
+void SetRemoteSaverHooks(const RemoteSaverHooks &hooks) { g_remoteSavers = hooks; }
+const RemoteSaverHooks &GetRemoteSaverHooks() { return g_remoteSavers; }
 
 void SetSaveFailureStep(int step, int count) {
   g_failStep = step;
@@ -374,7 +460,7 @@ int RecoverTableJournal(const char *tabPath) {
 }
 
 
-int SaveTableEdits(TableStorage *s, int /*saveMode*/) {
+int SaveTableEdits(TableStorage *s, int saveMode) {
   if (!s) return 0;
   EditStore *es = GetEditStore(s);
   if (!es) return 1;
@@ -382,10 +468,19 @@ int SaveTableEdits(TableStorage *s, int /*saveMode*/) {
   TableRecord *owner = GetOwnerTable(s);
   const char *name = owner ? owner->name : s->name;
   int ok = 0;
-  switch (s->source.kind) {
+  int rowsMoved = 0;
+  const bool onServer = s->dbmsLinked || s->wfsLinked || s->source.kind == kSourceKindRemote;
+  switch (onServer ? -1 : s->source.kind) {
+    case -1:
+      ok = SaveOnServer(s, saveMode, name);
+      break;
     case kSourceKindNative:
     case kSourceKindDbase:
-      ok = SaveDbfKind(s, es);
+      ok = SaveThroughJournal(s, es, 0, &rowsMoved);
+      break;
+    case kSourceKindDelimited:
+    case kSourceKindCsv:
+      ok = SaveThroughJournal(s, es, 1, &rowsMoved);
       break;
     default:
       PostError(4, kMsgSaveKindNotAvailable, name, SourceKindName(s->source.kind));
@@ -410,7 +505,7 @@ int SaveTableEdits(TableStorage *s, int /*saveMode*/) {
   s->editFlag = 0;
   s->changeStamp = NextTableChangeStamp();
   const TableEngineHooks &h = GetTableEngineHooks();
-  if (appended && h.storageRowsChanged) h.storageRowsChanged(s);
+  if ((appended || rowsMoved) && h.storageRowsChanged) h.storageRowsChanged(s);
   if (h.refreshMenus) h.refreshMenus();
   return 1;
 }
