@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,9 @@
 #include "open_tables.h"
 #include "row_edit.h"
 #include "row_fetch.h"
+#include "table_indexes.h"
+#include "index_file.h"
+#include "column_key.h"
 #include "test_support.h"
 
 namespace {
@@ -224,6 +230,118 @@ TEST_F(TableCommitTest, DbaseTablesAreSavedInPlace) {
   EXPECT_EQ(reopened[1], "-");
   EXPECT_NE(reopened[0].find("|Renamed"), std::string::npos);
   EXPECT_NE(reopened.back().find("|Added"), std::string::npos);
+}
+
+// The entries of a column's index as (row, key bytes), and the entries a build from the
+// rows as they read now would give: after a save both must agree.
+using KeySet = std::multiset<std::pair<std::int32_t, std::string>>;
+void IndexAndRowKeys(const std::string &table, int column, KeySet *inIndex, KeySet *fromRows) {
+  cv::TableRecord *t = cv::FindTable(table.c_str());
+  ASSERT_NE(t, nullptr);
+  cv::TableStorage *s = t->members[0];
+  cv::IndexFile *f = nullptr;
+  cv::IndexRecord *r = nullptr;
+  ASSERT_EQ(cv::GetColumnIndexRecord(s, column, &f, &r), 1);
+  ASSERT_EQ(cv::BeginIndexFileUse(f, 1), 1);
+  cv::IndexKey key{};
+  ASSERT_EQ(cv::InitIndexKey(&key, r->current.value.tag, r->current.width), 1);
+  std::uint32_t entries = 0;
+  EXPECT_EQ(cv::CheckIndexTree(f, r->slot, &entries), 1);
+  if (cv::SeekFirstIndexKey(f, r))
+    while (cv::NextIndexKey(f, r, &key)) {
+      cv::EncodeIndexKey(&key, nullptr);
+      inIndex->insert({key.rowId, std::string(reinterpret_cast<char *>(key.bytes), key.width)});
+    }
+  EXPECT_EQ(entries, inIndex->size());
+  const std::int32_t rows = cv::GetTableRowCount(t);
+  for (std::int32_t row = 1; row <= rows; ++row) {
+    if (!cv::FetchRow(t, cv::kFetchRow, row)) continue;
+    const cv::FieldDef &c = s->fields[column];
+    if (!cv::MakeKeyValue(&c.value, &key, c.decimals, f->normId)) continue;
+    cv::EncodeIndexKey(&key, nullptr);
+    fromRows->insert({row, std::string(reinterpret_cast<char *>(key.bytes), key.width)});
+  }
+  cv::FreeIndexKey(&key);
+  cv::EndIndexFileUse(f);
+}
+
+void ExpectIndexesFollowRows(const std::string &table) {
+  for (int column : {0, 1}) {
+    SCOPED_TRACE("column " + std::to_string(column));
+    KeySet inIndex, fromRows;
+    IndexAndRowKeys(table, column, &inIndex, &fromRows);
+    EXPECT_EQ(inIndex, fromRows);
+  }
+}
+
+// The index file beside the table, whatever the case of its extension.
+std::string IndexPath(const std::string &folder) {
+  for (const auto &e : fs::directory_iterator(folder)) {
+    std::string ext = e.path().extension().string();
+    for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".ind") return e.path().string();
+  }
+  return folder + "/places.IND";
+}
+
+std::string OpenIndexedCopy(const std::string &folderName) {
+  const std::string folder = OpenCopy(folderName);
+  EXPECT_EQ(cvtest::RunText("Create Index On places(code)"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::RunText("Create Index On places(name)"), 1) << cvtest::FirstErrorText();
+  return folder;
+}
+
+int SelectCount(const std::string &condition) {
+  if (cvtest::RunText("Select * From places Where " + condition + " Into q NoSelect") != 1) return -1;
+  const std::string n = cvtest::EvalText("TableInfo(q, 8)");
+  cvtest::RunText("Close Table q");
+  return std::atoi(n.c_str());
+}
+
+TEST_F(TableCommitTest, CommitKeepsColumnIndexesInLineWithTheRows) {
+  const std::string folder = OpenIndexedCopy("commit_index");
+  ApplyEdits();
+  ASSERT_EQ(cvtest::RunText("Update places Set name = \"Fiji\" Where RowID = 7"), 1);
+  ASSERT_EQ(cvtest::RunText("Commit Table places"), 1) << cvtest::FirstErrorText();
+  ExpectIndexesFollowRows("places");
+  cvtest::CloseEverything();
+  const std::int64_t indexTime = fs::last_write_time(IndexPath(folder)).time_since_epoch().count();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\" As places"), 1) << cvtest::FirstErrorText();
+  ExpectIndexesFollowRows("places");
+  // The index was not built again on open: it was already in line.
+  EXPECT_EQ(fs::last_write_time(IndexPath(folder)).time_since_epoch().count(), indexTime);
+  // Where on the indexed columns finds the new and changed rows, and no longer the old.
+  const std::pair<const char *, int> cases[] = {
+      {"name = \"Changed\"", 1}, {"name = \"Fiji\"", 2}, {"name = \"A\"", 1},
+      {"name = \"C\"", 1},       {"code = 1800", 1},       {"code = 902", 1},
+      {"code = 901", 0},            {"name = \"B\"", 0},
+  };
+  for (const auto &[condition, count] : cases) EXPECT_EQ(SelectCount(condition), count) << condition;
+}
+
+TEST_F(TableCommitTest, AFailedSaveLeavesTheIndexesAsTheyWere) {
+  const std::string good = OpenIndexedCopy("index_good");
+  ApplyEdits();
+  ASSERT_EQ(cvtest::RunText("Commit Table places"), 1);
+  const int steps = cv::LastSaveStepCount();
+  const std::string saved = cvtest::FileBytes(IndexPath(good));
+  cvtest::CloseEverything();
+  // A failure at every third step, and at the last ones (the index's own steps lie among them).
+  for (int step = 1; step <= steps; step += step + 6 < steps ? 3 : 1) {
+    SCOPED_TRACE("failure at step " + std::to_string(step));
+    const std::string folder = OpenIndexedCopy("index_fail_" + std::to_string(step));
+    const std::string original = cvtest::FileBytes(IndexPath(folder));
+    ApplyEdits();
+    cv::SetSaveFailureStep(step);
+    EXPECT_EQ(cvtest::RunText("Commit Table places"), 0);
+    cv::SetSaveFailureStep(0);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::FileBytes(IndexPath(folder)), original);
+    ASSERT_EQ(cvtest::RunText("Commit Table places"), 1) << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::FileBytes(IndexPath(folder)), saved);
+    ExpectIndexesFollowRows("places");
+    cvtest::CloseEverything();
+  }
 }
 
 // A delimited text table: a copy of the fixture registered and opened as "p".

@@ -21,7 +21,9 @@
 #include "delimited_source.h"
 #include "edit_store.h"
 #include "edit_store_internal.h"
+#include "column_key.h"
 #include "error_stack.h"
+#include "index_file.h"
 #include "object_session.h"
 #include "object_store.h"
 #include "open_tables.h"
@@ -29,6 +31,7 @@
 #include "res_string.h"
 #include "row_edit.h"
 #include "table_hooks.h"
+#include "table_indexes.h"
 #include "table_source.h"
 #include "vfile.h"
 
@@ -170,9 +173,74 @@ void RefreshStorage(TableStorage *s, const std::vector<SavedFile> &files) {
   RestoreErrors(&saved);
 }
 
+// The column indexes a save keeps in line with the rows: for every indexed column the
+// old row's key goes and the new row's key comes, in the same journalled save.
+struct IndexUpkeep {
+  IndexFile *file = nullptr;
+  int readers = 0;
+  int inUse = 0;
+  std::vector<int> columns;       // indexed columns
+  std::vector<IndexKey> keys;     // one key buffer per indexed column
+  FieldDef *old = nullptr;        // the row as the file had it
+  int oldCount = 0;
+};
+
+int BeginIndexUpkeep(TableStorage *s, IndexUpkeep *u) {
+  if (!s->indexFile) return 1;
+  for (int i = 0; i < s->fieldCount; ++i)
+    if (s->fields[i].index) u->columns.push_back(i);
+  if (u->columns.empty()) return 1;
+  u->file = s->indexFile;
+  if (!Step() || !BeginIndexWrite(u->file, &u->readers)) return 0;
+  u->inUse = 1;
+  u->keys.resize(u->columns.size());
+  for (std::size_t k = 0; k < u->columns.size(); ++k) {
+    const IndexRecord *r = s->fields[u->columns[k]].index;
+    u->keys[k] = IndexKey{};
+    if (!InitIndexKey(&u->keys[k], r->current.value.tag, r->current.width)) return 0;
+  }
+  u->old = NewColumnBuffers(s, &u->oldCount);
+  return u->old != nullptr;
+}
+
+void EndIndexUpkeep(IndexUpkeep *u) {
+  for (IndexKey &k : u->keys) FreeIndexKey(&k);
+  u->keys.clear();
+  if (u->old) FreeColumnBuffers(&u->old, u->oldCount);
+  if (u->inUse) EndIndexWrite(u->file, u->readers);
+  u->inUse = 0;
+}
+
+// Removes (add 0) or adds (add 1) the keys of a row's values. A value that makes no key
+// has none to remove or add, as when the index was built.
+int UpkeepKeys(TableStorage *s, IndexUpkeep *u, const FieldDef *values, std::uint32_t row, int add) {
+  for (std::size_t k = 0; k < u->columns.size(); ++k) {
+    const int c = u->columns[k];
+    IndexKey &key = u->keys[k];
+    if (!MakeKeyValue(&values[c].value, &key, values[c].decimals, u->file->normId)) continue;
+    key.rowId = static_cast<std::int32_t>(row);
+    if (!Step()) return 0;
+    IndexRecord *record = s->fields[c].index;
+    if (add ? !InsertIndexKey(u->file, record, &key) : !DeleteIndexKey(u->file, record, &key))
+      return 0;
+  }
+  return 1;
+}
+
+// The keys of the row as the data file holds it go.
+int RemoveOldKeys(TableStorage *s, IndexUpkeep *u, std::uint32_t row) {
+  if (u->columns.empty()) return 1;
+  if (!ReadSourceRecord(&s->source, u->old, static_cast<std::int32_t>(row))) {
+    // A row deleted in the file has no keys.
+    return GetLastErrorCode() ? 0 : 1;
+  }
+  return UpkeepKeys(s, u, u->old, row, 0);
+}
+
 struct SaveRun {
   TableStorage *storage;
   EditStore *store;
+  IndexUpkeep *index;
   std::int32_t nextAppend;
   ObjectReadSession editRead;
   ObjectWriteSession write;
@@ -216,17 +284,19 @@ int ApplyRowEntry(std::uint32_t row, std::uint8_t state, std::int32_t location, 
   EditStore *es = run->store;
   switch (state) {
     case kEntryRowWritten:
-      if (!LoadEditStoreValues(es, location, es->scratch) || !Step() ||
-          !WriteSourceRecord(&s->source, es->scratch, static_cast<std::int32_t>(row)))
+      if (!RemoveOldKeys(s, run->index, row) || !LoadEditStoreValues(es, location, es->scratch) ||
+          !Step() || !WriteSourceRecord(&s->source, es->scratch, static_cast<std::int32_t>(row)) ||
+          !UpkeepKeys(s, run->index, es->scratch, row, 1))
         return run->failed = 1, 0;
       return 1;
     case kEntryRowDeleted:
-      if (!Step() || !DeleteSourceRecord(&s->source, static_cast<std::int32_t>(row)))
+      if (!RemoveOldKeys(s, run->index, row) || !Step() ||
+          !DeleteSourceRecord(&s->source, static_cast<std::int32_t>(row)))
         return run->failed = 1, 0;
       return 1;
     case kEntryRowAppended:
       if (!AppendHolesUpTo(run, row) || !LoadEditStoreValues(es, location, es->scratch) ||
-          !AppendRow(run, es->scratch, row))
+          !AppendRow(run, es->scratch, row) || !UpkeepKeys(s, run->index, es->scratch, row, 1))
         return run->failed = 1, 0;
       ++run->nextAppend;
       return 1;
@@ -269,8 +339,12 @@ int ApplyEdits(TableStorage *s, EditStore *es) {
   run.store = es;
   run.nextAppend = es->savedRows + 1;
   if (!Step() || !OpenTableSource(s, &s->source, 2)) return 0;
-  int ok = ForEachEditEntry(es, ApplyRowEntry, &run) && !run.failed;
+  IndexUpkeep index;
+  run.index = &index;
+  int ok = BeginIndexUpkeep(s, &index);
+  if (ok) ok = ForEachEditEntry(es, ApplyRowEntry, &run) && !run.failed;
   if (ok) ok = AppendHolesUpTo(&run, static_cast<std::uint32_t>(es->savedRows + s->appendedRows + 1));
+  EndIndexUpkeep(&index);
   if (!ReleaseTableSource(&s->source)) ok = 0;
   if (!ok) return 0;
   if (!HasObjectEntries(es)) return 1;
@@ -490,6 +564,17 @@ int SaveTableEdits(TableStorage *s, int saveMode) {
     PostError(4, kMsgEditsNotSaved, nullptr, nullptr);
     PostError(4, kMsgEditsNotSavedDetail, nullptr, nullptr);
     return 0;
+  }
+  // The index file was brought in line with the data: it must not look older than the
+  // data file, or the next open would build every index again.
+  if (s->indexFile) {
+    const std::string index = HandlePath(s->indexFile->file);
+    if (!index.empty() && ::utimensat(AT_FDCWD, index.c_str(), nullptr, 0) == 0) {
+      // Our own change: the file's new time is taken now, so that it is not mistaken
+      // for another program's change.
+      int changed = 0;
+      if (VFileOpenBinary(s->indexFile->file, kVFileRead, &changed) >= 0) VFileClose(s->indexFile->file);
+    }
   }
   if (s->tabFile > 0) {
     char path[kMaxPath] = "";
