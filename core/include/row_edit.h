@@ -58,6 +58,7 @@ struct ColumnAssignment {
 
 // ---- The row operation runner -------------------------------------------------------------------
 
+struct CoordTransform;
 struct RowOperation;
 using RowOperationStep = int (*)(RowOperation *op);
 struct RowOperation {
@@ -81,6 +82,9 @@ struct RowOperation {
   std::int32_t newRowId;
   std::int32_t visited;           // rows the step was called for
   void *cursor;                   // the source's row cursor (inserts)
+  // Inserts from a table in another coordinate system: the objects that travel with the
+  // rows are converted by it (null: the same system).
+  const CoordTransform *sourceTransform;
 };
 // Rows below the threshold run without the progress meter; the count is
 // last - first + 1 (or the list's count).

@@ -15,6 +15,7 @@
 #include "name_binding.h"
 #include "open_tables.h"
 #include "row_edit.h"
+#include "statement_files.h"
 #include "statements/tables/table_statements_internal.h"
 #include "token.h"
 
@@ -562,9 +563,29 @@ int RunSetTargetStatement(int) {
   return 1;
 }
 
+// Run Menu Command 201 is the undo of the last table operation. The other commands go on
+// to whatever handled them before (the menus, once they are built).
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int RunMenuCommandHook(long id) {
+  if (id == kUndoCommand) return RunUndoCommand();
+  if (g_previousMenuCommand) return g_previousMenuCommand(id);
+  PostError(4, kMsgStatementNotAvailable, "run menu command", nullptr);
+  return 0;
+}
+
+void InstallUndoCommand() {
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  if (hooks.runMenuCommand == RunMenuCommandHook) return;  // installed already
+  g_previousMenuCommand = hooks.runMenuCommand;
+  hooks.runMenuCommand = RunMenuCommandHook;
+  SetProgramControlHooks(hooks);
+}
+
 }  // namespace
 
 void InstallEditStatements() {
+  InstallUndoCommand();
   RegisterStatementHandler(kDispatchMain, kKwInsert, RunInsertStatement);
   RegisterStatementHandler(kDispatchMain, kKwUpdate, RunUpdateStatement);
   RegisterStatementHandler(kDispatchMain, kKwDelete, RunDeleteStatement);
