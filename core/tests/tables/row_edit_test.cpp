@@ -195,6 +195,42 @@ TEST_F(RowEditTest, UndoCommandAlternatesBetweenUndoAndRedo) {
   EXPECT_TRUE(cv::HasError(9601));
 }
 
+// Set Table Seamless: On needs the seamless layer to accept the table's rows (refused
+// here with 1332, the table stays ordinary); with a layer that accepts them, On and Off
+// switch the table's kind, and Preserve keeps the choice in the table's file.
+int g_seamlessBuilds = 0;
+int AcceptSeamless(cv::TableRecord *) { return ++g_seamlessBuilds, 1; }
+int g_membersClosed = 0;
+void CloseMembers(cv::TableRecord *) { ++g_membersClosed; }
+
+TEST_F(RowEditTest, SetTableSeamlessSwitchesTheKindOfTheTable) {
+  cv::TableRecord *t = cv::FindTable("places");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(cvtest::RunText("Set Table places Seamless Off"), 1);  // ordinary already
+  EXPECT_EQ(cvtest::RunText("Set Table places Seamless On"), 0);
+  EXPECT_TRUE(cv::HasError(1332));
+  EXPECT_EQ(t->tableType, cv::kTableOrdinary);
+  cv::ClearErrors();
+
+  const cv::TableEngineHooks saved = cv::GetTableEngineHooks();
+  cv::TableEngineHooks hooks = saved;
+  hooks.initSeamless = AcceptSeamless;
+  hooks.closeSeamlessMembers = CloseMembers;
+  cv::SetTableEngineHooks(hooks);
+  ASSERT_EQ(cv::GetTableEngineHooks().initSeamless, &AcceptSeamless);
+  const std::string tab = folder_ + "/places.tab";
+  EXPECT_EQ(cvtest::RunText("Set Table places Seamless On Preserve"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(t->tableType, cv::kTableSeamless);
+  EXPECT_EQ(g_seamlessBuilds, 1);
+  EXPECT_NE(cvtest::FileBytes(tab).find("\"\\IsSeamless\" = \"TRUE\""), std::string::npos);
+  EXPECT_EQ(cvtest::RunText("Set Table places Seamless Off Preserve"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(t->tableType, cv::kTableOrdinary);
+  EXPECT_EQ(g_membersClosed, 1);
+  EXPECT_NE(cvtest::FileBytes(tab).find("\"\\IsSeamless\" = \"FALSE\""), std::string::npos);
+  t->seamlessState = nullptr;
+  cv::SetTableEngineHooks(saved);
+}
+
 TEST_F(RowEditTest, ObjectsFromAnotherRowAndDeletesOfObjectsOnly) {
   ASSERT_EQ(cvtest::RunText("Fetch Rec 2 From countries"), 1);
   ASSERT_EQ(cvtest::RunText("Update places Set obj = countries.obj, name = countries.name Where RowID = 4"), 1)
