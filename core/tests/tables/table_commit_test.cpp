@@ -344,6 +344,52 @@ TEST_F(TableCommitTest, AFailedSaveLeavesTheIndexesAsTheyWere) {
   }
 }
 
+// Tables kept on a server are saved by their layer's saver: without it the save says
+// "not available yet" and keeps the edits; with it, the saver gets the save.
+int g_remoteSaves = 0;
+int g_remoteMode = -1;
+int FakeSaver(cv::TableStorage *, int mode) {
+  ++g_remoteSaves;
+  g_remoteMode = mode;
+  return 1;
+}
+
+TEST_F(TableCommitTest, ServerTablesGoToTheirSaver) {
+  const std::string folder = OpenCopy("commit_remote");
+  const std::string bytes = cvtest::FileBytes(folder + "/places.dat");
+  struct Case {
+    const char *kind;
+    std::int16_t cv::TableStorage::*flag;
+  };
+  const Case cases[] = {{"remote database", &cv::TableStorage::dbmsLinked},
+                        {"web feature service", &cv::TableStorage::wfsLinked}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_EQ(cvtest::RunText("Update places Set name = \"Remote\" Where RowID = 1"), 1);
+    cv::TableStorage *s = cvtest::StorageOf("places");
+    s->*c.flag = 1;
+    cv::ClearErrors();
+    EXPECT_EQ(cv::SaveTableEdits(s, 1), 0);
+    EXPECT_TRUE(cv::HasError(45502));
+    EXPECT_NE(cvtest::FirstErrorText().find(c.kind), std::string::npos) << cvtest::FirstErrorText();
+    EXPECT_NE(s->editStore, nullptr);
+    cv::ClearErrors();
+    cv::RemoteSaverHooks hooks;
+    hooks.saveRemote = FakeSaver;
+    hooks.saveWfs = FakeSaver;
+    cv::SetRemoteSaverHooks(hooks);
+    g_remoteSaves = 0;
+    EXPECT_EQ(cv::SaveTableEdits(s, 3), 1);
+    EXPECT_EQ(g_remoteSaves, 1);
+    EXPECT_EQ(g_remoteMode, 3);
+    EXPECT_EQ(s->editStore, nullptr);
+    cv::SetRemoteSaverHooks(cv::RemoteSaverHooks{});
+    s->*c.flag = 0;
+    // The local files were not the saver's to write.
+    EXPECT_EQ(cvtest::FileBytes(folder + "/places.dat"), bytes);
+  }
+}
+
 // A delimited text table: a copy of the fixture registered and opened as "p".
 std::string OpenTextCopy(const std::string &folderName) {
   const std::string folder = cvtest::FreshFolder(folderName);
