@@ -95,6 +95,19 @@ QUERIES = {
                                 "ORDER BY c.name",
     "all_aggregates": "SELECT count(*), sum(pop), avg(pop), min(pop), max(pop), "
                       "sum(pop * code) / sum(code) FROM places",
+    # Min and Max of a text column compare texts without case, as the language does.
+    "county_name_extremes": "SELECT state_fips, min(name COLLATE NOCASE), max(name COLLATE NOCASE), count(*) "
+                            "FROM counties GROUP BY state_fips ORDER BY state_fips",
+    # Correlated subqueries: the subquery names a column of the outer table.
+    "states_over_100_counties": "SELECT s.name FROM states s WHERE 100 < "
+                                "(SELECT count(*) FROM counties c WHERE c.state_fips = s.fips)",
+    "states_with_county_over_5": "SELECT s.name, s.fips FROM states s WHERE s.fips IN "
+                                 "(SELECT c.state_fips FROM counties c WHERE c.state_fips = s.fips "
+                                 "AND c.area_sqdeg > 5)",
+    "states_without_county_over_1": "SELECT s.name FROM states s WHERE (SELECT count(*) FROM counties c "
+                                    "WHERE c.state_fips = s.fips AND c.area_sqdeg > 1) = 0",
+    "states_with_county_over_tenth": "SELECT s.name FROM states s WHERE EXISTS (SELECT 1 FROM counties c "
+                                         "WHERE c.state_fips = s.fips AND c.area_sqdeg * 10 > s.area_sqdeg)",
 }
 
 

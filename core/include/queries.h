@@ -110,6 +110,16 @@ void FreeQueryBuild(QueryBuild *build);
 // the rows found so far and sets the interrupted flag.
 int ExecuteQuery(QueryBuild *build);
 int WasQueryInterrupted();
+// A view kept in step with its tables (Create View): whenever it is taken into use after
+// rows of its member storages changed (edits, commits, rollbacks), its query runs again
+// (rerun gives the new result, executed and not registered) and the view takes its rows.
+// The parts are the caller's, freed with freeParts when the view goes. Only views with a
+// row map (class 3) can be live; 0 for others.
+using LiveViewRerun = int (*)(void *parts, TableRecord **result);
+int MakeViewLive(TableRecord *view, void *parts, LiveViewRerun rerun, void (*freeParts)(void *parts));
+// Runs a live view's query again when its members changed since its rows were found.
+int RefreshLiveView(TableRecord *view);
+
 // Whether the table is a result that ExecuteQuery made (such a name may be replaced by a
 // new query's result; a table opened from a file may not).
 int IsQueryResultTable(const TableRecord *table);

@@ -341,6 +341,35 @@ int EvaluateNumber(const ExpressionCode *code, double *out) {
   return ok;
 }
 
+// Min and Max of a text column keep the text itself, compared as the language compares
+// texts (a number is no measure of a name).
+int AccumulateTextExtreme(const ExpressionCode *code, bool max, bool fresh, Value *slot) {
+  Value v{};
+  if (!EvaluateExpression(code, &v)) {
+    FreeValue(&v);
+    return 0;
+  }
+  Value text{};
+  const int converted = v.tag == kTagChar ? DuplicateValue(&text, &v) : ConvertValueToTag(&text, &v, kTagChar, 0);
+  FreeValue(&v);
+  if (!converted) {
+    FreeValue(&text);
+    return 0;
+  }
+  int order = 0;
+  if (!fresh && !CompareValues(&text, slot, &order, 1)) {
+    FreeValue(&text);
+    return 0;
+  }
+  if (fresh || (max ? order > 0 : order < 0)) {
+    FreeValue(slot);
+    *slot = text;
+  } else {
+    FreeValue(&text);
+  }
+  return 1;
+}
+
 int AccumulateGroup(Scan *s) {
   QueryBuild *b = s->build;
   std::uint8_t key[kMaxQueryKeyWidth + 1] = {};
@@ -377,6 +406,10 @@ int AccumulateGroup(Scan *s) {
     if (agg == kAggregateCount) {
       slot.tag = kTagInteger;
       slot.u.integer = static_cast<std::int32_t>(g.count + 1);
+      continue;
+    }
+    if ((agg == kAggregateMin || agg == kAggregateMax) && s->query->columns[c].type == kTagChar) {
+      if (!AccumulateTextExtreme(code, agg == kAggregateMax, fresh, &slot)) return 0;
       continue;
     }
     double v = 0;
@@ -669,9 +702,10 @@ int MakeGroupedTable(Scan *s) {
     const ColumnInfo &ci = q->columns[c];
     strcpyn(f.name, ci.name, sizeof f.name);
     const std::uint16_t agg = b->aggregates[static_cast<std::size_t>(c)];
+    const bool textExtreme = (agg == kAggregateMin || agg == kAggregateMax) && ci.type == kTagChar;
     if (agg == kAggregateCount) {
       f.type = kTagInteger;
-    } else if (agg != kAggregateNone) {
+    } else if (agg != kAggregateNone && !textExtreme) {
       f.type = kTagFloat;
     } else {
       f.type = ci.type == kTagRowObject || ci.type == kTagObject || ci.type == 0 ? static_cast<unsigned>(kTagChar) : ci.type;

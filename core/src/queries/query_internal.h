@@ -7,6 +7,7 @@
 
 #include "object_record.h"
 #include "platform/geometry/s2_geometry.h"
+#include "queries.h"
 #include "table_record.h"
 
 namespace cv {
@@ -17,6 +18,12 @@ struct QueryViewState {
   int memberCount = 0;
   std::vector<std::int32_t> rowMap;
   std::vector<std::unordered_map<std::int32_t, std::int32_t>> rowNumbers;
+  // A live view: what runs its query again, and the change stamps of its members when
+  // its rows were last found.
+  void *liveParts = nullptr;
+  LiveViewRerun rerun = nullptr;
+  void (*freeParts)(void *parts) = nullptr;
+  std::vector<std::uint32_t> stamps;
 };
 
 QueryViewState *ViewStateOf(const TableRecord *table);

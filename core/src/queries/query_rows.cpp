@@ -1,11 +1,13 @@
 // The rows of a view read back through its row map: a row number gives one row id per
 // member storage, whose rows are loaded into the members' column buffers; a member's
-// row id gives the first view row that holds it.
+// row id gives the first view row that holds it. A live view runs its query again when
+// it is taken into use after its members' rows changed.
 #include <new>
 
 #include "queries.h"
 #include "queries/query_internal.h"
 #include "row_fetch.h"
+#include "open_tables.h"
 #include "table_hooks.h"
 
 namespace cv {
@@ -63,16 +65,66 @@ std::int32_t ViewRowId(TableRecord *t, TableStorage *member, std::int32_t row) {
                    static_cast<std::size_t>(m)];
 }
 
-int OpenRowMap(TableRecord *t) { return ViewStateOf(t) ? 1 : 0; }
+void MemberStamps(const TableRecord *t, std::vector<std::uint32_t> *stamps) {
+  stamps->clear();
+  for (int m = 0; m < t->memberCount; ++m) stamps->push_back(t->members[m] ? t->members[m]->changeStamp : 0);
+}
+
+// A live view is brought up to date as it is taken into use, never in the middle of a
+// use (rows would move under a scan or an Update going through it).
+int OpenRowMap(TableRecord *t) {
+  if (!ViewStateOf(t)) return 0;
+  RefreshLiveView(t);
+  return 1;
+}
 void CloseRowMap(TableRecord *) {}
 
 void FreeViewState(TableRecord *t) {
   if (!t) return;
-  delete static_cast<QueryViewState *>(t->viewState);
+  auto *v = static_cast<QueryViewState *>(t->viewState);
+  if (v && v->liveParts && v->freeParts) v->freeParts(v->liveParts);
+  delete v;
   t->viewState = nullptr;
 }
 
+bool g_refreshing = false;
+
 }  // namespace
+
+int MakeViewLive(TableRecord *view, void *parts, LiveViewRerun rerun, void (*freeParts)(void *)) {
+  QueryViewState *v = ViewStateOf(view);
+  if (!v || v->liveParts || !parts || !rerun) return 0;
+  v->liveParts = parts;
+  v->rerun = rerun;
+  v->freeParts = freeParts;
+  MemberStamps(view, &v->stamps);
+  return 1;
+}
+
+int RefreshLiveView(TableRecord *view) {
+  QueryViewState *v = ViewStateOf(view);
+  if (!v || !v->liveParts || g_refreshing) return 1;
+  std::vector<std::uint32_t> now;
+  MemberStamps(view, &now);
+  if (now == v->stamps) return 1;
+  g_refreshing = true;
+  TableRecord *fresh = nullptr;
+  // A run that fails keeps the rows found before, and says why.
+  int ok = v->rerun(v->liveParts, &fresh);
+  QueryViewState *f = fresh ? ViewStateOf(fresh) : nullptr;
+  if (ok && f && f->memberCount == v->memberCount) {
+    v->rowMap.swap(f->rowMap);
+    v->rowNumbers.clear();
+    view->viewRowCount = fresh->viewRowCount;
+    if (view->currentRow > view->viewRowCount) view->currentRow = 0;
+    v->stamps = now;
+  } else {
+    ok = 0;
+  }
+  if (fresh) CloseTable(fresh);
+  g_refreshing = false;
+  return ok;
+}
 
 void InstallQueryRowHooks() {
   RowShapeHooks shape;

@@ -11,6 +11,7 @@
 #include "open_tables.h"
 #include "queries.h"
 #include "queries/query_internal.h"
+#include "row_edit.h"
 #include "row_fetch.h"
 #include "row_id_list.h"
 #include "table_hooks.h"
@@ -108,6 +109,32 @@ void SelectionTableClosingHook(TableRecord *table) {
   if (table && g_selection.table == table) Forget();
 }
 
+// The selection's part in edits and in the object operations: the base table its row
+// ids belong to, and those rows.
+TableRecord *SelectionBaseTableHook() {
+  if (!g_selection.rows || !g_selection.base) return nullptr;
+  return GetOwnerTable(g_selection.base);
+}
+
+void DeselectRowsHook(TableRecord *table, const RowIdList *rows) {
+  if (!g_selection.rows || !rows || ObjectMemberOf(table) != g_selection.base) return;
+  RowIdCursor cursor{};
+  for (std::int32_t id = RowIdListNext(rows, 1, &cursor); id >= 0; id = RowIdListNext(rows, 0, &cursor))
+    RowIdListRemove(&g_selection.rows, id);
+  g_selection.stale = true;
+}
+
+int SelectedRowsHook(TableRecord **table, RowIdList *rows) {
+  *table = SelectionBaseTableHook();
+  *rows = nullptr;
+  if (!*table || !RowIdListCreate(rows)) return 0;
+  RowIdCursor cursor{};
+  for (std::int32_t id = RowIdListNext(&g_selection.rows, 1, &cursor); id >= 0;
+       id = RowIdListNext(&g_selection.rows, 0, &cursor))
+    if (!RowIdListAdd(rows, id)) return 0;
+  return 1;
+}
+
 }  // namespace
 
 TableRecord *GetSelectionTable() { return g_selection.rows ? g_selection.table : nullptr; }
@@ -180,6 +207,12 @@ void InstallSelectionHooks() {
   h.clearSelectionOfStorage = ClearSelectionOfStorageHook;
   h.selectionTableClosing = SelectionTableClosingHook;
   SetTableEngineHooks(h);
+  EditSelectionHooks e;
+  e.selectionBaseTable = SelectionBaseTableHook;
+  e.deselectRows = DeselectRowsHook;
+  e.selectedRows = SelectedRowsHook;
+  e.clearSelection = ClearSelection;
+  SetEditSelectionHooks(e);
 }
 
 }  // namespace cv

@@ -9,8 +9,10 @@ void InstallQueryStatements();
 void InstallWindowStatements();
 void InstallEditStatements();
 void InstallObjectStatements();
+void InstallObjectsStatements();
 void InstallCommandInfo();
 void InstallInterchangeStatements();
+void InstallMapStatements();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
@@ -19,8 +21,10 @@ void InstallStatementHooks() {
   InstallWindowStatements();
   InstallEditStatements();
   InstallObjectStatements();
+  InstallObjectsStatements();
   InstallCommandInfo();
   InstallInterchangeStatements();
+  InstallMapStatements();
 }
 
 }  // namespace cv

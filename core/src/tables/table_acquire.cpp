@@ -52,13 +52,12 @@ int AcquireTableCore(TableRecord *t, int writeMode) {
     PostUnusable(t);
     return 0;
   }
-  g_acquiring = true;
   const TableEngineHooks &h = GetTableEngineHooks();
+  // A view's row map is opened before the guard: bringing a live view up to date runs its
+  // query, which takes the view's own tables into use.
+  if (t->useCount == 0 && t->storageClass == kClassView && !h.openRowMap(t)) return 0;
+  g_acquiring = true;
   if (t->useCount == 0) {
-    if (t->storageClass == kClassView && !h.openRowMap(t)) {
-      g_acquiring = false;
-      return 0;
-    }
     if (t->storageClass == kClassJoin && t->joinState && !h.beginJoinIndexUses(t)) {
       g_acquiring = false;
       return 0;

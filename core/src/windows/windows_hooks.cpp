@@ -1,8 +1,11 @@
 // What the window layer installs: the event procedure the frame and every window run
 // with, the window clauses' lookups, the message window behind Print, WindowID and
-// WindowInfo, and the window placements the dialogs' window functions report.
+// WindowInfo, the map window (its event handler, tear-down, functions and the clause
+// parsers' layer and coordinate-system lookups), and the window placements the dialogs'
+// window functions report.
 #include "app.h"
 #include "clause_parsers.h"
+#include "map_window.h"
 #include "window_placement.h"
 #include "windows/windows_internal.h"
 
@@ -76,6 +79,7 @@ void InstallWindowHooks() {
 
   InstallMessageWindow();
   InstallWindowInfoFunctions();
+  InstallMapWindow();
 }
 
 }  // namespace cv

@@ -164,6 +164,24 @@ TEST_F(Select, AgreesWithTheReferenceEngine) {
        "places_countries_borders", false},
       {"Select count(*), sum(pop), avg(pop), min(pop), max(pop), wtavg(pop, code) From places Into r",
        "all_aggregates", true},
+      // Min and Max of texts are texts.
+      {"Select state_fips, min(name), max(name), count(*) From counties Group By state_fips Order By state_fips "
+       "Into r",
+       "county_name_extremes", true},
+      // Correlated subqueries: run again for each row of the outer table.
+      {"Select name From states Where 100 < (Select count(*) From counties Where counties.state_fips = states.fips) "
+       "Into r",
+       "states_over_100_counties", false},
+      {"Select name, fips From states Where fips In (Select state_fips From counties "
+       "Where counties.state_fips = states.fips And area_sqdeg > 5) Into r",
+       "states_with_county_over_5", false},
+      // Counting nothing still gives a count: 0.
+      {"Select name From states Where (Select count(*) From counties "
+       "Where counties.state_fips = states.fips And area_sqdeg > 1) = 0 Into r",
+       "states_without_county_over_1", false},
+      {"Select name From states Where states.area_sqdeg < Any (Select area_sqdeg * 10 From counties "
+       "Where state_fips = states.fips) Into r",
+       "states_with_county_over_tenth", false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.statement);
@@ -269,6 +287,37 @@ TEST_F(Select, Subqueries) {
   EXPECT_TRUE(cv::HasError(cv::kMsgSubqueryColumnCount));
   cv::ClearErrors();
   EXPECT_EQ(cv::OpenTableCount(1), before + 3);
+  // A correlated subquery's results (one per outer row) are gone too, and the outer rows
+  // it read are where the scan left them (the names come from the outer rows).
+  Run("Select name, fips From states Where 200 < (Select count(*) From counties "
+      "Where counties.state_fips = states.fips) Into s4");
+  rows = TableRows("s4");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "Texas");
+  EXPECT_EQ(rows[0][1], "48");
+  EXPECT_EQ(cv::OpenTableCount(1), before + 4);
+  // A name that neither the subquery's tables nor the outer ones have is still refused.
+  cv::ClearErrors();
+  EXPECT_EQ(qtest::RunText("Select name From states Where fips In (Select state_fips From counties "
+                           "Where counties.state_fips = nowhere.fips)"),
+            0);
+  EXPECT_TRUE(cv::HasError(414));
+  cv::ClearErrors();
+  EXPECT_EQ(cv::OpenTableCount(1), before + 4);
+}
+
+// Grouped results keep their rows in memory: reading past the last row ends the table
+// (it used to read on for ever), with or without rows.
+TEST_F(Select, ReadingPastTheEndOfAGroupedResult) {
+  for (const char *where : {"", " Where area_sqdeg > 1000"}) {
+    SCOPED_TRACE(where);
+    Run(std::string("Select state_fips, count(*) From counties") + where + " Group By state_fips Into g");
+    Run("Fetch Last From g");
+    Run("Fetch Next From g");
+    cv::TableRecord *g = cv::FindTable("g");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->currentRow, cv::GetTableRowCount(g) + 1);
+  }
 }
 
 TEST_F(Select, CreateView) {
@@ -304,6 +353,97 @@ TEST_F(Select, SavedQueryFileGivesTheSameSelect) {
   ASSERT_EQ(cv::BuildSelectText(clauses, nullptr, &select), 1);
   Run(select);
   EXPECT_TRUE(SameRows(TableRows("second_run"), first, true)) << select;
+}
+
+// A writable copy of the states table in a folder of its own (fixtures stay untouched).
+std::string CopyOfStates(const std::string &folder) {
+  namespace fs = std::filesystem;
+  const std::string dir = cvtest::TempDir() + "/" + folder;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char *ext : {".tab", ".dat", ".map", ".id"}) {
+    const fs::path to = dir + "/states" + ext;
+    fs::copy_file(cvtest::FixturePath(std::string("us/states") + ext), to);
+    fs::permissions(to, fs::perms::owner_write, fs::perm_options::add);
+  }
+  return dir;
+}
+
+void WriteText(const std::string &path, const std::string &text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+// A view follows the edits of its table: after each step it holds exactly the rows a
+// fresh Select with its condition finds.
+TEST_F(Select, ViewsFollowTheEditsOfTheirTables) {
+  const std::string dir = CopyOfStates("live_view");
+  Run("Open Table \"" + dir + "/states.tab\" As st");
+  Run("Create View bigger As Select name, area_sqdeg From st Where area_sqdeg > 50");
+  const char *steps[] = {
+      "Insert Into st (name, area_sqdeg) Values (\"Bigland\", 99)",
+      "Insert Into st (name, area_sqdeg) Values (\"Smalland\", 2)",
+      "Update st Set area_sqdeg = 75 Where RowID = 1",
+      "Delete From st Where RowID = 1",
+      "Rollback Table st",
+      "Insert Into st (name, area_sqdeg) Values (\"Kept\", 51)",
+      "Commit Table st",
+  };
+  for (const char *step : steps) {
+    SCOPED_TRACE(step);
+    Run(step);
+    // Taken into use by a statement, as a user would.
+    Run("Select name, area_sqdeg From bigger Into through_view");
+    Run("Select name, area_sqdeg From st Where area_sqdeg > 50 Into fresh");
+    const Rows want = TableRows("fresh");
+    EXPECT_TRUE(SameRows(TableRows("through_view"), want, false));
+    Run("Fetch First From bigger");
+    EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("bigger")), static_cast<std::int32_t>(want.size()));
+  }
+}
+
+// A .TAB may define its table as a view (Create View) or name a saved query file; opening
+// it runs the query under the table's name and leaves the selection alone.
+TEST_F(Select, TablesDefinedByQueries) {
+  const std::string dir = CopyOfStates("query_tables");
+  WriteText(dir + "/big.tab",
+            "!table\n!version 300\n!charset WindowsLatin1\n\nOpen Table \"states\" Hide\n"
+            "Create View written_name As Select name, area_sqdeg From states Where area_sqdeg > 50\n");
+  WriteText(dir + "/two.qry", "Fields {name, fips}\nTables {states}\nWhere {fips = 48 Or fips = 6}\nInto {Selection}\n");
+  WriteText(dir + "/two.tab",
+            "!table\n!version 300\n!charset WindowsLatin1\n\nOpen Table \"states\" Hide\n"
+            "Definition Table\n  File \"two.qry\"\n  Type QUERY\n");
+  WriteText(dir + "/broken.qry", "Fields {name\n");
+  WriteText(dir + "/broken.tab",
+            "!table\n!version 300\n\nOpen Table \"states\" Hide\nDefinition Table\n  File \"broken.qry\"\n  Type QUERY\n");
+  Run("Select * From places Where code = 1");
+  const std::uint32_t selected = cv::SelectedRowCount();
+  cv::TableRecord *selection = cv::GetSelectionTable();
+  struct Case {
+    const char *tab, *alias, *same;
+  } cases[] = {
+      {"big", "big", "Select name, area_sqdeg From states Where area_sqdeg > 50 Into r Noselect"},
+      {"big", "big_again", "Select name, area_sqdeg From states Where area_sqdeg > 50 Into r Noselect"},
+      {"two", "two", "Select name, fips From states Where fips = 48 Or fips = 6 Into r Noselect"},
+      {"two", "two_again", "Select name, fips From states Where fips = 48 Or fips = 6 Into r Noselect"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.tab) + " as " + c.alias);
+    Run("Open Table \"" + dir + "/" + c.tab + ".tab\" As " + c.alias);
+    ASSERT_NE(cv::FindTable(c.alias), nullptr);
+    EXPECT_EQ(cv::FindTable("written_name"), nullptr);
+    const Rows got = TableRows(c.alias);
+    Run(c.same);
+    EXPECT_TRUE(SameRows(got, TableRows("r"), false));
+    EXPECT_FALSE(got.empty());
+    EXPECT_EQ(cv::GetSelectionTable(), selection);
+    EXPECT_EQ(cv::SelectedRowCount(), selected);
+  }
+  cv::ClearErrors();
+  EXPECT_EQ(qtest::RunText("Open Table \"" + dir + "/broken.tab\""), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgBadQueryFile) || !cvtest::TakeShownMessages().empty());
+  EXPECT_EQ(cv::FindTable("broken"), nullptr);
+  cv::ClearErrors();
 }
 
 TEST(QueryFiles, DamagedTextsAreRefused) {

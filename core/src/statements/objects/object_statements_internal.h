@@ -1,7 +1,9 @@
 // The object statements' handlers, registered by the statements layer.
 #pragma once
 
+#include "object_processing.h"
 #include "rect.h"
+#include "table_record.h"
 
 namespace cv {
 
@@ -10,6 +12,12 @@ int RunSetStyleStatement(int);
 int RunSetNodeStatement(int);
 int RunAlterObjectStatement(int);
 void InstallObjectStatements();
+int RunCreateObjectAsStatement(int);
+// The entries of a Data clause after the keyword: the columns are those of writeTable,
+// the expressions read the rows of bindTable; aggregatesAllowed 0 takes only Proportion
+// as an aggregate word.
+int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateList *list,
+                   int aggregatesAllowed);
 // The bounds of a text rectangle turned by angle (tenths of degrees) about its first corner.
 void RotateIntRect(IntRect *rect, int angle);
 

@@ -9,6 +9,7 @@ void InstallQueryStatements() {
   RegisterStatementHandler(kDispatchMain, kKwSelect, RunSelectStatement);
   RegisterStatementHandler(kDispatchCreate, kKwView, RunCreateViewStatement);
   InstallSubqueryHooks();
+  InstallSavedQueryOpening();
 }
 
 }  // namespace cv

@@ -4,8 +4,10 @@
 // runs it, registers the result and makes its rows the selection. The same parse serves
 // subqueries, which keep their result for the condition that uses them and leave the
 // selection alone.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "res_string.h"
 #include "statements/queries/query_statements_internal.h"
 #include "statements/tables/table_statements_internal.h"
+#include "table_definition.h"
 #include "token.h"
 
 namespace cv {
@@ -181,7 +184,13 @@ int MakeResultColumn(SelectItem &item, int number, ColumnInfo *c) {
     strcpyn(c->name, name.c_str(), sizeof c->name);
   }
   if (item.alias[0]) strcpyn(c->name, item.alias, sizeof c->name);
-  if (item.aggregate == kKwCount) {
+  // Min and Max of a text keep the text; every other aggregate is a number.
+  const bool textExtreme = (item.aggregate == kKwMin || item.aggregate == kKwMax) &&
+                           (c->type == kTagChar || c->type == kTagFixedChar);
+  if (textExtreme) {
+    c->type = kTagChar;
+    if (c->width == 0) c->width = 254;
+  } else if (item.aggregate == kKwCount) {
     c->type = kTagInteger;
     c->width = 0;
   } else if (item.aggregate) {
@@ -203,7 +212,7 @@ void FreeQueryRecord(TableRecord *q) {
 
 int KeyWidth(const ColumnInfo &c, std::uint16_t aggregate) {
   if (aggregate == kKwCount) return 4;
-  if (aggregate) return 8;
+  if (aggregate && c.type != kTagChar) return 8;
   return SortKeyWidth(c.type, c.width);
 }
 
@@ -327,153 +336,262 @@ struct ClauseCapture {
   ~ClauseCapture() { End(); }
 };
 
+// ---- The parts of a Select, bound to its tables -----------------------------------------------------
+// The tables of the Selects whose clauses are being read, outermost first: a subquery's
+// names that its own tables do not have are looked up in these (a correlated subquery).
+std::vector<const std::vector<TableRecord *> *> g_scopes;
+
+struct ScopeGuard {
+  explicit ScopeGuard(const std::vector<TableRecord *> *tables) { g_scopes.push_back(tables); }
+  ~ScopeGuard() { g_scopes.pop_back(); }
+};
+
 }  // namespace
 
-int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char *viewName) {
-  if (result) *result = nullptr;
-  NextToken();  // past "select"
-  ClauseCapture capture;
-  if (!subquery) capture.Begin();
-  capture.Into(&capture.clauses.fields);
+// A parsed Select: its items and condition bound to the tables, its keys as written.
+// A correlated subquery keeps it to build and run its query again for each outer row.
+struct SelectParts {
   std::vector<SelectItem> items;
   bool all = false, trailingAll = false;
-  if (!ParseSelectList(&items, &all, &trailingAll)) {
-    FreeItems(&items);
-    return 0;
-  }
-  capture.Into(nullptr);
-  if (!ExpectKeyword(kKwFrom)) {
-    FreeItems(&items);
-    return 0;
-  }
-  capture.Into(&capture.clauses.tables);
   std::vector<TableRecord *> sources;
+  std::vector<TableRecord *> outer;  // tables of the Selects around it that it names
+  MemHandle condition = nullptr;
+  std::vector<KeyItem> groupKeys, orderKeys;
+  bool haveGroup = false;
+  bool correlated = false;
+  SelectParts() = default;
+  SelectParts(const SelectParts &) = delete;
+  SelectParts &operator=(const SelectParts &) = delete;
+  ~SelectParts() {
+    FreeItems(&items);
+    ffree2(&condition);
+  }
+};
+
+namespace {
+
+// Binds the names of a code to the statement's own tables; a name they lack is looked up
+// in the tables of the Selects around a subquery, which makes the subquery correlated.
+int BindNames(SelectParts *p, bool subquery, MemHandle *code) {
+  const int count = static_cast<int>(p->sources.size());
+  auto *const *tables = reinterpret_cast<void *const *>(p->sources.data());
+  if (!subquery || g_scopes.empty()) return ResolveExpressionNames(count, tables, code);
+  // Its own tables first, on a copy (a failed binding may have rewritten some names).
+  MemHandle copy = DuplicateBlock(*code);
+  if (!copy) return 0;
+  SavedErrors saved;
+  SaveErrors(&saved);
+  const int own = ResolveExpressionNames(count, tables, &copy);
+  RestoreErrors(&saved);
+  if (own) {
+    ffree2(code);
+    *code = copy;
+    return 1;
+  }
+  ffree2(&copy);
+  std::vector<TableRecord *> all = p->sources;
+  std::vector<TableRecord *> outer;
+  for (auto it = g_scopes.rbegin(); it != g_scopes.rend(); ++it)
+    for (TableRecord *t : **it)
+      if (std::find(all.begin(), all.end(), t) == all.end()) {
+        all.push_back(t);
+        outer.push_back(t);
+      }
+  if (!ResolveExpressionNames(static_cast<int>(all.size()), reinterpret_cast<void *const *>(all.data()), code))
+    return 0;
+  p->correlated = true;
+  for (TableRecord *t : outer)
+    if (std::find(p->outer.begin(), p->outer.end(), t) == p->outer.end()) p->outer.push_back(t);
+  return 1;
+}
+
+// Everything from the select list to the last clause. Subqueries inside the condition
+// run (or, when correlated, are kept) as the condition is compiled.
+int ParseSelectParts(SelectParts *p, ClauseCapture *capture, bool subquery, char *into, bool *noselect) {
+  capture->Into(&capture->clauses.fields);
+  if (!ParseSelectList(&p->items, &p->all, &p->trailingAll)) return 0;
+  capture->Into(nullptr);
+  if (!ExpectKeyword(kKwFrom)) return 0;
+  capture->Into(&capture->clauses.tables);
   for (;;) {
     char name[kTableNameSize] = "";
-    if (!ParseTableName(name)) {
-      FreeItems(&items);
-      return 0;
-    }
+    if (!ParseTableName(name)) return 0;
     TableRecord *t = FindTable(name);
     if (!t) {
       PostError(4, kMsgSelectTableNotOpen, name, nullptr);
-      FreeItems(&items);
       return 0;
     }
     if (t->tableType == kTableRaster || t->tableType == kTableThematic ||
         t->tableType == kTableSeamless) {
       PostError(4, kMsgTableCannotBeQueried, name, nullptr);
-      FreeItems(&items);
       return 0;
     }
-    if (sources.size() == static_cast<std::size_t>(kMaxSourceTables)) {
+    if (p->sources.size() == static_cast<std::size_t>(kMaxSourceTables)) {
       PostError(4, kMsgTooManyTables, std::to_string(kMaxSourceTables).c_str(), nullptr);
-      FreeItems(&items);
       return 0;
     }
-    sources.push_back(t);
+    p->sources.push_back(t);
     if (!IsKeyword(kKwComma)) break;
     NextToken();
   }
-  auto *const *tables = reinterpret_cast<void *const *>(sources.data());
-  const int tableCount = static_cast<int>(sources.size());
-
-  TableRecord *q = nullptr;
-  if (!falloc2(sizeof(TableRecord), &q, nullptr)) {
-    FreeItems(&items);
-    return 0;
+  for (SelectItem &item : p->items) {
+    if ((item.code && !BindNames(p, subquery, &item.code)) || (item.weight && !BindNames(p, subquery, &item.weight)))
+      return 0;
+    if (!item.code && item.aggregate != kKwCount) return 0;
   }
-  QueryBuild build;
-  build.query = q;
-  q->userOpen = 1;
-  q->sourceTableCount = tableCount;
-  for (int i = 0; i < tableCount; ++i) q->sourceTables[i] = sources[static_cast<std::size_t>(i)];
-  q->access = tableCount == 1 ? sources[0]->access : static_cast<std::uint8_t>(kAccessReadOnly);
-  q->tableType = kTableOrdinary;
-  int ok = 1;
-  // Columns: bind the items to the sources; "*" copies every column of every source.
-  int columnCount = static_cast<int>(items.size());
-  if (all || trailingAll)
-    for (TableRecord *t : sources) columnCount += t->columnCount;
-  if (columnCount > 0 &&
-      !falloc2(static_cast<std::uint32_t>(columnCount * sizeof(ColumnInfo)), &q->columns, nullptr))
-    ok = 0;
-  for (std::size_t i = 0; ok && i < items.size(); ++i) {
-    SelectItem &item = items[i];
-    if ((item.code && !ResolveExpressionNames(tableCount, tables, &item.code)) ||
-        (item.weight && !ResolveExpressionNames(tableCount, tables, &item.weight))) {
-      ok = 0;
-      break;
-    }
-    if (!item.code && item.aggregate != kKwCount) {
-      ok = 0;
-      break;
-    }
-    build.aggregates.push_back(item.aggregate);
-    build.weights.push_back(item.weight);
-    item.weight = nullptr;
-    if (item.aggregate) build.grouped = 1;
-    MakeResultColumn(item, q->columnCount + 1, &q->columns[q->columnCount]);
-    ++q->columnCount;
-  }
-  if (ok && (all || trailingAll)) {
-    for (TableRecord *t : sources) {
-      for (int c = 0; c < t->columnCount && ok; ++c) {
-        if (!CopyColumnInfo(&q->columns[q->columnCount], &t->columns[c])) ok = 0;
-        else {
-          ++q->columnCount;
-          build.aggregates.push_back(0);
-          build.weights.push_back(nullptr);
-        }
-      }
-    }
-  }
-  FreeItems(&items);
-  if (ok && q->columnCount == 0) {
-    PostError(4, kMsgNoColumnLeft, q->name, nullptr);
-    ok = 0;
-  }
+  capture->Into(nullptr);
   // Clauses, in any order.
-  std::vector<KeyItem> groupKeys, orderKeys;
-  bool noselect = false;
-  bool haveGroup = false;
-  char into[kTableNameSize] = "";
-  capture.Into(nullptr);
+  ScopeGuard scope(&p->sources);
+  int ok = 1;
   while (ok && HasCurrentToken()) {
     if (IsKeyword(kKwWhere)) {
       NextToken();
-      capture.Into(&capture.clauses.where);
-      ffree2(&q->condition);
-      ok = ParseItemExpression(&q->condition) && ResolveExpressionNames(tableCount, tables, &q->condition);
+      capture->Into(&capture->clauses.where);
+      ffree2(&p->condition);
+      ok = ParseItemExpression(&p->condition) && BindNames(p, subquery, &p->condition);
     } else if (IsKeyword(kKwGroup)) {
       NextToken();
       ok = ExpectKeyword(kKwBy);
-      capture.Into(&capture.clauses.group);
-      ok = ok && ParseKeyList(true, &groupKeys);
-      haveGroup = true;
+      capture->Into(&capture->clauses.group);
+      ok = ok && ParseKeyList(true, &p->groupKeys);
+      p->haveGroup = true;
     } else if (IsKeyword(kKwOrder)) {
       NextToken();
       ok = ExpectKeyword(kKwBy);
-      capture.Into(&capture.clauses.order);
-      ok = ok && ParseKeyList(false, &orderKeys);
+      capture->Into(&capture->clauses.order);
+      ok = ok && ParseKeyList(false, &p->orderKeys);
     } else if (IsKeyword(kKwInto)) {
       NextToken();
-      capture.Into(&capture.clauses.into);
+      capture->Into(&capture->clauses.into);
       ok = ParseTableName(into);
       if (ok && StringsEqualNoCase(into, "Selection")) into[0] = 0;
     } else if (IsKeyword(kKwNoselect)) {
       NextToken();
-      noselect = true;
+      *noselect = true;
     } else {
       break;
     }
-    capture.Into(nullptr);
+    capture->Into(nullptr);
   }
+  return ok;
+}
+
+MemHandle CopyCode(MemHandle code, bool copy) { return copy && code ? DuplicateBlock(code) : code; }
+
+// A new query record for the parts: sources, result columns and condition (the parts'
+// codes moved into it, or copied when the parts are kept), and its build. Null on failure.
+TableRecord *MakeQueryRecord(SelectParts *p, bool copy, QueryBuild *build) {
+  const int tableCount = static_cast<int>(p->sources.size());
+  TableRecord *q = nullptr;
+  if (!falloc2(sizeof(TableRecord), &q, nullptr)) return nullptr;
+  build->query = q;
+  q->userOpen = 1;
+  q->sourceTableCount = tableCount;
+  for (int i = 0; i < tableCount; ++i) q->sourceTables[i] = p->sources[static_cast<std::size_t>(i)];
+  q->access = tableCount == 1 ? p->sources[0]->access : static_cast<std::uint8_t>(kAccessReadOnly);
+  q->tableType = kTableOrdinary;
+  int ok = 1;
+  // Columns: "*" copies every column of every source.
+  int columnCount = static_cast<int>(p->items.size());
+  if (p->all || p->trailingAll)
+    for (TableRecord *t : p->sources) columnCount += t->columnCount;
+  if (columnCount > 0 &&
+      !falloc2(static_cast<std::uint32_t>(columnCount * sizeof(ColumnInfo)), &q->columns, nullptr))
+    ok = 0;
+  for (std::size_t i = 0; ok && i < p->items.size(); ++i) {
+    SelectItem item;
+    item.code = CopyCode(p->items[i].code, copy);
+    item.weight = CopyCode(p->items[i].weight, copy);
+    item.aggregate = p->items[i].aggregate;
+    std::memcpy(item.alias, p->items[i].alias, sizeof item.alias);
+    if (!copy) p->items[i].code = p->items[i].weight = nullptr;
+    if ((p->items[i].code && !item.code) || (p->items[i].weight && !item.weight)) {
+      ffree2(&item.code);
+      ffree2(&item.weight);
+      ok = 0;
+      break;
+    }
+    build->aggregates.push_back(item.aggregate);
+    build->weights.push_back(item.weight);
+    if (item.aggregate) build->grouped = 1;
+    MakeResultColumn(item, q->columnCount + 1, &q->columns[q->columnCount]);
+    ++q->columnCount;
+  }
+  if (ok && (p->all || p->trailingAll)) {
+    for (TableRecord *t : p->sources) {
+      for (int c = 0; c < t->columnCount && ok; ++c) {
+        if (!CopyColumnInfo(&q->columns[q->columnCount], &t->columns[c])) ok = 0;
+        else {
+          ++q->columnCount;
+          build->aggregates.push_back(0);
+          build->weights.push_back(nullptr);
+        }
+      }
+    }
+  }
+  if (ok && q->columnCount == 0) {
+    PostError(4, kMsgNoColumnLeft, q->name, nullptr);
+    ok = 0;
+  }
+  if (ok && p->condition) {
+    q->condition = CopyCode(p->condition, copy);
+    if (!copy) p->condition = nullptr;
+    if (!q->condition) ok = 0;
+  }
+  if (ok && p->haveGroup) build->grouped = 1;
+  if (!ok) {
+    FreeQueryBuild(build);
+    FreeQueryRecord(q);
+    build->query = nullptr;
+    return nullptr;
+  }
+  return q;
+}
+
+// The parts' query built again (their codes copied) and run; not registered.
+int RerunParts(void *parts, TableRecord **result) {
+  auto *p = static_cast<SelectParts *>(parts);
+  *result = nullptr;
+  QueryBuild build;
+  TableRecord *q = MakeQueryRecord(p, true, &build);
+  if (!q) return 0;
+  const int ok = BuildKeyList(&build, true, p->groupKeys, p->sources) &&
+                 BuildKeyList(&build, false, p->orderKeys, p->sources) && ExecuteQuery(&build);
+  FreeQueryBuild(&build);
+  if (!ok) {
+    CloseTable(q);
+    return 0;
+  }
+  *result = q;
+  return 1;
+}
+
+void FreeParts(void *parts) { delete static_cast<SelectParts *>(parts); }
+
+}  // namespace
+
+int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char *viewName,
+                      SelectParts **correlated) {
+  if (result) *result = nullptr;
+  if (correlated) *correlated = nullptr;
+  NextToken();  // past "select"
+  ClauseCapture capture;
+  if (!subquery) capture.Begin();
+  auto *p = new (std::nothrow) SelectParts;
+  if (!p) return 0;
+  char into[kTableNameSize] = "";
+  bool noselect = false;
+  int ok = ParseSelectParts(p, &capture, subquery != 0, into, &noselect);
   capture.End();
-  if (ok && haveGroup) build.grouped = 1;
+  // A correlated subquery runs for each row of the statement around it: its parts are
+  // kept for that (the caller owns them).
+  if (ok && create && subquery && p->correlated && correlated) {
+    *correlated = p;
+    return 1;
+  }
   // A view: named, with a condition, not selected; a name in use is refused.
   if (ok && viewName) {
-    if (!q->condition) {
+    if (!p->condition) {
       ok = ExpectKeyword(kKwWhere);
     } else if (IsTableNameInUse(viewName, 1)) {
       ok = 0;
@@ -482,23 +600,34 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
       noselect = true;
     }
   }
-  if (ok && !create) {
-    FreeQueryBuild(&build);
-    FreeQueryRecord(q);
-    return 1;
+  if (!ok || !create) {
+    delete p;
+    return ok;
+  }
+  // A view keeps its parts to run its query again when its tables change.
+  const bool keepParts = viewName != nullptr;
+  QueryBuild build;
+  TableRecord *q = MakeQueryRecord(p, keepParts, &build);
+  if (!q) {
+    delete p;
+    return 0;
   }
   // A name that a regular table has cannot be taken; a query table's is replaced.
   if (ok && into[0]) {
     TableRecord *same = FindTable(into);
     bool readByQuery = false;
-    for (TableRecord *t : sources) readByQuery = readByQuery || t == same;
+    for (TableRecord *t : p->sources) readByQuery = readByQuery || t == same;
     if (same && (!IsQueryResultTable(same) || readByQuery)) {
       PostError(4, kMsgTableNameInUse, into, nullptr);
       ok = 0;
     }
     strcpyn(q->name, into, sizeof q->name);
   }
-  if (ok) ok = BuildKeyList(&build, true, groupKeys, sources) && BuildKeyList(&build, false, orderKeys, sources);
+  if (ok) ok = BuildKeyList(&build, true, p->groupKeys, p->sources) && BuildKeyList(&build, false, p->orderKeys, p->sources);
+  if (!keepParts) {
+    delete p;
+    p = nullptr;
+  }
   if (ok && noselect && !into[0]) {
     PostError(4, kMsgNoselectWithoutInto, nullptr, nullptr);
     ok = 0;
@@ -509,8 +638,11 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
     // The record may already hold a grouped storage or a row map of its own; it was
     // never registered, so closing it only frees it.
     CloseTable(q);
+    delete p;
     return 0;
   }
+  if (p && !MakeViewLive(q, p, RerunParts, FreeParts)) delete p;  // a grouped view stays as found
+  p = nullptr;
   const bool discardable = !q->name[0] || StringsEqualNoCase(q->name, LoadResString(kResDiscardableName));
   if (GetTableRowCount(q) == 0 && discardable && !subquery) {
     if (!noselect) ClearSelection();
@@ -541,9 +673,39 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
   return 1;
 }
 
+TableRecord *RunCorrelatedSelect(SelectParts *p) {
+  TableRecord *q = nullptr;
+  if (!RerunParts(p, &q)) return nullptr;
+  if (!RegisterOpenTable(q)) {
+    CloseTable(q);
+    return nullptr;
+  }
+  q->hidden = 1;
+  return q;
+}
+
+void FreeCorrelatedSelect(SelectParts *p) { delete p; }
+
+const std::vector<TableRecord *> &CorrelatedSources(const SelectParts *p) { return p->sources; }
+const std::vector<TableRecord *> &CorrelatedOuterTables(const SelectParts *p) { return p->outer; }
+
+int CorrelatedColumnCount(const SelectParts *p) {
+  int n = static_cast<int>(p->items.size());
+  if (p->all || p->trailingAll)
+    for (TableRecord *t : p->sources) n += t->columnCount;
+  return n;
+}
+
+bool CorrelatedIsPlainAggregate(const SelectParts *p) {
+  if (p->haveGroup || p->items.empty()) return false;
+  for (const SelectItem &i : p->items)
+    if (i.aggregate) return true;
+  return false;
+}
+
 int RunSelectStatement(int) {
   EnterSelect();
-  const int ok = ParseAndRunSelect(1, 0, nullptr, nullptr);
+  const int ok = ParseAndRunSelect(1, 0, nullptr, nullptr, nullptr);
   LeaveSelect();
   return ok;
 }
@@ -552,9 +714,22 @@ int RunCreateViewStatement(int) {
   NextToken();  // past "view"
   char name[kTableNameSize] = "";
   if (!ParseTableName(name) || !ExpectKeyword(kKwAs) || !CheckKeyword(kKwSelect)) return 0;
+  // Run from a table's definition file, the view is that table: it takes the name the
+  // table is opened under (not the one written) and is hidden when the table is.
+  OpenContext *ctx = ActiveOpenContext();
+  if (ctx && ctx->mode == 1 && ctx->storage) {
+    strcpyn(name, ctx->storage->name, sizeof name);
+    ctx->stage = 2;
+  }
   EnterSelect();
-  const int ok = ParseAndRunSelect(1, 0, nullptr, name);
+  const int ok = ParseAndRunSelect(1, 0, nullptr, name, nullptr);
   LeaveSelect();
+  if (ok && ctx && ctx->mode == 1 && ctx->storage) {
+    ctx->result = kDefinitionAlias;
+    TableRecord *view = FindTable(name);
+    if (view && ctx->hide) view->hidden = 1;
+    if (view) SetLastOpenedTable(view);
+  }
   return ok;
 }
 

@@ -190,6 +190,12 @@ int FetchRow(TableRecord *t, int mode, std::int32_t row, std::int32_t *rowId, in
     ShapeNotAvailable(t);
   }
   if (!ok) ClearMemberColumnValues(t);
+  // Rows in memory may be read past the count, but a row that is not there ends the
+  // table (else a Fetch Next past the last row of such a table never stopped).
+  if (!ok && position > count && t->members[0]->source.kind == kSourceKindMemory) {
+    t->currentRow = count + 1;
+    if (pastEnd) *pastEnd = 1;
+  }
   if (rowId) *rowId = id;
   return ok;
 }

@@ -1,0 +1,149 @@
+// Queries over the 1,000,000-point table of the rows benchmark (scripts/make_point_table.sh,
+// folder CV_BENCH_POINTS, default build/bench-data/points.tab; columns id, value, name):
+// a filtered count and sum without and with an index on the filtered column (equality
+// conditions use the index; a range reads every row either way), the same Where scan in
+// SQLite over the same rows (read from the table once into an in-memory database), a
+// Group By with 1,000 groups, an Order By of all rows, and a spatial join of 100,000
+// points (CV_BENCH_POINTS_100K, default build/bench-data/p100k/points.tab) with
+// us/counties. Each reports the process's peak resident memory.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "error_stack.h"
+#include "interpreter.h"
+#include "open_tables.h"
+#include "row_fetch.h"
+
+namespace {
+
+std::string Env(const char *name, const char *fallback) {
+  const char *env = std::getenv(name);
+  return env && *env ? env : fallback;
+}
+
+std::string Fixture(const char *relative) { return Env("CV_FIXTURES", CV_FIXTURES_DIR) + "/" + relative; }
+
+double PeakMegabytes() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+bool Run(const std::string &statement) {
+  const int ok = cv::RunStatementQuiet(statement.c_str(), 0);
+  cv::ClearErrors();
+  return ok != 0;
+}
+
+bool OpenBig(benchmark::State &state) {
+  if (cv::FindTable("big")) return true;
+  if (Run("Open Table \"" + Env("CV_BENCH_POINTS", "build/bench-data/points.tab") + "\" As big")) return true;
+  state.SkipWithError("points.tab did not open: make it with scripts/make_point_table.sh");
+  return false;
+}
+
+void Statement(benchmark::State &state, const std::string &statement, const char *result) {
+  if (!OpenBig(state)) return;
+  for (auto _ : state) {
+    if (!Run(statement)) {
+      state.SkipWithError(("failed: " + statement).c_str());
+      return;
+    }
+  }
+  cv::TableRecord *t = cv::FindTable(result);
+  state.counters["rows"] = t ? cv::GetTableRowCount(t) : 0;
+  state.counters["peak_MB"] = PeakMegabytes();
+  if (t) cv::CloseTable(t);
+}
+
+void WhereScan(benchmark::State &state) {
+  Statement(state, "Select count(*), sum(value) From big Where value > 500 Into r Noselect", "r");
+}
+BENCHMARK(WhereScan)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void WhereScanIndexed(benchmark::State &state) {
+  if (!OpenBig(state)) return;
+  Run("Create Index On big (value)");
+  Statement(state, "Select count(*), sum(value) From big Where value > 500 Into r Noselect", "r");
+}
+BENCHMARK(WhereScanIndexed)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void WhereEqualityIndexed(benchmark::State &state) {
+  if (!OpenBig(state)) return;
+  Run("Create Index On big (id)");
+  Statement(state, "Select count(*), sum(value) From big Where id = 500000 Into r Noselect", "r");
+}
+BENCHMARK(WhereEqualityIndexed)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void WhereScanSqlite(benchmark::State &state) {
+  if (!OpenBig(state)) return;
+  cv::TableRecord *t = cv::FindTable("big");
+  int value = -1, id = -1;
+  cv::FindColumn(t, "value", &value);
+  cv::FindColumn(t, "id", &id);
+  sqlite3 *db = nullptr;
+  sqlite3_open(":memory:", &db);
+  sqlite3_exec(db, "CREATE TABLE big (id INTEGER, value REAL); BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt *insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO big VALUES (?, ?)", -1, &insert, nullptr);
+  cv::AcquireTable(t);
+  cv::TableStorage *s = t->members[0];
+  cv::FetchRow(t, cv::kFetchFirst, 0);
+  for (std::int32_t r = 1; cv::FetchRow(t, cv::kFetchRow, r); ++r) {
+    sqlite3_bind_int(insert, 1, s->fields[id].value.u.integer);
+    sqlite3_bind_double(insert, 2, s->fields[value].value.u.number);
+    sqlite3_step(insert);
+    sqlite3_reset(insert);
+  }
+  cv::ReleaseTable(t);
+  sqlite3_finalize(insert);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_stmt *q = nullptr;
+  sqlite3_prepare_v2(db, "SELECT count(*), sum(value) FROM big WHERE value > 500", -1, &q, nullptr);
+  for (auto _ : state) {
+    sqlite3_reset(q);
+    sqlite3_step(q);
+    benchmark::DoNotOptimize(sqlite3_column_double(q, 1));
+  }
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+}
+BENCHMARK(WhereScanSqlite)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void GroupByThousandGroups(benchmark::State &state) {
+  Statement(state, "Select Int((id - 1) / 1000), count(*), sum(value) From big Group By 1 Into g Noselect", "g");
+}
+BENCHMARK(GroupByThousandGroups)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void OrderByAllRows(benchmark::State &state) {
+  Statement(state, "Select id, value From big Order By value Into o Noselect", "o");
+}
+BENCHMARK(OrderByAllRows)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void SpatialJoinWithCounties(benchmark::State &state) {
+  if (!cv::FindTable("pts") &&
+      !Run("Open Table \"" + Env("CV_BENCH_POINTS_100K", "build/bench-data/p100k/points.tab") + "\" As pts")) {
+    state.SkipWithError("the 100,000-point table did not open: scripts/make_point_table.sh build/bench-data/p100k 100000");
+    return;
+  }
+  if (!cv::FindTable("counties") && !Run("Open Table \"" + Fixture("us/counties.tab") + "\"")) {
+    state.SkipWithError("counties.tab did not open");
+    return;
+  }
+  for (auto _ : state) {
+    if (!Run("Select pts.id, counties.name From pts, counties Where pts.obj Within counties.obj Into j Noselect")) {
+      state.SkipWithError("the spatial join failed");
+      return;
+    }
+  }
+  cv::TableRecord *t = cv::FindTable("j");
+  state.counters["rows"] = t ? cv::GetTableRowCount(t) : 0;
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(SpatialJoinWithCounties)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,191 @@
+// The map window: an ordered stack of layers, each an open table drawn through its own
+// transform into the map's display coordinate system. The map's state is one
+// MapWindowRecord, the type record of a window of type 1; its first field is the map's
+// CoordSys, which is also the display system mapping the view onto the window's pixels.
+//
+// Drawing is callable apart from the window: PaintMapToTarget draws a map window into any
+// drawing target at any size (printing and image export reuse it), and the window's own
+// paint draws into its offscreen bitmap.
+#pragma once
+
+#include <cstdint>
+
+#include "coordsys.h"
+#include "linked_list.h"
+#include "platform/framework/framework_app.h"
+#include "rect.h"
+#include "style_records.h"
+
+namespace cv {
+
+struct TableRecord;
+struct TableStorage;
+struct MapWindowRecord;
+
+// Messages of the map window (severity 4 unless noted).
+enum MapWindowMessage : unsigned {
+  kMsgMapTableNotOpen = 311,      // ^0 name
+  kMsgMapNotMappable = 47004,     // ^0 name
+  kMsgMapWindowRequired = 313,
+  kMsgMapNoSuchLayer = 600,
+  kMsgMapNoSearchResult = 1329,
+  kMsgMapWrongWindowKind = 343,
+  // Our own.
+  kMsgMapZoomOutOfRange = 47000,  // ^0 the zoom asked
+  kMsgMapLayerCannotShow = 47001, // ^0 layer name: its table has no objects to draw
+  kMsgMapNothingToShow = 47002,   // Zoom Entire with no data
+};
+
+// Layer flag bits.
+enum LayerFlag : std::uint32_t {
+  kLayerEditable = 1u << 0,
+  kLayerSelectable = 1u << 1,
+  kLayerZoomLayering = 1u << 2,
+  kLayerCosmetic = 1u << 3,
+  kLayerArrows = 1u << 4,
+  kLayerCentroids = 1u << 5,
+  kLayerNodes = 1u << 6,
+  kLayerNotDrawn = 1u << 8,
+};
+
+enum LayerDisplayMode : std::uint8_t {
+  kLayerDisplayOff = 0,
+  kLayerDisplayGraphic = 1,
+  kLayerDisplayGlobal = 2,
+  kLayerDisplayValue = 3,
+};
+
+struct LayerRecord {
+  LayerRecord *next;
+  TableRecord *table;
+  std::uint8_t displayMode;
+  std::uint32_t flags;
+  StyleSet global;            // the style override of display mode 2
+  double zoomMin, zoomMax;    // zoom layering range, in zoomUnit
+  std::uint16_t zoomUnit;
+  DisplayContext display;     // map display system <-> the table's system
+  CoordSys tableCs;           // the table's system the transform starts from
+  std::int32_t mostRowsDrawn; // -1 unknown
+  std::int16_t alpha;         // 255 opaque
+  MapWindowRecord *owner;
+};
+
+// The number format of coordinates, distances and areas.
+struct MapNumberFormat {
+  std::uint16_t unit;
+  std::int16_t decimals;
+  std::int16_t significant;
+  std::uint8_t displayMode;   // 0 decimal, 1 degrees-minutes-seconds, 2 grid reference
+};
+
+struct MapWindowRecord {
+  CoordSys cs;                // the map's system, also its display system
+  DblRect view;               // the world rectangle shown, map coordinates
+  DblRect previousView;       // all zero when none
+  DblRect worldBounds;        // union of the layers' extents
+  MapNumberFormat coordFormat, distanceFormat, areaFormat;
+  std::uint16_t distanceMethod;   // 0 spherical, 1 Cartesian
+  std::uint8_t resizeMode;        // 1 keep the zoom
+  LinkedList layers;              // LayerRecord, first on top
+  LayerRecord *cosmetic;          // owned; without a table until the cosmetic table is built
+  std::int16_t layerCount;
+  LayerRecord *editable;
+  double zoom;                    // view width in the distance unit
+  double layeringZoom;
+  double scale;                   // zoom per paper unit of window width
+  double aspectLatitude;
+  std::uint16_t redrawOff;
+  std::uint16_t redrawPending;
+  std::uint16_t layerRemovalRunning;
+  double displayScaleFactor;
+  FwObject window;
+  std::int32_t clientWidth, clientHeight;   // the device the view maps onto
+};
+
+// ---- Creation, records and layers --------------------------------------------------------
+// Makes a map window from a list of initialised layers (taken over on success) and a
+// rectangle in document-area pixels (x1, y1, x2, y2; zeros: cascaded default size).
+FwObject CreateMapWindow(LinkedList *layers, const int rect[4]);
+MapWindowRecord *GetMapRecord(FwObject window);   // null for a window of another type
+int HasMapWindow();
+void MakeMapWindowTitle(FwObject window, MapWindowRecord *map);
+void RebuildMapWindowTables(FwObject window, MapWindowRecord *map);
+void UpdateMapAfterLayerChange(FwObject window, MapWindowRecord *map);
+// The map's layer at a 0-based index from the top; null past the last.
+LayerRecord *GetMapLayer(const MapWindowRecord *map, int index);
+int GetMapLayerIndex(const MapWindowRecord *map, const LayerRecord *layer);
+int GetMapLayerCount(const MapWindowRecord *map);
+int GetLayerName(const LayerRecord *layer, char *buffer, int size);
+std::uint16_t GetMapDistanceUnit(const MapWindowRecord *map);
+
+// A new layer for a table (styles from the objects, display graphic, selectable, zoom range
+// 0..100000 miles); null when out of memory.
+LayerRecord *NewLayerForTable(TableRecord *table);
+void FreeLayer(LayerRecord *layer);
+void FreeLayerList(LinkedList *layers);
+// Whether the table can be a layer: it has objects and is an ordinary, cosmetic, raster or
+// seamless table.
+bool IsTableMappable(const TableRecord *table);
+// Takes a layer out of the map and frees it (the editable layer is cleared with it).
+void RemoveMapLayerAt(MapWindowRecord *map, int index);
+
+// ---- View ----------------------------------------------------------------------------------
+bool IsLayerDisplayed(const MapWindowRecord *map, const LayerRecord *layer);
+void SetMapViewRect(FwObject window, MapWindowRecord *map, const DblRect *rect, int redraw,
+                    int savePrevious);
+void SetMapViewCentreZoom(FwObject window, MapWindowRecord *map, const DblPoint *centre,
+                          double zoom, int redraw, int savePrevious);
+void ShowPreviousMapView(FwObject window, MapWindowRecord *map);
+// 0 with 500 shown when there is nothing to show.
+int ZoomEntireLayers(FwObject window, MapWindowRecord *map, LayerRecord *layer, int redraw);
+double ComputeZoomOfRect(const MapWindowRecord *map, const DblRect *rect);
+void ComputeMapZoomAndScale(MapWindowRecord *map);
+void WindowPaperSize(const MapWindowRecord *map, double *width, double *height);
+// The union of the layers' extents in map coordinates; 0 when no layer has objects.
+int ComputeMapExtent(const MapWindowRecord *map, DblRect *out);
+void SetMapCentre(FwObject window, MapWindowRecord *map, const DblPoint *centre);
+void SetMapZoom(FwObject window, MapWindowRecord *map, double zoom, int unit,
+                const DblPoint *centre, int redraw);
+void SetMapScale(FwObject window, MapWindowRecord *map, double paperDistance, int paperUnit,
+                 double mapDistance, int mapUnit, int redraw);
+void SetMapDistanceUnits(FwObject window, MapWindowRecord *map, int unit);
+// Reprojects the map into a new system, keeping the view's centre and zoom.
+void ReprojectMapView(FwObject window, MapWindowRecord *map, const CoordSys *cs);
+void UpdateMapTransforms(MapWindowRecord *map);
+// Redraws now, or marks the redraw pending while redraw is off.
+void RedrawMapWindow(FwObject window);
+// The window's client size changed: the zoom is kept (resize mode 1) or the scale.
+void HandleMapResize(FwObject window, MapWindowRecord *map, int width, int height);
+
+// Converts between window pixels and map coordinates through the map's display system.
+void MapPixelToCoords(const MapWindowRecord *map, double px, double py, DblPoint *out);
+void MapCoordsToPixel(const MapWindowRecord *map, const DblPoint *in, double *px, double *py);
+
+// ---- Drawing -------------------------------------------------------------------------------
+// Draws the map window's layers (bottom to top) into a drawing target whose pixels
+// rect covers (left, top, right, bottom). The map's own view is kept: the view is fitted
+// into rect for the duration of the call. 1 when everything was drawn.
+int PaintMapToTarget(FwObject window, FwObject target, const IntRect *rect);
+// The window's own paint: draws the whole view into its offscreen bitmap.
+int PaintMapWindow(FwObject window);
+
+// ---- Numbers shown -------------------------------------------------------------------------
+// A value rounded to the smaller of the format's decimal places and its significant digits.
+double RoundToPrecision(double value, const MapNumberFormat *format);
+// The text of a value by the format (degrees, minutes and seconds for display mode 1 of the
+// degree unit), localised.
+void FormatDisplayNumber(char *buffer, int size, double value, const MapNumberFormat *format);
+
+// ---- Search --------------------------------------------------------------------------------
+struct MapSearchHit {
+  std::int32_t row;
+  char table[32];
+};
+// Mode 0 point (x1, y1), 1 rectangle, 2 ellipse inscribed in it; coordinates in the map's
+// system. Hits newest first; the answer is their count.
+int SearchMapWindow(MapWindowRecord *map, const DblRect *area, int mode, MapSearchHit **hits,
+                    int *count);
+
+void InstallMapWindow();
+
+}  // namespace cv

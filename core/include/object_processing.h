@@ -1,0 +1,179 @@
+// Object processing over table rows: the operations behind the Objects statements
+// (Combine, Disaggregate, Offset, Move, Pline Split, Enclose, and Split, Erase, Intersect
+// and Overlay of the editing target's rows by the selected objects), and the values of
+// the Data clause that fill the columns of the rows they write.
+//
+// An operation reads the objects of its source rows, computes its results (unions,
+// pieces, moved copies) through the objects layer and the topology engine, and only then
+// changes the tables, so that an object that cannot be read or processed stops the run
+// with an error naming its row before anything is written. Rows written are selected.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "memory_handle.h"
+#include "object_record.h"
+#include "row_id_list.h"
+#include "table_record.h"
+#include "value.h"
+
+namespace cv {
+
+enum ObjectProcessingMessage : unsigned {
+  kMsgProcTableNotOpen = 311,          // ^0 table name
+  kMsgProcNoStorage = 318,             // ^0 table name
+  kMsgProcColumnNotFound = 319,        // ^0 column, ^1 table
+  kMsgProcColumnNotWritable = 325,     // ^0 column
+  kMsgProcReadOnlyColumn = 1700,       // ^0 column
+  kMsgProcMergeNotRegions = 918,
+  kMsgProcWtAvgRefused = 985,
+  kMsgProcNoTarget = 986,
+  kMsgProcTargetNotOne = 987,
+  kMsgProcCombineType = 1281,
+  kMsgProcNotArea = 1293,
+  kMsgProcGapArea = 1428,
+  kMsgProcNothingMade = 1430,          // warning
+  kMsgProcCutterNotPoly = 1431,
+  kMsgProcEncloseType = 1433,
+  kMsgProcCheckType = 1435,
+  kMsgProcDisaggregateType = 1445,
+  kMsgProcAllAndCollection = 1447,     // warning
+  kMsgProcTargetType = 1449,
+  kMsgProcSplitEndNode = 1494,
+  kMsgProcSplitOneRow = 1495,
+  kMsgProcSplitNotPline = 1496,
+  kMsgProcSplitSections = 1497,
+  kMsgProcSplitNodeRange = 1499,
+  // Our own.
+  kMsgProcRowUnreadable = 49500,       // ^0 row id, ^1 table
+  kMsgProcRowNotWritten = 49501,       // ^0 row id, ^1 table
+  kMsgProcRowNotDeleted = 49502,       // ^0 row id, ^1 table
+  kMsgProcRowRefused = 49503,          // ^0 row id, ^1 table
+  kMsgProcClauseNotAllowed = 49504,    // ^0 the clause's word
+  kMsgProcIntoBoth = 49505,
+};
+
+// Aggregates of the Data clause (their keyword ids).
+enum DataAggregate : std::uint16_t {
+  kDataNone = 0,
+  kDataSum = 1288,
+  kDataMin = 1289,
+  kDataMax = 1290,
+  kDataAvg = 1291,
+  kDataCount = 1292,
+  kDataProportion = 1835,
+  kDataWtAvg = 1836,
+};
+
+// Roles of an entry for the row writer.
+enum FieldUpdateRole : std::uint8_t {
+  kRoleEvaluate = 1,
+  kRoleValue = 2,
+  kRoleWeight = 3,  // the weight of the WtAvg entry before it: not written
+};
+
+// One entry of a Data clause: the column of the table written to, the expression bound to
+// the rows it reads (none for Count(*)), the aggregate and the value built so far. A
+// WtAvg is two entries: the weighted value, then its weight (aggregate Sum, role 3).
+struct FieldUpdateEntry {
+  int column = 0;
+  MemHandle code = nullptr;
+  std::uint16_t aggregate = kDataNone;
+  std::uint8_t role = kRoleValue;
+  Value value{};
+  double accumulator = 0;
+  int hasValue = 0;
+};
+
+// The list owns its compiled expressions and values.
+struct FieldUpdateList {
+  std::vector<FieldUpdateEntry> entries;
+  FieldUpdateList() = default;
+  FieldUpdateList(const FieldUpdateList &) = delete;
+  FieldUpdateList &operator=(const FieldUpdateList &) = delete;
+  ~FieldUpdateList();
+  bool HasAggregate(std::uint16_t aggregate) const;
+};
+
+// Values of a group: cleared before it, folded row by row (the current row of the tables
+// the expressions are bound to), finished for the result row.
+void ClearFieldUpdateValues(FieldUpdateList *list);
+void CompileFieldUpdates(FieldUpdateList *list, int first);
+void FinishFieldUpdates(FieldUpdateList *list, std::int32_t rowCount);
+// Multiplies every Proportion value by the ratio (a piece's share of its source).
+void ScaleProportionValues(FieldUpdateList *list, double ratio);
+
+// ---- Operations -------------------------------------------------------------------------------
+
+// The rows an operation reads: a table and its row ids.
+struct OperationRows {
+  TableRecord *table = nullptr;
+  RowIdList rows = nullptr;
+  OperationRows() = default;
+  OperationRows(const OperationRows &) = delete;
+  OperationRows &operator=(const OperationRows &) = delete;
+  ~OperationRows();
+};
+// The selected rows (their base table); 0 when nothing is selected.
+int GetSelectedOperationRows(OperationRows *out);
+// Every row of the table.
+int GetAllOperationRows(TableRecord *table, OperationRows *out);
+
+// Combine: the union of the rows' objects is written as one new row of the source table
+// (the rows combined are deleted), or, with a target row, into that row of the target
+// table (the other rows combined are deleted when they are of the same table).
+int RunCombineOperation(OperationRows *source, TableRecord *target, std::int32_t targetRow,
+                        FieldUpdateList *fields);
+
+struct DisaggregateOptions {
+  int allParts = 0;        // every section and hole an object of its own
+  int collectionParts = 0; // collections only, into their region, polyline and multipoint
+};
+int RunDisaggregateOperation(OperationRows *source, TableRecord *output, FieldUpdateList *fields,
+                             const DisaggregateOptions &options);
+
+struct OffsetOptions {
+  double angle = 0;        // degrees, counter-clockwise from east
+  double distance = 0;
+  int units = 0;           // distance unit code
+  int method = 0;          // 0 spherical, 1 cartesian
+  int inPlace = 0;         // Move: the objects themselves move
+};
+// Moves copies (or, in place, the objects) by one displacement, found at the centre of
+// the objects' common bounds.
+int RunOffsetOperation(OperationRows *source, TableRecord *output, FieldUpdateList *fields,
+                       const OffsetOptions &options);
+
+// Cuts the single selected polyline at the node (0-based) into two polylines.
+int RunPlineSplitOperation(OperationRows *source, TableRecord *output, FieldUpdateList *fields,
+                           std::int32_t node);
+
+// The regions the rows' lines (and, with includeAreas, areas' boundaries) enclose.
+int RunEncloseOperation(OperationRows *source, TableRecord *output, int includeAreas);
+
+// Split (kKwSplit), Erase (kKwErase), Intersect (kKwIntersect) or Overlay (kKwOverlay)
+// of the target rows by the cutter rows. Split, Erase and Intersect write new rows whose
+// values come from the target row they stand for (Proportion scaled by the piece's share
+// of its area) and delete the targets cut; Overlay changes the targets in place. Targets
+// no cutter touches stay as they are (Intersect deletes them).
+int RunRowTopologyOperation(OperationRows *cutters, OperationRows *targets, FieldUpdateList *fields,
+                            unsigned keyword);
+
+// Create Object As: the operation's keyword (kKwBuffer, kKwMerge, kKwUnion,
+// kKwIntersect, kKwConvexhull, kKwEnclose) and, for Buffer, the width (a one-entry
+// list evaluated for each row), its unit, method and resolution.
+struct CreateObjectRequest {
+  unsigned operation = 0;
+  FieldUpdateList *width = nullptr;
+  int units = 0;
+  int method = 0;
+  std::int32_t resolution = 12;
+};
+// Writes the one object made as a new row of the output (the source when none), with the
+// Data values of every source row, or, with variableResult, hands it over in the current
+// coordinate system.
+int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *source, TableRecord *output,
+                             FieldUpdateList *fields, ObjectHandle *variableResult);
+
+}  // namespace cv

@@ -1,0 +1,66 @@
+// What the object operations over rows share: reading a row's object, writing result
+// rows, deleting the rows consumed, and objects held for the length of a scope.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "coordsys.h"
+#include "object_processing.h"
+#include "object_record.h"
+
+namespace cv {
+
+// An object handle locked for its record and freed at the end of the scope.
+struct HeldObject {
+  ObjectHandle handle = nullptr;
+  ObjectRecord *record = nullptr;
+  HeldObject() = default;
+  explicit HeldObject(ObjectHandle h) { Reset(h); }
+  HeldObject(const HeldObject &) = delete;
+  HeldObject &operator=(const HeldObject &) = delete;
+  ~HeldObject();
+  void Reset(ObjectHandle h);
+  ObjectHandle Release();
+};
+
+// Objects of one table brought into the coordinate system of another.
+struct TableTransform {
+  bool active = false;
+  CoordTransform transform{};
+  CoordSys target{};
+  void Init(TableRecord *from, TableRecord *to);
+  void Apply(ObjectRecord *object) const;
+};
+
+std::vector<std::int32_t> OperationRowIds(const OperationRows *rows);
+// Posts the message with the row id and the table's name.
+void PostRowError(unsigned id, std::int32_t row, const TableRecord *table);
+// A copy of the row's object (the caller frees it); null when the row or its object
+// cannot be read. The row becomes the table's current row.
+ObjectHandle ReadRowObject(TableRecord *table, std::int32_t row);
+// Appends a row with the list's values and the object, and selects it.
+int WriteResultRow(TableRecord *table, const FieldUpdateList *fields, const ObjectRecord *object,
+                   std::int32_t *newRow);
+// Writes the list's values and the object (when given) into the row, and selects it.
+int UpdateResultRow(TableRecord *table, std::int32_t row, const FieldUpdateList *fields,
+                    const ObjectRecord *object);
+// Deletes each row; every failure is named and the others still go.
+int DeleteConsumedRows(TableRecord *table, const std::vector<std::int32_t> &rows);
+
+// A result waiting to be written: the source row whose values it takes, and its share
+// of that row's area (Proportion).
+struct PendingRow {
+  std::int32_t sourceRow;
+  ObjectHandle object;
+  double ratio;
+};
+void FreePending(std::vector<PendingRow> *rows);
+// Writes the results, each with the Data values of the row it came from (the source rows
+// read through the list's expressions), then deletes the consumed rows when the results
+// went into the source's own table. The results are freed.
+int WritePendingRows(OperationRows *source, TableRecord *out, FieldUpdateList *fields,
+                     std::vector<PendingRow> *pending, const std::vector<std::int32_t> &consumed,
+                     const TableTransform &transform);
+
+}  // namespace cv

@@ -1,0 +1,232 @@
+// Map From, Add Map and Remove Map: a map window made from open tables, layers put on top
+// of a map, layers taken out of one (the window closes with its last layer).
+#include <cstring>
+#include <vector>
+
+#include "clause_parsers.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "map_window.h"
+#include "mbstring.h"
+#include "open_tables.h"
+#include "statements/map/map_statements_internal.h"
+#include "token.h"
+#include "units.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+std::int32_t g_lastAddedLayerPosition = -1;
+
+// A table named in the statement: a plain word or a text expression.
+int ParseMapTableName(char name[32]) {
+  const Token *t = CurrentToken();
+  if (t && t->tag == kTokenKeyword && StartsWithLetter(TokenBuffer()) && !IsStatementStartToken(t)) {
+    strcpyn(name, TokenBuffer(), 32);
+    NextToken();
+    return 1;
+  }
+  return ParseNameClause(name);
+}
+
+// The layer for a table named in the statement; null (posted) when it cannot be one.
+LayerRecord *LayerForNamedTable(const char *name) {
+  TableRecord *table = FindTable(name);
+  if (!table) {
+    PostError(4, kMsgMapTableNotOpen, name, nullptr);
+    return nullptr;
+  }
+  if (!IsTableMappable(table)) {
+    PostError(4, kMsgMapNotMappable, name, nullptr);
+    return nullptr;
+  }
+  LayerRecord *layer = NewLayerForTable(table);
+  if (!layer) PostError(4, 632, nullptr, nullptr);
+  return layer;
+}
+
+// A paper distance of a Position, Width or Height clause, in inches.
+int ParsePaperValue(double *value, int pair, double *second) {
+  if (pair ? !ParsePointClause(value, second) : !ParseDoubleClause(value)) return 0;
+  if (SyntaxVersion() < 200) return 1;
+  std::int16_t unit = static_cast<std::int16_t>(GetUnitsInForce(kUnitKindPaper));
+  if (unit < 0) unit = kUnitInch;
+  if (IsKeyword(kKwUnits) && !ParseUnitsClause(kUnitKindPaper, &unit)) return 0;
+  ConvertUnits(value, kUnitInch, *value, unit);
+  if (pair) ConvertUnits(second, kUnitInch, *second, unit);
+  return 1;
+}
+
+int RunMapStatement(int) {
+  NextToken();
+  if (!ExpectKeyword(kKwFrom)) return 0;
+  LinkedList layers;
+  ListInit(&layers);
+  for (;;) {
+    char name[32];
+    if (!ParseMapTableName(name)) {
+      FreeLayerList(&layers);
+      return 0;
+    }
+    LayerRecord *layer = LayerForNamedTable(name);
+    if (!layer) {
+      FreeLayerList(&layers);
+      return 0;
+    }
+    ListAdd(&layers, &layer, 1);
+    if (!IsKeyword(kKwComma)) break;
+    NextToken();
+  }
+  double x = 0, y = 0, width = 0, height = 0;
+  bool position = false;
+  int show = 0;
+  for (;;) {
+    int ok = 1;
+    if (IsKeyword(kKwPosition)) {
+      NextToken();
+      ok = ParsePaperValue(&x, 1, &y);
+      position = true;
+    } else if (IsKeyword(kKwWidth)) {
+      NextToken();
+      ok = ParsePaperValue(&width, 0, nullptr);
+    } else if (IsKeyword(kKwHeight)) {
+      NextToken();
+      ok = ParsePaperValue(&height, 0, nullptr);
+    } else if (IsKeyword(kKwMin)) {
+      NextToken();
+      show = 1;
+    } else if (IsKeyword(kKwMax)) {
+      NextToken();
+      show = 2;
+    } else {
+      break;
+    }
+    if (!ok) {
+      FreeLayerList(&layers);
+      return 0;
+    }
+  }
+  int rect[4] = {0, 0, InchesToPixelsX(width), InchesToPixelsY(height)};
+  if (position) {
+    rect[0] = InchesToPixelsX(x);
+    rect[1] = InchesToPixelsY(y);
+    rect[2] += rect[0];
+    rect[3] += rect[1];
+  }
+  FwObject window = CreateMapWindow(&layers, rect);
+  if (!window) {
+    FreeLayerList(&layers);
+    return 0;
+  }
+  if (show) SetAppWindowShowState(window, show);
+  return 1;
+}
+
+int RunAddMapStatement(int) {
+  NextToken();
+  long window = 0;
+  int type = 0;
+  if (!ParseWindowClause(&window, &type, kWinMap)) return 0;
+  bool automatic = false;
+  if (IsKeyword(kKwAuto)) {
+    NextToken();
+    automatic = true;
+  }
+  if (!ExpectKeyword(kKwLayer)) return 0;
+  LinkedList added;
+  ListInit(&added);
+  for (;;) {
+    char name[32];
+    if (!ParseMapTableName(name)) {
+      FreeLayerList(&added);
+      return 0;
+    }
+    LayerRecord *layer = LayerForNamedTable(name);
+    if (!layer) {
+      FreeLayerList(&added);
+      return 0;
+    }
+    ListAdd(&added, &layer, 0);
+    if (IsKeyword(kKwAnimate)) {
+      FreeLayerList(&added);
+      PostError(4, kMsgStatementNotAvailable, "Add Map Layer ... Animate", nullptr);
+      return 0;
+    }
+    if (!IsKeyword(kKwComma)) break;
+    NextToken();
+  }
+  MapWindowRecord *map = GetMapRecord(static_cast<FwObject>(window));
+  if (!map) {
+    FreeLayerList(&added);
+    PostError(4, kMsgMapWindowRequired, nullptr, nullptr);
+    return 0;
+  }
+  (void)automatic;  // every layer goes on top until layer kinds rank layers
+  int last = 0;
+  LayerRecord *layer = nullptr;
+  while (ListRemoveEnd(&added, &layer, 0)) {
+    layer->owner = map;
+    ListAdd(&map->layers, &layer, 0);
+    last = 0;
+  }
+  g_lastAddedLayerPosition = last + 1;
+  UpdateMapAfterLayerChange(static_cast<FwObject>(window), map);
+  return 1;
+}
+
+int RunRemoveMapStatement(int) {
+  NextToken();
+  long window = 0;
+  int type = 0;
+  if (!ParseWindowClause(&window, &type, kWinMap)) return 0;
+  MapWindowRecord *map = GetMapRecord(static_cast<FwObject>(window));
+  if (!ExpectKeyword(kKwLayer)) return 0;
+  std::vector<LayerRecord *> named;
+  for (;;) {
+    if (IsKeyword(kKwAnimate)) {
+      NextToken();  // no animation layer is kept yet: nothing to remove
+    } else {
+      int index = -1;
+      if (!ParseLayerClause(window, type, &index)) return 0;
+      LayerRecord *layer = GetMapLayer(map, index);
+      if (!layer) {
+        PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
+        return 0;
+      }
+      named.push_back(layer);
+    }
+    if (!IsKeyword(kKwComma)) break;
+    NextToken();
+  }
+  if (IsKeyword(kKwInteractive)) NextToken();  // nothing is derived from a layer yet to ask about
+  if (!map) return 0;
+  map->layerRemovalRunning = 1;
+  for (LayerRecord *layer : named) {
+    const int index = GetMapLayerIndex(map, layer);
+    if (index >= 0) RemoveMapLayerAt(map, index);
+  }
+  map->layerRemovalRunning = 0;
+  if (GetMapLayerCount(map) == 0) {
+    CloseAppWindow(static_cast<FwObject>(window));
+    return 1;
+  }
+  if (!named.empty()) UpdateMapAfterLayerChange(static_cast<FwObject>(window), map);
+  return 1;
+}
+
+}  // namespace
+
+std::int32_t GetLastAddedLayerPosition() { return g_lastAddedLayerPosition; }
+void ResetLastAddedLayerPosition(int) { g_lastAddedLayerPosition = -1; }
+
+void InstallMapStatements() {
+  RegisterStatementHandler(kDispatchMain, kKwMap, RunMapStatement);
+  RegisterStatementHandler(kDispatchAdd, kKwMap, RunAddMapStatement);
+  RegisterStatementHandler(kDispatchRemove, kKwMap, RunRemoveMapStatement);
+  RegisterStatementHandler(kDispatchSet, kKwMap, RunSetMapStatement);
+}
+
+}  // namespace cv

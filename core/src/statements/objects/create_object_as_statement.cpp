@@ -1,0 +1,197 @@
+// Create Object As operation From table {Into Table t | Into Variable v | Width w [Units u]
+// [Type ...] | Resolution n | Data ...}: one object made from the table's objects.
+#include <string>
+
+#include "clause_parsers.h"
+#include "coordsys.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "mbstring.h"
+#include "name_binding.h"
+#include "object_operations.h"
+#include "object_processing.h"
+#include "object_values.h"
+#include "open_tables.h"
+#include "queries.h"
+#include "statements/objects/object_statements_internal.h"
+#include "statements/tables/table_statements_internal.h"
+#include "token.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgNotObjectVariable = 684;
+
+TableRecord *ResolveTable(const char *name) {
+  if (CompareNoCase(name, "Selection") == 0) {
+    TableRecord *t = GetSelectionTable();
+    if (!t || SelectedRowCount() == 0) {
+      PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
+      return nullptr;
+    }
+    return t;
+  }
+  TableRecord *t = FindTable(name);
+  if (!t) PostError(4, kMsgProcTableNotOpen, name, nullptr);
+  return t;
+}
+
+}  // namespace
+
+int RunCreateObjectAsStatement(int) {
+  NextToken();  // past "object"
+  if (!ExpectKeyword(kKwAs)) return 0;
+  const std::uint16_t op = HasCurrentToken() ? CurrentKeyword() : 0;
+  switch (op) {
+    case kKwBuffer: case kKwMerge: case kKwUnion: case kKwIntersect: case kKwConvexhull:
+    case kKwEnclose:
+      break;
+    case kKwVoronoi: PostError(4, kMsgStatementNotAvailable, "Create Object As Voronoi", nullptr); return 0;
+    case kKwIsogram: PostError(4, kMsgStatementNotAvailable, "Create Object As Isogram", nullptr); return 0;
+    default: ReportSyntaxError(kKwBuffer); return 0;
+  }
+  NextToken();
+  if (!ExpectKeyword(kKwFrom)) return 0;
+  char name[kTableNameSize];
+  if (!ParseTableName(name)) return 0;
+  const bool fromSelection = CompareNoCase(name, "Selection") == 0;
+  TableRecord *source = ResolveTable(name);
+  if (!source) return 0;
+  OperationRows rows;
+  if (fromSelection) {
+    if (!GetSelectedOperationRows(&rows)) {
+      PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
+      return 0;
+    }
+  } else if (!GetAllOperationRows(source, &rows)) {
+    PostError(1, kMsgProcNothingMade, nullptr, nullptr);
+    return 0;
+  }
+  TableRecord *output = nullptr;
+  Value *array = nullptr, *slot = nullptr;
+  std::uint16_t index = 0;
+  int toVariable = 0, toTable = 0, widthGiven = 0, typeGiven = 0;
+  FieldUpdateList fields, width;
+  CreateObjectRequest request;
+  request.operation = op;
+  request.units = GetUnitsInForce(kUnitKindDistance);
+  auto mixes = [&](bool variableClause) {
+    if (variableClause ? toTable : toVariable) {
+      PostError(4, kMsgProcIntoBoth, nullptr, nullptr);
+      return true;
+    }
+    (variableClause ? toVariable : toTable) = 1;
+    return false;
+  };
+  for (;;) {
+    if (IsKeyword(kKwInto)) {
+      NextToken();
+      if (IsKeyword(kKwVariable)) {
+        if (mixes(true)) return 0;
+        if (!ParseVariableRef(&array, &slot, &index, 0)) return 0;
+        Value *target = FollowVariableReference(array, index, nullptr, nullptr);
+        if (!target || target->tag != kTagObject) {
+          PostError(4, kMsgNotObjectVariable, nullptr, nullptr);
+          return 0;
+        }
+      } else {
+        if (!ExpectKeyword(kKwTable)) return 0;
+        if (mixes(false)) return 0;
+        if (!ParseTableName(name)) return 0;
+        if (!(output = ResolveTable(name))) return 0;
+      }
+    } else if (IsKeyword(kKwWidth)) {
+      if (op != kKwBuffer) {
+        PostError(4, kMsgProcClauseNotAllowed, "Width", nullptr);
+        return 0;
+      }
+      NextToken();
+      FieldUpdateEntry e;
+      std::uint16_t cls = 0;
+      if (!ParseExpressionCode(&e.code, &cls) || !e.code) return 0;
+      void *tables[1] = {source};
+      if (!ResolveExpressionNames(1, tables, &e.code)) {
+        ffree2(&e.code);
+        return 0;
+      }
+      for (FieldUpdateEntry &old : width.entries)
+        if (old.code) ffree2(&old.code);
+      width.entries.clear();
+      width.entries.push_back(e);
+      std::int16_t units = static_cast<std::int16_t>(request.units);
+      if (!ParseUnitsClause(kUnitKindDistance, &units)) return 0;
+      request.units = units;
+      std::int16_t type = -1;
+      if (!ParseDistanceTypeClause(&type)) return 0;
+      typeGiven = type >= 0;
+      request.method = type < 0 ? 0 : type;
+      widthGiven = 1;
+    } else if (IsKeyword(kKwResolution)) {
+      if (op != kKwBuffer) {
+        PostError(4, kMsgProcClauseNotAllowed, "Resolution", nullptr);
+        return 0;
+      }
+      NextToken();
+      double n = 0;
+      if (!ParseDoubleClause(&n)) return 0;
+      if (n != static_cast<double>(static_cast<std::int32_t>(n)) || n < kBufferResolutionMin ||
+          n > kBufferResolutionMax) {
+        PostError(4, 869, std::to_string(kBufferResolutionMin).c_str(),
+                  std::to_string(kBufferResolutionMax).c_str());
+        return 0;
+      }
+      request.resolution = static_cast<std::int32_t>(n);
+    } else if (IsKeyword(kKwData)) {
+      if (mixes(false)) return 0;
+      NextToken();
+      if (!ParseDataItems(output ? output : source, source, &fields, 1)) return 0;
+    } else if (IsKeyword(kKwGroup)) {
+      PostError(4, kMsgStatementNotAvailable, "Create Object As ... Group By", nullptr);
+      return 0;
+    } else {
+      break;
+    }
+  }
+  if (op == kKwBuffer && !widthGiven) {
+    ReportSyntaxError(kKwWidth);
+    return 0;
+  }
+  if (widthGiven) {
+    // A method the coordinate system does not allow is corrected, with a warning when
+    // the statement asked for it.
+    CoordSys cs{};
+    if (GetTableCoordSys(output ? output : source, &cs)) {
+      if (request.method == 1 && cs.projectionType == kProjLongLat) {
+        if (typeGiven) PostError(1, kMsgCartesianNotPossible, nullptr, nullptr);
+        request.method = 0;
+      } else if (request.method == 0 && cs.projectionType == kProjNonEarth) {
+        if (typeGiven) PostError(1, kMsgSphericalNotPossible, nullptr, nullptr);
+        request.method = 1;
+      }
+    }
+  }
+  request.width = &width;
+  if (toVariable) {
+    ObjectHandle made = nullptr;
+    if (!RunCreateObjectOperation(request, &rows, nullptr, &fields, &made)) return 0;
+    ObjectRecord *r = LockObject(made);
+    Value v{};
+    const int ok = MakeObjectValue(r, GetCurrentCoordSysIndex(), &v);
+    UnlockObject(made);
+    FreeObject(&made);
+    if (!ok) return 0;
+    Value *target = FollowVariableReference(array, index, nullptr, nullptr);
+    if (!target) {
+      FreeValue(&v);
+      return 0;
+    }
+    FreeValue(target);
+    *target = v;
+    return 1;
+  }
+  return RunCreateObjectOperation(request, &rows, output, &fields, nullptr);
+}
+
+}  // namespace cv

@@ -1,0 +1,424 @@
+// The Objects statements: "Objects" and an operation word. The handlers read the source
+// and output tables and the Data clause (how the columns of the rows an operation writes
+// are filled) and hand them to the object operations over rows (object_processing.h).
+#include <string>
+#include <vector>
+
+#include "clause_parsers.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "mbstring.h"
+#include "name_binding.h"
+#include "object_operations.h"
+#include "object_processing.h"
+#include "open_tables.h"
+#include "queries.h"
+#include "row_edit.h"
+#include "row_id_list.h"
+#include "statements/objects/object_statements_internal.h"
+#include "statements/tables/table_statements_internal.h"
+#include "token.h"
+
+namespace cv {
+
+namespace {
+
+int NotAvailable(const char *words) {
+  PostError(4, kMsgStatementNotAvailable, words, nullptr);
+  return 0;
+}
+
+// A table named in the statement; "Selection" stands for the selection's table.
+TableRecord *ResolveSourceTable(const char *name) {
+  if (CompareNoCase(name, "Selection") == 0) {
+    TableRecord *t = GetSelectionTable();
+    if (!t || SelectedRowCount() == 0) {
+      PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
+      return nullptr;
+    }
+    return t;
+  }
+  TableRecord *t = FindTable(name);
+  if (!t) {
+    PostError(4, kMsgProcTableNotOpen, name, nullptr);
+    return nullptr;
+  }
+  if (!GetTableSourceRecord(t)) {
+    PostError(4, kMsgProcNoStorage, name, nullptr);
+    return nullptr;
+  }
+  return t;
+}
+
+int ParseTableClause(TableRecord **out) {
+  char name[kTableNameSize];
+  if (!ParseTableName(name)) return 0;
+  *out = ResolveSourceTable(name);
+  return *out != nullptr;
+}
+
+// The rows of a From table (every row), or the selection's.
+int SourceRows(TableRecord *from, OperationRows *rows) {
+  if (from && CompareNoCase(from->name, "Selection") != 0 && from != GetSelectionTable())
+    return GetAllOperationRows(from, rows);
+  if (!GetSelectedOperationRows(rows)) {
+    PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+int BindExpression(TableRecord *table, MemHandle *code) {
+  std::uint16_t cls = 0;
+  if (!ParseExpressionCode(code, &cls) || !*code) {
+    if (*code) ffree2(code);
+    return 0;
+  }
+  std::vector<void *> tables;
+  if (table) tables.push_back(table);
+  for (TableRecord *o = FirstOpenTable(0); o; o = o->next)
+    if (o != table) tables.push_back(o);
+  if (!ResolveExpressionNames(static_cast<int>(tables.size()), tables.data(), code)) {
+    ffree2(code);
+    return 0;
+  }
+  return 1;
+}
+
+// The aggregate word at the current token, 0 when there is none (or it is not allowed).
+std::uint16_t DataAggregateWord(int aggregatesAllowed) {
+  if (!aggregatesAllowed) return IsKeyword(kKwProportion) ? kDataProportion : 0;
+  for (std::uint16_t id : {kDataWtAvg, kDataCount, kDataSum, kDataMin,
+                           kDataMax, kDataAvg})
+    if (IsKeyword(id)) return id;
+  return 0;
+}
+
+int IntoTarget() {
+  if (!IsKeyword(kKwInto)) return 0;
+  NextToken();
+  return ExpectKeyword(kKwTarget) ? 1 : -1;
+}
+
+// ---- Combine ----------------------------------------------------------------------------------
+
+int RunObjectsCombine() {
+  OperationRows rows;
+  if (!GetSelectedOperationRows(&rows)) {
+    PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
+    return 0;
+  }
+  TableRecord *target = nullptr;
+  std::int32_t targetRow = 0;
+  FieldUpdateList fields;
+  for (;;) {
+    if (IsKeyword(kKwInto)) {
+      if (IntoTarget() < 0) return 0;
+      if (GetEditTargetCount() != 1 || !GetEditTargetTableId()) {
+        PostError(4, kMsgProcTargetNotOne, nullptr, nullptr);
+        return 0;
+      }
+      target = GetEditTargetTableId();
+      RowIdCursor c{};
+      targetRow = RowIdListNext(GetEditTargetRows(), 1, &c);
+    } else if (IsKeyword(kKwData)) {
+      NextToken();
+      if (!ParseDataItems(target ? target : rows.table, rows.table, &fields, 1)) return 0;
+    } else {
+      break;
+    }
+  }
+  return RunCombineOperation(&rows, target, targetRow, &fields);
+}
+
+// ---- Disaggregate -----------------------------------------------------------------------------
+
+int RunObjectsDisaggregate() {
+  TableRecord *from = nullptr, *into = nullptr;
+  if (IsKeyword(kKwFrom)) {
+    NextToken();
+    if (!ParseTableClause(&from)) return 0;
+  }
+  OperationRows rows;
+  if (!SourceRows(from, &rows)) return 0;
+  FieldUpdateList fields;
+  DisaggregateOptions options;
+  for (;;) {
+    if (IsKeyword(kKwInto)) {
+      NextToken();
+      if (!ExpectKeyword(kKwTable) || !ParseTableClause(&into)) return 0;
+    } else if (IsKeyword(kKwData)) {
+      NextToken();
+      if (!ParseDataItems(into ? into : rows.table, rows.table, &fields, 0)) return 0;
+    } else if (IsKeyword(kKwAll) || IsKeyword(kKwCollection)) {
+      const bool all = IsKeyword(kKwAll);
+      NextToken();
+      if ((all && options.collectionParts) || (!all && options.allParts)) {
+        PostError(1, kMsgProcAllAndCollection, nullptr, nullptr);  // the second is ignored
+      } else if (all) {
+        options.allParts = 1;
+      } else {
+        options.collectionParts = 1;
+      }
+    } else {
+      break;
+    }
+  }
+  return RunDisaggregateOperation(&rows, into, &fields, options);
+}
+
+// ---- Offset and Move --------------------------------------------------------------------------
+
+int ParseOffsetClause(OffsetOptions *o, int *angleGiven) {
+  NextToken();  // past "angle"
+  if (!ParseDoubleClause(&o->angle)) return 0;
+  if (!ExpectKeyword(kKwDistance)) return 0;
+  if (!ParseDoubleClause(&o->distance)) return 0;
+  std::int16_t units = static_cast<std::int16_t>(o->units);
+  if (!ParseUnitsClause(kUnitKindDistance, &units)) return 0;
+  o->units = units;
+  std::int16_t type = -1;
+  if (!ParseDistanceTypeClause(&type)) return 0;
+  o->method = type < 0 ? 0 : type;
+  *angleGiven = 1;
+  return 1;
+}
+
+// A method the table's coordinate system does not allow is corrected, with a warning
+// when the statement asked for it.
+void CheckOffsetMethod(TableRecord *table, OffsetOptions *o, int typeGiven) {
+  CoordSys cs{};
+  if (!table || !GetTableCoordSys(table, &cs)) return;
+  const bool nonEarth = cs.projectionType == kProjNonEarth;
+  const bool lonLat = cs.projectionType == kProjLongLat;
+  if (o->method == 1 && lonLat) {
+    if (typeGiven) PostError(1, kMsgCartesianNotPossible, nullptr, nullptr);
+    o->method = 0;
+  } else if (o->method == 0 && nonEarth) {
+    if (typeGiven) PostError(1, kMsgSphericalNotPossible, nullptr, nullptr);
+    o->method = 1;
+  }
+}
+
+int RunObjectsOffset(int move) {
+  OperationRows rows;
+  if (!GetSelectedOperationRows(&rows)) {
+    PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
+    return 0;
+  }
+  TableRecord *into = nullptr;
+  FieldUpdateList fields;
+  OffsetOptions options;
+  options.units = GetUnitsInForce(kUnitKindDistance);
+  int angleGiven = 0;
+  for (;;) {
+    if (!move && IsKeyword(kKwInto)) {
+      NextToken();
+      if (!ExpectKeyword(kKwTable) || !ParseTableClause(&into)) return 0;
+    } else if (IsKeyword(kKwAngle)) {
+      if (!ParseOffsetClause(&options, &angleGiven)) return 0;
+    } else if (!move && IsKeyword(kKwData)) {
+      NextToken();
+      if (!ParseDataItems(into ? into : rows.table, rows.table, &fields, 1)) return 0;
+    } else {
+      break;
+    }
+  }
+  if (!angleGiven) {
+    ReportSyntaxError(kKwAngle);
+    return 0;
+  }
+  // Type was given when the method is not the spherical default.
+  CheckOffsetMethod(rows.table, &options, options.method != 0);
+  options.inPlace = move;
+  return RunOffsetOperation(&rows, move ? nullptr : into, &fields, options);
+}
+
+// ---- Pline Split ------------------------------------------------------------------------------
+
+int RunObjectsPline() {
+  if (!ExpectKeyword(kKwSplit) || !ExpectKeyword(kKwAt) || !ExpectKeyword(kKwNode)) return 0;
+  std::int32_t node = 0;
+  if (!ParseLongClause(&node)) return 0;
+  OperationRows rows;
+  if (!GetSelectedOperationRows(&rows)) {
+    PostError(4, kMsgProcSplitOneRow, nullptr, nullptr);
+    return 0;
+  }
+  TableRecord *into = nullptr;
+  FieldUpdateList fields;
+  for (;;) {
+    if (IsKeyword(kKwInto)) {
+      NextToken();
+      if (!ExpectKeyword(kKwTable) || !ParseTableClause(&into)) return 0;
+    } else if (IsKeyword(kKwData)) {
+      NextToken();
+      if (!ParseDataItems(into ? into : rows.table, rows.table, &fields, 0)) return 0;
+    } else {
+      break;
+    }
+  }
+  return RunPlineSplitOperation(&rows, into, &fields, node - 1);
+}
+
+// ---- Enclose ----------------------------------------------------------------------------------
+
+int RunObjectsEnclose() {
+  OperationRows rows;
+  if (!GetSelectedOperationRows(&rows)) {
+    PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
+    return 0;
+  }
+  TableRecord *into = nullptr;
+  int region = 0;
+  for (;;) {
+    if (IsKeyword(kKwInto)) {
+      NextToken();
+      if (!ExpectKeyword(kKwTable) || !ParseTableClause(&into)) return 0;
+    } else if (IsKeyword(kKwRegion)) {
+      NextToken();
+      region = 1;
+    } else {
+      break;
+    }
+  }
+  return RunEncloseOperation(&rows, into, region);
+}
+
+// ---- Split, Erase, Intersect, Overlay -----------------------------------------------------------
+
+int RunObjectsCut(unsigned keyword) {
+  TableRecord *target = GetEditTargetTableId();
+  if (!target || !GetEditTargetRows() || GetEditTargetCount() == 0) {
+    PostError(4, kMsgProcNoTarget, nullptr, nullptr);
+    return 0;
+  }
+  OperationRows cutters;
+  if (!GetSelectedOperationRows(&cutters)) {
+    PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
+    return 0;
+  }
+  FieldUpdateList fields;
+  for (;;) {
+    if (IsKeyword(kKwInto)) {
+      if (IntoTarget() < 0) return 0;  // the target is the only place results go
+    } else if (IsKeyword(kKwData)) {
+      NextToken();
+      if (!ParseDataItems(target, target, &fields, 0)) return 0;
+    } else {
+      break;
+    }
+  }
+  OperationRows targets;
+  targets.table = target;
+  if (!RowIdListCreate(&targets.rows)) return 0;
+  RowIdCursor c{};
+  for (std::int32_t id = RowIdListNext(GetEditTargetRows(), 1, &c); id > 0;
+       id = RowIdListNext(GetEditTargetRows(), 0, &c))
+    RowIdListAdd(&targets.rows, id);
+  return RunRowTopologyOperation(&cutters, &targets, &fields, keyword);
+}
+
+int DispatchObjectsStatement(int) {
+  NextToken();  // past "objects"
+  const std::uint16_t word = HasCurrentToken() ? CurrentKeyword() : 0;
+  switch (word) {
+    case kKwCombine: NextToken(); return RunObjectsCombine();
+    case kKwExplode:
+    case kKwDisaggregate: NextToken(); return RunObjectsDisaggregate();
+    case kKwOffset: NextToken(); return RunObjectsOffset(0);
+    case kKwMove: NextToken(); return RunObjectsOffset(1);
+    case kKwPline: NextToken(); return RunObjectsPline();
+    case kKwEnclose: NextToken(); return RunObjectsEnclose();
+    case kKwSplit:
+    case kKwErase:
+    case kKwIntersect:
+    case kKwOverlay: NextToken(); return RunObjectsCut(word);
+    case kKwCheck: return NotAvailable("Objects Check");
+    case kKwClean: return NotAvailable("Objects Clean");
+    case kKwSnap: return NotAvailable("Objects Snap");
+    default: ReportSyntaxError(kKwCombine); return 0;
+  }
+}
+
+}  // namespace
+
+// "Data" col = expr | aggregate(expr) [, ...], after the keyword. The columns are those
+// of writeTable, the expressions read the rows of bindTable.
+int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateList *list,
+                   int aggregatesAllowed) {
+  for (;;) {
+    char column[kTableNameSize];
+    if (!ParseTableName(column)) return 0;
+    int index = -1;
+    if (!FindColumn(writeTable, column, &index) || index == kColumnObject || index == kColumnRowId) {
+      PostError(4, kMsgProcColumnNotFound, column, writeTable->name);
+      return 0;
+    }
+    void *ref = nullptr;
+    std::uint8_t col = 0;
+    if (!writeTable->columns[index].code ||
+        !GetSingleColumnRef(static_cast<const ExpressionCode *>(writeTable->columns[index].code), &ref, &col)) {
+      PostError(4, kMsgProcColumnNotWritable, column, nullptr);
+      return 0;
+    }
+    if (writeTable->access != kAccessWritable) {
+      PostError(4, kMsgProcReadOnlyColumn, column, nullptr);
+      return 0;
+    }
+    if (!ExpectKeyword(kKwEqualSign)) return 0;
+    const std::uint16_t aggregate = DataAggregateWord(aggregatesAllowed);
+    FieldUpdateEntry entry;
+    entry.column = index;
+    entry.aggregate = aggregate;
+    entry.role = kRoleValue;
+    if (aggregate) {
+      NextToken();
+      if (!ExpectKeyword(kKwOpenParen)) return 0;
+      if (aggregate == kDataCount) {
+        if (!ExpectKeyword(kKwTimes)) return 0;
+      } else if (!BindExpression(bindTable, &entry.code)) {
+        return 0;
+      }
+      MemHandle weight = nullptr;
+      if (aggregate == kDataWtAvg) {
+        if (!ExpectKeyword(kKwComma)) {
+          if (entry.code) ffree2(&entry.code);
+          return 0;
+        }
+        if (!BindExpression(bindTable, &weight)) {
+          ffree2(&entry.code);
+          return 0;
+        }
+      }
+      if (!ExpectKeyword(kKwCloseParen)) {
+        if (entry.code) ffree2(&entry.code);
+        if (weight) ffree2(&weight);
+        return 0;
+      }
+      list->entries.push_back(entry);
+      if (aggregate == kDataWtAvg) {
+        FieldUpdateEntry w;
+        w.column = index;
+        w.code = weight;
+        w.aggregate = kDataSum;
+        w.role = kRoleWeight;
+        list->entries.push_back(w);
+      }
+    } else {
+      if (!BindExpression(bindTable, &entry.code)) return 0;
+      list->entries.push_back(entry);
+    }
+    if (!IsKeyword(kKwComma)) return 1;
+    NextToken();
+  }
+}
+
+void InstallObjectsStatements() {
+  RegisterStatementHandler(kDispatchMain, kKwObjects, DispatchObjectsStatement);
+  RegisterStatementHandler(kDispatchCreate, kKwObject, RunCreateObjectAsStatement);
+}
+
+}  // namespace cv

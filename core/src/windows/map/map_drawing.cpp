@@ -1,0 +1,195 @@
+// Drawing a map window: the layers from the bottom of the list to the top, each object
+// read through a row cursor that searches the table's spatial index for the painted
+// area, styled by the object (display Graphic) or by the layer's override (display
+// Global) and drawn through a transform from the table's system to the target's pixels.
+// Selected rows are highlighted over all layers. The same drawing serves the window's own offscreen bitmap and any other target (print,
+// image export) at any size: the map's view is fitted into the target's rectangle.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "display_transform.h"
+#include "map_window.h"
+#include "object_drawing.h"
+#include "object_record.h"
+#include "open_tables.h"
+#include "queries.h"
+#include "row_fetch.h"
+#include "style_clause.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+// The part of a table's internal grid that the painted rectangle can show. A transform that
+// is not linear (a layer reprojected on the fly) bends the rectangle's edges: its outline
+// is sampled and the box around the samples widened.
+bool SearchRectForLayer(const DisplayContext *ctx, const IntRect *device, IntRect *out) {
+  constexpr int kSteps = 8;
+  DblPoint samples[4 * kSteps];
+  int n = 0;
+  const double w = device->x2 - device->x1, h = device->y2 - device->y1;
+  for (int i = 0; i < kSteps; ++i) {
+    const double t = static_cast<double>(i) / kSteps;
+    samples[n++] = {device->x1 + w * t, static_cast<double>(device->y1)};
+    samples[n++] = {static_cast<double>(device->x2), device->y1 + h * t};
+    samples[n++] = {device->x2 - w * t, static_cast<double>(device->y2)};
+    samples[n++] = {static_cast<double>(device->x1), device->y2 - h * t};
+  }
+  DblPoint world[4 * kSteps];
+  DisplayToWorldPointsF(samples, world, ctx, n);
+  double x1 = HUGE_VAL, y1 = HUGE_VAL, x2 = -HUGE_VAL, y2 = -HUGE_VAL;
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(world[i].x) || !std::isfinite(world[i].y)) return false;
+    x1 = std::min(x1, world[i].x);
+    y1 = std::min(y1, world[i].y);
+    x2 = std::max(x2, world[i].x);
+    y2 = std::max(y2, world[i].y);
+  }
+  if (!TransformIsLinear(ctx)) {
+    const double gx = (x2 - x1) / 8, gy = (y2 - y1) / 8;
+    x1 -= gx;
+    x2 += gx;
+    y1 -= gy;
+    y2 += gy;
+  }
+  // Beyond the integer grid the whole table is in view.
+  constexpr double kLimit = 2147483647.0;
+  auto clamp = [&](double v) { return static_cast<std::int32_t>(std::clamp(v, -kLimit, kLimit)); };
+  *out = IntRect{clamp(std::floor(x1) - 1), clamp(std::floor(y1) - 1), clamp(std::ceil(x2) + 1),
+                 clamp(std::ceil(y2) + 1)};
+  return true;
+}
+
+void StylesFor(const LayerRecord *layer, const ObjectRecord *o, StyleSet *styles) {
+  if (layer->displayMode == kLayerDisplayGlobal) {
+    *styles = layer->global;
+    return;
+  }
+  *styles = InitialStyles();
+  GetObjectLinePen(o, &styles->linePen);
+  GetObjectBorderPen(o, &styles->borderPen);
+  GetObjectBrush(o, &styles->brush);
+  GetObjectSymbol(o, &styles->symbol);
+  GetObjectFont(o, &styles->font);
+}
+
+// The selected rows met while a layer was drawn, highlighted once every layer is drawn.
+struct Highlight {
+  LayerRecord *layer;
+  std::vector<std::uint32_t> rows;
+};
+
+// Selected objects stand out in red over everything: outlines and lines twice as wide,
+// regions hatched, points in red.
+void DrawHighlights(FwObject target, const std::vector<Highlight> &highlights,
+                    const CoordSys *display) {
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  if (!NewObject(&handle, &o, kObjPoint, 0)) return;
+  for (const Highlight &h : highlights) {
+    DisplayContext ctx;
+    InitCoordTransform(&ctx, display, &h.layer->tableCs);
+    RowCursor cursor;
+    if (!RowCursorOpen(&cursor, h.layer->table)) continue;
+    for (std::uint32_t row : h.rows) {
+      if (!RowCursorReadRow(&cursor, row, 1, o)) continue;
+      StyleSet styles;
+      StylesFor(h.layer, o, &styles);
+      styles.linePen = PenStyle{2, 2, 0, 0xFF0000};
+      styles.borderPen = PenStyle{2, 2, 0, 0xFF0000};
+      styles.brush = BrushStyle{5, 0xFF0000, 0xFFFFFF, 1};
+      styles.symbol.color = 0xFF0000;
+      DrawObject(target, o, &ctx, &styles, 0, 0, 0, 0);
+    }
+    RowCursorClose(&cursor);
+  }
+  FreeObject(&handle);
+}
+
+// Draws one layer; answers the number of objects drawn, -1 when the rows cannot be read.
+int DrawMapLayer(FwObject target, LayerRecord *layer, const CoordSys *display,
+                 const IntRect *device, std::vector<Highlight> *highlights) {
+  if (!layer->table) return 0;
+  DisplayContext ctx;
+  InitCoordTransform(&ctx, display, &layer->tableCs);
+  RowCursor cursor;
+  IntRect search{};
+  const bool bounded = SearchRectForLayer(&ctx, device, &search);
+  if (!(bounded ? RowCursorOpenSearch(&cursor, layer->table, &search)
+                : RowCursorOpen(&cursor, layer->table)))
+    return -1;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  if (!NewObject(&handle, &o, kObjPoint, 0)) {
+    RowCursorClose(&cursor);
+    return -1;
+  }
+  const int alpha = layer->alpha < 255 ? SetDrawAlpha(target, layer->alpha) : -1;
+  int drawn = 0;
+  StyleSet styles;
+  const bool selection = SelectedRowCount() > 0;
+  Highlight selected{layer, {}};
+  while (RowCursorNext(&cursor, 1, o)) {
+    if (selection && IsRowSelected(layer->table, static_cast<std::int32_t>(o->rowId)))
+      selected.rows.push_back(o->rowId);
+    StylesFor(layer, o, &styles);
+    if (DrawObject(target, o, &ctx, &styles, (layer->flags & kLayerArrows) != 0,
+                   (layer->flags & kLayerCentroids) != 0, (layer->flags & kLayerNodes) != 0, 0))
+      ++drawn;
+  }
+  if (alpha >= 0) SetDrawAlpha(target, alpha);
+  FreeObject(&handle);
+  RowCursorClose(&cursor);
+  if (!selected.rows.empty()) highlights->push_back(std::move(selected));
+  return drawn;
+}
+
+}  // namespace
+
+int PaintMapToTarget(FwObject window, FwObject target, const IntRect *rect) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map || !target || !rect || rect->x2 <= rect->x1 || rect->y2 <= rect->y1) return 0;
+  // The map's view fitted into the target's rectangle: for the window's own bitmap this is
+  // the map's display system itself.
+  CoordSys display = map->cs;
+  DblRect view = map->view;
+  SetDisplayCoordSys(&display, rect, &view);
+  FwClipState saved{};
+  GetClipState(target, &saved);
+  SetClipRect(target, rect);
+  int ok = 1;
+  const int count = GetMapLayerCount(map);
+  std::vector<Highlight> highlights;
+  for (int i = count - 1; i >= 0; --i) {
+    LayerRecord *layer = GetMapLayer(map, i);
+    if (!layer || (layer->flags & kLayerNotDrawn) || !IsLayerDisplayed(map, layer)) continue;
+    const int drawn = DrawMapLayer(target, layer, &display, rect, &highlights);
+    if (drawn < 0) ok = 0;
+    else if (drawn > layer->mostRowsDrawn) layer->mostRowsDrawn = drawn;
+  }
+  DrawHighlights(target, highlights, &display);
+  SetClipState(target, &saved);
+  FreeRegionScratch();
+  FreeLineScratch();
+  return ok;
+}
+
+int PaintMapWindow(FwObject window) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map) return 0;
+  if (!HasOffscreenBitmap(window)) CreateOffscreenBitmap(window, nullptr);
+  FwObject target = GetOffscreenTarget(window);
+  if (!target) return 0;
+  if (!BeginOffscreenDraw(window, 0)) return 0;
+  ClearDrawTarget(target, 0xFFFFFF);
+  IntRect rect{0, 0, map->clientWidth, map->clientHeight};
+  const int ok = PaintMapToTarget(window, target, &rect);
+  EndOffscreenDraw(window, 1);
+  return ok;
+}
+
+}  // namespace cv

@@ -1,0 +1,132 @@
+// Object search in a map window: the objects of the displayed layers at a point (inside a
+// closed object, or within a few grid units of a line or point), or whose centroid lies in a
+// rectangle or in the ellipse inscribed in it. Layers are scanned from the top down; hits
+// are kept newest first.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "map_window.h"
+#include "mbstring.h"
+#include "object_geometry.h"
+#include "object_record.h"
+#include "open_tables.h"
+#include "row_fetch.h"
+
+namespace cv {
+
+namespace {
+
+// The search area in the layer's internal grid.
+bool AreaInLayer(const MapWindowRecord *map, const LayerRecord *layer, const DblRect *area,
+                 DblRect *out) {
+  DblPoint corners[2] = {{area->x1, area->y1}, {area->x2, area->y2}};
+  DblPoint internal[2];
+  if (CoordSysEqualWithAffine(&layer->tableCs, &map->cs, 0)) {
+    ScaleToInternal(corners, internal, &layer->tableCs, 2);
+  } else {
+    DblPoint g[2];
+    DatumBlock datum{};
+    PreAffineToGeographicDatum(corners, g, &map->cs, 2, &datum);
+    GeographicToInternal(g, internal, &layer->tableCs, 2, &datum);
+  }
+  *out = DblRect{std::min(internal[0].x, internal[1].x), std::min(internal[0].y, internal[1].y),
+                 std::max(internal[0].x, internal[1].x), std::max(internal[0].y, internal[1].y)};
+  return std::isfinite(out->x1) && std::isfinite(out->y1) && std::isfinite(out->x2) &&
+         std::isfinite(out->y2);
+}
+
+std::int32_t ToGrid(double v) {
+  return static_cast<std::int32_t>(std::clamp(std::nearbyint(v), -2147483647.0, 2147483647.0));
+}
+
+bool IsClosedKind(int type) {
+  switch (type) {
+    case kObjRegion: case kObjRect: case kObjRoundrect: case kObjEllipse: case kObjFrame:
+    case kObjText:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool PointHit(const ObjectRecord *o, const IntPoint *p, std::int32_t tolerance) {
+  if (IsClosedKind(o->type) || o->type == kObjCollection) {
+    if (IsPointInObject(p, o)) return true;
+    if (o->type != kObjCollection && o->type != kObjText) return false;
+  }
+  const std::int32_t d = PointToObjectDistance(o, p, nullptr);
+  return d >= 0 && d <= tolerance;
+}
+
+bool CentroidHit(const ObjectRecord *o, const DblRect *r, int ellipse) {
+  IntPoint c{};
+  if (!GetObjectCentroid(o, &c)) return false;
+  if (c.x < r->x1 || c.x > r->x2 || c.y < r->y1 || c.y > r->y2) return false;
+  if (!ellipse) return true;
+  const double rx = (r->x2 - r->x1) / 2, ry = (r->y2 - r->y1) / 2;
+  if (rx <= 0 || ry <= 0) return false;
+  const double dx = (c.x - (r->x1 + rx)) / rx, dy = (c.y - (r->y1 + ry)) / ry;
+  return dx * dx + dy * dy <= 1.0;
+}
+
+}  // namespace
+
+int SearchMapWindow(MapWindowRecord *map, const DblRect *area, int mode, MapSearchHit **hits,
+                    int *count) {
+  std::vector<MapSearchHit> found;
+  const int layers = GetMapLayerCount(map);
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  if (!NewObject(&handle, &o, kObjPoint, 0)) return 0;
+  for (int i = 0; i < layers; ++i) {
+    LayerRecord *layer = GetMapLayer(map, i);
+    if (!layer || !layer->table || !IsLayerDisplayed(map, layer)) continue;
+    DblRect r{};
+    IntRect search{};
+    std::int32_t tolerance = 0;
+    IntPoint point{};
+    if (mode == 0) {
+      DblRect box = *area;
+      if (!AreaInLayer(map, layer, &box, &r)) continue;
+      point = IntPoint{ToGrid(r.x1), ToGrid(r.y1)};
+      // Three grid units around the point, as the map's grid measures them in this layer.
+      tolerance = 3;
+      search = IntRect{point.x - tolerance, point.y - tolerance, point.x + tolerance,
+                       point.y + tolerance};
+    } else {
+      if (!AreaInLayer(map, layer, area, &r)) continue;
+      search = IntRect{ToGrid(std::floor(r.x1)), ToGrid(std::floor(r.y1)), ToGrid(std::ceil(r.x2)),
+                       ToGrid(std::ceil(r.y2))};
+    }
+    RowCursor cursor;
+    if (!RowCursorOpenSearch(&cursor, layer->table, &search)) continue;
+    while (RowCursorNext(&cursor, 1, o)) {
+      const bool hit = mode == 0 ? PointHit(o, &point, tolerance) : CentroidHit(o, &r, mode == 2);
+      if (!hit) continue;
+      MapSearchHit h{};
+      h.row = RowIdToRowNumber(layer->table, static_cast<std::int32_t>(o->rowId), nullptr);
+      if (h.row <= 0) h.row = static_cast<std::int32_t>(o->rowId);
+      strcpyn(h.table, layer->table->name, sizeof h.table);
+      found.push_back(h);
+    }
+    RowCursorClose(&cursor);
+  }
+  FreeObject(&handle);
+  // Newest first.
+  std::reverse(found.begin(), found.end());
+  *count = static_cast<int>(found.size());
+  *hits = nullptr;
+  if (!found.empty()) {
+    *hits = static_cast<MapSearchHit *>(std::malloc(found.size() * sizeof(MapSearchHit)));
+    if (!*hits) {
+      *count = 0;
+      return 0;
+    }
+    std::copy(found.begin(), found.end(), *hits);
+  }
+  return *count;
+}
+
+}  // namespace cv

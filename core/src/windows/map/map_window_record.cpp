@@ -1,0 +1,281 @@
+// The map window's record: creation from a list of layers, the initialisation on the
+// create event (title, coordinate system and number formats from the first layer, the
+// first view on the layers' extent), the default title, the shown-tables list, the
+// small accessors, the window's event handler (paint, resize) and the tear-down when the
+// window goes.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "error_stack.h"
+#include "map_window.h"
+#include "mbstring.h"
+#include "open_tables.h"
+#include "units.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr int kDefaultWidth = 640, kDefaultHeight = 480;
+
+WindowRegistryHooks g_previousRegistryHooks;
+
+void FreeMapRecord(MapWindowRecord *map) {
+  if (!map) return;
+  FreeLayerList(&map->layers);
+  FreeLayer(map->cosmetic);
+  map->cosmetic = nullptr;
+  delete map;
+}
+
+// The map's system and number formats from its first layer.
+void SetMapCoordSysFromFirstLayer(MapWindowRecord *map) {
+  LayerRecord *first = GetMapLayer(map, 0);
+  if (first && first->table) {
+    CopyCoordSysCentred(&map->cs, &first->tableCs, nullptr);
+  } else {
+    SetUnitNonEarthCoordSys(&map->cs);
+  }
+}
+
+void InitNumberFormats(MapWindowRecord *map) {
+  if (GetCoordSysProjection(&map->cs) == kProjNonEarth) {
+    int unit = CoordSysUnits(&map->cs);
+    if (!IsLinearUnit(unit)) unit = kUnitMeter;
+    map->coordFormat = {static_cast<std::uint16_t>(unit), 0, 0, 0};
+    map->distanceFormat = {static_cast<std::uint16_t>(unit), 0, 0, 0};
+    int area = AreaUnitOf(unit);
+    map->areaFormat = {static_cast<std::uint16_t>(area >= 0 ? area : kUnitSqMeter), 0, 0, 0};
+    map->distanceMethod = 1;
+  } else {
+    int coordUnit = GetCoordSysProjection(&map->cs) == kProjLongLat ? kUnitDegree
+                                                                      : CoordSysUnits(&map->cs);
+    map->coordFormat = {static_cast<std::uint16_t>(coordUnit), 0, 0, 0};
+    map->distanceFormat = {kUnitMile, 0, 0, 0};
+    map->areaFormat = {kUnitSqMile, 0, 0, 0};
+    map->distanceMethod = GetCoordSysProjection(&map->cs) == kProjLongLat ? 0 : 1;
+  }
+}
+
+void ReadClientSize(FwObject window, MapWindowRecord *map) {
+  int c[4] = {0, 0, 0, 0};
+  GetWindowClientRect(window, c);
+  map->clientWidth = c[2] - c[0] > 0 ? c[2] - c[0] : 1;
+  map->clientHeight = c[3] - c[1] > 0 ? c[3] - c[1] : 1;
+}
+
+int InitMapWindowRecord(MapWindowRecord *map, FwObject window) {
+  map->window = window;
+  map->zoom = 1.0;
+  map->resizeMode = 1;
+  map->cosmetic = static_cast<LayerRecord *>(std::calloc(1, sizeof(LayerRecord)));
+  if (!map->cosmetic) return 0;
+  map->cosmetic->displayMode = kLayerDisplayGraphic;
+  map->cosmetic->flags = kLayerCosmetic;
+  map->cosmetic->alpha = 255;
+  map->cosmetic->owner = map;
+  ReadClientSize(window, map);
+  SetMapCoordSysFromFirstLayer(map);
+  InitNumberFormats(map);
+  MakeMapWindowTitle(window, map);
+  RebuildMapWindowTables(window, map);
+  DblRect extent{};
+  if (!ComputeMapExtent(map, &extent)) SetDblRect(&extent, -1, -1, 1, 1);
+  map->worldBounds = extent;
+  SetMapViewRect(window, map, &extent, 0, 0);
+  map->previousView = map->view;
+  return 1;
+}
+
+int HandleMapEvent(FwObject window, WindowEvent *event, void **typeRecord) {
+  auto *map = typeRecord ? static_cast<MapWindowRecord *>(*typeRecord) : nullptr;
+  // A window of the map type made without a map record (none is made so by the map
+  // statements) behaves as any document window.
+  if (!map) return DocWindowDefaultEvent(window, event, nullptr);
+  switch (event->code) {
+    case kEvPaint:
+      PaintMapWindow(window);
+      return 1;
+    case kEvResize:
+      if (map->window) {
+        int c[4] = {0, 0, 0, 0};
+        GetWindowClientRect(window, c);
+        HandleMapResize(window, map, c[2] - c[0], c[3] - c[1]);
+      }
+      return 1;
+    case kEvNotification:
+      // A shown table changed (rows, selection, edits): the picture follows.
+      if (!map->layerRemovalRunning) RedrawMapWindow(window);
+      return DocWindowDefaultEvent(window, event, nullptr);
+    default:
+      return DocWindowDefaultEvent(window, event, nullptr);
+  }
+}
+
+// The window goes: its record and layers go with it.
+void MapWindowClosing(FwObject window) {
+  if (g_previousRegistryHooks.windowClosing) g_previousRegistryHooks.windowClosing(window);
+  AppWindowRecord *r = GetWindowRecord(window);
+  if (!r || r->type != kWinMap || !r->typeRecord) return;
+  auto *map = static_cast<MapWindowRecord *>(r->typeRecord);
+  r->typeRecord = nullptr;
+  FreeMapRecord(map);
+}
+
+}  // namespace
+
+FwObject CreateMapWindow(LinkedList *layers, const int rect[4]) {
+  int r[4] = {0, 0, 0, 0};
+  if (rect) std::memcpy(r, rect, sizeof r);
+  if (r[2] - r[0] <= 0 || r[3] - r[1] <= 0) {
+    int x = 0, y = 0;
+    NextCascadePosition(&x, &y);
+    const int w = r[2] - r[0] > 0 ? r[2] - r[0] : kDefaultWidth;
+    const int h = r[3] - r[1] > 0 ? r[3] - r[1] : kDefaultHeight;
+    r[0] = x;
+    r[1] = y;
+    r[2] = x + w;
+    r[3] = y + h;
+  }
+  auto *map = new (std::nothrow) MapWindowRecord{};
+  if (!map) {
+    PostError(4, 632, nullptr, nullptr);
+    return 0;
+  }
+  map->layers = *layers;
+  for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)
+    l->owner = map;
+  AppWindowCreate args;
+  std::memcpy(args.rect, r, sizeof r);
+  args.title = "";
+  args.type = kWinMap;
+  args.typeRecord = map;
+  FwObject window = CreateAppWindow(&args);
+  if (!window) {
+    map->layers = LinkedList{};  // the caller still owns the layers
+    FreeMapRecord(map);
+    return 0;
+  }
+  ListInit(layers);
+  if (!InitMapWindowRecord(map, window)) {
+    CloseAppWindow(window);
+    return 0;
+  }
+  EnableOffscreenDrawing(window);
+  CreateOffscreenBitmap(window, nullptr);
+  UpdateMapTransforms(map);
+  ShowAppWindow(window, 1);
+  ActivateAppWindow(window);
+  RedrawMapWindow(window);
+  return window;
+}
+
+MapWindowRecord *GetMapRecord(FwObject window) {
+  int type = 0;
+  void *data = nullptr;
+  if (!window || !GetWindowTypeAndData(window, &type, &data) || type != kWinMap) return nullptr;
+  return static_cast<MapWindowRecord *>(data);
+}
+
+int HasMapWindow() { return GetTopWindowOfType(kWinMap) != 0; }
+
+int GetLayerName(const LayerRecord *layer, char *buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  buffer[0] = 0;
+  if (!layer) return 0;
+  if (layer->table) strcpyn(buffer, layer->table->name, size);
+  else if (layer->flags & kLayerCosmetic) strcpyn(buffer, "Cosmetic", size);
+  return 1;
+}
+
+void MakeMapWindowTitle(FwObject window, MapWindowRecord *map) {
+  AppWindowRecord *r = GetWindowRecord(window);
+  if (!r || r->explicitTitle || !map) return;
+  LayerRecord *last = static_cast<LayerRecord *>(static_cast<void *>(map->layers.last));
+  char lastName[42] = "";
+  GetLayerName(last, lastName, sizeof lastName);
+  int lastLength = static_cast<int>(std::strlen(lastName));
+  if (lastLength > 28) lastLength = 28;
+  const int limit = 30 - lastLength;
+  char text[128] = "";
+  int remembered = 0;
+  LayerRecord *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first));
+  for (; l; l = l->next) {
+    if (static_cast<int>(std::strlen(text)) > limit) break;
+    const int before = static_cast<int>(std::strlen(text));
+    if (text[0]) strcpyn(text + before, ",", sizeof text - before);
+    const int at = static_cast<int>(std::strlen(text));
+    GetLayerName(l, text + at, static_cast<int>(sizeof text) - at);
+    remembered = before;
+  }
+  if (l) {
+    if (remembered != 0) {
+      text[remembered] = 0;
+      std::strncat(text, ",...", sizeof text - std::strlen(text) - 1);
+    } else if (l != last) {
+      std::strncat(text, ",...", sizeof text - std::strlen(text) - 1);
+    }
+    std::strncat(text, ",", sizeof text - std::strlen(text) - 1);
+    std::strncat(text, lastName, sizeof text - std::strlen(text) - 1);
+  }
+  MakeWindowTitle(window, kWinMap, text);
+}
+
+void RebuildMapWindowTables(FwObject window, MapWindowRecord *map) {
+  map->layerCount = 0;
+  bool first = true;
+  for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next) {
+    ++map->layerCount;
+    if (!l->table || l->table->tableType == kTableCosmetic || l->table->tableType == kTableLayout ||
+        l->table->tableType == kTableThematic)
+      continue;
+    AddWindowTable(first, window, l->table);
+    first = false;
+  }
+  if (first) AddWindowTable(true, window, nullptr);
+}
+
+void UpdateMapAfterLayerChange(FwObject window, MapWindowRecord *map) {
+  DblRect extent{};
+  if (ComputeMapExtent(map, &extent)) map->worldBounds = extent;
+  MakeMapWindowTitle(window, map);
+  RebuildMapWindowTables(window, map);
+  map->aspectLatitude = 0;
+  UpdateMapTransforms(map);
+  RedrawMapWindow(window);
+}
+
+LayerRecord *GetMapLayer(const MapWindowRecord *map, int index) {
+  if (!map || index < 0) return nullptr;
+  return static_cast<LayerRecord *>(ListNth(&map->layers, index));
+}
+
+int GetMapLayerIndex(const MapWindowRecord *map, const LayerRecord *layer) {
+  if (!map || !layer) return -1;
+  return ListIndexOf(&map->layers, layer);
+}
+
+int GetMapLayerCount(const MapWindowRecord *map) { return map ? ListCount(&map->layers) : 0; }
+
+std::uint16_t GetMapDistanceUnit(const MapWindowRecord *map) { return map->distanceFormat.unit; }
+
+void RemoveMapLayerAt(MapWindowRecord *map, int index) {
+  LayerRecord *layer = GetMapLayer(map, index);
+  if (!layer) return;
+  ListRemove(&map->layers, &layer);
+  if (map->editable == layer) map->editable = nullptr;
+  FreeLayer(layer);
+  map->layerCount = static_cast<std::int16_t>(ListCount(&map->layers));
+}
+
+void InstallMapWindowRecord() {
+  SetWindowTypeHandler(kWinMap, HandleMapEvent);
+  g_previousRegistryHooks = GetWindowRegistryHooks();
+  WindowRegistryHooks hooks = g_previousRegistryHooks;
+  hooks.windowClosing = MapWindowClosing;
+  SetWindowRegistryHooks(hooks);
+}
+
+}  // namespace cv

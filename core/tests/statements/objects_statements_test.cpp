@@ -1,0 +1,343 @@
+// The Objects statements as a user runs them on copies of the fixture tables: Combine
+// with every kind of Data entry (checked against the query engine's own aggregates),
+// Split, Erase, Intersect and Overlay of target states by county cutters (areas checked
+// against the counties'), Disaggregate, Move, Offset, Pline Split, Enclose, the rows
+// written read back after a Commit, and the errors of wrong statements.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "interpreter.h"
+#include "locale_format.h"
+#include "object_processing.h"
+#include "statement_files.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace cv;
+namespace fs = std::filesystem;
+
+std::vector<std::string> g_lines;
+void Capture(const char *text) { g_lines.push_back(text); }
+
+class ObjectsStatements : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = SetMessageWindowSink(Capture);
+    SetErrorReportMode(2);
+    SetLocaleSettings(NeutralLocaleSettings());
+    static int n = 0;
+    dir_ = cvtest::TempDir() + "/objects" + std::to_string(++n);
+    fs::create_directories(dir_);
+    ClearErrors();
+  }
+  void TearDown() override {
+    RunStatementText("Close All", 0);
+    SetMessageWindowSink(previous_);
+    ClearErrors();
+    SetErrorReportMode(1);
+    cvtest::TakeShownMessages();
+  }
+  // A writable copy of a fixture table, opened.
+  void OpenCopy(const std::string &folder, const std::string &name) {
+    for (const char *ext : {".tab", ".dat", ".map", ".id"}) {
+      const fs::path to = fs::path(dir_) / (name + ext);
+      fs::copy_file(cvtest::FixturePath(folder + "/" + name + ext), to, fs::copy_options::overwrite_existing);
+      fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    ASSERT_TRUE(Do("Open Table \"" + dir_ + "/" + name + ".tab\"")) << name;
+  }
+  int Do(const std::string &statement) {
+    ClearErrors();
+    return RunStatementText(statement.c_str(), 0);
+  }
+  std::string Print(const std::string &expression) {
+    g_lines.clear();
+    ClearErrors();
+    RunStatementText(("Print " + expression).c_str(), 0);
+    std::string shown;
+    for (char c : g_lines.empty() ? std::string() : g_lines.back())
+      if (c != ',') shown += c;
+    return shown;
+  }
+  double Number(const std::string &expression) {
+    const std::string text = Print(expression);
+    EXPECT_FALSE(text.empty()) << expression;
+    return std::strtod(text.c_str(), nullptr);
+  }
+  // The first column of a one-row query (aggregates over a table).
+  double Aggregate(const std::string &select) {
+    EXPECT_TRUE(Do(select + " Into agg NoSelect")) << select;
+    Do("Fetch First From agg");
+    const double v = Number("agg.col1");
+    Do("Close Table agg");
+    return v;
+  }
+  bool Posted(unsigned id) {
+    for (const cvtest::PostedError &e : cvtest::PostedErrors())
+      if (e.id == id) return true;
+    return false;
+  }
+  std::string dir_;
+  MessageWindowSink previous_ = nullptr;
+};
+
+TEST_F(ObjectsStatements, CombineFillsEveryKindOfDataEntry) {
+  OpenCopy("us", "states");
+  const std::string where = " From states Where fips >= 20 And fips <= 29";
+  const double rowsBefore = Number("TableInfo(states, 8)");
+  const double area = Aggregate("Select Sum(Area(obj, \"sq km\"))" + where);
+  const double count = Aggregate("Select Count(*)" + where);
+  const double sum = Aggregate("Select Sum(area_sqdeg)" + where);
+  const double minimum = Aggregate("Select Min(fips)" + where);
+  const double maximum = Aggregate("Select Max(fips)" + where);
+  const double avg = Aggregate("Select Avg(area_sqdeg)" + where);
+  const double weighted = Aggregate("Select Sum(area_sqdeg * fips)" + where) / Aggregate("Select Sum(fips)" + where);
+  ASSERT_GE(count, 3);
+  ASSERT_TRUE(Do("Select *" + where));
+  // The columns are written as their types allow: fips is an integer.
+  ASSERT_TRUE(Do("Objects Combine Data name = \"Combined \" + name, fips = Count(*), area_sqdeg = Sum(area_sqdeg)"));
+  EXPECT_EQ(Number("TableInfo(states, 8)"), rowsBefore + 1);
+  EXPECT_EQ(Number("SelectionInfo(3)"), 1);
+  // The rows combined are gone, the new row stands at the end.
+  // (Alabama, not combined, keeps the query from being empty.)
+  EXPECT_EQ(Aggregate("Select Count(*) From states Where (fips >= 20 And fips <= 29) Or name = \"Alabama\""), 1);
+  Do("Fetch Last From states");
+  EXPECT_EQ(Print("Left$(states.name, 9)"), "Combined ");
+  EXPECT_EQ(Number("states.fips"), count);
+  EXPECT_NEAR(Number("states.area_sqdeg"), sum, 1e-6 * sum);
+  EXPECT_NEAR(Number("Area(states.obj, \"sq km\")"), area, 1e-4 * area);
+
+  struct Case {
+    const char *entry;
+    double expected;
+  } cases[] = {
+      {"Min(fips)", minimum}, {"Max(fips)", maximum}, {"Avg(area_sqdeg)", avg},
+      {"WtAvg(area_sqdeg, fips)", weighted}, {"Sum(area_sqdeg)", sum}, {"Count(*)", count},
+  };
+  Do("Rollback Table states");
+  Do("Close Table states");
+  for (const Case &c : cases) {
+    OpenCopy("us", "states");
+    ASSERT_TRUE(Do("Select *" + where));
+    ASSERT_TRUE(Do(std::string("Objects Combine Data area_sqdeg = ") + c.entry)) << c.entry;
+    Do("Fetch Last From states");
+    EXPECT_NEAR(Number("states.area_sqdeg"), c.expected, 1e-4 * std::fabs(c.expected) + 1e-9) << c.entry;
+    Do("Rollback Table states");
+    Do("Close Table states");
+  }
+}
+
+TEST_F(ObjectsStatements, CombineIntoTargetAndCommitKeepsTheTotals) {
+  OpenCopy("us", "states");
+  const double total = Aggregate("Select Sum(area_sqdeg) From states");
+  ASSERT_TRUE(Do("Select * From states Where name = \"Utah\""));
+  ASSERT_TRUE(Do("Set Target On"));
+  ASSERT_TRUE(Do("Select * From states Where name = \"Nevada\" Or name = \"Idaho\""));
+  const double before = Aggregate("Select Sum(Area(obj, \"sq km\")) From states Where name = \"Nevada\" Or name = \"Idaho\" Or name = \"Utah\"");
+  ASSERT_TRUE(Do("Objects Combine Into Target Data area_sqdeg = Sum(area_sqdeg)"));
+  ASSERT_TRUE(Do("Commit Table states"));
+  Do("Close Table states");
+  ASSERT_TRUE(Do("Open Table \"" + dir_ + "/states.tab\""));
+  EXPECT_EQ(Aggregate("Select Count(*) From states"), 54);
+  EXPECT_NEAR(Aggregate("Select Sum(area_sqdeg) From states"), total, 1e-6 * total);
+  EXPECT_NEAR(Aggregate("Select Area(obj, \"sq km\") From states Where name = \"Utah\""), before, 1e-4 * before);
+}
+
+// Georgia is cut by the counties of Georgia with fips below 13100; no cutter meets Maine.
+TEST_F(ObjectsStatements, SplitEraseIntersectAndOverlayAgainstTheCounties) {
+  const std::string cutters = "From counties Where state_fips = 13 And fips < 13100";
+  const std::string georgia = "From states Where name = \"Georgia\"";
+  struct Case {
+    const char *operation;
+    int pieces;           // rows of Georgia after: -1 more than one
+    int keepsMaine;       // a target no cutter meets
+    int area;             // 0 the state's, 1 the state's less the cutters', 2 the cutters'
+  } cases[] = {
+      {"Split", -1, 1, 0},
+      {"Erase", 1, 1, 1},
+      {"Intersect", -1, 0, 2},
+      {"Overlay", 1, 1, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.operation);
+    OpenCopy("us", "states");
+    OpenCopy("us", "counties");
+    const double state = Aggregate("Select Area(obj, \"sq km\") " + georgia);
+    const double cut = Aggregate("Select Sum(Area(obj, \"sq km\")) " + cutters);
+    const double sqdeg = Aggregate("Select area_sqdeg " + georgia);
+    const double nodes = Aggregate("Select ObjectInfo(obj, 21) " + georgia);
+    ASSERT_TRUE(Do("Select * From states Where name = \"Georgia\" Or name = \"Maine\""));
+    ASSERT_TRUE(Do("Set Target On"));
+    ASSERT_TRUE(Do("Select * " + cutters));
+    ASSERT_TRUE(Do(std::string("Objects ") + c.operation + " Into Target Data name = name, area_sqdeg = Proportion(area_sqdeg)"));
+    const double rows = Aggregate("Select Count(*) " + georgia);
+    if (c.pieces < 0) {
+      EXPECT_GT(rows, 1);
+    } else {
+      EXPECT_EQ(rows, c.pieces);
+    }
+    EXPECT_EQ(Aggregate("Select Count(*) From states Where name = \"Maine\" Or name = \"Alabama\"") - 1, c.keepsMaine);
+    const double area = Aggregate("Select Sum(Area(obj, \"sq km\")) " + georgia);
+    const double expected = c.area == 0 ? state : c.area == 1 ? state - cut : cut;
+    EXPECT_NEAR(area, expected, 2e-3 * state);
+    // Proportion follows the area.
+    if (std::string(c.operation) != "Overlay") {
+      EXPECT_NEAR(Aggregate("Select Sum(area_sqdeg) " + georgia), sqdeg * area / state, 2e-3 * sqdeg);
+    } else {
+      EXPECT_GT(Aggregate("Select ObjectInfo(obj, 21) " + georgia), nodes);
+    }
+    // The target is used up; the pieces are selected.
+    EXPECT_GT(Number("SelectionInfo(3)"), 0);
+    EXPECT_FALSE(Do("Objects Erase"));
+    EXPECT_TRUE(Posted(kMsgProcNoTarget));
+    Do("Close All");
+  }
+}
+
+TEST_F(ObjectsStatements, EveryStateIsTheSumOfItsCountyPieces) {
+  OpenCopy("us", "states");
+  OpenCopy("us", "counties");
+  // The states of the south east, cut by every county that meets them.
+  const std::string names = "name = \"Florida\" Or name = \"Georgia\" Or name = \"Alabama\" Or name = \"South Carolina\"";
+  std::vector<double> before;
+  for (const char *n : {"Alabama", "Florida", "Georgia", "South Carolina"})
+    before.push_back(Aggregate(std::string("Select Area(obj, \"sq km\") From states Where name = \"") + n + "\""));
+  ASSERT_TRUE(Do("Select * From states Where " + names));
+  ASSERT_TRUE(Do("Set Target On"));
+  ASSERT_TRUE(Do("Select * From counties Where state_fips = 1 Or state_fips = 12 Or state_fips = 13 Or state_fips = 45"));
+  const double counties = Number("SelectionInfo(3)");
+  ASSERT_TRUE(Do("Objects Split Data name = name"));
+  int i = 0;
+  for (const char *n : {"Alabama", "Florida", "Georgia", "South Carolina"}) {
+    const std::string from = std::string(" From states Where name = \"") + n + "\"";
+    EXPECT_NEAR(Aggregate("Select Sum(Area(obj, \"sq km\"))" + from), before[static_cast<std::size_t>(i)],
+                1e-3 * before[static_cast<std::size_t>(i)]) << n;
+    ++i;
+  }
+  EXPECT_GE(Aggregate("Select Count(*) From states Where " + names), counties);
+}
+
+TEST_F(ObjectsStatements, DisaggregateMoveOffsetAndPlineSplit) {
+  OpenCopy("us", "states");
+  OpenCopy("world", "borders");
+  // Hawaii is one object of several islands.
+  const double parts = Aggregate("Select ObjectInfo(obj, 20) From states Where name = \"Hawaii\"");
+  const double sqdeg = Aggregate("Select area_sqdeg From states Where name = \"Hawaii\"");
+  ASSERT_GT(parts, 1);
+  ASSERT_TRUE(Do("Select * From states Where name = \"Hawaii\""));
+  ASSERT_TRUE(Do("Objects Disaggregate Data area_sqdeg = Proportion(area_sqdeg), name = name"));
+  EXPECT_EQ(Aggregate("Select Count(*) From states Where name = \"Hawaii\""), parts);
+  EXPECT_NEAR(Aggregate("Select Sum(area_sqdeg) From states Where name = \"Hawaii\""), sqdeg, 1e-3 * sqdeg);
+
+  // Move: in place, every object by the same displacement.
+  const double x = Aggregate("Select CentroidX(obj) From states Where name = \"Utah\"");
+  const double rows = Number("TableInfo(states, 8)");
+  ASSERT_TRUE(Do("Select * From states Where name = \"Utah\" Or name = \"Nevada\""));
+  ASSERT_TRUE(Do("Objects Move Angle 0 Distance 100 Units \"km\""));
+  EXPECT_EQ(Number("TableInfo(states, 8)"), rows);
+  const double moved = Aggregate("Select CentroidX(obj) From states Where name = \"Utah\"");
+  EXPECT_GT(moved, x);
+  // Offset: moved copies, the originals stay.
+  ASSERT_TRUE(Do("Select * From states Where name = \"Utah\""));
+  ASSERT_TRUE(Do("Objects Offset Angle 180 Distance 100 Units \"km\" Data name = name"));
+  EXPECT_EQ(Aggregate("Select Count(*) From states Where name = \"Utah\""), 2);
+  EXPECT_FALSE(Do("Objects Move Distance 10"));
+
+  // Pline Split at node 3: two polylines sharing that node.
+  const double nodes = Aggregate("Select ObjectInfo(obj, 21) From borders Where RowID = 2");
+  ASSERT_GT(nodes, 4);
+  ASSERT_TRUE(Do("Select * From borders Where RowID = 2"));
+  ASSERT_TRUE(Do("Objects Pline Split At Node 3 Data name = name"));
+  EXPECT_EQ(Number("SelectionInfo(3)"), 2);
+  EXPECT_EQ(Aggregate("Select Sum(ObjectInfo(obj, 21)) From Selection"), nodes + 1);
+}
+
+TEST_F(ObjectsStatements, WrongStatementsChangeNothing) {
+  OpenCopy("us", "states");
+  OpenCopy("world", "borders");
+  const double rows = Number("TableInfo(states, 8)");
+  struct Case {
+    const char *select;
+    const char *statement;
+    unsigned message;
+  } cases[] = {
+      {"Select * From states Where fips < 5", "Objects Erase", kMsgProcNoTarget},
+      {"Select * From states Where fips < 5", "Objects Combine Data nosuch = Sum(fips)", kMsgProcColumnNotFound},
+      {"Select * From states Where fips < 5", "Objects Combine Into Target", kMsgProcTargetNotOne},
+      {"Select * From states Where fips < 5", "Objects Pline Split At Node 2", kMsgProcSplitOneRow},
+      {"Select * From states Where fips = 1", "Objects Pline Split At Node 2", kMsgProcSplitNotPline},
+      {"Select * From borders Where RowID = 2", "Objects Pline Split At Node 1", kMsgProcSplitEndNode},
+      {"Select * From borders Where RowID = 2", "Objects Pline Split At Node 100000", kMsgProcSplitNodeRange},
+      {"Select * From states Where fips < 5", "Objects Check", kMsgStatementNotAvailable},
+      {"Select * From states Where fips < 5", "Objects Snap", kMsgStatementNotAvailable},
+  };
+  for (const Case &c : cases) {
+    ASSERT_TRUE(Do(c.select)) << c.select;
+    EXPECT_FALSE(Do(c.statement)) << c.statement;
+    EXPECT_TRUE(Posted(c.message)) << c.statement;
+    EXPECT_EQ(Number("TableInfo(states, 8)"), rows) << c.statement;
+  }
+  // Cutting needs area cutters.
+  ASSERT_TRUE(Do("Select * From states Where fips = 1"));
+  ASSERT_TRUE(Do("Set Target On"));
+  ASSERT_TRUE(Do("Select * From borders Where RowID = 2"));
+  EXPECT_FALSE(Do("Objects Split"));
+  EXPECT_TRUE(Posted(kMsgProcNotArea));
+  EXPECT_EQ(Number("TableInfo(states, 8)"), rows);
+}
+
+TEST_F(ObjectsStatements, CreateObjectAsIntoTablesAndVariables) {
+  OpenCopy("us", "states");
+  RunStatementText("Dim v As Object", 0);
+  const std::string three = " From states Where name = \"Utah\" Or name = \"Nevada\" Or name = \"Arizona\"";
+  const double area = Aggregate("Select Sum(Area(obj, \"sq km\"))" + three);
+  const double rows = Number("TableInfo(states, 8)");
+  ASSERT_TRUE(Do("Select *" + three));
+  struct Case {
+    const char *statement;
+    double low, high;   // area of the object made, as a share of the three states'
+  } cases[] = {
+      {"Create Object As Union From Selection Into Variable v", 0.999, 1.001},
+      {"Create Object As Merge From Selection Into Variable v", 0.999, 1.001},
+      {"Create Object As ConvexHull From Selection Into Variable v", 1.001, 1.5},
+      {"Create Object As Buffer From Selection Into Variable v Width 10 Units \"km\" Resolution 24", 1.001, 1.2},
+      // Utah and Arizona only touch at a corner: their common area is nothing.
+      {"Create Object As Intersect From Selection Into Variable v", 0, 0.001},
+  };
+  for (const Case &c : cases) {
+    RunStatementText("v = CreatePoint(0, 0)", 0);
+    const int ok = Do(c.statement);
+    if (c.high <= 0.001) {
+      // Nothing in common: no object, a warning.
+      EXPECT_TRUE(!ok || Number("Area(v, \"sq km\")") < c.high * area) << c.statement;
+      continue;
+    }
+    ASSERT_TRUE(ok) << c.statement;
+    const double made = Number("Area(v, \"sq km\")");
+    EXPECT_GE(made, c.low * area) << c.statement;
+    EXPECT_LE(made, c.high * area) << c.statement;
+  }
+  EXPECT_EQ(Number("TableInfo(states, 8)"), rows);
+  // Into the table, with the Data values of all the rows; the sources stay.
+  ASSERT_TRUE(Do("Create Object As Union From Selection Into Table states Data name = \"West\", area_sqdeg = Sum(area_sqdeg)"));
+  EXPECT_EQ(Number("TableInfo(states, 8)"), rows + 1);
+  EXPECT_NEAR(Aggregate("Select area_sqdeg From states Where name = \"West\""),
+              Aggregate("Select Sum(area_sqdeg)" + three), 1e-6);
+  EXPECT_FALSE(Do("Create Object As Buffer From states Into Variable v"));
+  EXPECT_FALSE(Do("Create Object As Union From states Width 3 Into Variable v"));
+  EXPECT_TRUE(Posted(kMsgProcClauseNotAllowed));
+  EXPECT_FALSE(Do("Create Object As Union From states Into Variable v Data name = \"x\""));
+  EXPECT_TRUE(Posted(kMsgProcIntoBoth));
+  EXPECT_FALSE(Do("Create Object As Voronoi From states Into Variable v"));
+  EXPECT_TRUE(Posted(kMsgStatementNotAvailable));
+  RunStatementText("Undim v", 0);
+}
+
+}  // namespace
