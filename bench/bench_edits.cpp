@@ -13,6 +13,7 @@
 #include "expression.h"
 #include "open_tables.h"
 #include "row_edit.h"
+#include "table_indexes.h"
 #include "value.h"
 
 namespace {
@@ -107,7 +108,34 @@ void UpdateOneColumnThenCommit(benchmark::State &state) {
   state.counters["rows"] = kRows;
 }
 
+// The same update on an indexed column: the save also moves every row's key.
+void UpdateIndexedColumnThenCommit(benchmark::State &state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    cv::TableRecord *t = FreshPlaces();
+    if (!t || !InsertRows(t) || !cv::SaveTableEdits(t->members[0], 1) ||
+        !cv::EnsureColumnIndex(t->members[0], 0, 0, nullptr, nullptr)) {
+      state.SkipWithError("setting up failed");
+      break;
+    }
+    state.ResumeTiming();
+    cv::ColumnAssignment a{};
+    a.column = 0;
+    a.kind = cv::kAssignConstant;
+    cv::SetValueFromLong(11, cv::kTagInteger, &a.value);
+    if (!cv::UpdateRows(t, t->members[0], &a, 1, 0, 0, 0) || !cv::SaveTableEdits(t->members[0], 1)) {
+      state.SkipWithError("update or save failed");
+      break;
+    }
+    state.PauseTiming();
+    CloseAndClean();
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = kRows;
+}
+
 }  // namespace
 
 BENCHMARK(InsertThenCommit)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(UpdateOneColumnThenCommit)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(UpdateIndexedColumnThenCommit)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -38,6 +38,22 @@ int CreateDelimitedSource(TableSource *source, FieldDef *columns, int count);
 // field is text), names "_COLn" or from the header line. *columns is a memory handle.
 int ReadDelimitedColumns(TableSource *source, FieldDef **columns, int *count);
 void FreeDelimitedHeader(TableSource *source);
+
+// What RewriteDelimitedFile writes for a row, as its callback answers.
+enum DelimitedRowAnswer : int {
+  kDelimitedRowFailed = 0,
+  kDelimitedRowValues = 1,   // the values the callback left in the column buffers
+  kDelimitedRowKept = 2,     // the file's own line, byte for byte
+  kDelimitedRowLeftOut = 3,  // nothing: the row is gone
+};
+using DelimitedRowSource = int (*)(std::int32_t row, FieldDef *columns, void *context);
+// Writes the table anew into the file at osPath (an OS path): the header line as the file
+// has it, then rows 1 to `rows` as the callback answers (rows beyond the file's lines
+// must come with values or be left out). New lines end as the file's first line does.
+// The source must be in use. With `sync` the file reaches the disk before the answer. On
+// failure the new file is removed; the source's own file is never written.
+int RewriteDelimitedFile(TableSource *source, const char *osPath, std::int32_t rows,
+                         FieldDef *columns, DelimitedRowSource next, void *context, int sync);
 void InstallDelimitedSource();
 
 }  // namespace cv

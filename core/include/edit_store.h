@@ -126,6 +126,14 @@ void StartTableOperationStatus(TableStorage *storage, int kind);
 void EndTableOperationStatus(TableStorage *storage);
 // Applies the recorded inverses; 1 on success, 0 when nothing was recorded or a step failed.
 int RunUndo();
+// The undo command of the menus (command 201): its text ("Undo", "Undo Update",
+// "Redo Update" ...) and whether it is enabled. The menus read both when they refresh.
+constexpr int kUndoCommand = 201;
+const char *UndoCommandText();
+int UndoCommandEnabled();
+// What the command does: runs the undo (or redo); with nothing recorded the command is
+// disabled and does nothing. 0 when a step of the undo failed.
+int RunUndoCommand();
 
 // Sizes the budgets are charged with.
 constexpr std::int32_t kUndoOperationBytes = 264;

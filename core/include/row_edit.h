@@ -42,6 +42,8 @@ enum RowEditMessage : unsigned {
   // Our own.
   kMsgSaveKindNotAvailable = 45502,  // ^0 table, ^1 the kind's name
   kMsgJournalRestoreFailed = 45503,  // ^0 table
+  kResRemoteKind = 45700,            // kind names for 45502
+  kResWebServiceKind = 45701,
 };
 
 // One column assignment: column number (kColumnObject for the object), and either an
@@ -56,6 +58,7 @@ struct ColumnAssignment {
 
 // ---- The row operation runner -------------------------------------------------------------------
 
+struct CoordTransform;
 struct RowOperation;
 using RowOperationStep = int (*)(RowOperation *op);
 struct RowOperation {
@@ -79,6 +82,9 @@ struct RowOperation {
   std::int32_t newRowId;
   std::int32_t visited;           // rows the step was called for
   void *cursor;                   // the source's row cursor (inserts)
+  // Inserts from a table in another coordinate system: the objects that travel with the
+  // rows are converted by it (null: the same system).
+  const CoordTransform *sourceTransform;
 };
 // Rows below the threshold run without the progress meter; the count is
 // last - first + 1 (or the list's count).
@@ -139,6 +145,16 @@ int LastSaveStepCount();
 // Whether the journal is forced to the disk before the table's files change (on unless a
 // test turns it off for speed).
 void SetSaveSync(int on);
+
+// The savers of tables kept on a server: tables linked to a database server and live
+// remote tables (remote), and tables of a web feature service (wfs). Installed by the
+// server layers; until then such a save says "not available yet" and keeps the edits.
+struct RemoteSaverHooks {
+  int (*saveRemote)(TableStorage *storage, int saveMode) = nullptr;
+  int (*saveWfs)(TableStorage *storage, int saveMode) = nullptr;
+};
+void SetRemoteSaverHooks(const RemoteSaverHooks &hooks);
+const RemoteSaverHooks &GetRemoteSaverHooks();
 
 // ---- The editing target ------------------------------------------------------------------------
 

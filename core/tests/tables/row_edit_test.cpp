@@ -3,6 +3,8 @@
 // progress threshold, the editing target.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -116,6 +118,117 @@ TEST_F(RowEditTest, InsertSelectCopiesRowsWithTheirObjects) {
   EXPECT_EQ(mbrOf("countries", 178), mbrOf("places", 1));
   EXPECT_EQ(mbrOf("countries", 354), mbrOf("places", 177));
   EXPECT_NE(mbrOf("countries", 354), mbrOf("countries", 178));
+}
+
+// Rows copied from a table in another coordinate system bring their objects converted
+// into the target's system: the same places on the earth, not the same numbers.
+TEST_F(RowEditTest, InsertSelectConvertsObjectsFromAnotherCoordinateSystem) {
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + cvtest::CopyFixtureTable("us/states", folder_) + "\""), 1);
+  ASSERT_EQ(cvtest::RunText("Insert Into places (code, name) Select fips, name From states"), 1)
+      << cvtest::FirstErrorText();
+  const std::vector<std::string> rows = cvtest::TableRows("places", {"name"});
+  ASSERT_EQ(rows.size(), 177u + 56u);
+  for (int row : {1, 2, 30, 56}) {
+    SCOPED_TRACE("states row " + std::to_string(row));
+    ASSERT_EQ(cvtest::RunText("Fetch Rec " + std::to_string(row) + " From states"), 1);
+    ASSERT_EQ(cvtest::RunText("Fetch Rec " + std::to_string(177 + row) + " From places"), 1);
+    EXPECT_EQ(cvtest::EvalText("places.name"), cvtest::EvalText("states.name"));
+    EXPECT_EQ(cvtest::EvalText("Str$(ObjectInfo(places.obj, 1))"), cvtest::EvalText("Str$(ObjectInfo(states.obj, 1))"));
+    for (const char *f : {"CentroidX", "CentroidY"}) {
+      const double there = std::stod(cvtest::EvalText(std::string(f) + "(states.obj)"));
+      const double here = std::stod(cvtest::EvalText(std::string(f) + "(places.obj)"));
+      EXPECT_NEAR(here, there, 1e-5) << f;
+      EXPECT_GT(std::abs(here), 1.0);
+    }
+  }
+}
+
+// The undo command (Run Menu Command 201) takes the last operation back, and running it
+// again redoes it; its text and state follow.
+TEST_F(RowEditTest, UndoCommandAlternatesBetweenUndoAndRedo) {
+  const std::vector<std::string> cols = {"code", "name"};
+  const std::vector<std::string> original = cvtest::TableRows("places", cols);
+  struct Case {
+    const char *statement;
+    const char *undoText;
+  };
+  const Case cases[] = {
+      {"Update places Set name = \"X\" + name Where RowID = 3", "Undo Update"},
+      // Every row: more rows than the undo budget (10), so the undo is given up.
+      {"Update places Set code = 0", nullptr},
+      {"Delete From places Where RowID = 5", "Undo Delete"},
+      {"Insert Into places (code, name) Values (1, \"New\")", "Undo Insert"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.statement);
+    const std::vector<std::string> before = cvtest::TableRows("places", cols);
+    ASSERT_EQ(cvtest::RunText(c.statement), 1) << cvtest::FirstErrorText();
+    const std::vector<std::string> after = cvtest::TableRows("places", cols);
+    ASSERT_NE(after, before);
+    if (!c.undoText) {
+      EXPECT_STREQ(cv::UndoCommandText(), "Undo");
+      EXPECT_FALSE(cv::UndoCommandEnabled());
+      EXPECT_EQ(cvtest::RunText("Run Menu Command 201"), 1);
+      EXPECT_EQ(cvtest::TableRows("places", cols), after);
+      continue;
+    }
+    EXPECT_STREQ(cv::UndoCommandText(), c.undoText);
+    EXPECT_TRUE(cv::UndoCommandEnabled());
+    ASSERT_EQ(cvtest::RunText("Run Menu Command 201"), 1) << cvtest::FirstErrorText();
+    std::vector<std::string> undone = cvtest::TableRows("places", cols);
+    // An undone insert leaves its row number behind as a deleted row.
+    if (undone.size() > before.size() && undone.back() == "-") undone.pop_back();
+    EXPECT_EQ(undone, before);
+    EXPECT_EQ(std::string(cv::UndoCommandText()), "Redo" + std::string(c.undoText).substr(4));
+    ASSERT_EQ(cvtest::RunText("Run Menu Command 201"), 1) << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::TableRows("places", cols), after);
+    EXPECT_STREQ(cv::UndoCommandText(), c.undoText);
+  }
+  // A commit ends the operation: the command is disabled and does nothing.
+  ASSERT_EQ(cvtest::RunText("Rollback Table places"), 1);
+  EXPECT_FALSE(cv::UndoCommandEnabled());
+  EXPECT_STREQ(cv::UndoCommandText(), "Undo");
+  EXPECT_EQ(cvtest::RunText("Run Menu Command 201"), 1);
+  EXPECT_EQ(cvtest::TableRows("places", cols), original);
+  // Other commands belong to the menus, which are not there yet.
+  EXPECT_EQ(cvtest::RunText("Run Menu Command 202"), 0);
+  EXPECT_TRUE(cv::HasError(9601));
+}
+
+// Set Table Seamless: On needs the seamless layer to accept the table's rows (refused
+// here with 1332, the table stays ordinary); with a layer that accepts them, On and Off
+// switch the table's kind, and Preserve keeps the choice in the table's file.
+int g_seamlessBuilds = 0;
+int AcceptSeamless(cv::TableRecord *) { return ++g_seamlessBuilds, 1; }
+int g_membersClosed = 0;
+void CloseMembers(cv::TableRecord *) { ++g_membersClosed; }
+
+TEST_F(RowEditTest, SetTableSeamlessSwitchesTheKindOfTheTable) {
+  cv::TableRecord *t = cv::FindTable("places");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(cvtest::RunText("Set Table places Seamless Off"), 1);  // ordinary already
+  EXPECT_EQ(cvtest::RunText("Set Table places Seamless On"), 0);
+  EXPECT_TRUE(cv::HasError(1332));
+  EXPECT_EQ(t->tableType, cv::kTableOrdinary);
+  cv::ClearErrors();
+
+  const cv::TableEngineHooks saved = cv::GetTableEngineHooks();
+  cv::TableEngineHooks hooks = saved;
+  hooks.initSeamless = AcceptSeamless;
+  hooks.closeSeamlessMembers = CloseMembers;
+  cv::SetTableEngineHooks(hooks);
+  ASSERT_EQ(cv::GetTableEngineHooks().initSeamless, &AcceptSeamless);
+  const std::string tab = folder_ + "/places.tab";
+  EXPECT_EQ(cvtest::RunText("Set Table places Seamless On Preserve"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(t->tableType, cv::kTableSeamless);
+  EXPECT_EQ(g_seamlessBuilds, 1);
+  EXPECT_NE(cvtest::FileBytes(tab).find("\"\\IsSeamless\" = \"TRUE\""), std::string::npos);
+  EXPECT_EQ(cvtest::RunText("Set Table places Seamless Off Preserve"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(t->tableType, cv::kTableOrdinary);
+  EXPECT_EQ(g_membersClosed, 1);
+  EXPECT_NE(cvtest::FileBytes(tab).find("\"\\IsSeamless\" = \"FALSE\""), std::string::npos);
+  t->seamlessState = nullptr;
+  cv::SetTableEngineHooks(saved);
 }
 
 TEST_F(RowEditTest, ObjectsFromAnotherRowAndDeletesOfObjectsOnly) {

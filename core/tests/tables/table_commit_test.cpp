@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,9 @@
 #include "open_tables.h"
 #include "row_edit.h"
 #include "row_fetch.h"
+#include "table_indexes.h"
+#include "index_file.h"
+#include "column_key.h"
 #include "test_support.h"
 
 namespace {
@@ -225,23 +232,283 @@ TEST_F(TableCommitTest, DbaseTablesAreSavedInPlace) {
   EXPECT_NE(reopened.back().find("|Added"), std::string::npos);
 }
 
-TEST_F(TableCommitTest, DelimitedTablesSayNotAvailableAndKeepTheirEdits) {
-  const std::string folder = cvtest::FreshFolder("commit_csv");
+// The entries of a column's index as (row, key bytes), and the entries a build from the
+// rows as they read now would give: after a save both must agree.
+using KeySet = std::multiset<std::pair<std::int32_t, std::string>>;
+void IndexAndRowKeys(const std::string &table, int column, KeySet *inIndex, KeySet *fromRows) {
+  cv::TableRecord *t = cv::FindTable(table.c_str());
+  ASSERT_NE(t, nullptr);
+  cv::TableStorage *s = t->members[0];
+  cv::IndexFile *f = nullptr;
+  cv::IndexRecord *r = nullptr;
+  ASSERT_EQ(cv::GetColumnIndexRecord(s, column, &f, &r), 1);
+  ASSERT_EQ(cv::BeginIndexFileUse(f, 1), 1);
+  cv::IndexKey key{};
+  ASSERT_EQ(cv::InitIndexKey(&key, r->current.value.tag, r->current.width), 1);
+  std::uint32_t entries = 0;
+  EXPECT_EQ(cv::CheckIndexTree(f, r->slot, &entries), 1);
+  if (cv::SeekFirstIndexKey(f, r))
+    while (cv::NextIndexKey(f, r, &key)) {
+      cv::EncodeIndexKey(&key, nullptr);
+      inIndex->insert({key.rowId, std::string(reinterpret_cast<char *>(key.bytes), key.width)});
+    }
+  EXPECT_EQ(entries, inIndex->size());
+  const std::int32_t rows = cv::GetTableRowCount(t);
+  for (std::int32_t row = 1; row <= rows; ++row) {
+    if (!cv::FetchRow(t, cv::kFetchRow, row)) continue;
+    const cv::FieldDef &c = s->fields[column];
+    if (!cv::MakeKeyValue(&c.value, &key, c.decimals, f->normId)) continue;
+    cv::EncodeIndexKey(&key, nullptr);
+    fromRows->insert({row, std::string(reinterpret_cast<char *>(key.bytes), key.width)});
+  }
+  cv::FreeIndexKey(&key);
+  cv::EndIndexFileUse(f);
+}
+
+void ExpectIndexesFollowRows(const std::string &table) {
+  for (int column : {0, 1}) {
+    SCOPED_TRACE("column " + std::to_string(column));
+    KeySet inIndex, fromRows;
+    IndexAndRowKeys(table, column, &inIndex, &fromRows);
+    EXPECT_EQ(inIndex, fromRows);
+  }
+}
+
+// The index file beside the table, whatever the case of its extension.
+std::string IndexPath(const std::string &folder) {
+  for (const auto &e : fs::directory_iterator(folder)) {
+    std::string ext = e.path().extension().string();
+    for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".ind") return e.path().string();
+  }
+  return folder + "/places.IND";
+}
+
+std::string OpenIndexedCopy(const std::string &folderName) {
+  const std::string folder = OpenCopy(folderName);
+  EXPECT_EQ(cvtest::RunText("Create Index On places(code)"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::RunText("Create Index On places(name)"), 1) << cvtest::FirstErrorText();
+  return folder;
+}
+
+int SelectCount(const std::string &condition) {
+  if (cvtest::RunText("Select * From places Where " + condition + " Into q NoSelect") != 1) return -1;
+  const std::string n = cvtest::EvalText("TableInfo(q, 8)");
+  cvtest::RunText("Close Table q");
+  return std::atoi(n.c_str());
+}
+
+TEST_F(TableCommitTest, CommitKeepsColumnIndexesInLineWithTheRows) {
+  const std::string folder = OpenIndexedCopy("commit_index");
+  ApplyEdits();
+  ASSERT_EQ(cvtest::RunText("Update places Set name = \"Fiji\" Where RowID = 7"), 1);
+  ASSERT_EQ(cvtest::RunText("Commit Table places"), 1) << cvtest::FirstErrorText();
+  ExpectIndexesFollowRows("places");
+  cvtest::CloseEverything();
+  const std::int64_t indexTime = fs::last_write_time(IndexPath(folder)).time_since_epoch().count();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\" As places"), 1) << cvtest::FirstErrorText();
+  ExpectIndexesFollowRows("places");
+  // The index was not built again on open: it was already in line.
+  EXPECT_EQ(fs::last_write_time(IndexPath(folder)).time_since_epoch().count(), indexTime);
+  // Where on the indexed columns finds the new and changed rows, and no longer the old.
+  const std::pair<const char *, int> cases[] = {
+      {"name = \"Changed\"", 1}, {"name = \"Fiji\"", 2}, {"name = \"A\"", 1},
+      {"name = \"C\"", 1},       {"code = 1800", 1},       {"code = 902", 1},
+      {"code = 901", 0},            {"name = \"B\"", 0},
+  };
+  for (const auto &[condition, count] : cases) EXPECT_EQ(SelectCount(condition), count) << condition;
+}
+
+TEST_F(TableCommitTest, AFailedSaveLeavesTheIndexesAsTheyWere) {
+  const std::string good = OpenIndexedCopy("index_good");
+  ApplyEdits();
+  ASSERT_EQ(cvtest::RunText("Commit Table places"), 1);
+  const int steps = cv::LastSaveStepCount();
+  const std::string saved = cvtest::FileBytes(IndexPath(good));
+  cvtest::CloseEverything();
+  // A failure at every third step, and at the last ones (the index's own steps lie among them).
+  for (int step = 1; step <= steps; step += step + 6 < steps ? 3 : 1) {
+    SCOPED_TRACE("failure at step " + std::to_string(step));
+    const std::string folder = OpenIndexedCopy("index_fail_" + std::to_string(step));
+    const std::string original = cvtest::FileBytes(IndexPath(folder));
+    ApplyEdits();
+    cv::SetSaveFailureStep(step);
+    EXPECT_EQ(cvtest::RunText("Commit Table places"), 0);
+    cv::SetSaveFailureStep(0);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::FileBytes(IndexPath(folder)), original);
+    ASSERT_EQ(cvtest::RunText("Commit Table places"), 1) << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::FileBytes(IndexPath(folder)), saved);
+    ExpectIndexesFollowRows("places");
+    cvtest::CloseEverything();
+  }
+}
+
+// Tables kept on a server are saved by their layer's saver: without it the save says
+// "not available yet" and keeps the edits; with it, the saver gets the save.
+int g_remoteSaves = 0;
+int g_remoteMode = -1;
+int FakeSaver(cv::TableStorage *, int mode) {
+  ++g_remoteSaves;
+  g_remoteMode = mode;
+  return 1;
+}
+
+TEST_F(TableCommitTest, ServerTablesGoToTheirSaver) {
+  const std::string folder = OpenCopy("commit_remote");
+  const std::string bytes = cvtest::FileBytes(folder + "/places.dat");
+  struct Case {
+    const char *kind;
+    std::int16_t cv::TableStorage::*flag;
+  };
+  const Case cases[] = {{"remote database", &cv::TableStorage::dbmsLinked},
+                        {"web feature service", &cv::TableStorage::wfsLinked}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.kind);
+    ASSERT_EQ(cvtest::RunText("Update places Set name = \"Remote\" Where RowID = 1"), 1);
+    cv::TableStorage *s = cvtest::StorageOf("places");
+    s->*c.flag = 1;
+    cv::ClearErrors();
+    EXPECT_EQ(cv::SaveTableEdits(s, 1), 0);
+    EXPECT_TRUE(cv::HasError(45502));
+    EXPECT_NE(cvtest::FirstErrorText().find(c.kind), std::string::npos) << cvtest::FirstErrorText();
+    EXPECT_NE(s->editStore, nullptr);
+    cv::ClearErrors();
+    cv::RemoteSaverHooks hooks;
+    hooks.saveRemote = FakeSaver;
+    hooks.saveWfs = FakeSaver;
+    cv::SetRemoteSaverHooks(hooks);
+    g_remoteSaves = 0;
+    EXPECT_EQ(cv::SaveTableEdits(s, 3), 1);
+    EXPECT_EQ(g_remoteSaves, 1);
+    EXPECT_EQ(g_remoteMode, 3);
+    EXPECT_EQ(s->editStore, nullptr);
+    cv::SetRemoteSaverHooks(cv::RemoteSaverHooks{});
+    s->*c.flag = 0;
+    // The local files were not the saver's to write.
+    EXPECT_EQ(cvtest::FileBytes(folder + "/places.dat"), bytes);
+  }
+}
+
+// A delimited text table: a copy of the fixture registered and opened as "p".
+std::string OpenTextCopy(const std::string &folderName) {
+  const std::string folder = cvtest::FreshFolder(folderName);
   fs::copy_file(cvtest::FixturePath("text/places.csv"), folder + "/p.csv");
   fs::permissions(folder + "/p.csv", fs::perms::owner_write, fs::perm_options::add);
-  ASSERT_EQ(cvtest::RunText("Register Table \"" + folder + "/p.csv\" Type ASCII Delimiter \",\" Titles Charset \"WindowsLatin1\""), 1)
+  EXPECT_EQ(cvtest::RunText("Register Table \"" + folder + "/p.csv\" Type ASCII Delimiter \",\" Titles Charset \"WindowsLatin1\""), 1)
       << cvtest::FirstErrorText();
-  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/p.TAB\" As p"), 1) << cvtest::FirstErrorText();
-  const std::string bytes = cvtest::FileBytes(folder + "/p.csv");
-  if (cvtest::RunText("Update p Set code = \"X\" Where RowID = 1") != 1) {
-    // The table may refuse edits outright; then there is nothing to save either.
-    EXPECT_TRUE(cv::HasError(891) || cv::HasError(438)) << cvtest::FirstErrorText();
-    return;
+  EXPECT_EQ(cvtest::RunText("Open Table \"" + folder + "/p.TAB\" As p"), 1) << cvtest::FirstErrorText();
+  return folder;
+}
+
+// A delimited table is row-read-only to the statements; its edits come from the engine's
+// callers (browsers, map editing), so they are made here through the engine itself.
+void SetText(cv::FieldDef *columns, int column, const char *text) {
+  std::strcpy(cv::GetValueString(&columns[column].value), text);
+}
+void ApplyTextEdits() {
+  cv::TableRecord *t = cv::FindTable("p");
+  ASSERT_NE(t, nullptr);
+  cv::TableStorage *s = t->members[0];
+  cv::FieldDef *f = s->fields;
+  // Columns: X, Y, code, name, pop, noon.
+  ASSERT_EQ(cv::FetchRow(t, cv::kFetchRow, 1), 1);
+  SetText(f, 3, "Say \"hi\"");
+  ASSERT_EQ(cv::WriteBaseRowValues(s, 1, f, cv::kEditWriteRow), 1);
+  ASSERT_EQ(cv::MarkTableEdited(s, 3), 1);
+  ASSERT_EQ(cv::ApplyRowEdit(s, 2, cv::kEditDeleteRow, nullptr, nullptr), 1);
+  ASSERT_EQ(cv::FetchRow(t, cv::kFetchRow, 5), 1);
+  SetText(f, 5, "01:02:03");
+  ASSERT_EQ(cv::WriteBaseRowValues(s, 5, f, cv::kEditWriteRow), 1);
+  SetText(f, 2, "999");
+  SetText(f, 3, "New");
+  ASSERT_EQ(cv::WriteBaseRowValues(s, cv::NextNewRowId(s), f, cv::kEditAppendRow), 1);
+  SetText(f, 3, "Gone");
+  const std::int32_t gone = cv::NextNewRowId(s);
+  ASSERT_EQ(cv::WriteBaseRowValues(s, gone, f, cv::kEditAppendRow), 1);
+  ASSERT_EQ(cv::MarkTableEdited(s, 3), 1);
+  ASSERT_EQ(cv::ApplyRowEdit(s, gone, cv::kEditDeleteRow, nullptr, nullptr), 1);
+}
+const std::vector<std::string> kTextColumns = {"X", "code", "name", "pop", "noon"};
+
+std::vector<std::string> Lines(const std::string &bytes) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  while (from < bytes.size()) {
+    std::size_t end = bytes.find('\n', from);
+    if (end == std::string::npos) end = bytes.size() - 1;
+    lines.push_back(bytes.substr(from, end + 1 - from));
+    from = end + 1;
   }
-  EXPECT_EQ(cvtest::RunText("Commit Table p"), 0);
-  EXPECT_TRUE(cv::HasError(45502));
-  EXPECT_NE(cvtest::StorageOf("p")->editStore, nullptr);
-  EXPECT_EQ(cvtest::FileBytes(folder + "/p.csv"), bytes);
+  return lines;
+}
+
+TEST_F(TableCommitTest, DelimitedTablesAreWrittenAnewWithUntouchedLinesKept) {
+  const std::string folder = OpenTextCopy("commit_csv");
+  const std::vector<std::string> before = Lines(cvtest::FileBytes(folder + "/p.csv"));
+  ASSERT_EQ(before.size(), 178u);
+  // The statements refuse row edits of a delimited table.
+  EXPECT_EQ(cvtest::RunText("Update p Set name = \"X\" Where RowID = 1"), 0);
+  cv::ClearErrors();
+  ApplyTextEdits();
+  std::vector<std::string> pending = cvtest::TableRows("p", kTextColumns);
+  ASSERT_EQ(pending.size(), 179u);
+  EXPECT_EQ(pending[0].substr(pending[0].find('|') + 1, 13), "242|Say \"hi\"|");
+  ASSERT_EQ(cvtest::RunText("Commit Table p"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::StorageOf("p")->editStore, nullptr);
+  EXPECT_TRUE(LeftOvers(folder).empty());
+  EXPECT_FALSE(fs::exists(folder + "/p.csv-new"));
+
+  // Deleted rows are gone from the file; the others keep their order.
+  std::vector<std::string> expected;
+  for (const std::string &r : pending)
+    if (r != "-") expected.push_back(r);
+  EXPECT_EQ(cvtest::TableRows("p", kTextColumns), expected);
+  cvtest::CloseEverything();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/p.TAB\" As p"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::TableRows("p", kTextColumns), expected);
+
+  // The header and the lines of untouched rows are the file's own bytes.
+  const std::vector<std::string> after = Lines(cvtest::FileBytes(folder + "/p.csv"));
+  ASSERT_EQ(after.size(), 178u);  // one row deleted, one inserted (the other went again)
+  EXPECT_EQ(after[0], before[0]);
+  EXPECT_EQ(after[1], "-0.546901,-16.528951,\"242\",\"Say \"\"hi\"\"\",2723413.87,\"02:02:14\"\n");
+  for (std::size_t line = 3; line < before.size(); ++line) {
+    if (line == 5) continue;  // row 5 (file line 5) was written
+    EXPECT_EQ(after[line - 1], before[line]) << "file line " << line;
+  }
+  EXPECT_EQ(after[4], "-99.314342,37.236866,\"840\",\"United States of America\",13855291.9,\"01:02:03\"\n");
+  EXPECT_NE(after.back().find(",\"999\",\"New\","), std::string::npos) << after.back();
+}
+
+TEST_F(TableCommitTest, AFailedDelimitedSaveLeavesTheFileAndSavingAgainGivesTheSameBytes) {
+  const std::string good = OpenTextCopy("csv_good");
+  ApplyTextEdits();
+  ASSERT_EQ(cvtest::RunText("Commit Table p"), 1) << cvtest::FirstErrorText();
+  const int steps = cv::LastSaveStepCount();
+  ASSERT_GT(steps, 5);
+  const std::string saved = cvtest::FileBytes(good + "/p.csv");
+  cvtest::CloseEverything();
+  for (int step = 1; step <= steps; ++step) {
+    SCOPED_TRACE("failure at step " + std::to_string(step));
+    const std::string folder = OpenTextCopy("csv_fail_" + std::to_string(step));
+    const std::string original = cvtest::FileBytes(folder + "/p.csv");
+    ApplyTextEdits();
+    const std::vector<std::string> pending = cvtest::TableRows("p", kTextColumns);
+    cv::SetSaveFailureStep(step);
+    EXPECT_EQ(cvtest::RunText("Commit Table p"), 0);
+    cv::SetSaveFailureStep(0);
+    EXPECT_TRUE(cv::HasError(893));
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::FileBytes(folder + "/p.csv"), original);
+    EXPECT_TRUE(LeftOvers(folder).empty());
+    EXPECT_FALSE(fs::exists(folder + "/p.csv-new"));
+    ASSERT_NE(cvtest::StorageOf("p")->editStore, nullptr);
+    EXPECT_EQ(cvtest::TableRows("p", kTextColumns), pending);
+    ASSERT_EQ(cvtest::RunText("Commit Table p"), 1) << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::FileBytes(folder + "/p.csv"), saved);
+    cvtest::CloseEverything();
+  }
 }
 
 // 10,000 random Insert/Update/Delete/Commit/Rollback steps against a model of the rows.

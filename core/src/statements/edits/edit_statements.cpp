@@ -18,6 +18,10 @@
 #include "open_tables.h"
 #include "paths.h"
 #include "row_edit.h"
+#include "statement_files.h"
+#include "table_definition.h"
+#include "table_hooks.h"
+#include "table_metadata.h"
 #include "statements/tables/table_statements_internal.h"
 #include "table_source.h"
 #include "table_structure.h"
@@ -43,7 +47,9 @@ enum EditStatementMessage : unsigned {
   kMsgVersionRefused = 1282,
   kMsgReadOnlyColumn = 1700,
   kMsgWhereNotRowId = 45500,         // ^0 the name found
+  kMsgNotSeamless = 1332,            // ^0 table
 };
+constexpr const char *kSeamlessKey = "\\IsSeamless";
 
 // Compiled expressions owned by the statement until it ends.
 struct Assignments {
@@ -509,11 +515,39 @@ int OnOff() {
   return 1;
 }
 
+// Seamless On makes an ordinary table whose rows describe member tables seamless (the
+// seamless layer builds its record from the rows); Off makes a seamless table ordinary.
+// With Preserve the choice is also kept in the table's metadata.
+int SetSeamless(TableRecord *t, TableStorage *s, int on, int preserve) {
+  const TableEngineHooks &h = GetTableEngineHooks();
+  const bool isSeamless = t->tableType == kTableSeamless;
+  if (on == isSeamless) return 1;
+  if (on && t->tableType != kTableOrdinary) {
+    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    return 0;
+  }
+  if (on && !t->seamlessState && !(h.initSeamless && h.initSeamless(t))) {
+    PostError(4, kMsgNotSeamless, t->name, nullptr);
+    return 0;
+  }
+  if (!on && h.closeSeamlessMembers) h.closeSeamlessMembers(t);
+  if (preserve && s && s->metadata) {
+    if (!SetMetadataKeyPath(s->metadata, kSeamlessKey, on ? "TRUE" : "FALSE") ||
+        !WriteTableDefinition(s))
+      return 0;
+  }
+  t->tableType = static_cast<std::uint8_t>(on ? kTableSeamless : kTableOrdinary);
+  // The windows showing the table draw it anew.
+  if (s && h.storageRowsChanged) h.storageRowsChanged(s);
+  if (h.refreshMenus) h.refreshMenus();
+  return 1;
+}
+
 int RunSetTableStatement(int) {
   NextToken();  // past "table"
   char name[kTableNameSize];
   if (!ParseTableName(name)) return 0;
-  int fastEdit = -1, undo = -1, readOnly = 0, seamless = -1;
+  int fastEdit = -1, undo = -1, readOnly = 0, seamless = -1, preserve = 0;
   int permissions[6] = {-1, -1, -1, -1, -1, -1};
   std::int32_t datum = -1;
   int any = 0;
@@ -530,7 +564,10 @@ int RunSetTableStatement(int) {
     } else if (IsKeyword(kKwSeamless)) {
       NextToken();
       seamless = OnOff();
-      if (IsKeyword(kKwPreserve)) NextToken();
+      if (IsKeyword(kKwPreserve)) {
+        NextToken();
+        preserve = 1;
+      }
     } else if (IsKeyword(kKwDatum)) {
       NextToken();
       if (!ParseLongClause(&datum)) return 0;
@@ -556,11 +593,8 @@ int RunSetTableStatement(int) {
   if (!t) return 0;
   if (readOnly) t->access = kAccessReadOnly;
   if (datum >= 0 && !SetTableDatum(t->name, datum)) return 0;
-  if (seamless >= 0) {
-    PostError(4, kMsgStatementNotAvailable, "Set Table Seamless", nullptr);
-    return 0;
-  }
   TableStorage *s = t->memberCount > 0 ? t->members[0] : nullptr;
+  if (seamless >= 0 && !SetSeamless(t, s, seamless, preserve)) return 0;
   if (fastEdit >= 0 || undo >= 0) {
     if (t->tableType != kTableOrdinary || t->storageClass != kClassBase || !s || s->dbmsLinked ||
         s->source.kind == kSourceKindRemote || (fastEdit == 1 && s->wfsLinked)) {
@@ -637,9 +671,29 @@ int RunSetTargetStatement(int) {
   return 1;
 }
 
+// Run Menu Command 201 is the undo of the last table operation. The other commands go on
+// to whatever handled them before (the menus, once they are built).
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int RunMenuCommandHook(long id) {
+  if (id == kUndoCommand) return RunUndoCommand();
+  if (g_previousMenuCommand) return g_previousMenuCommand(id);
+  PostError(4, kMsgStatementNotAvailable, "run menu command", nullptr);
+  return 0;
+}
+
+void InstallUndoCommand() {
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  if (hooks.runMenuCommand == RunMenuCommandHook) return;  // installed already
+  g_previousMenuCommand = hooks.runMenuCommand;
+  hooks.runMenuCommand = RunMenuCommandHook;
+  SetProgramControlHooks(hooks);
+}
+
 }  // namespace
 
 void InstallEditStatements() {
+  InstallUndoCommand();
   RegisterStatementHandler(kDispatchMain, kKwInsert, RunInsertStatement);
   RegisterStatementHandler(kDispatchMain, kKwUpdate, RunUpdateStatement);
   RegisterStatementHandler(kDispatchMain, kKwDelete, RunDeleteStatement);

@@ -236,4 +236,16 @@ int RunUndo() {
   return ok;
 }
 
+const char *UndoCommandText() {
+  if (!g_commandText[0]) strcpyn(g_commandText, LoadResString(kResUndo), sizeof g_commandText);
+  return g_commandText;
+}
+
+int UndoCommandEnabled() { return HasUndoOperation(); }
+
+int RunUndoCommand() {
+  if (!HasUndoOperation()) return 1;
+  return RunUndo();
+}
+
 }  // namespace cv

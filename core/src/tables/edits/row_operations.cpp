@@ -230,8 +230,11 @@ int CopyRowStep(RowOperation *op) {
     if (NewObject(&h, &o, kObjPoint, 0)) {
       int ok = 1;
       if (RowCursorReadRow(static_cast<RowCursor *>(op->cursor), static_cast<std::uint32_t>(srcId),
-                           1, o))
+                           1, o)) {
+        // The source keeps its coordinates in its own system; the target in its own.
+        if (op->sourceTransform) TransformObject(o, op->sourceTransform);
         ok = StoreRowObjectEx(t, id, o, 0, nullptr, -1, 0);
+      }
       FreeObject(&h);
       if (!ok) return 0;
     }
@@ -377,12 +380,18 @@ int CopyRows(TableRecord *target, const ColumnAssignment *assignments, int count
   bool cursorOpen = false;
   int ok = 0;
   ValueBuffer buffer;
+  CoordTransform transform;
   if (s && MarkTableEdited(s, kOperationInsert)) {
     buffer.columns = NewColumnBuffers(s, &buffer.count);
     op.values = buffer.columns;
     if (source && source->objectMember && target->objectMember && RowCursorOpen(&cursor, source)) {
       cursorOpen = true;
       op.cursor = &cursor;
+      CoordSys from{}, to{};
+      if (GetTableCoordSys(source, &from) && GetTableCoordSys(target, &to)) {
+        InitCoordTransform(&transform, &from, &to);
+        if (!TransformIsIdentity(&transform)) op.sourceTransform = &transform;
+      }
     }
     if (s->fieldCount == 0 || op.values)
       ok = op.lastRow < op.currentRow ? 1 : RunRowOperation(&op, kRowOperationThreshold);

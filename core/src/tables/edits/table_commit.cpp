@@ -18,15 +18,20 @@
 #include <string>
 #include <vector>
 
+#include "delimited_source.h"
 #include "edit_store.h"
 #include "edit_store_internal.h"
+#include "column_key.h"
 #include "error_stack.h"
+#include "index_file.h"
 #include "object_session.h"
 #include "object_store.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "res_string.h"
 #include "row_edit.h"
 #include "table_hooks.h"
+#include "table_indexes.h"
 #include "table_source.h"
 #include "vfile.h"
 
@@ -168,9 +173,74 @@ void RefreshStorage(TableStorage *s, const std::vector<SavedFile> &files) {
   RestoreErrors(&saved);
 }
 
+// The column indexes a save keeps in line with the rows: for every indexed column the
+// old row's key goes and the new row's key comes, in the same journalled save.
+struct IndexUpkeep {
+  IndexFile *file = nullptr;
+  int readers = 0;
+  int inUse = 0;
+  std::vector<int> columns;       // indexed columns
+  std::vector<IndexKey> keys;     // one key buffer per indexed column
+  FieldDef *old = nullptr;        // the row as the file had it
+  int oldCount = 0;
+};
+
+int BeginIndexUpkeep(TableStorage *s, IndexUpkeep *u) {
+  if (!s->indexFile) return 1;
+  for (int i = 0; i < s->fieldCount; ++i)
+    if (s->fields[i].index) u->columns.push_back(i);
+  if (u->columns.empty()) return 1;
+  u->file = s->indexFile;
+  if (!Step() || !BeginIndexWrite(u->file, &u->readers)) return 0;
+  u->inUse = 1;
+  u->keys.resize(u->columns.size());
+  for (std::size_t k = 0; k < u->columns.size(); ++k) {
+    const IndexRecord *r = s->fields[u->columns[k]].index;
+    u->keys[k] = IndexKey{};
+    if (!InitIndexKey(&u->keys[k], r->current.value.tag, r->current.width)) return 0;
+  }
+  u->old = NewColumnBuffers(s, &u->oldCount);
+  return u->old != nullptr;
+}
+
+void EndIndexUpkeep(IndexUpkeep *u) {
+  for (IndexKey &k : u->keys) FreeIndexKey(&k);
+  u->keys.clear();
+  if (u->old) FreeColumnBuffers(&u->old, u->oldCount);
+  if (u->inUse) EndIndexWrite(u->file, u->readers);
+  u->inUse = 0;
+}
+
+// Removes (add 0) or adds (add 1) the keys of a row's values. A value that makes no key
+// has none to remove or add, as when the index was built.
+int UpkeepKeys(TableStorage *s, IndexUpkeep *u, const FieldDef *values, std::uint32_t row, int add) {
+  for (std::size_t k = 0; k < u->columns.size(); ++k) {
+    const int c = u->columns[k];
+    IndexKey &key = u->keys[k];
+    if (!MakeKeyValue(&values[c].value, &key, values[c].decimals, u->file->normId)) continue;
+    key.rowId = static_cast<std::int32_t>(row);
+    if (!Step()) return 0;
+    IndexRecord *record = s->fields[c].index;
+    if (add ? !InsertIndexKey(u->file, record, &key) : !DeleteIndexKey(u->file, record, &key))
+      return 0;
+  }
+  return 1;
+}
+
+// The keys of the row as the data file holds it go.
+int RemoveOldKeys(TableStorage *s, IndexUpkeep *u, std::uint32_t row) {
+  if (u->columns.empty()) return 1;
+  if (!ReadSourceRecord(&s->source, u->old, static_cast<std::int32_t>(row))) {
+    // A row deleted in the file has no keys.
+    return GetLastErrorCode() ? 0 : 1;
+  }
+  return UpkeepKeys(s, u, u->old, row, 0);
+}
+
 struct SaveRun {
   TableStorage *storage;
   EditStore *store;
+  IndexUpkeep *index;
   std::int32_t nextAppend;
   ObjectReadSession editRead;
   ObjectWriteSession write;
@@ -214,17 +284,19 @@ int ApplyRowEntry(std::uint32_t row, std::uint8_t state, std::int32_t location, 
   EditStore *es = run->store;
   switch (state) {
     case kEntryRowWritten:
-      if (!LoadEditStoreValues(es, location, es->scratch) || !Step() ||
-          !WriteSourceRecord(&s->source, es->scratch, static_cast<std::int32_t>(row)))
+      if (!RemoveOldKeys(s, run->index, row) || !LoadEditStoreValues(es, location, es->scratch) ||
+          !Step() || !WriteSourceRecord(&s->source, es->scratch, static_cast<std::int32_t>(row)) ||
+          !UpkeepKeys(s, run->index, es->scratch, row, 1))
         return run->failed = 1, 0;
       return 1;
     case kEntryRowDeleted:
-      if (!Step() || !DeleteSourceRecord(&s->source, static_cast<std::int32_t>(row)))
+      if (!RemoveOldKeys(s, run->index, row) || !Step() ||
+          !DeleteSourceRecord(&s->source, static_cast<std::int32_t>(row)))
         return run->failed = 1, 0;
       return 1;
     case kEntryRowAppended:
       if (!AppendHolesUpTo(run, row) || !LoadEditStoreValues(es, location, es->scratch) ||
-          !AppendRow(run, es->scratch, row))
+          !AppendRow(run, es->scratch, row) || !UpkeepKeys(s, run->index, es->scratch, row, 1))
         return run->failed = 1, 0;
       ++run->nextAppend;
       return 1;
@@ -267,8 +339,12 @@ int ApplyEdits(TableStorage *s, EditStore *es) {
   run.store = es;
   run.nextAppend = es->savedRows + 1;
   if (!Step() || !OpenTableSource(s, &s->source, 2)) return 0;
-  int ok = ForEachEditEntry(es, ApplyRowEntry, &run) && !run.failed;
+  IndexUpkeep index;
+  run.index = &index;
+  int ok = BeginIndexUpkeep(s, &index);
+  if (ok) ok = ForEachEditEntry(es, ApplyRowEntry, &run) && !run.failed;
   if (ok) ok = AppendHolesUpTo(&run, static_cast<std::uint32_t>(es->savedRows + s->appendedRows + 1));
+  EndIndexUpkeep(&index);
   if (!ReleaseTableSource(&s->source)) ok = 0;
   if (!ok) return 0;
   if (!HasObjectEntries(es)) return 1;
@@ -296,6 +372,68 @@ int ApplyEdits(TableStorage *s, EditStore *es) {
 
 std::string TabPath(const TableStorage *s) { return HandlePath(s->tabFile); }
 
+// ---- Delimited text -------------------------------------------------------------------------------
+// A text file has no records to rewrite in place: the whole file is written anew beside
+// itself (untouched rows copied byte for byte, written and appended rows formatted,
+// deleted rows left out) and renamed over the old one. The journal around it is the
+// same as for the other kinds, so a failure or a crash puts the old file back.
+
+struct RowEntry {
+  std::uint32_t row;
+  std::uint8_t state;
+  std::int32_t location;
+};
+
+struct DelimitedRun {
+  EditStore *store;
+  std::vector<RowEntry> entries;
+  std::size_t next;
+  int failed;
+};
+
+int DelimitedRow(std::int32_t row, FieldDef *columns, void *context) {
+  auto *run = static_cast<DelimitedRun *>(context);
+  if (!Step()) return kDelimitedRowFailed;
+  const auto r = static_cast<std::uint32_t>(row);
+  while (run->next < run->entries.size() && run->entries[run->next].row < r) ++run->next;
+  if (run->next >= run->entries.size() || run->entries[run->next].row != r)
+    return r > static_cast<std::uint32_t>(run->store->savedRows) ? kDelimitedRowLeftOut
+                                                                  : kDelimitedRowKept;
+  const RowEntry &e = run->entries[run->next];
+  if (e.state == kEntryRowDeleted) return kDelimitedRowLeftOut;
+  if (!LoadEditStoreValues(run->store, e.location, columns)) return kDelimitedRowFailed;
+  return kDelimitedRowValues;
+}
+
+int ApplyDelimitedEdits(TableStorage *s, EditStore *es, int *rowsMoved) {
+  const std::string data = HandlePath(s->source.file);
+  if (data.empty()) return 0;
+  DelimitedRun run{};
+  run.store = es;
+  ForEachEditEntry(
+      es,
+      [](std::uint32_t row, std::uint8_t state, std::int32_t location, void *c) {
+        if (state == kEntryRowWritten || state == kEntryRowDeleted || state == kEntryRowAppended)
+          static_cast<DelimitedRun *>(c)->entries.push_back({row, state, location});
+        return 1;
+      },
+      &run);
+  for (const RowEntry &e : run.entries)
+    if (e.state == kEntryRowDeleted) *rowsMoved = 1;
+  const std::string fresh = data + "-new";
+  if (!Step() || !OpenTableSource(s, &s->source, 1)) return 0;
+  int ok = RewriteDelimitedFile(&s->source, fresh.c_str(), es->savedRows + s->appendedRows,
+                                es->scratch, DelimitedRow, &run, g_sync ? 1 : 0);
+  ReleaseTableSource(&s->source);
+  if (!ok) return 0;
+  VFileCloseOsIfOpen(s->source.file);
+  if (!Step() || std::rename(fresh.c_str(), data.c_str()) != 0) {
+    std::remove(fresh.c_str());
+    return 0;
+  }
+  return 1;
+}
+
 int CopyTableFiles(const std::vector<SavedFile> &files, const std::string &marker) {
   for (const SavedFile &f : files)
     if (!Step() || !CopyFileBytes(f.path, CopyPath(f.path))) return 0;
@@ -316,7 +454,9 @@ void RemoveCopies(const std::vector<SavedFile> &files) {
   for (const SavedFile &f : files) std::remove(CopyPath(f.path).c_str());
 }
 
-int SaveDbfKind(TableStorage *s, EditStore *es) {
+// Saves through the journal: `delimited` rewrites a text file, else the edits are applied
+// to the records of the data, map and row-position files.
+int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsMoved) {
   const std::string tab = TabPath(s);
   if (tab.empty()) return 0;
   const std::string marker = MarkerPath(tab);
@@ -335,7 +475,7 @@ int SaveDbfKind(TableStorage *s, EditStore *es) {
     RemoveCopies(files);
     return 0;
   }
-  int ok = ApplyEdits(s, es);
+  int ok = delimited ? ApplyDelimitedEdits(s, es, rowsMoved) : ApplyEdits(s, es);
   if (ok && VFileFlushBlocks(-1) < 0) ok = 0;
   if (ok) {
     for (const SavedFile &f : files) VFileCloseOsIfOpen(f.handle);
@@ -344,8 +484,11 @@ int SaveDbfKind(TableStorage *s, EditStore *es) {
   }
   if (ok) {
     RemoveCopies(files);
+    // The text file is a new file now: its lines are counted again.
+    if (delimited) RefreshStorage(s, files);
     return 1;
   }
+  if (delimited) std::remove((HandlePath(s->source.file) + "-new").c_str());
   if (!RestoreFromMarker(marker)) {
     // The files stay as the failed save left them (what the storage holds fits them);
     // the next save or open puts the copies back first.
@@ -356,7 +499,24 @@ int SaveDbfKind(TableStorage *s, EditStore *es) {
   return 0;
 }
 
+RemoteSaverHooks g_remoteSavers;
+
+// A table kept on a server goes to its saver, which sends the edits in its own transaction.
+int SaveOnServer(TableStorage *s, int mode, const char *name) {
+  const bool wfs = s->wfsLinked != 0;
+  int (*saver)(TableStorage *, int) = wfs ? g_remoteSavers.saveWfs : g_remoteSavers.saveRemote;
+  if (!saver) {
+    PostError(4, kMsgSaveKindNotAvailable, name,
+              LoadResString(wfs ? kResWebServiceKind : kResRemoteKind));
+    return 0;
+  }
+  return saver(s, mode);
+}
+
 }  // namespace
+
+void SetRemoteSaverHooks(const RemoteSaverHooks &hooks) { g_remoteSavers = hooks; }
+const RemoteSaverHooks &GetRemoteSaverHooks() { return g_remoteSavers; }
 
 void SetSaveFailureStep(int step, int count) {
   g_failStep = step;
@@ -374,7 +534,7 @@ int RecoverTableJournal(const char *tabPath) {
 }
 
 
-int SaveTableEdits(TableStorage *s, int /*saveMode*/) {
+int SaveTableEdits(TableStorage *s, int saveMode) {
   if (!s) return 0;
   EditStore *es = GetEditStore(s);
   if (!es) return 1;
@@ -382,10 +542,19 @@ int SaveTableEdits(TableStorage *s, int /*saveMode*/) {
   TableRecord *owner = GetOwnerTable(s);
   const char *name = owner ? owner->name : s->name;
   int ok = 0;
-  switch (s->source.kind) {
+  int rowsMoved = 0;
+  const bool onServer = s->dbmsLinked || s->wfsLinked || s->source.kind == kSourceKindRemote;
+  switch (onServer ? -1 : s->source.kind) {
+    case -1:
+      ok = SaveOnServer(s, saveMode, name);
+      break;
     case kSourceKindNative:
     case kSourceKindDbase:
-      ok = SaveDbfKind(s, es);
+      ok = SaveThroughJournal(s, es, 0, &rowsMoved);
+      break;
+    case kSourceKindDelimited:
+    case kSourceKindCsv:
+      ok = SaveThroughJournal(s, es, 1, &rowsMoved);
       break;
     default:
       PostError(4, kMsgSaveKindNotAvailable, name, SourceKindName(s->source.kind));
@@ -395,6 +564,17 @@ int SaveTableEdits(TableStorage *s, int /*saveMode*/) {
     PostError(4, kMsgEditsNotSaved, nullptr, nullptr);
     PostError(4, kMsgEditsNotSavedDetail, nullptr, nullptr);
     return 0;
+  }
+  // The index file was brought in line with the data: it must not look older than the
+  // data file, or the next open would build every index again.
+  if (s->indexFile) {
+    const std::string index = HandlePath(s->indexFile->file);
+    if (!index.empty() && ::utimensat(AT_FDCWD, index.c_str(), nullptr, 0) == 0) {
+      // Our own change: the file's new time is taken now, so that it is not mistaken
+      // for another program's change.
+      int changed = 0;
+      if (VFileOpenBinary(s->indexFile->file, kVFileRead, &changed) >= 0) VFileClose(s->indexFile->file);
+    }
   }
   if (s->tabFile > 0) {
     char path[kMaxPath] = "";
@@ -410,7 +590,7 @@ int SaveTableEdits(TableStorage *s, int /*saveMode*/) {
   s->editFlag = 0;
   s->changeStamp = NextTableChangeStamp();
   const TableEngineHooks &h = GetTableEngineHooks();
-  if (appended && h.storageRowsChanged) h.storageRowsChanged(s);
+  if ((appended || rowsMoved) && h.storageRowsChanged) h.storageRowsChanged(s);
   if (h.refreshMenus) h.refreshMenus();
   return 1;
 }

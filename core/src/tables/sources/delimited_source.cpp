@@ -7,10 +7,14 @@
 // reading backwards needs no rewind. The current line is kept, so reading the same row
 // twice reads no file. A line whose quote is never closed, or that holds more fields
 // than the table has columns, fails its read with a message naming the line; the other
-// rows read as before.
+// rows read as before. Saving edits writes the whole file anew beside the old one
+// (RewriteDelimitedFile): lines of untouched rows are copied byte for byte.
 #include "delimited_source.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -35,6 +39,7 @@ struct DelimitedState {
   std::int32_t currentLine;  // 0 none
   std::string *current;      // the current line, in the system character set
   std::int32_t uses;
+  std::int32_t titleLine;    // 1 when the file's first line is the header
 };
 
 DelimitedState *StateOf(TableSource *s) { return static_cast<DelimitedState *>(s->kindState); }
@@ -111,7 +116,8 @@ int IndexLines(TableSource *s, DelimitedState *st) {
     return 0;
   st->offsets[count] = position;
   std::int32_t lines = static_cast<std::int32_t>(count);
-  st->lineCount = s->options.titles && lines > 0 ? lines - 1 : lines;
+  st->titleLine = s->options.titles && lines > 0 ? 1 : 0;
+  st->lineCount = lines - st->titleLine;
   s->rowCount = st->lineCount;
   return 1;
 }
@@ -291,16 +297,27 @@ int ReadDelimitedRecord(TableSource *s, std::int32_t row, FieldDef *columns) {
   return 1;
 }
 
-int AppendDelimitedRecord(TableSource *s, std::int32_t *row, FieldDef *columns) {
-  DelimitedState *st = StateOf(s);
-  if (!st) return 0;
+namespace {
+
+// One row as a line of the file (without its line end), in the file's character set:
+// texts quoted with their quotes doubled, other values as their text.
+int FormatDelimitedLine(const TableSource *s, const FieldDef *columns, std::string *out) {
   std::string line;
   const char delimiter = Delimiter(s);
   for (int i = 0; i < s->columnCount; ++i) {
     if (i) line += delimiter;
     char text[257];
     const Value &v = columns[i].value;
-    ValueToTextCore(&v, text, sizeof text, columns[i].decimals, 0);
+    if (v.tag == kTagFloat) {
+      // The shortest text that reads back as the same number: a save loses no digits.
+      const double d = v.u.number;
+      for (int digits = 6; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, d);
+        if (std::strtod(text, nullptr) == d) break;
+      }
+    } else {
+      ValueToTextCore(&v, text, sizeof text, columns[i].decimals, 0);
+    }
     if (IsStringTag(v.tag)) {
       line += '"';
       for (const char *p = text; *p; ++p) {
@@ -317,6 +334,28 @@ int AppendDelimitedRecord(TableSource *s, std::int32_t *row, FieldDef *columns) 
   const int to = FileCharset(s);
   if (to != SystemCharset() && ConvertCharsetCopy(SystemCharset(), to, line.data(), line.size(), &converted))
     line = converted;
+  *out = line;
+  return 1;
+}
+
+// The bytes of file line `index` (0-based, the header included) as the file holds them,
+// with its line end.
+int ReadRawLine(TableSource *s, const DelimitedState *st, std::int32_t index, std::string *out) {
+  const std::uint32_t from = st->offsets[index], to = st->offsets[index + 1];
+  out->assign(to - from, '\0');
+  if (out->empty()) return 1;
+  return VFileSeek(s->file, static_cast<std::int32_t>(from), SEEK_SET) >= 0 &&
+         VFileRead(s->file, out->data(), static_cast<int>(out->size())) ==
+             static_cast<int>(out->size());
+}
+
+}  // namespace
+
+int AppendDelimitedRecord(TableSource *s, std::int32_t *row, FieldDef *columns) {
+  DelimitedState *st = StateOf(s);
+  if (!st) return 0;
+  std::string line;
+  if (!FormatDelimitedLine(s, columns, &line)) return 0;
   if (VFileOpenBinary(s->file, kVFileReadWrite, nullptr) < 0) return 0;
   const int length = VFileLength(s->file);
   // A last line without its end gets one first.
@@ -335,6 +374,68 @@ int AppendDelimitedRecord(TableSource *s, std::int32_t *row, FieldDef *columns) 
   if (!ok || !IndexLines(s, st)) return 0;
   if (row) *row = st->lineCount;
   return 1;
+}
+
+int RewriteDelimitedFile(TableSource *s, const char *osPath, std::int32_t rows,
+                         FieldDef *columns, DelimitedRowSource next, void *context, int sync) {
+  DelimitedState *st = StateOf(s);
+  if (!st || !osPath || !next) return 0;
+  std::FILE *f = std::fopen(osPath, "wb");
+  if (!f) return 0;
+  if (VFileOpenBinary(s->file, kVFileRead, nullptr) < 0) {
+    std::fclose(f);
+    std::remove(osPath);
+    return 0;
+  }
+  const std::int32_t titles = st->titleLine;
+  const std::int32_t fileLines = st->lineCount + titles;
+  // New lines end as the file's first line ends.
+  std::string lineEnd = "\n";
+  std::string raw;
+  int ok = 1;
+  if (fileLines > 0 && ReadRawLine(s, st, 0, &raw) && raw.size() >= 2 &&
+      raw.compare(raw.size() - 2, 2, "\r\n") == 0)
+    lineEnd = "\r\n";
+  auto put = [&](const std::string &bytes) {
+    if (ok && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) ok = 0;
+    // A kept last line that had no line end gets one when rows follow it.
+    if (ok && !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r' &&
+        std::fwrite(lineEnd.data(), 1, lineEnd.size(), f) != lineEnd.size())
+      ok = 0;
+  };
+  if (titles) {
+    ok = ReadRawLine(s, st, 0, &raw);
+    put(raw);
+  }
+  std::string line;
+  for (std::int32_t row = 1; row <= rows && ok; ++row) {
+    switch (next(row, columns, context)) {
+      case kDelimitedRowValues:
+        if (!FormatDelimitedLine(s, columns, &line)) {
+          ok = 0;
+          break;
+        }
+        put(line + lineEnd);
+        break;
+      case kDelimitedRowKept:
+        if (row > st->lineCount || !ReadRawLine(s, st, row - 1 + titles, &raw)) {
+          ok = 0;
+          break;
+        }
+        put(raw);
+        break;
+      case kDelimitedRowLeftOut:
+        break;
+      default:
+        ok = 0;
+        break;
+    }
+  }
+  VFileClose(s->file);
+  if (std::fflush(f) != 0 || (sync && ::fsync(::fileno(f)) != 0)) ok = 0;
+  if (std::fclose(f) != 0) ok = 0;
+  if (!ok) std::remove(osPath);
+  return ok;
 }
 
 int CreateDelimitedSource(TableSource *s, FieldDef *columns, int count) {
