@@ -152,5 +152,8 @@ void InstallFileFunctions();
 using SaveFormHandler = int (*)(int argument);
 void RegisterSaveForm(std::uint16_t keyword, SaveFormHandler handler);
 void InstallSaveStatements();
+// Rename File old As new, with the current token on File; the table layer's Rename
+// statement hands this form on here.
+int RunRenameFileStatement(int argument);
 
 }  // namespace cv

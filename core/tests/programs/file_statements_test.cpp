@@ -271,10 +271,12 @@ TEST(RenameFile, RenamesAndRefusesWhatWouldLoseData) {
   EXPECT_TRUE(std::ifstream(dir + "/held.dat").good());
   cv::RunStatementQuiet("Close All", 0);
 
-  // Other forms.
+  // Rename Table belongs to the tables: a table that is not open is refused, and the
+  // refusal is not the "not available" of a form nobody handles.
   cv::ClearErrors();
   EXPECT_EQ(cv::RunStatementQuiet("Rename Table a As b", 0), 0);
-  EXPECT_TRUE(cv::HasError(9601));
+  EXPECT_NE(cv::GetLastErrorCode(), 0) << Errors();
+  EXPECT_FALSE(cv::HasError(9601)) << Errors();
 }
 
 }  // namespace

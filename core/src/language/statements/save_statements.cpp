@@ -81,6 +81,8 @@ int RunSaveFileStatement(int) {
   return ok;
 }
 
+}  // namespace
+
 // Rename File old As new; the current token is File. A target that exists (or is open)
 // is refused: nothing is overwritten.
 int RunRenameFileStatement(int) {
@@ -106,6 +108,8 @@ int RunRenameFileStatement(int) {
   if (!ok && !GetLastErrorCode()) PostError(4, kMsgStatementFailed, nullptr, nullptr);
   return ok;
 }
+
+namespace {
 
 // Rename <form> ...: only Rename File is ours; Rename Table belongs to the tables.
 int RunRenameStatement(int) {

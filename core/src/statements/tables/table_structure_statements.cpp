@@ -15,6 +15,7 @@
 #include "object_store.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "programs.h"
 #include "res_string.h"
 #include "statements/tables/table_statements_internal.h"
 #include "table_definition.h"
@@ -295,11 +296,7 @@ int RunDropTableOrMap(int map) {
 
 int RunRenameStatement(int) {
   NextToken();  // past "rename"
-  if (IsKeyword(kKwFile)) {
-    PostError(4, kMsgStatementNotAvailable, "Rename File", nullptr);
-    SkipToNextStatement();
-    return 0;
-  }
+  if (IsKeyword(kKwFile)) return RunRenameFileStatement(0);
   if (!ExpectKeyword(kKwTable)) return 0;
   char name[kTableNameSize];
   if (!ParseTableName(name)) return 0;

@@ -90,31 +90,6 @@ void DropParked(const Parked &parked) {
   for (const std::string &t : parked.temporaries) RemoveFile(t.c_str());
 }
 
-// Moves every object of the copy from the table's coordinate system into its own.
-int TransformCopiedObjects(TableRecord *copy, const CoordSys *from, const CoordSys *to) {
-  CoordTransform ctx{};
-  InitCoordTransform(&ctx, from, to);
-  RowCursor cursor{};
-  if (!RowCursorOpen(&cursor, copy)) return 0;
-  int ok = 1;
-  const std::int32_t rows = GetTableRowCount(copy);
-  for (std::int32_t r = 1; r <= rows && ok; ++r) {
-    ObjectHandle h = nullptr;
-    ObjectRecord *o = nullptr;
-    if (!NewObject(&h, &o, kObjPoint, 0)) {
-      ok = 0;
-      break;
-    }
-    if (RowCursorReadRow(&cursor, static_cast<std::uint32_t>(r), 1, o)) {
-      TransformObject(o, &ctx);
-      ok = StoreRowObjectEx(copy, r, o, 0, nullptr, -1, 0);
-    }
-    FreeObject(&h);
-  }
-  RowCursorClose(&cursor);
-  return ok;
-}
-
 }  // namespace
 
 int CreateTableCopy(TableRecord *table, const char *pathIn, int kind,
@@ -214,8 +189,7 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind,
     if (GetTableRowCount(table) > 0)
       ok = CopyRows(copy, assignments.data(), static_cast<int>(assignments.size()), table, 0, &last);
   }
-  if (ok && objects && !CoordSysEqual(&from, &to, 0))
-    ok = TransformCopiedObjects(copy, &from, &to);
+  // The row copy converts each object from the table's system into the copy's.
   if (ok && copy->members[0]->editStore) ok = SaveTableEdits(copy->members[0], 0);
   if (copy) {
     if (!ok) RollbackTable(copy->members[0]);
