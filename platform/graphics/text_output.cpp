@@ -2,7 +2,6 @@
 // texts are measured and drawn with one unhinted Pango context so that the extent a text
 // reports is the extent it draws. Effects (box, shadow, halo) are drawn from the text's
 // outline path on antialiased surfaces.
-#include <fontconfig/fontconfig.h>
 #include <pango/pangofc-fontmap.h>
 
 #include <cmath>
@@ -109,23 +108,15 @@ PangoContext *g_textContext = nullptr;
 
 // At exit the Pango context goes first, with the fonts it holds. Pango reads fontconfig's
 // set-up on a thread of its own: asking the font map for its configuration waits for that
-// thread, so nothing is loading fonts while the process ends. fontconfig's own data is let
-// go only in builds that check for leaks (its patterns keep pointers in a form leak
-// checkers cannot follow): its tear-down asserts when any cache is still referenced, which
-// a font map of another library may still do, and the process ends just after anyway.
+// thread, so nothing is loading fonts while the process ends. fontconfig's own data stays
+// to the end of the process: its tear-down asserts when a font map of another library
+// still references a cache (the leak checker is told to pass over it instead).
 void ShutdownTextServices() {
   PangoFontMap *map = pango_cairo_font_map_get_default();
   if (map && PANGO_IS_FC_FONT_MAP(map)) (void)pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(map));
   if (g_textContext) g_object_unref(g_textContext);
   g_textContext = nullptr;
   pango_cairo_font_map_set_default(nullptr);
-#if defined(__SANITIZE_ADDRESS__)
-  FcFini();
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  FcFini();
-#endif
-#endif
 }
 }  // namespace
 

@@ -478,6 +478,45 @@ TEST_F(TableStructure, CommitAsCopiesTheRowsAUserSees) {
   cv::ClearErrors();
 }
 
+// A Commit As over an existing table that fails at any write, copy or rename of the
+// copy's save leaves the old target's files exactly as they were (its objects and index
+// included); once nothing fails the copy replaces them.
+TEST_F(TableStructure, FailedCommitAsKeepsTheTargetItWouldReplace) {
+  const std::string folder = cvtest::FreshFolder("structure_commit_as_failing");
+  cvtest::CopyFixtureTable("world/places", folder);
+  for (const char *ext : {".tab", ".dat", ".map", ".id"})
+    cvtest::WriteWhole(folder + "/copy" + ext, std::string("old ") + ext);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\""), 1);
+  ASSERT_EQ(cvtest::RunText("Update places Set name = \"Changed\" Where RowID = 1"), 1);
+  // A copy elsewhere first tells how many steps the copy's save takes.
+  ASSERT_EQ(cvtest::RunText("Commit Table places As \"" + folder + "/probe\""), 1)
+      << cvtest::FirstErrorText();
+  const int steps = cv::LastSaveStepCount();
+  ASSERT_GT(steps, 1);
+  const auto before = Snapshot(folder);
+  const std::string commit = "Commit Table places As \"" + folder + "/copy\"";
+  std::set<int> failing;
+  for (int i = 1; i <= 24; ++i) failing.insert(1 + (steps - 1) * i / 24);
+  failing.insert(1);
+  failing.insert(2);
+  for (int step : failing) {
+    SCOPED_TRACE(step);
+    cv::SetSaveFailureStep(step);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(commit), 0);
+    cv::SetSaveFailureStep(0);
+    EXPECT_TRUE(Snapshot(folder) == before);
+  }
+  cv::ClearErrors();
+  ASSERT_EQ(cvtest::RunText(commit), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/copy.tab\""), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::EvalText("TableInfo(copy, 8)"), "177");
+  ASSERT_EQ(cvtest::RunText("Fetch First From copy"), 1);
+  EXPECT_EQ(cvtest::EvalText("copy.name"), "Changed");
+  ASSERT_EQ(cvtest::RunText("Close Table copy"), 1);
+  EXPECT_EQ(cv::RollbackTable(cvtest::StorageOf("places")), 1);
+}
+
 }  // namespace
 
 namespace {
