@@ -70,6 +70,8 @@ struct Assignments {
   }
 };
 
+}  // namespace
+
 int ParseBoundExpression(TableRecord *table, MemHandle *code) {
   *code = nullptr;
   std::uint16_t cls = 0;
@@ -88,6 +90,8 @@ int ParseBoundExpression(TableRecord *table, MemHandle *code) {
   }
   return 1;
 }
+
+namespace {
 
 int IsJoinTable(const TableRecord *t) {
   return t->storageClass == kClassJoin || t->sourceTableCount >= 2;

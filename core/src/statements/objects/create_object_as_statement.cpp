@@ -24,20 +24,6 @@ namespace {
 
 constexpr unsigned kMsgNotObjectVariable = 684;
 
-TableRecord *ResolveTable(const char *name) {
-  if (CompareNoCase(name, "Selection") == 0) {
-    TableRecord *t = GetSelectionTable();
-    if (!t || SelectedRowCount() == 0) {
-      PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
-      return nullptr;
-    }
-    return t;
-  }
-  TableRecord *t = FindTable(name);
-  if (!t) PostError(4, kMsgProcTableNotOpen, name, nullptr);
-  return t;
-}
-
 }  // namespace
 
 int RunCreateObjectAsStatement(int) {
@@ -57,7 +43,7 @@ int RunCreateObjectAsStatement(int) {
   char name[kTableNameSize];
   if (!ParseTableName(name)) return 0;
   const bool fromSelection = CompareNoCase(name, "Selection") == 0;
-  TableRecord *source = ResolveTable(name);
+  TableRecord *source = FindStatementTable(name);
   if (!source) return 0;
   OperationRows rows;
   if (fromSelection) {
@@ -100,7 +86,7 @@ int RunCreateObjectAsStatement(int) {
         if (!ExpectKeyword(kKwTable)) return 0;
         if (mixes(false)) return 0;
         if (!ParseTableName(name)) return 0;
-        if (!(output = ResolveTable(name))) return 0;
+        if (!(output = FindStatementTable(name))) return 0;
       }
     } else if (IsKeyword(kKwWidth)) {
       if (op != kKwBuffer) {

@@ -23,15 +23,7 @@
 
 namespace cv {
 
-namespace {
-
-int NotAvailable(const char *words) {
-  PostError(4, kMsgStatementNotAvailable, words, nullptr);
-  return 0;
-}
-
-// A table named in the statement; "Selection" stands for the selection's table.
-TableRecord *ResolveSourceTable(const char *name) {
+TableRecord *FindStatementTable(const char *name) {
   if (CompareNoCase(name, "Selection") == 0) {
     TableRecord *t = GetSelectionTable();
     if (!t || SelectedRowCount() == 0) {
@@ -41,10 +33,21 @@ TableRecord *ResolveSourceTable(const char *name) {
     return t;
   }
   TableRecord *t = FindTable(name);
-  if (!t) {
-    PostError(4, kMsgProcTableNotOpen, name, nullptr);
-    return nullptr;
-  }
+  if (!t) PostError(4, kMsgProcTableNotOpen, name, nullptr);
+  return t;
+}
+
+namespace {
+
+int NotAvailable(const char *words) {
+  PostError(4, kMsgStatementNotAvailable, words, nullptr);
+  return 0;
+}
+
+// A table named in the statement that keeps rows of its own.
+TableRecord *ResolveSourceTable(const char *name) {
+  TableRecord *t = FindStatementTable(name);
+  if (!t) return nullptr;
   if (!GetTableSourceRecord(t)) {
     PostError(4, kMsgProcNoStorage, name, nullptr);
     return nullptr;
@@ -65,23 +68,6 @@ int SourceRows(TableRecord *from, OperationRows *rows) {
     return GetAllOperationRows(from, rows);
   if (!GetSelectedOperationRows(rows)) {
     PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
-    return 0;
-  }
-  return 1;
-}
-
-int BindExpression(TableRecord *table, MemHandle *code) {
-  std::uint16_t cls = 0;
-  if (!ParseExpressionCode(code, &cls) || !*code) {
-    if (*code) ffree2(code);
-    return 0;
-  }
-  std::vector<void *> tables;
-  if (table) tables.push_back(table);
-  for (TableRecord *o = FirstOpenTable(0); o; o = o->next)
-    if (o != table) tables.push_back(o);
-  if (!ResolveExpressionNames(static_cast<int>(tables.size()), tables.data(), code)) {
-    ffree2(code);
     return 0;
   }
   return 1;
@@ -379,7 +365,7 @@ int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateL
       if (!ExpectKeyword(kKwOpenParen)) return 0;
       if (aggregate == kDataCount) {
         if (!ExpectKeyword(kKwTimes)) return 0;
-      } else if (!BindExpression(bindTable, &entry.code)) {
+      } else if (!ParseBoundExpression(bindTable, &entry.code)) {
         return 0;
       }
       MemHandle weight = nullptr;
@@ -388,7 +374,7 @@ int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateL
           if (entry.code) ffree2(&entry.code);
           return 0;
         }
-        if (!BindExpression(bindTable, &weight)) {
+        if (!ParseBoundExpression(bindTable, &weight)) {
           ffree2(&entry.code);
           return 0;
         }
@@ -408,7 +394,7 @@ int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateL
         list->entries.push_back(w);
       }
     } else {
-      if (!BindExpression(bindTable, &entry.code)) return 0;
+      if (!ParseBoundExpression(bindTable, &entry.code)) return 0;
       list->entries.push_back(entry);
     }
     if (!IsKeyword(kKwComma)) return 1;

@@ -27,6 +27,10 @@ int RunDropTableOrMap(int map);
 int RunRenameStatement(int argument);
 int RunPackStatement(int argument);
 
+// An expression at the current token, its bare names bound to table's columns and
+// alias.column to any open table; 0 (nothing kept) when it does not parse or bind.
+int ParseBoundExpression(TableRecord *table, MemHandle *code);
+
 // The metadata traversals still open for a program context (null: typed statements) go.
 void FreeMetadataTraversals(void *context);
 
