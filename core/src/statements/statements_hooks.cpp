@@ -13,6 +13,7 @@ void InstallObjectsStatements();
 void InstallCommandInfo();
 void InstallInterchangeStatements();
 void InstallMapStatements();
+void InstallCustomDialogs();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
@@ -25,6 +26,7 @@ void InstallStatementHooks() {
   InstallCommandInfo();
   InstallInterchangeStatements();
   InstallMapStatements();
+  InstallCustomDialogs();
 }
 
 }  // namespace cv

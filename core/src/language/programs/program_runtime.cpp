@@ -314,7 +314,10 @@ int RunProgram(ProgramContext *p, std::uint32_t offset) {
   std::uint32_t suspendedPosition = 0;
   std::size_t suspendedStop = p->stopDepth;
   const std::uint8_t suspendedState = p->state;
-  if (!p->frames.empty()) {
+  // Decided before the frames are swapped back: afterwards `suspended` holds the frames
+  // of this run (freed), not those set aside.
+  const bool setAside = !p->frames.empty();
+  if (setAside) {
     suspendedPosition = GetProgramPosition(p, CurrentFrame(p));
     suspended.swap(p->frames);
     ++p->suspendedRuns;
@@ -331,7 +334,7 @@ int RunProgram(ProgramContext *p, std::uint32_t offset) {
     ReportErrors(1);
   }
   --p->runs;
-  if (!suspended.empty()) {
+  if (setAside) {
     // The run in between could not be halted (MayHalt): its frames all go.
     FreeAllFrames(p);
     p->stopDepth = suspendedStop;
@@ -340,7 +343,7 @@ int RunProgram(ProgramContext *p, std::uint32_t offset) {
     --p->suspendedRuns;
     p->state = suspendedState;
   }
-  FinishProgramRun(p, previous, !suspended.empty());
+  FinishProgramRun(p, previous, setAside);
   return IsProgramLoaded(p);
 }
 

@@ -1,0 +1,718 @@
+// The runtime of custom dialogs: builds the framework dialog from a laid-out definition,
+// fills its controls, follows their values as the user works, calls the program's
+// handler procedures (as program runs of their own, the program's frames set aside), and
+// on OK stores every control's value in its Into variable. Dialog Preserve and Dialog
+// Remove in a handler decide whether the dialog stays; ReadControlValue, TriggerControl
+// and Alter Control reach the newest open dialog of the running program.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "charset.h"
+#include "command_info.h"
+#include "custom_dialogs.h"
+#include "dialog_runner.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "interpreter.h"
+#include "language/programs/program_internal.h"
+#include "memory_handle.h"
+#include "programs.h"
+#include "style_dialogs.h"
+
+namespace cv {
+
+namespace {
+
+constexpr int kMaxRadioCaptions = 98;
+constexpr int kEditTextBuffer = 32767;
+
+std::vector<CustomDialogDef *> g_open;   // newest at the back
+
+FwObject ControlWindow(const CustomDialogDef *def, const DialogControlDef &c, int item = 0) {
+  if (!def->window || !c.firstId) return 0;
+  return GetDlgCtl(def->window, c.firstId + item);
+}
+
+int ControlClass(const DialogControlDef &c) {
+  switch (c.type) {
+    case kCtlCheckBox: return kFwCtlCheckBox;
+    case kCtlRadioGroup: return kFwCtlRadio;
+    case kCtlGroupBox: return kFwCtlGroup;
+    case kCtlStaticText: return kFwCtlStatic;
+    case kCtlEditText: return kFwCtlEdit;
+    case kCtlListBox: case kCtlMultiListBox: return kFwCtlListBox;
+    case kCtlPopupMenu: return kFwCtlComboBox;
+    case kCtlDocumentWindow: return kFwCtlChild;
+    default: return kFwCtlButton;   // buttons and the owner-drawn picker buttons
+  }
+}
+
+std::string WindowText(FwObject window) {
+  std::vector<char> buffer(kEditTextBuffer + 1);
+  GetWinText(window, buffer.data(), kEditTextBuffer);
+  std::string text = buffer.data();
+  MemHandle converted = ConvertCrLfToLf(text.c_str());
+  if (converted) {
+    text = static_cast<const char *>(converted);
+    ffree2(&converted);
+  }
+  return text;
+}
+
+std::string ToSystemLineEnds(const std::string &text) {
+  MemHandle converted = ConvertLineEndsToSystem(text.c_str());
+  if (!converted) return text;
+  std::string out = static_cast<const char *>(converted);
+  ffree2(&converted);
+  return out;
+}
+
+void FillList(FwObject list, const DialogControlDef &c) {
+  ClearList(list);
+  for (const std::string &item : ControlItems(c, 256)) AddListItem(list, -1, item.c_str());
+}
+
+void CheckRadio(const CustomDialogDef *def, const DialogControlDef &c) {
+  for (int k = 0; c.firstId && c.firstId + k <= c.lastId; ++k)
+    if (FwObject w = ControlWindow(def, c, k)) SetCtlChecked(w, k + 1 == c.value ? 1 : 0);
+}
+
+void ForEachWindow(const CustomDialogDef *def, const DialogControlDef &c, void (*f)(FwObject, int),
+                   int flag) {
+  for (int k = 0; c.firstId && c.firstId + k <= c.lastId; ++k)
+    if (FwObject w = ControlWindow(def, c, k)) f(w, flag);
+}
+
+int StyleValue(const DialogControlDef &c, Value *out) {
+  switch (c.type) {
+    case kCtlPenPicker:
+      if (!MakeValue(out, kTagPen, 1, 2, 0)) return 0;
+      *out->u.pen = c.styles.linePen;
+      return 1;
+    case kCtlBrushPicker:
+      if (!MakeValue(out, kTagBrush, 2, 0, 0)) return 0;
+      *out->u.brush = c.styles.brush;
+      return 1;
+    case kCtlSymbolPicker: return MakeSymbolValue(out, &c.styles.symbol);
+    default: return MakeFontValue(&c.styles.font, out);
+  }
+}
+
+// Converts a value into the style a picker keeps; 0 (with 854) for a value of another
+// kind.
+int TakeStyleValue(DialogControlDef *c, const Value *v) {
+  int ok = 0;
+  switch (c->type) {
+    case kCtlPenPicker: ok = v->tag == kTagPen && ValueToPen(v, &c->styles.linePen); break;
+    case kCtlBrushPicker: ok = v->tag == kTagBrush && ValueToBrush(v, &c->styles.brush); break;
+    case kCtlSymbolPicker: ok = v->tag == kTagSymbol && ValueToSymbol(v, &c->styles.symbol); break;
+    default: ok = v->tag == kTagFont && ValueToFont(v, &c->styles.font); break;
+  }
+  if (!ok) PostError(4, 854, nullptr, nullptr);
+  return ok;
+}
+
+// The index of the control a framework id belongs to; -1 when none.
+int ControlOfId(const CustomDialogDef *def, int id, int *item) {
+  if (id < 1 || id > static_cast<int>(def->idMap.size())) return -1;
+  if (item) *item = def->idMap[static_cast<std::size_t>(id - 1)].second;
+  return def->idMap[static_cast<std::size_t>(id - 1)].first;
+}
+
+// Stores a value into a program variable, converted to the variable's type (a text
+// variable takes the text as it is).
+int StoreInto(Value *target, const Value *v) {
+  if (!target) return 1;
+  if (target->tag == v->tag || (target->tag == kTagChar && IsStringTag(v->tag))) {
+    Value copy{};
+    if (!DuplicateValue(&copy, v)) return 0;
+    FreeValue(target);
+    *target = copy;
+    return 1;
+  }
+  return CopyValue(target, v);
+}
+
+void StoreIntoVariables(CustomDialogDef *def) {
+  for (const DialogControlDef &c : def->controls) {
+    if (!c.into) continue;
+    Value v{};
+    if (ReadDialogControlValue(def, &c, &v)) StoreInto(c.into, &v);
+    FreeValue(&v);
+  }
+}
+
+void RunHandler(CustomDialogDef *def, std::uint32_t handler) {
+  if (!handler) return;
+  def->pendingHandler = handler;
+  EndProgramDialogStep(def);
+  def->pendingHandler = 0;
+}
+
+// After an event: what the handler asked for decides whether the dialog closes.
+void AfterEvent(CustomDialogDef *def, FwObject dialog, bool hadHandler) {
+  bool close = def->closeRequested;
+  bool store = def->accepted != 0;
+  if (hadHandler) {
+    if (def->state == 3) {
+      close = true;
+      store = false;
+    } else if (def->state == 4) {
+      close = false;
+      def->accepted = 0;
+      def->state = 2;
+    }
+  }
+  def->closeRequested = false;
+  if (!close) return;
+  if (store) StoreIntoVariables(def);
+  def->window = 0;
+  CloseDialogWindow(dialog);
+}
+
+void StartDialog(CustomDialogDef *def, FwObject dialog) {
+  def->window = dialog;
+  if (def->positionGiven) MoveWin(dialog, def->x, def->y, def->x + def->width, def->y + def->height);
+  bool firstEdit = true;
+  for (std::size_t i = 0; i < def->controls.size(); ++i) {
+    DialogControlDef &c = def->controls[i];
+    FwObject w = ControlWindow(def, c);
+    if (!w) continue;
+    switch (c.type) {
+      case kCtlCheckBox: SetCtlChecked(w, c.value != 0 ? 1 : 0); break;
+      case kCtlRadioGroup: {
+        const int n = c.lastId - c.firstId + 1;
+        if (c.value < 0 || c.value > n) c.value = 1;
+        CheckRadio(def, c);
+        break;
+      }
+      case kCtlEditText:
+        if (firstEdit) {
+          SelectEditText(w, 0, kEditTextBuffer);
+          SetFwFocus(w);
+        }
+        firstEdit = false;
+        break;
+      case kCtlListBox: case kCtlMultiListBox: {
+        FillList(w, c);
+        const int n = CountListItems(w);
+        SetListSel(w, -1, 0);
+        if (c.value >= 1 && c.value <= n) {
+          SetListSel(w, c.value - 1, 1);
+          if (c.type == kCtlMultiListBox) {
+            c.selectedCount = static_cast<std::uint16_t>(CountSelectedListItems(w));
+            c.value = -1;
+          }
+        } else {
+          c.value = 0;
+        }
+        break;
+      }
+      case kCtlPopupMenu: {
+        FillList(w, c);
+        const int n = CountListItems(w);
+        if (c.value < 1 || c.value > n) c.value = 1;
+        if (n > 0) SetListSel(w, c.value - 1, 1);
+        break;
+      }
+      case kCtlDocumentWindow: c.value = static_cast<std::int32_t>(GetWinAttr(w, kFwAttrNativeWindow)); break;
+      default: break;
+    }
+    if (c.disabled) ForEachWindow(def, c, EnableWin, 0);
+    if (c.hidden) ForEachWindow(def, c, ShowWin, 0);
+  }
+  if (def->handler) {
+    def->triggerId = 0;
+    def->triggerIndex = -1;
+    RunHandler(def, def->handler);
+    AfterEvent(def, dialog, true);
+  }
+}
+
+void PickStyle(DialogControlDef &c) {
+  std::uint32_t changed = 0;
+  switch (c.type) {
+    case kCtlPenPicker: PickLineStyle(&c.styles.linePen, &changed, 7, 0); break;
+    case kCtlBrushPicker: PickBrushStyle(&c.styles.brush, &changed, 56, 0); break;
+    case kCtlSymbolPicker: PickSymbolStyle(&c.styles.symbol, &changed, 0xFF0001C1u, 0); break;
+    default: break;   // the text style dialog is not built: the font stays as it is
+  }
+}
+
+void CommandEvent(CustomDialogDef *def, FwObject dialog, const FwEvent *event) {
+  const int k = event->param;
+  int item = 0;
+  const int index = ControlOfId(def, k, &item);
+  if (k < 1 || k > static_cast<int>(def->idMap.size())) return;
+  DialogControlDef *c = index >= 0 ? &def->controls[static_cast<std::size_t>(index)] : nullptr;
+  FwObject w = c ? ControlWindow(def, *c, item) : 0;
+  if (k == 1 || k == 2 || (c && (c->type == kCtlOKButton || c->type == kCtlCancelButton))) {
+    def->closeRequested = true;
+    def->accepted = (k == 1 || (c && c->type == kCtlOKButton)) ? 1 : 0;
+  } else if (c) {
+    // Only OK accepts: a dialog that a handler removes after another event is not.
+    def->accepted = 0;
+    switch (c->type) {
+      case kCtlCheckBox: {
+        // A click toggles; a script that set the state first gives the state itself.
+        const int shown = w ? IsCtlChecked(w) : 0;
+        const int was = c->value != 0 ? 1 : 0;
+        c->value = shown != was ? shown : !was;
+        if (w) SetCtlChecked(w, c->value);
+        break;
+      }
+      case kCtlRadioGroup:
+        c->value = item + 1;
+        CheckRadio(def, *c);
+        break;
+      case kCtlListBox: case kCtlMultiListBox:
+        if (!w) return;
+        if (c->type == kCtlMultiListBox) {
+          c->selectedCount = static_cast<std::uint16_t>(CountSelectedListItems(w));
+          c->value = -1;
+        } else {
+          c->value = GetListSelIndex(w) + 1;
+        }
+        ClearCommandInfo();
+        SetCommandInfo(1, kTagLogical, event->a == kFwNotifyDoubleClick ? 1 : 0);
+        SetCommandInfo(0, kTagInteger, 0);
+        break;
+      case kCtlPopupMenu: {
+        if (!w) return;
+        const int chosen = GetListSelIndex(w) + 1;
+        if (chosen == c->value) return;
+        c->value = chosen;
+        break;
+      }
+      case kCtlPenPicker: case kCtlBrushPicker: case kCtlSymbolPicker: case kCtlFontPicker:
+        PickStyle(*c);
+        break;
+      case kCtlButton:
+        break;
+      default:
+        return;
+    }
+  }
+  def->triggerId = c && c->id >= 0 ? c->id : 0;
+  def->triggerIndex = index;
+  const std::uint32_t handler = c ? c->handler : 0;
+  RunHandler(def, handler);
+  AfterEvent(def, dialog, handler != 0);
+}
+
+CustomDialogDef *DialogOfWindow(FwObject dialog) {
+  for (std::size_t i = g_open.size(); i-- > 0;)
+    if (g_open[i]->window == dialog) return g_open[i];
+  for (std::size_t i = g_open.size(); i-- > 0;)
+    if (!g_open[i]->window) return g_open[i];
+  return nullptr;
+}
+
+int CustomDialogProc(FwObject dialog, FwEvent *event) {
+  CustomDialogDef *def = DialogOfWindow(dialog);
+  if (!def) return 0;
+  if (event->code == kFwEventCreate) StartDialog(def, dialog);
+  else if (event->code == kFwEventCommand && def->window == dialog) CommandEvent(def, dialog, event);
+  return 0;
+}
+
+// The framework description of a laid-out definition: ids 1 and 2 for OK and Cancel,
+// the others from 3 in the order of the controls, one per radio button.
+int BuildDescription(CustomDialogDef *def, FwDialogTemplate *t) {
+  t->kind = kDialogKindModal;
+  t->id = 0;
+  t->title = def->title.substr(0, 255);
+  MakeRect(t->rect, 0, 0, def->width, def->height);
+  def->idMap.assign(2, {-1, 0});
+  int next = 3, radioCaptions = 0;
+  auto add = [&](int id, int index, int item, const DialogControlDef &c, const std::string &text,
+                 int y) {
+    FwControlDef d;
+    d.id = id;
+    d.controlClass = ControlClass(c);
+    d.text = text;
+    MakeRect(d.rect, c.x, y, c.x + c.width, y + c.height);
+    if (c.hidden) d.style |= kFwStyleHidden;
+    if (c.disabled) d.style |= kFwStyleDisabled;
+    if (c.type == kCtlOKButton) d.style |= kFwStyleDefault;
+    if (c.type == kCtlMultiListBox) d.style |= kFwStyleMultiSelect;
+    t->controls.push_back(d);
+    if (static_cast<int>(def->idMap.size()) < id) def->idMap.resize(static_cast<std::size_t>(id), {-1, 0});
+    def->idMap[static_cast<std::size_t>(id - 1)] = {static_cast<std::int16_t>(index),
+                                                    static_cast<std::int16_t>(item)};
+  };
+  for (std::size_t i = 0; i < def->controls.size(); ++i) {
+    DialogControlDef &c = def->controls[i];
+    const int index = static_cast<int>(i);
+    c.firstId = c.lastId = 0;
+    if (c.type == kCtlRadioGroup) {
+      const std::vector<std::string> items = ControlItems(c, 299);
+      for (std::size_t k = 0; k < items.size(); ++k) {
+        if (++radioCaptions > kMaxRadioCaptions) {
+          PostError(4, kMsgTooManyRadioButtons, nullptr, nullptr);
+          return 0;
+        }
+        const int id = next++;
+        if (!c.firstId) c.firstId = id;
+        c.lastId = id;
+        add(id, index, static_cast<int>(k), c, items[k], c.y + static_cast<int>(k) * (c.height + 4));
+      }
+      continue;
+    }
+    int id = 0;
+    if (c.type == kCtlOKButton && def->idMap[0].first < 0) id = 1;
+    else if (c.type == kCtlCancelButton && def->idMap[1].first < 0) id = 2;
+    else id = next++;
+    c.firstId = c.lastId = id;
+    if (c.type == kCtlEditText) {
+      c.multiLine = c.height >= 13 && !c.password;
+      c.title = ToSystemLineEnds(c.title);
+    }
+    const bool captioned = c.type != kCtlEditText && c.type != kCtlListBox &&
+                           c.type != kCtlMultiListBox && c.type != kCtlPopupMenu;
+    add(id, index, 0, c, c.type == kCtlEditText ? c.title : captioned ? (c.hasTitle ? c.title : c.caption) : "",
+        c.y);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int RunCustomDialog(CustomDialogDef *def) {
+  if (!def || def->controls.empty()) return 0;
+  LayoutCustomDialog(def);
+  FwDialogTemplate t;
+  if (!BuildDescription(def, &t)) return 0;
+  g_open.push_back(def);
+  def->window = 0;
+  const std::intptr_t shown = RunDialogFromDefinition(&t, kDialogStyle, CustomDialogProc, def);
+  g_open.erase(std::find(g_open.begin(), g_open.end(), def));
+  def->window = 0;
+  return shown != 0 ? 1 : 0;
+}
+
+int EndProgramDialogStep(CustomDialogDef *def) {
+  if (!def) return 0;
+  if (def->state == 1) {
+    def->state = 2;
+    const int result = RunCustomDialog(def);
+    ClearCommandInfo();
+    SetCommandInfo(1, kTagLogical, def->accepted ? 1 : 0);
+    SetCommandInfo(0, kTagInteger, 0);
+    return result;
+  }
+  if (def->state == 2 && def->pendingHandler) {
+    ProgramContext *p = def->program;
+    if (!IsProgramLoaded(p)) {
+      def->state = 3;
+      return 0;
+    }
+    RunProgram(p, def->pendingHandler);
+    // The program ended meanwhile (End Program, an error): the dialog closes.
+    if (!IsProgramLoaded(p) || p->endRequested || p->ending) def->state = 3;
+  }
+  return 0;
+}
+
+CustomDialogDef *NewestCustomDialog(ProgramContext *program) {
+  for (std::size_t i = g_open.size(); i-- > 0;)
+    if (!program || g_open[i]->program == program) return g_open[i];
+  return nullptr;
+}
+
+int CustomDialogCount() { return static_cast<int>(g_open.size()); }
+
+int ReadDialogControlValue(const CustomDialogDef *def, const DialogControlDef *c, Value *out) {
+  FreeValue(out);
+  switch (c->type) {
+    case kCtlButton: case kCtlGroupBox: return SetValueFromLong(0, kTagSmallInt, out);
+    case kCtlOKButton: case kCtlCancelButton: return 0;
+    case kCtlCheckBox: return MakeValue(out, kTagLogical, c->value != 0 ? 1 : 0);
+    case kCtlRadioGroup: case kCtlListBox: case kCtlPopupMenu:
+      return SetValueFromLong(c->value, kTagSmallInt, out);
+    case kCtlMultiListBox: return SetValueFromLong(c->value < 0 ? 0 : c->value, kTagSmallInt, out);
+    case kCtlStaticText: case kCtlEditText: {
+      FwObject w = ControlWindow(def, *c);
+      const std::string text = w ? WindowText(w) : c->title;
+      return MakeValue(out, kTagChar, text.c_str());
+    }
+    case kCtlDocumentWindow: return SetValueFromLong(c->value, kTagInteger, out);
+    default: return StyleValue(*c, out);
+  }
+}
+
+int FindDialogControlForRead(CustomDialogDef *def, std::int32_t id, DialogControlDef *out) {
+  DialogControlDef *found = nullptr;
+  if (id == -1 || (id == def->triggerId && def->triggerIndex >= 0)) {
+    if (def->triggerIndex >= 0) found = &def->controls[static_cast<std::size_t>(def->triggerIndex)];
+  } else {
+    for (DialogControlDef &c : def->controls)
+      if (c.id == id) {
+        found = &c;
+        break;
+      }
+  }
+  if (!found) {
+    PostError(4, kMsgNoSuchDialogControl, std::to_string(id).c_str(), nullptr);
+    return 0;
+  }
+  if (found->type == kCtlMultiListBox) {
+    // One selected item per call, then 0; the next call starts over.
+    FwObject w = ControlWindow(def, *found);
+    const int n = w ? CountListItems(w) : 0;
+    int next = -1;
+    for (int k = found->value < 0 ? 0 : found->value; k < n; ++k)
+      if (IsListItemSelected(w, k)) {
+        next = k;
+        break;
+      }
+    if (next >= 0) {
+      found->value = next + 1;
+      if (found->selectedCount) --found->selectedCount;
+    } else {
+      found->value = -1;
+      found->selectedCount = static_cast<std::uint16_t>(w ? CountSelectedListItems(w) : 0);
+    }
+  }
+  *out = *found;
+  return 1;
+}
+
+int AlterDialogControl(AlterControlRecord *change, unsigned flags) {
+  CustomDialogDef *def = NewestCustomDialog(nullptr);
+  if (!def) {
+    PostError(4, kMsgNoOpenCustomDialog, nullptr, nullptr);
+    return 0;
+  }
+  DialogControlDef *c = nullptr;
+  for (DialogControlDef &control : def->controls)
+    if (control.id == change->id) {
+      c = &control;
+      break;
+    }
+  if (!c) {
+    PostError(4, kMsgNoSuchDialogControl, std::to_string(change->id).c_str(), nullptr);
+    return 0;
+  }
+  FwObject w = ControlWindow(def, *c);
+  if (flags & kAlterTitle) {
+    char *text = change->title.tag && IsStringTag(change->title.tag) ? GetValueString(&change->title) : nullptr;
+    switch (c->type) {
+      case kCtlButton: case kCtlOKButton: case kCtlCancelButton: case kCtlCheckBox:
+      case kCtlGroupBox: case kCtlStaticText:
+        if (text) {
+          c->title = text;
+          c->hasTitle = true;
+          if (w) SetWinText(w, text);
+        }
+        break;
+      case kCtlListBox: case kCtlMultiListBox: case kCtlPopupMenu:
+        if (change->items) c->items = change->items;
+        else {
+          c->items = nullptr;
+          c->title = text ? text : "";
+        }
+        if (w) {
+          FillList(w, *c);
+          SetListSel(w, -1, 0);
+          if (c->type == kCtlPopupMenu && CountListItems(w) > 0) SetListSel(w, 0, 1);
+        }
+        c->value = c->type == kCtlPopupMenu ? 1 : 0;
+        c->selectedCount = 0;
+        break;
+      default:
+        PostError(4, kMsgControlTitleNotAllowed, nullptr, nullptr);
+        return 0;
+    }
+  }
+  if (flags & kAlterValue) {
+    std::int32_t n = 0;
+    const bool numeric = c->type != kCtlEditText && c->type < kCtlPenPicker;
+    if (numeric && c->type != kCtlOKButton && c->type != kCtlCancelButton &&
+        c->type != kCtlButton && c->type != kCtlGroupBox && c->type != kCtlStaticText &&
+        !ValueToLong(&change->value, &n))
+      return 0;
+    switch (c->type) {
+      case kCtlButton: case kCtlGroupBox: case kCtlStaticText:
+        PostError(4, kMsgControlValueNotAllowed, nullptr, nullptr);
+        return 0;
+      case kCtlCheckBox:
+        c->value = static_cast<std::int16_t>(n);
+        if (w) SetCtlChecked(w, c->value != 0);
+        break;
+      case kCtlRadioGroup:
+        if (n < 1 || n > c->lastId - c->firstId + 1) {
+          PostError(4, kMsgControlValueOutOfRange, nullptr, nullptr);
+          return 0;
+        }
+        c->value = n;
+        CheckRadio(def, *c);
+        break;
+      case kCtlEditText: {
+        char buffer[kEditTextBuffer + 1];
+        ValueToText(&change->value, buffer, sizeof buffer, -1);
+        c->title = ToSystemLineEnds(buffer);
+        if (w) SetWinText(w, c->title.c_str());
+        break;
+      }
+      case kCtlListBox: case kCtlMultiListBox: {
+        const int count = w ? CountListItems(w) : 0;
+        if (n < 0 || n > count) {
+          PostError(4, kMsgControlValueOutOfRange, nullptr, nullptr);
+          return 0;
+        }
+        if (w) {
+          SetListSel(w, -1, 0);
+          if (n > 0) SetListSel(w, n - 1, 1);
+        }
+        c->value = n;
+        if (c->type == kCtlMultiListBox) {
+          c->selectedCount = static_cast<std::uint16_t>(w ? CountSelectedListItems(w) : 0);
+          c->value = -1;
+        }
+        break;
+      }
+      case kCtlPopupMenu: {
+        const int count = w ? CountListItems(w) : 0;
+        if (n < 1 || n > count) {
+          PostError(4, kMsgControlValueOutOfRange, nullptr, nullptr);
+          return 0;
+        }
+        if (w) SetListSel(w, n - 1, 1);
+        c->value = n;
+        break;
+      }
+      case kCtlPenPicker: case kCtlBrushPicker: case kCtlSymbolPicker: case kCtlFontPicker:
+        if (!TakeStyleValue(c, &change->value)) return 0;
+        break;
+      default:
+        break;   // OK, Cancel and document windows take no value
+    }
+  }
+  if (flags & kAlterEnable) {
+    c->disabled = change->disable;
+    ForEachWindow(def, *c, EnableWin, change->disable ? 0 : 1);
+  }
+  if (flags & kAlterShow) {
+    c->hidden = change->hide;
+    ForEachWindow(def, *c, ShowWin, change->hide ? 0 : 1);
+  }
+  if ((flags & kAlterActive) && c->type == kCtlEditText && w) {
+    SetFwFocus(w);
+    SelectEditText(w, 0, kEditTextBuffer);
+  }
+  return 1;
+}
+
+// ---- Queued changes of the application's own dialogs -------------------------------------------
+
+namespace {
+
+struct QueuedChange {
+  unsigned dialogId;
+  int controlId;
+  int kind;
+  Value value;
+};
+std::vector<QueuedChange> g_queued;
+
+}  // namespace
+
+int QueueControlChange(unsigned dialogId, int controlId, int kind, const Value *value) {
+  Value copy{};
+  if (value && value->tag && !DuplicateValue(&copy, value)) return 0;
+  for (QueuedChange &q : g_queued)
+    if (q.dialogId == dialogId && q.controlId == controlId && q.kind == kind) {
+      FreeValue(&q.value);
+      q.value = copy;
+      return 1;
+    }
+  g_queued.push_back(QueuedChange{dialogId, controlId, kind, copy});
+  return 1;
+}
+
+void RemoveQueuedDialogChanges(unsigned dialogId) {
+  for (std::size_t i = g_queued.size(); i-- > 0;)
+    if (g_queued[i].dialogId == dialogId) {
+      FreeValue(&g_queued[i].value);
+      g_queued.erase(g_queued.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+int QueuedChangeCount(unsigned dialogId) {
+  int n = 0;
+  for (const QueuedChange &q : g_queued) n += q.dialogId == dialogId;
+  return n;
+}
+
+void ApplyQueuedDialogChanges(FwObject dialog, unsigned dialogId, int opening) {
+  if (!opening) return;
+  for (const QueuedChange &q : g_queued) {
+    if (q.dialogId != dialogId) continue;
+    FwObject w = GetDlgCtl(dialog, q.controlId);
+    if (!w) continue;
+    if (q.kind == kQueuedDisable) {
+      EnableWin(w, 0);
+    } else if (q.kind == kQueuedHide) {
+      ShowWin(w, 0);
+    } else {
+      const int type = GetWinType(w);
+      std::int32_t n = 0;
+      if (type == kFwCtlCheckBox || type == kFwCtlRadio) {
+        if (ValueToLong(&q.value, &n)) SetCtlChecked(w, n != 0);
+      } else if (type == kFwCtlListBox || type == kFwCtlComboBox) {
+        if (ValueToLong(&q.value, &n) && n >= 1 && n <= CountListItems(w)) {
+          SetListSel(w, -1, 0);
+          SetListSel(w, n - 1, 1);
+        }
+      } else {
+        char buffer[kEditTextBuffer + 1];
+        ValueToText(&q.value, buffer, sizeof buffer, -1);
+        SetWinText(w, buffer);
+      }
+    }
+  }
+}
+
+void FreeQueuedDialogChanges() {
+  for (QueuedChange &q : g_queued) FreeValue(&q.value);
+  g_queued.clear();
+  g_queued.shrink_to_fit();
+}
+
+// ---- Hooks of the built-in functions ------------------------------------------------------------
+
+namespace {
+
+int HookTriggerControl(ProgramContext *program, std::int32_t *id) {
+  CustomDialogDef *def = NewestCustomDialog(program);
+  if (!def) return -1;
+  *id = def->triggerId;
+  return 1;
+}
+
+int HookReadControlValue(ProgramContext *program, std::int16_t id, Value *out) {
+  CustomDialogDef *def = NewestCustomDialog(program);
+  if (!def) return -1;
+  DialogControlDef copy;
+  if (!FindDialogControlForRead(def, id, &copy)) return 0;
+  // OK and Cancel give no value: the argument stays as it was.
+  if (!ReadDialogControlValue(def, &copy, out)) return SetValueFromLong(id, kTagSmallInt, out);
+  return 1;
+}
+
+}  // namespace
+
+void InstallCustomDialogRuntime() {
+  CustomDialogHooks hooks;
+  hooks.triggerControl = HookTriggerControl;
+  hooks.readControlValue = HookReadControlValue;
+  SetCustomDialogHooks(hooks);
+  DialogShellHooks shell = GetDialogShellHooks();
+  shell.applyAlterControlChanges = ApplyQueuedDialogChanges;
+  SetDialogShellHooks(shell);
+}
+
+}  // namespace cv

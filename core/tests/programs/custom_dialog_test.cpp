@@ -1,0 +1,476 @@
+// Custom dialogs of compiled programs: the Dialog statement with its controls, the
+// automatic layout, scripted answers setting values and pressing buttons, Into variables
+// on OK (and not on Cancel or Dialog Remove), handler procedures with TriggerControl,
+// ReadControlValue and Alter Control, Dialog Preserve, and the errors of the statements.
+// The listings of the test programs stand beside the tests.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "custom_dialogs.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "lxx_assembler_support.h"
+#include "platform/framework/fw_dialogs.h"
+#include "programs.h"
+#include "statement_files.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace cv;
+
+std::vector<std::string> g_lines;
+void Capture(const char *text) { g_lines.push_back(text); }
+
+class CustomDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_lines.clear();
+    ClearErrors();
+    ClearScriptedDialogs();
+    previous_ = SetMessageWindowSink(Capture);
+  }
+  void TearDown() override {
+    EndAllPrograms();
+    ClearScriptedDialogs();
+    SetMessageWindowSink(previous_);
+    ClearErrors();
+    cvtest::TakeShownMessages();
+  }
+  // Runs a listing; the lines it printed joined with "|".
+  static std::string Run(const char *listing, int *ok) {
+    g_lines.clear();
+    const std::string path = cvtest::WriteProgram("dialog.lxx", listing);
+    *ok = RunStatementQuiet(("Run Application \"" + path + "\"").c_str(), 0);
+    std::string out;
+    for (const std::string &l : g_lines) out += l + "|";
+    return out;
+  }
+  static std::string Errors() {
+    char text[512] = "";
+    FetchErrorText(1, text, sizeof text);
+    return text;
+  }
+  MessageWindowSink previous_ = nullptr;
+};
+
+DialogControlDef Control(int type, const char *title = nullptr) {
+  DialogControlDef c;
+  c.type = static_cast<std::uint16_t>(type);
+  if (title) {
+    c.title = title;
+    c.hasTitle = true;
+  }
+  return c;
+}
+
+// Item lists: ";" separates, a final ";" starts no entry.
+TEST(CustomDialogItems, EntriesOfItemLists) {
+  struct Case {
+    const char *text;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"", {}},
+      {"one", {"one"}},
+      {"one;", {"one"}},
+      {";", {""}},
+      {"a;;b", {"a", "", "b"}},
+      {"north;south;east;west", {"north", "south", "east", "west"}},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(CountItemListEntries(c.text), static_cast<int>(c.entries.size())) << c.text;
+    for (std::size_t k = 0; k < c.entries.size(); ++k) {
+      char buffer[16];
+      ASSERT_EQ(GetItemListEntry(c.text, static_cast<int>(k), buffer, sizeof buffer), 1);
+      EXPECT_EQ(buffer, c.entries[k]) << c.text << " " << k;
+    }
+    char buffer[16];
+    EXPECT_EQ(GetItemListEntry(c.text, static_cast<int>(c.entries.size()), buffer, sizeof buffer), 0);
+  }
+  // An entry is cut to the buffer.
+  char small[4];
+  ASSERT_EQ(GetItemListEntry("abcdefgh;x", 0, small, sizeof small), 1);
+  EXPECT_STREQ(small, "abc");
+  // "&" marks a letter and takes no room; "&&" is one visible "&".
+  EXPECT_EQ(TextWidthInDialogUnits("&Save"), TextWidthInDialogUnits("Save"));
+  EXPECT_EQ(TextWidthInDialogUnits("A&&B"), TextWidthInDialogUnits("ABC"));
+}
+
+TEST(CustomDialogLayout, ControlsWithoutPositions) {
+  CustomDialogDef def;
+  def.controls.push_back(Control(kCtlStaticText, "Name:"));       // 0
+  def.controls.push_back(Control(kCtlEditText));                  // 1
+  def.controls.push_back(Control(kCtlGroupBox, "Options"));       // 2
+  def.controls.push_back(Control(kCtlCheckBox, "Bold"));          // 3
+  def.controls.push_back(Control(kCtlCheckBox, "Italic"));        // 4
+  def.controls.push_back(Control(kCtlListBox, "a;b"));            // 5
+  def.controls.push_back(Control(kCtlOKButton));                  // 6
+  def.controls.push_back(Control(kCtlCancelButton));              // 7
+  LayoutCustomDialog(&def);
+  const auto &c = def.controls;
+  // The edit field sits 4 units right of the text, on its row.
+  EXPECT_EQ(c[1].x, c[0].x + c[0].width + 4);
+  EXPECT_EQ(c[1].y, c[0].y);
+  EXPECT_EQ(c[1].width, 80);
+  EXPECT_EQ(c[1].height, 12);
+  // The box encloses the two check boxes only; the list comes below it.
+  for (int k : {3, 4}) {
+    EXPECT_GE(c[k].x, c[2].x);
+    EXPECT_GE(c[k].y, c[2].y);
+    EXPECT_LE(c[k].x + c[k].width, c[2].x + c[2].width);
+    EXPECT_LE(c[k].y + c[k].height, c[2].y + c[2].height);
+  }
+  EXPECT_GT(c[4].y, c[3].y);
+  EXPECT_GE(c[5].y, c[2].y + c[2].height);
+  EXPECT_EQ(c[5].width, 80);
+  EXPECT_EQ(c[5].height, 70);
+  // OK and Cancel share a row at the right: Cancel at the edge, OK 6 units to its left.
+  EXPECT_EQ(c[6].caption, "OK");
+  EXPECT_EQ(c[7].caption, "Cancel");
+  EXPECT_EQ(c[6].width, 38);
+  EXPECT_EQ(c[7].width, 38);
+  EXPECT_EQ(c[6].y, c[7].y);
+  EXPECT_EQ(c[7].x + c[7].width, def.width - 6);
+  EXPECT_EQ(c[6].x + c[6].width, c[7].x - 6);
+  EXPECT_GE(c[6].y, c[5].y + c[5].height);
+  EXPECT_GE(def.height, c[6].y + c[6].height);
+  // Given positions and sizes stay; a wide caption widens its button.
+  CustomDialogDef given;
+  given.width = 300;
+  DialogControlDef placed = Control(kCtlButton, "A much longer caption here");
+  placed.x = 10;
+  placed.y = 20;
+  given.controls.push_back(placed);
+  LayoutCustomDialog(&given);
+  EXPECT_EQ(given.controls[0].x, 10);
+  EXPECT_EQ(given.controls[0].y, 20);
+  EXPECT_EQ(given.controls[0].width, TextWidthInDialogUnits("A much longer caption here") + 14);
+  EXPECT_EQ(given.width, 300);
+}
+
+// Framework ids: OK 1, Cancel 2, then 3 and up in order (one per radio button):
+// edit 3, check box 4, radio 5..7, list 8, popup 9, multi-list 10.
+const char *kValues = R"(
+global S char
+global B logical
+global R smallint
+global L smallint
+global P smallint
+global M smallint
+proc Main
+  code 235 G:S "before" 255
+       252 kw:Dialog kw:Title 253 "Values" 255
+           kw:Control kw:EditText kw:Value 253 "start" 255 kw:Into G:S
+           kw:Control kw:CheckBox kw:Title 253 "Bold" 255 kw:Into G:B
+           kw:Control kw:RadioGroup kw:Title 253 "a;b;c" 255 kw:Value 253 #7 255 kw:Into G:R
+           kw:Control kw:ListBox kw:Title 253 "x;;z" 255 kw:Into G:L
+           kw:Control kw:PopupMenu kw:Title 253 "one;two" 255 kw:Value 253 #2 255 kw:Into G:P
+           kw:Control kw:MultiListBox kw:Title 253 "m;n" 255 kw:Into G:M
+           kw:Control kw:OKButton
+           kw:Control kw:CancelButton 254
+       252 kw:Print 253 G:S 255 254
+       252 kw:Print 253 G:B 255 254
+       252 kw:Print 253 G:R 255 254
+       252 kw:Print 253 G:L 255 254
+       252 kw:Print 253 G:P 255 254
+       252 kw:Print 253 G:M 255 254
+       252 kw:Print 253 #1 245 fn:CommandInfo 1 255 254
+       248
+endproc
+)";
+
+TEST_F(CustomDialogTest, ScriptedAnswersReachIntoVariablesOnOK) {
+  struct Case {
+    const char *what;
+    std::vector<FwScriptStep> steps;
+    const char *printed;
+  } cases[] = {
+      // Untouched: the check box starts checked, a radio value past its items is 1, the
+      // popup keeps its value, the list none.
+      {"defaults", {FwPress(1)}, "start|T|1|0|2|0|T|"},
+      {"changed",
+       {FwType(3, "typed"), FwCheck(4, 0), FwCheck(7, 1), FwSelect(8, 1), FwSelect(9, 0),
+        FwPress(1)},
+       "typed|F|3|2|1|0|T|"},
+      // Cancel leaves every variable as it was.
+      {"cancelled", {FwType(3, "typed"), FwPress(2)}, "before|F|0|0|0|0|F|"},
+      // Nothing scripted: the user closes the dialog.
+      {"closed", {}, "before|F|0|0|0|0|F|"},
+  };
+  for (const Case &c : cases) {
+    if (!c.steps.empty()) PushScriptedDialog(FwDialogScript{0, c.steps});
+    int ok = 0;
+    EXPECT_EQ(Run(kValues, &ok), c.printed) << c.what;
+    EXPECT_EQ(ok, 1) << c.what << ": " << Errors();
+    EXPECT_EQ(ScriptedDialogsLeft(), 0u) << c.what;
+    EXPECT_EQ(CustomDialogCount(), 0) << c.what;
+  }
+}
+
+// Handlers: the dialog's own runs first; the check box's reads values, alters the edit
+// field and disables the list; the button's removes the dialog (no Into stored).
+const char *kHandlers = R"(
+global S char
+global B logical
+proc Main
+  code 235 G:S "before" 255
+       252 kw:Dialog kw:Title 253 "Handlers" 255 kw:Calling 'Opened
+           kw:Control kw:EditText kw:ID 253 #10 255 kw:Value 253 "start" 255 kw:Into G:S
+           kw:Control kw:CheckBox kw:ID 253 #11 255 kw:Title 253 "Bold" 255 kw:Value 253 #0 255 kw:Into G:B kw:Calling 'Toggled
+           kw:Control kw:ListBox kw:ID 253 #12 255 kw:Title 253 "p;q;r" 255 kw:Value 253 #3 255
+           kw:Control kw:Button kw:ID 253 #13 255 kw:Title 253 "Remove" 255 kw:Calling 'Removed
+           kw:Control kw:OKButton kw:Calling 'Kept 254
+       252 kw:Print 253 "after" 255 254
+       252 kw:Print 253 G:S 255 254
+       252 kw:Print 253 G:B 255 254
+       252 kw:Print 253 #1 245 fn:CommandInfo 1 255 254
+       248
+endproc
+proc Opened
+  code 252 kw:Print 253 "opened" 255 254
+       252 kw:Print 253 #12 245 fn:ReadControlValue 1 255 254
+       248
+endproc
+proc Toggled
+  code 252 kw:Print 253 245 fn:TriggerControl 0 255 254
+       252 kw:Print 253 #11 245 fn:ReadControlValue 1 255 254
+       252 kw:Print 253 #10 245 fn:ReadControlValue 1 255 254
+       252 kw:Alter kw:Control 253 #10 255 kw:Value 253 "altered" 255 254
+       252 kw:Alter kw:Control 253 #12 255 kw:Disable 254
+       248
+endproc
+proc Removed
+  code 252 kw:Print 253 "removed" 255 254
+       252 kw:Dialog kw:Remove 254
+       248
+endproc
+proc Kept
+  code 252 kw:Print 253 "kept" 255 254
+       252 kw:Dialog kw:Preserve 254
+       248
+endproc
+)";
+
+TEST_F(CustomDialogTest, HandlersReadAlterPreserveAndRemove) {
+  // Toggle, then OK (kept open by Preserve), then Remove.
+  PushScriptedDialog(FwDialogScript{0, {FwPress(4), FwPress(1), FwPress(6)}});
+  int ok = 0;
+  EXPECT_EQ(Run(kHandlers, &ok),
+            "opened|3|11|T|start|kept|removed|after|before|F|F|");
+  EXPECT_EQ(ok, 1) << Errors();
+
+  // Toggle, then OK: kept open; the user closes it: nothing stored; OK pressed twice
+  // runs the handler twice.
+  PushScriptedDialog(FwDialogScript{0, {FwPress(4), FwPress(1), FwPress(1)}});
+  EXPECT_EQ(Run(kHandlers, &ok), "opened|3|11|T|start|kept|kept|after|before|F|F|");
+  EXPECT_EQ(ok, 1) << Errors();
+}
+
+// The altered edit text and the disabled list are what the dialog shows.
+const char *kAlterShown = R"(
+global S char
+proc Main
+  code 252 kw:Dialog
+           kw:Control kw:EditText kw:ID 253 #10 255 kw:Value 253 "start" 255 kw:Into G:S
+           kw:Control kw:Button kw:ID 253 #13 255 kw:Title 253 "Change" 255 kw:Calling 'Change
+           kw:Control kw:RadioGroup kw:ID 253 #14 255 kw:Title 253 "a;b;c" 255
+           kw:Control kw:OKButton 254
+       252 kw:Print 253 G:S 255 254
+       248
+endproc
+proc Change
+  code 252 kw:Alter kw:Control 253 #10 255 kw:Value 253 "altered" 255 254
+       252 kw:Alter kw:Control 253 #14 255 kw:Value 253 #2 255 kw:Disable 254
+       252 kw:Print 253 #14 245 fn:ReadControlValue 1 255 254
+       248
+endproc
+)";
+
+FwObject g_seenDialog = 0;
+int g_radioEnabled = -1, g_radioChecked = -1;
+int Observe(FwObject dialog) {
+  if (FwObject radio = GetDlgCtl(dialog, 6)) {
+    g_radioEnabled = IsWinEnabled(radio) ? 1 : 0;
+    g_radioChecked = IsCtlChecked(radio);
+  }
+  g_seenDialog = dialog;
+  return 0;
+}
+
+TEST_F(CustomDialogTest, AlterControlChangesTheOpenDialog) {
+  // Edit 3, button 4, radio 5..7, OK 1.
+  SetFwIdleHook(Observe);
+  PushScriptedDialog(FwDialogScript{0, {FwPress(4), FwIdle(1), FwPress(1)}});
+  int ok = 0;
+  EXPECT_EQ(Run(kAlterShown, &ok), "2|altered|");
+  SetFwIdleHook(nullptr);
+  EXPECT_EQ(ok, 1) << Errors();
+  EXPECT_EQ(g_radioEnabled, 0);
+  EXPECT_EQ(g_radioChecked, 1);
+}
+
+// A multi-selection list reports one selected item per ReadControlValue, then 0.
+const char *kMultiList = R"(
+proc Main
+  code 252 kw:Dialog
+           kw:Control kw:MultiListBox kw:ID 253 #5 255 kw:Title 253 "a;b;c;d;e" 255
+           kw:Control kw:Button kw:ID 253 #6 255 kw:Title 253 "Read" 255 kw:Calling 'ReadAll
+           kw:Control kw:OKButton 254
+       248
+endproc
+proc ReadAll
+  code 252 kw:Print 253 #5 245 fn:ReadControlValue 1 255 254
+       252 kw:Print 253 #5 245 fn:ReadControlValue 1 255 254
+       252 kw:Print 253 #5 245 fn:ReadControlValue 1 255 254
+       248
+endproc
+)";
+
+int SelectTwoAndFive(FwObject dialog) {
+  if (FwObject list = GetDlgCtl(dialog, 3)) {
+    SetListSel(list, -1, 0);
+    SetListSel(list, 1, 1);
+    SetListSel(list, 4, 1);
+  }
+  return 0;
+}
+
+TEST_F(CustomDialogTest, MultiListBoxReportsEachSelectedItem) {
+  SetFwIdleHook(SelectTwoAndFive);
+  PushScriptedDialog(FwDialogScript{0, {FwIdle(1), FwPress(4), FwPress(1)}});
+  int ok = 0;
+  EXPECT_EQ(Run(kMultiList, &ok), "2|5|0|");
+  SetFwIdleHook(nullptr);
+  EXPECT_EQ(ok, 1) << Errors();
+}
+
+// Statements that fail, each with its message; nothing stays open.
+TEST_F(CustomDialogTest, StatementErrors) {
+  struct Case {
+    const char *what;
+    const char *code;
+    unsigned message;
+  } cases[] = {
+      {"no control", R"(252 kw:Dialog kw:Title 253 "x" 255 254)", kMsgDialogNeedsControl},
+      {"password on a button", "252 kw:Dialog kw:Control kw:Button kw:Password 254",
+       kMsgBadControlClause},
+      {"title on an edit text", R"(252 kw:Dialog kw:Control kw:EditText kw:Title 253 "t" 255 254)",
+       kMsgBadControlClause},
+      {"value on a static text", "252 kw:Dialog kw:Control kw:StaticText kw:Value 253 #1 255 254",
+       kMsgBadControlClause},
+      {"unknown control type", "252 kw:Dialog kw:Control kw:Table 254", kMsgBadControlClause},
+      {"unknown handler", "252 kw:Dialog kw:Control kw:Button kw:Calling 'Nowhere 254", 631},
+      {"pen value of a picker that is a brush",
+       "252 kw:Dialog kw:Control kw:BrushPicker kw:Value 253 245 fn:CurrentPen 0 255 254", 854},
+      {"remove outside a handler", "252 kw:Dialog kw:Remove 254", kMsgNoDialogHandlerRunning},
+      {"alter without a dialog", "252 kw:Alter kw:Control 253 #3 255 kw:Hide 254",
+       kMsgNoOpenCustomDialog},
+  };
+  for (const Case &c : cases) {
+    ClearErrors();
+    const std::string listing = std::string("proc Main\n  code ") + c.code + "\n       248\nendproc\n";
+    int ok = 1;
+    Run(listing.c_str(), &ok);
+    EXPECT_EQ(ok, 0) << c.what;
+    EXPECT_TRUE(HasError(c.message)) << c.what << ": " << Errors();
+    EXPECT_EQ(CustomDialogCount(), 0) << c.what;
+  }
+  // Typed as statements: programs only.
+  for (const char *typed : {"Dialog Control OKButton", "Alter Control 3 Hide"}) {
+    ClearErrors();
+    EXPECT_EQ(RunStatementQuiet(typed, 0), 0) << typed;
+    EXPECT_TRUE(HasError(kMsgProgramOnly)) << typed;
+  }
+}
+
+// Alter Control on a control it cannot change: the message, the earlier changes kept.
+const char *kAlterErrors = R"(
+proc Main
+  code 252 kw:Dialog
+           kw:Control kw:RadioGroup kw:ID 253 #4 255 kw:Title 253 "a;b" 255
+           kw:Control kw:Button kw:ID 253 #5 255 kw:Calling 'Bad
+           kw:Control kw:OKButton 254
+       248
+endproc
+proc Bad
+  code 252 kw:Alter kw:Control 253 #WHICH 255 CLAUSE 254
+       248
+endproc
+)";
+
+TEST_F(CustomDialogTest, AlterControlErrors) {
+  struct Case {
+    const char *id;
+    const char *clause;
+    unsigned message;
+  } cases[] = {
+      {"4", "kw:Value 253 #3 255", kMsgControlValueOutOfRange},
+      {"5", "kw:Value 253 #1 255", kMsgControlValueNotAllowed},
+      {"4", R"(kw:Title 253 "x" 255)", kMsgControlTitleNotAllowed},
+      {"9", "kw:Hide", kMsgNoSuchDialogControl},
+      {"4", "kw:Into", kMsgBadControlClause},
+  };
+  for (const Case &c : cases) {
+    std::string listing = kAlterErrors;
+    listing.replace(listing.find("WHICH"), 5, c.id);
+    listing.replace(listing.find("CLAUSE"), 6, c.clause);
+    PushScriptedDialog(FwDialogScript{0, {FwPress(5), FwPress(1)}});
+    ClearErrors();
+    int ok = 1;
+    Run(listing.c_str(), &ok);
+    EXPECT_EQ(ok, 0) << c.clause;
+    EXPECT_TRUE(HasError(c.message)) << c.clause << ": " << Errors();
+    ClearScriptedDialogs();
+    EXPECT_EQ(CustomDialogCount(), 0);
+  }
+}
+
+// Alter Corvanedialog queues changes by dialog id; Default drops them; they are applied
+// when that dialog opens.
+TEST_F(CustomDialogTest, ApplicationDialogChangesAreQueued) {
+  ASSERT_EQ(RunStatementQuiet("Alter Corvanedialog 9100 Control 3 Disable, Value \"given\" "
+                              "Control 4 Hide Control 5 Value 1",
+                              0),
+            1)
+      << Errors();
+  EXPECT_EQ(QueuedChangeCount(9100), 4);
+  // The same kind again replaces the change.
+  ASSERT_EQ(RunStatementQuiet("Alter Corvanedialog 9100 Control 3 Value \"again\"", 0), 1);
+  EXPECT_EQ(QueuedChangeCount(9100), 4);
+
+  FwDialogTemplate t;
+  t.kind = 9;
+  t.id = 9100;
+  FwControlDef edit;
+  edit.id = 3;
+  edit.controlClass = kFwCtlEdit;
+  FwControlDef hidden;
+  hidden.id = 4;
+  hidden.controlClass = kFwCtlStatic;
+  FwControlDef check;
+  check.id = 5;
+  check.controlClass = kFwCtlCheckBox;
+  t.controls = {edit, hidden, check};
+  auto dialog = static_cast<FwObject>(OpenDefinitionDialog(&t, 0, nullptr, nullptr));
+  ASSERT_NE(dialog, 0);
+  ApplyQueuedDialogChanges(dialog, 9100, 1);
+  char text[32] = "";
+  GetWinText(GetDlgCtl(dialog, 3), text, sizeof text);
+  EXPECT_STREQ(text, "again");
+  EXPECT_FALSE(IsWinEnabled(GetDlgCtl(dialog, 3)));
+  EXPECT_FALSE(IsWinVisible(GetDlgCtl(dialog, 4)));
+  EXPECT_EQ(IsCtlChecked(GetDlgCtl(dialog, 5)), 1);
+  CloseFwWindow(dialog);
+
+  ASSERT_EQ(RunStatementQuiet("Alter Corvanedialog 9100 Default", 0), 1);
+  EXPECT_EQ(QueuedChangeCount(9100), 0);
+  // A bad change ends the statement; what came before it stays queued.
+  ClearErrors();
+  EXPECT_EQ(RunStatementQuiet("Alter Corvanedialog 9200 Control 1 Hide, Shout", 0), 0);
+  EXPECT_EQ(QueuedChangeCount(9200), 1);
+  FreeQueuedDialogChanges();
+}
+
+}  // namespace
