@@ -29,7 +29,6 @@ enum CustomDialogMessage : unsigned {
   kMsgControlTitleNotAllowed = 866,
   kMsgControlValueOutOfRange = 867,
   kMsgControlValueNotAllowed = 868,
-  kMsgHandlerTakesParameters = 920,   // ^0 the procedure
   kMsgTooManyRadioButtons = 1237,
   kMsgNoSuchDialogControl = 1297,     // ^0 the id
 };

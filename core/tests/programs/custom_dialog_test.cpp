@@ -474,3 +474,109 @@ TEST_F(CustomDialogTest, ApplicationDialogChangesAreQueued) {
 }
 
 }  // namespace
+
+// Pickers: a pen from the Value clause, a font from the current style when there is
+// none; Alter Control gives a picker a new style of its own kind only.
+const char *kPickers = R"(
+proc Main
+  code 252 kw:Dialog
+           kw:Control kw:PenPicker kw:ID 253 #3 255 kw:Value 253 #2 #5 #255 245 fn:MakePen 3 255
+           kw:Control kw:FontPicker kw:ID 253 #4 255
+           kw:Control kw:Button kw:ID 253 #5 255 kw:Title 253 "Read" 255 kw:Calling 'ReadThem
+           kw:Control kw:OKButton 254
+       248
+endproc
+proc ReadThem
+  code 252 kw:Print 253 #3 245 fn:ReadControlValue 1 255 254
+       252 kw:Print 253 #4 245 fn:ReadControlValue 1 #1 245 fn:StyleAttr 2 255 254
+       252 kw:Alter kw:Control 253 #3 255 kw:Value 253 #3 #1 #0 245 fn:MakePen 3 255 254
+       252 kw:Print 253 #3 245 fn:ReadControlValue 1 255 254
+       252 kw:Alter kw:Control 253 #3 255 kw:Value 253 #2 #0 #0 245 fn:MakeBrush 3 255 254
+       248
+endproc
+)";
+
+TEST_F(CustomDialogTest, PickersKeepStylesOfTheirKind) {
+  ASSERT_EQ(RunStatementQuiet("Set Style Font (\"Courier New\", 1, 14, 0)", 0), 1) << Errors();
+  // Picker 3 is framework id 3, the font picker 4, the button 5.
+  PushScriptedDialog(FwDialogScript{0, {FwPress(5), FwPress(1)}});
+  int ok = 1;
+  const std::string out = Run(kPickers, &ok);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, bar; (bar = out.find('|', at)) != std::string::npos; at = bar + 1)
+    lines.push_back(out.substr(at, bar - at));
+  ASSERT_EQ(lines.size(), 3u) << out << Errors();
+  EXPECT_NE(lines[0].find("2"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("5"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("Courier New"), std::string::npos) << out;
+  EXPECT_NE(lines[2], lines[0]);
+  EXPECT_NE(lines[2].find("3"), std::string::npos) << lines[2];
+  // A brush for a pen picker is refused.
+  EXPECT_EQ(ok, 0);
+  EXPECT_TRUE(HasError(854)) << Errors();
+  RunStatementQuiet("Set Style Font (\"\", 0, 0, 0)", 0);
+}
+
+// The runtime on its own: multi-line edit fields, the radio-button limit, an empty
+// definition.
+TEST_F(CustomDialogTest, RuntimeBuildsWhatItCanShow) {
+  CustomDialogDef def;
+  DialogControlDef tall = Control(kCtlEditText);
+  tall.height = 20;
+  DialogControlDef secret = tall;
+  secret.password = 1;
+  def.controls = {tall, secret, Control(kCtlEditText), Control(kCtlOKButton)};
+  PushScriptedDialog(FwDialogScript{0, {FwPress(1)}});
+  ASSERT_EQ(RunCustomDialog(&def), 1) << Errors();
+  EXPECT_TRUE(def.controls[0].multiLine);
+  EXPECT_FALSE(def.controls[1].multiLine);   // a password field stays on one line
+  EXPECT_FALSE(def.controls[2].multiLine);
+  EXPECT_EQ(def.accepted, 1);
+
+  CustomDialogDef empty;
+  EXPECT_EQ(RunCustomDialog(&empty), 0);
+
+  CustomDialogDef radios;
+  std::string items;
+  for (int k = 0; k < 99; ++k) items += "r" + std::to_string(k) + ";";
+  radios.controls = {Control(kCtlRadioGroup, items.c_str()), Control(kCtlOKButton)};
+  ClearErrors();
+  EXPECT_EQ(RunCustomDialog(&radios), 0);
+  EXPECT_TRUE(HasError(kMsgTooManyRadioButtons));
+  EXPECT_EQ(CustomDialogCount(), 0);
+  // 98 are shown.
+  radios.controls[0].title = items.substr(0, items.rfind("r98;"));
+  PushScriptedDialog(FwDialogScript{0, {FwPress(1)}});
+  ClearErrors();
+  EXPECT_EQ(RunCustomDialog(&radios), 1) << Errors();
+}
+
+// End Program in a handler closes the dialog and ends the program: nothing after the
+// Dialog statement runs, and the program is gone.
+const char *kEndInHandler = R"(
+global S char
+proc Main
+  code 235 G:S "before" 255
+       252 kw:Dialog
+           kw:Control kw:EditText kw:Into G:S
+           kw:Control kw:Button kw:Title 253 "Quit" 255 kw:Calling 'Quit
+           kw:Control kw:OKButton 254
+       252 kw:Print 253 "not reached" 255 254
+       248
+endproc
+proc Quit
+  code 252 kw:Print 253 "quitting" 255 254
+       227
+       248
+endproc
+)";
+
+TEST_F(CustomDialogTest, EndProgramInAHandlerEndsTheProgram) {
+  PushScriptedDialog(FwDialogScript{0, {FwType(3, "typed"), FwPress(4), FwPress(1)}});
+  int ok = 0;
+  EXPECT_EQ(Run(kEndInHandler, &ok), "quitting|");
+  EXPECT_EQ(LoadedProgramCount(), 0);
+  EXPECT_EQ(CustomDialogCount(), 0);
+  // The OK step was never needed: the dialog had closed.
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+}

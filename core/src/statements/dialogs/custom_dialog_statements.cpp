@@ -14,6 +14,7 @@
 #include "expression.h"
 #include "interpreter.h"
 #include "keywords.h"
+#include "language/programs/program_internal.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "name_binding.h"
@@ -300,6 +301,12 @@ int RunDialogStatement(int) {
   const int shown = EndProgramDialogStep(def.get());
   g_running.pop_back();
   (void)shown;
+  // A handler ended the program (End Program, an error it did not trap): nothing after
+  // the Dialog statement runs.
+  if (!IsProgramLoaded(def->program) || def->program->endRequested || def->program->ending) {
+    SetProgramRunState(kProgramEnded);
+    return 1;
+  }
   return GetLastErrorCode() ? 0 : 1;
 }
 
