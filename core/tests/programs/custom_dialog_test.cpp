@@ -580,3 +580,30 @@ TEST_F(CustomDialogTest, EndProgramInAHandlerEndsTheProgram) {
   // The OK step was never needed: the dialog had closed.
   EXPECT_EQ(ScriptedDialogsLeft(), 0u);
 }
+
+// A list's handler learns from CommandInfo(1) whether the choice was a double click.
+const char *kDoubleClick = R"(
+global L smallint
+proc Main
+  code 252 kw:Dialog
+           kw:Control kw:ListBox kw:Title 253 "a;b;c" 255 kw:Into G:L kw:Calling 'Chosen
+           kw:Control kw:OKButton 254
+       252 kw:Print 253 G:L 255 254
+       248
+endproc
+proc Chosen
+  code 252 kw:Print 253 #1 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 245 fn:TriggerControl 0 255 254
+       248
+endproc
+)";
+
+TEST_F(CustomDialogTest, ListHandlerSeesDoubleClicks) {
+  // The list is framework id 3.
+  PushScriptedDialog(FwDialogScript{
+      0, {FwSelect(3, 1), FwNotify(3, kFwNotifyDoubleClick), FwPress(1)}});
+  int ok = 0;
+  // The list has no ID: TriggerControl gives 0.
+  EXPECT_EQ(Run(kDoubleClick, &ok), "F|0|T|0|2|");
+  EXPECT_EQ(ok, 1) << Errors();
+}
