@@ -14,6 +14,10 @@ enum PreferenceDialogId : unsigned {
   kFindPrefsDialog = 4140,
   kMapChoicePrefsDialog = 4171,
   kLayoutPrefsDialog = 5000,
+  kMapPrefsDialog = 4130,      // pages 4131, 4132, 4133
+  kLegendPrefsDialog = 4160,
+  kOutputPrefsDialog = 4170,   // pages 4174, 4176, 4178
+  kStylePrefsDialog = 4181,
 };
 
 // Window notices broadcast after the Preferences command.
@@ -31,6 +35,7 @@ struct PreferenceNoticeHooks {
   void (*redrawHighlight)(int which) = nullptr;
 };
 void SetPreferenceNoticeHooks(const PreferenceNoticeHooks &hooks);
+void BroadcastPreferenceNotice(int notice);
 
 // 1 when OK stored the sections.
 int RunGeneralPrefsDialog();
@@ -38,6 +43,15 @@ int RunSystemPrefsDialog();
 int RunFindPrefsDialog();
 void RunMapChoicePrefsDialog();
 int RunLayoutPrefsDialog();
+// Section 4: the styles and display dialog, and the paged map-window dialog (snap
+// threshold 0..50 and the count at 1102 1..500 are checked on OK; the clause at 750
+// becomes the current coordinate system on OK, and a Cancel puts back the one in force).
+int RunStylePrefsDialog();
+int RunMapPrefsDialog();
+// Section 13, the default print and export settings (notice 40 when the first two change).
+int RunOutputPrefsDialog();
+// Section 12, the defaults of new cartographic legends.
+int RunLegendPrefsDialog();
 // The hub (template 4100) and the changes pushed out when it closes.
 void RunPreferencesCommand();
 

@@ -23,6 +23,11 @@ enum ShellMessage : unsigned {
 using ShellRunner = int (*)(const std::vector<std::string> &argv);
 void SetShellRunner(ShellRunner runner);
 int RunArgumentVector(const std::vector<std::string> &argv);
+// Starts the program (argv[0] looked up on PATH, no command shell) and waits for it to
+// end, at most timeoutMs milliseconds (0: without limit). 1 when it ended within the
+// time, whatever its exit status; 0 when it could not start or is still running (it is
+// left to finish and collected by a later call).
+int RunProcessAndWait(const std::vector<std::string> &argv, unsigned timeoutMs);
 
 // A web address with every byte outside the characters a URL may carry written as %XX
 // (blanks, quotes, control and 8-bit characters); "%" already followed by two hex

@@ -1,11 +1,12 @@
 // What the application shell installs for the layers below it: the default directory
 // of each file kind and the search directories of tables, both kept in the preferences,
 // and what the statement-file runner tells the shell (the last workspace, the recent
-// files).
+// files), and the save prompts before tables close.
 #include <cstring>
 
 #include "app.h"
 #include "byte_order.h"
+#include "close_prompts.h"
 #include "default_directories.h"
 #include "mbstring.h"
 #include "paths.h"
@@ -55,6 +56,7 @@ void InstallAppHooks() {
   files.setLastWorkspace = &SetLastWorkspace;
   files.addRecentFile = &AddRecentFromRunner;
   SetStatementFileHooks(files);
+  InstallClosePrompts();
 }
 
 }  // namespace cv

@@ -8,6 +8,8 @@
 #include "programs.h"
 #include "app/app_internal.h"
 #include "charset.h"
+#include "close_prompts.h"
+#include "open_tables.h"
 #include "coordsys.h"
 #include "error_stack.h"
 #include "expression.h"
@@ -27,13 +29,17 @@
 namespace cv {
 
 namespace {
-bool g_exitGuard = false;
 bool g_exitDone = false;
 
-int CloseAllTables(int ask) {
+// The user deals with every table's edits (the shell's walk, installed as the hook):
+// 1 when every table was dealt with, 0 when the user cancelled or a save failed.
+int AskAboutTables(int ask) {
   const AppHooks &hooks = GetAppHooks();
   return hooks.closeAllTables ? hooks.closeAllTables(ask) : 1;
 }
+
+// Then every table closes.
+void CloseEveryTable() { CloseAllTables(); }
 
 void Step(const char *name) { NotifyAppStep(1, name); }
 
@@ -70,33 +76,36 @@ bool IsExitDone() { return g_exitDone; }
 void RequestExit(int ask, const FwEvent *quitEvent) {
   // A request while one runs does nothing; so does one after the application has
   // ended (its tables are closed: nothing is left to ask about).
-  if (g_exitGuard || g_exitDone) return;
-  g_exitGuard = true;
+  if (GetExitGuard() || g_exitDone) return;
+  SetExitGuard(1);
   const AppHooks &hooks = GetAppHooks();
   if (quitEvent && quitEvent->param != 0) {
     // A quit the framework itself received (the last automation client let go): the
     // loop ends without the exit, so the session is saved here.
-    if (CloseAllTables(ask) == 1) {
+    if (AskAboutTables(ask) == 1) {
       SaveSessionState();
+      CloseEveryTable();
       QuitFramework();
     }
-    g_exitGuard = false;
+    SetExitGuard(0);
     return;
   }
   if (hooks.hasAutomationClients && hooks.hasAutomationClients()) {
     if (hooks.setToolWindowsVisible) hooks.setToolWindowsVisible(0);
-    g_exitGuard = false;
+    SetExitGuard(0);
     return;
   }
-  if (CloseAllTables(ask) == 1) {
+  // The user deals with every table's edits first; a Cancel (or a save that failed)
+  // keeps the application running with everything as it was.
+  if (AskAboutTables(ask) == 1) {
     ExitApplication();
     CloseFwFrame();
   }
-  g_exitGuard = false;
+  SetExitGuard(0);
 }
 
 void ExitApplication() {
-  g_exitGuard = true;
+  SetExitGuard(1);
   if (g_exitDone) return;  // nothing else is released twice
   g_exitDone = true;
   Step("StopIdleTimer");
@@ -107,6 +116,8 @@ void ExitApplication() {
   // The recent files, the exit workspace and the preferences are kept while the error
   // stack can still take a failure to write them.
   SaveSessionState();
+  // The exit workspace has been written from the open tables: now they close.
+  CloseEveryTable();
   DestroyRecentFilesMenu();
   // The datum-shift grids hold file handles: released before the file table goes.
   FreeDatumShiftGrids();
@@ -162,7 +173,7 @@ void ExitApplication() {
 
 // A new run in the same process (tests) starts with a fresh exit state.
 void ResetExitState() {
-  g_exitGuard = false;
+  SetExitGuard(0);
   g_exitDone = false;
   g_sessionSaved = false;
 }

@@ -446,9 +446,13 @@ int PreferencesHubProc(FwObject dialog, FwEvent *event) {
     case 8: RunDirectoriesDialog(); break;
     case 14: RunMapChoicePrefsDialog(); break;
     case 15: RunLayoutPrefsDialog(); break;
-    case 6: case 9: case 10: case 11: case 12: case 13:
-      // The map window, legend, output, printer, style and web-service dialogs belong
-      // to subsystems this build does not have yet.
+    case 6: RunMapPrefsDialog(); break;
+    case 9: RunLegendPrefsDialog(); break;
+    case 10: RunOutputPrefsDialog(); break;
+    case 12: RunStylePrefsDialog(); break;
+    case 11: case 13:
+      // The printer and web-service dialogs belong to subsystems this build does not
+      // have yet.
       ShowMessage("%s", LoadResString(kMsgPrefsNotAvailable));
       break;
     default: break;
@@ -472,6 +476,7 @@ bool Differs(const unsigned char *a, const unsigned char *b, int pos, int width)
 }  // namespace
 
 void SetPreferenceNoticeHooks(const PreferenceNoticeHooks &hooks) { g_notices = hooks; }
+void BroadcastPreferenceNotice(int notice) { Broadcast(notice); }
 
 void SetScreenCalibration(int flag, double heightInches, double widthInches) {
   const ScreenMetrics &m = GetScreenMetrics();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app.h"
+#include "shell_policies.h"
 #include "colour_palette.h"
 #include "drawing.h"
 #include "app/app_internal.h"
@@ -232,6 +233,8 @@ int StepIdentityTransform() {
   InitIdentityTransform(&g_identityTransform);
   LoadThinNodesSetting();
   LoadPolygonMode();
+  // The desktop policies come from the same settings store.
+  LoadShellPolicies();
   return LoadPenPatterns() ? 1 : 0;
 }
 

@@ -48,7 +48,47 @@ bool StartsWithNoCase(const char *text, const char *prefix) {
   return true;
 }
 
+// Programs RunProcessAndWait stopped waiting for: collected once they end.
+std::vector<pid_t> g_unfinished;
+
+void CollectUnfinished() {
+  for (std::size_t i = 0; i < g_unfinished.size();) {
+    int status = 0;
+    pid_t r = ::waitpid(g_unfinished[i], &status, WNOHANG);
+    if (r == 0) {
+      ++i;
+      continue;
+    }
+    g_unfinished.erase(g_unfinished.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
 }  // namespace
+
+int RunProcessAndWait(const std::vector<std::string> &argv, unsigned timeoutMs) {
+  CollectUnfinished();
+  if (argv.empty() || argv[0].empty()) return 0;
+  std::vector<char *> args;
+  for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return 0;
+  unsigned waited = 0;
+  for (;;) {
+    int status = 0;
+    pid_t r = ::waitpid(pid, &status, timeoutMs == 0 ? 0 : WNOHANG);
+    if (r == pid) return 1;
+    if (r < 0 && errno != EINTR) return 0;
+    if (timeoutMs != 0 && r == 0) {
+      if (waited >= timeoutMs) {
+        g_unfinished.push_back(pid);
+        return 0;
+      }
+      ::usleep(5000);
+      waited += 5;
+    }
+  }
+}
 
 void SetShellRunner(ShellRunner runner) { g_runner = runner; }
 

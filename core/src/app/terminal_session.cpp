@@ -16,6 +16,7 @@
 
 #include "app.h"
 #include "charset.h"
+#include "close_prompts.h"
 #include "error_stack.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_interrupt.h"
@@ -66,8 +67,13 @@ void EndOfInput() {
   if (interactive) WriteOutput("", true);  // leave the prompt's line
   SetFwInputSource(nullptr, nullptr);
   RequestExit(interactive ? 1 : 0, nullptr);
-  // Input is over: a cancelled prompt cannot be answered again, so end without asking.
-  if (GetFwFrame()) RequestExit(0, nullptr);
+  // Input is over: a cancelled prompt cannot be answered again, so end without asking;
+  // edits still pending are dropped, each with a message that says so.
+  if (GetFwFrame()) {
+    SetDiscardWithoutPrompt(1);
+    RequestExit(0, nullptr);
+    SetDiscardWithoutPrompt(0);
+  }
 }
 
 void RunLine(std::string line) {

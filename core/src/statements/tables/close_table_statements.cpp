@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "clause_parsers.h"
+#include "close_prompts.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "mbstring.h"
@@ -22,6 +23,11 @@ constexpr unsigned kResRedistrictingTable = 3424;
 
 // The interactive flag of the statement in progress.
 int g_interactive = 0;
+
+int PostedErrorCount() {
+  const ErrorStack *stack = GetErrorStack();
+  return stack ? stack->entryCount : 0;
+}
 
 // table "(" column ")": the table's record and the column's index.
 int ParseTableColumn(TableRecord **table, char name[kTableNameSize], char column[kTableNameSize],
@@ -65,6 +71,18 @@ int HandleCloseTableStatement(int) {
     t->closing = 1;
     if (s) s->closing = 1;
   }
+  // Asked to, the user saves or discards the table's edits first; Cancel keeps the table
+  // open with its edits and the statement succeeds; a save that failed keeps it too, and
+  // the statement fails with the save's errors.
+  if (t && interactive) {
+    int errorsBefore = PostedErrorCount();
+    if (!GetClosePromptHooks().askSaveBeforeClose(t, 1, 1)) {
+      t->closing = 0;
+      if (t->storageClass == kClassBase && t->memberCount > 0 && t->members[0])
+        t->members[0]->closing = 0;
+      return PostedErrorCount() > errorsBefore ? 0 : 1;
+    }
+  }
   if (StringsEqualNoCase(name, LoadResString(kResRedistrictingTable))) {
     PostError(4, kMsgRedistrictingTable, name, nullptr);
     if (t) t->closing = 0;
@@ -83,9 +101,17 @@ int HandleCloseTableStatement(int) {
 
 int RunCloseAllStatement(int) {
   NextToken();  // past "all"
-  if (IsKeyword(kKwInteractive)) NextToken();
-  CloseAllTables();
-  return 1;
+  int interactive = 0;
+  if (IsKeyword(kKwInteractive)) {
+    NextToken();
+    interactive = 1;
+  }
+  // With Interactive the user may keep the tables (Cancel): the statement still succeeds,
+  // unless a save failed (its errors tell why the tables stayed open).
+  int errorsBefore = PostedErrorCount();
+  int closed = GetClosePromptHooks().closeAll(interactive);
+  SetCloseAllFlag(0);
+  return closed || PostedErrorCount() <= errorsBefore ? 1 : 0;
 }
 
 int RunCreateIndexStatement(int) {

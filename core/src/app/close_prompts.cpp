@@ -1,0 +1,307 @@
+// The save prompts before tables close, and the walk over every open table that Close All
+// and the exit make. Nothing is closed here: the walk only saves or discards each table's
+// edits as the user answers, and stops at the first Cancel (or failed save) with every
+// table, its edits and every window left as they were; the caller closes the tables only
+// when the whole walk went through.
+#include "close_prompts.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app.h"
+#include "app/app_internal.h"
+#include "command_info.h"
+#include "dialog_runner.h"
+#include "error_stack.h"
+#include "help.h"
+#include "message_box.h"
+#include "open_tables.h"
+#include "platform/framework/framework.h"
+#include "platform/framework/framework_app.h"
+#include "platform/framework/fw_dialogs.h"
+#include "preferences.h"
+#include "programs.h"
+#include "res_string.h"
+#include "row_edit.h"
+#include "table_hooks.h"
+#include "table_versions.h"
+#include "value.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr int kBeforeCloseHandlerSlot = 10;
+constexpr int kCaptionBytes = 80;
+
+int g_exitGuard = 0;
+int g_interactiveClose = 0;
+int g_continue = 1;
+int g_answerForAll = 0;
+int g_windowsWarned = 0;
+int g_discardWithoutPrompt = 0;
+
+std::string ResText(unsigned id) {
+  return ResStringExists(id) ? std::string(LoadResString(id)) : std::string();
+}
+
+// The resource text with the one %s filled (the text is ours, the argument is not).
+std::string FormatRes(unsigned id, const char *argument) {
+  std::string format = ResText(id);
+  std::string out;
+  std::size_t at = format.find("%s");
+  if (at == std::string::npos) return format;
+  out = format.substr(0, at);
+  out += argument ? argument : "";
+  out += format.substr(at + 2);
+  return out;
+}
+
+bool InsideWalk() { return g_exitGuard != 0; }
+
+// The table's base storage, or null for queries and views.
+TableStorage *BaseStorage(TableRecord *table) {
+  if (!table || table->storageClass != kClassBase || table->memberCount < 1) return nullptr;
+  return table->members[0];
+}
+
+struct SeveralTablesDialog {
+  const char *name;
+  int answer;
+};
+
+int SeveralTablesProc(FwObject dialog, FwEvent *event) {
+  auto *rec = static_cast<SeveralTablesDialog *>(GetWinData(dialog));
+  if (!rec) return 0;
+  if (event->code == kFwEventCreate) {
+    SetWinText(GetDlgCtl(dialog, 8), rec->name);
+  } else if (event->code == kFwEventCommand) {
+    int id = event->param;
+    if (id == kChoiceSave || id == kChoiceCancel || id == kChoiceSaveAll || id == kChoiceDiscard ||
+        id == kChoiceDiscardAll) {
+      rec->answer = id;
+      CloseDialogWindow(dialog);
+    } else if (id == 7) {
+      ShowHelpById(1, kDialogSaveSeveral);
+    }
+  }
+  return 0;
+}
+
+// Dialog 3621: the answer (Cancel when nobody answers or dialogs are suppressed).
+int AskSeveralTables(const char *name) {
+  SeveralTablesDialog rec{name, kChoiceCancel};
+  RunDialog(kDialogKindModal, kDialogSaveSeveral, kDialogStyle, SeveralTablesProc, &rec);
+  return rec.answer;
+}
+
+// The single table's prompt: Save (1), Discard (5) or Cancel (2).
+int AskOneTable(const char *name, int allowCancel) {
+  std::string text = FormatRes(kMsgSaveEditsQuestion, name);
+  int index = ShowButtonMessage(GetButtonCaption(11), GetButtonCaption(7),
+                                allowCancel ? GetButtonCaption(1) : nullptr, "%s", text.c_str());
+  if (index == 0) return kChoiceSave;
+  if (index == 1) return kChoiceDiscard;
+  return kChoiceCancel;
+}
+
+struct WorkLossDialog {
+  unsigned caption;
+  unsigned text;
+  int button;
+};
+
+int WorkLossProc(FwObject dialog, FwEvent *event) {
+  auto *rec = static_cast<WorkLossDialog *>(GetWinData(dialog));
+  if (!rec) return 0;
+  if (event->code == kFwEventCreate) {
+    SetWinText(dialog, ResText(rec->caption).c_str());
+    SetWinText(GetDlgCtl(dialog, 3), ResText(rec->text).c_str());
+  } else if (event->code == kFwEventCommand) {
+    int id = event->param;
+    if (id == 1) {
+      // Save the session as a workspace first; the dialog stays when that failed.
+      const AppHooks &hooks = GetAppHooks();
+      if (hooks.writeWorkspace && hooks.writeWorkspace(nullptr)) {
+        rec->button = 1;
+        CloseDialogWindow(dialog);
+      } else if (!hooks.writeWorkspace) {
+        PostError(4, kMsgWorkspaceWriterMissing, nullptr, nullptr);
+        ReportErrors(1);
+      }
+    } else if (id == 2 || id == 4) {
+      rec->button = id;
+      CloseDialogWindow(dialog);
+    } else if (id == 5) {
+      ShowHelpById(1, kDialogWorkLoss);
+    }
+  }
+  return 0;
+}
+
+// Dialog 3622: 1 to go on (the workspace was saved, or the user accepts the loss).
+int ConfirmWorkLoss(unsigned text, unsigned caption) {
+  WorkLossDialog rec{caption, text, 2};
+  RunDialog(kDialogKindModal, kDialogWorkLoss, kDialogStyle, WorkLossProc, &rec);
+  return rec.button == 1 || rec.button == 4 ? 1 : 0;
+}
+
+bool ExitWorkspaceFlagsSet() {
+  unsigned char flags[2] = {};
+  GetPreference(flags, kPrefGeneral, 6, 2);
+  return flags[0] || flags[1];
+}
+
+bool WindowWorkAtRisk(TableRecord *table) {
+  const CloseWarningHooks &hooks = GetCloseWarningHooks();
+  return hooks.windowWorkAtRisk && hooks.windowWorkAtRisk(table);
+}
+
+// Dropped edits, told so: nothing is lost without a word.
+int DiscardEdits(TableRecord *table, TableStorage *storage, bool report) {
+  int ok = RollbackTable(storage);
+  if (report) {
+    PostError(4, kMsgEditsDiscardedAtEnd, table->name, nullptr);
+    ReportErrors(1);
+  }
+  return ok || !GetTableEngineHooks().hasUnsavedEdits(table) ? 1 : 0;
+}
+
+int ShellAskSaveBeforeClose(TableRecord *table, int allowCancel, int activateFrame) {
+  return AskSaveBeforeClose(table, allowCancel, activateFrame);
+}
+
+int WalkTablesBeforeClosing(int ask) { return CloseAllTables(ask); }
+
+}  // namespace
+
+int GetExitGuard() { return g_exitGuard; }
+void SetExitGuard(int value) { g_exitGuard = value; }
+void SetDiscardWithoutPrompt(int on) { g_discardWithoutPrompt = on; }
+int GetAnswerForAll() { return g_answerForAll; }
+
+int NotifyTableClosing(const char *name) {
+  SetCommandInfo(2, kTagLogical, 1);
+  if (LoadedProgramCount() > 0) {
+    SetCommandInfo(1, kTagChar, name ? name : "");
+    CallProgramHandlers(kBeforeCloseHandlerSlot);
+  }
+  Value answer{};
+  std::int32_t n = 1;
+  if (GetCommandInfo(&answer, 2)) {
+    if (answer.tag == kTagLogical) {
+      n = 1;
+    } else if (!ValueToLong(&answer, &n)) {
+      n = 1;
+    }
+  }
+  FreeValue(&answer);
+  return n == 2 || n == 3 ? static_cast<int>(n) : 1;
+}
+
+int CheckTableWindows(TableRecord *table) {
+  if (!WindowWorkAtRisk(table)) return 1;
+  // Within an exit that saves the exit workspace nothing shown is lost.
+  if (InsideWalk() && ExitWorkspaceFlagsSet()) return 1;
+  g_windowsWarned = 1;
+  return ConfirmWorkLoss(kMsgTableWorkLost, kResLayerWorkCaption);
+}
+
+int AskSaveBeforeClose(TableRecord *table, int allowCancel, int activateFrame) {
+  if (!table) return 1;
+  int programAnswer = NotifyTableClosing(table->name);
+  if (programAnswer == 2) g_answerForAll = kChoiceSaveAll;
+  if (programAnswer == 3) g_answerForAll = kChoiceDiscardAll;
+  if (programAnswer == 1 && !InsideWalk() && g_interactiveClose && !g_windowsWarned &&
+      !CheckTableWindows(table))
+    return 0;
+  TableStorage *storage = BaseStorage(table);
+  if (!storage) return 1;
+  const TableEngineHooks &engine = GetTableEngineHooks();
+  if (!engine.hasUnsavedEdits(table)) return 1;
+  if (storage->fastEdit) return SaveTableEdits(storage, 1) ? 1 : 0;
+  int choice = 0;
+  if (IsRemoteLinkedTable(storage) && programAnswer != 1) {
+    // A linked table follows the program's answer even for a single close.
+    choice = programAnswer == 2 ? kChoiceSave : kChoiceDiscard;
+  } else if (g_discardWithoutPrompt) {
+    return DiscardEdits(table, storage, true);
+  } else {
+    if (activateFrame) {
+      FwObject frame = GetFwFrame();
+      if (frame) EnableWin(frame, 1);
+    }
+    if (!InsideWalk()) {
+      choice = AskOneTable(table->name, allowCancel);
+    } else if (g_answerForAll == kChoiceSaveAll || g_answerForAll == kChoiceDiscardAll) {
+      choice = g_answerForAll;
+    } else {
+      choice = AskSeveralTables(table->name);
+      g_answerForAll = choice;
+    }
+  }
+  if (choice == kChoiceSave || choice == kChoiceSaveAll) return SaveTableEdits(storage, 1) ? 1 : 0;
+  if (choice == kChoiceDiscard || choice == kChoiceDiscardAll) return DiscardEdits(table, storage, false);
+  return 0;
+}
+
+int ConfirmCloseWithUnsavedWork() {
+  if (InsideWalk() && ExitWorkspaceFlagsSet()) return 1;
+  if (!WindowWorkAtRisk(nullptr)) return 1;
+  int programAnswer = NotifyTableClosing("1_WINDOW");
+  if (programAnswer == 2) {
+    const AppHooks &hooks = GetAppHooks();
+    if (hooks.writeWorkspace) return hooks.writeWorkspace(nullptr) ? 1 : 0;
+    PostError(4, kMsgWorkspaceWriterMissing, nullptr, nullptr);
+    return 0;
+  }
+  if (programAnswer == 3) return 1;
+  return ConfirmWorkLoss(kMsgTableWorkLost, kResCloseAllCaption);
+}
+
+int CloseAllTables(int ask) {
+  if (IsModalState() || GetModalDepth() > 0) {
+    std::string caption = ResText(kResApplicationTitle);
+    if (caption.size() >= kCaptionBytes) caption.resize(kCaptionBytes - 1);
+    ShowFwMessageBox(GetFwFrame(), ResText(kMsgCloseRefusedModal).c_str(), caption.c_str(), 0x1010);
+    return 0;
+  }
+  if (ask && !ConfirmCloseWithUnsavedWork()) return 0;
+  int outerGuard = g_exitGuard;
+  g_interactiveClose = ask;
+  g_continue = 1;
+  g_exitGuard = 1;
+  g_answerForAll = 0;
+  for (TableRecord *t = FirstOpenTable(0); t && g_continue == 1; t = t->next)
+    g_continue = AskSaveBeforeClose(t, 1, 1);
+  // An exit request keeps its own guard up around the walk.
+  g_exitGuard = outerGuard;
+  g_interactiveClose = 0;
+  g_answerForAll = 0;
+  g_discardWithoutPrompt = 0;
+  return g_continue;
+}
+
+int CloseAll(int ask) {
+  if (ask && !CloseAllTables(ask)) return 0;
+  CloseAllTables();
+  char empty[260] = {};
+  SetPreference(empty, kPrefLastWorkspace, 0, 260);
+  g_continue = 0;
+  return 1;
+}
+
+void InstallClosePrompts() {
+  ClosePromptHooks hooks;
+  hooks.askSaveBeforeClose = ShellAskSaveBeforeClose;
+  hooks.closeAll = CloseAll;
+  SetClosePromptHooks(hooks);
+  // The exit asks through the shell's hook; the tables close after the session is saved.
+  AppHooks app = GetAppHooks();
+  app.closeAllTables = WalkTablesBeforeClosing;
+  SetAppHooks(app);
+}
+
+}  // namespace cv
