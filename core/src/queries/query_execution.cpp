@@ -65,6 +65,10 @@ struct Scan {
   // conditions that the candidates' own test already decided (null: none left).
   MemHandle scanCondition = nullptr;
   bool ownCondition = false;
+  // That condition compiled for the quick test (column buffers read in place).
+  ScanCondition quick;
+  // Per result column, the column buffer it reads when it is one stored column.
+  std::vector<const Value *> directColumns;
   // The first table's rows an index gave (the scan reads only these), when planned.
   bool indexed = false;
   std::vector<std::int32_t> firstRows;
@@ -333,9 +337,10 @@ void FreeGroups(Scan *s) {
 }
 
 int EvaluateNumber(const ExpressionCode *code, double *out) {
+  *out = 0;
+  if (!code) return 0;
   Value v{};
   int ok = EvaluateExpression(code, &v);
-  *out = 0;
   if (ok && !ValueToDouble(&v, out)) ok = 0;
   FreeValue(&v);
   return ok;
@@ -372,20 +377,29 @@ int AccumulateTextExtreme(const ExpressionCode *code, bool max, bool fresh, Valu
 
 int AccumulateGroup(Scan *s) {
   QueryBuild *b = s->build;
-  std::uint8_t key[kMaxQueryKeyWidth + 1] = {};
-  if (b->group.count && !BuildSortKey(&b->group, key)) return 0;
-  std::string k(reinterpret_cast<char *>(key), static_cast<std::size_t>(b->group.totalWidth));
   const int columns = s->query->columnCount;
-  auto found = s->groupIndex.find(k);
-  const bool fresh = found == s->groupIndex.end();
+  bool fresh = false;
+  std::size_t index = 0;
+  if (b->group.count) {
+    std::uint8_t key[kMaxQueryKeyWidth + 1] = {};
+    if (!BuildSortKey(&b->group, key)) return 0;
+    std::string k(reinterpret_cast<char *>(key), static_cast<std::size_t>(b->group.totalWidth));
+    auto found = s->groupIndex.find(k);
+    fresh = found == s->groupIndex.end();
+    if (fresh) s->groupIndex.emplace(std::move(k), s->groups.size());
+    else index = found->second;
+  } else {
+    // Aggregates without Group By: one group, no key to build or look up.
+    fresh = s->groups.empty();
+  }
   if (fresh) {
-    s->groupIndex.emplace(k, s->groups.size());
+    index = s->groups.size();
     s->groups.emplace_back();
     Scan::Group &g = s->groups.back();
     g.values.assign(static_cast<std::size_t>(columns), Value{});
     g.weights.assign(static_cast<std::size_t>(columns), 0.0);
   }
-  Scan::Group &g = s->groups[fresh ? s->groups.size() - 1 : found->second];
+  Scan::Group &g = s->groups[index];
   const double n = static_cast<double>(g.count);
   for (int c = 0; c < columns; ++c) {
     const std::uint16_t agg = b->aggregates[static_cast<std::size_t>(c)];
@@ -413,7 +427,12 @@ int AccumulateGroup(Scan *s) {
       continue;
     }
     double v = 0;
-    if (!EvaluateNumber(code, &v)) return 0;
+    const Value *direct = s->directColumns[static_cast<std::size_t>(c)];
+    if (direct && IsNumberTag(direct->tag)) {
+      if (!ValueToDouble(direct, &v)) return 0;
+    } else if (!EvaluateNumber(code, &v)) {
+      return 0;
+    }
     double &acc = slot.u.number;
     slot.tag = kTagFloat;
     switch (agg) {
@@ -464,6 +483,8 @@ int ConditionHolds(const Scan *s, int *ok) {
   const auto *code = static_cast<const ExpressionCode *>(s->ownCondition ? s->scanCondition
                                                                          : s->query->condition);
   if (!code) return 1;
+  const int quick = TestScanCondition(s->quick);
+  if (quick >= 0) return quick;
   Value v{};
   if (!EvaluateExpression(code, &v)) {
     FreeValue(&v);
@@ -891,6 +912,13 @@ int ExecuteQuery(QueryBuild *build) {
   if (ok && s.sourceCount > 1) ok = PreparePairs(&s) != 0;
   if (ok && s.sourceCount == 1) PlanFirstTable(&s);
   if (ok) {
+    CompileScanCondition(static_cast<const ExpressionCode *>(s.ownCondition ? s.scanCondition : q->condition),
+                         &s.quick);
+    s.directColumns.assign(static_cast<std::size_t>(q->columnCount), nullptr);
+    if (build->grouped)
+      for (int c = 0; c < q->columnCount; ++c)
+        s.directColumns[static_cast<std::size_t>(c)] =
+            DirectColumnValue(static_cast<const ExpressionCode *>(q->columns[c].code));
     VisitLevel(&s, 0);
     if (s.failed) ok = false;
   }

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "expression.h"
 #include "object_record.h"
 #include "platform/geometry/s2_geometry.h"
 #include "queries.h"
@@ -33,6 +34,24 @@ QueryViewState *ViewStateOf(const TableRecord *table);
 bool ObjectToGridGeometry(const ObjectRecord *object, geom::s2_geometry *out);
 int TestSpatialRelationPrepared(const ObjectRecord *a, const geom::s2_geometry *ga,
                                 const ObjectRecord *b, unsigned op);
+// A scan's condition compiled to steps over the column buffers (scan_condition.cpp).
+struct ScanCondition {
+  struct Step {
+    std::uint8_t op = 0;
+    const Value *field = nullptr;  // an operand read in place from a column buffer
+    Value constant{};              // else a number of the code
+  };
+  std::vector<Step> steps;
+  bool usable = false;
+};
+// 1 when the code is of the forms the quick test knows (numbers, columns, comparisons,
+// arithmetic, And/Or/Not); the column buffers must stay where they are while it is used.
+int CompileScanCondition(const ExpressionCode *code, ScanCondition *out);
+// 1 true, 0 false, -1 undecided: the row needs the full evaluation.
+int TestScanCondition(const ScanCondition &condition);
+// The column buffer a code that is one stored column reads, else null.
+const Value *DirectColumnValue(const ExpressionCode *code);
+
 void InstallSpatialRelationHooks();
 void InstallQueryRowHooks();
 void InstallSelectionHooks();

@@ -497,6 +497,50 @@ TEST_F(Select, IndexedColumnsGiveTheSameRows) {
   EXPECT_EQ(TableRows("fast").size(), 2u);
 }
 
+TEST_F(Select, QuickConditionsGiveTheEvaluatorsRows) {
+  // The scan decides plain numeric conditions without the evaluator; a text comparison
+  // anded to the same condition makes the scan use the evaluator for every row. Both
+  // must find the same rows, in the same order, including where the tolerant
+  // comparison, integer overflow, Mod and \ take the general operations.
+  struct Case {
+    const char *table;
+    const char *condition;
+  };
+  const Case cases[] = {
+      {"counties", "area_sqdeg > 0.5"},
+      {"counties", "state_fips = 48 And area_sqdeg >= 1"},
+      {"counties", "Not (state_fips < 10) Or area_sqdeg * 3 > 10"},
+      {"counties", "fips Mod 7 = 3 Or fips - state_fips * 1000 < 5"},
+      {"counties", "-area_sqdeg < -4.5 And fips \\ 1000 <> 48"},
+      {"counties", "area_sqdeg * 3 / 3 = area_sqdeg"},
+      {"counties", "area_sqdeg + 0.1 - 0.1 = area_sqdeg And area_sqdeg <> 0"},
+      {"counties", "area_sqdeg"},
+      {"places", "pop > 1000000 And code > 100"},
+      {"places", "pop + 0.004 >= 1000000.005 Or code = 0 Or pop"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.condition);
+    const std::string from = std::string(" From ") + c.table + " Where ";
+    Run(std::string("Select * ") + from + c.condition + " Into quick");
+    Run(std::string("Select * ") + from + "(" + c.condition + ") And \"a\" = \"a\" Into full");
+    const Rows quick = TableRows("quick"), full = TableRows("full");
+    EXPECT_TRUE(SameRows(quick, full, true));
+    EXPECT_FALSE(full.empty());
+  }
+  // A condition that fails in the evaluator fails the same way.
+  for (const char *c : {"area_sqdeg / 0 > 1", "fips * 2147483647 * 2147483647 * 4 > 0", "fips > \"a\""}) {
+    SCOPED_TRACE(c);
+    cv::ClearErrors();
+    EXPECT_EQ(qtest::RunText(std::string("Select * From counties Where ") + c + " Into quick"), 0);
+    const std::string error = qtest::FirstErrorText();
+    cv::ClearErrors();
+    EXPECT_EQ(qtest::RunText(std::string("Select * From counties Where (") + c + ") And \"a\" = \"a\" Into full"), 0);
+    EXPECT_EQ(qtest::FirstErrorText().substr(0, 12), error.substr(0, 12));
+    EXPECT_FALSE(error.empty());
+    cv::ClearErrors();
+  }
+}
+
 TEST_F(Select, Errors) {
   struct Case {
     const char *statement;
