@@ -74,7 +74,8 @@ struct Scan {
   std::vector<std::int32_t> firstRows;
   // Results.
   std::vector<std::int32_t> rowMap;
-  std::vector<std::string> orderKeys;
+  // Ordered results: their rows gather here (not in rowMap) until the scan ends.
+  OrderSorter sorter;
   long rows = 0;
   long polled = 0;
   bool stopped = false;
@@ -468,13 +469,15 @@ int EmitRow(Scan *s) {
   QueryBuild *b = s->build;
   ++s->rows;
   if (b->grouped) return AccumulateGroup(s);
-  for (int m = 0; m < s->query->memberCount; ++m)
-    s->rowMap.push_back(s->query->members[m]->currentRowId);
   if (b->order.count) {
     std::uint8_t key[kMaxQueryKeyWidth + 1] = {};
     if (!BuildSortKey(&b->order, key)) return 0;
-    s->orderKeys.emplace_back(reinterpret_cast<char *>(key), static_cast<std::size_t>(b->order.totalWidth));
+    std::int32_t ids[kMaxTableMembers] = {};
+    for (int m = 0; m < s->query->memberCount; ++m) ids[m] = s->query->members[m]->currentRowId;
+    return s->sorter.Add(key, ids);
   }
+  for (int m = 0; m < s->query->memberCount; ++m)
+    s->rowMap.push_back(s->query->members[m]->currentRowId);
   return 1;
 }
 
@@ -677,20 +680,7 @@ void PlanFirstTable(Scan *s) {
 
 // ---- The result tables ---------------------------------------------------------------------------------
 
-void ApplyOrder(Scan *s) {
-  const std::size_t rows = s->orderKeys.size();
-  const auto mc = static_cast<std::size_t>(s->query->memberCount);
-  std::vector<std::size_t> order(rows);
-  for (std::size_t i = 0; i < rows; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return s->orderKeys[a] < s->orderKeys[b]; });
-  std::vector<std::int32_t> sorted;
-  sorted.reserve(s->rowMap.size());
-  for (std::size_t i : order)
-    for (std::size_t m = 0; m < mc; ++m) sorted.push_back(s->rowMap[i * mc + m]);
-  s->rowMap.swap(sorted);
-  s->orderKeys.clear();
-}
+int ApplyOrder(Scan *s) { return s->sorter.Finish(&s->rowMap); }
 
 int MakeViewTable(Scan *s) {
   TableRecord *q = s->query;
@@ -911,6 +901,7 @@ int ExecuteQuery(QueryBuild *build) {
   const int before = stack ? stack->entryCount : 0;
   if (ok && s.sourceCount > 1) ok = PreparePairs(&s) != 0;
   if (ok && s.sourceCount == 1) PlanFirstTable(&s);
+  if (ok && !build->grouped && build->order.count) s.sorter.Begin(build->order.totalWidth, q->memberCount);
   if (ok) {
     CompileScanCondition(static_cast<const ExpressionCode *>(s.ownCondition ? s.scanCondition : q->condition),
                          &s.quick);
@@ -929,8 +920,7 @@ int ExecuteQuery(QueryBuild *build) {
     if (build->grouped) {
       ok = MakeGroupedTable(&s) != 0;
     } else {
-      if (build->order.count) ApplyOrder(&s);
-      ok = MakeViewTable(&s) != 0;
+      ok = (!build->order.count || ApplyOrder(&s)) && MakeViewTable(&s) != 0;
     }
   }
   FreeGroups(&s);

@@ -1,7 +1,10 @@
 // What the files of the query layer share: the state a view keeps for its rows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -51,6 +54,41 @@ int CompileScanCondition(const ExpressionCode *code, ScanCondition *out);
 int TestScanCondition(const ScanCondition &condition);
 // The column buffer a code that is one stored column reads, else null.
 const Value *DirectColumnValue(const ExpressionCode *code);
+
+// Orders result rows within a memory budget, spilling sorted runs to temporary files
+// (order_runs.cpp). The files go when the sorter ends, however the query ended.
+constexpr std::size_t kDefaultOrderBudget = std::size_t{8} << 20;
+struct OrderSorter {
+  OrderSorter() = default;
+  OrderSorter(const OrderSorter &) = delete;
+  OrderSorter &operator=(const OrderSorter &) = delete;
+  ~OrderSorter();
+  void Begin(int keyBytes, int memberCount);
+  // One result row: its key (keyBytes) and one row id per member.
+  int Add(const std::uint8_t *key, const std::int32_t *ids);
+  // The row map in key order (rows of equal keys in the order they were added).
+  int Finish(std::vector<std::int32_t> *rowMap);
+  void Discard();
+  std::size_t RunCount() const { return runs.size(); }
+
+ private:
+  struct Run {
+    std::string path;
+    std::FILE *file = nullptr;
+    std::size_t count = 0;
+  };
+  bool Less(const std::uint8_t *a, const std::uint8_t *b) const;
+  std::vector<std::uint32_t> SortedInMemory() const;
+  int Spill();
+  int Fail();
+  int keyWidth = 0;
+  int members = 0;
+  std::size_t recordWidth = 4;
+  std::uint32_t arrivals = 0;
+  bool failed = false;
+  std::vector<std::uint8_t> records;
+  std::vector<Run> runs;
+};
 
 void InstallSpatialRelationHooks();
 void InstallQueryRowHooks();
