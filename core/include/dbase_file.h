@@ -72,6 +72,8 @@ enum DbfErrorCode : int {
 constexpr int kDbfMaxFields = 255;
 constexpr int kDbfMaxRecordLength = 16383;  // one record must fit a 16384-byte buffer
 constexpr int kDbfMaxCreateWidth = 4000;
+// The bytes one read of records brings into the buffer (a write batch stays smaller).
+constexpr int kDbfReadBlockBytes = 65536;
 
 struct DbfField {
   char name[11];

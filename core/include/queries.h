@@ -51,6 +51,7 @@ enum QueryMessage : unsigned {
   kMsgNoselectWithoutInto = 1323,
   kResDiscardableName = 2043,
   kMsgBadQueryFile = 3911,
+  kMsgOrderRunFailed = 51000,        // ^0 the temporary folder
   kResSelectWord = 6030,
   kResFromWord = 6031,
   kResWhereWord = 6032,
@@ -110,6 +111,9 @@ void FreeQueryBuild(QueryBuild *build);
 // the rows found so far and sets the interrupted flag.
 int ExecuteQuery(QueryBuild *build);
 int WasQueryInterrupted();
+// The bytes of sort records an ordering keeps in memory before it writes a sorted run to
+// the temporary folder (0: the default). For tests and tuning.
+void SetQueryOrderBudget(std::size_t bytes);
 // A view kept in step with its tables (Create View): whenever it is taken into use after
 // rows of its member storages changed (edits, commits, rollbacks), its query runs again
 // (rerun gives the new result, executed and not registered) and the view takes its rows.

@@ -65,12 +65,17 @@ struct Scan {
   // conditions that the candidates' own test already decided (null: none left).
   MemHandle scanCondition = nullptr;
   bool ownCondition = false;
+  // That condition compiled for the quick test (column buffers read in place).
+  ScanCondition quick;
+  // Per result column, the column buffer it reads when it is one stored column.
+  std::vector<const Value *> directColumns;
   // The first table's rows an index gave (the scan reads only these), when planned.
   bool indexed = false;
   std::vector<std::int32_t> firstRows;
   // Results.
   std::vector<std::int32_t> rowMap;
-  std::vector<std::string> orderKeys;
+  // Ordered results: their rows gather here (not in rowMap) until the scan ends.
+  OrderSorter sorter;
   long rows = 0;
   long polled = 0;
   bool stopped = false;
@@ -333,9 +338,10 @@ void FreeGroups(Scan *s) {
 }
 
 int EvaluateNumber(const ExpressionCode *code, double *out) {
+  *out = 0;
+  if (!code) return 0;
   Value v{};
   int ok = EvaluateExpression(code, &v);
-  *out = 0;
   if (ok && !ValueToDouble(&v, out)) ok = 0;
   FreeValue(&v);
   return ok;
@@ -372,20 +378,29 @@ int AccumulateTextExtreme(const ExpressionCode *code, bool max, bool fresh, Valu
 
 int AccumulateGroup(Scan *s) {
   QueryBuild *b = s->build;
-  std::uint8_t key[kMaxQueryKeyWidth + 1] = {};
-  if (b->group.count && !BuildSortKey(&b->group, key)) return 0;
-  std::string k(reinterpret_cast<char *>(key), static_cast<std::size_t>(b->group.totalWidth));
   const int columns = s->query->columnCount;
-  auto found = s->groupIndex.find(k);
-  const bool fresh = found == s->groupIndex.end();
+  bool fresh = false;
+  std::size_t index = 0;
+  if (b->group.count) {
+    std::uint8_t key[kMaxQueryKeyWidth + 1] = {};
+    if (!BuildSortKey(&b->group, key)) return 0;
+    std::string k(reinterpret_cast<char *>(key), static_cast<std::size_t>(b->group.totalWidth));
+    auto found = s->groupIndex.find(k);
+    fresh = found == s->groupIndex.end();
+    if (fresh) s->groupIndex.emplace(std::move(k), s->groups.size());
+    else index = found->second;
+  } else {
+    // Aggregates without Group By: one group, no key to build or look up.
+    fresh = s->groups.empty();
+  }
   if (fresh) {
-    s->groupIndex.emplace(k, s->groups.size());
+    index = s->groups.size();
     s->groups.emplace_back();
     Scan::Group &g = s->groups.back();
     g.values.assign(static_cast<std::size_t>(columns), Value{});
     g.weights.assign(static_cast<std::size_t>(columns), 0.0);
   }
-  Scan::Group &g = s->groups[fresh ? s->groups.size() - 1 : found->second];
+  Scan::Group &g = s->groups[index];
   const double n = static_cast<double>(g.count);
   for (int c = 0; c < columns; ++c) {
     const std::uint16_t agg = b->aggregates[static_cast<std::size_t>(c)];
@@ -413,7 +428,12 @@ int AccumulateGroup(Scan *s) {
       continue;
     }
     double v = 0;
-    if (!EvaluateNumber(code, &v)) return 0;
+    const Value *direct = s->directColumns[static_cast<std::size_t>(c)];
+    if (direct && IsNumberTag(direct->tag)) {
+      if (!ValueToDouble(direct, &v)) return 0;
+    } else if (!EvaluateNumber(code, &v)) {
+      return 0;
+    }
     double &acc = slot.u.number;
     slot.tag = kTagFloat;
     switch (agg) {
@@ -449,13 +469,15 @@ int EmitRow(Scan *s) {
   QueryBuild *b = s->build;
   ++s->rows;
   if (b->grouped) return AccumulateGroup(s);
-  for (int m = 0; m < s->query->memberCount; ++m)
-    s->rowMap.push_back(s->query->members[m]->currentRowId);
   if (b->order.count) {
     std::uint8_t key[kMaxQueryKeyWidth + 1] = {};
     if (!BuildSortKey(&b->order, key)) return 0;
-    s->orderKeys.emplace_back(reinterpret_cast<char *>(key), static_cast<std::size_t>(b->order.totalWidth));
+    std::int32_t ids[kMaxTableMembers] = {};
+    for (int m = 0; m < s->query->memberCount; ++m) ids[m] = s->query->members[m]->currentRowId;
+    return s->sorter.Add(key, ids);
   }
+  for (int m = 0; m < s->query->memberCount; ++m)
+    s->rowMap.push_back(s->query->members[m]->currentRowId);
   return 1;
 }
 
@@ -464,6 +486,8 @@ int ConditionHolds(const Scan *s, int *ok) {
   const auto *code = static_cast<const ExpressionCode *>(s->ownCondition ? s->scanCondition
                                                                          : s->query->condition);
   if (!code) return 1;
+  const int quick = TestScanCondition(s->quick);
+  if (quick >= 0) return quick;
   Value v{};
   if (!EvaluateExpression(code, &v)) {
     FreeValue(&v);
@@ -656,20 +680,7 @@ void PlanFirstTable(Scan *s) {
 
 // ---- The result tables ---------------------------------------------------------------------------------
 
-void ApplyOrder(Scan *s) {
-  const std::size_t rows = s->orderKeys.size();
-  const auto mc = static_cast<std::size_t>(s->query->memberCount);
-  std::vector<std::size_t> order(rows);
-  for (std::size_t i = 0; i < rows; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return s->orderKeys[a] < s->orderKeys[b]; });
-  std::vector<std::int32_t> sorted;
-  sorted.reserve(s->rowMap.size());
-  for (std::size_t i : order)
-    for (std::size_t m = 0; m < mc; ++m) sorted.push_back(s->rowMap[i * mc + m]);
-  s->rowMap.swap(sorted);
-  s->orderKeys.clear();
-}
+int ApplyOrder(Scan *s) { return s->sorter.Finish(&s->rowMap); }
 
 int MakeViewTable(Scan *s) {
   TableRecord *q = s->query;
@@ -890,7 +901,15 @@ int ExecuteQuery(QueryBuild *build) {
   const int before = stack ? stack->entryCount : 0;
   if (ok && s.sourceCount > 1) ok = PreparePairs(&s) != 0;
   if (ok && s.sourceCount == 1) PlanFirstTable(&s);
+  if (ok && !build->grouped && build->order.count) s.sorter.Begin(build->order.totalWidth, q->memberCount);
   if (ok) {
+    CompileScanCondition(static_cast<const ExpressionCode *>(s.ownCondition ? s.scanCondition : q->condition),
+                         &s.quick);
+    s.directColumns.assign(static_cast<std::size_t>(q->columnCount), nullptr);
+    if (build->grouped)
+      for (int c = 0; c < q->columnCount; ++c)
+        s.directColumns[static_cast<std::size_t>(c)] =
+            DirectColumnValue(static_cast<const ExpressionCode *>(q->columns[c].code));
     VisitLevel(&s, 0);
     if (s.failed) ok = false;
   }
@@ -901,8 +920,7 @@ int ExecuteQuery(QueryBuild *build) {
     if (build->grouped) {
       ok = MakeGroupedTable(&s) != 0;
     } else {
-      if (build->order.count) ApplyOrder(&s);
-      ok = MakeViewTable(&s) != 0;
+      ok = (!build->order.count || ApplyOrder(&s)) && MakeViewTable(&s) != 0;
     }
   }
   FreeGroups(&s);

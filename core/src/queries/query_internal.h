@@ -1,10 +1,14 @@
 // What the files of the query layer share: the state a view keeps for its rows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "expression.h"
 #include "object_record.h"
 #include "platform/geometry/s2_geometry.h"
 #include "queries.h"
@@ -33,6 +37,59 @@ QueryViewState *ViewStateOf(const TableRecord *table);
 bool ObjectToGridGeometry(const ObjectRecord *object, geom::s2_geometry *out);
 int TestSpatialRelationPrepared(const ObjectRecord *a, const geom::s2_geometry *ga,
                                 const ObjectRecord *b, unsigned op);
+// A scan's condition compiled to steps over the column buffers (scan_condition.cpp).
+struct ScanCondition {
+  struct Step {
+    std::uint8_t op = 0;
+    const Value *field = nullptr;  // an operand read in place from a column buffer
+    Value constant{};              // else a number of the code
+  };
+  std::vector<Step> steps;
+  bool usable = false;
+};
+// 1 when the code is of the forms the quick test knows (numbers, columns, comparisons,
+// arithmetic, And/Or/Not); the column buffers must stay where they are while it is used.
+int CompileScanCondition(const ExpressionCode *code, ScanCondition *out);
+// 1 true, 0 false, -1 undecided: the row needs the full evaluation.
+int TestScanCondition(const ScanCondition &condition);
+// The column buffer a code that is one stored column reads, else null.
+const Value *DirectColumnValue(const ExpressionCode *code);
+
+// Orders result rows within a memory budget, spilling sorted runs to temporary files
+// (order_runs.cpp). The files go when the sorter ends, however the query ended.
+constexpr std::size_t kDefaultOrderBudget = std::size_t{8} << 20;
+struct OrderSorter {
+  OrderSorter() = default;
+  OrderSorter(const OrderSorter &) = delete;
+  OrderSorter &operator=(const OrderSorter &) = delete;
+  ~OrderSorter();
+  void Begin(int keyBytes, int memberCount);
+  // One result row: its key (keyBytes) and one row id per member.
+  int Add(const std::uint8_t *key, const std::int32_t *ids);
+  // The row map in key order (rows of equal keys in the order they were added).
+  int Finish(std::vector<std::int32_t> *rowMap);
+  void Discard();
+  std::size_t RunCount() const { return runs.size(); }
+
+ private:
+  struct Run {
+    std::string path;
+    std::FILE *file = nullptr;
+    std::size_t count = 0;
+  };
+  bool Less(const std::uint8_t *a, const std::uint8_t *b) const;
+  std::vector<std::uint32_t> SortedInMemory() const;
+  int Spill();
+  int Fail();
+  int keyWidth = 0;
+  int members = 0;
+  std::size_t recordWidth = 4;
+  std::uint32_t arrivals = 0;
+  bool failed = false;
+  std::vector<std::uint8_t> records;
+  std::vector<Run> runs;
+};
+
 void InstallSpatialRelationHooks();
 void InstallQueryRowHooks();
 void InstallSelectionHooks();

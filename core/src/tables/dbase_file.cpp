@@ -182,7 +182,10 @@ int OpenDbfFile(int file, DbfFile **out, int openMode, int shareMode) {
   int size = DbfBufferSizeFor(sum);
   d->bufferSize = static_cast<std::uint16_t>(size > 65535 ? 65535 : size);
   if (size > 65535) size = 65535;
-  if (!falloc2(static_cast<std::uint32_t>(size), &d->buffer, nullptr)) {
+  // Reads fill a larger block than writes batch: a scan then costs one read of the file
+  // per kDbfReadBlockBytes instead of one per few records.
+  if (!falloc2(static_cast<std::uint32_t>(size > kDbfReadBlockBytes ? size : kDbfReadBlockBytes), &d->buffer,
+               nullptr)) {
     ffree2(&d->fields);
     VFileClose(file);
     ffree2(&d);
@@ -253,6 +256,14 @@ int GetDbfRecordCount(DbfFile *d, std::uint32_t *count) {
 
 namespace {
 
+// The records a read brings in: as many as the read block holds (never fewer than a
+// write batch).
+int ReadBlockRecords(const DbfFile *d) {
+  int records = d->recordLength > 0 ? kDbfReadBlockBytes / d->recordLength : 1;
+  if (records > 65535) records = 65535;  // the held count is 16-bit
+  return records > d->recordsPerBuffer ? records : d->recordsPerBuffer;
+}
+
 // Reads the block that starts at `record` into the buffer, flushing a dirty one first.
 int LoadBlock(DbfFile *d, std::uint32_t record, int seekCode, int readCode) {
   if (Dirty(d)) {
@@ -262,7 +273,7 @@ int LoadBlock(DbfFile *d, std::uint32_t record, int seekCode, int readCode) {
   d->state = kDbfClean;
   d->heldRecords = 0;
   if (!SeekTo(d, RecordOffset(d, record))) return Fail(seekCode, kDbfFailed);
-  int want = d->recordsPerBuffer * d->recordLength;
+  int want = ReadBlockRecords(d) * d->recordLength;
   int got = VFileRead(d->file, d->buffer, want);
   if (got < d->recordLength) return Fail(readCode, kDbfFailed);  // a short read is no record
   d->firstRecord = record;

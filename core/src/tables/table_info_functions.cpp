@@ -209,7 +209,12 @@ int EvalTableInfo(Value **top, const BuiltinFunctionRow *row) {
     case 5: SetLogical(slot, t->objectMember != 0); break;
     case 6: SetLogical(slot, (t->access & kAccessNoRowEdit) != 0); break;
     case 7: SetLogical(slot, !IsRegularTable(t)); break;
-    case 8: SetInteger(slot, GetTableRowCount(t)); break;
+    case 8:
+      // A view not in use is brought up to date first, as taking it into use would: a
+      // live view whose tables changed since its rows were found answers for its rows now.
+      if (t->storageClass == kClassView && t->useCount == 0 && h.openRowMap) h.openRowMap(t);
+      SetInteger(slot, GetTableRowCount(t));
+      break;
     case 9: SetLogical(slot, base && h.hasUnsavedEdits(t)); break;
     case 10: SetLogical(slot, false); break;
     case 11: SetLogical(slot, true); break;

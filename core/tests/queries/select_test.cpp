@@ -17,8 +17,12 @@
 #include "query_support.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "interpreter.h"
+#include "memory_handle.h"
+#include "name_binding.h"
 #include "object_record.h"
 #include "open_tables.h"
+#include "paths.h"
 #include "queries.h"
 #include "row_fetch.h"
 #include "test_support.h"
@@ -122,6 +126,17 @@ bool SameField(const std::string &a, const std::string &b) {
                                              << got[i][c] << " vs " << want[i][c];
   }
   return ::testing::AssertionSuccess();
+}
+
+// An expression's value as text, evaluated as a statement would.
+std::string InfoText(const std::string &text) {
+  cv::MemHandle code = cv::ParseExpressionText(text.c_str(), 0);
+  if (!code) return "<error>";
+  char buffer[512] = "";
+  const bool ok = cv::ResolveExpressionNames(0, nullptr, &code) &&
+                  cv::EvaluateToText(static_cast<const cv::ExpressionCode *>(code), buffer, sizeof buffer, 0);
+  ffree2(&code);
+  return ok ? std::string(buffer) : "<error>";
 }
 
 class Select : public ::testing::Test {
@@ -392,6 +407,9 @@ TEST_F(Select, ViewsFollowTheEditsOfTheirTables) {
   for (const char *step : steps) {
     SCOPED_TRACE(step);
     Run(step);
+    // Asked before anything took it into use, TableInfo answers for the rows it holds now.
+    Run("Select name From st Where area_sqdeg > 50 Into counted");
+    EXPECT_EQ(InfoText("TableInfo(bigger, 8)"), std::to_string(cv::GetTableRowCount(cv::FindTable("counted"))));
     // Taken into use by a statement, as a user would.
     Run("Select name, area_sqdeg From bigger Into through_view");
     Run("Select name, area_sqdeg From st Where area_sqdeg > 50 Into fresh");
@@ -495,6 +513,85 @@ TEST_F(Select, IndexedColumnsGiveTheSameRows) {
     EXPECT_TRUE(SameRows(TableRows("fast"), TableRows("plain"), true));
   }
   EXPECT_EQ(TableRows("fast").size(), 2u);
+}
+
+TEST_F(Select, QuickConditionsGiveTheEvaluatorsRows) {
+  // The scan decides plain numeric conditions without the evaluator; a text comparison
+  // anded to the same condition makes the scan use the evaluator for every row. Both
+  // must find the same rows, in the same order, including where the tolerant
+  // comparison, integer overflow, Mod and \ take the general operations.
+  struct Case {
+    const char *table;
+    const char *condition;
+  };
+  const Case cases[] = {
+      {"counties", "area_sqdeg > 0.5"},
+      {"counties", "state_fips = 48 And area_sqdeg >= 1"},
+      {"counties", "Not (state_fips < 10) Or area_sqdeg * 3 > 10"},
+      {"counties", "fips Mod 7 = 3 Or fips - state_fips * 1000 < 5"},
+      {"counties", "-area_sqdeg < -4.5 And fips \\ 1000 <> 48"},
+      {"counties", "area_sqdeg * 3 / 3 = area_sqdeg"},
+      {"counties", "area_sqdeg + 0.1 - 0.1 = area_sqdeg And area_sqdeg <> 0"},
+      {"counties", "area_sqdeg"},
+      {"places", "pop > 1000000 And code > 100"},
+      {"places", "pop + 0.004 >= 1000000.005 Or code = 0 Or pop"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.condition);
+    const std::string from = std::string(" From ") + c.table + " Where ";
+    Run(std::string("Select * ") + from + c.condition + " Into quick");
+    Run(std::string("Select * ") + from + "(" + c.condition + ") And \"a\" = \"a\" Into full");
+    const Rows quick = TableRows("quick"), full = TableRows("full");
+    EXPECT_TRUE(SameRows(quick, full, true));
+    EXPECT_FALSE(full.empty());
+  }
+  // A condition that fails in the evaluator fails the same way.
+  for (const char *c : {"area_sqdeg / 0 > 1", "fips * 2147483647 * 2147483647 * 4 > 0", "fips > \"a\""}) {
+    SCOPED_TRACE(c);
+    cv::ClearErrors();
+    EXPECT_EQ(qtest::RunText(std::string("Select * From counties Where ") + c + " Into quick"), 0);
+    const std::string error = qtest::FirstErrorText();
+    cv::ClearErrors();
+    EXPECT_EQ(qtest::RunText(std::string("Select * From counties Where (") + c + ") And \"a\" = \"a\" Into full"), 0);
+    EXPECT_EQ(qtest::FirstErrorText().substr(0, 12), error.substr(0, 12));
+    EXPECT_FALSE(error.empty());
+    cv::ClearErrors();
+  }
+}
+
+TEST_F(Select, OrderingInRunsGivesTheSameRows) {
+  // A budget of a few records makes the ordering write many sorted runs and merge them;
+  // the rows (ties in the order the scan found them) must be those of an ordering done
+  // wholly in memory, and no run file may stay in the temporary folder.
+  const auto tempFiles = [] {
+    std::size_t n = 0;
+    for (const auto &e : std::filesystem::directory_iterator(cv::GetTempFolder())) {
+      (void)e;
+      ++n;
+    }
+    return n;
+  };
+  const std::size_t before = tempFiles();
+  const char *statements[] = {
+      "Select name, area_sqdeg From counties Order By area_sqdeg Desc, fips",
+      "Select * From counties Order By state_fips, area_sqdeg Desc",
+      "Select fips, name From counties Order By state_fips",
+      "Select states.name, counties.fips From states, counties Where states.fips = counties.state_fips "
+      "Order By 2 Desc",
+      "Select name, pop From places Where pop > 100000 Order By name Desc, pop",
+  };
+  for (const char *statement : statements) {
+    SCOPED_TRACE(statement);
+    cv::SetQueryOrderBudget(0);
+    Run(std::string(statement) + " Into whole");
+    cv::SetQueryOrderBudget(200);
+    Run(std::string(statement) + " Into runs");
+    cv::SetQueryOrderBudget(0);
+    const Rows whole = TableRows("whole");
+    EXPECT_TRUE(SameRows(TableRows("runs"), whole, true));
+    EXPECT_GT(whole.size(), 20u);
+    EXPECT_EQ(tempFiles(), before);
+  }
 }
 
 TEST_F(Select, Errors) {

@@ -1,0 +1,170 @@
+// Ordering a result's rows within a memory budget. Each result row is one fixed-width
+// record: its sort key, its arrival number (big-endian, so that equal keys keep the
+// order the scan found them in) and its row ids. Records gather in memory; when they
+// pass the budget they are sorted and written to a run file in the temporary folder.
+// At the end the runs (and what is still in memory) are merged into the row map. The
+// run files are removed when the sorter ends, whether the query succeeded, failed or
+// was broken off, so nothing is left behind.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <queue>
+
+#include "error_stack.h"
+#include "paths.h"
+#include "vfile.h"
+#include "queries.h"
+#include "queries/query_internal.h"
+
+namespace cv {
+
+namespace {
+
+std::size_t g_budget = kDefaultOrderBudget;
+
+constexpr std::size_t kRunBuffer = 1 << 16;
+
+}  // namespace
+
+void SetQueryOrderBudget(std::size_t bytes) { g_budget = bytes ? bytes : kDefaultOrderBudget; }
+
+OrderSorter::~OrderSorter() { Discard(); }
+
+void OrderSorter::Begin(int keyBytes, int memberCount) {
+  Discard();
+  keyWidth = keyBytes;
+  members = memberCount;
+  recordWidth = static_cast<std::size_t>(keyBytes) + 4 + 4 * static_cast<std::size_t>(memberCount);
+  arrivals = 0;
+  failed = false;
+}
+
+void OrderSorter::Discard() {
+  for (Run &r : runs) {
+    if (r.file) std::fclose(r.file);
+    std::remove(r.path.c_str());
+  }
+  runs.clear();
+  records.clear();
+  records.shrink_to_fit();
+}
+
+bool OrderSorter::Less(const std::uint8_t *a, const std::uint8_t *b) const {
+  return std::memcmp(a, b, static_cast<std::size_t>(keyWidth) + 4) < 0;
+}
+
+int OrderSorter::Add(const std::uint8_t *key, const std::int32_t *ids) {
+  if (failed) return 0;
+  const std::size_t at = records.size();
+  if (at + recordWidth > records.capacity()) {
+    // Grow by doubling, but never past the budget's last record.
+    const std::size_t room = std::max<std::size_t>(records.capacity() * 2, 4096);
+    records.reserve(std::max(at + recordWidth, std::min(room, g_budget + recordWidth)));
+  }
+  records.resize(at + recordWidth);
+  std::uint8_t *r = &records[at];
+  std::memcpy(r, key, static_cast<std::size_t>(keyWidth));
+  const std::uint32_t n = arrivals++;
+  r[keyWidth] = static_cast<std::uint8_t>(n >> 24);
+  r[keyWidth + 1] = static_cast<std::uint8_t>(n >> 16);
+  r[keyWidth + 2] = static_cast<std::uint8_t>(n >> 8);
+  r[keyWidth + 3] = static_cast<std::uint8_t>(n);
+  std::memcpy(r + keyWidth + 4, ids, 4 * static_cast<std::size_t>(members));
+  if (records.size() >= g_budget && !Spill()) return 0;
+  return 1;
+}
+
+std::vector<std::uint32_t> OrderSorter::SortedInMemory() const {
+  const std::size_t count = records.size() / recordWidth;
+  std::vector<std::uint32_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+  const std::uint8_t *base = records.data();
+  std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+    return Less(base + x * recordWidth, base + y * recordWidth);
+  });
+  return order;
+}
+
+int OrderSorter::Fail() {
+  failed = true;
+  PostError(4, kMsgOrderRunFailed, GetTempFolder(), nullptr);
+  return 0;
+}
+
+int OrderSorter::Spill() {
+  if (records.empty()) return 1;
+  const std::vector<std::uint32_t> order = SortedInMemory();
+  char name[kMaxPath] = "";
+  if (!MakeTempFileName(name, nullptr)) return Fail();
+  Run run;
+  run.path = name;
+  run.file = std::fopen(name, "w+b");
+  if (!run.file) {
+    std::remove(name);
+    return Fail();
+  }
+  runs.push_back(run);
+  Run &r = runs.back();
+  std::setvbuf(r.file, nullptr, _IOFBF, kRunBuffer);
+  for (std::uint32_t i : order)
+    if (std::fwrite(&records[i * recordWidth], recordWidth, 1, r.file) != 1) return Fail();
+  if (std::fflush(r.file) != 0) return Fail();
+  r.count = order.size();
+  records.clear();
+  return 1;
+}
+
+int OrderSorter::Finish(std::vector<std::int32_t> *rowMap) {
+  rowMap->clear();
+  if (failed) return 0;
+  const auto ids = [&](const std::uint8_t *record) {
+    for (int m = 0; m < members; ++m) {
+      std::int32_t id = 0;
+      std::memcpy(&id, record + keyWidth + 4 + 4 * m, 4);
+      rowMap->push_back(id);
+    }
+  };
+  if (runs.empty()) {
+    // Everything fitted: sorted in place, no file.
+    const std::vector<std::uint32_t> order = SortedInMemory();
+    rowMap->reserve(order.size() * static_cast<std::size_t>(members));
+    for (std::uint32_t i : order) ids(&records[i * recordWidth]);
+    records.clear();
+    records.shrink_to_fit();
+    return 1;
+  }
+  if (!Spill()) return 0;
+  records.clear();
+  records.shrink_to_fit();
+  // One record of each run at a time; the smallest goes next.
+  std::size_t total = 0;
+  std::vector<std::vector<std::uint8_t>> heads(runs.size(), std::vector<std::uint8_t>(recordWidth));
+  std::vector<std::size_t> left(runs.size());
+  auto read = [&](std::size_t i) {
+    if (left[i] == 0) return false;
+    --left[i];
+    return std::fread(heads[i].data(), recordWidth, 1, runs[i].file) == 1;
+  };
+  auto later = [&](std::size_t x, std::size_t y) { return Less(heads[y].data(), heads[x].data()); };
+  std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> queue(later);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    total += runs[i].count;
+    left[i] = runs[i].count;
+    if (std::fseek(runs[i].file, 0, SEEK_SET) != 0) return Fail();
+    if (left[i] && !read(i)) return Fail();
+    if (runs[i].count) queue.push(i);
+  }
+  rowMap->reserve(total * static_cast<std::size_t>(members));
+  while (!queue.empty()) {
+    const std::size_t i = queue.top();
+    queue.pop();
+    ids(heads[i].data());
+    if (left[i] == 0) continue;
+    if (!read(i)) return Fail();
+    queue.push(i);
+  }
+  Discard();
+  return 1;
+}
+
+}  // namespace cv
