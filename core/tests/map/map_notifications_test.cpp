@@ -4,6 +4,7 @@
 // from the map's own state.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "map_window.h"
 #include "platform/graphics/graphics.h"
 #include "queries.h"
+#include "units.h"
 #include "test_support.h"
 #include "window_registry.h"
 
@@ -177,4 +179,41 @@ TEST_F(MapNotifications, TheMapInformationFunctionAnswersFromTheMap) {
   EXPECT_EQ(info(27), "error 9701");
 }
 
+// The pointer: the window's centre pixel lands on the map's centre through each conversion
+// (a layer's grid, geographic coordinates, coordinates in chosen units).
+TEST_F(MapNotifications, PointerPositionsConvertThroughTheMap) {
+  ASSERT_EQ(RunMap("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunMap("Set Map Center (-98, 39) Zoom 1000 Units \"mi\""), 1);
+  cv::MapWindowRecord *map = FrontMapRecord();
+  cv::LayerRecord *states = cv::GetMapLayer(map, 0);
+  ASSERT_NE(states, nullptr);
+  const cv::IntPoint mouse{map->clientWidth / 2, map->clientHeight / 2};
+  cv::IntPoint device{};
+  ASSERT_EQ(cv::MapPointFromMouse(FrontMap(), &mouse, &device), 1);
+  EXPECT_EQ(device.x, mouse.x);
+  EXPECT_EQ(device.y, mouse.y);
+  cv::DblPoint deviceF{};
+  ASSERT_EQ(cv::MouseToMapPointF(FrontMap(), &mouse, &deviceF), 1);
+  EXPECT_EQ(deviceF.x, mouse.x);
+  cv::IntPoint grid{};
+  ASSERT_EQ(cv::WindowToMapPoint(FrontMap(), &device, &grid, &states->display), 1);
+  cv::DblPoint geographic{};
+  cv::DatumBlock datum{};
+  ASSERT_EQ(cv::MouseToGeographic(FrontMap(), &grid, &geographic, &states->tableCs, &datum), 1);
+  // Half a pixel at 1000 miles over 384 pixels is under 0.02 degrees.
+  EXPECT_NEAR(geographic.x, -98, 0.03);
+  EXPECT_NEAR(geographic.y, 39, 0.03);
+  // In the states' Albers metres, then in kilometres: the same point a thousand times smaller.
+  cv::DblPoint metres{}, km{};
+  ASSERT_EQ(cv::MouseToMapPointInUnits(FrontMap(), &grid, &metres, cv::kUnitMeter, &states->tableCs), 1);
+  ASSERT_EQ(cv::MouseToMapPointInUnits(FrontMap(), &grid, &km, cv::kUnitKilometer, &states->tableCs), 1);
+  EXPECT_NEAR(km.x * 1000, metres.x, 1e-6 * std::fabs(metres.x) + 1e-6);
+  EXPECT_NEAR(km.y * 1000, metres.y, 1e-6 * std::fabs(metres.y) + 1e-6);
+  // -98 is two degrees west of the Albers centre meridian (-96): about 170 km west.
+  EXPECT_LT(km.x, -150);
+  EXPECT_GT(km.x, -190);
+}
+
 }  // namespace
+
