@@ -97,6 +97,7 @@ bool IsPrinterMetricsActive();
 double PrinterResolutionY();
 void SetExportDevice(bool active, double dpiX, double dpiY);
 bool IsExportActive();
+double ExportResolutionX();
 double ExportResolutionY();
 
 double GetDisplayScale();

@@ -21,6 +21,7 @@ namespace cv {
 struct TableRecord;
 struct TableStorage;
 struct MapWindowRecord;
+struct WindowNotification;
 
 // Messages of the map window (severity 4 unless noted).
 enum MapWindowMessage : unsigned {
@@ -100,6 +101,13 @@ struct MapWindowRecord {
   double displayScaleFactor;
   FwObject window;
   std::int32_t clientWidth, clientHeight;   // the device the view maps onto
+  // The picture of the layers without the selection highlight (a framework bitmap, owned),
+  // and the size it was drawn at: a selection change draws the highlight over it again.
+  void *layersPicture;
+  std::int32_t pictureWidth, pictureHeight;
+  // Window settings shown by the map's information function.
+  std::uint8_t scrollBars;        // scroll bars shown
+  std::uint8_t statusDisplay;     // 0 scale, 1 zoom, 2 position
 };
 
 // ---- Creation, records and layers --------------------------------------------------------
@@ -161,6 +169,33 @@ void HandleMapResize(FwObject window, MapWindowRecord *map, int width, int heigh
 void MapPixelToCoords(const MapWindowRecord *map, double px, double py, DblPoint *out);
 void MapCoordsToPixel(const MapWindowRecord *map, const DblPoint *in, double *px, double *py);
 
+// ---- Pointer positions ---------------------------------------------------------------------
+// Where snapping and the digitizer tablet put the pointer (each may be null; each answers 1
+// when it supplies the point).
+struct MapPointerSources {
+  int (*snapDisplayPoint)(FwObject window, const IntPoint *in, IntPoint *out) = nullptr;
+  int (*snapScreenPoint)(FwObject window, const IntPoint *in, DblPoint *out) = nullptr;
+  int (*snapGeographic)(FwObject window, DblPoint *out, DatumBlock *datum) = nullptr;
+  int (*snapPointIn)(FwObject window, const CoordSys *cs, IntPoint *out) = nullptr;
+  int (*digitizerPoint)(FwObject window, IntPoint *out) = nullptr;
+  int (*digitizerPointF)(FwObject window, DblPoint *out) = nullptr;
+  int (*digitizerGeographic)(FwObject window, DblPoint *out, DatumBlock *datum) = nullptr;
+  int (*digitizerPointIn)(FwObject window, const CoordSys *cs, IntPoint *out) = nullptr;
+};
+void SetMapPointerSources(const MapPointerSources &sources);
+// A device point of the window as the tools see it (device pixels).
+int MapPointFromMouse(FwObject window, const IntPoint *in, IntPoint *out);
+int MouseToMapPointF(FwObject window, const IntPoint *in, DblPoint *out);
+// A point of the record's integer grid in geographic coordinates, with its datum.
+int MouseToGeographic(FwObject window, const IntPoint *mapPoint, DblPoint *out, const CoordSys *cs,
+                      DatumBlock *datum);
+// A device point on the integer grid of ctx's world record.
+int WindowToMapPoint(FwObject window, const IntPoint *device, IntPoint *out,
+                     const DisplayContext *ctx);
+// A point of the record's integer grid in its coordinates, converted into units.
+int MouseToMapPointInUnits(FwObject window, const IntPoint *mapPoint, DblPoint *out, int units,
+                           const CoordSys *cs);
+
 // ---- Drawing -------------------------------------------------------------------------------
 // Draws the map window's layers (bottom to top) into a drawing target whose pixels
 // rect covers (left, top, right, bottom). The map's own view is kept: the view is fitted
@@ -168,6 +203,19 @@ void MapCoordsToPixel(const MapWindowRecord *map, const DblPoint *in, double *px
 int PaintMapToTarget(FwObject window, FwObject target, const IntRect *rect);
 // The window's own paint: draws the whole view into its offscreen bitmap.
 int PaintMapWindow(FwObject window);
+// The selection changed: the picture of the layers is put back and the highlight drawn over
+// it again (the whole map is drawn when there is no picture at the window's size).
+int RedrawMapHighlights(FwObject window);
+void FreeMapLayersPicture(MapWindowRecord *map);
+
+// ---- Notifications -------------------------------------------------------------------------
+// A program notification (the notice codes of window notifications) reaching a map window;
+// 1 when the map acted on it.
+int HandleMapNotification(FwObject window, WindowNotification *notification, MapWindowRecord *map);
+// Takes out every layer that shows the table (or, with a storage, draws that storage); the
+// window closes when no layer is left. Answers the number of layers removed.
+int RemoveMapLayersOfTable(FwObject window, MapWindowRecord *map, const TableRecord *table,
+                           const TableStorage *storage);
 
 // ---- Numbers shown -------------------------------------------------------------------------
 // A value rounded to the smaller of the format's decimal places and its significant digits.

@@ -171,6 +171,11 @@ int SelectRow(TableRecord *table, std::int32_t rowId, int mode);
 // A query table of the selected rows (named "Query<n>"), made when the selection was
 // changed row by row; the selection's own table when it stands for the rows.
 TableRecord *ResolveSelectionTable();
+// Told after the selection changed: the storage whose rows were selected before and the
+// one selected now (either may be null), and the one row changed (-1 for many rows). The
+// windows layer installs it so that maps redraw their highlight; null: nobody listens.
+using SelectionChangeHook = void (*)(TableStorage *before, TableStorage *now, std::int32_t row);
+void SetSelectionChangeHook(SelectionChangeHook hook);
 
 // ---- Geographic tests ------------------------------------------------------------------------------
 // On the objects' integer coordinates (one coordinate system): any point in common.

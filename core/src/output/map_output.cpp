@@ -1,6 +1,14 @@
 // Map windows for output: the map's own drawing, fitted into the export's rectangle, is
-// what Save Window and printing put on the image or the page.
+// what Save Window and printing put on the image or the page; a GeoTIFF of a map carries
+// where its pixels lie: three corners of the image tied to the map's coordinates, with the
+// code of the map's system in the projection file.
+#include <cmath>
+
+#include "coordsys.h"
+#include "display_transform.h"
 #include "map_window.h"
+#include "mbstring.h"
+#include "platform/image_files/image_files.h"
 #include "window_export.h"
 #include "window_registry.h"
 
@@ -16,8 +24,74 @@ int DrawMapForOutput(FwObject window, FwObject target, const IntRect *exportRect
   return PaintMapToTarget(window, target, &rect);
 }
 
+// The map's system as the projection file knows it, and its code there (0 for none).
+int MapSystemCode(const MapWindowRecord *map, char *name, int size) {
+  CoordSys cs{};
+  CopyCoordSysCentred(&cs, &map->cs, &map->view);
+  int code = 0;
+  if (!FindCoordSysName(&cs, name, size, &code) || code <= 0) return 0;
+  return code;
+}
+
+int MapGeoreference(FwObject window, int width, int height, ImageGeoreference *out) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map || width <= 0 || height <= 0 || !out) return 0;
+  char name[300] = "";
+  const int code = MapSystemCode(map, name, sizeof name);
+  if (!code) return 0;
+  // The image is drawn as PaintMapToTarget fits the view into it: the same display system
+  // gives the coordinates of its corners.
+  CoordSys display = map->cs;
+  const IntRect rect{0, 0, width, height};
+  DblRect view = map->view;
+  SetDisplayCoordSys(&display, &rect, &view);
+  const DblPoint pixels[3] = {{0, 0}, {static_cast<double>(width), 0}, {0, static_cast<double>(height)}};
+  DblPoint coords[3];
+  ScaleFromInternal(pixels, coords, &display, 3);
+  ApplyAffine(coords, coords, &map->cs, 3);
+  for (int i = 0; i < 3; ++i) {
+    if (!std::isfinite(coords[i].x) || !std::isfinite(coords[i].y)) return 0;
+    out->pixel[i][0] = pixels[i].x;
+    out->pixel[i][1] = pixels[i].y;
+    out->world[i][0] = coords[i].x;
+    out->world[i][1] = coords[i].y;
+  }
+  // Corners on one row and one column: a scale and an origin say it all.
+  out->threePoints = coords[0].y != coords[1].y || coords[0].x != coords[2].x;
+  out->epsg = code;
+  out->geographic = GetCoordSysProjection(&map->cs) == kProjLongLat;
+  strcpyn(out->citation, name, sizeof out->citation);
+  return 1;
+}
+
+int MapHasCoordSysCode(FwObject window) {
+  MapWindowRecord *map = GetMapRecord(window);
+  char name[300];
+  return map && MapSystemCode(map, name, sizeof name) ? 1 : 0;
+}
+
+int MapAffineIsAxisAligned(FwObject window) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map) return 0;
+  if (!(map->cs.params.affineFlags & 1u)) return 1;
+  return IsAxisAlignedAffine(map->cs.params.affine);
+}
+
+double MapSizeFactor(FwObject window) {
+  MapWindowRecord *map = GetMapRecord(window);
+  return map ? map->displayScaleFactor : 0.0;
+}
+
 }  // namespace
 
-void InstallMapOutput() { SetWindowOutputDrawer(kWinMap, DrawMapForOutput); }
+void InstallMapOutput() {
+  SetWindowOutputDrawer(kWinMap, DrawMapForOutput);
+  MapExportHooks hooks = GetMapExportHooks();
+  hooks.georeference = MapGeoreference;
+  hooks.hasCoordSysCode = MapHasCoordSysCode;
+  hooks.affineIsAxisAligned = MapAffineIsAxisAligned;
+  hooks.sizeFactor = MapSizeFactor;
+  SetMapExportHooks(hooks);
+}
 
 }  // namespace cv

@@ -27,6 +27,24 @@ struct SelectionState {
   bool stale = false;   // rows changed one by one since the table stood for them
 };
 SelectionState g_selection;
+SelectionChangeHook g_changeHook = nullptr;
+int g_changeNesting = 0;   // a change made inside another tells once, at the outer end
+
+// Brackets a change of the selection: the listener hears of it once, when the outermost
+// change ends, with the storage selected before and after.
+struct SelectionChange {
+  TableStorage *before;
+  std::int32_t row;
+  explicit SelectionChange(std::int32_t changedRow = -1) : before(g_selection.base), row(changedRow) {
+    ++g_changeNesting;
+  }
+  ~SelectionChange() {
+    if (--g_changeNesting == 0 && g_changeHook)
+      g_changeHook(before, g_selection.rows ? g_selection.base : nullptr, row);
+  }
+  SelectionChange(const SelectionChange &) = delete;
+  SelectionChange &operator=(const SelectionChange &) = delete;
+};
 
 TableStorage *ObjectMemberOf(const TableRecord *t) {
   if (!t || t->memberCount < 1) return nullptr;
@@ -118,6 +136,7 @@ TableRecord *SelectionBaseTableHook() {
 
 void DeselectRowsHook(TableRecord *table, const RowIdList *rows) {
   if (!g_selection.rows || !rows || ObjectMemberOf(table) != g_selection.base) return;
+  SelectionChange change;
   RowIdCursor cursor{};
   for (std::int32_t id = RowIdListNext(rows, 1, &cursor); id >= 0; id = RowIdListNext(rows, 0, &cursor))
     RowIdListRemove(&g_selection.rows, id);
@@ -146,7 +165,11 @@ int IsRowSelected(const TableRecord *table, std::int32_t rowId) {
   return RowIdListContains(&g_selection.rows, rowId);
 }
 
+void SetSelectionChangeHook(SelectionChangeHook hook) { g_changeHook = hook; }
+
 void ClearSelection() {
+  if (!g_selection.table && !g_selection.rows) return;
+  SelectionChange change;
   TableRecord *old = g_selection.table;
   Forget();
   // A result that was never given a name goes with the selection.
@@ -155,6 +178,7 @@ void ClearSelection() {
 
 int SelectAllRowsOf(TableRecord *table) {
   if (!table) return 0;
+  SelectionChange change;
   if (g_selection.table != table) ClearSelection();
   if (g_selection.rows) ffree2(&g_selection.rows);
   g_selection.table = table;
@@ -176,6 +200,7 @@ int SelectAllRowsOf(TableRecord *table) {
 
 int SelectRow(TableRecord *table, std::int32_t rowId, int mode) {
   if (!table || rowId < 1) return 0;
+  SelectionChange change(rowId);
   TableStorage *base = ObjectMemberOf(table);
   if (g_selection.base != base || !g_selection.rows) {
     ClearSelection();

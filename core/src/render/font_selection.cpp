@@ -63,6 +63,7 @@ void SetExportDevice(bool active, double dpiX, double dpiY) {
   if (dpiY > 0) g_exportY = dpiY;
 }
 bool IsExportActive() { return g_exportActive; }
+double ExportResolutionX() { return g_exportX; }
 double ExportResolutionY() { return g_exportY; }
 
 double GetDisplayScale() { return g_displayScale; }

@@ -3,6 +3,12 @@
 // the same view (the selection's highlight included) over the bigger image.
 #include <gtest/gtest.h>
 
+#include <gdal.h>
+#include <ogr_srs_api.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "map_support.h"
@@ -83,4 +89,78 @@ TEST_F(MapOutput, SavedImagesAreTheMapsPicture) {
   cv::DestroyDrawTarget(large);
 }
 
+// A GeoTIFF of a map window carries where its pixels lie and the map's system: the file's
+// geotransform and EPSG code, read back through GDAL, equal what gdalinfo reported for the
+// same maps (the committed table of scripts/make_map_geotiff_reference.sh), and the image's
+// centre is the map's centre.
+TEST_F(MapOutput, GeoTiffOfAMapCarriesItsGeoreference) {
+  struct Case {
+    const char *name;
+    const char *statements[2];
+  };
+  const Case cases[] = {
+      {"albers", {"Map From states Width 4 Units \"in\" Height 3 Units \"in\"", nullptr}},
+      {"longlat", {"Map From countries Width 4 Units \"in\" Height 2 Units \"in\"", nullptr}},
+      {"longlat_zoomed",
+       {"Map From countries Width 4 Units \"in\" Height 3 Units \"in\"",
+        "Set Map Center (-98, 39) Zoom 3000 Units \"mi\""}},
+  };
+  std::ifstream table(std::string(CV_SOURCE_DIR) + "/core/tests/map/data/geotiff_reference.txt");
+  ASSERT_TRUE(table.good());
+  std::string line;
+  int checked = 0;
+  GDALAllRegister();
+  while (std::getline(table, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    std::string name;
+    int epsg = 0, width = 0, height = 0;
+    double expected[6];
+    in >> name >> epsg >> width >> height;
+    for (double &v : expected) in >> v;
+    const Case *c = nullptr;
+    for (const Case &k : cases)
+      if (name == k.name) c = &k;
+    ASSERT_NE(c, nullptr) << name;
+    SCOPED_TRACE(name);
+    for (const char *statement : c->statements) {
+      if (statement) {
+        ASSERT_EQ(RunMap(statement), 1) << statement;
+      }
+    }
+    const std::string path = cvtest::TempDir() + "/" + name + ".tif";
+    ASSERT_EQ(RunMap("Save Window " + Id(FrontMap()) + " As \"" + path +
+                     "\" Type \"GeoTIFF\" Width 4 Height 3 Resolution 100"),
+              1);
+    GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
+    ASSERT_NE(ds, nullptr);
+    EXPECT_EQ(GDALGetRasterXSize(ds), width);
+    EXPECT_EQ(GDALGetRasterYSize(ds), height);
+    double t[6] = {};
+    ASSERT_EQ(GDALGetGeoTransform(ds, t), CE_None);
+    for (int i = 0; i < 6; ++i)
+      EXPECT_NEAR(t[i], expected[i], 1e-9 * (std::fabs(expected[i]) + 1)) << i;
+    OGRSpatialReferenceH srs = GDALGetSpatialRef(ds);
+    ASSERT_NE(srs, nullptr);
+    const char *code = OSRGetAuthorityCode(srs, nullptr);
+    EXPECT_EQ(code ? std::atoi(code) : 0, epsg);
+    GDALClose(ds);
+    // The image's centre is the map's centre, in the map's own system.
+    ASSERT_EQ(RunMap("Set CoordSys Window " + Id(FrontMap())), 1);
+    const double cx = t[0] + t[1] * width / 2, cy = t[3] + t[5] * height / 2;
+    EXPECT_EQ(Eval("Abs(ZarareVave(" + Id(FrontMap()) + ", 3) - (" + std::to_string(cx) + ")) < " +
+                   std::to_string(std::fabs(t[1]))),
+              "T");
+    EXPECT_EQ(Eval("Abs(ZarareVave(" + Id(FrontMap()) + ", 4) - (" + std::to_string(cy) + ")) < " +
+                   std::to_string(std::fabs(t[5]))),
+              "T");
+    ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+    CloseAll();
+    OpenFixtureTables();
+    ++checked;
+  }
+  EXPECT_EQ(checked, 3);
+}
+
 }  // namespace
+

@@ -12,6 +12,7 @@
 
 #include "display_transform.h"
 #include "map_window.h"
+#include "platform/graphics/graphics.h"
 #include "object_drawing.h"
 #include "object_record.h"
 #include "open_tables.h"
@@ -148,7 +149,63 @@ int DrawMapLayer(FwObject target, LayerRecord *layer, const CoordSys *display,
   return drawn;
 }
 
+// Draws the layers bottom to top into target over rect through display; the selected rows
+// met are collected for the highlight pass.
+int DrawMapLayers(MapWindowRecord *map, FwObject target, const IntRect *rect,
+                  const CoordSys *display, std::vector<Highlight> *highlights) {
+  int ok = 1;
+  const int count = GetMapLayerCount(map);
+  for (int i = count - 1; i >= 0; --i) {
+    LayerRecord *layer = GetMapLayer(map, i);
+    if (!layer || (layer->flags & kLayerNotDrawn) || !IsLayerDisplayed(map, layer)) continue;
+    const int drawn = DrawMapLayer(target, layer, display, rect, highlights);
+    if (drawn < 0) ok = 0;
+    else if (drawn > layer->mostRowsDrawn) layer->mostRowsDrawn = drawn;
+  }
+  return ok;
+}
+
+// The selected rows of the displayed layers inside the painted rectangle, found without
+// drawing anything.
+void CollectHighlights(MapWindowRecord *map, const IntRect *rect, const CoordSys *display,
+                       std::vector<Highlight> *highlights) {
+  if (SelectedRowCount() == 0) return;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  if (!NewObject(&handle, &o, kObjPoint, 0)) return;
+  for (int i = GetMapLayerCount(map) - 1; i >= 0; --i) {
+    LayerRecord *layer = GetMapLayer(map, i);
+    if (!layer || !layer->table || (layer->flags & kLayerNotDrawn) || !IsLayerDisplayed(map, layer))
+      continue;
+    DisplayContext ctx;
+    InitCoordTransform(&ctx, display, &layer->tableCs);
+    IntRect search{};
+    RowCursor cursor;
+    const bool bounded = SearchRectForLayer(&ctx, rect, &search);
+    if (!(bounded ? RowCursorOpenSearch(&cursor, layer->table, &search)
+                  : RowCursorOpen(&cursor, layer->table)))
+      continue;
+    Highlight selected{layer, {}};
+    while (RowCursorNext(&cursor, 1, o))
+      if (IsRowSelected(layer->table, static_cast<std::int32_t>(o->rowId)))
+        selected.rows.push_back(o->rowId);
+    RowCursorClose(&cursor);
+    if (!selected.rows.empty()) highlights->push_back(std::move(selected));
+  }
+  FreeObject(&handle);
+}
+
+void ForgetLayersPicture(MapWindowRecord *map) {
+  if (map->layersPicture) DestroyBitmap(map->layersPicture);
+  map->layersPicture = nullptr;
+  map->pictureWidth = map->pictureHeight = 0;
+}
+
 }  // namespace
+
+void FreeMapLayersPicture(MapWindowRecord *map) {
+  if (map) ForgetLayersPicture(map);
+}
 
 int PaintMapToTarget(FwObject window, FwObject target, const IntRect *rect) {
   MapWindowRecord *map = GetMapRecord(window);
@@ -161,16 +218,8 @@ int PaintMapToTarget(FwObject window, FwObject target, const IntRect *rect) {
   FwClipState saved{};
   GetClipState(target, &saved);
   SetClipRect(target, rect);
-  int ok = 1;
-  const int count = GetMapLayerCount(map);
   std::vector<Highlight> highlights;
-  for (int i = count - 1; i >= 0; --i) {
-    LayerRecord *layer = GetMapLayer(map, i);
-    if (!layer || (layer->flags & kLayerNotDrawn) || !IsLayerDisplayed(map, layer)) continue;
-    const int drawn = DrawMapLayer(target, layer, &display, rect, &highlights);
-    if (drawn < 0) ok = 0;
-    else if (drawn > layer->mostRowsDrawn) layer->mostRowsDrawn = drawn;
-  }
+  const int ok = DrawMapLayers(map, target, rect, &display, &highlights);
   DrawHighlights(target, highlights, &display);
   SetClipState(target, &saved);
   FreeRegionScratch();
@@ -178,6 +227,8 @@ int PaintMapToTarget(FwObject window, FwObject target, const IntRect *rect) {
   return ok;
 }
 
+// The window's own paint keeps the picture of its layers apart from the highlight drawn
+// over them, so that a change of the selection draws only the highlight again.
 int PaintMapWindow(FwObject window) {
   MapWindowRecord *map = GetMapRecord(window);
   if (!map) return 0;
@@ -187,9 +238,58 @@ int PaintMapWindow(FwObject window) {
   if (!BeginOffscreenDraw(window, 0)) return 0;
   ClearDrawTarget(target, 0xFFFFFF);
   IntRect rect{0, 0, map->clientWidth, map->clientHeight};
-  const int ok = PaintMapToTarget(window, target, &rect);
+  ForgetLayersPicture(map);
+  int ok = 0;
+  FwObject layers = BeginBitmapDraw(map->clientWidth, map->clientHeight);
+  if (!layers) {
+    ok = PaintMapToTarget(window, target, &rect);
+    EndOffscreenDraw(window, 1);
+    return ok;
+  }
+  ClearDrawTarget(layers, 0xFFFFFF);
+  std::vector<Highlight> highlights;
+  ok = DrawMapLayers(map, layers, &rect, &map->cs, &highlights);
+  map->layersPicture = EndBitmapDraw(layers);
+  map->pictureWidth = map->clientWidth;
+  map->pictureHeight = map->clientHeight;
+  if (map->layersPicture) DrawBitmap(target, map->layersPicture, 0, 0);
+  FwClipState saved{};
+  GetClipState(target, &saved);
+  SetClipRect(target, &rect);
+  DrawHighlights(target, highlights, &map->cs);
+  SetClipState(target, &saved);
+  FreeRegionScratch();
+  FreeLineScratch();
   EndOffscreenDraw(window, 1);
   return ok;
+}
+
+int RedrawMapHighlights(FwObject window) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map) return 0;
+  FwObject target = HasOffscreenBitmap(window) ? GetOffscreenTarget(window) : 0;
+  // Without a picture of the layers at the window's size, the whole map is drawn.
+  if (!target || !map->layersPicture || map->pictureWidth != map->clientWidth ||
+      map->pictureHeight != map->clientHeight) {
+    RedrawMapWindow(window);
+    return 1;
+  }
+  if (!BeginOffscreenDraw(window, 0)) return 0;
+  IntRect rect{0, 0, map->clientWidth, map->clientHeight};
+  DrawBitmap(target, map->layersPicture, 0, 0);
+  std::vector<Highlight> highlights;
+  CollectHighlights(map, &rect, &map->cs, &highlights);
+  FwClipState saved{};
+  GetClipState(target, &saved);
+  SetClipRect(target, &rect);
+  DrawHighlights(target, highlights, &map->cs);
+  SetClipState(target, &saved);
+  FreeRegionScratch();
+  FreeLineScratch();
+  EndOffscreenDraw(window, 1);
+  InvalidateWindow(window, nullptr);
+  RedrawWindowByEvent(window);
+  return 1;
 }
 
 }  // namespace cv

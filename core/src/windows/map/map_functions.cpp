@@ -22,6 +22,8 @@
 namespace cv {
 
 void InstallMapWindowRecord();
+void InstallMapNotifications();
+void InstallMapPointer();
 
 namespace {
 
@@ -216,6 +218,126 @@ int EvalSearchInfo(Value **top, const BuiltinFunctionRow *row) {
   return code == 1 ? StoreText(slot, hit.table) : StoreInteger(slot, hit.row);
 }
 
+// A point of the map's coordinates (before its affine part) in the current coordinate system.
+void MapToCurrent(const MapWindowRecord *map, const DblPoint *in, DblPoint *out, int n) {
+  CoordSys current;
+  if (!GetCurrentCoordSys(&current) || CoordSysEqualWithAffine(&current, &map->cs, 0)) {
+    ApplyAffine(in, out, &map->cs, n);
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    DblPoint g{};
+    DatumBlock datum{};
+    PreAffineToGeographicDatum(&in[i], &g, &map->cs, 1, &datum);
+    GeographicToCoordsDatum(&g, &out[i], &current, 1, &datum);
+  }
+}
+
+// The map's system without its display part, centred on its view (what CoordSys clauses
+// and the projection file know).
+void MapCoordSysForText(const MapWindowRecord *map, CoordSys *cs) {
+  CopyCoordSysCentred(cs, &map->cs, &map->view);
+  // A layer in the map's own system gives the bounds the system was made with.
+  for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next) {
+    if (l->table && CoordSysEqualWithAffine(&l->tableCs, cs, 0)) {
+      *cs = l->tableCs;
+      return;
+    }
+  }
+}
+
+int StoreUnitKeyword(Value *slot, int unit) {
+  char text[64] = "";
+  UnitKeyword(unit, text, sizeof text);
+  return StoreText(slot, text);
+}
+
+// The map window's attributes by code (the language's information function of maps).
+int EvalMapWindowInfo(Value **top, const BuiltinFunctionRow *row) {
+  Value *slot = BuiltinArgument(*top, row, 1);
+  std::int64_t code = 0;
+  if (!ValueToInt64(BuiltinArgument(*top, row, 2), &code)) return PostBadArgument(row, 2);
+  MapWindowRecord *map = MapArgument(slot, row);
+  if (!map) return 0;
+  if (code < 1 || code > 27) return PostArgumentOutOfRange(row, 2);
+  const bool current = SyntaxVersion() >= 300;
+  char text[1024] = "";
+  switch (code) {
+    case 1: {
+      // A format without significant digits (the preferences are not read yet) rounds
+      // nothing: rounded to zero digits a zoom of 4,400 miles would read 10,000.
+      double zoom = map->distanceFormat.significant > 0
+                        ? RoundToPrecision(map->zoom, &map->distanceFormat) : map->zoom;
+      return StoreFloat(slot, current ? ZoomInForce(zoom, map->distanceFormat.unit) : zoom);
+    }
+    case 2: {
+      double scale = map->scale;
+      if (current) {
+        scale = ZoomInForce(scale, map->distanceFormat.unit);
+        // Map distance per inch of paper, then per paper unit in force.
+        int paper = GetUnitsInForce(kUnitKindPaper);
+        if (paper < 0) paper = kUnitInch;
+        double inches = 1;
+        ConvertUnits(&inches, kUnitInch, 1.0, paper);
+        scale *= inches;
+      }
+      return StoreFloat(slot, scale);
+    }
+    case 3: case 4: case 5: case 6: case 7: case 8: {
+      DblPoint c{};
+      DblRectCenter(&map->view, &c);
+      const double hw = (map->view.x2 - map->view.x1) / 2, hh = (map->view.y2 - map->view.y1) / 2;
+      DblPoint in[3] = {c, {c.x - hw, c.y - hh}, {c.x + hw, c.y + hh}};
+      DblPoint out[3];
+      MapToCurrent(map, in, out, 3);
+      DblRect bounds{out[1].x, out[1].y, out[2].x, out[2].y};
+      NormalizeDblRect(&bounds);
+      const double values[6] = {out[0].x, out[0].y, bounds.x1, bounds.y1, bounds.x2, bounds.y2};
+      return StoreFloat(slot, values[code - 3]);
+    }
+    case 9: return StoreSmall(slot, GetMapLayerCount(map));
+    case 10: {
+      const int index = map->editable ? GetMapLayerIndex(map, map->editable) : -1;
+      return StoreSmall(slot, index >= 0 ? index + 1 : 0);
+    }
+    case 11: return StoreUnitKeyword(slot, kUnitInch);
+    case 12: return StoreUnitKeyword(slot, map->distanceFormat.unit);
+    case 13: return StoreUnitKeyword(slot, map->areaFormat.unit);
+    case 14: return StoreLogical(slot, map->scrollBars != 0);
+    case 15: return StoreInteger(slot, map->statusDisplay);
+    case 16: return StoreInteger(slot, 0);  // no thematic or grid layers can be made yet
+    case 17: case 22: {
+      CoordSys cs{};
+      MapCoordSysForText(map, &cs);
+      if (!CoordSysToText(&cs, text, 300, code == 22)) text[0] = 0;
+      return StoreText(slot, text);
+    }
+    case 18: {
+      CoordSys cs{};
+      MapCoordSysForText(map, &cs);
+      int number = 0;
+      if (!FindCoordSysName(&cs, text, 300, &number)) text[0] = 0;
+      return StoreText(slot, text);
+    }
+    case 20: {
+      CoordSys cs{};
+      MapCoordSysForText(map, &cs);
+      int method = map->distanceMethod, spherical = 0, cartesian = 0;
+      CheckDistanceMethod(&method, &cs, &spherical, &cartesian, 1);
+      return StoreSmall(slot, method);
+    }
+    case 21: return StoreInteger(slot, map->coordFormat.displayMode);
+    case 24: return StoreText(slot, "off");  // map clipping cannot be turned on yet
+    default: {
+      // 19 Move Nodes, 23 clip mode, 25/26 raster reprojection and resampling, 27 the
+      // workspace text: their settings and writers are not built.
+      std::string what = std::string(row->name) + "(..., " + std::to_string(code) + ")";
+      PostError(4, kMsgFunctionNotAvailable, what.c_str(), nullptr);
+      return 0;
+    }
+  }
+}
+
 // ---- What the clause parsers ask of maps -------------------------------------------------------
 
 int LayerNameOf(long window, int layer, char *out, int size) {
@@ -239,6 +361,8 @@ void FreeMapSearchResults() { ClearHits(); }
 
 void InstallMapWindow() {
   InstallMapWindowRecord();
+  InstallMapNotifications();
+  InstallMapPointer();
   ClauseHooks clauses = GetClauseHooks();
   clauses.layerName = LayerNameOf;
   clauses.windowCoordSys = MapCoordSysOf;
@@ -249,6 +373,7 @@ void InstallMapWindow() {
   } entries[] = {
       {"LayerInfo", EvalLayerInfo},     {"SearchPoint", EvalSearch}, {"SearchRect", EvalSearch},
       {"SearchRadius", EvalSearch},     {"SearchInfo", EvalSearchInfo},
+      {"ZarareVave", EvalMapWindowInfo},
   };
   for (const Entry &e : entries) {
     const int row = FindBuiltinRow(e.name);

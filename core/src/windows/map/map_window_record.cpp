@@ -24,6 +24,7 @@ WindowRegistryHooks g_previousRegistryHooks;
 
 void FreeMapRecord(MapWindowRecord *map) {
   if (!map) return;
+  FreeMapLayersPicture(map);
   FreeLayerList(&map->layers);
   FreeLayer(map->cosmetic);
   map->cosmetic = nullptr;
@@ -70,6 +71,7 @@ int InitMapWindowRecord(MapWindowRecord *map, FwObject window) {
   map->window = window;
   map->zoom = 1.0;
   map->resizeMode = 1;
+  map->statusDisplay = 1;
   map->cosmetic = static_cast<LayerRecord *>(std::calloc(1, sizeof(LayerRecord)));
   if (!map->cosmetic) return 0;
   map->cosmetic->displayMode = kLayerDisplayGraphic;
@@ -106,8 +108,9 @@ int HandleMapEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       }
       return 1;
     case kEvNotification:
-      // A shown table changed (rows, selection, edits): the picture follows.
-      if (!map->layerRemovalRunning) RedrawMapWindow(window);
+      HandleMapNotification(window, reinterpret_cast<WindowNotification *>(event->param2), map);
+      // The window may have closed with its last layer.
+      if (!IsWindowInList(window)) return 1;
       return DocWindowDefaultEvent(window, event, nullptr);
     default:
       return DocWindowDefaultEvent(window, event, nullptr);

@@ -1,0 +1,191 @@
+// What a map window does when something elsewhere changes: the selection (the highlight is
+// drawn again over the layers already drawn, without drawing them again), the rows or
+// objects of a table it shows (a redraw), a table withdrawn from the windows (its layers
+// go; the window closes with its last layer), a renamed table (the title), a place to
+// show, and the unit settings. The selection and table layers below tell the maps through
+// hooks installed here.
+#include <cmath>
+
+#include "coordsys.h"
+#include "map_window.h"
+#include "open_tables.h"
+#include "queries.h"
+#include "table_hooks.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+TableEngineHooks g_previousTableHooks;
+
+bool LayerShowsStorage(const LayerRecord *layer, const TableStorage *storage) {
+  return layer->table && storage && GetTableSourceRecord(layer->table) == storage;
+}
+
+bool MapShowsStorage(const MapWindowRecord *map, const TableStorage *storage) {
+  for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)
+    if (LayerShowsStorage(l, storage)) return true;
+  return false;
+}
+
+// Each map window, walked by its index so that a window closing on the way is no fault.
+template <typename Fn>
+void ForEachMap(Fn fn) {
+  WindowCursor cursor;
+  while (AppWindowRecord *r = NextWindowRecord(&cursor)) {
+    if (r->type != kWinMap || !r->typeRecord || r->closing) continue;
+    fn(r->window, static_cast<MapWindowRecord *>(r->typeRecord));
+  }
+}
+
+void SendNotice(FwObject window, WindowNotification *n) {
+  WindowEvent e{};
+  e.code = kEvProgram;
+  e.param1 = kEvNotification;
+  e.param2 = reinterpret_cast<std::uintptr_t>(n);
+  DispatchWindowEvent(window, &e);
+}
+
+// The selection moved: every map that shows the storage selected before or now redraws
+// its highlight. While a table closes, the maps hear of it through the close instead.
+void SelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row) {
+  if (TableCloseNesting() > 0) return;
+  ForEachMap([&](FwObject window, MapWindowRecord *map) {
+    if (!MapShowsStorage(map, before) && !MapShowsStorage(map, now)) return;
+    WindowNotification n{};
+    n.notice = 1;
+    n.row = row;
+    SendNotice(window, &n);
+  });
+}
+
+// A table is closed or hidden: the maps drop its layers before it goes.
+void ForgetTableInMaps(TableRecord *table) {
+  if (g_previousTableHooks.forgetTableInWindows) g_previousTableHooks.forgetTableInWindows(table);
+  if (!table) return;
+  ForEachMap([&](FwObject window, MapWindowRecord *map) {
+    bool shown = false;
+    for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)
+      if (l->table == table) shown = true;
+    if (!shown) return;
+    WindowNotification n{};
+    n.notice = 2;
+    n.table = table;
+    SendNotice(window, &n);
+  });
+}
+
+// A storage loses its objects: the layers that draw it go.
+void RemoveStorageLayers(TableStorage *storage) {
+  if (g_previousTableHooks.removeStorageLayers) g_previousTableHooks.removeStorageLayers(storage);
+  if (!storage) return;
+  ForEachMap([&](FwObject window, MapWindowRecord *map) {
+    if (!MapShowsStorage(map, storage)) return;
+    RemoveMapLayersOfTable(window, map, nullptr, storage);
+  });
+}
+
+// Rows of a storage were written (an edit, a commit, a reload): the maps that draw it
+// draw again.
+void StorageRowsChanged(TableStorage *storage) {
+  if (g_previousTableHooks.storageRowsChanged) g_previousTableHooks.storageRowsChanged(storage);
+  if (!storage || TableCloseNesting() > 0) return;
+  ForEachMap([&](FwObject window, MapWindowRecord *map) {
+    if (!MapShowsStorage(map, storage)) return;
+    WindowNotification n{};
+    n.notice = 8;
+    n.row = -1;
+    SendNotice(window, &n);
+  });
+}
+
+// Notice 7: a geographic place to show. A point outside the view centres the map on it;
+// a rectangle becomes the view.
+void ShowPlace(FwObject window, MapWindowRecord *map, const WindowNotification *n) {
+  const DblRect g{n->bounds[0], n->bounds[1], n->bounds[2], n->bounds[3]};
+  for (double v : n->bounds)
+    if (!std::isfinite(v)) return;
+  if (g.x1 == g.x2 && g.y1 == g.y2) {
+    DblPoint p{g.x1, g.y1}, m{};
+    GeographicToPreAffineNoDatum(&p, &m, &map->cs, 1);
+    if (m.x >= map->view.x1 && m.x <= map->view.x2 && m.y >= map->view.y1 && m.y <= map->view.y2)
+      return;
+    SetMapCentre(window, map, &m);
+    return;
+  }
+  const DblPoint corners[2] = {{g.x1, g.y1}, {g.x2, g.y2}};
+  DblPoint m[2];
+  GeographicToPreAffineNoDatum(corners, m, &map->cs, 2);
+  DblRect r{m[0].x, m[0].y, m[1].x, m[1].y};
+  NormalizeDblRect(&r);
+  if (!(r.x2 > r.x1) || !(r.y2 > r.y1)) return;
+  SetMapViewRect(window, map, &r, 1, 1);
+}
+
+}  // namespace
+
+int RemoveMapLayersOfTable(FwObject window, MapWindowRecord *map, const TableRecord *table,
+                           const TableStorage *storage) {
+  if (!map || map->layerRemovalRunning) return 0;
+  map->layerRemovalRunning = 1;
+  int removed = 0;
+  for (int i = GetMapLayerCount(map) - 1; i >= 0; --i) {
+    LayerRecord *l = GetMapLayer(map, i);
+    if (!l || !((table && l->table == table) || (storage && LayerShowsStorage(l, storage)))) continue;
+    RemoveMapLayerAt(map, i);
+    ++removed;
+  }
+  map->layerRemovalRunning = 0;
+  if (!removed) return 0;
+  if (GetMapLayerCount(map) == 0) {
+    // Nothing left to show: the window goes, and its record with it.
+    CloseAppWindow(window);
+    return removed;
+  }
+  UpdateMapAfterLayerChange(window, map);
+  return removed;
+}
+
+int HandleMapNotification(FwObject window, WindowNotification *n, MapWindowRecord *map) {
+  if (!n || !map || n->notice < 1 || n->notice > 45) return 0;
+  switch (n->notice) {
+    case 1:
+      // The highlight follows the selection; the layers beneath stay as drawn.
+      if (map->redrawOff) map->redrawPending = 1;
+      else RedrawMapHighlights(window);
+      return 1;
+    case 2: case 3:
+      RemoveMapLayersOfTable(window, map, static_cast<const TableRecord *>(n->table), nullptr);
+      return 1;
+    case 7:
+      if (!n->source || n->source == window) ShowPlace(window, map, n);
+      return 1;
+    case 8: case 9: case 11: case 14: case 45:
+      if (!map->layerRemovalRunning) RedrawMapWindow(window);
+      return 1;
+    case 12:
+      MakeMapWindowTitle(window, map);
+      return 1;
+    case 15:
+      ComputeMapZoomAndScale(map);
+      return 1;
+    case 40: case 41:
+      RedrawMapWindow(window);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void InstallMapNotifications() {
+  SetSelectionChangeHook(SelectionChanged);
+  g_previousTableHooks = GetTableEngineHooks();
+  TableEngineHooks h = g_previousTableHooks;
+  h.forgetTableInWindows = ForgetTableInMaps;
+  h.removeStorageLayers = RemoveStorageLayers;
+  h.storageRowsChanged = StorageRowsChanged;
+  SetTableEngineHooks(h);
+}
+
+}  // namespace cv

@@ -1,0 +1,219 @@
+// A map window follows what happens elsewhere: the selection (the highlight is drawn again
+// over the layers without drawing them again), a closed table (its layers go, the window
+// with the last one), edits of a shown table; and the map's information function answers
+// from the map's own state.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "map_support.h"
+#include "map_window.h"
+#include "platform/graphics/graphics.h"
+#include "queries.h"
+#include "units.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+using namespace maptest;
+
+namespace {
+
+class MapNotifications : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareDrawing();
+    OpenFixtureTables();
+  }
+  void TearDown() override { CloseAll(); }
+};
+
+std::vector<std::uint32_t> Pixels(cv::FwObject target) {
+  int w = 0, h = 0;
+  cv::GetDrawTargetSize(target, &w, &h);
+  std::vector<std::uint32_t> out;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out.push_back(cv::GetDrawPixel(target, x, y));
+  return out;
+}
+
+long CountRed(const std::vector<std::uint32_t> &pixels) {
+  long n = 0;
+  for (std::uint32_t p : pixels) n += p == 0xFF0000u;
+  return n;
+}
+
+long CountRedAround(cv::FwObject target, const cv::MapWindowRecord *map, double lon, double lat,
+                    int radius) {
+  double fx = 0, fy = 0;
+  const cv::DblPoint p{lon, lat};
+  cv::MapCoordsToPixel(map, &p, &fx, &fy);
+  long n = 0;
+  for (int y = static_cast<int>(fy) - radius; y < static_cast<int>(fy) + radius; ++y)
+    for (int x = static_cast<int>(fx) - radius; x < static_cast<int>(fx) + radius; ++x)
+      n += cv::GetDrawPixel(target, x, y) == 0xFF0000u;
+  return n;
+}
+
+// A selection made after the map is drawn shows at once in the window's bitmap, with no
+// paint asked for; clearing it gives back the very picture drawn before.
+TEST_F(MapNotifications, TheWindowFollowsTheSelection) {
+  ASSERT_EQ(RunMap("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(RunMap("Set Map CoordSys Earth"), 1);
+  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunMap("Set Map Center (-96, 38) Zoom 3000 Units \"mi\""), 1);
+  cv::MapWindowRecord *map = FrontMapRecord();
+  cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+  const std::vector<std::uint32_t> before = Pixels(bitmap);
+  ASSERT_EQ(CountRed(before), 0);
+
+  ASSERT_EQ(RunMap("Select * From states Where name = \"Texas\""), 1);
+  EXPECT_GT(CountRedAround(bitmap, map, -99, 31.5, 10), 20);    // Texas
+  EXPECT_EQ(CountRedAround(bitmap, map, -89.2, 40, 10), 0);     // Illinois
+  const long texas = CountRed(Pixels(bitmap));
+
+  ASSERT_EQ(RunMap("Select * From states Where name = \"Illinois\""), 1);
+  EXPECT_EQ(CountRedAround(bitmap, map, -99, 31.5, 10), 0);
+  EXPECT_GT(CountRedAround(bitmap, map, -89.2, 40, 8), 20);
+  EXPECT_LT(CountRed(Pixels(bitmap)), texas);
+
+  // Rows selected one at a time (as a tool does) show too.
+  cv::ClearSelection();
+  EXPECT_EQ(Pixels(bitmap), before);
+  ASSERT_EQ(RunMap("Select * From states Where name = \"Texas\""), 1);
+  cv::ClearSelection();
+  EXPECT_EQ(Pixels(bitmap), before);
+}
+
+// Closing a table takes its layers out of every map that shows it; the map closes with
+// its last layer. No layer keeps pointing at the closed table.
+TEST_F(MapNotifications, ClosingATableRemovesItsLayers) {
+  ASSERT_EQ(RunMap("Map From states, countries"), 1);
+  const std::string id = Id(FrontMap());
+  ASSERT_EQ(RunMap("Map From states"), 1);
+  const std::string second = Id(FrontMap());
+  ASSERT_EQ(Eval("NumWindows()"), "2");
+  ASSERT_EQ(RunMap("Close Table states"), 1);
+  EXPECT_EQ(Eval("NumWindows()"), "1");
+  EXPECT_EQ(Eval("ZarareVave(" + id + ", 9)"), "1");
+  EXPECT_EQ(Eval("LayerInfo(" + id + ", 1, 1)"), "countries");
+  EXPECT_EQ(Eval("WindowInfo(" + id + ", 1)"), "countries");
+  EXPECT_EQ(Eval("ZarareVave(" + second + ", 9)"), "error 590");
+  ASSERT_EQ(RunMap("Close Table countries"), 1);
+  EXPECT_EQ(Eval("NumWindows()"), "0");
+}
+
+// An edit of a shown table redraws the map: a deleted state leaves the picture.
+TEST_F(MapNotifications, AnEditOfAShownTableRedraws) {
+  // A copy of the states that may be edited.
+  const std::string dir = cvtest::TempDir() + "/edited";
+  std::filesystem::create_directories(dir);
+  for (const char *ext : {".tab", ".dat", ".map", ".id"})
+    std::filesystem::copy_file(cvtest::FixturePath(std::string("us/states") + ext),
+                               dir + "/us_states" + ext,
+                               std::filesystem::copy_options::overwrite_existing);
+  for (const char *ext : {".tab", ".dat", ".map", ".id"})
+    std::filesystem::permissions(dir + "/us_states" + ext, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+  ASSERT_EQ(RunMap("Open Table \"" + dir + "/us_states.tab\""), 1);
+  ASSERT_EQ(RunMap("Map From us_states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(RunMap("Set Map CoordSys Earth"), 1);
+  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunMap("Set Map Center (-96, 38) Zoom 3000 Units \"mi\""), 1);
+  cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+  const std::vector<std::uint32_t> before = Pixels(bitmap);
+  ASSERT_EQ(Eval("SearchPoint(" + Id(FrontMap()) + ", -99, 31.5)"), "1");
+  const std::string texas = Eval("SearchInfo(1, 2)");
+  ASSERT_EQ(RunMap("Delete From us_states Where RowID = " + texas), 1);
+  const std::vector<std::uint32_t> after = Pixels(bitmap);
+  long changed = 0;
+  for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) changed += before[i] != after[i];
+  EXPECT_GT(changed, 50);
+  ASSERT_EQ(RunMap("Rollback Table us_states"), 1);
+  EXPECT_EQ(Pixels(bitmap), before);
+}
+
+// The map's attributes, each checked against what the map was set to or against the data.
+TEST_F(MapNotifications, TheMapInformationFunctionAnswersFromTheMap) {
+  ASSERT_EQ(RunMap("Map From states, countries"), 1);
+  const std::string w = Id(FrontMap());
+  auto info = [&](int code) { return Eval("ZarareVave(" + w + ", " + std::to_string(code) + ")"); };
+  // The map's own system (the states' Albers, from the first layer), by name and text.
+  EXPECT_EQ(info(17), "CoordSys Earth Projection 9, 74, \"m\", -96, 23, 29.5, 45.5, 0, 0");
+  EXPECT_EQ(info(18), "NAD83 / Conus Albers [EPSG 5070]");
+  EXPECT_NE(info(22).find(" Bounds ("), std::string::npos);
+  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunMap("Set Distance Units \"km\""), 1);
+  ASSERT_EQ(RunMap("Set Map Center (-98, 39) Zoom 3000 Units \"mi\""), 1);
+  struct Case {
+    int code;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {9, "2"}, {10, "0"}, {11, "in"}, {12, "mi"}, {13, "sq mi"}, {14, "F"}, {20, "1"},
+      {21, "0"}, {24, "off"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(info(c.code), c.expected) << c.code;
+  // The zoom in the distance units in force; the centre and bounds in the current system.
+  auto near = [&](int code, double value, double tolerance) {
+    return Eval("Abs(ZarareVave(" + w + ", " + std::to_string(code) + ") - (" +
+                std::to_string(value) + ")) < " + std::to_string(tolerance));
+  };
+  EXPECT_EQ(near(1, 3000 * 1.609344, 1e-6), "T");
+  EXPECT_EQ(near(3, -98, 1e-6), "T");
+  EXPECT_EQ(near(4, 39, 1e-6), "T");
+  EXPECT_EQ(Eval("ZarareVave(" + w + ", 5) < -98 And ZarareVave(" + w + ", 7) > -98"), "T");
+  EXPECT_EQ(Eval("ZarareVave(" + w + ", 6) < 39 And ZarareVave(" + w + ", 8) > 39"), "T");
+  // The scale: km of map per inch of paper, the zoom over the window's width in inches.
+  double width = 0, height = 0;
+  cv::WindowPaperSize(FrontMapRecord(), &width, &height);
+  EXPECT_EQ(near(2, 3000 * 1.609344 / width, 1e-3), "T");
+  // Errors: a window that is not a map, a code outside the table, attributes not built.
+  ASSERT_EQ(RunMap("Set Distance Units \"mi\""), 1);
+  EXPECT_EQ(Eval("ZarareVave(123456, 1)"), "error 590");
+  EXPECT_EQ(info(0), "error 644");
+  EXPECT_EQ(info(28), "error 644");
+  EXPECT_EQ(info(27), "error 9701");
+}
+
+// The pointer: the window's centre pixel lands on the map's centre through each conversion
+// (a layer's grid, geographic coordinates, coordinates in chosen units).
+TEST_F(MapNotifications, PointerPositionsConvertThroughTheMap) {
+  ASSERT_EQ(RunMap("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunMap("Set Map Center (-98, 39) Zoom 1000 Units \"mi\""), 1);
+  cv::MapWindowRecord *map = FrontMapRecord();
+  cv::LayerRecord *states = cv::GetMapLayer(map, 0);
+  ASSERT_NE(states, nullptr);
+  const cv::IntPoint mouse{map->clientWidth / 2, map->clientHeight / 2};
+  cv::IntPoint device{};
+  ASSERT_EQ(cv::MapPointFromMouse(FrontMap(), &mouse, &device), 1);
+  EXPECT_EQ(device.x, mouse.x);
+  EXPECT_EQ(device.y, mouse.y);
+  cv::DblPoint deviceF{};
+  ASSERT_EQ(cv::MouseToMapPointF(FrontMap(), &mouse, &deviceF), 1);
+  EXPECT_EQ(deviceF.x, mouse.x);
+  cv::IntPoint grid{};
+  ASSERT_EQ(cv::WindowToMapPoint(FrontMap(), &device, &grid, &states->display), 1);
+  cv::DblPoint geographic{};
+  cv::DatumBlock datum{};
+  ASSERT_EQ(cv::MouseToGeographic(FrontMap(), &grid, &geographic, &states->tableCs, &datum), 1);
+  // Half a pixel at 1000 miles over 384 pixels is under 0.02 degrees.
+  EXPECT_NEAR(geographic.x, -98, 0.03);
+  EXPECT_NEAR(geographic.y, 39, 0.03);
+  // In the states' Albers metres, then in kilometres: the same point a thousand times smaller.
+  cv::DblPoint metres{}, km{};
+  ASSERT_EQ(cv::MouseToMapPointInUnits(FrontMap(), &grid, &metres, cv::kUnitMeter, &states->tableCs), 1);
+  ASSERT_EQ(cv::MouseToMapPointInUnits(FrontMap(), &grid, &km, cv::kUnitKilometer, &states->tableCs), 1);
+  EXPECT_NEAR(km.x * 1000, metres.x, 1e-6 * std::fabs(metres.x) + 1e-6);
+  EXPECT_NEAR(km.y * 1000, metres.y, 1e-6 * std::fabs(metres.y) + 1e-6);
+  // -98 is two degrees west of the Albers centre meridian (-96): about 170 km west.
+  EXPECT_LT(km.x, -150);
+  EXPECT_GT(km.x, -190);
+}
+
+}  // namespace
+
