@@ -373,3 +373,46 @@ TEST_F(TableAlter, AddColumnValuesAndProportions) {
 }
 
 }  // namespace
+
+namespace {
+
+// Commit Table As delimited text writes the rows a user reads (pending edits included,
+// deleted rows left out) with the delimiter, titles and character set asked for; the copy
+// opens with the same rows.
+TEST_F(TableAlter, CommitAsDelimitedTextKeepsTheRows) {
+  const std::string folder = cvtest::FreshFolder("commit_delimited");
+  const std::string tab = cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As places"), 1);
+  ASSERT_EQ(cvtest::RunText("Update places Set name = \"Say \"\"hi\"\", ok\" Where RowID = 2"), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Delete From places Where RowID = 3"), 1);
+  std::vector<std::string> want;
+  for (const std::string &row : cvtest::TableRows("places", {"code", "name", "pop", "noon"}))
+    if (row != "-") want.push_back(row);
+  ASSERT_EQ(want.size(), 176u);
+  const struct {
+    std::string clause;
+    std::string firstLine;  // of the text file
+  } cases[] = {
+      {"Type ASCII Delimiter \",\" Titles Charset \"WindowsLatin1\"", "\"code\",\"name\",\"pop\",\"noon\""},
+      {"Type ASCII Delimiter 9", "242\t\"Fiji\"\t2723413.87\t"},
+      {"Type ASCII Delimiter \";\" Titles", "\"code\";\"name\";\"pop\";\"noon\""},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.clause);
+    const std::string name = "copy" + std::to_string(++n);
+    ASSERT_EQ(cvtest::RunText("Commit Table places As \"" + folder + "/" + name + ".tab\" " + c.clause), 1)
+        << cvtest::FirstErrorText();
+    const std::string text = cvtest::ReadWhole(folder + "/" + name + ".txt");
+    EXPECT_EQ(text.compare(0, c.firstLine.size(), c.firstLine), 0) << text.substr(0, 80);
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/" + name + ".tab\" As " + name), 1)
+        << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::TableRows(name, {"code", "name", "pop", "noon"}), want);
+  }
+  // The table keeps its own edits unsaved.
+  EXPECT_EQ(cvtest::TableRows("places", {"name"})[1], "Say \"hi\", ok");
+  EXPECT_EQ(cvtest::RunText("Rollback Table places"), 1);
+}
+
+}  // namespace

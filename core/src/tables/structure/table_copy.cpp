@@ -95,7 +95,7 @@ void DropParked(const Parked &parked) {
 int CreateTableCopy(TableRecord *table, const char *pathIn, int kind,
                     const SourceOpenOptions *options, const CoordSys *cs, int version) {
   if (!table || !pathIn || !*pathIn) return 0;
-  if (kind != kSourceKindNative && kind != kSourceKindDbase) {
+  if (kind != kSourceKindNative && kind != kSourceKindDbase && kind != kSourceKindDelimited) {
     PostError(4, kMsgSourceKindNotAvailable, SourceKindName(kind), nullptr);
     return 0;
   }
@@ -171,7 +171,9 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind,
   }
   ok = ok && copy;
   CoordSys from{}, to{};
-  const bool objects = table->objectMember != 0 && GetTableCoordSys(table, &from);
+  // A delimited text file has no place for objects: its copy holds the rows only.
+  const bool objects = kind != kSourceKindDelimited && table->objectMember != 0 &&
+                       GetTableCoordSys(table, &from);
   if (ok && objects) {
     to = cs ? *cs : from;
     ok = CreateMapForTable(alias, &to);
