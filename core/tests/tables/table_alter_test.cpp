@@ -416,3 +416,41 @@ TEST_F(TableAlter, CommitAsDelimitedTextKeepsTheRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Version 100 copy is written as version 100 when every object fits it; when some do
+// not (multi-part lines), the copy is written as 300 with every object, and the user is
+// told how many rows would have lost theirs. 30 is the number of multi-part lines of the
+// borders fixture as GDAL counts them (ST_NumGeometries(geometry) > 1).
+TEST_F(TableAlter, VersionHundredCopiesNeverLoseObjectsSilently) {
+  const std::string folder = cvtest::FreshFolder("commit_version_100");
+  cvtest::CopyFixtureTable("world/borders", folder);
+  cvtest::CopyFixtureTable("world/countries", folder);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/borders.tab\" As borders"), 1);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/countries.tab\" As countries"), 1);
+  ASSERT_EQ(cvtest::RunText("Alter Table countries (Drop updated)"), 1) << cvtest::FirstErrorText();
+  cvtest::TakeShownMessages();
+  const struct {
+    const char *table;
+    const char *version;  // of the copy's definition
+    bool told;
+  } cases[] = {{"countries", "!version 100\n", false}, {"borders", "!version 300\n", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::string copy = folder + "/" + c.table + "_100.tab";
+    ASSERT_EQ(cvtest::RunText(std::string("Commit Table ") + c.table + " As \"" + copy + "\" Version 100"), 1)
+        << cvtest::FirstErrorText();
+    const std::string shown = cvtest::TakeShownMessages();
+    if (c.told) EXPECT_NE(shown.find(": 30 rows"), std::string::npos) << shown;
+    else EXPECT_EQ(shown, "");
+    EXPECT_NE(cvtest::ReadWhole(copy).find(c.version), std::string::npos);
+    const std::string alias = std::string(c.table) + "_100";
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + copy + "\" As " + alias), 1) << cvtest::FirstErrorText();
+    const std::vector<std::string> columns = {"code", "ObjectInfo(obj, 20)", "ObjectInfo(obj, 21)",
+                                              "Round(CentroidX(obj), 0.000001)"};
+    EXPECT_EQ(cvtest::TableRows(alias, columns), cvtest::TableRows(c.table, columns));
+  }
+}
+
+}  // namespace
