@@ -27,6 +27,7 @@ enum TableStructureMessage : unsigned {
   kMsgRenameFailed = 47502,          // ^0 name
   kMsgPackFailed = 47504,            // ^0 name
   kMsgCreateTableExists = 47505,     // ^0 path
+  kMsgRestructureFailed = 52000,     // ^0 name
 };
 
 // Creates the files of a new empty table from the storage (name, fields, source kind and
@@ -64,5 +65,17 @@ int PackTable(const char *name, int parts);
 // the copy is saved; a failed copy leaves them as they were. 1 on success.
 int CreateTableCopy(TableRecord *table, const char *path, int kind,
                     const SourceOpenOptions *options, const CoordSys *cs, int version);
+
+// Gives the base table a new column structure: `fields` in their new order (name, type,
+// width, decimals), and for each the 0-based number of the column it comes from (-1: a
+// new, empty column). Values are converted to the new types as Insert converts them; the
+// table's objects and metadata (per-column keys renumbered) are kept; indexes of kept
+// columns are built again. The table is rewritten beside itself and its files are
+// replaced only when the whole copy is saved: a failure leaves every file as it was.
+// Deleted rows are left out (rows are renumbered as by a data pack). A table with unsaved
+// edits is refused (968). 1 on success; the table is open again under its name.
+int RestructureTable(const char *name, const FieldDef *fields, const int *oldPositions, int count);
+// Failure injection for tests: the n-th file move of the next restructure fails (0: off).
+void SetRestructureFailureStep(int step);
 
 }  // namespace cv

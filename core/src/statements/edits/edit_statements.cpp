@@ -429,9 +429,8 @@ int RunCommitAs(const char *name) {
       PostError(4, kMsgVersionTooLow, typeText, number);
       return 0;
     }
-    // Version 100 copies are written as 300: objects are never fitted or left out
-    // silently.
-    if (version < 300) version = 300;
+    // A Version 100 copy is written as 100 only when every object fits that version;
+    // the copy decides, and says so when it writes 300 instead.
   }
   return CreateTableCopy(t, path, type.kind, &type.options, haveCs ? &cs : nullptr, version);
 }

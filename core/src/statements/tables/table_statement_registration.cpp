@@ -20,6 +20,8 @@ void InstallTableStatements() {
   RegisterStatementHandler(kDispatchCreate, kKwMap, RunCreateMapStatement);
   RegisterStatementHandler(kDispatchMain, kKwRename, RunRenameStatement);
   RegisterStatementHandler(kDispatchMain, kKwPack, RunPackStatement);
+  RegisterStatementHandler(kDispatchAlter, kKwTable, RunAlterTableStatement);
+  RegisterStatementHandler(kDispatchAdd, kKwColumn, RunAddColumnStatement);
 }
 
 }  // namespace cv

@@ -26,6 +26,11 @@ int RunCreateMapStatement(int argument);
 int RunDropTableOrMap(int map);
 int RunRenameStatement(int argument);
 int RunPackStatement(int argument);
+int RunAlterTableStatement(int argument);
+int RunAddColumnStatement(int argument);
+// What the last Alter Table left: whether it was cancelled, and the restructure's result.
+int AlterTableCancelled();
+int AlterTableResult();
 
 // An expression at the current token, its bare names bound to table's columns and
 // alias.column to any open table; 0 (nothing kept) when it does not parse or bind.

@@ -16,6 +16,8 @@
 #include "file_kinds.h"
 #include "mbstring.h"
 #include "memory_handle.h"
+#include "message_box.h"
+#include "res_string.h"
 #include "object_record.h"
 #include "object_store.h"
 #include "open_tables.h"
@@ -32,6 +34,7 @@ namespace cv {
 namespace {
 
 constexpr unsigned kMsgFileOpen = 432;  // ^0 file
+constexpr unsigned kMsgCopyVersionRaised = 52003;  // ^0 path, ^1 version, ^2 rows
 
 bool Exists(const std::string &path) { return CheckFileAccess(path.c_str(), 0) == 0; }
 
@@ -90,12 +93,39 @@ void DropParked(const Parked &parked) {
   for (const std::string &t : parked.temporaries) RemoveFile(t.c_str());
 }
 
+void FillArgument(std::string *text, const char *mark, const std::string &value) {
+  for (std::size_t at = text->find(mark); at != std::string::npos; at = text->find(mark, at + value.size()))
+    text->replace(at, std::strlen(mark), value);
+}
+
+// The rows whose object needs a newer table version than the one given; -1 on failure.
+std::int32_t RowsNeedingNewerVersion(TableRecord *table, int version) {
+  if (!table->objectMember) return 0;
+  TableStorage *objects = GetTableSourceRecord(table);
+  const TableVersions asked{version, version, version};
+  SavedRow saved{};
+  SaveCurrentRow(&saved, table);
+  std::int32_t lost = 0;
+  const std::int32_t rows = GetTableRowCount(table);
+  for (std::int32_t r = 1; r <= rows; ++r) {
+    if (!FetchRow(table, kFetchRow, r)) continue;
+    ObjectHandle object = nullptr;
+    char type[64];
+    if (!GetRowObjectTypeName(table, type, sizeof type, &object) || !object) continue;
+    TableVersions raised = asked;
+    if (RaiseVersionsForObject(asked, &raised, object, objects)) ++lost;
+    FreeObject(&object);
+  }
+  RestoreCurrentRow(&saved);
+  return lost;
+}
+
 }  // namespace
 
 int CreateTableCopy(TableRecord *table, const char *pathIn, int kind,
                     const SourceOpenOptions *options, const CoordSys *cs, int version) {
   if (!table || !pathIn || !*pathIn) return 0;
-  if (kind != kSourceKindNative && kind != kSourceKindDbase) {
+  if (kind != kSourceKindNative && kind != kSourceKindDbase && kind != kSourceKindDelimited) {
     PostError(4, kMsgSourceKindNotAvailable, SourceKindName(kind), nullptr);
     return 0;
   }
@@ -107,6 +137,22 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind,
   }
   if (!AcquireTable(table)) return 0;
   ReleaseTable(table);
+  // Objects that need a newer version than 100 would be cut down or left out of a
+  // version 100 copy: such a copy is written as version 300 instead, and the user told
+  // how many rows would have lost their object.
+  const bool olderThan300 = version >= 0 && version < 300;
+  if (olderThan300) {
+    const std::int32_t lost = RowsNeedingNewerVersion(table, version);
+    if (lost < 0) return 0;
+    if (lost > 0) {
+      std::string text = LoadResString(kMsgCopyVersionRaised);
+      FillArgument(&text, "^0", pathIn);
+      FillArgument(&text, "^1", std::to_string(version));
+      FillArgument(&text, "^2", std::to_string(lost));
+      ShowMessage("%s", text.c_str());
+      version = 300;
+    }
+  }
   const int count = table->columnCount > 0 ? table->columnCount : 1;
   TableStorage *s = NewTableStorage();
   if (!s) return 0;
@@ -171,7 +217,9 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind,
   }
   ok = ok && copy;
   CoordSys from{}, to{};
-  const bool objects = table->objectMember != 0 && GetTableCoordSys(table, &from);
+  // A delimited text file has no place for objects: its copy holds the rows only.
+  const bool objects = kind != kSourceKindDelimited && table->objectMember != 0 &&
+                       GetTableCoordSys(table, &from);
   if (ok && objects) {
     to = cs ? *cs : from;
     ok = CreateMapForTable(alias, &to);

@@ -1,0 +1,420 @@
+// Alter Table and Add Column.
+//
+// Alter Table works on a copy of the table's column list: each clause (Add, Modify, Drop,
+// Rename, Order; any number, in any order) changes the copy and remembers where every
+// column came from. Nothing touches the table until the whole statement has parsed and the
+// new list has no name twice; then the table engine rewrites the table (RestructureTable),
+// which either succeeds whole or leaves every file as it was.
+//
+// Add Column adds a column filled from a list of values, or fills a new or existing
+// column from another table (column_update.h).
+#include <cstring>
+#include <vector>
+
+#include "clause_parsers.h"
+#include "column_update.h"
+#include "edit_store.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "open_tables.h"
+#include "statements/tables/table_statements_internal.h"
+#include "table_structure.h"
+#include "token.h"
+#include "value.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgUnknownColumn = 319;     // ^0 column, ^1 table
+constexpr unsigned kMsgColumnExpected = 348;    // ^0 word
+constexpr unsigned kMsgDuplicateColumn = 363;   // ^0 column
+constexpr unsigned kMsgRestricted = 891;        // ^0 table
+constexpr unsigned kMsgUnsavedEdits = 968;      // ^0 table
+
+int g_alterCancelled = 0;
+int g_alterResult = 0;
+
+struct WorkingColumn {
+  FieldDef field;
+  int oldPosition;  // -1 for an added column
+};
+
+struct Working {
+  TableRecord *table;
+  std::vector<WorkingColumn> columns;
+};
+
+int FindWorkingColumn(const Working &w, const char *name) {
+  for (std::size_t i = 0; i < w.columns.size(); ++i)
+    if (StringsEqualNoCase(w.columns[i].field.name, name)) return static_cast<int>(i);
+  return -1;
+}
+
+// A column name of the list; 348 when there is none.
+int ParseColumnName(char name[kTableNameSize]) {
+  const Token *t = CurrentToken();
+  if (!t || IsKeyword(kKwCloseParen) || IsKeyword(kKwComma)) {
+    char word[40] = "";
+    if (t) TokenText(t, word, sizeof word);
+    PostError(4, kMsgColumnExpected, word, nullptr);
+    return 0;
+  }
+  return ParseTableName(name);
+}
+
+// A column of the working list, or 319.
+int ParseExistingColumn(const Working &w, int *index) {
+  char name[kTableNameSize];
+  if (!ParseColumnName(name)) return 0;
+  *index = FindWorkingColumn(w, name);
+  if (*index < 0) {
+    PostError(4, kMsgUnknownColumn, name, w.table->name);
+    return 0;
+  }
+  return 1;
+}
+
+int ParseTypeInto(FieldDef *f) {
+  std::uint8_t type = 0;
+  std::int16_t width = 0, decimals = 0;
+  if (!ParseColumnType(&type, &width, &decimals)) {
+    ReportSyntaxError(kKwInteger);
+    return 0;
+  }
+  f->type = type;
+  f->width = width;
+  f->decimals = decimals;
+  return 1;
+}
+
+// One clause's list: items separated by commas.
+template <typename Item>
+int ParseList(Item item) {
+  for (;;) {
+    if (!item()) return 0;
+    if (!IsKeyword(kKwComma)) return 1;
+    NextToken();
+  }
+}
+
+int ParseClause(Working *w) {
+  TableStorage *s = w->table->members[0];
+  const bool restricted = (s->access & kAccessNoRowEdit) != 0;
+  auto refuseRestricted = [&]() {
+    PostError(4, kMsgRestricted, w->table->name, nullptr);
+    return 0;
+  };
+  if (IsKeyword(kKwAdd)) {
+    NextToken();
+    if (restricted) return refuseRestricted();
+    return ParseList([&]() {
+      WorkingColumn c{};
+      c.oldPosition = -1;
+      if (!ParseColumnName(c.field.name) || !CheckNewColumnName(c.field.name) || !ParseTypeInto(&c.field))
+        return 0;
+      w->columns.push_back(c);
+      return 1;
+    });
+  }
+  if (IsKeyword(kKwModify)) {
+    NextToken();
+    if (restricted) return refuseRestricted();
+    return ParseList([&]() {
+      int i = -1;
+      if (!ParseExistingColumn(*w, &i)) return 0;
+      return ParseTypeInto(&w->columns[static_cast<std::size_t>(i)].field);
+    });
+  }
+  if (IsKeyword(kKwDrop)) {
+    NextToken();
+    if (restricted) return refuseRestricted();
+    return ParseList([&]() {
+      int i = -1;
+      if (!ParseExistingColumn(*w, &i)) return 0;
+      w->columns.erase(w->columns.begin() + i);
+      return 1;
+    });
+  }
+  if (IsKeyword(kKwRename)) {
+    NextToken();
+    return ParseList([&]() {
+      int i = -1;
+      char name[kTableNameSize];
+      if (!ParseExistingColumn(*w, &i) || !ParseColumnName(name) || !CheckNewColumnName(name)) return 0;
+      strcpyn(w->columns[static_cast<std::size_t>(i)].field.name, name, kTableNameSize);
+      return 1;
+    });
+  }
+  if (IsKeyword(kKwOrder)) {
+    NextToken();
+    if (restricted) return refuseRestricted();
+    std::size_t front = 0;
+    return ParseList([&]() {
+      int i = -1;
+      if (!ParseExistingColumn(*w, &i)) return 0;
+      // Named columns go to the front in the order named; naming one twice keeps its place.
+      if (static_cast<std::size_t>(i) >= front) {
+        WorkingColumn c = w->columns[static_cast<std::size_t>(i)];
+        w->columns.erase(w->columns.begin() + i);
+        w->columns.insert(w->columns.begin() + static_cast<std::ptrdiff_t>(front), c);
+        ++front;
+      }
+      return 1;
+    });
+  }
+  ReportSyntaxError(kKwAdd);
+  return 0;
+}
+
+TableRecord *FindAlterableTable(const char *name) {
+  TableRecord *t = FindTable(name);
+  if (!t) {
+    PostError(4, kMsgTableNotOpenName, name, nullptr);
+    return nullptr;
+  }
+  if (t->tableType != kTableOrdinary || t->storageClass != kClassBase || !t->ownsMembers ||
+      t->memberCount < 1 || !t->members[0] || t->sourceTableCount > 0 || t->members[0]->dbmsLinked ||
+      t->members[0]->wfsLinked || t->members[0]->source.kind == kSourceKindRemote) {
+    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
+    return nullptr;
+  }
+  if (t->access == kAccessReadOnly || t->members[0]->access == kAccessReadOnly) {
+    PostError(4, kMsgRestricted, t->name, nullptr);
+    return nullptr;
+  }
+  const EditStore *store = GetEditStore(t->members[0]);
+  if (store && EditStoreEntryCount(store) > 0) {
+    PostError(4, kMsgUnsavedEdits, t->name, nullptr);
+    return nullptr;
+  }
+  return t;
+}
+
+}  // namespace
+
+int AlterTableCancelled() { return g_alterCancelled; }
+int AlterTableResult() { return g_alterResult; }
+
+int RunAlterTableStatement(int) {
+  NextToken();  // past "table"
+  g_alterCancelled = 0;
+  g_alterResult = 0;
+  char name[kTableNameSize];
+  if (!ParseTableName(name)) return 0;
+  if (!ExpectKeyword(kKwOpenParen)) return 0;
+  TableRecord *t = FindAlterableTable(name);
+  if (!t) return 0;
+  Working w;
+  w.table = t;
+  TableStorage *s = t->members[0];
+  for (int i = 0; i < s->fieldCount; ++i) {
+    WorkingColumn c{};
+    strcpyn(c.field.name, s->fields[i].name, sizeof c.field.name);
+    c.field.type = s->fields[i].type;
+    c.field.width = s->fields[i].width;
+    c.field.decimals = s->fields[i].decimals;
+    c.oldPosition = i;
+    w.columns.push_back(c);
+  }
+  while (!IsKeyword(kKwCloseParen)) {
+    if (!HasCurrentToken()) {
+      ReportSyntaxError(kKwCloseParen);
+      return 0;
+    }
+    if (!ParseClause(&w)) return 0;
+  }
+  NextToken();  // past ")"
+  if (IsKeyword(kKwInteractive)) NextToken();
+  if (HasCurrentToken()) {
+    ReportSyntaxError(kKwInteractive);
+    return 0;
+  }
+  for (std::size_t i = 0; i < w.columns.size(); ++i)
+    for (std::size_t j = i + 1; j < w.columns.size(); ++j)
+      if (StringsEqualNoCase(w.columns[i].field.name, w.columns[j].field.name)) {
+        PostError(4, kMsgDuplicateColumn, w.columns[j].field.name, nullptr);
+        return 0;
+      }
+  if (w.columns.empty()) {
+    PostError(4, kMsgTableHasNoFields, t->name, nullptr);
+    return 0;
+  }
+  std::vector<FieldDef> fields;
+  std::vector<int> positions;
+  for (const WorkingColumn &c : w.columns) {
+    fields.push_back(c.field);
+    positions.push_back(c.oldPosition);
+  }
+  g_alterResult = RestructureTable(name, fields.data(), positions.data(), static_cast<int>(fields.size()));
+  return g_alterResult;
+}
+
+namespace {
+
+// "Values" expr ["," expr]...: each evaluated now, in the table's context.
+int RunAddColumnValues(TableRecord *t, const FieldDef &column) {
+  std::vector<Value> values;
+  int ok = 1;
+  while (ok) {
+    MemHandle code = nullptr;
+    ok = ParseBoundExpression(t, &code);
+    if (!ok) break;
+    Value v{};
+    ok = EvaluateExpression(static_cast<const ExpressionCode *>(code), &v);
+    ffree2(&code);
+    if (ok) values.push_back(v);
+    if (!ok || !IsKeyword(kKwComma)) break;
+    NextToken();
+  }
+  if (ok && HasCurrentToken()) {
+    ReportSyntaxError(kKwComma);
+    ok = 0;
+  }
+  if (ok) ok = AddColumnWithValues(t, &column, values.data(), static_cast<int>(values.size()));
+  for (Value &v : values) FreeValue(&v);
+  return ok;
+}
+
+}  // namespace
+
+int RunAddColumnStatement(int) {
+  NextToken();  // past "column"
+  char name[kTableNameSize];
+  if (!ParseTableName(name)) return 0;
+  TableRecord *t = FindTable(name);
+  if (!t) {
+    PostError(4, kMsgColumnUpdateNotOpen, nullptr, nullptr);
+    return 0;
+  }
+  if (!ExpectKeyword(kKwOpenParen)) return 0;
+  FieldDef column{};
+  if (!ParseColumnName(column.name)) return 0;
+  int existing = -1;
+  const bool exists = FindColumn(t, column.name, &existing) && existing >= 0 && existing < t->columnCount;
+  const bool typed = !IsKeyword(kKwCloseParen);
+  if (typed) {
+    if (exists) {
+      PostError(4, kMsgColumnUpdateExists, column.name, nullptr);
+      return 0;
+    }
+    if (!CheckNewColumnName(column.name) || !ParseTypeInto(&column)) return 0;
+  } else if (!exists) {
+    if (!CheckNewColumnName(column.name)) return 0;
+    column.type = kTagFloat;
+    column.width = 8;
+  }
+  if (!ExpectKeyword(kKwCloseParen)) return 0;
+  if (IsKeyword(kKwValues)) {
+    NextToken();
+    if (exists) {
+      PostError(4, kMsgColumnUpdateValuesExisting, column.name, nullptr);
+      return 0;
+    }
+    return RunAddColumnValues(t, column);
+  }
+  if (!ExpectKeyword(kKwFrom)) return 0;
+  char sourceName[kTableNameSize];
+  if (!ParseTableName(sourceName)) return 0;
+  TableRecord *source = FindTable(sourceName);
+  if (!source) {
+    PostError(4, kMsgColumnUpdateNotOpen, nullptr, nullptr);
+    return 0;
+  }
+  if (!ExpectKeyword(kKwSet) || !ExpectKeyword(kKwTo)) return 0;
+  ColumnUpdateRequest r{};
+  r.target = t;
+  r.source = source;
+  r.column = column.name;
+  r.type = column.type;
+  r.width = column.width;
+  r.decimals = column.decimals;
+  if (IsKeyword(kKwProportion)) {
+    NextToken();
+    r.proportional = 1;
+  }
+  MemHandle value = nullptr, weight = nullptr;
+  auto cleanup = [&]() {
+    if (value) ffree2(&value);
+    if (weight) ffree2(&weight);
+  };
+  static const unsigned kAggregates[] = {kKwSum, kKwMin, kKwMax, kKwAvg, kKwWtavg, kKwCount};
+  for (unsigned a : kAggregates)
+    if (IsKeyword(a)) r.aggregate = static_cast<int>(a);
+  if (r.aggregate) {
+    NextToken();
+    if (!ExpectKeyword(kKwOpenParen)) return 0;
+    if (r.aggregate == kColumnAggCount) {
+      if (!ExpectKeyword(kKwTimes)) return 0;
+    } else if (!ParseBoundExpression(source, &value)) {
+      return 0;
+    }
+    if (r.aggregate == kColumnAggWtAvg) {
+      if (!ExpectKeyword(kKwComma) || !ParseBoundExpression(source, &weight)) {
+        cleanup();
+        return 0;
+      }
+    }
+    if (!ExpectKeyword(kKwCloseParen)) {
+      cleanup();
+      return 0;
+    }
+  } else if (!ParseBoundExpression(source, &value)) {
+    return 0;
+  }
+  r.value = static_cast<const ExpressionCode *>(value);
+  r.weight = static_cast<const ExpressionCode *>(weight);
+  int ok = 1;
+  if (IsKeyword(kKwWhere)) {
+    NextToken();
+    if (IsKeyword(kKwWithin)) {
+      r.match = kMatchWithin;
+      NextToken();
+    } else if (IsKeyword(kKwContains)) {
+      r.match = kMatchContains;
+      NextToken();
+    } else if (IsKeyword(kKwIntersects)) {
+      r.match = kMatchIntersects;
+      NextToken();
+    } else {
+      // target-column = source-column
+      char a[kTableNameSize], b[kTableNameSize];
+      ok = ParseColumnName(a) && ExpectKeyword(kKwEqualSign) && ParseColumnName(b);
+      if (ok && !FindColumn(t, a, &r.targetColumn)) {
+        PostError(4, kMsgUnknownColumn, a, t->name);
+        ok = 0;
+      }
+      if (ok && !FindColumn(source, b, &r.sourceColumn)) {
+        PostError(4, kMsgUnknownColumn, b, source->name);
+        ok = 0;
+      }
+      if (ok && (r.targetColumn < 0 || r.targetColumn >= t->columnCount || r.sourceColumn < 0 ||
+                 r.sourceColumn >= source->columnCount)) {
+        PostError(4, kMsgUnknownColumn, r.targetColumn < 0 ? a : b, t->name);
+        ok = 0;
+      }
+      r.match = kMatchColumns;
+    }
+  } else {
+    // Without Where the join columns would be found by themselves; that search is not built.
+    PostError(4, kMsgStatementNotAvailable, "Add Column ... From ... (without Where)", nullptr);
+    ok = 0;
+  }
+  if (ok && IsKeyword(kKwDynamic)) {
+    PostError(4, kMsgStatementNotAvailable, "Add Column ... Dynamic", nullptr);
+    ok = 0;
+  }
+  if (ok && HasCurrentToken()) {
+    ReportSyntaxError(kKwWhere);
+    ok = 0;
+  }
+  if (ok) ok = UpdateColumnFromTable(&r);
+  cleanup();
+  return ok;
+}
+
+}  // namespace cv
