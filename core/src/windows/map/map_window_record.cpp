@@ -8,6 +8,7 @@
 #include <new>
 
 #include "error_stack.h"
+#include "layer_styles.h"
 #include "map_window.h"
 #include "mbstring.h"
 #include "open_tables.h"
@@ -106,7 +107,9 @@ int HandleMapEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       }
       return 1;
     case kEvNotification:
-      // A shown table changed (rows, selection, edits): the picture follows.
+      // A shown table changed (rows, selection, edits): the picture follows, and the
+      // layers' style lists are counted again when next asked for.
+      MarkStyleListsStale(window, map, reinterpret_cast<const void *>(event->param2));
       if (!map->layerRemovalRunning) RedrawMapWindow(window);
       return DocWindowDefaultEvent(window, event, nullptr);
     default:
