@@ -82,7 +82,6 @@ void InstallWindowHooks() {
   InstallWindowInfoFunctions();
   InstallMapWindow();
   InstallLayerStyleHooks();
-  InstallMapTextFunctions();
 }
 
 }  // namespace cv

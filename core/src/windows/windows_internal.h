@@ -21,9 +21,6 @@ void ReleaseMessageWindowRecord(AppWindowRecord *record);
 void InstallMessageWindow();
 void InstallWindowStatements();
 void InstallWindowInfoFunctions();
-// The window a number names, with its type; false (648 posted) when none.
-bool ResolveWindowArgument(std::int64_t n, FwObject *window, int *type);
-void InstallMapTextFunctions();
 void SetupScreenFromRegistry();
 std::uint32_t DrawTimeStart(FwObject window, const WindowEvent *event);
 void DrawTimeEnd(FwObject window, const WindowEvent *event, std::uint32_t start);
