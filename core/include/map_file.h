@@ -86,6 +86,7 @@ struct MapStyleItem {
 enum MapStyleKind : int { kMapStylePen = 1, kMapStyleBrush = 2, kMapStyleFont = 3, kMapStyleSymbol = 4 };
 
 struct MapBlockLog;
+struct StyleList;
 struct MapBlockCache;
 
 struct MapFileState {
@@ -221,6 +222,11 @@ int SymbolSimilarity(const std::uint8_t a[8], const std::uint8_t b[8]);
 void DefaultMapPen(PenStyle *pen);
 void DefaultMapBrush(BrushStyle *brush);
 void DefaultMapSymbol(SymbolStyle *symbol);
+// Adds the styles the file's objects use, with their reference counts, to a style list:
+// symbols when the header counts points, pens when it counts lines, brushes (each with the
+// default pen) when it counts closed objects, and the default style of each class for the
+// objects the counts leave over. The number of entries in the list afterwards.
+int CollectMapFileStyles(MapFileState *st, const MapHeaderImage *header, StyleList *list);
 
 // ---- Object records ---------------------------------------------------------------------------
 

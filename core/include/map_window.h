@@ -18,6 +18,8 @@
 
 namespace cv {
 
+struct StyleList;
+
 struct TableRecord;
 struct TableStorage;
 struct MapWindowRecord;
@@ -69,6 +71,8 @@ struct LayerRecord {
   std::int32_t mostRowsDrawn; // -1 unknown
   std::int16_t alpha;         // 255 opaque
   MapWindowRecord *owner;
+  StyleList *styleList;       // distinct styles for legends (layer_styles.h); owned, or null
+  std::uint32_t styleListTag; // cleared with the style list
 };
 
 // The number format of coordinates, distances and areas.

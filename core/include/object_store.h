@@ -10,6 +10,8 @@
 
 namespace cv {
 
+struct StyleList;
+
 // Sets up a new store. kind: ObjectStoreKind; the files are named after the owner's
 // .TAB (or the name given). 1 on success; on failure nothing is left behind.
 int InitObjectStore(ObjectStore *store, int kind, TableStorage *owner, const CoordSys *cs,
@@ -48,6 +50,19 @@ int SetObjectStoreBounds(ObjectStore *store, const IntRect *bounds);
 int SetObjectStoreExtent(ObjectStore *store, const IntRect *extent);
 int SetObjectStoreCoordSys(ObjectStore *store, const CoordSys *cs);
 int RowHasStoredObject(ObjectStore *store, std::uint32_t row);
+
+// ---- The styles a store's objects use --------------------------------------------------
+// Adds the styles kept in the store's style tables (map files) to the list; a remote
+// store has no style tables of its own and adds nothing (its default styles come with
+// the remote tables). Nonzero when the list holds entries afterwards.
+int CollectStoreStyles(ObjectStore *store, StyleList *list);
+// Whether the style tables cannot stand for the objects, so that they must be read: a
+// store without style tables that holds objects; a map file that holds points (a font or
+// bitmap symbol is not kept in the symbol table), text or other objects, closed objects
+// with a pen other than the default in its pen table (border pens share it with lines) or whose brush or pen
+// table is full (later styles were then stored as the most similar item). Never for no store, a
+// remote store or a store without objects.
+bool StoreStylesNeedScan(const ObjectStore *store);
 
 // Kinds 2 and 4 belong to the in-memory store and the remote tables; their layers install
 // how such stores open and close. Null members: "not available yet".

@@ -77,6 +77,14 @@ Value *FindProgramGlobal(ProgramContext *context, const char *name);
 // servers: the locals of the current procedure first, then the globals; "(n)" selects an
 // element of an array (null when n is outside it). Null when the file carries no names.
 Value *FindProgramVariable(ProgramContext *context, const char *text);
+// Array variables of programs (stack tag 28): the element type and the element count; 0
+// for any other value.
+int GetArrayVariableInfo(const Value *array, std::uint8_t *elementType, std::uint16_t *count);
+// The elements of an array variable (null for another value or an empty array).
+Value *ArrayVariableItems(const Value *array);
+// Resizes an array variable of the current program: kept elements stay, new ones are empty
+// of the element type. 1 on success; on failure the array is as it was.
+int RedimArrayVariable(Value *array, std::uint16_t count);
 
 // What TriggerControl and ReadControlValue need of the custom-dialog runtime, for the
 // running program: 1 with the answer, 0 failed (an id that names no control of the

@@ -18,6 +18,8 @@
 
 namespace cv {
 
+struct StyleList;
+
 // Messages of row fetch (severity 4).
 enum RowFetchMessage : unsigned {
   kMsgNoRowLoaded = 404,      // no row could be loaded
@@ -139,6 +141,13 @@ int RowCursorHoldsLines(const RowCursor *cursor);
 int RowCursorHoldsPoints(const RowCursor *cursor);
 void RowCursorSetFilter(RowCursor *cursor, MapRectFilter filter, void *context);
 void RowCursorGetFilter(const RowCursor *cursor, MapRectFilter *filter, void **context);
+
+// Fills a style list with the distinct styles of the objects of the cursor's table (the
+// cursor opened with RowCursorOpen and left open). A table without pending edits whose
+// store's style tables stand for its objects, and a list that asks for no sample texts,
+// are served from the style tables without reading objects; otherwise the objects are read
+// under the progress meter. The list is finished; 1 when it holds entries.
+int CollectTableStyles(RowCursor *cursor, StyleList *list);
 
 // Installs the row fetch, the column binding of expressions and the row objects of values.
 void InstallRowHooks();

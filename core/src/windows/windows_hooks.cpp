@@ -5,6 +5,7 @@
 // window functions report.
 #include "app.h"
 #include "clause_parsers.h"
+#include "layer_styles.h"
 #include "map_window.h"
 #include "window_placement.h"
 #include "windows/windows_internal.h"
@@ -80,6 +81,7 @@ void InstallWindowHooks() {
   InstallMessageWindow();
   InstallWindowInfoFunctions();
   InstallMapWindow();
+  InstallLayerStyleHooks();
 }
 
 }  // namespace cv

@@ -243,6 +243,24 @@ int ResizeProgramArray(ProgramContext *p, Value *array, std::uint16_t count) {
   return 1;
 }
 
+int GetArrayVariableInfo(const Value *array, std::uint8_t *elementType, std::uint16_t *count) {
+  if (!array || array->tag != kStackTagArray) return 0;
+  AggregatePayload a = GetAggregate(array);
+  if (elementType) *elementType = a.elementType;
+  if (count) *count = a.count;
+  return 1;
+}
+
+Value *ArrayVariableItems(const Value *array) {
+  if (!array || array->tag != kStackTagArray) return nullptr;
+  return GetAggregate(array).items;
+}
+
+int RedimArrayVariable(Value *array, std::uint16_t count) {
+  ProgramContext *p = CurrentProgram();
+  return p ? ResizeProgramArray(p, array, count) : 0;
+}
+
 void FreeVariableArray(Value *array, int count) {
   if (!array) return;
   for (int i = 0; i < count; ++i) {

@@ -97,6 +97,7 @@ void InstallObjectStatements() {
   for (unsigned shape : {kKwPoint, kKwLine, kKwPline, kKwRegion, kKwArc, kKwText, kKwRect, kKwRoundrect,
                          kKwEllipse, kKwFrame, kKwMultipoint, kKwCollection})
     RegisterStatementHandler(kDispatchCreate, static_cast<std::uint16_t>(shape), RunCreateShapeStatement);
+  RegisterStatementHandler(kDispatchCreate, kKwStyles, RunCreateStylesStatement);
   RegisterStatementHandler(kDispatchSet, kKwStyle, RunSetStyleStatement);
   RegisterStatementHandler(kDispatchSet, kKwNode, RunSetNodeStatement);
   RegisterStatementHandler(kDispatchAlter, kKwObject, RunAlterObjectStatement);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "map_file.h"
@@ -257,7 +258,14 @@ int AppendRecord(MapFileState *st, MapBlockBuffer *leaf, MapBlockBuffer *coord, 
     PutU32(leaf->bytes + 16, cur);
   }
   IntPoint base = LeafBase(leaf);
-  int ok = WriteMapObject(st, o, code, leaf->bytes + kMapLeafHeader + inUse, dataAddress, &base, countRefs);
+  // A text's record carries the length of the text as the file stores it, which in
+  // another character set may differ from the system form's.
+  ObjectRecord stored = *o;
+  if (code >= 16 && code <= 18) {
+    std::string bytes;
+    stored.u.text.textLength = static_cast<std::uint16_t>(MapFileTextBytes(st, o, &bytes));
+  }
+  int ok = WriteMapObject(st, &stored, code, leaf->bytes + kMapLeafHeader + inUse, dataAddress, &base, countRefs);
   PutU32(leaf->bytes + kMapLeafHeader + inUse + 1, row);
   PutU16(leaf->bytes + 2, static_cast<std::uint32_t>(inUse + size));
   (void)ok;  // a style that could not be stored leaves the default; the record stands
@@ -663,6 +671,10 @@ int InsertMapObject(MapWriteSession *w, MapFileState *st, MapHeaderImage *image,
   {
     std::int32_t n = 0, z = 0, m = 0;
     GetObjectDataSizes(&o, &n, &z, &m);
+    if (o.type == kObjText) {
+      std::string bytes;
+      n = static_cast<std::int32_t>(MapFileTextBytes(st, &o, &bytes));
+    }
     dataSize = static_cast<std::uint32_t>(n + z + m);
   }
   if (dataSize > image->maxDataSize) {

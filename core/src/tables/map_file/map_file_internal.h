@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "byte_order.h"
@@ -18,6 +19,12 @@ struct MapBlockLog {
 
 // Moves the file's generation on, so that no block buffer trusts its bytes any longer.
 void NoteMapFileChange(MapFileState *st);
+
+// A text object's string as the file stores it: converted from the system set into the
+// file's (which may take more bytes, as UTF-8 does), cut at a whole character when it
+// would pass the record's 16-bit length. The number of bytes.
+constexpr std::size_t kMaxStoredTextBytes = 65535;
+std::size_t MapFileTextBytes(const MapFileState *st, const ObjectRecord *o, std::string *out);
 
 // The block cache (map_block_cache.cpp). A whole block at a block address, from the
 // cache or the file; 1 when all its bytes were had.

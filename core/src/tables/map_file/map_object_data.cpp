@@ -3,6 +3,7 @@
 // value never crosses a block boundary; a chain that ends early, leaves its kind or
 // loops is refused.
 #include <cstring>
+#include <string>
 
 #include "charset.h"
 #include "map_file.h"
@@ -287,7 +288,24 @@ int ReadData(Reader &rd, MapFileState *st, ObjectRecord *o, int code) {
       text[i] = static_cast<char>(*p);
     }
     text[n] = 0;
-    ConvertCharset(text, static_cast<int>(st->charset), SystemCharset());
+    // The system form may be longer or shorter than the file's: it is made apart and the
+    // text's block sized to it, and the text's length becomes the system form's.
+    std::string converted;
+    const int fileSet = static_cast<int>(st->charset);
+    const std::size_t stored = std::strlen(text);
+    if (stored > 0 && fileSet != SystemCharset() &&
+        ConvertCharsetCopy(fileSet, SystemCharset(), text, stored, &converted)) {
+      std::size_t keep = converted.size();
+      if (keep > kMaxStoredTextBytes)
+        keep = WholeCharsPrefix(SystemCharset(), converted.data(), converted.size(), kMaxStoredTextBytes);
+      block = o->nodeBlock;
+      if (!ResizeObjectBlock(static_cast<std::uint32_t>(keep) + 1u, &block, nullptr, 0)) return 0;
+      o->nodeBlock = block;
+      text = static_cast<char *>(block);
+      std::memcpy(text, converted.data(), keep);
+      text[keep] = 0;
+      o->u.text.textLength = static_cast<std::uint16_t>(keep);
+    }
     return 1;
   }
   if (code >= 31 && code <= 36) {
@@ -369,6 +387,21 @@ int ReadObjectDataAt(MapFileState *st, MapBlockBuffer *buffer, std::uint32_t dat
   return 1;
 }
 
+std::size_t MapFileTextBytes(const MapFileState *st, const ObjectRecord *o, std::string *out) {
+  out->clear();
+  const char *text = static_cast<const char *>(o->nodeBlock);
+  if (!text) return 0;
+  std::size_t n = 0;
+  while (n < o->u.text.textLength && text[n]) ++n;
+  const int fileSet = static_cast<int>(st->charset);
+  if (n == 0 || fileSet == SystemCharset() || !ConvertCharsetCopy(SystemCharset(), fileSet, text, n, out))
+    out->assign(text, n);
+  // The record keeps the length in 16 bits: a longer form is cut at a whole character.
+  if (out->size() > kMaxStoredTextBytes)
+    out->resize(WholeCharsPrefix(fileSet, out->data(), out->size(), kMaxStoredTextBytes));
+  return out->size();
+}
+
 int WriteObjectData(MapFileState *st, const ObjectRecord *o, int code, MapBlockBuffer *buffer,
                     std::uint32_t *current, std::uint32_t *dataAddress) {
   if (!MapCodeHasData(st, code)) return 1;
@@ -382,16 +415,10 @@ int WriteObjectData(MapFileState *st, const ObjectRecord *o, int code, MapBlockB
     WritePolyData(wr, o, code, centre);
     WriteZM(wr, st, o, MapObjectZMCount(o));
   } else if (code >= 16 && code <= 18) {
-    const char *text = static_cast<const char *>(o->nodeBlock);
-    const int n = o->u.text.textLength;
-    char *copy = nullptr;
-    if (!falloc2(static_cast<std::uint32_t>(n) + 1u, &copy, nullptr)) return 0;
-    if (text) std::memcpy(copy, text, static_cast<std::size_t>(n));
-    copy[n] = 0;
-    ConvertCharset(copy, SystemCharset(), static_cast<int>(st->charset));
-    for (int i = 0; i < n; ++i)
-      if (std::uint8_t *p = wr.Put(1)) *p = static_cast<std::uint8_t>(copy[i]);
-    ffree2(&copy);
+    std::string bytes;
+    MapFileTextBytes(st, o, &bytes);
+    for (char ch : bytes)
+      if (std::uint8_t *p = wr.Put(1)) *p = static_cast<std::uint8_t>(ch);
   } else if (code >= 31 && code <= 36) {
     const bool t11 = code <= 33;
     const auto *p = static_cast<const std::uint8_t *>(o->nodeBlock);

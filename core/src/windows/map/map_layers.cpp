@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "map_window.h"
+#include "layer_styles.h"
 #include "open_tables.h"
 #include "style_clause.h"
 #include "units.h"
@@ -37,7 +38,11 @@ LayerRecord *NewLayerForTable(TableRecord *table) {
   return layer;
 }
 
-void FreeLayer(LayerRecord *layer) { std::free(layer); }
+void FreeLayer(LayerRecord *layer) {
+  if (!layer) return;
+  FreeLayerStyleList(layer);
+  std::free(layer);
+}
 
 void FreeLayerList(LinkedList *layers) {
   if (!layers) return;

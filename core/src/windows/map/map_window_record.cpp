@@ -8,6 +8,7 @@
 #include <new>
 
 #include "error_stack.h"
+#include "layer_styles.h"
 #include "map_window.h"
 #include "mbstring.h"
 #include "open_tables.h"
@@ -108,6 +109,9 @@ int HandleMapEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       }
       return 1;
     case kEvNotification:
+      // A shown table changed (rows, selection, edits): the layers' style lists are
+      // counted again when next asked for, and the picture follows.
+      MarkStyleListsStale(window, map, reinterpret_cast<const void *>(event->param2));
       HandleMapNotification(window, reinterpret_cast<WindowNotification *>(event->param2), map);
       // The window may have closed with its last layer.
       if (!IsWindowInList(window)) return 1;

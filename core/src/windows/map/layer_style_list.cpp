@@ -1,0 +1,271 @@
+// Default styles of tables and the style lists of map layers: what a table's metadata
+// holds as its default look, the census of distinct styles a layer's objects use (for
+// legends), kept in the layer until the table's rows change, and the object kind that
+// dominates a table.
+#include <cstring>
+
+#include "layer_styles.h"
+#include "mbstring.h"
+#include "object_record.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "row_fetch.h"
+#include "table_hooks.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr const char kBase[] = "\\DefaultStyles";
+
+TableEngineHooks g_previousTableHooks;
+
+bool LayerShowsStorage(const LayerRecord *l, const TableStorage *storage) {
+  return l && l->table && (IsTableSourceRecord(l->table, storage) || TableContainsSourceRecord(l->table, storage));
+}
+
+// Rows of a storage were written (an edit, a commit, a reload): the style lists of the
+// layers that show it are counted again when next asked for.
+void StorageRowsChanged(TableStorage *storage) {
+  if (g_previousTableHooks.storageRowsChanged) g_previousTableHooks.storageRowsChanged(storage);
+  if (!storage) return;
+  WindowCursor c;
+  while (AppWindowRecord *r = NextWindowRecord(&c)) {
+    if (r->type != kWinMap || !r->typeRecord) continue;
+    auto *map = static_cast<MapWindowRecord *>(r->typeRecord);
+    for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)
+      if (l->styleList && LayerShowsStorage(l, storage)) l->styleList->stale = 1;
+    if (map->cosmetic && map->cosmetic->styleList && LayerShowsStorage(map->cosmetic, storage))
+      map->cosmetic->styleList->stale = 1;
+  }
+}
+
+// A key below "\DefaultStyles": present, and (unless emptyCounts) with a non-empty value.
+bool Has(const MetadataNode *tree, const char *key, bool emptyCounts = false) {
+  char path[kMetadataNameSize];
+  std::snprintf(path, sizeof path, "%s%s", kBase, key);
+  char value[8];
+  if (GetMetadataValue(tree, path, value, sizeof value) < 0) return false;
+  return emptyCounts || value[0] != 0;
+}
+
+bool AllOf(const MetadataNode *tree, std::initializer_list<const char *> keys) {
+  for (const char *k : keys)
+    if (!Has(tree, k)) return false;
+  return true;
+}
+
+bool HasLinePen(const MetadataNode *t) {
+  return AllOf(t, {"\\LinePen\\LineWidth", "\\LinePen\\LineStyle", "\\LinePen\\Color", "\\LinePen\\Pattern"});
+}
+
+bool HasRegion(const MetadataNode *t) {
+  // The border pen's style and colour only need to be present.
+  return Has(t, "\\Pen\\LineWidth") && Has(t, "\\Pen\\LineStyle", true) && Has(t, "\\Pen\\Color", true) &&
+         Has(t, "\\Pen\\Pattern") && AllOf(t, {"\\Brush\\Pattern", "\\Brush\\Forecolor", "\\Brush\\Backcolor"});
+}
+
+bool HasSymbol(const MetadataNode *t) {
+  if (!AllOf(t, {"\\Symbol\\Type", "\\Symbol\\Pointsize", "\\Symbol\\Color"})) return false;
+  char path[kMetadataNameSize];
+  std::snprintf(path, sizeof path, "%s\\Symbol\\Type", kBase);
+  char text[32];
+  if (GetMetadataValue(t, path, text, sizeof text) < 0) return false;
+  switch (std::strtol(text, nullptr, 10) & 0xFF) {
+    case 0: return true;
+    case 1:
+      return AllOf(t, {"\\Symbol\\Code", "\\Symbol\\Font\\Description"}) &&
+             (Has(t, "\\Symbol\\Font\\Style") || Has(t, "\\Symbol\\Font\\ExtStyle")) &&
+             AllOf(t, {"\\Symbol\\Font\\Forecolor", "\\Symbol\\Font\\Backcolor", "\\Symbol\\Font\\Opaque",
+                       "\\Symbol\\Font\\Rotation"});
+    case 2:
+      return AllOf(t, {"\\Symbol\\Bitmap\\Name", "\\Symbol\\Bitmap\\OverrideColor", "\\Symbol\\Bitmap\\Transparent",
+                       "\\Symbol\\Bitmap\\NativeSize"});
+    default: return false;
+  }
+}
+
+bool HoldsObjectsOfKind(TableRecord *table, int kind) {
+  TableStorage *s = GetTableSourceRecord(table);
+  if (!s) return false;
+  const ObjectStore *store = &s->objects;
+  switch (kind) {
+    case kEntryRegion: return GetStoreRegionCount(store) > 0;
+    case kEntryLine: return GetStoreLineCount(store) > 0;
+    case kEntrySymbol: return GetStorePointCount(store) > 0;
+    default: return false;
+  }
+}
+
+// The legend text a table's metadata gives one object kind ("" when none).
+void LegendText(TableRecord *table, const char *key, char *out, int size) {
+  GetTableMetadata(table, key, size, out);
+}
+
+// Display mode 2: one entry per object kind the table holds, from the layer's override.
+void FillFromOverride(LayerRecord *layer, StyleList *list) {
+  struct Kind {
+    std::int32_t kind;
+    const char *legendKey;
+  };
+  for (const Kind &k : {Kind{kEntryRegion, "\\Legend\\AllRegions"}, Kind{kEntryLine, "\\Legend\\AllLines"},
+                        Kind{kEntrySymbol, "\\Legend\\AllPoints"}}) {
+    if (!HoldsObjectsOfKind(layer->table, k.kind)) continue;
+    StyleEntry *e = NewStyleEntry(k.kind);
+    if (!e) return;
+    e->brush = layer->global.brush;
+    e->borderPen = layer->global.borderPen;
+    e->linePen = layer->global.linePen;
+    e->symbol = layer->global.symbol;
+    if (IsStyleEntryInvisible(e)) {
+      ffree2(&e);
+      continue;
+    }
+    LegendText(layer->table, k.legendKey, e->label, sizeof e->label);
+    AddStyleEntry(list, e, -1);
+  }
+}
+
+bool Fill(LayerRecord *layer, StyleList *list) {
+  if (layer->displayMode == kLayerDisplayGlobal) {
+    FillFromOverride(layer, list);
+    return StyleListCount(list) > 0;
+  }
+  // No keyed live remote tables exist in this build: every style list of all objects is
+  // a census of the objects. Lists by the values of an expression need key lookups over
+  // the table's index, which legends will bring.
+  if (list->options.kind != kStyleListAllObjects) return false;
+  RowCursor cursor;
+  if (!RowCursorOpen(&cursor, layer->table)) return false;
+  const int ok = CollectTableStyles(&cursor, list);
+  RowCursorClose(&cursor);
+  return ok != 0;
+}
+
+}  // namespace
+
+std::uint16_t TableHasDefaultStyles(const MetadataNode *metadata) {
+  if (!metadata || IsMetadataEmpty(metadata)) return 0;
+  return HasLinePen(metadata) || HasRegion(metadata) || HasSymbol(metadata) ? 1 : 0;
+}
+
+int WriteTableDefaultStyles(MetadataNode *metadata, StyleSet *styles, std::uint8_t keepMask) {
+  if (!metadata || !styles) return 0;
+  const StyleSet *current = GetCurrentStyles();
+  if (current) {
+    if (!(keepMask & kDefaultSymbol)) styles->symbol = current->symbol;
+    if (!(keepMask & kDefaultLinePen)) {
+      styles->linePen.lineWidth = current->linePen.lineWidth;
+      styles->linePen.pattern = current->linePen.pattern;
+      styles->linePen.color = current->linePen.color;
+    }
+    if (!(keepMask & kDefaultRegionPen)) styles->borderPen = current->borderPen;
+    if (!(keepMask & kDefaultBrush)) styles->brush = current->brush;
+  }
+  return WriteDefaultStylesMetadata(metadata, styles,
+                                    kDefaultSymbol | kDefaultLinePen | kDefaultRegionPen | kDefaultBrush) ? 1 : 0;
+}
+
+bool IsLegendVectorLayer(const LayerRecord *layer) {
+  if (!layer || !layer->table) return false;
+  switch (layer->table->tableType) {
+    case kTableOrdinary: case kTableCosmetic: case kTableSeamless: break;
+    default: return false;
+  }
+  if (!HoldsObjectsOfKind(layer->table, kEntryRegion) && !HoldsObjectsOfKind(layer->table, kEntryLine) &&
+      !HoldsObjectsOfKind(layer->table, kEntrySymbol))
+    return false;
+  return GetMetadataValueSize(layer->table, "\\Shields") == 0;
+}
+
+StyleList *GetLayerStyleList(LayerRecord *layer, const StyleListOptions *options) {
+  if (!layer || !options) return nullptr;
+  // A list made from the style override of display mode 2 reads no object: it is made
+  // again on every request, so that it follows Set Map Layer at once.
+  if (layer->styleList && (layer->styleList->stale || layer->displayMode == kLayerDisplayGlobal ||
+                           !StyleListOptionsEqual(&layer->styleList->options, options)))
+    FreeLayerStyleList(layer);
+  if (layer->styleList) return layer->styleList;
+  if (!layer->table) return nullptr;
+  auto *list = static_cast<StyleList *>(std::calloc(1, sizeof(StyleList)));
+  if (!list) return nullptr;
+  char title[256];
+  if (!GetLayerName(layer, title, sizeof title)) title[0] = 0;
+  InitStyleList(list, options, title);
+  if (!Fill(layer, list)) {
+    FreeStyleList(list);
+    std::free(list);
+    return nullptr;
+  }
+  list->built = 1;
+  layer->styleList = list;
+  return list;
+}
+
+void FreeLayerStyleList(LayerRecord *layer) {
+  if (!layer || !layer->styleList) return;
+  FreeStyleList(layer->styleList);
+  std::free(layer->styleList);
+  layer->styleList = nullptr;
+  layer->styleListTag = 0;
+}
+
+bool LayerStylesAsDefaults(LayerRecord *layer, StyleSet *styles, std::uint8_t *mask) {
+  if (mask) *mask = 0;
+  if (!IsLegendVectorLayer(layer) || !styles) return false;
+  StyleListOptions options{};
+  options.kind = kStyleListAllObjects;
+  options.lookup = kStyleListScan;
+  StyleList *list = GetLayerStyleList(layer, &options);
+  if (!list) return false;
+  std::uint8_t want = 0, got = 0;
+  if (HoldsObjectsOfKind(layer->table, kEntryRegion)) want |= kDefaultBrush | kDefaultRegionPen;
+  if (HoldsObjectsOfKind(layer->table, kEntryLine)) want |= kDefaultLinePen;
+  if (HoldsObjectsOfKind(layer->table, kEntrySymbol)) want |= kDefaultSymbol;
+  for (StyleEntry *e = FirstStyleListEntry(list); e && (got & want) != want; e = e->next) {
+    if (e->kind == kEntryRegion && !(got & kDefaultBrush)) {
+      styles->brush = e->brush;
+      styles->borderPen = e->borderPen;
+      got |= kDefaultBrush | kDefaultRegionPen;
+    } else if (e->kind == kEntryLine && !(got & kDefaultLinePen)) {
+      styles->linePen = e->linePen;
+      got |= kDefaultLinePen;
+    } else if (e->kind == kEntrySymbol && !(got & kDefaultSymbol)) {
+      styles->symbol = e->symbol;
+      got |= kDefaultSymbol;
+    }
+  }
+  if (mask) *mask = got;
+  return true;
+}
+
+void MarkStyleListsStale(FwObject, MapWindowRecord *map, const void *payload) {
+  const auto *n = static_cast<const WindowNotification *>(payload);
+  if (!map || !n || n->notice != 9 || !n->table) return;
+  TableStorage *changed = GetTableSourceRecord(static_cast<TableRecord *>(n->table));
+  if (!changed) return;
+  for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)
+    if (l->styleList && LayerShowsStorage(l, changed)) l->styleList->stale = 1;
+}
+
+void InstallLayerStyleHooks() {
+  g_previousTableHooks = GetTableEngineHooks();
+  TableEngineHooks h = g_previousTableHooks;
+  h.storageRowsChanged = StorageRowsChanged;
+  SetTableEngineHooks(h);
+}
+
+int GetDominantObjectKind(TableRecord *table) {
+  TableStorage *s = table ? GetTableSourceRecord(table) : nullptr;
+  if (!s) return 1;
+  const ObjectStore *store = &s->objects;
+  const std::uint32_t counts[4] = {GetStorePointCount(store), GetStoreLineCount(store), GetStoreRegionCount(store),
+                                   GetStoreOtherCount(store)};
+  int best = 0;
+  for (int i = 1; i < 4; ++i)
+    if (counts[i] > counts[best]) best = i;
+  return best + 1;
+}
+
+}  // namespace cv
