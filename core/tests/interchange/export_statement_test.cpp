@@ -160,7 +160,8 @@ TEST_F(ExportStatement, RefusedTargetsAndClauses) {
       {"Export places Into \"" + folder + "/y\" Type \"Lotus\"", 610},     // no such format
       {"Export nowhere Into \"" + folder + "/y.cvf\"", 311},               // not open
       {"Export places Into \"\"", 905},
-      {"Export places Into \"" + folder + "/y.dbf\"", cv::kMsgStatementNotAvailable},
+      {"Export places Into \"" + folder + "/y.dxf\"", cv::kMsgStatementNotAvailable},  // DXF writer not built
+      {"Export places Into \"" + folder + "/y.dbf\" Titles", 1315},
       {"Export places Into \"" + folder + "/y.txt\" Delimiter", 852},
       // A set no conversion exists for is refused, never written unconverted under its name.
       {"Export places Into \"" + folder + "/y.cvf\" Charset \"LMBCS\"", cv::kMsgStatementNotAvailable},
@@ -176,10 +177,8 @@ TEST_F(ExportStatement, RefusedTargetsAndClauses) {
   EXPECT_FALSE(std::filesystem::exists(folder + "/y.cvf"));
   EXPECT_EQ(ictest::RunText("Export places Into \"" + folder + "/z.cvf\" Charset \"Neutral\""), 1)
       << ictest::FirstErrorText();
-  // Import needs the table writer of Create Table, which is not built yet.
-  EXPECT_EQ(ictest::RunText("Import \"" + cvtest::FixturePath("interchange/places.cvf") + "\""), 0);
-  EXPECT_TRUE(cv::HasError(cv::kMsgStatementNotAvailable));
-  cv::ClearErrors();
+  EXPECT_FALSE(std::filesystem::exists(folder + "/y.dxf"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/y.dbf"));
 }
 
 // Texts are written in the set the Charset clause names. The countries' accented names,

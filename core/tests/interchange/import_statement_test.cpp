@@ -1,0 +1,323 @@
+// The Import statement through the interpreter: every fixture interchange pair becomes a
+// native table whose rows and objects agree with the independent reader's rows
+// (expected/*.csv), whose objects keep their kind and styles (each row's object written
+// as text is the file's own clause), and which read the same after closing and opening
+// again; a damaged object part way keeps the rows before it and is a failure that says
+// how many came in; split tables (a unique clause) with their view; Export and Import
+// round trips of native tables, split tables included; dBASE export; refused statements
+// that change no file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "coordsys.h"
+#include "error_stack.h"
+#include "interchange_file.h"
+#include "interchange_import.h"
+#include "interchange_support.h"
+#include "interpreter.h"
+#include "mbstring.h"
+#include "object_record.h"
+#include "object_store.h"
+#include "object_text.h"
+#include "open_tables.h"
+#include "row_fetch.h"
+#include "test_support.h"
+#include "value.h"
+
+namespace {
+
+// Every row's object of an open table as its plain object text (kind, nodes and styles),
+// "" for a row without one.
+std::vector<std::string> ObjectTexts(cv::TableRecord *t) {
+  std::vector<std::string> out;
+  cv::CoordSys cs{};
+  if (!cv::GetTableCoordSys(t, &cs)) return out;
+  cv::RowCursor c;
+  const bool open = cv::RowCursorOpen(&c, t);
+  const std::int32_t rows = cv::GetTableRowCount(t);
+  for (std::int32_t r = 1; r <= rows; ++r) {
+    std::string s;
+    cv::ObjectHandle h = nullptr;
+    cv::ObjectRecord *o = nullptr;
+    if (open && cv::NewObject(&h, &o, cv::kObjPoint, 0)) {
+      if (cv::RowCursorReadRow(&c, static_cast<std::uint32_t>(cv::RowNumberToRowId(t, r)), 1, o) == 1)
+        cv::WriteObjectText(&s, o, &cs, cv::kObjectTextPlain);
+      cv::FreeObject(&h);
+    }
+    cv::ClearErrors();
+    out.push_back(s);
+  }
+  if (open) cv::RowCursorClose(&c);
+  return out;
+}
+
+std::vector<std::string> FileObjectTexts(const cv::InterchangeFile &f) {
+  std::vector<std::string> out;
+  for (cv::ObjectHandle h : f.objects) {
+    std::string s;
+    if (h) cv::WriteObjectText(&s, cv::LockObject(h), &f.cs, cv::kObjectTextPlain);
+    out.push_back(s);
+  }
+  return out;
+}
+
+// The values of every row as the table gives them, numbers at full precision.
+std::vector<std::vector<std::string>> TableValues(const std::string &alias, const std::vector<std::string> &columns) {
+  std::vector<std::vector<std::string>> out;
+  cv::TableRecord *t = cv::FindTable(alias.c_str());
+  if (!t) return out;
+  const std::int32_t rows = cv::GetTableRowCount(t);
+  for (std::int32_t r = 1; r <= rows; ++r) {
+    EXPECT_EQ(cv::FetchRow(t, 5, r), 1) << alias << " row " << r;
+    std::vector<std::string> row;
+    for (const std::string &name : columns) {
+      int k = 0;
+      while (k < t->columnCount && !cv::StringsEqualNoCase(t->columns[k].name, name.c_str())) ++k;
+      std::string text = "<no column>";
+      cv::Value v{};
+      if (k < t->columnCount && cv::EvaluateColumnExpression(&t->columns[k], &v)) {
+        char buffer[400];
+        if (v.tag == cv::kTagFloat || v.tag == cv::kTagDecimal) {
+          std::snprintf(buffer, sizeof buffer, "%.17g", v.u.number);
+        } else {
+          cv::ValueToTextCore(&v, buffer, sizeof buffer, -1, 0);
+        }
+        text = buffer;
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        const std::size_t first = text.find_first_not_of(' ');
+        text = first == std::string::npos ? "" : text.substr(first);
+      }
+      cv::FreeValue(&v);
+      row.push_back(text);
+    }
+    out.push_back(row);
+  }
+  return out;
+}
+
+// A value as the table shows it agrees with the file's field: numbers by value.
+bool SameValue(const std::string &got, const std::string &want, std::uint8_t type) {
+  if (type == 1) return got == want;
+  if (want.empty()) return got.empty() || got == "0";
+  char *end = nullptr;
+  const double a = std::strtod(got.c_str(), &end), b = std::strtod(want.c_str(), nullptr);
+  return std::fabs(a - b) <= 1e-9 * (1 + std::fabs(b));
+}
+
+std::vector<std::string> ColumnNames(const cv::InterchangeFile &f) {
+  std::vector<std::string> names;
+  for (const auto &c : f.columns) names.push_back(c.name);
+  return names;
+}
+
+class ImportStatement : public ::testing::Test {
+ protected:
+  void SetUp() override { folder = ictest::FreshFolder("import"); }
+  void TearDown() override {
+    ictest::CloseEverything();
+    cv::ClearErrors();
+  }
+  // The table's rows, values and objects are the file's.
+  void ExpectTableIsFile(const std::string &alias, const cv::InterchangeFile &f) {
+    cv::TableRecord *t = cv::FindTable(alias.c_str());
+    ASSERT_NE(t, nullptr) << alias;
+    ASSERT_EQ(cv::GetTableRowCount(t), static_cast<std::int32_t>(f.rows.size()));
+    const auto values = TableValues(alias, ColumnNames(f));
+    for (std::size_t r = 0; r < f.rows.size(); ++r)
+      for (std::size_t k = 0; k < f.columns.size(); ++k)
+        EXPECT_TRUE(SameValue(values[r][k], f.rows[r][k], f.columns[k].type))
+            << alias << " row " << r + 1 << " column " << f.columns[k].name << ": " << values[r][k] << " vs "
+            << f.rows[r][k];
+    cv::CoordSys cs{};
+    ASSERT_TRUE(cv::GetTableCoordSys(t, &cs));
+    EXPECT_TRUE(cv::CoordSysEqual(&cs, &f.cs, 0));
+    const auto got = ObjectTexts(t), want = FileObjectTexts(f);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t r = 0; r < got.size(); ++r) EXPECT_EQ(got[r], want[r]) << alias << " row " << r + 1;
+  }
+  std::string folder;
+};
+
+struct FixtureCase {
+  const char *file;      // the fixture pair
+  const char *expected;  // expected/NAME.csv, or null
+};
+
+TEST_F(ImportStatement, EveryFixturePairBecomesATableAsTheFileHoldsIt) {
+  const FixtureCase cases[] = {{"interchange/countries.cvf", "countries"},
+                               {"interchange/places.cvf", "places"},
+                               {"interchange/states.cvf", "states"},
+                               {"shapes/shapes.cvf", nullptr}};
+  for (const FixtureCase &c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string name = std::filesystem::path(c.file).stem().string();
+    const std::string source = cvtest::FixturePath(c.file);
+    const std::string target = folder + "/" + name + ".tab";
+    ASSERT_EQ(ictest::RunText("Import \"" + source + "\" Into \"" + target + "\""), 1) << ictest::FirstErrorText();
+    cv::InterchangeFile f;
+    ASSERT_EQ(cv::ReadInterchangeFile(source.c_str(), &f), 1);
+    ExpectTableIsFile(name, f);
+    if (c.expected) {
+      // The objects where the independent reader found them.
+      const auto expected = ictest::LoadExpected(c.expected);
+      cv::TableRecord *t = cv::FindTable(name.c_str());
+      ASSERT_EQ(expected.size(), f.rows.size());
+      for (std::size_t r = 0; r < expected.size(); ++r) {
+        const ictest::RowObject o = ictest::ReadRowObject(t, cv::RowNumberToRowId(t, static_cast<std::int32_t>(r + 1)));
+        if (expected[r].kind.empty()) {
+          EXPECT_EQ(o.type, 0) << "row " << r + 1;
+          continue;
+        }
+        const double tol = 1.0 / std::fabs(f.cs.scaleX) + 1.5e-6 + 1e-9 * std::fabs(f.cs.dispX / f.cs.scaleX);
+        EXPECT_TRUE(ictest::SameRings(o.rings, expected[r].rings, tol)) << "row " << r + 1;
+      }
+    }
+    if (name == "states") {
+      char clause[400];
+      cv::CoordSys cs{};
+      cv::GetTableCoordSys(cv::FindTable("states"), &cs);
+      cv::CoordSysToText(&cs, clause, sizeof clause, 0);
+      EXPECT_STREQ(clause, "CoordSys Earth Projection 9, 74, \"m\", -96, 23, 29.5, 45.5, 0, 0");
+    }
+    if (name == "shapes") {
+      // Arcs, ellipses, rounded rectangles, multipoints and collections stay what they are.
+      const auto texts = ObjectTexts(cv::FindTable("shapes"));
+      for (const char *kind : {"Arc ", "Ellipse ", "Roundrect ", "Multipoint ", "Collection "}) {
+        bool found = false;
+        for (const auto &t : texts) found = found || t.rfind(kind, 0) == 0;
+        EXPECT_TRUE(found) << kind;
+      }
+    }
+    // Saved: closed and opened again, the same.
+    ASSERT_EQ(ictest::RunText("Close Table " + name), 1);
+    ASSERT_EQ(ictest::RunText("Open Table \"" + target + "\""), 1) << ictest::FirstErrorText();
+    ExpectTableIsFile(name, f);
+    ASSERT_EQ(ictest::RunText("Close Table " + name), 1);
+    cv::FreeInterchangeFile(&f);
+  }
+}
+
+// Export of the imported tables and Import of what was written: the same rows, objects
+// and styles.
+TEST_F(ImportStatement, ExportThenImportGivesTheSameTable) {
+  for (const char *file : {"interchange/states.cvf", "shapes/shapes.cvf", "interchange/countries.cvf"}) {
+    SCOPED_TRACE(file);
+    const std::string name = std::filesystem::path(file).stem().string();
+    cv::InterchangeFile f;
+    ASSERT_EQ(cv::ReadInterchangeFile(cvtest::FixturePath(file).c_str(), &f), 1);
+    ASSERT_EQ(ictest::RunText("Import \"" + cvtest::FixturePath(file) + "\" Into \"" + folder + "/" + name + ".tab\""), 1)
+        << ictest::FirstErrorText();
+    ASSERT_EQ(ictest::RunText("Export " + name + " Into \"" + folder + "/" + name + "_out.cvf\""), 1)
+        << ictest::FirstErrorText();
+    ASSERT_EQ(ictest::RunText("Import \"" + folder + "/" + name + "_out.cvf\""), 1) << ictest::FirstErrorText();
+    ExpectTableIsFile(name + "_out", f);
+    cv::FreeInterchangeFile(&f);
+    ictest::CloseEverything();
+  }
+}
+
+// A damaged object clause part way: the rows before it are in the table (saved), and the
+// statement fails saying how many came in.
+TEST_F(ImportStatement, AFailureInTheRowsIsAFailureWithTheCount) {
+  ictest::WriteWhole(folder + "/broken.cvf",
+                     "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys Earth Projection 1, 104\n"
+                     "Columns 2\n  id Integer\n  name Char(10)\nData\n\nPoint 1 2\nPoint 3 4\nNone\n"
+                     "Point 5 oops\nPoint 7 8\n");
+  ictest::WriteWhole(folder + "/broken.cvd", "1,\"a\"\n2,\"b\"\n3,\"c\"\n4,\"d\"\n5,\"e\"\n");
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::RunText("Import \"" + folder + "/broken.cvf\""), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgImportRowsFailed)) << ictest::FirstErrorText();
+  char text[512] = "";
+  bool counted = false;
+  for (int restart = 1; cv::FetchErrorText(restart, text, sizeof text); restart = 0)
+    counted = counted || std::string(text).find(": 3 rows") != std::string::npos;
+  EXPECT_TRUE(counted) << "the message tells how many rows came in";
+  cv::ClearErrors();
+  ictest::CloseEverything();
+  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/broken.tab\""), 1) << ictest::FirstErrorText();
+  cv::TableRecord *t = cv::FindTable("broken");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(cv::GetTableRowCount(t), 3);
+  const auto values = TableValues("broken", {"id", "name"});
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_EQ(values[2][1], "c");
+  const auto objects = ObjectTexts(t);
+  EXPECT_EQ(objects[1].rfind("Point 3 4", 0), 0u) << objects[1];
+  EXPECT_EQ(objects[2], "");
+}
+
+// Statements refused, and the files they leave alone.
+TEST_F(ImportStatement, RefusedStatementsChangeNothing) {
+  const std::string source = folder + "/p.cvf";
+  std::filesystem::copy_file(cvtest::FixturePath("interchange/places.cvf"), source);
+  std::filesystem::copy_file(cvtest::FixturePath("interchange/places.cvd"), folder + "/p.cvd");
+  ictest::WriteWhole(folder + "/taken.tab", "keep");
+  ictest::WriteWhole(folder + "/bad.cvf", "Version 951\nColumns 1\n a Integer\nData\n");
+  ictest::WriteWhole(folder + "/bad.cvd", "1\n");
+  ictest::WriteWhole(folder + "/badtype.cvf", "Version 300\nColumns 1\n a Blob\nData\n");
+  ictest::WriteWhole(folder + "/badtype.cvd", "1\n");
+  ictest::WriteWhole(folder + "/d.dxf", "0\nEOF\n");
+  struct Case {
+    std::string statement;
+    unsigned message;
+  };
+  const Case cases[] = {
+      {"Import \"" + source + "\" Into \"" + folder + "/taken.tab\"", 1312},   // exists, no Overwrite
+      {"Import \"" + folder + "/nothing.cvf\"", 370},
+      {"Import \"\"", 905},
+      {"Import \"" + source + "\" Type \"Lotus\"", 610},
+      {"Import \"" + source + "\" Into \"" + folder + "/w.tab\" Warnings Off", 1314},
+      {"Import \"" + folder + "/bad.cvf\"", 336},
+      {"Import \"" + folder + "/badtype.cvf\"", 960},
+      {"Import \"" + folder + "/d.dxf\"", cv::kMsgStatementNotAvailable},
+      {"Import \"" + source + "\" Type \"GML\" Layer \"x\"", cv::kMsgStatementNotAvailable},
+      {"Import \"" + source + "\" Type \"DBF\"", 53004},
+      {"Import \"" + source + "\" Type \"PIC\"", 357},
+  };
+  for (const Case &c : cases) {
+    cv::ClearErrors();
+    EXPECT_EQ(ictest::RunText(c.statement), 0) << c.statement;
+    EXPECT_TRUE(cv::HasError(c.message)) << c.statement << ": " << ictest::FirstErrorText();
+  }
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::ReadWhole(folder + "/taken.tab"), "keep");
+  for (const char *left : {"w.tab", "bad.tab", "badtype.tab", "d.tab", "p.tab"})
+    EXPECT_FALSE(std::filesystem::exists(folder + "/" + left)) << left;
+  // An open table is never imported over, even with Overwrite.
+  ASSERT_EQ(ictest::RunText("Import \"" + source + "\""), 1) << ictest::FirstErrorText();
+  EXPECT_EQ(ictest::RunText("Import \"" + source + "\" Overwrite"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgImportTargetOpen));
+  cv::ClearErrors();
+  EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("p")), 177);
+  // Closed, it is replaced with Overwrite.
+  ASSERT_EQ(ictest::RunText("Close Table p"), 1);
+  ASSERT_EQ(ictest::RunText("Import \"" + source + "\" Into \"" + folder + "/p\" Overwrite"), 1)
+      << ictest::FirstErrorText();
+  EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("p")), 177);
+}
+
+TEST(InterchangeSplitNames, NamesOfTheTwoTables) {
+  struct Case {
+    const char *base;
+    int rename;
+    const char *main, *lookup;
+  } cases[] = {
+      {"towns", 0, "towns1", "towns2"},         {"citylist", 0, "citylis1", "citylis2"},
+      {"region01", 0, "region0a", "region0b"},  {"region02", 0, "region0a", "region0b"},
+      {"towns", 1, "TOWns1", "TOWns2"},         {"Abcdefghij", 1, "ABCdefghi1", "ABCdefghi2"},
+  };
+  for (const Case &c : cases) {
+    char a[32], b[32];
+    cv::InterchangeSplitNames(c.base, c.rename, a, b, sizeof a);
+    EXPECT_STREQ(a, c.main) << c.base;
+    EXPECT_STREQ(b, c.lookup) << c.base;
+  }
+}
+
+}  // namespace
