@@ -302,6 +302,51 @@ TEST_F(ImportStatement, RefusedStatementsChangeNothing) {
   EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("p")), 177);
 }
 
+// A unique clause: the unique columns go to a lookup table that holds each distinct
+// combination once, the others to the main table; the view under the target's name shows
+// the file's columns in the file's order. Exported again, the header names the lookup
+// columns by their 1-based numbers, and the pair imports into the same two tables.
+TEST_F(ImportStatement, SplitTablesAndTheirRoundTrip) {
+  ictest::WriteWhole(folder + "/towns.cvf",
+                     "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nUnique 2,3\nIndex 1\n"
+                     "CoordSys Earth Projection 1, 104\nColumns 5\n  id Integer\n  county Char(20)\n"
+                     "  state Char(2)\n  name Char(30)\n  pop Float\nData\n\n"
+                     "Point 1 1\nPoint 2 2\nNone\nPoint 4 4\nPoint 5 5\n");
+  ictest::WriteWhole(folder + "/towns.cvd",
+                     "1,\"Kent\",\"DE\",\"Dover\",38079.5\n2,\"Kent\",\"DE\",\"Smyrna\",12883\n"
+                     "3,\"Kent\",\"MD\",\"Chestertown\",5252.25\n4,\"Sussex\",\"DE\",\"Lewes\",3303\n"
+                     "5,\"Kent\",\"DE\",\"Camden\",3464\n");
+  cv::InterchangeFile f;
+  ASSERT_EQ(cv::ReadInterchangeFile((folder + "/towns.cvf").c_str(), &f), 1);
+  f.unique.clear();  // the model: one table of the file's columns
+  ASSERT_EQ(ictest::RunText("Import \"" + folder + "/towns.cvf\""), 1) << ictest::FirstErrorText();
+  ExpectTableIsFile("towns", f);
+  ictest::CloseEverything();
+  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/towns2.tab\""), 1) << ictest::FirstErrorText();
+  const auto lookup = TableValues("towns2", {"county", "state", "JoinKey"});
+  const std::vector<std::vector<std::string>> distinct = {
+      {"Kent", "DE", "1"}, {"Kent", "MD", "2"}, {"Sussex", "DE", "3"}};
+  EXPECT_EQ(lookup, distinct);
+  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/towns1.tab\""), 1) << ictest::FirstErrorText();
+  const auto main = TableValues("towns1", {"id", "name", "JoinKey"});
+  ASSERT_EQ(main.size(), 5u);
+  EXPECT_EQ(main[4], (std::vector<std::string>{"5", "Camden", "1"}));
+  EXPECT_EQ(main[3][2], "3");
+  ictest::CloseEverything();
+  // Round trip of the split table.
+  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/towns.tab\""), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Export towns Into \"" + folder + "/again.cvf\""), 1) << ictest::FirstErrorText();
+  EXPECT_NE(ictest::ReadWhole(folder + "/again.cvf").find("\nUnique 2,3\n"), std::string::npos)
+      << ictest::ReadWhole(folder + "/again.cvf");
+  ictest::CloseEverything();
+  ASSERT_EQ(ictest::RunText("Import \"" + folder + "/again.cvf\""), 1) << ictest::FirstErrorText();
+  ExpectTableIsFile("again", f);
+  ictest::CloseEverything();
+  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/again2.tab\""), 1) << ictest::FirstErrorText();
+  EXPECT_EQ(TableValues("again2", {"county", "state", "JoinKey"}), distinct);
+  cv::FreeInterchangeFile(&f);
+}
+
 TEST(InterchangeSplitNames, NamesOfTheTwoTables) {
   struct Case {
     const char *base;

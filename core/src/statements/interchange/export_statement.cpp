@@ -15,6 +15,7 @@
 #include "charset.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "expression.h"
 #include "interchange_file.h"
 #include "interpreter.h"
 #include "keywords.h"
@@ -112,6 +113,28 @@ std::string Quoted(const std::string &s) {
   return out + "\"";
 }
 
+// A view over two tables whose every column is one column of either: the 1-based numbers
+// of the columns of the second, which an import moves into the lookup table again. The
+// numbers are those the reader takes (1-based column numbers), never the 0-based index
+// of the first such column, which rebuilt the wrong tables. Empty for any other table.
+std::vector<int> SplitColumns(const TableRecord *t) {
+  std::vector<int> second;
+  if (t->memberCount != 2 || t->storageClass == kClassBase) return second;
+  bool first = false;
+  for (int k = 0; k < t->columnCount; ++k) {
+    void *reference = nullptr;
+    std::uint8_t column = 0;
+    if (!t->columns[k].code ||
+        !GetSingleColumnRef(static_cast<const ExpressionCode *>(t->columns[k].code), &reference, &column))
+      return {};
+    if (reference == t->members[1] || reference == t->sourceTables[1]) second.push_back(k + 1);
+    else if (reference == t->members[0] || reference == t->sourceTables[0]) first = true;
+    else return {};
+  }
+  if (!first) second.clear();
+  return second;
+}
+
 int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &o) {
   const std::int32_t rows = GetTableRowCount(t);
   InterchangeFile f;
@@ -128,6 +151,7 @@ int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &
     if (col.type == kTagDate) f.version = 450;
     f.columns.push_back(col);
   }
+  if (kind == kExportInterchange) f.unique = SplitColumns(t);
   const bool objects = kind == kExportInterchange && t->objectMember != 0;
   if (objects && GetTableCoordSys(t, &f.cs)) f.hasCoordSys = 1;
   RowCursor cursor{};
