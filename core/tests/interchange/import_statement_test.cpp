@@ -67,40 +67,6 @@ std::vector<std::string> FileObjectTexts(const cv::InterchangeFile &f) {
   return out;
 }
 
-// The values of every row as the table gives them, numbers at full precision.
-std::vector<std::vector<std::string>> TableValues(const std::string &alias, const std::vector<std::string> &columns) {
-  std::vector<std::vector<std::string>> out;
-  cv::TableRecord *t = cv::FindTable(alias.c_str());
-  if (!t) return out;
-  const std::int32_t rows = cv::GetTableRowCount(t);
-  for (std::int32_t r = 1; r <= rows; ++r) {
-    EXPECT_EQ(cv::FetchRow(t, 5, r), 1) << alias << " row " << r;
-    std::vector<std::string> row;
-    for (const std::string &name : columns) {
-      int k = 0;
-      while (k < t->columnCount && !cv::StringsEqualNoCase(t->columns[k].name, name.c_str())) ++k;
-      std::string text = "<no column>";
-      cv::Value v{};
-      if (k < t->columnCount && cv::EvaluateColumnExpression(&t->columns[k], &v)) {
-        char buffer[400];
-        if (v.tag == cv::kTagFloat || v.tag == cv::kTagDecimal) {
-          std::snprintf(buffer, sizeof buffer, "%.17g", v.u.number);
-        } else {
-          cv::ValueToTextCore(&v, buffer, sizeof buffer, -1, 0);
-        }
-        text = buffer;
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        const std::size_t first = text.find_first_not_of(' ');
-        text = first == std::string::npos ? "" : text.substr(first);
-      }
-      cv::FreeValue(&v);
-      row.push_back(text);
-    }
-    out.push_back(row);
-  }
-  return out;
-}
-
 // A value as the table shows it agrees with the file's field: numbers by value.
 bool SameValue(const std::string &got, const std::string &want, std::uint8_t type) {
   if (type == 1) return got == want;
@@ -128,7 +94,7 @@ class ImportStatement : public ::testing::Test {
     cv::TableRecord *t = cv::FindTable(alias.c_str());
     ASSERT_NE(t, nullptr) << alias;
     ASSERT_EQ(cv::GetTableRowCount(t), static_cast<std::int32_t>(f.rows.size()));
-    const auto values = TableValues(alias, ColumnNames(f));
+    const auto values = ictest::TableValues(alias, ColumnNames(f));
     for (std::size_t r = 0; r < f.rows.size(); ++r)
       for (std::size_t k = 0; k < f.columns.size(); ++k)
         EXPECT_TRUE(SameValue(values[r][k], f.rows[r][k], f.columns[k].type))
@@ -244,7 +210,7 @@ TEST_F(ImportStatement, AFailureInTheRowsIsAFailureWithTheCount) {
   cv::TableRecord *t = cv::FindTable("broken");
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(cv::GetTableRowCount(t), 3);
-  const auto values = TableValues("broken", {"id", "name"});
+  const auto values = ictest::TableValues("broken", {"id", "name"});
   ASSERT_EQ(values.size(), 3u);
   EXPECT_EQ(values[2][1], "c");
   const auto objects = ObjectTexts(t);
@@ -323,12 +289,12 @@ TEST_F(ImportStatement, SplitTablesAndTheirRoundTrip) {
   ExpectTableIsFile("towns", f);
   ictest::CloseEverything();
   ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/towns2.tab\""), 1) << ictest::FirstErrorText();
-  const auto lookup = TableValues("towns2", {"county", "state", "JoinKey"});
+  const auto lookup = ictest::TableValues("towns2", {"county", "state", "JoinKey"});
   const std::vector<std::vector<std::string>> distinct = {
       {"Kent", "DE", "1"}, {"Kent", "MD", "2"}, {"Sussex", "DE", "3"}};
   EXPECT_EQ(lookup, distinct);
   ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/towns1.tab\""), 1) << ictest::FirstErrorText();
-  const auto main = TableValues("towns1", {"id", "name", "JoinKey"});
+  const auto main = ictest::TableValues("towns1", {"id", "name", "JoinKey"});
   ASSERT_EQ(main.size(), 5u);
   EXPECT_EQ(main[4], (std::vector<std::string>{"5", "Camden", "1"}));
   EXPECT_EQ(main[3][2], "3");
@@ -343,7 +309,7 @@ TEST_F(ImportStatement, SplitTablesAndTheirRoundTrip) {
   ExpectTableIsFile("again", f);
   ictest::CloseEverything();
   ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/again2.tab\""), 1) << ictest::FirstErrorText();
-  EXPECT_EQ(TableValues("again2", {"county", "state", "JoinKey"}), distinct);
+  EXPECT_EQ(ictest::TableValues("again2", {"county", "state", "JoinKey"}), distinct);
   cv::FreeInterchangeFile(&f);
 }
 
