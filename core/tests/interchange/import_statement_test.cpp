@@ -172,7 +172,7 @@ TEST_F(ImportStatement, EveryFixturePairBecomesATableAsTheFileHoldsIt) {
 // Export of the imported tables and Import of what was written: the same rows, objects
 // and styles.
 TEST_F(ImportStatement, ExportThenImportGivesTheSameTable) {
-  for (const char *file : {"interchange/states.cvf", "shapes/shapes.cvf", "interchange/countries.cvf"}) {
+  for (const char *file : {"interchange/states.cvf", "shapes/shapes.cvf", "interchange/places.cvf"}) {
     SCOPED_TRACE(file);
     const std::string name = std::filesystem::path(file).stem().string();
     cv::InterchangeFile f;
@@ -311,6 +311,45 @@ TEST_F(ImportStatement, SplitTablesAndTheirRoundTrip) {
   ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/again2.tab\""), 1) << ictest::FirstErrorText();
   EXPECT_EQ(ictest::TableValues("again2", {"county", "state", "JoinKey"}), distinct);
   cv::FreeInterchangeFile(&f);
+}
+
+// Texts with quotes, delimiters, backslashes, line breaks (in the object's text) and
+// accented letters come in, go out again and come back the same. (A map text's size is
+// its box, so the files give its font no point size.)
+TEST_F(ImportStatement, TextEscapesSurviveImportAndExport) {
+  ictest::WriteWhole(folder + "/texts.cvf",
+                     "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys Earth Projection 1, 104\n"
+                     "Columns 2\n  label Char(60)\n  n Float\nData\n\n"
+                     "Text \"Line one\\nsays \"\"hi\"\" \\\\ there\"\n  1 2 3 4\n    Font (\"Arial\",0,0,0)\n"
+                     "Point 5 6\nText \"Caf\xe9 cr\xe8me\"\n  0 0 1 1\n    Font (\"Courier\",1,0,0)\n");
+  ictest::WriteWhole(folder + "/texts.cvd",
+                     "\"a \"\"quoted\"\", value\",0.1\n\"back\\slash;semi\",1e-300\n\"Z\xfcrich \xe0 c\xf4t\xe9\",-2.5\n");
+  cv::InterchangeFile f;
+  ASSERT_EQ(cv::ReadInterchangeFile((folder + "/texts.cvf").c_str(), &f), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(f.rows.size(), 3u);
+  EXPECT_EQ(f.rows[0][0], "a \"quoted\", value");
+  ASSERT_EQ(ictest::RunText("Import \"" + folder + "/texts.cvf\""), 1) << ictest::FirstErrorText();
+  ExpectTableIsFile("texts", f);
+  const auto objects = ObjectTexts(cv::FindTable("texts"));
+  EXPECT_NE(objects[0].find("Line one\\nsays \"\"hi\"\" \\\\ there"), std::string::npos) << objects[0];
+  ASSERT_EQ(ictest::RunText("Export texts Into \"" + folder + "/out.cvf\""), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Import \"" + folder + "/out.cvf\""), 1) << ictest::FirstErrorText();
+  ExpectTableIsFile("out", f);
+  cv::FreeInterchangeFile(&f);
+}
+
+// Reload Symbols reads the symbol set again; Reload Custom Symbols From reads a folder's
+// images; a folder that is not there is a failure, and a statement cut short is refused.
+TEST_F(ImportStatement, ReloadStatements) {
+  EXPECT_EQ(ictest::RunText("Reload Symbols"), 1) << ictest::FirstErrorText();
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::RunText("Reload Custom Symbols From \"" + folder + "/none\""), 0);
+  cv::ClearErrors();
+  for (const char *bad : {"Reload", "Reload Custom", "Reload Custom Symbols \"x\"", "Reload Symbols Now"}) {
+    EXPECT_EQ(ictest::RunText(bad), 0) << bad;
+    EXPECT_FALSE(cv::HasError(cv::kMsgStatementNotAvailable)) << bad;
+    cv::ClearErrors();
+  }
 }
 
 TEST(InterchangeSplitNames, NamesOfTheTwoTables) {
