@@ -1,8 +1,8 @@
 // Import of an interchange pair into native tables. The whole pair is read first, so a
 // damaged header or file changes nothing on disk; only then are the target's files made.
 // Tables are made from table-storage records directly (never from statement text with
-// the file's names pasted in), rows go in through the edit store as inserts do, and one
-// save writes them. A split table (unique clause) becomes a main and a lookup table with
+// the file's names pasted in); rows are appended to the new data file and objects written
+// to the new map file directly, then the tables are opened again. A split table (unique clause) becomes a main and a lookup table with
 // an integer key column each, and a view definition under the target's name.
 #include "interchange_import.h"
 
@@ -24,6 +24,9 @@
 #include "object_record.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "dbase_source.h"
+#include "object_session.h"
+#include "object_store.h"
 #include "row_edit.h"
 #include "row_fetch.h"
 #include "table_indexes.h"
@@ -39,6 +42,13 @@ namespace cv {
 namespace {
 
 constexpr const char *kKeyColumn = "JoinKey";
+
+// An open table by name, hidden ones included.
+TableRecord *FindTableAny(const char *name) {
+  if (TableRecord *t = FindTable(name)) return t;
+  TableRecord *hidden = nullptr;
+  return FindTableEntry(name, nullptr, &hidden, 1) ? hidden : nullptr;
+}
 
 std::string Folder(const char *path) {
   const std::string p = path;
@@ -126,12 +136,7 @@ TableRecord *MakeTable(const char *name, const std::string &tab, const std::vect
     return nullptr;
   }
   if (!RecreateTableEmpty(s, hide)) return nullptr;
-  TableRecord *t = FindTable(name);
-  if (!t) {
-    TableRecord *hidden = nullptr;
-    if (FindTableEntry(name, nullptr, &hidden, 1)) t = hidden;
-  }
-  return t;
+  return FindTableAny(name);
 }
 
 // The key bytes a column adds to the unique-value key (a key of 256 bytes or more is
@@ -173,23 +178,91 @@ std::string KeyText(const Value &v, bool present, const FieldDef &f) {
   return s + '\x01';
 }
 
+// Rows go straight into the new table's data file and objects into its map file (as a
+// save writes them), one append each: the table is new and empty, so there is nothing to
+// journal, and the edit store would keep every object in memory until the end.
 struct TableFill {
   TableRecord *table = nullptr;
-  std::vector<ColumnAssignment> assignments;
+  TableStorage *storage = nullptr;
+  FieldDef *columns = nullptr;
+  int count = 0;
+  bool sourceOpen = false, storeOpen = false, writing = false;
+  ObjectWriteSession write{};
 };
 
-// Appends one row (values owned by the assignments, freed here) with its object.
-int AppendRow(TableFill *fill, ObjectHandle object) {
-  std::int32_t rowId = 0;
-  int ok = CopyRows(fill->table, fill->assignments.data(), static_cast<int>(fill->assignments.size()),
-                    nullptr, 0, &rowId);
-  for (ColumnAssignment &a : fill->assignments) FreeValue(&a.value);
-  fill->assignments.clear();
+int BeginFill(TableFill *fill) {
+  TableStorage *s = fill->table ? fill->table->members[0] : nullptr;
+  if (!s || s->fieldCount < 1) return 0;
+  fill->storage = s;
+  fill->columns = new FieldDef[static_cast<std::size_t>(s->fieldCount)];
+  for (int i = 0; i < s->fieldCount; ++i) {
+    fill->columns[i] = FieldDef{};
+    std::memcpy(fill->columns[i].name, s->fields[i].name, sizeof fill->columns[i].name);
+    fill->columns[i].type = s->fields[i].type;
+    fill->columns[i].width = s->fields[i].width;
+    fill->columns[i].decimals = s->fields[i].decimals;
+    fill->columns[i].value.tag = s->fields[i].type;
+  }
+  fill->count = s->fieldCount;
+  if (!PrepareSourceColumns(fill->columns, fill->count)) return 0;
+  // The source is opened for writing here, first (a use for reading, such as acquiring the
+  // table, would make this one a nested read).
+  fill->sourceOpen = OpenTableSource(s, &s->source, 2) != 0;
+  if (!fill->sourceOpen) return 0;
+  if (HasObjectStore(&s->objects)) {
+    fill->storeOpen = BeginObjectStoreUse(&s->objects, 2) != 0;
+    if (!fill->storeOpen) return 0;
+    fill->writing = BeginObjectWrite(&fill->write, &s->objects) != 0;
+    if (!fill->writing) return 0;
+  }
+  return 1;
+}
+
+int EndFill(TableFill *fill) {
+  int ok = 1;
+  TableStorage *s = fill->storage;
+  if (fill->writing) EndObjectWrite(&fill->write);
+  if (fill->storeOpen && !EndObjectStoreUse(&s->objects)) ok = 0;
+  if (fill->sourceOpen && !ReleaseTableSource(&s->source)) ok = 0;
+  if (fill->columns) {
+    FreeDbfColumns(fill->columns, fill->count);
+    delete[] fill->columns;
+  }
+  fill->columns = nullptr;
+  fill->writing = fill->storeOpen = fill->sourceOpen = false;
+  return ok;
+}
+
+// Column k of the next row: the value, or empty.
+void SetColumn(TableFill *fill, int k, const Value *v) {
+  FieldDef *c = &fill->columns[k];
+  if (c->type == kTagChar) {
+    char *text = GetValueString(&c->value);
+    if (text) {
+      const char *from = v ? GetValueString(v) : nullptr;
+      strcpyn(text, from ? from : "", static_cast<std::size_t>(c->width + 1));
+      return;
+    }
+  }
+  FreeValue(&c->value);
+  c->value = Value{};
+  c->value.tag = c->type;
+  if (v && !DuplicateValue(&c->value, v)) {
+    c->value = Value{};
+    c->value.tag = c->type;
+  }
+}
+
+// Appends the row held in the columns with its object; the columns are emptied.
+int AppendRow(TableFill *fill, ObjectHandle object, std::int32_t *row) {
+  *row = 0;
+  int ok = AppendSourceRecord(&fill->storage->source, fill->columns, row);
   if (ok && object) {
     ObjectRecord *o = LockObject(object);
-    ok = StoreRowObjectEx(fill->table, rowId, o, 0, nullptr, -1, 0);
+    ok = WriteObject(&fill->write, o, static_cast<std::uint32_t>(*row));
     UnlockObject(object);
   }
+  for (int k = 0; k < fill->count; ++k) SetColumn(fill, k, nullptr);
   return ok;
 }
 
@@ -340,69 +413,74 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
     FreeInterchangeFile(&f);
     return 0;
   }
-  mainFill.table = FindTable(mainName) ? FindTable(mainName) : mainFill.table;
-  if (split && FindTable(lookupName)) lookupFill.table = FindTable(lookupName);
+  mainFill.table = FindTableAny(mainName) ? FindTableAny(mainName) : mainFill.table;
+  if (split && FindTableAny(lookupName)) lookupFill.table = FindTableAny(lookupName);
 
   // The rows.
   std::map<std::string, std::int32_t> keys;
   std::int32_t taken = 0;
-  int rowsOk = 1;
+  int rowsOk = BeginFill(&mainFill) && (!split || BeginFill(&lookupFill));
   for (std::size_t r = 0; r < f.rows.size() && rowsOk; ++r) {
     std::string key;
     for (std::size_t k = 0; k < f.columns.size(); ++k) {
-      std::vector<FieldDef> &fields = inLookup[k] ? lookupFields : mainFields;
-      const FieldDef &fd = fields[static_cast<std::size_t>(position[k])];
-      ColumnAssignment a{};
-      a.column = position[k];
-      a.kind = kAssignConstant;
-      const bool present = FieldValue(f.rows[r][k], fd, &a.value);
-      if (inLookup[k]) key += KeyText(a.value, present, fd);
-      if (present) (inLookup[k] ? lookupFill : mainFill).assignments.push_back(a);
+      TableFill &fill = inLookup[k] ? lookupFill : mainFill;
+      const FieldDef &fd = (inLookup[k] ? lookupFields : mainFields)[static_cast<std::size_t>(position[k])];
+      Value v{};
+      const bool present = FieldValue(f.rows[r][k], fd, &v);
+      if (inLookup[k]) key += KeyText(v, present, fd);
+      SetColumn(&fill, position[k], present ? &v : nullptr);
+      FreeValue(&v);
     }
+    Value number{};
+    number.tag = kTagInteger;
     if (split) {
-      std::int32_t number = 0;
       const auto found = keys.find(key);
       if (found == keys.end()) {
-        number = static_cast<std::int32_t>(keys.size()) + 1;
-        ColumnAssignment a{};
-        a.column = static_cast<int>(lookupFields.size()) - 1;
-        a.kind = kAssignConstant;
-        a.value.tag = kTagInteger;
-        a.value.u.integer = number;
-        lookupFill.assignments.push_back(a);
-        if (!AppendRow(&lookupFill, nullptr)) {
+        number.u.integer = static_cast<std::int32_t>(keys.size()) + 1;
+        SetColumn(&lookupFill, lookupFill.count - 1, &number);
+        std::int32_t row = 0;
+        if (!AppendRow(&lookupFill, nullptr, &row)) {
           rowsOk = 0;
           break;
         }
-        keys.emplace(key, number);
+        keys.emplace(key, number.u.integer);
       } else {
-        number = found->second;
-        for (ColumnAssignment &a : lookupFill.assignments) FreeValue(&a.value);
-        lookupFill.assignments.clear();
+        number.u.integer = found->second;
+        for (int k = 0; k < lookupFill.count; ++k) SetColumn(&lookupFill, k, nullptr);
       }
-      ColumnAssignment a{};
-      a.column = static_cast<int>(mainFields.size()) - 1;
-      a.kind = kAssignConstant;
-      a.value.tag = kTagInteger;
-      a.value.u.integer = number;
-      mainFill.assignments.push_back(a);
+      SetColumn(&mainFill, mainFill.count - 1, &number);
     }
-    if (!AppendRow(&mainFill, f.objects[r])) {
+    std::int32_t row = 0;
+    if (!AppendRow(&mainFill, f.objects[r], &row)) {
       rowsOk = 0;
       break;
     }
     ++taken;
   }
-  for (ColumnAssignment &a : mainFill.assignments) FreeValue(&a.value);
-  for (ColumnAssignment &a : lookupFill.assignments) FreeValue(&a.value);
+  // What came in stays, also after a failure part way.
+  int saved = EndFill(&mainFill);
+  if (split && !EndFill(&lookupFill)) saved = 0;
   FreeInterchangeFile(&f);
   if (rowsIn) *rowsIn = taken;
-
-  // What came in is saved, also after a failure part way.
-  int saved = 1;
-  for (TableRecord *t : {mainFill.table, lookupFill.table})
-    if (t && t->members[0]->editStore && !SaveTableEdits(t->members[0], 0)) saved = 0;
+  // Opened again, the tables see their rows as any table does.
+  const bool hidden = split;
+  CloseTable(mainFill.table);
+  mainFill.table = nullptr;
+  if (split) {
+    CloseTable(lookupFill.table);
+    lookupFill.table = nullptr;
+  }
   ok = saved;
+  if (ok) {
+    ok = OpenTableByFile(mainTab.c_str(), mainName, hidden ? 1 : 0, 0, 0, 0);
+    mainFill.table = ok ? FindTableAny(mainName) : nullptr;
+    ok = mainFill.table != nullptr;
+  }
+  if (ok && split) {
+    ok = OpenTableByFile(lookupTab.c_str(), lookupName, 1, 0, 0, 0);
+    lookupFill.table = ok ? FindTableAny(lookupName) : nullptr;
+    ok = lookupFill.table != nullptr;
+  }
   // The columns the file asks to index, then the key columns of a split table.
   for (int number : indexList) {
     if (!ok) break;
