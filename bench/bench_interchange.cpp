@@ -1,5 +1,6 @@
 // Interchange files: reading a 100,000-row pair (header, objects and rows) and writing it
-// again. The pair is made by scripts/make_interchange_bench.py into the file named by
+// again; the Import statement of the pair into a native table (read, table made, rows and
+// objects stored, saved) and the Export statement of that table to a new pair. The pair is made by scripts/make_interchange_bench.py into the file named by
 // CV_BENCH_INTERCHANGE (default build/bench-data/big.cvf); it is never committed.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "interpreter.h"
 #include "interchange_file.h"
 #include "paths.h"
 
@@ -52,5 +54,45 @@ void WriteInterchange100k(benchmark::State &state) {
   std::remove((out.substr(0, out.size() - 4) + ".cvd").c_str());
 }
 BENCHMARK(WriteInterchange100k)->Unit(benchmark::kMillisecond);
+
+std::string Folder() { return std::string(cv::GetTempFolder()) + "bench-import"; }
+
+void ImportInterchange100k(benchmark::State &state) {
+  const std::string path = BigFile();
+  cv::CreateDirectoryTree(Folder().c_str());
+  const std::string target = Folder() + "/big.tab";
+  const std::string statement = "Import \"" + path + "\" Into \"" + target + "\" Overwrite";
+  for (auto _ : state) {
+    if (!cv::RunStatementQuiet(statement.c_str(), 0)) {
+      state.SkipWithError("the import failed: make big.cvf with scripts/make_interchange_bench.py");
+      cv::ClearErrors();
+      return;
+    }
+    state.PauseTiming();
+    cv::RunStatementQuiet("Close Table big", 0);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(ImportInterchange100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void ExportInterchange100k(benchmark::State &state) {
+  const std::string target = Folder() + "/big.tab";
+  const std::string statement = "Export big Into \"" + Folder() + "/out.cvf\" Overwrite";
+  if (!cv::RunStatementQuiet(("Open Table \"" + target + "\"").c_str(), 0)) {
+    state.SkipWithError("run ImportInterchange100k first (it makes the table)");
+    cv::ClearErrors();
+    return;
+  }
+  for (auto _ : state) {
+    if (!cv::RunStatementQuiet(statement.c_str(), 0)) {
+      state.SkipWithError("the export failed");
+      cv::ClearErrors();
+      break;
+    }
+  }
+  cv::RunStatementQuiet("Close Table big", 0);
+  cv::RemoveDirectoryTree(Folder().c_str());
+}
+BENCHMARK(ExportInterchange100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,13 +1,17 @@
 // Interchange files (.cvf with its .cvd): the input is a 4-byte little-endian length n,
 // then n bytes of the header file, then the data file. The pair is read (header,
-// objects, rows), written again and the written pair read back.
+// objects, rows), written again and the written pair read back; then imported into a
+// native table (the rows before a damaged object too), which is closed again.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "error_stack.h"
 #include "harness_support.h"
 #include "interchange_file.h"
+#include "interchange_import.h"
+#include "open_tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();
@@ -27,6 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
   }
   cv::FreeInterchangeFile(&f);
+  const std::string tab = cvfuzz::TempDir() + "/imported.tab";
+  cv::ImportInterchangeFile(cvf.c_str(), tab.c_str(), 1, nullptr);
+  cv::CloseAllTables();
+  cv::ClearErrors();
   cvfuzz::EndInput();
   return 0;
 }

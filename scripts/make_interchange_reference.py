@@ -4,7 +4,9 @@
 Exports fixture tables through the launcher of a build tree (Export ... Into x.cvf),
 gives GDAL's ogrinfo a copy of each written pair under the extensions its MapInfo driver
 knows, and writes what ogrinfo read (one line per feature: the geometry as WKT, then the
-attribute values) into core/tests/interchange/data/exported_NAME.csv. The tests export
+attribute values) into core/tests/interchange/data/exported_NAME.csv. Tables exported as
+dBASE (Export ... Into x.dbf) are read the same way into exported_NAME_dbf.csv (the
+attribute values only). The tests export
 the same tables and compare their files, read back, with these tables; no test runs
 ogrinfo. Usage: scripts/make_interchange_reference.py [BUILD-DIR] (default build/asan)."""
 import csv
@@ -18,6 +20,7 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FIXTURES = os.environ.get("CV_FIXTURES", os.path.join(ROOT, "..", "shared", "fixtures"))
 TABLES = [("world/places", "places"), ("shapes/shapes", "shapes")]
+DBF_TABLES = [("world/places", "places"), ("world/countries", "countries")]
 
 
 def features(path):
@@ -35,6 +38,26 @@ def features(path):
             elif line.startswith("  ") and not line.startswith("  Style"):
                 current["wkt"] = line.strip()
     return rows
+
+
+def named_features(path):
+    """Every feature's attributes by field name, in the layer's field order; a field the
+    reader leaves unset or null is empty."""
+    summary = subprocess.run(["ogrinfo", "-so", "-al", path], check=True, capture_output=True,
+                             text=True, encoding="latin-1").stdout
+    names = [m.group(1) for m in re.finditer(r"^(\w+): \w+ \(", summary, re.M)]
+    out = subprocess.run(["ogrinfo", "-q", "-al", path], check=True, capture_output=True,
+                         text=True, encoding="latin-1").stdout
+    rows, current = [], None
+    for line in out.splitlines():
+        if line.startswith("OGRFeature("):
+            current = {}
+            rows.append(current)
+        elif current is not None:
+            m = re.match(r"^  (\w+) \((\w+)\) = (.*)$", line)
+            if m:
+                current[m.group(1)] = "" if m.group(3) == "(null)" else m.group(3)
+    return [[r.get(n, "") for n in names] for r in rows]
 
 
 def main():
@@ -55,6 +78,17 @@ def main():
                 w.writerow(["WKT", "attributes..."])
                 for feat in features(os.path.join(work, name + ".mif")):
                     w.writerow([feat["wkt"]] + feat["attrs"])
+        for rel, name in DBF_TABLES:
+            dbf = os.path.join(work, name + ".dbf")
+            text = 'Open Table "%s.tab" As t\nExport t Into "%s" Overwrite\n' % (
+                os.path.join(FIXTURES, rel), dbf)
+            subprocess.run([launcher], input=text, text=True, check=True)
+            target = os.path.join(ROOT, "core", "tests", "interchange", "data", "exported_%s_dbf.csv" % name)
+            with open(target, "w", newline="", encoding="utf-8") as f:
+                w = csv.writer(f)
+                w.writerow(["attributes..."])
+                for attrs in named_features(dbf):
+                    w.writerow(attrs)
     finally:
         shutil.rmtree(work)
 

@@ -48,12 +48,14 @@ struct InterchangeFile {
   std::vector<ObjectHandle> objects;              // one per row, null for none
   std::vector<std::vector<std::string>> rows;     // field texts, one per column
   std::vector<std::vector<std::uint8_t>> quoted;  // writer: 1 where the value is text
+  std::int32_t brokenAt = 0;  // reader: the 1-based row whose object clause failed, or 0
 };
 
 // Reads the header file at path and its data file (the extension replaced by ".cvd",
 // found ignoring case). 1 on success; on failure the file's parts read so far are freed
-// and a message names the place.
-int ReadInterchangeFile(const char *path, InterchangeFile *out);
+// and a message names the place. With keepPartial, a damaged object clause keeps the rows
+// before it (with their data) and sets brokenAt; the result is still 0.
+int ReadInterchangeFile(const char *path, InterchangeFile *out, int keepPartial = 0);
 // Writes both files; every row's object in the file's system (none when null).
 int WriteInterchangeFile(const char *path, const InterchangeFile &in);
 void FreeInterchangeFile(InterchangeFile *file);

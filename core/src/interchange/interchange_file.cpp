@@ -230,8 +230,9 @@ void FreeInterchangeFile(InterchangeFile *f) {
   f->quoted.clear();
 }
 
-int ReadInterchangeFile(const char *path, InterchangeFile *out) {
+int ReadInterchangeFile(const char *path, InterchangeFile *out, int keepPartial) {
   if (!path || !out) return 0;
+  out->brokenAt = 0;
   std::string text;
   if (!ReadFileText(path, &text)) {
     PostError(4, 923, path, nullptr);
@@ -311,12 +312,17 @@ int ReadInterchangeFile(const char *path, InterchangeFile *out) {
     }
     ObjectHandle h = nullptr;
     if (!ReadObjectText(&c, &out->cs, &h)) {
-      FreeInterchangeFile(out);
-      return 0;
+      if (!keepPartial) {
+        FreeInterchangeFile(out);
+        return 0;
+      }
+      // The rows before the damaged clause are kept for an import to take in.
+      out->brokenAt = static_cast<std::int32_t>(out->objects.size()) + 1;
+      break;
     }
     out->objects.push_back(h);
   }
-  if (SkipObjectTextBlanks(&c)) {
+  if (!out->brokenAt && SkipObjectTextBlanks(&c)) {
     ObjectHandle h = nullptr;
     ReadObjectText(&c, &out->cs, &h);  // posts the syntax error at the stray text
     FreeInterchangeFile(out);
@@ -344,8 +350,18 @@ int ReadInterchangeFile(const char *path, InterchangeFile *out) {
     if (pos < data.size() && data[pos] == '\r') ++pos;
     if (pos < data.size() && data[pos] == '\n') ++pos;
   }
-  // Rows and objects pair up; a row past the objects has none.
+  if (out->brokenAt) {
+    // Only the rows whose object clause was read; the error stays posted.
+    if (out->rows.size() > out->objects.size()) out->rows.resize(out->objects.size());
+    out->objects.resize(out->rows.size() > out->objects.size() ? out->rows.size() : out->objects.size(), nullptr);
+    out->rows.resize(out->objects.size(), std::vector<std::string>(out->columns.size()));
+    return 0;
+  }
+  // Rows and objects pair up; a row past the objects has none, an object past the rows
+  // gets a row of empty values (nothing the file holds is dropped).
   if (out->objects.size() < out->rows.size()) out->objects.resize(out->rows.size(), nullptr);
+  if (out->rows.size() < out->objects.size())
+    out->rows.resize(out->objects.size(), std::vector<std::string>(out->columns.size()));
   return 1;
 }
 

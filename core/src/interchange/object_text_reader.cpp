@@ -176,10 +176,12 @@ struct Reader {
   template <typename Record, typename Parse>
   bool Clause(Record *style, Parse parse) {
     SkipObjectTextBlanks(c);
-    std::string clause(c->text + c->pos, c->length - c->pos);
-    const std::size_t close = clause.find(')');
-    if (close == std::string::npos) return Fail();
-    clause.resize(close + 1);
+    // Only the clause itself is copied (copying the rest of the file made every style
+    // clause cost the length of the file).
+    const char *start = c->text + c->pos;
+    const void *close = std::memchr(start, ')', c->length - c->pos);
+    if (!close) return Fail();
+    std::string clause(start, static_cast<const char *>(close) + 1);
     const char *end = nullptr;
     if (!parse(clause.c_str(), style, &end)) return Fail();
     for (const char *p = clause.c_str(); p < end; ++p)

@@ -20,6 +20,7 @@
 #include "interchange_support.h"
 #include "interpreter.h"
 #include "object_record.h"
+#include "open_tables.h"
 #include "test_support.h"
 
 namespace {
@@ -160,7 +161,8 @@ TEST_F(ExportStatement, RefusedTargetsAndClauses) {
       {"Export places Into \"" + folder + "/y\" Type \"Lotus\"", 610},     // no such format
       {"Export nowhere Into \"" + folder + "/y.cvf\"", 311},               // not open
       {"Export places Into \"\"", 905},
-      {"Export places Into \"" + folder + "/y.dbf\"", cv::kMsgStatementNotAvailable},
+      {"Export places Into \"" + folder + "/y.dxf\"", cv::kMsgStatementNotAvailable},  // DXF writer not built
+      {"Export places Into \"" + folder + "/y.dbf\" Titles", 1315},
       {"Export places Into \"" + folder + "/y.txt\" Delimiter", 852},
       // A set no conversion exists for is refused, never written unconverted under its name.
       {"Export places Into \"" + folder + "/y.cvf\" Charset \"LMBCS\"", cv::kMsgStatementNotAvailable},
@@ -176,10 +178,8 @@ TEST_F(ExportStatement, RefusedTargetsAndClauses) {
   EXPECT_FALSE(std::filesystem::exists(folder + "/y.cvf"));
   EXPECT_EQ(ictest::RunText("Export places Into \"" + folder + "/z.cvf\" Charset \"Neutral\""), 1)
       << ictest::FirstErrorText();
-  // Import needs the table writer of Create Table, which is not built yet.
-  EXPECT_EQ(ictest::RunText("Import \"" + cvtest::FixturePath("interchange/places.cvf") + "\""), 0);
-  EXPECT_TRUE(cv::HasError(cv::kMsgStatementNotAvailable));
-  cv::ClearErrors();
+  EXPECT_FALSE(std::filesystem::exists(folder + "/y.dxf"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/y.dbf"));
 }
 
 // Texts are written in the set the Charset clause names. The countries' accented names,
@@ -227,6 +227,80 @@ TEST_F(ExportStatement, CharsetConvertsTheTextsWritten) {
   EXPECT_NE(ictest::ReadWhole(folder + "/s.cvf").find(std::string("Charset \"") +
                                                      cv::CharsetName(cv::SystemCharset()) + "\""),
             std::string::npos);
+}
+
+// dBASE: the fixture tables exported as .dbf files, registered and opened again, give
+// what the independent reader read from the files this writer made
+// (data/exported_NAME_dbf.csv): every value, numbers by value, texts converted from the
+// system set (Latin 1) for the comparison, dates without their separators.
+std::string Latin1ToUtf8(const std::string &s) {
+  std::string out;
+  for (unsigned char ch : s) {
+    if (ch < 0x80) {
+      out += static_cast<char>(ch);
+    } else {
+      out += static_cast<char>(0xC0 | (ch >> 6));
+      out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+  }
+  return out;
+}
+
+TEST_F(ExportStatement, DbaseFilesReadAsTheIndependentReaderReadThem) {
+  struct Case {
+    const char *table, *name;
+  } cases[] = {{"world/places.tab", "places"}, {"world/countries.tab", "countries"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(ictest::RunText("Open Table \"" + cvtest::FixturePath(c.table) + "\" As t"), 1);
+    const std::string dbf = folder + "/" + c.name + ".dbf";
+    ASSERT_EQ(ictest::RunText("Export t Into \"" + dbf + "\""), 1) << ictest::FirstErrorText();
+    std::vector<std::string> columns;
+    cv::TableRecord *t = cv::FindTable("t");
+    for (int k = 0; k < t->columnCount; ++k) columns.push_back(t->columns[k].name);
+    ASSERT_EQ(ictest::RunText("Close Table t"), 1);
+    // Only the dBASE file is written: no table files beside it.
+    EXPECT_FALSE(std::filesystem::exists(folder + "/" + c.name + ".tab"));
+    const std::string registered = folder + "/" + c.name + "_dbf.tab";
+    ASSERT_EQ(ictest::RunText("Register Table \"" + dbf + "\" Type DBF Into \"" + registered + "\""), 1)
+        << ictest::FirstErrorText();
+    ASSERT_EQ(ictest::RunText("Open Table \"" + registered + "\" As d"), 1) << ictest::FirstErrorText();
+    const auto got = ictest::TableValues("d", columns);
+    const auto reference = cvtest::ReadCsvRows(std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/exported_" +
+                                               c.name + "_dbf.csv");
+    ASSERT_EQ(got.size() + 1, reference.size());
+    for (std::size_t r = 0; r < got.size(); ++r) {
+      ASSERT_EQ(reference[r + 1].size(), columns.size()) << "row " << r + 1;
+      for (std::size_t k = 0; k < columns.size(); ++k) {
+        std::string want = reference[r + 1][k], have = Latin1ToUtf8(got[r][k]);
+        char *end = nullptr, *haveEnd = nullptr;
+        const double number = std::strtod(want.c_str(), &end);
+        const double haveNumber = std::strtod(have.c_str(), &haveEnd);
+        if (!want.empty() && *end == '\0' && !have.empty() && *haveEnd == '\0') {
+          EXPECT_NEAR(haveNumber, number, 1e-9 * (1 + std::fabs(number)))
+              << "row " << r + 1 << " " << columns[k];
+          continue;
+        }
+        want.erase(std::remove(want.begin(), want.end(), '/'), want.end());
+        have.erase(std::remove(have.begin(), have.end(), '/'), have.end());
+        EXPECT_EQ(have, want) << "row " << r + 1 << " " << columns[k];
+      }
+    }
+    ASSERT_EQ(ictest::RunText("Close Table d"), 1);
+  }
+  // A Charset clause writes the texts in that set.
+  ASSERT_EQ(ictest::RunText("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" As t"), 1);
+  ASSERT_EQ(ictest::RunText("Export t Into \"" + folder + "/mac.dbf\" Charset \"MacRoman\""), 1)
+      << ictest::FirstErrorText();
+  EXPECT_NE(ictest::ReadWhole(folder + "/mac.dbf").find("C\x99te d'Ivoire"), std::string::npos);
+  // Without Overwrite an existing file stays.
+  ictest::WriteWhole(folder + "/kept.dbf", "keep");
+  EXPECT_EQ(ictest::RunText("Export t Into \"" + folder + "/kept.dbf\""), 0);
+  EXPECT_TRUE(cv::HasError(1312));
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::ReadWhole(folder + "/kept.dbf"), "keep");
+  ASSERT_EQ(ictest::RunText("Export t Into \"" + folder + "/kept.dbf\" Overwrite"), 1);
+  EXPECT_NE(ictest::ReadWhole(folder + "/kept.dbf"), "keep");
 }
 
 }  // namespace

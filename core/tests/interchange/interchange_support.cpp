@@ -1,6 +1,7 @@
 #include "interchange_support.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "expression.h"
 #include "fixture_tables.h"
 #include "interpreter.h"
+#include "mbstring.h"
 #include "memory_handle.h"
 #include "name_binding.h"
 #include "object_record.h"
@@ -203,6 +205,40 @@ void ShapeBytes::Write(const std::string &base) const {
   shx.insert(shx.end(), index.begin(), index.end());
   WriteWhole(base + ".shp", std::string(shp.begin(), shp.end()));
   WriteWhole(base + ".shx", std::string(shx.begin(), shx.end()));
+}
+
+// The values of every row as the table gives them, numbers at full precision.
+std::vector<std::vector<std::string>> TableValues(const std::string &alias, const std::vector<std::string> &columns) {
+  std::vector<std::vector<std::string>> out;
+  cv::TableRecord *t = cv::FindTable(alias.c_str());
+  if (!t) return out;
+  const std::int32_t rows = cv::GetTableRowCount(t);
+  for (std::int32_t r = 1; r <= rows; ++r) {
+    if (cv::FetchRow(t, 5, r) != 1) cv::ClearErrors();
+    std::vector<std::string> row;
+    for (const std::string &name : columns) {
+      int k = 0;
+      while (k < t->columnCount && !cv::StringsEqualNoCase(t->columns[k].name, name.c_str())) ++k;
+      std::string text = "<no column>";
+      cv::Value v{};
+      if (k < t->columnCount && cv::EvaluateColumnExpression(&t->columns[k], &v)) {
+        char buffer[400];
+        if (v.tag == cv::kTagFloat || v.tag == cv::kTagDecimal) {
+          std::snprintf(buffer, sizeof buffer, "%.17g", v.u.number);
+        } else {
+          cv::ValueToTextCore(&v, buffer, sizeof buffer, -1, 0);
+        }
+        text = buffer;
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        const std::size_t first = text.find_first_not_of(' ');
+        text = first == std::string::npos ? "" : text.substr(first);
+      }
+      cv::FreeValue(&v);
+      row.push_back(text);
+    }
+    out.push_back(row);
+  }
+  return out;
 }
 
 }  // namespace ictest

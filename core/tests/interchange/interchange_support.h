@@ -27,6 +27,11 @@ void CloseEverything();
 std::string ReadWhole(const std::string &path);
 void WriteWhole(const std::string &path, const std::string &bytes);
 
+// The values of every row of an open table, by column name ("<no column>" for a name the
+// table lacks), as the table gives them; Float and Decimal numbers with 17 digits.
+std::vector<std::vector<std::string>> TableValues(const std::string &alias,
+                                                  const std::vector<std::string> &columns);
+
 // One row of expected/NAME.csv: the WKT's kind and rings, then the attribute texts.
 struct ExpectedRow {
   std::string kind;  // POINT, LINESTRING, MULTIPOLYGON, ... or "" without an object

@@ -5,7 +5,9 @@
 // file's extension (an unknown one is the interchange pair). Rows are written in row
 // order, with the values as the value formatter writes them (texts quoted, a quote
 // doubled) and each row's object as its object clause in the table's coordinate system.
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "charset.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "expression.h"
 #include "interchange_file.h"
 #include "interpreter.h"
 #include "keywords.h"
@@ -24,6 +27,8 @@
 #include "paths.h"
 #include "res_string.h"
 #include "row_fetch.h"
+#include "table_source.h"
+#include "table_structure.h"
 #include "statements/tables/table_statements_internal.h"
 #include "token.h"
 #include "value.h"
@@ -79,7 +84,14 @@ std::string ColumnText(const ColumnInfo &c) {
   std::string out;
   if (EvaluateColumnExpression(&c, &v)) {
     char buffer[300];
-    ValueToText(&v, buffer, sizeof buffer, c.decimals);
+    if (v.tag == kTagFloat && std::isfinite(v.u.number)) {
+      // Every digit a reader needs to get the same number back (the display form keeps
+      // six, which lost the rest on every export).
+      std::snprintf(buffer, sizeof buffer, "%.15g", v.u.number);
+      if (std::strtod(buffer, nullptr) != v.u.number) std::snprintf(buffer, sizeof buffer, "%.17g", v.u.number);
+    } else {
+      ValueToText(&v, buffer, sizeof buffer, c.decimals);
+    }
     out = buffer;
     if (IsText(c.type)) {
       while (!out.empty() && out.back() == ' ') out.pop_back();
@@ -101,6 +113,28 @@ std::string Quoted(const std::string &s) {
   return out + "\"";
 }
 
+// A view over two tables whose every column is one column of either: the 1-based numbers
+// of the columns of the second, which an import moves into the lookup table again. The
+// numbers are those the reader takes (1-based column numbers), never the 0-based index
+// of the first such column, which rebuilt the wrong tables. Empty for any other table.
+std::vector<int> SplitColumns(const TableRecord *t) {
+  std::vector<int> second;
+  if (t->memberCount != 2 || t->storageClass == kClassBase) return second;
+  bool first = false;
+  for (int k = 0; k < t->columnCount; ++k) {
+    void *reference = nullptr;
+    std::uint8_t column = 0;
+    if (!t->columns[k].code ||
+        !GetSingleColumnRef(static_cast<const ExpressionCode *>(t->columns[k].code), &reference, &column))
+      return {};
+    if (reference == t->members[1] || reference == t->sourceTables[1]) second.push_back(k + 1);
+    else if (reference == t->members[0] || reference == t->sourceTables[0]) first = true;
+    else return {};
+  }
+  if (!first) second.clear();
+  return second;
+}
+
 int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &o) {
   const std::int32_t rows = GetTableRowCount(t);
   InterchangeFile f;
@@ -117,6 +151,7 @@ int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &
     if (col.type == kTagDate) f.version = 450;
     f.columns.push_back(col);
   }
+  if (kind == kExportInterchange) f.unique = SplitColumns(t);
   const bool objects = kind == kExportInterchange && t->objectMember != 0;
   if (objects && GetTableCoordSys(t, &f.cs)) f.hasCoordSys = 1;
   RowCursor cursor{};
@@ -181,6 +216,43 @@ int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &
     if (!ok) PostError(4, 923, path, nullptr);
   }
   FreeInterchangeFile(&f);
+  return ok;
+}
+
+// dBASE: the table engine writes a dBASE copy of the table (its rows as the user reads
+// them, in the Charset asked for) in a private folder beside the target; only its .dbf
+// is then moved to the target, so a failed copy leaves the target as it was.
+int ExportDbase(TableRecord *t, const char *path, const ExportOptions &o) {
+  std::string folder = path;
+  const std::size_t slash = folder.find_last_of('/');
+  folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+  if (folder.empty()) folder = "/";
+  char work[kMaxPath];
+  if (!MakeTempFileName(work, folder.c_str())) {
+    PostError(4, 923, path, nullptr);
+    return 0;
+  }
+  RemoveFile(work);
+  if (!CreateDirectoryTree(work)) {
+    PostError(4, 923, work, nullptr);
+    return 0;
+  }
+  const std::string tab = std::string(work) + "/export.tab";
+  SourceOpenOptions options{};
+  InitSourceOpenOptions(kSourceKindDbase, &options);
+  if (o.charset >= 0) options.charset = static_cast<std::int16_t>(o.charset);
+  else options.charset = static_cast<std::int16_t>(SystemCharset());
+  int ok = CreateTableCopy(t, tab.c_str(), kSourceKindDbase, &options, nullptr, -1);
+  if (ok) {
+    char dbf[kMaxPath];
+    strcpyn(dbf, tab.c_str(), sizeof dbf);
+    ReplaceExtension(dbf, ".dbf");
+    char found[kMaxPath];
+    if (CheckFileAccess(dbf, 0) != 0 && FindPathIgnoringCase(dbf, found, sizeof found)) strcpyn(dbf, found, sizeof dbf);
+    ok = RenameFile(dbf, path) == 0;
+    if (!ok) PostError(4, 923, path, nullptr);
+  }
+  RemoveDirectoryTree(work);
   return ok;
 }
 
@@ -276,18 +348,26 @@ int RunExportStatement(int) {
     PostError(4, kMsgTableNotOpenName, name, nullptr);
     return 0;
   }
-  if (kind == kExportDbase || kind == kExportDxf) {
-    PostError(4, kMsgStatementNotAvailable, kind == kExportDbase ? "Export Type DBF" : "Export Type DXF",
-              nullptr);
+  if (kind == kExportDxf) {
+    // The DXF writer is the drawing-exchange layer's, not built yet.
+    PostError(4, kMsgStatementNotAvailable, "Export Type DXF", nullptr);
     return 0;
   }
   if (!o.overwrite && CheckFileAccess(path, 0) == 0) {
     PostError(4, kMsgExportExists, path, nullptr);
     return 0;
   }
+  if (kind == kExportDbase) return ExportDbase(t, path, o);
   return ExportRows(t, path, kind, o);
 }
 
-void InstallInterchangeStatements() { RegisterStatementHandler(kDispatchMain, kKwExport, RunExportStatement); }
+int RunImportStatement(int);
+int RunReloadStatement(int);
+
+void InstallInterchangeStatements() {
+  RegisterStatementHandler(kDispatchMain, kKwExport, RunExportStatement);
+  RegisterStatementHandler(kDispatchMain, kKwImport, RunImportStatement);
+  RegisterStatementHandler(kDispatchMain, kKwReload, RunReloadStatement);
+}
 
 }  // namespace cv

@@ -1,0 +1,529 @@
+// Import of an interchange pair into native tables. The whole pair is read first, so a
+// damaged header or file changes nothing on disk; only then are the target's files made.
+// Tables are made from table-storage records directly (never from statement text with
+// the file's names pasted in); rows are appended to the new data file and objects written
+// to the new map file directly, then the tables are opened again. A split table (unique clause) becomes a main and a lookup table with
+// an integer key column each, and a view definition under the target's name.
+#include "interchange_import.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "charset.h"
+#include "coordsys.h"
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "interchange_file.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "object_record.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "dbase_source.h"
+#include "object_session.h"
+#include "object_store.h"
+#include "row_edit.h"
+#include "row_fetch.h"
+#include "table_indexes.h"
+#include "table_source.h"
+#include "table_structure.h"
+#include "table_versions.h"
+#include "token.h"
+#include "value.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+constexpr const char *kKeyColumn = "JoinKey";
+
+// An open table by name, hidden ones included.
+TableRecord *FindTableAny(const char *name) {
+  if (TableRecord *t = FindTable(name)) return t;
+  TableRecord *hidden = nullptr;
+  return FindTableEntry(name, nullptr, &hidden, 1) ? hidden : nullptr;
+}
+
+std::string Folder(const char *path) {
+  const std::string p = path;
+  const std::size_t slash = p.find_last_of('/');
+  return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+}
+
+const char *const kTableExtensions[] = {".tab", ".dat", ".map", ".id", ".ind"};
+
+std::string WithExtension(const std::string &tab, const char *ext) {
+  char p[kMaxPath];
+  strcpyn(p, tab.c_str(), sizeof p);
+  ReplaceExtension(p, ext);
+  return p;
+}
+
+bool AnyFileOf(const std::string &tab) {
+  for (const char *ext : kTableExtensions) {
+    const std::string f = WithExtension(tab, ext);
+    char found[kMaxPath];
+    if (CheckFileAccess(f.c_str(), 0) == 0 || FindPathIgnoringCase(f.c_str(), found, sizeof found)) return true;
+  }
+  return false;
+}
+
+void RemoveTableFiles(const std::string &tab) {
+  for (const char *ext : kTableExtensions) {
+    const std::string f = WithExtension(tab, ext);
+    char found[kMaxPath];
+    if (CheckFileAccess(f.c_str(), 0) == 0) RemoveFile(f.c_str());
+    else if (FindPathIgnoringCase(f.c_str(), found, sizeof found)) RemoveFile(found);
+  }
+}
+
+// Column names made valid and unique (ignoring case) among the table's.
+void AddField(std::vector<FieldDef> *fields, const char *name, unsigned type, int width, int decimals) {
+  FieldDef f{};
+  char n[40];
+  strcpyn(n, name, 32);
+  MakeValidName(n);
+  if (!*n) strcpyn(n, "Column", sizeof n);
+  std::string candidate = n;
+  for (int k = 2;; ++k) {
+    bool taken = false;
+    for (const FieldDef &g : *fields)
+      if (StringsEqualNoCase(g.name, candidate.c_str())) taken = true;
+    if (!taken) break;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "_%d", k);
+    candidate = std::string(n).substr(0, 31 - std::strlen(suffix)) + suffix;
+  }
+  strcpyn(f.name, candidate.c_str(), sizeof f.name);
+  f.type = type;
+  f.width = width;
+  f.decimals = decimals;
+  if (type == kTagChar && (f.width < 1 || f.width > 254)) f.width = f.width < 1 ? 1 : 254;
+  fields->push_back(f);
+}
+
+// Makes and opens an empty native table; the table record or null.
+TableRecord *MakeTable(const char *name, const std::string &tab, const std::vector<FieldDef> &fields,
+                       const std::string &description, int hide) {
+  TableStorage *s = NewTableStorage();
+  if (!s) return nullptr;
+  strcpyn(s->name, name, sizeof s->name);
+  s->source.kind = kSourceKindNative;
+  InitSourceOpenOptions(kSourceKindNative, &s->source.options);
+  unsigned needType = 0;
+  int version = RequiredTableVersion(fields.data(), static_cast<int>(fields.size()), &needType);
+  if (version < 300) version = 300;
+  s->tableVersion = s->readEntireVersion = s->editVersion = version;
+  if (!description.empty() &&
+      falloc2(static_cast<std::uint32_t>(description.size() + 1), &s->description, nullptr))
+    strcpyn(s->description, description.c_str(), description.size() + 1);
+  if (!falloc2(static_cast<std::uint32_t>(sizeof(FieldDef) * fields.size()), &s->fields, nullptr)) {
+    FreeTableStorage(s);
+    return nullptr;
+  }
+  std::memcpy(s->fields, fields.data(), sizeof(FieldDef) * fields.size());
+  s->fieldCount = static_cast<int>(fields.size());
+  s->tabFile = NewVFileHandle(tab.c_str(), kKindTable);
+  if (!s->tabFile) {
+    FreeTableStorage(s);
+    PostError(4, kMsgImportTargetOpen, tab.c_str(), nullptr);
+    return nullptr;
+  }
+  if (!RecreateTableEmpty(s, hide)) return nullptr;
+  return FindTableAny(name);
+}
+
+// The key bytes a column adds to the unique-value key (a key of 256 bytes or more is
+// refused, as the index of the keys could not hold it).
+int KeySize(const InterchangeColumn &c) {
+  switch (c.type) {
+    case kTagChar: return c.width;
+    case kTagDecimal: case kTagFloat: case kTagLargeInt: case kTagDateTime: return 8;
+    case kTagInteger: case kTagDate: case kTagTime: return 4;
+    case kTagSmallInt: return 2;
+    default: return 1;
+  }
+}
+
+// A field's value as the column holds it; false (value cleared) for an empty field.
+bool FieldValue(const std::string &text, const FieldDef &f, Value *v) {
+  *v = Value{};
+  if (text.empty()) return false;
+  if (!ValueFromText(text.c_str(), f.type, f.type == kTagChar ? f.width : 254, f.decimals, 1, v)) {
+    FreeValue(v);
+    *v = Value{};
+    ClearErrors();
+    return false;
+  }
+  return true;
+}
+
+// The text by which equal lookup values are found equal: the value as the column keeps
+// it, written back as text (so "1.0" and "1" of a number column are one key).
+std::string KeyText(const Value &v, bool present, const FieldDef &f) {
+  if (!present) return std::string(1, '\0');
+  char buffer[300];
+  Value copy{};
+  if (!DuplicateValue(&copy, &v)) return std::string();
+  ValueToText(&copy, buffer, sizeof buffer, f.decimals);
+  FreeValue(&copy);
+  std::string s = buffer;
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s + '\x01';
+}
+
+// Rows go straight into the new table's data file and objects into its map file (as a
+// save writes them), one append each: the table is new and empty, so there is nothing to
+// journal, and the edit store would keep every object in memory until the end.
+struct TableFill {
+  TableRecord *table = nullptr;
+  TableStorage *storage = nullptr;
+  FieldDef *columns = nullptr;
+  int count = 0;
+  bool sourceOpen = false, storeOpen = false, writing = false;
+  ObjectWriteSession write{};
+};
+
+int BeginFill(TableFill *fill) {
+  TableStorage *s = fill->table ? fill->table->members[0] : nullptr;
+  if (!s || s->fieldCount < 1) return 0;
+  fill->storage = s;
+  fill->columns = new FieldDef[static_cast<std::size_t>(s->fieldCount)];
+  for (int i = 0; i < s->fieldCount; ++i) {
+    fill->columns[i] = FieldDef{};
+    std::memcpy(fill->columns[i].name, s->fields[i].name, sizeof fill->columns[i].name);
+    fill->columns[i].type = s->fields[i].type;
+    fill->columns[i].width = s->fields[i].width;
+    fill->columns[i].decimals = s->fields[i].decimals;
+    fill->columns[i].value.tag = s->fields[i].type;
+  }
+  fill->count = s->fieldCount;
+  if (!PrepareSourceColumns(fill->columns, fill->count)) return 0;
+  // The source is opened for writing here, first (a use for reading, such as acquiring the
+  // table, would make this one a nested read).
+  fill->sourceOpen = OpenTableSource(s, &s->source, 2) != 0;
+  if (!fill->sourceOpen) return 0;
+  if (HasObjectStore(&s->objects)) {
+    fill->storeOpen = BeginObjectStoreUse(&s->objects, 2) != 0;
+    if (!fill->storeOpen) return 0;
+    fill->writing = BeginObjectWrite(&fill->write, &s->objects) != 0;
+    if (!fill->writing) return 0;
+  }
+  return 1;
+}
+
+int EndFill(TableFill *fill) {
+  int ok = 1;
+  TableStorage *s = fill->storage;
+  if (fill->writing) EndObjectWrite(&fill->write);
+  if (fill->storeOpen && !EndObjectStoreUse(&s->objects)) ok = 0;
+  if (fill->sourceOpen && !ReleaseTableSource(&s->source)) ok = 0;
+  if (fill->columns) {
+    FreeDbfColumns(fill->columns, fill->count);
+    delete[] fill->columns;
+  }
+  fill->columns = nullptr;
+  fill->writing = fill->storeOpen = fill->sourceOpen = false;
+  return ok;
+}
+
+// Column k of the next row: the value, or empty.
+void SetColumn(TableFill *fill, int k, const Value *v) {
+  FieldDef *c = &fill->columns[k];
+  if (c->type == kTagChar) {
+    char *text = GetValueString(&c->value);
+    if (text) {
+      const char *from = v ? GetValueString(v) : nullptr;
+      strcpyn(text, from ? from : "", static_cast<std::size_t>(c->width + 1));
+      return;
+    }
+  }
+  FreeValue(&c->value);
+  c->value = Value{};
+  c->value.tag = c->type;
+  if (v && !DuplicateValue(&c->value, v)) {
+    c->value = Value{};
+    c->value.tag = c->type;
+  }
+}
+
+// Appends the row held in the columns with its object; the columns are emptied.
+int AppendRow(TableFill *fill, ObjectHandle object, std::int32_t *row) {
+  *row = 0;
+  int ok = AppendSourceRecord(&fill->storage->source, fill->columns, row);
+  if (ok && object) {
+    ObjectRecord *o = LockObject(object);
+    ok = WriteObject(&fill->write, o, static_cast<std::uint32_t>(*row));
+    UnlockObject(object);
+  }
+  for (int k = 0; k < fill->count; ++k) SetColumn(fill, k, nullptr);
+  return ok;
+}
+
+void CloseIfOpen(TableRecord *t) {
+  if (!t) return;
+  if (t->members[0] && t->members[0]->editStore) RollbackTable(t->members[0]);
+  CloseTable(t);
+}
+
+bool WriteText(const std::string &path, const std::string &text) {
+  const int file = NewVFileHandleUnchecked(path.c_str(), 0);
+  if (!file) return false;
+  bool ok = false;
+  if (VFileOpenBinary(file, kVFileCreate, nullptr) >= 0) {
+    ok = VFileWrite(file, text.data(), static_cast<int>(text.size())) == static_cast<int>(text.size());
+    if (VFileClose(file) != 0) ok = false;
+  }
+  VFileFree(file);
+  return ok;
+}
+
+std::string FileName(const std::string &path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void InterchangeSplitNames(const char *base, int rename, char *mainName, char *lookupName,
+                           std::size_t size) {
+  std::string a = base, b = base;
+  if (a.size() < 8) {
+    a += '1';
+    b += '2';
+  } else {
+    const char last = a.back();
+    a.back() = (last == '1' || last == '2') ? 'a' : '1';
+    b.back() = (last == '1' || last == '2') ? 'b' : '2';
+  }
+  if (rename) {
+    for (std::string *s : {&a, &b})
+      for (std::size_t i = 0; i < s->size(); ++i) {
+        const unsigned char ch = static_cast<unsigned char>((*s)[i]);
+        (*s)[i] = static_cast<char>(i < 3 ? std::toupper(ch) : std::tolower(ch));
+      }
+  }
+  strcpyn(mainName, a.c_str(), size);
+  strcpyn(lookupName, b.c_str(), size);
+}
+
+int ImportInterchangeFile(const char *source, const char *targetTab, int overwrite,
+                          std::int32_t *rowsIn) {
+  if (rowsIn) *rowsIn = 0;
+  if (!source || !targetTab || !*targetTab) return 0;
+  InterchangeFile f;
+  // The whole pair first: a damaged file is refused before anything is written. A
+  // damaged object clause part way keeps the rows before it for the row phase.
+  if (!ReadInterchangeFile(source, &f, 1) && !f.brokenAt) return 0;
+  const std::int32_t brokenAt = f.brokenAt;
+  std::unique_ptr<SavedErrors> readerErrors;
+  if (brokenAt) {
+    // The reader's message is told again, with the count, once the rows are in.
+    readerErrors = std::make_unique<SavedErrors>();
+    SaveErrors(readerErrors.get());
+    ClearErrors();
+  }
+  const std::vector<int> indexList = f.index;
+  const std::string description = f.description;
+
+  char base[kMaxPath];
+  TableNameFromPath(targetTab, base);
+  base[kTableNameSize - 1] = '\0';
+  const bool split = !f.unique.empty();
+  char mainName[kTableNameSize], lookupName[kTableNameSize];
+  std::string mainTab = targetTab, lookupTab;
+  if (split) {
+    InterchangeSplitNames(base, f.rename, mainName, lookupName, sizeof mainName);
+    mainTab = Folder(targetTab) + mainName + ".tab";
+    lookupTab = Folder(targetTab) + lookupName + ".tab";
+  } else {
+    strcpyn(mainName, base, sizeof mainName);
+  }
+
+  // The columns of each table; where each file column goes.
+  std::vector<FieldDef> mainFields, lookupFields;
+  std::vector<int> inLookup(f.columns.size(), 0), position(f.columns.size(), 0);
+  int keyLength = 0;
+  for (std::size_t k = 0; k < f.columns.size(); ++k) {
+    const InterchangeColumn &c = f.columns[k];
+    bool unique = false;
+    for (int u : f.unique) unique = unique || u == static_cast<int>(k) + 1;
+    std::vector<FieldDef> &fields = unique ? lookupFields : mainFields;
+    inLookup[k] = unique;
+    position[k] = static_cast<int>(fields.size());
+    AddField(&fields, c.name, c.type, c.width, c.decimals);
+    if (unique) keyLength += KeySize(c);
+  }
+  if (split) {
+    if (keyLength >= 256) {
+      PostError(4, kMsgImportKeyTooLong, nullptr, nullptr);
+      FreeInterchangeFile(&f);
+      return 0;
+    }
+    AddField(&mainFields, kKeyColumn, kTagInteger, 4, 0);
+    AddField(&lookupFields, kKeyColumn, kTagInteger, 4, 0);
+  }
+  if (mainFields.empty()) AddField(&mainFields, "Id", kTagInteger, 4, 0);
+
+  // The target: refused while open, replaced only with Overwrite.
+  std::vector<std::string> targets = {targetTab};
+  if (split) targets = {targetTab, mainTab, lookupTab};
+  for (const std::string &t : targets) {
+    char other[kTableNameSize];
+    if (FindVFileByPath(t.c_str(), kKindTable) || FindJoinTableOfFile(t.c_str(), other)) {
+      PostError(4, kMsgImportTargetOpen, t.c_str(), nullptr);
+      FreeInterchangeFile(&f);
+      return 0;
+    }
+  }
+  if (IsTableNameInUse(mainName, 1) || (split && (IsTableNameInUse(lookupName, 1) ||
+                                                  IsTableNameInUse(base, 1)))) {
+    FreeInterchangeFile(&f);
+    return 0;
+  }
+  for (const std::string &t : targets) {
+    if (!AnyFileOf(t)) continue;
+    if (!overwrite) {
+      PostError(4, 1312, t.c_str(), nullptr);
+      FreeInterchangeFile(&f);
+      return 0;
+    }
+    RemoveTableFiles(t);
+  }
+
+  TableFill mainFill, lookupFill;
+  mainFill.table = MakeTable(mainName, mainTab, mainFields, description, split ? 1 : 0);
+  int ok = mainFill.table != nullptr;
+  if (ok && split) {
+    lookupFill.table = MakeTable(lookupName, lookupTab, lookupFields, std::string(), 1);
+    ok = lookupFill.table != nullptr;
+  }
+  // Every table of the file is mappable, in the file's system.
+  if (ok) ok = CreateMapForTable(mainName, &f.cs);
+  if (!ok) {
+    CloseIfOpen(lookupFill.table);
+    CloseIfOpen(mainFill.table);
+    for (const std::string &t : targets) RemoveTableFiles(t);
+    FreeInterchangeFile(&f);
+    return 0;
+  }
+  mainFill.table = FindTableAny(mainName) ? FindTableAny(mainName) : mainFill.table;
+  if (split && FindTableAny(lookupName)) lookupFill.table = FindTableAny(lookupName);
+
+  // The rows.
+  std::map<std::string, std::int32_t> keys;
+  std::int32_t taken = 0;
+  int rowsOk = BeginFill(&mainFill) && (!split || BeginFill(&lookupFill));
+  for (std::size_t r = 0; r < f.rows.size() && rowsOk; ++r) {
+    std::string key;
+    for (std::size_t k = 0; k < f.columns.size(); ++k) {
+      TableFill &fill = inLookup[k] ? lookupFill : mainFill;
+      const FieldDef &fd = (inLookup[k] ? lookupFields : mainFields)[static_cast<std::size_t>(position[k])];
+      Value v{};
+      const bool present = FieldValue(f.rows[r][k], fd, &v);
+      if (inLookup[k]) key += KeyText(v, present, fd);
+      SetColumn(&fill, position[k], present ? &v : nullptr);
+      FreeValue(&v);
+    }
+    Value number{};
+    number.tag = kTagInteger;
+    if (split) {
+      const auto found = keys.find(key);
+      if (found == keys.end()) {
+        number.u.integer = static_cast<std::int32_t>(keys.size()) + 1;
+        SetColumn(&lookupFill, lookupFill.count - 1, &number);
+        std::int32_t row = 0;
+        if (!AppendRow(&lookupFill, nullptr, &row)) {
+          rowsOk = 0;
+          break;
+        }
+        keys.emplace(key, number.u.integer);
+      } else {
+        number.u.integer = found->second;
+        for (int k = 0; k < lookupFill.count; ++k) SetColumn(&lookupFill, k, nullptr);
+      }
+      SetColumn(&mainFill, mainFill.count - 1, &number);
+    }
+    std::int32_t row = 0;
+    if (!AppendRow(&mainFill, f.objects[r], &row)) {
+      rowsOk = 0;
+      break;
+    }
+    ++taken;
+  }
+  // What came in stays, also after a failure part way.
+  int saved = EndFill(&mainFill);
+  if (split && !EndFill(&lookupFill)) saved = 0;
+  FreeInterchangeFile(&f);
+  if (rowsIn) *rowsIn = taken;
+  // Opened again, the tables see their rows as any table does.
+  const bool hidden = split;
+  CloseTable(mainFill.table);
+  mainFill.table = nullptr;
+  if (split) {
+    CloseTable(lookupFill.table);
+    lookupFill.table = nullptr;
+  }
+  ok = saved;
+  if (ok) {
+    ok = OpenTableByFile(mainTab.c_str(), mainName, hidden ? 1 : 0, 0, 0, 0);
+    mainFill.table = ok ? FindTableAny(mainName) : nullptr;
+    ok = mainFill.table != nullptr;
+  }
+  if (ok && split) {
+    ok = OpenTableByFile(lookupTab.c_str(), lookupName, 1, 0, 0, 0);
+    lookupFill.table = ok ? FindTableAny(lookupName) : nullptr;
+    ok = lookupFill.table != nullptr;
+  }
+  // The columns the file asks to index, then the key columns of a split table.
+  for (int number : indexList) {
+    if (!ok) break;
+    if (number < 1 || number > static_cast<int>(inLookup.size())) continue;
+    const std::size_t k = static_cast<std::size_t>(number - 1);
+    TableRecord *t = inLookup[k] ? lookupFill.table : mainFill.table;
+    ok = EnsureColumnIndex(t->members[0], position[k], 0, nullptr, nullptr);
+  }
+  if (ok && split)
+    ok = EnsureColumnIndex(mainFill.table->members[0], static_cast<int>(mainFields.size()) - 1, 0, nullptr, nullptr) &&
+         EnsureColumnIndex(lookupFill.table->members[0], static_cast<int>(lookupFields.size()) - 1, 0, nullptr,
+                           nullptr);
+  if (ok && split) {
+    // The view under the target's name: the file's columns in the file's order, the two
+    // tables joined on their keys. It opens them itself, so they are closed here.
+    std::string columns;
+    for (std::size_t k = 0; k < inLookup.size(); ++k) {
+      const FieldDef &fd = (inLookup[k] ? lookupFields : mainFields)[static_cast<std::size_t>(position[k])];
+      if (!columns.empty()) columns += ", ";
+      columns += std::string(inLookup[k] ? lookupName : mainName) + "." + fd.name;
+    }
+    char tableName[kTableNameSize];
+    strcpyn(tableName, base, sizeof tableName);
+    const std::string text = std::string("!table\n!version 300\n!charset ") + CharsetName(SystemCharset()) +
+                             "\n\nOpen Table \"" + FileName(mainTab) + "\" Hide\nOpen Table \"" +
+                             FileName(lookupTab) + "\" Hide\nCreate View " + tableName + " As Select " + columns +
+                             " From " + mainName + ", " + lookupName + " Where " + mainName + "." + kKeyColumn +
+                             " = " + lookupName + "." + kKeyColumn + "\n";
+    CloseTable(lookupFill.table);
+    CloseTable(mainFill.table);
+    mainFill.table = lookupFill.table = nullptr;
+    ok = WriteText(targetTab, text);
+    if (!ok) PostError(4, 923, targetTab, nullptr);
+    if (ok) ok = OpenTableByFile(targetTab, nullptr, 0, 0, 0, 0);
+  }
+  if (!rowsOk || brokenAt) {
+    char count[24];
+    std::snprintf(count, sizeof count, "%ld", static_cast<long>(taken));
+    if (readerErrors) RestoreErrors(readerErrors.get());
+    PostError(4, kMsgImportRowsFailed, count, split ? base : mainName);
+    ok = 0;
+  }
+  return ok;
+}
+
+}  // namespace cv
