@@ -14,6 +14,7 @@
 
 #include "memory_handle.h"
 #include "object_record.h"
+#include "coordsys.h"
 #include "row_id_list.h"
 #include "table_record.h"
 #include "value.h"
@@ -175,5 +176,30 @@ struct CreateObjectRequest {
 // coordinate system.
 int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *source, TableRecord *output,
                              FieldUpdateList *fields, ObjectHandle *variableResult);
+
+// Nearest and Farthest: each object of the from table (or the one given object, in the
+// system fromObjectCs) is connected with the count nearest (farthest) objects of the to
+// table; a count below 1 connects every pair within the distance limits. Each
+// connection becomes a row of the into table: the two-node line from the to object to
+// the from object, and the Data values evaluated with the from and to rows current.
+// Distances are in units; -1 (and, for the maximum, 0) means no limit; a candidate
+// counts when minimum < distance <= maximum. overlapCheck: an area containing part of
+// the other object connects at distance 0. Rows already written stay when a row fails.
+struct NearestRequest {
+  int nearest = 1;
+  TableRecord *from = nullptr;
+  const ObjectRecord *fromObject = nullptr;
+  const CoordSys *fromObjectCs = nullptr;
+  TableRecord *to = nullptr;
+  TableRecord *into = nullptr;
+  std::int32_t count = 1;
+  int method = 0;          // 0 spherical, 1 cartesian
+  double minDistance = -1;
+  double maxDistance = -1;
+  int units = 0;
+  int overlapCheck = 1;
+  FieldUpdateList *fields = nullptr;
+};
+int RunNearestOperation(const NearestRequest &request);
 
 }  // namespace cv

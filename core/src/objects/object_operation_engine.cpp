@@ -132,13 +132,13 @@ static std::vector<ColumnAssignment> FieldAssignments(const FieldUpdateList *fie
 }
 
 int WriteResultRow(TableRecord *table, const FieldUpdateList *fields, const ObjectRecord *object,
-                   std::int32_t *newRow) {
+                   std::int32_t *newRow, int select) {
   *newRow = 0;
   std::vector<ColumnAssignment> a = FieldAssignments(fields);
   std::int32_t id = 0;
   if (!CopyRows(table, a.data(), static_cast<int>(a.size()), nullptr, 0, &id) || id < 1) return 0;
   if (!StoreRowObject(table, id, object, 0, nullptr, 0)) return 0;
-  SelectRow(table, id, 1);
+  if (select) SelectRow(table, id, 1);
   *newRow = id;
   return 1;
 }

@@ -334,7 +334,28 @@ int DispatchObjectsStatement(int) {
 // "Data" col = expr | aggregate(expr) [, ...], after the keyword. The columns are those
 // of writeTable, the expressions read the rows of bindTable.
 int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateList *list,
-                   int aggregatesAllowed) {
+                   int aggregatesAllowed, TableRecord *secondBind) {
+  // Bare names are the bind table's columns, then the second's; alias.column may name
+  // any open table.
+  auto ParseBoundExpression = [secondBind](TableRecord *table, MemHandle *code) {
+    if (!secondBind) return cv::ParseBoundExpression(table, code);
+    *code = nullptr;
+    std::uint16_t cls = 0;
+    if (!ParseExpressionCode(code, &cls) || !*code) {
+      if (*code) ffree2(code);
+      return 0;
+    }
+    std::vector<void *> tables;
+    if (table) tables.push_back(table);
+    if (secondBind != table) tables.push_back(secondBind);
+    for (TableRecord *o = FirstOpenTable(0); o; o = o->next)
+      if (o != table && o != secondBind) tables.push_back(o);
+    if (!ResolveExpressionNames(static_cast<int>(tables.size()), tables.data(), code)) {
+      ffree2(code);
+      return 0;
+    }
+    return 1;
+  };
   for (;;) {
     char column[kTableNameSize];
     if (!ParseTableName(column)) return 0;
@@ -405,6 +426,8 @@ int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateL
 void InstallObjectsStatements() {
   RegisterStatementHandler(kDispatchMain, kKwObjects, DispatchObjectsStatement);
   RegisterStatementHandler(kDispatchCreate, kKwObject, RunCreateObjectAsStatement);
+  RegisterStatementHandler(kDispatchMain, kKwNearest, RunNearestStatement);
+  RegisterStatementHandler(kDispatchMain, kKwFarthest, RunNearestStatement);
 }
 
 }  // namespace cv
