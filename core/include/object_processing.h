@@ -16,6 +16,7 @@
 #include "object_record.h"
 #include "coordsys.h"
 #include "row_id_list.h"
+#include "style_records.h"
 #include "table_record.h"
 #include "value.h"
 
@@ -201,5 +202,28 @@ struct NearestRequest {
   FieldUpdateList *fields = nullptr;
 };
 int RunNearestOperation(const NearestRequest &request);
+
+// Check and Clean of areas: what to look for, the largest gap area and its unit, and the
+// styles of what Check writes (self-intersection points, overlap and gap regions).
+struct CheckSettings {
+  int selfIntersections = 0;
+  int overlaps = 0;
+  int gaps = 0;
+  double gapArea = 0;
+  int gapUnits = 14;  // square miles
+  SymbolStyle symbol{};
+  PenStyle overlapPen{};
+  BrushStyle overlapBrush{};
+  PenStyle gapPen{};
+  BrushStyle gapBrush{};
+};
+void InitCheckSettings(CheckSettings *settings);
+// Writes a row into output (the source's table when null) for every overlap, every gap
+// smaller than the limit and every point where a boundary crosses itself.
+int RunCheckOperation(OperationRows *source, TableRecord *output, const CheckSettings &settings);
+// Takes every overlap from all areas but one (an area inside the other, else the larger,
+// keeps it) and joins every gap smaller than the limit to the area sharing the longest
+// boundary with it; areas left empty are deleted.
+int RunCleanOperation(OperationRows *source, const CheckSettings &settings);
 
 }  // namespace cv

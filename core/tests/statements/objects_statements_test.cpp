@@ -275,7 +275,7 @@ TEST_F(ObjectsStatements, WrongStatementsChangeNothing) {
       {"Select * From states Where fips = 1", "Objects Pline Split At Node 2", kMsgProcSplitNotPline},
       {"Select * From borders Where RowID = 2", "Objects Pline Split At Node 1", kMsgProcSplitEndNode},
       {"Select * From borders Where RowID = 2", "Objects Pline Split At Node 100000", kMsgProcSplitNodeRange},
-      {"Select * From states Where fips < 5", "Objects Check", kMsgStatementNotAvailable},
+      {"Select * From borders Where RowID = 2", "Objects Check Overlap", kMsgProcCheckType},
       {"Select * From states Where fips < 5", "Objects Snap", kMsgStatementNotAvailable},
   };
   for (const Case &c : cases) {

@@ -62,10 +62,19 @@ int ParseTableClause(TableRecord **out) {
   return *out != nullptr;
 }
 
-// The rows of a From table (every row), or the selection's.
-int SourceRows(TableRecord *from, OperationRows *rows) {
-  if (from && CompareNoCase(from->name, "Selection") != 0 && from != GetSelectionTable())
-    return GetAllOperationRows(from, rows);
+// "From" t: the table, and whether it was named as the selection.
+int ParseFromClause(TableRecord **out, int *selection) {
+  char name[kTableNameSize];
+  if (!ParseTableName(name)) return 0;
+  *selection = CompareNoCase(name, "Selection") == 0;
+  *out = ResolveSourceTable(name);
+  return *out != nullptr;
+}
+
+// The rows of a From table (every row, even when the table is the selection's), or,
+// without one or with "From Selection", the selected rows.
+int SourceRows(TableRecord *from, int fromSelection, OperationRows *rows) {
+  if (from && !fromSelection) return GetAllOperationRows(from, rows);
   if (!GetSelectedOperationRows(rows)) {
     PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
     return 0;
@@ -123,12 +132,13 @@ int RunObjectsCombine() {
 
 int RunObjectsDisaggregate() {
   TableRecord *from = nullptr, *into = nullptr;
+  int fromSelection = 0;
   if (IsKeyword(kKwFrom)) {
     NextToken();
-    if (!ParseTableClause(&from)) return 0;
+    if (!ParseFromClause(&from, &fromSelection)) return 0;
   }
   OperationRows rows;
-  if (!SourceRows(from, &rows)) return 0;
+  if (!SourceRows(from, fromSelection, &rows)) return 0;
   FieldUpdateList fields;
   DisaggregateOptions options;
   for (;;) {
@@ -307,6 +317,71 @@ int RunObjectsCut(unsigned keyword) {
   return RunRowTopologyOperation(&cutters, &targets, &fields, keyword);
 }
 
+// ---- Check and Clean ------------------------------------------------------------------------------
+
+// "Gap" area [Units u]: the area must be greater than 0.
+int ParseGapClause(CheckSettings *settings) {
+  NextToken();  // past "gap"
+  if (!ParseDoubleClause(&settings->gapArea)) return 0;
+  if (!(settings->gapArea > 0)) {
+    PostError(4, kMsgProcGapArea, nullptr, nullptr);
+    return 0;
+  }
+  std::int16_t units = kUnitSqMile;
+  if (IsKeyword(kKwUnits)) {
+    if (!ParseUnitsClause(kUnitKindArea, &units)) return 0;
+  } else {
+    units = static_cast<std::int16_t>(GetUnitsInForce(kUnitKindArea));
+  }
+  settings->gapUnits = units;
+  settings->gaps = 1;
+  return 1;
+}
+
+int RunObjectsCheckOrClean(int clean) {
+  TableRecord *from = nullptr, *into = nullptr;
+  int fromSelection = 0;
+  if (IsKeyword(kKwFrom)) {
+    NextToken();
+    if (!ParseFromClause(&from, &fromSelection)) return 0;
+  }
+  CheckSettings settings;
+  InitCheckSettings(&settings);
+  for (;;) {
+    if (!clean && IsKeyword(kKwInto)) {
+      NextToken();
+      if (!ExpectKeyword(kKwTable) || !ParseTableClause(&into)) return 0;
+    } else if (!clean && IsKeyword(kKwSelfint)) {
+      NextToken();
+      settings.selfIntersections = 1;
+      if (IsKeyword(kKwSymbol) && !ParseSymbolClause(&settings.symbol)) return 0;
+    } else if (IsKeyword(kKwGap) || IsKeyword(kKwOverlap)) {
+      const bool gap = IsKeyword(kKwGap);
+      if (gap) {
+        if (!ParseGapClause(&settings)) return 0;
+      } else {
+        NextToken();
+        settings.overlaps = 1;
+      }
+      if (clean) continue;
+      PenStyle &pen = gap ? settings.gapPen : settings.overlapPen;
+      BrushStyle &brush = gap ? settings.gapBrush : settings.overlapBrush;
+      if (IsKeyword(kKwPen) && !ParsePenClause(&pen)) return 0;
+      if (IsKeyword(kKwBrush) && !ParseBrushClause(&brush)) return 0;
+    } else {
+      break;
+    }
+  }
+  // Nothing asked is a statement cut short, not a check that finds nothing.
+  if (!settings.selfIntersections && !settings.overlaps && !settings.gaps) {
+    ReportSyntaxError(kKwOverlap);
+    return 0;
+  }
+  OperationRows rows;
+  if (!SourceRows(from, fromSelection, &rows)) return 0;
+  return clean ? RunCleanOperation(&rows, settings) : RunCheckOperation(&rows, into, settings);
+}
+
 int DispatchObjectsStatement(int) {
   NextToken();  // past "objects"
   const std::uint16_t word = HasCurrentToken() ? CurrentKeyword() : 0;
@@ -322,8 +397,8 @@ int DispatchObjectsStatement(int) {
     case kKwErase:
     case kKwIntersect:
     case kKwOverlay: NextToken(); return RunObjectsCut(word);
-    case kKwCheck: return NotAvailable("Objects Check");
-    case kKwClean: return NotAvailable("Objects Clean");
+    case kKwCheck: NextToken(); return RunObjectsCheckOrClean(0);
+    case kKwClean: NextToken(); return RunObjectsCheckOrClean(1);
     case kKwSnap: return NotAvailable("Objects Snap");
     default: ReportSyntaxError(kKwCombine); return 0;
   }
