@@ -103,6 +103,10 @@ struct FieldUpdateList {
 void ClearFieldUpdateValues(FieldUpdateList *list);
 void CompileFieldUpdates(FieldUpdateList *list, int first);
 void FinishFieldUpdates(FieldUpdateList *list, std::int32_t rowCount);
+// Folds the current row of table in through its own values of the columns the entries
+// write (a row of another table than the expressions read: Combine Into a target of
+// another table). Weighted averages leave it out.
+void CompileFieldUpdatesFromColumns(FieldUpdateList *list, TableRecord *table, int first);
 // Multiplies every Proportion value by the ratio (a piece's share of its source).
 void ScaleProportionValues(FieldUpdateList *list, double ratio);
 

@@ -197,10 +197,11 @@ int RunCombineOperation(OperationRows *source, TableRecord *target, std::int32_t
       PostRowError(kMsgProcRowUnreadable, targetRow, out);
       ok = 0;
     } else {
-      if (out == source->table) {
-        CompileFieldUpdates(fields, 1);
-        ++fed;
-      }
+      // The target row takes part with its own values: through the Data clause's
+      // expressions in its own table, through its columns in another.
+      if (out == source->table) CompileFieldUpdates(fields, 1);
+      else if (FetchRowById(out, targetRow)) CompileFieldUpdatesFromColumns(fields, out, 1);
+      ++fed;
       first.Reset(DuplicateObject(t.record));
       if (!AddObjectToTopology(session, t.record, 0, 1, targetRow, 1, 0, nullptr)) {
         PostRowError(kMsgProcRowRefused, targetRow, out);
