@@ -39,6 +39,8 @@ enum ObjectProcessingMessage : unsigned {
   kMsgProcCutterNotPoly = 1431,
   kMsgProcEncloseType = 1433,
   kMsgProcCheckType = 1435,
+  kMsgProcSnapMixed = 1438,
+  kMsgProcSnapType = 1439,
   kMsgProcDisaggregateType = 1445,
   kMsgProcAllAndCollection = 1447,     // warning
   kMsgProcTargetType = 1449,
@@ -229,5 +231,24 @@ int RunCheckOperation(OperationRows *source, TableRecord *output, const CheckSet
 // keeps it) and joins every gap smaller than the limit to the area sharing the longest
 // boundary with it; areas left empty are deleted.
 int RunCleanOperation(OperationRows *source, const CheckSettings &settings);
+
+// Objects Snap: nodes closer than the tolerances are brought together (node to node,
+// then node to segment), small bends and short segments thinned, small areas culled.
+struct SnapSettings {
+  int tolerance = 0;
+  double nodeDistance = 0, vectorDistance = 0;
+  int toleranceUnits = 0;
+  int thin = 0;
+  double bend = 0, thinDistance = 0;
+  int thinUnits = 0;
+  int cull = 0;
+  double cullArea = 0;
+  int cullUnits = 0;
+};
+// Stores the settings with the table (its metadata), as the last ones used.
+int WriteSnapSettingsMetadata(TableRecord *table, const SnapSettings &settings);
+// Every row's object is replaced by its snapped form; objects must be all areas or all
+// lines. A row whose object the run leaves nothing of keeps it.
+int RunSnapOperation(OperationRows *source, const SnapSettings &settings);
 
 }  // namespace cv

@@ -1,6 +1,6 @@
-// Objects Check and Objects Clean on rectangles of a plane system whose overlaps and gap
+// Objects Check, Clean and Snap on rectangles of a plane system whose overlaps and gaps
 // are known exactly: four rectangles ring a 4 x 3 hole, a fifth overlaps three of them
-// along a strip one unit wide.
+// along a strip one unit wide; for Snap, two squares 0.2 apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "open_tables.h"
 #include "row_fetch.h"
 #include "statement_files.h"
+#include "table_metadata.h"
 #include "test_support.h"
 #include "units.h"
 
@@ -157,6 +158,41 @@ TEST_F(ObjectsCheckClean, CleanGivesOverlapsToOneAreaAndFillsSmallGaps) {
   EXPECT_NEAR(after[5].area, 4, 1e-6);
 }
 
+TEST_F(ObjectsCheckClean, SnapClosesGapsWithinTheToleranceAndKeepsTheSettings) {
+  struct Case {
+    const char *clauses;
+    double first, second;  // areas after
+  } cases[] = {
+      {"Tolerance Node 0.5 Vector 0.5 Units \"m\"", 102, 98},  // the gap closes, nothing overlaps
+      {"Tolerance Node 50 Units \"cm\"", 102, 98},
+      {"Tolerance Node 0.1 Vector 0.1 Units \"m\"", 100, 98},  // too far apart
+      {"Cull Area 99 Units \"sq m\"", 100, 98},                 // a whole area is never culled away
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    const std::string name = "snap" + std::to_string(++n);
+    ASSERT_TRUE(Do("Create Table " + name + " (id Integer) File \"" + dir_ + "/" + name + ".tab\""));
+    ASSERT_TRUE(Do("Create Map For " + name + " CoordSys " + plane_));
+    ASSERT_TRUE(Do("Create Rect Into Variable o (0, 0) (10, 10)"));
+    ASSERT_TRUE(Do("Insert Into " + name + " (id, obj) Values (1, o)"));
+    ASSERT_TRUE(Do("Create Rect Into Variable o (10.2, 0) (20, 10)"));
+    ASSERT_TRUE(Do("Insert Into " + name + " (id, obj) Values (2, o)"));
+    ASSERT_TRUE(Do("Objects Snap From " + name + " " + c.clauses)) << c.clauses;
+    const std::vector<Row> rows = Rows(name.c_str());
+    ASSERT_EQ(rows.size(), 2u) << c.clauses;
+    EXPECT_NEAR(rows[0].area, c.first, 1e-6) << c.clauses;
+    EXPECT_NEAR(rows[1].area, c.second, 1e-6) << c.clauses;
+    // The settings stay with the table.
+    char value[64] = "";
+    EXPECT_TRUE(GetTableMetadata(FindTable(name.c_str()), c.clauses[0] == 'T' ? "\\Snap\\Tolerance" : "\\Snap\\Cull",
+                                 sizeof value, value));
+    EXPECT_STREQ(value, "TRUE") << c.clauses;
+  }
+  // The snapped pair leaves no gap and no overlap to find.
+  ASSERT_TRUE(Do("Objects Check From snap1 Overlap Gap 1000 Units \"sq m\""));
+  EXPECT_EQ(Rows("snap1").size(), 2u);
+}
+
 TEST_F(ObjectsCheckClean, WrongClausesChangeNothing) {
   ASSERT_TRUE(Do("Create Table lines (id Integer) File \"" + dir_ + "/lines.tab\""));
   ASSERT_TRUE(Do("Create Map For lines CoordSys " + plane_));
@@ -170,14 +206,22 @@ TEST_F(ObjectsCheckClean, WrongClausesChangeNothing) {
       {"Objects Check From lines Overlap", 1435},
       {"Objects Clean From lines Overlap", 1435},
       {"Objects Clean From nosuch Overlap", 311},
+      {"Objects Snap From sq Tolerance Node 1 Units \"sq m\"", 0},
   };
   EXPECT_FALSE(Do("Objects Check From sq"));  // nothing asked
   EXPECT_EQ(Rows().size(), 5u);
   for (const Case &c : cases) {
     EXPECT_FALSE(Do(c.statement)) << c.statement;
-    EXPECT_TRUE(Posted(c.message)) << c.statement;
+    if (c.message) {
+      EXPECT_TRUE(Posted(c.message)) << c.statement;
+    }
     EXPECT_EQ(Rows().size(), 5u) << c.statement;
   }
+  // Areas and lines are not snapped together.
+  ASSERT_TRUE(Do("Insert Into sq (id, obj) Values (7, CreateLine(0, 0, 5, 5))"));
+  EXPECT_FALSE(Do("Objects Snap From sq Tolerance Node 1"));
+  EXPECT_TRUE(Posted(1438));
+  EXPECT_FALSE(Do("Objects Snap From sq"));  // nothing asked
 }
 
 }  // namespace

@@ -39,11 +39,6 @@ TableRecord *FindStatementTable(const char *name) {
 
 namespace {
 
-int NotAvailable(const char *words) {
-  PostError(4, kMsgStatementNotAvailable, words, nullptr);
-  return 0;
-}
-
 // A table named in the statement that keeps rows of its own.
 TableRecord *ResolveSourceTable(const char *name) {
   TableRecord *t = FindStatementTable(name);
@@ -382,6 +377,85 @@ int RunObjectsCheckOrClean(int clean) {
   return clean ? RunCleanOperation(&rows, settings) : RunCheckOperation(&rows, into, settings);
 }
 
+// ---- Snap -------------------------------------------------------------------------------------------
+
+int RunObjectsSnap() {
+  TableRecord *from = nullptr;
+  int fromSelection = 0;
+  if (IsKeyword(kKwFrom)) {
+    NextToken();
+    if (!ParseFromClause(&from, &fromSelection)) return 0;
+  }
+  SnapSettings s;
+  s.toleranceUnits = s.thinUnits = GetUnitsInForce(kUnitKindDistance);
+  s.cullUnits = GetUnitsInForce(kUnitKindArea);
+  auto units = [](int kind, int *out) {
+    std::int16_t u = static_cast<std::int16_t>(*out);
+    if (!ParseUnitsClause(kind, &u)) return 0;
+    *out = u;
+    return 1;
+  };
+  for (;;) {
+    if (IsKeyword(kKwTolerance)) {
+      NextToken();
+      s.tolerance = 1;
+      for (;;) {
+        if (IsKeyword(kKwNode)) {
+          NextToken();
+          if (!ParseDoubleClause(&s.nodeDistance)) return 0;
+        } else if (IsKeyword(kKwVector)) {
+          NextToken();
+          if (!ParseDoubleClause(&s.vectorDistance)) return 0;
+        } else if (IsKeyword(kKwUnits)) {
+          if (!units(kUnitKindDistance, &s.toleranceUnits)) return 0;
+        } else {
+          break;
+        }
+      }
+    } else if (IsKeyword(kKwThin)) {
+      NextToken();
+      s.thin = 1;
+      for (;;) {
+        if (IsKeyword(kKwBend)) {
+          NextToken();
+          if (!ParseDoubleClause(&s.bend)) return 0;
+        } else if (IsKeyword(kKwDistance)) {
+          NextToken();
+          if (!ParseDoubleClause(&s.thinDistance)) return 0;
+        } else if (IsKeyword(kKwUnits)) {
+          if (!units(kUnitKindDistance, &s.thinUnits)) return 0;
+        } else {
+          break;
+        }
+      }
+    } else if (IsKeyword(kKwCull)) {
+      NextToken();
+      s.cull = 1;
+      for (;;) {
+        if (IsKeyword(kKwArea)) {
+          NextToken();
+          if (!ParseDoubleClause(&s.cullArea)) return 0;
+        } else if (IsKeyword(kKwUnits)) {
+          if (!units(kUnitKindArea, &s.cullUnits)) return 0;
+        } else {
+          break;
+        }
+      }
+    } else {
+      break;
+    }
+  }
+  if (!s.tolerance && !s.thin && !s.cull) {
+    ReportSyntaxError(kKwTolerance);
+    return 0;
+  }
+  OperationRows rows;
+  if (!SourceRows(from, fromSelection, &rows)) return 0;
+  // The settings go with the table whatever the run then finds to snap.
+  if (from && !WriteSnapSettingsMetadata(rows.table, s)) return 0;
+  return RunSnapOperation(&rows, s);
+}
+
 int DispatchObjectsStatement(int) {
   NextToken();  // past "objects"
   const std::uint16_t word = HasCurrentToken() ? CurrentKeyword() : 0;
@@ -399,7 +473,7 @@ int DispatchObjectsStatement(int) {
     case kKwOverlay: NextToken(); return RunObjectsCut(word);
     case kKwCheck: NextToken(); return RunObjectsCheckOrClean(0);
     case kKwClean: NextToken(); return RunObjectsCheckOrClean(1);
-    case kKwSnap: return NotAvailable("Objects Snap");
+    case kKwSnap: NextToken(); return RunObjectsSnap();
     default: ReportSyntaxError(kKwCombine); return 0;
   }
 }
