@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "clause_parsers.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "locale_format.h"
@@ -305,7 +306,7 @@ TEST_F(ObjectsStatements, WrongStatementsChangeNothing) {
       {"Select * From borders Where RowID = 2", "Objects Pline Split At Node 1", kMsgProcSplitEndNode},
       {"Select * From borders Where RowID = 2", "Objects Pline Split At Node 100000", kMsgProcSplitNodeRange},
       {"Select * From borders Where RowID = 2", "Objects Check Overlap", kMsgProcCheckType},
-      {"Select * From states Where fips < 5", "Objects Snap", kMsgStatementNotAvailable},
+      {"Select * From states Where fips < 5", "Objects Snap Cull Area 1 Units \"mi\"", kMsgAreaUnitRequired},
   };
   for (const Case &c : cases) {
     ASSERT_TRUE(Do(c.select)) << c.select;
