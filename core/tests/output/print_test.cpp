@@ -21,25 +21,11 @@
 #include "window_export.h"
 #include "window_print.h"
 #include "window_registry.h"
+#include "shapes_window.h"
 
 using namespace cv;
 
 namespace {
-
-int DrawShapes(FwObject, FwObject target, const IntRect *r, const IntRect *, void *) {
-  const int w = r->x2 - r->x1 + 1, h = r->y2 - r->y1 + 1;
-  FwBrush red{2, 0xFF0000};
-  FwPen none{0, 1, 0, 0};
-  SetPen(target, &none);
-  SetBrush(target, &red);
-  IntRect left{0, 0, w / 4, h};
-  DrawRect(target, &left);
-  FwBrush blue{2, 0x0000FF};
-  SetBrush(target, &blue);
-  IntRect corner{w / 2, h / 2, w, h};
-  DrawRect(target, &corner);
-  return 1;
-}
 
 PrinterDevice Virtual() {
   PrinterDevice p;
@@ -50,37 +36,13 @@ PrinterDevice Virtual() {
   return p;
 }
 
-class Printing : public ::testing::Test {
+class Printing : public cvtest::ShapesWindowTest {
  protected:
+  Printing() : ShapesWindowTest(400, 200) {}
   void SetUp() override {
     SetSystemPrintersEnabled(false);
-    SetErrorReportMode(2);
-    ClearErrors();
-    SetWindowOutputDrawer(kWinGraph, DrawShapes);
-    AppWindowCreate a;
-    a.rect[2] = 400;
-    a.rect[3] = 200;
-    a.type = kWinGraph;
-    window_ = CreateAppWindow(&a);
-    ASSERT_NE(window_, 0);
-    id_ = std::to_string(static_cast<long long>(window_));
+    ShapesWindowTest::SetUp();
   }
-  void TearDown() override {
-    SetWindowOutputDrawer(kWinGraph, nullptr);
-    CloseAllAppWindows();
-    ClearErrors();
-    SetErrorReportMode(1);
-  }
-  unsigned Run(const std::string &text) {
-    ClearErrors();
-    int ok = RunStatementQuiet(text.c_str(), 0);
-    unsigned error = GetErrorStack()->postCount ? GetErrorStack()->entries[0].id : 0;
-    ClearErrors();
-    return ok ? (error ? 1000000 + error : 0) : (error ? error : 1);
-  }
-  std::string Path(const std::string &name) { return cvtest::TempDir() + "/" + name; }
-  FwObject window_ = 0;
-  std::string id_;
 };
 
 TEST_F(Printing, PageMetricsAndPrintableArea) {

@@ -21,33 +21,11 @@
 #include "test_support.h"
 #include "window_export.h"
 #include "window_registry.h"
+#include "shapes_window.h"
 
 using namespace cv;
 
 namespace {
-
-double g_dpiSeen = 0;
-int g_draws = 0;
-
-// The test kind: white, a red block over the left quarter, a blue block over the bottom
-// right quarter, in proportion to the export rectangle.
-int DrawShapes(FwObject, FwObject target, const IntRect *r, const IntRect *, void *) {
-  ++g_draws;
-  g_dpiSeen = GetOutputDpi();
-  const int w = r->x2 - r->x1 + 1, h = r->y2 - r->y1 + 1;
-  FwBrush red{2, 0xFF0000};
-  FwPen none{0, 1, 0, 0};
-  SetPen(target, &none);
-  SetBrush(target, &red);
-  IntRect left{0, 0, w / 4, h};
-  DrawRect(target, &left);
-  FwBrush blue = red;
-  blue.color = 0x0000FF;
-  SetBrush(target, &blue);
-  IntRect corner{w / 2, h / 2, w, h};
-  DrawRect(target, &corner);
-  return 1;
-}
 
 bool Exists(const std::string &path) { return std::ifstream(path).good(); }
 
@@ -121,36 +99,9 @@ bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
   return true;
 }
 
-class SaveWindow : public ::testing::Test {
+class SaveWindow : public cvtest::ShapesWindowTest {
  protected:
-  void SetUp() override {
-    SetErrorReportMode(2);
-    ClearErrors();
-    SetWindowOutputDrawer(kWinGraph, DrawShapes);
-    AppWindowCreate a;
-    a.rect[2] = 240;
-    a.rect[3] = 160;
-    a.type = kWinGraph;
-    window_ = CreateAppWindow(&a);
-    ASSERT_NE(window_, 0);
-    id_ = std::to_string(static_cast<long long>(window_));
-  }
-  void TearDown() override {
-    SetWindowOutputDrawer(kWinGraph, nullptr);
-    CloseAllAppWindows();
-    ClearErrors();
-    SetErrorReportMode(1);
-  }
-  unsigned Run(const std::string &text) {
-    ClearErrors();
-    int ok = RunStatementQuiet(text.c_str(), 0);
-    unsigned error = GetErrorStack()->postCount ? GetErrorStack()->entries[0].id : 0;
-    ClearErrors();
-    return ok ? 0 : (error ? error : 1);
-  }
-  std::string Path(const std::string &name) { return cvtest::TempDir() + "/" + name; }
-  FwObject window_ = 0;
-  std::string id_;
+  SaveWindow() : ShapesWindowTest(240, 160) {}
 };
 
 TEST_F(SaveWindow, EveryRasterTypeReadsBackWithItsSizeResolutionAndColours) {
@@ -172,7 +123,7 @@ TEST_F(SaveWindow, EveryRasterTypeReadsBackWithItsSizeResolutionAndColours) {
     ASSERT_EQ(Run("Save Window " + id_ + " As \"" + path + "\" Type \"" + c.type +
                   "\" Width 7.62 Units \"cm\" Height 2 Resolution 150"),
               0u);
-    EXPECT_EQ(g_dpiSeen, 150.0);  // sizes in points followed the export's resolution
+    EXPECT_EQ(cvtest::g_shapeDpi, 150.0);  // sizes in points followed the export's resolution
     Image im;
     ASSERT_TRUE(ReadImage(path, &im));
     EXPECT_EQ(im.driver, c.driver);
@@ -198,7 +149,7 @@ TEST_F(SaveWindow, WindowSizedPngEqualsTheWindowsPicture) {
   FwObject picture = CreateImageDrawTarget(240, 160);
   IntRect r{0, 0, 239, 159};
   ClearDrawTarget(picture, 0xFFFFFF);
-  DrawShapes(window_, picture, &r, nullptr, nullptr);
+  cvtest::DrawShapes(window_, picture, &r, nullptr, nullptr);
   const std::string path = Path("same.png");
   ASSERT_EQ(Run("Save Window " + id_ + " As \"" + path + "\" Type \"PNG\""), 0u);
   Image im;
@@ -401,7 +352,7 @@ int Yes(FwObject) { return 1; }
 int No(FwObject) { return 0; }
 
 TEST_F(SaveWindow, GeoTiffOfAMapCarriesItsView) {
-  SetWindowOutputDrawer(kWinMap, DrawShapes);
+  SetWindowOutputDrawer(kWinMap, cvtest::DrawShapes);
   AppWindowCreate a;
   a.rect[2] = 300;
   a.rect[3] = 200;

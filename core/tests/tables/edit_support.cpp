@@ -1,5 +1,6 @@
 #include "edit_support.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +12,7 @@
 #include "open_table_support.h"
 #include "open_tables.h"
 #include "row_fetch.h"
+#include "charset.h"
 #include "value.h"
 
 namespace cvtest {
@@ -24,6 +26,49 @@ std::string EvalText(const std::string &text) {
                                sizeof buffer, 0);
   ffree2(&code);
   return ok ? std::string(buffer) : "<error>";
+}
+
+bool Evaluate(const std::string &text, cv::Value *out) {
+  *out = cv::Value{};
+  cv::MemHandle code = cv::ParseExpressionText(text.c_str(), 0);
+  if (!code) return false;
+  bool ok = cv::ResolveExpressionNames(0, nullptr, &code) &&
+            cv::EvaluateExpression(static_cast<const cv::ExpressionCode *>(code), out);
+  ffree2(&code);
+  return ok;
+}
+
+std::string AsCsvText(const cv::Value &v, int charset) {
+  char buf[64];
+  switch (v.tag) {
+    case cv::kTagChar: {
+      std::string t = cv::GetValueString(&v) ? cv::GetValueString(&v) : "";
+      while (!t.empty() && t.back() == ' ') t.pop_back();
+      if (charset < 0) return t;
+      std::string utf8;
+      cv::CharsetToUtf8(charset, t.data(), t.size(), &utf8);
+      return utf8;
+    }
+    case cv::kTagSmallInt: return std::to_string(v.u.smallInt);
+    case cv::kTagInteger: return std::to_string(v.u.integer);
+    case cv::kTagLargeInt: return std::to_string(v.u.largeInt);
+    case cv::kTagLogical: return v.u.logical ? "T" : "F";
+    case cv::kTagDate:
+      if (v.u.date.month == 0) return "";
+      std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", v.u.date.year, v.u.date.month, v.u.date.day);
+      return buf;
+    case cv::kTagTime:
+      if (v.u.time.hour < 0) return "";
+      std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", v.u.time.hour, v.u.time.minute, v.u.time.second);
+      return buf;
+    case cv::kTagDateTime:
+      if (v.u.dateTime.date.month == 0) return "";
+      std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", v.u.dateTime.date.year,
+                    v.u.dateTime.date.month, v.u.dateTime.date.day, v.u.dateTime.time.hour,
+                    v.u.dateTime.time.minute, v.u.dateTime.time.second);
+      return buf;
+    default: return "?";
+  }
 }
 
 std::vector<std::string> TableRows(const std::string &table, const std::vector<std::string> &columns) {

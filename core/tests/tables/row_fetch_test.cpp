@@ -22,63 +22,21 @@
 #include "open_table_support.h"
 #include "open_tables.h"
 #include "row_fetch.h"
+#include "edit_support.h"
 #include "test_support.h"
 #include "value.h"
 
 namespace {
 
+using cvtest::AsCsvText;
+using cvtest::Evaluate;
+
 using Row = std::vector<std::string>;
-
-
-// The value of an expression over the open tables.
-bool Evaluate(const std::string &text, cv::Value *out) {
-  *out = cv::Value{};
-  cv::MemHandle code = cv::ParseExpressionText(text.c_str(), 0);
-  if (!code) return false;
-  bool ok = cv::ResolveExpressionNames(0, nullptr, &code) &&
-            cv::EvaluateExpression(static_cast<const cv::ExpressionCode *>(code), out);
-  ffree2(&code);
-  return ok;
-}
 
 std::string Trim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
-
-// The value as the other library wrote it, for comparison.
-std::string AsCsvText(const cv::Value &v, int charset) {
-  char buf[64];
-  switch (v.tag) {
-    case cv::kTagChar: {
-      const char *t = cv::GetValueString(&v);
-      std::string utf8;
-      std::string raw = Trim(t ? t : "");
-      cv::CharsetToUtf8(charset, raw.data(), raw.size(), &utf8);
-      return utf8;
-    }
-    case cv::kTagSmallInt: return std::to_string(v.u.smallInt);
-    case cv::kTagInteger: return std::to_string(v.u.integer);
-    case cv::kTagLargeInt: return std::to_string(v.u.largeInt);
-    case cv::kTagDate:
-      if (v.u.date.month == 0) return "";
-      std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", v.u.date.year, v.u.date.month, v.u.date.day);
-      return buf;
-    case cv::kTagTime:
-      if (v.u.time.hour < 0) return "";
-      std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", v.u.time.hour, v.u.time.minute, v.u.time.second);
-      return buf;
-    case cv::kTagDateTime:
-      if (v.u.dateTime.date.month == 0) return "";
-      std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", v.u.dateTime.date.year,
-                    v.u.dateTime.date.month, v.u.dateTime.date.day, v.u.dateTime.time.hour,
-                    v.u.dateTime.time.minute, v.u.dateTime.time.second);
-      return buf;
-    default: return "?";
-  }
-}
-
-
 
 bool RingsMatch(const std::vector<cv::DblPoint> &a, const std::vector<cv::DblPoint> &b, double tol) {
   if (a.size() != b.size()) return false;

@@ -32,6 +32,9 @@
 
 namespace {
 
+using cvtest::AsCsvText;
+using cvtest::Evaluate;
+
 namespace fs = std::filesystem;
 
 const std::string kData = std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/";
@@ -40,46 +43,6 @@ class TableStructure : public ::testing::Test {
  protected:
   void TearDown() override { cvtest::CloseEverything(); }
 };
-
-bool Evaluate(const std::string &text, cv::Value *out) {
-  *out = cv::Value{};
-  cv::MemHandle code = cv::ParseExpressionText(text.c_str(), 0);
-  if (!code) return false;
-  bool ok = cv::ResolveExpressionNames(0, nullptr, &code) &&
-            cv::EvaluateExpression(static_cast<const cv::ExpressionCode *>(code), out);
-  ffree2(&code);
-  return ok;
-}
-
-// A value as the outside reader's CSV writes it.
-std::string AsCsvText(const cv::Value &v) {
-  char buf[64];
-  switch (v.tag) {
-    case cv::kTagChar: {
-      std::string t = cv::GetValueString(&v) ? cv::GetValueString(&v) : "";
-      while (!t.empty() && t.back() == ' ') t.pop_back();
-      return t;
-    }
-    case cv::kTagSmallInt: return std::to_string(v.u.smallInt);
-    case cv::kTagInteger: return std::to_string(v.u.integer);
-    case cv::kTagLogical: return v.u.logical ? "T" : "F";
-    case cv::kTagDate:
-      if (v.u.date.month == 0) return "";
-      std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", v.u.date.year, v.u.date.month, v.u.date.day);
-      return buf;
-    case cv::kTagTime:
-      if (v.u.time.hour < 0) return "";
-      std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", v.u.time.hour, v.u.time.minute, v.u.time.second);
-      return buf;
-    case cv::kTagDateTime:
-      if (v.u.dateTime.date.month == 0) return "";
-      std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", v.u.dateTime.date.year,
-                    v.u.dateTime.date.month, v.u.dateTime.date.day, v.u.dateTime.time.hour,
-                    v.u.dateTime.time.minute, v.u.dateTime.time.second);
-      return buf;
-    default: return "?";
-  }
-}
 
 // Runs the lines of a statements file with FOLDER/ standing for the folder.
 void RunStatementsFile(const std::string &path, const std::string &folder) {
