@@ -14,7 +14,9 @@
 
 #include "memory_handle.h"
 #include "object_record.h"
+#include "coordsys.h"
 #include "row_id_list.h"
+#include "style_records.h"
 #include "table_record.h"
 #include "value.h"
 
@@ -37,6 +39,8 @@ enum ObjectProcessingMessage : unsigned {
   kMsgProcCutterNotPoly = 1431,
   kMsgProcEncloseType = 1433,
   kMsgProcCheckType = 1435,
+  kMsgProcSnapMixed = 1438,
+  kMsgProcSnapType = 1439,
   kMsgProcDisaggregateType = 1445,
   kMsgProcAllAndCollection = 1447,     // warning
   kMsgProcTargetType = 1449,
@@ -101,6 +105,10 @@ struct FieldUpdateList {
 void ClearFieldUpdateValues(FieldUpdateList *list);
 void CompileFieldUpdates(FieldUpdateList *list, int first);
 void FinishFieldUpdates(FieldUpdateList *list, std::int32_t rowCount);
+// Folds the current row of table in through its own values of the columns the entries
+// write (a row of another table than the expressions read: Combine Into a target of
+// another table). Weighted averages leave it out.
+void CompileFieldUpdatesFromColumns(FieldUpdateList *list, TableRecord *table, int first);
 // Multiplies every Proportion value by the ratio (a piece's share of its source).
 void ScaleProportionValues(FieldUpdateList *list, double ratio);
 
@@ -175,5 +183,72 @@ struct CreateObjectRequest {
 // coordinate system.
 int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *source, TableRecord *output,
                              FieldUpdateList *fields, ObjectHandle *variableResult);
+
+// Nearest and Farthest: each object of the from table (or the one given object, in the
+// system fromObjectCs) is connected with the count nearest (farthest) objects of the to
+// table; a count below 1 connects every pair within the distance limits. Each
+// connection becomes a row of the into table: the two-node line from the to object to
+// the from object, and the Data values evaluated with the from and to rows current.
+// Distances are in units; -1 (and, for the maximum, 0) means no limit; a candidate
+// counts when minimum < distance <= maximum. overlapCheck: an area containing part of
+// the other object connects at distance 0. Rows already written stay when a row fails.
+struct NearestRequest {
+  int nearest = 1;
+  TableRecord *from = nullptr;
+  const ObjectRecord *fromObject = nullptr;
+  const CoordSys *fromObjectCs = nullptr;
+  TableRecord *to = nullptr;
+  TableRecord *into = nullptr;
+  std::int32_t count = 1;
+  int method = 0;          // 0 spherical, 1 cartesian
+  double minDistance = -1;
+  double maxDistance = -1;
+  int units = 0;
+  int overlapCheck = 1;
+  FieldUpdateList *fields = nullptr;
+};
+int RunNearestOperation(const NearestRequest &request);
+
+// Check and Clean of areas: what to look for, the largest gap area and its unit, and the
+// styles of what Check writes (self-intersection points, overlap and gap regions).
+struct CheckSettings {
+  int selfIntersections = 0;
+  int overlaps = 0;
+  int gaps = 0;
+  double gapArea = 0;
+  int gapUnits = 14;  // square miles
+  SymbolStyle symbol{};
+  PenStyle overlapPen{};
+  BrushStyle overlapBrush{};
+  PenStyle gapPen{};
+  BrushStyle gapBrush{};
+};
+void InitCheckSettings(CheckSettings *settings);
+// Writes a row into output (the source's table when null) for every overlap, every gap
+// smaller than the limit and every point where a boundary crosses itself.
+int RunCheckOperation(OperationRows *source, TableRecord *output, const CheckSettings &settings);
+// Takes every overlap from all areas but one (an area inside the other, else the larger,
+// keeps it) and joins every gap smaller than the limit to the area sharing the longest
+// boundary with it; areas left empty are deleted.
+int RunCleanOperation(OperationRows *source, const CheckSettings &settings);
+
+// Objects Snap: nodes closer than the tolerances are brought together (node to node,
+// then node to segment), small bends and short segments thinned, small areas culled.
+struct SnapSettings {
+  int tolerance = 0;
+  double nodeDistance = 0, vectorDistance = 0;
+  int toleranceUnits = 0;
+  int thin = 0;
+  double bend = 0, thinDistance = 0;
+  int thinUnits = 0;
+  int cull = 0;
+  double cullArea = 0;
+  int cullUnits = 0;
+};
+// Stores the settings with the table (its metadata), as the last ones used.
+int WriteSnapSettingsMetadata(TableRecord *table, const SnapSettings &settings);
+// Every row's object is replaced by its snapped form; objects must be all areas or all
+// lines. A row whose object the run leaves nothing of keeps it.
+int RunSnapOperation(OperationRows *source, const SnapSettings &settings);
 
 }  // namespace cv

@@ -699,17 +699,23 @@ bool RunSnap(Run &run) {
   const TopologyTolerances &t = run.rules->tolerances;
   const double snap = std::max(t.distance1, t.distance2);
   if (!run.AdvanceTo(0.3)) return false;
-  // Vertices of all targets: each target snaps to the others'.
+  // Vertices of all targets: each target snaps to the others' as they stand, the
+  // earlier ones already snapped. (Snapping every target to the others' original
+  // vertices at once swapped close vertices between neighbours, so that a gap became
+  // an overlap instead of closing.)
+  std::vector<s2_geometry> current;
+  current.reserve(run.targets.size());
+  for (std::size_t k : run.targets) current.push_back(run.items[k].geometry);
   for (std::size_t i = 0; i < run.targets.size(); ++i) {
     const std::size_t k = run.targets[i];
-    s2_geometry g = run.items[k].geometry;
+    s2_geometry g = current[i];
     if (snap > 0) {
       std::vector<s2_coord> others;
       const s2_envelope e = g.getEnvelope();
       const s2_envelope grown{e.minX - snap, e.minY - snap, e.maxX + snap, e.maxY + snap};
-      for (std::size_t j : run.targets) {
-        if (j == k) continue;
-        const s2_geometry &o = run.items[j].geometry;
+      for (std::size_t n = 0; n < run.targets.size(); ++n) {
+        if (n == i) continue;
+        const s2_geometry &o = current[n];
         if (!EnvelopesOverlap(o.getEnvelope(), grown)) continue;
         std::vector<s2_coord> c = o.allCoords();
         others.insert(others.end(), c.begin(), c.end());
@@ -720,6 +726,7 @@ bool RunSnap(Run &run) {
         GeomResult r = GeomSnap(g, s2_multipoint(l), snap);
         if (!run.Check(r)) return false;
         g = r.geometry;
+        current[i] = g;
       }
     }
     if (t.distance3 > 0) g = GeomThin(g, t.distance3);

@@ -5,6 +5,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "object_processing.h"
+#include "open_tables.h"
 
 namespace cv {
 
@@ -110,6 +111,48 @@ void CompileFieldUpdates(FieldUpdateList *list, int first) {
         break;
       default:
         break;
+    }
+    e.hasValue = 1;
+  }
+}
+
+void CompileFieldUpdatesFromColumns(FieldUpdateList *list, TableRecord *table, int first) {
+  if (!list || !table) return;
+  auto &es = list->entries;
+  for (std::size_t i = 0; i < es.size(); ++i) {
+    FieldUpdateEntry &e = es[i];
+    // A weighted average needs the row's weight, which only the expressions give.
+    if (e.role == kRoleWeight || e.aggregate == kDataWtAvg || e.column < 0 || e.column >= table->columnCount)
+      continue;
+    if (e.aggregate == kDataNone && !first && e.hasValue) continue;
+    Value v{};
+    SavedErrors saved;
+    SaveErrors(&saved);
+    const int ok = EvaluateColumnExpression(&table->columns[e.column], &v);
+    RestoreErrors(&saved);
+    if (!ok) {
+      FreeValue(&v);
+      continue;
+    }
+    if (e.aggregate == kDataNone) {
+      FreeValue(&e.value);
+      e.value = Value{};
+      DuplicateValue(&e.value, &v);
+      FreeValue(&v);
+      e.hasValue = 1;
+      continue;
+    }
+    double n = 0;
+    const int number = ValueToDouble(&v, &n);
+    FreeValue(&v);
+    if (e.aggregate == kDataCount) {
+      e.accumulator += 1;
+    } else {
+      if (!number) continue;
+      if (e.aggregate == kDataSum || e.aggregate == kDataAvg) e.accumulator += n;
+      else if (e.aggregate == kDataMin && (!e.hasValue || e.accumulator > n)) e.accumulator = n;
+      else if (e.aggregate == kDataMax && (!e.hasValue || e.accumulator < n)) e.accumulator = n;
+      else if (e.aggregate == kDataProportion) e.accumulator = n;
     }
     e.hasValue = 1;
   }

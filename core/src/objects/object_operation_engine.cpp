@@ -132,13 +132,13 @@ static std::vector<ColumnAssignment> FieldAssignments(const FieldUpdateList *fie
 }
 
 int WriteResultRow(TableRecord *table, const FieldUpdateList *fields, const ObjectRecord *object,
-                   std::int32_t *newRow) {
+                   std::int32_t *newRow, int select) {
   *newRow = 0;
   std::vector<ColumnAssignment> a = FieldAssignments(fields);
   std::int32_t id = 0;
   if (!CopyRows(table, a.data(), static_cast<int>(a.size()), nullptr, 0, &id) || id < 1) return 0;
   if (!StoreRowObject(table, id, object, 0, nullptr, 0)) return 0;
-  SelectRow(table, id, 1);
+  if (select) SelectRow(table, id, 1);
   *newRow = id;
   return 1;
 }
@@ -197,10 +197,11 @@ int RunCombineOperation(OperationRows *source, TableRecord *target, std::int32_t
       PostRowError(kMsgProcRowUnreadable, targetRow, out);
       ok = 0;
     } else {
-      if (out == source->table) {
-        CompileFieldUpdates(fields, 1);
-        ++fed;
-      }
+      // The target row takes part with its own values: through the Data clause's
+      // expressions in its own table, through its columns in another.
+      if (out == source->table) CompileFieldUpdates(fields, 1);
+      else if (FetchRowById(out, targetRow)) CompileFieldUpdatesFromColumns(fields, out, 1);
+      ++fed;
       first.Reset(DuplicateObject(t.record));
       if (!AddObjectToTopology(session, t.record, 0, 1, targetRow, 1, 0, nullptr)) {
         PostRowError(kMsgProcRowRefused, targetRow, out);

@@ -39,9 +39,9 @@ void PostRowError(unsigned id, std::int32_t row, const TableRecord *table);
 // A copy of the row's object (the caller frees it); null when the row or its object
 // cannot be read. The row becomes the table's current row.
 ObjectHandle ReadRowObject(TableRecord *table, std::int32_t row);
-// Appends a row with the list's values and the object, and selects it.
+// Appends a row with the list's values and the object, and selects it (unless select is 0).
 int WriteResultRow(TableRecord *table, const FieldUpdateList *fields, const ObjectRecord *object,
-                   std::int32_t *newRow);
+                   std::int32_t *newRow, int select = 1);
 // Writes the list's values and the object (when given) into the row, and selects it.
 int UpdateResultRow(TableRecord *table, std::int32_t row, const FieldUpdateList *fields,
                     const ObjectRecord *object);

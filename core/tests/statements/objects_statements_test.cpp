@@ -5,12 +5,14 @@
 // written read back after a Commit, and the errors of wrong statements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "clause_parsers.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "locale_format.h"
@@ -150,6 +152,34 @@ TEST_F(ObjectsStatements, CombineIntoTargetAndCommitKeepsTheTotals) {
   EXPECT_NEAR(Aggregate("Select Area(obj, \"sq km\") From states Where name = \"Utah\""), before, 1e-4 * before);
 }
 
+// A target row of another table takes part with its own values: Sum adds to its own,
+// Count counts it, a plain entry keeps its value; the source rows stay in their table.
+TEST_F(ObjectsStatements, CombineIntoATargetOfAnotherTableFoldsTheTargetRow) {
+  OpenCopy("us", "states");
+  for (const char *ext : {".tab", ".dat", ".map", ".id"}) {
+    const fs::path to = fs::path(dir_) / (std::string("others") + ext);
+    fs::copy_file(cvtest::FixturePath(std::string("us/states") + ext), to, fs::copy_options::overwrite_existing);
+    fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write);
+  }
+  ASSERT_TRUE(Do("Open Table \"" + dir_ + "/others.tab\""));
+  const std::string pair = " From states Where name = \"Nevada\" Or name = \"Idaho\"";
+  const double own = Aggregate("Select area_sqdeg From others Where name = \"Utah\"");
+  const double added = Aggregate("Select Sum(area_sqdeg)" + pair);
+  const double largest = Aggregate("Select Max(area_sqdeg)" + pair);
+  ASSERT_TRUE(Do("Select * From others Where name = \"Utah\""));
+  ASSERT_TRUE(Do("Set Target On"));
+  ASSERT_TRUE(Do("Select *" + pair));
+  ASSERT_TRUE(Do("Objects Combine Into Target Data area_sqdeg = Sum(area_sqdeg), fips = Count(*), name = name"));
+  EXPECT_NEAR(Aggregate("Select area_sqdeg From others Where name = \"Utah\""), own + added, 1e-9 * (own + added));
+  EXPECT_EQ(Aggregate("Select fips From others Where name = \"Utah\""), 3);
+  EXPECT_EQ(Aggregate("Select Count(*)" + pair), 2);
+  ASSERT_TRUE(Do("Select * From others Where name = \"Utah\""));
+  ASSERT_TRUE(Do("Set Target On"));
+  ASSERT_TRUE(Do("Select *" + pair));
+  ASSERT_TRUE(Do("Objects Combine Into Target Data area_sqdeg = Max(area_sqdeg)"));
+  EXPECT_NEAR(Aggregate("Select area_sqdeg From others Where name = \"Utah\""), std::max(own + added, largest), 1e-9 * own);
+}
+
 // Georgia is cut by the counties of Georgia with fips below 13100; no cutter meets Maine.
 TEST_F(ObjectsStatements, SplitEraseIntersectAndOverlayAgainstTheCounties) {
   const std::string cutters = "From counties Where state_fips = 13 And fips < 13100";
@@ -275,8 +305,8 @@ TEST_F(ObjectsStatements, WrongStatementsChangeNothing) {
       {"Select * From states Where fips = 1", "Objects Pline Split At Node 2", kMsgProcSplitNotPline},
       {"Select * From borders Where RowID = 2", "Objects Pline Split At Node 1", kMsgProcSplitEndNode},
       {"Select * From borders Where RowID = 2", "Objects Pline Split At Node 100000", kMsgProcSplitNodeRange},
-      {"Select * From states Where fips < 5", "Objects Check", kMsgStatementNotAvailable},
-      {"Select * From states Where fips < 5", "Objects Snap", kMsgStatementNotAvailable},
+      {"Select * From borders Where RowID = 2", "Objects Check Overlap", kMsgProcCheckType},
+      {"Select * From states Where fips < 5", "Objects Snap Cull Area 1 Units \"mi\"", kMsgAreaUnitRequired},
   };
   for (const Case &c : cases) {
     ASSERT_TRUE(Do(c.select)) << c.select;

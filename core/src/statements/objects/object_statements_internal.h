@@ -17,8 +17,11 @@ int RunCreateStylesStatement(int);
 // The entries of a Data clause after the keyword: the columns are those of writeTable,
 // the expressions read the rows of bindTable; aggregatesAllowed 0 takes only Proportion
 // as an aggregate word.
+// With secondBind, bare names not of bindTable are looked for in secondBind.
 int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateList *list,
-                   int aggregatesAllowed);
+                   int aggregatesAllowed, TableRecord *secondBind = nullptr);
+// Nearest (argument 1) and Farthest (0).
+int RunNearestStatement(int nearest);
 // A table named in a statement ("Selection" stands for the selection's table); posts
 // 311 and answers null when it is not open or nothing is selected.
 TableRecord *FindStatementTable(const char *name);

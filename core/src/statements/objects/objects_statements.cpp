@@ -39,11 +39,6 @@ TableRecord *FindStatementTable(const char *name) {
 
 namespace {
 
-int NotAvailable(const char *words) {
-  PostError(4, kMsgStatementNotAvailable, words, nullptr);
-  return 0;
-}
-
 // A table named in the statement that keeps rows of its own.
 TableRecord *ResolveSourceTable(const char *name) {
   TableRecord *t = FindStatementTable(name);
@@ -62,10 +57,19 @@ int ParseTableClause(TableRecord **out) {
   return *out != nullptr;
 }
 
-// The rows of a From table (every row), or the selection's.
-int SourceRows(TableRecord *from, OperationRows *rows) {
-  if (from && CompareNoCase(from->name, "Selection") != 0 && from != GetSelectionTable())
-    return GetAllOperationRows(from, rows);
+// "From" t: the table, and whether it was named as the selection.
+int ParseFromClause(TableRecord **out, int *selection) {
+  char name[kTableNameSize];
+  if (!ParseTableName(name)) return 0;
+  *selection = CompareNoCase(name, "Selection") == 0;
+  *out = ResolveSourceTable(name);
+  return *out != nullptr;
+}
+
+// The rows of a From table (every row, even when the table is the selection's), or,
+// without one or with "From Selection", the selected rows.
+int SourceRows(TableRecord *from, int fromSelection, OperationRows *rows) {
+  if (from && !fromSelection) return GetAllOperationRows(from, rows);
   if (!GetSelectedOperationRows(rows)) {
     PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
     return 0;
@@ -123,12 +127,13 @@ int RunObjectsCombine() {
 
 int RunObjectsDisaggregate() {
   TableRecord *from = nullptr, *into = nullptr;
+  int fromSelection = 0;
   if (IsKeyword(kKwFrom)) {
     NextToken();
-    if (!ParseTableClause(&from)) return 0;
+    if (!ParseFromClause(&from, &fromSelection)) return 0;
   }
   OperationRows rows;
-  if (!SourceRows(from, &rows)) return 0;
+  if (!SourceRows(from, fromSelection, &rows)) return 0;
   FieldUpdateList fields;
   DisaggregateOptions options;
   for (;;) {
@@ -307,6 +312,150 @@ int RunObjectsCut(unsigned keyword) {
   return RunRowTopologyOperation(&cutters, &targets, &fields, keyword);
 }
 
+// ---- Check and Clean ------------------------------------------------------------------------------
+
+// "Gap" area [Units u]: the area must be greater than 0.
+int ParseGapClause(CheckSettings *settings) {
+  NextToken();  // past "gap"
+  if (!ParseDoubleClause(&settings->gapArea)) return 0;
+  if (!(settings->gapArea > 0)) {
+    PostError(4, kMsgProcGapArea, nullptr, nullptr);
+    return 0;
+  }
+  std::int16_t units = kUnitSqMile;
+  if (IsKeyword(kKwUnits)) {
+    if (!ParseUnitsClause(kUnitKindArea, &units)) return 0;
+  } else {
+    units = static_cast<std::int16_t>(GetUnitsInForce(kUnitKindArea));
+  }
+  settings->gapUnits = units;
+  settings->gaps = 1;
+  return 1;
+}
+
+int RunObjectsCheckOrClean(int clean) {
+  TableRecord *from = nullptr, *into = nullptr;
+  int fromSelection = 0;
+  if (IsKeyword(kKwFrom)) {
+    NextToken();
+    if (!ParseFromClause(&from, &fromSelection)) return 0;
+  }
+  CheckSettings settings;
+  InitCheckSettings(&settings);
+  for (;;) {
+    if (!clean && IsKeyword(kKwInto)) {
+      NextToken();
+      if (!ExpectKeyword(kKwTable) || !ParseTableClause(&into)) return 0;
+    } else if (!clean && IsKeyword(kKwSelfint)) {
+      NextToken();
+      settings.selfIntersections = 1;
+      if (IsKeyword(kKwSymbol) && !ParseSymbolClause(&settings.symbol)) return 0;
+    } else if (IsKeyword(kKwGap) || IsKeyword(kKwOverlap)) {
+      const bool gap = IsKeyword(kKwGap);
+      if (gap) {
+        if (!ParseGapClause(&settings)) return 0;
+      } else {
+        NextToken();
+        settings.overlaps = 1;
+      }
+      if (clean) continue;
+      PenStyle &pen = gap ? settings.gapPen : settings.overlapPen;
+      BrushStyle &brush = gap ? settings.gapBrush : settings.overlapBrush;
+      if (IsKeyword(kKwPen) && !ParsePenClause(&pen)) return 0;
+      if (IsKeyword(kKwBrush) && !ParseBrushClause(&brush)) return 0;
+    } else {
+      break;
+    }
+  }
+  // Nothing asked is a statement cut short, not a check that finds nothing.
+  if (!settings.selfIntersections && !settings.overlaps && !settings.gaps) {
+    ReportSyntaxError(kKwOverlap);
+    return 0;
+  }
+  OperationRows rows;
+  if (!SourceRows(from, fromSelection, &rows)) return 0;
+  return clean ? RunCleanOperation(&rows, settings) : RunCheckOperation(&rows, into, settings);
+}
+
+// ---- Snap -------------------------------------------------------------------------------------------
+
+int RunObjectsSnap() {
+  TableRecord *from = nullptr;
+  int fromSelection = 0;
+  if (IsKeyword(kKwFrom)) {
+    NextToken();
+    if (!ParseFromClause(&from, &fromSelection)) return 0;
+  }
+  SnapSettings s;
+  s.toleranceUnits = s.thinUnits = GetUnitsInForce(kUnitKindDistance);
+  s.cullUnits = GetUnitsInForce(kUnitKindArea);
+  auto units = [](int kind, int *out) {
+    std::int16_t u = static_cast<std::int16_t>(*out);
+    if (!ParseUnitsClause(kind, &u)) return 0;
+    *out = u;
+    return 1;
+  };
+  for (;;) {
+    if (IsKeyword(kKwTolerance)) {
+      NextToken();
+      s.tolerance = 1;
+      for (;;) {
+        if (IsKeyword(kKwNode)) {
+          NextToken();
+          if (!ParseDoubleClause(&s.nodeDistance)) return 0;
+        } else if (IsKeyword(kKwVector)) {
+          NextToken();
+          if (!ParseDoubleClause(&s.vectorDistance)) return 0;
+        } else if (IsKeyword(kKwUnits)) {
+          if (!units(kUnitKindDistance, &s.toleranceUnits)) return 0;
+        } else {
+          break;
+        }
+      }
+    } else if (IsKeyword(kKwThin)) {
+      NextToken();
+      s.thin = 1;
+      for (;;) {
+        if (IsKeyword(kKwBend)) {
+          NextToken();
+          if (!ParseDoubleClause(&s.bend)) return 0;
+        } else if (IsKeyword(kKwDistance)) {
+          NextToken();
+          if (!ParseDoubleClause(&s.thinDistance)) return 0;
+        } else if (IsKeyword(kKwUnits)) {
+          if (!units(kUnitKindDistance, &s.thinUnits)) return 0;
+        } else {
+          break;
+        }
+      }
+    } else if (IsKeyword(kKwCull)) {
+      NextToken();
+      s.cull = 1;
+      for (;;) {
+        if (IsKeyword(kKwArea)) {
+          NextToken();
+          if (!ParseDoubleClause(&s.cullArea)) return 0;
+        } else if (IsKeyword(kKwUnits)) {
+          if (!units(kUnitKindArea, &s.cullUnits)) return 0;
+        } else {
+          break;
+        }
+      }
+    } else {
+      break;
+    }
+  }
+  if (!s.tolerance && !s.thin && !s.cull) {
+    ReportSyntaxError(kKwTolerance);
+    return 0;
+  }
+  OperationRows rows;
+  if (!SourceRows(from, fromSelection, &rows)) return 0;
+  // The settings go with the table whatever the run then finds to snap.
+  if (from && !WriteSnapSettingsMetadata(rows.table, s)) return 0;
+  return RunSnapOperation(&rows, s);
+}
+
 int DispatchObjectsStatement(int) {
   NextToken();  // past "objects"
   const std::uint16_t word = HasCurrentToken() ? CurrentKeyword() : 0;
@@ -322,9 +471,9 @@ int DispatchObjectsStatement(int) {
     case kKwErase:
     case kKwIntersect:
     case kKwOverlay: NextToken(); return RunObjectsCut(word);
-    case kKwCheck: return NotAvailable("Objects Check");
-    case kKwClean: return NotAvailable("Objects Clean");
-    case kKwSnap: return NotAvailable("Objects Snap");
+    case kKwCheck: NextToken(); return RunObjectsCheckOrClean(0);
+    case kKwClean: NextToken(); return RunObjectsCheckOrClean(1);
+    case kKwSnap: NextToken(); return RunObjectsSnap();
     default: ReportSyntaxError(kKwCombine); return 0;
   }
 }
@@ -334,7 +483,28 @@ int DispatchObjectsStatement(int) {
 // "Data" col = expr | aggregate(expr) [, ...], after the keyword. The columns are those
 // of writeTable, the expressions read the rows of bindTable.
 int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateList *list,
-                   int aggregatesAllowed) {
+                   int aggregatesAllowed, TableRecord *secondBind) {
+  // Bare names are the bind table's columns, then the second's; alias.column may name
+  // any open table.
+  auto ParseBoundExpression = [secondBind](TableRecord *table, MemHandle *code) {
+    if (!secondBind) return cv::ParseBoundExpression(table, code);
+    *code = nullptr;
+    std::uint16_t cls = 0;
+    if (!ParseExpressionCode(code, &cls) || !*code) {
+      if (*code) ffree2(code);
+      return 0;
+    }
+    std::vector<void *> tables;
+    if (table) tables.push_back(table);
+    if (secondBind != table) tables.push_back(secondBind);
+    for (TableRecord *o = FirstOpenTable(0); o; o = o->next)
+      if (o != table && o != secondBind) tables.push_back(o);
+    if (!ResolveExpressionNames(static_cast<int>(tables.size()), tables.data(), code)) {
+      ffree2(code);
+      return 0;
+    }
+    return 1;
+  };
   for (;;) {
     char column[kTableNameSize];
     if (!ParseTableName(column)) return 0;
@@ -405,6 +575,8 @@ int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateL
 void InstallObjectsStatements() {
   RegisterStatementHandler(kDispatchMain, kKwObjects, DispatchObjectsStatement);
   RegisterStatementHandler(kDispatchCreate, kKwObject, RunCreateObjectAsStatement);
+  RegisterStatementHandler(kDispatchMain, kKwNearest, RunNearestStatement);
+  RegisterStatementHandler(kDispatchMain, kKwFarthest, RunNearestStatement);
 }
 
 }  // namespace cv

@@ -1,0 +1,191 @@
+// Nearest | Farthest [count | All] From {Table t | Variable v} To t2 Into t3
+//   [Type {Spherical | Cartesian}] [Ignore [Contains] [Min d] [Max d] [Units u]] [Data ...]
+// The clauses are read and checked here; the search and the rows written are the object
+// processing layer's (RunNearestOperation).
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "clause_parsers.h"
+#include "coordsys.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "name_binding.h"
+#include "object_operations.h"
+#include "object_processing.h"
+#include "object_values.h"
+#include "open_tables.h"
+#include "statements/objects/object_statements_internal.h"
+#include "statements/tables/table_statements_internal.h"
+#include "token.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgClauseFailed = 851;    // ^0 the clause's word, ^1 the statement's
+constexpr unsigned kMsgNotMappable = 683;     // ^0 table
+constexpr unsigned kMsgNotObjectValue = 684;
+constexpr unsigned kMsgOutOfRange = 644;      // ^0 the clause's word, ^1 the value
+
+// A table of the statement: open and able to hold objects.
+TableRecord *MappableTable(int *ok) {
+  char name[kTableNameSize];
+  *ok = 0;
+  if (!ParseTableName(name)) return nullptr;
+  TableRecord *t = FindStatementTable(name);
+  if (!t) return nullptr;
+  CoordSys cs{};
+  if (!GetTableCoordSys(t, &cs)) {
+    PostError(4, kMsgNotMappable, t->name, nullptr);
+    return nullptr;
+  }
+  *ok = 1;
+  return t;
+}
+
+// The failure of a clause names it and every clause after it, as the statement reads them.
+void ClauseFailed(int firstClause, const char *statement) {
+  static const char *const words[] = {"From", "To", "Into"};
+  for (int i = firstClause; i < 3; ++i) PostError(4, kMsgClauseFailed, words[i], statement);
+}
+
+}  // namespace
+
+int RunNearestStatement(int nearest) {
+  const char *statement = nearest ? "Nearest" : "Farthest";
+  NextToken();  // past the statement's word
+  std::int32_t count = 1;
+  if (IsKeyword(kKwAll)) {
+    NextToken();
+    count = -1;
+  } else if (!IsKeyword(kKwFrom)) {
+    if (!ParseLongClause(&count) || count < 0) {
+      ClauseFailed(0, statement);
+      return 0;
+    }
+  }
+  if (!ExpectKeyword(kKwFrom)) {
+    ClauseFailed(0, statement);
+    return 0;
+  }
+  TableRecord *from = nullptr;
+  ObjectHandle fromObject = nullptr;
+  CoordSys fromObjectCs{};
+  struct FreeLater {
+    ObjectHandle *h;
+    ~FreeLater() {
+      if (*h) FreeObject(h);
+    }
+  } freeFrom{&fromObject};
+  int ok = 0;
+  if (IsKeyword(kKwVariable)) {
+    Value *array = nullptr, *slot = nullptr;
+    std::uint16_t index = 0;
+    if (!ParseVariableRef(&array, &slot, &index, 0)) {
+      ClauseFailed(0, statement);
+      return 0;
+    }
+    Value *value = FollowVariableReference(array, index, nullptr, nullptr);
+    int csIndex = 0;
+    if (!value || value->tag != kTagObject || ObjectFromValue(value, &fromObject, &fromObjectCs, &csIndex)) {
+      PostError(4, kMsgNotObjectValue, nullptr, nullptr);
+      ClauseFailed(0, statement);
+      return 0;
+    }
+  } else {
+    if (!ExpectKeyword(kKwTable)) {
+      ClauseFailed(0, statement);
+      return 0;
+    }
+    from = MappableTable(&ok);
+    if (!ok) {
+      ClauseFailed(0, statement);
+      return 0;
+    }
+  }
+  TableRecord *to = nullptr, *into = nullptr;
+  if (!ExpectKeyword(kKwTo) || !(to = MappableTable(&ok))) {
+    ClauseFailed(1, statement);
+    return 0;
+  }
+  if (!ExpectKeyword(kKwInto) || !(into = MappableTable(&ok))) {
+    ClauseFailed(2, statement);
+    return 0;
+  }
+  CoordSys intoCs{};
+  GetTableCoordSys(into, &intoCs);
+  NearestRequest request;
+  request.nearest = nearest;
+  request.from = from;
+  request.to = to;
+  request.into = into;
+  request.count = count;
+  // The default method suits the into table's system (cartesian on a NonEarth one).
+  request.method = GetCoordSysProjection(&intoCs) == kProjNonEarth ? kMeasureCartesian : kMeasureSpherical;
+  request.units = GetUnitsInForce(kUnitKindDistance);
+  FieldUpdateList fields;
+  request.fields = &fields;
+  for (;;) {
+    if (IsKeyword(kKwType)) {
+      std::int16_t type = -1;
+      if (!ParseDistanceTypeClause(&type)) return 0;
+      if (type == kMeasureCartesian && GetCoordSysProjection(&intoCs) == kProjLongLat) {
+        PostError(4, kMsgCartesianNotPossible, nullptr, nullptr);
+        return 0;
+      }
+      if (type == kMeasureSpherical && GetCoordSysProjection(&intoCs) == kProjNonEarth) {
+        PostError(4, kMsgSphericalNotPossible, nullptr, nullptr);
+        return 0;
+      }
+      if (type >= 0) request.method = type;
+    } else if (IsKeyword(kKwIgnore)) {
+      NextToken();
+      for (;;) {
+        if (IsKeyword(kKwContains)) {
+          NextToken();
+          request.overlapCheck = 0;
+        } else if (IsKeyword(kKwMin) || IsKeyword(kKwMax)) {
+          const bool isMin = IsKeyword(kKwMin);
+          NextToken();
+          double d = 0;
+          if (!ParseDoubleClause(&d)) return 0;
+          const double low = isMin ? 0 : std::max(0.0, request.minDistance);
+          if (d < low) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%f", d);
+            PostError(4, kMsgOutOfRange, isMin ? "Min" : "Max", text);
+            return 0;
+          }
+          (isMin ? request.minDistance : request.maxDistance) = d;
+        } else if (IsKeyword(kKwUnits)) {
+          std::int16_t units = static_cast<std::int16_t>(request.units);
+          if (!ParseUnitsClause(kUnitKindDistance, &units)) return 0;
+          request.units = units;
+        } else {
+          break;
+        }
+      }
+      if (request.maxDistance >= 0 && request.minDistance > request.maxDistance) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%f", request.maxDistance);
+        PostError(4, kMsgOutOfRange, "Max", text);
+        return 0;
+      }
+    } else if (IsKeyword(kKwData)) {
+      NextToken();
+      if (!ParseDataItems(into, from ? from : to, &fields, 0, to)) return 0;
+    } else {
+      break;
+    }
+  }
+  if (count == 0) return 1;  // nothing asked, nothing done
+  if (fromObject) {
+    request.fromObject = fromObject;
+    request.fromObjectCs = &fromObjectCs;
+  }
+  return RunNearestOperation(request);
+}
+
+}  // namespace cv

@@ -1,0 +1,310 @@
+// Nearest and Farthest as a user runs them: the rows written are checked against a
+// brute-force search over every pair (the distances of the objects layer, the table's
+// row order for ties) on the places and counties fixtures, and against hand-made points
+// whose distances are exact in a plane system; then the clause errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "interpreter.h"
+#include "locale_format.h"
+#include "object_operations.h"
+#include "object_record.h"
+#include "open_tables.h"
+#include "row_fetch.h"
+#include "statement_files.h"
+#include "test_support.h"
+#include "units.h"
+
+namespace {
+
+using namespace cv;
+namespace fs = std::filesystem;
+
+std::vector<std::string> g_lines;
+void Capture(const char *text) { g_lines.push_back(text); }
+
+class NearestStatement : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = SetMessageWindowSink(Capture);
+    SetErrorReportMode(2);
+    SetLocaleSettings(NeutralLocaleSettings());
+    static int n = 0;
+    dir_ = cvtest::TempDir() + "/nearest" + std::to_string(++n);
+    fs::create_directories(dir_);
+    ClearErrors();
+  }
+  void TearDown() override {
+    RunStatementText("Close All", 0);
+    SetMessageWindowSink(previous_);
+    ClearErrors();
+    SetErrorReportMode(1);
+    cvtest::TakeShownMessages();
+  }
+  void OpenCopy(const std::string &folder, const std::string &name) {
+    for (const char *ext : {".tab", ".dat", ".map", ".id"}) {
+      const fs::path to = fs::path(dir_) / (name + ext);
+      fs::copy_file(cvtest::FixturePath(folder + "/" + name + ext), to, fs::copy_options::overwrite_existing);
+      fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    ASSERT_TRUE(Do("Open Table \"" + dir_ + "/" + name + ".tab\"")) << name;
+  }
+  int Do(const std::string &statement) {
+    ClearErrors();
+    return RunStatementText(statement.c_str(), 0);
+  }
+  bool Posted(unsigned id) {
+    for (const cvtest::PostedError &e : cvtest::PostedErrors())
+      if (e.id == id) return true;
+    return false;
+  }
+  // The connections table: from and to row ids, and the line.
+  void CreateInto(const std::string &name, const std::string &coordsys) {
+    ASSERT_TRUE(Do("Create Table " + name + " (fromrow Integer, torow Integer, label Char(20)) File \"" + dir_ + "/" +
+                   name + ".tab\""));
+    ASSERT_TRUE(Do("Create Map For " + name + " CoordSys " + coordsys));
+  }
+  struct Connection {
+    std::int32_t from, to;
+    double length;  // of the line written, in metres
+  };
+  std::vector<Connection> Connections(const std::string &name, int method) {
+    std::vector<Connection> out;
+    TableRecord *t = FindTable(name.c_str());
+    EXPECT_NE(t, nullptr);
+    if (!t) return out;
+    CoordSys cs{};
+    GetTableCoordSys(t, &cs);
+    for (std::int32_t r = 1; r <= GetTableRowCount(t); ++r) {
+      const std::int32_t id = RowNumberToRowId(t, r);
+      if (id < 1 || !FetchRowById(t, id)) continue;
+      double fa = 0, fb = 0;
+      EvaluateColumnAsNumber(&t->columns[0], &fa);
+      EvaluateColumnAsNumber(&t->columns[1], &fb);
+      char type[64];
+      ObjectHandle line = nullptr;
+      double length = -1;
+      if (GetRowObjectTypeName(t, type, sizeof type, &line) && line) {
+        IntPoint p[2];
+        DblPoint d[2];
+        if (GetObjectNodes(line, 0, 0, p, 2, nullptr, nullptr)) {
+          IntPointsToCoords(p, d, &cs, 2);
+          length = ComputeDistance(&d[0], &d[1], &cs, kUnitMeter, CoordSysUnits(&cs), method, nullptr, 0);
+        }
+      }
+      if (line) FreeObject(&line);
+      out.push_back({static_cast<std::int32_t>(fa), static_cast<std::int32_t>(fb), length});
+    }
+    return out;
+  }
+  // Every object of a table with the value of its key column (the first).
+  struct RowObject {
+    std::int32_t row;
+    ObjectHandle object;
+  };
+  std::vector<RowObject> Objects(const std::string &name) {
+    std::vector<RowObject> out;
+    TableRecord *t = FindTable(name.c_str());
+    EXPECT_NE(t, nullptr);
+    for (std::int32_t r = 1; t && r <= GetTableRowCount(t); ++r) {
+      const std::int32_t id = RowNumberToRowId(t, r);
+      char type[64];
+      ObjectHandle h = nullptr;
+      double key = 0;
+      if (id > 0 && FetchRowById(t, id) && EvaluateColumnAsNumber(&t->columns[0], &key) &&
+          GetRowObjectTypeName(t, type, sizeof type, &h) && h)
+        out.push_back({static_cast<std::int32_t>(key), h});
+      else if (h)
+        FreeObject(&h);
+    }
+    return out;
+  }
+  struct RowObjects {
+    std::vector<RowObject> list;
+    ~RowObjects() {
+      for (RowObject &o : list) FreeObject(&o.object);
+    }
+  };
+  std::string dir_;
+  MessageWindowSink previous_ = nullptr;
+};
+
+// The brute force: every pair measured, ordered by distance, ties in row order.
+TEST_F(NearestStatement, MatchesABruteForceSearchOverEveryPair) {
+  OpenCopy("world", "places");
+  OpenCopy("us", "counties");
+  // Every eighth place, every eighth county, known by their codes.
+  ASSERT_TRUE(Do("Select * From places Where RowID Mod 8 = 1 Into someplaces NoSelect"));
+  ASSERT_TRUE(Do("Select * From counties Where RowID Mod 8 = 3 Into somecounties NoSelect"));
+  const std::string into = "Table counties";
+  struct Case {
+    const char *statement;
+    int count;
+    int nearest;
+  } cases[] = {
+      {"Nearest 3", 3, 1},
+      {"Nearest", 1, 1},
+      {"Farthest 2", 2, 0},
+  };
+  RowObjects fromHeld, toHeld;
+  fromHeld.list = Objects("someplaces");
+  toHeld.list = Objects("somecounties");
+  std::vector<RowObject> &from = fromHeld.list, &to = toHeld.list;
+  ASSERT_GE(from.size(), 20u);
+  ASSERT_GE(to.size(), 350u);
+  CoordSys cs{};
+  GetTableCoordSys(FindTable("somecounties"), &cs);
+  CoordSys placesCs{};
+  GetTableCoordSys(FindTable("someplaces"), &placesCs);
+  // The connections are made in the into table's system (the counties').
+  CoordTransform toCounties;
+  InitCoordTransform(&toCounties, &placesCs, &cs);
+  for (RowObject &o : from) TransformObject(o.object, &toCounties);
+  ConnectionOptions options{kMeasureSpherical, 1};
+  // distances[f][t]
+  std::vector<std::vector<double>> distances(from.size(), std::vector<double>(to.size()));
+  for (std::size_t f = 0; f < from.size(); ++f)
+    for (std::size_t t = 0; t < to.size(); ++t)
+      distances[f][t] = ComputeObjectDistance(1, to[t].object, from[f].object, &cs, kUnitMeter, &options);
+  int n = 0;
+  for (const Case &c : cases) {
+    const std::string name = "conn" + std::to_string(++n);
+    CreateInto(name, into);
+    ASSERT_TRUE(Do(std::string(c.statement) + " From Table someplaces To somecounties Into " + name +
+                   " Data fromrow = someplaces.code, torow = somecounties.fips, label = somecounties.name"))
+        << c.statement;
+    const std::vector<Connection> got = Connections(name, kMeasureSpherical);
+    std::vector<Connection> expected;
+    for (std::size_t f = 0; f < from.size(); ++f) {
+      std::vector<std::size_t> order(to.size());
+      for (std::size_t t = 0; t < to.size(); ++t) order[t] = t;
+      std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return c.nearest ? distances[f][a] < distances[f][b] : distances[f][a] > distances[f][b];
+      });
+      for (int k = 0; k < c.count; ++k)
+        expected.push_back({from[f].row, to[order[k]].row, distances[f][order[k]]});
+    }
+    ASSERT_EQ(got.size(), expected.size()) << c.statement;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].from, expected[i].from) << c.statement << " row " << i;
+      EXPECT_EQ(got[i].to, expected[i].to) << c.statement << " row " << i;
+      EXPECT_NEAR(got[i].length, expected[i].length, 1e-6 * expected[i].length + 1e-3) << c.statement << " row " << i;
+    }
+  }
+}
+
+// Points of a plane system at exact distances from the origin: the order, ties, the
+// limits (minimum excluded, maximum included), all mode, farthest, a given object.
+TEST_F(NearestStatement, DistanceLimitsTiesAndAllModeOnExactPoints) {
+  const std::string plane = "NonEarth Units \"m\" Bounds (-100, -100) (100, 100)";
+  for (const char *t : {"origin", "pts"}) {
+    ASSERT_TRUE(Do(std::string("Create Table ") + t + " (id Integer) File \"" + dir_ + "/" + t + ".tab\""));
+    ASSERT_TRUE(Do(std::string("Create Map For ") + t + " CoordSys " + plane));
+  }
+  ASSERT_TRUE(Do("Set CoordSys " + plane));
+  ASSERT_TRUE(Do("Insert Into origin (id, obj) Values (1, CreatePoint(0, 0))"));
+  // Row ids 1..5: distances 5, 10, 5 (a tie with row 1), 1, 20.
+  const char *points[] = {"3, 4", "6, 8", "0, 5", "1, 0", "-12, -16"};
+  int id = 0;
+  for (const char *p : points)
+    ASSERT_TRUE(Do("Insert Into pts (id, obj) Values (" + std::to_string(++id) + ", CreatePoint(" + p + "))"));
+  struct Case {
+    const char *statement;
+    const char *clauses;
+    std::vector<std::int32_t> rows;
+  } cases[] = {
+      {"Nearest 2", "", {4, 1}},
+      {"Nearest 3", "", {4, 1, 3}},
+      {"Nearest 2", "Ignore Min 1 Units \"m\"", {1, 3}},          // exactly 1 is excluded
+      {"Nearest All", "Ignore Max 5 Units \"m\"", {1, 3, 4}},     // exactly 5 is included, rows in order
+      {"Nearest All", "Ignore Min 1 Max 10 Units \"m\"", {1, 2, 3}},
+      {"Nearest All", "Ignore Max 0.005 Units \"km\"", {1, 3, 4}},
+      {"Farthest 2", "", {5, 2}},
+      {"Farthest 2", "Ignore Max 10 Units \"m\"", {2, 1}},
+      {"Farthest", "Ignore Max 10 Units \"m\" Type Cartesian", {2}},
+      {"Nearest 10", "", {4, 1, 3, 2, 5}},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    const std::string name = "c" + std::to_string(++n);
+    CreateInto(name, plane);
+    ASSERT_TRUE(Do(std::string(c.statement) + " From Table origin To pts Into " + name + " " + c.clauses +
+                   " Data fromrow = origin.id, torow = pts.id"))
+        << c.statement << " " << c.clauses;
+    const std::vector<Connection> got = Connections(name, kMeasureCartesian);
+    std::vector<std::int32_t> rows;
+    for (const Connection &k : got) rows.push_back(k.to);
+    EXPECT_EQ(rows, c.rows) << c.statement << " " << c.clauses;
+    for (const Connection &k : got) EXPECT_EQ(k.from, 1) << c.statement;
+  }
+  // Data values of the two tables and a given object.
+  CreateInto("byvar", plane);
+  ASSERT_TRUE(Do("Dim o As Object"));
+  ASSERT_TRUE(Do("o = CreatePoint(7, 8)"));
+  ASSERT_TRUE(Do("Nearest 1 From Variable o To pts Into byvar Data torow = id, label = \"near\""));
+  const std::vector<Connection> got = Connections("byvar", kMeasureCartesian);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].to, 2);
+  EXPECT_NEAR(got[0].length, 1.0, 1e-6);
+  // A count of 0 does nothing and succeeds.
+  CreateInto("none", plane);
+  EXPECT_TRUE(Do("Nearest 0 From Table origin To pts Into none"));
+  EXPECT_TRUE(Connections("none", kMeasureCartesian).empty());
+}
+
+// A place inside a county connects at distance 0 (with containment ignored the engine's
+// own contact point is used: still 0 for a point inside).
+TEST_F(NearestStatement, AContainingAreaConnectsAtZero) {
+  OpenCopy("us", "counties");
+  const std::string earth = "Earth Projection 1, 104";
+  ASSERT_TRUE(Do("Create Table spot (id Integer) File \"" + dir_ + "/spot.tab\""));
+  ASSERT_TRUE(Do("Create Map For spot CoordSys " + earth));
+  ASSERT_TRUE(Do("Set CoordSys " + earth));
+  ASSERT_TRUE(Do("Insert Into spot (id, obj) Values (1, CreatePoint(-98.5, 39.5))"));  // inside Kansas
+  CreateInto("inside", earth);
+  ASSERT_TRUE(Do("Nearest From Table spot To counties Into inside Data fromrow = spot.id, torow = counties.RowID"));
+  CreateInto("outside", earth);
+  ASSERT_TRUE(Do("Nearest From Table spot To counties Into outside Ignore Contains "
+                 "Data fromrow = spot.id, torow = counties.RowID"));
+  const std::vector<Connection> in = Connections("inside", kMeasureSpherical);
+  const std::vector<Connection> out = Connections("outside", kMeasureSpherical);
+  ASSERT_EQ(in.size(), 1u);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(in[0].length, 0);
+  EXPECT_EQ(in[0].to, out[0].to);
+  EXPECT_NEAR(out[0].length, 0, 1e-3);
+}
+
+TEST_F(NearestStatement, WrongClausesChangeNothing) {
+  OpenCopy("world", "places");
+  CreateInto("c", "Earth Projection 1, 104");
+  struct Case {
+    const char *statement;
+    unsigned message;
+  } cases[] = {
+      {"Nearest -1 From Table places To places Into c", 851},
+      {"Nearest From Table nosuch To places Into c", 311},
+      {"Nearest From Table places To nosuch Into c", 311},
+      {"Farthest From Table places To places Into c Type Cartesian", 1440},
+      {"Nearest From Table places To places Into c Ignore Min -1", 644},
+      {"Nearest From Table places To places Into c Ignore Min 10 Max 5", 644},
+      {"Nearest From Table places To places Into c Data nosuch = name", 319},
+      {"Nearest From Variable nosuchvariable To places Into c", 851},
+  };
+  for (const Case &c : cases) {
+    EXPECT_FALSE(Do(c.statement)) << c.statement;
+    EXPECT_TRUE(Posted(c.message)) << c.statement;
+    EXPECT_EQ(GetTableRowCount(FindTable("c")), 0) << c.statement;
+  }
+  ASSERT_TRUE(Do("Dim n As Integer"));
+  EXPECT_FALSE(Do("Nearest From Variable n To places Into c"));
+  EXPECT_TRUE(Posted(684));
+}
+
+}  // namespace
