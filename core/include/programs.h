@@ -42,6 +42,7 @@ enum ProgramMessage : unsigned {
   kMsgStepBudgetSpent = 43009,
   kMsgTempFolderRefused = 43010,     // ^0 the function, ^1 the argument
   kMsgNoSpecialFolder = 43011,       // ^0 the function, ^1 the argument
+  kMsgArrayHeldByDialog = 50400,
 };
 
 constexpr int kHandlerSlots = 13;
@@ -85,6 +86,12 @@ Value *ArrayVariableItems(const Value *array);
 // Resizes an array variable of the current program: kept elements stay, new ones are empty
 // of the element type. 1 on success; on failure the array is as it was.
 int RedimArrayVariable(Value *array, std::uint16_t count);
+// Variable slots a statement still running will write to later (an open dialog's Into
+// targets). While one is held, an array whose elements hold it (directly or inside a nested
+// array or record) cannot be resized: resizing moves or frees the elements, and the later
+// write would land in freed memory. Holds nest; each hold is released once.
+void HoldVariableSlot(const Value *slot);
+void ReleaseVariableSlot(const Value *slot);
 
 // What TriggerControl and ReadControlValue need of the custom-dialog runtime, for the
 // running program: 1 with the answer, 0 failed (an id that names no control of the

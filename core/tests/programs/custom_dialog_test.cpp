@@ -607,3 +607,51 @@ TEST_F(CustomDialogTest, ListHandlerSeesDoubleClicks) {
   EXPECT_EQ(Run(kDoubleClick, &ok), "F|0|T|0|2|");
   EXPECT_EQ(ok, 1) << Errors();
 }
+
+// An Into target inside an array: a handler may resize other arrays, but the target's own
+// array keeps its size while the dialog is open (the value is stored into it on OK).
+const char *kHeldArray = R"(
+global A char[2]
+global B char[2]
+proc Main
+  code 252 kw:Dialog
+           kw:Control kw:EditText kw:Into G:A/1 #2 255
+           kw:Control kw:Button kw:Title 253 "Other" 255 kw:Calling 'Other
+           kw:Control kw:Button kw:Title 253 "Grow" 255 kw:Calling 'Grow
+           kw:Control kw:OKButton 254
+       252 kw:Print 253 G:A/1 #2 255 255 254
+       252 kw:ReDim G:A/1 #40 255 254
+       252 kw:Print 253 "resized" 255 254
+       248
+endproc
+proc Other
+  code 252 kw:ReDim G:B/1 #40 255 254
+       252 kw:Print 253 "other" 255 254
+       248
+endproc
+proc Grow
+  code 252 kw:ReDim G:A/1 #40 255 254
+       252 kw:Print 253 "grown" 255 254
+       248
+endproc
+)";
+
+TEST_F(CustomDialogTest, IntoTargetsArrayKeepsItsSizeWhileTheDialogIsOpen) {
+  // Edit 3, Other 4, Grow 5. Resizing another array is fine; after the dialog the target's
+  // array resizes again.
+  PushScriptedDialog(FwDialogScript{0, {FwType(3, "typed"), FwPress(4), FwPress(1)}});
+  int ok = 0;
+  EXPECT_EQ(Run(kHeldArray, &ok), "other|typed|resized|");
+  EXPECT_EQ(ok, 1) << Errors();
+  // Resizing the target's array from a handler is refused; the program stops there and
+  // nothing is written into freed storage.
+  ClearErrors();
+  PushScriptedDialog(FwDialogScript{0, {FwType(3, "typed"), FwPress(5), FwPress(1)}});
+  const std::string printed = Run(kHeldArray, &ok);
+  EXPECT_EQ(printed.find("grown"), std::string::npos) << printed;
+  EXPECT_EQ(GetErrorStack()->postCount > 0 ? GetErrorStack()->entries[0].id : 0u,
+            static_cast<unsigned>(kMsgArrayHeldByDialog))
+      << Errors();
+  EXPECT_EQ(CustomDialogCount(), 0);
+}
+

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "byte_order.h"
 #include "coordsys.h"
@@ -195,10 +196,43 @@ AggregatePayload GetAggregate(const Value *v) {
 
 void SetAggregate(Value *v, const AggregatePayload &a) { std::memcpy(v->u.raw, &a, sizeof a); }
 
+namespace {
+
+std::vector<const Value *> g_heldSlots;
+
+// Whether a held slot lies among the elements or inside a nested array or record of them.
+bool HoldsHeldSlot(const Value *items, std::uint16_t count) {
+  if (!items) return false;
+  for (const Value *held : g_heldSlots)
+    if (held >= items && held < items + count) return true;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const Value *v = &items[i];
+    if (v->tag != kStackTagArray && v->tag != kStackTagRecord) continue;
+    AggregatePayload inner = GetAggregate(v);
+    if (HoldsHeldSlot(inner.items, inner.count)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void HoldVariableSlot(const Value *slot) {
+  if (slot) g_heldSlots.push_back(slot);
+}
+
+void ReleaseVariableSlot(const Value *slot) {
+  auto at = std::find(g_heldSlots.begin(), g_heldSlots.end(), slot);
+  if (at != g_heldSlots.end()) g_heldSlots.erase(at);
+}
+
 int ResizeProgramArray(ProgramContext *p, Value *array, std::uint16_t count) {
   if (!array || array->tag != kStackTagArray) return 0;
   AggregatePayload a = GetAggregate(array);
   if (count == a.count) return 1;
+  if (!g_heldSlots.empty() && HoldsHeldSlot(a.items, a.count)) {
+    PostError(4, kMsgArrayHeldByDialog, nullptr, nullptr);
+    return 0;
+  }
   Value *items = nullptr;
   if (count > 0 && !falloc2(static_cast<std::uint32_t>(sizeof(Value)) * count, &items, nullptr))
     return 0;

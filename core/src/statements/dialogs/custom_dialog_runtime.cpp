@@ -387,7 +387,11 @@ int RunCustomDialog(CustomDialogDef *def) {
   if (!BuildDescription(def, &t)) return 0;
   g_open.push_back(def);
   def->window = 0;
+  // A handler may ReDim an array whose element is an Into target; the values are stored
+  // only when the dialog closes, so those arrays keep their size while it is open.
+  for (const DialogControlDef &c : def->controls) HoldVariableSlot(c.into);
   const std::intptr_t shown = RunDialogFromDefinition(&t, kDialogStyle, CustomDialogProc, def);
+  for (const DialogControlDef &c : def->controls) ReleaseVariableSlot(c.into);
   g_open.erase(std::find(g_open.begin(), g_open.end(), def));
   def->window = 0;
   return shown != 0 ? 1 : 0;
