@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -410,6 +411,16 @@ TEST_F(TableAlter, CommitAsDelimitedTextKeepsTheRows) {
         << cvtest::FirstErrorText();
     EXPECT_EQ(cvtest::TableRows(name, {"code", "name", "pop", "noon"}), want);
   }
+  // A target named by its text file gets its definition beside it, never over the data;
+  // a text file beside a native copy is not the copy's and stays.
+  ASSERT_EQ(cvtest::RunText("Commit Table places As \"" + folder + "/named.txt\" Type ASCII Delimiter \",\" Titles"), 1)
+      << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::ReadWhole(folder + "/named.tab").compare(0, 6, "!table"), 0);
+  EXPECT_EQ(cvtest::ReadWhole(folder + "/named.txt").compare(0, 6, "\"code\""), 0);
+  std::ofstream(folder + "/native.txt") << "notes of the user\n";
+  ASSERT_EQ(cvtest::RunText("Commit Table places As \"" + folder + "/native\""), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::ReadWhole(folder + "/native.tab").compare(0, 6, "!table"), 0);
+  EXPECT_EQ(cvtest::ReadWhole(folder + "/native.txt"), "notes of the user\n");
   // The table keeps its own edits unsaved.
   EXPECT_EQ(cvtest::TableRows("places", {"name"})[1], "Say \"hi\", ok");
   EXPECT_EQ(cvtest::RunText("Rollback Table places"), 1);

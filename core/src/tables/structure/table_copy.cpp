@@ -7,6 +7,8 @@
 // objects travel with them), moved into the new coordinate system, and saved. Files that
 // were at the target are put aside first and brought back when the copy fails, so a
 // failed copy leaves the target as it was; they are deleted only once the copy is saved.
+#include <strings.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -47,15 +49,27 @@ std::string WithExtension(const std::string &tab, const char *ext) {
   return base + ext;
 }
 
-// The files a table at the path may have, in both letter cases of their extensions.
-std::vector<std::string> TargetFiles(const std::string &tab) {
+// The files a table of the kind at the path may have, in both letter cases of their
+// extensions. A text file beside a native or dBASE target is not the table's, so it is
+// left alone.
+std::vector<std::string> TargetFiles(const std::string &tab, int kind) {
   std::vector<std::string> out;
   for (const char *ext : {".tab", ".dat", ".dbf", ".map", ".id", ".ind", ".TAB", ".DAT", ".DBF",
                           ".MAP", ".ID", ".IND"}) {
     const std::string p = WithExtension(tab, ext);
     if (Exists(p)) out.push_back(p);
   }
+  if (kind == kSourceKindDelimited)
+    for (const char *ext : {".txt", ".TXT"}) {
+      const std::string p = WithExtension(tab, ext);
+      if (Exists(p)) out.push_back(p);
+    }
   return out;
+}
+
+// Whether the path ends in ".tab" in any letter case.
+bool HasTabExtension(const std::string &path) {
+  return path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".tab") == 0;
 }
 
 // Files put aside under temporary names in their own folder.
@@ -129,7 +143,9 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind,
     PostError(4, kMsgSourceKindNotAvailable, SourceKindName(kind), nullptr);
     return 0;
   }
-  const std::string tab = pathIn;
+  // The definition always goes to a .tab file: a target named by its data file ("x.txt",
+  // "x.dbf") or without an extension gets one, so the definition never lands on the data.
+  const std::string tab = HasTabExtension(pathIn) ? std::string(pathIn) : WithExtension(pathIn, ".tab");
   char openName[kTableNameSize];
   if (FindVFileByPath(tab.c_str(), kKindTable) || FindJoinTableOfFile(tab.c_str(), openName)) {
     PostError(4, kMsgFileOpen, tab.c_str(), nullptr);
@@ -198,7 +214,7 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind,
   strcpyn(s->name, alias, sizeof s->name);
 
   Parked parked;
-  if (!ParkFiles(TargetFiles(tab), &parked)) {
+  if (!ParkFiles(TargetFiles(tab, kind), &parked)) {
     FreeTableStorage(s);
     PostError(4, kMsgFileOpen, tab.c_str(), nullptr);
     return 0;
@@ -244,7 +260,7 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind,
     CloseTable(copy);
   }
   if (!ok) {
-    for (const std::string &f : TargetFiles(tab)) RemoveFile(f.c_str());
+    for (const std::string &f : TargetFiles(tab, kind)) RemoveFile(f.c_str());
     RestoreParked(parked);
     return 0;
   }
