@@ -100,8 +100,13 @@ int AskSeveralTables(const char *name) {
 // The single table's prompt: Save (1), Discard (5) or Cancel (2).
 int AskOneTable(const char *name, int allowCancel) {
   std::string text = FormatRes(kMsgSaveEditsQuestion, name);
+  // With nobody to answer (no scripted answer in a headless run) the box would take its
+  // first button, Save: the prompt is cancelled instead, as every unanswered dialog is, so
+  // the user's files are neither written nor their edits dropped behind their back.
+  const bool unanswered = ScriptedAnswersLeft() == 0;
   int index = ShowButtonMessage(GetButtonCaption(11), GetButtonCaption(7),
                                 allowCancel ? GetButtonCaption(1) : nullptr, "%s", text.c_str());
+  if (unanswered && allowCancel) return kChoiceCancel;
   if (index == 0) return kChoiceSave;
   if (index == 1) return kChoiceDiscard;
   return kChoiceCancel;

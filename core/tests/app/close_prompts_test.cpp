@@ -91,7 +91,7 @@ void ScriptSaveChoice(int button) { cv::PushScriptedDialog({cv::kDialogSaveSever
 TEST(ClosePrompts, CloseTableInteractiveSavesDiscardsOrKeeps) {
   struct Case {
     const char *what;
-    int answer;       // button index: 0 Save, 1 Discard, 2 Cancel
+    int answer;       // button index: 0 Save, 1 Discard, 2 Cancel; -1 nobody answers
     bool saveFails;
     bool stillOpen, saved;
   };
@@ -100,11 +100,14 @@ TEST(ClosePrompts, CloseTableInteractiveSavesDiscardsOrKeeps) {
       {"discard", 1, false, false, false},
       {"cancel", 2, false, true, false},
       {"failed save", 0, true, true, false},
+      // A headless run with no answer for the prompt: cancelled like any unanswered
+      // dialog, so nothing is written behind the user's back.
+      {"unanswered", -1, false, true, false},
   };
   for (const Case &c : cases) {
     TwoEditedTables t;
     cvtest::TakeShownMessages();
-    cv::PushScriptedAnswer(c.answer);
+    if (c.answer >= 0) cv::PushScriptedAnswer(c.answer);
     if (c.saveFails) cv::SetSaveFailureStep(1);
     // A failed save is the statement's failure, with the save's own errors.
     EXPECT_EQ(RunLine("Close Table a Interactive"), c.saveFails ? 0 : 1) << c.what << ": " << Errors();
