@@ -28,6 +28,7 @@
 #include "row_fetch.h"
 #include "table_source.h"
 #include "table_structure.h"
+#include "tables/structure/table_file_paths.h"
 #include "table_versions.h"
 #include "vfile.h"
 
@@ -38,17 +39,6 @@ namespace {
 constexpr unsigned kMsgFileOpen = 432;  // ^0 file
 constexpr unsigned kMsgCopyVersionRaised = 52003;  // ^0 path, ^1 version, ^2 rows
 
-bool Exists(const std::string &path) { return CheckFileAccess(path.c_str(), 0) == 0; }
-
-std::string WithExtension(const std::string &tab, const char *ext) {
-  const std::size_t dot = tab.rfind('.');
-  const std::size_t slash = tab.find_last_of('/');
-  std::string base = dot != std::string::npos && (slash == std::string::npos || dot > slash)
-                         ? tab.substr(0, dot)
-                         : tab;
-  return base + ext;
-}
-
 // The files a table of the kind at the path may have, in both letter cases of their
 // extensions. A text file beside a native or dBASE target is not the table's, so it is
 // left alone.
@@ -57,12 +47,12 @@ std::vector<std::string> TargetFiles(const std::string &tab, int kind) {
   for (const char *ext : {".tab", ".dat", ".dbf", ".map", ".id", ".ind", ".TAB", ".DAT", ".DBF",
                           ".MAP", ".ID", ".IND"}) {
     const std::string p = WithExtension(tab, ext);
-    if (Exists(p)) out.push_back(p);
+    if (TableFileExists(p)) out.push_back(p);
   }
   if (kind == kSourceKindDelimited)
     for (const char *ext : {".txt", ".TXT"}) {
       const std::string p = WithExtension(tab, ext);
-      if (Exists(p)) out.push_back(p);
+      if (TableFileExists(p)) out.push_back(p);
     }
   return out;
 }

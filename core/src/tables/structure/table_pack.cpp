@@ -27,34 +27,12 @@
 #include "table_indexes.h"
 #include "table_source.h"
 #include "table_structure.h"
+#include "tables/structure/table_file_paths.h"
 #include "vfile.h"
 
 namespace cv {
 
 namespace {
-
-std::string PathOf(int handle) {
-  char path[kMaxPath] = "";
-  if (!handle || VFileGetPath(handle, path) < 0) return std::string();
-  return path;
-}
-
-bool Exists(const std::string &path) { return !path.empty() && CheckFileAccess(path.c_str(), 0) == 0; }
-
-std::string WithExtension(const std::string &tab, const std::string &ext) {
-  const std::size_t dot = tab.rfind('.');
-  const std::size_t slash = tab.find_last_of('/');
-  return (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? tab.substr(0, dot)
-                                                                                  : tab) +
-         ext;
-}
-
-std::string ExtensionOf(const std::string &path) {
-  const std::size_t dot = path.rfind('.');
-  const std::size_t slash = path.find_last_of('/');
-  return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(dot)
-                                                                                 : std::string();
-}
 
 // Writes the rows (and objects) of the storage into the empty table `copy`.
 int CopyRowsRaw(TableRecord *table, TableStorage *s, TableRecord *copy, int parts) {
@@ -120,7 +98,7 @@ int PackTable(const char *name, int parts) {
   }
   if (!HasObjectStore(&s->objects)) parts &= ~kPackGraphic;
   if (!parts) return 1;
-  const std::string tab = PathOf(s->tabFile);
+  const std::string tab = TableFilePath(s->tabFile);
   char dir[kMaxPath];
   strcpyn(dir, tab.c_str(), sizeof dir);
   char *slash = std::strrchr(dir, '/');
@@ -172,7 +150,7 @@ int PackTable(const char *name, int parts) {
   }
   for (const char *ext : {".tab", ".dat", ".dbf", ".map", ".id", ".TAB", ".DAT", ".DBF", ".MAP", ".ID"}) {
     const std::string p = WithExtension(temp, ext);
-    if (Exists(p)) made.push_back(p);
+    if (TableFileExists(p)) made.push_back(p);
   }
   auto removeMade = [&]() {
     for (const std::string &p : made) RemoveFile(p.c_str());
@@ -196,9 +174,9 @@ int PackTable(const char *name, int parts) {
     std::string old, fresh;
   };
   std::vector<Swap> swaps;
-  const std::string data = PathOf(s->source.file);
-  const std::string map = HasObjectStore(&s->objects) ? PathOf(s->objects.map.file) : std::string();
-  const std::string ids = HasObjectStore(&s->objects) ? PathOf(s->objects.rowPositions.file) : std::string();
+  const std::string data = TableFilePath(s->source.file);
+  const std::string map = HasObjectStore(&s->objects) ? TableFilePath(s->objects.map.file) : std::string();
+  const std::string ids = HasObjectStore(&s->objects) ? TableFilePath(s->objects.rowPositions.file) : std::string();
   for (const std::string &old : {data, map, ids}) {
     if (old.empty()) continue;
     std::string ext = ExtensionOf(old);
@@ -223,9 +201,9 @@ int PackTable(const char *name, int parts) {
   ok = 1;
   for (const Swap &w : swaps) {
     std::string onDisk = w.old;
-    if (!Exists(onDisk)) {
+    if (!TableFileExists(onDisk)) {
       const std::string lower = WithExtension(w.old, ExtensionOf(w.fresh));
-      if (Exists(lower)) onDisk = lower;
+      if (TableFileExists(lower)) onDisk = lower;
     }
     char park[kMaxPath];
     if (!MakeTempFileName(park, dir[0] ? dir : nullptr) || RenameFile(onDisk.c_str(), park) != 0) {

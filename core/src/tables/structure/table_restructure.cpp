@@ -32,6 +32,7 @@
 #include "table_metadata.h"
 #include "table_source.h"
 #include "table_structure.h"
+#include "tables/structure/table_file_paths.h"
 #include "table_versions.h"
 #include "vfile.h"
 
@@ -43,40 +44,17 @@ constexpr unsigned kMsgUnsavedEdits = 968;  // ^0 name
 
 int g_failMoveStep = 0;
 
-std::string PathOf(int handle) {
-  char path[kMaxPath] = "";
-  if (!handle || VFileGetPath(handle, path) < 0) return std::string();
-  return path;
-}
-
-bool Exists(const std::string &path) { return !path.empty() && CheckFileAccess(path.c_str(), 0) == 0; }
-
-std::string WithExtension(const std::string &path, const std::string &ext) {
-  const std::size_t dot = path.rfind('.');
-  const std::size_t slash = path.find_last_of('/');
-  return (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot)
-                                                                                  : path) +
-         ext;
-}
-
-std::string ExtensionOf(const std::string &path) {
-  const std::size_t dot = path.rfind('.');
-  const std::size_t slash = path.find_last_of('/');
-  return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(dot)
-                                                                                 : std::string();
-}
-
 // The file on disk: the handle's name, or the same name with the extension in the other
 // letter case (tables keep lower-case extensions where the handle may say upper case).
 std::string OnDisk(const std::string &path) {
-  if (path.empty() || Exists(path)) return path;
+  if (path.empty() || TableFileExists(path)) return path;
   std::string ext = ExtensionOf(path);
   for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   std::string lower = WithExtension(path, ext);
-  if (Exists(lower)) return lower;
+  if (TableFileExists(lower)) return lower;
   for (char &c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   std::string upper = WithExtension(path, ext);
-  return Exists(upper) ? upper : std::string();
+  return TableFileExists(upper) ? upper : std::string();
 }
 
 // "\Fields\Col<n>..." keys of the old numbering moved to the new one; other keys as they
@@ -169,7 +147,7 @@ int RestructureTable(const char *name, const FieldDef *fields, const int *oldPos
       PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
       return 0;
     }
-  const std::string tab = OnDisk(PathOf(s->tabFile));
+  const std::string tab = OnDisk(TableFilePath(s->tabFile));
   if (tab.empty()) {
     PostError(4, kMsgRestructureFailed, t->name, nullptr);
     return 0;
@@ -254,12 +232,12 @@ int RestructureTable(const char *name, const FieldDef *fields, const int *oldPos
   for (const char *ext : {".tab", ".dat", ".dbf", ".map", ".id", ".ind", ".TAB", ".DAT", ".DBF", ".MAP",
                           ".ID", ".IND"}) {
     const std::string p = WithExtension(temp, ext);
-    if (Exists(p)) made.push_back(p);
+    if (TableFileExists(p)) made.push_back(p);
   }
   // What a failed save of the copy may have left of its journal.
   std::vector<std::string> journal;
   for (const std::string &p : made)
-    if (Exists(p + "-journal")) journal.push_back(p + "-journal");
+    if (TableFileExists(p + "-journal")) journal.push_back(p + "-journal");
   for (const std::string &p : journal) RemoveFile(p.c_str());
   auto removeMade = [&]() {
     for (const std::string &p : made) RemoveFile(p.c_str());
@@ -287,12 +265,12 @@ int RestructureTable(const char *name, const FieldDef *fields, const int *oldPos
       if (StringsEqualNoCase(ExtensionOf(m).c_str(), ext.c_str())) return m;
     return std::string();
   };
-  std::vector<std::string> olds = {tab, OnDisk(PathOf(s->source.file))};
+  std::vector<std::string> olds = {tab, OnDisk(TableFilePath(s->source.file))};
   if (HasObjectStore(&s->objects)) {
-    olds.push_back(OnDisk(PathOf(s->objects.map.file)));
-    olds.push_back(OnDisk(PathOf(s->objects.rowPositions.file)));
+    olds.push_back(OnDisk(TableFilePath(s->objects.map.file)));
+    olds.push_back(OnDisk(TableFilePath(s->objects.rowPositions.file)));
   }
-  if (s->indexFile) olds.push_back(OnDisk(PathOf(s->indexFile->file)));
+  if (s->indexFile) olds.push_back(OnDisk(TableFilePath(s->indexFile->file)));
   else olds.push_back(OnDisk(WithExtension(tab, ".ind")));
   for (const std::string &old : olds) {
     if (old.empty()) continue;
