@@ -18,6 +18,7 @@
 #include "open_tables.h"
 #include "row_fetch.h"
 #include "statement_files.h"
+#include "statement_folder_support.h"
 #include "test_support.h"
 #include "units.h"
 
@@ -26,44 +27,9 @@ namespace {
 using namespace cv;
 namespace fs = std::filesystem;
 
-std::vector<std::string> g_lines;
-void Capture(const char *text) { g_lines.push_back(text); }
-
-class NearestStatement : public ::testing::Test {
+class NearestStatement : public cvtest::StatementFolderTest {
  protected:
-  void SetUp() override {
-    previous_ = SetMessageWindowSink(Capture);
-    SetErrorReportMode(2);
-    SetLocaleSettings(NeutralLocaleSettings());
-    static int n = 0;
-    dir_ = cvtest::TempDir() + "/nearest" + std::to_string(++n);
-    fs::create_directories(dir_);
-    ClearErrors();
-  }
-  void TearDown() override {
-    RunStatementText("Close All", 0);
-    SetMessageWindowSink(previous_);
-    ClearErrors();
-    SetErrorReportMode(1);
-    cvtest::TakeShownMessages();
-  }
-  void OpenCopy(const std::string &folder, const std::string &name) {
-    for (const char *ext : {".tab", ".dat", ".map", ".id"}) {
-      const fs::path to = fs::path(dir_) / (name + ext);
-      fs::copy_file(cvtest::FixturePath(folder + "/" + name + ext), to, fs::copy_options::overwrite_existing);
-      fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write);
-    }
-    ASSERT_TRUE(Do("Open Table \"" + dir_ + "/" + name + ".tab\"")) << name;
-  }
-  int Do(const std::string &statement) {
-    ClearErrors();
-    return RunStatementText(statement.c_str(), 0);
-  }
-  bool Posted(unsigned id) {
-    for (const cvtest::PostedError &e : cvtest::PostedErrors())
-      if (e.id == id) return true;
-    return false;
-  }
+  NearestStatement() : StatementFolderTest("nearest") {}
   // The connections table: from and to row ids, and the line.
   void CreateInto(const std::string &name, const std::string &coordsys) {
     ASSERT_TRUE(Do("Create Table " + name + " (fromrow Integer, torow Integer, label Char(20)) File \"" + dir_ + "/" +
@@ -131,8 +97,6 @@ class NearestStatement : public ::testing::Test {
       for (RowObject &o : list) FreeObject(&o.object);
     }
   };
-  std::string dir_;
-  MessageWindowSink previous_ = nullptr;
 };
 
 // The brute force: every pair measured, ordered by distance, ties in row order.

@@ -17,6 +17,7 @@
 #include "row_fetch.h"
 #include "statement_files.h"
 #include "table_metadata.h"
+#include "statement_folder_support.h"
 #include "test_support.h"
 #include "units.h"
 
@@ -25,15 +26,11 @@ namespace {
 using namespace cv;
 namespace fs = std::filesystem;
 
-class ObjectsCheckClean : public ::testing::Test {
+class ObjectsCheckClean : public cvtest::StatementFolderTest {
  protected:
+  ObjectsCheckClean() : StatementFolderTest("checkclean") {}
   void SetUp() override {
-    SetErrorReportMode(2);
-    SetLocaleSettings(NeutralLocaleSettings());
-    static int n = 0;
-    dir_ = cvtest::TempDir() + "/checkclean" + std::to_string(++n);
-    fs::create_directories(dir_);
-    ClearErrors();
+    StatementFolderTest::SetUp();
     ASSERT_TRUE(Do("Set CoordSys " + plane_));
     ASSERT_TRUE(Do("Dim o As Object"));
     MakeSquares("sq");
@@ -49,20 +46,8 @@ class ObjectsCheckClean : public ::testing::Test {
     }
   }
   void TearDown() override {
-    RunStatementText("Close All", 0);
     RunStatementText("Undim o", 0);
-    ClearErrors();
-    SetErrorReportMode(1);
-    cvtest::TakeShownMessages();
-  }
-  int Do(const std::string &statement) {
-    ClearErrors();
-    return RunStatementText(statement.c_str(), 0);
-  }
-  bool Posted(unsigned id) {
-    for (const cvtest::PostedError &e : cvtest::PostedErrors())
-      if (e.id == id) return true;
-    return false;
+    StatementFolderTest::TearDown();
   }
   // (id column, area in square metres, object type) of every row, in row order.
   struct Row {
@@ -92,7 +77,6 @@ class ObjectsCheckClean : public ::testing::Test {
     }
     return out;
   }
-  std::string dir_;
   const std::string plane_ = "NonEarth Units \"m\" Bounds (-100, -100) (100, 100)";
 };
 

@@ -18,6 +18,7 @@
 #include "locale_format.h"
 #include "object_processing.h"
 #include "statement_files.h"
+#include "statement_folder_support.h"
 #include "test_support.h"
 
 namespace {
@@ -25,46 +26,16 @@ namespace {
 using namespace cv;
 namespace fs = std::filesystem;
 
-std::vector<std::string> g_lines;
-void Capture(const char *text) { g_lines.push_back(text); }
-
-class ObjectsStatements : public ::testing::Test {
+class ObjectsStatements : public cvtest::StatementFolderTest {
  protected:
-  void SetUp() override {
-    previous_ = SetMessageWindowSink(Capture);
-    SetErrorReportMode(2);
-    SetLocaleSettings(NeutralLocaleSettings());
-    static int n = 0;
-    dir_ = cvtest::TempDir() + "/objects" + std::to_string(++n);
-    fs::create_directories(dir_);
-    ClearErrors();
-  }
-  void TearDown() override {
-    RunStatementText("Close All", 0);
-    SetMessageWindowSink(previous_);
-    ClearErrors();
-    SetErrorReportMode(1);
-    cvtest::TakeShownMessages();
-  }
-  // A writable copy of a fixture table, opened.
-  void OpenCopy(const std::string &folder, const std::string &name) {
-    for (const char *ext : {".tab", ".dat", ".map", ".id"}) {
-      const fs::path to = fs::path(dir_) / (name + ext);
-      fs::copy_file(cvtest::FixturePath(folder + "/" + name + ext), to, fs::copy_options::overwrite_existing);
-      fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write);
-    }
-    ASSERT_TRUE(Do("Open Table \"" + dir_ + "/" + name + ".tab\"")) << name;
-  }
-  int Do(const std::string &statement) {
-    ClearErrors();
-    return RunStatementText(statement.c_str(), 0);
-  }
+  ObjectsStatements() : StatementFolderTest("objects") {}
   std::string Print(const std::string &expression) {
-    g_lines.clear();
+    std::vector<std::string> &lines = PrintedLines();
+    lines.clear();
     ClearErrors();
     RunStatementText(("Print " + expression).c_str(), 0);
     std::string shown;
-    for (char c : g_lines.empty() ? std::string() : g_lines.back())
+    for (char c : lines.empty() ? std::string() : lines.back())
       if (c != ',') shown += c;
     return shown;
   }
@@ -81,13 +52,6 @@ class ObjectsStatements : public ::testing::Test {
     Do("Close Table agg");
     return v;
   }
-  bool Posted(unsigned id) {
-    for (const cvtest::PostedError &e : cvtest::PostedErrors())
-      if (e.id == id) return true;
-    return false;
-  }
-  std::string dir_;
-  MessageWindowSink previous_ = nullptr;
 };
 
 TEST_F(ObjectsStatements, CombineFillsEveryKindOfDataEntry) {
