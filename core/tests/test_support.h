@@ -10,6 +10,14 @@ namespace cvtest {
 std::string FixturePath(const std::string &relative);
 // A fresh folder for this test process, removed at exit.
 const std::string &TempDir();
+// A new empty folder "<name>-<n>" below the test process's temporary folder.
+std::string FreshFolder(const std::string &name);
+// Copies the files of a fixture table ("world/countries": .tab, .dat, .map, .id, .ind)
+// into the folder, writable; the path of the copied .tab.
+std::string CopyFixtureTable(const std::string &relative, const std::string &folder);
+// A file's bytes ("" when it cannot be read); a file written with the bytes.
+std::string ReadWhole(const std::string &path);
+void WriteWhole(const std::string &path, const std::string &bytes);
 // Texts the framework's message boxes showed since the last call, in order.
 std::string TakeShownMessages();
 

@@ -28,23 +28,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadWhole(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using cvtest::ReadWhole;
 
-// A writable copy of the fixture's places table in a folder of its own; the .dat path.
+// A writable copy of the fixture's places table in a folder of its own; its path without
+// the extension.
 std::string CopyPlaces(const std::string &name) {
-  static int counter = 0;
-  fs::path folder = fs::path(cvtest::TempDir()) / (name + "-" + std::to_string(++counter));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  for (const char *ext : {".tab", ".dat", ".map", ".id"}) {
-    fs::path target = folder / (std::string("places") + ext);
-    fs::copy_file(cvtest::FixturePath(std::string("world/places") + ext), target);
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
-  }
-  return (folder / "places").string();
+  const std::string tab = cvtest::CopyFixtureTable("world/places", cvtest::FreshFolder(name));
+  return tab.substr(0, tab.size() - 4);
 }
 
 int RunLine(const std::string &statement) { return cv::RunStatementQuiet(statement.c_str(), 0); }

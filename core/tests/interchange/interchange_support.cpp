@@ -27,14 +27,6 @@ namespace fs = std::filesystem;
 
 namespace ictest {
 
-std::string FreshFolder(const std::string &name) {
-  static int counter = 0;
-  fs::path p = fs::path(cvtest::TempDir()) / (name + "-" + std::to_string(++counter));
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p.string();
-}
-
 std::string CopyFixtures(const std::vector<std::string> &relative, const std::string &folder) {
   std::string first;
   for (const std::string &r : relative) {
@@ -77,16 +69,6 @@ void CloseEverything() {
   cv::CloseAllTables();
   cv::ClearDeferredStatements();
   cv::ClearErrors();
-}
-
-std::string ReadWhole(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-void WriteWhole(const std::string &path, const std::string &bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rect.h"
+#include "test_support.h"
 
 namespace cv {
 struct TableRecord;
@@ -17,15 +18,15 @@ namespace ictest {
 
 using Ring = std::vector<cv::DblPoint>;
 
-std::string FreshFolder(const std::string &name);
+using cvtest::FreshFolder;
 // Copies fixture files (relative paths) into the folder; the folder's path of the first.
 std::string CopyFixtures(const std::vector<std::string> &relative, const std::string &folder);
 int RunText(const std::string &statement);
 std::string Eval(const std::string &expression);
 std::string FirstErrorText();
 void CloseEverything();
-std::string ReadWhole(const std::string &path);
-void WriteWhole(const std::string &path, const std::string &bytes);
+using cvtest::ReadWhole;
+using cvtest::WriteWhole;
 
 // The values of every row of an open table, by column name ("<no column>" for a name the
 // table lacks), as the table gives them; Float and Decimal numbers with 17 digits.
