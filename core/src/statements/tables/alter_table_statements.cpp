@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "automatic_join.h"
 #include "clause_parsers.h"
 #include "column_update.h"
 #include "edit_store.h"
@@ -46,6 +47,7 @@ constexpr unsigned kMsgDuplicateColumn = 363;   // ^0 column
 constexpr unsigned kMsgRestricted = 891;        // ^0 table
 constexpr unsigned kMsgUnsavedEdits = 968;      // ^0 table
 constexpr unsigned kMsgLayerGoes = 56500;       // ^0 table, ^1 map window
+constexpr unsigned kMsgNoJoinFound = 56504;     // ^0 target, ^1 source
 constexpr unsigned kTextOk = 5000, kTextCancel = 5001;
 
 int g_alterCancelled = 0;
@@ -443,12 +445,23 @@ int RunAddColumnStatement(int) {
       r.match = kMatchColumns;
     }
   } else {
-    // Without Where the join columns would be found by themselves; that search is not built.
-    PostError(4, kMsgStatementNotAvailable, "Add Column ... From ... (without Where)", nullptr);
-    ok = 0;
+    // Without Where the rows match as the sampled values or the objects say.
+    AutomaticJoin join{};
+    if (!FindAutomaticJoin(t, source, &join)) {
+      PostError(4, kMsgNoJoinFound, t->name, source->name);
+      ok = 0;
+    } else if (join.kind == kAutoJoinColumns) {
+      r.match = kMatchColumns;
+      r.targetColumn = join.columnA;
+      r.sourceColumn = join.columnB;
+    } else {
+      r.match = join.kind == kAutoJoinContains ? kMatchContains : kMatchWithin;
+    }
   }
   if (ok && IsKeyword(kKwDynamic)) {
-    PostError(4, kMsgStatementNotAvailable, "Add Column ... Dynamic", nullptr);
+    // Dynamic columns follow their source table as it changes: that needs columns kept
+    // outside the table's files, which are not built.
+    PostError(4, kMsgStatementNotAvailable, "Add Column ... Dynamic (columns that follow their source)", nullptr);
     ok = 0;
   }
   if (ok && HasCurrentToken()) {
