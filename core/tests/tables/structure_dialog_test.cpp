@@ -298,4 +298,35 @@ TEST_F(StructureDialog, ColumnDefinitionsCorrectedBeforeCreating) {
   EXPECT_EQ(cv::RunColumnDefinitionDialog(&none, {}), 0);
 }
 
+// A copy whose column holds values no table can store (a pen) writes it as text and says
+// so; with Interactive the column definition dialog corrects it first, and its Cancel
+// makes no file.
+TEST_F(StructureDialog, CopiesAskForColumnsWithoutAStorableType) {
+  const std::string folder = cvtest::FreshFolder("copy_column_types");
+  const std::string tab = cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As places"), 1);
+  ASSERT_EQ(cvtest::RunText("Select code, MakePen(1, 2, 0) From places Into q"), 1) << cvtest::FirstErrorText();
+  cvtest::TakeShownMessages();
+  ASSERT_EQ(cvtest::RunText("Commit Table q As \"" + folder + "/plain.tab\""), 1) << cvtest::FirstErrorText();
+  EXPECT_NE(cvtest::TakeShownMessages().find("copied as Char (254)"), std::string::npos);
+  EXPECT_NE(cvtest::ReadWhole(folder + "/plain.tab").find("Char (254) ;"), std::string::npos);
+  // Cancel: no copy, 1285.
+  cv::ClearErrors();
+  cv::PushScriptedDialog({2670, {cv::FwPress(2)}});
+  EXPECT_EQ(cvtest::RunText("Commit Table q As \"" + folder + "/asked.tab\" Interactive"), 0);
+  EXPECT_EQ(cvtest::PostedErrors().at(0).id, 1285u);
+  EXPECT_EQ(cvtest::ReadWhole(folder + "/asked.tab"), "");
+  // Corrected: the second column becomes pen Char (20).
+  cv::ClearErrors();
+  cv::PushScriptedAnswer(0);  // narrower than proposed: OK
+  cv::PushScriptedDialog({2670, {cv::FwSelect(4, 1), cv::FwType(11, "pen"), cv::FwType(14, "20"), cv::FwPress(1)}});
+  ASSERT_EQ(cvtest::RunText("Commit Table q As \"" + folder + "/asked.tab\" Interactive"), 1)
+      << cvtest::FirstErrorText();
+  EXPECT_NE(cvtest::ReadWhole(folder + "/asked.tab").find("  Fields 2\n    code Integer ;\n    pen Char (20) ;\n"),
+            std::string::npos)
+      << cvtest::ReadWhole(folder + "/asked.tab");
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/asked.tab\" As asked"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::TableRows("asked", {"pen"}).front(), "Pen (1, 2, 0)");
+}
+
 }  // namespace
