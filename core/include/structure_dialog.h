@@ -21,6 +21,10 @@ namespace cv {
 // user cancelled: *ok then 0); 0 when a statement it ran failed or the table has no
 // usable column list (498).
 int ModifyTableStructure(const char *table, int *ok);
+// The menu command: a chooser of the open base tables (template 2560), then the dialog.
+// When the columns were changed but a later step (a map or an index) failed, the user is
+// told (499). Answers ModifyTableStructure's result, 0 when no table was chosen.
+int RunModifyStructureCommand();
 
 // The effect of dropping the line `from` on line `onto` of the list: the column lands
 // directly after the line it was dropped on (before it when moved up past it). Answers

@@ -76,6 +76,7 @@ int RunAlterTableFromEdits(const char *table, const std::vector<FieldEditEntry> 
 // (the statement then changed nothing), and the rewrite's result.
 int AlterTableCancelled();
 int AlterTableResult();
+void ClearAlterTableResult();
 
 // "Drop Map t" when mappable is 0, else "Create Map For t CoordSys ..." in the system.
 std::string ComposeMapChoice(const char *table, int mappable, const CoordSys *cs);

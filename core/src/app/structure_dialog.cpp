@@ -30,6 +30,7 @@
 #include "res_string.h"
 #include "structure_dialog.h"
 #include "structure_statements.h"
+#include "table_versions.h"
 #include "value.h"
 
 namespace cv {
@@ -303,6 +304,55 @@ int ToggleIndexState(int state) {
     case kIndexRecreate: return kIndexCreate;
     default: return state;
   }
+}
+
+namespace {
+
+constexpr unsigned kChooserDialog = 2560;
+constexpr unsigned kMsgOnlyColumnsChanged = 499;
+
+struct Chooser {
+  std::vector<std::string> tables;
+  std::string chosen;
+};
+
+int ChooserProc(FwObject dialog, FwEvent *event) {
+  auto *c = static_cast<Chooser *>(GetWinData(dialog));
+  if (!c) return 0;
+  FwObject list = GetDlgCtl(dialog, kFieldCtlList);
+  if (event->code == kFwEventCreate) {
+    for (const std::string &t : c->tables) AddListItem(list, -1, t.c_str());
+    if (!c->tables.empty()) SetListSel(list, 0, 1);
+    EnableWin(GetDlgCtl(dialog, 1), !c->tables.empty());
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  if (event->param == 1) {
+    const int i = GetListSelIndex(list);
+    if (i >= 0 && i < static_cast<int>(c->tables.size())) c->chosen = c->tables[static_cast<std::size_t>(i)];
+    CloseDialogWindow(dialog);
+  } else if (event->param == 2) {
+    CloseDialogWindow(dialog);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunModifyStructureCommand() {
+  Chooser c;
+  for (TableRecord *t = FirstOpenTable(0); t; t = t->next)
+    if (IsNonSeamlessBaseTable(t)) c.tables.push_back(t->name);
+  RunDialog(kDialogKindModal, kChooserDialog, kDialogStyle, ChooserProc, &c);
+  int result = 0;
+  if (!c.chosen.empty()) {
+    ClearAlterTableResult();
+    result = ModifyTableStructure(c.chosen.c_str(), nullptr);
+    if (!result && AlterTableResult() && !AlterTableCancelled())
+      ShowMessage("%s", FillText(kMsgOnlyColumnsChanged, c.chosen).c_str());
+  }
+  ClearErrors();
+  return result;
 }
 
 int ModifyTableStructure(const char *table, int *ok) {

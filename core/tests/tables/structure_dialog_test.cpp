@@ -329,4 +329,25 @@ TEST_F(StructureDialog, CopiesAskForColumnsWithoutAStorableType) {
   EXPECT_EQ(cvtest::TableRows("asked", {"pen"}).front(), "Pen (1, 2, 0)");
 }
 
+// The menu command: the chooser lists the open base tables (not a query); the chosen one
+// goes through the dialog; Cancel at the chooser changes nothing.
+TEST_F(StructureDialog, TheCommandChoosesABaseTable) {
+  const std::string folder = cvtest::FreshFolder("structure_command");
+  cvtest::CopyFixtureTable("world/places", folder);
+  cvtest::CopyFixtureTable("world/countries", folder);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\" As places"), 1);
+  ASSERT_EQ(cvtest::RunText("Select * From places Into q"), 1);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/countries.tab\" As countries"), 1);
+  const std::string definition = cvtest::ReadWhole(folder + "/countries.tab");
+  cv::PushScriptedDialog({2560, {cv::FwPress(2)}});
+  EXPECT_EQ(cv::RunModifyStructureCommand(), 0);
+  EXPECT_EQ(cvtest::ReadWhole(folder + "/countries.tab"), definition);
+  // places, countries: the query is not offered.
+  cv::PushScriptedDialog({2560, {cv::FwSelect(4, 1), cv::FwPress(1)}});
+  cv::PushScriptedDialog({2600, {cv::FwSelect(4, 1), cv::FwType(11, "title"), cv::FwPress(1)}});
+  EXPECT_EQ(cv::RunModifyStructureCommand(), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_NE(cvtest::ReadWhole(folder + "/countries.tab").find("    title Char (40) ;"), std::string::npos);
+}
+
 }  // namespace

@@ -235,6 +235,10 @@ bool ConfirmLayersBeforeAlter(const TableRecord *t) {
 }  // namespace
 
 int AlterTableCancelled() { return g_alterCancelled; }
+void ClearAlterTableResult() {
+  g_alterCancelled = 0;
+  g_alterResult = 0;
+}
 int AlterTableResult() { return g_alterResult; }
 
 int RunAlterTableStatement(int) {
