@@ -19,6 +19,7 @@
 namespace cv {
 
 struct StyleList;
+struct ObjectRecord;
 
 struct TableRecord;
 struct TableStorage;
@@ -33,6 +34,7 @@ enum MapWindowMessage : unsigned {
   kMsgMapNoSuchLayer = 600,
   kMsgMapNoSearchResult = 1329,
   kMsgMapWrongWindowKind = 343,
+  kMsgMapCosmeticNotMade = 358,
   // Our own.
   kMsgMapZoomOutOfRange = 47000,  // ^0 the zoom asked
   kMsgMapLayerCannotShow = 47001, // ^0 layer name: its table has no objects to draw
@@ -140,6 +142,27 @@ void FreeLayerList(LinkedList *layers);
 bool IsTableMappable(const TableRecord *table);
 // Takes a layer out of the map and frees it (the editable layer is cleared with it).
 void RemoveMapLayerAt(MapWindowRecord *map, int index);
+
+// ---- The cosmetic layer -------------------------------------------------------------------
+// The map's own layer for drawn objects (map->cosmetic) gets its table, an in-memory
+// Cosmetic table in the map's system, the first time it is needed; 358 when it cannot be
+// made. Answers the layer, or null.
+LayerRecord *CreateCosmeticLayer(FwObject window, MapWindowRecord *map);
+// The cosmetic layer's table; null until something was drawn into the map.
+TableRecord *GetMapCosmeticTable(const MapWindowRecord *map);
+// The layer that takes objects drawn into the map: the editable layer when there is one,
+// else the cosmetic layer (made on demand).
+LayerRecord *GetMapDrawingTargetLayer(FwObject window, MapWindowRecord *map);
+// Adds a copy of the object (coordinates of cs; null: already in the target table's
+// system) as a new row of the drawing target layer's table; the table and the new row are
+// given back. 1 on success; 313 when the window is not a map.
+int AddObjectToMapWindow(FwObject window, const ObjectRecord *object, const CoordSys *cs,
+                         TableRecord **table, std::int32_t *row);
+// Frees a layer already taken out of every list; the cosmetic layer's table is discarded
+// and closed with it.
+void RemoveMapLayer(FwObject window, LayerRecord *layer);
+// The cosmetic table is closed elsewhere: the layer forgets it.
+void ForgetCosmeticTable(MapWindowRecord *map, const TableRecord *table);
 
 // ---- View ----------------------------------------------------------------------------------
 bool IsLayerDisplayed(const MapWindowRecord *map, const LayerRecord *layer);

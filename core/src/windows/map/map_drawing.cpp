@@ -2,7 +2,8 @@
 // read through a row cursor that searches the table's spatial index for the painted
 // area, styled by the object (display Graphic) or by the layer's override (display
 // Global) and drawn through a transform from the table's system to the target's pixels.
-// Selected rows are highlighted over all layers. The same drawing serves the window's own offscreen bitmap and any other target (print,
+// The cosmetic layer (objects drawn into the map) comes over the list's layers, and
+// selected rows are highlighted over all layers. The same drawing serves the window's own offscreen bitmap and any other target (print,
 // image export) at any size: the map's view is fitted into the target's rectangle.
 #include <algorithm>
 #include <cmath>
@@ -149,15 +150,28 @@ int DrawMapLayer(FwObject target, LayerRecord *layer, const CoordSys *display,
   return drawn;
 }
 
+// The layers to draw, bottom first: the list from its last layer up to its first, then the
+// cosmetic layer over all of them.
+std::vector<LayerRecord *> LayersInDrawingOrder(MapWindowRecord *map) {
+  std::vector<LayerRecord *> order;
+  for (int i = GetMapLayerCount(map) - 1; i >= 0; --i) {
+    LayerRecord *layer = GetMapLayer(map, i);
+    if (!layer || (layer->flags & kLayerNotDrawn) || !IsLayerDisplayed(map, layer)) continue;
+    order.push_back(layer);
+  }
+  LayerRecord *cosmetic = map->cosmetic;
+  if (cosmetic && cosmetic->table && !(cosmetic->flags & kLayerNotDrawn) &&
+      cosmetic->displayMode != kLayerDisplayOff)
+    order.push_back(cosmetic);
+  return order;
+}
+
 // Draws the layers bottom to top into target over rect through display; the selected rows
 // met are collected for the highlight pass.
 int DrawMapLayers(MapWindowRecord *map, FwObject target, const IntRect *rect,
                   const CoordSys *display, std::vector<Highlight> *highlights) {
   int ok = 1;
-  const int count = GetMapLayerCount(map);
-  for (int i = count - 1; i >= 0; --i) {
-    LayerRecord *layer = GetMapLayer(map, i);
-    if (!layer || (layer->flags & kLayerNotDrawn) || !IsLayerDisplayed(map, layer)) continue;
+  for (LayerRecord *layer : LayersInDrawingOrder(map)) {
     const int drawn = DrawMapLayer(target, layer, display, rect, highlights);
     if (drawn < 0) ok = 0;
     else if (drawn > layer->mostRowsDrawn) layer->mostRowsDrawn = drawn;
@@ -173,10 +187,8 @@ void CollectHighlights(MapWindowRecord *map, const IntRect *rect, const CoordSys
   ObjectHandle handle = nullptr;
   ObjectRecord *o = nullptr;
   if (!NewObject(&handle, &o, kObjPoint, 0)) return;
-  for (int i = GetMapLayerCount(map) - 1; i >= 0; --i) {
-    LayerRecord *layer = GetMapLayer(map, i);
-    if (!layer || !layer->table || (layer->flags & kLayerNotDrawn) || !IsLayerDisplayed(map, layer))
-      continue;
+  for (LayerRecord *layer : LayersInDrawingOrder(map)) {
+    if (!layer->table) continue;
     DisplayContext ctx;
     InitCoordTransform(&ctx, display, &layer->tableCs);
     IntRect search{};

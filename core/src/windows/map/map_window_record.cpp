@@ -23,12 +23,18 @@ constexpr int kDefaultWidth = 640, kDefaultHeight = 480;
 
 WindowRegistryHooks g_previousRegistryHooks;
 
+// The cosmetic layer goes first (its table is discarded and closed), then the layers
+// from the top of the list down.
 void FreeMapRecord(MapWindowRecord *map) {
   if (!map) return;
   FreeMapLayersPicture(map);
-  FreeLayerList(&map->layers);
-  FreeLayer(map->cosmetic);
+  LayerRecord *cosmetic = map->cosmetic;
   map->cosmetic = nullptr;
+  RemoveMapLayer(map->window, cosmetic);
+  LayerRecord *layer = nullptr;
+  map->editable = nullptr;
+  while (ListRemoveEnd(&map->layers, &layer, 0)) RemoveMapLayer(map->window, layer);
+  ListInit(&map->layers);
   delete map;
 }
 
@@ -241,6 +247,10 @@ void RebuildMapWindowTables(FwObject window, MapWindowRecord *map) {
     AddWindowTable(first, window, l->table);
     first = false;
   }
+  if (TableRecord *cosmetic = GetMapCosmeticTable(map)) {
+    AddWindowTable(first, window, cosmetic);
+    first = false;
+  }
   if (first) AddWindowTable(true, window, nullptr);
 }
 
@@ -273,7 +283,7 @@ void RemoveMapLayerAt(MapWindowRecord *map, int index) {
   if (!layer) return;
   ListRemove(&map->layers, &layer);
   if (map->editable == layer) map->editable = nullptr;
-  FreeLayer(layer);
+  RemoveMapLayer(map->window, layer);
   map->layerCount = static_cast<std::int16_t>(ListCount(&map->layers));
 }
 
