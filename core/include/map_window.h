@@ -148,6 +148,8 @@ void RemoveMapLayerAt(MapWindowRecord *map, int index);
 // Cosmetic table in the map's system, the first time it is needed; 358 when it cannot be
 // made. Answers the layer, or null.
 LayerRecord *CreateCosmeticLayer(FwObject window, MapWindowRecord *map);
+// The system of the cosmetic layer's table (the one it will have, before it is made).
+void GetMapCosmeticCoordSys(const MapWindowRecord *map, CoordSys *cs);
 // The cosmetic layer's table; null until something was drawn into the map.
 TableRecord *GetMapCosmeticTable(const MapWindowRecord *map);
 // The layer that takes objects drawn into the map: the editable layer when there is one,

@@ -52,6 +52,11 @@ void DropCosmeticTable(LayerRecord *layer) {
 
 }  // namespace
 
+void GetMapCosmeticCoordSys(const MapWindowRecord *map, CoordSys *cs) {
+  if (map->cosmetic && map->cosmetic->table) *cs = map->cosmetic->tableCs;
+  else CosmeticCoordSys(map, cs);
+}
+
 TableRecord *GetMapCosmeticTable(const MapWindowRecord *map) {
   return map && map->cosmetic ? map->cosmetic->table : nullptr;
 }

@@ -24,6 +24,7 @@ namespace cv {
 void InstallMapWindowRecord();
 void InstallMapNotifications();
 void InstallMapPointer();
+void InstallMapTextFunctions();
 
 namespace {
 
@@ -363,6 +364,7 @@ void InstallMapWindow() {
   InstallMapWindowRecord();
   InstallMapNotifications();
   InstallMapPointer();
+  InstallMapTextFunctions();
   ClauseHooks clauses = GetClauseHooks();
   clauses.layerName = LayerNameOf;
   clauses.windowCoordSys = MapCoordSysOf;
