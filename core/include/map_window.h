@@ -77,6 +77,20 @@ struct LayerRecord {
   std::uint32_t styleListTag; // cleared with the style list
 };
 
+// The map's clip (Set Map Clipping): a region in its own system, switched on or off, and
+// how it applies while the map paints.
+enum MapClipMode : std::int16_t {
+  kClipDisplayAll = 0,      // the region's outline clips everything drawn
+  kClipDisplayPolyObj = 1,  // it clips lines and areas; points inside only; texts whole
+  kClipOverlay = 2,         // each object's overlap with the region; points inside; texts whole
+};
+struct MapClipRecord {
+  ObjectRecord *object;     // owned; null until one is set
+  CoordSys cs;              // the system the clip object is in
+  std::int16_t on;
+  std::int16_t mode;
+};
+
 // The number format of coordinates, distances and areas.
 struct MapNumberFormat {
   std::uint16_t unit;
@@ -114,6 +128,7 @@ struct MapWindowRecord {
   // Window settings shown by the map's information function.
   std::uint8_t scrollBars;        // scroll bars shown
   std::uint8_t statusDisplay;     // 0 scale, 1 zoom, 2 position
+  MapClipRecord clip;
 };
 
 // ---- Creation, records and layers --------------------------------------------------------
@@ -165,6 +180,17 @@ int AddObjectToMapWindow(FwObject window, const ObjectRecord *object, const Coor
 void RemoveMapLayer(FwObject window, LayerRecord *layer);
 // The cosmetic table is closed elsewhere: the layer forgets it.
 void ForgetCosmeticTable(MapWindowRecord *map, const TableRecord *table);
+
+// ---- Clipping ------------------------------------------------------------------------------
+// A region is used as it is; a rectangle, rounded rectangle, ellipse or text becomes the
+// region of its outline. Setting one switches clipping on. 0 for another kind of object.
+int SetMapClipObject(MapWindowRecord *map, const ObjectRecord *object, const CoordSys *cs);
+int GetMapClipObject(const MapWindowRecord *map, const ObjectRecord **object, CoordSys *cs);
+// 0 when the map has no clip object.
+int SetMapClippingOn(MapWindowRecord *map, int on);
+int IsMapClippingOn(const MapWindowRecord *map);
+void SetMapClipMode(MapWindowRecord *map, int mode);
+void FreeMapClipRecord(MapWindowRecord *map);
 
 // ---- View ----------------------------------------------------------------------------------
 bool IsLayerDisplayed(const MapWindowRecord *map, const LayerRecord *layer);

@@ -14,7 +14,10 @@
 #include "error_stack.h"
 #include "interpreter.h"
 #include "keywords.h"
+#include "expression.h"
 #include "map_window.h"
+#include "object_record.h"
+#include "object_values.h"
 #include "statements/map/map_statements_internal.h"
 #include "token.h"
 #include "units.h"
@@ -28,6 +31,8 @@ constexpr unsigned kMsgLayerListedTwice = 605;
 constexpr unsigned kMsgBadPanDirection = 607;
 constexpr unsigned kMsgBadDisplayWord = 608;
 constexpr unsigned kMsgOutOfRange = 644;
+constexpr unsigned kMsgNoClipObject = 655;
+constexpr unsigned kMsgClipObjectUnsuitable = 656;
 
 void PostNotAvailable(const char *what) { PostError(4, kMsgStatementNotAvailable, what, nullptr); }
 
@@ -203,6 +208,67 @@ int ParseOrder(long window, int type, MapWindowRecord *map, int *changed) {
   return 1;
 }
 
+// The items after "Clipping", applied at once: Object expr (an object or a row's object),
+// On, Off, Using Display [All] | Using Display PolyObj | Using Overlay.
+int ParseClipping(MapWindowRecord *map, int *changed) {
+  for (;;) {
+    if (IsKeyword(kKwObject)) {
+      NextToken();
+      Value value{};
+      if (!ParseExpressionValue(&value, 0)) return 0;
+      ObjectHandle object = nullptr;
+      CoordSys cs{};
+      int index = 0;
+      const unsigned message = ObjectFromValue(&value, &object, &cs, &index);
+      FreeValue(&value);
+      // A value that is no object is passed over.
+      if (message) {
+        ClearErrors();
+        continue;
+      }
+      const int ok = SetMapClipObject(map, object, &cs);
+      FreeObject(&object);
+      if (!ok) {
+        PostError(4, kMsgClipObjectUnsuitable, nullptr, nullptr);
+        return 0;
+      }
+      *changed = 1;
+    } else if (IsKeyword(kKwOn) || IsKeyword(kKwOff)) {
+      const bool on = IsKeyword(kKwOn);
+      NextToken();
+      if (!SetMapClippingOn(map, on)) {
+        PostError(4, kMsgNoClipObject, nullptr, nullptr);
+        return 0;
+      }
+      *changed = 1;
+    } else if (IsKeyword(kKwUsing)) {
+      NextToken();
+      int mode = -1;
+      if (IsKeyword(kKwDisplay)) {
+        NextToken();
+        mode = kClipDisplayAll;
+        if (IsKeyword(kKwPolyobj)) {
+          mode = kClipDisplayPolyObj;
+          NextToken();
+        } else if (IsKeyword(kKwAll)) {
+          NextToken();
+        }
+      } else if (IsKeyword(kKwOverlay)) {
+        NextToken();
+        mode = kClipOverlay;
+      }
+      if (mode < 0) {
+        PostError(4, kMsgNoClipObject, nullptr, nullptr);
+        return 0;
+      }
+      SetMapClipMode(map, mode);
+      *changed = 1;
+    } else {
+      return 1;
+    }
+  }
+}
+
 int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues *v,
                        int *changed) {
   for (;;) {
@@ -323,8 +389,8 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
         NextToken();
       }
     } else if (IsKeyword(kKwClipping)) {
-      PostNotAvailable("Set Map ... Clipping");
-      return 0;
+      NextToken();
+      if (!ParseClipping(map, changed)) return 0;
     } else if (IsKeyword(kKwImage)) {
       PostNotAvailable("Set Map ... Image");
       return 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "display_transform.h"
+#include "map_clipping.h"
 #include "map_window.h"
 #include "platform/graphics/graphics.h"
 #include "object_drawing.h"
@@ -114,7 +115,7 @@ void DrawHighlights(FwObject target, const std::vector<Highlight> &highlights,
 
 // Draws one layer; answers the number of objects drawn, -1 when the rows cannot be read.
 int DrawMapLayer(FwObject target, LayerRecord *layer, const CoordSys *display,
-                 const IntRect *device, std::vector<Highlight> *highlights) {
+                 const IntRect *device, std::vector<Highlight> *highlights, MapClipPaint *clip) {
   if (!layer->table) return 0;
   DisplayContext ctx;
   InitCoordTransform(&ctx, display, &layer->tableCs);
@@ -139,9 +140,7 @@ int DrawMapLayer(FwObject target, LayerRecord *layer, const CoordSys *display,
     if (selection && IsRowSelected(layer->table, static_cast<std::int32_t>(o->rowId)))
       selected.rows.push_back(o->rowId);
     StylesFor(layer, o, &styles);
-    if (DrawObject(target, o, &ctx, &styles, (layer->flags & kLayerArrows) != 0,
-                   (layer->flags & kLayerCentroids) != 0, (layer->flags & kLayerNodes) != 0, 0))
-      ++drawn;
+    if (DrawObjectClipped(target, o, layer, &ctx, &styles, clip)) ++drawn;
   }
   if (alpha >= 0) SetDrawAlpha(target, alpha);
   FreeObject(&handle);
@@ -169,10 +168,11 @@ std::vector<LayerRecord *> LayersInDrawingOrder(MapWindowRecord *map) {
 // Draws the layers bottom to top into target over rect through display; the selected rows
 // met are collected for the highlight pass.
 int DrawMapLayers(MapWindowRecord *map, FwObject target, const IntRect *rect,
-                  const CoordSys *display, std::vector<Highlight> *highlights) {
+                  const CoordSys *display, std::vector<Highlight> *highlights,
+                  MapClipPaint *clip) {
   int ok = 1;
   for (LayerRecord *layer : LayersInDrawingOrder(map)) {
-    const int drawn = DrawMapLayer(target, layer, display, rect, highlights);
+    const int drawn = DrawMapLayer(target, layer, display, rect, highlights, clip);
     if (drawn < 0) ok = 0;
     else if (drawn > layer->mostRowsDrawn) layer->mostRowsDrawn = drawn;
   }
@@ -230,9 +230,12 @@ int PaintMapToTarget(FwObject window, FwObject target, const IntRect *rect) {
   FwClipState saved{};
   GetClipState(target, &saved);
   SetClipRect(target, rect);
+  MapClipPaint clip;
+  BeginMapClipping(map, target, rect, &display, &clip);
   std::vector<Highlight> highlights;
-  const int ok = DrawMapLayers(map, target, rect, &display, &highlights);
+  const int ok = DrawMapLayers(map, target, rect, &display, &highlights, &clip);
   DrawHighlights(target, highlights, &display);
+  EndMapClipping(target, rect, &clip);
   SetClipState(target, &saved);
   FreeRegionScratch();
   FreeLineScratch();
@@ -260,7 +263,9 @@ int PaintMapWindow(FwObject window) {
   }
   ClearDrawTarget(layers, 0xFFFFFF);
   std::vector<Highlight> highlights;
-  ok = DrawMapLayers(map, layers, &rect, &map->cs, &highlights);
+  MapClipPaint clip;
+  BeginMapClipping(map, layers, &rect, &map->cs, &clip);
+  ok = DrawMapLayers(map, layers, &rect, &map->cs, &highlights, &clip);
   map->layersPicture = EndBitmapDraw(layers);
   map->pictureWidth = map->clientWidth;
   map->pictureHeight = map->clientHeight;
@@ -268,7 +273,9 @@ int PaintMapWindow(FwObject window) {
   FwClipState saved{};
   GetClipState(target, &saved);
   SetClipRect(target, &rect);
+  SelectMapClip(target, &clip);
   DrawHighlights(target, highlights, &map->cs);
+  EndMapClipping(target, &rect, &clip);
   SetClipState(target, &saved);
   FreeRegionScratch();
   FreeLineScratch();
@@ -294,7 +301,10 @@ int RedrawMapHighlights(FwObject window) {
   FwClipState saved{};
   GetClipState(target, &saved);
   SetClipRect(target, &rect);
+  MapClipPaint clip;
+  BeginMapClipping(map, target, &rect, &map->cs, &clip);
   DrawHighlights(target, highlights, &map->cs);
+  EndMapClipping(target, &rect, &clip);
   SetClipState(target, &saved);
   FreeRegionScratch();
   FreeLineScratch();

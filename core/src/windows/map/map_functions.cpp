@@ -328,9 +328,10 @@ int EvalMapWindowInfo(Value **top, const BuiltinFunctionRow *row) {
       return StoreSmall(slot, method);
     }
     case 21: return StoreInteger(slot, map->coordFormat.displayMode);
-    case 24: return StoreText(slot, "off");  // map clipping cannot be turned on yet
+    case 23: return StoreSmall(slot, map->clip.mode);
+    case 24: return StoreText(slot, IsMapClippingOn(map) ? "on" : "off");
     default: {
-      // 19 Move Nodes, 23 clip mode, 25/26 raster reprojection and resampling, 27 the
+      // 19 Move Nodes, 25/26 raster reprojection and resampling, 27 the
       // workspace text: their settings and writers are not built.
       std::string what = std::string(row->name) + "(..., " + std::to_string(code) + ")";
       PostError(4, kMsgFunctionNotAvailable, what.c_str(), nullptr);

@@ -35,6 +35,7 @@ void FreeMapRecord(MapWindowRecord *map) {
   map->editable = nullptr;
   while (ListRemoveEnd(&map->layers, &layer, 0)) RemoveMapLayer(map->window, layer);
   ListInit(&map->layers);
+  FreeMapClipRecord(map);
   delete map;
 }
 
