@@ -60,6 +60,16 @@ enum LayerDisplayMode : std::uint8_t {
   kLayerDisplayValue = 3,
 };
 
+// A HotLink of a layer: what a click on its objects or labels opens (launching it is not
+// built yet), kept as the expression's text.
+struct MapHotlink {
+  char expression[256];
+  std::int16_t mode;      // 0 labels, 1 objects, 2 both
+  std::int16_t relative;  // a relative path is taken from the table's folder
+  std::int16_t enabled;
+};
+struct LayerHotlinkList;   // owned by its layer (map_hotlinks.cpp)
+
 struct LayerRecord {
   LayerRecord *next;
   TableRecord *table;
@@ -75,6 +85,7 @@ struct LayerRecord {
   MapWindowRecord *owner;
   StyleList *styleList;       // distinct styles for legends (layer_styles.h); owned, or null
   std::uint32_t styleListTag; // cleared with the style list
+  LayerHotlinkList *hotlinks; // null without HotLinks
 };
 
 // The map's clip (Set Map Clipping): a region in its own system, switched on or off, and
@@ -180,6 +191,15 @@ int AddObjectToMapWindow(FwObject window, const ObjectRecord *object, const Coor
 void RemoveMapLayer(FwObject window, LayerRecord *layer);
 // The cosmetic table is closed elsewhere: the layer forgets it.
 void ForgetCosmeticTable(MapWindowRecord *map, const TableRecord *table);
+
+// ---- HotLinks ------------------------------------------------------------------------------
+int GetLayerHotlinkCount(const LayerRecord *layer);
+// The HotLink at a 0-based index; null past the last.
+const MapHotlink *GetLayerHotlink(const LayerRecord *layer, int index);
+void FreeLayerHotlinks(LayerRecord *layer);
+// The Activate clause of Set Map Layer, at the token after "Activate": the layer's HotLinks
+// change only when the whole clause is right. 1 on success.
+int ParseLayerActivateClause(LayerRecord *layer);
 
 // ---- Clipping ------------------------------------------------------------------------------
 // A region is used as it is; a rectangle, rounded rectangle, ellipse or text becomes the

@@ -153,8 +153,13 @@ int ApplyLayerClauses(LayerRecord *layer, int *changed) {
       PostNotAvailable("Set Map Layer ... Default Zoom");
       return 0;
     } else if (IsKeyword(kKwActivate)) {
-      PostNotAvailable("Set Map Layer ... Activate");
-      return 0;
+      // HotLinks belong to the layers of plain tables.
+      if ((layer->flags & kLayerCosmetic) || !layer->table) {
+        PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
+        return 0;
+      }
+      NextToken();
+      if (!ParseLayerActivateClause(layer)) return 0;
     } else {
       return 1;
     }
