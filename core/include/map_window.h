@@ -140,7 +140,13 @@ struct MapWindowRecord {
   std::uint8_t scrollBars;        // scroll bars shown
   std::uint8_t statusDisplay;     // 0 scale, 1 zoom, 2 position
   MapClipRecord clip;
+  // Raster display settings (Set Map Image): reprojection 0 none, 1 always, 2 auto;
+  // resampling 0 cubic convolution, 1 nearest neighbour.
+  std::uint8_t rasterReprojection, rasterResampling;
+  std::int16_t moveNodes, moveNodesSet;   // Set Map Move Nodes; unset: the preference
 };
+// The map's Move Nodes value: its own when set, else the application's default.
+int GetMapMoveNodes(const MapWindowRecord *map);
 
 // ---- Creation, records and layers --------------------------------------------------------
 // Makes a map window from a list of initialised layers (taken over on success) and a

@@ -32,6 +32,7 @@ constexpr unsigned kMsgBadPanDirection = 607;
 constexpr unsigned kMsgBadDisplayWord = 608;
 constexpr unsigned kMsgOutOfRange = 644;
 constexpr unsigned kMsgNoClipObject = 655;
+constexpr unsigned kMsgBadMoveNodes = 766;
 constexpr unsigned kMsgClipObjectUnsuitable = 656;
 
 void PostNotAvailable(const char *what) { PostError(4, kMsgStatementNotAvailable, what, nullptr); }
@@ -172,6 +173,7 @@ struct SetMapValues {
   bool center = false, zoom = false, entire = false, scale = false, coordSys = false;
   bool distanceUnits = false, areaUnits = false, xyUnits = false, distanceType = false;
   bool pan = false, preserve = false;
+  int reprojection = -1, resampling = -1;
   DblPoint centre{};
   double zoomValue = 0;
   std::int16_t zoomUnit = 0;
@@ -397,9 +399,50 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
       NextToken();
       if (!ParseClipping(map, changed)) return 0;
     } else if (IsKeyword(kKwImage)) {
-      PostNotAvailable("Set Map ... Image");
-      return 0;
-    } else if (IsKeyword(kKwMove) || IsKeyword(kKwContainer)) {
+      // Kept for the raster layers (not drawn yet) and answered by the map's information.
+      NextToken();
+      for (;;) {
+        if (IsKeyword(kKwReprojection)) {
+          NextToken();
+          if (IsKeyword(kKwAlways)) v->reprojection = 1;
+          else if (IsKeyword(kKwNone)) v->reprojection = 0;
+          else if (IsKeyword(kKwAuto)) v->reprojection = 2;
+          else {
+            PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
+            return 0;
+          }
+          NextToken();
+        } else if (IsKeyword(kKwResampling)) {
+          NextToken();
+          if (IsKeyword(kKwCubicconvolution)) v->resampling = 0;
+          else if (IsKeyword(kKwNearestneighbor)) v->resampling = 1;
+          else {
+            PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
+            return 0;
+          }
+          NextToken();
+        } else {
+          break;
+        }
+      }
+    } else if (IsKeyword(kKwMove)) {
+      NextToken();
+      if (!ExpectKeyword(kKwNodes)) return 0;
+      if (IsKeyword(kKwDefault)) {
+        NextToken();
+        map->moveNodesSet = 0;
+        map->moveNodes = static_cast<std::int16_t>(GetMapMoveNodes(map));
+      } else {
+        std::int32_t value = 0;
+        if (!ParseLongClause(&value)) return 0;
+        if (value != 0 && value != 1) {
+          PostError(4, kMsgBadMoveNodes, std::to_string(value).c_str(), nullptr);
+          return 0;
+        }
+        map->moveNodes = static_cast<std::int16_t>(value);
+        map->moveNodesSet = 1;
+      }
+    } else if (IsKeyword(kKwContainer)) {
       std::string what = std::string("Set Map ... ") + TokenBuffer();
       PostNotAvailable(what.c_str());
       return 0;
@@ -468,6 +511,8 @@ int ApplySetMapValues(FwObject window, MapWindowRecord *map, const SetMapValues 
   if (v.areaUnits) map->areaFormat.unit = static_cast<std::uint16_t>(v.areaUnit);
   if (v.xyUnits) map->coordFormat.unit = static_cast<std::uint16_t>(v.xyUnit);
   if (v.preserve) map->resizeMode = v.resizeMode;
+  if (v.reprojection >= 0) map->rasterReprojection = static_cast<std::uint8_t>(v.reprojection);
+  if (v.resampling >= 0) map->rasterResampling = static_cast<std::uint8_t>(v.resampling);
   return changed ? 2 : 1;
 }
 

@@ -356,11 +356,16 @@ int EvalMapWindowInfo(Value **top, const BuiltinFunctionRow *row) {
       return StoreSmall(slot, method);
     }
     case 21: return StoreInteger(slot, map->coordFormat.displayMode);
+    case 19: return StoreSmall(slot, GetMapMoveNodes(map));
     case 23: return StoreSmall(slot, map->clip.mode);
+    case 25: {
+      static const char *const kReprojection[] = {"none", "always", "auto"};
+      return StoreText(slot, kReprojection[map->rasterReprojection % 3]);
+    }
+    case 26: return StoreText(slot, map->rasterResampling ? "nearestneighbor" : "cubicconvolution");
     case 24: return StoreText(slot, IsMapClippingOn(map) ? "on" : "off");
     default: {
-      // 19 Move Nodes, 25/26 raster reprojection and resampling, 27 the
-      // workspace text: their settings and writers are not built.
+      // 27, the workspace text: the workspace writer is not built.
       std::string what = std::string(row->name) + "(..., " + std::to_string(code) + ")";
       PostError(4, kMsgFunctionNotAvailable, what.c_str(), nullptr);
       return 0;

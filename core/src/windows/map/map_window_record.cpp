@@ -12,6 +12,7 @@
 #include "map_window.h"
 #include "mbstring.h"
 #include "open_tables.h"
+#include "preferences.h"
 #include "units.h"
 #include "window_registry.h"
 
@@ -80,6 +81,10 @@ int InitMapWindowRecord(MapWindowRecord *map, FwObject window) {
   map->zoom = 1.0;
   map->resizeMode = 1;
   map->statusDisplay = 1;
+  // The clip mode new maps start with is a preference.
+  std::int16_t clipMode = 0;
+  if (GetPreference(&clipMode, kPrefMap, 314, 2) && clipMode >= kClipDisplayAll && clipMode <= kClipOverlay)
+    map->clip.mode = clipMode;
   map->cosmetic = static_cast<LayerRecord *>(std::calloc(1, sizeof(LayerRecord)));
   if (!map->cosmetic) return 0;
   map->cosmetic->displayMode = kLayerDisplayGraphic;
@@ -276,6 +281,13 @@ int GetMapLayerIndex(const MapWindowRecord *map, const LayerRecord *layer) {
 }
 
 int GetMapLayerCount(const MapWindowRecord *map) { return map ? ListCount(&map->layers) : 0; }
+
+int GetMapMoveNodes(const MapWindowRecord *map) {
+  if (map && map->moveNodesSet) return map->moveNodes;
+  std::int16_t value = 0;
+  if (!GetPreference(&value, kPrefMap, 18, 2)) value = 0;
+  return value;
+}
 
 std::uint16_t GetMapDistanceUnit(const MapWindowRecord *map) { return map->distanceFormat.unit; }
 
