@@ -102,6 +102,15 @@ struct MapClipRecord {
   std::int16_t mode;
 };
 
+// The scroll bars: the world bounds and the view in scroll terms (origin and signed size
+// along each axis), each bar's range (16384, or 0 when disabled) and position 0..16384.
+struct MapScrollState {
+  double originX, originY, width, height;
+  double viewX, viewY, viewWidth, viewHeight;
+  std::int16_t rangeX, rangeY;
+  std::int16_t posX, posY;
+};
+
 // The number format of coordinates, distances and areas.
 struct MapNumberFormat {
   std::uint16_t unit;
@@ -140,6 +149,7 @@ struct MapWindowRecord {
   std::uint8_t scrollBars;        // scroll bars shown
   std::uint8_t statusDisplay;     // 0 scale, 1 zoom, 2 position
   MapClipRecord clip;
+  MapScrollState scroll;
   // Raster display settings (Set Map Image): reprojection 0 none, 1 always, 2 auto;
   // resampling 0 cubic convolution, 1 nearest neighbour.
   std::uint8_t rasterReprojection, rasterResampling;
@@ -245,6 +255,13 @@ void UpdateMapTransforms(MapWindowRecord *map);
 void RedrawMapWindow(FwObject window);
 // The window's client size changed: the zoom is kept (resize mode 1) or the scale.
 void HandleMapResize(FwObject window, MapWindowRecord *map, int width, int height);
+
+// Scroll bars: recomputed after every view change; a position (0..16384) of one bar (0
+// horizontal, 1 vertical) moves the view's centre along that axis (0 when it is disabled).
+void UpdateMapScrollBars(MapWindowRecord *map);
+std::int16_t ComputeScrollPosition(double centre, double viewSize, double origin, double extentSize);
+void ScrollPositionToCentre(const MapWindowRecord *map, int posX, int posY, DblPoint *centre);
+int ScrollMapTo(FwObject window, MapWindowRecord *map, int bar, int position);
 
 // Converts between window pixels and map coordinates through the map's display system.
 void MapPixelToCoords(const MapWindowRecord *map, double px, double py, DblPoint *out);

@@ -48,6 +48,7 @@ void FinishMapViewChange(FwObject window, MapWindowRecord *map, int reference, i
   if (reference) map->previousView = shown;
   UpdateMapTransforms(map);
   map->layeringZoom = map->zoom;
+  UpdateMapScrollBars(map);
   if (redraw) {
     map->cosmetic->mostRowsDrawn = -1;
     for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)

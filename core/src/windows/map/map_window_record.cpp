@@ -120,6 +120,10 @@ int HandleMapEvent(FwObject window, WindowEvent *event, void **typeRecord) {
         HandleMapResize(window, map, c[2] - c[0], c[3] - c[1]);
       }
       return 1;
+    case kEvHScroll: case kEvVScroll:
+      // The position the bar was taken to.
+      ScrollMapTo(window, map, event->code == kEvHScroll ? 0 : 1, static_cast<int>(event->param1));
+      return 1;
     case kEvNotification:
       // A shown table changed (rows, selection, edits): the layers' style lists are
       // counted again when next asked for, and the picture follows.
@@ -267,6 +271,7 @@ void UpdateMapAfterLayerChange(FwObject window, MapWindowRecord *map) {
   RebuildMapWindowTables(window, map);
   map->aspectLatitude = 0;
   UpdateMapTransforms(map);
+  UpdateMapScrollBars(map);
   RedrawMapWindow(window);
 }
 
