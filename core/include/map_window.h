@@ -294,6 +294,19 @@ int WindowToMapPoint(FwObject window, const IntPoint *device, IntPoint *out,
 int MouseToMapPointInUnits(FwObject window, const IntPoint *mapPoint, DblPoint *out, int units,
                            const CoordSys *cs);
 
+// ---- Tools ---------------------------------------------------------------------------------
+// The tools of map windows receive the window's mouse, key and tool-cancel events (and a
+// cancel when the window is deactivated); the answer is 1 when a tool took the event.
+struct WindowEvent;
+struct MapToolHooks {
+  int (*dispatch)(FwObject window, WindowEvent *event) = nullptr;
+};
+void SetMapToolHooks(const MapToolHooks &hooks);
+const MapToolHooks &GetMapToolHooks();
+int DispatchMapToolEvent(FwObject window, WindowEvent *event);
+// Where the last mouse event was (the event's packed position).
+std::uint32_t LastMapMousePosition();
+
 // ---- Drawing -------------------------------------------------------------------------------
 // Draws the map window's layers (bottom to top) into a drawing target whose pixels
 // rect covers (left, top, right, bottom). The map's own view is kept: the view is fitted

@@ -120,6 +120,17 @@ int HandleMapEvent(FwObject window, WindowEvent *event, void **typeRecord) {
         HandleMapResize(window, map, c[2] - c[0], c[3] - c[1]);
       }
       return 1;
+    case kEvMouseDown: case kEvMouseUp: case kEvMouseMove: case kEvDoubleClick:
+    case kEvRepeatTool:
+      DispatchMapToolEvent(window, event);
+      return 1;
+    case kEvKey:
+      // A key a tool does not take goes on as for any document window.
+      if (DispatchMapToolEvent(window, event)) return 1;
+      return DocWindowDefaultEvent(window, event, nullptr);
+    case kEvActivate:
+      DispatchMapToolEvent(window, event);
+      return DocWindowDefaultEvent(window, event, nullptr);
     case kEvHScroll: case kEvVScroll:
       // The position the bar was taken to.
       ScrollMapTo(window, map, event->code == kEvHScroll ? 0 : 1, static_cast<int>(event->param1));
