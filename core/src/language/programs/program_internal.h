@@ -120,6 +120,9 @@ struct ProgramContext {
   int customCommands = 0;
   std::string errorText;              // the error an OnError handler took
   int errorCode = 0;
+  // Where Resume Next goes on after a control code that failed half way (its end).
+  std::uint32_t failedCodeEnd = 0;
+  std::uint8_t failedCodeEndSet = 0;
 };
 
 // --- The program file ---------------------------------------------------------------------
@@ -161,6 +164,11 @@ void PrintProgramVariable(const char *name, const Value *value, int depth);
 int ReturnFromProcedure(ProgramContext *p);
 void NextProgramToken();
 int RebuildExpressionFromStream(struct ExpressionBuffer *buffer);
+// The offset just past the control code that starts at start (its code byte), read by
+// shape without carrying anything out; the stream is left there. 0 when the code cannot
+// be followed.
+int FindControlCodeEnd(ProgramContext *p, CallFrame *f, std::uint32_t start,
+                       std::uint32_t *end);
 // Closes the results of Selects embedded in expressions once nothing uses them.
 void CloseEmbeddedSelectScopes();
 int ResolveProgramVariable(ProgramContext *p, CallFrame *f, std::uint8_t kind, Value **array,
