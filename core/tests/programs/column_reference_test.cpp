@@ -1,7 +1,7 @@
 // Column references of compiled programs: a table's name from the constant area and an
 // expression giving the column's number become "TABLE.COLn", resolved against the open
-// table. Values are checked against the
-// fixtures' independent reading (expected/countries.csv).
+// table. Values are checked against the fixtures' independent reading
+// (expected/countries.csv).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,6 +82,43 @@ TEST_F(ColumnReferenceTest, ColumnNumbersInExpressionsReadTheOpenTable) {
   ASSERT_EQ(Run("colref.lxx", kInExpressions), 1) << Errors();
   const int code = std::stoi(row[1]);
   EXPECT_EQ(Printed(), row[1] + "|" + row[2] + "|" + row[2] + "|" + std::to_string(code * 2) + "|");
+}
+
+// In a statement: the columns a Select gives and its condition (names of statements are
+// expressions in compiled programs).
+const char *kInStatement = R"(
+proc Main
+  code 252 kw:Select 253 col:countries #2 255 255 kw:From 253 'countries 255
+           kw:Where 253 col:countries #1 255 #242 20 255 kw:Into 253 'picked 255 254
+       252 kw:Print 253 'picked #8 245 fn:TableInfo 2 255 254
+       252 kw:Fetch kw:First kw:From 253 'picked 255 254
+       252 kw:Print 253 col:picked #1 255 255 254
+       248
+endproc
+)";
+
+TEST_F(ColumnReferenceTest, AStatementTakesReferencesInItsExpressions) {
+  std::vector<std::string> row = FirstRow();
+  ASSERT_GE(row.size(), 3u);
+  ASSERT_EQ(row[1], "242");
+  ASSERT_EQ(Run("colsel.lxx", kInStatement), 1) << Errors();
+  EXPECT_EQ(Printed(), "1|" + row[2] + "|");
+}
+
+// As a token of its own (a statement that reads a word, not an expression) the
+// reference is the word "TABLE.COLn": Set Handler names it in its error.
+TEST_F(ColumnReferenceTest, AsAStatementTokenTheReferenceIsTheQualifiedWord) {
+  const char *listing = R"(
+proc Main
+  code 252 kw:Set kw:Handler col:countries #1 #1 12 255 254
+       248
+endproc
+)";
+  EXPECT_EQ(Run("coltoken.lxx", listing), 0);
+  bool named = false;
+  for (const cvtest::PostedError &e : cvtest::PostedErrors())
+    named = named || e.arg1 == "countries.COL2";
+  EXPECT_TRUE(named) << Errors();
 }
 
 // A number past the table's columns, a column number that is no number, and a table
