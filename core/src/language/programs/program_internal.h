@@ -49,6 +49,14 @@ struct OutsideLibrary {
   std::vector<OutsideFunction> functions;
 };
 
+// A cursor a program loaded from one of its libraries (for its ButtonPad tools). There
+// is no cursor resource to draw headless: the id and the module that holds it are kept
+// and answered to whoever sets a window's cursor from them.
+struct ProgramCursor {
+  void *module = nullptr;
+  std::uint16_t id = 0;
+};
+
 struct CallFrame {
   std::int32_t line = 0;
   std::uint8_t fileNumber = 0;
@@ -100,6 +108,7 @@ struct ProgramContext {
   std::uint16_t functionResultType = 0;
   std::uint16_t eventSuppression = 0;
   std::vector<OutsideLibrary> libraries;
+  std::vector<ProgramCursor> cursors;   // destroyed before the libraries are freed
   std::int16_t units[3] = {2, 0, 14};  // paper, distance, area
   std::int16_t version = 0;
   int charset = 0;                    // the set of the texts ("!Charset" line) when not the system's
