@@ -160,10 +160,21 @@ void InstallColorFile();
 // installs these hooks; without them both functions say they are not available.
 // initiate: 1 with the channel when a conversation was opened. request: 1 with the
 // answer, 0 when the channel is no open conversation, -1 when no answer came.
+// The DDE statements (DDEExecute, DDEPoke, DDETerminate, DDETerminateAll) reach the same
+// layer: isConversation answers whether a number is an open conversation of the client;
+// execute, poke and terminate give 1 when the transaction went through; terminateAll ends
+// every conversation the owner (a program's base name, or "INTERPRET") opened. Without
+// them the statements say they are not available yet.
 struct DdeClientHooks {
   int (*initiate)(const char *service, const char *topic, const char *caller,
                   std::int32_t *channel) = nullptr;
   int (*request)(std::int32_t channel, const char *item, std::string *answer) = nullptr;
+  int (*isConversation)(std::int32_t channel) = nullptr;
+  int (*execute)(std::int32_t channel, const char *command, std::size_t length) = nullptr;
+  int (*poke)(std::int32_t channel, const char *item, const char *data,
+              std::size_t length) = nullptr;
+  int (*terminate)(std::int32_t channel) = nullptr;
+  int (*terminateAll)(const char *owner) = nullptr;
 };
 void SetDdeClientHooks(const DdeClientHooks &hooks);
 const DdeClientHooks &GetDdeClientHooks();
