@@ -450,9 +450,10 @@ int PreferencesHubProc(FwObject dialog, FwEvent *event) {
     case 9: RunLegendPrefsDialog(); break;
     case 10: RunOutputPrefsDialog(); break;
     case 12: RunStylePrefsDialog(); break;
-    case 11: case 13:
-      // The printer and web-service dialogs belong to subsystems this build does not
-      // have yet.
+    case 13: RunWebServicePrefsDialog(); break;
+    case 11:
+      // The printer set-up belongs to the printing code's printer dialog, which this
+      // build does not have yet.
       ShowMessage("%s", LoadResString(kMsgPrefsNotAvailable));
       break;
     default: break;
