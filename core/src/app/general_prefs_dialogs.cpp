@@ -451,11 +451,7 @@ int PreferencesHubProc(FwObject dialog, FwEvent *event) {
     case 10: RunOutputPrefsDialog(); break;
     case 12: RunStylePrefsDialog(); break;
     case 13: RunWebServicePrefsDialog(); break;
-    case 11:
-      // The printer set-up belongs to the printing code's printer dialog, which this
-      // build does not have yet.
-      ShowMessage("%s", LoadResString(kMsgPrefsNotAvailable));
-      break;
+    case 11: RunPrinterSetupCommand(); break;
     default: break;
   }
   return 0;
