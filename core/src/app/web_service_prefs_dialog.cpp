@@ -348,13 +348,9 @@ int RunWebServicePrefsDialog() {
   paged.validateData = &rec;
   const int accepted = RunPagedPrefsDialog(kWebServicePrefsDialog, &paged);
   // Cancel puts back what the dialog found, undoing what the proxy sub-dialog stored
-  // meanwhile (a section nobody changed is left alone).
-  WebPrefs now{};
-  GetPreference(now.s, kPrefWebServices, 0, kSection15Size);
+  // meanwhile (storing an unchanged section marks nothing changed).
   WebPrefs &kept = accepted ? rec : backup;
-  int stored = 1;
-  if (std::memcmp(now.s, kept.s, kSection15Size) != 0)
-    stored = SetPreference(kept.s, kPrefWebServices, 0, kSection15Size);
+  const int stored = SetPreference(kept.s, kPrefWebServices, 0, kSection15Size);
   ApplyToClients();
   return accepted && stored ? 1 : 0;
 }
