@@ -18,6 +18,9 @@ enum PreferenceDialogId : unsigned {
   kLegendPrefsDialog = 4160,
   kOutputPrefsDialog = 4170,   // pages 4174, 4176, 4178
   kStylePrefsDialog = 4181,
+  kWebServicePrefsDialog = 3606,   // pages 4192, 4193, 4194, 3612, 3613
+  kWebServiceProxyDialog = 4191,
+  kPrinterSetupDialog = 1746,
 };
 
 // Window notices broadcast after the Preferences command.
@@ -52,6 +55,26 @@ int RunMapPrefsDialog();
 int RunOutputPrefsDialog();
 // Section 12, the defaults of new cartographic legends.
 int RunLegendPrefsDialog();
+// Section 15, the web-service clients' settings: the proxy (and its sub-dialog), the
+// time-outs (1..3600 s), the largest WMS image (1..999999), the geocoding offsets (above 0
+// and at most 50 miles in their unit), batch sizes (geocoding 1..500, isogram 1..50). OK
+// stores the section, Cancel puts back the one the dialog found; either way the settings
+// are applied to the live clients through the hook. Headless the pages share one dialog:
+// page k's control c has the id 100 * k + c (the proxy page, page 0, keeps its ids).
+int RunWebServicePrefsDialog();
+// Whether a geocoding offset is above 0 and at most 50 miles once converted from its unit.
+bool ServiceDistanceWithinLimit(double value, int unit);
+// The web-service clients (not part of this build yet) take the stored settings.
+struct WebServicePrefsHooks {
+  void (*applyWebServicePrefs)() = nullptr;
+};
+void SetWebServicePrefsHooks(const WebServicePrefsHooks &hooks);
+// Printer set-up: the system's default printer (radio 10) or a named one (radio 11; list
+// 0x470 of the printing layer's printers, paper list 0x471, orientation 0x420 / 0x421).
+// OK stores the choice in section 14 (with a named printer also its name, paper code and
+// orientation); choosing the default keeps the stored name. 1 when OK stored it.
+int RunPrinterSetupCommand();
+int StorePrinterPreference(int choice, const char *name, int paperCode, int orientation);
 // The hub (template 4100) and the changes pushed out when it closes.
 void RunPreferencesCommand();
 

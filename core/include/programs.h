@@ -55,6 +55,17 @@ constexpr int kMaxProgramCallDepth = 1000;
 // given back), 0 with the error posted.
 int LoadProgram(const char *path, long binaryStart, std::int16_t version,
                 std::uint16_t startWord, ProgramContext **context, std::uint32_t *mainOffset);
+// Cursors from a program's libraries (ButtonPad tools): the library is loaded into the
+// program's library table (the same rules as its outside calls: a path with a folder as
+// given, a bare name by the system's search, never the program's folder first) and the
+// cursor id joins the program's cursors; 301 when the library cannot be loaded. Headless
+// there is nothing to draw: the id and the module holding it are kept and answered, and
+// both go when the program ends.
+int LoadProgramCursor(ProgramContext *context, const char *libraryPath, std::uint16_t cursorId,
+                      void **module);
+// 1 with the module when the program loaded that cursor.
+int FindProgramCursor(const ProgramContext *context, std::uint16_t cursorId, void **module);
+int ProgramCursorCount(const ProgramContext *context);
 // Calls one procedure of a loaded program and runs it to its return. 0 when the program
 // was gone afterwards.
 int RunProgram(ProgramContext *context, std::uint32_t offset);
@@ -149,10 +160,21 @@ void InstallColorFile();
 // installs these hooks; without them both functions say they are not available.
 // initiate: 1 with the channel when a conversation was opened. request: 1 with the
 // answer, 0 when the channel is no open conversation, -1 when no answer came.
+// The DDE statements (DDEExecute, DDEPoke, DDETerminate, DDETerminateAll) reach the same
+// layer: isConversation answers whether a number is an open conversation of the client;
+// execute, poke and terminate give 1 when the transaction went through; terminateAll ends
+// every conversation the owner (a program's base name, or "INTERPRET") opened. Without
+// them the statements say they are not available yet.
 struct DdeClientHooks {
   int (*initiate)(const char *service, const char *topic, const char *caller,
                   std::int32_t *channel) = nullptr;
   int (*request)(std::int32_t channel, const char *item, std::string *answer) = nullptr;
+  int (*isConversation)(std::int32_t channel) = nullptr;
+  int (*execute)(std::int32_t channel, const char *command, std::size_t length) = nullptr;
+  int (*poke)(std::int32_t channel, const char *item, const char *data,
+              std::size_t length) = nullptr;
+  int (*terminate)(std::int32_t channel) = nullptr;
+  int (*terminateAll)(const char *owner) = nullptr;
 };
 void SetDdeClientHooks(const DdeClientHooks &hooks);
 const DdeClientHooks &GetDdeClientHooks();

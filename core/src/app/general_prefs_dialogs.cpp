@@ -450,11 +450,8 @@ int PreferencesHubProc(FwObject dialog, FwEvent *event) {
     case 9: RunLegendPrefsDialog(); break;
     case 10: RunOutputPrefsDialog(); break;
     case 12: RunStylePrefsDialog(); break;
-    case 11: case 13:
-      // The printer and web-service dialogs belong to subsystems this build does not
-      // have yet.
-      ShowMessage("%s", LoadResString(kMsgPrefsNotAvailable));
-      break;
+    case 13: RunWebServicePrefsDialog(); break;
+    case 11: RunPrinterSetupCommand(); break;
     default: break;
   }
   return 0;

@@ -20,6 +20,7 @@
 #include "paths.h"
 #include "res_string.h"
 #include "system_services.h"
+#include "tool_registration.h"
 #include "user_setup.h"
 #include "platform/registry/registry.h"
 
@@ -249,6 +250,8 @@ std::int16_t SetUpUserProfile(const char *templateFolder, const char *keyPath) {
   if (second.destination[0]) CopyFileIfAbsent((base + Text(7712)).c_str(), second.destination);
   const SetupGroup &styles = groups[GroupIndex(7727)];
   if (styles.copy && styles.destination[0]) CopyFolderTree((base + Text(7727)).c_str(), styles.destination);
+  // The programs of the tool folders are registered with the tool table afresh.
+  RegisterSetupTools();
   // The user's stamp is brought up to the installation's, so the set-up does not repeat.
   bool present = false;
   std::uint32_t machine = ReadStamp(kHkeyLocalMachine, keyPath, &present);

@@ -14,6 +14,7 @@ void InstallCommandInfo();
 void InstallInterchangeStatements();
 void InstallMapStatements();
 void InstallCustomDialogs();
+void InstallDdeStatements();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
@@ -27,6 +28,7 @@ void InstallStatementHooks() {
   InstallInterchangeStatements();
   InstallMapStatements();
   InstallCustomDialogs();
+  InstallDdeStatements();
 }
 
 }  // namespace cv

@@ -20,6 +20,7 @@
 #include "date_time.h"
 #include "deferred_statements.h"
 #include "error_stack.h"
+#include "statement_files.h"
 #include "fonts.h"
 #include "paths.h"
 #include "preferences.h"
@@ -442,6 +443,62 @@ TEST(ExitSaving, QuickStartSavesTheExitWorkspaceWithoutForcingItsBit) {
   cv::SetAppHooks(hooks);
   cv::ResetExitState();
   std::remove(own.c_str());
+}
+
+// The exit workspace the writer saved at the exit is the one the next start restores
+// (the writer here is the test's own: it writes a workspace that prints a line).
+std::vector<std::string> g_restoredLines;
+void CaptureRestored(const char *text) { g_restoredLines.push_back(text); }
+int WritePrintingWorkspace(const char *path) {
+  Write(path, PrintWorkspace("restored from the exit"));
+  g_written.push_back(path);
+  return 1;
+}
+
+TEST(ExitSaving, TheExitWorkspaceSavedAtTheExitIsRestoredAtTheNextStart) {
+  cv::InitUserFolders();
+  const std::string own = Folder(cv::kFolderProductData) + "corvane.PRF";
+  std::remove(own.c_str());
+  cv::AppHooks hooks = cv::GetAppHooks();
+  cv::AppHooks mine = hooks;
+  mine.writeWorkspace = &WritePrintingWorkspace;
+  cv::SetAppHooks(mine);
+  struct Case {
+    unsigned flags;    // 1 save at the exit, 16 open at the start
+    bool saved, restored;
+  } cases[] = {{1 | 16, true, true}, {1, true, false}, {16, false, false}};
+  for (const Case &c : cases) {
+    const std::string saved = Folder(cv::kFolderProductData) + "corvane.WOR";
+    std::remove(saved.c_str());
+    {
+      Prefs prefs;
+      unsigned char v[2];
+      cv::PutU16(v, static_cast<std::uint16_t>(c.flags));
+      cv::SetPreference(v, cv::kPrefGeneral, 6, 2);
+      cv::PutU16(v, 0);
+      cv::SetPreference(v, cv::kPrefStartup, 2, 2);  // Quick Start off
+      g_written.clear();
+      cv::ResetExitState();
+      cv::SaveSessionState();
+      ASSERT_EQ(g_written.size(), c.saved ? 1u : 0u) << c.flags;
+    }
+    // The next start reads the preferences the exit saved.
+    Prefs next;
+    ASSERT_EQ(cv::ReadPreferences(own.c_str()), 1);
+    g_restoredLines.clear();
+    cv::MessageWindowSink previous = cv::SetMessageWindowSink(CaptureRestored);
+    cv::OpenExitWorkspaceOrQuickStart(1);
+    cv::SetMessageWindowSink(previous);
+    EXPECT_EQ(g_restoredLines.size(), c.restored ? 1u : 0u) << c.flags;
+    if (c.restored) {
+      EXPECT_EQ(g_restoredLines[0], "restored from the exit");
+      EXPECT_EQ(std::string(cv::GetExitWorkspacePath()), saved);
+    }
+    std::remove(saved.c_str());
+    std::remove(own.c_str());
+  }
+  cv::SetAppHooks(hooks);
+  cv::ResetExitState();
 }
 
 }  // namespace

@@ -235,6 +235,12 @@ std::string Assemble(const std::string &listing) {
         std::uint8_t d[8];
         cv::PutDouble(d, std::strtod(word.c_str() + 1, nullptr));
         proc->constants.insert(proc->constants.end(), d, d + 8);
+      } else if (word.rfind("col:", 0) == 0) {
+        c.push_back(241);
+        c.push_back(22);
+        Put16(&c, static_cast<std::uint32_t>(proc->constants.size()));
+        proc->constants.insert(proc->constants.end(), word.begin() + 4, word.end());
+        proc->constants.push_back(0);
       } else if (word.rfind("kw:", 0) == 0) {
         std::uint16_t id = KeywordId(word.substr(3));
         if (id >= 128 && id <= 226) {

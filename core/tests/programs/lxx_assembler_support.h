@@ -18,6 +18,8 @@
 //       @name:  >name              a label here; its 16-bit offset
 //       "text"  #number            241 and a text / double constant of the procedure
 //       'name                      241 and a name constant (an identifier token)
+//       col:TABLE                  241 and a column reference to TABLE (its column
+//                                  number's expression follows in the listing)
 //       kw:WORD                    a keyword token of a statement
 //       L:name  G:name             a local / global variable item (kind, "!", index,
 //       L:name/n                   selection count 0 or n; the selections follow)

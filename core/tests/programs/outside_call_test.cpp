@@ -110,4 +110,64 @@ TEST(OutsideCalls, FailuresEndTheProgram) {
   }
 }
 
+// A resident program (it has a handler) loads cursors from its libraries: the declared
+// library's entry is shared, and outside calls through it still work afterwards; a
+// library that cannot be loaded gives 301 and leaves the program's tables as they were.
+const char *kResidentWithLibrary = R"(
+global I integer
+library LIBRARY add_ints
+proc Main
+  code 248
+endproc
+proc SelChangedHandler
+  code 235 G:I #2 #3 229 w:0 w:0 2 t:integer t:integer t:integer 255
+       252 kw:Print 253 G:I 255 254
+       248
+endproc
+)";
+
+TEST(OutsideCalls, CursorsFromAProgramsLibrariesAreKeptUntilItEnds) {
+  std::string path = cvtest::WriteProgram(
+      "cursors.lxx", Replace(kResidentWithLibrary, "LIBRARY", CV_OUTSIDE_LIBRARY));
+  g_lines.clear();
+  cv::ClearErrors();
+  cv::MessageWindowSink previous = cv::SetMessageWindowSink(Capture);
+  ASSERT_EQ(cv::RunStatementQuiet(("Run Application \"" + path + "\"").c_str(), 0), 1);
+  cv::ProgramContext *program = cv::FindProgramByPath(path.c_str());
+  ASSERT_NE(program, nullptr);
+
+  void *first = nullptr, *second = nullptr, *found = nullptr;
+  EXPECT_EQ(cv::LoadProgramCursor(program, CV_OUTSIDE_LIBRARY, 140, &first), 1);
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(cv::LoadProgramCursor(program, CV_OUTSIDE_LIBRARY, 141, &second), 1);
+  EXPECT_EQ(second, first);
+  // The same cursor again is no second entry.
+  EXPECT_EQ(cv::LoadProgramCursor(program, CV_OUTSIDE_LIBRARY, 140, &second), 1);
+  EXPECT_EQ(cv::ProgramCursorCount(program), 2);
+  EXPECT_EQ(cv::FindProgramCursor(program, 141, &found), 1);
+  EXPECT_EQ(found, first);
+  EXPECT_EQ(cv::FindProgramCursor(program, 142, &found), 0);
+
+  struct Bad {
+    const char *library;
+  } bad[] = {{"libcv_no_such_cursor_library.so"}, {""}, {"/no/such/folder/cursors.so"}};
+  for (const Bad &b : bad) {
+    cv::ClearErrors();
+    void *module = &found;
+    EXPECT_EQ(cv::LoadProgramCursor(program, b.library, 150, &module), 0) << b.library;
+    EXPECT_EQ(module, nullptr) << b.library;
+    EXPECT_TRUE(cv::HasError(cv::kMsgProgramLibraryMissing)) << b.library;
+    EXPECT_EQ(cv::ProgramCursorCount(program), 2) << b.library;
+  }
+  cv::ClearErrors();
+  EXPECT_EQ(cv::LoadProgramCursor(nullptr, CV_OUTSIDE_LIBRARY, 140, &found), 0);
+
+  // The declared library still answers the program's calls.
+  EXPECT_EQ(cv::CallProgramHandlers(4), 1);
+  EXPECT_EQ(Output(), "5|");
+  cv::SetMessageWindowSink(previous);
+  cv::EndAllPrograms();
+  EXPECT_EQ(cv::FindProgramByPath(path.c_str()), nullptr);
+}
+
 }  // namespace

@@ -210,6 +210,119 @@ TEST_F(ProgramTest, ErrorTrapsResumeAndEnd) {
   }
 }
 
+// Control codes that fail half way through their items: a call's first argument, a
+// condition and an assignment whose subscript A(9) is out of range (A has 3 elements).
+// Resume Next must go on after the whole control code, not inside it.
+const char *kFailedCallArgument = R"(
+global A integer[3]
+proc Main
+  code 234 246 >trap
+       237 d:Show w:2 t:integer 253 G:A/1 #9 255 255 t:integer 253 #2 255
+       252 kw:Print 253 "after" 255 254
+       248
+       @trap: 252 kw:Print 253 "trapped" 255 254
+              233 1
+endproc
+proc Show
+  local a integer
+  local b integer
+  code 252 kw:Print 253 L:b 255 254 248
+endproc
+)";
+
+const char *kFailedCondition = R"(
+global A integer[3]
+proc Main
+  code 234 246 >trap
+       253 G:A/1 #9 255 #1 20 255
+       239 >yes
+       252 kw:Print 253 "false" 255 254
+       248
+       @yes: 252 kw:Print 253 "true" 255 254
+       248
+       @trap: 252 kw:Print 253 "trapped" 255 254
+              233 1
+endproc
+)";
+
+const char *kFailedAssignment = R"(
+global A integer[3]
+global R integer
+proc Main
+  code 235 G:R #7 255
+       234 246 >trap
+       235 G:R G:A/1 #9 255 #1 12 255
+       252 kw:Print 253 G:R 255 254
+       248
+       @trap: 252 kw:Print 253 "trapped" 255 254
+              233 1
+endproc
+)";
+
+// A failed outside Sub's argument and a failed function result, with Resume Next.
+const char *kFailedFunctionResult = R"(
+global A integer[3]
+global R integer
+proc Main
+  code 234 246 >trap
+       235 G:R 232 d:Half 0 t:integer 255
+       252 kw:Print 253 "main" 255 254
+       248
+       @trap: 252 kw:Print 253 "outer" 255 254
+              233 1
+endproc
+proc Half integer
+  code 234 246 >trap
+       231 G:A/1 #9 255 #2 15 255
+       252 kw:Print 253 "half" 255 254
+       248
+       @trap: 252 kw:Print 253 "inner" 255 254
+              233 1
+endproc
+)";
+
+// Resume (retry) after the same failure goes back to the start of the control code: the
+// handler makes the subscript valid, and the retried condition is read whole.
+const char *kRetriedCondition = R"(
+global A integer[3]
+global I integer
+proc Main
+  code 235 G:I #9 255
+       234 246 >trap
+       253 G:A/1 G:I 255 #0 20 255
+       239 >yes
+       252 kw:Print 253 "false" 255 254
+       248
+       @yes: 252 kw:Print 253 "true" 255 254
+       248
+       @trap: 252 kw:Print 253 "fix" 255 254
+              235 G:I #1 255
+              233 2
+endproc
+)";
+
+TEST_F(ProgramTest, ResumeNextGoesOnAfterAControlCodeThatFailedHalfWay) {
+  struct Case {
+    const char *listing;
+    const char *output;
+  } cases[] = {
+      {kFailedCallArgument, "trapped|after|"},
+      {kFailedCondition, "trapped|false|"},
+      {kFailedAssignment, "trapped|7|"},
+      {kFailedFunctionResult, "inner|half|main|"},
+      {kRetriedCondition, "fix|true|"},
+  };
+  for (const Case &c : cases) {
+    g_lines.clear();
+    cv::ClearErrors();
+    std::string path = cvtest::WriteProgram("resume.lxx", c.listing);
+    EXPECT_EQ(Run(path), 1) << c.listing << Errors();
+    EXPECT_EQ(Output(), c.output) << c.listing;
+    EXPECT_FALSE(cv::HasError(cv::kMsgBadProgramCode)) << c.listing << Errors();
+    EXPECT_EQ(cv::LoadedProgramCount(), 0);
+  }
+}
+
 const char *kClearingHandler = R"(
 global Calls integer
 proc Main

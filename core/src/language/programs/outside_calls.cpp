@@ -145,9 +145,8 @@ int TakeBack(Value *v, const std::uint8_t *at) {
   }
 }
 
-int LoadLibraryOf(ProgramContext *p, OutsideLibrary *library) {
-  if (library->module) return 1;
-  std::string path = library->name;
+void *OpenLibraryOf(const ProgramContext *p, const std::string &name) {
+  std::string path = name;
   for (char &c : path)
     if (c == '\\') c = '/';
   if (path.find('/') != std::string::npos && path[0] != '/') {
@@ -155,7 +154,12 @@ int LoadLibraryOf(ProgramContext *p, OutsideLibrary *library) {
     std::size_t slash = p->path.find_last_of('/');
     if (slash != std::string::npos) path = p->path.substr(0, slash + 1) + path;
   }
-  library->module = LoadLibraryQuiet(path.c_str());
+  return LoadLibraryQuiet(path.c_str());
+}
+
+int LoadLibraryOf(ProgramContext *p, OutsideLibrary *library) {
+  if (library->module) return 1;
+  library->module = OpenLibraryOf(p, library->name);
   if (!library->module) {
     PostError(4, kMsgOutsideLibraryFailed, library->name.c_str(), nullptr);
     return 0;
@@ -177,7 +181,55 @@ ffi_type *ScalarType(unsigned tag) {
 
 void SetOutsideCallsAllowed(int allowed) { g_outsideAllowed = allowed != 0; }
 
+int LoadProgramCursor(ProgramContext *p, const char *libraryPath, std::uint16_t cursorId,
+                      void **module) {
+  if (module) *module = nullptr;
+  if (!p || !libraryPath || !*libraryPath) {
+    PostError(4, kMsgProgramLibraryMissing, libraryPath ? libraryPath : "", nullptr);
+    return 0;
+  }
+  // A library the program declared or loaded a cursor from before is the same entry of
+  // its library table; another one joins the table only once it could be loaded.
+  OutsideLibrary *library = nullptr;
+  for (OutsideLibrary &l : p->libraries)
+    if (l.name == libraryPath) library = &l;
+  void *handle = library ? library->module : nullptr;
+  if (!handle) handle = OpenLibraryOf(p, libraryPath);
+  if (!handle) {
+    // The loader's own reason stays before ours.
+    PostError(4, kMsgProgramLibraryMissing, libraryPath, nullptr);
+    return 0;
+  }
+  if (!library) {
+    p->libraries.emplace_back();
+    library = &p->libraries.back();
+    library->name = libraryPath;
+  }
+  library->module = handle;
+  bool known = false;
+  for (const ProgramCursor &c : p->cursors)
+    known = known || (c.module == handle && c.id == cursorId);
+  if (!known) p->cursors.push_back(ProgramCursor{handle, cursorId});
+  if (module) *module = handle;
+  return 1;
+}
+
+int FindProgramCursor(const ProgramContext *p, std::uint16_t cursorId, void **module) {
+  if (!p) return 0;
+  for (const ProgramCursor &c : p->cursors) {
+    if (c.id != cursorId) continue;
+    if (module) *module = c.module;
+    return 1;
+  }
+  return 0;
+}
+
+int ProgramCursorCount(const ProgramContext *p) {
+  return p ? static_cast<int>(p->cursors.size()) : 0;
+}
+
 void FreeOutsideLibraries(ProgramContext *p) {
+  p->cursors.clear();
   for (OutsideLibrary &library : p->libraries) {
     if (library.module) FreeLibraryQuiet(library.module);
     library.module = nullptr;

@@ -49,6 +49,14 @@ struct OutsideLibrary {
   std::vector<OutsideFunction> functions;
 };
 
+// A cursor a program loaded from one of its libraries (for its ButtonPad tools). There
+// is no cursor resource to draw headless: the id and the module that holds it are kept
+// and answered to whoever sets a window's cursor from them.
+struct ProgramCursor {
+  void *module = nullptr;
+  std::uint16_t id = 0;
+};
+
 struct CallFrame {
   std::int32_t line = 0;
   std::uint8_t fileNumber = 0;
@@ -100,6 +108,7 @@ struct ProgramContext {
   std::uint16_t functionResultType = 0;
   std::uint16_t eventSuppression = 0;
   std::vector<OutsideLibrary> libraries;
+  std::vector<ProgramCursor> cursors;   // destroyed before the libraries are freed
   std::int16_t units[3] = {2, 0, 14};  // paper, distance, area
   std::int16_t version = 0;
   int charset = 0;                    // the set of the texts ("!Charset" line) when not the system's
@@ -120,6 +129,9 @@ struct ProgramContext {
   int customCommands = 0;
   std::string errorText;              // the error an OnError handler took
   int errorCode = 0;
+  // Where Resume Next goes on after a control code that failed half way (its end).
+  std::uint32_t failedCodeEnd = 0;
+  std::uint8_t failedCodeEndSet = 0;
 };
 
 // --- The program file ---------------------------------------------------------------------
@@ -161,6 +173,11 @@ void PrintProgramVariable(const char *name, const Value *value, int depth);
 int ReturnFromProcedure(ProgramContext *p);
 void NextProgramToken();
 int RebuildExpressionFromStream(struct ExpressionBuffer *buffer);
+// The offset just past the control code that starts at start (its code byte), read by
+// shape without carrying anything out; the stream is left there. 0 when the code cannot
+// be followed.
+int FindControlCodeEnd(ProgramContext *p, CallFrame *f, std::uint32_t start,
+                       std::uint32_t *end);
 // Closes the results of Selects embedded in expressions once nothing uses them.
 void CloseEmbeddedSelectScopes();
 int ResolveProgramVariable(ProgramContext *p, CallFrame *f, std::uint8_t kind, Value **array,

@@ -468,7 +468,10 @@ int HookErrorHandOver() {
   p->errorText = text;
   p->errorCode = GetErrorCode();
   ClearErrors();
-  f->errorOffset = GetProgramPosition(p, f);
+  // After a failed statement the stream stands past it; after a control code that failed
+  // half way, its end was found for us.
+  f->errorOffset = p->failedCodeEndSet ? p->failedCodeEnd : GetProgramPosition(p, f);
+  p->failedCodeEndSet = 0;
   p->errorTrap = 1;
   f->inHandler = 1;
   f->inStatement = 0;

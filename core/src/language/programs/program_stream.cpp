@@ -82,9 +82,25 @@ void EndRun() {
   SetHasCurrentToken(0);
 }
 
-// A failed control code: the OnError label takes it, or the program ends.
-void RaiseError() {
+// A failed control code: the OnError label takes it, or the program ends. The code may
+// have failed half way through its items; the place Resume Next goes on from is the end
+// of the whole code, found by reading it again from its first byte.
+void RaiseError(ProgramContext *p, CallFrame *f, std::uint32_t codeStart) {
+  p->failedCodeEndSet = 0;
+  if (f == CurrentFrame(p) && f->onErrorSet && !p->errorTrap) {
+    SavedErrors saved;
+    SaveErrors(&saved);
+    const std::uint32_t here = GetProgramPosition(p, f);
+    std::uint32_t end = 0;
+    if (FindControlCodeEnd(p, f, codeStart, &end)) {
+      p->failedCodeEnd = end;
+      p->failedCodeEndSet = 1;
+    }
+    SetProgramPosition(p, f, here);
+    RestoreErrors(&saved);
+  }
   if (ReportErrors(0)) return;
+  p->failedCodeEndSet = 0;
   EndRun();
 }
 
@@ -145,6 +161,35 @@ int ConstantText(const ProgramContext *p, CallFrame *f, std::uint16_t offset, st
 int EvaluateStreamExpression(Value *out) {
   *out = Value{};
   return ParseExpressionValue(out, 0);
+}
+
+constexpr std::uint8_t kConstantColumnReference = 22;
+// Table names of column references in expressions are cut to this many characters.
+constexpr std::size_t kColumnReferenceNameLimit = 64;
+
+// A column reference: the table's name from the constant area, then an expression in the
+// stream giving the column's number; the name becomes "TABLE.COLn", which the name binding
+// resolves against the open table when the expression or statement uses it.
+int ColumnReferenceName(ProgramContext *p, CallFrame *f, std::uint16_t offset,
+                        std::size_t nameLimit, std::string *out) {
+  std::string table;
+  if (!ConstantText(p, f, offset, &table)) return 0;
+  if (nameLimit && table.size() > nameLimit) table.resize(nameLimit);
+  // The number is an expression of its own: the statement or expression around it goes on
+  // afterwards, so the reader must not move on to the next token when it ends.
+  ++g_rebuildDepth;
+  Value v{};
+  int ok = EvaluateStreamExpression(&v);
+  --g_rebuildDepth;
+  std::int16_t number = 0;
+  if (ok && !ValueToShort(&v, &number)) {
+    if (!GetLastErrorCode()) PostError(4, kMsgBadColumnIndex, nullptr, nullptr);
+    ok = 0;
+  }
+  FreeValue(&v);
+  if (!ok) return 0;
+  *out = table + ".COL" + std::to_string(number);
+  return 1;
 }
 
 // Reads a variable item after its kind byte: access byte, index, selections.
@@ -249,6 +294,14 @@ int StatementToken(ProgramContext *p, CallFrame *f, std::uint8_t b) {
         else t->u.largeInt = GetI64(bytes);
         return 1;
       }
+      if (type == kConstantColumnReference) {
+        std::string name;
+        if (!ColumnReferenceName(p, f, offset, 0, &name)) return 0;
+        strcpyn(TokenBuffer(), name.c_str(), kTokenBufferSize);
+        t->tag = kTokenIdentifier;
+        t->u.borrowed = TokenBuffer();
+        return 1;
+      }
       if (type == kTokenString || type == kTokenIdentifier) {
         std::string text;
         if (!ConstantText(p, f, offset, &text)) return 0;
@@ -286,6 +339,8 @@ int StatementToken(ProgramContext *p, CallFrame *f, std::uint8_t b) {
 // One control code between statements. 1 to go on, 0 when the token is ready or the
 // run is over.
 int ControlCode(ProgramContext *p, CallFrame *f, std::uint8_t b) {
+  const std::uint32_t codeStart = GetProgramPosition(p, f) - 1;
+  auto RaiseError = [&]() { cv::RaiseError(p, f, codeStart); };
   switch (b) {
     case kCodeOutsideSub:
     case kCodeCall:
@@ -810,6 +865,10 @@ int RebuildExpressionFromStream(ExpressionBuffer *b) {
           std::int64_t n = GetI64(bytes);
           ok = EmitExpressionOperand(b, kOperandLargeInt, &n);
         }
+      } else if (ok && type == kConstantColumnReference) {
+        std::string name;
+        ok = ColumnReferenceName(p, f, offset, kColumnReferenceNameLimit, &name) &&
+             EmitExpressionOperand(b, kOperandName, name.c_str());
       } else if (ok) {
         std::string text;
         ok = ConstantText(p, f, offset, &text);

@@ -1,0 +1,155 @@
+// Column references of compiled programs: a table's name from the constant area and an
+// expression giving the column's number become "TABLE.COLn", resolved against the open
+// table. Values are checked against the fixtures' independent reading
+// (expected/countries.csv).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "expression.h"
+#include "fixture_tables.h"
+#include "interpreter.h"
+#include "lxx_assembler_support.h"
+#include "programs.h"
+#include "statement_files.h"
+#include "test_support.h"
+
+namespace {
+
+std::vector<std::string> g_printed;
+void CapturePrint(const char *text) { g_printed.push_back(text); }
+
+std::string Printed() {
+  std::string all;
+  for (const std::string &l : g_printed) all += l + "|";
+  return all;
+}
+
+class ColumnReferenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_printed.clear();
+    previous_ = cv::SetMessageWindowSink(CapturePrint);
+    folder_ = cvtest::FreshFolder("column_reference");
+    tab_ = cvtest::CopyFixtureTable("world/countries", folder_);
+    ASSERT_EQ(cv::RunStatementQuiet(("Open Table \"" + tab_ + "\"").c_str(), 0), 1);
+  }
+  void TearDown() override {
+    cv::EndAllPrograms();
+    cv::RunStatementQuiet("Close All", 0);
+    cv::SetMessageWindowSink(previous_);
+    cv::ClearErrors();
+    cvtest::TakeShownMessages();
+  }
+  static int Run(const std::string &name, const std::string &listing) {
+    std::string statement = "Run Application \"" + cvtest::WriteProgram(name, listing) + "\"";
+    return cv::RunStatementQuiet(statement.c_str(), 0);
+  }
+  static std::string Errors() {
+    char text[1024] = "";
+    cv::FetchErrorText(1, text, sizeof text);
+    return text;
+  }
+  cv::MessageWindowSink previous_ = nullptr;
+  std::string folder_, tab_;
+};
+
+// Row 1 of the fixture as its independent reader saw it: code, then name.
+std::vector<std::string> FirstRow() {
+  auto rows = cvtest::ReadCsvRows(cvtest::FixturePath("expected/countries.csv"));
+  return rows.size() > 1 ? rows[1] : std::vector<std::string>{};
+}
+
+// The column number is any expression: a constant, a sum, a variable.
+const char *kInExpressions = R"(
+global N integer
+proc Main
+  code 235 G:N #2 255
+       252 kw:Fetch kw:First kw:From 253 'countries 255 254
+       252 kw:Print 253 col:countries #1 255 255 254
+       252 kw:Print 253 col:countries #1 #1 12 255 255 254
+       252 kw:Print 253 col:countries G:N 255 255 254
+       252 kw:Print 253 col:countries #1 255 #2 14 255 254
+       248
+endproc
+)";
+
+TEST_F(ColumnReferenceTest, ColumnNumbersInExpressionsReadTheOpenTable) {
+  std::vector<std::string> row = FirstRow();
+  ASSERT_GE(row.size(), 3u);
+  ASSERT_EQ(Run("colref.lxx", kInExpressions), 1) << Errors();
+  const int code = std::stoi(row[1]);
+  EXPECT_EQ(Printed(), row[1] + "|" + row[2] + "|" + row[2] + "|" + std::to_string(code * 2) + "|");
+}
+
+// In a statement: the columns a Select gives and its condition (names of statements are
+// expressions in compiled programs).
+const char *kInStatement = R"(
+proc Main
+  code 252 kw:Select 253 col:countries #2 255 255 kw:From 253 'countries 255
+           kw:Where 253 col:countries #1 255 #242 20 255 kw:Into 253 'picked 255 254
+       252 kw:Print 253 'picked #8 245 fn:TableInfo 2 255 254
+       252 kw:Fetch kw:First kw:From 253 'picked 255 254
+       252 kw:Print 253 col:picked #1 255 255 254
+       248
+endproc
+)";
+
+TEST_F(ColumnReferenceTest, AStatementTakesReferencesInItsExpressions) {
+  std::vector<std::string> row = FirstRow();
+  ASSERT_GE(row.size(), 3u);
+  ASSERT_EQ(row[1], "242");
+  ASSERT_EQ(Run("colsel.lxx", kInStatement), 1) << Errors();
+  EXPECT_EQ(Printed(), "1|" + row[2] + "|");
+}
+
+// As a token of its own (a statement that reads a word, not an expression) the
+// reference is the word "TABLE.COLn": Set Handler names it in its error.
+TEST_F(ColumnReferenceTest, AsAStatementTokenTheReferenceIsTheQualifiedWord) {
+  const char *listing = R"(
+proc Main
+  code 252 kw:Set kw:Handler col:countries #1 #1 12 255 254
+       248
+endproc
+)";
+  EXPECT_EQ(Run("coltoken.lxx", listing), 0);
+  bool named = false;
+  for (const cvtest::PostedError &e : cvtest::PostedErrors())
+    named = named || e.arg1 == "countries.COL2";
+  EXPECT_TRUE(named) << Errors();
+}
+
+// A number past the table's columns, a column number that is no number, and a table
+// that is not open: the program reports the error and ends; an OnError label takes it.
+TEST_F(ColumnReferenceTest, BadReferencesFailWithTheirErrors) {
+  struct Case {
+    const char *code;
+    bool trapped;
+  } cases[] = {
+      {"252 kw:Print 253 col:countries #99 255 255 254", false},
+      {"252 kw:Print 253 col:countries \"x\" 255 255 254", false},
+      {"252 kw:Print 253 col:atlantis #1 255 255 254", false},
+      {"234 246 >trap 235 G:V col:countries #99 255 255", true},
+  };
+  for (const Case &c : cases) {
+    g_printed.clear();
+    cv::ClearErrors();
+    std::string listing = std::string("global V integer\nproc Main\n  code ") + c.code +
+                          "\n 252 kw:Print 253 \"after\" 255 254 248\n"
+                          " @trap: 252 kw:Print 253 \"trapped\" 255 254 233 1\nendproc\n";
+    int ok = Run("colbad.lxx", listing);
+    if (c.trapped) {
+      EXPECT_EQ(ok, 1) << c.code << Errors();
+      EXPECT_EQ(Printed(), "trapped|after|") << c.code;
+    } else {
+      EXPECT_EQ(ok, 0) << c.code;
+      EXPECT_EQ(Printed(), "") << c.code;
+      EXPECT_NE(cv::GetLastErrorCode(), 0) << c.code;
+    }
+    EXPECT_EQ(cv::LoadedProgramCount(), 0) << c.code;
+  }
+}
+
+}  // namespace
