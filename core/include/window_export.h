@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "memory_handle.h"
 #include "platform/framework/framework.h"
@@ -111,6 +112,12 @@ int SaveWindowImageFile(FwObject window, FwObject target, IntRect *exportRect,
 // the requested one (0 x 0: the window's size), the resolution (0: the screen's).
 int ExportWindowImage(FwObject window, int screenWidth, int screenHeight, int exportWidth,
                       int exportHeight, int resolution, const char *file, int type);
+
+// The export options' antialiasing of rendered pixels (0x00RRGGBB, row by row): pixels on
+// an edge (a channel differing from a neighbour across by more than threshold) take the
+// mean of the maskSize-wide square around them. A mask below 2 changes nothing.
+void AntialiasExportPixels(std::vector<std::uint32_t> *pixels, int width, int height,
+                           int threshold, int maskSize);
 
 // ---- Metafiles -------------------------------------------------------------------------------
 

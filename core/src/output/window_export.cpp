@@ -13,6 +13,7 @@
 #include "drawing.h"
 #include "preferences.h"
 #include "window_export.h"
+#include "window_print.h"
 #include "window_registry.h"
 
 namespace cv {
@@ -25,6 +26,8 @@ namespace {
 WindowOutputDrawer g_drawers[kWindowTypeCount] = {};
 MapExportHooks g_mapHooks;
 int g_exportResolution = 0;
+// The export options of the window being saved with its options (null otherwise).
+const WindowPrintSettings *g_exportOptions = nullptr;
 
 struct ExportMetrics {
   bool active = false;
@@ -79,6 +82,8 @@ int WriteRaster(FwObject window, FwObject bitmap, const IntRect &rect, int type,
   std::vector<std::uint32_t> pixels;
   int w = 0, h = 0;
   if (!ReadDrawTargetPixels(bitmap, &pixels, &w, &h)) return 0;
+  if (g_exportOptions && g_exportOptions->antialiasing)
+    AntialiasExportPixels(&pixels, w, h, g_exportOptions->threshold, g_exportOptions->maskSize);
   ImagePixels image;
   image.width = w;
   image.height = h;
@@ -404,9 +409,20 @@ int RenderWindowImage(FwObject window, FwObject target, const IntRect *clip, int
 int SaveWindowImageFile(FwObject window, FwObject target, IntRect *rect, const IntRect *clip,
                         int horizontal, int vertical, const char *file, int type, void *data,
                         int useExportOptions) {
-  (void)useExportOptions;  // the window's export options are not kept yet: defaults apply
-  return RenderWindowImage(window, target, clip, horizontal, vertical, file, type, nullptr, data,
-                           rect);
+  // The window's export options (its own or the defaults) apply to what it saves.
+  WindowPrintSettings defaults{};
+  ResetWindowPrinterSettings(&defaults);
+  ResetWindowExportSettings(&defaults);
+  const WindowPrintSettings *options = nullptr;
+  if (useExportOptions) {
+    const WindowPrintSettings *own = GetWindowPrintRecord(target ? target : window);
+    options = own && own->exportSet ? own : &defaults;
+  }
+  g_exportOptions = options;
+  const int ok = RenderWindowImage(window, target, clip, horizontal, vertical, file, type,
+                                   nullptr, data, rect);
+  g_exportOptions = nullptr;
+  return ok;
 }
 
 int ExportWindowImage(FwObject window, int screenWidth, int screenHeight, int exportWidth,

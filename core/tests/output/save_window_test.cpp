@@ -416,4 +416,31 @@ TEST_F(SaveWindow, GeoTiffOfAMapCarriesItsView) {
   SetWindowOutputDrawer(kWinMap, nullptr);
 }
 
+// The window's export options reach the saved image: with antialiasing the pixels along
+// the blocks' edges are blends, away from the edges nothing changes; without it (the
+// default) the edges stay sharp.
+TEST_F(SaveWindow, ExportAntialiasingSoftensOnlyTheEdges) {
+  const std::string sharp = Path("sharp.png"), soft = Path("soft.png");
+  ASSERT_EQ(Run("Save Window " + id_ + " As \"" + sharp + "\" Type \"PNG\""), 0u);
+  ASSERT_EQ(Run("Set Window " + id_ + " Export Antialiasing On Threshold 0 MaskSize 3"), 0u);
+  ASSERT_EQ(Run("Save Window " + id_ + " As \"" + soft + "\" Type \"PNG\""), 0u);
+  Image a, b;
+  ASSERT_TRUE(ReadImage(sharp, &a));
+  ASSERT_TRUE(ReadImage(soft, &b));
+  ASSERT_EQ(a.width, b.width);
+  // The red block covers the left quarter of the 240-pixel-wide image: x < 60.
+  const int edge = 240 / 4, y = 40;
+  EXPECT_EQ(a.At(edge - 1, y), 0xFF0000u);
+  EXPECT_EQ(a.At(edge, y), 0xFFFFFFu);
+  EXPECT_NE(b.At(edge - 1, y), 0xFF0000u);
+  EXPECT_NE(b.At(edge, y), 0xFFFFFFu);
+  EXPECT_EQ(b.At(edge - 1, y) >> 16, 0xFFu);  // red and white keep full red
+  for (int x : {0, 10, edge - 3, edge + 2, 100}) EXPECT_EQ(a.At(x, y), b.At(x, y)) << x;
+  // A threshold above every difference leaves even the edges.
+  ASSERT_EQ(Run("Set Window " + id_ + " Export Threshold 255"), 0u);
+  ASSERT_EQ(Run("Save Window " + id_ + " As \"" + soft + "\" Type \"PNG\""), 0u);
+  ASSERT_TRUE(ReadImage(soft, &b));
+  EXPECT_EQ(b.At(edge - 1, y), 0xFF0000u);
+}
+
 }  // namespace
