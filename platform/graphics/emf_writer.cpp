@@ -90,6 +90,17 @@ class EmfSink : public MetafileSink {
  public:
   RecordBytes out;
   std::uint32_t records = 0;
+  int plus = 0;  // 0 plain, 1 EMF+ only, 2 EMF+ dual
+
+  // EMF+: the call's own records go first, in a comment; EMF+-only files leave the
+  // figures' EMF records out.
+  void BeginCall(const FwDrawCall &call) override {
+    if (!plus) return;
+    const std::vector<std::uint8_t> comment = EmfPlusCallComment(call);
+    out.b.insert(out.b.end(), comment.begin(), comment.end());
+    ++records;
+  }
+  bool Figures() const { return plus != 1; }
 
   int FirstObjectIndex() const override { return 1; }
 
@@ -182,6 +193,9 @@ class EmfSink : public MetafileSink {
       out.U32(4);
       for (int i = 0; i < 4; ++i) out.U32(static_cast<std::uint32_t>(d[i] * width));
     } else {
+      // No style entries; one empty entry after the count, as readers that size the
+      // record by a one-entry array expect.
+      out.U32(0);
       out.U32(0);
     }
     End(at);
@@ -300,9 +314,14 @@ class EmfSink : public MetafileSink {
     Points(p, n, fits);
     End(at);
   }
-  void Polyline(const IntPoint *p, int n) override { Poly(kEmrPolyline16, kEmrPolyline, p, n); }
-  void Polygon(const IntPoint *p, int n) override { Poly(kEmrPolygon16, kEmrPolygon, p, n); }
+  void Polyline(const IntPoint *p, int n) override {
+    if (Figures()) Poly(kEmrPolyline16, kEmrPolyline, p, n);
+  }
+  void Polygon(const IntPoint *p, int n) override {
+    if (Figures()) Poly(kEmrPolygon16, kEmrPolygon, p, n);
+  }
   void PolyPolygon(const std::vector<int> &counts, const IntPoint *p) override {
+    if (!Figures()) return;
     int total = 0;
     for (int n : counts) total += n;
     const bool fits = Fits16(p, total);
@@ -315,16 +334,19 @@ class EmfSink : public MetafileSink {
     End(at);
   }
   void Rectangle(const IntRect &r) override {
+    if (!Figures()) return;
     const std::size_t at = Begin(kEmrRectangle);
     Rect(r);
     End(at);
   }
   void Ellipse(const IntRect &r) override {
+    if (!Figures()) return;
     const std::size_t at = Begin(kEmrEllipse);
     Rect(r);
     End(at);
   }
   void RoundRect(const IntRect &r, int w, int h) override {
+    if (!Figures()) return;
     const std::size_t at = Begin(kEmrRoundRect);
     Rect(r);
     out.I32(w);
@@ -332,6 +354,7 @@ class EmfSink : public MetafileSink {
     End(at);
   }
   void Arc(const IntRect &r, int x1, int y1, int x2, int y2, bool pie) override {
+    if (!Figures()) return;
     const std::size_t at = Begin(pie ? kEmrPie : kEmrArc);
     Rect(r);
     out.I32(x1);
@@ -368,11 +391,14 @@ class EmfSink : public MetafileSink {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeEnhancedMetafile(const std::vector<FwDrawCall> &calls, int width,
-                                                 int height, int dpiX, int dpiY) {
+namespace {
+
+std::vector<std::uint8_t> Encode(const std::vector<FwDrawCall> &calls, int width, int height,
+                                 int dpiX, int dpiY, int plus) {
   dpiX = dpiX > 0 ? dpiX : 96;
   dpiY = dpiY > 0 ? dpiY : 96;
   EmfSink sink;
+  sink.plus = plus;
   // The header first, its counts patched when the records are known.
   const std::size_t at = sink.Begin(kEmrHeader);
   sink.Rect(IntRect{0, 0, width - 1, height - 1});
@@ -402,8 +428,18 @@ std::vector<std::uint8_t> EncodeEnhancedMetafile(const std::vector<FwDrawCall> &
   sink.out.U32(320000);  // the device in micrometres
   sink.out.U32(240000);
   sink.End(at);
+  if (plus) {
+    const std::vector<std::uint8_t> header = EmfPlusHeaderComment(plus == 2, dpiX, dpiY);
+    sink.out.b.insert(sink.out.b.end(), header.begin(), header.end());
+    ++sink.records;
+  }
   sink.Simple(kEmrSetTextAlign, 0);  // text placed by the top left of its cell
   const int handles = WalkDrawCalls(calls, &sink);
+  if (plus) {
+    const std::vector<std::uint8_t> end = EmfPlusEndComment();
+    sink.out.b.insert(sink.out.b.end(), end.begin(), end.end());
+    ++sink.records;
+  }
   const std::size_t eof = sink.Begin(kEmrEof);
   sink.out.U32(0);
   sink.out.U32(16);
@@ -415,6 +451,18 @@ std::vector<std::uint8_t> EncodeEnhancedMetafile(const std::vector<FwDrawCall> &
   sink.out.b[countsAt + 8] = static_cast<std::uint8_t>(handleCount & 0xFF);
   sink.out.b[countsAt + 9] = static_cast<std::uint8_t>((handleCount >> 8) & 0xFF);
   return std::move(sink.out.b);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeEnhancedMetafile(const std::vector<FwDrawCall> &calls, int width,
+                                                 int height, int dpiX, int dpiY) {
+  return Encode(calls, width, height, dpiX, dpiY, 0);
+}
+
+std::vector<std::uint8_t> EncodeEmfPlus(const std::vector<FwDrawCall> &calls, int width,
+                                        int height, int dpiX, int dpiY, bool dual) {
+  return Encode(calls, width, height, dpiX, dpiY, dual ? 2 : 1);
 }
 
 }  // namespace cv

@@ -50,6 +50,11 @@ FwMetafile *ConvertToWindowsMetafile(const FwMetafile *metafile);
 // clamped to 16 bits.
 std::vector<std::uint8_t> EncodeEnhancedMetafile(const std::vector<FwDrawCall> &calls,
                                                  int width, int height, int dpiX, int dpiY);
+// The same picture with EMF+ records: dual keeps the enhanced metafile's records beside
+// them for readers without EMF+; without dual only the text is also in EMF records (EMF+
+// readers are asked to play them).
+std::vector<std::uint8_t> EncodeEmfPlus(const std::vector<FwDrawCall> &calls, int width,
+                                        int height, int dpiX, int dpiY, bool dual);
 std::vector<std::uint8_t> EncodeWindowsMetafile(const std::vector<FwDrawCall> &calls,
                                                 int width, int height);
 // The 22-byte placeable header that goes before a Windows metafile's bits in a file: the

@@ -70,10 +70,19 @@ class MetafileSink {
   virtual void Arc(const IntRect &rect, int x1, int y1, int x2, int y2, bool pie) = 0;
   // Text at (x, y), the top left of its cell; opaque fills the cell with the back colour.
   virtual void Text(int x, int y, const FwDrawCall &call) = 0;
+  // Called before the records of each call that draws (after its clip, before its objects).
+  virtual void BeginCall(const FwDrawCall &call) { (void)call; }
 };
 
 // Walks the calls into the sink; answers the highest object index used plus one.
 int WalkDrawCalls(const std::vector<FwDrawCall> &calls, MetafileSink *sink);
+
+// The EMF+ records of one drawn call (figures as paths with their brush and pen; text
+// as a request to play the EMF records that follow), each in an EMF comment record;
+// and the header and end comments.
+std::vector<std::uint8_t> EmfPlusCallComment(const FwDrawCall &call);
+std::vector<std::uint8_t> EmfPlusHeaderComment(bool dual, int dpiX, int dpiY);
+std::vector<std::uint8_t> EmfPlusEndComment();
 
 // The cell of a recorded text (unrotated): left, top, right, bottom.
 IntRect TextCellOf(int x, int y, const FwDrawCall &call);

@@ -153,6 +153,7 @@ class Walker {
     else if ((op == "DrawText" || op == "DrawTextEffects") && a.size() >= 3 && !call.text.empty()) kind = kText;
     if (kind == kNone) return;
     UseClip(call);
+    sink_->BeginCall(call);
     if (kind == kText) {
       UseFont(call.font);
       UseModes(dc_.rop, dc_.fillMode, kBackTransparent,

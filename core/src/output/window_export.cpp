@@ -162,10 +162,6 @@ int CheckMetafileSize(int type, const IntRect &rect) {
 int WriteWindowMetafile(FwObject window, WindowOutputDrawer drawer, IntRect *rect,
                         const IntRect *clip, int horizontal, int vertical, const char *file,
                         int type, void *data) {
-  if (type != kExportWmf && type != kExportEmf) {
-    PostError(4, kMsgStatementNotAvailable, "Save Window", ExportTypeName(type));
-    return 0;
-  }
   if (!CheckMetafileSize(type, *rect)) {
     PostError(4, kMsgExportFailed, nullptr, nullptr);
     return 0;
@@ -185,6 +181,12 @@ int WriteWindowMetafile(FwObject window, WindowOutputDrawer drawer, IntRect *rec
       DeleteMetafile(metafile);
       SetWinAttr(kFwApplication, kAttrOutputRecordingKind, 2);
       ok = WritePlaceableWmf(out, wmf, *rect);
+    } else if (type == kExportEmfPlus || type == kExportEmfDual) {
+      // The EMF+ records go beside (dual) or instead of the figures' EMF records.
+      metafile->bits = EncodeEmfPlus(metafile->calls, metafile->width, metafile->height,
+                                     metafile->dpiX, metafile->dpiY, type == kExportEmfDual);
+      SetWinAttr(kFwApplication, kAttrOutputRecordingKind, type == kExportEmfPlus ? 5 : 6);
+      ok = WriteEmfFile(out, metafile);
     } else {
       ok = WriteEmfFile(out, metafile);
     }

@@ -8,6 +8,7 @@
 // the failures that leave no file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -193,6 +194,38 @@ WmfWalk WalkWmf(const std::vector<std::uint8_t> &b) {
   return w;
 }
 
+// The EMF+ records inside the comment records: their types in order, and the header's
+// dual flag; empty error when every comment's records fill it exactly.
+struct PlusWalk {
+  std::string error;
+  std::vector<std::uint32_t> types;
+  int dualFlag = -1;
+  int emfFigures = 0;  // EMF figure records beside them
+};
+PlusWalk WalkPlus(const std::vector<std::uint8_t> &b) {
+  PlusWalk w;
+  std::size_t o = 0;
+  while (o + 8 <= b.size()) {
+    const std::uint32_t type = U32(b, o), size = U32(b, o + 4);
+    if (size < 8 || o + size > b.size()) return w.error = "record size", w;
+    if (type == 86 || type == 91 || type == 43 || type == 42) ++w.emfFigures;
+    if (type == 70 && size >= 16 && U32(b, o + 12) == 0x2B464D45) {
+      const std::size_t end = o + 12 + U32(b, o + 8);
+      std::size_t p = o + 16;
+      while (p + 12 <= end) {
+        const std::uint32_t t = U16(b, p), flags = U16(b, p + 2), s = U32(b, p + 4);
+        if (s < 12 || p + s > end || U32(b, p + 8) != s - 12) return w.error = "EMF+ record size", w;
+        if (t == 0x4001) w.dualFlag = static_cast<int>(flags & 1);
+        w.types.push_back(t);
+        p += s;
+      }
+      if (p != end) return w.error = "EMF+ records do not fill their comment", w;
+    }
+    o += size;
+  }
+  return w;
+}
+
 std::map<std::string, double> ReferenceAgreement() {
   std::map<std::string, double> out;
   std::ifstream table(std::string(CV_SOURCE_DIR) + "/core/tests/output/data/metafile_reference.txt");
@@ -276,6 +309,35 @@ TEST(MetafileFormats, EnhancedMetafileRecordsAreSound) {
   DeleteMetafile(m);
 }
 
+TEST(MetafileFormats, EmfPlusRecordsAreSound) {
+  std::vector<FwDrawCall> calls = Record(DrawScene);
+  std::vector<FwDrawCall> text = Record(DrawText);
+  calls.insert(calls.end(), text.begin(), text.end());
+  for (bool dual : {false, true}) {
+    SCOPED_TRACE(dual);
+    std::vector<std::uint8_t> b = EncodeEmfPlus(calls, kW, kH, 96, 96, dual);
+    EXPECT_EQ(WalkEmf(b).error, "");
+    PlusWalk w = WalkPlus(b);
+    EXPECT_EQ(w.error, "");
+    ASSERT_FALSE(w.types.empty());
+    EXPECT_EQ(w.types.front(), 0x4001u);
+    EXPECT_EQ(w.types.back(), 0x4002u);
+    EXPECT_EQ(w.dualFlag, dual ? 1 : 0);
+    int fills = 0, strokes = 0, dcs = 0;
+    for (std::uint32_t t : w.types) {
+      fills += t == 0x4014;
+      strokes += t == 0x4015;
+      dcs += t == 0x4004;
+    }
+    EXPECT_EQ(fills, 8);    // the scene's 7 filled figures and the opaque text's box
+    EXPECT_EQ(strokes, 9);  // every outlined figure (not the rounded rectangle, no pen)
+    EXPECT_EQ(dcs, 2);      // the two texts are played from their EMF records
+    // Dual files keep the figures' EMF records for readers without EMF+.
+    if (dual) EXPECT_GT(w.emfFigures, 0);
+    else EXPECT_EQ(w.emfFigures, 0);
+  }
+}
+
 TEST(MetafileFormats, WindowsMetafileRecordsAreSound) {
   for (auto draw : {DrawScene, DrawText}) {
     std::vector<std::uint8_t> bits = EncodeWindowsMetafile(Record(draw), kW, kH);
@@ -303,12 +365,25 @@ TEST(MetafileFormats, FilesMatchThoseTheOutsideReadersChecked) {
   std::vector<std::uint8_t> wmf = PlaceableMetafileHeader(IntRect{0, 0, kW, kH}, 96);
   std::vector<std::uint8_t> bits = EncodeWindowsMetafile(calls, kW, kH);
   wmf.insert(wmf.end(), bits.begin(), bits.end());
+  std::vector<std::uint8_t> plus = EncodeEmfPlus(calls, kW, kH, 96, 96, false);
   if (const char *dir = std::getenv("CV_METAFILE_REFERENCE_OUT")) {
+    std::ofstream(std::string(dir) + "/scene_plus.emf", std::ios::binary)
+        .write(reinterpret_cast<const char *>(plus.data()), static_cast<std::streamsize>(plus.size()));
     // The reference script's run: write the files and our own drawing for the readers.
     std::ofstream(std::string(dir) + "/scene.emf", std::ios::binary)
         .write(reinterpret_cast<const char *>(emf.data()), static_cast<std::streamsize>(emf.size()));
     std::ofstream(std::string(dir) + "/scene.wmf", std::ios::binary)
         .write(reinterpret_cast<const char *>(wmf.data()), static_cast<std::streamsize>(wmf.size()));
+    // The text scene for the readers' text check.
+    std::vector<FwDrawCall> text = Record(DrawText);
+    std::vector<std::uint8_t> temf = EncodeEnhancedMetafile(text, kW, kH, 96, 96);
+    std::vector<std::uint8_t> twmf = PlaceableMetafileHeader(IntRect{0, 0, kW, kH}, 96);
+    std::vector<std::uint8_t> tbits = EncodeWindowsMetafile(text, kW, kH);
+    twmf.insert(twmf.end(), tbits.begin(), tbits.end());
+    std::ofstream(std::string(dir) + "/text.emf", std::ios::binary)
+        .write(reinterpret_cast<const char *>(temf.data()), static_cast<std::streamsize>(temf.size()));
+    std::ofstream(std::string(dir) + "/text.wmf", std::ios::binary)
+        .write(reinterpret_cast<const char *>(twmf.data()), static_cast<std::streamsize>(twmf.size()));
     FwObject direct = CreateImageDrawTarget(kW, kH);
     DrawScene(direct);
     WriteDrawTargetPng(direct, (std::string(dir) + "/scene.png").c_str());
@@ -317,6 +392,7 @@ TEST(MetafileFormats, FilesMatchThoseTheOutsideReadersChecked) {
   }
   EXPECT_EQ(emf, ReadFile(data + "metafile_scene.emf"));
   EXPECT_EQ(wmf, ReadFile(data + "metafile_scene.wmf"));
+  EXPECT_EQ(plus, ReadFile(data + "metafile_scene_plus.emf"));
   std::map<std::string, double> agreement = ReferenceAgreement();
   // Share of pixels the outside reader drew as we do. What the readers leave out keeps it
   // well below 1 (seen in the images the script keeps): wmf2gd draws rounded rectangles
@@ -324,6 +400,11 @@ TEST(MetafileFormats, FilesMatchThoseTheOutsideReadersChecked) {
   // fills hatches solid and pattern brushes black and draws wide dashes solid.
   EXPECT_GE(agreement["wmf2gd"], 0.80);
   EXPECT_GE(agreement["emf2svg"], 0.75);
+  // emf2svg draws no EMF+ records but decodes them: it named every one of ours.
+  EXPECT_EQ(agreement["emf2svg_plus_decoded"], 1.0);
+  // Both readers found the texts (their strings in the SVG they wrote).
+  EXPECT_EQ(agreement["wmf2svg_texts"], 2);
+  EXPECT_EQ(agreement["emf2svg_texts"], 2);
 }
 
 class MetafileSaveWindow : public cvtest::ShapesWindowTest {
@@ -353,6 +434,17 @@ TEST_F(MetafileSaveWindow, SavesWindowsMetafileAndEnhancedMetafile) {
   EXPECT_EQ(U32(e, 32), 10160u - 1);
   EXPECT_EQ(U32(e, 36), 5080u - 1);
   EXPECT_EQ(GetWinAttr(kFwApplication, kAttrOutputRecordingKind), 3);
+  // EMF+ alone and beside the EMF records.
+  for (const char *type : {"EMF+", "EMF+DUAL"}) {
+    const std::string plus = Path("shapes_plus.emf");
+    ASSERT_EQ(Run("Save Window " + id_ + " As \"" + plus + "\" Type \"" + type + "\""), 0u);
+    std::vector<std::uint8_t> pb = ReadFile(plus);
+    EXPECT_EQ(WalkEmf(pb).error, "") << type;
+    PlusWalk pw = WalkPlus(pb);
+    EXPECT_EQ(pw.error, "") << type;
+    EXPECT_EQ(pw.dualFlag, std::string(type) == "EMF+" ? 0 : 1);
+    EXPECT_EQ(std::count(pw.types.begin(), pw.types.end(), 0x4014u), 3) << type;
+  }
 }
 
 TEST_F(MetafileSaveWindow, FailuresLeaveNoFile) {
@@ -362,8 +454,7 @@ TEST_F(MetafileSaveWindow, FailuresLeaveNoFile) {
   } cases[] = {
       // Windows metafiles hold 16-bit coordinates.
       {"Type \"WMF\" Width 40000 Units \"in\" Height 1 Units \"in\" Resolution 96", kMsgExportFailed},
-      {"Type \"EMF+\"", kMsgStatementNotAvailable},
-      {"Type \"EMF+DUAL\"", kMsgStatementNotAvailable},
+      {"Type \"EMF+\" Width 20000000 Units \"in\" Resolution 1", kMsgExportFailed},
   };
   for (const Case &c : cases) {
     const std::string file = Path("refused.wmf");

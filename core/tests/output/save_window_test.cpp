@@ -200,7 +200,7 @@ TEST_F(SaveWindow, RefusalsLeaveNoFile) {
       {"Type \"BMP2\"", 610},   {"Type \"PICT\"", 408}, {"Type \"EPS\"", 408},
       {"Type \"RAS\"", 408},    {"Type \"GEOTIFF\"", 1890}, {"Width 2", 610},
       {"Type \"PNG\" Width 300 Resolution 300", 408},  // 90000 pixels: past the limit
-      {"Type \"EMF+\"", kMsgStatementNotAvailable},
+      {"Type \"WMF\" Width 400 Units \"in\" Resolution 96", 408},  // past 16-bit records
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.clauses);
