@@ -125,7 +125,8 @@ void AntialiasExportPixels(std::vector<std::uint32_t> *pixels, int width, int he
 // 2 after a conversion to WMF, 1 after a metafile picture was made).
 constexpr int kAttrOutputRecordingKind = 10039;
 
-// A window drawn into a metafile (type WMF or EMF) at the export rectangle's size; null on
+// A window drawn into a metafile (WMF, EMF, EMF+ or EMF+ dual; the last three are enhanced
+// metafiles) at the export rectangle's size; null on
 // failure (error posted). The caller deletes it (DeleteMetafile).
 FwMetafile *ExportWindowMetafile(FwObject window, IntRect *exportRect, int horizontal,
                                  int vertical, int type, int useExportOptions);

@@ -270,5 +270,9 @@ int CountLiveRegions();
 int GetBrushPatternBits(int pattern, std::uint8_t bits[8]);
 // Highest brush pattern number with a bitmap.
 int HighestBrushPattern();
+// How many device pixels one pattern pixel covers while drawing for output (pattern
+// scaling: printing and export at a resolution above the screen's keep patterns their
+// screen size); 1 normally. Answers the previous factor.
+double SetBrushPatternScale(double factor);
 
 }  // namespace cv

@@ -43,6 +43,12 @@ void ScreenDpi(int *x, int *y) {
   *y = v > 0 ? v : 96;
 }
 
+int ScreenDpiX() {
+  int x = 96, y = 96;
+  ScreenDpi(&x, &y);
+  return x;
+}
+
 ImageFileFormat FileFormatOf(int type) {
   switch (type) {
     case kExportBmp: return kImageBmp;
@@ -212,11 +218,7 @@ void GetExportCopyResolution(int *horizontal, int *vertical) {
 FwMetafile *ExportWindowMetafile(FwObject window, IntRect *rect, int horizontal, int vertical,
                                  int type, int useExportOptions) {
   (void)useExportOptions;
-  if (!rect || (type != kExportWmf && type != kExportEmf)) {
-    if (type == kExportEmfPlus || type == kExportEmfDual)
-      PostError(4, kMsgStatementNotAvailable, "Save Window", ExportTypeName(type));
-    return nullptr;
-  }
+  if (!rect || !IsMetafileExportType(type)) return nullptr;
   int windowType = 0;
   GetWindowTypeAndData(window, &windowType, nullptr);
   WindowOutputDrawer drawer = GetWindowOutputDrawer(windowType);
@@ -241,6 +243,11 @@ FwMetafile *ExportWindowMetafile(FwObject window, IntRect *rect, int horizontal,
   FwMetafile *metafile = RecordWindowMetafile(window, drawer, rect, nullptr, horizontal,
                                               vertical, nullptr);
   EndExportMetrics();
+  if (metafile && (type == kExportEmfPlus || type == kExportEmfDual)) {
+    metafile->bits = EncodeEmfPlus(metafile->calls, metafile->width, metafile->height,
+                                   metafile->dpiX, metafile->dpiY, type == kExportEmfDual);
+    SetWinAttr(kFwApplication, kAttrOutputRecordingKind, type == kExportEmfPlus ? 5 : 6);
+  }
   if (metafile && type == kExportWmf) {
     FwMetafile *wmf = EmfToWmf(metafile, 0);
     DeleteMetafile(metafile);
@@ -386,7 +393,11 @@ int RenderWindowImage(FwObject window, FwObject target, const IntRect *clip, int
   FwObject bitmap = CreateImageDrawTarget(width, height);
   if (bitmap) {
     ClearDrawTarget(bitmap, WindowBackground(window));
+    // Exports scale brush patterns with the resolution (their ScalePatterns is on).
+    const double previousScale =
+        SetBrushPatternScale(given ? static_cast<double>(horizontal) / ScreenDpiX() : 1.0);
     ok = drawer(window, bitmap, rect, clip, data);
+    SetBrushPatternScale(previousScale);
     SetClipRect(bitmap, nullptr);
   }
   SetPrintPageActive(false);

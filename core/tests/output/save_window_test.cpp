@@ -443,4 +443,38 @@ TEST_F(SaveWindow, ExportAntialiasingSoftensOnlyTheEdges) {
   EXPECT_EQ(b.At(edge - 1, y), 0xFF0000u);
 }
 
+int DrawVerticalHatch(FwObject, FwObject target, const IntRect *r, const IntRect *, void *) {
+  FwBrush hatch{4, 0x0000FF};  // one blue column in every eight
+  FwPen none{0, 1, 0, 0};
+  SetPen(target, &none);
+  SetBrush(target, &hatch);
+  IntRect all{0, 0, r->x2 + 1, r->y2 + 1};
+  DrawRect(target, &all);
+  return 1;
+}
+
+// The distance between the hatch's lines along row 5 (0 when there are fewer than two).
+int HatchPeriod(const Image &im) {
+  std::vector<int> starts;
+  for (int x = 0; x < im.width; ++x)
+    if (im.At(x, 5) == 0x0000FFu && (x == 0 || im.At(x - 1, 5) != 0x0000FFu)) starts.push_back(x);
+  return starts.size() < 2 ? 0 : starts[1] - starts[0];
+}
+
+// Patterns keep their screen size in an export at a higher resolution.
+TEST_F(SaveWindow, BrushPatternsScaleWithTheResolution) {
+  SetWindowOutputDrawer(kWinGraph, DrawVerticalHatch);
+  struct Case {
+    int resolution, period;
+  } cases[] = {{96, 8}, {288, 24}};
+  for (const Case &c : cases) {
+    const std::string file = Path("hatch.png");
+    ASSERT_EQ(Run("Save Window " + id_ + " As \"" + file + "\" Type \"PNG\" Width 1 Units \"in\" "
+                  "Height 0.5 Units \"in\" Resolution " + std::to_string(c.resolution)), 0u);
+    Image im;
+    ASSERT_TRUE(ReadImage(file, &im));
+    EXPECT_EQ(HatchPeriod(im), c.period) << c.resolution;
+  }
+}
+
 }  // namespace
