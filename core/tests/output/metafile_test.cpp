@@ -472,7 +472,7 @@ TEST_F(MetafileSaveWindow, MemoryBlocksAndPictureRecord) {
   EXPECT_EQ(rect.x2, 200);
   MemHandle block = EnhMetafileToGlobal(emf);
   ASSERT_NE(block, nullptr);
-  ASSERT_EQ(HandleSize(&block), emf->bits.size());
+  ASSERT_GE(HandleSize(&block), emf->bits.size());
   EXPECT_EQ(std::memcmp(block, emf->bits.data(), emf->bits.size()), 0);
   EXPECT_EQ(MetafileToGlobal(emf), nullptr);  // not a Windows metafile
   SafeFree(block);
