@@ -9,9 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "memory_handle.h"
 #include "platform/framework/framework.h"
+#include "platform/graphics/metafile.h"
 #include "platform/image_files/image_files.h"
 #include "rect.h"
 
@@ -91,6 +95,9 @@ void BeginExportMetrics(IntRect *rect, int horizontal, int vertical, int given);
 void EndExportMetrics();
 int ScaleToExportResolution(int screenPixels);
 bool IsExportMetricsActive();
+// The resolution that pictures are measured at: the export's while export metrics are
+// active, else the screen's.
+void GetExportCopyResolution(int *horizontal, int *vertical);
 
 // Renders a window into an image target (the target is the handle answered) or, with a
 // file name, writes the file of the type. Exactly one of file and handle. The export
@@ -105,6 +112,44 @@ int SaveWindowImageFile(FwObject window, FwObject target, IntRect *exportRect,
 // the requested one (0 x 0: the window's size), the resolution (0: the screen's).
 int ExportWindowImage(FwObject window, int screenWidth, int screenHeight, int exportWidth,
                       int exportHeight, int resolution, const char *file, int type);
+
+// The export options' antialiasing of rendered pixels (0x00RRGGBB, row by row): pixels on
+// an edge (a channel differing from a neighbour across by more than threshold) take the
+// mean of the maskSize-wide square around them. A mask below 2 changes nothing.
+void AntialiasExportPixels(std::vector<std::uint32_t> *pixels, int width, int height,
+                           int threshold, int maskSize);
+
+// ---- Metafiles -------------------------------------------------------------------------------
+
+// Application attribute: the kind of the last off-screen recording (3 WMF or EMF, 4 raster,
+// 2 after a conversion to WMF, 1 after a metafile picture was made).
+constexpr int kAttrOutputRecordingKind = 10039;
+
+// A window drawn into a metafile (WMF, EMF, EMF+ or EMF+ dual; the last three are enhanced
+// metafiles) at the export rectangle's size; null on
+// failure (error posted). The caller deletes it (DeleteMetafile).
+FwMetafile *ExportWindowMetafile(FwObject window, IntRect *exportRect, int horizontal,
+                                 int vertical, int type, int useExportOptions);
+// A metafile's bits in a new memory block (a Windows metafile's, an enhanced metafile's);
+// 0 when there is no metafile of that kind or it is empty.
+MemHandle MetafileToGlobal(const FwMetafile *metafile);
+MemHandle EnhMetafileToGlobal(const FwMetafile *metafile);
+// The picture record of a metafile for the clipboard and embedding: mapping mode 8 and the
+// extents in hundredths of a millimetre of the rectangle at the export's resolution (both
+// scaled down to fit 32767). The block holds a MetafilePict.
+struct MetafilePict {
+  std::int32_t mappingMode;
+  std::int32_t xExtent, yExtent;
+  const FwMetafile *metafile;
+};
+MemHandle MakeMetafilePict(const IntRect &rect, const FwMetafile *metafile);
+// The Windows metafile of an enhanced one (the device context is not needed here); null
+// when it cannot be made.
+FwMetafile *EmfToWmf(const FwMetafile *emf, FwObject deviceContext);
+// A placeable Windows metafile file (header from the rectangle and the export resolution)
+// and an enhanced metafile file; both delete the metafile. 1 written; 924 without one.
+int WritePlaceableWmf(std::FILE *file, FwMetafile *metafile, const IntRect &rect);
+int WriteEmfFile(std::FILE *file, FwMetafile *metafile);
 
 // ---- Save Window As -------------------------------------------------------------------------
 

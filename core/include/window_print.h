@@ -88,4 +88,35 @@ int PrintWindow(FwObject window, PrintSettings *settings, const char *file);
 // The folder the virtual printer writes into.
 std::string VirtualPrinterFolder();
 
+// ---- Printer records and device contexts ------------------------------------------------------
+
+// A printer's record: the printer with its paper and orientation, and the print-to-file
+// name. CreatePrintRecord makes one of the application's printer (the default printer
+// under the printer preferences).
+struct PrintRecord {
+  PrinterDevice printer;
+  std::string outputFile;
+};
+PrintRecord *CreatePrintRecord();
+PrintRecord *DuplicatePrintRecord(const PrintRecord *record);
+void FreePrintRecord(PrintRecord *record);
+// The printable page in device pixels and the resolution in pixels per inch.
+void GetPrintRecordMetrics(const PrintRecord *record, int *height, int *width,
+                           int *verticalResolution, int *horizontalResolution);
+// A device context of the printer for measuring: a recording target of the printable
+// page's device pixels (nothing reaches the printer). 0 without a record.
+FwObject CreatePrintRecordDc(const PrintRecord *record);
+void DeletePrintRecordDc(FwObject dc);
+// The printer context of the application's printer (0 when there is none).
+FwObject CreateDefaultPrinterDC();
+// A capability of a printer context by the classic index: 8/10 printable width/height,
+// 88/90 pixels per inch, 110/111 physical width/height, 112/113 physical offsets (device
+// pixels), 114/115 scaling factors (0). 0 for other indexes and other targets.
+enum PrinterCaps : int {
+  kCapsHorzRes = 8, kCapsVertRes = 10, kCapsLogPixelsX = 88, kCapsLogPixelsY = 90,
+  kCapsPhysicalWidth = 110, kCapsPhysicalHeight = 111, kCapsPhysicalOffsetX = 112,
+  kCapsPhysicalOffsetY = 113, kCapsScalingFactorX = 114, kCapsScalingFactorY = 115,
+};
+int GetPrinterDeviceCaps(FwObject dc, int index);
+
 }  // namespace cv

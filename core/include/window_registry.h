@@ -288,6 +288,12 @@ int DispatchWindowEvent(FwObject window, WindowEvent *event);
 // posted), -1 not its keyword.
 using SetWindowClauseHook = int (*)(std::uint16_t keyword, FwObject window, int windowType);
 void SetWindowExtraClauseHook(SetWindowClauseHook hook);
+// WindowInfo attributes answered by a layer above the windows (the printer and export
+// settings and the smoothing settings): the hook fills the result and answers 1 done, 0
+// failed (error posted), -1 not its code. window is 0 for single windows without one.
+struct Value;
+using WindowInfoHook = int (*)(FwObject window, int windowType, int code, Value *result);
+void SetWindowInfoExtraHook(WindowInfoHook hook);
 int DocWindowDefaultEvent(FwObject window, WindowEvent *event, void **ignored);
 // The framework's event procedure: converts the framework's record and dispatches.
 int DispatchFrameworkEvent(FwObject window, FwEvent *event);

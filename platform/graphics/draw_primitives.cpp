@@ -59,6 +59,8 @@ double StrokeOffset(const FwPen &pen) {
   return (w & 1) ? 0.5 : 0.0;
 }
 
+double g_patternScale = 1.0;
+
 cairo_pattern_t *MakeBitsPattern(const std::uint8_t bits[8], std::uint32_t fore,
                                  std::uint32_t back, bool withBack, bool invert) {
   cairo_surface_t *tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
@@ -81,6 +83,11 @@ cairo_pattern_t *MakeBitsPattern(const std::uint8_t bits[8], std::uint32_t fore,
   cairo_surface_destroy(tile);
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
   cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+  if (g_patternScale != 1.0) {
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, 1.0 / g_patternScale, 1.0 / g_patternScale);
+    cairo_pattern_set_matrix(pattern, &m);
+  }
   return pattern;
 }
 
@@ -456,6 +463,12 @@ bool IntersectRects(IntRect *out, const IntRect *a, const IntRect *b) {
 IntRect MakeRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
   auto clamp16 = [](std::int32_t v) { return std::clamp(v, -32768, 32767); };
   return IntRect{clamp16(x1), clamp16(y1), clamp16(x2), clamp16(y2)};
+}
+
+double SetBrushPatternScale(double factor) {
+  const double previous = g_patternScale;
+  g_patternScale = factor > 0 ? factor : 1.0;
+  return previous;
 }
 
 }  // namespace cv

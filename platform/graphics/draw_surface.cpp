@@ -122,6 +122,12 @@ void RecordCall(DrawSurface *s, const char *op, std::initializer_list<std::int32
   call.rasterOp = s->tools.rasterOp;
   call.clipped = s->hasClip || s->clipRegion;
   call.clip = s->clip;
+  if (s->clipRegion) GetClipRect(s->owner, &call.clip);
+  call.backColor = s->tools.backColor;
+  call.backMode = s->tools.backMode;
+  call.fillMode = s->tools.fillMode;
+  call.alpha = s->alpha;
+  call.fillTransparent = GetWinAttr(kFwApplication, kFwAttrFillTransparent) != 0;
   s->record.push_back(std::move(call));
 }
 
@@ -162,6 +168,21 @@ FwObject LoadPngDrawTarget(const char *path) {
 FwObject CreateRecordingDrawTarget(int width, int height) {
   FwObject obj = CreateImageDrawTarget(width, height);
   if (obj) SetDrawRecording(obj, true);
+  return obj;
+}
+
+FwObject CreateMetafileDrawTarget(int width, int height) {
+  if (width <= 0 || height <= 0 || width > 16777216 || height > 16777216) return 0;
+  // The pixels are of no use: one pixel keeps Cairo's work and memory at nothing while
+  // this layer records the calls.
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  FwObject obj = CreateFwObject(kFwKindWindow, kFwApplication);
+  DrawSurface *s = Attach(obj, surface, kSurfaceRecording, width, height, true);
+  if (!s) {
+    DestroyFwObject(obj);
+    return 0;
+  }
+  s->recording = true;
   return obj;
 }
 

@@ -105,6 +105,7 @@ enum FwSurfaceKind : int {
   kSurfacePdf = 2,
   kSurfacePostScript = 3,
   kSurfaceSvg = 4,
+  kSurfaceRecording = 5,  // no pixels: the calls are recorded for a metafile
 };
 
 // A new framework object with an image surface of width x height pixels, cleared to white
@@ -112,6 +113,9 @@ enum FwSurfaceKind : int {
 FwObject CreateImageDrawTarget(int width, int height, bool transparent = false);
 // The same whose calls are also recorded (see below): the recording device of the tests.
 FwObject CreateRecordingDrawTarget(int width, int height);
+// A target of width x height pixels (up to 16777216 per side) that only records its calls,
+// for metafiles (metafile.h); nothing is drawn into pixels. 0 on failure.
+FwObject CreateMetafileDrawTarget(int width, int height);
 // A file surface of width x height points for printing and export; the file is finished
 // when the target is destroyed. 0 on failure.
 FwObject CreateFileDrawTarget(int kind, const char *path, double widthPoints,
@@ -139,6 +143,16 @@ void ReleaseNativeDrawContext(FwObject target);
 
 // ---- Recording ------------------------------------------------------------------------------
 
+// The font and text colours in force at a text call.
+struct FwCallFont {
+  std::int32_t height = 0, width = 0, escapement = 0, weight = 400;
+  std::uint8_t italic = 0, underline = 0, strikeOut = 0, charSet = 0;
+  std::uint32_t textColor = 0, backColor = 0xFFFFFF;
+  std::int32_t opaque = 0;
+  std::int32_t ascent = 0, descent = 0;
+  std::string face;
+};
+
 struct FwDrawCall {
   std::string op;                 // "DrawLine", "DrawPolygon", "SetPen", ...
   std::vector<std::int32_t> args; // coordinates and counts as passed
@@ -146,7 +160,17 @@ struct FwDrawCall {
   FwBrush brush;
   std::int32_t rasterOp;
   bool clipped;                   // a clip rectangle or region was in force
-  IntRect clip;
+  IntRect clip;                   // the clip's bounds then (the region's box intersected)
+  // The rest of the drawing state at the call.
+  std::uint32_t backColor = 0xFFFFFF;
+  std::int32_t backMode = 2;
+  std::int32_t fillMode = 1;
+  std::int32_t alpha = 255;
+  bool fillTransparent = false;   // hatched fills leave their background untouched
+  // Text calls: the text (UTF-8), the advance of each character in pixels, the font.
+  std::string text;
+  std::vector<std::int32_t> advances;
+  FwCallFont font;
 };
 void SetDrawRecording(FwObject target, bool on);
 // The calls recorded since the last take.
@@ -246,5 +270,9 @@ int CountLiveRegions();
 int GetBrushPatternBits(int pattern, std::uint8_t bits[8]);
 // Highest brush pattern number with a bitmap.
 int HighestBrushPattern();
+// How many device pixels one pattern pixel covers while drawing for output (pattern
+// scaling: printing and export at a resolution above the screen's keep patterns their
+// screen size); 1 normally. Answers the previous factor.
+double SetBrushPatternScale(double factor);
 
 }  // namespace cv

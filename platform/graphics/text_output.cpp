@@ -4,6 +4,7 @@
 // outline path on antialiased surfaces.
 #include <pango/pangofc-fontmap.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -225,24 +226,70 @@ int GetWinTextExtent(FwObject target, const char *utf8, int length, int *width, 
   return 1;
 }
 
+// A recorded text call keeps its text, font and the advance of each character, so that a
+// metafile can place the characters where this layer draws them.
+static void RecordTextOfCall(DrawSurface *s, TextState *t, const char *utf8, int n) {
+  if (!s->recording || s->record.empty()) return;
+  FwDrawCall &call = s->record.back();
+  call.text.assign(utf8, static_cast<std::size_t>(n));
+  FwCallFont &f = call.font;
+  f.height = t->font.height;
+  f.width = t->font.width;
+  f.escapement = t->font.escapement;
+  f.weight = t->font.weight;
+  f.italic = t->font.italic;
+  f.underline = t->font.underline;
+  f.strikeOut = t->font.strikeOut;
+  f.charSet = t->font.charSet;
+  f.textColor = t->textColor;
+  f.backColor = t->backColor;
+  f.opaque = t->opaque;
+  f.ascent = t->ascent;
+  f.descent = t->descent;
+  f.face = t->font.faceName;
+  int previous = 0;
+  for (int i = 0; i < n;) {
+    int step = 1;
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c >= 0xF0) step = 4;
+    else if (c >= 0xE0) step = 3;
+    else if (c >= 0xC0) step = 2;
+    i = std::min(n, i + step);
+    PangoLayout *prefix = MakeTextLayout(t, utf8, i);
+    const int width = LayoutWidth(prefix);
+    g_object_unref(prefix);
+    call.advances.push_back(width - previous);
+    previous = width;
+  }
+}
+
 void DrawWinText(FwObject target, std::int32_t x, std::int32_t y, const char *utf8, int length) {
   DrawSurface *s = nullptr;
   TextState *t = SelectedState(target, &s);
   if (!t) return;
   int n = Length(utf8, length);
-  RecordCall(s, "DrawText", {x, y, n});
-  if (n == 0) return;
+  if (n == 0) {
+    RecordCall(s, "DrawText", {x, y, n});
+    return;
+  }
   PangoLayout *layout = MakeTextLayout(t, utf8, n);
+  // The text is recorded after its box: a filler's drawing comes first in the record too.
+  bool filled = false;
   if (t->opaque) {
     IntRect box{x, y, x + LayoutWidth(layout), y + t->ascent + t->descent};
     if (g_filler) {
       g_filler(target, &box, t->font.escapement, t->backColor);
+      filled = true;
     } else {
       BoxPath(s->cr, t, x, y, box.x2 - box.x1, box.y2 - box.y1, 0);
       SetTextSource(s, t->backColor);
       cairo_fill(s->cr);
     }
   }
+  RecordCall(s, "DrawText", {x, y, n});
+  RecordTextOfCall(s, t, utf8, n);
+  // A box the filler drew is in the record already.
+  if (filled && s->recording && !s->record.empty()) s->record.back().font.opaque = 0;
   cairo_save(s->cr);
   cairo_translate(s->cr, x, y);
   cairo_rotate(s->cr, -Radians(t->font.escapement));
@@ -268,6 +315,7 @@ void DrawWinTextEffects(FwObject target, std::int32_t x, std::int32_t y, const c
   int n = Length(utf8, length);
   RecordCall(s, "DrawTextEffects", {x, y, n, e ? e->haloOn : 0, e ? e->shadowOn : 0,
                                     e ? e->boxOn : 0});
+  RecordTextOfCall(s, t, utf8, n);
   if (n == 0) return;
   PangoLayout *layout = MakeTextLayout(t, utf8, n);
   cairo_t *cr = s->cr;

@@ -1,5 +1,6 @@
 // The output layer's installer: the Save Window form of the Save statement, PrintWin, and
-// the Printer and Export clauses of Set Window; the map window's drawing for output.
+// the Printer and Export clauses of Set Window and WindowInfo's printer, export and
+// smoothing attributes; the map window's drawing for output.
 #include "app.h"
 
 namespace cv {
@@ -7,11 +8,13 @@ namespace cv {
 void InstallSaveWindowStatement();
 void InstallOutputStatements();
 void InstallMapOutput();
+void InstallWindowPrintInfo();
 
 void InstallOutputHooks() {
   InstallSaveWindowStatement();
   InstallOutputStatements();
   InstallMapOutput();
+  InstallWindowPrintInfo();
 }
 
 }  // namespace cv

@@ -20,6 +20,8 @@
 
 namespace cv {
 
+void GetScreenResolution(std::int16_t *horizontal, std::int16_t *vertical);
+
 namespace {
 
 bool g_printJobActive = false;
@@ -53,12 +55,20 @@ int DrawPages(FwObject window, PrintSettings *s, const char *path, int pages) {
   const IntRect clip{0, 0, w, h};
   WindowOutputDrawer drawer = GetWindowOutputDrawer(s->windowType);
   int ok = drawer != nullptr;
+  // Scale Patterns: brush patterns keep their screen size on the printer's pixels.
+  std::int16_t screenX = 96, screenY = 96;
+  GetScreenResolution(&screenX, &screenY);
+  const WindowPrintSettings *options = GetWindowPrintRecord(window);
+  const bool scalePatterns = !options || options->scalePatterns;
+  const double previousScale = SetBrushPatternScale(
+      scalePatterns && screenX > 0 ? static_cast<double>(s->xResolution) / screenX : 1.0);
   for (int page = 0; ok && page < pages; ++page) {
     if (page > 0) ShowDrawPage(target);
     SetClipRect(target, &clip);
     ok = drawer(window, target, &rect, &clip, nullptr) && GetLastErrorCode() == 0;
     SetClipRect(target, nullptr);
   }
+  SetBrushPatternScale(previousScale);
   ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   DestroyDrawTarget(target);
   return ok;

@@ -13,6 +13,7 @@
 #include "drawing.h"
 #include "preferences.h"
 #include "window_export.h"
+#include "window_print.h"
 #include "window_registry.h"
 
 namespace cv {
@@ -25,6 +26,8 @@ namespace {
 WindowOutputDrawer g_drawers[kWindowTypeCount] = {};
 MapExportHooks g_mapHooks;
 int g_exportResolution = 0;
+// The export options of the window being saved with its options (null otherwise).
+const WindowPrintSettings *g_exportOptions = nullptr;
 
 struct ExportMetrics {
   bool active = false;
@@ -38,6 +41,12 @@ void ScreenDpi(int *x, int *y) {
   GetScreenResolution(&h, &v);
   *x = h > 0 ? h : 96;
   *y = v > 0 ? v : 96;
+}
+
+int ScreenDpiX() {
+  int x = 96, y = 96;
+  ScreenDpi(&x, &y);
+  return x;
 }
 
 ImageFileFormat FileFormatOf(int type) {
@@ -79,6 +88,8 @@ int WriteRaster(FwObject window, FwObject bitmap, const IntRect &rect, int type,
   std::vector<std::uint32_t> pixels;
   int w = 0, h = 0;
   if (!ReadDrawTargetPixels(bitmap, &pixels, &w, &h)) return 0;
+  if (g_exportOptions && g_exportOptions->antialiasing)
+    AntialiasExportPixels(&pixels, w, h, g_exportOptions->threshold, g_exportOptions->maskSize);
   ImagePixels image;
   image.width = w;
   image.height = h;
@@ -105,7 +116,147 @@ int WriteRaster(FwObject window, FwObject bitmap, const IntRect &rect, int type,
   return 1;
 }
 
+// The window's background colour (white when it has none).
+std::uint32_t WindowBackground(FwObject window) {
+  if (AppWindowRecord *record = GetWindowRecord(window))
+    if (record->background >= 0) return static_cast<std::uint32_t>(record->background);
+  return 0xFFFFFF;
+}
+
+// Draws the window into a metafile target of the export rectangle's size, its background
+// first; null when the drawer fails. The export metrics are in force while it draws.
+FwMetafile *RecordWindowMetafile(FwObject window, WindowOutputDrawer drawer, IntRect *rect,
+                                 const IntRect *clip, int horizontal, int vertical, void *data) {
+  const bool given = horizontal > 0 && vertical > 0;
+  SetPrintPageActive(true);
+  BeginExportMetrics(rect, horizontal, vertical, given);
+  int dpiX = 96, dpiY = 96;
+  GetExportCopyResolution(&dpiX, &dpiY);
+  FwMetafile *metafile = nullptr;
+  const int width = rect->x2 - rect->x1 + 1, height = rect->y2 - rect->y1 + 1;
+  FwObject target = BeginMetafileDraw(width, height);
+  if (target) {
+    FwPen none{1, 1, 0, 0};
+    FwBrush fill{2, WindowBackground(window)};
+    SetPen(target, &none);
+    SetBrush(target, &fill);
+    const IntRect whole{0, 0, width, height};
+    DrawRect(target, &whole);
+    const int ok = drawer(window, target, rect, clip, data);
+    SetClipRect(target, nullptr);
+    metafile = EndMetafileDraw(target, dpiX, dpiY);
+    if (!ok) {
+      DeleteMetafile(metafile);
+      metafile = nullptr;
+    }
+  }
+  SetPrintPageActive(false);
+  SetWinAttr(kFwApplication, kAttrOutputRecordingKind, 3);
+  // The caller ends the export metrics once the picture has been measured.
+  return metafile;
+}
+
+int CheckMetafileSize(int type, const IntRect &rect) {
+  int minimum = 1, maximum = 16777216;
+  GetExportPixelLimits(type, &minimum, &maximum);
+  // Windows metafiles hold 16-bit coordinates.
+  if (type == kExportWmf) maximum = 32767;
+  const int width = rect.x2 - rect.x1 + 1, height = rect.y2 - rect.y1 + 1;
+  return width >= minimum && height >= minimum && width <= maximum && height <= maximum;
+}
+
+int WriteWindowMetafile(FwObject window, WindowOutputDrawer drawer, IntRect *rect,
+                        const IntRect *clip, int horizontal, int vertical, const char *file,
+                        int type, void *data) {
+  if (!CheckMetafileSize(type, *rect)) {
+    PostError(4, kMsgExportFailed, nullptr, nullptr);
+    return 0;
+  }
+  const int posted = GetErrorStack()->postCount;
+  std::FILE *out = std::fopen(file, "wb");
+  if (!out) {
+    PostError(4, kMsgExportWriteFailed, file, nullptr);
+    return 0;
+  }
+  int ok = 0;
+  FwMetafile *metafile = RecordWindowMetafile(window, drawer, rect, clip, horizontal, vertical,
+                                              data);
+  if (metafile) {
+    if (type == kExportWmf) {
+      FwMetafile *wmf = EmfToWmf(metafile, 0);
+      DeleteMetafile(metafile);
+      SetWinAttr(kFwApplication, kAttrOutputRecordingKind, 2);
+      ok = WritePlaceableWmf(out, wmf, *rect);
+    } else if (type == kExportEmfPlus || type == kExportEmfDual) {
+      // The EMF+ records go beside (dual) or instead of the figures' EMF records.
+      metafile->bits = EncodeEmfPlus(metafile->calls, metafile->width, metafile->height,
+                                     metafile->dpiX, metafile->dpiY, type == kExportEmfDual);
+      SetWinAttr(kFwApplication, kAttrOutputRecordingKind, type == kExportEmfPlus ? 5 : 6);
+      ok = WriteEmfFile(out, metafile);
+    } else {
+      ok = WriteEmfFile(out, metafile);
+    }
+  }
+  EndExportMetrics();
+  ok = std::fclose(out) == 0 && ok;
+  if (!ok) {
+    std::remove(file);
+    if (GetErrorStack()->postCount == posted) PostError(4, kMsgExportFailed, nullptr, nullptr);
+  }
+  return ok;
+}
+
 }  // namespace
+
+void GetExportCopyResolution(int *horizontal, int *vertical) {
+  int sx = 96, sy = 96;
+  ScreenDpi(&sx, &sy);
+  if (horizontal) *horizontal = g_metrics.active ? g_metrics.currentX : sx;
+  if (vertical) *vertical = g_metrics.active ? g_metrics.currentY : sy;
+}
+
+FwMetafile *ExportWindowMetafile(FwObject window, IntRect *rect, int horizontal, int vertical,
+                                 int type, int useExportOptions) {
+  (void)useExportOptions;
+  if (!rect || !IsMetafileExportType(type)) return nullptr;
+  int windowType = 0;
+  GetWindowTypeAndData(window, &windowType, nullptr);
+  WindowOutputDrawer drawer = GetWindowOutputDrawer(windowType);
+  if (!drawer) {
+    PostError(4, kMsgExportWindowKind, nullptr, nullptr);
+    return nullptr;
+  }
+  if (rect->x2 == 0 || rect->y2 == 0) {
+    int client[4];
+    GetWindowClientRect(window, client);
+    int sx = 96, sy = 96;
+    ScreenDpi(&sx, &sy);
+    const double fx = horizontal > 0 ? static_cast<double>(horizontal) / sx : 1.0;
+    const double fy = vertical > 0 ? static_cast<double>(vertical) / sy : 1.0;
+    rect->x2 = static_cast<int>(std::trunc((client[2] - client[0] - 1) * fx));
+    rect->y2 = static_cast<int>(std::trunc((client[3] - client[1] - 1) * fy));
+  }
+  if (!CheckMetafileSize(type, *rect)) {
+    PostError(4, kMsgExportFailed, nullptr, nullptr);
+    return nullptr;
+  }
+  FwMetafile *metafile = RecordWindowMetafile(window, drawer, rect, nullptr, horizontal,
+                                              vertical, nullptr);
+  EndExportMetrics();
+  if (metafile && (type == kExportEmfPlus || type == kExportEmfDual)) {
+    metafile->bits = EncodeEmfPlus(metafile->calls, metafile->width, metafile->height,
+                                   metafile->dpiX, metafile->dpiY, type == kExportEmfDual);
+    SetWinAttr(kFwApplication, kAttrOutputRecordingKind, type == kExportEmfPlus ? 5 : 6);
+  }
+  if (metafile && type == kExportWmf) {
+    FwMetafile *wmf = EmfToWmf(metafile, 0);
+    DeleteMetafile(metafile);
+    SetWinAttr(kFwApplication, kAttrOutputRecordingKind, 2);
+    metafile = wmf;
+  }
+  if (!metafile) PostError(4, kMsgExportFailed, nullptr, nullptr);
+  return metafile;
+}
 
 WindowOutputDrawer SetWindowOutputDrawer(int type, WindowOutputDrawer drawer) {
   if (type <= 0 || type >= kWindowTypeCount) return nullptr;
@@ -219,9 +370,9 @@ int RenderWindowImage(FwObject window, FwObject target, const IntRect *clip, int
     }
   }
   if (IsMetafileExportType(type)) {
-    // The metafile records are not written yet.
-    PostError(4, kMsgStatementNotAvailable, "Save Window", ExportTypeName(type));
-    return 0;
+    if (handle) return 0;  // pictures are handed back by ExportWindowMetafile
+    return WriteWindowMetafile(window, drawer, rect, clip, horizontal, vertical, file, type,
+                               data);
   }
   if (FileFormatOf(type) == 0) {
     // PICT, EPS and RAS are named but never written.
@@ -241,11 +392,12 @@ int RenderWindowImage(FwObject window, FwObject target, const IntRect *clip, int
   int ok = 0;
   FwObject bitmap = CreateImageDrawTarget(width, height);
   if (bitmap) {
-    int background = 0xFFFFFF;
-    if (AppWindowRecord *record = GetWindowRecord(window))
-      if (record->background >= 0) background = record->background;
-    ClearDrawTarget(bitmap, static_cast<std::uint32_t>(background));
+    ClearDrawTarget(bitmap, WindowBackground(window));
+    // Exports scale brush patterns with the resolution (their ScalePatterns is on).
+    const double previousScale =
+        SetBrushPatternScale(given ? static_cast<double>(horizontal) / ScreenDpiX() : 1.0);
     ok = drawer(window, bitmap, rect, clip, data);
+    SetBrushPatternScale(previousScale);
     SetClipRect(bitmap, nullptr);
   }
   SetPrintPageActive(false);
@@ -270,9 +422,20 @@ int RenderWindowImage(FwObject window, FwObject target, const IntRect *clip, int
 int SaveWindowImageFile(FwObject window, FwObject target, IntRect *rect, const IntRect *clip,
                         int horizontal, int vertical, const char *file, int type, void *data,
                         int useExportOptions) {
-  (void)useExportOptions;  // the window's export options are not kept yet: defaults apply
-  return RenderWindowImage(window, target, clip, horizontal, vertical, file, type, nullptr, data,
-                           rect);
+  // The window's export options (its own or the defaults) apply to what it saves.
+  WindowPrintSettings defaults{};
+  ResetWindowPrinterSettings(&defaults);
+  ResetWindowExportSettings(&defaults);
+  const WindowPrintSettings *options = nullptr;
+  if (useExportOptions) {
+    const WindowPrintSettings *own = GetWindowPrintRecord(target ? target : window);
+    options = own && own->exportSet ? own : &defaults;
+  }
+  g_exportOptions = options;
+  const int ok = RenderWindowImage(window, target, clip, horizontal, vertical, file, type,
+                                   nullptr, data, rect);
+  g_exportOptions = nullptr;
+  return ok;
 }
 
 int ExportWindowImage(FwObject window, int screenWidth, int screenHeight, int exportWidth,

@@ -21,6 +21,7 @@ namespace {
 constexpr unsigned kMsgNoSuchWindow = 648;  // ^0 the number
 constexpr int kRowWindowInfo = 66;
 constexpr int kRowWindowId = 93;
+WindowInfoHook g_infoHook = nullptr;
 
 void SetText(Value *slot, const char *text) {
   FreeValue(slot);
@@ -212,7 +213,12 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
       return 1;
     case 12: case 13: SetId(slot, w); return 1;
     case 16: SetLogical(slot, IsWindowClosable(w) != 0); return 1;
-    default: break;
+    default:
+      if (g_infoHook) {
+        const int answered = g_infoHook(w, type, code, slot);
+        if (answered >= 0) return answered;
+      }
+      break;
   }
   char what[64];
   std::snprintf(what, sizeof what, "WindowInfo(%d)", code);
@@ -250,6 +256,8 @@ int EvalWindowState(Value **top, const BuiltinFunctionRow *row) {
 }
 
 }  // namespace
+
+void SetWindowInfoExtraHook(WindowInfoHook hook) { g_infoHook = hook; }
 
 void InstallWindowInfoFunctions() {
   RegisterBuiltinHandler(kRowWindowInfo, EvalWindowInfo);

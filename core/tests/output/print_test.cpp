@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app.h"
 #include "error_stack.h"
@@ -295,6 +296,92 @@ TEST_F(Printing, PreferredPrinterGivesTheDefaultsAndTheWindowOverrides) {
   ASSERT_EQ(GetPreference(flag, kPrefPrinter, 0, 2), 1);
   EXPECT_EQ(flag[0] | flag[1] << 8, 0);
   FreePreferences();
+}
+
+std::vector<std::string> g_printed;
+void KeepPrinted(const char *text) { g_printed.push_back(text); }
+
+// WindowInfo reads the window's print record back in the statement's own words: the
+// defaults first, then what Set Window stored.
+TEST_F(Printing, WindowInfoReadsThePrinterAndExportItems) {
+  MessageEchoSink previous = SetMessageEchoSink(KeepPrinted);
+  auto info = [&](int code) {
+    g_printed.clear();
+    EXPECT_EQ(Run("Print WindowInfo(" + id_ + ", " + std::to_string(code) + ")"), 0u) << code;
+    return g_printed.empty() ? std::string("?") : g_printed.back();
+  };
+  struct Case {
+    int code;
+    const char *before, *after;
+  } cases[] = {
+      {21, "Corvane PDF", "Corvane PDF"}, {22, "1", "2"}, {23, "1", "2"}, {24, "?", "9"},
+      {25, "0", "0.5"}, {27, "0", "0.25"}, {29, "off", "on"}, {30, "on", "off"},
+      {31, "halftone", "errordiffusion"}, {32, "device", "emf"}, {33, "device", "rop"},
+      {34, "device", "internal"}, {35, "off", "on"}, {36, "on", "off"},
+      {37, "halftone", "errordiffusion"}, {38, "device", "rop"}, {39, "device", "internal"},
+      {40, "on", "off"}, {41, "off", "on"}, {42, "10", "40"}, {43, "3", "7"}, {44, "2", "5"},
+      {45, "F", "F"}, {46, "none", "none"}, {47, "none", "none"}, {48, "none", "none"},
+  };
+  for (const Case &c : cases) {
+    if (std::string(c.before) != "?") {
+      EXPECT_EQ(info(c.code), c.before) << c.code;
+    }
+  }
+  // The virtual printer's sheet is the locale's: A4 (9) or Letter (1).
+  const std::string paper = info(24);
+  EXPECT_TRUE(paper == "9" || paper == "1") << paper;
+  ASSERT_EQ(Run("Set Window " + id_ + " Printer Orientation Landscape Copies 2 PaperSize 9 "
+                "Margins Left 0.5 Top 0.25 Units \"in\" Dither ErrorDiffusion Method EMF "
+                "TrueColor Off Transparency Raster ROP Vector Internal Border On "
+                "Scale Patterns Off"), 0u);
+  ASSERT_EQ(Run("Set Window " + id_ + " Export Border On TrueColor Off Dither ErrorDiffusion "
+                "Transparency Raster ROP Vector Internal Antialiasing On Threshold 40 "
+                "MaskSize 7 Filter 5"), 0u);
+  for (const Case &c : cases) EXPECT_EQ(info(c.code), c.after) << c.code;
+  SetMessageEchoSink(previous);
+}
+
+// A printer context measures the same page the print job lays out, in both orientations.
+TEST_F(Printing, PrinterContextsMeasureThePage) {
+  PrintRecord *record = CreatePrintRecord();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->printer.name, kVirtualPrinterName);
+  record->printer.offsetMm[0] = 5;  // a printer that cannot reach the left 5 mm
+  for (int orientation : {1, 2}) {
+    SCOPED_TRACE(orientation);
+    record->printer.orientation = orientation;
+    PrintRecord *copy = DuplicatePrintRecord(record);
+    FwObject dc = CreatePrintRecordDc(copy);
+    FreePrintRecord(copy);
+    ASSERT_NE(dc, 0);
+    PrintSettings page;
+    InitPrintSettings(kWinGraph, &page, 0);
+    ComputePageMetrics(&page, record->printer, 0, 0);
+    int height = 0, width = 0, vres = 0, hres = 0;
+    GetPrintRecordMetrics(record, &height, &width, &vres, &hres);
+    EXPECT_EQ(width, page.printableWidth);
+    EXPECT_EQ(height, page.printableHeight);
+    EXPECT_EQ(hres, 300);
+    EXPECT_EQ(GetPrinterDeviceCaps(dc, kCapsHorzRes), page.printableWidth);
+    EXPECT_EQ(GetPrinterDeviceCaps(dc, kCapsVertRes), page.printableHeight);
+    EXPECT_EQ(GetPrinterDeviceCaps(dc, kCapsLogPixelsY), 300);
+    EXPECT_EQ(GetPrinterDeviceCaps(dc, kCapsPhysicalWidth), page.paper.x2 - page.paper.x1);
+    EXPECT_EQ(GetPrinterDeviceCaps(dc, kCapsPhysicalOffsetX), -page.paper.x1);
+    EXPECT_EQ(GetPrinterDeviceCaps(dc, kCapsPhysicalOffsetY), -page.paper.y1);
+    EXPECT_EQ(GetPrinterDeviceCaps(dc, kCapsScalingFactorX), 0);
+    int w = 0, h = 0;
+    GetDrawTargetSize(dc, &w, &h);
+    EXPECT_EQ(w, page.printableWidth);
+    DeletePrintRecordDc(dc);
+    EXPECT_EQ(GetPrinterDeviceCaps(dc, kCapsHorzRes), 0);  // gone
+  }
+  FreePrintRecord(record);
+  FwObject dc = CreateDefaultPrinterDC();
+  ASSERT_NE(dc, 0);
+  double pw = 0, ph = 0;
+  LocalePaper(&pw, &ph);
+  EXPECT_EQ(GetPrinterDeviceCaps(dc, kCapsPhysicalWidth), static_cast<int>(std::lround(pw * 300 / 25.4)));
+  DeletePrintRecordDc(dc);
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ TEST_F(SaveWindow, RefusalsLeaveNoFile) {
       {"Type \"BMP2\"", 610},   {"Type \"PICT\"", 408}, {"Type \"EPS\"", 408},
       {"Type \"RAS\"", 408},    {"Type \"GEOTIFF\"", 1890}, {"Width 2", 610},
       {"Type \"PNG\" Width 300 Resolution 300", 408},  // 90000 pixels: past the limit
-      {"Type \"WMF\"", kMsgStatementNotAvailable},
+      {"Type \"WMF\" Width 400 Units \"in\" Resolution 96", 408},  // past 16-bit records
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.clauses);
@@ -414,6 +414,67 @@ TEST_F(SaveWindow, GeoTiffOfAMapCarriesItsView) {
   EXPECT_FALSE(Exists(Path("n.tif")));
   SetMapExportHooks(MapExportHooks{});
   SetWindowOutputDrawer(kWinMap, nullptr);
+}
+
+// The window's export options reach the saved image: with antialiasing the pixels along
+// the blocks' edges are blends, away from the edges nothing changes; without it (the
+// default) the edges stay sharp.
+TEST_F(SaveWindow, ExportAntialiasingSoftensOnlyTheEdges) {
+  const std::string sharp = Path("sharp.png"), soft = Path("soft.png");
+  ASSERT_EQ(Run("Save Window " + id_ + " As \"" + sharp + "\" Type \"PNG\""), 0u);
+  ASSERT_EQ(Run("Set Window " + id_ + " Export Antialiasing On Threshold 0 MaskSize 3"), 0u);
+  ASSERT_EQ(Run("Save Window " + id_ + " As \"" + soft + "\" Type \"PNG\""), 0u);
+  Image a, b;
+  ASSERT_TRUE(ReadImage(sharp, &a));
+  ASSERT_TRUE(ReadImage(soft, &b));
+  ASSERT_EQ(a.width, b.width);
+  // The red block covers the left quarter of the 240-pixel-wide image: x < 60.
+  const int edge = 240 / 4, y = 40;
+  EXPECT_EQ(a.At(edge - 1, y), 0xFF0000u);
+  EXPECT_EQ(a.At(edge, y), 0xFFFFFFu);
+  EXPECT_NE(b.At(edge - 1, y), 0xFF0000u);
+  EXPECT_NE(b.At(edge, y), 0xFFFFFFu);
+  EXPECT_EQ(b.At(edge - 1, y) >> 16, 0xFFu);  // red and white keep full red
+  for (int x : {0, 10, edge - 3, edge + 2, 100}) EXPECT_EQ(a.At(x, y), b.At(x, y)) << x;
+  // A threshold above every difference leaves even the edges.
+  ASSERT_EQ(Run("Set Window " + id_ + " Export Threshold 255"), 0u);
+  ASSERT_EQ(Run("Save Window " + id_ + " As \"" + soft + "\" Type \"PNG\""), 0u);
+  ASSERT_TRUE(ReadImage(soft, &b));
+  EXPECT_EQ(b.At(edge - 1, y), 0xFF0000u);
+}
+
+int DrawVerticalHatch(FwObject, FwObject target, const IntRect *r, const IntRect *, void *) {
+  FwBrush hatch{4, 0x0000FF};  // one blue column in every eight
+  FwPen none{0, 1, 0, 0};
+  SetPen(target, &none);
+  SetBrush(target, &hatch);
+  IntRect all{0, 0, r->x2 + 1, r->y2 + 1};
+  DrawRect(target, &all);
+  return 1;
+}
+
+// The distance between the hatch's lines along row 5 (0 when there are fewer than two).
+int HatchPeriod(const Image &im) {
+  std::vector<int> starts;
+  for (int x = 0; x < im.width; ++x)
+    if (im.At(x, 5) == 0x0000FFu && (x == 0 || im.At(x - 1, 5) != 0x0000FFu)) starts.push_back(x);
+  return starts.size() < 2 ? 0 : starts[1] - starts[0];
+}
+
+// Patterns keep their screen size in an export at a higher resolution.
+TEST_F(SaveWindow, BrushPatternsScaleWithTheResolution) {
+  SetWindowOutputDrawer(kWinGraph, DrawVerticalHatch);
+  struct Case {
+    int resolution, period;
+  } cases[] = {{96, 8}, {288, 24}};
+  for (const Case &c : cases) {
+    const std::string file = Path("hatch.png");
+    ASSERT_EQ(Run("Save Window " + id_ + " As \"" + file + "\" Type \"PNG\" Width 1 Units \"in\" "
+                  "Height 0.5 Units \"in\" Resolution " + std::to_string(c.resolution)), 0u);
+    Image im;
+    ASSERT_TRUE(ReadImage(file, &im));
+    EXPECT_EQ(HatchPeriod(im), c.period) << c.resolution;
+  }
 }
 
 }  // namespace
