@@ -335,6 +335,55 @@ TEST_F(Select, ReadingPastTheEndOfAGroupedResult) {
   }
 }
 
+// t.RowID of a query table is its own row number, also when a row is made current by its
+// id (as the object statements' Data clauses do), which a one-member view hands to the
+// table of its member.
+TEST_F(Select, RowIdOfQueryTablesIsTheirRowNumber) {
+  const char *selects[] = {
+      "Select name, pop From places Where pop > 5000000 Into q",             // filter
+      "Select name, pop From places Where pop > 5000000 Order By name Into q",  // reordered
+      "Select * From places Into q",                                         // all rows
+      "Select name From q Where name Like \"%a%\" Order By name Desc Into qq",  // view of a view
+  };
+  for (const char *select : selects) {
+    SCOPED_TRACE(select);
+    Run(select);
+    const char *name = std::strstr(select, "Into qq") ? "qq" : "q";
+    cv::TableRecord *q = cv::FindTable(name);
+    ASSERT_NE(q, nullptr);
+    const std::int32_t n = cv::GetTableRowCount(q);
+    ASSERT_GT(n, 2);
+    for (std::int32_t r : {n, std::int32_t{1}, n / 2 + 1}) {
+      const std::int32_t id = cv::RowNumberToRowId(q, r);
+      ASSERT_GT(id, 0);
+      ASSERT_TRUE(cv::FetchRowById(q, id));
+      EXPECT_EQ(InfoText(std::string(name) + ".RowID"), std::to_string(r)) << "row id " << id;
+      Run("Fetch Rec " + std::to_string(r) + " From " + name);
+      EXPECT_EQ(InfoText(std::string(name) + ".RowID"), std::to_string(r));
+    }
+  }
+  // Through a statement: the Data clause of Nearest reads the from table's RowID.
+  const std::string dir = cvtest::TempDir() + "/rowid_data";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Run("Select * From places Where pop > 20000000 Order By pop Into big");
+  Run("Create Table near (r Integer, n Char(40)) File \"" + dir + "/near.tab\"");
+  Run("Create Map For near CoordSys Table countries");
+  Run("Nearest 1 From Table big To countries Into near Data r = big.RowID, n = big.name");
+  cv::TableRecord *big = cv::FindTable("big");
+  const std::int32_t count = cv::GetTableRowCount(big);
+  ASSERT_EQ(cv::GetTableRowCount(cv::FindTable("near")), count);
+  for (std::int32_t r = 1; r <= count; ++r) {
+    Run("Fetch Rec " + std::to_string(r) + " From near");
+    const std::string n = InfoText("near.n");
+    const std::int32_t row = std::atoi(InfoText("near.r").c_str());
+    ASSERT_GE(row, 1);
+    Run("Fetch Rec " + std::to_string(row) + " From big");
+    EXPECT_EQ(InfoText("big.name"), n);
+  }
+  Run("Rollback Table near");
+}
+
 TEST_F(Select, CreateView) {
   Run("Create View big_states As Select name, area_sqdeg From states Where area_sqdeg > 50");
   cv::TableRecord *t = cv::FindTable("big_states");
