@@ -367,21 +367,21 @@ TEST_F(Select, RowIdOfQueryTablesIsTheirRowNumber) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   Run("Select * From places Where pop > 20000000 Order By pop Into big");
-  Run("Create Table near (r Integer, n Char(40)) File \"" + dir + "/near.tab\"");
-  Run("Create Map For near CoordSys Table countries");
-  Run("Nearest 1 From Table big To countries Into near Data r = big.RowID, n = big.name");
+  Run("Create Table near_rows (view_row Integer, place Char(40)) File \"" + dir + "/near_rows.tab\"");
+  Run("Create Map For near_rows CoordSys Table countries");
+  Run("Nearest 1 From Table big To countries Into near_rows Data view_row = big.RowID, place = big.name");
   cv::TableRecord *big = cv::FindTable("big");
   const std::int32_t count = cv::GetTableRowCount(big);
-  ASSERT_EQ(cv::GetTableRowCount(cv::FindTable("near")), count);
+  ASSERT_EQ(cv::GetTableRowCount(cv::FindTable("near_rows")), count);
   for (std::int32_t r = 1; r <= count; ++r) {
-    Run("Fetch Rec " + std::to_string(r) + " From near");
-    const std::string n = InfoText("near.n");
-    const std::int32_t row = std::atoi(InfoText("near.r").c_str());
+    Run("Fetch Rec " + std::to_string(r) + " From near_rows");
+    const std::string n = InfoText("near_rows.place");
+    const std::int32_t row = std::atoi(InfoText("near_rows.view_row").c_str());
     ASSERT_GE(row, 1);
     Run("Fetch Rec " + std::to_string(row) + " From big");
     EXPECT_EQ(InfoText("big.name"), n);
   }
-  Run("Rollback Table near");
+  Run("Rollback Table near_rows");
 }
 
 TEST_F(Select, CreateView) {
