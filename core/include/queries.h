@@ -102,7 +102,7 @@ struct QueryBuild {
   int grouped = 0;                       // a group key list was given or an aggregate used
   QueryKeyList group;
   QueryKeyList order;
-  int live = 0;                          // Create View: the view is evaluated as it is read
+  int live = 0;                          // Create View: the view follows its tables' rows
 };
 void FreeQueryBuild(QueryBuild *build);
 
@@ -117,8 +117,9 @@ void SetQueryOrderBudget(std::size_t bytes);
 // A view kept in step with its tables (Create View): whenever it is taken into use after
 // rows of its member storages changed (edits, commits, rollbacks), its query runs again
 // (rerun gives the new result, executed and not registered) and the view takes its rows.
-// The parts are the caller's, freed with freeParts when the view goes. Only views with a
-// row map (class 3) can be live; 0 for others.
+// The parts are the caller's, freed with freeParts when the view goes. Views with a row
+// map (class 3) and grouped views (class 1, run with the build's live flag, so that they
+// keep their tables as sources) can be live; 0 for others.
 using LiveViewRerun = int (*)(void *parts, TableRecord **result);
 int MakeViewLive(TableRecord *view, void *parts, LiveViewRerun rerun, void (*freeParts)(void *parts));
 // Runs a live view's query again when its members changed since its rows were found.

@@ -1,8 +1,10 @@
 // The rows of a view read back through its row map: a row number gives one row id per
 // member storage, whose rows are loaded into the members' column buffers; a member's
 // row id gives the first view row that holds it. A live view runs its query again when
-// it is taken into use after its members' rows changed.
+// it is taken into use after its members' rows changed; a live grouped view (rows of its
+// own in memory) likewise, after the rows of the storages it was made from changed.
 #include <new>
+#include <utility>
 
 #include "queries.h"
 #include "queries/query_internal.h"
@@ -18,6 +20,18 @@ QueryViewState *ViewStateOf(const TableRecord *table) {
 }
 
 namespace {
+
+// A grouped result of Create View: a table of its own rows that keeps the query state.
+bool IsLiveGrouped(const TableRecord *t) {
+  return t && t->storageClass == kClassBase && t->viewState && IsQueryResultTable(t) &&
+         t->memberCount == 1 && t->members[0] && t->members[0]->source.kind == kSourceKindMemory;
+}
+
+// The state of a view whose rows can be found again: a row map's or a grouped view's.
+QueryViewState *LiveStateOf(const TableRecord *t) {
+  if (IsLiveGrouped(t)) return static_cast<QueryViewState *>(t->viewState);
+  return ViewStateOf(t);
+}
 
 int MemberIndex(const TableRecord *t, const TableStorage *member) {
   if (!member) {
@@ -65,15 +79,39 @@ std::int32_t ViewRowId(TableRecord *t, TableStorage *member, std::int32_t row) {
                    static_cast<std::size_t>(m)];
 }
 
+// The change stamps of the storages the view reads: its members, or for a grouped view
+// the storages it was made from.
 void MemberStamps(const TableRecord *t, std::vector<std::uint32_t> *stamps) {
   stamps->clear();
+  if (t->storageClass == kClassBase) {
+    for (int m = 0; m < t->extraStorageCount && m < kMaxExtraStorages; ++m)
+      stamps->push_back(t->extraStorages[m] ? t->extraStorages[m]->changeStamp : 0);
+    return;
+  }
   for (int m = 0; m < t->memberCount; ++m) stamps->push_back(t->members[m] ? t->members[m]->changeStamp : 0);
+}
+
+// A grouped view takes the rows of its fresh run: the two in-memory row sets change places
+// (same columns, same query), and whoever reads the view sees its rows changed.
+int TakeGroupedRows(TableRecord *view, TableRecord *fresh) {
+  if (!fresh || fresh->storageClass != kClassBase || fresh->memberCount != 1 || !fresh->members[0] ||
+      fresh->members[0]->source.kind != kSourceKindMemory || fresh->columnCount != view->columnCount)
+    return 0;
+  TableSource &mine = view->members[0]->source;
+  TableSource &theirs = fresh->members[0]->source;
+  if (mine.columnCount != theirs.columnCount) return 0;
+  std::swap(mine.kindState, theirs.kindState);
+  std::swap(mine.rowCount, theirs.rowCount);
+  mine.currentRecord = 0;
+  view->members[0]->currentRowId = 0;
+  view->members[0]->changeStamp = NextTableChangeStamp();
+  return 1;
 }
 
 // A live view is brought up to date as it is taken into use, never in the middle of a
 // use (rows would move under a scan or an Update going through it).
 int OpenRowMap(TableRecord *t) {
-  if (!ViewStateOf(t)) return 0;
+  if (!LiveStateOf(t)) return 0;
   RefreshLiveView(t);
   return 1;
 }
@@ -92,8 +130,21 @@ bool g_refreshing = false;
 }  // namespace
 
 int MakeViewLive(TableRecord *view, void *parts, LiveViewRerun rerun, void (*freeParts)(void *)) {
-  QueryViewState *v = ViewStateOf(view);
-  if (!v || v->liveParts || !parts || !rerun) return 0;
+  if (!view || !parts || !rerun) return 0;
+  // A grouped view gets its state here: it keeps no row map, only what runs it again.
+  if (view->storageClass == kClassBase && !view->viewState && IsQueryResultTable(view) &&
+      view->extraStorageCount > 0) {
+    auto *state = new (std::nothrow) QueryViewState;
+    if (!state) return 0;
+    view->viewState = state;
+    if (!IsLiveGrouped(view)) {
+      delete state;
+      view->viewState = nullptr;
+      return 0;
+    }
+  }
+  QueryViewState *v = LiveStateOf(view);
+  if (!v || v->liveParts) return 0;
   v->liveParts = parts;
   v->rerun = rerun;
   v->freeParts = freeParts;
@@ -102,7 +153,7 @@ int MakeViewLive(TableRecord *view, void *parts, LiveViewRerun rerun, void (*fre
 }
 
 int RefreshLiveView(TableRecord *view) {
-  QueryViewState *v = ViewStateOf(view);
+  QueryViewState *v = LiveStateOf(view);
   if (!v || !v->liveParts || g_refreshing) return 1;
   std::vector<std::uint32_t> now;
   MemberStamps(view, &now);
@@ -112,7 +163,13 @@ int RefreshLiveView(TableRecord *view) {
   // A run that fails keeps the rows found before, and says why.
   int ok = v->rerun(v->liveParts, &fresh);
   QueryViewState *f = fresh ? ViewStateOf(fresh) : nullptr;
-  if (ok && f && f->memberCount == v->memberCount) {
+  if (ok && IsLiveGrouped(view)) {
+    ok = TakeGroupedRows(view, fresh);
+    if (ok) {
+      if (view->currentRow > GetTableRowCount(view)) view->currentRow = 0;
+      v->stamps = now;
+    }
+  } else if (ok && f && f->memberCount == v->memberCount) {
     v->rowMap.swap(f->rowMap);
     v->rowNumbers.clear();
     view->viewRowCount = fresh->viewRowCount;

@@ -226,6 +226,12 @@ TEST_F(Select, KindsOfResultTables) {
   Rows rows = TableRows("nested");
   ASSERT_FALSE(rows.empty());
   EXPECT_TRUE(std::is_sorted(rows.rbegin(), rows.rend()));
+  // A later result of the same name replaces each kind of result.
+  for (const char *name : {"all_rows", "view_rows", "grouped"}) {
+    Run(std::string("Select * From states Into ") + name);
+    EXPECT_EQ(cv::GetTableRowCount(cv::FindTable(name)), cv::GetTableRowCount(cv::FindTable("states"))) << name;
+    EXPECT_NE(cv::GetTableRowCount(cv::FindTable(name)), 177) << name;
+  }
 }
 
 TEST_F(Select, OrderingByDescendingNumbersAndSeveralKeys) {
@@ -439,11 +445,21 @@ void WriteText(const std::string &path, const std::string &text) {
 }
 
 // A view follows the edits of its table: after each step it holds exactly the rows a
-// fresh Select with its condition finds.
+// fresh Select of its query finds. Grouped views too, also one grouped over a view.
 TEST_F(Select, ViewsFollowTheEditsOfTheirTables) {
   const std::string dir = CopyOfStates("live_view");
   Run("Open Table \"" + dir + "/states.tab\" As st");
-  Run("Create View bigger As Select name, area_sqdeg From st Where area_sqdeg > 50");
+  struct View {
+    const char *name, *query;
+  } views[] = {
+      {"bigger", "Select name, area_sqdeg From st Where area_sqdeg > 50"},
+      {"by_size",
+       "Select area_sqdeg > 50 \"big\", count(*) \"n\", sum(area_sqdeg) \"a\", min(name) \"first\" From st "
+       "Where fips > -1 Group By 1 Order By 1"},
+      {"by_letter", "Select Left$(name, 1) \"letter\", count(*) \"n\", max(area_sqdeg) \"a\" From bigger "
+                    "Where area_sqdeg > 0 Group By 1 Order By 1 Desc"},
+  };
+  for (const View &v : views) Run(std::string("Create View ") + v.name + " As " + v.query);
   const char *steps[] = {
       "Insert Into st (name, area_sqdeg) Values (\"Bigland\", 99)",
       "Insert Into st (name, area_sqdeg) Values (\"Smalland\", 2)",
@@ -456,17 +472,24 @@ TEST_F(Select, ViewsFollowTheEditsOfTheirTables) {
   for (const char *step : steps) {
     SCOPED_TRACE(step);
     Run(step);
-    // Asked before anything took it into use, TableInfo answers for the rows it holds now.
-    Run("Select name From st Where area_sqdeg > 50 Into counted");
-    EXPECT_EQ(InfoText("TableInfo(bigger, 8)"), std::to_string(cv::GetTableRowCount(cv::FindTable("counted"))));
-    // Taken into use by a statement, as a user would.
-    Run("Select name, area_sqdeg From bigger Into through_view");
-    Run("Select name, area_sqdeg From st Where area_sqdeg > 50 Into fresh");
-    const Rows want = TableRows("fresh");
-    EXPECT_TRUE(SameRows(TableRows("through_view"), want, false));
-    Run("Fetch First From bigger");
-    EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("bigger")), static_cast<std::int32_t>(want.size()));
+    for (const View &v : views) {
+      SCOPED_TRACE(v.name);
+      // Asked before anything took it into use, TableInfo answers for the rows it holds now.
+      Run(std::string(v.query) + " Into counted");
+      EXPECT_EQ(InfoText(std::string("TableInfo(") + v.name + ", 8)"),
+                std::to_string(cv::GetTableRowCount(cv::FindTable("counted"))));
+      // Taken into use by a statement, as a user would.
+      Run(std::string("Select * From ") + v.name + " Into through_view");
+      Run(std::string(v.query) + " Into fresh");
+      const Rows want = TableRows("fresh");
+      EXPECT_TRUE(SameRows(TableRows("through_view"), want, true));
+      Run(std::string("Fetch First From ") + v.name);
+      EXPECT_EQ(cv::GetTableRowCount(cv::FindTable(v.name)), static_cast<std::int32_t>(want.size()));
+    }
   }
+  // The views go with the table they read.
+  Run("Close Table st");
+  for (const View &v : views) EXPECT_EQ(cv::FindTable(v.name), nullptr) << v.name;
 }
 
 // A .TAB may define its table as a view (Create View) or name a saved query file; opening
