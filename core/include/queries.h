@@ -114,6 +114,9 @@ int WasQueryInterrupted();
 // The bytes of sort records an ordering keeps in memory before it writes a sorted run to
 // the temporary folder (0: the default). For tests and tuning.
 void SetQueryOrderBudget(std::size_t bytes);
+// The bytes of row ids a view's row map keeps in memory before the rest goes to a file in
+// the temporary folder (0: the default). For tests and tuning.
+void SetQueryRowMapBudget(std::size_t bytes);
 // A view kept in step with its tables (Create View): whenever it is taken into use after
 // rows of its member storages changed (edits, commits, rollbacks), its query runs again
 // (rerun gives the new result, executed and not registered) and the view takes its rows.

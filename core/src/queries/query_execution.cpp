@@ -73,7 +73,7 @@ struct Scan {
   bool indexed = false;
   std::vector<std::int32_t> firstRows;
   // Results.
-  std::vector<std::int32_t> rowMap;
+  RowMapStore rowMap;
   // Ordered results: their rows gather here (not in rowMap) until the scan ends.
   OrderSorter sorter;
   long rows = 0;
@@ -477,7 +477,7 @@ int EmitRow(Scan *s) {
     return s->sorter.Add(key, ids);
   }
   for (int m = 0; m < s->query->memberCount; ++m)
-    s->rowMap.push_back(s->query->members[m]->currentRowId);
+    if (!s->rowMap.push_back(s->query->members[m]->currentRowId)) return 0;
   return 1;
 }
 

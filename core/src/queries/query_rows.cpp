@@ -49,9 +49,9 @@ int FetchViewRow(TableRecord *t, std::int32_t position, std::int32_t *rowId) {
   if (!v || position < 1 || position > t->viewRowCount) return 0;
   const std::size_t base = static_cast<std::size_t>(position - 1) * static_cast<std::size_t>(v->memberCount);
   for (int m = 0; m < v->memberCount && m < t->memberCount; ++m)
-    if (!ReadRowValues(t->members[m], v->rowMap[base + static_cast<std::size_t>(m)])) return 0;
+    if (!ReadRowValues(t->members[m], v->rowMap.At(base + static_cast<std::size_t>(m)))) return 0;
   const int key = MemberIndex(t, nullptr);
-  if (rowId) *rowId = key >= 0 ? v->rowMap[base + static_cast<std::size_t>(key)] : position;
+  if (rowId) *rowId = key >= 0 ? v->rowMap.At(base + static_cast<std::size_t>(key)) : position;
   return 1;
 }
 
@@ -64,8 +64,8 @@ std::int32_t ViewRowNumber(TableRecord *t, TableStorage *member, std::int32_t ro
   auto &numbers = v->rowNumbers[static_cast<std::size_t>(m)];
   if (numbers.empty()) {
     for (std::int32_t row = t->viewRowCount; row >= 1; --row)
-      numbers[v->rowMap[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(v->memberCount) +
-                        static_cast<std::size_t>(m)]] = row;
+      numbers[v->rowMap.At(static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(v->memberCount) +
+                           static_cast<std::size_t>(m))] = row;
   }
   auto it = numbers.find(rowId);
   return it == numbers.end() ? 0 : it->second;
@@ -75,8 +75,8 @@ std::int32_t ViewRowId(TableRecord *t, TableStorage *member, std::int32_t row) {
   QueryViewState *v = ViewStateOf(t);
   const int m = v ? MemberIndex(t, member) : -1;
   if (m < 0 || row < 1 || row > t->viewRowCount) return 0;
-  return v->rowMap[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(v->memberCount) +
-                   static_cast<std::size_t>(m)];
+  return v->rowMap.At(static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(v->memberCount) +
+                      static_cast<std::size_t>(m));
 }
 
 // The change stamps of the storages the view reads: its members, or for a grouped view

@@ -91,10 +91,14 @@ TableRecord *MakeSelectionQuery() {
         memberId = owner->storageClass == kClassView ? 0 : row;
       if (owner->storageClass == kClassView) {
         QueryViewState *v = ViewStateOf(owner);
-        memberId = v->rowMap[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(v->memberCount) +
-                             static_cast<std::size_t>(m)];
+        memberId = v->rowMap.At(static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(v->memberCount) +
+                                static_cast<std::size_t>(m));
       }
-      state->rowMap.push_back(memberId);
+      if (!state->rowMap.push_back(memberId)) {
+        delete state;
+        ffree2(&q);
+        return nullptr;
+      }
     }
   }
   q->viewState = state;
@@ -189,8 +193,8 @@ int SelectAllRowsOf(TableRecord *table) {
     int m = table->objectMember;
     if (m < 1 || m > table->memberCount) m = table->memberCount;
     for (std::int32_t r = 0; r < rows; ++r)
-      RowIdListAdd(&g_selection.rows, v->rowMap[static_cast<std::size_t>(r) * static_cast<std::size_t>(v->memberCount) +
-                                                static_cast<std::size_t>(m - 1)]);
+      RowIdListAdd(&g_selection.rows, v->rowMap.At(static_cast<std::size_t>(r) * static_cast<std::size_t>(v->memberCount) +
+                                                   static_cast<std::size_t>(m - 1)));
   } else if (rows > 0) {
     RowIdListAddRange(&g_selection.rows, 1, rows);
   }

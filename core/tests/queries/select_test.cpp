@@ -651,17 +651,37 @@ TEST_F(Select, OrderingInRunsGivesTheSameRows) {
       "Select states.name, counties.fips From states, counties Where states.fips = counties.state_fips "
       "Order By 2 Desc",
       "Select name, pop From places Where pop > 100000 Order By name Desc, pop",
+      "Select states.name, counties.name From states, counties Where states.fips = counties.state_fips",
+      "Select name, area_sqdeg From counties Where area_sqdeg > 0.5",
   };
   for (const char *statement : statements) {
     SCOPED_TRACE(statement);
     cv::SetQueryOrderBudget(0);
+    cv::SetQueryRowMapBudget(0);
     Run(std::string(statement) + " Into whole");
+    // Runs for the ordering, and a row map of 16 ids in memory: the rest in a file.
     cv::SetQueryOrderBudget(200);
+    cv::SetQueryRowMapBudget(64);
     Run(std::string(statement) + " Into runs");
     cv::SetQueryOrderBudget(0);
     const Rows whole = TableRows("whole");
     EXPECT_TRUE(SameRows(TableRows("runs"), whole, true));
     EXPECT_GT(whole.size(), 20u);
+    // Rows read back out of order, and row ids found back, through the file.
+    cv::TableRecord *runs = cv::FindTable("runs");
+    for (std::int32_t r = cv::GetTableRowCount(runs); r >= 1; r -= 7) {
+      const std::int32_t id = cv::RowNumberToRowId(runs, r);
+      const std::int32_t first = cv::RowIdToRowNumber(runs, id, nullptr);
+      ASSERT_GE(first, 1);
+      EXPECT_LE(first, r);
+      EXPECT_EQ(cv::RowNumberToRowId(runs, first), id);
+    }
+    // The selection (made from the row map) holds the rows of the result.
+    EXPECT_EQ(cv::SelectedRowCount() > 0, true);
+    cv::SetQueryRowMapBudget(0);
+    // The row map's file is never seen in the folder, during or after.
+    EXPECT_EQ(tempFiles(), before);
+    Run("Close Table runs");
     EXPECT_EQ(tempFiles(), before);
   }
 }
