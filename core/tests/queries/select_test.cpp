@@ -659,9 +659,9 @@ TEST_F(Select, OrderingInRunsGivesTheSameRows) {
     cv::SetQueryOrderBudget(0);
     cv::SetQueryRowMapBudget(0);
     Run(std::string(statement) + " Into whole");
-    // Runs for the ordering, and a row map of 16 ids in memory: the rest in a file.
+    // Runs for the ordering, and a row map of 64 ids in memory: the rest in a file.
     cv::SetQueryOrderBudget(200);
-    cv::SetQueryRowMapBudget(64);
+    cv::SetQueryRowMapBudget(256);
     Run(std::string(statement) + " Into runs");
     cv::SetQueryOrderBudget(0);
     const Rows whole = TableRows("whole");
@@ -676,8 +676,13 @@ TEST_F(Select, OrderingInRunsGivesTheSameRows) {
       EXPECT_LE(first, r);
       EXPECT_EQ(cv::RowNumberToRowId(runs, first), id);
     }
-    // The selection (made from the row map) holds the rows of the result.
-    EXPECT_EQ(cv::SelectedRowCount() > 0, true);
+    // The selection (made from the row map, in any order) holds exactly the result's rows.
+    std::vector<std::int32_t> ids;
+    for (std::int32_t r = 1; r <= cv::GetTableRowCount(runs); ++r) ids.push_back(cv::RowNumberToRowId(runs, r));
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    EXPECT_EQ(cv::SelectedRowCount(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); i += 13) EXPECT_TRUE(cv::IsRowSelected(runs, ids[i])) << ids[i];
     cv::SetQueryRowMapBudget(0);
     // The row map's file is never seen in the folder, during or after.
     EXPECT_EQ(tempFiles(), before);
