@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "error_stack.h"
 #include "memory_object_store.h"
+#include "open_tables.h"
 #include "object_record.h"
 #include "object_session.h"
 #include "object_store.h"
@@ -204,6 +206,23 @@ TEST_F(MemoryStore, LongSequencesAgreeWithAPlainList) {
     }
   }
   EXPECT_EQ(ReadOrder(), model);
+}
+
+// No remote object store is built yet: making or opening one says so and fails, and
+// leaves no store behind.
+TEST(RemoteStore, SaysNotAvailableYet) {
+  for (int open = 0; open < 2; ++open) {
+    SCOPED_TRACE(open ? "open" : "init");
+    cv::ClearErrors();
+    cv::ObjectStore remote{};
+    const int ok = open ? cv::OpenObjectStore(&remote, cv::kStoreRemote, nullptr, 0, nullptr)
+                        : cv::InitObjectStore(&remote, cv::kStoreRemote, nullptr, nullptr, 0, 0, nullptr);
+    EXPECT_EQ(ok, 0);
+    EXPECT_TRUE(cv::HasError(cv::kMsgTableKindNotAvailable));
+    EXPECT_EQ(remote.memoryStore, nullptr);
+    cv::FreeObjectStore(&remote);
+    cv::ClearErrors();
+  }
 }
 
 }  // namespace
