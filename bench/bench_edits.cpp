@@ -1,5 +1,6 @@
-// Edits of a native table: 100,000 rows inserted then saved, and 100,000 rows updated in
-// one column (with the table's own 177) then saved. The table is a fresh copy of world/places (177 points) for each
+// Edits of a native table: 100,000 rows inserted then saved (without objects, and with a
+// point each, whose pending objects the edit store keeps in memory until the save), and
+// 100,000 rows updated in one column (with the table's own 177) then saved. The table is a fresh copy of world/places (177 points) for each
 // run, so the update works on the rows the inserts made.
 #include <benchmark/benchmark.h>
 
@@ -10,7 +11,10 @@
 #include <string>
 
 #include "error_stack.h"
+#include "memory_handle.h"
 #include "expression.h"
+#include "interpreter.h"
+#include "name_binding.h"
 #include "open_tables.h"
 #include "row_edit.h"
 #include "table_indexes.h"
@@ -83,6 +87,44 @@ void InsertThenCommit(benchmark::State &state) {
   state.counters["rows"] = kRows;
 }
 
+// Rows with a point each: the pending objects gather in the edit store's in-memory object
+// list, whose cost per insert must not grow with the rows already inserted.
+void InsertPointsThenCommit(benchmark::State &state) {
+  const int rows = static_cast<int>(state.range(0));
+  cv::MemHandle code = cv::ParseExpressionText("CreatePoint(10, 20)", 0);
+  if (!code || !cv::ResolveExpressionNames(0, nullptr, &code)) {
+    state.SkipWithError("expression failed");
+    ffree2(&code);
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    cv::TableRecord *t = FreshPlaces();
+    state.ResumeTiming();
+    cv::ColumnAssignment a[2]{};
+    a[0].column = 0;
+    a[0].kind = cv::kAssignConstant;
+    cv::SetValueFromLong(7, cv::kTagInteger, &a[0].value);
+    a[1].column = cv::kColumnObject;
+    a[1].kind = cv::kAssignExpression;
+    a[1].code = static_cast<const cv::ExpressionCode *>(code);
+    int ok = t != nullptr;
+    for (int i = 0; i < rows && ok; ++i) {
+      std::int32_t id = 0;
+      ok = cv::CopyRows(t, a, 2, nullptr, 0, &id);
+    }
+    if (!ok || !cv::SaveTableEdits(t->members[0], 1)) {
+      state.SkipWithError("insert or save failed");
+      break;
+    }
+    state.PauseTiming();
+    CloseAndClean();
+    state.ResumeTiming();
+  }
+  ffree2(&code);
+  state.counters["rows"] = rows;
+}
+
 void UpdateOneColumnThenCommit(benchmark::State &state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -137,5 +179,6 @@ void UpdateIndexedColumnThenCommit(benchmark::State &state) {
 }  // namespace
 
 BENCHMARK(InsertThenCommit)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(InsertPointsThenCommit)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(UpdateOneColumnThenCommit)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(UpdateIndexedColumnThenCommit)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -102,7 +102,7 @@ struct QueryBuild {
   int grouped = 0;                       // a group key list was given or an aggregate used
   QueryKeyList group;
   QueryKeyList order;
-  int live = 0;                          // Create View: the view is evaluated as it is read
+  int live = 0;                          // Create View: the view follows its tables' rows
 };
 void FreeQueryBuild(QueryBuild *build);
 
@@ -114,11 +114,15 @@ int WasQueryInterrupted();
 // The bytes of sort records an ordering keeps in memory before it writes a sorted run to
 // the temporary folder (0: the default). For tests and tuning.
 void SetQueryOrderBudget(std::size_t bytes);
+// The bytes of row ids a view's row map keeps in memory before the rest goes to a file in
+// the temporary folder (0: the default). For tests and tuning.
+void SetQueryRowMapBudget(std::size_t bytes);
 // A view kept in step with its tables (Create View): whenever it is taken into use after
 // rows of its member storages changed (edits, commits, rollbacks), its query runs again
 // (rerun gives the new result, executed and not registered) and the view takes its rows.
-// The parts are the caller's, freed with freeParts when the view goes. Only views with a
-// row map (class 3) can be live; 0 for others.
+// The parts are the caller's, freed with freeParts when the view goes. Views with a row
+// map (class 3) and grouped views (class 1, run with the build's live flag, so that they
+// keep their tables as sources) can be live; 0 for others.
 using LiveViewRerun = int (*)(void *parts, TableRecord **result);
 int MakeViewLive(TableRecord *view, void *parts, LiveViewRerun rerun, void (*freeParts)(void *parts));
 // Runs a live view's query again when its members changed since its rows were found.

@@ -45,6 +45,33 @@ int VFileGetChar(int handle) {
     if (next != '\n' && next != EOF) std::ungetc(next, e->stream);
     return '\n';
   }
+  if (c >= 0x80 && e->charset == kCharsetUtf8 && NeedsConversion(e->charset)) {
+    // One character of a UTF-8 file is its lead byte and the continuation bytes after
+    // it; a byte that cannot continue it is left for the next read. The character comes
+    // back in the system set (a double-byte one as lead * 256 + trail); a sequence the
+    // set has no character for, or a broken one, as the set's substitute.
+    const int need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    char bytes[4] = {static_cast<char>(c), 0, 0, 0};
+    int n = 1;
+    while (n < need) {
+      const int t = std::getc(e->stream);
+      if (t == EOF) break;
+      if ((t & 0xC0) != 0x80) {
+        std::ungetc(t, e->stream);
+        break;
+      }
+      bytes[n++] = static_cast<char>(t);
+    }
+    std::string out;
+    if (n < need || !ConvertCharsetCopy(kCharsetUtf8, SystemCharset(), bytes, static_cast<std::size_t>(n), &out) ||
+        out.empty()) {
+      const int system = SystemCharset();
+      const char sub = system > 0 && system < kCharsetCount ? CharsetTable[system].substitute : 0;
+      return static_cast<unsigned char>(sub ? sub : '?');
+    }
+    if (out.size() == 1) return static_cast<unsigned char>(out[0]);
+    return (static_cast<unsigned char>(out[0]) << 8) | static_cast<unsigned char>(out[1]);
+  }
   char one[2] = {static_cast<char>(c), 0};
   ToSystem(one, e->charset);
   return static_cast<unsigned char>(one[0]);

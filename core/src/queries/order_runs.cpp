@@ -114,24 +114,26 @@ int OrderSorter::Spill() {
   return 1;
 }
 
-int OrderSorter::Finish(std::vector<std::int32_t> *rowMap) {
+int OrderSorter::Finish(RowMapStore *rowMap) {
   rowMap->clear();
   if (failed) return 0;
   const auto ids = [&](const std::uint8_t *record) {
+    bool ok = true;
     for (int m = 0; m < members; ++m) {
       std::int32_t id = 0;
       std::memcpy(&id, record + keyWidth + 4 + 4 * m, 4);
-      rowMap->push_back(id);
+      ok = rowMap->push_back(id) && ok;
     }
+    return ok;
   };
   if (runs.empty()) {
     // Everything fitted: sorted in place, no file.
     const std::vector<std::uint32_t> order = SortedInMemory();
-    rowMap->reserve(order.size() * static_cast<std::size_t>(members));
-    for (std::uint32_t i : order) ids(&records[i * recordWidth]);
+    bool ok = true;
+    for (std::size_t n = 0; n < order.size() && ok; ++n) ok = ids(&records[order[n] * recordWidth]);
     records.clear();
     records.shrink_to_fit();
-    return 1;
+    return ok ? 1 : 0;
   }
   if (!Spill()) return 0;
   records.clear();
@@ -154,11 +156,14 @@ int OrderSorter::Finish(std::vector<std::int32_t> *rowMap) {
     if (left[i] && !read(i)) return Fail();
     if (runs[i].count) queue.push(i);
   }
-  rowMap->reserve(total * static_cast<std::size_t>(members));
+  (void)total;
   while (!queue.empty()) {
     const std::size_t i = queue.top();
     queue.pop();
-    ids(heads[i].data());
+    if (!ids(heads[i].data())) {
+      Discard();
+      return 0;
+    }
     if (left[i] == 0) continue;
     if (!read(i)) return Fail();
     queue.push(i);

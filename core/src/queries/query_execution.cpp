@@ -73,7 +73,7 @@ struct Scan {
   bool indexed = false;
   std::vector<std::int32_t> firstRows;
   // Results.
-  std::vector<std::int32_t> rowMap;
+  RowMapStore rowMap;
   // Ordered results: their rows gather here (not in rowMap) until the scan ends.
   OrderSorter sorter;
   long rows = 0;
@@ -477,7 +477,7 @@ int EmitRow(Scan *s) {
     return s->sorter.Add(key, ids);
   }
   for (int m = 0; m < s->query->memberCount; ++m)
-    s->rowMap.push_back(s->query->members[m]->currentRowId);
+    if (!s->rowMap.push_back(s->query->members[m]->currentRowId)) return 0;
   return 1;
 }
 
@@ -786,6 +786,12 @@ int MakeGroupedTable(Scan *s) {
     if (!InitColumnFromField(&q->columns[c], q, storage, &fields[c], c)) ok = 0;
     q->columns[c].editable = 0;
   }
+  // A live grouped view keeps the storages it reads: their change stamps say when to run
+  // it again, and closing one of them closes the view (as for a view's members).
+  q->extraStorageCount = 0;
+  if (b->live)
+    for (int i = 0; i < q->memberCount && i < kMaxTableMembers && i < kMaxExtraStorages; ++i)
+      q->extraStorages[q->extraStorageCount++] = q->members[i];
   for (int i = 0; i < kMaxTableMembers; ++i) q->members[i] = nullptr;
   q->members[0] = storage;
   storage->owner = q;
@@ -793,9 +799,12 @@ int MakeGroupedTable(Scan *s) {
   q->memberCount = 1;
   q->ownsMembers = 1;
   q->objectMember = 0;
-  // Its rows are its own: it no longer depends on the tables it was made from.
-  for (int i = 0; i < kMaxSourceTables; ++i) q->sourceTables[i] = nullptr;
-  q->sourceTableCount = 0;
+  // Its rows are its own: it no longer depends on the tables it was made from, unless it
+  // is a live view, which runs its query over them again.
+  if (!b->live) {
+    for (int i = 0; i < kMaxSourceTables; ++i) q->sourceTables[i] = nullptr;
+    q->sourceTableCount = 0;
+  }
   q->access = kAccessReadOnly;
   q->storageClass = kClassBase;
   q->evaluation = 2;
@@ -870,6 +879,7 @@ int ExecuteQuery(QueryBuild *build) {
     // All rows of one table: no row map.
     q->storageClass = kClassAllRows;
     q->evaluation = 2;
+    q->query.extra = &g_resultMark;  // a result like any other: a later Into may replace it
     return 1;
   }
   if (q->sourceTableCount > 1) {

@@ -16,11 +16,42 @@
 
 namespace cv {
 
+// A row map's ids in order, in memory up to a budget and past it in a temporary file read
+// back a page at a time (row_map_store.cpp). The file goes with the store (it is unlinked
+// as soon as it is made).
+constexpr std::size_t kDefaultRowMapBudget = std::size_t{1} << 20;
+class RowMapStore {
+ public:
+  RowMapStore() = default;
+  RowMapStore(const RowMapStore &) = delete;
+  RowMapStore &operator=(const RowMapStore &) = delete;
+  ~RowMapStore();
+  // False when the ids could not be written out (message posted); later ids are refused.
+  bool push_back(std::int32_t id);
+  std::size_t size() const { return onDisk + tail.size(); }
+  // The id at that place; 0 when it cannot be read back.
+  std::int32_t At(std::size_t index) const;
+  void swap(RowMapStore &other) noexcept;
+  void clear();
+  bool OnDisk() const { return file != nullptr; }
+
+ private:
+  static constexpr std::size_t kNoPage = ~std::size_t{0};
+  bool Spill();
+  bool Fail();
+  std::FILE *file = nullptr;
+  std::size_t onDisk = 0;               // ids in the file, before those of the tail
+  std::vector<std::int32_t> tail;       // ids not written out yet
+  mutable std::vector<std::int32_t> page;
+  mutable std::size_t pageFirst = kNoPage;
+  bool failed = false;
+};
+
 // The row map of a view: one row id per member for every result row, and per member the
 // first result row of each of its row ids (made when first asked).
 struct QueryViewState {
   int memberCount = 0;
-  std::vector<std::int32_t> rowMap;
+  RowMapStore rowMap;
   std::vector<std::unordered_map<std::int32_t, std::int32_t>> rowNumbers;
   // A live view: what runs its query again, and the change stamps of its members when
   // its rows were last found.
@@ -67,7 +98,7 @@ struct OrderSorter {
   // One result row: its key (keyBytes) and one row id per member.
   int Add(const std::uint8_t *key, const std::int32_t *ids);
   // The row map in key order (rows of equal keys in the order they were added).
-  int Finish(std::vector<std::int32_t> *rowMap);
+  int Finish(RowMapStore *rowMap);
   void Discard();
   std::size_t RunCount() const { return runs.size(); }
 

@@ -1,8 +1,10 @@
 // The rows of a view read back through its row map: a row number gives one row id per
 // member storage, whose rows are loaded into the members' column buffers; a member's
 // row id gives the first view row that holds it. A live view runs its query again when
-// it is taken into use after its members' rows changed.
+// it is taken into use after its members' rows changed; a live grouped view (rows of its
+// own in memory) likewise, after the rows of the storages it was made from changed.
 #include <new>
+#include <utility>
 
 #include "queries.h"
 #include "queries/query_internal.h"
@@ -18,6 +20,18 @@ QueryViewState *ViewStateOf(const TableRecord *table) {
 }
 
 namespace {
+
+// A grouped result of Create View: a table of its own rows that keeps the query state.
+bool IsLiveGrouped(const TableRecord *t) {
+  return t && t->storageClass == kClassBase && t->viewState && IsQueryResultTable(t) &&
+         t->memberCount == 1 && t->members[0] && t->members[0]->source.kind == kSourceKindMemory;
+}
+
+// The state of a view whose rows can be found again: a row map's or a grouped view's.
+QueryViewState *LiveStateOf(const TableRecord *t) {
+  if (IsLiveGrouped(t)) return static_cast<QueryViewState *>(t->viewState);
+  return ViewStateOf(t);
+}
 
 int MemberIndex(const TableRecord *t, const TableStorage *member) {
   if (!member) {
@@ -35,9 +49,9 @@ int FetchViewRow(TableRecord *t, std::int32_t position, std::int32_t *rowId) {
   if (!v || position < 1 || position > t->viewRowCount) return 0;
   const std::size_t base = static_cast<std::size_t>(position - 1) * static_cast<std::size_t>(v->memberCount);
   for (int m = 0; m < v->memberCount && m < t->memberCount; ++m)
-    if (!ReadRowValues(t->members[m], v->rowMap[base + static_cast<std::size_t>(m)])) return 0;
+    if (!ReadRowValues(t->members[m], v->rowMap.At(base + static_cast<std::size_t>(m)))) return 0;
   const int key = MemberIndex(t, nullptr);
-  if (rowId) *rowId = key >= 0 ? v->rowMap[base + static_cast<std::size_t>(key)] : position;
+  if (rowId) *rowId = key >= 0 ? v->rowMap.At(base + static_cast<std::size_t>(key)) : position;
   return 1;
 }
 
@@ -50,8 +64,8 @@ std::int32_t ViewRowNumber(TableRecord *t, TableStorage *member, std::int32_t ro
   auto &numbers = v->rowNumbers[static_cast<std::size_t>(m)];
   if (numbers.empty()) {
     for (std::int32_t row = t->viewRowCount; row >= 1; --row)
-      numbers[v->rowMap[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(v->memberCount) +
-                        static_cast<std::size_t>(m)]] = row;
+      numbers[v->rowMap.At(static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(v->memberCount) +
+                           static_cast<std::size_t>(m))] = row;
   }
   auto it = numbers.find(rowId);
   return it == numbers.end() ? 0 : it->second;
@@ -61,19 +75,43 @@ std::int32_t ViewRowId(TableRecord *t, TableStorage *member, std::int32_t row) {
   QueryViewState *v = ViewStateOf(t);
   const int m = v ? MemberIndex(t, member) : -1;
   if (m < 0 || row < 1 || row > t->viewRowCount) return 0;
-  return v->rowMap[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(v->memberCount) +
-                   static_cast<std::size_t>(m)];
+  return v->rowMap.At(static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(v->memberCount) +
+                      static_cast<std::size_t>(m));
 }
 
+// The change stamps of the storages the view reads: its members, or for a grouped view
+// the storages it was made from.
 void MemberStamps(const TableRecord *t, std::vector<std::uint32_t> *stamps) {
   stamps->clear();
+  if (t->storageClass == kClassBase) {
+    for (int m = 0; m < t->extraStorageCount && m < kMaxExtraStorages; ++m)
+      stamps->push_back(t->extraStorages[m] ? t->extraStorages[m]->changeStamp : 0);
+    return;
+  }
   for (int m = 0; m < t->memberCount; ++m) stamps->push_back(t->members[m] ? t->members[m]->changeStamp : 0);
+}
+
+// A grouped view takes the rows of its fresh run: the two in-memory row sets change places
+// (same columns, same query), and whoever reads the view sees its rows changed.
+int TakeGroupedRows(TableRecord *view, TableRecord *fresh) {
+  if (!fresh || fresh->storageClass != kClassBase || fresh->memberCount != 1 || !fresh->members[0] ||
+      fresh->members[0]->source.kind != kSourceKindMemory || fresh->columnCount != view->columnCount)
+    return 0;
+  TableSource &mine = view->members[0]->source;
+  TableSource &theirs = fresh->members[0]->source;
+  if (mine.columnCount != theirs.columnCount) return 0;
+  std::swap(mine.kindState, theirs.kindState);
+  std::swap(mine.rowCount, theirs.rowCount);
+  mine.currentRecord = 0;
+  view->members[0]->currentRowId = 0;
+  view->members[0]->changeStamp = NextTableChangeStamp();
+  return 1;
 }
 
 // A live view is brought up to date as it is taken into use, never in the middle of a
 // use (rows would move under a scan or an Update going through it).
 int OpenRowMap(TableRecord *t) {
-  if (!ViewStateOf(t)) return 0;
+  if (!LiveStateOf(t)) return 0;
   RefreshLiveView(t);
   return 1;
 }
@@ -92,8 +130,21 @@ bool g_refreshing = false;
 }  // namespace
 
 int MakeViewLive(TableRecord *view, void *parts, LiveViewRerun rerun, void (*freeParts)(void *)) {
-  QueryViewState *v = ViewStateOf(view);
-  if (!v || v->liveParts || !parts || !rerun) return 0;
+  if (!view || !parts || !rerun) return 0;
+  // A grouped view gets its state here: it keeps no row map, only what runs it again.
+  if (view->storageClass == kClassBase && !view->viewState && IsQueryResultTable(view) &&
+      view->extraStorageCount > 0) {
+    auto *state = new (std::nothrow) QueryViewState;
+    if (!state) return 0;
+    view->viewState = state;
+    if (!IsLiveGrouped(view)) {
+      delete state;
+      view->viewState = nullptr;
+      return 0;
+    }
+  }
+  QueryViewState *v = LiveStateOf(view);
+  if (!v || v->liveParts) return 0;
   v->liveParts = parts;
   v->rerun = rerun;
   v->freeParts = freeParts;
@@ -102,7 +153,7 @@ int MakeViewLive(TableRecord *view, void *parts, LiveViewRerun rerun, void (*fre
 }
 
 int RefreshLiveView(TableRecord *view) {
-  QueryViewState *v = ViewStateOf(view);
+  QueryViewState *v = LiveStateOf(view);
   if (!v || !v->liveParts || g_refreshing) return 1;
   std::vector<std::uint32_t> now;
   MemberStamps(view, &now);
@@ -112,7 +163,13 @@ int RefreshLiveView(TableRecord *view) {
   // A run that fails keeps the rows found before, and says why.
   int ok = v->rerun(v->liveParts, &fresh);
   QueryViewState *f = fresh ? ViewStateOf(fresh) : nullptr;
-  if (ok && f && f->memberCount == v->memberCount) {
+  if (ok && IsLiveGrouped(view)) {
+    ok = TakeGroupedRows(view, fresh);
+    if (ok) {
+      if (view->currentRow > GetTableRowCount(view)) view->currentRow = 0;
+      v->stamps = now;
+    }
+  } else if (ok && f && f->memberCount == v->memberCount) {
     v->rowMap.swap(f->rowMap);
     v->rowNumbers.clear();
     view->viewRowCount = fresh->viewRowCount;

@@ -4,8 +4,10 @@
 // standing for more rows than are selected, so the name "Selection" then makes a query
 // table of exactly the selected rows. An unnamed result is named "Query<n>" the first
 // time the selection is used by name, and closed when the selection moves on from it.
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "memory_handle.h"
 #include "open_tables.h"
@@ -91,10 +93,14 @@ TableRecord *MakeSelectionQuery() {
         memberId = owner->storageClass == kClassView ? 0 : row;
       if (owner->storageClass == kClassView) {
         QueryViewState *v = ViewStateOf(owner);
-        memberId = v->rowMap[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(v->memberCount) +
-                             static_cast<std::size_t>(m)];
+        memberId = v->rowMap.At(static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(v->memberCount) +
+                                static_cast<std::size_t>(m));
       }
-      state->rowMap.push_back(memberId);
+      if (!state->rowMap.push_back(memberId)) {
+        delete state;
+        ffree2(&q);
+        return nullptr;
+      }
     }
   }
   q->viewState = state;
@@ -188,9 +194,21 @@ int SelectAllRowsOf(TableRecord *table) {
   if (QueryViewState *v = ViewStateOf(table)) {
     int m = table->objectMember;
     if (m < 1 || m > table->memberCount) m = table->memberCount;
+    // The ids in ascending order, added run by run: one id at a time in the row map's
+    // order (an ordered result's is any order) costs a move of the list for each.
+    std::vector<std::int32_t> ids;
+    ids.reserve(static_cast<std::size_t>(rows));
     for (std::int32_t r = 0; r < rows; ++r)
-      RowIdListAdd(&g_selection.rows, v->rowMap[static_cast<std::size_t>(r) * static_cast<std::size_t>(v->memberCount) +
-                                                static_cast<std::size_t>(m - 1)]);
+      ids.push_back(v->rowMap.At(static_cast<std::size_t>(r) * static_cast<std::size_t>(v->memberCount) +
+                                 static_cast<std::size_t>(m - 1)));
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (std::size_t i = 0; i < ids.size();) {
+      std::size_t j = i + 1;
+      while (j < ids.size() && ids[j] == ids[j - 1] + 1) ++j;
+      if (ids[i] >= 0) RowIdListAddRange(&g_selection.rows, ids[i], ids[j - 1]);
+      i = j;
+    }
   } else if (rows > 0) {
     RowIdListAddRange(&g_selection.rows, 1, rows);
   }

@@ -54,8 +54,10 @@ int AcquireTableCore(TableRecord *t, int writeMode) {
   }
   const TableEngineHooks &h = GetTableEngineHooks();
   // A view's row map is opened before the guard: bringing a live view up to date runs its
-  // query, which takes the view's own tables into use.
-  if (t->useCount == 0 && t->storageClass == kClassView && !h.openRowMap(t)) return 0;
+  // query, which takes the view's own tables into use. A live grouped view (a table of its
+  // own rows with the query layer's state) is brought up to date the same way.
+  const bool rowsOfQuery = t->storageClass == kClassView || (t->storageClass == kClassBase && t->viewState);
+  if (t->useCount == 0 && rowsOfQuery && !h.openRowMap(t)) return 0;
   g_acquiring = true;
   if (t->useCount == 0) {
     if (t->storageClass == kClassJoin && t->joinState && !h.beginJoinIndexUses(t)) {

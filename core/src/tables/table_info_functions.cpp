@@ -212,7 +212,8 @@ int EvalTableInfo(Value **top, const BuiltinFunctionRow *row) {
     case 8:
       // A view not in use is brought up to date first, as taking it into use would: a
       // live view whose tables changed since its rows were found answers for its rows now.
-      if (t->storageClass == kClassView && t->useCount == 0 && h.openRowMap) h.openRowMap(t);
+      if ((t->storageClass == kClassView || (base && t->viewState)) && t->useCount == 0 && h.openRowMap)
+        h.openRowMap(t);
       SetInteger(slot, GetTableRowCount(t));
       break;
     case 9: SetLogical(slot, base && h.hasUnsavedEdits(t)); break;

@@ -666,6 +666,23 @@ TEST_F(VFileTest, CtrlZEndsTheFile) {
   VFileClose(h);
 }
 
+// Characters of a UTF-8 file come one whole character at a time in the system set
+// (WindowsLatin1 here); the byte after a broken sequence is not swallowed.
+TEST_F(VFileTest, CharactersOfAUtf8FileAreDecoded) {
+  std::string path = dir_ + "/utf8.txt";
+  // a, e-acute (2 bytes), euro (3 bytes), a 4-byte character WindowsLatin1 lacks, CR LF,
+  // a lead byte cut short by 'b', a stray continuation byte, then c.
+  WriteFile(path, "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\r\n\xc3" "b\x80" "c");
+  int h = NewVFileHandle(path.c_str(), 4);
+  VFileSetCharset(h, kCharsetUtf8);
+  ASSERT_EQ(VFileOpenStream(h, kVFileRead, nullptr), h);
+  const int sub = static_cast<unsigned char>(CharsetTable[SystemCharset()].substitute);
+  const int expect[] = {'a', 0xE9, 0x80, sub, '\n', sub, 'b', sub, 'c', -1};
+  for (std::size_t i = 0; i < sizeof expect / sizeof expect[0]; ++i)
+    EXPECT_EQ(VFileGetChar(h), expect[i]) << "character " << i;
+  VFileClose(h);
+}
+
 TEST_F(VFileTest, WritesUseTheTerminatorAndSetOfTheFile) {
   struct Case {
     int charset;

@@ -226,6 +226,12 @@ TEST_F(Select, KindsOfResultTables) {
   Rows rows = TableRows("nested");
   ASSERT_FALSE(rows.empty());
   EXPECT_TRUE(std::is_sorted(rows.rbegin(), rows.rend()));
+  // A later result of the same name replaces each kind of result.
+  for (const char *name : {"all_rows", "view_rows", "grouped"}) {
+    Run(std::string("Select * From states Into ") + name);
+    EXPECT_EQ(cv::GetTableRowCount(cv::FindTable(name)), cv::GetTableRowCount(cv::FindTable("states"))) << name;
+    EXPECT_NE(cv::GetTableRowCount(cv::FindTable(name)), 177) << name;
+  }
 }
 
 TEST_F(Select, OrderingByDescendingNumbersAndSeveralKeys) {
@@ -335,6 +341,55 @@ TEST_F(Select, ReadingPastTheEndOfAGroupedResult) {
   }
 }
 
+// t.RowID of a query table is its own row number, also when a row is made current by its
+// id (as the object statements' Data clauses do), which a one-member view hands to the
+// table of its member.
+TEST_F(Select, RowIdOfQueryTablesIsTheirRowNumber) {
+  const char *selects[] = {
+      "Select name, pop From places Where pop > 5000000 Into q",             // filter
+      "Select name, pop From places Where pop > 5000000 Order By name Into q",  // reordered
+      "Select * From places Into q",                                         // all rows
+      "Select name From q Where name Like \"%a%\" Order By name Desc Into qq",  // view of a view
+  };
+  for (const char *select : selects) {
+    SCOPED_TRACE(select);
+    Run(select);
+    const char *name = std::strstr(select, "Into qq") ? "qq" : "q";
+    cv::TableRecord *q = cv::FindTable(name);
+    ASSERT_NE(q, nullptr);
+    const std::int32_t n = cv::GetTableRowCount(q);
+    ASSERT_GT(n, 2);
+    for (std::int32_t r : {n, std::int32_t{1}, n / 2 + 1}) {
+      const std::int32_t id = cv::RowNumberToRowId(q, r);
+      ASSERT_GT(id, 0);
+      ASSERT_TRUE(cv::FetchRowById(q, id));
+      EXPECT_EQ(InfoText(std::string(name) + ".RowID"), std::to_string(r)) << "row id " << id;
+      Run("Fetch Rec " + std::to_string(r) + " From " + name);
+      EXPECT_EQ(InfoText(std::string(name) + ".RowID"), std::to_string(r));
+    }
+  }
+  // Through a statement: the Data clause of Nearest reads the from table's RowID.
+  const std::string dir = cvtest::TempDir() + "/rowid_data";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Run("Select * From places Where pop > 20000000 Order By pop Into big");
+  Run("Create Table near_rows (view_row Integer, place Char(40)) File \"" + dir + "/near_rows.tab\"");
+  Run("Create Map For near_rows CoordSys Table countries");
+  Run("Nearest 1 From Table big To countries Into near_rows Data view_row = big.RowID, place = big.name");
+  cv::TableRecord *big = cv::FindTable("big");
+  const std::int32_t count = cv::GetTableRowCount(big);
+  ASSERT_EQ(cv::GetTableRowCount(cv::FindTable("near_rows")), count);
+  for (std::int32_t r = 1; r <= count; ++r) {
+    Run("Fetch Rec " + std::to_string(r) + " From near_rows");
+    const std::string n = InfoText("near_rows.place");
+    const std::int32_t row = std::atoi(InfoText("near_rows.view_row").c_str());
+    ASSERT_GE(row, 1);
+    Run("Fetch Rec " + std::to_string(row) + " From big");
+    EXPECT_EQ(InfoText("big.name"), n);
+  }
+  Run("Rollback Table near_rows");
+}
+
 TEST_F(Select, CreateView) {
   Run("Create View big_states As Select name, area_sqdeg From states Where area_sqdeg > 50");
   cv::TableRecord *t = cv::FindTable("big_states");
@@ -390,11 +445,21 @@ void WriteText(const std::string &path, const std::string &text) {
 }
 
 // A view follows the edits of its table: after each step it holds exactly the rows a
-// fresh Select with its condition finds.
+// fresh Select of its query finds. Grouped views too, also one grouped over a view.
 TEST_F(Select, ViewsFollowTheEditsOfTheirTables) {
   const std::string dir = CopyOfStates("live_view");
   Run("Open Table \"" + dir + "/states.tab\" As st");
-  Run("Create View bigger As Select name, area_sqdeg From st Where area_sqdeg > 50");
+  struct View {
+    const char *name, *query;
+  } views[] = {
+      {"bigger", "Select name, area_sqdeg From st Where area_sqdeg > 50"},
+      {"by_size",
+       "Select area_sqdeg > 50 \"big\", count(*) \"n\", sum(area_sqdeg) \"a\", min(name) \"first\" From st "
+       "Where fips > -1 Group By 1 Order By 1"},
+      {"by_letter", "Select Left$(name, 1) \"letter\", count(*) \"n\", max(area_sqdeg) \"a\" From bigger "
+                    "Where area_sqdeg > 0 Group By 1 Order By 1 Desc"},
+  };
+  for (const View &v : views) Run(std::string("Create View ") + v.name + " As " + v.query);
   const char *steps[] = {
       "Insert Into st (name, area_sqdeg) Values (\"Bigland\", 99)",
       "Insert Into st (name, area_sqdeg) Values (\"Smalland\", 2)",
@@ -407,17 +472,24 @@ TEST_F(Select, ViewsFollowTheEditsOfTheirTables) {
   for (const char *step : steps) {
     SCOPED_TRACE(step);
     Run(step);
-    // Asked before anything took it into use, TableInfo answers for the rows it holds now.
-    Run("Select name From st Where area_sqdeg > 50 Into counted");
-    EXPECT_EQ(InfoText("TableInfo(bigger, 8)"), std::to_string(cv::GetTableRowCount(cv::FindTable("counted"))));
-    // Taken into use by a statement, as a user would.
-    Run("Select name, area_sqdeg From bigger Into through_view");
-    Run("Select name, area_sqdeg From st Where area_sqdeg > 50 Into fresh");
-    const Rows want = TableRows("fresh");
-    EXPECT_TRUE(SameRows(TableRows("through_view"), want, false));
-    Run("Fetch First From bigger");
-    EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("bigger")), static_cast<std::int32_t>(want.size()));
+    for (const View &v : views) {
+      SCOPED_TRACE(v.name);
+      // Asked before anything took it into use, TableInfo answers for the rows it holds now.
+      Run(std::string(v.query) + " Into counted");
+      EXPECT_EQ(InfoText(std::string("TableInfo(") + v.name + ", 8)"),
+                std::to_string(cv::GetTableRowCount(cv::FindTable("counted"))));
+      // Taken into use by a statement, as a user would.
+      Run(std::string("Select * From ") + v.name + " Into through_view");
+      Run(std::string(v.query) + " Into fresh");
+      const Rows want = TableRows("fresh");
+      EXPECT_TRUE(SameRows(TableRows("through_view"), want, true));
+      Run(std::string("Fetch First From ") + v.name);
+      EXPECT_EQ(cv::GetTableRowCount(cv::FindTable(v.name)), static_cast<std::int32_t>(want.size()));
+    }
   }
+  // The views go with the table they read.
+  Run("Close Table st");
+  for (const View &v : views) EXPECT_EQ(cv::FindTable(v.name), nullptr) << v.name;
 }
 
 // A .TAB may define its table as a view (Create View) or name a saved query file; opening
@@ -579,17 +651,42 @@ TEST_F(Select, OrderingInRunsGivesTheSameRows) {
       "Select states.name, counties.fips From states, counties Where states.fips = counties.state_fips "
       "Order By 2 Desc",
       "Select name, pop From places Where pop > 100000 Order By name Desc, pop",
+      "Select states.name, counties.name From states, counties Where states.fips = counties.state_fips",
+      "Select name, area_sqdeg From counties Where area_sqdeg > 0.5",
   };
   for (const char *statement : statements) {
     SCOPED_TRACE(statement);
     cv::SetQueryOrderBudget(0);
+    cv::SetQueryRowMapBudget(0);
     Run(std::string(statement) + " Into whole");
+    // Runs for the ordering, and a row map of 64 ids in memory: the rest in a file.
     cv::SetQueryOrderBudget(200);
+    cv::SetQueryRowMapBudget(256);
     Run(std::string(statement) + " Into runs");
     cv::SetQueryOrderBudget(0);
     const Rows whole = TableRows("whole");
     EXPECT_TRUE(SameRows(TableRows("runs"), whole, true));
     EXPECT_GT(whole.size(), 20u);
+    // Rows read back out of order, and row ids found back, through the file.
+    cv::TableRecord *runs = cv::FindTable("runs");
+    for (std::int32_t r = cv::GetTableRowCount(runs); r >= 1; r -= 7) {
+      const std::int32_t id = cv::RowNumberToRowId(runs, r);
+      const std::int32_t first = cv::RowIdToRowNumber(runs, id, nullptr);
+      ASSERT_GE(first, 1);
+      EXPECT_LE(first, r);
+      EXPECT_EQ(cv::RowNumberToRowId(runs, first), id);
+    }
+    // The selection (made from the row map, in any order) holds exactly the result's rows.
+    std::vector<std::int32_t> ids;
+    for (std::int32_t r = 1; r <= cv::GetTableRowCount(runs); ++r) ids.push_back(cv::RowNumberToRowId(runs, r));
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    EXPECT_EQ(cv::SelectedRowCount(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); i += 13) EXPECT_TRUE(cv::IsRowSelected(runs, ids[i])) << ids[i];
+    cv::SetQueryRowMapBudget(0);
+    // The row map's file is never seen in the folder, during or after.
+    EXPECT_EQ(tempFiles(), before);
+    Run("Close Table runs");
     EXPECT_EQ(tempFiles(), before);
   }
 }

@@ -2,9 +2,13 @@
 // reads by row, counts, and objects read with Z and M blocks of their own, or none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
+#include "error_stack.h"
 #include "memory_object_store.h"
+#include "open_tables.h"
 #include "object_record.h"
 #include "object_session.h"
 #include "object_store.h"
@@ -130,6 +134,95 @@ TEST_F(MemoryStore, ObjectsReadCarryTheirOwnZAndMBlocksOrNone) {
   // An in-memory store cannot be opened from files.
   cv::ObjectStore other{};
   EXPECT_FALSE(cv::OpenObjectStore(&other, cv::kStoreMemory, nullptr, 0, nullptr));
+}
+
+// Thousands of writes (at the end, the head, by index, twice for one row), replaces that
+// keep or move their node, deletes and reads by row, mixed with scans that stop half way,
+// against a plain list of the rows in order: the store's index and scan position must
+// never disagree with the list.
+TEST_F(MemoryStore, LongSequencesAgreeWithAPlainList) {
+  std::vector<std::uint32_t> model;  // rows in list order
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  const auto firstOf = [&model](std::uint32_t row) {
+    return std::find(model.begin(), model.end(), row);
+  };
+  Owned point(cv::kObjPoint);
+  for (int step = 0; step < 3000; ++step) {
+    const std::uint32_t row = 1 + next(400);
+    point.object->u.point.x = static_cast<int>(row);
+    point.object->mbr = cv::IntRect{static_cast<int>(row), 0, static_cast<int>(row), 0};
+    switch (next(6)) {
+      case 0:
+      case 1:  // at the end (rows may be written twice)
+        ASSERT_TRUE(cv::WriteMemoryObject(&store, point.object, row, -1));
+        model.push_back(row);
+        break;
+      case 2: {  // at the head or at an index
+        const int at = model.empty() || next(2) == 0 ? 0 : static_cast<int>(next(static_cast<std::uint32_t>(model.size())));
+        ASSERT_TRUE(cv::WriteMemoryObject(&store, point.object, row, at));
+        model.insert(model.begin() + std::min<std::size_t>(static_cast<std::size_t>(at), model.size()), row);
+        break;
+      }
+      case 3: {  // replace: keeps the place (-2) or goes to the end (-1)
+        const bool keep = next(2) == 0;
+        int had = 0;
+        ASSERT_TRUE(cv::ReplaceMemoryObject(&store, point.object, row, keep ? -2 : -1, &had, nullptr, nullptr));
+        auto it = firstOf(row);
+        EXPECT_EQ(had != 0, it != model.end()) << "step " << step;
+        if (it == model.end()) {
+          model.push_back(row);
+        } else if (!keep) {
+          model.erase(it);
+          model.push_back(row);
+        }
+        break;
+      }
+      case 4: {  // delete the row's first node
+        int had = 0;
+        ASSERT_TRUE(cv::DeleteMemoryObject(&store, row, &had, nullptr, nullptr));
+        auto it = firstOf(row);
+        EXPECT_EQ(had != 0, it != model.end()) << "step " << step;
+        if (it != model.end()) model.erase(it);
+        break;
+      }
+      default: {  // read by row, and part of a scan
+        Owned out;
+        const bool found = cv::ReadMemoryObjectOfRow(&store, row, nullptr, nullptr, out.object) != 0;
+        EXPECT_EQ(found, firstOf(row) != model.end()) << "step " << step;
+        std::uint32_t position = 0;
+        EXPECT_EQ(cv::GetMemoryObjectPosition(row, &position, store.memoryStore) != 0, found);
+        std::uint32_t cursor = 0;
+        const std::size_t part = next(static_cast<std::uint32_t>(model.size() + 1));
+        for (std::size_t i = 0; i < part; ++i) {
+          ASSERT_TRUE(cv::ReadNextMemoryObject(&store, &cursor, nullptr, nullptr, out.object));
+          EXPECT_EQ(out.object->rowId, model[i]) << "step " << step << " index " << i;
+        }
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(ReadOrder(), model);
+}
+
+// No remote object store is built yet: making or opening one says so and fails, and
+// leaves no store behind.
+TEST(RemoteStore, SaysNotAvailableYet) {
+  for (int open = 0; open < 2; ++open) {
+    SCOPED_TRACE(open ? "open" : "init");
+    cv::ClearErrors();
+    cv::ObjectStore remote{};
+    const int ok = open ? cv::OpenObjectStore(&remote, cv::kStoreRemote, nullptr, 0, nullptr)
+                        : cv::InitObjectStore(&remote, cv::kStoreRemote, nullptr, nullptr, 0, 0, nullptr);
+    EXPECT_EQ(ok, 0);
+    EXPECT_TRUE(cv::HasError(cv::kMsgTableKindNotAvailable));
+    EXPECT_EQ(remote.memoryStore, nullptr);
+    cv::FreeObjectStore(&remote);
+    cv::ClearErrors();
+  }
 }
 
 }  // namespace

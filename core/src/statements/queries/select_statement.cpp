@@ -555,6 +555,7 @@ int RerunParts(void *parts, TableRecord **result) {
   QueryBuild build;
   TableRecord *q = MakeQueryRecord(p, true, &build);
   if (!q) return 0;
+  build.live = 1;
   const int ok = BuildKeyList(&build, true, p->groupKeys, p->sources) &&
                  BuildKeyList(&build, false, p->orderKeys, p->sources) && ExecuteQuery(&build);
   FreeQueryBuild(&build);
@@ -612,6 +613,7 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
     delete p;
     return 0;
   }
+  build.live = keepParts ? 1 : 0;
   // A name that a regular table has cannot be taken; a query table's is replaced.
   if (ok && into[0]) {
     TableRecord *same = FindTable(into);
@@ -641,7 +643,7 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
     delete p;
     return 0;
   }
-  if (p && !MakeViewLive(q, p, RerunParts, FreeParts)) delete p;  // a grouped view stays as found
+  if (p && !MakeViewLive(q, p, RerunParts, FreeParts)) delete p;
   p = nullptr;
   const bool discardable = !q->name[0] || StringsEqualNoCase(q->name, LoadResString(kResDiscardableName));
   if (GetTableRowCount(q) == 0 && discardable && !subquery) {

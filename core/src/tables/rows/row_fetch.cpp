@@ -226,7 +226,12 @@ int FetchRowById(TableRecord *t, std::int32_t rowId) {
       t->members[0]->owner != t) {
     TableRecord *member = t->members[0]->owner;
     std::int32_t row = IsView(member) ? RowIdToRowNumber(member, rowId, nullptr) : rowId;
-    return FetchRow(member, kFetchRow, row);
+    if (!FetchRow(member, kFetchRow, row)) return 0;
+    // The member's table did the work, but the view's own current row must follow: its
+    // RowID (an expression's t.RowID) is the view's row number, never a stale one or 0.
+    const std::int32_t own = RowIdToRowNumber(t, rowId, nullptr);
+    t->currentRow = own >= 1 && own <= GetTableRowCount(t) ? own : 0;
+    return 1;
   }
   return FetchRow(t, kFetchRow, RowIdToRowNumber(t, rowId, nullptr));
 }
