@@ -25,6 +25,8 @@
 #include "object_store.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "progress_meter.h"
+#include "interchange_import.h"
 #include "res_string.h"
 #include "row_fetch.h"
 #include "table_source.h"
@@ -135,6 +137,64 @@ std::vector<int> SplitColumns(const TableRecord *t) {
   return second;
 }
 
+// The rows are gathered a slice at a time under the progress meter, and the files are
+// written only once every row is in: Cancel leaves the target as it was.
+struct ExportJob {
+  TableRecord *table = nullptr;
+  InterchangeFile *file = nullptr;
+  RowCursor *cursor = nullptr;  // null without objects
+  std::int32_t rows = 0, next = 1;
+  int ok = 1;
+};
+
+constexpr std::int32_t kExportRowsPerStep = 256;
+
+std::uint16_t ExportRowsStep(ProgressState *state) {
+  auto *job = static_cast<ExportJob *>(state->operation);
+  TableRecord *t = job->table;
+  std::int32_t n = 0;
+  for (; n < kExportRowsPerStep && job->next <= job->rows; ++n, ++job->next) {
+    const std::int32_t r = job->next;
+    if (!FetchRow(t, 5, r)) {
+      job->ok = 0;
+      break;
+    }
+    std::vector<std::string> values;
+    std::vector<std::uint8_t> quoted;
+    for (int k = 0; k < t->columnCount; ++k) {
+      values.push_back(ColumnText(t->columns[k]));
+      quoted.push_back(IsText(t->columns[k].type) ? 1 : 0);
+    }
+    ObjectHandle h = nullptr;
+    if (job->cursor) {
+      ObjectRecord *rec = nullptr;
+      const std::int32_t id = RowNumberToRowId(t, r);
+      if (NewObject(&h, &rec, kObjPoint, 0) &&
+          RowCursorReadRow(job->cursor, static_cast<std::uint32_t>(id), 1, rec) != 1)
+        FreeObject(&h);
+      ClearErrors();
+    }
+    job->file->rows.push_back(std::move(values));
+    job->file->quoted.push_back(std::move(quoted));
+    job->file->objects.push_back(h);
+  }
+  const bool ended = !job->ok || job->next > job->rows;
+  if (ended) SetProgressComplete(state, 1);
+  if (!UpdateProgress(state, 1.0, n, 0) && !ended) return 0;
+  return ended ? 0 : 1;
+}
+
+const char *ExportRowsText(ProgressState *state, char *buffer) {
+  auto *job = static_cast<ExportJob *>(state->operation);
+  char count[24];
+  std::snprintf(count, sizeof count, "%ld", static_cast<long>(job->file->rows.size()));
+  std::string text = LoadResString(kTextExportRows);
+  const std::size_t at = text.find("^0");
+  if (at != std::string::npos) text.replace(at, 2, count);
+  strcpyn(buffer, text.c_str(), 256);
+  return buffer;
+}
+
 int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &o) {
   const std::int32_t rows = GetTableRowCount(t);
   InterchangeFile f;
@@ -156,29 +216,26 @@ int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &
   if (objects && GetTableCoordSys(t, &f.cs)) f.hasCoordSys = 1;
   RowCursor cursor{};
   const bool cursorOpen = objects && RowCursorOpen(&cursor, t);
+  ExportJob job;
+  job.table = t;
+  job.file = &f;
+  job.cursor = cursorOpen ? &cursor : nullptr;
+  job.rows = rows;
   int ok = 1;
-  for (std::int32_t r = 1; r <= rows && ok; ++r) {
-    if (!FetchRow(t, 5, r)) {
+  if (rows > 0) {
+    std::string title = LoadResString(kTextExportTitle);
+    const std::size_t at = title.find("^0");
+    if (at != std::string::npos) title.replace(at, 2, t->name);
+    ProgressState progress;
+    InitProgressState(&progress, &job, title.c_str(), kProgressCancel, rows);
+    progress.text = ExportRowsText;
+    const std::uint32_t done = RunProgressOperation(&progress, ExportRowsStep);
+    ok = job.ok;
+    if (ok && !done) {
+      // Cancelled: nothing is written.
+      if (!GetLastErrorCode()) PostError(4, kMsgOperationCancelled, nullptr, nullptr);
       ok = 0;
-      break;
     }
-    std::vector<std::string> values;
-    std::vector<std::uint8_t> quoted;
-    for (int k = 0; k < t->columnCount; ++k) {
-      values.push_back(ColumnText(t->columns[k]));
-      quoted.push_back(IsText(t->columns[k].type) ? 1 : 0);
-    }
-    ObjectHandle h = nullptr;
-    if (cursorOpen) {
-      ObjectRecord *rec = nullptr;
-      const std::int32_t id = RowNumberToRowId(t, r);
-      if (NewObject(&h, &rec, kObjPoint, 0) && RowCursorReadRow(&cursor, static_cast<std::uint32_t>(id), 1, rec) != 1)
-        FreeObject(&h);
-      ClearErrors();
-    }
-    f.rows.push_back(values);
-    f.quoted.push_back(quoted);
-    f.objects.push_back(h);
   }
   if (cursorOpen) RowCursorClose(&cursor);
   if (ok && kind == kExportInterchange) ok = WriteInterchangeFile(path, f);
