@@ -303,4 +303,27 @@ TEST_F(ExportStatement, DbaseFilesReadAsTheIndependentReaderReadThem) {
   EXPECT_NE(ictest::ReadWhole(folder + "/kept.dbf"), "keep");
 }
 
+// The language driver byte of a dBASE export names the code page of the Charset clause
+// as the independent reader decodes it (data/dbf_language_drivers.csv: ogrinfo's
+// encoding from the byte; a set with no byte is written with 0 and read with none).
+TEST_F(ExportStatement, TheLanguageDriverByteNamesTheCharset) {
+  const auto reference =
+      cvtest::ReadCsvRows(std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/dbf_language_drivers.csv");
+  ASSERT_GT(reference.size(), 5u);
+  ASSERT_EQ(ictest::RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As t"), 1);
+  for (std::size_t r = 1; r < reference.size(); ++r) {
+    const std::string &charset = reference[r][0];
+    SCOPED_TRACE(charset);
+    const int byte = std::stoi(reference[r][1]);
+    const std::string dbf = folder + "/ldid_" + charset + ".dbf";
+    ASSERT_EQ(ictest::RunText("Export t Into \"" + dbf + "\" Charset \"" + charset + "\""), 1)
+        << ictest::FirstErrorText();
+    const std::string bytes = ictest::ReadWhole(dbf);
+    ASSERT_GT(bytes.size(), 32u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[29]), byte);
+    const int codePage = cv::CharsetCodePage(cv::CharsetFromName(charset.c_str()));
+    EXPECT_EQ(reference[r][2], byte ? "CP" + std::to_string(codePage) : "");
+  }
+}
+
 }  // namespace
