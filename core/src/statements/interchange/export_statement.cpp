@@ -222,6 +222,9 @@ int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &
   job.cursor = cursorOpen ? &cursor : nullptr;
   job.rows = rows;
   int ok = 1;
+  // Held in use for the whole run: each row fetched on its own would open and close the
+  // table's files again.
+  const bool held = AcquireTable(t) != 0;
   if (rows > 0) {
     std::string title = LoadResString(kTextExportTitle);
     const std::size_t at = title.find("^0");
@@ -238,6 +241,7 @@ int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &
     }
   }
   if (cursorOpen) RowCursorClose(&cursor);
+  if (held) ReleaseTable(t);
   if (ok && kind == kExportInterchange) ok = WriteInterchangeFile(path, f);
   if (ok && kind != kExportInterchange) {
     std::string text;
