@@ -35,6 +35,7 @@
 #include "table_source.h"
 #include "table_structure.h"
 #include "table_versions.h"
+#include "tables/structure/table_file_paths.h"
 #include "token.h"
 #include "value.h"
 #include "vfile.h"
@@ -65,13 +66,6 @@ std::string Folder(const char *path) {
 }
 
 const char *const kTableExtensions[] = {".tab", ".dat", ".map", ".id", ".ind"};
-
-std::string WithExtension(const std::string &tab, const char *ext) {
-  char p[kMaxPath];
-  strcpyn(p, tab.c_str(), sizeof p);
-  ReplaceExtension(p, ext);
-  return p;
-}
 
 bool AnyFileOf(const std::string &tab) {
   for (const char *ext : kTableExtensions) {

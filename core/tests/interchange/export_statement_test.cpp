@@ -159,6 +159,7 @@ TEST_F(ExportStatement, RefusedTargetsAndClauses) {
       {"Export places Into \"" + target + "\"", 1312},                    // exists, no Overwrite
       {"Export places Into \"" + folder + "/y.cvf\" Titles", 1315},        // not a text clause
       {"Export places Into \"" + folder + "/y\" Type \"Lotus\"", 610},     // no such format
+      {"Export places Into \"" + folder + "/y\" Type \"LXI\"", 610},       // an import format only
       {"Export nowhere Into \"" + folder + "/y.cvf\"", 311},               // not open
       {"Export places Into \"\"", 905},
       {"Export places Into \"" + folder + "/y.dxf\"", cv::kMsgStatementNotAvailable},  // DXF writer not built
@@ -180,6 +181,7 @@ TEST_F(ExportStatement, RefusedTargetsAndClauses) {
       << ictest::FirstErrorText();
   EXPECT_FALSE(std::filesystem::exists(folder + "/y.dxf"));
   EXPECT_FALSE(std::filesystem::exists(folder + "/y.dbf"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/y"));
 }
 
 // Texts are written in the set the Charset clause names. The countries' accented names,

@@ -1,8 +1,8 @@
 // The Export statement: Export table Into file [Type format] [Overwrite] [Delimiter d]
 // [Titles] [Charset c] writes an open table to an interchange pair (CVF: the header with
-// the objects, and the data file), to delimited text (ASCII, CSV) or reports that the
-// format's writer is not available yet (DBF, DXF). Without Type the format comes from the
-// file's extension (an unknown one is the interchange pair). Rows are written in row
+// the objects, and the data file), to delimited text (ASCII, CSV) or to a dBASE file
+// (DBF); the DXF writer reports that it is not available yet. Without Type the format
+// comes from the file's extension (an unknown one is the interchange pair). Rows are written in row
 // order, with the values as the value formatter writes them (texts quoted, a quote
 // doubled) and each row's object as its object clause in the table's coordinate system.
 #include <cmath>
@@ -16,6 +16,7 @@
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "file_formats.h"
 #include "interchange_file.h"
 #include "interpreter.h"
 #include "keywords.h"
@@ -40,35 +41,16 @@ namespace cv {
 
 namespace {
 
-enum ExportKind : int { kExportNone = 0, kExportText = 4, kExportDbase = 18, kExportInterchange = 22,
-                        kExportDxf = 26, kExportCsv = 85 };
-
 enum ExportMessage : unsigned {
   kMsgExportDelimiter = 852,
   kMsgExportExists = 1312,
   kMsgExportClause = 1315,
-  kMsgExportUnknownFormat = 610,
-  kMsgExportFormatExpected = 714,
-  kMsgExportEmptyName = 905,
 };
 
-int KindOfName(const char *name) {
-  struct Row { unsigned id; int kind; } rows[] = {
-      {6147, kExportInterchange}, {6141, kExportDxf}, {6600, kExportText}, {6616, kExportCsv},
-      {6146, kExportDbase}};
-  for (const Row &r : rows)
-    if (StringsEqualNoCase(name, LoadResString(r.id))) return r.kind;
-  return kExportNone;
-}
-
-int KindOfPath(const char *path) {
-  const char *slash = std::strrchr(path, '/');
-  const char *dot = std::strrchr(slash ? slash : path, '.');
-  if (!dot) return kExportInterchange;
-  if (StringsEqualNoCase(dot + 1, "txt")) return kExportText;
-  if (StringsEqualNoCase(dot + 1, LoadResString(6528))) return kExportCsv;
-  const int kind = KindOfName(dot + 1);
-  return kind ? kind : kExportInterchange;
+// The formats Export writes (or reaches the writer of).
+bool IsExportFormat(int kind) {
+  return kind == kFormatInterchange || kind == kFormatText || kind == kFormatCsv || kind == kFormatDbase ||
+         kind == kFormatDxf;
 }
 
 struct ExportOptions {
@@ -198,7 +180,7 @@ const char *ExportRowsText(ProgressState *state, char *buffer) {
 int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &o) {
   const std::int32_t rows = GetTableRowCount(t);
   InterchangeFile f;
-  f.delimiter = kind == kExportInterchange ? ',' : o.delimiter;
+  f.delimiter = kind == kFormatInterchange ? ',' : o.delimiter;
   // The header names the set the texts are written in (the writer converts them).
   f.charset = CharsetName(o.charset >= 0 ? o.charset : SystemCharset());
   for (int k = 0; k < t->columnCount; ++k) {
@@ -211,8 +193,8 @@ int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &
     if (col.type == kTagDate) f.version = 450;
     f.columns.push_back(col);
   }
-  if (kind == kExportInterchange) f.unique = SplitColumns(t);
-  const bool objects = kind == kExportInterchange && t->objectMember != 0;
+  if (kind == kFormatInterchange) f.unique = SplitColumns(t);
+  const bool objects = kind == kFormatInterchange && t->objectMember != 0;
   if (objects && GetTableCoordSys(t, &f.cs)) f.hasCoordSys = 1;
   RowCursor cursor{};
   const bool cursorOpen = objects && RowCursorOpen(&cursor, t);
@@ -242,10 +224,10 @@ int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &
   }
   if (cursorOpen) RowCursorClose(&cursor);
   if (held) ReleaseTable(t);
-  if (ok && kind == kExportInterchange) ok = WriteInterchangeFile(path, f);
-  if (ok && kind != kExportInterchange) {
+  if (ok && kind == kFormatInterchange) ok = WriteInterchangeFile(path, f);
+  if (ok && kind != kFormatInterchange) {
     std::string text;
-    const char d = kind == kExportCsv ? ',' : o.delimiter;
+    const char d = kind == kFormatCsv ? ',' : o.delimiter;
     if (o.titles) {
       for (std::size_t k = 0; k < f.columns.size(); ++k) {
         if (k) text += d;
@@ -324,36 +306,17 @@ int RunExportStatement(int) {
   char name[kTableNameSize];
   if (!ParseTableName(name)) return 0;
   if (!ExpectKeyword(kKwInto)) return 0;
-  char *file = nullptr;
-  if (!ParseTextHandle(&file)) return 0;
   char path[kMaxPath];
-  strcpyn(path, file, sizeof path);
-  ffree2(&file);
-  if (!*path) {
-    PostError(4, kMsgExportEmptyName, nullptr, nullptr);
-    return 0;
-  }
-  int kind = KindOfPath(path);
+  if (!ParseFileNameClause(path, sizeof path)) return 0;
+  // An extension of a format Export does not write is a name like any other.
+  int kind = FormatOfPath(path);
+  if (!IsExportFormat(kind)) kind = kFormatInterchange;
   ExportOptions o;
   if (IsKeyword(kKwType)) {
     NextToken();
-    char *format = nullptr;
-    const Token *t = CurrentToken();
-    if (!t || !(IsKeyword(kKwAnyString) || IsKeyword(kKwAnyName))) {
-      PostError(4, kMsgExportFormatExpected, nullptr, nullptr);
-      return 0;
-    }
-    std::string word = TokenBuffer();
-    if (t->tag == kTokenString) {
-      if (!ParseTextHandle(&format)) return 0;
-      word = format;
-      ffree2(&format);
-    } else {
-      NextToken();
-    }
-    kind = KindOfName(word.c_str());
-    if (!kind) {
-      PostError(4, kMsgExportUnknownFormat, word.c_str(), nullptr);
+    if (!ParseFormatWord(&kind)) return 0;
+    if (!IsExportFormat(kind)) {
+      PostError(4, kMsgFormatUnknown, FormatWord(kind), nullptr);
       return 0;
     }
   }
@@ -362,10 +325,10 @@ int RunExportStatement(int) {
       NextToken();
       o.overwrite = 1;
     } else if (IsKeyword(kKwDelimiter) || IsKeyword(kKwTitles)) {
-      if (kind != kExportText && kind != kExportCsv) {
+      if (kind != kFormatText && kind != kFormatCsv) {
         char found[64];
         TokenText(CurrentToken(), found, sizeof found);
-        PostError(4, kMsgExportClause, found, LoadResString(kind == kExportDbase ? 6146 : 6147));
+        PostError(4, kMsgExportClause, found, FormatWord(kind == kFormatDbase ? kFormatDbase : kFormatInterchange));
         return 0;
       }
       if (IsKeyword(kKwTitles)) {
@@ -378,7 +341,7 @@ int RunExportStatement(int) {
       if (t && t->tag == kTokenString) {
         char *d = nullptr;
         if (!ParseTextHandle(&d)) return 0;
-        if (kind == kExportText && d[0]) o.delimiter = d[0];
+        if (kind == kFormatText && d[0]) o.delimiter = d[0];
         ffree2(&d);
       } else {
         std::int32_t code = 0;
@@ -386,7 +349,7 @@ int RunExportStatement(int) {
           PostError(4, kMsgExportDelimiter, nullptr, nullptr);
           return 0;
         }
-        if (kind == kExportText) o.delimiter = static_cast<char>(code);
+        if (kind == kFormatText) o.delimiter = static_cast<char>(code);
       }
     } else if (IsKeyword(kKwCharset)) {
       std::int16_t charset = 0;
@@ -409,7 +372,7 @@ int RunExportStatement(int) {
     PostError(4, kMsgTableNotOpenName, name, nullptr);
     return 0;
   }
-  if (kind == kExportDxf) {
+  if (kind == kFormatDxf) {
     // The DXF writer is the drawing-exchange layer's, not built yet.
     PostError(4, kMsgStatementNotAvailable, "Export Type DXF", nullptr);
     return 0;
@@ -418,7 +381,7 @@ int RunExportStatement(int) {
     PostError(4, kMsgExportExists, path, nullptr);
     return 0;
   }
-  if (kind == kExportDbase) return ExportDbase(t, path, o);
+  if (kind == kFormatDbase) return ExportDbase(t, path, o);
   return ExportRows(t, path, kind, o);
 }
 
