@@ -328,4 +328,38 @@ TEST_F(ExportStatement, TheLanguageDriverByteNamesTheCharset) {
   }
 }
 
+// The header's version is the oldest reader that can take the file: it rises with date
+// columns, the datum of the objects' system, pens in points and text label lines, and the
+// lines after it stay whole (the pair reads back).
+TEST_F(ExportStatement, TheVersionFollowsWhatTheTableUses) {
+  struct Case {
+    const char *name, *coordsys, *column, *object;
+    int version;
+  } cases[] = {
+      {"plain", "CoordSys Earth Projection 1, 104", "a Integer", "Point 1 2", 300},
+      {"dated", "CoordSys Earth Projection 1, 104", "a Date", "None", 450},
+      {"points", "CoordSys Earth Projection 1, 104", "a Integer", "Line 0 0 1 1\n    Pen (15,2,0)", 450},
+      {"datum", "CoordSys Earth Projection 1, 116", "a Integer", "Point 1 2", 600},
+      {"labelled", "CoordSys Earth Projection 1, 104", "a Integer",
+       "Text\n    \"Here\"\n    10 10 12 11\n    Font (\"Arial\",0,0,0)\n    Label Line Arrow 20 20 Pen (1,2,0)", 950},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string stem = folder + "/" + c.name;
+    ictest::WriteWhole(stem + ".cvf", std::string("Version 300\n") + c.coordsys + "\nColumns 1\n  " + c.column +
+                                          "\nData\n\n" + c.object + "\n");
+    ictest::WriteWhole(stem + ".cvd", std::string(std::string(c.column).find("Date") != std::string::npos ? "20240131" : "7") + "\n");
+    ASSERT_EQ(ictest::RunText("Import \"" + stem + ".cvf\" Into \"" + stem + ".tab\""), 1) << ictest::FirstErrorText();
+    ASSERT_EQ(ictest::RunText(std::string("Export ") + c.name + " Into \"" + stem + "_out.cvf\""), 1)
+        << ictest::FirstErrorText();
+    const std::string header = ictest::ReadWhole(stem + "_out.cvf");
+    EXPECT_EQ(header.substr(0, header.find('\n')), "Version " + std::to_string(c.version)) << header;
+    cv::InterchangeFile back;
+    EXPECT_EQ(cv::ReadInterchangeFile((stem + "_out.cvf").c_str(), &back), 1) << ictest::FirstErrorText();
+    EXPECT_EQ(back.objects.size(), 1u);
+    cv::FreeInterchangeFile(&back);
+    ictest::CloseEverything();
+  }
+}
+
 }  // namespace

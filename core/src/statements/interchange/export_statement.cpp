@@ -5,6 +5,7 @@
 // comes from the file's extension (an unknown one is the interchange pair). Rows are written in row
 // order, with the values as the value formatter writes them (texts quoted, a quote
 // doubled) and each row's object as its object clause in the table's coordinate system.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 #include "row_fetch.h"
 #include "table_source.h"
 #include "table_structure.h"
+#include "table_versions.h"
 #include "statements/tables/table_statements_internal.h"
 #include "token.h"
 #include "value.h"
@@ -177,6 +179,53 @@ const char *ExportRowsText(ProgressState *state, char *buffer) {
   return buffer;
 }
 
+// The version the header states: the oldest reader that can take the file. It starts from
+// the table's version (never below the form with a Charset line), and rises for date
+// columns, for the datum of the objects' system and for what the objects use. The file is
+// written once every row is in, so the version line is right from the start and never
+// rewritten over the lines after it.
+int DatumVersion(const CoordSys &cs) {
+  if (GetCoordSysProjection(&cs) == 0) return 0;  // a non-earth system has no datum
+  DatumBlock datum{};
+  GetCoordSysDatumBlock(&cs, &datum);
+  int d = 0;
+  if (!FindDatumNumber(&datum, &d)) return 0;
+  if ((d >= 115 && d <= 150) || (d >= 1004 && d <= 1011)) return 600;
+  if ((d >= 151 && d <= 152) || (d >= 1012 && d <= 1014)) return 700;
+  if (d >= 1015 && d <= 1016) return 750;
+  if ((d >= 153 && d <= 154) || (d >= 1017 && d <= 1019)) return 800;
+  if (d == 1020) return 900;
+  if (d >= 155 && d <= 156) return 950;
+  return 0;
+}
+
+int ObjectVersion(const ObjectRecord *o) {
+  if (o->type == kObjText && TextHasLabelLine(o)) return 950;
+  if (UsesPointPenWidth(o)) return 450;
+  if (o->type == kObjPolyline || o->type == kObjRegion) {
+    int storage = 1;
+    GetObjectStorageKind(o, &storage, 0);
+    if (storage == 2) return 780;
+    if (storage != 1) return 800;
+    return 0;  // kind 1 needs no more than the lowest version written
+  }
+  if (o->type == kObjReserved11 || o->type == kObjReserved12) return 300;
+  return 0;
+}
+
+int InterchangeVersion(TableRecord *t, const InterchangeFile &f) {
+  int v = std::max(GetTableEditVersion(t), 300);
+  for (const InterchangeColumn &c : f.columns)
+    if (c.type == kTagDate) v = std::max(v, 450);
+  if (f.hasCoordSys) v = std::max(v, DatumVersion(f.cs));
+  for (ObjectHandle h : f.objects) {
+    if (!h) continue;
+    v = std::max(v, ObjectVersion(LockObject(h)));
+    UnlockObject(h);
+  }
+  return std::min(v, 950);
+}
+
 int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &o) {
   const std::int32_t rows = GetTableRowCount(t);
   InterchangeFile f;
@@ -190,7 +239,6 @@ int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &
     col.width = t->columns[k].width;
     col.decimals = t->columns[k].decimals;
     if (col.type == kTagChar && col.width == 0) col.width = 254;
-    if (col.type == kTagDate) f.version = 450;
     f.columns.push_back(col);
   }
   if (kind == kFormatInterchange) f.unique = SplitColumns(t);
@@ -224,7 +272,10 @@ int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &
   }
   if (cursorOpen) RowCursorClose(&cursor);
   if (held) ReleaseTable(t);
-  if (ok && kind == kFormatInterchange) ok = WriteInterchangeFile(path, f);
+  if (ok && kind == kFormatInterchange) {
+    f.version = InterchangeVersion(t, f);
+    ok = WriteInterchangeFile(path, f);
+  }
   if (ok && kind != kFormatInterchange) {
     std::string text;
     const char d = kind == kFormatCsv ? ',' : o.delimiter;
