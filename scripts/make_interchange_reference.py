@@ -6,9 +6,9 @@ gives GDAL's ogrinfo a copy of each written pair under the extensions its MapInf
 knows, and writes what ogrinfo read (one line per feature: the geometry as WKT, then the
 attribute values) into core/tests/interchange/data/exported_NAME.csv. Tables exported as
 dBASE (Export ... Into x.dbf) are read the same way into exported_NAME_dbf.csv (the
-attribute values only). The tests export
-the same tables and compare their files, read back, with these tables; no test runs
-ogrinfo. Usage: scripts/make_interchange_reference.py [BUILD-DIR] (default build/asan)."""
+attribute values only), and the language driver byte of dBASE exports with a Charset
+clause, as ogrinfo decodes it, into dbf_language_drivers.csv. The tests export the same
+tables and compare their files, read back, with these tables; no test runs ogrinfo. Usage: scripts/make_interchange_reference.py [BUILD-DIR] (default build/asan)."""
 import csv
 import os
 import re
@@ -42,12 +42,13 @@ def features(path):
 
 def named_features(path):
     """Every feature's attributes by field name, in the layer's field order; a field the
-    reader leaves unset or null is empty."""
+    reader leaves unset or null is empty. The dBASE files name their code page (language
+    driver byte), so ogrinfo gives the texts in UTF-8."""
     summary = subprocess.run(["ogrinfo", "-so", "-al", path], check=True, capture_output=True,
-                             text=True, encoding="latin-1").stdout
+                             text=True, encoding="utf-8").stdout
     names = [m.group(1) for m in re.finditer(r"^(\w+): \w+ \(", summary, re.M)]
     out = subprocess.run(["ogrinfo", "-q", "-al", path], check=True, capture_output=True,
-                         text=True, encoding="latin-1").stdout
+                         text=True, encoding="utf-8").stdout
     rows, current = [], None
     for line in out.splitlines():
         if line.startswith("OGRFeature("):
@@ -58,6 +59,29 @@ def named_features(path):
             if m:
                 current[m.group(1)] = "" if m.group(3) == "(null)" else m.group(3)
     return [[r.get(n, "") for n in names] for r in rows]
+
+
+# The Charset clauses whose dBASE language driver byte the independent reader decodes.
+LDID_CHARSETS = ["WindowsLatin1", "WindowsLatin2", "WindowsCyrillic", "WindowsGreek", "WindowsTurkish",
+                 "MacRoman", "MacCentralEuropean", "CodePage437", "CodePage850", "CodePage852",
+                 "ISO8859_1"]
+
+
+def language_drivers(launcher, work):
+    """What ogrinfo makes of the language driver byte of a dBASE export per Charset:
+    charset, the byte, the encoding GDAL takes from it (empty when it takes none)."""
+    rows = []
+    for charset in LDID_CHARSETS:
+        dbf = os.path.join(work, "ldid_%s.dbf" % charset)
+        text = 'Open Table "%s.tab" As t\nExport t Into "%s" Charset "%s" Overwrite\n' % (
+            os.path.join(FIXTURES, "world/places"), dbf, charset)
+        subprocess.run([launcher], input=text, text=True, check=True)
+        out = subprocess.run(["ogrinfo", "-so", "-al", "-mdd", "all", dbf], check=True,
+                             capture_output=True, text=True).stdout
+        meta = dict(line.strip().split("=", 1) for line in out.splitlines()
+                    if line.strip().startswith(("LDID_VALUE=", "ENCODING_FROM_LDID=")))
+        rows.append([charset, meta.get("LDID_VALUE", "0"), meta.get("ENCODING_FROM_LDID", "")])
+    return rows
 
 
 def main():
@@ -89,6 +113,12 @@ def main():
                 w.writerow(["attributes..."])
                 for attrs in named_features(dbf):
                     w.writerow(attrs)
+        target = os.path.join(ROOT, "core", "tests", "interchange", "data", "dbf_language_drivers.csv")
+        with open(target, "w", newline="", encoding="utf-8") as f:
+            w = csv.writer(f)
+            w.writerow(["charset", "byte", "encoding"])
+            for row in language_drivers(launcher, work):
+                w.writerow(row)
     finally:
         shutil.rmtree(work)
 

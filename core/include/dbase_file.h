@@ -127,7 +127,12 @@ int ReadDbfRecord(DbfFile *dbf, std::uint32_t record, std::uint8_t *bytes, int *
 int AppendDbfRecord(DbfFile *dbf, std::uint32_t record, const std::uint8_t *bytes);
 int WriteDbfRecord(DbfFile *dbf, std::uint32_t record, const std::uint8_t *bytes);
 int DeleteDbfRecord(DbfFile *dbf, std::uint32_t record);
-// Writes the header of a new empty file (created or emptied).
-int CreateDbfFile(int file, int fieldCount, const DbfFieldInfo *fieldInfo);
+// Writes the header of a new empty file (created or emptied). The language driver byte
+// names the code page of the texts for other readers (0: not said).
+int CreateDbfFile(int file, int fieldCount, const DbfFieldInfo *fieldInfo,
+                  std::uint8_t languageDriver = 0);
+// The language driver byte of a code page (437, 1252, 10000 ...); 0 for a code page that
+// has none.
+std::uint8_t DbfLanguageDriver(int codePage);
 
 }  // namespace cv

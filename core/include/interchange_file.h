@@ -49,10 +49,19 @@ struct InterchangeFile {
   std::vector<std::vector<std::string>> rows;     // field texts, one per column
   std::vector<std::vector<std::uint8_t>> quoted;  // writer: 1 where the value is text
   std::int32_t brokenAt = 0;  // reader: the 1-based row whose object clause failed, or 0
+  // Reader, in: a missing data file is no failure; every row's values are then empty.
+  int allowMissingData = 0;
+  // Reader, out: the data file was not there (only with allowMissingData).
+  int dataMissing = 0;
 };
 
+// The coordinate system of a file without a CoordSys clause: the table system saved in
+// the preferences, Longitude/Latitude when none is saved or its clause does not read.
+void LoadDefaultCoordSys(CoordSys *cs);
+
 // Reads the header file at path and its data file (the extension replaced by ".cvd",
-// found ignoring case). 1 on success; on failure the file's parts read so far are freed
+// found ignoring case). Without a CoordSys clause the objects are read in the default
+// system (LoadDefaultCoordSys). 1 on success; on failure the file's parts read so far are freed
 // and a message names the place. With keepPartial, a damaged object clause keeps the rows
 // before it (with their data) and sets brokenAt; the result is still 0.
 int ReadInterchangeFile(const char *path, InterchangeFile *out, int keepPartial = 0);

@@ -15,9 +15,33 @@ enum InterchangeImportMessage : unsigned {
   kMsgImportKeyTooLong = 402,          // the unique columns' key is 256 bytes or more
   kMsgImportRowsFailed = 53000,        // ^0 rows taken in, ^1 the table
   kMsgImportTargetOpen = 53001,        // ^0 the target path
+  kMsgImportDataMissing = 3223,        // ^0 the data file: asked, OK or Cancel
 };
 
-// Reads source (.cvf) and makes the table at targetTab (a .TAB path). Files already at
+// Texts of the import's progress meter, its question and its log.
+enum InterchangeImportText : unsigned {
+  kTextFormatInterchange = 2004,  // the format's name
+  kTextImportTitle = 3050,        // ^0 the format, ^1 the table
+  kTextExportTitle = 3051,        // ^0 the table
+  kTextImportRows = 3052,         // ^0 rows so far
+  kTextLogStart = 3057,           // ^0 the start time
+  kTextLogEnd = 3058,             // ^0 the end time
+  kTextLogElapsed = 3059,         // ^0 hours:minutes:seconds
+  kTextLogRows = 3060,            // ^0 rows
+  kTextLogTitle = 3061,           // ^0 the format
+  kTextImportCaption = 55000,     // the question's caption
+  kTextExportRows = 55001,        // ^0 rows so far
+};
+
+// The preference switch (general section, a 16-bit word) that asks for the import log:
+// a ".RPT" file beside the source with the format, start and end times, the time taken
+// and the rows imported.
+constexpr int kPrefImportLog = 4;
+
+// Reads source (.cvf) and makes the table at targetTab (a .TAB path). Without a data
+// file the user is asked whether to go on (3223; no answer is Cancel), except for a file
+// of one column that is not named ID. The rows go in under the progress meter; Cancel
+// there removes the new tables again (the import fails, 1285). Files already at
 // the target names are replaced only when overwrite is set (the statement has checked
 // the .TAB itself). *rowsIn (may be null) receives the rows taken in. 1 on success; a
 // failure in the rows keeps the rows taken in, saved, and is a failure (53000 tells how

@@ -16,6 +16,7 @@
 #include "object_record.h"
 #include "object_text.h"
 #include "paths.h"
+#include "preferences.h"
 #include "value.h"
 #include "vfile.h"
 
@@ -58,6 +59,11 @@ std::string DataPath(const char *path) {
   strcpyn(p, path, sizeof p);
   ReplaceExtension(p, ".cvd");
   return p;
+}
+
+bool DataFileExists(const std::string &path) {
+  char found[kMaxPath];
+  return CheckFileAccess(path.c_str(), 0) == 0 || FindPathIgnoringCase(path.c_str(), found, sizeof found);
 }
 
 bool HeaderError(const char *path, const char *expected) {
@@ -230,6 +236,17 @@ void FreeInterchangeFile(InterchangeFile *f) {
   f->quoted.clear();
 }
 
+void LoadDefaultCoordSys(CoordSys *cs) {
+  // The clause is read quietly: a clause that does not read leaves the plain default
+  // and no message behind.
+  char clause[301] = {};
+  SavedErrors saved;
+  SaveErrors(&saved);
+  const bool read = GetPreference(clause, kPrefMap, 450, 300) && clause[0] && CoordSysFromClauseText(cs, clause, 1);
+  RestoreErrors(&saved);
+  if (!read) SetDefaultLongLat(cs);
+}
+
 int ReadInterchangeFile(const char *path, InterchangeFile *out, int keepPartial) {
   if (!path || !out) return 0;
   out->brokenAt = 0;
@@ -256,8 +273,8 @@ int ReadInterchangeFile(const char *path, InterchangeFile *out, int keepPartial)
     return 0;
   }
   c.negateX = out->version < 2.0;
-  SetDefaultLongLat(&out->cs);
   out->hasCoordSys = 0;
+  out->dataMissing = 0;
   for (;;) {
     if (!PeekObjectTextWord(&c, &w)) return HeaderError(path, "Columns");
     if (w == "columns") break;
@@ -292,6 +309,7 @@ int ReadInterchangeFile(const char *path, InterchangeFile *out, int keepPartial)
     }
   }
   ReadObjectTextWord(&c, nullptr);
+  if (!out->hasCoordSys) LoadDefaultCoordSys(&out->cs);
   double count = 0;
   if (!ReadObjectTextNumber(&c, &count) || count < 1 || count > 4000)
     return HeaderError(path, "Columns");
@@ -331,7 +349,9 @@ int ReadInterchangeFile(const char *path, InterchangeFile *out, int keepPartial)
   // The data file.
   std::string data;
   const std::string dataPath = DataPath(path);
-  if (!ReadFileText(dataPath.c_str(), &data)) {
+  if (out->allowMissingData && !DataFileExists(dataPath)) {
+    out->dataMissing = 1;
+  } else if (!ReadFileText(dataPath.c_str(), &data)) {
     PostError(4, 923, dataPath.c_str(), nullptr);
     FreeInterchangeFile(out);
     return 0;

@@ -9,7 +9,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,15 +35,22 @@
 #include "table_source.h"
 #include "table_structure.h"
 #include "table_versions.h"
+#include "tables/structure/table_file_paths.h"
 #include "token.h"
 #include "value.h"
 #include "vfile.h"
+#include "platform/framework/framework.h"
+#include "preferences.h"
+#include "progress_meter.h"
+#include "res_string.h"
+#include "table_definition.h"
 
 namespace cv {
 
 namespace {
 
 constexpr const char *kKeyColumn = "JoinKey";
+constexpr int kInterchangeRaiseMode = 300;
 
 // An open table by name, hidden ones included.
 TableRecord *FindTableAny(const char *name) {
@@ -57,13 +66,6 @@ std::string Folder(const char *path) {
 }
 
 const char *const kTableExtensions[] = {".tab", ".dat", ".map", ".id", ".ind"};
-
-std::string WithExtension(const std::string &tab, const char *ext) {
-  char p[kMaxPath];
-  strcpyn(p, tab.c_str(), sizeof p);
-  ReplaceExtension(p, ext);
-  return p;
-}
 
 bool AnyFileOf(const std::string &tab) {
   for (const char *ext : kTableExtensions) {
@@ -81,6 +83,44 @@ void RemoveTableFiles(const std::string &tab) {
     if (CheckFileAccess(f.c_str(), 0) == 0) RemoveFile(f.c_str());
     else if (FindPathIgnoringCase(f.c_str(), found, sizeof found)) RemoveFile(found);
   }
+}
+
+// The files of a table an Overwrite replaces: moved aside while the new table is made, put
+// back when the import is cancelled or fails before its rows, removed once it is in.
+struct ParkedFiles {
+  std::vector<std::pair<std::string, std::string>> moved;  // original, parked
+};
+
+bool ParkTableFiles(const std::string &tab, ParkedFiles *parked) {
+  for (const char *ext : kTableExtensions) {
+    std::string f = WithExtension(tab, ext);
+    char found[kMaxPath];
+    if (CheckFileAccess(f.c_str(), 0) != 0) {
+      if (!FindPathIgnoringCase(f.c_str(), found, sizeof found)) continue;
+      f = found;
+    }
+    const std::string aside = f + ".replaced";
+    if (CheckFileAccess(aside.c_str(), 0) == 0) RemoveFile(aside.c_str());
+    if (RenameFile(f.c_str(), aside.c_str()) != 0) {
+      PostError(4, 923, f.c_str(), nullptr);
+      return false;
+    }
+    parked->moved.emplace_back(f, aside);
+  }
+  return true;
+}
+
+void RestoreParkedFiles(ParkedFiles *parked) {
+  for (const auto &m : parked->moved) {
+    if (CheckFileAccess(m.first.c_str(), 0) == 0) RemoveFile(m.first.c_str());
+    RenameFile(m.second.c_str(), m.first.c_str());
+  }
+  parked->moved.clear();
+}
+
+void DropParkedFiles(ParkedFiles *parked) {
+  for (const auto &m : parked->moved) RemoveFile(m.second.c_str());
+  parked->moved.clear();
 }
 
 // Column names made valid and unique (ignoring case) among the table's.
@@ -187,6 +227,7 @@ struct TableFill {
   FieldDef *columns = nullptr;
   int count = 0;
   bool sourceOpen = false, storeOpen = false, writing = false;
+  bool versionsRaised = false;
   ObjectWriteSession write{};
 };
 
@@ -224,6 +265,8 @@ int EndFill(TableFill *fill) {
   if (fill->writing) EndObjectWrite(&fill->write);
   if (fill->storeOpen && !EndObjectStoreUse(&s->objects)) ok = 0;
   if (fill->sourceOpen && !ReleaseTableSource(&s->source)) ok = 0;
+  if (fill->versionsRaised && s && !WriteTableDefinition(s)) ok = 0;
+  fill->versionsRaised = false;
   if (fill->columns) {
     FreeDbfColumns(fill->columns, fill->count);
     delete[] fill->columns;
@@ -253,12 +296,22 @@ void SetColumn(TableFill *fill, int k, const Value *v) {
   }
 }
 
-// Appends the row held in the columns with its object; the columns are emptied.
+// Appends the row held in the columns with its object; the columns are emptied. The
+// table's versions are raised first to what the object needs (the new table starts at the
+// lowest version its columns allow), and the definition is written again at the end.
 int AppendRow(TableFill *fill, ObjectHandle object, std::int32_t *row) {
   *row = 0;
   int ok = AppendSourceRecord(&fill->storage->source, fill->columns, row);
   if (ok && object) {
     ObjectRecord *o = LockObject(object);
+    const TableVersions before = GetStorageVersions(fill->storage);
+    // Never the "make the object fit" mode: that drops what does not fit, and a new
+    // table may rise to any version.
+    if (RaiseTableVersionsForObject(kInterchangeRaiseMode, o, fill->storage)) {
+      const TableVersions after = GetStorageVersions(fill->storage);
+      if (after.table != before.table || after.readEntire != before.readEntire || after.edit != before.edit)
+        fill->versionsRaised = true;
+    }
     ok = WriteObject(&fill->write, o, static_cast<std::uint32_t>(*row));
     UnlockObject(object);
   }
@@ -313,14 +366,192 @@ void InterchangeSplitNames(const char *base, int rename, char *mainName, char *l
   strcpyn(lookupName, b.c_str(), size);
 }
 
+namespace {
+
+// The resource text with ^0 and ^1 filled (the text is ours, the arguments are not).
+std::string FormatText(unsigned id, const char *a0, const char *a1 = nullptr) {
+  const std::string format = ResStringExists(id) ? LoadResString(id) : "";
+  std::string out;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '^' && i + 1 < format.size() && (format[i + 1] == '0' || format[i + 1] == '1')) {
+      const char *arg = format[i + 1] == '0' ? a0 : a1;
+      out += arg ? arg : "";
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
+// A pair without its data file: the rows would all be empty, so the user is asked first,
+// unless the file has one column that is not an "ID" (the objects are what it carries).
+// Without an answer (no one to ask) the import is cancelled.
+bool MissingDataAccepted(const InterchangeFile &f, const char *source) {
+  if (!f.dataMissing) return true;
+  if (f.columns.size() == 1 && !StringsEqualNoCase(f.columns[0].name, "ID")) return true;
+  char data[kMaxPath];
+  strcpyn(data, source, sizeof data);
+  ReplaceExtension(data, ".cvd");
+  const std::string text = FormatText(kMsgImportDataMissing, data);
+  const std::string caption = ResStringExists(kTextImportCaption) ? LoadResString(kTextImportCaption) : "";
+  // OK/Cancel with Cancel the default: an unanswered question writes nothing.
+  return ShowFwMessageBox(0, text.c_str(), caption.c_str(), 0x121) == kFwOk;
+}
+
+// The import log beside the source (".RPT"), when the preferences ask for one: the
+// format, the start and end times, the time taken and the rows imported. A log that
+// cannot be written is dropped without a message: it never stops an import.
+struct ImportLog {
+  int file = 0;
+  std::time_t start = 0;
+};
+
+std::string TimeText(std::time_t t) {
+  char b[64] = "";
+  std::tm parts{};
+  if (localtime_r(&t, &parts)) std::strftime(b, sizeof b, "%a %b %d %H:%M:%S %Y", &parts);
+  return b;
+}
+
+void LogLine(ImportLog *log, const std::string &line) {
+  if (!log->file) return;
+  const std::string text = line + "\n";
+  if (VFileWrite(log->file, text.data(), static_cast<int>(text.size())) != static_cast<int>(text.size())) {
+    VFileClose(log->file);
+    VFileFree(log->file);
+    log->file = 0;
+  }
+}
+
+void BeginImportLog(ImportLog *log, unsigned formatName, const char *source) {
+  *log = ImportLog{};
+  std::uint16_t wanted = 0;
+  if (!GetPreference(&wanted, kPrefGeneral, kPrefImportLog, 2) || !wanted) return;
+  char path[kMaxPath];
+  strcpyn(path, source, sizeof path);
+  ReplaceExtension(path, ".RPT");
+  const int file = NewVFileHandleUnchecked(path, 0);
+  if (!file) return;
+  if (VFileOpenBinary(file, kVFileCreate, nullptr) < 0) {
+    VFileFree(file);
+    return;
+  }
+  log->file = file;
+  log->start = std::time(nullptr);
+  LogLine(log, FormatText(kTextLogTitle, LoadResString(formatName)));
+  LogLine(log, FormatText(kTextLogStart, TimeText(log->start).c_str()));
+}
+
+void EndImportLog(ImportLog *log, std::int32_t rows) {
+  if (!log->file) return;
+  const std::time_t end = std::time(nullptr);
+  LogLine(log, FormatText(kTextLogEnd, TimeText(end).c_str()));
+  const long seconds = static_cast<long>(end - log->start);
+  char elapsed[48], count[24];
+  std::snprintf(elapsed, sizeof elapsed, "%ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+  std::snprintf(count, sizeof count, "%ld", static_cast<long>(rows));
+  LogLine(log, FormatText(kTextLogElapsed, elapsed));
+  LogLine(log, FormatText(kTextLogRows, count));
+  if (log->file) {
+    VFileClose(log->file);
+    VFileFree(log->file);
+  }
+  log->file = 0;
+}
+
+// The row phase, a slice of rows per step of the progress meter.
+struct RowJob {
+  InterchangeFile *file = nullptr;
+  TableFill *main = nullptr, *lookup = nullptr;
+  const std::vector<int> *inLookup = nullptr, *position = nullptr;
+  const std::vector<FieldDef> *mainFields = nullptr, *lookupFields = nullptr;
+  bool split = false;
+  std::map<std::string, std::int32_t> keys;
+  std::size_t next = 0;
+  std::int32_t taken = 0;
+  int rowsOk = 1;
+  char message[128] = "";
+};
+
+constexpr std::size_t kRowsPerStep = 256;
+
+int ImportOneRow(RowJob *job, std::size_t r) {
+  InterchangeFile &f = *job->file;
+  std::string key;
+  for (std::size_t k = 0; k < f.columns.size(); ++k) {
+    const bool lookup = (*job->inLookup)[k] != 0;
+    TableFill &fill = lookup ? *job->lookup : *job->main;
+    const FieldDef &fd = (lookup ? *job->lookupFields : *job->mainFields)[static_cast<std::size_t>((*job->position)[k])];
+    Value v{};
+    const bool present = FieldValue(f.rows[r][k], fd, &v);
+    if (lookup) key += KeyText(v, present, fd);
+    SetColumn(&fill, (*job->position)[k], present ? &v : nullptr);
+    FreeValue(&v);
+  }
+  if (job->split) {
+    Value number{};
+    number.tag = kTagInteger;
+    TableFill &lookup = *job->lookup;
+    const auto found = job->keys.find(key);
+    if (found == job->keys.end()) {
+      number.u.integer = static_cast<std::int32_t>(job->keys.size()) + 1;
+      SetColumn(&lookup, lookup.count - 1, &number);
+      std::int32_t row = 0;
+      if (!AppendRow(&lookup, nullptr, &row)) return 0;
+      job->keys.emplace(key, number.u.integer);
+    } else {
+      number.u.integer = found->second;
+      for (int k = 0; k < lookup.count; ++k) SetColumn(&lookup, k, nullptr);
+    }
+    SetColumn(job->main, job->main->count - 1, &number);
+  }
+  std::int32_t row = 0;
+  if (!AppendRow(job->main, f.objects[r], &row)) return 0;
+  ++job->taken;
+  return 1;
+}
+
+std::uint16_t ImportRowsStep(ProgressState *state) {
+  auto *job = static_cast<RowJob *>(state->operation);
+  const std::size_t rows = job->file->rows.size();
+  std::size_t n = 0;
+  for (; n < kRowsPerStep && job->next < rows; ++n, ++job->next) {
+    if (!ImportOneRow(job, job->next)) {
+      job->rowsOk = 0;
+      break;
+    }
+  }
+  const bool ended = !job->rowsOk || job->next >= rows;
+  if (ended) SetProgressComplete(state, 1);
+  if (!UpdateProgress(state, 1.0, static_cast<std::int32_t>(n), 0) && !ended) return 0;
+  return ended ? 0 : 1;
+}
+
+const char *ImportRowsText(ProgressState *state, char *buffer) {
+  auto *job = static_cast<RowJob *>(state->operation);
+  char count[24];
+  std::snprintf(count, sizeof count, "%ld", static_cast<long>(job->taken));
+  strcpyn(buffer, FormatText(kTextImportRows, count).c_str(), 256);
+  return buffer;
+}
+
+}  // namespace
+
 int ImportInterchangeFile(const char *source, const char *targetTab, int overwrite,
                           std::int32_t *rowsIn) {
   if (rowsIn) *rowsIn = 0;
   if (!source || !targetTab || !*targetTab) return 0;
   InterchangeFile f;
+  f.allowMissingData = 1;
   // The whole pair first: a damaged file is refused before anything is written. A
   // damaged object clause part way keeps the rows before it for the row phase.
   if (!ReadInterchangeFile(source, &f, 1) && !f.brokenAt) return 0;
+  if (!MissingDataAccepted(f, source)) {
+    FreeInterchangeFile(&f);
+    PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+    return 0;
+  }
   const std::int32_t brokenAt = f.brokenAt;
   std::unique_ptr<SavedErrors> readerErrors;
   if (brokenAt) {
@@ -388,15 +619,23 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
     return 0;
   }
   for (const std::string &t : targets) {
-    if (!AnyFileOf(t)) continue;
-    if (!overwrite) {
+    if (AnyFileOf(t) && !overwrite) {
       PostError(4, 1312, t.c_str(), nullptr);
       FreeInterchangeFile(&f);
       return 0;
     }
-    RemoveTableFiles(t);
+  }
+  ParkedFiles parked;
+  for (const std::string &t : targets) {
+    if (!ParkTableFiles(t, &parked)) {
+      RestoreParkedFiles(&parked);
+      FreeInterchangeFile(&f);
+      return 0;
+    }
   }
 
+  ImportLog log;
+  BeginImportLog(&log, kTextFormatInterchange, source);
   TableFill mainFill, lookupFill;
   mainFill.table = MakeTable(mainName, mainTab, mainFields, description, split ? 1 : 0);
   int ok = mainFill.table != nullptr;
@@ -410,57 +649,51 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
     CloseIfOpen(lookupFill.table);
     CloseIfOpen(mainFill.table);
     for (const std::string &t : targets) RemoveTableFiles(t);
+    RestoreParkedFiles(&parked);
     FreeInterchangeFile(&f);
+    EndImportLog(&log, 0);
     return 0;
   }
   mainFill.table = FindTableAny(mainName) ? FindTableAny(mainName) : mainFill.table;
   if (split && FindTableAny(lookupName)) lookupFill.table = FindTableAny(lookupName);
 
-  // The rows.
-  std::map<std::string, std::int32_t> keys;
-  std::int32_t taken = 0;
-  int rowsOk = BeginFill(&mainFill) && (!split || BeginFill(&lookupFill));
-  for (std::size_t r = 0; r < f.rows.size() && rowsOk; ++r) {
-    std::string key;
-    for (std::size_t k = 0; k < f.columns.size(); ++k) {
-      TableFill &fill = inLookup[k] ? lookupFill : mainFill;
-      const FieldDef &fd = (inLookup[k] ? lookupFields : mainFields)[static_cast<std::size_t>(position[k])];
-      Value v{};
-      const bool present = FieldValue(f.rows[r][k], fd, &v);
-      if (inLookup[k]) key += KeyText(v, present, fd);
-      SetColumn(&fill, position[k], present ? &v : nullptr);
-      FreeValue(&v);
-    }
-    Value number{};
-    number.tag = kTagInteger;
-    if (split) {
-      const auto found = keys.find(key);
-      if (found == keys.end()) {
-        number.u.integer = static_cast<std::int32_t>(keys.size()) + 1;
-        SetColumn(&lookupFill, lookupFill.count - 1, &number);
-        std::int32_t row = 0;
-        if (!AppendRow(&lookupFill, nullptr, &row)) {
-          rowsOk = 0;
-          break;
-        }
-        keys.emplace(key, number.u.integer);
-      } else {
-        number.u.integer = found->second;
-        for (int k = 0; k < lookupFill.count; ++k) SetColumn(&lookupFill, k, nullptr);
-      }
-      SetColumn(&mainFill, mainFill.count - 1, &number);
-    }
-    std::int32_t row = 0;
-    if (!AppendRow(&mainFill, f.objects[r], &row)) {
-      rowsOk = 0;
-      break;
-    }
-    ++taken;
+  // The rows, under the progress meter: Cancel takes the new tables away again.
+  RowJob job;
+  job.file = &f;
+  job.main = &mainFill;
+  job.lookup = &lookupFill;
+  job.inLookup = &inLookup;
+  job.position = &position;
+  job.mainFields = &mainFields;
+  job.lookupFields = &lookupFields;
+  job.split = split;
+  job.rowsOk = BeginFill(&mainFill) && (!split || BeginFill(&lookupFill));
+  bool cancelled = false;
+  if (job.rowsOk && !f.rows.empty()) {
+    const std::string title = FormatText(kTextImportTitle, LoadResString(kTextFormatInterchange), base);
+    strcpyn(job.message, title.c_str(), sizeof job.message);
+    ProgressState progress;
+    InitProgressState(&progress, &job, job.message, kProgressCancel, static_cast<std::int32_t>(f.rows.size()));
+    progress.text = ImportRowsText;
+    cancelled = RunProgressOperation(&progress, ImportRowsStep) == 0 && job.rowsOk;
   }
+  const std::int32_t taken = job.taken;
   // What came in stays, also after a failure part way.
   int saved = EndFill(&mainFill);
   if (split && !EndFill(&lookupFill)) saved = 0;
+  const int rowsOk = job.rowsOk;
   FreeInterchangeFile(&f);
+  EndImportLog(&log, taken);
+  if (cancelled) {
+    // The user's Cancel: no half table stays behind.
+    CloseIfOpen(lookupFill.table);
+    CloseIfOpen(mainFill.table);
+    for (const std::string &t : targets) RemoveTableFiles(t);
+    RestoreParkedFiles(&parked);
+    if (!GetLastErrorCode()) PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+    return 0;
+  }
+  DropParkedFiles(&parked);
   if (rowsIn) *rowsIn = taken;
   // Opened again, the tables see their rows as any table does.
   const bool hidden = split;

@@ -405,7 +405,25 @@ int CloseDbfFile(DbfFile *d) {
   return result;
 }
 
-int CreateDbfFile(int file, int count, const DbfFieldInfo *fieldInfo) {
+std::uint8_t DbfLanguageDriver(int codePage) {
+  // The drivers readers know best for each code page: the DOS code pages by their
+  // international drivers, the Windows and Macintosh ones by their own.
+  static const struct {
+    int codePage;
+    std::uint8_t driver;
+  } kDrivers[] = {
+      {437, 0x01},   {850, 0x02},   {1252, 0x03},  {10000, 0x04}, {865, 0x66},  {866, 0x65},
+      {852, 0x64},   {861, 0x67},   {737, 0x6A},   {857, 0x6B},   {863, 0x6C},  {860, 0x24},
+      {932, 0x13},   {936, 0x4D},   {949, 0x4E},   {950, 0x4F},   {874, 0x50},  {1250, 0xC8},
+      {1251, 0xC9},  {1253, 0xCB},  {1254, 0xCA},  {1255, 0x7D},  {1256, 0x7E}, {1257, 0xCC},
+      {10007, 0x96}, {10029, 0x97}, {10006, 0x98},
+  };
+  for (const auto &d : kDrivers)
+    if (d.codePage == codePage) return d.driver;
+  return 0;
+}
+
+int CreateDbfFile(int file, int count, const DbfFieldInfo *fieldInfo, std::uint8_t languageDriver) {
   if (count < 1 || !fieldInfo) return Fail(kDbfErrNoFields, kDbfFailed);
   if (count > kDbfMaxFields) return Fail(kDbfErrTooWide, kDbfFailed);
   int headerLength = 32 + 32 * count + 1;
@@ -441,6 +459,7 @@ int CreateDbfFile(int file, int count, const DbfFieldInfo *fieldInfo) {
   if (sum > kDbfMaxCreateWidth) return Fail(kDbfErrTooWide, kDbfFailed);
   h[0] = memo ? 0x83 : 0x03;
   Today(&h[1], &h[2], &h[3]);
+  h[29] = languageDriver;
   PutU16(h.data() + 8, static_cast<std::uint16_t>(headerLength));
   PutU16(h.data() + 10, static_cast<std::uint16_t>(sum + 1));
   h[headerLength - 1] = 0x0D;

@@ -565,7 +565,7 @@ int CreateDbaseSource(DbfSource *source, DbfColumn *columns, int count) {
     }
     if (columns[i].type == kTagChar) PrepareDbfColumn(&columns[i]);
   }
-  int r = CreateDbfFile(source->file, count, fieldInfo);
+  int r = CreateDbfFile(source->file, count, fieldInfo, DbfLanguageDriver(CharsetCodePage(source->charset)));
   ffree2(&fieldInfo);
   if (r != kDbfOk) return 0;
   source->kind = kSourceDbase;

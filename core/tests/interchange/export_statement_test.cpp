@@ -159,6 +159,7 @@ TEST_F(ExportStatement, RefusedTargetsAndClauses) {
       {"Export places Into \"" + target + "\"", 1312},                    // exists, no Overwrite
       {"Export places Into \"" + folder + "/y.cvf\" Titles", 1315},        // not a text clause
       {"Export places Into \"" + folder + "/y\" Type \"Lotus\"", 610},     // no such format
+      {"Export places Into \"" + folder + "/y\" Type \"LXI\"", 610},       // an import format only
       {"Export nowhere Into \"" + folder + "/y.cvf\"", 311},               // not open
       {"Export places Into \"\"", 905},
       {"Export places Into \"" + folder + "/y.dxf\"", cv::kMsgStatementNotAvailable},  // DXF writer not built
@@ -180,6 +181,7 @@ TEST_F(ExportStatement, RefusedTargetsAndClauses) {
       << ictest::FirstErrorText();
   EXPECT_FALSE(std::filesystem::exists(folder + "/y.dxf"));
   EXPECT_FALSE(std::filesystem::exists(folder + "/y.dbf"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/y"));
 }
 
 // Texts are written in the set the Charset clause names. The countries' accented names,
@@ -301,6 +303,63 @@ TEST_F(ExportStatement, DbaseFilesReadAsTheIndependentReaderReadThem) {
   EXPECT_EQ(ictest::ReadWhole(folder + "/kept.dbf"), "keep");
   ASSERT_EQ(ictest::RunText("Export t Into \"" + folder + "/kept.dbf\" Overwrite"), 1);
   EXPECT_NE(ictest::ReadWhole(folder + "/kept.dbf"), "keep");
+}
+
+// The language driver byte of a dBASE export names the code page of the Charset clause
+// as the independent reader decodes it (data/dbf_language_drivers.csv: ogrinfo's
+// encoding from the byte; a set with no byte is written with 0 and read with none).
+TEST_F(ExportStatement, TheLanguageDriverByteNamesTheCharset) {
+  const auto reference =
+      cvtest::ReadCsvRows(std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/dbf_language_drivers.csv");
+  ASSERT_GT(reference.size(), 5u);
+  ASSERT_EQ(ictest::RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As t"), 1);
+  for (std::size_t r = 1; r < reference.size(); ++r) {
+    const std::string &charset = reference[r][0];
+    SCOPED_TRACE(charset);
+    const int byte = std::stoi(reference[r][1]);
+    const std::string dbf = folder + "/ldid_" + charset + ".dbf";
+    ASSERT_EQ(ictest::RunText("Export t Into \"" + dbf + "\" Charset \"" + charset + "\""), 1)
+        << ictest::FirstErrorText();
+    const std::string bytes = ictest::ReadWhole(dbf);
+    ASSERT_GT(bytes.size(), 32u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[29]), byte);
+    const int codePage = cv::CharsetCodePage(cv::CharsetFromName(charset.c_str()));
+    EXPECT_EQ(reference[r][2], byte ? "CP" + std::to_string(codePage) : "");
+  }
+}
+
+// The header's version is the oldest reader that can take the file: it rises with date
+// columns, the datum of the objects' system, pens in points and text label lines, and the
+// lines after it stay whole (the pair reads back).
+TEST_F(ExportStatement, TheVersionFollowsWhatTheTableUses) {
+  struct Case {
+    const char *name, *coordsys, *column, *object;
+    int version;
+  } cases[] = {
+      {"plain", "CoordSys Earth Projection 1, 104", "a Integer", "Point 1 2", 300},
+      {"dated", "CoordSys Earth Projection 1, 104", "a Date", "None", 450},
+      {"points", "CoordSys Earth Projection 1, 104", "a Integer", "Line 0 0 1 1\n    Pen (15,2,0)", 450},
+      {"datum", "CoordSys Earth Projection 1, 116", "a Integer", "Point 1 2", 600},
+      {"labelled", "CoordSys Earth Projection 1, 104", "a Integer",
+       "Text\n    \"Here\"\n    10 10 12 11\n    Font (\"Arial\",0,0,0)\n    Label Line Arrow 20 20 Pen (1,2,0)", 950},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string stem = folder + "/" + c.name;
+    ictest::WriteWhole(stem + ".cvf", std::string("Version 300\n") + c.coordsys + "\nColumns 1\n  " + c.column +
+                                          "\nData\n\n" + c.object + "\n");
+    ictest::WriteWhole(stem + ".cvd", std::string(std::string(c.column).find("Date") != std::string::npos ? "20240131" : "7") + "\n");
+    ASSERT_EQ(ictest::RunText("Import \"" + stem + ".cvf\" Into \"" + stem + ".tab\""), 1) << ictest::FirstErrorText();
+    ASSERT_EQ(ictest::RunText(std::string("Export ") + c.name + " Into \"" + stem + "_out.cvf\""), 1)
+        << ictest::FirstErrorText();
+    const std::string header = ictest::ReadWhole(stem + "_out.cvf");
+    EXPECT_EQ(header.substr(0, header.find('\n')), "Version " + std::to_string(c.version)) << header;
+    cv::InterchangeFile back;
+    EXPECT_EQ(cv::ReadInterchangeFile((stem + "_out.cvf").c_str(), &back), 1) << ictest::FirstErrorText();
+    EXPECT_EQ(back.objects.size(), 1u);
+    cv::FreeInterchangeFile(&back);
+    ictest::CloseEverything();
+  }
 }
 
 }  // namespace

@@ -29,6 +29,13 @@
 #include "row_fetch.h"
 #include "test_support.h"
 #include "value.h"
+#include "app.h"
+#include "dialog_runner.h"
+#include "platform/framework/framework.h"
+#include "platform/framework/fw_dialogs.h"
+#include "preferences.h"
+#include "progress_meter.h"
+#include "table_versions.h"
 
 namespace {
 
@@ -349,6 +356,228 @@ TEST_F(ImportStatement, ReloadStatements) {
     EXPECT_EQ(ictest::RunText(bad), 0) << bad;
     EXPECT_FALSE(cv::HasError(cv::kMsgStatementNotAvailable)) << bad;
     cv::ClearErrors();
+  }
+}
+
+// The files a table at a .tab path has on disk (extension by extension).
+std::vector<std::string> TableFilesAt(const std::string &tab) {
+  std::vector<std::string> found;
+  const std::string stem = tab.substr(0, tab.size() - 4);
+  for (const char *ext : {".tab", ".dat", ".map", ".id", ".ind"})
+    if (std::filesystem::exists(stem + ext)) found.push_back(ext);
+  return found;
+}
+
+// A pair of n point rows (id, name), made to measure.
+void WritePointPair(const std::string &stem, int n, const std::string &header = "CoordSys Earth Projection 1, 104\n") {
+  std::string cvf = "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n" + header +
+                    "Columns 2\n  id Integer\n  name Char(10)\nData\n\n";
+  std::string cvd;
+  for (int i = 1; i <= n; ++i) {
+    cvf += "Point " + std::to_string(i % 170) + " " + std::to_string(i % 80) + "\n";
+    cvd += std::to_string(i) + ",\"n" + std::to_string(i) + "\"\n";
+  }
+  ictest::WriteWhole(stem + ".cvf", cvf);
+  ictest::WriteWhole(stem + ".cvd", cvd);
+}
+
+struct BoxTexts {
+  std::vector<std::string> texts;
+  static void Sink(const char *, const char *text, void *context) {
+    static_cast<BoxTexts *>(context)->texts.push_back(text ? text : "");
+  }
+};
+
+// Without the data file the user is asked first (with its one-column exception): OK
+// imports the objects with empty values, Cancel or no answer at all writes nothing.
+TEST_F(ImportStatement, AMissingDataFileIsAskedAbout) {
+  struct Case {
+    const char *name;
+    const char *columns;  // the header's column lines
+    int answer;           // scripted answer, 0 for none
+    int asked, imported;
+  } cases[] = {
+      {"noanswer", "Columns 2\n  id Integer\n  name Char(10)\n", 0, 1, 0},
+      {"cancelled", "Columns 2\n  id Integer\n  name Char(10)\n", cv::kFwCancel, 1, 0},
+      {"accepted", "Columns 2\n  id Integer\n  name Char(10)\n", cv::kFwOk, 1, 1},
+      {"onecolumn", "Columns 1\n  name Char(10)\n", 0, 0, 1},
+      {"onlyid", "Columns 1\n  ID Integer\n", 0, 1, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string stem = folder + "/" + c.name;
+    ictest::WriteWhole(stem + ".cvf", std::string("Version 300\nCoordSys Earth Projection 1, 104\n") + c.columns +
+                                          "Data\n\nPoint 1 2\nLine 0 0 3 4\nNone\n");
+    BoxTexts boxes;
+    cv::SetMessageSink(BoxTexts::Sink, &boxes);
+    cv::ClearScriptedAnswers();
+    if (c.answer) cv::PushScriptedAnswer(c.answer);
+    cv::ClearErrors();
+    const int result = ictest::RunText("Import \"" + stem + ".cvf\"");
+    cv::SetMessageSink(nullptr, nullptr);
+    cv::ClearScriptedAnswers();
+    bool asked = false;
+    for (const std::string &t : boxes.texts) asked = asked || t.find(std::string(c.name) + ".cvd") != std::string::npos;
+    EXPECT_EQ(asked, c.asked != 0);
+    EXPECT_EQ(result, c.imported) << ictest::FirstErrorText();
+    if (!c.imported) {
+      EXPECT_TRUE(cv::HasError(cv::kMsgOperationCancelled));
+      EXPECT_TRUE(TableFilesAt(stem + ".tab").empty());
+      continue;
+    }
+    cv::TableRecord *t = cv::FindTable(c.name);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(cv::GetTableRowCount(t), 3);
+    const auto objects = ObjectTexts(t);
+    EXPECT_EQ(objects[0].rfind("Point 1 2", 0), 0u) << objects[0];
+    EXPECT_EQ(objects[1].rfind("Line 0 0 3 4", 0), 0u) << objects[1];
+    EXPECT_EQ(objects[2], "");
+    const auto values = ictest::TableValues(c.name, {"name"});
+    for (const auto &row : values) EXPECT_EQ(row[0], "");
+    ictest::CloseEverything();
+  }
+}
+
+// The preferences' saved table system is the system of a file without a CoordSys
+// clause; a saved clause that does not read gives Longitude/Latitude and no message.
+TEST_F(ImportStatement, WithoutACoordSysClauseThePreferredSystemIsTaken) {
+  if (!cv::GetPreferenceRecord()) {
+    ASSERT_EQ(cv::AllocPreferences(), 1);
+  }
+  char saved[300] = {};
+  ASSERT_EQ(cv::GetPreference(saved, cv::kPrefMap, 450, 300), 1);
+  struct Case {
+    const char *name, *preferred, *expected;
+  } cases[] = {
+      {"utm", "CoordSys Earth Projection 8, 104, \"m\", -93, 0, 0.9996, 500000, 0",
+       "CoordSys Earth Projection 8, 104, \"m\", -93, 0, 0.9996, 500000, 0"},
+      {"nonsense", "CoordSys Nowhere At All", "CoordSys Earth Projection 1, 0"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    char clause[300] = {};
+    cv::strcpyn(clause, c.preferred, sizeof clause);
+    ASSERT_EQ(cv::SetPreference(clause, cv::kPrefMap, 450, 300), 1);
+    const std::string stem = folder + "/" + c.name;
+    ictest::WriteWhole(stem + ".cvf", "Version 300\nColumns 1\n  id Integer\nData\n\nPoint 500000 4000000\n");
+    ictest::WriteWhole(stem + ".cvd", "7\n");
+    cv::ClearErrors();
+    const int result = ictest::RunText("Import \"" + stem + ".cvf\"");
+    EXPECT_EQ(result, 1) << ictest::FirstErrorText();
+    EXPECT_EQ(cv::GetErrorCode(), 0) << ictest::FirstErrorText();
+    cv::TableRecord *t = cv::FindTable(c.name);
+    ASSERT_NE(t, nullptr);
+    cv::CoordSys cs{};
+    ASSERT_TRUE(cv::GetTableCoordSys(t, &cs));
+    char text[400];
+    cv::CoordSysToText(&cs, text, sizeof text, 0);
+    EXPECT_STREQ(text, c.expected);
+    if (std::string(c.name) == "utm") {
+      const auto objects = ObjectTexts(t);
+      EXPECT_EQ(objects[0].rfind("Point 500000 4000000", 0), 0u) << objects[0];
+    }
+    ictest::CloseEverything();
+  }
+  ASSERT_EQ(cv::SetPreference(saved, cv::kPrefMap, 450, 300), 1);
+}
+
+// The import log beside the source when the preferences ask for it, and none otherwise.
+TEST_F(ImportStatement, TheImportLogFollowsThePreference) {
+  if (!cv::GetPreferenceRecord()) {
+    ASSERT_EQ(cv::AllocPreferences(), 1);
+  }
+  std::uint16_t before = 0;
+  ASSERT_EQ(cv::GetPreference(&before, cv::kPrefGeneral, cv::kPrefImportLog, 2), 1);
+  for (std::uint16_t wanted : {std::uint16_t{1}, std::uint16_t{0}}) {
+    SCOPED_TRACE(wanted);
+    ASSERT_EQ(cv::SetPreference(&wanted, cv::kPrefGeneral, cv::kPrefImportLog, 2), 1);
+    const std::string stem = folder + "/logged" + std::to_string(wanted);
+    std::filesystem::copy_file(cvtest::FixturePath("interchange/places.cvf"), stem + ".cvf");
+    std::filesystem::copy_file(cvtest::FixturePath("interchange/places.cvd"), stem + ".cvd");
+    ASSERT_EQ(ictest::RunText("Import \"" + stem + ".cvf\""), 1) << ictest::FirstErrorText();
+    EXPECT_EQ(std::filesystem::exists(stem + ".RPT"), wanted != 0);
+    if (wanted) {
+      const std::string log = ictest::ReadWhole(stem + ".RPT");
+      EXPECT_NE(log.find("CVF/CVD interchange"), std::string::npos) << log;
+      EXPECT_NE(log.find("Started: "), std::string::npos) << log;
+      EXPECT_NE(log.find("Ended: "), std::string::npos) << log;
+      EXPECT_NE(log.find("Rows imported: 177\n"), std::string::npos) << log;
+    }
+    ictest::CloseEverything();
+  }
+  ASSERT_EQ(cv::SetPreference(&before, cv::kPrefGeneral, cv::kPrefImportLog, 2), 1);
+}
+
+// Cancel in the progress meter part way through the rows: the import fails, no new
+// table stays, and a table it was to overwrite is back as it was. Export cancelled the
+// same way writes nothing over the target.
+TEST_F(ImportStatement, CancelLeavesNoHalfTable) {
+  WritePointPair(folder + "/many", 2000);
+  const std::string target = folder + "/many.tab";
+  // A fresh target, then one an Overwrite would replace.
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing);
+    if (existing) {
+      WritePointPair(folder + "/few", 5);
+      ASSERT_EQ(ictest::RunText("Import \"" + folder + "/few.cvf\" Into \"" + target + "\""), 1)
+          << ictest::FirstErrorText();
+      ictest::CloseEverything();
+    }
+    const std::vector<std::string> filesBefore = TableFilesAt(target);
+    const std::string dataBefore = existing ? ictest::ReadWhole(folder + "/many.dat") : "";
+    cv::PushScriptedDialog({cv::kProgressDialogId, {cv::FwIdle(2), cv::FwPress(2)}});
+    cv::ClearErrors();
+    EXPECT_EQ(ictest::RunText("Import \"" + folder + "/many.cvf\"" + (existing ? " Overwrite" : "")), 0);
+    cv::ClearScriptedDialogs();
+    EXPECT_TRUE(cv::HasError(cv::kMsgOperationCancelled)) << ictest::FirstErrorText();
+    cv::ClearErrors();
+    EXPECT_EQ(cv::FindTable("many"), nullptr);
+    EXPECT_EQ(TableFilesAt(target), filesBefore);
+    if (existing) {
+      EXPECT_EQ(ictest::ReadWhole(folder + "/many.dat"), dataBefore);
+      ASSERT_EQ(ictest::RunText("Open Table \"" + target + "\""), 1) << ictest::FirstErrorText();
+      EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("many")), 5);
+    }
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+      EXPECT_EQ(entry.path().string().find(".replaced"), std::string::npos) << entry.path();
+  }
+  // Without Cancel the same import goes through.
+  ictest::CloseEverything();
+  ASSERT_EQ(ictest::RunText("Import \"" + folder + "/many.cvf\" Overwrite"), 1) << ictest::FirstErrorText();
+  EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("many")), 2000);
+  // Export cancelled part way leaves the file it was to replace.
+  ictest::WriteWhole(folder + "/out.cvf", "keep");
+  for (const char *target : {"out.cvf", "out.txt"}) {
+    SCOPED_TRACE(target);
+    ictest::WriteWhole(folder + "/" + target, "keep");
+    cv::PushScriptedDialog({cv::kProgressDialogId, {cv::FwIdle(2), cv::FwPress(2)}});
+    cv::ClearErrors();
+    EXPECT_EQ(ictest::RunText(std::string("Export many Into \"") + folder + "/" + target + "\" Overwrite"), 0);
+    cv::ClearScriptedDialogs();
+    EXPECT_TRUE(cv::HasError(cv::kMsgOperationCancelled)) << ictest::FirstErrorText();
+    EXPECT_EQ(ictest::ReadWhole(folder + "/" + target), "keep");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder + "/out.cvd"));
+}
+
+// The new table's versions rise to what its objects need (multipoints and collections,
+// pens in points), and the definition on disk says so.
+TEST_F(ImportStatement, VersionsRiseWithTheObjects) {
+  struct Case {
+    const char *file;
+    int edit;  // the edit version at least
+  } cases[] = {{"shapes/shapes.cvf", 650}, {"interchange/places.cvf", 300}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string name = std::filesystem::path(c.file).stem().string();
+    ASSERT_EQ(ictest::RunText("Import \"" + cvtest::FixturePath(c.file) + "\" Into \"" + folder + "/" + name + ".tab\""), 1)
+        << ictest::FirstErrorText();
+    ictest::CloseEverything();
+    ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/" + name + ".tab\""), 1) << ictest::FirstErrorText();
+    cv::TableRecord *t = cv::FindTable(name.c_str());
+    ASSERT_NE(t, nullptr);
+    EXPECT_GE(cv::GetTableEditVersion(t), c.edit);
+    ictest::CloseEverything();
   }
 }
 

@@ -116,20 +116,32 @@ TEST_F(ShapefileTables, ThePrjOfTheStatesGivesTheAlbersSystem) {
   EXPECT_NE(tab.find("Projection 9, 74"), std::string::npos) << tab;
 }
 
+// Every fixture shapefile with the persistent cache: the map file stays beside the .TAB,
+// and opened again without the shapefile's geometry the objects read from it still agree
+// with the independent reader, row by row.
 TEST_F(ShapefileTables, ThePersistentCacheIsAMapFileKeptBesideTheTab) {
-  ASSERT_NE(RegisterAndOpen("borders", "CoordSys Auto PersistentCache On"), nullptr);
-  EXPECT_TRUE(fs::exists(folder + "/borders.MAP"));
-  const ictest::RowObject before = ictest::ReadRowObject(cv::FindTable("borders"), 7);
-  ASSERT_EQ(ictest::RunText("Close Table borders"), 1);
-  // Without the shapefile's geometry the next open reads the objects from the cache.
-  fs::remove(folder + "/borders.shp");
-  fs::remove(folder + "/borders.shx");
-  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/borders.TAB\""), 1) << ictest::FirstErrorText();
-  cv::TableRecord *t = cv::FindTable("borders");
-  ASSERT_NE(t, nullptr);
-  const ictest::RowObject after = ictest::ReadRowObject(t, 7);
-  EXPECT_EQ(after.type, cv::kObjPolyline);
-  EXPECT_TRUE(ictest::SameRings(after.rings, before.rings, 1e-9));
+  struct Case {
+    const char *name, *options;
+  } cases[] = {{"borders", "CoordSys Auto"}, {"states", "CoordSys Auto"}, {"places", "CoordSys Earth Projection 1, 104"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(RegisterAndOpen(c.name, std::string(c.options) + " PersistentCache On"), nullptr);
+    EXPECT_TRUE(fs::exists(folder + "/" + c.name + ".MAP"));
+    ASSERT_EQ(ictest::RunText(std::string("Close Table ") + c.name), 1);
+    fs::remove(folder + "/" + c.name + ".shp");
+    fs::remove(folder + "/" + c.name + ".shx");
+    ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/" + c.name + ".TAB\""), 1) << ictest::FirstErrorText();
+    cv::TableRecord *t = cv::FindTable(c.name);
+    ASSERT_NE(t, nullptr);
+    const auto rows = ictest::LoadExpected(c.name);
+    ASSERT_EQ(cv::GetTableRowCount(t), static_cast<std::int32_t>(rows.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const ictest::RowObject o = ictest::ReadRowObject(t, static_cast<std::int32_t>(r + 1));
+      ASSERT_NE(o.type, 0) << "row " << r + 1;
+      EXPECT_TRUE(ictest::SameRings(o.rings, rows[r].rings, Tolerance(t))) << "row " << r + 1;
+    }
+    ASSERT_EQ(ictest::RunText(std::string("Close Table ") + c.name), 1);
+  }
 }
 
 TEST_F(ShapefileTables, WithoutTheCacheNoMapFileStays) {

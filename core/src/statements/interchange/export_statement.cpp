@@ -1,10 +1,11 @@
 // The Export statement: Export table Into file [Type format] [Overwrite] [Delimiter d]
 // [Titles] [Charset c] writes an open table to an interchange pair (CVF: the header with
-// the objects, and the data file), to delimited text (ASCII, CSV) or reports that the
-// format's writer is not available yet (DBF, DXF). Without Type the format comes from the
-// file's extension (an unknown one is the interchange pair). Rows are written in row
+// the objects, and the data file), to delimited text (ASCII, CSV) or to a dBASE file
+// (DBF); the DXF writer reports that it is not available yet. Without Type the format
+// comes from the file's extension (an unknown one is the interchange pair). Rows are written in row
 // order, with the values as the value formatter writes them (texts quoted, a quote
 // doubled) and each row's object as its object clause in the table's coordinate system.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "file_formats.h"
 #include "interchange_file.h"
 #include "interpreter.h"
 #include "keywords.h"
@@ -25,10 +27,13 @@
 #include "object_store.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "progress_meter.h"
+#include "interchange_import.h"
 #include "res_string.h"
 #include "row_fetch.h"
 #include "table_source.h"
 #include "table_structure.h"
+#include "table_versions.h"
 #include "statements/tables/table_statements_internal.h"
 #include "token.h"
 #include "value.h"
@@ -38,35 +43,16 @@ namespace cv {
 
 namespace {
 
-enum ExportKind : int { kExportNone = 0, kExportText = 4, kExportDbase = 18, kExportInterchange = 22,
-                        kExportDxf = 26, kExportCsv = 85 };
-
 enum ExportMessage : unsigned {
   kMsgExportDelimiter = 852,
   kMsgExportExists = 1312,
   kMsgExportClause = 1315,
-  kMsgExportUnknownFormat = 610,
-  kMsgExportFormatExpected = 714,
-  kMsgExportEmptyName = 905,
 };
 
-int KindOfName(const char *name) {
-  struct Row { unsigned id; int kind; } rows[] = {
-      {6147, kExportInterchange}, {6141, kExportDxf}, {6600, kExportText}, {6616, kExportCsv},
-      {6146, kExportDbase}};
-  for (const Row &r : rows)
-    if (StringsEqualNoCase(name, LoadResString(r.id))) return r.kind;
-  return kExportNone;
-}
-
-int KindOfPath(const char *path) {
-  const char *slash = std::strrchr(path, '/');
-  const char *dot = std::strrchr(slash ? slash : path, '.');
-  if (!dot) return kExportInterchange;
-  if (StringsEqualNoCase(dot + 1, "txt")) return kExportText;
-  if (StringsEqualNoCase(dot + 1, LoadResString(6528))) return kExportCsv;
-  const int kind = KindOfName(dot + 1);
-  return kind ? kind : kExportInterchange;
+// The formats Export writes (or reaches the writer of).
+bool IsExportFormat(int kind) {
+  return kind == kFormatInterchange || kind == kFormatText || kind == kFormatCsv || kind == kFormatDbase ||
+         kind == kFormatDxf;
 }
 
 struct ExportOptions {
@@ -135,31 +121,26 @@ std::vector<int> SplitColumns(const TableRecord *t) {
   return second;
 }
 
-int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &o) {
-  const std::int32_t rows = GetTableRowCount(t);
-  InterchangeFile f;
-  f.delimiter = kind == kExportInterchange ? ',' : o.delimiter;
-  // The header names the set the texts are written in (the writer converts them).
-  f.charset = CharsetName(o.charset >= 0 ? o.charset : SystemCharset());
-  for (int k = 0; k < t->columnCount; ++k) {
-    InterchangeColumn col{};
-    strcpyn(col.name, t->columns[k].name, sizeof col.name);
-    col.type = t->columns[k].type;
-    col.width = t->columns[k].width;
-    col.decimals = t->columns[k].decimals;
-    if (col.type == kTagChar && col.width == 0) col.width = 254;
-    if (col.type == kTagDate) f.version = 450;
-    f.columns.push_back(col);
-  }
-  if (kind == kExportInterchange) f.unique = SplitColumns(t);
-  const bool objects = kind == kExportInterchange && t->objectMember != 0;
-  if (objects && GetTableCoordSys(t, &f.cs)) f.hasCoordSys = 1;
-  RowCursor cursor{};
-  const bool cursorOpen = objects && RowCursorOpen(&cursor, t);
+// The rows are gathered a slice at a time under the progress meter, and the files are
+// written only once every row is in: Cancel leaves the target as it was.
+struct ExportJob {
+  TableRecord *table = nullptr;
+  InterchangeFile *file = nullptr;
+  RowCursor *cursor = nullptr;  // null without objects
+  std::int32_t rows = 0, next = 1;
   int ok = 1;
-  for (std::int32_t r = 1; r <= rows && ok; ++r) {
+};
+
+constexpr std::int32_t kExportRowsPerStep = 256;
+
+std::uint16_t ExportRowsStep(ProgressState *state) {
+  auto *job = static_cast<ExportJob *>(state->operation);
+  TableRecord *t = job->table;
+  std::int32_t n = 0;
+  for (; n < kExportRowsPerStep && job->next <= job->rows; ++n, ++job->next) {
+    const std::int32_t r = job->next;
     if (!FetchRow(t, 5, r)) {
-      ok = 0;
+      job->ok = 0;
       break;
     }
     std::vector<std::string> values;
@@ -169,22 +150,135 @@ int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &
       quoted.push_back(IsText(t->columns[k].type) ? 1 : 0);
     }
     ObjectHandle h = nullptr;
-    if (cursorOpen) {
+    if (job->cursor) {
       ObjectRecord *rec = nullptr;
       const std::int32_t id = RowNumberToRowId(t, r);
-      if (NewObject(&h, &rec, kObjPoint, 0) && RowCursorReadRow(&cursor, static_cast<std::uint32_t>(id), 1, rec) != 1)
+      if (NewObject(&h, &rec, kObjPoint, 0) &&
+          RowCursorReadRow(job->cursor, static_cast<std::uint32_t>(id), 1, rec) != 1)
         FreeObject(&h);
       ClearErrors();
     }
-    f.rows.push_back(values);
-    f.quoted.push_back(quoted);
-    f.objects.push_back(h);
+    job->file->rows.push_back(std::move(values));
+    job->file->quoted.push_back(std::move(quoted));
+    job->file->objects.push_back(h);
+  }
+  const bool ended = !job->ok || job->next > job->rows;
+  if (ended) SetProgressComplete(state, 1);
+  if (!UpdateProgress(state, 1.0, n, 0) && !ended) return 0;
+  return ended ? 0 : 1;
+}
+
+const char *ExportRowsText(ProgressState *state, char *buffer) {
+  auto *job = static_cast<ExportJob *>(state->operation);
+  char count[24];
+  std::snprintf(count, sizeof count, "%ld", static_cast<long>(job->file->rows.size()));
+  std::string text = LoadResString(kTextExportRows);
+  const std::size_t at = text.find("^0");
+  if (at != std::string::npos) text.replace(at, 2, count);
+  strcpyn(buffer, text.c_str(), 256);
+  return buffer;
+}
+
+// The version the header states: the oldest reader that can take the file. It starts from
+// the table's version (never below the form with a Charset line), and rises for date
+// columns, for the datum of the objects' system and for what the objects use. The file is
+// written once every row is in, so the version line is right from the start and never
+// rewritten over the lines after it.
+int DatumVersion(const CoordSys &cs) {
+  if (GetCoordSysProjection(&cs) == 0) return 0;  // a non-earth system has no datum
+  DatumBlock datum{};
+  GetCoordSysDatumBlock(&cs, &datum);
+  int d = 0;
+  if (!FindDatumNumber(&datum, &d)) return 0;
+  if ((d >= 115 && d <= 150) || (d >= 1004 && d <= 1011)) return 600;
+  if ((d >= 151 && d <= 152) || (d >= 1012 && d <= 1014)) return 700;
+  if (d >= 1015 && d <= 1016) return 750;
+  if ((d >= 153 && d <= 154) || (d >= 1017 && d <= 1019)) return 800;
+  if (d == 1020) return 900;
+  if (d >= 155 && d <= 156) return 950;
+  return 0;
+}
+
+int ObjectVersion(const ObjectRecord *o) {
+  if (o->type == kObjText && TextHasLabelLine(o)) return 950;
+  if (UsesPointPenWidth(o)) return 450;
+  if (o->type == kObjPolyline || o->type == kObjRegion) {
+    int storage = 1;
+    GetObjectStorageKind(o, &storage, 0);
+    if (storage == 2) return 780;
+    if (storage != 1) return 800;
+    return 0;  // kind 1 needs no more than the lowest version written
+  }
+  if (o->type == kObjReserved11 || o->type == kObjReserved12) return 300;
+  return 0;
+}
+
+int InterchangeVersion(TableRecord *t, const InterchangeFile &f) {
+  int v = std::max(GetTableEditVersion(t), 300);
+  for (const InterchangeColumn &c : f.columns)
+    if (c.type == kTagDate) v = std::max(v, 450);
+  if (f.hasCoordSys) v = std::max(v, DatumVersion(f.cs));
+  for (ObjectHandle h : f.objects) {
+    if (!h) continue;
+    v = std::max(v, ObjectVersion(LockObject(h)));
+    UnlockObject(h);
+  }
+  return std::min(v, 950);
+}
+
+int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &o) {
+  const std::int32_t rows = GetTableRowCount(t);
+  InterchangeFile f;
+  f.delimiter = kind == kFormatInterchange ? ',' : o.delimiter;
+  // The header names the set the texts are written in (the writer converts them).
+  f.charset = CharsetName(o.charset >= 0 ? o.charset : SystemCharset());
+  for (int k = 0; k < t->columnCount; ++k) {
+    InterchangeColumn col{};
+    strcpyn(col.name, t->columns[k].name, sizeof col.name);
+    col.type = t->columns[k].type;
+    col.width = t->columns[k].width;
+    col.decimals = t->columns[k].decimals;
+    if (col.type == kTagChar && col.width == 0) col.width = 254;
+    f.columns.push_back(col);
+  }
+  if (kind == kFormatInterchange) f.unique = SplitColumns(t);
+  const bool objects = kind == kFormatInterchange && t->objectMember != 0;
+  if (objects && GetTableCoordSys(t, &f.cs)) f.hasCoordSys = 1;
+  RowCursor cursor{};
+  const bool cursorOpen = objects && RowCursorOpen(&cursor, t);
+  ExportJob job;
+  job.table = t;
+  job.file = &f;
+  job.cursor = cursorOpen ? &cursor : nullptr;
+  job.rows = rows;
+  int ok = 1;
+  // Held in use for the whole run: each row fetched on its own would open and close the
+  // table's files again.
+  const bool held = AcquireTable(t) != 0;
+  if (rows > 0) {
+    std::string title = LoadResString(kTextExportTitle);
+    const std::size_t at = title.find("^0");
+    if (at != std::string::npos) title.replace(at, 2, t->name);
+    ProgressState progress;
+    InitProgressState(&progress, &job, title.c_str(), kProgressCancel, rows);
+    progress.text = ExportRowsText;
+    const std::uint32_t done = RunProgressOperation(&progress, ExportRowsStep);
+    ok = job.ok;
+    if (ok && !done) {
+      // Cancelled: nothing is written.
+      if (!GetLastErrorCode()) PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+      ok = 0;
+    }
   }
   if (cursorOpen) RowCursorClose(&cursor);
-  if (ok && kind == kExportInterchange) ok = WriteInterchangeFile(path, f);
-  if (ok && kind != kExportInterchange) {
+  if (held) ReleaseTable(t);
+  if (ok && kind == kFormatInterchange) {
+    f.version = InterchangeVersion(t, f);
+    ok = WriteInterchangeFile(path, f);
+  }
+  if (ok && kind != kFormatInterchange) {
     std::string text;
-    const char d = kind == kExportCsv ? ',' : o.delimiter;
+    const char d = kind == kFormatCsv ? ',' : o.delimiter;
     if (o.titles) {
       for (std::size_t k = 0; k < f.columns.size(); ++k) {
         if (k) text += d;
@@ -263,36 +357,17 @@ int RunExportStatement(int) {
   char name[kTableNameSize];
   if (!ParseTableName(name)) return 0;
   if (!ExpectKeyword(kKwInto)) return 0;
-  char *file = nullptr;
-  if (!ParseTextHandle(&file)) return 0;
   char path[kMaxPath];
-  strcpyn(path, file, sizeof path);
-  ffree2(&file);
-  if (!*path) {
-    PostError(4, kMsgExportEmptyName, nullptr, nullptr);
-    return 0;
-  }
-  int kind = KindOfPath(path);
+  if (!ParseFileNameClause(path, sizeof path)) return 0;
+  // An extension of a format Export does not write is a name like any other.
+  int kind = FormatOfPath(path);
+  if (!IsExportFormat(kind)) kind = kFormatInterchange;
   ExportOptions o;
   if (IsKeyword(kKwType)) {
     NextToken();
-    char *format = nullptr;
-    const Token *t = CurrentToken();
-    if (!t || !(IsKeyword(kKwAnyString) || IsKeyword(kKwAnyName))) {
-      PostError(4, kMsgExportFormatExpected, nullptr, nullptr);
-      return 0;
-    }
-    std::string word = TokenBuffer();
-    if (t->tag == kTokenString) {
-      if (!ParseTextHandle(&format)) return 0;
-      word = format;
-      ffree2(&format);
-    } else {
-      NextToken();
-    }
-    kind = KindOfName(word.c_str());
-    if (!kind) {
-      PostError(4, kMsgExportUnknownFormat, word.c_str(), nullptr);
+    if (!ParseFormatWord(&kind)) return 0;
+    if (!IsExportFormat(kind)) {
+      PostError(4, kMsgFormatUnknown, FormatWord(kind), nullptr);
       return 0;
     }
   }
@@ -301,10 +376,10 @@ int RunExportStatement(int) {
       NextToken();
       o.overwrite = 1;
     } else if (IsKeyword(kKwDelimiter) || IsKeyword(kKwTitles)) {
-      if (kind != kExportText && kind != kExportCsv) {
+      if (kind != kFormatText && kind != kFormatCsv) {
         char found[64];
         TokenText(CurrentToken(), found, sizeof found);
-        PostError(4, kMsgExportClause, found, LoadResString(kind == kExportDbase ? 6146 : 6147));
+        PostError(4, kMsgExportClause, found, FormatWord(kind == kFormatDbase ? kFormatDbase : kFormatInterchange));
         return 0;
       }
       if (IsKeyword(kKwTitles)) {
@@ -317,7 +392,7 @@ int RunExportStatement(int) {
       if (t && t->tag == kTokenString) {
         char *d = nullptr;
         if (!ParseTextHandle(&d)) return 0;
-        if (kind == kExportText && d[0]) o.delimiter = d[0];
+        if (kind == kFormatText && d[0]) o.delimiter = d[0];
         ffree2(&d);
       } else {
         std::int32_t code = 0;
@@ -325,7 +400,7 @@ int RunExportStatement(int) {
           PostError(4, kMsgExportDelimiter, nullptr, nullptr);
           return 0;
         }
-        if (kind == kExportText) o.delimiter = static_cast<char>(code);
+        if (kind == kFormatText) o.delimiter = static_cast<char>(code);
       }
     } else if (IsKeyword(kKwCharset)) {
       std::int16_t charset = 0;
@@ -348,7 +423,7 @@ int RunExportStatement(int) {
     PostError(4, kMsgTableNotOpenName, name, nullptr);
     return 0;
   }
-  if (kind == kExportDxf) {
+  if (kind == kFormatDxf) {
     // The DXF writer is the drawing-exchange layer's, not built yet.
     PostError(4, kMsgStatementNotAvailable, "Export Type DXF", nullptr);
     return 0;
@@ -357,7 +432,7 @@ int RunExportStatement(int) {
     PostError(4, kMsgExportExists, path, nullptr);
     return 0;
   }
-  if (kind == kExportDbase) return ExportDbase(t, path, o);
+  if (kind == kFormatDbase) return ExportDbase(t, path, o);
   return ExportRows(t, path, kind, o);
 }
 

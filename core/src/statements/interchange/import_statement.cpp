@@ -13,6 +13,7 @@
 
 #include "clause_parsers.h"
 #include "custom_symbols.h"
+#include "file_formats.h"
 #include "error_stack.h"
 #include "interchange_import.h"
 #include "interpreter.h"
@@ -30,58 +31,13 @@ namespace cv {
 
 namespace {
 
-enum ImportKind : int {
-  kImportNone = 0, kImportText = 4, kImportDbase = 18, kImportInterchange = 22, kImportRvx = 23,
-  kImportLxi = 24, kImportImg = 25, kImportDxf = 26, kImportPic = 27, kImportGml = 81,
-  kImportXml = 88, kImportCsv = 85,
-};
-
 enum ImportMessage : unsigned {
   kMsgImportNotSupported = 357,
   kMsgImportNotAccessible = 370,
-  kMsgImportUnknownFormat = 610,
-  kMsgImportFormatExpected = 714,
-  kMsgImportEmptyName = 905,
   kMsgImportExists = 1312,
   kMsgImportClause = 1314,
   kMsgImportTableKind = 53004,
 };
-
-struct FormatRow {
-  unsigned id;
-  int kind;
-};
-const FormatRow kFormats[] = {
-    {6141, kImportDxf}, {6142, kImportLxi}, {6143, kImportRvx}, {6144, kImportImg},
-    {6146, kImportDbase}, {6147, kImportInterchange}, {6148, kImportPic}, {6614, kImportGml},
-    {6617, kImportXml}, {6600, kImportText}, {6528, kImportCsv},
-};
-
-int KindOfName(const char *name) {
-  for (const FormatRow &r : kFormats)
-    if (StringsEqualNoCase(name, LoadResString(r.id))) return r.kind;
-  return kImportNone;
-}
-
-unsigned NameOfKind(int kind) {
-  for (const FormatRow &r : kFormats)
-    if (r.kind == kind) return r.id;
-  return 6147;
-}
-
-int KindOfPath(const char *path) {
-  const char *slash = std::strrchr(path, '/');
-  const char *dot = std::strrchr(slash ? slash : path, '.');
-  if (!dot) return kImportInterchange;
-  if (StringsEqualNoCase(dot + 1, "txt")) return kImportText;
-  const int kind = KindOfName(dot + 1);
-  return kind ? kind : kImportInterchange;
-}
-
-bool HasExtension(const char *path) {
-  const char *slash = std::strrchr(path, '/');
-  return std::strchr(slash ? slash : path, '.') != nullptr;
-}
 
 // The clause words of the other importers: given to an interchange import they are refused
 // by name, never skipped.
@@ -98,64 +54,32 @@ bool IsOtherImportClause() {
 int RunImportStatement(int) {
   NextToken();  // past "import"
   SetLastOpenedTable(nullptr);
-  char *file = nullptr;
-  if (!ParseTextHandle(&file)) return 0;
   char source[kMaxPath];
-  strcpyn(source, file, sizeof source);
-  ffree2(&file);
-  if (!*source) {
-    PostError(4, kMsgImportEmptyName, nullptr, nullptr);
-    return 0;
-  }
-  int kind = KindOfPath(source);
+  if (!ParseFileNameClause(source, sizeof source)) return 0;
+  int kind = FormatOfPath(source);
   if (IsKeyword(kKwType)) {
     NextToken();
-    const Token *t = CurrentToken();
-    if (!t || !(IsKeyword(kKwAnyString) || IsKeyword(kKwAnyName))) {
-      PostError(4, kMsgImportFormatExpected, nullptr, nullptr);
-      return 0;
-    }
-    std::string word = TokenBuffer();
-    if (t->tag == kTokenString) {
-      char *format = nullptr;
-      if (!ParseTextHandle(&format)) return 0;
-      word = format;
-      ffree2(&format);
-    } else {
-      NextToken();
-    }
-    kind = KindOfName(word.c_str());
-    if (!kind) {
-      PostError(4, kMsgImportUnknownFormat, word.c_str(), nullptr);
-      return 0;
-    }
+    if (!ParseFormatWord(&kind)) return 0;
   }
   char target[kMaxPath] = "";
   int overwrite = 0;
   while (HasCurrentToken()) {
     if (IsKeyword(kKwInto)) {
       NextToken();
-      char *into = nullptr;
-      if (!ParseTextHandle(&into)) return 0;
-      strcpyn(target, into, sizeof target);
-      ffree2(&into);
-      if (!*target) {
-        PostError(4, kMsgImportEmptyName, nullptr, nullptr);
-        return 0;
-      }
-      if (!HasExtension(target)) {
+      if (!ParseFileNameClause(target, sizeof target)) return 0;
+      if (!PathHasExtension(target)) {
         const std::size_t n = std::strlen(target);
         strcpyn(target + n, ".TAB", sizeof target - n);
       }
     } else if (IsKeyword(kKwOverwrite)) {
       NextToken();
       overwrite = 1;
-    } else if (kind == kImportInterchange && IsOtherImportClause()) {
+    } else if (kind == kFormatInterchange && IsOtherImportClause()) {
       char found[64];
       TokenText(CurrentToken(), found, sizeof found);
-      PostError(4, kMsgImportClause, found, LoadResString(NameOfKind(kind)));
+      PostError(4, kMsgImportClause, found, FormatWord(kind));
       return 0;
-    } else if (kind == kImportInterchange) {
+    } else if (kind == kFormatInterchange) {
       return ExpectKeyword(kKwInto);  // says what stands there
     } else {
       break;  // the other importers' clauses: their importer is not built
@@ -163,19 +87,19 @@ int RunImportStatement(int) {
   }
   // Formats that are tables already, and those whose importer is not built.
   switch (kind) {
-    case kImportInterchange:
+    case kFormatInterchange:
       break;
-    case kImportDbase:
-    case kImportText:
-    case kImportCsv:
-      PostError(4, kMsgImportTableKind, LoadResString(NameOfKind(kind)), nullptr);
+    case kFormatDbase:
+    case kFormatText:
+    case kFormatCsv:
+      PostError(4, kMsgImportTableKind, FormatWord(kind), nullptr);
       return 0;
-    case kImportPic:
-      PostError(4, kMsgImportNotSupported, LoadResString(NameOfKind(kind)), nullptr);
+    case kFormatPic:
+      PostError(4, kMsgImportNotSupported, FormatWord(kind), nullptr);
       return 0;
     default: {
       char what[64];
-      std::snprintf(what, sizeof what, "Import Type %s", LoadResString(NameOfKind(kind)));
+      std::snprintf(what, sizeof what, "Import Type %s", FormatWord(kind));
       PostError(4, kMsgStatementNotAvailable, what, nullptr);
       return 0;
     }
@@ -220,7 +144,7 @@ int RunReloadStatement(int) {
     return 0;
   }
   if (path.empty()) {
-    PostError(4, kMsgImportEmptyName, nullptr, nullptr);
+    PostError(4, kMsgFileNameEmpty, nullptr, nullptr);
     return 0;
   }
   return ReloadCustomSymbols(path.c_str());
