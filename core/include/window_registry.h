@@ -70,6 +70,7 @@ enum AppWindowFlag : std::uint32_t {
 constexpr int kWindowTitleSize = 100;
 
 struct WindowPrintSettings;
+struct WindowSnapState;
 
 struct AppWindowRecord {
   AppWindowRecord *next;
@@ -107,6 +108,9 @@ struct AppWindowRecord {
   WindowPrintSettings *printSettings;
   std::uint32_t paintFlags;
   std::uint32_t lastDrawTime;    // hundredths of a second
+  // The mouse tools' snapping and tool-tracking state (window_snap_state.h), made on
+  // first use and freed with the record.
+  WindowSnapState *snapState;
 };
 
 inline TableRecord *const kSeamlessEntry = reinterpret_cast<TableRecord *>(std::intptr_t{-1});
@@ -192,6 +196,10 @@ const WindowRegistryHooks &GetWindowRegistryHooks();
 
 // Closes every window (shutdown and tests): the list ends empty.
 void CloseAllAppWindows();
+// The exit's closing of the windows: every window but the frame, in list order, is
+// allowed its system close and sent the close event through dispatch; the windows that
+// only hide on close are then released without events. The list ends empty.
+void CloseWindowsAtExit();
 
 // ---- Creation and services ------------------------------------------------------------------
 struct AppWindowCreate {

@@ -12,6 +12,7 @@
 #include "mbstring.h"
 #include "res_string.h"
 #include "units.h"
+#include "window_snap_state.h"
 #include "windows/windows_internal.h"
 
 namespace cv {
@@ -19,6 +20,7 @@ namespace cv {
 namespace {
 
 constexpr unsigned kMsgNoSuchWindow = 648;  // ^0 the number
+constexpr unsigned kMsgWindowKindNotServed = 823;
 constexpr int kRowWindowInfo = 66;
 constexpr int kRowWindowId = 93;
 
@@ -210,8 +212,25 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
       if (type == kWinLexaform || type == kWinReserved5) SetLogical(slot, true);
       else SetLogical(slot, w != 0 && IsAppWindowShown(w));
       return 1;
-    case 12: case 13: SetId(slot, w); return 1;
+    // The native handle of the window's framework object (0 for the single windows
+    // without one), and the framework object itself.
+    case 12: SetId(slot, w ? GetWinAttr(w, kFwAttrNativeWindow) : 0); return 1;
+    case 13: SetId(slot, w); return 1;
     case 16: SetLogical(slot, IsWindowClosable(w) != 0); return 1;
+    case 19: {  // Snap Mode: false for windows that do not snap
+      int mode = 0;
+      SetLogical(slot, QuerySnapMode(w, &mode) && mode != 0);
+      return 1;
+    }
+    case 20: {
+      int pixels = 0;
+      if (!GetSnapThreshold(w, &pixels)) {
+        PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
+        return 0;
+      }
+      SetSmall(slot, pixels);
+      return 1;
+    }
     default: break;
   }
   char what[64];

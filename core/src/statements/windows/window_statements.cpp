@@ -19,6 +19,7 @@
 #include "token.h"
 #include "units.h"
 #include "window_registry.h"
+#include "window_snap_state.h"
 #include "windows/windows_internal.h"
 
 namespace cv {
@@ -32,6 +33,7 @@ constexpr unsigned kMsgUnknownShowObject = 609;
 constexpr unsigned kMsgUnknownProcedure = 631;
 constexpr unsigned kMsgWindowKindNotServed = 823;
 constexpr unsigned kMsgStateNotAllowed = 576;
+constexpr unsigned kMsgBadWindowSetting = 766;
 
 // A window named by word or number: its id (0 for the windows without one) and type.
 struct WindowTarget {
@@ -210,6 +212,8 @@ int RunSetWindowStatement(int) {
   int state = -1, show = -1, front = 0, sysClose = -1, timeOn = -1;
   bool hasTitle = false, titleDefault = false;
   char *title = nullptr;
+  // Snap [Mode [On | Off]] [Threshold (n | Default)]: -1 not given; threshold -2 default.
+  int snapMode = -1, snapThreshold = -1;
   int ok = 1;
   for (;;) {
     const Token *tok = CurrentToken();
@@ -255,6 +259,34 @@ int RunSetWindowStatement(int) {
       std::int32_t n = 0;
       if (!ParseLongClause(&n)) { ok = 0; break; }
       timeOn = n != 0;
+    } else if (id == kKwSnap) {
+      NextToken();
+      // Only maps and layouts snap; checked before anything of the statement applies.
+      if (t.type != kWinMap && t.type != kWinLayout) {
+        PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
+        ok = 0;
+        break;
+      }
+      if (IsKeyword(kKwMode)) {
+        NextToken();
+        snapMode = ParseOnOff(1);
+      }
+      if (IsKeyword(kKwThreshold)) {
+        NextToken();
+        if (IsKeyword(kKwDefault)) {
+          NextToken();
+          snapThreshold = -2;
+        } else {
+          std::int32_t n = 0;
+          if (!ParseLongClause(&n)) { ok = 0; break; }
+          if (n < 0 || n > 50) {
+            PostError(4, kMsgBadWindowSetting, "Threshold", nullptr);
+            ok = 0;
+            break;
+          }
+          snapThreshold = n;
+        }
+      }
     } else if (id == kKwEndOfStatement) {
       break;
     } else if (int handled = g_extraClause ? g_extraClause(id, t.window, t.type) : -1;
@@ -300,6 +332,9 @@ int RunSetWindowStatement(int) {
   ffree2(&title);
   if (sysClose >= 0) EnableWindowSystemClose(t.window, sysClose);
   if (timeOn >= 0) SetDrawTimeCapture(t.window, timeOn);
+  if (snapMode >= 0) SetSnapMode(t.window, snapMode);
+  if (snapThreshold == -2) SetSnapThreshold(t.window, 0, 0);
+  else if (snapThreshold >= 0) SetSnapThreshold(t.window, 1, snapThreshold);
   if (state >= 0) SetAppWindowShowState(t.window, state);
   if (hasPos || hasW || hasH)
     SetWindowPlacementInches(t.window, hasPos ? &x : nullptr, hasPos ? &y : nullptr,

@@ -5,6 +5,7 @@
 // the frame and events without a window go to the default handler.
 #include "drawing.h"
 #include "error_stack.h"
+#include "platform/framework/fw_window_services.h"
 #include "windows/windows_internal.h"
 
 namespace cv {
@@ -123,8 +124,10 @@ int DispatchWindowEvent(FwObject window, WindowEvent *event) {
       g_hooks.offerToPrograms(window, event))
     return 0;
   // 13. Activation bookkeeping.
-  if (event->code == kEvActivate && event->param1 != 0 && type != kWinStatusBar)
+  if (event->code == kEvActivate && event->param1 != 0 && type != kWinStatusBar) {
     OnWindowActivated(window, type);
+    SetFrontWin(window);
+  }
   // 15-17. The handler, timed for draw-time capture.
   std::uint32_t start = DrawTimeStart(window, event);
   WindowHandler handler = type > 0 && type < kWindowTypeCount ? g_handlers[type] : nullptr;

@@ -400,6 +400,8 @@ void UnregisterWindow(FwObject window) {
     std::free(r->printSettings);
     r->printSettings = nullptr;
   }
+  std::free(r->snapState);
+  r->snapState = nullptr;
   int type = r->type;
   for (int i = 0; i < kSingleWindowCount; ++i) {
     if (g_single[i] != window) continue;
@@ -415,6 +417,24 @@ void UnregisterWindow(FwObject window) {
   SetWinData(window, nullptr);
   ffree2(&r);
   if (IsActivationType(type)) WindowListChanged();
+}
+
+void CloseWindowsAtExit() {
+  // Each window in list order gets its close event as if the user closed it, so its
+  // handler tidies up (a map its layers, a program its handlers). The cursor survives
+  // the removal of the window it returned; a handler that only hides its window (the
+  // message window, the ruler) leaves it in the list, and the walk goes on past it.
+  WindowCursor cursor;
+  FwObject frame = Frame();
+  for (FwObject w = NextDocWindow(true, &cursor); w; w = NextDocWindow(false, &cursor)) {
+    if (w == frame) continue;
+    EnableWindowSystemClose(w, 1);
+    WindowEvent e{};
+    e.code = kEvClose;
+    DispatchWindowEvent(w, &e);
+  }
+  // What is left (windows that only hide) goes without further events.
+  CloseAllAppWindows();
 }
 
 void CloseAllAppWindows() {
