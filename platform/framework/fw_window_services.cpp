@@ -15,6 +15,13 @@ namespace cv {
 namespace {
 
 constexpr int kAttrCursor = 20030;
+// Four attributes per bar kind from here: position, page, minimum, maximum.
+constexpr int kAttrScrollBase = 20040;
+
+int ScrollKey(int barKind, int field) {
+  int k = barKind < 0 || barKind > 2 ? 2 : barKind;
+  return kAttrScrollBase + k * 4 + field;
+}
 
 struct Services {
   FwObject front = 0;
@@ -101,6 +108,27 @@ const void *GetClipboardFormatData(int kind, const char *name, std::size_t *size
 }
 
 void EmptyFwClipboard() { S().clipboard.clear(); }
+
+void SetScrollBarPos(FwObject obj, int barKind, int position) {
+  SetWinAttr(obj, ScrollKey(barKind, 0), static_cast<std::uint16_t>(position));
+}
+int GetScrollBarPos(FwObject obj, int barKind) {
+  return static_cast<int>(GetWinAttr(obj, ScrollKey(barKind, 0)));
+}
+void SetScrollBarPage(FwObject obj, int barKind, int page) {
+  SetWinAttr(obj, ScrollKey(barKind, 1), page);
+}
+int GetScrollBarPage(FwObject obj, int barKind) {
+  return static_cast<int>(GetWinAttr(obj, ScrollKey(barKind, 1)));
+}
+void SetScrollBarRange(FwObject obj, int barKind, int minimum, int maximum) {
+  SetWinAttr(obj, ScrollKey(barKind, 2), minimum);
+  SetWinAttr(obj, ScrollKey(barKind, 3), maximum);
+}
+void GetScrollBarRange(FwObject obj, int barKind, int *minimum, int *maximum) {
+  if (minimum) *minimum = static_cast<int>(GetWinAttr(obj, ScrollKey(barKind, 2)));
+  if (maximum) *maximum = static_cast<int>(GetWinAttr(obj, ScrollKey(barKind, 3)));
+}
 
 void ResetFwWindowServices() {
   S().front = 0;

@@ -40,6 +40,17 @@ void SetClipboardFormatData(int kind, const char *name, const void *data, std::s
 const void *GetClipboardFormatData(int kind, const char *name, std::size_t *size);
 void EmptyFwClipboard();
 
+// Scroll bars: the position, page and range of a bar of an object. A scroll bar control
+// is addressed with bar kind 2; a window's own bars with kinds 0 (horizontal) and 1
+// (vertical). Positions are 16-bit: a negative one is kept as position + 65536.
+constexpr int kFwBarControl = 2;
+void SetScrollBarPos(FwObject obj, int barKind, int position);
+int GetScrollBarPos(FwObject obj, int barKind);
+void SetScrollBarPage(FwObject obj, int barKind, int page);
+int GetScrollBarPage(FwObject obj, int barKind);
+void SetScrollBarRange(FwObject obj, int barKind, int minimum, int maximum);
+void GetScrollBarRange(FwObject obj, int barKind, int *minimum, int *maximum);
+
 // Forgets the front window, cursors and the clipboard (shutdown and tests).
 void ResetFwWindowServices();
 

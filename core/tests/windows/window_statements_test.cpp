@@ -276,3 +276,19 @@ TEST_F(WindowStatements, NativeHandleAndWindowObjectAreTwoNumbers) {
   EXPECT_EQ(digits(Eval("WindowInfo(" + Id(w) + ", 13)")), Id(w));
   EXPECT_EQ(GetWinFromHandle(std::stoll(handle)), w);
 }
+
+TEST_F(WindowStatements, ClosingTheApplicationWindowHidesTheToolWindowsUntilOpened) {
+  ASSERT_EQ(Run("Open Window Message"), 1);
+  FwObject message = GetSingleWindow(kSingleMessage);
+  ASSERT_TRUE(IsAppWindowShown(message));
+  ASSERT_EQ(Run("Close Window Corvane"), 1);
+  EXPECT_FALSE(IsAppWindowShown(message));
+  EXPECT_EQ(Eval("WindowInfo(1003, 11)"), "F");
+  ASSERT_EQ(Run("Open Window Corvane"), 1);
+  EXPECT_TRUE(IsAppWindowShown(message));
+  // A window hidden on its own stays hidden when the application comes back.
+  ASSERT_EQ(Run("Close Window Message"), 1);
+  ASSERT_EQ(Run("Close Window Corvane"), 1);
+  ASSERT_EQ(Run("Open Window Corvane"), 1);
+  EXPECT_FALSE(IsAppWindowShown(message));
+}

@@ -19,6 +19,7 @@
 #include "token.h"
 #include "units.h"
 #include "window_registry.h"
+#include "tool_windows.h"
 #include "window_snap_state.h"
 #include "windows/windows_internal.h"
 
@@ -129,7 +130,7 @@ int RunOpenWindowStatement(int) {
   switch (t.type) {
     case kWinMessage: ShowMessageWindow(1); return 1;
     case kWinLexaform: return 1;  // the terminal is the statement window and is open
-    case kWinFrame: ShowWin(t.window, 1); return 1;
+    case kWinFrame: SetToolWindowsVisible(1); return 1;  // the application with its tool windows
     default:
       PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
       return 1;
@@ -163,7 +164,7 @@ int RunCloseWindowStatement(int) {
     }
     case kWinMessage: ShowMessageWindow(0); return 1;
     case kWinLexaform: return 1;  // the terminal cannot be hidden
-    case kWinFrame: ShowWin(t.window, 0); return 1;
+    case kWinFrame: SetToolWindowsVisible(0); return 1;
     default:
       PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
       return 1;
