@@ -11,6 +11,7 @@
 #include "error_stack.h"
 #include "mbstring.h"
 #include "res_string.h"
+#include "lexaform_window.h"
 #include "units.h"
 #include "window_snap_state.h"
 #include "windows/windows_internal.h"
@@ -94,7 +95,7 @@ bool ResolveWindowArgument(std::int64_t n, FwObject *window, int *type) {
   }
   switch (n) {
     case 1001: *type = kWinReserved5; return true;
-    case 1002: *type = kWinLexaform; return true;
+    case 1002: *window = GetLexaformWindow(); *type = kWinLexaform; return true;
     case 1003: *window = GetSingleWindow(kSingleMessage); *type = kWinMessage; break;
     case 1007: *window = GetSingleWindow(kSingleRuler); *type = kWinRuler; break;
     case 1008: *window = GetSingleWindow(kSingleInfo); *type = kWinInfo; break;
@@ -209,7 +210,7 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
       SetText(slot, "");
       return 1;
     case 11:
-      if (type == kWinLexaform || type == kWinReserved5) SetLogical(slot, true);
+      if (type == kWinReserved5) SetLogical(slot, true);
       else SetLogical(slot, w != 0 && IsAppWindowShown(w));
       return 1;
     // The native handle of the window's framework object (0 for the single windows

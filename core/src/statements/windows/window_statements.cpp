@@ -19,6 +19,7 @@
 #include "token.h"
 #include "units.h"
 #include "window_registry.h"
+#include "lexaform_window.h"
 #include "tool_windows.h"
 #include "window_snap_state.h"
 #include "windows/windows_internal.h"
@@ -83,7 +84,7 @@ int ParseTarget(WindowTarget *t) {
   }
   switch (t->number) {
     case 1011: t->window = Frame(); t->type = kWinFrame; return 1;
-    case 1002: t->type = kWinLexaform; return 1;
+    case 1002: t->window = GetLexaformWindow(); t->type = kWinLexaform; return 1;
     case 1003: t->window = CreateMessageWindow(); t->type = kWinMessage; return t->window != 0;
     case 1001: t->type = kWinReserved5; return 1;
     case 1007: t->type = kWinRuler; return 1;
@@ -129,7 +130,9 @@ int RunOpenWindowStatement(int) {
   }
   switch (t.type) {
     case kWinMessage: ShowMessageWindow(1); return 1;
-    case kWinLexaform: return 1;  // the terminal is the statement window and is open
+    case kWinLexaform:
+      ShowLexaformWindow(1);
+      return GetLexaformWindow() != 0;
     case kWinFrame: SetToolWindowsVisible(1); return 1;  // the application with its tool windows
     default:
       PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
@@ -163,7 +166,7 @@ int RunCloseWindowStatement(int) {
       return 1;
     }
     case kWinMessage: ShowMessageWindow(0); return 1;
-    case kWinLexaform: return 1;  // the terminal cannot be hidden
+    case kWinLexaform: ShowLexaformWindow(0); return 1;
     case kWinFrame: SetToolWindowsVisible(0); return 1;
     default:
       PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
@@ -281,7 +284,7 @@ int RunSetWindowStatement(int) {
           std::int32_t n = 0;
           if (!ParseLongClause(&n)) { ok = 0; break; }
           if (n < 0 || n > 50) {
-            PostError(4, kMsgBadWindowSetting, "Threshold", nullptr);
+            PostError(4, kMsgBadWindowSetting, "Snap Threshold (0 to 50)", nullptr);
             ok = 0;
             break;
           }
@@ -312,9 +315,23 @@ int RunSetWindowStatement(int) {
     PostNotAvailable(what.c_str());
     return 0;
   }
-  if (t.type == kWinLexaform) {  // the terminal: nothing to place
-    ffree2(&title);
-    return 1;
+  if (t.type == kWinLexaform && !t.window) {
+    // A closed statement window: Hide alone does nothing; anything else opens it at
+    // the given position and size, which are then done.
+    const bool hideOnly = show == 0 && !hasPos && !hasW && !hasH && state < 0 && !front &&
+                          !hasTitle && sysClose < 0 && timeOn < 0;
+    if (hideOnly) {
+      ffree2(&title);
+      return 1;
+    }
+    ShowLexaformWindow(1, hasPos ? &x : nullptr, hasPos ? &y : nullptr, hasW ? &w : nullptr,
+                       hasH ? &h : nullptr);
+    t.window = GetLexaformWindow();
+    if (!t.window) {
+      ffree2(&title);
+      return 0;
+    }
+    hasPos = hasW = hasH = false;
   }
   if (state >= 0 && !IsDocumentKind(t.type) && t.type != kWinFrame && t.type != kWinLexaform) {
     ffree2(&title);
@@ -342,6 +359,7 @@ int RunSetWindowStatement(int) {
                              hasW ? &w : nullptr, hasH ? &h : nullptr);
   if (show >= 0) {
     if (t.type == kWinMessage) ShowMessageWindow(show);
+    else if (t.type == kWinLexaform) ShowLexaformWindow(show);
     else ShowAppWindow(t.window, show);
   }
   if (front) {

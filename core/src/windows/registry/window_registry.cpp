@@ -13,6 +13,7 @@
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "res_string.h"
+#include "lexaform_window.h"
 #include "windows/windows_internal.h"
 
 namespace cv {
@@ -406,6 +407,7 @@ void UnregisterWindow(FwObject window) {
   for (int i = 0; i < kSingleWindowCount; ++i) {
     if (g_single[i] != window) continue;
     if (r->type == kWinMessage) ReleaseMessageWindowRecord(r);
+    else if (r->type == kWinLexaform) ReleaseLexaformWindowRecord(r);
     else if (g_hooks.freeTypeRecord) g_hooks.freeTypeRecord(r);
     g_single[i] = 0;
   }
