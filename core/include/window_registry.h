@@ -380,6 +380,13 @@ const char *GetMessageWindowText();
 using MessageEchoSink = void (*)(const char *text);
 MessageEchoSink SetMessageEchoSink(MessageEchoSink sink);
 
+// ---- Status bar and progress bar (what their statements keep) ------------------------------
+const char *GetStatusBarText();
+bool IsStatusBarShown();
+bool WereProgressBarsSwitchedOff();
+// Whether the last ProgressBar statement ran its operation to the end (also CommandInfo 1).
+bool LastProgressBarCompleted();
+
 // ---- Placement ------------------------------------------------------------------------------
 int InchesToPixelsX(double inches);
 int InchesToPixelsY(double inches);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "clause_parsers.h"
+#include "command_info.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "keywords.h"
@@ -609,6 +610,8 @@ int RunProgressBarStatement(int) {
   SetProgressBarStatementRunning(false);
   g_run = nullptr;
   g_lastProgressOk = ok != 0 && !run.state.cancelled;
+  // The program reads whether the operation ran to its end (not cancelled).
+  SetCommandInfo(1, kTagLogical, g_lastProgressOk ? 1 : 0);
   ffree2(&caption);
   return 1;
 }
