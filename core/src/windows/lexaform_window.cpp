@@ -137,6 +137,14 @@ int HandleLexaformEvent(FwObject window, WindowEvent *event, void **) {
     case kEvRelease:
       CloseLexaformWindow();
       return 1;
+    case kEvDefaultStyle:
+      // A new font for the text (Set Window ... Font); kept for the next opening.
+      if (rec && rec->box && event->param2) {
+        rec->font = *reinterpret_cast<const FontStyle *>(event->param2);
+        SetEditBoxFont(window, rec->box, &rec->font);
+        InvalidateWindow(window, nullptr);
+      }
+      return 1;
     case kEvCommand: {
       const auto *command = reinterpret_cast<const std::uint32_t *>(event->param2);
       if (!command) return 1;

@@ -200,3 +200,21 @@ TEST_F(Lexaform, WindowInfoOfTheStatementWindow) {
 }
 
 }  // namespace
+
+TEST_F(Lexaform, FontOfSetWindowIsKeptAcrossReopening) {
+  ASSERT_EQ(Run("Set Window Lexaform Font (\"Courier New\", 1, 14, 255)"), 1);
+  EditBox *box = GetLexaformEditBox();
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->font, nullptr);
+  EXPECT_STREQ(box->font->faceName, "Courier New");
+  EXPECT_EQ(box->font->pointSize, 14);
+  ShowLexaformWindow(0);
+  ShowLexaformWindow(1);
+  box = GetLexaformEditBox();
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(box->font, nullptr);
+  EXPECT_STREQ(box->font->faceName, "Courier New");
+  // A bad font clause changes nothing.
+  EXPECT_EQ(Run("Set Window Lexaform Font (\"Arial\")"), 0);
+  EXPECT_STREQ(GetLexaformEditBox()->font->faceName, "Courier New");
+}

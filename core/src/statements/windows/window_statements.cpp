@@ -219,6 +219,8 @@ int RunSetWindowStatement(int) {
   char *title = nullptr;
   // Snap [Mode [On | Off]] [Threshold (n | Default)]: -1 not given; threshold -2 default.
   int snapMode = -1, snapThreshold = -1;
+  FontStyle font{};
+  bool hasFont = false;
   int ok = 1;
   for (;;) {
     const Token *tok = CurrentToken();
@@ -264,6 +266,10 @@ int RunSetWindowStatement(int) {
       std::int32_t n = 0;
       if (!ParseLongClause(&n)) { ok = 0; break; }
       timeOn = n != 0;
+    } else if (id == kKwFont && t.type == kWinLexaform) {
+      // The statement window takes a font; other windows' fonts belong to their layers.
+      if (!ParseFontClause(&font)) { ok = 0; break; }
+      hasFont = true;
     } else if (id == kKwSnap) {
       NextToken();
       // Only maps and layouts snap; checked before anything of the statement applies.
@@ -351,6 +357,13 @@ int RunSetWindowStatement(int) {
   ffree2(&title);
   if (sysClose >= 0) EnableWindowSystemClose(t.window, sysClose);
   if (timeOn >= 0) SetDrawTimeCapture(t.window, timeOn);
+  if (hasFont) {
+    WindowEvent e{};
+    e.code = kEvDefaultStyle;
+    e.param1 = ~std::uintptr_t{0};  // every part of the font changes
+    e.param2 = reinterpret_cast<std::uintptr_t>(&font);
+    DispatchWindowEvent(t.window, &e);
+  }
   if (snapMode >= 0) SetSnapMode(t.window, snapMode);
   if (snapThreshold == -2) SetSnapThreshold(t.window, 0, 0);
   else if (snapThreshold >= 0) SetSnapThreshold(t.window, 1, snapThreshold);
