@@ -11,6 +11,7 @@
 #include "error_stack.h"
 #include "interpreter.h"
 #include "lexaform_window.h"
+#include "platform/framework/fw_window_services.h"
 #include "test_support.h"
 #include "window_support.h"
 
@@ -217,4 +218,27 @@ TEST_F(Lexaform, FontOfSetWindowIsKeptAcrossReopening) {
   // A bad font clause changes nothing.
   EXPECT_EQ(Run("Set Window Lexaform Font (\"Arial\")"), 0);
   EXPECT_STREQ(GetLexaformEditBox()->font->faceName, "Courier New");
+}
+
+TEST_F(Lexaform, CopiedTextIsOnTheFrameworkClipboard) {
+  EmptyFwClipboard();
+  ShowLexaformWindow(1);
+  EditBox *box = GetLexaformEditBox();
+  SetEditBoxText(box, "Print 5");
+  SetEditBoxSelection(box, 0, 5);
+  auto command = [](std::uint32_t id) {
+    WindowEvent e{};
+    e.code = kEvCommand;
+    e.param1 = kEvCommand;
+    e.param2 = reinterpret_cast<std::uintptr_t>(&id);
+    DispatchWindowEvent(GetLexaformWindow(), &e);
+  };
+  EXPECT_FALSE(HasClipboardFormat(kFwClipboardText, nullptr));
+  command(kEditCopy);
+  EXPECT_TRUE(HasClipboardFormat(kFwClipboardText, nullptr));
+  EXPECT_STREQ(GetClipboardText(), "Print");
+  SetEditBoxSelection(box, 7, 7);
+  command(kEditPaste);
+  EXPECT_EQ(Text(), "Print 5Print");
+  EmptyFwClipboard();
 }
