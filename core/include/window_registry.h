@@ -229,6 +229,14 @@ void GetWindowClientRect(FwObject window, int rect[4]);
 void InvalidateWindow(FwObject window, const int *rect);
 void UpdateWindowNow(FwObject window);
 void MoveAppWindow(FwObject window, int left, int top, int width, int height);
+// The mouse capture: the window that gets every mouse event until released.
+void CaptureMouseToWindow(FwObject window);
+void ReleaseMouseCapture();
+FwObject GetMouseCaptureWindow();
+// Recording drawing into a bitmap (style samples, palette cells, button images): a
+// drawing target of the rectangle's size, or 0; End answers the bitmap (null for none).
+FwObject BeginBitmapCapture(FwObject window, const int *rect);
+void *EndBitmapCapture(FwObject target);
 // The show state: 0 normal, 1 minimised, 2 maximised.
 int GetAppWindowShowState(FwObject window);
 void SetAppWindowShowState(FwObject window, int state);

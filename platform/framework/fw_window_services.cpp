@@ -25,6 +25,7 @@ int ScrollKey(int barKind, int field) {
 
 struct Services {
   FwObject front = 0;
+  FwObject capture = 0;
   // Key: {kind, name} (the name only for kind 0).
   std::map<std::pair<int, std::string>, std::string> clipboard;
 };
@@ -130,8 +131,18 @@ void GetScrollBarRange(FwObject obj, int barKind, int *minimum, int *maximum) {
   if (maximum) *maximum = static_cast<int>(GetWinAttr(obj, ScrollKey(barKind, 3)));
 }
 
+void CaptureFwMouse(FwObject window) {
+  if (FwObjectExists(window)) S().capture = window;
+}
+void ReleaseFwMouse() { S().capture = 0; }
+FwObject GetFwMouseCapture() {
+  FwObject c = S().capture;
+  return c && FwObjectExists(c) ? c : 0;
+}
+
 void ResetFwWindowServices() {
   S().front = 0;
+  S().capture = 0;
   S().clipboard.clear();
 }
 

@@ -51,6 +51,11 @@ int GetScrollBarPage(FwObject obj, int barKind);
 void SetScrollBarRange(FwObject obj, int barKind, int minimum, int maximum);
 void GetScrollBarRange(FwObject obj, int barKind, int *minimum, int *maximum);
 
+// The mouse capture: one window at a time gets every mouse event.
+void CaptureFwMouse(FwObject window);
+void ReleaseFwMouse();
+FwObject GetFwMouseCapture();  // 0 when none (or the window is gone)
+
 // Forgets the front window, cursors and the clipboard (shutdown and tests).
 void ResetFwWindowServices();
 

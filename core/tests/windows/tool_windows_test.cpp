@@ -8,6 +8,7 @@
 
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_window_services.h"
+#include "platform/graphics/graphics.h"
 #include "tool_windows.h"
 #include "window_scrolling.h"
 #include "window_support.h"
@@ -232,6 +233,40 @@ TEST_F(ToolWindows, CursorZonesInnerZoneFirst) {
   EXPECT_EQ(GetWinCursor(w), 1);
   FreeCursorZones(&zones);
   EXPECT_EQ(zones.first, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowCapture, MouseCaptureFollowsItsWindow) {
+  FwObject w = MakeWindow(kWinBrowser);
+  CaptureMouseToWindow(w);
+  EXPECT_EQ(GetMouseCaptureWindow(), w);
+  EXPECT_EQ(GetFwMouseCapture(), w);
+  ReleaseMouseCapture();
+  EXPECT_EQ(GetMouseCaptureWindow(), 0);
+  EXPECT_EQ(GetFwMouseCapture(), 0);
+  CaptureMouseToWindow(w);
+  CloseAppWindow(w);  // a closed window holds no capture
+  EXPECT_EQ(GetMouseCaptureWindow(), 0);
+  EXPECT_EQ(GetFwMouseCapture(), 0);
+  CaptureMouseToWindow(0x7FFF0001);
+  EXPECT_EQ(GetMouseCaptureWindow(), 0);
+  ResetWindows();
+}
+
+TEST(WindowCapture, BitmapCaptureOfARectangle) {
+  const int rect[4] = {10, 10, 42, 26};
+  FwObject target = BeginBitmapCapture(0, rect);
+  ASSERT_NE(target, 0);
+  void *bitmap = EndBitmapCapture(target);
+  ASSERT_NE(bitmap, nullptr);
+  DestroyBitmap(bitmap);
+  const int empty[4] = {5, 5, 5, 20};
+  EXPECT_EQ(BeginBitmapCapture(0, empty), 0);
+  EXPECT_EQ(BeginBitmapCapture(0, nullptr), 0);
+  EXPECT_EQ(EndBitmapCapture(0), nullptr);
 }
 
 }  // namespace
