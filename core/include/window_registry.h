@@ -70,6 +70,7 @@ enum AppWindowFlag : std::uint32_t {
 constexpr int kWindowTitleSize = 100;
 
 struct WindowPrintSettings;
+struct WindowSnapState;
 
 struct AppWindowRecord {
   AppWindowRecord *next;
@@ -107,6 +108,9 @@ struct AppWindowRecord {
   WindowPrintSettings *printSettings;
   std::uint32_t paintFlags;
   std::uint32_t lastDrawTime;    // hundredths of a second
+  // The mouse tools' snapping and tool-tracking state (window_snap_state.h), made on
+  // first use and freed with the record.
+  WindowSnapState *snapState;
 };
 
 inline TableRecord *const kSeamlessEntry = reinterpret_cast<TableRecord *>(std::intptr_t{-1});
@@ -192,6 +196,10 @@ const WindowRegistryHooks &GetWindowRegistryHooks();
 
 // Closes every window (shutdown and tests): the list ends empty.
 void CloseAllAppWindows();
+// The exit's closing of the windows: every window but the frame, in list order, is
+// allowed its system close and sent the close event through dispatch; the windows that
+// only hide on close are then released without events. The list ends empty.
+void CloseWindowsAtExit();
 
 // ---- Creation and services ------------------------------------------------------------------
 struct AppWindowCreate {
@@ -221,6 +229,14 @@ void GetWindowClientRect(FwObject window, int rect[4]);
 void InvalidateWindow(FwObject window, const int *rect);
 void UpdateWindowNow(FwObject window);
 void MoveAppWindow(FwObject window, int left, int top, int width, int height);
+// The mouse capture: the window that gets every mouse event until released.
+void CaptureMouseToWindow(FwObject window);
+void ReleaseMouseCapture();
+FwObject GetMouseCaptureWindow();
+// Recording drawing into a bitmap (style samples, palette cells, button images): a
+// drawing target of the rectangle's size, or 0; End answers the bitmap (null for none).
+FwObject BeginBitmapCapture(FwObject window, const int *rect);
+void *EndBitmapCapture(FwObject target);
 // The show state: 0 normal, 1 minimised, 2 maximised.
 int GetAppWindowShowState(FwObject window);
 void SetAppWindowShowState(FwObject window, int state);
@@ -377,6 +393,13 @@ const char *GetMessageWindowText();
 // Where every printed line also goes (the terminal); null: standard output.
 using MessageEchoSink = void (*)(const char *text);
 MessageEchoSink SetMessageEchoSink(MessageEchoSink sink);
+
+// ---- Status bar and progress bar (what their statements keep) ------------------------------
+const char *GetStatusBarText();
+bool IsStatusBarShown();
+bool WereProgressBarsSwitchedOff();
+// Whether the last ProgressBar statement ran its operation to the end (also CommandInfo 1).
+bool LastProgressBarCompleted();
 
 // ---- Placement ------------------------------------------------------------------------------
 int InchesToPixelsX(double inches);

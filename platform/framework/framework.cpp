@@ -12,6 +12,7 @@
 
 #include "platform/framework/fw_controls_internal.h"
 #include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_window_services.h"
 #include "platform/resources/resources.h"
 
 namespace cv {
@@ -31,6 +32,8 @@ struct FrameworkState {
   // the window list, 1001..1011 for the single windows), as native handles do, so that
   // an id never reads as one of those numbers.
   FwObject nextId = 0x10000;
+  // Native handles are a number space of their own, as a native windowing system's are.
+  std::intptr_t nextNative = 0x300000;
   std::deque<int> answers;
   FwMessageSink sink = nullptr;
   void *sinkContext = nullptr;
@@ -101,7 +104,21 @@ FwObject CreateFwObject(int kind, FwObject parent) {
   auto &rec = st.objects[id];
   rec.kind = kind;
   rec.parent = parent;
+  rec.attrs[kFwAttrNativeWindow] = st.nextNative;
+  st.nextNative += 4;
   return id;
+}
+
+bool IsFrameworkHandle(std::intptr_t handle) { return GetWinFromHandle(handle) != 0; }
+
+FwObject GetWinFromHandle(std::intptr_t handle) {
+  if (handle == 0) return 0;
+  for (auto &[id, rec] : State().objects) {
+    if (id == kFwApplication) continue;
+    auto it = rec.attrs.find(kFwAttrNativeWindow);
+    if (it != rec.attrs.end() && it->second == handle) return id;
+  }
+  return 0;
 }
 
 void DestroyFwObject(FwObject obj) {
@@ -247,6 +264,7 @@ void FwWriteStderr(const char *text) {
 
 void ShutdownFramework() {
   ShutdownFwDialogs();
+  ResetFwWindowServices();
   auto &st = State();
   st.objects.clear();
   st.objects[kFwApplication].kind = kFwKindApplication;

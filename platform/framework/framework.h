@@ -47,6 +47,11 @@ void *GetWinData(FwObject obj);
 void SetWinData(FwObject obj, void *data);
 int GetWinType(FwObject obj);
 FwObject GetWinParent(FwObject obj);
+// Every object but the application gets a native handle (key 602) when it is created.
+// IsFrameworkHandle: whether a native handle belongs to a living framework object;
+// GetWinFromHandle: that object, or 0.
+bool IsFrameworkHandle(std::intptr_t handle);
+FwObject GetWinFromHandle(std::intptr_t handle);
 void SetWinParent(FwObject obj, FwObject parent);
 
 // Texts of the resource module named by the application's resource-module attribute.

@@ -25,6 +25,7 @@
 #include "res_string.h"
 #include "startup_documents.h"
 #include "vfile.h"
+#include "window_registry.h"
 
 namespace cv {
 
@@ -116,6 +117,8 @@ void ExitApplication() {
   // The recent files, the exit workspace and the preferences are kept while the error
   // stack can still take a failure to write them.
   SaveSessionState();
+  // Then every window gets its close event, one by one, while its tables are still open.
+  CloseWindowsAtExit();
   // The exit workspace has been written from the open tables: now they close.
   CloseEveryTable();
   DestroyRecentFilesMenu();

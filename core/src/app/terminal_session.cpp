@@ -21,6 +21,7 @@
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_interrupt.h"
 #include "interpreter.h"
+#include "lexaform_window.h"
 #include "statement_files.h"
 #include "window_registry.h"
 
@@ -59,7 +60,11 @@ void WriteOutput(const char *systemText, bool newline) {
 }
 
 void MessageWindowLine(const char *text) { WriteOutput(text, true); }
-void StatementWindowLine(const char *text) { WriteOutput(text, true); }
+// Statement-window lines reach the terminal, and the statement window when it is open.
+void StatementWindowLine(const char *text) {
+  WriteOutput(text, true);
+  AppendLexaformWindowText(text);
+}
 void EndStatementExit(int interactive) { RequestExit(interactive ? 1 : 0, nullptr); }
 
 void EndOfInput() {
@@ -86,6 +91,8 @@ void RunLine(std::string line) {
     return;
   }
   std::string text = Utf8ToSystem(line.c_str());
+  // The terminal types into the statement window: an open one keeps every line run.
+  AppendLexaformWindowText(text.c_str());
   // While the statement runs, Ctrl+C is the work's break; otherwise it is the prompt's.
   SetFwWaitingForInput(false, false);
   RunTypedStatement(text.c_str());

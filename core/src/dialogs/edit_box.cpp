@@ -8,6 +8,7 @@
 
 #include "memory_handle.h"
 #include "message_box.h"
+#include "platform/framework/fw_window_services.h"
 #include "res_string.h"
 
 namespace cv {
@@ -18,7 +19,6 @@ struct EditState {
   bool richLoaded = false;
   int left = 3, right = 3;
   std::uint16_t undoToggle = 0;
-  std::string clipboard;
   FontCharsetSource charset = nullptr;
   // One level of undo and the modified flag of each edit control.
   std::map<FwObject, std::string> undo;
@@ -209,12 +209,14 @@ void EditBoxCopy(EditBox *box) {
   int first = 0, last = 0;
   GetEditSelection(box->control, &first, &last);
   if (last > first)
-    Edit().clipboard = TextOf(box->control).substr(static_cast<std::size_t>(first),
-                                                   static_cast<std::size_t>(last - first));
+    SetClipboardText(TextOf(box->control)
+                         .substr(static_cast<std::size_t>(first),
+                                 static_cast<std::size_t>(last - first))
+                         .c_str());
 }
 
 void EditBoxPaste(EditBox *box) {
-  if (box) ReplaceSelection(box, Edit().clipboard, true);
+  if (box) ReplaceSelection(box, GetClipboardText(), true);
 }
 
 void EditBoxClear(EditBox *box) {
@@ -257,7 +259,15 @@ void ShowMemoryError(int) { ShowErrorMessage("%s", LoadResString(kMsgMemoryLow))
 
 void DoNothing() {}
 
-void SetClipboardText(const char *text) { Edit().clipboard = text ? text : ""; }
-const char *GetClipboardText() { return Edit().clipboard.c_str(); }
+// The text lives on the framework's clipboard, so that every window asking whether it
+// holds text (HasClipboardFormat) sees what an edit box copied.
+void SetClipboardText(const char *text) {
+  const char *t = text ? text : "";
+  SetClipboardFormatData(kFwClipboardText, nullptr, t, std::strlen(t));
+}
+const char *GetClipboardText() {
+  const void *data = GetClipboardFormatData(kFwClipboardText, nullptr, nullptr);
+  return data ? static_cast<const char *>(data) : "";
+}
 
 }  // namespace cv

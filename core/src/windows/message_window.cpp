@@ -12,6 +12,7 @@
 #include "mbstring.h"
 #include "res_string.h"
 #include "statement_files.h"
+#include "tool_windows.h"
 #include "windows/windows_internal.h"
 
 namespace cv {
@@ -22,6 +23,7 @@ constexpr unsigned kResMessageTitle = 3216;
 constexpr unsigned kResTrimmedNote = 45000;
 
 struct MessageWindowRecord {
+  ToolWindowCommon common{};
   std::string text;
   bool trimmed = false;
   bool cleared = false;
@@ -136,7 +138,12 @@ void ShowMessageWindow(int mode) {
   FwObject w = CreateMessageWindow();
   if (!w) return;
   int show = mode == -1 ? !IsAppWindowShown(w) : mode;
-  ShowAppWindow(w, show ? 1 : 0);
+  ShowToolWindow(w, show ? 1 : 0);
+}
+
+ToolWindowCommon *MessageWindowCommon(AppWindowRecord *r) {
+  if (!r || r->type != kWinMessage || !r->typeRecord) return nullptr;
+  return &static_cast<MessageWindowRecord *>(r->typeRecord)->common;
 }
 
 void AppendMessageText(const char *text, int flags) {

@@ -11,7 +11,9 @@
 #include "error_stack.h"
 #include "mbstring.h"
 #include "res_string.h"
+#include "lexaform_window.h"
 #include "units.h"
+#include "window_snap_state.h"
 #include "windows/windows_internal.h"
 
 namespace cv {
@@ -19,6 +21,7 @@ namespace cv {
 namespace {
 
 constexpr unsigned kMsgNoSuchWindow = 648;  // ^0 the number
+constexpr unsigned kMsgWindowKindNotServed = 823;
 constexpr int kRowWindowInfo = 66;
 constexpr int kRowWindowId = 93;
 WindowInfoHook g_infoHook = nullptr;
@@ -93,7 +96,7 @@ bool ResolveWindowArgument(std::int64_t n, FwObject *window, int *type) {
   }
   switch (n) {
     case 1001: *type = kWinReserved5; return true;
-    case 1002: *type = kWinLexaform; return true;
+    case 1002: *window = GetLexaformWindow(); *type = kWinLexaform; return true;
     case 1003: *window = GetSingleWindow(kSingleMessage); *type = kWinMessage; break;
     case 1007: *window = GetSingleWindow(kSingleRuler); *type = kWinRuler; break;
     case 1008: *window = GetSingleWindow(kSingleInfo); *type = kWinInfo; break;
@@ -208,11 +211,28 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
       SetText(slot, "");
       return 1;
     case 11:
-      if (type == kWinLexaform || type == kWinReserved5) SetLogical(slot, true);
+      if (type == kWinReserved5) SetLogical(slot, true);
       else SetLogical(slot, w != 0 && IsAppWindowShown(w));
       return 1;
-    case 12: case 13: SetId(slot, w); return 1;
+    // The native handle of the window's framework object (0 for the single windows
+    // without one), and the framework object itself.
+    case 12: SetId(slot, w ? GetWinAttr(w, kFwAttrNativeWindow) : 0); return 1;
+    case 13: SetId(slot, w); return 1;
     case 16: SetLogical(slot, IsWindowClosable(w) != 0); return 1;
+    case 19: {  // Snap Mode: false for windows that do not snap
+      int mode = 0;
+      SetLogical(slot, QuerySnapMode(w, &mode) && mode != 0);
+      return 1;
+    }
+    case 20: {
+      int pixels = 0;
+      if (!GetSnapThreshold(w, &pixels)) {
+        PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
+        return 0;
+      }
+      SetSmall(slot, pixels);
+      return 1;
+    }
     default:
       if (g_infoHook) {
         const int answered = g_infoHook(w, type, code, slot);

@@ -8,6 +8,7 @@
 #include "layer_styles.h"
 #include "map_window.h"
 #include "window_placement.h"
+#include "lexaform_window.h"
 #include "windows/windows_internal.h"
 
 namespace cv {
@@ -79,6 +80,7 @@ void InstallWindowHooks() {
   SetWindowPlacementHooks(placement);
 
   InstallMessageWindow();
+  InstallLexaformWindow();
   InstallWindowInfoFunctions();
   InstallMapWindow();
   InstallLayerStyleHooks();

@@ -19,6 +19,9 @@ void LayoutScrollBars(FwObject window, const int *rect);
 // The message window's record goes with its window.
 void ReleaseMessageWindowRecord(AppWindowRecord *record);
 void InstallMessageWindow();
+struct ToolWindowCommon;
+// The message window's shown flag and scroll state (null for other windows).
+ToolWindowCommon *MessageWindowCommon(AppWindowRecord *record);
 void InstallWindowStatements();
 void InstallWindowInfoFunctions();
 void SetupScreenFromRegistry();

@@ -287,3 +287,41 @@ TEST_F(Registry, ClientRectLessTheShownScrollBars) {
 }
 
 }  // namespace
+
+namespace {
+FwObject g_closedAlongside = 0;
+// A layout that takes another window with it when it closes (a dependent).
+int ClosesAnotherToo(FwObject window, WindowEvent *e, void **) {
+  Log().push_back({window, e->code, e->param1, e->param2, 0, nullptr, 0});
+  if (e->code == kEvClose) {
+    CloseAppWindow(g_closedAlongside);
+    CloseAppWindow(window);
+  }
+  return 1;
+}
+}  // namespace
+
+TEST_F(Registry, ExitClosesEveryWindowOneByOneWithItsEvent) {
+  Record(kWinMap);
+  Record(kWinBrowser);
+  FwObject map = MakeWindow(kWinMap, "M");
+  WindowHandler old = SetWindowTypeHandler(kWinLayout, ClosesAnotherToo);
+  FwObject layout = MakeWindow(kWinLayout, "L");
+  FwObject browser = MakeWindow(kWinBrowser, "B");
+  g_closedAlongside = browser;
+  FwObject message = CreateMessageWindow();  // its close only hides it
+  ASSERT_NE(message, 0);
+  FwObject last = MakeWindow(kWinMap, "N");
+  EnableWindowSystemClose(last, 0);  // SysMenuClose Off does not keep a window at exit
+  Log().clear();
+  CloseWindowsAtExit();
+  SetWindowTypeHandler(kWinLayout, old);
+  std::vector<FwObject> closed;
+  for (const Received &r : Log())
+    if (r.code == kEvClose) closed.push_back(r.window);
+  // The browser went with the layout and got no event of its own; the walk went on.
+  EXPECT_EQ(closed, (std::vector<FwObject>{map, layout, last}));
+  EXPECT_EQ(ListCount(GetWindowList()), 0);
+  for (FwObject w : {map, layout, browser, message, last}) EXPECT_FALSE(FwObjectExists(w));
+  EXPECT_EQ(GetSingleWindow(kSingleMessage), 0);
+}

@@ -3,6 +3,7 @@
 // windows, and the errors of windows that are not there or not built.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -224,3 +225,70 @@ TEST_F(WindowStatements, StatusBarItems) {
 }
 
 }  // namespace
+
+namespace {
+struct LayoutStandIn {
+  int unused;
+} g_layoutRecord;
+}  // namespace
+
+TEST_F(WindowStatements, SnapClauseAndItsWindowInfoCodes) {
+  Record(kWinLayout);
+  AppWindowCreate a;
+  a.rect[2] = 300;
+  a.rect[3] = 200;
+  a.type = kWinLayout;
+  a.typeRecord = &g_layoutRecord;
+  const std::string layout = Id(CreateAppWindow(&a));
+  const std::string browser = Id(MakeWindow(kWinBrowser, "B"));
+  EXPECT_EQ(Eval("WindowInfo(" + layout + ", 19)"), "F");
+  ASSERT_EQ(Run("Set Window " + layout + " Snap Mode On Threshold 12"), 1);
+  EXPECT_EQ(Eval("WindowInfo(" + layout + ", 19)"), "T");
+  EXPECT_EQ(Eval("WindowInfo(" + layout + ", 20)"), "12");
+  // A bad clause anywhere keeps the whole statement from applying.
+  unsigned error = 0;
+  EXPECT_EQ(Run("Set Window " + layout + " Title \"X\" Snap Mode Off Threshold 51", &error), 0);
+  EXPECT_EQ(error, 766u);
+  EXPECT_EQ(Eval("WindowInfo(" + layout + ", 19)"), "T");
+  EXPECT_NE(Eval("WindowInfo(" + layout + ", 1)"), "X");
+  ASSERT_EQ(Run("Set Window " + layout + " Snap Threshold 0 Mode Off"), 0);  // order is fixed
+  ASSERT_EQ(Run("Set Window " + layout + " Snap Mode Off"), 1);
+  EXPECT_EQ(Eval("WindowInfo(" + layout + ", 19)"), "F");
+  EXPECT_EQ(Eval("WindowInfo(" + layout + ", 20)"), "12");
+  ASSERT_EQ(Run("Set Window " + layout + " Snap Threshold Default"), 1);
+  EXPECT_NE(Eval("WindowInfo(" + layout + ", 20)"), "12");  // the preference's value
+  // Windows that do not snap.
+  EXPECT_EQ(Run("Set Window " + browser + " Snap Mode On", &error), 0);
+  EXPECT_EQ(error, 823u);
+  EXPECT_EQ(Eval("WindowInfo(" + browser + ", 19)"), "F");
+  EXPECT_EQ(Eval("WindowInfo(" + browser + ", 20)"), "error 823");
+}
+
+TEST_F(WindowStatements, NativeHandleAndWindowObjectAreTwoNumbers) {
+  FwObject w = MakeWindow(kWinBrowser, "B");
+  auto digits = [](std::string s) {  // Print groups thousands
+    s.erase(std::remove(s.begin(), s.end(), ','), s.end());
+    return s;
+  };
+  const std::string handle = digits(Eval("WindowInfo(" + Id(w) + ", 12)"));
+  EXPECT_EQ(handle, std::to_string(static_cast<long long>(GetWinAttr(w, kFwAttrNativeWindow))));
+  EXPECT_NE(handle, Id(w));
+  EXPECT_EQ(digits(Eval("WindowInfo(" + Id(w) + ", 13)")), Id(w));
+  EXPECT_EQ(GetWinFromHandle(std::stoll(handle)), w);
+}
+
+TEST_F(WindowStatements, ClosingTheApplicationWindowHidesTheToolWindowsUntilOpened) {
+  ASSERT_EQ(Run("Open Window Message"), 1);
+  FwObject message = GetSingleWindow(kSingleMessage);
+  ASSERT_TRUE(IsAppWindowShown(message));
+  ASSERT_EQ(Run("Close Window Corvane"), 1);
+  EXPECT_FALSE(IsAppWindowShown(message));
+  EXPECT_EQ(Eval("WindowInfo(1003, 11)"), "F");
+  ASSERT_EQ(Run("Open Window Corvane"), 1);
+  EXPECT_TRUE(IsAppWindowShown(message));
+  // A window hidden on its own stays hidden when the application comes back.
+  ASSERT_EQ(Run("Close Window Message"), 1);
+  ASSERT_EQ(Run("Close Window Corvane"), 1);
+  ASSERT_EQ(Run("Open Window Corvane"), 1);
+  EXPECT_FALSE(IsAppWindowShown(message));
+}

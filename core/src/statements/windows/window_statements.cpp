@@ -9,6 +9,7 @@
 #include <string>
 
 #include "clause_parsers.h"
+#include "command_info.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "keywords.h"
@@ -19,6 +20,9 @@
 #include "token.h"
 #include "units.h"
 #include "window_registry.h"
+#include "lexaform_window.h"
+#include "tool_windows.h"
+#include "window_snap_state.h"
 #include "windows/windows_internal.h"
 
 namespace cv {
@@ -32,6 +36,7 @@ constexpr unsigned kMsgUnknownShowObject = 609;
 constexpr unsigned kMsgUnknownProcedure = 631;
 constexpr unsigned kMsgWindowKindNotServed = 823;
 constexpr unsigned kMsgStateNotAllowed = 576;
+constexpr unsigned kMsgBadWindowSetting = 766;
 
 // A window named by word or number: its id (0 for the windows without one) and type.
 struct WindowTarget {
@@ -80,7 +85,7 @@ int ParseTarget(WindowTarget *t) {
   }
   switch (t->number) {
     case 1011: t->window = Frame(); t->type = kWinFrame; return 1;
-    case 1002: t->type = kWinLexaform; return 1;
+    case 1002: t->window = GetLexaformWindow(); t->type = kWinLexaform; return 1;
     case 1003: t->window = CreateMessageWindow(); t->type = kWinMessage; return t->window != 0;
     case 1001: t->type = kWinReserved5; return 1;
     case 1007: t->type = kWinRuler; return 1;
@@ -126,8 +131,10 @@ int RunOpenWindowStatement(int) {
   }
   switch (t.type) {
     case kWinMessage: ShowMessageWindow(1); return 1;
-    case kWinLexaform: return 1;  // the terminal is the statement window and is open
-    case kWinFrame: ShowWin(t.window, 1); return 1;
+    case kWinLexaform:
+      ShowLexaformWindow(1);
+      return GetLexaformWindow() != 0;
+    case kWinFrame: SetToolWindowsVisible(1); return 1;  // the application with its tool windows
     default:
       PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
       return 1;
@@ -160,8 +167,8 @@ int RunCloseWindowStatement(int) {
       return 1;
     }
     case kWinMessage: ShowMessageWindow(0); return 1;
-    case kWinLexaform: return 1;  // the terminal cannot be hidden
-    case kWinFrame: ShowWin(t.window, 0); return 1;
+    case kWinLexaform: ShowLexaformWindow(0); return 1;
+    case kWinFrame: SetToolWindowsVisible(0); return 1;
     default:
       PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
       return 1;
@@ -210,6 +217,10 @@ int RunSetWindowStatement(int) {
   int state = -1, show = -1, front = 0, sysClose = -1, timeOn = -1;
   bool hasTitle = false, titleDefault = false;
   char *title = nullptr;
+  // Snap [Mode [On | Off]] [Threshold (n | Default)]: -1 not given; threshold -2 default.
+  int snapMode = -1, snapThreshold = -1;
+  FontStyle font{};
+  bool hasFont = false;
   int ok = 1;
   for (;;) {
     const Token *tok = CurrentToken();
@@ -255,6 +266,38 @@ int RunSetWindowStatement(int) {
       std::int32_t n = 0;
       if (!ParseLongClause(&n)) { ok = 0; break; }
       timeOn = n != 0;
+    } else if (id == kKwFont && t.type == kWinLexaform) {
+      // The statement window takes a font; other windows' fonts belong to their layers.
+      if (!ParseFontClause(&font)) { ok = 0; break; }
+      hasFont = true;
+    } else if (id == kKwSnap) {
+      NextToken();
+      // Only maps and layouts snap; checked before anything of the statement applies.
+      if (t.type != kWinMap && t.type != kWinLayout) {
+        PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
+        ok = 0;
+        break;
+      }
+      if (IsKeyword(kKwMode)) {
+        NextToken();
+        snapMode = ParseOnOff(1);
+      }
+      if (IsKeyword(kKwThreshold)) {
+        NextToken();
+        if (IsKeyword(kKwDefault)) {
+          NextToken();
+          snapThreshold = -2;
+        } else {
+          std::int32_t n = 0;
+          if (!ParseLongClause(&n)) { ok = 0; break; }
+          if (n < 0 || n > 50) {
+            PostError(4, kMsgBadWindowSetting, "Snap Threshold (0 to 50)", nullptr);
+            ok = 0;
+            break;
+          }
+          snapThreshold = n;
+        }
+      }
     } else if (id == kKwEndOfStatement) {
       break;
     } else if (int handled = g_extraClause ? g_extraClause(id, t.window, t.type) : -1;
@@ -279,9 +322,23 @@ int RunSetWindowStatement(int) {
     PostNotAvailable(what.c_str());
     return 0;
   }
-  if (t.type == kWinLexaform) {  // the terminal: nothing to place
-    ffree2(&title);
-    return 1;
+  if (t.type == kWinLexaform && !t.window) {
+    // A closed statement window: Hide alone does nothing; anything else opens it at
+    // the given position and size, which are then done.
+    const bool hideOnly = show == 0 && !hasPos && !hasW && !hasH && state < 0 && !front &&
+                          !hasTitle && sysClose < 0 && timeOn < 0;
+    if (hideOnly) {
+      ffree2(&title);
+      return 1;
+    }
+    ShowLexaformWindow(1, hasPos ? &x : nullptr, hasPos ? &y : nullptr, hasW ? &w : nullptr,
+                       hasH ? &h : nullptr);
+    t.window = GetLexaformWindow();
+    if (!t.window) {
+      ffree2(&title);
+      return 0;
+    }
+    hasPos = hasW = hasH = false;
   }
   if (state >= 0 && !IsDocumentKind(t.type) && t.type != kWinFrame && t.type != kWinLexaform) {
     ffree2(&title);
@@ -300,12 +357,23 @@ int RunSetWindowStatement(int) {
   ffree2(&title);
   if (sysClose >= 0) EnableWindowSystemClose(t.window, sysClose);
   if (timeOn >= 0) SetDrawTimeCapture(t.window, timeOn);
+  if (hasFont) {
+    WindowEvent e{};
+    e.code = kEvDefaultStyle;
+    e.param1 = ~std::uintptr_t{0};  // every part of the font changes
+    e.param2 = reinterpret_cast<std::uintptr_t>(&font);
+    DispatchWindowEvent(t.window, &e);
+  }
+  if (snapMode >= 0) SetSnapMode(t.window, snapMode);
+  if (snapThreshold == -2) SetSnapThreshold(t.window, 0, 0);
+  else if (snapThreshold >= 0) SetSnapThreshold(t.window, 1, snapThreshold);
   if (state >= 0) SetAppWindowShowState(t.window, state);
   if (hasPos || hasW || hasH)
     SetWindowPlacementInches(t.window, hasPos ? &x : nullptr, hasPos ? &y : nullptr,
                              hasW ? &w : nullptr, hasH ? &h : nullptr);
   if (show >= 0) {
     if (t.type == kWinMessage) ShowMessageWindow(show);
+    else if (t.type == kWinLexaform) ShowLexaformWindow(show);
     else ShowAppWindow(t.window, show);
   }
   if (front) {
@@ -555,6 +623,8 @@ int RunProgressBarStatement(int) {
   SetProgressBarStatementRunning(false);
   g_run = nullptr;
   g_lastProgressOk = ok != 0 && !run.state.cancelled;
+  // The program reads whether the operation ran to its end (not cancelled).
+  SetCommandInfo(1, kTagLogical, g_lastProgressOk ? 1 : 0);
   ffree2(&caption);
   return 1;
 }

@@ -5,6 +5,7 @@
 // the frame and events without a window go to the default handler.
 #include "drawing.h"
 #include "error_stack.h"
+#include "platform/framework/fw_window_services.h"
 #include "windows/windows_internal.h"
 
 namespace cv {
@@ -123,8 +124,10 @@ int DispatchWindowEvent(FwObject window, WindowEvent *event) {
       g_hooks.offerToPrograms(window, event))
     return 0;
   // 13. Activation bookkeeping.
-  if (event->code == kEvActivate && event->param1 != 0 && type != kWinStatusBar)
+  if (event->code == kEvActivate && event->param1 != 0 && type != kWinStatusBar) {
     OnWindowActivated(window, type);
+    SetFrontWin(window);
+  }
   // 15-17. The handler, timed for draw-time capture.
   std::uint32_t start = DrawTimeStart(window, event);
   WindowHandler handler = type > 0 && type < kWindowTypeCount ? g_handlers[type] : nullptr;
@@ -190,6 +193,11 @@ int DispatchFrameworkEvent(FwObject window, FwEvent *fe) {
     e.param1 = static_cast<std::uintptr_t>(fe->a);
     e.param2 = static_cast<std::uintptr_t>(fe->b);
     if (e.code == kEvActivate) e.param1 = static_cast<std::uintptr_t>(fe->param);
+    // A key event carries the key in its parameter and the modifiers in its first word.
+    if (e.code == kEvKey) {
+      e.param1 = static_cast<std::uintptr_t>(static_cast<std::uint16_t>(fe->param));
+      e.param2 = static_cast<std::uintptr_t>(fe->a);
+    }
   }
   return DispatchWindowEvent(window, &e);
 }

@@ -12,6 +12,7 @@
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "window_painting.h"
+#include "platform/framework/fw_window_services.h"
 #include "windows/windows_internal.h"
 
 namespace cv {
@@ -49,7 +50,10 @@ bool FinishCreation(FwObject window, AppWindowRecord *r) {
       ((r->flags & kWinFlagVBarWanted) && !r->vScrollBar))
     return false;
   AppendWindowRecord(r);
-  if (!GetWinAttr(kFwApplication, kFwAttrNoActivation)) OnWindowActivated(window, r->type);
+  if (!GetWinAttr(kFwApplication, kFwAttrNoActivation)) {
+    OnWindowActivated(window, r->type);
+    SetFrontWin(window);
+  }
   LayoutScrollBars(window, nullptr);
   int rect[4];
   GetWinOuterRect(window, rect);

@@ -13,6 +13,7 @@
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "res_string.h"
+#include "lexaform_window.h"
 #include "windows/windows_internal.h"
 
 namespace cv {
@@ -400,10 +401,13 @@ void UnregisterWindow(FwObject window) {
     std::free(r->printSettings);
     r->printSettings = nullptr;
   }
+  std::free(r->snapState);
+  r->snapState = nullptr;
   int type = r->type;
   for (int i = 0; i < kSingleWindowCount; ++i) {
     if (g_single[i] != window) continue;
     if (r->type == kWinMessage) ReleaseMessageWindowRecord(r);
+    else if (r->type == kWinLexaform) ReleaseLexaformWindowRecord(r);
     else if (g_hooks.freeTypeRecord) g_hooks.freeTypeRecord(r);
     g_single[i] = 0;
   }
@@ -415,6 +419,24 @@ void UnregisterWindow(FwObject window) {
   SetWinData(window, nullptr);
   ffree2(&r);
   if (IsActivationType(type)) WindowListChanged();
+}
+
+void CloseWindowsAtExit() {
+  // Each window in list order gets its close event as if the user closed it, so its
+  // handler tidies up (a map its layers, a program its handlers). The cursor survives
+  // the removal of the window it returned; a handler that only hides its window (the
+  // message window, the ruler) leaves it in the list, and the walk goes on past it.
+  WindowCursor cursor;
+  FwObject frame = Frame();
+  for (FwObject w = NextDocWindow(true, &cursor); w; w = NextDocWindow(false, &cursor)) {
+    if (w == frame) continue;
+    EnableWindowSystemClose(w, 1);
+    WindowEvent e{};
+    e.code = kEvClose;
+    DispatchWindowEvent(w, &e);
+  }
+  // What is left (windows that only hide) goes without further events.
+  CloseAllAppWindows();
 }
 
 void CloseAllAppWindows() {

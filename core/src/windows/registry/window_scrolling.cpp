@@ -1,0 +1,141 @@
+// Scroll bars of the program's windows (the record's two controls, or the window's own
+// bars) and cursor zones: rectangles of a window's client area with their cursors, kept
+// smallest first so that nested zones resolve to the inner one.
+#include <algorithm>
+
+#include "memory_handle.h"
+#include "platform/framework/fw_window_services.h"
+#include "window_registry.h"
+#include "window_scrolling.h"
+
+namespace cv {
+
+namespace {
+
+// The object and bar kind a bar number addresses; false when the control is missing.
+bool Address(FwObject window, int bar, FwObject *obj, int *kind) {
+  if (bar == 0 || bar == 1) {
+    AppWindowRecord *r = GetWindowRecord(window);
+    FwObject control = r ? (bar == 0 ? r->hScrollBar : r->vScrollBar) : 0;
+    if (!control || !FwObjectExists(control)) return false;
+    *obj = control;
+    *kind = kFwBarControl;
+    return true;
+  }
+  if (!window || !FwObjectExists(window)) return false;
+  *obj = window;
+  *kind = bar;
+  return true;
+}
+
+int ShorterSide(const IntRect &r) {
+  return std::min(r.x2 - r.x1, r.y2 - r.y1);
+}
+
+int CompareZones(const void *newNode, const void *listNode) {
+  const auto *a = static_cast<const CursorZone *>(newNode);
+  const auto *b = static_cast<const CursorZone *>(listNode);
+  return ShorterSide(a->rect) - ShorterSide(b->rect);
+}
+
+}  // namespace
+
+void SetWindowScrollPos(FwObject window, int bar, int position) {
+  FwObject obj = 0;
+  int kind = 0;
+  if (Address(window, bar, &obj, &kind)) SetScrollBarPos(obj, kind, position);
+}
+
+int GetWindowScrollPos(FwObject window, int bar) {
+  FwObject obj = 0;
+  int kind = 0;
+  return Address(window, bar, &obj, &kind) ? GetScrollBarPos(obj, kind) : 0;
+}
+
+void SetWindowScrollPage(FwObject window, int bar, int page) {
+  FwObject obj = 0;
+  int kind = 0;
+  if (Address(window, bar, &obj, &kind)) SetScrollBarPage(obj, kind, page);
+}
+
+void SetWindowScrollRange(FwObject window, int bar, int minimum, int maximum) {
+  FwObject obj = 0;
+  int kind = 0;
+  if (!Address(window, bar, &obj, &kind)) return;
+  SetScrollBarRange(obj, kind, minimum, maximum);
+  if (kind == kFwBarControl) EnableWin(obj, minimum < maximum ? 1 : 0);
+}
+
+void GetWindowScrollRange(FwObject window, int bar, int *minimum, int *maximum) {
+  FwObject obj = 0;
+  int kind = 0;
+  if (minimum) *minimum = 0;
+  if (maximum) *maximum = 0;
+  if (Address(window, bar, &obj, &kind)) GetScrollBarRange(obj, kind, minimum, maximum);
+}
+
+bool IsWindowScrollBarEnabled(FwObject window, int bar) {
+  FwObject obj = 0;
+  int kind = 0;
+  if (!Address(window, bar, &obj, &kind)) return false;
+  if (kind == kFwBarControl) return GetWinAttr(obj, kFwAttrEnabled) != 0;
+  int lo = 0, hi = 0;
+  GetScrollBarRange(obj, kind, &lo, &hi);
+  return lo < hi;
+}
+
+void ScrollWindowContents(FwObject window, const int *rect, int dx, int dy) {
+  if (!window || (dx == 0 && dy == 0)) return;
+  InvalidateWindow(window, rect);
+}
+
+bool AddCursorZone(LinkedList *list, int id, int cursor, int alternateCursor, const IntRect *rect) {
+  if (!list || !rect) return false;
+  CursorZone *z = nullptr;
+  if (!falloc2(sizeof(CursorZone), &z, nullptr) || !z) return false;
+  z->id = static_cast<std::uint16_t>(id);
+  z->cursor = static_cast<std::uint16_t>(cursor);
+  z->alternateCursor = static_cast<std::uint16_t>(alternateCursor);
+  z->rect = *rect;
+  ListInsertSorted(list, &z, CompareZones);
+  return true;
+}
+
+int FindCursorZoneAt(const LinkedList *list, IntPoint point, CursorZone **node) {
+  if (node) *node = nullptr;
+  if (!list) return 0;
+  for (auto *z = reinterpret_cast<CursorZone *>(list->first); z; z = z->next) {
+    if (z->id != 0 && IsPointInRect(&z->rect, point)) {
+      if (node) *node = z;
+      return z->id;
+    }
+  }
+  return 0;
+}
+
+int FindCursorZoneById(const LinkedList *list, int id, CursorZone **node) {
+  if (node) *node = nullptr;
+  if (!list) return 0;
+  for (auto *z = reinterpret_cast<CursorZone *>(list->first); z; z = z->next) {
+    if (z->id == static_cast<std::uint16_t>(id)) {
+      if (node) *node = z;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void SetCursorForPoint(const LinkedList *list, FwObject window, IntPoint point,
+                       int defaultCursor, bool alternate) {
+  CursorZone *z = nullptr;
+  if (FindCursorZoneAt(list, point, &z) && z)
+    SetWinCursor(window, alternate ? z->alternateCursor : z->cursor);
+  else
+    SetWinCursor(window, defaultCursor);
+}
+
+void FreeCursorZones(LinkedList *list) {
+  if (list) ListFreeAll(list);
+}
+
+}  // namespace cv

@@ -1,0 +1,94 @@
+// ProgressBar in a compiled program: the named procedure runs once per step under the
+// progress meter until it marks the operation complete with ProgressBar = -1; the outcome
+// is CommandInfo(1). An unknown procedure fails with 631 and runs nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "interpreter.h"
+#include "lxx_assembler_support.h"
+#include "programs.h"
+#include "statement_files.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+namespace {
+
+std::vector<std::string> g_lines;
+void Capture(const char *text) { g_lines.push_back(text); }
+
+class ProgressBarProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_lines.clear();
+    previous_ = cv::SetMessageWindowSink(Capture);
+  }
+  void TearDown() override {
+    cv::EndAllPrograms();
+    cv::SetMessageWindowSink(previous_);
+    cv::ClearErrors();
+    cvtest::TakeShownMessages();
+  }
+  int Run(const std::string &path) {
+    std::string statement = "Run Application \"" + path + "\"";
+    return cv::RunStatementQuiet(statement.c_str(), 0);
+  }
+  cv::MessageWindowSink previous_ = nullptr;
+};
+
+// Operators (postfix): + 12, < 24. 247 jumps when the condition is false.
+// Main:  ProgressBar "Working" Calling Step Range 50
+//        Print Calls
+//        Print CommandInfo(1)
+// Step:  Calls = Calls + 1
+//        If Calls < 3 Then Exit Sub
+//        ProgressBar = -1
+const char *kThreeSteps = R"(
+global Calls integer
+proc Main
+  code 252 kw:ProgressBar 253 "Working" 255 kw:Calling 'Step kw:Range 253 #50 255 254
+       252 kw:Print 253 G:Calls 255 254
+       252 kw:Print 253 #1 245 fn:CommandInfo 1 255 254
+       248
+endproc
+proc Step
+  code 235 G:Calls G:Calls #1 12 255
+       253 G:Calls #3 24 255 247 >complete
+       248
+       @complete: 252 kw:ProgressBar kw:= 253 #-1 255 254
+       248
+endproc
+)";
+
+const char *kUnknownProcedure = R"(
+proc Main
+  code 252 kw:ProgressBar 253 "Working" 255 kw:Calling 'Nowhere 254
+       252 kw:Print 253 "after" 255 254
+       248
+endproc
+)";
+
+TEST_F(ProgressBarProgram, ProcedureRunsUntilItMarksTheOperationComplete) {
+  const std::string path = cvtest::WriteProgram("progress.lxx", kThreeSteps);
+  ASSERT_FALSE(path.empty());
+  ASSERT_EQ(Run(path), 1) << cvtest::TakeShownMessages();
+  ASSERT_EQ(g_lines.size(), 2u);
+  EXPECT_EQ(g_lines[0], "3");
+  EXPECT_EQ(g_lines[1], "T");
+  EXPECT_TRUE(cv::LastProgressBarCompleted());
+}
+
+TEST_F(ProgressBarProgram, UnknownProcedureFailsWith631) {
+  const std::string path = cvtest::WriteProgram("progress_bad.lxx", kUnknownProcedure);
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(Run(path), 0);
+  bool found = false;
+  for (const cvtest::PostedError &e : cvtest::PostedErrors()) found = found || e.id == 631u;
+  std::string shown = cvtest::TakeShownMessages();
+  EXPECT_TRUE(found) << shown;
+  for (const std::string &l : g_lines) EXPECT_NE(l, "after");
+}
+
+}  // namespace
