@@ -19,6 +19,7 @@
 namespace cv {
 
 struct StyleList;
+struct ObjectRecord;
 
 struct TableRecord;
 struct TableStorage;
@@ -33,6 +34,7 @@ enum MapWindowMessage : unsigned {
   kMsgMapNoSuchLayer = 600,
   kMsgMapNoSearchResult = 1329,
   kMsgMapWrongWindowKind = 343,
+  kMsgMapCosmeticNotMade = 358,
   // Our own.
   kMsgMapZoomOutOfRange = 47000,  // ^0 the zoom asked
   kMsgMapLayerCannotShow = 47001, // ^0 layer name: its table has no objects to draw
@@ -58,6 +60,16 @@ enum LayerDisplayMode : std::uint8_t {
   kLayerDisplayValue = 3,
 };
 
+// A HotLink of a layer: what a click on its objects or labels opens (launching it is not
+// built yet), kept as the expression's text.
+struct MapHotlink {
+  char expression[256];
+  std::int16_t mode;      // 0 labels, 1 objects, 2 both
+  std::int16_t relative;  // a relative path is taken from the table's folder
+  std::int16_t enabled;
+};
+struct LayerHotlinkList;   // owned by its layer (map_hotlinks.cpp)
+
 struct LayerRecord {
   LayerRecord *next;
   TableRecord *table;
@@ -73,6 +85,30 @@ struct LayerRecord {
   MapWindowRecord *owner;
   StyleList *styleList;       // distinct styles for legends (layer_styles.h); owned, or null
   std::uint32_t styleListTag; // cleared with the style list
+  LayerHotlinkList *hotlinks; // null without HotLinks
+};
+
+// The map's clip (Set Map Clipping): a region in its own system, switched on or off, and
+// how it applies while the map paints.
+enum MapClipMode : std::int16_t {
+  kClipDisplayAll = 0,      // the region's outline clips everything drawn
+  kClipDisplayPolyObj = 1,  // it clips lines and areas; points inside only; texts whole
+  kClipOverlay = 2,         // each object's overlap with the region; points inside; texts whole
+};
+struct MapClipRecord {
+  ObjectRecord *object;     // owned; null until one is set
+  CoordSys cs;              // the system the clip object is in
+  std::int16_t on;
+  std::int16_t mode;
+};
+
+// The scroll bars: the world bounds and the view in scroll terms (origin and signed size
+// along each axis), each bar's range (16384, or 0 when disabled) and position 0..16384.
+struct MapScrollState {
+  double originX, originY, width, height;
+  double viewX, viewY, viewWidth, viewHeight;
+  std::int16_t rangeX, rangeY;
+  std::int16_t posX, posY;
 };
 
 // The number format of coordinates, distances and areas.
@@ -112,7 +148,15 @@ struct MapWindowRecord {
   // Window settings shown by the map's information function.
   std::uint8_t scrollBars;        // scroll bars shown
   std::uint8_t statusDisplay;     // 0 scale, 1 zoom, 2 position
+  MapClipRecord clip;
+  MapScrollState scroll;
+  // Raster display settings (Set Map Image): reprojection 0 none, 1 always, 2 auto;
+  // resampling 0 cubic convolution, 1 nearest neighbour.
+  std::uint8_t rasterReprojection, rasterResampling;
+  std::int16_t moveNodes, moveNodesSet;   // Set Map Move Nodes; unset: the preference
 };
+// The map's Move Nodes value: its own when set, else the application's default.
+int GetMapMoveNodes(const MapWindowRecord *map);
 
 // ---- Creation, records and layers --------------------------------------------------------
 // Makes a map window from a list of initialised layers (taken over on success) and a
@@ -141,6 +185,49 @@ bool IsTableMappable(const TableRecord *table);
 // Takes a layer out of the map and frees it (the editable layer is cleared with it).
 void RemoveMapLayerAt(MapWindowRecord *map, int index);
 
+// ---- The cosmetic layer -------------------------------------------------------------------
+// The map's own layer for drawn objects (map->cosmetic) gets its table, an in-memory
+// Cosmetic table in the map's system, the first time it is needed; 358 when it cannot be
+// made. Answers the layer, or null.
+LayerRecord *CreateCosmeticLayer(FwObject window, MapWindowRecord *map);
+// The system of the cosmetic layer's table (the one it will have, before it is made).
+void GetMapCosmeticCoordSys(const MapWindowRecord *map, CoordSys *cs);
+// The cosmetic layer's table; null until something was drawn into the map.
+TableRecord *GetMapCosmeticTable(const MapWindowRecord *map);
+// The layer that takes objects drawn into the map: the editable layer when there is one,
+// else the cosmetic layer (made on demand).
+LayerRecord *GetMapDrawingTargetLayer(FwObject window, MapWindowRecord *map);
+// Adds a copy of the object (coordinates of cs; null: already in the target table's
+// system) as a new row of the drawing target layer's table; the table and the new row are
+// given back. 1 on success; 313 when the window is not a map.
+int AddObjectToMapWindow(FwObject window, const ObjectRecord *object, const CoordSys *cs,
+                         TableRecord **table, std::int32_t *row);
+// Frees a layer already taken out of every list; the cosmetic layer's table is discarded
+// and closed with it.
+void RemoveMapLayer(FwObject window, LayerRecord *layer);
+// The cosmetic table is closed elsewhere: the layer forgets it.
+void ForgetCosmeticTable(MapWindowRecord *map, const TableRecord *table);
+
+// ---- HotLinks ------------------------------------------------------------------------------
+int GetLayerHotlinkCount(const LayerRecord *layer);
+// The HotLink at a 0-based index; null past the last.
+const MapHotlink *GetLayerHotlink(const LayerRecord *layer, int index);
+void FreeLayerHotlinks(LayerRecord *layer);
+// The Activate clause of Set Map Layer, at the token after "Activate": the layer's HotLinks
+// change only when the whole clause is right. 1 on success.
+int ParseLayerActivateClause(LayerRecord *layer);
+
+// ---- Clipping ------------------------------------------------------------------------------
+// A region is used as it is; a rectangle, rounded rectangle, ellipse or text becomes the
+// region of its outline. Setting one switches clipping on. 0 for another kind of object.
+int SetMapClipObject(MapWindowRecord *map, const ObjectRecord *object, const CoordSys *cs);
+int GetMapClipObject(const MapWindowRecord *map, const ObjectRecord **object, CoordSys *cs);
+// 0 when the map has no clip object.
+int SetMapClippingOn(MapWindowRecord *map, int on);
+int IsMapClippingOn(const MapWindowRecord *map);
+void SetMapClipMode(MapWindowRecord *map, int mode);
+void FreeMapClipRecord(MapWindowRecord *map);
+
 // ---- View ----------------------------------------------------------------------------------
 bool IsLayerDisplayed(const MapWindowRecord *map, const LayerRecord *layer);
 void SetMapViewRect(FwObject window, MapWindowRecord *map, const DblRect *rect, int redraw,
@@ -168,6 +255,13 @@ void UpdateMapTransforms(MapWindowRecord *map);
 void RedrawMapWindow(FwObject window);
 // The window's client size changed: the zoom is kept (resize mode 1) or the scale.
 void HandleMapResize(FwObject window, MapWindowRecord *map, int width, int height);
+
+// Scroll bars: recomputed after every view change; a position (0..16384) of one bar (0
+// horizontal, 1 vertical) moves the view's centre along that axis (0 when it is disabled).
+void UpdateMapScrollBars(MapWindowRecord *map);
+std::int16_t ComputeScrollPosition(double centre, double viewSize, double origin, double extentSize);
+void ScrollPositionToCentre(const MapWindowRecord *map, int posX, int posY, DblPoint *centre);
+int ScrollMapTo(FwObject window, MapWindowRecord *map, int bar, int position);
 
 // Converts between window pixels and map coordinates through the map's display system.
 void MapPixelToCoords(const MapWindowRecord *map, double px, double py, DblPoint *out);
@@ -199,6 +293,19 @@ int WindowToMapPoint(FwObject window, const IntPoint *device, IntPoint *out,
 // A point of the record's integer grid in its coordinates, converted into units.
 int MouseToMapPointInUnits(FwObject window, const IntPoint *mapPoint, DblPoint *out, int units,
                            const CoordSys *cs);
+
+// ---- Tools ---------------------------------------------------------------------------------
+// The tools of map windows receive the window's mouse, key and tool-cancel events (and a
+// cancel when the window is deactivated); the answer is 1 when a tool took the event.
+struct WindowEvent;
+struct MapToolHooks {
+  int (*dispatch)(FwObject window, WindowEvent *event) = nullptr;
+};
+void SetMapToolHooks(const MapToolHooks &hooks);
+const MapToolHooks &GetMapToolHooks();
+int DispatchMapToolEvent(FwObject window, WindowEvent *event);
+// Where the last mouse event was (the event's packed position).
+std::uint32_t LastMapMousePosition();
 
 // ---- Drawing -------------------------------------------------------------------------------
 // Draws the map window's layers (bottom to top) into a drawing target whose pixels

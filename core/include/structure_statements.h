@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "clause_parsers.h"
+#include "coordsys.h"
 #include "table_record.h"
 
 namespace cv {
@@ -71,6 +72,21 @@ int RunCreateTableFromFields(const char *path, const char *name, const std::vect
 std::string ComposeAlterTable(const char *table, const FieldDef *fields, int count,
                               const std::vector<FieldEditEntry> &list);
 int RunAlterTableFromEdits(const char *table, const std::vector<FieldEditEntry> &list);
+// What the last Alter Table statement left: 1 when the user kept the table's map layers
+// (the statement then changed nothing), and the rewrite's result.
+int AlterTableCancelled();
+int AlterTableResult();
+void ClearAlterTableResult();
+
+// "Drop Map t" when mappable is 0, else "Create Map For t CoordSys ..." in the system.
+std::string ComposeMapChoice(const char *table, int mappable, const CoordSys *cs);
+int ApplyTableMapChoice(const char *table, int mappable, const CoordSys *cs);
+// The index boxes of an edited list against the table's columns now: "Drop Index t(c)"
+// for a column with an index whose box was cleared, "Create Index On t(c)" for a column
+// without one whose box is set (states 1 and 3, matched by name). RunIndexChanges runs
+// them in order and stops at the first failure.
+std::vector<std::string> ComposeIndexChanges(const char *table, const std::vector<FieldEditEntry> &list);
+int RunIndexChanges(const char *table, const std::vector<FieldEditEntry> &list);
 
 // The Update Column command's statements.
 struct UpdateColumnChoice {

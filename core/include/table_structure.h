@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "coordsys.h"
+#include "structure_statements.h"
 #include "table_record.h"
 
 namespace cv {
@@ -63,8 +65,16 @@ int PackTable(const char *name, int parts);
 // coordinate system of the objects (null: the table's), the version (-1: the table's,
 // raised to what the columns need). Files already at the target are replaced only when
 // the copy is saved; a failed copy leaves them as they were. 1 on success.
-int CreateTableCopy(TableRecord *table, const char *path, int kind,
-                    const SourceOpenOptions *options, const CoordSys *cs, int version);
+int CreateTableCopy(TableRecord *table, const char *path, int kind, const SourceOpenOptions *options,
+                    const CoordSys *cs, int version, int askTypes = 0);
+// A column whose values no table can store (a pen, a brush, an object expression) is
+// copied as Char (254), its values as text; the copy says so (8199). With askTypes the
+// user first corrects the columns in the column definition dialog, through the asker the
+// shell installs: it answers 1 when the user confirmed (the list then holds the columns
+// to create), 0 when the user cancelled (the copy then fails with 1285). Without an asker
+// the converted columns are kept.
+using ColumnTypesAsker = int (*)(std::vector<FieldEditEntry> *list, const std::vector<int> &editable);
+void SetColumnTypesAsker(ColumnTypesAsker asker);
 
 // Gives the base table a new column structure: `fields` in their new order (name, type,
 // width, decimals), and for each the 0-based number of the column it comes from (-1: a

@@ -13,6 +13,8 @@
 #include "preferences.h"
 #include "recent_files_menu.h"
 #include "statement_files.h"
+#include "structure_dialog.h"
+#include "table_structure.h"
 
 namespace cv {
 
@@ -57,6 +59,9 @@ void InstallAppHooks() {
   files.addRecentFile = &AddRecentFromRunner;
   SetStatementFileHooks(files);
   InstallClosePrompts();
+  // A table copy with columns no table can store asks for their types in the column
+  // definition dialog.
+  SetColumnTypesAsker(&RunColumnDefinitionDialog);
 }
 
 }  // namespace cv

@@ -216,9 +216,9 @@ TEST_F(CreateStatements, TargetsThatCannotTakeTheObject) {
   EXPECT_TRUE(HasError(684));
   EXPECT_EQ(Do("Create Point Into Variable nothere (1, 1)"), 0);
   EXPECT_TRUE(HasError(580));
-  // Windows come with their own layer: until then the window target is not available.
+  // Without a target clause the object goes to the front window: there is none here.
   EXPECT_EQ(Do("Create Point (1, 1)"), 0);
-  EXPECT_TRUE(HasError(kMsgStatementNotAvailable));
+  EXPECT_TRUE(HasError(590));
   // A failed statement leaves the variable as it was.
   ASSERT_EQ(Do("Create Point Into Variable o (7, 7)"), 1);
   EXPECT_EQ(Do("Create Line Into Variable o (1, 1) \"x\""), 0);

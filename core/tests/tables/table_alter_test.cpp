@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "automatic_join.h"
 #include "column_update.h"
 #include "edit_support.h"
 #include "error_stack.h"
@@ -167,6 +168,56 @@ TEST_F(TableAlter, IndexesFollowTheirColumnsAndDeletedRowsGo) {
   (void)third;
 }
 
+// Without Where the rows match as the automatic join finds: equal values of an indexed
+// column of the table to fill and a column of the source, else the objects (the source's
+// within the target's regions, or containing the target's points); nothing to join by is
+// refused and changes nothing.
+TEST_F(TableAlter, AddColumnWithoutWhereJoinsByItself) {
+  const std::string folder = cvtest::FreshFolder("alter_autojoin");
+  cvtest::CopyFixtureTable("world/places", folder);
+  cvtest::CopyFixtureTable("world/countries", folder);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\" As places"), 1);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/countries.tab\" As countries"), 1);
+  cv::TableRecord *places = cv::FindTable("places"), *countries = cv::FindTable("countries");
+  cv::AutomaticJoin j{};
+  ASSERT_EQ(cv::FindAutomaticJoin(places, countries, &j), 1);
+  EXPECT_EQ(j.kind, cv::kAutoJoinContains);  // places hold points
+  ASSERT_EQ(cv::FindAutomaticJoin(countries, places, &j), 1);
+  EXPECT_EQ(j.kind, cv::kAutoJoinWithin);    // countries hold regions
+  ASSERT_EQ(cvtest::RunText("Create Index On countries(code)"), 1) << cvtest::FirstErrorText();
+  countries = cv::FindTable("countries");
+  ASSERT_EQ(cv::FindAutomaticJoin(countries, places, &j), 1);
+  int code = -1, placeCode = -1;
+  ASSERT_TRUE(cv::FindColumn(countries, "code", &code));
+  ASSERT_TRUE(cv::FindColumn(places, "code", &placeCode));
+  EXPECT_EQ(j.kind, cv::kAutoJoinColumns);
+  EXPECT_EQ(j.columnA, code);
+  EXPECT_EQ(j.columnB, placeCode);
+  // The statements give what the explicit joins give.
+  ASSERT_EQ(cvtest::RunText("Add Column places (c1 Char (40)) From countries Set To name Where Contains"), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Add Column places (c2 Char (40)) From countries Set To name"), 1)
+      << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::TableRows("places", {"c1"}), cvtest::TableRows("places", {"c2"}));
+  ASSERT_EQ(cvtest::RunText("Add Column countries (p1 Char (40)) From places Set To name Where code = code"), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Add Column countries (p2 Char (40)) From places Set To name"), 1)
+      << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::TableRows("countries", {"p1"}), cvtest::TableRows("countries", {"p2"}));
+  // Two tables without objects and without a shared value.
+  ASSERT_EQ(cvtest::RunText("Create Table xa (a Integer) File \"" + folder + "/xa.tab\""), 1);
+  ASSERT_EQ(cvtest::RunText("Create Table xb (b Char (5)) File \"" + folder + "/xb.tab\""), 1);
+  ASSERT_EQ(cvtest::RunText("Insert Into xa (a) Values (1)"), 1);
+  ASSERT_EQ(cvtest::RunText("Insert Into xb (b) Values (\"q\")"), 1);
+  ASSERT_EQ(cvtest::RunText("Commit Table xa"), 1);
+  ASSERT_EQ(cvtest::RunText("Commit Table xb"), 1);
+  const auto before = Snapshot(folder);
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Add Column xa (n Integer) From xb Set To Count(*)"), 0);
+  EXPECT_EQ(FirstErrorId(), 56504u) << cvtest::FirstErrorText();
+  EXPECT_EQ(Snapshot(folder), before);
+}
+
 // Refused statements say why and change no file.
 TEST_F(TableAlter, RefusedStatementsChangeNothing) {
   const std::string folder = cvtest::FreshFolder("alter_refused");
@@ -191,7 +242,6 @@ TEST_F(TableAlter, RefusedStatementsChangeNothing) {
       {"Add Column nosuch (x Integer) Values 1", 418},
       {"Add Column places (x Integer) From nosuch Set To Count(*) Where Within", 418},
       {"Add Column places (x Integer) From countries Set To code Where nosuch = code", 319},
-      {"Add Column places (x Integer) From countries Set To code", 9601},
       {"Add Column places (x Integer) From countries Set To code Where Contains Dynamic", 9601},
   };
   for (const Case &c : cases) {

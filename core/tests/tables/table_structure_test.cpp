@@ -27,6 +27,7 @@
 #include "open_tables.h"
 #include "row_edit.h"
 #include "row_fetch.h"
+#include "table_structure.h"
 #include "test_support.h"
 #include "value.h"
 
@@ -541,6 +542,34 @@ TEST_F(TableStructure, PackKeepsWhatTheTableHolds) {
   cv::ClearErrors();
   EXPECT_EQ(cvtest::RunText("Pack Table places"), 0);
   cv::ClearErrors();
+}
+
+// A pack that fails at any move of its files (it shares the rewrite of Alter Table) puts
+// every file back and keeps the table open with its rows; the same pack then succeeds.
+TEST_F(TableStructure, AFailedPackLeavesTheFilesAsTheyWere) {
+  const std::string folder = cvtest::FreshFolder("structure_pack_failure");
+  cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\""), 1);
+  ASSERT_EQ(cvtest::RunText("Delete From places Where RowID = 2"), 1);
+  ASSERT_EQ(cvtest::RunText("Commit Table places"), 1);
+  const std::vector<std::string> columns = {"places.code", "places.name", "ObjectGeography(places.obj, 1)"};
+  const auto rows = RowsOf("places", columns);
+  const auto before = Snapshot(folder);
+  for (int step = 1; step <= 6; ++step) {
+    SCOPED_TRACE(step);
+    cv::ClearErrors();
+    cv::SetRestructureFailureStep(step);
+    EXPECT_EQ(cvtest::RunText("Pack Table places Graphic Data"), 0);
+    EXPECT_EQ(FirstErrorId(), 47504u) << cvtest::FirstErrorText();
+    EXPECT_TRUE(Snapshot(folder) == before);
+    EXPECT_EQ(RowsOf("places", columns), rows);
+  }
+  cv::ClearErrors();
+  ASSERT_EQ(cvtest::RunText("Pack Table places Graphic Data"), 1) << cvtest::FirstErrorText();
+  std::vector<std::string> live;
+  for (const std::string &r : rows)
+    if (r != "-") live.push_back(r);
+  EXPECT_EQ(RowsOf("places", columns), live);
 }
 
 }  // namespace

@@ -386,6 +386,7 @@ int RunCommitAs(const char *name) {
   CoordSys cs{};
   int haveCs = 0;
   std::int32_t version = -1;
+  int interactive = 0;
   while (HasCurrentToken()) {
     if (IsKeyword(kKwType)) {
       NextToken();
@@ -409,6 +410,7 @@ int RunCommitAs(const char *name) {
       if (IsKeyword(kKwOn) || IsKeyword(kKwOff) || IsKeyword(kKwInteractive)) NextToken();
       else return ExpectKeyword(kKwOn);
     } else if (IsKeyword(kKwInteractive)) {
+      interactive = 1;
       NextToken();
     } else {
       ReportSyntaxError(kKwType);
@@ -432,7 +434,7 @@ int RunCommitAs(const char *name) {
     // A Version 100 copy is written as 100 only when every object fits that version;
     // the copy decides, and says so when it writes 300 instead.
   }
-  return CreateTableCopy(t, path, type.kind, &type.options, haveCs ? &cs : nullptr, version);
+  return CreateTableCopy(t, path, type.kind, &type.options, haveCs ? &cs : nullptr, version, interactive);
 }
 
 int RunCommitStatement(int) {

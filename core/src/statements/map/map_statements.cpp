@@ -227,6 +227,7 @@ void InstallMapStatements() {
   RegisterStatementHandler(kDispatchAdd, kKwMap, RunAddMapStatement);
   RegisterStatementHandler(kDispatchRemove, kKwMap, RunRemoveMapStatement);
   RegisterStatementHandler(kDispatchSet, kKwMap, RunSetMapStatement);
+  InstallMapCreateTarget();
 }
 
 }  // namespace cv

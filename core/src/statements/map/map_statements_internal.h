@@ -13,5 +13,7 @@ int RunSetMapStatement(int argument);
 int RunSetMapLayerClauses(long window, int windowType, MapWindowRecord *map, int *changed);
 std::int32_t GetLastAddedLayerPosition();
 void ResetLastAddedLayerPosition(int ignored);
+// Create statements drawing into a map window.
+void InstallMapCreateTarget();
 
 }  // namespace cv

@@ -14,7 +14,10 @@
 #include "error_stack.h"
 #include "interpreter.h"
 #include "keywords.h"
+#include "expression.h"
 #include "map_window.h"
+#include "object_record.h"
+#include "object_values.h"
 #include "statements/map/map_statements_internal.h"
 #include "token.h"
 #include "units.h"
@@ -28,6 +31,9 @@ constexpr unsigned kMsgLayerListedTwice = 605;
 constexpr unsigned kMsgBadPanDirection = 607;
 constexpr unsigned kMsgBadDisplayWord = 608;
 constexpr unsigned kMsgOutOfRange = 644;
+constexpr unsigned kMsgNoClipObject = 655;
+constexpr unsigned kMsgBadMoveNodes = 766;
+constexpr unsigned kMsgClipObjectUnsuitable = 656;
 
 void PostNotAvailable(const char *what) { PostError(4, kMsgStatementNotAvailable, what, nullptr); }
 
@@ -148,8 +154,13 @@ int ApplyLayerClauses(LayerRecord *layer, int *changed) {
       PostNotAvailable("Set Map Layer ... Default Zoom");
       return 0;
     } else if (IsKeyword(kKwActivate)) {
-      PostNotAvailable("Set Map Layer ... Activate");
-      return 0;
+      // HotLinks belong to the layers of plain tables.
+      if ((layer->flags & kLayerCosmetic) || !layer->table) {
+        PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
+        return 0;
+      }
+      NextToken();
+      if (!ParseLayerActivateClause(layer)) return 0;
     } else {
       return 1;
     }
@@ -162,6 +173,7 @@ struct SetMapValues {
   bool center = false, zoom = false, entire = false, scale = false, coordSys = false;
   bool distanceUnits = false, areaUnits = false, xyUnits = false, distanceType = false;
   bool pan = false, preserve = false;
+  int reprojection = -1, resampling = -1;
   DblPoint centre{};
   double zoomValue = 0;
   std::int16_t zoomUnit = 0;
@@ -201,6 +213,67 @@ int ParseOrder(long window, int type, MapWindowRecord *map, int *changed) {
   MakeMapWindowTitle(map->window, map);
   *changed = 1;
   return 1;
+}
+
+// The items after "Clipping", applied at once: Object expr (an object or a row's object),
+// On, Off, Using Display [All] | Using Display PolyObj | Using Overlay.
+int ParseClipping(MapWindowRecord *map, int *changed) {
+  for (;;) {
+    if (IsKeyword(kKwObject)) {
+      NextToken();
+      Value value{};
+      if (!ParseExpressionValue(&value, 0)) return 0;
+      ObjectHandle object = nullptr;
+      CoordSys cs{};
+      int index = 0;
+      const unsigned message = ObjectFromValue(&value, &object, &cs, &index);
+      FreeValue(&value);
+      // A value that is no object is passed over.
+      if (message) {
+        ClearErrors();
+        continue;
+      }
+      const int ok = SetMapClipObject(map, object, &cs);
+      FreeObject(&object);
+      if (!ok) {
+        PostError(4, kMsgClipObjectUnsuitable, nullptr, nullptr);
+        return 0;
+      }
+      *changed = 1;
+    } else if (IsKeyword(kKwOn) || IsKeyword(kKwOff)) {
+      const bool on = IsKeyword(kKwOn);
+      NextToken();
+      if (!SetMapClippingOn(map, on)) {
+        PostError(4, kMsgNoClipObject, nullptr, nullptr);
+        return 0;
+      }
+      *changed = 1;
+    } else if (IsKeyword(kKwUsing)) {
+      NextToken();
+      int mode = -1;
+      if (IsKeyword(kKwDisplay)) {
+        NextToken();
+        mode = kClipDisplayAll;
+        if (IsKeyword(kKwPolyobj)) {
+          mode = kClipDisplayPolyObj;
+          NextToken();
+        } else if (IsKeyword(kKwAll)) {
+          NextToken();
+        }
+      } else if (IsKeyword(kKwOverlay)) {
+        NextToken();
+        mode = kClipOverlay;
+      }
+      if (mode < 0) {
+        PostError(4, kMsgNoClipObject, nullptr, nullptr);
+        return 0;
+      }
+      SetMapClipMode(map, mode);
+      *changed = 1;
+    } else {
+      return 1;
+    }
+  }
 }
 
 int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues *v,
@@ -323,12 +396,53 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
         NextToken();
       }
     } else if (IsKeyword(kKwClipping)) {
-      PostNotAvailable("Set Map ... Clipping");
-      return 0;
+      NextToken();
+      if (!ParseClipping(map, changed)) return 0;
     } else if (IsKeyword(kKwImage)) {
-      PostNotAvailable("Set Map ... Image");
-      return 0;
-    } else if (IsKeyword(kKwMove) || IsKeyword(kKwContainer)) {
+      // Kept for the raster layers (not drawn yet) and answered by the map's information.
+      NextToken();
+      for (;;) {
+        if (IsKeyword(kKwReprojection)) {
+          NextToken();
+          if (IsKeyword(kKwAlways)) v->reprojection = 1;
+          else if (IsKeyword(kKwNone)) v->reprojection = 0;
+          else if (IsKeyword(kKwAuto)) v->reprojection = 2;
+          else {
+            PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
+            return 0;
+          }
+          NextToken();
+        } else if (IsKeyword(kKwResampling)) {
+          NextToken();
+          if (IsKeyword(kKwCubicconvolution)) v->resampling = 0;
+          else if (IsKeyword(kKwNearestneighbor)) v->resampling = 1;
+          else {
+            PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
+            return 0;
+          }
+          NextToken();
+        } else {
+          break;
+        }
+      }
+    } else if (IsKeyword(kKwMove)) {
+      NextToken();
+      if (!ExpectKeyword(kKwNodes)) return 0;
+      if (IsKeyword(kKwDefault)) {
+        NextToken();
+        map->moveNodesSet = 0;
+        map->moveNodes = static_cast<std::int16_t>(GetMapMoveNodes(map));
+      } else {
+        std::int32_t value = 0;
+        if (!ParseLongClause(&value)) return 0;
+        if (value != 0 && value != 1) {
+          PostError(4, kMsgBadMoveNodes, std::to_string(value).c_str(), nullptr);
+          return 0;
+        }
+        map->moveNodes = static_cast<std::int16_t>(value);
+        map->moveNodesSet = 1;
+      }
+    } else if (IsKeyword(kKwContainer)) {
       std::string what = std::string("Set Map ... ") + TokenBuffer();
       PostNotAvailable(what.c_str());
       return 0;
@@ -397,6 +511,8 @@ int ApplySetMapValues(FwObject window, MapWindowRecord *map, const SetMapValues 
   if (v.areaUnits) map->areaFormat.unit = static_cast<std::uint16_t>(v.areaUnit);
   if (v.xyUnits) map->coordFormat.unit = static_cast<std::uint16_t>(v.xyUnit);
   if (v.preserve) map->resizeMode = v.resizeMode;
+  if (v.reprojection >= 0) map->rasterReprojection = static_cast<std::uint8_t>(v.reprojection);
+  if (v.resampling >= 0) map->rasterResampling = static_cast<std::uint8_t>(v.resampling);
   return changed ? 2 : 1;
 }
 

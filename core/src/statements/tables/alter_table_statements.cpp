@@ -6,11 +6,18 @@
 // new list has no name twice; then the table engine rewrites the table (RestructureTable),
 // which either succeeds whole or leaves every file as it was.
 //
+// The rewrite closes and reopens the table, which takes its layers out of every map
+// window. With Interactive the user is asked first, once per such layer; Cancel ends the
+// statement with every file and window as it was (the statement succeeds, and
+// AlterTableCancelled says so).
+//
 // Add Column adds a column filled from a list of values, or fills a new or existing
 // column from another table (column_update.h).
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "automatic_join.h"
 #include "clause_parsers.h"
 #include "column_update.h"
 #include "edit_store.h"
@@ -18,13 +25,17 @@
 #include "expression.h"
 #include "interpreter.h"
 #include "keywords.h"
+#include "map_window.h"
 #include "mbstring.h"
 #include "memory_handle.h"
+#include "message_box.h"
 #include "open_tables.h"
+#include "res_string.h"
 #include "statements/tables/table_statements_internal.h"
 #include "table_structure.h"
 #include "token.h"
 #include "value.h"
+#include "window_registry.h"
 
 namespace cv {
 
@@ -35,6 +46,9 @@ constexpr unsigned kMsgColumnExpected = 348;    // ^0 word
 constexpr unsigned kMsgDuplicateColumn = 363;   // ^0 column
 constexpr unsigned kMsgRestricted = 891;        // ^0 table
 constexpr unsigned kMsgUnsavedEdits = 968;      // ^0 table
+constexpr unsigned kMsgLayerGoes = 56500;       // ^0 table, ^1 map window
+constexpr unsigned kMsgNoJoinFound = 56504;     // ^0 target, ^1 source
+constexpr unsigned kTextOk = 5000, kTextCancel = 5001;
 
 int g_alterCancelled = 0;
 int g_alterResult = 0;
@@ -195,9 +209,36 @@ TableRecord *FindAlterableTable(const char *name) {
   return t;
 }
 
+// Asks about every map layer that shows the table; false when the user cancelled.
+bool ConfirmLayersBeforeAlter(const TableRecord *t) {
+  const std::string ok = LoadResString(kTextOk), cancel = LoadResString(kTextCancel);
+  WindowCursor cursor;
+  for (FwObject w = NextDocWindow(true, &cursor); w; w = NextDocWindow(false, &cursor)) {
+    MapWindowRecord *map = GetMapRecord(w);
+    if (!map) continue;
+    for (int i = 0; i < GetMapLayerCount(map); ++i) {
+      const LayerRecord *layer = GetMapLayer(map, i);
+      if (!layer || layer->table != t) continue;
+      char title[256] = "";
+      GetWindowTitle(kWinMap, w, title, sizeof title);
+      std::string text = LoadResString(kMsgLayerGoes);
+      for (const auto &[mark, value] : {std::pair<std::string, std::string>{"^0", t->name}, {"^1", title}}) {
+        const std::size_t at = text.find(mark);
+        if (at != std::string::npos) text.replace(at, 2, value);
+      }
+      if (ShowButtonMessage(ok.c_str(), cancel.c_str(), nullptr, "%s", text.c_str()) != 0) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int AlterTableCancelled() { return g_alterCancelled; }
+void ClearAlterTableResult() {
+  g_alterCancelled = 0;
+  g_alterResult = 0;
+}
 int AlterTableResult() { return g_alterResult; }
 
 int RunAlterTableStatement(int) {
@@ -229,7 +270,11 @@ int RunAlterTableStatement(int) {
     if (!ParseClause(&w)) return 0;
   }
   NextToken();  // past ")"
-  if (IsKeyword(kKwInteractive)) NextToken();
+  bool interactive = false;
+  if (IsKeyword(kKwInteractive)) {
+    interactive = true;
+    NextToken();
+  }
   if (HasCurrentToken()) {
     ReportSyntaxError(kKwInteractive);
     return 0;
@@ -243,6 +288,10 @@ int RunAlterTableStatement(int) {
   if (w.columns.empty()) {
     PostError(4, kMsgTableHasNoFields, t->name, nullptr);
     return 0;
+  }
+  if (interactive && !ConfirmLayersBeforeAlter(t)) {
+    g_alterCancelled = 1;
+    return 1;
   }
   std::vector<FieldDef> fields;
   std::vector<int> positions;
@@ -400,12 +449,23 @@ int RunAddColumnStatement(int) {
       r.match = kMatchColumns;
     }
   } else {
-    // Without Where the join columns would be found by themselves; that search is not built.
-    PostError(4, kMsgStatementNotAvailable, "Add Column ... From ... (without Where)", nullptr);
-    ok = 0;
+    // Without Where the rows match as the sampled values or the objects say.
+    AutomaticJoin join{};
+    if (!FindAutomaticJoin(t, source, &join)) {
+      PostError(4, kMsgNoJoinFound, t->name, source->name);
+      ok = 0;
+    } else if (join.kind == kAutoJoinColumns) {
+      r.match = kMatchColumns;
+      r.targetColumn = join.columnA;
+      r.sourceColumn = join.columnB;
+    } else {
+      r.match = join.kind == kAutoJoinContains ? kMatchContains : kMatchWithin;
+    }
   }
   if (ok && IsKeyword(kKwDynamic)) {
-    PostError(4, kMsgStatementNotAvailable, "Add Column ... Dynamic", nullptr);
+    // Dynamic columns follow their source table as it changes: that needs columns kept
+    // outside the table's files, which are not built.
+    PostError(4, kMsgStatementNotAvailable, "Add Column ... Dynamic (columns that follow their source)", nullptr);
     ok = 0;
   }
   if (ok && HasCurrentToken()) {

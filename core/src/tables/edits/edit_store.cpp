@@ -435,7 +435,8 @@ int ApplyRowEdit(TableStorage *s, std::int32_t row, int kind, const FieldDef *va
       break;
     case kEditWriteRow:
     case kEditAppendRow:
-      ok = values ? ApplyRowValuesEdit(es, r, kind, values) : 0;
+      // A table without columns (a map's cosmetic table) has rows of no values.
+      ok = values || s->fieldCount == 0 ? ApplyRowValuesEdit(es, r, kind, values) : 0;
       break;
     case kEditDeleteRow:
       ok = ApplyRowValuesEdit(es, r, kind, nullptr);

@@ -241,6 +241,42 @@ int RunAlterTableFromEdits(const char *table, const std::vector<FieldEditEntry> 
   return RunStatementText(text.c_str(), 1);
 }
 
+std::string ComposeMapChoice(const char *table, int mappable, const CoordSys *cs) {
+  if (!mappable) return "Drop Map " + std::string(table);
+  std::string text = "Create Map For " + std::string(table);
+  char clause[1024] = "";
+  if (cs && CoordSysToText(cs, clause, sizeof clause, 1)) text += std::string(" ") + clause;
+  return text;
+}
+
+int ApplyTableMapChoice(const char *table, int mappable, const CoordSys *cs) {
+  return RunStatementText(ComposeMapChoice(table, mappable, cs).c_str(), 1);
+}
+
+std::vector<std::string> ComposeIndexChanges(const char *table, const std::vector<FieldEditEntry> &list) {
+  std::vector<std::string> out;
+  TableRecord *t = FindTable(table);
+  if (!t || t->storageClass != kClassBase || t->memberCount < 1 || !t->members[0]) return out;
+  const TableStorage *s = t->members[0];
+  for (const FieldEditEntry &e : list) {
+    int column = -1;
+    for (int i = 0; i < s->fieldCount && column < 0; ++i)
+      if (StringsEqualNoCase(s->fields[i].name, e.name)) column = i;
+    if (column < 0) continue;
+    const bool indexed = s->fields[column].index != 0;
+    const bool wanted = e.indexState == kIndexCreate || e.indexState == kIndexKept || e.indexState == kIndexRecreate;
+    if (indexed && !wanted) out.push_back("Drop Index " + std::string(table) + "(" + e.name + ")");
+    else if (!indexed && wanted) out.push_back("Create Index On " + std::string(table) + "(" + e.name + ")");
+  }
+  return out;
+}
+
+int RunIndexChanges(const char *table, const std::vector<FieldEditEntry> &list) {
+  for (const std::string &statement : ComposeIndexChanges(table, list))
+    if (!RunStatementText(statement.c_str(), 1)) return 0;
+  return 1;
+}
+
 std::vector<std::string> ComposeUpdateColumn(const UpdateColumnChoice &c) {
   std::vector<std::string> out;
   if (c.source.empty()) {

@@ -19,6 +19,7 @@
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "message_box.h"
+#include "progress_meter.h"
 #include "res_string.h"
 #include "object_record.h"
 #include "object_store.h"
@@ -38,6 +39,20 @@ namespace {
 
 constexpr unsigned kMsgFileOpen = 432;  // ^0 file
 constexpr unsigned kMsgCopyVersionRaised = 52003;  // ^0 path, ^1 version, ^2 rows
+constexpr unsigned kMsgColumnsAsText = 8199;       // ^0 width, ^1 the list of columns
+constexpr int kTextColumnWidth = 254;
+
+ColumnTypesAsker g_asker = nullptr;
+
+bool IsStorableType(unsigned type) {
+  switch (type) {
+    case kTagChar: case kTagDecimal: case kTagInteger: case kTagSmallInt: case kTagDate: case kTagLogical:
+    case kTagFloat: case kTagTime: case kTagDateTime: case kTagLargeInt:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // The files a table of the kind at the path may have, in both letter cases of their
 // extensions. A text file beside a native or dBASE target is not the table's, so it is
@@ -126,8 +141,10 @@ std::int32_t RowsNeedingNewerVersion(TableRecord *table, int version) {
 
 }  // namespace
 
-int CreateTableCopy(TableRecord *table, const char *pathIn, int kind,
-                    const SourceOpenOptions *options, const CoordSys *cs, int version) {
+void SetColumnTypesAsker(ColumnTypesAsker asker) { g_asker = asker; }
+
+int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const SourceOpenOptions *options,
+                    const CoordSys *cs, int version, int askTypes) {
   if (!table || !pathIn || !*pathIn) return 0;
   if (kind != kSourceKindNative && kind != kSourceKindDbase && kind != kSourceKindDelimited) {
     PostError(4, kMsgSourceKindNotAvailable, SourceKindName(kind), nullptr);
@@ -187,6 +204,50 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind,
     }
   }
   s->fieldCount = count;
+  // Columns no table can store are copied as text, and the user is told which.
+  std::string converted;
+  std::vector<int> convertedAt;
+  for (int i = 0; i < table->columnCount; ++i) {
+    FieldDef &f = s->fields[i];
+    if (IsStorableType(f.type)) continue;
+    f.type = kTagChar;
+    f.width = kTextColumnWidth;
+    f.decimals = 0;
+    MakeValidColumnName(f.name, nullptr);
+    converted += "\n\t" + std::string(f.name);
+    convertedAt.push_back(i);
+  }
+  if (!convertedAt.empty()) {
+    std::string text = LoadResString(kMsgColumnsAsText);
+    FillArgument(&text, "^0", std::to_string(kTextColumnWidth));
+    FillArgument(&text, "^1", converted);
+    ShowMessage("%s", text.c_str());
+    if (askTypes && g_asker) {
+      std::vector<FieldEditEntry> list;
+      for (int i = 0; i < count; ++i) {
+        FieldEditEntry e{};
+        strcpyn(e.name, s->fields[i].name, sizeof e.name);
+        e.width = s->fields[i].width;
+        e.decimals = s->fields[i].decimals;
+        e.sourcePosition = i;
+        e.type = s->fields[i].type;
+        list.push_back(e);
+      }
+      std::vector<int> editable(static_cast<std::size_t>(count), 1);
+      if (!g_asker(&list, editable) || static_cast<int>(list.size()) != count) {
+        FreeTableStorage(s);
+        PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+        return 0;
+      }
+      for (int i = 0; i < count; ++i) {
+        const FieldEditEntry &e = list[static_cast<std::size_t>(i)];
+        strcpyn(s->fields[i].name, e.name, sizeof s->fields[i].name);
+        s->fields[i].type = e.type;
+        s->fields[i].width = e.width;
+        s->fields[i].decimals = e.decimals;
+      }
+    }
+  }
   unsigned needType = 0;
   int needed = RequiredTableVersion(s->fields, count, &needType);
   if (version < 0) {

@@ -2,7 +2,8 @@
 // read through a row cursor that searches the table's spatial index for the painted
 // area, styled by the object (display Graphic) or by the layer's override (display
 // Global) and drawn through a transform from the table's system to the target's pixels.
-// Selected rows are highlighted over all layers. The same drawing serves the window's own offscreen bitmap and any other target (print,
+// The cosmetic layer (objects drawn into the map) comes over the list's layers, and
+// selected rows are highlighted over all layers. The same drawing serves the window's own offscreen bitmap and any other target (print,
 // image export) at any size: the map's view is fitted into the target's rectangle.
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "display_transform.h"
+#include "map_clipping.h"
 #include "map_window.h"
 #include "platform/graphics/graphics.h"
 #include "object_drawing.h"
@@ -113,7 +115,7 @@ void DrawHighlights(FwObject target, const std::vector<Highlight> &highlights,
 
 // Draws one layer; answers the number of objects drawn, -1 when the rows cannot be read.
 int DrawMapLayer(FwObject target, LayerRecord *layer, const CoordSys *display,
-                 const IntRect *device, std::vector<Highlight> *highlights) {
+                 const IntRect *device, std::vector<Highlight> *highlights, MapClipPaint *clip) {
   if (!layer->table) return 0;
   DisplayContext ctx;
   InitCoordTransform(&ctx, display, &layer->tableCs);
@@ -138,9 +140,7 @@ int DrawMapLayer(FwObject target, LayerRecord *layer, const CoordSys *display,
     if (selection && IsRowSelected(layer->table, static_cast<std::int32_t>(o->rowId)))
       selected.rows.push_back(o->rowId);
     StylesFor(layer, o, &styles);
-    if (DrawObject(target, o, &ctx, &styles, (layer->flags & kLayerArrows) != 0,
-                   (layer->flags & kLayerCentroids) != 0, (layer->flags & kLayerNodes) != 0, 0))
-      ++drawn;
+    if (DrawObjectClipped(target, o, layer, &ctx, &styles, clip)) ++drawn;
   }
   if (alpha >= 0) SetDrawAlpha(target, alpha);
   FreeObject(&handle);
@@ -149,16 +149,30 @@ int DrawMapLayer(FwObject target, LayerRecord *layer, const CoordSys *display,
   return drawn;
 }
 
+// The layers to draw, bottom first: the list from its last layer up to its first, then the
+// cosmetic layer over all of them.
+std::vector<LayerRecord *> LayersInDrawingOrder(MapWindowRecord *map) {
+  std::vector<LayerRecord *> order;
+  for (int i = GetMapLayerCount(map) - 1; i >= 0; --i) {
+    LayerRecord *layer = GetMapLayer(map, i);
+    if (!layer || (layer->flags & kLayerNotDrawn) || !IsLayerDisplayed(map, layer)) continue;
+    order.push_back(layer);
+  }
+  LayerRecord *cosmetic = map->cosmetic;
+  if (cosmetic && cosmetic->table && !(cosmetic->flags & kLayerNotDrawn) &&
+      cosmetic->displayMode != kLayerDisplayOff)
+    order.push_back(cosmetic);
+  return order;
+}
+
 // Draws the layers bottom to top into target over rect through display; the selected rows
 // met are collected for the highlight pass.
 int DrawMapLayers(MapWindowRecord *map, FwObject target, const IntRect *rect,
-                  const CoordSys *display, std::vector<Highlight> *highlights) {
+                  const CoordSys *display, std::vector<Highlight> *highlights,
+                  MapClipPaint *clip) {
   int ok = 1;
-  const int count = GetMapLayerCount(map);
-  for (int i = count - 1; i >= 0; --i) {
-    LayerRecord *layer = GetMapLayer(map, i);
-    if (!layer || (layer->flags & kLayerNotDrawn) || !IsLayerDisplayed(map, layer)) continue;
-    const int drawn = DrawMapLayer(target, layer, display, rect, highlights);
+  for (LayerRecord *layer : LayersInDrawingOrder(map)) {
+    const int drawn = DrawMapLayer(target, layer, display, rect, highlights, clip);
     if (drawn < 0) ok = 0;
     else if (drawn > layer->mostRowsDrawn) layer->mostRowsDrawn = drawn;
   }
@@ -173,10 +187,8 @@ void CollectHighlights(MapWindowRecord *map, const IntRect *rect, const CoordSys
   ObjectHandle handle = nullptr;
   ObjectRecord *o = nullptr;
   if (!NewObject(&handle, &o, kObjPoint, 0)) return;
-  for (int i = GetMapLayerCount(map) - 1; i >= 0; --i) {
-    LayerRecord *layer = GetMapLayer(map, i);
-    if (!layer || !layer->table || (layer->flags & kLayerNotDrawn) || !IsLayerDisplayed(map, layer))
-      continue;
+  for (LayerRecord *layer : LayersInDrawingOrder(map)) {
+    if (!layer->table) continue;
     DisplayContext ctx;
     InitCoordTransform(&ctx, display, &layer->tableCs);
     IntRect search{};
@@ -218,9 +230,12 @@ int PaintMapToTarget(FwObject window, FwObject target, const IntRect *rect) {
   FwClipState saved{};
   GetClipState(target, &saved);
   SetClipRect(target, rect);
+  MapClipPaint clip;
+  BeginMapClipping(map, target, rect, &display, &clip);
   std::vector<Highlight> highlights;
-  const int ok = DrawMapLayers(map, target, rect, &display, &highlights);
+  const int ok = DrawMapLayers(map, target, rect, &display, &highlights, &clip);
   DrawHighlights(target, highlights, &display);
+  EndMapClipping(target, rect, &clip);
   SetClipState(target, &saved);
   FreeRegionScratch();
   FreeLineScratch();
@@ -248,7 +263,9 @@ int PaintMapWindow(FwObject window) {
   }
   ClearDrawTarget(layers, 0xFFFFFF);
   std::vector<Highlight> highlights;
-  ok = DrawMapLayers(map, layers, &rect, &map->cs, &highlights);
+  MapClipPaint clip;
+  BeginMapClipping(map, layers, &rect, &map->cs, &clip);
+  ok = DrawMapLayers(map, layers, &rect, &map->cs, &highlights, &clip);
   map->layersPicture = EndBitmapDraw(layers);
   map->pictureWidth = map->clientWidth;
   map->pictureHeight = map->clientHeight;
@@ -256,7 +273,9 @@ int PaintMapWindow(FwObject window) {
   FwClipState saved{};
   GetClipState(target, &saved);
   SetClipRect(target, &rect);
+  SelectMapClip(target, &clip);
   DrawHighlights(target, highlights, &map->cs);
+  EndMapClipping(target, &rect, &clip);
   SetClipState(target, &saved);
   FreeRegionScratch();
   FreeLineScratch();
@@ -282,7 +301,10 @@ int RedrawMapHighlights(FwObject window) {
   FwClipState saved{};
   GetClipState(target, &saved);
   SetClipRect(target, &rect);
+  MapClipPaint clip;
+  BeginMapClipping(map, target, &rect, &map->cs, &clip);
   DrawHighlights(target, highlights, &map->cs);
+  EndMapClipping(target, &rect, &clip);
   SetClipState(target, &saved);
   FreeRegionScratch();
   FreeLineScratch();

@@ -24,6 +24,7 @@ namespace cv {
 void InstallMapWindowRecord();
 void InstallMapNotifications();
 void InstallMapPointer();
+void InstallMapTextFunctions();
 
 namespace {
 
@@ -151,10 +152,14 @@ int EvalLayerInfo(Value **top, const BuiltinFunctionRow *row) {
     case 22: return StoreLogical(slot, layer->flags & kLayerNodes);
     case 23: return StoreLogical(slot, layer->flags & kLayerCentroids);
     case 24: return StoreSmall(slot, (layer->flags & kLayerCosmetic) ? 1 : 0);
-    case 34: return StoreText(slot, "");
-    case 35: return StoreSmall(slot, 0);
-    case 36: return StoreLogical(slot, false);
-    case 37: return StoreSmall(slot, 0);
+    case 34: case 35: case 36: {
+      // The first HotLink; empty, 0 and false without one.
+      const MapHotlink *h = GetLayerHotlink(layer, 0);
+      if (code == 34) return StoreText(slot, h ? h->expression : "");
+      if (code == 35) return StoreSmall(slot, h ? h->mode : 0);
+      return StoreLogical(slot, h && h->relative);
+    }
+    case 37: return StoreSmall(slot, GetLayerHotlinkCount(layer));
     case 39: return StoreSmall(slot, layer->alpha);
     case 40: return StoreSmall(slot, static_cast<int>((255 - layer->alpha) / 2.55));
     default: {
@@ -162,6 +167,30 @@ int EvalLayerInfo(Value **top, const BuiltinFunctionRow *row) {
       PostError(4, kMsgFunctionNotAvailable, what.c_str(), nullptr);
       return 0;
     }
+  }
+}
+
+// HotlinkInfo(window, layer, n, code): 1 expression, 2 mode, 3 relative path, 4 enabled of
+// the layer's n-th HotLink.
+int EvalHotlinkInfo(Value **top, const BuiltinFunctionRow *row) {
+  Value *slot = BuiltinArgument(*top, row, 1);
+  MapWindowRecord *map = MapArgument(slot, row);
+  if (!map) return 0;
+  std::int64_t n = 0, number = 0, code = 0;
+  if (!ValueToInt64(BuiltinArgument(*top, row, 2), &n)) return PostBadArgument(row, 2);
+  if (n < 0 || n > GetMapLayerCount(map)) return PostArgumentOutOfRange(row, 2);
+  const LayerRecord *layer = n == 0 ? map->cosmetic : GetMapLayer(map, static_cast<int>(n - 1));
+  if (!layer) return PostArgumentOutOfRange(row, 2);
+  if (!ValueToInt64(BuiltinArgument(*top, row, 3), &number)) return PostBadArgument(row, 3);
+  if (number < 1 || number > GetLayerHotlinkCount(layer)) return PostArgumentOutOfRange(row, 3);
+  if (!ValueToInt64(BuiltinArgument(*top, row, 4), &code)) return PostBadArgument(row, 4);
+  if (code < 1 || code > 4) return PostArgumentOutOfRange(row, 4);
+  const MapHotlink *h = GetLayerHotlink(layer, static_cast<int>(number - 1));
+  switch (code) {
+    case 1: return StoreText(slot, h->expression);
+    case 2: return StoreSmall(slot, h->mode);
+    case 3: return StoreLogical(slot, h->relative != 0);
+    default: return StoreLogical(slot, h->enabled != 0);
   }
 }
 
@@ -327,10 +356,16 @@ int EvalMapWindowInfo(Value **top, const BuiltinFunctionRow *row) {
       return StoreSmall(slot, method);
     }
     case 21: return StoreInteger(slot, map->coordFormat.displayMode);
-    case 24: return StoreText(slot, "off");  // map clipping cannot be turned on yet
+    case 19: return StoreSmall(slot, GetMapMoveNodes(map));
+    case 23: return StoreSmall(slot, map->clip.mode);
+    case 25: {
+      static const char *const kReprojection[] = {"none", "always", "auto"};
+      return StoreText(slot, kReprojection[map->rasterReprojection % 3]);
+    }
+    case 26: return StoreText(slot, map->rasterResampling ? "nearestneighbor" : "cubicconvolution");
+    case 24: return StoreText(slot, IsMapClippingOn(map) ? "on" : "off");
     default: {
-      // 19 Move Nodes, 23 clip mode, 25/26 raster reprojection and resampling, 27 the
-      // workspace text: their settings and writers are not built.
+      // 27, the workspace text: the workspace writer is not built.
       std::string what = std::string(row->name) + "(..., " + std::to_string(code) + ")";
       PostError(4, kMsgFunctionNotAvailable, what.c_str(), nullptr);
       return 0;
@@ -363,6 +398,7 @@ void InstallMapWindow() {
   InstallMapWindowRecord();
   InstallMapNotifications();
   InstallMapPointer();
+  InstallMapTextFunctions();
   ClauseHooks clauses = GetClauseHooks();
   clauses.layerName = LayerNameOf;
   clauses.windowCoordSys = MapCoordSysOf;
@@ -373,7 +409,7 @@ void InstallMapWindow() {
   } entries[] = {
       {"LayerInfo", EvalLayerInfo},     {"SearchPoint", EvalSearch}, {"SearchRect", EvalSearch},
       {"SearchRadius", EvalSearch},     {"SearchInfo", EvalSearchInfo},
-      {"ZarareVave", EvalMapWindowInfo},
+      {"ZarareVave", EvalMapWindowInfo}, {"HotlinkInfo", EvalHotlinkInfo},
   };
   for (const Entry &e : entries) {
     const int row = FindBuiltinRow(e.name);

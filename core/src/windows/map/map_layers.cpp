@@ -41,6 +41,7 @@ LayerRecord *NewLayerForTable(TableRecord *table) {
 void FreeLayer(LayerRecord *layer) {
   if (!layer) return;
   FreeLayerStyleList(layer);
+  FreeLayerHotlinks(layer);
   std::free(layer);
 }
 

@@ -24,6 +24,7 @@ bool LayerShowsStorage(const LayerRecord *layer, const TableStorage *storage) {
 }
 
 bool MapShowsStorage(const MapWindowRecord *map, const TableStorage *storage) {
+  if (map->cosmetic && LayerShowsStorage(map->cosmetic, storage)) return true;
   for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)
     if (LayerShowsStorage(l, storage)) return true;
   return false;
@@ -65,6 +66,13 @@ void ForgetTableInMaps(TableRecord *table) {
   if (g_previousTableHooks.forgetTableInWindows) g_previousTableHooks.forgetTableInWindows(table);
   if (!table) return;
   ForEachMap([&](FwObject window, MapWindowRecord *map) {
+    if (GetMapCosmeticTable(map) == table) {
+      // The map's own table closed by someone else: the layer forgets it.
+      ForgetCosmeticTable(map, table);
+      RebuildMapWindowTables(window, map);
+      RedrawMapWindow(window);
+      return;
+    }
     bool shown = false;
     for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)
       if (l->table == table) shown = true;

@@ -80,8 +80,9 @@ int SearchMapWindow(MapWindowRecord *map, const DblRect *area, int mode, MapSear
   ObjectHandle handle = nullptr;
   ObjectRecord *o = nullptr;
   if (!NewObject(&handle, &o, kObjPoint, 0)) return 0;
-  for (int i = 0; i < layers; ++i) {
-    LayerRecord *layer = GetMapLayer(map, i);
+  // The cosmetic layer is on top of the list's layers and searched with them.
+  for (int i = -1; i < layers; ++i) {
+    LayerRecord *layer = i < 0 ? map->cosmetic : GetMapLayer(map, i);
     if (!layer || !layer->table || !IsLayerDisplayed(map, layer)) continue;
     DblRect r{};
     IntRect search{};

@@ -15,6 +15,8 @@
 #include "object_store.h"
 #include "open_tables.h"
 #include "res_string.h"
+#include "row_fetch.h"
+#include "object_record.h"
 #include "units.h"
 #include "window_registry.h"
 
@@ -46,6 +48,7 @@ void FinishMapViewChange(FwObject window, MapWindowRecord *map, int reference, i
   if (reference) map->previousView = shown;
   UpdateMapTransforms(map);
   map->layeringZoom = map->zoom;
+  UpdateMapScrollBars(map);
   if (redraw) {
     map->cosmetic->mostRowsDrawn = -1;
     for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)
@@ -83,9 +86,28 @@ bool TableRectToMap(const MapWindowRecord *map, const CoordSys *tableCs, const I
          std::isfinite(out->y2);
 }
 
+// The bounds of the objects the table shows. The cosmetic table's objects are pending
+// edits that never reach its store: they are read (there are few).
 bool TableDataBounds(const TableRecord *table, IntRect *out) {
   TableStorage *s = table ? GetTableSourceRecord(table) : nullptr;
   if (!s || s->objects.kind == 0) return false;
+  if (table->tableType == kTableCosmetic) {
+    RowCursor cursor;
+    if (!RowCursorOpen(&cursor, const_cast<TableRecord *>(table))) return false;
+    ObjectHandle handle = nullptr;
+    ObjectRecord *o = nullptr;
+    bool found = false;
+    if (NewObject(&handle, &o, kObjPoint, 0)) {
+      while (RowCursorNext(&cursor, 1, o)) {
+        if (!found) *out = o->mbr;
+        else UnionIntRect(out, &o->mbr);
+        found = true;
+      }
+      FreeObject(&handle);
+    }
+    RowCursorClose(&cursor);
+    return found;
+  }
   if (GetStoreObjectCount(&s->objects) == 0) return false;
   return GetObjectStoreBounds(&s->objects, out) && out->x1 <= out->x2 && out->y1 <= out->y2;
 }
@@ -189,15 +211,18 @@ int ZoomEntireLayers(FwObject window, MapWindowRecord *map, LayerRecord *layer, 
   DblRect all{};
   SetEmptyDblRect(&all);
   bool found = false;
-  for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next) {
-    if (layer && l != layer) continue;
+  auto join = [&](const LayerRecord *l) {
     IntRect ib{};
-    if (!TableDataBounds(l->table, &ib)) continue;
+    if (!TableDataBounds(l->table, &ib)) return;
     DblRect r{};
-    if (!TableRectToMap(map, &l->tableCs, &ib, &r)) continue;
+    if (!TableRectToMap(map, &l->tableCs, &ib, &r)) return;
     UnionDblRect(&all, &r);
     found = true;
-  }
+  };
+  for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)
+    if (!layer || l == layer) join(l);
+  // Without a layer named, what was drawn into the map counts as well.
+  if (!layer && map->cosmetic && map->cosmetic->table) join(map->cosmetic);
   if (!found) {
     ShowMessage("%s", LoadResString(kMsgMapNothingToShow));
     return 0;

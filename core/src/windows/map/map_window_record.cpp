@@ -12,6 +12,7 @@
 #include "map_window.h"
 #include "mbstring.h"
 #include "open_tables.h"
+#include "preferences.h"
 #include "units.h"
 #include "window_registry.h"
 
@@ -23,12 +24,19 @@ constexpr int kDefaultWidth = 640, kDefaultHeight = 480;
 
 WindowRegistryHooks g_previousRegistryHooks;
 
+// The cosmetic layer goes first (its table is discarded and closed), then the layers
+// from the top of the list down.
 void FreeMapRecord(MapWindowRecord *map) {
   if (!map) return;
   FreeMapLayersPicture(map);
-  FreeLayerList(&map->layers);
-  FreeLayer(map->cosmetic);
+  LayerRecord *cosmetic = map->cosmetic;
   map->cosmetic = nullptr;
+  RemoveMapLayer(map->window, cosmetic);
+  LayerRecord *layer = nullptr;
+  map->editable = nullptr;
+  while (ListRemoveEnd(&map->layers, &layer, 0)) RemoveMapLayer(map->window, layer);
+  ListInit(&map->layers);
+  FreeMapClipRecord(map);
   delete map;
 }
 
@@ -73,6 +81,10 @@ int InitMapWindowRecord(MapWindowRecord *map, FwObject window) {
   map->zoom = 1.0;
   map->resizeMode = 1;
   map->statusDisplay = 1;
+  // The clip mode new maps start with is a preference.
+  std::int16_t clipMode = 0;
+  if (GetPreference(&clipMode, kPrefMap, 314, 2) && clipMode >= kClipDisplayAll && clipMode <= kClipOverlay)
+    map->clip.mode = clipMode;
   map->cosmetic = static_cast<LayerRecord *>(std::calloc(1, sizeof(LayerRecord)));
   if (!map->cosmetic) return 0;
   map->cosmetic->displayMode = kLayerDisplayGraphic;
@@ -107,6 +119,21 @@ int HandleMapEvent(FwObject window, WindowEvent *event, void **typeRecord) {
         GetWindowClientRect(window, c);
         HandleMapResize(window, map, c[2] - c[0], c[3] - c[1]);
       }
+      return 1;
+    case kEvMouseDown: case kEvMouseUp: case kEvMouseMove: case kEvDoubleClick:
+    case kEvRepeatTool:
+      DispatchMapToolEvent(window, event);
+      return 1;
+    case kEvKey:
+      // A key a tool does not take goes on as for any document window.
+      if (DispatchMapToolEvent(window, event)) return 1;
+      return DocWindowDefaultEvent(window, event, nullptr);
+    case kEvActivate:
+      DispatchMapToolEvent(window, event);
+      return DocWindowDefaultEvent(window, event, nullptr);
+    case kEvHScroll: case kEvVScroll:
+      // The position the bar was taken to.
+      ScrollMapTo(window, map, event->code == kEvHScroll ? 0 : 1, static_cast<int>(event->param1));
       return 1;
     case kEvNotification:
       // A shown table changed (rows, selection, edits): the layers' style lists are
@@ -241,6 +268,10 @@ void RebuildMapWindowTables(FwObject window, MapWindowRecord *map) {
     AddWindowTable(first, window, l->table);
     first = false;
   }
+  if (TableRecord *cosmetic = GetMapCosmeticTable(map)) {
+    AddWindowTable(first, window, cosmetic);
+    first = false;
+  }
   if (first) AddWindowTable(true, window, nullptr);
 }
 
@@ -251,6 +282,7 @@ void UpdateMapAfterLayerChange(FwObject window, MapWindowRecord *map) {
   RebuildMapWindowTables(window, map);
   map->aspectLatitude = 0;
   UpdateMapTransforms(map);
+  UpdateMapScrollBars(map);
   RedrawMapWindow(window);
 }
 
@@ -266,6 +298,13 @@ int GetMapLayerIndex(const MapWindowRecord *map, const LayerRecord *layer) {
 
 int GetMapLayerCount(const MapWindowRecord *map) { return map ? ListCount(&map->layers) : 0; }
 
+int GetMapMoveNodes(const MapWindowRecord *map) {
+  if (map && map->moveNodesSet) return map->moveNodes;
+  std::int16_t value = 0;
+  if (!GetPreference(&value, kPrefMap, 18, 2)) value = 0;
+  return value;
+}
+
 std::uint16_t GetMapDistanceUnit(const MapWindowRecord *map) { return map->distanceFormat.unit; }
 
 void RemoveMapLayerAt(MapWindowRecord *map, int index) {
@@ -273,7 +312,7 @@ void RemoveMapLayerAt(MapWindowRecord *map, int index) {
   if (!layer) return;
   ListRemove(&map->layers, &layer);
   if (map->editable == layer) map->editable = nullptr;
-  FreeLayer(layer);
+  RemoveMapLayer(map->window, layer);
   map->layerCount = static_cast<std::int16_t>(ListCount(&map->layers));
 }
 

@@ -1,0 +1,55 @@
+// Rewriting a table beside itself and swapping the files in: the one flow Pack Table and
+// Alter Table share.
+//
+// 1. BeginTableRewrite makes a new, empty table with the given columns under a temporary
+//    name in the table's folder (with objects in the table's coordinate system when the
+//    table has objects) and opens it under a numbered alias; the caller fills it.
+// 2. EndTableCopy saves or rolls back the copy, closes it, and lists the files it made;
+//    after a failure they are removed and the failure is posted.
+// 3. SwapTableFiles closes the table, puts each of its named files aside, moves the new
+//    file with the same extension into its place (a file without a new one is removed),
+//    and opens the table again under its name with the indexes of the given columns built
+//    again. A failure at any step moves everything back and opens the table as it was.
+// The table's files are never changed before step 3, and step 3 is all or nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "open_tables.h"
+#include "paths.h"
+#include "vfile.h"
+
+namespace cv {
+
+struct TableRewrite {
+  TableRecord *table = nullptr;
+  TableStorage *storage = nullptr;
+  std::string tab;              // the table's definition file on disk
+  std::string dir;              // its folder, with the trailing '/', or ""
+  char temp[kMaxPath] = "";     // the new table's definition file
+  TableRecord *copy = nullptr;  // the new table while it is filled
+  std::vector<std::string> made;
+  unsigned failMessage = 0;     // posted with the table's name when a step fails
+  int failStep = 0;             // failure injection: the n-th file move fails
+};
+
+// The file on disk: the path itself, or the path with its extension in the other letter
+// case; "" when neither exists.
+std::string TableFileOnDisk(const std::string &path);
+
+// version: of the new table (its read and edit versions too); description may be null.
+int BeginTableRewrite(TableRewrite *w, TableRecord *table, const FieldDef *fields, int count, int version,
+                      const char *description, const char *aliasBase, unsigned failMessage);
+// ok: whether the caller filled the copy; the copy is saved here when it has edits.
+int EndTableCopy(TableRewrite *w, int ok);
+// olds: the table's files to replace (missing or empty names are skipped). With
+// everyNewPlaced, a new file whose extension matches none of them fails the swap (the
+// copy would be incomplete); otherwise such files are simply removed. With
+// everyOldReplaced, an old file without a new one fails the swap; otherwise it is removed.
+int SwapTableFiles(TableRewrite *w, const std::vector<std::string> &olds, bool everyNewPlaced, bool everyOldReplaced,
+                   const std::vector<std::string> &indexedColumns);
+// The failure injection step for the next rewrite (tests).
+int TakeRewriteFailureStep();
+
+}  // namespace cv

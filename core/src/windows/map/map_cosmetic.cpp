@@ -1,0 +1,144 @@
+// The cosmetic layer of a map window: the map's own layer for objects drawn into it, over
+// an in-memory table made the first time something is drawn there. It is drawn above every
+// layer of the list, is not one of them (layer positions, the title and the layer count
+// leave it out), and goes with the window or its layer: the table's objects are discarded
+// and the table closed, since it exists only for that layer.
+#include <algorithm>
+#include <cmath>
+
+#include "error_stack.h"
+#include "map_window.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "row_edit.h"
+#include "style_clause.h"
+#include "table_record.h"
+
+namespace cv {
+
+namespace {
+
+// The cosmetic table's system: the map's own, so that what is drawn keeps its place
+// exactly. A non-earth map gets bounds well around what it shows (its grid has no
+// default bounds of its own); a longitude/latitude map the plain longitude/latitude grid
+// (the map's system carries the view's aspect latitude, which is no part of the data).
+void CosmeticCoordSys(const MapWindowRecord *map, CoordSys *cs) {
+  const int projection = GetCoordSysProjection(&map->cs);
+  if (projection == kProjLongLat) {
+    SetDefaultLongLat(cs);
+    return;
+  }
+  if (projection == kProjNonEarth) {
+    DblRect r{};
+    if (!ComputeMapExtent(map, &r)) r = map->view;
+    const double cx = (r.x1 + r.x2) / 2, cy = (r.y1 + r.y2) / 2;
+    double half = std::max(r.x2 - r.x1, r.y2 - r.y1) * 4;
+    if (!(half > 0) || !std::isfinite(half)) half = 1000;
+    const DblRect b{cx - half, cy - half, cx + half, cy + half};
+    MakeCoordSysDefaultBounds(cs, &map->cs, &b);
+    return;
+  }
+  MakeCoordSysDefaultBounds(cs, &map->cs, nullptr);
+}
+
+// Drops the cosmetic table: its unsaved objects are discarded and it is closed.
+void DropCosmeticTable(LayerRecord *layer) {
+  TableRecord *table = layer->table;
+  if (!table) return;
+  layer->table = nullptr;
+  if (TableStorage *s = GetTableSourceRecord(table)) RollbackTable(s);
+  CloseTableCore(table, 1);
+}
+
+}  // namespace
+
+void GetMapCosmeticCoordSys(const MapWindowRecord *map, CoordSys *cs) {
+  if (map->cosmetic && map->cosmetic->table) *cs = map->cosmetic->tableCs;
+  else CosmeticCoordSys(map, cs);
+}
+
+TableRecord *GetMapCosmeticTable(const MapWindowRecord *map) {
+  return map && map->cosmetic ? map->cosmetic->table : nullptr;
+}
+
+LayerRecord *CreateCosmeticLayer(FwObject window, MapWindowRecord *map) {
+  if (!map || !map->cosmetic) return nullptr;
+  LayerRecord *layer = map->cosmetic;
+  if (layer->table) return layer;
+  TableRecord *table = CreateSpecialTable(kTableCosmetic, static_cast<long>(window));
+  TableStorage *s = table ? GetTableSourceRecord(table) : nullptr;
+  CoordSys cs{};
+  CosmeticCoordSys(map, &cs);
+  // The objects live in memory (the special table's own store keeps bounds only).
+  bool ok = s != nullptr;
+  if (ok) {
+    FreeObjectStore(&s->objects);
+    ok = InitObjectStore(&s->objects, kStoreMemory, s, &cs, 0, 0, nullptr) != 0;
+  }
+  if (!ok) {
+    if (table) CloseTableCore(table, 1);
+    PostError(4, kMsgMapCosmeticNotMade, nullptr, nullptr);
+    return nullptr;
+  }
+  layer->table = table;
+  layer->tableCs = cs;
+  layer->global = InitialStyles();
+  layer->displayMode = kLayerDisplayGraphic;
+  layer->flags = kLayerCosmetic;
+  layer->mostRowsDrawn = -1;
+  layer->alpha = 255;
+  layer->owner = map;
+  InitCoordTransform(&layer->display, &map->cs, &layer->tableCs);
+  RebuildMapWindowTables(window, map);
+  return layer;
+}
+
+LayerRecord *GetMapDrawingTargetLayer(FwObject window, MapWindowRecord *map) {
+  if (!map) return nullptr;
+  if (map->editable && (map->editable->flags & kLayerEditable) && map->editable->table)
+    return map->editable;
+  return CreateCosmeticLayer(window, map);
+}
+
+int AddObjectToMapWindow(FwObject window, const ObjectRecord *object, const CoordSys *cs,
+                         TableRecord **tableOut, std::int32_t *rowOut) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map) {
+    PostError(4, kMsgMapWindowRequired, nullptr, nullptr);
+    return 0;
+  }
+  if (!object) return 0;
+  LayerRecord *layer = GetMapDrawingTargetLayer(window, map);
+  if (!layer || !layer->table) return 0;
+  ObjectHandle copy = DuplicateObject(object);
+  if (!copy) return 0;
+  ObjectRecord *o = LockObject(copy);
+  CoordSys target{};
+  if (!GetTableCoordSys(layer->table, &target)) target = layer->tableCs;
+  if (cs) {
+    CoordTransform t;
+    InitCoordTransform(&t, cs, &target);
+    TransformObject(o, &t);
+  }
+  std::int32_t before = 0;
+  const int ok = StoreRowObject(layer->table, 0, o, 1, nullptr, 0);
+  UnlockObject(copy);
+  FreeObject(&copy);
+  if (!ok) return 0;
+  before = layer->table->currentRow;
+  if (tableOut) *tableOut = layer->table;
+  if (rowOut) *rowOut = before;
+  return 1;
+}
+
+void RemoveMapLayer(FwObject, LayerRecord *layer) {
+  if (!layer) return;
+  if (layer->flags & kLayerCosmetic) DropCosmeticTable(layer);
+  FreeLayer(layer);
+}
+
+void ForgetCosmeticTable(MapWindowRecord *map, const TableRecord *table) {
+  if (map && map->cosmetic && table && map->cosmetic->table == table) map->cosmetic->table = nullptr;
+}
+
+}  // namespace cv

@@ -1,0 +1,142 @@
+// Set Map Clipping checked by drawing: an ellipse clips the states in each of the three
+// modes. Display All cuts everything at the ellipse, texts included; Display PolyObj cuts
+// lines and areas, draws points inside only and texts whole; Overlay draws each area's
+// overlap with the ellipse (so its cut edge gets the area's border). Clipping off draws
+// everything again, and the statement's errors.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "map_support.h"
+#include "map_window.h"
+#include "platform/graphics/graphics.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+using namespace maptest;
+
+namespace {
+
+class MapClipping : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareDrawing();
+    OpenFixtureTables();
+  }
+  void TearDown() override { CloseAll(); }
+};
+
+constexpr std::uint32_t kGreen = 0x00FF00, kBlack = 0x000000;
+
+long Count(cv::FwObject target, int cx, int cy, int half, std::uint32_t colour) {
+  long n = 0;
+  for (int y = cy - half; y <= cy + half; ++y)
+    for (int x = cx - half; x <= cx + half; ++x)
+      if ((cv::GetDrawPixel(target, x, y) & 0xFFFFFF) == colour) ++n;
+  return n;
+}
+
+struct Pixel {
+  int x, y;
+};
+Pixel At(double lon, double lat) {
+  cv::MapWindowRecord *map = FrontMapRecord();
+  cv::DblPoint g{lon, lat}, m{};
+  cv::GeographicToPreAffineNoDatum(&g, &m, &map->cs, 1);
+  double fx = 0, fy = 0;
+  cv::MapCoordsToPixel(map, &m, &fx, &fy);
+  return Pixel{static_cast<int>(fx), static_cast<int>(fy)};
+}
+
+TEST_F(MapClipping, EachModeClipsAsItSays) {
+  ASSERT_EQ(RunMap("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  const std::string w = Id(FrontMap());
+  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunMap("Set Map Center (-98, 38) Zoom 2500 Units \"mi\""), 1);
+  ASSERT_EQ(RunMap("Set Map Layer 1 Display Global Global Brush (2, 65280, 0)"), 1);
+  // A text across the ellipse's top, a point inside and one outside, in the cosmetic layer.
+  ASSERT_EQ(RunMap("Create Text \"Across the edge\" (-104, 43) (-80, 46)"), 1);
+  ASSERT_EQ(RunMap("Create Point (-100, 38) Symbol (34, 0, 18)"), 1);
+  ASSERT_EQ(RunMap("Create Point (-80, 30) Symbol (34, 0, 18)"), 1);
+  EXPECT_EQ(Eval("ZarareVave(" + w + ", 24)"), "off");
+  RunMap("Dim e As Object");  // kept from an earlier test when there was one
+  ASSERT_EQ(RunMap("Create Ellipse Into Variable e (-110, 32) (-86, 44)"), 1);
+  ASSERT_EQ(RunMap("Set Map Clipping Object e"), 1);
+  EXPECT_EQ(Eval("ZarareVave(" + w + ", 24)"), "on");  // setting the object switches it on
+  const Pixel kansas = At(-98, 38.5), florida = At(-82, 28.5), inside = At(-100, 38),
+              outside = At(-80, 30), textOut = At(-82, 44.4), bottom = At(-98, 32);
+  struct Case {
+    const char *using_;
+    int mode;
+    bool textOutside;  // the text's part outside the ellipse drawn
+    bool cutEdge;      // the ellipse's edge drawn as the areas' border
+  } cases[] = {
+      {"Using Display All", 0, false, false},
+      {"Using Display PolyObj", 1, true, false},
+      {"Using Overlay", 2, true, true},
+  };
+  cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.using_);
+    ASSERT_EQ(RunMap(std::string("Set Map Clipping ") + c.using_), 1);
+    EXPECT_EQ(Eval("ZarareVave(" + w + ", 23)"), std::to_string(c.mode));
+    cv::PaintMapWindow(FrontMap());
+    EXPECT_GT(Count(bitmap, kansas.x, kansas.y, 3, kGreen), 40);
+    EXPECT_EQ(Count(bitmap, florida.x, florida.y, 3, kGreen), 0);
+    EXPECT_GT(Count(bitmap, inside.x, inside.y, 4, kBlack), 5);
+    EXPECT_EQ(Count(bitmap, outside.x, outside.y, 6, kBlack), 0);
+    EXPECT_EQ(Count(bitmap, textOut.x, textOut.y, 12, kBlack) > 5, c.textOutside);
+    EXPECT_EQ(Count(bitmap, bottom.x, bottom.y, 2, kBlack) > 0, c.cutEdge);
+  }
+  // Off draws everything again; On takes the same object back.
+  ASSERT_EQ(RunMap("Set Map Clipping Off"), 1);
+  cv::PaintMapWindow(FrontMap());
+  EXPECT_GT(Count(bitmap, florida.x, florida.y, 3, kGreen), 40);
+  EXPECT_GT(Count(bitmap, outside.x, outside.y, 6, kBlack), 5);
+  ASSERT_EQ(RunMap("Set Map Clipping On Using Display All"), 1);
+  cv::PaintMapWindow(FrontMap());
+  EXPECT_EQ(Count(bitmap, florida.x, florida.y, 3, kGreen), 0);
+  cv::WriteDrawTargetPng(bitmap, (cvtest::TempDir() + "/clipped.png").c_str());
+  // The same clip holds for another target at another size (printing, export).
+  cv::FwObject other = cv::BeginBitmapDraw(288, 192);
+  ASSERT_NE(other, 0);
+  cv::ClearDrawTarget(other, 0xFFFFFF);
+  const cv::IntRect half{0, 0, 288, 192};
+  ASSERT_EQ(cv::PaintMapToTarget(FrontMap(), other, &half), 1);
+  EXPECT_EQ(Count(other, florida.x / 2, florida.y / 2, 1, kGreen), 0);
+  const Pixel colorado = At(-105.5, 39);  // clear of the point's symbol at this size
+  EXPECT_GT(Count(other, colorado.x / 2, colorado.y / 2, 1, kGreen), 5);
+  cv::DestroyBitmap(cv::EndBitmapDraw(other));
+}
+
+TEST_F(MapClipping, ClipObjectsOfOtherKindsAndMissingOnesAreRefused) {
+  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  struct Case {
+    const char *statement;
+    unsigned error;
+  } cases[] = {
+      {"Set Map Clipping On", 655},
+      {"Set Map Clipping Off", 655},
+      {"Set Map Clipping Object CreatePoint(1, 2)", 656},
+      {"Set Map Clipping Object CreateLine(1, 2, 3, 4)", 656},
+  };
+  for (const Case &c : cases) {
+    unsigned error = 0;
+    EXPECT_EQ(RunMap(c.statement, &error), 0) << c.statement;
+    EXPECT_EQ(error, c.error) << c.statement;
+  }
+  EXPECT_EQ(Eval("ZarareVave(FrontWindow(), 24)"), "off");
+  // A rectangle is turned into a region; a row's object can clip too.
+  ASSERT_EQ(RunMap("Set Map Clipping Object MBR(CreateCircle(-98, 38, 300))"), 1);
+  EXPECT_EQ(Eval("ZarareVave(FrontWindow(), 24)"), "on");
+  ASSERT_EQ(RunMap("Fetch First From states"), 1);
+  ASSERT_EQ(RunMap("Set Map Clipping Object states.obj Using Overlay"), 1);
+  EXPECT_EQ(Eval("ZarareVave(FrontWindow(), 23)"), "2");
+  unsigned error = 0;
+  EXPECT_EQ(RunMap("Set Map Clipping Using Sideways", &error), 0);
+  EXPECT_EQ(error, 655u);
+}
+
+}  // namespace

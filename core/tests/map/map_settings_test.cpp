@@ -1,0 +1,55 @@
+// Map settings kept for what is not drawn yet and answered by the map's information
+// function: raster reprojection and resampling (Set Map Image) and Move Nodes, with their
+// errors; a failing clause leaves the setting as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "map_support.h"
+#include "map_window.h"
+
+using namespace maptest;
+
+namespace {
+
+class MapSettings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareDrawing();
+    OpenFixtureTables();
+  }
+  void TearDown() override { CloseAll(); }
+};
+
+TEST_F(MapSettings, ImageAndMoveNodesSettingsAreKept) {
+  ASSERT_EQ(RunMap("Map From states"), 1);
+  const std::string w = Id(FrontMap());
+  auto info = [&](int code) { return Eval("ZarareVave(" + w + ", " + std::to_string(code) + ")"); };
+  EXPECT_EQ(info(25), "none");
+  EXPECT_EQ(info(26), "cubicconvolution");
+  EXPECT_EQ(info(19), "0");  // the application's default
+  struct Step {
+    const char *clauses;  // after "Set Map "
+    unsigned error;
+    const char *reprojection, *resampling, *moveNodes;
+  } steps[] = {
+      {"Image Reprojection Always", 0, "always", "cubicconvolution", "0"},
+      {"Image Resampling NearestNeighbor Reprojection Auto", 0, "auto", "nearestneighbor", "0"},
+      {"Move Nodes 1", 0, "auto", "nearestneighbor", "1"},
+      {"Move Nodes 2", 766, "auto", "nearestneighbor", "1"},
+      {"Image Reprojection Sometimes", 301, "auto", "nearestneighbor", "1"},
+      {"Move Nodes Default Image Reprojection None", 0, "none", "nearestneighbor", "0"},
+  };
+  for (const Step &s : steps) {
+    unsigned error = 0;
+    EXPECT_EQ(RunMap(std::string("Set Map ") + s.clauses, &error), s.error ? 0 : 1) << s.clauses;
+    EXPECT_EQ(error, s.error) << s.clauses;
+    EXPECT_EQ(info(25), s.reprojection) << s.clauses;
+    EXPECT_EQ(info(26), s.resampling) << s.clauses;
+    EXPECT_EQ(info(19), s.moveNodes) << s.clauses;
+  }
+  // The workspace text of a map is not built: it says so.
+  EXPECT_EQ(info(27), "error 9701");
+}
+
+}  // namespace
