@@ -102,7 +102,17 @@ int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *
     UnlockObject(inputs[0]);
     for (std::size_t i = 1; i < inputs.size() && result.record; ++i) {
       ObjectRecord *next = LockObject(inputs[i]);
+      SavedErrors before;
+      SaveErrors(&before);
       ObjectHandle merged = MergeObjectPair(result.record, next);
+      if (!merged && HasError(kMsgMergeRevisited)) {
+        // Where several rings of both objects meet at one node (slivers along a shared
+        // border) the trace cannot follow the shared runs. The pair is joined by the
+        // topology union instead, which gives the area both cover, rather than the whole
+        // merge failing after all the regions before it were joined.
+        RestoreErrors(&before);
+        merged = CombineObjects(result.record, next, &cs);
+      }
       UnlockObject(inputs[i]);
       if (!merged) {
         freeInputs();

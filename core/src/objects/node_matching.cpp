@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "error_stack.h"
@@ -153,22 +157,42 @@ void ChooseNextBranch(TraceState &t) {
   rec->side = static_cast<std::uint16_t>(!side);
 }
 
-// Where a point lies in a view: the first section whose rectangle holds it and its node
-// (first to last-but-one) equal to it; false when none.
-bool LookUpNode(const NodeMatchView *v, const IntPoint &p, std::int32_t *section, std::int32_t *node) {
-  if (!IsPointInIntRect(&p, &v->record->mbr)) return false;
-  for (std::int32_t s = 0; s < v->sectionCount; ++s) {
-    if (!IsPointInIntRect(&p, &v->sections[s].sectionMbr)) continue;
-    const IntPoint *nodes = NodeAt(v, s, 0);
-    for (std::int32_t k = 0; k + 1 < v->sections[s].nodeCount; ++k)
-      if (nodes[k].x == p.x && nodes[k].y == p.y) {
-        *section = s;
-        *node = k;
-        return true;
-      }
-  }
-  return false;
+std::uint64_t PointKey(const IntPoint &p) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) | static_cast<std::uint32_t>(p.y);
 }
+
+// Where each node position first occurs in a view: over the sections in order, their
+// nodes from the first to the last-but-one. Looking a point up here answers what a walk
+// of the sections would, without walking the second object once per node of the first.
+class NodeIndex {
+ public:
+  bool Build(const NodeMatchView *v) {
+    try {
+      std::size_t total = 0;
+      for (std::int32_t s = 0; s < v->sectionCount; ++s) total += static_cast<std::size_t>(std::max(0, v->sections[s].nodeCount));
+      where_.reserve(total);
+      for (std::int32_t s = 0; s < v->sectionCount; ++s) {
+        const IntPoint *nodes = NodeAt(v, s, 0);
+        for (std::int32_t k = 0; k + 1 < v->sections[s].nodeCount; ++k)
+          where_.emplace(PointKey(nodes[k]), std::make_pair(s, k));  // the first occurrence stays
+      }
+    } catch (const std::bad_alloc &) {
+      PostError(4, objimpl::kMsgRegionTooBig, nullptr, nullptr);
+      return false;
+    }
+    return true;
+  }
+  bool Find(const IntPoint &p, std::int32_t *section, std::int32_t *node) const {
+    const auto it = where_.find(PointKey(p));
+    if (it == where_.end()) return false;
+    *section = it->second.first;
+    *node = it->second.second;
+    return true;
+  }
+
+ private:
+  std::unordered_map<std::uint64_t, std::pair<std::int32_t, std::int32_t>> where_;
+};
 
 // Twice the signed area of a ring in internal coordinates (positive counter-clockwise).
 double RingTurn(const IntPoint *n, std::int32_t count) {
@@ -184,10 +208,20 @@ double RingTurn(const IntPoint *n, std::int32_t count) {
 // clockwise. Two regions that share a boundary then run along it in opposite
 // directions, which the trace relies on, also when one of them is itself the result of
 // an earlier merge (whose rings come out turned the other way).
-void OrientRings(ObjectRecord *r) {
-  if (!r || r->type != kObjRegion || !r->nodeBlock) return;
+bool OrientRingsOrThrow(ObjectRecord *r) {
+  if (!r || r->type != kObjRegion || !r->nodeBlock) return true;
   ObjectSection *sec = objimpl::Sections(r);
   const std::int32_t count = r->u.poly.sectionCount;
+  // Per ring that holds others: its node positions and its edge bands, made on first need
+  // (a merged region may hold one long ring round hundreds of others).
+  struct Container {
+    std::unordered_set<std::uint64_t> nodes;
+    std::unique_ptr<objimpl::RingBands> bands;
+  };
+  std::vector<std::unique_ptr<Container>> containers(static_cast<std::size_t>(std::max(0, count)));
+  // The rings are turned only once every depth is known: the indexes refer to the nodes
+  // by position (turning a ring changes no answer of the inside test).
+  std::vector<std::int32_t> turnRing;
   for (std::int32_t i = 0; i < count; ++i) {
     IntPoint *nodes = SectionNodes(r->nodeBlock, &sec[i]);
     const std::int32_t n = sec[i].nodeCount;
@@ -196,18 +230,36 @@ void OrientRings(ObjectRecord *r) {
     for (std::int32_t j = 0; j < count; ++j) {
       if (j == i || !IsIntRectInside(&sec[i].sectionMbr, &sec[j].sectionMbr)) continue;
       const IntPoint *other = SectionNodes(r->nodeBlock, &sec[j]);
+      auto &c = containers[static_cast<std::size_t>(j)];
+      if (!c) {
+        c = std::make_unique<Container>();
+        for (std::int32_t m = 0; m + 1 < sec[j].nodeCount; ++m) c->nodes.insert(PointKey(other[m]));
+        c->bands = std::make_unique<objimpl::RingBands>(other, sec[j].nodeCount - 1);
+      }
       // A node of ring i that is not a node of ring j decides.
       for (std::int32_t k = 0; k + 1 < n; ++k) {
-        bool onOther = false;
-        for (std::int32_t m = 0; m + 1 < sec[j].nodeCount && !onOther; ++m) onOther = Same(&nodes[k], &other[m]);
-        if (onOther) continue;
-        if (IsPointInRing(&nodes[k], other, sec[j].nodeCount - 1)) ++depth;
+        if (c->nodes.count(PointKey(nodes[k]))) continue;
+        if (c->bands->Inside(&nodes[k])) ++depth;
         break;
       }
     }
     const double turn = RingTurn(nodes, n);
     const bool wantCounter = depth % 2 == 0;
-    if ((turn > 0) != wantCounter && turn != 0) std::reverse(nodes, nodes + n);
+    if ((turn > 0) != wantCounter && turn != 0) turnRing.push_back(i);
+  }
+  for (std::int32_t i : turnRing) {
+    IntPoint *nodes = SectionNodes(r->nodeBlock, &sec[i]);
+    std::reverse(nodes, nodes + sec[i].nodeCount);
+  }
+  return true;
+}
+
+bool OrientRings(ObjectRecord *r) {
+  try {
+    return OrientRingsOrThrow(r);
+  } catch (const std::bad_alloc &) {
+    PostError(4, objimpl::kMsgRegionTooBig, nullptr, nullptr);
+    return false;
   }
 }
 
@@ -335,6 +387,8 @@ int FindSharedNodes(NodeMatchView *a, NodeMatchView *b, NodeMatchRecord *rec) {
   if (!IntRectsOverlap(&a->record->mbr, &b->record->mbr)) return 1;
   RemoveRepeatedNodes(a);
   RemoveRepeatedNodes(b);
+  NodeIndex inB;
+  if (!inB.Build(b)) return 0;
   for (std::int32_t S = 0; S < a->sectionCount; ++S) {
     if (!IntRectsOverlap(&a->sections[S].sectionMbr, &b->record->mbr)) continue;
     bool follow = false, added = false;
@@ -345,7 +399,7 @@ int FindSharedNodes(NodeMatchView *a, NodeMatchView *b, NodeMatchRecord *rec) {
       const IntPoint *pn = NodeAt(a, S, k + 1);
       if (!follow) {
         std::int32_t t = -1, qi = -1;
-        if (!LookUpNode(b, *p, &t, &qi)) continue;
+        if (!IsPointInIntRect(p, &b->record->mbr) || !inB.Find(*p, &t, &qi)) continue;
         const IntPoint *q = NodeAt(b, t, qi);
         const IntPoint *pp = StepViewNode(a, S, p, 0);
         const IntPoint *qn = StepViewNode(b, t, q, 1);
@@ -457,7 +511,10 @@ int PrepareMergeViews(const ObjectRecord *first, const ObjectRecord *second, Nod
     if (o->type == kObjPolyline || o->type == kObjRegion) copy = DuplicateObject(o);
     else copy = ConvertToPolyObjectDefault(o, !(o->type == kObjLine || o->type == kObjArc));
     if (!copy) break;
-    OrientRings(copy);
+    if (!OrientRings(copy)) {
+      FreeObject(&copy);
+      break;
+    }
     NodeMatchView *v = views[i];
     v->handle = copy;
     v->record = LockObject(copy);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "object_record.h"
 
@@ -61,6 +62,25 @@ void ComputeMultipointCentroid(ObjectRecord *r);
 
 // Statement version in force (for the node-number resolver).
 int StatementVersion();
+
+// The edges of one ring sorted into horizontal bands, so that many points can be tested
+// against a long ring without walking all its edges each time. A point can only lie on or
+// cross an edge whose y range holds the point's y, and every such edge sits in the point's
+// band: Inside answers exactly as IsPointInRing (the parity does not depend on the order).
+// The nodes are borrowed and must outlive the index.
+class RingBands {
+ public:
+  RingBands(const IntPoint *nodes, std::int32_t count);
+  bool Inside(const IntPoint *p) const;
+
+ private:
+  std::int32_t Band(std::int32_t y) const;
+  const IntPoint *nodes_;
+  std::int32_t count_;
+  std::int32_t minY_ = 0, maxY_ = 0, bands_ = 0;
+  double height_ = 1;
+  std::vector<std::vector<std::int32_t>> edges_;
+};
 
 }  // namespace objimpl
 }  // namespace cv

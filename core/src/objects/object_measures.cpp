@@ -3,7 +3,11 @@
 // that every edited object goes through: bounds, section order, rings regrouped into
 // polygons with their holes, a valid centroid.
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "coordsys.h"
@@ -53,6 +57,48 @@ bool CrossingInside(const IntPoint *p, const IntPoint *n, std::int32_t count, bo
   }
   return inside;
 }
+
+}  // namespace
+
+objimpl::RingBands::RingBands(const IntPoint *n, std::int32_t count) : nodes_(n), count_(count) {
+  if (count < 2) return;
+  minY_ = maxY_ = n[0].y;
+  for (std::int32_t i = 1; i < count; ++i) {
+    minY_ = std::min(minY_, n[i].y);
+    maxY_ = std::max(maxY_, n[i].y);
+  }
+  bands_ = std::clamp<std::int32_t>(count / 8, 1, 1 << 16);  // a few edges per band
+  height_ = (static_cast<double>(maxY_) - minY_) / bands_ + 1;
+  edges_.resize(static_cast<std::size_t>(bands_));
+  for (std::int32_t i = 0, j = count - 1; i < count; j = i++) {
+    const std::int32_t lo = Band(std::min(n[i].y, n[j].y)), hi = Band(std::max(n[i].y, n[j].y));
+    for (std::int32_t b = lo; b <= hi; ++b) edges_[static_cast<std::size_t>(b)].push_back(i);
+  }
+}
+
+bool objimpl::RingBands::Inside(const IntPoint *p) const {
+  if (count_ < 2 || p->y < minY_ || p->y > maxY_) return false;
+  bool inside = false;
+  for (std::int32_t i : edges_[static_cast<std::size_t>(Band(p->y))]) {
+    const std::int32_t j = i == 0 ? count_ - 1 : i - 1;
+    const IntPoint &a = nodes_[i], &b = nodes_[j];
+    if (OnSegment(p, a, b)) return true;
+    if ((a.y > p->y) != (b.y > p->y)) {
+      double x = static_cast<double>(b.x - static_cast<double>(a.x)) * (p->y - static_cast<double>(a.y)) /
+                     (static_cast<double>(b.y) - a.y) +
+                 a.x;
+      if (p->x < x) inside = !inside;
+    }
+  }
+  return inside;
+}
+
+std::int32_t objimpl::RingBands::Band(std::int32_t y) const {
+  const auto b = static_cast<std::int32_t>((static_cast<double>(y) - minY_) / height_);
+  return std::min(std::max(b, 0), bands_ - 1);
+}
+
+namespace {
 
 // ---- Ring measures --------------------------------------------------------------------------
 
@@ -237,12 +283,33 @@ void MoveSectionBack(ObjectSection *sec, std::int32_t from, std::int32_t to) {
   sec[to] = t;
 }
 
-bool RingInside(const ObjectRecord *r, const ObjectSection &inner, const ObjectSection &outer) {
+// Band indexes of the outer rings met during one regrouping, made on first need and kept
+// by the address of the ring's nodes (which does not move when section records do).
+struct RingBandCache {
+  std::unordered_map<const IntPoint *, std::unique_ptr<RingBands>> bands;
+};
+
+// Rings shorter than this are walked directly: the index would not pay.
+constexpr std::int32_t kBandedRing = 64;
+
+bool RingInside(const ObjectRecord *r, const ObjectSection &inner, const ObjectSection &outer,
+                RingBandCache *cache = nullptr) {
   if (!IsIntRectInside(&inner.sectionMbr, &outer.sectionMbr)) return false;
   const IntPoint *in = SectionNodes(r->nodeBlock, &inner);
   const IntPoint *out = SectionNodes(r->nodeBlock, &outer);
+  const RingBands *bands = nullptr;
+  if (cache && outer.nodeCount >= kBandedRing && inner.nodeCount > 1) {
+    try {
+      auto &slot = cache->bands[out];
+      if (!slot) slot = std::make_unique<RingBands>(out, outer.nodeCount);
+      bands = slot.get();
+    } catch (const std::bad_alloc &) {
+      bands = nullptr;  // the plain walk gives the same answer
+    }
+  }
   for (std::int32_t i = 0; i < inner.nodeCount; ++i) {
-    if (!IsPointInRing(&in[i], out, outer.nodeCount)) return false;
+    const bool in_ring = bands ? bands->Inside(&in[i]) : IsPointInRing(&in[i], out, outer.nodeCount);
+    if (!in_ring) return false;
   }
   return inner.nodeCount > 0;
 }
@@ -303,14 +370,15 @@ bool RegroupRings(ObjectRecord *r) {
   std::int32_t S = r->u.poly.sectionCount;
   ObjectSection *sec = Sections(r);
   for (std::int32_t i = 0; i < S; ++i) sec[i].holeCount = 0;
+  RingBandCache cache;
   bool moved = false;
   std::int32_t k = 0;
   while (S - k >= 2) {
     for (std::int32_t i = k + 1 + sec[k].holeCount; i < S; ++i) {
-      if (!RingInside(r, sec[i], sec[k])) continue;
+      if (!RingInside(r, sec[i], sec[k], &cache)) continue;
       bool island = false;
       for (std::int32_t h = k + 1; h <= k + sec[k].holeCount && !island; ++h)
-        island = RingInside(r, sec[i], sec[h]);
+        island = RingInside(r, sec[i], sec[h], &cache);
       if (island) continue;
       std::int32_t to = k + 1 + sec[k].holeCount;
       if (i != to) {

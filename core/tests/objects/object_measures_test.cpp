@@ -170,6 +170,44 @@ TEST(ObjectMeasures, UnitSquareInANonEarthSystem) {
   EXPECT_EQ(GetCoordSysProjection(&unit), kProjNonEarth);
 }
 
+// A long ring (a comb of 100 teeth, 404 nodes) decides which small rings are its holes:
+// rings inside a tooth, in the gap between two teeth (inside the bounds, outside the
+// ring), across the comb's edge, and touching its edge from inside. The answer must be
+// that of the plain point-in-ring test on every node, however the long ring is searched.
+TEST(ObjectMeasures, RegroupingAgainstALongRingAgreesWithThePointTest) {
+  Ring comb{{0, 0}, {2000, 0}};
+  for (int t = 99; t >= 0; --t) {  // teeth 10 wide, gaps 10 wide, from x = 2000 back to 0
+    comb.push_back({t * 20 + 20, 1000});
+    comb.push_back({t * 20 + 10, 1000});
+    comb.push_back({t * 20 + 10, 100});
+    comb.push_back({t * 20, 100});
+  }
+  std::vector<Ring> rings{comb};
+  std::vector<Ring> small;
+  for (int t = 0; t < 100; t += 7) {
+    const int x = t * 20;
+    small.push_back({{x + 12, 500}, {x + 18, 500}, {x + 18, 600}, {x + 12, 600}});  // in the tooth
+    small.push_back({{x + 2, 500}, {x + 8, 500}, {x + 8, 600}, {x + 2, 600}});      // in the gap
+    small.push_back({{x + 15, 950}, {x + 18, 950}, {x + 18, 1050}, {x + 15, 1050}});  // across the top
+    small.push_back({{x + 10, 300}, {x + 15, 300}, {x + 15, 350}, {x + 10, 350}});  // on the tooth's side
+  }
+  small.push_back({{500, 20}, {600, 20}, {600, 60}, {500, 60}});  // in the base
+  int want = 0;
+  for (const Ring &r : small) {
+    bool inside = true;
+    for (const IntPoint &p : r) inside = inside && IsPointInRing(&p, comb.data(), static_cast<std::int32_t>(comb.size()));
+    want += inside ? 1 : 0;
+    rings.push_back(r);
+  }
+  ASSERT_GT(want, 10);
+  ASSERT_LT(want, static_cast<int>(small.size()) - 10);
+  Owned o(objtest::MakeRegion(rings, false));
+  EXPECT_EQ(NormalizeObject(o.get(), 1), 1);
+  const ObjectSection *s = static_cast<const ObjectSection *>(o->nodeBlock);
+  EXPECT_EQ(s[0].nodeCount, static_cast<std::int32_t>(comb.size()) + 1);
+  EXPECT_EQ(s[0].holeCount, want);
+}
+
 TEST(ObjectMeasures, NormalisationSortsAndRegroups) {
   // Small ring first, hole second, big ring last: sorted by area, the hole regrouped.
   Owned o(objtest::MakeRegion({{{500, 500}, {500, 510}, {510, 510}, {510, 500}},

@@ -287,6 +287,28 @@ TEST_F(ObjectsStatements, WrongStatementsChangeNothing) {
   EXPECT_EQ(Number("TableInfo(states, 8)"), rows);
 }
 
+// Merging joins regions along the nodes they share. Macon and Taylor (Georgia) each hold a
+// sliver triangle at the node where they meet Peach: four rings meet at one node, which
+// the trace along the shared nodes cannot follow; such a pair is joined by the union, and
+// the merge of the whole state (159 counties) must come out as the union does.
+TEST_F(ObjectsStatements, MergedCountiesCoverWhatTheirUnionCovers) {
+  OpenCopy("us", "counties");
+  const struct Case {
+    const char *where;
+  } cases[] = {{"fips = 13193 Or fips = 13269"}, {"state_fips = 13"}, {"state_fips = 10"}};
+  ASSERT_TRUE(Do("Dim m, u As Object"));
+  for (const Case &c : cases) {
+    ASSERT_TRUE(Do(std::string("Select * From counties Where ") + c.where));
+    ASSERT_TRUE(Do("Create Object As Merge From Selection Into Variable m")) << c.where;
+    ASSERT_TRUE(Do("Create Object As Union From Selection Into Variable u")) << c.where;
+    const double area = Number("Area(u, \"sq km\")");
+    EXPECT_NEAR(Number("Area(m, \"sq km\")"), area, 1e-6 * area) << c.where;
+    // One polygon each: no county is left beside the others.
+    EXPECT_EQ(Number("ObjectInfo(m, 20)"), Number("ObjectInfo(u, 20)")) << c.where;
+    EXPECT_EQ(Number("ObjectInfo(m, 20)"), 1) << c.where;
+  }
+}
+
 TEST_F(ObjectsStatements, CreateObjectAsIntoTablesAndVariables) {
   OpenCopy("us", "states");
   RunStatementText("Dim v As Object", 0);
