@@ -436,7 +436,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
         std::int32_t value = 0;
         if (!ParseLongClause(&value)) return 0;
         if (value != 0 && value != 1) {
-          PostError(4, kMsgBadMoveNodes, std::to_string(value).c_str(), nullptr);
+          PostError(4, kMsgBadMoveNodes, ("Move Nodes " + std::to_string(value) + " (0 or 1)").c_str(), nullptr);
           return 0;
         }
         map->moveNodes = static_cast<std::int16_t>(value);
