@@ -236,29 +236,7 @@ class EmfSink : public MetafileSink {
     out.U32(48);
     out.U32(80);  // bits offset and size
     out.U32(32);
-    out.U32(40);
-    out.I32(8);
-    out.I32(8);
-    out.U16(1);
-    out.U16(1);
-    out.U32(0);
-    out.U32(32);
-    out.U32(0);
-    out.U32(0);
-    out.U32(2);
-    out.U32(0);
-    for (std::uint32_t rgb : {back, brush.color}) {
-      out.U8(rgb & 0xFF);
-      out.U8((rgb >> 8) & 0xFF);
-      out.U8((rgb >> 16) & 0xFF);
-      out.U8(0);
-    }
-    for (int row = 7; row >= 0; --row) {
-      out.U8(bits[row]);
-      out.U8(0);
-      out.U8(0);
-      out.U8(0);
-    }
+    PutPatternBitmap(out, back, brush.color, bits);
     End(at);
   }
 

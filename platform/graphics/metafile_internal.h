@@ -34,6 +34,36 @@ struct RecordBytes {
   std::size_t Size() const { return b.size(); }
 };
 
+// An 8 x 8 brush pattern as a one-bit device-independent bitmap, as both metafile formats
+// carry it: the 40-byte header, a two-colour table (colour 0 the background, colour 1 the
+// brush's) and the rows bottom up, each padded to 4 bytes.
+inline void PutPatternBitmap(RecordBytes &out, std::uint32_t back, std::uint32_t fore,
+                             const std::uint8_t bits[8]) {
+  out.U32(40);
+  out.I32(8);
+  out.I32(8);
+  out.U16(1);  // planes
+  out.U16(1);  // bits per pixel
+  out.U32(0);  // uncompressed
+  out.U32(32);
+  out.U32(0);
+  out.U32(0);
+  out.U32(2);  // colours used
+  out.U32(0);
+  for (std::uint32_t rgb : {back, fore}) {
+    out.U8(rgb & 0xFF);
+    out.U8((rgb >> 8) & 0xFF);
+    out.U8((rgb >> 16) & 0xFF);
+    out.U8(0);
+  }
+  for (int row = 7; row >= 0; --row) {
+    out.U8(bits[row]);
+    out.U8(0);
+    out.U8(0);
+    out.U8(0);
+  }
+}
+
 // A colour of the system (0x00RRGGBB) as the formats store it (0x00BBGGRR).
 inline std::uint32_t ColorRefOf(std::uint32_t rgb) {
   return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);

@@ -120,29 +120,7 @@ class WmfSink : public MetafileSink {
     const std::size_t at = Begin(kMetaDibCreatePatternBrush);
     out.U16(6);  // a device-independent pattern
     out.U16(0);  // colours are RGB
-    out.U32(40);
-    out.I32(8);
-    out.I32(8);
-    out.U16(1);
-    out.U16(1);
-    out.U32(0);
-    out.U32(32);
-    out.U32(0);
-    out.U32(0);
-    out.U32(2);
-    out.U32(0);
-    for (std::uint32_t rgb : {back, brush.color}) {
-      out.U8(rgb & 0xFF);
-      out.U8((rgb >> 8) & 0xFF);
-      out.U8((rgb >> 16) & 0xFF);
-      out.U8(0);
-    }
-    for (int row = 7; row >= 0; --row) {
-      out.U8(bits[row]);
-      out.U8(0);
-      out.U8(0);
-      out.U8(0);
-    }
+    PutPatternBitmap(out, back, brush.color, bits);
     End(at);
   }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "value_slot.h"
 #include "clause_parsers.h"
 #include "units.h"
 #include "value.h"
@@ -15,26 +16,6 @@ namespace cv {
 
 namespace {
 
-void SetText(Value *slot, const char *text) {
-  FreeValue(slot);
-  MakeValue(slot, kTagChar, text ? text : "");
-}
-void SetInteger(Value *slot, std::int32_t n) {
-  FreeValue(slot);
-  *slot = Value{};
-  slot->tag = kTagInteger;
-  slot->u.integer = n;
-}
-void SetLogical(Value *slot, bool b) {
-  FreeValue(slot);
-  *slot = Value{};
-  slot->tag = kTagLogical;
-  slot->u.logical = b ? 1 : 0;
-}
-void SetFloat(Value *slot, double d) {
-  FreeValue(slot);
-  SetValueFromDouble(d, kTagFloat, slot);
-}
 
 const char *OnOff(int v) { return v ? "on" : "off"; }
 const char *DitherWord(int v) { return v == 1 ? "halftone" : v == 2 ? "errordiffusion" : ""; }
@@ -71,42 +52,42 @@ int WindowPrintInfo(FwObject window, int, int code, Value *slot) {
   switch (code) {
     case 21: {
       const PrinterDevice printer = GetWindowPrinter(window);
-      SetText(slot, printer.name.c_str());
+      SlotText(slot, printer.name.c_str());
       return 1;
     }
-    case 22: SetInteger(slot, GetWindowPrinter(window).orientation == 2 ? 2 : 1); return 1;
-    case 23: SetInteger(slot, std::max(1, GetWindowPrinter(window).copies)); return 1;
+    case 22: SlotInteger(slot, GetWindowPrinter(window).orientation == 2 ? 2 : 1); return 1;
+    case 23: SlotInteger(slot, std::max(1, GetWindowPrinter(window).copies)); return 1;
     case 24:
-      SetInteger(slot, s->printerSet && s->paperSize ? s->paperSize
+      SlotInteger(slot, s->printerSet && s->paperSize ? s->paperSize
                                                      : PaperCodeOf(GetWindowPrinter(window)));
       return 1;
     case 25: case 26: case 27: case 28:
-      SetFloat(slot, InPaperUnits(s->margins[code - 25]));
+      SlotFloat(slot, InPaperUnits(s->margins[code - 25]));
       return 1;
-    case 29: SetText(slot, OnOff(s->border)); return 1;
-    case 30: SetText(slot, OnOff(s->trueColor)); return 1;
-    case 31: SetText(slot, DitherWord(s->dither)); return 1;
-    case 32: SetText(slot, s->method == 1 ? "device" : s->method == 2 ? "emf" : ""); return 1;
-    case 33: SetText(slot, s->rasterTransparency ? "rop" : "device"); return 1;
-    case 34: SetText(slot, s->vectorTransparency ? "internal" : "device"); return 1;
-    case 35: SetText(slot, OnOff(s->exportBorder)); return 1;
-    case 36: SetText(slot, OnOff(s->exportTrueColor)); return 1;
-    case 37: SetText(slot, DitherWord(s->exportDither)); return 1;
-    case 38: SetText(slot, s->exportRasterTransparency ? "rop" : "device"); return 1;
-    case 39: SetText(slot, s->exportVectorTransparency ? "internal" : "device"); return 1;
-    case 40: SetText(slot, OnOff(s->scalePatterns)); return 1;
-    case 41: SetText(slot, OnOff(s->antialiasing)); return 1;
-    case 42: SetInteger(slot, s->threshold); return 1;
-    case 43: SetInteger(slot, s->maskSize); return 1;
-    case 44: SetInteger(slot, s->filter); return 1;
-    case 45: SetLogical(slot, GetEnhancedRendering() != 0); return 1;
-    case 46: SetText(slot, GetTextSmoothing() == 0 ? "none" : GetTextSmoothing() == 1 ? "antialias" : ""); return 1;
+    case 29: SlotText(slot, OnOff(s->border)); return 1;
+    case 30: SlotText(slot, OnOff(s->trueColor)); return 1;
+    case 31: SlotText(slot, DitherWord(s->dither)); return 1;
+    case 32: SlotText(slot, s->method == 1 ? "device" : s->method == 2 ? "emf" : ""); return 1;
+    case 33: SlotText(slot, s->rasterTransparency ? "rop" : "device"); return 1;
+    case 34: SlotText(slot, s->vectorTransparency ? "internal" : "device"); return 1;
+    case 35: SlotText(slot, OnOff(s->exportBorder)); return 1;
+    case 36: SlotText(slot, OnOff(s->exportTrueColor)); return 1;
+    case 37: SlotText(slot, DitherWord(s->exportDither)); return 1;
+    case 38: SlotText(slot, s->exportRasterTransparency ? "rop" : "device"); return 1;
+    case 39: SlotText(slot, s->exportVectorTransparency ? "internal" : "device"); return 1;
+    case 40: SlotText(slot, OnOff(s->scalePatterns)); return 1;
+    case 41: SlotText(slot, OnOff(s->antialiasing)); return 1;
+    case 42: SlotInteger(slot, s->threshold); return 1;
+    case 43: SlotInteger(slot, s->maskSize); return 1;
+    case 44: SlotInteger(slot, s->filter); return 1;
+    case 45: SlotLogical(slot, GetEnhancedRendering() != 0); return 1;
+    case 46: SlotText(slot, GetTextSmoothing() == 0 ? "none" : GetTextSmoothing() == 1 ? "antialias" : ""); return 1;
     case 47: {
       const int v = GetImageSmoothing();
-      SetText(slot, v == 0 ? "none" : v == 1 ? "low" : v == 2 ? "high" : "");
+      SlotText(slot, v == 0 ? "none" : v == 1 ? "low" : v == 2 ? "high" : "");
       return 1;
     }
-    case 48: SetText(slot, GetVectorSmoothing() == 0 ? "none" : GetVectorSmoothing() == 1 ? "antialias" : ""); return 1;
+    case 48: SlotText(slot, GetVectorSmoothing() == 0 ? "none" : GetVectorSmoothing() == 1 ? "antialias" : ""); return 1;
     default: return -1;
   }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "value_slot.h"
 #include "builtin_table.h"
 #include "coordsys.h"
 #include "error_stack.h"
@@ -88,32 +89,6 @@ TableRecord *TableFromValue(const Value *v, const BuiltinFunctionRow *row, int *
   return nullptr;
 }
 
-void SetText(Value *slot, const char *text) {
-  FreeValue(slot);
-  MakeValue(slot, kTagChar, text ? text : "");
-}
-void SetSmall(Value *slot, int n) {
-  FreeValue(slot);
-  *slot = Value{};
-  slot->tag = kTagSmallInt;
-  slot->u.smallInt = static_cast<std::int16_t>(n);
-}
-void SetInteger(Value *slot, std::int32_t n) {
-  FreeValue(slot);
-  *slot = Value{};
-  slot->tag = kTagInteger;
-  slot->u.integer = n;
-}
-void SetLogical(Value *slot, bool b) {
-  FreeValue(slot);
-  *slot = Value{};
-  slot->tag = kTagLogical;
-  slot->u.logical = b ? 1 : 0;
-}
-void SetFloat(Value *slot, double d) {
-  FreeValue(slot);
-  SetValueFromDouble(d, kTagFloat, slot);
-}
 
 int TableKind(const TableRecord *t) {
   const TableStorage *s = t->memberCount > 0 ? t->members[0] : nullptr;
@@ -183,8 +158,8 @@ int EvalEotOrNumCols(Value **top, const BuiltinFunctionRow *row) {
   Value *slot = BuiltinArgument(*top, row, 1);
   TableRecord *t = TableFromValue(slot, row, nullptr);
   if (!t) return 0;
-  if (BuiltinId(row) == 1027) SetLogical(slot, t->currentRow > GetTableRowCount(t));
-  else SetSmall(slot, t->columnCount);
+  if (BuiltinId(row) == 1027) SlotLogical(slot, t->currentRow > GetTableRowCount(t));
+  else SlotSmall(slot, t->columnCount);
   return 1;
 }
 
@@ -202,34 +177,34 @@ int EvalTableInfo(Value **top, const BuiltinFunctionRow *row) {
   bool mappable = objects && GetBaseTableCoordSys(objects, &cs);
   bool base = t->storageClass == kClassBase;
   switch (attribute) {
-    case 1: SetText(slot, t->name[0] ? t->name : "Selection"); break;
-    case 2: SetSmall(slot, number); break;
-    case 3: SetSmall(slot, TableKind(t)); break;
-    case 4: SetSmall(slot, t->columnCount); break;
-    case 5: SetLogical(slot, t->objectMember != 0); break;
-    case 6: SetLogical(slot, (t->access & kAccessNoRowEdit) != 0); break;
-    case 7: SetLogical(slot, !IsRegularTable(t)); break;
+    case 1: SlotText(slot, t->name[0] ? t->name : "Selection"); break;
+    case 2: SlotSmall(slot, number); break;
+    case 3: SlotSmall(slot, TableKind(t)); break;
+    case 4: SlotSmall(slot, t->columnCount); break;
+    case 5: SlotLogical(slot, t->objectMember != 0); break;
+    case 6: SlotLogical(slot, (t->access & kAccessNoRowEdit) != 0); break;
+    case 7: SlotLogical(slot, !IsRegularTable(t)); break;
     case 8:
       // A view not in use is brought up to date first, as taking it into use would: a
       // live view whose tables changed since its rows were found answers for its rows now.
       if ((t->storageClass == kClassView || (base && t->viewState)) && t->useCount == 0 && h.openRowMap)
         h.openRowMap(t);
-      SetInteger(slot, GetTableRowCount(t));
+      SlotInteger(slot, GetTableRowCount(t));
       break;
-    case 9: SetLogical(slot, base && h.hasUnsavedEdits(t)); break;
-    case 10: SetLogical(slot, false); break;
-    case 11: SetLogical(slot, true); break;
-    case 12: SetText(slot, objects && objects->owner ? objects->owner->name : ""); break;
-    case 13: SetLogical(slot, !t->noUserMap); break;
-    case 14: SetLogical(slot, !t->noUserBrowse); break;
-    case 15: SetLogical(slot, !t->noUserClose); break;
-    case 16: SetLogical(slot, !t->noUserEdit); break;
-    case 17: SetLogical(slot, !t->noUserRemoveMap); break;
-    case 18: SetLogical(slot, !t->noUserDisplayMap); break;
+    case 9: SlotLogical(slot, base && h.hasUnsavedEdits(t)); break;
+    case 10: SlotLogical(slot, false); break;
+    case 11: SlotLogical(slot, true); break;
+    case 12: SlotText(slot, objects && objects->owner ? objects->owner->name : ""); break;
+    case 13: SlotLogical(slot, !t->noUserMap); break;
+    case 14: SlotLogical(slot, !t->noUserBrowse); break;
+    case 15: SlotLogical(slot, !t->noUserClose); break;
+    case 16: SlotLogical(slot, !t->noUserEdit); break;
+    case 17: SlotLogical(slot, !t->noUserRemoveMap); break;
+    case 18: SlotLogical(slot, !t->noUserDisplayMap); break;
     case 19: {
       char path[kMaxPath];
       GetTableFileName(t, path, sizeof path);
-      SetText(slot, path);
+      SlotText(slot, path);
       break;
     }
     case 20:
@@ -241,28 +216,28 @@ int EvalTableInfo(Value **top, const BuiltinFunctionRow *row) {
         return PostArgumentOutOfRange(row, 2);
       DblRect r{};
       RectInCurrentSystem(bounds, cs, &r);
-      SetFloat(slot, Corner(r, attribute - 20));
+      SlotFloat(slot, Corner(r, attribute - 20));
       break;
     }
-    case 24: SetLogical(slot, t->tableType == kTableSeamless); break;
+    case 24: SlotLogical(slot, t->tableType == kTableSeamless); break;
     case 25:
     case 26:
     case 27:
     case 28: {
       if (!mappable) {
-        SetFloat(slot, 0.0);
+        SlotFloat(slot, 0.0);
         break;
       }
       IntRect grid{-1000000000, -1000000000, 1000000000, 1000000000};
       DblRect r{};
       RectInCurrentSystem(grid, cs, &r);
-      SetFloat(slot, Corner(r, attribute - 25));
+      SlotFloat(slot, Corner(r, attribute - 25));
       break;
     }
     case 29:
     case 37: {
       if (!mappable) {
-        SetText(slot, "");
+        SlotText(slot, "");
         break;
       }
       char text[512];
@@ -272,10 +247,10 @@ int EvalTableInfo(Value **top, const BuiltinFunctionRow *row) {
       } else if (!CoordSysToText(&cs, text, sizeof text, 0)) {
         return 0;
       }
-      SetText(slot, text);
+      SlotText(slot, text);
       break;
     }
-    case 30: SetText(slot, ""); break;
+    case 30: SlotText(slot, ""); break;
     case 31: {
       int refs = 0;
       if (base && t->memberCount > 0) {
@@ -286,16 +261,16 @@ int EvalTableInfo(Value **top, const BuiltinFunctionRow *row) {
               if (r->members[i] == t->members[0]) ++refs;
           }
       }
-      SetInteger(slot, refs);
+      SlotInteger(slot, refs);
       break;
     }
-    case 32: SetLogical(slot, mappable && CoordSysSupportsMZ(&cs)); break;
-    case 33: SetLogical(slot, false); break;
-    case 34: SetText(slot, ""); break;
-    case 35: SetText(slot, DefaultBrowserColumns(t).c_str()); break;
+    case 32: SlotLogical(slot, mappable && CoordSysSupportsMZ(&cs)); break;
+    case 33: SlotLogical(slot, false); break;
+    case 34: SlotText(slot, ""); break;
+    case 35: SlotText(slot, DefaultBrowserColumns(t).c_str()); break;
     case 36: {
       char value[32];
-      SetLogical(slot, GetTableMetadata(t, "\\DefaultTheme\\Bins\\Count", sizeof value, value) &&
+      SlotLogical(slot, GetTableMetadata(t, "\\DefaultTheme\\Bins\\Count", sizeof value, value) &&
                            std::atoi(value) > 0);
       break;
     }
@@ -324,11 +299,11 @@ int EvalColumnInfo(Value **top, const BuiltinFunctionRow *row) {
   if (attribute < 1 || attribute > 7) return PostArgumentOutOfRange(row, 3);
   const ColumnInfo &c = t->columns[index];
   switch (attribute) {
-    case 1: SetText(slot, c.name); break;
-    case 2: SetSmall(slot, index + 1); break;
-    case 3: SetSmall(slot, c.type); break;
-    case 4: SetSmall(slot, c.width); break;
-    case 5: SetSmall(slot, c.decimals); break;
+    case 1: SlotText(slot, c.name); break;
+    case 2: SlotSmall(slot, index + 1); break;
+    case 3: SlotSmall(slot, c.type); break;
+    case 4: SlotSmall(slot, c.width); break;
+    case 5: SlotSmall(slot, c.decimals); break;
     case 6: {
       void *ref = nullptr;
       std::uint8_t field = 0;
@@ -337,10 +312,10 @@ int EvalColumnInfo(Value **top, const BuiltinFunctionRow *row) {
         auto *s = static_cast<const TableStorage *>(ref);
         indexed = field < s->fieldCount && s->fields[field].index != nullptr;
       }
-      SetLogical(slot, indexed);
+      SlotLogical(slot, indexed);
       break;
     }
-    default: SetLogical(slot, c.editable && !(t->access & kAccessNoRowEdit)); break;
+    default: SlotLogical(slot, c.editable && !(t->access & kAccessNoRowEdit)); break;
   }
   return 1;
 }
@@ -352,16 +327,16 @@ int EvalSelectionInfo(Value **top, const BuiltinFunctionRow *row) {
   if (attribute < 1 || attribute > 3) return PostArgumentOutOfRange(row, 1);
   TableRecord *selection = GetTableEngineHooks().selectionTable();
   if (!selection) {
-    if (attribute == 3) SetInteger(slot, 0);
-    else SetText(slot, "");
+    if (attribute == 3) SlotInteger(slot, 0);
+    else SlotText(slot, "");
     return 1;
   }
   if (attribute == 3) {
-    SetInteger(slot, GetTableRowCount(selection));
+    SlotInteger(slot, GetTableRowCount(selection));
   } else if (attribute == 1 && selection->sourceTableCount == 1 && selection->sourceTables[0]) {
-    SetText(slot, selection->sourceTables[0]->name);
+    SlotText(slot, selection->sourceTables[0]->name);
   } else {
-    SetText(slot, selection->name[0] ? selection->name : "Selection");
+    SlotText(slot, selection->name[0] ? selection->name : "Selection");
   }
   return 1;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "value_slot.h"
 #include "builtin_table.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
@@ -26,16 +27,6 @@ constexpr int kRowWindowInfo = 66;
 constexpr int kRowWindowId = 93;
 WindowInfoHook g_infoHook = nullptr;
 
-void SetText(Value *slot, const char *text) {
-  FreeValue(slot);
-  MakeValue(slot, kTagChar, text ? text : "");
-}
-void SetSmall(Value *slot, int n) {
-  FreeValue(slot);
-  *slot = Value{};
-  slot->tag = kTagSmallInt;
-  slot->u.smallInt = static_cast<std::int16_t>(n);
-}
 // Window ids and handles are pointer-wide: an Integer while they fit, else a LargeInt.
 void SetId(Value *slot, std::int64_t n) {
   FreeValue(slot);
@@ -47,16 +38,6 @@ void SetId(Value *slot, std::int64_t n) {
     slot->tag = kTagLargeInt;
     slot->u.largeInt = n;
   }
-}
-void SetLogical(Value *slot, bool b) {
-  FreeValue(slot);
-  *slot = Value{};
-  slot->tag = kTagLogical;
-  slot->u.logical = b ? 1 : 0;
-}
-void SetFloat(Value *slot, double d) {
-  FreeValue(slot);
-  SetValueFromDouble(d, kTagFloat, slot);
 }
 
 void PostNoWindow(long long n) {
@@ -192,36 +173,36 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
       char title[256] = "";
       if (type == kWinLexaform && !w) strcpyn(title, LoadResString(3136), sizeof title);
       else if (w) GetWinText(w, title, sizeof title);
-      SetText(slot, title);
+      SlotText(slot, title);
       return 1;
     }
-    case 3: SetSmall(slot, SpecialNumberOf(type)); return 1;
-    case 4: SetFloat(slot, InPaperUnits(width)); return 1;
-    case 5: SetFloat(slot, InPaperUnits(height)); return 1;
-    case 6: SetFloat(slot, InPaperUnits(x)); return 1;
-    case 7: SetFloat(slot, InPaperUnits(y)); return 1;
-    case 8: SetLogical(slot, w != 0 && w == GetFrontWindow()); return 1;
-    case 9: SetSmall(slot, w ? GetAppWindowShowState(w) : 0); return 1;
+    case 3: SlotSmall(slot, SpecialNumberOf(type)); return 1;
+    case 4: SlotFloat(slot, InPaperUnits(width)); return 1;
+    case 5: SlotFloat(slot, InPaperUnits(height)); return 1;
+    case 6: SlotFloat(slot, InPaperUnits(x)); return 1;
+    case 7: SlotFloat(slot, InPaperUnits(y)); return 1;
+    case 8: SlotLogical(slot, w != 0 && w == GetFrontWindow()); return 1;
+    case 9: SlotSmall(slot, w ? GetAppWindowShowState(w) : 0); return 1;
     case 10:
       if (IsDocumentWindowType(type) && type != kWinLexaform && type != kWinTextAlt) break;
       if (type == kWinThemeLegend) {
         SetId(slot, 0);
         return 1;
       }
-      SetText(slot, "");
+      SlotText(slot, "");
       return 1;
     case 11:
-      if (type == kWinReserved5) SetLogical(slot, true);
-      else SetLogical(slot, w != 0 && IsAppWindowShown(w));
+      if (type == kWinReserved5) SlotLogical(slot, true);
+      else SlotLogical(slot, w != 0 && IsAppWindowShown(w));
       return 1;
     // The native handle of the window's framework object (0 for the single windows
     // without one), and the framework object itself.
     case 12: SetId(slot, w ? GetWinAttr(w, kFwAttrNativeWindow) : 0); return 1;
     case 13: SetId(slot, w); return 1;
-    case 16: SetLogical(slot, IsWindowClosable(w) != 0); return 1;
+    case 16: SlotLogical(slot, IsWindowClosable(w) != 0); return 1;
     case 19: {  // Snap Mode: false for windows that do not snap
       int mode = 0;
-      SetLogical(slot, QuerySnapMode(w, &mode) && mode != 0);
+      SlotLogical(slot, QuerySnapMode(w, &mode) && mode != 0);
       return 1;
     }
     case 20: {
@@ -230,7 +211,7 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
         PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
         return 0;
       }
-      SetSmall(slot, pixels);
+      SlotSmall(slot, pixels);
       return 1;
     }
     default:
@@ -271,7 +252,7 @@ int EvalWindowState(Value **top, const BuiltinFunctionRow *row) {
             : (t == 1 || t == 2 || t == 3 || t == 4 || t == 27 || t == 28))
       ++count;
   }
-  SetSmall(slot, count);
+  SlotSmall(slot, count);
   return 1;
 }
 

@@ -12,14 +12,14 @@
 #include "fixture_tables.h"
 #include "interpreter.h"
 #include "lxx_assembler_support.h"
+#include "program_print_support.h"
 #include "programs.h"
 #include "statement_files.h"
 #include "test_support.h"
 
 namespace {
 
-std::vector<std::string> g_printed;
-void CapturePrint(const char *text) { g_printed.push_back(text); }
+std::vector<std::string> &g_printed = cvtest::ProgramPrints();
 
 std::string Printed() {
   std::string all;
@@ -27,32 +27,14 @@ std::string Printed() {
   return all;
 }
 
-class ColumnReferenceTest : public ::testing::Test {
+class ColumnReferenceTest : public cvtest::ProgramPrintTest {
  protected:
   void SetUp() override {
-    g_printed.clear();
-    previous_ = cv::SetMessageWindowSink(CapturePrint);
+    ProgramPrintTest::SetUp();
     folder_ = cvtest::FreshFolder("column_reference");
     tab_ = cvtest::CopyFixtureTable("world/countries", folder_);
     ASSERT_EQ(cv::RunStatementQuiet(("Open Table \"" + tab_ + "\"").c_str(), 0), 1);
   }
-  void TearDown() override {
-    cv::EndAllPrograms();
-    cv::RunStatementQuiet("Close All", 0);
-    cv::SetMessageWindowSink(previous_);
-    cv::ClearErrors();
-    cvtest::TakeShownMessages();
-  }
-  static int Run(const std::string &name, const std::string &listing) {
-    std::string statement = "Run Application \"" + cvtest::WriteProgram(name, listing) + "\"";
-    return cv::RunStatementQuiet(statement.c_str(), 0);
-  }
-  static std::string Errors() {
-    char text[1024] = "";
-    cv::FetchErrorText(1, text, sizeof text);
-    return text;
-  }
-  cv::MessageWindowSink previous_ = nullptr;
   std::string folder_, tab_;
 };
 

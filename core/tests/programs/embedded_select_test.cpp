@@ -9,6 +9,7 @@
 #include "error_stack.h"
 #include "interpreter.h"
 #include "lxx_assembler_support.h"
+#include "program_print_support.h"
 #include "open_tables.h"
 #include "programs.h"
 #include "statement_files.h"
@@ -16,8 +17,7 @@
 
 namespace {
 
-std::vector<std::string> g_printed;
-void CapturePrint(const char *text) { g_printed.push_back(text); }
+std::vector<std::string> &g_printed = cvtest::ProgramPrints();
 
 std::string Printed() {
   std::string all;
@@ -31,31 +31,13 @@ int OpenTableCount() {
   return n;
 }
 
-class EmbeddedSelectTest : public ::testing::Test {
+class EmbeddedSelectTest : public cvtest::ProgramPrintTest {
  protected:
   void SetUp() override {
-    g_printed.clear();
-    previous_ = cv::SetMessageWindowSink(CapturePrint);
+    ProgramPrintTest::SetUp();
     std::string tab = cvtest::FixturePath("world/countries.tab");
     ASSERT_EQ(cv::RunStatementQuiet(("Open Table \"" + tab + "\"").c_str(), 0), 1);
   }
-  void TearDown() override {
-    cv::EndAllPrograms();
-    cv::RunStatementQuiet("Close All", 0);
-    cv::SetMessageWindowSink(previous_);
-    cv::ClearErrors();
-    cvtest::TakeShownMessages();
-  }
-  static int Run(const std::string &name, const std::string &listing) {
-    std::string statement = "Run Application \"" + cvtest::WriteProgram(name, listing) + "\"";
-    return cv::RunStatementQuiet(statement.c_str(), 0);
-  }
-  static std::string Errors() {
-    char text[1024] = "";
-    cv::FetchErrorText(1, text, sizeof text);
-    return text;
-  }
-  cv::MessageWindowSink previous_ = nullptr;
 };
 
 // name = Any (Select name From countries [Where ...]): 27 with its count and the

@@ -20,24 +20,13 @@ using namespace wintest;
 
 namespace {
 
-std::vector<std::string> g_printed;
-void Echo(const char *text) { g_printed.push_back(text); }
+std::vector<std::string> &g_printed = EchoedLines();
 
-class Lexaform : public ::testing::Test {
+class Lexaform : public EchoingTest {
  protected:
-  void SetUp() override {
-    g_printed.clear();
-    previous_ = SetMessageEchoSink(Echo);
-    SetErrorReportMode(2);
-    ClearErrors();
-  }
   void TearDown() override {
-    SetMessageEchoSink(previous_);
-    ResetWindows();
+    EchoingTest::TearDown();
     ResetLexaformWindowMemory();
-    SetErrorReportMode(1);
-    ClearErrors();
-    cvtest::TakeShownMessages();
   }
   static std::string Text() {
     EditBox *box = GetLexaformEditBox();
@@ -58,7 +47,6 @@ class Lexaform : public ::testing::Test {
     ClearErrors();
     return ok;
   }
-  MessageEchoSink previous_ = nullptr;
 };
 
 TEST_F(Lexaform, FirstOpeningSitsAlongTheBottomOfTheDocumentArea) {

@@ -18,23 +18,10 @@ using namespace wintest;
 
 namespace {
 
-std::vector<std::string> g_out;
-void Echo(const char *text) { g_out.push_back(text); }
+std::vector<std::string> &g_out = EchoedLines();
 
-class WindowStatements : public ::testing::Test {
+class WindowStatements : public EchoingTest {
  protected:
-  void SetUp() override {
-    g_out.clear();
-    previous_ = SetMessageEchoSink(Echo);
-    SetErrorReportMode(2);
-    ClearErrors();
-  }
-  void TearDown() override {
-    SetMessageEchoSink(previous_);
-    ResetWindows();
-    SetErrorReportMode(1);
-    cvtest::TakeShownMessages();
-  }
   // Runs a statement; answers its result and leaves the error id (0 for none).
   int Run(const std::string &text, unsigned *error = nullptr) {
     ClearErrors();
@@ -50,7 +37,6 @@ class WindowStatements : public ::testing::Test {
     return g_out.empty() ? "" : g_out.back();
   }
   static std::string Id(FwObject w) { return std::to_string(static_cast<long long>(w)); }
-  MessageEchoSink previous_ = nullptr;
 };
 
 TEST_F(WindowStatements, PlacementInInchesBothWays) {

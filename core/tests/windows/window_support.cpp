@@ -2,6 +2,7 @@
 #include "window_support.h"
 
 #include "error_stack.h"
+#include "test_support.h"
 
 namespace wintest {
 
@@ -61,6 +62,26 @@ std::string ShownTitle(FwObject window) {
   char text[256] = "";
   GetWinText(window, text, sizeof text);
   return text;
+}
+
+std::vector<std::string> &EchoedLines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+void EchoingTest::SetUp() {
+  EchoedLines().clear();
+  previous_ = SetMessageEchoSink([](const char *text) { EchoedLines().push_back(text); });
+  SetErrorReportMode(2);
+  ClearErrors();
+}
+
+void EchoingTest::TearDown() {
+  SetMessageEchoSink(previous_);
+  ResetWindows();
+  SetErrorReportMode(1);
+  ClearErrors();
+  cvtest::TakeShownMessages();
 }
 
 }  // namespace wintest

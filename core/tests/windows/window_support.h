@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "window_registry.h"
 
 namespace wintest {
@@ -28,5 +30,19 @@ cv::FwObject MakeWindow(int type, const char *title = "", int width = 400, int h
 // Closes every window, forgets handlers and state the tests set.
 void ResetWindows();
 std::string ShownTitle(cv::FwObject window);
+
+// The lines that Print and the message window echoed while an EchoingTest ran.
+std::vector<std::string> &EchoedLines();
+
+// A test that keeps the echoed lines, leaves errors on the stack for the test to read,
+// and closes every window at the end.
+class EchoingTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+ private:
+  cv::MessageEchoSink previous_ = nullptr;
+};
 
 }  // namespace wintest
