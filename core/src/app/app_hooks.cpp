@@ -7,6 +7,7 @@
 #include "app.h"
 #include "byte_order.h"
 #include "close_prompts.h"
+#include "coordsys.h"
 #include "default_directories.h"
 #include "mbstring.h"
 #include "paths.h"
@@ -49,11 +50,23 @@ void SetLastWorkspace(const char *path) {
 
 void AddRecentFromRunner(const char *path, int kind) { NoteRecentFile(path, kind); }
 
+// The coordinate-system layer's preferred systems are the clauses the map section of the
+// preferences keeps: the table system's at 450, the session system's at 750.
+int ReadPreferredSystemClause(int which, char *out, int size) {
+  if (!out || size <= 0) return 0;
+  char clause[kPreferredClauseSize + 1] = {};
+  const int offset = which == kPreferredSessionSystem ? 750 : 450;
+  if (!GetPreference(clause, kPrefMap, offset, kPreferredClauseSize) || !clause[0]) return 0;
+  strcpyn(out, clause, static_cast<std::size_t>(size));
+  return 1;
+}
+
 }  // namespace
 
 void InstallAppHooks() {
   SetDefaultDirectoryHook(&GetDefaultDirectoryOfKind);
   SetSearchPathsHook(&SearchPathsFromPreferences);
+  SetPreferredClauseReader(&ReadPreferredSystemClause);
   StatementFileHooks files = GetStatementFileHooks();
   files.setLastWorkspace = &SetLastWorkspace;
   files.addRecentFile = &AddRecentFromRunner;

@@ -237,14 +237,12 @@ void FreeInterchangeFile(InterchangeFile *f) {
 }
 
 void LoadDefaultCoordSys(CoordSys *cs) {
-  // The clause is read quietly: a clause that does not read leaves the plain default
-  // and no message behind.
-  char clause[301] = {};
+  // The preferences' table system; a clause that does not read gives the plain default
+  // and leaves no message behind, nor takes away the messages already posted.
   SavedErrors saved;
   SaveErrors(&saved);
-  const bool read = GetPreference(clause, kPrefMap, 450, 300) && clause[0] && CoordSysFromClauseText(cs, clause, 1);
+  PreferredCoordSys(cs);
   RestoreErrors(&saved);
-  if (!read) SetDefaultLongLat(cs);
 }
 
 int ReadInterchangeFile(const char *path, InterchangeFile *out, int keepPartial) {

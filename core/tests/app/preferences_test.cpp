@@ -11,7 +11,9 @@
 
 #include "app.h"
 #include "byte_order.h"
+#include "coordsys.h"
 #include "error_stack.h"
+#include "mbstring.h"
 #include "preferences.h"
 #include "test_support.h"
 
@@ -399,3 +401,38 @@ TEST(RecentFiles, AbbreviationsAndMenuTexts) {
 }
 
 }  // namespace
+
+// The coordinate-system layer's preferred systems are the clauses the map section keeps:
+// the table system and the session system each from its own field; a field that does not
+// read as a clause, or no preferences at all, gives plain Longitude/Latitude.
+TEST(PreferenceRecord, PreferredSystemsComeFromTheMapSection) {
+  auto text = [](void (*get)(cv::CoordSys *)) {
+    cv::CoordSys cs{};
+    get(&cs);
+    char out[400] = "";
+    cv::CoordSysToText(&cs, out, sizeof out, 0);
+    return std::string(out);
+  };
+  const std::string plain = "CoordSys Earth Projection 1, 0";
+  {
+    PrefGuard guard;
+    auto store = [](const char *clause, int offset) {
+      char field[300] = {};
+      cv::strcpyn(field, clause, sizeof field);
+      return cv::SetPreference(field, cv::kPrefMap, offset, 300);
+    };
+    const char *utm = "CoordSys Earth Projection 8, 104, \"m\", -93, 0, 0.9996, 500000, 0";
+    const char *mercator = "CoordSys Earth Projection 10, 104, \"m\", 0";
+    ASSERT_EQ(store(utm, 450), 1);
+    ASSERT_EQ(store(mercator, 750), 1);
+    EXPECT_EQ(text(cv::PreferredCoordSys), utm);
+    EXPECT_EQ(text(cv::PreferredSessionCoordSys), mercator);
+    ASSERT_EQ(store("CoordSys Nowhere At All", 450), 1);
+    cv::ClearErrors();
+    EXPECT_EQ(text(cv::PreferredCoordSys), plain);
+    EXPECT_EQ(cv::GetErrorCode(), 0);
+  }
+  if (!cv::GetPreferenceRecord()) {
+    EXPECT_EQ(text(cv::PreferredCoordSys), plain);
+  }
+}
