@@ -34,7 +34,6 @@ PreferenceNoticeHooks g_notices;
 int g_ppiX = 0, g_ppiY = 0;  // in force; 0 until calibrated (the system's then)
 
 constexpr int kSection0Size = 3832;
-constexpr unsigned kMsgPrefsNotAvailable = 44011;
 constexpr unsigned kMsgDateWindowOff = 5160, kMsgDateWindowOffExample = 5161;
 constexpr unsigned kMsgDateWindowFirst = 5162, kMsgDateWindowSecond = 5163;
 
