@@ -32,8 +32,8 @@ constexpr unsigned kMsgNoSuchHotlink = 1621;
 constexpr unsigned kMsgHotlinkNeedsUsing = 1622;
 constexpr unsigned kMsgHotlinkExpression = 1623;
 
-// One specification: the parts given, each at most once.
-struct Spec {
+// The clauses of one HotLink as written: the parts given, each at most once.
+struct HotlinkClauses {
   bool hasExpression = false, hasMode = false, hasRelative = false, hasEnable = false;
   std::string expression;
   std::int16_t mode = 2, relative = 0, enabled = 1;
@@ -70,19 +70,19 @@ int ParseHotlinkExpression(LayerRecord *layer, std::string *out) {
   return 1;
 }
 
-int ParseSpec(LayerRecord *layer, Spec *spec) {
+int ParseHotlinkClauses(LayerRecord *layer, HotlinkClauses *clauses) {
   while (StartsSpec()) {
     if (IsKeyword(kKwUsing)) {
-      if (spec->hasExpression) return Repeated();
+      if (clauses->hasExpression) return Repeated();
       NextToken();
-      if (!ParseHotlinkExpression(layer, &spec->expression)) {
+      if (!ParseHotlinkExpression(layer, &clauses->expression)) {
         ClearErrors();
         PostError(4, kMsgHotlinkExpression, nullptr, nullptr);
         return 0;
       }
-      spec->hasExpression = true;
+      clauses->hasExpression = true;
     } else if (IsKeyword(kKwOn)) {
-      if (spec->hasMode) return Repeated();
+      if (clauses->hasMode) return Repeated();
       NextToken();
       bool labels = false, objects = false;
       while (IsKeyword(kKwLabels) || IsKeyword(kKwObjects)) {
@@ -90,37 +90,37 @@ int ParseSpec(LayerRecord *layer, Spec *spec) {
         NextToken();
       }
       if (!labels && !objects) return Repeated();
-      spec->mode = labels && objects ? 2 : labels ? 0 : 1;
-      spec->hasMode = true;
+      clauses->mode = labels && objects ? 2 : labels ? 0 : 1;
+      clauses->hasMode = true;
     } else if (IsKeyword(kKwRelative)) {
-      if (spec->hasRelative) return Repeated();
+      if (clauses->hasRelative) return Repeated();
       NextToken();
       if (!IsKeyword(kKwPath)) return Repeated();
       NextToken();
-      spec->relative = static_cast<std::int16_t>(ParseOnOff(1) ? 1 : 0);
-      spec->hasRelative = true;
+      clauses->relative = static_cast<std::int16_t>(ParseOnOff(1) ? 1 : 0);
+      clauses->hasRelative = true;
     } else {
-      if (spec->hasEnable) return Repeated();
+      if (clauses->hasEnable) return Repeated();
       NextToken();
-      spec->enabled = static_cast<std::int16_t>(ParseOnOff(1) ? 1 : 0);
-      spec->hasEnable = true;
+      clauses->enabled = static_cast<std::int16_t>(ParseOnOff(1) ? 1 : 0);
+      clauses->hasEnable = true;
     }
   }
   return 1;
 }
 
-void Apply(const Spec &spec, MapHotlink *h) {
-  if (spec.hasExpression) strcpyn(h->expression, spec.expression.c_str(), sizeof h->expression);
-  if (spec.hasMode) h->mode = spec.mode;
-  if (spec.hasRelative) h->relative = spec.relative;
-  if (spec.hasEnable) h->enabled = spec.enabled;
+void Apply(const HotlinkClauses &clauses, MapHotlink *h) {
+  if (clauses.hasExpression) strcpyn(h->expression, clauses.expression.c_str(), sizeof h->expression);
+  if (clauses.hasMode) h->mode = clauses.mode;
+  if (clauses.hasRelative) h->relative = clauses.relative;
+  if (clauses.hasEnable) h->enabled = clauses.enabled;
 }
 
-MapHotlink NewHotlink(const Spec &spec) {
+MapHotlink NewHotlink(const HotlinkClauses &clauses) {
   MapHotlink h{};
   h.mode = 2;
   h.enabled = 1;
-  Apply(spec, &h);
+  Apply(clauses, &h);
   return h;
 }
 
@@ -168,13 +168,13 @@ int ParseLayerActivateClause(LayerRecord *layer) {
     }
     std::vector<MapHotlink> added;
     for (;;) {
-      Spec spec;
-      if (!ParseSpec(layer, &spec)) return 0;
-      if (!spec.hasExpression) {
+      HotlinkClauses clauses;
+      if (!ParseHotlinkClauses(layer, &clauses)) return 0;
+      if (!clauses.hasExpression) {
         PostError(4, kMsgHotlinkNeedsUsing, nullptr, nullptr);
         return 0;
       }
-      added.push_back(NewHotlink(spec));
+      added.push_back(NewHotlink(clauses));
       if (!IsComma()) break;
       NextToken();
     }
@@ -184,9 +184,9 @@ int ParseLayerActivateClause(LayerRecord *layer) {
     for (;;) {
       int index = 0;
       if (!ParseHotlinkNumber(list, &index)) return 0;
-      Spec spec;
-      if (!ParseSpec(layer, &spec)) return 0;
-      Apply(spec, &list[static_cast<std::size_t>(index)]);
+      HotlinkClauses clauses;
+      if (!ParseHotlinkClauses(layer, &clauses)) return 0;
+      Apply(clauses, &list[static_cast<std::size_t>(index)]);
       if (!IsComma()) break;
       NextToken();
     }
@@ -225,26 +225,26 @@ int ParseLayerActivateClause(LayerRecord *layer) {
     list = std::move(reordered);
   } else if (StartsSpec()) {
     if (SyntaxVersion() >= 900) {
-      // Every specification becomes a HotLink of a new list.
+      // Every group of clauses becomes a HotLink of a new list.
       std::vector<MapHotlink> made;
       for (;;) {
-        Spec spec;
-        if (!ParseSpec(layer, &spec)) return 0;
-        if (!made.empty() && !spec.hasExpression) {
+        HotlinkClauses clauses;
+        if (!ParseHotlinkClauses(layer, &clauses)) return 0;
+        if (!made.empty() && !clauses.hasExpression) {
           PostError(4, kMsgHotlinkExpression, nullptr, nullptr);
           return 0;
         }
-        made.push_back(NewHotlink(spec));
+        made.push_back(NewHotlink(clauses));
         if (!IsComma()) break;
         NextToken();
       }
       list = std::move(made);
     } else {
-      // Older programs: one specification, for the first HotLink.
-      Spec spec;
-      if (!ParseSpec(layer, &spec)) return 0;
-      if (list.empty()) list.push_back(NewHotlink(spec));
-      else Apply(spec, &list[0]);
+      // Older programs: one group of clauses, for the first HotLink.
+      HotlinkClauses clauses;
+      if (!ParseHotlinkClauses(layer, &clauses)) return 0;
+      if (list.empty()) list.push_back(NewHotlink(clauses));
+      else Apply(clauses, &list[0]);
     }
   } else {
     PostError(4, kMsgUnexpectedWord, TokenBuffer(), nullptr);
