@@ -28,7 +28,11 @@ void ProgramPrintTest::TearDown() {
 }
 
 int ProgramPrintTest::Run(const std::string &name, const std::string &listing) {
-  const std::string statement = "Run Application \"" + WriteProgram(name, listing) + "\"";
+  return RunProgramFile(WriteProgram(name, listing));
+}
+
+int ProgramPrintTest::RunProgramFile(const std::string &path) {
+  const std::string statement = "Run Application \"" + path + "\"";
   return cv::RunStatementQuiet(statement.c_str(), 0);
 }
 

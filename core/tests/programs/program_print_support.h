@@ -21,6 +21,8 @@ class ProgramPrintTest : public ::testing::Test {
   void TearDown() override;
   // Assembles a listing and runs it with Run Application; the statement's result.
   static int Run(const std::string &name, const std::string &listing);
+  // Runs a program file with Run Application; the statement's result.
+  static int RunProgramFile(const std::string &path);
   // The text of the first error on the stack ("" when there is none).
   static std::string Errors();
 

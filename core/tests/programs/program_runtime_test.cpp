@@ -11,43 +11,28 @@
 #include "value.h"
 #include "interpreter.h"
 #include "lxx_assembler_support.h"
+#include "program_print_support.h"
 #include "programs.h"
 #include "statement_files.h"
 #include "test_support.h"
 
 namespace {
 
-std::vector<std::string> g_lines;
-void Capture(const char *text) { g_lines.push_back(text); }
+std::vector<std::string> &g_lines = cvtest::ProgramPrints();
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public cvtest::ProgramPrintTest {
  protected:
-  void SetUp() override {
-    g_lines.clear();
-    previous_ = cv::SetMessageWindowSink(Capture);
-  }
   void TearDown() override {
-    cv::EndAllPrograms();
+    ProgramPrintTest::TearDown();
     cv::FreeCustomCommands();
-    cv::SetMessageWindowSink(previous_);
-    cv::ClearErrors();
   }
   // Runs the program; its Print lines are gathered, and its errors stay on the stack.
-  int Run(const std::string &path) {
-    std::string statement = "Run Application \"" + path + "\"";
-    return cv::RunStatementQuiet(statement.c_str(), 0);
-  }
-  static std::string Errors() {
-    char text[1024] = "";
-    cv::FetchErrorText(1, text, sizeof text);
-    return text;
-  }
+  int Run(const std::string &path) { return RunProgramFile(path); }
   std::string Output() const {
     std::string all;
     for (const std::string &l : g_lines) all += l + "|";
     return all;
   }
-  cv::MessageWindowSink previous_ = nullptr;
 };
 
 // Operators of expression items (postfix): + 12, - 13, * 14, <= 22, < 24.

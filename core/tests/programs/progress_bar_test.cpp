@@ -9,6 +9,7 @@
 #include "error_stack.h"
 #include "interpreter.h"
 #include "lxx_assembler_support.h"
+#include "program_print_support.h"
 #include "programs.h"
 #include "statement_files.h"
 #include "test_support.h"
@@ -16,26 +17,11 @@
 
 namespace {
 
-std::vector<std::string> g_lines;
-void Capture(const char *text) { g_lines.push_back(text); }
+std::vector<std::string> &g_lines = cvtest::ProgramPrints();
 
-class ProgressBarProgram : public ::testing::Test {
+class ProgressBarProgram : public cvtest::ProgramPrintTest {
  protected:
-  void SetUp() override {
-    g_lines.clear();
-    previous_ = cv::SetMessageWindowSink(Capture);
-  }
-  void TearDown() override {
-    cv::EndAllPrograms();
-    cv::SetMessageWindowSink(previous_);
-    cv::ClearErrors();
-    cvtest::TakeShownMessages();
-  }
-  int Run(const std::string &path) {
-    std::string statement = "Run Application \"" + path + "\"";
-    return cv::RunStatementQuiet(statement.c_str(), 0);
-  }
-  cv::MessageWindowSink previous_ = nullptr;
+  int Run(const std::string &path) { return RunProgramFile(path); }
 };
 
 // Operators (postfix): + 12, < 24. 247 jumps when the condition is false.
