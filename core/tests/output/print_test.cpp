@@ -236,6 +236,10 @@ TEST_F(Printing, MapsPrintedThroughABitmapCarryOnePicture) {
                                std::filesystem::copy_options::overwrite_existing);
     std::filesystem::permissions(to, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
   }
+  // The table is closed whatever the checks find.
+  struct CloseTables {
+    ~CloseTables() { cv::RunStatementQuiet("Close All", 0); }
+  } closeTables;
   ASSERT_EQ(Run("Open Table \"" + dir + "/states.tab\" As print_states"), 0u);
   ASSERT_EQ(Run("Map From print_states Width 6 Units \"in\" Height 4 Units \"in\""), 0u);
   const FwObject map = GetFrontDocWindow();
