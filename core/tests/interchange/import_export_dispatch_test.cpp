@@ -199,6 +199,17 @@ TEST_F(ImportExportDispatch, TheImportCommandRunsTheComposedStatement) {
   EXPECT_EQ(cv::RunImportByFileType(81, source.c_str()), 0);
   EXPECT_TRUE(g_echoed.empty());
   EXPECT_NE(cvtest::TakeShownMessages().find("not available yet"), std::string::npos);
+
+  // The menu command runs the same dialogs.
+  g_echoed.clear();
+  cv::PushScriptedDialog({cv::kOpenDialogTemplate,
+                          {cv::FwSelect(1136, cv::ImportPositionFromKind(22)), cv::FwType(1152, source), cv::FwPress(1)}});
+  cv::PushScriptedAnswer(0);
+  cv::PushScriptedDialog({cv::kSaveDialogTemplate, {cv::FwPress(1)}});
+  EXPECT_EQ(ictest::RunText("Run Menu Command 401"), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(g_echoed.size(), 1u);  // the statement the command composed
+  EXPECT_EQ(g_echoed[0], "Import \"" + source + "\" Type \"CVF\" Into \"" + target + "\" Overwrite");
+  EXPECT_NE(cv::FindTable("countries"), nullptr);
 }
 
 TEST_F(ImportExportDispatch, TheExportCommandTakesItsOptionsFromTheOptionsButton) {

@@ -23,6 +23,7 @@
 #include "paths.h"
 #include "recent_files_menu.h"
 #include "res_string.h"
+#include "statement_files.h"
 #include "statement_text.h"
 #include "table_lists.h"
 
@@ -181,7 +182,37 @@ bool AskWriterOptions(int fileType, TableOpenOptions *options) {
 
 std::uint16_t AnyTable(const DialogTableInfo *) { return 1; }
 
+// The File menu's Import and Export commands (Run Menu Command 401 and 402); the other
+// commands go on to whatever handled them before.
+constexpr long kImportCommand = 401;
+constexpr long kExportCommand = 402;
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int RunMenuCommandHook(long id) {
+  // The command ran whether the user went through with it or cancelled; a statement that
+  // failed has shown its own message when it ran.
+  if (id == kImportCommand) {
+    RunImportFileDialog();
+    return 1;
+  }
+  if (id == kExportCommand) {
+    RunExportDialog();
+    return 1;
+  }
+  if (g_previousMenuCommand) return g_previousMenuCommand(id);
+  PostError(4, kMsgStatementNotAvailable, "run menu command", nullptr);
+  return 0;
+}
+
 }  // namespace
+
+void InstallImportExportCommands() {
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  if (hooks.runMenuCommand == RunMenuCommandHook) return;  // installed already
+  g_previousMenuCommand = hooks.runMenuCommand;
+  hooks.runMenuCommand = RunMenuCommandHook;
+  SetProgramControlHooks(hooks);
+}
 
 int RememberedImportType() { return g_importType; }
 int RememberedExportType() { return g_exportType; }
