@@ -193,6 +193,14 @@ TEST_F(ImportExportDispatch, TheImportCommandRunsTheComposedStatement) {
   EXPECT_EQ(g_echoed[0], "Import \"" + rvx + "\" Type \"RVX\" Into \"" + folder + "/old.tab\"");
   EXPECT_NE(cvtest::TakeShownMessages().find("not available yet"), std::string::npos);
   EXPECT_EQ(cv::RememberedImportType(), 23);
+  // The next Import starts with that type selected.
+  g_echoed.clear();
+  cv::PushScriptedDialog({cv::kOpenDialogTemplate, {cv::FwType(1152, rvx), cv::FwPress(1)}});
+  cv::PushScriptedDialog({cv::kSaveDialogTemplate, {cv::FwPress(1)}});
+  EXPECT_EQ(cv::RunImportFileDialog(), 0);
+  ASSERT_EQ(g_echoed.size(), 1u);
+  EXPECT_NE(g_echoed[0].find("Type \"RVX\""), std::string::npos) << g_echoed[0];
+  cvtest::TakeShownMessages();
   // DXF and GML have importers of their own with their own dialogs: not built.
   g_echoed.clear();
   EXPECT_EQ(cv::RunImportByFileType(26, source.c_str()), 0);
