@@ -192,7 +192,9 @@ int RunInsertStatement(int) {
     }
     if (!ExpectKeyword(kKwCloseParen)) return 0;
   } else {
-    for (int i = 0; i < t->columnCount; ++i) targets.push_back(i);
+    // Temporary columns take their values from their source, not from the row inserted.
+    for (int i = 0; i < t->columnCount; ++i)
+      if (!IsTemporaryColumn(t, i)) targets.push_back(i);
   }
   Assignments a;
   TableRecord *source = nullptr;
