@@ -18,6 +18,7 @@
 #include "fixture_tables.h"
 #include "open_table_support.h"
 #include "open_tables.h"
+#include "table_structure.h"
 #include "temporary_columns.h"
 #include "test_support.h"
 
@@ -38,7 +39,10 @@ class TemporaryColumns : public ::testing::Test {
     reference_ = cvtest::ReadCsvRows(kData + "temporary_column_states.csv");
     ASSERT_EQ(reference_.size(), 57u);  // the title line and the 56 states
   }
-  void TearDown() override { cvtest::CloseEverything(); }
+  void TearDown() override {
+    cv::SetRestructureFailureStep(0);
+    cvtest::CloseEverything();
+  }
 
   void Run(const std::string &statement) {
     cv::ClearErrors();
@@ -183,6 +187,35 @@ TEST_F(TemporaryColumns, CommitMakesThemReal) {
   Run("Open Table \"" + folder_ + "/states.tab\" As states");
   ExpectStates("states", "n", "total", {{1, {0, 67.0}}});
   EXPECT_EQ(cvtest::TableRows("states", {"name"}).front(), "First");
+}
+
+// A Commit whose rewrite fails at any file move keeps every file as it was and the columns
+// temporary (a dynamic one still follows its source); the next Commit makes them real.
+TEST_F(TemporaryColumns, AFailedCommitKeepsThem) {
+  Run("Add Column states (n Integer) From counties Set To Count(*) Where fips = state_fips");
+  Run("Add Column states (total Float) From counties Set To Sum(area_sqdeg) Where fips = state_fips Dynamic");
+  const auto before = Snapshot();
+  for (int step : {1, 3}) {
+    SCOPED_TRACE(step);
+    cv::SetRestructureFailureStep(step);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText("Commit Table states"), 0);
+    bool said = false;
+    for (const auto &e : cvtest::PostedErrors()) said = said || e.id == 60000u;
+    EXPECT_TRUE(said) << cvtest::FirstErrorText();
+    cv::SetRestructureFailureStep(0);
+    EXPECT_EQ(Snapshot(), before);
+    cv::TableRecord *states = cv::FindTable("states");
+    ASSERT_NE(states, nullptr);
+    EXPECT_EQ(cv::TemporaryColumnState(states, "n"), cv::kTempColumnStatic);
+    EXPECT_EQ(cv::TemporaryColumnState(states, "total"), cv::kTempColumnDynamic);
+    ExpectStates("states", "n", "total");
+  }
+  SetCountyAreas("1", "area_sqdeg + 1");
+  ExpectStates("states", "n", "total", {{1, {0, 67.0}}});
+  Run("Commit Table states");
+  EXPECT_FALSE(cv::TableHasTemporaryColumns(cv::FindTable("states")));
+  ExpectStates("states", "n", "total", {{1, {0, 67.0}}});
 }
 
 // Statements that cannot keep the columns, or that would mix them up, are refused with a
