@@ -17,6 +17,10 @@ constexpr unsigned kCmdLexaformSave = 1102;
 
 // show: 1 opens, 0 closes, -1 toggles. Position (x, y) and size (width, height) in
 // inches from the document area's top left are each optional (null).
+// The Window menu's command that shows the statement window's state by its check mark.
+constexpr unsigned kLexaformMenuCommand = 608;
+// The menu state while the statement window is active.
+void SetLexaformMenuState();
 void ShowLexaformWindow(int show, const double *x = nullptr, const double *y = nullptr,
                         const double *width = nullptr, const double *height = nullptr);
 // Opens the window at a device rectangle (null: the next cascade position); 1 when the

@@ -304,6 +304,12 @@ struct MapToolHooks {
 void SetMapToolHooks(const MapToolHooks &hooks);
 const MapToolHooks &GetMapToolHooks();
 int DispatchMapToolEvent(FwObject window, WindowEvent *event);
+// The current tool of map windows (0 none); the ruler (16) is handled here, the others by
+// the dispatcher. Choosing the ruler makes its window; leaving it ends its path.
+constexpr int kMapToolRuler = 16;
+constexpr int kMapToolRulerCommand = 1710;   // the menu command that chooses it
+void SetCurrentMapTool(int tool);
+int GetCurrentMapTool();
 // Where the last mouse event was (the event's packed position).
 std::uint32_t LastMapMousePosition();
 

@@ -47,6 +47,12 @@ void UpdateListWindowScroll(FwObject window, ToolWindowCommon *record);
 // second word is the thumb position.
 void ScrollListWindow(FwObject window, const WindowEvent *event, ToolWindowCommon *record);
 
+// A tool window that behaves as a modeless dialog (raster registration, grid picker, raster
+// adjustment): made with the frame as owner (under the application window a program set,
+// for this one creation), its system menu trimmed to Move and Close. rect is in the
+// document area's pixels. 0 when it cannot be made.
+FwObject CreateToolWindow(int type, void *typeRecord, const char *title, const int rect[4]);
+
 // Modeless tool windows: while one is in use every other window of the list is disabled.
 void EnableAllDocWindows();
 // A window no longer in the list enables every window again.

@@ -111,6 +111,10 @@ struct AppWindowRecord {
   // The mouse tools' snapping and tool-tracking state (window_snap_state.h), made on
   // first use and freed with the record.
   WindowSnapState *snapState;
+  // Copies of the offscreen bitmap to the screen (headless, the copy is only counted)
+  // and the framework clock's time of the last one.
+  std::uint32_t screenCopies;
+  std::uint32_t lastScreenCopy;
 };
 
 inline TableRecord *const kSeamlessEntry = reinterpret_cast<TableRecord *>(std::intptr_t{-1});
@@ -261,6 +265,14 @@ int BeginOffscreenDraw(FwObject window, int allowRefresh);
 int EndOffscreenDraw(FwObject window, int copy);
 bool IsOffscreenDrawingWindow(FwObject window);
 int GetOffscreenDrawDepth();
+// Called regularly by long drawings: while a window draws offscreen with refreshes allowed,
+// its bitmap is copied to the screen once the interval (hundredths of a second, on the
+// framework's clock) has passed since the last copy; the first copy comes only after
+// twice the interval less the lead, so short drawings are never shown half done.
+void FlushOffscreenDrawIfDue();
+// Copies the window's bitmap to the screen.
+void BlitOffscreen(FwObject window);
+std::uint32_t GetOffscreenScreenCopies(FwObject window);
 void SetOffscreenFlushTiming(int lead, int interval);
 void GetOffscreenFlushTiming(int *lead, int *interval);
 void SetOffscreenAllowed(bool allowed);

@@ -322,6 +322,24 @@ void GetWinOuterRect(FwObject window, int rect[4]) {
   for (int i = 0; i < 4; ++i) rect[i] = static_cast<int>(GetWinAttr(window, 20010 + i));
 }
 
+// ---- Clock ------------------------------------------------------------------------------------
+
+namespace {
+FwClock g_clock = nullptr;
+}  // namespace
+
+std::uint32_t GetFwTickHundredths() {
+  if (g_clock) return g_clock();
+  using namespace std::chrono;
+  return static_cast<std::uint32_t>(duration_cast<milliseconds>(Clock::now().time_since_epoch()).count() / 10);
+}
+
+FwClock SetFwClock(FwClock clock) {
+  FwClock old = g_clock;
+  g_clock = clock;
+  return old;
+}
+
 // ---- Timers -----------------------------------------------------------------------------------
 
 void SetFwTimer(FwObject window, unsigned id, unsigned intervalMs) {

@@ -140,6 +140,14 @@ void SetFwTimer(FwObject window, unsigned id, unsigned intervalMs);
 void KillFwTimer(FwObject window, unsigned id);
 bool HasFwTimer(FwObject window, unsigned id);
 
+// --- Clock ------------------------------------------------------------------------------------
+// The framework's clock in hundredths of a second (monotonic, wrapping at 32 bits): what
+// timed refreshes of drawing measure. A test may put its own clock in its place to drive
+// time; null puts the real one back. Answers the clock that was in force (null: real).
+using FwClock = std::uint32_t (*)();
+std::uint32_t GetFwTickHundredths();
+FwClock SetFwClock(FwClock clock);
+
 // --- Input between timers ---------------------------------------------------------------------
 // The loop calls the source when no event is waiting, with the milliseconds until the
 // next timer is due (-1: no timer). The source waits at most that long, handles what

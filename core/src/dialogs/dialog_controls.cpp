@@ -24,11 +24,12 @@ namespace {
 
 DialogControlHooks g_hooks;
 
-// The classic interface colours (0x00RRGGBB) in the order of the menus layer's table.
+// The classic interface colours (0x00RRGGBB) in the order of the menus layer's table;
+// 21 is the window text, drawn on 18, the window (the ruler's lines use the pair).
 const std::uint32_t kDefaultUIColours[24] = {
     0xC0C0C0, 0xFFFFFF, 0x808080, 0x000000, 0x000000, 0x000080, 0xFFFFFF, 0x808080,
     0x000080, 0xFFFFFF, 0xC0C0C0, 0xC0C0C0, 0x808080, 0x000000, 0xFFFFFF, 0xC0C0C0,
-    0xC0C0C0, 0x000000, 0xFFFFFF, 0x000000, 0x000000, 0xFFFFE1, 0x404040, 0x000000};
+    0xC0C0C0, 0x000000, 0xFFFFFF, 0x000000, 0x000000, 0x000000, 0x404040, 0x000000};
 
 constexpr int kFieldSize = 256;
 

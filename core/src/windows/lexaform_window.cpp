@@ -16,6 +16,7 @@
 #include "file_dialogs.h"
 #include "interpreter.h"
 #include "message_box.h"
+#include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
 #include "res_string.h"
 #include "windows/windows_internal.h"
@@ -29,6 +30,7 @@ constexpr unsigned kMsgNothingToSave = 710;   // ^0 the file name
 constexpr unsigned kMsgShortWrite = 885;
 constexpr unsigned kResSaveTitle = 3226;
 constexpr unsigned kResSaveName = 3178;
+constexpr unsigned kResLexaformClearText = 2098;   // what command 303 says meanwhile
 constexpr int kEditBoxId = 1;
 constexpr int kTrimLines = 10;
 constexpr int kTextFileKind = 4;
@@ -104,6 +106,7 @@ int HandleLexaformEvent(FwObject window, WindowEvent *event, void **) {
       return 1;
     }
     case kEvActivate:
+      if (event->param1) SetLexaformMenuState();
       if (rec && rec->box && event->param1) FocusEditBox(rec->box, 1);
       return 1;
     case kEvResize:
@@ -228,10 +231,23 @@ void CloseLexaformWindow() {
   SetSingleWindow(kSingleLexaform, 0);
 }
 
+void SetLexaformMenuState() {
+  // Typing statements: the map, table and layout commands have nothing to act on.
+  HoldFwMenuUpdates(1);
+  for (unsigned command : {112u, 111u, 307u, 114u, 206u, 207u}) EnableFwMenuCommand(command, 0);
+  SetFwMenuCommandText(303, LoadResString(kResLexaformClearText));
+  EnableFwMenuCommand(303, 0);
+  for (unsigned group : {1600u, 700u, 800u, 1000u, 900u}) EnableFwMenuGroup(group, 0);
+  EnableFwMenuGroup(1100, 1);
+  HoldFwMenuUpdates(0);
+}
+
 void ShowLexaformWindow(int show, const double *x, const double *y, const double *width,
                         const double *height) {
   FwObject open = GetLexaformWindow();
   const int want = show >= 0 ? show != 0 : !open;
+  // The Window menu's item shows the state asked for, even when the opening fails.
+  CheckFwMenuCommand(kLexaformMenuCommand, want);
   if (!want) {
     if (!open) return;
     // Remembered for the next opening in this run.

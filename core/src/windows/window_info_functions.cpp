@@ -13,6 +13,7 @@
 #include "mbstring.h"
 #include "res_string.h"
 #include "lexaform_window.h"
+#include "ruler_window.h"
 #include "units.h"
 #include "window_snap_state.h"
 #include "windows/windows_internal.h"
@@ -79,7 +80,7 @@ bool ResolveWindowArgument(std::int64_t n, FwObject *window, int *type) {
     case 1001: *type = kWinReserved5; return true;
     case 1002: *window = GetLexaformWindow(); *type = kWinLexaform; return true;
     case 1003: *window = GetSingleWindow(kSingleMessage); *type = kWinMessage; break;
-    case 1007: *window = GetSingleWindow(kSingleRuler); *type = kWinRuler; break;
+    case 1007: *window = CreateRulerWindow(nullptr); *type = kWinRuler; break;
     case 1008: *window = GetSingleWindow(kSingleInfo); *type = kWinInfo; break;
     case 1009: *window = GetSingleWindow(kSingleThemeLegend); *type = kWinThemeLegend; break;
     case 1010: *window = GetSingleWindow(kSingleStatistics); *type = kWinStatistics; break;

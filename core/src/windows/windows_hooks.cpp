@@ -9,6 +9,7 @@
 #include "map_window.h"
 #include "window_placement.h"
 #include "lexaform_window.h"
+#include "ruler_window.h"
 #include "windows/windows_internal.h"
 
 namespace cv {
@@ -36,7 +37,7 @@ long FrontDocWindow() { return static_cast<long>(GetFrontDocWindow()); }
 long SpecialWindow(int number) {
   switch (number) {
     case 1003: return static_cast<long>(CreateMessageWindow());
-    case 1007: return static_cast<long>(GetSingleWindow(kSingleRuler));
+    case 1007: return static_cast<long>(CreateRulerWindow(nullptr));
     case 1008: return static_cast<long>(GetSingleWindow(kSingleInfo));
     case 1009: return static_cast<long>(GetSingleWindow(kSingleThemeLegend));
     case 1010: return static_cast<long>(GetSingleWindow(kSingleStatistics));
@@ -81,6 +82,8 @@ void InstallWindowHooks() {
 
   InstallMessageWindow();
   InstallLexaformWindow();
+  InstallRulerWindow();
+  InstallRulerTool();
   InstallWindowInfoFunctions();
   InstallMapWindow();
   InstallLayerStyleHooks();

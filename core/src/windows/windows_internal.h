@@ -23,6 +23,8 @@ struct ToolWindowCommon;
 // The message window's shown flag and scroll state (null for other windows).
 ToolWindowCommon *MessageWindowCommon(AppWindowRecord *record);
 void InstallWindowStatements();
+void InstallRulerWindow();
+void InstallRulerTool();
 void InstallWindowInfoFunctions();
 void SetupScreenFromRegistry();
 std::uint32_t DrawTimeStart(FwObject window, const WindowEvent *event);

@@ -11,6 +11,7 @@
 #include "error_stack.h"
 #include "interpreter.h"
 #include "lexaform_window.h"
+#include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
 #include "test_support.h"
 #include "window_support.h"
@@ -64,6 +65,27 @@ TEST_F(Lexaform, FirstOpeningSitsAlongTheBottomOfTheDocumentArea) {
   EXPECT_EQ(ShownTitle(w), "Lexaform");
   ShowLexaformWindow(-1);  // toggles it closed
   EXPECT_EQ(GetLexaformWindow(), 0);
+}
+
+TEST_F(Lexaform, WindowMenuCheckMarkAndTheMenuStateWhileActive) {
+  ResetFwMenuState();
+  ASSERT_EQ(Run("Open Window Lexaform"), 1);
+  EXPECT_EQ(IsFwMenuCommandChecked(kLexaformMenuCommand), 1);
+  // Activated, it greys what has nothing to act on while statements are typed.
+  WindowEvent e{};
+  e.code = kEvActivate;
+  e.param1 = 1;
+  const unsigned refreshes = GetFwMenuBarRefreshCount();
+  DispatchWindowEvent(GetLexaformWindow(), &e);
+  for (unsigned command : {112u, 111u, 307u, 114u, 206u, 207u, 303u})
+    EXPECT_EQ(IsFwMenuCommandEnabled(command), 0) << command;
+  EXPECT_STRNE(GetFwMenuCommandText(303), "");
+  for (unsigned group : {1600u, 700u, 800u, 1000u, 900u}) EXPECT_EQ(IsFwMenuGroupEnabled(group), 0) << group;
+  EXPECT_EQ(IsFwMenuGroupEnabled(1100), 1);
+  EXPECT_EQ(GetFwMenuBarRefreshCount(), refreshes + 1);   // one refresh for all of it
+  ASSERT_EQ(Run("Close Window Lexaform"), 1);
+  EXPECT_EQ(IsFwMenuCommandChecked(kLexaformMenuCommand), 0);
+  ResetFwMenuState();
 }
 
 TEST_F(Lexaform, ReopeningBringsBackPlacementAndTheStatementsPlaceIt) {

@@ -6,7 +6,9 @@
 
 #include <cstring>
 
+#include "lexaform_window.h"
 #include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
 #include "tool_windows.h"
@@ -99,9 +101,77 @@ TEST_F(ToolWindows, WindowCodesOfOpenAndCloseWindow) {
   EXPECT_EQ(IsWindowShown(GetSingleWindow(kSingleMessage)), 1);
   EXPECT_EQ(ShowSpecialWindow(kWinMessage, 0, 0), 1);
   EXPECT_EQ(IsWindowShown(GetSingleWindow(kSingleMessage)), 0);
-  for (int notBuilt : {5, 7, 9, 16, 19, 29}) EXPECT_EQ(ShowSpecialWindow(notBuilt, 0, 1), -1) << notBuilt;
-  EXPECT_EQ(ShowSpecialWindow(kWinRuler, 0, 1), -1);  // no ruler window yet
+  for (int notBuilt : {5, 9, 16, 19, 29}) EXPECT_EQ(ShowSpecialWindow(notBuilt, 0, 1), -1) << notBuilt;
+  // The ruler is made on first use; the statement window opens and closes.
+  EXPECT_EQ(ShowSpecialWindow(kWinRuler, 0, 1), 1);
+  EXPECT_EQ(IsWindowShown(GetSingleWindow(kSingleRuler)), 1);
+  EXPECT_EQ(ShowSpecialWindow(kWinLexaform, 0, 1), 1);
+  EXPECT_NE(GetLexaformWindow(), 0);
+  EXPECT_EQ(IsFwMenuCommandChecked(kLexaformMenuCommand), 1);
+  EXPECT_EQ(ShowSpecialWindow(kWinLexaform, 0, 0), 1);
+  EXPECT_EQ(GetLexaformWindow(), 0);
+  EXPECT_EQ(IsFwMenuCommandChecked(kLexaformMenuCommand), 0);
   for (int unknown : {0, 1, 2, 6, 14, 18, 31}) EXPECT_EQ(ShowSpecialWindow(unknown, 0, 1), 0) << unknown;
+}
+
+TEST_F(ToolWindows, ModelessToolWindowsOfferOnlyMoveAndClose) {
+  static int record = 0;
+  const int rect[4] = {10, 20, 210, 120};
+  // An ordinary window keeps the whole system menu.
+  FwObject plain = MakeWindow(kWinBrowser);
+  EXPECT_EQ(GetFwSystemMenuCount(plain), 6);
+  FwObject w = CreateToolWindow(kWinGridPicker, &record, "Grid", rect);
+  ASSERT_NE(w, 0);
+  int type = 0;
+  void *data = nullptr;
+  ASSERT_EQ(GetWindowTypeAndData(w, &type, &data), kWinGridPicker);
+  EXPECT_EQ(type, kWinGridPicker);
+  EXPECT_EQ(data, &record);
+  EXPECT_EQ(GetWinParent(w), static_cast<FwObject>(GetWinAttr(kFwApplication, kFwAttrFrame)));
+  ASSERT_EQ(GetFwSystemMenuCount(w), 2);
+  EXPECT_EQ(GetFwSystemMenuCommand(w, 0), static_cast<unsigned>(kFwSysMove));
+  EXPECT_EQ(GetFwSystemMenuCommand(w, 1), static_cast<unsigned>(kFwSysClose));
+  // A window the program named as the application's window parents the tool window,
+  // and the next document's parent is what it was before.
+  FwObject owner = MakeWindow(kWinMap);
+  SetWinAttr(kFwApplication, kFwAttrActiveState, owner);
+  FwObject under = CreateToolWindow(kWinRasterAdjust, &record, "Adjust", rect);
+  SetWinAttr(kFwApplication, kFwAttrActiveState, 0);
+  ASSERT_NE(under, 0);
+  EXPECT_EQ(GetWinParent(under), owner);
+  EXPECT_EQ(GetNextDocumentParent(), 0);
+  // While it is in use every other window is disabled.
+  EnableOnlyWindow(w);
+  EXPECT_EQ(GetWinAttr(plain, kFwAttrEnabled), 0);
+  EXPECT_EQ(GetWinAttr(w, kFwAttrEnabled), 1);
+  EnableAllDocWindows();
+  EXPECT_EQ(GetWinAttr(plain, kFwAttrEnabled), 1);
+}
+
+TEST_F(ToolWindows, MenuRecordKeepsChecksTextsAndHeldRefreshes) {
+  ResetFwMenuState();
+  EXPECT_EQ(IsFwMenuCommandEnabled(112), 1);
+  EXPECT_EQ(IsFwMenuCommandChecked(608), 0);
+  const unsigned before = GetFwMenuBarRefreshCount();
+  CheckFwMenuCommand(608, 1);
+  CheckFwMenuCommand(608, 1);  // no change, no refresh
+  EXPECT_EQ(GetFwMenuBarRefreshCount(), before + 1);
+  // Held, the changes make one refresh at the outer release.
+  HoldFwMenuUpdates(1);
+  HoldFwMenuUpdates(1);
+  EnableFwMenuCommand(112, 0);
+  EnableFwMenuGroup(700, 0);
+  SetFwMenuCommandText(303, "Clear");
+  HoldFwMenuUpdates(0);
+  EXPECT_EQ(GetFwMenuBarRefreshCount(), before + 1);
+  HoldFwMenuUpdates(0);
+  EXPECT_EQ(GetFwMenuBarRefreshCount(), before + 2);
+  EXPECT_EQ(IsFwMenuCommandEnabled(112), 0);
+  EXPECT_EQ(IsFwMenuGroupEnabled(700), 0);
+  EXPECT_STREQ(GetFwMenuCommandText(303), "Clear");
+  ResetFwMenuState();
+  EXPECT_EQ(IsFwMenuCommandEnabled(112), 1);
+  EXPECT_STREQ(GetFwMenuCommandText(303), "");
 }
 
 TEST_F(ToolWindows, ListScrollingSteppingAndBounds) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/framework/framework_app.h"
 #include "platform/graphics/graphics.h"
 #include "test_support.h"
 #include "window_support.h"
@@ -83,6 +84,59 @@ TEST_F(Painting, PendingRegionGrowsAndClearsAfterACompleteDraw) {
   EXPECT_EQ(BeginOffscreenDraw(other, 1), 0);
   EXPECT_EQ(EndOffscreenDraw(w, 0), 1);
   EXPECT_TRUE(GetPendingUpdate(w, nullptr));  // not copied: still pending
+}
+
+// The framework's clock, driven by the test.
+std::uint32_t g_now = 0;
+std::uint32_t TestClock() { return g_now; }
+
+TEST_F(Painting, LongDrawingsAreShownAtTheirIntervalsAndAtTheEnd) {
+  struct Case {
+    int lead, interval, allowRefresh;
+    std::uint32_t duration;       // hundredths of a second, checked every half second
+    std::uint32_t copies;         // while drawing and at the end
+    std::uint32_t firstAt;        // when the first copy came (the end when none before)
+  } cases[] = {
+      {0, 300, 1, 500, 1, 500},      // 5 s: shown only at its end
+      {0, 300, 1, 700, 2, 600},      // 7 s: once after 6 s, again at the end
+      {0, 300, 1, 1300, 4, 600},     // then every 3 s: 6, 9, 12 s and the end
+      {300, 300, 1, 500, 2, 300},    // a lead of 3 s: the first copy after 3 s
+      {100, 300, 1, 700, 2, 500},    // a lead of 1 s: after 5 s, then the end (8 s is past it)
+      {0, 300, 0, 1300, 1, 1300},    // no refreshes asked for: only the end
+  };
+  FwClock previous = SetFwClock(TestClock);
+  FwObject w = MakeWindow(kWinMap, "", 100, 80);
+  EnableOffscreenDrawing(w);
+  for (const Case &c : cases) {
+    SetOffscreenFlushTiming(c.lead, c.interval);
+    g_now = 100000;
+    const std::uint32_t start = g_now, before = GetOffscreenScreenCopies(w);
+    std::uint32_t firstAt = 0;
+    ASSERT_EQ(BeginOffscreenDraw(w, c.allowRefresh), 1);
+    for (std::uint32_t t = 50; t <= c.duration; t += 50) {
+      g_now = start + t;
+      FlushOffscreenDrawIfDue();
+      if (!firstAt && GetOffscreenScreenCopies(w) != before) firstAt = t;
+    }
+    g_now = start + c.duration;
+    EXPECT_EQ(EndOffscreenDraw(w, 1), 1);
+    if (!firstAt) firstAt = c.duration;
+    EXPECT_EQ(GetOffscreenScreenCopies(w) - before, c.copies) << c.lead << " " << c.duration;
+    EXPECT_EQ(firstAt, c.firstAt) << c.lead << " " << c.duration;
+  }
+  // Nested drawings are shown only at the outer end; nothing is copied outside a drawing.
+  SetOffscreenFlushTiming(0, 300);
+  const std::uint32_t before = GetOffscreenScreenCopies(w);
+  ASSERT_EQ(BeginOffscreenDraw(w, 1), 1);
+  ASSERT_EQ(BeginOffscreenDraw(w, 1), 1);
+  EXPECT_EQ(EndOffscreenDraw(w, 1), 1);
+  EXPECT_EQ(GetOffscreenScreenCopies(w), before);
+  EXPECT_EQ(EndOffscreenDraw(w, 1), 1);
+  EXPECT_EQ(GetOffscreenScreenCopies(w), before + 1);
+  g_now += 100000;
+  FlushOffscreenDrawIfDue();
+  EXPECT_EQ(GetOffscreenScreenCopies(w), before + 1);
+  SetFwClock(previous);
 }
 
 TEST_F(Painting, NotAllowedMeansNoBitmap) {

@@ -1,7 +1,7 @@
 // The small window statements: Open Window, Close Window, Set Window (placement, title,
 // show state, Show/Hide, Front, SysMenuClose, Time), the old Show/Hide forms, Set Next
 // Document, Set Application Window, StatusBar, Set ProgressBars and ProgressBar.
-// Windows whose layer is not built (ruler, Info, legends, statistics, help) answer
+// Windows whose layer is not built (Info, legends, statistics, help) answer
 // "not available yet"; the Lexaform window is the terminal, which is always open.
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +21,7 @@
 #include "units.h"
 #include "window_registry.h"
 #include "lexaform_window.h"
+#include "ruler_window.h"
 #include "tool_windows.h"
 #include "window_snap_state.h"
 #include "windows/windows_internal.h"
@@ -88,7 +89,7 @@ int ParseTarget(WindowTarget *t) {
     case 1002: t->window = GetLexaformWindow(); t->type = kWinLexaform; return 1;
     case 1003: t->window = CreateMessageWindow(); t->type = kWinMessage; return t->window != 0;
     case 1001: t->type = kWinReserved5; return 1;
-    case 1007: t->type = kWinRuler; return 1;
+    case 1007: t->window = CreateRulerWindow(nullptr); t->type = kWinRuler; return t->window != 0;
     case 1008: t->type = kWinInfo; return 1;
     case 1009: t->type = kWinThemeLegend; return 1;
     case 1010: t->type = kWinStatistics; return 1;
@@ -104,7 +105,7 @@ int ParseTarget(WindowTarget *t) {
 }
 
 bool NotBuiltToolWindow(int type) {
-  return type == kWinReserved5 || type == kWinRuler || type == kWinInfo ||
+  return type == kWinReserved5 || type == kWinInfo ||
          type == kWinThemeLegend || type == kWinStatistics;
 }
 
@@ -131,6 +132,12 @@ int RunOpenWindowStatement(int) {
   }
   switch (t.type) {
     case kWinMessage: ShowMessageWindow(1); return 1;
+    case kWinRuler:
+      ShowToolWindow(t.window, 1);
+      // Shown over a map: it measures the map in front.
+      if (FwObject front = GetFrontDocWindow()) RulerTrackWindow(front, 1);
+      if (RulerWindowRecord *rec = GetRulerRecord()) RulerRedraw(t.window, rec, 1);
+      return 1;
     case kWinLexaform:
       ShowLexaformWindow(1);
       return GetLexaformWindow() != 0;
@@ -167,6 +174,7 @@ int RunCloseWindowStatement(int) {
       return 1;
     }
     case kWinMessage: ShowMessageWindow(0); return 1;
+    case kWinRuler: ShowToolWindow(t.window, 0); return 1;
     case kWinLexaform: ShowLexaformWindow(0); return 1;
     case kWinFrame: SetToolWindowsVisible(0); return 1;
     default:
@@ -230,6 +238,11 @@ int RunSetWindowStatement(int) {
       NextToken();
       if (!ParsePosition(&x, &y)) { ok = 0; break; }
       hasPos = true;
+    } else if ((id == kKwWidth || id == kKwHeight) && t.type == kWinRuler) {
+      // The ruler's size follows its text.
+      PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
+      ok = 0;
+      break;
     } else if (id == kKwWidth) {
       NextToken();
       if (!ParseInches(&w)) { ok = 0; break; }
@@ -374,6 +387,7 @@ int RunSetWindowStatement(int) {
   if (show >= 0) {
     if (t.type == kWinMessage) ShowMessageWindow(show);
     else if (t.type == kWinLexaform) ShowLexaformWindow(show);
+    else if (t.type == kWinRuler) ShowToolWindow(t.window, show);
     else ShowAppWindow(t.window, show);
   }
   if (front) {
@@ -399,7 +413,24 @@ int RunShowHideStatement(int show) {
       NextToken();
       if (!palette()) break;
       return 1;  // the palettes are part of the menus: nothing to show or hide
-    case kKwInfo: case kKwLegend: case kKwStatistics: case kKwRuler: {
+    case kKwRuler: {
+      NextToken();
+      if (!palette()) break;
+      FwObject ruler = CreateRulerWindow(nullptr);
+      if (!ruler) return 0;
+      // Show takes only a position (inches); the ruler keeps its size.
+      double x = 0, y = 0;
+      bool hasPos = false;
+      if (show && IsKeyword(kKwPosition)) {
+        NextToken();
+        if (!ParsePosition(&x, &y)) return 0;
+        hasPos = true;
+      }
+      if (hasPos) SetWindowPlacementInches(ruler, &x, &y, nullptr, nullptr);
+      ShowToolWindow(ruler, show);
+      return 1;
+    }
+    case kKwInfo: case kKwLegend: case kKwStatistics: {
       NextToken();
       if (!palette()) break;
       std::string what = std::string(show ? "Show " : "Hide ") + KeywordText(id) + " Palette";

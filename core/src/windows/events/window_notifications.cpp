@@ -10,6 +10,7 @@
 #include "table_record.h"
 #include "table_versions.h"
 #include "windows/windows_internal.h"
+#include "ruler_window.h"
 
 namespace cv {
 
@@ -178,6 +179,7 @@ void NotifyWindowSettingsChanged(FwObject window) {
 void NotifyWindowClosing(FwObject window) {
   if (const WindowRegistryHooks &h = GetWindowRegistryHooks(); h.windowClosing)
     h.windowClosing(window);
+  RulerTrackWindow(window, 0);
   SendWindowNotice(window, 21, false);
 }
 

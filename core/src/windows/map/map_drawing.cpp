@@ -22,6 +22,7 @@
 #include "row_fetch.h"
 #include "style_clause.h"
 #include "window_registry.h"
+#include "ruler_window.h"
 
 namespace cv {
 
@@ -141,6 +142,8 @@ int DrawMapLayer(FwObject target, LayerRecord *layer, const CoordSys *display,
       selected.rows.push_back(o->rowId);
     StylesFor(layer, o, &styles);
     if (DrawObjectClipped(target, o, layer, &ctx, &styles, clip)) ++drawn;
+    // A long drawing shows how far it got every few seconds.
+    FlushOffscreenDrawIfDue();
   }
   if (alpha >= 0) SetDrawAlpha(target, alpha);
   FreeObject(&handle);
@@ -250,7 +253,7 @@ int PaintMapWindow(FwObject window) {
   if (!HasOffscreenBitmap(window)) CreateOffscreenBitmap(window, nullptr);
   FwObject target = GetOffscreenTarget(window);
   if (!target) return 0;
-  if (!BeginOffscreenDraw(window, 0)) return 0;
+  if (!BeginOffscreenDraw(window, 1)) return 0;
   ClearDrawTarget(target, 0xFFFFFF);
   IntRect rect{0, 0, map->clientWidth, map->clientHeight};
   ForgetLayersPicture(map);
@@ -279,6 +282,7 @@ int PaintMapWindow(FwObject window) {
   SetClipState(target, &saved);
   FreeRegionScratch();
   FreeLineScratch();
+  RulerDrawPath(window);   // the measured path lies over everything
   EndOffscreenDraw(window, 1);
   return ok;
 }
@@ -308,6 +312,7 @@ int RedrawMapHighlights(FwObject window) {
   SetClipState(target, &saved);
   FreeRegionScratch();
   FreeLineScratch();
+  RulerDrawPath(window);   // the measured path lies over everything
   EndOffscreenDraw(window, 1);
   InvalidateWindow(window, nullptr);
   RedrawWindowByEvent(window);

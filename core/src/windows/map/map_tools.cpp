@@ -1,7 +1,10 @@
 // The map window's pointer, key and tool-cancel events go to the tools of map windows
-// (selection, drawing, zoom and pan tools) through one seam; the tools are not built yet,
-// so without a dispatcher the events do nothing. Leaving the window cancels a tool's drag.
+// (selection, drawing, zoom and pan tools) through one seam. Of the tools only the ruler
+// is built: it takes the events while it is the current tool; the others go to the
+// dispatcher a later layer installs, and without one they do nothing. Leaving the window
+// cancels a tool's drag.
 #include "map_window.h"
+#include "ruler_window.h"
 #include "window_registry.h"
 
 namespace cv {
@@ -9,7 +12,27 @@ namespace cv {
 namespace {
 MapToolHooks g_toolHooks;
 std::uint32_t g_lastMousePosition = 0;
+int g_currentTool = 0;
+
+int ToTools(FwObject window, WindowEvent *event) {
+  if (g_currentTool == kMapToolRuler) return TrackRulerTool(window, event);
+  return g_toolHooks.dispatch ? g_toolHooks.dispatch(window, event) : 0;
+}
 }  // namespace
+
+void SetCurrentMapTool(int tool) {
+  if (g_currentTool == kMapToolRuler && tool != kMapToolRuler) {
+    // Leaving the ruler ends the path in progress.
+    if (FwObject front = GetFrontDocWindow(); front && GetMapRecord(front)) {
+      WindowEvent cancel{};
+      cancel.code = kEvRepeatTool;
+      TrackRulerTool(front, &cancel);
+    }
+  }
+  g_currentTool = tool;
+  if (tool == kMapToolRuler && !GetRulerWindow()) CreateRulerWindow(nullptr);
+}
+int GetCurrentMapTool() { return g_currentTool; }
 
 void SetMapToolHooks(const MapToolHooks &hooks) { g_toolHooks = hooks; }
 const MapToolHooks &GetMapToolHooks() { return g_toolHooks; }
@@ -26,12 +49,12 @@ int DispatchMapToolEvent(FwObject window, WindowEvent *event) {
       {
         WindowEvent cancel{};
         cancel.code = kEvRepeatTool;
-        return g_toolHooks.dispatch ? g_toolHooks.dispatch(window, &cancel) : 0;
+        return ToTools(window, &cancel);
       }
     default:
       break;
   }
-  return g_toolHooks.dispatch ? g_toolHooks.dispatch(window, event) : 0;
+  return ToTools(window, event);
 }
 
 std::uint32_t LastMapMousePosition() { return g_lastMousePosition; }

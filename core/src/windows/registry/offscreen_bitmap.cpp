@@ -17,6 +17,8 @@ FwObject g_drawingWindow = 0;
 int g_depth = 0;
 int g_lead = 0, g_interval = 300;
 bool g_captureSwitch = false;
+bool g_refresh = false;           // the drawing in progress may be shown before its end
+std::uint32_t g_lastCopy = 0;     // framework clock, hundredths of a second
 
 std::uint32_t NowHundredths() {
   using namespace std::chrono;
@@ -101,6 +103,7 @@ void ReleaseOffscreenBitmap(FwObject window) {
   if (g_drawingWindow == window) {
     g_drawingWindow = 0;
     g_depth = 0;
+    g_refresh = false;
   }
   DropBitmap(r);
   r->hasPending = false;
@@ -138,12 +141,18 @@ bool GetPendingUpdate(FwObject window, IntRect *rect) {
   return true;
 }
 
-int BeginOffscreenDraw(FwObject window, int) {
+int BeginOffscreenDraw(FwObject window, int allowRefresh) {
   AppWindowRecord *r = GetWindowRecord(window);
   if (!r || !r->hasOffscreen) return GetAppWindowShowState(window) != 1 ? 1 : 0;
   if (g_depth > 0 && g_drawingWindow != window) return 0;  // one window draws at a time
   g_drawingWindow = window;
-  ++g_depth;
+  if (++g_depth == 1) {
+    g_refresh = allowRefresh != 0;
+    // Counted from a point one interval less the lead ahead: the first refresh waits
+    // twice the interval less the lead.
+    g_lastCopy = GetFwTickHundredths() + static_cast<std::uint32_t>(g_interval - g_lead);
+    FlushOffscreenDrawIfDue();
+  }
   return 1;
 }
 
@@ -153,10 +162,35 @@ int EndOffscreenDraw(FwObject window, int copy) {
   if (g_drawingWindow != window || g_depth == 0) return 0;
   if (--g_depth == 0) {
     g_drawingWindow = 0;
-    // The picture is complete: nothing remains to redraw.
-    if (copy) r->hasPending = false;
+    g_refresh = false;
+    if (copy) {
+      // The picture is complete: nothing remains to redraw, and the screen shows it.
+      r->hasPending = false;
+      BlitOffscreen(window);
+    }
   }
   return 1;
+}
+
+void FlushOffscreenDrawIfDue() {
+  if (!g_drawingWindow || !g_refresh) return;
+  const std::uint32_t now = GetFwTickHundredths();
+  // Signed: the start point lies ahead of the clock until the first interval has passed.
+  if (static_cast<std::int32_t>(now - g_lastCopy) < g_interval) return;
+  BlitOffscreen(g_drawingWindow);
+  g_lastCopy = now;
+}
+
+void BlitOffscreen(FwObject window) {
+  AppWindowRecord *r = GetWindowRecord(window);
+  if (!r || !r->hasOffscreen) return;
+  ++r->screenCopies;
+  r->lastScreenCopy = GetFwTickHundredths();
+}
+
+std::uint32_t GetOffscreenScreenCopies(FwObject window) {
+  AppWindowRecord *r = GetWindowRecord(window);
+  return r ? r->screenCopies : 0;
 }
 
 bool IsOffscreenDrawingWindow(FwObject window) { return window != 0 && g_drawingWindow == window; }

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "lexaform_window.h"
 #include "memory_handle.h"
+#include "platform/framework/fw_menus.h"
+#include "ruler_window.h"
 #include "platform/framework/fw_dialogs.h"
 #include "window_scrolling.h"
 #include "windows/windows_internal.h"
@@ -144,15 +147,48 @@ int ShowSpecialWindow(int code, FwObject window, int show) {
   switch (code) {
     case kWinMessage: ShowMessageWindow(show); return 1;
     case 10: return 1;  // accepted and ignored
-    case kWinRuler: case kWinInfo: case kWinThemeLegend: case kWinStatistics:
+    case kWinRuler:
+      if (!window) window = CreateRulerWindow(nullptr);
+      if (!window) return 0;
+      ShowToolWindow(window, show);
+      return 1;
+    case kWinInfo: case kWinThemeLegend: case kWinStatistics:
       if (!window) return -1;  // the window's own layer is not built
       ShowToolWindow(window, show);
       return 1;
     case kWinFrame: SetToolWindowsVisible(show); return 1;
     case kWinReserved5: case 9: case kWinStatusBar: case kWinButtonPad: case 29: return -1;
-    case kWinLexaform: return -1;
+    case kWinLexaform: ShowLexaformWindow(show); return 1;
     default: return 0;
   }
+}
+
+// ---- Modeless tool windows --------------------------------------------------------------------
+
+FwObject CreateToolWindow(int type, void *typeRecord, const char *title, const int rect[4]) {
+  // A window the program named as the application's window parents this one creation.
+  const FwObject savedParent = GetNextDocumentParent();
+  const auto appWindow = static_cast<FwObject>(GetWinAttr(kFwApplication, kFwAttrActiveState));
+  const bool useAppWindow = appWindow != 0 && FwObjectExists(appWindow) && IsWindowInList(appWindow);
+  if (useAppWindow) SetNextDocumentParent(appWindow);
+  AppWindowCreate a;
+  if (rect) std::memcpy(a.rect, rect, sizeof a.rect);
+  a.title = title ? title : "";
+  a.kind = 7;
+  a.document = 0;
+  a.styleX = 1;
+  a.parent = useAppWindow ? appWindow : Frame();
+  a.type = type;
+  a.typeRecord = typeRecord;
+  FwObject window = CreateAppWindow(&a);
+  if (useAppWindow) SetNextDocumentParent(savedParent);
+  if (!window) return 0;
+  // Only Move and Close are offered, last item first.
+  for (int i = GetFwSystemMenuCount(window) - 1; i >= 0; --i) {
+    const unsigned command = GetFwSystemMenuCommand(window, i);
+    if (command != kFwSysMove && command != kFwSysClose) DeleteFwSystemMenuItem(window, i);
+  }
+  return window;
 }
 
 // ---- Scrolling list windows -------------------------------------------------------------------

@@ -15,6 +15,8 @@
 #include "res_string.h"
 #include "lexaform_window.h"
 #include "windows/windows_internal.h"
+#include "ruler_window.h"
+#include "platform/framework/fw_menus.h"
 
 namespace cv {
 
@@ -151,6 +153,8 @@ void OnWindowActivated(FwObject window, int type) {
     if (IsFrontDocumentType(type)) g_frontDoc = window;
   }
   if (type < kWindowTypeCount) g_topOfType[type] = window;
+  // The ruler measures the map in front.
+  RulerTrackWindow(window, 1);
 }
 
 FwObject GetSingleWindow(SingleWindow which) {
@@ -408,6 +412,7 @@ void UnregisterWindow(FwObject window) {
     if (g_single[i] != window) continue;
     if (r->type == kWinMessage) ReleaseMessageWindowRecord(r);
     else if (r->type == kWinLexaform) ReleaseLexaformWindowRecord(r);
+    else if (r->type == kWinRuler) ReleaseRulerWindowRecord(r);
     else if (g_hooks.freeTypeRecord) g_hooks.freeTypeRecord(r);
     g_single[i] = 0;
   }
@@ -416,6 +421,7 @@ void UnregisterWindow(FwObject window) {
   strcpyn(title, r->title, sizeof title);
   RenumberWindowTitles(window, title, "");
   ReleaseOffscreenBitmap(window);
+  ReleaseFwSystemMenu(window);
   SetWinData(window, nullptr);
   ffree2(&r);
   if (IsActivationType(type)) WindowListChanged();

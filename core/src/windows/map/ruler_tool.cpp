@@ -1,0 +1,118 @@
+// The ruler tool of map windows (tool 16): a press starts a measurement in the map (the
+// ruler window shows itself) or adds the next point, moving the pointer stretches the
+// segment from the last point, a double-click ends the path with a final point, Backspace
+// takes the last point off, and a cancel (Esc, the window losing the front) ends the path
+// where it stands. The ruler window keeps the points and computes the distances.
+#include <cstdlib>
+
+#include "error_stack.h"
+#include "interpreter.h"
+#include "map_window.h"
+#include "ruler_window.h"
+#include "statement_files.h"
+#include "window_registry.h"
+#include "windows/windows_internal.h"
+
+namespace cv {
+
+namespace {
+
+constexpr int kKeyBackspace = 8;
+constexpr int kKeyEscape = 27;
+
+bool g_active = false;
+FwObject g_window = 0;
+
+IntPoint PointerOf(const WindowEvent *event) {
+  return IntPoint{static_cast<std::int32_t>(event->position & 0xFFFFu),
+                  static_cast<std::int32_t>((event->position >> 16) & 0xFFFFu)};
+}
+
+// Run Menu Command 1710 chooses the ruler; other commands go on to whatever handled
+// them before.
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int RunMenuCommandHook(long id) {
+  if (id == kMapToolRulerCommand) {
+    SetCurrentMapTool(kMapToolRuler);
+    return GetRulerWindow() != 0;
+  }
+  if (g_previousMenuCommand) return g_previousMenuCommand(id);
+  PostError(4, kMsgStatementNotAvailable, "run menu command", nullptr);
+  return 0;
+}
+
+void Finish() {
+  g_active = false;
+  RulerEndPath();
+  RulerSetStretch(nullptr);
+}
+
+}  // namespace
+
+int TrackRulerTool(FwObject window, WindowEvent *event) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map || !event) return 0;
+  FwObject ruler = GetRulerWindow();
+  if (!ruler) ruler = CreateRulerWindow(nullptr);
+  if (!ruler) return 0;
+  if (g_active && g_window != window) Finish();
+  const IntPoint device = PointerOf(event);
+  DblPoint point{};
+  MapPixelToCoords(map, device.x, device.y, &point);
+  switch (event->code) {
+    case kEvMouseDown:
+      if (!g_active) {
+        g_active = true;
+        g_window = window;
+        RulerStart(window, 1);
+        ShowToolWindow(ruler, 1);
+      }
+      RulerAddPoint(&point, 0);
+      RulerSetStretch(&device);
+      break;
+    case kEvMouseMove:
+      if (!g_active) return 1;
+      RulerSetStretch(&device);
+      break;
+    case kEvDoubleClick: {
+      if (!g_active) return 1;
+      // The double-click stands for the second press: its point ends the path.
+      RulerWindowRecord *rec = GetRulerRecord();
+      const RulerPoint *last = rec ? reinterpret_cast<const RulerPoint *>(rec->points.last) : nullptr;
+      double lx = 0, ly = 0;
+      if (last) MapCoordsToPixel(map, &last->point, &lx, &ly);
+      if (!last || std::abs(lx - device.x) > 0.5 || std::abs(ly - device.y) > 0.5) RulerAddPoint(&point, 1);
+      Finish();
+      break;
+    }
+    case kEvKey:
+      if (event->param1 == kKeyBackspace) {
+        if (RulerPointCount() == 0) return 1;
+        RulerRemoveLastPoint(nullptr);
+        if (g_active) RulerSetStretch(&device);
+      } else if (event->param1 == kKeyEscape) {
+        if (g_active) Finish();
+      } else {
+        return 0;
+      }
+      break;
+    case kEvRepeatTool:
+      if (g_active) Finish();
+      break;
+    default:
+      return 0;
+  }
+  if (RulerWindowRecord *rec = GetRulerRecord()) RulerRedraw(ruler, rec, 0);
+  return 1;
+}
+
+void InstallRulerTool() {
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  if (hooks.runMenuCommand == RunMenuCommandHook) return;  // installed already
+  g_previousMenuCommand = hooks.runMenuCommand;
+  hooks.runMenuCommand = RunMenuCommandHook;
+  SetProgramControlHooks(hooks);
+}
+
+}  // namespace cv

@@ -1,0 +1,139 @@
+// The headless menu state: command records (check mark, enabled, text) and the system
+// menus of windows, kept in maps. One thread, as the rest of the framework.
+#include "platform/framework/fw_menus.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace cv {
+
+namespace {
+
+struct CommandState {
+  bool checked = false;
+  bool enabled = true;
+  std::string text;
+};
+
+struct MenuState {
+  std::map<unsigned, CommandState> commands;
+  std::map<unsigned, bool> groups;
+  std::map<FwObject, std::vector<unsigned>> systemMenus;
+  int hold = 0;
+  bool changedWhileHeld = false;
+  unsigned refreshes = 0;
+};
+
+MenuState &Menus() {
+  static MenuState *s = new MenuState;
+  return *s;
+}
+
+void Changed() {
+  MenuState &m = Menus();
+  if (m.hold > 0) m.changedWhileHeld = true;
+  else ++m.refreshes;
+}
+
+std::vector<unsigned> &SystemMenu(FwObject window) {
+  auto &menus = Menus().systemMenus;
+  auto it = menus.find(window);
+  if (it == menus.end())
+    it = menus.emplace(window, std::vector<unsigned>{kFwSysRestore, kFwSysMove, kFwSysSize, kFwSysMinimize,
+                                                     kFwSysMaximize, kFwSysClose}).first;
+  return it->second;
+}
+
+}  // namespace
+
+void CheckFwMenuCommand(unsigned command, int checked) {
+  CommandState &c = Menus().commands[command];
+  if (c.checked == (checked != 0)) return;
+  c.checked = checked != 0;
+  Changed();
+}
+
+int IsFwMenuCommandChecked(unsigned command) {
+  auto it = Menus().commands.find(command);
+  return it != Menus().commands.end() && it->second.checked ? 1 : 0;
+}
+
+void EnableFwMenuCommand(unsigned command, int enabled) {
+  CommandState &c = Menus().commands[command];
+  if (c.enabled == (enabled != 0)) return;
+  c.enabled = enabled != 0;
+  Changed();
+}
+
+int IsFwMenuCommandEnabled(unsigned command) {
+  auto it = Menus().commands.find(command);
+  return it == Menus().commands.end() || it->second.enabled ? 1 : 0;
+}
+
+void SetFwMenuCommandText(unsigned command, const char *text) {
+  Menus().commands[command].text = text ? text : "";
+  Changed();
+}
+
+const char *GetFwMenuCommandText(unsigned command) {
+  auto it = Menus().commands.find(command);
+  return it == Menus().commands.end() ? "" : it->second.text.c_str();
+}
+
+void EnableFwMenuGroup(unsigned group, int enabled) {
+  bool &on = Menus().groups.emplace(group, true).first->second;
+  if (on == (enabled != 0)) return;
+  on = enabled != 0;
+  Changed();
+}
+
+int IsFwMenuGroupEnabled(unsigned group) {
+  auto it = Menus().groups.find(group);
+  return it == Menus().groups.end() || it->second ? 1 : 0;
+}
+
+void HoldFwMenuUpdates(int hold) {
+  MenuState &m = Menus();
+  if (hold) {
+    ++m.hold;
+    return;
+  }
+  if (m.hold == 0) return;
+  if (--m.hold == 0 && m.changedWhileHeld) {
+    m.changedWhileHeld = false;
+    ++m.refreshes;
+  }
+}
+
+unsigned GetFwMenuBarRefreshCount() { return Menus().refreshes; }
+
+void ResetFwMenuState() {
+  MenuState &m = Menus();
+  m.commands.clear();
+  m.groups.clear();
+  m.hold = 0;
+  m.changedWhileHeld = false;
+}
+
+int GetFwSystemMenuCount(FwObject window) {
+  if (!FwObjectExists(window)) return 0;
+  return static_cast<int>(SystemMenu(window).size());
+}
+
+unsigned GetFwSystemMenuCommand(FwObject window, int index) {
+  if (!FwObjectExists(window)) return 0;
+  const std::vector<unsigned> &items = SystemMenu(window);
+  return index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(index)] : 0;
+}
+
+void DeleteFwSystemMenuItem(FwObject window, int index) {
+  if (!FwObjectExists(window)) return;
+  std::vector<unsigned> &items = SystemMenu(window);
+  if (index < 0 || index >= static_cast<int>(items.size())) return;
+  items.erase(items.begin() + index);
+}
+
+void ReleaseFwSystemMenu(FwObject window) { Menus().systemMenus.erase(window); }
+
+}  // namespace cv

@@ -1,0 +1,47 @@
+// The menu state of the headless framework: no menu bar is drawn, but what the windows
+// show in menus is kept so that it can be asked and tested: per command id a check mark,
+// an enabled state and a text, and per window a system menu (its commands in order).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/framework/framework.h"
+
+namespace cv {
+
+// System-menu commands.
+enum FwSystemCommand : unsigned {
+  kFwSysSize = 61440,
+  kFwSysMove = 61456,
+  kFwSysMinimize = 61472,
+  kFwSysMaximize = 61488,
+  kFwSysClose = 61536,
+  kFwSysRestore = 61728,
+};
+
+// Commands: unchecked, enabled and without a text of their own until told otherwise.
+void CheckFwMenuCommand(unsigned command, int checked);
+int IsFwMenuCommandChecked(unsigned command);
+void EnableFwMenuCommand(unsigned command, int enabled);
+int IsFwMenuCommandEnabled(unsigned command);
+void SetFwMenuCommandText(unsigned command, const char *text);
+// The command's own text; empty when none was set.
+const char *GetFwMenuCommandText(unsigned command);
+// Command groups (the commands of one menu or tool set), enabled until told otherwise.
+void EnableFwMenuGroup(unsigned group, int enabled);
+int IsFwMenuGroupEnabled(unsigned group);
+// While held, changes are collected and the menu bar is refreshed once at the release;
+// holds nest. Answers the number of refreshes of the menu bar so far.
+void HoldFwMenuUpdates(int hold);
+unsigned GetFwMenuBarRefreshCount();
+void ResetFwMenuState();
+
+// A window's system menu: Restore, Move, Size, Minimize, Maximize and Close until
+// items are deleted. Index from 0; -1 or 0 answered past the end.
+int GetFwSystemMenuCount(FwObject window);
+unsigned GetFwSystemMenuCommand(FwObject window, int index);
+void DeleteFwSystemMenuItem(FwObject window, int index);
+// The window goes: its system menu is forgotten.
+void ReleaseFwSystemMenu(FwObject window);
+
+}  // namespace cv
