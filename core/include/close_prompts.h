@@ -7,9 +7,13 @@
 // without the shell they close at once, as they always did.
 #pragma once
 
+#include "platform/framework/framework.h"
 #include "table_record.h"
 
 namespace cv {
+
+struct MapWindowRecord;
+struct LayerRecord;
 
 // Texts and dialogs (the wording is in 80_app.txt).
 enum ClosePromptText : unsigned {
@@ -27,6 +31,7 @@ enum ClosePromptText : unsigned {
   kResLayerWorkCaption = 18007,
   kDialogSaveSeveral = 3621,      // control 8: the table's name
   kDialogWorkLoss = 3622,         // control 3: the warning's text
+  kMsgCloseAllStatement = 6230,   // the statement of the Close All menu command
   // Our own.
   kMsgEditsDiscardedAtEnd = 50500,  // %s the table
   kMsgWorkspaceWriterMissing = 50501,
@@ -47,6 +52,9 @@ enum SaveChoice : int {
 struct ClosePromptHooks {
   int (*askSaveBeforeClose)(TableRecord *table, int allowCancel, int activateFrame) = nullptr;
   int (*closeAll)(int ask) = nullptr;
+  // Close Window Interactive: 1 to close the window, 0 when the user keeps it (work that
+  // closing would lose was found and the warning cancelled).
+  int (*confirmWindowClose)(FwObject window) = nullptr;
 };
 void SetClosePromptHooks(const ClosePromptHooks &hooks);
 // Never null members: the defaults close without asking.
@@ -66,6 +74,9 @@ const CloseWarningHooks &GetCloseWarningHooks();
 // Set by the Close All menu command before it runs its statement; cleared by the statement.
 void SetCloseAllFlag(int value);
 int GetCloseAllFlag();
+// Closes every open table; while the close-all flag is set, the tables marked keep-open
+// stay.
+int CloseAllTablesButKeptOpen();
 // The exit guard: set while an exit request or a walk over the tables runs.
 int GetExitGuard();
 void SetExitGuard(int value);
@@ -89,6 +100,22 @@ int NotifyTableClosing(const char *name);
 void SetDiscardWithoutPrompt(int on);
 // The answer for all of the walk running now (0 none).
 int GetAnswerForAll();
+
+// ---- Work shown in windows ---------------------------------------------------------------------
+// Cosmetic objects of the map that no workspace keeps (the preference of section 4 at 46
+// on). With a table: only when closing that table would take the map with it (during a
+// walk over all tables: always).
+int CosmeticObjectsAtRisk(const MapWindowRecord *map, const TableRecord *table);
+// What closing the layer's table would lose in the map; 1 when anything (this build has no
+// themes or label settings: the cosmetic objects are what can be lost).
+int LayerLossWarnings(const MapWindowRecord *map, const LayerRecord *layer, const TableRecord *table);
+// Whether closing the table (null: every table) loses work shown in a map window.
+int MapWorkAtRisk(TableRecord *table);
+// Before a map window closes: the programs' answer, then the warning (dialog 3622).
+// 1 to close.
+int ConfirmMapWindowClose(FwObject window, MapWindowRecord *map);
+// Menu command 104: Close All with the close-all flag set (keep-open tables stay).
+int RunCloseAllCommand();
 
 // Installs the shell's prompts into ClosePromptHooks.
 void InstallClosePrompts();

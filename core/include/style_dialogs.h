@@ -1,4 +1,5 @@
-// The line (6150), fill (6170), region (3300) and symbol (3310) style dialogs.
+// The line (6150), fill (6170), region (3300) and symbol (3310) style dialogs (the text
+// style dialog 3200 shares their state record: text_style_dialog.h).
 //
 // Callers pass the style to edit, a mask of the parts the user may change and a mask of
 // the parts shown as mixed (several objects that differ); they get back whether the user
@@ -80,6 +81,8 @@ struct StyleDialogState {
   std::int32_t symbolCount;
   SymbolStyle remembered[3];
   std::uint8_t rememberedKind[3];
+  // Text style dialog: the controls the caller disables (its attribute bits).
+  std::uint32_t disabled;
 };
 bool IsStyleStateTemplate(unsigned dialogId);
 // The defaults every dialog starts from.

@@ -266,6 +266,8 @@ struct TableRecord {
   std::int32_t gridKind;
   TemporaryIndexCache *temporaryIndexes;
   std::uint8_t closing;         // a Close Table is in progress
+  // Kept open by the Close All menu command (its tables are not offered for closing).
+  std::int16_t keepOpen;
 };
 
 }  // namespace cv

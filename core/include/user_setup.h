@@ -57,6 +57,12 @@ int CopyFolderTree(const char *source, const char *destination);
 int CopyFileIfAbsent(const char *source, const char *destination);
 bool IsDotEntry(const char *name);
 
+// The workgroup an installation names: the value of the first attribute of the root
+// element of "mode.xml" in the folder (system text, cut to size - 1 bytes, never
+// trimmed). 1 when the file is there, well-formed and the value is not empty; otherwise
+// 0 and the buffer untouched.
+std::int16_t GetWorkgroupPathFromXML(const char *folder, char *buffer, std::uint32_t size);
+
 // The workgroup folder: "WorkgroupPath" and "UseWorkgroup" under the user's
 // version key. ReadWorkgroupPath sets the workgroup folder and its flags.
 void ReadWorkgroupPath();

@@ -15,6 +15,8 @@
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "help.h"
+#include "interpreter.h"
+#include "map_window.h"
 #include "message_box.h"
 #include "open_tables.h"
 #include "platform/framework/framework.h"
@@ -24,6 +26,7 @@
 #include "programs.h"
 #include "res_string.h"
 #include "row_edit.h"
+#include "statement_files.h"
 #include "table_hooks.h"
 #include "table_versions.h"
 #include "value.h"
@@ -159,7 +162,10 @@ bool ExitWorkspaceFlagsSet() {
   return flags[0] || flags[1];
 }
 
+// The maps are looked at here; layers built later (layouts, legends) report through the
+// hook.
 bool WindowWorkAtRisk(TableRecord *table) {
+  if (MapWorkAtRisk(table)) return true;
   const CloseWarningHooks &hooks = GetCloseWarningHooks();
   return hooks.windowWorkAtRisk && hooks.windowWorkAtRisk(table);
 }
@@ -179,6 +185,23 @@ int ShellAskSaveBeforeClose(TableRecord *table, int allowCancel, int activateFra
 }
 
 int WalkTablesBeforeClosing(int ask) { return CloseAllTables(ask); }
+
+// Menu command 104 is Close All; other commands go on to whatever handled them before.
+constexpr long kCloseAllCommand = 104;
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int RunMenuCommandHook(long id) {
+  if (id == kCloseAllCommand) return RunCloseAllCommand();
+  if (g_previousMenuCommand) return g_previousMenuCommand(id);
+  PostError(4, kMsgStatementNotAvailable, "run menu command", nullptr);
+  return 0;
+}
+
+// Close Window Interactive: map windows ask before work is lost; other windows close.
+int ConfirmWindowClose(FwObject window) {
+  MapWindowRecord *map = GetMapRecord(window);
+  return map ? ConfirmMapWindowClose(window, map) : 1;
+}
 
 }  // namespace
 
@@ -219,9 +242,9 @@ int AskSaveBeforeClose(TableRecord *table, int allowCancel, int activateFrame) {
   int programAnswer = NotifyTableClosing(table->name);
   if (programAnswer == 2) g_answerForAll = kChoiceSaveAll;
   if (programAnswer == 3) g_answerForAll = kChoiceDiscardAll;
-  if (programAnswer == 1 && !InsideWalk() && g_interactiveClose && !g_windowsWarned &&
-      !CheckTableWindows(table))
-    return 0;
+  // A single Close Table Interactive (the only way here outside a walk) warns about work
+  // its table's maps would lose; a walk asked once, before it began.
+  if (programAnswer == 1 && !InsideWalk() && !CheckTableWindows(table)) return 0;
   TableStorage *storage = BaseStorage(table);
   if (!storage) return 1;
   const TableEngineHooks &engine = GetTableEngineHooks();
@@ -279,8 +302,9 @@ int CloseAllTables(int ask) {
   g_continue = 1;
   g_exitGuard = 1;
   g_answerForAll = 0;
+  // Tables kept open by the Close All menu command are not offered.
   for (TableRecord *t = FirstOpenTable(0); t && g_continue == 1; t = t->next)
-    g_continue = AskSaveBeforeClose(t, 1, 1);
+    if (!(GetCloseAllFlag() && t->keepOpen)) g_continue = AskSaveBeforeClose(t, 1, 1);
   // An exit request keeps its own guard up around the walk.
   g_exitGuard = outerGuard;
   g_interactiveClose = 0;
@@ -289,9 +313,90 @@ int CloseAllTables(int ask) {
   return g_continue;
 }
 
+// ---- Work shown in map windows -----------------------------------------------------------------
+
+namespace {
+
+constexpr int kPrefCosmeticWarning = 46;
+constexpr char kWindowClosingName[] = "1_WINDOW";
+
+bool CosmeticWarningOn() {
+  unsigned char flag[2] = {1, 0};
+  GetPreference(flag, kPrefMap, kPrefCosmeticWarning, 2);
+  return flag[0] || flag[1];
+}
+
+// A layer made from another layer's table (a theme) is not what the user's tables show.
+bool IsDerivedLayer(const LayerRecord *layer) {
+  return layer && layer->table && layer->table->tableType == kTableThematic;
+}
+
+bool HasLiveRows(TableRecord *table) { return table && GetTableRowCount(table) > 0; }
+
+template <typename F>
+void ForEachMap(F f) {
+  WindowCursor cursor;
+  for (FwObject w = NextDocWindow(true, &cursor); w; w = NextDocWindow(false, &cursor)) {
+    MapWindowRecord *map = GetMapRecord(w);
+    if (map && f(w, map)) return;
+  }
+}
+
+}  // namespace
+
+int CosmeticObjectsAtRisk(const MapWindowRecord *map, const TableRecord *table) {
+  if (!map || !CosmeticWarningOn()) return 0;
+  if (table && (table->memberCount < 1 || !table->members[0])) return 0;
+  // Nothing saves cosmetic objects in this build but a workspace, so every object in the
+  // map's cosmetic table is one no file keeps.
+  if (!HasLiveRows(GetMapCosmeticTable(map))) return 0;
+  if (!table || InsideWalk()) return 1;
+  // One table closing: the objects go only when no other table keeps the map open.
+  for (int i = 0; LayerRecord *l = GetMapLayer(map, i); ++i)
+    if (l->table && l->table != table && !IsDerivedLayer(l)) return 0;
+  return 1;
+}
+
+int LayerLossWarnings(const MapWindowRecord *map, const LayerRecord *layer, const TableRecord *table) {
+  if (!map || !layer || IsDerivedLayer(layer)) return 0;
+  return CosmeticObjectsAtRisk(map, table);
+}
+
+int MapWorkAtRisk(TableRecord *table) {
+  int found = 0;
+  ForEachMap([&](FwObject, MapWindowRecord *map) {
+    if (!table) {
+      found = CosmeticObjectsAtRisk(map, nullptr);
+      return found != 0;
+    }
+    for (int i = 0; LayerRecord *l = GetMapLayer(map, i); ++i) {
+      if (l->table == table && LayerLossWarnings(map, l, table)) {
+        found = 1;
+        return true;
+      }
+    }
+    return false;
+  });
+  return found;
+}
+
+int ConfirmMapWindowClose(FwObject window, MapWindowRecord *map) {
+  if (!map) return 1;
+  if (NotifyTableClosing(kWindowClosingName) == 3) return 1;
+  // The map's own objects go with it whatever tables stay open.
+  if (!CosmeticObjectsAtRisk(map, nullptr)) return 1;
+  ActivateAppWindow(window);
+  return ConfirmWorkLoss(kMsgLayerWorkLost, kResLayerWorkCaption);
+}
+
+int RunCloseAllCommand() {
+  SetCloseAllFlag(1);
+  return RunStatementQuiet(LoadResString(kMsgCloseAllStatement), 0);
+}
+
 int CloseAll(int ask) {
   if (ask && !CloseAllTables(ask)) return 0;
-  CloseAllTables();
+  CloseAllTablesButKeptOpen();
   char empty[260] = {};
   SetPreference(empty, kPrefLastWorkspace, 0, 260);
   g_continue = 0;
@@ -302,7 +407,14 @@ void InstallClosePrompts() {
   ClosePromptHooks hooks;
   hooks.askSaveBeforeClose = ShellAskSaveBeforeClose;
   hooks.closeAll = CloseAll;
+  hooks.confirmWindowClose = ConfirmWindowClose;
   SetClosePromptHooks(hooks);
+  ProgramControlHooks control = GetProgramControlHooks();
+  if (control.runMenuCommand != RunMenuCommandHook) {
+    g_previousMenuCommand = control.runMenuCommand;
+    control.runMenuCommand = RunMenuCommandHook;
+    SetProgramControlHooks(control);
+  }
   // The exit asks through the shell's hook; the tables close after the session is saved.
   AppHooks app = GetAppHooks();
   app.closeAllTables = WalkTablesBeforeClosing;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/pref_dialog_fields.h"
+#include "app/pref_font_buttons.h"
 #include "dialog_runner.h"
 #include "help.h"
 #include "message_box.h"
@@ -21,7 +22,6 @@ namespace {
 using namespace prefs;
 
 constexpr int kSection12Size = 976;
-constexpr unsigned kMsgPrefsNotAvailable = 44011;
 constexpr int kPenNone = 1, kPenSolid = 2;
 
 struct LegendPrefs {
@@ -34,6 +34,8 @@ const CheckField kChecks[] = {{15, 968}};
 const OptionField kOptions[] = {{966, {13, 14, 0}, {0, 1, 0}, 2}};
 // Edit control, position of its 256-byte text.
 const int kTexts[][2] = {{4, 198}, {6, 454}, {8, 710}};
+// Font button, position of its 64-byte font: title, subtitle, style names.
+const int kFonts[][2] = {{5, 0}, {7, 64}, {9, 128}};
 
 PenStyle StoredBorder(const unsigned char *s) {
   StoredPen stored{};
@@ -75,6 +77,11 @@ int LegendPrefsDialogProc(FwObject dialog, FwEvent *event) {
       SetWinText(GetDlgCtl(dialog, t[0]), text);
     }
     Check(dialog, 10, rec->border.pattern != kPenNone);
+    for (const auto &f : kFonts) {
+      FontStyle font{};
+      UnpackPreferenceFont(rec->s12 + f[1], &font);
+      ShowFontButtonSample(dialog, f[0], font);
+    }
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
@@ -85,8 +92,8 @@ int LegendPrefsDialogProc(FwObject dialog, FwEvent *event) {
       break;
     case 2: CloseDialogWindow(dialog); break;
     case 5: case 7: case 9:
-      // The text style dialog is not built yet.
-      ShowMessage("%s", LoadResString(kMsgPrefsNotAvailable));
+      for (const auto &f : kFonts)
+        if (f[0] == event->param) PickSectionFont(dialog, f[0], rec->s12, f[1]);
       break;
     case 10: BorderSwitched(dialog, rec); break;
     case 11: {

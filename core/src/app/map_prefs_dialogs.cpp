@@ -15,6 +15,7 @@
 
 #include "app/paged_prefs_dialog.h"
 #include "app/pref_dialog_fields.h"
+#include "app/pref_font_buttons.h"
 #include "byte_order.h"
 #include "coordsys.h"
 #include "dialog_controls.h"
@@ -28,6 +29,7 @@
 #include "style_clause.h"
 #include "style_dialogs.h"
 #include "style_records.h"
+#include "text_style_dialog.h"
 #include "platform/framework/fw_dialogs.h"
 
 namespace cv {
@@ -37,7 +39,6 @@ namespace {
 using namespace prefs;
 
 constexpr int kSection4Size = 1136;
-constexpr unsigned kMsgPrefsNotAvailable = 44011;
 
 std::string FieldText(const unsigned char *s, int pos, int size) {
   std::string text(reinterpret_cast<const char *>(s + pos), static_cast<std::size_t>(size));
@@ -191,10 +192,19 @@ void PickStyleSetPart(StylePrefs *rec, int id) {
   if (id == 4) ok = PickRegionStyle(&styles, &changed, 0xE00038, 0);
   if (id == 5) ok = PickLineStyle(&styles.linePen, &changed, 0x4007, 0);
   if (id == 6) ok = PickSymbolStyle(&styles.symbol, &changed, 0xFF0001C1, 0);
+  if (id == 7) ok = ChooseTextStyle(&styles.font, &changed, kTextPartEvery, 0, 0);
   if (!ok) return;
   StoredStyleSet out{};
   PackStyleSet(styles, &out);
   std::memcpy(rec->s4 + 340, out.bytes, sizeof out.bytes);
+}
+
+// The text button shows the default text style of the style set.
+void ShowTextButtonSample(FwObject dialog, const StylePrefs *rec) {
+  StyleSet styles{};
+  DefaultStyleSet(&styles);
+  UnpackStyleSet(StoredSet(rec->s4), &styles);
+  ShowFontButtonSample(dialog, 7, styles.font);
 }
 
 void PickPenField(StylePrefs *rec, int pos) {
@@ -237,6 +247,7 @@ int StylePrefsDialogProc(FwObject dialog, FwEvent *event) {
     ShowTransparency(dialog, rec, true);
     Check(dialog, 18, S16(rec->s4, 1114) != 0 || IsReferenceGridActive());
     Check(dialog, 19, S16(rec->s4, 1116) != 0);
+    ShowTextButtonSample(dialog, rec);
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
@@ -254,8 +265,8 @@ int StylePrefsDialogProc(FwObject dialog, FwEvent *event) {
     case 2: CloseDialogWindow(dialog); break;
     case 4: case 5: case 6: PickStyleSetPart(rec, id); break;
     case 7:
-      // The text style dialog is not built yet.
-      ShowMessage("%s", LoadResString(kMsgPrefsNotAvailable));
+      PickStyleSetPart(rec, id);
+      ShowTextButtonSample(dialog, rec);
       break;
     case 8: PickPenField(rec, 38); break;
     case 9: PickBrushField(rec, 8, 56); break;

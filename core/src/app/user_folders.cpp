@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app.h"
+#include "charset.h"
 #include "file_kinds.h"
 #include "mbstring.h"
 #include "paths.h"
@@ -23,6 +24,7 @@
 #include "tool_registration.h"
 #include "user_setup.h"
 #include "platform/registry/registry.h"
+#include "platform/xml/first_attribute.h"
 
 namespace cv {
 
@@ -229,6 +231,22 @@ int CopyFolderTree(const char *source, const char *destination) {
   return 1;
 }
 
+std::int16_t GetWorkgroupPathFromXML(const char *folder, char *buffer, std::uint32_t size) {
+  if (!buffer || size == 0) return 0;
+  std::string path = folder ? folder : "";
+  if (!path.empty() && path.back() != '/' && path.back() != '\\' && path.back() != ':') path += '/';
+  path += "mode.xml";
+  const std::string os = Os(path.c_str());
+  struct stat st {};
+  if (os.empty() || ::stat(os.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  std::string value;
+  if (!ReadRootFirstAttributeFile(os.c_str(), &value) || value.empty()) return 0;
+  const std::string text = Utf8ToSystem(value.c_str());
+  if (text.empty()) return 0;
+  strcpyn(buffer, text.c_str(), size);
+  return 1;
+}
+
 std::int16_t SetUpUserProfile(const char *templateFolder, const char *keyPath) {
   SetWaitCursor(1);
   SetupGroup groups[kSetupGroupCount];
@@ -252,6 +270,10 @@ std::int16_t SetUpUserProfile(const char *templateFolder, const char *keyPath) {
   if (styles.copy && styles.destination[0]) CopyFolderTree((base + Text(7727)).c_str(), styles.destination);
   // The programs of the tool folders are registered with the tool table afresh.
   RegisterSetupTools();
+  // An installation that names a workgroup in its "mode.xml" makes it the user's.
+  char workgroup[260] = {};
+  if (GetWorkgroupPathFromXML(Folder(kFolderProgram).c_str(), workgroup, sizeof workgroup))
+    StoreWorkgroupPath(workgroup, 1);
   // The user's stamp is brought up to the installation's, so the set-up does not repeat.
   bool present = false;
   std::uint32_t machine = ReadStamp(kHkeyLocalMachine, keyPath, &present);

@@ -1,9 +1,12 @@
 // Everything the styles, text and symbols layer installs for the layers below it: symbol and
 // text drawing for object drawing, the curved-text record's free/copy/bounds for the object
 // code, font and symbol sizes for style entries, the face-name substitution of stored
-// fonts, and the dialogs' drawing of samples and pictures into their bitmaps.
+// fonts, the dialogs' drawing of samples and pictures into their bitmaps, and the installed
+// faces and default text style the text style dialog offers.
 #include "app.h"
 #include "fonts.h"
+#include "style_clause.h"
+#include "text_style_services.h"
 #include "guide_path.h"
 #include "object_drawing.h"
 #include "style_entries.h"
@@ -64,6 +67,11 @@ int CopyPath(const ObjectRecord *src, ObjectRecord *dst) {
 }
 int PathBounds(IntRect *out, const ObjectRecord *r) { return GetGuidePathBounds(out, r) ? 1 : 0; }
 
+bool CurrentTextStyle(FontStyle *font) {
+  *font = CurrentStyles().font;
+  return true;
+}
+
 }  // namespace
 
 void InstallRenderHooks() {
@@ -87,6 +95,12 @@ void InstallRenderHooks() {
   SetFontNameSubstitute(SubstituteFontName);
   SetTextBoxFiller(FillTextBox);
   InstallDialogSurfaceDrawing();
+
+  TextStyleServices text;
+  text.nthFontName = GetNthFontName;
+  text.substituteFontName = SubstituteFontName;
+  text.defaultTextStyle = CurrentTextStyle;
+  SetTextStyleServices(text);
 }
 
 }  // namespace cv

@@ -4,6 +4,10 @@
 // every table. The close-all flag lives here too: the menu command sets it, the Close All
 // statement clears it.
 #include "close_prompts.h"
+
+#include <string>
+#include <vector>
+
 #include "open_tables.h"
 
 namespace cv {
@@ -13,7 +17,7 @@ namespace {
 int CloseWithoutAsking(TableRecord *, int, int) { return 1; }
 
 int CloseAllWithoutAsking(int) {
-  CloseAllTables();
+  CloseAllTablesButKeptOpen();
   return 1;
 }
 
@@ -31,6 +35,18 @@ void SetClosePromptHooks(const ClosePromptHooks &hooks) {
   ClosePromptHooks &h = Prompts();
   h.askSaveBeforeClose = hooks.askSaveBeforeClose ? hooks.askSaveBeforeClose : CloseWithoutAsking;
   h.closeAll = hooks.closeAll ? hooks.closeAll : CloseAllWithoutAsking;
+  h.confirmWindowClose = hooks.confirmWindowClose;
+}
+
+int CloseAllTablesButKeptOpen() {
+  if (!GetCloseAllFlag()) return CloseAllTables();
+  // Names first: closing one table may close others (its views) with it.
+  std::vector<std::string> names;
+  for (TableRecord *t = FirstOpenTable(0); t; t = t->next)
+    if (!t->keepOpen) names.emplace_back(t->name);
+  for (const std::string &name : names)
+    if (FindTable(name.c_str())) CloseTableByName(name.c_str(), 0);
+  return 1;
 }
 
 const ClosePromptHooks &GetClosePromptHooks() { return Prompts(); }

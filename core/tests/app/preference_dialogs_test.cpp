@@ -101,6 +101,25 @@ TEST(DefaultDirectories, SlotsByKindLastForTheRunOnly) {
   EXPECT_STREQ(small, "/map");
 }
 
+// A directory field filled to its last byte gives those 256 bytes (cut to 255 and the
+// terminator), never bytes of the field after it.
+TEST(DefaultDirectories, AFullFieldNeverTakesBytesOfTheNext) {
+  Prefs prefs;
+  std::string full(256, 'd');
+  full[0] = '/';
+  ASSERT_EQ(cv::SetPreference(full.data(), cv::kPrefDirectories, 0, 256), 1);
+  char next[256] = "/next/field/";
+  ASSERT_EQ(cv::SetPreference(next, cv::kPrefDirectories, 256, 256), 1);
+  cv::ResetDefaultDirectories();
+  char dir[600];
+  std::memset(dir, 'x', sizeof dir);
+  cv::GetDefaultDirectoryOfKind(1, dir, sizeof dir);
+  EXPECT_EQ(std::string(dir), full.substr(0, 255));
+  ASSERT_EQ(cv::GetDefaultDirectoryOfKind(3, dir, sizeof dir), 1);
+  EXPECT_STREQ(dir, "/next/field/");
+  cv::ResetDefaultDirectories();
+}
+
 // --- Directories dialog --------------------------------------------------------------------------
 
 TEST(DirectoriesDialog, OkStoresTheRowsTheSearchListAndTellsTheCache) {

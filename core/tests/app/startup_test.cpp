@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app.h"
+#include "charset.h"
 #include "app/app_internal.h"
 #include "app_support.h"
 #include "byte_order.h"
@@ -291,6 +292,80 @@ TEST(UserSetup, WorkgroupFolderFromTheUsersSettings) {
   }
   cv::StoreWorkgroupPath("_Unknown", 0);
   cv::ReadWorkgroupPath();
+}
+
+// "mode.xml": the first attribute of the root element, in the order the tag writes them,
+// whatever the names; the file must be well-formed XML.
+TEST(UserSetup, TheWorkgroupOfModeXmlIsTheRootsFirstAttribute) {
+  const std::string dir = Home() + "/modexml";
+  fs::create_directories(dir);
+  const std::string latin = cv::Utf8ToSystem("/srv/\xC3\xA9quipe");
+  struct Case {
+    std::string text;
+    int found;
+    std::string value;
+  } cases[] = {
+      {"<mode path=\"/srv/wg\"/>", 1, "/srv/wg"},
+      {"<?xml version=\"1.0\"?>\n<!-- set by the installer -->\n<!DOCTYPE Workgroup>\n"
+       "<Workgroup Folder=\"/srv/share\">text</Workgroup>", 1, "/srv/share"},
+      {"<m a=\"\" b=\"/second\"/>", 0, ""},
+      {"<m>/only/text</m>", 0, ""},
+      {"<m xmlns=\"urn:wg\" a=\"/b\"/>", 1, "urn:wg"},
+      {"<m a=\"/b\" xmlns=\"urn:wg\"/>", 1, "/b"},
+      {"<m a=\"  /with blanks  \"/>", 1, "  /with blanks  "},
+      {"<m a=\"R&amp;D&#47;x&lt;\"/>", 1, "R&D/x<"},
+      {"<m a=\"/srv/\xC3\xA9quipe\"/>", 1, latin},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><m a=\"/srv/\xE9quipe\"/>", 1, latin},
+      {std::string("\xFF\xFE<\0m\0 \0a\0=\0\"\0/\0u\0\"\0/\0>\0", 24), 1, "/u"},
+      {"<m a=\"/x\">", 0, ""},                          // not closed
+      {"<m a=\"/x\"/><second/>", 0, ""},               // two roots
+      {"", 0, ""},
+      {"<!DOCTYPE m [<!ENTITY e \"/declared\">]><m a=\"&e;\"/>", 0, ""},   // not expanded
+      {"<!DOCTYPE m SYSTEM \"http://example.invalid/m.dtd\"><m a=\"/net\"/>", 1, "/net"},
+      {"<m a=\"" + std::string(300, 'p') + "\"/>", 1, std::string(259, 'p')},
+  };
+  for (const auto &c : cases) {
+    Write(dir + "/mode.xml", c.text);
+    char buffer[260];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(cv::GetWorkgroupPathFromXML(dir.c_str(), buffer, sizeof buffer), c.found) << c.text;
+    if (c.found) {
+      EXPECT_EQ(std::string(buffer), c.value) << c.text;
+    } else {
+      EXPECT_EQ(buffer[0], '#') << "the buffer stays untouched: " << c.text;
+    }
+  }
+  // The folder with or without its separator; no file, or a folder of that name: 0.
+  Write(dir + "/mode.xml", "<m a=\"/x\"/>");
+  char buffer[260] = {};
+  EXPECT_EQ(cv::GetWorkgroupPathFromXML((dir + "/").c_str(), buffer, sizeof buffer), 1);
+  fs::remove(dir + "/mode.xml");
+  EXPECT_EQ(cv::GetWorkgroupPathFromXML(dir.c_str(), buffer, sizeof buffer), 0);
+  fs::create_directories(dir + "/mode.xml");
+  EXPECT_EQ(cv::GetWorkgroupPathFromXML(dir.c_str(), buffer, sizeof buffer), 0);
+  fs::remove_all(dir);
+}
+
+// The per-user set-up stores the workgroup its installation names.
+TEST(UserSetup, TheSetUpStoresTheWorkgroupOfTheInstallation) {
+  cv::InitUserFolders();
+  const std::string program = Folder(cv::kFolderProgram);
+  const std::string install = Home() + "/install/";
+  const std::string group = Home() + "/Team Share";
+  fs::create_directories(group);
+  Write(install + "mode.xml", "<Mode Workgroup=\"" + group + "\"/>");
+  cv::StoreWorkgroupPath("_Unknown", 0);
+  cv::SetFolder(cv::kFolderProgram, install.c_str());
+  const int ok = cv::SetUpUserProfile((Home() + "/no-template").c_str(), VersionKey().c_str());
+  cv::SetFolder(cv::kFolderProgram, program.c_str());
+  ASSERT_EQ(ok, 1);
+  cv::ReadWorkgroupPath();
+  EXPECT_EQ(std::string(cv::GetWorkgroupPath()), group);
+  EXPECT_TRUE(cv::IsWorkgroupInUse());
+  EXPECT_TRUE(cv::WorkgroupFolderExists());
+  cv::StoreWorkgroupPath("_Unknown", 0);
+  cv::ReadWorkgroupPath();
+  fs::remove_all(Home() + "/install");
 }
 
 // --- Documents ----------------------------------------------------------------------------------

@@ -16,7 +16,11 @@
 #include "preference_dialogs.h"
 #include "preferences.h"
 #include "reference_grid.h"
+#include "bitmap_buttons.h"
+#include "style_clause.h"
+#include "style_dialogs.h"
 #include "style_records.h"
+#include "text_style_dialog.h"
 #include "test_support.h"
 #include "platform/framework/fw_dialogs.h"
 
@@ -269,6 +273,89 @@ TEST(LegendPrefsDialog, BorderSwitchAndTexts) {
     EXPECT_EQ(cv::RunLegendPrefsDialog(), 0);
     EXPECT_EQ(Section(cv::kPrefLegend, 976), before);
   }
+}
+
+// The font buttons of the legend dialog run the text style dialog on their own font; OK
+// of the text style dialog changes that font only, its Cancel nothing; the buttons show
+// samples of their fonts.
+std::vector<bool> g_samplesShown;
+void NoteSamples(cv::FwObject dialog, int) {
+  if (cv::GetFwDialogTemplateId(dialog) != cv::kLegendPrefsDialog) return;
+  for (int id : {5, 7, 9}) g_samplesShown.push_back(cv::FindBitmapButton(dialog, id) != nullptr);
+}
+
+cv::FontStyle LegendFont(int pos) {
+  unsigned char b[64] = {};
+  EXPECT_EQ(cv::GetPreference(b, cv::kPrefLegend, pos, 64), 1);
+  cv::FontStyle f{};
+  cv::UnpackPreferenceFont(b, &f);
+  return f;
+}
+
+TEST(LegendPrefsDialog, FontButtonsChangeTheirOwnFont) {
+  struct Case {
+    int button, pos;
+  } cases[] = {{5, 0}, {7, 64}, {9, 128}};
+  for (const auto &c : cases) {
+    Prefs p;
+    const std::vector<unsigned char> before = Section(cv::kPrefLegend, 976);
+    g_samplesShown.clear();
+    cv::SetFwDialogObservers(nullptr, NoteSamples);
+    cv::PushScriptedDialog({cv::kLegendPrefsDialog, {FwPress(c.button), FwPress(1)}});
+    cv::PushScriptedDialog({cv::kTextStyleDialogId, {FwType(5, "31"), FwPress(6), FwPress(23), FwPress(1)}});
+    EXPECT_EQ(cv::RunLegendPrefsDialog(), 1);
+    cv::SetFwDialogObservers(nullptr, nullptr);
+    EXPECT_EQ(g_samplesShown, (std::vector<bool>{true, true, true}));
+    cv::FontStyle f = LegendFont(c.pos);
+    EXPECT_EQ(f.pointSize, 31) << c.button;
+    EXPECT_EQ(f.style & cv::kFontBold, before[static_cast<std::size_t>(c.pos)] & cv::kFontBold ? 0u : 1u);
+    EXPECT_EQ(f.opaque, 1);
+    // The other fonts and the rest of the section are as they were.
+    std::vector<unsigned char> after = Section(cv::kPrefLegend, 976);
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      if (i < static_cast<std::size_t>(c.pos) || i >= static_cast<std::size_t>(c.pos + 64)) {
+        ASSERT_EQ(after[i], before[i]) << c.button << " byte " << i;
+      }
+    }
+    // Cancel in the text style dialog, then OK: nothing changes.
+    cv::PushScriptedDialog({cv::kLegendPrefsDialog, {FwPress(c.button), FwPress(1)}});
+    cv::PushScriptedDialog({cv::kTextStyleDialogId, {FwType(5, "9"), FwPress(2)}});
+    EXPECT_EQ(cv::RunLegendPrefsDialog(), 1);
+    EXPECT_EQ(Section(cv::kPrefLegend, 976), after);
+    // OK in the text style dialog, Cancel in the legend dialog: nothing stored.
+    cv::PushScriptedDialog({cv::kLegendPrefsDialog, {FwPress(c.button), FwPress(2)}});
+    cv::PushScriptedDialog({cv::kTextStyleDialogId, {FwType(5, "9"), FwPress(1)}});
+    EXPECT_EQ(cv::RunLegendPrefsDialog(), 0);
+    EXPECT_EQ(Section(cv::kPrefLegend, 976), after);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    EXPECT_EQ(cvtest::TakeShownMessages().find("not available yet"), std::string::npos);
+  }
+}
+
+// The styles dialog's text button edits the default text style of the style set; OK makes
+// it the current text style of new objects.
+TEST(StylePrefsDialog, TheTextButtonEditsTheDefaultTextStyle) {
+  Prefs p;
+  const cv::StyleSet saved = cv::CurrentStyles();
+  cv::PushScriptedDialog({cv::kStylePrefsDialog, {FwPress(7), FwPress(1)}});
+  cv::PushScriptedDialog({cv::kTextStyleDialogId, {FwType(5, "27"), FwPress(7), FwPress(1)}});
+  EXPECT_EQ(cv::RunStylePrefsDialog(), 1);
+  EXPECT_EQ(cv::CurrentStyles().font.pointSize, 27);
+  EXPECT_NE(cv::CurrentStyles().font.style & cv::kFontItalic, 0u);
+  cv::StoredStyleSet stored{};
+  ASSERT_EQ(cv::GetPreference(stored.bytes, cv::kPrefMap, 340, sizeof stored.bytes), 1);
+  cv::StyleSet read{};
+  cv::UnpackStyleSet(stored, &read);
+  EXPECT_EQ(read.font.pointSize, 27);
+  // Cancel of the preference dialog keeps what is in force.
+  cv::PushScriptedDialog({cv::kStylePrefsDialog, {FwPress(7), FwPress(2)}});
+  cv::PushScriptedDialog({cv::kTextStyleDialogId, {FwType(5, "8"), FwPress(1)}});
+  EXPECT_EQ(cv::RunStylePrefsDialog(), 0);
+  EXPECT_EQ(cv::CurrentStyles().font.pointSize, 27);
+  ASSERT_EQ(cv::GetPreference(stored.bytes, cv::kPrefMap, 340, sizeof stored.bytes), 1);
+  cv::UnpackStyleSet(stored, &read);
+  EXPECT_EQ(read.font.pointSize, 27);
+  cv::CurrentStyles() = saved;
 }
 
 // The hub's buttons reach the dialogs; the highlight opacity changed there redraws both

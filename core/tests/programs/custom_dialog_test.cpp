@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "custom_dialogs.h"
+#include "style_dialogs.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "lxx_assembler_support.h"
@@ -514,6 +515,41 @@ TEST_F(CustomDialogTest, PickersKeepStylesOfTheirKind) {
   // A brush for a pen picker is refused.
   EXPECT_EQ(ok, 0);
   EXPECT_TRUE(HasError(854)) << Errors();
+  RunStatementQuiet("Set Style Font (\"\", 0, 0, 0)", 0);
+}
+
+// The font picker runs the text style dialog on its font: OK gives the picker the edited
+// font, Cancel keeps the one it had.
+const char *kFontPicker = R"(
+proc Main
+  code 252 kw:Dialog
+           kw:Control kw:FontPicker kw:ID 253 #4 255
+           kw:Control kw:Button kw:ID 253 #5 255 kw:Title 253 "Read" 255 kw:Calling 'ReadIt
+           kw:Control kw:OKButton 254
+       248
+endproc
+proc ReadIt
+  code 252 kw:Print 253 #4 245 fn:ReadControlValue 1 #3 245 fn:StyleAttr 2 255 254
+       248
+endproc
+)";
+
+TEST_F(CustomDialogTest, TheFontPickerRunsTheTextStyleDialog) {
+  ASSERT_EQ(RunStatementQuiet("Set Style Font (\"Courier New\", 1, 14, 0)", 0), 1) << Errors();
+  struct Case {
+    int answer;
+    const char *size;
+  } cases[] = {{1, "22"}, {2, "14"}};
+  for (const auto &c : cases) {
+    // The picker is framework id 3, the button 4.
+    PushScriptedDialog(FwDialogScript{0, {FwPress(3), FwPress(4), FwPress(1)}});
+    PushScriptedDialog(FwDialogScript{kTextStyleDialogId, {FwType(5, "22"), FwPress(c.answer)}});
+    int ok = 0;
+    const std::string out = Run(kFontPicker, &ok);
+    EXPECT_EQ(ok, 1) << Errors();
+    EXPECT_NE(out.find(c.size), std::string::npos) << out;
+    EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  }
   RunStatementQuiet("Set Style Font (\"\", 0, 0, 0)", 0);
 }
 

@@ -20,6 +20,7 @@
 #include "memory_handle.h"
 #include "programs.h"
 #include "style_dialogs.h"
+#include "text_style_dialog.h"
 
 namespace cv {
 
@@ -237,7 +238,8 @@ void PickStyle(DialogControlDef &c) {
     case kCtlPenPicker: PickLineStyle(&c.styles.linePen, &changed, 7, 0); break;
     case kCtlBrushPicker: PickBrushStyle(&c.styles.brush, &changed, 56, 0); break;
     case kCtlSymbolPicker: PickSymbolStyle(&c.styles.symbol, &changed, 0xFF0001C1u, 0); break;
-    default: break;   // the text style dialog is not built: the font stays as it is
+    case kCtlFontPicker: ChooseTextStyle(&c.styles.font, nullptr, kTextPartEvery, 0, 0); break;
+    default: break;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "clause_parsers.h"
+#include "close_prompts.h"
 #include "command_info.h"
 #include "error_stack.h"
 #include "interpreter.h"
@@ -156,7 +157,6 @@ int RunCloseWindowStatement(int) {
     NextToken();
     interactive = true;
   }
-  (void)interactive;  // the questions it allows belong to the map and layout windows
   if (NotBuiltToolWindow(t.type)) {
     std::string what = std::string("Close Window ") + ToolWindowName(t.type);
     PostNotAvailable(what.c_str());
@@ -165,6 +165,11 @@ int RunCloseWindowStatement(int) {
   switch (t.type) {
     case kWinMap: case kWinBrowser: case kWinLayout: case kWinGraph: case kWinCartLegend:
     case kWin3DMap: {
+      // Interactive: the user is warned about work the window would lose and may keep it
+      // (the statement still succeeds, as Close Table Interactive does).
+      const ClosePromptHooks &prompts = GetClosePromptHooks();
+      if (interactive && prompts.confirmWindowClose && !prompts.confirmWindowClose(t.window))
+        return 1;
       EnableWindowSystemClose(t.window, 1);
       WindowEvent e{};
       e.code = kEvClose;

@@ -1,0 +1,164 @@
+// Work shown in windows that closing would lose, and the keep-open flag of Close All:
+// a map with objects drawn into its cosmetic layer warns (dialog 3622) before Close All
+// Interactive, Close Table Interactive of its last table and Close Window Interactive;
+// Cancel keeps the tables and the window, Continue goes on; the preference switches the
+// warning off; a statement window with text warns about nothing. The Close All menu
+// command leaves the tables marked keep-open open.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app.h"
+#include "byte_order.h"
+#include "close_prompts.h"
+#include "error_stack.h"
+#include "fonts.h"
+#include "interpreter.h"
+#include "lexaform_window.h"
+#include "map_window.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "preferences.h"
+#include "statement_files.h"
+#include "symbols.h"
+#include "test_support.h"
+#include "window_registry.h"
+#include "platform/framework/fw_dialogs.h"
+
+namespace {
+
+int RunLine(const std::string &statement) { return cv::RunStatementQuiet(statement.c_str(), 0); }
+
+std::string Errors() {
+  std::string out;
+  for (const auto &e : cvtest::PostedErrors()) out += std::to_string(e.id) + " " + e.arg1 + "; ";
+  return out;
+}
+
+cv::FwObject FrontMap() { return cv::GetTopWindowOfType(cv::kWinMap); }
+
+class WindowWork : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cv::InitUserFolders();
+    cv::AllocPreferences();
+    cv::SetScreenResolution(96, 96);
+    cv::InitFonts();
+    for (const char *t : {"world/countries.tab", "world/places.tab"})
+      ASSERT_EQ(RunLine("Open Table \"" + cvtest::FixturePath(t) + "\""), 1) << Errors();
+  }
+  void TearDown() override {
+    cv::ClearScriptedDialogs();
+    cv::SetCloseAllFlag(0);
+    cv::CloseAllAppWindows();
+    cv::CloseAllTables();
+    cv::FreePreferences();
+    cv::ClearErrors();
+    cvtest::TakeShownMessages();
+  }
+  // A map of countries (and places when asked) with a point drawn into its cosmetic layer.
+  void MapWithDrawnPoint(bool places = false, bool point = true) {
+    ASSERT_EQ(RunLine(std::string("Map From ") + (places ? "places, " : "") + "countries"), 1) << Errors();
+    if (point) {
+      ASSERT_EQ(RunLine("Create Point Into Window FrontWindow() (2.35, 48.85)"), 1) << Errors();
+    }
+  }
+  static void WarningAnswer(int button) {
+    cv::PushScriptedDialog({cv::kDialogWorkLoss, {cv::FwPress(button)}});
+  }
+};
+
+TEST_F(WindowWork, CloseAllWarnsAboutCosmeticObjectsFirst) {
+  struct Case {
+    bool point;
+    int preference;   // section 4 at 46
+    int button;       // 0: no warning expected
+    bool closed;
+  } cases[] = {
+      {true, 1, 2, false},    // Cancel: every table and the map stay
+      {true, 1, 4, true},     // Continue
+      {false, 1, 0, true},    // nothing drawn: nothing to warn about
+      {true, 0, 0, true},     // the warning switched off
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.point << c.preference << c.button);
+    unsigned char flag[2];
+    cv::PutU16(flag, static_cast<std::uint16_t>(c.preference));
+    ASSERT_EQ(cv::SetPreference(flag, cv::kPrefMap, 46, 2), 1);
+    MapWithDrawnPoint(false, c.point);
+    EXPECT_EQ(cv::MapWorkAtRisk(nullptr), c.point && c.preference ? 1 : 0);
+    if (c.button) WarningAnswer(c.button);
+    EXPECT_EQ(RunLine("Close All Interactive"), 1) << Errors();
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    EXPECT_EQ(cv::FindTable("countries") == nullptr, c.closed);
+    EXPECT_EQ(FrontMap() == 0, c.closed);
+    cv::CloseAllAppWindows();
+    cv::CloseAllTables();
+    for (const char *t : {"world/countries.tab", "world/places.tab"})
+      ASSERT_EQ(RunLine("Open Table \"" + cvtest::FixturePath(t) + "\""), 1) << Errors();
+  }
+}
+
+// Closing one table warns only when it is the last table that keeps the map open.
+TEST_F(WindowWork, CloseTableWarnsWhenItsMapWouldGoWithIt) {
+  MapWithDrawnPoint(true);
+  EXPECT_EQ(RunLine("Close Table countries Interactive"), 1) << Errors();   // places keeps the map
+  EXPECT_EQ(cv::FindTable("countries"), nullptr);
+  ASSERT_NE(FrontMap(), 0);
+  WarningAnswer(2);
+  EXPECT_EQ(RunLine("Close Table places Interactive"), 1) << Errors();
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_NE(cv::FindTable("places"), nullptr);
+  EXPECT_NE(FrontMap(), 0);
+  WarningAnswer(4);
+  EXPECT_EQ(RunLine("Close Table places Interactive"), 1) << Errors();
+  EXPECT_EQ(cv::FindTable("places"), nullptr);
+}
+
+TEST_F(WindowWork, CloseWindowInteractiveAsksBeforeTheDrawnObjectsGo) {
+  MapWithDrawnPoint();
+  const cv::FwObject map = FrontMap();
+  const std::string id = std::to_string(static_cast<long long>(map));
+  WarningAnswer(2);
+  EXPECT_EQ(RunLine("Close Window " + id + " Interactive"), 1) << Errors();
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_TRUE(cv::IsWindowInList(map));
+  WarningAnswer(4);
+  EXPECT_EQ(RunLine("Close Window " + id + " Interactive"), 1) << Errors();
+  EXPECT_FALSE(cv::IsWindowInList(map));
+  // Without Interactive a program closes the window without a question.
+  MapWithDrawnPoint();
+  const cv::FwObject second = FrontMap();
+  EXPECT_EQ(RunLine("Close Window " + std::to_string(static_cast<long long>(second))), 1) << Errors();
+  EXPECT_FALSE(cv::IsWindowInList(second));
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+}
+
+// The statement window's text is no work a workspace would keep: closing everything with
+// it open and full of lines asks nothing.
+TEST_F(WindowWork, TheStatementWindowWarnsAboutNothing) {
+  cv::ShowLexaformWindow(1);
+  ASSERT_NE(cv::GetLexaformWindow(), 0);
+  cv::AppendLexaformWindowText("Print 1+2");
+  EXPECT_EQ(cv::MapWorkAtRisk(nullptr), 0);
+  EXPECT_EQ(RunLine("Close All Interactive"), 1) << Errors();
+  EXPECT_EQ(cv::FindTable("countries"), nullptr);
+  cv::ShowLexaformWindow(0);
+}
+
+// The Close All menu command leaves the tables marked keep-open open; the Close All
+// statement on its own (flag clear) closes them too, and the flag is cleared after it.
+TEST_F(WindowWork, TheCloseAllMenuCommandKeepsTablesMarkedKeepOpen) {
+  cv::FindTable("places")->keepOpen = 1;
+  EXPECT_EQ(RunLine("Run Menu Command 104"), 1) << Errors();
+  EXPECT_EQ(cv::FindTable("countries"), nullptr);
+  ASSERT_NE(cv::FindTable("places"), nullptr);
+  EXPECT_EQ(cv::GetCloseAllFlag(), 0);
+  EXPECT_EQ(RunLine("Close All"), 1) << Errors();
+  EXPECT_EQ(cv::FindTable("places"), nullptr);
+  // Other menu commands still reach what handled them before.
+  cvtest::PostedErrors();
+  EXPECT_EQ(RunLine("Run Menu Command 99999"), 0);
+}
+
+}  // namespace
