@@ -44,6 +44,8 @@ enum ObjectProcessingMessage : unsigned {
   kMsgProcDisaggregateType = 1445,
   kMsgProcAllAndCollection = 1447,     // warning
   kMsgProcTargetType = 1449,
+  kMsgProcVoronoiFewPoints = 1429,
+  kMsgProcVoronoiTargets = 1750,
   kMsgProcSplitEndNode = 1494,
   kMsgProcSplitOneRow = 1495,
   kMsgProcSplitNotPline = 1496,
@@ -56,6 +58,7 @@ enum ObjectProcessingMessage : unsigned {
   kMsgProcRowRefused = 49503,          // ^0 row id, ^1 table
   kMsgProcClauseNotAllowed = 49504,    // ^0 the clause's word
   kMsgProcIntoBoth = 49505,
+  kMsgProcVoronoiFailed = 61500,      // ^0 why
 };
 
 // Aggregates of the Data clause (their keyword ids).
@@ -183,6 +186,15 @@ struct CreateObjectRequest {
 // coordinate system.
 int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *source, TableRecord *output,
                              FieldUpdateList *fields, ObjectHandle *variableResult);
+
+// Create Object As Voronoi: a region for every distinct point of the source rows (the
+// part of the plane nearer to it than to any other), cut to the data bounds of the
+// source table, or to the editing target's area when one is set. Each cell is written
+// as a new row of the output (the source when none) with the Data values of its point's
+// row (the first, when rows share a point); with variableResult, every cell goes into
+// one region in the current coordinate system. Fewer than three distinct points: 1429.
+int RunVoronoiOperation(OperationRows *source, TableRecord *output, FieldUpdateList *fields,
+                        ObjectHandle *variableResult);
 
 // Nearest and Farthest: each object of the from table (or the one given object, in the
 // system fromObjectCs) is connected with the count nearest (farthest) objects of the to

@@ -14,6 +14,7 @@
 #include "object_values.h"
 #include "open_tables.h"
 #include "queries.h"
+#include "row_edit.h"
 #include "statements/objects/object_statements_internal.h"
 #include "statements/tables/table_statements_internal.h"
 #include "token.h"
@@ -32,9 +33,8 @@ int RunCreateObjectAsStatement(int) {
   const std::uint16_t op = HasCurrentToken() ? CurrentKeyword() : 0;
   switch (op) {
     case kKwBuffer: case kKwMerge: case kKwUnion: case kKwIntersect: case kKwConvexhull:
-    case kKwEnclose:
+    case kKwEnclose: case kKwVoronoi:
       break;
-    case kKwVoronoi: PostError(4, kMsgStatementNotAvailable, "Create Object As Voronoi", nullptr); return 0;
     case kKwIsogram: PostError(4, kMsgStatementNotAvailable, "Create Object As Isogram", nullptr); return 0;
     default: ReportSyntaxError(kKwBuffer); return 0;
   }
@@ -45,6 +45,11 @@ int RunCreateObjectAsStatement(int) {
   const bool fromSelection = CompareNoCase(name, "Selection") == 0;
   TableRecord *source = FindStatementTable(name);
   if (!source) return 0;
+  // The cells are cut to the editing target's object: it must be one.
+  if (op == kKwVoronoi && HasEditTarget() && GetEditTargetCount() > 1) {
+    PostError(4, kMsgProcVoronoiTargets, nullptr, nullptr);
+    return 0;
+  }
   OperationRows rows;
   if (fromSelection) {
     if (!GetSelectedOperationRows(&rows)) {
@@ -161,7 +166,9 @@ int RunCreateObjectAsStatement(int) {
   request.width = &width;
   if (toVariable) {
     ObjectHandle made = nullptr;
-    if (!RunCreateObjectOperation(request, &rows, nullptr, &fields, &made)) return 0;
+    if (!(op == kKwVoronoi ? RunVoronoiOperation(&rows, nullptr, &fields, &made)
+                           : RunCreateObjectOperation(request, &rows, nullptr, &fields, &made)))
+      return 0;
     ObjectRecord *r = LockObject(made);
     Value v{};
     const int ok = MakeObjectValue(r, GetCurrentCoordSysIndex(), &v);
@@ -177,6 +184,7 @@ int RunCreateObjectAsStatement(int) {
     *target = v;
     return 1;
   }
+  if (op == kKwVoronoi) return RunVoronoiOperation(&rows, output, &fields, nullptr);
   return RunCreateObjectOperation(request, &rows, output, &fields, nullptr);
 }
 
