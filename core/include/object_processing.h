@@ -37,6 +37,8 @@ enum ObjectProcessingMessage : unsigned {
   kMsgProcGapArea = 1428,
   kMsgProcNothingMade = 1430,          // warning
   kMsgProcCutterNotPoly = 1431,
+  kMsgProcCutterLineType = 1443,
+  kMsgProcCutterNotJoined = 1444,
   kMsgProcEncloseType = 1433,
   kMsgProcCheckType = 1435,
   kMsgProcSnapMixed = 1438,
@@ -59,6 +61,7 @@ enum ObjectProcessingMessage : unsigned {
   kMsgProcClauseNotAllowed = 49504,    // ^0 the clause's word
   kMsgProcIntoBoth = 49505,
   kMsgProcVoronoiFailed = 61500,      // ^0 why
+  kMsgProcCutterNotMade = 61501,
 };
 
 // Aggregates of the Data clause (their keyword ids).
@@ -195,6 +198,12 @@ int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *
 // one region in the current coordinate system. Fewer than three distinct points: 1429.
 int RunVoronoiOperation(OperationRows *source, TableRecord *output, FieldUpdateList *fields,
                         ObjectHandle *variableResult);
+
+// Create Cutter: the source's lines (all must be lines, arcs or polylines), noded into
+// one line in the target's system, cut the bounds of the target rows that line meets;
+// the part of that box on one side of the line is appended to the target table and
+// selected. Target rows whose bounds the line misses leave the editing target.
+int RunCreateCutterOperation(OperationRows *source, TableRecord *target, const std::vector<std::int32_t> &targetRows);
 
 // Nearest and Farthest: each object of the from table (or the one given object, in the
 // system fromObjectCs) is connected with the count nearest (farthest) objects of the to
