@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "style_records.h"
 #include "table_record.h"
 #include "value.h"
 
@@ -92,6 +93,31 @@ struct ObjectOperationRecord {
   std::int32_t offsetType = 0;
   // Polyline split: the node, 0-based.
   std::int32_t node = 0;
+  // IsoGram: the service connection, the bands (times or distances, each with its
+  // styles) and the options the Set Connection statement carries.
+  struct Band {
+    double value = 0;
+    BrushStyle brush{};
+    PenStyle pen{};
+  };
+  std::int32_t connection = 0;
+  std::int16_t byTime = 1;
+  std::int16_t timeUnit = 1000;
+  std::int16_t distanceUnit = 0;
+  std::vector<Band> bands;
+  std::int16_t returnHoles = 0;
+  std::int16_t majorPolygonOnlyOff = 0;  // set: "off"
+  std::int16_t majorRoadsOnly = 0;
+  std::int16_t banding = 0;
+  double ambientSpeed = 0;
+  std::int16_t speedUnit = 0;  // 0..3, split by IsogramDistanceUnit / IsogramTimeUnit
+  double propagationFactor = 0;
+  std::int16_t maxOffRoadGiven = 0;
+  double maxOffRoad = 0;
+  std::int16_t maxOffRoadUnit = 0;
+  double simplificationFactor = 0;
+  std::int16_t pointsOnlyOff = 0;  // set: "off"
+  std::int32_t batchSize = 0;
 
   ObjectOperationRecord() = default;
   ObjectOperationRecord(const ObjectOperationRecord &) = delete;
@@ -99,7 +125,8 @@ struct ObjectOperationRecord {
   ~ObjectOperationRecord();
 };
 
-// Composes the record's statement into record->statement; 0 (and an empty statement)
+// Composes the record's statement into record->statement (for an IsoGram two
+// statements, a Set Connection and a Create Object As IsoGram, on two lines); 0 (and an empty statement)
 // when the Data clause cannot be made (a literal the list does not hold).
 int BuildObjectOperationStatement(ObjectOperationRecord *record);
 // The method word of the current column: the keyword once the Data clause has begun,

@@ -11,6 +11,7 @@
 #include "mbstring.h"
 #include "open_tables.h"
 #include "res_string.h"
+#include "style_clause.h"
 #include "token.h"
 #include "units.h"
 
@@ -122,6 +123,46 @@ int AppendDataAssignment(const std::string &column, ObjectOperationRecord *r) {
   return 1;
 }
 
+std::string OnOff(int on) { return KeywordText(on ? kKwOn : kKwOff); }
+
+std::string SpecialUnitWord(int unit) {
+  char word[64];
+  SpecialUnitKeyword(unit, word, sizeof word);
+  return word;
+}
+
+// The Set Connection statement of the service options, a line break, and the Create
+// Object As IsoGram statement with its bands.
+void ComposeIsogram(ObjectOperationRecord *r, const std::string &source, const std::string &target) {
+  std::string &s = r->statement;
+  s = "Set Connection " + std::to_string(r->connection) + " IsoGram Banding " + OnOff(r->banding) +
+      " MajorRoadsOnly " + OnOff(r->majorRoadsOnly) + " MaxOffRoadDistance " +
+      (r->maxOffRoadGiven ? Format("%.10g", r->maxOffRoad) : std::string("2147483647")) + " Units \"" +
+      UnitWord(r->maxOffRoadUnit) + "\" ReturnHoles " + OnOff(r->returnHoles) + " MajorPolygonOnly " +
+      OnOff(!r->majorPolygonOnlyOff) + " PointsOnly " + OnOff(!r->pointsOnlyOff) + " SimplificationFactor " +
+      Format("%.10g", r->simplificationFactor) + " Batch Size " + std::to_string(r->batchSize) + " ";
+  if (r->byTime)
+    s += "DefaultAmbientSpeed " + Format("%.10g", r->ambientSpeed) + " Units \"" +
+         UnitWord(IsogramDistanceUnit(r->speedUnit)) + "\" Per \"" + SpecialUnitWord(IsogramTimeUnit(r->speedUnit)) +
+         "\" ";
+  else
+    s += "DefaultPropagationFactor " + Format("%.10g", r->propagationFactor) + " ";
+  s += "\n";
+  s += "Create Object as IsoGram From " + source + " Into Table " + target + " Connection " +
+       std::to_string(r->connection) + " " + (r->byTime ? "Time" : "Distance");
+  bool first = true;
+  for (const ObjectOperationRecord::Band &b : r->bands) {
+    // The blank that closed the previous band's pen clause becomes the separator.
+    if (!first && !s.empty()) s.back() = ',';
+    first = false;
+    char brush[128], pen[128];
+    FormatBrushClause(b.brush, brush, sizeof brush);
+    FormatPenClause(b.pen, pen, sizeof pen);
+    s += " " + Format("%.10g", b.value) + " " + brush + pen;
+  }
+  s += "Units \"" + (r->byTime ? SpecialUnitWord(r->timeUnit) : UnitWord(r->distanceUnit)) + "\"";
+}
+
 }  // namespace
 
 ObjectOperationRecord::~ObjectOperationRecord() {
@@ -183,7 +224,8 @@ int BuildObjectOperationStatement(ObjectOperationRecord *r) {
       if (!r->noGrouping) s += " Group by Rowid";
       break;
     case kOpIsogram:
-      return 0;  // composed by the IsoGram command itself
+      ComposeIsogram(r, source, target);
+      break;
     case kOpVoronoi:
       s = "Create Object As Voronoi from " + source + " Into Table " + target;
       break;

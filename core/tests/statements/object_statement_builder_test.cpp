@@ -14,6 +14,7 @@
 #include "open_tables.h"
 #include "statement_folder_support.h"
 #include "test_support.h"
+#include "style_records.h"
 #include "value.h"
 
 namespace {
@@ -207,6 +208,61 @@ TEST_F(StatementBuilder, ComposedCombineRunsOnTheStates) {
   Do("Fetch Last From states");
   EXPECT_EQ(Print("states.name"), "The \"Basin\"");
   EXPECT_NEAR(std::strtod(Print("states.area_sqdeg").c_str(), nullptr), expected, 1e-6 * expected);
+}
+
+// IsoGram: the service options, then the bands with their styles; the service is not
+// built, so each of the two statements says so and fails.
+TEST_F(StatementBuilder, IsogramComposesTwoStatements) {
+  TableRecord *t = FindTable("t"), *s = FindTable("s");
+  ObjectOperationRecord r;
+  r.kind = kOpIsogram;
+  r.source = s;
+  r.target = t;
+  r.connection = 3;
+  r.banding = 1;
+  r.returnHoles = 1;
+  r.pointsOnlyOff = 1;
+  r.simplificationFactor = 0.5;
+  r.batchSize = 25;
+  r.ambientSpeed = 20;
+  r.speedUnit = 2;  // miles per hour
+  r.timeUnit = 1001;  // minutes
+  ObjectOperationRecord::Band band;
+  band.brush = BrushStyle{2, 0xFF0000, 0xFFFFFF, 0};
+  band.pen = PenStyle{1, 2, 0, 0};
+  band.value = 5;
+  r.bands.push_back(band);
+  band.value = 10;
+  band.brush.foreColor = 0x00FF00;
+  r.bands.push_back(band);
+  ASSERT_TRUE(BuildObjectOperationStatement(&r));
+  EXPECT_EQ(r.statement,
+            "Set Connection 3 IsoGram Banding on MajorRoadsOnly off MaxOffRoadDistance 2147483647 Units \"mi\" "
+            "ReturnHoles on MajorPolygonOnly on PointsOnly off SimplificationFactor 0.5 Batch Size 25 "
+            "DefaultAmbientSpeed 20 Units \"mi\" Per \"hr\" \n"
+            "Create Object as IsoGram From s Into Table t Connection 3 Time 5 Brush (2,16711680,16777215) "
+            "Pen (1,2,0), 10 Brush (2,65280,16777215) Pen (1,2,0) Units \"min\"");
+  // Distance bands: the propagation factor, no ambient speed.
+  r.byTime = 0;
+  r.propagationFactor = 1.25;
+  r.distanceUnit = 1;
+  r.maxOffRoadGiven = 1;
+  r.maxOffRoad = 0.5;
+  r.maxOffRoadUnit = 1;
+  r.bands.resize(1);
+  ASSERT_TRUE(BuildObjectOperationStatement(&r));
+  const std::size_t newline = r.statement.find('\n');
+  ASSERT_NE(newline, std::string::npos);
+  const std::string set = r.statement.substr(0, newline), create = r.statement.substr(newline + 1);
+  EXPECT_NE(set.find("MaxOffRoadDistance 0.5 Units \"km\""), std::string::npos) << set;
+  EXPECT_NE(set.find("DefaultPropagationFactor 1.25 "), std::string::npos) << set;
+  EXPECT_EQ(set.find("DefaultAmbientSpeed"), std::string::npos) << set;
+  EXPECT_EQ(create.substr(create.size() - 10), "Units \"km\"") << create;
+  EXPECT_NE(create.find("Connection 3 Distance 5 Brush"), std::string::npos) << create;
+  EXPECT_FALSE(Do(set));
+  EXPECT_TRUE(Posted(kMsgStatementNotAvailable));
+  EXPECT_FALSE(Do(create));
+  EXPECT_TRUE(Posted(kMsgStatementNotAvailable));
 }
 
 TEST(IsogramUnits, SpeedUnitsSplitIntoDistanceAndTime) {
