@@ -56,12 +56,13 @@ enum ObjectProcessingMessage : unsigned {
   // Our own.
   kMsgProcRowUnreadable = 49500,       // ^0 row id, ^1 table
   kMsgProcRowNotWritten = 49501,       // ^0 row id, ^1 table
-  kMsgProcRowNotDeleted = 49502,       // ^0 row id, ^1 table
+  kMsgProcRowNotDeleted = 49502,       // ^0 the row ids, ^1 table
   kMsgProcRowRefused = 49503,          // ^0 row id, ^1 table
   kMsgProcClauseNotAllowed = 49504,    // ^0 the clause's word
   kMsgProcIntoBoth = 49505,
   kMsgProcVoronoiFailed = 61500,      // ^0 why
   kMsgProcCutterNotMade = 61501,
+  kMsgProcRowsTakenBack = 61502,     // ^0 row id, ^1 table
 };
 
 // Aggregates of the Data clause (their keyword ids).
