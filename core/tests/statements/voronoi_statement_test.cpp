@@ -228,6 +228,26 @@ TEST_F(VoronoiStatement, CellsAreCutToTheEditingTarget) {
   RunStatementText("Undim tri", 0);
 }
 
+// From the selection: only the selected points make cells, each with its own row's
+// values (the rows are read through their base table; the selection's table is closed
+// when the cells become the selection).
+TEST_F(VoronoiStatement, FromTheSelection) {
+  PointTable("pts", {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {10, 10}, {50, 50}});
+  CellTable("cells", plane_);
+  ASSERT_TRUE(Do("Select * From pts Where id <= 4"));
+  ASSERT_TRUE(Do("Create Object As Voronoi From Selection Into Table cells Data seed = id, label = label"));
+  const std::vector<Cell> cells = Cells("cells");
+  ASSERT_EQ(cells.size(), 4u);
+  // The bounds are the whole table's (0..50 both ways), the bisectors x = 10, y = 10.
+  const double areas[4] = {100, 400, 1600, 400};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(cells[static_cast<std::size_t>(i)].key, i + 1);
+    EXPECT_NEAR(geom::GeomArea(cells[static_cast<std::size_t>(i)].shape), areas[i], 1e-6);
+  }
+  ASSERT_TRUE(Do("Select * From cells Where label = \"p3\" And seed = 3 Into one NoSelect"));
+  EXPECT_EQ(GetTableRowCount(FindTable("one")), 1);
+}
+
 TEST_F(VoronoiStatement, IntoVariableAndClauseErrors) {
   PointTable("pts", {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {10, 10}});
   RunStatementText("Dim v As Object", 0);

@@ -60,6 +60,9 @@ int RunCreateObjectAsStatement(int) {
     PostError(1, kMsgProcNothingMade, nullptr, nullptr);
     return 0;
   }
+  // The expressions read the rows through their base table: the selection's own table
+  // is closed when an operation replaces the selection with the rows it writes.
+  TableRecord *bind = fromSelection && rows.table ? rows.table : source;
   TableRecord *output = nullptr;
   Value *array = nullptr, *slot = nullptr;
   std::uint16_t index = 0;
@@ -102,7 +105,7 @@ int RunCreateObjectAsStatement(int) {
       FieldUpdateEntry e;
       std::uint16_t cls = 0;
       if (!ParseExpressionCode(&e.code, &cls) || !e.code) return 0;
-      void *tables[1] = {source};
+      void *tables[1] = {bind};
       if (!ResolveExpressionNames(1, tables, &e.code)) {
         ffree2(&e.code);
         return 0;
@@ -137,7 +140,7 @@ int RunCreateObjectAsStatement(int) {
     } else if (IsKeyword(kKwData)) {
       if (mixes(false)) return 0;
       NextToken();
-      if (!ParseDataItems(output ? output : source, source, &fields, 1)) return 0;
+      if (!ParseDataItems(output ? output : bind, bind, &fields, 1)) return 0;
     } else if (IsKeyword(kKwGroup)) {
       PostError(4, kMsgStatementNotAvailable, "Create Object As ... Group By", nullptr);
       return 0;
