@@ -115,7 +115,8 @@ int AppendDataAssignment(const std::string &column, ObjectOperationRecord *r) {
   if (weighted && r->structuresDiffer) r->statement += entry(v);
   else if (r->kind != kOpIsogram) r->statement += column;
   if (weighted && !r->structuresDiffer) {
-    r->statement += "," + entry(v);
+    r->statement += ',';
+    r->statement += entry(v);
     // The entry before the empty one is the area of each row's object.
     if (v == r->defaultValueIndex - 1) r->statement += "(obj,\"sq mi\")";
   }
@@ -158,9 +159,15 @@ void ComposeIsogram(ObjectOperationRecord *r, const std::string &source, const s
     char brush[128], pen[128];
     FormatBrushClause(b.brush, brush, sizeof brush);
     FormatPenClause(b.pen, pen, sizeof pen);
-    s += " " + Format("%.10g", b.value) + " " + brush + pen;
+    s += ' ';
+    s += Format("%.10g", b.value);
+    s += ' ';
+    s += brush;
+    s += pen;
   }
-  s += "Units \"" + (r->byTime ? SpecialUnitWord(r->timeUnit) : UnitWord(r->distanceUnit)) + "\"";
+  s += "Units \"";
+  s += r->byTime ? SpecialUnitWord(r->timeUnit) : UnitWord(r->distanceUnit);
+  s += '"';
 }
 
 }  // namespace
