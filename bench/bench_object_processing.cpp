@@ -1,11 +1,13 @@
 // Object processing over tables, as statements on fresh copies of the fixtures: Nearest
 // from the 177 places to the 3,230 counties; Objects Split of the states (the editing
 // target) by the 3,230 counties; the 3,230 counties merged into one region by their
-// shared nodes (Create Object As Merge).
+// shared nodes (Create Object As Merge); the Voronoi cells of 10,000 points, into a table
+// and into a variable.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -116,5 +118,55 @@ void BM_MergeCounties(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_MergeCounties)->Unit(benchmark::kSecond)->Iterations(1);
+
+// 10,000 points spread over a square of a plane system (a fixed pseudo-random sequence),
+// in a fresh table, with a table for their cells.
+bool MakePoints() {
+  fs::remove_all(Folder());
+  fs::create_directories(Folder());
+  const std::string plane = "NonEarth Units \"m\" Bounds (0, 0) (100000, 100000)";
+  if (!Run("Set CoordSys " + plane) ||
+      !Run("Create Table pts (id Integer) File \"" + (Folder() / "pts.tab").string() + "\"") ||
+      !Run("Create Map For pts CoordSys " + plane) ||
+      !Run("Create Table cells (id Integer) File \"" + (Folder() / "cells.tab").string() + "\"") ||
+      !Run("Create Map For cells CoordSys " + plane))
+    return false;
+  std::uint64_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(seed >> 11) / static_cast<double>(1ULL << 53);
+  };
+  for (int i = 1; i <= 10000; ++i) {
+    const double x = 100 + next() * 99800, y = 100 + next() * 99800;
+    if (!Run("Insert Into pts (id, obj) Values (" + std::to_string(i) + ", CreatePoint(" + std::to_string(x) + ", " +
+             std::to_string(y) + "))"))
+      return false;
+  }
+  return true;
+}
+
+void BM_Voronoi10000Points(benchmark::State &state) {
+  const bool toTable = state.range(0) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!MakePoints() || !Run("Dim cellset As Object")) {
+      state.SkipWithError("setup failed");
+      break;
+    }
+    state.ResumeTiming();
+    if (!Run(toTable ? "Create Object As Voronoi From pts Into Table cells Data id = id"
+                     : "Create Object As Voronoi From pts Into Variable cellset")) {
+      state.SkipWithError("Voronoi failed");
+      break;
+    }
+    state.PauseTiming();
+    Run("Rollback Table pts");
+    Run("Rollback Table cells");
+    Run("Undim cellset");
+    CloseAndClean();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Voronoi10000Points)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -37,6 +37,8 @@ enum ObjectProcessingMessage : unsigned {
   kMsgProcGapArea = 1428,
   kMsgProcNothingMade = 1430,          // warning
   kMsgProcCutterNotPoly = 1431,
+  kMsgProcCutterLineType = 1443,
+  kMsgProcCutterNotJoined = 1444,
   kMsgProcEncloseType = 1433,
   kMsgProcCheckType = 1435,
   kMsgProcSnapMixed = 1438,
@@ -44,6 +46,8 @@ enum ObjectProcessingMessage : unsigned {
   kMsgProcDisaggregateType = 1445,
   kMsgProcAllAndCollection = 1447,     // warning
   kMsgProcTargetType = 1449,
+  kMsgProcVoronoiFewPoints = 1429,
+  kMsgProcVoronoiTargets = 1750,
   kMsgProcSplitEndNode = 1494,
   kMsgProcSplitOneRow = 1495,
   kMsgProcSplitNotPline = 1496,
@@ -52,10 +56,13 @@ enum ObjectProcessingMessage : unsigned {
   // Our own.
   kMsgProcRowUnreadable = 49500,       // ^0 row id, ^1 table
   kMsgProcRowNotWritten = 49501,       // ^0 row id, ^1 table
-  kMsgProcRowNotDeleted = 49502,       // ^0 row id, ^1 table
+  kMsgProcRowNotDeleted = 49502,       // ^0 the row ids, ^1 table
   kMsgProcRowRefused = 49503,          // ^0 row id, ^1 table
   kMsgProcClauseNotAllowed = 49504,    // ^0 the clause's word
   kMsgProcIntoBoth = 49505,
+  kMsgProcVoronoiFailed = 61500,      // ^0 why
+  kMsgProcCutterNotMade = 61501,
+  kMsgProcRowsTakenBack = 61502,     // ^0 row id, ^1 table
 };
 
 // Aggregates of the Data clause (their keyword ids).
@@ -183,6 +190,21 @@ struct CreateObjectRequest {
 // coordinate system.
 int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *source, TableRecord *output,
                              FieldUpdateList *fields, ObjectHandle *variableResult);
+
+// Create Object As Voronoi: a region for every distinct point of the source rows (the
+// part of the plane nearer to it than to any other), cut to the data bounds of the
+// source table, or to the editing target's area when one is set. Each cell is written
+// as a new row of the output (the source when none) with the Data values of its point's
+// row (the first, when rows share a point); with variableResult, every cell goes into
+// one region in the current coordinate system. Fewer than three distinct points: 1429.
+int RunVoronoiOperation(OperationRows *source, TableRecord *output, FieldUpdateList *fields,
+                        ObjectHandle *variableResult);
+
+// Create Cutter: the source's lines (all must be lines, arcs or polylines), noded into
+// one line in the target's system, cut the bounds of the target rows that line meets;
+// the part of that box on one side of the line is appended to the target table and
+// selected. Target rows whose bounds the line misses leave the editing target.
+int RunCreateCutterOperation(OperationRows *source, TableRecord *target, const std::vector<std::int32_t> &targetRows);
 
 // Nearest and Farthest: each object of the from table (or the one given object, in the
 // system fromObjectCs) is connected with the count nearest (farthest) objects of the to

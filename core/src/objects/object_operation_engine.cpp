@@ -137,9 +137,9 @@ int WriteResultRow(TableRecord *table, const FieldUpdateList *fields, const Obje
   std::vector<ColumnAssignment> a = FieldAssignments(fields);
   std::int32_t id = 0;
   if (!CopyRows(table, a.data(), static_cast<int>(a.size()), nullptr, 0, &id) || id < 1) return 0;
+  *newRow = id;  // also when the object cannot be stored: the caller may take the row back
   if (!StoreRowObject(table, id, object, 0, nullptr, 0)) return 0;
   if (select) SelectRow(table, id, 1);
-  *newRow = id;
   return 1;
 }
 
@@ -154,16 +154,20 @@ int UpdateResultRow(TableRecord *table, std::int32_t row, const FieldUpdateList 
   return 1;
 }
 
-// Every listed row goes, even when one of them cannot: each failure is named.
+// Every listed row goes, even when one of them cannot. The failures are named together
+// in one message: the error stack keeps one entry per message, so a message per row
+// would name only the first.
 int DeleteConsumedRows(TableRecord *table, const std::vector<std::int32_t> &rows) {
-  int ok = 1;
+  std::string failed;
+  int count = 0;
   for (std::int32_t row : rows) {
-    if (!DeleteRow(table, row, 0, 0)) {
-      PostRowError(kMsgProcRowNotDeleted, row, table);
-      ok = 0;
-    }
+    if (DeleteRow(table, row, 0, 0)) continue;
+    if (++count <= 20) failed += (failed.empty() ? "" : ", ") + std::to_string(row);
   }
-  return ok;
+  if (count == 0) return 1;
+  if (count > 20) failed += ", ...";
+  PostError(4, kMsgProcRowNotDeleted, failed.c_str(), table ? table->name : "");
+  return 0;
 }
 
 namespace {
@@ -301,6 +305,7 @@ int WritePendingRows(OperationRows *source, TableRecord *out, FieldUpdateList *f
                      const TableTransform &transform) {
   int ok = 1;
   ClearSelection();
+  std::vector<std::int32_t> written;  // taken back when a later row fails
   for (PendingRow &p : *pending) {
     ClearFieldUpdateValues(fields);
     if (FetchRowById(source->table, p.sourceRow)) CompileFieldUpdates(fields, 1);
@@ -309,13 +314,18 @@ int WritePendingRows(OperationRows *source, TableRecord *out, FieldUpdateList *f
     ObjectRecord *r = LockObject(p.object);
     transform.Apply(r);
     std::int32_t id = 0;
-    const int written = WriteResultRow(out, fields, r, &id);
+    const int done = WriteResultRow(out, fields, r, &id);
     UnlockObject(p.object);
-    if (!written) {
-      PostRowError(kMsgProcRowNotWritten, p.sourceRow, source->table);
+    if (!done) {
+      // A half-written result (some pieces next to the rows they came from) would count
+      // twice: the rows this run appended are deleted again, and nothing is consumed.
+      if (id > 0) written.push_back(id);
+      PostRowError(kMsgProcRowsTakenBack, p.sourceRow, source->table);
+      DeleteConsumedRows(out, written);
       ok = 0;
       break;
     }
+    written.push_back(id);
   }
   FreePending(pending);
   if (!ok) return 0;

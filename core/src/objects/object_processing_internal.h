@@ -40,6 +40,7 @@ void PostRowError(unsigned id, std::int32_t row, const TableRecord *table);
 // cannot be read. The row becomes the table's current row.
 ObjectHandle ReadRowObject(TableRecord *table, std::int32_t row);
 // Appends a row with the list's values and the object, and selects it (unless select is 0).
+// newRow is the row appended, also when its object could not be stored (0: none).
 int WriteResultRow(TableRecord *table, const FieldUpdateList *fields, const ObjectRecord *object,
                    std::int32_t *newRow, int select = 1);
 // Writes the list's values and the object (when given) into the row, and selects it.
@@ -58,7 +59,8 @@ struct PendingRow {
 void FreePending(std::vector<PendingRow> *rows);
 // Writes the results, each with the Data values of the row it came from (the source rows
 // read through the list's expressions), then deletes the consumed rows when the results
-// went into the source's own table. The results are freed.
+// went into the source's own table. The results are freed. When a result cannot be
+// written, the rows written before it are deleted again and nothing is consumed.
 int WritePendingRows(OperationRows *source, TableRecord *out, FieldUpdateList *fields,
                      std::vector<PendingRow> *pending, const std::vector<std::int32_t> &consumed,
                      const TableTransform &transform);

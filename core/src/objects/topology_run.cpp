@@ -474,13 +474,19 @@ int SplitAreaByLine(const ObjectRecord *line, IntRect *rect, const CoordSys *cs,
   const double bx1 = std::min(dbox.x1, dbox.x2), bx2 = std::max(dbox.x1, dbox.x2);
   const double by1 = std::min(dbox.y1, dbox.y2), by2 = std::max(dbox.y1, dbox.y2);
   const DblPoint corners[5] = {{bx1, by1}, {bx2, by1}, {bx2, by2}, {bx1, by2}, {bx1, by1}};
+  // An end is carried a little past the box, so that the line crosses its side: an end
+  // computed to lie exactly on the side may land a rounding step inside it, and the line
+  // would then cut nothing.
+  const double margin = 0.01 * std::max(bx2 - bx1, by2 - by1) + 1e-9 * (std::fabs(bx1) + std::fabs(by1) + 1);
+  const DblPoint outer[5] = {{bx1 - margin, by1 - margin}, {bx2 + margin, by1 - margin}, {bx2 + margin, by2 + margin},
+                             {bx1 - margin, by2 + margin}, {bx1 - margin, by1 - margin}};
   auto extend = [&](DblPoint *end, const DblPoint &neighbour) {
     if (end->x < bx1 || end->x > bx2 || end->y < by1 || end->y > by2) return;
     const double dx = end->x - neighbour.x, dy = end->y - neighbour.y;
     DblPoint first{}, chosen{};
     bool haveFirst = false, haveChosen = false;
     for (int side = 0; side < 4; ++side) {
-      const DblPoint &a = corners[side], &b = corners[side + 1];
+      const DblPoint &a = outer[side], &b = outer[side + 1];
       const double ex = b.x - a.x, ey = b.y - a.y;
       const double den = dx * ey - dy * ex;
       if (den == 0) continue;

@@ -245,6 +245,34 @@ TEST_F(NearestStatement, AContainingAreaConnectsAtZero) {
   EXPECT_NEAR(out[0].length, 0, 1e-3);
 }
 
+// The rows written into a fresh table read back through queries over it, before and
+// after a Commit: every line of the query is the line of its base row.
+TEST_F(NearestStatement, QueriesOverAFreshIntoTableReadItsObjects) {
+  OpenCopy("world", "places");
+  OpenCopy("us", "counties");
+  ASSERT_TRUE(Do("Select * From places Where RowID Mod 40 = 1 Into someplaces NoSelect"));
+  CreateInto("near", "Earth Projection 1, 104");
+  ASSERT_TRUE(Do("Nearest 2 From Table someplaces To counties Into near Data fromrow = someplaces.RowID, "
+                 "torow = counties.RowID, label = \"x\""));
+  const std::vector<Connection> base = Connections("near", kMeasureSpherical);
+  ASSERT_EQ(base.size(), 2 * 5u);
+  for (const char *step : {"", "Commit Table near"}) {
+    if (*step) {
+      ASSERT_TRUE(Do(step));
+    }
+    ASSERT_TRUE(Do("Select fromrow, torow, label, obj From near Where label = \"x\" Into q NoSelect"));
+    const std::vector<Connection> viewed = Connections("q", kMeasureSpherical);
+    ASSERT_EQ(viewed.size(), base.size()) << step;
+    for (std::size_t i = 0; i < base.size(); ++i) {
+      EXPECT_EQ(viewed[i].from, base[i].from) << step;
+      EXPECT_EQ(viewed[i].to, base[i].to) << step;
+      EXPECT_GE(viewed[i].length, 0) << step << ": row " << i + 1 << " has no line";
+      EXPECT_NEAR(viewed[i].length, base[i].length, 1e-6 * base[i].length + 1e-6) << step;
+    }
+    Do("Close Table q");
+  }
+}
+
 TEST_F(NearestStatement, WrongClausesChangeNothing) {
   OpenCopy("world", "places");
   CreateInto("c", "Earth Projection 1, 104");

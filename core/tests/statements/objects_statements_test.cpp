@@ -351,8 +351,9 @@ TEST_F(ObjectsStatements, CreateObjectAsIntoTablesAndVariables) {
   EXPECT_TRUE(Posted(kMsgProcClauseNotAllowed));
   EXPECT_FALSE(Do("Create Object As Union From states Into Variable v Data name = \"x\""));
   EXPECT_TRUE(Posted(kMsgProcIntoBoth));
+  // The states are regions: no point to make a cell of.
   EXPECT_FALSE(Do("Create Object As Voronoi From states Into Variable v"));
-  EXPECT_TRUE(Posted(kMsgStatementNotAvailable));
+  EXPECT_TRUE(Posted(kMsgProcVoronoiFewPoints));
   RunStatementText("Undim v", 0);
 }
 

@@ -14,6 +14,7 @@
 #include "object_values.h"
 #include "open_tables.h"
 #include "queries.h"
+#include "row_edit.h"
 #include "statements/objects/object_statements_internal.h"
 #include "statements/tables/table_statements_internal.h"
 #include "token.h"
@@ -32,9 +33,8 @@ int RunCreateObjectAsStatement(int) {
   const std::uint16_t op = HasCurrentToken() ? CurrentKeyword() : 0;
   switch (op) {
     case kKwBuffer: case kKwMerge: case kKwUnion: case kKwIntersect: case kKwConvexhull:
-    case kKwEnclose:
+    case kKwEnclose: case kKwVoronoi:
       break;
-    case kKwVoronoi: PostError(4, kMsgStatementNotAvailable, "Create Object As Voronoi", nullptr); return 0;
     case kKwIsogram: PostError(4, kMsgStatementNotAvailable, "Create Object As Isogram", nullptr); return 0;
     default: ReportSyntaxError(kKwBuffer); return 0;
   }
@@ -45,6 +45,11 @@ int RunCreateObjectAsStatement(int) {
   const bool fromSelection = CompareNoCase(name, "Selection") == 0;
   TableRecord *source = FindStatementTable(name);
   if (!source) return 0;
+  // The cells are cut to the editing target's object: it must be one.
+  if (op == kKwVoronoi && HasEditTarget() && GetEditTargetCount() > 1) {
+    PostError(4, kMsgProcVoronoiTargets, nullptr, nullptr);
+    return 0;
+  }
   OperationRows rows;
   if (fromSelection) {
     if (!GetSelectedOperationRows(&rows)) {
@@ -55,6 +60,9 @@ int RunCreateObjectAsStatement(int) {
     PostError(1, kMsgProcNothingMade, nullptr, nullptr);
     return 0;
   }
+  // The expressions read the rows through their base table: the selection's own table
+  // is closed when an operation replaces the selection with the rows it writes.
+  TableRecord *bind = fromSelection && rows.table ? rows.table : source;
   TableRecord *output = nullptr;
   Value *array = nullptr, *slot = nullptr;
   std::uint16_t index = 0;
@@ -97,7 +105,7 @@ int RunCreateObjectAsStatement(int) {
       FieldUpdateEntry e;
       std::uint16_t cls = 0;
       if (!ParseExpressionCode(&e.code, &cls) || !e.code) return 0;
-      void *tables[1] = {source};
+      void *tables[1] = {bind};
       if (!ResolveExpressionNames(1, tables, &e.code)) {
         ffree2(&e.code);
         return 0;
@@ -132,7 +140,7 @@ int RunCreateObjectAsStatement(int) {
     } else if (IsKeyword(kKwData)) {
       if (mixes(false)) return 0;
       NextToken();
-      if (!ParseDataItems(output ? output : source, source, &fields, 1)) return 0;
+      if (!ParseDataItems(output ? output : bind, bind, &fields, 1)) return 0;
     } else if (IsKeyword(kKwGroup)) {
       PostError(4, kMsgStatementNotAvailable, "Create Object As ... Group By", nullptr);
       return 0;
@@ -161,7 +169,9 @@ int RunCreateObjectAsStatement(int) {
   request.width = &width;
   if (toVariable) {
     ObjectHandle made = nullptr;
-    if (!RunCreateObjectOperation(request, &rows, nullptr, &fields, &made)) return 0;
+    if (!(op == kKwVoronoi ? RunVoronoiOperation(&rows, nullptr, &fields, &made)
+                           : RunCreateObjectOperation(request, &rows, nullptr, &fields, &made)))
+      return 0;
     ObjectRecord *r = LockObject(made);
     Value v{};
     const int ok = MakeObjectValue(r, GetCurrentCoordSysIndex(), &v);
@@ -177,6 +187,7 @@ int RunCreateObjectAsStatement(int) {
     *target = v;
     return 1;
   }
+  if (op == kKwVoronoi) return RunVoronoiOperation(&rows, output, &fields, nullptr);
   return RunCreateObjectOperation(request, &rows, output, &fields, nullptr);
 }
 

@@ -13,6 +13,7 @@ int RunSetNodeStatement(int);
 int RunAlterObjectStatement(int);
 void InstallObjectStatements();
 int RunCreateObjectAsStatement(int);
+int RunCreateCutterStatement(int);
 int RunCreateStylesStatement(int);
 // The entries of a Data clause after the keyword: the columns are those of writeTable,
 // the expressions read the rows of bindTable; aggregatesAllowed 0 takes only Proportion

@@ -312,6 +312,30 @@ int RunObjectsCut(unsigned keyword) {
   return RunRowTopologyOperation(&cutters, &targets, &fields, keyword);
 }
 
+// Create Cutter [Into Target]: the selected lines make a cutter region in the editing
+// target's table.
+int RunCreateCutter() {
+  NextToken();  // past "cutter"
+  while (IsKeyword(kKwInto))
+    if (IntoTarget() < 0) return 0;  // the target's table is the only place it goes
+  TableRecord *target = GetEditTargetTableId();
+  if (!target || !GetEditTargetRows() || GetEditTargetCount() == 0) {
+    PostError(4, kMsgProcNoTarget, nullptr, nullptr);
+    return 0;
+  }
+  OperationRows lines;
+  if (!GetSelectedOperationRows(&lines)) {
+    PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
+    return 0;
+  }
+  std::vector<std::int32_t> targets;
+  RowIdCursor c{};
+  for (std::int32_t id = RowIdListNext(GetEditTargetRows(), 1, &c); id > 0;
+       id = RowIdListNext(GetEditTargetRows(), 0, &c))
+    targets.push_back(id);
+  return RunCreateCutterOperation(&lines, target, targets);
+}
+
 // ---- Check and Clean ------------------------------------------------------------------------------
 
 // "Gap" area [Units u]: the area must be greater than 0.
@@ -572,9 +596,12 @@ int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateL
   }
 }
 
+int RunCreateCutterStatement(int) { return RunCreateCutter(); }
+
 void InstallObjectsStatements() {
   RegisterStatementHandler(kDispatchMain, kKwObjects, DispatchObjectsStatement);
   RegisterStatementHandler(kDispatchCreate, kKwObject, RunCreateObjectAsStatement);
+  RegisterStatementHandler(kDispatchCreate, kKwCutter, RunCreateCutterStatement);
   RegisterStatementHandler(kDispatchMain, kKwNearest, RunNearestStatement);
   RegisterStatementHandler(kDispatchMain, kKwFarthest, RunNearestStatement);
 }

@@ -1,0 +1,126 @@
+// Create Cutter as a user runs it in a plane system: squares as the editing target, a
+// line selected; the cutter is the part of the reached squares' box on one side of the
+// line (areas exact), the squares the line misses leave the target, and Objects Split
+// with the cutter halves the square. Then the errors, which leave the table as it was.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "interpreter.h"
+#include "object_processing.h"
+#include "open_tables.h"
+#include "row_edit.h"
+#include "statement_folder_support.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace cv;
+
+class CreateCutter : public cvtest::StatementFolderTest {
+ protected:
+  CreateCutter() : StatementFolderTest("cutter") {}
+  void SetUp() override {
+    StatementFolderTest::SetUp();
+    ASSERT_TRUE(Do("Set CoordSys " + plane_));
+    ASSERT_TRUE(Do("Dim o As Object"));
+    // Squares 1 and 2 side by side, 3 far away.
+    Table("sq");
+    const char *rects[] = {"(0, 0) (10, 10)", "(20, 0) (30, 10)", "(50, 50) (60, 60)"};
+    int id = 0;
+    for (const char *r : rects) {
+      ASSERT_TRUE(Do(std::string("Create Rect Into Variable o ") + r));
+      ASSERT_TRUE(Do("Insert Into sq (id, obj) Values (" + std::to_string(++id) + ", o)"));
+    }
+    Table("lines");
+  }
+  void TearDown() override {
+    RunStatementText("Set Target Off", 0);
+    RunStatementText("Undim o", 0);
+    StatementFolderTest::TearDown();
+  }
+  void Table(const std::string &name) {
+    ASSERT_TRUE(Do("Create Table " + name + " (id Integer) File \"" + dir_ + "/" + name + ".tab\""));
+    ASSERT_TRUE(Do("Create Map For " + name + " CoordSys " + plane_));
+  }
+  std::string Print(const std::string &expression) {
+    PrintedLines().clear();
+    RunStatementText(("Print " + expression).c_str(), 0);
+    return PrintedLines().empty() ? std::string() : PrintedLines().back();
+  }
+  double Number(const std::string &expression) { return std::strtod(Print(expression).c_str(), nullptr); }
+  const std::string plane_ = "NonEarth Units \"m\" Bounds (-100, -100) (100, 100)";
+};
+
+TEST_F(CreateCutter, CutsTheBoxOfTheTargetsTheLineReaches) {
+  struct Case {
+    const char *line;
+    double area;       // of the cutter
+    int targetsLeft;   // rows still in the editing target
+  } cases[] = {
+      // Wholly inside square 1: carried out to its sides, half of it.
+      {"CreateLine(5, 2, 5, 8)", 50, 1},
+      // Slanted: the left part of the square is a trapezoid of the same area.
+      {"CreateLine(4, 2, 6, 8)", 50, 1},
+      // Reaching past the square: the box grows by the line's own bounds (10 x 20).
+      {"CreateLine(5, -5, 5, 15)", 100, 1},
+      // Across squares 1 and 2: their common box with the line's bounds (32 x 10) cut
+      // at y = 5.
+      {"CreateLine(-1, 5, 31, 5)", 160, 2},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    ASSERT_TRUE(Do("Insert Into lines (id, obj) Values (" + std::to_string(++n) + ", " + c.line + ")"));
+    ASSERT_TRUE(Do("Select * From sq Where id > 0"));
+    ASSERT_TRUE(Do("Set Target On"));
+    ASSERT_TRUE(Do("Select * From lines Where id = " + std::to_string(n)));
+    const std::int32_t before = GetTableRowCount(FindTable("sq"));
+    ASSERT_TRUE(Do("Create Cutter")) << c.line;
+    EXPECT_EQ(GetTableRowCount(FindTable("sq")), before + 1) << c.line;
+    // The cutter is the selection, in the target's table.
+    EXPECT_EQ(Print("SelectionInfo(1)"), "sq") << c.line;
+    EXPECT_EQ(Number("SelectionInfo(3)"), 1) << c.line;
+    Do("Fetch Last From sq");
+    const double area = Number("Area(sq.obj, \"sq m\")");
+    EXPECT_NEAR(area, c.area, 1e-3) << c.line;
+    EXPECT_EQ(GetEditTargetCount(), c.targetsLeft) << c.line;
+    // The cutter row goes again for the next case.
+    Do("Delete From sq Where id = 0");
+  }
+}
+
+TEST_F(CreateCutter, SplitByTheCutterHalvesTheSquare) {
+  ASSERT_TRUE(Do("Insert Into lines (id, obj) Values (1, CreateLine(5, 2, 5, 8))"));
+  ASSERT_TRUE(Do("Select * From sq"));
+  ASSERT_TRUE(Do("Set Target On"));
+  ASSERT_TRUE(Do("Select * From lines"));
+  ASSERT_TRUE(Do("Create Cutter Into Target"));
+  ASSERT_TRUE(Do("Objects Split Data id = id"));
+  ASSERT_TRUE(Do("Select Area(obj, \"sq m\") From sq Where id = 1 Order By 1 Into halves NoSelect"));
+  ASSERT_EQ(GetTableRowCount(FindTable("halves")), 2);
+  Do("Fetch First From halves");
+  EXPECT_NEAR(Number("halves.col1"), 50, 1e-3);
+  Do("Fetch Next From halves");
+  EXPECT_NEAR(Number("halves.col1"), 50, 1e-3);
+}
+
+TEST_F(CreateCutter, WrongUsesChangeNothing) {
+  ASSERT_TRUE(Do("Insert Into lines (id, obj) Values (1, CreateLine(5, 2, 5, 8))"));
+  ASSERT_TRUE(Do("Select * From lines"));
+  EXPECT_FALSE(Do("Create Cutter"));  // no target
+  EXPECT_TRUE(Posted(kMsgProcNoTarget));
+  ASSERT_TRUE(Do("Select * From sq"));
+  ASSERT_TRUE(Do("Set Target On"));
+  // A square is no cutter line.
+  ASSERT_TRUE(Do("Select * From sq Where id = 3"));
+  EXPECT_FALSE(Do("Create Cutter"));
+  EXPECT_TRUE(Posted(kMsgProcCutterLineType));
+  EXPECT_FALSE(Do("Create Cutter Into Table lines"));
+  EXPECT_EQ(GetTableRowCount(FindTable("sq")), 3);
+  EXPECT_EQ(GetEditTargetCount(), 3);
+}
+
+}  // namespace

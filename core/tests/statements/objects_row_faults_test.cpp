@@ -1,0 +1,141 @@
+// Rows that cannot take part in a cutting operation, and deletions that fail: a target
+// the overlay refuses (Oregon's ring touches itself along an edge) ends the run with an
+// error naming the row, and nothing is written, not even the pieces of the other
+// targets; the deletion of the rows consumed goes on past a row it cannot delete,
+// naming it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "interpreter.h"
+#include "object_processing.h"
+#include "objects/object_processing_internal.h"
+#include "open_tables.h"
+#include "row_edit.h"
+#include "row_fetch.h"
+#include "statement_folder_support.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace cv;
+
+class ObjectsRowFaults : public cvtest::StatementFolderTest {
+ protected:
+  ObjectsRowFaults() : StatementFolderTest("rowfaults") {}
+  std::string Print(const std::string &expression) {
+    PrintedLines().clear();
+    RunStatementText(("Print " + expression).c_str(), 0);
+    return PrintedLines().empty() ? std::string() : PrintedLines().back();
+  }
+  double Number(const std::string &expression) { return std::strtod(Print(expression).c_str(), nullptr); }
+  // Every error text on the stack, one after the other.
+  static std::string ErrorTexts() {
+    std::string all;
+    char buffer[512];
+    for (int restart = 1; FetchErrorText(restart, buffer, sizeof buffer); restart = 0) all += std::string(buffer) + "\n";
+    return all;
+  }
+  double StateArea(const std::string &name) {
+    Do("Select Area(obj, \"sq km\") From states Where name = \"" + name + "\" Into a NoSelect");
+    Do("Fetch First From a");
+    const double v = Number("a.col1");
+    Do("Close Table a");
+    return v;
+  }
+};
+
+TEST_F(ObjectsRowFaults, ARefusedTargetIsNamedAndNothingIsWritten) {
+  OpenCopy("us", "states");
+  OpenCopy("us", "counties");
+  std::string oregon;
+  for (int r = 1; r <= GetTableRowCount(FindTable("states")) && oregon.empty(); ++r) {
+    Do("Fetch Rec " + std::to_string(r) + " From states");
+    if (Print("states.name") == "Oregon") oregon = "row " + std::to_string(r) + " of states";
+  }
+  ASSERT_FALSE(oregon.empty());
+  const std::int32_t rows = GetTableRowCount(FindTable("states"));
+  const double georgia = StateArea("Georgia");
+  // Georgia can be cut: its pieces are not written either when Oregon is refused.
+  ASSERT_TRUE(Do("Select * From states Where name = \"Georgia\" Or name = \"Oregon\""));
+  ASSERT_TRUE(Do("Set Target On"));
+  ASSERT_TRUE(Do("Select * From counties Where state_fips = 13 Or state_fips = 41"));
+  EXPECT_FALSE(Do("Objects Split Data name = name"));
+  EXPECT_TRUE(Posted(kMsgProcRowRefused));
+  const std::string errors = ErrorTexts();
+  EXPECT_NE(errors.find(oregon), std::string::npos) << errors;
+  EXPECT_EQ(GetTableRowCount(FindTable("states")), rows);
+  EXPECT_NEAR(StateArea("Georgia"), georgia, 1e-9 * georgia);
+  EXPECT_EQ(GetEditTargetCount(), 2);
+  // Without Oregon the same run goes through.
+  ASSERT_TRUE(Do("Select * From states Where name = \"Georgia\""));
+  ASSERT_TRUE(Do("Set Target On"));
+  ASSERT_TRUE(Do("Select * From counties Where state_fips = 13"));
+  EXPECT_TRUE(Do("Objects Split Data name = name"));
+  EXPECT_GT(GetTableRowCount(FindTable("states")), rows);
+  Do("Set Target Off");
+}
+
+// A piece that cannot be written (its Proportion overflows the Integer column) after
+// others were: the pieces written are taken back, the target stays, the error names it.
+TEST_F(ObjectsRowFaults, AFailedWriteTakesBackTheRowsOfTheRun) {
+  OpenCopy("us", "states");
+  OpenCopy("us", "counties");
+  auto split = [this](const std::string &data) {
+    EXPECT_TRUE(Do("Select * From states Where name = \"Georgia\""));
+    EXPECT_TRUE(Do("Set Target On"));
+    EXPECT_TRUE(Do("Select * From counties Where state_fips = 13"));
+    return Do("Objects Split Data " + data);
+  };
+  // The pieces' shares of Georgia, in the order they are written.
+  const std::int32_t rows = GetTableRowCount(FindTable("states"));
+  ASSERT_TRUE(split("name = name, area_sqdeg = Proportion(1)"));
+  std::vector<double> shares;
+  for (std::int32_t r = rows + 1; r <= GetTableRowCount(FindTable("states")); ++r) {
+    Do("Fetch Rec " + std::to_string(r) + " From states");
+    if (Print("states.name") == "Georgia") shares.push_back(Number("states.area_sqdeg"));
+  }
+  ASSERT_GT(shares.size(), 100u);
+  double largest = 0;
+  for (double v : shares) largest = std::max(largest, v);
+  ASSERT_GT(largest, 1.2 * shares[0]);
+  ASSERT_TRUE(Do("Rollback Table states"));
+  // The first piece fits an Integer, the largest does not.
+  const double k = 2.0e9 / shares[0];
+  auto live = [this] {
+    Do("Select Count(*) From states Into n NoSelect");
+    Do("Fetch First From n");
+    const double v = Number("n.col1");
+    Do("Close Table n");
+    return v;
+  };
+  const double count = live();
+  EXPECT_FALSE(split("name = name, fips = Proportion(" + std::to_string(k) + ")"));
+  EXPECT_TRUE(Posted(kMsgProcRowsTakenBack));
+  ASSERT_TRUE(Do("Select * From states Where name = \"Georgia\" Into g NoSelect"));
+  EXPECT_EQ(GetTableRowCount(FindTable("g")), 1);
+  Do("Close Table g");
+  EXPECT_EQ(live(), count);
+  Do("Set Target Off");
+}
+
+// The rows consumed are deleted one by one: a row that cannot be deleted is named and
+// the rows after it are still tried (here every delete fails: the table is read-only).
+TEST_F(ObjectsRowFaults, TheDeletionPassGoesPastAFailedDelete) {
+  OpenCopy("us", "states");
+  Do("Close Table states");
+  ASSERT_TRUE(Do("Open Table \"" + dir_ + "/states.tab\" ReadOnly"));
+  TableRecord *t = FindTable("states");
+  ASSERT_NE(t, nullptr);
+  ClearErrors();
+  EXPECT_FALSE(DeleteConsumedRows(t, {2, 3, 5}));
+  EXPECT_TRUE(HasError(kMsgProcRowNotDeleted));
+  const std::string errors = ErrorTexts();
+  EXPECT_NE(errors.find("of states could not be deleted: 2, 3, 5."), std::string::npos) << errors;
+}
+
+}  // namespace
