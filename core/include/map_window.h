@@ -208,6 +208,27 @@ void RemoveMapLayer(FwObject window, LayerRecord *layer);
 // The cosmetic table is closed elsewhere: the layer forgets it.
 void ForgetCosmeticTable(MapWindowRecord *map, const TableRecord *table);
 
+// Menu commands of a map window.
+enum MapCommand : int {
+  kMapCommandSaveCosmetic = 809,
+  kMapCommandClearCosmetic = 810,
+};
+// Whether the cosmetic layer holds objects (rows not deleted).
+bool MapHasCosmeticObjects(const MapWindowRecord *map);
+// Saves the cosmetic objects into a table chosen in the save dialog (an open table that
+// takes objects, or a new table in the map's system, added to the map unless the user
+// says otherwise); the cosmetic layer is then empty. 509 is shown when there is nothing
+// to save. 1 when saved; a failed copy keeps every cosmetic object.
+int SaveCosmeticObjects(FwObject window, MapWindowRecord *map, int flag);
+// Discards the cosmetic objects after the user agreed ("Discard"/"Cancel"). 1 when done.
+int ClearCosmeticObjects(FwObject window, MapWindowRecord *map);
+// Carries out a menu command for the map: the command's result, or -1 for a command the
+// map does not take (it goes on to the main command switch).
+int HandleMapCommand(FwObject window, int command, MapWindowRecord *map);
+struct WindowEvent;
+int HandleMapCommandEvent(FwObject window, WindowEvent *event, MapWindowRecord *map);
+void InstallMapCommands();
+
 // ---- HotLinks ------------------------------------------------------------------------------
 int GetLayerHotlinkCount(const LayerRecord *layer);
 // The HotLink at a 0-based index; null past the last.

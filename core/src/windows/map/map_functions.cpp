@@ -25,6 +25,7 @@ void InstallMapWindowRecord();
 void InstallMapNotifications();
 void InstallMapPointer();
 void InstallMapTextFunctions();
+void InstallMapCommands();
 
 namespace {
 
@@ -399,6 +400,7 @@ void InstallMapWindow() {
   InstallMapNotifications();
   InstallMapPointer();
   InstallMapTextFunctions();
+  InstallMapCommands();
   ClauseHooks clauses = GetClauseHooks();
   clauses.layerName = LayerNameOf;
   clauses.windowCoordSys = MapCoordSysOf;
