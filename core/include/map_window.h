@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "coordsys.h"
 #include "linked_list.h"
@@ -228,6 +229,13 @@ int HandleMapCommand(FwObject window, int command, MapWindowRecord *map);
 struct WindowEvent;
 int HandleMapCommandEvent(FwObject window, WindowEvent *event, MapWindowRecord *map);
 void InstallMapCommands();
+
+// Map coordinates (before the affine part) into the coordinate system in force.
+void MapToCurrent(const MapWindowRecord *map, const DblPoint *in, DblPoint *out, int n);
+// The Lexaform statements that make a copy of the map window (Map From at its place,
+// Set Map with its system, view and units, one Set Map Layer per layer), one statement a
+// line. 1 when written.
+int MapWindowStatementsText(FwObject window, MapWindowRecord *map, std::string *out);
 
 // ---- HotLinks ------------------------------------------------------------------------------
 int GetLayerHotlinkCount(const LayerRecord *layer);

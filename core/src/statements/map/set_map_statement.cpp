@@ -34,6 +34,7 @@ constexpr unsigned kMsgOutOfRange = 644;
 constexpr unsigned kMsgNoClipObject = 655;
 constexpr unsigned kMsgBadMoveNodes = 766;
 constexpr unsigned kMsgClipObjectUnsuitable = 656;
+constexpr unsigned kMsgBadContainerZoom = 59504;
 
 void PostNotAvailable(const char *what) { PostError(4, kMsgStatementNotAvailable, what, nullptr); }
 
@@ -184,6 +185,8 @@ struct SetMapValues {
   std::int16_t distanceUnit = 0, areaUnit = 0, xyUnit = 0, method = 0;
   double north = 0, east = 0;  // miles
   std::uint8_t resizeMode = 1;
+  bool hasContainerZoom = false;
+  double containerZoom = 0;  // the display scale factor; 1 is kept as 0 (none)
 };
 
 int ParseOrder(long window, int type, MapWindowRecord *map, int *changed) {
@@ -443,9 +446,17 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
         map->moveNodesSet = 1;
       }
     } else if (IsKeyword(kKwContainer)) {
-      std::string what = std::string("Set Map ... ") + TokenBuffer();
-      PostNotAvailable(what.c_str());
-      return 0;
+      NextToken();
+      if (!ExpectKeyword(kKwZoom)) return 0;
+      double factor = 0;
+      if (!ParseDoubleClause(&factor)) return 0;
+      // A scale factor below 0 (or not a number) would turn the picture inside out.
+      if (!(factor >= 0) || !std::isfinite(factor)) {
+        PostError(4, kMsgBadContainerZoom, nullptr, nullptr);
+        return 0;
+      }
+      v->containerZoom = factor == 1 ? 0 : factor;
+      v->hasContainerZoom = true;
     } else {
       return 1;
     }
@@ -513,6 +524,10 @@ int ApplySetMapValues(FwObject window, MapWindowRecord *map, const SetMapValues 
   if (v.preserve) map->resizeMode = v.resizeMode;
   if (v.reprojection >= 0) map->rasterReprojection = static_cast<std::uint8_t>(v.reprojection);
   if (v.resampling >= 0) map->rasterResampling = static_cast<std::uint8_t>(v.resampling);
+  if (v.hasContainerZoom && v.containerZoom != map->displayScaleFactor) {
+    map->displayScaleFactor = v.containerZoom;
+    changed = 1;
+  }
   return changed ? 2 : 1;
 }
 

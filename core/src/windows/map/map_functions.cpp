@@ -249,6 +249,8 @@ int EvalSearchInfo(Value **top, const BuiltinFunctionRow *row) {
 }
 
 // A point of the map's coordinates (before its affine part) in the current coordinate system.
+}  // namespace
+
 void MapToCurrent(const MapWindowRecord *map, const DblPoint *in, DblPoint *out, int n) {
   CoordSys current;
   if (!GetCurrentCoordSys(&current) || CoordSysEqualWithAffine(&current, &map->cs, 0)) {
@@ -262,6 +264,8 @@ void MapToCurrent(const MapWindowRecord *map, const DblPoint *in, DblPoint *out,
     GeographicToCoordsDatum(&g, &out[i], &current, 1, &datum);
   }
 }
+
+namespace {
 
 // The map's system without its display part, centred on its view (what CoordSys clauses
 // and the projection file know).
@@ -365,8 +369,13 @@ int EvalMapWindowInfo(Value **top, const BuiltinFunctionRow *row) {
     }
     case 26: return StoreText(slot, map->rasterResampling ? "nearestneighbor" : "cubicconvolution");
     case 24: return StoreText(slot, IsMapClippingOn(map) ? "on" : "off");
+    case 27: {
+      // The statements that make a copy of the window.
+      std::string statements;
+      if (!MapWindowStatementsText(map->window, map, &statements)) statements.clear();
+      return StoreText(slot, statements.c_str());
+    }
     default: {
-      // 27, the workspace text: the workspace writer is not built.
       std::string what = std::string(row->name) + "(..., " + std::to_string(code) + ")";
       PostError(4, kMsgFunctionNotAvailable, what.c_str(), nullptr);
       return 0;
