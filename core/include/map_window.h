@@ -213,6 +213,8 @@ void ForgetCosmeticTable(MapWindowRecord *map, const TableRecord *table);
 enum MapCommand : int {
   kMapCommandSaveCosmetic = 809,
   kMapCommandClearCosmetic = 810,
+  kMapCommandOptions = 802,
+  kMapCommandOptionsAlt = 808,
 };
 // Whether the cosmetic layer holds objects (rows not deleted).
 bool MapHasCosmeticObjects(const MapWindowRecord *map);
@@ -229,9 +231,15 @@ int HandleMapCommand(FwObject window, int command, MapWindowRecord *map);
 struct WindowEvent;
 int HandleMapCommandEvent(FwObject window, WindowEvent *event, MapWindowRecord *map);
 void InstallMapCommands();
+// The Map Options dialog: on OK the Set Map / Set Window statements for what changed are
+// run as typed statements; Cancel and an unchanged OK run nothing. 0 when a statement failed.
+int MapOptionsDialog(FwObject window, MapWindowRecord *map);
 
 // Map coordinates (before the affine part) into the coordinate system in force.
 void MapToCurrent(const MapWindowRecord *map, const DblPoint *in, DblPoint *out, int n);
+// The map's system without its display part (what CoordSys clauses and the projection
+// file know).
+void MapCoordSysForText(const MapWindowRecord *map, CoordSys *cs);
 // The Lexaform statements that make a copy of the map window (Map From at its place,
 // Set Map with its system, view and units, one Set Map Layer per layer), one statement a
 // line. 1 when written.

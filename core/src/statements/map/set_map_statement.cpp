@@ -185,6 +185,7 @@ struct SetMapValues {
   std::int16_t distanceUnit = 0, areaUnit = 0, xyUnit = 0, method = 0;
   double north = 0, east = 0;  // miles
   std::uint8_t resizeMode = 1;
+  int statusDisplay = -1, coordDisplay = -1;  // -1: not given
   bool hasContainerZoom = false;
   double containerZoom = 0;  // the display scale factor; 1 is kept as 0 (none)
 };
@@ -324,7 +325,11 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
       if (!ApplyLayerClauses(layer, changed)) return 0;
     } else if (IsKeyword(kKwDisplay)) {
       NextToken();
-      if (IsKeyword(kKwScale) || IsKeyword(kKwZoom) || IsKeyword(kKwPosition)) NextToken();
+      const int mode = IsKeyword(kKwScale) ? 0 : IsKeyword(kKwZoom) ? 1 : IsKeyword(kKwPosition) ? 2 : -1;
+      if (mode >= 0) {
+        NextToken();
+        v->statusDisplay = mode;
+      }
     } else if (IsKeyword(kKwOrder)) {
       NextToken();
       if (!ParseOrder(window, type, map, changed)) return 0;
@@ -336,6 +341,20 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
       NextToken();
       if (!ParseUnitsClause(-1, &v->xyUnit)) return 0;
       v->xyUnits = true;
+      if (IsKeyword(kKwDisplay)) {
+        // The coordinate display: Decimal On, Decimal Off (degrees, minutes, seconds) or Grid.
+        NextToken();
+        if (IsKeyword(kKwDecimal)) {
+          NextToken();
+          v->coordDisplay = ParseOnOff(1) ? 0 : 1;
+        } else if (IsKeyword(kKwGrid)) {
+          NextToken();
+          v->coordDisplay = 2;
+        } else {
+          PostError(4, kMsgBadDisplayWord, TokenBuffer(), nullptr);
+          return 0;
+        }
+      }
     } else if (IsKeyword(kKwPan)) {
       NextToken();
       double d = 0;
@@ -522,6 +541,8 @@ int ApplySetMapValues(FwObject window, MapWindowRecord *map, const SetMapValues 
   if (v.areaUnits) map->areaFormat.unit = static_cast<std::uint16_t>(v.areaUnit);
   if (v.xyUnits) map->coordFormat.unit = static_cast<std::uint16_t>(v.xyUnit);
   if (v.preserve) map->resizeMode = v.resizeMode;
+  if (v.statusDisplay >= 0) map->statusDisplay = static_cast<std::uint8_t>(v.statusDisplay);
+  if (v.coordDisplay >= 0) map->coordFormat.displayMode = static_cast<std::uint8_t>(v.coordDisplay);
   if (v.reprojection >= 0) map->rasterReprojection = static_cast<std::uint8_t>(v.reprojection);
   if (v.resampling >= 0) map->rasterResampling = static_cast<std::uint8_t>(v.resampling);
   if (v.hasContainerZoom && v.containerZoom != map->displayScaleFactor) {

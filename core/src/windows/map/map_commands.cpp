@@ -181,7 +181,8 @@ int CommandIdOf(const WindowEvent *event) {
 int (*g_previousMenuCommand)(long id) = nullptr;
 
 int MapMenuCommand(long id) {
-  if (id == kMapCommandSaveCosmetic || id == kMapCommandClearCosmetic) {
+  if (id == kMapCommandSaveCosmetic || id == kMapCommandClearCosmetic || id == kMapCommandOptions ||
+      id == kMapCommandOptionsAlt) {
     FwObject front = GetFrontWindow();
     // The command ran when the user cancelled or was told there is nothing to do; it
     // failed only when something went wrong (an error is posted then).
@@ -262,6 +263,7 @@ int HandleMapCommand(FwObject window, int command, MapWindowRecord *map) {
   switch (command) {
     case kMapCommandSaveCosmetic: return SaveCosmeticObjects(window, map, 0);
     case kMapCommandClearCosmetic: return ClearCosmeticObjects(window, map);
+    case kMapCommandOptions: case kMapCommandOptionsAlt: return MapOptionsDialog(window, map);
     default: return -1;
   }
 }

@@ -265,8 +265,6 @@ void MapToCurrent(const MapWindowRecord *map, const DblPoint *in, DblPoint *out,
   }
 }
 
-namespace {
-
 // The map's system without its display part, centred on its view (what CoordSys clauses
 // and the projection file know).
 void MapCoordSysForText(const MapWindowRecord *map, CoordSys *cs) {
@@ -279,6 +277,8 @@ void MapCoordSysForText(const MapWindowRecord *map, CoordSys *cs) {
     }
   }
 }
+
+namespace {
 
 int StoreUnitKeyword(Value *slot, int unit) {
   char text[64] = "";

@@ -78,7 +78,10 @@ int MapWindowStatementsText(FwObject window, MapWindowRecord *map, std::string *
   *out += from + "\n";
 
   char cs[1024] = "";
-  if (!CoordSysToText(&map->cs, cs, sizeof cs, 1)) return 0;
+  CoordSys system{};
+  MapCoordSysForText(map, &system);
+  // Bounds only matter to a non-earth system (an earth system takes its default ones).
+  if (!CoordSysToText(&system, cs, sizeof cs, GetCoordSysProjection(&system) == kProjNonEarth)) return 0;
   DblPoint centre{}, current{};
   DblRectCenter(&map->view, &centre);
   MapToCurrent(map, &centre, &current, 1);
