@@ -61,8 +61,8 @@ enum LayerDisplayMode : std::uint8_t {
   kLayerDisplayValue = 3,
 };
 
-// A HotLink of a layer: what a click on its objects or labels opens (launching it is not
-// built yet), kept as the expression's text.
+// A HotLink of a layer: what a click on its objects or labels opens, kept as the
+// expression's text.
 struct MapHotlink {
   char expression[256];
   std::int16_t mode;      // 0 labels, 1 objects, 2 both
@@ -231,6 +231,20 @@ int HandleMapCommand(FwObject window, int command, MapWindowRecord *map);
 struct WindowEvent;
 int HandleMapCommandEvent(FwObject window, WindowEvent *event, MapWindowRecord *map);
 void InstallMapCommands();
+
+// Launching HotLinks. The opener of documents and web addresses (the shell layer's, which
+// hands the target to the desktop's opener as one argument): 33 when opened.
+struct HotlinkLaunchHooks {
+  int (*openTarget)(char *target) = nullptr;
+};
+void SetHotlinkLaunchHooks(const HotlinkLaunchHooks &hooks);
+// Opens what the layer's first enabled HotLink for objects (onLabel 0) or labels gives for
+// the row, after the user agreed to open exactly that target: a .TAB is opened as a table,
+// a .CVX or .WOR run by the system; anything else goes to the opener. A relative path is
+// taken from the table's folder when the HotLink says so. 1 when something was opened.
+int LaunchLayerHotlink(LayerRecord *layer, std::int32_t rowId, int onLabel);
+// The HotLink tool's click at a window pixel: the object under it of a layer with HotLinks.
+int HotlinkClickAt(FwObject window, int x, int y);
 // The Map Options dialog: on OK the Set Map / Set Window statements for what changed are
 // run as typed statements; Cancel and an unchanged OK run nothing. 0 when a statement failed.
 int MapOptionsDialog(FwObject window, MapWindowRecord *map);

@@ -9,10 +9,12 @@
 #include "close_prompts.h"
 #include "coordsys.h"
 #include "default_directories.h"
+#include "map_window.h"
 #include "mbstring.h"
 #include "paths.h"
 #include "preferences.h"
 #include "recent_files_menu.h"
+#include "shell_integration.h"
 #include "statement_files.h"
 #include "structure_dialog.h"
 #include "table_structure.h"
@@ -75,6 +77,10 @@ void InstallAppHooks() {
   // A table copy with columns no table can store asks for their types in the column
   // definition dialog.
   SetColumnTypesAsker(&RunColumnDefinitionDialog);
+  // A map's HotLinks open documents and addresses through the desktop's opener.
+  HotlinkLaunchHooks hotlinks;
+  hotlinks.openTarget = &OpenWithShell;
+  SetHotlinkLaunchHooks(hotlinks);
 }
 
 }  // namespace cv
