@@ -5,6 +5,10 @@ fixture tables as ogrinfo reads them, one row per style with its object count.
 Columns: table, kind (1 region: brush pattern, fore colour, back colour, border pen width,
 pattern, colour; 2 line: pen width, pattern, colour; 3 symbol: code, colour, size), count,
 and the style's values. Text objects give no row (their legend rows are not styles).
+Also writes core/tests/map/data/style_by_kind.csv: the shapes fixture listed by the values
+of its "kind" column, each value with the style of the first object carrying it (value, then
+the style columns as above; values whose objects have no style give no row).
+
 Run from the tree's top: python3 scripts/make_style_census_reference.py
 """
 import collections
@@ -40,6 +44,19 @@ def pen(fields):
     return [width[:-2], ident(fields, "mapinfo-pen"), colour(fields["c"])]
 
 
+def style_key(style):
+    symbol, brush, pen_ = part(style, "SYMBOL"), part(style, "BRUSH"), part(style, "PEN")
+    if symbol:
+        size = symbol["s"]
+        assert size.endswith("pt"), size
+        return ("3", ident(symbol, "mapinfo-sym"), colour(symbol["c"]), size[:-2])
+    if brush:
+        return ("1", ident(brush, "mapinfo-brush"), colour(brush["fc"]), colour(brush["bc"])) + tuple(pen(pen_))
+    if pen_:
+        return ("2",) + tuple(pen(pen_))
+    return None
+
+
 def census(table):
     out = subprocess.run(["ogrinfo", "-ro", "-al", "-q", FIXTURES + table + ".tab"],
                          capture_output=True, text=True, check=True).stdout
@@ -48,20 +65,28 @@ def census(table):
         line = line.strip()
         if not line.startswith("Style = "):
             continue
-        style = line[len("Style = "):]
-        symbol, brush, pen_ = part(style, "SYMBOL"), part(style, "BRUSH"), part(style, "PEN")
-        if symbol:
-            size = symbol["s"]
-            assert size.endswith("pt"), size
-            key = ("3", ident(symbol, "mapinfo-sym"), colour(symbol["c"]), size[:-2])
-        elif brush:
-            key = ("1", ident(brush, "mapinfo-brush"), colour(brush["fc"]), colour(brush["bc"])) + tuple(pen(pen_))
-        elif pen_:
-            key = ("2",) + tuple(pen(pen_))
-        else:
-            continue
-        counts[key] += 1
+        key = style_key(line[len("Style = "):])
+        if key:
+            counts[key] += 1
     return counts
+
+
+def first_style_by_value(table, column):
+    out = subprocess.run(["ogrinfo", "-ro", "-al", "-q", FIXTURES + table + ".tab"],
+                         capture_output=True, text=True, check=True).stdout
+    first = {}
+    value = None
+    for line in out.splitlines():
+        line = line.strip()
+        if line.startswith("OGRFeature("):
+            value = None
+        elif line.startswith(column + " (String) = "):
+            value = line.split(" = ", 1)[1]
+        elif line.startswith("Style = ") and value is not None and value not in first:
+            key = style_key(line[len("Style = "):])
+            if key:
+                first[value] = key
+    return first
 
 
 def main():
@@ -75,6 +100,11 @@ def main():
         f.write("# table,kind,count,values (written by scripts/make_style_census_reference.py from ogrinfo)\n")
         for r in rows:
             f.write(",".join(r) + "\n")
+    by_kind = first_style_by_value("shapes/shapes", "kind")
+    with open("core/tests/map/data/style_by_kind.csv", "w") as f:
+        f.write("# value,kind,values (written by scripts/make_style_census_reference.py from ogrinfo)\n")
+        for value in sorted(by_kind):
+            f.write(",".join([value] + list(by_kind[value])) + "\n")
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "map_window.h"
+#include "memory_handle.h"
 #include "style_list.h"
 #include "table_metadata.h"
 
@@ -40,5 +41,13 @@ void InstallLayerStyleHooks();
 // The object kind with the largest count: 1 points, 2 lines, 3 closed objects, 4 others
 // (ties go to the earlier kind).
 int GetDominantObjectKind(TableRecord *table);
+
+// The label text of a new layer of the table: the first text column, else the first
+// number, date or time column (by its name, "COLn" when the name is no identifier), else
+// "str$(obj)". 1 with the text.
+int DefaultLabelExpressionText(const TableRecord *table, char *text, int size);
+// The same expression compiled with the table's columns bound (free with ffree2); null
+// when it cannot be compiled (the error is posted).
+MemHandle DefaultLabelExpression(TableRecord *table);
 
 }  // namespace cv

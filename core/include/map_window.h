@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "coordsys.h"
 #include "linked_list.h"
@@ -60,8 +61,8 @@ enum LayerDisplayMode : std::uint8_t {
   kLayerDisplayValue = 3,
 };
 
-// A HotLink of a layer: what a click on its objects or labels opens (launching it is not
-// built yet), kept as the expression's text.
+// A HotLink of a layer: what a click on its objects or labels opens, kept as the
+// expression's text.
 struct MapHotlink {
   char expression[256];
   std::int16_t mode;      // 0 labels, 1 objects, 2 both
@@ -207,6 +208,56 @@ int AddObjectToMapWindow(FwObject window, const ObjectRecord *object, const Coor
 void RemoveMapLayer(FwObject window, LayerRecord *layer);
 // The cosmetic table is closed elsewhere: the layer forgets it.
 void ForgetCosmeticTable(MapWindowRecord *map, const TableRecord *table);
+
+// Menu commands of a map window.
+enum MapCommand : int {
+  kMapCommandSaveCosmetic = 809,
+  kMapCommandClearCosmetic = 810,
+  kMapCommandOptions = 802,
+  kMapCommandOptionsAlt = 808,
+};
+// Whether the cosmetic layer holds objects (rows not deleted).
+bool MapHasCosmeticObjects(const MapWindowRecord *map);
+// Saves the cosmetic objects into a table chosen in the save dialog (an open table that
+// takes objects, or a new table in the map's system, added to the map unless the user
+// says otherwise); the cosmetic layer is then empty. 509 is shown when there is nothing
+// to save. 1 when saved; a failed copy keeps every cosmetic object.
+int SaveCosmeticObjects(FwObject window, MapWindowRecord *map, int flag);
+// Discards the cosmetic objects after the user agreed ("Discard"/"Cancel"). 1 when done.
+int ClearCosmeticObjects(FwObject window, MapWindowRecord *map);
+// Carries out a menu command for the map: the command's result, or -1 for a command the
+// map does not take (it goes on to the main command switch).
+int HandleMapCommand(FwObject window, int command, MapWindowRecord *map);
+struct WindowEvent;
+int HandleMapCommandEvent(FwObject window, WindowEvent *event, MapWindowRecord *map);
+void InstallMapCommands();
+
+// Launching HotLinks. The opener of documents and web addresses (the shell layer's, which
+// hands the target to the desktop's opener as one argument): 33 when opened.
+struct HotlinkLaunchHooks {
+  int (*openTarget)(char *target) = nullptr;
+};
+void SetHotlinkLaunchHooks(const HotlinkLaunchHooks &hooks);
+// Opens what the layer's first enabled HotLink for objects (onLabel 0) or labels gives for
+// the row, after the user agreed to open exactly that target: a .TAB is opened as a table,
+// a .CVX or .WOR run by the system; anything else goes to the opener. A relative path is
+// taken from the table's folder when the HotLink says so. 1 when something was opened.
+int LaunchLayerHotlink(LayerRecord *layer, std::int32_t rowId, int onLabel);
+// The HotLink tool's click at a window pixel: the object under it of a layer with HotLinks.
+int HotlinkClickAt(FwObject window, int x, int y);
+// The Map Options dialog: on OK the Set Map / Set Window statements for what changed are
+// run as typed statements; Cancel and an unchanged OK run nothing. 0 when a statement failed.
+int MapOptionsDialog(FwObject window, MapWindowRecord *map);
+
+// Map coordinates (before the affine part) into the coordinate system in force.
+void MapToCurrent(const MapWindowRecord *map, const DblPoint *in, DblPoint *out, int n);
+// The map's system without its display part (what CoordSys clauses and the projection
+// file know).
+void MapCoordSysForText(const MapWindowRecord *map, CoordSys *cs);
+// The Lexaform statements that make a copy of the map window (Map From at its place,
+// Set Map with its system, view and units, one Set Map Layer per layer), one statement a
+// line. 1 when written.
+int MapWindowStatementsText(FwObject window, MapWindowRecord *map, std::string *out);
 
 // ---- HotLinks ------------------------------------------------------------------------------
 int GetLayerHotlinkCount(const LayerRecord *layer);

@@ -10,10 +10,12 @@
 #include "close_prompts.h"
 #include "coordsys.h"
 #include "default_directories.h"
+#include "map_window.h"
 #include "mbstring.h"
 #include "paths.h"
 #include "preferences.h"
 #include "recent_files_menu.h"
+#include "shell_integration.h"
 #include "statement_files.h"
 #include "structure_dialog.h"
 #include "table_structure.h"
@@ -77,6 +79,10 @@ void InstallAppHooks() {
   // definition dialog.
   SetColumnTypesAsker(&RunColumnDefinitionDialog);
   InstallStructureMenuCommands();
+  // A map's HotLinks open documents and addresses through the desktop's opener.
+  HotlinkLaunchHooks hotlinks;
+  hotlinks.openTarget = &OpenWithShell;
+  SetHotlinkLaunchHooks(hotlinks);
 }
 
 }  // namespace cv

@@ -10,6 +10,8 @@
 #include "builtin_table.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "map_window.h"
+#include "table_record.h"
 #include "mbstring.h"
 #include "res_string.h"
 #include "lexaform_window.h"
@@ -185,6 +187,15 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
     case 8: SlotLogical(slot, w != 0 && w == GetFrontWindow()); return 1;
     case 9: SlotSmall(slot, w ? GetAppWindowShowState(w) : 0); return 1;
     case 10:
+      // A map's cosmetic table: made now when nothing was drawn yet, so that the name
+      // answered can be used at once (Select, Insert Into ...).
+      if (type == kWinMap) {
+        MapWindowRecord *map = GetMapRecord(w);
+        LayerRecord *cosmetic = map ? CreateCosmeticLayer(w, map) : nullptr;
+        if (!cosmetic || !cosmetic->table) return 0;
+        SlotText(slot, cosmetic->table->name);
+        return 1;
+      }
       if (IsDocumentWindowType(type) && type != kWinLexaform && type != kWinTextAlt) break;
       if (type == kWinThemeLegend) {
         SetId(slot, 0);

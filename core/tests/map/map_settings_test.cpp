@@ -48,8 +48,8 @@ TEST_F(MapSettings, ImageAndMoveNodesSettingsAreKept) {
     EXPECT_EQ(info(26), s.resampling) << s.clauses;
     EXPECT_EQ(info(19), s.moveNodes) << s.clauses;
   }
-  // The workspace text of a map is not built: it says so.
-  EXPECT_EQ(info(27), "error 9701");
+  // The statements that copy the map (checked by running them in map_copy_statements_test).
+  EXPECT_EQ(info(27).rfind("Map From states", 0), 0u) << info(27);
 }
 
 }  // namespace

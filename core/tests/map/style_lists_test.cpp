@@ -3,7 +3,9 @@
 // scripts/make_style_census_reference.py), served from the map files' style tables where
 // they stand for the objects and by reading the objects where they do not; a layer's list
 // kept until its table's rows change, the style override of display mode 2, the default
-// styles in table metadata and the dominant object kind.
+// styles in table metadata and the dominant object kind; lists keyed by the values of an
+// expression (data/style_by_kind.csv from the same script) and the default label
+// expression of a table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,10 @@
 #include <vector>
 
 #include "layer_styles.h"
+#include "error_stack.h"
+#include "expression.h"
 #include "map_support.h"
+#include "memory_handle.h"
 #include "object_store.h"
 #include "open_tables.h"
 #include "row_fetch.h"
@@ -225,6 +230,185 @@ TEST_F(StyleLists, DisplayModeGlobalListsTheOverride) {
                    "Symbol (31, 0, 12)"), 1);
   EXPECT_EQ(cv::GetLayerStyleList(layer, &all), nullptr);
   EXPECT_EQ(layer->styleList, nullptr);
+}
+
+// A list keyed by values as "label|style" rows, in the list's order; collections are
+// compared by their region part, as the independent reader gives them.
+std::vector<std::string> KeyedRows(const cv::StyleList *list) {
+  std::vector<std::string> out;
+  for (cv::StyleEntry *e = cv::FirstStyleListEntry(list); e; e = e->next) {
+    std::string style;
+    if (e->kind == cv::kEntryRegion || e->kind == cv::kEntryCollection)
+      style = Row({"1", S(e->brush.pattern), S(e->brush.foreColor), S(e->brush.backColor),
+                   S(e->borderPen.lineWidth), S(e->borderPen.pattern), S(e->borderPen.color)});
+    else if (e->kind == cv::kEntryLine)
+      style = Row({"2", S(e->linePen.lineWidth), S(e->linePen.pattern), S(e->linePen.color)});
+    else if (e->kind == cv::kEntrySymbol)
+      style = Row({"3", S(e->symbol.code), S(e->symbol.color), S(e->symbol.pointSize)});
+    out.push_back(std::string(e->label) + "|" + style);
+  }
+  return out;
+}
+
+std::vector<std::string> KeyedCounts(const cv::StyleList *list) {
+  std::vector<std::string> out;
+  for (cv::StyleEntry *e = cv::FirstStyleListEntry(list); e; e = e->next)
+    out.push_back(std::string(e->label) + "=" + S(e->count));
+  return out;
+}
+
+cv::StyleListOptions ByValue(const char *expression) {
+  cv::StyleListOptions o{};
+  o.kind = cv::kStyleListByValue;
+  o.lookup = cv::kStyleListKeyLookup;
+  std::snprintf(o.expression, sizeof o.expression, "%s", expression);
+  return o;
+}
+
+TEST_F(StyleLists, ListByValuesAgreesWithTheIndependentReader) {
+  std::vector<std::string> expected;
+  {
+    std::ifstream in(std::string(CV_SOURCE_DIR) + "/core/tests/map/data/style_by_kind.csv");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      const std::size_t comma = line.find(',');
+      std::vector<std::string> f;
+      std::size_t start = comma + 1;
+      for (std::size_t i = start; i <= line.size(); ++i)
+        if (i == line.size() || line[i] == ',') {
+          f.push_back(line.substr(start, i - start));
+          start = i + 1;
+        }
+      expected.push_back(line.substr(0, comma) + "|" + Row(f));
+    }
+  }
+  ASSERT_EQ(expected.size(), 12u);
+  ASSERT_EQ(RunMap("Map From shapes"), 1);
+  cv::LayerRecord *layer = cv::GetMapLayer(FrontMapRecord(), 0);
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(RunMap("Fetch Rec 5 From shapes"), 1);
+  const cv::StyleListOptions options = ByValue("kind");
+  cv::StyleList *list = cv::GetLayerStyleList(layer, &options);
+  ASSERT_NE(list, nullptr);
+  EXPECT_STREQ(list->title, "shapes");
+  // The text object and the row without an object give no entry; every other value one,
+  // in the values' order, styled by its first row.
+  EXPECT_EQ(KeyedRows(list), expected);
+  EXPECT_EQ(cv::GetLayerStyleList(layer, &options), list) << "kept while nothing changed";
+  // The table's current row is where the program left it.
+  EXPECT_EQ(cv::GetCurrentRowId(layer->table, nullptr), 5);
+
+  // Other options make another list; an expression that cannot be prepared gives none and
+  // leaves no error behind.
+  const cv::StyleListOptions byId = ByValue("id > 6");
+  list = cv::GetLayerStyleList(layer, &byId);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(KeyedCounts(list), (std::vector<std::string>{"F=6", "T=10"}));
+  for (const char *bad : {"no_such_column", "kind +", ""}) {
+    SCOPED_TRACE(bad);
+    const cv::StyleListOptions o = ByValue(bad);
+    EXPECT_EQ(cv::GetLayerStyleList(layer, &o), nullptr);
+    EXPECT_EQ(layer->styleList, nullptr);
+    EXPECT_EQ(cv::GetErrorCode(), 0);
+  }
+}
+
+TEST_F(StyleLists, ListByValuesFollowsEdits) {
+  const std::string path = cvtest::TempDir() + "/keyed_lines.tab";
+  for (const std::string &s : {
+           "Create Table keyed_lines (n Integer, zone Char(8)) File \"" + path + "\"",
+           std::string("Create Map For keyed_lines CoordSys Earth Projection 1, 104"),
+           std::string("Set Style Pen MakePen(2, 2, 16711680)"),
+           std::string("Insert Into keyed_lines (n, zone, obj) Values (10, \"b\", CreateLine(0, 0, 1, 1))"),
+           std::string("Set Style Pen MakePen(3, 2, 255)"),
+           std::string("Insert Into keyed_lines (n, zone, obj) Values (9, \"A\", CreateLine(1, 1, 2, 0))"),
+           std::string("Insert Into keyed_lines (n, zone, obj) Values (10, \"a\", CreateLine(2, 0, 3, 1))"),
+           std::string("Insert Into keyed_lines (n, zone) Values (2, \"c\")"),
+           std::string("Commit Table keyed_lines"),
+           std::string("Map From keyed_lines")}) {
+    unsigned error = 0;
+    ASSERT_EQ(RunMap(s, &error), 1) << s << " error " << error;
+  }
+  cv::LayerRecord *layer = cv::GetMapLayer(FrontMapRecord(), 0);
+  ASSERT_NE(layer, nullptr);
+  // Numbers in numeric order (9 before 10), each styled by its first row; the row
+  // without an object is not counted.
+  const cv::StyleListOptions byN = ByValue("n");
+  cv::StyleList *list = cv::GetLayerStyleList(layer, &byN);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(KeyedCounts(list), (std::vector<std::string>{"9=1", "10=2"}));
+  ASSERT_NE(cv::FirstStyleListEntry(list), nullptr);
+  EXPECT_EQ(cv::FirstStyleListEntry(list)->linePen.color, 255u);
+  EXPECT_EQ(cv::FirstStyleListEntry(list)->next->linePen.color, 16711680u) << "the first row of 10, not the last";
+  // Values of an expression over several columns.
+  const cv::StyleListOptions byText = ByValue("zone + \":\" + Str$(n)");
+  list = cv::GetLayerStyleList(layer, &byText);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(KeyedCounts(list).size(), 3u);
+
+  // A pending insert with a new value and an update that moves a row to another value:
+  // the list is marked stale and built again from the edited rows.
+  list = cv::GetLayerStyleList(layer, &byN);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(RunMap("Set Style Pen MakePen(1, 2, 65280)"), 1);
+  ASSERT_EQ(RunMap("Insert Into keyed_lines (n, zone, obj) Values (1, \"d\", CreateLine(3, 1, 4, 0))"), 1);
+  ASSERT_NE(layer->styleList, nullptr);
+  EXPECT_EQ(layer->styleList->stale, 1);
+  ASSERT_EQ(RunMap("Update keyed_lines Set n = 9 Where RowID = 1"), 1);
+  list = cv::GetLayerStyleList(layer, &byN);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(KeyedCounts(list), (std::vector<std::string>{"1=1", "9=2", "10=1"}));
+  EXPECT_EQ(cv::FirstStyleListEntry(list)->linePen.color, 65280u);
+  unsigned error = 0;
+  ASSERT_EQ(RunMap("Delete From keyed_lines Where RowID = 3", &error), 1) << error;
+  list = cv::GetLayerStyleList(layer, &byN);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(KeyedCounts(list), (std::vector<std::string>{"1=1", "9=2"}));
+  ASSERT_EQ(RunMap("Rollback Table keyed_lines"), 1);
+}
+
+TEST_F(StyleLists, DefaultLabelExpression) {
+  struct Case {
+    std::string create;  // empty: a fixture table
+    const char *table;
+    const char *text;
+  } cases[] = {
+      {"", "countries", "name"},
+      {"", "shapes", "kind"},
+      {"Create Table numbers_first (flag Logical, d Date, x Float, s Char(5)) File \"" + cvtest::TempDir() +
+           "/numbers_first.tab\"", "numbers_first", "s"},
+      {"Create Table only_numbers (flag Logical, d Date, x Float) File \"" + cvtest::TempDir() +
+           "/only_numbers.tab\"", "only_numbers", "d"},
+      {"Create Table only_flags (flag Logical) File \"" + cvtest::TempDir() + "/only_flags.tab\"", "only_flags",
+       "str$(obj)"},
+  };
+  for (Case &c : cases) {
+    SCOPED_TRACE(c.table);
+    if (!c.create.empty()) {
+      ASSERT_EQ(RunMap(c.create), 1);
+      ASSERT_EQ(RunMap(std::string("Create Map For ") + c.table + " CoordSys Earth Projection 1, 104"), 1);
+    }
+    cv::TableRecord *t = cv::FindTable(c.table);
+    ASSERT_NE(t, nullptr);
+    char text[64];
+    ASSERT_EQ(cv::DefaultLabelExpressionText(t, text, sizeof text), 1);
+    if (c.text) {
+      EXPECT_STREQ(text, c.text);
+    }
+    cv::MemHandle code = cv::DefaultLabelExpression(t);
+    ASSERT_NE(code, nullptr);
+    ffree2(&code);
+  }
+  // The compiled label reads the table's current row.
+  cv::TableRecord *countries = cv::FindTable("countries");
+  ASSERT_EQ(RunMap("Fetch Rec 5 From countries"), 1);
+  cv::MemHandle code = cv::DefaultLabelExpression(countries);
+  ASSERT_NE(code, nullptr);
+  char value[128] = "";
+  EXPECT_EQ(cv::EvaluateToText(static_cast<const cv::ExpressionCode *>(code), value, sizeof value, 0), 1);
+  EXPECT_STREQ(value, "United States of America");
+  ffree2(&code);
 }
 
 TEST(DefaultStyles, CompleteKindsInMetadata) {

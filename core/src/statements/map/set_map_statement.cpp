@@ -34,6 +34,7 @@ constexpr unsigned kMsgOutOfRange = 644;
 constexpr unsigned kMsgNoClipObject = 655;
 constexpr unsigned kMsgBadMoveNodes = 766;
 constexpr unsigned kMsgClipObjectUnsuitable = 656;
+constexpr unsigned kMsgBadContainerZoom = 59504;
 
 void PostNotAvailable(const char *what) { PostError(4, kMsgStatementNotAvailable, what, nullptr); }
 
@@ -184,6 +185,9 @@ struct SetMapValues {
   std::int16_t distanceUnit = 0, areaUnit = 0, xyUnit = 0, method = 0;
   double north = 0, east = 0;  // miles
   std::uint8_t resizeMode = 1;
+  int statusDisplay = -1, coordDisplay = -1;  // -1: not given
+  bool hasContainerZoom = false;
+  double containerZoom = 0;  // the display scale factor; 1 is kept as 0 (none)
 };
 
 int ParseOrder(long window, int type, MapWindowRecord *map, int *changed) {
@@ -321,7 +325,11 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
       if (!ApplyLayerClauses(layer, changed)) return 0;
     } else if (IsKeyword(kKwDisplay)) {
       NextToken();
-      if (IsKeyword(kKwScale) || IsKeyword(kKwZoom) || IsKeyword(kKwPosition)) NextToken();
+      const int mode = IsKeyword(kKwScale) ? 0 : IsKeyword(kKwZoom) ? 1 : IsKeyword(kKwPosition) ? 2 : -1;
+      if (mode >= 0) {
+        NextToken();
+        v->statusDisplay = mode;
+      }
     } else if (IsKeyword(kKwOrder)) {
       NextToken();
       if (!ParseOrder(window, type, map, changed)) return 0;
@@ -333,6 +341,20 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
       NextToken();
       if (!ParseUnitsClause(-1, &v->xyUnit)) return 0;
       v->xyUnits = true;
+      if (IsKeyword(kKwDisplay)) {
+        // The coordinate display: Decimal On, Decimal Off (degrees, minutes, seconds) or Grid.
+        NextToken();
+        if (IsKeyword(kKwDecimal)) {
+          NextToken();
+          v->coordDisplay = ParseOnOff(1) ? 0 : 1;
+        } else if (IsKeyword(kKwGrid)) {
+          NextToken();
+          v->coordDisplay = 2;
+        } else {
+          PostError(4, kMsgBadDisplayWord, TokenBuffer(), nullptr);
+          return 0;
+        }
+      }
     } else if (IsKeyword(kKwPan)) {
       NextToken();
       double d = 0;
@@ -443,9 +465,17 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
         map->moveNodesSet = 1;
       }
     } else if (IsKeyword(kKwContainer)) {
-      std::string what = std::string("Set Map ... ") + TokenBuffer();
-      PostNotAvailable(what.c_str());
-      return 0;
+      NextToken();
+      if (!ExpectKeyword(kKwZoom)) return 0;
+      double factor = 0;
+      if (!ParseDoubleClause(&factor)) return 0;
+      // A scale factor below 0 (or not a number) would turn the picture inside out.
+      if (!(factor >= 0) || !std::isfinite(factor)) {
+        PostError(4, kMsgBadContainerZoom, nullptr, nullptr);
+        return 0;
+      }
+      v->containerZoom = factor == 1 ? 0 : factor;
+      v->hasContainerZoom = true;
     } else {
       return 1;
     }
@@ -511,8 +541,14 @@ int ApplySetMapValues(FwObject window, MapWindowRecord *map, const SetMapValues 
   if (v.areaUnits) map->areaFormat.unit = static_cast<std::uint16_t>(v.areaUnit);
   if (v.xyUnits) map->coordFormat.unit = static_cast<std::uint16_t>(v.xyUnit);
   if (v.preserve) map->resizeMode = v.resizeMode;
+  if (v.statusDisplay >= 0) map->statusDisplay = static_cast<std::uint8_t>(v.statusDisplay);
+  if (v.coordDisplay >= 0) map->coordFormat.displayMode = static_cast<std::uint8_t>(v.coordDisplay);
   if (v.reprojection >= 0) map->rasterReprojection = static_cast<std::uint8_t>(v.reprojection);
   if (v.resampling >= 0) map->rasterResampling = static_cast<std::uint8_t>(v.resampling);
+  if (v.hasContainerZoom && v.containerZoom != map->displayScaleFactor) {
+    map->displayScaleFactor = v.containerZoom;
+    changed = 1;
+  }
   return changed ? 2 : 1;
 }
 

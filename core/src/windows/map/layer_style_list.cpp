@@ -1,16 +1,23 @@
 // Default styles of tables and the style lists of map layers: what a table's metadata
 // holds as its default look, the census of distinct styles a layer's objects use (for
-// legends), kept in the layer until the table's rows change, and the object kind that
-// dominates a table.
+// legends), kept in the layer until the table's rows change, the object kind that
+// dominates a table and the expression a new layer labels by.
 #include <cstring>
+#include <map>
+#include <string>
 
+#include "error_stack.h"
+#include "expression.h"
+#include "interpreter.h"
 #include "layer_styles.h"
 #include "mbstring.h"
+#include "name_binding.h"
 #include "object_record.h"
 #include "object_store.h"
 #include "open_tables.h"
 #include "row_fetch.h"
 #include "table_hooks.h"
+#include "value.h"
 #include "window_registry.h"
 
 namespace cv {
@@ -127,14 +134,120 @@ void FillFromOverride(LayerRecord *layer, StyleList *list) {
   }
 }
 
+// One value of a list keyed by an expression: the value itself (for the order an index
+// would give), its text, the first row with an object and how many rows carry it.
+struct KeyedRow {
+  Value value;
+  std::string text;
+  std::int32_t rowId;
+  std::int32_t count;
+};
+
+struct ValueOrder {
+  bool operator()(const Value *a, const Value *b) const {
+    int order = 0;
+    if (!CompareSortKeys(a, b, &order, 0)) return false;
+    return order < 0;
+  }
+};
+
+// Kind 2: one entry per distinct value of the options' expression over the table's rows,
+// in the values' order, titled with the value and styled by the object of the first row
+// that has one. Rows are read through the table (pending edits included), so the list
+// follows edits once it is marked stale. The table's current row is kept.
+bool FillByValues(LayerRecord *layer, StyleList *list) {
+  TableRecord *table = layer->table;
+  const char *text = list->options.expression;
+  if (!text[0]) return false;
+  MemHandle code = ParseExpressionText(text, 0);
+  void *tables[1] = {table};
+  if (!code || !ResolveExpressionNames(1, tables, &code)) {
+    if (code) ffree2(&code);
+    ClearErrors();  // a key that cannot be prepared gives no list, not a failed request
+    return false;
+  }
+  const auto *compiled = static_cast<const ExpressionCode *>(code);
+  SavedRow saved;
+  SaveCurrentRow(&saved, table);
+  std::map<const Value *, KeyedRow *, ValueOrder> keys;
+  RowCursor cursor;
+  const bool cursorOpen = RowCursorOpen(&cursor, table) != 0;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *object = nullptr;
+  bool ok = cursorOpen && NewObject(&handle, &object, kObjPoint, 0);
+  FetchRow(table, kFetchFirst, 0);
+  // A deleted row reads as no row without ending the table: only passing the end stops.
+  for (int pastEnd = 0; ok && !pastEnd;) {
+    if (!FetchRow(table, kFetchNext, 0, nullptr, nullptr, &pastEnd)) {
+      ClearErrors();
+      continue;
+    }
+    const std::int32_t objectRow = GetCurrentRowId(table, nullptr);
+    if (objectRow < 1 || !RowCursorReadRow(&cursor, static_cast<std::uint32_t>(objectRow), 0, object)) continue;
+    Value v{};
+    if (!EvaluateExpression(compiled, &v)) {
+      ClearErrors();  // a row whose value cannot be worked out is not listed
+      continue;
+    }
+    auto found = keys.find(&v);
+    if (found != keys.end()) {
+      ++found->second->count;
+      FreeValue(&v);
+      continue;
+    }
+    auto *k = new KeyedRow{};
+    if (!DuplicateValue(&k->value, &v)) {
+      FreeValue(&v);
+      delete k;
+      ok = false;
+      break;
+    }
+    FreeValue(&v);
+    char label[kStyleEntryLabelSize] = "";
+    if (!EvaluateToText(compiled, label, sizeof label, 0)) ClearErrors();
+    k->text = label;
+    k->rowId = objectRow;
+    k->count = 1;
+    keys.emplace(&k->value, k);
+  }
+  for (auto &entry : keys) {
+    KeyedRow *k = entry.second;
+    if (ok && RowCursorReadRow(&cursor, static_cast<std::uint32_t>(k->rowId), 1, object)) {
+      StyleEntry probe;
+      if (StyleEntryFromObject(object, &probe)) {
+        StyleEntry *e = NewStyleEntry(probe.kind);
+        if (!e) {
+          ok = false;
+        } else {
+          CopyStyleEntry(e, &probe);
+          e->next = nullptr;
+          strcpyn(e->label, k->text.c_str(), sizeof e->label);
+          AddStyleEntry(list, e, k->count);
+        }
+      }
+    }
+    FreeValue(&k->value);
+    delete k;
+  }
+  FreeObject(&handle);
+  if (cursorOpen) RowCursorClose(&cursor);
+  RestoreCurrentRow(&saved);
+  ffree2(&code);
+  if (!ok) {
+    FreeStyleList(list);
+    return false;
+  }
+  return StyleListCount(list) > 0;
+}
+
 bool Fill(LayerRecord *layer, StyleList *list) {
   if (layer->displayMode == kLayerDisplayGlobal) {
     FillFromOverride(layer, list);
     return StyleListCount(list) > 0;
   }
   // No keyed live remote tables exist in this build: every style list of all objects is
-  // a census of the objects. Lists by the values of an expression need key lookups over
-  // the table's index, which legends will bring.
+  // a census of the objects, whatever the lookup asked for.
+  if (list->options.kind == kStyleListByValue) return FillByValues(layer, list);
   if (list->options.kind != kStyleListAllObjects) return false;
   RowCursor cursor;
   if (!RowCursorOpen(&cursor, layer->table)) return false;
@@ -266,6 +379,40 @@ int GetDominantObjectKind(TableRecord *table) {
   for (int i = 1; i < 4; ++i)
     if (counts[i] > counts[best]) best = i;
   return best + 1;
+}
+
+int DefaultLabelExpressionText(const TableRecord *table, char *text, int size) {
+  if (!text || size <= 0) return 0;
+  text[0] = 0;
+  if (!table) return 0;
+  // Text columns first, then numbers, dates and times; a table without such a column
+  // labels by the object's description.
+  static const std::uint8_t kTextTypes[] = {kTagBorrowedString, kTagBorrowedAlias, kTagChar, kTagAlias,
+                                            kTagFixedChar};
+  static const std::uint8_t kAnyTypes[] = {kTagBorrowedString, kTagBorrowedAlias, kTagChar, kTagAlias,
+                                           kTagFixedChar, kTagDecimal, kTagFloat, kTagSmallInt,
+                                           kTagInteger, kTagLargeInt, kTagDate, kTagTime, kTagDateTime};
+  auto first = [&](const std::uint8_t *types, std::size_t count) {
+    if (!table->columns) return -1;
+    for (int i = 0; i < table->columnCount; ++i)
+      for (std::size_t t = 0; t < count; ++t)
+        if (table->columns[i].type == types[t]) return i;
+    return -1;
+  };
+  int column = first(kTextTypes, sizeof kTextTypes);
+  if (column < 0) column = first(kAnyTypes, sizeof kAnyTypes);
+  if (column >= 0) MakeColumnName(table, column, text, size);
+  else strcpyn(text, "str$(obj)", static_cast<std::size_t>(size));
+  return text[0] != 0;
+}
+
+MemHandle DefaultLabelExpression(TableRecord *table) {
+  char text[kTableNameSize + 16];
+  if (!DefaultLabelExpressionText(table, text, sizeof text)) return nullptr;
+  MemHandle code = ParseExpressionText(text, 0);
+  void *tables[1] = {table};
+  if (code && !ResolveExpressionNames(1, tables, &code)) ffree2(&code);
+  return code;
 }
 
 }  // namespace cv

@@ -25,6 +25,7 @@ void InstallMapWindowRecord();
 void InstallMapNotifications();
 void InstallMapPointer();
 void InstallMapTextFunctions();
+void InstallMapCommands();
 
 namespace {
 
@@ -248,6 +249,8 @@ int EvalSearchInfo(Value **top, const BuiltinFunctionRow *row) {
 }
 
 // A point of the map's coordinates (before its affine part) in the current coordinate system.
+}  // namespace
+
 void MapToCurrent(const MapWindowRecord *map, const DblPoint *in, DblPoint *out, int n) {
   CoordSys current;
   if (!GetCurrentCoordSys(&current) || CoordSysEqualWithAffine(&current, &map->cs, 0)) {
@@ -274,6 +277,8 @@ void MapCoordSysForText(const MapWindowRecord *map, CoordSys *cs) {
     }
   }
 }
+
+namespace {
 
 int StoreUnitKeyword(Value *slot, int unit) {
   char text[64] = "";
@@ -364,8 +369,13 @@ int EvalMapWindowInfo(Value **top, const BuiltinFunctionRow *row) {
     }
     case 26: return StoreText(slot, map->rasterResampling ? "nearestneighbor" : "cubicconvolution");
     case 24: return StoreText(slot, IsMapClippingOn(map) ? "on" : "off");
+    case 27: {
+      // The statements that make a copy of the window.
+      std::string statements;
+      if (!MapWindowStatementsText(map->window, map, &statements)) statements.clear();
+      return StoreText(slot, statements.c_str());
+    }
     default: {
-      // 27, the workspace text: the workspace writer is not built.
       std::string what = std::string(row->name) + "(..., " + std::to_string(code) + ")";
       PostError(4, kMsgFunctionNotAvailable, what.c_str(), nullptr);
       return 0;
@@ -399,6 +409,7 @@ void InstallMapWindow() {
   InstallMapNotifications();
   InstallMapPointer();
   InstallMapTextFunctions();
+  InstallMapCommands();
   ClauseHooks clauses = GetClauseHooks();
   clauses.layerName = LayerNameOf;
   clauses.windowCoordSys = MapCoordSysOf;

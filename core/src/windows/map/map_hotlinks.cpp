@@ -1,8 +1,7 @@
 // The HotLinks of a map layer: the expressions a click on the layer's objects or labels
 // would open, with their mode (labels, objects or both), relative-path and enabled flags,
 // set by the Activate clause of Set Map Layer and answered by LayerInfo and HotlinkInfo.
-// Launching a HotLink is not built: when it is, a path or address that comes from table
-// data must be confirmed by the user before anything is opened.
+// Launching them is map_hotlink_launch.cpp's.
 #include <algorithm>
 #include <string>
 #include <vector>

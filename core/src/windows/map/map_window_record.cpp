@@ -135,6 +135,12 @@ int HandleMapEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       // The position the bar was taken to.
       ScrollMapTo(window, map, event->code == kEvHScroll ? 0 : 1, static_cast<int>(event->param1));
       return 1;
+    case kEvCommand: {
+      // The map's own commands first; the others go on as for any document window.
+      const int done = HandleMapCommandEvent(window, event, map);
+      if (done >= 0) return done;
+      return DocWindowDefaultEvent(window, event, nullptr);
+    }
     case kEvNotification:
       // A shown table changed (rows, selection, edits): the layers' style lists are
       // counted again when next asked for, and the picture follows.

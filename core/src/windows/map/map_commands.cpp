@@ -1,0 +1,283 @@
+// Menu commands of a map window: saving the cosmetic layer's objects into a table (a new
+// one or an open one that takes objects) and clearing them, reached by the window's command
+// event and by Run Menu Command while a map is the front window. Statements the commands
+// need (creating the target, committing it, adding it to the map) are composed and run as
+// a user would type them, so that they are echoed and recorded.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "dialog_controls.h"
+#include "dialog_runner.h"
+#include "error_stack.h"
+#include "file_dialogs.h"
+#include "file_kinds.h"
+#include "help.h"
+#include "interpreter.h"
+#include "map_window.h"
+#include "mbstring.h"
+#include "message_box.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "platform/framework/fw_dialogs.h"
+#include "preferences.h"
+#include "queries.h"
+#include "res_string.h"
+#include "row_edit.h"
+#include "row_fetch.h"
+#include "statement_files.h"
+#include "table_versions.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kSaveCosmeticDialog = 3590;
+constexpr unsigned kMsgNothingToSave = 509;
+constexpr unsigned kMsgDiscardCosmetic = 3196;
+constexpr unsigned kMsgNewTableItem = 59500;
+constexpr unsigned kMsgDiscardButton = 59501;
+constexpr unsigned kMsgSaveTitle = 3111;
+constexpr unsigned kMsgCreateTarget = 6208;
+constexpr unsigned kMsgCommitTable = 6265;
+constexpr unsigned kMsgAddLayer = 6267;
+constexpr unsigned kMsgCreateMapFor = 59502;
+constexpr unsigned kMsgSaveCosmeticFailed = 59503;
+constexpr unsigned kMsgCancelButton = 41540;
+
+enum SaveControl : int { kCtlTarget = 4, kCtlAddLayer = 6, kCtlHelp = 7 };
+
+struct SaveChoice {
+  std::string table;  // empty: a new table
+  std::string path;   // the new table's file
+  bool addLayer = true;
+  bool accepted = false;
+};
+
+// Open tables the objects can be written into: mappable, writable base tables of the
+// user's (special tables such as another map's cosmetic layer are left out).
+bool TakesObjects(const TableRecord *t) {
+  return t && t->tableType == kTableOrdinary && IsMappableWritableBaseTable(t);
+}
+
+std::string Format(unsigned id, const char *a, const char *b = nullptr) {
+  char text[1024];
+  std::snprintf(text, sizeof text, LoadResString(id), a, b ? b : "");
+  return text;
+}
+
+int SaveCosmeticProc(FwObject dialog, FwEvent *event) {
+  auto *choice = static_cast<SaveChoice *>(GetWinData(dialog));
+  switch (event->code) {
+    case kFwEventCreate: {
+      NameArray names{};
+      AppendNameToArray(&names, LoadResString(kMsgNewTableItem));
+      for (TableRecord *t = FirstOpenTable(0); t; t = t->next)
+        if (TakesObjects(t)) AppendNameToArray(&names, t->name);
+      FillComboFromArray(dialog, kCtlTarget, &names);
+      SetComboSelection(dialog, kCtlTarget, 0);
+      SetCtlChecked(GetDlgCtl(dialog, kCtlAddLayer), 1);
+      break;
+    }
+    case kFwEventCommand:
+      switch (event->param) {
+        case 1: {
+          const int at = GetComboSelection(dialog, kCtlTarget);
+          char name[kTableNameSize] = "";
+          if (at > 0) GetComboItemText(dialog, kCtlTarget, at, name, sizeof name);
+          choice->table = name;
+          choice->addLayer = IsCtlChecked(GetDlgCtl(dialog, kCtlAddLayer)) != 0;
+          if (at <= 0) {
+            // A new table: its file is asked for now; Cancel there keeps this dialog.
+            char path[300] = "";
+            int kind = kKindTable;
+            if (ChooseFileToSave(path, LoadResString(kMsgSaveTitle), 0, &kind, nullptr, nullptr) !=
+                kFileDialogAccepted)
+              break;
+            choice->path = path;
+          }
+          choice->accepted = true;
+          CloseDialogWindow(dialog);
+          break;
+        }
+        case 2:
+          CloseDialogWindow(dialog);
+          break;
+        case kCtlHelp:
+          ShowHelpById(1, GetCurrentDialogId());
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+// The objects of the cosmetic table still there (deleted rows are not counted).
+std::int32_t CountCosmeticObjects(TableRecord *table) {
+  RowCursor cursor;
+  if (!table || !RowCursorOpen(&cursor, table)) return 0;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *object = nullptr;
+  std::int32_t n = 0;
+  if (NewObject(&handle, &object, kObjPoint, 0)) {
+    while (RowCursorNext(&cursor, 0, object)) ++n;
+    FreeObject(&handle);
+  }
+  RowCursorClose(&cursor);
+  return n;
+}
+
+// Makes the new target table in the map's own system (non-earth maps get bounds around
+// what they show) by running the statements a user would type.
+int NewCosmeticTargetTable(const MapWindowRecord *map, const std::string &path, std::string *name) {
+  char table[kTableNameSize];
+  MakeUniqueTableName(path.c_str(), table);
+  const std::string quoted = "\"" + path + "\"";
+  if (!RunStatementText(Format(kMsgCreateTarget, table, quoted.c_str()).c_str(), 1)) return 0;
+  CoordSys cs{};
+  GetMapCosmeticCoordSys(map, &cs);
+  char clause[1024];
+  if (!CoordSysToText(&cs, clause, sizeof clause, 1)) {
+    PostError(4, kMsgSaveCosmeticFailed, table, nullptr);
+    return 0;
+  }
+  if (!RunStatementText(Format(kMsgCreateMapFor, table, clause).c_str(), 1)) return 0;
+  *name = table;
+  return 1;
+}
+
+// Copies every cosmetic object into the target as a new row, converted into its system.
+// Any failure stops the copy; the cosmetic objects are then kept.
+int CopyCosmeticObjects(TableRecord *cosmetic, const CoordSys *from, TableRecord *target) {
+  CoordSys to{};
+  if (!GetTableCoordSys(target, &to)) return 0;
+  CoordTransform transform;
+  InitCoordTransform(&transform, from, &to);
+  RowCursor cursor;
+  if (!RowCursorOpen(&cursor, cosmetic)) return 0;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *object = nullptr;
+  int ok = NewObject(&handle, &object, kObjPoint, 0);
+  while (ok && RowCursorNext(&cursor, 1, object)) {
+    TransformObject(object, &transform);
+    ok = StoreRowObject(target, 0, object, 1, nullptr, 0);
+  }
+  FreeObject(&handle);
+  RowCursorClose(&cursor);
+  return ok;
+}
+
+int CommandIdOf(const WindowEvent *event) {
+  return event && event->param2 ? *reinterpret_cast<const std::int32_t *>(event->param2) : 0;
+}
+
+// Run Menu Command for the map commands while a map is the front window; the others go on
+// to whatever handled them before.
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int MapMenuCommand(long id) {
+  if (id == kMapCommandSaveCosmetic || id == kMapCommandClearCosmetic || id == kMapCommandOptions ||
+      id == kMapCommandOptionsAlt) {
+    FwObject front = GetFrontWindow();
+    // The command ran when the user cancelled or was told there is nothing to do; it
+    // failed only when something went wrong (an error is posted then).
+    if (MapWindowRecord *map = GetMapRecord(front))
+      return HandleMapCommand(front, static_cast<int>(id), map) != 0 || GetErrorCode() == 0;
+  }
+  if (g_previousMenuCommand) return g_previousMenuCommand(id);
+  PostError(4, kMsgStatementNotAvailable, "Run Menu Command", nullptr);
+  return 0;
+}
+
+}  // namespace
+
+bool MapHasCosmeticObjects(const MapWindowRecord *map) {
+  return CountCosmeticObjects(GetMapCosmeticTable(map)) > 0;
+}
+
+int SaveCosmeticObjects(FwObject window, MapWindowRecord *map, int) {
+  TableRecord *cosmetic = GetMapCosmeticTable(map);
+  if (!cosmetic || CountCosmeticObjects(cosmetic) == 0) {
+    ShowMessage("%s", LoadResString(kMsgNothingToSave));
+    return 0;
+  }
+  SaveChoice choice;
+  RunDialog(kDialogKindModal, kSaveCosmeticDialog, kDialogStyle, SaveCosmeticProc, &choice);
+  if (!choice.accepted) return 0;
+  std::string name = choice.table;
+  const bool created = name.empty();
+  if (created && !NewCosmeticTargetTable(map, choice.path, &name)) {
+    if (!choice.path.empty()) AddRecentFile(choice.path.c_str(), 1, 1, kKindTable);
+    return 0;
+  }
+  TableRecord *target = FindTable(name.c_str());
+  if (!TakesObjects(target)) {
+    PostError(4, kMsgSaveCosmeticFailed, name.c_str(), nullptr);
+    return 0;
+  }
+  if (!CopyCosmeticObjects(cosmetic, &map->cosmetic->tableCs, target)) {
+    // What was stored into the target stays pending there; the cosmetic objects stay.
+    if (!GetErrorCode()) PostError(4, kMsgSaveCosmeticFailed, name.c_str(), nullptr);
+    return 0;
+  }
+  if (TableRecord *selected = GetSelectionTable(); selected == cosmetic) ClearSelection();
+  if (TableStorage *s = GetTableSourceRecord(cosmetic)) RollbackTable(s);
+  if (created && !RunStatementText(Format(kMsgCommitTable, name.c_str()).c_str(), 1)) return 0;
+  LayerRecord *shown = nullptr;
+  for (int i = 0; i < GetMapLayerCount(map) && !shown; ++i) {
+    LayerRecord *l = GetMapLayer(map, i);
+    if (l && l->table == target && l->displayMode != kLayerDisplayOff) shown = l;
+  }
+  if (!shown && choice.addLayer) {
+    char id[32];
+    std::snprintf(id, sizeof id, "%ld", static_cast<long>(window));
+    if (!RunStatementText(Format(kMsgAddLayer, id, name.c_str()).c_str(), 1)) return 0;
+  }
+  char path[300] = "";
+  GetTableFileName(target, path, sizeof path);
+  if (path[0]) AddRecentFile(path, 1, 1, kKindTable);
+  if (IsWindowInList(window)) RedrawMapWindow(window);
+  return 1;
+}
+
+int ClearCosmeticObjects(FwObject window, MapWindowRecord *map) {
+  TableRecord *cosmetic = GetMapCosmeticTable(map);
+  if (!cosmetic) return 1;
+  if (ShowButtonMessage(LoadResString(kMsgDiscardButton), LoadResString(kMsgCancelButton), nullptr, "%s",
+                        LoadResString(kMsgDiscardCosmetic)) != 0)
+    return 0;
+  TableStorage *s = GetTableSourceRecord(cosmetic);
+  if (GetSelectionTable() == cosmetic) ClearSelection();
+  if (s) RollbackTable(s);
+  cosmetic->currentRow = 0;
+  RedrawMapWindow(window);
+  return 1;
+}
+
+int HandleMapCommand(FwObject window, int command, MapWindowRecord *map) {
+  switch (command) {
+    case kMapCommandSaveCosmetic: return SaveCosmeticObjects(window, map, 0);
+    case kMapCommandClearCosmetic: return ClearCosmeticObjects(window, map);
+    case kMapCommandOptions: case kMapCommandOptionsAlt: return MapOptionsDialog(window, map);
+    default: return -1;
+  }
+}
+
+int HandleMapCommandEvent(FwObject window, WindowEvent *event, MapWindowRecord *map) {
+  return HandleMapCommand(window, CommandIdOf(event), map);
+}
+
+void InstallMapCommands() {
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  if (hooks.runMenuCommand == MapMenuCommand) return;
+  g_previousMenuCommand = hooks.runMenuCommand;
+  hooks.runMenuCommand = MapMenuCommand;
+  SetProgramControlHooks(hooks);
+}
+
+}  // namespace cv

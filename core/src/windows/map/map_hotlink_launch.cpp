@@ -1,0 +1,141 @@
+// Launching a layer's HotLink: a click of the HotLink tool on an object (or its label)
+// evaluates the first enabled HotLink of the layer for that row. The target comes from
+// table data, so nothing is opened before the user agreed to open exactly that text.
+// Tables, programs and workspaces are opened by the system itself through the statements a
+// user would type; anything else goes to the desktop's opener as one argument of an
+// argument vector (the shell layer installs it), never through a command shell.
+#include <cstring>
+#include <string>
+
+#include "error_stack.h"
+#include "expression.h"
+#include "interpreter.h"
+#include "map_window.h"
+#include "mbstring.h"
+#include "message_box.h"
+#include "name_binding.h"
+#include "open_tables.h"
+#include "res_string.h"
+#include "row_fetch.h"
+#include "statement_text.h"
+#include "table_record.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgConfirmHotlink = 59505;
+constexpr unsigned kMsgOpenButton = 59506;
+constexpr unsigned kMsgCancelButton = 41540;
+
+HotlinkLaunchHooks g_hooks;
+
+bool EndsWithNoCase(const std::string &s, const char *tail) {
+  const std::size_t n = std::strlen(tail);
+  if (s.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
+  return true;
+}
+
+bool IsAddress(const std::string &s) {
+  return s.find("://") != std::string::npos || s.rfind("mailto:", 0) == 0;
+}
+
+// The HotLink's value for the row, with the table's current row kept.
+bool EvaluateHotlink(TableRecord *table, const MapHotlink *h, std::int32_t rowId, std::string *out) {
+  MemHandle code = ParseExpressionText(h->expression, 0);
+  void *tables[1] = {table};
+  if (!code || !ResolveExpressionNames(1, tables, &code)) {
+    if (code) ffree2(&code);
+    return false;
+  }
+  SavedRow saved;
+  SaveCurrentRow(&saved, table);
+  bool ok = false;
+  const std::int32_t row = RowIdToRowNumber(table, rowId, nullptr);
+  char text[1024] = "";
+  if (row > 0 && FetchRow(table, kFetchRow, row))
+    ok = EvaluateToText(static_cast<const ExpressionCode *>(code), text, sizeof text, 0) != 0;
+  RestoreCurrentRow(&saved);
+  ffree2(&code);
+  if (ok) *out = text;
+  return ok;
+}
+
+}  // namespace
+
+void SetHotlinkLaunchHooks(const HotlinkLaunchHooks &hooks) { g_hooks = hooks; }
+
+int LaunchLayerHotlink(LayerRecord *layer, std::int32_t rowId, int onLabel) {
+  if (!layer || !layer->table) return 0;
+  const MapHotlink *h = nullptr;
+  for (int i = 0; i < GetLayerHotlinkCount(layer) && !h; ++i) {
+    const MapHotlink *c = GetLayerHotlink(layer, i);
+    if (c && c->enabled && (c->mode == 2 || c->mode == (onLabel ? 0 : 1))) h = c;
+  }
+  if (!h) return 0;
+  std::string target;
+  if (!EvaluateHotlink(layer->table, h, rowId, &target)) return 0;
+  while (!target.empty() && target.back() == ' ') target.pop_back();
+  const std::size_t lead = target.find_first_not_of(' ');
+  if (lead == std::string::npos) return 0;
+  target.erase(0, lead);
+  if (h->relative && target[0] != '/' && !IsAddress(target)) {
+    char path[300] = "";
+    GetTableFileName(layer->table, path, sizeof path);
+    std::string folder = path;
+    const std::size_t slash = folder.find_last_of('/');
+    if (slash != std::string::npos) target = folder.substr(0, slash + 1) + target;
+  }
+  // Table data chose the target: the user sees exactly what would be opened first.
+  char question[1400];
+  std::snprintf(question, sizeof question, "%s", LoadResString(kMsgConfirmHotlink));
+  std::string text = question;
+  const std::size_t at = text.find("^0");
+  if (at != std::string::npos) text.replace(at, 2, target);
+  if (ShowButtonMessage(LoadResString(kMsgOpenButton), LoadResString(kMsgCancelButton), nullptr, "%s",
+                        text.c_str()) != 0)
+    return 0;
+  const bool table = EndsWithNoCase(target, ".tab");
+  if (table || EndsWithNoCase(target, ".cvx") || EndsWithNoCase(target, ".wor")) {
+    char quoted[600];
+    if (!QuoteStatementLiteral(target.c_str(), quoted, sizeof quoted)) return 0;
+    const std::string statement = std::string(table ? "Open Table " : "Run Application ") + quoted;
+    return RunStatementText(statement.c_str(), 1) ? 1 : 0;
+  }
+  if (!g_hooks.openTarget) {
+    PostError(4, kMsgStatementNotAvailable, "HotLink", nullptr);
+    return 0;
+  }
+  std::string buffer = target;
+  buffer.push_back(0);
+  return g_hooks.openTarget(&buffer[0]) == 33 ? 1 : 0;
+}
+
+int HotlinkClickAt(FwObject window, int x, int y) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map) return 0;
+  DblPoint p{};
+  MapPixelToCoords(map, x, y, &p);
+  DblRect area{p.x, p.y, p.x, p.y};
+  MapSearchHit *hits = nullptr;
+  int count = 0;
+  SearchMapWindow(map, &area, 0, &hits, &count);
+  int done = 0;
+  // The top layer's object under the click that has a HotLink for objects.
+  for (int i = 0; i < count && !done; ++i) {
+    for (int l = 0; l < GetMapLayerCount(map); ++l) {
+      LayerRecord *layer = GetMapLayer(map, l);
+      if (layer && layer->table && std::strcmp(layer->table->name, hits[i].table) == 0 &&
+          GetLayerHotlinkCount(layer) > 0) {
+        done = LaunchLayerHotlink(layer, hits[i].row, 0);
+        break;
+      }
+    }
+  }
+  std::free(hits);
+  return done;
+}
+
+}  // namespace cv

@@ -1,0 +1,165 @@
+// Saving and clearing a map's cosmetic objects (menu commands 809 and 810, reached through
+// Run Menu Command and the window's command event) with the save dialog answered by a
+// script: a new table in the map's system read back after the save, an open table that
+// takes objects, Cancel and a refused copy keeping the objects, the Discard question; and
+// WindowInfo's cosmetic table name.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "error_stack.h"
+#include "file_dialogs.h"
+#include "map_support.h"
+#include "map_window.h"
+#include "coordsys.h"
+#include "open_tables.h"
+#include "table_versions.h"
+#include "platform/framework/framework.h"
+#include "platform/framework/fw_dialogs.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+using namespace maptest;
+
+namespace {
+
+constexpr unsigned kSaveDialog = 3590;
+
+class CosmeticSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareDrawing();
+    OpenFixtureTables();
+    ASSERT_EQ(RunMap("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+    w_ = Id(FrontMap());
+    ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+    // Two objects given in longitude/latitude go into the map's (Albers) cosmetic layer.
+    ASSERT_EQ(RunMap("Create Point Into Window " + w_ + " (-98, 39)"), 1);
+    ASSERT_EQ(RunMap("Create Line Into Window " + w_ + " (-100, 35) (-90, 42)"), 1);
+    cvtest::TakeShownMessages();
+  }
+  void TearDown() override {
+    cv::ClearScriptedDialogs();
+    cv::ClearScriptedAnswers();
+    CloseAll();
+  }
+  std::string w_;
+};
+
+TEST_F(CosmeticSave, WindowInfoNamesTheCosmeticTable) {
+  EXPECT_EQ(Eval("WindowInfo(" + w_ + ", 10)"), "Cosmetic1");
+  EXPECT_EQ(Eval("TableInfo(WindowInfo(" + w_ + ", 10), 8)"), "2");  // rows of the table
+  // A map that drew nothing yet gets its cosmetic table when asked for its name.
+  ASSERT_EQ(RunMap("Map From places"), 1);
+  const std::string second = Id(FrontMap());
+  EXPECT_EQ(cv::GetMapCosmeticTable(FrontMapRecord()), nullptr);
+  EXPECT_EQ(Eval("WindowInfo(" + second + ", 10)"), "Cosmetic2");
+  ASSERT_EQ(RunMap("Insert Into Cosmetic2 (Obj) Values (CreatePoint(10, 10))"), 1);
+  EXPECT_EQ(Eval("SearchPoint(" + second + ", 10, 10) > 0"), "T");
+}
+
+TEST_F(CosmeticSave, IntoANewTableInTheMapsSystem) {
+  const std::string folder = cvtest::FreshFolder("cosmetic_save_new");
+  const std::string path = folder + "/drawn.tab";
+  cv::MapWindowRecord *map = FrontMapRecord();
+  const int layersBefore = cv::GetMapLayerCount(map);
+  // New table (the first item), file name typed into the save dialog.
+  cv::PushScriptedDialog({kSaveDialog, {cv::FwSelect(4, 0), cv::FwPress(1)}});
+  cv::PushScriptedDialog({cv::kSaveDialogTemplate, {cv::FwType(1152, path), cv::FwPress(1)}});
+  unsigned error = 0;
+  ASSERT_EQ(RunMap("Run Menu Command 809", &error), 1) << error;
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  // The cosmetic layer is empty, the new table is on the map with both objects.
+  EXPECT_EQ(cv::MapHasCosmeticObjects(map), false);
+  EXPECT_EQ(cv::GetMapLayerCount(map), layersBefore + 1);
+  EXPECT_EQ(Eval("TableInfo(drawn, 8)"), "2");
+  // Saved on disk: closed and opened again, the objects are where they were drawn.
+  ASSERT_EQ(RunMap("Close Table drawn"), 1);
+  ASSERT_EQ(RunMap("Open Table \"" + path + "\" As again"), 1);
+  EXPECT_EQ(Eval("TableInfo(again, 8)"), "2");
+  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunMap("Fetch First From again"), 1);
+  EXPECT_EQ(Eval("ObjectInfo(again.obj, 1)"), "5");  // point
+  EXPECT_EQ(Eval("Round(CentroidX(again.obj), 0.000001)"), "-98");
+  EXPECT_EQ(Eval("Round(CentroidY(again.obj), 0.000001)"), "39");
+  ASSERT_EQ(RunMap("Fetch Next From again"), 1);
+  EXPECT_EQ(Eval("ObjectInfo(again.obj, 1)"), "3");  // line
+  EXPECT_EQ(Eval("Round(ObjectGeography(again.obj, 3), 0.000001)"), "-90");
+  EXPECT_EQ(Eval("Round(ObjectGeography(again.obj, 4), 0.000001)"), "42");
+  // The table is in the map's own (Albers) system, not longitude/latitude.
+  cv::CoordSys saved{};
+  ASSERT_TRUE(cv::GetTableCoordSys(cv::FindTable("again"), &saved));
+  EXPECT_EQ(cv::GetCoordSysProjection(&saved), cv::GetCoordSysProjection(&map->cs));
+  EXPECT_NE(cv::GetCoordSysProjection(&saved), static_cast<int>(cv::kProjLongLat));
+}
+
+TEST_F(CosmeticSave, IntoAnOpenTableThatTakesObjects) {
+  const std::string folder = cvtest::FreshFolder("cosmetic_save_open");
+  const std::string tab = cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_EQ(RunMap("Open Table \"" + tab + "\" As target"), 1);
+  const std::string before = Eval("TableInfo(target, 8)");
+  cv::MapWindowRecord *map = FrontMapRecord();
+  const int layersBefore = cv::GetMapLayerCount(map);
+  // The open tables that take objects come after the new-table item, in the order of
+  // the open tables (the fixture copies opened first are read-only, the copy is not).
+  int item = 0, n = 0;
+  for (cv::TableRecord *t = cv::FirstOpenTable(0); t; t = t->next) {
+    if (t->tableType != cv::kTableOrdinary || !cv::IsMappableWritableBaseTable(t)) continue;
+    ++n;
+    if (std::string(t->name) == "target") item = n;
+  }
+  ASSERT_GT(item, 0);
+  cv::PushScriptedDialog({kSaveDialog, {cv::FwSelect(4, item), cv::FwCheck(6, 0), cv::FwPress(1)}});
+  unsigned error = 0;
+  ASSERT_EQ(RunMap("Run Menu Command 809", &error), 1) << error;
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_FALSE(cv::MapHasCosmeticObjects(map));
+  EXPECT_EQ(cv::GetMapLayerCount(map), layersBefore) << "the box to add the layer was cleared";
+  EXPECT_EQ(std::stoi(Eval("TableInfo(target, 8)")), std::stoi(before) + 2);
+  // Pending in the target (not committed for the user), converted into its system.
+  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunMap("Fetch Last From target"), 1);
+  EXPECT_EQ(Eval("Round(ObjectGeography(target.obj, 4), 0.000001)"), "42");
+  ASSERT_EQ(RunMap("Rollback Table target"), 1);
+}
+
+TEST_F(CosmeticSave, CancelNothingToSaveAndClear) {
+  cv::MapWindowRecord *map = FrontMapRecord();
+  // Cancel in the save dialog keeps everything.
+  cv::PushScriptedDialog({kSaveDialog, {cv::FwPress(2)}});
+  EXPECT_EQ(RunMap("Run Menu Command 809"), 1);
+  EXPECT_TRUE(cv::MapHasCosmeticObjects(map));
+  // Cancel to the Discard question keeps them; Discard empties the layer.
+  cv::PushScriptedAnswer(1);
+  EXPECT_EQ(RunMap("Run Menu Command 810"), 1);
+  EXPECT_NE(cvtest::TakeShownMessages().find("Discard every object"), std::string::npos);
+  EXPECT_TRUE(cv::MapHasCosmeticObjects(map));
+  cv::PushScriptedAnswer(0);
+  EXPECT_EQ(RunMap("Run Menu Command 810"), 1);
+  EXPECT_FALSE(cv::MapHasCosmeticObjects(map));
+  EXPECT_EQ(Eval("TableInfo(WindowInfo(" + w_ + ", 10), 8)"), "0");
+  // Nothing left to save: the user is told and no dialog opens.
+  cvtest::TakeShownMessages();
+  EXPECT_EQ(RunMap("Run Menu Command 809"), 1);
+  EXPECT_NE(cvtest::TakeShownMessages().find("no cosmetic objects to save"), std::string::npos);
+  // The command event of the window itself takes the same commands.
+  ASSERT_EQ(RunMap("Create Point Into Window " + w_ + " (-98, 39)"), 1);
+  std::int32_t command = cv::kMapCommandClearCosmetic;
+  cv::WindowEvent event{};
+  event.code = cv::kEvCommand;
+  event.param2 = reinterpret_cast<std::uintptr_t>(&command);
+  cv::PushScriptedAnswer(0);
+  cv::DispatchWindowEvent(FrontMap(), &event);
+  EXPECT_FALSE(cv::MapHasCosmeticObjects(map));
+}
+
+TEST_F(CosmeticSave, OtherMenuCommandsAndNonMapWindowsAreNotTaken) {
+  // With no map in front the save command is not the map's: nothing is done for it.
+  ASSERT_EQ(RunMap("Close Window " + w_), 1);
+  unsigned error = 0;
+  EXPECT_EQ(RunMap("Run Menu Command 809", &error), 0);
+  EXPECT_EQ(error, 9601u);
+}
+
+}  // namespace

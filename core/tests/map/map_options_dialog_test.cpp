@@ -1,0 +1,149 @@
+// The Map Options dialog answered by scripts: what changed becomes Set Map statements run
+// as typed (echoed), and the map follows them; nothing changed or Cancel runs nothing; the
+// image choices come from their own dialog; the distance methods a system does not allow
+// cannot be chosen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "interpreter.h"
+#include "map_support.h"
+#include "map_window.h"
+#include "platform/framework/framework.h"
+#include "platform/framework/fw_dialogs.h"
+#include "test_support.h"
+#include "unit_fields.h"
+#include "units.h"
+
+using namespace maptest;
+
+namespace {
+
+constexpr unsigned kOptions = 3641;
+constexpr unsigned kImage = 4171;
+
+std::vector<std::string> g_echoed;
+void Echo(const char *text) { g_echoed.push_back(text); }
+
+class MapOptions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareDrawing();
+    OpenFixtureTables();
+    ASSERT_EQ(RunMap("Map From states"), 1);
+    previous_ = cv::SetStatementEchoSink(Echo);
+    g_echoed.clear();
+  }
+  void TearDown() override {
+    cv::SetStatementEchoSink(previous_);
+    cv::ClearScriptedDialogs();
+    cv::ClearScriptedAnswers();
+    CloseAll();
+  }
+  // Runs the dialog through the map's menu command with the script.
+  std::vector<std::string> Run(const std::vector<cv::FwScriptStep> &steps, unsigned *error = nullptr) {
+    g_echoed.clear();
+    cv::PushScriptedDialog({kOptions, steps});
+    RunMap("Run Menu Command 802", error);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    return g_echoed;
+  }
+  cv::StatementEchoSink previous_ = nullptr;
+};
+
+int UnitIndex(int set, int unit) {
+  const std::int16_t *codes = nullptr;
+  const int n = cv::GetUnitSet(set, &codes);
+  for (int i = 0; i < n; ++i)
+    if (codes[i] == unit) return i;
+  return -1;
+}
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+TEST_F(MapOptions, OnlyTheCoordinateDisplayGivesOneStatementWithItsUnit) {
+  cv::MapWindowRecord *map = FrontMapRecord();
+  ASSERT_EQ(RunMap("Set Map XY Units \"degree\""), 1);
+  const auto run = Run({cv::FwCheck(23, 0), cv::FwCheck(24, 1), cv::FwPress(1)});
+  ASSERT_EQ(run.size(), 1u);
+  EXPECT_EQ(Trimmed(run[0]), "Set Map XY Units \"degree\" Display Decimal Off");
+  EXPECT_EQ(map->coordFormat.displayMode, 1);
+  EXPECT_EQ(map->coordFormat.unit, cv::kUnitDegree);
+  // Back to decimal, then grid references.
+  EXPECT_EQ(Trimmed(Run({cv::FwCheck(24, 0), cv::FwCheck(23, 1), cv::FwPress(1)}).at(0)),
+            "Set Map XY Units \"degree\" Display Decimal On");
+  EXPECT_EQ(map->coordFormat.displayMode, 0);
+  EXPECT_EQ(Trimmed(Run({cv::FwCheck(23, 0), cv::FwCheck(25, 1), cv::FwPress(1)}).at(0)),
+            "Set Map XY Units \"degree\" Display Grid");
+  EXPECT_EQ(map->coordFormat.displayMode, 2);
+}
+
+TEST_F(MapOptions, NothingChangedOrCancelRunsNothing) {
+  cv::MapWindowRecord *map = FrontMapRecord();
+  const double zoom = map->zoom;
+  EXPECT_TRUE(Run({cv::FwPress(1)}).empty());
+  EXPECT_TRUE(Run({cv::FwCheck(7, 0), cv::FwCheck(9, 1), cv::FwSelect(5, UnitIndex(4, cv::kUnitKilometer)),
+                   cv::FwPress(2)})
+                  .empty());
+  EXPECT_EQ(map->statusDisplay, 1);
+  EXPECT_EQ(map->distanceFormat.unit, cv::kUnitMile);
+  EXPECT_EQ(map->zoom, zoom);
+}
+
+TEST_F(MapOptions, ChangesBecomeStatementsTheMapFollows) {
+  cv::MapWindowRecord *map = FrontMapRecord();
+  ASSERT_EQ(map->statusDisplay, 1);
+  ASSERT_EQ(map->resizeMode, 1);
+  // A projected map allows both methods: the other one is chosen.
+  const int method = map->distanceMethod;
+  const auto run = Run({cv::FwSelect(5, UnitIndex(4, cv::kUnitKilometer)),
+                        cv::FwSelect(6, UnitIndex(5, cv::kUnitSqKilometer)), cv::FwCheck(8, 0), cv::FwCheck(9, 1),
+                        cv::FwCheck(11, 0), cv::FwCheck(10, 1), cv::FwCheck(17 + method, 0),
+                        cv::FwCheck(18 - method, 1), cv::FwCheck(20, 0), cv::FwCheck(22, 1), cv::FwPress(1)});
+  std::vector<std::string> trimmed;
+  for (const std::string &s : run) trimmed.push_back(Trimmed(s));
+  EXPECT_EQ(trimmed, (std::vector<std::string>{"Set Map Distance Units \"km\" Area Units \"sq km\"",
+                                               "Set Map Display Position", "Set Map Preserve Scale",
+                                               method ? "Set Map Distance Type Spherical"
+                                                      : "Set Map Distance Type Cartesian",
+                                               "Set Map Clipping using Overlay"}));
+  EXPECT_EQ(map->distanceFormat.unit, cv::kUnitKilometer);
+  EXPECT_EQ(map->areaFormat.unit, cv::kUnitSqKilometer);
+  EXPECT_EQ(map->statusDisplay, 2);
+  EXPECT_EQ(map->resizeMode, 0);
+  EXPECT_EQ(map->distanceMethod, 1 - method);
+  EXPECT_EQ(map->clip.mode, 2);
+}
+
+TEST_F(MapOptions, ImageChoicesFromTheirOwnDialog) {
+  cv::MapWindowRecord *map = FrontMapRecord();
+  const int before = map->rasterReprojection;
+  ASSERT_NE(before, 1);
+  // The image dialog opens from the button and is answered by its own script.
+  g_echoed.clear();
+  cv::PushScriptedDialog({kOptions, {cv::FwPress(26), cv::FwPress(1)}});
+  cv::PushScriptedDialog({kImage, {cv::FwCheck(4 + before, 0), cv::FwCheck(5, 1), cv::FwCheck(7, 0),
+                                   cv::FwCheck(8, 1), cv::FwPress(1)}});
+  ASSERT_EQ(RunMap("Run Menu Command 808"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  ASSERT_EQ(g_echoed.size(), 1u);
+  EXPECT_EQ(Trimmed(g_echoed[0]), "Set Map  Image Reprojection Always Resampling NearestNeighbor");
+  EXPECT_EQ(map->rasterReprojection, 1);
+  EXPECT_EQ(map->rasterResampling, 1);
+}
+
+TEST_F(MapOptions, ALongitudeLatitudeMapKeepsTheSphericalMethod) {
+  ASSERT_EQ(RunMap("Set Map CoordSys Earth Projection 1, 104 Distance Type Spherical"), 1);
+  cv::MapWindowRecord *map = FrontMapRecord();
+  ASSERT_EQ(map->distanceMethod, 0);
+  // Cartesian is disabled for such a map: choosing it changes nothing.
+  const auto run = Run({cv::FwCheck(17, 0), cv::FwCheck(18, 1), cv::FwPress(1)});
+  for (const std::string &s : run) EXPECT_EQ(s.find("Cartesian"), std::string::npos) << s;
+  EXPECT_EQ(map->distanceMethod, 0);
+}
+
+}  // namespace
