@@ -170,7 +170,8 @@ int WriteObject(ObjectWriteSession *session, const ObjectRecord *object, std::ui
     return 0;
   }
   if (s->kind == kStoreMemory) {
-    if (!WriteMemoryObject(s, object, row, -1)) return 0;
+    // A table kept in memory keeps the object in the row's own node.
+    if (!WriteMemoryObject(s, object, row, MemoryStoreSharesRows(s) ? -3 : -1)) return 0;
     CountWritten(s, object);
     return 1;
   }
