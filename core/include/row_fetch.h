@@ -104,6 +104,8 @@ int RestoreCurrentRow(const SavedRow *saved);
 void RestoreBookmarkedRows();
 void DropTableBookmarks(TableRecord *table);
 void DropProgramBookmarks(void *program);
+// The bookmarks a program keeps (all programs' with null).
+int ProgramBookmarkCount(void *program);
 void SetRowOccurrence(std::int32_t value);
 
 // ---- Row cursor --------------------------------------------------------------------------------
