@@ -236,6 +236,14 @@ TEST(SharedMemoryStore, RowsAndObjectsShareTheirNodes) {
     cv::ObjectStore &store = storage->objects;
     ASSERT_TRUE(cv::InitObjectStore(&store, cv::kStoreMemory, storage.get(), nullptr, 0, 0, nullptr));
     ASSERT_TRUE(cv::MemoryStoreSharesRows(&store));
+    {
+      // Another store of the same storage (the objects of its pending edits) keeps a list
+      // of its own: its writes never land in the table's rows.
+      cv::ObjectStore pending{};
+      ASSERT_TRUE(cv::InitObjectStore(&pending, cv::kStoreMemory, storage.get(), nullptr, 0, 0, nullptr));
+      EXPECT_FALSE(cv::MemoryStoreSharesRows(&pending));
+      cv::FreeObjectStore(&pending);
+    }
     ASSERT_TRUE(cv::BeginObjectStoreUse(&store, 2));
     auto readOrder = [&store]() {
       std::vector<std::uint32_t> rows;

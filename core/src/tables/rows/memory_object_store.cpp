@@ -142,13 +142,21 @@ void DropObject(MemoryNodeList *m, MemoryObjectNode *node) {
   ReindexRow(m, row);
 }
 
+// The store is its storage's own object store and the storage keeps its rows in memory.
+bool SharesOwnersRows(const ObjectStore *s) {
+  const TableStorage *owner = s->owner;
+  return owner && s == &owner->objects && owner->source.kind == kSourceKindMemory &&
+         owner->source.kindState;
+}
+
 int Init(ObjectStore *s, const CoordSys *cs) {
   if (!s->memoryStore) {
     auto *m = new (std::nothrow) MemoryStore;
     if (!m) return 0;
-    // The rows of a table kept in memory lend their nodes: the store keeps that list.
-    TableStorage *owner = s->owner;
-    if (owner && owner->source.kind == kSourceKindMemory && owner->source.kindState) {
+    // The rows of a table kept in memory lend their nodes: the storage's own store keeps
+    // that list (never another store of the storage, such as its pending edits' objects).
+    if (SharesOwnersRows(s)) {
+      TableStorage *owner = s->owner;
       m->list = static_cast<MemoryNodeList *>(owner->source.kindState);
       RetainMemoryNodeList(m->list);
     } else {
@@ -173,10 +181,7 @@ int Open(ObjectStore *s) {
   // An in-memory store cannot be opened from files; it can only attach to the rows of a
   // table kept in memory.
   std::memset(&s->header, 0, sizeof s->header);
-  TableStorage *owner = s->owner;
-  if (owner && owner->source.kind == kSourceKindMemory && owner->source.kindState)
-    return Init(s, nullptr);
-  return 0;
+  return SharesOwnersRows(s) ? Init(s, nullptr) : 0;
 }
 
 void Free(ObjectStore *s) {
