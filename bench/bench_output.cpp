@@ -1,5 +1,6 @@
 // Saving a window of the 3,230 counties of the United States: as a 3000 x 2000 PNG through
-// the Save Window statement and as one PDF page through PrintWin. The window is a kind
+// the Save Window statement and as one PDF page through PrintWin, both for a stand-in window
+// and for the map window of the counties table (also as an EMF of the same size). The window is a kind
 // whose output drawer draws the counties as the map window draws its layers (object
 // drawing through a display transform fitted to the export rectangle).
 #include <benchmark/benchmark.h>
@@ -122,7 +123,60 @@ void PrintWindowPdf(benchmark::State &state) {
   Save(state, "PrintWin Window " + id + " File \"" + out + "\" Overwrite", out.c_str());
 }
 
+// The same through the map window itself: the counties table (a copy in /tmp) opened and
+// mapped in a 960 x 640 window, then saved and printed by statement.
+std::string MakeMapWindow() {
+  static std::string id;
+  if (!id.empty()) return id;
+  cv::SetSystemPrintersEnabled(false);
+  const char *env = std::getenv("CV_FIXTURES");
+  const std::string from = std::string(env ? env : CV_FIXTURES_DIR) + "/us/counties";
+  const std::string dir = "/tmp/cv_bench_output_map";
+  const std::string copy = "mkdir -p " + dir + " && cp " + from + ".tab " + from + ".dat " + from +
+                           ".map " + from + ".id " + dir + "/ && chmod u+w " + dir + "/*";
+  if (std::system(copy.c_str()) != 0) return id;
+  if (!cv::RunStatementQuiet(("Open Table \"" + dir + "/counties.tab\" As bench_counties").c_str(), 0) ||
+      !cv::RunStatementQuiet("Map From bench_counties Width 10 Units \"in\" Height 6.666667 Units \"in\"", 0))
+    return id;
+  id = "FrontWindow()";
+  return id;
+}
+
+void MapSaveWindowPng(benchmark::State &state) {
+  const std::string id = MakeMapWindow();
+  if (id.empty()) {
+    state.SkipWithError("the counties map could not be made");
+    return;
+  }
+  const std::string out = "/tmp/cv_bench_counties_map.png";
+  Save(state, "Save Window " + id + " As \"" + out + "\" Type \"PNG\" Width 10 Height 6.666667 Resolution 300", out.c_str());
+  state.counters["pixels"] = 3000.0 * 2000.0;
+}
+
+void MapPrintWindowPdf(benchmark::State &state) {
+  const std::string id = MakeMapWindow();
+  if (id.empty()) {
+    state.SkipWithError("the counties map could not be made");
+    return;
+  }
+  const std::string out = "/tmp/cv_bench_counties_map.pdf";
+  Save(state, "PrintWin Window " + id + " File \"" + out + "\" Overwrite", out.c_str());
+}
+
+void MapSaveWindowEmf(benchmark::State &state) {
+  const std::string id = MakeMapWindow();
+  if (id.empty()) {
+    state.SkipWithError("the counties map could not be made");
+    return;
+  }
+  const std::string out = "/tmp/cv_bench_counties_map.emf";
+  Save(state, "Save Window " + id + " As \"" + out + "\" Type \"EMF\" Width 10 Height 6.666667 Resolution 300", out.c_str());
+}
+
 }  // namespace
 
 BENCHMARK(SaveWindowPng)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintWindowPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(MapSaveWindowPng)->Unit(benchmark::kMillisecond);
+BENCHMARK(MapPrintWindowPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(MapSaveWindowEmf)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 // Interchange files (.cvf with its .cvd): the input is a 4-byte little-endian length n,
 // then n bytes of the header file, then the data file. The pair is read (header,
-// objects, rows), written again and the written pair read back; then imported into a
-// native table (the rows before a damaged object too), which is closed again.
+// objects, rows), written again and the written pair read back; read again one row at a
+// time, which must give the same rows as the whole read; then imported into a native
+// table (the rows before a damaged object too), which is closed again.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +30,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       cv::ReadInterchangeFile(out.c_str(), &back);
       cv::FreeInterchangeFile(&back);
     }
+  }
+  // The same pair a row at a time: the same rows, the same damaged row.
+  cv::InterchangeFile slices;
+  cv::InterchangeReader reader;
+  if (cv::BeginInterchangeRead(cvf.c_str(), &slices, &reader)) {
+    std::size_t rows = 0;
+    bool same = true;
+    while (true) {
+      const int more = cv::ReadInterchangeRows(&reader, &slices, 1);
+      for (const auto &row : slices.rows) {
+        same = same && rows < f.rows.size() && f.rows[rows] == row;
+        ++rows;
+      }
+      cv::FreeInterchangeFile(&slices);
+      if (!more) break;
+    }
+    if (!slices.brokenAt && (!same || rows != f.rows.size())) __builtin_trap();
+    cv::EndInterchangeRead(&reader);
   }
   cv::FreeInterchangeFile(&f);
   const std::string tab = cvfuzz::TempDir() + "/imported.tab";

@@ -15,6 +15,7 @@
 
 #include "coordsys.h"
 #include "object_handle.h"
+#include "object_text.h"
 
 namespace cv {
 
@@ -48,7 +49,7 @@ struct InterchangeFile {
   std::vector<ObjectHandle> objects;              // one per row, null for none
   std::vector<std::vector<std::string>> rows;     // field texts, one per column
   std::vector<std::vector<std::uint8_t>> quoted;  // writer: 1 where the value is text
-  std::int32_t brokenAt = 0;  // reader: the 1-based row whose object clause failed, or 0
+  std::int32_t brokenAt = 0;  // reader: the 1-based row of the file whose object clause failed, or 0
   // Reader, in: a missing data file is no failure; every row's values are then empty.
   int allowMissingData = 0;
   // Reader, out: the data file was not there (only with allowMissingData).
@@ -58,6 +59,27 @@ struct InterchangeFile {
 // The coordinate system of a file without a CoordSys clause: the table system saved in
 // the preferences, Longitude/Latitude when none is saved or its clause does not read.
 void LoadDefaultCoordSys(CoordSys *cs);
+
+// A pair read a slice of rows at a time (an import reads its rows under the progress
+// meter): BeginInterchangeRead reads the header through "Data" into the file record, and
+// takes the data file (or notes its absence, with allowMissingData); each
+// ReadInterchangeRows appends up to maxRows rows (object and field texts) and answers 1
+// while rows may follow, 0 at the end or when an object clause is damaged (brokenAt is
+// then set, the rows before it stay and the message is posted). The position is the
+// header file's byte offset reached, of the header's text length.
+struct InterchangeReader {
+  std::string path;
+  std::string text;  // the header file in the system set
+  std::string data;  // the data file in the system set
+  ObjectTextCursor cursor;
+  std::size_t dataPos = 0;
+  std::int32_t rowsRead = 0;
+  bool objectsEnded = false;
+};
+int BeginInterchangeRead(const char *path, InterchangeFile *out, InterchangeReader *reader);
+int ReadInterchangeRows(InterchangeReader *reader, InterchangeFile *out, std::size_t maxRows);
+std::size_t InterchangeReadPosition(const InterchangeReader &reader);
+void EndInterchangeRead(InterchangeReader *reader);
 
 // Reads the header file at path and its data file (the extension replaced by ".cvd",
 // found ignoring case). Without a CoordSys clause the objects are read in the default

@@ -47,6 +47,9 @@ struct TableEngineHooks {
                                    std::int32_t rowId) = nullptr;
   // Running programs forget their row bookmarks of a table.
   void (*dropTableBookmarks)(TableRecord *table) = nullptr;
+  // The record is being closed for good (not only hidden): whatever is kept beside it
+  // (the temporary columns of Add Column) goes with it; called while it is still whole.
+  void (*tableClosing)(TableRecord *table) = nullptr;
   // The table's scan state is reset when its last acquisition ends.
   void (*resetScanState)(TableRecord *table) = nullptr;
 

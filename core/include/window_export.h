@@ -81,6 +81,9 @@ struct MapExportHooks {
   int (*affineIsAxisAligned)(FwObject window) = nullptr;
   // The size factor of the map's record (0 for none).
   double (*sizeFactor)(FwObject window) = nullptr;
+  // The window draws a displayed layer that needs drawing through a bitmap when rendering
+  // is enhanced (translucent layers).
+  int (*needsBitmapRendering)(FwObject window) = nullptr;
 };
 void SetMapExportHooks(const MapExportHooks &hooks);
 const MapExportHooks &GetMapExportHooks();

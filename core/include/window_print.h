@@ -46,6 +46,21 @@ WindowPrintSettings *GetWindowPrintRecord(FwObject window);
 void ResetWindowPrinterSettings(WindowPrintSettings *s);
 void ResetWindowExportSettings(WindowPrintSettings *s);
 
+// The advanced output options of a window, as dialogs with scripted answers: the export
+// options (dialog 5012; antialiasEnabled enables the filter, mask size and threshold) and
+// the printer options (dialog 1744). OK stores the edited copy into the window's settings
+// and answers 1; Cancel stores nothing and answers 0.
+enum AdvancedOutputDialog : unsigned {
+  kPrintAdvancedDialog = 1744,
+  kExportAdvancedDialog = 5012,
+};
+int RunExportAdvancedOptions(FwObject window, int antialiasEnabled);
+int RunPrintAdvancedOptions(FwObject window);
+// Whether the window prints through an off-screen bitmap: maps, layouts and cartographic
+// legends when the registry value "PrintOSBM" is 1, their printer Method is 3, or enhanced
+// rendering is on and they draw a layer that needs it.
+int UsesOffscreenBitmapPrinting(FwObject window);
+
 // The page settings of one print job.
 struct PrintSettings {
   std::int16_t printed;

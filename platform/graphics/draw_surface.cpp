@@ -508,17 +508,127 @@ FwBitmap EndBitmapDraw(FwObject target) {
   return bitmap;
 }
 
+// The pixels of an image surface, straight alpha (RGB24 surfaces are opaque).
+std::shared_ptr<FwCallImage> CallImageOf(cairo_surface_t *surface) {
+  auto image = std::make_shared<FwCallImage>();
+  cairo_surface_flush(surface);
+  const int w = cairo_image_surface_get_width(surface);
+  const int h = cairo_image_surface_get_height(surface);
+  const unsigned char *data = cairo_image_surface_get_data(surface);
+  if (!data || w <= 0 || h <= 0) return image;
+  const bool alpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
+  const int stride = cairo_image_surface_get_stride(surface);
+  image->width = w;
+  image->height = h;
+  image->argb.resize(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const auto *row = reinterpret_cast<const std::uint32_t *>(data + static_cast<std::size_t>(stride) * y);
+    for (int x = 0; x < w; ++x) {
+      std::uint32_t p = row[x];
+      if (!alpha) {
+        p |= 0xFF000000u;
+      } else {
+        const std::uint32_t a = p >> 24;
+        if (a == 0) {
+          p = 0;
+        } else if (a < 255) {
+          auto un = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
+          p = (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+        }
+      }
+      image->argb[static_cast<std::size_t>(y) * w + x] = p;
+    }
+  }
+  return image;
+}
+
+namespace {
+
+void RecordImage(DrawSurface *s, const IntRect &dest, bool smooth,
+                 std::shared_ptr<const FwCallImage> image) {
+  if (!s->recording) return;
+  RecordCall(s, "DrawImage", {dest.x1, dest.y1, dest.x2, dest.y2, smooth ? 1 : 0});
+  s->record.back().image = std::move(image);
+}
+
+}  // namespace
+
+bool FwCallImage::Opaque() const {
+  for (std::uint32_t p : argb)
+    if ((p >> 24) != 0xFF) return false;
+  return true;
+}
+
 void DrawBitmap(FwObject target, FwBitmap bitmap, std::int32_t x, std::int32_t y) {
   DrawSurface *s = FindDrawSurface(target);
   if (!s || !bitmap) return;
-  RecordCall(s, "DrawBitmap", {x, y});
+  auto *surface = static_cast<cairo_surface_t *>(bitmap);
+  if (s->recording) {
+    const int w = cairo_image_surface_get_width(surface);
+    const int h = cairo_image_surface_get_height(surface);
+    RecordImage(s, IntRect{x, y, x + w, y + h}, false, CallImageOf(surface));
+  }
   cairo_save(s->cr);
-  cairo_set_source_surface(s->cr, static_cast<cairo_surface_t *>(bitmap), x, y);
+  cairo_set_source_surface(s->cr, surface, x, y);
   if (s->alpha >= 255)
     cairo_paint(s->cr);
   else
     cairo_paint_with_alpha(s->cr, s->alpha / 255.0);
   cairo_restore(s->cr);
+}
+
+void DrawImagePixels(FwObject target, const std::uint32_t *argb, int width, int height,
+                     const IntRect *dest, bool smooth) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s || !argb || !dest || width <= 0 || height <= 0 || dest->x2 <= dest->x1 ||
+      dest->y2 <= dest->y1)
+    return;
+  if (s->recording) {
+    auto image = std::make_shared<FwCallImage>();
+    image->width = width;
+    image->height = height;
+    image->argb.assign(argb, argb + static_cast<std::size_t>(width) * height);
+    RecordImage(s, *dest, smooth, std::move(image));
+  }
+  if (s->kind == kSurfaceRecording) return;
+  cairo_surface_t *picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(picture);
+    return;
+  }
+  cairo_surface_flush(picture);
+  unsigned char *data = cairo_image_surface_get_data(picture);
+  const int stride = cairo_image_surface_get_stride(picture);
+  for (int y = 0; y < height; ++y) {
+    auto *row = reinterpret_cast<std::uint32_t *>(data + static_cast<std::size_t>(stride) * y);
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t p = argb[static_cast<std::size_t>(y) * width + x];
+      const std::uint32_t a = p >> 24;
+      if (a == 255) {
+        row[x] = p;
+      } else if (a == 0) {
+        row[x] = 0;
+      } else {
+        auto pre = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+        row[x] = (a << 24) | (pre((p >> 16) & 0xFF) << 16) | (pre((p >> 8) & 0xFF) << 8) | pre(p & 0xFF);
+      }
+    }
+  }
+  cairo_surface_mark_dirty(picture);
+  cairo_save(s->cr);
+  cairo_translate(s->cr, dest->x1, dest->y1);
+  cairo_scale(s->cr, double(dest->x2 - dest->x1) / width, double(dest->y2 - dest->y1) / height);
+  cairo_set_source_surface(s->cr, picture, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(s->cr), smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+  cairo_rectangle(s->cr, 0, 0, width, height);
+  if (s->alpha < 255) {
+    cairo_clip(s->cr);
+    cairo_paint_with_alpha(s->cr, s->alpha / 255.0);
+  } else {
+    cairo_fill(s->cr);
+  }
+  cairo_restore(s->cr);
+  cairo_surface_destroy(picture);
 }
 
 void DestroyBitmap(FwBitmap bitmap) {

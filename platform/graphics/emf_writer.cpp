@@ -3,6 +3,7 @@
 // record. Figures whose coordinates fit 16 bits use the compact 16-bit records.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/graphics/metafile_internal.h"
 
@@ -14,6 +15,7 @@ enum EmfRecord : std::uint32_t {
   kEmrHeader = 1,
   kEmrPolygon = 3,
   kEmrPolyline = 4,
+  kEmrSetStretchBltMode = 21,
   kEmrPolyPolygon = 8,
   kEmrEof = 14,
   kEmrSetBkMode = 18,
@@ -34,6 +36,7 @@ enum EmfRecord : std::uint32_t {
   kEmrRoundRect = 44,
   kEmrArc = 45,
   kEmrPie = 47,
+  kEmrStretchDiBits = 81,
   kEmrExtCreateFontIndirectW = 82,
   kEmrExtTextOutW = 84,
   kEmrPolygon16 = 86,
@@ -41,7 +44,10 @@ enum EmfRecord : std::uint32_t {
   kEmrPolyPolygon16 = 91,
   kEmrCreateDibPatternBrushPt = 94,
   kEmrExtCreatePen = 95,
+  kEmrAlphaBlend = 114,
 };
+
+constexpr std::uint32_t kSrcCopy = 0x00CC0020;
 
 // The dash lengths of the pen patterns from 3 on, in pen widths (as the drawing layer
 // strokes them).
@@ -91,6 +97,7 @@ class EmfSink : public MetafileSink {
   RecordBytes out;
   std::uint32_t records = 0;
   int plus = 0;  // 0 plain, 1 EMF+ only, 2 EMF+ dual
+  int stretchMode = 0;
 
   // EMF+: the call's own records go first, in a comment; EMF+-only files leave the
   // figures' EMF records out.
@@ -341,6 +348,71 @@ class EmfSink : public MetafileSink {
     out.I32(y2);
     End(at);
   }
+  bool BlendsTranslucentFigures() const override { return Figures(); }
+
+  // Opaque pictures are copied; others are blended by their own alpha and the opacity.
+  // Pictures are written in every form: EMF+ readers play them after the GetDC request.
+  void Image(const IntRect &dest, const FwCallImage &image, int alpha) override {
+    const int stretch = image.width == dest.x2 - dest.x1 && image.height == dest.y2 - dest.y1 ? 3 : 4;
+    if (stretch != stretchMode) Simple(kEmrSetStretchBltMode, static_cast<std::uint32_t>(stretchMode = stretch));
+    const bool blend = alpha < 255 || !image.Opaque();
+    const int form = blend ? kImagePremultiplied : kImageColour;
+    const std::uint32_t bitsBytes = ImageBitmapBytes(image, form);
+    const IntRect bounds{dest.x1, dest.y1, dest.x2 - 1, dest.y2 - 1};
+    if (!blend) {
+      const std::size_t at = Begin(kEmrStretchDiBits);
+      Rect(bounds);
+      out.I32(dest.x1);
+      out.I32(dest.y1);
+      out.I32(0);  // the whole source
+      out.I32(0);
+      out.I32(image.width);
+      out.I32(image.height);
+      out.U32(80);  // the bitmap header follows the fixed part
+      out.U32(40);
+      out.U32(120);
+      out.U32(bitsBytes);
+      out.U32(0);  // colours are RGB values
+      out.U32(kSrcCopy);
+      out.I32(dest.x2 - dest.x1);
+      out.I32(dest.y2 - dest.y1);
+      PutImageHeader(out, image, form);
+      PutImageRows(out, image, form, 0);
+      End(at);
+      return;
+    }
+    const std::size_t at = Begin(kEmrAlphaBlend);
+    Rect(bounds);
+    out.I32(dest.x1);
+    out.I32(dest.y1);
+    out.I32(dest.x2 - dest.x1);
+    out.I32(dest.y2 - dest.y1);
+    // Source over by the source's own premultiplied alpha, the drawing opacity folded into
+    // it (the same blend; readers that ignore the constant opacity still get it right).
+    out.U8(0);
+    out.U8(0);
+    out.U8(255);
+    out.U8(1);
+    out.I32(0);
+    out.I32(0);
+    for (float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) {
+      std::uint32_t bits;
+      std::memcpy(&bits, &f, 4);
+      out.U32(bits);
+    }
+    out.U32(0);  // background of the source: unused
+    out.U32(0);  // colours are RGB values
+    out.U32(108);
+    out.U32(40);
+    out.U32(148);
+    out.U32(bitsBytes);
+    out.I32(image.width);
+    out.I32(image.height);
+    PutImageHeader(out, image, form);
+    PutImageRows(out, image, form, 0, alpha);
+    End(at);
+  }
+
   void Text(int x, int y, const FwDrawCall &call) override {
     std::vector<std::uint16_t> units;
     std::vector<std::int32_t> dx;
@@ -412,7 +484,7 @@ std::vector<std::uint8_t> Encode(const std::vector<FwDrawCall> &calls, int width
     ++sink.records;
   }
   sink.Simple(kEmrSetTextAlign, 0);  // text placed by the top left of its cell
-  const int handles = WalkDrawCalls(calls, &sink);
+  const int handles = WalkDrawCalls(calls, width, height, &sink);
   if (plus) {
     const std::vector<std::uint8_t> end = EmfPlusEndComment();
     sink.out.b.insert(sink.out.b.end(), end.begin(), end.end());

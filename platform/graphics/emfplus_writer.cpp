@@ -2,6 +2,7 @@
 // clip, its figure as a path (curves as short segments), filled with the brush and stroked
 // with the pen the call was drawn with; text calls ask EMF+ readers to play the EMF text
 // records that follow. Paths fill by the alternate rule.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -33,7 +34,10 @@ void F32(RecordBytes *b, float v) {
   b->U32(bits);
 }
 
-std::uint32_t Argb(std::uint32_t rgb) { return 0xFF000000u | (rgb & 0xFFFFFF); }
+// A colour with the call's opacity.
+std::uint32_t Argb(std::uint32_t rgb, int alpha = 255) {
+  return (static_cast<std::uint32_t>(std::clamp(alpha, 0, 255)) << 24) | (rgb & 0xFFFFFF);
+}
 
 // One EMF+ record: type, flags, sizes, data.
 void Record(RecordBytes *out, std::uint16_t type, std::uint16_t flags, const RecordBytes &data) {
@@ -202,8 +206,8 @@ std::vector<std::uint8_t> EmfPlusCallComment(const FwDrawCall &call) {
   } else {
     Record(&plus, kPlusResetClip, 0, RecordBytes{});
   }
-  if (call.op == "DrawText" || call.op == "DrawTextEffects") {
-    Record(&plus, kPlusGetDc, 0, RecordBytes{});  // the EMF text records follow
+  if (call.op == "DrawText" || call.op == "DrawTextEffects" || call.op == "DrawImage") {
+    Record(&plus, kPlusGetDc, 0, RecordBytes{});  // the EMF text or picture records follow
     return Comment(plus);
   }
   Figure f;
@@ -221,15 +225,15 @@ std::vector<std::uint8_t> EmfPlusCallComment(const FwDrawCall &call) {
       b.U32(kPlusVersion);
       b.U32(1);
       b.U32(kHatch[call.brush.pattern - 3]);
-      b.U32(Argb(call.brush.color));
+      b.U32(Argb(call.brush.color, call.alpha));
       const bool clear = call.backMode == kBackTransparent || call.fillTransparent;
-      b.U32(clear ? 0u : Argb(call.backColor));
+      b.U32(clear ? 0u : Argb(call.backColor, call.alpha));
       Record(&plus, kPlusObject, static_cast<std::uint16_t>(kBrushId | (1 << 8)), b);
       d.U32(kBrushId);
     } else {
       // Solid, and the bitmap patterns in their colour.
       flags |= 0x8000;
-      d.U32(Argb(call.brush.color));
+      d.U32(Argb(call.brush.color, call.alpha));
     }
     Record(&plus, kPlusFillPath, flags, d);
   }
@@ -268,7 +272,7 @@ std::vector<std::uint8_t> EmfPlusCallComment(const FwDrawCall &call) {
     }
     p.U32(kPlusVersion);  // the pen's brush: solid
     p.U32(0);
-    p.U32(Argb(call.pen.color));
+    p.U32(Argb(call.pen.color, call.alpha));
     Record(&plus, kPlusObject, static_cast<std::uint16_t>(kPenId | (2 << 8)), p);
     // Odd widths run through pixel centres.
     PathObject(&plus, kStrokePathId, f, (width & 1) ? 0.5 : 0.0);

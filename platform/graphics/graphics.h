@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,13 @@ struct FwCallFont {
   std::string face;
 };
 
+// The pixels of a recorded picture call: 0xAARRGGBB, not premultiplied, top row first.
+struct FwCallImage {
+  std::int32_t width = 0, height = 0;
+  std::vector<std::uint32_t> argb;
+  bool Opaque() const;
+};
+
 struct FwDrawCall {
   std::string op;                 // "DrawLine", "DrawPolygon", "SetPen", ...
   std::vector<std::int32_t> args; // coordinates and counts as passed
@@ -171,6 +179,9 @@ struct FwDrawCall {
   std::string text;
   std::vector<std::int32_t> advances;
   FwCallFont font;
+  // Picture calls ("DrawImage", args: the destination left, top, right, bottom (exclusive)
+  // and 1 when stretched smoothly): the pixels, shared between copies of the record.
+  std::shared_ptr<const FwCallImage> image;
 };
 void SetDrawRecording(FwObject target, bool on);
 // The calls recorded since the last take.
@@ -242,6 +253,11 @@ FwObject BeginBitmapDraw(int width, int height);
 FwBitmap EndBitmapDraw(FwObject target);
 void DrawBitmap(FwObject target, FwBitmap bitmap, std::int32_t x, std::int32_t y);
 void DestroyBitmap(FwBitmap bitmap);
+// Draws a picture of width x height pixels (0xAARRGGBB, not premultiplied, top row first)
+// stretched over dest (right and bottom exclusive), smoothly or by the nearest pixel, at the
+// drawing opacity and inside the clip. Recorded with its pixels, so metafiles keep it.
+void DrawImagePixels(FwObject target, const std::uint32_t *argb, int width, int height,
+                     const IntRect *dest, bool smooth);
 
 // ---- Framework rectangles and regions --------------------------------------------------------
 

@@ -40,6 +40,8 @@ void SetSourceColor(DrawSurface *s, std::uint32_t color);
 // Applies the clip rectangle and region to the context (after a reset of the clip).
 void ApplyClip(DrawSurface *s);
 // Records one call when the surface records.
+// The pixels of an image surface as a recorded picture holds them (straight alpha).
+std::shared_ptr<FwCallImage> CallImageOf(cairo_surface_t *surface);
 void RecordCall(DrawSurface *s, const char *op, std::initializer_list<std::int32_t> args,
                 const IntPoint *points = nullptr, int count = 0);
 

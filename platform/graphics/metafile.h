@@ -11,8 +11,11 @@
 // rounded rectangles, ellipses, arcs and pies; pens (width, dashes, ends and corners),
 // solid and 8 x 8 pattern brushes, the fill mode, the raster operation, the background
 // colour and mode, clip rectangles (a clip region by its bounds) and text (font, colour,
-// opaque cell, angle and the advance of each character). Drawing opacity and pixels
-// painted straight into Cairo (bitmap symbols, raster images) are not recorded.
+// opaque cell, angle and the advance of each character) and pictures (DrawBitmap,
+// DrawImagePixels: bitmap symbols, pictures of layers) with their pixels. Enhanced metafiles
+// blend pictures with clear pixels and translucent figures (a figure drawn below full opacity
+// goes as a picture of itself blended at that opacity); Windows metafiles have no opacity:
+// clear pixels are masked out and translucent figures are drawn opaque.
 #pragma once
 
 #include <cstdint>

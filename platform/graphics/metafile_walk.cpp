@@ -43,7 +43,7 @@ struct DcState {
 
 class Walker {
  public:
-  explicit Walker(MetafileSink *sink) : sink_(sink) {}
+  Walker(MetafileSink *sink, int width, int height) : sink_(sink), width_(width), height_(height) {}
 
   int Run(const std::vector<FwDrawCall> &calls) {
     for (const FwDrawCall &call : calls) Draw(call);
@@ -142,7 +142,7 @@ class Walker {
     auto points = [&](std::size_t from) {
       return reinterpret_cast<const IntPoint *>(a.data() + from);
     };
-    enum { kNone, kLine, kPoly, kPolygon, kPolyPolygon, kShape, kArc, kText } kind = kNone;
+    enum { kNone, kLine, kPoly, kPolygon, kPolyPolygon, kShape, kArc, kText, kImage } kind = kNone;
     if (op == "DrawLine" && a.size() >= 4) kind = kLine;
     else if (op == "DrawPolyline" && !a.empty() && a[0] >= 2 && a.size() >= 1 + 2 * std::size_t(a[0])) kind = kPoly;
     else if (op == "DrawPolygon" && !a.empty() && a[0] >= 2 && a.size() >= 1 + 2 * std::size_t(a[0])) kind = kPolygon;
@@ -151,9 +151,25 @@ class Walker {
     else if (op == "DrawRoundRect" && a.size() >= 6) kind = kShape;
     else if ((op == "DrawArc" || op == "DrawPie") && a.size() >= 8) kind = kArc;
     else if ((op == "DrawText" || op == "DrawTextEffects") && a.size() >= 3 && !call.text.empty()) kind = kText;
+    else if (op == "DrawImage" && a.size() >= 4 && call.image && call.image->width > 0 &&
+             call.image->height > 0 && a[2] > a[0] && a[3] > a[1] &&
+             call.image->argb.size() == static_cast<std::size_t>(call.image->width) * call.image->height)
+      kind = kImage;
     if (kind == kNone) return;
     UseClip(call);
     sink_->BeginCall(call);
+    if (kind == kImage) {
+      sink_->Image(IntRect{a[0], a[1], a[2], a[3]}, *call.image, call.alpha);
+      return;
+    }
+    if (call.alpha < 255 && sink_->BlendsTranslucentFigures()) {
+      // The format has no translucent pens, brushes or text: the figure goes as a picture.
+      IntRect dest{};
+      FwCallImage image;
+      if (call.alpha > 0 && RasteriseDrawCall(call, width_, height_, &dest, &image))
+        sink_->Image(dest, image, call.alpha);
+      return;
+    }
     if (kind == kText) {
       UseFont(call.font);
       UseModes(dc_.rop, dc_.fillMode, kBackTransparent,
@@ -215,6 +231,7 @@ class Walker {
   }
 
   MetafileSink *sink_;
+  int width_, height_;
   DcState dc_, saved_;
   bool clipped_ = false;
   IntRect clip_{};
@@ -224,8 +241,8 @@ class Walker {
 
 }  // namespace
 
-int WalkDrawCalls(const std::vector<FwDrawCall> &calls, MetafileSink *sink) {
-  Walker walker(sink);
+int WalkDrawCalls(const std::vector<FwDrawCall> &calls, int width, int height, MetafileSink *sink) {
+  Walker walker(sink, width, height);
   return walker.Run(calls);
 }
 

@@ -39,7 +39,13 @@ enum WmfRecord : std::uint16_t {
   kMetaArc = 0x0817,
   kMetaPie = 0x081A,
   kMetaExtTextOut = 0x0A32,
+  kMetaSetStretchBltMode = 0x0107,
+  kMetaStretchDib = 0x0F43,
 };
+
+constexpr std::uint32_t kSrcCopy = 0x00CC0020;
+constexpr std::uint32_t kSrcAnd = 0x008800C6;
+constexpr std::uint32_t kSrcPaint = 0x00EE0086;
 
 std::int32_t Clamp16(std::int32_t v) { return std::clamp(v, -32768, 32767); }
 
@@ -50,6 +56,7 @@ class WmfSink : public MetafileSink {
  public:
   RecordBytes out;
   std::uint32_t largest = 0;
+  int stretchMode = 0;
 
   int FirstObjectIndex() const override { return 0; }
 
@@ -227,6 +234,88 @@ class WmfSink : public MetafileSink {
     RectWords(r);
     End(at);
   }
+  // The format has no opacity. A picture with clear pixels goes as the rectangles of its
+  // shown pixels (runs of rows merged downwards), each its own bitmap; past a few hundred
+  // of them, as a mask that clears where it shows (AND) and its colours on black laid over
+  // it (OR), which not every reader plays. The drawing opacity is lost.
+  void Image(const IntRect &dest, const FwCallImage &image, int) override {
+    if (image.width > 32767 || image.height > 32767) return;
+    const int stretch = image.width == dest.x2 - dest.x1 && image.height == dest.y2 - dest.y1 ? 3 : 4;
+    if (stretch != stretchMode) Words(kMetaSetStretchBltMode, {stretchMode = stretch});
+    if (image.Opaque()) {
+      StretchDib(dest, image, kImageColour, kSrcCopy);
+      return;
+    }
+    std::vector<IntRect> shown;
+    if (ShownRectangles(image, 256, &shown)) {
+      const auto map = [](int v, int from, int to, int d1) {
+        return d1 + static_cast<int>(static_cast<std::int64_t>(v) * to / from);
+      };
+      const int dw = dest.x2 - dest.x1, dh = dest.y2 - dest.y1;
+      for (const IntRect &r : shown) {
+        FwCallImage part;
+        part.width = r.x2 - r.x1;
+        part.height = r.y2 - r.y1;
+        part.argb.reserve(static_cast<std::size_t>(part.width) * part.height);
+        for (int y = r.y1; y < r.y2; ++y)
+          for (int x = r.x1; x < r.x2; ++x)
+            part.argb.push_back(image.argb[static_cast<std::size_t>(y) * image.width + x] | 0xFF000000u);
+        const IntRect to{map(r.x1, image.width, dw, dest.x1), map(r.y1, image.height, dh, dest.y1),
+                         map(r.x2, image.width, dw, dest.x1), map(r.y2, image.height, dh, dest.y1)};
+        if (to.x2 > to.x1 && to.y2 > to.y1) StretchDib(to, part, kImageColour, kSrcCopy);
+      }
+      return;
+    }
+    StretchDib(dest, image, kImageMask, kSrcAnd);
+    StretchDib(dest, image, kImageColour, kSrcPaint);
+  }
+  // The rectangles (right and bottom exclusive) covering the pixels at half opacity or more;
+  // false past limit of them.
+  static bool ShownRectangles(const FwCallImage &image, std::size_t limit, std::vector<IntRect> *out) {
+    std::vector<IntRect> open;  // rectangles still growing downwards
+    for (int y = 0; y < image.height; ++y) {
+      std::vector<IntRect> runs;
+      for (int x = 0; x < image.width;) {
+        while (x < image.width && (image.argb[static_cast<std::size_t>(y) * image.width + x] >> 24) < 128) ++x;
+        const int start = x;
+        while (x < image.width && (image.argb[static_cast<std::size_t>(y) * image.width + x] >> 24) >= 128) ++x;
+        if (x > start) runs.push_back(IntRect{start, y, x, y + 1});
+      }
+      std::vector<IntRect> next;
+      for (IntRect run : runs) {
+        for (IntRect &o : open)
+          if (o.x1 == run.x1 && o.x2 == run.x2 && o.y2 == y) {
+            run.y1 = o.y1;
+            o.y2 = -1;  // carried on
+            break;
+          }
+        next.push_back(run);
+      }
+      for (const IntRect &o : open)
+        if (o.y2 != -1) out->push_back(o);
+      open.swap(next);
+      if (out->size() + open.size() > limit) return false;
+    }
+    out->insert(out->end(), open.begin(), open.end());
+    return true;
+  }
+  void StretchDib(const IntRect &dest, const FwCallImage &image, int form, std::uint32_t rop) {
+    const std::size_t at = Begin(kMetaStretchDib);
+    out.U32(rop);
+    out.U16(0);  // colours are RGB values
+    out.I16(image.height);
+    out.I16(image.width);
+    out.I16(0);
+    out.I16(0);
+    out.I16(Clamp16(dest.y2 - dest.y1));
+    out.I16(Clamp16(dest.x2 - dest.x1));
+    out.I16(Clamp16(dest.y1));
+    out.I16(Clamp16(dest.x1));
+    PutImageHeader(out, image, form);
+    PutImageRows(out, image, form, 0);
+    End(at);
+  }
+
   void Text(int x, int y, const FwDrawCall &call) override {
     // One byte per character: the Latin-1 range as it stands, anything else as '?'.
     std::string bytes;
@@ -279,7 +368,7 @@ std::vector<std::uint8_t> EncodeWindowsMetafile(const std::vector<FwDrawCall> &c
   sink.Words(kMetaSetWindowOrg, {0, 0});
   sink.Words(kMetaSetWindowExt, {Clamp16(height), Clamp16(width)});
   sink.Words(kMetaSetTextAlign, {0});
-  const int objects = WalkDrawCalls(calls, &sink);
+  const int objects = WalkDrawCalls(calls, width, height, &sink);
   sink.Words(kMetaEof, {});
   std::vector<std::uint8_t> &b = sink.out.b;
   const std::uint32_t words = static_cast<std::uint32_t>(b.size() / 2);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app.h"
+#include "app/app_internal.h"
 #include "byte_order.h"
 #include "close_prompts.h"
 #include "coordsys.h"
@@ -75,6 +76,7 @@ void InstallAppHooks() {
   // A table copy with columns no table can store asks for their types in the column
   // definition dialog.
   SetColumnTypesAsker(&RunColumnDefinitionDialog);
+  InstallStructureMenuCommands();
 }
 
 }  // namespace cv

@@ -14,5 +14,7 @@ void FreeProgramContext();
 void DestroyHiddenWindow();
 void RemoveAppTempFolder();
 void ResetExitState();
+// Run Menu Command 309, 404 and 405: the table-structure commands.
+void InstallStructureMenuCommands();
 
 }  // namespace cv

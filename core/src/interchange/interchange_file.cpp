@@ -245,10 +245,16 @@ void LoadDefaultCoordSys(CoordSys *cs) {
   RestoreErrors(&saved);
 }
 
-int ReadInterchangeFile(const char *path, InterchangeFile *out, int keepPartial) {
-  if (!path || !out) return 0;
+int BeginInterchangeRead(const char *path, InterchangeFile *out, InterchangeReader *reader) {
+  if (!path || !out || !reader) return 0;
   out->brokenAt = 0;
-  std::string text;
+  reader->path = path;
+  std::string &text = reader->text;
+  text.clear();
+  reader->data.clear();
+  reader->dataPos = 0;
+  reader->rowsRead = 0;
+  reader->objectsEnded = false;
   if (!ReadFileText(path, &text)) {
     PostError(4, 923, path, nullptr);
     return 0;
@@ -258,7 +264,8 @@ int ReadInterchangeFile(const char *path, InterchangeFile *out, int keepPartial)
   if (eof != std::string::npos) text.resize(eof);
   const int fileSet = SetToConvert(HeaderCharsetName(text));
   if (fileSet) ConvertWhole(fileSet, SystemCharset(), &text);
-  ObjectTextCursor c;
+  reader->cursor = ObjectTextCursor{};
+  ObjectTextCursor &c = reader->cursor;
   c.text = text.c_str();
   c.length = text.size();
   std::string w;
@@ -319,67 +326,107 @@ int ReadInterchangeFile(const char *path, InterchangeFile *out, int keepPartial)
   c.scaleY = out->transform[1] == 0 ? 1 : out->transform[1];
   c.shiftX = out->transform[2];
   c.shiftY = out->transform[3];
-  // The object section: one clause per row; a second header is skipped.
-  while (PeekObjectTextWord(&c, &w)) {
-    if (w == "version") {
-      SkipToWord(&c, {"data"});
-      ReadObjectTextWord(&c, nullptr);
-      continue;
-    }
-    ObjectHandle h = nullptr;
-    if (!ReadObjectText(&c, &out->cs, &h)) {
-      if (!keepPartial) {
-        FreeInterchangeFile(out);
-        return 0;
-      }
-      // The rows before the damaged clause are kept for an import to take in.
-      out->brokenAt = static_cast<std::int32_t>(out->objects.size()) + 1;
-      break;
-    }
-    out->objects.push_back(h);
-  }
-  if (!out->brokenAt && SkipObjectTextBlanks(&c)) {
-    ObjectHandle h = nullptr;
-    ReadObjectText(&c, &out->cs, &h);  // posts the syntax error at the stray text
-    FreeInterchangeFile(out);
-    return 0;
-  }
-  // The data file.
-  std::string data;
+  // The data file, whole: its lines are split as the rows are read.
   const std::string dataPath = DataPath(path);
   if (out->allowMissingData && !DataFileExists(dataPath)) {
     out->dataMissing = 1;
-  } else if (!ReadFileText(dataPath.c_str(), &data)) {
+    return 1;
+  }
+  std::string &data = reader->data;
+  if (!ReadFileText(dataPath.c_str(), &data)) {
     PostError(4, 923, dataPath.c_str(), nullptr);
-    FreeInterchangeFile(out);
     return 0;
   }
   const std::size_t dataEnd = data.find('\x1a');
   if (dataEnd != std::string::npos) data.resize(dataEnd);
   if (fileSet) ConvertWhole(fileSet, SystemCharset(), &data);
-  std::size_t pos = 0;
-  while (pos < data.size()) {
-    std::size_t end = data.find_first_of("\r\n", pos);
-    if (end == std::string::npos) end = data.size();
-    std::vector<std::string> fields = SplitInterchangeLine(data.substr(pos, end - pos), out->delimiter);
+  return 1;
+}
+
+int ReadInterchangeRows(InterchangeReader *reader, InterchangeFile *out, std::size_t maxRows) {
+  if (!reader || !out || out->brokenAt) return 0;
+  ObjectTextCursor &c = reader->cursor;
+  const std::string &data = reader->data;
+  std::string w;
+  for (std::size_t n = 0; n < maxRows; ++n) {
+    // The row's object clause; a second header is skipped.
+    ObjectHandle h = nullptr;
+    bool hasObject = false;
+    while (!reader->objectsEnded) {
+      if (!PeekObjectTextWord(&c, &w)) {
+        reader->objectsEnded = true;
+        if (SkipObjectTextBlanks(&c)) {
+          ReadObjectText(&c, &out->cs, &h);  // posts the syntax error at the stray text
+          FreeObject(&h);
+          out->brokenAt = reader->rowsRead + 1;
+          return 0;
+        }
+        break;
+      }
+      if (w == "version") {
+        SkipToWord(&c, {"data"});
+        ReadObjectTextWord(&c, nullptr);
+        continue;
+      }
+      if (!ReadObjectText(&c, &out->cs, &h)) {
+        // The rows before the damaged clause stay for an import to take in; the error
+        // stays posted.
+        FreeObject(&h);
+        reader->objectsEnded = true;
+        out->brokenAt = reader->rowsRead + 1;
+        return 0;
+      }
+      hasObject = true;
+      break;
+    }
+    // The row's data line; rows and objects pair up: a row past the objects has none, an
+    // object past the rows gets a row of empty values (nothing the file holds is dropped).
+    const bool hasLine = reader->dataPos < data.size();
+    if (!hasObject && !hasLine) return 0;
+    std::vector<std::string> fields;
+    if (hasLine) {
+      std::size_t pos = reader->dataPos;
+      std::size_t end = data.find_first_of("\r\n", pos);
+      if (end == std::string::npos) end = data.size();
+      fields = SplitInterchangeLine(data.substr(pos, end - pos), out->delimiter);
+      pos = end;
+      if (pos < data.size() && data[pos] == '\r') ++pos;
+      if (pos < data.size() && data[pos] == '\n') ++pos;
+      reader->dataPos = pos;
+    }
     fields.resize(out->columns.size());
-    out->rows.push_back(fields);
-    pos = end;
-    if (pos < data.size() && data[pos] == '\r') ++pos;
-    if (pos < data.size() && data[pos] == '\n') ++pos;
+    out->objects.push_back(h);
+    out->rows.push_back(std::move(fields));
+    ++reader->rowsRead;
   }
-  if (out->brokenAt) {
-    // Only the rows whose object clause was read; the error stays posted.
-    if (out->rows.size() > out->objects.size()) out->rows.resize(out->objects.size());
-    out->objects.resize(out->rows.size() > out->objects.size() ? out->rows.size() : out->objects.size(), nullptr);
-    out->rows.resize(out->objects.size(), std::vector<std::string>(out->columns.size()));
+  return reader->dataPos < data.size() || !reader->objectsEnded ? 1 : 0;
+}
+
+std::size_t InterchangeReadPosition(const InterchangeReader &reader) { return reader.cursor.pos; }
+
+void EndInterchangeRead(InterchangeReader *reader) {
+  if (!reader) return;
+  reader->text.clear();
+  reader->text.shrink_to_fit();
+  reader->data.clear();
+  reader->data.shrink_to_fit();
+  reader->cursor = ObjectTextCursor{};
+}
+
+int ReadInterchangeFile(const char *path, InterchangeFile *out, int keepPartial) {
+  if (!path || !out) return 0;
+  InterchangeReader reader;
+  if (!BeginInterchangeRead(path, out, &reader)) {
+    FreeInterchangeFile(out);
     return 0;
   }
-  // Rows and objects pair up; a row past the objects has none, an object past the rows
-  // gets a row of empty values (nothing the file holds is dropped).
-  if (out->objects.size() < out->rows.size()) out->objects.resize(out->rows.size(), nullptr);
-  if (out->rows.size() < out->objects.size())
-    out->rows.resize(out->objects.size(), std::vector<std::string>(out->columns.size()));
+  while (ReadInterchangeRows(&reader, out, 4096)) {
+  }
+  EndInterchangeRead(&reader);
+  if (out->brokenAt) {
+    if (!keepPartial) FreeInterchangeFile(out);
+    return 0;
+  }
   return 1;
 }
 

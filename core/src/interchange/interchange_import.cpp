@@ -463,6 +463,9 @@ void EndImportLog(ImportLog *log, std::int32_t rows) {
 // The row phase, a slice of rows per step of the progress meter.
 struct RowJob {
   InterchangeFile *file = nullptr;
+  InterchangeReader *reader = nullptr;
+  std::size_t lastKb = 0;                       // the header position reported so far
+  std::unique_ptr<SavedErrors> readerErrors;    // a damaged object clause's message
   TableFill *main = nullptr, *lookup = nullptr;
   const std::vector<int> *inLookup = nullptr, *position = nullptr;
   const std::vector<FieldDef> *mainFields = nullptr, *lookupFields = nullptr;
@@ -512,19 +515,31 @@ int ImportOneRow(RowJob *job, std::size_t r) {
   return 1;
 }
 
+// One step reads the next slice of the pair (object clauses and data lines) and takes its
+// rows in; the meter follows the position in the header file.
 std::uint16_t ImportRowsStep(ProgressState *state) {
   auto *job = static_cast<RowJob *>(state->operation);
-  const std::size_t rows = job->file->rows.size();
-  std::size_t n = 0;
-  for (; n < kRowsPerStep && job->next < rows; ++n, ++job->next) {
-    if (!ImportOneRow(job, job->next)) {
+  InterchangeFile &f = *job->file;
+  FreeInterchangeFile(&f);  // the previous slice
+  const int more = ReadInterchangeRows(job->reader, &f, kRowsPerStep);
+  if (f.brokenAt && !job->readerErrors) {
+    // The reader's message is told again, with the count, once the rows are in.
+    job->readerErrors = std::make_unique<SavedErrors>();
+    SaveErrors(job->readerErrors.get());
+    ClearErrors();
+  }
+  for (std::size_t r = 0; r < f.rows.size(); ++r) {
+    if (!ImportOneRow(job, r)) {
       job->rowsOk = 0;
       break;
     }
   }
-  const bool ended = !job->rowsOk || job->next >= rows;
+  const bool ended = !job->rowsOk || !more;
   if (ended) SetProgressComplete(state, 1);
-  if (!UpdateProgress(state, 1.0, static_cast<std::int32_t>(n), 0) && !ended) return 0;
+  const std::size_t kb = InterchangeReadPosition(*job->reader) / 1024;
+  const std::int32_t advance = static_cast<std::int32_t>(kb > job->lastKb ? kb - job->lastKb : 0);
+  job->lastKb = kb;
+  if (!UpdateProgress(state, 1.0, advance, 0) && !ended) return 0;
   return ended ? 0 : 1;
 }
 
@@ -544,21 +559,18 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   if (!source || !targetTab || !*targetTab) return 0;
   InterchangeFile f;
   f.allowMissingData = 1;
-  // The whole pair first: a damaged file is refused before anything is written. A
-  // damaged object clause part way keeps the rows before it for the row phase.
-  if (!ReadInterchangeFile(source, &f, 1) && !f.brokenAt) return 0;
+  // The header first: a damaged header is refused before anything is written. The rows
+  // are read a slice at a time under the progress meter; a damaged object clause part
+  // way keeps the rows before it.
+  InterchangeReader reader;
+  if (!BeginInterchangeRead(source, &f, &reader)) {
+    FreeInterchangeFile(&f);
+    return 0;
+  }
   if (!MissingDataAccepted(f, source)) {
     FreeInterchangeFile(&f);
     PostError(4, kMsgOperationCancelled, nullptr, nullptr);
     return 0;
-  }
-  const std::int32_t brokenAt = f.brokenAt;
-  std::unique_ptr<SavedErrors> readerErrors;
-  if (brokenAt) {
-    // The reader's message is told again, with the count, once the rows are in.
-    readerErrors = std::make_unique<SavedErrors>();
-    SaveErrors(readerErrors.get());
-    ClearErrors();
   }
   const std::vector<int> indexList = f.index;
   const std::string description = f.description;
@@ -660,6 +672,7 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   // The rows, under the progress meter: Cancel takes the new tables away again.
   RowJob job;
   job.file = &f;
+  job.reader = &reader;
   job.main = &mainFill;
   job.lookup = &lookupFill;
   job.inLookup = &inLookup;
@@ -669,15 +682,19 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   job.split = split;
   job.rowsOk = BeginFill(&mainFill) && (!split || BeginFill(&lookupFill));
   bool cancelled = false;
-  if (job.rowsOk && !f.rows.empty()) {
+  if (job.rowsOk) {
     const std::string title = FormatText(kTextImportTitle, LoadResString(kTextFormatInterchange), base);
     strcpyn(job.message, title.c_str(), sizeof job.message);
     ProgressState progress;
-    InitProgressState(&progress, &job, job.message, kProgressCancel, static_cast<std::int32_t>(f.rows.size()));
+    InitProgressState(&progress, &job, job.message, kProgressCancel,
+                      static_cast<std::int32_t>(reader.text.size() / 1024 + 1));
     progress.text = ImportRowsText;
     cancelled = RunProgressOperation(&progress, ImportRowsStep) == 0 && job.rowsOk;
   }
   const std::int32_t taken = job.taken;
+  const std::int32_t brokenAt = f.brokenAt;
+  std::unique_ptr<SavedErrors> readerErrors = std::move(job.readerErrors);
+  EndInterchangeRead(&reader);
   // What came in stays, also after a failure part way.
   int saved = EndFill(&mainFill);
   if (split && !EndFill(&lookupFill)) saved = 0;

@@ -62,12 +62,33 @@ int DrawPages(FwObject window, PrintSettings *s, const char *path, int pages) {
   const bool scalePatterns = !options || options->scalePatterns;
   const double previousScale = SetBrushPatternScale(
       scalePatterns && screenX > 0 ? static_cast<double>(s->xResolution) / screenX : 1.0);
+  // Windows printed through an off-screen bitmap (translucent layers with enhanced
+  // rendering, Method 3, or "PrintOSBM") are drawn once at the printer's pixels and the
+  // picture goes on each page.
+  FwBitmap picture = nullptr;
+  if (ok && UsesOffscreenBitmapPrinting(window)) {
+    FwObject band = BeginBitmapDraw(w, h);
+    if (!band) {
+      ok = 0;
+    } else {
+      ClearDrawTarget(band, 0xFFFFFF);
+      SetClipRect(band, &clip);
+      ok = drawer(window, band, &rect, &clip, nullptr) && GetLastErrorCode() == 0;
+      SetClipRect(band, nullptr);
+      picture = EndBitmapDraw(band);
+      ok = ok && picture != nullptr;
+    }
+  }
   for (int page = 0; ok && page < pages; ++page) {
     if (page > 0) ShowDrawPage(target);
     SetClipRect(target, &clip);
-    ok = drawer(window, target, &rect, &clip, nullptr) && GetLastErrorCode() == 0;
+    if (picture)
+      DrawBitmap(target, picture, 0, 0);
+    else
+      ok = drawer(window, target, &rect, &clip, nullptr) && GetLastErrorCode() == 0;
     SetClipRect(target, nullptr);
   }
+  if (picture) DestroyBitmap(picture);
   SetBrushPatternScale(previousScale);
   ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   DestroyDrawTarget(target);

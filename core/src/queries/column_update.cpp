@@ -27,6 +27,7 @@
 #include "row_edit.h"
 #include "row_fetch.h"
 #include "table_structure.h"
+#include "temporary_columns.h"
 
 namespace cv {
 
@@ -176,19 +177,14 @@ int ComputeRowValue(const ColumnUpdateRequest &r, const SourceRows &sources, con
   return SetValueFromDouble(result, IsNumericColumnType(type) ? type : kTagFloat, out);
 }
 
-struct Computed {
-  std::int32_t row;
-  Value value;
-};
+using Computed = ComputedValue;
 
 struct ComputedRows {
   std::vector<Computed> rows;
-  ~ComputedRows() {
-    for (Computed &c : rows) FreeValue(&c.value);
-  }
+  ~ComputedRows() { FreeComputedValues(&rows); }
 };
 
-int ComputeColumn(const ColumnUpdateRequest &r, unsigned type, ComputedRows *out) {
+int ComputeColumn(const ColumnUpdateRequest &r, unsigned type, std::vector<Computed> *out) {
   CoordSys targetCs{}, sourceCs{};
   CoordTransform transform;
   const CoordTransform *moveSource = nullptr;
@@ -227,7 +223,7 @@ int ComputeColumn(const ColumnUpdateRequest &r, unsigned type, ComputedRows *out
     }
     FreeValue(&key);
     if (object) FreeObject(&object);
-    if (ok) out->rows.push_back(c);
+    if (ok) out->push_back(c);
     else FreeValue(&c.value);
   }
   RestoreCurrentRow(&savedTarget);
@@ -259,53 +255,6 @@ int WriteValues(TableRecord *t, int column, const std::vector<Computed> &rows) {
   return 1;
 }
 
-// Adds the column to the table's files (a restructure), then writes and saves the values
-// of its rows (the rows as numbered before the restructure, which leaves deleted rows out).
-int AddAndFill(TableRecord *t, const FieldDef *column, const std::vector<Computed> &rows,
-               std::int32_t rowCountBefore) {
-  TableStorage *s = WritableBase(t);
-  if (!s) return 0;
-  char name[kTableNameSize];
-  strcpyn(name, t->name, sizeof name);
-  std::vector<FieldDef> fields(static_cast<std::size_t>(s->fieldCount) + 1);
-  std::vector<int> positions;
-  for (int i = 0; i < s->fieldCount; ++i) {
-    FieldDef &f = fields[static_cast<std::size_t>(i)];
-    std::memset(&f, 0, sizeof f);
-    strcpyn(f.name, s->fields[i].name, sizeof f.name);
-    f.type = s->fields[i].type;
-    f.width = s->fields[i].width;
-    f.decimals = s->fields[i].decimals;
-    positions.push_back(i);
-  }
-  FieldDef &added = fields.back();
-  std::memset(&added, 0, sizeof added);
-  strcpyn(added.name, column->name, sizeof added.name);
-  added.type = column->type;
-  added.width = column->width;
-  added.decimals = column->decimals;
-  positions.push_back(-1);
-  // Rows keep their order; deleted rows do not come over, so live rows move up.
-  std::vector<std::int32_t> newRow(static_cast<std::size_t>(rowCountBefore) + 1, 0);
-  std::int32_t live = 0;
-  for (std::int32_t r = 1; r <= rowCountBefore; ++r)
-    if (FetchRow(t, kFetchRow, r)) newRow[static_cast<std::size_t>(r)] = ++live;
-  if (!RestructureTable(name, fields.data(), positions.data(), static_cast<int>(fields.size()))) return 0;
-  TableRecord *again = nullptr;
-  if (!FindTableEntry(name, nullptr, &again, 1) || !again) return 0;
-  int index = -1;
-  if (!FindColumn(again, column->name, &index)) return 0;
-  std::vector<Computed> moved;
-  for (const Computed &c : rows)
-    if (c.row >= 1 && c.row <= rowCountBefore && newRow[static_cast<std::size_t>(c.row)] > 0)
-      moved.push_back({newRow[static_cast<std::size_t>(c.row)], c.value});
-  int ok = WriteValues(again, index, moved);
-  TableStorage *fresh = again->members[0];
-  if (ok && fresh->editStore) ok = SaveTableEdits(fresh, 0);
-  if (!ok) RollbackTable(fresh);
-  return ok;
-}
-
 }  // namespace
 
 int UpdateColumnFromTable(const ColumnUpdateRequest *request) {
@@ -324,17 +273,21 @@ int UpdateColumnFromTable(const ColumnUpdateRequest *request) {
     PostError(4, kMsgColumnUpdateNeedsNumber, r.column, nullptr);
     return 0;
   }
-  if (!exists) {
-    // Adding a column rewrites the table, which would lose pending edits.
-    const EditStore *store = GetEditStore(r.target->members[0]);
-    if (store && EditStoreEntryCount(store) > 0) {
-      PostError(4, 968, r.target->name, nullptr);
+  if (exists && IsTemporaryColumn(r.target, existing)) {
+    PostError(4, kMsgTempColumnReadOnly, r.column, nullptr);
+    return 0;
+  }
+  if (r.dynamic && !exists) {
+    // Dynamic columns are computed in no fixed order: one may not read another.
+    char name[kTableNameSize] = "";
+    if (ExpressionUsesDynamicColumn(r.value, name, sizeof name) ||
+        ExpressionUsesDynamicColumn(r.weight, name, sizeof name)) {
+      PostError(4, kMsgDynamicColumnSource, name, nullptr);
       return 0;
     }
   }
-  const std::int32_t rowsBefore = GetTableRowCount(r.target);
   ComputedRows rows;
-  if (!ComputeColumn(r, type, &rows)) {
+  if (!ComputeColumn(r, type, &rows.rows)) {
     PostError(4, kMsgColumnUpdateFailed, r.column, nullptr);
     return 0;
   }
@@ -345,16 +298,81 @@ int UpdateColumnFromTable(const ColumnUpdateRequest *request) {
     }
     return 1;
   }
-  FieldDef column{};
-  strcpyn(column.name, r.column, sizeof column.name);
-  column.type = r.type;
-  column.width = r.width;
-  column.decimals = r.decimals;
-  if (!AddAndFill(r.target, &column, rows.rows, rowsBefore)) {
+  // A new column lives beside the table until Commit Table makes it part of the files.
+  if (!AddTemporaryColumn(r.target, r.column, r.type, r.width, r.decimals, &rows.rows,
+                          r.dynamic ? &r : nullptr)) {
     PostError(4, kMsgColumnUpdateNotAdded, r.column, nullptr);
     return 0;
   }
   return 1;
+}
+
+void FreeComputedValues(std::vector<ComputedValue> *values) {
+  if (!values) return;
+  for (ComputedValue &c : *values) FreeValue(&c.value);
+  values->clear();
+}
+
+int ComputeColumnValues(const ColumnUpdateRequest *request, unsigned type,
+                        std::vector<ComputedValue> *out) {
+  if (!request || !request->target || !request->source || !out) return 0;
+  return ComputeColumn(*request, type, out);
+}
+
+// Adds the columns to the table's files (a restructure), then writes and saves the values
+// of their rows (the rows as numbered before the restructure, which leaves deleted rows
+// out).
+int AddColumnsAndFill(TableRecord *t, const FieldDef *columns, int count,
+                      const std::vector<ComputedValue> *values, std::int32_t rowCountBefore) {
+  TableStorage *s = WritableBase(t);
+  if (!s || count < 1) return 0;
+  char name[kTableNameSize];
+  strcpyn(name, t->name, sizeof name);
+  std::vector<FieldDef> fields(static_cast<std::size_t>(s->fieldCount + count));
+  std::vector<int> positions;
+  for (int i = 0; i < s->fieldCount; ++i) {
+    FieldDef &f = fields[static_cast<std::size_t>(i)];
+    std::memset(&f, 0, sizeof f);
+    strcpyn(f.name, s->fields[i].name, sizeof f.name);
+    f.type = s->fields[i].type;
+    f.width = s->fields[i].width;
+    f.decimals = s->fields[i].decimals;
+    positions.push_back(i);
+  }
+  for (int k = 0; k < count; ++k) {
+    FieldDef &added = fields[static_cast<std::size_t>(s->fieldCount + k)];
+    std::memset(&added, 0, sizeof added);
+    strcpyn(added.name, columns[k].name, sizeof added.name);
+    added.type = columns[k].type;
+    added.width = columns[k].width;
+    added.decimals = columns[k].decimals;
+    positions.push_back(-1);
+  }
+  // Rows keep their order; deleted rows do not come over, so live rows move up.
+  std::vector<std::int32_t> newRow(static_cast<std::size_t>(rowCountBefore) + 1, 0);
+  std::int32_t live = 0;
+  for (std::int32_t r = 1; r <= rowCountBefore; ++r)
+    if (FetchRow(t, kFetchRow, r)) newRow[static_cast<std::size_t>(r)] = ++live;
+  if (!RestructureTable(name, fields.data(), positions.data(), static_cast<int>(fields.size()))) return 0;
+  TableRecord *again = nullptr;
+  if (!FindTableEntry(name, nullptr, &again, 1) || !again) return 0;
+  int ok = 1;
+  for (int k = 0; ok && k < count; ++k) {
+    int index = -1;
+    if (!FindColumn(again, columns[k].name, &index)) {
+      ok = 0;
+      break;
+    }
+    std::vector<Computed> moved;
+    for (const Computed &c : values[k])
+      if (c.row >= 1 && c.row <= rowCountBefore && newRow[static_cast<std::size_t>(c.row)] > 0)
+        moved.push_back({newRow[static_cast<std::size_t>(c.row)], c.value});
+    ok = WriteValues(again, index, moved);
+  }
+  TableStorage *fresh = again->members[0];
+  if (ok && fresh->editStore) ok = SaveTableEdits(fresh, 0);
+  if (!ok) RollbackTable(fresh);
+  return ok;
 }
 
 int AddColumnWithValues(TableRecord *table, const FieldDef *column, const Value *values, int count) {
@@ -365,6 +383,7 @@ int AddColumnWithValues(TableRecord *table, const FieldDef *column, const Value 
     PostError(4, 968, table->name, nullptr);
     return 0;
   }
+  if (RefuseTemporaryColumns(table->name)) return 0;
   const std::int32_t rowCount = GetTableRowCount(table);
   // Values go to rows 1, 2, ... as a user counts them: live rows.
   std::vector<Computed> rows;
@@ -375,7 +394,7 @@ int AddColumnWithValues(TableRecord *table, const FieldDef *column, const Value 
     PostError(4, kMsgColumnUpdateTooManyValues, table->name, nullptr);
     return 0;
   }
-  if (!AddAndFill(table, column, rows, rowCount)) {
+  if (!AddColumnsAndFill(table, column, 1, &rows, rowCount)) {
     PostError(4, kMsgColumnUpdateNotAdded, column->name, nullptr);
     return 0;
   }

@@ -6,6 +6,7 @@
 #include "open_tables.h"
 #include "queries.h"
 #include "queries/query_internal.h"
+#include "temporary_columns.h"
 
 namespace cv {
 
@@ -38,6 +39,7 @@ void InstallQueryHooks() {
   InstallSpatialRelationHooks();
   InstallQueryRowHooks();
   InstallSelectionHooks();
+  InstallTemporaryColumnHooks();
 }
 
 }  // namespace cv

@@ -3,7 +3,6 @@
 // background, and an override colour paints every other pixel in the symbol's colour.
 // One path serves screen, printing and antialiased output: the image goes to the surface
 // as pixels (nearest pixel when not smoothing, filtered when smoothing).
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -71,8 +70,7 @@ int DrawBitmapSymbol(FwObject window, const SymbolStyle *symbol, const IntPoint 
   }
   int h = 0, w = 0;
   BitmapSymbolPixelSize(symbol, GetDisplayScale(), &h, &w);
-  auto *cr = static_cast<cairo_t *>(GetNativeDrawContext(window));
-  if (!cr || w <= 0 || h <= 0) {
+  if (!HasDrawSurface(window) || w <= 0 || h <= 0) {
     ClearErrors();
     return 0;
   }
@@ -82,40 +80,17 @@ int DrawBitmapSymbol(FwObject window, const SymbolStyle *symbol, const IntPoint 
   bool background = symbol->bitmapFlags & kBitmapShowBackground;
   bool override = symbol->bitmapFlags & kBitmapOverrideColor;
   std::uint32_t colour = symbol->color & 0xFFFFFF;
-  cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img->width, img->height);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    return 0;
+  // Drawn through the drawing layer (not straight into its context) so that recordings,
+  // and the metafiles made from them, keep the symbol.
+  std::vector<std::uint32_t> argb(img->pixels.size());
+  for (std::size_t i = 0; i < img->pixels.size(); ++i) {
+    std::uint32_t p = img->pixels[i] & 0xFFFFFF;
+    bool white = p == 0xFFFFFF;
+    if (override && !white) p = colour;
+    argb[i] = white && !background ? 0 : 0xFF000000u | p;
   }
-  cairo_surface_flush(s);
-  unsigned char *data = cairo_image_surface_get_data(s);
-  int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < img->height; ++y) {
-    auto *row = reinterpret_cast<std::uint32_t *>(data + static_cast<std::size_t>(stride) * y);
-    for (int x = 0; x < img->width; ++x) {
-      std::uint32_t p = img->pixels[static_cast<std::size_t>(y) * img->width + x];
-      bool white = p == 0xFFFFFF;
-      if (override && !white) p = colour;
-      row[x] = white && !background ? 0 : 0xFF000000u | p;
-    }
-  }
-  cairo_surface_mark_dirty(s);
-  cairo_save(cr);
-  cairo_translate(cr, left, top);
-  cairo_scale(cr, double(w) / img->width, double(h) / img->height);
-  cairo_set_source_surface(cr, s, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-  cairo_rectangle(cr, 0, 0, img->width, img->height);
-  int alpha = GetDrawAlpha(window);
-  if (alpha < 255) {
-    cairo_clip(cr);
-    cairo_paint_with_alpha(cr, alpha / 255.0);
-  } else {
-    cairo_fill(cr);
-  }
-  cairo_restore(cr);
-  cairo_surface_destroy(s);
-  ReleaseNativeDrawContext(window);
+  IntRect dest{left, top, left + w, top + h};
+  DrawImagePixels(window, argb.data(), img->width, img->height, &dest, smooth);
   ClearErrors();
   return 1;
 }

@@ -143,6 +143,7 @@ TableEngineHooks DefaultTableEngineHooks() {
   h.selectionTableClosing = NoTable;
   h.recountSelection = Nothing;
   h.forgetTableInWindows = NoTable;
+  h.tableClosing = NoTable;
   h.removeStorageLayers = NoStorage;
   h.storageRowsChanged = NoStorage;
   h.refreshMenus = Nothing;
@@ -197,6 +198,7 @@ void SetTableEngineHooks(const TableEngineHooks &hooks) {
   Fill(h.selectionTableClosing, d.selectionTableClosing);
   Fill(h.recountSelection, d.recountSelection);
   Fill(h.forgetTableInWindows, d.forgetTableInWindows);
+  Fill(h.tableClosing, d.tableClosing);
   Fill(h.removeStorageLayers, d.removeStorageLayers);
   Fill(h.storageRowsChanged, d.storageRowsChanged);
   Fill(h.refreshMenus, d.refreshMenus);

@@ -332,6 +332,7 @@ void CloseTableCore(TableRecord *record, int forced) {
   CloseInProgress inProgress(record);
   const TableEngineHooks &h = GetTableEngineHooks();
   ForgetTableReferences(record);
+  h.tableClosing(record);
   // What the record holds besides its members.
   h.freeQueryDefinition(&record->query);
   std::memset(&record->query, 0, sizeof record->query);

@@ -225,6 +225,46 @@ TEST_F(ImportStatement, AFailureInTheRowsIsAFailureWithTheCount) {
   EXPECT_EQ(objects[2], "");
 }
 
+// The rows are read under the progress meter, a slice at a time: a damaged clause far
+// into the file keeps every row before it (over many slices) and says how many; Cancel
+// before the reading reaches the damage leaves nothing behind and says cancelled.
+TEST_F(ImportStatement, TheRowsAreReadUnderTheMeter) {
+  std::string cvf = "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys Earth Projection 1, 104\n"
+                    "Columns 2\n  id Integer\n  name Char(10)\nData\n\n";
+  std::string cvd;
+  for (int i = 1; i <= 2000; ++i) {
+    cvf += i == 1900 ? std::string("Point 5 oops\n") : "Point " + std::to_string(i % 170) + " 1\n";
+    cvd += std::to_string(i) + ",\"n" + std::to_string(i) + "\"\n";
+  }
+  ictest::WriteWhole(folder + "/far.cvf", cvf);
+  ictest::WriteWhole(folder + "/far.cvd", cvd);
+  const std::string target = folder + "/far.tab";
+  cv::PushScriptedDialog({cv::kProgressDialogId, {cv::FwIdle(2), cv::FwPress(2)}});
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::RunText("Import \"" + folder + "/far.cvf\""), 0);
+  cv::ClearScriptedDialogs();
+  EXPECT_TRUE(cv::HasError(cv::kMsgOperationCancelled)) << ictest::FirstErrorText();
+  EXPECT_FALSE(cv::HasError(cv::kMsgImportRowsFailed));
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(cv::FindTable("far"), nullptr);
+
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::RunText("Import \"" + folder + "/far.cvf\""), 0);
+  char text[512] = "";
+  bool counted = false;
+  for (int restart = 1; cv::FetchErrorText(restart, text, sizeof text); restart = 0)
+    counted = counted || std::string(text).find(": 1899 rows") != std::string::npos;
+  EXPECT_TRUE(counted) << ictest::FirstErrorText();
+  cv::ClearErrors();
+  ictest::CloseEverything();
+  ASSERT_EQ(ictest::RunText("Open Table \"" + target + "\""), 1) << ictest::FirstErrorText();
+  cv::TableRecord *t = cv::FindTable("far");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(cv::GetTableRowCount(t), 1899);
+  const auto values = ictest::TableValues("far", {"id", "name"});
+  EXPECT_EQ(values.back()[1], "n1899");
+}
+
 // Statements refused, and the files they leave alone.
 TEST_F(ImportStatement, RefusedStatementsChangeNothing) {
   const std::string source = folder + "/p.cvf";

@@ -271,6 +271,80 @@ TEST_F(InterchangeHeaders, VersionTransformAndErrors) {
   cv::FreeInterchangeFile(&f);
 }
 
+// The pair read a slice at a time, as the import reads it under the progress meter: the
+// header alone first (no object read yet), then rows in slices whose position moves
+// through the header file; objects and data lines pair up as in the whole read (an
+// object past the lines gets empty values, a line past the objects no object, a second
+// header is skipped); a damaged clause ends the reading with the rows before it kept.
+TEST_F(InterchangeHeaders, ThePairIsReadASliceAtATime) {
+  std::string head = "Version 300\nDelimiter \",\"\nColumns 2\n  id Integer\n  name Char(10)\nData\n\n";
+  std::string objects, lines;
+  for (int i = 1; i <= 25; ++i) {
+    objects += i == 12 ? "Version 300\nColumns 1\n  x Integer\nData\n" : "";
+    objects += "Point " + std::to_string(i) + " 1\n";
+    if (i <= 23) lines += std::to_string(i) + ",\"n" + std::to_string(i) + "\"\n";
+  }
+  lines += "24\n25\n26,\"extra\"\n";  // line 26 has no object
+  const std::string path = Write("slices", head + objects, lines);
+  cv::InterchangeFile whole;
+  ASSERT_EQ(cv::ReadInterchangeFile(path.c_str(), &whole), 1);
+
+  cv::InterchangeFile f;
+  cv::InterchangeReader reader;
+  ASSERT_EQ(cv::BeginInterchangeRead(path.c_str(), &f, &reader), 1);
+  EXPECT_TRUE(f.objects.empty());
+  EXPECT_EQ(f.columns.size(), 2u);
+  std::size_t position = cv::InterchangeReadPosition(reader);
+  EXPECT_LT(position, reader.text.size() / 4);  // still in the header
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> xs;
+  int more = 1, slices = 0;
+  while (more) {
+    more = cv::ReadInterchangeRows(&reader, &f, 10);
+    ++slices;
+    EXPECT_LE(f.rows.size(), 10u);
+    EXPECT_GE(cv::InterchangeReadPosition(reader), position);
+    position = cv::InterchangeReadPosition(reader);
+    for (std::size_t r = 0; r < f.rows.size(); ++r) {
+      rows.push_back(f.rows[r]);
+      xs.push_back(f.objects[r] ? std::to_string(static_cast<int>(Rings(f.objects[r], &f.cs)[0][0].x)) : "-");
+    }
+    cv::FreeInterchangeFile(&f);
+  }
+  EXPECT_EQ(slices, 3);
+  EXPECT_EQ(f.brokenAt, 0);
+  ASSERT_EQ(rows.size(), 26u);
+  EXPECT_EQ(rows, whole.rows);
+  EXPECT_EQ(rows[23], (std::vector<std::string>{"24", ""}));
+  EXPECT_EQ(rows[25], (std::vector<std::string>{"26", "extra"}));
+  EXPECT_EQ(xs[11], "12");  // after the repeated header
+  EXPECT_EQ(xs[24], "25");
+  EXPECT_EQ(xs[25], "-");
+  cv::EndInterchangeRead(&reader);
+  cv::FreeInterchangeFile(&whole);
+
+  // A damaged clause in the second slice: the first slice is whole, the second holds the
+  // rows before the damage, and the reading ends with the message posted.
+  std::string damaged;
+  for (int i = 1; i <= 15; ++i) damaged += i == 14 ? "Pline 99999999\n1 1\n" : "Point " + std::to_string(i) + " 1\n";
+  const std::string bad = Write("damaged", head + damaged, "");
+  cv::ClearErrors();
+  cv::InterchangeReader again;
+  ASSERT_EQ(cv::BeginInterchangeRead(bad.c_str(), &f, &again), 1);
+  EXPECT_EQ(cv::ReadInterchangeRows(&again, &f, 10), 1);
+  EXPECT_EQ(f.rows.size(), 10u);
+  EXPECT_EQ(cv::GetLastErrorCode(), 0u);
+  cv::FreeInterchangeFile(&f);
+  EXPECT_EQ(cv::ReadInterchangeRows(&again, &f, 10), 0);
+  EXPECT_EQ(f.rows.size(), 3u);
+  EXPECT_EQ(f.brokenAt, 14);  // the row of the file
+  EXPECT_NE(cv::GetLastErrorCode(), 0u);
+  EXPECT_EQ(cv::ReadInterchangeRows(&again, &f, 10), 0);  // nothing more after the damage
+  EXPECT_EQ(f.rows.size(), 3u);
+  cv::FreeInterchangeFile(&f);
+  cv::ClearErrors();
+}
+
 TEST(ObjectText, TextEscapesAndForms) {
   cv::CoordSys cs{};
   cv::SetDefaultLongLat(&cs);

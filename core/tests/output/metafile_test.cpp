@@ -96,6 +96,54 @@ void DrawText(FwObject t) {
   DrawWinText(t, 60, 140, "Angled", 6);
 }
 
+// Pictures and opacity: an opaque bitmap, a picture with clear pixels stretched (as a bitmap
+// symbol draws), the same at a lowered opacity, and a translucent figure over an opaque one.
+void DrawPictures(FwObject t) {
+  // White marks in two corners: wmf2gd crops its image to what the records draw.
+  FwPen white{1, 2, 0, 0xFFFFFF};
+  SetPen(t, &white);
+  DrawLine(t, 0, 0, 1, 0);
+  DrawLine(t, kW - 2, kH - 1, kW - 1, kH - 1);
+  FwPen black{1, 2, 0, 0x000000};
+  FwBrush red{2, 0xFF0000}, green{2, 0x00A000};
+  SetPen(t, &black);
+  SetBrush(t, &red);
+  IntRect under{20, 20, 120, 100};
+  DrawRect(t, &under);
+  const int saved = SetDrawAlpha(t, 128);
+  SetBrush(t, &green);
+  IntPoint tri[3] = {{60, 40}, {200, 50}, {100, 140}};
+  DrawPolygon(t, tri, 3);
+  SetDrawAlpha(t, saved);
+  // An opaque bitmap of four coloured quarters, put at its own size.
+  FwObject b = BeginBitmapDraw(24, 16);
+  ClearDrawTarget(b, 0xFFFF00);
+  FwPen no{1, 1, 0, 0};
+  FwBrush blue{2, 0x0000FF}, magenta{2, 0xFF00FF};
+  SetPen(b, &no);
+  SetBrush(b, &blue);
+  IntRect q1{0, 0, 12, 8};
+  DrawRect(b, &q1);
+  SetBrush(b, &magenta);
+  IntRect q2{12, 8, 24, 16};
+  DrawRect(b, &q2);
+  FwBitmap bitmap = EndBitmapDraw(b);
+  DrawBitmap(t, bitmap, 150, 10);
+  DestroyBitmap(bitmap);
+  // An 8 x 8 cross whose other pixels are clear, stretched four times.
+  std::vector<std::uint32_t> cross(64, 0);
+  for (int i = 0; i < 8; ++i) {
+    cross[3 * 8 + i] = cross[4 * 8 + i] = 0xFF000080;
+    cross[i * 8 + 3] = cross[i * 8 + 4] = 0xFF000080;
+  }
+  IntRect big{170, 100, 202, 132};
+  DrawImagePixels(t, cross.data(), 8, 8, &big, false);
+  SetDrawAlpha(t, 96);
+  IntRect faint{200, 60, 232, 92};
+  DrawImagePixels(t, cross.data(), 8, 8, &faint, false);
+  SetDrawAlpha(t, saved);
+}
+
 std::vector<FwDrawCall> Record(void (*draw)(FwObject)) {
   FwObject rec = BeginMetafileDraw(kW, kH);
   EXPECT_NE(rec, 0);
@@ -242,12 +290,12 @@ std::map<std::string, double> ReferenceAgreement() {
 }
 
 TEST(MetafileRecording, ReplayDrawsWhatWasDrawn) {
-  for (auto draw : {DrawScene, DrawText}) {
+  for (auto draw : {DrawScene, DrawText, DrawPictures}) {
     FwObject direct = CreateImageDrawTarget(kW, kH);
     draw(direct);
     FwObject replayed = CreateImageDrawTarget(kW, kH);
     ReplayDrawCalls(replayed, Record(draw));
-    EXPECT_EQ(DifferentPixels(direct, replayed), 0) << (draw == DrawScene ? "scene" : "text");
+    EXPECT_EQ(DifferentPixels(direct, replayed), 0) << (draw == DrawScene ? "scene" : draw == DrawText ? "text" : "pictures");
     DestroyDrawTarget(direct);
     DestroyDrawTarget(replayed);
   }
@@ -357,6 +405,75 @@ TEST(MetafileFormats, WindowsMetafileRecordsAreSound) {
   }
 }
 
+// Pictures keep their pixels: the opaque bitmap is copied (stretch record, 24 bits), pictures
+// with clear pixels and figures drawn below full opacity are blended (alpha-blend record,
+// premultiplied, the opacity folded into each pixel's alpha). The Windows metafile has no
+// opacity: the cross goes as the rectangles of its shown pixels, the triangle as a figure.
+TEST(MetafileFormats, PicturesAndOpacityKeepTheirPixels) {
+  const std::vector<FwDrawCall> calls = Record(DrawPictures);
+  const std::vector<std::uint8_t> b = EncodeEnhancedMetafile(calls, kW, kH, 96, 96);
+  EmfWalk w = WalkEmf(b);
+  EXPECT_EQ(w.error, "");
+  EXPECT_EQ(w.types[81], 1);   // the opaque bitmap
+  EXPECT_EQ(w.types[114], 3);  // the triangle and the two crosses
+  EXPECT_EQ(w.types[86], 0);   // the translucent triangle is not a figure
+  int blends = 0;
+  for (std::size_t o = 0; o + 8 <= b.size(); o += U32(b, o + 4)) {
+    const std::uint32_t type = U32(b, o), size = U32(b, o + 4);
+    if (type == 81) {
+      EXPECT_EQ(U32(b, o + 24), 150u);                   // destination
+      EXPECT_EQ(U32(b, o + 72), 24u);                    // its width
+      EXPECT_EQ(size, 120u + U32(b, o + 60));            // header and bits fill the record
+      EXPECT_EQ(U16(b, o + 80 + 14), 24u);               // bits per pixel
+      const std::size_t topRow = o + 120 + 15 * 72;      // rows go bottom up, 72 bytes each
+      EXPECT_EQ(b[topRow], 0xFF);                        // blue quarter at the top left
+      EXPECT_EQ(b[topRow + 2], 0x00);
+    }
+    if (type == 114) {
+      ++blends;
+      const std::int32_t x = static_cast<std::int32_t>(U32(b, o + 24));
+      const std::int32_t cx = static_cast<std::int32_t>(U32(b, o + 32)), cy = static_cast<std::int32_t>(U32(b, o + 36));
+      EXPECT_EQ(b[o + 42], 255);  // the opacity is in the pixels
+      EXPECT_EQ(b[o + 43], 1);    // per-pixel alpha
+      const std::uint32_t offBits = U32(b, o + 92), width = U32(b, o + 100), height = U32(b, o + 104);
+      EXPECT_EQ(size, offBits + width * height * 4);
+      auto pixel = [&](std::uint32_t px, std::uint32_t py) {  // from the top left
+        return U32(b, o + offBits + ((height - 1 - py) * width + px) * 4);
+      };
+      if (x == 200 && cx == 32) {  // the faint cross: shown pixels at opacity 96, premultiplied
+        EXPECT_EQ(pixel(3, 4) >> 24, 96u);
+        EXPECT_EQ(pixel(3, 4) & 0xFF, (0x80u * 96 + 127) / 255);
+        EXPECT_EQ(pixel(0, 0), 0u);  // a clear pixel stays clear
+      } else if (x == 170) {       // the cross: shown pixels opaque, the others clear
+        EXPECT_EQ(pixel(3, 4) >> 24, 255u);
+        EXPECT_EQ(pixel(0, 0), 0u);
+      } else {                     // the triangle, inside its edges at half opacity
+        ASSERT_GT(cx, 60);
+        ASSERT_GT(cy, 60);
+        EXPECT_EQ(pixel(static_cast<std::uint32_t>(100 - x), static_cast<std::uint32_t>(80 - U32(b, o + 28))) >> 24, 128u);
+      }
+    }
+  }
+  EXPECT_EQ(blends, 3);
+  // The Windows metafile: one opaque bitmap, the two crosses as three rectangles each.
+  std::vector<std::uint8_t> wmf = PlaceableMetafileHeader(IntRect{0, 0, kW, kH}, 96);
+  std::vector<std::uint8_t> bits = EncodeWindowsMetafile(calls, kW, kH);
+  wmf.insert(wmf.end(), bits.begin(), bits.end());
+  WmfWalk ww = WalkWmf(wmf);
+  EXPECT_EQ(ww.error, "");
+  EXPECT_EQ(ww.functions[0x0F43], 7);
+  EXPECT_EQ(ww.functions[0x0324], 1);
+  // EMF+: the pictures are played from their EMF records in both forms.
+  for (bool dual : {false, true}) {
+    std::vector<std::uint8_t> plus = EncodeEmfPlus(calls, kW, kH, 96, 96, dual);
+    EmfWalk pw = WalkEmf(plus);
+    EXPECT_EQ(pw.error, "");
+    EXPECT_EQ(pw.types[81] + pw.types[114], dual ? 4 : 3) << dual;
+    PlusWalk plw = WalkPlus(plus);
+    EXPECT_EQ(std::count(plw.types.begin(), plw.types.end(), 0x4004u), 3);
+  }
+}
+
 // The files outside readers rendered like our drawing are the files we write now.
 TEST(MetafileFormats, FilesMatchThoseTheOutsideReadersChecked) {
   const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/output/data/";
@@ -388,11 +505,35 @@ TEST(MetafileFormats, FilesMatchThoseTheOutsideReadersChecked) {
     DrawScene(direct);
     WriteDrawTargetPng(direct, (std::string(dir) + "/scene.png").c_str());
     DestroyDrawTarget(direct);
+    // The pictures scene in the three forms, and our own drawing of it.
+    std::vector<FwDrawCall> pictures = Record(DrawPictures);
+    std::vector<std::uint8_t> pemf = EncodeEnhancedMetafile(pictures, kW, kH, 96, 96);
+    std::vector<std::uint8_t> pwmf = PlaceableMetafileHeader(IntRect{0, 0, kW, kH}, 96);
+    std::vector<std::uint8_t> pbits = EncodeWindowsMetafile(pictures, kW, kH);
+    pwmf.insert(pwmf.end(), pbits.begin(), pbits.end());
+    std::vector<std::uint8_t> pdual = EncodeEmfPlus(pictures, kW, kH, 96, 96, true);
+    std::ofstream(std::string(dir) + "/pictures.emf", std::ios::binary)
+        .write(reinterpret_cast<const char *>(pemf.data()), static_cast<std::streamsize>(pemf.size()));
+    std::ofstream(std::string(dir) + "/pictures.wmf", std::ios::binary)
+        .write(reinterpret_cast<const char *>(pwmf.data()), static_cast<std::streamsize>(pwmf.size()));
+    std::ofstream(std::string(dir) + "/pictures_dual.emf", std::ios::binary)
+        .write(reinterpret_cast<const char *>(pdual.data()), static_cast<std::streamsize>(pdual.size()));
+    direct = CreateImageDrawTarget(kW, kH);
+    DrawPictures(direct);
+    WriteDrawTargetPng(direct, (std::string(dir) + "/pictures.png").c_str());
+    DestroyDrawTarget(direct);
     GTEST_SKIP() << "reference files written";
   }
   EXPECT_EQ(emf, ReadFile(data + "metafile_scene.emf"));
   EXPECT_EQ(wmf, ReadFile(data + "metafile_scene.wmf"));
   EXPECT_EQ(plus, ReadFile(data + "metafile_scene_plus.emf"));
+  const std::vector<FwDrawCall> pictures = Record(DrawPictures);
+  std::vector<std::uint8_t> pwmf = PlaceableMetafileHeader(IntRect{0, 0, kW, kH}, 96);
+  std::vector<std::uint8_t> pbits = EncodeWindowsMetafile(pictures, kW, kH);
+  pwmf.insert(pwmf.end(), pbits.begin(), pbits.end());
+  EXPECT_EQ(EncodeEnhancedMetafile(pictures, kW, kH, 96, 96), ReadFile(data + "metafile_pictures.emf"));
+  EXPECT_EQ(pwmf, ReadFile(data + "metafile_pictures.wmf"));
+  EXPECT_EQ(EncodeEmfPlus(pictures, kW, kH, 96, 96, true), ReadFile(data + "metafile_pictures_dual.emf"));
   std::map<std::string, double> agreement = ReferenceAgreement();
   // Share of pixels the outside reader drew as we do. What the readers leave out keeps it
   // well below 1 (seen in the images the script keeps): wmf2gd draws rounded rectangles
@@ -405,6 +546,19 @@ TEST(MetafileFormats, FilesMatchThoseTheOutsideReadersChecked) {
   // Both readers found the texts (their strings in the SVG they wrote).
   EXPECT_EQ(agreement["wmf2svg_texts"], 2);
   EXPECT_EQ(agreement["emf2svg_texts"], 2);
+  // The pictures scene at its probes: both readers keep the bitmap's four quarters and the
+  // cross's clear and shown pixels; emf2svg blends the translucent triangle and the faint
+  // cross (both forms); the Windows metafile has no opacity, so wmf2gd draws them opaque.
+  for (const char *reader : {"wmf2gd_pictures", "emf2svg_pictures", "emf2svg_pictures_dual"}) {
+    const std::string r = reader;
+    EXPECT_EQ(agreement[r + "_clear"], 2) << r;
+    EXPECT_EQ(agreement[r + "_shown"], 2) << r;
+    EXPECT_EQ(agreement[r + "_bitmap"], 4) << r;
+  }
+  EXPECT_EQ(agreement["emf2svg_pictures_translucent"], 2);
+  EXPECT_EQ(agreement["emf2svg_pictures_faint"], 1);
+  EXPECT_EQ(agreement["emf2svg_pictures_dual_translucent"], 2);
+  EXPECT_EQ(agreement["wmf2gd_pictures_translucent"], 0);
 }
 
 class MetafileSaveWindow : public cvtest::ShapesWindowTest {

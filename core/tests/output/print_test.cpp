@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -207,6 +208,65 @@ TEST_F(Printing, PrintWinToAFileDrawsTheWindowOnTheSheet) {
   EXPECT_EQ(Run("PrintWin Window " + id_ + " File \"" + pdf + "\""), 371u);
   EXPECT_EQ(Run("PrintWin Window " + id_ + " File \"" + pdf + "\" Overwrite"), 0u);
   EXPECT_EQ(Run("PrintWin Window Message"), 823u);  // not a printed kind
+}
+
+int ImagesOnFirstPage(const std::string &path) {
+  gchar *uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  if (!uri) return -1;
+  PopplerDocument *doc = poppler_document_new_from_file(uri, nullptr, nullptr);
+  g_free(uri);
+  if (!doc) return -1;
+  PopplerPage *page = poppler_document_get_page(doc, 0);
+  GList *images = poppler_page_get_image_mapping(page);
+  const int n = static_cast<int>(g_list_length(images));
+  poppler_page_free_image_mapping(images);
+  g_object_unref(page);
+  g_object_unref(doc);
+  return n;
+}
+
+// A map printed through an off-screen bitmap (its printer Method 3) puts one picture on
+// the page instead of the figures, and the page looks the same.
+TEST_F(Printing, MapsPrintedThroughABitmapCarryOnePicture) {
+  const std::string dir = cvtest::TempDir() + "/print_bitmap";
+  std::filesystem::create_directories(dir);
+  for (const char *ext : {".tab", ".dat", ".map", ".id"}) {
+    const std::string to = dir + "/states" + ext;
+    std::filesystem::copy_file(cvtest::FixturePath(std::string("us/states") + ext), to,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(to, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  }
+  // The table is closed whatever the checks find.
+  struct CloseTables {
+    ~CloseTables() { cv::RunStatementQuiet("Close All", 0); }
+  } closeTables;
+  ASSERT_EQ(Run("Open Table \"" + dir + "/states.tab\" As print_states"), 0u);
+  ASSERT_EQ(Run("Map From print_states Width 6 Units \"in\" Height 4 Units \"in\""), 0u);
+  const FwObject map = GetFrontDocWindow();
+  ASSERT_NE(map, 0);
+  const std::string id = std::to_string(static_cast<long long>(map));
+  EXPECT_EQ(UsesOffscreenBitmapPrinting(map), 0);
+  const std::string vector = dir + "/vector.pdf", bitmap = dir + "/bitmap.pdf";
+  ASSERT_EQ(Run("PrintWin Window " + id + " File \"" + vector + "\" Overwrite"), 0u);
+  GetWindowPrintRecord(map)->method = 3;
+  EXPECT_EQ(UsesOffscreenBitmapPrinting(map), 1);
+  ASSERT_EQ(Run("PrintWin Window " + id + " File \"" + bitmap + "\" Overwrite"), 0u);
+  EXPECT_EQ(ImagesOnFirstPage(vector), 0);
+  EXPECT_EQ(ImagesOnFirstPage(bitmap), 1);
+  RenderedPage a, b;
+  ASSERT_TRUE(RenderPdf(vector, &a));
+  ASSERT_TRUE(RenderPdf(bitmap, &b));
+  ASSERT_EQ(a.pixels.size(), b.pixels.size());
+  long inkA = 0, inkB = 0, differ = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+    const bool inA = (a.pixels[i] & 0xFFFFFFu) != 0xFFFFFFu, inB = (b.pixels[i] & 0xFFFFFFu) != 0xFFFFFFu;
+    inkA += inA;
+    inkB += inB;
+    differ += inA != inB;
+  }
+  ASSERT_GT(inkA, 1000);
+  EXPECT_NEAR(static_cast<double>(inkB) / inkA, 1.0, 0.25);
+  EXPECT_LT(differ, inkA / 2);
 }
 
 TEST_F(Printing, SetWindowPrinterAndExportItemsRoundTrip) {

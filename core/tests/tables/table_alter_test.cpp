@@ -242,7 +242,6 @@ TEST_F(TableAlter, RefusedStatementsChangeNothing) {
       {"Add Column nosuch (x Integer) Values 1", 418},
       {"Add Column places (x Integer) From nosuch Set To Count(*) Where Within", 418},
       {"Add Column places (x Integer) From countries Set To code Where nosuch = code", 319},
-      {"Add Column places (x Integer) From countries Set To code Where Contains Dynamic", 9601},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.statement);
@@ -334,6 +333,8 @@ TEST_F(TableAlter, AddColumnAgreesWithTheOutsideReader) {
   for (const auto &a : aggregates) {
     ASSERT_EQ(cvtest::RunText(a.statement), 1) << a.statement << ": " << cvtest::FirstErrorText();
   }
+  // New columns are temporary until Commit Table writes them into the table's files.
+  ASSERT_EQ(cvtest::RunText("Commit Table countries"), 1) << cvtest::FirstErrorText();
   cvtest::CloseEverything();
   ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/countries.tab\" As countries"), 1);
   const auto within = cvtest::ReadCsvRows(kData + "column_update_within.csv");
@@ -364,7 +365,14 @@ TEST_F(TableAlter, AddColumnAgreesWithTheOutsideReader) {
   const auto places = cvtest::TableRows("countries", {"place"});
   ASSERT_EQ(places.size() + 1, byCode.size());
   for (std::size_t r = 1; r < byCode.size(); ++r) EXPECT_EQ(places[r - 1], Latin1(byCode[r][1])) << r;
-  // Filling an existing column leaves pending edits, which Rollback takes back.
+  // Filling an existing column leaves pending edits, which Rollback takes back (a
+  // temporary column cannot be filled: it is committed first).
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Add Column countries (place) From places Set To \"x\" + name Where code = code"), 0);
+  EXPECT_EQ(FirstErrorId(), 60001u) << cvtest::FirstErrorText();
+  cv::ClearErrors();
+  ASSERT_EQ(cvtest::RunText("Commit Table countries"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::TableRows("countries", {"place"}), places);
   ASSERT_EQ(cvtest::RunText("Add Column countries (place) From places Set To \"x\" + name Where code = code"), 1)
       << cvtest::FirstErrorText();
   EXPECT_EQ(cvtest::TableRows("countries", {"place"}).front(), "x" + Latin1(byCode[1][1]));
@@ -406,6 +414,8 @@ TEST_F(TableAlter, AddColumnValuesAndProportions) {
   ASSERT_EQ(cvtest::RunText("Add Column target (whole Float) From source Set To Sum(v) Where Intersects"), 1);
   ASSERT_EQ(cvtest::RunText("Add Column target (mean Float) From pts Set To Avg(v) Where Within"), 1);
   ASSERT_EQ(cvtest::RunText("Add Column target (n SmallInt) From pts Set To Count(*) Where Within"), 1);
+  // Values rewrites the table: its temporary columns are committed first.
+  ASSERT_EQ(cvtest::RunText("Commit Table target"), 1) << cvtest::FirstErrorText();
   ASSERT_EQ(cvtest::RunText("Add Column target (label Char (8)) Values \"one\", \"two\""), 1)
       << cvtest::FirstErrorText();
   const auto rows = cvtest::TableRows("target", {"id", "half", "whole", "mean", "n", "label"});

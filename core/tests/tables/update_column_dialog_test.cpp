@@ -100,6 +100,9 @@ TEST_F(UpdateColumnDialog, CountIntoANewColumnOfAFixedTable) {
   std::vector<std::string> counts;
   for (const std::string &n : ReferenceColumn(1)) counts.push_back(n.empty() ? "0" : n);
   EXPECT_EQ(cvtest::TableRows("countries", {"Count"}), counts);
+  // The new column is temporary until Commit Table writes it into the files.
+  EXPECT_EQ(cvtest::ReadWhole(folder + "/countries.tab").find("    Count Integer ;"), std::string::npos);
+  ASSERT_EQ(cvtest::RunText("Commit Table countries"), 1) << cvtest::FirstErrorText();
   EXPECT_NE(cvtest::ReadWhole(folder + "/countries.tab").find("    Count Integer ;"), std::string::npos);
 }
 
@@ -125,7 +128,9 @@ TEST_F(UpdateColumnDialog, TheJoinDialogWhenNothingJoinsByItself) {
   EXPECT_NE(cvtest::TakeShownMessages().find("choose how their rows match"), std::string::npos);
   EXPECT_EQ(column, "label");
   EXPECT_EQ(cvtest::TableRows("xa", {"a", "label"}), (std::vector<std::string>{"1|", "2|two"}));
+  ASSERT_EQ(cvtest::RunText("Commit Table xa"), 1) << cvtest::FirstErrorText();
   EXPECT_NE(cvtest::ReadWhole(folder + "/xa.tab").find("    label Char (8) ;"), std::string::npos);
+  EXPECT_EQ(cvtest::TableRows("xa", {"a", "label"}), (std::vector<std::string>{"1|", "2|two"}));
 }
 
 TEST(UpdateColumnNames, ChoicesAndNewColumnNames) {

@@ -25,6 +25,7 @@
 #include "statements/tables/table_statements_internal.h"
 #include "table_source.h"
 #include "table_structure.h"
+#include "temporary_columns.h"
 #include "table_versions.h"
 #include "token.h"
 #include "vfile.h"
@@ -191,7 +192,9 @@ int RunInsertStatement(int) {
     }
     if (!ExpectKeyword(kKwCloseParen)) return 0;
   } else {
-    for (int i = 0; i < t->columnCount; ++i) targets.push_back(i);
+    // Temporary columns take their values from their source, not from the row inserted.
+    for (int i = 0; i < t->columnCount; ++i)
+      if (!IsTemporaryColumn(t, i)) targets.push_back(i);
   }
   Assignments a;
   TableRecord *source = nullptr;
@@ -478,11 +481,15 @@ int RunCommitStatement(int) {
     return 0;
   }
   TableStorage *s = t->memberCount > 0 ? t->members[0] : nullptr;
-  if (!s || !s->editStore) return 1;
-  // Tables that are not remote have no conflicts to resolve.
-  conflictMode = 1;
-  s->convertObjects = static_cast<std::uint8_t>(convertObjects);
-  return SaveTableEdits(s, conflictMode);
+  if (!s) return 1;
+  if (s->editStore) {
+    // Tables that are not remote have no conflicts to resolve.
+    conflictMode = 1;
+    s->convertObjects = static_cast<std::uint8_t>(convertObjects);
+    if (!SaveTableEdits(s, conflictMode)) return 0;
+  }
+  // Columns Add Column kept beside the table become columns of its files.
+  return MakeTemporaryColumnsReal(t);
 }
 
 int RunRollbackStatement(int) {

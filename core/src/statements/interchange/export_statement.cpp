@@ -438,8 +438,10 @@ int RunExportStatement(int) {
 
 int RunImportStatement(int);
 int RunReloadStatement(int);
+void InstallImportExportCommands();
 
 void InstallInterchangeStatements() {
+  InstallImportExportCommands();
   RegisterStatementHandler(kDispatchMain, kKwExport, RunExportStatement);
   RegisterStatementHandler(kDispatchMain, kKwImport, RunImportStatement);
   RegisterStatementHandler(kDispatchMain, kKwReload, RunReloadStatement);

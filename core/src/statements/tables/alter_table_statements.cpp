@@ -33,6 +33,7 @@
 #include "res_string.h"
 #include "statements/tables/table_statements_internal.h"
 #include "table_structure.h"
+#include "temporary_columns.h"
 #include "token.h"
 #include "value.h"
 #include "window_registry.h"
@@ -249,7 +250,7 @@ int RunAlterTableStatement(int) {
   if (!ParseTableName(name)) return 0;
   if (!ExpectKeyword(kKwOpenParen)) return 0;
   TableRecord *t = FindAlterableTable(name);
-  if (!t) return 0;
+  if (!t || RefuseTemporaryColumns(name)) return 0;
   Working w;
   w.table = t;
   TableStorage *s = t->members[0];
@@ -463,10 +464,11 @@ int RunAddColumnStatement(int) {
     }
   }
   if (ok && IsKeyword(kKwDynamic)) {
-    // Dynamic columns follow their source table as it changes: that needs columns kept
-    // outside the table's files, which are not built.
-    PostError(4, kMsgStatementNotAvailable, "Add Column ... Dynamic (columns that follow their source)", nullptr);
-    ok = 0;
+    // The column keeps its join and expressions and follows the source's changes.
+    NextToken();
+    r.dynamic = 1;
+    r.valueHandle = &value;
+    r.weightHandle = &weight;
   }
   if (ok && HasCurrentToken()) {
     ReportSyntaxError(kKwWhere);

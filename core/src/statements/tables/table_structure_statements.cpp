@@ -21,6 +21,7 @@
 #include "table_definition.h"
 #include "table_source.h"
 #include "table_structure.h"
+#include "temporary_columns.h"
 #include "table_versions.h"
 #include "token.h"
 #include "value.h"
@@ -307,6 +308,7 @@ int RunRenameStatement(int) {
   strcpyn(path, file, sizeof path);
   ffree2(&file);
   if (!HasExtension(path)) AppendTabExtension(path, sizeof path);
+  if (RefuseTemporaryColumns(name)) return 0;
   return RenameTable(name, path, nullptr);
 }
 
@@ -331,6 +333,7 @@ int RunPackStatement(int) {
     ReportSyntaxError(kKwData);
     return 0;
   }
+  if (RefuseTemporaryColumns(name)) return 0;
   return PackTable(name, parts);
 }
 

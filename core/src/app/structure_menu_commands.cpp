@@ -1,0 +1,45 @@
+// The table-structure commands of the Table menu, reached by their command ids (Run Menu
+// Command n, and the menus once they exist): 309 column statistics, 404 Modify Table
+// Structure, 405 Update Column. Each runs its dialog on the headless framework; the
+// other ids go on to whoever handled them before.
+#include "app/app_internal.h"
+#include "column_statistics_command.h"
+#include "statement_files.h"
+#include "structure_dialog.h"
+#include "update_column_dialog.h"
+
+namespace cv {
+
+namespace {
+
+constexpr long kCommandColumnStatistics = 309;
+constexpr long kCommandModifyStructure = 404;
+constexpr long kCommandUpdateColumn = 405;
+constexpr unsigned kUpdateColumnTitle = 2058;
+
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int RunStructureMenuCommand(long id) {
+  switch (id) {
+    case kCommandColumnStatistics:
+      return RunColumnStatisticsCommand(nullptr);
+    case kCommandModifyStructure:
+      return RunModifyStructureCommand();
+    case kCommandUpdateColumn:
+      return RunUpdateColumnDialog(nullptr, 3, nullptr, kUpdateColumnTitle);
+    default:
+      return g_previousMenuCommand ? g_previousMenuCommand(id) : 0;
+  }
+}
+
+}  // namespace
+
+void InstallStructureMenuCommands() {
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  if (hooks.runMenuCommand == RunStructureMenuCommand) return;  // installed already
+  g_previousMenuCommand = hooks.runMenuCommand;
+  hooks.runMenuCommand = RunStructureMenuCommand;
+  SetProgramControlHooks(hooks);
+}
+
+}  // namespace cv
