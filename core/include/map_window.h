@@ -403,5 +403,7 @@ int SearchMapWindow(MapWindowRecord *map, const DblRect *area, int mode, MapSear
                     int *count);
 
 void InstallMapWindow();
+// The conversions that widen a layer's searches by a few pixels of its display.
+void InstallMapSearchDisplay();
 
 }  // namespace cv

@@ -14,7 +14,12 @@ namespace cv {
 // The row-position callback of a store without a row-position file (context: the
 // store's kind state): the position of the row's first node, 0 when none.
 int GetMemoryObjectPosition(std::uint32_t row, std::uint32_t *position, void *context);
-// placement: -3..-1 at the end, 0 at the head, n > 0 as the node of index n.
+// Nonzero when the store's node list is shared with the rows of a table kept in memory
+// (source kind 11): a row's object then belongs in the row's own node.
+int MemoryStoreSharesRows(const ObjectStore *store);
+// placement: -3..-1 at the end, 0 at the head, n > 0 as the node of index n; -3 and -4
+// first look for the table source's node of that row number (-3) or index row - 1 (-4)
+// and put the object there.
 int WriteMemoryObject(ObjectStore *store, const ObjectRecord *object, std::uint32_t row,
                       int placement);
 // placement -2 keeps the node's place.

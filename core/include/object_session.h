@@ -18,7 +18,28 @@
 
 namespace cv {
 
+struct CoordTransform;  // a window layer's display context (coordsys.h)
+
 constexpr unsigned kMsgEmptyObjectRefused = 894;
+
+// A search made for a window widens its rectangle by what a few pixels cover on the
+// window's display at the time of the search (so that a symbol or a thick line drawn
+// around an object just outside the rectangle is still found). The display belongs to
+// the map windows: their layer installs the conversion.
+struct SearchDisplayHooks {
+  // The world distances in x and y (the display context's second system) that `pixels`
+  // device pixels cover through the display context now; 0 when it cannot tell.
+  int (*pixelsToWorld)(long window, const CoordTransform *display, std::int32_t pixels,
+                       std::int32_t *worldX, std::int32_t *worldY) = nullptr;
+  // Half the width in pixels of a line `points` points wide on that window.
+  std::int32_t (*halfLinePixels)(long window, int points) = nullptr;
+};
+void SetSearchDisplayHooks(const SearchDisplayHooks &hooks);
+const SearchDisplayHooks &GetSearchDisplayHooks();
+// The width, in points, of the line whose half a search is widened by ("MBRExtraPoints",
+// 18 by default; read at start-up).
+void SetSearchExtraPoints(int points);
+int SearchExtraPoints();
 
 // The rectangle a search keeps (allocated when it begins, freed by EndObjectRead).
 struct ObjectSearch {
@@ -49,6 +70,12 @@ struct ObjectWriteSession {
 int BeginObjectRead(ObjectReadSession *session, ObjectStore *store);
 // A read restricted to objects whose bounding rectangle meets rect (touching counts).
 int BeginObjectSearch(ObjectReadSession *session, ObjectStore *store, const IntRect *rect);
+// The search of a window: with inflate and a display context, the rectangle is widened
+// by half the width of an "MBRExtraPoints" line, converted to world distances through the
+// display at this moment (a window zoomed out widens by more map units). Without the map
+// windows' conversion, or without a display, the rectangle is searched as it stands.
+int BeginObjectSearchInWindow(ObjectReadSession *session, ObjectStore *store, const IntRect *rect,
+                              long window, int inflate, const CoordTransform *display);
 void EndObjectRead(ObjectReadSession *session);
 // The next object of the scan (its rowId names the row); 0 at the end. withData 0 reads
 // the record only (type, styles, bounds), not the nodes.

@@ -73,6 +73,12 @@ int RunProgram(ProgramContext *context, std::uint32_t offset);
 void EndProgram(ProgramContext *context, int close);
 // Ends every loaded program (shutdown, tests).
 void EndAllPrograms();
+// Called as a program's context goes, after its end: the layers above that keep state of
+// their own per program (the tables' row bookmarks) drop it, so that nothing stale is
+// found under the address of a program loaded later. Installed by those layers, chained.
+using ProgramGoneHook = void (*)(void *program);
+void SetProgramGoneHook(ProgramGoneHook hook);
+ProgramGoneHook GetProgramGoneHook();
 int FindProgramProcedure(ProgramContext *context, const char *name, std::uint32_t *offset);
 int FindHandlerSlot(const char *name, std::uint16_t *slot);
 ProgramContext *CurrentProgram();

@@ -104,6 +104,8 @@ int RestoreCurrentRow(const SavedRow *saved);
 void RestoreBookmarkedRows();
 void DropTableBookmarks(TableRecord *table);
 void DropProgramBookmarks(void *program);
+// The bookmarks a program keeps (all programs' with null).
+int ProgramBookmarkCount(void *program);
 void SetRowOccurrence(std::int32_t value);
 
 // ---- Row cursor --------------------------------------------------------------------------------
@@ -133,6 +135,9 @@ enum RowCursorFlags : std::uint32_t {
 int InitRowCursor(RowCursor *cursor, TableRecord *table);
 int RowCursorOpen(RowCursor *cursor, TableRecord *table);
 int RowCursorOpenSearch(RowCursor *cursor, TableRecord *table, const IntRect *rect);
+// A search of a window's layer: both scans widened as BeginObjectSearchInWindow does.
+int RowCursorOpenSearchInWindow(RowCursor *cursor, TableRecord *table, const IntRect *rect,
+                                long window, int inflate, const CoordTransform *display);
 int RowCursorReadRow(RowCursor *cursor, std::uint32_t rowId, int withData, ObjectRecord *object);
 int RowCursorNext(RowCursor *cursor, int withData, ObjectRecord *object);
 void RowCursorClose(RowCursor *cursor);

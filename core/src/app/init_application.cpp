@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app.h"
+#include "object_session.h"
 #include "shell_policies.h"
 #include "colour_palette.h"
 #include "drawing.h"
@@ -178,6 +179,7 @@ int StepStartupOptions() {
   g_offscreenBitmap = static_cast<std::int16_t>(ReadCommonNumber("OffscreenBitmap", 1));
   g_writeWindowTitle = static_cast<std::int16_t>(ReadCommonNumber("WriteWindowTitle", 0));
   g_mbrExtraPoints = static_cast<std::int32_t>(ReadCommonNumber("MBRExtraPoints", 18));
+  SetSearchExtraPoints(g_mbrExtraPoints);
   g_thinNodes = static_cast<std::int16_t>(ReadCommonNumber("ThinNodes", 0));
   g_excelRegisterOnTimestamp =
       static_cast<std::int16_t>(ReadCommonNumber("ExcelRegisterOnTimestampChange", 0));

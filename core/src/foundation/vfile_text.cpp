@@ -33,6 +33,60 @@ bool WriteBytes(std::FILE *f, const char *p, std::size_t n) {
   return n == 0 || std::fwrite(p, 1, n, f) == n;
 }
 
+// The set the bytes of a file are in: its own when it has one the system can convert
+// from, else the system's.
+int ByteCharset(const VFileEntry *e) {
+  return NeedsConversion(e->charset) && IsConvertibleCharset(e->charset) ? e->charset
+                                                                          : SystemCharset();
+}
+
+// The lead bytes of a double-byte set (none for other sets); the last set asked for is
+// kept, since a file is read character by character.
+const unsigned char *LeadBytesOf(int charset) {
+  static int cached = -2;
+  static unsigned char flags[256];
+  if (charset != cached) {
+    std::memset(flags, 0, sizeof flags);
+    if (charset != kCharsetUtf8 && charset > 0 && IsMultibyteCharset(charset))
+      CharsetLeadBytes(charset, flags);
+    cached = charset;
+  }
+  return flags;
+}
+
+int Substitute() {
+  const int system = SystemCharset();
+  const char sub = system > 0 && system < kCharsetCount ? CharsetTable[system].substitute : 0;
+  return static_cast<unsigned char>(sub ? sub : '?');
+}
+
+// A character of the system set as VFileGetChar gives it: one byte, or a double-byte
+// character as lead * 256 + trail.
+int SystemCharacter(const std::string &text) {
+  if (text.empty()) return Substitute();
+  if (text.size() == 1) return static_cast<unsigned char>(text[0]);
+  return (static_cast<unsigned char>(text[0]) << 8) | static_cast<unsigned char>(text[1]);
+}
+
+// Steps the stream back over the last n bytes read (a character a cut would split).
+bool UnreadBytes(std::FILE *f, const char *bytes, int n) {
+  if (n == 1) return std::ungetc(static_cast<unsigned char>(bytes[0]), f) != EOF;
+  return std::fseek(f, -static_cast<long>(n), SEEK_CUR) == 0;
+}
+
+// How many bytes at the end of a piece of a line belong to a character the piece cuts:
+// a lead byte without its trail byte, or a UTF-8 sequence without all its continuation
+// bytes. `leadPending`: the last byte is a lead byte at a character's start.
+int CutCharacterBytes(const char *buffer, int count, int charset, bool leadPending) {
+  if (charset != kCharsetUtf8) return leadPending ? 1 : 0;
+  int k = count - 1;
+  while (k > 0 && count - k < 4 && (static_cast<unsigned char>(buffer[k]) & 0xC0) == 0x80) --k;
+  const unsigned char lead = static_cast<unsigned char>(buffer[k]);
+  if (lead < 0xC0) return 0;
+  const int need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  return count - k < need ? count - k : 0;
+}
+
 }  // namespace
 
 int VFileGetChar(int handle) {
@@ -44,6 +98,23 @@ int VFileGetChar(int handle) {
     int next = std::getc(e->stream);
     if (next != '\n' && next != EOF) std::ungetc(next, e->stream);
     return '\n';
+  }
+  const int fileSet = ByteCharset(e);
+  if (c >= 0x80 && fileSet != kCharsetUtf8 && LeadBytesOf(fileSet)[c]) {
+    // A lead byte of a double-byte set and its trail byte are one character. A byte
+    // that cannot be a trail byte (a control character, a digit, the end of the file)
+    // breaks it: the substitute comes back and that byte is read next.
+    const int t = std::getc(e->stream);
+    if (t == EOF) return Substitute();
+    if (t < 0x40) {
+      std::ungetc(t, e->stream);
+      return Substitute();
+    }
+    const char bytes[2] = {static_cast<char>(c), static_cast<char>(t)};
+    if (fileSet == SystemCharset()) return (c << 8) | t;
+    std::string out;
+    if (!ConvertCharsetCopy(fileSet, SystemCharset(), bytes, 2, &out)) return Substitute();
+    return SystemCharacter(out);
   }
   if (c >= 0x80 && e->charset == kCharsetUtf8 && NeedsConversion(e->charset)) {
     // One character of a UTF-8 file is its lead byte and the continuation bytes after
@@ -63,14 +134,9 @@ int VFileGetChar(int handle) {
       bytes[n++] = static_cast<char>(t);
     }
     std::string out;
-    if (n < need || !ConvertCharsetCopy(kCharsetUtf8, SystemCharset(), bytes, static_cast<std::size_t>(n), &out) ||
-        out.empty()) {
-      const int system = SystemCharset();
-      const char sub = system > 0 && system < kCharsetCount ? CharsetTable[system].substitute : 0;
-      return static_cast<unsigned char>(sub ? sub : '?');
-    }
-    if (out.size() == 1) return static_cast<unsigned char>(out[0]);
-    return (static_cast<unsigned char>(out[0]) << 8) | static_cast<unsigned char>(out[1]);
+    if (n < need || !ConvertCharsetCopy(kCharsetUtf8, SystemCharset(), bytes, static_cast<std::size_t>(n), &out))
+      return Substitute();
+    return SystemCharacter(out);
   }
   char one[2] = {static_cast<char>(c), 0};
   ToSystem(one, e->charset);
@@ -85,6 +151,11 @@ char *VFileGetLine(char *buffer, int size, int handle) {
   int count = 0;
   const int room = size - 1;
   buffer[0] = 0;
+  // A line longer than the buffer comes in pieces that never cut a character of the
+  // file's set: the bytes of a character that would not fit are read with the next piece.
+  const int fileSet = ByteCharset(e);
+  const unsigned char *lead = LeadBytesOf(fileSet);
+  bool leadPending = false;
   while (count < room) {
     int c = std::getc(f);
     if (c == EOF) break;
@@ -98,7 +169,9 @@ char *VFileGetLine(char *buffer, int size, int handle) {
       std::ungetc(next, f);
     }
     if (c == '\r' || c == '\n') {
-      if (c == '\r' && count + 1 < room) {
+      // A carriage return ends the line with the line feed after it, even when it was
+      // the last byte the buffer had room for: read apart, the pair would be two line ends.
+      if (c == '\r') {
         int next = std::getc(f);
         if (next != '\n' && next != EOF) std::ungetc(next, f);
       }
@@ -107,9 +180,15 @@ char *VFileGetLine(char *buffer, int size, int handle) {
       ToSystem(buffer, e->charset);
       return buffer;
     }
+    leadPending = leadPending ? false : lead[static_cast<unsigned char>(c)] != 0;
     buffer[count++] = static_cast<char>(c);
   }
   if (count == 0) return nullptr;
+  if (count == room) {
+    const int cut = CutCharacterBytes(buffer, count, fileSet, leadPending);
+    // A piece never becomes empty: a buffer too small for one character keeps its bytes.
+    if (cut > 0 && cut < count && UnreadBytes(f, buffer + count - cut, cut)) count -= cut;
+  }
   buffer[count] = 0;
   ToSystem(buffer, e->charset);
   return buffer;

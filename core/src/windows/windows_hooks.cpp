@@ -2,7 +2,7 @@
 // with, the window clauses' lookups, the message window behind Print, WindowID and
 // WindowInfo, the map window (its event handler, tear-down, functions and the clause
 // parsers' layer and coordinate-system lookups), and the window placements the dialogs'
-// window functions report.
+// window functions report; and the display conversions that widen a map layer's searches.
 #include "app.h"
 #include "clause_parsers.h"
 #include "layer_styles.h"
@@ -87,6 +87,7 @@ void InstallWindowHooks() {
   InstallWindowInfoFunctions();
   InstallMapWindow();
   InstallLayerStyleHooks();
+  InstallMapSearchDisplay();
 }
 
 }  // namespace cv

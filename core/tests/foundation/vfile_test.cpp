@@ -15,6 +15,7 @@
 #include "charset.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "mbstring.h"
 #include "message_box.h"
 #include "paths.h"
 #include "platform/framework/framework.h"
@@ -681,6 +682,129 @@ TEST_F(VFileTest, CharactersOfAUtf8FileAreDecoded) {
   for (std::size_t i = 0; i < sizeof expect / sizeof expect[0]; ++i)
     EXPECT_EQ(VFileGetChar(h), expect[i]) << "character " << i;
   VFileClose(h);
+}
+
+// Files in the double-byte code pages (made by iconv, scripts/make_double_byte_fixtures.sh),
+// read on systems whose set is another page or the same: every character comes whole, as
+// the same text in the system's page gives it (lead * 256 + trail), trail bytes that look
+// like "\" or "|" included; and a line cut into pieces by a small buffer never splits a
+// character, whatever the buffer's size.
+struct DoubleByteCase {
+  const char *file;
+  int fileSet;
+  int systemSet;
+  const char *expectFile;  // the same text in the system's page
+};
+
+const DoubleByteCase kDoubleByteCases[] = {
+    {"text_932.txt", kCharsetWindowsJapanese, kCharsetWindowsJapanese, "text_932.txt"},
+    {"text_936.txt", kCharsetWindowsSimpChinese, kCharsetWindowsJapanese, "text_932.txt"},
+    {"text_950.txt", kCharsetWindowsTradChinese, kCharsetWindowsJapanese, "text_932.txt"},
+    {"text_932.txt", kCharsetWindowsJapanese, kCharsetWindowsSimpChinese, "text_936.txt"},
+    {"text_950.txt", kCharsetWindowsTradChinese, kCharsetWindowsTradChinese, "text_950.txt"},
+    {"text_932.txt", kCharsetWindowsJapanese, kCharsetWindowsTradChinese, "text_950.txt"},
+    {"text_utf8.txt", kCharsetUtf8, kCharsetWindowsTradChinese, "text_950.txt"},
+    {"text_utf8.txt", kCharsetUtf8, kCharsetWindowsJapanese, "text_932.txt"},
+};
+
+std::string DoubleBytePath(const char *name) {
+  return std::string(CV_SOURCE_DIR) + "/core/tests/foundation/data/double_byte/" + name;
+}
+
+// The characters of text in the system set, line ends as one line feed.
+std::vector<int> SystemCharacters(const std::string &text) {
+  std::vector<int> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\r') {
+      out.push_back('\n');
+      i += i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+    } else if (IsLeadByte(&text[i]) && i + 1 < text.size()) {
+      out.push_back((c << 8) | static_cast<unsigned char>(text[i + 1]));
+      i += 2;
+    } else {
+      out.push_back(c);
+      ++i;
+    }
+  }
+  return out;
+}
+
+class DoubleByteFiles : public VFileTest {
+ protected:
+  void TearDown() override {
+    SelectSystemCharset(kCharsetWindowsLatin1);
+    VFileTest::TearDown();
+  }
+};
+
+TEST_F(DoubleByteFiles, CharactersComeWhole) {
+  for (const DoubleByteCase &c : kDoubleByteCases) {
+    SCOPED_TRACE(std::string(c.file) + " on system set " + std::to_string(c.systemSet));
+    ASSERT_TRUE(SelectSystemCharset(c.systemSet));
+    const std::vector<int> expect = SystemCharacters(ReadFile(DoubleBytePath(c.expectFile)));
+    ASSERT_GT(expect.size(), 20u);
+    int h = NewVFileHandle(DoubleBytePath(c.file).c_str(), 4);
+    VFileSetCharset(h, c.fileSet);
+    ASSERT_EQ(VFileOpenStream(h, kVFileRead, nullptr), h);
+    std::vector<int> got;
+    for (int ch; (ch = VFileGetChar(h)) != -1 && got.size() < 200;) got.push_back(ch);
+    VFileFree(h);
+    EXPECT_EQ(got, expect);
+  }
+}
+
+TEST_F(DoubleByteFiles, LongLinesAreCutBetweenCharacters) {
+  for (const DoubleByteCase &c : kDoubleByteCases) {
+    ASSERT_TRUE(SelectSystemCharset(c.systemSet));
+    std::string expect;
+    for (int ch : SystemCharacters(ReadFile(DoubleBytePath(c.expectFile)))) {
+      if (ch > 0xFF) expect += static_cast<char>(ch >> 8);
+      expect += static_cast<char>(ch);
+    }
+    // From room for one UTF-8 character of three bytes up to more than a line.
+    for (int size = 4; size <= 24; ++size) {
+      SCOPED_TRACE(std::string(c.file) + " on system set " + std::to_string(c.systemSet) +
+                   ", buffer " + std::to_string(size));
+      int h = NewVFileHandle(DoubleBytePath(c.file).c_str(), 4);
+      VFileSetCharset(h, c.fileSet);
+      ASSERT_EQ(VFileOpenStream(h, kVFileRead, nullptr), h);
+      std::string whole;
+      char piece[32];
+      for (int n = 0; n < 100 && VFileGetLine(piece, size, h); ++n) {
+        // Each piece is whole characters: stepping by character lands on its end.
+        const char *p = piece;
+        while (*p) p = NextChar(p);
+        EXPECT_EQ(p, piece + std::strlen(piece)) << "piece " << n;
+        EXPECT_FALSE(IsLeadByte(piece + std::strlen(piece) - 1) &&
+                     (std::strlen(piece) == 1 || !IsLeadByte(piece + std::strlen(piece) - 2)))
+            << "piece " << n << " ends in a lead byte";
+        whole += piece;
+      }
+      VFileFree(h);
+      EXPECT_EQ(whole, expect);
+    }
+  }
+}
+
+// On a single-byte system each character of a double-byte file is one character: the
+// substitute when the system set lacks it, never two bytes of garbage.
+TEST_F(DoubleByteFiles, ASingleByteSystemGetsOneCharacterForEach) {
+  ASSERT_TRUE(SelectSystemCharset(kCharsetWindowsLatin1));
+  const std::string sjis = ReadFile(DoubleBytePath("text_932.txt"));
+  ASSERT_TRUE(SelectSystemCharset(kCharsetWindowsJapanese));
+  const std::vector<int> chars = SystemCharacters(sjis);
+  ASSERT_TRUE(SelectSystemCharset(kCharsetWindowsLatin1));
+  int h = NewVFileHandle(DoubleBytePath("text_932.txt").c_str(), 4);
+  VFileSetCharset(h, kCharsetWindowsJapanese);
+  ASSERT_EQ(VFileOpenStream(h, kVFileRead, nullptr), h);
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const int ch = VFileGetChar(h);
+    if (chars[i] < 0x80) EXPECT_EQ(ch, chars[i]) << "character " << i;
+    else EXPECT_TRUE(ch >= 0 && ch <= 0xFF) << "character " << i << ": " << ch;
+  }
+  EXPECT_EQ(VFileGetChar(h), -1);
+  VFileFree(h);
 }
 
 TEST_F(VFileTest, WritesUseTheTerminatorAndSetOfTheFile) {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "error_stack.h"
@@ -12,6 +15,8 @@
 #include "object_record.h"
 #include "object_session.h"
 #include "object_store.h"
+#include "table_source.h"
+#include "value.h"
 
 namespace {
 
@@ -206,6 +211,141 @@ TEST_F(MemoryStore, LongSequencesAgreeWithAPlainList) {
     }
   }
   EXPECT_EQ(ReadOrder(), model);
+}
+
+// A table whose rows live in memory (source kind 11) and whose objects live in memory
+// (store kind 2) keeps both in one node list: an object written for a row of the source
+// goes into that row's node, a deleted object leaves the row, a deleted row keeps the node
+// while its object is there, and each object read keeps Z and M blocks of its own. Both
+// orders of release are run under the sanitizers: neither frees what the other still holds.
+TEST(SharedMemoryStore, RowsAndObjectsShareTheirNodes) {
+  for (int storeFirst = 0; storeFirst < 2; ++storeFirst) {
+    SCOPED_TRACE(storeFirst ? "store released first" : "rows released first");
+    auto storage = std::make_unique<cv::TableStorage>();
+    cv::FieldDef columns[1] = {};
+    std::strcpy(columns[0].name, "n");
+    columns[0].type = cv::kTagInteger;
+    ASSERT_TRUE(cv::CreateTableSource(0, nullptr, -1, 0, &storage->source, cv::kSourceKindMemory,
+                                      1, columns, nullptr, 0));
+    for (int i = 1; i <= 4; ++i) {
+      cv::FreeValue(&columns[0].value);
+      cv::MakeValue(&columns[0].value, cv::kTagInteger, i * 10);
+      std::int32_t row = 0;
+      ASSERT_TRUE(cv::AppendSourceRecord(&storage->source, columns, &row));
+    }
+    cv::ObjectStore &store = storage->objects;
+    ASSERT_TRUE(cv::InitObjectStore(&store, cv::kStoreMemory, storage.get(), nullptr, 0, 0, nullptr));
+    ASSERT_TRUE(cv::MemoryStoreSharesRows(&store));
+    {
+      // Another store of the same storage (the objects of its pending edits) keeps a list
+      // of its own: its writes never land in the table's rows.
+      cv::ObjectStore pending{};
+      ASSERT_TRUE(cv::InitObjectStore(&pending, cv::kStoreMemory, storage.get(), nullptr, 0, 0, nullptr));
+      EXPECT_FALSE(cv::MemoryStoreSharesRows(&pending));
+      cv::FreeObjectStore(&pending);
+    }
+    ASSERT_TRUE(cv::BeginObjectStoreUse(&store, 2));
+    auto readOrder = [&store]() {
+      std::vector<std::uint32_t> rows;
+      cv::ObjectReadSession r;
+      if (!cv::BeginObjectRead(&r, &store)) return rows;
+      Owned o;
+      while (cv::ReadNextObject(&r, 1, o.object)) rows.push_back(o.object->rowId);
+      cv::EndObjectRead(&r);
+      return rows;
+    };
+    auto readZ = [&store](std::uint32_t row, double *z0) {
+      cv::ObjectReadSession r;
+      Owned o;
+      int ok = cv::BeginObjectRead(&r, &store) && cv::ReadObjectOfRow(&r, row, 1, o.object);
+      cv::EndObjectRead(&r);
+      if (!ok) return -1;
+      if (!o.object->hasZ) return o.object->zBlock == nullptr ? 0 : -2;
+      double z[3] = {};
+      cv::IntPoint pts[3];
+      if (!cv::GetObjectNodes(o.object, 0, 0, pts, 3, z, nullptr)) return -3;
+      *z0 = z[0];
+      return 1;
+    };
+    cv::ObjectWriteSession w;
+    ASSERT_TRUE(cv::BeginObjectWrite(&w, &store));
+    {
+      Owned a(cv::kObjPolyline), b(cv::kObjPolyline), c(cv::kObjPolyline);
+      MakeLine(&a, 400, true, 40.0);
+      MakeLine(&b, 200, true, 20.0);
+      MakeLine(&c, 900, false, 0);
+      // Written out of order: the source's row order is the reading order; row 9 is no
+      // row of the source and gets a node of its own at the end.
+      ASSERT_TRUE(cv::WriteObject(&w, a.object, 4));
+      ASSERT_TRUE(cv::WriteObject(&w, c.object, 9));
+      ASSERT_TRUE(cv::WriteObject(&w, b.object, 2));
+    }
+    EXPECT_EQ(readOrder(), (std::vector<std::uint32_t>{2, 4, 9}));
+    double z0 = 0;
+    EXPECT_EQ(readZ(4, &z0), 1);
+    EXPECT_EQ(z0, 40.0);
+    EXPECT_EQ(readZ(2, &z0), 1);
+    EXPECT_EQ(z0, 20.0);
+    EXPECT_EQ(readZ(9, &z0), 0);
+    {
+      // Replacing row 2 by an object without Z: read back with none.
+      Owned flat(cv::kObjPolyline);
+      MakeLine(&flat, 250, false, 0);
+      ASSERT_TRUE(cv::ReplaceObject(&w, flat.object, 2));
+    }
+    EXPECT_EQ(readZ(2, &z0), 0);
+    EXPECT_EQ(readOrder(), (std::vector<std::uint32_t>{2, 4, 9})) << "a replace keeps the place";
+    // The object of row 2 goes: the row and its values stay.
+    ASSERT_TRUE(cv::DeleteObject(&w, 2));
+    EXPECT_EQ(readOrder(), (std::vector<std::uint32_t>{4, 9}));
+    ASSERT_TRUE(cv::ReadSourceRecord(&storage->source, columns, 2));
+    EXPECT_EQ(columns[0].value.u.integer, 20);
+    // Row 4 goes from the source: its object stays readable; row 1 (no object) goes whole.
+    ASSERT_TRUE(cv::DeleteSourceRecord(&storage->source, 4));
+    ASSERT_TRUE(cv::DeleteSourceRecord(&storage->source, 1));
+    EXPECT_FALSE(cv::ReadSourceRecord(&storage->source, columns, 4));
+    EXPECT_FALSE(cv::ReadSourceRecord(&storage->source, columns, 1));
+    EXPECT_EQ(readZ(4, &z0), 1);
+    EXPECT_EQ(z0, 40.0);
+    EXPECT_EQ(readOrder(), (std::vector<std::uint32_t>{4, 9}));
+    // A row appended later takes its object into its own node, which stands after row 9's:
+    // the reading order is the list's.
+    cv::FreeValue(&columns[0].value);
+    cv::MakeValue(&columns[0].value, cv::kTagInteger, 50);
+    std::int32_t row5 = 0;
+    ASSERT_TRUE(cv::AppendSourceRecord(&storage->source, columns, &row5));
+    EXPECT_EQ(row5, 5);
+    {
+      Owned p(cv::kObjPolyline);
+      MakeLine(&p, 500, true, 5.0);
+      ASSERT_TRUE(cv::WriteObject(&w, p.object, 5));
+    }
+    EXPECT_EQ(readOrder(), (std::vector<std::uint32_t>{4, 9, 5}));
+    cv::EndObjectWrite(&w);
+    cv::EndObjectStoreUse(&store);
+    if (storeFirst) {
+      cv::FreeObjectStore(&store);
+      ASSERT_TRUE(cv::ReadSourceRecord(&storage->source, columns, 3));
+      EXPECT_EQ(columns[0].value.u.integer, 30);
+      cv::FreeSourceHeader(&storage->source, columns, 1);
+    } else {
+      cv::FreeSourceHeader(&storage->source, columns, 1);
+      // The objects outlive the rows' values.
+      EXPECT_EQ(readOrder(), (std::vector<std::uint32_t>{4, 9, 5}));
+      EXPECT_EQ(readZ(5, &z0), 1);
+      EXPECT_EQ(z0, 5.0);
+      cv::FreeObjectStore(&store);
+    }
+    cv::ClearErrors();
+  }
+}
+
+// A store on its own never shares, and cannot be opened from files.
+TEST(SharedMemoryStore, AStoreWithoutRowsInMemoryOwnsItsList) {
+  cv::ObjectStore store{};
+  ASSERT_TRUE(cv::InitObjectStore(&store, cv::kStoreMemory, nullptr, nullptr, 0, 0, nullptr));
+  EXPECT_FALSE(cv::MemoryStoreSharesRows(&store));
+  cv::FreeObjectStore(&store);
 }
 
 // No remote object store is built yet: making or opening one says so and fails, and

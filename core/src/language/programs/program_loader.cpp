@@ -457,9 +457,15 @@ void FreeContext(ProgramContext *p) {
   delete p;
 }
 
+ProgramGoneHook g_programGone = nullptr;
+
 }  // namespace
 
+void SetProgramGoneHook(ProgramGoneHook hook) { g_programGone = hook; }
+ProgramGoneHook GetProgramGoneHook() { return g_programGone; }
+
 void DestroyProgramContext(ProgramContext *p) {
+  if (g_programGone) g_programGone(p);
   for (std::size_t i = 0; i < g_loaded.size(); ++i) {
     if (g_loaded[i] == p) {
       g_loaded.erase(g_loaded.begin() + static_cast<long>(i));

@@ -16,6 +16,20 @@ namespace cv {
 
 namespace {
 
+SearchDisplayHooks g_searchDisplay;
+int g_searchExtraPoints = 18;
+
+// A rectangle grown by dx and dy on each side, every side kept within +-1e9 (the grid).
+IntRect InflateClamped(const IntRect &r, std::int32_t dx, std::int32_t dy) {
+  auto clamp = [](std::int64_t v) {
+    return static_cast<std::int32_t>(v < -1000000000 ? -1000000000 : v > 1000000000 ? 1000000000 : v);
+  };
+  if (dx < 0) dx = 0;
+  if (dy < 0) dy = 0;
+  return IntRect{clamp(static_cast<std::int64_t>(r.x1) - dx), clamp(static_cast<std::int64_t>(r.y1) - dy),
+                 clamp(static_cast<std::int64_t>(r.x2) + dx), clamp(static_cast<std::int64_t>(r.y2) + dy)};
+}
+
 IntRect Union(const IntRect &a, const IntRect &b) {
   return IntRect{a.x1 < b.x1 ? a.x1 : b.x1, a.y1 < b.y1 ? a.y1 : b.y1, a.x2 > b.x2 ? a.x2 : b.x2,
                  a.y2 > b.y2 ? a.y2 : b.y2};
@@ -47,6 +61,11 @@ bool IsEmptyText(const ObjectRecord *o) {
 
 }  // namespace
 
+void SetSearchDisplayHooks(const SearchDisplayHooks &hooks) { g_searchDisplay = hooks; }
+const SearchDisplayHooks &GetSearchDisplayHooks() { return g_searchDisplay; }
+void SetSearchExtraPoints(int points) { g_searchExtraPoints = points < 0 ? 0 : points; }
+int SearchExtraPoints() { return g_searchExtraPoints; }
+
 int ObjectCountClass(int type) {
   switch (type) {
     case kObjPoint: case kObjMultipoint: return 0;
@@ -75,6 +94,11 @@ int BeginObjectRead(ObjectReadSession *session, ObjectStore *store) {
 }
 
 int BeginObjectSearch(ObjectReadSession *session, ObjectStore *store, const IntRect *rect) {
+  return BeginObjectSearchInWindow(session, store, rect, 0, 0, nullptr);
+}
+
+int BeginObjectSearchInWindow(ObjectReadSession *session, ObjectStore *store, const IntRect *rect,
+                              long window, int inflate, const CoordTransform *display) {
   if (!rect || !BeginObjectRead(session, store)) return 0;
   void *block = nullptr;
   if (!falloc2(sizeof(ObjectSearch), &block, nullptr)) {
@@ -84,6 +108,18 @@ int BeginObjectSearch(ObjectReadSession *session, ObjectStore *store, const IntR
   session->search = static_cast<ObjectSearch *>(block);
   IntRect r = *rect;
   NormalizeIntRect(&r);
+  session->search->window = window;
+  const SearchDisplayHooks &h = g_searchDisplay;
+  if (inflate && display && h.pixelsToWorld && h.halfLinePixels) {
+    // Measured now: the same pixels cover more of the map the further out it is zoomed.
+    const std::int32_t pixels = h.halfLinePixels(window, g_searchExtraPoints);
+    std::int32_t wx = 0, wy = 0;
+    if (pixels > 0 && h.pixelsToWorld(window, display, pixels, &wx, &wy)) {
+      session->search->inflateX = wx;
+      session->search->inflateY = wy;
+      r = InflateClamped(r, wx, wy);
+    }
+  }
   session->search->rect = r;
   session->filter = RectFilter;
   session->filterContext = session->search;
@@ -170,7 +206,8 @@ int WriteObject(ObjectWriteSession *session, const ObjectRecord *object, std::ui
     return 0;
   }
   if (s->kind == kStoreMemory) {
-    if (!WriteMemoryObject(s, object, row, -1)) return 0;
+    // A table kept in memory keeps the object in the row's own node.
+    if (!WriteMemoryObject(s, object, row, MemoryStoreSharesRows(s) ? -3 : -1)) return 0;
     CountWritten(s, object);
     return 1;
   }

@@ -45,13 +45,25 @@ int InitRowCursor(RowCursor *c, TableRecord *table) {
   return 1;
 }
 
-static int OpenSessions(RowCursor *c, TableRecord *table, const IntRect *rect) {
+namespace {
+
+struct SearchArgs {
+  long window = 0;
+  int inflate = 0;
+  const CoordTransform *display = nullptr;
+};
+
+}  // namespace
+
+static int OpenSessions(RowCursor *c, TableRecord *table, const IntRect *rect,
+                        const SearchArgs &a = SearchArgs{}) {
   if (!InitRowCursor(c, table)) {
     RowCursorClose(c);
     return 0;
   }
   if (c->mainStore) {
-    int ok = rect ? BeginObjectSearch(&c->mainSession, c->mainStore, rect)
+    int ok = rect ? BeginObjectSearchInWindow(&c->mainSession, c->mainStore, rect, a.window,
+                                            a.inflate, a.display)
                   : BeginObjectRead(&c->mainSession, c->mainStore);
     if (!ok) {
       RowCursorClose(c);
@@ -60,7 +72,8 @@ static int OpenSessions(RowCursor *c, TableRecord *table, const IntRect *rect) {
     c->flags |= kCursorMainRead;
   }
   if (c->editObjects) {
-    int ok = rect ? BeginObjectSearch(&c->editSession, c->editObjects, rect)
+    int ok = rect ? BeginObjectSearchInWindow(&c->editSession, c->editObjects, rect, a.window,
+                                            a.inflate, a.display)
                   : BeginObjectRead(&c->editSession, c->editObjects);
     if (!ok) {
       RowCursorClose(c);
@@ -76,6 +89,12 @@ int RowCursorOpen(RowCursor *c, TableRecord *table) { return OpenSessions(c, tab
 int RowCursorOpenSearch(RowCursor *c, TableRecord *table, const IntRect *rect) {
   if (!rect) return 0;
   return OpenSessions(c, table, rect);
+}
+
+int RowCursorOpenSearchInWindow(RowCursor *c, TableRecord *table, const IntRect *rect,
+                                long window, int inflate, const CoordTransform *display) {
+  if (!rect) return 0;
+  return OpenSessions(c, table, rect, SearchArgs{window, inflate, display});
 }
 
 int RowCursorReadRow(RowCursor *c, std::uint32_t rowId, int withData, ObjectRecord *object) {

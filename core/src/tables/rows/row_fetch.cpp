@@ -368,6 +368,13 @@ void DropTableBookmarks(TableRecord *table) {
   RemoveBookmarksIf([](const Bookmark &b, const void *t) { return b.table == t; }, table);
 }
 
+int ProgramBookmarkCount(void *program) {
+  int n = 0;
+  for (int i = 0; i < g_bookmarkCount; ++i)
+    if (!program || g_bookmarks[i].program == program) ++n;
+  return n;
+}
+
 void DropProgramBookmarks(void *program) {
   RemoveBookmarksIf([](const Bookmark &b, const void *p) { return b.program == p; }, program);
 }

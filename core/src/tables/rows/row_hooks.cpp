@@ -10,6 +10,7 @@
 #include "name_binding.h"
 #include "object_record.h"
 #include "open_tables.h"
+#include "programs.h"
 #include "row_fetch.h"
 #include "table_hooks.h"
 #include "value.h"
@@ -114,6 +115,13 @@ int RowObjectTypeName(void *rowSource, char *text, int size) {
 }
 
 
+ProgramGoneHook g_previousProgramGone = nullptr;
+
+void ProgramGone(void *program) {
+  DropProgramBookmarks(program);
+  if (g_previousProgramGone) g_previousProgramGone(program);
+}
+
 }  // namespace
 
 void InstallRowHooks() {
@@ -134,6 +142,10 @@ void InstallRowHooks() {
   values.rowObjectTypeName = RowObjectTypeName;
   // Copying and naming the objects values hold is the object layer's (installed before).
   SetValueHooks(values);
+
+  // A program's bookmarks go with it (chained after whatever was installed before).
+  g_previousProgramGone = GetProgramGoneHook();
+  SetProgramGoneHook(ProgramGone);
 
   InstallMemoryObjectStore();
 }

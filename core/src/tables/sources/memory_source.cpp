@@ -1,61 +1,44 @@
-// Rows kept in memory: a list of row nodes, each with its row id and its own copies of the
-// column values. Rows are found by a linear search for their id.
+// Rows kept in memory (source kind 11): each row is a node of the in-memory node list
+// (tables/rows/memory_node_list.h) with its row id and its own copies of the column
+// values. When the table keeps its objects in memory too, its object store attaches to
+// the same list, so a row's values and object share one node: deleting a row frees its
+// values and removes the node only when no object is left in it.
 #include "tables/sources/memory_source.h"
 
-#include <cstring>
+#include <new>
 
-#include "linked_list.h"
-#include "memory_handle.h"
+#include "tables/rows/memory_node_list.h"
 
 namespace cv {
 
 namespace {
 
-struct MemoryRow {
-  MemoryRow *next;
-  std::int32_t rowId;
-  std::int32_t count;
-  Value *values;  // memory handle of count values
-};
-
-struct MemoryRows {
-  LinkedList rows;
-  std::int32_t highestRow;
-  std::int32_t columnCount;
-};
-
-MemoryRows *State(TableSource *s) { return static_cast<MemoryRows *>(s->kindState); }
-
-MemoryRow *FindRow(MemoryRows *m, std::int32_t row) {
-  for (ListNode *n = m->rows.first; n; n = n->next) {
-    auto *r = reinterpret_cast<MemoryRow *>(n);
-    if (r->rowId == row) return r;
-  }
-  return nullptr;
+MemoryNodeList *State(TableSource *s) {
+  return static_cast<MemoryNodeList *>(s ? s->kindState : nullptr);
 }
 
-void FreeValues(MemoryRow *r) {
-  if (r->values)
-    for (int i = 0; i < r->count; ++i) FreeValue(&r->values[i]);
-  ffree2(&r->values);
-  r->count = 0;
+MemoryObjectNode *FindRow(MemoryNodeList *m, std::int32_t row) {
+  if (!m) return nullptr;
+  auto it = m->bySourceRow.find(row);
+  return it == m->bySourceRow.end() ? nullptr : it->second;
 }
 
-int StoreValues(MemoryRow *r, const FieldDef *columns, int count) {
+int StoreValues(MemoryObjectNode *r, const FieldDef *columns, int count) {
   Value *values = nullptr;
-  if (count > 0 &&
-      !falloc2(static_cast<std::uint32_t>(count * sizeof(Value)), &values, nullptr))
-    return 0;
+  if (count > 0) {
+    values = new (std::nothrow) Value[static_cast<std::size_t>(count)]();
+    if (!values) return 0;
+  }
   for (int i = 0; i < count; ++i) {
     if (!DuplicateValue(&values[i], &columns[i].value)) {
       for (int j = 0; j < i; ++j) FreeValue(&values[j]);
-      ffree2(&values);
+      delete[] values;
       return 0;
     }
   }
-  FreeValues(r);
+  FreeMemoryNodeValues(r);
   r->values = values;
-  r->count = count;
+  r->valueCount = count;
   return 1;
 }
 
@@ -64,9 +47,8 @@ int StoreValues(MemoryRow *r, const FieldDef *columns, int count) {
 int OpenMemorySource(TableSource *s, FieldDef *, int count) {
   if (!s) return 0;
   if (!s->kindState) {
-    MemoryRows *m = nullptr;
-    if (!falloc2(sizeof(MemoryRows), &m, nullptr)) return 0;
-    ListInit(&m->rows);
+    MemoryNodeList *m = NewMemoryNodeList();
+    if (!m) return 0;
     s->kindState = m;
   }
   State(s)->columnCount = count;
@@ -76,28 +58,29 @@ int OpenMemorySource(TableSource *s, FieldDef *, int count) {
 
 int AppendMemoryRecord(TableSource *s, std::int32_t rowId, FieldDef *columns,
                        std::int32_t *row) {
-  MemoryRows *m = s ? State(s) : nullptr;
+  MemoryNodeList *m = State(s);
   if (!m) return 0;
-  if (rowId <= 0) rowId = m->highestRow + 1;
-  MemoryRow *r = nullptr;
-  if (!falloc2(sizeof(MemoryRow), &r, nullptr)) return 0;
-  r->rowId = rowId;
+  if (rowId <= 0) rowId = m->highestSourceRow + 1;
+  MemoryObjectNode *r = AppendMemoryNode(m);
+  if (!r) return 0;
+  r->shared = true;
+  r->sourceRow = rowId;
   if (!StoreValues(r, columns, m->columnCount)) {
-    ffree2(&r);
+    FreeMemoryNode(m, r);
     return 0;
   }
-  ListAdd(&m->rows, &r, 1);
-  if (m->highestRow < rowId) m->highestRow = rowId;
-  s->rowCount = m->highestRow;
+  m->bySourceRow.emplace(rowId, r);  // a row id given twice: the first node answers
+  if (m->highestSourceRow < rowId) m->highestSourceRow = rowId;
+  s->rowCount = m->highestSourceRow;
   if (row) *row = rowId;
   return 1;
 }
 
 int ReadMemoryRecord(TableSource *s, std::int32_t row, FieldDef *columns) {
-  MemoryRows *m = s ? State(s) : nullptr;
-  MemoryRow *r = m ? FindRow(m, row) : nullptr;
+  MemoryNodeList *m = State(s);
+  MemoryObjectNode *r = FindRow(m, row);
   if (!r || !r->values) return 0;
-  for (int i = 0; i < r->count && i < m->columnCount; ++i) {
+  for (int i = 0; i < r->valueCount && i < m->columnCount; ++i) {
     Value copy{};
     if (!DuplicateValue(&copy, &r->values[i])) return 0;
     FreeValue(&columns[i].value);
@@ -107,34 +90,44 @@ int ReadMemoryRecord(TableSource *s, std::int32_t row, FieldDef *columns) {
 }
 
 int WriteMemoryRecord(TableSource *s, std::int32_t row, FieldDef *columns) {
-  MemoryRows *m = s ? State(s) : nullptr;
-  MemoryRow *r = m ? FindRow(m, row) : nullptr;
+  MemoryNodeList *m = State(s);
+  MemoryObjectNode *r = FindRow(m, row);
   if (!r) return 0;
   return StoreValues(r, columns, m->columnCount);
 }
 
 int DeleteMemoryRecord(TableSource *s, std::int32_t row) {
-  MemoryRows *m = s ? State(s) : nullptr;
-  MemoryRow *r = m ? FindRow(m, row) : nullptr;
+  MemoryNodeList *m = State(s);
+  MemoryObjectNode *r = FindRow(m, row);
   if (!r) return 0;
-  FreeValues(r);
-  ListRemove(&m->rows, &r);
-  ffree2(&r);
+  FreeMemoryNodeValues(r);
+  if (!r->object) {
+    auto it = m->bySourceRow.find(row);
+    if (it != m->bySourceRow.end() && it->second == r) m->bySourceRow.erase(it);
+    FreeMemoryNode(m, r);
+  }
   return 1;
 }
 
 void FreeMemoryHeader(TableSource *s) {
-  MemoryRows *m = s ? State(s) : nullptr;
+  MemoryNodeList *m = State(s);
   if (!m) return;
-  ListNode *n = m->rows.first;
+  // The rows' values go; a node still holding an object stays for the object store, as
+  // one of its own.
+  MemoryObjectNode *n = m->first;
   while (n) {
-    ListNode *next = n->next;
-    auto *r = reinterpret_cast<MemoryRow *>(n);
-    FreeValues(r);
-    ffree2(&r);
+    MemoryObjectNode *next = n->next;
+    if (n->shared) {
+      FreeMemoryNodeValues(n);
+      n->shared = false;
+      if (!n->object) FreeMemoryNode(m, n);
+    }
     n = next;
   }
-  ffree2(&s->kindState);
+  m->bySourceRow.clear();
+  m->highestSourceRow = 0;
+  ReleaseMemoryNodeList(m);
+  s->kindState = nullptr;
 }
 
 }  // namespace cv

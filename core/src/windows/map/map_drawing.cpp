@@ -123,7 +123,9 @@ int DrawMapLayer(FwObject target, LayerRecord *layer, const CoordSys *display,
   RowCursor cursor;
   IntRect search{};
   const bool bounded = SearchRectForLayer(&ctx, device, &search);
-  if (!(bounded ? RowCursorOpenSearch(&cursor, layer->table, &search)
+  // Widened by a few pixels: an object just outside the view whose symbol or line reaches
+  // into it is drawn too.
+  if (!(bounded ? RowCursorOpenSearchInWindow(&cursor, layer->table, &search, 0, 1, &ctx)
                 : RowCursorOpen(&cursor, layer->table)))
     return -1;
   ObjectHandle handle = nullptr;
@@ -197,7 +199,7 @@ void CollectHighlights(MapWindowRecord *map, const IntRect *rect, const CoordSys
     IntRect search{};
     RowCursor cursor;
     const bool bounded = SearchRectForLayer(&ctx, rect, &search);
-    if (!(bounded ? RowCursorOpenSearch(&cursor, layer->table, &search)
+    if (!(bounded ? RowCursorOpenSearchInWindow(&cursor, layer->table, &search, 0, 1, &ctx)
                   : RowCursorOpen(&cursor, layer->table)))
       continue;
     Highlight selected{layer, {}};
