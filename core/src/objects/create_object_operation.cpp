@@ -166,7 +166,7 @@ int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *
   if (variableResult) {
     CoordSys current{};
     GetCurrentCoordSys(&current);
-    if (!CoordSysEqual(&cs, &current, 0)) {
+    if (!CoordSysIdentical(&cs, &current)) {  // equal systems may still differ in bounds
       CoordTransform t;
       InitCoordTransform(&t, &cs, &current);
       TransformObject(result.record, &t);

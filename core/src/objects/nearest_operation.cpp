@@ -287,7 +287,10 @@ int SearchFrom(NearestRun *run, const ObjectRecord *from, std::int32_t fromRow) 
 ObjectHandle IntoOperationSystem(const ObjectRecord *object, const CoordSys *cs, const CoordSys *op) {
   ObjectHandle copy = DuplicateObject(object);
   if (!copy) return nullptr;
-  if (!CoordSysEqual(cs, op, 0)) {
+  // Two systems can be equal in every parameter and still keep their objects on
+  // different integer grids (their bounds differ): only an identical system needs no
+  // conversion.
+  if (!CoordSysIdentical(cs, op)) {
     CoordTransform t;
     InitCoordTransform(&t, cs, op);
     TransformObject(copy, &t);

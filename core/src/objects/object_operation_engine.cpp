@@ -108,7 +108,9 @@ void TableTransform::Init(TableRecord *from, TableRecord *to) {
   CoordSys a{}, b{};
   GetTableCoordSys(from, &a);
   GetTableCoordSys(to, &b);
-  active = from != to && !CoordSysEqual(&a, &b, 0);
+  // Equal parameters are not enough: tables of the same system with other bounds keep
+  // their objects on other integer grids.
+  active = from != to && !CoordSysIdentical(&a, &b);
   if (active) InitCoordTransform(&transform, &a, &b);
   target = b;
 }

@@ -167,7 +167,7 @@ int RunVoronoiOperation(OperationRows *source, TableRecord *output, FieldUpdateL
     SetCellStyle(r);
     CoordSys current{};
     GetCurrentCoordSys(&current);
-    if (!CoordSysEqual(&cs, &current, 0)) {
+    if (!CoordSysIdentical(&cs, &current)) {  // equal systems may still differ in bounds
       CoordTransform t;
       InitCoordTransform(&t, &cs, &current);
       TransformObject(r, &t);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -270,6 +272,94 @@ TEST_F(NearestStatement, QueriesOverAFreshIntoTableReadItsObjects) {
       EXPECT_NEAR(viewed[i].length, base[i].length, 1e-6 * base[i].length + 1e-6) << step;
     }
     Do("Close Table q");
+  }
+}
+
+// The lines written into a table of another system than the From and To tables' are the
+// lines written into a table of the To table's own system: the same rows, the same end
+// points in degrees (read on each table's own grid, no conversion between systems
+// involved), and the length the Distance function gives for those end points.
+TEST_F(NearestStatement, IntoTablesOfOtherSystemsGetTheSameLines) {
+  OpenCopy("world", "places");
+  OpenCopy("us", "counties");
+  ASSERT_TRUE(Do("Select * From places Where name = \"Canada\" Or name = \"Mexico\" Or name = \"Bahamas\" "
+                 "Into pl NoSelect"));
+  struct Line {
+    std::int32_t from, to;
+    DblPoint a, b;  // degrees
+  };
+  auto Lines = [&](const std::string &name) {
+    std::vector<Line> out;
+    TableRecord *t = FindTable(name.c_str());
+    EXPECT_NE(t, nullptr);
+    CoordSys cs{};
+    if (t) GetTableCoordSys(t, &cs);
+    for (std::int32_t r = 1; t && r <= GetTableRowCount(t); ++r) {
+      const std::int32_t id = RowNumberToRowId(t, r);
+      double fa = 0, fb = 0;
+      char type[64];
+      ObjectHandle line = nullptr;
+      if (id < 1 || !FetchRowById(t, id)) continue;
+      EvaluateColumnAsNumber(&t->columns[0], &fa);
+      EvaluateColumnAsNumber(&t->columns[1], &fb);
+      IntPoint p[2] = {};
+      DblPoint d[2] = {};
+      const bool got = GetRowObjectTypeName(t, type, sizeof type, &line) && line &&
+                       GetObjectNodes(line, 0, 0, p, 2, nullptr, nullptr);
+      EXPECT_TRUE(got) << name << " row " << r;
+      if (got) IntPointsToCoords(p, d, &cs, 2);
+      if (line) FreeObject(&line);
+      out.push_back({static_cast<std::int32_t>(fa), static_cast<std::int32_t>(fb), d[0], d[1]});
+    }
+    return out;
+  };
+  auto Km = [&](const Line &l) {
+    std::vector<std::string> &printed = PrintedLines();
+    printed.clear();
+    char text[256];
+    std::snprintf(text, sizeof text, "Print Distance(%.9f, %.9f, %.9f, %.9f, \"km\")", l.a.x, l.a.y, l.b.x, l.b.y);
+    EXPECT_TRUE(Do(text)) << text;
+    std::string shown;
+    for (char c : printed.empty() ? std::string() : printed.back())
+      if (c != ',') shown += c;
+    return std::strtod(shown.c_str(), nullptr);
+  };
+  ASSERT_TRUE(Do("Set CoordSys Earth Projection 1, 104"));
+  struct Case {
+    const char *statement;
+    const char *into;
+  } cases[] = {
+      {"Nearest", "Earth Projection 1, 0"},
+      {"Nearest", "Earth Projection 1, 104"},
+      {"Nearest", "Earth Projection 1, 74"},
+      {"Nearest 2", "Earth Projection 1, 104"},
+      {"Farthest", "Earth Projection 1, 0"},
+      {"Farthest", "Earth Projection 1, 104"},
+  };
+  const std::string data = " From Table pl To counties Into ";
+  const std::string values = " Data fromrow = pl.code, torow = counties.fips";
+  int n = 0;
+  for (const Case &c : cases) {
+    const std::string own = "own" + std::to_string(++n), other = "other" + std::to_string(n);
+    CreateInto(own, "Table counties");
+    CreateInto(other, c.into);
+    ASSERT_TRUE(Do(std::string(c.statement) + data + own + values)) << c.statement;
+    ASSERT_TRUE(Do(std::string(c.statement) + data + other + values)) << c.statement << " into " << c.into;
+    const std::vector<Line> expected = Lines(own), got = Lines(other);
+    ASSERT_EQ(expected.size(), std::string(c.statement) == "Nearest 2" ? 6u : 3u) << c.statement;
+    ASSERT_EQ(got.size(), expected.size()) << c.statement << " into " << c.into;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      const std::string where = std::string(c.statement) + " into " + c.into + ", row " + std::to_string(i + 1);
+      EXPECT_EQ(got[i].from, expected[i].from) << where;
+      EXPECT_EQ(got[i].to, expected[i].to) << where;
+      EXPECT_NEAR(got[i].a.x, expected[i].a.x, 1e-5) << where;
+      EXPECT_NEAR(got[i].a.y, expected[i].a.y, 1e-5) << where;
+      EXPECT_NEAR(got[i].b.x, expected[i].b.x, 1e-5) << where;
+      EXPECT_NEAR(got[i].b.y, expected[i].b.y, 1e-5) << where;
+      const double km = Km(expected[i]);
+      EXPECT_GT(km, 100) << where;  // none of these places is within 100 km of a county
+      EXPECT_NEAR(Km(got[i]), km, 1e-3) << where;
+    }
   }
 }
 

@@ -357,4 +357,70 @@ TEST_F(ObjectsStatements, CreateObjectAsIntoTablesAndVariables) {
   RunStatementText("Undim v", 0);
 }
 
+// Objects made into a table of another system than their sources' stand where the same
+// objects made into a table of the sources' own system stand: centroids in degrees and
+// areas as the functions give them in one session system. Tables of equal parameters but
+// other bounds (long/lat on a datum-less system, on WGS 84, on NAD 83) keep their
+// objects on other integer grids, which is what went wrong.
+TEST_F(ObjectsStatements, ResultsIntoTablesOfOtherSystemsStandWhereTheSourcesStand) {
+  OpenCopy("us", "counties");
+  ASSERT_TRUE(Do("Set CoordSys Earth Projection 1, 104"));
+  ASSERT_TRUE(Do("Select * From counties Where fips = 30041 Or fips = 30005 Into two NoSelect"));
+  const char *systems[] = {"Table counties", "Earth Projection 1, 0", "Earth Projection 1, 104",
+                           "Earth Projection 1, 74"};
+  const char *statements[] = {
+      "Create Object As Union From two Into Table ",
+      "Create Object As ConvexHull From two Into Table ",
+      "Create Object As Buffer From two Width 5 Units \"km\" Into Table ",
+      // A target row of the table, folded with the two counties.
+      "Objects Combine Into Target",
+  };
+  int n = 0;
+  double unionX = 0, unionY = 0;
+  for (const char *statement : statements) {
+    double x0 = 0, y0 = 0, area0 = 0;
+    for (const char *system : systems) {
+      const std::string t = "made" + std::to_string(++n);
+      ASSERT_TRUE(Do("Create Table " + t + " (n Integer) File \"" + dir_ + "/" + t + ".tab\""));
+      ASSERT_TRUE(Do("Create Map For " + t + " CoordSys " + system));
+      const std::string where = std::string(statement) + " (into " + system + ")";
+      if (std::string(statement) == "Objects Combine Into Target") {
+        ASSERT_TRUE(Do("Insert Into " + t + " (n, obj) Values (1, CreateCircle(-110.15, 48.55, 10))"));
+        ASSERT_TRUE(Do("Select * From " + t));
+        ASSERT_TRUE(Do("Set Target On"));
+        ASSERT_TRUE(Do("Select * From two"));
+        ASSERT_TRUE(Do(statement)) << where;
+      } else {
+        ASSERT_TRUE(Do(statement + t)) << where;
+      }
+      ASSERT_EQ(Number("TableInfo(" + t + ", 8)"), 1) << where;
+      ASSERT_TRUE(Do("Fetch First From " + t));
+      const double x = Number("CentroidX(" + t + ".obj)"), y = Number("CentroidY(" + t + ".obj)");
+      const double area = Number("Area(" + t + ".obj, \"sq km\")");
+      if (system == systems[0]) {
+        x0 = x, y0 = y, area0 = area;
+        // Hill and Blaine counties, Montana: about 17,000 km2 together.
+        EXPECT_NEAR(x, -109.5, 1.0) << where;
+        EXPECT_NEAR(y, 48.5, 0.5) << where;
+        EXPECT_GT(area, 14000) << where;
+        continue;
+      }
+      EXPECT_NEAR(x, x0, 1e-4) << where;
+      EXPECT_NEAR(y, y0, 1e-4) << where;
+      EXPECT_NEAR(area, area0, 1e-5 * area0) << where;
+    }
+    if (statement == statements[0]) unionX = x0, unionY = y0;
+  }
+  // Into a variable, the object is in the session's system, whatever its bounds.
+  RunStatementText("Dim v As Object", 0);
+  for (const char *session : {"Earth Projection 1, 0", "Earth Projection 1, 74", "Table counties"}) {
+    ASSERT_TRUE(Do(std::string("Set CoordSys ") + session));
+    ASSERT_TRUE(Do("Create Object As Union From two Into Variable v")) << session;
+    ASSERT_TRUE(Do("Set CoordSys Earth Projection 1, 104"));
+    EXPECT_NEAR(Number("CentroidX(v)"), unionX, 1e-4) << session;
+    EXPECT_NEAR(Number("CentroidY(v)"), unionY, 1e-4) << session;
+  }
+  RunStatementText("Undim v", 0);
+}
+
 }  // namespace
