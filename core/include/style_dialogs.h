@@ -87,6 +87,11 @@ struct StyleDialogState {
 bool IsStyleStateTemplate(unsigned dialogId);
 // The defaults every dialog starts from.
 void DefaultStyleSet(StyleSet *styles);
+// Runs a style dialog modally on `state` (whose styles the caller has filled) with the
+// caller's enable and mixed masks; on OK stores the changed mask (when asked) and returns
+// true, the edited styles are then in `state->styles`.
+bool RunStyleStateDialog(StyleDialogState *state, unsigned templateId, FwEventProc proc,
+                         std::uint32_t enable, std::uint32_t mixed, std::uint32_t *changed);
 
 // The Alter Control value being applied to a picker control (the custom dialog runtime
 // installs the source); null when none.

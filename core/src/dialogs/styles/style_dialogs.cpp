@@ -585,18 +585,24 @@ std::int16_t RunStyleDialog(unsigned tmpl, StyleSet *styles, std::uint32_t *chan
   DefaultStyleSet(&state.styles);
   if (tmpl != kFillStyleDialogId) state.styles.borderPen = styles->borderPen;
   if (tmpl != kLineStyleDialogId) state.styles.brush = styles->brush;
-  state.templateId = tmpl;
-  state.enable = enable;
-  state.mixed = mixed;
-  RunDialog(kDialogKindModal, tmpl, kDialogStyle, StyleDialogProc, &state);
-  if (!state.ok) return 0;
+  if (!RunStyleStateDialog(&state, tmpl, StyleDialogProc, enable, mixed, changed)) return 0;
   if (tmpl != kFillStyleDialogId) styles->borderPen = state.styles.borderPen;
   if (tmpl != kLineStyleDialogId) styles->brush = state.styles.brush;
-  if (changed) *changed = state.changed;
   return 1;
 }
 
 }  // namespace
+
+bool RunStyleStateDialog(StyleDialogState *state, unsigned templateId, FwEventProc proc,
+                         std::uint32_t enable, std::uint32_t mixed, std::uint32_t *changed) {
+  state->templateId = templateId;
+  state->enable = enable;
+  state->mixed = mixed;
+  RunDialog(kDialogKindModal, templateId, kDialogStyle, proc, state);
+  if (!state->ok) return false;
+  if (changed) *changed = state->changed;
+  return true;
+}
 
 std::int16_t PickLineStyle(PenStyle *pen, std::uint32_t *changed, std::uint32_t enable,
                            std::uint32_t mixed) {

@@ -650,13 +650,9 @@ std::int16_t PickSymbolStyle(SymbolStyle *symbol, std::uint32_t *changed, std::u
   StyleDialogState state{};
   DefaultStyleSet(&state.styles);
   state.styles.symbol = *symbol;
-  state.templateId = kSymbolDialogId;
-  state.enable = enable;
-  state.mixed = mixed;
-  RunDialog(kDialogKindModal, kSymbolDialogId, kDialogStyle, SymbolDialogProc, &state);
-  if (!state.ok) return 0;
+  if (!RunStyleStateDialog(&state, kSymbolDialogId, SymbolDialogProc, enable, mixed, changed))
+    return 0;
   *symbol = state.styles.symbol;
-  if (changed) *changed = state.changed;
   return 1;
 }
 

@@ -334,14 +334,10 @@ std::int16_t ChooseTextStyle(FontStyle *style, std::uint32_t *changed, std::uint
   StyleDialogState state{};
   DefaultStyleSet(&state.styles);
   state.styles.font = *style;
-  state.templateId = kTextStyleDialogId;
-  state.enable = applies;
-  state.mixed = unset;
   state.disabled = disabled;
-  RunDialog(kDialogKindModal, kTextStyleDialogId, kDialogStyle, TextStyleDialogProc, &state);
-  if (!state.ok) return 0;
+  if (!RunStyleStateDialog(&state, kTextStyleDialogId, TextStyleDialogProc, applies, unset, changed))
+    return 0;
   *style = state.styles.font;
-  if (changed) *changed = state.changed;
   return 1;
 }
 
