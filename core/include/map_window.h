@@ -155,6 +155,8 @@ struct MapWindowRecord {
   // resampling 0 cubic convolution, 1 nearest neighbour.
   std::uint8_t rasterReprojection, rasterResampling;
   std::int16_t moveNodes, moveNodesSet;   // Set Map Move Nodes; unset: the preference
+  std::uint8_t autoscroll;        // tools scroll the view at the window's edge (Set Window)
+  std::int16_t nodeEditing;       // 1 while the selected object's nodes are being edited
 };
 // The map's Move Nodes value: its own when set, else the application's default.
 int GetMapMoveNodes(const MapWindowRecord *map);
@@ -215,6 +217,7 @@ enum MapCommand : int {
   kMapCommandClearCosmetic = 810,
   kMapCommandOptions = 802,
   kMapCommandOptionsAlt = 808,
+  kMapCommandAutoscroll = 815,
 };
 // Whether the cosmetic layer holds objects (rows not deleted).
 bool MapHasCosmeticObjects(const MapWindowRecord *map);
@@ -258,6 +261,40 @@ void MapCoordSysForText(const MapWindowRecord *map, CoordSys *cs);
 // Set Map with its system, view and units, one Set Map Layer per layer), one statement a
 // line. 1 when written.
 int MapWindowStatementsText(FwObject window, MapWindowRecord *map, std::string *out);
+
+// ---- Menus ---------------------------------------------------------------------------------
+// The menu context of map windows.
+constexpr unsigned kMapMenuWindow = 9;
+// The clipboard formats the map's Paste looks for: a whole window, map objects, text objects.
+inline constexpr const char *kClipFormatWindowWorkspace = "Corvane Window Workspace";
+inline constexpr const char *kClipFormatMapObjects = "CVma";
+inline constexpr const char *kClipFormatTextObjects = "CVte";
+// Makes the map windows' menus the ones in force; called on activation before the update.
+void ActivateMapMenus(MapWindowRecord *map);
+// Recomputes the enabled states, check marks and texts of the commands the map drives;
+// nothing unless window is the front window. A map in node editing whose selection is no
+// longer one simple object leaves node editing here.
+void UpdateMapWindowMenus(MapWindowRecord *map, FwObject window);
+// Enables the mouse-tool commands 1702 to 1737 (drawing tools need drawingAllowed, the
+// selection tools a selectable layer, the HotLink tool an active HotLink); when the
+// current tool's command goes, the select tool becomes current.
+void UpdateMapToolCommands(MapWindowRecord *map, int drawingAllowed);
+// The cosmetic layer when it is selectable, else the first selectable layer; null if none.
+LayerRecord *FirstSelectableLayer(const MapWindowRecord *map);
+// The layer that editing of the current selection goes to: the cosmetic layer for a
+// selection of its table; else a vector layer showing the selection's table, one made
+// editable first; null when nothing is selected or no layer shows it.
+LayerRecord *GetEditableLayer(FwObject window, MapWindowRecord *map);
+// The layer's table (with its pending edits) holds regions or other closed objects.
+bool LayerHasRegions(const LayerRecord *layer);
+// The layer is displayed, editable or selectable, and has an enabled HotLink with an
+// expression; the map has such a layer.
+bool LayerHasActiveHotlinks(const LayerRecord *layer, const MapWindowRecord *map);
+bool MapHasActiveHotlinks(const MapWindowRecord *map);
+// Autoscroll of the view while a tool drags past the window's edge: a setting of map
+// windows (0 for any other window; setting it there is ignored). The menus follow.
+void SetAutoscroll(FwObject window, int on);
+int IsAutoscrollOn(FwObject window);
 
 // ---- HotLinks ------------------------------------------------------------------------------
 int GetLayerHotlinkCount(const LayerRecord *layer);

@@ -170,6 +170,12 @@ TableRecord *GetSelectionTable();
 // Whether the row id of the table's object member is selected.
 int IsRowSelected(const TableRecord *table, std::int32_t rowId);
 std::uint32_t SelectedRowCount();
+// The number of selected rows that can still be read (deleted ones are not), counted up to
+// cap; 0 without a selection or when its rows cannot be read.
+int CountSelectedRowsCapped(int cap);
+// 1 when nothing is selected or the one selected row holds a point, line, arc, polyline or
+// region (the objects whose nodes can be edited one by one), else 0.
+int GetSelectionSimpleFlag();
 // Selects or deselects one row of a table (mode 1 select, 0 deselect).
 int SelectRow(TableRecord *table, std::int32_t rowId, int mode);
 // A query table of the selected rows (named "Query<n>"), made when the selection was

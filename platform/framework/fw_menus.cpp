@@ -20,6 +20,7 @@ struct MenuState {
   std::map<unsigned, CommandState> commands;
   std::map<unsigned, bool> groups;
   std::map<FwObject, std::vector<unsigned>> systemMenus;
+  unsigned menuWindow = 0;
   int hold = 0;
   bool changedWhileHeld = false;
   unsigned refreshes = 0;
@@ -108,10 +109,21 @@ void HoldFwMenuUpdates(int hold) {
 
 unsigned GetFwMenuBarRefreshCount() { return Menus().refreshes; }
 
+int SetFwMenuWindow(unsigned kind) {
+  MenuState &m = Menus();
+  if (m.menuWindow == kind) return 0;
+  m.menuWindow = kind;
+  Changed();
+  return 1;
+}
+
+unsigned GetFwMenuWindow() { return Menus().menuWindow; }
+
 void ResetFwMenuState() {
   MenuState &m = Menus();
   m.commands.clear();
   m.groups.clear();
+  m.menuWindow = 0;
   m.hold = 0;
   m.changedWhileHeld = false;
 }

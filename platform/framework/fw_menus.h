@@ -34,6 +34,10 @@ int IsFwMenuGroupEnabled(unsigned group);
 // holds nest. Answers the number of refreshes of the menu bar so far.
 void HoldFwMenuUpdates(int hold);
 unsigned GetFwMenuBarRefreshCount();
+// The menu context in force: a number per kind of window (9 for map windows) to which the
+// command states refer. Answers 1 when it changed; 0 until one is set.
+int SetFwMenuWindow(unsigned kind);
+unsigned GetFwMenuWindow();
 void ResetFwMenuState();
 
 // A window's system menu: Restore, Move, Size, Minimize, Maximize and Close until

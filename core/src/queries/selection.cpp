@@ -244,6 +244,57 @@ TableRecord *ResolveSelectionTable() {
   return q;
 }
 
+namespace {
+
+// Reads the selected rows through a cursor on the base table their ids belong to, handing
+// each object read to fn until it answers false; rows the cursor does not give back
+// (deleted ones) are skipped. Answers false when the cursor could not be opened.
+template <typename Fn>
+bool ForEachReadableSelectedRow(Fn fn) {
+  TableRecord *owner = g_selection.base ? GetOwnerTable(g_selection.base) : nullptr;
+  if (!owner || !g_selection.rows) return false;
+  RowCursor cursor;
+  if (!RowCursorOpen(&cursor, owner)) return false;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *object = nullptr;
+  if (!NewObject(&handle, &object, kObjPoint, 0)) {
+    RowCursorClose(&cursor);
+    return false;
+  }
+  RowIdCursor ids;
+  for (std::int32_t id = RowIdListNext(&g_selection.rows, 1, &ids); id >= 0;
+       id = RowIdListNext(&g_selection.rows, 0, &ids)) {
+    if (id < 1 || !RowCursorReadRow(&cursor, static_cast<std::uint32_t>(id), 0, object)) continue;
+    if (!fn(object)) break;
+  }
+  FreeObject(&handle);
+  RowCursorClose(&cursor);
+  return true;
+}
+
+}  // namespace
+
+int CountSelectedRowsCapped(int cap) {
+  if (!g_selection.rows || cap <= 0) return 0;
+  int count = 0;
+  if (!ForEachReadableSelectedRow([&](const ObjectRecord *) { return ++count < cap; })) return 0;
+  return count;
+}
+
+int GetSelectionSimpleFlag() {
+  if (!g_selection.rows || RowIdListCount(&g_selection.rows) == 0) return 1;
+  int count = 0;
+  bool simple = false;
+  if (!ForEachReadableSelectedRow([&](const ObjectRecord *o) {
+        simple = o->type >= kObjPoint && o->type <= kObjRegion;
+        return ++count < 2;
+      }))
+    return 0;
+  // Nothing readable is selected (every selected row deleted): as nothing selected.
+  if (count == 0) return 1;
+  return count == 1 && simple ? 1 : 0;
+}
+
 void InstallSelectionHooks() {
   TableEngineHooks h = GetTableEngineHooks();
   h.selectionTable = SelectionTableHook;

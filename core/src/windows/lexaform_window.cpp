@@ -30,7 +30,7 @@ constexpr unsigned kMsgNothingToSave = 710;   // ^0 the file name
 constexpr unsigned kMsgShortWrite = 885;
 constexpr unsigned kResSaveTitle = 3226;
 constexpr unsigned kResSaveName = 3178;
-constexpr unsigned kResLexaformClearText = 2098;   // what command 303 says meanwhile
+constexpr unsigned kResSelectAllText = 2098;   // what Select All (303) says meanwhile
 constexpr int kEditBoxId = 1;
 constexpr int kTrimLines = 10;
 constexpr int kTextFileKind = 4;
@@ -235,7 +235,7 @@ void SetLexaformMenuState() {
   // Typing statements: the map, table and layout commands have nothing to act on.
   HoldFwMenuUpdates(1);
   for (unsigned command : {112u, 111u, 307u, 114u, 206u, 207u}) EnableFwMenuCommand(command, 0);
-  SetFwMenuCommandText(303, LoadResString(kResLexaformClearText));
+  SetFwMenuCommandText(303, LoadResString(kResSelectAllText));
   EnableFwMenuCommand(303, 0);
   for (unsigned group : {1600u, 700u, 800u, 1000u, 900u}) EnableFwMenuGroup(group, 0);
   EnableFwMenuGroup(1100, 1);

@@ -212,6 +212,7 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
     case 12: SetId(slot, w ? GetWinAttr(w, kFwAttrNativeWindow) : 0); return 1;
     case 13: SetId(slot, w); return 1;
     case 16: SlotLogical(slot, IsWindowClosable(w) != 0); return 1;
+    case 17: SlotLogical(slot, IsAutoscrollOn(w) != 0); return 1;
     case 19: {  // Snap Mode: false for windows that do not snap
       int mode = 0;
       SlotLogical(slot, QuerySnapMode(w, &mode) && mode != 0);

@@ -119,6 +119,22 @@ TEST_F(MapOptions, ChangesBecomeStatementsTheMapFollows) {
   EXPECT_EQ(map->clip.mode, 2);
 }
 
+TEST_F(MapOptions, TheAutoscrollBoxShowsAndChangesTheWindowSetting) {
+  cv::MapWindowRecord *map = FrontMapRecord();
+  ASSERT_EQ(RunMap("Set Window FrontWindow() Autoscroll On"), 1);
+  // The box shows the window's setting, so OK alone changes nothing.
+  ASSERT_EQ(map->autoscroll, 1);
+  EXPECT_TRUE(Run({cv::FwPress(1)}).empty());
+  const auto run = Run({cv::FwCheck(15, 0), cv::FwPress(1)});
+  ASSERT_EQ(run.size(), 1u);
+  EXPECT_EQ(Trimmed(run[0]), "Set Window FrontWindow() Autoscroll Off");
+  EXPECT_EQ(map->autoscroll, 0);
+  EXPECT_EQ(Eval("WindowInfo(FrontWindow(), 17)"), "F");
+  EXPECT_TRUE(Run({cv::FwPress(1)}).empty());
+  EXPECT_EQ(Trimmed(Run({cv::FwCheck(15, 1), cv::FwPress(1)}).at(0)), "Set Window FrontWindow() Autoscroll On");
+  EXPECT_EQ(map->autoscroll, 1);
+}
+
 TEST_F(MapOptions, ImageChoicesFromTheirOwnDialog) {
   cv::MapWindowRecord *map = FrontMapRecord();
   const int before = map->rasterReprojection;

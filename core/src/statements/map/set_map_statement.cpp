@@ -590,6 +590,8 @@ int RunSetMapStatement(int) {
     map->redrawPending = 0;
     RedrawMapWindow(static_cast<FwObject>(window));
   }
+  // Layers made editable or selectable, clipping and the rest change what the menus offer.
+  if (GetMapRecord(static_cast<FwObject>(window)) == map) UpdateMapWindowMenus(map, static_cast<FwObject>(window));
   return ok;
 }
 

@@ -22,6 +22,7 @@
 #include "units.h"
 #include "window_registry.h"
 #include "lexaform_window.h"
+#include "map_window.h"
 #include "ruler_window.h"
 #include "tool_windows.h"
 #include "window_snap_state.h"
@@ -227,7 +228,7 @@ int RunSetWindowStatement(int) {
   if (!ParseTarget(&t)) return 0;
   double x = 0, y = 0, w = 0, h = 0;
   bool hasPos = false, hasW = false, hasH = false;
-  int state = -1, show = -1, front = 0, sysClose = -1, timeOn = -1;
+  int state = -1, show = -1, front = 0, sysClose = -1, timeOn = -1, autoscroll = -1, scrollBars = -1;
   bool hasTitle = false, titleDefault = false;
   char *title = nullptr;
   // Snap [Mode [On | Off]] [Threshold (n | Default)]: -1 not given; threshold -2 default.
@@ -279,6 +280,13 @@ int RunSetWindowStatement(int) {
     } else if (id == kKwSysmenuclose) {
       NextToken();
       sysClose = ParseOnOff(1);
+    } else if (id == kKwAutoscroll) {
+      // A setting of map windows; any other window ignores it.
+      NextToken();
+      autoscroll = ParseOnOff(1);
+    } else if (id == kKwScrollbars && t.type == kWinMap) {
+      NextToken();
+      scrollBars = ParseOnOff(1);
     } else if (id == kKwTime) {
       NextToken();
       std::int32_t n = 0;
@@ -375,6 +383,13 @@ int RunSetWindowStatement(int) {
   ffree2(&title);
   if (sysClose >= 0) EnableWindowSystemClose(t.window, sysClose);
   if (timeOn >= 0) SetDrawTimeCapture(t.window, timeOn);
+  if (scrollBars >= 0) {
+    if (MapWindowRecord *map = GetMapRecord(t.window)) {
+      map->scrollBars = scrollBars ? 1 : 0;
+      UpdateMapScrollBars(map);
+    }
+  }
+  if (autoscroll >= 0) SetAutoscroll(t.window, autoscroll);
   if (hasFont) {
     WindowEvent e{};
     e.code = kEvDefaultStyle;

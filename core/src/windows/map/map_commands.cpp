@@ -182,7 +182,7 @@ int (*g_previousMenuCommand)(long id) = nullptr;
 
 int MapMenuCommand(long id) {
   if (id == kMapCommandSaveCosmetic || id == kMapCommandClearCosmetic || id == kMapCommandOptions ||
-      id == kMapCommandOptionsAlt) {
+      id == kMapCommandOptionsAlt || id == kMapCommandAutoscroll) {
     FwObject front = GetFrontWindow();
     // The command ran when the user cancelled or was told there is nothing to do; it
     // failed only when something went wrong (an error is posted then).
@@ -259,8 +259,19 @@ int ClearCosmeticObjects(FwObject window, MapWindowRecord *map) {
   return 1;
 }
 
+// The Autoscroll command runs the Set Window statement that turns it the other way, so the
+// change is echoed and recorded; the check mark then follows the window's setting.
+int ToggleAutoscroll(FwObject window, MapWindowRecord *map) {
+  const bool on = IsAutoscrollOn(window) != 0;
+  const std::string statement = std::string("Set Window FrontWindow() Autoscroll ") + (on ? "Off " : "On ");
+  const int ok = RunStatementText(statement.c_str(), 1) ? 1 : 0;
+  if (IsWindowInList(window)) UpdateMapWindowMenus(map, window);
+  return ok;
+}
+
 int HandleMapCommand(FwObject window, int command, MapWindowRecord *map) {
   switch (command) {
+    case kMapCommandAutoscroll: return ToggleAutoscroll(window, map);
     case kMapCommandSaveCosmetic: return SaveCosmeticObjects(window, map, 0);
     case kMapCommandClearCosmetic: return ClearCosmeticObjects(window, map);
     case kMapCommandOptions: case kMapCommandOptionsAlt: return MapOptionsDialog(window, map);

@@ -148,6 +148,23 @@ const MapHotlink *GetLayerHotlink(const LayerRecord *layer, int index) {
   return &layer->hotlinks->items[static_cast<std::size_t>(index)];
 }
 
+bool LayerHasActiveHotlinks(const LayerRecord *layer, const MapWindowRecord *map) {
+  if (!layer || !map || !IsLayerDisplayed(map, layer)) return false;
+  if (!(layer->flags & (kLayerEditable | kLayerSelectable))) return false;
+  for (int i = 0; i < GetLayerHotlinkCount(layer); ++i) {
+    const MapHotlink *h = GetLayerHotlink(layer, i);
+    if (h->enabled && h->expression[0]) return true;
+  }
+  return false;
+}
+
+bool MapHasActiveHotlinks(const MapWindowRecord *map) {
+  if (!map) return false;
+  for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)
+    if (LayerHasActiveHotlinks(l, map)) return true;
+  return false;
+}
+
 void FreeLayerHotlinks(LayerRecord *layer) {
   if (!layer) return;
   delete layer->hotlinks;

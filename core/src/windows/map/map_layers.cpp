@@ -8,7 +8,11 @@
 #include "map_window.h"
 #include "layer_styles.h"
 #include "open_tables.h"
+#include "queries.h"
+#include "row_fetch.h"
 #include "style_clause.h"
+#include "table_versions.h"
+#include "window_registry.h"
 #include "units.h"
 
 namespace cv {
@@ -62,6 +66,58 @@ bool IsLayerDisplayed(const MapWindowRecord *map, const LayerRecord *layer) {
   ConvertUnits(&zoom, layer->zoomUnit, zoom, map->distanceFormat.unit);
   const double eps = 1e-9 * (layer->zoomMax > 1 ? layer->zoomMax : 1);
   return zoom >= layer->zoomMin - eps && zoom <= layer->zoomMax + eps;
+}
+
+}  // namespace cv
+
+namespace cv {
+
+namespace {
+
+const TableStorage *SelectionBase(TableRecord *selection) { return GetTableSourceRecord(selection); }
+
+// A plain vector layer that is not derived: not cosmetic, not a raster, grid or WMS.
+bool IsEditableVectorLayer(const LayerRecord *l) {
+  return l->table && !(l->flags & kLayerCosmetic) && !IsRasterOrGridTable(l->table) && !IsWmsTable(l->table);
+}
+
+}  // namespace
+
+LayerRecord *FirstSelectableLayer(const MapWindowRecord *map) {
+  if (!map) return nullptr;
+  if (map->cosmetic && (map->cosmetic->flags & kLayerSelectable)) return map->cosmetic;
+  for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)
+    if (l->flags & kLayerSelectable) return l;
+  return nullptr;
+}
+
+LayerRecord *GetEditableLayer(FwObject, MapWindowRecord *map) {
+  TableRecord *selection = GetSelectionTable();
+  if (!map || !selection || SelectedRowCount() == 0) return nullptr;
+  const TableStorage *base = SelectionBase(selection);
+  if (TableRecord *cosmetic = GetMapCosmeticTable(map);
+      cosmetic && (cosmetic == selection || TableContainsSourceRecord(cosmetic, base)))
+    return map->cosmetic;
+  const TableRecord *baseOwner = base ? GetOwnerTable(base) : nullptr;
+  LayerRecord *candidate = nullptr;
+  for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next) {
+    if (!IsEditableVectorLayer(l)) continue;
+    if (l->table != selection && !TableContainsSourceRecord(l->table, base)) continue;
+    if (l->flags & kLayerEditable) return l;
+    if (!candidate || l->table == baseOwner) candidate = l;
+  }
+  return candidate;
+}
+
+bool LayerHasRegions(const LayerRecord *layer) {
+  if (!layer || !layer->table) return false;
+  const bool cosmetic = (layer->flags & kLayerCosmetic) != 0;
+  if (!cosmetic && (IsRasterOrGridTable(layer->table) || IsWmsTable(layer->table))) return false;
+  RowCursor cursor;
+  if (!RowCursorOpen(&cursor, layer->table)) return false;
+  const bool regions = RowCursorHoldsRegions(&cursor) != 0;
+  RowCursorClose(&cursor);
+  return regions;
 }
 
 }  // namespace cv

@@ -59,6 +59,10 @@ void SelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row)
     n.row = row;
     SendNotice(window, &n);
   });
+  // The front map's menus follow even a selection of a table it does not show (Copy is
+  // then not about the map).
+  FwObject front = GetFrontWindow();
+  if (MapWindowRecord *map = GetMapRecord(front)) UpdateMapWindowMenus(map, front);
 }
 
 // A table is closed or hidden: the maps drop its layers before it goes.

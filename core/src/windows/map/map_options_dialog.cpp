@@ -140,8 +140,7 @@ int MapOptionsProc(FwObject dialog, FwEvent *event) {
     CheckRadioInGroup(dialog, kCtlClipFirst + s->clipMode, kCtlClipFirst, kCtlClipFirst + 2);
     CheckRadioInGroup(dialog, kCtlDisplayFirst + s->coordDisplay, kCtlDisplayFirst, kCtlDisplayFirst + 2);
     SetCtlChecked(GetDlgCtl(dialog, kCtlScrollBars), s->scrollBars);
-    // Windows keep no autoscroll setting yet: the box stays as it is, disabled.
-    EnableWin(GetDlgCtl(dialog, kCtlAutoscroll), 0);
+    SetCtlChecked(GetDlgCtl(dialog, kCtlAutoscroll), s->autoscroll);
     ShowMethods(dialog, s);
     return 0;
   }
@@ -160,6 +159,7 @@ int MapOptionsProc(FwObject dialog, FwEvent *event) {
       if (s->method == 1 && !s->cartesianAllowed) s->method = 0;
       if (s->method == 0 && !s->sphericalAllowed) s->method = 1;
       s->scrollBars = IsCtlChecked(GetDlgCtl(dialog, kCtlScrollBars)) ? 1 : 0;
+      s->autoscroll = IsCtlChecked(GetDlgCtl(dialog, kCtlAutoscroll)) ? 1 : 0;
       s->ok = 1;
       CloseDialogWindow(dialog);
       break;
@@ -196,6 +196,7 @@ std::string UnitWord(int unit) {
 OptionsState StateOf(FwObject, const MapWindowRecord *map) {
   OptionsState s;
   s.scrollBars = map->scrollBars;
+  s.autoscroll = map->autoscroll ? 1 : 0;
   s.coordDisplay = static_cast<std::uint8_t>(map->coordFormat.displayMode);
   s.statusDisplay = map->statusDisplay;
   s.resizeMode = map->resizeMode;

@@ -4,6 +4,7 @@
 // dispatcher a later layer installs, and without one they do nothing. Leaving the window
 // cancels a tool's drag.
 #include "map_window.h"
+#include "platform/framework/fw_menus.h"
 #include "ruler_window.h"
 #include "window_registry.h"
 
@@ -58,5 +59,53 @@ int DispatchMapToolEvent(FwObject window, WindowEvent *event) {
 }
 
 std::uint32_t LastMapMousePosition() { return g_lastMousePosition; }
+
+namespace {
+
+// The menu command of each tool; tool 0 is the select tool.
+struct ToolCommand {
+  int tool;
+  unsigned command;
+};
+constexpr ToolCommand kToolCommands[] = {
+    {0, 1701},  {19, 1702}, {17, 1703}, {18, 1704}, {10, 1705}, {11, 1706}, {15, 1707},
+    {14, 1708}, {9, 1709},  {16, 1710}, {20, 1711}, {4, 1712},  {2, 1713},  {3, 1714},
+    {5, 1715},  {7, 1716},  {6, 1717},  {8, 1718},  {13, 1719}, {22, 1722}, {23, 1723},
+    {21, 1720}, {27, 1721}, {24, 1730}, {26, 1733}, {28, 1734}, {29, 1735}, {45, 1736},
+    {46, 1737},
+};
+
+unsigned ToolToCommand(int tool) {
+  for (const ToolCommand &t : kToolCommands)
+    if (t.tool == tool) return t.command;
+  return 0;
+}
+
+bool ToolCommandEnabled(const MapWindowRecord *map, unsigned c, bool drawing, bool selectable) {
+  // The raster registration window is not part of this build.
+  if (c == 1723) return map->nodeEditing == 1;
+  if (c == 1730 || c == 1719 || c == 1735) return false;
+  if (c == 1736) return MapHasActiveHotlinks(map);
+  if (c == 1731 || c == 1732 || (c >= 1724 && c <= 1729)) return false;
+  if (!drawing && (c == 1709 || (c >= 1711 && c <= 1718))) return false;
+  if (c == 1703 || c == 1704 || c == 1722 || c == 1733) return selectable;
+  return true;
+}
+
+}  // namespace
+
+void UpdateMapToolCommands(MapWindowRecord *map, int drawingAllowed) {
+  if (!map) return;
+  const bool selectable = FirstSelectableLayer(map) != nullptr;
+  const unsigned current = ToolToCommand(g_currentTool);
+  bool currentGone = false;
+  for (unsigned c = 1702; c <= 1737; ++c) {
+    const bool on = ToolCommandEnabled(map, c, drawingAllowed != 0, selectable);
+    EnableFwMenuCommand(c, on ? 1 : 0);
+    if (c == current && !on) currentGone = true;
+  }
+  // A tool whose command went leaves the select tool current.
+  if (currentGone) SetCurrentMapTool(0);
+}
 
 }  // namespace cv

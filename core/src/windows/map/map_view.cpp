@@ -49,6 +49,7 @@ void FinishMapViewChange(FwObject window, MapWindowRecord *map, int reference, i
   UpdateMapTransforms(map);
   map->layeringZoom = map->zoom;
   UpdateMapScrollBars(map);
+  if (window) UpdateMapWindowMenus(map, window);
   if (redraw) {
     map->cosmetic->mostRowsDrawn = -1;
     for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)

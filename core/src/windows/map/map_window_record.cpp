@@ -85,6 +85,9 @@ int InitMapWindowRecord(MapWindowRecord *map, FwObject window) {
   std::int16_t clipMode = 0;
   if (GetPreference(&clipMode, kPrefMap, 314, 2) && clipMode >= kClipDisplayAll && clipMode <= kClipOverlay)
     map->clip.mode = clipMode;
+  // So does autoscroll: the first of the two bytes of its preference.
+  std::uint8_t autoscroll[2] = {0, 0};
+  if (GetPreference(autoscroll, kPrefMap, 338, 2)) map->autoscroll = autoscroll[0] ? 1 : 0;
   map->cosmetic = static_cast<LayerRecord *>(std::calloc(1, sizeof(LayerRecord)));
   if (!map->cosmetic) return 0;
   map->cosmetic->displayMode = kLayerDisplayGraphic;
@@ -128,9 +131,16 @@ int HandleMapEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       // A key a tool does not take goes on as for any document window.
       if (DispatchMapToolEvent(window, event)) return 1;
       return DocWindowDefaultEvent(window, event, nullptr);
-    case kEvActivate:
+    case kEvActivate: {
       DispatchMapToolEvent(window, event);
-      return DocWindowDefaultEvent(window, event, nullptr);
+      const int done = DocWindowDefaultEvent(window, event, nullptr);
+      // The menus follow the map that came to the front (made front by the default).
+      if (event->param1 != 0 && IsWindowInList(window)) {
+        ActivateMapMenus(map);
+        UpdateMapWindowMenus(map, window);
+      }
+      return done;
+    }
     case kEvHScroll: case kEvVScroll:
       // The position the bar was taken to.
       ScrollMapTo(window, map, event->code == kEvHScroll ? 0 : 1, static_cast<int>(event->param1));
@@ -148,6 +158,7 @@ int HandleMapEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       HandleMapNotification(window, reinterpret_cast<WindowNotification *>(event->param2), map);
       // The window may have closed with its last layer.
       if (!IsWindowInList(window)) return 1;
+      UpdateMapWindowMenus(map, window);
       return DocWindowDefaultEvent(window, event, nullptr);
     default:
       return DocWindowDefaultEvent(window, event, nullptr);
@@ -289,6 +300,7 @@ void UpdateMapAfterLayerChange(FwObject window, MapWindowRecord *map) {
   map->aspectLatitude = 0;
   UpdateMapTransforms(map);
   UpdateMapScrollBars(map);
+  UpdateMapWindowMenus(map, window);
   RedrawMapWindow(window);
 }
 
@@ -312,6 +324,18 @@ int GetMapMoveNodes(const MapWindowRecord *map) {
 }
 
 std::uint16_t GetMapDistanceUnit(const MapWindowRecord *map) { return map->distanceFormat.unit; }
+
+void SetAutoscroll(FwObject window, int on) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map) return;
+  map->autoscroll = on ? 1 : 0;
+  UpdateMapWindowMenus(map, window);
+}
+
+int IsAutoscrollOn(FwObject window) {
+  const MapWindowRecord *map = GetMapRecord(window);
+  return map && map->autoscroll ? 1 : 0;
+}
 
 void RemoveMapLayerAt(MapWindowRecord *map, int index) {
   LayerRecord *layer = GetMapLayer(map, index);
