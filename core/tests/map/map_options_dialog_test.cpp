@@ -133,6 +133,12 @@ TEST_F(MapOptions, TheAutoscrollBoxShowsAndChangesTheWindowSetting) {
   EXPECT_TRUE(Run({cv::FwPress(1)}).empty());
   EXPECT_EQ(Trimmed(Run({cv::FwCheck(15, 1), cv::FwPress(1)}).at(0)), "Set Window FrontWindow() Autoscroll On");
   EXPECT_EQ(map->autoscroll, 1);
+  // Its neighbour, the scroll bars box, composes a statement the window takes as well.
+  const int bars = map->scrollBars;
+  const auto scroll = Run({cv::FwCheck(12, !bars), cv::FwPress(1)});
+  ASSERT_EQ(scroll.size(), 1u);
+  EXPECT_EQ(Trimmed(scroll[0]), std::string("Set Window FrontWindow() ScrollBars ") + (bars ? "Off" : "On"));
+  EXPECT_EQ(map->scrollBars, bars ? 0 : 1);
 }
 
 TEST_F(MapOptions, ImageChoicesFromTheirOwnDialog) {
