@@ -4,6 +4,7 @@
 // keeps the display scale factor (1 as none) and refuses a negative one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -13,6 +14,8 @@
 #include "map_support.h"
 #include "map_window.h"
 #include "map_window_writer.h"
+#include "paths.h"
+#include "vfile.h"
 #include "style_clause.h"
 #include "test_support.h"
 #include "window_registry.h"
@@ -205,6 +208,7 @@ void ExpectSameMap(const cv::MapWindowRecord *a, const cv::MapWindowRecord *b) {
 // the copy's statements run: a map with the same records, the same answers, the same
 // cosmetic objects and clip region.
 TEST_F(MapCopyStatements, EverySettingComesBack) {
+  RunMap("Dim clipShape As Object");  // kept from an earlier test when there was one
   for (const char *s : {
            "Map From places, states, countries Width 6 Units \"in\" Height 4 Units \"in\"",
            "Set Map CoordSys Earth Projection 9, 62, \"m\", -96, 23, 29.5, 45.5, 0, 0",
@@ -223,7 +227,6 @@ TEST_F(MapCopyStatements, EverySettingComesBack) {
            "Set Map Layer 2 Editable On",
            "Set Map Layer 0 Alpha 90",
            "Set Window FrontWindow() ScrollBars On Autoscroll Off Smart Pan On Title \"Plains, \"\"as seen\"\"\"",
-           "Dim clipShape As Object",
            "Create Ellipse Into Variable clipShape (-110, 32) (-86, 44)",
            "Set Map Clipping Object clipShape Using Overlay",
        }) {
@@ -393,6 +396,71 @@ TEST_F(MapCopyStatements, LayerListBreaks) {
     EXPECT_EQ(cv::GetMapLayerCount(FrontMapRecord()), c.layers);
     cv::CloseAllAppWindows();
   }
+}
+
+// Under a size limit a piece that would take the text past it is left out and the rest
+// is still written: a cosmetic region of many nodes is dropped, the clip region and the
+// editable layer after it are kept.
+TEST_F(MapCopyStatements, SizeLimitDropsWholePieces) {
+  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  std::string region = "Create Region 1 2000";
+  for (int i = 0; i < 2000; ++i) {
+    const double a = i * 6.283185307179586 / 2000;
+    region += " (" + std::to_string(-98 + 10 * std::cos(a)) + ", " + std::to_string(39 + 6 * std::sin(a)) + ")";
+  }
+  unsigned error = 0;
+  ASSERT_EQ(RunMap(region, &error), 1) << error;
+  RunMap("Dim clipShape As Object");  // kept from an earlier test when there was one
+  ASSERT_EQ(RunMap("Create Ellipse Into Variable clipShape (-110, 32) (-86, 44)"), 1);
+  ASSERT_EQ(RunMap("Set Map Clipping Object clipShape"), 1);
+  std::string whole, limited;
+  ASSERT_EQ(cv::MapWindowStatementsText(FrontMap(), FrontMapRecord(), cv::kWindowCloneFlags, &whole), 1);
+  ASSERT_EQ(cv::MapWindowStatementsText(FrontMap(), FrontMapRecord(), cv::kWindowCloneFlags | cv::kMapWriteBelow32K,
+                                        &limited),
+            1);
+  EXPECT_GT(whole.size(), 32767u);
+  EXPECT_NE(whole.find("Create Region  1\n"), std::string::npos);
+  EXPECT_LT(limited.size(), 32767u);
+  EXPECT_EQ(limited.find("Create Region  1\n"), std::string::npos) << limited.substr(0, 2000);
+  EXPECT_NE(limited.find("Set Map Clipping Object TempClipObject"), std::string::npos);
+  // What is left still reads back.
+  ASSERT_EQ(RunMap(limited, &error), 1) << error;
+  EXPECT_EQ(Eval("ZarareVave(FrontWindow(), 24)"), "on");
+}
+
+// For a workspace: the writer's text goes into the open file at its place, and a
+// maximised map keeps the zoom while it is maximised and gets its Preserve Scale in the
+// statement the workspace runs after maximising.
+TEST_F(MapCopyStatements, WorkspaceFileAndMaximisedWindow) {
+  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunMap("Set Map Preserve Scale"), 1);
+  std::string expected;
+  char buffer[256] = "";
+  ASSERT_EQ(cv::WriteMapWindowText(FrontMap(), FrontMapRecord(), &expected, 2, buffer, 0), 1);
+  EXPECT_NE(expected.find("  Preserve Zoom Display Zoom\n"), std::string::npos) << expected;
+  EXPECT_STREQ(buffer, "Set Map Window %s Preserve Scale\n");
+  EXPECT_NE(expected.find("  Position ("), std::string::npos);
+  EXPECT_NE(expected.find("Units \"in\" Max\n"), std::string::npos);
+  const std::string tail = "Dim WorkspaceMaximizedWindow As Integer\nWorkspaceMaximizedWindow = Frontwindow()\n";
+  EXPECT_EQ(expected.substr(expected.size() - tail.size()), tail);
+
+  const int file = cv::NewTempVFile(nullptr);
+  ASSERT_GT(file, 0);
+  int changed = 0;
+  ASSERT_NE(cv::VFileOpenStream(file, cv::kVFileCreate, &changed), 0);
+  ASSERT_GE(cv::VFilePutText(const_cast<char *>("!Workspace\n"), file), 0);
+  char again[256] = "";
+  ASSERT_EQ(cv::WriteMapWindow(FrontMap(), FrontMapRecord(), file, 2, again, 0), 1);
+  cv::VFileClose(file);
+  char path[600] = "";
+  cv::VFileGetPath(file, path);
+  // The file's lines end as its character set ends them.
+  std::string written = cvtest::ReadWhole(path);
+  written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
+  EXPECT_EQ(written, "!Workspace\n" + expected);
+  cv::VFileDeleteFile(file);
+  cv::VFileFree(file);
 }
 
 }  // namespace

@@ -324,13 +324,15 @@ int RunSetWindowStatement(int) {
       if (id == kKwSmart && !ExpectKeyword(kKwPan)) { ok = 0; break; }
       const int on = ParseOnOff(1) ? 1 : 0;
       (id == kKwScrollbars ? scrollBars : id == kKwAutoscroll ? autoscroll : smartPan) = on;
-    } else if (id == kKwEndOfStatement || IsStatementStartToken(tok)) {
-      // The next statement of the text (a window's statements follow one another).
+    } else if (id == kKwEndOfStatement) {
       break;
     } else if (int handled = g_extraClause ? g_extraClause(id, t.window, t.type) : -1;
                handled >= 0) {
       // A clause another layer reads (the printer and export items of the output layer).
       if (!handled) { ok = 0; break; }
+    } else if (IsStatementStartToken(tok)) {
+      // The next statement of the text (a window's statements follow one another).
+      break;
     } else {
       // Font, ScrollBars, Snap ... belong to windows not built.
       std::string what = std::string("Set Window ") + KeywordText(id);

@@ -399,6 +399,15 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
       RequireWorkspaceVersion(550);
       s += Printf("  Move Nodes %hd\n", map->moveNodes);
     }
+    // Raster layers: how their images are reprojected and resampled, when not the default.
+    bool raster = false;
+    for (const LayerRecord *l : written) raster = raster || (l->table && l->table->tableType == kTableRaster);
+    if (raster && (map->rasterReprojection != 0 || map->rasterResampling != 1)) {
+      static const char *const kReprojection[] = {"None", "Always", "Auto"};
+      RequireWorkspaceVersion(850);
+      s += Printf("  Image Reprojection %s Resampling %s\n", kReprojection[map->rasterReprojection % 3],
+                  map->rasterResampling ? "NearestNeighbor" : "CubicConvolution");
+    }
     CoordSys system{};
     MapCoordSysForText(map, &system);
     std::string clause;
