@@ -148,6 +148,8 @@ struct MapWindowRecord {
   std::int32_t pictureWidth, pictureHeight;
   // Window settings shown by the map's information function.
   std::uint8_t scrollBars;        // scroll bars shown
+  std::uint8_t autoscroll;        // dragging a tool past the edge scrolls the map (on)
+  std::uint8_t smartPan;          // scrolling draws only what came into view
   std::uint8_t statusDisplay;     // 0 scale, 1 zoom, 2 position
   MapClipRecord clip;
   MapScrollState scroll;
@@ -257,10 +259,10 @@ void MapToCurrent(const MapWindowRecord *map, const DblPoint *in, DblPoint *out,
 // The map's system without its display part (what CoordSys clauses and the projection
 // file know).
 void MapCoordSysForText(const MapWindowRecord *map, CoordSys *cs);
-// The Lexaform statements that make a copy of the map window (Map From at its place,
-// Set Map with its system, view and units, one Set Map Layer per layer), one statement a
-// line. 1 when written.
-int MapWindowStatementsText(FwObject window, MapWindowRecord *map, std::string *out);
+// The Lexaform statements of one map window by itself, as a copy of it carries them
+// (map_window_writer.h: the flags; what the map's and the window's information functions
+// answer). 1 when written.
+int MapWindowStatementsText(FwObject window, MapWindowRecord *map, int flags, std::string *out);
 
 // ---- Menus ---------------------------------------------------------------------------------
 // The menu context of map windows.

@@ -11,6 +11,7 @@
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "map_window.h"
+#include "map_window_writer.h"
 #include "table_record.h"
 #include "mbstring.h"
 #include "res_string.h"
@@ -211,6 +212,17 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
     // without one), and the framework object itself.
     case 12: SetId(slot, w ? GetWinAttr(w, kFwAttrNativeWindow) : 0); return 1;
     case 13: SetId(slot, w); return 1;
+    case 15:
+      // The statements that make a copy of a map window (the other kinds' writers are
+      // not in this build).
+      if (type == kWinMap) {
+        std::string text;
+        MapWindowRecord *map = GetMapRecord(w);
+        if (!map || !MapWindowStatementsText(w, map, kWindowCloneFlags, &text)) return 0;
+        SlotText(slot, text.c_str());
+        return 1;
+      }
+      break;
     case 16: SlotLogical(slot, IsWindowClosable(w) != 0); return 1;
     case 17: SlotLogical(slot, IsAutoscrollOn(w) != 0); return 1;
     case 19: {  // Snap Mode: false for windows that do not snap

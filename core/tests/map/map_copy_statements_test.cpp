@@ -1,14 +1,24 @@
-// The statements that copy a map window (the map's information code 27) run again make a
-// window with the same layers, view, units and layer settings; Set Map Container Zoom
+// The statements that copy a map window (WindowInfo code 15) run again make a window with
+// the same layers, view, units and layer settings; the map's information code 27 gives
+// its layers with their settings, to be added to another map; Set Map Container Zoom
 // keeps the display scale factor (1 as none) and refuses a negative one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "map_support.h"
 #include "map_window.h"
+#include "map_window_writer.h"
+#include "paths.h"
+#include "vfile.h"
+#include "style_clause.h"
+#include "test_support.h"
+#include "window_registry.h"
 #include "test_support.h"
 
 using namespace maptest;
@@ -23,15 +33,6 @@ class MapCopyStatements : public ::testing::Test {
   }
   void TearDown() override { CloseAll(); }
 };
-
-std::vector<std::string> Lines(const std::string &text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line))
-    if (!line.empty()) out.push_back(line);
-  return out;
-}
 
 TEST_F(MapCopyStatements, RunAgainTheyMakeTheSameMap) {
   for (const char *s : {"Map From places, states Width 5 Units \"in\" Height 3.5 Units \"in\"",
@@ -49,19 +50,21 @@ TEST_F(MapCopyStatements, RunAgainTheyMakeTheSameMap) {
   const std::string first = Id(FrontMap());
   cv::MapWindowRecord *original = FrontMapRecord();
   std::string text;
-  ASSERT_EQ(cv::MapWindowStatementsText(FrontMap(), original, &text), 1);
-  // The language reaches the same text.
-  const std::string printed = Eval("ZarareVave(" + first + ", 27)");
-  EXPECT_EQ(printed.rfind("Map From places, states", 0), 0u) << printed;
+  ASSERT_EQ(cv::MapWindowStatementsText(FrontMap(), original, cv::kWindowCloneFlags, &text), 1);
+  EXPECT_EQ(text.rfind("Map From places,states \n", 0), 0u) << text;
+  // The language reaches the same text; the map's code 27 gives the layers alone.
+  EXPECT_EQ(Eval("WindowInfo(" + first + ", 15)"), text);
+  const std::string layers = Eval("ZarareVave(" + first + ", 27)");
+  EXPECT_EQ(layers.rfind("Add Map Layer places,states Set Map\n", 0), 0u) << layers;
 
   // Run as the user would type it, in another coordinate system in force: the centre is
-  // written in the system in force when the text was made.
-  const std::vector<std::string> lines = Lines(text);
-  ASSERT_EQ(lines.size(), 4u) << text;
-  for (const std::string &line : lines) {
+  // written in the map's own system, which its CoordSys clause names.
+  ASSERT_EQ(RunMap("Set CoordSys Earth Projection 3, 74, \"m\", -90, 42, 44, 46, 0, 0"), 1);
+  {
     unsigned error = 0;
-    ASSERT_EQ(RunMap(line, &error), 1) << line << " error " << error;
+    ASSERT_EQ(RunMap(text, &error), 1) << text << " error " << error;
   }
+  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
   const std::string second = Id(FrontMap());
   ASSERT_NE(second, first);
   cv::MapWindowRecord *copy = FrontMapRecord();
@@ -105,6 +108,359 @@ TEST_F(MapCopyStatements, ContainerZoom) {
   EXPECT_EQ(error, 59504u);
   EXPECT_EQ(RunMap("Set Map Container 2", &error), 0);
   EXPECT_EQ(map->displayScaleFactor, 0.0);
+}
+
+
+// Two texts of a window alike line by line; the centre and zoom, which pass through the
+// view's arithmetic once more, to a billionth.
+void ExpectSameText(const std::string &a, const std::string &b) {
+  std::istringstream x(a), y(b);
+  std::string p, q;
+  int line = 0;
+  while (true) {
+    const bool more = static_cast<bool>(std::getline(x, p));
+    ASSERT_EQ(more, static_cast<bool>(std::getline(y, q))) << "line " << line;
+    if (!more) break;
+    ++line;
+    if (p.rfind("  Center (", 0) == 0 || p.rfind("  Zoom ", 0) == 0) {
+      double a1 = 0, a2 = 0, b1 = 0, b2 = 0;
+      const char *format = p[2] == 'C' ? "  Center (%lf,%lf)" : "  Zoom %lf";
+      const int n = std::sscanf(p.c_str(), format, &a1, &a2);
+      ASSERT_EQ(std::sscanf(q.c_str(), format, &b1, &b2), n) << q;
+      EXPECT_NEAR(a1, b1, std::fabs(a1) * 1e-9 + 1e-6) << p << " / " << q;
+      EXPECT_NEAR(a2, b2, std::fabs(a2) * 1e-9 + 1e-6) << p << " / " << q;
+    } else {
+      EXPECT_EQ(p, q) << "line " << line;
+    }
+  }
+}
+
+// ---- Field by field ---------------------------------------------------------------------------
+
+std::string StyleText(const cv::StyleSet &g) {
+  char a[256] = "", b[256] = "", c[256] = "", d[256] = "", e[256] = "";
+  cv::FormatLineClause(g.linePen, a, sizeof a);
+  cv::FormatPenClause(g.borderPen, b, sizeof b);
+  cv::FormatBrushClause(g.brush, c, sizeof c);
+  cv::FormatSymbolClause(g.symbol, d, sizeof d);
+  cv::FormatFontClause(g.font, e, sizeof e);
+  return std::string(a) + b + c + d + e;
+}
+
+void ExpectSameLayer(const cv::LayerRecord *a, const cv::LayerRecord *b) {
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->table, b->table);
+  EXPECT_EQ(a->displayMode, b->displayMode);
+  EXPECT_EQ(a->flags, b->flags);
+  EXPECT_EQ(StyleText(a->global), StyleText(b->global));
+  EXPECT_EQ(a->zoomMin, b->zoomMin);
+  EXPECT_EQ(a->zoomMax, b->zoomMax);
+  EXPECT_EQ(a->zoomUnit, b->zoomUnit);
+  EXPECT_EQ(a->alpha, b->alpha);
+  ASSERT_EQ(cv::GetLayerHotlinkCount(a), cv::GetLayerHotlinkCount(b));
+  for (int i = 0; i < cv::GetLayerHotlinkCount(a); ++i) {
+    const cv::MapHotlink *x = cv::GetLayerHotlink(a, i), *y = cv::GetLayerHotlink(b, i);
+    EXPECT_STREQ(x->expression, y->expression);
+    EXPECT_EQ(x->mode, y->mode);
+    EXPECT_EQ(x->relative, y->relative);
+    EXPECT_EQ(x->enabled, y->enabled);
+  }
+}
+
+void ExpectSameMap(const cv::MapWindowRecord *a, const cv::MapWindowRecord *b) {
+  EXPECT_TRUE(cv::CoordSysEqualWithAffine(&a->cs, &b->cs, 0));
+  // The centre goes through the projection's arithmetic once: equal to far below a pixel.
+  const double tolerance = (a->view.x2 - a->view.x1) * 1e-9;
+  EXPECT_NEAR(a->view.x1, b->view.x1, tolerance);
+  EXPECT_NEAR(a->view.y1, b->view.y1, tolerance);
+  EXPECT_NEAR(a->view.x2, b->view.x2, tolerance);
+  EXPECT_NEAR(a->view.y2, b->view.y2, tolerance);
+  EXPECT_NEAR(a->zoom, b->zoom, a->zoom * 1e-12);
+  for (auto f : {&cv::MapWindowRecord::coordFormat, &cv::MapWindowRecord::distanceFormat,
+                 &cv::MapWindowRecord::areaFormat}) {
+    EXPECT_EQ((a->*f).unit, (b->*f).unit);
+    EXPECT_EQ((a->*f).displayMode, (b->*f).displayMode);
+  }
+  EXPECT_EQ(a->distanceMethod, b->distanceMethod);
+  EXPECT_EQ(a->resizeMode, b->resizeMode);
+  EXPECT_EQ(a->statusDisplay, b->statusDisplay);
+  EXPECT_EQ(a->scrollBars, b->scrollBars);
+  EXPECT_EQ(a->autoscroll, b->autoscroll);
+  EXPECT_EQ(a->smartPan, b->smartPan);
+  EXPECT_EQ(a->moveNodesSet, b->moveNodesSet);
+  EXPECT_EQ(a->moveNodes, b->moveNodes);
+  EXPECT_EQ(a->displayScaleFactor, b->displayScaleFactor);
+  EXPECT_EQ(a->clip.on, b->clip.on);
+  EXPECT_EQ(a->clip.mode, b->clip.mode);
+  EXPECT_EQ(a->clientWidth, b->clientWidth);
+  EXPECT_EQ(a->clientHeight, b->clientHeight);
+  EXPECT_EQ(cv::GetMapLayerIndex(a, a->editable), cv::GetMapLayerIndex(b, b->editable));
+  EXPECT_EQ(a->cosmetic->alpha, b->cosmetic->alpha);
+  EXPECT_EQ(a->cosmetic->flags & ~cv::kLayerEditable, b->cosmetic->flags & ~cv::kLayerEditable);
+  ASSERT_EQ(cv::GetMapLayerCount(a), cv::GetMapLayerCount(b));
+  for (int i = 0; i < cv::GetMapLayerCount(a); ++i) {
+    SCOPED_TRACE(i);
+    ExpectSameLayer(cv::GetMapLayer(a, i), cv::GetMapLayer(b, i));
+  }
+}
+
+// Every setting this build keeps for a map, away from its defaults; the window closed and
+// the copy's statements run: a map with the same records, the same answers, the same
+// cosmetic objects and clip region.
+TEST_F(MapCopyStatements, EverySettingComesBack) {
+  RunMap("Dim clipShape As Object");  // kept from an earlier test when there was one
+  for (const char *s : {
+           "Map From places, states, countries Width 6 Units \"in\" Height 4 Units \"in\"",
+           "Set Map CoordSys Earth Projection 9, 62, \"m\", -96, 23, 29.5, 45.5, 0, 0",
+           "Set CoordSys Earth",
+           "Set Map Center (-97.25, 38.5) Zoom 2100 Units \"km\" Preserve Scale Display Scale",
+           "Set Map Distance Units \"nmi\" Area Units \"hectare\" XY Units \"degree\" Display Decimal Off",
+           "Set Map Distance Type Spherical Move Nodes 1",
+           "Set Map Layer 1 Display Off Arrows On Nodes On Centroids On Zoom (10, 4000) Units \"km\" Off",
+           "Set Map Layer 2 Display Global Global Line (3, 5, 255) Pen (2, 2, 16711680) "
+           "Brush (8, 65280, 255) Symbol (35, 255, 14) Font (\"Arial\", 1, 10, 0) Alpha 128",
+           "Set Map Layer 2 Activate Using \"http://maps/\" + name On Objects Relative Path On, "
+           "Using \"notes/\" + name On Labels Enable Off",
+           "Set Map Layer 3 Selectable Off Zoom (0, 20000) Units \"mi\" On Display Value",
+           "Create Point (-100, 38) Symbol (34, 16711680, 18)",
+           "Create Text \"say \"\"when\"\"\" (-104, 43) (-80, 46)",
+           "Set Map Layer 2 Editable On",
+           "Set Map Layer 0 Alpha 90",
+           "Set Window FrontWindow() ScrollBars On Autoscroll Off Smart Pan On Title \"Plains, \"\"as seen\"\"\"",
+           "Create Ellipse Into Variable clipShape (-110, 32) (-86, 44)",
+           "Set Map Clipping Object clipShape Using Overlay",
+       }) {
+    unsigned error = 0;
+    ASSERT_EQ(RunMap(s, &error), 1) << s << " error " << error;
+  }
+  const std::string first = Id(FrontMap());
+  const std::string text = Eval("WindowInfo(" + first + ", 15)");
+  ASSERT_EQ(text.rfind("Map From", 0), 0u) << text;
+  // The answers the functions give of the original.
+  std::vector<std::string> answers;
+  auto collect = [&answers](const std::string &w) {
+    answers.clear();
+    for (int code : {1, 3, 4, 9, 10, 11, 12, 13, 14, 15, 17, 19, 20, 21, 23, 24})
+      answers.push_back(Eval("ZarareVave(" + w + ", " + std::to_string(code) + ")"));
+    for (int layer : {1, 2, 3})
+      for (int code : {1, 4, 5, 6, 9, 11, 12, 31, 34, 35, 36, 39})
+        answers.push_back(Eval("LayerInfo(" + w + ", " + std::to_string(layer) + ", " + std::to_string(code) + ")"));
+    return answers;
+  };
+  const std::vector<std::string> before = collect(first);
+  cv::MapWindowRecord *original = FrontMapRecord();
+  std::string secondText;
+  {
+    // A second window from the text beside the original: the records side by side.
+    unsigned error = 0;
+    ASSERT_EQ(RunMap(text, &error), 1) << text << " error " << error;
+    ASSERT_NE(Id(FrontMap()), first);
+    ExpectSameMap(original, FrontMapRecord());
+    const std::vector<std::string> after = collect(Id(FrontMap()));
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i]) << "answer " << i;
+    // The copy's copy says the same, cosmetic objects and clip region included.
+    secondText = Eval("WindowInfo(" + Id(FrontMap()) + ", 15)");
+    ExpectSameText(secondText, text);
+    // Its clip region is on, in the same mode.
+    EXPECT_EQ(Eval("ZarareVave(" + Id(FrontMap()) + ", 24)"), "on");
+    EXPECT_EQ(Eval("ZarareVave(" + Id(FrontMap()) + ", 23)"), "2");
+  }
+  // With both windows closed, the text alone makes the map again, under its own title.
+  ASSERT_EQ(RunMap("Close Window FrontWindow()"), 1);
+  ASSERT_EQ(RunMap("Close Window " + first), 1);
+  ASSERT_EQ(RunMap(text), 1);
+  ExpectSameText(Eval("WindowInfo(FrontWindow(), 15)"), text);
+  EXPECT_EQ(Eval("WindowInfo(FrontWindow(), 1)"), "Plains, \"as seen\"");
+  EXPECT_EQ(Eval("ZarareVave(FrontWindow(), 23)"), "2");
+}
+
+// Names and texts holding double quotes read back as themselves: a table whose file name
+// holds one, a HotLink file name and a window title with quotes.
+TEST_F(MapCopyStatements, QuotesRoundTrip) {
+  const std::string dir = cvtest::FreshFolder("quotes");
+  const std::string copy = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string quotedPath = dir + "/my\"states.tab";
+  for (const char *ext : {".tab", ".dat", ".map", ".id"})
+    std::rename((copy.substr(0, copy.size() - 4) + ext).c_str(),
+                (quotedPath.substr(0, quotedPath.size() - 4) + ext).c_str());
+  std::string literal = "\"";
+  for (char c : quotedPath) literal += c == '"' ? std::string("\"\"") : std::string(1, c);
+  literal += "\"";
+  unsigned error = 0;
+  ASSERT_EQ(RunMap("Open Table " + literal, &error), 1) << error;
+  const std::string alias = Eval("TableInfo(0, 1)");
+  ASSERT_EQ(RunMap("Map From " + alias + ", places", &error), 1) << error;
+  ASSERT_EQ(RunMap("Set Map Layer 1 Activate Using \"docs/a \"\"quoted\"\" name.pdf\" On Objects", &error), 1)
+      << error;
+  ASSERT_EQ(RunMap("Set Window FrontWindow() Title \"\"\"Quoted\"\" map\"", &error), 1) << error;
+  const std::string first = Id(FrontMap());
+  const std::string hotlink = Eval("LayerInfo(" + first + ", 1, 34)");
+  EXPECT_NE(hotlink.find('"'), std::string::npos) << hotlink;
+  const std::string text = Eval("WindowInfo(" + first + ", 15)");
+  EXPECT_EQ(text.rfind("Map From " + alias + ",places \n", 0), 0u) << text;
+  ASSERT_EQ(RunMap("Close Window " + first), 1);
+  ASSERT_EQ(RunMap(text, &error), 1) << text << " error " << error;
+  EXPECT_EQ(Eval("LayerInfo(FrontWindow(), 1, 1)"), alias);
+  EXPECT_EQ(Eval("LayerInfo(FrontWindow(), 1, 34)"), hotlink);
+  EXPECT_EQ(Eval("WindowInfo(FrontWindow(), 1)"), "\"Quoted\" map");
+  EXPECT_EQ(Eval("WindowInfo(FrontWindow(), 15)"), text);
+}
+
+// The map's code 27: the layers with their settings, added on top of another map.
+TEST_F(MapCopyStatements, LayersAddedToAnotherMap) {
+  ASSERT_EQ(RunMap("Map From states, places"), 1);
+  ASSERT_EQ(RunMap("Set Map Layer 1 Display Global Global Brush (2, 255, 0) Selectable Off "
+                   "Activate Using \"http://maps/\" + name On Objects"), 1);
+  ASSERT_EQ(RunMap("Set Map Layer 2 Zoom (0, 800) Units \"mi\" On Editable On"), 1);
+  cv::MapWindowRecord *original = FrontMapRecord();
+  const std::string layers = Eval("ZarareVave(" + Id(FrontMap()) + ", 27)");
+  EXPECT_EQ(layers.find("Center"), std::string::npos) << "no view in the layers' text";
+  ASSERT_EQ(RunMap("Map From countries"), 1);
+  unsigned error = 0;
+  ASSERT_EQ(RunMap(layers, &error), 1) << layers << " error " << error;
+  cv::MapWindowRecord *other = FrontMapRecord();
+  ASSERT_NE(other, original);
+  ASSERT_EQ(cv::GetMapLayerCount(other), 3);
+  for (int i : {0, 1}) {
+    SCOPED_TRACE(i);
+    ExpectSameLayer(cv::GetMapLayer(original, i), cv::GetMapLayer(other, i));
+  }
+  EXPECT_EQ(other->editable, cv::GetMapLayer(other, 1));
+}
+
+// What the text holds and which workspace version it asks for, a case a row.
+TEST_F(MapCopyStatements, TextAndVersionByCase) {
+  struct Case {
+    const char *table;     // the map's one layer
+    const char *setup;     // run on the map
+    const char *contains;  // in the clone's text (empty: nothing asked)
+    const char *absent;    // not in it (empty: nothing asked)
+    int version;           // the version the text asks for
+  } cases[] = {
+      {"countries", "Set Map Layer 1 Display Graphic", "  Layer 1\n    Display Graphic\n", "    Zoom (", 400},
+      {"countries", "Set Map Layer 1 Zoom (0, 100000) Units \"mi\" On", "    Zoom (0, 100000) Units \"mi\"\n", "", 400},
+      {"countries", "Set Map Layer 1 Zoom (5, 100000) Units \"km\" Off", "    Zoom (5, 100000) Units \"km\" Off\n", "",
+       400},
+      {"countries", "Set Map Layer 1 Activate Using \"a\" On Objects",
+       "    Activate Using \"a\" On Objects Relative Path Off\n", "", 600},
+      {"countries", "Set Map Layer 1 Activate Using \"a\", Using \"b\" On Labels Enable Off",
+       "    Activate Using \"a\" On Labels Objects Relative Path Off,\n"
+       "             Using \"b\" On Labels Relative Path Off Enable Off\n",
+       "", 900},
+      {"countries", "Set Map Layer 1 Alpha 10", "   Alpha 10\n", "", 950},
+      {"countries", "Set Map Move Nodes 0", "  Move Nodes 0\n", "", 550},
+      {"countries", "Set Map XY Units \"degree\" Display Grid", "    Display Grid\n", "", 650},
+      {"countries", "Set Map Layer 1 Global Pen (15, 2, 0)", "Pen (15,2,0)", "", 450},
+      // A projected map measures in Cartesian unless told otherwise: spherical is written.
+      {"states", "Set Map Distance Type Spherical", "  Distance Type Spherical", "", 550},
+      {"countries", "Set Map Distance Type Spherical", "", "Distance Type", 400},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.setup);
+    ASSERT_EQ(RunMap(std::string("Map From ") + c.table), 1);
+    unsigned error = 0;
+    ASSERT_EQ(RunMap(c.setup, &error), 1) << error;
+    cv::ResetRequiredWorkspaceVersion();
+    std::string text;
+    ASSERT_EQ(cv::MapWindowStatementsText(FrontMap(), FrontMapRecord(), cv::kWindowCloneFlags, &text), 1);
+    if (c.contains[0]) {
+      EXPECT_NE(text.find(c.contains), std::string::npos) << text;
+    }
+    if (c.absent[0]) {
+      EXPECT_EQ(text.find(c.absent), std::string::npos) << text;
+    }
+    EXPECT_EQ(cv::GetRequiredWorkspaceVersion(), c.version) << text;
+    // Every case reads back.
+    ASSERT_EQ(RunMap(text, &error), 1) << text << " error " << error;
+    cv::CloseAllAppWindows();
+  }
+}
+
+// A long layer list breaks after the sixth name only when three or more names follow.
+TEST_F(MapCopyStatements, LayerListBreaks) {
+  struct Case {
+    int layers;
+    bool breaks;
+  } cases[] = {{7, false}, {8, false}, {9, true}};
+  for (const Case &c : cases) {
+    std::string from = "Map From states";
+    for (int i = 1; i < c.layers; ++i) from += ", states";
+    ASSERT_EQ(RunMap(from), 1);
+    std::string text;
+    ASSERT_EQ(cv::MapWindowStatementsText(FrontMap(), FrontMapRecord(), cv::kWindowCloneFlags, &text), 1);
+    const std::string first = text.substr(0, text.find("\n  Width"));
+    EXPECT_EQ(first.find("states,\n  states") != std::string::npos, c.breaks) << first;
+    unsigned error = 0;
+    ASSERT_EQ(RunMap(text, &error), 1) << text << " error " << error;
+    EXPECT_EQ(cv::GetMapLayerCount(FrontMapRecord()), c.layers);
+    cv::CloseAllAppWindows();
+  }
+}
+
+// Under a size limit a piece that would take the text past it is left out and the rest
+// is still written: a cosmetic region of many nodes is dropped, the clip region and the
+// editable layer after it are kept.
+TEST_F(MapCopyStatements, SizeLimitDropsWholePieces) {
+  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  std::string region = "Create Region 1 2000";
+  for (int i = 0; i < 2000; ++i) {
+    const double a = i * 6.283185307179586 / 2000;
+    region += " (" + std::to_string(-98 + 10 * std::cos(a)) + ", " + std::to_string(39 + 6 * std::sin(a)) + ")";
+  }
+  unsigned error = 0;
+  ASSERT_EQ(RunMap(region, &error), 1) << error;
+  RunMap("Dim clipShape As Object");  // kept from an earlier test when there was one
+  ASSERT_EQ(RunMap("Create Ellipse Into Variable clipShape (-110, 32) (-86, 44)"), 1);
+  ASSERT_EQ(RunMap("Set Map Clipping Object clipShape"), 1);
+  std::string whole, limited;
+  ASSERT_EQ(cv::MapWindowStatementsText(FrontMap(), FrontMapRecord(), cv::kWindowCloneFlags, &whole), 1);
+  ASSERT_EQ(cv::MapWindowStatementsText(FrontMap(), FrontMapRecord(), cv::kWindowCloneFlags | cv::kMapWriteBelow32K,
+                                        &limited),
+            1);
+  EXPECT_GT(whole.size(), 32767u);
+  EXPECT_NE(whole.find("Create Region  1\n"), std::string::npos);
+  EXPECT_LT(limited.size(), 32767u);
+  EXPECT_EQ(limited.find("Create Region  1\n"), std::string::npos) << limited.substr(0, 2000);
+  EXPECT_NE(limited.find("Set Map Clipping Object TempClipObject"), std::string::npos);
+  // What is left still reads back.
+  ASSERT_EQ(RunMap(limited, &error), 1) << error;
+  EXPECT_EQ(Eval("ZarareVave(FrontWindow(), 24)"), "on");
+}
+
+// For a workspace: the writer's text goes into the open file at its place, and a
+// maximised map keeps the zoom while it is maximised and gets its Preserve Scale in the
+// statement the workspace runs after maximising.
+TEST_F(MapCopyStatements, WorkspaceFileAndMaximisedWindow) {
+  ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunMap("Set Map Preserve Scale"), 1);
+  std::string expected;
+  char buffer[256] = "";
+  ASSERT_EQ(cv::WriteMapWindowText(FrontMap(), FrontMapRecord(), &expected, 2, buffer, 0), 1);
+  EXPECT_NE(expected.find("  Preserve Zoom Display Zoom\n"), std::string::npos) << expected;
+  EXPECT_STREQ(buffer, "Set Map Window %s Preserve Scale\n");
+  EXPECT_NE(expected.find("  Position ("), std::string::npos);
+  EXPECT_NE(expected.find("Units \"in\" Max\n"), std::string::npos);
+  const std::string tail = "Dim WorkspaceMaximizedWindow As Integer\nWorkspaceMaximizedWindow = Frontwindow()\n";
+  EXPECT_EQ(expected.substr(expected.size() - tail.size()), tail);
+
+  const int file = cv::NewTempVFile(nullptr);
+  ASSERT_GT(file, 0);
+  int changed = 0;
+  ASSERT_NE(cv::VFileOpenStream(file, cv::kVFileCreate, &changed), 0);
+  ASSERT_GE(cv::VFilePutText(const_cast<char *>("!Workspace\n"), file), 0);
+  char again[256] = "";
+  ASSERT_EQ(cv::WriteMapWindow(FrontMap(), FrontMapRecord(), file, 2, again, 0), 1);
+  cv::VFileClose(file);
+  char path[600] = "";
+  cv::VFileGetPath(file, path);
+  // The file's lines end as its character set ends them.
+  std::string written = cvtest::ReadWhole(path);
+  written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
+  EXPECT_EQ(written, "!Workspace\n" + expected);
+  cv::VFileDeleteFile(file);
+  cv::VFileFree(file);
 }
 
 }  // namespace

@@ -145,6 +145,23 @@ TEST_F(MapCosmetic, AnEditableLayerTakesTheObjectsInstead) {
   ASSERT_EQ(RunMap("Rollback Table st"), 1);
 }
 
+// What was set on the cosmetic layer before its first object stays once the object makes
+// its table: still editable (the object lands there), its alpha and selectability kept.
+TEST_F(MapCosmetic, SettingsBeforeTheFirstObjectStay) {
+  ASSERT_EQ(RunMap("Map From states"), 1);
+  cv::MapWindowRecord *map = FrontMapRecord();
+  ASSERT_EQ(RunMap("Set Map Layer 0 Editable On Alpha 90"), 1);
+  ASSERT_EQ(map->cosmetic->table, nullptr);
+  ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunMap("Create Point (-98, 39)"), 1);
+  ASSERT_NE(map->cosmetic->table, nullptr);
+  EXPECT_EQ(map->cosmetic->alpha, 90);
+  EXPECT_EQ(map->editable, map->cosmetic);
+  EXPECT_EQ(map->cosmetic->flags & (cv::kLayerEditable | cv::kLayerSelectable | cv::kLayerCosmetic),
+            cv::kLayerEditable | cv::kLayerSelectable | cv::kLayerCosmetic);
+  EXPECT_EQ(Eval("ZarareVave(FrontWindow(), 10)"), "0");  // the cosmetic layer is the editable one
+}
+
 // Targets that cannot take objects fail with their message and change nothing.
 TEST_F(MapCosmetic, WindowsThatCannotTakeObjectsAreRefused) {
   ASSERT_EQ(RunMap("Open Window Message"), 1);

@@ -176,8 +176,9 @@ TEST_F(MapNotifications, TheMapInformationFunctionAnswersFromTheMap) {
   EXPECT_EQ(Eval("ZarareVave(123456, 1)"), "error 590");
   EXPECT_EQ(info(0), "error 644");
   EXPECT_EQ(info(28), "error 644");
-  // Code 27: the statements that copy the window (run back in map_copy_statements_test).
-  EXPECT_EQ(info(27).rfind("Map From states, countries", 0), 0u) << info(27);
+  // Code 27: the map's layers with their settings, as statements that add them to a map
+  // (run back in map_copy_statements_test).
+  EXPECT_EQ(info(27).rfind("Add Map Layer states,countries Set Map\n", 0), 0u) << info(27);
 }
 
 // The pointer: the window's centre pixel lands on the map's centre through each conversion

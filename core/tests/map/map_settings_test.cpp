@@ -48,8 +48,11 @@ TEST_F(MapSettings, ImageAndMoveNodesSettingsAreKept) {
     EXPECT_EQ(info(26), s.resampling) << s.clauses;
     EXPECT_EQ(info(19), s.moveNodes) << s.clauses;
   }
-  // The statements that copy the map (checked by running them in map_copy_statements_test).
-  EXPECT_EQ(info(27).rfind("Map From states", 0), 0u) << info(27);
+  // The map's layers as statements (checked by running them in map_copy_statements_test);
+  // the window's clone carries Move Nodes.
+  EXPECT_EQ(info(27).rfind("Add Map Layer states Set Map\n", 0), 0u) << info(27);
+  EXPECT_EQ(Eval("WindowInfo(" + Id(FrontMap()) + ", 15)").find("  Move Nodes"), std::string::npos)
+      << "Move Nodes Default leaves the map without a value of its own";
 }
 
 }  // namespace

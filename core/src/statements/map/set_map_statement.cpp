@@ -489,8 +489,11 @@ int ApplySetMapValues(FwObject window, MapWindowRecord *map, const SetMapValues 
     changed = 1;
   }
   if (v.center) {
+    // A Center in the same statement as a CoordSys clause is in that system (as the
+    // statements that recreate a map write it); otherwise in the system in force.
     DblPoint c{};
-    CurrentPointToMap(map, &v.centre, &c);
+    if (v.coordSys) ApplyInverseAffine(&v.centre, &c, &map->cs, 1);
+    else CurrentPointToMap(map, &v.centre, &c);
     SetMapViewCentreZoom(window, map, &c, map->zoom, 0, 1);
     changed = 1;
   }

@@ -233,6 +233,8 @@ int RunSetWindowStatement(int) {
   char *title = nullptr;
   // Snap [Mode [On | Off]] [Threshold (n | Default)]: -1 not given; threshold -2 default.
   int snapMode = -1, snapThreshold = -1;
+  // A map window's ScrollBars, Autoscroll and Smart Pan switches: -1 not given.
+  int scrollBars = -1, autoscroll = -1, smartPan = -1;
   FontStyle font{};
   bool hasFont = false;
   int ok = 1;
@@ -324,12 +326,20 @@ int RunSetWindowStatement(int) {
           snapThreshold = n;
         }
       }
+    } else if ((id == kKwScrollbars || id == kKwAutoscroll || id == kKwSmart) && t.type == kWinMap) {
+      NextToken();
+      if (id == kKwSmart && !ExpectKeyword(kKwPan)) { ok = 0; break; }
+      const int on = ParseOnOff(1) ? 1 : 0;
+      (id == kKwScrollbars ? scrollBars : id == kKwAutoscroll ? autoscroll : smartPan) = on;
     } else if (id == kKwEndOfStatement) {
       break;
     } else if (int handled = g_extraClause ? g_extraClause(id, t.window, t.type) : -1;
                handled >= 0) {
       // A clause another layer reads (the printer and export items of the output layer).
       if (!handled) { ok = 0; break; }
+    } else if (IsStatementStartToken(tok)) {
+      // The next statement of the text (a window's statements follow one another).
+      break;
     } else {
       // Font, ScrollBars, Snap ... belong to windows not built.
       std::string what = std::string("Set Window ") + KeywordText(id);
@@ -396,6 +406,14 @@ int RunSetWindowStatement(int) {
     e.param1 = ~std::uintptr_t{0};  // every part of the font changes
     e.param2 = reinterpret_cast<std::uintptr_t>(&font);
     DispatchWindowEvent(t.window, &e);
+  }
+  if (MapWindowRecord *map = t.type == kWinMap ? GetMapRecord(t.window) : nullptr) {
+    if (autoscroll >= 0) map->autoscroll = static_cast<std::uint8_t>(autoscroll);
+    if (smartPan >= 0) map->smartPan = static_cast<std::uint8_t>(smartPan);
+    if (scrollBars >= 0 && scrollBars != map->scrollBars) {
+      map->scrollBars = static_cast<std::uint8_t>(scrollBars);
+      UpdateMapScrollBars(map);
+    }
   }
   if (snapMode >= 0) SetSnapMode(t.window, snapMode);
   if (snapThreshold == -2) SetSnapThreshold(t.window, 0, 0);

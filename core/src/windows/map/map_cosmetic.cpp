@@ -82,11 +82,11 @@ LayerRecord *CreateCosmeticLayer(FwObject window, MapWindowRecord *map) {
   }
   layer->table = table;
   layer->tableCs = cs;
+  // What was set on the layer before its first object (editable, selectable, alpha, its
+  // display) stays: a Set Map Layer 0 before the first Create is not lost.
   layer->global = InitialStyles();
-  layer->displayMode = kLayerDisplayGraphic;
-  layer->flags = kLayerCosmetic;
+  layer->flags |= kLayerCosmetic;
   layer->mostRowsDrawn = -1;
-  layer->alpha = 255;
   layer->owner = map;
   InitCoordTransform(&layer->display, &map->cs, &layer->tableCs);
   RebuildMapWindowTables(window, map);

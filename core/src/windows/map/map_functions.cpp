@@ -13,6 +13,7 @@
 #include "error_stack.h"
 #include "interpreter.h"
 #include "map_window.h"
+#include "map_window_writer.h"
 #include "mbstring.h"
 #include "open_tables.h"
 #include "units.h"
@@ -370,9 +371,9 @@ int EvalMapWindowInfo(Value **top, const BuiltinFunctionRow *row) {
     case 26: return StoreText(slot, map->rasterResampling ? "nearestneighbor" : "cubicconvolution");
     case 24: return StoreText(slot, IsMapClippingOn(map) ? "on" : "off");
     case 27: {
-      // The statements that make a copy of the window.
+      // The map's layers with their settings, as statements that add them to a map.
       std::string statements;
-      if (!MapWindowStatementsText(map->window, map, &statements)) statements.clear();
+      if (!MapWindowStatementsText(map->window, map, kMapInfoLayersFlags, &statements)) statements.clear();
       return StoreText(slot, statements.c_str());
     }
     default: {

@@ -81,6 +81,7 @@ int InitMapWindowRecord(MapWindowRecord *map, FwObject window) {
   map->zoom = 1.0;
   map->resizeMode = 1;
   map->statusDisplay = 1;
+  map->autoscroll = 1;
   // The clip mode new maps start with is a preference.
   std::int16_t clipMode = 0;
   if (GetPreference(&clipMode, kPrefMap, 314, 2) && clipMode >= kClipDisplayAll && clipMode <= kClipOverlay)

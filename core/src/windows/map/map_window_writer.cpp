@@ -1,0 +1,501 @@
+// The statements that recreate a map window: Map From its written layers (or Add Map
+// Layer for the layers alone), the window's size and interaction settings, one Set Map
+// with the coordinate system, view and units, a second Set Map with every layer's
+// settings (display mode and style override, selectable, arrows/nodes/centroids, zoom
+// layering, alpha, HotLinks), the cosmetic objects, the editable layer and the clip
+// region. The text reads back through the interpreter to a map with the same records.
+//
+// The centre is written in the map's own coordinates: Set Map reads a Center in the
+// system its own CoordSys clause gives. Numbers are written in their shortest exact form,
+// so a view, zoom or range comes back bit for bit. Names and texts go through the
+// statement quoting, so that a name holding a quote reads back as itself.
+#include "map_window_writer.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "coordsys.h"
+#include "error_stack.h"
+#include "mbstring.h"
+#include "object_handle.h"
+#include "object_record.h"
+#include "object_text.h"
+#include "preferences.h"
+#include "res_string.h"
+#include "row_fetch.h"
+#include "statement_text.h"
+#include "style_clause.h"
+#include "table_record.h"
+#include "table_versions.h"
+#include "units.h"
+#include "vfile.h"
+#include "window_registry.h"
+#include "window_snap_state.h"
+
+namespace cv {
+
+namespace {
+
+// Statement skeletons of the resource file.
+enum WriterText : unsigned {
+  kTextAddMapLayer = 6223,
+  kTextMapFrom = 6561,
+  kTextLayerName = 6566,
+  kTextNameListBreak = 6568,
+  kTextPosition = 6563,
+  kTextSize = 6589,
+  kTextSetMap = 6567,
+  kTextCoordSys = 6571,
+  kTextCenter = 6564,
+  kTextZoom = 6558,
+  kTextPreserveDisplay = 6559,
+  kTextScale = 6235,
+  kTextZoomWord = 6236,
+  kTextPosition2 = 6237,
+  kTextDistanceType = 6591,
+  kTextSpherical = 7320,
+  kTextLayer = 6531,
+  kTextDisplay = 6581,
+  kTextDisplayGlobal = 6572,
+  kTextDisplayValue = 6573,
+  kTextDisplayGraphic = 6575,
+  kTextDisplayOff = 6576,
+  kTextGlobalStyles = 6557,
+  kTextSelectableOff = 6555,
+  kTextArrowsOn = 6544,
+  kTextCentroidsOn = 6580,
+  kTextNodesOn = 6562,
+  kTextLayerZoom = 6554,
+  kTextZoomOff = 6583,
+};
+
+int g_requiredVersion = 0;
+int g_writingCopy = 0;
+
+std::string Printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char *format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+// A resource skeleton formatted with text arguments (numbers are formatted before, in
+// their exact form).
+std::string Res(unsigned id) { return LoadResString(id); }
+std::string ResF(unsigned id, const char *a, const char *b = "", const char *c = "", const char *d = "") {
+  char text[1024];
+  std::snprintf(text, sizeof text, LoadResString(id), a, b, c, d);
+  return text;
+}
+
+std::string Number(double d) {
+  char text[64] = "0";
+  FormatRoundTripDouble(d, text, sizeof text);
+  return text;
+}
+
+std::string Quoted(const char *text) {
+  char quoted[600] = "\"\"";
+  if (!QuoteStatementLiteral(text, quoted, sizeof quoted)) {
+    ClearErrors();
+    return "\"\"";
+  }
+  return quoted;
+}
+
+std::string UnitText(int unit) {
+  char text[64] = "";
+  UnitKeyword(unit, text, sizeof text);
+  return Quoted(text);
+}
+
+// A table name as the statements read it: a plain name as it stands, anything else
+// (blanks, quotes, a leading digit) as a quoted literal.
+std::string NameText(const char *name) {
+  bool plain = name[0] != 0 && !(name[0] >= '0' && name[0] <= '9');
+  for (const char *p = name; *p && plain; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    plain = c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+            c >= 0x80;
+  }
+  return plain ? std::string(name) : Quoted(name);
+}
+
+void RaiseVersionForCoordSys(const CoordSys *cs) {
+  switch (GetCoordSysProjection(cs)) {
+    case 27: RequireWorkspaceVersion(550); break;
+    case 28: RequireWorkspaceVersion(600); break;
+    case 29: case 30: RequireWorkspaceVersion(650); break;
+    case 31: RequireWorkspaceVersion(700); break;
+    case 32: RequireWorkspaceVersion(900); break;
+    default: break;
+  }
+  if (GetCoordSysProjection(cs) == kProjNonEarth) return;
+  int datum = 0;
+  if (!FindDatumNumber(&cs->params.datum, &datum)) return;
+  auto in = [datum](int a, int b) { return datum >= a && datum <= b; };
+  if (in(115, 150) || in(1004, 1011)) RequireWorkspaceVersion(600);
+  else if (in(151, 152) || in(1012, 1014)) RequireWorkspaceVersion(700);
+  else if (in(1015, 1016)) RequireWorkspaceVersion(750);
+  else if (in(153, 154) || in(1017, 1019)) RequireWorkspaceVersion(800);
+  else if (datum == 1020) RequireWorkspaceVersion(900);
+  else if (in(155, 156)) RequireWorkspaceVersion(950);
+}
+
+// The CoordSys clause of a system. A non-earth system keeps its bounds: without them the
+// reader would make up others and every coordinate would land elsewhere on the grid.
+int CoordSysClause(const CoordSys *cs, int withBounds, std::string *out) {
+  char text[1024] = "";
+  if (!CoordSysToText(cs, text, sizeof text, withBounds || GetCoordSysProjection(cs) == kProjNonEarth)) return 0;
+  *out = text;
+  return 1;
+}
+
+// The text grows piece by piece; under a size limit a piece that would take it past the
+// limit is taken back and writing goes on with the next one.
+struct Writer {
+  std::string *out;
+  long base;
+  int flags;
+  bool Fits(std::size_t checkpoint, long limit32, long limit64) {
+    const long position = base + static_cast<long>(out->size());
+    if (((flags & kMapWriteBelow32K) && position >= limit32) || ((flags & kMapWriteBelow64K) && position >= limit64)) {
+      out->resize(checkpoint);
+      return false;
+    }
+    return true;
+  }
+};
+
+std::string StyleClauses(const LayerRecord *l) {
+  // Pen, brush, symbol, line and font, as the layer's override holds them.
+  std::string s;
+  char clause[512];
+  RequireWorkspaceVersionForStyle(l->global.borderPen);
+  if (FormatPenClause(l->global.borderPen, clause, sizeof clause)) s += std::string(" ") + clause;
+  if (FormatBrushClause(l->global.brush, clause, sizeof clause)) s += std::string(" ") + clause;
+  if (FormatSymbolClause(l->global.symbol, clause, sizeof clause)) s += std::string(" ") + clause;
+  RequireWorkspaceVersionForStyle(l->global.linePen);
+  if (FormatLineClause(l->global.linePen, clause, sizeof clause)) s += std::string(" ") + clause;
+  if (FormatFontClause(l->global.font, clause, sizeof clause)) s += std::string(" ") + clause;
+  return s;
+}
+
+std::string HotlinkClauses(const LayerRecord *l) {
+  const int count = GetLayerHotlinkCount(l);
+  if (count < 1) return {};
+  std::string s = "    Activate";
+  bool disabled = false;
+  for (int i = 0; i < count; ++i) {
+    const MapHotlink *h = GetLayerHotlink(l, i);
+    if (!h) break;
+    s += Printf("%*sUsing %s", i == 0 ? 1 : 13, " ", h->expression[0] ? h->expression : "\"\"");
+    s += Printf(" On%s%s Relative Path %s", h->mode == 0 || h->mode == 2 ? " Labels" : "",
+                h->mode == 1 || h->mode == 2 ? " Objects" : "", h->relative ? "On" : "Off");
+    if (!h->enabled) {
+      s += " Enable Off";
+      disabled = true;
+    }
+    s += i + 1 < count ? ",\n" : "\n";
+  }
+  RequireWorkspaceVersion(count > 1 || disabled ? 900 : 600);
+  return s;
+}
+
+// The clauses of one written layer inside the second Set Map statement.
+void LayerBlock(Writer *w, const LayerRecord *l, int number, int *editable) {
+  std::string &out = *w->out;
+  const std::size_t checkpoint = out.size();
+  out += Printf(LoadResString(kTextLayer), number);
+  std::string display = Res(kTextDisplay);
+  switch (l->displayMode) {
+    case kLayerDisplayOff: display += Res(kTextDisplayOff); break;
+    case kLayerDisplayGraphic: display += Res(kTextDisplayGraphic); break;
+    case kLayerDisplayGlobal: display += Res(kTextDisplayGlobal); break;
+    case kLayerDisplayValue: display += Res(kTextDisplayValue); break;
+    default: break;
+  }
+  out += display;
+  out += ResF(kTextGlobalStyles, StyleClauses(l).c_str() + 1);
+  if ((l->flags & kLayerEditable) || (l->owner && l->owner->editable == l)) *editable = number;
+  if (!(l->flags & kLayerSelectable)) out += Res(kTextSelectableOff);
+  if (l->flags & kLayerArrows) out += Res(kTextArrowsOn);
+  if (l->flags & kLayerCentroids) out += Res(kTextCentroidsOn);
+  if (l->flags & kLayerNodes) out += Res(kTextNodesOn);
+  if (l->zoomMin != 0 || l->zoomMax != 100000 || (l->flags & kLayerZoomLayering))
+    out += ResF(kTextLayerZoom, Number(l->zoomMin).c_str(), Number(l->zoomMax).c_str(),
+                UnitText(l->zoomUnit).c_str(), (l->flags & kLayerZoomLayering) ? "" : LoadResString(kTextZoomOff));
+  if (!w->Fits(checkpoint, 32767, 65535)) return;
+  // Labels: the label layer is not in this build, so a layer has none to write.
+  if (l->alpha != 255) {
+    const std::size_t before = out.size();
+    out += Printf("   Alpha %hd\n", l->alpha);
+    if (w->Fits(before, 32767, 65535)) RequireWorkspaceVersion(950);
+  }
+  const std::size_t before = out.size();
+  out += HotlinkClauses(l);
+  w->Fits(before, 32767, 65535);
+}
+
+// The cosmetic objects: each drawn again by Create into the cosmetic layer, made the
+// editable layer while they are written.
+int CosmeticObjects(Writer *w, MapWindowRecord *map, int editable, bool *written) {
+  std::string &out = *w->out;
+  const std::size_t checkpoint = out.size();
+  std::string alpha;
+  if (map->cosmetic && map->cosmetic->alpha != 255) {
+    alpha = Printf("   Alpha %hd\n", map->cosmetic->alpha);
+    RequireWorkspaceVersion(950);
+  }
+  TableRecord *table = GetMapCosmeticTable(map);
+  int count = 0;
+  int ok = 1;
+  if (table) {
+    CoordSys cs{};
+    GetMapCosmeticCoordSys(map, &cs);
+    RowCursor cursor;
+    if (RowCursorOpen(&cursor, table)) {
+      ObjectHandle handle = nullptr;
+      ObjectRecord *object = nullptr;
+      ok = NewObject(&handle, &object, kObjPoint, 0);
+      while (ok && RowCursorNext(&cursor, 1, object)) {
+        if (count == 0) {
+          std::string clause;
+          if (!CoordSysClause(&cs, 1, &clause)) {
+            ok = 0;
+            break;
+          }
+          out += "Set " + clause + "\nSet Map Layer 0 Editable\n" + alpha;
+        }
+        std::string text;
+        // Objects of kinds that have no statement form are passed over.
+        if (WriteObjectText(&text, object, &cs, kObjectTextStatement)) {
+          out += "Create " + text;
+          if (object->type == kObjMultipoint || object->type == kObjCollection) RequireWorkspaceVersion(650);
+        }
+        ++count;
+      }
+      FreeObject(&handle);
+      RowCursorClose(&cursor);
+    }
+  }
+  if (!ok) return 0;
+  *written = count > 0;
+  if (count > 0) {
+    if (editable < 0) out += "Set Map Layer 0 Editable Off\n" + alpha;
+    out += "Set CoordSys Earth\n";
+  } else if (!alpha.empty()) {
+    out += "Set Map Layer 0\n" + alpha;
+  }
+  w->Fits(checkpoint, 31231, 63999);
+  return 1;
+}
+
+int Clipping(Writer *w, MapWindowRecord *map) {
+  if (!IsMapClippingOn(map)) return 1;
+  const ObjectRecord *object = nullptr;
+  CoordSys cs{};
+  if (!GetMapClipObject(map, &object, &cs) || !object) return 1;
+  std::string &out = *w->out;
+  const std::size_t checkpoint = out.size();
+  std::string clause, text;
+  if (!CoordSysClause(&cs, 1, &clause)) return 0;
+  if (!WriteObjectText(&text, object, &cs, kObjectTextStatement, "TempClipObject")) return 0;
+  out += "Set " + clause + "\nDim TempClipObject As Object\nCreate " + text + "Set Map Clipping Object TempClipObject";
+  std::int16_t preferred = 0;
+  if (!GetPreference(&preferred, kPrefMap, 314, 2)) preferred = 0;
+  if (map->clip.mode == kClipDisplayPolyObj) out += " Using Display PolyObj";
+  else if (map->clip.mode == kClipOverlay) out += " Using Overlay";
+  else if (map->clip.mode != preferred) out += " Using Display All";
+  out += "\nUnDim TempClipObject\n";
+  // The clip object is written in its own system; the one in force goes back to the default.
+  out += "Set CoordSys Earth\n";
+  if (w->Fits(checkpoint, 31743, 64511)) RequireWorkspaceVersion(600);
+  return 1;
+}
+
+// The distance method a new map in this system starts with.
+int DefaultDistanceMethod(const CoordSys *cs) { return GetCoordSysProjection(cs) == kProjLongLat ? 0 : 1; }
+
+}  // namespace
+
+int RequireWorkspaceVersion(int version) {
+  if (version > g_requiredVersion) g_requiredVersion = version;
+  return version;
+}
+int GetRequiredWorkspaceVersion() { return g_requiredVersion; }
+void ResetRequiredWorkspaceVersion() { g_requiredVersion = 0; }
+void RequireWorkspaceVersionForStyle(const PenStyle &pen) {
+  if (pen.lineWidth >= 10) RequireWorkspaceVersion(450);
+}
+
+void SetWritingWindowCopy(int on) { g_writingCopy = on ? 1 : 0; }
+int WritingWindowCopy() { return g_writingCopy; }
+
+int IsTableWrittenToWorkspace(const TableRecord *table, int savingQueries) {
+  if (!table) return 0;
+  if (savingQueries && table->query.text) return 1;
+  return IsRegularTable(table);
+}
+
+int IsLayerWrittenToWorkspace(const LayerRecord *layer, int savingQueries) {
+  if (!layer || (layer->flags & kLayerCosmetic)) return 0;
+  return IsTableWrittenToWorkspace(layer->table, savingQueries);
+}
+
+int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, int showState,
+                       char *maximizedBuffer, int flags, long base) {
+  if (!map || !out) return 0;
+  Writer w{out, base, flags};
+  const int savingQueries = (flags & kMapWriteQueries) != 0;
+  std::vector<const LayerRecord *> written;
+  for (int i = 0, n = GetMapLayerCount(map); i < n; ++i) {
+    const LayerRecord *l = GetMapLayer(map, i);
+    if (IsLayerWrittenToWorkspace(l, savingQueries)) written.push_back(l);
+  }
+  if (written.empty()) return 1;
+  RequireWorkspaceVersion(400);
+
+  // The map statement with its layer list.
+  std::string &s = *out;
+  s += Res(flags & kMapWriteLayersOnly ? kTextAddMapLayer : kTextMapFrom);
+  const int count = static_cast<int>(written.size());
+  for (int k = 0; k < count; ++k) {
+    char name[32] = "";
+    GetLayerName(written[static_cast<std::size_t>(k)], name, sizeof name);
+    char text[128];
+    std::snprintf(text, sizeof text, LoadResString(kTextLayerName), NameText(name).c_str(), k + 1 < count ? ',' : ' ');
+    s += text;
+    if ((k + 1) % 6 == 0 && count - (k + 1) >= 3) s += Res(kTextNameListBreak);
+  }
+
+  if (!(flags & kMapWriteLayersOnly)) {
+    s += "\n";
+    double x = 0, y = 0, width = 0, height = 0;
+    if (window) GetWindowPlacementInches(window, &x, &y, &width, &height);
+    if (!(flags & kMapWriteNoPosition)) s += ResF(kTextPosition, Number(x).c_str(), Number(y).c_str());
+    s += ResF(kTextSize, Number(width).c_str(), Number(height).c_str(),
+              showState == 1 ? "Min" : showState == 2 ? "Max" : "");
+    s += Printf("Set Window FrontWindow() ScrollBars %s Autoscroll %s%s", map->scrollBars ? "On" : "Off",
+                map->autoscroll ? "On" : "Off", map->smartPan ? " Smart Pan On" : "");
+    int snap = 0;
+    const bool ownThreshold = window && HasOwnSnapThreshold(window);
+    if (window && QuerySnapMode(window, &snap) && (snap || ownThreshold)) {
+      RequireWorkspaceVersion(550);
+      s += std::string(" Snap Mode ") + (snap ? "On" : "Off");
+      int pixels = 0;
+      if (ownThreshold && GetSnapThreshold(window, &pixels)) s += Printf(" Threshold %d", pixels);
+    }
+    s += "\n";
+
+    s += Res(kTextSetMap);
+    if (map->moveNodesSet) {
+      RequireWorkspaceVersion(550);
+      s += Printf("  Move Nodes %hd\n", map->moveNodes);
+    }
+    // Raster layers: how their images are reprojected and resampled, when not the default.
+    bool raster = false;
+    for (const LayerRecord *l : written) raster = raster || (l->table && l->table->tableType == kTableRaster);
+    if (raster && (map->rasterReprojection != 0 || map->rasterResampling != 1)) {
+      static const char *const kReprojection[] = {"None", "Always", "Auto"};
+      RequireWorkspaceVersion(850);
+      s += Printf("  Image Reprojection %s Resampling %s\n", kReprojection[map->rasterReprojection % 3],
+                  map->rasterResampling ? "NearestNeighbor" : "CubicConvolution");
+    }
+    CoordSys system{};
+    MapCoordSysForText(map, &system);
+    std::string clause;
+    if (!CoordSysClause(&system, 0, &clause)) return 0;
+    RaiseVersionForCoordSys(&system);
+    s += ResF(kTextCoordSys, clause.c_str());
+    DblPoint centre{}, mapCentre{};
+    DblRectCenter(&map->view, &centre);
+    ApplyAffine(&centre, &mapCentre, &map->cs, 1);
+    s += ResF(kTextCenter, Number(mapCentre.x).c_str(), Number(mapCentre.y).c_str());
+    s += ResF(kTextZoom, Number(map->zoom).c_str(), UnitText(map->distanceFormat.unit).c_str());
+    std::string preserve = Res(map->resizeMode == 0 ? kTextScale : kTextZoomWord);
+    if (maximizedBuffer && map->resizeMode == 0) {
+      preserve = Res(kTextZoomWord);
+      std::snprintf(maximizedBuffer, 256, "Set Map Window %%s Preserve %s\n", LoadResString(kTextScale));
+    }
+    const std::string display =
+        Res(map->statusDisplay == 0 ? kTextScale : map->statusDisplay == 2 ? kTextPosition2 : kTextZoomWord);
+    s += ResF(kTextPreserveDisplay, preserve.c_str(), display.c_str());
+    s += "  Distance Units " + UnitText(map->distanceFormat.unit) + " Area Units " + UnitText(map->areaFormat.unit) +
+         " XY Units " + UnitText(map->coordFormat.unit) + "\n";
+    switch (map->coordFormat.displayMode) {
+      case 1: RequireWorkspaceVersion(550); s += "    Display Decimal Off\n"; break;
+      case 2: RequireWorkspaceVersion(650); s += "    Display Grid\n"; break;
+      default: break;
+    }
+    // A method other than the one a new map in this system starts with is written too,
+    // or the copy would measure differently.
+    int method = map->distanceMethod, spherical = 0, cartesian = 0;
+    const int asked = method;
+    CheckDistanceMethod(&method, &system, &spherical, &cartesian, 0);
+    if (method == asked &&
+        (map->distanceMethod != 0 || GetRequiredWorkspaceVersion() == 550 ||
+         map->distanceMethod != DefaultDistanceMethod(&system))) {
+      RequireWorkspaceVersion(550);
+      s += "  " + ResF(kTextDistanceType, LoadResString(kTextSpherical + map->distanceMethod)) + "\n";
+    }
+    if (map->displayScaleFactor > 0) s += "  Container Zoom " + Number(map->displayScaleFactor) + "\n";
+  }
+
+  // Themes: no layer of this build is a thematic layer.
+  if (map->cosmetic && (map->cosmetic->flags & kLayerSelectable) && !(map->cosmetic->flags & kLayerEditable) &&
+      map->editable != map->cosmetic)
+    s += "Set Map Layer 0 Selectable\n";
+  s += Res(kTextSetMap);
+  int editable = map->editable == map->cosmetic && map->editable ? 0 : -1;
+  for (int k = 0; k < count; ++k) LayerBlock(&w, written[static_cast<std::size_t>(k)], k + 1, &editable);
+  bool cosmeticWritten = false;
+  if (!(flags & kMapWriteLayersOnly) && !CosmeticObjects(&w, map, editable, &cosmeticWritten)) return 0;
+  if (editable > 0) s += Printf("Set Map Layer %d Editable\n", editable);
+  // Making the cosmetic layer editable for its objects made it selectable too.
+  if (cosmeticWritten && editable != 0 && map->cosmetic && !(map->cosmetic->flags & kLayerSelectable))
+    s += "Set Map Layer 0 Selectable Off\n";
+  if (!Clipping(&w, map)) return 0;
+
+  if (!(flags & kMapWriteLayersOnly)) {
+    AppWindowRecord *record = window ? GetWindowRecord(window) : nullptr;
+    if (record && record->explicitTitle) {
+      char title[101] = "";
+      strcpyn(title, record->title, sizeof title);
+      s += "Set Window FrontWindow() Title " + Quoted(title) + "\n";
+    }
+    if (showState == 2 && !(flags & kMapWriteAlone))
+      s += "Dim WorkspaceMaximizedWindow As Integer\nWorkspaceMaximizedWindow = Frontwindow()\n";
+  }
+  return 1;
+}
+
+int MapWindowStatementsText(FwObject window, MapWindowRecord *map, int flags, std::string *out) {
+  if (!out) return 0;
+  out->clear();
+  // A window written by itself, as a copy: nothing of the program's state is marked saved.
+  const int wasCopy = g_writingCopy;
+  SetWritingWindowCopy(1);
+  const int ok = WriteMapWindowText(window, map, out, 0, nullptr, flags | kMapWriteAlone);
+  SetWritingWindowCopy(wasCopy);
+  if (!ok) out->clear();
+  return ok;
+}
+
+int WriteMapWindow(FwObject window, MapWindowRecord *map, int file, int showState, char *maximizedBuffer,
+                   int flags) {
+  std::string text;
+  const int position = VFileTell(file);
+  if (!WriteMapWindowText(window, map, &text, showState, maximizedBuffer, flags, position > 0 ? position : 0))
+    return 0;
+  if (text.empty()) return 1;
+  return VFilePutText(text.data(), file) >= 0;
+}
+
+}  // namespace cv
