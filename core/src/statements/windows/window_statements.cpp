@@ -233,8 +233,8 @@ int RunSetWindowStatement(int) {
   char *title = nullptr;
   // Snap [Mode [On | Off]] [Threshold (n | Default)]: -1 not given; threshold -2 default.
   int snapMode = -1, snapThreshold = -1;
-  // A map window's ScrollBars, Autoscroll and Smart Pan switches: -1 not given.
-  int scrollBars = -1, autoscroll = -1, smartPan = -1;
+  // A map window's Smart Pan switch: -1 not given.
+  int smartPan = -1;
   FontStyle font{};
   bool hasFont = false;
   int ok = 1;
@@ -326,11 +326,10 @@ int RunSetWindowStatement(int) {
           snapThreshold = n;
         }
       }
-    } else if ((id == kKwScrollbars || id == kKwAutoscroll || id == kKwSmart) && t.type == kWinMap) {
+    } else if (id == kKwSmart && t.type == kWinMap) {
       NextToken();
-      if (id == kKwSmart && !ExpectKeyword(kKwPan)) { ok = 0; break; }
-      const int on = ParseOnOff(1) ? 1 : 0;
-      (id == kKwScrollbars ? scrollBars : id == kKwAutoscroll ? autoscroll : smartPan) = on;
+      if (!ExpectKeyword(kKwPan)) { ok = 0; break; }
+      smartPan = ParseOnOff(1) ? 1 : 0;
     } else if (id == kKwEndOfStatement) {
       break;
     } else if (int handled = g_extraClause ? g_extraClause(id, t.window, t.type) : -1;
@@ -408,12 +407,7 @@ int RunSetWindowStatement(int) {
     DispatchWindowEvent(t.window, &e);
   }
   if (MapWindowRecord *map = t.type == kWinMap ? GetMapRecord(t.window) : nullptr) {
-    if (autoscroll >= 0) map->autoscroll = static_cast<std::uint8_t>(autoscroll);
     if (smartPan >= 0) map->smartPan = static_cast<std::uint8_t>(smartPan);
-    if (scrollBars >= 0 && scrollBars != map->scrollBars) {
-      map->scrollBars = static_cast<std::uint8_t>(scrollBars);
-      UpdateMapScrollBars(map);
-    }
   }
   if (snapMode >= 0) SetSnapMode(t.window, snapMode);
   if (snapThreshold == -2) SetSnapThreshold(t.window, 0, 0);
