@@ -157,7 +157,6 @@ struct MapWindowRecord {
   // resampling 0 cubic convolution, 1 nearest neighbour.
   std::uint8_t rasterReprojection, rasterResampling;
   std::int16_t moveNodes, moveNodesSet;   // Set Map Move Nodes; unset: the preference
-  std::uint8_t autoscroll;        // tools scroll the view at the window's edge (Set Window)
   std::int16_t nodeEditing;       // 1 while the selected object's nodes are being edited
 };
 // The map's Move Nodes value: its own when set, else the application's default.
