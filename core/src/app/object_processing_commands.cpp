@@ -242,6 +242,9 @@ void DataStep(ObjectOperationRecord *r, unsigned dialogTemplate) {
 int RunComposed(ObjectOperationRecord *r) {
   g_lastStatement = r->dialogState == 1 ? r->statement : std::string();
   if (g_lastStatement.empty()) return 0;
+  // What the dialogs refused on the way was shown there; the statement's own errors
+  // are the ones left for the caller.
+  ClearErrors();
   return RunStatementText(g_lastStatement.c_str(), 0);
 }
 
