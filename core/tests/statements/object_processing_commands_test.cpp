@@ -346,4 +346,41 @@ TEST_F(ObjectCommands, SplitWithACutterAndItsCancel) {
   EXPECT_EQ(Aggregate("Select Count(*) From states"), 57);
 }
 
+// Without a window the pickers choose the source and the target: "Selection" first when
+// there is one, then the tables; the target list starts with the entry for a new table.
+TEST_F(ObjectCommands, PickersChooseSourceAndTarget) {
+  OpenCopy("world", "places");
+  OpenCopy("us", "states");
+  ASSERT_TRUE(Do("Select * From places Where code < 4"));
+  const double rows = Number("TableInfo(states, 8)");
+  // Source "Selection", target states (entry 2: new table, places, states).
+  Script(kBufferPickerDialog, {FwSelect(4, 0), FwSelect(5, 2), FwPress(6)});
+  Script(kBufferOptionsDialog, {FwType(4, "20"), FwPress(1)});
+  Script(kDataDialogCombining, {FwPress(5), FwPress(1)});
+  ASSERT_TRUE(RunBufferCommand(0)) << FirstErrorText();
+  EXPECT_EQ(LastObjectCommandStatement(),
+            "Create Object As Buffer From Selection Width 20 Units \"mi\" Type Spherical Resolution 12 Into Table states");
+  EXPECT_EQ(Number("TableInfo(states, 8)"), rows + 1);
+  // Back from the options returns to the picker, which now offers places as the source.
+  Script(kBufferPickerDialog, {FwSelect(4, 0), FwSelect(5, 2), FwPress(6)});
+  Script(kBufferOptionsDialog, {FwPress(12)});
+  Script(kBufferPickerDialog, {FwSelect(4, 1), FwSelect(5, 1), FwPress(6)});
+  Script(kBufferOptionsDialog, {FwPress(1)});
+  Script(kDataDialogCombining, {FwPress(5), FwPress(1)});
+  ASSERT_TRUE(RunBufferCommand(0)) << FirstErrorText();
+  EXPECT_EQ(LastObjectCommandStatement(),
+            "Create Object As Buffer From places Width 20 Units \"mi\" Type Spherical Resolution 12 Into Table places");
+  // A new table for the results is not made yet: the command says so and runs nothing.
+  Script(kVoronoiPickerDialog, {FwSelect(5, 0), FwPress(6)});
+  EXPECT_FALSE(RunVoronoiCommand(0));
+  EXPECT_TRUE(Posted(kMsgStatementNotAvailable));
+  EXPECT_EQ(LastObjectCommandStatement(), "");
+  // Combine by a column composes its statement from the picker's group column.
+  Script(kCombineByColumnDialog, {FwSelect(4, 2), FwSelect(5, 1), FwSelect(6, 2), FwPress(7)});
+  Script(kDataDialogCombining, {FwPress(1)});
+  RunCombineByColumnCommand();
+  EXPECT_EQ(LastObjectCommandStatement().rfind("Objects Combine From states Into Table states Group By name", 0), 0u)
+      << LastObjectCommandStatement();
+}
+
 }  // namespace
