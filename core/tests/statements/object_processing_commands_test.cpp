@@ -127,14 +127,15 @@ TEST_F(ObjectCommands, TargetOperationsComposeAndCut) {
     const char *expected;
     int pieces;  // -1 several
     double share;  // of Georgia's area_sqdeg left: -1 less than all
+    bool nodesAdded;
   } cases[] = {
       {kCmdObjectsSplit, {FwSelect(4, 0), FwPress(8), FwSelect(4, 2), FwPress(10), FwPress(1)},
-       "Objects Split Into Target Data name=name,area_sqdeg=proportion(area_sqdeg)", -1, 1},
+       "Objects Split Into Target Data name=name,area_sqdeg=proportion(area_sqdeg)", -1, 1, false},
       {kCmdObjectsErase, {FwSelect(4, 2), FwPress(10), FwPress(1)},
-       "Objects Erase Into Target Data fips=fips,name=name,area_sqdeg=proportion(area_sqdeg)", 1, -1},
+       "Objects Erase Into Target Data fips=fips,name=name,area_sqdeg=proportion(area_sqdeg)", 1, -1, false},
       {kCmdObjectsEraseOutside, {FwPress(1)},
-       "Objects Intersect Into Target Data fips=fips,name=name,area_sqdeg=area_sqdeg", -1, 0},
-      {kCmdObjectsOverlayNodes, {}, "Objects Overlay Into Target", 1, 1},
+       "Objects Intersect Into Target Data fips=fips,name=name,area_sqdeg=area_sqdeg", -1, 0, false},
+      {kCmdObjectsOverlayNodes, {}, "Objects Overlay Into Target", 1, 1, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.expected);
@@ -142,6 +143,7 @@ TEST_F(ObjectCommands, TargetOperationsComposeAndCut) {
     OpenCopy("us", "states");
     OpenCopy("us", "counties");
     const double sqdeg = Aggregate("Select area_sqdeg " + georgia);
+    const double nodes = Aggregate("Select ObjectInfo(obj, 21) " + georgia);
     ASSERT_TRUE(Do("Select * " + georgia));
     ASSERT_TRUE(Do("Set Target On"));
     ASSERT_TRUE(Do("Select * From counties Where state_fips = 13 And fips < 13100"));
@@ -159,6 +161,9 @@ TEST_F(ObjectCommands, TargetOperationsComposeAndCut) {
       EXPECT_LT(after, 0.999 * sqdeg);
     } else if (c.share == 1) {
       EXPECT_NEAR(after, sqdeg, 2e-3 * sqdeg);
+    }
+    if (c.nodesAdded) {
+      EXPECT_GT(Aggregate("Select ObjectInfo(obj, 21) " + georgia), nodes);
     }
     Do("Close All");
   }
@@ -265,7 +270,10 @@ TEST_F(ObjectCommands, MoveInPlaceAndOffsetIntoAnotherTable) {
   ASSERT_TRUE(Do("Set Target On"));
   ASSERT_TRUE(Do("Select * From states Where name = \"Utah\""));
   Script(kOffsetDialog, {FwType(5, "10"), FwPress(8), FwPress(1)});
-  Script(kDataDialogCombining, {FwSelect(4, 1), FwSelect(12, 1), FwPress(9), FwPress(1)});
+  // Back from the data dialog to the options and on again: the column choice stays.
+  Script(kDataDialogCombining, {FwSelect(4, 1), FwSelect(12, 1), FwPress(9), FwPress(7)});
+  Script(kOffsetDialog, {FwPress(1)});
+  Script(kDataDialogCombining, {FwPress(1)});
   ASSERT_TRUE(RunOffsetCommand()) << FirstErrorText();
   EXPECT_EQ(LastObjectCommandStatement(),
             "objects Offset into table counties angle 0.000000 distance 10.000000 units \"km\" type Spherical "
