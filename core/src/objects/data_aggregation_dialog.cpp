@@ -173,19 +173,19 @@ std::vector<std::size_t> SelectedLines(const Ui &ui) {
 
 // The row the samples come from: the first selected row, or the editing target's first
 // row when the results go into the target, else the first row of the source.
-std::int32_t SampleRow(const ObjectOperationRecord *r) {
-  if (r->intoTarget && GetEditTargetRows()) {
+std::int32_t SampleRow(const ObjectOperationRecord *r, const TableRecord *table) {
+  if (r->intoTarget && GetEditTargetRows() && table == GetEditTargetTableId()) {
     RowIdCursor c{};
     return RowIdListNext(GetEditTargetRows(), 1, &c);
   }
   const EditSelectionHooks &hooks = GetEditSelectionHooks();
   if (hooks.selectedRows) {
-    TableRecord *table = nullptr;
+    TableRecord *selected = nullptr;
     RowIdList rows = nullptr;
     std::int32_t first = 0;
-    if (hooks.selectedRows(&table, &rows) && rows) {
+    if (hooks.selectedRows(&selected, &rows) && rows) {
       RowIdCursor c{};
-      if (table == r->source) first = RowIdListNext(&rows, 1, &c);
+      if (selected == table) first = RowIdListNext(&rows, 1, &c);
     }
     if (rows) ffree2(&rows);
     if (first > 0) return first;
@@ -205,11 +205,15 @@ std::string FetchSample(const Ui &ui, std::size_t line) {
     if (v >= 0 && static_cast<std::size_t>(v) < ui.sourceCols.size()) sourceColumn = ui.sourceCols[static_cast<std::size_t>(v)];
     table = r->source;
   } else {
-    sourceColumn = ui.columns[line];
+    // The cutting kinds count as alike whatever their cutters hold: the column is
+    // looked up by its name in the table the sample comes from.
+    const char *name = r->target->columns[ui.columns[line]].name;
+    for (int c = 0; c < table->columnCount && sourceColumn < 0; ++c)
+      if (std::strcmp(table->columns[c].name, name) == 0) sourceColumn = c;
   }
   if (sourceColumn < 0 || sourceColumn >= table->columnCount) return std::string();
   TableRecord *t = const_cast<TableRecord *>(table);
-  const std::int32_t row = table == r->source ? SampleRow(r) : SampleRow(r);
+  const std::int32_t row = SampleRow(r, table);
   const int fetched = row > 0 ? FetchRowById(t, row) : FetchRow(t, kFetchRow, 1);
   if (!fetched) return std::string();
   char text[256] = "";

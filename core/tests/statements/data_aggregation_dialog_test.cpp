@@ -140,10 +140,17 @@ TEST_F(DataAggregationDialog, ARefusedValueKeepsItsLine) {
 }
 
 TEST_F(DataAggregationDialog, TheSampleIsNoTypedValue) {
-  // Line 0 shows t's first name as its sample; OK without typing writes the column, not
-  // the sample as a value.
-  ASSERT_TRUE(Do("Select * From t"));
-  EXPECT_EQ(Run(kOpCombine, "t", "t", {FwSelect(4, 0), FwSelect(4, 1), FwSelect(4, 0), FwPress(1)}),
+  // Line 0 shows the selected row's name as its sample: typing that same text changes
+  // nothing, so the column is written, not a value; another text becomes the value.
+  ASSERT_TRUE(Do("Insert Into t (name, pop, code) Values (\"row two\", 20, 4)"));
+  ASSERT_TRUE(Do("Select * From t Where name = \"row two\""));
+  EXPECT_EQ(Run(kOpCombine, "t", "t", {FwSelect(4, 1), FwSelect(4, 0), FwType(6, "row two"), FwPress(1)}),
+            "Objects Combine Data name=name,pop=sum(pop),code=sum(code)");
+  EXPECT_EQ(Run(kOpCombine, "t", "t", {FwSelect(4, 0), FwType(6, "row one"), FwPress(1)}),
+            "Objects Combine Data name=\"row one\",pop=sum(pop),code=sum(code)");
+  // A line turned to a sum drops the value typed for it.
+  EXPECT_EQ(Run(kOpCombine, "t", "t", {FwSelect(4, 2), FwPress(9), FwType(6, "5"), FwSelect(4, 1), FwSelect(4, 2),
+                                       FwPress(10), FwPress(1)}),
             "Objects Combine Data name=name,pop=sum(pop),code=sum(code)");
 }
 
