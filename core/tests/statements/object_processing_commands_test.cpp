@@ -14,6 +14,7 @@
 #include "interpreter.h"
 #include "object_processing.h"
 #include "object_processing_commands.h"
+#include "open_tables.h"
 #include "platform/framework/fw_dialogs.h"
 #include "row_edit.h"
 #include "statement_folder_support.h"
@@ -389,6 +390,22 @@ TEST_F(ObjectCommands, PickersChooseSourceAndTarget) {
   RunCombineByColumnCommand();
   EXPECT_EQ(LastObjectCommandStatement().rfind("Objects Combine From states Into Table states Group By name", 0), 0u)
       << LastObjectCommandStatement();
+}
+
+// The front map is zoomed to a new target only when that table is its one layer.
+TEST_F(ObjectCommands, ZoomFrontMapToItsOnlyLayer) {
+  OpenCopy("us", "states");
+  OpenCopy("us", "counties");
+  ASSERT_TRUE(Do("Map From states"));
+  ASSERT_TRUE(Do("Set Map Zoom 50 Units \"mi\""));
+  ZoomFrontMapToTable(FindTable("counties"));
+  EXPECT_NEAR(Number("ZarareVave(FrontWindow(), 1)"), 50, 1e-6);
+  ZoomFrontMapToTable(FindTable("states"));
+  EXPECT_GT(Number("ZarareVave(FrontWindow(), 1)"), 2000);
+  ASSERT_TRUE(Do("Add Map Layer counties"));
+  ASSERT_TRUE(Do("Set Map Zoom 50 Units \"mi\""));
+  ZoomFrontMapToTable(FindTable("states"));
+  EXPECT_NEAR(Number("ZarareVave(FrontWindow(), 1)"), 50, 1e-6);
 }
 
 }  // namespace
