@@ -50,6 +50,7 @@ enum CommandText : unsigned {
   kTextNext = 3305,
   kTextOk = 5000,
   kTextNoNode = 1498,
+  kMsgFrameNotBuffered = 1442,
 };
 
 constexpr int kDistanceUnitSet = 4;
@@ -136,6 +137,11 @@ bool Fail(unsigned message) {
   return false;
 }
 
+bool NoSelection() {
+  PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
+  return false;
+}
+
 // Whether a selected row is one of the editing target's rows.
 bool SelectionHoldsTarget(TableRecord *table, const std::vector<std::int32_t> &ids) {
   for (std::int32_t id : ids)
@@ -199,7 +205,7 @@ bool BufferCheck() {
   std::vector<std::int32_t> ids;
   if (!SelectedRows(&table, &ids)) return false;
   for (int t : RowObjectTypes(table, ids))
-    if (t == kObjFrame) return Fail(1442);
+    if (t == kObjFrame) return Fail(kMsgFrameNotBuffered);
   return true;
 }
 
@@ -209,7 +215,7 @@ bool BufferCheck() {
 bool TablesFromWindow(ObjectOperationRecord *r) {
   const EditSelectionHooks &hooks = GetEditSelectionHooks();
   r->source = hooks.selectionBaseTable ? hooks.selectionBaseTable() : nullptr;
-  if (!r->source) return Fail(kMsgProcTableNotOpen), false;
+  if (!r->source) return NoSelection();
   r->useSelection = 1;
   r->target = GetEditTargetTableId() ? GetEditTargetTableId() : r->source;
   return true;
@@ -726,7 +732,7 @@ int RunCombineIntoTargetCommand() {
   ObjectOperationRecord r;
   StartCommand(&r, kOpCombine);
   if (!CombineCheck(&r)) return 0;
-  if (!PrepareOperationTables(&r)) return Fail(kMsgProcTableNotOpen), 0;
+  if (!PrepareOperationTables(&r)) return NoSelection();
   r.useSelection = 1;
   DataStep(&r, kDataDialogCombining);
   return Finish(&r);
@@ -910,7 +916,7 @@ int RunTargetOperationCommand(long commandId) {
   ObjectOperationRecord r;
   StartCommand(&r, kind);
   if (!TargetCheck(&r)) return 0;
-  if (!PrepareOperationTables(&r)) return Fail(kMsgProcTableNotOpen), 0;
+  if (!PrepareOperationTables(&r)) return NoSelection();
   r.useSelection = 1;
   TableRecord *target = r.target;
   RowIdList remembered = nullptr;
