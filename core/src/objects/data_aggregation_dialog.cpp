@@ -385,7 +385,7 @@ void SelectionChanged(Ui &ui) {
 }
 
 // The source's columns into the value combo, with the area and empty entries where the
-// Part of the kind asks for them; the record's value list follows the combo.
+// kind needs them; the record's value list follows the combo.
 void FillValueCombo(Ui &ui, int id, bool numericOnly, bool areaEntry) {
   ObjectOperationRecord *r = ui.r;
   FwObject combo = Ctl(ui, id);

@@ -155,8 +155,11 @@ TEST_F(ObjectCommands, TargetOperationsComposeAndCut) {
     EXPECT_EQ(ScriptedDialogsLeft(), 1u);
     ClearScriptedDialogs();
     const double rows = Aggregate("Select Count(*) " + georgia);
-    if (c.pieces < 0) EXPECT_GT(rows, 1);
-    else EXPECT_EQ(rows, c.pieces);
+    if (c.pieces < 0) {
+      EXPECT_GT(rows, 1);
+    } else {
+      EXPECT_EQ(rows, c.pieces);
+    }
     const double after = Aggregate("Select Sum(area_sqdeg) " + georgia);
     if (c.share < 0) {
       EXPECT_LT(after, 0.999 * sqdeg);
