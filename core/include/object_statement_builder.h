@@ -118,6 +118,16 @@ struct ObjectOperationRecord {
   double simplificationFactor = 0;
   std::int16_t pointsOnlyOff = 0;  // set: "off"
   std::int32_t batchSize = 0;
+  // What the commands' dialogs keep while they run (the data aggregation dialog and the
+  // option and picker steps before it).
+  std::int16_t oneToOne = 0;         // each result comes from one source row (Combine by column: set)
+  std::int16_t voronoiOneToOne = 0;  // the same for Voronoi cells
+  std::int16_t pickerUsed = 0;       // the source and target came from a picker dialog
+  std::int16_t newTable = 0;         // the picker's new-table entry was chosen
+  std::int16_t literalError = 0;     // a typed value was refused
+  std::int32_t selectedLines = 0;
+  std::vector<std::string> samples;  // per column line: the sample value shown
+  std::int32_t previousLine = -1;    // the line the value edit belongs to
 
   ObjectOperationRecord() = default;
   ObjectOperationRecord(const ObjectOperationRecord &) = delete;

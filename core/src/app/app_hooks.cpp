@@ -12,6 +12,7 @@
 #include "default_directories.h"
 #include "map_window.h"
 #include "mbstring.h"
+#include "object_processing_commands.h"
 #include "paths.h"
 #include "preferences.h"
 #include "recent_files_menu.h"
@@ -79,6 +80,8 @@ void InstallAppHooks() {
   // definition dialog.
   SetColumnTypesAsker(&RunColumnDefinitionDialog);
   InstallStructureMenuCommands();
+  // The Objects menu's commands that compose and run object-processing statements.
+  InstallObjectProcessingCommands();
   // A map's HotLinks open documents and addresses through the desktop's opener.
   HotlinkLaunchHooks hotlinks;
   hotlinks.openTarget = &OpenWithShell;

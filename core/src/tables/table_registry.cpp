@@ -13,6 +13,7 @@
 #include "open_tables.h"
 #include "paths.h"
 #include "res_string.h"
+#include "row_edit.h"
 #include "statement_files.h"
 #include "table_hooks.h"
 #include "table_indexes.h"
@@ -293,6 +294,9 @@ void ForgetTableReferences(TableRecord *record) {
   const TableEngineHooks &h = GetTableEngineHooks();
   h.forgetTableInWindows(record);
   h.selectionTableClosing(record);
+  // The editing target must not outlive its table: the object commands would work on
+  // freed rows.
+  ClearEditTarget(record);
   --g_closeNesting;
 }
 

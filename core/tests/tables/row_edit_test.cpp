@@ -333,3 +333,24 @@ TEST_F(RowEditTest, EditingTargetFollowsDeletedRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A closed table takes the editing target with it: nothing may point at its record.
+TEST_F(RowEditTest, EditingTargetGoesWithItsTable) {
+  cv::TableRecord *t = cv::FindTable("countries");
+  cv::RowIdList rows = nullptr;
+  cv::RowIdListCreate(&rows);
+  cv::RowIdListAdd(&rows, 5);
+  ASSERT_EQ(cv::AddEditTargetRows(t, &rows), 1);
+  ffree2(&rows);
+  // Closing another table leaves it.
+  ASSERT_EQ(cvtest::RunText("Close Table places"), 1);
+  EXPECT_EQ(cv::GetEditTargetTableId(), t);
+  ASSERT_EQ(cvtest::RunText("Close Table countries"), 1);
+  EXPECT_FALSE(cv::HasEditTarget());
+  EXPECT_EQ(cv::GetEditTargetTableId(), nullptr);
+  EXPECT_EQ(cv::GetEditTargetCount(), 0);
+}
+
+}  // namespace
