@@ -79,6 +79,7 @@ void InstallAppHooks() {
   // definition dialog.
   SetColumnTypesAsker(&RunColumnDefinitionDialog);
   InstallStructureMenuCommands();
+  InstallPrinterSetupCommand();
   // A map's HotLinks open documents and addresses through the desktop's opener.
   HotlinkLaunchHooks hotlinks;
   hotlinks.openTarget = &OpenWithShell;
