@@ -19,6 +19,7 @@
 #include "interpreter.h"
 #include "shapes_window.h"
 #include "test_support.h"
+#include "paths.h"
 #include "window_export.h"
 #include "window_registry.h"
 #include "platform/framework/fw_dialogs.h"
@@ -196,6 +197,51 @@ TEST_F(SaveWindowAs, MenuCommandSavesTheFrontWindow) {
   // Cancelled: the command ran, nothing was written.
   PushScriptedDialog({kSaveDialog, {FwPress(2)}});
   EXPECT_EQ(Run("Run Menu Command 609"), 0u);
+}
+
+// A map whose system has a code is offered GeoTIFF; its image carries the map's
+// georeference, and the raster table it asks for is registered through a composed
+// Register Table statement.
+TEST_F(SaveWindowAs, MapsAreOfferedGeoTiffAndRegisterTheirImage) {
+  InitUserFolders();  // the projection file that gives the map's code is a support file
+  for (const char *ext : {".tab", ".dat", ".map", ".id"}) {
+    const std::string to = folder_ + "/states" + ext;
+    std::filesystem::copy_file(cvtest::FixturePath(std::string("us/states") + ext), to);
+    std::filesystem::permissions(to, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  }
+  struct CloseTables {
+    ~CloseTables() { cv::RunStatementQuiet("Close All", 0); }
+  } closeTables;
+  ASSERT_EQ(Run("Open Table \"" + folder_ + "/states.tab\" As save_as_states"), 0u);
+  ASSERT_EQ(Run("Map From save_as_states Width 3 Units \"in\" Height 2 Units \"in\""), 0u);
+  const FwObject map = GetFrontDocWindow();
+  ASSERT_NE(map, 0);
+  EXPECT_EQ(SaveWindowTypeListFlags(map), 0x04000000u);
+  const std::string name = folder_ + "/states_map.tif";
+  constexpr int kGeoTiffPosition = 8;  // in the list with GeoTIFF
+  PushScriptedDialog({kSaveDialog, {FwSelect(kTypeList, kGeoTiffPosition), FwType(kFileName, name), FwPress(1)}});
+  PushScriptedDialog({kSaveWindowDialog, {FwType(13, "400"), FwPress(19), FwPress(1)}});
+  ClearErrors();
+  cvtest::TakeShownMessages();
+  SaveWindowToFile(map);
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(LastExportType(), kExportGeoTiff);
+  std::string driver;
+  const std::pair<int, int> size = ImageSize(name, &driver);
+  EXPECT_EQ(driver, "GTiff");
+  EXPECT_EQ(size.first, 400);
+  GDALAllRegister();
+  GDALDatasetH ds = GDALOpen(name.c_str(), GA_ReadOnly);
+  ASSERT_NE(ds, nullptr);
+  double geo[6] = {};
+  EXPECT_EQ(GDALGetGeoTransform(ds, geo), CE_None);
+  EXPECT_LT(geo[0], -100);  // the west of the map's view, in degrees
+  GDALClose(ds);
+  // Raster tables are not built yet: the composed registration says so, after the image
+  // was written.
+  const std::string shown = cvtest::TakeShownMessages();
+  EXPECT_NE(shown.find("raster"), std::string::npos) << shown;
+  ClearErrors();
 }
 
 }  // namespace
