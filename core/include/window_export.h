@@ -176,8 +176,25 @@ int FitExportSize(SaveWindowOptions *options, int minimum, int maximum);
 // The Save Window statement of the options and file, with the file name quoted so that
 // any character in it stays part of the name.
 std::string ComposeSaveWindowStatement(const SaveWindowOptions &options, const char *file);
-// The command: a document window saved through its composed statement (run echoed).
+// A document window saved through its composed statement (run echoed), once the options
+// are confirmed.
 int SaveWindowToFile(FwObject window, const char *file, SaveWindowOptions *options);
+// The Save Window As command: the save dialog (the image types; GeoTIFF only for a map
+// whose system has a code and is not rotated), the options dialog, then the statement.
+// Cancel in either dialog runs nothing. Maps, browsers, layouts, graphs, legends and 3D
+// maps only (924).
+int SaveWindowToFile(FwObject window);
+bool IsSavableWindowType(int type);
+// The options dialog (5010) over the record: window, type, resolution, paper units and
+// antialias set by the caller; the sizes are filled from the window. 1 when confirmed.
+enum SaveWindowDialogId : unsigned { kSaveWindowDialog = 5010 };
+int RunSaveWindowOptions(SaveWindowOptions *options);
+// The save dialog's type-list flags for a window.
+std::uint32_t SaveWindowTypeListFlags(FwObject window);
+// Registers a saved map image as a raster table through a composed Register Table
+// statement (three control points and the map's CoordSys clause).
+int RegisterExportedImage(const SaveWindowOptions &options, const char *file);
 int LastExportType();
+void SetLastExportType(int type);
 
 }  // namespace cv

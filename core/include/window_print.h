@@ -99,7 +99,10 @@ void PlanCopies(int count, int driverMaximum, int *driverCopies, int *jobCopies)
 
 // Prints a window: with a file, the pages go into that PDF; without one, to the window's
 // printer (a PDF in the virtual printer's folder, or a job for a CUPS printer). 1 printed.
-int PrintWindow(FwObject window, PrintSettings *settings, const char *file);
+// With a printer (the print dialog's choice), the copies are as the dialog split them:
+// the printer's copies made by the device, settings->copies by the job.
+int PrintWindow(FwObject window, PrintSettings *settings, const char *file,
+                const PrinterDevice *printer = nullptr);
 // The folder the virtual printer writes into.
 std::string VirtualPrinterFolder();
 
@@ -133,5 +136,56 @@ enum PrinterCaps : int {
   kCapsPhysicalOffsetY = 113, kCapsScalingFactorX = 114, kCapsScalingFactorY = 115,
 };
 int GetPrinterDeviceCaps(FwObject dc, int index);
+
+// ---- Print, page setup and printer setup dialogs ------------------------------------------------
+
+enum PrintDialogId : unsigned {
+  kPrintDialog = 1741,
+  kPageSetupDialog = 1742,
+  kPageSetupHelp = 1743,
+};
+enum PrintDialogMessage : unsigned {
+  kMsgPrinterScales = 376,        // with 377: a printer that scales by itself is refused
+  kMsgPrinterScalesMore = 377,
+  kMsgMarginsLeaveNoPaper = 1971,
+};
+// Capabilities asked of a printer's device.
+constexpr int kDeviceCapCopies = 18;
+// A device capability of a printer; -1 when the device cannot say.
+int GetDeviceCapability(const PrinterDevice &printer, int capability);
+
+// One run of the print dialog (kind 0) or the page setup dialog (kind 1): the printer
+// copy it edits, the window and the page settings it keeps in step with the device.
+struct PrintDialogRequest {
+  PrintRecord *printer = nullptr;
+  FwObject window = 0;
+  PrintSettings *settings = nullptr;
+  std::int16_t kind = 0;
+  std::int16_t deviceChanged = 0;   // result: the device or the margins changed
+  std::int16_t marginsChanged = 0;  // set by the page setup dialog
+};
+// 1 when the dialog was confirmed. A confirmed change of device goes into the window's own
+// printer settings (name, paper, orientation).
+int RunPrintDialogs(PrintDialogRequest *request);
+// The print dialog of a print job: refuses printers that scale by themselves (376, 377),
+// else edits a copy of *holder, which replaces it when confirmed; the settings' copies,
+// pages and the printer's own copies are as chosen. 1 confirmed.
+int RunJobPrintDialog(PrintRecord **holder, FwObject window, PrintSettings *settings);
+// The page setup of a window: margins, paper and orientation; the margins go to the window
+// (inches) and every window hears notice 13 when anything changed. Always 1.
+int RunPageSetupForWindow(PrintRecord **holder, FwObject window);
+// The page setup menu command for the front document window (1540 while dialogs are
+// suppressed).
+int RunPageSetupCommand();
+// Margin maths of the page setup dialog: the dialog keeps thousandths of an inch when the
+// paper units are inch-based (inches, points, picas), else hundredths of a millimetre.
+bool PaperUnitsAreInchBased(int units);
+int MarginToDialogUnits(int pixels, int resolution, bool inchBased);
+int MarginFromDialogUnits(int dialogMargin, int resolution, bool inchBased);
+// Margins as the fields show them (inches or millimetres: left, top, right, bottom) that
+// leave no paper on the sheet of the printer (turned when landscape).
+bool MarginsLeaveNoPaper(const double margins[4], const PrinterDevice &printer, bool inchBased);
+// Stores the margins of the page settings into the window's settings as inches.
+void SetWindowMarginsFromPage(FwObject window, const PrintSettings &settings);
 
 }  // namespace cv

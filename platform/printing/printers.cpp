@@ -27,6 +27,7 @@ PrinterDevice FromDest(const cups_dest_t &d) {
   PrinterDevice p = VirtualPrinter();
   p.name = d.name ? d.name : "";
   p.isVirtual = false;
+  p.maxCopies = 9999;
   if (const char *media = cupsGetOption("media", d.num_options, d.options)) {
     pwg_media_t *m = pwgMediaForPWG(media);
     if (!m) m = pwgMediaForLegacy(media);

@@ -21,6 +21,9 @@ struct PrinterDevice {
   int dpiX = 300, dpiY = 300;
   int orientation = 1;    // 1 portrait, 2 landscape
   int copies = 1;
+  // The most copies the device makes of one job itself: a file (the virtual printer) is
+  // written once, CUPS makes as many as it is asked for.
+  int maxCopies = 1;
 };
 
 // The locale's paper in millimetres (LC_PAPER; A4 when the locale says nothing).

@@ -82,6 +82,7 @@ void InstallAppHooks() {
   InstallStructureMenuCommands();
   // The Objects menu's commands that compose and run object-processing statements.
   InstallObjectProcessingCommands();
+  InstallPrinterSetupCommand();
   // A map's HotLinks open documents and addresses through the desktop's opener.
   HotlinkLaunchHooks hotlinks;
   hotlinks.openTarget = &OpenWithShell;

@@ -16,5 +16,7 @@ void RemoveAppTempFolder();
 void ResetExitState();
 // Run Menu Command 309, 404 and 405: the table-structure commands.
 void InstallStructureMenuCommands();
+// Menu command 217, the printer setup (printer_setup_dialog.cpp).
+void InstallPrinterSetupCommand();
 
 }  // namespace cv

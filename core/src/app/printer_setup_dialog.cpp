@@ -13,8 +13,10 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "help.h"
+#include "app/app_internal.h"
 #include "preference_dialogs.h"
 #include "preferences.h"
+#include "statement_files.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/framework_app.h"
 #include "platform/printing/printers.h"
@@ -182,6 +184,31 @@ int RunPrinterSetupCommand() {
   if (!st.accepted) return 0;
   const PrinterDevice &chosen = st.printers[static_cast<std::size_t>(st.printer)];
   return StorePrinterPreference(st.choice, chosen.name.c_str(), st.paperCode, st.orientation);
+}
+
+namespace {
+
+// Menu command 217 (the File menu's printer setup); other ids go on to whoever handled
+// them before.
+constexpr long kCommandPrinterSetup = 217;
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int RunPrinterMenuCommand(long id) {
+  if (id == kCommandPrinterSetup) {
+    RunPrinterSetupCommand();
+    return 1;  // run whether the user went through with it or cancelled
+  }
+  return g_previousMenuCommand ? g_previousMenuCommand(id) : 0;
+}
+
+}  // namespace
+
+void InstallPrinterSetupCommand() {
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  if (hooks.runMenuCommand == RunPrinterMenuCommand) return;  // installed already
+  g_previousMenuCommand = hooks.runMenuCommand;
+  hooks.runMenuCommand = RunPrinterMenuCommand;
+  SetProgramControlHooks(hooks);
 }
 
 }  // namespace cv

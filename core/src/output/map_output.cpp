@@ -3,11 +3,21 @@
 // where its pixels lie: three corners of the image tied to the map's coordinates, with the
 // code of the map's system in the projection file.
 #include <cmath>
+#include <string>
 
 #include "coordsys.h"
 #include "display_transform.h"
+#include "error_stack.h"
+#include "file_dialogs.h"
+#include "file_kinds.h"
+#include "interpreter.h"
+#include "locale_format.h"
 #include "map_window.h"
 #include "mbstring.h"
+#include "paths.h"
+#include "preferences.h"
+#include "res_string.h"
+#include "statement_text.h"
 #include "platform/image_files/image_files.h"
 #include "window_export.h"
 #include "window_registry.h"
@@ -15,6 +25,8 @@
 namespace cv {
 
 namespace {
+
+constexpr unsigned kTextRegisterTable = 6248;
 
 int DrawMapForOutput(FwObject window, FwObject target, const IntRect *exportRect, const IntRect *,
                      void *) {
@@ -83,6 +95,48 @@ double MapSizeFactor(FwObject window) {
 }
 
 }  // namespace
+
+int RegisterExportedImage(const SaveWindowOptions &o, const char *file) {
+  MapWindowRecord *map = GetMapRecord(o.window);
+  if (!map || !file || o.imageWidth <= 0 || o.imageHeight <= 0) return 0;
+  // Three corners of the image tied to the map's coordinates, as the image was drawn.
+  CoordSys display = map->cs;
+  const IntRect rect{0, 0, o.imageWidth, o.imageHeight};
+  DblRect view = map->view;
+  SetDisplayCoordSys(&display, &rect, &view);
+  const DblPoint pixels[3] = {{0, 0},
+                              {static_cast<double>(o.imageWidth), 0},
+                              {0, static_cast<double>(o.imageHeight)}};
+  DblPoint coords[3];
+  ScaleFromInternal(pixels, coords, &display, 3);
+  ApplyAffine(coords, coords, &map->cs, 3);
+  char quotedImage[2 * kMaxQuotedLiteral + 4], quotedTable[2 * kMaxQuotedLiteral + 4];
+  char table[kFilePathSize];
+  SetKindExtensionSized(table, sizeof table, file, kKindTable);
+  if (!QuoteStatementLiteral(file, quotedImage, sizeof quotedImage) ||
+      !QuoteStatementLiteral(table, quotedTable, sizeof quotedTable)) {
+    ReportErrors(0);
+    return 0;
+  }
+  std::string text = LoadResString(kTextRegisterTable);
+  text.append(" ").append(quotedImage).append(" Type \"Raster\" controlpoints ");
+  for (int i = 0; i < 3; ++i) {
+    char x[64], y[64];
+    FormatDouble12(coords[i].x, x, sizeof x);
+    FormatDouble12(coords[i].y, y, sizeof y);
+    if (i) text += ',';
+    text.append("(").append(x).append(",").append(y).append(") (");
+    text.append(std::to_string(static_cast<long>(pixels[i].x))).append(",");
+    text.append(std::to_string(static_cast<long>(pixels[i].y))).append(")");
+  }
+  char cs[300] = "";
+  CoordSysToText(&map->cs, cs, sizeof cs,
+                 GetCoordSysProjection(&map->cs) == kProjNonEarth ? 1 : 0);
+  text.append(" ").append(cs).append(" into ").append(quotedTable);
+  const int ok = RunStatementText(text.c_str(), 1);
+  if (ok) AddRecentFile(table, 1, 1, kKindTable);
+  return ok;
+}
 
 void InstallMapOutput() {
   SetWindowOutputDrawer(kWinMap, DrawMapForOutput);

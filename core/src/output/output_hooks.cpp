@@ -1,6 +1,7 @@
 // The output layer's installer: the Save Window form of the Save statement, PrintWin, and
 // the Printer and Export clauses of Set Window and WindowInfo's printer, export and
-// smoothing attributes; the map window's drawing for output.
+// smoothing attributes; the map window's drawing for output; the page setup and Save
+// Window As menu commands.
 #include "app.h"
 
 namespace cv {
@@ -9,12 +10,14 @@ void InstallSaveWindowStatement();
 void InstallOutputStatements();
 void InstallMapOutput();
 void InstallWindowPrintInfo();
+void InstallOutputMenuCommands();
 
 void InstallOutputHooks() {
   InstallSaveWindowStatement();
   InstallOutputStatements();
   InstallMapOutput();
   InstallWindowPrintInfo();
+  InstallOutputMenuCommands();
 }
 
 }  // namespace cv

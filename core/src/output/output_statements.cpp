@@ -12,6 +12,8 @@
 #include "error_stack.h"
 #include "interpreter.h"
 #include "keywords.h"
+#include "dialog_runner.h"
+#include "message_box.h"
 #include "memory_handle.h"
 #include "token.h"
 #include "units.h"
@@ -60,7 +62,6 @@ int RunPrintWinStatement(int) {
       break;
     }
   }
-  (void)interactive;  // headless: the print dialog takes its scripted answers or none
   if (hasFile && ((FileExists(file.c_str()) && !overwrite) || !CanWriteFile(file.c_str(), 1))) {
     PostError(4, kMsgPrintFileNotWritable, ":", file.c_str());
     return 0;
@@ -72,7 +73,25 @@ int RunPrintWinStatement(int) {
   }
   PrintSettings settings;
   InitPrintSettings(type, &settings, w);
-  return PrintWindow(w, &settings, hasFile ? file.c_str() : nullptr);
+  if (!interactive) return PrintWindow(w, &settings, hasFile ? file.c_str() : nullptr);
+  // Interactive: the print dialog chooses the printer, copies and pages first; Cancel
+  // prints nothing and is no error.
+  if (IsUserInterfaceSuppressed()) {
+    PostError(4, kMsgDialogsSuppressed, nullptr, nullptr);
+    return 0;
+  }
+  PrintRecord *printer = new PrintRecord;
+  printer->printer = GetWindowPrinter(w);
+  if (hasFile) printer->outputFile = file;
+  ComputePageMetrics(&settings, printer->printer, w, 1);
+  ComputePrintOptions(&settings);
+  int ok = 1;
+  if (RunJobPrintDialog(&printer, w, &settings)) {
+    PlaceImageOnPage(&settings, &settings.image);
+    ok = PrintWindow(w, &settings, hasFile ? file.c_str() : nullptr, &printer->printer);
+  }
+  FreePrintRecord(printer);
+  return ok;
 }
 
 // ---- Set Window Printer / Export ------------------------------------------------------------

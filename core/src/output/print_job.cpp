@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -106,14 +107,14 @@ std::string VirtualPrinterFolder() {
   return std::string(home && *home ? home : "/tmp");
 }
 
-int PrintWindow(FwObject window, PrintSettings *s, const char *file) {
+int PrintWindow(FwObject window, PrintSettings *s, const char *file, const PrinterDevice *chosen) {
   int type = 0;
   GetWindowTypeAndData(window, &type, nullptr);
   if (!GetWindowOutputDrawer(type)) {
     PostError(4, kMsgStatementNotAvailable, "PrintWin", nullptr);
     return 0;
   }
-  const PrinterDevice printer = GetWindowPrinter(window);
+  const PrinterDevice printer = chosen ? *chosen : GetWindowPrinter(window);
   if (s->xResolution <= 0) {
     ComputePageMetrics(s, printer, window, 1);
     ComputePrintOptions(s);
@@ -123,7 +124,15 @@ int PrintWindow(FwObject window, PrintSettings *s, const char *file) {
   s->window = window;
   // The driver makes no copies of a file: the job repeats each page instead.
   int driverCopies = 1, jobCopies = 1;
-  PlanCopies(s->copies, file || printer.isVirtual ? 1 : 9999, &driverCopies, &jobCopies);
+  if (chosen) {
+    // The print dialog split the copies already: the device makes its share, the job
+    // repeats each page for the rest.
+    driverCopies = file || printer.isVirtual ? 1 : std::max(1, printer.copies);
+    jobCopies = std::max(1, s->copies);
+  } else {
+    PlanCopies(s->copies, file || printer.isVirtual ? 1 : printer.maxCopies, &driverCopies,
+               &jobCopies);
+  }
   std::string path;
   std::string spool;
   if (file && *file) {

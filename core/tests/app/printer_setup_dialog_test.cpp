@@ -11,6 +11,7 @@
 
 #include "app.h"
 #include "byte_order.h"
+#include "interpreter.h"
 #include "paths.h"
 #include "preference_dialogs.h"
 #include "preferences.h"
@@ -106,6 +107,17 @@ TEST(PrinterSetupDialog, StoredNamesStayInsideTheirField) {
   unsigned char after[8];
   ASSERT_EQ(cv::GetPreference(after, cv::kPrefPrinter, 262, 8), 1);
   EXPECT_EQ(std::memcmp(tail, after, 8), 0);
+}
+
+// Menu command 217 opens the same dialog; a cancelled dialog is no failure of the command.
+TEST(PrinterSetupDialog, MenuCommandOpensTheDialog) {
+  Prefs p;
+  cv::PushScriptedDialog({cv::kPrinterSetupDialog, {FwPress(11), FwPress(1)}});
+  EXPECT_EQ(cv::RunStatementQuiet("Run Menu Command 217", 0), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(cv::GetU16(Section14().data()), 1);
+  EXPECT_EQ(cv::RunStatementQuiet("Run Menu Command 217", 0), 1);  // nothing scripted
+  EXPECT_EQ(cv::GetU16(Section14().data()), 1);
 }
 
 }  // namespace

@@ -36,6 +36,13 @@ bool IsWord(const char *word) {
   return StringsEqualNoCase(TokenBuffer(), word) != 0;
 }
 
+// A source kind after Type, written as a word or as a quoted text ("Raster").
+bool IsTypeWord(const char *word) {
+  const Token *t = CurrentToken();
+  if (!t || (t->tag != kTokenIdentifier && t->tag != kTokenString)) return false;
+  return StringsEqualNoCase(TokenBuffer(), word) != 0;
+}
+
 // An open table whose .TAB or data file is the path.
 bool IsOpenAsTable(const char *path) {
   for (int special = 0; special < 2; ++special) {
@@ -102,7 +109,7 @@ int RunRegisterStatement(int) {
   strcpyn(data, file, sizeof data);
   ffree2(&file);
   if (!ExpectKeyword(kKwType)) return 0;
-  if (IsWord("grid") || IsWord("raster") || IsWord("wms")) {
+  if (IsTypeWord("grid") || IsTypeWord("raster") || IsTypeWord("wms")) {
     PostError(4, kMsgSourceKindNotAvailable, "raster", nullptr);
     return 0;
   }

@@ -1,0 +1,52 @@
+// The output commands of the File menu reached by their command ids (Run Menu Command n,
+// and the menus once they exist): 111 page setup of the front document window, 609 Save
+// Window As of the front document window. Each runs its dialogs on the headless framework
+// (scripted answers, or cancelled); the other ids go on to whoever handled them before.
+#include "error_stack.h"
+#include "statement_files.h"
+#include "interpreter.h"
+#include "window_export.h"
+#include "window_print.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr long kCommandPageSetup = 111;
+constexpr long kCommandSaveWindowAs = 609;
+
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int RunOutputMenuCommand(long id) {
+  switch (id) {
+    case kCommandPageSetup:
+      return RunPageSetupCommand();
+    case kCommandSaveWindowAs: {
+      const FwObject window = GetFrontDocWindow();
+      if (!window) {
+        PostError(4, kMsgExportNoMetafile, nullptr, nullptr);
+        return 0;
+      }
+      // A cancelled dialog is no failure; a statement that failed showed its own message.
+      const int posted = GetErrorStack()->postCount;
+      return SaveWindowToFile(window) || GetErrorStack()->postCount == posted ? 1 : 0;
+    }
+    default:
+      if (g_previousMenuCommand) return g_previousMenuCommand(id);
+      PostError(4, kMsgStatementNotAvailable, "run menu command", nullptr);
+      return 0;
+  }
+}
+
+}  // namespace
+
+void InstallOutputMenuCommands() {
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  if (hooks.runMenuCommand == RunOutputMenuCommand) return;  // installed already
+  g_previousMenuCommand = hooks.runMenuCommand;
+  hooks.runMenuCommand = RunOutputMenuCommand;
+  SetProgramControlHooks(hooks);
+}
+
+}  // namespace cv
