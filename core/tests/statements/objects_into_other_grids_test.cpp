@@ -1,8 +1,8 @@
 // Objects written into a table whose system has the same parameters as their source's but
 // another integer grid (other bounds, or no datum) stand where they stood: every way the
 // edit layer takes objects in (rows of a query, a variable, Update, Commit Table As with a
-// CoordSys clause) converts between the two grids, and a geographic Add Column matches the
-// same rows whatever grid the target keeps. Equal parameters never mean the same grid.
+// CoordSys clause) converts between the two grids, TableInfo gives the same extent, and a
+// geographic Add Column matches the same rows whatever grid the target keeps. Equal parameters never mean the same grid.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -73,6 +73,13 @@ TEST_F(ObjectsIntoOtherGrids, EveryWayInKeepsThePlace) {
   const Place first = At("two", 1), second = At("two", 2);
   ASSERT_NEAR(first.y, 48.5, 0.5);
   ASSERT_GT(first.area, 5000);
+  // The extent of the two in the session's system, from a copy on the counties' own grid.
+  ASSERT_TRUE(Do("Commit Table two As \"" + dir_ + "/own.tab\""));
+  ASSERT_TRUE(Do("Open Table \"" + dir_ + "/own.tab\""));
+  double extent[4];
+  for (int k = 0; k < 4; ++k) extent[k] = Number("TableInfo(own, " + std::to_string(20 + k) + ")");
+  ASSERT_LT(extent[0], extent[2]);
+  ASSERT_LT(extent[1], extent[3]);
   RunStatementText("Dim v As Object", 0);
   ASSERT_TRUE(Do("Fetch Rec 2 From two"));
   ASSERT_TRUE(Do("v = two.obj"));
@@ -101,6 +108,10 @@ TEST_F(ObjectsIntoOtherGrids, EveryWayInKeepsThePlace) {
     ASSERT_TRUE(Do("Open Table \"" + dir_ + "/" + copy + ".tab\"")) << where;
     ExpectSamePlace(At(copy, 1), first, "Commit Table As" + where);
     ExpectSamePlace(At(copy, 2), second, "Commit Table As" + where);
+    // TableInfo's extent answers in the session's system whatever grid the table keeps.
+    for (int k = 0; k < 4; ++k)
+      EXPECT_NEAR(Number("TableInfo(" + copy + ", " + std::to_string(20 + k) + ")"), extent[k], 1e-5)
+          << "TableInfo " << 20 + k << where;
   }
   RunStatementText("Undim v", 0);
 }
