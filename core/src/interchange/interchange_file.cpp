@@ -454,7 +454,9 @@ int WriteInterchangeFile(const char *path, const InterchangeFile &in) {
   list("Index", in.index);
   if (in.hasCoordSys) {
     char clause[512];
-    CoordSysToText(&in.cs, clause, sizeof clause, 0);
+    // With its bounds: a non-earth clause cannot be read without them, and an earth
+    // table made with bounds of its own keeps its grid on the way back.
+    CoordSysToText(&in.cs, clause, sizeof clause, 1);
     h += clause;
     h += '\n';
   }

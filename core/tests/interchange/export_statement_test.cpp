@@ -2,7 +2,8 @@
 // pairs read the same as the independent reader read the files this writer made
 // (data/exported_*.csv, made by scripts/make_interchange_reference.py with ogrinfo);
 // the written data file of the places is the fixture's own; delimited text with its
-// options; the clauses and targets that are refused.
+// options; the clauses and targets that are refused; the CoordSys line with the table's
+// bounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "charset.h"
+#include "coordsys.h"
 #include "error_stack.h"
 #include "fixture_tables.h"
 #include "interchange_file.h"
@@ -357,6 +359,44 @@ TEST_F(ExportStatement, TheVersionFollowsWhatTheTableUses) {
     cv::InterchangeFile back;
     EXPECT_EQ(cv::ReadInterchangeFile((stem + "_out.cvf").c_str(), &back), 1) << ictest::FirstErrorText();
     EXPECT_EQ(back.objects.size(), 1u);
+    cv::FreeInterchangeFile(&back);
+    ictest::CloseEverything();
+  }
+}
+
+// The header's CoordSys clause carries the table's bounds: a non-earth table cannot be
+// read without them, and an earth table with bounds of its own gets its own grid back
+// (the same integer coordinates), not the default one.
+TEST_F(ExportStatement, TheCoordSysLineKeepsTheTablesBounds) {
+  struct Case {
+    const char *name, *coordsys;
+  } cases[] = {
+      {"plane", "CoordSys NonEarth Units \"m\" Bounds (0, 0) (1000, 500)"},
+      {"small", "CoordSys Earth Projection 1, 104 Bounds (-20, -10) (20, 10)"},
+      {"albers", "CoordSys Earth Projection 9, 74, \"m\", -96, 23, 29.5, 45.5, 0, 0 Bounds (-100000, -100000) (100000, 100000)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string stem = folder + "/" + c.name;
+    ictest::WriteWhole(stem + ".cvf", std::string("Version 300\n") + c.coordsys +
+                                          "\nColumns 1\n  a Integer\nData\n\nPoint 1.25 2.5\n");
+    ictest::WriteWhole(stem + ".cvd", "7\n");
+    ASSERT_EQ(ictest::RunText("Import \"" + stem + ".cvf\" Into \"" + stem + ".tab\""), 1) << ictest::FirstErrorText();
+    cv::CoordSys table{};
+    ASSERT_TRUE(cv::GetTableCoordSys(cv::FindTable(c.name), &table));
+    ASSERT_EQ(ictest::RunText(std::string("Export ") + c.name + " Into \"" + stem + "_out.cvf\""), 1)
+        << ictest::FirstErrorText();
+    const std::string header = ictest::ReadWhole(stem + "_out.cvf");
+    EXPECT_NE(header.find(" Bounds ("), std::string::npos) << header;
+    cv::InterchangeFile back;
+    ASSERT_EQ(cv::ReadInterchangeFile((stem + "_out.cvf").c_str(), &back), 1) << ictest::FirstErrorText() << header;
+    EXPECT_EQ(back.objects.size(), 1u);
+    const cv::DblPoint at{1.25, 2.5};
+    cv::IntPoint mine{}, theirs{};
+    cv::CoordsToIntPoints(&at, &mine, &table, 1);
+    cv::CoordsToIntPoints(&at, &theirs, &back.cs, 1);
+    EXPECT_EQ(theirs.x, mine.x);
+    EXPECT_EQ(theirs.y, mine.y);
     cv::FreeInterchangeFile(&back);
     ictest::CloseEverything();
   }

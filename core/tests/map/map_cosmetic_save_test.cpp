@@ -1,8 +1,9 @@
 // Saving and clearing a map's cosmetic objects (menu commands 809 and 810, reached through
 // Run Menu Command and the window's command event) with the save dialog answered by a
 // script: a new table in the map's system read back after the save, an open table that
-// takes objects, Cancel and a refused copy keeping the objects, the Discard question; and
-// WindowInfo's cosmetic table name.
+// takes objects, Cancel and a refused copy keeping the objects, the Discard question; a
+// longitude/latitude map's datum kept in the saved table; and WindowInfo's cosmetic table
+// name.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,6 +93,36 @@ TEST_F(CosmeticSave, IntoANewTableInTheMapsSystem) {
   ASSERT_TRUE(cv::GetTableCoordSys(cv::FindTable("again"), &saved));
   EXPECT_EQ(cv::GetCoordSysProjection(&saved), cv::GetCoordSysProjection(&map->cs));
   EXPECT_NE(cv::GetCoordSysProjection(&saved), static_cast<int>(cv::kProjLongLat));
+}
+
+// A longitude/latitude map keeps its datum in its cosmetic layer: a point given on NAD 27
+// is stored on NAD 27, the table saved from it says NAD 27, and read on NAD 83 the point
+// has moved by the datum shift (some tens of metres in Kansas) instead of standing on
+// the same numbers, as it would on a system without a datum.
+TEST_F(CosmeticSave, ALongitudeLatitudeMapKeepsItsDatum) {
+  const std::string folder = cvtest::FreshFolder("cosmetic_save_datum");
+  const std::string path = folder + "/nad27.tab";
+  ASSERT_EQ(RunMap("Map From countries"), 1);
+  const std::string w = Id(FrontMap());
+  ASSERT_EQ(RunMap("Set Map CoordSys Earth Projection 1, 62"), 1);
+  ASSERT_EQ(RunMap("Set CoordSys Earth Projection 1, 62"), 1);
+  ASSERT_EQ(RunMap("Create Point Into Window " + w + " (-98, 39)"), 1);
+  EXPECT_EQ(Eval("TableInfo(WindowInfo(" + w + ", 10), 37)"), "CoordSys Earth Projection 1, 62");
+  cv::PushScriptedDialog({kSaveDialog, {cv::FwSelect(4, 0), cv::FwPress(1)}});
+  cv::PushScriptedDialog({cv::kSaveDialogTemplate, {cv::FwType(1152, path), cv::FwPress(1)}});
+  unsigned error = 0;
+  ASSERT_EQ(RunMap("Run Menu Command 809", &error), 1) << error;
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  ASSERT_EQ(RunMap("Close Table nad27"), 1);
+  ASSERT_EQ(RunMap("Open Table \"" + path + "\" As again"), 1);
+  EXPECT_EQ(Eval("TableInfo(again, 37)"), "CoordSys Earth Projection 1, 62");
+  ASSERT_EQ(RunMap("Fetch First From again"), 1);
+  EXPECT_EQ(Eval("Round(CentroidX(again.obj), 0.000001)"), "-98");
+  EXPECT_EQ(Eval("Round(CentroidY(again.obj), 0.000001)"), "39");
+  ASSERT_EQ(RunMap("Set CoordSys Earth Projection 1, 74"), 1);
+  const double x = std::stod(Eval("CentroidX(again.obj)")), y = std::stod(Eval("CentroidY(again.obj)"));
+  EXPECT_GT(std::fabs(x + 98) + std::fabs(y - 39), 1e-4) << x << " " << y;
+  EXPECT_LT(std::fabs(x + 98) + std::fabs(y - 39), 2e-3) << x << " " << y;
 }
 
 TEST_F(CosmeticSave, IntoAnOpenTableThatTakesObjects) {

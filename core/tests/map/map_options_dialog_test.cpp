@@ -1,12 +1,16 @@
 // The Map Options dialog answered by scripts: what changed becomes Set Map statements run
 // as typed (echoed), and the map follows them; nothing changed or Cancel runs nothing; the
 // image choices come from their own dialog; the distance methods a system does not allow
-// cannot be chosen.
+// cannot be chosen; another datum chosen from the projection list moves the map, and a
+// layer without a datum does not stand for the map's system.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "coordsys.h"
 #include "interpreter.h"
 #include "map_support.h"
 #include "map_window.h"
@@ -166,6 +170,76 @@ TEST_F(MapOptions, ALongitudeLatitudeMapKeepsTheSphericalMethod) {
   const auto run = Run({cv::FwCheck(17, 0), cv::FwCheck(18, 1), cv::FwPress(1)});
   for (const std::string &s : run) EXPECT_EQ(s.find("Cartesian"), std::string::npos) << s;
   EXPECT_EQ(map->distanceMethod, 0);
+}
+
+const char kLongLatFile[] =
+    "\"--- Longitude / Latitude ---\"\n"
+    "\"WGS 84\\p4326\", 1, 104\n"
+    "\"NAD 83\\p4269\", 1, 74\n";
+
+int g_member = 0;
+// The projection list answers the longitude/latitude member g_member.
+int PickLongLat(cv::ProjectionPicker *pk) {
+  cv::SelectProjectionPickerCategory(pk, 0);
+  cv::SelectProjectionPickerMember(pk, g_member);
+  return cv::ConfirmProjectionPicker(pk);
+}
+
+// Longitude/latitude on another datum is another system: the dialog says so in a Set Map
+// statement and the map takes it, whichever way round.
+TEST_F(MapOptions, AnotherDatumFromTheProjectionListMovesTheMap) {
+  ASSERT_EQ(cv::LoadProjectionFileBytes(kLongLatFile, sizeof kLongLatFile - 1), 1);
+  cv::SetProjectionPickerRunner(PickLongLat);
+  const std::string id = Id(FrontMap());
+  struct Case {
+    const char *from;
+    int member;
+    const char *to;
+  } cases[] = {
+      {"Earth Projection 1, 74", 0, "CoordSys Earth Projection 1, 104"},
+      {"Earth Projection 1, 104", 1, "CoordSys Earth Projection 1, 74"},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(RunMap(std::string("Set Map CoordSys ") + c.from + " XY Units \"degree\" Distance Type Spherical"), 1);
+    g_member = c.member;
+    const auto run = Run({cv::FwPress(13), cv::FwPress(1)});
+    std::string all;
+    for (const std::string &s : run) all += s + "\n";
+    ASSERT_EQ(run.size(), 1u) << c.from << ":\n" << all;
+    EXPECT_NE(run[0].find(c.to), std::string::npos) << run[0];
+    EXPECT_EQ(Eval("ZarareVave(" + id + ", 17)"), c.to) << c.from;
+  }
+  // The same system chosen again changes nothing.
+  g_member = 1;
+  EXPECT_TRUE(Run({cv::FwPress(13), cv::FwPress(1)}).empty());
+  cv::SetProjectionPickerRunner(nullptr);
+  cv::CloseProjectionFileCache();
+}
+
+// The map's system as text (the map's information function, the dialog's starting point) keeps the map's datum
+// when a layer of the same projection but without a datum is added above it.
+TEST_F(MapOptions, ALayerWithoutADatumDoesNotStandForTheMap) {
+  const std::string folder = ::testing::TempDir() + "/map_options_datum";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  for (const std::string &s : {"Create Table plain (n Integer) File \"" + folder + "/plain.tab\"",
+                              std::string("Create Map For plain CoordSys Earth Projection 1, 0"),
+                              std::string("Insert Into plain (n, obj) Values (1, CreatePoint(-100, 40))"),
+                              std::string("Commit Table plain")})
+    ASSERT_EQ(RunMap(s), 1) << s;
+  ASSERT_EQ(RunMap("Map From countries"), 1);
+  const std::string id = Id(FrontMap());
+  ASSERT_EQ(Eval("ZarareVave(" + id + ", 17)"), "CoordSys Earth Projection 1, 104");
+  ASSERT_EQ(RunMap("Add Map Layer plain"), 1);
+  EXPECT_EQ(Eval("ZarareVave(" + id + ", 17)"), "CoordSys Earth Projection 1, 104");
+  const std::string bounded = Eval("ZarareVave(" + id + ", 22)");
+  EXPECT_EQ(bounded.rfind("CoordSys Earth Projection 1, 104", 0), 0u) << bounded;
+  // Opening the dialog and pressing OK finds nothing changed.
+  EXPECT_TRUE(Run({cv::FwPress(1)}).empty());
+  // A map made from the datum-less table is on that system and says so.
+  ASSERT_EQ(RunMap("Map From plain, countries"), 1);
+  EXPECT_EQ(Eval("ZarareVave(" + Id(FrontMap()) + ", 17)"), "CoordSys Earth Projection 1, 0");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

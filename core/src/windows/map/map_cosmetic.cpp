@@ -21,11 +21,23 @@ namespace {
 // The cosmetic table's system: the map's own, so that what is drawn keeps its place
 // exactly. A non-earth map gets bounds well around what it shows (its grid has no
 // default bounds of its own); a longitude/latitude map the plain longitude/latitude grid
-// (the map's system carries the view's aspect latitude, which is no part of the data).
+// on the map's datum (the map's system carries the view's aspect latitude, which is no
+// part of the data; the datum is: without it, objects drawn on a NAD 27 map would skip
+// the datum shift and a saved cosmetic table would have no datum).
 void CosmeticCoordSys(const MapWindowRecord *map, CoordSys *cs) {
   const int projection = GetCoordSysProjection(&map->cs);
   if (projection == kProjLongLat) {
-    SetDefaultLongLat(cs);
+    CoordSys plain{};
+    SetDefaultLongLat(&plain);
+    CoordSysParams params = map->cs.params;
+    params.proj[0] = plain.params.proj[0];
+    params.longLatQuadrant = plain.params.longLatQuadrant;
+    MakeCoordSys(cs, kProjLongLat, &params);
+    // The plain grid as it stands (its signs already applied).
+    cs->scaleX = plain.scaleX;
+    cs->scaleY = plain.scaleY;
+    cs->dispX = plain.dispX;
+    cs->dispY = plain.dispY;
     return;
   }
   if (projection == kProjNonEarth) {

@@ -270,9 +270,13 @@ void MapToCurrent(const MapWindowRecord *map, const DblPoint *in, DblPoint *out,
 // and the projection file know).
 void MapCoordSysForText(const MapWindowRecord *map, CoordSys *cs) {
   CopyCoordSysCentred(cs, &map->cs, &map->view);
-  // A layer in the map's own system gives the bounds the system was made with.
+  // A layer in the map's own system gives the bounds the system was made with. Its datum
+  // must be the map's too, number and all: equal systems skip the datum when either has
+  // none, and a layer without a datum would otherwise hand its bare clause to a map on
+  // NAD 83 (what MapperInfo, the options dialog and the workspace then write).
   for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next) {
-    if (l->table && CoordSysEqualWithAffine(&l->tableCs, cs, 0)) {
+    if (l->table && CoordSysEqualWithAffine(&l->tableCs, cs, 0) &&
+        CoordSysParamsEqual(l->tableCs.projectionType, &l->tableCs.params, cs->projectionType, &cs->params, 0, 0, 1)) {
       *cs = l->tableCs;
       return;
     }

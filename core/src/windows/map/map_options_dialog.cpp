@@ -227,7 +227,9 @@ int ComposeStatements(FwObject window, const MapWindowRecord *map, const Options
                                                                                           : "Display Grid ";
   if (s.distanceUnit != before.distanceUnit) first += Formatted(kMsgDistanceUnits, UnitWord(s.distanceUnit).c_str());
   if (s.areaUnit != before.areaUnit) first += Formatted(kMsgAreaUnits, UnitWord(s.areaUnit).c_str());
-  if (!CoordSysEqualWithAffine(&s.cs, &before.cs, 1)) {
+  // Any other choice is a change: equal systems would let another datum or other bounds
+  // through unnoticed, and the map would stay on the old system.
+  if (!CoordSysIdentical(&s.cs, &before.cs)) {
     char clause[554];
     if (!CoordSysToText(&s.cs, clause, sizeof clause, 1)) return 0;
     first += std::string(clause) + " ";
