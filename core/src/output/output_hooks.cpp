@@ -1,6 +1,6 @@
 // The output layer's installer: the Save Window form of the Save statement, PrintWin, and
 // the Printer and Export clauses of Set Window and WindowInfo's printer, export and
-// smoothing attributes; the map window's drawing for output.
+// smoothing attributes; the map window's drawing for output and its pages when printed.
 #include "app.h"
 
 namespace cv {
@@ -9,12 +9,14 @@ void InstallSaveWindowStatement();
 void InstallOutputStatements();
 void InstallMapOutput();
 void InstallWindowPrintInfo();
+void InstallMapPrinting();
 
 void InstallOutputHooks() {
   InstallSaveWindowStatement();
   InstallOutputStatements();
   InstallMapOutput();
   InstallWindowPrintInfo();
+  InstallMapPrinting();
 }
 
 }  // namespace cv
