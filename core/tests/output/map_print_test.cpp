@@ -58,8 +58,6 @@ bool RenderPages(const std::string &path, std::vector<Page> *pages) {
     poppler_page_render_for_printing(page, cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    if (std::getenv("CV_DEBUG_PRINT"))
-      cairo_surface_write_to_png(surface, ("/tmp/i34e_page" + std::to_string(i) + ".png").c_str());
     out.stride = cairo_image_surface_get_stride(surface) / 4;
     const auto *data = reinterpret_cast<const std::uint32_t *>(cairo_image_surface_get_data(surface));
     out.pixels.assign(data, data + static_cast<std::size_t>(out.stride) * out.height);
@@ -235,10 +233,6 @@ TEST_F(MapPrinting, EachPageShowsItsBandOfTheImage) {
       image[static_cast<std::size_t>(y) * W + x] = GetDrawPixel(whole, x, y) & 0xFFFFFFu;
       if (image[static_cast<std::size_t>(y) * W + x] != 0xFFFFFFu) ++ink;
     }
-  if (std::getenv("CV_DEBUG_PRINT")) {
-    cairo_surface_write_to_png(cairo_get_target(static_cast<cairo_t *>(GetNativeDrawContext(whole))), "/tmp/i34e_whole.png");
-    std::filesystem::copy_file(pdf, "/tmp/i34e_wide.pdf", std::filesystem::copy_options::overwrite_existing);
-  }
   DestroyDrawTarget(whole);
   ASSERT_GT(ink, W * H / 400);   // the map draws its outlines to compare
 

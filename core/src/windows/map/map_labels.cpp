@@ -146,6 +146,7 @@ int MakeLabelTextObject(FwObject device, LayerRecord *layer, ObjectHandle *out,
     const FontStyle *standard = GetDefaultFont(0);
     font = standard ? *standard : InitialStyles().font;
   }
+  if (font.pointSize <= 0) font.pointSize = 10;   // no size yet: the usual label size
   PenStyle pen = InitialStyles().linePen;
   if (hooks.pen) hooks.pen(layer, &pen);
   const bool isLine = object->type == kObjLine || object->type == kObjPolyline;
@@ -206,7 +207,7 @@ int MakeLabelTextObject(FwObject device, LayerRecord *layer, ObjectHandle *out,
   const bool inPlace = !IsAreaType(object->type) && !(object->type == kObjPoint && !location);
   DblPoint place{};
   if (inPlace) {
-    MeasureTextExtent(device, &font, label.c_str(), -1, at.x, at.y, 0, 0, 0, 0, &box, 0, 0);
+    MeasureTextExtent(device, &font, label.c_str(), -1, at.x, at.y, 1, 0, 0, 0, &box, 0, 0);
     const double w = box.x2 - box.x1, d = box.y2 - box.y1;
     if (follow) {
       const double a = angle * kPi / 1800.0;
@@ -229,7 +230,7 @@ int MakeLabelTextObject(FwObject device, LayerRecord *layer, ObjectHandle *out,
     }
     box = DblRect{place.x, place.y, place.x + w, place.y + d};
   } else {
-    MeasureTextExtent(device, &font, label.c_str(), -1, 0, 0, 0, 0, 0, 0, &box, 0, 0);
+    MeasureTextExtent(device, &font, label.c_str(), -1, 0, 0, 1, 0, 0, 0, &box, 0, 0);
     const double w = box.x2 - box.x1, d = box.y2 - box.y1;
     place = DblPoint{at.x - w / 2, at.y - d / 2};
     if (!location) ShiftLabelAnchor(&place, &box, position);
