@@ -16,6 +16,9 @@ enum MapPrintMessage : unsigned {
   kMsgMapImageLayerNotAvailable = 63500,
 };
 
+// The Print menu command: with a map window in front, PrintMapWindow.
+constexpr int kMapCommandPrint = 112;
+
 // The layout of one map print run (valid while it runs).
 struct MapPrintLayout {
   IntRect image;          // (0, 0, image width, image height)

@@ -12,10 +12,12 @@
 #include "display_transform.h"
 #include "drawing.h"
 #include "error_stack.h"
+#include "interpreter.h"
 #include "open_tables.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
 #include "progress_meter.h"
+#include "statement_files.h"
 #include "table_record.h"
 #include "window_export.h"
 #include "window_registry.h"
@@ -295,8 +297,31 @@ int DrawAttachedLegendsForGraph(FwObject window, FwObject target, const IntRect 
   return DrawAttachedLegends(nullptr, window, target, mapRect, 1);
 }
 
+namespace {
+
+int (*g_previousMenuCommand)(long) = nullptr;
+
+// The Print command with a map in front prints it to its printer; other commands and
+// windows go on to the command handler installed before.
+int MapPrintMenuCommand(long id) {
+  if (id == kMapCommandPrint) {
+    const FwObject front = GetFrontWindow();
+    if (MapWindowRecord *map = GetMapRecord(front)) return PrintMapWindow(front, map, nullptr);
+  }
+  if (g_previousMenuCommand) return g_previousMenuCommand(id);
+  PostError(4, kMsgStatementNotAvailable, "Run Menu Command", nullptr);
+  return 0;
+}
+
+}  // namespace
+
 void InstallMapPrinting() {
   SetWindowPrintPager(kWinMap, PrintPager{MapPagerLayout, MapPagerDraw});
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  if (hooks.runMenuCommand == MapPrintMenuCommand) return;
+  g_previousMenuCommand = hooks.runMenuCommand;
+  hooks.runMenuCommand = MapPrintMenuCommand;
+  SetProgramControlHooks(hooks);
 }
 
 }  // namespace cv

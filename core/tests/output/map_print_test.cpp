@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -338,11 +339,31 @@ TEST_F(MapPrinting, MapsShowingImageLayersAreRefused) {
   const std::string pdf = dir_ + "/image.pdf", png = dir_ + "/image.png";
   EXPECT_EQ(Run("PrintWin Window " + id + " File \"" + pdf + "\" Overwrite"), 63500u);
   EXPECT_EQ(Run("Save Window " + id + " As \"" + png + "\" Type \"PNG\""), 63500u);
+  const std::string emf = dir_ + "/image.emf";
+  EXPECT_EQ(Run("Save Window " + id + " As \"" + emf + "\" Type \"EMF\""), 63500u);
+  EXPECT_FALSE(std::filesystem::exists(emf));
   layer->table->tableType = static_cast<std::uint8_t>(kept);
   EXPECT_FALSE(std::filesystem::exists(pdf));
   EXPECT_FALSE(std::filesystem::exists(png));
   EXPECT_EQ(Run("PrintWin Window " + id + " File \"" + pdf + "\" Overwrite"), 0u);
   EXPECT_TRUE(std::filesystem::exists(pdf));
+}
+
+// The Print command with the map in front prints it on the virtual printer, into its
+// folder, under the window's title; the map's view is the same afterwards.
+TEST_F(MapPrinting, ThePrintCommandPrintsTheFrontMap) {
+  const MapWindowRecord *map = GetMapRecord(map_);
+  const DblRect view = map->view;
+  const CoordSys cs = map->cs;
+  ASSERT_EQ(Run("Run Menu Command 112"), 0u);
+  const std::string title = GetWindowRecord(map_)->title;
+  const std::string pdf = VirtualPrinterFolder() + "/" + title + ".pdf";
+  std::vector<Page> pages;
+  ASSERT_TRUE(RenderPages(pdf, &pages)) << pdf;
+  EXPECT_EQ(pages.size(), 1u);
+  std::filesystem::remove(pdf);
+  EXPECT_EQ(std::memcmp(&map->view, &view, sizeof view), 0);
+  EXPECT_EQ(std::memcmp(&map->cs, &cs, sizeof cs), 0);
 }
 
 // No theme legend is attached to anything until theme legends exist.
