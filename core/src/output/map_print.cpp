@@ -12,6 +12,7 @@
 #include "display_transform.h"
 #include "drawing.h"
 #include "error_stack.h"
+#include "fonts.h"
 #include "interpreter.h"
 #include "open_tables.h"
 #include "platform/framework/fw_window_services.h"
@@ -231,8 +232,20 @@ int RenderMapForExport(FwObject window, FwObject target, const IntRect *device,
     limit.y2 -= 1;
   }
   if (limit.x2 <= limit.x1 || limit.y2 <= limit.y1) return 1;
+  // An export draws at its own resolution: the screen's display scale and the map's
+  // container zoom do not apply to it.
+  const bool exporting = IsExportMetricsActive();
+  const double keptScale = GetDisplayScale(), keptFactor = map->displayScaleFactor;
+  if (exporting) {
+    ResetDisplayScale();
+    map->displayScaleFactor = 0;
+  }
   int ok = PaintMapToTargetClipped(window, target, device, &limit);
   DrawAttachedLegends(nullptr, window, target, device, direct);
+  if (exporting) {
+    SetDisplayScale(keptScale);
+    map->displayScaleFactor = keptFactor;
+  }
   return ok;
 }
 

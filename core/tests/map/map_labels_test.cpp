@@ -98,6 +98,30 @@ TEST(LabelCallout, TheLineEndsWhereItLeavesTheBox) {
   FreeObject(&h);
 }
 
+// A rectangle of the world clips the drawing to its pixels; none removes the clip.
+TEST(DisplayClip, AWorldRectangleClipsToItsPixels) {
+  DisplayContext ctx;
+  UnitDisplay(&ctx);
+  FwObject target = CreateImageDrawTarget(1000, 1000);
+  ASSERT_NE(target, 0);
+  const IntRect world{100, 200, 400, 600};
+  SetDisplayClipRect(target, &world, &ctx);
+  IntRect clip{};
+  GetClipRect(target, &clip);
+  DblRect expected{};
+  IntRectToDisplay(&world, &expected, &ctx);
+  EXPECT_NEAR(clip.x1, std::min(expected.x1, expected.x2), 1);
+  EXPECT_NEAR(clip.x2, std::max(expected.x1, expected.x2), 1);
+  EXPECT_NEAR(clip.y1, std::min(expected.y1, expected.y2), 1);
+  EXPECT_NEAR(clip.y2, std::max(expected.y1, expected.y2), 1);
+  EXPECT_LT(clip.y1, clip.y2);
+  SetDisplayClipRect(target, nullptr, &ctx);
+  GetClipRect(target, &clip);
+  EXPECT_EQ(clip.x2 - clip.x1, 1000);
+  EXPECT_EQ(clip.y2 - clip.y1, 1000);
+  DestroyDrawTarget(target);
+}
+
 int g_position = kLabelCenter;
 int g_orientation = 0;
 int HookPosition(const LayerRecord *) { return g_position; }
