@@ -46,9 +46,9 @@ int PreparePrintPage(PrintSettings *record, MapWindowRecord *map, FwObject targe
 // The image rectangle of the run in page pixels for the current band.
 void PrintImageInPage(const IntRect *page, IntRect *out);
 
-// Draws the map into target: with cs, through that system over device; without, the view
-// fitted into device. clip limits the drawing (null: device). With border and the window's
-// export Border on, the drawn rectangle is outlined in black first. Attached legends follow.
+// Draws the map into target, its view fitted into device (cs: the system of that fit, when
+// the caller made it). clip limits the drawing (null: device). With border and the window's
+// export Border on, device is outlined in black first. Attached legends follow.
 int RenderMapForExport(FwObject window, FwObject target, const IntRect *device,
                        const IntRect *clip, const CoordSys *cs, int direct, int border);
 

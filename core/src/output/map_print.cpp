@@ -124,8 +124,9 @@ int LayoutPrintPage(FwObject, MapWindowRecord *map, PrintSettings *s, int first)
     DblRect view = map->view;
     SetDisplayCoordSys(&l.printCs, &l.image, &view);
     l.band = IntRect{-l.offsetX, -l.offsetY, pw - l.offsetX, ph - l.offsetY};
-    CoordsToIntRectBase(&map->view, &l.mapRect, &l.printCs);
-    // Attached legends are placed over the map as the first page shows it.
+    // The view fills the image; attached legends are placed over it as the first page
+    // shows it.
+    l.mapRect = l.image;
     l.mapRect.x1 += l.page.x1;
     l.mapRect.x2 += l.page.x1;
     l.mapRect.y1 += l.page.y1;
@@ -211,17 +212,11 @@ int RenderMapForExport(FwObject window, FwObject target, const IntRect *device,
   if (!map || !target || !device) return 0;
   if (ImageLayerRefused(map)) return 0;
   TestUserBreak(1);
-  // The map is fitted into the device rectangle (a system given by the caller is already
-  // that fit); the view's own pixels there are what the border frames.
-  CoordSys display = map->cs;
-  DblRect view = map->view;
-  if (cs) display = *cs;
-  else SetDisplayCoordSys(&display, device, &view);
-  IntRect drawn{}, rect{};
-  CoordsToIntRectBase(&map->view, &drawn, &display);
-  if (drawn.x1 > drawn.x2) std::swap(drawn.x1, drawn.x2);
-  if (drawn.y1 > drawn.y2) std::swap(drawn.y1, drawn.y2);
-  ClampIntRectToDevice(&drawn, &rect, 1);
+  // The map's view is fitted into the device rectangle and fills it: that rectangle is
+  // what the border frames.
+  (void)cs;
+  IntRect rect{};
+  ClampIntRectToDevice(device, &rect, 1);
   IntRect limit = Intersect(clip ? *clip : *device, rect);
   const WindowPrintSettings *options = GetWindowPrintRecord(window);
   if (border && options && options->exportBorder) {

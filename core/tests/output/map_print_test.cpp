@@ -311,18 +311,24 @@ TEST_F(MapPrinting, ExportBorderFramesTheSavedImage) {
   ClearDrawTarget(target, 0xFFFFFF);
   const IntRect device{0, 0, 300, 200};
   ASSERT_EQ(RenderMapForExport(map_, target, &device, nullptr, nullptr, 0, 1), 1);
-  // The view is fitted into the rectangle: its pixels there are framed.
-  CoordSys display = GetMapRecord(map_)->cs;
-  DblRect view = GetMapRecord(map_)->view;
-  SetDisplayCoordSys(&display, &device, &view);
-  IntRect drawn{};
-  CoordsToIntRectBase(&view, &drawn, &display);
-  if (drawn.y1 > drawn.y2) std::swap(drawn.y1, drawn.y2);
-  int framed = 0, total = 0;
-  for (int y = std::max(drawn.y1, 0) + 2; y < std::min(drawn.y2, 200) - 2; ++y, ++total)
-    framed += (GetDrawPixel(target, std::max(drawn.x1, 0), y) & 0xFFFFFFu) == 0;
-  EXPECT_GT(total, 0);
-  EXPECT_EQ(framed, total);
+  // The view fills the rectangle: its edge pixels are the frame, paper just inside.
+  auto black = [&](int x, int y) { return (GetDrawPixel(target, x, y) & 0xFFFFFFu) == 0; };
+  int left = 0, right = 0, top = 0, bottom = 0;
+  for (int y = 2; y < 198; ++y) {
+    left += black(0, y);
+    right += black(299, y);
+  }
+  for (int x = 2; x < 298; ++x) {
+    top += black(x, 0);
+    bottom += black(x, 199);
+  }
+  EXPECT_EQ(left, 196);
+  EXPECT_EQ(right, 196);
+  EXPECT_EQ(top, 296);
+  EXPECT_EQ(bottom, 296);
+  int inside = 0;
+  for (int y = 2; y < 198; ++y) inside += black(1, y);
+  EXPECT_LT(inside, 20);
   DestroyDrawTarget(target);
   GetWindowPrintRecord(map_)->exportBorder = 0;
 }
