@@ -407,6 +407,9 @@ std::uint32_t LastMapMousePosition();
 // rect covers (left, top, right, bottom). The map's own view is kept: the view is fitted
 // into rect for the duration of the call. 1 when everything was drawn.
 int PaintMapToTarget(FwObject window, FwObject target, const IntRect *rect);
+// The same, drawing only inside clip (target pixels; null: the whole rectangle).
+int PaintMapToTargetClipped(FwObject window, FwObject target, const IntRect *rect,
+                            const IntRect *clip);
 // The window's own paint: draws the whole view into its offscreen bitmap.
 int PaintMapWindow(FwObject window);
 // The selection changed: the picture of the layers is put back and the highlight drawn over

@@ -99,10 +99,29 @@ void PlanCopies(int count, int driverMaximum, int *driverCopies, int *jobCopies)
 
 // Prints a window: with a file, the pages go into that PDF; without one, to the window's
 // printer (a PDF in the virtual printer's folder, or a job for a CUPS printer). 1 printed.
-// With a printer (the print dialog's choice), the copies are as the dialog split them:
-// the printer's copies made by the device, settings->copies by the job.
+// A window kind with a pager prints through it. With a printer (the print dialog's choice),
+// the copies are as the dialog split them: the printer's copies made by the device,
+// settings->copies by the job.
 int PrintWindow(FwObject window, PrintSettings *settings, const char *file,
                 const PrinterDevice *printer = nullptr);
+
+// A window kind whose picture may take several pages lays them out itself. layout sets
+// the run up (first 1) or moves to the next page, answering 0 when no page is left; draw
+// paints the current page into the target, whose pixels are the printer's device pixels
+// with the printable area at page (right and bottom exclusive); 1 when drawn.
+struct PrintPager {
+  int (*layout)(FwObject window, PrintSettings *settings, int first) = nullptr;
+  int (*draw)(FwObject window, PrintSettings *settings, FwObject target,
+              const IntRect *page) = nullptr;
+};
+// Installs the pager of a window type; answers the previous one.
+PrintPager SetWindowPrintPager(int type, const PrintPager &pager);
+PrintPager GetWindowPrintPager(int type);
+// PrintWindow with the given pager (null: every copy is one page of the whole picture).
+int PrintWindowPaged(FwObject window, PrintSettings *settings, const char *file,
+                     const PrintPager *pager, const PrinterDevice *printer = nullptr);
+// Whether a print job is drawing its pages.
+bool IsPrintJobActive();
 // The folder the virtual printer writes into.
 std::string VirtualPrinterFolder();
 

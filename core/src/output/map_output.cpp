@@ -12,6 +12,7 @@
 #include "file_kinds.h"
 #include "interpreter.h"
 #include "locale_format.h"
+#include "map_print.h"
 #include "map_window.h"
 #include "mbstring.h"
 #include "paths.h"
@@ -28,12 +29,12 @@ namespace {
 
 constexpr unsigned kTextRegisterTable = 6248;
 
-int DrawMapForOutput(FwObject window, FwObject target, const IntRect *exportRect, const IntRect *,
-                     void *) {
+int DrawMapForOutput(FwObject window, FwObject target, const IntRect *exportRect,
+                     const IntRect *clip, void *) {
   if (!exportRect) return 0;
   // The export rectangle's right and bottom are inside it; the map's are past it.
   const IntRect rect{exportRect->x1, exportRect->y1, exportRect->x2 + 1, exportRect->y2 + 1};
-  return PaintMapToTarget(window, target, &rect);
+  return RenderMapForExport(window, target, &rect, clip, nullptr, 0, 1);
 }
 
 // The map's system as the projection file knows it, and its code there (0 for none).

@@ -1,7 +1,7 @@
 // The output layer's installer: the Save Window form of the Save statement, PrintWin, and
 // the Printer and Export clauses of Set Window and WindowInfo's printer, export and
-// smoothing attributes; the map window's drawing for output; the page setup and Save
-// Window As menu commands.
+// smoothing attributes; the map window's drawing for output and its pages when printed;
+// the page setup and Save Window As menu commands.
 #include "app.h"
 
 namespace cv {
@@ -11,6 +11,7 @@ void InstallOutputStatements();
 void InstallMapOutput();
 void InstallWindowPrintInfo();
 void InstallOutputMenuCommands();
+void InstallMapPrinting();
 
 void InstallOutputHooks() {
   InstallSaveWindowStatement();
@@ -18,6 +19,7 @@ void InstallOutputHooks() {
   InstallMapOutput();
   InstallWindowPrintInfo();
   InstallOutputMenuCommands();
+  InstallMapPrinting();
 }
 
 }  // namespace cv

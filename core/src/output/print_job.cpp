@@ -96,7 +96,65 @@ int DrawPages(FwObject window, PrintSettings *s, const char *path, int pages) {
   return ok;
 }
 
+// The pages of a pager: the surface's unit is one device pixel with the printable area's
+// top left at the origin; each page the pager lays out is drawn once per copy the job
+// makes.
+int DrawPagerPages(FwObject window, PrintSettings *s, const char *path, int copies,
+                   const PrintPager &pager) {
+  const double pointsPerPixelX = 72.0 / s->xResolution, pointsPerPixelY = 72.0 / s->yResolution;
+  const double pageW = (s->paper.x2 - s->paper.x1) * pointsPerPixelX;
+  const double pageH = (s->paper.y2 - s->paper.y1) * pointsPerPixelY;
+  int areaW = 1, areaH = 1, left = 0, top = 0;
+  GetPrintableArea(s, &areaW, &areaH, &left, &top);
+  FwObject target = CreateFileDrawTarget(kSurfacePdf, path, pageW, pageH);
+  if (!target) return 0;
+  auto *cr = static_cast<cairo_t *>(GetNativeDrawContext(target));
+  if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+    DestroyDrawTarget(target);
+    return 0;
+  }
+  cairo_surface_t *surface = cairo_get_target(cr);
+  cairo_surface_set_device_scale(surface, pointsPerPixelX, pointsPerPixelY);
+  cairo_surface_set_device_offset(surface, (left - s->paper.x1) * pointsPerPixelX,
+                                  (top - s->paper.y1) * pointsPerPixelY);
+  std::int16_t screenX = 96, screenY = 96;
+  GetScreenResolution(&screenX, &screenY);
+  const WindowPrintSettings *options = GetWindowPrintRecord(window);
+  const bool scalePatterns = !options || options->scalePatterns;
+  const double previousScale = SetBrushPatternScale(
+      scalePatterns && screenX > 0 ? static_cast<double>(s->xResolution) / screenX : 1.0);
+  const IntRect page{0, 0, areaW, areaH};
+  int ok = 1, pages = 0;
+  for (int more = pager.layout(window, s, 1); ok && more; more = pager.layout(window, s, 0)) {
+    for (int copy = 0; ok && copy < copies; ++copy) {
+      if (pages++ > 0) ShowDrawPage(target);
+      SetClipRect(target, nullptr);
+      ok = pager.draw(window, s, target, &page) && GetLastErrorCode() == 0;
+      SetClipRect(target, nullptr);
+    }
+  }
+  SetBrushPatternScale(previousScale);
+  ok = ok && pages > 0 && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  DestroyDrawTarget(target);
+  return ok;
+}
+
+PrintPager g_pagers[kWindowTypeCount];
+
 }  // namespace
+
+PrintPager SetWindowPrintPager(int type, const PrintPager &pager) {
+  if (type < 0 || type >= kWindowTypeCount) return PrintPager{};
+  const PrintPager previous = g_pagers[type];
+  g_pagers[type] = pager;
+  return previous;
+}
+
+PrintPager GetWindowPrintPager(int type) {
+  return type >= 0 && type < kWindowTypeCount ? g_pagers[type] : PrintPager{};
+}
+
+bool IsPrintJobActive() { return g_printJobActive; }
 
 std::string VirtualPrinterFolder() {
   char folder[1024] = "";
@@ -110,7 +168,15 @@ std::string VirtualPrinterFolder() {
 int PrintWindow(FwObject window, PrintSettings *s, const char *file, const PrinterDevice *chosen) {
   int type = 0;
   GetWindowTypeAndData(window, &type, nullptr);
-  if (!GetWindowOutputDrawer(type)) {
+  const PrintPager pager = GetWindowPrintPager(type);
+  return PrintWindowPaged(window, s, file, pager.layout && pager.draw ? &pager : nullptr, chosen);
+}
+
+int PrintWindowPaged(FwObject window, PrintSettings *s, const char *file,
+                     const PrintPager *pager, const PrinterDevice *chosen) {
+  int type = 0;
+  GetWindowTypeAndData(window, &type, nullptr);
+  if (!pager && !GetWindowOutputDrawer(type)) {
     PostError(4, kMsgStatementNotAvailable, "PrintWin", nullptr);
     return 0;
   }
@@ -152,7 +218,8 @@ int PrintWindow(FwObject window, PrintSettings *s, const char *file, const Print
   BeginExportMetrics(nullptr, s->xResolution, s->yResolution, 1);
   s->printed = 1;
   const int posted = GetErrorStack()->postCount;
-  int ok = DrawPages(window, s, path.c_str(), jobCopies);
+  int ok = pager ? DrawPagerPages(window, s, path.c_str(), jobCopies, *pager)
+                 : DrawPages(window, s, path.c_str(), jobCopies);
   EndExportMetrics();
   SetPrintPageActive(false);
   SetCurrentPrintSetup(nullptr);

@@ -225,8 +225,23 @@ void FreeMapLayersPicture(MapWindowRecord *map) {
 }
 
 int PaintMapToTarget(FwObject window, FwObject target, const IntRect *rect) {
+  return PaintMapToTargetClipped(window, target, rect, nullptr);
+}
+
+int PaintMapToTargetClipped(FwObject window, FwObject target, const IntRect *rect,
+                            const IntRect *clipRect) {
   MapWindowRecord *map = GetMapRecord(window);
   if (!map || !target || !rect || rect->x2 <= rect->x1 || rect->y2 <= rect->y1) return 0;
+  // Only the part of the map inside the clip is drawn (a printed page shows one band of
+  // the image): the rows are searched for that part alone.
+  IntRect visible = *rect;
+  if (clipRect) {
+    visible.x1 = std::max(visible.x1, clipRect->x1);
+    visible.y1 = std::max(visible.y1, clipRect->y1);
+    visible.x2 = std::min(visible.x2, clipRect->x2);
+    visible.y2 = std::min(visible.y2, clipRect->y2);
+    if (visible.x2 <= visible.x1 || visible.y2 <= visible.y1) return 1;
+  }
   // The map's view fitted into the target's rectangle: for the window's own bitmap this is
   // the map's display system itself.
   CoordSys display = map->cs;
@@ -234,11 +249,11 @@ int PaintMapToTarget(FwObject window, FwObject target, const IntRect *rect) {
   SetDisplayCoordSys(&display, rect, &view);
   FwClipState saved{};
   GetClipState(target, &saved);
-  SetClipRect(target, rect);
+  SetClipRect(target, &visible);
   MapClipPaint clip;
   BeginMapClipping(map, target, rect, &display, &clip);
   std::vector<Highlight> highlights;
-  const int ok = DrawMapLayers(map, target, rect, &display, &highlights, &clip);
+  const int ok = DrawMapLayers(map, target, &visible, &display, &highlights, &clip);
   DrawHighlights(target, highlights, &display);
   EndMapClipping(target, rect, &clip);
   SetClipState(target, &saved);

@@ -1,0 +1,383 @@
+// Printing maps: the grid of pages an image larger than the page needs, the band each page
+// shows (the PDF rendered back with poppler against the map drawn in one piece), the
+// image centred on the grid, the border, and the refusal of maps showing image layers.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <poppler.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "display_transform.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "map_print.h"
+#include "map_window.h"
+#include "open_tables.h"
+#include "platform/graphics/graphics.h"
+#include "table_record.h"
+#include "test_support.h"
+#include "window_export.h"
+#include "window_print.h"
+#include "window_registry.h"
+
+using namespace cv;
+
+namespace {
+
+// A page rendered at one pixel per point.
+struct Page {
+  int width = 0, height = 0, stride = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t At(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] & 0xFFFFFFu;
+  }
+};
+
+bool RenderPages(const std::string &path, std::vector<Page> *pages) {
+  gchar *uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  if (!uri) return false;
+  PopplerDocument *doc = poppler_document_new_from_file(uri, nullptr, nullptr);
+  g_free(uri);
+  if (!doc) return false;
+  for (int i = 0; i < poppler_document_get_n_pages(doc); ++i) {
+    PopplerPage *page = poppler_document_get_page(doc, i);
+    double w = 0, h = 0;
+    poppler_page_get_size(page, &w, &h);
+    Page out;
+    out.width = static_cast<int>(std::lround(w));
+    out.height = static_cast<int>(std::lround(h));
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, out.width, out.height);
+    cairo_t *cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    poppler_page_render_for_printing(page, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    out.stride = cairo_image_surface_get_stride(surface) / 4;
+    const auto *data = reinterpret_cast<const std::uint32_t *>(cairo_image_surface_get_data(surface));
+    out.pixels.assign(data, data + static_cast<std::size_t>(out.stride) * out.height);
+    cairo_surface_destroy(surface);
+    g_object_unref(page);
+    pages->push_back(std::move(out));
+  }
+  g_object_unref(doc);
+  return true;
+}
+
+// A printer of A4 at 72 dots per inch: one device pixel is one point of the PDF. Its
+// printable area is 585 x 832 pixels at (5, 5).
+PrinterDevice PointPrinter() {
+  PrinterDevice p;
+  p.name = kVirtualPrinterName;
+  p.paperWidthMm = 210;
+  p.paperHeightMm = 297;
+  p.dpiX = p.dpiY = 72;
+  return p;
+}
+constexpr int kAreaW = 585, kAreaH = 832, kAreaLeft = 5, kAreaTop = 5;
+
+bool Dark(std::uint32_t c) {
+  return (c & 0xFF) < 160 && ((c >> 8) & 0xFF) < 160 && ((c >> 16) & 0xFF) < 160;
+}
+
+// Of the dark pixels of a page's printable area, those with no dark pixel of the image
+// within one pixel at the same place shifted by (dx, dy); thin lines are antialiased
+// differently by the two renderers, so a pixel's neighbours count too.
+struct Match {
+  long dark = 0, unmatched = 0, outside = 0;
+};
+Match MatchPage(const Page &page, const std::vector<std::uint32_t> &image, int W, int H, int bandX,
+                int bandY, int dx, int dy) {
+  Match m;
+  auto imageDark = [&](int x, int y) {
+    for (int v = -1; v <= 1; ++v)
+      for (int u = -1; u <= 1; ++u) {
+        const int ix = x + u, iy = y + v;
+        if (ix >= 0 && iy >= 0 && ix < W && iy < H &&
+            Dark(image[static_cast<std::size_t>(iy) * W + ix]))
+          return true;
+      }
+    return false;
+  };
+  for (int y = kAreaTop; y < kAreaTop + kAreaH; ++y)
+    for (int x = kAreaLeft; x < kAreaLeft + kAreaW; ++x) {
+      const std::uint32_t printed = page.At(x, y);
+      const int ix = bandX + x - kAreaLeft, iy = bandY + y - kAreaTop;
+      if (ix < 0 || iy < 0 || ix >= W || iy >= H) {
+        if (printed != 0xFFFFFFu) ++m.outside;   // outside the image: nothing
+        continue;
+      }
+      if (!Dark(printed)) continue;
+      ++m.dark;
+      if (!imageDark(ix + dx, iy + dy)) ++m.unmatched;
+    }
+  return m;
+}
+
+class MapPrinting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetSystemPrintersEnabled(false);
+    SetErrorReportMode(2);
+    ClearErrors();
+    dir_ = cvtest::TempDir() + "/map_print";
+    std::filesystem::create_directories(dir_);
+    for (const char *ext : {".tab", ".dat", ".map", ".id"}) {
+      const std::string to = dir_ + "/states" + ext;
+      std::filesystem::copy_file(cvtest::FixturePath(std::string("us/states") + ext), to,
+                                 std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::permissions(to, std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add);
+    }
+    ASSERT_EQ(Run("Open Table \"" + dir_ + "/states.tab\" As print_states"), 0u);
+    ASSERT_EQ(Run("Map From print_states Width 6 Units \"in\" Height 4 Units \"in\""), 0u);
+    map_ = GetFrontDocWindow();
+    ASSERT_NE(map_, 0);
+  }
+  void TearDown() override {
+    RunStatementQuiet("Close All", 0);
+    CloseAllAppWindows();
+    ClearErrors();
+    SetErrorReportMode(1);
+  }
+  unsigned Run(const std::string &text) {
+    ClearErrors();
+    const int ok = RunStatementQuiet(text.c_str(), 0);
+    const unsigned error = GetErrorStack()->postCount ? GetErrorStack()->entries[0].id : 0;
+    ClearErrors();
+    return ok ? (error ? 1000000 + error : 0) : (error ? error : 1);
+  }
+  // Print settings of the point printer with a custom image size.
+  PrintSettings Settings(int width, int height) {
+    PrintSettings s;
+    InitPrintSettings(kWinMap, &s, map_);
+    ComputePageMetrics(&s, PointPrinter(), map_, 1);
+    s.fitMode = 3;
+    s.imageWidth = width;
+    s.imageHeight = height;
+    ComputePrintOptions(&s);
+    PlaceImageOnPage(&s, &s.image);
+    return s;
+  }
+  std::string dir_;
+  FwObject map_ = 0;
+};
+
+TEST_F(MapPrinting, PagesAcrossAndDownAndTheBandsTheyShow) {
+  struct Case {
+    int width, height;
+    int across, down, offsetX, offsetY;
+  };
+  const Case cases[] = {
+      {1462, 400, 3, 1, 146, 216},      // 2.5 pages wide: a quarter page empty at each end
+      {585, 832, 1, 1, 0, 0},           // exactly one page
+      {586, 833, 2, 2, 292, 415},       // one pixel more each way: four pages
+      {300, 200, 1, 1, 142, 316},       // smaller than the page: centred on it
+      {1170, 1700, 2, 3, 0, 398},
+  };
+  MapWindowRecord *map = GetMapRecord(map_);
+  ASSERT_NE(map, nullptr);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    PrintSettings s = Settings(c.width, c.height);
+    ASSERT_EQ(LayoutPrintPage(map_, map, &s, 1), 1);
+    const MapPrintLayout &l = GetMapPrintLayout();
+    EXPECT_EQ(l.across, c.across);
+    EXPECT_EQ(l.down, c.down);
+    EXPECT_EQ(l.offsetX, c.offsetX);
+    EXPECT_EQ(l.offsetY, c.offsetY);
+    // The bands go row by row, each a page in size, and cover the image exactly once.
+    int pages = 1;
+    std::vector<IntRect> bands{l.band};
+    while (LayoutPrintPage(map_, map, &s, 0)) {
+      bands.push_back(l.band);
+      ++pages;
+      ASSERT_LE(pages, 100);
+    }
+    EXPECT_EQ(pages, c.across * c.down);
+    for (int i = 0; i < pages; ++i) {
+      const int row = i / c.across, column = i % c.across;
+      EXPECT_EQ(bands[i].x1, column * kAreaW - c.offsetX);
+      EXPECT_EQ(bands[i].y1, row * kAreaH - c.offsetY);
+      EXPECT_EQ(bands[i].x2 - bands[i].x1, kAreaW);
+      EXPECT_EQ(bands[i].y2 - bands[i].y1, kAreaH);
+    }
+  }
+}
+
+// An image 2.5 pages wide prints on three pages; put side by side they show the map as it
+// draws in one piece, a quarter page left empty before the first and after the last.
+TEST_F(MapPrinting, EachPageShowsItsBandOfTheImage) {
+  const int W = 1462, H = 800;
+  PrintSettings s = Settings(W, H);
+  const std::string pdf = dir_ + "/wide.pdf";
+  ASSERT_EQ(PrintWindow(map_, &s, pdf.c_str()), 1);
+  std::vector<Page> pages;
+  ASSERT_TRUE(RenderPages(pdf, &pages));
+  ASSERT_EQ(pages.size(), 3u);
+
+  FwObject whole = CreateImageDrawTarget(W, H);
+  ASSERT_NE(whole, 0);
+  ClearDrawTarget(whole, 0xFFFFFF);
+  const IntRect rect{0, 0, W, H};
+  ASSERT_EQ(PaintMapToTarget(map_, whole, &rect), 1);
+  std::vector<std::uint32_t> image(static_cast<std::size_t>(W) * H);
+  long ink = 0;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      image[static_cast<std::size_t>(y) * W + x] = GetDrawPixel(whole, x, y) & 0xFFFFFFu;
+      if (image[static_cast<std::size_t>(y) * W + x] != 0xFFFFFFu) ++ink;
+    }
+  DestroyDrawTarget(whole);
+  ASSERT_GT(ink, W * H / 400);   // the map draws its outlines to compare
+
+  const int offsetX = 146, offsetY = 16;
+  for (int p = 0; p < 3; ++p) {
+    SCOPED_TRACE(p);
+    const Page &page = pages[p];
+    EXPECT_EQ(page.width, 595);
+    EXPECT_EQ(page.height, 842);
+    const int bandX = p * kAreaW - offsetX, bandY = -offsetY;
+    const Match m = MatchPage(page, image, W, H, bandX, bandY, 0, 0);
+    EXPECT_EQ(m.outside, 0);
+    ASSERT_GT(m.dark, 20);   // the first page shows only islands
+    EXPECT_LT(m.unmatched * 100, m.dark) << m.unmatched << " of " << m.dark;
+    // The comparison tells bands apart: the same page against the image moved by a few
+    // pixels matches far worse.
+    const Match shifted = MatchPage(page, image, W, H, bandX, bandY, 4, 3);
+    EXPECT_GT(shifted.unmatched * 100, shifted.dark * 20);
+  }
+  // The quarter pages: the first page's image starts 146 pixels in, the last ends 147
+  // pixels before the printable area's right edge.
+  for (int y = kAreaTop + offsetY + 10; y < kAreaTop + offsetY + H - 10; y += 5) {
+    EXPECT_EQ(pages[0].At(kAreaLeft + offsetX - 2, y), 0xFFFFFFu);
+    EXPECT_EQ(pages[2].At(kAreaLeft + kAreaW - 147 + 2, y), 0xFFFFFFu);
+  }
+  // The map is the same afterwards.
+  EXPECT_EQ(GetMapRecord(map_)->clientWidth, 576);
+}
+
+// With the printer's Border on, the image is framed by a black line one pixel wide; without
+// it the frame's columns are mostly paper.
+TEST_F(MapPrinting, BorderFramesThePrintedImage) {
+  const int W = 400, H = 300;
+  const int x1 = kAreaLeft + (kAreaW - W) / 2, y1 = kAreaTop + (kAreaH - H) / 2;
+  for (int border : {1, 0}) {
+    SCOPED_TRACE(border);
+    GetWindowPrintRecord(map_)->border = static_cast<std::int16_t>(border);
+    PrintSettings s = Settings(W, H);
+    const std::string pdf = dir_ + "/border" + std::to_string(border) + ".pdf";
+    ASSERT_EQ(PrintWindow(map_, &s, pdf.c_str()), 1);
+    std::vector<Page> pages;
+    ASSERT_TRUE(RenderPages(pdf, &pages));
+    ASSERT_EQ(pages.size(), 1u);
+    auto dark = [](std::uint32_t c) { return (c & 0xFF) < 128 && ((c >> 8) & 0xFF) < 128 && (c >> 16) < 128; };
+    int left = 0, right = 0, top = 0, bottom = 0;
+    for (int y = y1 + 2; y < y1 + H - 2; ++y) {
+      left += dark(pages[0].At(x1, y));
+      right += dark(pages[0].At(x1 + W - 1, y));
+    }
+    for (int x = x1 + 2; x < x1 + W - 2; ++x) {
+      top += dark(pages[0].At(x, y1));
+      bottom += dark(pages[0].At(x, y1 + H - 1));
+    }
+    if (border) {
+      EXPECT_EQ(left, H - 4);
+      EXPECT_EQ(right, H - 4);
+      EXPECT_EQ(top, W - 4);
+      EXPECT_EQ(bottom, W - 4);
+      // Outside the frame: paper.
+      EXPECT_EQ(pages[0].At(x1 - 2, y1 + H / 2), 0xFFFFFFu);
+      EXPECT_EQ(pages[0].At(x1 + W + 1, y1 + H / 2), 0xFFFFFFu);
+    } else {
+      EXPECT_LT(left + right, H);
+      EXPECT_LT(top + bottom, W);
+    }
+  }
+  GetWindowPrintRecord(map_)->border = 0;
+}
+
+// The export's Border draws the frame around the saved image too.
+TEST_F(MapPrinting, ExportBorderFramesTheSavedImage) {
+  GetWindowPrintRecord(map_)->exportBorder = 1;
+  FwObject target = CreateImageDrawTarget(300, 200);
+  ASSERT_NE(target, 0);
+  ClearDrawTarget(target, 0xFFFFFF);
+  const IntRect device{0, 0, 300, 200};
+  ASSERT_EQ(RenderMapForExport(map_, target, &device, nullptr, nullptr, 0, 1), 1);
+  // The view fills the rectangle: its edge pixels are the frame, paper just inside.
+  auto black = [&](int x, int y) { return (GetDrawPixel(target, x, y) & 0xFFFFFFu) == 0; };
+  int left = 0, right = 0, top = 0, bottom = 0;
+  for (int y = 2; y < 198; ++y) {
+    left += black(0, y);
+    right += black(299, y);
+  }
+  for (int x = 2; x < 298; ++x) {
+    top += black(x, 0);
+    bottom += black(x, 199);
+  }
+  EXPECT_EQ(left, 196);
+  EXPECT_EQ(right, 196);
+  EXPECT_EQ(top, 296);
+  EXPECT_EQ(bottom, 296);
+  int inside = 0;
+  for (int y = 2; y < 198; ++y) inside += black(1, y);
+  EXPECT_LT(inside, 20);
+  DestroyDrawTarget(target);
+  GetWindowPrintRecord(map_)->exportBorder = 0;
+}
+
+// Image layers are not drawn yet: a map showing one is neither printed nor saved, and no
+// file is left behind.
+TEST_F(MapPrinting, MapsShowingImageLayersAreRefused) {
+  MapWindowRecord *map = GetMapRecord(map_);
+  LayerRecord *layer = GetMapLayer(map, 0);
+  ASSERT_NE(layer, nullptr);
+  const int kept = layer->table->tableType;
+  layer->table->tableType = kTableRaster;
+  const std::string id = std::to_string(static_cast<long long>(map_));
+  const std::string pdf = dir_ + "/image.pdf", png = dir_ + "/image.png";
+  EXPECT_EQ(Run("PrintWin Window " + id + " File \"" + pdf + "\" Overwrite"), 63500u);
+  EXPECT_EQ(Run("Save Window " + id + " As \"" + png + "\" Type \"PNG\""), 63500u);
+  const std::string emf = dir_ + "/image.emf";
+  EXPECT_EQ(Run("Save Window " + id + " As \"" + emf + "\" Type \"EMF\""), 63500u);
+  EXPECT_FALSE(std::filesystem::exists(emf));
+  layer->table->tableType = static_cast<std::uint8_t>(kept);
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  EXPECT_FALSE(std::filesystem::exists(png));
+  EXPECT_EQ(Run("PrintWin Window " + id + " File \"" + pdf + "\" Overwrite"), 0u);
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+}
+
+// The Print command with the map in front prints it on the virtual printer, into its
+// folder, under the window's title; the map's view is the same afterwards.
+TEST_F(MapPrinting, ThePrintCommandPrintsTheFrontMap) {
+  const MapWindowRecord *map = GetMapRecord(map_);
+  const DblRect view = map->view;
+  const CoordSys cs = map->cs;
+  ASSERT_EQ(Run("Run Menu Command 112"), 0u);
+  const std::string title = GetWindowRecord(map_)->title;
+  const std::string pdf = VirtualPrinterFolder() + "/" + title + ".pdf";
+  std::vector<Page> pages;
+  ASSERT_TRUE(RenderPages(pdf, &pages)) << pdf;
+  EXPECT_EQ(pages.size(), 1u);
+  std::filesystem::remove(pdf);
+  EXPECT_EQ(std::memcmp(&map->view, &view, sizeof view), 0);
+  EXPECT_EQ(std::memcmp(&map->cs, &cs, sizeof cs), 0);
+}
+
+// No theme legend is attached to anything until theme legends exist.
+TEST_F(MapPrinting, NoLegendIsAttachedWithoutThemeLegends) {
+  FwObject target = CreateImageDrawTarget(50, 50);
+  const IntRect rect{0, 0, 50, 50};
+  EXPECT_EQ(DrawAttachedLegends(nullptr, map_, target, &rect, 0), 0);
+  DestroyDrawTarget(target);
+}
+
+}  // namespace
