@@ -27,6 +27,46 @@ bool TargetTakesPart(int type) {
   return CanConvertToPoly(type) || type == kObjPoint || type == kObjMultipoint || type == kObjCollection;
 }
 
+// Whether the noded lines make one line without branches: every node ends at most two
+// pieces, and the pieces all hang together. Two lines that never meet, or a line that
+// crosses another, would cut the box into pieces no side of "the line" describes.
+bool IsOneLine(const geom::s2_geometry &lines) {
+  const geom::s2_geometry curves = lines.getAllCurves();
+  const int n = curves.nCurves();
+  if (n == 0) return false;
+  std::vector<geom::s2_coord> ends;  // distinct end nodes
+  std::vector<int> degree;
+  std::vector<int> parent;  // union-find over the end nodes
+  auto find = [&parent](int i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  auto node = [&](const geom::s2_coord &c) {
+    for (std::size_t i = 0; i < ends.size(); ++i)
+      if (ends[i].equalsXY(c)) return static_cast<int>(i);
+    ends.push_back(c);
+    degree.push_back(0);
+    parent.push_back(static_cast<int>(parent.size()));
+    return static_cast<int>(ends.size() - 1);
+  };
+  for (int i = 0; i < n; ++i) {
+    const geom::s2_coordList points = curves.getCurve(i).asLineString().controlPoints();
+    if (points.size() < 2) continue;
+    const int a = node(points[0]), b = node(points[points.size() - 1]);
+    ++degree[a];
+    ++degree[b];
+    parent[find(a)] = find(b);
+  }
+  if (ends.empty()) return false;
+  int loose = 0;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    if (degree[i] > 2) return false;
+    if (degree[i] == 1) ++loose;
+    if (find(static_cast<int>(i)) != find(0)) return false;
+  }
+  return loose == 2 || loose == 0;
+}
+
 }  // namespace
 
 int RunCreateCutterOperation(OperationRows *source, TableRecord *target, const std::vector<std::int32_t> &targetRows) {
@@ -72,6 +112,10 @@ int RunCreateCutterOperation(OperationRows *source, TableRecord *target, const s
   geom::s2_geometry lineShape;
   if (!ObjectToSpatialObjects(line.record, &cs, &lineShape)) {
     PostError(4, kMsgProcCutterNotJoined, nullptr, nullptr);
+    return 0;
+  }
+  if (!IsOneLine(lineShape)) {
+    PostError(4, kMsgProcCutterNotMade, nullptr, nullptr);
     return 0;
   }
 

@@ -304,11 +304,22 @@ void FreePending(std::vector<PendingRow> *rows) {
 
 int WritePendingRows(OperationRows *source, TableRecord *out, FieldUpdateList *fields,
                      std::vector<PendingRow> *pending, const std::vector<std::int32_t> &consumed,
-                     const TableTransform &transform) {
+                     const TableTransform &transform, const OperationProgress *progress, double progressStart) {
   int ok = 1;
   ClearSelection();
   std::vector<std::int32_t> written;  // taken back when a later row fails
-  for (PendingRow &p : *pending) {
+  const double count = static_cast<double>(pending->size());
+  for (std::size_t k = 0; k < pending->size(); ++k) {
+    PendingRow &p = (*pending)[k];
+    if (progress && progress->setPosition && k % 16 == 0 &&
+        !progress->setPosition(progress->context, progressStart + (1 - progressStart) * static_cast<double>(k) / count,
+                               1.0)) {
+      // Stopped: the table goes back to what it was.
+      DeleteConsumedRows(out, written);
+      ClearSelection();
+      ok = 0;
+      break;
+    }
     ClearFieldUpdateValues(fields);
     if (FetchRowById(source->table, p.sourceRow)) CompileFieldUpdates(fields, 1);
     FinishFieldUpdates(fields, 1);
@@ -331,6 +342,7 @@ int WritePendingRows(OperationRows *source, TableRecord *out, FieldUpdateList *f
   }
   FreePending(pending);
   if (!ok) return 0;
+  if (progress && progress->setPosition) progress->setPosition(progress->context, 1.0, 1.0);
   if (out == source->table) return DeleteConsumedRows(source->table, consumed);
   return 1;
 }
