@@ -199,8 +199,8 @@ int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *
 // row (the first, when rows share a point); with variableResult, every cell goes into
 // one region in the current coordinate system. Fewer than three distinct points: 1429.
 // With a progress, the bar follows the reading, the cells and the writing; when the user
-// stops it the run ends with 0 (no error of its own) and the output is as it was: cells
-// already written are taken back.
+// stops it before the first cell is written the run ends with 0 (no error of its own) and
+// the output is as it was; once cells are being written they are all written.
 struct OperationProgress;
 int RunVoronoiOperation(OperationRows *source, TableRecord *output, FieldUpdateList *fields,
                         ObjectHandle *variableResult, const OperationProgress *progress = nullptr);

@@ -311,14 +311,15 @@ int WritePendingRows(OperationRows *source, TableRecord *out, FieldUpdateList *f
   const double count = static_cast<double>(pending->size());
   for (std::size_t k = 0; k < pending->size(); ++k) {
     PendingRow &p = (*pending)[k];
-    if (progress && progress->setPosition && k % 16 == 0 &&
-        !progress->setPosition(progress->context, progressStart + (1 - progressStart) * static_cast<double>(k) / count,
-                               1.0)) {
-      // Stopped: the table goes back to what it was.
-      DeleteConsumedRows(out, written);
-      ClearSelection();
-      ok = 0;
-      break;
+    // The user may stop the run until the first row is written; from then on the rows
+    // go in to the end, so that a stopped run leaves the table exactly as it was (rows
+    // taken back would stay in it as deleted rows).
+    if (progress && progress->setPosition && k % 16 == 0) {
+      const double at = progressStart + (1 - progressStart) * static_cast<double>(k) / count;
+      if (!progress->setPosition(progress->context, at, 1.0) && k == 0) {
+        FreePending(pending);
+        return 0;
+      }
     }
     ClearFieldUpdateValues(fields);
     if (FetchRowById(source->table, p.sourceRow)) CompileFieldUpdates(fields, 1);

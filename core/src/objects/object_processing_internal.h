@@ -63,7 +63,8 @@ void FreePending(std::vector<PendingRow> *rows);
 // went into the source's own table. The results are freed. When a result cannot be
 // written, the rows written before it are deleted again and nothing is consumed.
 // With a progress, the bar goes from progressStart to the end as the rows are written;
-// when the user stops it, the rows written are deleted again as after a failure.
+// the user can stop the run until the first row is written (0, nothing written), not
+// after it.
 int WritePendingRows(OperationRows *source, TableRecord *out, FieldUpdateList *fields,
                      std::vector<PendingRow> *pending, const std::vector<std::int32_t> &consumed,
                      const TableTransform &transform, const OperationProgress *progress = nullptr,

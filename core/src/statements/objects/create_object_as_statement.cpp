@@ -42,6 +42,8 @@ std::uint16_t VoronoiStep(ProgressState *state) {
   auto *job = static_cast<VoronoiJob *>(state->operation);
   const OperationProgress progress = MeterOperationProgress(state);
   job->ok = RunVoronoiOperation(job->rows, job->output, job->fields, nullptr, &progress);
+  // A Cancel pressed while the cells were being written came too late: they are all in.
+  if (job->ok) state->cancelled = 0;
   SetProgressComplete(state, job->ok || !state->cancelled ? 1 : 0);
   return 0;
 }
