@@ -17,8 +17,6 @@ namespace cv {
 // 1 when the statements ran or a dialog was cancelled (nothing runs then); 0 when the
 // statements failed (their errors stay on the error stack).
 std::int16_t RunIsogramCommand(FwObject window);
-// The remembered settings every run starts from (made on first use).
-const ObjectOperationRecord &GetIsogramSettings();
 // Forgets the remembered settings and the last source and target (tests).
 void ForgetIsogramSettings();
 

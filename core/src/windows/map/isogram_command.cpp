@@ -131,17 +131,6 @@ int PickerProc(FwObject dialog, FwEvent *event) {
 
 }  // namespace
 
-const ObjectOperationRecord &GetIsogramSettings() {
-  static ObjectOperationRecord *view = new ObjectOperationRecord;
-  const IsogramSettings &s = Settings();
-  view->kind = kOpIsogram;
-  view->byTime = s.byTime;
-  view->timeUnit = s.timeUnit;
-  view->distanceUnit = s.distanceUnit;
-  view->bands = s.bands;
-  return *view;
-}
-
 void ForgetIsogramSettings() {
   delete g_settings;
   g_settings = nullptr;
