@@ -289,10 +289,16 @@ TEST_F(CheckClean, CheckComposesEachOptionSetAndFindsTheOverlapAndTheGap) {
     const auto run = Run(cv::RunObjectsCheckCommand, {{kCheck, c.steps}});
     ASSERT_EQ(run.size(), 1u);
     EXPECT_EQ(run[0].rfind(c.begins, 0), 0u) << run[0];
-    for (const char *p : c.mustHave)
-      if (p) EXPECT_NE(run[0].find(p), std::string::npos) << run[0];
-    for (const char *p : c.mustNot)
-      if (p) EXPECT_EQ(run[0].find(p), std::string::npos) << run[0];
+    for (const char *p : c.mustHave) {
+      if (p) {
+        EXPECT_NE(run[0].find(p), std::string::npos) << run[0];
+      }
+    }
+    for (const char *p : c.mustNot) {
+      if (p) {
+        EXPECT_EQ(run[0].find(p), std::string::npos) << run[0];
+      }
+    }
     cv::ForgetCleanupCommandOptions();
   }
   // What the last two runs found: the gap (2 x 10) and the overlap (5 x 10).
