@@ -38,6 +38,70 @@ int RowBufferWidth(const CreateObjectRequest &request, double *width) {
   return e.hasValue && ValueToDouble(&e.value, width);
 }
 
+// The one object the operation makes of the inputs (the caller frees them); 0 when the
+// engine failed (an error posted). An empty result is no failure here.
+int MakeResult(const CreateObjectRequest &request, const std::vector<ObjectHandle> &inputs, const CoordSys &cs,
+               HeldObject *result) {
+  if (request.operation == kKwMerge) {
+    result->Reset(DuplicateObject(LockObject(inputs[0])));
+    UnlockObject(inputs[0]);
+    for (std::size_t i = 1; i < inputs.size() && result->record; ++i) {
+      ObjectRecord *next = LockObject(inputs[i]);
+      SavedErrors before;
+      SaveErrors(&before);
+      ObjectHandle merged = MergeObjectPair(result->record, next);
+      if (!merged && HasError(kMsgMergeRevisited)) {
+        // Where several rings of both objects meet at one node (slivers along a shared
+        // border) the trace cannot follow the shared runs. The pair is joined by the
+        // topology union instead, which gives the area both cover, rather than the whole
+        // merge failing after all the regions before it were joined.
+        RestoreErrors(&before);
+        merged = CombineObjects(result->record, next, &cs);
+      }
+      UnlockObject(inputs[i]);
+      if (!merged) {
+        return 0;
+      }
+      result->Reset(merged);
+    }
+  } else {
+    int code = kTopoUnion;
+    if (request.operation == kKwIntersect) code = kTopoIntersectAll;
+    else if (request.operation == kKwConvexhull) code = kTopoConvexHull;
+    else if (request.operation == kKwEnclose) code = kTopoPolygons;
+    TopologySession *session = nullptr;
+    if (!InitTopologySession(&session, 1, 0, &cs, static_cast<std::int32_t>(inputs.size()))) {
+      return 0;
+    }
+    int ok = 1;
+    for (std::size_t i = 0; i < inputs.size() && ok; ++i) {
+      ObjectRecord *r = LockObject(inputs[i]);
+      ok = AddObjectToTopology(session, r, 0, 1, static_cast<std::int32_t>(i + 1), 1, 0, nullptr);
+      UnlockObject(inputs[i]);
+    }
+    std::vector<ObjectHandle> made;
+    std::int32_t stats[3] = {0, 0, 0};
+    if (ok) ok = RunTopologyWithCallback(session, code, CollectOne, &made, stats);
+    FreeTopologySession(&session);
+    // Several results (enclosed regions) make one object.
+    for (ObjectHandle h : made) {
+      ObjectRecord *r = LockObject(h);
+      if (!result->record) {
+        result->Reset(DuplicateObject(r));
+      } else {
+        ObjectHandle joined = CombineObjects(result->record, r, &cs);
+        if (joined) result->Reset(joined);
+      }
+      UnlockObject(h);
+    }
+    for (ObjectHandle &h : made) FreeObject(&h);
+    if (!ok) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
 }  // namespace
 
 int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *source, TableRecord *output,
@@ -51,6 +115,7 @@ int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *
   ClearFieldUpdateValues(fields);
   std::int32_t fed = 0;
   std::vector<ObjectHandle> inputs;  // the objects the engine works on
+  std::vector<std::int32_t> inputRows;  // the row each input came from
   auto freeInputs = [&inputs] {
     for (ObjectHandle &h : inputs)
       if (h) FreeObject(&h);
@@ -79,6 +144,7 @@ int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *
         return 0;
       }
       inputs.push_back(b);
+      inputRows.push_back(row);
       continue;
     }
     if (request.operation == kKwMerge && !IsRegionObject(o.record)) {
@@ -90,74 +156,44 @@ int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *
       if (!IsLinearObject(o.record->type)) continue;
     }
     inputs.push_back(o.Release());
+    inputRows.push_back(row);
   }
   if (inputs.empty()) {
     PostError(1, kMsgProcNothingMade, nullptr, nullptr);
     return 0;
   }
 
-  HeldObject result;
-  if (request.operation == kKwMerge) {
-    result.Reset(DuplicateObject(LockObject(inputs[0])));
-    UnlockObject(inputs[0]);
-    for (std::size_t i = 1; i < inputs.size() && result.record; ++i) {
-      ObjectRecord *next = LockObject(inputs[i]);
-      SavedErrors before;
-      SaveErrors(&before);
-      ObjectHandle merged = MergeObjectPair(result.record, next);
-      if (!merged && HasError(kMsgMergeRevisited)) {
-        // Where several rings of both objects meet at one node (slivers along a shared
-        // border) the trace cannot follow the shared runs. The pair is joined by the
-        // topology union instead, which gives the area both cover, rather than the whole
-        // merge failing after all the regions before it were joined.
-        RestoreErrors(&before);
-        merged = CombineObjects(result.record, next, &cs);
-      }
-      UnlockObject(inputs[i]);
-      if (!merged) {
+  if (request.groupByRow && !variableResult) {
+    // One object for each row, with that row's Data values; all are made before the
+    // first is written.
+    std::vector<PendingRow> pending;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      HeldObject one;
+      if (!MakeResult(request, {inputs[i]}, cs, &one)) {
+        FreePending(&pending);
         freeInputs();
         return 0;
       }
-      result.Reset(merged);
-    }
-  } else {
-    int code = kTopoUnion;
-    if (request.operation == kKwIntersect) code = kTopoIntersectAll;
-    else if (request.operation == kKwConvexhull) code = kTopoConvexHull;
-    else if (request.operation == kKwEnclose) code = kTopoPolygons;
-    TopologySession *session = nullptr;
-    if (!InitTopologySession(&session, 1, 0, &cs, static_cast<std::int32_t>(inputs.size()))) {
-      freeInputs();
-      return 0;
-    }
-    int ok = 1;
-    for (std::size_t i = 0; i < inputs.size() && ok; ++i) {
-      ObjectRecord *r = LockObject(inputs[i]);
-      ok = AddObjectToTopology(session, r, 0, 1, static_cast<std::int32_t>(i + 1), 1, 0, nullptr);
+      if (!one.record || IsObjectEmpty(one.record)) continue;
+      ObjectRecord *style = LockObject(inputs[i]);
+      CopyObjectStyle(one.record, style);
       UnlockObject(inputs[i]);
+      pending.push_back(PendingRow{inputRows[i], one.Release(), 1.0});
     }
-    std::vector<ObjectHandle> made;
-    std::int32_t stats[3] = {0, 0, 0};
-    if (ok) ok = RunTopologyWithCallback(session, code, CollectOne, &made, stats);
-    FreeTopologySession(&session);
-    // Several results (enclosed regions) make one object.
-    for (ObjectHandle h : made) {
-      ObjectRecord *r = LockObject(h);
-      if (!result.record) {
-        result.Reset(DuplicateObject(r));
-      } else {
-        ObjectHandle joined = CombineObjects(result.record, r, &cs);
-        if (joined) result.Reset(joined);
-      }
-      UnlockObject(h);
-    }
-    for (ObjectHandle &h : made) FreeObject(&h);
-    if (!ok) {
-      freeInputs();
+    freeInputs();
+    if (pending.empty()) {
+      PostError(1, kMsgProcNothingMade, nullptr, nullptr);
       return 0;
     }
+    TableTransform transform;
+    transform.Init(source->table, out);
+    return WritePendingRows(source, out, fields, &pending, {}, transform);
   }
+
+  HeldObject result;
+  const int made = MakeResult(request, inputs, cs, &result);
   freeInputs();
+  if (!made) return 0;
   if (!result.record || IsObjectEmpty(result.record)) {
     PostError(1, kMsgProcNothingMade, nullptr, nullptr);
     return 0;

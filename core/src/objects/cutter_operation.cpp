@@ -27,6 +27,62 @@ bool TargetTakesPart(int type) {
   return CanConvertToPoly(type) || type == kObjPoint || type == kObjMultipoint || type == kObjCollection;
 }
 
+// The noded lines joined into one line without branches: every node ends at most two
+// pieces and the pieces all hang together, walked from one loose end to the other (or
+// round a ring). False for two lines that never meet, or a line that crosses another:
+// no side of "the line" would describe the cut then.
+bool JoinIntoOneLine(const geom::s2_geometry &lines, geom::s2_coordList *joined) {
+  const geom::s2_geometry curves = lines.getAllCurves();
+  std::vector<geom::s2_coordList> pieces;
+  for (int i = 0; i < curves.nCurves(); ++i) {
+    geom::s2_coordList points = curves.getCurve(i).asLineString().controlPoints();
+    if (points.size() >= 2) pieces.push_back(points);
+  }
+  if (pieces.empty()) return false;
+  std::vector<geom::s2_coord> ends;               // distinct end nodes
+  std::vector<std::vector<std::size_t>> touching;  // the pieces ending at each node
+  auto node = [&](const geom::s2_coord &c) {
+    for (std::size_t i = 0; i < ends.size(); ++i)
+      if (ends[i].equalsXY(c)) return i;
+    ends.push_back(c);
+    touching.emplace_back();
+    return ends.size() - 1;
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> pieceEnds;
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    const std::size_t a = node(pieces[k][0]), b = node(pieces[k][pieces[k].size() - 1]);
+    touching[a].push_back(k);
+    touching[b].push_back(k);
+    pieceEnds.emplace_back(a, b);
+  }
+  std::size_t start = 0;
+  int loose = 0;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    if (touching[i].size() > 2) return false;
+    if (touching[i].size() == 1) {
+      if (loose++ == 0) start = i;
+    }
+  }
+  if (loose != 0 && loose != 2) return false;
+  // Walk the pieces from the start; every piece must be reached.
+  std::vector<bool> used(pieces.size(), false);
+  std::size_t at = start;
+  *joined = geom::s2_coordList();
+  joined->push_back(ends[at]);
+  for (std::size_t walked = 0; walked < pieces.size(); ++walked) {
+    std::size_t next = pieces.size();
+    for (std::size_t k : touching[at])
+      if (!used[k]) next = k;
+    if (next == pieces.size()) return false;  // the rest hangs apart
+    used[next] = true;
+    const geom::s2_coordList &p = pieces[next];
+    const bool forward = pieceEnds[next].first == at;
+    for (std::size_t v = 1; v < p.size(); ++v) joined->push_back(p[forward ? v : p.size() - 1 - v]);
+    at = forward ? pieceEnds[next].second : pieceEnds[next].first;
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunCreateCutterOperation(OperationRows *source, TableRecord *target, const std::vector<std::int32_t> &targetRows) {
@@ -74,6 +130,15 @@ int RunCreateCutterOperation(OperationRows *source, TableRecord *target, const s
     PostError(4, kMsgProcCutterNotJoined, nullptr, nullptr);
     return 0;
   }
+  geom::s2_coordList joined;
+  ObjectHandle oneLine = nullptr;
+  if (!JoinIntoOneLine(lineShape, &joined) || !SpatialObjectToObject(geom::s2_curve(joined), &cs, &oneLine) ||
+      !oneLine) {
+    if (oneLine) FreeObject(&oneLine);
+    PostError(4, kMsgProcCutterNotMade, nullptr, nullptr);
+    return 0;
+  }
+  line.Reset(oneLine);
 
   // The targets whose bounds the line meets make the box; the others leave the target.
   IntRect box{};

@@ -304,11 +304,23 @@ void FreePending(std::vector<PendingRow> *rows) {
 
 int WritePendingRows(OperationRows *source, TableRecord *out, FieldUpdateList *fields,
                      std::vector<PendingRow> *pending, const std::vector<std::int32_t> &consumed,
-                     const TableTransform &transform) {
+                     const TableTransform &transform, const OperationProgress *progress, double progressStart) {
   int ok = 1;
   ClearSelection();
   std::vector<std::int32_t> written;  // taken back when a later row fails
-  for (PendingRow &p : *pending) {
+  const double count = static_cast<double>(pending->size());
+  for (std::size_t k = 0; k < pending->size(); ++k) {
+    PendingRow &p = (*pending)[k];
+    // The user may stop the run until the first row is written; from then on the rows
+    // go in to the end, so that a stopped run leaves the table exactly as it was (rows
+    // taken back would stay in it as deleted rows).
+    if (progress && progress->setPosition && k % 16 == 0) {
+      const double at = progressStart + (1 - progressStart) * static_cast<double>(k) / count;
+      if (!progress->setPosition(progress->context, at, 1.0) && k == 0) {
+        FreePending(pending);
+        return 0;
+      }
+    }
     ClearFieldUpdateValues(fields);
     if (FetchRowById(source->table, p.sourceRow)) CompileFieldUpdates(fields, 1);
     FinishFieldUpdates(fields, 1);
@@ -331,6 +343,7 @@ int WritePendingRows(OperationRows *source, TableRecord *out, FieldUpdateList *f
   }
   FreePending(pending);
   if (!ok) return 0;
+  if (progress && progress->setPosition) progress->setPosition(progress->context, 1.0, 1.0);
   if (out == source->table) return DeleteConsumedRows(source->table, consumed);
   return 1;
 }

@@ -8,6 +8,7 @@
 #include "coordsys.h"
 #include "object_processing.h"
 #include "object_record.h"
+#include "topology_session.h"
 
 namespace cv {
 
@@ -61,8 +62,12 @@ void FreePending(std::vector<PendingRow> *rows);
 // read through the list's expressions), then deletes the consumed rows when the results
 // went into the source's own table. The results are freed. When a result cannot be
 // written, the rows written before it are deleted again and nothing is consumed.
+// With a progress, the bar goes from progressStart to the end as the rows are written;
+// the user can stop the run until the first row is written (0, nothing written), not
+// after it.
 int WritePendingRows(OperationRows *source, TableRecord *out, FieldUpdateList *fields,
                      std::vector<PendingRow> *pending, const std::vector<std::int32_t> &consumed,
-                     const TableTransform &transform);
+                     const TableTransform &transform, const OperationProgress *progress = nullptr,
+                     double progressStart = 0);
 
 }  // namespace cv

@@ -46,8 +46,12 @@ void SetCellStyle(ObjectRecord *cell) {
 }  // namespace
 
 int RunVoronoiOperation(OperationRows *source, TableRecord *output, FieldUpdateList *fields,
-                        ObjectHandle *variableResult) {
+                        ObjectHandle *variableResult, const OperationProgress *progress) {
   if (!source || !source->table) return 0;
+  // The bar: reading the points to 30%, the cells to 70%, writing them to the end.
+  auto goOn = [progress](double share) {
+    return !progress || !progress->setPosition || progress->setPosition(progress->context, share, 1.0);
+  };
   if (variableResult) *variableResult = nullptr;
   TableRecord *out = output ? output : source->table;
   // The cells are made where they go: the output table's system, or the source's for a
@@ -64,7 +68,9 @@ int RunVoronoiOperation(OperationRows *source, TableRecord *output, FieldUpdateL
   IntRect bounds{};
   SetEmptyIntRect(&bounds);
   const std::vector<std::int32_t> ids = OperationRowIds(source);
-  for (std::int32_t row : ids) {
+  for (std::size_t k = 0; k < ids.size(); ++k) {
+    const std::int32_t row = ids[k];
+    if (k % 64 == 0 && !goOn(0.3 * static_cast<double>(k) / static_cast<double>(ids.size()))) return 0;
     HeldObject o(ReadRowObject(source->table, row));
     if (!o.record) continue;  // a row without an object holds no point
     UnionIntRect(&bounds, &o.record->mbr);
@@ -139,6 +145,10 @@ int RunVoronoiOperation(OperationRows *source, TableRecord *output, FieldUpdateL
   std::vector<PendingRow> pending;
   std::vector<geom::s2_polygon> parts;
   for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i % 64 == 0 && !goOn(0.3 + 0.4 * static_cast<double>(i) / static_cast<double>(cells.size()))) {
+      FreePending(&pending);
+      return 0;
+    }
     if (cells[i].isEmpty()) continue;
     if (variableResult) {
       for (int k = 0; k < cells[i].nPolygons(); ++k) parts.push_back(cells[i].getPolygon(k));
@@ -181,7 +191,13 @@ int RunVoronoiOperation(OperationRows *source, TableRecord *output, FieldUpdateL
     return 0;
   }
   TableTransform none;  // the cells are in the output's system already
-  return WritePendingRows(source, out, fields, &pending, {}, none);
+  // Stopped while writing: the cells written so far are taken back.
+  OperationProgress writing{};
+  if (progress) {
+    writing = *progress;
+    writing.update = nullptr;
+  }
+  return WritePendingRows(source, out, fields, &pending, {}, none, progress ? &writing : nullptr, 0.7);
 }
 
 }  // namespace cv

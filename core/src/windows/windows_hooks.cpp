@@ -4,11 +4,13 @@
 // parsers' layer and coordinate-system lookups), and the window placements the dialogs'
 // window functions report; and the display conversions that widen a map layer's searches.
 #include "app.h"
+#include "cleanup_commands.h"
 #include "clause_parsers.h"
 #include "layer_styles.h"
 #include "map_window.h"
 #include "window_placement.h"
 #include "lexaform_window.h"
+#include "rotate_command.h"
 #include "ruler_window.h"
 #include "windows/windows_internal.h"
 
@@ -88,6 +90,8 @@ void InstallWindowHooks() {
   InstallMapWindow();
   InstallLayerStyleHooks();
   InstallMapSearchDisplay();
+  InstallObjectsMenuCommands();
+  InstallRotatePointTool();
 }
 
 }  // namespace cv

@@ -124,3 +124,50 @@ TEST_F(CreateCutter, WrongUsesChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines that do not make one line (apart, or crossing into branches) are refused with
+// 61501 and nothing changes; lines that meet end to end make one cutter.
+TEST_F(CreateCutter, LinesMustMakeOneLine) {
+  ASSERT_TRUE(Do("Select * From sq Where id < 3"));
+  ASSERT_TRUE(Do("Set Target On"));
+  struct Case {
+    std::vector<std::string> lines;
+    bool made;
+  } cases[] = {
+      // Two polylines apart, each crossing square 1.
+      {{"Create Pline Into Variable o 3 (2, -1) (2, 5) (2, 11)", "Create Pline Into Variable o 3 (7, -1) (7, 5) (7, 11)"},
+       false},
+      // Two lines crossing: a node with four ends.
+      {{"Create Line Into Variable o (5, -1) (5, 11)", "Create Line Into Variable o (-1, 5) (11, 5)"}, false},
+      // A T: three ends at one node.
+      {{"Create Line Into Variable o (-1, 5) (11, 5)", "Create Line Into Variable o (5, 5) (5, 11)"}, false},
+      // End to end: one line bent at (5, 5).
+      {{"Create Line Into Variable o (5, -1) (5, 5)", "Create Line Into Variable o (5, 5) (11, 5)"}, true},
+      // End to end and straight on.
+      {{"Create Line Into Variable o (5, -1) (5, 5)", "Create Line Into Variable o (5, 5) (5, 11)"}, true},
+  };
+  int id = 100;
+  for (const Case &c : cases) {
+    const int first = id + 1;
+    for (const std::string &line : c.lines) {
+      ASSERT_TRUE(Do(line));
+      ASSERT_TRUE(Do("Insert Into lines (id, obj) Values (" + std::to_string(++id) + ", o)"));
+    }
+    ASSERT_TRUE(Do("Select * From lines Where id >= " + std::to_string(first)));
+    const std::int32_t before = GetTableRowCount(FindTable("sq"));
+    EXPECT_EQ(Do("Create Cutter"), c.made ? 1 : 0) << c.lines[0] << " " << (GetErrorStack()->postCount ? GetErrorStack()->entries[0].id : 0);
+    if (c.made) {
+      EXPECT_EQ(GetTableRowCount(FindTable("sq")), before + 1);
+      Do("Delete From sq Where id = 0");
+    } else {
+      EXPECT_TRUE(Posted(kMsgProcCutterNotMade)) << c.lines[0];
+      EXPECT_EQ(GetTableRowCount(FindTable("sq")), before);
+      EXPECT_EQ(GetEditTargetCount(), 2);
+    }
+    ASSERT_TRUE(Do("Delete From lines"));
+  }
+}
+
+}  // namespace

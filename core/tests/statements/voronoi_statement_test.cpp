@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "coordsys.h"
+#include "dialog_runner.h"
+#include "platform/framework/fw_dialogs.h"
+#include "progress_meter.h"
 #include "error_stack.h"
 #include "fixture_tables.h"
 #include "interpreter.h"
@@ -267,6 +270,78 @@ TEST_F(VoronoiStatement, IntoVariableAndClauseErrors) {
   ASSERT_TRUE(Do("Create Object As Voronoi From pts Data id = id + 100"));
   EXPECT_EQ(GetTableRowCount(FindTable("pts")), 10);
   RunStatementText("Undim v", 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A progress that records the bar's positions and stops once it passes a share.
+struct RecordingProgress {
+  std::vector<double> positions;
+  double stopAt = 2;
+  static int Position(void *context, double done, double total) {
+    auto *p = static_cast<RecordingProgress *>(context);
+    p->positions.push_back(done / total);
+    return done / total < p->stopAt ? 1 : 0;
+  }
+};
+
+// The meter follows the reading, the cells and the writing to the end; stopped before
+// the first cell is written, the table written to is as it was; a stop once the cells are
+// being written comes too late and they are all written. Through the statement a Cancel
+// of the meter ends with 1285 and nothing made.
+TEST_F(VoronoiStatement, ProgressAndCancelLeaveTheTableAsItWas) {
+  std::vector<std::pair<double, double>> grid;
+  for (int x = 0; x < 10; ++x)
+    for (int y = 0; y < 10; ++y) grid.push_back({x * 7.0 + (y % 3), y * 6.0 + (x % 2)});
+  PointTable("pts", grid);
+  CellTable("cells", plane_);
+  ASSERT_TRUE(Do("Insert Into cells (seed, label) Values (0, \"kept\")"));
+  TableRecord *cells = FindTable("cells");
+  TableRecord *pts = FindTable("pts");
+  ASSERT_NE(cells, nullptr);
+  ASSERT_NE(pts, nullptr);
+
+  for (double stop : {0.1, 0.5, 0.7}) {
+    OperationRows rows;
+    ASSERT_TRUE(GetAllOperationRows(pts, &rows));
+    RecordingProgress recorder;
+    recorder.stopAt = stop;
+    const OperationProgress progress{nullptr, RecordingProgress::Position, &recorder};
+    EXPECT_EQ(RunVoronoiOperation(&rows, cells, nullptr, nullptr, &progress), 0) << stop;
+    EXPECT_EQ(GetTableRowCount(cells), 1) << stop;
+    ASSERT_TRUE(Do("Select * From cells Where label = \"kept\" Into k NoSelect"));
+    EXPECT_EQ(GetTableRowCount(FindTable("k")), 1);
+  }
+
+  OperationRows rows;
+  ASSERT_TRUE(GetAllOperationRows(pts, &rows));
+  RecordingProgress recorder;
+  recorder.stopAt = 0.9;  // too late: the writing has begun
+  const OperationProgress progress{nullptr, RecordingProgress::Position, &recorder};
+  ASSERT_EQ(RunVoronoiOperation(&rows, cells, nullptr, nullptr, &progress), 1);
+  EXPECT_EQ(GetTableRowCount(cells), 101);
+  ASSERT_FALSE(recorder.positions.empty());
+  for (std::size_t i = 1; i < recorder.positions.size(); ++i)
+    EXPECT_GE(recorder.positions[i], recorder.positions[i - 1]);
+  EXPECT_DOUBLE_EQ(recorder.positions.back(), 1.0);
+  bool writing = false;
+  for (double p : recorder.positions) writing |= p > 0.7 && p < 1.0;
+  EXPECT_TRUE(writing);
+
+  // Cancel pressed on the meter of the statement.
+  ASSERT_TRUE(Do("Rollback Table cells"));
+  ASSERT_EQ(GetTableRowCount(cells), 0);
+  ASSERT_TRUE(Do("Insert Into cells (seed, label) Values (0, \"kept\")"));
+  PushScriptedDialog({kProgressDialogId, {FwPress(2)}});
+  EXPECT_FALSE(Do("Create Object As Voronoi From pts Into Table cells Data seed = id"));
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  EXPECT_TRUE(Posted(kMsgOperationCancelled));
+  EXPECT_EQ(GetTableRowCount(cells), 1);
+  // Left alone, the meter runs the statement to its end.
+  ASSERT_TRUE(Do("Create Object As Voronoi From pts Into Table cells Data seed = id"));
+  EXPECT_EQ(GetTableRowCount(cells), 101);
 }
 
 }  // namespace

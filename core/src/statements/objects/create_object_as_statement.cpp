@@ -13,6 +13,9 @@
 #include "object_processing.h"
 #include "object_values.h"
 #include "open_tables.h"
+#include "progress_meter.h"
+#include "res_string.h"
+#include "topology_session.h"
 #include "queries.h"
 #include "row_edit.h"
 #include "statements/objects/object_statements_internal.h"
@@ -24,6 +27,35 @@ namespace cv {
 namespace {
 
 constexpr unsigned kMsgNotObjectVariable = 684;
+constexpr unsigned kTextVoronoiProgress = 64500;
+
+struct VoronoiJob {
+  OperationRows *rows;
+  TableRecord *output;
+  FieldUpdateList *fields;
+  int ok;
+};
+
+// The whole run is one step: the operation reports to the meter as it goes, and a Cancel
+// makes it stop with the output as it was.
+std::uint16_t VoronoiStep(ProgressState *state) {
+  auto *job = static_cast<VoronoiJob *>(state->operation);
+  const OperationProgress progress = MeterOperationProgress(state);
+  job->ok = RunVoronoiOperation(job->rows, job->output, job->fields, nullptr, &progress);
+  // A Cancel pressed while the cells were being written came too late: they are all in.
+  if (job->ok) state->cancelled = 0;
+  SetProgressComplete(state, job->ok || !state->cancelled ? 1 : 0);
+  return 0;
+}
+
+int RunVoronoiUnderMeter(OperationRows *rows, TableRecord *output, FieldUpdateList *fields) {
+  VoronoiJob job{rows, output, fields, 0};
+  ProgressState state;
+  InitProgressState(&state, &job, LoadResString(kTextVoronoiProgress), kProgressCancel, 100);
+  const std::uint32_t done = RunProgressOperation(&state, VoronoiStep);
+  if (!done && !job.ok && !GetLastErrorCode()) PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+  return done && job.ok ? 1 : 0;
+}
 
 }  // namespace
 
@@ -142,8 +174,27 @@ int RunCreateObjectAsStatement(int) {
       NextToken();
       if (!ParseDataItems(output ? output : bind, bind, &fields, 1)) return 0;
     } else if (IsKeyword(kKwGroup)) {
-      PostError(4, kMsgStatementNotAvailable, "Create Object As ... Group By", nullptr);
-      return 0;
+      if (mixes(false)) return 0;
+      NextToken();
+      if (!ExpectKeyword(kKwBy)) return 0;
+      char column[kTableNameSize];
+      if (!ParseTableName(column)) return 0;
+      if (CompareNoCase(column, "RowID") == 0) {
+        // A result for each row: only where one row's object makes an object alone.
+        if (op != kKwBuffer && op != kKwConvexhull) {
+          PostError(4, kMsgProcClauseNotAllowed, "Group By RowID", nullptr);
+          return 0;
+        }
+        request.groupByRow = 1;
+      } else {
+        int index = -1;
+        if (!FindColumn(bind, column, &index) || index < 0) {
+          PostError(4, kMsgProcColumnNotFound, column, bind->name);
+          return 0;
+        }
+        PostError(4, kMsgStatementNotAvailable, "Create Object As ... Group By column", nullptr);
+        return 0;
+      }
     } else {
       break;
     }
@@ -187,7 +238,7 @@ int RunCreateObjectAsStatement(int) {
     *target = v;
     return 1;
   }
-  if (op == kKwVoronoi) return RunVoronoiOperation(&rows, output, &fields, nullptr);
+  if (op == kKwVoronoi) return RunVoronoiUnderMeter(&rows, output, &fields);
   return RunCreateObjectOperation(request, &rows, output, &fields, nullptr);
 }
 
