@@ -48,6 +48,8 @@ enum ObjectProcessingMessage : unsigned {
   kMsgProcTargetType = 1449,
   kMsgProcVoronoiFewPoints = 1429,
   kMsgProcVoronoiTargets = 1750,
+  kMsgProcGroupColumn = 572,
+  kMsgProcIntoBoth = 679,
   kMsgProcSplitEndNode = 1494,
   kMsgProcSplitOneRow = 1495,
   kMsgProcSplitNotPline = 1496,
@@ -59,7 +61,6 @@ enum ObjectProcessingMessage : unsigned {
   kMsgProcRowNotDeleted = 49502,       // ^0 the row ids, ^1 table
   kMsgProcRowRefused = 49503,          // ^0 row id, ^1 table
   kMsgProcClauseNotAllowed = 49504,    // ^0 the clause's word
-  kMsgProcIntoBoth = 49505,
   kMsgProcVoronoiFailed = 61500,      // ^0 why
   kMsgProcCutterNotMade = 61501,
   kMsgProcRowsTakenBack = 61502,     // ^0 row id, ^1 table
@@ -175,6 +176,8 @@ int RunEncloseOperation(OperationRows *source, TableRecord *output, int includeA
 int RunRowTopologyOperation(OperationRows *cutters, OperationRows *targets, FieldUpdateList *fields,
                             unsigned keyword);
 
+// The Group By column of an operation that makes every row a group of its own (RowID).
+constexpr std::uint16_t kGroupEachRow = 254;
 // Create Object As: the operation's keyword (kKwBuffer, kKwMerge, kKwUnion,
 // kKwIntersect, kKwConvexhull, kKwEnclose) and, for Buffer, the width (a one-entry
 // list evaluated for each row), its unit, method and resolution.
@@ -184,10 +187,14 @@ struct CreateObjectRequest {
   int units = 0;
   int method = 0;
   std::int32_t resolution = 12;
+  // 0 one group of all the rows; column number + 1: one group per value of the column;
+  // kGroupEachRow: every row a group of its own.
+  std::uint16_t groupColumn = 0;
 };
 // Writes the one object made as a new row of the output (the source when none), with the
 // Data values of every source row, or, with variableResult, hands it over in the current
-// coordinate system.
+// coordinate system. With a Group By column one object is made per group, in the order of
+// the groups' values, each written with the Data values of its own rows.
 int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *source, TableRecord *output,
                              FieldUpdateList *fields, ObjectHandle *variableResult);
 

@@ -1,5 +1,6 @@
 // Create Object As operation From table {Into Table t | Into Variable v | Width w [Units u]
-// [Type ...] | Resolution n | Data ...}: one object made from the table's objects.
+// [Type ...] | Resolution n | Data ... | Group By column}: one object made from the
+// table's objects, or one per value of the Group By column.
 #include <string>
 
 #include "clause_parsers.h"
@@ -26,6 +27,21 @@ namespace {
 constexpr unsigned kMsgNotObjectVariable = 684;
 
 }  // namespace
+
+int ParseGroupByColumn(const char *column, const TableRecord *table, std::uint16_t op, std::uint16_t *out) {
+  *out = 0;
+  int index = -1;
+  // Grouping by the object means nothing; RowID makes every row a group of its own,
+  // which only buffers and hulls can use (a union of one object is the object).
+  const bool rowIdAllowed = op == kKwBuffer || op == kKwConvexhull;
+  if (!FindColumn(table, column, &index) || index == kColumnObject ||
+      (index == kColumnRowId && !rowIdAllowed)) {
+    PostError(4, kMsgProcGroupColumn, nullptr, nullptr);
+    return 0;
+  }
+  *out = static_cast<std::uint16_t>(index == kColumnRowId ? kGroupEachRow : index + 1);
+  return 1;
+}
 
 int RunCreateObjectAsStatement(int) {
   NextToken();  // past "object"
@@ -142,8 +158,12 @@ int RunCreateObjectAsStatement(int) {
       NextToken();
       if (!ParseDataItems(output ? output : bind, bind, &fields, 1)) return 0;
     } else if (IsKeyword(kKwGroup)) {
-      PostError(4, kMsgStatementNotAvailable, "Create Object As ... Group By", nullptr);
-      return 0;
+      if (mixes(false)) return 0;
+      NextToken();
+      if (!ExpectKeyword(kKwBy)) return 0;
+      char column[kTableNameSize];
+      if (!ParseTableName(column)) return 0;
+      if (!ParseGroupByColumn(column, bind, op, &request.groupColumn)) return 0;
     } else {
       break;
     }
