@@ -404,12 +404,20 @@ TEST_F(ObjectCommands, PickersChooseSourceAndTarget) {
   EXPECT_TRUE(Posted(kMsgStatementNotAvailable));
   EXPECT_EQ(LastObjectCommandStatement(), "");
   // Combine by a column composes its statement from the picker's group column.
-  Script(kCombineByColumnDialog, {FwSelect(4, 2), FwSelect(5, 1), FwSelect(6, 2), FwPress(7)});
-  Script(kDataDialogCombining, {FwPress(1)});
+  // Oregon's outline in the fixture crosses itself, which the union refuses (the run ends
+  // there): the states are taken again without it, under the same name.
+  ASSERT_TRUE(Do("Rollback Table states"));
+  ASSERT_TRUE(Do("Select * From states Where name <> \"Oregon\" Into noregon NoSelect"));
+  ASSERT_TRUE(Do("Commit Table noregon As \"" + dir_ + "/noregon.tab\"")) << FirstErrorText();
+  Do("Close Table noregon");
+  ASSERT_TRUE(Do("Close Table states"));
+  ASSERT_TRUE(Do("Open Table \"" + dir_ + "/noregon.tab\" As states")) << FirstErrorText();
   const double statesBefore = Number("TableInfo(states, 8)");
   ASSERT_TRUE(Do("Select name From states Group By name Into names NoSelect"));
   const double names = Number("TableInfo(names, 8)");
   Do("Close Table names");
+  Script(kCombineByColumnDialog, {FwSelect(4, 2), FwSelect(5, 1), FwSelect(6, 2), FwPress(7)});
+  Script(kDataDialogCombining, {FwPress(1)});
   ASSERT_TRUE(RunCombineByColumnCommand()) << FirstErrorText();
   EXPECT_EQ(LastObjectCommandStatement().rfind("Create Object As Union From states Into Table states Group By name Data ",
                                                0),
