@@ -48,6 +48,8 @@ enum ObjectProcessingMessage : unsigned {
   kMsgProcTargetType = 1449,
   kMsgProcVoronoiFewPoints = 1429,
   kMsgProcVoronoiTargets = 1750,
+  kMsgProcGroupColumn = 572,
+  kMsgProcIntoBoth = 679,
   kMsgProcSplitEndNode = 1494,
   kMsgProcSplitOneRow = 1495,
   kMsgProcSplitNotPline = 1496,
@@ -59,7 +61,6 @@ enum ObjectProcessingMessage : unsigned {
   kMsgProcRowNotDeleted = 49502,       // ^0 the row ids, ^1 table
   kMsgProcRowRefused = 49503,          // ^0 row id, ^1 table
   kMsgProcClauseNotAllowed = 49504,    // ^0 the clause's word
-  kMsgProcIntoBoth = 49505,
   kMsgProcVoronoiFailed = 61500,      // ^0 why
   kMsgProcCutterNotMade = 61501,
   kMsgProcRowsTakenBack = 61502,     // ^0 row id, ^1 table
@@ -175,6 +176,8 @@ int RunEncloseOperation(OperationRows *source, TableRecord *output, int includeA
 int RunRowTopologyOperation(OperationRows *cutters, OperationRows *targets, FieldUpdateList *fields,
                             unsigned keyword);
 
+// The Group By column of an operation that makes every row a group of its own (RowID).
+constexpr std::uint16_t kGroupEachRow = 254;
 // Create Object As: the operation's keyword (kKwBuffer, kKwMerge, kKwUnion,
 // kKwIntersect, kKwConvexhull, kKwEnclose) and, for Buffer, the width (a one-entry
 // list evaluated for each row), its unit, method and resolution.
@@ -184,11 +187,14 @@ struct CreateObjectRequest {
   int units = 0;
   int method = 0;
   std::int32_t resolution = 12;
-  int groupByRow = 0;  // Group By RowID: one object for each row (buffer, convex hull)
+  // 0 one group of all the rows; column number + 1: one group per value of the column;
+  // kGroupEachRow: every row a group of its own.
+  std::uint16_t groupColumn = 0;
 };
 // Writes the one object made as a new row of the output (the source when none), with the
 // Data values of every source row, or, with variableResult, hands it over in the current
-// coordinate system. Grouped by row, each row's object is written with its own values.
+// coordinate system. With a Group By column one object is made per group, in the order of
+// the groups' values, each written with the Data values of its own rows.
 int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *source, TableRecord *output,
                              FieldUpdateList *fields, ObjectHandle *variableResult);
 
@@ -198,12 +204,8 @@ int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *
 // as a new row of the output (the source when none) with the Data values of its point's
 // row (the first, when rows share a point); with variableResult, every cell goes into
 // one region in the current coordinate system. Fewer than three distinct points: 1429.
-// With a progress, the bar follows the reading, the cells and the writing; when the user
-// stops it before the first cell is written the run ends with 0 (no error of its own) and
-// the output is as it was; once cells are being written they are all written.
-struct OperationProgress;
 int RunVoronoiOperation(OperationRows *source, TableRecord *output, FieldUpdateList *fields,
-                        ObjectHandle *variableResult, const OperationProgress *progress = nullptr);
+                        ObjectHandle *variableResult);
 
 // Create Cutter: the source's lines (all must be lines, arcs or polylines), noded into
 // one line in the target's system, cut the bounds of the target rows that line meets;

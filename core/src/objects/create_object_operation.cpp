@@ -1,7 +1,10 @@
 // Create Object As: one object made from the objects of a table's rows (every row, or
 // the selected ones) by buffer, merge, union, intersection, convex hull or enclosing
 // regions, written as a new row with the Data values of all the rows, or into an Object
-// variable in the current coordinate system. The source rows are never changed.
+// variable in the current coordinate system; with a Group By column, one object and one
+// row per group. The source rows are never changed.
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "coordsys.h"
@@ -38,10 +41,116 @@ int RowBufferWidth(const CreateObjectRequest &request, double *width) {
   return e.hasValue && ValueToDouble(&e.value, width);
 }
 
-// The one object the operation makes of the inputs (the caller frees them); 0 when the
-// engine failed (an error posted). An empty result is no failure here.
-int MakeResult(const CreateObjectRequest &request, const std::vector<ObjectHandle> &inputs, const CoordSys &cs,
-               HeldObject *result) {
+}  // namespace
+
+namespace {
+
+// The source rows split into groups: one group of all the rows, every row its own group,
+// or the rows of each value of a column, the groups in the order of their values (as an
+// index walk over the column would give them) and the rows of a group in source order.
+int GroupOperationRows(TableRecord *table, const std::vector<std::int32_t> &ids, std::uint16_t groupColumn,
+                       std::vector<std::vector<std::int32_t>> *groups) {
+  groups->clear();
+  if (groupColumn == 0) {
+    groups->push_back(ids);
+    return 1;
+  }
+  if (groupColumn == kGroupEachRow) {
+    for (std::int32_t id : ids) groups->push_back({id});
+    return 1;
+  }
+  const int column = groupColumn - 1;
+  if (!table || !table->columns || column >= table->columnCount) {
+    PostError(4, kMsgProcGroupColumn, nullptr, nullptr);
+    return 0;
+  }
+  std::vector<Value> keys;
+  auto freeKeys = [&keys] {
+    for (Value &v : keys) FreeValue(&v);
+  };
+  for (std::int32_t id : ids) {
+    Value v{};
+    if (!FetchRowById(table, id) || !EvaluateColumnExpression(&table->columns[column], &v)) {
+      PostRowError(kMsgProcRowUnreadable, id, table);
+      freeKeys();
+      return 0;
+    }
+    std::size_t g = 0;
+    while (g < keys.size() && !ValuesEqual(&keys[g], &v)) ++g;
+    if (g == keys.size()) {
+      keys.push_back(v);
+      groups->emplace_back();
+    } else {
+      FreeValue(&v);
+    }
+    (*groups)[g].push_back(id);
+  }
+  std::vector<std::size_t> order(keys.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
+    int o = 0;
+    return CompareValues(&keys[a], &keys[b], &o, 0) && o < 0;
+  });
+  std::vector<std::vector<std::int32_t>> sorted;
+  sorted.reserve(order.size());
+  for (std::size_t i : order) sorted.push_back(std::move((*groups)[i]));
+  *groups = std::move(sorted);
+  freeKeys();
+  return 1;
+}
+
+// The one object made from the rows of a group, with the Data values fed from those rows
+// (*fed: how many). 1 made, 0 the group gave nothing, -1 failed (messages posted).
+int MakeGroupObject(const CreateObjectRequest &request, TableRecord *table, const std::vector<std::int32_t> &ids,
+                    const CoordSys &cs, FieldUpdateList *fields, std::int32_t *fed, HeldObject *result) {
+  std::vector<ObjectHandle> inputs;  // the objects the engine works on
+  auto freeInputs = [&inputs] {
+    for (ObjectHandle &h : inputs)
+      if (h) FreeObject(&h);
+  };
+  HeldObject firstStyle;
+  // In a group of its own a buffer stands for its row: it keeps that region's centroid.
+  IntPoint centroid{};
+  bool keepCentroid = false;
+  for (std::int32_t row : ids) {
+    HeldObject o(ReadRowObject(table, row));
+    if (!o.record) continue;  // rows without objects only feed nothing
+    CompileFieldUpdates(fields, *fed == 0);
+    ++*fed;
+    if (!firstStyle.record) firstStyle.Reset(DuplicateObject(o.record));
+    if (request.operation == kKwBuffer) {
+      double width = 0;
+      if (!RowBufferWidth(request, &width) || (width == 0 && !IsAreaObject(o.record->type))) {
+        PostError(4, kMsgEngineFailed, nullptr, nullptr);
+        freeInputs();
+        return -1;
+      }
+      // Restore the row the width was read from for the Data values of later rows.
+      FetchRowById(table, row);
+      ObjectHandle b = BufferObjectNative(o.record, width, request.units, request.method, request.resolution,
+                                          &cs, nullptr);
+      if (!b) {
+        PostRowError(kMsgProcRowRefused, row, table);
+        freeInputs();
+        return -1;
+      }
+      if (request.groupColumn == kGroupEachRow && IsRegionObject(o.record))
+        keepCentroid = GetObjectCentroid(o.record, &centroid) != 0;
+      inputs.push_back(b);
+      continue;
+    }
+    if (request.operation == kKwMerge && !IsRegionObject(o.record)) {
+      PostError(4, kMsgProcMergeNotRegions, nullptr, nullptr);
+      freeInputs();
+      return -1;
+    }
+    if (request.operation == kKwEnclose) {
+      if (!IsLinearObject(o.record->type)) continue;
+    }
+    inputs.push_back(o.Release());
+  }
+  if (inputs.empty()) return 0;
+
   if (request.operation == kKwMerge) {
     result->Reset(DuplicateObject(LockObject(inputs[0])));
     UnlockObject(inputs[0]);
@@ -60,7 +169,8 @@ int MakeResult(const CreateObjectRequest &request, const std::vector<ObjectHandl
       }
       UnlockObject(inputs[i]);
       if (!merged) {
-        return 0;
+        freeInputs();
+        return -1;
       }
       result->Reset(merged);
     }
@@ -71,7 +181,8 @@ int MakeResult(const CreateObjectRequest &request, const std::vector<ObjectHandl
     else if (request.operation == kKwEnclose) code = kTopoPolygons;
     TopologySession *session = nullptr;
     if (!InitTopologySession(&session, 1, 0, &cs, static_cast<std::int32_t>(inputs.size()))) {
-      return 0;
+      freeInputs();
+      return -1;
     }
     int ok = 1;
     for (std::size_t i = 0; i < inputs.size() && ok; ++i) {
@@ -96,9 +207,17 @@ int MakeResult(const CreateObjectRequest &request, const std::vector<ObjectHandl
     }
     for (ObjectHandle &h : made) FreeObject(&h);
     if (!ok) {
-      return 0;
+      freeInputs();
+      return -1;
     }
   }
+  freeInputs();
+  if (!result->record || IsObjectEmpty(result->record)) {
+    result->Reset(nullptr);
+    return 0;
+  }
+  if (firstStyle.record) CopyObjectStyle(result->record, firstStyle.record);
+  if (keepCentroid) SetObjectCentroid(result->record, &centroid, 1);
   return 1;
 }
 
@@ -108,116 +227,50 @@ int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *
                              FieldUpdateList *fields, ObjectHandle *variableResult) {
   if (!source || !source->table) return 0;
   if (variableResult) *variableResult = nullptr;
+  // A variable holds one object: groups would each make one.
+  if (variableResult && request.groupColumn != 0) {
+    PostError(4, kMsgProcIntoBoth, nullptr, nullptr);
+    return 0;
+  }
   TableRecord *out = output ? output : source->table;
   CoordSys cs{};
   GetTableCoordSys(source->table, &cs);
-  const std::vector<std::int32_t> ids = OperationRowIds(source);
-  ClearFieldUpdateValues(fields);
-  std::int32_t fed = 0;
-  std::vector<ObjectHandle> inputs;  // the objects the engine works on
-  std::vector<std::int32_t> inputRows;  // the row each input came from
-  auto freeInputs = [&inputs] {
-    for (ObjectHandle &h : inputs)
-      if (h) FreeObject(&h);
-  };
-  HeldObject firstStyle;
-  for (std::int32_t row : ids) {
-    HeldObject o(ReadRowObject(source->table, row));
-    if (!o.record) continue;  // rows without objects only feed nothing
-    CompileFieldUpdates(fields, fed == 0);
-    ++fed;
-    if (!firstStyle.record) firstStyle.Reset(DuplicateObject(o.record));
-    if (request.operation == kKwBuffer) {
-      double width = 0;
-      if (!RowBufferWidth(request, &width) || (width == 0 && !IsAreaObject(o.record->type))) {
-        PostError(4, kMsgEngineFailed, nullptr, nullptr);
-        freeInputs();
-        return 0;
-      }
-      // Restore the row the width was read from for the Data values of later rows.
-      FetchRowById(source->table, row);
-      ObjectHandle b = BufferObjectNative(o.record, width, request.units, request.method, request.resolution,
-                                          &cs, nullptr);
-      if (!b) {
-        PostRowError(kMsgProcRowRefused, row, source->table);
-        freeInputs();
-        return 0;
-      }
-      inputs.push_back(b);
-      inputRows.push_back(row);
-      continue;
-    }
-    if (request.operation == kKwMerge && !IsRegionObject(o.record)) {
-      PostError(4, kMsgProcMergeNotRegions, nullptr, nullptr);
-      freeInputs();
-      return 0;
-    }
-    if (request.operation == kKwEnclose) {
-      if (!IsLinearObject(o.record->type)) continue;
-    }
-    inputs.push_back(o.Release());
-    inputRows.push_back(row);
-  }
-  if (inputs.empty()) {
-    PostError(1, kMsgProcNothingMade, nullptr, nullptr);
-    return 0;
-  }
-
-  if (request.groupByRow && !variableResult) {
-    // One object for each row, with that row's Data values; all are made before the
-    // first is written.
-    std::vector<PendingRow> pending;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-      HeldObject one;
-      if (!MakeResult(request, {inputs[i]}, cs, &one)) {
-        FreePending(&pending);
-        freeInputs();
-        return 0;
-      }
-      if (!one.record || IsObjectEmpty(one.record)) continue;
-      ObjectRecord *style = LockObject(inputs[i]);
-      CopyObjectStyle(one.record, style);
-      UnlockObject(inputs[i]);
-      pending.push_back(PendingRow{inputRows[i], one.Release(), 1.0});
-    }
-    freeInputs();
-    if (pending.empty()) {
-      PostError(1, kMsgProcNothingMade, nullptr, nullptr);
-      return 0;
-    }
-    TableTransform transform;
-    transform.Init(source->table, out);
-    return WritePendingRows(source, out, fields, &pending, {}, transform);
-  }
-
-  HeldObject result;
-  const int made = MakeResult(request, inputs, cs, &result);
-  freeInputs();
-  if (!made) return 0;
-  if (!result.record || IsObjectEmpty(result.record)) {
-    PostError(1, kMsgProcNothingMade, nullptr, nullptr);
-    return 0;
-  }
-  if (firstStyle.record) CopyObjectStyle(result.record, firstStyle.record);
-  if (variableResult) {
-    CoordSys current{};
-    GetCurrentCoordSys(&current);
-    if (!CoordSysIdentical(&cs, &current)) {  // equal systems may still differ in bounds
-      CoordTransform t;
-      InitCoordTransform(&t, &cs, &current);
-      TransformObject(result.record, &t);
-    }
-    *variableResult = result.Release();
-    return 1;
-  }
-  FinishFieldUpdates(fields, fed);
+  std::vector<std::vector<std::int32_t>> groups;
+  if (!GroupOperationRows(source->table, OperationRowIds(source), request.groupColumn, &groups)) return 0;
   TableTransform transform;
-  transform.Init(source->table, out);
-  transform.Apply(result.record);
-  ClearSelection();
-  std::int32_t id = 0;
-  if (!WriteResultRow(out, fields, result.record, &id)) {
-    PostRowError(kMsgProcRowNotWritten, 0, out);
+  if (!variableResult) transform.Init(source->table, out);
+  bool written = false;
+  for (const std::vector<std::int32_t> &group : groups) {
+    ClearFieldUpdateValues(fields);
+    std::int32_t fed = 0;
+    HeldObject result;
+    const int made = MakeGroupObject(request, source->table, group, cs, fields, &fed, &result);
+    if (made < 0) return 0;
+    if (made == 0) continue;  // a group whose rows give nothing writes no row
+    if (variableResult) {
+      CoordSys current{};
+      GetCurrentCoordSys(&current);
+      if (!CoordSysIdentical(&cs, &current)) {  // equal systems may still differ in bounds
+        CoordTransform t;
+        InitCoordTransform(&t, &cs, &current);
+        TransformObject(result.record, &t);
+      }
+      *variableResult = result.Release();
+      return 1;
+    }
+    FinishFieldUpdates(fields, fed);
+    transform.Apply(result.record);
+    // The rows written become the selection.
+    if (!written) ClearSelection();
+    written = true;
+    std::int32_t id = 0;
+    if (!WriteResultRow(out, fields, result.record, &id)) {
+      PostRowError(kMsgProcRowNotWritten, 0, out);
+      return 0;
+    }
+  }
+  if (!written) {
+    PostError(1, kMsgProcNothingMade, nullptr, nullptr);
     return 0;
   }
   return 1;

@@ -303,13 +303,29 @@ TEST_F(ObjectCommands, BufferRefusesABadResolution) {
   ASSERT_TRUE(Do("Fetch Last From places"));
   EXPECT_EQ(Number("ObjectInfo(places.obj, 1)"), 7);  // a region
   EXPECT_NEAR(Number("places.pop"), pop, 1e-6 * pop);
-  // One buffer per object asks for "Group by Rowid".
+  // One buffer per object asks for "Group by Rowid": a row per place, each with its own
+  // values (the sums are of one row each).
   ASSERT_TRUE(Do("Select * From places Where code < 4"));
+  const double selected = Number("SelectionInfo(3)");
+  ASSERT_GE(selected, 2);
   Script(kBufferOptionsDialog, {FwPress(10), FwPress(1)});
   Script(kDataDialogCombining, {FwPress(1)});
-  RunBufferCommand(1);
+  ASSERT_TRUE(RunBufferCommand(1)) << FirstErrorText();
   const std::string text = LastObjectCommandStatement();
   EXPECT_NE(text.find("Resolution 24 Into Table places Group by Rowid Data "), std::string::npos) << text;
+  EXPECT_EQ(Number("TableInfo(places, 8)"), rows + 1 + selected);
+  EXPECT_EQ(Number("SelectionInfo(3)"), selected);
+  const double after = rows + 1 + selected;
+  for (double row = rows + 2; row <= after; ++row) {
+    ASSERT_TRUE(Do("Fetch Rec " + std::to_string(static_cast<int>(row)) + " From places"));
+    const double code = Number("places.code");
+    EXPECT_EQ(Number("ObjectInfo(places.obj, 1)"), 7) << row;
+    EXPECT_NEAR(Number("places.pop"), Aggregate("Select pop From places Where code = " +
+                                                std::to_string(static_cast<int>(code)) + " And RowID <= " +
+                                                std::to_string(static_cast<int>(rows))),
+                1e-6)
+        << row;
+  }
 }
 
 TEST_F(ObjectCommands, VoronoiAndPolylineSplit) {
@@ -388,11 +404,34 @@ TEST_F(ObjectCommands, PickersChooseSourceAndTarget) {
   EXPECT_TRUE(Posted(kMsgStatementNotAvailable));
   EXPECT_EQ(LastObjectCommandStatement(), "");
   // Combine by a column composes its statement from the picker's group column.
+  // Oregon's outline in the fixture crosses itself, which the union refuses (the run ends
+  // there): the states are taken again without it, under the same name.
+  ASSERT_TRUE(Do("Rollback Table states"));
+  ASSERT_TRUE(Do("Select * From states Where name <> \"Oregon\" Into noregon NoSelect"));
+  ASSERT_TRUE(Do("Commit Table noregon As \"" + dir_ + "/noregon.tab\"")) << FirstErrorText();
+  Do("Close Table noregon");
+  ASSERT_TRUE(Do("Close Table states"));
+  ASSERT_TRUE(Do("Open Table \"" + dir_ + "/noregon.tab\" As states")) << FirstErrorText();
+  const double statesBefore = Number("TableInfo(states, 8)");
+  ASSERT_TRUE(Do("Select name From states Group By name Into names NoSelect"));
+  const double names = Number("TableInfo(names, 8)");
+  Do("Close Table names");
   Script(kCombineByColumnDialog, {FwSelect(4, 2), FwSelect(5, 1), FwSelect(6, 2), FwPress(7)});
   Script(kDataDialogCombining, {FwPress(1)});
-  RunCombineByColumnCommand();
-  EXPECT_EQ(LastObjectCommandStatement().rfind("Objects Combine From states Into Table states Group By name", 0), 0u)
+  ASSERT_TRUE(RunCombineByColumnCommand()) << FirstErrorText();
+  EXPECT_EQ(LastObjectCommandStatement().rfind("Create Object As Union From states Into Table states Group By name Data ",
+                                               0),
+            0u)
       << LastObjectCommandStatement();
+  // One combined row per name, its area that of the rows of that name.
+  EXPECT_EQ(Number("TableInfo(states, 8)"), statesBefore + names);
+  EXPECT_EQ(Number("SelectionInfo(3)"), names);
+  const std::string utah = " From states Where name = \"Utah\" And RowID <= " +
+                           std::to_string(static_cast<int>(statesBefore));
+  const double area = Aggregate("Select Area(obj, \"sq km\")" + utah);
+  EXPECT_NEAR(Aggregate("Select Area(obj, \"sq km\") From states Where name = \"Utah\" And RowID > " +
+                        std::to_string(static_cast<int>(statesBefore))),
+              area, 1e-4 * area);
 }
 
 // The front map is zoomed to a new target only when that table is its one layer.

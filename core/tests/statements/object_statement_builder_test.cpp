@@ -62,7 +62,7 @@ TEST_F(StatementBuilder, EachKindAndOptionSet) {
        "Objects Combine Into Target"},
       {"combine by a column", [](ObjectOperationRecord *r) {
          r->kind = kOpCombine, r->combineByColumn = 1, r->groupColumn = 2;
-       }, "Objects Combine From s Into Table t Group By code"},
+       }, "Create Object As Union From s Into Table t Group By code"},
       {"split with a cutter", [](ObjectOperationRecord *r) { r->kind = kOpSplitCutter, r->intoTarget = 1; },
        "Objects Split Into Target"},
       {"erase", [](ObjectOperationRecord *r) { r->kind = kOpErase; }, "Objects Erase"},

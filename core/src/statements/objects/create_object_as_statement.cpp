@@ -1,5 +1,6 @@
 // Create Object As operation From table {Into Table t | Into Variable v | Width w [Units u]
-// [Type ...] | Resolution n | Data ...}: one object made from the table's objects.
+// [Type ...] | Resolution n | Data ... | Group By column}: one object made from the
+// table's objects, or one per value of the Group By column.
 #include <string>
 
 #include "clause_parsers.h"
@@ -13,9 +14,6 @@
 #include "object_processing.h"
 #include "object_values.h"
 #include "open_tables.h"
-#include "progress_meter.h"
-#include "res_string.h"
-#include "topology_session.h"
 #include "queries.h"
 #include "row_edit.h"
 #include "statements/objects/object_statements_internal.h"
@@ -27,37 +25,23 @@ namespace cv {
 namespace {
 
 constexpr unsigned kMsgNotObjectVariable = 684;
-constexpr unsigned kTextVoronoiProgress = 64500;
-
-struct VoronoiJob {
-  OperationRows *rows;
-  TableRecord *output;
-  FieldUpdateList *fields;
-  int ok;
-};
-
-// The whole run is one step: the operation reports to the meter as it goes, and a Cancel
-// makes it stop with the output as it was.
-std::uint16_t VoronoiStep(ProgressState *state) {
-  auto *job = static_cast<VoronoiJob *>(state->operation);
-  const OperationProgress progress = MeterOperationProgress(state);
-  job->ok = RunVoronoiOperation(job->rows, job->output, job->fields, nullptr, &progress);
-  // A Cancel pressed while the cells were being written came too late: they are all in.
-  if (job->ok) state->cancelled = 0;
-  SetProgressComplete(state, job->ok || !state->cancelled ? 1 : 0);
-  return 0;
-}
-
-int RunVoronoiUnderMeter(OperationRows *rows, TableRecord *output, FieldUpdateList *fields) {
-  VoronoiJob job{rows, output, fields, 0};
-  ProgressState state;
-  InitProgressState(&state, &job, LoadResString(kTextVoronoiProgress), kProgressCancel, 100);
-  const std::uint32_t done = RunProgressOperation(&state, VoronoiStep);
-  if (!done && !job.ok && !GetLastErrorCode()) PostError(4, kMsgOperationCancelled, nullptr, nullptr);
-  return done && job.ok ? 1 : 0;
-}
 
 }  // namespace
+
+int ParseGroupByColumn(const char *column, const TableRecord *table, std::uint16_t op, std::uint16_t *out) {
+  *out = 0;
+  int index = -1;
+  // Grouping by the object means nothing; RowID makes every row a group of its own,
+  // which only buffers and hulls can use (a union of one object is the object).
+  const bool rowIdAllowed = op == kKwBuffer || op == kKwConvexhull;
+  if (!FindColumn(table, column, &index) || index == kColumnObject ||
+      (index == kColumnRowId && !rowIdAllowed)) {
+    PostError(4, kMsgProcGroupColumn, nullptr, nullptr);
+    return 0;
+  }
+  *out = static_cast<std::uint16_t>(index == kColumnRowId ? kGroupEachRow : index + 1);
+  return 1;
+}
 
 int RunCreateObjectAsStatement(int) {
   NextToken();  // past "object"
@@ -179,22 +163,7 @@ int RunCreateObjectAsStatement(int) {
       if (!ExpectKeyword(kKwBy)) return 0;
       char column[kTableNameSize];
       if (!ParseTableName(column)) return 0;
-      if (CompareNoCase(column, "RowID") == 0) {
-        // A result for each row: only where one row's object makes an object alone.
-        if (op != kKwBuffer && op != kKwConvexhull) {
-          PostError(4, kMsgProcClauseNotAllowed, "Group By RowID", nullptr);
-          return 0;
-        }
-        request.groupByRow = 1;
-      } else {
-        int index = -1;
-        if (!FindColumn(bind, column, &index) || index < 0) {
-          PostError(4, kMsgProcColumnNotFound, column, bind->name);
-          return 0;
-        }
-        PostError(4, kMsgStatementNotAvailable, "Create Object As ... Group By column", nullptr);
-        return 0;
-      }
+      if (!ParseGroupByColumn(column, bind, op, &request.groupColumn)) return 0;
     } else {
       break;
     }
@@ -238,7 +207,7 @@ int RunCreateObjectAsStatement(int) {
     *target = v;
     return 1;
   }
-  if (op == kKwVoronoi) return RunVoronoiUnderMeter(&rows, output, &fields);
+  if (op == kKwVoronoi) return RunVoronoiOperation(&rows, output, &fields, nullptr);
   return RunCreateObjectOperation(request, &rows, output, &fields, nullptr);
 }
 

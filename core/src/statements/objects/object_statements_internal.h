@@ -13,6 +13,9 @@ int RunSetNodeStatement(int);
 int RunAlterObjectStatement(int);
 void InstallObjectStatements();
 int RunCreateObjectAsStatement(int);
+// The Group By column of Create Object As: column number + 1, or kGroupEachRow for RowID
+// (Buffer and ConvexHull only); 572 for an unknown column or a pseudo-column refused.
+int ParseGroupByColumn(const char *column, const TableRecord *table, std::uint16_t op, std::uint16_t *out);
 int RunCreateCutterStatement(int);
 int RunCreateStylesStatement(int);
 // The entries of a Data clause after the keyword: the columns are those of writeTable,
