@@ -204,8 +204,12 @@ int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *
 // as a new row of the output (the source when none) with the Data values of its point's
 // row (the first, when rows share a point); with variableResult, every cell goes into
 // one region in the current coordinate system. Fewer than three distinct points: 1429.
+// With a progress, the bar follows the reading, the cells and the writing; when the user
+// stops it before the first cell is written the run ends with 0 (no error of its own) and
+// the output is as it was; once cells are being written they are all written.
+struct OperationProgress;
 int RunVoronoiOperation(OperationRows *source, TableRecord *output, FieldUpdateList *fields,
-                        ObjectHandle *variableResult);
+                        ObjectHandle *variableResult, const OperationProgress *progress = nullptr);
 
 // Create Cutter: the source's lines (all must be lines, arcs or polylines), noded into
 // one line in the target's system, cut the bounds of the target rows that line meets;

@@ -14,6 +14,9 @@
 #include "object_processing.h"
 #include "object_values.h"
 #include "open_tables.h"
+#include "progress_meter.h"
+#include "res_string.h"
+#include "topology_session.h"
 #include "queries.h"
 #include "row_edit.h"
 #include "statements/objects/object_statements_internal.h"
@@ -25,6 +28,35 @@ namespace cv {
 namespace {
 
 constexpr unsigned kMsgNotObjectVariable = 684;
+constexpr unsigned kTextVoronoiProgress = 64500;
+
+struct VoronoiJob {
+  OperationRows *rows;
+  TableRecord *output;
+  FieldUpdateList *fields;
+  int ok;
+};
+
+// The whole run is one step: the operation reports to the meter as it goes, and a Cancel
+// makes it stop with the output as it was.
+std::uint16_t VoronoiStep(ProgressState *state) {
+  auto *job = static_cast<VoronoiJob *>(state->operation);
+  const OperationProgress progress = MeterOperationProgress(state);
+  job->ok = RunVoronoiOperation(job->rows, job->output, job->fields, nullptr, &progress);
+  // A Cancel pressed while the cells were being written came too late: they are all in.
+  if (job->ok) state->cancelled = 0;
+  SetProgressComplete(state, job->ok || !state->cancelled ? 1 : 0);
+  return 0;
+}
+
+int RunVoronoiUnderMeter(OperationRows *rows, TableRecord *output, FieldUpdateList *fields) {
+  VoronoiJob job{rows, output, fields, 0};
+  ProgressState state;
+  InitProgressState(&state, &job, LoadResString(kTextVoronoiProgress), kProgressCancel, 100);
+  const std::uint32_t done = RunProgressOperation(&state, VoronoiStep);
+  if (!done && !job.ok && !GetLastErrorCode()) PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+  return done && job.ok ? 1 : 0;
+}
 
 }  // namespace
 
@@ -207,7 +239,7 @@ int RunCreateObjectAsStatement(int) {
     *target = v;
     return 1;
   }
-  if (op == kKwVoronoi) return RunVoronoiOperation(&rows, output, &fields, nullptr);
+  if (op == kKwVoronoi) return RunVoronoiUnderMeter(&rows, output, &fields);
   return RunCreateObjectOperation(request, &rows, output, &fields, nullptr);
 }
 
