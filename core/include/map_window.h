@@ -410,6 +410,11 @@ int PaintMapToTarget(FwObject window, FwObject target, const IntRect *rect);
 // The same, drawing only inside clip (target pixels; null: the whole rectangle).
 int PaintMapToTargetClipped(FwObject window, FwObject target, const IntRect *rect,
                             const IntRect *clip);
+// The part of a layer's internal grid that device (pixels of ctx's display system) can
+// show; false when no box bounds it (the view reaches beyond the projection's domain or
+// holds a pole) and the whole table must be read.
+bool SearchRectForLayer(const DisplayContext *ctx, const CoordSys *tableCs, const IntRect *device,
+                        IntRect *out);
 // The window's own paint: draws the whole view into its offscreen bitmap.
 int PaintMapWindow(FwObject window);
 // The selection changed: the picture of the layers is put back and the highlight drawn over

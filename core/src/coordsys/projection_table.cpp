@@ -136,10 +136,31 @@ int BuildProjectionTable(CoordSys *cs) {
   return 1;
 }
 
+namespace {
+
+// Whether the projection reaches the point: beyond its domain (past a conic's pole, say) the
+// inverse folds the point back onto the domain's edge, and projecting that again does not
+// come back to it. A few metres of slack cover iterative inverses.
+bool InProjectionDomain(const CoordSys *cs, const DblPoint *coordinate, const DblPoint *g) {
+  if (GetCoordSysProjection(cs) == kProjLongLat) return true;
+  if (!std::isfinite(g->x) || !std::isfinite(g->y)) return false;
+  DblPoint p, back;
+  AffineUnitsToProjUnits(coordinate, &p, cs, 1);
+  ProjectPoints(g, &back, cs, 1);
+  double slack = cs->ellipsoid.a > 0 ? cs->ellipsoid.a * 1e-6 : 1.0, unused = 0;
+  MetresToUnits(cs, &slack, &unused);
+  slack = std::fmax(std::fabs(slack), 1e-9 * std::fmax(std::fabs(p.x), std::fabs(p.y)));
+  return std::fabs(back.x - p.x) <= slack && std::fabs(back.y - p.y) <= slack;
+}
+
+}  // namespace
+
 double CoordScaleFactorAt(const CoordSys *cs, const DblPoint *coordinate) {
   DblPoint g;
   CoordsToGeographic(coordinate, &g, cs, 1);
-  double k = ClampValue(cs->scaleFactor(cs, &g), 0.0001, 10000.0);
+  // A point the projection does not reach has no scale of its own (at a conic's far pole the
+  // factor grows without bound): it measures at true scale.
+  double k = InProjectionDomain(cs, coordinate, &g) ? ClampValue(cs->scaleFactor(cs, &g), 0.0001, 10000.0) : 1.0;
   if (cs->params.affineFlags & 1u) {
     const double *c = cs->params.affine;
     k *= std::sqrt(c[0] * c[0] + c[3] * c[3]);

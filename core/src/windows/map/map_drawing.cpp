@@ -28,10 +28,34 @@ namespace cv {
 
 namespace {
 
+// Whether a pole of the table's system lands inside the painted rectangle: every longitude
+// around it is then in view, which no outline of the rectangle shows.
+bool PoleInView(const DisplayContext *ctx, const CoordSys *tableCs, const IntRect *device) {
+  DatumBlock datum{};
+  GetCoordSysDatumBlock(tableCs, &datum);
+  for (const double lat : {90.0, -90.0}) {
+    const DblPoint pole{0, lat};
+    DblPoint world{}, shown{};
+    GeographicToInternal(&pole, &world, tableCs, 1, &datum);
+    if (!std::isfinite(world.x) || !std::isfinite(world.y)) continue;
+    WorldToDisplayPointsF(&world, &shown, ctx, 1);
+    if (std::isfinite(shown.x) && std::isfinite(shown.y) && shown.x >= device->x1 &&
+        shown.x <= device->x2 && shown.y >= device->y1 && shown.y <= device->y2)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 // The part of a table's internal grid that the painted rectangle can show. A transform that
 // is not linear (a layer reprojected on the fly) bends the rectangle's edges: its outline
-// is sampled and the box around the samples widened.
-bool SearchRectForLayer(const DisplayContext *ctx, const IntRect *device, IntRect *out) {
+// is sampled and the box around the samples widened. Where the view reaches beyond the
+// map projection's domain (a conic's far pole, say) the inverse folds the outline back onto
+// the domain's edge, and where it holds a pole the outline misses the longitudes around it:
+// then the outline bounds nothing and the whole table is searched (answers false).
+bool SearchRectForLayer(const DisplayContext *ctx, const CoordSys *tableCs, const IntRect *device,
+                        IntRect *out) {
   constexpr int kSteps = 8;
   DblPoint samples[4 * kSteps];
   int n = 0;
@@ -54,6 +78,12 @@ bool SearchRectForLayer(const DisplayContext *ctx, const IntRect *device, IntRec
     y2 = std::max(y2, world[i].y);
   }
   if (!TransformIsLinear(ctx)) {
+    DblPoint back[4 * kSteps];
+    WorldToDisplayPointsF(world, back, ctx, n);
+    for (int i = 0; i < n; ++i)
+      if (!(std::fabs(back[i].x - samples[i].x) <= 1.0 && std::fabs(back[i].y - samples[i].y) <= 1.0))
+        return false;
+    if (tableCs && PoleInView(ctx, tableCs, device)) return false;
     const double gx = (x2 - x1) / 8, gy = (y2 - y1) / 8;
     x1 -= gx;
     x2 += gx;
@@ -67,6 +97,8 @@ bool SearchRectForLayer(const DisplayContext *ctx, const IntRect *device, IntRec
                  clamp(std::ceil(y2) + 1)};
   return true;
 }
+
+namespace {
 
 void StylesFor(const LayerRecord *layer, const ObjectRecord *o, StyleSet *styles) {
   if (layer->displayMode == kLayerDisplayGlobal) {
@@ -122,7 +154,7 @@ int DrawMapLayer(FwObject target, LayerRecord *layer, const CoordSys *display,
   InitCoordTransform(&ctx, display, &layer->tableCs);
   RowCursor cursor;
   IntRect search{};
-  const bool bounded = SearchRectForLayer(&ctx, device, &search);
+  const bool bounded = SearchRectForLayer(&ctx, &layer->tableCs, device, &search);
   // Widened by a few pixels: an object just outside the view whose symbol or line reaches
   // into it is drawn too.
   if (!(bounded ? RowCursorOpenSearchInWindow(&cursor, layer->table, &search, 0, 1, &ctx)
@@ -198,7 +230,7 @@ void CollectHighlights(MapWindowRecord *map, const IntRect *rect, const CoordSys
     InitCoordTransform(&ctx, display, &layer->tableCs);
     IntRect search{};
     RowCursor cursor;
-    const bool bounded = SearchRectForLayer(&ctx, rect, &search);
+    const bool bounded = SearchRectForLayer(&ctx, &layer->tableCs, rect, &search);
     if (!(bounded ? RowCursorOpenSearchInWindow(&cursor, layer->table, &search, 0, 1, &ctx)
                   : RowCursorOpen(&cursor, layer->table)))
       continue;

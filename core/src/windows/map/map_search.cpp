@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "coordsys.h"
+#include "display_transform.h"
 #include "map_window.h"
 #include "mbstring.h"
 #include "object_geometry.h"
@@ -60,15 +62,61 @@ bool PointHit(const ObjectRecord *o, const IntPoint *p, std::int32_t tolerance) 
   return d >= 0 && d <= tolerance;
 }
 
-bool CentroidHit(const ObjectRecord *o, const DblRect *r, int ellipse) {
-  IntPoint c{};
-  if (!GetObjectCentroid(o, &c)) return false;
-  if (c.x < r->x1 || c.x > r->x2 || c.y < r->y1 || c.y > r->y2) return false;
+bool InArea(const DblPoint &c, const DblRect *r, int ellipse) {
+  if (!(c.x >= r->x1 && c.x <= r->x2 && c.y >= r->y1 && c.y <= r->y2)) return false;
   if (!ellipse) return true;
   const double rx = (r->x2 - r->x1) / 2, ry = (r->y2 - r->y1) / 2;
   if (rx <= 0 || ry <= 0) return false;
   const double dx = (c.x - (r->x1 + rx)) / rx, dy = (c.y - (r->y1 + ry)) / ry;
   return dx * dx + dy * dy <= 1.0;
+}
+
+bool CentroidHit(const ObjectRecord *o, const DblRect *r, int ellipse) {
+  IntPoint c{};
+  if (!GetObjectCentroid(o, &c)) return false;
+  return InArea(DblPoint{static_cast<double>(c.x), static_cast<double>(c.y)}, r, ellipse);
+}
+
+// A layer reprojected on the fly: the area's corners in the layer's grid do not bound what
+// the area holds (its edges bend, and beyond the projection's domain they fold back), so the
+// candidates come from the area's sampled outline, or from the whole table where no box
+// bounds them, and each centroid is tested in the map's own system.
+struct ReprojectedArea {
+  DisplayContext ctx;
+  DblRect area;
+};
+
+IntRect ReprojectedSearch(const MapWindowRecord *map, const LayerRecord *layer, const DblRect *area,
+                          ReprojectedArea *out) {
+  InitCoordTransform(&out->ctx, &map->cs, &layer->tableCs);
+  out->area = *area;
+  constexpr IntRect kEverything{-2147483647, -2147483647, 2147483647, 2147483647};
+  double x[2] = {0, 0}, y[2] = {0, 0};
+  const DblPoint a{area->x1, area->y1}, b{area->x2, area->y2};
+  MapCoordsToPixel(map, &a, &x[0], &y[0]);
+  MapCoordsToPixel(map, &b, &x[1], &y[1]);
+  constexpr double kPixelLimit = 1e9;
+  for (double *v : {&x[0], &x[1], &y[0], &y[1]})
+    if (!std::isfinite(*v) || std::fabs(*v) > kPixelLimit) return kEverything;
+  const IntRect pixels{static_cast<std::int32_t>(std::floor(std::min(x[0], x[1]))),
+                       static_cast<std::int32_t>(std::floor(std::min(y[0], y[1]))),
+                       static_cast<std::int32_t>(std::ceil(std::max(x[0], x[1]))),
+                       static_cast<std::int32_t>(std::ceil(std::max(y[0], y[1])))};
+  IntRect search{};
+  if (!SearchRectForLayer(&out->ctx, &layer->tableCs, &pixels, &search)) return kEverything;
+  return search;
+}
+
+bool ReprojectedCentroidHit(const MapWindowRecord *map, const ObjectRecord *o,
+                            const ReprojectedArea *r, int ellipse) {
+  IntPoint c{};
+  if (!GetObjectCentroid(o, &c)) return false;
+  const DblPoint world{static_cast<double>(c.x), static_cast<double>(c.y)};
+  DblPoint pixel{}, at{};
+  WorldToDisplayPointsF(&world, &pixel, &r->ctx, 1);
+  if (!std::isfinite(pixel.x) || !std::isfinite(pixel.y)) return false;
+  MapPixelToCoords(map, pixel.x, pixel.y, &at);
+  return InArea(at, &r->area, ellipse);
 }
 
 }  // namespace
@@ -88,6 +136,8 @@ int SearchMapWindow(MapWindowRecord *map, const DblRect *area, int mode, MapSear
     IntRect search{};
     std::int32_t tolerance = 0;
     IntPoint point{};
+    const bool reprojected = mode != 0 && !CoordSysEqualWithAffine(&layer->tableCs, &map->cs, 0);
+    ReprojectedArea bent{};
     if (mode == 0) {
       DblRect box = *area;
       if (!AreaInLayer(map, layer, &box, &r)) continue;
@@ -96,15 +146,21 @@ int SearchMapWindow(MapWindowRecord *map, const DblRect *area, int mode, MapSear
       tolerance = 3;
       search = IntRect{point.x - tolerance, point.y - tolerance, point.x + tolerance,
                        point.y + tolerance};
-    } else {
+    } else if (!reprojected) {
       if (!AreaInLayer(map, layer, area, &r)) continue;
       search = IntRect{ToGrid(std::floor(r.x1)), ToGrid(std::floor(r.y1)), ToGrid(std::ceil(r.x2)),
                        ToGrid(std::ceil(r.y2))};
+    } else {
+      DblRect normal = *area;
+      NormalizeDblRect(&normal);
+      search = ReprojectedSearch(map, layer, &normal, &bent);
     }
     RowCursor cursor;
     if (!RowCursorOpenSearch(&cursor, layer->table, &search)) continue;
     while (RowCursorNext(&cursor, 1, o)) {
-      const bool hit = mode == 0 ? PointHit(o, &point, tolerance) : CentroidHit(o, &r, mode == 2);
+      const bool hit = mode == 0     ? PointHit(o, &point, tolerance)
+                       : reprojected ? ReprojectedCentroidHit(map, o, &bent, mode == 2)
+                                     : CentroidHit(o, &r, mode == 2);
       if (!hit) continue;
       MapSearchHit h{};
       h.row = RowIdToRowNumber(layer->table, static_cast<std::int32_t>(o->rowId), nullptr);
