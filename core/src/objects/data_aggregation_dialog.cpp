@@ -72,21 +72,6 @@ Remembered &Memory() {
 }
 RememberedSlot &SlotOf(int slot) { return Memory().slots[slot == kDataSlotCutting ? 1 : 0]; }
 
-std::string Expand(unsigned id, const std::vector<std::string> &args) {
-  const char *format = LoadResString(id);
-  std::string out;
-  for (const char *p = format ? format : ""; *p; ++p) {
-    if (*p == '^' && p[1] >= '0' && p[1] <= '9') {
-      const std::size_t n = static_cast<std::size_t>(p[1] - '0');
-      if (n < args.size()) out += args[n];
-      ++p;
-    } else {
-      out += *p;
-    }
-  }
-  return out;
-}
-
 bool IsNumeric(int type) {
   return type == kTagDecimal || type == kTagFloat || type == kTagSmallInt || type == kTagInteger ||
          type == kTagLargeInt;
@@ -144,14 +129,14 @@ std::string LineText(ObjectOperationRecord *r, const TableRecord *target, std::s
   r->currentColumn = saved;
   r->dataBegun = begun;
   if (!word) return name;
-  if (!weighted) return Expand(kTextLineValue, {name, w});
+  if (!weighted) return ExpandResText(kTextLineValue, {name, w});
   if (r->structuresDiffer) {
     const int v = SettingValueIndex(r->settings[line]);
     const std::string from =
         v >= 0 && static_cast<std::size_t>(v) < r->valueColumns.size() ? r->valueColumns[static_cast<std::size_t>(v)] : "";
-    return Expand(kTextLineFrom, {name, w, from});
+    return ExpandResText(kTextLineFrom, {name, w, from});
   }
-  return Expand(kTextLineWeighted, {name, w, LoadResString(kTextWeighted)});
+  return ExpandResText(kTextLineWeighted, {name, w, LoadResString(kTextWeighted)});
 }
 
 void RebuildLine(Ui &ui, std::size_t line) {

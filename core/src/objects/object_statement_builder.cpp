@@ -25,22 +25,6 @@ constexpr unsigned kTextBuffer = 6296;  // ^0 source, ^1 width, ^2 unit, ^3 type
 constexpr unsigned kTextSum = 3133, kTextAverage = 3134, kTextValue = 3266, kTextProportion = 3268;
 constexpr unsigned kTextDriveValue = 8103, kTextDriveUnit = 8104;
 
-// The resource text with ^0, ^1, ... replaced by the arguments.
-std::string Expand(unsigned id, const std::vector<std::string> &args) {
-  const char *format = LoadResString(id);
-  std::string out;
-  for (const char *p = format ? format : ""; *p; ++p) {
-    if (*p == '^' && p[1] >= '0' && p[1] <= '9') {
-      const std::size_t n = static_cast<std::size_t>(p[1] - '0');
-      if (n < args.size()) out += args[n];
-      ++p;
-    } else {
-      out += *p;
-    }
-  }
-  return out;
-}
-
 std::string Format(const char *format, double value) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, format, value);
@@ -217,6 +201,23 @@ const char *GetMethodWord(const ObjectOperationRecord *r, int *weighted) {
   return LoadResString(display);
 }
 
+std::string ExpandResText(unsigned id, const std::vector<std::string> &args) {
+  const char *format = LoadResString(id);
+  std::string out;
+  for (const char *p = format ? format : ""; *p;) {
+    if (*p == '^' && p[1] >= '0' && p[1] <= '9') {
+      const std::size_t n = static_cast<std::size_t>(p[1] - '0');
+      if (n < args.size()) out += args[n];
+      p += 2;
+      continue;
+    }
+    const char *next = NextChar(p);
+    out.append(p, static_cast<std::size_t>(next - p));
+    p = next;
+  }
+  return out;
+}
+
 int BuildObjectOperationStatement(ObjectOperationRecord *r) {
   std::string &s = r->statement;
   s.clear();
@@ -225,7 +226,7 @@ int BuildObjectOperationStatement(ObjectOperationRecord *r) {
   const std::string target = r->target ? r->target->name : "";
   switch (r->kind) {
     case kOpBuffer:
-      s = Expand(kTextBuffer, {source, r->widthIsValue ? Format("%.10g", r->width) : r->widthExpression,
+      s = ExpandResText(kTextBuffer, {source, r->widthIsValue ? Format("%.10g", r->width) : r->widthExpression,
                                UnitWord(r->widthUnits), r->widthType ? "Cartesian" : "Spherical",
                                std::to_string(r->resolution), target});
       if (!r->noGrouping) s += " Group by Rowid";
@@ -246,7 +247,7 @@ int BuildObjectOperationStatement(ObjectOperationRecord *r) {
       break;
     default:
       if (r->kind == kOpCombine && r->combineByColumn && r->source) {
-        s = Expand(kTextCombineByColumn, {source, target, ColumnName(r->source, r->groupColumn)});
+        s = ExpandResText(kTextCombineByColumn, {source, target, ColumnName(r->source, r->groupColumn)});
         break;
       }
       s = "Objects ";

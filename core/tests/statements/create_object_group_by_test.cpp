@@ -42,16 +42,6 @@ std::map<int, StateReference> ReadReference() {
 class CreateObjectGroupBy : public cvtest::StatementFolderTest {
  protected:
   CreateObjectGroupBy() : StatementFolderTest("groupby") {}
-  std::string Print(const std::string &expression) {
-    std::vector<std::string> &lines = PrintedLines();
-    lines.clear();
-    ClearErrors();
-    RunStatementText(("Print " + expression).c_str(), 0);
-    std::string shown;
-    for (char c : lines.empty() ? std::string() : lines.back())
-      if (c != ',') shown += c;
-    return shown;
-  }
   double Number(const std::string &expression) {
     const std::string text = Print(expression);
     EXPECT_FALSE(text.empty()) << expression;

@@ -53,23 +53,6 @@ class ObjectCommands : public cvtest::StatementFolderTest {
     s.steps = std::move(steps);
     PushScriptedDialog(s);
   }
-  std::string Print(const std::string &expression) {
-    PrintedLines().clear();
-    ClearErrors();
-    RunStatementText(("Print " + expression).c_str(), 0);
-    std::string shown;
-    for (char c : PrintedLines().empty() ? std::string() : PrintedLines().back())
-      if (c != ',') shown += c;
-    return shown;
-  }
-  double Number(const std::string &expression) { return std::strtod(Print(expression).c_str(), nullptr); }
-  double Aggregate(const std::string &select) {
-    EXPECT_TRUE(Do(select + " Into agg NoSelect")) << select;
-    Do("Fetch First From agg");
-    const double v = Number("agg.col1");
-    Do("Close Table agg");
-    return v;
-  }
 };
 
 TEST_F(ObjectCommands, CombineFromTheMenuWithATypedNameAndASum) {

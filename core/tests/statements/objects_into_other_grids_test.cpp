@@ -23,22 +23,9 @@ class ObjectsIntoOtherGrids : public cvtest::StatementFolderTest {
  protected:
   ObjectsIntoOtherGrids() : StatementFolderTest("other_grids") {}
   double Number(const std::string &expression) {
-    std::vector<std::string> &lines = PrintedLines();
-    lines.clear();
-    ClearErrors();
-    RunStatementText(("Print " + expression).c_str(), 0);
-    std::string shown;
-    for (char c : lines.empty() ? std::string() : lines.back())
-      if (c != ',') shown += c;
+    const std::string shown = Print(expression);
     EXPECT_FALSE(shown.empty()) << expression;
     return std::strtod(shown.c_str(), nullptr);
-  }
-  double Aggregate(const std::string &select) {
-    EXPECT_TRUE(Do(select + " Into agg NoSelect")) << select;
-    Do("Fetch First From agg");
-    const double v = Number("agg.col1");
-    Do("Close Table agg");
-    return v;
   }
   struct Place {
     double x, y, area;

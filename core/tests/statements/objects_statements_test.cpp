@@ -29,28 +29,10 @@ namespace fs = std::filesystem;
 class ObjectsStatements : public cvtest::StatementFolderTest {
  protected:
   ObjectsStatements() : StatementFolderTest("objects") {}
-  std::string Print(const std::string &expression) {
-    std::vector<std::string> &lines = PrintedLines();
-    lines.clear();
-    ClearErrors();
-    RunStatementText(("Print " + expression).c_str(), 0);
-    std::string shown;
-    for (char c : lines.empty() ? std::string() : lines.back())
-      if (c != ',') shown += c;
-    return shown;
-  }
   double Number(const std::string &expression) {
     const std::string text = Print(expression);
     EXPECT_FALSE(text.empty()) << expression;
     return std::strtod(text.c_str(), nullptr);
-  }
-  // The first column of a one-row query (aggregates over a table).
-  double Aggregate(const std::string &select) {
-    EXPECT_TRUE(Do(select + " Into agg NoSelect")) << select;
-    Do("Fetch First From agg");
-    const double v = Number("agg.col1");
-    Do("Close Table agg");
-    return v;
   }
 };
 

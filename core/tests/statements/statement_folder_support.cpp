@@ -1,5 +1,6 @@
 #include "statement_folder_support.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "error_stack.h"
@@ -58,5 +59,28 @@ bool StatementFolderTest::Posted(unsigned id) {
 }
 
 std::vector<std::string> &StatementFolderTest::PrintedLines() { return g_lines; }
+
+std::string StatementFolderTest::Print(const std::string &expression) {
+  g_lines.clear();
+  cv::ClearErrors();
+  cv::RunStatementText(("Print " + expression).c_str(), 0);
+  std::string shown;
+  for (char c : g_lines.empty() ? std::string() : g_lines.back())
+    if (c != ',') shown += c;
+  return shown;
+}
+
+double StatementFolderTest::Number(const std::string &expression) {
+  return std::strtod(Print(expression).c_str(), nullptr);
+}
+
+double StatementFolderTest::Aggregate(const std::string &select) {
+  EXPECT_TRUE(Do(select + " Into agg NoSelect")) << select;
+  Do("Fetch First From agg");
+  const std::string shown = Print("agg.col1");
+  EXPECT_FALSE(shown.empty()) << select;
+  Do("Close Table agg");
+  return std::strtod(shown.c_str(), nullptr);
+}
 
 }  // namespace cvtest

@@ -26,6 +26,14 @@ class StatementFolderTest : public ::testing::Test {
   static bool Posted(unsigned id);
   // The lines Print wrote since the test (or the last Clear) began.
   static std::vector<std::string> &PrintedLines();
+  // What "Print expression" shows, the error stack cleared first, without the thousands
+  // separators of numbers (so they compare plainly); empty when nothing was printed.
+  std::string Print(const std::string &expression);
+  // The same read as a number (0 when nothing was printed).
+  double Number(const std::string &expression);
+  // The first column of a one-row query (aggregates over a table), through a table "agg"
+  // closed again after.
+  double Aggregate(const std::string &select);
 
   std::string dir_;
 
