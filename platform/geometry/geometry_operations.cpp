@@ -188,6 +188,28 @@ std::string GeomInvalidReason(const s2_geometry &g) {
   return p ? std::string() : reason;
 }
 
+GeomResult GeomRepairAreas(const s2_geometry &g) {
+  GeomResult r;
+  r.status = GeomStatus::kOk;
+  r.geometry = g;
+  if (!IsAreal(g)) return r;
+  std::string reason;
+  if (Prepare(g, &reason)) return r;
+  GeosPtr p = ToGeos(g);
+  if (!p) return Fail(GeomStatus::kInvalidInput, reason);
+  GeomResult made = Finish(GEOSMakeValid_r(GeosHandle(), p.get()));
+  if (!made.ok()) return Fail(GeomStatus::kInvalidInput, reason + " (" + made.reason + ")");
+  // What the rings enclose, plus the original's own lines and points; the edges a
+  // collapsed ring leaves behind are not parts of the object.
+  s2_geometry areas = made.geometry.getAllPolygons();
+  if (areas.isEmpty()) return Fail(GeomStatus::kInvalidInput, reason);
+  std::vector<s2_geometry> parts{areas};
+  if (!g.getAllCurves().isEmpty()) parts.push_back(g.getAllCurves());
+  if (!g.getAllPoints().isEmpty()) parts.push_back(g.getAllPoints());
+  r.geometry = parts.size() == 1 ? areas : s2_multifeaturegeometry(parts);
+  return r;
+}
+
 GeomResult GeomUnaryUnion(const std::vector<s2_geometry> &inputs) {
   std::vector<GEOSGeometry *> parts;
   GEOSContextHandle_t h = GeosHandle();

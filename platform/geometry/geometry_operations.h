@@ -3,9 +3,10 @@
 // distance and nearest points, validity, polygon formation, noding, shared paths and
 // snapping. Each answers a GeomResult: a status and, on success, the geometry.
 //
-// Inputs are never repaired here: an areal input that is not valid (rings crossing,
+// Inputs are never repaired silently: an areal input that is not valid (rings crossing,
 // a shell inside out) gives kInvalidInput with GEOS's reason, so the caller reports it
-// instead of receiving a half-made result. Rings that touch themselves at a point (the
+// instead of receiving a half-made result; a caller that wants the object used anyway
+// asks GeomRepairAreas first. Rings that touch themselves at a point (the
 // form that cuts a hole from the shell) count as valid, as GEOS's overlay handles them.
 //
 // Long calls can be stopped: while a GeomInterruptScope is alive, its poll is called
@@ -45,6 +46,12 @@ class GeomInterruptScope {
 
 // An empty string when the geometry may enter an overlay, else why not.
 std::string GeomInvalidReason(const s2_geometry &g);
+
+// The geometry made fit for overlays: unchanged when it is valid or has no areas;
+// otherwise its areas rebuilt from their rings (a ring crossing itself becomes the
+// pieces it encloses, overlapping rings are resolved by the alternate rule, as a region
+// is filled), its lines and points kept. kInvalidInput when nothing of area is left.
+GeomResult GeomRepairAreas(const s2_geometry &g);
 
 GeomResult GeomUnaryUnion(const std::vector<s2_geometry> &inputs);
 GeomResult GeomUnion(const s2_geometry &a, const s2_geometry &b);

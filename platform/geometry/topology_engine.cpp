@@ -951,8 +951,32 @@ int VerifyTopologyRules(const TopologyRules *rules) {
   return 1;
 }
 
-int RunTopologyFunction(const std::vector<TopologyItem> &items, TopologyRules *rules) {
+// The items with every area that is not valid rebuilt, so that one damaged object (a
+// boundary crossing itself, as digitised data often has) does not stop a run over many.
+// An item that cannot be rebuilt is left out with a warning and the run goes on, unless
+// the error callback says otherwise. The crossing-point analyses see the items as they
+// are: finding where a boundary crosses itself is their job.
+bool RepairItems(const std::vector<TopologyItem> &items, TopologyRules *rules, std::vector<TopologyItem> *out) {
+  out->clear();
+  out->reserve(items.size());
+  for (const TopologyItem &it : items) {
+    GeomResult fixed = GeomRepairAreas(it.geometry);
+    if (!fixed.ok()) {
+      if (!rules->error || !rules->error(kTopoErrSkippedItem, fixed.reason.c_str(), rules->errorContext))
+        return false;
+      continue;
+    }
+    out->push_back(it);
+    out->back().geometry = fixed.geometry;
+  }
+  return true;
+}
+
+int RunTopologyFunction(const std::vector<TopologyItem> &given, TopologyRules *rules) {
   if (!VerifyTopologyRules(rules)) return 0;
+  std::vector<TopologyItem> repaired;
+  if (rules->function != kFnPoints && !RepairItems(given, rules, &repaired)) return 0;
+  const std::vector<TopologyItem> &items = rules->function != kFnPoints ? repaired : given;
   Run run(items, rules);
   rules->statistics[0] = 0;
   rules->statistics[1] = static_cast<int>(items.size());

@@ -8,6 +8,7 @@
 #include "error_stack.h"
 #include "geometry_conversion.h"
 #include "object_operations.h"
+#include "platform/geometry/geometry_operations.h"
 
 namespace cv {
 
@@ -139,12 +140,19 @@ bool GeometryOperations::Step() {
         break;
       }
       if (skip) continue;
+      // A region whose boundary crosses itself is rebuilt from its rings rather than
+      // stopping the run; one that encloses nothing is left out with a warning.
+      GeomResult usable = GeomRepairAreas(ObjectGeometry(current_, coordSys_));
+      if (!usable.ok()) {
+        PostError(1, kMsgObjectRefused, nullptr, nullptr);
+        continue;
+      }
       if (groupObjectCount_ == 0) {
         groupFirstRow_ = rowId;
         FreeObject(&groupFirst_);
         groupFirst_ = DuplicateObject(current_);
       }
-      op->add(ObjectGeometry(current_, coordSys_));
+      op->add(usable.geometry);
       ++groupObjectCount_;
       if (eachRow_ && !FlushGroup(op.get(), rowId, current_)) {
         error_ = true;

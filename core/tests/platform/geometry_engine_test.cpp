@@ -23,6 +23,12 @@ s2_ring Box(double x, double y, double w, double h) {
   return s2_ring(l);
 }
 
+s2_ring Ring(std::vector<std::pair<double, double>> pts) {
+  s2_coordList l;
+  for (auto [x, y] : pts) l.push_back(s2_coord(x, y));
+  return s2_ring(l);
+}
+
 s2_curve Curve(std::vector<std::pair<double, double>> pts) {
   s2_coordList l;
   for (auto [x, y] : pts) l.push_back(s2_coord(x, y));
@@ -202,15 +208,41 @@ TEST(TopologyEngine, EventsAdvanceInTheirNumberAndAStopEndsTheRun) {
   EXPECT_TRUE(stopped.features.empty());
 }
 
-TEST(TopologyEngine, InvalidInputIsReportedWithItsReason) {
-  s2_coordList bow;
-  for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}})
-    bow.push_back(s2_coord(x, y));
+TEST(GeometryValues, RepairRebuildsCrossingRings) {
+  // The bow tie's two lobes, 25 each; a valid box and a line pass unchanged.
+  GeomResult bow = GeomRepairAreas(Ring({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}}));
+  ASSERT_TRUE(bow.ok()) << bow.reason;
+  EXPECT_TRUE(GeomInvalidReason(bow.geometry).empty());
+  EXPECT_NEAR(GeomArea(bow.geometry), 50, 1e-9);
+  EXPECT_EQ(bow.geometry.nPolygons(), 2);
+  GeomResult box = GeomRepairAreas(Box(0, 0, 5, 5));
+  ASSERT_TRUE(box.ok());
+  EXPECT_NEAR(GeomArea(box.geometry), 25, 1e-9);
+  EXPECT_TRUE(GeomRepairAreas(Curve({{0, 0}, {10, 10}, {10, 0}, {0, 10}})).ok());
+}
+
+// A region crossing itself among the items is rebuilt and the run goes on.
+TEST(TopologyEngine, DamagedRegionsAreRebuilt) {
+  const s2_ring bow = Ring({{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}});
+  const s2_ring flat = Ring({{30, 0}, {40, 0}, {50, 0}, {30, 0}});
   Collected col;
-  EXPECT_FALSE(RunFunction({Item(s2_ring(bow), 1), Item(Box(0, 0, 5, 5), 2)}, 5, 21, &col));
-  ASSERT_EQ(col.errors.size(), 1u);
-  EXPECT_EQ(col.errors[0], kTopoErrInvalidInput);
-  EXPECT_TRUE(col.features.empty());
+  ASSERT_TRUE(RunFunction({Item(bow, 1), Item(Box(0, 0, 5, 5), 2)}, 5, 21, &col));
+  EXPECT_TRUE(col.errors.empty());
+  ASSERT_EQ(col.features.size(), 1u);
+  EXPECT_NEAR(GeomArea(col.features[0]), 50 + 25 - 12.5, 1e-9);
+  // Erase by a damaged cutter: the cutter is rebuilt too.
+  Collected erased;
+  ASSERT_TRUE(RunFunction({Item(Box(0, 0, 10, 10), 1), Item(bow, 2, true)}, 6, 21, &erased));
+  double left = 0;
+  for (const s2_geometry &f : erased.features) left += GeomArea(f);
+  EXPECT_NEAR(left, 50, 1e-9);
+
+  // A ring along one line encloses nothing: it adds nothing and stops nothing.
+  Collected flatCol;
+  ASSERT_TRUE(RunFunction({Item(flat, 1), Item(Box(0, 0, 5, 5), 2)}, 5, 21, &flatCol));
+  EXPECT_TRUE(flatCol.errors.empty());
+  ASSERT_EQ(flatCol.features.size(), 1u);
+  EXPECT_NEAR(GeomArea(flatCol.features[0]), 25, 1e-9);
 }
 
 // Great-circle distance in degrees of arc.

@@ -15,6 +15,7 @@
 #include "fixture_tables.h"
 #include "interpreter.h"
 #include "object_processing.h"
+#include "topology_session.h"
 #include "statement_folder_support.h"
 #include "test_support.h"
 
@@ -182,6 +183,37 @@ TEST_F(CreateObjectGroupBy, BufferByRowIdMakesOneBufferPerRow) {
   EXPECT_EQ(Number("TableInfo(rings, 8)"), selected + 1);
   ASSERT_TRUE(Do("Fetch Last From rings"));
   EXPECT_EQ(Number("rings.code"), selected);
+}
+
+// The states fixture's Oregon has a boundary that touches itself, which overlays refuse.
+// A union by the states' initials rebuilds it and goes on: every group is written, with
+// the area of its states, by both union engines.
+TEST_F(CreateObjectGroupBy, ADamagedRegionDoesNotStopTheGroups) {
+  OpenCopy("us", "states");
+  ASSERT_TRUE(Do("Alter Table states (Add initial Char(1))"));
+  ASSERT_TRUE(Do("Update states Set initial = Left$(name, 1)"));
+  ASSERT_TRUE(Do("Select initial, Sum(Area(obj, \"sq km\")), Count(*) From states Group By initial "
+                 "Order By initial Into sums NoSelect"));
+  const auto sums = Rows("sums", {"Asc(sums.col1)", "sums.col2", "sums.col3"});
+  ASSERT_GE(sums.size(), 15u);
+  for (const char *engine : {"400", "950"}) {
+    SCOPED_TRACE(engine);
+    ResultTable(std::string("byinitial") + engine, "initial Char(1), states Integer", "states");
+    const std::string table = std::string("byinitial") + engine;
+    ASSERT_TRUE(Do(std::string("Set Combine Version ") + engine));
+    ASSERT_TRUE(Do("Create Object As Union From states Into Table " + table +
+                   " Group By initial Data initial = initial, states = Count(*)"));
+    EXPECT_FALSE(Posted(kMsgInvalidRegion));
+    const auto rows = Rows(table, {"Asc(" + table + ".initial)", table + ".states",
+                                   "Area(" + table + ".obj, \"sq km\")"});
+    ASSERT_EQ(rows.size(), sums.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i][0], sums[i][0]) << i;
+      EXPECT_EQ(rows[i][1], sums[i][2]) << static_cast<char>(sums[i][0]);
+      EXPECT_NEAR(rows[i][2], sums[i][1], 1e-4 * sums[i][1]) << static_cast<char>(sums[i][0]);
+    }
+  }
+  ASSERT_TRUE(Do("Set Combine Version 400"));
 }
 
 // Clauses refused before anything is made: the table is left as it was.
