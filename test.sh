@@ -17,7 +17,7 @@ jobs="$(nproc)"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-step() { printf '\n==== %s\n' "$*"; }
+step() { printf '\n==== %s (%d s since the start)\n' "$*" "$SECONDS"; }
 failed=()
 # Configures and builds one tree, then runs its tests; a failure is remembered and the
 # next tree still runs, so one run shows every build type's result.
