@@ -237,12 +237,16 @@ bool RunUnion(Run &run) {
   return run.Finish();
 }
 
+// What all the targets have in common, of the kind of the lowest of them: regions that
+// only touch have a boundary in common but no area, and give nothing.
 bool RunIntersectAll(Run &run) {
   if (!run.AdvanceTo(0.3)) return false;
   s2_geometry acc;
   bool first = true;
+  int lowest = 2;
   for (std::size_t k : run.targets) {
     const s2_geometry &g = run.items[k].geometry;
+    if (!g.isEmpty()) lowest = std::min(lowest, Dimension(g));
     if (first) {
       acc = g;
       first = false;
@@ -255,7 +259,7 @@ bool RunIntersectAll(Run &run) {
   }
   if (!run.AdvanceTo(0.8)) return false;
   if (!first && !acc.isEmpty()) {
-    acc = PartsOfDimension(acc, Dimension(acc));
+    acc = PartsOfDimension(acc, lowest);
     if (!run.Emit(acc, run.AllTargets())) return false;
   }
   return run.Finish();

@@ -161,9 +161,10 @@ int MakeGroupObject(const CreateObjectRequest &request, TableRecord *table, cons
       ObjectHandle merged = MergeObjectPair(result->record, next);
       if (!merged && HasError(kMsgMergeRevisited)) {
         // Where several rings of both objects meet at one node (slivers along a shared
-        // border) the trace cannot follow the shared runs. The pair is joined by the
-        // topology union instead, which gives the area both cover, rather than the whole
-        // merge failing after all the regions before it were joined.
+        // border, a boundary touching itself where the other object meets it) the trace
+        // cannot follow the shared runs. The pair is joined by the topology union instead,
+        // which gives the area both cover, rather than the whole merge failing after all
+        // the regions before it were joined or a part of one being lost.
         RestoreErrors(&before);
         merged = CombineObjects(result->record, next, &cs);
       }

@@ -547,6 +547,54 @@ void FreeMergeView(NodeMatchView *v) {
   std::memset(v, 0, sizeof *v);
 }
 
+namespace {
+
+std::uint64_t NodeKey(const IntPoint &p) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) | static_cast<std::uint32_t>(p.y);
+}
+
+// The view's nodes as sorted keys, each once.
+std::vector<std::uint64_t> SortedNodes(const NodeMatchView *v) {
+  std::vector<std::uint64_t> keys;
+  for (std::int32_t s = 0; s < v->sectionCount; ++s) {
+    const std::int32_t n = NodeCountOf(v, s);
+    const IntPoint *p = NodeAt(v, s, 0);
+    for (std::int32_t k = 0; k < n; ++k) keys.push_back(NodeKey(p[k]));
+  }
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  return keys;
+}
+
+// Whether every key of `side` that `other` lacks is in `kept` (all sorted).
+bool UnsharedAreKept(const std::vector<std::uint64_t> &side, const std::vector<std::uint64_t> &other,
+                     const std::vector<std::uint64_t> &kept) {
+  auto o = other.begin(), k = kept.begin();
+  for (std::uint64_t key : side) {
+    while (o != other.end() && *o < key) ++o;
+    if (o != other.end() && *o == key) continue;
+    while (k != kept.end() && *k < key) ++k;
+    if (k == kept.end() || *k != key) return false;
+  }
+  return true;
+}
+
+// Whether the traced rings hold every node that only one of the objects has: only the
+// runs both share may drop out. A ring that touches itself at a node the other object
+// also has can send the trace round the wrong loop and close it early, losing the rest
+// of that object.
+bool KeepsEveryUnsharedNode(const std::vector<std::uint64_t> &a, const std::vector<std::uint64_t> &b,
+                            NodeMatchView *result) {
+  RefreshView(result);
+  const std::vector<std::uint64_t> kept = SortedNodes(result);
+  if (result->lockedBlock) UnlockObjectSections(result->record, 1);
+  result->lockedBlock = nullptr;
+  result->sections = nullptr;
+  return UnsharedAreKept(a, b, kept) && UnsharedAreKept(b, a, kept);
+}
+
+}  // namespace
+
 ObjectHandle MergeObjectPair(const ObjectRecord *first, const ObjectRecord *second) {
   NodeMatchView a, b, r;
   if (!PrepareMergeViews(first, second, &a, &b, &r)) {
@@ -555,11 +603,15 @@ ObjectHandle MergeObjectPair(const ObjectRecord *first, const ObjectRecord *seco
     FreeObject(&r.handle);
     return nullptr;
   }
+  const std::vector<std::uint64_t> nodesA = SortedNodes(&a), nodesB = SortedNodes(&b);
   ObjectHandle out = r.handle;
-  if (TraceMergedRings(&a, &b, &r)) {
-    NormalizeObject(out, 1);
-  } else {
+  if (!TraceMergedRings(&a, &b, &r)) {
     FreeObject(&out);
+  } else if (!KeepsEveryUnsharedNode(nodesA, nodesB, &r)) {
+    PostError(4, kMsgMergeRevisited, nullptr, nullptr);
+    FreeObject(&out);
+  } else {
+    NormalizeObject(out, 1);
   }
   FreeMergeView(&a);
   FreeMergeView(&b);

@@ -245,6 +245,37 @@ TEST(TopologyEngine, DamagedRegionsAreRebuilt) {
   EXPECT_NEAR(GeomArea(flatCol.features[0]), 25, 1e-9);
 }
 
+// What all targets have in common is of the kind of the lowest of them.
+TEST(TopologyEngine, IntersectionOfAllKeepsTheLowestKind) {
+  struct Case {
+    const char *what;
+    std::vector<s2_geometry> inputs;
+    int features;
+    double area, length;
+  } cases[] = {
+      {"overlapping boxes", {Box(0, 0, 10, 10), Box(5, 5, 10, 10)}, 1, 25, 0},
+      {"touching boxes", {Box(0, 0, 10, 10), Box(10, 0, 10, 10)}, 0, 0, 0},
+      {"box and a line across it", {Box(0, 0, 10, 10), Curve({{-5, 5}, {15, 5}})}, 1, 0, 10},
+      {"three boxes", {Box(0, 0, 10, 10), Box(5, 0, 10, 10), Box(8, 0, 10, 10)}, 1, 20, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TopologyItem> items;
+    for (const s2_geometry &g : c.inputs) items.push_back(Item(g, static_cast<int>(items.size()) + 1));
+    Collected col;
+    ASSERT_TRUE(RunFunction(items, 14, 21, &col));
+    ASSERT_EQ(static_cast<int>(col.features.size()), c.features);
+    if (c.features == 0) continue;
+    EXPECT_NEAR(GeomArea(col.features[0]), c.area, 1e-9);
+    if (c.length > 0) {  // the stretch of the line inside the box
+      EXPECT_FALSE(col.features[0].getAllCurves().isEmpty());
+      const s2_envelope e = col.features[0].getEnvelope();
+      EXPECT_NEAR(e.maxX - e.minX, c.length, 1e-9);
+      EXPECT_NEAR(e.maxY - e.minY, 0, 1e-9);
+    }
+  }
+}
+
 // Great-circle distance in degrees of arc.
 double Arc(s2_coord a, s2_coord b) {
   const double d = M_PI / 180;

@@ -272,6 +272,29 @@ TEST_F(Select, SelectionFollowsTheResult) {
   EXPECT_EQ(cv::SelectedRowCount(), 1u);
 }
 
+// A result's columns read its first row until a Fetch moves it, whatever row the search
+// stopped on (a state after the only match used to answer).
+TEST_F(Select, AResultStartsAtItsFirstRow) {
+  struct Case {
+    const char *select, *table, *expression, *expected;  // expected: what Fetch First gives when null
+  } cases[] = {
+      {"Select * From states Where fips = 41", "Selection", "Selection.name", "Oregon"},
+      {"Select * From states Where fips > 40 Into q", "q", "q.name", "Pennsylvania"},
+      {"Select * From states Where fips > 40 Order By name Desc Into q", "q", "q.name", "Wyoming"},
+      {"Select state_fips, Count(*) From counties Group By state_fips Into g", "g", "g.col1 + \" \" + g.col2",
+       nullptr},
+      {"Select * From states Where fips = 6 Into one Noselect", "one", "Str$(Area(one.obj, \"sq km\") > 400000)",
+       "T"},
+  };
+  for (const Case &c : cases) {
+    Run(c.select);
+    const std::string before = InfoText(c.expression);
+    Run(std::string("Fetch First From ") + c.table);
+    EXPECT_EQ(before, InfoText(c.expression)) << c.select;
+    if (c.expected) EXPECT_EQ(before, c.expected) << c.select;
+  }
+}
+
 TEST_F(Select, JoinAcrossCoordinateSystems) {
   // States are projected, counties are in longitude and latitude: each county meets the
   // state it belongs to once its object is converted into the state's system.

@@ -291,6 +291,25 @@ TEST_F(ObjectsStatements, MergedCountiesCoverWhatTheirUnionCovers) {
   }
 }
 
+// Oregon's boundary touches itself at a node California's also has: the trace along the
+// shared border closed Oregon's ring early and the merge kept California alone.
+TEST_F(ObjectsStatements, MergingStatesKeepsEveryState) {
+  OpenCopy("us", "states");
+  RunStatementText("Dim merged, united As Object", 0);
+  for (const char *where : {"fips = 6 Or fips = 41", "fips = 41 Or fips = 16", "fips = 6 Or fips = 32",
+                            "fips = 6 Or fips = 41 Or fips = 53 Or fips = 32"}) {
+    const double sum = Aggregate(std::string("Select Sum(Area(obj, \"sq km\")) From states Where ") + where);
+    ASSERT_TRUE(Do(std::string("Select * From states Where ") + where));
+    ASSERT_TRUE(Do("Create Object As Merge From Selection Into Variable merged")) << where;
+    ASSERT_TRUE(Do(std::string("Select * From states Where ") + where));
+    ASSERT_TRUE(Do("Create Object As Union From Selection Into Variable united")) << where;
+    EXPECT_NEAR(Number("Area(merged, \"sq km\")"), sum, 1e-4 * sum) << where;
+    EXPECT_NEAR(Number("Area(united, \"sq km\")"), sum, 1e-4 * sum) << where;
+  }
+  RunStatementText("Undim merged", 0);
+  RunStatementText("Undim united", 0);
+}
+
 TEST_F(ObjectsStatements, CreateObjectAsIntoTablesAndVariables) {
   OpenCopy("us", "states");
   RunStatementText("Dim v As Object", 0);

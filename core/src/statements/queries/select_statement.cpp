@@ -22,6 +22,7 @@
 #include "open_tables.h"
 #include "queries.h"
 #include "res_string.h"
+#include "row_fetch.h"
 #include "statements/queries/query_statements_internal.h"
 #include "statements/tables/table_statements_internal.h"
 #include "table_definition.h"
@@ -671,6 +672,9 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
     return 0;
   }
   if (!noselect && !subquery) SelectAllRowsOf(q);
+  // The result starts at its first row: its columns read that row until a Fetch moves it
+  // (the rows it shares with its tables were left wherever the search stopped).
+  if (!subquery && GetTableRowCount(q) > 0) FetchRow(q, kFetchRow, 1);
   if (result) *result = q;
   return 1;
 }
