@@ -44,6 +44,7 @@ struct OgrCase {
   Route route;
   std::vector<const char *> extensions;  // the files of the table
   bool planarArea;                       // areas compared in the plane of the system
+  const char *coordSys = "";             // the system the table's file names, as we write it
 };
 
 void PrintTo(const OgrCase &c, std::ostream *os) { *os << c.name; }
@@ -171,7 +172,7 @@ double Tolerance(cv::TableRecord *t) {
 
 // Every row of the table open as t against ogrinfo's answers in the reference file.
 void ExpectAgreesWithOgrinfo(const std::string &referencePath, const char *name, bool planarArea) {
-  const OgrCase c{name, Route::kOpen, {}, planarArea};
+  const OgrCase c{name, Route::kOpen, {}, planarArea, ""};
   const auto reference = cvtest::ReadCsvRows(referencePath);
   ASSERT_GT(reference.size(), 1u);
   const std::vector<std::string> &header = reference[0];
@@ -300,24 +301,37 @@ class OgrTables : public ::testing::TestWithParam<OgrCase> {
 TEST_P(OgrTables, ValuesAndObjectsAgreeWithOgrinfo) {
   const OgrCase c = GetParam();
   OpenCase(c);
+  if (*c.coordSys) EXPECT_EQ(ictest::Eval("TableInfo(t, 37)"), c.coordSys);
   ExpectAgreesWithOgrinfo(kData + c.name + ".csv", c.name, c.planarArea);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ogr2ogr, OgrTables,
     ::testing::Values(
-        OgrCase{"types_wgs84", Route::kOpen, {".tab", ".dat", ".map", ".id"}, false},
-        OgrCase{"lines_nad27", Route::kOpen, {".tab", ".dat", ".map", ".id"}, false},
-        OgrCase{"regions_utm", Route::kOpen, {".tab", ".dat", ".map", ".id"}, true},
-        OgrCase{"states_albers", Route::kOpen, {".tab", ".dat", ".map", ".id"}, true},
-        OgrCase{"plane", Route::kOpen, {".tab", ".dat", ".map", ".id"}, true},
-        OgrCase{"mixed_wgs84", Route::kImport, {".cvf", ".cvd"}, false},
-        OgrCase{"regions_utm_mif", Route::kImport, {".cvf", ".cvd"}, true},
-        OgrCase{"lines_nad27_mif", Route::kImport, {".cvf", ".cvd"}, false},
-        OgrCase{"places_shp", Route::kRegisterShape, {".shp", ".shx", ".dbf", ".prj", ".cpg"}, false},
-        OgrCase{"mpoints_shp", Route::kRegisterShape, {".shp", ".shx", ".dbf", ".prj", ".cpg"}, false},
-        OgrCase{"lines_shp", Route::kRegisterShape, {".shp", ".shx", ".dbf", ".prj", ".cpg"}, false},
-        OgrCase{"regions_shp", Route::kRegisterShape, {".shp", ".shx", ".dbf", ".prj", ".cpg"}, true},
+        OgrCase{"types_wgs84", Route::kOpen, {".tab", ".dat", ".map", ".id"}, false,
+                "CoordSys Earth Projection 1, 104"},
+        OgrCase{"lines_nad27", Route::kOpen, {".tab", ".dat", ".map", ".id"}, false,
+                "CoordSys Earth Projection 1, 62"},
+        OgrCase{"regions_utm", Route::kOpen, {".tab", ".dat", ".map", ".id"}, true,
+                "CoordSys Earth Projection 8, 104, \"m\", 15, 0, 0.9996, 500000, 0"},
+        OgrCase{"states_albers", Route::kOpen, {".tab", ".dat", ".map", ".id"}, true,
+                "CoordSys Earth Projection 9, 74, \"m\", -96, 23, 29.5, 45.5, 0, 0"},
+        OgrCase{"plane", Route::kOpen, {".tab", ".dat", ".map", ".id"}, true,
+                "CoordSys NonEarth Units \"m\""},
+        OgrCase{"mixed_wgs84", Route::kImport, {".cvf", ".cvd"}, false,
+                "CoordSys Earth Projection 1, 104"},
+        OgrCase{"regions_utm_mif", Route::kImport, {".cvf", ".cvd"}, true,
+                "CoordSys Earth Projection 8, 104, \"m\", 15, 0, 0.9996, 500000, 0"},
+        OgrCase{"lines_nad27_mif", Route::kImport, {".cvf", ".cvd"}, false,
+                "CoordSys Earth Projection 1, 62"},
+        OgrCase{"places_shp", Route::kRegisterShape, {".shp", ".shx", ".dbf", ".prj", ".cpg"}, false,
+                "CoordSys Earth Projection 1, 104"},
+        OgrCase{"mpoints_shp", Route::kRegisterShape, {".shp", ".shx", ".dbf", ".prj", ".cpg"}, false,
+                "CoordSys Earth Projection 1, 104"},
+        OgrCase{"lines_shp", Route::kRegisterShape, {".shp", ".shx", ".dbf", ".prj", ".cpg"}, false,
+                "CoordSys Earth Projection 1, 62"},
+        OgrCase{"regions_shp", Route::kRegisterShape, {".shp", ".shx", ".dbf", ".prj", ".cpg"}, true,
+                "CoordSys Earth Projection 8, 104, \"m\", 15, 0, 0.9996, 500000, 0"},
         OgrCase{"types_dbf", Route::kRegisterDbf, {".dbf", ".cpg"}, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
