@@ -301,7 +301,9 @@ class OgrTables : public ::testing::TestWithParam<OgrCase> {
 TEST_P(OgrTables, ValuesAndObjectsAgreeWithOgrinfo) {
   const OgrCase c = GetParam();
   OpenCase(c);
-  if (*c.coordSys) EXPECT_EQ(ictest::Eval("TableInfo(t, 37)"), c.coordSys);
+  if (*c.coordSys) {
+    EXPECT_EQ(ictest::Eval("TableInfo(t, 37)"), c.coordSys);
+  }
   ExpectAgreesWithOgrinfo(kData + c.name + ".csv", c.name, c.planarArea);
 }
 
