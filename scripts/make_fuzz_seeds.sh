@@ -26,6 +26,15 @@ copy world/countries.dat native_data/seed-countries.dat
 copy shapes/shapes.dat native_data/seed-shapes.dat
 copy us/states.dat native_data/seed-states.dat
 install -m 644 examples/distances.wor "$corpus/workspace/seed-distances.wor"
+# Files GDAL wrote (scripts/make_ogr_interop_fixtures.py): its own choice of grid, block
+# centres, header fields and dBASE layout.
+ogr=core/tests/interchange/data/ogr
+for n in regions_utm plane lines_nad27; do
+  install -m 644 "$ogr/$n.map" "$corpus/mapfile/seed-ogr-$n.map"
+done
+install -m 644 "$ogr/types_wgs84.dat" "$corpus/native_data/seed-ogr-types.dat"
+install -m 644 "$ogr/types_dbf.dbf" "$corpus/dbase/seed-ogr-types.dbf"
+install -m 644 "$ogr/mpoints_shp.dbf" "$corpus/dbase/seed-ogr-mpoints.dbf"
 
 python3 scripts/make_fuzz_text_seeds.py "$fixtures" "$corpus"
 python3 scripts/make_shapefile_seeds.py "$fixtures" "$corpus"

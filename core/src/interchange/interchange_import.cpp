@@ -288,12 +288,12 @@ void SetColumn(TableFill *fill, int k, const Value *v) {
     }
   }
   FreeValue(&c->value);
+  if (v && DuplicateValue(&c->value, v)) return;
+  // An empty field: a zero-filled time would be midnight, so the time parts say "none".
   c->value = Value{};
   c->value.tag = c->type;
-  if (v && !DuplicateValue(&c->value, v)) {
-    c->value = Value{};
-    c->value.tag = c->type;
-  }
+  if (c->type == kTagTime) c->value.u.time.hour = -1;
+  if (c->type == kTagDateTime) c->value.u.dateTime.time.hour = -1;
 }
 
 // Appends the row held in the columns with its object; the columns are emptied. The

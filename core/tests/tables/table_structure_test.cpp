@@ -442,6 +442,41 @@ TEST_F(TableStructure, CommitAsCopiesTheRowsAUserSees) {
   cv::ClearErrors();
 }
 
+// A column named by a word the language reserves for aggregates (count, sum ...) is
+// written as COLn in statements, but the copy's column keeps its name: a new column may not
+// be called COLn, and the copy would be refused. A Select expression's column gets a valid
+// name made from its text.
+TEST_F(TableStructure, CommitAsKeepsColumnsNamedByReservedWords) {
+  const std::string folder = cvtest::FreshFolder("structure_commit_as_reserved");
+  ASSERT_EQ(cvtest::RunText("Create Table agg (count Integer, sum Float, name Char (10)) File \"" + folder +
+                            "/agg.tab\""),
+            1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Insert Into agg (count, sum, name) Values (7, 2.5, \"seven\")"), 1);
+  ASSERT_EQ(cvtest::RunText("Commit Table agg"), 1) << cvtest::FirstErrorText();
+  const std::string columns = "ColumnInfo({t}, \"COL1\", 1) + \",\" + ColumnInfo({t}, \"COL2\", 1) + \",\" + "
+                              "ColumnInfo({t}, \"COL3\", 1)";
+  auto named = [&](const std::string &t) {
+    std::string e = columns;
+    for (std::size_t at; (at = e.find("{t}")) != std::string::npos;) e.replace(at, 3, t);
+    return cvtest::EvalText(e);
+  };
+  for (const char *clauses : {"", " Type DBF"}) {
+    SCOPED_TRACE(clauses);
+    ASSERT_EQ(cvtest::RunText("Commit Table agg As \"" + folder + "/copy.tab\"" + clauses), 1)
+        << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/copy.tab\""), 1) << cvtest::FirstErrorText();
+    EXPECT_EQ(named("copy"), "count,sum,name");
+    EXPECT_EQ(cvtest::EvalText("copy.COL1 + copy.COL2"), "9.5");
+    ASSERT_EQ(cvtest::RunText("Drop Table copy"), 1) << cvtest::FirstErrorText();
+  }
+  ASSERT_EQ(cvtest::RunText("Select COL1, name + \"!\" From agg Into q"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Commit Table q As \"" + folder + "/q.tab\""), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/q.tab\" As q2"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::EvalText("ColumnInfo(q2, \"COL1\", 1)"), "count");
+  EXPECT_EQ(cvtest::EvalText("q2.COL2"), "seven!");
+}
+
 // A Commit As over an existing table that fails at any write, copy or rename of the
 // copy's save leaves the old target's files exactly as they were (its objects and index
 // included); once nothing fails the copy replaces them.

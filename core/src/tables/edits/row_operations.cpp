@@ -75,6 +75,9 @@ void ClearColumnValue(FieldDef *c) {
   if (IsOwnedBlockTag(c->value.tag)) FreeValue(&c->value);
   c->value = Value{};
   c->value.tag = c->type;
+  // Zero bytes would be midnight: a time nobody gave is the empty time.
+  if (c->type == kTagTime) c->value.u.time.hour = -1;
+  if (c->type == kTagDateTime) c->value.u.dateTime.time.hour = -1;
 }
 
 TableStorage *BaseStorage(TableRecord *t) {

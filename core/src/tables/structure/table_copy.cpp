@@ -9,6 +9,7 @@
 // failed copy leaves the target as it was; they are deleted only once the copy is saved.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -189,10 +190,15 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
     s->fields[0].type = kTagInteger;
     s->fields[0].width = 4;
   }
+  std::vector<int> renamed;
   for (int i = 0; i < table->columnCount; ++i) {
     FieldDef &f = s->fields[i];
     const ColumnInfo &c = table->columns[i];
     MakeColumnName(table, i, f.name, sizeof f.name);
+    // The statement form of a column named by a reserved word (count, sum ...) or by no
+    // identifier is "COLn", which no new column may be called: such a column keeps its own
+    // name, made valid and unique below, so that the copy can be written at all.
+    if (!StringsEqual(f.name, c.name)) renamed.push_back(i);
     f.type = c.type;
     f.width = c.width;
     f.decimals = c.decimals;
@@ -202,6 +208,17 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
       f.width = base->fields[i].width;
       f.decimals = base->fields[i].decimals;
     }
+  }
+  if (!renamed.empty()) {
+    MemHandle names = nullptr;
+    for (int i = 0; i < table->columnCount; ++i)
+      if (std::find(renamed.begin(), renamed.end(), i) == renamed.end())
+        NameListAdd(&names, s->fields[i].name, nullptr, 0, 0);
+    for (int i : renamed) {
+      strcpyn(s->fields[i].name, table->columns[i].name, sizeof s->fields[i].name);
+      MakeValidColumnName(s->fields[i].name, &names);
+    }
+    ffree2(&names);
   }
   s->fieldCount = count;
   // Columns no table can store are copied as text, and the user is told which.
