@@ -66,6 +66,7 @@ enum DialogAnswerText : unsigned {
   kTextAnswersNoValue = 66586,
   kTextAnswersNoPosition = 66587,
   kTextAnswersNotButton = 66588,
+  kTextAnswersItemsHeld = 66589,
 };
 
 constexpr std::size_t kMaxAnswersFileSize = 1 << 20;

@@ -4,6 +4,7 @@
 #include "dialog_answers.h"
 
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <utility>
@@ -262,6 +263,20 @@ int AnswerSource(FwObject dialog, unsigned templateId, FwDialogScript *out) {
   return kFwScriptGiven;
 }
 
+// The items of a list, comma-separated, cut short after a line's worth.
+std::string ListedItems(FwObject list) {
+  std::string out;
+  const int count = CountListItems(list);
+  for (int i = 0; i < count; ++i) {
+    char item[256] = {};
+    GetListItemText(list, i, item, sizeof item);
+    if (out.size() + std::strlen(item) > 160) return out + ", ...";
+    if (i) out += ", ";
+    out += item;
+  }
+  return out;
+}
+
 unsigned FaultText(int fault) {
   switch (fault) {
     case kFwFaultNoControl: return kTextAnswersNoControl;
@@ -283,7 +298,10 @@ void AnswerFault(FwObject dialog, std::size_t step, int fault) {
   // An item asked for by its position is named by it.
   if (fault == kFwFaultNoItem && s.kind == kFwStepSelect) text = kTextAnswersNoPosition;
   const std::string value = s.kind == kFwStepSelect ? std::to_string(s.value) : s.text;
-  const std::string reason = ExpandResText(text, {std::to_string(s.id), value});
+  std::string reason = ExpandResText(text, {std::to_string(s.id), value});
+  // The items the list holds, so that the next try can name one.
+  if ((fault == kFwFaultNoItem || fault == kFwFaultAmbiguous) && s.kind == kFwStepValue)
+    reason += ExpandResText(kTextAnswersItemsHeld, {ListedItems(GetDlgCtl(dialog, s.id))});
   ShowAnswerError(ExpandResText(kMsgAnswersStepFailed,
                                 {DialogName(dialog), reason,
                                  std::to_string(u->answer.answer.stepLines[step]), u->answer.file}));

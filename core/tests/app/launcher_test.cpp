@@ -195,7 +195,7 @@ TEST(LauncherAnswers, AnswersThatDoNotFitCancelTheDialog) {
       {"dialog 1910\nset 44 5\nok\n",
        "Dialog 1910 \"Buffer Objects\" was cancelled: it has no control 44 (line 2 of "},
       {"dialog 1910\nset 5 parsecs\nok\n",
-       "Dialog 1910 \"Buffer Objects\" was cancelled: control 5 has no item \"parsecs\" (line 2 of "},
+       "Dialog 1910 \"Buffer Objects\" was cancelled: control 5 has no item \"parsecs\"; it holds: "},
       {"dialog 1910\npress 4\nok\n",
        "Dialog 1910 \"Buffer Objects\" was cancelled: control 4 is no button to press (line 2 of "},
       {"dialog 1910\nset 13 x\nok\n",
