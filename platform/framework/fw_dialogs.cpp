@@ -2,6 +2,7 @@
 // the idle hook, closing, and the keyboard state the loops and the break polls share.
 #include "platform/framework/fw_dialogs.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,7 @@ struct DialogState {
   FwIdleHook idle = nullptr;
   FwPickHook pick = nullptr;
   FwKeyFilter keyFilter = nullptr;
+  FwScriptHooks scriptHooks;
 };
 
 DialogState &Dlg() {
@@ -83,8 +85,124 @@ int RunIdle(FwObject dialog) {
   return hook ? hook(dialog) : 0;
 }
 
-void ApplyStep(FwObject dialog, const FwScriptStep &s) {
+// A user can only work a control that is there, enabled and shown.
+int UsableControlFault(FwObject ctl) {
+  if (!ctl) return kFwFaultNoControl;
+  if (!IsWinEnabled(ctl)) return kFwFaultDisabled;
+  if (!IsWinVisible(ctl)) return kFwFaultHidden;
+  return kFwFaultNone;
+}
+
+// What a user can click as a button: push buttons, check boxes and radio buttons, the
+// bitmap buttons (style samples) and popup-menu buttons.
+bool IsPressable(int controlClass) {
+  return controlClass == kFwCtlButton || controlClass == kFwCtlCheckBox || controlClass == kFwCtlRadio ||
+         controlClass == kFwCtlBitmap || controlClass == kFwCtlPopupMenuButton;
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool SameLetters(const std::string &a, const std::string &b, std::size_t count) {
+  if (a.size() < count || b.size() < count) return false;
+  for (std::size_t i = 0; i < count; ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
+std::string ListItemText(FwObject list, int index) {
+  std::string text(4096, '\0');
+  int n = GetListItemText(list, index, text.data(), static_cast<int>(text.size()));
+  text.resize(n > 0 ? std::min<std::size_t>(static_cast<std::size_t>(n), text.size() - 1) : 0);
+  return text;
+}
+
+// The item a typed value names: the one whose text it is (exactly, then letter case
+// aside), else the only one it begins. -1 with the fault when there is none or several.
+int FindListItem(FwObject list, const std::string &value, int *fault) {
+  const int count = CountListItems(list);
+  std::vector<std::string> items;
+  for (int i = 0; i < count; ++i) items.push_back(ListItemText(list, i));
+  for (int i = 0; i < count; ++i)
+    if (items[static_cast<std::size_t>(i)] == value) return i;
+  for (int i = 0; i < count; ++i) {
+    const std::string &item = items[static_cast<std::size_t>(i)];
+    if (item.size() == value.size() && SameLetters(item, value, value.size())) return i;
+  }
+  int found = -1, matches = 0;
+  if (!value.empty())
+    for (int i = 0; i < count; ++i)
+      if (SameLetters(items[static_cast<std::size_t>(i)], value, value.size()) && matches++ == 0)
+        found = i;
+  if (matches == 1) return found;
+  *fault = matches > 1 ? kFwFaultAmbiguous : kFwFaultNoItem;
+  return -1;
+}
+
+// "on"/"off" and their synonyms as a check state; -1 for any other word.
+int CheckWord(const std::string &value) {
+  static const struct {
+    const char *word;
+    int state;
+  } kWords[] = {{"on", 1}, {"off", 0}, {"1", 1}, {"0", 0}, {"yes", 1}, {"no", 0},
+                {"true", 1}, {"false", 0}};
+  for (const auto &w : kWords) {
+    std::string word = w.word;
+    if (word.size() == value.size() && SameLetters(word, value, value.size())) return w.state;
+  }
+  return -1;
+}
+
+void SelectItem(FwObject dialog, FwObject ctl, int id, int index) {
+  // A click: in a list of several selections too, the item alone is selected.
+  if (ctl) {
+    SetListSel(ctl, -1, 0);
+    SetListSel(ctl, index, 1);
+  }
+  NoteComboSelChange(id);
+  SendToDialog(dialog, kFwEventCommand, id, kFwNotifySelChange);
+}
+
+int ApplyValue(FwObject dialog, FwObject ctl, const FwScriptStep &s) {
+  switch (GetWinType(ctl)) {
+    case kFwCtlEdit:
+    case kFwCtlRichEdit:
+      SetWinText(ctl, s.text.c_str());
+      SendToDialog(dialog, kFwEventCommand, s.id, kFwNotifyChange, 1);
+      return kFwFaultNone;
+    case kFwCtlCheckBox:
+    case kFwCtlRadio: {
+      int state = CheckWord(s.text);
+      // A radio button is turned off by choosing another of its group.
+      if (state < 0 || (state == 0 && GetWinType(ctl) == kFwCtlRadio)) return kFwFaultBadValue;
+      SetCtlChecked(ctl, state);
+      SendToDialog(dialog, kFwEventCommand, s.id, kFwNotifyClicked);
+      return kFwFaultNone;
+    }
+    case kFwCtlListBox:
+    case kFwCtlComboBox: {
+      int fault = kFwFaultNone;
+      int index = FindListItem(ctl, s.text, &fault);
+      if (index < 0) return fault;
+      SelectItem(dialog, ctl, s.id, index);
+      return kFwFaultNone;
+    }
+    default:
+      return kFwFaultNoValue;
+  }
+}
+
+// Carries out one step. A strict script's step that no user could take is refused
+// with its fault before anything reaches the dialog; other scripts keep the lenient
+// form (the notification is sent even without the control).
+int ApplyStep(FwObject dialog, const FwScriptStep &s, bool strict) {
   FwObject ctl = s.id ? GetDlgCtl(dialog, s.id) : 0;
+  const bool needsControl = s.kind != kFwStepKey && s.kind != kFwStepIdle;
+  if ((strict || s.kind == kFwStepValue) && needsControl) {
+    if (int fault = UsableControlFault(ctl)) return fault;
+    if (strict && s.kind == kFwStepSelect && (s.value < 0 || s.value >= CountListItems(ctl)))
+      return kFwFaultNoItem;
+    if (strict && s.kind == kFwStepCommand && !IsPressable(GetWinType(ctl))) return kFwFaultNotButton;
+  }
   switch (s.kind) {
     case kFwStepCommand:
       SendToDialog(dialog, kFwEventCommand, s.id, kFwNotifyClicked);
@@ -98,13 +216,7 @@ void ApplyStep(FwObject dialog, const FwScriptStep &s) {
       SendToDialog(dialog, kFwEventCommand, s.id, kFwNotifyClicked);
       break;
     case kFwStepSelect:
-      // A click: in a list of several selections too, the item alone is selected.
-      if (ctl) {
-        SetListSel(ctl, -1, 0);
-        SetListSel(ctl, s.value, 1);
-      }
-      NoteComboSelChange(s.id);
-      SendToDialog(dialog, kFwEventCommand, s.id, kFwNotifySelChange);
+      SelectItem(dialog, ctl, s.id, s.value);
       break;
     case kFwStepKey: {
       FwObject target = GetFwFocus() ? GetFwFocus() : dialog;
@@ -120,18 +232,24 @@ void ApplyStep(FwObject dialog, const FwScriptStep &s) {
     case kFwStepPick:
       if (Dlg().pick) Dlg().pick(dialog, s.id, s.value);
       break;
+    case kFwStepValue:
+      return ApplyValue(dialog, ctl, s);
     default:
       break;
   }
+  return kFwFaultNone;
 }
 
-int RunModalLoop(FwObject dialog, const FwDialogScript *script) {
+// refused: the script source turned the dialog down, which is cancelled at once.
+int RunModalLoop(FwObject dialog, const FwDialogScript *script, bool refused) {
   auto &st = Dlg();
   st.modalStack.push_back(dialog);
   std::size_t step = 0;
   int idleLeft = 0;
   int closeRequests = 0;
   int result = 1;
+  // Set when the dialog is to be cancelled without a notice (the reason was told).
+  bool abandoned = refused;
   while (DialogAlive(dialog)) {
     ProcessPendingEvents();
     if (!DialogAlive(dialog)) break;
@@ -140,15 +258,26 @@ int RunModalLoop(FwObject dialog, const FwDialogScript *script) {
       if (!RunIdle(dialog)) idleLeft = 0;
       continue;
     }
-    if (script && step < script->steps.size()) {
-      const FwScriptStep &s = script->steps[step++];
-      if (s.kind == kFwStepIdle) idleLeft = s.value;
-      else ApplyStep(dialog, s);
+    if (script && !abandoned && step < script->steps.size()) {
+      const std::size_t index = step++;
+      const FwScriptStep &s = script->steps[index];
+      if (s.kind == kFwStepIdle) {
+        idleLeft = s.value;
+        continue;
+      }
+      int fault = ApplyStep(dialog, s, script->strict);
+      if (fault != kFwFaultNone && script->strict) {
+        // The rest of the script was meant for a dialog in another state.
+        abandoned = true;
+        if (st.scriptHooks.fault) st.scriptHooks.fault(dialog, index, fault);
+      }
       continue;
     }
-    if (RunIdle(dialog)) continue;
+    if (!abandoned && RunIdle(dialog)) continue;
     // Nothing more can happen: the user closes the dialog.
     if (closeRequests++ == 0) {
+      if (!abandoned && st.scriptHooks.cancelled) st.scriptHooks.cancelled(dialog, script ? 1 : 0);
+      if (!DialogAlive(dialog)) break;
       st.dialogs[dialog].result = 2;
       SendToDialog(dialog, kFwEventClose, 0);
       continue;
@@ -198,7 +327,16 @@ std::intptr_t OpenDialog(const FwDialogTemplate &t, int kind, FwEventProc hook, 
   if (st.opened) st.opened(dialog, modal ? 1 : 0);
   if (DialogAlive(dialog)) SendToDialog(dialog, kFwEventCreate, 0);
   if (!modal) return DialogAlive(dialog) ? dialog : 0;
-  return RunModalLoop(dialog, scripted ? &script : nullptr);
+  // Answers from outside are asked for once the dialog is made, so that a title its
+  // procedure sets on creation is the one they see.
+  bool refused = false;
+  if (!scripted && st.scriptHooks.source && DialogAlive(dialog)) {
+    script = FwDialogScript{};
+    int answer = st.scriptHooks.source(dialog, t.id, &script);
+    scripted = answer == kFwScriptGiven;
+    refused = answer == kFwScriptRefused;
+  }
+  return RunModalLoop(dialog, scripted ? &script : nullptr, refused);
 }
 
 }  // namespace
@@ -365,6 +503,12 @@ FwScriptStep FwNotify(int id, int code, int flag) {
 }
 FwScriptStep FwPick(int id, int index) { return FwScriptStep{kFwStepPick, id, index, {}, 0}; }
 FwScriptStep FwIdle(int rounds) { return FwScriptStep{kFwStepIdle, 0, rounds, {}, 0}; }
+FwScriptStep FwValue(int id, const std::string &value) {
+  return FwScriptStep{kFwStepValue, id, 0, value, 0};
+}
+
+void SetFwScriptHooks(const FwScriptHooks &hooks) { Dlg().scriptHooks = hooks; }
+FwScriptHooks GetFwScriptHooks() { return Dlg().scriptHooks; }
 
 void SetFwPickHook(FwPickHook hook) { Dlg().pick = hook; }
 void SetFwKeyFilter(FwKeyFilter filter) { Dlg().keyFilter = filter; }

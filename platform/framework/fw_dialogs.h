@@ -18,6 +18,7 @@
 // operations below are the framework operations the dialog procedures call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -159,6 +160,10 @@ enum FwScriptStepKind : int {
   kFwStepNotify,        // a command event with a notification code and flag word
   kFwStepPick,          // a cell of a picker control (through the pick hook)
   kFwStepIdle,          // lets the idle hook run `value` times first
+  kFwStepValue,         // gives the control the value `text` the way its class takes it:
+                        // an edit's text; a list's or combo's item whose text is `text`
+                        // (letter case aside) or, failing that, the one item it begins;
+                        // "on"/"off" for check boxes, "on" for a radio button
 };
 struct FwScriptStep {
   int kind = kFwStepCommand;
@@ -170,6 +175,10 @@ struct FwScriptStep {
 struct FwDialogScript {
   unsigned dialogId = 0;  // 0: whichever modal dialog opens next
   std::vector<FwScriptStep> steps;
+  // A strict script acts as a user would: a step that names a control the dialog lacks,
+  // a disabled or hidden control, an item the list does not hold or a value the control
+  // cannot take ends the dialog as cancelled, and the script hooks' fault hears why.
+  bool strict = false;
 };
 void PushScriptedDialog(const FwDialogScript &script);
 void ClearScriptedDialogs();
@@ -183,6 +192,38 @@ FwScriptStep FwKey(int code, int modifiers = 0);
 FwScriptStep FwNotify(int id, int code, int flag = 0);
 FwScriptStep FwPick(int id, int index);
 FwScriptStep FwIdle(int rounds);
+FwScriptStep FwValue(int id, const std::string &value);
+
+// Why a step of a strict script could not be carried out.
+enum FwScriptFault : int {
+  kFwFaultNone = 0,
+  kFwFaultNoControl,    // the dialog has no control of that id
+  kFwFaultDisabled,     // the control is disabled
+  kFwFaultHidden,       // the control is hidden
+  kFwFaultNoItem,       // no item of the list or combo has that text or position
+  kFwFaultAmbiguous,    // several items begin with the text, none is it
+  kFwFaultBadValue,     // the control cannot take that value ("maybe" for a check box)
+  kFwFaultNoValue,      // the control's class takes no value (a push button, a label)
+  kFwFaultNotButton,    // a press of a control that is no button (an edit, a list)
+};
+// Answers from outside the queue of scripted dialogs (a batch run's answers file) and
+// what becomes of them. All optional.
+struct FwScriptHooks {
+  // Asked once the dialog has been created, when no queued script was for it: fills the
+  // script and answers kFwScriptGiven, answers kFwScriptNone to leave the dialog to the
+  // loop, or kFwScriptRefused to have it cancelled at once (quietly: the source has said
+  // why).
+  int (*source)(FwObject dialog, unsigned templateId, FwDialogScript *out) = nullptr;
+  // A step of a strict script failed (its index in the script); the dialog is then
+  // cancelled.
+  void (*fault)(FwObject dialog, std::size_t step, int fault) = nullptr;
+  // The loop cancels the dialog because nothing was left to do: no script was given
+  // (scripted 0), or the script was used up with the dialog still open (scripted 1).
+  void (*cancelled)(FwObject dialog, int scripted) = nullptr;
+};
+enum FwScriptSourceAnswer : int { kFwScriptNone = 0, kFwScriptGiven = 1, kFwScriptRefused = 2 };
+void SetFwScriptHooks(const FwScriptHooks &hooks);
+FwScriptHooks GetFwScriptHooks();
 // Key modifiers of key events (the event's `a` field) and of the key filter.
 enum FwKeyModifier : int { kFwModCtrl = 1, kFwModShift = 2, kFwModAlt = 4 };
 // Sees every key a script types before the dialog does (the message filter of tabbed

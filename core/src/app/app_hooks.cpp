@@ -10,6 +10,7 @@
 #include "close_prompts.h"
 #include "coordsys.h"
 #include "default_directories.h"
+#include "dialog_answers.h"
 #include "map_window.h"
 #include "mbstring.h"
 #include "object_processing_commands.h"
@@ -87,6 +88,9 @@ void InstallAppHooks() {
   HotlinkLaunchHooks hotlinks;
   hotlinks.openTarget = &OpenWithShell;
   SetHotlinkLaunchHooks(hotlinks);
+  // A batch run's answers file answers the modal dialogs, and a dialog cancelled for
+  // want of an answer is told.
+  InstallDialogAnswers();
 }
 
 }  // namespace cv

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app.h"
+#include "dialog_answers.h"
 #include "object_session.h"
 #include "shell_policies.h"
 #include "colour_palette.h"
@@ -304,6 +305,9 @@ int StepDocuments() {
   // The tables named on the command line open now, not a second later from the timer:
   // statements typed or piped in right after the start find them open.
   RunDeferredStatements();
+  // The start is over: from here a dialog cancelled for want of an answer is told, so
+  // the user knows why a command did nothing.
+  SetDialogAnswerNotes(true);
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "app.h"
 #include "app/app_internal.h"
 #include "charset.h"
+#include "dialog_answers.h"
 #include "mbstring.h"
 #include "message_box.h"
 #include "platform/framework/framework.h"
@@ -88,6 +89,31 @@ bool PrintLauncherInformation(int argumentCount, char **argumentVector) {
   return false;
 }
 
+// The answers files named by "--answers FILE" (or "--answers=FILE"), queued in their
+// order. False when one is missing, unreadable or malformed: the error was shown and
+// the run does not start, so that no dialog meets half of what was meant for it.
+bool LoadAnswersFiles(int argumentCount, char **argumentVector) {
+  static const char kSwitch[] = "--answers";
+  const std::size_t length = sizeof kSwitch - 1;
+  for (int i = 1; i < argumentCount && argumentVector; ++i) {
+    const char *a = argumentVector[i];
+    if (!a || std::strncmp(a, kSwitch, length) != 0 || (a[length] != 0 && a[length] != '=')) continue;
+    const char *file = a[length] == '=' ? a + length + 1 : nullptr;
+    if (!file && i + 1 < argumentCount) file = argumentVector[++i];
+    if (!file || !*file) {
+      ShowErrorMessage("%s", LoadResString(kMsgAnswersNoFileName));
+      NoteAppError();
+      return false;
+    }
+    // The command line keeps the quotes that group a name holding blanks.
+    std::string path;
+    for (const char *p = file; *p; ++p)
+      if (*p != '"') path += *p;
+    if (!LoadDialogAnswersFile(path.c_str())) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const StartupFlags &GetStartupFlags() { return g_flags; }
@@ -142,10 +168,19 @@ int RunApplication(int argumentCount, char **argumentVector) {
     return g_hooks.registerApplication(g_flags.registrationWrite, 1, 1) ? 0 : 1;
   }
   ReportUnavailableSwitches(argumentCount, argumentVector);
+  // A run that ended abruptly may have left answers, and its notes on.
+  ForgetDialogAnswers();
+  SetDialogAnswerNotes(false);
+  if (!LoadAnswersFiles(argumentCount, argumentVector)) {
+    ForgetDialogAnswers();
+    return 1;
+  }
   Ctl3dRegister(GetAppInstance());
   Ctl3dAutoSubclass(GetAppInstance());
   SetFrameProperties();
   RunMainFrame(argumentCount, argumentVector, 0, &AppDispatchWindowEvent, &g_frameDescription);
+  SetDialogAnswerNotes(false);
+  EndDialogAnswers();
   return 0;
 }
 

@@ -241,8 +241,18 @@ void OpenStartupDocuments() {
   }
   bool opened = false;
   FwStartupFile file;
+  bool answersFile = false;  // the word after "--answers" names its file, not a document
   for (int i = 0; i < count; ++i, NextStartupFileItem()) {
     if (!GetStartupFileItem(&file)) break;
+    if (answersFile) {
+      answersFile = false;
+      continue;
+    }
+    if (std::strcmp(file.name, "--answers") == 0) {
+      answersFile = true;
+      continue;
+    }
+    if (std::strncmp(file.name, "--answers=", 10) == 0) continue;
     if (IsSkippedSwitch(file.name)) continue;
     if (OpenCommandLineFile(&file, 1, refuse)) opened = true;
   }

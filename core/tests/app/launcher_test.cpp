@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app_support.h"
 #include "test_support.h"
@@ -63,7 +65,7 @@ TEST(Launcher, HelpAndVersionStartNothing) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.rfind("Usage: zodavozi", 0), 0u) << r.out;
-  for (const char *part : {"standard input", "Exit status", "--version"})
+  for (const char *part : {"standard input", "Exit status", "--version", "--answers FILE"})
     EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
   EXPECT_EQ(r.out.find("\n1\n"), std::string::npos) << r.out;  // no statement ran
 
@@ -103,6 +105,137 @@ TEST(Launcher, TheExampleWorkspaceComputes) {
   EXPECT_NE(r.out.find("Paris - Berlin: 877.5 km"), std::string::npos) << r.out << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
+}
+
+// ---- Dialogs answered from a file (--answers) ------------------------------------------------
+
+// A copy of the states with Utah selected; the statements that follow print the row
+// count, then the last row's area in square miles.
+struct BufferRun {
+  std::string dir, tab, answers;
+};
+
+BufferRun PrepareBuffer(const std::string &name, const std::string &answers) {
+  BufferRun b;
+  b.dir = cvtest::FreshFolder(name);
+  b.tab = cvtest::CopyFixtureTable("us/states", b.dir);
+  b.answers = b.dir + "/answers.txt";
+  cvtest::WriteWhole(b.answers, answers);
+  return b;
+}
+
+std::string BufferStatements(const BufferRun &b) {
+  return "Open Table \"" + b.tab + "\" As states\n"
+         "Select Area(obj, \"sq mi\"), Perimeter(obj, \"mi\") From states Where name = \"Utah\" Into utah NoSelect\n"
+         "Fetch First From utah\n"
+         "Print utah.COL1\n"
+         "Print utah.COL2\n"
+         "Select * From states Where name = \"Utah\"\n"
+         "Run Menu Command 1606\n"
+         "Print TableInfo(states, 8)\n"
+         "Fetch Last From states\n"
+         "Print Area(states.obj, \"sq mi\")\n"
+         "Commit Table states\n";
+}
+
+std::vector<double> Numbers(const std::string &out) {
+  std::vector<double> v;
+  std::size_t at = 0;
+  while (at < out.size()) {
+    std::size_t nl = out.find('\n', at);
+    if (nl == std::string::npos) nl = out.size();
+    v.push_back(std::atof(out.substr(at, nl - at).c_str()));
+    at = nl + 1;
+  }
+  return v;
+}
+
+TEST(LauncherAnswers, ABufferFromTheObjectsMenuTakesItsAnswers) {
+  // The options dialog by its title, the data dialog by its template id.
+  BufferRun b = PrepareBuffer("answers_buffer",
+                              "# Utah buffered by 50 miles\n"
+                              "dialog \"Buffer Objects\"\n"
+                              "set 4 50\n"
+                              "set 6 24\n"
+                              "ok\n"
+                              "dialog 6280\n"
+                              "set 5 on\n"
+                              "ok\n");
+  auto r = RunLauncher("--answers '" + b.answers + "'", BufferStatements(b));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  std::vector<double> n = Numbers(r.out);
+  ASSERT_EQ(n.size(), 4u) << r.out;
+  EXPECT_EQ(n[2], 57);  // one region more
+  // A buffer of width w around a nearly convex area A with perimeter P covers
+  // A + P w + pi w^2 (Steiner); Utah's notch takes a little of it.
+  const double w = 50, expected = n[0] + n[1] * w + 3.14159265 * w * w;
+  EXPECT_NEAR(n[3], expected, expected * 0.02) << r.out;
+  EXPECT_GT(n[3], n[0] + n[1] * w);
+}
+
+TEST(LauncherAnswers, ADialogWithoutAnAnswerIsCancelledWithANote) {
+  BufferRun b = PrepareBuffer("answers_none", "");
+  auto r = RunLauncher("", BufferStatements(b));
+  EXPECT_NE(r.err.find("Dialog 1910 \"Buffer Objects\" was cancelled: no answer was given for it."),
+            std::string::npos)
+      << r.err;
+  std::vector<double> n = Numbers(r.out);
+  ASSERT_EQ(n.size(), 4u) << r.out;
+  EXPECT_EQ(n[2], 56);  // nothing ran
+}
+
+// Answers that do not fit the dialog cancel it with an error that names the line; the
+// run goes on and fails at the end.
+TEST(LauncherAnswers, AnswersThatDoNotFitCancelTheDialog) {
+  const struct {
+    const char *answers;
+    const char *error;
+  } kCases[] = {
+      {"dialog 1910\nset 44 5\nok\n",
+       "Dialog 1910 \"Buffer Objects\" was cancelled: it has no control 44 (line 2 of "},
+      {"dialog 1910\nset 5 parsecs\nok\n",
+       "Dialog 1910 \"Buffer Objects\" was cancelled: control 5 has no item \"parsecs\"; it holds: "},
+      {"dialog 1910\npress 4\nok\n",
+       "Dialog 1910 \"Buffer Objects\" was cancelled: control 4 is no button to press (line 2 of "},
+      {"dialog 1910\nset 13 x\nok\n",
+       "Dialog 1910 \"Buffer Objects\" was cancelled: control 13 takes no value (a button is pressed)"},
+      // An answer for another dialog waits for it, and is reported unused at the end.
+      {"dialog 6280\nok\n",
+       "Dialog 1910 \"Buffer Objects\" was cancelled: the next answer (line 1 of "},
+      {"dialog 6280\nok\n", "1 answer(s) in "},
+      // Answers that leave the dialog open (a resolution it refuses).
+      {"dialog 1910\nset 6 2\nok\n",
+       "Dialog 1910 \"Buffer Objects\" was cancelled: its answer (from line 1 of "},
+  };
+  int round = 0;
+  for (const auto &c : kCases) {
+    BufferRun b = PrepareBuffer("answers_unfit" + std::to_string(++round), c.answers);
+    auto r = RunLauncher("--answers '" + b.answers + "'", BufferStatements(b));
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.answers << "\n" << r.err;
+    std::vector<double> n = Numbers(r.out);
+    ASSERT_EQ(n.size(), 4u) << c.answers << r.out;
+    EXPECT_EQ(n[2], 56) << c.answers;
+    EXPECT_NE(r.status, 0) << c.answers;
+  }
+}
+
+TEST(LauncherAnswers, AMalformedAnswersFileStartsNothing) {
+  BufferRun b = PrepareBuffer("answers_bad", "dialog 1910\nset 4 50\nsubmit\n");
+  auto r = RunLauncher("--answers '" + b.answers + "'", "Print 1\n");
+  EXPECT_NE(r.err.find("answers.txt is not usable (line 3): \"submit\" is not an answer"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.status, 0);
+
+  r = RunLauncher("--answers '" + b.dir + "/missing.txt'", "Print 1\n");
+  EXPECT_NE(r.err.find("missing.txt cannot be read"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.status, 0);
+
+  r = RunLauncher("--answers", "Print 1\n");
+  EXPECT_NE(r.err.find("--answers needs the name of a file"), std::string::npos) << r.err;
+  EXPECT_NE(r.status, 0);
 }
 
 }  // namespace

@@ -206,4 +206,199 @@ TEST_F(FwDialogs, EditSelectionIsBoundedByTheText) {
   CloseFwWindow(w);
 }
 
+// ---- Strict scripts and the script hooks (a batch run's answers) ------------------------------
+
+// A dialog whose procedure fills its lists on creation, as the system's dialogs do, and
+// notes what its controls hold when OK is pressed.
+struct Answered {
+  std::vector<std::string> commands;
+  std::string editOnOk, comboOnOk;
+  int checkOnOk = -1, radioOnOk = -1, listOnOk = -1;
+};
+
+int AnsweredProc(FwObject dialog, FwEvent *event) {
+  auto *a = static_cast<Answered *>(GetWinData(dialog));
+  if (event->code == kFwEventCreate) {
+    for (const char *s : {"Sum", "Average", "Count", "Counties"}) AddListItem(GetDlgCtl(dialog, 5), -1, s);
+    for (const char *s : {"fips: Sum", "name: Blank"}) AddListItem(GetDlgCtl(dialog, 6), -1, s);
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  a->commands.push_back(std::to_string(event->param));
+  if (event->param == 1) {
+    char text[64];
+    GetWinText(GetDlgCtl(dialog, 4), text, sizeof text);
+    a->editOnOk = text;
+    GetWinText(GetDlgCtl(dialog, 5), text, sizeof text);
+    a->comboOnOk = text;
+    a->checkOnOk = IsCtlChecked(GetDlgCtl(dialog, 7));
+    a->radioOnOk = IsCtlChecked(GetDlgCtl(dialog, 8));
+    a->listOnOk = GetListSelIndex(GetDlgCtl(dialog, 6));
+  }
+  if (event->param == 1 || event->param == 2) EndFwDialog(dialog, event->param);
+  return 0;
+}
+
+FwDialogTemplate AnsweredDialog(unsigned id) {
+  FwDialogTemplate t;
+  t.id = id;
+  t.title = "Answered";
+  const struct {
+    int id, cls;
+    unsigned style;
+  } kControls[] = {{1, kFwCtlButton, 0},       {2, kFwCtlButton, 0},     {4, kFwCtlEdit, 0},
+                   {5, kFwCtlComboBox, 0},     {6, kFwCtlListBox, kFwStyleMultiSelect},
+                   {7, kFwCtlCheckBox, 0},     {8, kFwCtlRadio, 0},      {9, kFwCtlStatic, 0},
+                   {10, kFwCtlEdit, kFwStyleDisabled}, {11, kFwCtlButton, kFwStyleHidden}};
+  for (const auto &c : kControls) {
+    FwControlDef d;
+    d.id = c.id;
+    d.controlClass = c.cls;
+    d.style = c.style;
+    t.controls.push_back(d);
+  }
+  return t;
+}
+
+struct HookLog {
+  std::vector<std::string> faults;     // "step:fault"
+  std::vector<int> cancelled;          // the scripted flag of each notice
+  FwDialogScript give;
+  int answer = kFwScriptNone;
+  std::string titleSeen;
+};
+HookLog *g_log = nullptr;
+
+FwScriptHooks LoggingHooks() {
+  FwScriptHooks h;
+  h.source = [](FwObject dialog, unsigned, FwDialogScript *out) {
+    char title[64];
+    GetWinText(dialog, title, sizeof title);
+    g_log->titleSeen = title;
+    *out = g_log->give;
+    return g_log->answer;
+  };
+  h.fault = [](FwObject, std::size_t step, int fault) {
+    g_log->faults.push_back(std::to_string(step) + ":" + std::to_string(fault));
+  };
+  h.cancelled = [](FwObject, int scripted) { g_log->cancelled.push_back(scripted); };
+  return h;
+}
+
+class FwScriptedAnswers : public FwDialogs {
+ protected:
+  void SetUp() override {
+    saved_ = GetFwScriptHooks();
+    g_log = &log_;
+    SetFwScriptHooks(LoggingHooks());
+  }
+  void TearDown() override {
+    SetFwScriptHooks(saved_);
+    g_log = nullptr;
+    FwDialogs::TearDown();
+  }
+  int Run(Answered *a, unsigned id = 90) {
+    FwDialogTemplate t = AnsweredDialog(id);
+    return static_cast<int>(OpenDefinitionDialog(&t, 0, AnsweredProc, a));
+  }
+  FwScriptHooks saved_;
+  HookLog log_;
+};
+
+TEST_F(FwScriptedAnswers, ValuesGoInTheWayEachControlTakesThem) {
+  FwDialogScript s{90, {FwValue(4, "25 mi"), FwValue(5, "average"), FwValue(6, "name"), FwValue(7, "on"),
+                        FwValue(8, "ON"), FwPress(1)}, true};
+  PushScriptedDialog(s);
+  Answered a;
+  EXPECT_EQ(Run(&a), 1);
+  EXPECT_EQ(a.editOnOk, "25 mi");
+  EXPECT_EQ(a.comboOnOk, "Average");  // the item's own text, chosen letter case aside
+  EXPECT_EQ(a.listOnOk, 1);           // the one item the text begins
+  EXPECT_EQ(a.checkOnOk, 1);
+  EXPECT_EQ(a.radioOnOk, 1);
+  // Each value reached the procedure as the control's own notification.
+  EXPECT_EQ(a.commands, (std::vector<std::string>{"4", "5", "6", "7", "8", "1"}));
+  EXPECT_TRUE(log_.faults.empty());
+  EXPECT_TRUE(log_.cancelled.empty());
+  // An exact text wins over the items it begins.
+  PushScriptedDialog({90, {FwValue(5, "Count"), FwPress(1)}, true});
+  Answered b;
+  EXPECT_EQ(Run(&b), 1);
+  EXPECT_EQ(b.comboOnOk, "Count");
+}
+
+TEST_F(FwScriptedAnswers, AStepNoUserCouldTakeCancelsTheDialog) {
+  const struct {
+    FwScriptStep step;
+    int fault;
+  } kCases[] = {
+      {FwValue(44, "x"), kFwFaultNoControl},   {FwPress(44), kFwFaultNoControl},
+      {FwValue(10, "x"), kFwFaultDisabled},    {FwType(10, "x"), kFwFaultDisabled},
+      {FwPress(11), kFwFaultHidden},           {FwValue(5, "Median"), kFwFaultNoItem},
+      {FwValue(5, "Cou"), kFwFaultAmbiguous},  {FwSelect(5, 4), kFwFaultNoItem},
+      {FwValue(7, "maybe"), kFwFaultBadValue}, {FwValue(8, "off"), kFwFaultBadValue},
+      {FwValue(9, "x"), kFwFaultNoValue},      {FwValue(1, "x"), kFwFaultNoValue},
+      {FwPress(4), kFwFaultNotButton},         {FwPress(6), kFwFaultNotButton},
+  };
+  for (const auto &c : kCases) {
+    log_ = HookLog{};
+    // The OK after the failed step is never pressed: the rest was meant for another state.
+    PushScriptedDialog({90, {FwValue(4, "typed"), c.step, FwPress(1)}, true});
+    Answered a;
+    EXPECT_EQ(Run(&a), 2) << c.step.id << " " << c.step.text;
+    EXPECT_EQ(a.commands, (std::vector<std::string>{"4"})) << c.step.id << " " << c.step.text;
+    EXPECT_EQ(log_.faults, (std::vector<std::string>{"1:" + std::to_string(c.fault)})) << c.step.id << " "
+                                                                                     << c.step.text;
+    EXPECT_TRUE(log_.cancelled.empty());  // the fault told why already
+  }
+  // A lenient script goes on past a control it cannot find, as it always did.
+  log_ = HookLog{};
+  PushScriptedDialog({90, {FwValue(44, "x"), FwPress(1)}});
+  Answered a;
+  EXPECT_EQ(Run(&a), 1);
+  EXPECT_TRUE(log_.faults.empty());
+}
+
+TEST_F(FwScriptedAnswers, TheSourceAnswersDialogsNoQueuedScriptIsFor) {
+  // Given: the source sees the dialog as made, title included.
+  log_.give = {90, {FwValue(4, "from the source"), FwPress(1)}, true};
+  log_.answer = kFwScriptGiven;
+  Answered a;
+  EXPECT_EQ(Run(&a), 1);
+  EXPECT_EQ(a.editOnOk, "from the source");
+  EXPECT_EQ(log_.titleSeen, "Answered");
+  // A queued script comes first; the source is not asked.
+  log_.titleSeen.clear();
+  PushScriptedDialog({90, {FwPress(2)}});
+  Answered queued;
+  EXPECT_EQ(Run(&queued), 2);
+  EXPECT_EQ(log_.titleSeen, "");
+  // Refused: cancelled at once, quietly, through the close box.
+  log_.answer = kFwScriptRefused;
+  Answered refused;
+  EXPECT_EQ(Run(&refused), 2);
+  EXPECT_TRUE(refused.commands.empty());
+  EXPECT_TRUE(log_.cancelled.empty());
+}
+
+TEST_F(FwScriptedAnswers, ADialogCancelledForWantOfAnswersIsTold) {
+  Answered none;
+  EXPECT_EQ(Run(&none), 2);
+  EXPECT_EQ(log_.cancelled, (std::vector<int>{0}));
+  // Answers that leave the dialog open are used up: told as scripted.
+  log_ = HookLog{};
+  log_.give = {90, {FwValue(4, "x")}, true};
+  log_.answer = kFwScriptGiven;
+  Answered open;
+  EXPECT_EQ(Run(&open), 2);
+  EXPECT_EQ(log_.cancelled, (std::vector<int>{1}));
+  // A dialog its answers close is not.
+  log_ = HookLog{};
+  log_.give = {90, {FwPress(2)}, true};
+  log_.answer = kFwScriptGiven;
+  Answered closed;
+  EXPECT_EQ(Run(&closed), 2);
+  EXPECT_TRUE(log_.cancelled.empty());
+}
+
 }  // namespace

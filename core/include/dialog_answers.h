@@ -1,0 +1,112 @@
+// Answers for the dialogs of a batch run (the launcher's "--answers FILE").
+//
+// Headless, a modal dialog takes scripted answers or is cancelled. An answers file
+// gives a run its answers as text, one dialog after another, in the order the dialogs
+// open:
+//
+//   # a comment line
+//   dialog 1910              the dialog by its template id,
+//   dialog "Buffer Objects"  or by its title (letter case aside)
+//   set 4 25                 a control's value: an edit's text, a list's or combo's item
+//                            (its text, or the start of it), on/off for a check box,
+//                            on for a radio button
+//   item 5 2                 a list's or combo's item by its position (0 the first)
+//   type 7 some text         text typed into any control (a combo's edit part)
+//   press 12                 a button, by its control id
+//   ok                       OK (control 1)
+//   cancel                   Cancel (Esc)
+//
+// Every answer ends its dialog with a button (ok, cancel or press). A value may stand
+// in double quotes ("" for one quote) to keep its blanks or to be empty. The file is
+// UTF-8; words are matched without regard to letter case.
+//
+// The answers are worked as a user would work the dialog: a control the dialog lacks,
+// a disabled or hidden one, an item the list does not hold cancel the dialog with an
+// error on standard error, and so does an answer whose dialog is not the one that
+// opened (the answer then waits for its own dialog). A dialog with no answer left is
+// cancelled with a note saying so, and answers never used are an error at the end.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/framework/fw_dialogs.h"
+
+namespace cv {
+
+// Texts of the answers (resource ids).
+enum DialogAnswerText : unsigned {
+  kMsgAnswersUnreadable = 66550,
+  kMsgAnswersBadLine = 66551,
+  kMsgAnswersUnknownWord = 66552,
+  kMsgAnswersNoDialogLine = 66553,
+  kMsgAnswersBadDialogName = 66554,
+  kMsgAnswersBadControlId = 66555,
+  kMsgAnswersNoValue = 66556,
+  kMsgAnswersBadPosition = 66557,
+  kMsgAnswersOpenQuote = 66558,
+  kMsgAnswersExtraText = 66559,
+  kMsgAnswersNoButton = 66560,
+  kMsgAnswersZeroByte = 66561,
+  kMsgAnswersTooLarge = 66562,
+  kMsgAnswersNoFileName = 66563,
+  kMsgAnswersWrongDialog = 66570,
+  kMsgAnswersStepFailed = 66571,
+  kMsgAnswersNoAnswer = 66572,
+  kMsgAnswersDidNotClose = 66573,
+  kMsgAnswersUnused = 66574,
+  kTextAnswersDialogName = 66575,
+  kTextAnswersNoControl = 66580,
+  kTextAnswersDisabled = 66581,
+  kTextAnswersHidden = 66582,
+  kTextAnswersNoItem = 66583,
+  kTextAnswersAmbiguous = 66584,
+  kTextAnswersBadValue = 66585,
+  kTextAnswersNoValue = 66586,
+  kTextAnswersNoPosition = 66587,
+  kTextAnswersNotButton = 66588,
+  kTextAnswersItemsHeld = 66589,
+};
+
+constexpr std::size_t kMaxAnswersFileSize = 1 << 20;
+constexpr int kMaxAnswerControlId = 32767;  // control ids travel in 16-bit event fields
+
+struct DialogAnswer {
+  unsigned dialogId = 0;       // the template id; 0 when the title names the dialog
+  std::string title;           // system character set; empty when the id names it
+  int line = 0;                // of its "dialog" line
+  std::vector<FwScriptStep> steps;
+  std::vector<int> stepLines;  // the line of each step
+};
+
+// Where a file was refused: its line (0 for the whole file), the message and its
+// argument.
+struct DialogAnswersFault {
+  int line = 0;
+  unsigned message = 0;
+  std::string argument;
+};
+
+// Reads the text of an answers file. False with the fault for a malformed file;
+// nothing is added to out then.
+bool ParseDialogAnswers(const std::string &text, std::vector<DialogAnswer> *out,
+                        DialogAnswersFault *fault);
+
+// Reads the file (an operating-system path) and queues its answers after those already
+// queued. False when it cannot be read or is malformed: the error is shown (standard
+// error) and nothing is queued.
+bool LoadDialogAnswersFile(const char *path);
+std::size_t DialogAnswersLeft();
+// Shows the error for answers never used (when there are), then forgets them all.
+void EndDialogAnswers();
+void ForgetDialogAnswers();  // without a word
+// Whether a dialog the loop cancels for want of an answer, or one the next answer does
+// not name, is told on standard error: on once the application has started (its
+// documents opened), until it ends. Before, such dialogs are cancelled quietly.
+void SetDialogAnswerNotes(bool on);
+
+// Gives the framework's dialogs their answers (the script hooks).
+void InstallDialogAnswers();
+
+}  // namespace cv

@@ -1,0 +1,406 @@
+// The answers file of a batch run: its reader, the queue of answers, and the framework's
+// script hooks that hand each modal dialog its answer and say on standard error why a
+// dialog was cancelled.
+#include "dialog_answers.h"
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app.h"
+#include "charset.h"
+#include "mbstring.h"
+#include "message_box.h"
+#include "object_statement_builder.h"
+#include "platform/framework/framework_app.h"
+
+namespace cv {
+
+namespace {
+
+// ---- Reading ----------------------------------------------------------------------------------
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string Trim(const std::string &s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+std::string LowerAscii(std::string s) {
+  for (char &c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return s;
+}
+
+// A whole number of at most nine digits (no sign); false for anything else.
+bool ReadNumber(const std::string &word, long *out) {
+  if (word.empty() || word.size() > 9) return false;
+  long n = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  *out = n;
+  return true;
+}
+
+// Splits off the first word of rest.
+std::string TakeWord(std::string *rest) {
+  std::size_t end = 0;
+  while (end < rest->size() && !IsBlank((*rest)[end])) ++end;
+  std::string word = rest->substr(0, end);
+  *rest = Trim(rest->substr(end));
+  return word;
+}
+
+// A text in double quotes at the start of rest ("" stands for one quote): the text and
+// what follows the closing quote. False when the quote is not closed.
+bool ReadQuoted(const std::string &rest, std::string *text, std::string *after) {
+  text->clear();
+  for (std::size_t i = 1; i < rest.size(); ++i) {
+    if (rest[i] != '"') {
+      *text += rest[i];
+      continue;
+    }
+    if (i + 1 < rest.size() && rest[i + 1] == '"') {
+      *text += '"';
+      ++i;
+      continue;
+    }
+    *after = Trim(rest.substr(i + 1));
+    return true;
+  }
+  return false;
+}
+
+struct LineReader {
+  std::vector<DialogAnswer> answers;
+  DialogAnswersFault *fault = nullptr;
+  int line = 0;
+
+  bool Fail(unsigned message, const std::string &argument = std::string()) {
+    if (fault) *fault = DialogAnswersFault{line, message, argument};
+    return false;
+  }
+
+  // An answer is complete once it has a button that can end its dialog.
+  bool Finish() {
+    if (answers.empty()) return true;
+    const DialogAnswer &a = answers.back();
+    for (const FwScriptStep &s : a.steps)
+      if (s.kind == kFwStepCommand || s.kind == kFwStepKey) return true;
+    line = a.line;
+    return Fail(kMsgAnswersNoButton, a.dialogId ? std::to_string(a.dialogId) : '"' + a.title + '"');
+  }
+
+  bool Dialog(const std::string &rest) {
+    if (!Finish()) return false;
+    DialogAnswer a;
+    a.line = line;
+    if (!rest.empty() && rest[0] == '"') {
+      std::string title, after;
+      if (!ReadQuoted(rest, &title, &after)) return Fail(kMsgAnswersOpenQuote);
+      if (!after.empty()) return Fail(kMsgAnswersExtraText, "dialog");
+      if (title.empty()) return Fail(kMsgAnswersBadDialogName);
+      a.title = Utf8ToSystem(title.c_str());
+    } else {
+      long id = 0;
+      if (!ReadNumber(rest, &id) || id <= 0) return Fail(kMsgAnswersBadDialogName);
+      a.dialogId = static_cast<unsigned>(id);
+    }
+    answers.push_back(std::move(a));
+    return true;
+  }
+
+  bool ControlId(const std::string &word, std::string *rest, int *id) {
+    long n = 0;
+    if (!ReadNumber(TakeWord(rest), &n) || n < 1 || n > kMaxAnswerControlId)
+      return Fail(kMsgAnswersBadControlId, word);
+    *id = static_cast<int>(n);
+    return true;
+  }
+
+  bool Value(const std::string &word, const std::string &rest, std::string *value) {
+    if (rest.empty()) return Fail(kMsgAnswersNoValue, word);
+    if (rest[0] != '"') {
+      *value = Utf8ToSystem(rest.c_str());
+      return true;
+    }
+    std::string text, after;
+    if (!ReadQuoted(rest, &text, &after)) return Fail(kMsgAnswersOpenQuote);
+    if (!after.empty()) return Fail(kMsgAnswersExtraText, word);
+    *value = Utf8ToSystem(text.c_str());
+    return true;
+  }
+
+  bool Step(const std::string &word, std::string rest) {
+    if (answers.empty()) return Fail(kMsgAnswersNoDialogLine);
+    FwScriptStep step;
+    int id = 0;
+    if (word == "ok" || word == "cancel") {
+      if (!rest.empty()) return Fail(kMsgAnswersExtraText, word);
+      // Cancel is Esc: it cancels dialogs that show no Cancel button too.
+      step = word == "ok" ? FwPress(1) : FwKey(kFwKeyEsc);
+    } else if (word == "press") {
+      if (!ControlId(word, &rest, &id)) return false;
+      if (!rest.empty()) return Fail(kMsgAnswersExtraText, word);
+      step = FwPress(id);
+    } else if (word == "item") {
+      if (!ControlId(word, &rest, &id)) return false;
+      long position = 0;
+      if (!ReadNumber(TakeWord(&rest), &position) || position > kMaxAnswerControlId)
+        return Fail(kMsgAnswersBadPosition);
+      if (!rest.empty()) return Fail(kMsgAnswersExtraText, word);
+      step = FwSelect(id, static_cast<int>(position));
+    } else if (word == "set" || word == "type") {
+      if (!ControlId(word, &rest, &id)) return false;
+      std::string value;
+      if (!Value(word, rest, &value)) return false;
+      step = word == "set" ? FwValue(id, value) : FwType(id, value);
+    } else {
+      return Fail(kMsgAnswersUnknownWord, word);
+    }
+    answers.back().steps.push_back(std::move(step));
+    answers.back().stepLines.push_back(line);
+    return true;
+  }
+
+  bool Line(const std::string &raw) {
+    std::string text = Trim(raw);
+    if (text.empty() || text[0] == '#') return true;
+    std::string rest = text;
+    std::string word = LowerAscii(TakeWord(&rest));
+    if (word == "dialog") return Dialog(rest);
+    return Step(word, rest);
+  }
+};
+
+// ---- The run's answers ------------------------------------------------------------------------
+
+struct QueuedAnswer {
+  DialogAnswer answer;
+  std::string file;  // system text, for messages
+};
+
+struct InUse {
+  FwObject dialog = 0;
+  QueuedAnswer answer;
+};
+
+struct AnswerState {
+  std::deque<QueuedAnswer> queue;
+  std::vector<InUse> inUse;  // answers handed to dialogs still open
+  bool notes = false;
+};
+
+AnswerState &Answers() {
+  static AnswerState *s = new AnswerState;
+  return *s;
+}
+
+void ShowAnswerError(const std::string &text) {
+  ShowErrorMessage("%s", text.c_str());
+  NoteAppError();
+}
+
+std::string DialogTitle(FwObject dialog) {
+  std::string title(1024, '\0');
+  int n = GetWinText(dialog, title.data(), static_cast<int>(title.size()));
+  title.resize(n > 0 && static_cast<std::size_t>(n) < title.size() ? static_cast<std::size_t>(n) : 0);
+  return title;
+}
+
+// A dialog as messages name it: its template id and its title.
+std::string DialogName(FwObject dialog) {
+  const unsigned id = GetFwDialogTemplateId(dialog);
+  const std::string title = DialogTitle(dialog);
+  if (!id) return '"' + title + '"';
+  return ExpandResText(kTextAnswersDialogName, {std::to_string(id), title});
+}
+
+std::string AnswerDialogName(const DialogAnswer &a) {
+  return a.dialogId ? std::to_string(a.dialogId) : '"' + a.title + '"';
+}
+
+bool Fits(const DialogAnswer &a, FwObject dialog, unsigned templateId) {
+  if (a.dialogId) return a.dialogId == templateId;
+  return StringsEqualNoCase(a.title.c_str(), DialogTitle(dialog).c_str()) != 0;
+}
+
+InUse *FindInUse(FwObject dialog) {
+  for (InUse &u : Answers().inUse)
+    if (u.dialog == dialog) return &u;
+  return nullptr;
+}
+
+int AnswerSource(FwObject dialog, unsigned templateId, FwDialogScript *out) {
+  AnswerState &st = Answers();
+  // Answers of dialogs that have closed are done with.
+  std::erase_if(st.inUse, [](const InUse &u) { return !IsFwDialog(u.dialog); });
+  if (st.queue.empty()) return kFwScriptNone;
+  const QueuedAnswer &next = st.queue.front();
+  if (!Fits(next.answer, dialog, templateId)) {
+    // Start-up's own dialogs (Quick Start) are not the user's to foresee: cancelled as
+    // ever, and the answers wait for the statements.
+    if (!st.notes) return kFwScriptNone;
+    // The answer stays for its own dialog; this one opened where none was foreseen.
+    ShowAnswerError(ExpandResText(kMsgAnswersWrongDialog,
+                                  {DialogName(dialog), std::to_string(next.answer.line), next.file,
+                                   AnswerDialogName(next.answer)}));
+    return kFwScriptRefused;
+  }
+  out->dialogId = templateId;
+  out->steps = next.answer.steps;
+  out->strict = true;
+  st.inUse.push_back(InUse{dialog, std::move(st.queue.front())});
+  st.queue.pop_front();
+  return kFwScriptGiven;
+}
+
+// The items of a list, comma-separated, cut short after a line's worth.
+std::string ListedItems(FwObject list) {
+  std::string out;
+  const int count = CountListItems(list);
+  for (int i = 0; i < count; ++i) {
+    char item[256] = {};
+    GetListItemText(list, i, item, sizeof item);
+    if (out.size() + std::strlen(item) > 160) return out + ", ...";
+    if (i) out += ", ";
+    out += item;
+  }
+  return out;
+}
+
+unsigned FaultText(int fault) {
+  switch (fault) {
+    case kFwFaultNoControl: return kTextAnswersNoControl;
+    case kFwFaultDisabled: return kTextAnswersDisabled;
+    case kFwFaultHidden: return kTextAnswersHidden;
+    case kFwFaultNoItem: return kTextAnswersNoItem;
+    case kFwFaultAmbiguous: return kTextAnswersAmbiguous;
+    case kFwFaultBadValue: return kTextAnswersBadValue;
+    case kFwFaultNotButton: return kTextAnswersNotButton;
+    default: return kTextAnswersNoValue;
+  }
+}
+
+void AnswerFault(FwObject dialog, std::size_t step, int fault) {
+  InUse *u = FindInUse(dialog);
+  if (!u || step >= u->answer.answer.steps.size()) return;
+  const FwScriptStep &s = u->answer.answer.steps[step];
+  unsigned text = FaultText(fault);
+  // An item asked for by its position is named by it.
+  if (fault == kFwFaultNoItem && s.kind == kFwStepSelect) text = kTextAnswersNoPosition;
+  const std::string value = s.kind == kFwStepSelect ? std::to_string(s.value) : s.text;
+  std::string reason = ExpandResText(text, {std::to_string(s.id), value});
+  // The items the list holds, so that the next try can name one.
+  if ((fault == kFwFaultNoItem || fault == kFwFaultAmbiguous) && s.kind == kFwStepValue)
+    reason += ExpandResText(kTextAnswersItemsHeld, {ListedItems(GetDlgCtl(dialog, s.id))});
+  ShowAnswerError(ExpandResText(kMsgAnswersStepFailed,
+                                {DialogName(dialog), reason,
+                                 std::to_string(u->answer.answer.stepLines[step]), u->answer.file}));
+}
+
+void AnswerCancelled(FwObject dialog, int scripted) {
+  if (scripted) {
+    InUse *u = FindInUse(dialog);
+    if (!u) return;
+    ShowAnswerError(ExpandResText(kMsgAnswersDidNotClose, {DialogName(dialog), std::to_string(u->answer.answer.line),
+                                                           u->answer.file}));
+    return;
+  }
+  if (Answers().notes) ShowMessage("%s", ExpandResText(kMsgAnswersNoAnswer, {DialogName(dialog)}).c_str());
+}
+
+std::string FilePart(const std::string &text, std::size_t *at) {
+  std::size_t nl = text.find('\n', *at);
+  std::string line = text.substr(*at, nl == std::string::npos ? std::string::npos : nl - *at);
+  *at = nl == std::string::npos ? text.size() : nl + 1;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+bool ParseDialogAnswers(const std::string &text, std::vector<DialogAnswer> *out,
+                        DialogAnswersFault *fault) {
+  LineReader reader;
+  reader.fault = fault;
+  if (text.size() > kMaxAnswersFileSize) return reader.Fail(kMsgAnswersTooLarge);
+  if (text.find('\0') != std::string::npos) return reader.Fail(kMsgAnswersZeroByte);
+  std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // a byte-order mark
+  while (at < text.size()) {
+    ++reader.line;
+    if (!reader.Line(FilePart(text, &at))) return false;
+  }
+  if (!reader.Finish()) return false;
+  if (out)
+    for (DialogAnswer &a : reader.answers) out->push_back(std::move(a));
+  return true;
+}
+
+bool LoadDialogAnswersFile(const char *path) {
+  const std::string shown = Utf8ToSystem(path ? path : "");
+  std::string text;
+  bool read = false;
+  if (path && *path) {
+    if (std::FILE *f = std::fopen(path, "rb")) {
+      char buffer[65536];
+      std::size_t n = 0;
+      // One byte past the limit is enough to know the file is too large.
+      while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() <= kMaxAnswersFileSize)
+        text.append(buffer, n);
+      read = !std::ferror(f);
+      std::fclose(f);
+    }
+  }
+  if (!read) {
+    ShowAnswerError(ExpandResText(kMsgAnswersUnreadable, {shown}));
+    return false;
+  }
+  std::vector<DialogAnswer> answers;
+  DialogAnswersFault fault;
+  if (!ParseDialogAnswers(text, &answers, &fault)) {
+    ShowAnswerError(ExpandResText(kMsgAnswersBadLine, {shown, std::to_string(fault.line),
+                                                       ExpandResText(fault.message, {fault.argument})}));
+    return false;
+  }
+  for (DialogAnswer &a : answers) Answers().queue.push_back(QueuedAnswer{std::move(a), shown});
+  return true;
+}
+
+std::size_t DialogAnswersLeft() { return Answers().queue.size(); }
+
+void EndDialogAnswers() {
+  AnswerState &st = Answers();
+  if (!st.queue.empty()) {
+    const QueuedAnswer &first = st.queue.front();
+    ShowAnswerError(ExpandResText(kMsgAnswersUnused, {std::to_string(st.queue.size()), first.file,
+                                                      std::to_string(first.answer.line),
+                                                      AnswerDialogName(first.answer)}));
+  }
+  ForgetDialogAnswers();
+}
+
+void ForgetDialogAnswers() {
+  Answers().queue.clear();
+  Answers().inUse.clear();
+}
+
+void SetDialogAnswerNotes(bool on) { Answers().notes = on; }
+
+void InstallDialogAnswers() {
+  FwScriptHooks hooks;
+  hooks.source = &AnswerSource;
+  hooks.fault = &AnswerFault;
+  hooks.cancelled = &AnswerCancelled;
+  SetFwScriptHooks(hooks);
+}
+
+}  // namespace cv
