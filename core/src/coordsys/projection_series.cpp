@@ -94,6 +94,17 @@ void UnitsToMetres(const CoordSys *cs, double *x, double *y) {
 
 void SetOriginLongitudeFromParam(CoordSys *cs) { cs->originLongitude = ProjLonParam(cs, 0); }
 
+double OriginRelativeLongitude(double lambda, double lambda0) {
+  double d = lambda - lambda0;
+  if (!(std::fabs(d) > kPi)) return d;  // inside, or not a number
+  return std::remainder(d, 2.0 * kPi);
+}
+
+double WrapLongitudeDegrees(double lon) {
+  if (!(std::fabs(lon) > 180.0)) return lon;
+  return std::remainder(lon, 360.0);
+}
+
 void ReportIterationFailure(const char *memberName) {
   PostError(4, kMsgIterationFailed, memberName, nullptr);
 }
