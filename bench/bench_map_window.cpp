@@ -1,6 +1,7 @@
 // The map window drawing all 3,230 counties of the United States into its 1024 x 768
 // offscreen bitmap: "Map From counties", then the whole view redrawn, and redrawn at a
-// zoom that shows one state (Illinois) - the rows come through the spatial index.
+// zoom that shows one state (Illinois) - the rows come through the spatial index; and Zoom
+// Entire over the counties drawn in the states' Albers system.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -77,5 +78,20 @@ void RedrawOneState(benchmark::State &state) {
   Redraw(state, "Set Map Center (-89.2, 39.8) Zoom 420 Units \"mi\"");
 }
 BENCHMARK(RedrawOneState)->Unit(benchmark::kMillisecond);
+
+// Zoom Entire over the counties drawn in another system than their table's (the states'
+// Albers cone): the view fits the objects' converted nodes, so every row is read and every
+// node converted once.
+void ZoomEntireReprojected(benchmark::State &state) {
+  cv::FwObject window = OpenCountiesMap();
+  if (!window || !cv::RunStatementQuiet("Set Map CoordSys Earth Projection 9, 74, \"m\", -96, 23, 29.5, 45.5, 0, 0", 0)) {
+    state.SkipWithError("the counties map did not open");
+    CloseCounties();
+    return;
+  }
+  for (auto _ : state) cv::RunStatementQuiet("Set Map Zoom Entire", 0);
+  CloseCounties();
+}
+BENCHMARK(ZoomEntireReprojected)->Unit(benchmark::kMillisecond);
 
 }  // namespace

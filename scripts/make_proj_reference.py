@@ -176,6 +176,41 @@ def projection_cases():
     # PROJ's nzmg keeps the published origin and false values whatever it is given: the
     # other origins are tested by the system's own tests.
     c.append(("nzmg_km", 18, 4, 1, [173, -41, 2510, 6023.15], ["+proj=nzmg", "+units=km"], nz))
+    # Places more than 180 degrees from the central meridian: PROJ folds the difference into
+    # the half turn either side before projecting, and answers inverse longitudes within
+    # -180..180. Cases named *_far hold only such places (and the tests check that the
+    # inverse gives them back as they stand).
+    c.append(("albers_usa_far", 9, 0, 7, [-96, 23, 29.5, 45.5, 0, 0],
+              ["+proj=aea", "+lat_0=23", "+lon_0=-96", "+lat_1=29.5", "+lat_2=45.5", "+x_0=0", "+y_0=0"],
+              grid([85, 100, 121, 150, 179.5], frange(-30, 70, 5))))
+    c.append(("albers_south_far", 9, 4, 7, [132, 0, -18, -36, 100000, 200000],
+              ["+proj=aea", "+lat_0=0", "+lon_0=132", "+lat_1=-18", "+lat_2=-36", "+x_0=100000", "+y_0=200000"],
+              grid([-179.5, -150, -100, -60], frange(-60, 40, 5))))
+    c.append(("lcc_two_far", 3, 7, 7, [-100, 40, 33, 45, 1000000, 500000],
+              ["+proj=lcc", "+lat_0=40", "+lon_0=-100", "+lat_1=33", "+lat_2=45", "+x_0=1000000", "+y_0=500000"],
+              grid([81, 110, 140, 179.5], frange(-20, 80, 5))))
+    c.append(("lcc_south_far", 3, 0, 7, [135, -32, -28, -36, 1000000, 2000000],
+              ["+proj=lcc", "+lat_0=-32", "+lon_0=135", "+lat_1=-28", "+lat_2=-36", "+x_0=1000000", "+y_0=2000000"],
+              grid([-179.5, -120, -60, -46], frange(-80, 20, 5))))
+    # Alaska's Albers system: the Aleutians west of 180 lie a little over half a turn east.
+    c.append(("albers_alaska_far", 9, 0, 7, [-154, 50, 55, 65, 0, 0],
+              ["+proj=aea", "+lat_0=50", "+lon_0=-154", "+lat_1=55", "+lat_2=65", "+x_0=0", "+y_0=0"],
+              grid([172, 175, 179.5], [51, 52.5, 54])))
+    c.append(("eqdc_far", 6, 7, 7, [170, 23, 29.5, 45.5, 0, 0],
+              ["+proj=eqdc", "+lat_0=23", "+lon_0=170", "+lat_1=29.5", "+lat_2=45.5", "+x_0=0", "+y_0=0"],
+              grid([-179.5, -165, -150, -130], frange(20, 60, 5))))
+    c.append(("polyconic_far", 27, 7, 7, [170, 0, 5000000, 10000000],
+              ["+proj=poly", "+lat_0=0", "+lon_0=170", "+x_0=5000000", "+y_0=10000000"],
+              grid([-175, -165, -150], [-33, -10, 10, 40])))
+    c.append(("laea_sphere_far", 29, 12, 7, [-100, 45, 90], ["+proj=laea", "+lat_0=45", "+lon_0=-100"],
+              grid([81, 120, 160, 179.5], frange(55, 85, 4))))
+    c.append(("laea_oblique_far", 4, 0, 7, [10, 52, 90], ["+proj=laea", "+lat_0=52", "+lon_0=10"],
+              grid([-179.5, -175, -171], frange(40, 80, 4))))
+    c.append(("aeqd_oblique_far", 5, 28, 7, [-100, 51.5, 180], ["+proj=aeqd", "+lat_0=51.5", "+lon_0=-100"],
+              grid([81, 120, 179.5], frange(-10, 80, 4))))
+    c.append(("stere_north_far", 20, 28, 7, [-100, 90, 0.994, 2000000, 2000000],
+              ["+proj=stere", "+lat_0=90", "+lon_0=-100", "+k_0=0.994", "+x_0=2000000", "+y_0=2000000"],
+              grid([81, 120, 160, 179.5], frange(60, 89, 4))))
     world = grid(frange(-170, 170, 6), frange(-80, 80, 7))
     sph = [
         ("cea", 2, [0, 30], ["+proj=cea", "+lon_0=0", "+lat_ts=30"]),

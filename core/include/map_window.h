@@ -331,6 +331,11 @@ void ComputeMapZoomAndScale(MapWindowRecord *map);
 void WindowPaperSize(const MapWindowRecord *map, double *width, double *height);
 // The union of the layers' extents in map coordinates; 0 when no layer has objects.
 int ComputeMapExtent(const MapWindowRecord *map, DblRect *out);
+// The bounds of a table's objects converted node by node from tableCs into the map's
+// coordinates (before its affine part); arcs, ellipses, rectangles and text by their
+// boxes' outlines. False when no object has a node with a position in the map's system.
+bool ReprojectedObjectsExtent(const MapWindowRecord *map, TableRecord *table, const CoordSys *tableCs,
+                              DblRect *out);
 void SetMapCentre(FwObject window, MapWindowRecord *map, const DblPoint *centre);
 void SetMapZoom(FwObject window, MapWindowRecord *map, double zoom, int unit,
                 const DblPoint *centre, int redraw);

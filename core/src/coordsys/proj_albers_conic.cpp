@@ -52,7 +52,7 @@ void ProjectAlbersConic(const DblPoint *in, DblPoint *out, const CoordSys *cs, i
     double q = AuthalicQ(e2, g.y);
     double r = k[kCA] - k[kN] * q;
     double rho = r <= 0.0 ? 0.0 : k[kAOverN] * std::sqrt(r);
-    double theta = k[kN] * (g.x - k[kLambda0]);
+    double theta = k[kN] * OriginRelativeLongitude(g.x, k[kLambda0]);
     double x = rho * std::sin(theta), y = k[kRho0] - rho * std::cos(theta);
     MetresToUnits(cs, &x, &y);
     out[i].x = x + fe;
@@ -77,6 +77,7 @@ void UnprojectAlbersConic(const DblPoint *in, DblPoint *out, const CoordSys *cs,
     double beta = SafeAsin(q / k[kQp]);
     DblPoint r = {k[kLambda0] + theta / k[kN], AuthalicToGeodetic(k + kAuth, beta)};
     LonLatRadiansToDegrees(&r, &out[i]);
+    out[i].x = WrapLongitudeDegrees(out[i].x);
   }
 }
 

@@ -101,6 +101,7 @@ void UnprojectAzimuthalEquidistant(const DblPoint *in, DblPoint *out, const Coor
     if (lambda < -kPi) lambda += 2 * kPi;
     DblPoint r = {lambda, phi};
     LonLatRadiansToDegrees(&r, &out[i]);
+    out[i].x = WrapLongitudeDegrees(out[i].x);
   }
 }
 

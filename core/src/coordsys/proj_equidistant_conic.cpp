@@ -40,7 +40,7 @@ void ProjectEquidistantConic(const DblPoint *in, DblPoint *out, const CoordSys *
     DblPoint g;
     LonLatDegreesToRadians(&in[i], &g);
     double rho = k[kAG] - MeridianDistance(k + kMer, g.y);
-    double theta = k[kN] * (g.x - k[kLambda0]);
+    double theta = k[kN] * OriginRelativeLongitude(g.x, k[kLambda0]);
     double x = rho * std::sin(theta), y = k[kRho0] - rho * std::cos(theta);
     MetresToUnits(cs, &x, &y);
     out[i].x = x + fe;
@@ -67,6 +67,7 @@ void UnprojectEquidistantConic(const DblPoint *in, DblPoint *out, const CoordSys
     double M = k[kAG] - rho;
     DblPoint r = {k[kLambda0] + theta / k[kN], FootpointLatitude(k + kFoot, M / k[kMer])};
     LonLatRadiansToDegrees(&r, &out[i]);
+    out[i].x = WrapLongitudeDegrees(out[i].x);
   }
 }
 

@@ -142,6 +142,7 @@ void UnprojectLambertAzimuthal(const DblPoint *in, DblPoint *out, const CoordSys
     if (lambda < -kPi) lambda += 2 * kPi;
     DblPoint r = {lambda, phi};
     LonLatRadiansToDegrees(&r, &out[i]);
+    out[i].x = WrapLongitudeDegrees(out[i].x);
   }
 }
 

@@ -64,7 +64,7 @@ void ProjectLambertConic(const DblPoint *in, DblPoint *out, const CoordSys *cs, 
     DblPoint g;
     LonLatDegreesToRadians(&in[i], &g);
     double rho = LambertRho(k, LambertT(k[kE], g.y));
-    double theta = k[kN] * (g.x - k[kLambda0]);
+    double theta = k[kN] * OriginRelativeLongitude(g.x, k[kLambda0]);
     if (k[kBelgium] != 0.0) theta -= kBelgiumRotation;
     double x = rho * std::sin(theta), y = k[kRho0] - rho * std::cos(theta);
     MetresToUnits(cs, &x, &y);
@@ -96,6 +96,7 @@ void UnprojectLambertConic(const DblPoint *in, DblPoint *out, const CoordSys *cs
       chi = kHalfPi - 2.0 * std::atan(std::pow(ratio, k[kInvN]));
     DblPoint r = {k[kLambda0] + theta / k[kN], ConformalToGeodetic(k + kConf, chi)};
     LonLatRadiansToDegrees(&r, &out[i]);
+    out[i].x = WrapLongitudeDegrees(out[i].x);
   }
 }
 

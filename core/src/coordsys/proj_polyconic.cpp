@@ -44,7 +44,10 @@ void ProjectPolyconic(const DblPoint *in, DblPoint *out, const CoordSys *cs, int
   const double *k = cs->projConstants;
   const double a = cs->ellipsoid.a, e2 = cs->ellipsoid.e2, fe = ProjParam(cs, 2), fn = ProjParam(cs, 3);
   for (int i = 0; i < count; i++) {
-    double dl = ClampValue(in[i].x - cs->originLongitude, -180.0, 180.0) * kDegToRad;
+    // A difference past the half turn either side is folded back, not held at the edge.
+    double dl = ClampValue(in[i].x, -360.0, 360.0) - cs->originLongitude;
+    if (std::fabs(dl) > 180.0) dl = std::remainder(dl, 360.0);
+    dl *= kDegToRad;
     double phi = ClampValue(in[i].y, -90.0, 90.0) * kDegToRad;
     double x, y;
     if (phi == 0.0) {
@@ -114,6 +117,7 @@ void UnprojectPolyconic(const DblPoint *in, DblPoint *out, const CoordSys *cs, i
     }
     DblPoint r = {lambda, phi};
     LonLatRadiansToDegrees(&r, &out[i]);
+    out[i].x = WrapLongitudeDegrees(out[i].x);
   }
   if (failed) ReportIterationFailure("Polyconic");
 }

@@ -106,6 +106,7 @@ void UnprojectStereographic(const DblPoint *in, DblPoint *out, const CoordSys *c
     }
     DblPoint r = {sign * lambda, sign * ConformalToGeodetic(k + kConf, chi)};
     LonLatRadiansToDegrees(&r, &out[i]);
+    out[i].x = WrapLongitudeDegrees(out[i].x);
   }
 }
 

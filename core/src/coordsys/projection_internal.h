@@ -101,6 +101,15 @@ inline double SmallM(double e2, double phi) {
 }
 // Sets originLongitude from parameter 0 (clamped to -360..360).
 void SetOriginLongitudeFromParam(CoordSys *cs);
+// A longitude's difference from the central meridian, in radians, folded into the half turn
+// either side of it, so that a place beyond the opposite meridian is drawn on its own side of
+// a cone rather than past the seam. A difference within the half turn (the ends included,
+// give or take a rounding) is kept exactly as it stands.
+double OriginRelativeLongitude(double lambda, double lambda0);
+// A longitude in degrees brought back into -180..180 (kept exactly when already inside, or
+// a millionth of a degree past the antimeridian): the inverse of the members that fold
+// their forward longitudes.
+double WrapLongitudeDegrees(double lon);
 // The iteration of a member did not converge: posted once per call of the member.
 void ReportIterationFailure(const char *memberName);
 

@@ -44,15 +44,35 @@ void ConvertAndBound(Samples *s, DblRect *out, const CoordSys *cs, bool forward)
   Bound(*s, out);
 }
 
-// Step 5 of the conic inverse: an origin-line point beyond the apex covers all longitudes.
+// An origin-line point beyond the apex covers all longitudes.
+void CoverAllLongitudes(Samples *s, int idx) {
+  double lat = s->p[idx].y;
+  s->p[idx].x = -360.0;
+  s->Add(360.0, lat);
+}
+
+// Azimuthal family inverse: an origin-line sample (4 or 5, already converted) that came
+// back more than a quarter turn from the centre lies past the pole. The difference is taken
+// modulo a full turn, since the members answer longitudes within -180..180.
 void WrapOriginLine(Samples *s, const CoordSys *cs, bool originAdded) {
   if (!originAdded) return;
   for (int idx = 4; idx <= 5; idx++) {
-    if (std::fabs(s->p[idx].x - cs->originLongitude) > 90.0) {
-      double lat = s->p[idx].y;
-      s->p[idx].x = -360.0;
-      s->Add(360.0, lat);
-    }
+    double d = s->p[idx].x - cs->originLongitude;
+    if (std::fabs(d) > 180.0) d = std::remainder(d, 360.0);
+    if (std::fabs(d) > 90.0) CoverAllLongitudes(s, idx);
+  }
+}
+
+// Conic inverse: the same test made on the projected samples (4 and 5, before conversion),
+// since a folded longitude no longer tells the two sides of the apex apart. spanY is the
+// height of the apex; the cone opens downwards when n > 0 (longitudeSpan > 0), upwards
+// otherwise.
+void ConicBeyondApex(const Samples &projected, const CoordSys *cs, bool originAdded, bool beyond[2]) {
+  beyond[0] = beyond[1] = false;
+  if (!originAdded) return;
+  for (int i = 0; i < 2; i++) {
+    double y = projected.p[4 + i].y;
+    beyond[i] = cs->longitudeSpan > 0 ? y > cs->spanY : y < cs->spanY;
   }
 }
 
@@ -173,6 +193,31 @@ void ProjectRectConic(const DblRect *in, DblRect *out, const CoordSys *cs) {
       s.Add(m, in->y2);
     }
   }
+  // The forward folds longitudes into the half turn either side of the centre, so a
+  // rectangle wider than that meets the same meridians again a full turn on: the centre,
+  // the quarter turns of the cone (when they lie within the half turn) and the seam
+  // opposite the centre, whose two edges are the cone's outermost meridians.
+  const double o = cs->originLongitude, span = cs->longitudeSpan;
+  for (int j = -2; j <= 2; j++) {
+    double c = o + 360.0 * j;
+    if (j == 0) continue;  // the loop above has the centre's own
+    double meridians[3] = {c, c - span, c + span};
+    for (int m = 0; m < 3; m++) {
+      if (m > 0 && !(std::fabs(span) < 180.0)) break;
+      if (StrictlyInside(meridians[m], in->x1, in->x2)) {
+        s.Add(meridians[m], in->y1);
+        s.Add(meridians[m], in->y2);
+      }
+    }
+  }
+  for (int j = -2; j <= 1; j++) {
+    if (!StrictlyInside(o + 180.0 + 360.0 * j, in->x1, in->x2)) continue;
+    s.Add(o - 180.0, in->y1);
+    s.Add(o - 180.0, in->y2);
+    s.Add(o + 180.0, in->y1);
+    s.Add(o + 180.0, in->y2);
+    break;
+  }
   ConvertAndBound(&s, out, cs, true);
 }
 
@@ -191,8 +236,11 @@ void UnprojectRectConic(const DblRect *in, DblRect *out, const CoordSys *cs) {
     span = true;
   }
   if (origin && span) s.Add(cs->originX, cs->spanY);
+  bool beyond[2];
+  ConicBeyondApex(s, cs, origin, beyond);
   UnprojectPoints(s.p, s.p, cs, s.n);
-  WrapOriginLine(&s, cs, origin);
+  for (int i = 0; i < 2; i++)
+    if (beyond[i]) CoverAllLongitudes(&s, 4 + i);
   Bound(s, out);
 }
 

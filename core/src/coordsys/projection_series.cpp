@@ -94,6 +94,24 @@ void UnitsToMetres(const CoordSys *cs, double *x, double *y) {
 
 void SetOriginLongitudeFromParam(CoordSys *cs) { cs->originLongitude = ProjLonParam(cs, 0); }
 
+// A point on the opposite meridian keeps its side even when the subtraction rounds a
+// little past the half turn.
+constexpr double kHalfTurnSlack = 1e-12;
+// An inverse lands within a few millionths of a degree of where the place was, so one on
+// the antimeridian may come back a hair past 180: it stays there rather than jump a turn.
+constexpr double kAntimeridianSlack = 1e-6;
+
+double OriginRelativeLongitude(double lambda, double lambda0) {
+  double d = lambda - lambda0;
+  if (!(std::fabs(d) > kPi + kHalfTurnSlack)) return d;  // inside, or not a number
+  return std::remainder(d, 2.0 * kPi);
+}
+
+double WrapLongitudeDegrees(double lon) {
+  if (!(std::fabs(lon) > 180.0 + kAntimeridianSlack)) return lon;
+  return std::remainder(lon, 360.0);
+}
+
 void ReportIterationFailure(const char *memberName) {
   PostError(4, kMsgIterationFailed, memberName, nullptr);
 }

@@ -127,6 +127,15 @@ int BuildProjectionTable(CoordSys *cs) {
   cs->forward(p, p, cs, 2);
   cs->originX = p[0].x;
   cs->spanY = p[1].y;
+  if (e->forwardRect == ProjectRectConic && std::fabs(cs->longitudeSpan) > 180.0) {
+    // The cone's quarter turn (its apex height) lies past the half turn of longitude that
+    // the forward folds into. The apex is the centre of the equator's arc: take its radius
+    // from a meridian 90 degrees off, where the cone has turned by n * 90 degrees.
+    DblPoint q = {cs->originLongitude + 90.0, 0.0};
+    cs->forward(&q, &q, cs, 1);
+    const double turn = (90.0 / cs->longitudeSpan) * 90.0 * kDegToRad;
+    cs->spanY = p[0].y + (q.x - p[0].x) / std::sin(turn);
+  }
   if (refused) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", cs->projectionType);

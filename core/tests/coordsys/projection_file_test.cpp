@@ -130,12 +130,14 @@ TEST_F(ProjectionFileTest, ProjectedEntriesAgreeWithProjForTheirEpsgCodes) {
     // Departures of the system's own rules, each kept on purpose:
     // - a cone whose origin is a pole takes 1e9 in place of the pole's infinite t, which
     //   leaves its rho0 a decimetre off the pole;
-    // - longitudes are not folded into a half turn about the central meridian, so a point
-    //   more than 180 degrees from it lies one turn away from PROJ's;
+    // - only the cones and the polyconic fold longitudes into a half turn about the central
+    //   meridian; for the other members a point more than 180 degrees from it lies one turn
+    //   away from PROJ's;
     // - PROJ writes the Belgian variant (type 19) as the plain cone, without its rotation.
     const bool poleCone = (type == 3 || type == 19) && std::fabs(params.proj[1]) == 90;
     const bool beyondHalfTurn = std::fabs(geo.x - params.proj[0]) > 180;
-    if (type == 19 || beyondHalfTurn) continue;
+    const bool folds = type == 3 || type == 6 || type == 9 || type == 27;
+    if (type == 19 || (beyondHalfTurn && !folds)) continue;
     const double tolerance = type == kProjTransverseMercator ? 0.05 : poleCone ? 0.2 : 0.002;
     EXPECT_LT(forward, tolerance) << code << " type " << type << ": forward off by " << forward << " m";
     EXPECT_LT(inverse, poleCone ? 2e-6 : 1e-6) << code << " type " << type << ": inverse off by " << inverse

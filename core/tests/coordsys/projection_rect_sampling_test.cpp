@@ -91,4 +91,35 @@ TEST(RectProjectionSampling, EveryFamilyReachesItsDenseImage) {
   }
 }
 
+// Rectangles wider than the half turn either side of a cone's centre: the forward folds
+// their longitudes, so the image is the cone's whole fan, bounded by both edges of the seam
+// opposite the centre. The function's rectangle must hold the dense image and stay close
+// to it (the dense grid steps over the seam's exact meridian, so it may fall short of the
+// function's by a little).
+TEST(RectProjectionSampling, ConesReachTheirSeamOverWideRectangles) {
+  const Case cases[] = {
+      {"Albers", "CoordSys Earth Projection 9, 74, \"m\", -96, 23, 29.5, 45.5, 0, 0", {-180, -60, 180, 80}, 0.01},
+      {"Albers, two turns", "CoordSys Earth Projection 9, 74, \"m\", -96, 23, 29.5, 45.5, 0, 0",
+       {-360, -60, 360, 80}, 0.01},
+      {"Albers south", "CoordSys Earth Projection 9, 104, \"m\", 132, 0, -18, -36, 0, 0", {0, -80, 300, 40}, 0.01},
+      {"Lambert", "CoordSys Earth Projection 3, 74, \"m\", -100, 40, 33, 45, 0, 0", {-180, -30, 180, 85}, 0.01},
+      {"equidistant", "CoordSys Earth Projection 6, 74, \"m\", -96, 23, 29.5, 45.5, 0, 0", {-180, -80, 180, 85},
+       0.01},
+      {"flat Albers", "CoordSys Earth Projection 9, 104, \"m\", 20, 0, 5, 15, 0, 0", {-180, -60, 180, 60}, 0.01},
+  };
+  for (const Case &c : cases) {
+    CoordSys cs;
+    ASSERT_EQ(CoordSysFromClauseText(&cs, c.clause, 0), 1) << c.family;
+    DblRect fn;
+    ProjectRect(&c.geographic, &fn, &cs);
+    const DblRect dense = DenseImage(cs, c.geographic, true);
+    const double slack = 1e-9 * std::max(dense.x2 - dense.x1, dense.y2 - dense.y1);
+    EXPECT_LE(fn.x1, dense.x1 + slack) << c.family;
+    EXPECT_LE(fn.y1, dense.y1 + slack) << c.family;
+    EXPECT_GE(fn.x2, dense.x2 - slack) << c.family;
+    EXPECT_GE(fn.y2, dense.y2 - slack) << c.family;
+    EXPECT_LT(Gap(fn, dense), c.tolerance) << c.family;
+  }
+}
+
 }  // namespace

@@ -66,6 +66,24 @@ TEST(RectProjection, ConicInverseAroundTheApexCoversAllLongitudes) {
   EXPECT_LT(out.x2, -92);
 }
 
+// A cone with standard parallels near the equator turns by little (n about 0.17): its
+// quarter turn lies past the half turn of longitude, which the forward folds back, yet the
+// apex height and the inverse around the apex stay as for any cone.
+TEST(RectProjection, FlatConeKeepsItsApex) {
+  cv::CoordSys cs = Make(9, {20, 0, 5, 15, 0, 0});
+  ASSERT_GT(cs.longitudeSpan, 180);
+  // The apex is the centre of every parallel's arc.
+  cv::DblPoint a = Fwd(cs, 20, 10), b = Fwd(cs, 20 + 150, 10), c = Fwd(cs, 20 - 100, 10);
+  const double ra = std::hypot(a.x - cs.originX, a.y - cs.spanY);
+  EXPECT_NEAR(std::hypot(b.x - cs.originX, b.y - cs.spanY), ra, 1e-6 * ra);
+  EXPECT_NEAR(std::hypot(c.x - cs.originX, c.y - cs.spanY), ra, 1e-6 * ra);
+  EXPECT_GT(cs.spanY, a.y);
+  cv::DblRect in = {-1e5, cs.spanY - 1e5, 1e5, cs.spanY + 1e5}, out;
+  cv::UnprojectRect(&in, &out, &cs);
+  EXPECT_EQ(out.x1, -360);
+  EXPECT_EQ(out.x2, 360);
+}
+
 TEST(RectProjection, ConicForwardSamplesMeridians) {
   cv::CoordSys cs = Make(3, {-100, 40, 33, 45, 0, 0});
   cv::DblRect in = {-130, 30, -70, 50}, out;

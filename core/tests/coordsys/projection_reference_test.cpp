@@ -67,4 +67,35 @@ TEST(ProjectionReference, MatchesProjWithinAMillimetre) {
   }
 }
 
+// Places more than half a turn from the central meridian (cases *_far): the conics fold
+// them onto their own side of the cone as PROJ does (the forward is checked above), and
+// every folding member and azimuthal gives their longitude back within -180..180 as it
+// stands, not as an origin-relative value a full turn away.
+TEST(ProjectionReference, PlacesBeyondTheOppositeMeridianComeBackAsTheyStand) {
+  cvtest::CsvTable t = cvtest::ReadReferenceTable("projections.csv");
+  int rows = 0;
+  for (const auto &r : t.rows) {
+    const std::string name = r[0];
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, "_far") != 0) continue;
+    int type = std::atoi(r[1].c_str()), ell = std::atoi(r[2].c_str()), units = std::atoi(r[3].c_str());
+    double p[6];
+    for (int i = 0; i < 6; i++) p[i] = std::atof(r[4 + i].c_str());
+    cv::DblPoint geo = {std::atof(r[10].c_str()), std::atof(r[11].c_str())};
+    cv::DblPoint ref = {std::atof(r[12].c_str()), std::atof(r[13].c_str())};
+    ASSERT_GT(std::fabs(geo.x - p[0]), 180.0) << name;
+    cv::CoordSysParams params = cvtest::ParamsOnEllipsoid(ell, units, p);
+    cv::CoordSys cs;
+    ASSERT_EQ(cv::MakeCoordSys(&cs, type, &params), 1) << name;
+    cv::DblPoint xy, back;
+    cv::ProjectPoints(&geo, &xy, &cs, 1);
+    EXPECT_LT(std::hypot(xy.x - ref.x, xy.y - ref.y) * MetresPerUnit(units), 0.001)
+        << name << " forward at " << geo.x << ", " << geo.y;
+    cv::UnprojectPoints(&ref, &back, &cs, 1);
+    EXPECT_NEAR(back.x, geo.x, 2e-8) << name << " inverse at " << geo.x << ", " << geo.y;
+    EXPECT_NEAR(back.y, geo.y, 2e-8) << name << " inverse at " << geo.x << ", " << geo.y;
+    rows++;
+  }
+  EXPECT_GT(rows, 0) << "no *_far rows in the reference table";
+}
+
 }  // namespace

@@ -304,7 +304,7 @@ TEST_F(MapCopyStatements, QuotesRoundTrip) {
   EXPECT_EQ(Eval("LayerInfo(FrontWindow(), 1, 1)"), alias);
   EXPECT_EQ(Eval("LayerInfo(FrontWindow(), 1, 34)"), hotlink);
   EXPECT_EQ(Eval("WindowInfo(FrontWindow(), 1)"), "\"Quoted\" map");
-  EXPECT_EQ(Eval("WindowInfo(FrontWindow(), 15)"), text);
+  ExpectSameText(Eval("WindowInfo(FrontWindow(), 15)"), text);
 }
 
 // The map's code 27: the layers with their settings, added on top of another map.

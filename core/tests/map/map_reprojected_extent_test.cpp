@@ -75,13 +75,15 @@ class ReprojectedExtent : public ::testing::Test {
     return n;
   }
   // Whether there is ink within a few pixels of each place both put at the same spot.
-  long PlacesInked(cv::FwObject bitmap) const {
+  long PlacesInked(cv::FwObject bitmap) const { return PlacesInked(bitmap, false); }
+  // The same over every place ogr2ogr projects, those past the cone's seam included.
+  long PlacesInked(cv::FwObject bitmap, bool everyPlace) const {
     cv::MapWindowRecord *map = FrontMapRecord();
     int w = 0, h = 0;
     cv::GetDrawTargetSize(bitmap, &w, &h);
     long inked = 0;
     for (const Place &p : places) {
-      if (!p.projected || std::fabs(p.longitude + 96) > 180) continue;
+      if (!p.projected || (!everyPlace && std::fabs(p.longitude + 96) > 180)) continue;
       double fx = 0, fy = 0;
       const cv::DblPoint at{p.x, p.y};
       cv::MapCoordsToPixel(map, &at, &fx, &fy);
@@ -130,6 +132,19 @@ TEST_F(ReprojectedExtent, EveryProjectedPlaceIsFoundAndDrawn) {
   ASSERT_NE(bitmap, 0);
   EXPECT_EQ(PlacesInked(bitmap), WithinHalfTurn());
   EXPECT_GT(WithinHalfTurn(), 100);
+}
+
+// The places east of 84 E lie more than half a turn from the cone's central meridian
+// (-96): they are drawn on their own side of the cone, where ogr2ogr puts them, not past
+// the seam.
+TEST_F(ReprojectedExtent, PlacesBeyondTheSeamAreDrawnWhereOgr2ogrPutsThem) {
+  ASSERT_EQ(RunMap("Map From places Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunMap("Set Map CoordSys Table states"), 1);
+  ASSERT_EQ(RunMap("Set Map Zoom Entire"), 1);
+  cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+  ASSERT_NE(bitmap, 0);
+  EXPECT_GT(Projected() - WithinHalfTurn(), 20);
+  EXPECT_EQ(PlacesInked(bitmap, true), Projected());
 }
 
 // Zoom Entire over the places and the states, and Map From over both: the union reaches

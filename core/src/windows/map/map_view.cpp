@@ -113,6 +113,17 @@ bool TableDataBounds(const TableRecord *table, IntRect *out) {
   return GetObjectStoreBounds(&s->objects, out) && out->x1 <= out->x2 && out->y1 <= out->y2;
 }
 
+// A layer's extent in the map's coordinates: its table's bounds, or for a layer
+// reprojected on the fly the bounds of its converted objects.
+bool LayerExtentInMap(const MapWindowRecord *map, const LayerRecord *l, DblRect *out) {
+  IntRect ib{};
+  if (!TableDataBounds(l->table, &ib)) return false;
+  if (!CoordSysEqualWithAffine(&l->tableCs, &map->cs, 0) &&
+      ReprojectedObjectsExtent(map, l->table, &l->tableCs, out))
+    return true;
+  return TableRectToMap(map, &l->tableCs, &ib, out);
+}
+
 }  // namespace
 
 void MapPixelToCoords(const MapWindowRecord *map, double px, double py, DblPoint *out) {
@@ -191,10 +202,8 @@ int ComputeMapExtent(const MapWindowRecord *map, DblRect *out) {
   DblRect all{};
   SetEmptyDblRect(&all);
   for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next) {
-    IntRect ib{};
-    if (!TableDataBounds(l->table, &ib)) continue;
     DblRect r{};
-    if (!TableRectToMap(map, &l->tableCs, &ib, &r)) continue;
+    if (!LayerExtentInMap(map, l, &r)) continue;
     UnionDblRect(&all, &r);
     found = true;
   }
@@ -213,10 +222,8 @@ int ZoomEntireLayers(FwObject window, MapWindowRecord *map, LayerRecord *layer, 
   SetEmptyDblRect(&all);
   bool found = false;
   auto join = [&](const LayerRecord *l) {
-    IntRect ib{};
-    if (!TableDataBounds(l->table, &ib)) return;
     DblRect r{};
-    if (!TableRectToMap(map, &l->tableCs, &ib, &r)) return;
+    if (!LayerExtentInMap(map, l, &r)) return;
     UnionDblRect(&all, &r);
     found = true;
   };
