@@ -29,6 +29,7 @@ install -m 644 examples/distances.wor "$corpus/workspace/seed-distances.wor"
 
 python3 scripts/make_fuzz_text_seeds.py "$fixtures" "$corpus"
 python3 scripts/make_shapefile_seeds.py "$fixtures" "$corpus"
+python3 scripts/make_native_table_seeds.py "$fixtures" "$corpus"
 
 # Standalone records and index files, made by the core library itself.
 lib="$build/lib/libcvcore_testing.so"
