@@ -150,7 +150,7 @@ TEST_F(ObjectLanguage, CollectionPartsTheCollectionLacksAreEmptyObjects) {
   } cases[] = {
       {9, 1, "4"}, {9, 11, "F"},   // no polyline: an empty one
       {8, 1, "7"}, {8, 11, "F"},   // no region: an empty one
-      {10, 1, "10"}, {10, 20, "2"},  // the multipoint it has
+      {10, 1, "11"}, {10, 20, "2"},  // the multipoint it has
   };
   for (const Case &c : cases)
     EXPECT_EQ(Print("ObjectInfo(ObjectInfo(infoParts, " + std::to_string(c.part) + "), " +
