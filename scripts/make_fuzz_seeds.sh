@@ -38,6 +38,7 @@ install -m 644 "$ogr/mpoints_shp.dbf" "$corpus/dbase/seed-ogr-mpoints.dbf"
 
 python3 scripts/make_fuzz_text_seeds.py "$fixtures" "$corpus"
 python3 scripts/make_shapefile_seeds.py "$fixtures" "$corpus"
+python3 scripts/make_native_table_seeds.py "$fixtures" "$corpus"
 
 # Standalone records and index files, made by the core library itself.
 lib="$build/lib/libcvcore_testing.so"

@@ -180,9 +180,11 @@ std::string FormatValueLine(const RegValue &v) {
   switch (v.type) {
     case kRegSz:
     case kRegExpandSz: {
+      // Only the terminator the reader adds is dropped: bytes after an inner zero (a
+      // hand-edited file, a value set with its buffer's whole size) must come back as
+      // they were read, or rewriting the store for another value would change this one.
       std::string text(v.data.begin(), v.data.end());
-      std::size_t nul = text.find('\0');
-      if (nul != std::string::npos) text.resize(nul);
+      if (!text.empty() && text.back() == '\0') text.pop_back();
       line += v.type == kRegSz ? "sz:\"" : "expand_sz:\"";
       line += Escape(text) + "\"";
       return line;

@@ -186,23 +186,45 @@ bool FillMultipoint(ObjectRecord *r, const s2_geometry &g, const CoordSys *cs) {
   return true;
 }
 
-// Appends one section of coordinates (with their z and m when the object has them). A
-// ring's closing coordinate is left to the insertion, which closes region sections.
-bool AppendSection(ObjectRecord *r, const s2_coordList &list, const CoordSys *cs) {
+// One section of coordinates (with their z and m when the object has them). A ring's
+// closing coordinate is left to the insertion, which closes region sections.
+struct PendingSection {
   std::vector<IntPoint> pts;
   std::vector<double> zs, ms;
+};
+
+// Converts one list of coordinates into a section to be stored; an empty list gives none.
+void AddPending(std::vector<PendingSection> *out, const ObjectRecord *r, const s2_coordList &list,
+                const CoordSys *cs) {
+  PendingSection p;
   std::size_t n = list.size();
   if (r->type == kObjRegion && n > 1 && list[n - 1].equalsXY(list[0])) --n;
-  pts.reserve(n);
+  if (n == 0) return;
+  p.pts.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    pts.push_back(ToInt(list[i], cs));
-    zs.push_back(list[i].z);
-    ms.push_back(list[i].m);
+    p.pts.push_back(ToInt(list[i], cs));
+    p.zs.push_back(list[i].z);
+    p.ms.push_back(list[i].m);
   }
-  if (pts.empty()) return true;
-  const std::int32_t section = r->u.poly.sectionCount;
-  return InsertObjectNodes(r, section, 0, pts.data(), static_cast<std::int32_t>(pts.size()),
-                           r->hasZ ? zs.data() : nullptr, r->hasM ? ms.data() : nullptr) != 0;
+  out->push_back(std::move(p));
+}
+
+// Every section is made before any node is stored: a section made later would move every
+// node stored so far, and a result of thousands of pieces would be copied once per piece.
+bool StoreSections(ObjectRecord *r, const std::vector<PendingSection> &sections) {
+  const std::int32_t first = r->u.poly.sectionCount;
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    std::int32_t index = 0;
+    if (!AddObjectSection(r, 0, &index)) return false;
+  }
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    const PendingSection &p = sections[i];
+    if (!InsertObjectNodes(r, first + static_cast<std::int32_t>(i), 0, p.pts.data(),
+                           static_cast<std::int32_t>(p.pts.size()), r->hasZ ? p.zs.data() : nullptr,
+                           r->hasM ? p.ms.data() : nullptr))
+      return false;
+  }
+  return true;
 }
 
 void NoteZM(ObjectRecord *r, const s2_geometry &g) {
@@ -226,8 +248,9 @@ bool FillLine(ObjectRecord *r, const s2_geometry &g, const CoordSys *cs) {
 bool FillLinear(ObjectRecord *r, const s2_geometry &g, const CoordSys *cs) {
   const int n = g.nCurves();
   NoteZM(r, g);
-  for (int i = 0; i < n; ++i)
-    if (!AppendSection(r, g.getCurve(i).asLineString().controlPoints(), cs)) return false;
+  std::vector<PendingSection> sections;
+  for (int i = 0; i < n; ++i) AddPending(&sections, r, g.getCurve(i).asLineString().controlPoints(), cs);
+  if (!StoreSections(r, sections)) return false;
   IntPoint centroid = ToInt(g.getRepresentativePoint(), cs);
   r->u.poly.centroid = centroid;
   return true;
@@ -236,12 +259,13 @@ bool FillLinear(ObjectRecord *r, const s2_geometry &g, const CoordSys *cs) {
 bool FillAreal(ObjectRecord *r, const s2_geometry &g, const CoordSys *cs) {
   NoteZM(r, g);
   const int n = g.nPolygons();
+  std::vector<PendingSection> sections;
   for (int i = 0; i < n; ++i) {
     const s2_polygon p = g.getPolygon(i);
-    if (!AppendSection(r, p.exterior().controlPoints(), cs)) return false;
-    for (int h = 0; h < p.nHoles(); ++h)
-      if (!AppendSection(r, p.hole(h).controlPoints(), cs)) return false;
+    AddPending(&sections, r, p.exterior().controlPoints(), cs);
+    for (int h = 0; h < p.nHoles(); ++h) AddPending(&sections, r, p.hole(h).controlPoints(), cs);
   }
+  if (!StoreSections(r, sections)) return false;
   r->u.poly.centroid = ToInt(g.getRepresentativePoint(), cs);
   return true;
 }

@@ -164,11 +164,8 @@ int ObjectInfoAttribute(Value *slot, const BuiltinFunctionRow *row, ObjectArgume
       if (type == kObjCollection) {
         const int partType = code == 8 ? kObjRegion : code == 9 ? kObjPolyline : kObjMultipoint;
         ObjectHandle part = CopyCollectionPart(r, partType);
-        if (!part) {
-          ObjectRecord *rec = nullptr;
-          if (!NewObject(&part, &rec, partType, 0)) return 0;
-          InitObjectStorage(rec, partType, 0);
-        }
+        // A missing part is an empty object of its type (NewObject gives it its storage).
+        if (!part && !NewObject(&part, nullptr, partType, 0)) return 0;
         FreeValue(slot);
         const int ok = MakeObjectValueInCs(slot, part, arg.index);
         FreeObject(&part);

@@ -135,9 +135,11 @@ int TextPathBoundsOf(IntRect *out, const ObjectRecord *r) {
 }
 
 int GrowWithSlack(void **block, std::uint32_t size) {
-  if (size <= kMaxObjectBlock - 80 &&
-      ResizeObjectBlockUnchecked(size + 80, block, nullptr))
-    return 1;
+  // The slack grows with the block: an object built a section at a time (a combination
+  // of thousands of pieces) would otherwise be copied whole for every section it gains.
+  std::uint32_t slack = size / 4 < 80 ? 80 : size / 4;
+  if (slack > kMaxObjectBlock - size) slack = kMaxObjectBlock - size;
+  if (slack && ResizeObjectBlockUnchecked(size + slack, block, nullptr)) return 1;
   return ResizeObjectBlockUnchecked(size, block, nullptr);
 }
 

@@ -139,6 +139,27 @@ TEST_F(ObjectLanguage, ObjectInfoByTypeAndAttribute) {
   RunStatementText("Set Style Pen (1, 2, 0) Brush (2, 16777215, 16777215) Symbol (35, 0, 12)", 0);
 }
 
+TEST_F(ObjectLanguage, CollectionPartsTheCollectionLacksAreEmptyObjects) {
+  const std::vector<std::string> made = {
+      kPlane, "Undim infoParts", "Dim infoParts As Object",
+      "Create Collection Into Variable infoParts 1 Multipoint 2 (1, 1) (2, 2)"};
+  struct Case {
+    int part;
+    int attribute;
+    const char *expected;
+  } cases[] = {
+      {9, 1, "4"}, {9, 11, "F"},   // no polyline: an empty one
+      {8, 1, "7"}, {8, 11, "F"},   // no region: an empty one
+      {10, 1, "11"}, {10, 20, "2"},  // the multipoint it has
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(Print("ObjectInfo(ObjectInfo(infoParts, " + std::to_string(c.part) + "), " +
+                        std::to_string(c.attribute) + ")",
+                    made),
+              c.expected)
+        << "part " << c.part << " attribute " << c.attribute;
+}
+
 TEST_F(ObjectLanguage, ObjectInfoRefusesAttributesTheTypeLacks) {
   ExpectFailure("ObjectInfo(CreateLine(0, 0, 1, 1), 3)", 644, "ObjectInfo", "2");
   ExpectFailure("ObjectInfo(ConvertToRegion(MBR(CreateLine(0, 0, 3, 4))), 23)", 644, "ObjectInfo", "2");

@@ -166,6 +166,30 @@ TEST_F(RegistryStore, DamagedLinesAreKeptAndWritesAreAtomic) {
   EXPECT_EQ(others, 0);
 }
 
+TEST_F(RegistryStore, TextWithInnerZerosSurvivesAWriteOfAnotherValue) {
+  mkdir(dir_.c_str(), 0700);
+  const char rawLine[] = "\"Raw\"=sz:\"a\0b\"\n";  // a zero byte as it stands
+  const std::string raw(rawLine, sizeof rawLine - 1);
+  {
+    std::ofstream out(path_, std::ios::binary);
+    out << "[HKEY_CURRENT_USER\\K]\n\"Escaped\"=expand_sz:\"x%00y%00\"\n" << raw;
+  }
+  const std::string escaped("x\0y\0\0", 5), rawText("a\0b\0", 4);
+  RegValueData v;
+  ASSERT_EQ(RegStoreQueryValue(kHkeyCurrentUser, "K", "Escaped", &v), kRegOk);
+  EXPECT_EQ(std::string(v.data.begin(), v.data.end()), escaped);
+  ASSERT_EQ(RegStoreSetValue(kHkeyCurrentUser, "K", "Other", kRegDword, "\1\0\0\0", 4), kRegOk);
+  ASSERT_EQ(RegStoreQueryValue(kHkeyCurrentUser, "K", "Escaped", &v), kRegOk);
+  EXPECT_EQ(v.type, kRegExpandSz);
+  EXPECT_EQ(std::string(v.data.begin(), v.data.end()), escaped);
+  ASSERT_EQ(RegStoreQueryValue(kHkeyCurrentUser, "K", "Raw", &v), kRegOk);
+  EXPECT_EQ(std::string(v.data.begin(), v.data.end()), rawText);
+  // A value set without its terminator reads back with one, and with no zero inside.
+  ASSERT_EQ(RegStoreSetValue(kHkeyCurrentUser, "K", "Plain", kRegSz, "abc", 3), kRegOk);
+  ASSERT_EQ(RegStoreQueryValue(kHkeyCurrentUser, "K", "Plain", &v), kRegOk);
+  EXPECT_EQ(std::string(v.data.begin(), v.data.end()), std::string("abc", 4));
+}
+
 TEST_F(RegistryStore, UnreadableStoreFailsWithoutLosingIt) {
   mkdir(dir_.c_str(), 0700);
   mkdir(path_.c_str(), 0700);  // a folder where the file should be

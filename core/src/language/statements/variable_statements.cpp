@@ -2,6 +2,7 @@
 // arrays.
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "error_stack.h"
@@ -127,15 +128,22 @@ int DeclareOne() {
     tag = kTagFixedChar;
     NextToken();
   }
-  // Every name is checked before any is made, so a failing list declares nothing.
+  // Every name is checked before any is made, so a failing list declares nothing. Names
+  // are compared only with earlier ones of the same lower-case form (names equal but
+  // for case share it), so a list of thousands of names is not quadratic.
+  std::unordered_map<std::string, std::vector<std::size_t>> earlier;
   for (size_t i = 0; i < names.size(); ++i) {
     std::uint16_t index = 0;
+    std::string folded = names[i];
+    StringToLower(folded.data());
+    std::vector<std::size_t> &same = earlier[folded];
     bool repeated = false;
-    for (size_t j = 0; j < i; ++j) repeated = repeated || StringsEqualNoCase(names[j].c_str(), names[i].c_str());
+    for (std::size_t j : same) repeated = repeated || StringsEqualNoCase(names[j].c_str(), names[i].c_str());
     if (repeated || FindVariable(names[i].c_str(), &index)) {
       PostError(4, kMsgVariableTwice, names[i].c_str(), nullptr);
       return 0;
     }
+    same.push_back(i);
   }
   for (const std::string &name : names) {
     std::uint16_t index = 0;
