@@ -959,7 +959,8 @@ int VerifyTopologyRules(const TopologyRules *rules) {
 // boundary crossing itself, as digitised data often has) does not stop a run over many.
 // An item that cannot be rebuilt is left out with a warning and the run goes on, unless
 // the error callback says otherwise. The crossing-point analyses see the items as they
-// are: finding where a boundary crosses itself is their job.
+// are (finding where a boundary crosses itself is their job), and so does the convex
+// hull, which needs only the nodes and must hold every one of them.
 bool RepairItems(const std::vector<TopologyItem> &items, TopologyRules *rules, std::vector<TopologyItem> *out) {
   out->clear();
   out->reserve(items.size());
@@ -979,8 +980,9 @@ bool RepairItems(const std::vector<TopologyItem> &items, TopologyRules *rules, s
 int RunTopologyFunction(const std::vector<TopologyItem> &given, TopologyRules *rules) {
   if (!VerifyTopologyRules(rules)) return 0;
   std::vector<TopologyItem> repaired;
-  if (rules->function != kFnPoints && !RepairItems(given, rules, &repaired)) return 0;
-  const std::vector<TopologyItem> &items = rules->function != kFnPoints ? repaired : given;
+  const bool asGiven = rules->function == kFnPoints || rules->function == kFnConvexHull;
+  if (!asGiven && !RepairItems(given, rules, &repaired)) return 0;
+  const std::vector<TopologyItem> &items = asGiven ? given : repaired;
   Run run(items, rules);
   rules->statistics[0] = 0;
   rules->statistics[1] = static_cast<int>(items.size());

@@ -269,12 +269,19 @@ TEST_F(Operations, NegativeBufferShrinksARegion) {
   EXPECT_TRUE(IsObjectEmpty(gone.get()));
 }
 
-TEST_F(Operations, InvalidRegionIsReportedNotRepaired) {
-  // A bow tie: its ring crosses itself.
+TEST_F(Operations, ARegionCrossingItselfIsRebuiltFromItsRings) {
+  // A bow tie: its ring crosses itself at (5, 5). Its two lobes are what it encloses; the
+  // square takes the right one and the left one stays.
   Owned bow(MakeRegion({{{0, 0}, {10, 10}, {10, 0}, {0, 10}}}, false));
   Owned b(MakeRegion({Square(5, 0, 10)}));
-  EXPECT_EQ(EraseObject(bow.get(), b.get(), &cs), nullptr);
-  EXPECT_TRUE(HasError(kMsgInvalidRegion));
+  ClearErrors();
+  Owned rest(EraseObject(bow.get(), b.get(), &cs));
+  ASSERT_NE(rest.get(), nullptr);
+  EXPECT_FALSE(HasError(kMsgInvalidRegion));
+  EXPECT_EQ(rest->mbr.x1, 0);
+  EXPECT_EQ(rest->mbr.x2, 5);
+  EXPECT_EQ(rest->mbr.y1, 0);
+  EXPECT_EQ(rest->mbr.y2, 10);
 }
 
 TEST_F(Operations, OffsetCopyMovesTheObject) {

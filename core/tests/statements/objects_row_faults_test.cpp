@@ -1,7 +1,7 @@
 // Rows that cannot take part in a cutting operation, and deletions that fail: a target
-// the overlay refuses (Oregon's ring touches itself along an edge) ends the run with an
-// error naming the row, and nothing is written, not even the pieces of the other
-// targets; the deletion of the rows consumed goes on past a row it cannot delete,
+// the overlay refuses (a point: overlays take only what converts to lines or regions)
+// ends the run with an error naming the row, and nothing is written, not even the pieces
+// of the other targets; the deletion of the rows consumed goes on past a row it cannot delete,
 // naming it.
 #include <gtest/gtest.h>
 
@@ -52,32 +52,38 @@ class ObjectsRowFaults : public cvtest::StatementFolderTest {
 TEST_F(ObjectsRowFaults, ARefusedTargetIsNamedAndNothingIsWritten) {
   OpenCopy("us", "states");
   OpenCopy("us", "counties");
-  std::string oregon;
-  for (int r = 1; r <= GetTableRowCount(FindTable("states")) && oregon.empty(); ++r) {
-    Do("Fetch Rec " + std::to_string(r) + " From states");
-    if (Print("states.name") == "Oregon") oregon = "row " + std::to_string(r) + " of states";
-  }
-  ASSERT_FALSE(oregon.empty());
+  RunStatementText("Dim dot As Object", 0);
+  ASSERT_TRUE(Do("dot = CreatePoint(-83.5, 32.5)"));
+  ASSERT_TRUE(Do("Insert Into states (name, obj) Values (\"Dot\", dot)"));
   const std::int32_t rows = GetTableRowCount(FindTable("states"));
-  const double georgia = StateArea("Georgia");
-  // Georgia can be cut: its pieces are not written either when Oregon is refused.
-  ASSERT_TRUE(Do("Select * From states Where name = \"Georgia\" Or name = \"Oregon\""));
+  const std::string dotRow = "row " + std::to_string(rows) + " of states";
+  auto georgiaNodes = [this] {
+    Do("Select ObjectInfo(obj, 21) From states Where name = \"Georgia\" Into a NoSelect");
+    Do("Fetch First From a");
+    const double v = Number("a.col1");
+    Do("Close Table a");
+    return v;
+  };
+  const double nodes = georgiaNodes();
+  // Georgia can be overlaid: its new nodes are not written either when the point is refused.
+  ASSERT_TRUE(Do("Select * From states Where name = \"Georgia\" Or name = \"Dot\""));
   ASSERT_TRUE(Do("Set Target On"));
-  ASSERT_TRUE(Do("Select * From counties Where state_fips = 13 Or state_fips = 41"));
-  EXPECT_FALSE(Do("Objects Split Data name = name"));
+  ASSERT_TRUE(Do("Select * From counties Where state_fips = 13"));
+  EXPECT_FALSE(Do("Objects Overlay"));
   EXPECT_TRUE(Posted(kMsgProcRowRefused));
   const std::string errors = ErrorTexts();
-  EXPECT_NE(errors.find(oregon), std::string::npos) << errors;
+  EXPECT_NE(errors.find(dotRow), std::string::npos) << errors;
   EXPECT_EQ(GetTableRowCount(FindTable("states")), rows);
-  EXPECT_NEAR(StateArea("Georgia"), georgia, 1e-9 * georgia);
+  EXPECT_EQ(georgiaNodes(), nodes);
   EXPECT_EQ(GetEditTargetCount(), 2);
-  // Without Oregon the same run goes through.
+  // Without the point the same run goes through.
   ASSERT_TRUE(Do("Select * From states Where name = \"Georgia\""));
   ASSERT_TRUE(Do("Set Target On"));
   ASSERT_TRUE(Do("Select * From counties Where state_fips = 13"));
-  EXPECT_TRUE(Do("Objects Split Data name = name"));
-  EXPECT_GT(GetTableRowCount(FindTable("states")), rows);
+  EXPECT_TRUE(Do("Objects Overlay"));
+  EXPECT_GT(georgiaNodes(), nodes);
   Do("Set Target Off");
+  RunStatementText("Undim dot", 0);
 }
 
 // A piece that cannot be written (its Proportion overflows the Integer column) after
