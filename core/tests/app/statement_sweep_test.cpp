@@ -182,4 +182,30 @@ TEST(StatementSweepCases, ASelectOfNoColumnsNamesItsTable) {
   RunCases(cases, std::size(cases));
 }
 
+// A plain column of a query or view is its base table's column: Update writes it through
+// the query (Update Selection Set ... was refused for every column); a computed column
+// stays refused.
+TEST(StatementSweepCases, UpdateWritesThroughAQuery) {
+  const Case cases[] = {
+      {"Open Table \"@FX@/world/countries.tab\" As c\n"
+       "Select * From c Where name Like \"S%\"\n"
+       "Update Selection Set parts = 99\n"
+       "Select name, area_deg * 2 From c Where area_deg > 1000 Into v\n"
+       "Update v Set name = \"Big\" Where RowID = 1\n"
+       "Commit Table c\n"
+       "Close All\n"
+       "Open Table \"@FX@/world/countries.tab\" As c\n"
+       "Select * From c Where parts = 99 Into n\n"
+       "Print TableInfo(n, 8)\n"
+       "Fetch Rec 4 From c\n"
+       "Print c.name\n",
+       "19\nBig\n", ""},
+      {"Open Table \"@FX@/world/countries.tab\" As c\n"
+       "Select name, area_deg * 2 From c Where area_deg > 1000 Into v\n"
+       "Update v Set COL2 = 5\n",
+       "", "Column COL2 cannot be changed through this table."},
+  };
+  RunCases(cases, std::size(cases));
+}
+
 }  // namespace
