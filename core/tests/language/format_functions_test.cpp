@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "builtin_table.h"
@@ -102,6 +103,20 @@ TEST_F(FormatFunctions, Pictures) {
       {"1234", "0.00\";\"x", "1234.00;x"},
   };
   for (const Case &c : cases) EXPECT_EQ(Format(c.value, c.picture), c.result) << c.value << " " << c.picture;
+}
+
+// A number wider than 63 digits keeps every digit up to the result's 127 characters:
+// digits past the 63rd were dropped, which showed a number 10^18 times too small.
+TEST_F(FormatFunctions, WideNumbersKeepTheirDigits) {
+  char e80[128];
+  std::snprintf(e80, sizeof e80, "%.0f", 1e80);  // the double's exact 81 digits
+  ASSERT_EQ(std::strlen(e80), 81u);
+  EXPECT_EQ(Format("1e80", "0"), e80);
+  EXPECT_EQ(Format("-1e80", "0"), std::string("-") + e80);
+  EXPECT_EQ(Format("1e80", "#,##0").size(), 81u + 26u);  // a separator every 3 digits
+  const std::string wide = Format("1e300", "0");
+  EXPECT_EQ(wide.size(), 127u);  // cut to the result's room
+  EXPECT_EQ(wide.substr(0, 17), "10000000000000000");
 }
 
 TEST_F(FormatFunctions, PrintfDirectivesInAPictureAreOnlyText) {

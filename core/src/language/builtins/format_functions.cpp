@@ -22,6 +22,9 @@ namespace {
 constexpr unsigned kMsgBadNumberFormat = 643;
 constexpr unsigned kMsgNoShortDateFormat = 658;
 constexpr int kPartSize = 64;         // 63 characters and the terminator
+// Every digit the printing gives is kept (a number has up to 309 digits before its point):
+// dropping some would show another number. The result is cut to its buffer afterwards.
+constexpr int kDigitsSize = 512;
 constexpr int kFormatResult = 128;    // Format$: at most 127 characters
 constexpr int kStrResult = 512;
 constexpr int kDateResult = 256;
@@ -49,7 +52,7 @@ struct NumberFormatPattern {
 struct FormattedDigits {
   bool negative[3];
   int length[3];
-  char digits[3][kPartSize];
+  char digits[3][kDigitsSize];
 };
 
 void AddToPart(PatternPart *part, char c, bool isPlaceholder) {
@@ -203,7 +206,7 @@ void SplitDigits(const char *printed, FormattedDigits *d) {
     else if (c == 'e' || c == 'E') part = kExponentPart;
     else if (c >= '0' && c <= '9') {
       if (c == '0' && part != kFractionPart && d->length[part] == 0) continue;
-      if (d->length[part] < kPartSize - 1) d->digits[part][d->length[part]++] = c;
+      if (d->length[part] < kDigitsSize - 1) d->digits[part][d->length[part]++] = c;
     }
   }
 }
@@ -228,7 +231,7 @@ void FormatWithPattern(const NumberFormatPattern *pattern, double value, char *o
     for (int i = 0; i < d.length[kExponentPart]; ++i) exponent = exponent * 10 + (d.digits[kExponentPart][i] - '0');
     if (d.negative[kExponentPart]) exponent = -exponent;
     int taken = 0;  // fraction digits moved to the integer part
-    while (d.length[kIntegerPart] < integerPlaces && d.length[kIntegerPart] < kPartSize - 1) {
+    while (d.length[kIntegerPart] < integerPlaces && d.length[kIntegerPart] < kDigitsSize - 1) {
       char digit = '0';
       if (taken < d.length[kFractionPart]) digit = d.digits[kFractionPart][taken++];
       d.digits[kIntegerPart][d.length[kIntegerPart]++] = digit;

@@ -126,8 +126,13 @@ int ParseWhereRowId(std::int32_t *row, int *given) {
   return 1;
 }
 
-// A column of the table that an Insert or Update may write.
-int CheckWritableColumn(TableRecord *t, int index, const char *name) {
+// A column of the table that an Insert or Update may write. Through a query or view
+// (`throughQuery`) a column that is a plain column of one of its base tables may be written
+// too: *storage and *field then name that base table's storage and field.
+int CheckWritableColumn(TableRecord *t, int index, const char *name, int throughQuery = 0,
+                        TableStorage **storage = nullptr, int *field = nullptr) {
+  if (storage) *storage = nullptr;
+  if (field) *field = index;
   if (index == kColumnRowId) {
     PostError(4, kMsgColumnNotWritable, name, nullptr);
     return 0;
@@ -136,10 +141,21 @@ int CheckWritableColumn(TableRecord *t, int index, const char *name) {
   if (index < 0 || index >= t->columnCount) return 0;
   void *ref = nullptr;
   std::uint8_t col = 0;
-  if (t->storageClass != kClassBase || !t->columns[index].code ||
+  if ((t->storageClass != kClassBase && !throughQuery) || !t->columns[index].code ||
       !GetSingleColumnRef(static_cast<const ExpressionCode *>(t->columns[index].code), &ref, &col)) {
     PostError(4, kMsgColumnNotWritable, name, nullptr);
     return 0;
+  }
+  if (throughQuery && t->storageClass != kClassBase) {
+    auto *s = static_cast<TableStorage *>(ref);
+    bool member = false;
+    for (int m = 0; m < t->memberCount && m < kMaxTableMembers; ++m) member = member || t->members[m] == s;
+    if (!member || col >= s->fieldCount) {
+      PostError(4, kMsgColumnNotWritable, name, nullptr);
+      return 0;
+    }
+    if (storage) *storage = s;
+    if (field) *field = col;
   }
   return 1;
 }
@@ -297,8 +313,9 @@ int RunUpdateStatement(int) {
       PostError(4, kMsgColumnNotFound, column, t->name);
       return 0;
     }
-    if (!CheckWritableColumn(t, index, column)) return 0;
     TableStorage *s = nullptr;
+    int field = index;
+    if (!CheckWritableColumn(t, index, column, 1, &s, &field)) return 0;
     if (index == kColumnObject) {
       s = GetTableSourceRecord(t);
       if (t->access & kAccessNoStructure) {
@@ -310,7 +327,8 @@ int RunUpdateStatement(int) {
         PostError(4, kMsgReadOnlyColumn, column, nullptr);
         return 0;
       }
-      s = t->memberCount > 0 ? t->members[0] : nullptr;
+      // A column written through a query is its base table's field.
+      if (!s) s = t->memberCount > 0 ? t->members[0] : nullptr;
       if (t->access & kAccessNoRowEdit) {
         PostError(4, kMsgTableRestricted, t->name, nullptr);
         return 0;
@@ -324,7 +342,7 @@ int RunUpdateStatement(int) {
     if (!ExpectKeyword(kKwEqualSign)) return 0;
     MemHandle code = nullptr;
     if (!ParseBoundExpression(t, &code)) return 0;
-    a.Add(index, code);
+    a.Add(field, code);
     if (!IsKeyword(kKwComma)) break;
     NextToken();
   }

@@ -531,7 +531,10 @@ TableRecord *MakeQueryRecord(SelectParts *p, bool copy, QueryBuild *build) {
     }
   }
   if (ok && q->columnCount == 0) {
-    PostError(4, kMsgNoColumnLeft, q->name, nullptr);
+    // A result without Into has no name yet: name the table whose columns were asked.
+    const char *name = q->name;
+    if (!name[0] && !p->sources.empty()) name = p->sources.front()->name;
+    PostError(4, kMsgNoColumnLeft, name, nullptr);
     ok = 0;
   }
   if (ok && p->condition) {

@@ -4,9 +4,11 @@
 // or made from assignments, and delete rows or only their objects. Every change goes into
 // the edit store of the table's base storage: the engine never writes the table's files.
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "coordsys.h"
+#include "dbase_source.h"
 #include "edit_store.h"
 #include "edit_store_internal.h"
 #include "error_stack.h"
@@ -105,6 +107,23 @@ void MoveIntoTableCoordSys(TableRecord *table, int fromCoordSys, ObjectRecord *o
   if (!TransformIsIdentity(&ctx)) TransformObject(o, &ctx);
 }
 
+// A Decimal column of a native table holds what its width and decimals can write. A value
+// beyond them is refused here, when it is given, rather than kept as an edit that every
+// later Commit Table would refuse.
+bool DecimalValueFits(const TableStorage *target, const FieldDef &f, const Value &v) {
+  if (f.type != kTagDecimal || target->source.kind != kSourceKindNative ||
+      target->source.dbf.fitValues)
+    return true;
+  double x = 0;
+  if (v.tag == kTagNone || !ValueToDouble(&v, &x)) return true;
+  char text[300];
+  if (FormatDbaseNumber(text, f.width, f.decimals, x, 0)) return true;
+  char shown[64];
+  std::snprintf(shown, sizeof shown, "%.15g", x);
+  PostError(4, kMsgValueDoesNotFit, shown, f.name);
+  return false;
+}
+
 // Applies the assignments to the value buffer; *object receives a copy of an assigned
 // object (the caller frees it).
 int ApplyAssignments(RowOperation *op, TableStorage *target, ObjectHandle *object) {
@@ -150,6 +169,10 @@ int ApplyAssignments(RowOperation *op, TableStorage *target, ObjectHandle *objec
     const int ok = ConvertValueToTag(&converted, &v, f.type, static_cast<std::uint8_t>(f.width));
     FreeValue(&v);
     if (!ok) return 0;
+    if (!DecimalValueFits(target, f, converted)) {
+      FreeValue(&converted);
+      return 0;
+    }
     LoadColumnValue(&f, converted);
     FreeValue(&converted);
   }

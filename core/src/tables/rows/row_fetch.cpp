@@ -125,7 +125,11 @@ void ClearMemberColumnValues(TableRecord *t) {
   if (!t) return;
   for (int m = 0; m < t->memberCount && m < kMaxTableMembers; ++m) {
     TableStorage *s = t->members[m];
-    if (!s || !s->fields) continue;
+    if (!s) continue;
+    // No row is current any more: the row's object (alias.Obj, and what expressions
+    // compute from it) must go with its values, not stay the last row's.
+    s->currentRowId = 0;
+    if (!s->fields) continue;
     for (int i = 0; i < s->fieldCount; ++i) ClearField(&s->fields[i]);
   }
 }

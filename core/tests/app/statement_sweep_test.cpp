@@ -1,0 +1,211 @@
+// Statements as a user types them into the launcher, ordinary and hostile, over fresh
+// copies of the shared fixtures: every family of the sweep files must end cleanly, and
+// the faults the sweep found answer as they should.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app_support.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using apptest::RunLauncher;
+
+// A writable copy of the whole fixtures folder and an empty output folder with a blank in
+// its name; the statements name them as @FX@ and @OUT@.
+struct Folders {
+  std::string fixtures, out;
+};
+
+Folders FreshFolders() {
+  Folders f;
+  f.fixtures = cvtest::FreshFolder("sweep fx");
+  fs::path source = fs::path(cvtest::FixturePath("README.md")).parent_path();
+  fs::copy(source, f.fixtures, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  for (const auto &entry : fs::recursive_directory_iterator(f.fixtures))
+    fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
+  f.out = cvtest::FreshFolder("sweep out");
+  return f;
+}
+
+std::string Expand(std::string text, const Folders &f) {
+  for (const auto &[key, value] : {std::pair<std::string, std::string>{"@FX@", f.fixtures},
+                                   {"@OUT@", f.out}}) {
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at))
+      text.replace(at, key.size(), value), at += value.size();
+  }
+  return text;
+}
+
+std::string SweepFile(const std::string &name) {
+  std::ifstream in(std::string(CV_SOURCE_DIR) + "/core/tests/app/data/statement_sweep/" + name,
+                   std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What must never reach the user, whatever the statement.
+void ExpectEndedCleanly(const apptest::ProcessResult &r, const std::string &what) {
+  for (const char *sign : {"Sanitizer", "runtime error", "Unable to access string resource",
+                           "Assertion", "terminate called"})
+    EXPECT_EQ(r.err.find(sign), std::string::npos) << what << ": " << sign << "\n" << r.err;
+  // Batch runs that met an error end with 1; anything else is a crash or a fatal end.
+  EXPECT_TRUE(r.status == 0 || r.status == 1) << what << ": status " << r.status << "\n" << r.err;
+}
+
+class StatementSweep : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(StatementSweep, EveryStatementOfTheFamilyEndsCleanly) {
+  Folders f = FreshFolders();
+  auto r = RunLauncher("", Expand(SweepFile(GetParam()), f), "", f.out);
+  ExpectEndedCleanly(r, GetParam());
+  // The files hold wrong statements on purpose: their errors are shown.
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Error: "), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, StatementSweep,
+                         ::testing::Values("queries.txt", "edits.txt", "structure.txt",
+                                           "language.txt", "objects.txt", "maps.txt"),
+                         [](const auto &info) {
+                           std::string n = info.param;
+                           return n.substr(0, n.find('.'));
+                         });
+
+// One case: statements, what standard output must be, and a part of standard error
+// ("" for none at all).
+struct Case {
+  const char *statements;
+  const char *out;
+  const char *errPart;
+};
+
+void RunCases(const Case *cases, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Case &c = cases[i];
+    Folders f = FreshFolders();
+    auto r = RunLauncher("", Expand(c.statements, f), "", f.out);
+    ExpectEndedCleanly(r, c.statements);
+    EXPECT_EQ(r.out, c.out) << c.statements << "\n" << r.err;
+    if (*c.errPart) EXPECT_NE(r.err.find(c.errPart), std::string::npos) << c.statements << "\n" << r.err;
+    else EXPECT_EQ(r.err, "") << c.statements;
+  }
+}
+
+// Set Map's refusals name what was wrong (their texts were missing: the user saw an empty
+// error and an alert about the resource file).
+TEST(StatementSweepCases, SetMapRefusalsSayWhatWasWrong) {
+  const char *open =
+      "Open Table \"@FX@/world/countries.tab\" As c\n"
+      "Open Table \"@FX@/world/places.tab\" As p\n"
+      "Map From c, p\n";
+  const std::string order = std::string(open) + "Set Map Order 2, 2\nPrint LayerInfo(FrontWindow(), 1, 1)\n";
+  const std::string pan = std::string(open) + "Set Map Pan 10 Up\n";
+  const std::string display = std::string(open) + "Set Map Layer 1 Display Bogus\n";
+  const Case cases[] = {
+      {order.c_str(), "c\n", "Layer 2 is listed twice in the layer order."},
+      {pan.c_str(), "", "Unknown pan direction: Up"},
+      {display.c_str(), "", "Unknown display mode: Bogus"},
+  };
+  RunCases(cases, std::size(cases));
+}
+
+// Past the last row, or in a table of no rows, a row has no object: neither alias.Obj nor
+// what an expression computes from it may be the last row read.
+TEST(StatementSweepCases, NoRowMeansNoObject) {
+  const Case cases[] = {
+      {"Open Table \"@FX@/world/countries.tab\" As c\n"
+       "Select * From c Where code = 1 Into e\n"
+       "Fetch First From e\n"
+       "Print EOT(e)\n"
+       "Print \"[\" + e.name + \"][\" + Str$(e.obj) + \"]\"\n",
+       "T\n[][]\n", ""},
+      // A computed column reads no row's object either (it gave the area of the last
+      // row the Select had read).
+      {"Open Table \"@FX@/world/countries.tab\" As c\n"
+       "Select name, Area(obj, \"sq km\") From c Where code = 1 Into a\n"
+       "Fetch First From a\n"
+       "Print a.COL2\n",
+       "", "The object of the row cannot be read."},
+      {"Open Table \"@FX@/world/countries.tab\" As c\n"
+       "Fetch Last From c\n"
+       "Print Str$(c.obj)\n"
+       "Fetch Next From c\n"
+       "Print EOT(c)\n"
+       "Print \"[\" + Str$(c.obj) + \"]\"\n"
+       "Fetch Prev From c\n"
+       "Print Str$(c.obj) + \" \" + c.name\n",
+       "Region\nT\n[]\nRegion S. Sudan\n", ""},
+  };
+  RunCases(cases, std::size(cases));
+}
+
+// A number too large for a Decimal column is refused by the statement that gives it; it
+// used to be kept as an edit that made every Commit Table of the table fail.
+TEST(StatementSweepCases, ADecimalColumnRefusesWhatItCannotHold) {
+  const Case cases[] = {
+      {"Open Table \"@FX@/world/places.tab\" As p\n"
+       "Update p Set pop = 1e300 Where RowID = 1\n"
+       "Insert Into p (code, pop) Values (7, 123456789012.5)\n"
+       "Update p Set pop = 99999999999.99 Where RowID = 2\n"
+       "Commit Table p\n"
+       "Close Table p\n"
+       "Open Table \"@FX@/world/places.tab\" As p\n"
+       "Print TableInfo(p, 8)\n"
+       "Fetch Rec 1 From p\n"
+       "Print p.pop\n"
+       "Fetch Rec 2 From p\n"
+       "Print p.pop\n",
+       "177\n2723413.87\n99999999999.99\n", "The value 1e+300 does not fit column pop."},
+  };
+  RunCases(cases, std::size(cases));
+}
+
+// A Select of no columns names the table it read (the result, without Into, has no name
+// yet: the message named nobody).
+TEST(StatementSweepCases, ASelectOfNoColumnsNamesItsTable) {
+  const Case cases[] = {
+      {"Open Table \"@FX@/world/countries.tab\" As c\n"
+       "Map From c\n"
+       "Create Point Into Window FrontWindow() (10, 10)\n"
+       "Select * From Cosmetic1\n"
+       "Print TableInfo(Cosmetic1, 8)\n",
+       "1\n", "Table Cosmetic1 defines no columns."},
+  };
+  RunCases(cases, std::size(cases));
+}
+
+// A plain column of a query or view is its base table's column: Update writes it through
+// the query (Update Selection Set ... was refused for every column); a computed column
+// stays refused.
+TEST(StatementSweepCases, UpdateWritesThroughAQuery) {
+  const Case cases[] = {
+      {"Open Table \"@FX@/world/countries.tab\" As c\n"
+       "Select * From c Where name Like \"S%\"\n"
+       "Update Selection Set parts = 99\n"
+       "Select name, area_deg * 2 From c Where area_deg > 1000 Into v\n"
+       "Update v Set name = \"Big\" Where RowID = 1\n"
+       "Commit Table c\n"
+       "Close All\n"
+       "Open Table \"@FX@/world/countries.tab\" As c\n"
+       "Select * From c Where parts = 99 Into n\n"
+       "Print TableInfo(n, 8)\n"
+       "Fetch Rec 4 From c\n"
+       "Print c.name\n",
+       "19\nBig\n", ""},
+      {"Open Table \"@FX@/world/countries.tab\" As c\n"
+       "Select name, area_deg * 2 From c Where area_deg > 1000 Into v\n"
+       "Update v Set COL2 = 5\n",
+       "", "Column COL2 cannot be changed through this table."},
+  };
+  RunCases(cases, std::size(cases));
+}
+
+}  // namespace
