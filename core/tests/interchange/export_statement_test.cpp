@@ -237,19 +237,6 @@ TEST_F(ExportStatement, CharsetConvertsTheTextsWritten) {
 // what the independent reader read from the files this writer made
 // (data/exported_NAME_dbf.csv): every value, numbers by value, texts converted from the
 // system set (Latin 1) for the comparison, dates without their separators.
-std::string Latin1ToUtf8(const std::string &s) {
-  std::string out;
-  for (unsigned char ch : s) {
-    if (ch < 0x80) {
-      out += static_cast<char>(ch);
-    } else {
-      out += static_cast<char>(0xC0 | (ch >> 6));
-      out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-  }
-  return out;
-}
-
 TEST_F(ExportStatement, DbaseFilesReadAsTheIndependentReaderReadThem) {
   struct Case {
     const char *table, *name;
@@ -276,7 +263,7 @@ TEST_F(ExportStatement, DbaseFilesReadAsTheIndependentReaderReadThem) {
     for (std::size_t r = 0; r < got.size(); ++r) {
       ASSERT_EQ(reference[r + 1].size(), columns.size()) << "row " << r + 1;
       for (std::size_t k = 0; k < columns.size(); ++k) {
-        std::string want = reference[r + 1][k], have = Latin1ToUtf8(got[r][k]);
+        std::string want = reference[r + 1][k], have = ictest::Latin1ToUtf8(got[r][k]);
         char *end = nullptr, *haveEnd = nullptr;
         const double number = std::strtod(want.c_str(), &end);
         const double haveNumber = std::strtod(have.c_str(), &haveEnd);

@@ -223,4 +223,17 @@ std::vector<std::vector<std::string>> TableValues(const std::string &alias, cons
   return out;
 }
 
+std::string Latin1ToUtf8(const std::string &s) {
+  std::string out;
+  for (unsigned char ch : s) {
+    if (ch < 0x80) {
+      out += static_cast<char>(ch);
+    } else {
+      out += static_cast<char>(0xC0 | (ch >> 6));
+      out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+  }
+  return out;
+}
+
 }  // namespace ictest

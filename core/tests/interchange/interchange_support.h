@@ -62,4 +62,7 @@ struct ShapeBytes {
 void PutLE32(std::vector<std::uint8_t> &b, std::int32_t v);
 void PutLEDouble(std::vector<std::uint8_t> &b, double v);
 
+// Text of the system set (Latin 1 here) in UTF-8, as outside tools write their answers.
+std::string Latin1ToUtf8(const std::string &s);
+
 }  // namespace ictest

@@ -49,19 +49,6 @@ struct OgrCase {
 
 void PrintTo(const OgrCase &c, std::ostream *os) { *os << c.name; }
 
-std::string Latin1ToUtf8(const std::string &s) {
-  std::string out;
-  for (unsigned char ch : s) {
-    if (ch < 0x80) {
-      out += static_cast<char>(ch);
-    } else {
-      out += static_cast<char>(0xC0 | (ch >> 6));
-      out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-  }
-  return out;
-}
-
 // A column value in the reference's form: texts in UTF-8 without trailing blanks, dates
 // yyyymmdd, date-times yyyymmddhhmmssfff, times hhmmssfff, logicals T/F, numbers %.17g; the
 // empty value of each type ("" or 0) as "".
@@ -100,7 +87,7 @@ std::string Canonical(const cv::Value &v) {
       cv::ValueToTextCore(&v, text, sizeof text, -1, 0);
       std::string s = text;
       while (!s.empty() && s.back() == ' ') s.pop_back();
-      return Latin1ToUtf8(s);
+      return ictest::Latin1ToUtf8(s);
     }
   }
 }

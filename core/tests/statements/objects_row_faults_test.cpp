@@ -41,11 +41,7 @@ class ObjectsRowFaults : public cvtest::StatementFolderTest {
     return all;
   }
   double StateArea(const std::string &name) {
-    Do("Select Area(obj, \"sq km\") From states Where name = \"" + name + "\" Into a NoSelect");
-    Do("Fetch First From a");
-    const double v = Number("a.col1");
-    Do("Close Table a");
-    return v;
+    return Aggregate("Select Area(obj, \"sq km\") From states Where name = \"" + name + "\"");
   }
 };
 
@@ -57,13 +53,7 @@ TEST_F(ObjectsRowFaults, ARefusedTargetIsNamedAndNothingIsWritten) {
   ASSERT_TRUE(Do("Insert Into states (name, obj) Values (\"Dot\", dot)"));
   const std::int32_t rows = GetTableRowCount(FindTable("states"));
   const std::string dotRow = "row " + std::to_string(rows) + " of states";
-  auto georgiaNodes = [this] {
-    Do("Select ObjectInfo(obj, 21) From states Where name = \"Georgia\" Into a NoSelect");
-    Do("Fetch First From a");
-    const double v = Number("a.col1");
-    Do("Close Table a");
-    return v;
-  };
+  auto georgiaNodes = [this] { return Aggregate("Select ObjectInfo(obj, 21) From states Where name = \"Georgia\""); };
   const double nodes = georgiaNodes();
   // Georgia can be overlaid: its new nodes are not written either when the point is refused.
   ASSERT_TRUE(Do("Select * From states Where name = \"Georgia\" Or name = \"Dot\""));
@@ -112,13 +102,7 @@ TEST_F(ObjectsRowFaults, AFailedWriteTakesBackTheRowsOfTheRun) {
   ASSERT_TRUE(Do("Rollback Table states"));
   // The first piece fits an Integer, the largest does not.
   const double k = 2.0e9 / shares[0];
-  auto live = [this] {
-    Do("Select Count(*) From states Into n NoSelect");
-    Do("Fetch First From n");
-    const double v = Number("n.col1");
-    Do("Close Table n");
-    return v;
-  };
+  auto live = [this] { return Aggregate("Select Count(*) From states"); };
   const double count = live();
   EXPECT_FALSE(split("name = name, fips = Proportion(" + std::to_string(k) + ")"));
   EXPECT_TRUE(Posted(kMsgProcRowsTakenBack));
