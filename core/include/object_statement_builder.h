@@ -146,8 +146,5 @@ const char *GetMethodWord(const ObjectOperationRecord *record, int *weighted);
 // An isogram speed unit split into its distance unit and its time unit.
 int IsogramDistanceUnit(int speedUnit);
 int IsogramTimeUnit(int speedUnit);
-// A resource text with ^0, ^1, ... replaced by the arguments (a missing argument gives
-// nothing); characters of double-byte code pages are copied whole.
-std::string ExpandResText(unsigned id, const std::vector<std::string> &args);
 
 }  // namespace cv

@@ -14,8 +14,8 @@
 #include "charset.h"
 #include "mbstring.h"
 #include "message_box.h"
-#include "object_statement_builder.h"
 #include "platform/framework/framework_app.h"
+#include "res_string.h"
 
 namespace cv {
 

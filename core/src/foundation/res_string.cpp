@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "mbstring.h"
 #include "memory_handle.h"
 #include "message_box.h"
 #include "platform/framework/framework.h"
@@ -63,6 +64,28 @@ int ResStringExists(unsigned id) {
 void FreeResStringBuffers() {
   ffree2(&g_ring);
   g_ringIndex = 0;
+}
+
+std::string ExpandResText(unsigned id, const std::vector<std::string> &args) {
+  const char *format = LoadResString(id);
+  std::string out;
+  for (const char *p = format ? format : ""; *p;) {
+    if (*p == '^' && p[1] >= '0' && p[1] <= '9') {
+      const std::size_t n = static_cast<std::size_t>(p[1] - '0');
+      if (n < args.size()) out += args[n];
+      p += 2;
+      continue;
+    }
+    if (*p == '^' && p[1] == '^') {
+      out += '^';
+      p += 2;
+      continue;
+    }
+    const char *next = NextChar(p);
+    out.append(p, static_cast<std::size_t>(next - p));
+    p = next;
+  }
+  return out;
 }
 
 }  // namespace cv

@@ -201,23 +201,6 @@ const char *GetMethodWord(const ObjectOperationRecord *r, int *weighted) {
   return LoadResString(display);
 }
 
-std::string ExpandResText(unsigned id, const std::vector<std::string> &args) {
-  const char *format = LoadResString(id);
-  std::string out;
-  for (const char *p = format ? format : ""; *p;) {
-    if (*p == '^' && p[1] >= '0' && p[1] <= '9') {
-      const std::size_t n = static_cast<std::size_t>(p[1] - '0');
-      if (n < args.size()) out += args[n];
-      p += 2;
-      continue;
-    }
-    const char *next = NextChar(p);
-    out.append(p, static_cast<std::size_t>(next - p));
-    p = next;
-  }
-  return out;
-}
-
 int BuildObjectOperationStatement(ObjectOperationRecord *r) {
   std::string &s = r->statement;
   s.clear();

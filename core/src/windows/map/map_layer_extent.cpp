@@ -36,36 +36,20 @@ void AddBoxOutline(const IntRect &r, std::vector<IntPoint> *nodes) {
   }
 }
 
+std::uint16_t AppendNode(const IntPoint *p, void *context) {
+  static_cast<std::vector<IntPoint> *>(context)->push_back(*p);
+  return 1;
+}
+
 void CollectObjectNodes(ObjectRecord *o, std::vector<IntPoint> *nodes) {
   switch (o->type) {
     case kObjPoint:
-      nodes->push_back({o->u.point.x, o->u.point.y});
-      return;
     case kObjLine:
-      nodes->push_back({o->u.line.x1, o->u.line.y1});
-      nodes->push_back({o->u.line.x2, o->u.line.y2});
-      return;
     case kObjPolyline:
-    case kObjRegion: {
-      const int count = GetObjectSectionCount(o);
-      ObjectSection *sections = count > 0 ? LockObjectSections(o, 0) : nullptr;
-      if (!sections) return;
-      const void *block = GetObjectNodeBlock(o);
-      for (int s = 0; s < count; ++s) {
-        const IntPoint *p = SectionNodes(block, &sections[s]);
-        nodes->insert(nodes->end(), p, p + sections[s].nodeCount);
-      }
-      UnlockObjectSections(o, 0);
+    case kObjRegion:
+    case kObjMultipoint:
+      ForEachObjectNode(o, AppendNode, nodes);
       return;
-    }
-    case kObjMultipoint: {
-      const std::int32_t n = o->u.multipoint.nodeCount;
-      if (n <= 0) return;
-      const std::size_t at = nodes->size();
-      nodes->resize(at + static_cast<std::size_t>(n));
-      if (!GetMultipointNodes(o, 0, nodes->data() + at, nullptr, nullptr, n)) nodes->resize(at);
-      return;
-    }
     case kObjCollection: {
       ObjectRecord *parts[3] = {o->u.collection.regionPart, o->u.collection.polylinePart,
                                 o->u.collection.multipointPart};
