@@ -81,6 +81,7 @@ TEST(DeferredLibrary, CoreLibraryDoesNotNeedTheHeavyLibraries) {
   for (const std::string &name : needed) {
     EXPECT_NE(name.rfind("libgdal", 0), 0u) << name;
     EXPECT_NE(name.rfind("libcups", 0), 0u) << name;
+    EXPECT_NE(name.rfind("libgeos", 0), 0u) << name;
   }
 }
 
