@@ -5,7 +5,7 @@
 // lists the functions it calls in a table (CV_DEFERRED_FUNCTIONS below), and the library
 // is opened, and every listed function resolved, the first time the layer needs it. A
 // library that cannot be opened, or lacks a listed function, leaves the table unusable
-// and says why (DeferredLibraryFailure); the layer then fails its call.
+// and says why (failure()); the layer then fails its call.
 #pragma once
 
 #include <mutex>
