@@ -33,9 +33,9 @@ bool WritePngRows(std::FILE *file, const ImagePixels &im, std::vector<png_byte> 
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   // Rows filtered against the row above only: window pictures are mostly runs of one
-  // colour repeated down the page, which that filter turns into zeros. The files come out
-  // within a few per cent of libpng's trial of every filter on every row, at less than
-  // half its time.
+  // colour repeated down the page, which that filter turns into zeros. Against libpng's
+  // trial of every filter on every row, a sparse map comes out a few per cent larger and a
+  // dense one (thousands of small fills) about a fifth larger, in less than half the time.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   if (im.xResolution > 0 && im.yResolution > 0)
     png_set_pHYs(png, info, PerMetre(im.xResolution), PerMetre(im.yResolution), PNG_RESOLUTION_METER);
