@@ -34,7 +34,7 @@ void OnGeosInterruptCheck() {
   g_poll.last = now;
   if (!g_poll.poll(g_poll.context)) {
     g_poll.interrupted = true;
-    GEOS_interruptRequest();
+    geos.GEOS_interruptRequest();
   }
 }
 
@@ -45,13 +45,16 @@ GeomResult Fail(GeomStatus status, std::string reason) {
   return r;
 }
 
+// The answer of every operation while GEOS cannot be opened.
+GeomResult Unavailable() { return Fail(GeomStatus::kFailed, GeosFailure()); }
+
 // The answer of a GEOS call that made a geometry (taken over) or failed.
 GeomResult Finish(GEOSGeometry *made) {
   GeosPtr owned(made);
   std::string error = TakeGeosError();
   if (!owned) {
     if (g_poll.interrupted || GeosErrorWasInterrupt(error)) {
-      GEOS_interruptCancel();
+      geos.GEOS_interruptCancel();
       return Fail(GeomStatus::kInterrupted, error.empty() ? "interrupted" : error);
     }
     return Fail(GeomStatus::kFailed, error.empty() ? "the geometry engine failed" : error);
@@ -82,20 +85,20 @@ GeosPtr Prepare(const s2_geometry &g, std::string *reason) {
   if (IsAreal(g)) {
     char *why = nullptr;
     GEOSGeometry *location = nullptr;
-    char valid = GEOSisValidDetail_r(GeosHandle(), p.get(),
+    char valid = geos.GEOSisValidDetail_r(GeosHandle(), p.get(),
                                      GEOSVALID_ALLOW_SELFTOUCHING_RING_FORMING_HOLE, &why, &location);
     if (valid != 1) {
       std::string text = why ? why : "not valid";
       if (location) {
         double x = 0, y = 0;
-        GEOSGeomGetX_r(GeosHandle(), location, &x);
-        GEOSGeomGetY_r(GeosHandle(), location, &y);
+        geos.GEOSGeomGetX_r(GeosHandle(), location, &x);
+        geos.GEOSGeomGetY_r(GeosHandle(), location, &y);
         char at[96];
         std::snprintf(at, sizeof at, " near %.9g %.9g", x, y);
         text += at;
-        GEOSGeom_destroy_r(GeosHandle(), location);
+        geos.GEOSGeom_destroy_r(GeosHandle(), location);
       }
-      if (why) GEOSFree_r(GeosHandle(), why);
+      if (why) geos.GEOSFree_r(GeosHandle(), why);
       TakeGeosError();
       *reason = text;
       return nullptr;
@@ -106,6 +109,7 @@ GeosPtr Prepare(const s2_geometry &g, std::string *reason) {
 
 template <typename F>
 GeomResult Binary(const s2_geometry &a, const s2_geometry &b, F op) {
+  if (!GeosReady()) return Unavailable();
   std::string reason;
   GeosPtr ga = Prepare(a, &reason);
   if (!ga) return Fail(GeomStatus::kInvalidInput, reason);
@@ -133,14 +137,14 @@ s2_geometry MapCoords(const s2_geometry &g, F fn) {
 
 GEOSGeometry *BufferGeos(const GEOSGeometry *g, double width, int segments) {
   GEOSContextHandle_t h = GeosHandle();
-  GEOSBufferParams *params = GEOSBufferParams_create_r(h);
+  GEOSBufferParams *params = geos.GEOSBufferParams_create_r(h);
   if (!params) return nullptr;
   const int quadrant = std::max(1, (std::max(3, segments) + 3) / 4);
-  GEOSBufferParams_setQuadrantSegments_r(h, params, quadrant);
-  GEOSBufferParams_setEndCapStyle_r(h, params, GEOSBUF_CAP_ROUND);
-  GEOSBufferParams_setJoinStyle_r(h, params, GEOSBUF_JOIN_ROUND);
-  GEOSGeometry *out = GEOSBufferWithParams_r(h, g, params, width);
-  GEOSBufferParams_destroy_r(h, params);
+  geos.GEOSBufferParams_setQuadrantSegments_r(h, params, quadrant);
+  geos.GEOSBufferParams_setEndCapStyle_r(h, params, GEOSBUF_CAP_ROUND);
+  geos.GEOSBufferParams_setJoinStyle_r(h, params, GEOSBUF_JOIN_ROUND);
+  GEOSGeometry *out = geos.GEOSBufferWithParams_r(h, g, params, width);
+  geos.GEOSBufferParams_destroy_r(h, params);
   return out;
 }
 
@@ -168,12 +172,14 @@ GeomInterruptScope::GeomInterruptScope(GeomPoll poll, void *context, double inte
   g_poll.interval = intervalSeconds;
   g_poll.last = std::chrono::steady_clock::now();
   g_poll.active = poll != nullptr;
-  saved_->previous = GEOS_interruptRegisterCallback(OnGeosInterruptCheck);
+  if (GeosReady()) saved_->previous = geos.GEOS_interruptRegisterCallback(OnGeosInterruptCheck);
 }
 
 GeomInterruptScope::~GeomInterruptScope() {
-  GEOS_interruptCancel();
-  GEOS_interruptRegisterCallback(saved_->previous);
+  if (GeosReady()) {
+    geos.GEOS_interruptCancel();
+    geos.GEOS_interruptRegisterCallback(saved_->previous);
+  }
   g_poll = saved_->state;
   delete saved_;
 }
@@ -183,6 +189,7 @@ bool GeomInterruptScope::interrupted() const { return g_poll.interrupted; }
 // ---- Operations ----------------------------------------------------------------------------
 
 std::string GeomInvalidReason(const s2_geometry &g) {
+  if (!GeosReady()) return GeosFailure();
   std::string reason;
   GeosPtr p = Prepare(g, &reason);
   return p ? std::string() : reason;
@@ -193,11 +200,12 @@ GeomResult GeomRepairAreas(const s2_geometry &g) {
   r.status = GeomStatus::kOk;
   r.geometry = g;
   if (!IsAreal(g)) return r;
+  if (!GeosReady()) return Unavailable();
   std::string reason;
   if (Prepare(g, &reason)) return r;
   GeosPtr p = ToGeos(g);
   if (!p) return Fail(GeomStatus::kInvalidInput, reason);
-  GeomResult made = Finish(GEOSMakeValid_r(GeosHandle(), p.get()));
+  GeomResult made = Finish(geos.GEOSMakeValid_r(GeosHandle(), p.get()));
   if (!made.ok()) return Fail(GeomStatus::kInvalidInput, reason + " (" + made.reason + ")");
   // What the rings enclose, plus the original's own lines and points; the edges a
   // collapsed ring leaves behind are not parts of the object.
@@ -211,6 +219,7 @@ GeomResult GeomRepairAreas(const s2_geometry &g) {
 }
 
 GeomResult GeomUnaryUnion(const std::vector<s2_geometry> &inputs) {
+  if (!GeosReady()) return Unavailable();
   std::vector<GEOSGeometry *> parts;
   GEOSContextHandle_t h = GeosHandle();
   for (const s2_geometry &g : inputs) {
@@ -218,31 +227,32 @@ GeomResult GeomUnaryUnion(const std::vector<s2_geometry> &inputs) {
     std::string reason;
     GeosPtr p = Prepare(g, &reason);
     if (!p) {
-      for (GEOSGeometry *q : parts) GEOSGeom_destroy_r(h, q);
+      for (GEOSGeometry *q : parts) geos.GEOSGeom_destroy_r(h, q);
       return Fail(GeomStatus::kInvalidInput, reason);
     }
     parts.push_back(p.release());
   }
-  GeosPtr all(GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION,
+  GeosPtr all(geos.GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION,
                                           parts.empty() ? nullptr : parts.data(),
                                           static_cast<unsigned>(parts.size())));
   if (!all) return Finish(nullptr);
-  return Finish(GEOSUnaryUnion_r(h, all.get()));
+  return Finish(geos.GEOSUnaryUnion_r(h, all.get()));
 }
 
 GeomResult GeomUnion(const s2_geometry &a, const s2_geometry &b) {
-  return Binary(a, b, GEOSUnion_r);
+  return Binary(a, b, geos.GEOSUnion_r);
 }
 
 GeomResult GeomIntersection(const s2_geometry &a, const s2_geometry &b) {
-  return Binary(a, b, GEOSIntersection_r);
+  return Binary(a, b, geos.GEOSIntersection_r);
 }
 
 GeomResult GeomDifference(const s2_geometry &a, const s2_geometry &b) {
-  return Binary(a, b, GEOSDifference_r);
+  return Binary(a, b, geos.GEOSDifference_r);
 }
 
 GeomResult GeomBuffer(const s2_geometry &g, double width, int segments) {
+  if (!GeosReady()) return Unavailable();
   std::string reason;
   GeosPtr p = Prepare(g, &reason);
   if (!p) return Fail(GeomStatus::kInvalidInput, reason);
@@ -268,50 +278,56 @@ GeomResult GeomBufferXY(const s2_geometry &g, double xWidth, double yWidth, int 
 }
 
 GeomResult GeomConvexHull(const s2_geometry &g) {
+  if (!GeosReady()) return Unavailable();
   GeosPtr p = ToGeos(g);
   if (!p) return Fail(GeomStatus::kInvalidInput, TakeGeosError());
-  return Finish(GEOSConvexHull_r(GeosHandle(), p.get()));
+  return Finish(geos.GEOSConvexHull_r(GeosHandle(), p.get()));
 }
 
 bool GeomNearestPoints(const s2_geometry &a, const s2_geometry &b, s2_coord *pa, s2_coord *pb) {
+  if (!GeosReady()) return false;
   GeosPtr ga = ToGeos(a), gb = ToGeos(b);
   if (!ga || !gb) {
     TakeGeosError();
     return false;
   }
   GEOSContextHandle_t h = GeosHandle();
-  GEOSCoordSequence *seq = GEOSNearestPoints_r(h, ga.get(), gb.get());
+  GEOSCoordSequence *seq = geos.GEOSNearestPoints_r(h, ga.get(), gb.get());
   TakeGeosError();
   if (!seq) return false;
   double x = 0, y = 0;
-  GEOSCoordSeq_getXY_r(h, seq, 0, &x, &y);
+  geos.GEOSCoordSeq_getXY_r(h, seq, 0, &x, &y);
   *pa = s2_coord(x, y);
-  GEOSCoordSeq_getXY_r(h, seq, 1, &x, &y);
+  geos.GEOSCoordSeq_getXY_r(h, seq, 1, &x, &y);
   *pb = s2_coord(x, y);
-  GEOSCoordSeq_destroy_r(h, seq);
+  geos.GEOSCoordSeq_destroy_r(h, seq);
   return true;
 }
 
 int GeomCovers(const s2_geometry &a, const s2_geometry &b) {
+  if (!GeosReady()) return -1;
   GeosPtr ga = ToGeos(a), gb = ToGeos(b);
   if (!ga || !gb) return -1;
-  char r = GEOSCovers_r(GeosHandle(), ga.get(), gb.get());
+  char r = geos.GEOSCovers_r(GeosHandle(), ga.get(), gb.get());
   TakeGeosError();
   return r == 2 ? -1 : r;
 }
 
 int GeomIntersects(const s2_geometry &a, const s2_geometry &b) {
+  if (!GeosReady()) return -1;
   GeosPtr ga = ToGeos(a), gb = ToGeos(b);
   if (!ga || !gb) return -1;
-  char r = GEOSIntersects_r(GeosHandle(), ga.get(), gb.get());
+  char r = geos.GEOSIntersects_r(GeosHandle(), ga.get(), gb.get());
   TakeGeosError();
   return r == 2 ? -1 : r;
 }
 
 double GeomArea(const s2_geometry &g) {
+  // Reached only after an operation that needed GEOS succeeded.
+  if (!GeosReady()) return 0;
   GeosPtr p = ToGeos(g);
   double area = 0;
-  if (p) GEOSArea_r(GeosHandle(), p.get(), &area);
+  if (p) geos.GEOSArea_r(GeosHandle(), p.get(), &area);
   TakeGeosError();
   return area;
 }
@@ -348,6 +364,7 @@ s2_geometry GeomBoundaryCurves(const s2_geometry &g) {
 }
 
 GeomResult GeomNode(const std::vector<s2_geometry> &inputs) {
+  if (!GeosReady()) return Unavailable();
   std::vector<s2_geometry> lines;
   for (const s2_geometry &g : inputs) CollectLinework(g, &lines);
   std::vector<s2_curve> curves;
@@ -358,7 +375,7 @@ GeomResult GeomNode(const std::vector<s2_geometry> &inputs) {
   }
   GeosPtr all = ToGeos(s2_multicurve(curves));
   if (!all) return Fail(GeomStatus::kFailed, TakeGeosError());
-  return Finish(GEOSNode_r(GeosHandle(), all.get()));
+  return Finish(geos.GEOSNode_r(GeosHandle(), all.get()));
 }
 
 GeomResult GeomPolygonize(const std::vector<s2_geometry> &inputs) {
@@ -372,17 +389,18 @@ GeomResult GeomPolygonize(const std::vector<s2_geometry> &inputs) {
     raw.push_back(p.get());
     owned.push_back(std::move(p));
   }
-  return Finish(GEOSPolygonize_r(GeosHandle(), raw.empty() ? nullptr : raw.data(),
+  return Finish(geos.GEOSPolygonize_r(GeosHandle(), raw.empty() ? nullptr : raw.data(),
                                  static_cast<unsigned>(raw.size())));
 }
 
 GeomResult GeomSharedLinework(const s2_geometry &a, const s2_geometry &b) {
+  if (!GeosReady()) return Unavailable();
   s2_geometry la = GeomBoundaryCurves(a), lb = GeomBoundaryCurves(b);
   GeosPtr ga = ToGeos(la), gb = ToGeos(lb);
   if (!ga || !gb) return Fail(GeomStatus::kFailed, TakeGeosError());
-  GeosPtr common(GEOSIntersection_r(GeosHandle(), ga.get(), gb.get()));
+  GeosPtr common(geos.GEOSIntersection_r(GeosHandle(), ga.get(), gb.get()));
   if (!common) return Finish(nullptr);
-  GeomResult all = Finish(GEOSGeom_clone_r(GeosHandle(), common.get()));
+  GeomResult all = Finish(geos.GEOSGeom_clone_r(GeosHandle(), common.get()));
   if (!all.ok()) return all;
   // Only the linear parts count: points where the boundaries merely cross are dropped.
   s2_geometry curves = all.geometry.getAllCurves();
@@ -392,13 +410,14 @@ GeomResult GeomSharedLinework(const s2_geometry &a, const s2_geometry &b) {
   }
   GeosPtr gc = ToGeos(curves);
   if (!gc) return Fail(GeomStatus::kFailed, TakeGeosError());
-  return Finish(GEOSLineMerge_r(GeosHandle(), gc.get()));
+  return Finish(geos.GEOSLineMerge_r(GeosHandle(), gc.get()));
 }
 
 GeomResult GeomSnap(const s2_geometry &a, const s2_geometry &b, double tolerance) {
+  if (!GeosReady()) return Unavailable();
   GeosPtr ga = ToGeos(a), gb = ToGeos(b);
   if (!ga || !gb) return Fail(GeomStatus::kFailed, TakeGeosError());
-  return Finish(GEOSSnap_r(GeosHandle(), ga.get(), gb.get(), tolerance));
+  return Finish(geos.GEOSSnap_r(GeosHandle(), ga.get(), gb.get(), tolerance));
 }
 
 s2_geometry GeomThin(const s2_geometry &g, double tolerance) {

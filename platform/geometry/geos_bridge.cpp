@@ -9,7 +9,11 @@
 
 namespace cv::geom {
 
+GeosFunctions geos;
+
 namespace {
+
+DeferredLibrary geosLibrary(CV_GEOS_SONAME);
 
 std::string g_lastError;
 bool g_buildFailed = false;  // a part could not be built: the whole conversion fails
@@ -20,11 +24,11 @@ void OnGeosNotice(const char *, void *) {}
 struct Context {
   GEOSContextHandle_t handle = nullptr;
   Context() {
-    handle = GEOS_init_r();
-    GEOSContext_setErrorMessageHandler_r(handle, OnGeosError, nullptr);
-    GEOSContext_setNoticeMessageHandler_r(handle, OnGeosNotice, nullptr);
+    handle = geos.GEOS_init_r();
+    geos.GEOSContext_setErrorMessageHandler_r(handle, OnGeosError, nullptr);
+    geos.GEOSContext_setNoticeMessageHandler_r(handle, OnGeosNotice, nullptr);
   }
-  ~Context() { GEOS_finish_r(handle); }
+  ~Context() { geos.GEOS_finish_r(handle); }
 };
 
 bool HasZ(const std::vector<s2_coord> &coords) {
@@ -42,11 +46,11 @@ GEOSCoordSequence *MakeSequence(const std::vector<s2_coord> &coords) {
       return nullptr;
     }
   const bool z = HasZ(coords);
-  GEOSCoordSequence *seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(coords.size()), z ? 3 : 2);
+  GEOSCoordSequence *seq = geos.GEOSCoordSeq_create_r(h, static_cast<unsigned>(coords.size()), z ? 3 : 2);
   if (!seq) return nullptr;
   for (unsigned i = 0; i < coords.size(); ++i) {
-    if (z) GEOSCoordSeq_setXYZ_r(h, seq, i, coords[i].x, coords[i].y, coords[i].z);
-    else GEOSCoordSeq_setXY_r(h, seq, i, coords[i].x, coords[i].y);
+    if (z) geos.GEOSCoordSeq_setXYZ_r(h, seq, i, coords[i].x, coords[i].y, coords[i].z);
+    else geos.GEOSCoordSeq_setXY_r(h, seq, i, coords[i].x, coords[i].y);
   }
   return seq;
 }
@@ -73,18 +77,18 @@ GEOSGeometry *MakeRing(const std::vector<s2_coord> &coords) {
   std::vector<s2_coord> ring = CleanRing(coords);
   if (ring.empty()) return nullptr;
   GEOSCoordSequence *seq = MakeSequence(ring);
-  return seq ? GEOSGeom_createLinearRing_r(GeosHandle(), seq) : nullptr;
+  return seq ? geos.GEOSGeom_createLinearRing_r(GeosHandle(), seq) : nullptr;
 }
 
 GEOSGeometry *MakePolygon(const s2_geometry::Node &n) {
   GEOSContextHandle_t h = GeosHandle();
-  if (n.parts.empty()) return GEOSGeom_createEmptyPolygon_r(h);
+  if (n.parts.empty()) return geos.GEOSGeom_createEmptyPolygon_r(h);
   GEOSGeometry *shell = MakeRing(n.parts[0]->coords);
-  if (!shell) return GEOSGeom_createEmptyPolygon_r(h);
+  if (!shell) return geos.GEOSGeom_createEmptyPolygon_r(h);
   std::vector<GEOSGeometry *> holes;
   for (std::size_t i = 1; i < n.parts.size(); ++i)
     if (GEOSGeometry *r = MakeRing(n.parts[i]->coords)) holes.push_back(r);
-  return GEOSGeom_createPolygon_r(h, shell, holes.empty() ? nullptr : holes.data(),
+  return geos.GEOSGeom_createPolygon_r(h, shell, holes.empty() ? nullptr : holes.data(),
                                   static_cast<unsigned>(holes.size()));
 }
 
@@ -92,29 +96,29 @@ GEOSGeometry *Build(const s2_geometry::Node *n);
 
 GEOSGeometry *BuildCollection(int type, const std::vector<GEOSGeometry *> &parts) {
   std::vector<GEOSGeometry *> v = parts;
-  return GEOSGeom_createCollection_r(GeosHandle(), type, v.empty() ? nullptr : v.data(),
+  return geos.GEOSGeom_createCollection_r(GeosHandle(), type, v.empty() ? nullptr : v.data(),
                                      static_cast<unsigned>(v.size()));
 }
 
 void FreeAll(std::vector<GEOSGeometry *> &parts) {
-  for (GEOSGeometry *g : parts) GEOSGeom_destroy_r(GeosHandle(), g);
+  for (GEOSGeometry *g : parts) geos.GEOSGeom_destroy_r(GeosHandle(), g);
   parts.clear();
 }
 
 GEOSGeometry *Build(const s2_geometry::Node *n) {
   GEOSContextHandle_t h = GeosHandle();
-  if (!n) return GEOSGeom_createEmptyCollection_r(h, GEOS_GEOMETRYCOLLECTION);
+  if (!n) return geos.GEOSGeom_createEmptyCollection_r(h, GEOS_GEOMETRYCOLLECTION);
   switch (n->type) {
     case kS2Point: {
-      if (n->coords.empty()) return GEOSGeom_createEmptyPoint_r(h);
+      if (n->coords.empty()) return geos.GEOSGeom_createEmptyPoint_r(h);
       GEOSCoordSequence *seq = MakeSequence({n->coords[0]});
-      return seq ? GEOSGeom_createPoint_r(h, seq) : nullptr;
+      return seq ? geos.GEOSGeom_createPoint_r(h, seq) : nullptr;
     }
     case kS2MultiPoint: {
       std::vector<GEOSGeometry *> pts;
       for (const s2_coord &c : n->coords) {
         GEOSCoordSequence *seq = MakeSequence({c});
-        GEOSGeometry *p = seq ? GEOSGeom_createPoint_r(h, seq) : nullptr;
+        GEOSGeometry *p = seq ? geos.GEOSGeom_createPoint_r(h, seq) : nullptr;
         if (!p) {
           FreeAll(pts);
           return nullptr;
@@ -125,16 +129,16 @@ GEOSGeometry *Build(const s2_geometry::Node *n) {
     }
     case kS2CurveSegment:
     case kS2Curve: {
-      if (n->coords.empty()) return GEOSGeom_createEmptyLineString_r(h);
+      if (n->coords.empty()) return geos.GEOSGeom_createEmptyLineString_r(h);
       std::vector<s2_coord> c = n->coords;
       if (c.size() == 1) c.push_back(c[0]);  // a curve of one point: a point-sized line
       GEOSCoordSequence *seq = MakeSequence(c);
-      return seq ? GEOSGeom_createLineString_r(h, seq) : nullptr;
+      return seq ? geos.GEOSGeom_createLineString_r(h, seq) : nullptr;
     }
     case kS2Ring: {
       GEOSGeometry *ring = MakeRing(n->coords);
-      if (!ring) return GEOSGeom_createEmptyPolygon_r(h);
-      return GEOSGeom_createPolygon_r(h, ring, nullptr, 0);
+      if (!ring) return geos.GEOSGeom_createEmptyPolygon_r(h);
+      return geos.GEOSGeom_createPolygon_r(h, ring, nullptr, 0);
     }
     case kS2Polygon:
       return MakePolygon(*n);
@@ -148,8 +152,8 @@ GEOSGeometry *Build(const s2_geometry::Node *n) {
           FreeAll(parts);
           return nullptr;
         }
-        if (GEOSisEmpty_r(h, g) == 1) {
-          GEOSGeom_destroy_r(h, g);
+        if (geos.GEOSisEmpty_r(h, g) == 1) {
+          geos.GEOSGeom_destroy_r(h, g);
           continue;
         }
         parts.push_back(g);
@@ -160,7 +164,7 @@ GEOSGeometry *Build(const s2_geometry::Node *n) {
       return BuildCollection(type, parts);
     }
     default:
-      return GEOSGeom_createEmptyCollection_r(h, GEOS_GEOMETRYCOLLECTION);
+      return geos.GEOSGeom_createEmptyCollection_r(h, GEOS_GEOMETRYCOLLECTION);
   }
 }
 
@@ -168,13 +172,13 @@ std::vector<s2_coord> ReadSequence(const GEOSCoordSequence *seq) {
   GEOSContextHandle_t h = GeosHandle();
   std::vector<s2_coord> out;
   unsigned size = 0, dims = 2;
-  if (!seq || !GEOSCoordSeq_getSize_r(h, seq, &size)) return out;
-  GEOSCoordSeq_getDimensions_r(h, seq, &dims);
+  if (!seq || !geos.GEOSCoordSeq_getSize_r(h, seq, &size)) return out;
+  geos.GEOSCoordSeq_getDimensions_r(h, seq, &dims);
   out.reserve(size);
   for (unsigned i = 0; i < size; ++i) {
     s2_coord c;
-    if (dims >= 3) GEOSCoordSeq_getXYZ_r(h, seq, i, &c.x, &c.y, &c.z);
-    else GEOSCoordSeq_getXY_r(h, seq, i, &c.x, &c.y);
+    if (dims >= 3) geos.GEOSCoordSeq_getXYZ_r(h, seq, i, &c.x, &c.y, &c.z);
+    else geos.GEOSCoordSeq_getXY_r(h, seq, i, &c.x, &c.y);
     out.push_back(c);
   }
   return out;
@@ -188,40 +192,40 @@ std::shared_ptr<s2_geometry::Node> NewNode(int type) {
 
 std::shared_ptr<const s2_geometry::Node> Read(const GEOSGeometry *g) {
   GEOSContextHandle_t h = GeosHandle();
-  const int t = GEOSGeomTypeId_r(h, g);
+  const int t = geos.GEOSGeomTypeId_r(h, g);
   switch (t) {
     case GEOS_POINT: {
       auto n = NewNode(kS2Point);
-      if (GEOSisEmpty_r(h, g) != 1) n->coords = ReadSequence(GEOSGeom_getCoordSeq_r(h, g));
+      if (geos.GEOSisEmpty_r(h, g) != 1) n->coords = ReadSequence(geos.GEOSGeom_getCoordSeq_r(h, g));
       return n;
     }
     case GEOS_LINESTRING:
     case GEOS_LINEARRING: {
       auto n = NewNode(t == GEOS_LINEARRING ? kS2Ring : kS2CurveSegment);
-      n->coords = ReadSequence(GEOSGeom_getCoordSeq_r(h, g));
+      n->coords = ReadSequence(geos.GEOSGeom_getCoordSeq_r(h, g));
       return n;
     }
     case GEOS_POLYGON: {
       auto n = NewNode(kS2Polygon);
-      if (GEOSisEmpty_r(h, g) == 1) return n;
+      if (geos.GEOSisEmpty_r(h, g) == 1) return n;
       auto ring = NewNode(kS2Ring);
-      ring->coords = ReadSequence(GEOSGeom_getCoordSeq_r(h, GEOSGetExteriorRing_r(h, g)));
+      ring->coords = ReadSequence(geos.GEOSGeom_getCoordSeq_r(h, geos.GEOSGetExteriorRing_r(h, g)));
       n->parts.push_back(ring);
-      const int holes = GEOSGetNumInteriorRings_r(h, g);
+      const int holes = geos.GEOSGetNumInteriorRings_r(h, g);
       for (int i = 0; i < holes; ++i) {
         auto hole = NewNode(kS2Ring);
-        hole->coords = ReadSequence(GEOSGeom_getCoordSeq_r(h, GEOSGetInteriorRingN_r(h, g, i)));
+        hole->coords = ReadSequence(geos.GEOSGeom_getCoordSeq_r(h, geos.GEOSGetInteriorRingN_r(h, g, i)));
         n->parts.push_back(hole);
       }
       return n;
     }
     default: {
       // Collections: by what they hold.
-      const int count = GEOSGetNumGeometries_r(h, g);
+      const int count = geos.GEOSGetNumGeometries_r(h, g);
       std::vector<std::shared_ptr<const s2_geometry::Node>> parts;
       int points = 0, lines = 0, polys = 0, others = 0;
       for (int i = 0; i < count; ++i) {
-        auto p = Read(GEOSGetGeometryN_r(h, g, i));
+        auto p = Read(geos.GEOSGetGeometryN_r(h, g, i));
         if (p->type == kS2Mixed && p->parts.empty()) continue;
         switch (p->type) {
           case kS2Point: if (!p->coords.empty()) ++points; else continue; break;
@@ -269,7 +273,18 @@ std::shared_ptr<const s2_geometry::Node> Read(const GEOSGeometry *g) {
 
 }  // namespace
 
+bool GeosReady() {
+  return geosLibrary.Open([](DeferredLibrary &library) { return geos.Fill(library); });
+}
+
+const std::string &GeosFailure() {
+  static const std::string failure =
+      GeosReady() ? std::string() : "Cannot load library " + geosLibrary.failure();
+  return failure;
+}
+
 GEOSContextHandle_t GeosHandle() {
+  if (!GeosReady()) return nullptr;
   static Context context;
   return context.handle;
 }
@@ -285,10 +300,14 @@ bool GeosErrorWasInterrupt(const std::string &text) {
 }
 
 void GeosDeleter::operator()(GEOSGeometry *g) const {
-  if (g) GEOSGeom_destroy_r(GeosHandle(), g);
+  if (g) geos.GEOSGeom_destroy_r(GeosHandle(), g);
 }
 
 GeosPtr ToGeos(const s2_geometry &g) {
+  if (!GeosReady()) {
+    g_lastError = GeosFailure();
+    return nullptr;
+  }
   g_buildFailed = false;
   GeosPtr out(Build(g.node()));
   if (g_buildFailed) {
@@ -306,9 +325,9 @@ s2_geometry FromGeos(const GEOSGeometry *g) {
 s2_coord RepresentativePoint(const s2_geometry &g) {
   GeosPtr in = ToGeos(g);
   if (!in) return g.allCoords().empty() ? s2_coord() : g.allCoords()[0];
-  GeosPtr p(GEOSPointOnSurface_r(GeosHandle(), in.get()));
-  if (p && GEOSisEmpty_r(GeosHandle(), p.get()) != 1) {
-    std::vector<s2_coord> c = ReadSequence(GEOSGeom_getCoordSeq_r(GeosHandle(), p.get()));
+  GeosPtr p(geos.GEOSPointOnSurface_r(GeosHandle(), in.get()));
+  if (p && geos.GEOSisEmpty_r(GeosHandle(), p.get()) != 1) {
+    std::vector<s2_coord> c = ReadSequence(geos.GEOSGeom_getCoordSeq_r(GeosHandle(), p.get()));
     if (!c.empty()) return c[0];
   }
   TakeGeosError();

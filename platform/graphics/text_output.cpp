@@ -112,10 +112,12 @@ PangoContext *g_textContext = nullptr;
 // thread, so nothing is loading fonts while the process ends. fontconfig's own data stays
 // to the end of the process: its tear-down asserts when a font map of another library
 // still references a cache (the leak checker is told to pass over it instead).
+// A process that laid out no text has no font map to wait for: none is made at exit.
 void ShutdownTextServices() {
-  PangoFontMap *map = pango_cairo_font_map_get_default();
+  if (!g_textContext) return;
+  PangoFontMap *map = pango_context_get_font_map(g_textContext);
   if (map && PANGO_IS_FC_FONT_MAP(map)) (void)pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(map));
-  if (g_textContext) g_object_unref(g_textContext);
+  g_object_unref(g_textContext);
   g_textContext = nullptr;
   pango_cairo_font_map_set_default(nullptr);
 }

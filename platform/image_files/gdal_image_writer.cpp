@@ -1,7 +1,8 @@
 // Raster image files through GDAL: the pixels go into an in-memory dataset with the bands
 // the format wants (RGB, CMYK, one paletted band, one bilevel band), which the format's
 // driver copies into the file. Resolutions travel as the TIFF resolution tags, which the
-// PNG, JPEG and TIFF drivers store in their own way. A failed write leaves no file.
+// JPEG and TIFF drivers store in their own way. GDAL, with its tree of format libraries,
+// is opened the first time a file is written through it. A failed write leaves no file.
 #include <cpl_conv.h>
 #include <cpl_error.h>
 #include <cpl_string.h>
@@ -11,34 +12,47 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/image_files/image_files.h"
+#include "platform/image_files/image_files_internal.h"
+#include "platform/deferred_libraries/deferred_library.h"
 
 namespace cv {
 
-int WritePsdFile(const char *path, const ImagePixels &image);
-int StampPngResolution(const char *path, double x, double y);
-int StampJpegResolution(const char *path, double x, double y);
-int StampBmpResolution(const char *path, double x, double y);
-
 namespace {
 
-void InitGdal() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    GDALAllRegister();
+#define CV_GDAL_RASTER_FUNCTIONS(X)                                                             \
+  X(GDALAllRegister) X(CPLSetConfigOption) X(CSLDestroy) X(CSLSetNameValue)                     \
+  X(GDALGetDriverByName) X(GDALCreate) X(GDALRasterIO) X(GDALGetRasterBand)                    \
+  X(GDALCreateColorTable) X(GDALSetColorEntry) X(GDALSetRasterColorTable)                      \
+  X(GDALDestroyColorTable) X(OSRNewSpatialReference) X(OSRSetAxisMappingStrategy)              \
+  X(OSRImportFromEPSG) X(OSRExportToWkt) X(OSRDestroySpatialReference) X(GDALSetGeoTransform)  \
+  X(GDALSetProjection) X(GDALInitGCPs) X(GDALSetGCPs) X(GDALDeinitGCPs) X(VSIFree)             \
+  X(CPLPushErrorHandler) X(CPLPopErrorHandler) X(CPLQuietErrorHandler) X(CPLErrorReset)        \
+  X(CPLGetLastErrorType) X(CPLGetLastErrorNo) X(GDALSetMetadataItem) X(GDALCreateCopy)         \
+  X(GDALClose)
+CV_DEFERRED_FUNCTIONS(GdalRasterFunctions, CV_GDAL_RASTER_FUNCTIONS);
+
+GdalRasterFunctions gdal;
+DeferredLibrary gdalLibrary(CV_GDAL_SONAME);
+
+// GDAL opened and its drivers registered, once.
+bool OpenGdal() {
+  return gdalLibrary.Open([](DeferredLibrary &library) {
+    if (!gdal.Fill(library)) return false;
+    gdal.GDALAllRegister();
     // No side files: what the format cannot hold is not kept beside it.
-    CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
+    gdal.CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
+    return true;
   });
 }
 
 struct Options {
   char **list = nullptr;
-  ~Options() { CSLDestroy(list); }
-  void Set(const char *name, const char *value) { list = CSLSetNameValue(list, name, value); }
+  ~Options() { gdal.CSLDestroy(list); }
+  void Set(const char *name, const char *value) { list = gdal.CSLSetNameValue(list, name, value); }
 };
 
 std::uint32_t Pixel(const ImagePixels &im, int x, int y) {
@@ -90,12 +104,12 @@ void Palettise(const ImagePixels &im, std::vector<std::uint8_t> *index,
 }
 
 GDALDatasetH MemoryDataset(int width, int height, int bands) {
-  GDALDriverH mem = GDALGetDriverByName("MEM");
-  return mem ? GDALCreate(mem, "", width, height, bands, GDT_Byte, nullptr) : nullptr;
+  GDALDriverH mem = gdal.GDALGetDriverByName("MEM");
+  return mem ? gdal.GDALCreate(mem, "", width, height, bands, GDT_Byte, nullptr) : nullptr;
 }
 
 int WriteBand(GDALDatasetH ds, int band, std::vector<std::uint8_t> &plane, int w, int h) {
-  return GDALRasterIO(GDALGetRasterBand(ds, band), GF_Write, 0, 0, w, h, plane.data(), w, h,
+  return gdal.GDALRasterIO(gdal.GDALGetRasterBand(ds, band), GF_Write, 0, 0, w, h, plane.data(), w, h,
                       GDT_Byte, 0, 0) == CE_None;
 }
 
@@ -109,15 +123,15 @@ GDALDatasetH Fill(const ImagePixels &im, ImageFileFormat format) {
     Palettise(im, &plane, &palette);
     GDALDatasetH ds = MemoryDataset(w, h, 1);
     if (!ds || !WriteBand(ds, 1, plane, w, h)) return ds;
-    GDALColorTableH table = GDALCreateColorTable(GPI_RGB);
+    GDALColorTableH table = gdal.GDALCreateColorTable(GPI_RGB);
     for (std::size_t i = 0; i < palette.size(); ++i) {
       GDALColorEntry e{static_cast<short>((palette[i] >> 16) & 255),
                        static_cast<short>((palette[i] >> 8) & 255),
                        static_cast<short>(palette[i] & 255), 255};
-      GDALSetColorEntry(table, static_cast<int>(i), &e);
+      gdal.GDALSetColorEntry(table, static_cast<int>(i), &e);
     }
-    GDALSetRasterColorTable(GDALGetRasterBand(ds, 1), table);
-    GDALDestroyColorTable(table);
+    gdal.GDALSetRasterColorTable(gdal.GDALGetRasterBand(ds, 1), table);
+    gdal.GDALDestroyColorTable(table);
     return ds;
   }
   if (format == kImageTiffG4) {
@@ -162,40 +176,42 @@ void SetGeoreference(GDALDatasetH ds, const ImageGeoreference &geo) {
   OGRSpatialReferenceH srs = nullptr;
   char *wkt = nullptr;
   if (geo.epsg > 0) {
-    srs = OSRNewSpatialReference(nullptr);
-    OSRSetAxisMappingStrategy(srs, OAMS_TRADITIONAL_GIS_ORDER);
-    if (OSRImportFromEPSG(srs, geo.epsg) == OGRERR_NONE) OSRExportToWkt(srs, &wkt);
+    srs = gdal.OSRNewSpatialReference(nullptr);
+    gdal.OSRSetAxisMappingStrategy(srs, OAMS_TRADITIONAL_GIS_ORDER);
+    if (gdal.OSRImportFromEPSG(srs, geo.epsg) == OGRERR_NONE) gdal.OSRExportToWkt(srs, &wkt);
   }
   if (!geo.threePoints) {
     const double sx = (geo.world[1][0] - geo.world[0][0]) / (geo.pixel[1][0] - geo.pixel[0][0]);
     const double sy = (geo.world[2][1] - geo.world[0][1]) / (geo.pixel[2][1] - geo.pixel[0][1]);
     double transform[6] = {geo.world[0][0], sx, 0, geo.world[0][1], 0, sy};
-    GDALSetGeoTransform(ds, transform);
-    if (wkt) GDALSetProjection(ds, wkt);
+    gdal.GDALSetGeoTransform(ds, transform);
+    if (wkt) gdal.GDALSetProjection(ds, wkt);
   } else {
     GDAL_GCP gcps[3];
-    GDALInitGCPs(3, gcps);
+    gdal.GDALInitGCPs(3, gcps);
     for (int i = 0; i < 3; ++i) {
       gcps[i].dfGCPPixel = geo.pixel[i][0];
       gcps[i].dfGCPLine = geo.pixel[i][1];
       gcps[i].dfGCPX = geo.world[i][0];
       gcps[i].dfGCPY = geo.world[i][1];
     }
-    GDALSetGCPs(ds, 3, gcps, wkt ? wkt : "");
-    GDALDeinitGCPs(3, gcps);
+    gdal.GDALSetGCPs(ds, 3, gcps, wkt ? wkt : "");
+    gdal.GDALDeinitGCPs(3, gcps);
   }
-  CPLFree(wkt);
-  if (srs) OSRDestroySpatialReference(srs);
+  gdal.VSIFree(wkt);
+  if (srs) gdal.OSRDestroySpatialReference(srs);
 }
 
 }  // namespace
 
-int WriteImageFile(const char *path, ImageFileFormat format, const ImagePixels &image,
-                   const ImageGeoreference *geo, int *libraryError) {
-  if (libraryError) *libraryError = 0;
-  if (!path || !*path || !image.pixels || image.width < 1 || image.height < 1) return 0;
-  if (format == kImagePsd) return WritePsdFile(path, image);
-  InitGdal();
+const char *GdalFailure() { return gdalLibrary.failure().c_str(); }
+
+int WriteGdalImageFile(const char *path, ImageFileFormat format, const ImagePixels &image,
+                       const ImageGeoreference *geo, int *libraryError) {
+  if (!OpenGdal()) {
+    *libraryError = kImageLibraryMissing;
+    return 0;
+  }
   const char *driverName = nullptr;
   Options options;
   switch (format) {
@@ -226,40 +242,38 @@ int WriteImageFile(const char *path, ImageFileFormat format, const ImagePixels &
       options.Set("REVERSIBLE", "YES");
       options.Set("QUALITY", "100");
       break;
-    case kImagePng: driverName = "PNG"; break;
     default: return 0;
   }
   if (format == kImageTiff || format == kImageTiffLzw || format == kImageGeoTiff)
     options.Set("PHOTOMETRIC", "RGB");
-  GDALDriverH driver = GDALGetDriverByName(driverName);
+  GDALDriverH driver = gdal.GDALGetDriverByName(driverName);
   if (!driver) return 0;
-  CPLPushErrorHandler(CPLQuietErrorHandler);
-  CPLErrorReset();
+  gdal.CPLPushErrorHandler(gdal.CPLQuietErrorHandler);
+  gdal.CPLErrorReset();
   GDALDatasetH source = Fill(image, format);
   int ok = 0;
-  if (source && CPLGetLastErrorType() < CE_Failure) {
+  if (source && gdal.CPLGetLastErrorType() < CE_Failure) {
     if (image.xResolution > 0 && image.yResolution > 0) {
       char text[64];
       std::snprintf(text, sizeof text, "%.6g", image.xResolution);
-      GDALSetMetadataItem(source, "TIFFTAG_XRESOLUTION", text, nullptr);
+      gdal.GDALSetMetadataItem(source, "TIFFTAG_XRESOLUTION", text, nullptr);
       std::snprintf(text, sizeof text, "%.6g", image.yResolution);
-      GDALSetMetadataItem(source, "TIFFTAG_YRESOLUTION", text, nullptr);
-      GDALSetMetadataItem(source, "TIFFTAG_RESOLUTIONUNIT", "2", nullptr);
+      gdal.GDALSetMetadataItem(source, "TIFFTAG_YRESOLUTION", text, nullptr);
+      gdal.GDALSetMetadataItem(source, "TIFFTAG_RESOLUTIONUNIT", "2", nullptr);
     }
     if (format == kImageGeoTiff && geo) SetGeoreference(source, *geo);
-    GDALDatasetH out = GDALCreateCopy(driver, path, source, FALSE, options.list, nullptr, nullptr);
+    GDALDatasetH out = gdal.GDALCreateCopy(driver, path, source, FALSE, options.list, nullptr, nullptr);
     if (out) {
-      GDALClose(out);
-      ok = CPLGetLastErrorType() < CE_Failure;
+      gdal.GDALClose(out);
+      ok = gdal.CPLGetLastErrorType() < CE_Failure;
     }
   }
-  if (!ok && libraryError) *libraryError = CPLGetLastErrorNo();
-  if (source) GDALClose(source);
-  CPLPopErrorHandler();
+  if (!ok) *libraryError = gdal.CPLGetLastErrorNo();
+  if (source) gdal.GDALClose(source);
+  gdal.CPLPopErrorHandler();
   if (ok && image.xResolution > 0 && image.yResolution > 0) {
     const double x = image.xResolution, y = image.yResolution;
-    if (format == kImagePng) ok = StampPngResolution(path, x, y);
-    else if (format == kImageJpeg) ok = StampJpegResolution(path, x, y);
+    if (format == kImageJpeg) ok = StampJpegResolution(path, x, y);
     else if (format == kImageBmp) ok = StampBmpResolution(path, x, y);
   }
   if (!ok) std::remove(path);

@@ -1,6 +1,7 @@
 // Raster image files written from pixels: BMP, GIF, the TIFF family (plain, LZW, CCITT G4,
-// CMYK, GeoTIFF), JPEG, JPEG 2000 and PNG through GDAL's raster drivers, and Photoshop
-// files written here. The pixels are 0x00RRGGBB words, row after row.
+// CMYK, GeoTIFF), JPEG and JPEG 2000 through GDAL's raster drivers (GDAL is opened on the
+// first such write), PNG through libpng, and Photoshop files written here. The pixels are
+// 0x00RRGGBB words, row after row.
 #pragma once
 
 #include <cstdint>
@@ -40,10 +41,18 @@ struct ImagePixels {
   double xResolution = 0, yResolution = 0;  // pixels per inch; 0 writes none
 };
 
-// Writes the image; 1 on success. On failure nothing is left under the name and *gdalError
-// (when given) holds the library's error number (0 for none).
+// The library error of a write whose library could not be opened.
+constexpr int kImageLibraryMissing = -1;
+
+// Writes the image; 1 on success. On failure nothing is left under the name and
+// *libraryError (when given) holds the library's error number (0 for none), or
+// kImageLibraryMissing when the format's library could not be opened
+// (ImageLibraryFailure says why).
 int WriteImageFile(const char *path, ImageFileFormat format, const ImagePixels &image,
                    const ImageGeoreference *geo = nullptr, int *libraryError = nullptr);
+// Why the library of the last write that failed with kImageLibraryMissing could not be
+// opened: its name and the loader's reason.
+const char *ImageLibraryFailure();
 
 // The pixels of an image draw target of the drawing layer (cleared on failure).
 int ReadDrawTargetPixels(std::intptr_t target, std::vector<std::uint32_t> *pixels, int *width,

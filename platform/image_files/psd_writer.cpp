@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/image_files/image_files.h"
+#include "platform/image_files/image_files_internal.h"
 
 namespace cv {
 

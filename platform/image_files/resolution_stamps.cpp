@@ -1,57 +1,16 @@
-// Resolutions written into the files whose GDAL drivers keep none: the PNG physical-size
-// chunk (pHYs, pixels per metre, inserted after the header chunk), the JFIF density of a
+// Resolutions written into the files whose GDAL drivers keep none: the JFIF density of a
 // JPEG (dots per inch in the APP0 segment GDAL's encoder writes first) and the pixels per
 // metre of a BMP's information header.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+
+#include "platform/image_files/image_files_internal.h"
 
 namespace cv {
 
 namespace {
-
-std::uint32_t Crc32(const unsigned char *p, std::size_t n) {
-  static std::uint32_t table[256];
-  static bool made = false;
-  if (!made) {
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table[i] = c;
-    }
-    made = true;
-  }
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
-void PutBig32(unsigned char *p, std::uint32_t v) {
-  p[0] = static_cast<unsigned char>(v >> 24);
-  p[1] = static_cast<unsigned char>(v >> 16);
-  p[2] = static_cast<unsigned char>(v >> 8);
-  p[3] = static_cast<unsigned char>(v);
-}
-
-bool ReadAll(const char *path, std::vector<unsigned char> *bytes) {
-  std::FILE *f = std::fopen(path, "rb");
-  if (!f) return false;
-  unsigned char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->insert(bytes->end(), buffer, buffer + n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
-
-bool WriteAll(const char *path, const std::vector<unsigned char> &bytes) {
-  std::FILE *f = std::fopen(path, "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
 
 bool Patch(const char *path, long offset, const unsigned char *bytes, std::size_t n) {
   std::FILE *f = std::fopen(path, "r+b");
@@ -63,21 +22,6 @@ bool Patch(const char *path, long offset, const unsigned char *bytes, std::size_
 std::uint32_t PerMetre(double dpi) { return static_cast<std::uint32_t>(std::lround(dpi / 0.0254)); }
 
 }  // namespace
-
-int StampPngResolution(const char *path, double x, double y) {
-  std::vector<unsigned char> bytes;
-  if (!ReadAll(path, &bytes) || bytes.size() < 33 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
-    return 0;
-  unsigned char chunk[21];
-  PutBig32(chunk, 9);
-  std::memcpy(chunk + 4, "pHYs", 4);
-  PutBig32(chunk + 8, PerMetre(x));
-  PutBig32(chunk + 12, PerMetre(y));
-  chunk[16] = 1;  // the unit is the metre
-  PutBig32(chunk + 17, Crc32(chunk + 4, 13));
-  bytes.insert(bytes.begin() + 33, chunk, chunk + sizeof chunk);
-  return WriteAll(path, bytes) ? 1 : 0;
-}
 
 int StampJpegResolution(const char *path, double x, double y) {
   unsigned char head[18] = {};

@@ -1,5 +1,6 @@
 // The printer list: CUPS destinations with their default media, and the virtual PDF
-// printer whose page is the locale's paper.
+// printer whose page is the locale's paper. CUPS (with its network and security
+// libraries) is opened the first time the system's printers are asked for.
 #include <cups/cups.h>
 #include <langinfo.h>
 #include <strings.h>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/deferred_libraries/deferred_library.h"
 #include "platform/printing/printers.h"
 
 namespace cv {
@@ -14,6 +16,20 @@ namespace cv {
 namespace {
 
 bool g_systemPrinters = true;
+
+#define CV_CUPS_FUNCTIONS(X)                                                                \
+  X(cupsGetDests2) X(cupsFreeDests) X(cupsGetDest) X(cupsGetOption) X(pwgMediaForPWG)       \
+  X(pwgMediaForLegacy) X(cupsAddOption) X(cupsFreeOptions) X(cupsPrintFile)
+CV_DEFERRED_FUNCTIONS(CupsFunctions, CV_CUPS_FUNCTIONS);
+
+CupsFunctions cups;
+DeferredLibrary cupsLibrary(CV_CUPS_SONAME);
+
+// The system's printers are asked for when they are enabled and CUPS can be opened.
+bool UseCups() {
+  return g_systemPrinters &&
+         cupsLibrary.Open([](DeferredLibrary &library) { return cups.Fill(library); });
+}
 
 PrinterDevice VirtualPrinter() {
   PrinterDevice p;
@@ -28,9 +44,9 @@ PrinterDevice FromDest(const cups_dest_t &d) {
   p.name = d.name ? d.name : "";
   p.isVirtual = false;
   p.maxCopies = 9999;
-  if (const char *media = cupsGetOption("media", d.num_options, d.options)) {
-    pwg_media_t *m = pwgMediaForPWG(media);
-    if (!m) m = pwgMediaForLegacy(media);
+  if (const char *media = cups.cupsGetOption("media", d.num_options, d.options)) {
+    pwg_media_t *m = cups.pwgMediaForPWG(media);
+    if (!m) m = cups.pwgMediaForLegacy(media);
     if (m && m->width > 0 && m->length > 0) {
       p.paperWidthMm = m->width / 100.0;
       p.paperHeightMm = m->length / 100.0;
@@ -38,7 +54,7 @@ PrinterDevice FromDest(const cups_dest_t &d) {
   }
   // Most printers cannot reach the last 4.2 mm (a sixth of an inch) of each edge.
   for (double &o : p.offsetMm) o = 4.2;
-  if (const char *copies = cupsGetOption("copies", d.num_options, d.options)) {
+  if (const char *copies = cups.cupsGetOption("copies", d.num_options, d.options)) {
     int n = std::atoi(copies);
     if (n > 0) p.copies = n;
   }
@@ -68,28 +84,28 @@ void SetSystemPrintersEnabled(bool on) { g_systemPrinters = on; }
 
 std::vector<PrinterDevice> ListPrinters() {
   std::vector<PrinterDevice> list;
-  if (g_systemPrinters) {
+  if (UseCups()) {
     cups_dest_t *dests = nullptr;
-    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int n = cups.cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     for (int i = 0; i < n; ++i)
       if (!dests[i].instance) list.push_back(FromDest(dests[i]));
-    cupsFreeDests(n, dests);
+    cups.cupsFreeDests(n, dests);
   }
   list.push_back(VirtualPrinter());
   return list;
 }
 
 PrinterDevice DefaultPrinter() {
-  if (g_systemPrinters) {
+  if (UseCups()) {
     cups_dest_t *dests = nullptr;
-    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-    cups_dest_t *d = cupsGetDest(nullptr, nullptr, n, dests);
+    const int n = cups.cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    cups_dest_t *d = cups.cupsGetDest(nullptr, nullptr, n, dests);
     if (d) {
       PrinterDevice p = FromDest(*d);
-      cupsFreeDests(n, dests);
+      cups.cupsFreeDests(n, dests);
       return p;
     }
-    cupsFreeDests(n, dests);
+    cups.cupsFreeDests(n, dests);
   }
   return VirtualPrinter();
 }
@@ -105,15 +121,17 @@ bool FindPrinter(const char *name, PrinterDevice *out) {
   return false;
 }
 
+const char *SystemPrintersFailure() { return cupsLibrary.failure().c_str(); }
+
 int SubmitPrintFile(const PrinterDevice &printer, const char *pdfPath, const char *title,
                     int copies) {
-  if (printer.isVirtual) return 0;
+  if (printer.isVirtual || !UseCups()) return 0;
   cups_option_t *options = nullptr;
   int count = 0;
   const std::string n = std::to_string(copies > 0 ? copies : 1);
-  count = cupsAddOption("copies", n.c_str(), count, &options);
-  const int job = cupsPrintFile(printer.name.c_str(), pdfPath, title ? title : "", count, options);
-  cupsFreeOptions(count, options);
+  count = cups.cupsAddOption("copies", n.c_str(), count, &options);
+  const int job = cups.cupsPrintFile(printer.name.c_str(), pdfPath, title ? title : "", count, options);
+  cups.cupsFreeOptions(count, options);
   return job > 0 ? 1 : 0;
 }
 

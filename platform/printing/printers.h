@@ -31,12 +31,15 @@ void LocalePaper(double *widthMm, double *heightMm);
 // Whether the system's printers are asked for (tests and machines without CUPS turn it
 // off; on by default).
 void SetSystemPrintersEnabled(bool on);
-// The system's printers, then the virtual printer.
+// The system's printers, then the virtual printer. Without CUPS's library (see
+// SystemPrintersFailure) the list has the virtual printer alone.
 std::vector<PrinterDevice> ListPrinters();
 // The system's default printer, or the virtual printer.
 PrinterDevice DefaultPrinter();
 // Finds a printer by name (case-insensitive); false when there is none.
 bool FindPrinter(const char *name, PrinterDevice *out);
+// Why CUPS's library could not be opened ("" while it could, or before it was needed).
+const char *SystemPrintersFailure();
 // Sends a finished PDF to a system printer (copies as given); 1 when CUPS took the job.
 int SubmitPrintFile(const PrinterDevice &printer, const char *pdfPath, const char *title,
                     int copies);

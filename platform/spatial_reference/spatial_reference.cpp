@@ -1,7 +1,8 @@
 // The .prj reader over GDAL's OGRSpatialReference C interface: the text is imported as
 // ESRI well-known text (which also reads the standard form) and the parts the core needs
 // are asked for one by one. The library's error handler is silenced for the call so that
-// damaged text reports nothing on the terminal; the result says whether it read.
+// damaged text reports nothing on the terminal; the result says whether it read. GDAL,
+// with its tree of libraries, is opened by the first reading.
 #include "spatial_reference.h"
 
 #include <cpl_error.h>
@@ -10,9 +11,25 @@
 #include <cstring>
 #include <string>
 
+#include "platform/deferred_libraries/deferred_library.h"
+
 namespace cv::srs {
 
 namespace {
+
+#define CV_GDAL_SRS_FUNCTIONS(X)                                                              \
+  X(CPLPushErrorHandler) X(CPLPopErrorHandler) X(CPLQuietErrorHandler)                        \
+  X(OSRNewSpatialReference) X(OSRDestroySpatialReference) X(OSRImportFromESRI)                \
+  X(OSRIsGeographic) X(OSRIsProjected) X(OSRGetAttrValue) X(OSRGetSemiMajor)                  \
+  X(OSRGetInvFlattening) X(OSRGetPrimeMeridian) X(OSRGetLinearUnits) X(OSRGetProjParm)
+CV_DEFERRED_FUNCTIONS(GdalSrsFunctions, CV_GDAL_SRS_FUNCTIONS);
+
+GdalSrsFunctions osr;
+DeferredLibrary gdalLibrary(CV_GDAL_SONAME);
+
+bool OpenGdal() {
+  return gdalLibrary.Open([](DeferredLibrary &library) { return osr.Fill(library); });
+}
 
 void CopyName(char *out, const char *in) {
   out[0] = 0;
@@ -23,7 +40,7 @@ void CopyName(char *out, const char *in) {
 
 double Param(OGRSpatialReferenceH h, const char *name, int *has) {
   OGRErr err = OGRERR_NONE;
-  double v = OSRGetProjParm(h, name, 0.0, &err);
+  double v = osr.OSRGetProjParm(h, name, 0.0, &err);
   if (has) *has = err == OGRERR_NONE ? 1 : 0;
   return err == OGRERR_NONE ? v : 0.0;
 }
@@ -39,24 +56,25 @@ int DescribeEsriSpatialReference(const char *text, int length, SrsDescription *o
   for (char &c : wkt)
     if (c == '\r' || c == '\n') c = ' ';
   if (wkt.find_first_not_of(' ') == std::string::npos) return 0;
-  CPLPushErrorHandler(CPLQuietErrorHandler);
-  OGRSpatialReferenceH h = OSRNewSpatialReference(nullptr);
+  if (!OpenGdal()) return 0;
+  osr.CPLPushErrorHandler(osr.CPLQuietErrorHandler);
+  OGRSpatialReferenceH h = osr.OSRNewSpatialReference(nullptr);
   int ok = 0;
   if (h) {
     char *lines[2] = {wkt.data(), nullptr};
-    if (OSRImportFromESRI(h, lines) == OGRERR_NONE &&
-        (OSRIsGeographic(h) || OSRIsProjected(h))) {
+    if (osr.OSRImportFromESRI(h, lines) == OGRERR_NONE &&
+        (osr.OSRIsGeographic(h) || osr.OSRIsProjected(h))) {
       ok = 1;
-      out->geographic = OSRIsGeographic(h) ? 1 : 0;
-      out->projected = OSRIsProjected(h) ? 1 : 0;
-      CopyName(out->projection, OSRGetAttrValue(h, "PROJECTION", 0));
-      CopyName(out->datum, OSRGetAttrValue(h, "DATUM", 0));
+      out->geographic = osr.OSRIsGeographic(h) ? 1 : 0;
+      out->projected = osr.OSRIsProjected(h) ? 1 : 0;
+      CopyName(out->projection, osr.OSRGetAttrValue(h, "PROJECTION", 0));
+      CopyName(out->datum, osr.OSRGetAttrValue(h, "DATUM", 0));
       OGRErr err = OGRERR_NONE;
-      out->semiMajor = OSRGetSemiMajor(h, &err);
-      out->inverseFlattening = OSRGetInvFlattening(h, &err);
-      out->primeMeridian = OSRGetPrimeMeridian(h, nullptr);
+      out->semiMajor = osr.OSRGetSemiMajor(h, &err);
+      out->inverseFlattening = osr.OSRGetInvFlattening(h, &err);
+      out->primeMeridian = osr.OSRGetPrimeMeridian(h, nullptr);
       char *unit = nullptr;
-      out->linearUnit = out->projected ? OSRGetLinearUnits(h, &unit) : 1.0;
+      out->linearUnit = out->projected ? osr.OSRGetLinearUnits(h, &unit) : 1.0;
       CopyName(out->linearUnitName, out->projected ? unit : "");
       if (out->projected) {
         out->centralMeridian = Param(h, SRS_PP_CENTRAL_MERIDIAN, nullptr);
@@ -75,10 +93,12 @@ int DescribeEsriSpatialReference(const char *text, int length, SrsDescription *o
         out->falseNorthing = Param(h, SRS_PP_FALSE_NORTHING, nullptr);
       }
     }
-    OSRDestroySpatialReference(h);
+    osr.OSRDestroySpatialReference(h);
   }
-  CPLPopErrorHandler();
+  osr.CPLPopErrorHandler();
   return ok;
 }
+
+const char *SpatialReferenceLibraryFailure() { return gdalLibrary.failure().c_str(); }
 
 }  // namespace cv::srs

@@ -1,6 +1,7 @@
 // Our small layer over GDAL's spatial-reference library: the text of a .prj file (ESRI
 // well-known text) read into a plain description of the coordinate system it names. The
-// core turns the description into its own CoordSys; GDAL is never included elsewhere.
+// core turns the description into its own CoordSys; GDAL is never included elsewhere,
+// and is opened by the first reading.
 #pragma once
 
 namespace cv::srs {
@@ -26,5 +27,7 @@ struct SrsDescription {
 // Reads the well-known text (the bytes of a .prj file, not necessarily terminated).
 // 1 with the description filled, 0 when the library does not understand the text.
 int DescribeEsriSpatialReference(const char *text, int length, SrsDescription *out);
+// Why GDAL could not be opened for a reading ("" while it could, or before any reading).
+const char *SpatialReferenceLibraryFailure();
 
 }  // namespace cv::srs

@@ -18,6 +18,7 @@
 #include "mbstring.h"
 #include "paths.h"
 #include "platform/spatial_reference/spatial_reference.h"
+#include "system_services.h"
 #include "vfile.h"
 
 namespace cv {
@@ -62,7 +63,11 @@ int SpatialReferenceToClause(const char *wkt, int length, char *clause, int size
   if (!wkt || !clause || size < 64) return 0;
   clause[0] = 0;
   srs::SrsDescription d{};
-  if (!srs::DescribeEsriSpatialReference(wkt, length, &d)) return 0;
+  if (!srs::DescribeEsriSpatialReference(wkt, length, &d)) {
+    if (const char *failure = srs::SpatialReferenceLibraryFailure(); failure[0])
+      PostError(4, kMsgLibraryLoadFailed, failure, nullptr);
+    return 0;
+  }
   if (!Near(d.primeMeridian, 0.0, 1e-9)) return 0;
   const int datum = DatumNumber(d);
   if (!datum) return 0;

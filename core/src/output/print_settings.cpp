@@ -80,7 +80,8 @@ bool PaperOfCode(int code, PrinterDevice *p) {
 }
 
 // The application's printer: the default one, or the printer the preferences name with
-// their paper and orientation. A named printer that is gone is forgotten.
+// their paper and orientation. A named printer that is gone is forgotten (not one that is
+// unknown because CUPS's library cannot be opened).
 PrinterDevice ApplicationPrinter() {
   PrinterDevice p = DefaultPrinter();
   unsigned char section[262] = {};
@@ -94,6 +95,8 @@ PrinterDevice ApplicationPrinter() {
   name[256] = '\0';
   PrinterDevice named;
   if (!FindPrinter(name, &named)) {
+    // Without CUPS's library the system's printers are unknown, not gone.
+    if (SystemPrintersFailure()[0]) return p;
     const unsigned char zero[2] = {0, 0};
     SetPreference(zero, kPrefPrinter, 0, 2);
     return p;

@@ -12,6 +12,7 @@
 #include "fonts.h"
 #include "drawing.h"
 #include "preferences.h"
+#include "system_services.h"
 #include "window_export.h"
 #include "window_print.h"
 #include "window_registry.h"
@@ -109,6 +110,8 @@ int WriteRaster(FwObject window, FwObject bitmap, const IntRect &rect, int type,
   ImageFileFormat format = FileFormatOf(type);
   if (format == kImageGeoTiff && !georeference) format = kImageTiff;
   if (!WriteImageFile(file, format, image, georeference, &libraryError)) {
+    if (libraryError == kImageLibraryMissing)
+      PostError(4, kMsgLibraryLoadFailed, ImageLibraryFailure(), nullptr);
     PostError(4, kMsgExportWriteFailed, file, nullptr);
     return 0;
   }

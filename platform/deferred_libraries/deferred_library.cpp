@@ -1,0 +1,22 @@
+// Opening an outside library on first use: dlopen by its soname, so the system's loader
+// finds it where it would have found it at start-up. The handle is kept for the life of
+// the process (the library's own state, GDAL's drivers say, lives as long).
+#include "platform/deferred_libraries/deferred_library.h"
+
+#include <dlfcn.h>
+
+namespace cv {
+
+bool DeferredLibrary::OpenHandle() {
+  // Local: the library's names never answer for another library's.
+  handle_ = dlopen(file_, RTLD_LAZY | RTLD_LOCAL);
+  if (!handle_) {
+    const char *why = dlerror();
+    failure_ = why ? why : file_;
+  }
+  return handle_ != nullptr;
+}
+
+void *DeferredLibrary::Symbol(const char *name) { return handle_ ? dlsym(handle_, name) : nullptr; }
+
+}  // namespace cv

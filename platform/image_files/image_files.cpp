@@ -1,0 +1,23 @@
+// The choice of writer by format: PNG and Photoshop files are written without GDAL, so
+// the commonest save never opens GDAL's tree of libraries.
+#include "platform/image_files/image_files.h"
+
+#include "platform/image_files/image_files_internal.h"
+
+namespace cv {
+
+int WriteImageFile(const char *path, ImageFileFormat format, const ImagePixels &image,
+                   const ImageGeoreference *geo, int *libraryError) {
+  int error = 0;
+  if (libraryError) *libraryError = 0;
+  if (!path || !*path || !image.pixels || image.width < 1 || image.height < 1) return 0;
+  if (format == kImagePsd) return WritePsdFile(path, image);
+  if (format == kImagePng) return WritePngFile(path, image);
+  const int ok = WriteGdalImageFile(path, format, image, geo, &error);
+  if (libraryError) *libraryError = error;
+  return ok;
+}
+
+const char *ImageLibraryFailure() { return GdalFailure(); }
+
+}  // namespace cv

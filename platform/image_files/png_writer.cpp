@@ -1,0 +1,71 @@
+// PNG files through libpng: RGB, eight bits a sample, no interlacing, the resolution in
+// the physical-size chunk (pHYs, pixels per metre) when one is given. libpng reports a
+// failure by jumping back to the setjmp in WritePngRows, whose frame holds nothing that
+// needs destroying; the buffers live in the caller.
+#include <png.h>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include "platform/image_files/image_files_internal.h"
+
+namespace cv {
+
+namespace {
+
+void OnPngError(png_structp png, png_const_charp) { std::longjmp(png_jmpbuf(png), 1); }
+void OnPngWarning(png_structp, png_const_charp) {}
+
+png_uint_32 PerMetre(double dpi) { return static_cast<png_uint_32>(std::lround(dpi / 0.0254)); }
+
+bool WritePngRows(std::FILE *file, const ImagePixels &im, std::vector<png_byte> *row) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(im.width), static_cast<png_uint_32>(im.height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  // Rows filtered against the row above only: window pictures are mostly runs of one
+  // colour repeated down the page, which that filter turns into zeros. Against libpng's
+  // trial of every filter on every row, a sparse map comes out a few per cent larger and a
+  // dense one (thousands of small fills) about a fifth larger, in less than half the time.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  if (im.xResolution > 0 && im.yResolution > 0)
+    png_set_pHYs(png, info, PerMetre(im.xResolution), PerMetre(im.yResolution), PNG_RESOLUTION_METER);
+  png_write_info(png, info);
+  for (int y = 0; y < im.height; ++y) {
+    const std::uint32_t *in = im.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(im.strideWords);
+    png_byte *out = row->data();
+    for (int x = 0; x < im.width; ++x, out += 3) {
+      out[0] = static_cast<png_byte>(in[x] >> 16);
+      out[1] = static_cast<png_byte>(in[x] >> 8);
+      out[2] = static_cast<png_byte>(in[x]);
+    }
+    png_write_row(png, row->data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+int WritePngFile(const char *path, const ImagePixels &image) {
+  // The format holds sides up to 2^31 - 1; our pixel counts never come near.
+  std::vector<png_byte> row(static_cast<std::size_t>(image.width) * 3);
+  std::FILE *file = std::fopen(path, "wb");
+  if (!file) return 0;
+  bool ok = WritePngRows(file, image, &row);
+  ok = std::fclose(file) == 0 && ok;
+  if (!ok) std::remove(path);
+  return ok ? 1 : 0;
+}
+
+}  // namespace cv
