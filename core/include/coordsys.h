@@ -395,6 +395,9 @@ void SetNonEarthBoundsRunner(NonEarthBoundsRunner runner);
 // The whole choice: 1 when the user confirmed; a changed choice replaces *cs (with the
 // entry's bounds, the default bounds or those of the bounds step when withBounds).
 int RunChooseProjectionDialog(CoordSys *cs, int withBounds, int *changed, int noBoundsDialog);
+// The two dialogs on the dialog runner (templates 1870 and 1880) as the picker's and the
+// bounds step's runners; the layer's hooks install them.
+void InstallProjectionPickerDialogs();
 int PickCoordSys(CoordSys *cs, int withBounds, int *changed);
 
 // --- Systems in use --------------------------------------------------------------------------
