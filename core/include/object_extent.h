@@ -31,4 +31,12 @@ bool ConvertedRectExtent(const IntRect *rect, const CoordSys *from, const CoordS
 bool ConvertedObjectExtent(const ObjectRecord *object, const CoordSys *from, const CoordSys *to,
                            DblRect *out);
 
+// Whether every node of the object has a position in `to` (the transverse Mercator of
+// type 8 has none beyond the reach of its central meridian; every other system has one
+// for every place, and answers true at once). An object converted into a system where
+// it has none would be stored with the failed nodes at the corner of the grid, where
+// they meet every other such node: the geographic tests take such an object as having
+// no position.
+bool ObjectHasPositionIn(const ObjectRecord *object, const CoordSys *from, const CoordSys *to);
+
 }  // namespace cv

@@ -109,6 +109,20 @@ bool ConvertedRectExtent(const IntRect *rect, const CoordSys *from, const CoordS
   return true;
 }
 
+bool ObjectHasPositionIn(const ObjectRecord *object, const CoordSys *from, const CoordSys *to) {
+  if (!object || !from || !to || to->projectionType != kProjTransverseMercator) return true;
+  ConvertedExtentScratch scratch;
+  CollectObjectNodes(object, &scratch.nodes);
+  const int n = static_cast<int>(scratch.nodes.size());
+  scratch.points.resize(scratch.nodes.size());
+  DatumBlock datum{};
+  IntPointsToGeographic(scratch.nodes.data(), scratch.points.data(), from, n, &datum);
+  GeographicToCoordsDatum(scratch.points.data(), scratch.points.data(), to, n, &datum);
+  for (const DblPoint &p : scratch.points)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  return true;
+}
+
 bool ConvertedObjectExtent(const ObjectRecord *object, const CoordSys *from, const CoordSys *to,
                            DblRect *out) {
   ConvertedExtentScratch scratch;
