@@ -32,10 +32,24 @@ Current CurrentSystem() {
 
 }  // namespace
 
+namespace {
+
+// Coordinates of a system as its integer grid holds them: what a conversion into the
+// system gives, to the grid's resolution.
+void SnapToGrid(DblPoint *points, int count, const CoordSys *cs) {
+  for (int i = 0; i < count; ++i) {
+    IntPoint p;
+    CoordsToIntPoints(&points[i], &p, cs, 1);
+    IntPointsToCoords(&p, &points[i], cs, 1);
+  }
+}
+
+}  // namespace
+
 // Internal points of an object's system as coordinates of the current system: through
 // geographic coordinates in doubles when the two differ, so that a place the current
 // system has no position for stays not a number instead of landing on the edge of its
-// grid.
+// grid; then to the current grid's resolution, as a conversion of the object gives.
 bool IntPointsToCurrentCoords(const CoordSys *cs, int index, const IntPoint *in, DblPoint *out, int count) {
   const Current cur = CurrentSystem();
   if (index == cur.index || CoordSysIdentical(cs, &cur.cs)) {
@@ -47,6 +61,7 @@ bool IntPointsToCurrentCoords(const CoordSys *cs, int index, const IntPoint *in,
   GeographicToCoordsDatum(out, out, &cur.cs, count, &datum);
   for (int i = 0; i < count; ++i)
     if (!std::isfinite(out[i].x) || !std::isfinite(out[i].y)) return false;
+  SnapToGrid(out, count, &cur.cs);
   return true;
 }
 
@@ -64,7 +79,12 @@ int ObjectBoundsInCurrentCoords(const ObjectRecord *object, const CoordSys *cs, 
   }
   const bool found = &rect == &object->mbr ? ConvertedObjectExtent(object, cs, &cur.cs, out)
                                            : ConvertedRectExtent(&rect, cs, &cur.cs, out);
-  return found ? 1 : 0;
+  if (!found) return 0;
+  DblPoint corners[2] = {{out->x1, out->y1}, {out->x2, out->y2}};
+  SnapToGrid(corners, 2, &cur.cs);
+  SetDblRect(out, corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+  NormalizeDblRect(out);
+  return 1;
 }
 
 // MakeSimpleObject: a point, line, rectangle or ellipse from coordinates of the

@@ -130,10 +130,10 @@ TEST_F(ObjectBoundsInSession, BoundsAreThoseOfTheConvertedObject) {
     statements.push_back(FourCodes("box"));
     const std::vector<std::string> printed = Run(statements);
     ASSERT_EQ(printed.size(), 2u) << c.name << ": " << FirstError();
-    // The nodes are converted exactly, to the projections' agreement with PROJ (the
-    // Albers inverse's authalic series leaves a few millimetres); the rectangle MBR
-    // makes lies on the session's grid.
-    const double exact = projected ? 0.01 : 1e-7, onGrid = projected ? 0.02 : 2e-6;
+    // The nodes are converted to the projections' agreement with PROJ (the Albers
+    // inverse's authalic series leaves a few millimetres), and the bounds reported to
+    // the session's grid (a micro-degree; four centimetres in a world Mercator).
+    const double exact = projected ? 0.05 : 2e-6, onGrid = exact;
     const std::vector<double> bounds = Numbers(printed[0]), box = Numbers(printed[1]);
     ASSERT_EQ(bounds.size(), 4u) << c.name << ": " << printed[0];
     ASSERT_EQ(box.size(), 4u) << c.name << ": " << printed[1];
