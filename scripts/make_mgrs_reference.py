@@ -15,7 +15,8 @@ WGS 84):
 
 Points: a world grid that avoids the band and zone edges, the band edges of the system's
 own rules (84 north is UTM, beyond is UPS; 80 south is UTM band C), the Norway and
-Svalbard zone exceptions, both poles' lettering, and the 100 km square lines.
+Svalbard zone exceptions, both poles' lettering, the antimeridian and the zone edges, and
+the 100 km square lines.
 """
 import csv
 import os
@@ -50,6 +51,12 @@ def points():
         (2.2945, 48.8584), (139.6917, 35.6895), (-43.2105, -22.9519), (37.6173, 55.7558), (-0.1276, 51.5072),
     ]
     pts += specials
+    # The antimeridian, where +180 is zone 1's western edge (as -180), and the edges of
+    # zones, each at the edge and a hair to the west.
+    for lat in (-79.5, -50.0, -10.0, 0.5, 10.0, 45.0, 83.5):
+        pts += [(180.0, lat), (-180.0, lat), (179.9999999, lat), (-179.9999999, lat)]
+    for lon, lat in ((-174.0, 10.0), (-6.0, -30.0), (0.0, 45.0), (6.0, 52.0), (174.0, -40.0), (120.0, 70.0)):
+        pts += [(lon, lat), (lon - 1e-7, lat)]
     # Points that sit close to 100 km square lines of their zone (the letters change there).
     for lon, lat in ((9.0006, 45.0), (-3.0, 8.98), (27.0, -17.99), (-87.0, 33.3)):
         pts.append((lon, lat))

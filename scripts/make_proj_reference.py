@@ -12,8 +12,8 @@ Sign conventions of the system that the mapping below takes care of:
   position-vector rotations, so the rotations are negated.
 - A datum conversion from A to B uses the parameter differences A - B: with B = WGS 84 (all
   zero) that is A's own parameters.
-- Transverse Mercator (type 8) follows Snyder's series: compared with PROJ's +approx
-  (the same series); type 24 (Krueger n-series) with PROJ's exact algorithm. Type 24
+- Transverse Mercator (types 8 and 24) is compared with PROJ's exact algorithm, type 8
+  out to 60 degrees from its central meridian (its zones' default bounds). Type 24
   projects as with scale factor 1 and origin latitude 0 whatever its parameters say, so a
   type 24 case with other parameters is compared with PROJ given k_0=1 and lat_0=0.
 - Azimuthal equidistant and the spherical members use a sphere of radius a.
@@ -86,16 +86,30 @@ def projection_cases():
     c = []
     zone = grid(frange(-3, 3, 5), frange(-60, 70, 6))
     for ell in (0, 9, 10):
-        c.append(("tmerc_snyder_%d" % ell, 8, ell, 7, [9, 0, 0.9996, 500000, 0], 
-                  ["+proj=tmerc", "+approx", "+lat_0=0", "+lon_0=9", "+k_0=0.9996", "+x_0=500000", "+y_0=0"],
+        c.append(("tmerc_zone_%d" % ell, 8, ell, 7, [9, 0, 0.9996, 500000, 0],
+                  ["+proj=tmerc", "+lat_0=0", "+lon_0=9", "+k_0=0.9996", "+x_0=500000", "+y_0=0"],
                   [(9 + x, y) for x, y in zone]))
-    c.append(("tmerc_snyder_origin_lat", 8, 9, 7, [-2, 49, 0.9996012717, 400000, -100000],
-              ["+proj=tmerc", "+approx", "+lat_0=49", "+lon_0=-2", "+k_0=0.9996012717", "+x_0=400000", "+y_0=-100000"],
+    c.append(("tmerc_origin_lat", 8, 9, 7, [-2, 49, 0.9996012717, 400000, -100000],
+              ["+proj=tmerc", "+lat_0=49", "+lon_0=-2", "+k_0=0.9996012717", "+x_0=400000", "+y_0=-100000"],
               grid(frange(-5, 1, 4), frange(49.5, 59, 5))))
-    c.append(("tmerc_snyder_us_feet", 8, 7, 8, [-81, 24, 0.999941177, 656166.667, 0],
-              ["+proj=tmerc", "+approx", "+lat_0=24", "+lon_0=-81", "+k_0=0.999941177", "+x_0=200000.0001016",
+    c.append(("tmerc_us_feet", 8, 7, 8, [-81, 24, 0.999941177, 656166.667, 0],
+              ["+proj=tmerc", "+lat_0=24", "+lon_0=-81", "+k_0=0.999941177", "+x_0=200000.0001016",
                "+y_0=0", "+units=us-ft"],
               grid(frange(-83, -79, 4), frange(24.5, 31, 4))))
+    # Far beyond a zone: out to 60 degrees either side, where Snyder's series were
+    # kilometres off; a central meridian near the antimeridian, places across it; an
+    # origin latitude south of the equator.
+    wide = grid(frange(-60, 60, 13), frange(-80, 80, 9))
+    for ell in (0, 7):
+        c.append(("tmerc_wide_%d" % ell, 8, ell, 7, [-147, 0, 0.9996, 500000, 0],
+                  ["+proj=tmerc", "+lat_0=0", "+lon_0=-147", "+k_0=0.9996", "+x_0=500000", "+y_0=0"],
+                  [(-147 + x, y) for x, y in wide]))
+    c.append(("tmerc_wide_antimeridian", 8, 28, 7, [177, 0, 0.9996, 500000, 10000000],
+              ["+proj=tmerc", "+lat_0=0", "+lon_0=177", "+k_0=0.9996", "+x_0=500000", "+y_0=10000000"],
+              grid([-123, -150, -179.5, 179.5, 150, 120], frange(-75, 75, 7))))
+    c.append(("tmerc_wide_origin_lat", 8, 4, 7, [25, -30, 1, 0, 0],
+              ["+proj=tmerc", "+lat_0=-30", "+lon_0=25", "+k_0=1", "+x_0=0", "+y_0=0"],
+              grid(frange(-35, 85, 7), frange(-70, 60, 6))))
     for ell in (0, 4):
         c.append(("tmerc_kruger_%d" % ell, 24, ell, 7, [27, 0, 1, 3500000, 0],
                   ["+proj=tmerc", "+lat_0=0", "+lon_0=27", "+k_0=1", "+x_0=3500000", "+y_0=0"],

@@ -11,6 +11,9 @@ ellipsoid is one of the system's ellipsoids, its datum has parameters to WGS 84 
 proj.db (or is WGS 84), and its units are units of the system. Everything else is left
 out, and the script says how many systems were left out and why (on standard error).
 
+A last category, "Non-Earth", holds one plane system per common unit (no bounds: the
+picker asks for them).
+
 The file's layout is the one the projection-file reader expects: a text file in the
 system character set (WindowsLatin1), one line per category header ("--- name ---") or
 entry. An entry is the name in double quotes with "\\p" and the EPSG code appended, then
@@ -62,6 +65,10 @@ PREFERRED_DATUM = {"6269": 74, "6326": 104}
 # The transformation taken for a datum whose largest-area one is not the one the built-in
 # tables and the NADCON grids are made for: NAD 27 in the conterminous United States.
 TRANSFORMATION_OVERRIDE = {"6267": "1173"}
+
+# The NonEarth entries, by unit number of the system, in the order the picker lists them.
+NON_EARTH = [("metres", 7), ("kilometres", 1), ("centimetres", 6), ("millimetres", 5), ("feet", 3),
+             ("US survey feet", 8), ("inches", 2), ("yards", 4), ("miles", 0), ("nautical miles", 9)]
 
 # Projection types this build converts (the others are refused by the library).
 BUILT_TYPES = set(range(0, 33)) - {21, 22, 23}
@@ -707,6 +714,12 @@ def main():
             lines.append(quote("--- %s ---" % ordered[ci][0]))
             current = ci
         lines.append(", ".join([quote("%s\\p%d" % (name, code))] + fields))
+    # Last, the plane systems of drawings and floor plans, one per unit: the picker's
+    # NonEarth choices, whose bounds the user gives in the dialog that follows.
+    lines.append("")
+    lines.append(quote("--- Non-Earth ---"))
+    for name, unit in NON_EARTH:
+        lines.append(", ".join([quote("Non-Earth (%s)" % name), "0", str(unit)]))
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
     with open(OUT, "wb") as f:
         f.write(("\r\n".join(lines) + "\r\n").encode("cp1252"))

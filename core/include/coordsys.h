@@ -87,6 +87,7 @@ enum CoordSysMessage : unsigned {
   // Our own.
   kMsgClauseNumberExpected = 9160,    // ^0: the text found in a CoordSys value list
   kMsgTooManyCoordSys = 9161,         // the registry of systems in use is full
+  kMsgBoundsWithoutArea = 65000,      // ^0: the two corners as given
 };
 
 // Resource texts of the clause writer (printf formats; the keywords are the words real
@@ -268,6 +269,12 @@ void ClampConformalLatitudeRect(DblRect *r, int type);
 int BuildCoordSysFromClause(const double *numbers, const char *const *texts, int count,
                             std::int16_t *type, CoordSysParams *params, DblRect *bounds,
                             int *hasBounds, int *fieldsUsed);
+// Bounds given in a clause (statement, table file, projection file, value list) must
+// enclose an area: corners that share an x or a y (or are not numbers, or so far apart
+// that their distance is not one) would put the whole grid on a line. 1, or 0 after
+// posting kMsgBoundsWithoutArea. Corners given the other way round are fine: the readers
+// order them.
+int CheckClauseBounds(double x1, double y1, double x2, double y2);
 // The custom datum read from fields first.. (ellipsoid first); 0 after posting 890 or 9160.
 int ReadClauseDatum(const double *numbers, const char *const *texts, int count, int first,
                     int datum, DatumBlock *block);
@@ -388,6 +395,9 @@ void SetNonEarthBoundsRunner(NonEarthBoundsRunner runner);
 // The whole choice: 1 when the user confirmed; a changed choice replaces *cs (with the
 // entry's bounds, the default bounds or those of the bounds step when withBounds).
 int RunChooseProjectionDialog(CoordSys *cs, int withBounds, int *changed, int noBoundsDialog);
+// The two dialogs on the dialog runner (templates 1870 and 1880) as the picker's and the
+// bounds step's runners; the layer's hooks install them.
+void InstallProjectionPickerDialogs();
 int PickCoordSys(CoordSys *cs, int withBounds, int *changed);
 
 // --- Systems in use --------------------------------------------------------------------------

@@ -15,6 +15,7 @@ enum ObjectValueMessage : unsigned {
   kMsgObjectCopyFailed = 304,
   kMsgObjectArgument = 305,
   kMsgRowObjectUnreadable = 650,
+  kMsgNoPositionInSystem = 65001,  // ^0 the function
 };
 
 // 0 with a copy of the object (the caller frees it), its coordinate system and that
@@ -26,9 +27,19 @@ unsigned ObjectFromValue(const Value *value, ObjectHandle *object, CoordSys *cs,
 int MakeObjectValueInCs(Value *out, const ObjectRecord *object, int csIndex);
 
 // Internal points of an object's system (its registry index) as coordinates of the
-// current coordinate system, through geographic coordinates when the two differ.
-void IntPointsToCurrentCoords(const CoordSys *cs, int index, const IntPoint *in, DblPoint *out,
+// current coordinate system, through geographic coordinates when the two differ. False
+// when a point has no position in the current system (its coordinates are then not
+// numbers).
+bool IntPointsToCurrentCoords(const CoordSys *cs, int index, const IntPoint *in, DblPoint *out,
                               int count);
+// The bounds of an object of the system cs (its registry index) in coordinates of the
+// current coordinate system, normalised. In the object's own system they are its bounding
+// rectangle (an arc's ellipse rectangle when arcEllipse is set); in another they are the
+// bounds of its converted nodes and box outlines, since a projection bends the object
+// away from the converted corners of its rectangle. 0 when none of the object has a
+// position in the current system.
+int ObjectBoundsInCurrentCoords(const ObjectRecord *object, const CoordSys *cs, int index, int arcEllipse,
+                                DblRect *out);
 // A point (type 1), line (2), rectangle (7) or ellipse (9) from coordinates of the system
 // cs, with the current styles; null when no memory.
 ObjectHandle MakeSimpleObject(int type, const DblPoint &a, const DblPoint &b, const CoordSys *cs);

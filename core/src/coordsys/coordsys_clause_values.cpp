@@ -129,6 +129,15 @@ int ReadClauseDatum(const double *numbers, const char *const *texts, int count, 
   return 1;
 }
 
+int CheckClauseBounds(double x1, double y1, double x2, double y2) {
+  const double w = std::fabs(x2 - x1), h = std::fabs(y2 - y1);
+  if (w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h)) return 1;
+  char text[128];
+  std::snprintf(text, sizeof text, "(%.15g, %.15g) (%.15g, %.15g)", x1, y1, x2, y2);
+  PostError(4, kMsgBoundsWithoutArea, text, nullptr);
+  return 0;
+}
+
 int BuildCoordSysFromClause(const double *numbers, const char *const *texts, int count,
                             std::int16_t *type, CoordSysParams *params, DblRect *bounds,
                             int *hasBounds, int *fieldsUsed) {
@@ -202,6 +211,7 @@ int BuildCoordSysFromClause(const double *numbers, const char *const *texts, int
     double c[4];
     for (int i = 0; i < 4; ++i)
       if (!ReadNumber(f, next + i, &c[i])) return 0;
+    if (!CheckClauseBounds(c[0], c[1], c[2], c[3])) return 0;
     next += 4;
     if (bounds) {
       bounds->x1 = c[0] < c[2] ? c[0] : c[2];

@@ -1,8 +1,9 @@
 // Every hook the coordinate-system layer installs: the unit and projection services the
 // foundation's unit conversions call, the CoordSys clause builder of the clause parsers,
 // the Set CoordSys statement's record hand-over, the datum-shift grids offered to every
-// datum conversion and the reader of the NTv2 grid list, and the clause text the table
-// layer writes into table information and metadata and reads back from them.
+// datum conversion and the reader of the NTv2 grid list, the clause text the table
+// layer writes into table information and metadata and reads back from them, and the
+// Choose Projection and NonEarth bounds dialogs the projection picker runs.
 #include "app.h"
 #include "coordsys.h"
 #include "table_hooks.h"
@@ -18,6 +19,7 @@ void InstallCoordSysHooks() {
   InstallCoordSysClauseBuilder();
   InstallSetCoordSysHook();
   InstallCoordSysFunctions();
+  InstallProjectionPickerDialogs();
   SetDatumGridShiftHook(DatumGridShift);
   SetNTv2ListReaderHook(ReadNTv2GridList);
   TableEngineHooks tables = GetTableEngineHooks();

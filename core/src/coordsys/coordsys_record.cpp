@@ -434,6 +434,12 @@ void GetDefaultCoordSysBounds(int type, const CoordSysParams *params, DblRect *o
       return;
     case 8: case 21: case 22: case 23: case 24:
       SetDblRect(&geo, cs.originLongitude - 60, -90, cs.originLongitude + 60, 90);
+      if (type == kProjTransverseMercator) {
+        DblRect projected;
+        TransverseMercatorDefaultRect(&geo, &projected, &cs);
+        ProjUnitsToAffineUnitsRect(&projected, out, &cs);
+        return;
+      }
       break;
     case 3: case 10: case 19: case 26:
       SetDblRect(&geo, -360, -85, 360, 85);

@@ -196,6 +196,10 @@ int ConvertToMGRS(double x, double y, const CoordSys *cs, int units, int precisi
   if ((g.x > 180 && g.x <= 180.000009) || (g.x < -180 && g.x >= -180.000009)) g.x = RoundToMultiple(g.x, 0.0001);
   if (g.x >= -360 && g.x < -180) g.x += 360;
   if (g.x > 180 && g.x <= 360) g.x -= 360;
+  // The antimeridian belongs to zone 1, which starts there: +180 is zoned, projected and
+  // lettered as -180 (projected from zone 60's neighbour it would lie a whole turn away
+  // from zone 1's central meridian).
+  if (g.x == 180) g.x = -180;
   // The clamps of the conversion to radians, kept in degrees (a trip through radians
   // would move a central meridian by an ulp, and with it the 100 km column).
   const double lon = ClampValue(g.x, -360.0, 360.0), lat = ClampValue(g.y, -90.0, 90.0);

@@ -1,5 +1,16 @@
-// Transverse Mercator, ellipsoidal: Snyder's series (type 8) and the Krueger n-series
-// (type 24). Params: origin longitude, origin latitude, scale factor, FE, FN.
+// Transverse Mercator, ellipsoidal (type 8) and by the Krueger n-series as earlier
+// versions of the system stored it (type 24). Params: origin longitude, origin latitude,
+// scale factor, FE, FN.
+//
+// Both compute with the Krueger n-series, which type 8 takes to six terms and keeps to
+// well under a millimetre 60 degrees from the central meridian. Snyder's power series in the longitude difference, which the type 8
+// formulas of the literature give, drift away from the projection with the distance from
+// the central meridian (1.6 m at 10 degrees, 240 m at 20, 5 km at 30), and GDAL writes
+// every UTM table as type 8: a state measured or drawn from such a table would be off by
+// as much. Type 8 applies its scale factor and origin latitude to the series (within a
+// zone the coordinates are those of Snyder's series to the millimetre), and a place more
+// than kTransverseMercatorReach degrees of longitude from the central meridian has no
+// position in it (the forward gives not a number; the poles always have one).
 //
 // Type 24 projects as if the scale factor were 1 and the origin latitude 0, whatever the
 // parameters say: coordinates stored by earlier versions of the system were made that
@@ -12,6 +23,7 @@
 // two sine-cosine pairs, an atanh and an exp for the conformal latitude, and one atan2 and
 // one atanh for the Gauss-Schreiber step.
 #include <cmath>
+#include <limits>
 
 #include "coordsys/projection_internal.h"
 
@@ -23,19 +35,24 @@ enum : int {
   kEp2 = 0,      // e'2
   kLambda0 = 1,
   kK0 = 2,
-  kMer = 3,      // 3..6 meridian series
-  kM0 = 7,
-  kFoot = 8,     // 8..11 footpoint series
-  kE = 12,
-  kN = 13,
-  kAp = 14,      // A'
-  kBeta = 15,    // 15..18
-  kDelta = 19,   // 19..22
-  kSmallE = 23,  // 1 when e2 <= 0.01: the conformal latitude by short power series
-  kConf = 24,    // 24..27 conformal-latitude series, the start of the inverse's solver
+  kKrugerM0 = 3,  // type 8: the series' northing of the origin latitude (metres, k0 = 1)
+  kE = 4,
+  kN = 5,
+  kAp = 6,       // A'
+  kSmallE = 7,   // 1 when e2 <= 0.01: the conformal latitude by short power series
+  kConf = 8,     // 8..11 conformal-latitude series, the start of the inverse's solver
+  kTerms = 12,   // the number of terms of the two series
+  kBeta = 13,    // 13..18 the forward series
+  kDelta = 19,   // 19..24 the inverse series
+  kMer = 25,     // 25..28 Snyder's meridian series, for the default bounds of type 8
+  kM0 = 29,      // Snyder's meridian distance of the origin latitude
 };
 
+// Type 24 sums the four terms of its published series (to n^4); type 8 six (to n^6,
+// Karney's), which keep the projection to well under a millimetre 60 degrees out, where
+// the fifth term still weighs two centimetres.
 constexpr int kKrugerTerms = 4;
+constexpr int kWideKrugerTerms = 6;
 
 // sinh v and cosh v from one expm1, exact to rounding for small v as well.
 void SinhCosh(double v, double *sh, double *ch) {
@@ -72,15 +89,15 @@ void ConformalStep(const double *k, double s, double *shw, double *chw) {
   *chw = ch;
 }
 
-// Sum over j = 1..4 of c[j-1] sin(2 j z) for z = xi + i eta, given sin 2xi, cos 2xi,
+// Sum over j = 1..terms of c[j-1] sin(2 j z) for z = xi + i eta, given sin 2xi, cos 2xi,
 // sinh 2eta and cosh 2eta: Clenshaw's recurrence b_j = c_j + 2 cos(2z) b_(j+1) - b_(j+2),
 // the sum being b_1 sin(2z). Real part into *re, imaginary part into *im.
-void KrugerClenshaw(const double *c, double s2x, double c2x, double sh2y, double ch2y, double *re,
+void KrugerClenshaw(const double *c, int terms, double s2x, double c2x, double sh2y, double ch2y, double *re,
                     double *im) {
   // 2 cos(2z) and sin(2z).
   const double ar = 2.0 * c2x * ch2y, ai = -2.0 * s2x * sh2y;
   double b1r = 0, b1i = 0, b2r = 0, b2i = 0;
-  for (int j = kKrugerTerms - 1; j >= 0; j--) {
+  for (int j = terms - 1; j >= 0; j--) {
     double br = c[j] + (ar * b1r - ai * b1i) - b2r;
     double bi = (ar * b1i + ai * b1r) - b2i;
     b2r = b1r;
@@ -93,34 +110,57 @@ void KrugerClenshaw(const double *c, double s2x, double c2x, double sh2y, double
   *im = b1r * si + b1i * sr;
 }
 
+void InitKrugerOrigin(CoordSys *cs);
+
 void InitTransverseMercatorProjection(CoordSys *cs) {
   double *k = cs->projConstants;
-  double a = cs->ellipsoid.a, e2 = cs->ellipsoid.e2, f = cs->ellipsoid.f;
+  const double a = cs->ellipsoid.a, e2 = cs->ellipsoid.e2, f = cs->ellipsoid.f;
   SetOriginLongitudeFromParam(cs);
   k[kEp2] = e2 / (1.0 - e2);
   k[kLambda0] = cs->originLongitude * kDegToRad;
   k[kK0] = ProjParam(cs, 2) == 0.0 ? 1.0 : ProjParam(cs, 2);
-  InitMeridianSeries(a, e2, k + kMer);
-  double phi0 = ProjLatParam(cs, 1) * kDegToRad;
-  k[kM0] = MeridianDistance(k + kMer, phi0);
-  InitFootpointSeries(e2, k + kFoot);
   cs->longitudeSpan = 0;
+  const double n = f / (2.0 - f), n2 = n * n, n3 = n2 * n, n4 = n3 * n, n5 = n4 * n, n6 = n5 * n;
+  k[kE] = std::sqrt(e2);
+  k[kSmallE] = e2 <= 0.01 ? 1.0 : 0.0;
+  InitConformalSeries(e2, k + kConf);
+  InitMeridianSeries(a, e2, k + kMer);
+  k[kM0] = MeridianDistance(k + kMer, ProjLatParam(cs, 1) * kDegToRad);
+  k[kN] = n;
+  double *beta = k + kBeta, *delta = k + kDelta;
   if (cs->projectionType == kProjTransverseMercatorKruger) {
-    double n = f / (2.0 - f), n2 = n * n, n3 = n2 * n, n4 = n3 * n;
-    k[kE] = std::sqrt(e2);
-    k[kSmallE] = e2 <= 0.01 ? 1.0 : 0.0;
-    InitConformalSeries(e2, k + kConf);
-    k[kN] = n;
+    k[kTerms] = kKrugerTerms;
     k[kAp] = a * (1.0 + n2 / 4.0 + n4 / 64.0) / (1.0 + n);
-    k[kBeta + 0] = n / 2.0 - 2.0 * n2 / 3.0 + 5.0 * n3 / 16.0 + 41.0 * n4 / 180.0;
-    k[kBeta + 1] = 13.0 * n2 / 48.0 - 3.0 * n3 / 5.0 + 557.0 * n4 / 1440.0;
-    k[kBeta + 2] = 61.0 * n3 / 240.0 - 103.0 * n4 / 140.0;
-    k[kBeta + 3] = 49561.0 * n4 / 161280.0;
-    k[kDelta + 0] = n / 2.0 - 2.0 * n2 / 3.0 + 37.0 * n3 / 96.0 - n4 / 360.0;
-    k[kDelta + 1] = n2 / 48.0 + n3 / 15.0 - 437.0 * n4 / 1440.0;
-    k[kDelta + 2] = 17.0 * n3 / 480.0 - 37.0 * n4 / 840.0;
-    k[kDelta + 3] = 4397.0 * n4 / 161280.0;
+    beta[0] = n / 2.0 - 2.0 * n2 / 3.0 + 5.0 * n3 / 16.0 + 41.0 * n4 / 180.0;
+    beta[1] = 13.0 * n2 / 48.0 - 3.0 * n3 / 5.0 + 557.0 * n4 / 1440.0;
+    beta[2] = 61.0 * n3 / 240.0 - 103.0 * n4 / 140.0;
+    beta[3] = 49561.0 * n4 / 161280.0;
+    delta[0] = n / 2.0 - 2.0 * n2 / 3.0 + 37.0 * n3 / 96.0 - n4 / 360.0;
+    delta[1] = n2 / 48.0 + n3 / 15.0 - 437.0 * n4 / 1440.0;
+    delta[2] = 17.0 * n3 / 480.0 - 37.0 * n4 / 840.0;
+    delta[3] = 4397.0 * n4 / 161280.0;
+    beta[4] = beta[5] = delta[4] = delta[5] = 0;
+    k[kKrugerM0] = 0;
+    return;
   }
+  k[kTerms] = kWideKrugerTerms;
+  k[kAp] = a * (1.0 + n2 / 4.0 + n4 / 64.0 + n6 / 256.0) / (1.0 + n);
+  beta[0] = n / 2.0 - 2.0 * n2 / 3.0 + 5.0 * n3 / 16.0 + 41.0 * n4 / 180.0 - 127.0 * n5 / 288.0 +
+            7891.0 * n6 / 37800.0;
+  beta[1] = 13.0 * n2 / 48.0 - 3.0 * n3 / 5.0 + 557.0 * n4 / 1440.0 + 281.0 * n5 / 630.0 -
+            1983433.0 * n6 / 1935360.0;
+  beta[2] = 61.0 * n3 / 240.0 - 103.0 * n4 / 140.0 + 15061.0 * n5 / 26880.0 + 167603.0 * n6 / 181440.0;
+  beta[3] = 49561.0 * n4 / 161280.0 - 179.0 * n5 / 168.0 + 6601661.0 * n6 / 7257600.0;
+  beta[4] = 34729.0 * n5 / 80640.0 - 3418889.0 * n6 / 1995840.0;
+  beta[5] = 212378941.0 * n6 / 319334400.0;
+  delta[0] = n / 2.0 - 2.0 * n2 / 3.0 + 37.0 * n3 / 96.0 - n4 / 360.0 - 81.0 * n5 / 512.0 +
+             96199.0 * n6 / 604800.0;
+  delta[1] = n2 / 48.0 + n3 / 15.0 - 437.0 * n4 / 1440.0 + 46.0 * n5 / 105.0 - 1118711.0 * n6 / 3870720.0;
+  delta[2] = 17.0 * n3 / 480.0 - 37.0 * n4 / 840.0 - 209.0 * n5 / 4480.0 + 5569.0 * n6 / 90720.0;
+  delta[3] = 4397.0 * n4 / 161280.0 - 11.0 * n5 / 504.0 - 830251.0 * n6 / 7257600.0;
+  delta[4] = 4583.0 * n5 / 161280.0 - 108847.0 * n6 / 3991680.0;
+  delta[5] = 20648693.0 * n6 / 638668800.0;
+  InitKrugerOrigin(cs);
 }
 
 // The geodetic latitude of a conformal latitude chi given by its sine and cosine. This is
@@ -190,10 +230,26 @@ void KrugerForward(const double *k, double lambda, double phi, double *x, double
   const double xip = std::atan(sc / q), etap = std::atanh(u);
   const double sx = sc / h, cx = q / h, shy = u / h, chy = 1.0 / h;
   double re, im;
-  KrugerClenshaw(k + kBeta, 2.0 * sx * cx, cx * cx - sx * sx, 2.0 * shy * chy, chy * chy + shy * shy, &re,
-                 &im);
+  KrugerClenshaw(k + kBeta, static_cast<int>(k[kTerms]), 2.0 * sx * cx, cx * cx - sx * sx, 2.0 * shy * chy,
+                 chy * chy + shy * shy, &re, &im);
   *x = k[kAp] * (etap + im);
   *y = k[kAp] * (xip + re);
+}
+
+// Type 8's northing of its origin latitude on the central meridian, by the same series.
+void InitKrugerOrigin(CoordSys *cs) {
+  double *k = cs->projConstants;
+  double x = 0, y = 0;
+  KrugerForward(k, k[kLambda0], ProjLatParam(cs, 1) * kDegToRad, &x, &y);
+  k[kKrugerM0] = y;
+}
+
+// Whether a place (degrees) has a position in a type 8 system: within reach of the
+// central meridian, or a pole. The difference is taken modulo a full turn.
+bool WithinReach(const CoordSys *cs, const DblPoint &geo) {
+  if (std::fabs(geo.y) >= 90.0) return true;
+  const double dl = std::remainder(ClampValue(geo.x, -360.0, 360.0) - cs->originLongitude, 360.0);
+  return std::fabs(dl) <= kTransverseMercatorReach;
 }
 
 // sin and cos of a small angle v, or sinh and cosh of a small v (sign -1 or +1), by
@@ -218,8 +274,8 @@ void KrugerInverse(const double *k, double x, double y, double *lambda, double *
   const double sxi = std::sin(xi), cxi = std::cos(xi);
   double sheta, cheta, re, im;
   SinhCosh(eta, &sheta, &cheta);
-  KrugerClenshaw(k + kDelta, 2.0 * sxi * cxi, cxi * cxi - sxi * sxi, 2.0 * sheta * cheta,
-                 cheta * cheta + sheta * sheta, &re, &im);
+  KrugerClenshaw(k + kDelta, static_cast<int>(k[kTerms]), 2.0 * sxi * cxi, cxi * cxi - sxi * sxi,
+                 2.0 * sheta * cheta, cheta * cheta + sheta * sheta, &re, &im);
   // xi' = xi - re and eta' = eta - im; re and im are small, so their sines and cosines
   // turn those of xi and eta into those of xi' and eta'.
   double sre, cre, sim, cim;
@@ -237,33 +293,21 @@ void KrugerInverse(const double *k, double x, double y, double *lambda, double *
 }
 
 void ProjectTransverseMercator(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n) {
-  const double *k = cs->projConstants;
-  const double a = cs->ellipsoid.a, e2 = cs->ellipsoid.e2, ep2 = k[kEp2], k0 = k[kK0];
+  const double *k = cs->projConstants, k0 = k[kK0];
   const bool kruger = cs->projectionType == kProjTransverseMercatorKruger;
   const double fe = ProjParam(cs, 3), fn = ProjParam(cs, 4);
   for (int i = 0; i < n; i++) {
+    if (!kruger && !WithinReach(cs, in[i])) {
+      out[i].x = out[i].y = std::numeric_limits<double>::quiet_NaN();
+      continue;
+    }
     DblPoint g;
     LonLatDegreesToRadians(&in[i], &g);
-    double lambda = g.x, phi = g.y, x, y;
-    if (kruger) {
-      KrugerForward(k, lambda, phi, &x, &y);
-    } else {
-      double sp = std::sin(phi), cp = std::cos(phi);
-      double M = MeridianDistance(k + kMer, phi);
-      if (cp == 0.0) {
-        x = 0;
-        y = k0 * (M - k[kM0]);
-      } else {
-        double A = cp * (lambda - k[kLambda0]);
-        double tp = sp / cp;
-        double T = tp * tp, CC = ep2 * cp * cp;
-        double N = a / std::sqrt(1.0 - e2 * sp * sp);
-        double A2 = A * A, A3 = A2 * A, A4 = A3 * A, A5 = A4 * A, A6 = A5 * A;
-        x = k0 * N * (A + (1 - T + CC) * A3 / 6 + (5 - 18 * T + T * T + 72 * CC - 58 * ep2) * A5 / 120);
-        y = k0 * (M - k[kM0] +
-                  N * tp * (A2 / 2 + (5 - T + 9 * CC + 4 * CC * CC) * A4 / 24 +
-                            (61 - 58 * T + T * T + 600 * CC - 330 * ep2) * A6 / 720));
-      }
+    double x, y;
+    KrugerForward(k, g.x, g.y, &x, &y);
+    if (!kruger) {
+      x *= k0;
+      y = k0 * (y - k[kKrugerM0]);
     }
     MetresToUnits(cs, &x, &y);
     out[i].x = x + fe;
@@ -272,41 +316,55 @@ void ProjectTransverseMercator(const DblPoint *in, DblPoint *out, const CoordSys
 }
 
 void UnprojectTransverseMercator(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n) {
-  const double *k = cs->projConstants;
-  const double a = cs->ellipsoid.a, e2 = cs->ellipsoid.e2, ep2 = k[kEp2], k0 = k[kK0];
+  const double *k = cs->projConstants, k0 = k[kK0];
   const bool kruger = cs->projectionType == kProjTransverseMercatorKruger;
   const double fe = ProjParam(cs, 3), fn = ProjParam(cs, 4);
   for (int i = 0; i < n; i++) {
     double x = in[i].x - fe, y = in[i].y - fn;
     UnitsToMetres(cs, &x, &y);
     y = ClampValue(y, -1e9, 1e9);
-    double lambda, phi;
-    if (kruger) {
-      KrugerInverse(k, x, y, &lambda, &phi);
-    } else {
-      double mu = (y / k0 + k[kM0]) / k[kMer];
-      double phi1 = FootpointLatitude(k + kFoot, mu);
-      double c1 = std::cos(phi1);
-      if (c1 == 0.0) {
-        lambda = k[kLambda0];
-        phi = y > 0 ? kHalfPi : -kHalfPi;
-      } else {
-        double s1 = std::sin(phi1), t1 = s1 / c1;
-        double CC1 = ep2 * c1 * c1, T1 = t1 * t1;
-        double w = 1.0 - e2 * s1 * s1;
-        double N1 = a / std::sqrt(w), R1 = a * (1.0 - e2) / (w * std::sqrt(w));
-        double D = x / (N1 * k0);
-        double D2 = D * D, D3 = D2 * D, D4 = D3 * D, D5 = D4 * D, D6 = D5 * D;
-        phi = phi1 - (N1 * t1 / R1) *
-                         (D2 / 2 - (5 + 3 * T1 + 10 * CC1 - 4 * CC1 * CC1 - 9 * ep2) * D4 / 24 +
-                          (61 + 90 * T1 + 298 * CC1 + 45 * T1 * T1 - 252 * ep2 - 3 * CC1 * CC1) * D6 / 720);
-        lambda = k[kLambda0] +
-                 (D - (1 + 2 * T1 + CC1) * D3 / 6 + (5 - 2 * CC1 + 28 * T1 - 3 * CC1 * CC1 + 8 * ep2 + 24 * T1 * T1) * D5 / 120) /
-                     c1;
-      }
+    if (!kruger) {
+      x /= k0;
+      y = y / k0 + k[kKrugerM0];
     }
+    double lambda, phi;
+    KrugerInverse(k, x, y, &lambda, &phi);
     DblPoint r = {lambda, phi};
     LonLatRadiansToDegrees(&r, &out[i]);
+  }
+}
+
+// Snyder's series forward, for the default bounds of type 8 only: they are the grid of
+// every table whose file names no bounds, and other programs know them by these numbers
+// (GDAL's predefined bounds of UTM are the same), so they stay as the series made them.
+void ProjectTransverseMercatorSnyder(const DblPoint *in, DblPoint *out, const CoordSys *cs, int n) {
+  const double *k = cs->projConstants;
+  const double a = cs->ellipsoid.a, e2 = cs->ellipsoid.e2, ep2 = k[kEp2], k0 = k[kK0];
+  const double fe = ProjParam(cs, 3), fn = ProjParam(cs, 4);
+  for (int i = 0; i < n; i++) {
+    DblPoint g;
+    LonLatDegreesToRadians(&in[i], &g);
+    const double lambda = g.x, phi = g.y;
+    const double sp = std::sin(phi), cp = std::cos(phi);
+    const double M = MeridianDistance(k + kMer, phi);
+    double x, y;
+    if (cp == 0.0) {
+      x = 0;
+      y = k0 * (M - k[kM0]);
+    } else {
+      const double A = cp * (lambda - k[kLambda0]);
+      const double tp = sp / cp;
+      const double T = tp * tp, CC = ep2 * cp * cp;
+      const double N = a / std::sqrt(1.0 - e2 * sp * sp);
+      const double A2 = A * A, A3 = A2 * A, A4 = A3 * A, A5 = A4 * A, A6 = A5 * A;
+      x = k0 * N * (A + (1 - T + CC) * A3 / 6 + (5 - 18 * T + T * T + 72 * CC - 58 * ep2) * A5 / 120);
+      y = k0 * (M - k[kM0] +
+                N * tp * (A2 / 2 + (5 - T + 9 * CC + 4 * CC * CC) * A4 / 24 +
+                          (61 - 58 * T + T * T + 600 * CC - 330 * ep2) * A6 / 720));
+    }
+    MetresToUnits(cs, &x, &y);
+    out[i].x = x + fe;
+    out[i].y = y + fn;
   }
 }
 
@@ -328,6 +386,10 @@ double TransverseMercatorScaleFactor(const CoordSys *cs, const DblPoint *geo) {
 }
 
 }  // namespace
+
+void TransverseMercatorDefaultRect(const DblRect *geographic, DblRect *out, const CoordSys *cs) {
+  ProjectRectTransverseWith(geographic, out, cs, ProjectTransverseMercatorSnyder);
+}
 
 const ProjectionEntry kTransverseMercatorEntry = {
     "Transverse Mercator", InitTransverseMercatorProjection, TransverseMercatorScaleFactor,

@@ -16,6 +16,17 @@ constexpr double kRadToDeg = 180.0 / kPi;
 // that underflows.
 constexpr double kProjInfinite = 1e9;
 constexpr double kProjTiny = 1e-9;
+// How far from its central meridian (degrees of longitude) the ellipsoidal transverse
+// Mercator (type 8) converts a place. The projection is conformal over the whole sphere
+// but for two points, yet its zones are a few degrees wide and its default bounds reach
+// 60 degrees either side: a place beyond this has no position in such a system, and
+// its conversion fails (the point comes out as not a number) rather than land on
+// coordinates that belong to another place.
+constexpr double kTransverseMercatorReach = 70.0;
+// The transverse family's forward rectangle with the given point function.
+void ProjectRectTransverseWith(const DblRect *in, DblRect *out, const CoordSys *cs, ProjectPointsFn forward);
+// The default bounds' rectangle of type 8, by the series that made them (see the member).
+void TransverseMercatorDefaultRect(const DblRect *geographic, DblRect *out, const CoordSys *cs);
 
 struct ProjectionEntry {
   const char *name;

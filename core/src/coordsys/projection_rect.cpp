@@ -117,7 +117,7 @@ void UnprojectRectPseudoCylindrical(const DblRect *in, DblRect *out, const Coord
 
 // --- Transverse ---------------------------------------------------------------------------------
 
-void ProjectRectTransverse(const DblRect *in, DblRect *out, const CoordSys *cs) {
+void ProjectRectTransverseWith(const DblRect *in, DblRect *out, const CoordSys *cs, ProjectPointsFn forward) {
   Samples s;
   StartWithCorners(in, &s);
   if (StrictlyInside(cs->originLongitude, in->x1, in->x2)) {
@@ -128,7 +128,49 @@ void ProjectRectTransverse(const DblRect *in, DblRect *out, const CoordSys *cs) 
     s.Add(in->x1, 0);
     s.Add(in->x2, 0);
   }
-  ConvertAndBound(&s, out, cs, true);
+  forward(s.p, s.p, cs, s.n);
+  Bound(s, out);
+}
+
+// Type 8 converts places within reach of its central meridian only (the others have no
+// position): the rectangle is cut to the band of longitudes within reach, a full turn
+// either way included, and the pieces' images are joined; a pole the rectangle reaches
+// has a position too. With nothing within reach the result is not a number, as a
+// failed point is.
+void ProjectRectTransverse(const DblRect *in, DblRect *out, const CoordSys *cs) {
+  if (cs->projectionType != kProjTransverseMercator) {
+    ProjectRectTransverseWith(in, out, cs, ProjectPoints);
+    return;
+  }
+  static constexpr double kPoles[2] = {-90.0, 90.0};
+  DblRect r = *in;
+  NormalizeDblRect(&r);
+  DblRect all;
+  SetEmptyDblRect(&all);
+  bool any = false;
+  for (int turn = -2; turn <= 2; ++turn) {
+    const double centre = cs->originLongitude + 360.0 * turn;
+    DblRect piece = {std::fmax(r.x1, centre - kTransverseMercatorReach), r.y1,
+                     std::fmin(r.x2, centre + kTransverseMercatorReach), r.y2};
+    if (!(piece.x1 <= piece.x2)) continue;
+    DblRect image;
+    ProjectRectTransverseWith(&piece, &image, cs, ProjectPoints);
+    if (!(image.x1 <= image.x2 && image.y1 <= image.y2)) continue;
+    UnionDblRect(&all, &image);
+    any = true;
+  }
+  for (const double pole : kPoles) {
+    if (!(r.y1 <= pole && pole <= r.y2)) continue;
+    DblPoint p = {cs->originLongitude, pole};
+    ProjectPoints(&p, &p, cs, 1);
+    ExtendDblRect(&all, &p);
+    any = true;
+  }
+  if (!any) {
+    const double nan = std::nan("");
+    all = {nan, nan, nan, nan};
+  }
+  *out = all;
 }
 
 void UnprojectRectTransverse(const DblRect *in, DblRect *out, const CoordSys *cs) {

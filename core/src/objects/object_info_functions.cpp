@@ -3,6 +3,8 @@
 // the measures of old programs (AreaV1, PerimeterV1, ObjectLenV1) and the military grid
 // references of points (PointToMGRS$, MGRSToPoint). Coordinates returned are in the
 // current coordinate system; an object of another system is converted first.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -208,17 +210,6 @@ int EvalObjectInfo(Value **topAddress, const BuiltinFunctionRow *row) {
   return ObjectInfoAttribute(BuiltinResultSlot(top, row), row, arg, code);
 }
 
-// The two corners of an internal rectangle as a normalised rectangle of the current system.
-void RectToCurrent(const ObjectArgument &arg, const IntRect &rect, double out[4]) {
-  IntPoint corners[2] = {{rect.x1, rect.y1}, {rect.x2, rect.y2}};
-  DblPoint d[2];
-  IntPointsToCurrentCoords(&arg.cs, arg.index, corners, d, 2);
-  out[0] = std::min(d[0].x, d[1].x);
-  out[1] = std::min(d[0].y, d[1].y);
-  out[2] = std::max(d[0].x, d[1].x);
-  out[3] = std::max(d[0].y, d[1].y);
-}
-
 int EvalObjectGeography(Value **topAddress, const BuiltinFunctionRow *row) {
   Value *top = *topAddress;
   Value *slot = BuiltinResultSlot(top, row);
@@ -239,10 +230,18 @@ int EvalObjectGeography(Value **topAddress, const BuiltinFunctionRow *row) {
         p[1] = IntPoint{r->u.line.x2, r->u.line.y2};
       }
       DblPoint d[2];
-      IntPointsToCurrentCoords(&arg.cs, arg.index, p, d, 2);
+      if (!IntPointsToCurrentCoords(&arg.cs, arg.index, p, d, 2)) {
+        PostError(4, kMsgNoPositionInSystem, row->name, nullptr);
+        return 0;
+      }
       v[0] = d[0].x, v[1] = d[0].y, v[2] = d[1].x, v[3] = d[1].y;
     } else {
-      RectToCurrent(arg, type == kObjArc ? r->u.arc.ellipseRect : r->mbr, v);
+      DblRect bounds{};
+      if (!ObjectBoundsInCurrentCoords(r, &arg.cs, arg.index, 1, &bounds)) {
+        PostError(4, kMsgNoPositionInSystem, row->name, nullptr);
+        return 0;
+      }
+      v[0] = bounds.x1, v[1] = bounds.y1, v[2] = bounds.x2, v[3] = bounds.y2;
     }
     return StoreFloat(slot, v[code - 1]);
   }
@@ -271,15 +270,24 @@ int EvalObjectGeography(Value **topAddress, const BuiltinFunctionRow *row) {
     return StoreFloat(slot, degrees);
   }
   if (type == kObjRoundrect && code == 5) {
-    IntPoint p[2] = {{0, 0}, {r->u.roundrect.cornerWidth, 0}};
+    // The corner's width where the corner is, as the object's conversion takes it.
+    const std::int64_t x2 = static_cast<std::int64_t>(r->mbr.x1) + r->u.roundrect.cornerWidth;
+    IntPoint p[2] = {{r->mbr.x1, r->mbr.y1},
+                     {static_cast<std::int32_t>(std::min<std::int64_t>(x2, INT32_MAX)), r->mbr.y1}};
     DblPoint d[2];
-    IntPointsToCurrentCoords(&arg.cs, arg.index, p, d, 2);
+    if (!IntPointsToCurrentCoords(&arg.cs, arg.index, p, d, 2)) {
+      PostError(4, kMsgNoPositionInSystem, row->name, nullptr);
+      return 0;
+    }
     return StoreFloat(slot, std::fabs(d[1].x - d[0].x));
   }
   if (type == kObjText && code >= 5 && code <= 7) {
     if (code == 7) return StoreFloat(slot, r->u.text.angle / 10.0);
     DblPoint d;
-    IntPointsToCurrentCoords(&arg.cs, arg.index, &r->u.text.labelEnd, &d, 1);
+    if (!IntPointsToCurrentCoords(&arg.cs, arg.index, &r->u.text.labelEnd, &d, 1)) {
+      PostError(4, kMsgNoPositionInSystem, row->name, nullptr);
+      return 0;
+    }
     return StoreFloat(slot, code == 5 ? d.x : d.y);
   }
   if (code == 5 && (IsPolyType(type) || type == kObjRect || type == kObjEllipse || type == kObjFrame ||
@@ -348,7 +356,10 @@ int EvalObjectNodeFunction(Value **topAddress, const BuiltinFunctionRow *row) {
   switch (BuiltinId(row)) {
     case 1047: case 1048: {
       DblPoint d;
-      IntPointsToCurrentCoords(&arg.cs, arg.index, &p, &d, 1);
+      if (!IntPointsToCurrentCoords(&arg.cs, arg.index, &p, &d, 1)) {
+        PostError(4, kMsgNoPositionInSystem, row->name, nullptr);
+        return 0;
+      }
       return StoreFloat(slot, BuiltinId(row) == 1047 ? d.x : d.y);
     }
     case 3126:
@@ -393,7 +404,10 @@ int EvalPointToMgrs(Value **topAddress, const BuiltinFunctionRow *row) {
   if (!IsEarthSystem(&current) || !IsEarthSystem(&arg.cs)) return PostError(4, kMsgNotEarthSystem, nullptr, nullptr), 0;
   const IntPoint p{arg.object->u.point.x, arg.object->u.point.y};
   DblPoint d;
-  IntPointsToCurrentCoords(&arg.cs, arg.index, &p, &d, 1);
+  if (!IntPointsToCurrentCoords(&arg.cs, arg.index, &p, &d, 1)) {
+    PostError(4, kMsgNoPositionInSystem, row->name, nullptr);
+    return 0;
+  }
   char text[128] = "";
   if (ConvertToMGRS(d.x, d.y, &current, CoordSysUnits(&current), 5, text, sizeof text) != kMgrsOk)
     return PostError(4, kMsgMgrsText, nullptr, nullptr), 0;

@@ -4,11 +4,11 @@
 // forms, and Distance with its forms. Coordinates given or returned are in the current
 // coordinate system; an object of another system is converted first.
 #include <cmath>
-#include <vector>
 
 #include "builtin_table.h"
 #include "error_stack.h"
 #include "interpreter.h"
+#include "object_extent.h"
 #include "object_operations.h"
 #include "object_values.h"
 #include "units.h"
@@ -32,18 +32,59 @@ Current CurrentSystem() {
 
 }  // namespace
 
-// Internal points of an object's system as coordinates of the current system.
-void IntPointsToCurrentCoords(const CoordSys *cs, int index, const IntPoint *in, DblPoint *out, int count) {
+namespace {
+
+// Coordinates of a system as its integer grid holds them: what a conversion into the
+// system gives, to the grid's resolution.
+void SnapToGrid(DblPoint *points, int count, const CoordSys *cs) {
+  for (int i = 0; i < count; ++i) {
+    IntPoint p;
+    CoordsToIntPoints(&points[i], &p, cs, 1);
+    IntPointsToCoords(&p, &points[i], cs, 1);
+  }
+}
+
+}  // namespace
+
+// Internal points of an object's system as coordinates of the current system: through
+// geographic coordinates in doubles when the two differ, so that a place the current
+// system has no position for stays not a number instead of landing on the edge of its
+// grid; then to the current grid's resolution, as a conversion of the object gives.
+bool IntPointsToCurrentCoords(const CoordSys *cs, int index, const IntPoint *in, DblPoint *out, int count) {
   const Current cur = CurrentSystem();
   if (index == cur.index || CoordSysIdentical(cs, &cur.cs)) {
     IntPointsToCoords(in, out, cs, count);
-    return;
+    return true;
   }
-  CoordTransform t;
-  InitCoordTransform(&t, cs, &cur.cs);
-  std::vector<IntPoint> moved(in, in + count);
-  TransformPointsForward(moved.data(), moved.data(), &t, count);
-  IntPointsToCoords(moved.data(), out, &cur.cs, count);
+  DatumBlock datum{};
+  IntPointsToGeographic(in, out, cs, count, &datum);
+  GeographicToCoordsDatum(out, out, &cur.cs, count, &datum);
+  for (int i = 0; i < count; ++i)
+    if (!std::isfinite(out[i].x) || !std::isfinite(out[i].y)) return false;
+  SnapToGrid(out, count, &cur.cs);
+  return true;
+}
+
+int ObjectBoundsInCurrentCoords(const ObjectRecord *object, const CoordSys *cs, int index, int arcEllipse,
+                                DblRect *out) {
+  const IntRect &rect = arcEllipse && object->type == kObjArc ? object->u.arc.ellipseRect : object->mbr;
+  const Current cur = CurrentSystem();
+  if (index == cur.index || CoordSysIdentical(cs, &cur.cs)) {
+    IntPoint corners[2] = {{rect.x1, rect.y1}, {rect.x2, rect.y2}};
+    DblPoint d[2];
+    IntPointsToCoords(corners, d, cs, 2);
+    SetDblRect(out, d[0].x, d[0].y, d[1].x, d[1].y);
+    NormalizeDblRect(out);
+    return 1;
+  }
+  const bool found = &rect == &object->mbr ? ConvertedObjectExtent(object, cs, &cur.cs, out)
+                                           : ConvertedRectExtent(&rect, cs, &cur.cs, out);
+  if (!found) return 0;
+  DblPoint corners[2] = {{out->x1, out->y1}, {out->x2, out->y2}};
+  SnapToGrid(corners, 2, &cur.cs);
+  SetDblRect(out, corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+  NormalizeDblRect(out);
+  return 1;
 }
 
 // MakeSimpleObject: a point, line, rectangle or ellipse from coordinates of the
@@ -150,11 +191,14 @@ int EvalCentroidOrMBR(Value **topAddress, const BuiltinFunctionRow *row) {
   const std::uint16_t id = BuiltinId(row);
   const Current cur = CurrentSystem();
   if (id == 519) {
-    IntPoint corners[2] = {{object->mbr.x1, object->mbr.y1}, {object->mbr.x2, object->mbr.y2}};
+    DblRect bounds{};
+    const int found = ObjectBoundsInCurrentCoords(object, &cs, index, 0, &bounds);
     FreeObject(&object);
-    DblPoint d[2];
-    IntPointsToCurrentCoords(&cs, index, corners, d, 2);
-    ObjectHandle rect = MakeSimpleObject(kObjRect, d[0], d[1], &cur.cs);
+    if (!found) {
+      PostError(4, kMsgNoPositionInSystem, row->name, nullptr);
+      return 0;
+    }
+    ObjectHandle rect = MakeSimpleObject(kObjRect, {bounds.x1, bounds.y1}, {bounds.x2, bounds.y2}, &cur.cs);
     if (!rect) return 0;
     NormalizeIntRect(&rect->mbr);
     return StoreObject(slot, &rect, cur.index);
@@ -163,7 +207,10 @@ int EvalCentroidOrMBR(Value **topAddress, const BuiltinFunctionRow *row) {
   GetObjectCentroid(object, &c);
   FreeObject(&object);
   DblPoint d;
-  IntPointsToCurrentCoords(&cs, index, &c, &d, 1);
+  if (!IntPointsToCurrentCoords(&cs, index, &c, &d, 1)) {
+    PostError(4, kMsgNoPositionInSystem, row->name, nullptr);
+    return 0;
+  }
   if (id == 520) {
     ObjectHandle p = MakeSimpleObject(kObjPoint, d, d, &cur.cs);
     if (!p) return 0;

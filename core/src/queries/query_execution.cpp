@@ -25,6 +25,7 @@
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "name_binding.h"
+#include "object_extent.h"
 #include "object_record.h"
 #include "object_store.h"
 #include "open_tables.h"
@@ -513,7 +514,14 @@ int SpatialCandidates(Scan *s, int level, JoinPair &p) {
   ObjectHandle leftObject = nullptr;
   if (!GetRowObjectTypeName(left, nullptr, 0, &leftObject) || !leftObject) return 1;
   auto *lo = reinterpret_cast<ObjectRecord *>(leftObject);
-  if (p.transformed) TransformObject(lo, &p.transform);
+  if (p.transformed) {
+    // An object without a position in the right table's system meets nothing there.
+    if (!ObjectHasPositionIn(lo, &p.transform.first, &p.transform.second)) {
+      FreeObject(&leftObject);
+      return 1;
+    }
+    TransformObject(lo, &p.transform);
+  }
   RowCursor cursor;
   int result = 1;
   if (!RowCursorOpenSearch(&cursor, right, &lo->mbr)) {

@@ -11,6 +11,7 @@
 #include "coordsys.h"
 #include "expression.h"
 #include "geometry_conversion.h"
+#include "object_extent.h"
 #include "object_operations.h"
 #include "object_record.h"
 #include "platform/geometry/geometry_operations.h"
@@ -53,7 +54,16 @@ int ConvertObjectValue(Value *object, std::uint8_t toCoordSys) {
     return 0;
   CoordTransform ctx;
   InitCoordTransform(&ctx, &from, &to);
-  if (!TransformIsIdentity(&ctx)) TransformObject(object->u.object.object, &ctx);
+  if (!TransformIsIdentity(&ctx)) {
+    // An object without a position in the other system is no object there: every
+    // geographic test with it is false.
+    if (!ObjectHasPositionIn(object->u.object.object, &from, &to)) {
+      FreeObject(&object->u.object.object);
+      object->u.object.object = nullptr;
+    } else {
+      TransformObject(object->u.object.object, &ctx);
+    }
+  }
   object->u.object.csIndex = toCoordSys;
   return 1;
 }

@@ -220,6 +220,44 @@ TEST(LauncherAnswers, AnswersThatDoNotFitCancelTheDialog) {
   }
 }
 
+// ChooseProjection$ runs the Choose Projection dialog (1870) and, for a NonEarth choice
+// with its bounds asked for, the bounds dialog (1880): both take their answers from the
+// file, and a cancelled choice is the empty text with the run going on.
+TEST(LauncherAnswers, ChooseProjectionTakesItsAnswers) {
+  const std::string dir = cvtest::FreshFolder("answers_projection");
+  const struct {
+    const char *answers, *statement, *out;
+  } kCases[] = {
+      {"dialog \"Choose Projection\"\nset 4 World\nset 5 \"WGS 84 / UTM zone 12N\"\nok\n",
+       "Print ChooseProjection$(\"\", 0)\n",
+       "CoordSys Earth Projection 8, 104, \"m\", -111, 0, 0.9996, 500000, 0 Bounds (-7745844.29597412, "
+       "-9997964.94323674) (8745844.29597412, 9997964.94323674)\n"},
+      // The system given is the one selected at the start: OK alone keeps it.
+      {"dialog 1870\nok\n", "Print ChooseProjection$(\"CoordSys Earth Projection 1, 74\", 0)\n",
+       "CoordSys Earth Projection 1, 74\n"},
+      {"dialog 1870\nset 4 Non-Earth\nset 5 \"Non-Earth (feet)\"\nok\n"
+       "dialog \"Non-Earth Bounds\"\nset 4 -100\nset 5 -50\nset 6 2500\nset 7 1200.5\nok\n",
+       "Print ChooseProjection$(\"\", 1)\n",
+       "CoordSys NonEarth Units \"ft\" Bounds (-100, -50) (2500, 1200.5)\n"},
+      {"dialog 1870\ncancel\n", "Print \"[\" + ChooseProjection$(\"\", 0) + \"]\"\nPrint 2\n", "[]\n2\n"},
+  };
+  int round = 0;
+  for (const auto &c : kCases) {
+    const std::string answers = dir + "/answers" + std::to_string(++round) + ".txt";
+    cvtest::WriteWhole(answers, c.answers);
+    auto r = RunLauncher("--answers '" + answers + "'", c.statement);
+    EXPECT_EQ(r.out, c.out) << c.answers;
+    EXPECT_EQ(r.err, "") << c.answers;
+    EXPECT_EQ(r.status, 0) << c.answers;
+  }
+  // Without answers the dialog is cancelled with a note, and the text is empty.
+  auto r = RunLauncher("", "Print \"[\" + ChooseProjection$(\"\", 0) + \"]\"\n");
+  EXPECT_EQ(r.out, "[]\n");
+  EXPECT_NE(r.err.find("Dialog 1870 \"Choose Projection\" was cancelled: no answer was given for it."),
+            std::string::npos)
+      << r.err;
+}
+
 TEST(LauncherAnswers, AMalformedAnswersFileStartsNothing) {
   BufferRun b = PrepareBuffer("answers_bad", "dialog 1910\nset 4 50\nsubmit\n");
   auto r = RunLauncher("--answers '" + b.answers + "'", "Print 1\n");

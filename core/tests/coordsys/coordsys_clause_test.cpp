@@ -9,7 +9,10 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "expression.h"
 #include "interpreter.h"
+#include "memory_handle.h"
+#include "name_binding.h"
 #include "test_support.h"
 #include "units.h"
 
@@ -228,6 +231,10 @@ TEST_F(CoordSysClause, RefusedValues) {
       {{2001, 104, -10, -10, HUGE_VAL, 10}, {}, kMsgClauseNumberExpected, "inf"},
       {{1, 999, 4, std::nan(""), 0, 0}, {}, kMsgClauseNumberExpected, "nan"},
       {{std::nan(""), 104}, {}, kMsgClauseNumberExpected, "nan"},
+      // Listed bounds must enclose an area.
+      {{2001, 104, 5, 0, 5, 10}, {}, kMsgBoundsWithoutArea, "(5, 0) (5, 10)"},
+      {{2001, 104, 0, 3, 10, 3}, {}, kMsgBoundsWithoutArea, "(0, 3) (10, 3)"},
+      {{2000, 7, -1e308, 0, 1e308, 1}, {}, kMsgBoundsWithoutArea, "(-1e+308, 0) (1e+308, 1)"},
   };
   for (const Case &c : cases) {
     ClearErrors();
@@ -236,6 +243,88 @@ TEST_F(CoordSysClause, RefusedValues) {
     EXPECT_EQ(FirstError(), c.error) << c.arg;
     EXPECT_EQ(FirstArg(), c.arg);
   }
+}
+
+// Bounds that enclose no area would put the whole grid on a line (a point at x 5 of a
+// system bounded by (5, 0) (5, 10) came out 1e10): every clause refuses them, in a
+// statement, a table's definition and a projection-file entry, and the system in force
+// stays. Corners given the other way round are ordered.
+TEST_F(CoordSysClause, BoundsWithoutAnAreaAreRefused) {
+  ASSERT_EQ(Run("Set CoordSys NonEarth Units \"m\" Bounds (0, 0) (10, 10)"), 1);
+  const int before = GetCurrentCoordSysIndex();
+  struct Refused {
+    const char *statement, *corners;
+  } refused[] = {
+      {"Set CoordSys NonEarth Units \"m\" Bounds (5, 0) (5, 10)", "(5, 0) (5, 10)"},
+      {"Set CoordSys NonEarth Units \"m\" Bounds (0, 7) (10, 7)", "(0, 7) (10, 7)"},
+      {"Set CoordSys NonEarth Units \"m\" Bounds (3, 3) (3, 3)", "(3, 3) (3, 3)"},
+      {"Set CoordSys Earth Projection 8, 104, \"m\", 3, 0, 0.9996, 500000, 0 Bounds (0, -1e7) (0, 1e7)",
+       "(0, -10000000) (0, 10000000)"},
+      {"Set CoordSys Earth Projection 1, 104 Bounds (-1e308, 0) (1e308, 10)", "(-1e+308, 0) (1e+308, 10)"},
+  };
+  for (const Refused &r : refused) {
+    EXPECT_EQ(Run(r.statement), 0) << r.statement;
+    EXPECT_EQ(FirstError(), kMsgBoundsWithoutArea) << r.statement;
+    EXPECT_EQ(FirstArg(), r.corners) << r.statement;
+    EXPECT_EQ(GetCurrentCoordSysIndex(), before) << r.statement;
+  }
+  // The other way round is the same rectangle.
+  ASSERT_EQ(Run("Set CoordSys NonEarth Units \"m\" Bounds (10, 10) (0, 0)"), 1);
+  EXPECT_EQ(GetCurrentCoordSysIndex(), before);
+  CoordSys cs{};
+  EXPECT_EQ(CoordSysFromClauseText(&cs, "CoordSys NonEarth Units \"m\" Bounds (5, 0) (5, 10)", 1), 0);
+
+  // A projection-file entry with such bounds does not read.
+  const std::string file = "\"--- Plane ---\"\n\"Flat\", 2000, 7, 5, 0, 5, 10\n\"Good\", 2000, 7, 0, 0, 5, 10\n";
+  ASSERT_EQ(LoadProjectionFileBytes(file.data(), file.size()), 1);
+  ProjectionFile *prj = nullptr;
+  ASSERT_EQ(OpenProjectionFile(&prj), 1);
+  std::int16_t type = 0;
+  CoordSysParams params{};
+  DblRect bounds{};
+  int hasBounds = 0;
+  ClearErrors();
+  EXPECT_EQ(ReadProjectionFileEntry(prj, 1, &type, &params, &bounds, &hasBounds), 0);
+  EXPECT_EQ(FirstError(), kMsgBoundsWithoutArea);
+  EXPECT_EQ(ReadProjectionFileEntry(prj, 2, &type, &params, &bounds, &hasBounds), 1);
+  EXPECT_EQ(hasBounds, 1);
+  CloseProjectionFile(&prj);
+  CloseProjectionFileCache();
+}
+
+// A shapefile registered with a clause whose bounds enclose no area (the clause is kept in
+// the table's metadata): the clause does not read, so the table is read in the system of
+// its .prj, and its places lie where they are, not on one meridian.
+TEST_F(CoordSysClause, ATableWhoseClauseHasFlatBoundsReadsItsPlacesWhereTheyAre) {
+  const std::string folder = cvtest::FreshFolder("flat_bounds");
+  for (const char *ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"})
+    cvtest::WriteWhole(folder + "/places" + ext,
+                       cvtest::ReadWhole(cvtest::FixturePath(std::string("shape/places") + ext)));
+  ASSERT_EQ(Run("Register Table \"" + folder + "/places.shp\" Type \"SHAPEFILE\" Charset \"WindowsLatin1\" "
+                "CoordSys Earth Projection 1, 104 Bounds (-180, -90) (180, 90) Into \"" + folder + "/places.tab\""),
+            1);
+  std::string tab = cvtest::ReadWhole(folder + "/places.tab");
+  const std::string good = "Bounds (-180, -90) (180, 90)";
+  const std::size_t at = tab.find(good);
+  ASSERT_NE(at, std::string::npos) << tab;
+  tab.replace(at, good.size(), "Bounds (5, -90) (5, 90)");
+  cvtest::WriteWhole(folder + "/places.tab", tab);
+  ASSERT_EQ(Run("Open Table \"" + folder + "/places.tab\" As flat"), 1);
+  ASSERT_EQ(Run("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places ReadOnly"), 1);
+  ASSERT_EQ(Run("Fetch First From flat"), 1);
+  ASSERT_EQ(Run("Fetch First From places"), 1);
+  char flat[64] = "", original[64] = "";
+  cv::MemHandle a = cv::ParseExpressionText("CentroidX(flat.obj)", 0);
+  cv::MemHandle b = cv::ParseExpressionText("CentroidX(places.obj)", 0);
+  ASSERT_TRUE(a && b);
+  ASSERT_TRUE(cv::ResolveExpressionNames(0, nullptr, &a) &&
+              cv::EvaluateToText(static_cast<const cv::ExpressionCode *>(a), flat, sizeof flat, 0));
+  ASSERT_TRUE(cv::ResolveExpressionNames(0, nullptr, &b) &&
+              cv::EvaluateToText(static_cast<const cv::ExpressionCode *>(b), original, sizeof original, 0));
+  ffree2(&a);
+  ffree2(&b);
+  EXPECT_NEAR(std::strtod(flat, nullptr), std::strtod(original, nullptr), 1e-4) << flat << " vs " << original;
+  Run("Close All");
 }
 
 }  // namespace

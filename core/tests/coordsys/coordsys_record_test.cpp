@@ -203,6 +203,13 @@ TEST(CoordSysRecord, DefaultBoundsByType) {
   EXPECT_NEAR((r.x1 + r.x2) / 2, 500000, 1);
   EXPECT_LT(r.y1, -9e6);
   EXPECT_GT(r.y2, 9e6);
+  // They are the bounds every UTM table without bounds of its own is read with, and
+  // other programs know them by these numbers (GDAL's predefined bounds of UTM): the
+  // series type 8 used to project with made them, and they stay.
+  EXPECT_NEAR(r.x1, -7745844.29597412, 1e-6);
+  EXPECT_NEAR(r.x2, 8745844.29597412, 1e-6);
+  EXPECT_NEAR(r.y1, -9997964.94323674, 1e-6);
+  EXPECT_NEAR(r.y2, 9997964.94323674, 1e-6);
 }
 
 TEST(CoordSysRecord, NormalisationClamps) {

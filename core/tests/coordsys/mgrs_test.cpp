@@ -104,12 +104,11 @@ TEST(Mgrs, ReverseAgreesWithGeoConvert) {
     if (dlon < -180) dlon += 360;
     const double off = std::hypot(dlon * std::cos(lat * M_PI / 180), p.y - lat);
     worst = std::max(worst, off);
-    // The system's transverse Mercator is Snyder's series: a tenth of a micro-degree
-    // within 3.5 degrees of the central meridian, less than a micro-degree at the 6 to 9
-    // degrees of the widened zones of Norway and Svalbard.
+    // The transverse Mercator series hold to a hundredth of a micro-degree in every zone,
+    // the widened zones of Norway and Svalbard included; the polar stereographic to a
+    // micro-degree.
     const int zone = std::atoi(r[3].c_str());
-    const bool wide = zone && std::fabs(lon - (zone * 6 - 183)) > 3.5;
-    EXPECT_LT(off, zone && !wide ? 1e-7 : 1e-6) << r[3];
+    EXPECT_LT(off, zone ? 1e-8 : 1e-6) << r[3];
   }
   if (std::getenv("CV_SHOW_PROJECTION_ERRORS")) std::printf("worst reverse %.3g degree\n", worst);
 }
@@ -133,6 +132,33 @@ TEST(Mgrs, RoundingAndBandEdges) {
   EXPECT_EQ(ToMgrs(180.000005, 10, 5, cs), ToMgrs(180, 10, 5, cs));
   EXPECT_EQ(ToMgrs(200, 10, 5, cs), ToMgrs(-160, 10, 5, cs));
   EXPECT_EQ(ToMgrs(-190, 10, 5, cs), ToMgrs(170, 10, 5, cs));
+}
+
+// Along the antimeridian and the edges of zones a reference reads back as the place it
+// was made from (within its one-metre square): +180 is zone 1's western edge, the same
+// place as -180, and a place a hair west of a zone edge belongs to the zone before it.
+TEST(Mgrs, RoundTripsAlongTheAntimeridianAndZoneEdges) {
+  const CoordSys cs = Wgs84();
+  struct Edge {
+    double lon;
+    const char *zone;
+  } edges[] = {{180.0, "01"}, {-180.0, "01"}, {179.9999999, "60"}, {-174.0, "02"}, {-174.0000001, "01"},
+               {-6.0, "30"},  {-6.0000001, "29"}, {0.0, "31"},      {174.0, "60"},  {173.9999999, "59"}};
+  for (const Edge &e : edges) {
+    for (double lat : {-79.5, -50.0, -10.0, 0.5, 10.0, 30.0, 55.0, 70.5, 83.5}) {
+      const std::string text = ToMgrs(e.lon, lat, 5, cs);
+      EXPECT_EQ(text.substr(0, 2), e.zone) << e.lon << " " << lat << ": " << text;
+      DblPoint back{};
+      ASSERT_EQ(ConvertFromMGRS(text.c_str(), &cs, kUnitDegree, &back), kMgrsOk) << e.lon << " " << lat << ": " << text;
+      const double dlon = std::remainder(back.x - e.lon, 360.0);
+      // One metre is 9e-6 degree of latitude, and of longitude at the equator.
+      EXPECT_LT(std::hypot(dlon * std::cos(lat * M_PI / 180), back.y - lat), 1.5e-5)
+          << e.lon << " " << lat << ": " << text << " reads back as " << back.x << " " << back.y;
+    }
+  }
+  // The squares GeoConvert names for +180 (its digits are in the reference table).
+  EXPECT_EQ(ToMgrs(180, -50, 0, cs), "01FBE");
+  EXPECT_EQ(ToMgrs(180, 10, 0, cs), "01PAM");
 }
 
 // The digits of one coordinate, then points placed at chosen remainders within their

@@ -1,6 +1,6 @@
 // The projection file: the shipped catalogue (every entry reads, writes as a clause and
 // reads back to the same record), the reader's line rules on small files of our own, the
-// name lookup and the Choose Projection dialog's records.
+// name lookup, the Choose Projection dialog's records and the dialogs themselves.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "paths.h"
+#include "platform/framework/fw_dialogs.h"
 #include "reference_support.h"
 #include "test_support.h"
 #include "units.h"
@@ -30,8 +31,8 @@ class ProjectionFileTest : public ::testing::Test {
     CloseProjectionFileCache();
   }
   void TearDown() override {
-    SetProjectionPickerRunner(nullptr);
-    SetNonEarthBoundsRunner(nullptr);
+    ClearScriptedDialogs();
+    InstallProjectionPickerDialogs();
     CloseProjectionFileCache();  // the next test reads the shipped file again
     ClearErrors();
     cvtest::TakeShownMessages();
@@ -49,7 +50,7 @@ TEST_F(ProjectionFileTest, EveryShippedEntryWritesAndReadsBackToTheSameRecord) {
   ProjectionFile *prj = nullptr;
   ASSERT_EQ(OpenProjectionFile(&prj), 1);
   const int n = GetProjectionFileEntryCount(prj);
-  int entries = 0, categories = 0;
+  int entries = 0, categories = 0, planes = 0;
   std::set<int> codes;
   for (int i = 0; i < n; ++i) {
     const int kind = ProjectionFileLineKind(prj, i);
@@ -65,9 +66,15 @@ TEST_F(ProjectionFileTest, EveryShippedEntryWritesAndReadsBackToTheSameRecord) {
     std::int16_t type = 0;
     CoordSysParams params{};
     ASSERT_EQ(ReadProjectionFileEntry(prj, i, &type, &params, nullptr, nullptr), 1) << "line " << i;
+    // Every entry made from EPSG carries its code, once; the Non-Earth entries (plane
+    // systems of our own) have none.
     int code = -1;
-    ASSERT_EQ(GetProjectionFileEntryCode(prj, i, &code), 1) << i;
-    EXPECT_TRUE(codes.insert(code).second) << "code " << code << " twice";
+    if (type == kProjNonEarth && !GetProjectionFileEntryCode(prj, i, &code)) {
+      ++planes;
+    } else {
+      ASSERT_EQ(GetProjectionFileEntryCode(prj, i, &code), 1) << i;
+      EXPECT_TRUE(codes.insert(code).second) << "code " << code << " twice";
+    }
     EXPECT_TRUE(IsProjectionTypeSupported(type)) << code;
     CoordSys cs{};
     ASSERT_EQ(MakeCoordSys(&cs, type, &params), 1) << code;
@@ -75,6 +82,8 @@ TEST_F(ProjectionFileTest, EveryShippedEntryWritesAndReadsBackToTheSameRecord) {
     GetDefaultCoordSysBounds(type, &params, &bounds);
     SetCoordSysBounds(&cs, &bounds);
     for (int withBounds : {0, 1}) {
+      // A NonEarth clause reads only with its bounds.
+      if (!withBounds && type == kProjNonEarth) continue;
       char text[600];
       ASSERT_EQ(CoordSysToText(&cs, text, sizeof text, withBounds), 1) << code;
       CoordSys back{};
@@ -90,12 +99,11 @@ TEST_F(ProjectionFileTest, EveryShippedEntryWritesAndReadsBackToTheSameRecord) {
   CloseProjectionFile(&prj);
   EXPECT_GT(entries, 4000);
   EXPECT_GT(categories, 100);
+  EXPECT_EQ(planes, 10);
 }
 
 // Each projected entry converts the centre of its EPSG area of use as PROJ converts it
-// in the EPSG system the entry names (scripts/make_projection_file_reference.py). The
-// transverse Mercator entries use the system's series (Snyder's), which departs from
-// PROJ's exact algorithm by millimetres some degrees from the central meridian.
+// in the EPSG system the entry names (scripts/make_projection_file_reference.py).
 TEST_F(ProjectionFileTest, ProjectedEntriesAgreeWithProjForTheirEpsgCodes) {
   cvtest::CsvTable t = cvtest::ReadReferenceTable("projection_file_points.csv");
   ASSERT_GT(t.rows.size(), 3000u) << "reference table missing";
@@ -138,7 +146,7 @@ TEST_F(ProjectionFileTest, ProjectedEntriesAgreeWithProjForTheirEpsgCodes) {
     const bool beyondHalfTurn = std::fabs(geo.x - params.proj[0]) > 180;
     const bool folds = type == 3 || type == 6 || type == 9 || type == 27;
     if (type == 19 || (beyondHalfTurn && !folds)) continue;
-    const double tolerance = type == kProjTransverseMercator ? 0.05 : poleCone ? 0.2 : 0.002;
+    const double tolerance = poleCone ? 0.2 : 0.002;
     EXPECT_LT(forward, tolerance) << code << " type " << type << ": forward off by " << forward << " m";
     EXPECT_LT(inverse, poleCone ? 2e-6 : 1e-6) << code << " type " << type << ": inverse off by " << inverse
                                                << " degree";
@@ -469,6 +477,74 @@ TEST_F(ProjectionFileTest, ChoosingAProjection) {
   EXPECT_EQ(RunChooseProjectionDialog(&earth, 1, &changed, 1), 1);
   GetCoordSysBoundsInUnits(&earth, &b, kUnitFoot);
   EXPECT_NEAR(b.x2, 10, 1e-9);
+}
+
+// The dialogs themselves (templates 1870 and 1880), answered as a user would: the category
+// combo (4) refills the member list (5), OK (1) takes the selected member, Cancel (2)
+// keeps the system; a NonEarth choice goes on to its bounds (fields 4 to 7).
+TEST_F(ProjectionFileTest, ChoosingInTheDialogs) {
+  Use(kPickerFile);
+  InstallProjectionPickerDialogs();
+  CoordSys cs = Clause("CoordSys Earth Projection 1, 74");
+  int changed = 7;
+
+  // Category 3 (Projected), its first member, OK.
+  PushScriptedDialog({1870, {FwSelect(4, 3), FwSelect(5, 0), FwPress(1)}});
+  EXPECT_EQ(PickCoordSys(&cs, 1, &changed), 1);
+  EXPECT_EQ(changed, 1);
+  CoordSys expected = Clause("CoordSys Earth Projection 8, 104, \"m\", 3, 0, 0.9996, 500000, 0");
+  EXPECT_EQ(CoordSysIdentical(&cs, &expected), 1);
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+
+  // A double click on a member takes it as OK does; the entry's own bounds come along.
+  PushScriptedDialog({1870, {FwSelect(5, 1), FwNotify(5, kFwNotifyDoubleClick)}});
+  EXPECT_EQ(PickCoordSys(&cs, 1, &changed), 1);
+  DblRect b;
+  GetCoordSysBoundsInUnits(&cs, &b, kUnitMeter);
+  EXPECT_NEAR(b.x2, 1000000, 1e-6);
+
+  // Cancel, and a dialog nobody answers, keep the system.
+  const CoordSys before = cs;
+  PushScriptedDialog({1870, {FwSelect(4, 1), FwSelect(5, 0), FwPress(2)}});
+  EXPECT_EQ(PickCoordSys(&cs, 1, &changed), 0);
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(CoordSysIdentical(&cs, &before), 1);
+  EXPECT_EQ(PickCoordSys(&cs, 1, &changed), 0);
+  EXPECT_EQ(CoordSysIdentical(&cs, &before), 1);
+
+  // An entry that does not read keeps the dialog open with its errors shown.
+  cvtest::TakeShownMessages();
+  PushScriptedDialog({1870, {FwSelect(4, 2), FwSelect(5, 0), FwPress(1), FwPress(2)}});
+  EXPECT_EQ(PickCoordSys(&cs, 1, &changed), 0);
+  EXPECT_NE(cvtest::TakeShownMessages().find("14"), std::string::npos);
+  EXPECT_EQ(CoordSysIdentical(&cs, &before), 1);
+
+  // A NonEarth choice: the bounds step shows the default bounds in the chosen units and
+  // takes what is typed, ordered.
+  PushScriptedDialog({1870, {FwSelect(4, 4), FwSelect(5, 0), FwPress(1)}});
+  PushScriptedDialog(
+      {1880, {FwType(4, "500"), FwType(5, "400"), FwType(6, "-100"), FwType(7, "-200"), FwPress(1)}});
+  EXPECT_EQ(PickCoordSys(&cs, 1, &changed), 1);
+  ASSERT_EQ(GetCoordSysProjection(&cs), kProjNonEarth);
+  GetCoordSysBoundsInUnits(&cs, &b, kUnitFoot);
+  EXPECT_NEAR(b.x1, -100, 1e-9);
+  EXPECT_NEAR(b.y1, -200, 1e-9);
+  EXPECT_NEAR(b.x2, 500, 1e-9);
+  EXPECT_NEAR(b.y2, 400, 1e-9);
+
+  // Bounds without a width, or a field that is not a number, are told and the step stays
+  // open; Cancel there cancels the whole choice.
+  const CoordSys plane = cs;
+  for (const char *x2 : {"-100", "east"}) {
+    cvtest::TakeShownMessages();
+    PushScriptedDialog({1870, {FwSelect(4, 4), FwSelect(5, 0), FwPress(1)}});
+    PushScriptedDialog({1880, {FwType(4, "-100"), FwType(6, x2), FwPress(1), FwPress(2)}});
+    EXPECT_EQ(PickCoordSys(&cs, 1, &changed), 0) << x2;
+    EXPECT_EQ(changed, 0) << x2;
+    EXPECT_EQ(CoordSysIdentical(&cs, &plane), 1) << x2;
+    EXPECT_NE(cvtest::TakeShownMessages(), "") << x2;
+    EXPECT_EQ(ScriptedDialogsLeft(), 0u) << x2;
+  }
 }
 
 }  // namespace

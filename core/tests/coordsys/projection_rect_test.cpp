@@ -43,6 +43,34 @@ TEST(RectProjection, TransverseBulgesBelowItsCorners) {
   EXPECT_DOUBLE_EQ(out.x2, x2);
 }
 
+// Type 8's image of a rectangle is that of its part within reach of the central meridian
+// (a full turn either way included, the poles always): the whole world gives the band of
+// 70 degrees either side, and a rectangle wholly beyond reach has no image.
+TEST(RectProjection, TransverseTakesThePartWithinReach) {
+  cv::CoordSys cs = Make(8, {-147, 0, 0.9996, 500000, 0});
+  cv::DblRect world = {-180, -90, 180, 90}, out;
+  cv::ProjectRect(&world, &out, &cs);
+  const cv::DblPoint west = Fwd(cs, -217, 0), east = Fwd(cs, -77, 0);
+  EXPECT_NEAR(out.x1, west.x, 1e-6);
+  EXPECT_NEAR(out.x2, east.x, 1e-6);
+  EXPECT_NEAR(out.y2, Fwd(cs, -147, 90).y, 1e-6);
+  EXPECT_NEAR(out.y1, Fwd(cs, -147, -90).y, 1e-6);
+  // The part east of 143 is the band's western end, a turn away (nearest the central
+  // meridian at its corners).
+  cv::DblRect asia = {100, -10, 160, 10};
+  cv::ProjectRect(&asia, &out, &cs);
+  EXPECT_NEAR(out.x1, west.x, 1e-6);
+  EXPECT_NEAR(out.x2, Fwd(cs, 160, 10).x, 1e-6);
+  cv::DblRect beyond = {0, -10, 20, 10};
+  cv::ProjectRect(&beyond, &out, &cs);
+  EXPECT_TRUE(std::isnan(out.x1) && std::isnan(out.y1) && std::isnan(out.x2) && std::isnan(out.y2));
+  // Reaching a pole is reaching the central meridian.
+  cv::DblRect cap = {0, 80, 20, 90};
+  cv::ProjectRect(&cap, &out, &cs);
+  EXPECT_NEAR(out.y2, Fwd(cs, -147, 90).y, 1e-6);
+  EXPECT_NEAR(out.x1, 500000, 1e-6);
+}
+
 TEST(RectProjection, CylindricalOrdersItsResult) {
   cv::CoordSys cs = Make(10, {0});
   cv::DblRect in = {20, 10, -20, 50}, out;

@@ -171,6 +171,37 @@ TEST(TransverseMercator, KrugerAgreesWithTheSeriesTermByTerm) {
   }
 }
 
+// Type 8 converts places within reach of its central meridian (70 degrees of longitude,
+// a full turn either way, and the poles); beyond, the conversion fails (not a number)
+// rather than give coordinates: the published series it replaced put places of Europe
+// inside Alabama from a UTM zone of the Rockies. Type 24 keeps its own rules.
+TEST(TransverseMercator, PlacesBeyondReachHaveNoPosition) {
+  cv::CoordSys utm = Make(8, {-147, 0, 0.9996, 500000, 0});
+  struct Place {
+    double lon, lat;
+    bool has;
+  } places[] = {
+      {-147, 10, true},       {-77.5, 0, true},     {-216.5, -40, true}, {143, 60, true},  // 143 is -217
+      {-76.9, 10, false},     {-217.1, 10, false},  {33, 0, false},      {-1.5, 51.5, false},
+      {100, 89.9, false},     {33, 90, true},       {-40, -90, true},    {213, 30, true},  // 213 is -147
+  };
+  for (const Place &p : places) {
+    const cv::DblPoint xy = Fwd(utm, p.lon, p.lat);
+    EXPECT_EQ(std::isfinite(xy.x) && std::isfinite(xy.y), p.has) << p.lon << " " << p.lat << ": " << xy.x << " "
+                                                                  << xy.y;
+  }
+  // Within reach the far places come back (to a millimetre).
+  for (const Place &p : places) {
+    if (!p.has || std::fabs(p.lat) == 90) continue;
+    const cv::DblPoint xy = Fwd(utm, p.lon, p.lat), g = Inv(utm, xy.x, xy.y);
+    EXPECT_NEAR(std::remainder(g.x - p.lon, 360.0), 0, 2e-8) << p.lon << " " << p.lat;
+    EXPECT_NEAR(g.y, p.lat, 2e-8) << p.lon << " " << p.lat;
+  }
+  cv::CoordSys kruger = Make(24, {-147, 0, 1, 500000, 0});
+  const cv::DblPoint far = Fwd(kruger, 33, 10);
+  EXPECT_TRUE(std::isfinite(far.x) && std::isfinite(far.y));
+}
+
 TEST(Projections, LongLatClampsOnly) {
   cv::CoordSys cs;
   cv::SetDefaultLongLat(&cs);

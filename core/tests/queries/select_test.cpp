@@ -308,6 +308,22 @@ TEST_F(Select, JoinAcrossCoordinateSystems) {
   EXPECT_EQ(own, 3);  // Delaware's three counties
 }
 
+// The states in a UTM zone of the Rockies (type 8, as GDAL writes every UTM table): each
+// place lies within the same states as in their own Albers system. The places far from
+// the zone have no position in it and meet no state; the published series the
+// projection used to be computed with put capitals of Europe inside Alabama and Idaho.
+TEST_F(Select, PlacesFarFromATransverseMercatorZoneMeetNoState) {
+  const std::string folder = cvtest::FreshFolder("utm_states");
+  Run("Commit Table states As \"" + folder + "/states_utm.tab\" CoordSys Earth Projection 8, 74, \"m\", -111, 0, "
+      "0.9996, 500000, 0");
+  Run("Open Table \"" + folder + "/states_utm.tab\" As utm");
+  Run("Select places.name, states.name From places, states Where places.obj Within states.obj Into own");
+  Run("Select places.name, utm.name From places, utm Where places.obj Within utm.obj Into zone");
+  const Rows own = TableRows("own"), zone = TableRows("zone");
+  EXPECT_FALSE(own.empty());
+  EXPECT_TRUE(SameRows(zone, own, false));
+}
+
 TEST_F(Select, Subqueries) {
   const int before = cv::OpenTableCount(1);
   // States with a county larger than 20 square degrees: Alaska only.

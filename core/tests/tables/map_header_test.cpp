@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <ctime>
 
 #include <cstring>
@@ -32,6 +33,13 @@ void WriteAll(const std::string &path, const std::vector<std::uint8_t> &bytes) {
 void Put16(std::vector<std::uint8_t> &b, std::size_t at, int v) {
   b[at] = static_cast<std::uint8_t>(v);
   b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+// A double written little-endian at a header offset.
+void PutF64(std::vector<std::uint8_t> &b, std::size_t at, double v) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  for (int i = 0; i < 8; ++i) b[at + i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
 // A copy of a fixture map file, changed by the caller.
@@ -143,6 +151,12 @@ TEST(MapHeader, DamagedHeadersAreRefusedWithAClearError) {
          const std::uint32_t a = b[256 + 56] | (b[256 + 57] << 8) | (b[256 + 58] << 16);
          b[a] = 3;
        }, cv::kMsgMapBadStyleTable},
+      // Grid scales no bounds give (a flat grid: every object on one line, or nowhere).
+      {"scalezero.map", [](std::vector<std::uint8_t> &b) { PutF64(b, 256 + 112, 0); }, cv::kMsgMapBadHeader},
+      {"scalenan.map", [](std::vector<std::uint8_t> &b) { PutF64(b, 256 + 120, std::nan("")); },
+       cv::kMsgMapBadHeader},
+      {"scalehuge.map", [](std::vector<std::uint8_t> &b) { PutF64(b, 256 + 112, -1e30); }, cv::kMsgMapBadHeader},
+      {"dispinf.map", [](std::vector<std::uint8_t> &b) { PutF64(b, 256 + 136, HUGE_VAL); }, cv::kMsgMapBadHeader},
       // A file table that changes the built-in codes.
       {"sizes.map", [](std::vector<std::uint8_t> &b) {
          b[256 + 99] = 80;

@@ -30,7 +30,7 @@ class StructureDialog : public ::testing::Test {
   void TearDown() override {
     cv::ClearScriptedDialogs();
     cv::ClearScriptedAnswers();
-    cv::SetProjectionPickerRunner(nullptr);
+    cv::InstallProjectionPickerDialogs();
     cvtest::CloseEverything();
   }
 };

@@ -87,6 +87,7 @@ int ReadBounds(DblRect *bounds) {
   NextToken();  // past Bounds
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   if (!ParsePointClause(&x1, &y1) || !ParsePointClause(&x2, &y2)) return 0;
+  if (!CheckClauseBounds(x1, y1, x2, y2)) return 0;
   bounds->x1 = x1 < x2 ? x1 : x2;
   bounds->x2 = x1 < x2 ? x2 : x1;
   bounds->y1 = y1 < y2 ? y1 : y2;

@@ -22,6 +22,13 @@ using namespace mapimpl;
 
 namespace {
 
+// A scale of the integer grid as bounds of any area give it (the system keeps scales
+// within 1e-20..1e20 in magnitude).
+bool UsableGridScale(double scale) {
+  const double m = std::fabs(scale);
+  return m >= 1e-20 && m <= 1e20;
+}
+
 const std::uint8_t kBuiltinSizes[72] = {
     0x0A, 0x0E, 0x15, 0x0E, 0x16, 0x1B, 0xA2, 0xA6, 0xAB, 0x1A, 0x2A, 0x2F, 0xA5, 0xA9, 0xB5,
     0xA7, 0xB5, 0xD9, 0x0F, 0x17, 0x23, 0x13, 0x1F, 0x2B, 0x0F, 0x17, 0x23, 0x4F, 0x57, 0x63,
@@ -210,6 +217,13 @@ int ReadMapHeader(MapFileState *st, MapHeaderImage *image) {
     sy = GetF64(h + 120);
     dx = GetF64(h + 128);
     dy = GetF64(h + 136);
+    // The grid's scales come from bounds that enclose an area: a scale of 0, beyond the
+    // range any bounds give, or not a number would put every object on one line or
+    // nowhere. Such a header is damaged.
+    if (!UsableGridScale(sx) || !UsableGridScale(sy) || !std::isfinite(dx) || !std::isfinite(dy)) {
+      PostMapError(st, kMsgMapBadHeader);
+      return 0;
+    }
   }
   if (version >= 500 && h[256] != 0) {
     p.affineFlags = h[256] & 1u;

@@ -14,6 +14,7 @@
 #include "display_transform.h"
 #include "map_clipping.h"
 #include "map_window.h"
+#include "object_extent.h"
 #include "platform/graphics/graphics.h"
 #include "object_drawing.h"
 #include "object_record.h"
@@ -174,6 +175,10 @@ int DrawMapLayer(FwObject target, LayerRecord *layer, const CoordSys *display,
   while (RowCursorNext(&cursor, 1, o)) {
     if (selection && IsRowSelected(layer->table, static_cast<std::int32_t>(o->rowId)))
       selected.rows.push_back(o->rowId);
+    // An object with nodes the map's system has no position for (beyond the reach of a
+    // transverse Mercator) is not drawn: those nodes would all lie at the corner of the
+    // grid and draw as long spikes across the map.
+    if (!ObjectHasPositionIn(o, &layer->tableCs, display)) continue;
     StylesFor(layer, o, &styles);
     if (DrawObjectClipped(target, o, layer, &ctx, &styles, clip)) ++drawn;
     // A long drawing shows how far it got every few seconds.

@@ -1,0 +1,136 @@
+// The extent of an object converted into another coordinate system. A conversion that is
+// not a scale and offset bends the object, so the converted corners of its bounding
+// rectangle say little about where it lies: a cone's image of a longitude/latitude box
+// wraps round its apex, and a state's Albers box unprojected by its corners misses the
+// state itself. The extent is the bounds of the object's nodes, each converted; curves
+// that are not stored as nodes (arcs, ellipses, rectangles, text) by points along their
+// boxes' outlines. Nodes that have no position in the target system are left out.
+//
+// Zoom Entire over layers drawn in another system and the object functions that report
+// bounds in the session's system (ObjectGeography, MBR) both measure this way.
+#include "object_extent.h"
+
+#include <cmath>
+
+#include "object_record.h"
+
+namespace cv {
+
+namespace {
+
+// Points along each side of a box whose curve is not stored as nodes: enough that the
+// converted outline bounds the converted curve to well under a pixel of a window that
+// fits it.
+constexpr int kOutlineSteps = 16;
+
+void AddBoxOutline(const IntRect &r, std::vector<IntPoint> *nodes) {
+  const double w = static_cast<double>(r.x2) - r.x1, h = static_cast<double>(r.y2) - r.y1;
+  for (int i = 0; i < kOutlineSteps; ++i) {
+    const double t = static_cast<double>(i) / kOutlineSteps;
+    const auto x = static_cast<std::int32_t>(std::lround(r.x1 + w * t));
+    const auto y = static_cast<std::int32_t>(std::lround(r.y1 + h * t));
+    const auto xr = static_cast<std::int32_t>(std::lround(r.x2 - w * t));
+    const auto yr = static_cast<std::int32_t>(std::lround(r.y2 - h * t));
+    nodes->push_back({x, r.y1});
+    nodes->push_back({r.x2, y});
+    nodes->push_back({xr, r.y2});
+    nodes->push_back({r.x1, yr});
+  }
+}
+
+std::uint16_t AppendNode(const IntPoint *p, void *context) {
+  static_cast<std::vector<IntPoint> *>(context)->push_back(*p);
+  return 1;
+}
+
+void CollectObjectNodes(const ObjectRecord *o, std::vector<IntPoint> *nodes) {
+  switch (o->type) {
+    case kObjPoint:
+    case kObjLine:
+    case kObjPolyline:
+    case kObjRegion:
+    case kObjMultipoint:
+      ForEachObjectNode(o, AppendNode, nodes);
+      return;
+    case kObjCollection: {
+      const ObjectRecord *parts[3] = {o->u.collection.regionPart, o->u.collection.polylinePart,
+                                      o->u.collection.multipointPart};
+      for (const ObjectRecord *part : parts)
+        if (part) CollectObjectNodes(part, nodes);
+      return;
+    }
+    default:
+      AddBoxOutline(o->mbr, nodes);
+      return;
+  }
+}
+
+// The collected nodes converted and added to box.
+bool ExtendByNodes(const CoordSys *from, const CoordSys *to, int withAffine, DblRect *box,
+                   ConvertedExtentScratch *scratch) {
+  std::vector<IntPoint> &nodes = scratch->nodes;
+  std::vector<DblPoint> &converted = scratch->points;
+  if (nodes.empty()) return false;
+  const int n = static_cast<int>(nodes.size());
+  converted.resize(nodes.size());
+  DatumBlock datum{};
+  IntPointsToGeographic(nodes.data(), converted.data(), from, n, &datum);
+  if (withAffine)
+    GeographicToCoordsDatum(converted.data(), converted.data(), to, n, &datum);
+  else
+    GeographicToPreAffine(converted.data(), converted.data(), to, n, &datum);
+  bool found = false;
+  for (const DblPoint &p : converted) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+    ExtendDblRect(box, &p);
+    found = true;
+  }
+  return found;
+}
+
+}  // namespace
+
+bool ExtendConvertedObjectExtent(const ObjectRecord *object, const CoordSys *from, const CoordSys *to,
+                                 int withAffine, DblRect *box, ConvertedExtentScratch *scratch) {
+  if (!object || !from || !to || !box || !scratch) return false;
+  scratch->nodes.clear();
+  CollectObjectNodes(object, &scratch->nodes);
+  return ExtendByNodes(from, to, withAffine, box, scratch);
+}
+
+bool ConvertedRectExtent(const IntRect *rect, const CoordSys *from, const CoordSys *to, DblRect *out) {
+  if (!rect || !from || !to || !out) return false;
+  ConvertedExtentScratch scratch;
+  AddBoxOutline(*rect, &scratch.nodes);
+  DblRect box{};
+  SetEmptyDblRect(&box);
+  if (!ExtendByNodes(from, to, 1, &box, &scratch)) return false;
+  *out = box;
+  return true;
+}
+
+bool ObjectHasPositionIn(const ObjectRecord *object, const CoordSys *from, const CoordSys *to) {
+  if (!object || !from || !to || to->projectionType != kProjTransverseMercator) return true;
+  ConvertedExtentScratch scratch;
+  CollectObjectNodes(object, &scratch.nodes);
+  const int n = static_cast<int>(scratch.nodes.size());
+  scratch.points.resize(scratch.nodes.size());
+  DatumBlock datum{};
+  IntPointsToGeographic(scratch.nodes.data(), scratch.points.data(), from, n, &datum);
+  GeographicToCoordsDatum(scratch.points.data(), scratch.points.data(), to, n, &datum);
+  for (const DblPoint &p : scratch.points)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  return true;
+}
+
+bool ConvertedObjectExtent(const ObjectRecord *object, const CoordSys *from, const CoordSys *to,
+                           DblRect *out) {
+  ConvertedExtentScratch scratch;
+  DblRect box{};
+  SetEmptyDblRect(&box);
+  if (!ExtendConvertedObjectExtent(object, from, to, 1, &box, &scratch)) return false;
+  *out = box;
+  return true;
+}
+
+}  // namespace cv
