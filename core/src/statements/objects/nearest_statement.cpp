@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "clause_parsers.h"
 #include "coordsys.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "keywords.h"
+#include "memory_handle.h"
 #include "name_binding.h"
 #include "object_operations.h"
 #include "object_processing.h"
@@ -44,6 +46,111 @@ TableRecord *MappableTable(int *ok) {
   *ok = 1;
   return t;
 }
+
+// The from row's values for the Data clause when the from and to tables share a storage
+// (one is a query over the other, or both over one table): reading the to row loads that
+// storage and would replace them. The names of the from table are bound to the columns
+// of a storage of its own, which takes a copy of the from row's values (its columns, its
+// object and its RowID) while that row is current.
+class FromRowCopy {
+ public:
+  explicit FromRowCopy(TableRecord *from) : from_(from) {}
+  FromRowCopy(const FromRowCopy &) = delete;
+  FromRowCopy &operator=(const FromRowCopy &) = delete;
+  ~FromRowCopy() {
+    for (MemHandle &code : codes_) ffree2(&code);
+    if (storage_) {
+      for (int i = 0; i < storage_->fieldCount; ++i) FreeValue(&storage_->fields[i].value);
+      ffree2(&storage_->fields);
+      ffree2(&storage_);
+    }
+  }
+
+  // Whether the two tables read one storage, so that the from table needs the copy.
+  static bool Needed(const TableRecord *from, const TableRecord *to) {
+    if (!from || !to || from == to) return false;
+    for (int i = 0; i < from->memberCount; ++i)
+      for (int j = 0; j < to->memberCount; ++j)
+        if (from->members[i] && from->members[i] == to->members[j]) return true;
+    return false;
+  }
+
+  static int Redirect(void *context, ResolvedColumn *column) {
+    return static_cast<FromRowCopy *>(context)->Bind(column);
+  }
+
+  static void Read(void *context) { static_cast<FromRowCopy *>(context)->Fill(); }
+
+  // Makes room for every column of the from table and its object and RowID: the codes
+  // bound to the copy must see its storage where it is.
+  bool Prepare() {
+    const int slots = from_->columnCount + 2;
+    if (slots > 255) return false;
+    if (!falloc2(sizeof(TableStorage), &storage_, nullptr)) return false;
+    if (!falloc2(static_cast<std::uint32_t>(slots * sizeof(FieldDef)), &storage_->fields, nullptr)) return false;
+    storage_->fieldCount = slots;
+    codes_.assign(static_cast<std::size_t>(slots), nullptr);
+    used_.assign(static_cast<std::size_t>(slots), false);
+    for (int k = 0; k < slots; ++k) {
+      if (!MakeColumnExpression(&codes_[static_cast<std::size_t>(k)], storage_, static_cast<std::uint8_t>(k)))
+        return false;
+      static_cast<std::uint8_t *>(codes_[static_cast<std::size_t>(k)])[1] = kOperandColumn;
+    }
+    return true;
+  }
+
+ private:
+  int ObjectSlot() const { return from_->columnCount; }
+  int RowIdSlot() const { return from_->columnCount + 1; }
+
+  int Bind(ResolvedColumn *column) {
+    if (column->table != from_ || !storage_) return 1;
+    int slot = column->column;
+    if (column->column == kObjectColumn) slot = ObjectSlot();
+    else if (column->column == kRowIdColumn) slot = RowIdSlot();
+    if (slot < 0 || slot >= storage_->fieldCount) return 1;
+    used_[static_cast<std::size_t>(slot)] = true;
+    column->column = static_cast<std::uint8_t>(slot);
+    column->code = static_cast<const ExpressionCode *>(codes_[static_cast<std::size_t>(slot)]);
+    return 1;
+  }
+
+  void Fill() {
+    // A value that cannot be read leaves its column empty, as an entry that cannot be
+    // evaluated does; its message is not the run's.
+    SavedErrors saved;
+    SaveErrors(&saved);
+    for (int k = 0; k < storage_->fieldCount; ++k) {
+      if (!used_[static_cast<std::size_t>(k)]) continue;
+      Value v{};
+      int ok = 0;
+      if (k == ObjectSlot()) {
+        v.tag = kTagRowObject;
+        v.u.rowSource = from_;
+        ok = GetRowObjectValue(&v);
+      } else if (k == RowIdSlot()) {
+        const TableBindingHooks &h = GetTableBindingHooks();
+        v.tag = kTagInteger;
+        v.u.integer = h.currentRowId ? h.currentRowId(from_) : from_->currentRow;
+        ok = 1;
+      } else {
+        ok = EvaluateColumnExpression(&from_->columns[k], &v);
+      }
+      if (!ok) {
+        FreeValue(&v);
+        v = Value{};
+      }
+      FreeValue(&storage_->fields[k].value);
+      storage_->fields[k].value = v;
+    }
+    RestoreErrors(&saved);
+  }
+
+  TableRecord *from_;
+  TableStorage *storage_ = nullptr;
+  std::vector<MemHandle> codes_;
+  std::vector<bool> used_;
+};
 
 // The failure of a clause names it and every clause after it, as the statement reads them.
 void ClauseFailed(int firstClause, const char *statement) {
@@ -127,6 +234,9 @@ int RunNearestStatement(int nearest) {
   request.units = GetUnitsInForce(kUnitKindDistance);
   FieldUpdateList fields;
   request.fields = &fields;
+  FromRowCopy fromCopy(from);
+  const bool copyFrom = FromRowCopy::Needed(from, to);
+  if (copyFrom && !fromCopy.Prepare()) return 0;
   for (;;) {
     if (IsKeyword(kKwType)) {
       std::int16_t type = -1;
@@ -175,7 +285,9 @@ int RunNearestStatement(int nearest) {
       }
     } else if (IsKeyword(kKwData)) {
       NextToken();
-      if (!ParseDataItems(into, from ? from : to, &fields, 0, to)) return 0;
+      if (!ParseDataItems(into, from ? from : to, &fields, 0, to, copyFrom ? FromRowCopy::Redirect : nullptr,
+                          &fromCopy))
+        return 0;
     } else {
       break;
     }
@@ -184,6 +296,10 @@ int RunNearestStatement(int nearest) {
   if (fromObject) {
     request.fromObject = fromObject;
     request.fromObjectCs = &fromObjectCs;
+  }
+  if (copyFrom) {
+    request.fromRowRead = FromRowCopy::Read;
+    request.fromRowContext = &fromCopy;
   }
   return RunNearestOperation(request);
 }
