@@ -53,13 +53,14 @@ std::vector<std::vector<std::string>> Rows(const char *name) {
   std::vector<std::vector<std::string>> rows;
   cv::TableRecord *t = cv::FindTable(name);
   EXPECT_NE(t, nullptr) << name;
-  if (!t) return rows;
+  if (!t || !cv::AcquireTable(t)) return rows;  // in use: its file stays open between rows
   for (std::int32_t r = 1; r <= cv::GetTableRowCount(t); ++r) {
     EXPECT_TRUE(cv::FetchRow(t, cv::kFetchRow, r)) << name << " row " << r;
     std::vector<std::string> row;
     for (int c = 0; c < t->columnCount; ++c) row.push_back(ColumnText(t, c));
     rows.push_back(row);
   }
+  cv::ReleaseTable(t);
   return rows;
 }
 
@@ -68,9 +69,10 @@ std::map<int, std::string> ColumnById(const char *table, int column) {
   std::map<int, std::string> out;
   cv::TableRecord *t = cv::FindTable(table);
   EXPECT_NE(t, nullptr) << table;
-  if (!t) return out;
+  if (!t || !cv::AcquireTable(t)) return out;
   for (std::int32_t r = 1; r <= cv::GetTableRowCount(t); ++r)
     if (cv::FetchRow(t, cv::kFetchRow, r)) out[r] = ColumnText(t, column);
+  cv::ReleaseTable(t);
   return out;
 }
 
