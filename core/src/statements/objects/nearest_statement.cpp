@@ -50,15 +50,15 @@ TableRecord *MappableTable(int *ok) {
 // The from row's values for the Data clause when the from and to tables share a storage
 // (one is a query over the other, or both over one table): reading the to row loads that
 // storage and would replace them. The names of the from table are bound to the columns
-// of a storage of its own, which takes a copy of the from row's values (its columns, its
-// object and its RowID) while that row is current.
+// of a storage of its own, which takes a copy of the from row's values (the columns the
+// clause names, the object, the RowID) while that row is current.
 class FromRowCopy {
  public:
   explicit FromRowCopy(TableRecord *from) : from_(from) {}
   FromRowCopy(const FromRowCopy &) = delete;
   FromRowCopy &operator=(const FromRowCopy &) = delete;
   ~FromRowCopy() {
-    for (MemHandle &code : codes_) ffree2(&code);
+    for (Slot &slot : slots_) ffree2(&slot.code);
     if (storage_) {
       for (int i = 0; i < storage_->fieldCount; ++i) FreeValue(&storage_->fields[i].value);
       ffree2(&storage_->fields);
@@ -81,60 +81,62 @@ class FromRowCopy {
 
   static void Read(void *context) { static_cast<FromRowCopy *>(context)->Fill(); }
 
-  // Makes room for every column of the from table and its object and RowID: the codes
-  // bound to the copy must see its storage where it is.
+  // The copy's storage, with a field for each column the clause may name: the codes
+  // bound to it must see it where it is.
   bool Prepare() {
-    const int slots = from_->columnCount + 2;
-    if (slots > 255) return false;
     if (!falloc2(sizeof(TableStorage), &storage_, nullptr)) return false;
-    if (!falloc2(static_cast<std::uint32_t>(slots * sizeof(FieldDef)), &storage_->fields, nullptr)) return false;
-    storage_->fieldCount = slots;
-    codes_.assign(static_cast<std::size_t>(slots), nullptr);
-    used_.assign(static_cast<std::size_t>(slots), false);
-    for (int k = 0; k < slots; ++k) {
-      if (!MakeColumnExpression(&codes_[static_cast<std::size_t>(k)], storage_, static_cast<std::uint8_t>(k)))
-        return false;
-      static_cast<std::uint8_t *>(codes_[static_cast<std::size_t>(k)])[1] = kOperandColumn;
-    }
+    if (!falloc2(static_cast<std::uint32_t>(kSlots * sizeof(FieldDef)), &storage_->fields, nullptr)) return false;
+    storage_->fieldCount = kSlots;
     return true;
   }
 
  private:
-  int ObjectSlot() const { return from_->columnCount; }
-  int RowIdSlot() const { return from_->columnCount + 1; }
+  // Column numbers below those that stand for the object and the RowID.
+  static constexpr int kSlots = kRowIdColumn;
+  struct Slot {
+    std::uint8_t source;  // the from table's column, kObjectColumn or kRowIdColumn
+    MemHandle code;       // the copy's field of that column
+  };
 
   int Bind(ResolvedColumn *column) {
     if (column->table != from_ || !storage_) return 1;
-    int slot = column->column;
-    if (column->column == kObjectColumn) slot = ObjectSlot();
-    else if (column->column == kRowIdColumn) slot = RowIdSlot();
-    if (slot < 0 || slot >= storage_->fieldCount) return 1;
-    used_[static_cast<std::size_t>(slot)] = true;
-    column->column = static_cast<std::uint8_t>(slot);
-    column->code = static_cast<const ExpressionCode *>(codes_[static_cast<std::size_t>(slot)]);
+    std::size_t k = 0;
+    while (k < slots_.size() && slots_[k].source != column->column) ++k;
+    if (k == slots_.size()) {
+      if (slots_.size() == kSlots) {
+        PostError(4, kMsgExpressionTooLong, nullptr, nullptr);
+        return 0;
+      }
+      Slot slot{column->column, nullptr};
+      if (!MakeColumnExpression(&slot.code, storage_, static_cast<std::uint8_t>(k))) return 0;
+      static_cast<std::uint8_t *>(slot.code)[1] = kOperandColumn;
+      slots_.push_back(slot);
+    }
+    column->column = static_cast<std::uint8_t>(k);
+    column->code = static_cast<const ExpressionCode *>(slots_[k].code);
     return 1;
   }
 
   void Fill() {
-    // A value that cannot be read leaves its column empty, as an entry that cannot be
+    // A value that cannot be read leaves its field empty, as an entry that cannot be
     // evaluated does; its message is not the run's.
     SavedErrors saved;
     SaveErrors(&saved);
-    for (int k = 0; k < storage_->fieldCount; ++k) {
-      if (!used_[static_cast<std::size_t>(k)]) continue;
+    for (std::size_t k = 0; k < slots_.size(); ++k) {
+      const std::uint8_t source = slots_[k].source;
       Value v{};
       int ok = 0;
-      if (k == ObjectSlot()) {
+      if (source == kObjectColumn) {
         v.tag = kTagRowObject;
         v.u.rowSource = from_;
         ok = GetRowObjectValue(&v);
-      } else if (k == RowIdSlot()) {
+      } else if (source == kRowIdColumn) {
         const TableBindingHooks &h = GetTableBindingHooks();
         v.tag = kTagInteger;
         v.u.integer = h.currentRowId ? h.currentRowId(from_) : from_->currentRow;
         ok = 1;
-      } else {
-        ok = EvaluateColumnExpression(&from_->columns[k], &v);
+      } else if (source < from_->columnCount) {
+        ok = EvaluateColumnExpression(&from_->columns[source], &v);
       }
       if (!ok) {
         FreeValue(&v);
@@ -148,8 +150,7 @@ class FromRowCopy {
 
   TableRecord *from_;
   TableStorage *storage_ = nullptr;
-  std::vector<MemHandle> codes_;
-  std::vector<bool> used_;
+  std::vector<Slot> slots_;
 };
 
 // The failure of a clause names it and every clause after it, as the statement reads them.
