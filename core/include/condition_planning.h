@@ -3,7 +3,10 @@
 // row number, a geographic operator between the row's object and a fixed object) is
 // taken out of the condition code, and a plan says how to find the candidate rows. The
 // chosen condition is blanked with no-operation bytes, so that the rest of the condition
-// still tests each candidate row as before and the code keeps its layout.
+// still tests each candidate row as before and the code keeps its layout. An index is
+// used only where the rows it finds are those the scan would accept: an equality whose
+// fixed value the column's values cannot be compared with, or compare with otherwise
+// than their keys do, is left to the scan.
 //
 // Planning never posts a message of its own: anything that does not fit gives no plan,
 // and the scan then tests every row.
@@ -72,6 +75,9 @@ struct IndexSearchPlan {
   std::int32_t node;
   OperandDescriptor fixedSide;
   bool fileInUse;
+  // The chosen condition stays in the code: the key finds the rows it accepts among
+  // others (an equality with a value that is cut or rounded into the key).
+  bool conditionKept;
 };
 
 // The cursor as planning sees it.
@@ -113,8 +119,13 @@ int BuildConditionTree(ConditionCursor *cursor, OperandDescriptor *stack, Condit
 // The node the plan will use, searching an And's second operand first; -1 for none.
 int FindIndexableCondition(const ConditionNode *nodes, int node, ConditionCursor *cursor,
                            IndexSearchPlan *plan);
-// Completes the plan in the cursor and blanks the condition out of the code. 0 when the
-// plan cannot be completed (the cursor is then left without one).
+// Completes the plan in the cursor and blanks the condition out of the code, unless the
+// key made of the fixed value finds more rows than the condition accepts (the plan then
+// keeps the condition, which tests each row found). 0 when the plan cannot be completed,
+// kPlanNotUsable when the index cannot find every row the condition accepts (a fixed
+// value the column's values do not compare with, a Float column); the cursor is then left
+// without a plan and the condition whole.
+constexpr int kPlanNotUsable = 2;
 int PrepareIndexSearch(ConditionCursor *cursor, const IndexSearchPlan *plan,
                        const ConditionNode *nodes, int node);
 void FreeIndexSearchPlan(IndexSearchPlan **plan);

@@ -139,6 +139,7 @@ enum ExpressionMessage : unsigned {
   kMsgSubqueryNotAvailable = 9702,  // subqueries cannot run in this build yet
   kMsgSpatialNotAvailable = 9703,   // geographic operators cannot run yet
   kMsgJoinedTextTooLong = 40202,    // a joined text longer than 32,767 characters
+  kMsgSubqueriesTooDeep = 40203,    // ^0 the most levels of subqueries within subqueries
 };
 
 // ---- Compile buffer --------------------------------------------------------------------------

@@ -105,5 +105,12 @@ const TableBindingHooks &GetTableBindingHooks();
 // tables given (count 0: none), or replaces the block when a column defined by an
 // expression is spliced in. 414 for a name that is neither alias nor column.
 int ResolveExpressionNames(int count, void *const *tables, MemHandle *code);
+// The same, with each column the engine answered handed to redirect first, which may
+// make it another (an ordinary column whose code is one stored column) or fail the
+// binding (0, its message posted). A statement that reads two tables over one storage
+// at two rows binds the names of one of them to a copy of its row this way.
+using ColumnRedirect = int (*)(void *context, ResolvedColumn *column);
+int ResolveExpressionNamesRedirected(int count, void *const *tables, MemHandle *code,
+                                     ColumnRedirect redirect, void *context);
 
 }  // namespace cv

@@ -239,6 +239,11 @@ struct NearestRequest {
   int units = 0;
   int overlapCheck = 1;
   FieldUpdateList *fields = nullptr;
+  // Called with the from row current, before the to row is read for the Data clause:
+  // the from table may share its storage with the to table (a query over it), whose row
+  // then replaces the from row's values.
+  void (*fromRowRead)(void *context) = nullptr;
+  void *fromRowContext = nullptr;
 };
 int RunNearestOperation(const NearestRequest &request);
 

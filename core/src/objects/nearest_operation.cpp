@@ -180,6 +180,7 @@ int WriteConnection(NearestRun *run, std::int32_t fromRow, NearestRun::Slot *slo
     PostRowError(kMsgProcRowUnreadable, fromRow, q.from);
     return 0;
   }
+  if (q.from && q.fromRowRead) q.fromRowRead(q.fromRowContext);
   if (!FetchRowById(q.to, slot->toRow)) {
     PostRowError(kMsgProcRowUnreadable, slot->toRow, q.to);
     return 0;

@@ -135,7 +135,11 @@ void MakeColumnName(const TableRecord *table, int column, char *name, int size) 
   name[0] = 0;
   if (!table || column < 0 || column >= table->columnCount || !table->columns) return;
   const char *own = table->columns[column].name;
-  if (IsValidName(own) && !IsReservedColumnName(own)) {
+  // A name the pseudo-columns or the column numbers take (a result column "RowID") would
+  // name them, not this column.
+  const bool pseudo = IsColumnNumberName(own, nullptr) || StringsEqualNoCase(own, "Object") ||
+                      StringsEqualNoCase(own, "Obj") || StringsEqualNoCase(own, "RowID");
+  if (IsValidName(own) && !IsReservedColumnName(own) && !pseudo) {
     strcpyn(name, own, static_cast<std::size_t>(size));
   } else {
     std::snprintf(name, static_cast<std::size_t>(size), "COL%d", column + 1);

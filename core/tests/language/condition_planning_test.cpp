@@ -293,6 +293,41 @@ TEST_F(ConditionPlanning, PreparationFailuresLeaveTheConditionWhole) {
   EXPECT_EQ(Rest(), "Code=1/0");
 }
 
+// An equality is planned only with a fixed value its index answers as the comparison
+// would: one out of the column's range is passed over for the next condition (as are
+// values that do not compare with the column, which the compiler already refuses here); one cut or rounded into its key keeps the
+// condition, which then tests each row the index finds.
+TEST_F(ConditionPlanning, FixedValuesTheKeysCannotHold) {
+  struct Case {
+    const char *text;
+    int kind;  // 0: no plan
+    bool kept;
+    const char *rest;
+  } cases[] = {
+      {"Code = 7.0", kPlanIndexEquality, false, ""},
+      {"Code = 1.6", kPlanIndexEquality, true, "Code=1.6"},
+      {"Code = 3000000000", 0, false, "Code=3000000000"},
+      {"Name = \"Paris \"", kPlanIndexEquality, true, "Name=\"Paris \""},
+      {"Name = \"a text longer than twenty\"", kPlanIndexEquality, true, "Name=\"a text longer than twenty\""},
+      {"Name = \"Paris\" And Code = 3000000000", kPlanIndexEquality, false, "Code=3000000000"},
+      {"Name = \"Paris\" And Code = Code", kPlanIndexEquality, false, "Code=Code"},
+      {"RowID = 2.5", kPlanRowIdEquality, true, "RowID=2.5"},
+  };
+  for (const Case &c : cases) {
+    ClearErrors();
+    ASSERT_EQ(Plan(c.text), 1) << c.text;
+    if (c.kind == 0) {
+      EXPECT_EQ(cursor_.plan, nullptr) << c.text;
+    } else {
+      ASSERT_NE(cursor_.plan, nullptr) << c.text;
+      EXPECT_EQ(cursor_.plan->kind, c.kind) << c.text;
+      EXPECT_EQ(cursor_.plan->conditionKept, c.kept) << c.text;
+    }
+    EXPECT_EQ(Rest(), c.rest) << c.text;
+    EXPECT_EQ(ErrorIds(), "") << c.text;
+  }
+}
+
 TEST_F(ConditionPlanning, TreeNodesAndParents) {
   MemHandle code = ParseExpressionText("a = 1 And (b = 2 Or Not c = 3)", 0);
   ASSERT_NE(code, nullptr);

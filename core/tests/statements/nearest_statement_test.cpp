@@ -247,6 +247,39 @@ TEST_F(NearestStatement, AContainingAreaConnectsAtZero) {
   EXPECT_NEAR(out[0].length, 0, 1e-3);
 }
 
+// From a query over the to table (or both queries over one table): reading the to row
+// loads the storage they share, yet the Data clause reads the from row's columns, RowID
+// and object, and the to row's.
+TEST_F(NearestStatement, FromAQueryOverTheToTable) {
+  OpenCopy("world", "countries");
+  ASSERT_TRUE(Do("Select * From countries Where name = \"Fiji\" Or name = \"Chile\" Into fp NoSelect"));
+  ASSERT_TRUE(Do("Select * From countries Where area_deg > 100 Into big NoSelect"));
+  for (const char *to : {"countries", "big"}) {
+    SCOPED_TRACE(to);
+    const std::string into = std::string("pairs_") + to;
+    ASSERT_TRUE(Do("Create Table " + into + " (fromname Char(40), toname Char(40), fromrow Integer, torow Integer, "
+                   "fromx Float) File \"" + dir_ + "/" + into + ".tab\""));
+    ASSERT_TRUE(Do("Create Map For " + into + " CoordSys Table countries"));
+    ASSERT_TRUE(Do(std::string("Farthest From Table fp To ") + to + " Into " + into + " Data fromname = fp.name, toname = " + to +
+                   ".name, fromrow = fp.RowID, torow = " + to + ".RowID, fromx = CentroidX(fp.obj)"));
+    ASSERT_EQ(Number("TableInfo(" + into + ", 8)"), 2);
+    for (int r = 1; r <= 2; ++r) {
+      ASSERT_TRUE(Do("Fetch Rec " + std::to_string(r) + " From " + into));
+      const std::string fromName = Print(into + ".fromname"), toName = Print(into + ".toname");
+      const std::string fromRow = Print(into + ".fromrow"), toRow = Print(into + ".torow");
+      const double fromX = Number(into + ".fromx");
+      EXPECT_TRUE(fromName == "Fiji" || fromName == "Chile") << fromName;
+      EXPECT_NE(toName, fromName);
+      ASSERT_TRUE(Do("Fetch Rec " + fromRow + " From fp"));
+      EXPECT_EQ(Print("fp.name"), fromName);
+      EXPECT_NEAR(Number("CentroidX(fp.obj)"), fromX, 1e-9);
+      ASSERT_TRUE(Do("Fetch Rec " + toRow + " From " + to));
+      EXPECT_EQ(Print(std::string(to) + ".name"), toName);
+    }
+    ASSERT_TRUE(Do("Rollback Table " + into));
+  }
+}
+
 // The rows written into a fresh table read back through queries over it, before and
 // after a Commit: every line of the query is the line of its base row.
 TEST_F(NearestStatement, QueriesOverAFreshIntoTableReadItsObjects) {

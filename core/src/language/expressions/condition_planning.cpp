@@ -3,6 +3,7 @@
 // preparation of the plan, which blanks that condition out of the code.
 #include "condition_planning.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "memory_handle.h"
@@ -279,6 +280,63 @@ void BlankCondition(ExpressionCode *code, const ConditionNode *nodes, int node) 
   if (n.parent >= 0 && nodes[n.parent].op == kOpAnd) code[nodes[n.parent].offset] = kOpNop;
 }
 
+// How the fixed value of an equality stands to the values its key is looked up among.
+enum class KeyFit {
+  kNone,     // no key finds every row the comparison accepts: the condition is not used
+  kExact,    // the key finds exactly those rows
+  kInexact,  // it finds them among others, which the kept condition then refuses
+};
+
+// A number against the integers of [low, high]: an integer in range is exact; a number
+// between two integers (1.6) is looked up as the integer it rounds to (the only one it
+// can be equal to within the comparison's rounding) and tested again. Anything else the
+// comparison takes otherwise (a text, a logical: Integer = "6" is refused, Integer =
+// True is a truth test) or out of range gives no key.
+KeyFit IntegerKeyFit(const Value &fixed, double low, double high) {
+  if (IsIntegerTag(fixed.tag)) {
+    std::int64_t n = 0;
+    if (!ValueToInt64(&fixed, &n)) return KeyFit::kNone;
+    return static_cast<double>(n) >= low && static_cast<double>(n) <= high ? KeyFit::kExact : KeyFit::kNone;
+  }
+  if (fixed.tag == kTagFloat || fixed.tag == kTagDecimal) {
+    const double d = fixed.u.number;
+    if (!(d > low - 0.5 && d < high + 0.5)) return KeyFit::kNone;
+    return d == std::floor(d) ? KeyFit::kExact : KeyFit::kInexact;
+  }
+  return KeyFit::kNone;
+}
+
+// Whether an index on a column of that type and width can answer "column = fixed" as the
+// comparison of each row does. Texts compare with letter case folded, as the keys are
+// made; a text longer than the column or ending in blanks is cut or trimmed into its key
+// and equals no value of the column. Float columns compare within a rounding that equal
+// keys do not allow, so their indexes are not used for equality.
+KeyFit IndexKeyFit(const Value &fixed, unsigned type, int width) {
+  switch (type) {
+    case kTagChar: {
+      if (!IsStringTag(fixed.tag)) return KeyFit::kNone;
+      const char *text = GetValueString(&fixed);
+      const std::size_t n = text ? std::strlen(text) : 0;
+      if (n > static_cast<std::size_t>(width) || (n > 0 && text[n - 1] == ' ')) return KeyFit::kInexact;
+      return KeyFit::kExact;
+    }
+    case kTagSmallInt: return IntegerKeyFit(fixed, -32768.0, 32767.0);
+    case kTagInteger: return IntegerKeyFit(fixed, -2147483648.0, 2147483647.0);
+    case kTagLargeInt: return IsIntegerTag(fixed.tag) ? KeyFit::kExact : KeyFit::kNone;
+    case kTagLogical: return fixed.tag == kTagLogical ? KeyFit::kExact : KeyFit::kNone;
+    default: return KeyFit::kNone;
+  }
+}
+
+KeyFit PlanKeyFit(ConditionCursor *cursor, const IndexSearchPlan *plan) {
+  if (plan->kind == kPlanRowIdEquality) return IntegerKeyFit(plan->fixedValue, 1.0, 2147483647.0);
+  if (plan->kind != kPlanIndexEquality) return KeyFit::kExact;
+  unsigned type = 0;
+  int width = 0;
+  if (!g_hooks.columnType || !g_hooks.columnType(cursor->table, plan->column, &type, &width)) return KeyFit::kNone;
+  return IndexKeyFit(plan->fixedValue, type, width);
+}
+
 int BuildIndexSearchKey(ConditionCursor *cursor, IndexSearchPlan *plan) {
   switch (plan->kind) {
     case kPlanIndexEquality: {
@@ -323,13 +381,21 @@ int PrepareIndexSearch(ConditionCursor *cursor, const IndexSearchPlan *found,
     ok = plan->subqueryTable != nullptr;
   } else {
     ok = EvaluateFixedSpan(cursor->condition, plan->fixedSide, &plan->fixedValue);
+    if (ok) {
+      const KeyFit fit = PlanKeyFit(cursor, plan);
+      if (fit == KeyFit::kNone) {
+        FreeIndexSearchPlan(&plan);
+        return kPlanNotUsable;
+      }
+      plan->conditionKept = fit == KeyFit::kInexact;
+    }
   }
   if (ok) ok = BuildIndexSearchKey(cursor, plan);
   if (!ok) {
     FreeIndexSearchPlan(&plan);
     return 0;
   }
-  BlankCondition(cursor->condition, nodes, node);
+  if (!plan->conditionKept) BlankCondition(cursor->condition, nodes, node);
   cursor->plan = plan;
   return 1;
 }
@@ -352,13 +418,17 @@ int PlanIndexedSearch(ConditionCursor *cursor) {
   int result = 1;
   int count = 0;
   if (BuildConditionTree(cursor, stack, nodes, &count) && count > 0) {
-    IndexSearchPlan found{};
-    found.node = -1;
-    const int node = FindIndexableCondition(nodes, count - 1, cursor, &found);
-    if (node >= 0) {
+    // A condition whose fixed value its index cannot answer is passed over for the next.
+    for (int prepared = kPlanNotUsable; prepared == kPlanNotUsable;) {
+      IndexSearchPlan found{};
+      found.node = -1;
+      const int node = FindIndexableCondition(nodes, count - 1, cursor, &found);
+      if (node < 0) break;
       const bool acquired = !g_hooks.acquireTable || g_hooks.acquireTable(cursor->table);
-      result = acquired && PrepareIndexSearch(cursor, &found, nodes, node);
+      prepared = acquired ? PrepareIndexSearch(cursor, &found, nodes, node) : 0;
       if (acquired && g_hooks.releaseTable) g_hooks.releaseTable(cursor->table);
+      if (prepared == kPlanNotUsable) nodes[node].op = kOpNop;
+      result = prepared != 0;
     }
   }
   ffree2(&stack);

@@ -2,6 +2,7 @@
 // postfix code as operands complete, then packs code and data into one block.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "builtin_table.h"
 #include "error_stack.h"
@@ -34,6 +35,10 @@ constexpr int kNameBufferSize = 2 * (kMaxWordLength + 1) + 8;
 // bytes, a call 8); beyond it the expression is refused as too long.
 constexpr int kMaxNesting = 1000;
 int g_nestingSteps = 0;
+
+// Subqueries within subqueries: no useful query nests this deep (message 40203 past it).
+constexpr int kMaxSubqueryNesting = 64;
+bool g_subqueriesTooDeep = false;
 
 // Counts one nesting step for its lifetime; ok is false (965 posted) past the limit.
 struct NestingStep {
@@ -72,11 +77,21 @@ int ParseSubquery(ExpressionBuffer *b, bool primary) {
     PostError(4, kMsgSubqueryOutsideSelect, nullptr, nullptr);
     return 0;
   }
+  // Each level runs a whole Select (its result table, its own parse) inside the one
+  // around it, and the levels cost more the deeper they go: as the nesting of one
+  // expression is, the nesting of subqueries is bounded.
+  if (g_subqueryCounter >= kMaxSubqueryNesting) {
+    PostError(4, kMsgSubqueriesTooDeep, std::to_string(kMaxSubqueryNesting).c_str(), nullptr);
+    g_subqueriesTooDeep = true;
+    return 0;
+  }
   ++g_subqueryCounter;
   void *query = h.runSelect();
   --g_subqueryCounter;
   if (!query) {
-    PostError(4, kMsgNoSubqueryTable, nullptr, nullptr);
+    // Past the bound every level around the deepest fails with it: the bound is told once.
+    if (!g_subqueriesTooDeep) PostError(4, kMsgNoSubqueryTable, nullptr, nullptr);
+    if (g_subqueryCounter == 0) g_subqueriesTooDeep = false;
     return 0;
   }
   int columns = 0;

@@ -133,6 +133,11 @@ void SetTableBindingHooks(const TableBindingHooks &hooks) { g_tableHooks = hooks
 const TableBindingHooks &GetTableBindingHooks() { return g_tableHooks; }
 
 int ResolveExpressionNames(int count, void *const *tables, MemHandle *handle) {
+  return ResolveExpressionNamesRedirected(count, tables, handle, nullptr, nullptr);
+}
+
+int ResolveExpressionNamesRedirected(int count, void *const *tables, MemHandle *handle,
+                                     ColumnRedirect redirect, void *context) {
   if (!handle || !*handle) return 0;
   int subqueryKindPos = -1;
   void *subquery = nullptr;
@@ -169,6 +174,7 @@ int ResolveExpressionNames(int count, void *const *tables, MemHandle *handle) {
       PostError(4, kMsgNameNotFound, name, nullptr);
       return 0;
     }
+    if (redirect && !redirect(context, &column)) return 0;
     if (column.column == kObjectColumn) {
       RewriteInPlace(code, pos, kOperandRowObject, column.table, 0, false);
     } else if (column.column == kRowIdColumn) {

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "clause_parsers.h"
 #include "coordsys.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "keywords.h"
+#include "memory_handle.h"
 #include "name_binding.h"
 #include "object_operations.h"
 #include "object_processing.h"
@@ -44,6 +46,112 @@ TableRecord *MappableTable(int *ok) {
   *ok = 1;
   return t;
 }
+
+// The from row's values for the Data clause when the from and to tables share a storage
+// (one is a query over the other, or both over one table): reading the to row loads that
+// storage and would replace them. The names of the from table are bound to the columns
+// of a storage of its own, which takes a copy of the from row's values (the columns the
+// clause names, the object, the RowID) while that row is current.
+class FromRowCopy {
+ public:
+  explicit FromRowCopy(TableRecord *from) : from_(from) {}
+  FromRowCopy(const FromRowCopy &) = delete;
+  FromRowCopy &operator=(const FromRowCopy &) = delete;
+  ~FromRowCopy() {
+    for (Slot &slot : slots_) ffree2(&slot.code);
+    if (storage_) {
+      for (int i = 0; i < storage_->fieldCount; ++i) FreeValue(&storage_->fields[i].value);
+      ffree2(&storage_->fields);
+      ffree2(&storage_);
+    }
+  }
+
+  // Whether the two tables read one storage, so that the from table needs the copy.
+  static bool Needed(const TableRecord *from, const TableRecord *to) {
+    if (!from || !to || from == to) return false;
+    for (int i = 0; i < from->memberCount; ++i)
+      for (int j = 0; j < to->memberCount; ++j)
+        if (from->members[i] && from->members[i] == to->members[j]) return true;
+    return false;
+  }
+
+  static int Redirect(void *context, ResolvedColumn *column) {
+    return static_cast<FromRowCopy *>(context)->Bind(column);
+  }
+
+  static void Read(void *context) { static_cast<FromRowCopy *>(context)->Fill(); }
+
+  // The copy's storage, with a field for each column the clause may name: the codes
+  // bound to it must see it where it is.
+  bool Prepare() {
+    if (!falloc2(sizeof(TableStorage), &storage_, nullptr)) return false;
+    if (!falloc2(static_cast<std::uint32_t>(kSlots * sizeof(FieldDef)), &storage_->fields, nullptr)) return false;
+    storage_->fieldCount = kSlots;
+    return true;
+  }
+
+ private:
+  // Column numbers below those that stand for the object and the RowID.
+  static constexpr int kSlots = kRowIdColumn;
+  struct Slot {
+    std::uint8_t source;  // the from table's column, kObjectColumn or kRowIdColumn
+    MemHandle code;       // the copy's field of that column
+  };
+
+  int Bind(ResolvedColumn *column) {
+    if (column->table != from_ || !storage_) return 1;
+    std::size_t k = 0;
+    while (k < slots_.size() && slots_[k].source != column->column) ++k;
+    if (k == slots_.size()) {
+      if (slots_.size() == kSlots) {
+        PostError(4, kMsgExpressionTooLong, nullptr, nullptr);
+        return 0;
+      }
+      Slot slot{column->column, nullptr};
+      if (!MakeColumnExpression(&slot.code, storage_, static_cast<std::uint8_t>(k))) return 0;
+      static_cast<std::uint8_t *>(slot.code)[1] = kOperandColumn;
+      slots_.push_back(slot);
+    }
+    column->column = static_cast<std::uint8_t>(k);
+    column->code = static_cast<const ExpressionCode *>(slots_[k].code);
+    return 1;
+  }
+
+  void Fill() {
+    // A value that cannot be read leaves its field empty, as an entry that cannot be
+    // evaluated does; its message is not the run's.
+    SavedErrors saved;
+    SaveErrors(&saved);
+    for (std::size_t k = 0; k < slots_.size(); ++k) {
+      const std::uint8_t source = slots_[k].source;
+      Value v{};
+      int ok = 0;
+      if (source == kObjectColumn) {
+        v.tag = kTagRowObject;
+        v.u.rowSource = from_;
+        ok = GetRowObjectValue(&v);
+      } else if (source == kRowIdColumn) {
+        const TableBindingHooks &h = GetTableBindingHooks();
+        v.tag = kTagInteger;
+        v.u.integer = h.currentRowId ? h.currentRowId(from_) : from_->currentRow;
+        ok = 1;
+      } else if (source < from_->columnCount) {
+        ok = EvaluateColumnExpression(&from_->columns[source], &v);
+      }
+      if (!ok) {
+        FreeValue(&v);
+        v = Value{};
+      }
+      FreeValue(&storage_->fields[k].value);
+      storage_->fields[k].value = v;
+    }
+    RestoreErrors(&saved);
+  }
+
+  TableRecord *from_;
+  TableStorage *storage_ = nullptr;
+  std::vector<Slot> slots_;
+};
 
 // The failure of a clause names it and every clause after it, as the statement reads them.
 void ClauseFailed(int firstClause, const char *statement) {
@@ -127,6 +235,9 @@ int RunNearestStatement(int nearest) {
   request.units = GetUnitsInForce(kUnitKindDistance);
   FieldUpdateList fields;
   request.fields = &fields;
+  FromRowCopy fromCopy(from);
+  const bool copyFrom = FromRowCopy::Needed(from, to);
+  if (copyFrom && !fromCopy.Prepare()) return 0;
   for (;;) {
     if (IsKeyword(kKwType)) {
       std::int16_t type = -1;
@@ -175,7 +286,9 @@ int RunNearestStatement(int nearest) {
       }
     } else if (IsKeyword(kKwData)) {
       NextToken();
-      if (!ParseDataItems(into, from ? from : to, &fields, 0, to)) return 0;
+      if (!ParseDataItems(into, from ? from : to, &fields, 0, to, copyFrom ? FromRowCopy::Redirect : nullptr,
+                          &fromCopy))
+        return 0;
     } else {
       break;
     }
@@ -184,6 +297,10 @@ int RunNearestStatement(int nearest) {
   if (fromObject) {
     request.fromObject = fromObject;
     request.fromObjectCs = &fromObjectCs;
+  }
+  if (copyFrom) {
+    request.fromRowRead = FromRowCopy::Read;
+    request.fromRowContext = &fromCopy;
   }
   return RunNearestOperation(request);
 }

@@ -1,6 +1,7 @@
 // The object statements' handlers, registered by the statements layer.
 #pragma once
 
+#include "name_binding.h"
 #include "object_processing.h"
 #include "rect.h"
 #include "table_record.h"
@@ -21,9 +22,11 @@ int RunCreateStylesStatement(int);
 // The entries of a Data clause after the keyword: the columns are those of writeTable,
 // the expressions read the rows of bindTable; aggregatesAllowed 0 takes only Proportion
 // as an aggregate word.
-// With secondBind, bare names not of bindTable are looked for in secondBind.
+// With secondBind, bare names not of bindTable are looked for in secondBind, and each
+// column a name binds to passes through redirect when given (ResolveExpressionNamesRedirected).
 int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateList *list,
-                   int aggregatesAllowed, TableRecord *secondBind = nullptr);
+                   int aggregatesAllowed, TableRecord *secondBind = nullptr,
+                   ColumnRedirect redirect = nullptr, void *redirectContext = nullptr);
 // Nearest (argument 1) and Farthest (0).
 int RunNearestStatement(int nearest);
 // A table named in a statement ("Selection" stands for the selection's table); posts

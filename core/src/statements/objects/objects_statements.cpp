@@ -507,10 +507,11 @@ int DispatchObjectsStatement(int) {
 // "Data" col = expr | aggregate(expr) [, ...], after the keyword. The columns are those
 // of writeTable, the expressions read the rows of bindTable.
 int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateList *list,
-                   int aggregatesAllowed, TableRecord *secondBind) {
+                   int aggregatesAllowed, TableRecord *secondBind, ColumnRedirect redirect,
+                   void *redirectContext) {
   // Bare names are the bind table's columns, then the second's; alias.column may name
   // any open table.
-  auto ParseBoundExpression = [secondBind](TableRecord *table, MemHandle *code) {
+  auto ParseBoundExpression = [secondBind, redirect, redirectContext](TableRecord *table, MemHandle *code) {
     if (!secondBind) return cv::ParseBoundExpression(table, code);
     *code = nullptr;
     std::uint16_t cls = 0;
@@ -523,7 +524,8 @@ int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateL
     if (secondBind != table) tables.push_back(secondBind);
     for (TableRecord *o = FirstOpenTable(0); o; o = o->next)
       if (o != table && o != secondBind) tables.push_back(o);
-    if (!ResolveExpressionNames(static_cast<int>(tables.size()), tables.data(), code)) {
+    if (!ResolveExpressionNamesRedirected(static_cast<int>(tables.size()), tables.data(), code, redirect,
+                                          redirectContext)) {
       ffree2(code);
       return 0;
     }

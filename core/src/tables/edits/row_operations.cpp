@@ -458,8 +458,10 @@ int DeleteRows(int objectsOnly, TableRecord *t, std::int32_t row, const RowIdLis
   op.lastRow = row ? row : GetTableRowCount(t);
   op.progressText = kResDeletingRows;
   op.step = DeleteRowStep;
-  const bool selectionTable =
-      g_selectionHooks.selectionBaseTable && g_selectionHooks.selectionBaseTable() == t;
+  // Rows deleted through any table over the selection's storage (the selection's base
+  // table, the Selection itself or another query over it) leave the selection.
+  TableRecord *selectionBase = g_selectionHooks.selectionBaseTable ? g_selectionHooks.selectionBaseTable() : nullptr;
+  const bool selectionTable = selectionBase && s && BaseStorage(selectionBase) == s;
   const bool keepList = (!objectsOnly && selectionTable) || GetEditTargetTable() == t;
   if (keepList) RowIdListCreate(&op.deletedRows);
   int ok = 0;

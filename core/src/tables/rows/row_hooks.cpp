@@ -84,9 +84,21 @@ int ReadColumnValue(void *storage, std::uint8_t column, Value *out) {
   return DuplicateValue(out, &s->fields[column].value);
 }
 
+// The row number of the row a table's values come from now. Its columns read its member
+// storages, which a query over the table loads with each of the query's own rows without
+// making them the table's current row: RowID follows the storages as the columns do, so
+// that a result row's RowID is the row it was made from, not the row the table was left
+// on. A row its own current row still holds (the usual case, and the only answer for a
+// row id a join repeats) is that row.
 std::int32_t CurrentRowNumber(void *table) {
   auto *t = static_cast<TableRecord *>(table);
-  return t ? t->currentRow : 0;
+  if (!t) return 0;
+  TableStorage *storage = nullptr;
+  const std::int32_t id = GetCurrentRowId(t, &storage);
+  if (id < 1 || !storage) return t->currentRow;
+  if (t->currentRow >= 1 && RowNumberToRowId(t, t->currentRow) == id) return t->currentRow;
+  const std::int32_t row = RowIdToRowNumber(t, id, storage);
+  return row >= 1 ? row : t->currentRow;
 }
 
 int RowObjectValue(void *rowSource, Value *out) {

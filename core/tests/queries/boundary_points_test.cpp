@@ -1,0 +1,94 @@
+// Points on the boundaries of regions, as Within, Contains and Intersects answer for them
+// in a join and in a plain condition: the boundary of a region counts as inside it, so
+// a point on the border two regions share is within both, and one on a vertex within
+// every region the vertex belongs to (as the point-in-region test is defined, unlike the
+// interior-only rule of some geometry libraries).
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "open_tables.h"
+#include "query_support.h"
+#include "row_fetch.h"
+#include "test_support.h"
+#include "value.h"
+
+namespace {
+
+using Pairs = std::set<std::pair<int, int>>;
+
+// The two integer columns of every row of a result.
+Pairs ResultPairs(const char *name) {
+  Pairs out;
+  cv::TableRecord *t = cv::FindTable(name);
+  EXPECT_NE(t, nullptr) << name;
+  if (!t) return out;
+  for (std::int32_t r = 1; r <= cv::GetTableRowCount(t); ++r) {
+    EXPECT_TRUE(cv::FetchRow(t, cv::kFetchRow, r));
+    double a = 0, b = 0;
+    cv::EvaluateColumnAsNumber(&t->columns[0], &a);
+    cv::EvaluateColumnAsNumber(&t->columns[1], &b);
+    out.insert({static_cast<int>(a), static_cast<int>(b)});
+  }
+  return out;
+}
+
+class BoundaryPoints : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string folder = cvtest::FreshFolder("boundary");
+    const std::string cs = "NonEarth Units \"m\" Bounds (-1000, -1000) (1000, 1000)";
+    Run("Set CoordSys " + cs);
+    for (const char *t : {"squares", "pts"}) {
+      Run(std::string("Create Table ") + t + " (id Integer) File \"" + folder + "/" + t + ".tab\"");
+      Run(std::string("Create Map For ") + t + " CoordSys " + cs);
+    }
+    // Two squares side by side: the border x = 10 and the vertices (10, 0), (10, 10) are
+    // theirs both.
+    Run("Dim sq1, sq2 As Object");
+    Run("Create Region Into Variable sq1 1 4 (0, 0) (10, 0) (10, 10) (0, 10)");
+    Run("Create Region Into Variable sq2 1 4 (10, 0) (20, 0) (20, 10) (10, 10)");
+    Run("Insert Into squares (id, obj) Values (1, sq1)");
+    Run("Insert Into squares (id, obj) Values (2, sq2)");
+    const char *points[] = {"10, 5", "0, 5", "10, 10", "0, 0", "5, 5", "30, 30", "20, 10", "15, 0"};
+    for (int i = 0; i < 8; ++i)
+      Run("Insert Into pts (id, obj) Values (" + std::to_string(i + 1) + ", CreatePoint(" + points[i] + "))");
+  }
+  void TearDown() override {
+    qtest::RunText("Undim sq1");
+    qtest::RunText("Undim sq2");
+    qtest::CloseEverything();
+  }
+  void Run(const std::string &statement) {
+    ASSERT_EQ(qtest::RunText(statement), 1) << statement << ": " << qtest::FirstErrorText();
+  }
+};
+
+TEST_F(BoundaryPoints, OnTheBorderIsInside) {
+  // Point 1 on the shared border, 2 on an outer border, 3 on a shared vertex, 4 on an
+  // outer vertex, 5 inside, 6 outside, 7 on the second square's outer vertex, 8 on its
+  // outer border.
+  const Pairs expected = {{1, 1}, {1, 2}, {2, 1}, {3, 1}, {3, 2}, {4, 1}, {5, 1}, {7, 2}, {8, 2}};
+  const char *joins[] = {
+      "Select pts.id, squares.id From pts, squares Where pts.obj Within squares.obj Into j",
+      "Select pts.id, squares.id From pts, squares Where pts.obj Intersects squares.obj Into j",
+      "Select pts.id, squares.id From squares, pts Where squares.obj Contains pts.obj Into j",
+  };
+  for (const char *join : joins) {
+    SCOPED_TRACE(join);
+    Run(join);
+    EXPECT_EQ(ResultPairs("j"), expected);
+  }
+  // The same test as a plain condition against each square.
+  Pairs plain;
+  for (int square : {1, 2}) {
+    const std::string s = std::to_string(square);
+    Run("Select id, " + s + " From pts Where obj Within sq" + s + " Into w");
+    for (const auto &p : ResultPairs("w")) plain.insert(p);
+  }
+  EXPECT_EQ(plain, expected);
+}
+
+}  // namespace
