@@ -5,7 +5,8 @@ ogr2ogr writes small tables, from the fixtures and from hand-made CSV inputs (wi
 column types), as MapInfo .TAB, as MapInfo .MIF/.MID (stored under the interchange pair's
 extensions .cvf/.cvd, which our Import reads), as ESRI shapefiles and as plain dBASE files,
 into core/tests/interchange/data/ogr/. Every column type the drivers write appears: text
-with accented letters in WindowsLatin1, integers, small and large integers, floats,
+with accented letters in WindowsLatin1 (and once in UTF-8 under the set name "Neutral",
+as the driver writes without ENCODING), integers, small and large integers, floats,
 decimals, dates, date-times, times and logicals, with empty and NULL values; points,
 multipoints, lines, polylines of several sections, regions with holes and several
 polygons, a collection; lon/lat WGS 84, NAD 27, UTM, Albers and a non-earth plane.
@@ -176,9 +177,9 @@ def main():
                     *(["-a_srs", srs] if srs else []), *latin1)
             tables.append((os.path.join(OUT, name + ".tab"), name, name))
 
-        def mif(name, src, srs, *extra):
+        def mif(name, src, srs, *extra, encoding=latin1):
             path = os.path.join(tmp, name + ".mif")
-            ogr2ogr("MapInfo File", path, src, *extra, *(["-a_srs", srs] if srs else []), *latin1)
+            ogr2ogr("MapInfo File", path, src, *extra, *(["-a_srs", srs] if srs else []), *encoding)
             reference(path, name, os.path.join(OUT, name + ".csv"))
             shutil.copy(path, os.path.join(OUT, name + ".cvf"))
             shutil.copy(path[:-4] + ".mid", os.path.join(OUT, name + ".cvd"))
@@ -197,6 +198,9 @@ def main():
         mif("mixed_wgs84", mif_csv, "EPSG:4326")
         mif("regions_utm_mif", regions_csv, "EPSG:32633")
         mif("lines_nad27_mif", lines_csv, "EPSG:4267")
+        # Without ENCODING the driver writes the texts as UTF-8 and names their set
+        # "Neutral".
+        mif("mixed_neutral", mif_csv, "EPSG:4326", encoding=[])
         shape("places_shp", os.path.join(FIXTURES, "world", "places.tab"), None,
               "-where", "code < 60", "-select", "code,name,pop")
         shape("mpoints_shp", shape_csv, "EPSG:4326")

@@ -72,7 +72,11 @@ int InitErrorStack();
 void FreeErrorStack();
 ErrorStack *GetErrorStack();
 
+// Severities: 4 an error, 1 a warning (something the user should know of; nothing failed).
+constexpr int kSeverityWarning = 1;
 void PostError(int severity, unsigned messageId, const char *arg1, const char *arg2);
+// 1 when entries are posted and every one of them is a warning.
+int OnlyWarningsPosted();
 void ClearErrors();
 // The stack and its count set aside around a probe whose own errors mean nothing to the
 // caller (is this file locked, can it be written): restoring drops the probe's errors
@@ -98,7 +102,8 @@ int SetErrorReportMode(int mode);
 int GetErrorReportMode();
 // How many times ReportErrors has shown errors in this process (a batch run compares
 // the count at its end with the one at its start: errors shown and cleared at once,
-// such as a lexer's, still make the run fail).
+// such as a lexer's, still make the run fail). A report of warnings alone is shown as
+// a warning and not counted.
 unsigned ErrorReportsShown();
 
 void ResetMathError();

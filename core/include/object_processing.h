@@ -41,6 +41,7 @@ enum ObjectProcessingMessage : unsigned {
   kMsgProcCutterNotJoined = 1444,
   kMsgProcEncloseType = 1433,
   kMsgProcCheckType = 1435,
+  kMsgProcCheckNothing = 1437,         // warning
   kMsgProcSnapMixed = 1438,
   kMsgProcSnapType = 1439,
   kMsgProcDisaggregateType = 1445,

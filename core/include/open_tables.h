@@ -34,6 +34,10 @@ enum OpenTableMessage : unsigned {
   kMsgRowsCannotBeDeleted = 882,
   kMsgDatumRefused = 889,           // ^0 datum
   kMsgCoordSysLocked = 891,         // ^0 name
+  kMsgTableFileReadOnly = 57303,    // ^0 the .TAB file
+  kMsgTableFolderReadOnly = 57304,  // ^0 the folder
+  kMsgTableOpenedReadOnly = 57305,  // ^0 name
+  kMsgFolderNotWritable = 57306,    // ^0 the folder
   kMsgSourceFileChanged = 966,      // ^0 name
   kMsgSeamlessSetupFailed = 1331,   // ^0 name
   kMsgLinkedOrRemote = 1943,
@@ -169,6 +173,12 @@ struct OpenTableOptions {
   void *wfsSettings;
   void *wfsRuntime;
 };
+// Write permission by the mode bits as well as by the system: a read-only medium, file or
+// folder is recognised even for a user the system lets write anywhere.
+int IsWritableByMode(const char *path);
+// The refusal of a change to a table that may not be changed (message 891), followed by
+// why, when the table is read-only because it was opened so or its files cannot be written.
+void PostTableNotChangeable(const TableRecord *table);
 int OpenTableFile(const char *path, const OpenTableOptions *options);
 int OpenTableByFile(const char *path, const char *alias, int hide, int interactive,
                     int readOnly, int byProgram);

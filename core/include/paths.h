@@ -32,7 +32,8 @@ struct FileRecord {
 int PathToOs(const char *path, char *out, int size);
 int PathFromOs(const char *osPath, char *out, int size);
 // When `path` does not exist, looks for it again component by component ignoring
-// letter case; on success writes the path found (system charset) and answers 1.
+// letter case; on success writes the path found (system charset) and answers 1. A
+// relative path is looked for from the current folder, and the path found is whole.
 int FindPathIgnoringCase(const char *path, char *out, int size);
 
 // Path texts (buffers of at least 260 bytes unless a size is given).

@@ -131,6 +131,9 @@ int ClearRowObject(TableRecord *table, std::int32_t rowId, int editFlag);
 
 // Writes the pending edits into the table's files (native, dBASE and delimited tables).
 int SaveTableEdits(TableStorage *storage, int saveMode);
+// The same for the rows of a table being made (a copy, a rewrite): a failure posts no
+// message about the user's changes, which are not these; the maker says what failed.
+int SaveNewTableRows(TableStorage *storage);
 // Drops the pending edits; 1 when there were some.
 int RollbackTable(TableStorage *storage);
 // A save left unfinished by a crash is put back: the table's files become what they were

@@ -31,6 +31,10 @@ enum MetadataMessage : unsigned {
   kMsgMetadataUnterminated = 385,
   kMsgTableHasNoMetadata = 764,    // ^0 table
   kMsgMetadataBadCharacters = 1999,
+  kMsgMetadataKeyTooLong = 1993,   // ^0 the limit
+  kMsgMetadataReadOnly = 57300,    // ^0 table
+  kMsgMetadataKeptKey = 57301,     // ^0 the key
+  kMsgMetadataBadKey = 57302,      // ^0 the key
   kResExpectedName = 611,
   kResExpectedString = 612,
   kResExpectedNumber = 613,

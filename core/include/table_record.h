@@ -82,6 +82,14 @@ enum TableAccess : std::uint8_t {
   kAccessReadOnly = 255,     // read-only throughout
 };
 
+// Why a storage is read-only, beyond its access code (told when a change is refused).
+enum ReadOnlyCause : std::uint8_t {
+  kReadOnlyCauseNone = 0,
+  kReadOnlyCauseOpened = 1,   // opened read-only on purpose
+  kReadOnlyCauseFile = 2,     // its .TAB file cannot be written
+  kReadOnlyCauseFolder = 3,   // its folder cannot be written
+};
+
 // Object store kinds.
 enum ObjectStoreKind : std::int16_t {
   kStoreNone = 0,
@@ -198,6 +206,9 @@ struct TableStorage {
   std::int16_t fastEdit;        // Set Table FastEdit: edits are saved as they are made
   std::int16_t undoOff;         // Set Table Undo Off: edits record no undo
   std::uint8_t convertObjects;  // the convert-objects mode of the next save
+  // Why the storage is read-only, when it is for want of writable files
+  // (ReadOnlyCause); told after the refusal of a change.
+  std::uint8_t readOnlyCause;
 };
 
 // ---- Query definitions --------------------------------------------------------------------------

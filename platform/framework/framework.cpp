@@ -216,6 +216,7 @@ int ShowFwMessageBox(FwObject, const char *text, const char *caption, unsigned s
 
 int ShowAlertBox(const char *text) { return ShowFwMessageBox(0, text, "Alert", 0x30); }
 int ShowErrorBox(const char *text) { return ShowFwMessageBox(0, text, "Error", 0x10); }
+int ShowWarningBox(const char *text) { return ShowFwMessageBox(0, text, "Warning", 0x30); }
 int ShowInfoBox(const char *text) { return ShowFwMessageBox(0, text, "", 0x40); }
 
 int ShowButtonBox(const char *b1, const char *b2, const char *b3, const char *text) {

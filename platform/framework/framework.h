@@ -82,6 +82,8 @@ int ShowFwMessageBox(FwObject owner, const char *text, const char *caption, unsi
 // (0 for the first); absent buttons are null.
 int ShowAlertBox(const char *text);
 int ShowErrorBox(const char *text);
+// A warning: what happened is told, nothing failed ("Warning: ..." on standard error).
+int ShowWarningBox(const char *text);
 int ShowInfoBox(const char *text);
 int ShowButtonBox(const char *button1, const char *button2, const char *button3,
                   const char *text);

@@ -348,6 +348,15 @@ void PostPendingErrorMark() {
   s->postsSinceMark = 0;
 }
 
+int OnlyWarningsPosted() {
+  ErrorStack *s = Stack();
+  if (!s || g_errorCount == 0 || s->overflow) return 0;
+  if (s->entries[0].id == 0 || s->entries[0].id == kErrorMarkerId) return 0;
+  for (int i = 0; i < kErrorEntries && s->entries[i].id != 0 && s->entries[i].id != kErrorMarkerId; ++i)
+    if (s->entries[i].severity > kSeverityWarning) return 0;
+  return 1;
+}
+
 int ReportErrors(int onlyShow) {
   // A floating-point fault caught by the signal handler is shown here, outside it.
   ReportMathFault();
@@ -359,12 +368,19 @@ int ReportErrors(int onlyShow) {
   if (!onlyShow && ctx.runMode == 2 && ctx.hasFrame && g_handOver && g_handOver()) return 1;
   if (g_reportMode == 2) return 0;
   char buffer[2048];
+  // Entries that are all warnings (an operation that made nothing, a part it left out)
+  // are shown as a warning and leave the run's error count alone.
+  const bool warningsOnly = OnlyWarningsPosted() != 0;
   if (FetchEntries(1, buffer, sizeof buffer, true)) {
     int code = GetErrorCode();
     ClearErrors();
     if (code != kMsgSilentFailure) {
-      ++g_reportsShown;
-      ShowErrorBox(buffer);
+      if (warningsOnly) {
+        ShowWarningBox(buffer);
+      } else {
+        ++g_reportsShown;
+        ShowErrorBox(buffer);
+      }
     }
   }
   ClearErrors();

@@ -112,18 +112,26 @@ int PathFromOs(const char *osPath, char *out, int size) {
 int FindPathIgnoringCase(const char *path, char *out, int size) {
   if (!path || !out || size <= 0) return 0;
   char os[4 * kMaxPath];
-  if (!PathToOs(path, os, sizeof os) || os[0] != '/') return 0;
+  if (!PathToOs(path, os, sizeof os) || !os[0]) return 0;
   struct stat st;
   if (::stat(os, &st) == 0) return PathFromOs(os, out, size);
+  // A relative name is looked for from the current folder (the answer is then the
+  // whole path found).
+  std::string whole = os;
+  if (whole[0] != '/') {
+    char cwd[4 * kMaxPath];
+    if (!::getcwd(cwd, sizeof cwd)) return 0;
+    whole = std::string(cwd) + "/" + whole;
+  }
   // Walk the components: each one exact when present, else the first that differs
   // only in letter case (compared in the system set, as names are compared inside).
   std::string found = "/";
-  const char *p = os + 1;
+  const char *p = whole.c_str() + 1;
   while (*p) {
     const char *slash = std::strchr(p, '/');
     std::string part = slash ? std::string(p, static_cast<std::size_t>(slash - p)) : p;
     p = slash ? slash + 1 : p + part.size();
-    if (part.empty()) continue;
+    if (part.empty() || part == ".") continue;
     std::string exact = found + part;
     if (::lstat(exact.c_str(), &st) == 0) {
       found = exact + (slash ? "/" : "");

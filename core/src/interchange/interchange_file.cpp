@@ -164,6 +164,44 @@ std::string HeaderCharsetName(const std::string &text) {
   return "";
 }
 
+// Text whose bytes are well-formed UTF-8 and not all ASCII: GDAL writes its files so while
+// it names their set "Neutral" (a name that promises nothing), and no text in a
+// single-byte set forms such sequences by chance in practice.
+bool IsUtf8BeyondAscii(const std::string &text) {
+  bool beyond = false;
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    beyond = true;
+    std::size_t extra = 0;
+    unsigned min = 0, code = 0;
+    if (b >= 0xC2 && b <= 0xDF) extra = 1, min = 0x80, code = b & 0x1Fu;
+    else if (b >= 0xE0 && b <= 0xEF) extra = 2, min = 0x800, code = b & 0x0Fu;
+    else if (b >= 0xF0 && b <= 0xF4) extra = 3, min = 0x10000, code = b & 0x07u;
+    else return false;
+    if (i + extra >= n) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto t = static_cast<unsigned char>(text[i + k]);
+      if ((t & 0xC0u) != 0x80u) return false;
+      code = (code << 6) | (t & 0x3Fu);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += extra + 1;
+  }
+  return beyond;
+}
+
+// The set a file's text is read from: the named set (SetToConvert), or UTF-8 for
+// "Neutral" text that holds it.
+int SetToRead(const std::string &name, const std::string &text) {
+  if (CharsetFromName(name.c_str()) == kCharsetNeutral && IsUtf8BeyondAscii(text)) return kCharsetUtf8;
+  return SetToConvert(name);
+}
+
 void ConvertWhole(int from, int to, std::string *text) {
   std::string out;
   if (!text->empty() && ConvertCharsetCopy(from, to, text->data(), text->size(), &out)) text->swap(out);
@@ -262,7 +300,13 @@ int BeginInterchangeRead(const char *path, InterchangeFile *out, InterchangeRead
   // Ctrl-Z ends the file.
   const std::size_t eof = text.find('\x1a');
   if (eof != std::string::npos) text.resize(eof);
-  const int fileSet = SetToConvert(HeaderCharsetName(text));
+  const std::string setName = HeaderCharsetName(text);
+  if (!setName.empty() && CharsetFromName(setName.c_str()) < 0) {
+    // Read in another set, every text of the file would come out wrong.
+    PostError(4, kMsgInterchangeCharset, setName.c_str(), nullptr);
+    return 0;
+  }
+  const int fileSet = SetToRead(setName, text);
   if (fileSet) ConvertWhole(fileSet, SystemCharset(), &text);
   reader->cursor = ObjectTextCursor{};
   ObjectTextCursor &c = reader->cursor;
@@ -287,6 +331,10 @@ int BeginInterchangeRead(const char *path, InterchangeFile *out, InterchangeRead
     std::string s;
     if (w == "charset") {
       if (!ReadObjectTextString(&c, &s)) return HeaderError(path, "Charset");
+      if (CharsetFromName(s.c_str()) < 0) {
+        PostError(4, kMsgInterchangeCharset, s.c_str(), nullptr);
+        return 0;
+      }
       out->charset = s;
     } else if (w == "description") {
       if (!ReadObjectTextString(&c, &s)) return HeaderError(path, "Description");
@@ -339,7 +387,7 @@ int BeginInterchangeRead(const char *path, InterchangeFile *out, InterchangeRead
   }
   const std::size_t dataEnd = data.find('\x1a');
   if (dataEnd != std::string::npos) data.resize(dataEnd);
-  if (fileSet) ConvertWhole(fileSet, SystemCharset(), &data);
+  if (const int dataSet = SetToRead(setName, data)) ConvertWhole(dataSet, SystemCharset(), &data);
   return 1;
 }
 

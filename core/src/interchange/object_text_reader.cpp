@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "charset.h"
 #include "error_stack.h"
 #include "object_text.h"
 #include "style_clause.h"
@@ -124,16 +125,60 @@ struct Reader {
   const CoordSys *cs;
   StyleSet styles;
 
+  // Names the line that does not read, with its number and its text. That is the line
+  // of the text found where something else was expected, unless that text is a word
+  // opening a line of its own that opens another clause (or the text ended there): then
+  // the clause before it stopped short, and its own last line is named.
   bool Fail() {
-    char line[16], found[40] = "";
-    std::snprintf(line, sizeof line, "%d", c->line);
-    if (SkipObjectTextBlanks(c)) {
-      std::size_t n = 0;
-      while (n < sizeof found - 1 && c->pos + n < c->length && c->text[c->pos + n] != '\n')
-        found[n] = c->text[c->pos + n], ++n;
-      found[n] = 0;
+    SkipObjectTextBlanks(c);
+    std::size_t at = c->pos < c->length ? c->pos : c->length;
+    int number = c->line;
+    if (at >= c->length || (OpensLine(at) && OpensClause(at))) {
+      std::size_t p = at;
+      int n = number;
+      while (p > 0 && IsBlankOrEnd(c->text[p - 1])) {
+        --p;
+        if (c->text[p] == '\n') --n;
+      }
+      if (p > 0) {
+        at = p - 1;
+        number = n;
+      }
     }
-    PostError(4, kMsgObjectTextSyntax, line, found);
+    std::size_t start = at, end = at;
+    while (start > 0 && c->text[start - 1] != '\n') --start;
+    while (end < c->length && c->text[end] != '\n' && c->text[end] != '\r') ++end;
+    while (start < end && (c->text[start] == ' ' || c->text[start] == '\t')) ++start;
+    while (end > start && (c->text[end - 1] == ' ' || c->text[end - 1] == '\t')) --end;
+    const std::size_t keep = WholeCharsPrefix(SystemCharset(), c->text + start, end - start, 80);
+    const std::string found(c->text + start, keep);
+    char line[16];
+    std::snprintf(line, sizeof line, "%d", number);
+    PostError(4, kMsgObjectTextSyntax, line, found.c_str());
+    return false;
+  }
+  static bool IsBlankOrEnd(char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\f' || ch == '\v';
+  }
+  bool OpensLine(std::size_t at) const {
+    while (at > 0 && c->text[at - 1] != '\n') {
+      if (c->text[at - 1] != ' ' && c->text[at - 1] != '\t' && c->text[at - 1] != '\r') return false;
+      --at;
+    }
+    return true;
+  }
+  // A word that begins an object clause, one of its style clauses or a second header.
+  bool OpensClause(std::size_t at) const {
+    ObjectTextCursor probe = *c;
+    probe.pos = at;
+    std::string w;
+    if (!PeekObjectTextWord(&probe, &w)) return false;
+    static const char *const kWords[] = {
+        "none", "point", "line", "pline", "region", "arc", "text", "rect", "rectangle",
+        "roundrect", "ellipse", "multipoint", "collection", "pen", "brush", "symbol", "font",
+        "center", "smooth", "angle", "spacing", "justify", "label", "version"};
+    for (const char *word : kWords)
+      if (w == word) return true;
     return false;
   }
   bool Number(double *v) { return ReadObjectTextNumber(c, v) || Fail(); }

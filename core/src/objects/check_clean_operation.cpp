@@ -15,6 +15,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "interpreter.h"
 #include "object_operations.h"
 #include "object_processing.h"
 #include "object_processing_internal.h"
@@ -134,6 +135,7 @@ int RunCheckOperation(OperationRows *source, TableRecord *output, const CheckSet
   FieldUpdateList none;
   StyleSet style = *GetCurrentStyles();
   int ok = 1;
+  int written = 0;
   auto write = [&](ObjectRecord *object) {
     SetObjectStyle(object, &style);
     transform.Apply(object);
@@ -141,6 +143,8 @@ int RunCheckOperation(OperationRows *source, TableRecord *output, const CheckSet
     if (!WriteResultRow(out, &none, object, &id)) {
       PostRowError(kMsgProcRowNotWritten, id, out);
       ok = 0;
+    } else {
+      ++written;
     }
   };
   for (Piece &p : faces.pieces) {
@@ -164,6 +168,8 @@ int RunCheckOperation(OperationRows *source, TableRecord *output, const CheckSet
     style.symbol = settings.symbol;
     write(p.object);
   }
+  // A check that finds nothing says so (a program reads the row count instead).
+  if (ok && !written && GetRunMode() != kRunModeProgram) PostError(1, kMsgProcCheckNothing, nullptr, nullptr);
   return ok;
 }
 

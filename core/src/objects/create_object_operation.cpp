@@ -271,8 +271,10 @@ int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *
     }
   }
   if (!written) {
+    // Nothing made is told, and is no failure: the table is left as it was. A variable
+    // has no object to take, and the statement fails.
     PostError(1, kMsgProcNothingMade, nullptr, nullptr);
-    return 0;
+    return variableResult ? 0 : 1;
   }
   return 1;
 }

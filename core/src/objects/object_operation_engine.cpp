@@ -196,6 +196,7 @@ int RunCombineOperation(OperationRows *source, TableRecord *target, std::int32_t
   ClearFieldUpdateValues(fields);
   std::int32_t fed = 0;
   int ok = 1;
+  bool nothing = false;
   HeldObject first;
   if (targetRow) {
     HeldObject t(ReadRowObject(out, targetRow));
@@ -247,7 +248,7 @@ int RunCombineOperation(OperationRows *source, TableRecord *target, std::int32_t
     if (!GetTopologyResultObject(session, kTopoUnion, &h, 0) || !h) {
       if (h) FreeObject(&h);
       PostError(1, kMsgProcNothingMade, nullptr, nullptr);
-      ok = 0;
+      nothing = true;
     } else {
       result.Reset(h);
       if (first.record) CopyObjectStyle(result.record, first.record);
@@ -255,6 +256,7 @@ int RunCombineOperation(OperationRows *source, TableRecord *target, std::int32_t
   }
   FreeTopologySession(&session);
   if (!ok) return 0;
+  if (nothing) return 1;  // told, and no failure: the tables stay as they were
   FinishFieldUpdates(fields, fed);
   ClearSelection();
   if (targetRow) {
@@ -404,8 +406,9 @@ int RunDisaggregateOperation(OperationRows *source, TableRecord *output, FieldUp
     consumed.push_back(row);
   }
   if (pending.empty()) {
+    // Told, and no failure: the tables stay as they were.
     PostError(1, kMsgProcNothingMade, nullptr, nullptr);
-    return 0;
+    return 1;
   }
   return WritePendingRows(source, out, fields, &pending, consumed, transform);
 }
@@ -614,8 +617,9 @@ int RunEncloseOperation(OperationRows *source, TableRecord *output, int includeA
   }
   FreeTopologySession(&session);
   if (ok && results.objects.empty()) {
+    // Told, and no failure: the table stays as it was.
     PostError(1, kMsgProcNothingMade, nullptr, nullptr);
-    ok = 0;
+    return 1;
   }
   if (ok) {
     ClearSelection();

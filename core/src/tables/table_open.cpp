@@ -56,21 +56,18 @@ void ResolveAgainstRunningFile(char *path) {
 
 bool Exists(const char *path) { return CheckFileAccess(path, 0) == 0; }
 
-// Write permission by the mode bits as well, so that a read-only medium or folder is
-// recognised even for a user the system lets write anywhere.
-bool IsWritablePath(const char *path) {
-  char os[4 * kMaxPath];
-  if (!PathToOs(path, os, sizeof os)) return false;
-  struct stat st {};
-  if (::stat(os, &st) != 0) return false;
-  if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) return false;
-  return ::access(os, W_OK) == 0;
-}
+bool IsWritablePath(const char *path) { return IsWritableByMode(path) != 0; }
 
-bool TabFileWritable(int tabFile) {
+// Whether the definition and its folder can be written; else why not.
+bool TabFileWritable(int tabFile, std::uint8_t *cause = nullptr) {
   char path[kMaxPath], dir[kMaxPath];
+  if (cause) *cause = kReadOnlyCauseFile;
   if (VFileGetPath(tabFile, path) < 0 || VFileGetDirectory(tabFile, dir) < 0) return false;
-  return IsWritablePath(path) && IsWritablePath(dir[0] ? dir : "/");
+  if (!IsWritablePath(path)) return false;
+  if (cause) *cause = kReadOnlyCauseFolder;
+  if (!IsWritablePath(dir[0] ? dir : "/")) return false;
+  if (cause) *cause = kReadOnlyCauseNone;
+  return true;
 }
 
 void FreeIndexRecordHandle(IndexRecord **record) {
@@ -166,8 +163,10 @@ int OpenDefinedTable(OpenContext &ctx, const OpenTableOptions &o, const char *na
         !OpenObjectStore(&s->objects, kStoreMapFile, s, 1, nullptr))
       return 0;
   }
-  if (!TabFileWritable(s->tabFile)) {
+  std::uint8_t cause = kReadOnlyCauseNone;
+  if (!TabFileWritable(s->tabFile, &cause)) {
     s->access = kAccessReadOnly;
+    s->readOnlyCause = cause;
     SuspendMetadataReadOnly(s->metadata);
   }
   int type = ctx.seamless ? kTableSeamless : ctx.drilldown ? kTableDrilldown : kTableOrdinary;
@@ -200,6 +199,42 @@ int OpenDefinedTable(OpenContext &ctx, const OpenTableOptions &o, const char *na
 }
 
 }  // namespace
+
+int IsWritableByMode(const char *path) {
+  char os[4 * kMaxPath];
+  if (!path || !PathToOs(path, os, sizeof os)) return 0;
+  struct stat st {};
+  if (::stat(os, &st) != 0) return 0;
+  if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) return 0;
+  return ::access(os, W_OK) == 0 ? 1 : 0;
+}
+
+void PostTableNotChangeable(const TableRecord *table) {
+  if (!table) return;
+  PostError(4, kMsgCoordSysLocked, table->name, nullptr);
+  const TableStorage *s = nullptr;
+  for (int i = 0; i < table->memberCount && i < kMaxTableMembers && !s; ++i)
+    if (table->members[i] && table->members[i]->readOnlyCause) s = table->members[i];
+  if (!s || !s->tabFile) return;
+  char path[kMaxPath] = "";
+  switch (s->readOnlyCause) {
+    case kReadOnlyCauseOpened:
+      PostError(4, kMsgTableOpenedReadOnly, table->name, nullptr);
+      break;
+    case kReadOnlyCauseFile:
+      if (VFileGetPath(s->tabFile, path) >= 0) PostError(4, kMsgTableFileReadOnly, path, nullptr);
+      break;
+    case kReadOnlyCauseFolder:
+      if (VFileGetDirectory(s->tabFile, path) >= 0) {
+        std::size_t n = std::strlen(path);
+        if (n > 1 && path[n - 1] == '/') path[n - 1] = 0;
+        PostError(4, kMsgTableFolderReadOnly, path[0] ? path : "/", nullptr);
+      }
+      break;
+    default:
+      break;
+  }
+}
 
 TableStorage *NewTableStorage() {
   TableStorage *s = nullptr;
@@ -375,7 +410,10 @@ int OpenTableFile(const char *pathIn, const OpenTableOptions *options) {
   int ok = 0;
   if (ctx.storage) {
     strcpyn(ctx.storage->name, name, sizeof ctx.storage->name);
-    if (o.readOnly) ctx.storage->access = kAccessReadOnly;
+    if (o.readOnly) {
+      ctx.storage->access = kAccessReadOnly;
+      ctx.storage->readOnlyCause = kReadOnlyCauseOpened;
+    }
     ResolveAgainstRunningFile(path);
     ctx.tabFile = NewVFileHandle(path, kKindTable);
   }

@@ -60,6 +60,30 @@ TEST(Launcher, MessagesStandOnLinesOfTheirOwn) {
   EXPECT_NE(r.status, 0);
 }
 
+// A warning is told as a warning and fails nothing: a check that finds nothing, an
+// operation that makes nothing (both were shown as errors and failed the run).
+TEST(Launcher, AWarningIsShownAsAWarningAndTheRunSucceeds) {
+  const std::string dir = cvtest::FreshFolder("launcher-warning");
+  const std::string input =
+      "Create Table t (n Integer) File \"" + dir + "/t.tab\"\n"
+      "Create Map For t CoordSys Earth Projection 1, 104\n"
+      "Insert Into t (n, obj) Values (1, CreateCircle(0, 0, 10))\n"
+      "Insert Into t (n, obj) Values (2, CreateCircle(50, 50, 10))\n"
+      "Commit Table t\n"
+      "Objects Check From t Into Table t Overlap\n"
+      "Select * From t\n"
+      "Create Object As Intersect From Selection Into Table t\n"
+      "Print TableInfo(t, 8)\n";
+  auto r = RunLauncher("", input);
+  EXPECT_EQ(r.out, "2\n");
+  EXPECT_EQ(r.err, "Warning: No overlaps, gaps or self-intersections were found.\n"
+                   "Warning: The operation produced no objects.\n");
+  EXPECT_EQ(r.status, 0);
+  // An error beside them still fails the run.
+  r = RunLauncher("", input + "Frobnicate\n");
+  EXPECT_NE(r.status, 0);
+}
+
 TEST(Launcher, HelpAndVersionStartNothing) {
   auto r = RunLauncher("--help", "Print 1\n");
   EXPECT_EQ(r.status, 0);

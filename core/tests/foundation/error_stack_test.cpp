@@ -203,6 +203,25 @@ TEST_F(ErrorStackTest, SilentFailureIsClearedWithoutShowing) {
   EXPECT_EQ(GetLastErrorCode(), 0);
 }
 
+// Warnings alone are shown (as a warning, which the launcher's tests read) and count as
+// no error shown, so a batch run that only warned succeeds; one error among them makes
+// the report an error.
+TEST_F(ErrorStackTest, WarningsAloneAreNoErrorShown) {
+  cvtest::TakeShownMessages();
+  const unsigned before = ErrorReportsShown();
+  PostError(1, 1430, nullptr, nullptr);
+  EXPECT_EQ(OnlyWarningsPosted(), 1);
+  ReportErrors(1);
+  EXPECT_EQ(ErrorReportsShown(), before);
+  EXPECT_EQ(cvtest::TakeShownMessages(), LoadResString(1430));
+  PostError(1, 1430, nullptr, nullptr);
+  PostError(4, 632, nullptr, nullptr);
+  EXPECT_EQ(OnlyWarningsPosted(), 0);
+  ReportErrors(1);
+  EXPECT_EQ(ErrorReportsShown(), before + 1);
+  EXPECT_EQ(OnlyWarningsPosted(), 0);  // nothing posted
+}
+
 TEST_F(ErrorStackTest, KeepModeLeavesEntries) {
   SetErrorReportMode(2);
   EXPECT_EQ(GetErrorReportMode(), 2);

@@ -239,6 +239,29 @@ TEST_F(PathsTest, MissingNameIsFoundIgnoringCase) {
   VFileClose(f);
 }
 
+// A relative name is looked for ignoring case too, from the current folder (it never
+// was: a relative "UP.PRJ" missed "up.prj" that the same name made absolute found).
+TEST_F(PathsTest, ARelativeNameIsFoundIgnoringCase) {
+  std::string sub = dir_ + "/Data";
+  mkdir(sub.c_str(), 0755);
+  WriteFile(sub + "/up.prj", "p");
+  char previous[4096];
+  ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(::chdir(dir_.c_str()), 0);
+  struct Case {
+    const char *name;
+    int found;
+  } cases[] = {{"DATA/UP.PRJ", 1}, {"./data/Up.Prj", 1}, {"data/up.shx", 0}};
+  std::vector<std::string> got;
+  for (const Case &c : cases) {
+    char out[kMaxPath] = "";
+    got.push_back(std::to_string(FindPathIgnoringCase(c.name, out, sizeof out)) + " " + out);
+  }
+  ASSERT_EQ(::chdir(previous), 0);
+  for (std::size_t i = 0; i < got.size(); ++i)
+    EXPECT_EQ(got[i], cases[i].found ? "1 " + sub + "/up.prj" : std::string("0 ")) << cases[i].name;
+}
+
 TEST_F(PathsTest, ResolveAgainstTheFilesFolder) {
   int h = NewVFileHandle((dir_ + "/base.wor").c_str(), kKindWorkspace);
   char path[kMaxPath] = "sub\\x.tab";

@@ -23,6 +23,7 @@
 #include "interpreter.h"
 #include "object_record.h"
 #include "open_tables.h"
+#include "row_edit.h"
 #include "test_support.h"
 
 namespace {
@@ -387,6 +388,89 @@ TEST_F(ExportStatement, TheCoordSysLineKeepsTheTablesBounds) {
     cv::FreeInterchangeFile(&back);
     ictest::CloseEverything();
   }
+}
+
+// A query's computed columns are named by their expressions ("pop*2" twice,
+// "Left$(name, 3)"), and two plain columns may share a name: the header gives every
+// column a name an import takes as a new column name, unique, and keeps a fit name as
+// it is. The pair imports again with its values.
+TEST_F(ExportStatement, QueryColumnsGetNamesAnImportTakes) {
+  ASSERT_EQ(ictest::RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As p"), 1);
+  ASSERT_EQ(ictest::RunText("Select pop*2, pop*2, Left$(name, 3), name, name, code From p Into q"), 1)
+      << ictest::FirstErrorText();
+  const std::string out = folder + "/q.cvf";
+  ASSERT_EQ(ictest::RunText("Export q Into \"" + out + "\""), 1) << ictest::FirstErrorText();
+  cv::InterchangeFile f;
+  ASSERT_EQ(cv::ReadInterchangeFile(out.c_str(), &f), 1) << ictest::FirstErrorText();
+  std::vector<std::string> names;
+  for (const cv::InterchangeColumn &c : f.columns) names.push_back(c.name);
+  cv::FreeInterchangeFile(&f);
+  EXPECT_EQ(names, (std::vector<std::string>{"pop_2", "pop_2_2", "Left__name__3_", "name", "name_2", "code"}));
+  ASSERT_EQ(ictest::RunText("Import \"" + out + "\" Into \"" + folder + "/back.tab\""), 1)
+      << ictest::FirstErrorText();
+  EXPECT_EQ(ictest::Eval("TableInfo(back, 4)"), "6");
+  EXPECT_EQ(ictest::Eval("TableInfo(back, 8)"), ictest::Eval("TableInfo(p, 8)"));
+  ASSERT_EQ(ictest::RunText("Fetch First From back"), 1);
+  ASSERT_EQ(ictest::RunText("Fetch First From q"), 1);
+  EXPECT_EQ(ictest::Eval("back.Left__name__3_"), ictest::Eval("q.COL3"));
+  EXPECT_EQ(ictest::Eval("back.name_2"), ictest::Eval("back.name"));
+}
+
+// Columns that are a plain reference to an indexed column go on the Index line, and an
+// import indexes them again (the indexes were lost on every round trip).
+TEST_F(ExportStatement, IndexedColumnsAreIndexedAgainOnImport) {
+  const std::string tab = cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_EQ(ictest::RunText("Open Table \"" + tab + "\" As p"), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Create Index On p(name)"), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Select pop, name From p Into q"), 1) << ictest::FirstErrorText();
+  struct Case {
+    const char *table, *line, *indexed;
+  } cases[] = {{"p", "Index 2\n", "name"}, {"q", "Index 2\n", "name"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::string out = folder + "/" + c.table + "_out.cvf";
+    ASSERT_EQ(ictest::RunText(std::string("Export ") + c.table + " Into \"" + out + "\""), 1)
+        << ictest::FirstErrorText();
+    EXPECT_NE(ictest::ReadWhole(out).find(c.line), std::string::npos) << ictest::ReadWhole(out);
+    ASSERT_EQ(ictest::RunText("Import \"" + out + "\" Into \"" + folder + "/" + c.table + "_back.tab\""), 1)
+        << ictest::FirstErrorText();
+    const std::string back = std::string(c.table) + "_back";
+    EXPECT_EQ(ictest::Eval("ColumnInfo(" + back + ", \"" + c.indexed + "\", 6)"), "T");
+    EXPECT_EQ(ictest::Eval("ColumnInfo(" + back + ", \"pop\", 6)"), "F");
+  }
+  // Without indexed columns there is no Index line.
+  ASSERT_EQ(ictest::RunText("Export q Into \"" + folder + "/plain.cvf\" Overwrite"), 1);
+  ASSERT_EQ(ictest::RunText("Drop Index p(name)"), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Export p Into \"" + folder + "/plain.cvf\" Overwrite"), 1);
+  EXPECT_EQ(ictest::ReadWhole(folder + "/plain.cvf").find("Index"), std::string::npos);
+}
+
+// A dBASE export whose rows cannot be written says so, and nothing of the user's changes
+// (the table has none; it was told "The changes to the table could not be saved").
+TEST_F(ExportStatement, AFailedDbaseExportNamesWhatFailed) {
+  ASSERT_EQ(ictest::RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As p"), 1);
+  cv::SetSaveFailureStep(1);
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::RunText("Export p Into \"" + folder + "/p.dbf\""), 0);
+  cv::SetSaveFailureStep(0);
+  EXPECT_TRUE(cv::HasError(57307)) << ictest::FirstErrorText();
+  EXPECT_FALSE(cv::HasError(893));
+  EXPECT_FALSE(cv::HasError(433));
+  cv::ClearErrors();
+  EXPECT_FALSE(std::filesystem::exists(folder + "/p.dbf"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 0);
+}
+
+// A map's cosmetic layer is no table of rows to write: its export is refused (683), and
+// nothing is written (the header said "Columns 0", which no import reads).
+TEST_F(ExportStatement, TheCosmeticLayerIsRefused) {
+  ASSERT_EQ(ictest::RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As p"), 1);
+  ASSERT_EQ(ictest::RunText("Map From p"), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Create Point Into Window FrontWindow() (10, 10)"), 1) << ictest::FirstErrorText();
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::RunText("Export Cosmetic1 Into \"" + folder + "/cosmetic.cvf\""), 0);
+  EXPECT_TRUE(cv::HasError(683)) << ictest::FirstErrorText();
+  EXPECT_FALSE(std::filesystem::exists(folder + "/cosmetic.cvf"));
 }
 
 }  // namespace

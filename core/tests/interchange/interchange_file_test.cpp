@@ -271,6 +271,89 @@ TEST_F(InterchangeHeaders, VersionTransformAndErrors) {
   cv::FreeInterchangeFile(&f);
 }
 
+// A header naming a character set no one knows is refused with the name (its texts
+// would all come out wrong), whether the name stands before the other lines or not.
+TEST_F(InterchangeHeaders, AnUnknownCharsetIsRefused) {
+  const std::string heads[] = {
+      "Version 300\nCharset \"Klingon\"\nColumns 1\n  a Integer\nData\nnone\n",
+      "Version 300\nDelimiter \",\"\nCharset \"Klingon\"\nColumns 1\n  a Integer\nData\nnone\n",
+  };
+  int n = 0;
+  for (const std::string &h : heads) {
+    cv::ClearErrors();
+    cv::InterchangeFile f;
+    EXPECT_EQ(cv::ReadInterchangeFile(Write("cs" + std::to_string(++n), h, "1\n").c_str(), &f), 0) << h;
+    const auto posted = cvtest::PostedErrors();
+    ASSERT_FALSE(posted.empty()) << h;
+    EXPECT_EQ(posted[0].id, 1283u) << h;
+    EXPECT_EQ(posted[0].arg1, "Klingon") << h;
+  }
+  cv::ClearErrors();
+}
+
+// GDAL writes its pairs in UTF-8 and names the set "Neutral": such text is read as UTF-8
+// when it is well-formed UTF-8 beyond plain ASCII ("Curaçao" came in as "CuraÃ§ao").
+// Plain ASCII, and bytes that are no UTF-8 (a single-byte set), stand as they are.
+TEST_F(InterchangeHeaders, NeutralTextThatIsUtf8IsReadAsUtf8) {
+  struct Case {
+    std::string name, data, object, wantData, wantObject;
+  };
+  const Case cases[] = {
+      {"utf8", "\"Cura\xC3\xA7" "ao\"\n", "Text \"\xC3\x86r\xC3\xB8\" 1 1 2 2", "Cura\xE7" "ao", "\xC6r\xF8"},
+      {"ascii", "\"Curacao\"\n", "Text \"Aero\" 1 1 2 2", "Curacao", "Aero"},
+      {"latin1", "\"Cura\xE7" "ao\"\n", "Text \"\xC6r\xF8\" 1 1 2 2", "Cura\xE7" "ao", "\xC6r\xF8"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::ClearErrors();
+    const std::string path = Write("neutral_" + c.name,
+                                   "Version 300\nCharset \"Neutral\"\nColumns 1\n  name Char(20)\nData\n" + c.object + "\n",
+                                   c.data);
+    cv::InterchangeFile f;
+    ASSERT_EQ(cv::ReadInterchangeFile(path.c_str(), &f), 1) << ictest::FirstErrorText();
+    ASSERT_EQ(f.rows.size(), 1u);
+    EXPECT_EQ(f.rows[0][0], c.wantData);
+    ASSERT_NE(f.objects[0], nullptr);
+    const char *text = cv::GetTextObjectString(cv::LockObject(f.objects[0]));
+    EXPECT_EQ(std::string(text ? text : ""), c.wantObject);
+    cv::UnlockObject(f.objects[0]);
+    cv::FreeInterchangeFile(&f);
+  }
+}
+
+// A damaged object clause is reported at the line that is damaged, with that line's own
+// text: the line of the text found where something else was expected, or, when that is
+// the next clause on a line of its own, the line where the short clause ended (it was
+// reported with the next line's number and text).
+TEST_F(InterchangeHeaders, ADamagedObjectLineIsNamedWithItsOwnText) {
+  const std::string head = "Version 300\nColumns 1\n  a Integer\nData\n\n";  // objects from line 6
+  struct Case {
+    std::string objects, line, text;
+  };
+  const Case cases[] = {
+      {"Point 1 2\nPoint 3\nPoint 5 6\n", "7", "Point 3"},
+      {"Point 1 2\nPoint 3\n    Symbol (35,0,12)\n", "7", "Point 3"},
+      {"Point 1\n", "6", "Point 1"},
+      {"Point 1 x\nPoint 5 6\n", "6", "Point 1 x"},
+      {"Pline 3\n1 2\nx y\nPoint 5 6\n", "8", "x y"},
+      {"Pointx 1 2\nPoint 5 6\n", "6", "Pointx 1 2"},
+      {"Point 1 2\n  12 13\n", "7", "12 13"},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.objects);
+    cv::ClearErrors();
+    cv::InterchangeFile f;
+    EXPECT_EQ(cv::ReadInterchangeFile(Write("line" + std::to_string(++n), head + c.objects, "1\n2\n3\n").c_str(), &f), 0);
+    const auto posted = cvtest::PostedErrors();
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted[0].id, static_cast<unsigned>(cv::kMsgObjectTextSyntax));
+    EXPECT_EQ(posted[0].arg1, c.line);
+    EXPECT_EQ(posted[0].arg2, c.text);
+  }
+  cv::ClearErrors();
+}
+
 // The pair read a slice at a time, as the import reads it under the progress meter: the
 // header alone first (no object read yet), then rows in slices whose position moves
 // through the header file; objects and data lines pair up as in the whole read (an

@@ -313,6 +313,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "CoordSys Earth Projection 8, 104, \"m\", 15, 0, 0.9996, 500000, 0"},
         OgrCase{"lines_nad27_mif", Route::kImport, {".cvf", ".cvd"}, false,
                 "CoordSys Earth Projection 1, 62"},
+        // Written without ENCODING: UTF-8 texts under the set name "Neutral".
+        OgrCase{"mixed_neutral", Route::kImport, {".cvf", ".cvd"}, false,
+                "CoordSys Earth Projection 1, 104"},
         OgrCase{"places_shp", Route::kRegisterShape, {".shp", ".shx", ".dbf", ".prj", ".cpg"}, false,
                 "CoordSys Earth Projection 1, 104"},
         OgrCase{"mpoints_shp", Route::kRegisterShape, {".shp", ".shx", ".dbf", ".prj", ".cpg"}, false,

@@ -116,6 +116,27 @@ TEST_F(ShapefileTables, ThePrjOfTheStatesGivesTheAlbersSystem) {
   EXPECT_NE(tab.find("Projection 9, 74"), std::string::npos) << tab;
 }
 
+// A shapefile named relative to the current folder, in another letter case than its
+// files: each companion (.shx, .dbf, .prj) is found ignoring case, as with a whole path
+// (the .prj was missed and CoordSys Auto refused the registration).
+TEST_F(ShapefileTables, ARelativeNameInAnotherCaseFindsEveryCompanion) {
+  for (const char *ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"})
+    std::filesystem::copy_file(cvtest::FixturePath(std::string("shape/states") + ext), folder + "/up" + ext);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  const int registered = ictest::RunText("Register Table \"UP.SHP\" Type SHAPEFILE CoordSys Auto Into \"up.tab\"");
+  const std::string error = ictest::FirstErrorText();
+  const int opened = registered ? ictest::RunText("Open Table \"UP.TAB\" As up") : 0;
+  std::filesystem::current_path(previous);
+  ASSERT_EQ(registered, 1) << error;
+  ASSERT_EQ(opened, 1) << ictest::FirstErrorText();
+  EXPECT_EQ(ictest::Eval("TableInfo(up, 37)"),
+            "CoordSys Earth Projection 9, 74, \"m\", -96, 23, 29.5, 45.5, 0, 0");
+  EXPECT_EQ(ictest::Eval("TableInfo(up, 8)"), "56");
+  ASSERT_EQ(ictest::RunText("Fetch First From up"), 1);
+  EXPECT_EQ(ictest::Eval("ObjectInfo(up.obj, 1)"), "7");
+}
+
 // Every fixture shapefile with the persistent cache: the map file stays beside the .TAB,
 // and opened again without the shapefile's geometry the objects read from it still agree
 // with the independent reader, row by row.

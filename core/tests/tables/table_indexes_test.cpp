@@ -103,11 +103,24 @@ TEST_F(TableIndexes, CreateIndexBuildsItAndTheDefinitionKeepsIt) {
   t = cv::FindTable("places");
   ASSERT_NE(t->members[0]->fields[0].index, nullptr);
   EXPECT_EQ(FindByInteger(t, 0, code), 42);
-  // Dropped: the slot and the definition's words go.
+  // Dropped: the slot and the definition's words go; the file stays while it holds
+  // another index, and goes with the last one (an empty 512-byte file was left).
+  ASSERT_TRUE(RunText("Create Index On places(name)")) << cvtest::FirstErrorText();
   ASSERT_TRUE(RunText("Drop Index places(code)")) << cvtest::FirstErrorText();
   EXPECT_EQ(t->members[0]->fields[0].index, nullptr);
   EXPECT_NE(ReadWhole(tab).find("    code Integer ;\n"), std::string::npos);
-  EXPECT_EQ(fs::file_size(dir + "/places.IND"), 512u);
+  EXPECT_NE(ReadWhole(tab).find("    name Char (40) Index "), std::string::npos) << ReadWhole(tab);
+  EXPECT_TRUE(fs::exists(dir + "/places.IND"));
+  ASSERT_TRUE(RunText("Drop Index places(name)")) << cvtest::FirstErrorText();
+  EXPECT_EQ(ReadWhole(tab).find(" Index "), std::string::npos) << ReadWhole(tab);
+  EXPECT_FALSE(fs::exists(dir + "/places.IND"));
+  EXPECT_EQ(t->members[0]->indexFile, nullptr);
+  // The table goes on without one: it reads, and takes a new index.
+  ASSERT_TRUE(RunText("Close All"));
+  ASSERT_TRUE(RunText("Open Table \"" + tab + "\"")) << cvtest::FirstErrorText();
+  ASSERT_TRUE(RunText("Create Index On places(code)")) << cvtest::FirstErrorText();
+  t = cv::FindTable("places");
+  EXPECT_EQ(FindByInteger(t, 0, code), 42);
 }
 
 TEST_F(TableIndexes, AReplacedIndexFileDropsTheIndexesItLost) {

@@ -381,6 +381,59 @@ TEST_F(TableMetadata, TheMetadataStatementEditsAndTraverses) {
   EXPECT_TRUE(cv::IsTableMetadataWritable(t));
 }
 
+// A change the tree cannot take says why (each failed with "The statement failed."): a
+// key longer than a tree keeps, the key the tree keeps for itself, a text that is no key
+// path, a read-only tree. Nothing changes.
+TEST_F(TableMetadata, RefusedChangesSayWhy) {
+  std::string dir = cvtest::FreshFolder("refused");
+  std::string tab = cvtest::CopyFixtureTable("world/countries", dir);
+  ASSERT_TRUE(RunText("Open Table \"" + tab + "\""));
+  ASSERT_TRUE(RunText("Metadata Table countries SetKey \"\\Kept\" To \"yes\""));
+  const std::string before = cvtest::ReadWhole(tab);
+  cv::TableRecord *t = cv::FindTable("countries");
+  struct Case {
+    std::string statement;
+    unsigned message;
+    std::string argument;
+  };
+  const std::string longKey = "\\" + std::string(239, 'k');  // 240 characters
+  const Case cases[] = {
+      {"Metadata Table countries SetKey \"" + longKey + "\" To \"b\"", 1993, "239"},
+      {"Metadata Table countries DropKey \"" + longKey + "\"", 1993, "239"},
+      {"Metadata Table countries SetKey \"\\IsReadOnly\" To \"TRUE\"", 57301, "\\IsReadOnly"},
+      {"Metadata Table countries DropKey \"\\IsReadOnly\" Hierarchical", 57301, "\\IsReadOnly"},
+      {"Metadata Table countries SetKey \"Kept\" To \"b\"", 57302, "Kept"},
+      {"Metadata Table countries SetKey \"\\a\\\\b\" To \"b\"", 57302, "\\a\\\\b"},
+      {"Metadata Table countries SetKey \"\\\" To \"b\"", 57302, "\\"},
+  };
+  for (const Case &c : cases) {
+    cv::ClearErrors();
+    EXPECT_FALSE(RunText(c.statement)) << c.statement;
+    const auto posted = cvtest::PostedErrors();
+    ASSERT_FALSE(posted.empty()) << c.statement;
+    EXPECT_EQ(posted[0].id, c.message) << c.statement;
+    EXPECT_EQ(posted[0].arg1, c.argument) << c.statement;
+  }
+  // Through the table directly: the same reasons.
+  cv::ClearErrors();
+  EXPECT_FALSE(cv::SetTableMetadata(t, longKey.c_str(), "b"));
+  EXPECT_TRUE(cv::HasError(1993));
+  // A tree that says it is read-only takes nothing, and says so.
+  ASSERT_TRUE(cv::SetMetadataKeyPath(cv::GetTableMetadataTree(t, 0), "\\IsReadOnly", "TRUE"));
+  for (const char *statement : {"Metadata Table countries SetKey \"\\Kept\" To \"no\"",
+                                "Metadata Table countries DropKey \"\\Kept\"",
+                                "Metadata Table countries DropKey \"\\Kept\" Hierarchical"}) {
+    cv::ClearErrors();
+    EXPECT_FALSE(RunText(statement)) << statement;
+    EXPECT_TRUE(cv::HasError(57300)) << statement << ": " << cvtest::FirstErrorText();
+  }
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::ReadWhole(tab), before);
+  char value[16];
+  ASSERT_TRUE(cv::GetTableMetadata(t, "\\Kept", sizeof value, value));
+  EXPECT_STREQ(value, "yes");
+}
+
 TEST_F(TableMetadata, AReadOnlyMediumKeepsTheMetadataUnchanged) {
   std::string dir = cvtest::FreshFolder("medium");
   std::string tab = cvtest::CopyFixtureTable("world/borders", dir);
@@ -394,6 +447,8 @@ TEST_F(TableMetadata, AReadOnlyMediumKeepsTheMetadataUnchanged) {
   EXPECT_EQ(t->access, cv::kAccessReadOnly);
   EXPECT_FALSE(cv::IsTableMetadataWritable(t));
   EXPECT_FALSE(RunText("Metadata Table borders SetKey \"\\Note\" To \"changed\""));
+  EXPECT_TRUE(cv::HasError(57300)) << cvtest::FirstErrorText();
+  cv::ClearErrors();
   char value[16];
   ASSERT_TRUE(cv::GetTableMetadata(t, "\\Note", sizeof value, value));
   EXPECT_STREQ(value, "n");

@@ -208,11 +208,14 @@ TEST_F(TableStructure, RefusedStatementsChangeNothing) {
       << cvtest::FirstErrorText();
   const auto before = Snapshot(folder);
   const std::string f = " File \"" + folder + "/";
+  std::string wide;  // one column more than a table can have
+  for (int i = 1; i <= 251; ++i) wide += (i > 1 ? ", c" : "c") + std::to_string(i) + " Integer";
   struct Case {
     std::string statement;
     unsigned error;
   } cases[] = {
       {"Create Table t1 (t Time) Version 300" + f + "t1.tab\"", 728},
+      {"Create Table t9 (" + wide + ")" + f + "t9.tab\"", 877},  // was "c251 is not a valid column name"
       {"Create Table t2 (a Integer, A Char (5))" + f + "t2.tab\"", 47506},
       {"Create Table places (a Integer)" + f + "t3.tab\"", 362},
       {"Create Table t4 (a Integer)" + f + "places.tab\"", 362},
@@ -505,6 +508,10 @@ TEST_F(TableStructure, FailedCommitAsKeepsTheTargetItWouldReplace) {
     EXPECT_EQ(cvtest::RunText(commit), 0);
     cv::SetSaveFailureStep(0);
     EXPECT_TRUE(Snapshot(folder) == before);
+    // The copy's rows failed, not the user's changes: nothing says they were kept.
+    EXPECT_TRUE(cv::HasError(57307)) << cvtest::FirstErrorText();
+    EXPECT_FALSE(cv::HasError(893));
+    EXPECT_FALSE(cv::HasError(433));
   }
   cv::ClearErrors();
   ASSERT_EQ(cvtest::RunText(commit), 1) << cvtest::FirstErrorText();
@@ -514,6 +521,53 @@ TEST_F(TableStructure, FailedCommitAsKeepsTheTargetItWouldReplace) {
   EXPECT_EQ(cvtest::EvalText("copy.name"), "Changed");
   ASSERT_EQ(cvtest::RunText("Close Table copy"), 1);
   EXPECT_EQ(cv::RollbackTable(cvtest::StorageOf("places")), 1);
+}
+
+// A change refused because the table's files cannot be written says why: its folder
+// cannot be written, or it was opened read-only; a copy into a folder that cannot be
+// written is refused before anything is made (it said "Table Copy1 cannot be changed
+// this way").
+TEST_F(TableStructure, RefusalsNameTheFolderThatCannotBeWritten) {
+  namespace fs = std::filesystem;
+  const std::string folder = cvtest::FreshFolder("structure_read_only");
+  const std::string locked = folder + "/locked";
+  fs::create_directory(locked);
+  const std::string tab = cvtest::CopyFixtureTable("world/places", locked);
+  const std::string open = cvtest::CopyFixtureTable("world/borders", folder);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As p"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + open + "\" As b ReadOnly"), 1) << cvtest::FirstErrorText();
+  struct Case {
+    std::string statement;
+    unsigned second;
+    std::string argument;
+  } cases[] = {
+      {"Update p Set name = \"x\" Where RowID = 1", 57304, locked},
+      {"Insert Into p (code) Values (1)", 57304, locked},
+      {"Delete From p Where RowID = 1", 57304, locked},
+      {"Update b Set name = \"x\" Where RowID = 1", 57305, "b"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.statement);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(c.statement), 0);
+    const auto posted = cvtest::PostedErrors();
+    ASSERT_EQ(posted.size(), 2u) << cvtest::FirstErrorText();
+    EXPECT_EQ(posted[0].id, 891u);
+    EXPECT_EQ(posted[1].id, c.second);
+    EXPECT_EQ(posted[1].arg1, c.argument);
+  }
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Commit Table b As \"" + locked + "/copy.tab\""), 0);
+  const auto posted = cvtest::PostedErrors();
+  ASSERT_FALSE(posted.empty());
+  EXPECT_EQ(posted[0].id, 57306u);
+  EXPECT_EQ(posted[0].arg1, locked);
+  EXPECT_FALSE(fs::exists(locked + "/copy.tab"));
+  EXPECT_FALSE(fs::exists(locked + "/copy.dat"));
+  cv::ClearErrors();
+  cvtest::CloseEverything();
+  fs::permissions(locked, fs::perms::owner_all);
 }
 
 }  // namespace

@@ -243,6 +243,12 @@ void ResetNumbersToPoint() { ResetNumericLocale(); }
 // the failure says something, and report (or hand the errors to the program's OnError).
 int FinishStatement(int ok) {
   if (ok && GetLastErrorCode() == 0) return 1;
+  if (ok && OnlyWarningsPosted()) {
+    // A statement that did its work and has something to tell: the warnings are shown
+    // (never handed to a program's error handler) and the statement succeeded.
+    ReportErrors(1);
+    return 1;
+  }
   SkipToNextStatement();
   if (GetLastErrorCode() == 0) PostError(4, kMsgStatementFailed, nullptr, nullptr);
   if (GetErrorCode() == kMsgSilentFailure) {

@@ -165,7 +165,8 @@ int RunStatements(const char *text, int file, long line, std::int32_t *definitio
       program.currentProgram() == endedProgram)
     g_interp.programRunState = kProgramEnded;
 
-  if (!ok || GetLastErrorCode()) return 0;
+  // Warnings kept for the caller (keep mode) tell of statements that did their work.
+  if (!ok || (GetLastErrorCode() && !OnlyWarningsPosted())) return 0;
   if (g_menuRefresh) g_menuRefresh();
   return 1;
 }

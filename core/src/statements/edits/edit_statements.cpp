@@ -42,7 +42,6 @@ enum EditStatementMessage : unsigned {
   kMsgValueCountDiffers = 326,
   kMsgJoinNotAllowed = 327,
   kMsgTwoBaseTables = 332,
-  kMsgTableRestricted = 891,
   kMsgEditsPending = 968,
   kMsgSetTableNothing = 1236,
   kMsgVersionRefused = 1282,
@@ -187,7 +186,7 @@ int RunInsertStatement(int) {
     return 0;
   }
   if (t->access != kAccessWritable) {
-    PostError(4, kMsgTableRestricted, t->name, nullptr);
+    PostTableNotChangeable(t);
     return 0;
   }
   std::vector<int> targets;
@@ -319,7 +318,7 @@ int RunUpdateStatement(int) {
     if (index == kColumnObject) {
       s = GetTableSourceRecord(t);
       if (t->access & kAccessNoStructure) {
-        PostError(4, kMsgTableRestricted, t->name, nullptr);
+        PostTableNotChangeable(t);
         return 0;
       }
     } else {
@@ -330,7 +329,7 @@ int RunUpdateStatement(int) {
       // A column written through a query is its base table's field.
       if (!s) s = t->memberCount > 0 ? t->members[0] : nullptr;
       if (t->access & kAccessNoRowEdit) {
-        PostError(4, kMsgTableRestricted, t->name, nullptr);
+        PostTableNotChangeable(t);
         return 0;
       }
     }
@@ -376,7 +375,7 @@ int RunDeleteStatement(int) {
     return 0;
   }
   if ((objects && (t->access & kAccessNoStructure)) || (!objects && (t->access & kAccessNoRowEdit))) {
-    PostError(4, kMsgTableRestricted, t->name, nullptr);
+    PostTableNotChangeable(t);
     return 0;
   }
   if (given && row < 1) return 1;

@@ -226,22 +226,77 @@ int InterchangeVersion(TableRecord *t, const InterchangeFile &f) {
   return std::min(v, 950);
 }
 
+// The names the header gives the columns: names an import takes as new column names.
+// A query's computed columns are named by their expression ("pop*2", "Left$(name, 3)"),
+// and two may be named alike; such a name is made valid and unique as the dBASE copy
+// makes it, while a column whose own name is already fit keeps it.
+std::vector<std::string> HeaderColumnNames(const TableRecord *t) {
+  std::vector<std::string> names(static_cast<std::size_t>(t->columnCount));
+  std::vector<bool> kept(names.size(), false);
+  MemHandle taken = nullptr;
+  for (int k = 0; k < t->columnCount; ++k) {
+    char own[kTableNameSize];
+    strcpyn(own, t->columns[k].name, sizeof own);
+    MakeValidColumnName(own, nullptr);
+    if (!StringsEqual(own, t->columns[k].name) || NameListFind(&taken, own, nullptr, 0)) continue;
+    NameListAdd(&taken, own, nullptr, 0, 0);
+    names[static_cast<std::size_t>(k)] = own;
+    kept[static_cast<std::size_t>(k)] = true;
+  }
+  for (int k = 0; k < t->columnCount; ++k) {
+    if (kept[static_cast<std::size_t>(k)]) continue;
+    char name[kTableNameSize];
+    strcpyn(name, t->columns[k].name, sizeof name);
+    MakeValidColumnName(name, &taken);
+    names[static_cast<std::size_t>(k)] = name;
+  }
+  ffree2(&taken);
+  return names;
+}
+
+// The 1-based numbers of the columns that are a plain reference to an indexed column of
+// one of the table's own files: the Index line, so that an import indexes them again.
+std::vector<int> IndexedColumns(const TableRecord *t) {
+  std::vector<int> out;
+  for (int k = 0; k < t->columnCount && out.size() < 29; ++k) {
+    void *reference = nullptr;
+    std::uint8_t column = 0;
+    if (!t->columns[k].code ||
+        !GetSingleColumnRef(static_cast<const ExpressionCode *>(t->columns[k].code), &reference, &column))
+      continue;
+    for (int m = 0; m < t->memberCount; ++m) {
+      const TableStorage *s = t->members[m];
+      if (!s || reference != s) continue;
+      if (s->fields && column < s->fieldCount && s->fields[column].index) out.push_back(k + 1);
+      break;
+    }
+  }
+  return out;
+}
+
 int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &o) {
   const std::int32_t rows = GetTableRowCount(t);
   InterchangeFile f;
   f.delimiter = kind == kFormatInterchange ? ',' : o.delimiter;
   // The header names the set the texts are written in (the writer converts them).
   f.charset = CharsetName(o.charset >= 0 ? o.charset : SystemCharset());
+  const std::vector<std::string> names = kind == kFormatInterchange ? HeaderColumnNames(t) : std::vector<std::string>();
   for (int k = 0; k < t->columnCount; ++k) {
     InterchangeColumn col{};
-    strcpyn(col.name, t->columns[k].name, sizeof col.name);
+    strcpyn(col.name, kind == kFormatInterchange ? names[static_cast<std::size_t>(k)].c_str() : t->columns[k].name,
+            sizeof col.name);
     col.type = t->columns[k].type;
     col.width = t->columns[k].width;
     col.decimals = t->columns[k].decimals;
     if (col.type == kTagChar && col.width == 0) col.width = 254;
     f.columns.push_back(col);
   }
-  if (kind == kFormatInterchange) f.unique = SplitColumns(t);
+  if (kind == kFormatInterchange) {
+    f.unique = SplitColumns(t);
+    f.index = IndexedColumns(t);
+    // The reader keeps one number fewer beside a Unique line.
+    if (!f.unique.empty() && f.index.size() > 28) f.index.resize(28);
+  }
   const bool objects = kind == kFormatInterchange && t->objectMember != 0;
   if (objects && GetTableCoordSys(t, &f.cs)) f.hasCoordSys = 1;
   RowCursor cursor{};
@@ -421,6 +476,12 @@ int RunExportStatement(int) {
   TableRecord *t = FindTable(name);
   if (!t) {
     PostError(4, kMsgTableNotOpenName, name, nullptr);
+    return 0;
+  }
+  if (kind == kFormatInterchange && t->tableType != kTableOrdinary) {
+    // A map's cosmetic layer, a layout's frames and the like have no columns of their
+    // own to write (the header said "Columns 0", which no import reads).
+    PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
     return 0;
   }
   if (kind == kFormatDxf) {

@@ -45,7 +45,6 @@ namespace {
 constexpr unsigned kMsgUnknownColumn = 319;     // ^0 column, ^1 table
 constexpr unsigned kMsgColumnExpected = 348;    // ^0 word
 constexpr unsigned kMsgDuplicateColumn = 363;   // ^0 column
-constexpr unsigned kMsgRestricted = 891;        // ^0 table
 constexpr unsigned kMsgUnsavedEdits = 968;      // ^0 table
 constexpr unsigned kMsgLayerGoes = 56500;       // ^0 table, ^1 map window
 constexpr unsigned kMsgNoJoinFound = 56504;     // ^0 target, ^1 source
@@ -121,7 +120,7 @@ int ParseClause(Working *w) {
   TableStorage *s = w->table->members[0];
   const bool restricted = (s->access & kAccessNoRowEdit) != 0;
   auto refuseRestricted = [&]() {
-    PostError(4, kMsgRestricted, w->table->name, nullptr);
+    PostTableNotChangeable(w->table);
     return 0;
   };
   if (IsKeyword(kKwAdd)) {
@@ -199,7 +198,7 @@ TableRecord *FindAlterableTable(const char *name) {
     return nullptr;
   }
   if (t->access == kAccessReadOnly || t->members[0]->access == kAccessReadOnly) {
-    PostError(4, kMsgRestricted, t->name, nullptr);
+    PostTableNotChangeable(t);
     return nullptr;
   }
   const EditStore *store = GetEditStore(t->members[0]);

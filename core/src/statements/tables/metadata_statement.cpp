@@ -38,7 +38,8 @@ enum MetadataStatementMessage : unsigned {
   kMsgMetadataWord = 1997,
 };
 
-constexpr std::size_t kMaxKey = 240;
+// The longest key path a tree keeps (a longer one could never be set or found).
+constexpr std::size_t kMaxKey = kMetadataMaxPath;
 constexpr std::size_t kMaxValue = 2147483646u;
 
 struct Traversal {

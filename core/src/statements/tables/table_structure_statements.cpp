@@ -6,6 +6,7 @@
 
 #include "clause_parsers.h"
 #include "coordsys.h"
+#include "dbase_source.h"
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "interpreter.h"
@@ -79,7 +80,9 @@ int ParseColumnList(ColumnList *list) {
         return 0;
       }
     if (list->count >= kMaxCreateColumns) {
-      PostError(4, kMsgBadColumnName, name, nullptr);
+      char limit[16];
+      std::snprintf(limit, sizeof limit, "%d", kMaxCreateColumns);
+      PostError(4, kMsgTooManyColumns, limit, nullptr);
       return 0;
     }
     std::uint8_t type = 0;

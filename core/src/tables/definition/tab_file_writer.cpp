@@ -310,7 +310,8 @@ int WriteTableDefinition(TableStorage *s) {
   if (!s) return 0;
   // A table opened read-only, or on a medium that cannot be written, keeps its file.
   if (s->access == kAccessReadOnly) {
-    PostError(4, kMsgCoordSysLocked, s->owner ? s->owner->name : s->name, nullptr);
+    if (s->owner) PostTableNotChangeable(s->owner);
+    else PostError(4, kMsgCoordSysLocked, s->name, nullptr);
     return 0;
   }
   TabWriteOptions opt{};

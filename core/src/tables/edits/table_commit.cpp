@@ -534,7 +534,17 @@ int RecoverTableJournal(const char *tabPath) {
 }
 
 
-int SaveTableEdits(TableStorage *s, int saveMode) {
+namespace {
+int SaveEdits(TableStorage *s, int saveMode, bool tellKept);
+}  // namespace
+
+int SaveTableEdits(TableStorage *s, int saveMode) { return SaveEdits(s, saveMode, true); }
+
+int SaveNewTableRows(TableStorage *s) { return SaveEdits(s, 0, false); }
+
+namespace {
+
+int SaveEdits(TableStorage *s, int saveMode, bool tellKept) {
   if (!s) return 0;
   EditStore *es = GetEditStore(s);
   if (!es) return 1;
@@ -561,8 +571,12 @@ int SaveTableEdits(TableStorage *s, int saveMode) {
       break;
   }
   if (!ok) {
-    PostError(4, kMsgEditsNotSaved, nullptr, nullptr);
-    PostError(4, kMsgEditsNotSavedDetail, nullptr, nullptr);
+    // The user's changes were kept for another try; rows of a table being made are the
+    // maker's to report.
+    if (tellKept) {
+      PostError(4, kMsgEditsNotSaved, nullptr, nullptr);
+      PostError(4, kMsgEditsNotSavedDetail, nullptr, nullptr);
+    }
     return 0;
   }
   // The index file was brought in line with the data: it must not look older than the
@@ -594,6 +608,8 @@ int SaveTableEdits(TableStorage *s, int saveMode) {
   if (h.refreshMenus) h.refreshMenus();
   return 1;
 }
+
+}  // namespace
 
 int RollbackTable(TableStorage *s) {
   if (!s) return 0;

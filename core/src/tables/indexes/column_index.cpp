@@ -187,6 +187,16 @@ int DropIndex(TableRecord *table, int column) {
   if (column < 0 || column >= s->fieldCount) return 0;
   // A definition that lists an index its file lost is written again without it.
   DropColumnIndexes(s, &column, 1);
+  // With the last index gone its file goes too (an empty index file was left behind).
+  bool anyIndex = false;
+  for (int i = 0; i < s->fieldCount && !anyIndex; ++i) anyIndex = s->fields[i].index != nullptr;
+  if (!anyIndex && s->indexFile) {
+    IndexFile *file = s->indexFile;
+    while (file->uses > 0) EndIndexFileUse(file);
+    file->temporary = 1;  // closing deletes it
+    CloseIndexFile(file);
+    s->indexFile = nullptr;
+  }
   int ok = WriteTableDefinition(s);
   GetTableEngineHooks().refreshMenus();
   return ok;

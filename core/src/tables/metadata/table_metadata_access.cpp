@@ -21,10 +21,40 @@ int Rewrite(TableRecord *table) {
   return 1;  // a record's own tree lives in memory only
 }
 
+// The tree a change goes into; null, with the reason posted, when it takes none.
 MetadataNode *WritableTree(TableRecord *table) {
   MetadataNode *tree = GetTableMetadataTree(table, 1);
-  if (!tree || IsMetadataReadOnly(tree)) return nullptr;
+  if (!tree) return nullptr;
+  if (IsMetadataReadOnly(tree)) {
+    PostError(4, kMsgMetadataReadOnly, table->name, nullptr);
+    return nullptr;
+  }
   return tree;
+}
+
+// A key a change can name: a path within the length limit whose levels all have names,
+// and not the key the tree keeps for itself. The reason is posted when it is not.
+int CheckChangedKey(const char *path) {
+  if (!path) return 0;
+  if (StringsEqualNoCase(path, kReadOnlyKey)) {
+    PostError(4, kMsgMetadataKeptKey, kReadOnlyKey, nullptr);
+    return 0;
+  }
+  if (static_cast<int>(std::strlen(path)) > kMetadataMaxPath) {
+    char limit[16];
+    std::snprintf(limit, sizeof limit, "%d", kMetadataMaxPath);
+    PostError(4, kMsgMetadataKeyTooLong, limit, nullptr);
+    return 0;
+  }
+  if (FindAnyChar(path, "\"\r\n")) {
+    PostError(4, kMsgMetadataBadCharacters, nullptr, nullptr);
+    return 0;
+  }
+  if (!IsValidMetadataPath(path)) {
+    PostError(4, kMsgMetadataBadKey, path, nullptr);
+    return 0;
+  }
+  return 1;
 }
 
 }  // namespace
@@ -64,6 +94,12 @@ int IsTableMetadataWritable(TableRecord *table) {
 int SetTableMetadata(TableRecord *table, const char *path, const char *value) {
   MetadataNode *tree = WritableTree(table);
   if (!tree) return 0;
+  if (!CheckChangedKey(path)) return 0;
+  if (std::strcmp(path, "\\") == 0) {
+    // The root holds the keys; it has no value of its own.
+    PostError(4, kMsgMetadataBadKey, path, nullptr);
+    return 0;
+  }
   bool wasEmpty = IsMetadataEmpty(tree) != 0;
   if (!SetMetadataValueChecked(tree, path, value)) return 0;
   // A tree that gets its first value stays writable.
@@ -75,7 +111,10 @@ int ClearTableMetadataValue(TableRecord *table, const char *path, int *wasSet) {
   if (wasSet) *wasSet = 0;
   MetadataNode *tree = WritableTree(table);
   if (!tree || !path) return 0;
-  if (StringsEqualNoCase(path, kReadOnlyKey)) return 0;
+  if (StringsEqualNoCase(path, kReadOnlyKey)) {
+    PostError(4, kMsgMetadataKeptKey, kReadOnlyKey, nullptr);
+    return 0;
+  }
   MetadataNode *node = FindMetadataNode(tree, path);
   if (!node || node == tree || node->valueLength <= 0) return 1;
   if (wasSet) *wasSet = 1;
@@ -84,7 +123,11 @@ int ClearTableMetadataValue(TableRecord *table, const char *path, int *wasSet) {
 }
 
 int DeleteTableMetadata(TableRecord *table, const char *path) {
-  if (!path || StringsEqualNoCase(path, kReadOnlyKey)) return 0;
+  if (!path) return 0;
+  if (StringsEqualNoCase(path, kReadOnlyKey)) {
+    PostError(4, kMsgMetadataKeptKey, kReadOnlyKey, nullptr);
+    return 0;
+  }
   MetadataNode *tree = WritableTree(table);
   if (!tree) return 0;
   if (std::strcmp(path, "\\") == 0) {

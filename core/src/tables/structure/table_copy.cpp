@@ -39,6 +39,7 @@ namespace cv {
 namespace {
 
 constexpr unsigned kMsgFileOpen = 432;  // ^0 file
+constexpr unsigned kMsgCopyNotWritten = 57307;  // ^0 the table copied
 constexpr unsigned kMsgCopyVersionRaised = 52003;  // ^0 path, ^1 version, ^2 rows
 constexpr unsigned kMsgColumnsAsText = 8199;       // ^0 width, ^1 the list of columns
 constexpr int kTextColumnWidth = 254;
@@ -158,6 +159,17 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
   if (FindVFileByPath(tab.c_str(), kKindTable) || FindJoinTableOfFile(tab.c_str(), openName)) {
     PostError(4, kMsgFileOpen, tab.c_str(), nullptr);
     return 0;
+  }
+  // A folder that cannot be written takes no table (the copy made there would open
+  // read-only, and its rows be refused as changes to a table that cannot be changed).
+  {
+    std::string folder = tab;
+    const std::size_t slash = folder.find_last_of('/');
+    folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : folder.substr(0, slash);
+    if (!IsWritableByMode(folder.c_str())) {
+      PostError(4, kMsgFolderNotWritable, folder.c_str(), nullptr);
+      return 0;
+    }
   }
   if (!AcquireTable(table)) return 0;
   ReleaseTable(table);
@@ -322,7 +334,10 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
       ok = CopyRows(copy, assignments.data(), static_cast<int>(assignments.size()), table, 0, &last);
   }
   // The row copy converts each object from the table's system into the copy's.
-  if (ok && copy->members[0]->editStore) ok = SaveTableEdits(copy->members[0], 0);
+  if (ok && copy->members[0]->editStore && !SaveNewTableRows(copy->members[0])) {
+    PostError(4, kMsgCopyNotWritten, table->name, nullptr);
+    ok = 0;
+  }
   if (copy) {
     if (!ok) RollbackTable(copy->members[0]);
     CloseTable(copy);

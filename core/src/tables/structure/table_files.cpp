@@ -102,7 +102,7 @@ TableRecord *FindWholeTable(const char *name, unsigned notOpenMessage) {
     return nullptr;
   }
   if (t->tableType != kTableRaster && t->access == kAccessReadOnly) {
-    PostError(4, kMsgCoordSysLocked, t->name, nullptr);
+    PostTableNotChangeable(t);
     return nullptr;
   }
   return t;
@@ -308,7 +308,7 @@ TableRecord *MapTarget(const char *name) {
     return nullptr;
   }
   if (t->access == kAccessReadOnly || (t->members[0]->access & kAccessNoStructure)) {
-    PostError(4, kMsgCoordSysLocked, t->name, nullptr);
+    PostTableNotChangeable(t);
     return nullptr;
   }
   return t;
@@ -352,7 +352,7 @@ int DropMap(const char *name) {
   }
   UpdateObjectMembers(s, 0);
   if (!DeleteObjectFilesOf(&s->objects)) {
-    PostError(4, kMsgCoordSysLocked, t->name, nullptr);
+    PostTableNotChangeable(t);
     return 0;
   }
   std::memset(&s->objects, 0, sizeof s->objects);

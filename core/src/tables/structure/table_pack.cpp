@@ -88,8 +88,8 @@ int PackTable(const char *name, int parts) {
   TableStorage *s = t->members[0];
   if (t->access == kAccessReadOnly || s->access == kAccessReadOnly || s->dbmsLinked || s->wfsLinked ||
       (s->source.kind != kSourceKindNative && s->source.kind != kSourceKindDbase)) {
-    PostError(4, t->access == kAccessReadOnly ? kMsgCoordSysLocked : kMsgOperationNotAllowed, t->name,
-              nullptr);
+    if (t->access == kAccessReadOnly) PostTableNotChangeable(t);
+    else PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
     return 0;
   }
   const EditStore *store = GetEditStore(s);
@@ -107,7 +107,7 @@ int PackTable(const char *name, int parts) {
     return 0;
   if (!EndTableCopy(&w, CopyRowsRaw(t, s, w.copy, parts))) return 0;
 
-  // The indexes are built again for the new row numbers; the index file stays.
+  // The indexes are built again for the new row numbers.
   std::vector<std::string> indexed;
   for (int i = 0; i < s->fieldCount; ++i)
     if (s->fields[i].index) indexed.push_back(s->fields[i].name);

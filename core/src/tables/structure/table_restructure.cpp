@@ -149,7 +149,7 @@ int RestructureTable(const char *name, const FieldDef *fields, const int *oldPos
   if (GetTableRowCount(t) > 0)
     ok = CopyRows(w.copy, assignments.empty() ? nullptr : assignments.data(), static_cast<int>(assignments.size()),
                   t, 0, &last);
-  if (ok && w.copy->members[0]->editStore) ok = SaveTableEdits(w.copy->members[0], 0);
+  if (ok && w.copy->members[0]->editStore) ok = SaveNewTableRows(w.copy->members[0]);
   if (ok) ok = CopyMetadata(t, w.copy->members[0], newNumberOfOld) && WriteTableDefinition(w.copy->members[0]);
   if (!EndTableCopy(&w, ok)) return 0;
 

@@ -110,7 +110,7 @@ int BeginTableRewrite(TableRewrite *w, TableRecord *t, const FieldDef *fields, i
 
 int EndTableCopy(TableRewrite *w, int ok) {
   if (w->copy) {
-    if (ok && w->copy->members[0]->editStore) ok = SaveTableEdits(w->copy->members[0], 0);
+    if (ok && w->copy->members[0]->editStore) ok = SaveNewTableRows(w->copy->members[0]);
     if (!ok) RollbackTable(w->copy->members[0]);
     CloseTable(w->copy);
     w->copy = nullptr;
