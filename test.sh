@@ -7,6 +7,10 @@
 #  3. build/fuzz: the fuzz targets built with clang, libFuzzer and both sanitizers; each
 #     runs once over every input of its corpus (a regression run of seconds).
 # scripts/fuzz.sh runs a longer fuzzing session of one target.
+#
+# Each test program (one per folder of core/tests) runs in a few shards, one process each;
+# a failed shard's output is shown whole. The times of each build and test run are said
+# at the end.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
@@ -19,16 +23,21 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 step() { printf '\n==== %s (%d s since the start)\n' "$*" "$SECONDS"; }
 failed=()
+times=()
 # Configures and builds one tree, then runs its tests; a failure is remembered and the
 # next tree still runs, so one run shows every build type's result.
 build_and_test() {
-  local name="$1" dir="$2"
+  local name="$1" dir="$2" start="$SECONDS" built
   shift 2
   if ! cmake -S . -B "$dir" -G Ninja "$@" || ! cmake --build "$dir" -j "$jobs"; then
     failed+=("$name build")
+    times+=("$(printf '%-10s build failed after %4d s' "$name" $((SECONDS - start)))")
     return
   fi
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 || failed+=("$name tests")
+  built="$SECONDS"
+  step "$name: built in $((built - start)) s; its tests"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 || failed+=("$name tests")
+  times+=("$(printf '%-10s build %4d s, tests %4d s' "$name" $((built - start)) $((SECONDS - built)))")
 }
 
 step "Debug build with AddressSanitizer and UndefinedBehaviorSanitizer ($asan)"
@@ -41,6 +50,8 @@ step "Fuzz targets with libFuzzer ($fuzz): every corpus replayed"
 CC=clang CXX=clang++ build_and_test "fuzz" "$fuzz" -DCMAKE_BUILD_TYPE=Debug -DCV_FUZZ=ON \
   -DCV_BUILD_TESTS=OFF
 
+step "Times on $jobs cores"
+printf '  %s\n' "${times[@]}"
 if ((${#failed[@]})); then
   step "FAILED: ${failed[*]}"
   exit 1

@@ -27,28 +27,60 @@ function(cv_component name dir)
   set(CV_ALL_COMPONENTS ${CV_ALL_COMPONENTS} ${name} CACHE INTERNAL "")
 endfunction()
 
-# One test executable per *_test.cpp file, so a suite builds and fails on its own.
+# One test program per folder of core/tests: bin/<folder>_test is made of every *_test.cpp of
+# the folder and its *_support.cpp helpers, each compiled once (files are found by glob, so a
+# new file needs no edit here). The files of a folder share one program, so a test name, a
+# test fixture's name or a helper outside an anonymous namespace defined in two files is an
+# error: the linker names a function defined twice, and after the link the program's list
+# of tests is checked for a name given twice (cmake/check_test_names.cmake).
+#
+# ctest runs each program in shards (GoogleTest's own sharding), about one shard for every
+# CV_TEST_FILES_PER_SHARD test files: "<folder>_test.<i>of<n>". Run a single test with
+#   build/asan/bin/<folder>_test --gtest_filter='Suite.Name'
+# Test code is compiled with the precompiled GoogleTest and standard headers of
+# cv_test_support; in a Release build it is optimised less than the core (-O1): the core is
+# what the optimised run is for.
+set(CV_TEST_FILES_PER_SHARD 4 CACHE STRING "Test files per ctest shard of a test program")
 function(cv_tests subsystem dir)
   file(GLOB tests CONFIGURE_DEPENDS "${dir}/*_test.cpp")
   file(GLOB helpers CONFIGURE_DEPENDS "${dir}/*_support.cpp")
-  foreach(t ${tests})
-    get_filename_component(base ${t} NAME_WE)
-    set(target "${subsystem}_${base}")
-    add_executable(${target} ${t} ${helpers} $<TARGET_OBJECTS:cv_leak_check_defaults>)
-    target_link_libraries(${target} PRIVATE cvcore_testing cv_test_support GTest::gtest GTest::gmock)
-    target_include_directories(${target} PRIVATE "${dir}" "${CMAKE_SOURCE_DIR}/core/tests")
-    # GCC 12 reports the standard library's own string concatenation ("text" + string)
-    # as overlapping copies when optimising; the tests use that form freely.
-    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
-    if(EXISTS "${dir}/deps.cmake")
-      set(CV_TARGET ${target})
-      include("${dir}/deps.cmake")
-    endif()
-    gtest_discover_tests(${target}
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
-      PROPERTIES ENVIRONMENT "CV_FIXTURES=${CV_FIXTURES_DIR}"
-      DISCOVERY_TIMEOUT 60)
+  if(NOT tests)
+    return()
+  endif()
+  set(target "${subsystem}_test")
+  add_executable(${target} ${tests} ${helpers} $<TARGET_OBJECTS:cv_leak_check_defaults>)
+  target_link_libraries(${target} PRIVATE cvcore_testing cv_test_support GTest::gtest GTest::gmock)
+  target_include_directories(${target} PRIVATE "${dir}" "${CMAKE_SOURCE_DIR}/core/tests")
+  target_precompile_headers(${target} REUSE_FROM cv_test_support)
+  cv_test_code_options(${target})
+  if(EXISTS "${dir}/deps.cmake")
+    set(CV_TARGET ${target})
+    include("${dir}/deps.cmake")
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${target}>"
+            -P "${CMAKE_SOURCE_DIR}/cmake/check_test_names.cmake"
+    VERBATIM)
+  list(LENGTH tests files)
+  math(EXPR shards "(${files} + ${CV_TEST_FILES_PER_SHARD} - 1) / ${CV_TEST_FILES_PER_SHARD}")
+  foreach(i RANGE 1 ${shards})
+    math(EXPR index "${i} - 1")
+    set(name "${target}.${i}of${shards}")
+    add_test(NAME ${name} COMMAND ${target} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "CV_FIXTURES=${CV_FIXTURES_DIR};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
   endforeach()
+endfunction()
+
+# Options of test code (the test programs and their common support): warnings the tests
+# may ignore, and less optimisation in a Release build. The programs are compiled as
+# position-independent as the support library (-fPIC), so they can use its precompiled
+# header (which must be made with the same options; -Winvalid-pch says when it is not).
+function(cv_test_code_options target)
+  # GCC 12 reports the standard library's own string concatenation ("text" + string)
+  # as overlapping copies when optimising; the tests use that form freely.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>
+                         $<$<CONFIG:Release>:-O1> -fPIC -Winvalid-pch)
 endfunction()
 
 # A shared library made of every component archive. With a version script it exports

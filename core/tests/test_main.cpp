@@ -11,6 +11,7 @@
 
 #include "app.h"
 #include "error_stack.h"
+#include "name_binding.h"
 #include "platform/framework/framework.h"
 #include "test_support.h"
 
@@ -24,10 +25,33 @@ void RecordMessage(const char *caption, const char *text, void *) {
   g_shown += text;
 }
 
+// The user's folders of the process's private home (its temporary folder), made empty,
+// and the variables that point at them: the settings, registry and preference files an
+// earlier test of the program left are gone, as they were when every test had a process
+// of its own.
+void FreshUserFolders() {
+  const std::string &home = TempDir();
+  for (const char *sub : {"config", "data", "cache", "documents"}) {
+    std::error_code ec;
+    std::filesystem::remove_all(home + "/" + sub, ec);
+    std::filesystem::create_directories(home + "/" + sub);
+  }
+  ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+  ::setenv("XDG_DOCUMENTS_DIR", (home + "/documents").c_str(), 1);
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("TMPDIR", home.c_str(), 1);
+}
+
+// Every test starts as if the program had just started: an empty error stack, no scripted
+// answers or shown messages, no statement-level variables, empty user folders.
 class CleanState : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo &) override {
     cv::ClearErrors();
     cv::ClearScriptedAnswers();
+    cv::FreeStatementVariables();
+    FreshUserFolders();
     g_shown.clear();
   }
 };
@@ -60,14 +84,7 @@ int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
   cv::InstallCoreHooks();
   const std::string &home = cvtest::TempDir();
-  for (const char *sub : {"config", "data", "cache", "documents"})
-    std::filesystem::create_directories(home + "/" + sub);
-  ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-  ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-  ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
-  ::setenv("XDG_DOCUMENTS_DIR", (home + "/documents").c_str(), 1);
-  ::setenv("HOME", home.c_str(), 1);
-  ::setenv("TMPDIR", home.c_str(), 1);
+  cvtest::FreshUserFolders();
   cv::SetMessageSink(cvtest::RecordMessage, nullptr);
   ::testing::UnitTest::GetInstance()->listeners().Append(new cvtest::CleanState);
   int rc = RUN_ALL_TESTS();

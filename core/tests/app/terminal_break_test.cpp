@@ -10,9 +10,12 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <string>
 
@@ -49,17 +52,26 @@ bool ReadUntil(int fd, std::string *into, const std::string &want, int ms, std::
 }
 
 // Waits for a child at most the time; a child still running then is killed (status -1).
+// The wait is a poll of the process's descriptor, which is readable once it ended.
 int WaitChild(pid_t pid, int ms) {
-  auto end = Clock::now() + std::chrono::milliseconds(ms);
   int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (Clock::now() > end) {
+  int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd >= 0) {
+    pollfd p{fd, POLLIN, 0};
+    int ready = 0;
+    auto end = Clock::now() + std::chrono::milliseconds(ms);
+    do {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+      ready = ::poll(&p, 1, static_cast<int>(std::max<long>(0, left.count())));
+    } while (ready < 0 && errno == EINTR);
+    ::close(fd);
+    if (ready <= 0) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
       return -1;
     }
-    ::usleep(20000);
   }
+  ::waitpid(pid, &status, 0);
   return status;
 }
 
@@ -69,29 +81,55 @@ void ReadToEnd(int fd, std::string *into, int ms) {
   }
 }
 
-// The child's jobs: a counter under the progress meter (half a minute unless stopped),
-// and one that does not look at the keyboard at all.
-std::uint16_t CountSlowly(cv::ProgressState *s) {
-  ::usleep(20000);
-  if (!cv::UpdateProgress(s, 1.0, 1, 0)) return 0;
-  if (s->done >= s->total) {
+// Waits for a signal (Ctrl+C): one that came while SIGINT was blocked is taken at once.
+// Called with SIGINT blocked; `open` is the mask without it.
+void AwaitSignal(const sigset_t &open) { ::sigsuspend(&open); }
+
+// Blocks SIGINT; the mask before in *open.
+void BlockInterrupt(sigset_t *open) {
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  ::sigprocmask(SIG_BLOCK, &interrupt, open);
+  sigdelset(open, SIGINT);
+}
+
+// The child's jobs: a counter under the progress meter that takes each step only after
+// a signal came (so it runs until it is stopped, however slow the machine), and one that
+// does not look at the keyboard at all.
+std::uint16_t CountUntilStopped(cv::ProgressState *s) {
+  sigset_t open;
+  BlockInterrupt(&open);
+  int more = cv::UpdateProgress(s, 1.0, 1, 0);
+  if (more && s->done >= s->total) {
     cv::SetProgressComplete(s, 1);
-    return 0;
+    more = 0;
   }
-  return 1;
+  if (more) AwaitSignal(open);
+  ::sigprocmask(SIG_SETMASK, &open, nullptr);
+  return more ? 1 : 0;
 }
 
 int LongJob(int) {
   cv::NextToken();
   cv::ProgressState s;
   cv::InitProgressState(&s, nullptr, "Counting", cv::kProgressStop, 1500);
-  cv::RunProgressOperation(&s, CountSlowly);
+  cv::RunProgressOperation(&s, CountUntilStopped);
   return s.cancelled ? 0 : 1;
 }
 
+// Says on standard error that it started, then that a signal came, and never ends on
+// its own: deaf to the break.
 int StubbornJob(int) {
   cv::NextToken();
-  for (int i = 0; i < 300; ++i) ::usleep(20000);   // six seconds, deaf to the break
+  sigset_t open;
+  BlockInterrupt(&open);
+  ssize_t w = ::write(2, "<working>", 9);
+  for (;;) {
+    AwaitSignal(open);
+    w = ::write(2, "<signal>", 8);
+  }
+  (void)w;
   return 1;
 }
 
@@ -167,9 +205,10 @@ TEST(TerminalBreak, ASecondCtrlCDuringWorkEndsTheProcess) {
   Child c = StartChild("Pack\nPrint \"never\"\n");
   ASSERT_GT(c.pid, 0);
   std::string err, out;
-  ::usleep(500000);
+  ASSERT_TRUE(ReadUntil(c.terminal, &err, "<working>", 10000)) << err;
   ::kill(c.pid, SIGINT);
-  ::usleep(100000);
+  // The second Ctrl+C once the first was taken (two pending at once would be one).
+  ASSERT_TRUE(ReadUntil(c.terminal, &err, "<signal>", 10000)) << err;
   ::kill(c.pid, SIGINT);
   int status = Finish(c, &err, &out);
   ASSERT_TRUE(WIFSIGNALED(status)) << err;

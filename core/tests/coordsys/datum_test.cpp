@@ -189,7 +189,7 @@ TEST(Datums, GridHookIsOfferedEveryPointFirst) {
   cv::GetEllipsoid(a.ellipsoid, &ea);
   cv::GetEllipsoid(b.ellipsoid, &eb);
   cv::ShiftDatumPoints(in, &a, &ea, out, &b, &eb, 2);
-  cv::SetDatumGridShiftHook(nullptr);
+  cv::SetDatumGridShiftHook(cv::DatumGridShift);   // the grids the core installed, back
   EXPECT_EQ(g_hookCalls, 2);
   EXPECT_EQ(out[0].x, 6);
   cv::ShiftDatumByParameters(&in[1], &a, &ea, &param, &b, &eb, 1);

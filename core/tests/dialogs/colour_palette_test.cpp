@@ -29,6 +29,9 @@ class Palette : public ::testing::Test {
     SetColourDialogRunner(nullptr);
     ResetPaletteToBuiltIns();
     SetColorBits(32);
+    // The picture and template a test built from its own colours are built again from the
+    // built-in ones, so a control made after it shows the palette it holds.
+    if (GetPalettePicture()) BuildColourPalette();
     dlgtest::ResetDialogState();
   }
 };

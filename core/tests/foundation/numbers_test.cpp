@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "app.h"
 #include "numbers.h"
 
 namespace {
@@ -94,7 +95,14 @@ int GermanDelocalizer(char *text) {
   return 1;
 }
 
+// Puts back the delocaliser the core's set-up installed (the locale-format layer's) when
+// the test ends, for the tests that run after it in the same process.
+struct CoreDelocalizerBack {
+  ~CoreDelocalizerBack() { cv::InstallFoundationHooks(); }
+};
+
 TEST(Numbers, LocaleFormsRewriteTheTextFirst) {
+  CoreDelocalizerBack back;
   cv::SetNumberTextDelocalizer(GermanDelocalizer);
   char text[] = "1.234.567";
   std::int32_t l = 0;
@@ -107,7 +115,6 @@ TEST(Numbers, LocaleFormsRewriteTheTextFirst) {
   char plain[] = "1.5";
   ASSERT_NE(cv::ParseDoubleEx(plain, &d, 0), nullptr);  // flag off: untouched
   EXPECT_EQ(d, 1.5);
-  cv::SetNumberTextDelocalizer(nullptr);
 }
 
 TEST(Numbers, Rounding) {

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -326,10 +328,12 @@ TEST_F(PathsTest, DeleteTogetherIsAllOrNothing) {
 TEST_F(PathsTest, DeleteAndTouch) {
   std::string p = dir_ + "/touch.dat";
   WriteFile(p, "");
+  // Written an hour ago, so the touch gives a later time however coarse the clock of the
+  // file system.
+  std::filesystem::last_write_time(p, std::filesystem::last_write_time(p) - std::chrono::hours(1));
   int h = NewVFileHandle(p.c_str(), 17);
   struct stat before, after;
   stat(p.c_str(), &before);
-  usleep(20000);
   EXPECT_EQ(TouchFile(h), 1);
   stat(p.c_str(), &after);
   EXPECT_EQ(after.st_size, 0);  // no byte added to an empty file

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "coordsys.h"
 #include "units.h"
 
 namespace {
@@ -142,7 +143,7 @@ TEST(Units, ConversionsThroughACoordinateSystem) {
   ASSERT_TRUE(cv::ConvertPointBetweenUnits(&out, cv::kUnitFoot, &in, cv::kUnitYard, cs));
   EXPECT_EQ(out.x, 3);
   EXPECT_EQ(out.y, 6);
-  cv::SetUnitProjectionHooks(nullptr);
+  cv::InstallCoordSysUnitHooks();   // the coordinate-system layer's own, back
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -36,6 +38,12 @@ std::string Dir() {
 
 void WriteFile(const std::string &path, const std::string &bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Puts the file's time of change an hour back, so that writing it again gives another
+// time however coarse the clock of the file system.
+void WrittenAnHourAgo(const std::string &path) {
+  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - std::chrono::hours(1));
 }
 
 std::string ReadFile(const std::string &path) {
@@ -185,6 +193,7 @@ TEST_F(VFileTest, MaxFilesComesFromTheRegistry) {
 TEST_F(VFileTest, ChangedOnDiskIsReportedAndCacheNotReused) {
   std::string path = dir_ + "/changes.dat";
   WriteFile(path, std::string(600, 'a'));
+  WrittenAnHourAgo(path);
   int h = NewVFileHandle(path.c_str(), 17);
   int changed = 0;
   ASSERT_EQ(VFileOpenBinary(h, kVFileRead, &changed), h);
@@ -193,7 +202,6 @@ TEST_F(VFileTest, ChangedOnDiskIsReportedAndCacheNotReused) {
   ASSERT_EQ(VFileRead(h, buf, 600), 600);
   VFileClose(h);
   VFileCloseOs(h);
-  usleep(20000);
   WriteFile(path, std::string(600, 'b'));
   changed = 0;
   ASSERT_EQ(VFileOpenBinary(h, kVFileRead, &changed), h);
@@ -207,12 +215,12 @@ TEST_F(VFileTest, ChangedOnDiskIsReportedAndCacheNotReused) {
 TEST_F(VFileTest, IdleFileChangedOnDiskDoesNotServeStaleBlocks) {
   std::string path = dir_ + "/idle.dat";
   WriteFile(path, std::string(100, 'a'));
+  WrittenAnHourAgo(path);
   int h = NewVFileHandle(path.c_str(), 17);
   ASSERT_EQ(VFileOpenBinary(h, kVFileRead, nullptr), h);
   char buf[100];
   ASSERT_EQ(VFileRead(h, buf, 100), 100);
   VFileClose(h);  // idle, descriptor kept
-  usleep(20000);
   {
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
     f << std::string(100, 'z');

@@ -13,6 +13,11 @@
 #include "token.h"
 #include "vfile.h"
 
+namespace cv {
+// The language layer's installer of Dim, Undim, ReDim and the statement variables' hooks.
+void InstallVariableStatements();
+}  // namespace cv
+
 namespace {
 
 using namespace cv;
@@ -108,7 +113,7 @@ class Interpreter : public ::testing::Test {
   }
   void TearDown() override {
     for (const Registration &r : saved_) RegisterStatementHandler(r.table, r.keyword, r.handler);
-    SetStatementVariableHooks(nullptr, nullptr);
+    InstallVariableStatements();   // the statement variables' hooks the core installed, back
     ClearErrors();
   }
   // The ids and arguments of the errors left on the stack.

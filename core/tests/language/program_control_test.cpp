@@ -1,11 +1,10 @@
 // The program-control and settings statements run as typed statements.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "builtin_table.h"
@@ -489,12 +488,14 @@ TEST_F(ProgramControl, StopAndContinueARunningProgram) {
   SetProgramRunState(kProgramMayGoOn);
 }
 
+// The programs Run Program starts are children of this process: waits for them to end
+// until the file is there (false when no child is left and the file is not there).
 bool WaitForFile(const std::string &path) {
-  for (int i = 0; i < 200; ++i) {
-    if (access(path.c_str(), F_OK) == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  while (access(path.c_str(), F_OK) != 0) {
+    int status = 0;
+    if (waitpid(-1, &status, 0) < 0) return access(path.c_str(), F_OK) == 0;
   }
-  return false;
+  return true;
 }
 
 // The command text is split into words and started without a shell: shell syntax in

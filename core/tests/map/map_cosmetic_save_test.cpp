@@ -31,6 +31,9 @@ class CosmeticSave : public ::testing::Test {
  protected:
   void SetUp() override {
     PrepareDrawing();
+    // Cosmetic tables are numbered from 1 as in a session that just started, whatever
+    // the tests before this one in the process made.
+    cv::ResetTableNameCounters();
     OpenFixtureTables();
     ASSERT_EQ(RunMap("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
     w_ = Id(FrontMap());

@@ -27,9 +27,10 @@ class MapTools : public ::testing::Test {
     g_seen.clear();
   }
   void TearDown() override {
-    cv::SetMapToolHooks(cv::MapToolHooks{});
+    cv::SetMapToolHooks(core_);   // the tools the core installed (the rotation point's)
     CloseAll();
   }
+  const cv::MapToolHooks core_ = cv::GetMapToolHooks();
 };
 
 TEST_F(MapTools, EventsReachTheToolsDispatcher) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/framework/fw_dialogs.h"
+#include "progress_meter.h"
 #include "test_support.h"
 
 using namespace cv;
@@ -45,7 +46,7 @@ class FwDialogs : public ::testing::Test {
  protected:
   void TearDown() override {
     ClearScriptedDialogs();
-    SetFwIdleHook(nullptr);
+    SetFwIdleHook(ProgressIdleHook);   // the hook the core installed (the progress meter's)
   }
 };
 

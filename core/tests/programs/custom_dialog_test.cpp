@@ -15,6 +15,7 @@
 #include "lxx_assembler_support.h"
 #include "platform/framework/fw_dialogs.h"
 #include "programs.h"
+#include "progress_meter.h"
 #include "statement_files.h"
 #include "test_support.h"
 
@@ -306,7 +307,7 @@ TEST_F(CustomDialogTest, AlterControlChangesTheOpenDialog) {
   PushScriptedDialog(FwDialogScript{0, {FwPress(4), FwIdle(1), FwPress(1)}});
   int ok = 0;
   EXPECT_EQ(Run(kAlterShown, &ok), "2|altered|");
-  SetFwIdleHook(nullptr);
+  SetFwIdleHook(ProgressIdleHook);   // the core's own, back
   EXPECT_EQ(ok, 1) << Errors();
   EXPECT_EQ(g_radioEnabled, 0);
   EXPECT_EQ(g_radioChecked, 1);
@@ -343,7 +344,7 @@ TEST_F(CustomDialogTest, MultiListBoxReportsEachSelectedItem) {
   PushScriptedDialog(FwDialogScript{0, {FwIdle(1), FwPress(4), FwPress(1)}});
   int ok = 0;
   EXPECT_EQ(Run(kMultiList, &ok), "2|5|0|");
-  SetFwIdleHook(nullptr);
+  SetFwIdleHook(ProgressIdleHook);   // the core's own, back
   EXPECT_EQ(ok, 1) << Errors();
 }
 

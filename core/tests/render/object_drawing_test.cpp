@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "app.h"
 #include "coordsys.h"
 #include "display_transform.h"
 #include "drawing.h"
@@ -34,7 +35,7 @@ class ObjectDrawing : public ::testing::Test {
   void TearDown() override {
     cv::SetHoleFillMethod(cv::kHoleFillAuto);
     cv::SetPrintScaleFactor(0);
-    cv::SetObjectDrawHooks(nullptr);
+    cv::InstallRenderHooks();   // the drawing hooks the core installed, back
     cv::FreeRegionScratch();
   }
 };

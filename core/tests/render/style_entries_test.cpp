@@ -154,7 +154,15 @@ TEST(StyleEntries, SampleObjects) {
   cv::FreeObject(&h);
 }
 
+// The style-entry hooks the core installed (the text layer's metrics), put back when the
+// test ends for the tests after it in the same process.
+struct CoreStyleEntryHooksBack {
+  cv::StyleEntryHooks core = *cv::GetStyleEntryHooks();
+  ~CoreStyleEntryHooksBack() { cv::SetStyleEntryHooks(&core); }
+};
+
 TEST(StyleEntries, SwatchAndLabelSizes) {
+  CoreStyleEntryHooksBack back;
   cv::StyleEntryHooks hooks{};
   hooks.fontMetrics = [](cv::FwObject, const cv::FontStyle *, int *l, int *a, int *d) {
     *l = 2;
@@ -196,7 +204,6 @@ TEST(StyleEntries, SwatchAndLabelSizes) {
   cv::LegendLabelSize(0, "", label, nullptr, 0, &indent);
   EXPECT_EQ(label[1], 0);
   EXPECT_EQ(indent, 0);
-  cv::SetStyleEntryHooks(nullptr);
 }
 
 TEST(StyleEntries, LabelSources) {

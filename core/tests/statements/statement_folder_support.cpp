@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "coordsys.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "locale_format.h"
@@ -32,6 +33,9 @@ void StatementFolderTest::SetUp() {
 
 void StatementFolderTest::TearDown() {
   cv::RunStatementText("Close All", 0);
+  // The session's coordinate system back to the default (longitude/latitude): many tests
+  // set a plane one, which later tests of the program would otherwise measure in.
+  cv::InitSessionCoordSys();
   cv::SetMessageWindowSink(previous_);
   cv::ClearErrors();
   cv::SetErrorReportMode(1);

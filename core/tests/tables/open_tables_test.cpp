@@ -3,6 +3,8 @@
 // names, aliases, hidden and read-only opens, the registry's bookkeeping, and failed opens
 // that leave nothing behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -97,6 +99,13 @@ ExpectedInfo ReadExpected(const std::string &name) {
   return info;
 }
 
+// A file or folder that carries a write permission and that this process may write.
+bool MayBeWritten(const std::string &path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) &&
+         ::access(path.c_str(), W_OK) == 0;
+}
+
 class OpenTables : public ::testing::Test {
  protected:
   void SetUp() override { CloseEverything(); }
@@ -138,8 +147,11 @@ TEST_F(OpenTables, EveryFixtureTableOpensAsTheOtherLibraryReadsIt) {
     EXPECT_NEAR(std::fmax(r.y1, r.y2), expected.y2, tolerance);
     // The first row is current after the open.
     EXPECT_EQ(t->currentRow, 1);
-    // The fixtures lie in a read-only folder: the tables open read-only.
-    EXPECT_EQ(t->access, cv::kAccessReadOnly);
+    // The fixtures' files and folders carry no write permission: the tables open
+    // read-only. (A copy of the folder that may be written opens writable.)
+    const std::string tab = cvtest::FixturePath(f.path) + ".tab";
+    const bool writable = MayBeWritten(tab) && MayBeWritten(fs::path(tab).parent_path().string());
+    EXPECT_EQ(t->access, writable ? cv::kAccessWritable : cv::kAccessReadOnly);
     EXPECT_TRUE(RunText(std::string("Close Table ") + f.name)) << cvtest::FirstErrorText();
     EXPECT_EQ(cv::FindTable(f.name), nullptr);
   }

@@ -230,7 +230,10 @@ TEST_F(TableIndexes, TemporaryIndexesAreKeptAndBuiltAgainWhenStale) {
   cv::TableBindingHooks hooks = saved;
   hooks.readColumnValue = ReadFieldValue;
   cv::SetTableBindingHooks(hooks);
-  ASSERT_TRUE(RunText("Open Table \"" + cvtest::FixturePath("world/borders.tab") + "\""));
+  // A copy: the column's own index is made beside it below.
+  const std::string dir = cvtest::FreshFolder("temporary_indexes");
+  const std::string tab = cvtest::CopyFixtureTable("world/borders", dir);
+  ASSERT_TRUE(RunText("Open Table \"" + tab + "\""));
   cv::TableRecord *t = cv::FindTable("borders");
   cv::MemHandle code = nullptr;
   ASSERT_TRUE(cv::MakeColumnExpression(&code, t->members[0], 1));
@@ -265,10 +268,20 @@ TEST_F(TableIndexes, TemporaryIndexesAreKeptAndBuiltAgainWhenStale) {
   EXPECT_GT(entry->changeStamp, builtAt);
   EXPECT_EQ(count, 177);
   cv::FreeKeyLookup(&lookup);
-  // A plain column of a base table uses the column's own index when it can be built;
-  // in the read-only fixture folder it cannot, and a temporary index stands in.
+  // A plain column of a base table uses the column's own index when it can be built.
+  // When it cannot (here a folder of the index file's name stands in its way, which holds
+  // for every user, the superuser too), a temporary index stands in.
+  fs::create_directory(dir + "/borders.IND");
+  fs::create_directory(dir + "/borders.ind");
   ASSERT_TRUE(cv::PrepareKeyLookup(t, code, "borders.name", 0, 0, &lookup, &count));
   EXPECT_EQ(lookup.method, cv::kLookupTemporary);
+  EXPECT_EQ(cv::GetLastErrorCode(), 0);
+  cv::FreeKeyLookup(&lookup);
+  // Once nothing stands in the way, the column's own index is built and used.
+  fs::remove(dir + "/borders.IND");
+  fs::remove(dir + "/borders.ind");
+  ASSERT_TRUE(cv::PrepareKeyLookup(t, code, "borders.name", 0, 0, &lookup, &count));
+  EXPECT_EQ(lookup.method, cv::kLookupColumnIndex);
   EXPECT_EQ(cv::GetLastErrorCode(), 0);
   cv::FreeKeyLookup(&lookup);
   ffree2(&code);
