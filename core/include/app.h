@@ -140,6 +140,9 @@ constexpr int kPreferenceRecordSize = 17064;
 int AllocPreferences();  // 1, or 0 when the record cannot be allocated
 void FreePreferences();
 unsigned char *GetPreferenceRecord();
+// Puts the stored preferences in force at start-up: the screen calibration, the default
+// styles, the application's coordinate system and its distance, area and paper units.
+void ApplyStartupPreferences();
 
 // --- Exit ----------------------------------------------------------------------------------------
 void RequestExit(int ask, const FwEvent *quitEvent);

@@ -48,6 +48,7 @@ enum InterpreterMessage : unsigned {
   // Our own.
   kMsgStatementNotAvailable = 9601, // a known statement whose handler is not built yet
   kMsgNoExpressionCompiler = 9604,  // expressions cannot be compiled yet
+  kMsgMenuCommandNotAvailable = 9605,  // a menu command id whose work is not built yet
 };
 
 // The snapshot of the interpreter globals, saved and restored around nested runs.

@@ -219,6 +219,7 @@ enum MapCommand : int {
   kMapCommandOptions = 802,
   kMapCommandOptionsAlt = 808,
   kMapCommandAutoscroll = 815,
+  kMapCommandPreviousView = 806,
 };
 // Whether the cosmetic layer holds objects (rows not deleted).
 bool MapHasCosmeticObjects(const MapWindowRecord *map);

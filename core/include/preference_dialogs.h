@@ -77,6 +77,9 @@ int RunPrinterSetupCommand();
 int StorePrinterPreference(int choice, const char *name, int paperCode, int orientation);
 // The hub (template 4100) and the changes pushed out when it closes.
 void RunPreferencesCommand();
+// Runs one preference dialog the same way: what it changed in the general and map
+// sections (calibration, units, highlight styles) is put in force when it closes.
+void RunPreferenceDialogCommand(void (*dialog)());
 
 // The screen's pixels per inch: the system's, or from the calibrated screen size in
 // inches when the flag is set and both sizes are non-zero.

@@ -171,7 +171,8 @@ struct ProgramControlHooks {
   int (*terminateProgram)(const char *path) = nullptr;
   // End Corvane [Interactive].
   void (*requestExit)(int interactive) = nullptr;
-  // Run Menu Command n / Run Menu Command ID name.
+  // Run Menu Command n / Run Menu Command ID name. The last handler of the chain answers
+  // an id nobody handles with PostMenuCommandNotAvailable.
   int (*runMenuCommand)(long id) = nullptr;
   int (*runMenuCommandByName)(const char *name) = nullptr;
   void (*setMenuItemText)(int command, const char *text) = nullptr;
@@ -189,6 +190,9 @@ struct ProgramControlHooks {
 };
 void SetProgramControlHooks(const ProgramControlHooks &hooks);
 const ProgramControlHooks &GetProgramControlHooks();
+// A menu command whose work is not part of this build: posts "The menu command n is not
+// available yet." and answers 0.
+int PostMenuCommandNotAvailable(long id);
 
 // Registers the handlers of this group, the assignment hook and the clause parsers'
 // integer reader with the interpreter (done once when the library loads; harmless to

@@ -53,7 +53,7 @@ AppState &App() {
 }
 
 // Splits the command line as the program does, but drops the quote characters: what is
-// left is the name of the file.
+// left is the name of the file. Inside quotes a doubled quote is one quote of the name.
 std::vector<std::string> CommandLineFiles(const char *commandLine) {
   std::vector<std::string> out;
   if (!commandLine) return out;
@@ -69,8 +69,14 @@ std::vector<std::string> CommandLineFiles(const char *commandLine) {
       continue;
     }
     any = true;
-    if (c == '"') quoted = !quoted;
-    else word += c;
+    if (c == '"' && quoted && p[1] == '"') {
+      word += c;
+      ++p;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else {
+      word += c;
+    }
   }
   return out;
 }

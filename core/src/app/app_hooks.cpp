@@ -15,6 +15,7 @@
 #include "mbstring.h"
 #include "object_processing_commands.h"
 #include "paths.h"
+#include "vfile.h"
 #include "preferences.h"
 #include "recent_files_menu.h"
 #include "shell_integration.h"
@@ -47,9 +48,12 @@ void SearchPathsFromPreferences(SearchPaths *paths) {
 
 // The last workspace run or saved: section 7, which Quick Start offers.
 void SetLastWorkspace(const char *path) {
-  if (!path || std::strlen(path) >= 260) return;
-  char field[260] = {};
+  if (!path || !*path || std::strlen(path) >= 260) return;
+  // Kept as a full path: Quick Start offers it from whatever folder the next run starts in.
+  char field[kMaxPath * 2] = {};
   std::memcpy(field, path, std::strlen(path));
+  NormalizePath(field);
+  std::memset(field + std::strlen(field), 0, 260 - std::strlen(field));
   SetPreference(field, kPrefLastWorkspace, 0, 260);
 }
 
@@ -84,6 +88,7 @@ void InstallAppHooks() {
   // The Objects menu's commands that compose and run object-processing statements.
   InstallObjectProcessingCommands();
   InstallPrinterSetupCommand();
+  InstallShellMenuCommands();
   // A map's HotLinks open documents and addresses through the desktop's opener.
   HotlinkLaunchHooks hotlinks;
   hotlinks.openTarget = &OpenWithShell;

@@ -162,6 +162,12 @@ bool ExitWorkspaceFlagsSet() {
   return flags[0] || flags[1];
 }
 
+// Within an exit that saves the exit workspace nothing shown is lost, provided something
+// can write that workspace: without a writer the work is at risk as in any other close.
+bool ExitWorkspaceKeepsWork() {
+  return InsideWalk() && ExitWorkspaceFlagsSet() && GetAppHooks().writeWorkspace != nullptr;
+}
+
 // The maps are looked at here; layers built later (layouts, legends) report through the
 // hook.
 bool WindowWorkAtRisk(TableRecord *table) {
@@ -193,8 +199,7 @@ int (*g_previousMenuCommand)(long id) = nullptr;
 int RunMenuCommandHook(long id) {
   if (id == kCloseAllCommand) return RunCloseAllCommand();
   if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  PostError(4, kMsgStatementNotAvailable, "run menu command", nullptr);
-  return 0;
+  return PostMenuCommandNotAvailable(id);
 }
 
 // Close Window Interactive: map windows ask before work is lost; other windows close.
@@ -231,8 +236,7 @@ int NotifyTableClosing(const char *name) {
 
 int CheckTableWindows(TableRecord *table) {
   if (!WindowWorkAtRisk(table)) return 1;
-  // Within an exit that saves the exit workspace nothing shown is lost.
-  if (InsideWalk() && ExitWorkspaceFlagsSet()) return 1;
+  if (ExitWorkspaceKeepsWork()) return 1;
   g_windowsWarned = 1;
   return ConfirmWorkLoss(kMsgTableWorkLost, kResLayerWorkCaption);
 }
@@ -276,7 +280,7 @@ int AskSaveBeforeClose(TableRecord *table, int allowCancel, int activateFrame) {
 }
 
 int ConfirmCloseWithUnsavedWork() {
-  if (InsideWalk() && ExitWorkspaceFlagsSet()) return 1;
+  if (ExitWorkspaceKeepsWork()) return 1;
   if (!WindowWorkAtRisk(nullptr)) return 1;
   int programAnswer = NotifyTableClosing("1_WINDOW");
   if (programAnswer == 2) {

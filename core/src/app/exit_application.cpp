@@ -1,5 +1,7 @@
 // Every road to the end passes through RequestExit; ExitApplication then releases what
 // the start-up made, once, in a fixed order.
+#include <unistd.h>
+
 #include "app.h"
 #include "custom_symbols.h"
 #include "drawing.h"
@@ -66,8 +68,15 @@ void SaveSessionState() {
     const AppHooks &hooks = GetAppHooks();
     char path[1100];
     GetExitWorkspaceSavePath(path, sizeof path);
-    // Without a workspace writer in the build there is nothing to save.
-    if (hooks.writeWorkspace && path[0]) hooks.writeWorkspace(path);
+    if (hooks.writeWorkspace && path[0]) {
+      hooks.writeWorkspace(path);
+    } else if (path[0]) {
+      // Without a workspace writer in the build nothing is saved; the exit workspace an
+      // earlier run left would no longer be this session's, and would come back at every
+      // start: it goes.
+      char os[4 * kMaxPath];
+      if (PathToOs(path, os, sizeof os)) ::unlink(os);
+    }
   }
   if (PreferencesChanged()) SavePreferences();
 }

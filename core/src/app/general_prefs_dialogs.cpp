@@ -533,9 +533,15 @@ int RunLayoutPrefsDialog() {
 }
 
 void RunPreferencesCommand() {
+  RunPreferenceDialogCommand([] {
+    RunDialog(kDialogKindModal, kPrefsHubDialog, kDialogStyle, PreferencesHubProc, nullptr);
+  });
+}
+
+void RunPreferenceDialogCommand(void (*dialog)()) {
   Watched before{}, after{};
   TakeWatched(&before);
-  RunDialog(kDialogKindModal, kPrefsHubDialog, kDialogStyle, PreferencesHubProc, nullptr);
+  dialog();
   TakeWatched(&after);
   // Screen calibration.
   bool flagBefore = U16(before.s0, 24) != 0, flagAfter = U16(after.s0, 24) != 0;

@@ -206,6 +206,7 @@ int StepVectorSymbols() {
 }
 int StepBitmapSymbols() {
   StartCustomSymbols();
+  ApplyStartupPreferences();
   return 1;
 }
 

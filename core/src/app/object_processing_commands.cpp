@@ -998,7 +998,7 @@ int RunObjectMenuCommand(long id) {
       // The node comes from the map's reshape mode, which has no chosen node here.
       return RunPolylineSplitCommand(-1);
     default:
-      return g_previousMenuCommand ? g_previousMenuCommand(id) : 0;
+      return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
   }
 }
 

@@ -94,8 +94,16 @@ bool LoadFile(const char *path, Bytes *out, bool *missing) {
 
 void PostWriteFailure(const char *path) { PostError(4, kMsgPrefSaveFailed, path ? path : "", nullptr); }
 
+// A file the user marked read-only (no write permission bit) is kept as it is, also for a
+// user the system would let write it: the rename below would replace it by a writable one.
+bool MarkedReadOnly(const char *path) {
+  struct stat st {};
+  return ::stat(path, &st) == 0 && ((st.st_mode & 0222) == 0 || access(path, W_OK) != 0);
+}
+
 // Writes `bytes` beside `path` and renames the new file over it.
 int ReplaceFile(const char *path, const Bytes &bytes) {
+  if (MarkedReadOnly(path)) return 0;
   std::string temp = std::string(path) + ".new";
   FILE *f = std::fopen(temp.c_str(), "wb");
   if (!f) return 0;

@@ -198,7 +198,7 @@ int RunPrinterMenuCommand(long id) {
     RunPrinterSetupCommand();
     return 1;  // run whether the user went through with it or cancelled
   }
-  return g_previousMenuCommand ? g_previousMenuCommand(id) : 0;
+  return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "app.h"
 #include "error_stack.h"
+#include "paths.h"
+#include "vfile.h"
 #include "preferences.h"
 
 namespace cv {
@@ -43,9 +45,18 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 
-int AddRecentFile(const char *path, int atTop, int store, int kind) {
-  if (!path || !*path || std::strlen(path) >= static_cast<std::size_t>(kRecentFilePathSize)) {
-    PostError(2, kMsgRecentPathTooLong, path ? path : "", nullptr);
+int AddRecentFile(const char *given, int atTop, int store, int kind) {
+  if (!given || !*given || std::strlen(given) >= static_cast<std::size_t>(kRecentFilePathSize)) {
+    PostError(2, kMsgRecentPathTooLong, given ? given : "", nullptr);
+    return 0;
+  }
+  // Kept as a full path: a name relative to the folder of this run means another file
+  // in the next one, and one file named two ways would hold two entries.
+  char path[kMaxPath * 2] = {};
+  std::snprintf(path, sizeof path, "%s", given);
+  NormalizePath(path);
+  if (!path[0] || std::strlen(path) >= static_cast<std::size_t>(kRecentFilePathSize)) {
+    PostError(2, kMsgRecentPathTooLong, given, nullptr);
     return 0;
   }
   InitRecentFiles();
@@ -162,7 +173,9 @@ void AbbreviatePath(char *path, int width, int keepName) {
         if (next == std::string::npos) break;
         rest = rest.substr(next);
       }
-      result = prefix + "\\..." + rest;
+      // The ellipsis takes the separator the path itself uses.
+      const char separator = full.find('/') != std::string::npos ? '/' : '\\';
+      result = prefix + separator + "..." + rest;
     } else {
       result = name;
     }

@@ -105,10 +105,19 @@ bool LoadAnswersFiles(int argumentCount, char **argumentVector) {
       NoteAppError();
       return false;
     }
-    // The command line keeps the quotes that group a name holding blanks.
+    // The command line keeps the quotes that group a name holding blanks; inside them a
+    // doubled quote is one quote of the name.
     std::string path;
-    for (const char *p = file; *p; ++p)
-      if (*p != '"') path += *p;
+    bool quoted = false;
+    for (const char *p = file; *p; ++p) {
+      if (*p == '"' && quoted && p[1] == '"') {
+        path += *p++;
+      } else if (*p == '"') {
+        quoted = !quoted;
+      } else {
+        path += *p;
+      }
+    }
     if (!LoadDialogAnswersFile(path.c_str())) return false;
   }
   return true;

@@ -28,7 +28,7 @@ int RunStructureMenuCommand(long id) {
     case kCommandUpdateColumn:
       return RunUpdateColumnDialog(nullptr, 3, nullptr, kUpdateColumnTitle);
     default:
-      return g_previousMenuCommand ? g_previousMenuCommand(id) : 0;
+      return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
   }
 }
 

@@ -317,8 +317,7 @@ int MapPrintMenuCommand(long id) {
     if (MapWindowRecord *map = GetMapRecord(front)) return PrintMapWindow(front, map, nullptr);
   }
   if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  PostError(4, kMsgStatementNotAvailable, "Run Menu Command", nullptr);
-  return 0;
+  return PostMenuCommandNotAvailable(id);
 }
 
 }  // namespace

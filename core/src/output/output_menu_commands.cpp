@@ -34,8 +34,7 @@ int RunOutputMenuCommand(long id) {
     }
     default:
       if (g_previousMenuCommand) return g_previousMenuCommand(id);
-      PostError(4, kMsgStatementNotAvailable, "run menu command", nullptr);
-      return 0;
+      return PostMenuCommandNotAvailable(id);
   }
 }
 

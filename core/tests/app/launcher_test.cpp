@@ -115,6 +115,20 @@ TEST(Launcher, RunsAWorkspaceNamedOnTheCommandLineThenTheInput) {
   EXPECT_EQ(r.status, 0);
 }
 
+// A double quote in a file name reaches the run as part of the name, with or without a
+// blank beside it.
+TEST(Launcher, FileNamesHoldingDoubleQuotesOpen) {
+  const std::string dir = cvtest::TempDir() + "/quoted";
+  std::filesystem::create_directories(dir);
+  for (const std::string name : {"say\"hi\".WOR", "say \"hi\" there.WOR", "\"\".WOR"}) {
+    SCOPED_TRACE(name);
+    std::ofstream(dir + "/" + name) << "!Workspace\n!Version 950\n!Charset WindowsLatin1\nPrint \"ran\"\n";
+    auto r = RunLauncher("-nosplash '" + dir + "/" + name + "'", "");
+    EXPECT_EQ(r.out, "ran\n") << r.err;
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
 TEST(Launcher, AMissingResourceFileEndsTheRunWithItsMessage) {
   auto r = RunLauncher("", "Print 1\n", "CORVANE_RESOURCES=/nonexistent/cvres950.txt");
   EXPECT_NE(r.err.find("Resource file /nonexistent/cvres950.txt is missing or invalid"),

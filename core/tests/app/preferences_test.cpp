@@ -14,6 +14,8 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "mbstring.h"
+#include "paths.h"
+#include "vfile.h"
 #include "preferences.h"
 #include "test_support.h"
 
@@ -372,6 +374,24 @@ TEST(RecentFiles, CaseInsensitiveTopTenStoredInThePreferences) {
   cv::ClearRecentFiles();
 }
 
+// Entries are full paths: a name relative to this run's folder would open another file in
+// the next run, and one file named two ways would hold two entries.
+TEST(RecentFiles, RelativeNamesAreKeptAsFullPaths) {
+  PrefGuard guard;
+  cv::ClearRecentFiles();
+  char cwd[cv::kMaxPath] = {};
+  cv::GetCurrentDirectorySlash(cwd);
+  ASSERT_TRUE(cwd[0]);
+  ASSERT_EQ(cv::AddRecentFile("maps/../world.wor", 1, 1, cv::kRecentWorkspace), 1);
+  ASSERT_EQ(cv::AddRecentFile((std::string(cwd) + "world.wor").c_str(), 1, 1, cv::kRecentWorkspace), 1);
+  EXPECT_EQ(cv::GetRecentFileCount(), 1);
+  char path[cv::kRecentFilePathSize];
+  int kind = 0;
+  ASSERT_EQ(cv::GetRecentFile(0, path, &kind), 1);
+  EXPECT_EQ(std::string(path), std::string(cwd) + "world.wor");
+  cv::ClearRecentFiles();
+}
+
 TEST(RecentFiles, AbbreviationsAndMenuTexts) {
   struct Case { const char *path; const char *shown; };
   const Case cases[] = {
@@ -380,6 +400,8 @@ TEST(RecentFiles, AbbreviationsAndMenuTexts) {
       {"C:\\Projects\\Region\\Data\\2008\\Surve\\p.tab", "C:\\Projects\\Region\\Data\\2008\\Surve\\p.tab"},  // 40 exactly
       {"C:\\x\\a_very_long_file_name_that_alone_takes_most.tab",
        "a_very_long_file_name_that_alone_takes_most.tab"},
+      // A path of this system keeps its own separator.
+      {"/home/user/projects/region/data/2008/survey/parcels.tab", "/home/.../data/2008/survey/parcels.tab"},
   };
   for (const Case &c : cases) {
     char buf[260];

@@ -27,6 +27,7 @@
 #include "preferences.h"
 #include "startup_documents.h"
 #include "style_clause.h"
+#include "style_dialogs.h"
 #include "style_records.h"
 #include "system_services.h"
 #include "test_support.h"
@@ -130,6 +131,38 @@ TEST(PreferenceLocation, FoundAmongTheSupportFoldersAndSavedBackOnlyWhenWritable
     ASSERT_EQ(cv::GetPreference(window, cv::kPrefGeneral, 1174, 2), 1);
     EXPECT_EQ(cv::GetU16(window), 50u);
   }
+  std::remove(own.c_str());
+  cv::SetDateWindow(0xFFFF);
+}
+
+// The user's own preference file marked read-only is kept as it is: the save fails and
+// says so instead of putting a writable file in its place.
+TEST(PreferenceLocation, AReadOnlyFileOfTheUsersFolderIsNotReplaced) {
+  cv::InitUserFolders();
+  const std::string own = Folder(cv::kFolderProductData) + "corvane.PRF";
+  std::remove(own.c_str());
+  std::vector<unsigned char> record(cv::kPreferenceRecordSize, 0);
+  cv::SetDefaultPreferences(record.data(), true);
+  fs::create_directories(Folder(cv::kFolderProductData));
+  ASSERT_EQ(cv::WritePreferenceFileFresh(record.data(), own.c_str()), 1);
+  ::chmod(own.c_str(), 0444);
+  const std::string before = Slurp(own);
+  {
+    Prefs prefs;
+    unsigned char window[2] = {61, 0};
+    ASSERT_EQ(cv::SetPreference(window, cv::kPrefGeneral, 1174, 2), 1);
+    cv::ClearErrors();
+    EXPECT_EQ(cv::SavePreferences(), 0);
+    const auto errors = cvtest::PostedErrors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().id, static_cast<unsigned>(cv::kMsgPrefSaveFailed));
+    cv::ClearErrors();
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(own.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  EXPECT_EQ(Slurp(own), before);
+  ::chmod(own.c_str(), 0644);
   std::remove(own.c_str());
   cv::SetDateWindow(0xFFFF);
 }
@@ -464,6 +497,57 @@ TEST(StartupDocuments, TheExitWorkspaceOpensOnlyWhenNoDocumentWasNamed) {
   EXPECT_EQ(r.out, "document\ntyped\n") << r.err;
 }
 
+// The stored units, the application's coordinate system and the default styles are in force
+// from the start; fields this version cannot use leave what a start without a preference
+// file has.
+TEST(StartupDocuments, StoredUnitsSystemAndStylesTakeEffectAtTheStart) {
+  const std::string query =
+      "Print SessionInfo(2)\nPrint SessionInfo(3)\nPrint SessionInfo(4)\nPrint SessionInfo(1)\n"
+      "Print StyleAttr(CurrentPen(), 1) + \",\" + StyleAttr(CurrentPen(), 2)\n";
+  Session bare("prefs-none");
+  const auto plain = apptest::RunLauncher("", query, bare.env);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  struct Case {
+    const char *name;
+    int distance, area, paper;
+    const char *clause;
+    int penWidth, penPattern;
+    const char *expected;  // null: as without a preference file
+  } cases[] = {
+      {"prefs-metric", 1, 15, 6, "CoordSys Earth Projection 1, 104", 3, 5,
+       "km\nsq km\ncm\nCoordSys Earth Projection 1, 104\n3,5\n"},
+      // A unit of the wrong kind and a clause that does not parse change nothing.
+      {"prefs-wrong", 15, 1, 15, "CoordSys Nowhere", 0, 0, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s(c.name);
+    std::vector<unsigned char> record(cv::kPreferenceRecordSize, 0);
+    cv::SetDefaultPreferences(record.data(), false);
+    unsigned char *general = record.data() + cv::FindPreferenceSection(cv::kPrefGeneral)->position;
+    unsigned char *map = record.data() + cv::FindPreferenceSection(cv::kPrefMap)->position;
+    cv::PutU16(general + 3808, static_cast<std::uint16_t>(c.distance));
+    cv::PutU16(general + 3810, static_cast<std::uint16_t>(c.area));
+    cv::PutU16(general + 30, static_cast<std::uint16_t>(c.paper));
+    std::memset(map + 750, 0, 300);
+    std::memcpy(map + 750, c.clause, std::strlen(c.clause));
+    if (c.penWidth) {
+      cv::StyleSet styles{};
+      cv::DefaultStyleSet(&styles);
+      styles.linePen.lineWidth = static_cast<std::int16_t>(c.penWidth);
+      styles.linePen.pattern = c.penPattern;
+      cv::StoredStyleSet packed{};
+      cv::PackStyleSet(styles, &packed);
+      std::memcpy(map + 340, packed.bytes, sizeof packed.bytes);
+    }
+    fs::create_directories(s.Product());
+    ASSERT_EQ(cv::WritePreferenceFileFresh(record.data(), (s.Product() + "corvane.PRF").c_str()), 1);
+    const auto r = apptest::RunLauncher("", query, s.env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.expected ? std::string(c.expected) : plain.out) << r.err;
+  }
+}
+
 // --- What the exit saves ------------------------------------------------------------------------
 
 std::vector<std::string> g_written;
@@ -572,6 +656,41 @@ TEST(ExitSaving, TheExitWorkspaceSavedAtTheExitIsRestoredAtTheNextStart) {
     std::remove(saved.c_str());
     std::remove(own.c_str());
   }
+  cv::SetAppHooks(hooks);
+  cv::ResetExitState();
+}
+
+// Without a workspace writer the exit saves no workspace: the one an earlier exit left is
+// not this session's and is not restored at the next start.
+TEST(ExitSaving, WithoutAWriterAStaleExitWorkspaceIsNotRestored) {
+  cv::InitUserFolders();
+  const std::string own = Folder(cv::kFolderProductData) + "corvane.PRF";
+  const std::string saved = Folder(cv::kFolderProductData) + "corvane.WOR";
+  cv::AppHooks hooks = cv::GetAppHooks();
+  cv::AppHooks mine = hooks;
+  mine.writeWorkspace = nullptr;
+  cv::SetAppHooks(mine);
+  Write(saved, PrintWorkspace("stale"));
+  {
+    Prefs prefs;
+    unsigned char v[2];
+    cv::PutU16(v, 1 | 16);
+    cv::SetPreference(v, cv::kPrefGeneral, 6, 2);
+    cv::PutU16(v, 0);
+    cv::SetPreference(v, cv::kPrefStartup, 2, 2);  // Quick Start off
+    cv::ResetExitState();
+    cv::SaveSessionState();
+  }
+  Prefs next;
+  ASSERT_EQ(cv::ReadPreferences(own.c_str()), 1);
+  g_restoredLines.clear();
+  cv::MessageWindowSink previous = cv::SetMessageWindowSink(CaptureRestored);
+  cv::OpenExitWorkspaceOrQuickStart(1);
+  cv::SetMessageWindowSink(previous);
+  EXPECT_TRUE(g_restoredLines.empty());
+  EXPECT_FALSE(fs::exists(saved));
+  std::remove(saved.c_str());
+  std::remove(own.c_str());
   cv::SetAppHooks(hooks);
   cv::ResetExitState();
 }

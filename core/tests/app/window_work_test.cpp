@@ -99,6 +99,35 @@ TEST_F(WindowWork, CloseAllWarnsAboutCosmeticObjectsFirst) {
   }
 }
 
+// The exit that saves the exit workspace keeps the drawn objects only through a workspace
+// writer: without one it warns as Close All Interactive does.
+int WriteNoWorkspace(const char *) { return 1; }
+
+TEST_F(WindowWork, TheExitWarnsUnlessAWorkspaceWriterKeepsTheDrawnObjects) {
+  unsigned char saveAtExit[2] = {1, 0};
+  ASSERT_EQ(cv::SetPreference(saveAtExit, cv::kPrefGeneral, 6, 2), 1);
+  MapWithDrawnPoint();
+  const cv::AppHooks saved = cv::GetAppHooks();
+  const struct {
+    int (*writer)(const char *);
+    int expected;  // of the confirmation: 0 the user's Cancel stops the exit
+    std::size_t dialogsLeft;
+  } cases[] = {{nullptr, 0, 0u}, {&WriteNoWorkspace, 1, 1u}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.writer != nullptr);
+    cv::AppHooks hooks = saved;
+    hooks.writeWorkspace = c.writer;
+    cv::SetAppHooks(hooks);
+    WarningAnswer(2);
+    cv::SetExitGuard(1);
+    EXPECT_EQ(cv::ConfirmCloseWithUnsavedWork(), c.expected);
+    cv::SetExitGuard(0);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), c.dialogsLeft);
+    cv::ClearScriptedDialogs();
+  }
+  cv::SetAppHooks(saved);
+}
+
 // Closing one table warns only when it is the last table that keeps the map open.
 TEST_F(WindowWork, CloseTableWarnsWhenItsMapWouldGoWithIt) {
   MapWithDrawnPoint(true);

@@ -377,14 +377,20 @@ TEST_F(ProgramControl, QuestionWithoutAStoppedProgramReadsNothing) {
 }
 
 // Statements whose subsystem is not part of the build (no hook installed) fail and say
-// so; they never report success for nothing.
+// so; they never report success for nothing. A menu command says which command.
 TEST_F(ProgramControl, StatementsOfMissingSubsystemsFail) {
   SetProgramControlHooks(ProgramControlHooks{});
-  for (const char *text : {"Terminate Application \"tools.lxx\"", "Run Menu Command 102",
-                           "Run Menu Command ID \"MyCommand\"", "End Corvane",
-                           "End Corvane Interactive"}) {
-    EXPECT_EQ(Run(text), 0) << text;
-    EXPECT_EQ(FirstError(), kMsgStatementNotAvailable) << text;
+  const struct {
+    const char *text;
+    unsigned error;
+  } cases[] = {{"Terminate Application \"tools.lxx\"", kMsgStatementNotAvailable},
+               {"Run Menu Command 102", kMsgMenuCommandNotAvailable},
+               {"Run Menu Command ID \"MyCommand\"", kMsgStatementNotAvailable},
+               {"End Corvane", kMsgStatementNotAvailable},
+               {"End Corvane Interactive", kMsgStatementNotAvailable}};
+  for (const auto &c : cases) {
+    EXPECT_EQ(Run(c.text), 0) << c.text;
+    EXPECT_EQ(FirstError(), c.error) << c.text;
   }
 }
 

@@ -193,7 +193,7 @@ TEST_F(CosmeticSave, OtherMenuCommandsAndNonMapWindowsAreNotTaken) {
   ASSERT_EQ(RunMap("Close Window " + w_), 1);
   unsigned error = 0;
   EXPECT_EQ(RunMap("Run Menu Command 809", &error), 0);
-  EXPECT_EQ(error, 9601u);
+  EXPECT_EQ(error, 9605u);  // the menu command is not available
 }
 
 }  // namespace

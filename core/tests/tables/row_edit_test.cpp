@@ -192,7 +192,7 @@ TEST_F(RowEditTest, UndoCommandAlternatesBetweenUndoAndRedo) {
   EXPECT_EQ(cvtest::TableRows("places", cols), original);
   // Other commands belong to the menus, which are not there yet.
   EXPECT_EQ(cvtest::RunText("Run Menu Command 202"), 0);
-  EXPECT_TRUE(cv::HasError(9601));
+  EXPECT_TRUE(cv::HasError(9605));  // the menu command is not available
 }
 
 // Set Table Seamless: On needs the seamless layer to accept the table's rows (refused

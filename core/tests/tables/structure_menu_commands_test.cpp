@@ -67,12 +67,13 @@ TEST_F(StructureMenuCommands, UpdateColumn) {
   ASSERT_EQ(cvtest::RunText("Run Menu Command 405"), 1) << cvtest::FirstErrorText();
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_EQ(cvtest::TableRows("places", {"pop"}), doubled);
-  // Ids no layer handles still say so.
+  // Ids no layer handles still say so, naming the command.
   cv::ClearErrors();
   EXPECT_EQ(cvtest::RunText("Run Menu Command 39999"), 0);
   const auto errors = cvtest::PostedErrors();
   ASSERT_FALSE(errors.empty());
-  EXPECT_EQ(errors.front().id, 9601u);
+  EXPECT_EQ(errors.front().id, 9605u);
+  EXPECT_EQ(errors.front().arg1, "39999");
 }
 
 TEST_F(StructureMenuCommands, ColumnStatistics) {

@@ -326,7 +326,7 @@ int RunRunStatement(int) {
     }
     std::int32_t id = 0;
     if (!ParseLongClause(&id)) return 0;
-    if (!g_hooks.runMenuCommand) return NotAvailable("run menu command");
+    if (!g_hooks.runMenuCommand) return PostMenuCommandNotAvailable(id);
     return g_hooks.runMenuCommand(id);
   }
   PostError(4, kMsgUnknownRunWord, CurrentWord().c_str(), KeywordText(kKwRun));
@@ -401,6 +401,11 @@ int RunCVDebugStatement(int) {
 
 void SetProgramControlHooks(const ProgramControlHooks &hooks) { g_hooks = hooks; }
 const ProgramControlHooks &GetProgramControlHooks() { return g_hooks; }
+
+int PostMenuCommandNotAvailable(long id) {
+  PostError(4, kMsgMenuCommandNotAvailable, std::to_string(id).c_str(), nullptr);
+  return 0;
+}
 
 void WriteStatementWindowLine(const char *text) {
   if (g_hooks.writeStatementWindow) {

@@ -707,8 +707,7 @@ int (*g_previousMenuCommand)(long id) = nullptr;
 int RunMenuCommandHook(long id) {
   if (id == kUndoCommand) return RunUndoCommand();
   if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  PostError(4, kMsgStatementNotAvailable, "run menu command", nullptr);
-  return 0;
+  return PostMenuCommandNotAvailable(id);
 }
 
 void InstallUndoCommand() {

@@ -200,8 +200,7 @@ int RunMenuCommandHook(long id) {
     return 1;
   }
   if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  PostError(4, kMsgStatementNotAvailable, "run menu command", nullptr);
-  return 0;
+  return PostMenuCommandNotAvailable(id);
 }
 
 }  // namespace

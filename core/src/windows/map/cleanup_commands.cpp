@@ -702,8 +702,7 @@ int ObjectsMenuCommand(long id) {
     if (GetMapRecord(front)) return command(front);
   }
   if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  PostError(4, kMsgStatementNotAvailable, "Run Menu Command", nullptr);
-  return 0;
+  return PostMenuCommandNotAvailable(id);
 }
 
 }  // namespace

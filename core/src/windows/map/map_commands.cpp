@@ -182,7 +182,7 @@ int (*g_previousMenuCommand)(long id) = nullptr;
 
 int MapMenuCommand(long id) {
   if (id == kMapCommandSaveCosmetic || id == kMapCommandClearCosmetic || id == kMapCommandOptions ||
-      id == kMapCommandOptionsAlt || id == kMapCommandAutoscroll) {
+      id == kMapCommandOptionsAlt || id == kMapCommandAutoscroll || id == kMapCommandPreviousView) {
     FwObject front = GetFrontWindow();
     // The command ran when the user cancelled or was told there is nothing to do; it
     // failed only when something went wrong (an error is posted then).
@@ -190,8 +190,7 @@ int MapMenuCommand(long id) {
       return HandleMapCommand(front, static_cast<int>(id), map) != 0 || GetErrorCode() == 0;
   }
   if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  PostError(4, kMsgStatementNotAvailable, "Run Menu Command", nullptr);
-  return 0;
+  return PostMenuCommandNotAvailable(id);
 }
 
 }  // namespace
@@ -272,6 +271,12 @@ int ToggleAutoscroll(FwObject window, MapWindowRecord *map) {
 int HandleMapCommand(FwObject window, int command, MapWindowRecord *map) {
   switch (command) {
     case kMapCommandAutoscroll: return ToggleAutoscroll(window, map);
+    case kMapCommandPreviousView:
+      // Disabled while there is no previous view: then it leaves the view as it is.
+      if (!(map->previousView.x2 > map->previousView.x1 || map->previousView.y2 > map->previousView.y1))
+        return 1;
+      ShowPreviousMapView(window, map);
+      return 1;
     case kMapCommandSaveCosmetic: return SaveCosmeticObjects(window, map, 0);
     case kMapCommandClearCosmetic: return ClearCosmeticObjects(window, map);
     case kMapCommandOptions: case kMapCommandOptionsAlt: return MapOptionsDialog(window, map);

@@ -38,8 +38,7 @@ int RunMenuCommandHook(long id) {
     return GetRulerWindow() != 0;
   }
   if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  PostError(4, kMsgStatementNotAvailable, "run menu command", nullptr);
-  return 0;
+  return PostMenuCommandNotAvailable(id);
 }
 
 void Finish() {

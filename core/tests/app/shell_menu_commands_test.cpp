@@ -1,0 +1,137 @@
+// The shell's menu commands reached by Run Menu Command: each preference dialog, the About
+// box and the recent files open as from the menu; a map's previous view goes back; an id
+// whose work is not built fails with a message naming the command.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app.h"
+#include "default_directories.h"
+#include "error_stack.h"
+#include "fonts.h"
+#include "interpreter.h"
+#include "map_window.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "preference_dialogs.h"
+#include "preferences.h"
+#include "product_links.h"
+#include "recent_files_menu.h"
+#include "symbols.h"
+#include "test_support.h"
+#include "window_registry.h"
+#include "platform/framework/fw_dialogs.h"
+
+namespace {
+
+int RunLine(const std::string &statement) { return cv::RunStatementQuiet(statement.c_str(), 0); }
+
+std::string Errors() {
+  std::string out;
+  for (const auto &e : cvtest::PostedErrors()) out += std::to_string(e.id) + " " + e.arg1 + "; ";
+  return out;
+}
+
+class ShellMenuCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cv::InitUserFolders();
+    cv::AllocPreferences();
+    cv::ClearErrors();
+  }
+  void TearDown() override {
+    cv::ClearScriptedDialogs();
+    cv::CloseAllAppWindows();
+    cv::CloseAllTables();
+    cv::ClearRecentFiles();
+    cv::FreePreferences();
+    cv::ClearErrors();
+    cvtest::TakeShownMessages();
+  }
+};
+
+// Each command opens its own dialog (the script names the dialog it expects, and is used
+// only when that one opens); cancelling it is a command that ran.
+TEST_F(ShellMenuCommands, PreferenceDialogsAndAboutOpenFromTheirCommands) {
+  const struct {
+    long command;
+    unsigned dialog;
+  } cases[] = {
+      {208, cv::kPrefsHubDialog},      {210, cv::kGeneralPrefsDialog}, {211, cv::kSystemPrefsDialog},
+      {212, cv::kMapPrefsDialog},      {213, cv::kFindPrefsDialog},    {214, 4150},
+      {215, cv::kLegendPrefsDialog},   {216, cv::kOutputPrefsDialog},  {218, cv::kStylePrefsDialog},
+      {219, cv::kMapChoicePrefsDialog}, {220, cv::kWebServicePrefsDialog},
+      {221, cv::kLayoutPrefsDialog},   {1205, cv::kAboutDialog},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.command);
+    cv::PushScriptedDialog({c.dialog, {cv::FwKey(cv::kFwKeyEsc)}});
+    EXPECT_EQ(RunLine("Run Menu Command " + std::to_string(c.command)), 1) << Errors();
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << "the command's dialog did not open";
+    cv::ClearScriptedDialogs();
+    cv::ClearErrors();
+  }
+}
+
+// The general preferences' units are in force as soon as the dialog's OK stored them.
+TEST_F(ShellMenuCommands, GeneralPreferencesPutTheirUnitsInForce) {
+  ASSERT_EQ(RunLine("Set Distance Units \"mi\""), 1) << Errors();
+  unsigned char km[2] = {1, 0};
+  // The dialog's OK stores what it holds; the record is changed under it as its combo would.
+  ASSERT_EQ(cv::SetPreference(km, cv::kPrefGeneral, 3808, 2), 1);
+  ASSERT_EQ(RunLine("Set Distance Units \"mi\""), 1);
+  cv::PushScriptedDialog({cv::kGeneralPrefsDialog, {cv::FwPress(1)}});
+  ASSERT_EQ(RunLine("Run Menu Command 210"), 1) << Errors();
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(cv::GetCurrentUnits(cv::kCurrentDistanceUnits), 1);
+}
+
+TEST_F(ShellMenuCommands, RecentFilesOpenByTheirCommands) {
+  const std::string tab =
+      cvtest::CopyFixtureTable("world/places", cvtest::FreshFolder("recent-places"));
+  cv::ClearRecentFiles();
+  ASSERT_EQ(cv::AddRecentFile(tab.c_str(), 1, 0, cv::kRecentTable), 1);
+  EXPECT_EQ(RunLine("Run Menu Command 150"), 1) << Errors();
+  EXPECT_NE(cv::FindTable("places"), nullptr);
+  // An entry the list does not hold opens nothing.
+  EXPECT_EQ(RunLine("Run Menu Command 159"), 0);
+}
+
+TEST_F(ShellMenuCommands, PreviousViewGoesBackAndForth) {
+  cv::SetScreenResolution(96, 96);
+  cv::InitFonts();
+  ASSERT_EQ(RunLine("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\""), 1) << Errors();
+  ASSERT_EQ(RunLine("Map From countries"), 1) << Errors();
+  cv::FwObject window = cv::GetTopWindowOfType(cv::kWinMap);
+  cv::MapWindowRecord *map = cv::GetMapRecord(window);
+  ASSERT_NE(map, nullptr);
+  // No previous view yet: the command leaves the view alone.
+  const cv::DblRect first = map->view;
+  EXPECT_EQ(RunLine("Run Menu Command 806"), 1) << Errors();
+  EXPECT_EQ(map->view.x1, first.x1);
+  ASSERT_EQ(RunLine("Set Map Center (2.35, 48.85) Zoom 500 Units \"km\""), 1) << Errors();
+  const cv::DblRect zoomed = map->view;
+  const double zoomedWidth = zoomed.x2 - zoomed.x1;
+  ASSERT_LT(zoomedWidth, 50);
+  // Back to the whole world (as wide as the window shows it), then to the zoom again.
+  EXPECT_EQ(RunLine("Run Menu Command 806"), 1) << Errors();
+  EXPECT_GE(map->view.x2 - map->view.x1, 360);
+  EXPECT_EQ(RunLine("Run Menu Command 806"), 1) << Errors();
+  EXPECT_NEAR(map->view.x1, zoomed.x1, 1e-6 * zoomedWidth);
+  EXPECT_NEAR(map->view.x2, zoomed.x2, 1e-6 * zoomedWidth);
+}
+
+// A command whose work is not part of this build names the command, not the statement.
+TEST_F(ShellMenuCommands, CommandsNotBuiltSayWhichCommand) {
+  for (long id : {9999L, 1802L}) {
+    SCOPED_TRACE(id);
+    cv::ClearErrors();
+    EXPECT_EQ(RunLine("Run Menu Command " + std::to_string(id)), 0);
+    const auto &errors = cvtest::PostedErrors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().id, cv::kMsgMenuCommandNotAvailable);
+    EXPECT_EQ(errors.back().arg1, std::to_string(id));
+  }
+}
+
+}  // namespace
