@@ -313,6 +313,8 @@ int FileDialogProc(FwObject dialog, FwEvent *event) {
       }
       ShowWin(GetDlgCtl(dialog, kCtlHelp), !IsHelpUnavailable());
       if (n) ApplyTypeChange(dialog, position);
+      // What programs set for this dialog (by its help id) comes last.
+      ApplyCommonDialogAlterations(dialog, st.helpId, 1);
       break;
     }
     case kFwEventCommand:
@@ -350,6 +352,8 @@ int FileDialogProc(FwObject dialog, FwEvent *event) {
         default:
           break;
       }
+      // A command may have changed controls a program locked: they get their values back.
+      ApplyCommonDialogAlterations(dialog, st.helpId, 0);
       break;
     case kFwEventKey:
       if (event->param == kFwKeyF1) ShowHelpById(1, st.helpId);

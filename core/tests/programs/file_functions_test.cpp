@@ -239,6 +239,50 @@ TEST_F(FileFunctions, FileDialogsAnsweredCancelledAndRefused) {
   EXPECT_TRUE(HasError(305));
 }
 
+// A program presets and locks controls of the open dialog by its help id (51 for tables):
+// the value it gave is what the user accepts, and it comes back after the dialog's own
+// handling changed it (a type chosen rewrites the name's extension). A value given alone
+// is the user's to change. Hide also disables.
+TEST_F(FileFunctions, AlteredOpenDialogKeepsWhatTheProgramLocked) {
+  const std::string folder = cvtest::FreshFolder("dialog-alter");
+  const std::string tab = folder + "/places.tab";
+  cvtest::WriteWhole(tab, "!table\n");
+  auto run = [&](const std::vector<FwScriptStep> &steps) {
+    FwDialogScript script{0, steps};
+    script.strict = true;
+    PushScriptedDialog(script);
+    Result r;
+    Eval("FileOpenDlg(" + Quoted(folder) + R"(, "", "TAB", "Open"))", &r);
+    EXPECT_TRUE(r.ok) << ErrorsText();
+    return r.Text();
+  };
+  const std::string alter = "Alter CorvaneDialog 51 Control 1152 Value " + Quoted(tab);
+  auto statement = [](const std::string &text) {
+    EXPECT_EQ(RunStatementQuiet(text.c_str(), 0), 1) << text << ": " << ErrorsText();
+  };
+  statement(alter + ", Disable Control 1136 Hide");
+  EXPECT_EQ(run({FwPress(1)}), tab);
+  // The user can neither type into the disabled name nor choose in the hidden list.
+  EXPECT_EQ(run({FwType(1152, "other.tab"), FwPress(1)}), "");
+  EXPECT_EQ(run({FwSelect(1136, 1), FwPress(1)}), "");
+
+  statement("Alter CorvaneDialog 51 Default");
+  statement(alter + ", Disable");
+  // Choosing "all files" makes the name "places.*"; the locked name comes back.
+  EXPECT_EQ(run({FwSelect(1136, 1), FwPress(1)}), tab);
+
+  statement("Alter CorvaneDialog 51 Default");
+  statement(alter);
+  EXPECT_EQ(run({FwPress(1)}), tab);
+  // Not locked: the name keeps the extension of the type chosen, and no such file is
+  // there (the dialog stays open, and the script ends it).
+  EXPECT_EQ(run({FwSelect(1136, 1), FwPress(1)}), "");
+  // Default: the dialog as it always was (its pattern names no file).
+  statement("Alter CorvaneDialog 51 Default");
+  EXPECT_EQ(run({FwPress(1)}), "");
+  cvtest::TakeShownMessages();
+}
+
 // ---- The state of a program's files ------------------------------------------------------
 
 std::vector<std::string> g_lines;
