@@ -4,6 +4,10 @@
 // of a program's open files, and DDE through a stand-in conversation layer.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 
 #include <fstream>
 #include <string>
@@ -237,6 +241,35 @@ TEST_F(FileFunctions, FileDialogsAnsweredCancelledAndRefused) {
   Eval(R"(FileOpenDlg("", "", 3, "Open"))", &bad);
   EXPECT_FALSE(bad.ok);
   EXPECT_TRUE(HasError(305));
+}
+
+// The dialogs answer the full path of the file, whatever the folder they started in: a
+// name typed into the current folder is made full, a name typed in another letter case
+// is the file that is there, and a name saved without an extension takes the type's.
+TEST_F(FileFunctions, FileDialogsAnswerFullPaths) {
+  const std::string folder = cvtest::FreshFolder("dialog-paths");
+  cvtest::WriteWhole(folder + "/places.tab", "!table\n");
+  char real[4096] = "", before[4096] = "";
+  ASSERT_NE(realpath(folder.c_str(), real), nullptr);
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  struct Case {
+    const char *call, *typed, *answer;
+  } cases[] = {
+      {R"(FileOpenDlg("", "", "TAB", "Open"))", "places.tab", "/places.tab"},
+      {R"(FileOpenDlg("", "", "TAB", "Open"))", "PLACES.TAB", "/places.tab"},
+      {R"(FileSaveAsDlg("", "", "TXT", "Save"))", "out", "/out.txt"},
+      {R"(FileSaveAsDlg("", "", "TXT", "Save"))", "out.csv", "/out.csv"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + c.typed);
+    PushScriptedDialog({0, {FwType(1152, c.typed), FwPress(1)}});
+    Result r;
+    Eval(c.call, &r);
+    EXPECT_TRUE(r.ok) << ErrorsText();
+    EXPECT_EQ(r.Text(), std::string(real) + c.answer);
+  }
+  ASSERT_EQ(chdir(before), 0);
 }
 
 // A program presets and locks controls of the open dialog by its help id (51 for tables):
