@@ -144,12 +144,21 @@ struct AlterControlRecord {
 };
 int AlterDialogControl(AlterControlRecord *change, unsigned flags);
 
-// Alter Corvanedialog: queued changes of the application's dialogs by dialog id.
+// Alter Corvanedialog: changes of the application's dialogs by dialog id (the help id for
+// the open and save dialogs), kept until Default. Per control the changes accumulate
+// (Disable, Hide, Value); a later Value replaces the earlier one. They are applied when
+// the dialog opens (initial 1) and again after every command in it (initial 0), when
+// only the values of disabled or hidden controls are put back; Hide also disables.
 enum QueuedChangeKind : int { kQueuedDisable = 1, kQueuedHide = 2, kQueuedValue = 4 };
 int QueueControlChange(unsigned dialogId, int controlId, int kind, const Value *value);
 void RemoveQueuedDialogChanges(unsigned dialogId);
+// The changes (Disable, Hide, Value) queued for the dialog's controls.
 int QueuedChangeCount(unsigned dialogId);
-void ApplyQueuedDialogChanges(FwObject dialog, unsigned dialogId, int opening);
+// Dialogs of the dialog runner.
+void ApplyQueuedDialogChanges(FwObject dialog, unsigned dialogId, int initial);
+// The common dialogs (open and save files): controls are found in the dialog or in the
+// window it stands in, and take values as the system's controls do.
+void ApplyCommonDialogChanges(FwObject dialog, unsigned dialogId, int initial);
 void FreeQueuedDialogChanges();
 
 // Registers the statements and the runtime's hooks (ReadControlValue, TriggerControl,

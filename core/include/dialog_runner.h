@@ -55,6 +55,8 @@ struct DialogShellHooks {
   bool (*isShellClosing)() = nullptr;
   // The Alter Control changes of running programs (opening 1 when the dialog opens).
   void (*applyAlterControlChanges)(FwObject dialog, unsigned dialogId, int opening) = nullptr;
+  // The same for the common dialogs (open and save files), by their help id.
+  void (*applyCommonDialogChanges)(FwObject dialog, unsigned dialogId, int initial) = nullptr;
   // Checks or unchecks a command in the menus and ButtonPads.
   void (*checkMenuCommand)(int command, int check) = nullptr;
 };
@@ -72,6 +74,9 @@ std::intptr_t RunDialogFromDefinition(const FwDialogTemplate *definition, unsign
 int DialogCommonProc(FwObject dialog, FwEvent *event);
 // Closes a dialog from its procedure (the window layer's CloseAppWindow for dialogs).
 void CloseDialogWindow(FwObject dialog);
+// The programs' alterations of a common dialog (open and save files), which does not run
+// through the runner's procedure: called when it opens (initial 1) and after each command.
+void ApplyCommonDialogAlterations(FwObject dialog, unsigned dialogId, int initial);
 
 unsigned GetCurrentDialogId();
 FwObject GetCurrentDialogWindow();

@@ -114,6 +114,8 @@ void CloseTableCore(TableRecord *record, int forced);
 void ForgetTableReferences(TableRecord *record);
 // Nonzero while a close is forgetting its references (other code reads it).
 int TableCloseNesting();
+// Nonzero while any table is being closed (its record half taken apart).
+int TableCloseUnderway();
 // Closes every open table (special tables are left to their windows). 1 when all went.
 int CloseAllTables();
 // Moves a table a component keeps open for itself (hidden) from the ordinary list to the

@@ -27,6 +27,7 @@ enum ProgramMessage : unsigned {
   kMsgNoCurrentDialogValue = 842,    // ReadControlValue without a dialog of the program
   kMsgNoCurrentDialogTrigger = 843,  // TriggerControl without a dialog of the program
   kMsgUnknownHandler = 1324,         // ^0 the name
+  kMsgHandlerWhileHalted = 820,      // %s the source file of the program whose handler was due
   kMsgColorFileNotWritten = 1240,    // ^0 the file
   kMsgColorFileShort = 1242,         // ^0 the file
   // Our own.
@@ -123,7 +124,20 @@ const CustomDialogHooks &GetCustomDialogHooks();
 
 // Handlers and custom commands. CallProgramHandlers runs the enabled handler of the slot
 // of every loaded program in load order: 1 when a handler took the event (Event Clear
-// stops at once), 0 when none did or the last one passed it on (Event Pass).
+// stops at once), 0 when none did or the last one passed it on (Event Pass). A handler
+// that is running (the event came from inside it) is not called again. While a program
+// is halted by Stop no handler runs: the statement window says so and the answer is 1.
+// The handler slots: 0 main, 1 end, 2 remote message, 3 tool, 4 selection changed,
+// 5 window changed, 6 window closed, 7 window focus changed, 8 Find, 9 application
+// activated, 10 before close, 11 remote query, 12 map generator message.
+enum ProgramHandlerSlot : int {
+  kEndHandlerSlot = 1,
+  kSelChangedHandlerSlot = 4,
+  kWinChangedHandlerSlot = 5,
+  kWinClosedHandlerSlot = 6,
+  kWinFocusChangedHandlerSlot = 7,
+  kForegroundTaskSwitchHandlerSlot = 9,
+};
 int CallProgramHandlers(int slot);
 // Menu commands 32000 and up run procedures of programs.
 int RegisterCustomCommand(ProgramContext *owner, std::uint32_t procedure, std::uint16_t *id);

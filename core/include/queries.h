@@ -186,6 +186,18 @@ TableRecord *ResolveSelectionTable();
 // windows layer installs it so that maps redraw their highlight; null: nobody listens.
 using SelectionChangeHook = void (*)(TableStorage *before, TableStorage *now, std::int32_t row);
 void SetSelectionChangeHook(SelectionChangeHook hook);
+// Told after the windows, when rows of the selection changed state: how (one row or
+// several, selected or deselected) and the row (for one row; 0 for several). A change
+// made of a clearing and a new selection tells of the new selection. Installed by the
+// layer that calls the programs' selection handlers; null: nobody listens.
+enum SelectionChangeCode : int {
+  kSelectionOneSelected = 1,
+  kSelectionOneDeselected = 2,
+  kSelectionManySelected = 3,
+  kSelectionManyDeselected = 4,
+};
+using SelectionHandlersHook = void (*)(int code, std::int32_t row);
+void SetSelectionHandlersHook(SelectionHandlersHook hook);
 
 // ---- Geographic tests ------------------------------------------------------------------------------
 // On the objects' integer coordinates (one coordinate system): any point in common.

@@ -48,7 +48,8 @@ enum OutputMessage : unsigned {
   kMsgExportFailed = 408,
   kMsgExportWindowKind = 823,
   kMsgExportNoMetafile = 924,
-  kMsgUnknownImageType = 610,       // ^0 the type given
+  kMsgUnknownImageType = 48502,     // ^0 the type given
+  kMsgSaveWindowIncomplete = 48503, // no file (As) or no Type
   kMsgGeoTiffNeedsMap = 1890,
   kMsgGeoTiffNeedsCode = 1891,
   kMsgGeoTiffRotated = 1892,
@@ -60,6 +61,9 @@ enum OutputMessage : unsigned {
 const char *ExportTypeName(int code);
 int ExportTypeFromName(const char *name);
 bool IsMetafileExportType(int code);
+// Whether this system writes files of the type (PICT, EPS and RAS are named by the
+// language but not written).
+bool IsWritableExportType(int code);
 // 1..16777216 pixels per side for metafiles, 1..20000 for raster images.
 void GetExportPixelLimits(int type, int *minimum, int *maximum);
 

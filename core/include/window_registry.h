@@ -292,6 +292,8 @@ enum WindowEventCode : int {
   kEvClose = 5, kEvMouseDown = 6, kEvMouseUp = 7, kEvMouseMove = 8, kEvDoubleClick = 9,
   kEvKey = 10, kEvVScroll = 11, kEvHScroll = 12, kEvMenuPick = 13, kEvFont = 14,
   kEvControl = 15, kEvAppEnd = 17, kEvProgram = 18,
+  // The application activated (param1 non-zero) or deactivated, at the frame.
+  kEvAppActivate = 28,
   kEvNotification = 100, kEvRelease = 101, kEvDefaultStyle = 102, kEvDigitizer = 103,
   kEvCommand = 105, kEvRepeatTool = 106,
   // Our own program code: a close posted while a modal dialog ran.
@@ -333,6 +335,10 @@ struct WindowDispatchHooks {
   bool (*programsLoaded)() = nullptr;
   bool (*offerToPrograms)(FwObject window, WindowEvent *event) = nullptr;
   void (*activeWindowChanged)(FwObject window) = nullptr;
+  // A window's contents changed (its redraw by event), and a document window closes
+  // (before its type's tear-down): what the programs' handlers hear.
+  void (*windowChanged)(FwObject window, int type) = nullptr;
+  void (*windowClosed)(FwObject window) = nullptr;
   void (*runMenuCommand)(std::uint32_t command) = nullptr;
   void (*requestExit)(WindowEvent *event) = nullptr;
 };

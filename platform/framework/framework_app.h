@@ -73,12 +73,14 @@ struct FrameDescription {
 };
 
 // An event delivered to a window's event procedure. Codes the application relies on:
-// 0 creation, 5 close, 10, 102, 105 menu command, 17 quit.
+// 0 creation, 5 close, 10, 102, 105 menu command, 17 quit, 28 the application activated
+// (param non-zero) or deactivated, sent to the frame by a desktop that has others.
 enum FwEventCode : std::int16_t {
   kFwEventCreate = 0,
   kFwEventClose = 5,
   kFwEventMenuCommand = 105,
   kFwEventQuit = 17,
+  kFwEventAppActivate = 28,
 };
 struct FwEvent {
   std::int16_t code;

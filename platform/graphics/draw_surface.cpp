@@ -464,21 +464,65 @@ int SetSmoothingMode(FwObject target, int mode) {
   return old;
 }
 
-namespace {
-int g_enhancedRendering = 0;
-}
-
-int BeginSmoothDraw(FwObject target) {
-  return SetSmoothingMode(target, g_enhancedRendering ? 2 : GetSmoothingMode(target));
-}
+int BeginSmoothDraw(FwObject target) { return SetSmoothingMode(target, 2); }
 
 void EndSmoothDraw(FwObject target, int previous) { SetSmoothingMode(target, previous); }
 
-int GetEnhancedRendering() { return g_enhancedRendering; }
-void SetEnhancedRendering(int on) { g_enhancedRendering = on ? 1 : 0; }
-int GetTextSmoothing() { return g_enhancedRendering; }
-int GetImageSmoothing() { return g_enhancedRendering; }
-int GetVectorSmoothing() { return g_enhancedRendering; }
+namespace {
+
+// A window's display quality lives in attributes of its framework object.
+enum WindowSmoothingAttr : int {
+  kAttrEnhanced = 20050,
+  kAttrTextSmoothing = 20051,
+  kAttrImageSmoothing = 20052,
+  kAttrVectorSmoothing = 20053,
+};
+
+int WindowAttr(FwObject window, int key) {
+  return window && FwObjectExists(window) ? static_cast<int>(GetWinAttr(window, key)) : 0;
+}
+
+}  // namespace
+
+int GetEnhancedRendering(FwObject window) { return WindowAttr(window, kAttrEnhanced); }
+int GetTextSmoothing(FwObject window) { return WindowAttr(window, kAttrTextSmoothing); }
+int GetImageSmoothing(FwObject window) { return WindowAttr(window, kAttrImageSmoothing); }
+int GetVectorSmoothing(FwObject window) { return WindowAttr(window, kAttrVectorSmoothing); }
+
+void SetWindowSmoothing(FwObject window, int enhanced, int text, int image, int vector) {
+  if (!window || !FwObjectExists(window)) return;
+  SetWinAttr(window, kAttrEnhanced, enhanced ? 1 : 0);
+  SetWinAttr(window, kAttrTextSmoothing, text == 1 ? 1 : 0);
+  SetWinAttr(window, kAttrImageSmoothing, image == 1 || image == 2 ? image : 0);
+  SetWinAttr(window, kAttrVectorSmoothing, vector == 1 ? 1 : 0);
+}
+
+FwTargetSmoothing GetTargetSmoothing(FwObject target) {
+  FwTargetSmoothing out;
+  if (DrawSurface *s = FindDrawSurface(target)) {
+    out.vector = s->smoothing == 2 ? 1 : 0;
+    out.text = s->textSmoothing;
+    out.image = s->imageSmoothing;
+  }
+  return out;
+}
+
+void SetTargetSmoothing(FwObject target, const FwTargetSmoothing &smoothing) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s) return;
+  SetSmoothingMode(target, smoothing.vector == 1 ? 2 : 0);
+  s->textSmoothing = smoothing.text < 0 ? -1 : smoothing.text ? 1 : 0;
+  s->imageSmoothing = smoothing.image < 0 || smoothing.image > 2 ? -1 : smoothing.image;
+}
+
+FwTargetSmoothing WindowTargetSmoothing(FwObject window) {
+  FwTargetSmoothing out;
+  if (!GetEnhancedRendering(window)) return out;
+  out.vector = GetVectorSmoothing(window);
+  out.text = GetTextSmoothing(window);
+  out.image = GetImageSmoothing(window);
+  return out;
+}
 
 int GetDrawAlpha(FwObject target) {
   DrawSurface *s = FindDrawSurface(target);
@@ -583,6 +627,14 @@ void DrawImagePixels(FwObject target, const std::uint32_t *argb, int width, int 
   if (!s || !argb || !dest || width <= 0 || height <= 0 || dest->x2 <= dest->x1 ||
       dest->y2 <= dest->y1)
     return;
+  // The target's image smoothing, when set, decides over the caller's.
+  cairo_filter_t filter = smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST;
+  if (s->imageSmoothing >= 0) {
+    filter = s->imageSmoothing == 0   ? CAIRO_FILTER_NEAREST
+             : s->imageSmoothing == 1 ? CAIRO_FILTER_BILINEAR
+                                      : CAIRO_FILTER_BEST;
+    smooth = s->imageSmoothing != 0;
+  }
   if (s->recording) {
     auto image = std::make_shared<FwCallImage>();
     image->width = width;
@@ -619,7 +671,7 @@ void DrawImagePixels(FwObject target, const std::uint32_t *argb, int width, int 
   cairo_translate(s->cr, dest->x1, dest->y1);
   cairo_scale(s->cr, double(dest->x2 - dest->x1) / width, double(dest->y2 - dest->y1) / height);
   cairo_set_source_surface(s->cr, picture, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(s->cr), smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+  cairo_pattern_set_filter(cairo_get_source(s->cr), filter);
   cairo_rectangle(s->cr, 0, 0, width, height);
   if (s->alpha < 255) {
     cairo_clip(s->cr);

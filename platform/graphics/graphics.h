@@ -218,11 +218,28 @@ int GetSmoothingMode(FwObject target);
 int SetSmoothingMode(FwObject target, int mode);
 int BeginSmoothDraw(FwObject target);   // answers the mode to give back to EndSmoothDraw
 void EndSmoothDraw(FwObject target, int previous);
-int GetEnhancedRendering();
-void SetEnhancedRendering(int on);
-int GetTextSmoothing();
-int GetImageSmoothing();
-int GetVectorSmoothing();
+// The display quality of a window, kept with the window: enhanced rendering (0 off, 1 on)
+// and the smoothing of text (0 none, 1 antialias), images (0 none, 1 low, 2 high) and
+// vectors (0 none, 1 antialias), which its drawing uses while enhanced rendering is on. A
+// window never set (or window 0) answers 0 for each.
+int GetEnhancedRendering(FwObject window);
+int GetTextSmoothing(FwObject window);
+int GetImageSmoothing(FwObject window);
+int GetVectorSmoothing(FwObject window);
+void SetWindowSmoothing(FwObject window, int enhanced, int text, int image, int vector);
+// How one drawing target smooths what it draws: vectors (0 none, 1 antialias: smoothing
+// mode 2), text (-1 the drawing layer's own choice, antialiased; 0 none; 1 antialias)
+// and scaled images (-1 the caller's choice; 0 none; 1 low; 2 high).
+struct FwTargetSmoothing {
+  int vector = 0;
+  int text = -1;
+  int image = -1;
+};
+FwTargetSmoothing GetTargetSmoothing(FwObject target);
+void SetTargetSmoothing(FwObject target, const FwTargetSmoothing &smoothing);
+// What a window's display quality asks of the targets it is drawn into: with enhanced
+// rendering off, no vector smoothing and the drawing's own choice for text and images.
+FwTargetSmoothing WindowTargetSmoothing(FwObject window);
 int GetDrawAlpha(FwObject target);
 int SetDrawAlpha(FwObject target, int alpha);
 

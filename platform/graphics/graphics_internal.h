@@ -24,6 +24,8 @@ struct DrawSurface {
   bool repainting = false;
   IntRect update{};
   int smoothing = 0;
+  int textSmoothing = -1;     // FwTargetSmoothing's text and image
+  int imageSmoothing = -1;
   int alpha = 255;
   bool recording = false;
   std::vector<FwDrawCall> record;

@@ -151,6 +151,22 @@ PangoContext *TextContext() {
   return ctx;
 }
 
+// Text is antialiased unless the target's text smoothing is none. The font options are
+// the shared context's: they are changed only when the wanted setting differs, since a
+// change makes Pango set up its fonts again.
+static void UseTextAntialias(const DrawSurface *s) {
+  static int current = 1;
+  const int wanted = s && s->textSmoothing == 0 ? 0 : 1;
+  if (wanted == current) return;
+  current = wanted;
+  cairo_font_options_t *opts = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_antialias(opts, wanted ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  pango_cairo_context_set_font_options(TextContext(), opts);
+  cairo_font_options_destroy(opts);
+}
+
 TextState *GetTextState(DrawSurface *s) {
   if (!s->text) s->text = std::shared_ptr<void>(new TextState, [](void *p) {
     delete static_cast<TextState *>(p);
@@ -274,6 +290,7 @@ void DrawWinText(FwObject target, std::int32_t x, std::int32_t y, const char *ut
     RecordCall(s, "DrawText", {x, y, n});
     return;
   }
+  UseTextAntialias(s);
   PangoLayout *layout = MakeTextLayout(t, utf8, n);
   // The text is recorded after its box: a filler's drawing comes first in the record too.
   bool filled = false;

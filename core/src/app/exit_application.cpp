@@ -13,6 +13,7 @@
 #include "close_prompts.h"
 #include "open_tables.h"
 #include "coordsys.h"
+#include "custom_dialogs.h"
 #include "error_stack.h"
 #include "expression.h"
 #include "expression_text.h"
@@ -170,9 +171,11 @@ void ExitApplication() {
   FreeSessionCoordSysTable();
   // The language engine's buffers: resident compiled programs (their files close with
   // them), custom commands and the colour palette, expression work space, value-stack
-  // depths, text work stack and the statement variables.
+  // depths, text work stack, the statement variables and the programs' alterations of
+  // the application's dialogs (they outlive the programs that made them).
   Step("FreeLanguageBuffers");
   EndAllPrograms();
+  FreeQueuedDialogChanges();
   FreeCustomCommands();
   FreeColorFilePalette();
   FreeExpressionWorkBuffer();

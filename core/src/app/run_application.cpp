@@ -8,6 +8,7 @@
 #include "app/app_internal.h"
 #include "charset.h"
 #include "dialog_answers.h"
+#include "dialog_runner.h"
 #include "mbstring.h"
 #include "message_box.h"
 #include "platform/framework/framework.h"
@@ -251,6 +252,12 @@ int FrameEventHandler(FwObject frame, FwEvent *event) {
     case kFwEventQuit:
       // What the default document-window handler does with a quit.
       RequestExit(0, event);
+      break;
+    case kFwEventAppActivate:
+      // Another application came to the front, or this one came back; the programs hear
+      // of it from the frame's dispatch.
+      if (event->param) OnAppActivated();
+      else SetWinAttr(kFwApplication, kFwAttrInactive, 1);
       break;
     default:
       break;

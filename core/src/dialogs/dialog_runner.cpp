@@ -191,6 +191,12 @@ int DialogCommonProc(FwObject dialog, FwEvent *event) {
 
 void CloseDialogWindow(FwObject dialog) { CloseFwWindow(dialog); }
 
+void ApplyCommonDialogAlterations(FwObject dialog, unsigned dialogId, int initial) {
+  auto &h = Runner().hooks;
+  if (h.applyCommonDialogChanges && IsFwDialog(dialog))
+    h.applyCommonDialogChanges(dialog, dialogId, initial);
+}
+
 unsigned GetCurrentDialogId() { return Runner().currentId; }
 FwObject GetCurrentDialogWindow() { return Runner().currentWindow; }
 

@@ -194,6 +194,36 @@ std::string JoinPath(const std::string &folder, const std::string &name) {
   return folder + (last == '/' || last == '\\' ? "" : "/") + name;
 }
 
+// A name typed into a folder, made a full path (the current folder for a relative one).
+// false (41552 shown) when it is too long for a path.
+bool FullTypedPath(const char *folder, const std::string &name, char *out) {
+  const std::string joined = JoinPath(folder, name);
+  if (joined.size() >= kFilePathSize) {
+    ShowMessage(LoadResString(kMsgPathTooLong), name.c_str());
+    return false;
+  }
+  strcpyn(out, joined.c_str(), kFilePathSize);
+  NormalizePath(out);
+  return true;
+}
+
+// The file a full path names: itself, or the file whose name differs only in letter case
+// (names written on another system). false when there is no such file.
+bool FindExistingFile(const char *full, char *found) {
+  bool isFile = false;
+  if (PathExists(full, &isFile) && isFile) {
+    strcpyn(found, full, kFilePathSize);
+    return true;
+  }
+  char other[kFilePathSize];
+  if (FindPathIgnoringCase(full, other, sizeof other) == 1 && PathExists(other, &isFile) &&
+      isFile) {
+    strcpyn(found, other, kFilePathSize);
+    return true;
+  }
+  return false;
+}
+
 bool AcceptOpen(FwObject dialog) {
   auto &st = Dlg();
   char text[4096] = "";
@@ -203,27 +233,30 @@ bool AcceptOpen(FwObject dialog) {
   std::vector<std::string> names = TypedNames(text);
   if (names.empty()) return false;
   if (names.size() > 1 && !st.multiple) return false;
+  // Every name as the full path of the file it names.
+  std::vector<std::string> files;
   for (const std::string &n : names) {
-    std::string full = JoinPath(folder, n);
-    bool isFile = false;
-    char found[1024];
-    if ((!PathExists(full.c_str(), &isFile) || !isFile) &&
-        FindPathIgnoringCase(full.c_str(), found, sizeof found) != 1) {
-      ShowMessage(LoadResString(kMsgFileNotFound), full.c_str());
+    char full[kFilePathSize], found[kFilePathSize];
+    if (!FullTypedPath(folder, n, full)) return false;
+    if (!FindExistingFile(full, found)) {
+      ShowMessage(LoadResString(kMsgFileNotFound), full);
       return false;
     }
+    files.emplace_back(found);
   }
   st.chosen.clear();
-  if (names.size() > 1) {
-    st.chosen.append(folder);
+  if (files.size() > 1) {
+    // The folder of the first file, then each file's path from there.
+    std::string common = files[0].substr(0, files[0].find_last_of('/') + 1);
+    st.chosen.append(common);
     st.chosen.push_back('\0');
-    for (const std::string &n : names) {
-      st.chosen.append(n);
+    for (const std::string &f : files) {
+      st.chosen.append(f.compare(0, common.size(), common) == 0 ? f.substr(common.size()) : f);
       st.chosen.push_back('\0');
     }
     st.chosen.push_back('\0');
   } else {
-    st.chosen = JoinPath(folder, names[0]);
+    st.chosen = files[0];
   }
   st.viewCode = static_cast<std::uint16_t>(
       ViewCodeFromCommand(ViewCommandFromPosition(GetListSelIndex(GetDlgCtl(dialog, kCtlViewList)))));
@@ -238,15 +271,24 @@ bool AcceptSave(FwObject dialog) {
   GetWinText(GetDlgCtl(dialog, kCtlFolder), folder, sizeof folder);
   std::vector<std::string> names = TypedNames(text);
   if (names.size() != 1) return false;
-  std::string joined = JoinPath(folder, names[0]);
-  if (joined.size() >= kFilePathSize) {
-    ShowMessage(LoadResString(kMsgPathTooLong), names[0].c_str());
-    return false;
-  }
   char path[kFilePathSize];
-  strcpyn(path, joined.c_str(), sizeof path);
-  NormalizePath(path);
-  if (st.flags & 0x10000) AddDefaultExtension(path, st.list.listClass == 3 ? 1 : st.kind);
+  if (!FullTypedPath(folder, names[0], path)) return false;
+  if (st.flags & 0x10000) {
+    AddDefaultExtension(path, st.list.listClass == 3 ? 1 : st.kind);
+  } else if (const char *slash = std::strrchr(path, '/');
+             !std::strchr(slash ? slash + 1 : path, '.') && st.defaultExt[0] &&
+             std::strcmp(st.defaultExt, "*") != 0) {
+    // A name typed without an extension takes the one of the chosen type.
+    const std::string withExt = std::string(path) + "." + st.defaultExt;
+    if (withExt.size() >= kFilePathSize) {
+      ShowMessage(LoadResString(kMsgPathTooLong), names[0].c_str());
+      return false;
+    }
+    strcpyn(path, withExt.c_str(), sizeof path);
+  }
+  // A file already there under the name in another letter case is that file.
+  char existing[kFilePathSize];
+  if (FindExistingFile(path, existing)) strcpyn(path, existing, sizeof path);
   if (!CheckSaveTarget(path, st.flags, st.kind)) return false;
   bool isFile = false;
   if (PathExists(path, &isFile) && isFile) {
@@ -313,6 +355,8 @@ int FileDialogProc(FwObject dialog, FwEvent *event) {
       }
       ShowWin(GetDlgCtl(dialog, kCtlHelp), !IsHelpUnavailable());
       if (n) ApplyTypeChange(dialog, position);
+      // What programs set for this dialog (by its help id) comes last.
+      ApplyCommonDialogAlterations(dialog, st.helpId, 1);
       break;
     }
     case kFwEventCommand:
@@ -350,6 +394,8 @@ int FileDialogProc(FwObject dialog, FwEvent *event) {
         default:
           break;
       }
+      // A command may have changed controls a program locked: they get their values back.
+      ApplyCommonDialogAlterations(dialog, st.helpId, 0);
       break;
     case kFwEventKey:
       if (event->param == kFwKeyF1) ShowHelpById(1, st.helpId);

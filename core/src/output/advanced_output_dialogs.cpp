@@ -199,7 +199,7 @@ int PrintAdvancedOptionsProc(FwObject dialog, FwEvent *event) {
     st->dither->Fill(s.dither);
     if (IsLayout(st->window)) Enable(dialog, 6, false);
     ShowPrintChoices(dialog, *st);
-    const bool rendered = st->bitmapPrinting || GetEnhancedRendering();
+    const bool rendered = st->bitmapPrinting || GetEnhancedRendering(st->window);
     Enable(dialog, 4, !st->bitmapPrinting);
     Enable(dialog, 5, !st->bitmapPrinting);
     for (int id : {7, 8, 9, 10}) Enable(dialog, id, !rendered);
@@ -249,7 +249,7 @@ int UsesOffscreenBitmapPrinting(FwObject window) {
   const WindowPrintSettings *s = GetWindowPrintRecord(window);
   if (s && s->method == 3) return 1;
   const MapExportHooks &hooks = GetMapExportHooks();
-  return GetEnhancedRendering() && hooks.needsBitmapRendering && hooks.needsBitmapRendering(window)
+  return GetEnhancedRendering(window) && hooks.needsBitmapRendering && hooks.needsBitmapRendering(window)
              ? 1
              : 0;
 }

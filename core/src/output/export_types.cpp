@@ -41,6 +41,11 @@ bool IsMetafileExportType(int code) {
          code == kExportEmfDual;
 }
 
+bool IsWritableExportType(int code) {
+  return code != kExportPict && code != kExportEps && code != kExportRas &&
+         ExportTypeName(code)[0] != 0;
+}
+
 void GetExportPixelLimits(int type, int *minimum, int *maximum) {
   if (minimum) *minimum = 1;
   if (maximum) *maximum = IsMetafileExportType(type) ? 16777216 : 20000;

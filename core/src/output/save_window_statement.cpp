@@ -89,7 +89,13 @@ int RunSaveWindowStatement(int) {
   }
   if (badType) return 0;
   if (!hasFile || !hasType) {
-    PostError(4, kMsgUnknownImageType, format.c_str(), nullptr);
+    PostError(4, kMsgSaveWindowIncomplete, nullptr, nullptr);
+    return 0;
+  }
+  if (!IsWritableExportType(type)) {
+    // Named by the language, never written by this system.
+    const std::string what = "Save Window Type \"" + std::string(ExportTypeName(type)) + "\"";
+    PostError(4, kMsgStatementNotAvailable, what.c_str(), nullptr);
     return 0;
   }
   const FwObject w = static_cast<FwObject>(window);

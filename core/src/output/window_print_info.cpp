@@ -80,14 +80,22 @@ int WindowPrintInfo(FwObject window, int, int code, Value *slot) {
     case 42: SlotInteger(slot, s->threshold); return 1;
     case 43: SlotInteger(slot, s->maskSize); return 1;
     case 44: SlotInteger(slot, s->filter); return 1;
-    case 45: SlotLogical(slot, GetEnhancedRendering() != 0); return 1;
-    case 46: SlotText(slot, GetTextSmoothing() == 0 ? "none" : GetTextSmoothing() == 1 ? "antialias" : ""); return 1;
+    case 45: SlotLogical(slot, GetEnhancedRendering(window) != 0); return 1;
+    case 46: {
+      const int v = GetTextSmoothing(window);
+      SlotText(slot, v == 0 ? "none" : v == 1 ? "antialias" : "");
+      return 1;
+    }
     case 47: {
-      const int v = GetImageSmoothing();
+      const int v = GetImageSmoothing(window);
       SlotText(slot, v == 0 ? "none" : v == 1 ? "low" : v == 2 ? "high" : "");
       return 1;
     }
-    case 48: SlotText(slot, GetVectorSmoothing() == 0 ? "none" : GetVectorSmoothing() == 1 ? "antialias" : ""); return 1;
+    case 48: {
+      const int v = GetVectorSmoothing(window);
+      SlotText(slot, v == 0 ? "none" : v == 1 ? "antialias" : "");
+      return 1;
+    }
     default: return -1;
   }
 }

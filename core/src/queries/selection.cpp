@@ -30,19 +30,48 @@ struct SelectionState {
 };
 SelectionState g_selection;
 SelectionChangeHook g_changeHook = nullptr;
+SelectionHandlersHook g_handlersHook = nullptr;
 int g_changeNesting = 0;   // a change made inside another tells once, at the outer end
 
-// Brackets a change of the selection: the listener hears of it once, when the outermost
-// change ends, with the storage selected before and after.
+// What the programs' handlers hear of the change being made: the last rows that changed
+// (code 0: no row changed). A replacement is a clearing and then a selection; the
+// handlers hear of the selection, which is what the change leaves behind.
+struct SelectionNotice {
+  int code = 0;
+  std::int32_t row = 0;
+};
+SelectionNotice g_notice;
+
+// Rows that changed state: count of them and the first, selected or deselected.
+// Rows dropped because their table is being closed are not told: the handlers would run
+// while the table's record is half taken apart.
+void NoteChangedRows(bool selected, std::uint32_t count, std::int32_t first) {
+  if (count == 0 || TableCloseUnderway()) return;
+  if (count == 1) g_notice = SelectionNotice{selected ? kSelectionOneSelected : kSelectionOneDeselected, first};
+  else g_notice = SelectionNotice{selected ? kSelectionManySelected : kSelectionManyDeselected, 0};
+}
+
+std::int32_t FirstId(const RowIdList *rows) {
+  RowIdCursor cursor{};
+  const std::int32_t id = RowIdListNext(rows, 1, &cursor);
+  return id < 0 ? 0 : id;
+}
+
+// Brackets a change of the selection: the listeners hear of it once, when the outermost
+// change ends: the windows with the storage selected before and after, then the
+// programs' handlers with the rows that changed.
 struct SelectionChange {
   TableStorage *before;
   std::int32_t row;
   explicit SelectionChange(std::int32_t changedRow = -1) : before(g_selection.base), row(changedRow) {
-    ++g_changeNesting;
+    if (g_changeNesting++ == 0) g_notice = SelectionNotice{};
   }
   ~SelectionChange() {
-    if (--g_changeNesting == 0 && g_changeHook)
-      g_changeHook(before, g_selection.rows ? g_selection.base : nullptr, row);
+    if (--g_changeNesting != 0) return;
+    if (g_changeHook) g_changeHook(before, g_selection.rows ? g_selection.base : nullptr, row);
+    const SelectionNotice notice = g_notice;
+    g_notice = SelectionNotice{};
+    if (notice.code && g_handlersHook) g_handlersHook(notice.code, notice.row);
   }
   SelectionChange(const SelectionChange &) = delete;
   SelectionChange &operator=(const SelectionChange &) = delete;
@@ -56,7 +85,10 @@ TableStorage *ObjectMemberOf(const TableRecord *t) {
 }
 
 void Forget() {
-  if (g_selection.rows) ffree2(&g_selection.rows);
+  if (g_selection.rows) {
+    NoteChangedRows(false, RowIdListCount(&g_selection.rows), FirstId(&g_selection.rows));
+    ffree2(&g_selection.rows);
+  }
   g_selection = SelectionState{};
 }
 
@@ -144,8 +176,14 @@ void DeselectRowsHook(TableRecord *table, const RowIdList *rows) {
   if (!g_selection.rows || !rows || ObjectMemberOf(table) != g_selection.base) return;
   SelectionChange change;
   RowIdCursor cursor{};
-  for (std::int32_t id = RowIdListNext(rows, 1, &cursor); id >= 0; id = RowIdListNext(rows, 0, &cursor))
+  std::uint32_t removed = 0;
+  std::int32_t first = 0;
+  for (std::int32_t id = RowIdListNext(rows, 1, &cursor); id >= 0; id = RowIdListNext(rows, 0, &cursor)) {
+    if (!RowIdListContains(&g_selection.rows, id)) continue;
     RowIdListRemove(&g_selection.rows, id);
+    if (removed++ == 0) first = id;
+  }
+  NoteChangedRows(false, removed, first);
   g_selection.stale = true;
 }
 
@@ -172,6 +210,7 @@ int IsRowSelected(const TableRecord *table, std::int32_t rowId) {
 }
 
 void SetSelectionChangeHook(SelectionChangeHook hook) { g_changeHook = hook; }
+void SetSelectionHandlersHook(SelectionHandlersHook hook) { g_handlersHook = hook; }
 
 void ClearSelection() {
   if (!g_selection.table && !g_selection.rows) return;
@@ -186,6 +225,7 @@ int SelectAllRowsOf(TableRecord *table) {
   if (!table) return 0;
   SelectionChange change;
   if (g_selection.table != table) ClearSelection();
+  // The rows of the same table selected anew: the handlers hear of the new rows.
   if (g_selection.rows) ffree2(&g_selection.rows);
   g_selection.table = table;
   g_selection.base = ObjectMemberOf(table);
@@ -213,6 +253,7 @@ int SelectAllRowsOf(TableRecord *table) {
     RowIdListAddRange(&g_selection.rows, 1, rows);
   }
   g_selection.stale = false;
+  NoteChangedRows(true, RowIdListCount(&g_selection.rows), FirstId(&g_selection.rows));
   return 1;
 }
 
@@ -226,7 +267,10 @@ int SelectRow(TableRecord *table, std::int32_t rowId, int mode) {
     g_selection.base = base;
     if (!RowIdListCreate(&g_selection.rows)) return 0;
   }
+  // A row already in the state asked for changes nothing the handlers hear of.
+  const bool was = RowIdListContains(&g_selection.rows, rowId) != 0;
   int ok = mode ? RowIdListAdd(&g_selection.rows, rowId) : RowIdListRemove(&g_selection.rows, rowId);
+  if (ok && was != (mode != 0)) NoteChangedRows(mode != 0, 1, rowId);
   g_selection.stale = true;
   return ok;
 }

@@ -13,6 +13,7 @@
 #include "symbols.h"
 #include "text_objects.h"
 #include "text_output.h"
+#include "value.h"
 
 namespace cv {
 
@@ -67,6 +68,14 @@ int CopyPath(const ObjectRecord *src, ObjectRecord *dst) {
 }
 int PathBounds(IntRect *out, const ObjectRecord *r) { return GetGuidePathBounds(out, r) ? 1 : 0; }
 
+// The text forms of font and symbol values are their style clauses.
+void ValueSymbolClause(const SymbolStyle *symbol, char *out, int size) {
+  if (symbol && out && size > 0) FormatSymbolClause(*symbol, out, static_cast<std::size_t>(size));
+}
+void ValueFontClause(const FontStyle *font, char *out, int size) {
+  if (font && out && size > 0) FormatFontClause(*font, out, static_cast<std::size_t>(size));
+}
+
 bool CurrentTextStyle(FontStyle *font) {
   *font = CurrentStyles().font;
   return true;
@@ -91,6 +100,11 @@ void InstallRenderHooks() {
   entries.fontMetrics = HookEntryFontMetrics;
   entries.symbolSize = HookSymbolSize;
   SetStyleEntryHooks(&entries);
+
+  ValueHooks values = GetValueHooks();
+  values.formatSymbolClause = ValueSymbolClause;
+  values.formatFontClause = ValueFontClause;
+  SetValueHooks(values);
 
   SetFontNameSubstitute(SubstituteFontName);
   SetTextBoxFiller(FillTextBox);

@@ -15,6 +15,7 @@ void InstallInterchangeStatements();
 void InstallMapStatements();
 void InstallCustomDialogs();
 void InstallDdeStatements();
+void InstallProgramNotifiers();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
@@ -29,6 +30,7 @@ void InstallStatementHooks() {
   InstallMapStatements();
   InstallCustomDialogs();
   InstallDdeStatements();
+  InstallProgramNotifiers();
 }
 
 }  // namespace cv

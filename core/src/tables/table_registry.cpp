@@ -316,6 +316,12 @@ bool IsBeingClosed(const TableRecord *t) {
   return false;
 }
 
+}  // namespace
+
+int TableCloseUnderway() { return g_closingDepth + g_closeNesting; }
+
+namespace {
+
 struct CloseInProgress {
   bool pushed = false;
   explicit CloseInProgress(TableRecord *t) {

@@ -35,6 +35,16 @@ TEST(Launcher, TablesLeftOpenAreClosedAtTheEnd) {
   EXPECT_EQ(r.status, 0);
 }
 
+// Alterations of the application's dialogs outlive the programs that made them; the end
+// of the session frees them (a sanitized build fails the run on anything left).
+TEST(Launcher, DialogAlterationsAreFreedAtTheEnd) {
+  auto r = RunLauncher("", "Alter CorvaneDialog 51 Control 1152 Value \"kept.tab\", Disable\n"
+                           "Print \"altered\"\n");
+  EXPECT_EQ(r.out, "altered\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST(Launcher, AWrongStatementShowsItsErrorAndFailsTheRun) {
   auto r = RunLauncher("", "Print 2*3\nFrobnicate the map\nPrint \"after\"\n");
   // The lines after the wrong one still run, in order.

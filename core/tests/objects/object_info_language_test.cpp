@@ -252,6 +252,27 @@ TEST_F(ObjectLanguage, EveryCountryAreaAgainstThePlanimeterTable) {
   }
 }
 
+// A style value prints as its clause: pens, brushes and vector symbols in their own
+// form, fonts and the font and custom-bitmap symbols as the statements write them (the
+// font's background only when it is in use: any colour but -1).
+TEST_F(ObjectLanguage, StyleValuesPrintAsTheirClauses) {
+  struct Case {
+    const char *expression;
+    const char *expected;
+  } cases[] = {
+      {"MakePen(3, 2, 255)", "Pen (3, 2, 255)"},
+      {"MakeBrush(5, 255, -1)", "Brush (5, 255)"},
+      {"MakeBrush(5, 255, 65280)", "Brush (5, 255, 65280)"},
+      {"MakeSymbol(34, 65280, 18)", "Symbol (34, 65280, 18)"},
+      {"MakeFont(\"Arial\", 1, 10, 255, 16777215)", "Font (\"Arial\",1,10,255,16777215)"},
+      {"MakeFont(\"Arial\", 1, 10, 255, -1)", "Font (\"Arial\",1,10,255)"},
+      {"MakeFont(\"Arial\", 256, 10, 255, 16777215)", "Font (\"Arial\",256,10,255,16777215)"},
+      {"MakeFontSymbol(65, 255, 24, \"Arial\", 0, 45)", "Symbol (65,255,24,\"Arial\",0,45) "},
+      {"MakeCustomSymbol(\"pin.bmp\", 255, 24, 1)", "Symbol (\"pin.bmp\",255,24,1) "},
+  };
+  for (const Case &c : cases) EXPECT_EQ(Print(c.expression), c.expected) << c.expression;
+}
+
 TEST_F(ObjectLanguage, StyleValuesAndTheirAttributes) {
   struct Case {
     const char *expression;

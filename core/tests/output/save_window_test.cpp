@@ -196,9 +196,15 @@ TEST_F(SaveWindow, RefusalsLeaveNoFile) {
     const char *clauses;
     unsigned error;
   };
+  // An unknown type is named as an image type; the types the language names but this
+  // system never writes are not available; a statement without a Type says what it lacks.
   const Case cases[] = {
-      {"Type \"BMP2\"", 610},   {"Type \"PICT\"", 408}, {"Type \"EPS\"", 408},
-      {"Type \"RAS\"", 408},    {"Type \"GEOTIFF\"", 1890}, {"Width 2", 610},
+      {"Type \"BMP2\"", kMsgUnknownImageType},
+      {"Type \"PICT\"", kMsgStatementNotAvailable},
+      {"Type \"EPS\"", kMsgStatementNotAvailable},
+      {"Type \"RAS\"", kMsgStatementNotAvailable},
+      {"Type \"GEOTIFF\"", 1890},
+      {"Width 2", kMsgSaveWindowIncomplete},
       {"Type \"PNG\" Width 300 Resolution 300", 408},  // 90000 pixels: past the limit
       {"Type \"WMF\" Width 400 Units \"in\" Resolution 96", 408},  // past 16-bit records
   };

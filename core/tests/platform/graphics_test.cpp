@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
 
+#include "platform/framework/framework.h"
 #include "platform/graphics/graphics.h"
+#include "platform/graphics/text.h"
 #include "rect_regions.h"
 #include "test_support.h"
 
@@ -283,6 +286,72 @@ TEST(Graphics, SmoothingAndOpacity) {
   std::uint32_t p = im.At(30, 50);
   EXPECT_NEAR(double(p & 0xFF), 127.0, 2.0);
   cv::SetDrawAlpha(im.obj, 255);
+}
+
+// The colours of a target's pixels, counted distinct.
+static std::size_t DistinctColours(const Image &im, int width, int height) {
+  std::set<std::uint32_t> seen;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) seen.insert(im.At(x, y));
+  return seen.size();
+}
+
+// A target's own smoothing of text and scaled images: none leaves only the colours drawn,
+// antialias and the image smoothings blend them with what is below.
+TEST(Graphics, TargetSmoothingOfTextAndImages) {
+  cv::FwLogFont font{};
+  font.height = -24;
+  font.weight = 700;
+  std::strcpy(font.faceName, "Sans");
+  for (int text : {-1, 0, 1}) {
+    Image im(120, 40);
+    cv::FwTargetSmoothing smoothing;
+    smoothing.text = text;
+    cv::SetTargetSmoothing(im.obj, smoothing);
+    EXPECT_EQ(cv::GetTargetSmoothing(im.obj).text, text);
+    cv::SelectWinFont(im.obj, &font, 0x000000, 0xFFFFFF, 0);
+    cv::DrawWinText(im.obj, 4, 4, "Smooth", -1);
+    if (text == 0) EXPECT_EQ(DistinctColours(im, 120, 40), 2u) << text;
+    else EXPECT_GT(DistinctColours(im, 120, 40), 2u) << text;
+  }
+  // A 2 x 2 checker grown to 40 x 40: nearest keeps the two colours; low and high blend
+  // them; an unset target follows the caller (here: not smooth).
+  const std::uint32_t checker[4] = {0xFF000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFF000000u};
+  const cv::IntRect dest{0, 0, 40, 40};
+  for (int image : {-1, 0, 1, 2}) {
+    Image im(40, 40);
+    cv::FwTargetSmoothing smoothing;
+    smoothing.image = image;
+    cv::SetTargetSmoothing(im.obj, smoothing);
+    cv::DrawImagePixels(im.obj, checker, 2, 2, &dest, false);
+    if (image <= 0) EXPECT_EQ(DistinctColours(im, 40, 40), 2u) << image;
+    else EXPECT_GT(DistinctColours(im, 40, 40), 2u) << image;
+  }
+}
+
+// A window's display quality is its own, and asks its targets for smoothing only while
+// enhanced rendering is on.
+TEST(Graphics, WindowSmoothingIsKeptPerWindow) {
+  const cv::FwObject a = cv::CreateFwObject(1, 0), b = cv::CreateFwObject(1, 0);
+  cv::SetWindowSmoothing(a, 1, 1, 2, 1);
+  EXPECT_EQ(cv::GetEnhancedRendering(a), 1);
+  EXPECT_EQ(cv::GetTextSmoothing(a), 1);
+  EXPECT_EQ(cv::GetImageSmoothing(a), 2);
+  EXPECT_EQ(cv::GetVectorSmoothing(a), 1);
+  EXPECT_EQ(cv::GetEnhancedRendering(b), 0);
+  EXPECT_EQ(cv::GetImageSmoothing(b), 0);
+  cv::FwTargetSmoothing on = cv::WindowTargetSmoothing(a);
+  EXPECT_EQ(on.vector, 1);
+  EXPECT_EQ(on.text, 1);
+  EXPECT_EQ(on.image, 2);
+  cv::SetWindowSmoothing(a, 0, 1, 2, 1);
+  cv::FwTargetSmoothing off = cv::WindowTargetSmoothing(a);
+  EXPECT_EQ(off.vector, 0);
+  EXPECT_EQ(off.text, -1);
+  EXPECT_EQ(off.image, -1);
+  EXPECT_EQ(cv::GetImageSmoothing(a), 2);  // kept for when it is on again
+  cv::DestroyFwObject(a);
+  cv::DestroyFwObject(b);
 }
 
 TEST(Graphics, OffScreenBitmaps) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "custom_dialogs.h"
@@ -468,10 +469,58 @@ TEST_F(CustomDialogTest, ApplicationDialogChangesAreQueued) {
 
   ASSERT_EQ(RunStatementQuiet("Alter Corvanedialog 9100 Default", 0), 1);
   EXPECT_EQ(QueuedChangeCount(9100), 0);
-  // A bad change ends the statement; what came before it stays queued.
+  // A statement with a bad change queues nothing, not even the changes before it.
   ClearErrors();
   EXPECT_EQ(RunStatementQuiet("Alter Corvanedialog 9200 Control 1 Hide, Shout", 0), 0);
-  EXPECT_EQ(QueuedChangeCount(9200), 1);
+  EXPECT_EQ(QueuedChangeCount(9200), 0);
+  FreeQueuedDialogChanges();
+}
+
+// After a command of the dialog (its own procedure may change any control) the values of
+// the locked controls come back and those given alone stay as the user left them; Hide
+// also disables.
+TEST_F(CustomDialogTest, LockedControlsKeepTheirValuesAfterCommands) {
+  ASSERT_EQ(RunStatementQuiet("Alter Corvanedialog 9300 Control 3 Value \"locked\", Disable "
+                              "Control 4 Value \"free\" Control 5 Hide Control 6 Value 0, Hide",
+                              0),
+            1)
+      << Errors();
+  FwDialogTemplate t;
+  t.kind = 9;
+  t.id = 9300;
+  for (auto [id, cls] : {std::pair{3, kFwCtlEdit}, std::pair{4, kFwCtlEdit},
+                         std::pair{5, kFwCtlButton}, std::pair{6, kFwCtlCheckBox}}) {
+    FwControlDef d;
+    d.id = id;
+    d.controlClass = cls;
+    t.controls.push_back(d);
+  }
+  auto dialog = static_cast<FwObject>(OpenDefinitionDialog(&t, 0, nullptr, nullptr));
+  ASSERT_NE(dialog, 0);
+  SetCtlChecked(GetDlgCtl(dialog, 6), 1);
+  ApplyQueuedDialogChanges(dialog, 9300, 1);
+  auto text = [&](int id) {
+    char buffer[32] = "";
+    GetWinText(GetDlgCtl(dialog, id), buffer, sizeof buffer);
+    return std::string(buffer);
+  };
+  EXPECT_EQ(text(3), "locked");
+  EXPECT_EQ(text(4), "free");
+  EXPECT_EQ(IsCtlChecked(GetDlgCtl(dialog, 6)), 0);
+  for (int id : {5, 6}) {
+    EXPECT_FALSE(IsWinVisible(GetDlgCtl(dialog, id))) << id;
+    EXPECT_FALSE(IsWinEnabled(GetDlgCtl(dialog, id))) << id;
+  }
+  // The dialog's procedure changes the controls; after its command the locked ones are
+  // put back.
+  SetWinText(GetDlgCtl(dialog, 3), "changed");
+  SetWinText(GetDlgCtl(dialog, 4), "changed");
+  SetCtlChecked(GetDlgCtl(dialog, 6), 1);
+  ApplyQueuedDialogChanges(dialog, 9300, 0);
+  EXPECT_EQ(text(3), "locked");
+  EXPECT_EQ(text(4), "changed");
+  EXPECT_EQ(IsCtlChecked(GetDlgCtl(dialog, 6)), 0);
+  CloseFwWindow(dialog);
   FreeQueuedDialogChanges();
 }
 

@@ -4,6 +4,10 @@
 // of a program's open files, and DDE through a stand-in conversation layer.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 
 #include <fstream>
 #include <string>
@@ -237,6 +241,79 @@ TEST_F(FileFunctions, FileDialogsAnsweredCancelledAndRefused) {
   Eval(R"(FileOpenDlg("", "", 3, "Open"))", &bad);
   EXPECT_FALSE(bad.ok);
   EXPECT_TRUE(HasError(305));
+}
+
+// The dialogs answer the full path of the file, whatever the folder they started in: a
+// name typed into the current folder is made full, a name typed in another letter case
+// is the file that is there, and a name saved without an extension takes the type's.
+TEST_F(FileFunctions, FileDialogsAnswerFullPaths) {
+  const std::string folder = cvtest::FreshFolder("dialog-paths");
+  cvtest::WriteWhole(folder + "/places.tab", "!table\n");
+  char real[4096] = "", before[4096] = "";
+  ASSERT_NE(realpath(folder.c_str(), real), nullptr);
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  struct Case {
+    const char *call, *typed, *answer;
+  } cases[] = {
+      {R"(FileOpenDlg("", "", "TAB", "Open"))", "places.tab", "/places.tab"},
+      {R"(FileOpenDlg("", "", "TAB", "Open"))", "PLACES.TAB", "/places.tab"},
+      {R"(FileSaveAsDlg("", "", "TXT", "Save"))", "out", "/out.txt"},
+      {R"(FileSaveAsDlg("", "", "TXT", "Save"))", "out.csv", "/out.csv"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + c.typed);
+    PushScriptedDialog({0, {FwType(1152, c.typed), FwPress(1)}});
+    Result r;
+    Eval(c.call, &r);
+    EXPECT_TRUE(r.ok) << ErrorsText();
+    EXPECT_EQ(r.Text(), std::string(real) + c.answer);
+  }
+  ASSERT_EQ(chdir(before), 0);
+}
+
+// A program presets and locks controls of the open dialog by its help id (51 for tables):
+// the value it gave is what the user accepts, and it comes back after the dialog's own
+// handling changed it (a type chosen rewrites the name's extension). A value given alone
+// is the user's to change. Hide also disables.
+TEST_F(FileFunctions, AlteredOpenDialogKeepsWhatTheProgramLocked) {
+  const std::string folder = cvtest::FreshFolder("dialog-alter");
+  const std::string tab = folder + "/places.tab";
+  cvtest::WriteWhole(tab, "!table\n");
+  auto run = [&](const std::vector<FwScriptStep> &steps) {
+    FwDialogScript script{0, steps};
+    script.strict = true;
+    PushScriptedDialog(script);
+    Result r;
+    Eval("FileOpenDlg(" + Quoted(folder) + R"(, "", "TAB", "Open"))", &r);
+    EXPECT_TRUE(r.ok) << ErrorsText();
+    return r.Text();
+  };
+  const std::string alter = "Alter CorvaneDialog 51 Control 1152 Value " + Quoted(tab);
+  auto statement = [](const std::string &text) {
+    EXPECT_EQ(RunStatementQuiet(text.c_str(), 0), 1) << text << ": " << ErrorsText();
+  };
+  statement(alter + ", Disable Control 1136 Hide");
+  EXPECT_EQ(run({FwPress(1)}), tab);
+  // The user can neither type into the disabled name nor choose in the hidden list.
+  EXPECT_EQ(run({FwType(1152, "other.tab"), FwPress(1)}), "");
+  EXPECT_EQ(run({FwSelect(1136, 1), FwPress(1)}), "");
+
+  statement("Alter CorvaneDialog 51 Default");
+  statement(alter + ", Disable");
+  // Choosing "all files" makes the name "places.*"; the locked name comes back.
+  EXPECT_EQ(run({FwSelect(1136, 1), FwPress(1)}), tab);
+
+  statement("Alter CorvaneDialog 51 Default");
+  statement(alter);
+  EXPECT_EQ(run({FwPress(1)}), tab);
+  // Not locked: the name keeps the extension of the type chosen, and no such file is
+  // there (the dialog stays open, and the script ends it).
+  EXPECT_EQ(run({FwSelect(1136, 1), FwPress(1)}), "");
+  // Default: the dialog as it always was (its pattern names no file).
+  statement("Alter CorvaneDialog 51 Default");
+  EXPECT_EQ(run({FwPress(1)}), "");
+  cvtest::TakeShownMessages();
 }
 
 // ---- The state of a program's files ------------------------------------------------------

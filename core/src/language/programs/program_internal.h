@@ -103,6 +103,8 @@ struct ProgramContext {
   std::uint8_t coordSys = 0;
   std::uint32_t handlerOffsets[kHandlerSlots] = {};
   std::uint16_t handlerEnabled[kHandlerSlots] = {};
+  // Set while the slot's handler runs: an event it causes itself does not call it again.
+  std::uint16_t handlerRunning[kHandlerSlots] = {};
   std::uint8_t state = 1;
   Value functionResult{};
   std::uint16_t functionResultType = 0;

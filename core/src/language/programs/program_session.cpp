@@ -17,6 +17,10 @@
 #include "interpreter.h"
 #include "name_binding.h"
 #include "language/programs/program_internal.h"
+#include "language/statements/statements_internal.h"
+#include "platform/framework/framework.h"
+#include "progress_meter.h"
+#include "res_string.h"
 #include "statement_files.h"
 #include "token.h"
 #include "vfile.h"
@@ -138,6 +142,34 @@ int RunCustomCommand(int id) {
 
 // ---- Handlers ----------------------------------------------------------------------------------
 
+namespace {
+
+bool AnyProgramHalted() {
+  for (ProgramContext *p : LoadedPrograms())
+    if (p->state == 3) return true;
+  return false;
+}
+
+// A handler was due while a program is halted by Stop: nothing runs, and the statement
+// window says which program's handler waited.
+void TellHandlerHeldBack(ProgramContext *p) {
+  char source[260] = "";
+  CallFrame *f = CurrentFrame(p);
+  if (f) GetProgramSourceName(p, f->fileNumber, source, sizeof source);
+  if (!source[0]) {
+    const std::size_t slash = p->path.find_last_of('/');
+    strcpyn(source, slash == std::string::npos ? p->path.c_str() : p->path.c_str() + slash + 1,
+            sizeof source);
+  }
+  std::string text = LoadResString(kMsgHandlerWhileHalted);
+  const std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, source);
+  SoundBeep();
+  WriteStatementWindowLine(text.c_str());
+}
+
+}  // namespace
+
 int CallProgramHandlers(int slot) {
   if (slot < 0 || slot >= kHandlerSlots) return 0;
   SetEventReply(0);
@@ -148,8 +180,20 @@ int CallProgramHandlers(int slot) {
     if (!IsProgramLoaded(p)) continue;
     std::uint32_t offset = ProgramHandlerOffset(p, slot);
     if (!offset) continue;
+    // An event the handler causes itself (a selection handler that selects, a window
+    // handler that zooms the map) does not call it again while it runs.
+    if (p->handlerRunning[slot]) continue;
+    if (AnyProgramHalted()) {
+      TellHandlerHeldBack(p);
+      return 1;
+    }
     SetEventReply(0);
+    p->handlerRunning[slot] = 1;
+    HoldBusyFeedback(1);
     RunProgram(p, offset);
+    HoldBusyFeedback(0);
+    // The program may have ended in its handler.
+    if (IsProgramLoaded(p)) p->handlerRunning[slot] = 0;
     int reply = GetEventReply();
     if (reply == 2) return 1;
     result = reply == 1 ? 0 : 1;

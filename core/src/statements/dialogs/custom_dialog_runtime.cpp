@@ -616,76 +616,232 @@ int AlterDialogControl(AlterControlRecord *change, unsigned flags) {
 
 namespace {
 
-struct QueuedChange {
-  unsigned dialogId;
+// One altered control of a dialog: the changes given for it (they accumulate) and the
+// value of the last Value clause.
+struct ControlChange {
   int controlId;
-  int kind;
+  int flags;
   Value value;
 };
-std::vector<QueuedChange> g_queued;
+struct DialogAlterations {
+  unsigned dialogId;
+  std::vector<ControlChange> changes;
+};
+std::vector<DialogAlterations> g_alterations;
+// Applying a change sends the dialog a command event, after which the appliers are
+// called again: a nested call returns at once.
+bool g_applyingRunner = false;
+bool g_applyingCommon = false;
+
+DialogAlterations *FindAlterations(unsigned dialogId) {
+  for (DialogAlterations &d : g_alterations)
+    if (d.dialogId == dialogId) return &d;
+  return nullptr;
+}
+
+bool IsNumericValue(const Value &v) {
+  switch (v.tag) {
+    case kTagDecimal: case kTagInteger: case kTagSmallInt: case kTagFloat: case kTagLargeInt:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Values are applied when the dialog opens; after its commands only those of controls
+// that are also disabled or hidden (locked) are put back.
+bool AppliesValue(const ControlChange &c, int initial) {
+  return (c.flags & kQueuedValue) && (initial || (c.flags & (kQueuedDisable | kQueuedHide)));
+}
+
+void ValueText(const Value &v, char *buffer, int size) {
+  buffer[0] = 0;
+  ValueToText(&v, buffer, size, -1);
+}
+
+void SendCommand(FwObject dialog, int id, int notification, std::intptr_t flag = 0) {
+  FwEvent e{kFwEventCommand, static_cast<std::int16_t>(id), notification, flag};
+  SendWinEvent(dialog, &e);
+}
+
+// Selects item n (1-based) of a list or combo; false for a value that is no number or
+// names no item.
+bool SelectNumberedItem(FwObject w, const Value &v) {
+  std::int32_t n = 0;
+  if (!IsNumericValue(v) || !ValueToLong(&v, &n) || n < 1 || n > CountListItems(w)) return false;
+  SetListSel(w, -1, 0);
+  SetListSel(w, n - 1, 1);
+  return true;
+}
+
+// Disable, and Hide (which disables too): the control can no longer be reached.
+void LockControl(FwObject w, int flags) {
+  if (flags & (kQueuedHide | kQueuedDisable)) EnableWin(w, 0);
+  if (flags & kQueuedHide) ShowWin(w, 0);
+}
+
+// A control of a dialog of the dialog runner takes a value as its kind takes one, with
+// the command event a user's change would send.
+void ApplyRunnerValue(FwObject dialog, int id, FwObject w, const Value &v) {
+  char text[kEditTextBuffer + 1];
+  switch (GetWinType(w)) {
+    case kFwCtlButton:
+    case kFwCtlStatic:
+    case kFwCtlGroup:
+      ValueText(v, text, sizeof text);
+      SetWinText(w, text);
+      break;
+    case kFwCtlEdit:
+    case kFwCtlRichEdit:
+      ValueText(v, text, sizeof text);
+      SetWinText(w, text);
+      SendCommand(dialog, id, kFwNotifyChange);
+      break;
+    case kFwCtlRadio:
+      SetCtlChecked(w, 1);
+      SendCommand(dialog, id, kFwNotifyClicked);
+      break;
+    case kFwCtlCheckBox: {
+      const int on = ValueToBool(&v) ? 1 : 0;
+      if (IsCtlChecked(w) != on) {
+        SetCtlChecked(w, on);
+        SendCommand(dialog, id, kFwNotifyClicked);
+      }
+      break;
+    }
+    case kFwCtlListBox:
+      SelectNumberedItem(w, v);
+      break;
+    case kFwCtlComboBox:
+      if (SelectNumberedItem(w, v)) {
+        NoteComboSelChange(id);
+        SendCommand(dialog, id, kFwNotifySelChange);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// A control of a common dialog (open, save) takes a value as the system's controls do:
+// an option button is clicked whatever the value, a check box takes 0, 1 or 2, a combo
+// the item of that number (chosen as a user chooses), anything else the value as text.
+void ApplyCommonValue(FwObject dialog, int id, FwObject w, const Value &v) {
+  char text[kEditTextBuffer + 1];
+  std::int32_t n = 0;
+  switch (GetWinType(w)) {
+    case kFwCtlRadio:
+      SetCtlChecked(w, 1);
+      SendCommand(dialog, id, kFwNotifyClicked);
+      break;
+    case kFwCtlCheckBox:
+      if (IsNumericValue(v) && ValueToLong(&v, &n) && n >= 0 && n <= 2 && IsCtlChecked(w) != n)
+        SetCtlChecked(w, n);
+      break;
+    case kFwCtlComboBox:
+      if (SelectNumberedItem(w, v)) {
+        NoteComboSelChange(id);
+        SendCommand(dialog, id, kFwNotifySelChange);
+      }
+      break;
+    default:
+      ValueText(v, text, sizeof text);
+      SetWinText(w, text);
+      break;
+  }
+}
 
 }  // namespace
 
 int QueueControlChange(unsigned dialogId, int controlId, int kind, const Value *value) {
   Value copy{};
-  if (value && value->tag && !DuplicateValue(&copy, value)) return 0;
-  for (QueuedChange &q : g_queued)
-    if (q.dialogId == dialogId && q.controlId == controlId && q.kind == kind) {
-      FreeValue(&q.value);
-      q.value = copy;
-      return 1;
-    }
-  g_queued.push_back(QueuedChange{dialogId, controlId, kind, copy});
+  if (kind == kQueuedValue && value && value->tag && !DuplicateValue(&copy, value)) return 0;
+  DialogAlterations *d = FindAlterations(dialogId);
+  if (!d) {
+    g_alterations.push_back(DialogAlterations{dialogId, {}});
+    d = &g_alterations.back();
+  }
+  ControlChange *c = nullptr;
+  for (ControlChange &e : d->changes)
+    if (e.controlId == controlId) c = &e;
+  if (!c) {
+    d->changes.push_back(ControlChange{controlId, 0, Value{}});
+    c = &d->changes.back();
+  }
+  c->flags |= kind;
+  if (kind == kQueuedValue) {
+    FreeValue(&c->value);
+    c->value = copy;
+  }
   return 1;
 }
 
 void RemoveQueuedDialogChanges(unsigned dialogId) {
-  for (std::size_t i = g_queued.size(); i-- > 0;)
-    if (g_queued[i].dialogId == dialogId) {
-      FreeValue(&g_queued[i].value);
-      g_queued.erase(g_queued.begin() + static_cast<std::ptrdiff_t>(i));
-    }
+  for (std::size_t i = g_alterations.size(); i-- > 0;) {
+    if (g_alterations[i].dialogId != dialogId) continue;
+    for (ControlChange &c : g_alterations[i].changes) FreeValue(&c.value);
+    g_alterations.erase(g_alterations.begin() + static_cast<std::ptrdiff_t>(i));
+  }
 }
 
 int QueuedChangeCount(unsigned dialogId) {
   int n = 0;
-  for (const QueuedChange &q : g_queued) n += q.dialogId == dialogId;
+  if (const DialogAlterations *d = FindAlterations(dialogId))
+    for (const ControlChange &c : d->changes)
+      for (int bit : {kQueuedDisable, kQueuedHide, kQueuedValue}) n += (c.flags & bit) != 0;
   return n;
 }
 
-void ApplyQueuedDialogChanges(FwObject dialog, unsigned dialogId, int opening) {
-  if (!opening) return;
-  for (const QueuedChange &q : g_queued) {
-    if (q.dialogId != dialogId) continue;
-    FwObject w = GetDlgCtl(dialog, q.controlId);
+void ApplyQueuedDialogChanges(FwObject dialog, unsigned dialogId, int initial) {
+  if (g_applyingRunner || !FindAlterations(dialogId)) return;
+  g_applyingRunner = true;
+  // The list is read by index: a command event may run a handler that alters dialogs.
+  for (std::size_t i = 0;; ++i) {
+    DialogAlterations *d = FindAlterations(dialogId);
+    if (!d || i >= d->changes.size() || !IsFwDialog(dialog)) break;
+    const ControlChange c = d->changes[i];
+    FwObject w = GetDlgCtl(dialog, c.controlId);
     if (!w) continue;
-    if (q.kind == kQueuedDisable) {
-      EnableWin(w, 0);
-    } else if (q.kind == kQueuedHide) {
-      ShowWin(w, 0);
-    } else {
-      const int type = GetWinType(w);
-      std::int32_t n = 0;
-      if (type == kFwCtlCheckBox || type == kFwCtlRadio) {
-        if (ValueToLong(&q.value, &n)) SetCtlChecked(w, n != 0);
-      } else if (type == kFwCtlListBox || type == kFwCtlComboBox) {
-        if (ValueToLong(&q.value, &n) && n >= 1 && n <= CountListItems(w)) {
-          SetListSel(w, -1, 0);
-          SetListSel(w, n - 1, 1);
-        }
-      } else {
-        char buffer[kEditTextBuffer + 1];
-        ValueToText(&q.value, buffer, sizeof buffer, -1);
-        SetWinText(w, buffer);
-      }
+    if (AppliesValue(c, initial)) {
+      Value v{};
+      if (DuplicateValue(&v, &c.value)) ApplyRunnerValue(dialog, c.controlId, w, v);
+      FreeValue(&v);
     }
+    if ((w = GetDlgCtl(dialog, c.controlId)) != 0) LockControl(w, c.flags);
   }
+  g_applyingRunner = false;
+}
+
+void ApplyCommonDialogChanges(FwObject dialog, unsigned dialogId, int initial) {
+  if (g_applyingCommon || !FindAlterations(dialogId)) return;
+  g_applyingCommon = true;
+  for (std::size_t i = 0;; ++i) {
+    DialogAlterations *d = FindAlterations(dialogId);
+    if (!d || i >= d->changes.size() || !IsFwDialog(dialog)) break;
+    const ControlChange c = d->changes[i];
+    // A control not in the dialog itself may be in the window it stands in.
+    FwObject owner = dialog;
+    FwObject w = GetDlgCtl(owner, c.controlId);
+    if (!w && GetWinParent(dialog)) {
+      owner = GetWinParent(dialog);
+      w = GetDlgCtl(owner, c.controlId);
+    }
+    if (!w) continue;
+    if (AppliesValue(c, initial)) {
+      Value v{};
+      if (DuplicateValue(&v, &c.value)) ApplyCommonValue(dialog, c.controlId, w, v);
+      FreeValue(&v);
+    }
+    if ((w = GetDlgCtl(owner, c.controlId)) != 0) LockControl(w, c.flags);
+  }
+  g_applyingCommon = false;
 }
 
 void FreeQueuedDialogChanges() {
-  for (QueuedChange &q : g_queued) FreeValue(&q.value);
-  g_queued.clear();
-  g_queued.shrink_to_fit();
+  for (DialogAlterations &d : g_alterations)
+    for (ControlChange &c : d.changes) FreeValue(&c.value);
+  g_alterations.clear();
+  g_alterations.shrink_to_fit();
 }
 
 // ---- Hooks of the built-in functions ------------------------------------------------------------
@@ -718,6 +874,7 @@ void InstallCustomDialogRuntime() {
   SetCustomDialogHooks(hooks);
   DialogShellHooks shell = GetDialogShellHooks();
   shell.applyAlterControlChanges = ApplyQueuedDialogChanges;
+  shell.applyCommonDialogChanges = ApplyCommonDialogChanges;
   SetDialogShellHooks(shell);
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "clause_parsers.h"
 #include "custom_dialogs.h"
@@ -363,48 +364,77 @@ int RunAlterControlStatement(int) {
 }
 
 // Alter Corvanedialog id Default | Control id change [, change] [Control id ...].
+// Every clause is read before anything is queued: a statement with a wrong clause
+// changes nothing.
 int RunAlterAppDialogStatement(int) {
   NextToken();   // past Corvanedialog
   std::int32_t dialogId = 0;
   if (!ParseLongClause(&dialogId)) return 0;
   if (IsKeyword(kKwDefault)) {
     NextToken();
+    if (!AtStatementEnd()) {
+      PostBadClause(CurrentWord(), kKwAlter);
+      return 0;
+    }
     RemoveQueuedDialogChanges(static_cast<unsigned>(dialogId));
     return 1;
   }
-  int queued = 0;
+  struct Change {
+    std::int32_t control;
+    int kind;
+    Value value;
+  };
+  std::vector<Change> changes;
+  auto release = [&changes] {
+    for (Change &c : changes) FreeValue(&c.value);
+  };
+  if (!IsKeyword(kKwControl)) {
+    PostBadClause(CurrentWord(), kKwAlter);
+    return 0;
+  }
   while (IsKeyword(kKwControl)) {
     NextToken();
     std::int32_t controlId = 0;
-    if (!ParseLongClause(&controlId)) return queued ? 1 : 0;
+    if (!ParseLongClause(&controlId)) {
+      release();
+      return 0;
+    }
     for (;;) {
-      int kind = 0;
-      Value v{};
+      Change c{controlId, 0, Value{}};
       if (IsKeyword(kKwDisable)) {
-        kind = kQueuedDisable;
+        c.kind = kQueuedDisable;
         NextToken();
       } else if (IsKeyword(kKwHide)) {
-        kind = kQueuedHide;
+        c.kind = kQueuedHide;
         NextToken();
       } else if (IsKeyword(kKwValue)) {
-        kind = kQueuedValue;
+        c.kind = kQueuedValue;
         NextToken();
-        if (!ParseExpressionValue(&v, 0)) return queued ? 1 : 0;
+        if (!ParseExpressionValue(&c.value, 0)) {
+          FreeValue(&c.value);
+          release();
+          return 0;
+        }
       } else {
         PostBadClause(CurrentWord(), kKwAlter);
-        return queued ? 1 : 0;
+        release();
+        return 0;
       }
-      queued += QueueControlChange(static_cast<unsigned>(dialogId), controlId, kind, &v);
-      FreeValue(&v);
+      changes.push_back(c);
       if (!IsKeyword(kKwComma)) break;
       NextToken();
     }
   }
   if (!AtStatementEnd()) {
     PostBadClause(CurrentWord(), kKwAlter);
-    return queued ? 1 : 0;
+    release();
+    return 0;
   }
-  return queued ? 1 : 0;
+  int ok = 1;
+  for (Change &c : changes)
+    if (!QueueControlChange(static_cast<unsigned>(dialogId), c.control, c.kind, &c.value)) ok = 0;
+  release();
+  return ok;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The small window statements: Open Window, Close Window, Set Window (placement, title,
-// show state, Show/Hide, Front, SysMenuClose, Time), the old Show/Hide forms, Set Next
+// show state, Show/Hide, Front, SysMenuClose, Time, the display quality of maps: Enhanced
+// and Smooth), the old Show/Hide forms, Set Next
 // Document, Set Application Window, StatusBar, Set ProgressBars and ProgressBar.
 // Windows whose layer is not built (Info, legends, statistics, help) answer
 // "not available yet"; the Lexaform window is the terminal, which is always open.
@@ -16,6 +17,8 @@
 #include "keywords.h"
 #include "language/statements/statements_internal.h"
 #include "memory_handle.h"
+#include "platform/graphics/graphics.h"
+#include "program_notifiers.h"
 #include "programs.h"
 #include "progress_meter.h"
 #include "token.h"
@@ -223,6 +226,51 @@ bool IsDocumentKind(int type) {
 
 // ---- Set Window -------------------------------------------------------------------------------
 
+// The display quality clauses of Set Window: Enhanced [On | Off] and Smooth followed by
+// any of Vector (None | Antialias), Text (None | Antialias), Image (None | Low | High).
+// -1 for what is not given.
+struct SmoothingClauses {
+  int enhanced = -1, text = -1, image = -1, vector = -1;
+  bool Given() const { return enhanced >= 0 || text >= 0 || image >= 0 || vector >= 0; }
+};
+
+int ParseSmoothItems(SmoothingClauses *out) {
+  bool any = false;
+  for (;;) {
+    int *field = nullptr;
+    const char *what = nullptr;
+    if (IsKeyword(kKwVector)) {
+      field = &out->vector;
+      what = "Smooth Vector (None, Antialias)";
+    } else if (IsKeyword(kKwText)) {
+      field = &out->text;
+      what = "Smooth Text (None, Antialias)";
+    } else if (IsKeyword(kKwImage)) {
+      field = &out->image;
+      what = "Smooth Image (None, Low, High)";
+    } else {
+      break;
+    }
+    const bool image = field == &out->image;
+    NextToken();
+    if (IsKeyword(kKwNone)) *field = 0;
+    else if (!image && IsKeyword(kKwAntialias)) *field = 1;
+    else if (image && IsKeyword(kKwLow)) *field = 1;
+    else if (image && IsKeyword(kKwHigh)) *field = 2;
+    else {
+      PostError(4, kMsgBadWindowSetting, what, nullptr);
+      return 0;
+    }
+    NextToken();
+    any = true;
+  }
+  if (!any) PostError(4, kMsgBadWindowSetting, "Smooth (Vector, Text, Image)", nullptr);
+  return any ? 1 : 0;
+}
+
+// Maps, layouts and browsers draw with a display quality of their own.
+bool DrawsSmooth(int type) { return type == kWinMap || type == kWinLayout || type == kWinBrowser; }
+
 int RunSetWindowStatement(int) {
   WindowTarget t;
   if (!ParseTarget(&t)) return 0;
@@ -237,6 +285,7 @@ int RunSetWindowStatement(int) {
   int smartPan = -1;
   FontStyle font{};
   bool hasFont = false;
+  SmoothingClauses smoothing;
   int ok = 1;
   for (;;) {
     const Token *tok = CurrentToken();
@@ -326,6 +375,16 @@ int RunSetWindowStatement(int) {
           snapThreshold = n;
         }
       }
+    } else if (id == kKwEnhanced || id == kKwSmooth) {
+      // Checked before anything of the statement applies.
+      if (!DrawsSmooth(t.type)) {
+        PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
+        ok = 0;
+        break;
+      }
+      NextToken();
+      if (id == kKwEnhanced) smoothing.enhanced = ParseOnOff(1) ? 1 : 0;
+      else if (!ParseSmoothItems(&smoothing)) { ok = 0; break; }
     } else if (id == kKwSmart && t.type == kWinMap) {
       NextToken();
       if (!ExpectKeyword(kKwPan)) { ok = 0; break; }
@@ -425,6 +484,17 @@ int RunSetWindowStatement(int) {
   if (front) {
     ShowAppWindow(t.window, 1);
     ActivateAppWindow(t.window);
+  }
+  if (smoothing.Given() && t.window) {
+    // The four settings go together; those not given stay as they were.
+    const FwObject w = t.window;
+    SetWindowSmoothing(w, smoothing.enhanced >= 0 ? smoothing.enhanced : GetEnhancedRendering(w),
+                       smoothing.text >= 0 ? smoothing.text : GetTextSmoothing(w),
+                       smoothing.image >= 0 ? smoothing.image : GetImageSmoothing(w),
+                       smoothing.vector >= 0 ? smoothing.vector : GetVectorSmoothing(w));
+    InvalidateWindow(w, nullptr);
+    UpdateWindowNow(w);
+    if (smoothing.enhanced >= 0) NotifyWindowChanged(w, t.type);
   }
   return 1;
 }

@@ -192,7 +192,8 @@ int DispatchFrameworkEvent(FwObject window, FwEvent *fe) {
   } else {
     e.param1 = static_cast<std::uintptr_t>(fe->a);
     e.param2 = static_cast<std::uintptr_t>(fe->b);
-    if (e.code == kEvActivate) e.param1 = static_cast<std::uintptr_t>(fe->param);
+    if (e.code == kEvActivate || e.code == kEvAppActivate)
+      e.param1 = static_cast<std::uintptr_t>(fe->param);
     // A key event carries the key in its parameter and the modifiers in its first word.
     if (e.code == kEvKey) {
       e.param1 = static_cast<std::uintptr_t>(static_cast<std::uint16_t>(fe->param));

@@ -171,12 +171,25 @@ void SendWindowNotice(FwObject window, std::uint32_t notice, bool hooks) {
 }
 }  // namespace
 
-void RedrawWindowByEvent(FwObject window) { SendWindowNotice(window, 20, true); }
+void RedrawWindowByEvent(FwObject window) {
+  // Programs hear first that the window changed, then its dependents.
+  if (AppWindowRecord *r = GetWindowRecord(window)) {
+    if (const WindowDispatchHooks &h = GetWindowDispatchHooks(); h.windowChanged)
+      h.windowChanged(window, r->type);
+  }
+  SendWindowNotice(window, 20, true);
+}
 void NotifyWindowSettingsChanged(FwObject window) {
   if (window) SendWindowNotice(window, 43, true);
 }
 
 void NotifyWindowClosing(FwObject window) {
+  // A document window's closing is told to the programs while the window still stands,
+  // so that their handlers may ask about it.
+  if (AppWindowRecord *r = GetWindowRecord(window); r && IsDocumentWindowType(r->type)) {
+    if (const WindowDispatchHooks &d = GetWindowDispatchHooks(); d.windowClosed)
+      d.windowClosed(window);
+  }
   if (const WindowRegistryHooks &h = GetWindowRegistryHooks(); h.windowClosing)
     h.windowClosing(window);
   RulerTrackWindow(window, 0);

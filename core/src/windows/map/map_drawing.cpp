@@ -49,6 +49,28 @@ bool PoleInView(const DisplayContext *ctx, const CoordSys *tableCs, const IntRec
 
 }  // namespace
 
+namespace {
+
+// While a map draws into a target, the target smooths as the window's display quality
+// asks (Set Window ... Enhanced, Smooth); with enhanced rendering off it is left as it is.
+struct WindowSmoothingScope {
+  FwObject target = 0;
+  FwTargetSmoothing saved;
+  WindowSmoothingScope(FwObject window, FwObject t) {
+    if (!t || !GetEnhancedRendering(window)) return;
+    target = t;
+    saved = GetTargetSmoothing(t);
+    SetTargetSmoothing(t, WindowTargetSmoothing(window));
+  }
+  ~WindowSmoothingScope() {
+    if (target) SetTargetSmoothing(target, saved);
+  }
+  WindowSmoothingScope(const WindowSmoothingScope &) = delete;
+  WindowSmoothingScope &operator=(const WindowSmoothingScope &) = delete;
+};
+
+}  // namespace
+
 // The part of a table's internal grid that the painted rectangle can show. A transform that
 // is not linear (a layer reprojected on the fly) bends the rectangle's edges: its outline
 // is sampled and the box around the samples widened. Where the view reaches beyond the
@@ -284,6 +306,7 @@ int PaintMapToTargetClipped(FwObject window, FwObject target, const IntRect *rec
   CoordSys display = map->cs;
   DblRect view = map->view;
   SetDisplayCoordSys(&display, rect, &view);
+  WindowSmoothingScope smoothing(window, target);
   FwClipState saved{};
   GetClipState(target, &saved);
   SetClipRect(target, &visible);
@@ -322,11 +345,15 @@ int PaintMapWindow(FwObject window) {
   std::vector<Highlight> highlights;
   MapClipPaint clip;
   BeginMapClipping(map, layers, &rect, &map->cs, &clip);
-  ok = DrawMapLayers(map, layers, &rect, &map->cs, &highlights, &clip);
+  {
+    WindowSmoothingScope smoothing(window, layers);
+    ok = DrawMapLayers(map, layers, &rect, &map->cs, &highlights, &clip);
+  }
   map->layersPicture = EndBitmapDraw(layers);
   map->pictureWidth = map->clientWidth;
   map->pictureHeight = map->clientHeight;
   if (map->layersPicture) DrawBitmap(target, map->layersPicture, 0, 0);
+  WindowSmoothingScope smoothing(window, target);
   FwClipState saved{};
   GetClipState(target, &saved);
   SetClipRect(target, &rect);
@@ -354,6 +381,7 @@ int RedrawMapHighlights(FwObject window) {
   if (!BeginOffscreenDraw(window, 0)) return 0;
   IntRect rect{0, 0, map->clientWidth, map->clientHeight};
   DrawBitmap(target, map->layersPicture, 0, 0);
+  WindowSmoothingScope smoothing(window, target);
   std::vector<Highlight> highlights;
   CollectHighlights(map, &rect, &map->cs, &highlights);
   FwClipState saved{};

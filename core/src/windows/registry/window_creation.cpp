@@ -160,6 +160,12 @@ FwObject CreateAppWindow(AppWindowCreate *a) {
     SetLastCreatedWindow(0);
     return 0;
   }
+  // A new document window created active takes the focus: the programs hear of it as
+  // of any other activation.
+  const WindowDispatchHooks &hooks = GetWindowDispatchHooks();
+  if (now && IsFrontDocumentType(now->type) && GetFrontWindow() == window &&
+      hooks.programsLoaded && hooks.programsLoaded() && hooks.activeWindowChanged)
+    hooks.activeWindowChanged(window);
   return window;
 }
 
@@ -183,6 +189,9 @@ void CloseAppWindow(FwObject window) {
     return;
   }
   AppWindowRecord *r = GetWindowRecord(window);
+  // A close asked for again while the window closes (from a handler its closing ran)
+  // is the close under way.
+  if (r && r->closeStarted) return;
   if (r) {
     r->closeStarted = 1;
     NotifyWindowClosing(window);
