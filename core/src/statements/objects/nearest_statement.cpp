@@ -8,6 +8,7 @@
 
 #include "clause_parsers.h"
 #include "coordsys.h"
+#include "edit_store.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "keywords.h"
@@ -185,7 +186,8 @@ int RunNearestStatement(int nearest) {
     request.fromObject = fromObject;
     request.fromObjectCs = &fromObjectCs;
   }
-  return RunNearestOperation(request);
+  TableOperationScope operation(kOperationConvert);
+  return operation.End(RunNearestOperation(request));
 }
 
 }  // namespace cv
