@@ -189,7 +189,7 @@ std::string GeomInvalidReason(const s2_geometry &g) {
 }
 
 std::string GeomStrictInvalidReason(const s2_geometry &g) {
-  GeosPtr p = ToGeos(g);
+  GeosPtr p = ToGeosAsWritten(g);
   if (!p) {
     std::string reason = TakeGeosError();
     return reason.empty() ? "the geometry cannot be built" : reason;
