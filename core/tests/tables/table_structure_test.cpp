@@ -429,7 +429,7 @@ TEST_F(TableStructure, CommitAsCopiesTheRowsAUserSees) {
     unsigned error;
   } refused[] = {
       {"Commit Table places As \"" + folder + "/old\" Version 300", 728},
-      {"Commit Table places As \"" + folder + "/copy.tab\"", 432},
+      {"Commit Table places As \"" + folder + "/copy.tab\"", 420},
       {"Commit Table places As \"" + folder + "/x\" Version 200", 1282},
   };
   for (const Refused &r : refused) {
@@ -625,7 +625,7 @@ TEST_F(TableStructure, CommitAsNeverReplacesWhatAnOpenTableHolds) {
     SCOPED_TRACE(target);
     cv::ClearErrors();
     EXPECT_EQ(cvtest::RunText("Commit Table places As \"" + target), 0);
-    EXPECT_EQ(FirstErrorId(), 432u) << cvtest::FirstErrorText();
+    EXPECT_EQ(FirstErrorId(), 420u) << cvtest::FirstErrorText();
     EXPECT_TRUE(Snapshot(folder) == before);
   }
   EXPECT_EQ(RowsOf("reg", {"reg.code", "reg.name"}), rows);

@@ -40,6 +40,7 @@ namespace cv {
 namespace {
 
 constexpr unsigned kMsgFileOpen = 432;  // ^0 file
+constexpr unsigned kMsgTargetOpenAsTable = 420;  // ^0 file
 constexpr unsigned kMsgCopyVersionRaised = 52003;  // ^0 path, ^1 version, ^2 rows
 constexpr unsigned kMsgCopyReplacedFiles = 52004;  // ^0 path, ^1 the files replaced
 constexpr unsigned kMsgColumnsAsText = 8199;       // ^0 width, ^1 the list of columns
@@ -158,14 +159,14 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
   const std::string tab = HasTabExtension(pathIn) ? std::string(pathIn) : WithExtension(pathIn, ".tab");
   char openName[kTableNameSize];
   if (FindVFileByPath(tab.c_str(), kKindTable) || FindJoinTableOfFile(tab.c_str(), openName)) {
-    PostError(4, kMsgFileOpen, tab.c_str(), nullptr);
+    PostError(4, kMsgTargetOpenAsTable, tab.c_str(), nullptr);
     return 0;
   }
   // The files of a table at the target are replaced, but never those of an open table
   // (in either letter case of their extensions): that table would lose them.
   for (const std::string &f : TargetFiles(tab, kind)) {
     if (FindVFileOfFile(f.c_str())) {
-      PostError(4, kMsgFileOpen, f.c_str(), nullptr);
+      PostError(4, kMsgTargetOpenAsTable, f.c_str(), nullptr);
       return 0;
     }
   }
