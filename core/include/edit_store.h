@@ -47,6 +47,34 @@ enum RowEditKind : int {
   kEditDeleteObject = 13,
 };
 
+// Kinds of table operation: what the undo command names ("Undo Combine").
+enum TableOperationKind : int {
+  kOperationEdit = 1,
+  kOperationUpdate = 2,
+  kOperationDelete = 3,
+  kOperationInsert = 4,
+  kOperationReshape = 5,
+  kOperationMove = 6,
+  kOperationNewObject = 7,
+  kOperationEraseOutside = 10,
+  kOperationCombine = 11,
+  kOperationOverlayNodes = 12,
+  kOperationBuffer = 13,
+  kOperationAddNode = 14,
+  kOperationDeleteNode = 15,
+  kOperationSplit = 16,
+  kOperationErase = 17,
+  kOperationClean = 18,
+  kOperationSnap = 19,
+  kOperationVoronoi = 20,
+  kOperationDisaggregate = 21,
+  kOperationPolylineSplit = 22,
+  kOperationSmooth = 25,
+  kOperationUnsmooth = 26,
+  kOperationConvert = 27,
+  kOperationAlign = 28,
+};
+
 // Messages (severity 4).
 enum EditStoreMessage : unsigned {
   kMsgEditStoreNoMemory = 434,
@@ -55,6 +83,8 @@ enum EditStoreMessage : unsigned {
   kMsgEditIndexNotBuilt = 389,
   // Our own.
   kMsgEditStoreRowMissing = 45501,   // ^0 table: a row of the store cannot be read back
+  kMsgNothingToUndo = 45505,         // the undo command with no table operation recorded
+  kMsgUndoFailed = 45506,            // ^0 table: a step of the undo could not be applied
 };
 
 constexpr int kRowStateKeySize = 5;
@@ -68,6 +98,38 @@ void ReadRowStateKey(const std::uint8_t key[kRowStateKeySize], std::uint32_t *ro
 // started, e.g. an undo). Creates the store when needed, starts the undo recording of
 // the operation (unless the table's undo is off) and stamps the table changed.
 int MarkTableEdited(TableStorage *storage, int operationKind);
+// A table operation made of several changes (an Objects statement that deletes the rows
+// it combined and appends their result, an Insert whose row gets an object) is one undo:
+// the first change inside it starts the recording of the operation's kind, and every
+// later change joins that recording whatever kind its own engine would start. A table in
+// fast edit mode is saved once, when the outermost operation ends. Operations nest; only
+// the outermost one counts. An operation that changes a second table keeps no undo at all:
+// the undo of one of the tables would leave the other half changed.
+void BeginTableOperation(int operationKind);
+// Ends the operation begun last; `ok` is its result so far, the result is that and the
+// fast-edit save.
+int EndTableOperation(int ok);
+// Whether a table operation is open (a change made now joins it).
+int InTableOperation();
+// A storage going away (its table closed) leaves the open operations and the undo status.
+void ForgetStorageInOperations(TableStorage *storage);
+class TableOperationScope {
+ public:
+  explicit TableOperationScope(int operationKind) { BeginTableOperation(operationKind); }
+  ~TableOperationScope() {
+    if (!ended_) EndTableOperation(1);
+  }
+  // Ends the operation with its result (the fast-edit save may still fail).
+  int End(int ok) {
+    ended_ = true;
+    return EndTableOperation(ok);
+  }
+  TableOperationScope(const TableOperationScope &) = delete;
+  TableOperationScope &operator=(const TableOperationScope &) = delete;
+
+ private:
+  bool ended_ = false;
+};
 // Records one change of a row (2 write, 4 append: the values are taken from `values`,
 // one FieldDef per column of the storage, e.g. the storage's own buffers) or of its
 // object (12: `object`, 13). 1 on success.
@@ -125,14 +187,17 @@ void StartTableOperationStatus(TableStorage *storage, int kind);
 // Ends the status when it belongs to the storage (null: whatever it belongs to).
 void EndTableOperationStatus(TableStorage *storage);
 // Applies the recorded inverses; 1 on success, 0 when nothing was recorded or a step failed.
+// A table in fast edit mode is saved again at once, and the inverses of the undo (the redo)
+// are kept through that save as those of the operation were.
 int RunUndo();
 // The undo command of the menus (command 201): its text ("Undo", "Undo Update",
 // "Redo Update" ...) and whether it is enabled. The menus read both when they refresh.
 constexpr int kUndoCommand = 201;
 const char *UndoCommandText();
 int UndoCommandEnabled();
-// What the command does: runs the undo (or redo); with nothing recorded the command is
-// disabled and does nothing. 0 when a step of the undo failed.
+// What the command does: runs the undo (or redo). With nothing recorded the command is
+// disabled: it is refused (kMsgNothingToUndo) and changes nothing. 0 when it was refused
+// or a step of the undo failed.
 int RunUndoCommand();
 
 // Sizes the budgets are charged with.

@@ -195,6 +195,33 @@ std::string GeomInvalidReason(const s2_geometry &g) {
   return p ? std::string() : reason;
 }
 
+std::string GeomStrictInvalidReason(const s2_geometry &g) {
+  GeosPtr p = ToGeosAsWritten(g);
+  if (!p) {
+    std::string reason = TakeGeosError();
+    return reason.empty() ? "the geometry cannot be built" : reason;
+  }
+  char *why = nullptr;
+  GEOSGeometry *location = nullptr;
+  const char valid = GEOSisValidDetail_r(GeosHandle(), p.get(), 0, &why, &location);
+  std::string text;
+  if (valid != 1) {
+    text = why ? why : "not valid";
+    if (location) {
+      double x = 0, y = 0;
+      GEOSGeomGetX_r(GeosHandle(), location, &x);
+      GEOSGeomGetY_r(GeosHandle(), location, &y);
+      char at[96];
+      std::snprintf(at, sizeof at, " near %.9g %.9g", x, y);
+      text += at;
+    }
+  }
+  if (location) GEOSGeom_destroy_r(GeosHandle(), location);
+  if (why) GEOSFree_r(GeosHandle(), why);
+  TakeGeosError();
+  return text;
+}
+
 GeomResult GeomRepairAreas(const s2_geometry &g) {
   GeomResult r;
   r.status = GeomStatus::kOk;

@@ -46,6 +46,10 @@ class GeomInterruptScope {
 
 // An empty string when the geometry may enter an overlay, else why not.
 std::string GeomInvalidReason(const s2_geometry &g);
+// An empty string when the geometry is valid by GEOS's own rules, its rings taken as they
+// are written, as outside readers of our files judge it (a ring that touches itself, or
+// collapsed onto fewer than three points or a line, is a fault there), else why not.
+std::string GeomStrictInvalidReason(const s2_geometry &g);
 
 // The geometry made fit for overlays: unchanged when it is valid or has no areas;
 // otherwise its areas rebuilt from their rings (a ring crossing itself becomes the

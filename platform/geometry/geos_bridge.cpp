@@ -17,6 +17,7 @@ DeferredLibrary geosLibrary(CV_GEOS_SONAME);
 
 std::string g_lastError;
 bool g_buildFailed = false;  // a part could not be built: the whole conversion fails
+bool g_ringsAsWritten = false;  // rings are built as written, degenerate ones included
 
 void OnGeosError(const char *message, void *) { g_lastError = message ? message : "GEOS error"; }
 void OnGeosNotice(const char *, void *) {}
@@ -74,7 +75,18 @@ std::vector<s2_coord> CleanRing(const std::vector<s2_coord> &in) {
 }
 
 GEOSGeometry *MakeRing(const std::vector<s2_coord> &coords) {
-  std::vector<s2_coord> ring = CleanRing(coords);
+  std::vector<s2_coord> ring;
+  if (g_ringsAsWritten) {
+    ring = coords;
+    if (!ring.empty() && !ring.back().equalsXY(ring.front())) ring.push_back(ring.front());
+    if (ring.size() < 4) {
+      g_lastError = "Too few points in geometry component";
+      g_buildFailed = true;
+      return nullptr;
+    }
+  } else {
+    ring = CleanRing(coords);
+  }
   if (ring.empty()) return nullptr;
   GEOSCoordSequence *seq = MakeSequence(ring);
   return seq ? geos.GEOSGeom_createLinearRing_r(GeosHandle(), seq) : nullptr;
@@ -314,6 +326,13 @@ GeosPtr ToGeos(const s2_geometry &g) {
     out.reset();
     g_buildFailed = false;
   }
+  return out;
+}
+
+GeosPtr ToGeosAsWritten(const s2_geometry &g) {
+  g_ringsAsWritten = true;
+  GeosPtr out = ToGeos(g);
+  g_ringsAsWritten = false;
   return out;
 }
 

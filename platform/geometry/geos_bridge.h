@@ -65,6 +65,11 @@ using GeosPtr = std::unique_ptr<GEOSGeometry, GeosDeleter>;
 // (fewer than three distinct vertices, or all on one line) carry no area and are left
 // out.
 GeosPtr ToGeos(const s2_geometry &g);
+// The geometry with its rings as they are written (only closed, no vertex dropped), as a
+// reader of the file they are stored in meets them: a ring that collapsed into fewer than
+// three distinct vertices or onto a line is kept, for a validity test to find. Null when
+// a ring has too few points to be built at all.
+GeosPtr ToGeosAsWritten(const s2_geometry &g);
 s2_geometry FromGeos(const GEOSGeometry *g);
 s2_coord RepresentativePoint(const s2_geometry &g);
 

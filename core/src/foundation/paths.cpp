@@ -8,9 +8,11 @@
 #include "paths.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -586,13 +588,26 @@ int VFileRenameFile(int handle, const char *newPath, int kind) {
   char probePath[kMaxPath];
   if (MakeFileRecord(target, &probe, kind)) FileRecordPath(&probe, probePath);
   else strcpyn(probePath, target, kMaxPath);
+  // The kind's own extension keeps the letter case the caller wrote it in ("x.tab" is
+  // not made "x.TAB": the file would no longer be found by the name its table gives).
+  if (StringsEqualNoCase(probePath, target)) strcpyn(probePath, target, kMaxPath);
   if (FindVFileByPath(probePath, kind) || CheckFileAccess(probePath, 0) == 0) {
     PostError(4, kMsgRenameTargetExists, probePath, nullptr);
     return 0;
   }
   int fresh = NewVFileHandle(probePath, kind);
   if (!fresh) return 0;
+  errno = 0;
   bool moved = RenameFile(oldPath, probePath) == 0;
+  if (!moved && errno != EXDEV) {
+    // Only another file system needs the copy; a folder that is not there, or one that
+    // may not be written, is said as it is.
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", errno);
+    PostError(4, kMsgFileOsError, number, probePath);
+    VFileFree(fresh);
+    return 0;
+  }
   if (!moved) {
     if (!VFileCopy(handle, fresh, 0)) {
       VFileFree(fresh);
@@ -607,11 +622,13 @@ int VFileRenameFile(int handle, const char *newPath, int kind) {
       return 0;
     }
   }
-  // The caller's handle now names the new file.
+  // The caller's handle now names the new file, as the file is written on disk.
   CacheForget(handle);
   VFileEntry *oldEntry = VFileEntryQuiet(handle);
   VFileEntry *newEntry = VFileEntryQuiet(fresh);
   std::swap(oldEntry->name, newEntry->name);
+  FileRecord written;
+  if (MakeFileRecord(probePath, &written, kind)) *oldEntry->name = written;
   oldEntry->modTime = 0;
   VFileFree(fresh);
   return 1;

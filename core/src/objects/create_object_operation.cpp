@@ -16,6 +16,7 @@
 #include "open_tables.h"
 #include "queries.h"
 #include "row_fetch.h"
+#include "platform/geometry/geometry_operations.h"
 #include "topology_session.h"
 
 namespace cv {
@@ -99,6 +100,43 @@ int GroupOperationRows(TableRecord *table, const std::vector<std::int32_t> &ids,
   return 1;
 }
 
+// The one object the topology session makes of the inputs by the operation code (several
+// results, the regions Enclose finds, are joined into one). False when the session failed.
+bool TopologyObjectOf(const std::vector<ObjectHandle> &inputs, int code, const CoordSys &cs,
+                      HeldObject *result) {
+  TopologySession *session = nullptr;
+  if (!InitTopologySession(&session, 1, 0, &cs, static_cast<std::int32_t>(inputs.size()))) return false;
+  int ok = 1;
+  for (std::size_t i = 0; i < inputs.size() && ok; ++i) {
+    ObjectRecord *r = LockObject(inputs[i]);
+    ok = AddObjectToTopology(session, r, 0, 1, static_cast<std::int32_t>(i + 1), 1, 0, nullptr);
+    UnlockObject(inputs[i]);
+  }
+  std::vector<ObjectHandle> made;
+  std::int32_t stats[3] = {0, 0, 0};
+  if (ok) ok = RunTopologyWithCallback(session, code, CollectOne, &made, stats);
+  FreeTopologySession(&session);
+  for (ObjectHandle h : made) {
+    ObjectRecord *r = LockObject(h);
+    if (!result->record) {
+      result->Reset(DuplicateObject(r));
+    } else {
+      ObjectHandle joined = CombineObjects(result->record, r, &cs);
+      if (joined) result->Reset(joined);
+    }
+    UnlockObject(h);
+  }
+  for (ObjectHandle &h : made) FreeObject(&h);
+  return ok != 0;
+}
+
+// Whether the region is valid as outside readers of the table judge it (a ring that
+// touches or crosses itself, or encloses nothing, is a fault to them).
+bool IsValidRegion(const ObjectRecord *r, const CoordSys &cs) {
+  geom::s2_geometry g;
+  return ObjectToSpatialObjects(r, &cs, &g) && geom::GeomStrictInvalidReason(g).empty();
+}
+
 // The one object made from the rows of a group, with the Data values fed from those rows
 // (*fed: how many). 1 made, 0 the group gave nothing, -1 failed (messages posted).
 int MakeGroupObject(const CreateObjectRequest &request, TableRecord *table, const std::vector<std::int32_t> &ids,
@@ -175,39 +213,28 @@ int MakeGroupObject(const CreateObjectRequest &request, TableRecord *table, cons
       }
       result->Reset(merged);
     }
+    // Where many rings meet at one node (slivers between neighbours a few grid steps
+    // wide), the trace of shared nodes can close rings that run back on themselves or
+    // touch themselves: no reader takes such a region. The area all the regions cover is
+    // then made by the topology union instead, whose rings are whole.
+    if (result->record && inputs.size() > 1 && !IsValidRegion(result->record, cs)) {
+      SavedErrors before;
+      SaveErrors(&before);
+      HeldObject united;
+      if (TopologyObjectOf(inputs, kTopoUnion, cs, &united) && united.record &&
+          IsValidRegion(united.record, cs)) {
+        RestoreErrors(&before);
+        result->Reset(united.Release());
+      } else {
+        RestoreErrors(&before);
+      }
+    }
   } else {
     int code = kTopoUnion;
     if (request.operation == kKwIntersect) code = kTopoIntersectAll;
     else if (request.operation == kKwConvexhull) code = kTopoConvexHull;
     else if (request.operation == kKwEnclose) code = kTopoPolygons;
-    TopologySession *session = nullptr;
-    if (!InitTopologySession(&session, 1, 0, &cs, static_cast<std::int32_t>(inputs.size()))) {
-      freeInputs();
-      return -1;
-    }
-    int ok = 1;
-    for (std::size_t i = 0; i < inputs.size() && ok; ++i) {
-      ObjectRecord *r = LockObject(inputs[i]);
-      ok = AddObjectToTopology(session, r, 0, 1, static_cast<std::int32_t>(i + 1), 1, 0, nullptr);
-      UnlockObject(inputs[i]);
-    }
-    std::vector<ObjectHandle> made;
-    std::int32_t stats[3] = {0, 0, 0};
-    if (ok) ok = RunTopologyWithCallback(session, code, CollectOne, &made, stats);
-    FreeTopologySession(&session);
-    // Several results (enclosed regions) make one object.
-    for (ObjectHandle h : made) {
-      ObjectRecord *r = LockObject(h);
-      if (!result->record) {
-        result->Reset(DuplicateObject(r));
-      } else {
-        ObjectHandle joined = CombineObjects(result->record, r, &cs);
-        if (joined) result->Reset(joined);
-      }
-      UnlockObject(h);
-    }
-    for (ObjectHandle &h : made) FreeObject(&h);
-    if (!ok) {
+    if (!TopologyObjectOf(inputs, code, cs, result)) {
       freeInputs();
       return -1;
     }

@@ -193,20 +193,94 @@ struct PendingSection {
   std::vector<double> zs, ms;
 };
 
-// Converts one list of coordinates into a section to be stored; an empty list gives none.
-void AddPending(std::vector<PendingSection> *out, const ObjectRecord *r, const s2_coordList &list,
+// Twice the signed area a ring's integer nodes enclose (exact).
+long double RingArea2(const std::vector<IntPoint> &pts) {
+  long double sum = 0;
+  const std::size_t n = pts.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const IntPoint &a = pts[i];
+    const IntPoint &b = pts[(i + 1) % n];
+    sum += static_cast<long double>(a.x) * b.y - static_cast<long double>(b.x) * a.y;
+  }
+  return sum;
+}
+
+// A ring as the coordinate system's integer grid keeps it. A ring narrower than one step
+// of the grid (a sliver hole left between two regions a union joins) collapses there: its
+// nodes repeat and turn back on themselves, (A, A, B, A), and it encloses nothing; a
+// reader takes such a ring for a fault of the whole object. Repeated nodes and spikes (a
+// node whose neighbours are the same node) are taken out; false when no ring is left.
+bool FitRingToGrid(PendingSection *p) {
+  const auto same = [p](std::size_t a, std::size_t b) {
+    return p->pts[a].x == p->pts[b].x && p->pts[a].y == p->pts[b].y;
+  };
+  // One pass along the ring: a node equal to the last kept one repeats it; a node equal
+  // to the one before the last turns back on a spike, which goes.
+  std::vector<std::size_t> keep;
+  keep.reserve(p->pts.size());
+  bool spiked = false;
+  for (std::size_t i = 0; i < p->pts.size(); ++i) {
+    if (!keep.empty() && same(keep.back(), i)) continue;
+    if (keep.size() >= 2 && same(keep[keep.size() - 2], i)) {
+      keep.pop_back();
+      spiked = true;
+      continue;
+    }
+    keep.push_back(i);
+  }
+  // Then where the ring closes: the last nodes against the first ones.
+  std::size_t first = 0;
+  for (bool changed = true; changed && keep.size() - first >= 2;) {
+    changed = false;
+    const std::size_t n = keep.size() - first;
+    if (same(keep.back(), keep[first])) {
+      keep.pop_back();
+      changed = true;
+    } else if (n >= 3 && same(keep[keep.size() - 2], keep[first])) {
+      keep.pop_back();
+      spiked = changed = true;
+    } else if (n >= 3 && same(keep.back(), keep[first + 1])) {
+      ++first;
+      spiked = changed = true;
+    }
+  }
+  if (keep.size() - first < 3) return false;
+  PendingSection fitted;
+  for (std::size_t k = first; k < keep.size(); ++k) {
+    fitted.pts.push_back(p->pts[keep[k]]);
+    fitted.zs.push_back(p->zs[keep[k]]);
+    fitted.ms.push_back(p->ms[keep[k]]);
+  }
+  if (RingArea2(fitted.pts) == 0) return false;
+  // A ring whose nodes only repeat is kept as it came (repeated nodes are harmless).
+  if (spiked) *p = std::move(fitted);
+  return true;
+}
+
+// Converts one list of coordinates into a section to be stored; an empty list gives none,
+// and so does a ring that collapses on the integer grid. True when a section was added.
+bool AddPending(std::vector<PendingSection> *out, const ObjectRecord *r, const s2_coordList &list,
                 const CoordSys *cs) {
   PendingSection p;
   std::size_t n = list.size();
   if (r->type == kObjRegion && n > 1 && list[n - 1].equalsXY(list[0])) --n;
-  if (n == 0) return;
+  if (n == 0) return false;
   p.pts.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     p.pts.push_back(ToInt(list[i], cs));
     p.zs.push_back(list[i].z);
     p.ms.push_back(list[i].m);
   }
+  if (r->type == kObjRegion && !FitRingToGrid(&p)) return false;
+  if (r->type == kObjPolyline) {
+    // A polyline section that shrinks to one node on the grid has no length left.
+    bool moves = false;
+    for (std::size_t i = 1; i < p.pts.size() && !moves; ++i)
+      moves = p.pts[i].x != p.pts[0].x || p.pts[i].y != p.pts[0].y;
+    if (!moves) return false;
+  }
   out->push_back(std::move(p));
+  return true;
 }
 
 // Every section is made before any node is stored: a section made later would move every
@@ -262,7 +336,8 @@ bool FillAreal(ObjectRecord *r, const s2_geometry &g, const CoordSys *cs) {
   std::vector<PendingSection> sections;
   for (int i = 0; i < n; ++i) {
     const s2_polygon p = g.getPolygon(i);
-    AddPending(&sections, r, p.exterior().controlPoints(), cs);
+    // The holes of a shell that collapsed on the grid lay inside nothing.
+    if (!AddPending(&sections, r, p.exterior().controlPoints(), cs)) continue;
     for (int h = 0; h < p.nHoles(); ++h) AddPending(&sections, r, p.hole(h).controlPoints(), cs);
   }
   if (!StoreSections(r, sections)) return false;
@@ -312,6 +387,11 @@ bool FillObject(ObjectHandle *handle, const s2_geometry &g, const CoordSys *cs) 
     case kObjRegion: ok = FillAreal(r, g, cs); break;
     case kObjCollection: ok = FillCollection(r, g, cs); break;
     default: ok = false; break;
+  }
+  if (ok && (type == kObjRegion || type == kObjPolyline) && r->u.poly.sectionCount == 0) {
+    // Every section collapsed on the grid: nothing is left of the result.
+    FreeObject(handle);
+    return NewObject(handle, &r, kObjNone, 0) != 0;
   }
   if (ok) {
     const s2_envelope e = g.getEnvelope();

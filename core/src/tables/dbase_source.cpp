@@ -170,6 +170,12 @@ int ReadRecordBytes(DbfSource *source, std::uint32_t record) {
   return deleted ? 0 : 1;
 }
 
+int ReadRecordBytesForRewrite(DbfSource *source, std::uint32_t record) {
+  int deleted = 0;
+  if (!source->dbf || !source->record) return 0;
+  return ReadDbfRecord(source->dbf, record, source->record, &deleted) == kDbfOk ? 1 : 0;
+}
+
 int AppendRecordBytes(DbfSource *source, std::uint32_t *record) {
   std::uint32_t count = 0;
   if (GetDbfRecordCount(source->dbf, &count) != kDbfOk) return 0;
@@ -721,7 +727,7 @@ int WriteDbaseRecord(DbfSource *source, std::uint32_t record, DbfColumn *columns
   bool own = source->uses == 0;
   if (own && !UseDbfSource(source, 2, 0)) return 0;
   // The record is read first so that memo fields keep their bytes.
-  int ok = ReadRecordBytes(source, record) && FillDbaseRecord(source, columns, true) &&
+  int ok = ReadRecordBytesForRewrite(source, record) && FillDbaseRecord(source, columns, true) &&
            WriteDbfRecord(source->dbf, record, source->record) == kDbfOk;
   if (own && !CloseDbfSource(source)) ok = 0;
   return ok;

@@ -28,5 +28,8 @@ int AllocRecord(DbfSource *source, const DbfFile *dbf);
 int ColumnCheckCount(int count);
 int AppendRecordBytes(DbfSource *source, std::uint32_t *record);
 int ReadRecordBytes(DbfSource *source, std::uint32_t record);
+// The record's bytes whether or not it is marked deleted: a record written again (the undo
+// of a saved delete) is brought back with its new values.
+int ReadRecordBytesForRewrite(DbfSource *source, std::uint32_t record);
 
 }  // namespace cv::dbfsrc

@@ -292,7 +292,7 @@ int AppendDbfSourceRecord(DbfSource *source, std::uint32_t *record, DbfColumn *c
 int WriteDbfSourceRecord(DbfSource *source, std::uint32_t record, DbfColumn *columns) {
   bool own = source->uses == 0;
   if (own && !UseDbfSource(source, 2, 0)) return 0;
-  int ok = ReadRecordBytes(source, record) && FillNativeRecord(source, columns) &&
+  int ok = ReadRecordBytesForRewrite(source, record) && FillNativeRecord(source, columns) &&
            WriteDbfRecord(source->dbf, record, source->record) == kDbfOk;
   if (own && !CloseDbfSource(source)) ok = 0;
   return ok;

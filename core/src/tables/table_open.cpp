@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "edit_store.h"
 #include "error_stack.h"
 #include "foreign_registration.h"
 #include "file_kinds.h"
@@ -260,6 +261,8 @@ void FreeTableStorage(TableStorage *s) {
   s->metadata = nullptr;
   if (s->linkBlock) h.freeLinkBlock(s);
   if (s->editStore) h.rollbackEdits(s);
+  // The undo of a table saved by fast edit outlives its edit store, not the table.
+  ForgetStorageInOperations(s);
   // Kinds that stay in use (rows in memory) keep their last use: the loop ends there.
   while (s->source.useCount > 0 && s->source.useCount < kSourceDisabled) {
     const std::uint8_t before = s->source.useCount;

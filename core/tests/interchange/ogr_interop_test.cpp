@@ -337,7 +337,8 @@ TEST(OgrWrittenTables, OgrinfoReadsWhatWeWrote) {
   std::ifstream in(data + "statements.txt");
   std::string line;
   while (std::getline(in, line)) {
-    for (std::size_t at; (at = line.find("FOLDER/")) != std::string::npos;) line.replace(at, 7, folder + "/");
+    for (std::size_t at = 0; (at = line.find("FOLDER/", at)) != std::string::npos; at += folder.size() + 1)
+      line.replace(at, 7, folder + "/");
     ASSERT_EQ(ictest::RunText(line), 1) << line << ": " << ictest::FirstErrorText();
   }
   struct Written {
@@ -355,7 +356,9 @@ TEST(OgrWrittenTables, OgrinfoReadsWhatWeWrote) {
   for (const Written &w : written) {
     SCOPED_TRACE(w.name);
     std::string statement = w.open;
-    for (std::size_t at; (at = statement.find("F/")) != std::string::npos;) statement.replace(at, 2, folder + "/");
+    // Each replacement is passed over: the folder's own name may hold "F/".
+    for (std::size_t at = 0; (at = statement.find("F/", at)) != std::string::npos; at += folder.size() + 1)
+      statement.replace(at, 2, folder + "/");
     ASSERT_EQ(ictest::RunText(statement), 1) << ictest::FirstErrorText();
     if (std::string(w.name) == "written_export") {
       ASSERT_EQ(ictest::RunText("Close Table back"), 1);

@@ -106,6 +106,48 @@ TEST_F(MapNotifications, ClosingATableRemovesItsLayers) {
   EXPECT_EQ(Eval("NumWindows()"), "0");
 }
 
+// Renaming a shown table keeps it in every map that shows it: the window takes the new
+// name into its title. A rename into a folder named from the current one moves the files
+// there; a rename that cannot be done leaves the table open and its files where they were.
+TEST_F(MapNotifications, RenamingATableRetitlesItsMaps) {
+  const std::string dir = cvtest::FreshFolder("renamed");
+  std::filesystem::create_directories(dir + "/sub");
+  const std::string tab = cvtest::CopyFixtureTable("world/places", dir);
+  ASSERT_EQ(RunMap("Open Table \"" + tab + "\" As mine"), 1);
+  ASSERT_EQ(RunMap("Map From mine"), 1);
+  const std::string id = Id(FrontMap());
+  ASSERT_EQ(Eval("WindowInfo(" + id + ", 1)"), "mine");
+  const std::string windows = Eval("NumWindows()");
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  const int renamed = RunMap("Rename Table mine As \"sub/towns\"");
+  std::filesystem::current_path(saved);
+  ASSERT_EQ(renamed, 1);
+  EXPECT_EQ(Eval("NumWindows()"), windows);
+  EXPECT_EQ(Eval("WindowInfo(" + id + ", 1)"), "towns");
+  EXPECT_EQ(Eval("LayerInfo(" + id + ", 1, 1)"), "towns");
+  EXPECT_EQ(Eval("TableInfo(towns, 8)"), "177");
+  for (const char *ext : {".tab", ".dat", ".map", ".id"}) {
+    EXPECT_TRUE(std::filesystem::exists(dir + "/sub/towns" + ext)) << ext;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/places" + ext)) << ext;
+  }
+  // A folder that is not there: nothing moves, the table stays open and shown.
+  unsigned error = 0;
+  EXPECT_EQ(RunMap("Rename Table towns As \"" + dir + "/nowhere/x\"", &error), 0);
+  EXPECT_EQ(error, 371u);  // the system's own reason, not "file not found" of the table
+  EXPECT_EQ(Eval("WindowInfo(" + id + ", 1)"), "towns");
+  EXPECT_EQ(Eval("TableInfo(towns, 8)"), "177");
+  for (const char *ext : {".tab", ".dat", ".map", ".id"})
+    EXPECT_TRUE(std::filesystem::exists(dir + "/sub/towns" + ext)) << ext;
+  // The renamed table saves into its new files and opens from them.
+  ASSERT_EQ(RunMap("Update towns Set name = \"Renamed\" Where RowID = 1"), 1);
+  ASSERT_EQ(RunMap("Commit Table towns"), 1);
+  ASSERT_EQ(RunMap("Close Table towns"), 1);
+  ASSERT_EQ(RunMap("Open Table \"" + dir + "/sub/towns.tab\""), 1);
+  ASSERT_EQ(RunMap("Fetch First From towns"), 1);
+  EXPECT_EQ(Eval("towns.name"), "Renamed");
+}
+
 // An edit of a shown table redraws the map: a deleted state leaves the picture.
 TEST_F(MapNotifications, AnEditOfAShownTableRedraws) {
   // A copy of the states that may be edited.

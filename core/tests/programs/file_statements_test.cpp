@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -277,6 +278,85 @@ TEST(RenameFile, RenamesAndRefusesWhatWouldLoseData) {
   EXPECT_EQ(cv::RunStatementQuiet("Rename Table a As b", 0), 0);
   EXPECT_NE(cv::GetLastErrorCode(), 0) << Errors();
   EXPECT_FALSE(cv::HasError(9601)) << Errors();
+}
+
+// A writable copy of the fixture table world/places in the folder, as "name.tab" and its
+// files; the .tab's path.
+static std::string CopyPlacesAs(const std::string &dir, const std::string &name) {
+  for (const char *part : {".tab", ".dat", ".map", ".id"}) {
+    std::ofstream(dir + "/" + name + part, std::ios::binary | std::ios::trunc)
+        << ReadFile(cvtest::FixturePath(std::string("world/places") + part));
+  }
+  return dir + "/" + name + ".tab";
+}
+
+// The current folder moved for the life of the object (relative names are taken from it).
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const std::string &dir) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~CurrentFolder() { std::filesystem::current_path(saved_); }
+
+ private:
+  std::filesystem::path saved_;
+};
+
+// Kill of a file an open table holds would lose the table at its next save or close: it
+// is refused as Save File and Rename File refuse it, by any name of the file.
+TEST(KillFile, AFileAnOpenTableHoldsIsRefused) {
+  const std::string dir = cvtest::FreshFolder("kill_held");
+  const std::string tab = CopyPlacesAs(dir, "held");
+  cv::ClearErrors();
+  ASSERT_EQ(cv::RunStatementQuiet(("Open Table \"" + tab + "\"").c_str(), 0), 1) << Errors();
+  CurrentFolder here(dir);
+  for (const std::string name : {dir + "/held.tab", dir + "/held.dat", dir + "/held.map",
+                                 dir + "/held.id", std::string("held.dat"), std::string("./held.map")}) {
+    cv::ClearErrors();
+    EXPECT_EQ(cv::RunStatementQuiet(("Kill \"" + name + "\"").c_str(), 0), 0) << name;
+    EXPECT_TRUE(cv::HasError(840)) << name << ": " << Errors();
+  }
+  for (const char *part : {".tab", ".dat", ".map", ".id"})
+    EXPECT_TRUE(std::filesystem::exists(dir + "/held" + part)) << part;
+  // The table is whole: a change is saved, and it opens again.
+  cv::ClearErrors();
+  ASSERT_EQ(cv::RunStatementQuiet("Update held Set name = \"Kept\" Where RowID = 1", 0), 1) << Errors();
+  ASSERT_EQ(cv::RunStatementQuiet("Commit Table held", 0), 1) << Errors();
+  ASSERT_EQ(cv::RunStatementQuiet("Close Table held", 0), 1) << Errors();
+  // Closed, the files are the user's to delete.
+  EXPECT_EQ(cv::RunStatementQuiet("Kill \"held.id\"", 0), 1) << Errors();
+  EXPECT_FALSE(std::filesystem::exists(dir + "/held.id"));
+}
+
+// Rename File takes both names from the current folder, as Save File does: a bare new
+// name moves the file into the current folder. A file already there is refused with the
+// message that says so, and the file to rename stays where it was.
+TEST(RenameFile, NamesAreTakenFromTheCurrentFolder) {
+  const std::string dir = cvtest::FreshFolder("rename_current");
+  std::filesystem::create_directories(dir + "/sub");
+  std::ofstream(dir + "/sub/a.txt") << "first";
+  std::ofstream(dir + "/taken.txt") << "other";
+  CurrentFolder here(dir);
+  auto rename = [](const std::string &from, const std::string &to) {
+    cv::ClearErrors();
+    return cv::RunStatementQuiet(("Rename File \"" + from + "\" As \"" + to + "\"").c_str(), 0);
+  };
+  ASSERT_EQ(rename("sub/a.txt", "b.txt"), 1) << Errors();
+  EXPECT_EQ(ReadFile(dir + "/b.txt"), "first");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/sub/b.txt"));
+  // Save File reads the same names the same way.
+  cv::ClearErrors();
+  ASSERT_EQ(cv::RunStatementQuiet("Save File \"b.txt\" As \"sub/c.txt\"", 0), 1) << Errors();
+  EXPECT_EQ(ReadFile(dir + "/sub/c.txt"), "first");
+
+  EXPECT_EQ(rename("b.txt", "taken.txt"), 0);
+  EXPECT_TRUE(cv::HasError(859)) << Errors();
+  EXPECT_FALSE(cv::HasError(370)) << Errors();
+  EXPECT_EQ(rename("sub/c.txt", "taken.txt"), 0);
+  EXPECT_TRUE(cv::HasError(859)) << Errors();
+  EXPECT_EQ(ReadFile(dir + "/taken.txt"), "other");
+  EXPECT_EQ(ReadFile(dir + "/b.txt"), "first");
+  EXPECT_EQ(ReadFile(dir + "/sub/c.txt"), "first");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "object_processing.h"
 #include "topology_session.h"
 #include "statement_folder_support.h"
+#include "stored_validity_support.h"
 #include "test_support.h"
 
 namespace {
@@ -107,6 +108,35 @@ TEST_F(CreateObjectGroupBy, UnionOfTheCountiesByStateGivesOneRowPerState) {
     ++expected;
   }
   EXPECT_EQ(Number("SelectionInfo(3)"), 56);
+  // Every state's outline is a valid area as the table keeps it, and as it is saved.
+  EXPECT_EQ(cvtest::InvalidStoredObjects("bystate"), "");
+  ASSERT_TRUE(Do("Commit Table bystate"));
+  ASSERT_TRUE(Do("Close Table bystate"));
+  ASSERT_TRUE(Do("Open Table \"" + dir_ + "/bystate.tab\""));
+  EXPECT_EQ(cvtest::InvalidStoredObjects("bystate"), "");
+}
+
+// The union and the merge of the counties of California, Louisiana and Puerto Rico leave
+// sliver holes between counties, a few billionths of a square degree, narrower than one
+// step of the table's integer grid: stored there they would collapse into rings that
+// enclose nothing, which every reader takes for a broken object. They are left out, and
+// each result read back from the saved table is valid.
+TEST_F(CreateObjectGroupBy, ResultsStayValidOnTheStoredGrid) {
+  OpenCopy("us", "counties");
+  ResultTable("bystate", "state_fips Integer, how Char (8)", "counties");
+  const std::string select = "Select * From counties Where state_fips = 6 Or state_fips = 22 Or state_fips = 72";
+  for (const char *op : {"Union", "Merge"}) {
+    ASSERT_TRUE(Do(select));
+    ASSERT_TRUE(Do(std::string("Create Object As ") + op + " From Selection Into Table bystate Group By state_fips "
+                   "Data state_fips = state_fips, how = \"" + op + "\""))
+        << op;
+  }
+  EXPECT_EQ(Number("TableInfo(bystate, 8)"), 6);
+  EXPECT_EQ(cvtest::InvalidStoredObjects("bystate"), "");
+  ASSERT_TRUE(Do("Commit Table bystate"));
+  ASSERT_TRUE(Do("Close Table bystate"));
+  ASSERT_TRUE(Do("Open Table \"" + dir_ + "/bystate.tab\""));
+  EXPECT_EQ(cvtest::InvalidStoredObjects("bystate"), "");
 }
 
 // Groups of the selection only: three states' counties make three rows.
@@ -125,6 +155,7 @@ TEST_F(CreateObjectGroupBy, ThreeValuesOfTheSelectionMakeThreeRows) {
   const auto rows = Rows("bystate", {"bystate.state_fips", "bystate.counties", "bystate.sum_sqdeg",
                                      "Area(bystate.obj, \"sq km\")"});
   ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(cvtest::InvalidStoredObjects("bystate"), "");
   const int order[] = {4, 32, 49};
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const int fips = order[i % 3];
@@ -181,6 +212,7 @@ TEST_F(CreateObjectGroupBy, BufferByRowIdMakesOneBufferPerRow) {
   ASSERT_TRUE(Do("Select * From places Where code <= 6"));
   ASSERT_TRUE(Do("Create Object As Buffer From Selection Width 50 Units \"km\" Into Table rings Data code = Count(*)"));
   EXPECT_EQ(Number("TableInfo(rings, 8)"), selected + 1);
+  EXPECT_EQ(cvtest::InvalidStoredObjects("rings"), "");
   ASSERT_TRUE(Do("Fetch Last From rings"));
   EXPECT_EQ(Number("rings.code"), selected);
 }

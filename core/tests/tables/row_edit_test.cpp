@@ -168,7 +168,10 @@ TEST_F(RowEditTest, UndoCommandAlternatesBetweenUndoAndRedo) {
     if (!c.undoText) {
       EXPECT_STREQ(cv::UndoCommandText(), "Undo");
       EXPECT_FALSE(cv::UndoCommandEnabled());
-      EXPECT_EQ(cvtest::RunText("Run Menu Command 201"), 1);
+      // Refused, as a disabled command is: nothing was undone.
+      cv::ClearErrors();
+      EXPECT_EQ(cvtest::RunText("Run Menu Command 201"), 0);
+      EXPECT_TRUE(cv::HasError(cv::kMsgNothingToUndo));
       EXPECT_EQ(cvtest::TableRows("places", cols), after);
       continue;
     }
@@ -184,11 +187,13 @@ TEST_F(RowEditTest, UndoCommandAlternatesBetweenUndoAndRedo) {
     EXPECT_EQ(cvtest::TableRows("places", cols), after);
     EXPECT_STREQ(cv::UndoCommandText(), c.undoText);
   }
-  // A commit ends the operation: the command is disabled and does nothing.
+  // A rollback ends the operation: the command is disabled and refused.
   ASSERT_EQ(cvtest::RunText("Rollback Table places"), 1);
   EXPECT_FALSE(cv::UndoCommandEnabled());
   EXPECT_STREQ(cv::UndoCommandText(), "Undo");
-  EXPECT_EQ(cvtest::RunText("Run Menu Command 201"), 1);
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Run Menu Command 201"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgNothingToUndo));
   EXPECT_EQ(cvtest::TableRows("places", cols), original);
   // Other commands belong to the menus, which are not there yet.
   EXPECT_EQ(cvtest::RunText("Run Menu Command 202"), 0);

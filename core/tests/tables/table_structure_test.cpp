@@ -432,7 +432,7 @@ TEST_F(TableStructure, CommitAsCopiesTheRowsAUserSees) {
     unsigned error;
   } refused[] = {
       {"Commit Table places As \"" + folder + "/old\" Version 300", 728},
-      {"Commit Table places As \"" + folder + "/copy.tab\"", 432},
+      {"Commit Table places As \"" + folder + "/copy.tab\"", 420},
       {"Commit Table places As \"" + folder + "/x\" Version 200", 1282},
   };
   for (const Refused &r : refused) {
@@ -659,6 +659,43 @@ TEST_F(TableStructure, AFailedPackLeavesTheFilesAsTheyWere) {
   for (const std::string &r : rows)
     if (r != "-") live.push_back(r);
   EXPECT_EQ(RowsOf("places", columns), live);
+}
+
+// Commit Table As replaces the table files that stand at the target, and says which it
+// replaced; the files an open table holds are never among them, whichever table they
+// belong to and whatever their names' letter case.
+TEST_F(TableStructure, CommitAsNeverReplacesWhatAnOpenTableHolds) {
+  const std::string folder = cvtest::FreshFolder("structure_commit_as_held");
+  cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\""), 1);
+  // A dBASE file registered under another name: "reg" holds "other.dbf".
+  cvtest::WriteWhole(folder + "/other.dbf", cvtest::ReadWhole(cvtest::FixturePath("shape/places.dbf")));
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + folder + "/other.dbf\" Type DBF Into \"" + folder + "/reg\""), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/reg.TAB\""), 1) << cvtest::FirstErrorText();
+  const auto rows = RowsOf("reg", {"reg.code", "reg.name"});
+  const auto before = Snapshot(folder);
+  for (const std::string target : {folder + "/other.tab\" Type DBF", folder + "/PLACES.TAB\""}) {
+    SCOPED_TRACE(target);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText("Commit Table places As \"" + target), 0);
+    EXPECT_EQ(FirstErrorId(), 420u) << cvtest::FirstErrorText();
+    EXPECT_TRUE(Snapshot(folder) == before);
+  }
+  EXPECT_EQ(RowsOf("reg", {"reg.code", "reg.name"}), rows);
+
+  // Closed, the registered table's files are replaced, and the user is told which.
+  ASSERT_EQ(cvtest::RunText("Close Table reg"), 1);
+  cvtest::TakeShownMessages();
+  ASSERT_EQ(cvtest::RunText("Commit Table places As \"" + folder + "/other.tab\" Type DBF"), 1)
+      << cvtest::FirstErrorText();
+  const std::string shown = cvtest::TakeShownMessages();
+  EXPECT_NE(shown.find("replaced"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(folder + "/other.dbf"), std::string::npos) << shown;
+  // A copy onto nothing says nothing.
+  ASSERT_EQ(cvtest::RunText("Commit Table places As \"" + folder + "/fresh.tab\""), 1)
+      << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::TakeShownMessages(), "");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "charset.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "held_files.h"
 #include "interpreter.h"
 #include "language/programs/program_internal.h"
 #include "language/statements/statements_internal.h"
@@ -618,7 +619,9 @@ int RunKillStatement(int) {
   ffree2(&name);
   for (char &c : path)
     if (c == '\\') c = '/';
-  bool open = false;
+  // A file the system holds (an open table's .TAB, .DAT, .MAP, .ID or .IND, a program's
+  // open file) stays: deleting it would lose the table at its next save or close.
+  bool open = FindVFileOfFile(path.c_str()) != 0;
   for (const ProgramFile &f : g_files) open = open || IsSameFile(f.path.c_str(), path.c_str());
   if (open || std::remove(SystemToUtf8(path.c_str()).c_str()) != 0) {
     PostError(4, kMsgCannotDelete, BaseName(path).c_str(), nullptr);

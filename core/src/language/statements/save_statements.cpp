@@ -8,8 +8,10 @@
 
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "held_files.h"
 #include "interpreter.h"
 #include "keywords.h"
+#include "mbstring.h"
 #include "memory_handle.h"
 #include "paths.h"
 #include "programs.h"
@@ -40,7 +42,7 @@ int ReadPath(std::string *out) {
 // A file some part of the system has open: a table's, a workspace's, or one a running
 // program opened with Open File.
 int IsOpen(const std::string &path) {
-  return FindVFileByPath(path.c_str(), 0) != 0 || IsProgramFileOpenAt(path.c_str());
+  return FindVFileOfFile(path.c_str()) != 0 || IsProgramFileOpenAt(path.c_str());
 }
 
 // Save File source As target [Append]; the current token is File.
@@ -84,13 +86,21 @@ int RunSaveFileStatement(int) {
 }  // namespace
 
 // Rename File old As new; the current token is File. A target that exists (or is open)
-// is refused: nothing is overwritten.
+// is refused: nothing is overwritten. Both names are taken from the current folder, as
+// Save File, Kill and Open File take theirs: "Rename File "a/x.txt" As "y.txt"" moves the
+// file into the current folder, it does not name it beside its old self.
 int RunRenameFileStatement(int) {
   NextToken();
   std::string from, to;
   if (!ReadPath(&from)) return 0;
   if (!ExpectKeyword(kKwAs)) return 0;
   if (!ReadPath(&to)) return 0;
+  for (std::string *path : {&from, &to}) {
+    char full[kMaxPath];
+    strcpyn(full, path->c_str(), sizeof full);
+    NormalizePath(full);
+    *path = full;
+  }
   for (const std::string *path : {&from, &to}) {
     if (IsOpen(*path)) {
       PostError(4, kMsgFileAlreadyOpen, path->c_str(), nullptr);

@@ -640,7 +640,7 @@ int RunSetTableStatement(int) {
     if (undo >= 0) {
       const int wasOff = s->undoOff;
       s->undoOff = static_cast<std::int16_t>(!undo);
-      if (!wasOff && s->undoOff && s->editStore) EndTableOperationStatus(s);
+      if (!wasOff && s->undoOff) EndTableOperationStatus(s);
     }
   }
   if (permissions[0] >= 0 || permissions[1] >= 0 || permissions[2] >= 0 || permissions[3] >= 0 ||

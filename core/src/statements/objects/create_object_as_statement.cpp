@@ -5,6 +5,7 @@
 
 #include "clause_parsers.h"
 #include "coordsys.h"
+#include "edit_store.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "keywords.h"
@@ -239,8 +240,12 @@ int RunCreateObjectAsStatement(int) {
     *target = v;
     return 1;
   }
-  if (op == kKwVoronoi) return RunVoronoiUnderMeter(&rows, output, &fields);
-  return RunCreateObjectOperation(request, &rows, output, &fields, nullptr);
+  // The rows written (and the selection's rows a result replaces) are one operation.
+  TableOperationScope operation(op == kKwVoronoi ? kOperationVoronoi
+                                : op == kKwBuffer ? kOperationBuffer
+                                                  : kOperationConvert);
+  if (op == kKwVoronoi) return operation.End(RunVoronoiUnderMeter(&rows, output, &fields));
+  return operation.End(RunCreateObjectOperation(request, &rows, output, &fields, nullptr));
 }
 
 }  // namespace cv

@@ -9,6 +9,7 @@
 
 #include "clause_parsers.h"
 #include "coordsys.h"
+#include "edit_store.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "keywords.h"
@@ -302,7 +303,8 @@ int RunNearestStatement(int nearest) {
     request.fromRowRead = FromRowCopy::Read;
     request.fromRowContext = &fromCopy;
   }
-  return RunNearestOperation(request);
+  TableOperationScope operation(kOperationConvert);
+  return operation.End(RunNearestOperation(request));
 }
 
 }  // namespace cv

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "clause_parsers.h"
+#include "edit_store.h"
 #include "error_stack.h"
 #include "expression.h"
 #include "interpreter.h"
@@ -480,9 +481,26 @@ int RunObjectsSnap() {
   return RunSnapOperation(&rows, s);
 }
 
-int DispatchObjectsStatement(int) {
-  NextToken();  // past "objects"
-  const std::uint16_t word = HasCurrentToken() ? CurrentKeyword() : 0;
+// The kind of table operation (the undo command's text) of each Objects statement.
+int ObjectsOperationKind(std::uint16_t word) {
+  switch (word) {
+    case kKwCombine: return kOperationCombine;
+    case kKwExplode:
+    case kKwDisaggregate: return kOperationDisaggregate;
+    case kKwOffset:
+    case kKwMove: return kOperationMove;
+    case kKwPline: return kOperationPolylineSplit;
+    case kKwSplit: return kOperationSplit;
+    case kKwErase: return kOperationErase;
+    case kKwIntersect: return kOperationEraseOutside;
+    case kKwOverlay: return kOperationOverlayNodes;
+    case kKwClean: return kOperationClean;
+    case kKwSnap: return kOperationSnap;
+    default: return kOperationConvert;
+  }
+}
+
+int RunObjectsWord(std::uint16_t word) {
   switch (word) {
     case kKwCombine: NextToken(); return RunObjectsCombine();
     case kKwExplode:
@@ -500,6 +518,14 @@ int DispatchObjectsStatement(int) {
     case kKwSnap: NextToken(); return RunObjectsSnap();
     default: ReportSyntaxError(kKwCombine); return 0;
   }
+}
+
+int DispatchObjectsStatement(int) {
+  NextToken();  // past "objects"
+  const std::uint16_t word = HasCurrentToken() ? CurrentKeyword() : 0;
+  // Every row the statement deletes, writes or appends is one table operation: one undo.
+  TableOperationScope operation(ObjectsOperationKind(word));
+  return operation.End(RunObjectsWord(word));
 }
 
 }  // namespace
@@ -598,7 +624,10 @@ int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateL
   }
 }
 
-int RunCreateCutterStatement(int) { return RunCreateCutter(); }
+int RunCreateCutterStatement(int) {
+  TableOperationScope operation(kOperationConvert);
+  return operation.End(RunCreateCutter());
+}
 
 void InstallObjectsStatements() {
   RegisterStatementHandler(kDispatchMain, kKwObjects, DispatchObjectsStatement);

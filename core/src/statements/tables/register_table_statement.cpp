@@ -145,7 +145,7 @@ int RunRegisterStatement(int) {
     SetKindExtension(tab, data, kKindTable);
   }
   if (IsOpenAsTable(data) || IsOpenAsTable(tab)) {
-    PostError(4, kMsgRegisteredFileOpen, nullptr, nullptr);
+    PostError(4, kMsgRegisteredFileOpen, IsOpenAsTable(data) ? data : tab, nullptr);
     return 0;
   }
   if (shapefile) {

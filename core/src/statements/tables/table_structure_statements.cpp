@@ -27,6 +27,7 @@
 #include "token.h"
 #include "value.h"
 #include "vfile.h"
+#include "window_registry.h"
 
 namespace cv {
 
@@ -312,7 +313,11 @@ int RunRenameStatement(int) {
   ffree2(&file);
   if (!HasExtension(path)) AppendTabExtension(path, sizeof path);
   if (RefuseTemporaryColumns(name)) return 0;
-  return RenameTable(name, path, nullptr);
+  TableRecord *table = FindTable(name);
+  if (!RenameTable(name, path, nullptr)) return 0;
+  // The windows showing the table keep it: they take its new name into their titles.
+  if (table) NotifyTableRenamed(table);
+  return 1;
 }
 
 int RunPackStatement(int) {

@@ -398,7 +398,14 @@ int LoadEditStoreValues(const EditStore *es, std::int32_t location, FieldDef *co
 
 int MarkTableEdited(TableStorage *s, int kind) {
   if (!s) return 0;
-  if (kind == 0 && s->editStore) return 1;
+  // Inside a table operation only its first change starts a recording.
+  const int joined = JoinTableOperation(s, kind);
+  if (joined < 0) kind = 0;
+  else kind = joined;
+  if (kind == 0 && s->editStore) {
+    if (joined == -2) StopUndoRecording(StoreOf(s));
+    return 1;
+  }
   EditStore *es = StoreOf(s);
   const int undoOn = !s->undoOff;
   if (!es) {
@@ -407,6 +414,8 @@ int MarkTableEdited(TableStorage *s, int kind) {
     s->editStore = es;
     if (kind != 0 && undoOn) StartTableOperationStatus(s, kind);
     ResetUndoBudgets(es, undoOn);
+    // A change that starts no operation records nothing: there is no status to undo it by.
+    if (kind == 0) StopUndoRecording(es);
   } else if (kind != 0 && undoOn) {
     FreeUndoQueue(es);
     StartTableOperationStatus(s, kind);

@@ -59,5 +59,25 @@ int RecordUndoOperation(EditStore *store, UndoOperation &&op);
 bool ChargeUndoRow(EditStore *store, std::uint32_t row);
 bool IsRecording(const EditStore *store);
 void FreeUndoOperation(UndoOperation *op);
+// Fast edit mode saves the table at the end of each operation, and the save drops the edit
+// store that held the operation's inverses. When the table's rows keep their numbers
+// through the save, the inverses are taken out before (TakeUndoForSave) and kept with the
+// undo status after it (KeepUndoAfterSave), good for as long as the table stays as that
+// save left it.
+struct UndoThroughSave {
+  std::vector<UndoOperation> queue;
+  int kind = 0;
+  int redo = 0;
+};
+UndoThroughSave TakeUndoForSave(TableStorage *storage);
+void KeepUndoAfterSave(TableStorage *storage, UndoThroughSave &&undo);
+void FreeUndoThroughSave(UndoThroughSave *undo);
+// A store made by a change that starts no operation records no undo of its own.
+void StopUndoRecording(EditStore *store);
+// The kind a change of the storage starts when a table operation is open: the
+// operation's kind for its first change, -1 for a change that joins the recording, -2 for
+// a change of a second table (the operation keeps no undo); the kind asked for when no
+// operation is open.
+int JoinTableOperation(TableStorage *storage, int operationKind);
 
 }  // namespace cv

@@ -4,11 +4,19 @@
 // the recording is given up rather than grown. RunUndo applies the queue, and every
 // change it makes records its own inverse, so the next run redoes what the undo took
 // back. The status (which table, which kind, undo or redo) is one process-wide record.
+//
+// A table operation may be made of several engine calls (a Combine deletes rows, appends
+// one and stores its object): the operation opened around them (BeginTableOperation)
+// makes them one recording. A table in fast edit mode is saved when its operation ends;
+// the inverses then outlive the edit store in the status record, as long as nothing else
+// changed the table.
 #include <cstdio>
 #include <cstring>
 
 #include "edit_store.h"
 #include "edit_store_internal.h"
+#include "error_stack.h"
+#include "row_edit.h"
 #include "mbstring.h"
 #include "object_record.h"
 #include "open_tables.h"
@@ -27,8 +35,20 @@ struct OperationStatus {
   TableStorage *storage = nullptr;
   int kind = 0;
   int redo = 0;
+  // Fast edit: the inverses kept through the save, and the table's change stamp just
+  // after it (another change of the table makes them stale).
+  std::vector<UndoOperation> saved;
+  std::uint32_t savedStamp = 0;
 };
 OperationStatus g_status;
+
+// The open table operations, outermost first: their kind, the tables they changed.
+struct OperationGroup {
+  int kind = 0;
+  std::vector<TableStorage *> storages;
+  bool spansTables = false;
+};
+std::vector<OperationGroup> g_groups;
 std::int32_t g_rowBudget = 10;
 std::int32_t g_byteBudget = 1000000;
 char g_commandText[128] = "";
@@ -67,12 +87,85 @@ EditStore *StatusStore() {
   return g_status.storage ? static_cast<EditStore *>(g_status.storage->editStore) : nullptr;
 }
 
+void FreeQueue(std::vector<UndoOperation> *queue) {
+  for (UndoOperation &op : *queue) FreeUndoOperation(&op);
+  queue->clear();
+}
+
+bool SavedQueueValid() {
+  return g_status.storage && !g_status.saved.empty() &&
+         g_status.storage->changeStamp == g_status.savedStamp;
+}
+
+void RefreshMenus() {
+  const TableEngineHooks &h = GetTableEngineHooks();
+  if (h.refreshMenus) h.refreshMenus();
+}
+
 }  // namespace
 
 void FreeUndoOperation(UndoOperation *op) {
   for (auto &[column, value] : op->values) FreeValue(&value);
   op->values.clear();
   if (op->object) FreeObject(&op->object);
+}
+
+void StopUndoRecording(EditStore *es) {
+  if (!es) return;
+  FreeUndoQueue(es);
+  es->rowBudget = -1;
+}
+
+// ---- Operations of several changes -----------------------------------------------------------
+
+void BeginTableOperation(int kind) {
+  OperationGroup g;
+  g.kind = kind;
+  g_groups.push_back(std::move(g));
+}
+
+int InTableOperation() { return g_groups.empty() ? 0 : 1; }
+
+void ForgetStorageInOperations(TableStorage *s) {
+  for (OperationGroup &g : g_groups)
+    for (auto it = g.storages.begin(); it != g.storages.end();) {
+      if (*it == s) {
+        // The operation changed a table that is gone: no undo can take it back whole.
+        g.spansTables = true;
+        it = g.storages.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  EndTableOperationStatus(s);
+}
+
+int EndTableOperation(int ok) {
+  if (g_groups.empty()) return ok;
+  if (g_groups.size() > 1) {
+    // An inner operation: its changes stay part of the outer one.
+    g_groups.pop_back();
+    return ok;
+  }
+  OperationGroup g = std::move(g_groups.back());
+  g_groups.pop_back();
+  if (g.spansTables && !g.storages.empty()) EndTableOperationStatus(g.storages.front());
+  // Each table in fast edit mode is saved once, now that all of the operation is in (a
+  // failed operation leaves its changes pending, as in any other mode).
+  for (TableStorage *s : g.storages)
+    if (ok && s->fastEdit && s->editStore && !SaveTableEdits(s, 1)) ok = 0;
+  return ok;
+}
+
+int JoinTableOperation(TableStorage *s, int kind) {
+  if (g_groups.empty()) return kind;
+  OperationGroup &g = g_groups.front();
+  for (TableStorage *member : g.storages)
+    if (member == s) return -1;  // joins the recording begun by the first change
+  g.storages.push_back(s);
+  if (g.storages.size() == 1) return g.kind ? g.kind : kind;
+  g.spansTables = true;
+  return -2;
 }
 
 void FreeUndoQueue(EditStore *es) {
@@ -146,46 +239,93 @@ void OperationStatusText(char *buffer, int size, int kind, int redo) {
 void StartTableOperationStatus(TableStorage *s, int kind) {
   // A new operation on any table replaces the one recorded before.
   if (g_status.storage && g_status.storage != s) {
-    if (EditStore *old = StatusStore()) {
-      FreeUndoQueue(old);
-      old->rowBudget = -1;
-    }
+    if (EditStore *old = StatusStore()) StopUndoRecording(old);
   }
+  FreeQueue(&g_status.saved);
   g_status.storage = s;
   g_status.kind = kind;
   g_status.redo = 0;
   OperationStatusText(g_commandText, sizeof g_commandText, kind, 0);
-  const TableEngineHooks &h = GetTableEngineHooks();
-  if (h.refreshMenus) h.refreshMenus();
+  RefreshMenus();
 }
 
 void EndTableOperationStatus(TableStorage *s) {
   if (s && s != g_status.storage) return;
   if (EditStore *es = StatusStore()) FreeUndoQueue(es);
+  FreeQueue(&g_status.saved);
   g_status = OperationStatus{};
   strcpyn(g_commandText, LoadResString(kResUndo), sizeof g_commandText);
 }
 
+UndoThroughSave TakeUndoForSave(TableStorage *s) {
+  UndoThroughSave out;
+  EditStore *es = s ? static_cast<EditStore *>(s->editStore) : nullptr;
+  if (!es || s != g_status.storage || !IsRecording(es) || es->undo.empty()) return out;
+  out.queue.swap(es->undo);
+  out.kind = g_status.kind;
+  out.redo = g_status.redo;
+  return out;
+}
+
+void KeepUndoAfterSave(TableStorage *s, UndoThroughSave &&undo) {
+  if (!s || undo.queue.empty()) return;
+  if (g_status.storage && g_status.storage != s) {
+    // Another operation began meanwhile: these inverses are not the last operation's.
+    FreeQueue(&undo.queue);
+    return;
+  }
+  FreeQueue(&g_status.saved);
+  g_status.storage = s;
+  g_status.kind = undo.kind;
+  g_status.redo = undo.redo;
+  g_status.saved.swap(undo.queue);
+  g_status.savedStamp = s->changeStamp;
+  OperationStatusText(g_commandText, sizeof g_commandText, g_status.kind, g_status.redo);
+  RefreshMenus();
+}
+
+void FreeUndoThroughSave(UndoThroughSave *undo) {
+  if (undo) FreeQueue(&undo->queue);
+}
+
 int HasUndoOperation() {
   EditStore *es = StatusStore();
-  return es && !es->undo.empty();
+  return (es && !es->undo.empty()) || SavedQueueValid();
 }
 TableStorage *UndoTable() { return g_status.storage; }
 int UndoOperationKind() { return g_status.kind; }
 int UndoIsRedo() { return g_status.redo; }
 int UndoQueueLength() {
   EditStore *es = StatusStore();
-  return es ? static_cast<int>(es->undo.size()) : 0;
+  if (es && !es->undo.empty()) return static_cast<int>(es->undo.size());
+  return SavedQueueValid() ? static_cast<int>(g_status.saved.size()) : 0;
 }
 
 int RunUndo() {
   EditStore *es = StatusStore();
-  if (!es || es->undo.empty()) return 0;
   TableStorage *s = g_status.storage;
   const int kind = g_status.kind;
   const int redo = g_status.redo;
   std::vector<UndoOperation> queue;
-  queue.swap(es->undo);
+  if (es && !es->undo.empty()) {
+    queue.swap(es->undo);
+  } else if (SavedQueueValid()) {
+    // Fast edit: the operation was saved; its undo is a change of the saved table.
+    queue.swap(g_status.saved);
+    if (!es) {
+      if (!MarkTableEdited(s, 0)) {
+        queue.swap(g_status.saved);
+        return 0;
+      }
+      es = StatusStore();
+    }
+  } else {
+    return 0;
+  }
+  if (!es) {
+    for (UndoOperation &op : queue) FreeUndoOperation(&op);
+    return 0;
+  }
   ResetUndoBudgets(es, !s->undoOff);
   int count = 0;
   FieldDef *buffer = NewColumnBuffers(s, &count);
@@ -230,9 +370,14 @@ int RunUndo() {
   g_status.storage = s;
   g_status.kind = kind;
   g_status.redo = !redo;
+  FreeQueue(&g_status.saved);
   OperationStatusText(g_commandText, sizeof g_commandText, kind, g_status.redo);
   const TableEngineHooks &h = GetTableEngineHooks();
-  if (h.refreshMenus) h.refreshMenus();
+  if (h.storageRowsChanged) h.storageRowsChanged(s);
+  RefreshMenus();
+  // A table in fast edit mode keeps no pending edits: the undo is saved like any change
+  // (its own inverses, the redo, kept through the save).
+  if (s->fastEdit && s->editStore && !SaveTableEdits(s, 1)) ok = 0;
   return ok;
 }
 
@@ -244,8 +389,17 @@ const char *UndoCommandText() {
 int UndoCommandEnabled() { return HasUndoOperation(); }
 
 int RunUndoCommand() {
-  if (!HasUndoOperation()) return 1;
-  return RunUndo();
+  if (!HasUndoOperation()) {
+    PostError(4, kMsgNothingToUndo, nullptr, nullptr);
+    return 0;
+  }
+  TableStorage *s = g_status.storage;
+  TableRecord *owner = s ? GetOwnerTable(s) : nullptr;
+  char name[kTableNameSize] = "";
+  strcpyn(name, owner ? owner->name : (s ? s->name : ""), sizeof name);
+  const int ok = RunUndo();
+  if (!ok && !GetLastErrorCode()) PostError(4, kMsgUndoFailed, name, nullptr);
+  return ok;
 }
 
 }  // namespace cv

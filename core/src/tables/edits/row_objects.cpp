@@ -35,18 +35,20 @@ int StoreRowObjectEx(TableRecord *t, std::int32_t rowId, const ObjectRecord *obj
     PostError(4, kMsgTableHasNoObjects, nullptr, nullptr);
     return 0;
   }
-  if (!MarkTableEdited(s, editFlag)) return 0;
+  // A new row and its object are one operation (one undo, one fast-edit save).
+  TableOperationScope operation(editFlag);
+  if (!MarkTableEdited(s, editFlag)) return operation.End(0);
   if (rowId == 0) {
     if (t->access != kAccessWritable || s->access != kAccessWritable) {
       PostError(4, kMsgTableCannotChange, nullptr, nullptr);
-      return 0;
+      return operation.End(0);
     }
-    if (!CopyRows(t, nullptr, 0, nullptr, 0, &rowId) || rowId < 1) return 0;
+    if (!CopyRows(t, nullptr, 0, nullptr, 0, &rowId) || rowId < 1) return operation.End(0);
   }
   ObjectHandle copy = DuplicateObject(object);
   if (!copy) {
     EndTableOperationStatus(s);
-    return 0;
+    return operation.End(0);
   }
   ObjectRecord *o = LockObject(copy);
   o->rowId = static_cast<std::uint32_t>(rowId);
@@ -57,7 +59,7 @@ int StoreRowObjectEx(TableRecord *t, std::int32_t rowId, const ObjectRecord *obj
     const TableEngineHooks &h = GetTableEngineHooks();
     if (h.storageRowsChanged) h.storageRowsChanged(s);
   }
-  return ok;
+  return operation.End(ok);
 }
 
 int StoreRowObject(TableRecord *t, std::int32_t rowId, const ObjectRecord *object, int editFlag,

@@ -26,17 +26,8 @@ namespace {
 
 int g_lastUsedProgress = 0;
 
-// A table in fast edit mode keeps no pending edits: each operation is saved at once.
-int SaveIfFastEdit(TableStorage *s, int ok) {
-  if (ok && s && s->fastEdit && s->editStore) return SaveTableEdits(s, 1);
-  return ok;
-}
 EditSelectionHooks g_selectionHooks;
 
-// Operation kinds of the undo command's text.
-constexpr int kOperationUpdate = 2;
-constexpr int kOperationDelete = 3;
-constexpr int kOperationInsert = 4;
 
 std::int32_t NextRow(RowOperation *op, RowIdCursor *cursor) {
   if (op->rows) return RowIdListNext(op->rows, 0, cursor);
@@ -275,15 +266,18 @@ int DeleteRowStep(RowOperation *op) {
   if (id < 1) return 1;
   if (op->deletedRows) RowIdListAdd(&op->deletedRows, id);
   TableStorage *s = op->target;
-  if (!op->objectsOnly) {
-    if (!ApplyRowEdit(s, id, kEditDeleteRow, nullptr, nullptr)) {
-      PostError(4, kMsgRowEditNotRecorded, t->name, nullptr);
-      return 0;
-    }
-  }
+  // The object goes first, while the row can still be read: its undo keeps the object it
+  // removes, which a deleted row no longer gives.
   if (t->objectMember && HasObjectStore(&s->objects) && s->objects.kind != kStoreBoundsOnly) {
     if (!ClearRowObject(t, id, 0)) {
       PostError(4, kMsgObjectNotRemoved, nullptr, nullptr);
+      return 0;
+    }
+    op->changed = 1;
+  }
+  if (!op->objectsOnly) {
+    if (!ApplyRowEdit(s, id, kEditDeleteRow, nullptr, nullptr)) {
+      PostError(4, kMsgRowEditNotRecorded, t->name, nullptr);
       return 0;
     }
   }
@@ -348,6 +342,7 @@ int UpdateRowsCore(TableRecord *t, TableStorage *target, const ColumnAssignment 
                    int insertKind) {
   if (!t || !target) return 0;
   if (!AcquireTable(t)) return 0;
+  TableOperationScope operation(kOperationUpdate);
   RowOperation op{};
   op.table = t;
   op.target = target;
@@ -369,7 +364,7 @@ int UpdateRowsCore(TableRecord *t, TableStorage *target, const ColumnAssignment 
   const TableEngineHooks &h = GetTableEngineHooks();
   if (op.changed && h.storageRowsChanged) h.storageRowsChanged(target);
   ReleaseTable(t);
-  return SaveIfFastEdit(target, ok);
+  return operation.End(ok);
 }
 
 int UpdateRows(TableRecord *t, TableStorage *target, const ColumnAssignment *assignments,
@@ -392,6 +387,7 @@ int CopyRows(TableRecord *target, const ColumnAssignment *assignments, int count
     return 0;
   }
   TableStorage *s = BaseStorage(target);
+  TableOperationScope operation(kOperationInsert);
   RowOperation op{};
   op.table = target;
   op.target = s;
@@ -431,7 +427,7 @@ int CopyRows(TableRecord *target, const ColumnAssignment *assignments, int count
     if (h.storageRowsChanged) h.storageRowsChanged(s);
   }
   ReleaseTable(target);
-  return SaveIfFastEdit(s, ok);
+  return operation.End(ok);
 }
 
 int DeleteRows(int objectsOnly, TableRecord *t, std::int32_t row, const RowIdList *rows,
@@ -449,6 +445,7 @@ int DeleteRows(int objectsOnly, TableRecord *t, std::int32_t row, const RowIdLis
     return 0;
   }
   if (!AcquireTable(t)) return 1;
+  TableOperationScope operation(editMode ? editMode : kOperationDelete);
   RowOperation op{};
   op.table = t;
   op.target = s;
@@ -476,7 +473,7 @@ int DeleteRows(int objectsOnly, TableRecord *t, std::int32_t row, const RowIdLis
   const TableEngineHooks &h = GetTableEngineHooks();
   if (op.changed && h.storageRowsChanged) h.storageRowsChanged(s);
   ReleaseTable(t);
-  return SaveIfFastEdit(s, ok);
+  return operation.End(ok);
 }
 
 int DeleteRow(TableRecord *t, std::int32_t row, int objectsOnly, int editMode) {

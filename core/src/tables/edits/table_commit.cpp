@@ -599,12 +599,21 @@ int SaveEdits(TableStorage *s, int saveMode, bool tellKept) {
     }
   }
   const std::int32_t appended = s->appendedRows;
+  // In fast edit mode every operation ends in a save; its undo outlives the store when
+  // the rows keep their numbers (a text file's deleted lines go, and the rows after them
+  // move up).
+  const bool rowsKeepNumbers =
+      !rowsMoved && (s->source.kind == kSourceKindNative || s->source.kind == kSourceKindDbase);
+  UndoThroughSave undo;
+  if (s->fastEdit && rowsKeepNumbers && !onServer) undo = TakeUndoForSave(s);
   DiscardEditStore(s);
   s->appendedRows = 0;
   s->editFlag = 0;
   s->changeStamp = NextTableChangeStamp();
   const TableEngineHooks &h = GetTableEngineHooks();
   if ((appended || rowsMoved) && h.storageRowsChanged) h.storageRowsChanged(s);
+  KeepUndoAfterSave(s, std::move(undo));
+  FreeUndoThroughSave(&undo);
   if (h.refreshMenus) h.refreshMenus();
   return 1;
 }

@@ -17,6 +17,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "held_files.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "message_box.h"
@@ -40,7 +41,9 @@ namespace {
 
 constexpr unsigned kMsgFileOpen = 432;  // ^0 file
 constexpr unsigned kMsgCopyNotWritten = 57307;  // ^0 the table copied
+constexpr unsigned kMsgTargetOpenAsTable = 420;  // ^0 file
 constexpr unsigned kMsgCopyVersionRaised = 52003;  // ^0 path, ^1 version, ^2 rows
+constexpr unsigned kMsgCopyReplacedFiles = 52004;  // ^0 path, ^1 the files replaced
 constexpr unsigned kMsgColumnsAsText = 8199;       // ^0 width, ^1 the list of columns
 constexpr int kTextColumnWidth = 254;
 
@@ -157,8 +160,16 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
   const std::string tab = HasTabExtension(pathIn) ? std::string(pathIn) : WithExtension(pathIn, ".tab");
   char openName[kTableNameSize];
   if (FindVFileByPath(tab.c_str(), kKindTable) || FindJoinTableOfFile(tab.c_str(), openName)) {
-    PostError(4, kMsgFileOpen, tab.c_str(), nullptr);
+    PostError(4, kMsgTargetOpenAsTable, tab.c_str(), nullptr);
     return 0;
+  }
+  // The files of a table at the target are replaced, but never those of an open table
+  // (in either letter case of their extensions): that table would lose them.
+  for (const std::string &f : TargetFiles(tab, kind)) {
+    if (FindVFileOfFile(f.c_str())) {
+      PostError(4, kMsgTargetOpenAsTable, f.c_str(), nullptr);
+      return 0;
+    }
   }
   // A folder that cannot be written takes no table (the copy made there would open
   // read-only, and its rows be refused as changes to a table that cannot be changed).
@@ -312,6 +323,8 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
     if (ok && FindTableEntry(alias, nullptr, &hidden, 1)) copy = hidden;
   }
   ok = ok && copy;
+  // The copy's rows are no operation of the user's: they keep the user's undo as it was.
+  if (ok) copy->members[0]->undoOff = 1;
   CoordSys from{}, to{};
   // A delimited text file has no place for objects: its copy holds the rows only.
   const bool objects = kind != kSourceKindDelimited && table->objectMember != 0 &&
@@ -348,6 +361,15 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
     return 0;
   }
   DropParked(parked);
+  if (!parked.originals.empty()) {
+    // Replacing files is what the statement does; the user is told which they were.
+    std::string list;
+    for (const std::string &f : parked.originals) list += "\n\t" + f;
+    std::string text = LoadResString(kMsgCopyReplacedFiles);
+    FillArgument(&text, "^0", tab);
+    FillArgument(&text, "^1", list);
+    ShowMessage("%s", text.c_str());
+  }
   return 1;
 }
 

@@ -5,7 +5,8 @@
 // .DBF for dBASE ones), the object file (.MAP), the row-position file (.ID) and the index
 // file (.IND). Dropping deletes the set together (all or nothing) after the table is closed;
 // renaming refuses when any file of the new name exists, and renames back what it already
-// renamed when a later rename fails. Nothing here replaces a file it did not make.
+// renamed when a later rename fails; the renamed table stays open under its new name.
+// Nothing here replaces a file it did not make.
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "edit_store.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "held_files.h"
 #include "map_file.h"
 #include "mbstring.h"
 #include "memory_handle.h"
@@ -212,8 +214,10 @@ int DropTable(const char *name) {
 
 int RenameTable(const char *name, const char *newPathIn, const char *newNameIn) {
   if (!name || !newPathIn || !*newPathIn) return 0;
+  // A relative name is taken from the current folder, as Open Table takes it.
   char newTab[kMaxPath];
   strcpyn(newTab, newPathIn, sizeof newTab);
+  NormalizePath(newTab);
   char newName[kTableNameSize];
   if (newNameIn && *newNameIn) strcpyn(newName, newNameIn, sizeof newName);
   else TableNameFromPath(newTab, newName);
@@ -248,13 +252,15 @@ int RenameTable(const char *name, const char *newPathIn, const char *newNameIn) 
       targets.push_back(target);
       continue;
     }
-    if (Exists(target)) {
+    if (Exists(target) || FindVFileOfFile(target.c_str())) {
       // Files already under the new name belong to someone: never deleted silently.
       PostError(4, kMsgRenameTargetTaken, target.c_str(), nullptr);
       return 0;
     }
     targets.push_back(target);
   }
+  // The table stays open through the rename: its handles follow their files, so every
+  // window, query and selection that holds it keeps it.
   std::size_t done = 0;
   bool ok = true;
   for (; done < files.size(); ++done) {
@@ -273,24 +279,16 @@ int RenameTable(const char *name, const char *newPathIn, const char *newNameIn) 
     for (std::size_t i = done; i-- > 0;)
       if (targets[i] != files[i].path)
         RenameOne(s, {files[i].handle, files[i].kind, targets[i]}, files[i].path);
+    // The definition as it was, naming the files by their old names again.
+    if (done == files.size()) WriteTableDefinition(s);
     PostError(4, kMsgRenameFailed, t->name, nullptr);
     return 0;
   }
-  // Handles name files with their kind's extension in capitals; the files take the
-  // letter case asked for, and the table is opened again on them under its new name.
-  std::vector<std::pair<std::string, std::string>> recase;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::string named = HandlePath(files[i].handle);
-    if (!named.empty() && named != targets[i]) recase.emplace_back(named, targets[i]);
-  }
-  OpenTableOptions o{};
-  o.alias = newName;
-  o.hide = t->hidden;
-  o.readOnly = t->access == kAccessReadOnly;
-  CloseTable(t);
-  for (const auto &r : recase) RenameFile(r.first.c_str(), r.second.c_str());
-  if (!OpenTableFile(newTab, &o)) return 0;
-  GetTableEngineHooks().refreshMenus();
+  strcpyn(t->name, newName, sizeof t->name);
+  strcpyn(s->name, newName, sizeof s->name);
+  const TableEngineHooks &h = GetTableEngineHooks();
+  if (h.tableOpened) h.tableOpened(newTab, newName);
+  if (h.refreshMenus) h.refreshMenus();
   return 1;
 }
 

@@ -100,6 +100,8 @@ int BeginTableRewrite(TableRewrite *w, TableRecord *t, const FieldDef *fields, i
     return Fail(w, t->name);
   }
   int ok = RecreateTableEmpty(n, 1) && FindTableEntry(alias, nullptr, &w->copy, 1) && w->copy;
+  // The copy's rows are no operation of the user's: they keep the user's undo as it was.
+  if (ok) w->copy->members[0]->undoOff = 1;
   if (ok && HasObjectStore(&s->objects) && t->objectMember) {
     CoordSys cs{};
     ok = GetBaseTableCoordSys(s, &cs) && CreateMapForTable(alias, &cs);

@@ -1,0 +1,14 @@
+// Whether some part of the system holds a file: an open table's .TAB, data, .MAP, .ID or
+// .IND file, a workspace being read, any file a virtual file handle names. Statements that
+// delete, copy over or rename plain files (Kill, Save File, Rename File) leave such files
+// alone: the table would lose them at its next save or close.
+#pragma once
+
+namespace cv {
+
+// A handle in use on the file at the path (relative paths are taken from the current
+// folder), whatever letter case or form its name was written in: the file on disk
+// decides. 0 when none.
+int FindVFileOfFile(const char *path);
+
+}  // namespace cv
