@@ -64,6 +64,8 @@ struct VFileEntry {
   std::int32_t length;
   std::int64_t modTime;    // taken when the OS handles were last closed, -1 unknown
   VFileStorage *storage;   // compound-document record, null (not built here)
+  std::int32_t writeError; // errno of the first write that failed since the OS handles
+                           // were opened, 0 none; told when they close
 };
 
 // Table and entries.
@@ -100,7 +102,14 @@ int VFileOpen(int handle, int mode, int streamAccess, int *changed);
 int VFileOpenBinary(int handle, int mode, int *changed);
 int VFileOpenStream(int handle, int mode, int *changed);  // 0 instead of -1
 int VFileModeFromOpenFlags(int flags);
+// A file written to is closed at its last release; a write, flush or close of it that
+// failed since it was opened makes the release (0) and VFileClose (-1) fail, with 370
+// (the disk is full) or 371 posted naming the file, so that no writer takes a short file
+// for a whole one.
 int VFileRelease(int index);
+// Posts what a failed write of a file tells the user: 370 for a full disk (or a file
+// grown past its limit), else 371 with the error number.
+void PostWriteError(const char *path, int err);
 int VFileClose(int handle);
 int VFileCloseOs(int handle);
 int VFileCloseOsIfOpen(int handle);
