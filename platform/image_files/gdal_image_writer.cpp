@@ -2,6 +2,9 @@
 // the format wants (RGB, CMYK, one paletted band, one bilevel band), which the format's
 // driver copies into the file. Resolutions travel as the TIFF resolution tags, which the
 // PNG, JPEG and TIFF drivers store in their own way. A failed write leaves no file.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cpl_conv.h>
 #include <cpl_error.h>
 #include <cpl_string.h>
@@ -190,6 +193,11 @@ void SetGeoreference(GDALDatasetH ds, const ImageGeoreference &geo) {
 
 }  // namespace
 
+void RemoveFailedImage(const char *path) {
+  struct stat st;
+  if (path && ::lstat(path, &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path);
+}
+
 int WriteImageFile(const char *path, ImageFileFormat format, const ImagePixels &image,
                    const ImageGeoreference *geo, int *libraryError) {
   if (libraryError) *libraryError = 0;
@@ -262,7 +270,7 @@ int WriteImageFile(const char *path, ImageFileFormat format, const ImagePixels &
     else if (format == kImageJpeg) ok = StampJpegResolution(path, x, y);
     else if (format == kImageBmp) ok = StampBmpResolution(path, x, y);
   }
-  if (!ok) std::remove(path);
+  if (!ok) RemoveFailedImage(path);
   return ok;
 }
 

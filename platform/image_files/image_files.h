@@ -40,10 +40,14 @@ struct ImagePixels {
   double xResolution = 0, yResolution = 0;  // pixels per inch; 0 writes none
 };
 
-// Writes the image; 1 on success. On failure nothing is left under the name and *gdalError
-// (when given) holds the library's error number (0 for none).
+// Writes the image; 1 on success. On failure the file written is removed (a name that
+// is no regular file, a device, never is) and *libraryError (when given) holds the
+// library's error number (0 for none). Callers that must keep what the name held before
+// write to a new file of their own and put it in place afterwards.
 int WriteImageFile(const char *path, ImageFileFormat format, const ImagePixels &image,
                    const ImageGeoreference *geo = nullptr, int *libraryError = nullptr);
+// Removes what a failed write left under the name, when it is a regular file.
+void RemoveFailedImage(const char *path);
 
 // The pixels of an image draw target of the drawing layer (cleared on failure).
 int ReadDrawTargetPixels(std::intptr_t target, std::vector<std::uint32_t> *pixels, int *width,

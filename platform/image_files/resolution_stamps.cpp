@@ -2,6 +2,8 @@
 // chunk (pHYs, pixels per metre, inserted after the header chunk), the JFIF density of a
 // JPEG (dots per inch in the APP0 segment GDAL's encoder writes first) and the pixels per
 // metre of a BMP's information header.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -35,13 +37,18 @@ void PutBig32(unsigned char *p, std::uint32_t v) {
   p[3] = static_cast<unsigned char>(v);
 }
 
+// The bytes of a regular file, as many as it held when opened: a device or a pipe under
+// the name (one that never ends) is not read at all.
 bool ReadAll(const char *path, std::vector<unsigned char> *bytes) {
   std::FILE *f = std::fopen(path, "rb");
   if (!f) return false;
-  unsigned char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->insert(bytes->end(), buffer, buffer + n);
-  bool ok = !std::ferror(f);
+  struct stat st;
+  if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fclose(f);
+    return false;
+  }
+  bytes->resize(static_cast<std::size_t>(st.st_size));
+  bool ok = std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size() && !std::ferror(f);
   std::fclose(f);
   return ok;
 }

@@ -20,6 +20,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "file_replacement.h"
 #include "interchange_file.h"
 #include "mbstring.h"
 #include "memory_handle.h"
@@ -326,15 +327,7 @@ void CloseIfOpen(TableRecord *t) {
 }
 
 bool WriteText(const std::string &path, const std::string &text) {
-  const int file = NewVFileHandleUnchecked(path.c_str(), 0);
-  if (!file) return false;
-  bool ok = false;
-  if (VFileOpenBinary(file, kVFileCreate, nullptr) >= 0) {
-    ok = VFileWrite(file, text.data(), static_cast<int>(text.size())) == static_cast<int>(text.size());
-    if (VFileClose(file) != 0) ok = false;
-  }
-  VFileFree(file);
-  return ok;
+  return ReplaceFile(path.c_str(), text.data(), text.size()) != 0;
 }
 
 std::string FileName(const std::string &path) {
