@@ -11,8 +11,10 @@
 // (RewriteDelimitedFile): lines of untouched rows are copied byte for byte.
 #include "delimited_source.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,12 +63,39 @@ void FreeState(TableSource *s) {
   ffree2(&s->kindState);
 }
 
+// Only a regular file is read as lines, and only as long as its rows can be addressed:
+// a device or a pipe under the name (a link to /dev/zero) would never end.
+constexpr unsigned kMsgNotRegularFile = 40101;   // ^0 the name
+constexpr unsigned kMsgTextFileTooLarge = 44503;  // ^0 the name, ^1 the most bytes
+constexpr std::int64_t kMaxTextFileBytes = INT32_MAX - 1;
+
+// The bytes of the file to read, or -1 with a message.
+std::int64_t ReadableLength(int file) {
+  char path[kMaxPath];
+  struct stat st;
+  if (VFileGetPath(file, path) < 0 || StatFile(path, &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode)) {
+    PostError(4, kMsgNotRegularFile, path, nullptr);
+    return -1;
+  }
+  if (st.st_size > kMaxTextFileBytes) {
+    char most[32];
+    std::snprintf(most, sizeof most, "%lld", static_cast<long long>(kMaxTextFileBytes));
+    PostError(4, kMsgTextFileTooLarge, path, most);
+    return -1;
+  }
+  return st.st_size;
+}
+
 // Reads the whole file in blocks and notes where every line begins. Line ends: LF, CR LF
-// or CR. The header line, when there is one, is not a data line.
+// or CR. The header line, when there is one, is not a data line. The file is read to the
+// length it had when it was opened (one that grows meanwhile is not chased).
 int IndexLines(TableSource *s, DelimitedState *st) {
   if (st->offsets) ffree2(&st->offsets);
   st->lineCount = 0;
   st->currentLine = 0;
+  const std::int64_t length = ReadableLength(s->file);
+  if (length < 0) return 0;
   if (VFileOpenBinary(s->file, kVFileRead, nullptr) < 0) return 0;
   std::uint32_t capacity = 256;
   if (!falloc2(capacity * sizeof(std::uint32_t), &st->offsets, nullptr)) {
@@ -88,8 +117,10 @@ int IndexLines(TableSource *s, DelimitedState *st) {
   bool afterCr = false;
   int ok = 1;
   VFileSeek(s->file, 0, SEEK_SET);
-  for (;;) {
-    int n = VFileRead(s->file, buffer, sizeof buffer);
+  while (position < length) {
+    const std::int64_t left = length - position;
+    int n = VFileRead(s->file, buffer, left < static_cast<std::int64_t>(sizeof buffer)
+                                           ? static_cast<int>(left) : static_cast<int>(sizeof buffer));
     if (n <= 0) break;
     for (int i = 0; i < n && ok; ++i, ++position) {
       char c = buffer[i];
