@@ -8,6 +8,7 @@
 // Creating handles for paths (NewVFileHandle and friends) lives in paths.h.
 #pragma once
 
+#include <climits>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -22,8 +23,13 @@ constexpr int kVFileBlockSize = 512;
 constexpr int kVFileCacheBlocks = 400;
 constexpr int kMaxFilesDefault = 507;
 constexpr int kMaxFilesMinimum = 10;
-constexpr int kMaxPath = 260;      // path texts, terminator included
-constexpr int kMaxFileName = 256;  // file name part, terminator included
+// Paths are as long as the system lets them be: a path buffer holds PATH_MAX bytes,
+// terminator included. A path accepted from outside (a statement, a working folder) is
+// at most kMaxPathLength bytes, which leaves room for an extension to be put on whole;
+// a longer one is refused with a message, never cut.
+constexpr int kMaxPath = PATH_MAX;
+constexpr int kMaxPathLength = kMaxPath - 17;
+constexpr int kMaxFileName = 256;  // file name part, terminator included (NAME_MAX + 1)
 
 // Open modes.
 enum VFileMode : int { kVFileRead = 1, kVFileReadWrite = 2, kVFileCreate = 3 };
@@ -155,7 +161,7 @@ long VFileStreamLength(int handle);
 // access; the probe answers 0 for a file that is no compound document.
 int IsCompoundDocumentFile(const char *path);
 
-// File probes on system-charset paths (at most 259 characters).
+// File probes on system-charset paths (shorter than kMaxPath).
 int StatFile(const char *path, struct stat *st);
 int RenameFile(const char *from, const char *to);
 int RemoveFile(const char *path);
