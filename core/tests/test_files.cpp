@@ -10,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "full_disk.h"
 #include "test_support.h"
 
 namespace cvtest {

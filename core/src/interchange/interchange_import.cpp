@@ -688,19 +688,21 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   const std::int32_t brokenAt = f.brokenAt;
   std::unique_ptr<SavedErrors> readerErrors = std::move(job.readerErrors);
   EndInterchangeRead(&reader);
-  // What came in stays, also after a failure part way.
+  // What came in stays, also when a damaged file broke off part way; files the disk
+  // would not take (370) are no table at all.
   int saved = EndFill(&mainFill);
   if (split && !EndFill(&lookupFill)) saved = 0;
+  const bool unwritten = !saved || HasError(kMsgFileNotFound);
   const int rowsOk = job.rowsOk;
   FreeInterchangeFile(&f);
   EndImportLog(&log, taken);
-  if (cancelled) {
-    // The user's Cancel: no half table stays behind.
+  if (cancelled || unwritten) {
+    // The user's Cancel, or a full disk: no half table stays behind.
     CloseIfOpen(lookupFill.table);
     CloseIfOpen(mainFill.table);
     for (const std::string &t : targets) RemoveTableFiles(t);
     RestoreParkedFiles(&parked);
-    if (!GetLastErrorCode()) PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+    if (cancelled && !GetLastErrorCode()) PostError(4, kMsgOperationCancelled, nullptr, nullptr);
     return 0;
   }
   DropParkedFiles(&parked);

@@ -16,6 +16,7 @@
 #include "error_stack.h"
 #include "mbstring.h"
 #include "preferences.h"
+#include "full_disk.h"
 #include "test_support.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "file_kinds.h"
 #include "file_replacement.h"
 #include "paths.h"
+#include "full_disk.h"
 #include "test_support.h"
 #include "vfile.h"
 

@@ -1,7 +1,8 @@
-// Export on a disk that fills up (a small file system of its own, filled to leave a few
-// pages): each format either writes its whole file (the bytes an export to a roomy disk
-// writes) or fails with an error and leaves nothing of its own behind; a file it was
-// told to overwrite stays as it was when the export fails.
+// Export and Import on a disk that fills up (a small file system of its own, filled to
+// leave a few pages): each export format either writes its whole file (the bytes an
+// export to a roomy disk writes) or fails with an error and leaves nothing of its own
+// behind, a file it was told to overwrite staying as it was; an import makes a whole
+// table or none.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "error_stack.h"
 #include "interchange_support.h"
+#include "full_disk.h"
 #include "test_support.h"
 
 namespace {
@@ -83,6 +85,31 @@ TEST_F(ExportOnFullDisk, EachFormatIsWholeOrLeavesNothing) {
     }
     EXPECT_GT(failures, 0) << c.what << " never met the full disk";
   }
+}
+
+TEST_F(ExportOnFullDisk, AnImportIsAWholeTableOrNone) {
+  const std::string source = cvtest::FixturePath("interchange/countries.cvf");
+  int failures = 0;
+  for (std::size_t pages : {0, 2, 4, 8, 16, 32, 48, 64, 128}) {
+    SCOPED_TRACE("room of " + std::to_string(pages) + " pages");
+    cvtest::FullDisk disk("full-import", 2 << 20);
+    if (!disk.ok()) GTEST_SKIP() << "no file system of its own can be mounted here";
+    disk.Fill(pages * 4096);
+    cv::ClearErrors();
+    const int ok = ictest::RunText("Import \"" + source + "\" Into \"" + disk.path() + "/imp.tab\"");
+    const bool told = cv::GetLastErrorCode() != 0;
+    ictest::CloseEverything();
+    disk.Empty();
+    if (ok) {
+      ASSERT_EQ(ictest::RunText("Open Table \"" + disk.path() + "/imp.tab\" As imp"), 1) << ictest::FirstErrorText();
+      ictest::CloseEverything();
+    } else {
+      ++failures;
+      EXPECT_TRUE(told) << "a failure says why";
+      EXPECT_TRUE(Files(disk.path()).empty()) << "nothing of the table is left";
+    }
+  }
+  EXPECT_GT(failures, 0) << "the import never met the full disk";
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "error_stack.h"
 #include "interpreter.h"
 #include "platform/graphics/graphics.h"
+#include "full_disk.h"
 #include "test_support.h"
 #include "window_export.h"
 #include "window_registry.h"

@@ -12,6 +12,7 @@
 
 #include "platform/registry/registry.h"
 #include "system_services.h"
+#include "full_disk.h"
 #include "test_support.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "edit_support.h"
 #include "error_stack.h"
 #include "open_table_support.h"
+#include "full_disk.h"
 #include "test_support.h"
 
 namespace {

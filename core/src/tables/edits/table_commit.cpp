@@ -478,7 +478,11 @@ int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsM
   int ok = delimited ? ApplyDelimitedEdits(s, es, rowsMoved) : ApplyEdits(s, es);
   if (ok && VFileFlushBlocks(-1) < 0) ok = 0;
   if (ok) {
-    for (const SavedFile &f : files) VFileCloseOsIfOpen(f.handle);
+    // A write the system kept back may fail only at the close: before the save counts.
+    for (const SavedFile &f : files)
+      if (VFileCloseOsIfOpen(f.handle) < 0) ok = 0;
+  }
+  if (ok) {
     // The save takes effect here.
     if (!Step() || std::remove(marker.c_str()) != 0) ok = 0;
   }
