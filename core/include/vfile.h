@@ -113,8 +113,8 @@ int VFileModeFromOpenFlags(int flags);
 // (the disk is full) or 371 posted naming the file, so that no writer takes a short file
 // for a whole one.
 int VFileRelease(int index);
-// Posts what a failed write of a file tells the user: 370 for a full disk (or a file
-// grown past its limit), else 371 with the error number.
+// Posts what a failed write of a file tells the user: 370 for a full disk, a file grown
+// past its limit or a folder that is not there, else 371 with the error number.
 void PostWriteError(const char *path, int err);
 int VFileClose(int handle);
 int VFileCloseOs(int handle);

@@ -523,7 +523,7 @@ int VFileCloseOs(int handle) {
 
 void PostWriteError(const char *path, int err) {
   if (err == 0) err = EIO;
-  if (err == ENOSPC || err == EDQUOT || err == EFBIG) {
+  if (err == ENOSPC || err == EDQUOT || err == EFBIG || err == ENOENT || err == ENOTDIR) {
     PostError(4, kMsgFileNotFound, path, nullptr);
   } else {
     char number[16];

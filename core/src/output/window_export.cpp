@@ -205,10 +205,7 @@ int WriteWindowMetafile(FwObject window, WindowOutputDrawer drawer, IntRect *rec
   }
   const int posted = GetErrorStack()->postCount;
   SaveFile save;
-  if (!save.Begin(file)) {
-    PostError(4, kMsgExportWriteFailed, file, nullptr);
-    return 0;
-  }
+  if (!save.Begin(file)) return 0;  // what stood in the way is posted
   std::FILE *out = std::fopen(save.os.c_str(), "wb");
   if (!out) {
     save.Finish(file, 0);

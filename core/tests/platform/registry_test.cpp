@@ -173,6 +173,7 @@ TEST_F(RegistryStore, AFullDiskKeepsTheStoreAsItWas) {
   if (!disk.ok()) GTEST_SKIP() << "no file system of its own can be mounted here";
   const std::string path = disk.path() + "/registry.txt";
   RegStoreSetPath(path.c_str());
+  ASSERT_EQ(RegStoreCreateKey(kHkeyCurrentUser, "K", nullptr, nullptr), kRegOk);
   ASSERT_EQ(RegStoreSetValue(kHkeyCurrentUser, "K", "Old", kRegSz, "o", 2), kRegOk);
   const std::string before = cvtest::ReadWhole(path);
   disk.Fill(0);
