@@ -71,6 +71,8 @@ TEST_F(ExportOnFullDisk, EachFormatIsWholeOrLeavesNothing) {
         cv::ClearErrors();
         const int ok = ictest::RunText("Export c Into \"" + target + "\" " + c.clause + " Overwrite");
         const bool told = cv::GetLastErrorCode() != 0;
+        // The cause is the full disk, never edits of a table the user did not change.
+        const bool toldFull = cv::HasError(370) && !cv::HasError(893) && !cv::HasError(433);
         disk.Empty();
         if (ok) {
           EXPECT_EQ(ictest::ReadWhole(target), whole);
@@ -79,6 +81,7 @@ TEST_F(ExportOnFullDisk, EachFormatIsWholeOrLeavesNothing) {
         } else {
           ++failures;
           EXPECT_TRUE(told) << "a failure says why";
+          EXPECT_TRUE(toldFull) << ictest::FirstErrorText();
           EXPECT_TRUE(Files(disk.path()) == before) << "a failed export leaves the folder as it was";
         }
       }

@@ -91,11 +91,13 @@ TEST_F(TableFilesOnFullDisk, EveryWriterIsWholeOrLeavesTheFilesAsTheyWere) {
       cv::ClearErrors();
       const int ok = cvtest::RunText(statement);
       const bool told = cv::GetLastErrorCode() != 0;
+      const bool toldFull = cv::HasError(370) != 0;  // the cause, not only what failed
       cvtest::CloseEverything();
       disk.Empty();
       if (!ok) {
         ++failures;
         EXPECT_TRUE(told) << "a failure says why";
+        EXPECT_TRUE(toldFull) << cvtest::FirstErrorText();
         EXPECT_EQ(Names(Files(dir)), Names(before)) << "a failed statement leaves the files as they were";
         EXPECT_TRUE(Files(dir) == before) << "a failed statement leaves the bytes as they were";
       }

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -411,8 +412,18 @@ int RewriteDelimitedFile(TableSource *s, const char *osPath, std::int32_t rows,
                          FieldDef *columns, DelimitedRowSource next, void *context, int sync) {
   DelimitedState *st = StateOf(s);
   if (!st || !osPath || !next) return 0;
+  // A file the system refused to take says why (a full disk, a folder that cannot be
+  // written): the text in the system's character set names the new file.
+  auto tell = [osPath](int err) {
+    char path[kMaxPath] = "";
+    if (!PathFromOs(osPath, path, sizeof path)) strcpyn(path, osPath, sizeof path);
+    PostWriteError(path, err);
+  };
   std::FILE *f = std::fopen(osPath, "wb");
-  if (!f) return 0;
+  if (!f) {
+    tell(errno);
+    return 0;
+  }
   if (VFileOpenBinary(s->file, kVFileRead, nullptr) < 0) {
     std::fclose(f);
     std::remove(osPath);
@@ -424,15 +435,21 @@ int RewriteDelimitedFile(TableSource *s, const char *osPath, std::int32_t rows,
   std::string lineEnd = "\n";
   std::string raw;
   int ok = 1;
+  int writeError = 0;  // the first write the system refused
   if (fileLines > 0 && ReadRawLine(s, st, 0, &raw) && raw.size() >= 2 &&
       raw.compare(raw.size() - 2, 2, "\r\n") == 0)
     lineEnd = "\r\n";
   auto put = [&](const std::string &bytes) {
-    if (ok && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) ok = 0;
+    if (ok && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+      ok = 0;
+      writeError = errno ? errno : EIO;
+    }
     // A kept last line that had no line end gets one when rows follow it.
     if (ok && !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r' &&
-        std::fwrite(lineEnd.data(), 1, lineEnd.size(), f) != lineEnd.size())
+        std::fwrite(lineEnd.data(), 1, lineEnd.size(), f) != lineEnd.size()) {
       ok = 0;
+      writeError = errno ? errno : EIO;
+    }
   };
   if (titles) {
     ok = ReadRawLine(s, st, 0, &raw);
@@ -463,8 +480,15 @@ int RewriteDelimitedFile(TableSource *s, const char *osPath, std::int32_t rows,
     }
   }
   VFileClose(s->file);
-  if (std::fflush(f) != 0 || (sync && ::fsync(::fileno(f)) != 0)) ok = 0;
-  if (std::fclose(f) != 0) ok = 0;
+  if (std::fflush(f) != 0 || (sync && ::fsync(::fileno(f)) != 0)) {
+    if (ok) writeError = errno ? errno : EIO;
+    ok = 0;
+  }
+  if (std::fclose(f) != 0) {
+    if (ok) writeError = errno ? errno : EIO;
+    ok = 0;
+  }
+  if (writeError) tell(writeError);
   if (!ok) std::remove(osPath);
   return ok;
 }
