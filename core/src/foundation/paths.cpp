@@ -636,7 +636,10 @@ int VFileRenameFile(int handle, const char *newPath, int kind) {
   bool moved = RenameFile(oldPath, probePath) == 0;
   if (!moved) {
     if (!VFileCopy(handle, fresh, 0)) {
+      // The new name was free: what the copy began there goes (a full disk left a part
+      // of the file beside the whole one).
       VFileFree(fresh);
+      RemoveFile(probePath);
       return 0;
     }
     VFileCloseOs(fresh);
