@@ -63,6 +63,7 @@ TEST_F(TableFilesOnFullDisk, EveryWriterIsWholeOrLeavesTheFilesAsTheyWere) {
       {"Commit As native", "", "Commit Table countries As \"DIR/copy.tab\"", true},
       {"Commit As dBASE", "", "Commit Table countries As \"DIR/copy.tab\" Type DBF", true},
       {"Commit As text", "", "Commit Table countries As \"DIR/copy.tab\" Type ASCII Delimiter \",\" Titles", true},
+      {"Commit of edits", "Update countries Set parts = parts + 1000", "Commit Table countries", true},
   };
   std::vector<std::string> want;
   {
