@@ -14,6 +14,7 @@
 // dialog is cancelled.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "memory_handle.h"
@@ -43,8 +44,10 @@ enum FileDialogMessage : unsigned {
 };
 
 constexpr int kFilterBufferSize = 1024;
-constexpr int kFilePathSize = 260;
-constexpr int kMultiSelectWorkSize = 256;
+// Paths the dialogs hand over hold as much as any path of the system (PATH_MAX, the
+// kMaxPath of the virtual file layer).
+constexpr int kFilePathSize = PATH_MAX;
+constexpr int kMultiSelectWorkSize = PATH_MAX;
 
 enum FileDialogTemplate : unsigned {
   kOpenDialogTemplate = 2580,

@@ -58,6 +58,12 @@ bool ComputeAreaOverlap(const ObjectRecord *a, const ObjectRecord *b, double *ou
 bool ComputeProportionOverlap(const ObjectRecord *a, const ObjectRecord *b, double *out, const CoordSys *cs);
 ObjectHandle BufferObjectNative(const ObjectRecord *object, double width, int units, int method,
                                 std::int32_t resolution, const CoordSys *cs, const OperationProgress *progress);
+// Buffers of latitude/longitude objects that the flat engines cannot make (a point's
+// geodesic circle at any width, widths that pass a pole or reach half the circumference;
+// spherical_buffer.cpp). 1 when it made the buffer (*out, null on failure), 0 when the
+// flat engine's buffer holds.
+int SphericalBuffer(const ObjectRecord *object, double width, int units, int method, std::int32_t resolution,
+                    const CoordSys *cs, ObjectHandle *out);
 bool GetBufferResolutionLimits(std::int32_t value, std::int32_t *minimum, std::int32_t *maximum,
                                std::int32_t *defaultValue);
 bool FindPointInside(const ObjectRecord *area, const ObjectRecord *object, IntPoint *out);

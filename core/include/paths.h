@@ -19,6 +19,10 @@ enum PathMessage : unsigned {
   kMsgLocateSupportFile = 3103,
 };
 
+// A path or a file name longer than the system takes ("File names must be shorter than
+// ^0 characters."): posted when a name record cannot be made for it.
+constexpr unsigned kMsgPathNameTooLong = 1299;
+
 // The name record behind a virtual file handle.
 struct FileRecord {
   std::int32_t directory;  // offset in the directory list
@@ -36,8 +40,12 @@ int PathFromOs(const char *osPath, char *out, int size);
 // relative path is looked for from the current folder, and the path found is whole.
 int FindPathIgnoringCase(const char *path, char *out, int size);
 
-// Path texts (buffers of at least 260 bytes unless a size is given).
-void NormalizePath(char *path);
+// Path texts (buffers of kMaxPath bytes unless a size is given).
+// NormalizePath makes a path absolute (a relative one against the working folder) and
+// answers 1; 0 leaves the path empty when the result would be longer than
+// kMaxPathLength or the working folder cannot be told (errno says which): a path is
+// never cut and a relative one never taken from the root instead.
+int NormalizePath(char *path);
 void SplitFileName(char *path, char *name);
 void TrimFileName(char *path);
 void MakePathWithoutExtension(const char *path, char *out);
@@ -53,7 +61,9 @@ void SetMakeValidNameHook(MakeValidNameHook hook);
 void TableNameFromPath(const char *path, char *name);
 void ResolvePathRelativeToFile(char *path, int handle);
 void QualifyWithDefaultDirectory(char *path, int kind);
-void GetCurrentDirectorySlash(char *dst);
+// The working folder with its trailing "/"; 0 (dst empty, errno set) when it cannot be
+// told or is longer than kMaxPathLength.
+int GetCurrentDirectorySlash(char *dst);
 // The default directory of a file kind; the application shell installs its own.
 using DefaultDirectoryHook = int (*)(int kind, char *dst, int size);
 void SetDefaultDirectoryHook(DefaultDirectoryHook hook);
@@ -63,6 +73,8 @@ int GetDefaultDirectory(int kind, char *dst, int size);
 int InternDirectory(const char *dir);  // offset, or -1
 void GetInternedDirectory(int offset, char *dst);
 void FreeDirectoryList();
+// 0 with 1299 posted for a path or a file name too long to be held, or 371 when a
+// relative path has no working folder to be taken against.
 int MakeFileRecord(const char *path, FileRecord *record, int kind);
 void FileRecordPath(const FileRecord *record, char *dst);
 
@@ -78,7 +90,7 @@ int VFileGetDirectory(int handle, char *dst);
 int VFileGetName(int handle, char *dst);
 int VFileGetKind(int handle);
 int VFileGetRelativePath(int handle, char *dst, int baseHandle);
-int EnterFileDirectory(int handle, char *save);  // save holds 520 bytes
+int EnterFileDirectory(int handle, char *save);  // save holds kMaxPath bytes
 void RestoreCurrentDirectory(const char *save);
 std::int64_t VFileModTime(int handle);
 int TouchFile(int handle);

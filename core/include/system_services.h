@@ -4,6 +4,7 @@
 // version and locale of the system, and two small conversions.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "platform/framework/framework.h"
@@ -65,7 +66,7 @@ struct FindState {
   char name[260];
   void *handle;          // the open directory
   char pattern[260];     // the file-name pattern
-  char folder[260];      // the folder searched, with its trailing "/"
+  char folder[PATH_MAX];  // the folder searched, with its trailing "/"
 };
 std::uint32_t FindFirstMatchingFile(const char *pattern, std::uint32_t mask,
                                     FindState *state);

@@ -45,9 +45,10 @@ int RebuildStaleIndexes(TableStorage *storage);
 void CloseIndexRecord(IndexRecord **record);
 int DropIndexFromFile(IndexFile *file, IndexRecord **record);
 // A use of an index file for writing while other uses may hold it for reading; 1 on
-// success (*readers tells EndIndexWrite what to take up again).
+// success (*readers tells EndIndexWrite what to take up again). EndIndexWrite answers 0
+// when what was written could not all reach the file (the disk is full).
 int BeginIndexWrite(IndexFile *file, int *readers);
-void EndIndexWrite(IndexFile *file, int readers);
+int EndIndexWrite(IndexFile *file, int readers);
 
 // ---- Temporary indexes -----------------------------------------------------------------------------
 struct TemporaryIndexEntry {

@@ -61,6 +61,9 @@ struct MetadataEnum {
 // ---- Tree level ----------------------------------------------------------------------------
 MetadataNode *NewMetadataNode();
 void FreeMetadataTree(MetadataNode *node);
+// A copy of a node, its siblings after it and everything below them; null for null, and
+// *ok 0 when memory ran out (what was copied is freed).
+MetadataNode *CopyMetadataNodes(const MetadataNode *first, int *ok);
 int IsMetadataEmpty(const MetadataNode *tree);
 int IsMetadataReadOnly(const MetadataNode *tree);
 int IsMetadataSeamless(const MetadataNode *tree);

@@ -11,6 +11,7 @@
 // and restore it as part of an InterpreterState.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "keywords.h"
@@ -94,13 +95,13 @@ struct IncludeNode {
   std::int32_t line;
   std::int32_t file;
   std::uint8_t fileNumber;
-  char path[520];             // the suspended file's path (error prefixes, Include)
+  char path[PATH_MAX];  // the suspended file's path (error prefixes, Include)
 };
 
 // A name of an included file, when the owner keeps them.
 struct IncludedNameNode {
   IncludedNameNode *next;
-  char path[520];
+  char path[PATH_MAX];
 };
 
 struct IncludedFileList;
@@ -124,14 +125,14 @@ struct StatementFileReader {
   std::int32_t expansions;    // macro expansions since the last token
   std::int32_t statementExpansions;  // macro expansions since the statement began
   std::uint8_t stopped;       // a damaged line ended the reading: no more lines
-  char path[520];             // path of the file being read
+  char path[PATH_MAX];  // path of the file being read
   // Where the current token and the statement being run began. An expression reads one
   // token past its end, which may be on a later line (or, after an Include, in another
   // file), so the reader's own line is not where a failing statement stands.
   std::int32_t tokenLine;
   std::int32_t statementLine;  // 0 before the first statement
   std::uint8_t scanning;       // inside ScanToken: errors name the line being read
-  char statementPath[520];
+  char statementPath[PATH_MAX];
   // The owner's list that takes the included names when the reader is freed (null when
   // the owner did not ask for them).
   IncludedFileList *nameOwner;

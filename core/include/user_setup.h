@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "vfile.h"
+
 namespace cv {
 
 // Texts of the set-up (80_app.txt): the template folder below the program folder, the
@@ -39,7 +41,7 @@ std::int16_t SetUpUserProfile(const char *templateFolder, const char *keyPath);
 // One group of the set-up: its name text, where it goes and whether it is copied.
 struct SetupGroup {
   unsigned text;
-  char destination[260];
+  char destination[kMaxPath];
   std::int16_t copy;
 };
 constexpr int kSetupGroupCount = 12;  // the eleven groups and the second file of 7710
@@ -48,7 +50,7 @@ constexpr int kSetupGroupCount = 12;  // the eleven groups and the second file o
 // the local version folder, 3 and 4 not copied, any other code leaving the default.
 int ReadUserSetupSettings(SetupGroup groups[kSetupGroupCount], const char *settingsPath);
 // Code 1 or 2 replace `path` by that folder; 3 and 4 clear `copyFlag`; others set
-// `known` to 0. `path` holds 260 bytes.
+// `known` to 0. `path` holds kMaxPath bytes.
 void ApplyFolderSetting(int code, char *path, std::int16_t *copyFlag, std::int16_t *known);
 // Copies the files of `source` (system paths) into `destination` and its subfolders,
 // creating folders as needed; files already there stay. 1 (also for a missing source).

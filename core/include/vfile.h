@@ -8,6 +8,7 @@
 // Creating handles for paths (NewVFileHandle and friends) lives in paths.h.
 #pragma once
 
+#include <climits>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -22,8 +23,13 @@ constexpr int kVFileBlockSize = 512;
 constexpr int kVFileCacheBlocks = 400;
 constexpr int kMaxFilesDefault = 507;
 constexpr int kMaxFilesMinimum = 10;
-constexpr int kMaxPath = 260;      // path texts, terminator included
-constexpr int kMaxFileName = 256;  // file name part, terminator included
+// Paths are as long as the system lets them be: a path buffer holds PATH_MAX bytes,
+// terminator included. A path accepted from outside (a statement, a working folder) is
+// at most kMaxPathLength bytes, which leaves room for an extension to be put on whole;
+// a longer one is refused with a message, never cut.
+constexpr int kMaxPath = PATH_MAX;
+constexpr int kMaxPathLength = kMaxPath - 17;
+constexpr int kMaxFileName = 256;  // file name part, terminator included (NAME_MAX + 1)
 
 // Open modes.
 enum VFileMode : int { kVFileRead = 1, kVFileReadWrite = 2, kVFileCreate = 3 };
@@ -64,6 +70,8 @@ struct VFileEntry {
   std::int32_t length;
   std::int64_t modTime;    // taken when the OS handles were last closed, -1 unknown
   VFileStorage *storage;   // compound-document record, null (not built here)
+  std::int32_t writeError; // errno of the first write that failed since the OS handles
+                           // were opened, 0 none; told when they close
 };
 
 // Table and entries.
@@ -100,7 +108,14 @@ int VFileOpen(int handle, int mode, int streamAccess, int *changed);
 int VFileOpenBinary(int handle, int mode, int *changed);
 int VFileOpenStream(int handle, int mode, int *changed);  // 0 instead of -1
 int VFileModeFromOpenFlags(int flags);
+// A file written to is closed at its last release; a write, flush or close of it that
+// failed since it was opened makes the release (0) and VFileClose (-1) fail, with 370
+// (the disk is full) or 371 posted naming the file, so that no writer takes a short file
+// for a whole one.
 int VFileRelease(int index);
+// Posts what a failed write of a file tells the user: 370 for a full disk, a file grown
+// past its limit or a folder that is not there, else 371 with the error number.
+void PostWriteError(const char *path, int err);
 int VFileClose(int handle);
 int VFileCloseOs(int handle);
 int VFileCloseOsIfOpen(int handle);
@@ -146,7 +161,7 @@ long VFileStreamLength(int handle);
 // access; the probe answers 0 for a file that is no compound document.
 int IsCompoundDocumentFile(const char *path);
 
-// File probes on system-charset paths (at most 259 characters).
+// File probes on system-charset paths (shorter than kMaxPath).
 int StatFile(const char *path, struct stat *st);
 int RenameFile(const char *from, const char *to);
 int RemoveFile(const char *path);

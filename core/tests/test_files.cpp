@@ -1,9 +1,16 @@
 // Files of the tests: fresh folders, writable copies of fixture tables, whole-file reads
 // and writes.
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
+#include "full_disk.h"
 #include "test_support.h"
 
 namespace cvtest {
@@ -44,5 +51,34 @@ void WriteWhole(const std::string &path, const std::string &bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
 }
+
+FullDisk::FullDisk(const std::string &name, std::size_t bytes) : path_(FreshFolder(name)) {
+  const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+  mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+}
+
+FullDisk::~FullDisk() {
+  if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+}
+
+void FullDisk::Fill(std::size_t room) {
+  const std::string filler = path_ + "/.filler";
+  int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  std::vector<char> page(4096, '\xAA');
+  off_t written = 0;
+  for (;;) {
+    ssize_t w = ::write(fd, page.data(), page.size());
+    if (w <= 0) break;
+    written += w;
+  }
+  // Pages given back from the end of the filler are the room left.
+  const off_t pages = static_cast<off_t>((room + 4095) / 4096) * 4096;
+  const int cut = ::ftruncate(fd, written > pages ? written - pages : 0);
+  (void)cut;  // a filler that keeps more leaves less room: the test sees a fuller disk
+  ::close(fd);
+}
+
+void FullDisk::Empty() { ::unlink((path_ + "/.filler").c_str()); }
 
 }  // namespace cvtest

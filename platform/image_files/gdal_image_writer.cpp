@@ -276,7 +276,7 @@ int WriteGdalImageFile(const char *path, ImageFileFormat format, const ImagePixe
     if (format == kImageJpeg) ok = StampJpegResolution(path, x, y);
     else if (format == kImageBmp) ok = StampBmpResolution(path, x, y);
   }
-  if (!ok) std::remove(path);
+  if (!ok) RemoveFailedImage(path);
   return ok;
 }
 

@@ -2,6 +2,9 @@
 // the commonest save never opens GDAL's tree of libraries.
 #include "platform/image_files/image_files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/image_files/image_files_internal.h"
 
 namespace cv {
@@ -19,5 +22,10 @@ int WriteImageFile(const char *path, ImageFileFormat format, const ImagePixels &
 }
 
 const char *ImageLibraryFailure() { return GdalFailure(); }
+
+void RemoveFailedImage(const char *path) {
+  struct stat st;
+  if (path && ::lstat(path, &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path);
+}
 
 }  // namespace cv

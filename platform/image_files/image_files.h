@@ -44,15 +44,18 @@ struct ImagePixels {
 // The library error of a write whose library could not be opened.
 constexpr int kImageLibraryMissing = -1;
 
-// Writes the image; 1 on success. On failure nothing is left under the name and
-// *libraryError (when given) holds the library's error number (0 for none), or
-// kImageLibraryMissing when the format's library could not be opened
-// (ImageLibraryFailure says why).
+// Writes the image; 1 on success. On failure the file written is removed (a name that
+// is no regular file, a device, never is) and *libraryError (when given) holds the
+// library's error number (0 for none), or kImageLibraryMissing when the format's library
+// could not be opened (ImageLibraryFailure says why). Callers that must keep what the
+// name held before write to a new file of their own and put it in place afterwards.
 int WriteImageFile(const char *path, ImageFileFormat format, const ImagePixels &image,
                    const ImageGeoreference *geo = nullptr, int *libraryError = nullptr);
 // Why the library of the last write that failed with kImageLibraryMissing could not be
 // opened: its name and the loader's reason.
 const char *ImageLibraryFailure();
+// Removes what a failed write left under the name, when it is a regular file.
+void RemoveFailedImage(const char *path);
 
 // The pixels of an image draw target of the drawing layer (cleared on failure).
 int ReadDrawTargetPixels(std::intptr_t target, std::vector<std::uint32_t> *pixels, int *width,

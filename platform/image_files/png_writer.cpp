@@ -64,7 +64,7 @@ int WritePngFile(const char *path, const ImagePixels &image) {
   if (!file) return 0;
   bool ok = WritePngRows(file, image, &row);
   ok = std::fclose(file) == 0 && ok;
-  if (!ok) std::remove(path);
+  if (!ok) RemoveFailedImage(path);
   return ok ? 1 : 0;
 }
 

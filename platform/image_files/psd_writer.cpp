@@ -67,7 +67,7 @@ int WritePsdFile(const char *path, const ImagePixels &im) {
     }
   }
   ok = (std::fclose(f) == 0) && ok;
-  if (!ok) std::remove(path);
+  if (!ok) RemoveFailedImage(path);
   return ok ? 1 : 0;
 }
 

@@ -1,6 +1,8 @@
 // Resolutions written into the files whose GDAL drivers keep none: the JFIF density of a
 // JPEG (dots per inch in the APP0 segment GDAL's encoder writes first) and the pixels per
 // metre of a BMP's information header.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>

@@ -463,10 +463,10 @@ std::int16_t CreateAppTempFolder() {
          MakeFolder(mine.c_str());
   if (made) {
     // Probe: a temporary file can be made there and removed again.
-    char probe[300];
+    char probe[kMaxPath];
     std::string withSlash = mine + "/";
     if (MakeTempFileName(probe, withSlash.c_str())) {
-      char os[1024];
+      char os[4 * kMaxPath];
       if (PathToOs(probe, os, sizeof os)) ::unlink(os);
       std::snprintf(g_appTempFolder, sizeof g_appTempFolder, "%s", withSlash.c_str());
       g_appTempFolderOwned = true;

@@ -21,6 +21,7 @@
 #include "paths.h"
 #include "preferences.h"
 #include "res_string.h"
+#include "vfile.h"
 
 namespace cv {
 
@@ -305,7 +306,7 @@ void GetPreferenceFilePath(char *dst, int size) {
 int ReadPreferences(const char *path) {
   unsigned char *record = GetPreferenceRecord();
   if (!record) return 0;
-  char where[1100] = {};
+  char where[kMaxPath] = {};
   if (path) {
     std::snprintf(where, sizeof where, "%s", path);
   } else {

@@ -23,6 +23,7 @@
 #include "style_clause.h"
 #include "style_records.h"
 #include "platform/registry/registry.h"
+#include "vfile.h"
 
 namespace cv {
 
@@ -132,7 +133,7 @@ std::string ProgramFolderPlus(const char *tail) {
 std::string SupportFolder(unsigned textId) {
   const char *name = ResText(textId);
   if (!name || !*name) return ProgramFolderPlus(nullptr);
-  char found[1024];
+  char found[kMaxPath];
   std::snprintf(found, sizeof found, "%s", name);
   std::size_t n = std::strlen(found);
   if (n > 0 && (found[n - 1] == '/' || found[n - 1] == '\\')) found[n - 1] = 0;

@@ -54,7 +54,7 @@ int QuickStartDialogProc(FwObject dialog, FwEvent *event) {
       EnableWin(GetDlgCtl(dialog, 5), 0);
       if (rec->choice != 4) rec->choice = 6;
     } else {
-      char folder[1100], name[300];
+      char folder[kFilePathSize], name[kFilePathSize];
       std::snprintf(folder, sizeof folder, "%s", rec->lastWorkspace);
       SplitFileName(folder, name);
       SetWinText(GetDlgCtl(dialog, 8), name);
@@ -110,7 +110,7 @@ int RunQuickStartDialog() {
     case 6:
     case 7: {
       // The file dialog of the kind, then the document as if named on the command line.
-      char path[1100] = {};
+      char path[kFilePathSize] = {};
       int kind = rec.choice == 6 ? kKindWorkspace : kKindTable;
       std::uint16_t view = 0;
       if (ChooseFileToOpen(path, nullptr, 0, &kind, &view) != kFileDialogAccepted || !path[0]) return 1;

@@ -53,8 +53,8 @@ std::string Quoted(const std::string &path) {
 }
 
 void ShowUnsupported(const std::string &path) {
-  char name[1100];
-  char part[1100];
+  char name[kMaxFileName];
+  char part[kMaxPath];
   std::snprintf(part, sizeof part, "%s", path.c_str());
   SplitFileName(part, name);
   std::string text = LoadResString(kMsgUnsupportedDocument);
@@ -186,7 +186,7 @@ void RunAddUserWorkspace() {
   if (!PerUserSetupRan()) return;
   std::string folder = FolderSlash(kFolderProgram);
   if (folder.empty()) return;
-  char path[1100];
+  char path[kMaxPath];
   SetKindExtensionSized(path, sizeof path, (folder + "AddUser").c_str(), kKindWorkspace);
   if (FileExistsAsKind(path, kKindWorkspace)) RunWorkspaceReporting(path, 0);
 }
@@ -207,7 +207,7 @@ void GetExitWorkspaceSavePath(char *dst, int size) {
 
 void OpenExitWorkspaceOrQuickStart(int enabled) {
   if (!enabled) return;
-  char path[1100];
+  char path[kMaxPath];
   SetKindExtensionSized(path, sizeof path, Text(kTextSupportBaseName, "corvane").c_str(), kKindWorkspace);
   // A path too long for the record is not cut into another file's name: left unused.
   if (LocateSupportFile(path, kKindWorkspace, 0) && std::strlen(path) < sizeof g_exitWorkspace) {

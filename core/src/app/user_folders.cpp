@@ -25,6 +25,7 @@
 #include "user_setup.h"
 #include "platform/registry/registry.h"
 #include "platform/xml/first_attribute.h"
+#include "vfile.h"
 
 namespace cv {
 
@@ -51,7 +52,7 @@ std::string Os(const char *path) {
   return PathToOs(path, os, sizeof os) ? std::string(os) : std::string();
 }
 
-void Put(char *dst, const std::string &text) { std::snprintf(dst, 260, "%s", text.c_str()); }
+void Put(char *dst, const std::string &text) { std::snprintf(dst, kMaxPath, "%s", text.c_str()); }
 
 // The user's or the machine's set-up stamp; 0 when the key or the value is missing.
 std::uint32_t ReadStamp(RegRoot root, const char *key, bool *present) {
@@ -351,7 +352,7 @@ int SetUpUserFolders() {
                              {6, kKindProjections, true, 0},
                              {15, kKindNone, false, 7727}};
   for (const Located &l : located) {
-    char name[1100] = {};
+    char name[kMaxPath] = {};
     if (l.fromBase)
       SetKindExtension(name, Text(6000).c_str(), l.kind);
     else

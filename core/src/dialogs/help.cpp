@@ -14,6 +14,7 @@
 #include "paths.h"
 #include "res_string.h"
 #include "system_services.h"
+#include "vfile.h"
 
 namespace cv {
 
@@ -65,7 +66,7 @@ int View(int command, const std::string &file, unsigned id, int winHelp) {
     return ok;
   }
   if (command == kHelpCloseAll) return 1;
-  char path[260];
+  char path[kMaxPath];
   strcpyn(path, file.c_str(), sizeof path);
   if (!FileExists(path) && FindPathIgnoringCase(file.c_str(), path, sizeof path) != 1) {
     char text[512];
@@ -85,7 +86,7 @@ const char *ViewerError() {
 }
 
 void LocateHelpFile(std::string *file) {
-  char name[260];
+  char name[kMaxPath];
   strcpyn(name, file->c_str(), sizeof name);
   if (LocateSupportFile(name, kKindHelpFile, 0)) *file = name;
 }

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -156,9 +157,9 @@ int FindPathIgnoringCase(const char *path, char *out, int size) {
   return PathFromOs(found.c_str(), out, size);
 }
 
-void NormalizePath(char *path) {
-  if (!path) return;
-  char work[kMaxPath * 2];
+int NormalizePath(char *path) {
+  if (!path) return 0;
+  char work[kMaxPath];
   const char *src = path;
   std::string out;
   if (IsSep(src[0]) && IsSep(src[1])) {
@@ -170,8 +171,13 @@ void NormalizePath(char *path) {
     if (IsSep(*src)) {
       out = "/";
     } else {
-      GetCurrentDirectorySlash(work);
-      out = work[0] ? work : "/";
+      // Relative to the working folder, and only to it: a folder that cannot be told
+      // fails the path rather than putting it at the root.
+      if (!GetCurrentDirectorySlash(work)) {
+        path[0] = 0;
+        return 0;
+      }
+      out = work;
     }
   }
   std::size_t rootLength = 1;
@@ -197,8 +203,14 @@ void NormalizePath(char *path) {
     out += '/';
   }
   if (out.size() > rootLength && out.back() == '/') out.pop_back();
-  // At most 259 bytes, never half a double-byte character.
-  strcpyn(path, out.c_str(), kMaxPath);
+  // Whole or not at all: a cut path would name another file.
+  if (out.size() > static_cast<std::size_t>(kMaxPathLength)) {
+    path[0] = 0;
+    errno = ENAMETOOLONG;
+    return 0;
+  }
+  std::memcpy(path, out.c_str(), out.size() + 1);
+  return 1;
 }
 
 void SplitFileName(char *path, char *name) {
@@ -309,26 +321,29 @@ void ResolvePathRelativeToFile(char *path, int handle) {
     joined = std::string(dir) + path;
   }
   FileRecord record;
-  if (MakeFileRecord(joined.c_str(), &record, 0)) FileRecordPath(&record, path);
-  else {
-    strcpyn(path, joined.c_str(), kMaxPath);
+  if (MakeFileRecord(joined.c_str(), &record, 0)) {
+    FileRecordPath(&record, path);
+  } else if (joined.size() <= static_cast<std::size_t>(kMaxPathLength)) {
+    std::memcpy(path, joined.c_str(), joined.size() + 1);
     NormalizePath(path);
+  } else {
+    path[0] = 0;  // too long to be named: never another, cut file
   }
 }
 
-void GetCurrentDirectorySlash(char *dst) {
-  if (!dst) return;
+int GetCurrentDirectorySlash(char *dst) {
+  if (!dst) return 0;
   dst[0] = 0;
   char os[4 * kMaxPath];
-  if (!::getcwd(os, sizeof os)) return;
-  char text[kMaxPath];
-  if (!PathFromOs(os, text, kMaxPath - 1)) return;
-  std::size_t n = std::strlen(text);
-  if (n == 0 || text[n - 1] != '/') {
-    text[n] = '/';
-    text[n + 1] = 0;
+  if (!::getcwd(os, sizeof os)) return 0;
+  std::string text = Utf8ToSystem(os);
+  if (text.empty() || text.back() != '/') text += '/';
+  if (text.size() > static_cast<std::size_t>(kMaxPathLength)) {
+    errno = ENAMETOOLONG;
+    return 0;
   }
-  std::strcpy(dst, text);
+  std::memcpy(dst, text.c_str(), text.size() + 1);
+  return 1;
 }
 
 void SetDefaultDirectoryHook(DefaultDirectoryHook hook) { g_defaultDirectory = hook; }
@@ -339,9 +354,10 @@ int GetDefaultDirectory(int kind, char *dst, int size) {
   if (g_defaultDirectory && g_defaultDirectory(kind, dst, size) && dst[0]) return 1;
   if (GetFolderPath(kFolderDocuments, dst, size)) return 1;
   char cwd[kMaxPath];
-  GetCurrentDirectorySlash(cwd);
-  strcpyn(dst, cwd, static_cast<std::size_t>(size));
-  return dst[0] != 0;
+  if (!GetCurrentDirectorySlash(cwd) || std::strlen(cwd) >= static_cast<std::size_t>(size))
+    return 0;
+  std::strcpy(dst, cwd);
+  return 1;
 }
 
 void QualifyWithDefaultDirectory(char *path, int kind) {
@@ -355,7 +371,10 @@ void QualifyWithDefaultDirectory(char *path, int kind) {
   std::string joined = dir;
   if (!joined.empty() && joined.back() != '/') joined += '/';
   joined += path;
-  strcpyn(path, joined.c_str(), kMaxPath);
+  // A name that would not fit with its folder stays as it was (and fails where it is
+  // used) rather than being cut.
+  if (joined.size() > static_cast<std::size_t>(kMaxPathLength)) return;
+  std::memcpy(path, joined.c_str(), joined.size() + 1);
 }
 
 int InternDirectory(const char *dir) {
@@ -387,12 +406,41 @@ void GetInternedDirectory(int offset, char *dst) {
 
 void FreeDirectoryList() { std::string(1, '\0').swap(g_directories); }
 
+namespace {
+
+// Why a path cannot be held: too long (1299 with the bound), else the system's error.
+void PostPathRefused(const char *path, int err, int bound) {
+  if (err == ENAMETOOLONG) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", bound);
+    PostError(4, kMsgPathNameTooLong, number, nullptr);
+    return;
+  }
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", err);
+  PostError(4, kMsgFileOsError, number, path);
+}
+
+}  // namespace
+
 int MakeFileRecord(const char *path, FileRecord *record, int kind) {
   if (!path || !record) return 0;
   std::memset(record, 0, sizeof *record);
   char full[kMaxPath];
-  strcpyn(full, path, kMaxPath);
-  NormalizePath(full);
+  if (std::strlen(path) > static_cast<std::size_t>(kMaxPathLength)) {
+    PostPathRefused(path, ENAMETOOLONG, kMaxPathLength + 1);
+    return 0;
+  }
+  std::strcpy(full, path);
+  if (!NormalizePath(full)) {
+    PostPathRefused(path, errno, kMaxPathLength + 1);
+    return 0;
+  }
+  // The name part is at most what the system takes, never cut to fit.
+  if (std::strlen(NamePart(full)) >= static_cast<std::size_t>(kMaxFileName)) {
+    PostPathRefused(path, ENAMETOOLONG, kMaxFileName);
+    return 0;
+  }
   if (FileKindForcesExtension(kind)) {
     char *name = NamePart(full);
     if (*name) ReplaceExtension(full, FileKindExtension(kind));
@@ -534,7 +582,7 @@ int VFileGetRelativePath(int handle, char *dst, int baseHandle) {
 
 int EnterFileDirectory(int handle, char *save) {
   if (!save) return 0;
-  std::memset(save, 0, 520);
+  std::memset(save, 0, kMaxPath);
   GetCurrentDirectorySlash(save);
   char dir[kMaxPath];
   char os[4 * kMaxPath];
@@ -610,7 +658,10 @@ int VFileRenameFile(int handle, const char *newPath, int kind) {
   }
   if (!moved) {
     if (!VFileCopy(handle, fresh, 0)) {
+      // The new name was free: what the copy began there goes (a full disk left a part
+      // of the file beside the whole one).
       VFileFree(fresh);
+      RemoveFile(probePath);
       return 0;
     }
     VFileCloseOs(fresh);
@@ -689,8 +740,9 @@ int IsDirectory(const char *path) {
 int CreateDirectoryTree(const char *path) {
   if (!path) return 0;
   char full[kMaxPath];
-  strcpyn(full, path, kMaxPath);
-  NormalizePath(full);
+  if (std::strlen(path) > static_cast<std::size_t>(kMaxPathLength)) return 0;
+  std::strcpy(full, path);
+  if (!NormalizePath(full)) return 0;
   if (std::strcmp(full, "/") == 0 || IsDirectory(full)) return 1;
   char parent[kMaxPath];
   std::strcpy(parent, full);

@@ -285,12 +285,19 @@ bool WriteAllAt(int fd, const void *data, std::size_t n, std::int64_t offset) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (w == 0) return false;
+    if (w == 0) {
+      errno = ENOSPC;
+      return false;
+    }
     p += w;
     n -= static_cast<std::size_t>(w);
     offset += w;
   }
   return true;
+}
+
+void NoteWriteError(VFileEntry *entry, int err) {
+  if (entry && entry->writeError == 0) entry->writeError = err ? err : EIO;
 }
 
 int VFileIndex(int handle) {
@@ -470,8 +477,8 @@ int VFileRelease(int index) {
   if (OpenCount(e) == 0 && HasOsHandles(e)) {
     if (EntryMode(e) == kVFileRead) {
       ++g_idleEntries;
-    } else {
-      VFileCloseOs(handle);
+    } else if (VFileCloseOs(handle) < 0) {
+      return 0;
     }
   }
   return 1;
@@ -488,15 +495,16 @@ int VFileCloseOs(int handle) {
   if (!e) return -1;
   if (!HasOsHandles(*e)) return 0;
   if (IsIdle(*e)) --g_idleEntries;
-  int rc = 0;
   if (e->descriptor >= 0) {
-    if (VFileFlushBlocks(handle) < 0) rc = -1;
-    if (::close(e->descriptor) != 0) rc = -1;
+    VFileFlushBlocks(handle);  // a block that cannot be written is noted on the entry
+    if (::close(e->descriptor) != 0) NoteWriteError(e, errno);
     e->descriptor = -1;
     --g_openOsHandles;
   }
   if (e->stream) {
-    if (std::fclose(e->stream) != 0) rc = -1;
+    // A write the stream buffered may fail only now; one that failed before is latched.
+    if (EntryMode(*e) != kVFileRead && std::ferror(e->stream)) NoteWriteError(e, EIO);
+    if (std::fclose(e->stream) != 0) NoteWriteError(e, errno);
     e->stream = nullptr;
     --g_openOsHandles;
   }
@@ -504,7 +512,24 @@ int VFileCloseOs(int handle) {
   char os[4 * kMaxPath];
   e->modTime = -1;
   if (VFileEntryPath(e, path) && PathToOs(path, os, sizeof os)) e->modTime = OsModTime(os);
-  return rc;
+  if (e->writeError == 0) return 0;
+  // What could not be written is told once, here, and its blocks have nowhere to go.
+  int err = e->writeError;
+  e->writeError = 0;
+  CacheForget(handle);
+  PostWriteError(path, err);
+  return -1;
+}
+
+void PostWriteError(const char *path, int err) {
+  if (err == 0) err = EIO;
+  if (err == ENOSPC || err == EDQUOT || err == EFBIG || err == ENOENT || err == ENOTDIR) {
+    PostError(4, kMsgFileNotFound, path, nullptr);
+  } else {
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", err);
+    PostError(4, kMsgFileOsError, number, path);
+  }
 }
 
 int VFileCloseOsIfOpen(int handle) {
@@ -580,7 +605,10 @@ int VFileWrite(int handle, const void *buffer, int n) {
   if (n == 0) return 0;
   if (static_cast<std::int64_t>(e->position) + n > INT32_MAX) return -1;
   if (VFileCacheActive()) return CacheWrite(e, handle, buffer, n);
-  if (!WriteAllAt(e->descriptor, buffer, static_cast<std::size_t>(n), e->position)) return -1;
+  if (!WriteAllAt(e->descriptor, buffer, static_cast<std::size_t>(n), e->position)) {
+    NoteWriteError(e, errno);
+    return -1;
+  }
   e->position += n;
   if (e->position > e->length) e->length = e->position;
   return n;
@@ -608,7 +636,10 @@ int SetFileSize(int descriptor, std::int64_t size) {
 int VFileTruncate(int handle, std::int32_t length) {
   VFileEntry *e = VFileEntryQuiet(handle);
   if (!e || e->descriptor < 0 || length < 0) return -1;
-  if (SetFileSize(e->descriptor, length) != 0) return -1;
+  if (SetFileSize(e->descriptor, length) != 0) {
+    NoteWriteError(e, errno);
+    return -1;
+  }
   std::int32_t old = e->length;
   CacheTruncate(handle, old, length);
   e->length = length;
@@ -643,6 +674,7 @@ int VFileCopy(int from, int to, int append) {
     }
     if (r == 0) break;
     if (!WriteAllAt(dst->descriptor, buffer, static_cast<std::size_t>(r), out)) {
+      NoteWriteError(dst, errno);
       ok = false;
       break;
     }
@@ -657,7 +689,7 @@ int VFileCopy(int from, int to, int append) {
     PostError(4, kMsgCopyFailed, name, nullptr);
   }
   VFileClose(from);
-  VFileClose(to);
+  if (VFileClose(to) < 0) ok = false;
   return ok ? 1 : 0;
 }
 

@@ -156,15 +156,18 @@ bool WriteBack(int n) {
   if (!e || e->descriptor < 0) return false;
   if (node.used &&
       !WriteAllAt(e->descriptor, Slot(n), node.used,
-                  static_cast<std::int64_t>(node.block) * kVFileBlockSize))
+                  static_cast<std::int64_t>(node.block) * kVFileBlockSize)) {
+    NoteWriteError(e, errno);
     return false;
+  }
   node.dirty = 0;
   return true;
 }
 
 // A node for (file, block): found, or the least recently used one re-keyed (loaded
-// from the file when asked). -1 when the victim's file could not be written back or
-// the load failed.
+// from the file when asked). -1 when the load failed. A victim block that cannot be
+// written back gives its place all the same: the failure is noted on its file, whose
+// close then fails, so the cache never stays stuck behind it.
 int GetBlock(int file, std::int32_t block, bool load, int fd) {
   int n = Find(file, block);
   if (n >= 0) {
@@ -172,7 +175,7 @@ int GetBlock(int file, std::int32_t block, bool load, int fd) {
     return n;
   }
   n = g_cache->leastRecent;
-  if (g_cache->nodes[n].dirty && VFileFlushBlocks(g_cache->nodes[n].file) < 0) return -1;
+  if (g_cache->nodes[n].dirty) VFileFlushBlocks(g_cache->nodes[n].file);
   Rekey(n, file, block);
   CacheNode &node = g_cache->nodes[n];
   node.used = 0;
@@ -229,14 +232,19 @@ bool VFileCacheActive() { return g_cache != nullptr; }
 
 int VFileFlushBlocks(int handle) {
   if (!g_cache) return 0;
+  int rc = 0;
   for (int i = 0; i < kVFileCacheBlocks; ++i) {
     int n = g_cache->index[i];
-    const CacheNode &node = g_cache->nodes[n];
+    CacheNode &node = g_cache->nodes[n];
     if (node.file == 0 || !node.dirty) continue;
     if (handle != -1 && node.file != handle) continue;
-    if (!WriteBack(n)) return -1;
+    if (!WriteBack(n)) {
+      // Noted on its file (told when the file closes); it is not tried again.
+      node.dirty = 0;
+      rc = -1;
+    }
   }
-  return 0;
+  return rc;
 }
 
 int VFileDropBlocks(int handle) {
@@ -346,6 +354,7 @@ int CacheWrite(VFileEntry *e, int handle, const void *buffer, int n) {
       std::int32_t oldEndBlock = e->length > 0 ? (e->length - 1) / kVFileBlockSize : 0;
       if (block > oldEndBlock) {
         if (SetFileSize(e->descriptor, end) != 0) {
+          NoteWriteError(e, errno);
           e->position = static_cast<std::int32_t>(pos);
           return -1;
         }
@@ -356,6 +365,7 @@ int CacheWrite(VFileEntry *e, int handle, const void *buffer, int n) {
     int node = GetBlock(handle, block, !whole, e->descriptor);
     if (node < 0) {
       if (!WriteAllAt(e->descriptor, in + done, static_cast<std::size_t>(chunk), pos)) {
+        NoteWriteError(e, errno);
         e->position = static_cast<std::int32_t>(pos);
         return -1;
       }

@@ -27,7 +27,9 @@ void CacheMarkFull(int handle, std::int32_t fromBlock, std::int32_t toBlock);
 int CacheRead(VFileEntry *entry, int handle, void *buffer, int n);
 int CacheWrite(VFileEntry *entry, int handle, const void *buffer, int n);
 
-// Write all of n bytes at an offset; false on failure.
+// Write all of n bytes at an offset; false on failure (errno tells why).
 bool WriteAllAt(int fd, const void *data, std::size_t n, std::int64_t offset);
+// Keeps the first failed write of an entry, told when its OS handles close.
+void NoteWriteError(VFileEntry *entry, int err);
 
 }  // namespace cv

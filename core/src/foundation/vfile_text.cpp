@@ -238,10 +238,21 @@ int VFilePutText(char *text, int handle) {
 int VFilePrintfV(int handle, const char *format, va_list args) {
   if (!format) return -1;
   char work[512];
+  va_list again;
+  va_copy(again, args);
   int n = std::vsnprintf(work, sizeof work, format, args);
+  std::string longer;
+  char *text = work;
+  // A longer text is written whole, never cut to the buffer.
+  if (n >= static_cast<int>(sizeof work)) {
+    longer.resize(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(longer.data(), longer.size(), format, again);
+    text = longer.data();
+  }
+  va_end(again);
   if (n < 0) return -1;
-  if (VFilePutText(work, handle) != 0) return -1;
-  return static_cast<int>(std::strlen(work));
+  if (VFilePutText(text, handle) != 0) return -1;
+  return static_cast<int>(std::strlen(text));
 }
 
 int VFilePrintf(int handle, const char *format, ...) {

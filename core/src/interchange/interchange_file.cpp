@@ -12,6 +12,7 @@
 
 #include "charset.h"
 #include "error_stack.h"
+#include "file_replacement.h"
 #include "mbstring.h"
 #include "object_record.h"
 #include "object_text.h"
@@ -36,19 +37,6 @@ bool ReadFileText(const char *path, std::string *out) {
     out->assign(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
     ok = length >= 0 && (length == 0 || VFileRead(file, out->data(), length) == length);
     VFileClose(file);
-  }
-  VFileFree(file);
-  return ok;
-}
-
-bool WriteFileText(const char *path, const std::string &text) {
-  const int file = NewVFileHandleUnchecked(path, 0);
-  if (!file) return false;
-  bool ok = false;
-  if (VFileOpenBinary(file, kVFileCreate, nullptr) >= 0) {
-    ok = text.empty() || VFileWrite(file, text.data(), static_cast<int>(text.size())) ==
-                             static_cast<int>(text.size());
-    if (VFileClose(file) != 0) ok = false;
   }
   VFileFree(file);
   return ok;
@@ -540,13 +528,11 @@ int WriteInterchangeFile(const char *path, const InterchangeFile &in) {
     ConvertWhole(SystemCharset(), fileSet, &h);
     ConvertWhole(SystemCharset(), fileSet, &d);
   }
-  if (!WriteFileText(path, h)) {
+  // The pair is written whole before either takes its place: a full disk leaves
+  // neither a partial file nor one of the pair without the other.
+  const FileContent files[2] = {{path, h.data(), h.size()}, {DataPath(path), d.data(), d.size()}};
+  if (!ReplaceFiles(files, 2)) {
     PostError(4, 923, path, nullptr);
-    return 0;
-  }
-  const std::string dataPath = DataPath(path);
-  if (!WriteFileText(dataPath.c_str(), d)) {
-    PostError(4, 923, dataPath.c_str(), nullptr);
     return 0;
   }
   return 1;

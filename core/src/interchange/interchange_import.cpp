@@ -20,6 +20,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "file_replacement.h"
 #include "interchange_file.h"
 #include "mbstring.h"
 #include "memory_handle.h"
@@ -326,15 +327,7 @@ void CloseIfOpen(TableRecord *t) {
 }
 
 bool WriteText(const std::string &path, const std::string &text) {
-  const int file = NewVFileHandleUnchecked(path.c_str(), 0);
-  if (!file) return false;
-  bool ok = false;
-  if (VFileOpenBinary(file, kVFileCreate, nullptr) >= 0) {
-    ok = VFileWrite(file, text.data(), static_cast<int>(text.size())) == static_cast<int>(text.size());
-    if (VFileClose(file) != 0) ok = false;
-  }
-  VFileFree(file);
-  return ok;
+  return ReplaceFile(path.c_str(), text.data(), text.size()) != 0;
 }
 
 std::string FileName(const std::string &path) {
@@ -695,19 +688,21 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   const std::int32_t brokenAt = f.brokenAt;
   std::unique_ptr<SavedErrors> readerErrors = std::move(job.readerErrors);
   EndInterchangeRead(&reader);
-  // What came in stays, also after a failure part way.
+  // What came in stays, also when a damaged file broke off part way; files the disk
+  // would not take (370) are no table at all.
   int saved = EndFill(&mainFill);
   if (split && !EndFill(&lookupFill)) saved = 0;
+  const bool unwritten = !saved || HasError(kMsgFileNotFound);
   const int rowsOk = job.rowsOk;
   FreeInterchangeFile(&f);
   EndImportLog(&log, taken);
-  if (cancelled) {
-    // The user's Cancel: no half table stays behind.
+  if (cancelled || unwritten) {
+    // The user's Cancel, or a full disk: no half table stays behind.
     CloseIfOpen(lookupFill.table);
     CloseIfOpen(mainFill.table);
     for (const std::string &t : targets) RemoveTableFiles(t);
     RestoreParkedFiles(&parked);
-    if (!GetLastErrorCode()) PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+    if (cancelled && !GetLastErrorCode()) PostError(4, kMsgOperationCancelled, nullptr, nullptr);
     return 0;
   }
   DropParkedFiles(&parked);

@@ -107,6 +107,8 @@ ObjectHandle BufferObjectNative(const ObjectRecord *object, double width, int un
                                 std::int32_t resolution, const CoordSys *cs, const OperationProgress *progress) {
   if (!object || !cs) return nullptr;
   if (width == 0) return CopyAsBufferShape(object);
+  ObjectHandle sphere = nullptr;
+  if (SphericalBuffer(object, width, units, method, resolution, cs, &sphere)) return sphere;
   TopologySession *s = nullptr;
   if (!InitTopologySession(&s, 1, 0, cs, 1)) return nullptr;
   if (progress) SetTopologyProgress(s, progress, 1, 1);
@@ -168,6 +170,8 @@ ObjectHandle BufferObjectByWidget(const ObjectRecord *object, double width, int 
                                   std::int32_t resolution, const CoordSys *cs) {
   if (!object || !cs) return nullptr;
   if (width == 0) return CopyAsBufferShape(object);
+  ObjectHandle sphere = nullptr;
+  if (SphericalBuffer(object, width, units, distanceType, resolution, cs, &sphere)) return sphere;
   try {
     return BufferObjectS2(cs, object, width, units, distanceType, resolution);
   } catch (const s2_geometryException &e) {

@@ -156,6 +156,16 @@ double TripleProduct(const DblPoint &a, const DblPoint &b, const DblPoint &c) {
          u.z * (v.x * w.y - v.y * w.x);
 }
 
+// The longitudes a ring covers (radians), as stored: no turn is taken off.
+double LongitudeSpan(const std::vector<DblPoint> &p) {
+  double lo = p[0].x, hi = p[0].x;
+  for (const DblPoint &q : p) {
+    lo = std::min(lo, q.x);
+    hi = std::max(hi, q.x);
+  }
+  return hi - lo;
+}
+
 void ToRadians(const CoordSys *cs, const IntPoint *in, DblPoint *out, std::int32_t n) {
   IntPointsToGeographicNoDatum(in, out, cs, n);
   for (std::int32_t i = 0; i < n; ++i) LonLatDegreesToRadians(&out[i], &out[i]);
@@ -189,6 +199,20 @@ double RingAreaSpherical(const IntPoint *n, std::int32_t count, const CoordSys *
   std::vector<DblPoint> p(static_cast<std::size_t>(count));
   ToRadians(cs, n, p.data(), count);
   double sum = 0;
+  if (LongitudeSpan(p) >= 2 * 3.14159265358979323846 - 1e-9) {
+    // A ring that sweeps a whole turn of longitude (one closed along a pole, the whole
+    // earth's outline) has no outline of its own on the sphere, its two seam meridians
+    // being one: its area is that of the longitudes and latitudes it encloses, the band
+    // between it and the equator taken along the ring.
+    for (std::int32_t i = 1; i < count; ++i) {
+      const DblPoint &a = p[static_cast<std::size_t>(i - 1)], &b = p[static_cast<std::size_t>(i)];
+      sum += (b.x - a.x) * (std::sin(a.y) + std::sin(b.y)) / 2;
+    }
+    double sqm = std::fabs(sum * kEarthRadiusSquared);
+    double out = sqm;
+    ConvertUnits(&out, areaUnit, sqm, kUnitSqMeter);
+    return out;
+  }
   for (std::int32_t i = 1; i < count; ++i) {
     const DblPoint &prev = p[static_cast<std::size_t>(i - 1)], &cur = p[static_cast<std::size_t>(i)];
     double a = GreatCircle(cur, p0), b = GreatCircle(cur, prev), c = GreatCircle(prev, p0);

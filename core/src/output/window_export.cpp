@@ -1,18 +1,25 @@
 // Window image export: the window's drawer draws into an image surface of the export's
 // size while the export metrics make point sizes follow the export's resolution; the
-// pixels are then written as the type's raster file. A failed export leaves no file.
+// pixels are then written as the type's raster file. The file is written beside the
+// target under a name of its own and put in place once complete: a failed export leaves
+// no file and never removes what the target path named before (a file, a device).
+#include <cerrno>
 #include <cmath>
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "byte_order.h"
 #include "error_stack.h"
+#include "file_replacement.h"
 #include "interpreter.h"
 #include "fonts.h"
+#include "paths.h"
 #include "drawing.h"
 #include "preferences.h"
 #include "system_services.h"
+#include "vfile.h"
 #include "window_export.h"
 #include "window_print.h"
 #include "window_registry.h"
@@ -67,6 +74,29 @@ ImageFileFormat FileFormatOf(int type) {
   }
 }
 
+// The new file of a save beside its target, in the system's set and as the OS names it.
+struct SaveFile {
+  std::string temp;
+  std::string os;
+  bool Begin(const char *target) {
+    if (!MakeFileBeside(target, &temp)) return false;
+    std::string out(4 * static_cast<std::size_t>(kMaxPath), '\0');
+    if (!PathToOs(temp.c_str(), out.data(), static_cast<int>(out.size()))) {
+      DiscardFileBeside(temp);
+      temp.clear();
+      return false;
+    }
+    os = out.c_str();
+    return true;
+  }
+  // The new file takes the target's place, or goes.
+  int Finish(const char *target, int ok) {
+    if (ok) return CommitFileBeside(temp, target);
+    DiscardFileBeside(temp);
+    return 0;
+  }
+};
+
 bool SizesFromClient(int type) {
   return type == kWinMap || type == kWinBrowser || type == kWinGraph || type == kWinCartLegend ||
          type == kWin3DMap || type == kWinLayout;
@@ -84,8 +114,9 @@ int RewriteGifScreen(const char *path, int width, int height) {
   return ok ? 1 : 0;
 }
 
+// Writes the pixels into `file` (as the OS names it); errors name `shown`, the target.
 int WriteRaster(FwObject window, FwObject bitmap, const IntRect &rect, int type, int horizontal,
-                int vertical, const char *file) {
+                int vertical, const char *file, const char *shown) {
   std::vector<std::uint32_t> pixels;
   int w = 0, h = 0;
   if (!ReadDrawTargetPixels(bitmap, &pixels, &w, &h)) return 0;
@@ -112,7 +143,7 @@ int WriteRaster(FwObject window, FwObject bitmap, const IntRect &rect, int type,
   if (!WriteImageFile(file, format, image, georeference, &libraryError)) {
     if (libraryError == kImageLibraryMissing)
       PostError(4, kMsgLibraryLoadFailed, ImageLibraryFailure(), nullptr);
-    PostError(4, kMsgExportWriteFailed, file, nullptr);
+    PostError(4, kMsgExportWriteFailed, shown, nullptr);
     return 0;
   }
   if (type == kExportGif && !RewriteGifScreen(file, w, h)) return 0;
@@ -176,8 +207,11 @@ int WriteWindowMetafile(FwObject window, WindowOutputDrawer drawer, IntRect *rec
     return 0;
   }
   const int posted = GetErrorStack()->postCount;
-  std::FILE *out = std::fopen(file, "wb");
+  SaveFile save;
+  if (!save.Begin(file)) return 0;  // what stood in the way is posted
+  std::FILE *out = std::fopen(save.os.c_str(), "wb");
   if (!out) {
+    save.Finish(file, 0);
     PostError(4, kMsgExportWriteFailed, file, nullptr);
     return 0;
   }
@@ -201,11 +235,15 @@ int WriteWindowMetafile(FwObject window, WindowOutputDrawer drawer, IntRect *rec
     }
   }
   EndExportMetrics();
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok) {
-    std::remove(file);
-    if (GetErrorStack()->postCount == posted) PostError(4, kMsgExportFailed, nullptr, nullptr);
-  }
+  // A write the disk refused is told as such, with the file asked for.
+  const int writeError = errno;  // the refused write's, when one was refused
+  const bool refused = std::ferror(out) != 0;
+  const bool closed = std::fclose(out) == 0;
+  if (!closed) PostWriteError(file, errno);
+  else if (refused) PostWriteError(file, writeError ? writeError : EIO);
+  ok = closed && !refused && ok;
+  ok = save.Finish(file, ok);
+  if (!ok && GetErrorStack()->postCount == posted) PostError(4, kMsgExportFailed, nullptr, nullptr);
   return ok;
 }
 
@@ -409,16 +447,16 @@ int RenderWindowImage(FwObject window, FwObject target, const IntRect *clip, int
       *handle = bitmap;
       bitmap = 0;
     } else {
-      ok = WriteRaster(window, bitmap, *rect, type, given ? horizontal : 0,
-                       given ? vertical : 0, file);
+      SaveFile save;
+      ok = save.Begin(file);
+      if (ok) ok = WriteRaster(window, bitmap, *rect, type, given ? horizontal : 0,
+                               given ? vertical : 0, save.os.c_str(), file);
+      if (!save.temp.empty()) ok = save.Finish(file, ok);
     }
   }
   if (bitmap) DestroyDrawTarget(bitmap);
   EndExportMetrics();
-  if (!ok) {
-    if (file) std::remove(file);
-    if (GetErrorStack()->postCount == posted) PostError(4, kMsgExportFailed, nullptr, nullptr);
-  }
+  if (!ok && GetErrorStack()->postCount == posted) PostError(4, kMsgExportFailed, nullptr, nullptr);
   return ok;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "file_replacement.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "queries.h"
@@ -124,15 +125,9 @@ int ParseQueryDefinitionText(const char *text, std::size_t length, QueryClauses 
 int WriteQueryFile(const char *path, const QueryClauses &q) {
   std::string text;
   QueryClausesToText(q, &text);
-  std::FILE *f = path ? std::fopen(path, "wb") : nullptr;
-  if (!f) {
+  // Whole or not at all: a full disk leaves the file that was there as it was.
+  if (!path || !ReplaceFile(path, text.data(), text.size())) {
     PostError(4, kMsgQueryFileUnusable, path ? path : "", nullptr);
-    return 0;
-  }
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!ok || !closed) {
-    PostError(4, kMsgQueryFileUnusable, path, nullptr);
     return 0;
   }
   return 1;

@@ -521,8 +521,10 @@ int CreateIndexFile(int fileHandle, int temporary, IndexFile **out) {
   tmp.normId2 = static_cast<std::uint16_t>(NormalizationTableFlag(0));
   tmp.charset = static_cast<std::uint16_t>(SystemCharset());
   int ok = WriteIndexHeader(&tmp);
-  VFileClose(fileHandle);
+  if (VFileClose(fileHandle) < 0) ok = 0;
   if (!ok) {
+    // A file without its header would make its table refuse to open: it goes.
+    VFileDeleteFile(fileHandle);
     VFileFree(fileHandle);
     return 0;
   }

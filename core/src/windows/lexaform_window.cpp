@@ -14,6 +14,7 @@
 
 #include "error_stack.h"
 #include "file_dialogs.h"
+#include "file_replacement.h"
 #include "interpreter.h"
 #include "message_box.h"
 #include "platform/framework/fw_menus.h"
@@ -363,14 +364,8 @@ int WriteLexaformText(const char *path) {
     return 0;
   }
   if (!path || !*path) return 0;
-  std::FILE *f = std::fopen(path, "wb");
-  if (!f) {
-    ShowMessage("%s", LoadResString(kMsgShortWrite));
-    return 0;
-  }
-  std::size_t wrote = std::fwrite(text.data(), 1, text.size(), f);
-  const bool closed = std::fclose(f) == 0;
-  if (wrote < text.size() || !closed) {
+  // Whole or not at all: a full disk leaves the file that was there as it was.
+  if (!ReplaceFile(path, text.data(), text.size())) {
     ShowMessage("%s", LoadResString(kMsgShortWrite));
     return 0;
   }
@@ -388,7 +383,7 @@ int LexaformCommand(unsigned command) {
       }
       return 0;
     case kCmdLexaformSave: {
-      char path[1024];
+      char path[kFilePathSize];
       std::snprintf(path, sizeof path, "%s", LoadResString(kResSaveName));
       int kind = kTextFileKind;
       if (ChooseFileToSave(path, LoadResString(kResSaveTitle), 0, &kind, nullptr, nullptr))

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +18,7 @@
 #include "paths.h"
 #include "vfile.h"
 #include "preferences.h"
+#include "full_disk.h"
 #include "test_support.h"
 
 namespace {
@@ -309,6 +311,23 @@ TEST(PreferenceFile, UnwritablePathIsAnErrorAndTheOldFileStays) {
   cv::ClearErrors();
   EXPECT_EQ(cv::WritePreferenceFileMerged(record.data(), folder.c_str()), 0);
   EXPECT_TRUE(cv::HasError(cv::kMsgPrefSaveFailed));
+}
+
+TEST(PreferenceFile, AFullDiskKeepsTheOldFile) {
+  cvtest::FullDisk disk("full-prefs", 256 * 1024);
+  if (!disk.ok()) GTEST_SKIP() << "no file system of its own can be mounted here";
+  const std::string path = disk.path() + "/prefs.prf";
+  cvtest::WriteWhole(path, "the old preferences");
+  disk.Fill(0);
+  Bytes record = DefaultRecord(false);
+  cv::ClearErrors();
+  EXPECT_EQ(cv::WritePreferenceFileFresh(record.data(), path.c_str()), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgPrefSaveFailed));
+  disk.Empty();
+  EXPECT_EQ(cvtest::ReadWhole(path), "the old preferences");
+  int files = 0;
+  for (const auto &e : std::filesystem::directory_iterator(disk.path())) files += e.path().filename() != ".filler";
+  EXPECT_EQ(files, 1);
 }
 
 TEST(PreferenceFile, SaveAndReadThroughTheProcessRecord) {

@@ -148,7 +148,7 @@ TEST_F(FileDialogs, DefaultExtensionsComeFromThePattern) {
 }
 
 TEST_F(FileDialogs, TheProposedFolderKeepsItsSeparatorOnlyWhenShort) {
-  char f[260], n[260];
+  char f[kFilePathSize], n[kFilePathSize];
   SplitInitialPath("/abc/x.tab", true, f, n);
   EXPECT_STREQ(f, "/abc");
   EXPECT_STREQ(n, "x.tab");
@@ -160,7 +160,7 @@ TEST_F(FileDialogs, TheProposedFolderKeepsItsSeparatorOnlyWhenShort) {
 
 TEST_F(FileDialogs, OpeningAFileTypedIntoTheDialog) {
   std::string tab = cvtest::FixturePath("world/countries.tab");
-  char path[260] = "";
+  char path[kFilePathSize] = "";
   int kind = 1;
   std::uint16_t view = 0;
   PushScriptedDialog({kOpenWithViewTemplate, {FwType(1152, tab), FwSelect(514, 2), FwPress(1)}});
@@ -174,7 +174,7 @@ TEST_F(FileDialogs, OpeningAFileTypedIntoTheDialog) {
 }
 
 TEST_F(FileDialogs, AMissingFileKeepsTheOpenDialogOpen) {
-  char path[260] = "";
+  char path[kFilePathSize] = "";
   int kind = 1;
   PushScriptedDialog({kOpenDialogTemplate,
                       {FwType(1152, folder + "/missing.tab"), FwPress(1), FwPress(2)}});
@@ -186,7 +186,7 @@ TEST_F(FileDialogs, AMultipleSelectionGivesFullPaths) {
   Touch("a.tab");
   Touch("b.tab");
   MemHandle list = nullptr;
-  char path[260];
+  char path[kFilePathSize];
   strcpyn(path, (folder + "/").c_str(), sizeof path);
   int kind = 1;
   std::uint16_t view = 0, check = 0;
@@ -194,7 +194,7 @@ TEST_F(FileDialogs, AMultipleSelectionGivesFullPaths) {
                                               FwPress(1)}});
   ASSERT_EQ(ChooseFilesToOpen(&list, path, "Open", 0, &kind, &view, &check, nullptr, 0),
             kFileDialogAccepted);
-  char name[300];
+  char name[kFilePathSize];
   ASSERT_TRUE(NameListGetNth(&list, 0, name, sizeof name, nullptr, 0));
   EXPECT_EQ(std::string(name), folder + "/a.tab");
   ASSERT_TRUE(NameListGetNth(&list, 1, name, sizeof name, nullptr, 0));
@@ -202,23 +202,28 @@ TEST_F(FileDialogs, AMultipleSelectionGivesFullPaths) {
   ffree2(&list);
 }
 
+// A path past the old 260-byte buffers is kept whole; only one the system could not take
+// is refused, by its name, rather than cut to a different file.
 TEST_F(FileDialogs, AJoinedPathTooLongForTheWorkingBufferIsRefusedByName) {
-  std::string longName(240, 'n');
+  const std::string longName(240, 'n');
+  const std::string tooLong(kMultiSelectWorkSize, 't');
   std::string result = std::string("/data/some/folder") + '\0' + "short.tab" + '\0' +
-                       longName + ".tab" + '\0' + '\0';
+                       longName + ".tab" + '\0' + tooLong + ".tab" + '\0' + '\0';
   MemHandle list = nullptr;
-  EXPECT_EQ(CollectMultipleSelection(result.data(), &list), 1);
+  EXPECT_EQ(CollectMultipleSelection(result.data(), &list), 2);
   EXPECT_TRUE(HasError(kMsgPathTooLong));
-  char name[300];
+  char name[kFilePathSize];
   ASSERT_TRUE(NameListGetNth(&list, 0, name, sizeof name, nullptr, 0));
   EXPECT_STREQ(name, "/data/some/folder/short.tab");
-  EXPECT_FALSE(NameListGetNth(&list, 1, name, sizeof name, nullptr, 0));
+  ASSERT_TRUE(NameListGetNth(&list, 1, name, sizeof name, nullptr, 0));
+  EXPECT_EQ(std::string(name), "/data/some/folder/" + longName + ".tab");
+  EXPECT_FALSE(NameListGetNth(&list, 2, name, sizeof name, nullptr, 0));
   ffree2(&list);
 }
 
 TEST_F(FileDialogs, SavingOverAFileAsksFirstExceptAnAccessDatabase) {
   std::string existing = Touch("old.txt");
-  char path[260];
+  char path[kFilePathSize];
   strcpyn(path, existing.c_str(), sizeof path);
   int kind = 4;
   PushScriptedAnswer(1);   // "Cancel" to the replace question
@@ -243,7 +248,7 @@ std::int16_t RefuseFirst(int op, int, const char *, void *record) {
 }
 
 TEST_F(FileDialogs, TheCallbackMayKeepTheSaveDialogOpen) {
-  char path[260];
+  char path[kFilePathSize];
   strcpyn(path, (folder + "/new.tab").c_str(), sizeof path);
   int kind = 1, calls = 0;
   PushScriptedDialog({kSaveDialogTemplate, {FwPress(1), FwPress(1)}});
@@ -252,7 +257,7 @@ TEST_F(FileDialogs, TheCallbackMayKeepTheSaveDialogOpen) {
 }
 
 TEST_F(FileDialogs, SavingUnderADataFileNameNamesTheTableInstead) {
-  char path[260];
+  char path[kFilePathSize];
   strcpyn(path, (folder + "/roads.DAT").c_str(), sizeof path);
   EXPECT_TRUE(CheckSaveTarget(path, 0x40, 1));
   EXPECT_EQ(std::string(path), folder + "/roads.TAB");
@@ -264,7 +269,7 @@ TEST_F(FileDialogs, SavingUnderADataFileNameNamesTheTableInstead) {
 
 TEST_F(FileDialogs, ATableNameInUseRefusesTheTarget) {
   SetTableNameInUseCheck([](const char *name) { return std::string(name) == "roads"; });
-  char path[260];
+  char path[kFilePathSize];
   strcpyn(path, (folder + "/roads.tab").c_str(), sizeof path);
   EXPECT_FALSE(CheckSaveTarget(path, 0x20, 1));
   strcpyn(path, (folder + "/rivers.tab").c_str(), sizeof path);
@@ -273,14 +278,14 @@ TEST_F(FileDialogs, ATableNameInUseRefusesTheTarget) {
 
 TEST_F(FileDialogs, SuppressedDialogsAnswerCancelled) {
   SetUserInterfaceSuppressed(true);
-  char path[260] = "";
+  char path[kFilePathSize] = "";
   int kind = 1;
   EXPECT_EQ(ChooseFileToOpen(path, "Open", 0, &kind, nullptr), kFileDialogCancelled);
   EXPECT_TRUE(HasError(1540));
 }
 
 TEST_F(FileDialogs, BrowsingForAFolder) {
-  char path[260] = "";
+  char path[kFilePathSize] = "";
   PushScriptedDialog({kFolderBrowserDialogId, {FwType(1152, folder), FwPress(1)}});
   ASSERT_EQ(BrowseForFolder(path, sizeof path), 1);
   EXPECT_EQ(std::string(path), folder + "/");

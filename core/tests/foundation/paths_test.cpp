@@ -85,12 +85,65 @@ TEST_F(PathsTest, NormalizePath) {
     NormalizePath(buf);
     EXPECT_EQ(std::string(buf), c.out) << c.in;
   }
-  // Never longer than 259 bytes.
-  std::string deep = "/" + std::string(400, 'd');
+  // Kept whole as long as the system takes it; longer, refused (empty), never cut into
+  // the name of another file.
+  std::string deep = "/" + std::string(200, 'd') + "/" + std::string(200, 'e') + "/x.tab";
   char buf[kMaxPath * 2];
   std::strcpy(buf, deep.c_str());
-  NormalizePath(buf);
-  EXPECT_EQ(std::strlen(buf), 259u);
+  EXPECT_EQ(NormalizePath(buf), 1);
+  EXPECT_EQ(std::string(buf), deep);
+  std::string tooDeep;
+  while (tooDeep.size() <= static_cast<std::size_t>(kMaxPathLength)) tooDeep += "/" + std::string(200, 'f');
+  std::strcpy(buf, tooDeep.c_str());
+  EXPECT_EQ(NormalizePath(buf), 0);
+  EXPECT_STREQ(buf, "");
+}
+
+// A working folder longer than a path may be fails a relative name with 1299 rather than
+// taking it from the root; one of any length that fits names its files whole.
+TEST_F(PathsTest, RelativeNamesNeedTheirWorkingFolder) {
+  const std::string home = Cwd();
+  struct GoHome {
+    const std::string &home;
+    ~GoHome() {
+      if (::chdir(home.c_str()) != 0) ADD_FAILURE() << "the working folder was not given back";
+    }
+  } goHome{home};
+  const std::string root = cvtest::FreshFolder("deep");
+  std::string deep = root;
+  while (deep.size() < 600) {
+    deep += "/" + std::string(100, 'w');
+    ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0);
+  }
+  ASSERT_EQ(::chdir(deep.c_str()), 0);
+  FileRecord record;
+  EXPECT_EQ(MakeFileRecord("rel.tab", &record, 0), 1);
+  char full[kMaxPath];
+  FileRecordPath(&record, full);
+  EXPECT_EQ(std::string(full), deep + "/rel.tab");
+  // Deeper than any path: reached one step at a time, as the system lets a process do.
+  const std::string step(200, 'v');
+  std::size_t length = deep.size();
+  int steps = 0;
+  while (length <= static_cast<std::size_t>(kMaxPath)) {
+    ASSERT_EQ(::mkdir(step.c_str(), 0700), 0);
+    ASSERT_EQ(::chdir(step.c_str()), 0);
+    length += 1 + step.size();
+    ++steps;
+  }
+  ClearErrors();
+  EXPECT_EQ(MakeFileRecord("rel.tab", &record, 0), 0);
+  EXPECT_TRUE(HasError(kMsgPathNameTooLong));
+  char cwd[kMaxPath];
+  EXPECT_EQ(GetCurrentDirectorySlash(cwd), 0);
+  EXPECT_STREQ(cwd, "");
+  for (; steps > 0; --steps) {
+    ASSERT_EQ(::chdir(".."), 0);
+    ASSERT_EQ(::rmdir(step.c_str()), 0);
+  }
+  ASSERT_EQ(::chdir(home.c_str()), 0);
+  ClearErrors();
+  std::filesystem::remove_all(root);
 }
 
 TEST_F(PathsTest, DoubleByteNamesKeepTheirTrailBytes) {

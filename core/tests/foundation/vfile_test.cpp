@@ -393,8 +393,9 @@ TEST_F(VFileTest, WholeBlockTrafficMatchesAPlainModel) {
   }
 }
 
-// When no block can be had (the least recent one belongs to a file that cannot be written
-// back), reads go to the file directly, but never past a block this cache holds changed.
+// The least recent block belongs to a file that cannot be written back: it gives its place
+// (the failure is kept for that file's close), and reads never pass a block this cache
+// holds changed.
 TEST_F(VFileTest, DirectReadsStillSeeChangedBlocksOfTheCache) {
   const std::string stuckPath = dir_ + "/stuck.dat";
   const std::string path = dir_ + "/big.dat";
@@ -425,7 +426,9 @@ TEST_F(VFileTest, DirectReadsStillSeeChangedBlocksOfTheCache) {
   EXPECT_EQ(std::string(buf + kVFileBlockSize, kVFileBlockSize), y);
   VFileClose(h);
   EXPECT_EQ(ReadFile(path).substr(kVFileBlockSize, kVFileBlockSize), y);
-  EXPECT_EQ(VFileClose(stuck), 0);  // the release succeeds; only its write-back fails
+  ClearErrors();
+  EXPECT_EQ(VFileClose(stuck), -1);  // its block never reached the file: the close says so
+  EXPECT_TRUE(HasError(kMsgFileOsError));
 }
 
 TEST_F(VFileTest, WriteFarPastTheEndReadsBackZerosInBetween) {
@@ -859,11 +862,11 @@ TEST_F(VFileTest, PrintfAndStreamOperations) {
   EXPECT_EQ(VFileReadItems(buf, 1, 8, h), 6u);
   EXPECT_TRUE(VFileEof(h));
   EXPECT_FALSE(VFileError(h));
-  // A long format is cut at 511 characters.
+  // A long text is written whole, never cut to the work buffer.
   std::string big(700, 'q');
-  EXPECT_EQ(VFilePrintf(h, "%s", big.c_str()), 511);
+  EXPECT_EQ(VFilePrintf(h, "%s", big.c_str()), 700);
   VFileClose(h);
-  EXPECT_EQ(ReadFile(path), "42-x\r\n" + std::string(511, 'q'));
+  EXPECT_EQ(ReadFile(path), "42-x\r\n" + big);
 }
 
 TEST_F(VFileTest, NestedBinaryThenStreamUse) {

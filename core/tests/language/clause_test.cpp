@@ -215,8 +215,10 @@ TEST_F(Clause, FileNames) {
   EXPECT_STREQ(name, "my.folder/plain");
   EXPECT_EQ(Parse("\"\"", parse), 0);
   EXPECT_EQ(LastError(), kMsgEmptyFileName);
-  EXPECT_EQ(Parse("\"" + std::string(260, 'a') + "\"", parse), 0);
-  EXPECT_EQ(LastError(), kMsgFileNameTooLong);
+  // Names as long as the system takes are kept whole (longer ones, past any text in quotes,
+  // are refused with kMsgFileNameTooLong: see the long path tests of the tables).
+  ASSERT_EQ(Parse("\"" + std::string(1000, 'a') + "\"", parse), 1);
+  EXPECT_EQ(std::strlen(name), 1000u);
   EXPECT_EQ(Parse("12", parse), 0);
   EXPECT_EQ(LastError(), kMsgTextRequired);
   if (name) ffree2(&name);

@@ -453,7 +453,7 @@ TEST_F(MapCopyStatements, WorkspaceFileAndMaximisedWindow) {
   char again[256] = "";
   ASSERT_EQ(cv::WriteMapWindow(FrontMap(), FrontMapRecord(), file, 2, again, 0), 1);
   cv::VFileClose(file);
-  char path[600] = "";
+  char path[cv::kMaxPath] = "";
   cv::VFileGetPath(file, path);
   // The file's lines end as its character set ends them.
   std::string written = cvtest::ReadWhole(path);

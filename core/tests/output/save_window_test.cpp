@@ -8,8 +8,11 @@
 #include <cpl_conv.h>
 #include <gdal.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "error_stack.h"
 #include "interpreter.h"
 #include "platform/graphics/graphics.h"
+#include "full_disk.h"
 #include "test_support.h"
 #include "window_export.h"
 #include "window_registry.h"
@@ -220,6 +224,51 @@ TEST_F(SaveWindow, RefusalsLeaveNoFile) {
             kMsgStatementNotAvailable);
   EXPECT_EQ(Run("Save Window Message As \"" + Path("x.png") + "\" Type \"PNG\""), 823u);
   EXPECT_FALSE(Exists(Path("x.png")));
+}
+
+// A save that fails keeps what the name held: a device is written into, never read,
+// replaced or removed (/dev/full says the disk is full at once), and on a full disk an
+// old file stays as it was while nothing of the new one is left; a save that succeeds
+// wrote the whole image.
+TEST_F(SaveWindow, AFailedSaveKeepsWhatTheNameHeld) {
+  struct stat device;
+  if (::stat("/dev/full", &device) != 0 || !S_ISCHR(device.st_mode)) GTEST_SKIP() << "no /dev/full";
+  for (const char *type : {"PNG", "JPEG", "BMP", "TIFF", "GIF", "PSD", "EMF"}) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(Run(std::string("Save Window ") + id_ + " As \"/dev/full\" Type \"" + type + "\""),
+              static_cast<unsigned>(kMsgExportWriteFailed));
+    struct stat after;
+    ASSERT_EQ(::stat("/dev/full", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode) && after.st_rdev == device.st_rdev) << "the device stays";
+  }
+  // Uncompressed, so that the file takes many pages.
+  const std::string roomy = Path("roomy.bmp");
+  ASSERT_EQ(Run("Save Window " + id_ + " As \"" + roomy + "\" Type \"BMP\" Width 2 Height 1.5 Resolution 150"), 0u);
+  const std::string whole = cvtest::ReadWhole(roomy);
+  ASSERT_GT(whole.size(), 4096u);
+  int failures = 0;
+  for (std::size_t pages : {0, 1, 2, 4, 8, 16, 64, 128}) {
+    SCOPED_TRACE("room of " + std::to_string(pages) + " pages");
+    cvtest::FullDisk disk("full-save", 1 << 20);
+    if (!disk.ok()) GTEST_SKIP() << "no file system of its own can be mounted here";
+    const std::string target = disk.path() + "/map.bmp";
+    cvtest::WriteWhole(target, "the user's old picture");
+    disk.Fill(pages * 4096);
+    const unsigned error =
+        Run("Save Window " + id_ + " As \"" + target + "\" Type \"BMP\" Width 2 Height 1.5 Resolution 150");
+    disk.Empty();
+    int files = 0;
+    for (const auto &e : std::filesystem::directory_iterator(disk.path())) files += e.path().filename() != ".filler";
+    EXPECT_EQ(files, 1) << "nothing but the target";
+    if (error) {
+      ++failures;
+      EXPECT_EQ(error, static_cast<unsigned>(kMsgExportWriteFailed));
+      EXPECT_EQ(cvtest::ReadWhole(target), "the user's old picture");
+    } else {
+      EXPECT_EQ(cvtest::ReadWhole(target), whole);
+    }
+  }
+  EXPECT_GT(failures, 0) << "the save never met the full disk";
 }
 
 TEST_F(SaveWindow, ComposedStatementKeepsAQuotedFileNameWhole) {

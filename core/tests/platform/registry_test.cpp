@@ -12,6 +12,7 @@
 
 #include "platform/registry/registry.h"
 #include "system_services.h"
+#include "full_disk.h"
 #include "test_support.h"
 
 namespace {
@@ -164,6 +165,26 @@ TEST_F(RegistryStore, DamagedLinesAreKeptAndWritesAreAtomic) {
   }
   closedir(d);
   EXPECT_EQ(others, 0);
+}
+
+// On a full disk a change fails with a write fault and the store keeps what it held.
+TEST_F(RegistryStore, AFullDiskKeepsTheStoreAsItWas) {
+  cvtest::FullDisk disk("full-registry", 256 * 1024);
+  if (!disk.ok()) GTEST_SKIP() << "no file system of its own can be mounted here";
+  const std::string path = disk.path() + "/registry.txt";
+  RegStoreSetPath(path.c_str());
+  ASSERT_EQ(RegStoreCreateKey(kHkeyCurrentUser, "K", nullptr, nullptr), kRegOk);
+  ASSERT_EQ(RegStoreSetValue(kHkeyCurrentUser, "K", "Old", kRegSz, "o", 2), kRegOk);
+  const std::string before = cvtest::ReadWhole(path);
+  disk.Fill(0);
+  const std::string big(64 * 1024, 'b');
+  EXPECT_EQ(RegStoreSetValue(kHkeyCurrentUser, "K", "Big", kRegSz, big.c_str(), static_cast<int>(big.size()) + 1),
+            kRegWriteFault);
+  disk.Empty();
+  EXPECT_EQ(cvtest::ReadWhole(path), before);
+  RegValueData v;
+  EXPECT_EQ(RegStoreQueryValue(kHkeyCurrentUser, "K", "Big", &v), kRegNotFound);
+  EXPECT_EQ(RegStoreQueryValue(kHkeyCurrentUser, "K", "Old", &v), kRegOk);
 }
 
 TEST_F(RegistryStore, TextWithInnerZerosSurvivesAWriteOfAnotherValue) {

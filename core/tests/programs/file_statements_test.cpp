@@ -12,6 +12,7 @@
 
 #include "charset.h"
 #include "error_stack.h"
+#include "full_disk.h"
 #include "interpreter.h"
 #include "lxx_assembler_support.h"
 #include "programs.h"
@@ -357,6 +358,55 @@ TEST(RenameFile, NamesAreTakenFromTheCurrentFolder) {
   EXPECT_EQ(ReadFile(dir + "/taken.txt"), "other");
   EXPECT_EQ(ReadFile(dir + "/b.txt"), "first");
   EXPECT_EQ(ReadFile(dir + "/sub/c.txt"), "first");
+}
+
+// Save File and Rename File (moving to another file system, where it copies) on a disk
+// that fills up: the copy is whole or not there at all, and the file it would replace or
+// append to stays as it was.
+TEST(SaveFile, AFullDiskLeavesTheTargetAsItWas) {
+  const std::string source = cvtest::FixturePath("world/countries.map");
+  const std::string whole = ReadFile(source);
+  ASSERT_GT(whole.size(), 16u * 4096u);
+  struct Case {
+    const char *what;
+    const char *old;  // the target's bytes before, or nullptr for no target
+    const char *clause;
+  } cases[] = {
+      {"a new file", nullptr, ""},
+      {"over an old file", "the old file\n", ""},
+      {"appended", "the old file\n", " Append"},
+      {"appended to nothing", nullptr, " Append"},
+  };
+  for (const Case &c : cases) {
+    for (std::size_t pages : {0, 1, 4, 16}) {
+      SCOPED_TRACE(std::string(c.what) + ", room of " + std::to_string(pages) + " pages");
+      cvtest::FullDisk disk("full-save-file", 1 << 20);
+      if (!disk.ok()) GTEST_SKIP() << "no file system of its own can be mounted here";
+      const std::string target = disk.path() + "/copy.map";
+      if (c.old) cvtest::WriteWhole(target, c.old);
+      disk.Fill(pages * 4096);
+      cv::ClearErrors();
+      EXPECT_EQ(cv::RunStatementQuiet(("Save File \"" + source + "\" As \"" + target + "\"" + c.clause).c_str(), 0), 0);
+      EXPECT_TRUE(cv::HasError(370)) << Errors();
+      disk.Empty();
+      std::vector<std::string> names;
+      for (const auto &e : std::filesystem::directory_iterator(disk.path())) names.push_back(e.path().filename().string());
+      EXPECT_EQ(names, c.old ? std::vector<std::string>{"copy.map"} : std::vector<std::string>{});
+      if (c.old) EXPECT_TRUE(ReadFile(target) == c.old) << "the old file stays as it was";
+    }
+  }
+  {
+    cvtest::FullDisk disk("full-rename-file", 1 << 20);
+    if (!disk.ok()) GTEST_SKIP() << "no file system of its own can be mounted here";
+    const std::string from = cvtest::FreshFolder("rename-from") + "/moving.map";
+    cvtest::WriteWhole(from, whole);
+    disk.Fill(4 * 4096);
+    cv::ClearErrors();
+    EXPECT_EQ(cv::RunStatementQuiet(("Rename File \"" + from + "\" As \"" + disk.path() + "/moved.map\"").c_str(), 0), 0);
+    disk.Empty();
+    EXPECT_TRUE(std::filesystem::is_empty(disk.path())) << "no part of the file is left at its new name";
+    EXPECT_TRUE(ReadFile(from) == whole) << "the file stays whole where it was";
+  }
 }
 
 }  // namespace

@@ -107,6 +107,30 @@ TEST(ProgramLoader, CorruptedWordsAreRefused) {
   }
 }
 
+// A declaration of 8 bytes can ask for gigabytes of fixed-width strings: the text is
+// bounded before anything is made, as the count of values is.
+TEST(ProgramLoader, FixedStringsAreBoundedBeforeTheyAreMade) {
+  struct Case {
+    const char *global;
+    int loads;
+  } cases[] = {
+      {"global S fixed:255[2000]", 1},     // half a megabyte: an ordinary program
+      {"global S fixed:32767", 1},         // the widest Dim allows
+      {"global S fixed:40000", 0},         // wider than Dim allows
+      {"global S fixed:32767[3000]", 0},   // 98 MB of blanks
+      {"global S fixed:65535[65534]", 0},  // 4 GB of blanks
+  };
+  for (const Case &c : cases) {
+    std::string listing = std::string(c.global) + "\nproc Main\n  code 248\nendproc\n";
+    std::string error;
+    std::string bytes = cvtest::AssembleProgram(listing, &error);
+    ASSERT_FALSE(bytes.empty()) << error;
+    EXPECT_EQ(RunBytes(bytes), c.loads) << c.global;
+    if (!c.loads) EXPECT_TRUE(cv::HasError(cv::kMsgProgramFileDamaged)) << c.global;
+    EXPECT_EQ(cv::LoadedProgramCount(), 0) << c.global;
+  }
+}
+
 TEST(ProgramLoader, HandlerNamesMatchWithoutCase) {
   struct Case {
     const char *name;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <cmath>
@@ -121,6 +122,29 @@ TEST_F(DelimitedTables, TypesArePromotedByTheFieldsSeen) {
   EXPECT_EQ(Eval("ColumnInfo(names, \"COL2\", 1)"), "_COL2");
   EXPECT_EQ(Eval("ColumnInfo(names, \"COL4\", 1)"), "_COL4");
   EXPECT_EQ(Eval("TableInfo(names, 8)"), "1");
+}
+
+// A name that stands for no regular file never ends or never has an end to read to: it
+// is refused with its reason before any line is read, and no definition is left.
+TEST_F(DelimitedTables, OnlyRegularFilesAreReadAsLines) {
+  struct Case {
+    const char *name;
+    std::string target;  // what the name links to
+  } cases[] = {
+      {"endless.csv", "/dev/zero"},
+      {"folder.csv", folder},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + "/" + c.name;
+    ASSERT_EQ(::symlink(c.target.c_str(), path.c_str()), 0);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText("Register Table \"" + path + "\" Type ASCII Delimiter \",\" Titles"), 0);
+    EXPECT_TRUE(cv::HasError(40101)) << cvtest::FirstErrorText();
+    const std::string tab = path.substr(0, path.rfind('.')) + ".TAB";
+    struct stat st;
+    EXPECT_NE(::stat(tab.c_str(), &st), 0) << "no definition is left";
+  }
 }
 
 TEST_F(DelimitedTables, LongLinesAndBrokenLines) {

@@ -516,9 +516,9 @@ TEST(MapStandaloneDamage, ShortOrDamagedRecordsAreRefused) {
   cv::ClearErrors();
 }
 
-// Arc angles as other programs may have stored them: the object read keeps its end
-// past its start, less than a turn on, and what it writes reads back as the same bytes,
-// so that saving again does not move the arc.
+// Arc angles as other programs may have stored them: the object read has its start
+// within one turn and its end past it, at most one turn on, and what it writes reads
+// back as the same bytes, so that saving again does not move the arc.
 TEST(MapStandaloneRecord, ArcAnglesSettleOnTheFirstRead) {
   const struct {
     std::int16_t start, end;         // as stored
@@ -526,12 +526,14 @@ TEST(MapStandaloneRecord, ArcAnglesSettleOnTheFirstRead) {
   } cases[] = {
       {300, 1500, 300, 1500},
       {3000, 100, 3000, 3700},  // the end comes round past the start
-      {-900, 900, -900, 900},
+      {-900, 900, 2700, 4500},
       {1200, 1200, 1200, 4800},
-      // Starts so high that their end would not fit 16 bits: both taken within one turn.
       {31290, 16384, 2490, 5584},
       {32767, -32768, 367, 3232},
-      {-32768, -32768, -32768, -29168},
+      {-32768, -32768, 3232, 6832},
+      // Many turns apart: the same arc as a start and an end within one turn.
+      {-32768, 32767, 3232, 367 + 3600},
+      {-32000, 31000, 400, 2200},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::to_string(c.start) + " " + std::to_string(c.end));

@@ -455,7 +455,7 @@ int ImportDoneProc(FwObject dialog, FwEvent *event) {
 void ImportSymbols(FwObject dialog, StyleDialogState *st) {
   ApplySelectedCustomSet(dialog, st);
   MemHandle names = nullptr;
-  char path[260] = "";
+  char path[kFilePathSize] = "";
   int kind = 44;
   std::uint16_t view = 0, check = 0;
   int result = ChooseFilesToOpen(&names, path, LoadResString(kMsgSymbolImportTitle), 0x40000000,
@@ -469,7 +469,7 @@ void ImportSymbols(FwObject dialog, StyleDialogState *st) {
   auto &svc = Grid().services;
   if (svc.customSymbolFolder) svc.customSymbolFolder(st->styles.symbol, folder, sizeof folder);
   rec.folder = folder;
-  char name[1024];
+  char name[kFilePathSize];
   for (int i = 0; NameListGetNth(&names, i, name, sizeof name, nullptr, 0); ++i) {
     std::string source = name;
     std::string base = source.substr(source.find_last_of("/\\") + 1);

@@ -1,5 +1,6 @@
 // Word clauses (On/Off, distance type, column types), name clauses, text clauses and
 // file name clauses.
+#include <cstdio>
 #include <cstring>
 
 #include "clause_parsers.h"
@@ -180,8 +181,11 @@ int ParseFileNameClause(char **handle) {
   int ok = 0;
   if (!*text) {
     PostError(4, kMsgEmptyFileName, nullptr, nullptr);
-  } else if (CountChars(text) >= kMaxPath) {
-    PostError(4, kMsgFileNameTooLong, "260", nullptr);
+  } else if (std::strlen(text) > static_cast<std::size_t>(kMaxPathLength)) {
+    // As long as the system takes, and room for an extension: never cut.
+    char bound[16];
+    std::snprintf(bound, sizeof bound, "%d", kMaxPathLength + 1);
+    PostError(4, kMsgFileNameTooLong, bound, nullptr);
   } else {
     char *block = nullptr;
     if (falloc2(kMaxPath, &block, nullptr) && block) {

@@ -104,7 +104,7 @@ bool IsAutomaticWorkspace(const char *path) {
 
 // Runs the statements after the header lines.
 int RunFileStatements(int file, long line, bool workspace, std::int32_t *definition) {
-  char saved[520];
+  char saved[kMaxPath];
   int entered = EnterFileDirectory(file, saved);
   if (workspace) {
     ++g_workspaceNesting;
@@ -241,8 +241,8 @@ int IsSameFile(const char *a, const char *b) {
   char left[kMaxPath * 2], right[kMaxPath * 2];
   strcpyn(left, a, sizeof left);
   strcpyn(right, b, sizeof right);
-  NormalizePath(left);
-  NormalizePath(right);
+  // A path too long to be named is no file, and the same as none.
+  if (!NormalizePath(left) || !NormalizePath(right)) return 0;
   if (std::strcmp(left, right) == 0) return 1;
   struct stat sa {}, sb {};
   bool hasA = StatFile(left, &sa) == 0;

@@ -40,13 +40,13 @@ void CloseIncludedFile(int file) {
 bool ExistsAsKind(const std::string &path, int kind, std::string *found) {
   FileRecord record;
   if (path.empty() || !MakeFileRecord(path.c_str(), &record, kind)) return false;
-  char full[1040];
+  char full[kMaxPath];
   FileRecordPath(&record, full);
   if (FileExistsAsKind(full, kind)) {
     *found = full;
     return true;
   }
-  char out[1040];
+  char out[kMaxPath];
   if (FindPathIgnoringCase(full, out, sizeof out)) {
     *found = out;
     return true;
@@ -63,7 +63,7 @@ std::string FolderOf(const char *path) {
 // The program's own folder, with its trailing "/".
 std::string ProgramFolderForIncludes() {
   if (g_fallbackSet) return g_fallbackFolder;
-  char folder[1040];
+  char folder[kMaxPath];
   if (GetFolderPath(kFolderProgram, folder, sizeof folder) && folder[0]) {
     std::string f = folder;
     if (f.back() != '/') f += '/';
@@ -73,7 +73,7 @@ std::string ProgramFolderForIncludes() {
   // is where they would put it.
   Dl_info info{};
   if (dladdr(reinterpret_cast<void *>(&ProgramFolderForIncludes), &info) && info.dli_fname) {
-    char text[1040];
+    char text[kMaxPath];
     if (PathFromOs(info.dli_fname, text, sizeof text)) return FolderOf(text);
   }
   return std::string();
@@ -136,7 +136,7 @@ StatementFileReader *NewStatementFileReader(int file, long line, const char *pat
   if (path) {
     strcpyn(reader->path, path, sizeof reader->path);
   } else if (file >= kVFileFirstHandle) {
-    char buffer[1040] = {0};
+    char buffer[kMaxPath] = {0};
     if (VFileGetPath(file, buffer)) strcpyn(reader->path, buffer, sizeof reader->path);
   }
   for (char *p = reader->path; *p; p = NextChar(p))
@@ -298,7 +298,7 @@ int HandleIncludeDirective(StatementFileReader *reader, const char *pos) {
   if (file >= kVFileFirstHandle) {
     // What the file layer would open: a device or a pipe would be read for ever (or
     // block on opening).
-    char opened[1040] = "";
+    char opened[kMaxPath] = "";
     struct stat st {};
     VFileGetPath(file, opened);
     if (StatFile(opened, &st) == 0 && !S_ISREG(st.st_mode)) {

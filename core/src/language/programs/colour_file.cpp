@@ -17,10 +17,12 @@
 #include "colour_palette.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "file_replacement.h"
 #include "mbstring.h"
 #include "paths.h"
 #include "programs.h"
 #include "res_string.h"
+#include "vfile.h"
 
 namespace cv {
 
@@ -31,7 +33,7 @@ constexpr int kMaxPaletteCount = 32767;
 constexpr unsigned kResSupportFileBase = 6000;
 constexpr int kKindColorFile = 43;
 constexpr int kColorFileFolderSlot = 2;  // known path of the colour file found at start-up
-constexpr int kPathSize = 260;
+constexpr int kPathSize = kMaxPath;
 
 // The file's COLORREF and the palette's 0x00RRGGBB differ in the order of red and blue.
 std::uint32_t SwapRedAndBlue(std::uint32_t c) {
@@ -149,15 +151,9 @@ int SaveColorFile(const char *path) {
   EnsurePalette();
   std::vector<std::uint8_t> bytes;
   WriteColorTable(&bytes);
-  std::string os = SystemToUtf8(path);
-  // Written beside and renamed over: a failed write leaves the old file whole.
-  std::string temporary = os + ".tmp";
-  std::FILE *f = std::fopen(temporary.c_str(), "wb");
-  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (f && std::fclose(f) != 0) ok = false;
-  if (ok) ok = std::rename(temporary.c_str(), os.c_str()) == 0;
-  if (!ok) {
-    std::remove(temporary.c_str());
+  // Written beside under a name of its own and renamed over: a failed write leaves the
+  // old file whole.
+  if (!ReplaceFile(path, bytes.data(), bytes.size())) {
     PostError(4, kMsgColorFileNotWritten, path, nullptr);
     return 0;
   }

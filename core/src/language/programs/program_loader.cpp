@@ -42,7 +42,18 @@ int g_recordNesting = 0;
 // arrays would need more than this is taken for damage, not allocated.
 constexpr std::uint32_t kMaxTableValues = 1u << 20;
 std::uint32_t g_tableValues = 0;
+// The text those values hold is bounded too: a fixed-width string is at most as wide as
+// Dim allows, and one table's strings together at most this many bytes, checked before
+// an array of them is made (an 8-byte descriptor can ask for 65535 strings of 65535).
+constexpr std::uint16_t kMaxFixedWidth = 32767;
+constexpr std::uint64_t kMaxTableBytes = 64ull << 20;
+std::uint64_t g_tableBytes = 0;
 int g_tableDepth = 0;
+
+void ResetTableCounts() {
+  g_tableValues = 0;
+  g_tableBytes = 0;
+}
 
 int CountValues(ProgramContext *p, std::uint32_t n) {
   if (n > kMaxTableValues - g_tableValues) {
@@ -50,6 +61,16 @@ int CountValues(ProgramContext *p, std::uint32_t n) {
     return 0;
   }
   g_tableValues += n;
+  return 1;
+}
+
+// Whether n more bytes of text stay inside the table's bound; counted when `add` is set.
+int CountBytes(ProgramContext *p, std::uint64_t n, bool add) {
+  if (n > kMaxTableBytes - g_tableBytes) {
+    PostDamaged(p, "variable sizes");
+    return 0;
+  }
+  if (add) g_tableBytes += n;
   return 1;
 }
 
@@ -109,8 +130,16 @@ int MakeVariable(ProgramContext *p, Value *v, const std::uint8_t *d) {
     PostDamaged(p, "variable type");
     return 0;
   }
+  const bool fixed = type == kTagFixedChar;
+  const std::uint64_t textBytes = fixed ? std::max<std::uint16_t>(width, 1) + 1u : 0;
+  if (fixed && width > kMaxFixedWidth) {
+    PostDamaged(p, "variable sizes");
+    return 0;
+  }
   if (arraySize != kNoArray) {
     if (!CountValues(p, arraySize)) return 0;
+    // The elements count their text as they are made; the whole must fit before then.
+    if (fixed && !CountBytes(p, textBytes * arraySize, false)) return 0;
     if (!MakeAggregate(v, kStackTagArray, arraySize)) return 0;
     AggregatePayload a = GetAggregate(v);
     a.elementType = type;
@@ -130,6 +159,7 @@ int MakeVariable(ProgramContext *p, Value *v, const std::uint8_t *d) {
     return 1;
   }
   if (type == kStackTagRecord) return MakeRecordValue(p, v, recordType);
+  if (fixed && !CountBytes(p, textBytes, true)) return 0;
   return MakeEmptyVariable(v, type, width);
 }
 
@@ -243,7 +273,7 @@ int ResizeProgramArray(ProgramContext *p, Value *array, std::uint16_t count) {
   PutU16(element + 6, a.width);
   const std::uint16_t kept = std::min(count, a.count);
   for (std::uint16_t i = kept; i < count; ++i) {
-    g_tableValues = 0;
+    ResetTableCounts();
     if (!MakeVariable(p, &items[i], element)) {
       // Nothing has changed yet: the new elements go, the array stays as it was.
       for (std::uint16_t j = kept; j < i; ++j) {
@@ -333,7 +363,7 @@ int ReadVariableTable(ProgramContext *p, std::uint32_t offset, std::uint16_t cou
                       Value **out) {
   *out = nullptr;
   if (count == 0) return 1;
-  if (g_tableDepth == 0) g_tableValues = 0;
+  if (g_tableDepth == 0) ResetTableCounts();
   if (!CountValues(p, count)) return 0;
   // The whole table must lie in the file before anything is allocated for it.
   std::vector<std::uint8_t> descriptors(8u * count);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -312,8 +313,17 @@ int RunCloseFileStatement(int) {
   if (!ReadNumber(&number)) return 0;
   for (std::size_t i = 0; i < g_files.size(); ++i) {
     if (g_files[i].owner == Owner() && g_files[i].number == number) {
-      std::fclose(g_files[i].stream);
+      // What the stream still held is written now: a full disk fails the close.
+      const bool writes = g_files[i].mode != kInput;
+      const bool failed = std::ferror(g_files[i].stream) != 0;
+      const bool closed = std::fclose(g_files[i].stream) == 0;
+      const int err = errno;
+      const std::string path = g_files[i].path;
       g_files.erase(g_files.begin() + static_cast<long>(i));
+      if (writes && (failed || !closed)) {
+        PostWriteError(path.c_str(), closed ? EIO : err);
+        return 0;
+      }
       return 1;
     }
   }

@@ -1,14 +1,18 @@
 // The Save statements: "save" and the word of the form, dispatched here. Save File copies
-// a file (appending with Append); the other forms (Workspace, CWS, Window) belong to the
+// a file whole or not at all (appending with Append, taken back when it fails); the other forms (Workspace, CWS, Window) belong to the
 // layers that write those things, which register their handlers with RegisterSaveForm,
 // and say they are not available until then. Rename File, its neighbour, renames a file
 // that nothing in the system holds open.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "held_files.h"
+#include "file_replacement.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -75,8 +79,39 @@ int RunSaveFileStatement(int) {
     VFileFree(from);
     return 0;
   }
-  // The copy closes both files; the handles that are left are freed quietly.
-  int ok = VFileCopy(from, to, append);
+  char full[kMaxPath] = "";
+  if (VFileGetPath(to, full) < 0 || !full[0]) strcpyn(full, target.c_str(), sizeof full);
+  int ok = 0;
+  if (append) {
+    // Appended in place; a copy the disk would not take is cut off again, so the file
+    // stays as it was.
+    struct stat st;
+    const bool existed = StatFile(full, &st) == 0 && S_ISREG(st.st_mode);
+    ok = VFileCopy(from, to, 1);
+    if (!ok) {
+      char os[4 * kMaxPath];
+      if (PathToOs(full, os, sizeof os)) {
+        if (existed) {
+          if (::truncate(os, st.st_size) != 0) {}  // nothing more can be done for it
+        } else {
+          struct stat now;
+          if (::stat(os, &now) == 0 && S_ISREG(now.st_mode)) ::unlink(os);
+        }
+      }
+    }
+  } else {
+    // The copy is made beside the target and takes its place once whole: a full disk
+    // leaves the old file (or no file) rather than a part of the new one.
+    std::string temp;
+    if (MakeFileBeside(full, &temp)) {
+      int fresh = NewVFileHandleUnchecked(temp.c_str(), 0);
+      ok = fresh && VFileCopy(from, fresh, 0);
+      if (fresh && VFileEntryOf(fresh)) VFileFree(fresh);
+      if (ok) ok = CommitFileBeside(temp, full);
+      else DiscardFileBeside(temp);
+    }
+  }
+  // The copy closes the files; the handles that are left are freed quietly.
   for (int handle : {from, to})
     if (VFileEntryOf(handle)) VFileFree(handle);
   if (!ok && !GetLastErrorCode()) PostError(4, kMsgStatementFailed, nullptr, nullptr);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "file_formats.h"
+#include "file_replacement.h"
 #include "interchange_file.h"
 #include "interpreter.h"
 #include "keywords.h"
@@ -353,15 +355,9 @@ int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &
       if (ConvertCharsetCopy(SystemCharset(), o.charset, text.data(), text.size(), &converted))
         text.swap(converted);
     }
-    const int file = NewVFileHandleUnchecked(path, 0);
-    ok = 0;
-    if (file) {
-      if (VFileOpenBinary(file, kVFileCreate, nullptr) >= 0) {
-        ok = VFileWrite(file, text.data(), static_cast<int>(text.size())) == static_cast<int>(text.size());
-        if (VFileClose(file) != 0) ok = 0;
-      }
-      VFileFree(file);
-    }
+    // Whole or not at all: a full disk leaves no partial file, and the file Overwrite
+    // would replace stays as it was.
+    ok = ReplaceFile(path, text.data(), text.size());
     if (!ok) PostError(4, 923, path, nullptr);
   }
   FreeInterchangeFile(&f);
@@ -391,14 +387,23 @@ int ExportDbase(TableRecord *t, const char *path, const ExportOptions &o) {
   InitSourceOpenOptions(kSourceKindDbase, &options);
   if (o.charset >= 0) options.charset = static_cast<std::int16_t>(o.charset);
   else options.charset = static_cast<std::int16_t>(SystemCharset());
+  auto saved = std::make_unique<SavedErrors>();
+  SaveErrors(saved.get());
   int ok = CreateTableCopy(t, tab.c_str(), kSourceKindDbase, &options, nullptr, -1);
+  if (!ok && HasError(370)) {
+    // A full disk is told of the file asked for, not of the copy's work folder and its
+    // saving.
+    RestoreErrors(saved.get());
+    PostError(4, 370, path, nullptr);
+  }
+  if (!ok) PostError(4, 923, path, nullptr);
   if (ok) {
     char dbf[kMaxPath];
     strcpyn(dbf, tab.c_str(), sizeof dbf);
     ReplaceExtension(dbf, ".dbf");
     char found[kMaxPath];
     if (CheckFileAccess(dbf, 0) != 0 && FindPathIgnoringCase(dbf, found, sizeof found)) strcpyn(dbf, found, sizeof dbf);
-    ok = RenameFile(dbf, path) == 0;
+    ok = CommitFileBeside(dbf, path);
     if (!ok) PostError(4, 923, path, nullptr);
   }
   RemoveDirectoryTree(work);

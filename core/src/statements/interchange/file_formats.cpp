@@ -1,6 +1,8 @@
 // The format words, extensions and shared clauses of the Import and Export statements.
 #include "file_formats.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "memory_handle.h"
 #include "res_string.h"
 #include "token.h"
+#include "vfile.h"
 
 namespace cv {
 
@@ -60,6 +63,16 @@ bool PathHasExtension(const char *path) {
 int ParseFileNameClause(char *out, std::size_t size) {
   char *text = nullptr;
   if (!ParseTextHandle(&text)) return 0;
+  // A name too long to be held is refused, never cut into another file's name.
+  const std::size_t length = std::strlen(text);
+  if (length >= size || length > static_cast<std::size_t>(kMaxPathLength)) {
+    ffree2(&text);
+    char bound[16];
+    std::snprintf(bound, sizeof bound, "%d",
+                  static_cast<int>(std::min<std::size_t>(size - 1, kMaxPathLength)) + 1);
+    PostError(4, kMsgFileNameTooLong, bound, nullptr);
+    return 0;
+  }
   strcpyn(out, text, size);
   ffree2(&text);
   if (!*out) {

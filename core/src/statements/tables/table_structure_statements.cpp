@@ -208,14 +208,19 @@ int RunCreateTableStatement(int) {
     if (file) {
       strcpyn(path, file, sizeof path);
       if (!HasExtension(path)) AppendTabExtension(path, sizeof path);
-    } else {
-      GetCurrentDirectorySlash(path);
+    } else if (GetCurrentDirectorySlash(path)) {
       std::size_t n = std::strlen(path);
       strcpyn(path + n, name, sizeof path - n);
       AppendTabExtension(path, sizeof path);
+    } else {
+      // No working folder to put it in: never the root instead.
+      char number[16];
+      std::snprintf(number, sizeof number, "%d", kMaxPathLength + 1);
+      PostError(4, kMsgFileNameTooLong, number, nullptr);
+      ok = 0;
     }
     char other[kTableNameSize];
-    if (FindVFileByPath(path, kKindTable) || FindJoinTableOfFile(path, other)) {
+    if (ok && (FindVFileByPath(path, kKindTable) || FindJoinTableOfFile(path, other))) {
       char base[kMaxPath];
       TableNameFromPath(path, base);
       PostError(4, kMsgTableNameInUse, base, nullptr);

@@ -4,6 +4,7 @@
 // leaves the old definition as it was.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "charset.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "foreign_registration.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "open_tables.h"
@@ -271,17 +273,17 @@ int WriteTabFile(TableStorage *s, const TabWriteOptions *options) {
   char path[kMaxPath], dir[kMaxPath];
   if (VFileGetPath(s->tabFile, path) < 0 || VFileGetDirectory(s->tabFile, dir) < 0) return 0;
   // A new file beside the old one, put in its place once it is complete.
+  // Never written over in place: a write cut short would leave no definition at all.
   char temp[kMaxPath];
-  int target = 0;
-  bool viaTemp = MakeTempFileNameExt(temp, dir, ".TAB") != 0;
-  if (viaTemp) {
-    target = NewVFileHandleUnchecked(temp, kKindTmp);
-    if (!target) {
-      RemoveFile(temp);
-      viaTemp = false;
-    }
+  if (!MakeTempFileNameExt(temp, dir, ".TAB")) {
+    PostWriteError(path, errno);
+    return 0;
   }
-  if (!viaTemp) target = s->tabFile;
+  int target = NewVFileHandleUnchecked(temp, kKindTmp);
+  if (!target) {
+    RemoveFile(temp);
+    return 0;
+  }
   std::string text;
   int ok = WriteBody(&text, s, opt);
   if (ok && VFileOpenBinary(target, kVFileCreate, nullptr) >= 0) {
@@ -291,18 +293,18 @@ int WriteTabFile(TableStorage *s, const TabWriteOptions *options) {
   } else {
     ok = 0;
   }
-  if (viaTemp) {
-    VFileCloseOs(target);
-    if (ok) {
-      VFileCloseOs(s->tabFile);
-      KeepPermissions(path, temp);
-      ok = RenameFile(temp, path) == 0;
-    }
-    if (!ok) VFileDeleteFile(target);
-    VFileFree(target);
-  } else {
-    VFileCloseOs(target);
+  VFileCloseOs(target);
+  if (ok) {
+    VFileCloseOs(s->tabFile);
+    KeepPermissions(path, temp);
+    ok = RenameFile(temp, path) == 0;
+    if (!ok) PostWriteError(path, errno);
   }
+  if (!ok) {
+    VFileDeleteFile(target);
+    PostError(4, kMsgTabNotWritten, path, nullptr);
+  }
+  VFileFree(target);
   return ok;
 }
 

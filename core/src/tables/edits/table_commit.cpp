@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,6 +25,7 @@
 #include "column_key.h"
 #include "error_stack.h"
 #include "index_file.h"
+#include "mbstring.h"
 #include "object_session.h"
 #include "object_store.h"
 #include "open_tables.h"
@@ -71,26 +73,51 @@ bool SyncFile(std::FILE *f) {
   return std::fflush(f) == 0 && (!g_sync || ::fsync(::fileno(f)) == 0);
 }
 
+// Tells why a copy or the marker could not be written (a full disk, a folder that cannot
+// be written), naming the file in the system's character set.
+void TellWriteFailed(const std::string &os, int err) {
+  char path[kMaxPath] = "";
+  if (!PathFromOs(os.c_str(), path, sizeof path)) strcpyn(path, os.c_str(), sizeof path);
+  PostWriteError(path, err);
+}
+
 bool CopyFileBytes(const std::string &from, const std::string &to) {
   std::FILE *in = std::fopen(from.c_str(), "rb");
-  if (!in) return false;
+  if (!in) {
+    TellWriteFailed(from, errno);
+    return false;
+  }
+  errno = 0;
   std::FILE *out = std::fopen(to.c_str(), "wb");
   if (!out) {
+    TellWriteFailed(to, errno);
     std::fclose(in);
     return false;
   }
   char buffer[65536];
   bool ok = true;
+  int err = 0;
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
     if (std::fwrite(buffer, 1, n, out) != n) {
       ok = false;
+      err = errno;
       break;
     }
-  if (std::ferror(in)) ok = false;
-  if (!SyncFile(out)) ok = false;
+  if (ok && std::ferror(in)) {
+    ok = false;
+    err = errno;
+  }
+  if (!SyncFile(out) && ok) {
+    ok = false;
+    err = errno;
+  }
   std::fclose(in);
-  if (std::fclose(out) != 0) ok = false;
+  if (std::fclose(out) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) TellWriteFailed(to, err);
   return ok;
 }
 
@@ -439,13 +466,31 @@ int CopyTableFiles(const std::vector<SavedFile> &files, const std::string &marke
     if (!Step() || !CopyFileBytes(f.path, CopyPath(f.path))) return 0;
   const std::string temp = marker + "-new";
   std::FILE *m = std::fopen(temp.c_str(), "wb");
-  if (!m) return 0;
+  if (!m) {
+    TellWriteFailed(temp, errno);
+    return 0;
+  }
   bool ok = Step();
+  int err = 0;  // what the system said, when it refused (not a failure a test asked for)
   for (const SavedFile &f : files)
-    if (ok && std::fprintf(m, "%s\n", f.path.c_str()) < 0) ok = false;
-  if (!SyncFile(m)) ok = false;
-  if (std::fclose(m) != 0) ok = false;
-  if (ok && (!Step() || std::rename(temp.c_str(), marker.c_str()) != 0)) ok = false;
+    if (ok && std::fprintf(m, "%s\n", f.path.c_str()) < 0) {
+      ok = false;
+      err = errno;
+    }
+  if (!SyncFile(m) && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (std::fclose(m) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && !Step()) ok = false;
+  if (ok && std::rename(temp.c_str(), marker.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (err) TellWriteFailed(temp, err);
   if (!ok) std::remove(temp.c_str());
   return ok;
 }
@@ -478,7 +523,11 @@ int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsM
   int ok = delimited ? ApplyDelimitedEdits(s, es, rowsMoved) : ApplyEdits(s, es);
   if (ok && VFileFlushBlocks(-1) < 0) ok = 0;
   if (ok) {
-    for (const SavedFile &f : files) VFileCloseOsIfOpen(f.handle);
+    // A write the system kept back may fail only at the close: before the save counts.
+    for (const SavedFile &f : files)
+      if (VFileCloseOsIfOpen(f.handle) < 0) ok = 0;
+  }
+  if (ok) {
     // The save takes effect here.
     if (!Step() || std::remove(marker.c_str()) != 0) ok = 0;
   }

@@ -113,9 +113,10 @@ int BeginIndexWrite(IndexFile *file, int *readers) {
   return 0;
 }
 
-void EndIndexWrite(IndexFile *file, int readers) {
-  EndIndexFileUse(file);
+int EndIndexWrite(IndexFile *file, int readers) {
+  int ok = EndIndexFileUse(file);
   for (int i = 0; i < readers; ++i) BeginIndexFileUse(file, 1);
+  return ok;
 }
 
 void InstallIndexOwnerReload() { SetIndexOwnerReload(ReloadIndexOwner); }
@@ -164,7 +165,7 @@ int DropIndexFromFile(IndexFile *file, IndexRecord **record) {
   int ok = 0;
   if (BeginIndexWrite(file, &readers)) {
     ok = RemoveIndexSlot(file, (*record)->slot);
-    EndIndexWrite(file, readers);
+    if (!EndIndexWrite(file, readers)) ok = 0;
   }
   CloseIndexRecord(record);
   return ok;
@@ -255,7 +256,14 @@ int BuildColumnIndex(TableStorage *storage, int column, int unique, int acquire)
     FreeIndexKey(&build.key);
   }
   if (!ok && slotAdded) RemoveIndexSlot(file, record->slot);
-  if (inUse) EndIndexWrite(file, readers);
+  // The keys written must all reach the file, or the index is not there.
+  if (inUse && !EndIndexWrite(file, readers) && ok) {
+    ok = false;
+    if (BeginIndexWrite(file, &readers)) {
+      RemoveIndexSlot(file, record->slot);
+      EndIndexWrite(file, readers);
+    }
+  }
   if (ok) {
     field.index = record;
     record = nullptr;
@@ -304,12 +312,26 @@ int EnsureColumnIndex(TableStorage *storage, int column, int unique, IndexFile *
     return 0;
   }
   bool live = storage->source.kind == kSourceKindRemote;
+  const bool hadFile = storage->indexFile != nullptr;
   int ok = BuildColumnIndex(storage, column, unique, 1);
   if (!ok) {
     PostError(4, kMsgIndexCannotBuild, nullptr, nullptr);
     return 0;
   }
-  if (!live) WriteTableDefinition(storage);
+  if (!live && !WriteTableDefinition(storage)) {
+    // An index the definition does not list is not there: it goes again, and so does
+    // an index file made for it alone.
+    DropColumnIndexes(storage, &column, 1);
+    if (!hadFile && storage->indexFile) {
+      IndexFile *file = storage->indexFile;
+      while (file->uses > 0) EndIndexFileUse(file);
+      file->temporary = 1;  // closing deletes it
+      CloseIndexFile(file);
+      storage->indexFile = nullptr;
+    }
+    PostError(4, kMsgIndexCannotBuild, nullptr, nullptr);
+    return 0;
+  }
   GetTableEngineHooks().refreshMenus();
   return GetColumnIndexRecord(storage, column, fileOut, recordOut);
 }

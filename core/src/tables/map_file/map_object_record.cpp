@@ -412,19 +412,14 @@ int CodeRecord(Rec &c, int code, ObjectRecord *o, std::uint32_t *dataAddress) {
       next = c.Rect(next, &o->mbr);
       c.Pen(next, &o->pen);
       if (!writing) {
-        // The end angle is kept past the start, at most one turn on. Where that would not
-        // fit the record's 16 bits (a start near the top of the range), both angles are
-        // first taken within one turn: otherwise the end would wrap round and read back
-        // as another angle after every save.
-        std::int32_t s = o->u.arc.startAngle;
-        std::int32_t e = o->u.arc.endAngle;
-        while (e <= s) e += 3600;
-        if (e > INT16_MAX) {
-          s = (s % 3600 + 3600) % 3600;
-          e = (o->u.arc.endAngle % 3600 + 3600) % 3600;
-          while (e <= s) e += 3600;
-          o->u.arc.startAngle = static_cast<std::int16_t>(s);
-        }
+        // Angles as other programs may have stored them, many turns apart: the start is
+        // taken within one turn and the end past it, at most one turn on, as the
+        // statements and the import make them. An arc spanning many turns would have
+        // every operation trace all of them; what is written back reads the same again.
+        const std::int32_t s = (o->u.arc.startAngle % 3600 + 3600) % 3600;
+        std::int32_t e = (o->u.arc.endAngle % 3600 + 3600) % 3600;
+        if (e <= s) e += 3600;
+        o->u.arc.startAngle = static_cast<std::int16_t>(s);
         o->u.arc.endAngle = static_cast<std::int16_t>(e);
       }
       break;

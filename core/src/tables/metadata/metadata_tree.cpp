@@ -152,6 +152,30 @@ void FreeMetadataTree(MetadataNode *node) {
   }
 }
 
+MetadataNode *CopyMetadataNodes(const MetadataNode *first, int *ok) {
+  *ok = 1;
+  MetadataNode *head = nullptr;
+  MetadataNode **tail = &head;
+  for (const MetadataNode *n = first; n && *ok; n = n->nextSibling) {
+    MetadataNode *copy = NewMetadataNode();
+    if (!copy) {
+      *ok = 0;
+      break;
+    }
+    *tail = copy;
+    tail = &copy->nextSibling;
+    std::memcpy(copy->name, n->name, sizeof copy->name);
+    if (n->valueBlock && !StoreValue(copy, n->valueBlock, n->valueLength)) {
+      *ok = 0;
+      break;
+    }
+    copy->firstChild = CopyMetadataNodes(n->firstChild, ok);
+  }
+  if (*ok) return head;
+  FreeMetadataTree(head);
+  return nullptr;
+}
+
 int IsMetadataEmpty(const MetadataNode *tree) {
   return !tree || (!tree->nextSibling && !tree->firstChild);
 }

@@ -21,6 +21,30 @@ int Rewrite(TableRecord *table) {
   return 1;  // a record's own tree lives in memory only
 }
 
+// The entries of a tree as they were before a change: a change whose .TAB cannot be
+// written (the disk is full) is taken back, so memory and file keep telling the same.
+struct TreeBefore {
+  MetadataNode *tree = nullptr;
+  MetadataNode *entries = nullptr;
+  bool taken = false;
+  bool Take(MetadataNode *t) {
+    int ok = 1;
+    tree = t;
+    entries = CopyMetadataNodes(t->firstChild, &ok);
+    taken = ok != 0;
+    return taken;
+  }
+  // Rewrites the file; on failure the tree gets its old entries back.
+  int Commit(TableRecord *table) {
+    if (Rewrite(table)) return 1;
+    FreeMetadataTree(tree->firstChild);
+    tree->firstChild = entries;
+    entries = nullptr;
+    return 0;
+  }
+  ~TreeBefore() { FreeMetadataTree(entries); }
+};
+
 // The tree a change goes into; null, with the reason posted, when it takes none.
 MetadataNode *WritableTree(TableRecord *table) {
   MetadataNode *tree = GetTableMetadataTree(table, 1);
@@ -100,11 +124,13 @@ int SetTableMetadata(TableRecord *table, const char *path, const char *value) {
     PostError(4, kMsgMetadataBadKey, path, nullptr);
     return 0;
   }
+  TreeBefore before;
+  if (!before.Take(tree)) return 0;
   bool wasEmpty = IsMetadataEmpty(tree) != 0;
   if (!SetMetadataValueChecked(tree, path, value)) return 0;
   // A tree that gets its first value stays writable.
   if (wasEmpty && !SetMetadataKeyPath(tree, kReadOnlyKey, "FALSE")) return 0;
-  return Rewrite(table);
+  return before.Commit(table);
 }
 
 int ClearTableMetadataValue(TableRecord *table, const char *path, int *wasSet) {
@@ -118,8 +144,10 @@ int ClearTableMetadataValue(TableRecord *table, const char *path, int *wasSet) {
   MetadataNode *node = FindMetadataNode(tree, path);
   if (!node || node == tree || node->valueLength <= 0) return 1;
   if (wasSet) *wasSet = 1;
+  TreeBefore before;
+  if (!before.Take(tree)) return 0;
   if (!SetMetadataKeyPath(tree, path, "")) return 0;
-  return Rewrite(table);
+  return before.Commit(table);
 }
 
 int DeleteTableMetadata(TableRecord *table, const char *path) {
@@ -130,17 +158,19 @@ int DeleteTableMetadata(TableRecord *table, const char *path) {
   }
   MetadataNode *tree = WritableTree(table);
   if (!tree) return 0;
+  TreeBefore before;
+  if (!before.Take(tree)) return 0;
   if (std::strcmp(path, "\\") == 0) {
     if (IsMetadataEmpty(tree)) return 1;
     FreeMetadataTree(tree->firstChild);
     tree->firstChild = nullptr;
     if (!SetMetadataKeyPath(tree, kReadOnlyKey, "FALSE")) return 0;
-    return Rewrite(table);
+    return before.Commit(table);
   }
   MetadataNode *node = DetachMetadataNode(tree, path);
   if (!node) return 1;
   FreeMetadataTree(node);
-  return Rewrite(table);
+  return before.Commit(table);
 }
 
 int BeginMetadataEnum(TableRecord *table, const char *path, MetadataEnum *e) {

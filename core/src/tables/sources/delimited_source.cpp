@@ -11,8 +11,11 @@
 // (RewriteDelimitedFile): lines of untouched rows are copied byte for byte.
 #include "delimited_source.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,12 +64,39 @@ void FreeState(TableSource *s) {
   ffree2(&s->kindState);
 }
 
+// Only a regular file is read as lines, and only as long as its rows can be addressed:
+// a device or a pipe under the name (a link to /dev/zero) would never end.
+constexpr unsigned kMsgNotRegularFile = 40101;   // ^0 the name
+constexpr unsigned kMsgTextFileTooLarge = 44503;  // ^0 the name, ^1 the most bytes
+constexpr std::int64_t kMaxTextFileBytes = INT32_MAX - 1;
+
+// The bytes of the file to read, or -1 with a message.
+std::int64_t ReadableLength(int file) {
+  char path[kMaxPath];
+  struct stat st;
+  if (VFileGetPath(file, path) < 0 || StatFile(path, &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode)) {
+    PostError(4, kMsgNotRegularFile, path, nullptr);
+    return -1;
+  }
+  if (st.st_size > kMaxTextFileBytes) {
+    char most[32];
+    std::snprintf(most, sizeof most, "%lld", static_cast<long long>(kMaxTextFileBytes));
+    PostError(4, kMsgTextFileTooLarge, path, most);
+    return -1;
+  }
+  return st.st_size;
+}
+
 // Reads the whole file in blocks and notes where every line begins. Line ends: LF, CR LF
-// or CR. The header line, when there is one, is not a data line.
+// or CR. The header line, when there is one, is not a data line. The file is read to the
+// length it had when it was opened (one that grows meanwhile is not chased).
 int IndexLines(TableSource *s, DelimitedState *st) {
   if (st->offsets) ffree2(&st->offsets);
   st->lineCount = 0;
   st->currentLine = 0;
+  const std::int64_t length = ReadableLength(s->file);
+  if (length < 0) return 0;
   if (VFileOpenBinary(s->file, kVFileRead, nullptr) < 0) return 0;
   std::uint32_t capacity = 256;
   if (!falloc2(capacity * sizeof(std::uint32_t), &st->offsets, nullptr)) {
@@ -88,8 +118,10 @@ int IndexLines(TableSource *s, DelimitedState *st) {
   bool afterCr = false;
   int ok = 1;
   VFileSeek(s->file, 0, SEEK_SET);
-  for (;;) {
-    int n = VFileRead(s->file, buffer, sizeof buffer);
+  while (position < length) {
+    const std::int64_t left = length - position;
+    int n = VFileRead(s->file, buffer, left < static_cast<std::int64_t>(sizeof buffer)
+                                           ? static_cast<int>(left) : static_cast<int>(sizeof buffer));
     if (n <= 0) break;
     for (int i = 0; i < n && ok; ++i, ++position) {
       char c = buffer[i];
@@ -380,8 +412,18 @@ int RewriteDelimitedFile(TableSource *s, const char *osPath, std::int32_t rows,
                          FieldDef *columns, DelimitedRowSource next, void *context, int sync) {
   DelimitedState *st = StateOf(s);
   if (!st || !osPath || !next) return 0;
+  // A file the system refused to take says why (a full disk, a folder that cannot be
+  // written): the text in the system's character set names the new file.
+  auto tell = [osPath](int err) {
+    char path[kMaxPath] = "";
+    if (!PathFromOs(osPath, path, sizeof path)) strcpyn(path, osPath, sizeof path);
+    PostWriteError(path, err);
+  };
   std::FILE *f = std::fopen(osPath, "wb");
-  if (!f) return 0;
+  if (!f) {
+    tell(errno);
+    return 0;
+  }
   if (VFileOpenBinary(s->file, kVFileRead, nullptr) < 0) {
     std::fclose(f);
     std::remove(osPath);
@@ -393,15 +435,21 @@ int RewriteDelimitedFile(TableSource *s, const char *osPath, std::int32_t rows,
   std::string lineEnd = "\n";
   std::string raw;
   int ok = 1;
+  int writeError = 0;  // the first write the system refused
   if (fileLines > 0 && ReadRawLine(s, st, 0, &raw) && raw.size() >= 2 &&
       raw.compare(raw.size() - 2, 2, "\r\n") == 0)
     lineEnd = "\r\n";
   auto put = [&](const std::string &bytes) {
-    if (ok && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) ok = 0;
+    if (ok && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+      ok = 0;
+      writeError = errno ? errno : EIO;
+    }
     // A kept last line that had no line end gets one when rows follow it.
     if (ok && !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r' &&
-        std::fwrite(lineEnd.data(), 1, lineEnd.size(), f) != lineEnd.size())
+        std::fwrite(lineEnd.data(), 1, lineEnd.size(), f) != lineEnd.size()) {
       ok = 0;
+      writeError = errno ? errno : EIO;
+    }
   };
   if (titles) {
     ok = ReadRawLine(s, st, 0, &raw);
@@ -432,8 +480,15 @@ int RewriteDelimitedFile(TableSource *s, const char *osPath, std::int32_t rows,
     }
   }
   VFileClose(s->file);
-  if (std::fflush(f) != 0 || (sync && ::fsync(::fileno(f)) != 0)) ok = 0;
-  if (std::fclose(f) != 0) ok = 0;
+  if (std::fflush(f) != 0 || (sync && ::fsync(::fileno(f)) != 0)) {
+    if (ok) writeError = errno ? errno : EIO;
+    ok = 0;
+  }
+  if (std::fclose(f) != 0) {
+    if (ok) writeError = errno ? errno : EIO;
+    ok = 0;
+  }
+  if (writeError) tell(writeError);
   if (!ok) std::remove(osPath);
   return ok;
 }

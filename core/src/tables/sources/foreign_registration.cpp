@@ -125,8 +125,7 @@ int WriteRegistrationTabFile(const char *tabPath, const char *dataPath, int kind
     } else {
       s->fields = fields;
       s->fieldCount = count;
-      ok = WriteTabFile(s, write);
-      if (!ok) PostError(4, kMsgTabNotWritten, tabPath, nullptr);
+      ok = WriteTabFile(s, write);  // a failure names the .TAB itself
     }
   }
   if (!ok && s->tabFile && !existed) VFileDeleteFile(s->tabFile);

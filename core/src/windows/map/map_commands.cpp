@@ -90,7 +90,7 @@ int SaveCosmeticProc(FwObject dialog, FwEvent *event) {
           choice->addLayer = IsCtlChecked(GetDlgCtl(dialog, kCtlAddLayer)) != 0;
           if (at <= 0) {
             // A new table: its file is asked for now; Cancel there keeps this dialog.
-            char path[300] = "";
+            char path[kFilePathSize] = "";
             int kind = kKindTable;
             if (ChooseFileToSave(path, LoadResString(kMsgSaveTitle), 0, &kind, nullptr, nullptr) !=
                 kFileDialogAccepted)

@@ -1,0 +1,34 @@
+// Files written whole or not at all. The new content goes into a file of its own beside
+// the target (its name made with O_EXCL in the target's folder, so nothing there is ever
+// written through), and takes the target's place by a rename only once every byte of it
+// was written and its close succeeded. A failure posts why (370 when the disk is full,
+// else 371) and removes the new file: the target stays as it was, or stays absent.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace cv {
+
+// One file of a replacement: where it goes and what it holds.
+struct FileContent {
+  std::string path;  // system-charset path of the target
+  const void *bytes;
+  std::size_t size;
+};
+
+// Writes each file as the whole of its target. Every new file is written before any of
+// them takes its place, so a pair that belongs together (a data file and its header)
+// is never left half written by a full disk. 1 done; 0 with an error posted.
+int ReplaceFiles(const FileContent *files, int count);
+int ReplaceFile(const char *path, const void *bytes, std::size_t size);
+
+// A new file beside `target` for a writer of its own (a library that writes by path):
+// created empty with O_EXCL, its system-charset path in `temp`. Then either
+// CommitFileBeside (renamed over the target, keeping the target's permissions, or those
+// a new file gets) or DiscardFileBeside (removed). 1 done; 0 with an error posted.
+int MakeFileBeside(const char *target, std::string *temp);
+int CommitFileBeside(const std::string &temp, const char *target);
+void DiscardFileBeside(const std::string &temp);
+
+}  // namespace cv

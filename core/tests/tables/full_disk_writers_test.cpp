@@ -1,0 +1,111 @@
+// The writers of a table's files on a disk that fills up (a small file system of its own,
+// filled to leave a few pages): every statement either does all it says or fails with an
+// error and leaves every file of the folder as it was, and the table opens and reads as
+// before either way. Swept over the room left, so that each writer fails at each of its
+// steps: the new definition, the index, the copy's files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "edit_support.h"
+#include "error_stack.h"
+#include "open_table_support.h"
+#include "full_disk.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files of the folder (the filler aside): name -> bytes.
+std::map<std::string, std::string> Files(const std::string &folder) {
+  std::map<std::string, std::string> files;
+  for (const auto &e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name != ".filler") files[name] = cvtest::FileBytes(e.path().string());
+  }
+  return files;
+}
+
+std::vector<std::string> Names(const std::map<std::string, std::string> &files) {
+  std::vector<std::string> names;
+  for (const auto &f : files) names.push_back(f.first + " (" + std::to_string(f.second.size()) + ")");
+  return names;
+}
+
+// Whether each of the countries opens from the folder and reads whole.
+void ExpectTableReads(const std::string &folder, const std::vector<std::string> &want) {
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/countries.tab\" As countries"), 1)
+      << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::TableRows("countries", {"code", "name"}), want);
+  cvtest::CloseEverything();
+}
+
+class TableFilesOnFullDisk : public ::testing::Test {
+ protected:
+  void TearDown() override { cvtest::CloseEverything(); }
+};
+
+TEST_F(TableFilesOnFullDisk, EveryWriterIsWholeOrLeavesTheFilesAsTheyWere) {
+  struct Case {
+    const char *what;
+    std::string setup;      // run with room to spare
+    std::string statement;  // run on the full disk
+    bool mustFail;          // on a disk with no room at all
+  } cases[] = {
+      {"Create Index", "", "Create Index On countries(name)", true},
+      {"Drop Index", "Create Index On countries(name)", "Drop Index countries(name)", false},
+      {"Alter Table", "", "Alter Table countries (Add note Char(20))", true},
+      {"Metadata", "", "Metadata Table countries SetKey \"\\Info\\Author\" To \"Ann\"", true},
+      {"Commit As native", "", "Commit Table countries As \"DIR/copy.tab\"", true},
+      {"Commit As dBASE", "", "Commit Table countries As \"DIR/copy.tab\" Type DBF", true},
+      {"Commit As text", "", "Commit Table countries As \"DIR/copy.tab\" Type ASCII Delimiter \",\" Titles", true},
+      {"Commit of edits", "Update countries Set parts = parts + 1000", "Commit Table countries", true},
+  };
+  std::vector<std::string> want;
+  {
+    const std::string plain = cvtest::FreshFolder("plain");
+    cvtest::CopyFixtureTable("world/countries", plain);
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + plain + "/countries.tab\" As countries"), 1);
+    want = cvtest::TableRows("countries", {"code", "name"});
+    cvtest::CloseEverything();
+    ASSERT_FALSE(want.empty());
+  }
+  for (const Case &c : cases) {
+    int failures = 0;
+    for (std::size_t pages : {0, 1, 2, 3, 4, 6, 8, 16, 32, 64}) {
+      SCOPED_TRACE(std::string(c.what) + ", room of " + std::to_string(pages) + " pages");
+      cvtest::FullDisk disk("full-tables", 2 << 20);
+      if (!disk.ok()) GTEST_SKIP() << "no file system of its own can be mounted here";
+      const std::string dir = disk.path();
+      cvtest::CopyFixtureTable("world/countries", dir);
+      std::string statement = c.statement;
+      if (statement.find("DIR") != std::string::npos) statement.replace(statement.find("DIR"), 3, dir);
+      ASSERT_EQ(cvtest::RunText("Open Table \"" + dir + "/countries.tab\" As countries"), 1)
+          << cvtest::FirstErrorText();
+      if (!c.setup.empty()) ASSERT_EQ(cvtest::RunText(c.setup), 1) << cvtest::FirstErrorText();
+      const auto before = Files(dir);
+      disk.Fill(pages * 4096);
+      cv::ClearErrors();
+      const int ok = cvtest::RunText(statement);
+      const bool told = cv::GetLastErrorCode() != 0;
+      const bool toldFull = cv::HasError(370) != 0;  // the cause, not only what failed
+      cvtest::CloseEverything();
+      disk.Empty();
+      if (!ok) {
+        ++failures;
+        EXPECT_TRUE(told) << "a failure says why";
+        EXPECT_TRUE(toldFull) << cvtest::FirstErrorText();
+        EXPECT_EQ(Names(Files(dir)), Names(before)) << "a failed statement leaves the files as they were";
+        EXPECT_TRUE(Files(dir) == before) << "a failed statement leaves the bytes as they were";
+      }
+      ExpectTableReads(dir, want);
+    }
+    if (c.mustFail) EXPECT_GT(failures, 0) << c.what << " never met the full disk";
+  }
+}
+
+}  // namespace
