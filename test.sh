@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and tests three ways; exits non-zero on any failure.
+# Installs what is missing, then builds and tests two ways; exits non-zero on any failure.
 #  1. build/asan: Debug with AddressSanitizer and UndefinedBehaviorSanitizer (gcc); every
 #     test with ctest, the replay of every fuzz corpus included.
 #  2. build/release: Release (optimised, link-time optimisation); every test again, as
 #     some faults show only in optimised code.
-#  3. build/fuzz: the fuzz targets built with clang, libFuzzer and both sanitizers; each
-#     runs once over every input of its corpus (a regression run of seconds).
+#  3. Only with CV_TEST_FUZZ=1: build/fuzz, the fuzz targets built with clang, libFuzzer and
+#     both sanitizers, each run once over every input of its corpus. (The sanitizer build
+#     already replays every corpus; this third compile of the whole core is left out of the
+#     default run to keep it within the time of a small CI machine.)
 # scripts/fuzz.sh runs a longer fuzzing session of one target.
 #
 # Each test program (one per folder of core/tests) runs in a few shards, one process each;
@@ -46,9 +48,11 @@ build_and_test "sanitizer" "$asan" -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON -DC
 step "Release build ($release)"
 build_and_test "release" "$release" -DCMAKE_BUILD_TYPE=Release -DCV_BUILD_TESTS=ON
 
-step "Fuzz targets with libFuzzer ($fuzz): every corpus replayed"
-CC=clang CXX=clang++ build_and_test "fuzz" "$fuzz" -DCMAKE_BUILD_TYPE=Debug -DCV_FUZZ=ON \
-  -DCV_BUILD_TESTS=OFF
+if [[ "${CV_TEST_FUZZ:-0}" == 1 ]]; then
+  step "Fuzz targets with libFuzzer ($fuzz): every corpus replayed"
+  CC=clang CXX=clang++ build_and_test "fuzz" "$fuzz" -DCMAKE_BUILD_TYPE=Debug -DCV_FUZZ=ON \
+    -DCV_BUILD_TESTS=OFF
+fi
 
 step "Times on $jobs cores"
 printf '  %s\n' "${times[@]}"
@@ -56,4 +60,4 @@ if ((${#failed[@]})); then
   step "FAILED: ${failed[*]}"
   exit 1
 fi
-step "All three builds passed their tests"
+step "Every build passed its tests"
