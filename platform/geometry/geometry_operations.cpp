@@ -203,21 +203,21 @@ std::string GeomStrictInvalidReason(const s2_geometry &g) {
   }
   char *why = nullptr;
   GEOSGeometry *location = nullptr;
-  const char valid = GEOSisValidDetail_r(GeosHandle(), p.get(), 0, &why, &location);
+  const char valid = geos.GEOSisValidDetail_r(GeosHandle(), p.get(), 0, &why, &location);
   std::string text;
   if (valid != 1) {
     text = why ? why : "not valid";
     if (location) {
       double x = 0, y = 0;
-      GEOSGeomGetX_r(GeosHandle(), location, &x);
-      GEOSGeomGetY_r(GeosHandle(), location, &y);
+      geos.GEOSGeomGetX_r(GeosHandle(), location, &x);
+      geos.GEOSGeomGetY_r(GeosHandle(), location, &y);
       char at[96];
       std::snprintf(at, sizeof at, " near %.9g %.9g", x, y);
       text += at;
     }
   }
-  if (location) GEOSGeom_destroy_r(GeosHandle(), location);
-  if (why) GEOSFree_r(GeosHandle(), why);
+  if (location) geos.GEOSGeom_destroy_r(GeosHandle(), location);
+  if (why) geos.GEOSFree_r(GeosHandle(), why);
   TakeGeosError();
   return text;
 }
