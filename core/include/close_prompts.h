@@ -55,6 +55,9 @@ struct ClosePromptHooks {
   // Close Window Interactive: 1 to close the window, 0 when the user keeps it (work that
   // closing would lose was found and the warning cancelled).
   int (*confirmWindowClose)(FwObject window) = nullptr;
+  // Remove Map Layer Interactive, before one layer goes: 1 to remove it, 0 when the user
+  // keeps it. *asked is set when the warning was shown. Null: the layer goes.
+  int (*confirmRemoveLayer)(FwObject window, MapWindowRecord *map, LayerRecord *layer, int *asked) = nullptr;
 };
 void SetClosePromptHooks(const ClosePromptHooks &hooks);
 // Never null members: the defaults close without asking.
@@ -114,6 +117,10 @@ int MapWorkAtRisk(TableRecord *table);
 // Before a map window closes: the programs' answer, then the warning (dialog 3622).
 // 1 to close.
 int ConfirmMapWindowClose(FwObject window, MapWindowRecord *map);
+// Before Remove Map Layer Interactive takes a layer out: the warning (dialog 3622, text
+// 3931) when the layer's going loses work (the cosmetic objects of a map it is the last
+// table of); *asked set when it was shown. 1 to go on.
+int ConfirmRemoveLayer(FwObject window, MapWindowRecord *map, LayerRecord *layer, int *asked);
 // Menu command 104: Close All with the close-all flag set (keep-open tables stay).
 int RunCloseAllCommand();
 

@@ -140,6 +140,14 @@ struct MapWindowRecord {
   std::uint16_t redrawPending;
   std::uint16_t layerRemovalRunning;
   double displayScaleFactor;
+  // The centre and zoom the view was last set from (centre in map coordinates, zoom in
+  // keptZoomUnit) and the view they gave: while the view is still that one, they are the
+  // map's centre and zoom, exactly as asked, rather than what the rounded view gives back.
+  DblPoint keptCentre;
+  double keptZoom;
+  std::uint16_t keptZoomUnit;
+  bool keptValid;
+  DblRect keptView;
   FwObject window;
   std::int32_t clientWidth, clientHeight;   // the device the view maps onto
   // The picture of the layers without the selection highlight (a framework bitmap, owned),
@@ -191,9 +199,11 @@ void RemoveMapLayerAt(MapWindowRecord *map, int index);
 
 // ---- The cosmetic layer -------------------------------------------------------------------
 // The map's own layer for drawn objects (map->cosmetic) gets its table, an in-memory
-// Cosmetic table in the map's system, the first time it is needed; 358 when it cannot be
-// made. Answers the layer, or null.
+// Cosmetic table in the map's system, when the window is made (again after a statement
+// closed it); 358 when it cannot be made. Answers the layer, or null.
 LayerRecord *CreateCosmeticLayer(FwObject window, MapWindowRecord *map);
+// The map's system changed: a cosmetic table that never held a row takes the new one.
+void RefitEmptyCosmeticTable(MapWindowRecord *map);
 // The system of the cosmetic layer's table (the one it will have, before it is made).
 void GetMapCosmeticCoordSys(const MapWindowRecord *map, CoordSys *cs);
 // The cosmetic layer's table; null until something was drawn into the map.
@@ -245,8 +255,9 @@ struct HotlinkLaunchHooks {
 void SetHotlinkLaunchHooks(const HotlinkLaunchHooks &hooks);
 // Opens what the layer's first enabled HotLink for objects (onLabel 0) or labels gives for
 // the row, after the user agreed to open exactly that target: a .TAB is opened as a table,
-// a .CVX or .WOR run by the system; anything else goes to the opener. A relative path is
-// taken from the table's folder when the HotLink says so. 1 when something was opened.
+// a compiled program (.LXX) or a workspace (.WOR) run by the system; anything else goes to
+// the opener. A relative path is taken from the table's folder when the HotLink says so.
+// 1 when something was opened.
 int LaunchLayerHotlink(LayerRecord *layer, std::int32_t rowId, int onLabel);
 // The HotLink tool's click at a window pixel: the object under it of a layer with HotLinks.
 int HotlinkClickAt(FwObject window, int x, int y);
@@ -281,6 +292,9 @@ void UpdateMapWindowMenus(MapWindowRecord *map, FwObject window);
 // selection tools a selectable layer, the HotLink tool an active HotLink); when the
 // current tool's command goes, the select tool becomes current.
 void UpdateMapToolCommands(MapWindowRecord *map, int drawingAllowed);
+// Whether the layer may be made editable: the cosmetic layer, or a plain vector layer of an
+// ordinary table whose rows may be edited (not read-only).
+bool CanLayerBeEditable(const LayerRecord *layer);
 // The cosmetic layer when it is selectable, else the first selectable layer; null if none.
 LayerRecord *FirstSelectableLayer(const MapWindowRecord *map);
 // The layer that editing of the current selection goes to: the cosmetic layer for a
@@ -303,14 +317,30 @@ int GetLayerHotlinkCount(const LayerRecord *layer);
 // The HotLink at a 0-based index; null past the last.
 const MapHotlink *GetLayerHotlink(const LayerRecord *layer, int index);
 void FreeLayerHotlinks(LayerRecord *layer);
-// The Activate clause of Set Map Layer, at the token after "Activate": the layer's HotLinks
-// change only when the whole clause is right. 1 on success.
-int ParseLayerActivateClause(LayerRecord *layer);
+// A copy of a list (null for none or an empty one), freed with FreeLayerHotlinkList; the
+// layer takes a list over (an empty one is freed).
+LayerHotlinkList *CopyLayerHotlinkList(const LayerHotlinkList *list);
+void FreeLayerHotlinkList(LayerHotlinkList *list);
+void SetLayerHotlinks(LayerRecord *layer, LayerHotlinkList *list);
+// The Activate clause of Set Map Layer, at the token after "Activate", over a working list
+// of the layer's HotLinks (null: none): the list changes only when the whole clause is
+// right, every expression bound to the layer's table. 1 on success.
+int ParseLayerActivateClause(const LayerRecord *layer, LayerHotlinkList **list);
+// The HotLinks a table keeps in its metadata ("\ActiveObject\Expr", Mode, Relative,
+// Enabled; then "\ActiveObject1\..."): read into a new layer of the table, and written
+// from a layer's list (the keys of the earlier list replaced). Neither reports errors;
+// saving answers 0 when the table's metadata cannot be written.
+void LoadLayerHotlinksFromTable(LayerRecord *layer);
+int SaveLayerHotlinksToTable(const LayerRecord *layer);
 
 // ---- Clipping ------------------------------------------------------------------------------
 // A region is used as it is; a rectangle, rounded rectangle, ellipse or text becomes the
 // region of its outline. Setting one switches clipping on. 0 for another kind of object.
 int SetMapClipObject(MapWindowRecord *map, const ObjectRecord *object, const CoordSys *cs);
+// The two halves of it: the region an object gives (a new object; null for a kind that
+// cannot clip), and the map taking a region over (the previous one freed, clipping on).
+ObjectRecord *MakeMapClipRegion(const ObjectRecord *object);
+void SetMapClipRegion(MapWindowRecord *map, ObjectRecord *region, const CoordSys *cs);
 int GetMapClipObject(const MapWindowRecord *map, const ObjectRecord **object, CoordSys *cs);
 // 0 when the map has no clip object.
 int SetMapClippingOn(MapWindowRecord *map, int on);
@@ -327,7 +357,19 @@ void SetMapViewCentreZoom(FwObject window, MapWindowRecord *map, const DblPoint 
 void ShowPreviousMapView(FwObject window, MapWindowRecord *map);
 // 0 with 500 shown when there is nothing to show.
 int ZoomEntireLayers(FwObject window, MapWindowRecord *map, LayerRecord *layer, int redraw);
+// How Open Table ... View Automatic shows a table: 1 browse it (it has no objects), 2 in a
+// new map (there is no map, or the front map's view does not meet the table's objects),
+// 16 added to the front map; 0 when no choice can be made.
+int ChooseTableView(TableRecord *table, int mappable);
+// Whether Zoom Entire (of the layer, or null: of the whole map) has something to show.
+int MapHasEntireExtent(const MapWindowRecord *map, const LayerRecord *layer);
 double ComputeZoomOfRect(const MapWindowRecord *map, const DblRect *rect);
+// The map's centre (map coordinates) and zoom (in its distance unit): those the view was
+// set from while it is still that view, else what the view gives.
+void GetMapCentreZoom(const MapWindowRecord *map, DblPoint *centre, double *zoom);
+// Whether the map can show that zoom (in unit) about its centre as asked: a positive
+// finite zoom that its display neither caps nor blurs (1e300 miles or 1e-12 miles cannot).
+int IsMapZoomRepresentable(const MapWindowRecord *map, double zoom, int unit);
 void ComputeMapZoomAndScale(MapWindowRecord *map);
 void WindowPaperSize(const MapWindowRecord *map, double *width, double *height);
 // The union of the layers' extents in map coordinates; 0 when no layer has objects.

@@ -105,7 +105,7 @@ struct TableEngineHooks {
   void (*tableOpened)(const char *path, const char *name) = nullptr;
   // The view choice of View Automatic: 16 add to the front map, 2 new map, 1 browse,
   // anything else: no choice could be made.
-  int (*chooseTableView)(int mappable) = nullptr;
+  int (*chooseTableView)(TableRecord *table, int mappable) = nullptr;
   int (*browseTable)(const char *alias) = nullptr;
   // The name dialog of an interactive open whose name is taken: 1 with the name the
   // user accepted, 0 cancelled. Without a dialog the proposed name stands.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "linked_list.h"
 #include "platform/framework/framework_app.h"
@@ -161,8 +162,13 @@ FwObject NextDocWindow(bool restart, WindowCursor *cursor);
 AppWindowRecord *NextWindowRecord(WindowCursor *cursor);
 
 // ---- Titles ---------------------------------------------------------------------------------
+// The default title of a window (Title Default): the names its layer gives through the
+// defaultTitle hook, with the word of its type for document windows.
 void UpdateWindowTitle(FwObject window, int type);
+// Unless the title was set explicitly: the names followed by the word of the type (map,
+// browser, layout, graph, 3D window), "states Map"; other types take the names alone.
 void MakeWindowTitle(FwObject window, int type, const char *name);
+std::string ComposeDefaultTitle(int type, const char *names);
 void SetExplicitWindowTitle(FwObject window, const char *title);
 void RenumberWindowTitles(FwObject window, const char *oldTitle, const char *newTitle);
 void GetWindowTitle(int type, FwObject window, char *buffer, int size);
@@ -193,6 +199,7 @@ struct WindowRegistryHooks {
   void (*windowClosing)(FwObject window) = nullptr;   // before the close-safe clean-up
   void (*freeTypeRecord)(AppWindowRecord *record) = nullptr;
   void (*noWindowLeft)() = nullptr;                    // menus and status bar
+  // The names a document window's default title is made of (a map's layers).
   void (*defaultTitle)(FwObject window, int type, char *buffer, int size) = nullptr;
 };
 void SetWindowRegistryHooks(const WindowRegistryHooks &hooks);
@@ -314,10 +321,18 @@ using WindowHandler = int (*)(FwObject window, WindowEvent *event, void **typeRe
 WindowHandler SetWindowTypeHandler(int type, WindowHandler handler);
 int DispatchWindowEvent(FwObject window, WindowEvent *event);
 // Set Window clauses read by a layer above the windows (the printer and export items):
-// the hook reads its clause from the current token and answers 1 done, 0 failed (error
-// posted), -1 not its keyword.
+// the hook reads its clause from the current token into what it keeps for the statement
+// and answers 1 done, 0 failed (error posted), -1 not its keyword. Once the statement's
+// clauses are all read, the commit hook applies what was read (apply 1) or drops it (0).
 using SetWindowClauseHook = int (*)(std::uint16_t keyword, FwObject window, int windowType);
-void SetWindowExtraClauseHook(SetWindowClauseHook hook);
+using SetWindowCommitHook = void (*)(FwObject window, int apply);
+void SetWindowExtraClauseHook(SetWindowClauseHook hook, SetWindowCommitHook commit = nullptr);
+// The statements that give a window back the settings a layer above keeps for it (its
+// printer and export settings), appended to *out by the writers of window statements;
+// nothing when the window has none of its own.
+using WindowSettingsWriter = void (*)(FwObject window, std::string *out);
+void SetWindowSettingsWriter(WindowSettingsWriter writer);
+void WriteWindowSettingsStatements(FwObject window, std::string *out);
 // WindowInfo attributes answered by a layer above the windows (the printer and export
 // settings and the smoothing settings): the hook fills the result and answers 1 done, 0
 // failed (error posted), -1 not its code. window is 0 for single windows without one.
@@ -434,6 +449,13 @@ bool GetWindowPlacementInches(FwObject window, double *x, double *y, double *wid
                               double *height);
 void SetWindowPlacementInches(FwObject window, const double *x, const double *y,
                               const double *width, const double *height);
+// What a statement may ask of a window's placement, in screen pixels: a size of 1 to
+// 16384 pixels (a larger window has no picture to draw into), a corner within 32767
+// pixels of the document area's. 0 with 766 posted ("Width 1e+09 (0.01042 to 170.667
+// inches)", word first) for a value outside, or not a number; size 0 checks a corner.
+constexpr int kMinWindowPixels = 1, kMaxWindowPixels = 16384, kMaxWindowOffsetPixels = 32767;
+constexpr unsigned kMsgWindowValueOutOfRange = 766;
+int CheckWindowPlacementInches(double inches, int vertical, int size, const char *word);
 void CascadeWindows();
 void TileWindows(int horizontal);
 

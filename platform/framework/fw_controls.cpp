@@ -180,6 +180,34 @@ int IsCtlChecked(FwObject control) {
   return r ? r->checked : 0;
 }
 
+int CheckRadioButton(FwObject radio) {
+  ControlRecord *r = Rec(radio);
+  if (!r || GetWinType(radio) != kFwCtlRadio) return 0;
+  const std::vector<FwObject> all = GetWinControls(r->parent);
+  const auto at = std::find(all.begin(), all.end(), radio);
+  if (at == all.end()) return 0;
+  auto isRadio = [](FwObject c) { return GetWinType(c) == kFwCtlRadio; };
+  auto startsGroup = [](FwObject c) {
+    const ControlRecord *x = Rec(c);
+    return x && (x->style & kFwStyleGroup) != 0;
+  };
+  const bool marked = std::any_of(all.begin(), all.end(), startsGroup);
+  auto first = at, last = at + 1;
+  if (marked) {
+    // A group runs from a control with the group style to the next one.
+    while (first != all.begin() && !startsGroup(*first)) --first;
+    while (last != all.end() && !startsGroup(*last)) ++last;
+  } else {
+    // Without marks, the radio buttons next to each other.
+    while (first != all.begin() && isRadio(*(first - 1))) --first;
+    while (last != all.end() && isRadio(*last)) ++last;
+  }
+  for (auto it = first; it != last; ++it)
+    if (isRadio(*it))
+      if (ControlRecord *x = Rec(*it)) x->checked = *it == radio ? 1 : 0;
+  return 1;
+}
+
 int SetRadioChoice(FwObject checked, FwObject control) {
   ControlRecord *r = Rec(control);
   if (!r || !Rec(checked)) return 0;

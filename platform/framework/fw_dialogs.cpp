@@ -65,7 +65,7 @@ const struct {
 } kStyleWords[] = {
     {"hidden", kFwStyleHidden},   {"disabled", kFwStyleDisabled},
     {"multi", kFwStyleMultiSelect}, {"sorted", kFwStyleSorted},
-    {"default", kFwStyleDefault},
+    {"default", kFwStyleDefault}, {"group", kFwStyleGroup},
 };
 
 int SendToDialog(FwObject dialog, std::int16_t code, int param, std::intptr_t a = 0,
@@ -174,7 +174,9 @@ int ApplyValue(FwObject dialog, FwObject ctl, const FwScriptStep &s) {
       int state = CheckWord(s.text);
       // A radio button is turned off by choosing another of its group.
       if (state < 0 || (state == 0 && GetWinType(ctl) == kFwCtlRadio)) return kFwFaultBadValue;
-      SetCtlChecked(ctl, state);
+      // As a click: a radio button takes its group's choice over.
+      if (GetWinType(ctl) == kFwCtlRadio) CheckRadioButton(ctl);
+      else SetCtlChecked(ctl, state);
       SendToDialog(dialog, kFwEventCommand, s.id, kFwNotifyClicked);
       return kFwFaultNone;
     }

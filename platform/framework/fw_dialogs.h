@@ -98,6 +98,7 @@ enum FwControlStyle : unsigned {
   kFwStyleMultiSelect = 4,   // list boxes
   kFwStyleSorted = 8,        // combos and lists
   kFwStyleDefault = 16,      // the default push button
+  kFwStyleGroup = 32,        // the first control of a group (radio buttons)
 };
 
 struct FwDialogTemplate {
@@ -249,6 +250,12 @@ void SetCtlChecked(FwObject control, int state);
 int IsCtlChecked(FwObject control);
 // Checks `control` when it is `checked`, clears it otherwise; 1 when both exist.
 int SetRadioChoice(FwObject checked, FwObject control);
+// Checks a radio button as a click does: the other radio buttons of its group are cleared.
+// In a dialog whose template marks groups (the "group" style on a group's first control),
+// a group runs from one marked control to the next, whatever lies between; in one without
+// marks, a group is a run of radio buttons next to each other in creation order. 0 when
+// the control is no radio button.
+int CheckRadioButton(FwObject radio);
 // Selects characters start..end of an edit (0, 32767: all; -1, -1: none, caret at end).
 void SelectEditText(FwObject control, int start, int end);
 void GetEditSelection(FwObject control, int *start, int *end);

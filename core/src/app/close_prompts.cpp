@@ -393,6 +393,13 @@ int ConfirmMapWindowClose(FwObject window, MapWindowRecord *map) {
   return ConfirmWorkLoss(kMsgLayerWorkLost, kResLayerWorkCaption);
 }
 
+int ConfirmRemoveLayer(FwObject window, MapWindowRecord *map, LayerRecord *layer, int *asked) {
+  if (!map || !layer || !LayerLossWarnings(map, layer, layer->table)) return 1;
+  ActivateAppWindow(window);
+  if (asked) *asked = 1;
+  return ConfirmWorkLoss(kMsgLayerWorkLost, kResLayerWorkCaption);
+}
+
 int RunCloseAllCommand() {
   SetCloseAllFlag(1);
   return RunStatementQuiet(LoadResString(kMsgCloseAllStatement), 0);
@@ -412,6 +419,7 @@ void InstallClosePrompts() {
   hooks.askSaveBeforeClose = ShellAskSaveBeforeClose;
   hooks.closeAll = CloseAll;
   hooks.confirmWindowClose = ConfirmWindowClose;
+  hooks.confirmRemoveLayer = ConfirmRemoveLayer;
   SetClosePromptHooks(hooks);
   ProgramControlHooks control = GetProgramControlHooks();
   if (control.runMenuCommand != RunMenuCommandHook) {

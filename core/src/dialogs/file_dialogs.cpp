@@ -187,6 +187,19 @@ std::vector<std::string> TypedNames(const char *text) {
   return names;
 }
 
+// The name typed into the save dialog: one name, taken whole (a file name may hold a
+// double quote); a name typed in double quotes is the text between them.
+std::string SaveTypedName(const char *text) {
+  std::string one = text ? text : "";
+  while (!one.empty() && one.back() == ' ') one.pop_back();
+  const std::size_t b = one.find_first_not_of(' ');
+  one = b == std::string::npos ? std::string() : one.substr(b);
+  if (one.size() >= 2 && one.front() == '"' && one.back() == '"' &&
+      one.find('"', 1) == one.size() - 1)
+    one = one.substr(1, one.size() - 2);
+  return one;
+}
+
 std::string JoinPath(const std::string &folder, const std::string &name) {
   if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return name;
   if (folder.empty()) return name;
@@ -269,8 +282,8 @@ bool AcceptSave(FwObject dialog) {
   char text[kFilePathSize] = "", folder[kFilePathSize] = "";
   GetWinText(GetDlgCtl(dialog, kCtlFileName), text, sizeof text);
   GetWinText(GetDlgCtl(dialog, kCtlFolder), folder, sizeof folder);
-  std::vector<std::string> names = TypedNames(text);
-  if (names.size() != 1) return false;
+  const std::vector<std::string> names = {SaveTypedName(text)};
+  if (names[0].empty()) return false;
   char path[kFilePathSize];
   if (!FullTypedPath(folder, names[0], path)) return false;
   if (st.flags & 0x10000) {

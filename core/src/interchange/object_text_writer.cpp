@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "mbstring.h"
 #include "object_text.h"
 #include "style_clause.h"
+#include "text_box_rotation.h"
 
 namespace cv {
 
@@ -185,6 +187,39 @@ std::string EscapeObjectText(const char *text, int length) {
   return out;
 }
 
+namespace {
+
+// The escaped text in pieces of at most limit bytes, each piece made of whole escaped
+// characters: a doubled quote, an escape or a double-byte character is never cut.
+std::vector<std::string> EscapedTextPieces(const char *text, int length, std::size_t limit) {
+  std::vector<std::string> pieces(1);
+  for (int i = 0; i < length;) {
+    std::string unit;
+    const char ch = text[i];
+    if (ch == '\n' || ch == '\r') {
+      unit = "\\n";
+      i += ch == '\r' && i + 1 < length && text[i + 1] == '\n' ? 2 : 1;
+    } else if (ch == '"') {
+      unit = "\"\"";
+      ++i;
+    } else if (ch == '\\') {
+      unit = "\\\\";
+      ++i;
+    } else if (IsLeadByte(text + i) && i + 1 < length && text[i + 1]) {
+      unit.assign(text + i, 2);
+      i += 2;
+    } else {
+      unit.assign(1, ch);
+      ++i;
+    }
+    if (pieces.back().size() + unit.size() > limit) pieces.emplace_back();
+    pieces.back() += unit;
+  }
+  return pieces;
+}
+
+}  // namespace
+
 std::string UnescapeObjectText(const std::string &text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -261,25 +296,26 @@ int WriteObjectText(std::string *out, const ObjectRecord *o, const CoordSys *cs,
         w.Add("Text\n");
       }
       const char *s = static_cast<const char *>(o->nodeBlock);
-      const std::string text = EscapeObjectText(s ? s : "", s ? t.textLength : 0);
       if (form == kObjectTextStatement) {
-        // Pieces of at most 254 bytes joined by "+", never splitting a character.
-        std::size_t at = 0;
-        do {
-          std::size_t n = text.size() - at > 254 ? 254 : text.size() - at;
-          while (n > 1 && at + n < text.size() && text[at + n - 1] == '\\') --n;
+        // Pieces of at most 254 bytes joined by "+", each of whole escaped characters (a
+        // doubled quote split in two would end the literal early).
+        const std::vector<std::string> pieces = EscapedTextPieces(s ? s : "", s ? t.textLength : 0, 254);
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
           w.Add("    \"");
-          out->append(text, at, n);
-          at += n;
-          w.Add(at < text.size() ? "\"+\n" : "\"\n");
-        } while (at < text.size());
+          out->append(pieces[k]);
+          w.Add(k + 1 < pieces.size() ? "\"+\n" : "\"\n");
+        }
       } else {
+        const std::string text = EscapeObjectText(s ? s : "", s ? t.textLength : 0);
         w.Add("    \"");
         out->append(text);
         w.Add("\"\n");
       }
       w.Add("    ");
-      w.Rect(t.textBox);
+      // A Create Text statement gives the text's own rectangle and turns it by its angle;
+      // interchange files keep the bounds of the turned text, as the object does.
+      if (form == kObjectTextStatement) w.Rect(UnrotatedTextBox(t.textBox, t.textHeight, t.angle));
+      else w.Rect(t.textBox);
       w.Add("\n");
       w.Font(t.font);
       if (t.angle != 0) w.Addf("    Angle %g\n", t.angle / 10.0);

@@ -5,6 +5,7 @@
 // filter). Each clause is read whole into a copy before it replaces the window's settings.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "error_stack.h"
 #include "interpreter.h"
 #include "keywords.h"
+#include "map_window_writer.h"
+#include "statement_text.h"
 #include "dialog_runner.h"
 #include "message_box.h"
 #include "memory_handle.h"
@@ -260,6 +263,14 @@ int ReadExportItems(WindowPrintSettings *s) {
   }
 }
 
+// What the Printer and Export clauses of the Set Window statement being read ask: a copy
+// of the window's settings, which the statement applies once all its clauses are read.
+struct PendingOutputSettings {
+  FwObject window = 0;
+  bool given = false;
+  WindowPrintSettings settings{};
+} g_pending;
+
 int SetWindowOutputClause(std::uint16_t keyword, FwObject window, int type) {
   if (keyword != kKwPrinter && keyword != kKwExport) return -1;
   NextToken();
@@ -267,9 +278,14 @@ int SetWindowOutputClause(std::uint16_t keyword, FwObject window, int type) {
     PostError(4, kMsgExportWindowKind, nullptr, nullptr);
     return 0;
   }
-  WindowPrintSettings *record = GetWindowPrintRecord(window);
-  if (!record) return 0;
-  WindowPrintSettings copy = *record;
+  if (!g_pending.given || g_pending.window != window) {
+    WindowPrintSettings *record = GetWindowPrintRecord(window);
+    if (!record) return 0;
+    g_pending.settings = *record;
+    g_pending.window = window;
+    g_pending.given = true;
+  }
+  WindowPrintSettings copy = g_pending.settings;
   if (IsKeyword(kKwDefault)) {
     NextToken();
     if (keyword == kKwPrinter) ResetWindowPrinterSettings(&copy);
@@ -281,15 +297,69 @@ int SetWindowOutputClause(std::uint16_t keyword, FwObject window, int type) {
     if (!ReadExportItems(&copy)) return 0;
     copy.exportSet = 1;
   }
-  *record = copy;
+  g_pending.settings = copy;
   return 1;
+}
+
+void CommitWindowOutputClauses(FwObject, int apply) {
+  if (apply && g_pending.given)
+    if (WindowPrintSettings *record = GetWindowPrintRecord(g_pending.window)) *record = g_pending.settings;
+  g_pending = PendingOutputSettings{};
+}
+
+const char *OnOff(int v) { return v ? "On" : "Off"; }
+const char *RasterWord(int v) { return v == 2 ? "ROP" : v == 1 ? "Internal" : "Device"; }
+const char *VectorWord(int v) { return v ? "Internal" : "Device"; }
+const char *DitherWord(int v) { return v == 2 ? "ErrorDiffusion" : "Halftone"; }
+
+std::string Exact(double d) {
+  char text[64] = "0";
+  FormatRoundTripDouble(d, text, sizeof text);
+  return text;
+}
+
+// The Set Window statements that give a window its own printer and export settings back,
+// every item written so that the copy is the same record.
+void WriteWindowOutputSettings(FwObject window, std::string *out) {
+  AppWindowRecord *r = GetWindowRecord(window);
+  const WindowPrintSettings *s = r ? r->printSettings : nullptr;
+  if (!s) return;
+  char text[1024];
+  if (s->printerSet) {
+    RequireWorkspaceVersion(750);
+    char name[600] = "\"\"";
+    if (!QuoteStatementLiteral(s->printerName, name, sizeof name)) ClearErrors();
+    *out += "Set Window FrontWindow() Printer\n";
+    std::snprintf(text, sizeof text, "  Name %s Orientation %s Copies %ld Papersize %d\n", name,
+                  s->orientation == 2 ? "Landscape" : "Portrait", static_cast<long>(s->copies), s->paperSize);
+    *out += text;
+    *out += "  Margins Left " + Exact(s->margins[0]) + " Right " + Exact(s->margins[1]) + " Top " +
+            Exact(s->margins[2]) + " Bottom " + Exact(s->margins[3]) + " Units \"in\"\n";
+    std::snprintf(text, sizeof text,
+                  "  TrueColor %s Border %s Method %s Dither %s\n  Transparency Raster %s Vector %s Scale Patterns %s\n",
+                  OnOff(s->trueColor), OnOff(s->border), s->method == 2 ? "EMF" : "Device", DitherWord(s->dither),
+                  RasterWord(s->rasterTransparency), VectorWord(s->vectorTransparency), OnOff(s->scalePatterns));
+    *out += text;
+  }
+  if (s->exportSet) {
+    RequireWorkspaceVersion(850);
+    std::snprintf(text, sizeof text,
+                  "Set Window FrontWindow() Export\n  TrueColor %s Border %s Dither %s\n  Transparency Raster %s "
+                  "Vector %s\n  Antialiasing %s Threshold %ld MaskSize %ld Filter %ld\n",
+                  OnOff(s->exportTrueColor), OnOff(s->exportBorder), DitherWord(s->exportDither),
+                  RasterWord(s->exportRasterTransparency), VectorWord(s->exportVectorTransparency),
+                  OnOff(s->antialiasing), static_cast<long>(s->threshold), static_cast<long>(s->maskSize),
+                  static_cast<long>(s->filter));
+    *out += text;
+  }
 }
 
 }  // namespace
 
 void InstallOutputStatements() {
   RegisterStatementHandler(kDispatchMain, kKwPrintwin, RunPrintWinStatement);
-  SetWindowExtraClauseHook(SetWindowOutputClause);
+  SetWindowExtraClauseHook(SetWindowOutputClause, CommitWindowOutputClauses);
+  SetWindowSettingsWriter(WriteWindowOutputSettings);
 }
 
 }  // namespace cv

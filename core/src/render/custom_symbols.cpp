@@ -290,15 +290,23 @@ bool FindFolderByName(const char *displayName, std::uint16_t *folderId) {
 }
 
 bool FindImageByName(const char *name, BitmapImageInfo *info, int *index, std::uint16_t *folderId) {
-  if (!g_table) return false;
+  if (!g_table || !name || !*name) return false;
+  auto found = [&](std::uint16_t folder, const SymbolFolder &f, int i) {
+    if (info) *info = f.images[static_cast<std::size_t>(i)];
+    if (index) *index = i;
+    if (folderId) *folderId = folder;
+    return true;
+  };
   for (auto &kv : g_table->folders) {
     int i;
-    if (FindImage(kv.second, name, &i)) {
-      if (info) *info = kv.second.images[static_cast<std::size_t>(i)];
-      if (index) *index = i;
-      if (folderId) *folderId = kv.first;
-      return true;
-    }
+    if (FindImage(kv.second, name, &i)) return found(kv.first, kv.second, i);
+  }
+  // Names written on a system that ignores letter case ("dot.bmp" for DOT.BMP) are looked
+  // for again ignoring it, as files named in tables and workspaces are.
+  for (auto &kv : g_table->folders) {
+    const std::vector<BitmapImageInfo> &images = kv.second.images;
+    for (std::size_t i = 0; i < images.size(); ++i)
+      if (strncasecmp(images[i].fileName, name, 31) == 0) return found(kv.first, kv.second, static_cast<int>(i));
   }
   return false;
 }

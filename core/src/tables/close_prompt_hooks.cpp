@@ -36,6 +36,7 @@ void SetClosePromptHooks(const ClosePromptHooks &hooks) {
   h.askSaveBeforeClose = hooks.askSaveBeforeClose ? hooks.askSaveBeforeClose : CloseWithoutAsking;
   h.closeAll = hooks.closeAll ? hooks.closeAll : CloseAllWithoutAsking;
   h.confirmWindowClose = hooks.confirmWindowClose;
+  h.confirmRemoveLayer = hooks.confirmRemoveLayer;
 }
 
 int CloseAllTablesButKeptOpen() {

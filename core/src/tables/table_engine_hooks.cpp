@@ -103,7 +103,7 @@ int NoForeignObjects(TableRecord *t, int, void *) {
 void NoForeignState(int, void *) {}
 int NoRefresh(TableStorage *) { return 1; }
 void NoOpened(const char *, const char *) {}
-int NoViewChoice(int) { return -1; }
+int NoViewChoice(TableRecord *, int) { return -1; }
 int NoBrowser(const char *alias) {
   PostError(4, kMsgTableKindNotAvailable, alias ? alias : "", "browser windows");
   return 0;

@@ -325,3 +325,28 @@ TEST(LauncherAnswers, AMalformedAnswersFileStartsNothing) {
 }
 
 }  // namespace
+
+// Remove Map Layer Interactive warns before the last table of a map with cosmetic objects
+// goes: Cancel keeps the layer (and the window), Continue removes it.
+TEST(LauncherAnswers, RemoveMapLayerInteractiveAsksBeforeLosingWork) {
+  const std::string dir = cvtest::FreshFolder("answers_remove_layer");
+  const std::string tab = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string statements = "Open Table \"" + tab + "\" As states\n"
+                                 "Map From states\n"
+                                 "Insert Into Cosmetic1 (Obj) Values (CreatePoint(-100, 40))\n"
+                                 "Remove Map Layer states Interactive\n"
+                                 "Print NumWindows()\n";
+  struct Case {
+    const char *button;
+    const char *windows;
+  } cases[] = {{"cancel", "1\n"}, {"press 4", "0\n"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.button);
+    const std::string answers = dir + "/answers.txt";
+    cvtest::WriteWhole(answers, std::string("dialog 3622\n") + c.button + "\n");
+    auto r = RunLauncher("--answers '" + answers + "'", statements);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, c.windows);
+    EXPECT_EQ(r.status, 0);
+  }
+}

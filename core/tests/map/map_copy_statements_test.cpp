@@ -30,6 +30,15 @@ class MapCopyStatements : public ::testing::Test {
   void SetUp() override {
     PrepareDrawing();
     OpenFixtureTables();
+    // Layers made editable need tables whose rows may be edited: copies, under the
+    // fixtures' names.
+    const std::string dir = cvtest::FreshFolder("copy_statements_tables");
+    for (const char *t : {"us/states", "world/places"}) {
+      const std::string copy = cvtest::CopyFixtureTable(t, dir);
+      const std::string alias = std::string(t).substr(std::string(t).find('/') + 1);
+      RunMap("Close Table " + alias);
+      RunMap("Open Table \"" + copy + "\" As " + alias);
+    }
   }
   void TearDown() override { CloseAll(); }
 };

@@ -54,10 +54,10 @@ class CosmeticSave : public ::testing::Test {
 TEST_F(CosmeticSave, WindowInfoNamesTheCosmeticTable) {
   EXPECT_EQ(Eval("WindowInfo(" + w_ + ", 10)"), "Cosmetic1");
   EXPECT_EQ(Eval("TableInfo(WindowInfo(" + w_ + ", 10), 8)"), "2");  // rows of the table
-  // A map that drew nothing yet gets its cosmetic table when asked for its name.
+  // A map that drew nothing yet has its cosmetic table from the start.
   ASSERT_EQ(RunMap("Map From places"), 1);
   const std::string second = Id(FrontMap());
-  EXPECT_EQ(cv::GetMapCosmeticTable(FrontMapRecord()), nullptr);
+  EXPECT_NE(cv::GetMapCosmeticTable(FrontMapRecord()), nullptr);
   EXPECT_EQ(Eval("WindowInfo(" + second + ", 10)"), "Cosmetic2");
   ASSERT_EQ(RunMap("Insert Into Cosmetic2 (Obj) Values (CreatePoint(10, 10))"), 1);
   EXPECT_EQ(Eval("SearchPoint(" + second + ", 10, 10) > 0"), "T");

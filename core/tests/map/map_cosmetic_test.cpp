@@ -64,7 +64,9 @@ TEST_F(MapCosmetic, ObjectsDrawnIntoTheMapShowAtTheirPlaceOverTheLayers) {
     ASSERT_EQ(RunMap("Set Map Center (-98, 38) Zoom 2500 Units \"mi\""), 1);
     const std::string w = Id(FrontMap());
     cv::MapWindowRecord *map = FrontMapRecord();
-    EXPECT_EQ(cv::GetMapCosmeticTable(map), nullptr);  // made on demand only
+    // Made with the window (so that statements can name it), empty until drawn into.
+    ASSERT_NE(cv::GetMapCosmeticTable(map), nullptr);
+    EXPECT_EQ(Eval("TableInfo(" + std::string(cv::GetMapCosmeticTable(map)->name) + ", 8)"), "0");
     ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
     const int tablesBefore = cv::OpenTableCount(1);
     ASSERT_EQ(RunMap("Create Region Into Window " + w +
@@ -75,7 +77,7 @@ TEST_F(MapCosmetic, ObjectsDrawnIntoTheMapShowAtTheirPlaceOverTheLayers) {
     EXPECT_EQ(cv::OpenTableCount(1), tablesBefore);  // a special table, not listed
     EXPECT_EQ(cv::GetMapLayerCount(map), 1);
     EXPECT_EQ(Eval("LayerInfo(" + w + ", 0, 1)"), cv::GetMapCosmeticTable(map)->name);
-    EXPECT_EQ(Eval("WindowInfo(" + w + ", 1)"), "states");
+    EXPECT_EQ(Eval("WindowInfo(" + w + ", 1)"), "states Map");
     cv::PaintMapWindow(FrontMap());
     cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
     int x = 0, y = 0;
@@ -140,7 +142,9 @@ TEST_F(MapCosmetic, AnEditableLayerTakesTheObjectsInstead) {
   ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
   ASSERT_EQ(RunMap("Create Point Into Window " + w + " (-98, 39)"), 1);
   EXPECT_EQ(Eval("TableInfo(st, 8)"), std::to_string(rows + 1));
-  EXPECT_EQ(cv::GetMapCosmeticTable(FrontMapRecord()), nullptr);
+  // The cosmetic table stays empty.
+  ASSERT_NE(cv::GetMapCosmeticTable(FrontMapRecord()), nullptr);
+  EXPECT_EQ(Eval("TableInfo(" + std::string(cv::GetMapCosmeticTable(FrontMapRecord())->name) + ", 8)"), "0");
   EXPECT_EQ(Eval("CentroidX(st.obj)"), "-98");  // the new row is current
   ASSERT_EQ(RunMap("Rollback Table st"), 1);
 }
@@ -151,7 +155,7 @@ TEST_F(MapCosmetic, SettingsBeforeTheFirstObjectStay) {
   ASSERT_EQ(RunMap("Map From states"), 1);
   cv::MapWindowRecord *map = FrontMapRecord();
   ASSERT_EQ(RunMap("Set Map Layer 0 Editable On Alpha 90"), 1);
-  ASSERT_EQ(map->cosmetic->table, nullptr);
+  ASSERT_NE(map->cosmetic->table, nullptr);
   ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
   ASSERT_EQ(RunMap("Create Point (-98, 39)"), 1);
   ASSERT_NE(map->cosmetic->table, nullptr);

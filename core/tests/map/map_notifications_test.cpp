@@ -100,7 +100,7 @@ TEST_F(MapNotifications, ClosingATableRemovesItsLayers) {
   EXPECT_EQ(Eval("NumWindows()"), "1");
   EXPECT_EQ(Eval("ZarareVave(" + id + ", 9)"), "1");
   EXPECT_EQ(Eval("LayerInfo(" + id + ", 1, 1)"), "countries");
-  EXPECT_EQ(Eval("WindowInfo(" + id + ", 1)"), "countries");
+  EXPECT_EQ(Eval("WindowInfo(" + id + ", 1)"), "countries Map");
   EXPECT_EQ(Eval("ZarareVave(" + second + ", 9)"), "error 590");
   ASSERT_EQ(RunMap("Close Table countries"), 1);
   EXPECT_EQ(Eval("NumWindows()"), "0");

@@ -37,19 +37,19 @@ TEST_F(MapStatements, MapFromAddAndRemoveKeepTheLayerOrderAndTitle) {
   EXPECT_EQ(map->clientWidth, 384);
   EXPECT_EQ(map->clientHeight, 288);
   const std::string id = Id(FrontMap());
-  EXPECT_EQ(Eval("WindowInfo(" + id + ", 1)"), "countries,places");
+  EXPECT_EQ(Eval("WindowInfo(" + id + ", 1)"), "countries,places Map");
   EXPECT_EQ(Eval("LayerInfo(" + id + ", 1, 1)"), "countries");
   EXPECT_EQ(Eval("LayerInfo(" + id + ", 2, 1)"), "places");
   // Added layers go on top, in the order the statement names them.
   ASSERT_EQ(RunMap("Add Map Layer states"), 1);
   EXPECT_EQ(cv::GetMapLayerCount(map), 3);
   EXPECT_EQ(Eval("LayerInfo(" + id + ", 1, 1)"), "states");
-  EXPECT_EQ(Eval("WindowInfo(" + id + ", 1)"), "states,countries,places");
+  EXPECT_EQ(Eval("WindowInfo(" + id + ", 1)"), "states,countries,places Map");
   // By name and by number.
   ASSERT_EQ(RunMap("Remove Map Layer \"places\", 1"), 1);
   EXPECT_EQ(cv::GetMapLayerCount(map), 1);
   EXPECT_EQ(Eval("LayerInfo(" + id + ", 1, 1)"), "countries");
-  EXPECT_EQ(Eval("WindowInfo(" + id + ", 1)"), "countries");
+  EXPECT_EQ(Eval("WindowInfo(" + id + ", 1)"), "countries Map");
   // The last layer takes the window with it.
   ASSERT_EQ(RunMap("Remove Map Layer 1"), 1);
   EXPECT_EQ(FrontMap(), 0);

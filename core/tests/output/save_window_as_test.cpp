@@ -92,6 +92,34 @@ TEST_F(SaveWindowAs, TheComposedStatementSavesUnderANameHoldingQuotes) {
   EXPECT_EQ(files, 1);
 }
 
+// A name typed with double quotes in it is one name, taken whole: the quotes do not cut
+// it into a file "q" somewhere else.
+TEST_F(SaveWindowAs, ATypedNameHoldingQuotesIsTakenWhole) {
+  struct Case {
+    const char *typed;
+    const char *file;  // written in the folder
+  } cases[] = {
+      {"say \"q\".bmp", "say \"q\".bmp"},
+      {"\"quoted.bmp\"", "quoted.bmp"},  // quoted whole: the text between the quotes
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    PushScriptedDialog({kSaveDialog, {FwType(kFileName, c.typed), FwPress(1)}});
+    PushScriptedDialog({kSaveWindowDialog, {FwPress(1)}});
+    ClearErrors();
+    EXPECT_EQ(SaveWindowToFile(window_), 1);
+    EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+    EXPECT_TRUE(Exists(folder_ + "/" + c.file));
+    int files = 0;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder_))
+      files += entry.is_regular_file();
+    EXPECT_EQ(files, 1);
+    ClearScriptedDialogs();
+  }
+}
+
 TEST_F(SaveWindowAs, CancelInEitherDialogRunsNothing) {
   PushScriptedDialog({kSaveDialog, {FwType(kFileName, folder_ + "/a.bmp"), FwPress(2)}});
   EXPECT_EQ(SaveWindowToFile(window_), 0);

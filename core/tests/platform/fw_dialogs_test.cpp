@@ -328,6 +328,47 @@ TEST_F(FwScriptedAnswers, ValuesGoInTheWayEachControlTakesThem) {
   EXPECT_EQ(b.comboOnOk, "Count");
 }
 
+// Radio buttons in two groups: "set N on" checks N as a click does, clearing the others of
+// its group and leaving the other group alone.
+std::vector<int> g_radiosOnOk;
+
+int RadioGroupsProc(FwObject dialog, FwEvent *event) {
+  if (event->code == kFwEventCreate) {
+    SetCtlChecked(GetDlgCtl(dialog, 20), 1);
+    SetCtlChecked(GetDlgCtl(dialog, 22), 1);
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  if (event->param == 1) {
+    g_radiosOnOk.clear();
+    for (int id = 20; id <= 24; ++id) g_radiosOnOk.push_back(IsCtlChecked(GetDlgCtl(dialog, id)));
+  }
+  if (event->param == 1 || event->param == 2) EndFwDialog(dialog, event->param);
+  return 0;
+}
+
+TEST_F(FwScriptedAnswers, ARadioButtonTakesItsGroupsChoiceOver) {
+  FwDialogTemplate t;
+  t.id = 91;
+  t.title = "Radios";
+  const struct {
+    int id, cls;
+    unsigned style;
+  } kControls[] = {{1, kFwCtlButton, 0},           {20, kFwCtlRadio, kFwStyleGroup}, {21, kFwCtlRadio, 0},
+                   {22, kFwCtlRadio, kFwStyleGroup}, {23, kFwCtlRadio, 0},           {24, kFwCtlRadio, 0}};
+  for (const auto &c : kControls) {
+    FwControlDef d;
+    d.id = c.id;
+    d.controlClass = c.cls;
+    d.style = c.style;
+    t.controls.push_back(d);
+  }
+  PushScriptedDialog({91, {FwValue(21, "on"), FwValue(24, "on"), FwPress(1)}, true});
+  EXPECT_EQ(OpenDefinitionDialog(&t, 0, RadioGroupsProc, nullptr), 1);
+  EXPECT_EQ(g_radiosOnOk, (std::vector<int>{0, 1, 0, 0, 1}));
+  EXPECT_TRUE(log_.faults.empty());
+}
+
 TEST_F(FwScriptedAnswers, AStepNoUserCouldTakeCancelsTheDialog) {
   const struct {
     FwScriptStep step;

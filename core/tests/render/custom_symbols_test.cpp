@@ -167,6 +167,12 @@ TEST_F(CustomSymbols, FoldersAndNames) {
   cv::SymbolStyle photo = ByName("photo.bmp");
   EXPECT_TRUE(cv::IsRasterBitmapSymbol(&photo));
   EXPECT_TRUE(cv::IsTransparentRasterBitmapSymbol(&photo));
+  // Names written where letter case does not count find the file all the same.
+  ASSERT_TRUE(cv::FindImageByName("PIN.BMP", &info, &index, &folder));
+  EXPECT_STREQ(info.fileName, "pin.bmp");
+  EXPECT_EQ(folder, 1);
+  cv::SymbolStyle upper = ByName("Pin.Bmp");
+  EXPECT_TRUE(cv::SymbolCodeFromName(&upper));
   cv::SymbolStyle missing = ByName("nothing.bmp");
   EXPECT_FALSE(cv::SymbolCodeFromName(&missing));
   EXPECT_EQ(missing.code, 31);

@@ -94,17 +94,18 @@ TEST_F(Registry, FrontWindowFollowsActivationBySet) {
 }
 
 TEST_F(Registry, SharedTitlesAreNumberedAndRenumberedOnClose) {
+  // The names given are followed by the word of the window's type.
   FwObject a = MakeWindow(kWinMap), b = MakeWindow(kWinMap), c = MakeWindow(kWinMap);
-  MakeWindowTitle(a, kWinMap, "Countries Map");
+  MakeWindowTitle(a, kWinMap, "Countries");
   EXPECT_EQ(ShownTitle(a), "Countries Map");
-  MakeWindowTitle(b, kWinMap, "Countries Map");
+  MakeWindowTitle(b, kWinMap, "Countries");
   EXPECT_EQ(ShownTitle(a), "Countries Map:1");
   EXPECT_EQ(ShownTitle(b), "Countries Map:2");
   // Titles compare without regard to case; the numbers follow the title just given.
-  MakeWindowTitle(c, kWinMap, "countries map");
-  EXPECT_EQ(ShownTitle(a), "countries map:1");
-  EXPECT_EQ(ShownTitle(b), "countries map:2");
-  EXPECT_EQ(ShownTitle(c), "countries map:3");
+  MakeWindowTitle(c, kWinMap, "countries");
+  EXPECT_EQ(ShownTitle(a), "countries Map:1");
+  EXPECT_EQ(ShownTitle(b), "countries Map:2");
+  EXPECT_EQ(ShownTitle(c), "countries Map:3");
   // Closing one of three renumbers the other two as 1 and 2, in list order.
   CloseAppWindow(a);
   EXPECT_EQ(ShownTitle(b), "Countries Map:1");
@@ -113,12 +114,16 @@ TEST_F(Registry, SharedTitlesAreNumberedAndRenumberedOnClose) {
   CloseAppWindow(b);
   EXPECT_EQ(ShownTitle(c), "Countries Map");
   // Retitling a unique window to a title another window has numbers both, in list order.
-  FwObject d = MakeWindow(kWinBrowser);
-  MakeWindowTitle(d, kWinBrowser, "Cities Browser");
-  EXPECT_EQ(ShownTitle(d), "Cities Browser");
-  MakeWindowTitle(c, kWinMap, "Cities Browser");
-  EXPECT_EQ(ShownTitle(c), "Cities Browser:1");
-  EXPECT_EQ(ShownTitle(d), "Cities Browser:2");
+  FwObject d = MakeWindow(kWinMap);
+  MakeWindowTitle(d, kWinMap, "Cities");
+  EXPECT_EQ(ShownTitle(d), "Cities Map");
+  MakeWindowTitle(c, kWinMap, "Cities");
+  EXPECT_EQ(ShownTitle(c), "Cities Map:1");
+  EXPECT_EQ(ShownTitle(d), "Cities Map:2");
+  // A browser's title ends with its own word.
+  FwObject e = MakeWindow(kWinBrowser);
+  MakeWindowTitle(e, kWinBrowser, "Cities");
+  EXPECT_EQ(ShownTitle(e), "Cities Browser");
 }
 
 TEST_F(Registry, ExplicitTitleHoldsUntilTheDefaultComesBack) {
@@ -134,9 +139,9 @@ TEST_F(Registry, ExplicitTitleHoldsUntilTheDefaultComesBack) {
 
 TEST_F(Registry, FindByTitleNumberedAndPlain) {
   FwObject a = MakeWindow(kWinMap), b = MakeWindow(kWinMap), g = MakeWindow(kWinGraph);
-  MakeWindowTitle(a, kWinMap, "World Map");
-  MakeWindowTitle(b, kWinMap, "World Map");
-  MakeWindowTitle(g, kWinGraph, "Population Graph");
+  MakeWindowTitle(a, kWinMap, "World");
+  MakeWindowTitle(b, kWinMap, "World");
+  MakeWindowTitle(g, kWinGraph, "Population");
   char legend[256] = "Population Graph";
   WrapLegendTitle(legend, sizeof legend);
   struct Case {

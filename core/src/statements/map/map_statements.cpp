@@ -4,12 +4,15 @@
 #include <vector>
 
 #include "clause_parsers.h"
+#include "close_prompts.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "keywords.h"
+#include "layer_styles.h"
 #include "map_window.h"
 #include "mbstring.h"
 #include "open_tables.h"
+#include "table_versions.h"
 #include "statements/map/map_statements_internal.h"
 #include "token.h"
 #include "units.h"
@@ -30,6 +33,38 @@ int ParseMapTableName(char name[32]) {
     return 1;
   }
   return ParseNameClause(name);
+}
+
+// The rank by which Add Map Auto places a layer: points above lines above regions above
+// grids above rasters (objects of other kinds count as points).
+int AutoPositionRank(const LayerRecord *layer) {
+  const TableRecord *t = layer->table;
+  if (!t) return 1;
+  if (IsGridTable(t)) return 5;
+  if (IsRasterOrGridTable(t) || IsWmsTable(t)) return 6;
+  const int kind = GetDominantObjectKind(const_cast<TableRecord *>(t));
+  return kind >= 1 && kind <= 3 ? kind : 1;
+}
+
+// Puts the layer just above the first layer from the top whose rank is the same as its
+// own or greater (else at the bottom); answers its 0-based position.
+int InsertLayerAutoPosition(MapWindowRecord *map, LayerRecord *layer) {
+  const int rank = AutoPositionRank(layer);
+  int position = 0;
+  const LayerRecord *at = nullptr;
+  for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next, ++position) {
+    if (l->flags & kLayerCosmetic) continue;
+    if (AutoPositionRank(l) >= rank) {
+      at = l;
+      break;
+    }
+  }
+  if (!at) {
+    ListAdd(&map->layers, &layer, 1);
+    return ListCount(&map->layers) - 1;
+  }
+  ListInsertAt(&map->layers, &layer, position);
+  return position;
 }
 
 // The layer for a table named in the statement; null (posted) when it cannot be one.
@@ -87,14 +122,16 @@ int RunMapStatement(int) {
     int ok = 1;
     if (IsKeyword(kKwPosition)) {
       NextToken();
-      ok = ParsePaperValue(&x, 1, &y);
+      ok = ParsePaperValue(&x, 1, &y) && CheckWindowPlacementInches(x, 0, 0, "Position x") &&
+           CheckWindowPlacementInches(y, 1, 0, "Position y");
       position = true;
     } else if (IsKeyword(kKwWidth)) {
       NextToken();
-      ok = ParsePaperValue(&width, 0, nullptr);
+      // A size of 0 leaves it to the cascade, as no size does.
+      ok = ParsePaperValue(&width, 0, nullptr) && (width == 0 || CheckWindowPlacementInches(width, 0, 1, "Width"));
     } else if (IsKeyword(kKwHeight)) {
       NextToken();
-      ok = ParsePaperValue(&height, 0, nullptr);
+      ok = ParsePaperValue(&height, 0, nullptr) && (height == 0 || CheckWindowPlacementInches(height, 1, 1, "Height"));
     } else if (IsKeyword(kKwMin)) {
       NextToken();
       show = 1;
@@ -164,13 +201,16 @@ int RunAddMapStatement(int) {
     PostError(4, kMsgMapWindowRequired, nullptr, nullptr);
     return 0;
   }
-  (void)automatic;  // every layer goes on top until layer kinds rank layers
   int last = 0;
   LayerRecord *layer = nullptr;
   while (ListRemoveEnd(&added, &layer, 0)) {
     layer->owner = map;
-    ListAdd(&map->layers, &layer, 0);
-    last = 0;
+    if (automatic) {
+      last = InsertLayerAutoPosition(map, layer);
+    } else {
+      ListAdd(&map->layers, &layer, 0);
+      last = 0;
+    }
   }
   g_lastAddedLayerPosition = last + 1;
   UpdateMapAfterLayerChange(static_cast<FwObject>(window), map);
@@ -201,12 +241,25 @@ int RunRemoveMapStatement(int) {
     if (!IsKeyword(kKwComma)) break;
     NextToken();
   }
-  if (IsKeyword(kKwInteractive)) NextToken();  // nothing is derived from a layer yet to ask about
+  bool interactive = false;
+  if (IsKeyword(kKwInteractive)) {
+    NextToken();
+    interactive = true;
+  }
   if (!map) return 0;
+  const ClosePromptHooks &prompts = GetClosePromptHooks();
+  int asked = 0;
   map->layerRemovalRunning = 1;
   for (LayerRecord *layer : named) {
     const int index = GetMapLayerIndex(map, layer);
-    if (index >= 0) RemoveMapLayerAt(map, index);
+    if (index < 0) continue;
+    // Interactive: the user is warned before work the layer's going would lose (the
+    // cosmetic objects of a map it is the last table of); once warned and agreed, the rest
+    // go without asking. Keeping the layer ends the statement; what went before is gone.
+    if (interactive && !asked && prompts.confirmRemoveLayer &&
+        !prompts.confirmRemoveLayer(static_cast<FwObject>(window), map, layer, &asked))
+      break;
+    RemoveMapLayerAt(map, index);
   }
   map->layerRemovalRunning = 0;
   if (GetMapLayerCount(map) == 0) {

@@ -1,12 +1,15 @@
 // Set Map: the view (Center, Zoom, Zoom Entire, Pan, Scale), the map's coordinate system,
-// units, distance type, the redraw switch, the layer order, and the per-layer clauses
-// (display mode and global styles, selectable/editable, zoom layering, arrows, nodes,
-// centroids, alpha). Clauses record their values first; the view changes are applied in a
-// fixed order afterwards, and one redraw follows unless redraw is off (then the need
+// units, distance type, the redraw switch, the layer order, the clip, the node moving
+// mode, and the per-layer clauses (display mode and global styles, selectable/editable,
+// zoom layering, arrows, nodes, centroids, alpha, HotLinks). Every clause is read and
+// checked first, each layer clause into a working copy of its layer; only a statement
+// whose clauses are all right is applied: the layers and switches, then the view changes
+// in a fixed order, and one redraw follows unless redraw is off (then the need
 // accumulates until Redraw On).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,8 @@
 #include "keywords.h"
 #include "expression.h"
 #include "map_window.h"
+#include "message_box.h"
+#include "res_string.h"
 #include "object_record.h"
 #include "object_values.h"
 #include "statements/map/map_statements_internal.h"
@@ -35,6 +40,9 @@ constexpr unsigned kMsgNoClipObject = 655;
 constexpr unsigned kMsgBadMoveNodes = 766;
 constexpr unsigned kMsgClipObjectUnsuitable = 656;
 constexpr unsigned kMsgBadContainerZoom = 59504;
+constexpr unsigned kMsgLayerNotEditable = 963;
+constexpr unsigned kMsgCartesianNotPossible = 1440;
+constexpr unsigned kMsgSphericalNotPossible = 1441;
 
 void PostNotAvailable(const char *what) { PostError(4, kMsgStatementNotAvailable, what, nullptr); }
 
@@ -63,54 +71,105 @@ int ParseOnOffWord(int *value) {
   return 1;
 }
 
-int ApplyLayerClauses(LayerRecord *layer, int *changed) {
+// One layer clause of the statement: a working copy of what the layer's clauses set,
+// started from the layer as it stands (or from an earlier clause of the same statement
+// for the same layer), committed with the rest of the statement or dropped with it.
+struct LayerEdit {
+  LayerRecord *live = nullptr;
+  std::uint32_t baseFlags = 0;     // the flags the copy started from
+  std::uint8_t displayMode = 0;
+  std::uint32_t flags = 0;
+  StyleSet global{};
+  double zoomMin = 0, zoomMax = 0;
+  std::uint16_t zoomUnit = 0;
+  std::int16_t alpha = 255;
+  LayerHotlinkList *hotlinks = nullptr;  // owned while the statement runs
+  bool hotlinksGiven = false;
+};
+
+void StartLayerEdit(LayerEdit *e, LayerRecord *layer, const std::vector<LayerEdit> &earlier) {
+  e->live = layer;
+  const LayerEdit *before = nullptr;
+  for (const LayerEdit &x : earlier)
+    if (x.live == layer) before = &x;
+  if (before) {
+    e->displayMode = before->displayMode;
+    e->flags = before->flags;
+    e->global = before->global;
+    e->zoomMin = before->zoomMin;
+    e->zoomMax = before->zoomMax;
+    e->zoomUnit = before->zoomUnit;
+    e->alpha = before->alpha;
+    e->hotlinksGiven = before->hotlinksGiven;
+    e->hotlinks = CopyLayerHotlinkList(before->hotlinks);
+  } else {
+    e->displayMode = layer->displayMode;
+    e->flags = layer->flags;
+    e->global = layer->global;
+    e->zoomMin = layer->zoomMin;
+    e->zoomMax = layer->zoomMax;
+    e->zoomUnit = layer->zoomUnit;
+    e->alpha = layer->alpha;
+  }
+  e->baseFlags = e->flags;
+}
+
+// The HotLinks a working copy starts its Activate clause from.
+LayerHotlinkList **WorkingHotlinks(LayerEdit *e) {
+  if (!e->hotlinksGiven) {
+    e->hotlinks = CopyLayerHotlinkList(e->live->hotlinks);
+    e->hotlinksGiven = true;
+  }
+  return &e->hotlinks;
+}
+
+int ParseLayerClausesInto(LayerEdit *e) {
+  LayerRecord *layer = e->live;
   for (;;) {
     if (IsKeyword(kKwDisplay)) {
       NextToken();
-      if (IsKeyword(kKwOff)) layer->displayMode = kLayerDisplayOff;
-      else if (IsKeyword(kKwGraphic)) layer->displayMode = kLayerDisplayGraphic;
-      else if (IsKeyword(kKwGlobal)) layer->displayMode = kLayerDisplayGlobal;
-      else if (IsKeyword(kKwValue)) layer->displayMode = kLayerDisplayValue;
+      if (IsKeyword(kKwOff)) e->displayMode = kLayerDisplayOff;
+      else if (IsKeyword(kKwGraphic)) e->displayMode = kLayerDisplayGraphic;
+      else if (IsKeyword(kKwGlobal)) e->displayMode = kLayerDisplayGlobal;
+      else if (IsKeyword(kKwValue)) e->displayMode = kLayerDisplayValue;
       else {
         PostError(4, kMsgBadDisplayWord, TokenBuffer(), nullptr);
         return 0;
       }
       NextToken();
-      *changed = 1;
     } else if (IsKeyword(kKwGlobal)) {
       NextToken();
       ClauseStyleSet styles{};
-      styles.linePen = layer->global.linePen;
-      styles.pen = layer->global.borderPen;
-      styles.brush = layer->global.brush;
-      styles.font = layer->global.font;
-      styles.symbol = layer->global.symbol;
+      styles.linePen = e->global.linePen;
+      styles.pen = e->global.borderPen;
+      styles.brush = e->global.brush;
+      styles.font = e->global.font;
+      styles.symbol = e->global.symbol;
       if (!ParseStyleClauses(&styles)) {
         if (!GetErrorCode()) PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
         return 0;
       }
-      if (styles.given & 1) layer->global.linePen = styles.linePen;
-      if (styles.given & 2) layer->global.borderPen = styles.pen;
-      if (styles.given & 4) layer->global.brush = styles.brush;
-      if (styles.given & 8) layer->global.font = styles.font;
-      if (styles.given & 16) layer->global.symbol = styles.symbol;
-      *changed = 1;
+      if (styles.given & 1) e->global.linePen = styles.linePen;
+      if (styles.given & 2) e->global.borderPen = styles.pen;
+      if (styles.given & 4) e->global.brush = styles.brush;
+      if (styles.given & 8) e->global.font = styles.font;
+      if (styles.given & 16) e->global.symbol = styles.symbol;
     } else if (IsKeyword(kKwSelectable) || IsKeyword(kKwEditable)) {
       const bool editable = IsKeyword(kKwEditable);
       NextToken();
       int on = 1;
       ParseOnOffWord(&on);
-      std::uint32_t bit = editable ? kLayerEditable : kLayerSelectable;
-      if (on) layer->flags |= bit | (editable ? kLayerSelectable : 0u);
-      else layer->flags &= ~bit;
-      if (editable && layer->owner) {
-        MapWindowRecord *map = layer->owner;
-        if (on) {
-          if (map->editable && map->editable != layer) map->editable->flags &= ~kLayerEditable;
-          map->editable = layer;
-        } else if (map->editable == layer) {
-          map->editable = nullptr;
-        }
+      const std::uint32_t bit = editable ? kLayerEditable : kLayerSelectable;
+      // An editable layer is selectable too.
+      if (on) e->flags |= bit | (editable ? kLayerSelectable : 0u);
+      else e->flags &= ~bit;
+      // Only a layer whose rows may be edited can be made editable: checked here, before
+      // anything of the statement is applied.
+      if (editable && on && !(layer->flags & kLayerEditable) && !CanLayerBeEditable(layer)) {
+        char name[64] = "";
+        GetLayerName(layer, name, sizeof name);
+        PostError(4, kMsgLayerNotEditable, name, nullptr);
+        return 0;
       }
     } else if (IsKeyword(kKwZoom)) {
       NextToken();
@@ -120,21 +179,19 @@ int ApplyLayerClauses(LayerRecord *layer, int *changed) {
       if (IsKeyword(kKwUnits) && !ParseUnitsClause(kUnitKindDistance, &unit)) return 0;
       int on = 1;
       ParseOnOffWord(&on);
-      layer->zoomMin = std::min(a, b);
-      layer->zoomMax = std::max(a, b);
-      layer->zoomUnit = static_cast<std::uint16_t>(unit);
-      if (on) layer->flags |= kLayerZoomLayering;
-      else layer->flags &= ~kLayerZoomLayering;
-      *changed = 1;
+      e->zoomMin = std::min(a, b);
+      e->zoomMax = std::max(a, b);
+      e->zoomUnit = static_cast<std::uint16_t>(unit);
+      if (on) e->flags |= kLayerZoomLayering;
+      else e->flags &= ~kLayerZoomLayering;
     } else if (IsKeyword(kKwArrows) || IsKeyword(kKwNodes) || IsKeyword(kKwCentroids)) {
       std::uint32_t bit = IsKeyword(kKwArrows) ? kLayerArrows
                           : IsKeyword(kKwNodes) ? kLayerNodes : kLayerCentroids;
       NextToken();
       int on = 1;
       ParseOnOffWord(&on);
-      if (on) layer->flags |= bit;
-      else layer->flags &= ~bit;
-      *changed = 1;
+      if (on) e->flags |= bit;
+      else e->flags &= ~bit;
     } else if (IsKeyword(kKwAlpha) || IsKeyword(kKwTranslucency)) {
       const bool alpha = IsKeyword(kKwAlpha);
       std::string word = TokenBuffer();
@@ -146,8 +203,7 @@ int ApplyLayerClauses(LayerRecord *layer, int *changed) {
         PostError(4, kMsgOutOfRange, word.c_str(), value.c_str());
         return 0;
       }
-      layer->alpha = static_cast<std::int16_t>(alpha ? n : static_cast<int>(255 - n * 2.55));
-      *changed = 1;
+      e->alpha = static_cast<std::int16_t>(alpha ? n : static_cast<int>(255 - n * 2.55));
     } else if (IsKeyword(kKwLabel)) {
       PostNotAvailable("Set Map Layer ... Label");
       return 0;
@@ -161,14 +217,58 @@ int ApplyLayerClauses(LayerRecord *layer, int *changed) {
         return 0;
       }
       NextToken();
-      if (!ParseLayerActivateClause(layer)) return 0;
+      if (!ParseLayerActivateClause(layer, WorkingHotlinks(e))) return 0;
     } else {
       return 1;
     }
   }
 }
 
+// The working copy into the live layer; 1 when the map must be drawn again.
+int CommitLayerEdit(MapWindowRecord *map, LayerEdit *e) {
+  LayerRecord *l = e->live;
+  int changed = l->displayMode != e->displayMode || std::memcmp(&l->global, &e->global, sizeof l->global) != 0 ||
+                l->zoomMin != e->zoomMin || l->zoomMax != e->zoomMax || l->zoomUnit != e->zoomUnit ||
+                l->alpha != e->alpha ||
+                ((l->flags ^ e->flags) & (kLayerZoomLayering | kLayerArrows | kLayerNodes | kLayerCentroids));
+  const bool editableChanged = ((e->flags ^ e->baseFlags) & kLayerEditable) != 0;
+  std::uint32_t flags = e->flags;
+  // An earlier clause of the statement may have made another layer editable since this
+  // copy began: the copy's editable bit counts only when this clause changed it.
+  if (!editableChanged) flags = (flags & ~kLayerEditable) | (l->flags & kLayerEditable);
+  l->displayMode = e->displayMode;
+  l->flags = flags;
+  l->global = e->global;
+  l->zoomMin = e->zoomMin;
+  l->zoomMax = e->zoomMax;
+  l->zoomUnit = e->zoomUnit;
+  l->alpha = e->alpha;
+  if (e->hotlinksGiven) {
+    SetLayerHotlinks(l, e->hotlinks);
+    e->hotlinks = nullptr;
+  }
+  if (editableChanged) {
+    if (flags & kLayerEditable) {
+      if (map->editable && map->editable != l) map->editable->flags &= ~kLayerEditable;
+      map->editable = l;
+    } else if (map->editable == l) {
+      map->editable = nullptr;
+    }
+  }
+  return changed ? 1 : 0;
+}
+
 // ---- Set Map ----------------------------------------------------------------------------------
+
+// The clip settings the statement asks for, applied with the rest: a new clip region (owned
+// until then), clipping on or off, a mode.
+struct ClipPlan {
+  ObjectRecord *region = nullptr;
+  CoordSys cs{};
+  int on = -1;    // -1 not given
+  int mode = -1;  // -1 not given
+  bool given = false;
+};
 
 struct SetMapValues {
   bool center = false, zoom = false, entire = false, scale = false, coordSys = false;
@@ -188,9 +288,45 @@ struct SetMapValues {
   int statusDisplay = -1, coordDisplay = -1;  // -1: not given
   bool hasContainerZoom = false;
   double containerZoom = 0;  // the display scale factor; 1 is kept as 0 (none)
+  // What the clauses that used to act at once now ask, applied with the rest.
+  std::vector<LayerEdit> layers;
+  std::vector<LayerRecord *> orderBefore;  // the layer order before an Order clause
+  bool ordered = false;
+  int redraw = -1;                          // -1 not given, 0 off, 1 on
+  ClipPlan clip;
+  int moveNodes = -2;                       // -2 not given, -1 Default, else 0 or 1
+
+  SetMapValues() = default;
+  SetMapValues(const SetMapValues &) = delete;
+  SetMapValues &operator=(const SetMapValues &) = delete;
+  ~SetMapValues() {
+    for (LayerEdit &e : layers) FreeLayerHotlinkList(e.hotlinks);
+    if (clip.region) FreeObject(&clip.region);
+  }
 };
 
-int ParseOrder(long window, int type, MapWindowRecord *map, int *changed) {
+std::vector<LayerRecord *> LayerOrder(const MapWindowRecord *map) {
+  std::vector<LayerRecord *> order;
+  for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)
+    order.push_back(l);
+  return order;
+}
+
+void SetLayerOrder(MapWindowRecord *map, const std::vector<LayerRecord *> &order) {
+  for (LayerRecord *layer : order) {
+    LayerRecord *l = layer;
+    ListRemove(&map->layers, &l);
+  }
+  for (LayerRecord *layer : order) {
+    LayerRecord *l = layer;
+    ListAdd(&map->layers, &l, 1);
+  }
+}
+
+// The Order clause. The new order is put in place while the statement is read, so that
+// the layer numbers of later clauses count in it as they always did; a statement that
+// fails puts the old order back.
+int ParseOrder(long window, int type, MapWindowRecord *map, SetMapValues *v) {
   std::vector<LayerRecord *> order;
   for (;;) {
     int index = -1;
@@ -209,19 +345,20 @@ int ParseOrder(long window, int type, MapWindowRecord *map, int *changed) {
     if (!IsKeyword(kKwComma)) break;
     NextToken();
   }
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    LayerRecord *layer = *it;
-    ListRemove(&map->layers, &layer);
-    ListAdd(&map->layers, &layer, 0);
+  if (!v->ordered) {
+    v->orderBefore = LayerOrder(map);
+    v->ordered = true;
   }
-  MakeMapWindowTitle(map->window, map);
-  *changed = 1;
+  std::vector<LayerRecord *> all = order;
+  for (LayerRecord *l : LayerOrder(map))
+    if (std::find(order.begin(), order.end(), l) == order.end()) all.push_back(l);
+  SetLayerOrder(map, all);
   return 1;
 }
 
-// The items after "Clipping", applied at once: Object expr (an object or a row's object),
-// On, Off, Using Display [All] | Using Display PolyObj | Using Overlay.
-int ParseClipping(MapWindowRecord *map, int *changed) {
+// The items after "Clipping": Object expr (an object or a row's object), On, Off, Using
+// Display [All] | Using Display PolyObj | Using Overlay. Checked here, applied with the rest.
+int ParseClipping(const MapWindowRecord *map, ClipPlan *clip) {
   for (;;) {
     if (IsKeyword(kKwObject)) {
       NextToken();
@@ -237,21 +374,26 @@ int ParseClipping(MapWindowRecord *map, int *changed) {
         ClearErrors();
         continue;
       }
-      const int ok = SetMapClipObject(map, object, &cs);
+      ObjectRecord *region = MakeMapClipRegion(object);
       FreeObject(&object);
-      if (!ok) {
+      if (!region) {
         PostError(4, kMsgClipObjectUnsuitable, nullptr, nullptr);
         return 0;
       }
-      *changed = 1;
+      if (clip->region) FreeObject(&clip->region);
+      clip->region = region;
+      clip->cs = cs;
+      clip->on = 1;
+      clip->given = true;
     } else if (IsKeyword(kKwOn) || IsKeyword(kKwOff)) {
       const bool on = IsKeyword(kKwOn);
       NextToken();
-      if (!SetMapClippingOn(map, on)) {
+      if (!clip->region && !GetMapClipObject(map, nullptr, nullptr)) {
         PostError(4, kMsgNoClipObject, nullptr, nullptr);
         return 0;
       }
-      *changed = 1;
+      clip->on = on ? 1 : 0;
+      clip->given = true;
     } else if (IsKeyword(kKwUsing)) {
       NextToken();
       int mode = -1;
@@ -272,16 +414,33 @@ int ParseClipping(MapWindowRecord *map, int *changed) {
         PostError(4, kMsgNoClipObject, nullptr, nullptr);
         return 0;
       }
-      SetMapClipMode(map, mode);
-      *changed = 1;
+      clip->mode = mode;
+      clip->given = true;
     } else {
       return 1;
     }
   }
 }
 
-int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues *v,
-                       int *changed) {
+// The zoom a Scale clause comes to, in its map unit (as SetMapScale computes it).
+double ZoomOfScale(const MapWindowRecord *map, const SetMapValues &v) {
+  int paper = GetCurrentUnits(kCurrentPaperUnits);
+  if (paper < 0) paper = kUnitInch;
+  double paperDistance = 0;
+  ConvertUnits(&paperDistance, paper, v.paper, v.paperUnit);
+  double w = 0, h = 0;
+  WindowPaperSize(map, &w, &h);
+  return paperDistance > 0 ? w * v.mapDistance / paperDistance : 0;
+}
+
+int PostZoomOutOfRange(double zoom) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%g", zoom);
+  PostError(4, kMsgMapZoomOutOfRange, text, nullptr);
+  return 0;
+}
+
+int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues *v) {
   for (;;) {
     if (IsKeyword(kKwCenter)) {
       NextToken();
@@ -311,6 +470,8 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
         if (!ParseDoubleClause(&v->zoomValue)) return 0;
         v->zoomUnit = static_cast<std::int16_t>(DistanceUnitsInForce());
         if (IsKeyword(kKwUnits) && !ParseUnitsClause(kUnitKindDistance, &v->zoomUnit)) return 0;
+        // A zoom the map cannot show as asked is refused, not quietly capped.
+        if (!IsMapZoomRepresentable(map, v->zoomValue, v->zoomUnit)) return PostZoomOutOfRange(v->zoomValue);
         v->zoom = true;
       }
     } else if (IsKeyword(kKwLayer)) {
@@ -322,7 +483,10 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
         PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
         return 0;
       }
-      if (!ApplyLayerClauses(layer, changed)) return 0;
+      LayerEdit edit;
+      StartLayerEdit(&edit, layer, v->layers);
+      v->layers.push_back(edit);
+      if (!ParseLayerClausesInto(&v->layers.back())) return 0;
     } else if (IsKeyword(kKwDisplay)) {
       NextToken();
       const int mode = IsKeyword(kKwScale) ? 0 : IsKeyword(kKwZoom) ? 1 : IsKeyword(kKwPosition) ? 2 : -1;
@@ -332,7 +496,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
       }
     } else if (IsKeyword(kKwOrder)) {
       NextToken();
-      if (!ParseOrder(window, type, map, changed)) return 0;
+      if (!ParseOrder(window, type, map, v)) return 0;
     } else if (IsKeyword(kKwArea)) {
       NextToken();
       if (!ParseUnitsClause(kUnitKindArea, &v->areaUnit)) return 0;
@@ -386,6 +550,9 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
       if (!ParseDoubleClause(&v->mapDistance)) return 0;
       v->mapUnit = static_cast<std::int16_t>(DistanceUnitsInForce());
       if (IsKeyword(kKwUnits) && !ParseUnitsClause(kUnitKindDistance, &v->mapUnit)) return 0;
+      if (!(v->paper > 0) || !(v->mapDistance > 0) || !std::isfinite(v->paper) || !std::isfinite(v->mapDistance) ||
+          !IsMapZoomRepresentable(map, ZoomOfScale(map, *v), v->mapUnit))
+        return PostZoomOutOfRange(v->mapDistance);
       v->scale = true;
     } else if (IsKeyword(kKwCoordsys)) {
       NextToken();
@@ -409,7 +576,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
         PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
         return 0;
       }
-      map->redrawOff = on ? 0 : 1;
+      v->redraw = on ? 1 : 0;
     } else if (IsKeyword(kKwPreserve)) {
       NextToken();
       if (IsKeyword(kKwScale) || IsKeyword(kKwZoom)) {
@@ -419,7 +586,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
       }
     } else if (IsKeyword(kKwClipping)) {
       NextToken();
-      if (!ParseClipping(map, changed)) return 0;
+      if (!ParseClipping(map, &v->clip)) return 0;
     } else if (IsKeyword(kKwImage)) {
       // Kept for the raster layers (not drawn yet) and answered by the map's information.
       NextToken();
@@ -452,8 +619,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
       if (!ExpectKeyword(kKwNodes)) return 0;
       if (IsKeyword(kKwDefault)) {
         NextToken();
-        map->moveNodesSet = 0;
-        map->moveNodes = static_cast<std::int16_t>(GetMapMoveNodes(map));
+        v->moveNodes = -1;
       } else {
         std::int32_t value = 0;
         if (!ParseLongClause(&value)) return 0;
@@ -461,8 +627,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
           PostError(4, kMsgBadMoveNodes, ("Move Nodes " + std::to_string(value) + " (0 or 1)").c_str(), nullptr);
           return 0;
         }
-        map->moveNodes = static_cast<std::int16_t>(value);
-        map->moveNodesSet = 1;
+        v->moveNodes = value;
       }
     } else if (IsKeyword(kKwContainer)) {
       NextToken();
@@ -477,9 +642,43 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
       v->containerZoom = factor == 1 ? 0 : factor;
       v->hasContainerZoom = true;
     } else {
-      return 1;
+      break;
     }
   }
+  // Zoom Entire needs something to show: checked before anything is applied.
+  if (v->entire && !MapHasEntireExtent(map, v->entireLayer)) {
+    ShowMessage("%s", LoadResString(kMsgMapNothingToShow));
+    return 0;
+  }
+  return 1;
+}
+
+// What the immediate clauses of old asked (they acted while the statement was read): the
+// layers, the order's title, the clip, the node moving mode. 1 when the map changed.
+int ApplyLayerAndSwitchValues(FwObject window, MapWindowRecord *map, SetMapValues *v) {
+  int changed = 0;
+  if (v->ordered) {
+    MakeMapWindowTitle(window, map);
+    changed = 1;
+  }
+  for (LayerEdit &e : v->layers) changed |= CommitLayerEdit(map, &e);
+  if (v->clip.given) {
+    if (v->clip.region) {
+      SetMapClipRegion(map, v->clip.region, &v->clip.cs);
+      v->clip.region = nullptr;
+    }
+    if (v->clip.on >= 0) SetMapClippingOn(map, v->clip.on);
+    if (v->clip.mode >= 0) SetMapClipMode(map, v->clip.mode);
+    changed = 1;
+  }
+  if (v->moveNodes == -1) {
+    map->moveNodesSet = 0;
+    map->moveNodes = static_cast<std::int16_t>(GetMapMoveNodes(map));
+  } else if (v->moveNodes >= 0) {
+    map->moveNodes = static_cast<std::int16_t>(v->moveNodes);
+    map->moveNodesSet = 1;
+  }
+  return changed;
 }
 
 int ApplySetMapValues(FwObject window, MapWindowRecord *map, const SetMapValues &v) {
@@ -494,16 +693,12 @@ int ApplySetMapValues(FwObject window, MapWindowRecord *map, const SetMapValues 
     DblPoint c{};
     if (v.coordSys) ApplyInverseAffine(&v.centre, &c, &map->cs, 1);
     else CurrentPointToMap(map, &v.centre, &c);
-    SetMapViewCentreZoom(window, map, &c, map->zoom, 0, 1);
+    double zoom = map->zoom;
+    GetMapCentreZoom(map, nullptr, &zoom);
+    SetMapViewCentreZoom(window, map, &c, zoom, 0, 1);
     changed = 1;
   }
   if (v.zoom) {
-    if (!(v.zoomValue > 0) || !std::isfinite(v.zoomValue)) {
-      char text[40];
-      std::snprintf(text, sizeof text, "%g", v.zoomValue);
-      PostError(4, kMsgMapZoomOutOfRange, text, nullptr);
-      return 0;
-    }
     SetMapZoom(window, map, v.zoomValue, v.zoomUnit, nullptr, 0);
     changed = 1;
   }
@@ -525,19 +720,17 @@ int ApplySetMapValues(FwObject window, MapWindowRecord *map, const SetMapValues 
     changed = 1;
   }
   if (v.scale) {
-    if (!(v.paper > 0) || !(v.mapDistance > 0)) {
-      char text[40];
-      std::snprintf(text, sizeof text, "%g", v.mapDistance);
-      PostError(4, kMsgMapZoomOutOfRange, text, nullptr);
-      return 0;
-    }
     SetMapScale(window, map, v.paper, v.paperUnit, v.mapDistance, v.mapUnit, 0);
     changed = 1;
   }
   if (v.distanceType) {
+    // A method the map's system does not allow is corrected, and a warning says so (the
+    // statement itself succeeds).
     int method = v.method;
     int spherical = 0, cartesian = 0;
     CheckDistanceMethod(&method, &map->cs, &spherical, &cartesian, 1);
+    if (method != v.method)
+      PostError(1, v.method == 1 ? kMsgCartesianNotPossible : kMsgSphericalNotPossible, nullptr, nullptr);
     map->distanceMethod = static_cast<std::uint16_t>(method);
   }
   if (v.distanceUnits) SetMapDistanceUnits(window, map, v.distanceUnit);
@@ -557,17 +750,6 @@ int ApplySetMapValues(FwObject window, MapWindowRecord *map, const SetMapValues 
 
 }  // namespace
 
-int RunSetMapLayerClauses(long window, int windowType, MapWindowRecord *map, int *changed) {
-  int index = -1;
-  if (!ParseLayerClause(window, windowType, &index)) return 0;
-  LayerRecord *layer = index == -1 ? map->cosmetic : GetMapLayer(map, index);
-  if (!layer) {
-    PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
-    return 0;
-  }
-  return ApplyLayerClauses(layer, changed);
-}
-
 int RunSetMapStatement(int) {
   NextToken();
   long window = 0;
@@ -578,23 +760,29 @@ int RunSetMapStatement(int) {
     PostError(4, kMsgMapWindowRequired, nullptr, nullptr);
     return 0;
   }
+  // Every clause is read and checked before any of them is applied: a statement that
+  // fails leaves the map as it was.
   SetMapValues values;
-  int changed = 0;
-  const std::uint16_t wasOff = map->redrawOff;
-  int ok = ParseSetMapClauses(window, type, map, &values, &changed);
-  if (ok) {
-    const int applied = ApplySetMapValues(static_cast<FwObject>(window), map, values);
-    if (!applied) ok = 0;
-    if (applied == 2) changed = 1;
+  if (!ParseSetMapClauses(window, type, map, &values)) {
+    if (values.ordered) SetLayerOrder(map, values.orderBefore);
+    return 0;
   }
+  const FwObject w = static_cast<FwObject>(window);
+  const std::uint16_t wasOff = map->redrawOff;
+  if (values.redraw >= 0) map->redrawOff = values.redraw ? 0 : 1;
+  int changed = ApplyLayerAndSwitchValues(w, map, &values);
+  int ok = 1;
+  const int applied = ApplySetMapValues(w, map, values);
+  if (!applied) ok = 0;
+  if (applied == 2) changed = 1;
   if (changed) map->redrawPending = 1;
   // Redraw On (even alone) performs what accumulated while redraw was off.
   if (!map->redrawOff && (map->redrawPending || (wasOff && !map->redrawOff))) {
     map->redrawPending = 0;
-    RedrawMapWindow(static_cast<FwObject>(window));
+    RedrawMapWindow(w);
   }
   // Layers made editable or selectable, clipping and the rest change what the menus offer.
-  if (GetMapRecord(static_cast<FwObject>(window)) == map) UpdateMapWindowMenus(map, static_cast<FwObject>(window));
+  if (GetMapRecord(w) == map) UpdateMapWindowMenus(map, w);
   return ok;
 }
 

@@ -23,6 +23,7 @@
 #include "name_binding.h"
 #include "numbers.h"
 #include "object_statements.h"
+#include "text_box_rotation.h"
 #include "object_values.h"
 #include "language/clauses/clause_internal.h"
 #include "statements/objects/object_statements_internal.h"
@@ -380,7 +381,7 @@ int BuildText(ObjectRecord *r, const CoordSys *cs, const CreateTransformBlock *t
       break;
     }
   }
-  RotateIntRect(&r->u.text.textBox, r->u.text.angle);
+  RotateTextBounds(&r->u.text.textBox, r->u.text.angle);
   r->mbr = r->u.text.textBox;
   if (label) {
     const IntPoint &e = r->u.text.labelEnd;

@@ -32,7 +32,5 @@ int RunNearestStatement(int nearest);
 // A table named in a statement ("Selection" stands for the selection's table); posts
 // 311 and answers null when it is not open or nothing is selected.
 TableRecord *FindStatementTable(const char *name);
-// The bounds of a text rectangle turned by angle (tenths of degrees) about its first corner.
-void RotateIntRect(IntRect *rect, int angle);
 
 }  // namespace cv

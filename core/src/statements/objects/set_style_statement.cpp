@@ -78,21 +78,6 @@ int RunSetNodeStatement(int) {
   }
 }
 
-void RotateIntRect(IntRect *rect, int angle) {
-  if (angle % 3600 == 0) return;
-  const double a = angle * M_PI / 1800.0, c = std::cos(a), s = std::sin(a);
-  const double ox = rect->x1, oy = rect->y1;
-  const double xs[4] = {0, static_cast<double>(rect->x2) - ox, static_cast<double>(rect->x2) - ox, 0};
-  const double ys[4] = {0, 0, static_cast<double>(rect->y2) - oy, static_cast<double>(rect->y2) - oy};
-  double lx = 1e300, ly = 1e300, hx = -1e300, hy = -1e300;
-  for (int i = 0; i < 4; ++i) {
-    const double x = ox + xs[i] * c - ys[i] * s, y = oy + xs[i] * s + ys[i] * c;
-    lx = std::min(lx, x), ly = std::min(ly, y), hx = std::max(hx, x), hy = std::max(hy, y);
-  }
-  auto clamp = [](double v) { return static_cast<std::int32_t>(std::llround(std::clamp(v, -1e9, 1e9))); };
-  *rect = IntRect{clamp(lx), clamp(ly), clamp(hx), clamp(hy)};
-}
-
 void InstallObjectStatements() {
   for (unsigned shape : {kKwPoint, kKwLine, kKwPline, kKwRegion, kKwArc, kKwText, kKwRect, kKwRoundrect,
                          kKwEllipse, kKwFrame, kKwMultipoint, kKwCollection})

@@ -60,7 +60,7 @@ int ShowAutomatically(const char *alias) {
   TableRecord *t = FindTable(alias);
   if (!t) return 1;
   int mappable = IsMappableTable(t);
-  int choice = h.chooseTableView(mappable);
+  int choice = h.chooseTableView(t, mappable);
   char statement[256];
   switch (choice) {
     case 16:

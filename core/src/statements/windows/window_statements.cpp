@@ -36,6 +36,7 @@ namespace cv {
 namespace {
 
 SetWindowClauseHook g_extraClause = nullptr;
+SetWindowCommitHook g_extraCommit = nullptr;
 
 constexpr unsigned kMsgBadWindowHandle = 590;
 constexpr unsigned kMsgUnknownShowObject = 609;
@@ -294,6 +295,10 @@ int RunSetWindowStatement(int) {
     if (id == kKwPosition) {
       NextToken();
       if (!ParsePosition(&x, &y)) { ok = 0; break; }
+      if (!CheckWindowPlacementInches(x, 0, 0, "Position x") || !CheckWindowPlacementInches(y, 1, 0, "Position y")) {
+        ok = 0;
+        break;
+      }
       hasPos = true;
     } else if ((id == kKwWidth || id == kKwHeight) && t.type == kWinRuler) {
       // The ruler's size follows its text.
@@ -302,11 +307,11 @@ int RunSetWindowStatement(int) {
       break;
     } else if (id == kKwWidth) {
       NextToken();
-      if (!ParseInches(&w)) { ok = 0; break; }
+      if (!ParseInches(&w) || !CheckWindowPlacementInches(w, 0, 1, "Width")) { ok = 0; break; }
       hasW = true;
     } else if (id == kKwHeight) {
       NextToken();
-      if (!ParseInches(&h)) { ok = 0; break; }
+      if (!ParseInches(&h) || !CheckWindowPlacementInches(h, 1, 1, "Height")) { ok = 0; break; }
       hasH = true;
     } else if (id == kKwMin || id == kKwMax || id == kKwRestore) {
       NextToken();
@@ -406,44 +411,43 @@ int RunSetWindowStatement(int) {
       break;
     }
   }
-  if (!ok) {
+  // The printer and export items read above are applied with the rest, or dropped with
+  // a statement that fails.
+  bool extraPending = g_extraCommit != nullptr;
+  auto finish = [&](int result) {
+    if (extraPending) g_extraCommit(t.window, result);
+    extraPending = false;
     ffree2(&title);
-    return 0;
-  }
+    return result;
+  };
+  if (!ok) return finish(0);
   if (NotBuiltToolWindow(t.type)) {
-    ffree2(&title);
     std::string what = std::string("Set Window ") + ToolWindowName(t.type);
     PostNotAvailable(what.c_str());
-    return 0;
+    return finish(0);
+  }
+  if (state >= 0 && !IsDocumentKind(t.type) && t.type != kWinFrame && t.type != kWinLexaform) {
+    PostError(4, kMsgStateNotAllowed, nullptr, nullptr);
+    return finish(0);
+  }
+  if (show >= 0 && IsDocumentKind(t.type)) {
+    PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
+    return finish(0);
   }
   if (t.type == kWinLexaform && !t.window) {
     // A closed statement window: Hide alone does nothing; anything else opens it at
     // the given position and size, which are then done.
     const bool hideOnly = show == 0 && !hasPos && !hasW && !hasH && state < 0 && !front &&
                           !hasTitle && sysClose < 0 && timeOn < 0;
-    if (hideOnly) {
-      ffree2(&title);
-      return 1;
-    }
+    if (hideOnly) return finish(1);
     ShowLexaformWindow(1, hasPos ? &x : nullptr, hasPos ? &y : nullptr, hasW ? &w : nullptr,
                        hasH ? &h : nullptr);
     t.window = GetLexaformWindow();
-    if (!t.window) {
-      ffree2(&title);
-      return 0;
-    }
+    if (!t.window) return finish(0);
     hasPos = hasW = hasH = false;
   }
-  if (state >= 0 && !IsDocumentKind(t.type) && t.type != kWinFrame && t.type != kWinLexaform) {
-    ffree2(&title);
-    PostError(4, kMsgStateNotAllowed, nullptr, nullptr);
-    return 0;
-  }
-  if (show >= 0 && IsDocumentKind(t.type)) {
-    ffree2(&title);
-    PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
-    return 0;
-  }
+  if (extraPending) g_extraCommit(t.window, 1);
+  extraPending = false;
   if (hasTitle) {
     if (titleDefault) UpdateWindowTitle(t.window, t.type);
     else SetExplicitWindowTitle(t.window, title ? title : "");
@@ -526,6 +530,8 @@ int RunShowHideStatement(int show) {
       if (show && IsKeyword(kKwPosition)) {
         NextToken();
         if (!ParsePosition(&x, &y)) return 0;
+        if (!CheckWindowPlacementInches(x, 0, 0, "Position x") || !CheckWindowPlacementInches(y, 1, 0, "Position y"))
+          return 0;
         hasPos = true;
       }
       if (hasPos) SetWindowPlacementInches(ruler, &x, &y, nullptr, nullptr);
@@ -769,7 +775,10 @@ bool IsStatusBarShown() { return g_status.shown; }
 bool WereProgressBarsSwitchedOff() { return g_progressBarsOff; }
 bool LastProgressBarCompleted() { return g_lastProgressOk; }
 
-void SetWindowExtraClauseHook(SetWindowClauseHook hook) { g_extraClause = hook; }
+void SetWindowExtraClauseHook(SetWindowClauseHook hook, SetWindowCommitHook commit) {
+  g_extraClause = hook;
+  g_extraCommit = commit;
+}
 
 void InstallWindowStatements() {
   RegisterStatementHandler(kDispatchOpen, kKwWindow, RunOpenWindowStatement);

@@ -138,15 +138,27 @@ const ObjectRecord *ClipInLayer(const MapWindowRecord *map, const LayerRecord *l
 
 }  // namespace
 
-int SetMapClipObject(MapWindowRecord *map, const ObjectRecord *object, const CoordSys *cs) {
-  if (!map || !object || !cs || !CanClipWith(object->type)) return 0;
-  ObjectHandle region = object->type == kObjRegion ? DuplicateObject(object)
-                                                   : ConvertToPolyObjectDefault(object, 1);
-  if (!region) return 0;
+ObjectRecord *MakeMapClipRegion(const ObjectRecord *object) {
+  if (!object || !CanClipWith(object->type)) return nullptr;
+  return object->type == kObjRegion ? DuplicateObject(object) : ConvertToPolyObjectDefault(object, 1);
+}
+
+void SetMapClipRegion(MapWindowRecord *map, ObjectRecord *region, const CoordSys *cs) {
+  if (!map || !region || !cs) {
+    if (region) FreeObject(&region);
+    return;
+  }
   if (map->clip.object) FreeObject(&map->clip.object);
   map->clip.object = region;
   map->clip.cs = *cs;
   map->clip.on = 1;
+}
+
+int SetMapClipObject(MapWindowRecord *map, const ObjectRecord *object, const CoordSys *cs) {
+  if (!map || !cs) return 0;
+  ObjectHandle region = MakeMapClipRegion(object);
+  if (!region) return 0;
+  SetMapClipRegion(map, region, cs);
   return 1;
 }
 

@@ -1,5 +1,6 @@
 // The cosmetic layer of a map window: the map's own layer for objects drawn into it, over
-// an in-memory table made the first time something is drawn there. It is drawn above every
+// an in-memory table made with the window (in the map's system; while it holds no row it
+// follows the map into a new system). It is drawn above every
 // layer of the list, is not one of them (layer positions, the title and the layer count
 // leave it out), and goes with the window or its layer: the table's objects are discarded
 // and the table closed, since it exists only for that layer.
@@ -103,6 +104,24 @@ LayerRecord *CreateCosmeticLayer(FwObject window, MapWindowRecord *map) {
   InitCoordTransform(&layer->display, &map->cs, &layer->tableCs);
   RebuildMapWindowTables(window, map);
   return layer;
+}
+
+void RefitEmptyCosmeticTable(MapWindowRecord *map) {
+  LayerRecord *layer = map ? map->cosmetic : nullptr;
+  TableRecord *table = layer ? layer->table : nullptr;
+  TableStorage *s = table ? GetTableSourceRecord(table) : nullptr;
+  if (!s || GetTableRowCount(table) != 0) return;
+  CoordSys cs{};
+  CosmeticCoordSys(map, &cs);
+  if (CoordSysIdentical(&cs, &layer->tableCs)) return;
+  FreeObjectStore(&s->objects);
+  if (!InitObjectStore(&s->objects, kStoreMemory, s, &cs, 0, 0, nullptr)) {
+    // The store in the old system again: the table stays usable.
+    InitObjectStore(&s->objects, kStoreMemory, s, &layer->tableCs, 0, 0, nullptr);
+    return;
+  }
+  layer->tableCs = cs;
+  InitCoordTransform(&layer->display, &map->cs, &layer->tableCs);
 }
 
 LayerRecord *GetMapDrawingTargetLayer(FwObject window, MapWindowRecord *map) {

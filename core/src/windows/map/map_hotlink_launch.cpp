@@ -98,7 +98,7 @@ int LaunchLayerHotlink(LayerRecord *layer, std::int32_t rowId, int onLabel) {
                         text.c_str()) != 0)
     return 0;
   const bool table = EndsWithNoCase(target, ".tab");
-  if (table || EndsWithNoCase(target, ".cvx") || EndsWithNoCase(target, ".wor")) {
+  if (table || EndsWithNoCase(target, ".lxx") || EndsWithNoCase(target, ".wor")) {
     char quoted[600];
     if (!QuoteStatementLiteral(target.c_str(), quoted, sizeof quoted)) return 0;
     const std::string statement = std::string(table ? "Open Table " : "Run Application ") + quoted;

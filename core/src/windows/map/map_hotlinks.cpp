@@ -3,6 +3,7 @@
 // set by the Activate clause of Set Map Layer and answered by LayerInfo and HotlinkInfo.
 // Launching them is map_hotlink_launch.cpp's.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "name_binding.h"
+#include "table_metadata.h"
+#include "table_record.h"
 #include "token.h"
 #include "clause_parsers.h"
 
@@ -48,15 +51,20 @@ int Repeated() {
 }
 
 // The expression after Using, as text with the layer table's columns by name.
-int ParseHotlinkExpression(LayerRecord *layer, std::string *out) {
+int ParseHotlinkExpression(const LayerRecord *layer, std::string *out) {
   MemHandle code = nullptr;
   std::uint16_t kind = 0;
   if (!ParseExpressionCode(&code, &kind) || !code) {
     if (code) ffree2(&code);
     return 0;
   }
+  // Every name must be a column of the layer's table (or an alias): a HotLink on a
+  // column that is not there would never open anything.
   void *tables[1] = {layer->table};
-  ResolveExpressionNames(1, tables, &code);
+  if (!ResolveExpressionNames(1, tables, &code)) {
+    if (code) ffree2(&code);
+    return 0;
+  }
   ClearErrors();
   char text[256] = "";
   unsigned type = 0;
@@ -69,7 +77,7 @@ int ParseHotlinkExpression(LayerRecord *layer, std::string *out) {
   return 1;
 }
 
-int ParseHotlinkClauses(LayerRecord *layer, HotlinkClauses *clauses) {
+int ParseHotlinkClauses(const LayerRecord *layer, HotlinkClauses *clauses) {
   while (StartsSpec()) {
     if (IsKeyword(kKwUsing)) {
       if (clauses->hasExpression) return Repeated();
@@ -137,7 +145,127 @@ int ParseHotlinkNumber(const std::vector<MapHotlink> &list, int *index) {
 
 bool IsComma() { return IsKeyword(kKwComma); }
 
+// ---- The table's metadata ----------------------------------------------------------------------
+
+const char *const kModeNames[] = {"HOTLINK_MODE_LABEL", "HOTLINK_MODE_OBJ", "HOTLINK_MODE_BOTH"};
+
+// The key of a part of HotLink n: "\ActiveObject\Expr", "\ActiveObject1\Expr", ...
+std::string HotlinkKey(int n, const char *part) {
+  char key[64];
+  if (n == 0) std::snprintf(key, sizeof key, "\\ActiveObject\\%s", part);
+  else std::snprintf(key, sizeof key, "\\ActiveObject%d\\%s", n, part);
+  return key;
+}
+
+bool ReadWhole(const char *text, long *out) {
+  if (!text[0]) return false;
+  char *end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (*end) return false;
+  *out = v;
+  return true;
+}
+
+// TRUE or FALSE (any case) or the digits 1 or 0; -1 for anything else.
+int ReadFlag(const char *text) {
+  if (StringsEqualNoCase(text, "TRUE")) return 1;
+  if (StringsEqualNoCase(text, "FALSE")) return 0;
+  long v = 0;
+  if (ReadWhole(text, &v) && (v == 0 || v == 1)) return static_cast<int>(v);
+  return -1;
+}
+
+// HotLink n of the table's metadata; false at the first entry missing or unreadable.
+bool LoadHotlinkEntry(TableRecord *table, const LayerRecord *layer, int n, MapHotlink *h) {
+  char text[256];
+  *h = MapHotlink{};
+  h->enabled = 1;
+  if (!GetTableMetadata(table, HotlinkKey(n, "Expr").c_str(), sizeof text, text)) {
+    if (n > 0) return false;
+    text[0] = 0;
+  }
+  std::string expression = text;
+  if (!GetTableMetadata(table, HotlinkKey(n, "Mode").c_str(), sizeof text, text)) return false;
+  int mode = -1;
+  for (int m = 0; m < 3; ++m)
+    if (StringsEqualNoCase(text, kModeNames[m])) mode = m;
+  long number = 0;
+  if (mode < 0 && ReadWhole(text, &number) && number >= 0 && number <= 2) mode = static_cast<int>(number);
+  if (mode < 0) return false;
+  if (!GetTableMetadata(table, HotlinkKey(n, "Relative").c_str(), sizeof text, text)) return false;
+  const int relative = ReadFlag(text);
+  if (relative < 0) return false;
+  int enabled = 1;
+  if (GetTableMetadata(table, HotlinkKey(n, "Enabled").c_str(), sizeof text, text)) {
+    enabled = ReadFlag(text);
+    if (enabled < 0) return false;
+  }
+  h->mode = static_cast<std::int16_t>(mode);
+  h->relative = static_cast<std::int16_t>(relative);
+  h->enabled = static_cast<std::int16_t>(enabled);
+  // An expression that does not bind to the table is kept out; the HotLink stays, without one.
+  if (!expression.empty() && expression != "\"\"") {
+    MemHandle code = ParseExpressionText(expression.c_str(), 1);
+    void *tables[1] = {table};
+    const bool binds = code && ResolveExpressionNames(1, tables, &code);
+    if (code) ffree2(&code);
+    if (binds) strcpyn(h->expression, expression.c_str(), sizeof h->expression);
+  }
+  (void)layer;
+  return true;
+}
+
 }  // namespace
+
+void LoadLayerHotlinksFromTable(LayerRecord *layer) {
+  if (!layer || !layer->table || layer->table->tableType != kTableOrdinary) return;
+  // Reading HotLinks never reports errors: what the reads post is dropped, what the
+  // caller had is kept.
+  SavedErrors saved;
+  SaveErrors(&saved);
+  std::vector<MapHotlink> list;
+  for (int n = 0;; ++n) {
+    MapHotlink h{};
+    if (!LoadHotlinkEntry(layer->table, layer, n, &h)) break;
+    list.push_back(h);
+  }
+  RestoreErrors(&saved);
+  if (list.empty()) return;
+  auto *made = new LayerHotlinkList;
+  made->items = std::move(list);
+  SetLayerHotlinks(layer, made);
+}
+
+int SaveLayerHotlinksToTable(const LayerRecord *layer) {
+  if (!layer || !layer->table) return 0;
+  TableRecord *table = layer->table;
+  SavedErrors saved;
+  SaveErrors(&saved);
+  int ok = 1;
+  char text[256];
+  for (int n = 0; GetTableMetadata(table, HotlinkKey(n, "Mode").c_str(), sizeof text, text) ||
+                  GetTableMetadata(table, HotlinkKey(n, "Expr").c_str(), sizeof text, text);
+       ++n) {
+    char key[64];
+    if (n == 0) std::snprintf(key, sizeof key, "\\ActiveObject");
+    else std::snprintf(key, sizeof key, "\\ActiveObject%d", n);
+    if (!DeleteTableMetadata(table, key)) {
+      ok = 0;
+      break;
+    }
+  }
+  for (int n = 0; ok && n < GetLayerHotlinkCount(layer); ++n) {
+    const MapHotlink *h = GetLayerHotlink(layer, n);
+    ok = SetTableMetadata(table, HotlinkKey(n, "Expr").c_str(), h->expression) &&
+         SetTableMetadata(table, HotlinkKey(n, "Mode").c_str(), kModeNames[h->mode >= 0 && h->mode <= 2 ? h->mode : 2]) &&
+         SetTableMetadata(table, HotlinkKey(n, "Relative").c_str(), h->relative ? "TRUE" : "FALSE") &&
+         SetTableMetadata(table, HotlinkKey(n, "Enabled").c_str(), h->enabled ? "TRUE" : "FALSE");
+  }
+  // Writing HotLinks never reports errors either: the answer says whether it was done.
+  RestoreErrors(&saved);
+  return ok;
+}
+
 
 int GetLayerHotlinkCount(const LayerRecord *layer) {
   return layer && layer->hotlinks ? static_cast<int>(layer->hotlinks->items.size()) : 0;
@@ -171,10 +299,28 @@ void FreeLayerHotlinks(LayerRecord *layer) {
   layer->hotlinks = nullptr;
 }
 
-int ParseLayerActivateClause(LayerRecord *layer) {
-  // The clause works on a copy; the layer takes it only when the whole clause is right.
+LayerHotlinkList *CopyLayerHotlinkList(const LayerHotlinkList *list) {
+  if (!list || list->items.empty()) return nullptr;
+  return new LayerHotlinkList(*list);
+}
+
+void FreeLayerHotlinkList(LayerHotlinkList *list) { delete list; }
+
+void SetLayerHotlinks(LayerRecord *layer, LayerHotlinkList *list) {
+  if (!layer) {
+    delete list;
+    return;
+  }
+  if (list == layer->hotlinks) return;
+  delete layer->hotlinks;
+  layer->hotlinks = list && !list->items.empty() ? list : nullptr;
+  if (list && !layer->hotlinks) delete list;
+}
+
+int ParseLayerActivateClause(const LayerRecord *layer, LayerHotlinkList **target) {
+  // The clause works on a copy; the list takes it only when the whole clause is right.
   std::vector<MapHotlink> list;
-  if (layer->hotlinks) list = layer->hotlinks->items;
+  if (*target) list = (*target)->items;
   if (IsKeyword(kKwAdd)) {
     NextToken();
     bool first = false;
@@ -267,11 +413,12 @@ int ParseLayerActivateClause(LayerRecord *layer) {
     return 0;
   }
   if (list.empty()) {
-    FreeLayerHotlinks(layer);
+    delete *target;
+    *target = nullptr;
     return 1;
   }
-  if (!layer->hotlinks) layer->hotlinks = new LayerHotlinkList;
-  layer->hotlinks->items = std::move(list);
+  if (!*target) *target = new LayerHotlinkList;
+  (*target)->items = std::move(list);
   return 1;
 }
 

@@ -39,6 +39,8 @@ LayerRecord *NewLayerForTable(TableRecord *table) {
   layer->mostRowsDrawn = -1;
   layer->alpha = 255;
   if (!table || !GetTableCoordSys(table, &layer->tableCs)) SetUnitNonEarthCoordSys(&layer->tableCs);
+  // The HotLinks the table keeps travel with it into every map.
+  LoadLayerHotlinksFromTable(layer);
   return layer;
 }
 
@@ -82,6 +84,15 @@ bool IsEditableVectorLayer(const LayerRecord *l) {
 }
 
 }  // namespace
+
+bool CanLayerBeEditable(const LayerRecord *layer) {
+  if (!layer) return false;
+  if (layer->flags & kLayerCosmetic) return true;
+  if (!IsEditableVectorLayer(layer)) return false;
+  const TableRecord *t = layer->table;
+  if (t->tableType != kTableOrdinary) return false;
+  return !(t->access & kAccessNoRowEdit);
+}
 
 LayerRecord *FirstSelectableLayer(const MapWindowRecord *map) {
   if (!map) return nullptr;

@@ -197,6 +197,9 @@ void InstallMapNotifications() {
   h.forgetTableInWindows = ForgetTableInMaps;
   h.removeStorageLayers = RemoveStorageLayers;
   h.storageRowsChanged = StorageRowsChanged;
+  // Open Table ... View Automatic shows a table in a map.
+  h.chooseTableView = ChooseTableView;
+  h.hasMapWindow = HasMapWindow;
   SetTableEngineHooks(h);
 }
 

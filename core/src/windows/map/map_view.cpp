@@ -31,12 +31,23 @@ IntRect DeviceRect(const MapWindowRecord *map) {
 
 bool SameRect(const DblRect &a, const DblRect &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-void ApplyLongLatAspect(MapWindowRecord *map, const DblPoint *centre) {
-  if (GetCoordSysProjection(&map->cs) != kProjLongLat) return;
+void ApplyLongLatAspect(CoordSys *cs, const DblPoint *centre) {
+  if (GetCoordSysProjection(cs) != kProjLongLat) return;
   double affine[12];
-  if (GetCoordSysAffine(&map->cs, affine)) return;
+  if (GetCoordSysAffine(cs, affine)) return;
   DblRect around{centre->x, centre->y, centre->x, centre->y};
-  CopyCoordSysCentred(&map->cs, &map->cs, &around);
+  CopyCoordSysCentred(cs, cs, &around);
+}
+
+// The zoom (in unit) a rectangle of the system shows.
+double ZoomOfRect(const CoordSys *cs, const DblRect *rect, int unit) {
+  DblPoint c{};
+  DblRectCenter(rect, &c);
+  double k = PreAffineScaleFactorAt(cs, &c);
+  if (!(k > 0) || !std::isfinite(k)) k = 1;
+  double zoom = std::fabs(rect->x2 - rect->x1) / k;
+  ConvertUnits(&zoom, unit, zoom, GetCoordSysUnitsAlt(cs));
+  return zoom;
 }
 
 void FinishMapViewChange(FwObject window, MapWindowRecord *map, int reference, int redraw) {
@@ -145,7 +156,7 @@ void SetMapViewRect(FwObject window, MapWindowRecord *map, const DblRect *rect, 
   int reference = ReferenceFlag(map, savePrevious);
   DblPoint c{};
   DblRectCenter(&r, &c);
-  ApplyLongLatAspect(map, &c);
+  ApplyLongLatAspect(&map->cs, &c);
   SetDisplayCoordSys(&map->cs, &dev, &r);
   FinishMapViewChange(window, map, reference, redraw);
 }
@@ -155,9 +166,24 @@ void SetMapViewCentreZoom(FwObject window, MapWindowRecord *map, const DblPoint 
   IntRect dev = DeviceRect(map);
   DblPoint c = *centre;
   int reference = ReferenceFlag(map, savePrevious);
-  ApplyLongLatAspect(map, &c);
+  ApplyLongLatAspect(&map->cs, &c);
   SetDisplayCoordSysCentred(&map->cs, &dev, &c, zoom, map->distanceFormat.unit);
   FinishMapViewChange(window, map, reference, redraw);
+  map->keptCentre = *centre;
+  map->keptZoom = zoom;
+  map->keptZoomUnit = map->distanceFormat.unit;
+  map->keptView = map->view;
+  map->keptValid = true;
+}
+
+void GetMapCentreZoom(const MapWindowRecord *map, DblPoint *centre, double *zoom) {
+  const bool kept = map->keptValid && SameRect(map->keptView, map->view) &&
+                    map->keptZoomUnit == map->distanceFormat.unit;
+  if (centre) {
+    if (kept) *centre = map->keptCentre;
+    else DblRectCenter(&map->view, centre);
+  }
+  if (zoom) *zoom = kept ? map->keptZoom : map->zoom;
 }
 
 void ShowPreviousMapView(FwObject window, MapWindowRecord *map) {
@@ -166,13 +192,28 @@ void ShowPreviousMapView(FwObject window, MapWindowRecord *map) {
 }
 
 double ComputeZoomOfRect(const MapWindowRecord *map, const DblRect *rect) {
+  return ZoomOfRect(&map->cs, rect, map->distanceFormat.unit);
+}
+
+int IsMapZoomRepresentable(const MapWindowRecord *map, double zoom, int unit) {
+  if (!map || !(zoom > 0) || !std::isfinite(zoom)) return 0;
+  double asked = zoom;
+  ConvertUnits(&asked, map->distanceFormat.unit, zoom, unit);
+  if (!(asked > 0) || !std::isfinite(asked)) return 0;
+  // The view that zoom would give, set on a copy of the map's display system and read
+  // back as the map reads its own: a zoom the display must cap, or that the coordinates
+  // cannot tell apart from its neighbours, comes back as another.
+  CoordSys cs = map->cs;
+  IntRect dev = DeviceRect(map);
   DblPoint c{};
-  DblRectCenter(rect, &c);
-  double k = PreAffineScaleFactorAt(&map->cs, &c);
-  if (!(k > 0) || !std::isfinite(k)) k = 1;
-  double zoom = std::fabs(rect->x2 - rect->x1) / k;
-  ConvertUnits(&zoom, map->distanceFormat.unit, zoom, GetCoordSysUnitsAlt(&map->cs));
-  return zoom;
+  DblRectCenter(&map->view, &c);
+  ApplyLongLatAspect(&cs, &c);
+  SetDisplayCoordSysCentred(&cs, &dev, &c, asked, map->distanceFormat.unit);
+  DblRect shown{};
+  IntRectToCoordsBase(&dev, &shown, &cs);
+  NormalizeDblRect(&shown);
+  const double got = ZoomOfRect(&cs, &shown, map->distanceFormat.unit);
+  return std::isfinite(got) && std::fabs(got - asked) <= 1e-6 * asked;
 }
 
 void WindowPaperSize(const MapWindowRecord *map, double *width, double *height) {
@@ -217,7 +258,11 @@ int ComputeMapExtent(const MapWindowRecord *map, DblRect *out) {
   return 1;
 }
 
-int ZoomEntireLayers(FwObject window, MapWindowRecord *map, LayerRecord *layer, int redraw) {
+namespace {
+
+// What Zoom Entire fits: the extent of the layer, or of every layer and the cosmetic
+// objects. False when none has objects.
+bool EntireExtent(const MapWindowRecord *map, const LayerRecord *layer, DblRect *out) {
   DblRect all{};
   SetEmptyDblRect(&all);
   bool found = false;
@@ -231,6 +276,38 @@ int ZoomEntireLayers(FwObject window, MapWindowRecord *map, LayerRecord *layer, 
     if (!layer || l == layer) join(l);
   // Without a layer named, what was drawn into the map counts as well.
   if (!layer && map->cosmetic && map->cosmetic->table) join(map->cosmetic);
+  *out = all;
+  return found;
+}
+
+}  // namespace
+
+int ChooseTableView(TableRecord *table, int mappable) {
+  if (!mappable) return 1;
+  FwObject front = GetTopWindowOfType(kWinMap);
+  if (!front) return 2;
+  const MapWindowRecord *map = GetMapRecord(front);
+  if (!map || !table) return 0;
+  // The table's objects where the front map puts them: a table whose objects lie in the
+  // view (edges touching count) joins that map, any other gets a map of its own.
+  LayerRecord probe{};
+  probe.table = table;
+  if (!GetTableCoordSys(table, &probe.tableCs)) return 2;
+  DblRect extent{};
+  if (!LayerExtentInMap(map, &probe, &extent)) return 2;
+  const DblRect &v = map->view;
+  const bool overlap = extent.x1 <= v.x2 && extent.x2 >= v.x1 && extent.y1 <= v.y2 && extent.y2 >= v.y1;
+  return overlap ? 16 : 2;
+}
+
+int MapHasEntireExtent(const MapWindowRecord *map, const LayerRecord *layer) {
+  DblRect all{};
+  return map && EntireExtent(map, layer, &all) ? 1 : 0;
+}
+
+int ZoomEntireLayers(FwObject window, MapWindowRecord *map, LayerRecord *layer, int redraw) {
+  DblRect all{};
+  const bool found = EntireExtent(map, layer, &all);
   if (!found) {
     ShowMessage("%s", LoadResString(kMsgMapNothingToShow));
     return 0;
@@ -255,7 +332,7 @@ void SetMapZoom(FwObject window, MapWindowRecord *map, double zoom, int unit,
   ConvertUnits(&zoom, map->distanceFormat.unit, zoom, unit);
   DblPoint c{};
   if (centre) c = *centre;
-  else DblRectCenter(&map->view, &c);
+  else GetMapCentreZoom(map, &c, nullptr);
   SetMapViewCentreZoom(window, map, &c, zoom, redraw, 1);
 }
 
@@ -293,6 +370,7 @@ void ReprojectMapView(FwObject window, MapWindowRecord *map, const CoordSys *cs)
   map->aspectLatitude = 0;
   SetMapViewCentreZoom(window, map, &c, zoom, 1, 0);
   map->previousView = map->view;
+  RefitEmptyCosmeticTable(map);
 }
 
 void RedrawMapWindow(FwObject window) {

@@ -105,6 +105,9 @@ int InitMapWindowRecord(MapWindowRecord *map, FwObject window) {
   map->worldBounds = extent;
   SetMapViewRect(window, map, &extent, 0, 0);
   map->previousView = map->view;
+  // The cosmetic layer's table exists from the start, so that statements can name it
+  // (Insert Into Cosmetic1) before anything is drawn; 358 when it cannot be made.
+  if (!CreateCosmeticLayer(window, map)) return 0;
   return 1;
 }
 
@@ -242,37 +245,60 @@ int GetLayerName(const LayerRecord *layer, char *buffer, int size) {
   return 1;
 }
 
-void MakeMapWindowTitle(FwObject window, MapWindowRecord *map) {
-  AppWindowRecord *r = GetWindowRecord(window);
-  if (!r || r->explicitTitle || !map) return;
+namespace {
+
+// The names a map's default title is made of: the layers from the top, cut with ",..."
+// before the last when they grow long.
+void MapTitleNames(const MapWindowRecord *map, char *text, int size) {
+  text[0] = 0;
   LayerRecord *last = static_cast<LayerRecord *>(static_cast<void *>(map->layers.last));
   char lastName[42] = "";
   GetLayerName(last, lastName, sizeof lastName);
   int lastLength = static_cast<int>(std::strlen(lastName));
   if (lastLength > 28) lastLength = 28;
   const int limit = 30 - lastLength;
-  char text[128] = "";
+  char names[128] = "";
   int remembered = 0;
   LayerRecord *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first));
   for (; l; l = l->next) {
-    if (static_cast<int>(std::strlen(text)) > limit) break;
-    const int before = static_cast<int>(std::strlen(text));
-    if (text[0]) strcpyn(text + before, ",", sizeof text - before);
-    const int at = static_cast<int>(std::strlen(text));
-    GetLayerName(l, text + at, static_cast<int>(sizeof text) - at);
+    if (static_cast<int>(std::strlen(names)) > limit) break;
+    const int before = static_cast<int>(std::strlen(names));
+    if (names[0]) strcpyn(names + before, ",", sizeof names - before);
+    const int at = static_cast<int>(std::strlen(names));
+    GetLayerName(l, names + at, static_cast<int>(sizeof names) - at);
     remembered = before;
   }
   if (l) {
     if (remembered != 0) {
-      text[remembered] = 0;
-      std::strncat(text, ",...", sizeof text - std::strlen(text) - 1);
+      names[remembered] = 0;
+      std::strncat(names, ",...", sizeof names - std::strlen(names) - 1);
     } else if (l != last) {
-      std::strncat(text, ",...", sizeof text - std::strlen(text) - 1);
+      std::strncat(names, ",...", sizeof names - std::strlen(names) - 1);
     }
-    std::strncat(text, ",", sizeof text - std::strlen(text) - 1);
-    std::strncat(text, lastName, sizeof text - std::strlen(text) - 1);
+    std::strncat(names, ",", sizeof names - std::strlen(names) - 1);
+    std::strncat(names, lastName, sizeof names - std::strlen(names) - 1);
   }
-  MakeWindowTitle(window, kWinMap, text);
+  strcpyn(text, names, size);
+}
+
+// Title Default of a map: its layers' names again.
+void MapDefaultTitleNames(FwObject window, int type, char *buffer, int size) {
+  MapWindowRecord *map = type == kWinMap ? GetMapRecord(window) : nullptr;
+  if (map && buffer && size > 0) {
+    MapTitleNames(map, buffer, size);
+    return;
+  }
+  if (g_previousRegistryHooks.defaultTitle) g_previousRegistryHooks.defaultTitle(window, type, buffer, size);
+}
+
+}  // namespace
+
+void MakeMapWindowTitle(FwObject window, MapWindowRecord *map) {
+  AppWindowRecord *r = GetWindowRecord(window);
+  if (!r || r->explicitTitle || !map) return;
+  char names[128];
+  MapTitleNames(map, names, sizeof names);
+  MakeWindowTitle(window, kWinMap, names);
 }
 
 void RebuildMapWindowTables(FwObject window, MapWindowRecord *map) {
@@ -352,6 +378,7 @@ void InstallMapWindowRecord() {
   g_previousRegistryHooks = GetWindowRegistryHooks();
   WindowRegistryHooks hooks = g_previousRegistryHooks;
   hooks.windowClosing = MapWindowClosing;
+  hooks.defaultTitle = MapDefaultTitleNames;
   SetWindowRegistryHooks(hooks);
 }
 

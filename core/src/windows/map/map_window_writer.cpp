@@ -414,11 +414,14 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
     if (!CoordSysClause(&system, 0, &clause)) return 0;
     RaiseVersionForCoordSys(&system);
     s += ResF(kTextCoordSys, clause.c_str());
+    // The centre and zoom the view was set from, when it still shows them: run again, the
+    // text sets the same view and writes the same numbers.
     DblPoint centre{}, mapCentre{};
-    DblRectCenter(&map->view, &centre);
+    double zoom = map->zoom;
+    GetMapCentreZoom(map, &centre, &zoom);
     ApplyAffine(&centre, &mapCentre, &map->cs, 1);
     s += ResF(kTextCenter, Number(mapCentre.x).c_str(), Number(mapCentre.y).c_str());
-    s += ResF(kTextZoom, Number(map->zoom).c_str(), UnitText(map->distanceFormat.unit).c_str());
+    s += ResF(kTextZoom, Number(zoom).c_str(), UnitText(map->distanceFormat.unit).c_str());
     std::string preserve = Res(map->resizeMode == 0 ? kTextScale : kTextZoomWord);
     if (maximizedBuffer && map->resizeMode == 0) {
       preserve = Res(kTextZoomWord);
@@ -464,6 +467,12 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
   if (!Clipping(&w, map)) return 0;
 
   if (!(flags & kMapWriteLayersOnly)) {
+    // The window's own printer and export settings (kept by the output layer).
+    if (window) {
+      const std::size_t checkpoint = s.size();
+      WriteWindowSettingsStatements(window, &s);
+      w.Fits(checkpoint, 32767, 65535);
+    }
     AppWindowRecord *record = window ? GetWindowRecord(window) : nullptr;
     if (record && record->explicitTitle) {
       char title[101] = "";

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+
+#include "error_stack.h"
 
 #include "system_services.h"
 #include "windows/windows_internal.h"
@@ -76,6 +79,18 @@ bool GetWindowPlacementInches(FwObject window, double *x, double *y, double *w, 
   if (w) *w = PixelsToInchesX(r[2] - r[0]);
   if (h) *h = PixelsToInchesY(r[3] - r[1]);
   return true;
+}
+
+int CheckWindowPlacementInches(double inches, int vertical, int size, const char *word) {
+  const double perInch = Ppi(vertical ? kFwAttrPixelsPerInchY : kFwAttrPixelsPerInchX);
+  const double low = size ? kMinWindowPixels / perInch : -kMaxWindowOffsetPixels / perInch;
+  const double high = (size ? kMaxWindowPixels : kMaxWindowOffsetPixels) / perInch;
+  // Not a number fails both tests.
+  if (inches >= low && inches <= high) return 1;
+  char text[160];
+  std::snprintf(text, sizeof text, "%s %g (%.4g to %.6g inches)", word ? word : "", inches, low, high);
+  PostError(4, kMsgWindowValueOutOfRange, text, nullptr);
+  return 0;
 }
 
 void SetWindowPlacementInches(FwObject window, const double *x, const double *y,

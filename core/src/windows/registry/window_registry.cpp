@@ -31,6 +31,14 @@ constexpr unsigned kResStatisticsTitle = 3147;
 constexpr unsigned kResLegendOfFormat = 3213;
 constexpr unsigned kResMessageTitle = 3216;
 constexpr unsigned kResOldLegendOfFormat = 4081;
+// The words that end the default titles of document windows.
+constexpr unsigned kResMapWord = 3137;
+constexpr unsigned kResBrowserWord = 3138;
+constexpr unsigned kResLayoutWord = 3139;
+constexpr unsigned kResGraphWord = 3140;
+constexpr unsigned kRes3DWindowWord = 3198;
+// The names a default title starts with are cut to leave room for the word.
+constexpr std::size_t kTitleNamesSize = 89;
 
 LinkedList g_list = {nullptr, nullptr};
 FwObject g_front = 0, g_frontDoc = 0, g_lastCreated = 0;
@@ -39,6 +47,7 @@ FwObject g_single[kSingleWindowCount] = {};
 bool g_listChanged = false;
 bool g_deferredDrawing = false;
 WindowRegistryHooks g_hooks;
+WindowSettingsWriter g_settingsWriter = nullptr;
 
 int FrameworkKind(FwObject window) { return FwObjectExists(window) ? GetWinType(window) : -1; }
 
@@ -217,6 +226,18 @@ void RenumberWindowTitles(FwObject window, const char *oldTitle, const char *new
 }
 
 namespace {
+// The word a document window's default title ends with ("states Map", "Layout").
+unsigned TitleWordOf(int type) {
+  switch (type) {
+    case kWinMap: return kResMapWord;
+    case kWinBrowser: return kResBrowserWord;
+    case kWinLayout: return kResLayoutWord;
+    case kWinGraph: return kResGraphWord;
+    case kWin3DMap: return kRes3DWindowWord;
+    default: return 0;
+  }
+}
+
 void ApplyBaseTitle(AppWindowRecord *r, const char *title) {
   char old[kWindowTitleSize];
   strcpyn(old, r->title, sizeof old);
@@ -229,15 +250,8 @@ void ApplyBaseTitle(AppWindowRecord *r, const char *title) {
 void MakeWindowTitle(FwObject window, int type, const char *name) {
   AppWindowRecord *r = GetWindowRecord(window);
   if (!r || r->explicitTitle) return;
-  char text[kWindowTitleSize];
-  if (g_hooks.defaultTitle) {
-    text[0] = 0;
-    g_hooks.defaultTitle(window, type, text, sizeof text);
-    if (!text[0]) strcpyn(text, name ? name : "", sizeof text);
-  } else {
-    strcpyn(text, name ? name : "", sizeof text);
-  }
-  ApplyBaseTitle(r, text);
+  std::string text = ComposeDefaultTitle(type, name);
+  ApplyBaseTitle(r, text.c_str());
 }
 
 void SetExplicitWindowTitle(FwObject window, const char *title) {
@@ -249,6 +263,32 @@ void SetExplicitWindowTitle(FwObject window, const char *title) {
   if (!r) return;
   r->explicitTitle = 1;
   ApplyBaseTitle(r, title);
+}
+
+void SetWindowSettingsWriter(WindowSettingsWriter writer) { g_settingsWriter = writer; }
+
+void WriteWindowSettingsStatements(FwObject window, std::string *out) {
+  if (g_settingsWriter && out) g_settingsWriter(window, out);
+}
+
+std::string ComposeDefaultTitle(int type, const char *names) {
+  std::string text = names ? names : "";
+  // The names keep room for the word: a title is at most 100 bytes.
+  if (text.size() > kTitleNamesSize) {
+    char cut[kTitleNamesSize + 1];
+    strcpyn(cut, text.c_str(), sizeof cut);
+    text = cut;
+  }
+  if (const unsigned word = TitleWordOf(type)) {
+    if (!text.empty()) text += ' ';
+    text += LoadResString(word);
+  }
+  if (text.size() >= static_cast<std::size_t>(kWindowTitleSize)) {
+    char cut[kWindowTitleSize];
+    strcpyn(cut, text.c_str(), sizeof cut);
+    text = cut;
+  }
+  return text;
 }
 
 void UpdateWindowTitle(FwObject window, int type) {
@@ -275,11 +315,10 @@ void UpdateWindowTitle(FwObject window, int type) {
     return;
   }
   // Document windows build theirs from what they show (the map from its layers, the
-  // browser from its table); the layer of the type supplies it through the hook.
-  char text[kWindowTitleSize] = "";
-  if (g_hooks.defaultTitle) g_hooks.defaultTitle(window, type, text, sizeof text);
-  if (type == kWin3DMap && !text[0]) strcpyn(text, "3DGrid Window", sizeof text);
-  ApplyBaseTitle(r, text);
+  // browser from its table); the layer of the type supplies the names through the hook.
+  char names[kWindowTitleSize] = "";
+  if (g_hooks.defaultTitle) g_hooks.defaultTitle(window, type, names, sizeof names);
+  MakeWindowTitle(window, type, names);
 }
 
 void WrapLegendTitle(char *buffer, int size) {

@@ -1,0 +1,21 @@
+// The box of a turned text object. A text object keeps the bounds of its turned
+// rectangle (textBox) and the height of its lines (textHeight); a Create Text statement
+// gives the unturned rectangle and the angle. The two conversions between them are here,
+// so that what a statement writes reads back as the same object.
+#pragma once
+
+#include <cstdint>
+
+#include "rect.h"
+
+namespace cv {
+
+// The bounds of a text rectangle turned by angle (tenths of degrees, counter-clockwise on
+// the internal grid) about its first corner, rounded to whole grid units.
+void RotateTextBounds(IntRect *rect, int angle);
+// The unturned rectangle (first corner the anchor, height the given one) whose turned
+// bounds are `bounds`; among the rectangles next to the exact answer, the one that
+// RotateTextBounds turns into `bounds` exactly when there is one.
+IntRect UnrotatedTextBox(const IntRect &bounds, std::int32_t height, int angle);
+
+}  // namespace cv
