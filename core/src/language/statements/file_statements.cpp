@@ -14,6 +14,7 @@
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "interpreter.h"
+#include "language/interpreter/interpreter_internal.h"
 #include "language/programs/program_internal.h"
 #include "language/statements/statements_internal.h"
 #include "mbstring.h"
@@ -82,6 +83,7 @@ ProgramFile *FindOpenFile(std::int32_t number) {
   return f;
 }
 
+// Typed or in a workspace these statements fail, when checked as when run.
 int InProgram(const char *word) {
   if (GetRunMode() == kRunModeProgram && CurrentProgram()) return 1;
   PostError(4, kMsgProgramStatementOnly, word, nullptr);
@@ -618,6 +620,7 @@ int RunKillStatement(int) {
   ffree2(&name);
   for (char &c : path)
     if (c == '\\') c = '/';
+  if (IsCompileMode()) return 1;
   bool open = false;
   for (const ProgramFile &f : g_files) open = open || IsSameFile(f.path.c_str(), path.c_str());
   if (open || std::remove(SystemToUtf8(path.c_str()).c_str()) != 0) {
@@ -665,15 +668,24 @@ void CloseProgramFiles(void *owner) {
 }
 
 void InstallFileStatements() {
-  RegisterStatementHandler(kDispatchOpen, kKwFile, RunOpenFileStatement);
-  RegisterStatementHandler(kDispatchClose, kKwFile, RunCloseFileStatement);
-  RegisterStatementHandler(kDispatchMain, kKwInput, RunInputStatement);
-  RegisterStatementHandler(kDispatchMain, kKwLine, RunLineInputStatement);
-  RegisterStatementHandler(kDispatchMain, kKwWrite, RunWriteStatement);
-  RegisterStatementHandler(kDispatchMain, kKwGet, RunGetStatement);
-  RegisterStatementHandler(kDispatchMain, kKwPut, RunPutStatement);
-  RegisterStatementHandler(kDispatchMain, kKwSeek, RunSeekStatement);
-  RegisterStatementHandler(kDispatchMain, kKwKill, RunKillStatement);
+  const struct {
+    DispatchTable table;
+    std::uint16_t keyword;
+    StatementHandler handler;
+  } handlers[] = {
+      {kDispatchOpen, kKwFile, RunOpenFileStatement},
+      {kDispatchClose, kKwFile, RunCloseFileStatement},
+      {kDispatchMain, kKwInput, RunInputStatement},
+      {kDispatchMain, kKwLine, RunLineInputStatement},
+      {kDispatchMain, kKwWrite, RunWriteStatement},
+      {kDispatchMain, kKwGet, RunGetStatement},
+      {kDispatchMain, kKwPut, RunPutStatement},
+      {kDispatchMain, kKwSeek, RunSeekStatement},
+      {kDispatchMain, kKwKill, RunKillStatement},
+  };
+  for (const auto &h : handlers)
+    RegisterStatementHandler(h.table, h.keyword, h.handler, kHandlerParsesInCompileMode);
+  MarkCheckedHandler(RunPrintFile);
   SetPrintFileHandler(RunPrintFile);
 }
 
