@@ -62,6 +62,7 @@ int RunPrintWinStatement(int) {
       break;
     }
   }
+  if (IsCompileMode()) return 1;
   if (hasFile && ((FileExists(file.c_str()) && !overwrite) || !CanWriteFile(file.c_str(), 1))) {
     PostError(4, kMsgPrintFileNotWritable, ":", file.c_str());
     return 0;
@@ -136,6 +137,7 @@ int ReadDither(std::int16_t *dither) {
 int ReadRanged(std::int32_t *out, int low, int high, unsigned message) {
   std::int32_t v = 0;
   if (!ParseLongClause(&v)) return 0;
+  if (IsCompileMode()) return 1;
   if (v < low || v > high) {
     const std::string a = std::to_string(low), b = std::to_string(high);
     PostError(4, message, a.c_str(), b.c_str());
@@ -263,11 +265,15 @@ int ReadExportItems(WindowPrintSettings *s) {
 int SetWindowOutputClause(std::uint16_t keyword, FwObject window, int type) {
   if (keyword != kKwPrinter && keyword != kKwExport) return -1;
   NextToken();
-  if (!IsPrintableKind(type)) {
+  // In compile mode the window is the one the run finds: the items are read into a copy
+  // of no window's.
+  const bool check = IsCompileMode();
+  if (!check && !IsPrintableKind(type)) {
     PostError(4, kMsgExportWindowKind, nullptr, nullptr);
     return 0;
   }
-  WindowPrintSettings *record = GetWindowPrintRecord(window);
+  WindowPrintSettings scratch{};
+  WindowPrintSettings *record = check ? &scratch : GetWindowPrintRecord(window);
   if (!record) return 0;
   WindowPrintSettings copy = *record;
   if (IsKeyword(kKwDefault)) {
@@ -281,6 +287,7 @@ int SetWindowOutputClause(std::uint16_t keyword, FwObject window, int type) {
     if (!ReadExportItems(&copy)) return 0;
     copy.exportSet = 1;
   }
+  if (check) return 1;
   *record = copy;
   return 1;
 }
@@ -288,7 +295,8 @@ int SetWindowOutputClause(std::uint16_t keyword, FwObject window, int type) {
 }  // namespace
 
 void InstallOutputStatements() {
-  RegisterStatementHandler(kDispatchMain, kKwPrintwin, RunPrintWinStatement);
+  RegisterStatementHandler(kDispatchMain, kKwPrintwin, RunPrintWinStatement,
+                           kHandlerParsesInCompileMode);
   SetWindowExtraClauseHook(SetWindowOutputClause);
 }
 

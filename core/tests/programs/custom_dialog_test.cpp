@@ -467,10 +467,10 @@ TEST_F(CustomDialogTest, ApplicationDialogChangesAreQueued) {
 
   ASSERT_EQ(RunStatementQuiet("Alter Corvanedialog 9100 Default", 0), 1);
   EXPECT_EQ(QueuedChangeCount(9100), 0);
-  // A bad change ends the statement; what came before it stays queued.
+  // A bad change fails the statement before any of its changes is queued.
   ClearErrors();
   EXPECT_EQ(RunStatementQuiet("Alter Corvanedialog 9200 Control 1 Hide, Shout", 0), 0);
-  EXPECT_EQ(QueuedChangeCount(9200), 1);
+  EXPECT_EQ(QueuedChangeCount(9200), 0);
   FreeQueuedDialogChanges();
 }
 

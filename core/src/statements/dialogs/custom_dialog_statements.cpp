@@ -369,7 +369,7 @@ int RunAlterAppDialogStatement(int) {
   if (!ParseLongClause(&dialogId)) return 0;
   if (IsKeyword(kKwDefault)) {
     NextToken();
-    RemoveQueuedDialogChanges(static_cast<unsigned>(dialogId));
+    if (!IsCompileMode()) RemoveQueuedDialogChanges(static_cast<unsigned>(dialogId));
     return 1;
   }
   int queued = 0;
@@ -394,13 +394,17 @@ int RunAlterAppDialogStatement(int) {
         PostBadClause(CurrentWord(), kKwAlter);
         return queued ? 1 : 0;
       }
-      queued += QueueControlChange(static_cast<unsigned>(dialogId), controlId, kind, &v);
+      // In compile mode every change read counts as queued.
+      queued += IsCompileMode()
+                    ? 1
+                    : QueueControlChange(static_cast<unsigned>(dialogId), controlId, kind, &v);
       FreeValue(&v);
       if (!IsKeyword(kKwComma)) break;
       NextToken();
     }
   }
-  if (!AtStatementEnd()) {
+  // A text may hold the next statement.
+  if (!AtStatementEnd() && !IsStatementStartToken(CurrentToken())) {
     PostBadClause(CurrentWord(), kKwAlter);
     return queued ? 1 : 0;
   }
@@ -410,9 +414,11 @@ int RunAlterAppDialogStatement(int) {
 }  // namespace
 
 void InstallCustomDialogs() {
-  RegisterStatementHandler(kDispatchMain, kKwDialog, RunDialogStatement);
-  RegisterStatementHandler(kDispatchAlter, kKwControl, RunAlterControlStatement);
-  RegisterStatementHandler(kDispatchAlter, kKwCorvanedialog, RunAlterAppDialogStatement);
+  // Dialog and Alter Control are refused outside a running program, checked as run.
+  const int checked = kHandlerParsesInCompileMode;
+  RegisterStatementHandler(kDispatchMain, kKwDialog, RunDialogStatement, checked);
+  RegisterStatementHandler(kDispatchAlter, kKwControl, RunAlterControlStatement, checked);
+  RegisterStatementHandler(kDispatchAlter, kKwCorvanedialog, RunAlterAppDialogStatement, checked);
   InstallCustomDialogRuntime();
 }
 

@@ -6,6 +6,7 @@
 
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "expression.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -27,6 +28,33 @@ const FormatRow kFormats[] = {
     {6144, kFormatImg},         {6146, kFormatDbase}, {6148, kFormatPic}, {6614, kFormatGml},
     {6617, kFormatXml},         {6600, kFormatText},  {6528, kFormatCsv}, {6616, kFormatCsv},
 };
+
+// A text expression at the current token. In compile mode it is only evaluated when it is
+// made of constants alone (it then reads nothing and changes nothing): *known says so.
+int ParseTextExpression(std::string *out, bool *known) {
+  *known = true;
+  if (!IsCompileMode()) {
+    char *text = nullptr;
+    if (!ParseTextHandle(&text)) return 0;
+    *out = text ? text : "";
+    ffree2(&text);
+    return 1;
+  }
+  MemHandle code = nullptr;
+  std::uint16_t cls = 0;
+  if (!ParseExpressionCode(&code, &cls) || !code) {
+    if (code) ffree2(&code);
+    return 0;
+  }
+  Value v{};
+  *known = cls == kClassConstant && EvaluateExpression(static_cast<const ExpressionCode *>(code), &v) &&
+           IsStringTag(v.tag);
+  const char *text = *known ? GetValueString(&v) : nullptr;
+  *out = text ? text : "";
+  FreeValue(&v);
+  ffree2(&code);
+  return 1;
+}
 
 }  // namespace
 
@@ -58,11 +86,11 @@ bool PathHasExtension(const char *path) {
 }
 
 int ParseFileNameClause(char *out, std::size_t size) {
-  char *text = nullptr;
-  if (!ParseTextHandle(&text)) return 0;
-  strcpyn(out, text, size);
-  ffree2(&text);
-  if (!*out) {
+  std::string text;
+  bool known = true;
+  if (!ParseTextExpression(&text, &known)) return 0;
+  strcpyn(out, text.c_str(), size);
+  if (!*out && known) {
     PostError(4, kMsgFileNameEmpty, nullptr, nullptr);
     return 0;
   }
@@ -77,10 +105,12 @@ int ParseFormatWord(int *kind) {
   }
   std::string word = TokenBuffer();
   if (t->tag == kTokenString) {
-    char *format = nullptr;
-    if (!ParseTextHandle(&format)) return 0;
-    word = format;
-    ffree2(&format);
+    bool known = true;
+    if (!ParseTextExpression(&word, &known)) return 0;
+    if (!known) {
+      *kind = kFormatNone;
+      return 1;
+    }
   } else {
     NextToken();
   }

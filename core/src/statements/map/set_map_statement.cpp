@@ -30,7 +30,6 @@ namespace {
 constexpr unsigned kMsgLayerListedTwice = 605;
 constexpr unsigned kMsgBadPanDirection = 607;
 constexpr unsigned kMsgBadDisplayWord = 608;
-constexpr unsigned kMsgOutOfRange = 644;
 constexpr unsigned kMsgNoClipObject = 655;
 constexpr unsigned kMsgBadMoveNodes = 766;
 constexpr unsigned kMsgClipObjectUnsuitable = 656;
@@ -143,7 +142,7 @@ int ApplyLayerClauses(LayerRecord *layer, int *changed) {
       if (!ParseLongClause(&n)) return 0;
       if (n < 0 || n > (alpha ? 255 : 100)) {
         std::string value = std::to_string(n);
-        PostError(4, kMsgOutOfRange, word.c_str(), value.c_str());
+        PostError(4, kMsgClauseValueRange, word.c_str(), value.c_str());
         return 0;
       }
       layer->alpha = static_cast<std::int16_t>(alpha ? n : static_cast<int>(255 - n * 2.55));
@@ -151,12 +150,20 @@ int ApplyLayerClauses(LayerRecord *layer, int *changed) {
     } else if (IsKeyword(kKwLabel)) {
       PostNotAvailable("Set Map Layer ... Label");
       return 0;
+    } else if (IsKeyword(kKwContrast) || IsKeyword(kKwBrightness) || IsKeyword(kKwGrayscale) ||
+               IsKeyword(kKwRelief) || IsKeyword(kKwInflect) || IsKeyword(kKwTransparency) ||
+               IsKeyword(kKwColor) || IsKeyword(kKwHighlight)) {
+      // The display settings of raster and grid layers, and the highlight: words of the
+      // statement whose work is not built yet.
+      std::string what = std::string("Set Map Layer ... ") + TokenBuffer();
+      PostNotAvailable(what.c_str());
+      return 0;
     } else if (IsKeyword(kKwDefault)) {
       PostNotAvailable("Set Map Layer ... Default Zoom");
       return 0;
     } else if (IsKeyword(kKwActivate)) {
       // HotLinks belong to the layers of plain tables.
-      if ((layer->flags & kLayerCosmetic) || !layer->table) {
+      if (!IsCompileMode() && ((layer->flags & kLayerCosmetic) || !layer->table)) {
         PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
         return 0;
       }
@@ -195,6 +202,12 @@ int ParseOrder(long window, int type, MapWindowRecord *map, int *changed) {
   for (;;) {
     int index = -1;
     if (!ParseLayerClause(window, type, &index)) return 0;
+    if (!map) {
+      // Compile mode: only read.
+      if (!IsKeyword(kKwComma)) return 1;
+      NextToken();
+      continue;
+    }
     LayerRecord *layer = GetMapLayer(map, index);
     if (!layer) {
       PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
@@ -227,6 +240,10 @@ int ParseClipping(MapWindowRecord *map, int *changed) {
       NextToken();
       Value value{};
       if (!ParseExpressionValue(&value, 0)) return 0;
+      if (!map) {
+        FreeValue(&value);  // compile mode
+        continue;
+      }
       ObjectHandle object = nullptr;
       CoordSys cs{};
       int index = 0;
@@ -247,7 +264,7 @@ int ParseClipping(MapWindowRecord *map, int *changed) {
     } else if (IsKeyword(kKwOn) || IsKeyword(kKwOff)) {
       const bool on = IsKeyword(kKwOn);
       NextToken();
-      if (!SetMapClippingOn(map, on)) {
+      if (map && !SetMapClippingOn(map, on)) {
         PostError(4, kMsgNoClipObject, nullptr, nullptr);
         return 0;
       }
@@ -272,7 +289,7 @@ int ParseClipping(MapWindowRecord *map, int *changed) {
         PostError(4, kMsgNoClipObject, nullptr, nullptr);
         return 0;
       }
-      SetMapClipMode(map, mode);
+      if (map) SetMapClipMode(map, mode);
       *changed = 1;
     } else {
       return 1;
@@ -280,6 +297,9 @@ int ParseClipping(MapWindowRecord *map, int *changed) {
   }
 }
 
+// The clauses, the ones that act at once applied to the map. In compile mode there is no
+// map (the window may be opened by an earlier statement of the text): every clause is only
+// read, the layer clauses into a layer of their own.
 int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues *v,
                        int *changed) {
   for (;;) {
@@ -301,6 +321,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
           NextToken();
           int index = -1;
           if (!ParseLayerClause(window, type, &index)) return 0;
+          if (!map) continue;
           v->entireLayer = GetMapLayer(map, index);
           if (!v->entireLayer) {
             PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
@@ -317,6 +338,13 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
       NextToken();
       int index = -1;
       if (!ParseLayerClause(window, type, &index)) return 0;
+      if (!map) {
+        LayerRecord scratch{};
+        const int ok = ApplyLayerClauses(&scratch, changed);
+        FreeLayerHotlinks(&scratch);
+        if (!ok) return 0;
+        continue;
+      }
       LayerRecord *layer = index == -1 ? map->cosmetic : GetMapLayer(map, index);
       if (!layer) {
         PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
@@ -395,7 +423,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
     } else if (IsKeyword(kKwDistance)) {
       NextToken();
       if (IsKeyword(kKwType)) {
-        v->method = static_cast<std::int16_t>(map->distanceMethod);
+        v->method = map ? static_cast<std::int16_t>(map->distanceMethod) : 0;
         if (!ParseDistanceTypeClause(&v->method)) return 0;
         v->distanceType = true;
       } else {
@@ -409,7 +437,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
         PostError(4, kMsgUnknownWord, TokenBuffer(), nullptr);
         return 0;
       }
-      map->redrawOff = on ? 0 : 1;
+      if (map) map->redrawOff = on ? 0 : 1;
     } else if (IsKeyword(kKwPreserve)) {
       NextToken();
       if (IsKeyword(kKwScale) || IsKeyword(kKwZoom)) {
@@ -452,11 +480,13 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
       if (!ExpectKeyword(kKwNodes)) return 0;
       if (IsKeyword(kKwDefault)) {
         NextToken();
+        if (!map) continue;
         map->moveNodesSet = 0;
         map->moveNodes = static_cast<std::int16_t>(GetMapMoveNodes(map));
       } else {
         std::int32_t value = 0;
         if (!ParseLongClause(&value)) return 0;
+        if (!map) continue;
         if (value != 0 && value != 1) {
           PostError(4, kMsgBadMoveNodes, ("Move Nodes " + std::to_string(value) + " (0 or 1)").c_str(), nullptr);
           return 0;
@@ -560,6 +590,12 @@ int ApplySetMapValues(FwObject window, MapWindowRecord *map, const SetMapValues 
 int RunSetMapLayerClauses(long window, int windowType, MapWindowRecord *map, int *changed) {
   int index = -1;
   if (!ParseLayerClause(window, windowType, &index)) return 0;
+  if (IsCompileMode()) {
+    LayerRecord scratch{};
+    const int ok = ApplyLayerClauses(&scratch, changed);
+    FreeLayerHotlinks(&scratch);
+    return ok;
+  }
   LayerRecord *layer = index == -1 ? map->cosmetic : GetMapLayer(map, index);
   if (!layer) {
     PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
@@ -573,6 +609,11 @@ int RunSetMapStatement(int) {
   long window = 0;
   int type = 0;
   if (!ParseWindowClause(&window, &type, kWinMap)) return 0;
+  if (IsCompileMode()) {
+    SetMapValues values;
+    int changed = 0;
+    return ParseSetMapClauses(window, type, nullptr, &values, &changed);
+  }
   MapWindowRecord *map = GetMapRecord(static_cast<FwObject>(window));
   if (!map) {
     PostError(4, kMsgMapWindowRequired, nullptr, nullptr);

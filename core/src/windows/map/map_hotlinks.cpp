@@ -55,6 +55,12 @@ int ParseHotlinkExpression(LayerRecord *layer, std::string *out) {
     if (code) ffree2(&code);
     return 0;
   }
+  if (IsCompileMode()) {
+    // Only read: the layer's table is the one the run finds.
+    ffree2(&code);
+    out->clear();
+    return 1;
+  }
   void *tables[1] = {layer->table};
   ResolveExpressionNames(1, tables, &code);
   ClearErrors();
@@ -123,10 +129,13 @@ MapHotlink NewHotlink(const HotlinkClauses &clauses) {
   return h;
 }
 
-// A HotLink number of the list: 1..count, else 1621 with the number.
+// A HotLink number of the list: 1..count, else 1621 with the number. In compile mode the
+// list is the one the run finds: -1.
 int ParseHotlinkNumber(const std::vector<MapHotlink> &list, int *index) {
   std::int32_t n = 0;
   if (!ParseLongClause(&n)) return 0;
+  *index = -1;
+  if (IsCompileMode()) return 1;
   if (n < 1 || n > static_cast<std::int32_t>(list.size())) {
     PostError(4, kMsgNoSuchHotlink, std::to_string(n).c_str(), nullptr);
     return 0;
@@ -202,7 +211,7 @@ int ParseLayerActivateClause(LayerRecord *layer) {
       if (!ParseHotlinkNumber(list, &index)) return 0;
       HotlinkClauses clauses;
       if (!ParseHotlinkClauses(layer, &clauses)) return 0;
-      Apply(clauses, &list[static_cast<std::size_t>(index)]);
+      if (index >= 0) Apply(clauses, &list[static_cast<std::size_t>(index)]);
       if (!IsComma()) break;
       NextToken();
     }
@@ -216,7 +225,7 @@ int ParseLayerActivateClause(LayerRecord *layer) {
       for (;;) {
         int index = 0;
         if (!ParseHotlinkNumber(list, &index)) return 0;
-        if (std::find(gone.begin(), gone.end(), index) == gone.end()) gone.push_back(index);
+        if (index >= 0 && std::find(gone.begin(), gone.end(), index) == gone.end()) gone.push_back(index);
         if (!IsComma()) break;
         NextToken();
       }
@@ -230,7 +239,7 @@ int ParseLayerActivateClause(LayerRecord *layer) {
     for (;;) {
       int index = 0;
       if (!ParseHotlinkNumber(list, &index)) return 0;
-      if (std::find(order.begin(), order.end(), index) == order.end()) order.push_back(index);
+      if (index >= 0 && std::find(order.begin(), order.end(), index) == order.end()) order.push_back(index);
       if (!IsComma()) break;
       NextToken();
     }
