@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -174,3 +175,87 @@ TEST_F(WholeStatementCheck, ClauseNumbersOutOfRangeNameTheClause) {
 }
 
 }  // namespace
+
+// Checking a text changes nothing, whatever its statements are: each statement below,
+// followed by a word that no statement takes, fails naming the word and leaves what the
+// probe shows (and the lines printed) as they were; the same statement alone does change
+// it, which shows that the probe sees the statement's work. The statements run one after
+// the other on the same table and map, so each begins where the one before left things.
+TEST_F(WholeStatementCheck, CheckingAnyStatementChangesNothing) {
+  OpenCopy("world", "places");
+  ASSERT_TRUE(Do("Map From places"));
+  const std::string m = Print("FrontWindow()");
+  ASSERT_NE(Number(m), 0) << m;
+  ASSERT_TRUE(Do("Dim checked_obj As Object"));
+  const std::string d = dir_ + "/";
+  struct Case {
+    std::string statement;
+    std::string probe;    // statements that print what the statement changes
+    std::string restore;  // run after, "%" replaced by the first line the probe showed
+  } cases[] = {
+      {"Select * From places Where code < 10 Into small", "Print NumTables()", ""},
+      {"Add Map Layer small", "Print ZarareVave(" + m + ", 9)", ""},
+      {"Remove Map Layer 1", "Print ZarareVave(" + m + ", 9)", ""},
+      {"Set Map Zoom 100 Units \"km\"", "Print ZarareVave(" + m + ", 1)", ""},
+      {"Set Map Layer 1 Display Off", "Print LayerInfo(" + m + ", 1, 9)", ""},
+      {"Set Window " + m + " Position (1, 1)", "Print WindowInfo(" + m + ", 6)", ""},
+      {"Map From places", "Print NumWindows()", ""},
+      {"Close Window FrontWindow()", "Print NumWindows()", ""},
+      {"Close Table small", "Print NumTables()", ""},
+      {"Create Index On places(name)", "Print ColumnInfo(places, \"name\", 6)", ""},
+      {"Drop Index places(name)", "Print ColumnInfo(places, \"name\", 6)", ""},
+      {"Alter Table places (Add extra Integer)", "Print NumCols(places)", ""},
+      {"Add Column places (extra2 Integer) From places Set To 1", "Print NumCols(places)", ""},
+      {"Update places Set name = \"x\" Where RowID = 2", "Fetch Rec 2 From places Print places.name", ""},
+      {"Rollback Table places", "Fetch Rec 2 From places Print places.name", ""},
+      {"Insert Into places (code, name) Values (9999, \"new\")", "Print TableInfo(places, 8)", ""},
+      {"Update places Set name = \"y\"", "Fetch Rec 3 From places Print places.name", ""},
+      {"Fetch Last From places", "Print places.code", ""},
+      {"Create Table t2 (a Integer) File \"" + d + "t2.tab\"",
+       "Print NumTables() Print FileExists(\"" + d + "t2.tab\")", ""},
+      {"Close Table t2", "Print NumTables()", ""},
+      {"Open Table \"" + d + "t2.tab\" As t3", "Print NumTables()", ""},
+      {"Export places Into \"" + d + "out.csv\" Type \"CSV\"", "Print FileExists(\"" + d + "out.csv\")", ""},
+      {"Rename File \"" + d + "out.csv\" As \"" + d + "out2.csv\"",
+       "Print FileExists(\"" + d + "out2.csv\")", ""},
+      {"Commit Table places As \"" + d + "copy.tab\"", "Print FileExists(\"" + d + "copy.tab\")", ""},
+      {"Create Point Into Variable checked_obj (1, 2)", "Print ObjectInfo(checked_obj, 1)", ""},
+      {"Dim checked_var As Integer", "Print checked_var", "Undim checked_var"},
+      {"Set Style Pen MakePen(3, 2, 255)", "Print CurrentPen()", "Set Style %"},
+      {"Set Distance Units \"km\"", "Print SessionInfo(2)", "Set Distance Units \"%\""},
+      {"Set CoordSys Earth Projection 1, 104", "Print SessionInfo(1)", "Set %"},
+      {"Print \"shown\"", "", ""},
+      {"Run Command \"Print 5\"", "", ""},
+  };
+  // What the probe prints, and the first error it posted.
+  auto snapshot = [&](const std::string &probe) {
+    PrintedLines().clear();
+    if (probe.empty()) return std::string();
+    Do(probe);
+    std::string shown;
+    for (const std::string &l : PrintedLines()) shown += l + "\n";
+    const std::vector<cvtest::PostedError> posted = cvtest::PostedErrors();
+    if (!posted.empty()) shown += "error " + std::to_string(posted[0].id);
+    return shown;
+  };
+  for (const Case &c : cases) {
+    const std::string before = snapshot(c.probe);
+    PrintedLines().clear();
+    EXPECT_EQ(Do(c.statement + " Zzyzx"), 0) << c.statement;
+    EXPECT_TRUE(Named(cvtest::PostedErrors(), "Zzyzx")) << c.statement;
+    EXPECT_TRUE(PrintedLines().empty()) << c.statement;
+    EXPECT_EQ(snapshot(c.probe), before) << c.statement;
+
+    PrintedLines().clear();
+    EXPECT_EQ(Do(c.statement), 1) << c.statement;
+    const bool printed = !PrintedLines().empty();
+    EXPECT_TRUE(printed || snapshot(c.probe) != before) << c.statement << "\n" << before;
+    if (!c.restore.empty()) {
+      std::string restore = c.restore;
+      const std::size_t at = restore.find('%');
+      if (at != std::string::npos) restore.replace(at, 1, before.substr(0, before.find('\n')));
+      EXPECT_EQ(Do(restore), 1) << restore;
+    }
+  }
+  Do("Undim checked_obj");
+}
