@@ -50,6 +50,9 @@ enum ClauseMessage : unsigned {
   kMsgAffineNotInvertible = 1357,
   kMsgCharsetUnknown = 1283,
   kMsgLegendRequired = 4112,
+  // Our own: a number a clause takes only within its range (^0 the clause's word, ^1
+  // the value).
+  kMsgClauseValueRange = 40109,
 };
 
 // ---- Value clauses -------------------------------------------------------------------------

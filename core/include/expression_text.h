@@ -1,7 +1,9 @@
 // Compiled expressions written back as text: Lexaform text for workspaces, definitions,
 // queries and dialogs, and SQL for tables of remote servers. While it writes, the
 // writer infers the expression's result type and display width without evaluating it,
-// and refuses operand types that do not fit their operators (906).
+// and refuses operand types that do not fit their operators: two types that do not compare
+// (906, naming them), an operand an arithmetic, sign or geographic operator does not take
+// (306).
 //
 // Precedence of the written forms (an operand is put in parentheses when it binds less
 // tightly than its operator needs): 1 Or; 2 And; 3 Not; 4 comparisons, Between, Like,
@@ -19,7 +21,7 @@ struct CoordSys;
 
 enum ExpressionTextMessage : unsigned {
   kMsgNoSqlForm = 400,          // severity 1: a construct SQL text mode cannot write
-  kMsgTypeMismatch = 906,       // an operand type does not fit its operator
+  kMsgTypeMismatch = 906,       // two operand types that do not compare: ^0, ^1
   kMsgSubqueryText = 3188,      // what a subquery operand is written as
   kMsgContainsEntireText = 6595,
   kMsgEntirelyWithinText = 6596,

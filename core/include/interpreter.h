@@ -69,10 +69,17 @@ struct InterpreterState {
 };
 
 // --- Running statements ----------------------------------------------------------------------
+// A handler gets the argument its table row carries (a flag, or the object keyword id of
+// the Create object statements; 0 for most).
+using StatementHandler = int (*)(int argument);
+
 // Runs statement text (text non-null), a statement file (an open virtual file handle,
 // starting line) or, with neither, continues the running compiled program. A definition
 // block of 15 words may be lent (table definition files) and is copied back. 1 on
-// success; 0 when a statement failed or any error is left pending.
+// success; 0 when a statement failed or any error is left pending. Text and statement
+// files are checked whole in compile mode before any of their statements runs (below); a
+// table definition file, which only describes the table being opened, is run as it is
+// read.
 int RunStatements(const char *text, int file, long line, std::int32_t *definition);
 // Echoes the text to the statement window (EchoStatementText), then runs it as
 // RunStatementQuiet does.
@@ -82,6 +89,27 @@ int RunStatementText(const char *text, int reportFlag);
 int RunStatementQuiet(const char *text, int reportFlag);
 // Reads the current statement's first keyword and calls its handler.
 int DispatchStatement();
+
+// --- Compile mode ---------------------------------------------------------------------------
+// A statement text, or a statement file, runs only when all of it parses: RunStatements
+// first reads the whole of it in compile mode, and runs nothing when any statement fails
+// there. Statements are a stream of tokens (a text may hold several, as copies of the
+// statement window do), so a word that no clause of a statement takes begins the next
+// statement; in compile mode that word is refused, naming it, before anything has run.
+//
+// In compile mode a handler reads every clause as it does when running, but evaluates
+// nothing, looks nothing up (a table or window named may be opened by an earlier statement
+// of the same text) and changes nothing; it answers 1 when its clauses parse. The shared
+// clause parsers do their part: expressions are compiled and dropped, and their outputs
+// are placeholders (zero, an empty text, no window) that a handler must not act on.
+int IsCompileMode();
+// Handlers that parse without acting in compile mode say so when they are registered
+// (kHandlerParsesInCompileMode). A handler that does not is never called in compile mode:
+// the check ends before its statement, and the text runs as checked so far.
+enum HandlerFlags : int { kHandlerActsOnly = 0, kHandlerParsesInCompileMode = 1 };
+// Calls a statement handler that a handler found by its own dispatch (the forms of Save
+// ...), honouring the rule above: 1 without calling it when it cannot be checked.
+int CallStatementHandler(StatementHandler handler, int argument);
 
 void SaveInterpreterState(InterpreterState *state);
 void RestoreInterpreterState(const InterpreterState *state);
@@ -131,14 +159,13 @@ enum DispatchTable : int {
   kDispatchRemove,
   kDispatchTableCount
 };
-// A handler gets the argument its table row carries (a flag, or the object keyword id of
-// the Create object statements; 0 for most).
-using StatementHandler = int (*)(int argument);
 // Sets the handler of a keyword in a table and returns the previous one (null restores
 // "not available yet"). A keyword the table does not know is added with argument 0.
-// Answers null without change for a bad table.
+// Answers null without change for a bad table. flags: HandlerFlags (the flag belongs to
+// the handler, so a handler put back keeps it).
 StatementHandler RegisterStatementHandler(DispatchTable table, std::uint16_t keyword,
-                                          StatementHandler handler);
+                                          StatementHandler handler,
+                                          int flags = kHandlerActsOnly);
 StatementHandler FindStatementHandler(DispatchTable table, std::uint16_t keyword);
 // 1 when the table has a row for the keyword (registered or not).
 int IsKnownStatement(DispatchTable table, std::uint16_t keyword);

@@ -205,12 +205,13 @@ constexpr const char *kDdeServiceName = "Corvane";
 int FileKindOfTypeText(const char *type);
 void InstallFileFunctions();
 // Save <form>: Save File is built here; the layers that write workspaces and windows add
-// their forms by the keyword after Save.
+// their forms by the keyword after Save. flags: the HandlerFlags of interpreter.h (a form
+// that does not parse in compile mode ends the check of a text before its statement).
 using SaveFormHandler = int (*)(int argument);
-void RegisterSaveForm(std::uint16_t keyword, SaveFormHandler handler);
+void RegisterSaveForm(std::uint16_t keyword, SaveFormHandler handler, int flags = 0);
 void InstallSaveStatements();
 // Rename File old As new, with the current token on File; the table layer's Rename
-// statement hands this form on here.
+// statement hands this form on here (it parses without acting in compile mode).
 int RunRenameFileStatement(int argument);
 
 }  // namespace cv

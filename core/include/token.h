@@ -67,6 +67,10 @@ enum LexerMessage : unsigned {
   // rest of the text, so that no statement runs on a cut or wrong value.
   kMsgStringLiteralTooLong = 40200,
   kMsgNumberLiteralTooLarge = 40201,
+  // Our own: what a syntax error names where an expression misses an operand, and where
+  // the statement's text has ended.
+  kMsgExpectedValue = 40111,
+  kMsgFoundEndOfStatement = 40112,
 };
 
 // Define expansions one statement may make (with the line buffer's bound on a line,
@@ -236,6 +240,9 @@ int IsKeyword(unsigned id);
 int ExpectKeyword(unsigned id);
 int CheckKeyword(unsigned id);
 void ReportSyntaxError(unsigned expectedId);
+// The syntax error of an expression that misses an operand at the current token (615
+// expecting "a value"), with the resynchronisation of ReportSyntaxError.
+void ReportMissingValue();
 void SkipToNextStatement();
 int StartsWithLetter(const char *text);
 int CompareKeywordTexts(const KeywordRow *a, const KeywordRow *b);

@@ -206,8 +206,12 @@ int ValueFromTextCore(const char *text, unsigned tag, int maxLength, int decimal
 // ---- Comparison ----
 
 // Returns 1 and sets *order to -1/0/1 when the pair is comparable; else 0 with order -2
-// (906 posted when report is set). order may be null.
+// (906 posted when report is set, naming the two types). order may be null.
 int CompareValues(const Value *a, const Value *b, int *order, int report);
+// The type of a value tag as the language names it (String, Integer, DateTime, Pen ...).
+const char *ValueTypeName(unsigned tag);
+// 906: values of these two types cannot be compared (nor matched with Like).
+void PostNotComparable(unsigned tagA, unsigned tagB);
 int ValuesEqual(const Value *a, const Value *b);
 // Index and search keys carry one Value each; these compare the Values of two keys.
 int CompareSortKeys(const Value *keyA, const Value *keyB, int *order, int report);

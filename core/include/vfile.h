@@ -40,13 +40,15 @@ enum VFileMessage : unsigned {
   kMsgBadFileHandle = 367,     // "%d"
   kMsgTooManyFiles = 368,
   kMsgFileExists = 369,
-  kMsgFileNotFound = 370,      // or disk full
+  kMsgFileNotFound = 370,      // no such file or folder
   kMsgFileOsError = 371,       // "%d" and the name
   kMsgRetryReadQuestion = 524,
   kMsgRetryWriteQuestion = 525,
   kMsgFileLocked = 825,
   kMsgFileInUseOtherMode = 964,
   kMsgCopyFailed = 1240,
+  // Our own: a file that cannot be made for want of space (the name).
+  kMsgDiskFull = 40113,
 };
 
 // Entry flag bits.

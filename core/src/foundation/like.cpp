@@ -8,6 +8,7 @@
 #include "charset.h"
 #include "error_stack.h"
 #include "mbstring.h"
+#include "value.h"
 
 namespace cv {
 
@@ -191,7 +192,7 @@ int EvaluateLikeText(const char *text, const char *pattern, const char *escape,
     return 0;
   }
   if (!text || !pattern) {
-    PostError(4, kMsgLikeNotText, nullptr, nullptr);
+    PostNotComparable(text ? kTagChar : kTagNone, pattern ? kTagChar : kTagNone);
     return 0;
   }
   std::size_t lt = std::strlen(text) + 1, lp = std::strlen(pattern) + 1,

@@ -16,7 +16,7 @@ int EvaluateLike(const Value *text, const Value *pattern, const Value *escape, V
   if (CountChars(esc) > 1) {
     PostError(4, kMsgLikeEscapeTooLong, nullptr, nullptr);
   } else if (!text || !pattern || !IsStringTag(text->tag) || !IsStringTag(pattern->tag)) {
-    PostError(4, kMsgLikeNotText, nullptr, nullptr);
+    PostNotComparable(text ? text->tag : kTagNone, pattern ? pattern->tag : kTagNone);
   } else {
     const char *t = GetValueString(text);
     const char *p = GetValueString(pattern);

@@ -27,9 +27,9 @@ int SettledOrder(int order, bool aSet) {
   return aSet ? 1 : -1;
 }
 
-bool Refuse(int *order, int report) {
+bool Refuse(const Value *a, const Value *b, int *order, int report) {
   if (order) *order = -2;
-  if (report) PostError(4, kMsgNotComparable, nullptr, nullptr);
+  if (report) PostNotComparable(a->tag, b->tag);
   return false;
 }
 
@@ -81,7 +81,7 @@ int CompareValues(const Value *a, const Value *b, int *order, int report) {
     int y = ValueIsNonZero(b) ? 1 : 0;
     result = x - y;
   } else {
-    Refuse(order, report);
+    Refuse(a, b, order, report);
     return 0;
   }
   if (order) *order = result;
@@ -150,7 +150,7 @@ int BetweenTimes(Value *v, const Value *low, const Value *high, int report) {
   TimeRec t, lo, hi;
   if (!ValueToTime(v, &t) || !ValueToTime(low, &lo) || !ValueToTime(high, &hi) ||
       !IsTimeSet(t) || !IsTimeSet(lo) || !IsTimeSet(hi)) {
-    if (report) PostError(4, kMsgNotComparable, nullptr, nullptr);
+    if (report) PostNotComparable(v->tag, low->tag == kTagTime ? high->tag : low->tag);
     return 0;
   }
   int result;

@@ -215,8 +215,10 @@ int OpenOsHandles(int handle, VFileEntry *ep, int mode, bool stream, int *change
     switch (err) {
       case ENOENT:
       case ENOTDIR:
-      case ENOSPC:
         PostWithName(kMsgFileNotFound, e);
+        return -1;
+      case ENOSPC:
+        PostWithName(kMsgDiskFull, e);
         return -1;
       case EEXIST:
         PostWithName(kMsgFileExists, e);

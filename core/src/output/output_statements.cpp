@@ -65,6 +65,7 @@ int RunPrintWinStatement(int) {
       break;
     }
   }
+  if (IsCompileMode()) return 1;
   if (hasFile && ((FileExists(file.c_str()) && !overwrite) || !CanWriteFile(file.c_str(), 1))) {
     PostError(4, kMsgPrintFileNotWritable, ":", file.c_str());
     return 0;
@@ -139,6 +140,7 @@ int ReadDither(std::int16_t *dither) {
 int ReadRanged(std::int32_t *out, int low, int high, unsigned message) {
   std::int32_t v = 0;
   if (!ParseLongClause(&v)) return 0;
+  if (IsCompileMode()) return 1;
   if (v < low || v > high) {
     const std::string a = std::to_string(low), b = std::to_string(high);
     PostError(4, message, a.c_str(), b.c_str());
@@ -274,18 +276,24 @@ struct PendingOutputSettings {
 int SetWindowOutputClause(std::uint16_t keyword, FwObject window, int type) {
   if (keyword != kKwPrinter && keyword != kKwExport) return -1;
   NextToken();
-  if (!IsPrintableKind(type)) {
+  // In compile mode the window is the one the run finds: the items are read into a copy
+  // of no window's.
+  const bool check = IsCompileMode();
+  if (!check && !IsPrintableKind(type)) {
     PostError(4, kMsgExportWindowKind, nullptr, nullptr);
     return 0;
   }
-  if (!g_pending.given || g_pending.window != window) {
-    WindowPrintSettings *record = GetWindowPrintRecord(window);
-    if (!record) return 0;
-    g_pending.settings = *record;
-    g_pending.window = window;
-    g_pending.given = true;
+  WindowPrintSettings copy{};
+  if (!check) {
+    if (!g_pending.given || g_pending.window != window) {
+      WindowPrintSettings *record = GetWindowPrintRecord(window);
+      if (!record) return 0;
+      g_pending.settings = *record;
+      g_pending.window = window;
+      g_pending.given = true;
+    }
+    copy = g_pending.settings;
   }
-  WindowPrintSettings copy = g_pending.settings;
   if (IsKeyword(kKwDefault)) {
     NextToken();
     if (keyword == kKwPrinter) ResetWindowPrinterSettings(&copy);
@@ -297,6 +305,7 @@ int SetWindowOutputClause(std::uint16_t keyword, FwObject window, int type) {
     if (!ReadExportItems(&copy)) return 0;
     copy.exportSet = 1;
   }
+  if (check) return 1;
   g_pending.settings = copy;
   return 1;
 }
@@ -357,7 +366,8 @@ void WriteWindowOutputSettings(FwObject window, std::string *out) {
 }  // namespace
 
 void InstallOutputStatements() {
-  RegisterStatementHandler(kDispatchMain, kKwPrintwin, RunPrintWinStatement);
+  RegisterStatementHandler(kDispatchMain, kKwPrintwin, RunPrintWinStatement,
+                           kHandlerParsesInCompileMode);
   SetWindowExtraClauseHook(SetWindowOutputClause, CommitWindowOutputClauses);
   SetWindowSettingsWriter(WriteWindowOutputSettings);
 }

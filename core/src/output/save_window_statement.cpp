@@ -52,18 +52,20 @@ int RunSaveWindowStatement(int) {
   int type = 0;
   double width = 0, height = 0;
   std::int32_t resolution = 0;
+  // In compile mode the texts are the run's to know: only the clauses are read.
+  const bool check = IsCompileMode();
   if (IsKeyword(kKwAs)) {
     NextToken();
     if (!ReadText(&file)) return 0;
-    hasFile = !file.empty();
+    hasFile = check || !file.empty();
   }
   for (;;) {
     if (IsKeyword(kKwType)) {
       NextToken();
       if (!ReadText(&format)) return 0;
       hasType = true;
-      type = ExportTypeFromName(format.c_str());
-      if (!type) {
+      type = check ? 0 : ExportTypeFromName(format.c_str());
+      if (!type && !check) {
         PostError(4, kMsgUnknownImageType, format.c_str(), nullptr);
         badType = true;
       }
@@ -98,6 +100,7 @@ int RunSaveWindowStatement(int) {
     PostError(4, kMsgStatementNotAvailable, what.c_str(), nullptr);
     return 0;
   }
+  if (check) return 1;
   const FwObject w = static_cast<FwObject>(window);
   if (type == kExportGeoTiff) {
     const MapExportHooks &map = GetMapExportHooks();
@@ -137,6 +140,8 @@ int RunSaveWindowStatement(int) {
 
 }  // namespace
 
-void InstallSaveWindowStatement() { RegisterSaveForm(kKwWindow, RunSaveWindowStatement); }
+void InstallSaveWindowStatement() {
+  RegisterSaveForm(kKwWindow, RunSaveWindowStatement, kHandlerParsesInCompileMode);
+}
 
 }  // namespace cv

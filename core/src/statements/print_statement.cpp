@@ -63,7 +63,7 @@ void FormatPrintText(const Value *value, char *out, int size) {
 int RunPrintStatement(int) {
   NextToken();  // past Print
   if (IsKeyword(kKwHash)) {
-    if (g_printFileHandler) return g_printFileHandler(0);
+    if (g_printFileHandler) return CallStatementHandler(g_printFileHandler, 0);
     PostError(4, kMsgStatementNotAvailable, "print #", nullptr);
     return 0;
   }
@@ -72,6 +72,10 @@ int RunPrintStatement(int) {
     FreeValue(&v);
     PostError(4, kMsgPrintFailed, nullptr, nullptr);
     return 0;
+  }
+  if (IsCompileMode()) {
+    FreeValue(&v);
+    return 1;
   }
   if (v.tag == kStackTagArray || v.tag == kStackTagRecord) {
     FreeValue(&v);
@@ -88,6 +92,8 @@ int RunPrintStatement(int) {
   return 1;
 }
 
-void InstallPrintStatement() { RegisterStatementHandler(kDispatchMain, kKwPrint, RunPrintStatement); }
+void InstallPrintStatement() {
+  RegisterStatementHandler(kDispatchMain, kKwPrint, RunPrintStatement, kHandlerParsesInCompileMode);
+}
 
 }  // namespace cv

@@ -334,9 +334,24 @@ TEST_F(ExprText, WidthsAndColumnTypes) {
 }
 
 TEST_F(ExprText, RefusedOperandTypes) {
-  for (const char *text : {"\"a\" - 1", "\"a\" * 2", "-\"a\"", "1 = \"a\"", "1 like \"a\"",
-                           "Name within Obj", "Founded - Pop * \"x\"", "Pop in (1, \"a\")",
-                           "Founded - StringToTime(\"12:00\")"}) {
+  // Types that do not compare say which they are (906); operands an arithmetic, sign or
+  // geographic operator does not take are refused as the evaluator refuses them (306).
+  struct Case {
+    const char *text;
+    const char *ids;
+    const char *message;
+  };
+  for (const Case &c : std::initializer_list<Case>{
+           {"\"a\" - 1", "306", "The operands do not fit this operator."},
+           {"\"a\" * 2", "306", nullptr},
+           {"-\"a\"", "306", nullptr},
+           {"1 = \"a\"", "906", "Values of type LargeInt and String cannot be compared."},
+           {"1 like \"a\"", "906", "Values of type LargeInt and String cannot be compared."},
+           {"Name within Obj", "306", nullptr},
+           {"Founded - Pop * \"x\"", "306", nullptr},
+           {"Pop in (1, \"a\")", "906", "Values of type Float and String cannot be compared."},
+           {"Founded - StringToTime(\"12:00\")", "306", nullptr}}) {
+    const char *text = c.text;
     ClearErrors();
     char buffer[100] = "untouched";
     MemHandle code = ParseExpressionText(text, 0);
@@ -345,7 +360,12 @@ TEST_F(ExprText, RefusedOperandTypes) {
     EXPECT_EQ(WriteExpressionText(static_cast<ExpressionCode *>(code), nullptr, nullptr, buffer, 100), 0)
         << text;
     EXPECT_STREQ(buffer, "") << text;
-    EXPECT_EQ(ErrorIds(), "906") << text;
+    EXPECT_EQ(ErrorIds(), c.ids) << text;
+    if (c.message) {
+      char message[200] = "";
+      FetchErrorText(1, message, sizeof message);
+      EXPECT_NE(std::string(message).find(c.message), std::string::npos) << message;
+    }
     ffree2(&code);
   }
   EXPECT_EQ(WriteExpressionText(nullptr, nullptr, nullptr, nullptr, 0), 0);

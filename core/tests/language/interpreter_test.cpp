@@ -212,7 +212,8 @@ TEST_F(Interpreter, UnknownStatementsAndWords) {
       {"Create Map3D", {"9601 create map3d"}},
       {"If x Then", {"599 if"}},
       {"Show Window 3", {"599 show"}},  // only older statements know Show
-      {"Set File Timeout", {"615  / a number"}},
+      // Where the text has ended, the error says so.
+      {"Set File Timeout", {"615 the end of the statement / a number"}},
   };
   for (const Case &c : cases) {
     ClearErrors();

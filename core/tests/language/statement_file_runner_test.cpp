@@ -193,7 +193,8 @@ TEST_F(StatementFileRunner, ErrorsCarryTheFileAndLine) {
   EXPECT_NE(errors.find("broken.wor:5) "), std::string::npos) << "[" << errors << "]";
   std::vector<unsigned> ids = Ids();
   EXPECT_NE(std::find(ids.begin(), ids.end(), kMsgStatementFileFailed), ids.end());
-  EXPECT_EQ(g_printed, (std::vector<std::string>{"1"}));  // stops at the failure
+  // The file is checked whole before it runs: nothing of it ran.
+  EXPECT_TRUE(g_printed.empty());
 }
 
 // The lines of a statement file are numbered from its first line: every header line
@@ -286,13 +287,14 @@ TEST_F(StatementFileRunner, ZeroBytesInTheFile) {
   EXPECT_EQ(RunFile("zh.wor", std::string(kInHeader, sizeof kInHeader - 1)), 0);
   EXPECT_TRUE(HasError(kMsgBadHeaderLines));
   // The statement before the damaged line reads into it (an expression looks one token
-  // ahead) and fails with it; the ones before that ran.
+  // ahead) and fails with it; the file is checked whole before it runs, so none of the
+  // statements before ran.
   static const char kInStatement[] =
       "!Workspace\n!Version 950\nPrint 1\nPrint 2\nPrint 3\0 + 3\nPrint 4\n";
   EXPECT_EQ(RunFile("zs.wor", std::string(kInStatement, sizeof kInStatement - 1)), 0);
   EXPECT_NE(AllErrors().find("zs.wor:5) "), std::string::npos) << AllErrors();
   EXPECT_TRUE(HasError(kMsgLineHasZeroByte));
-  EXPECT_EQ(g_printed, (std::vector<std::string>{"1"}));
+  EXPECT_TRUE(g_printed.empty());
 }
 
 TEST_F(StatementFileRunner, StartupWorkspaceIsNotRemembered) {

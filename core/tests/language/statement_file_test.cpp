@@ -192,15 +192,18 @@ TEST_F(StatementFile, FailureInsideAnIncludedFile) {
   EXPECT_EQ(Joined(), "[note] h1 [note] again [note] never");
 }
 
+// An Include line that fails, for a missing file or without a name in quotes, is shown
+// naming its own line and dropped; the statement before it and the lines after it run.
 TEST_F(StatementFile, IncludeOfAMissingFileIsReportedAndSkipped) {
   WriteFile(dir_ + "missing.lx", "note a\nInclude \"nowhere.lx\"\nnote b\nInclude x\nnote c\n");
   SetErrorReportMode(1);
-  // The Include without a name fails the statement being read when it is met.
-  EXPECT_EQ(RunFile(dir_ + "missing.lx"), 0);
-  EXPECT_EQ(Joined(), "[note] a [note] b");
+  EXPECT_EQ(RunFile(dir_ + "missing.lx"), 1);
+  EXPECT_EQ(Joined(), "[note] a [note] b [note] c");
   std::string shown = cvtest::TakeShownMessages();
   EXPECT_NE(shown.find("nowhere.lx"), std::string::npos) << shown;
-  EXPECT_NE(shown.find(LoadResString(kMsgIncludeNeedsString)), std::string::npos) << shown;
+  EXPECT_NE(shown.find(std::string("missing.lx:4) ") + LoadResString(kMsgIncludeNeedsString)),
+            std::string::npos)
+      << shown;
 }
 
 // Where an Include finds its file: the including file's own folder (exactly, or ignoring

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "clause_parsers.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "locale_format.h"
@@ -407,8 +408,9 @@ TEST_F(NearestStatement, WrongClausesChangeNothing) {
       {"Nearest From Table nosuch To places Into c", 311},
       {"Nearest From Table places To nosuch Into c", 311},
       {"Farthest From Table places To places Into c Type Cartesian", 1440},
-      {"Nearest From Table places To places Into c Ignore Min -1", 644},
-      {"Nearest From Table places To places Into c Ignore Min 10 Max 5", 644},
+      // A distance out of range names the clause and the value (not a function argument).
+      {"Nearest From Table places To places Into c Ignore Min -1", kMsgClauseValueRange},
+      {"Nearest From Table places To places Into c Ignore Min 10 Max 5", kMsgClauseValueRange},
       {"Nearest From Table places To places Into c Data nosuch = name", 319},
       {"Nearest From Variable nosuchvariable To places Into c", 851},
   };

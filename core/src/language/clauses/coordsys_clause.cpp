@@ -43,7 +43,9 @@ int ReadProjectionValues(ProjectionValues *values) {
     values->texts[i][0] = 0;
     values->numbers[i] = 0;
     values->textPointers[i] = nullptr;
-    if (IsStringTag(v.tag) || v.tag == kTagChar) {
+    if (IsCompileMode()) {
+      // Only read: the values are checked when the statement runs.
+    } else if (IsStringTag(v.tag) || v.tag == kTagChar) {
       strcpyn(values->texts[i], GetValueString(&v), sizeof values->texts[i]);
       values->textPointers[i] = values->texts[i];
     } else if (!ValueToDouble(&v, &values->numbers[i])) {
@@ -71,6 +73,7 @@ int ReadAffine(CoordSysParams *params) {
   for (int i = 0; i < 6; ++i) {
     if (!ExpectKeyword(kKwComma) || !ParseDoubleClause(&c[i])) return 0;
   }
+  if (IsCompileMode()) return 1;
   double inverse[6];
   if (!InvertAffineCoefficients(c, inverse)) {
     PostError(4, kMsgAffineNotInvertible, nullptr, nullptr);
@@ -189,6 +192,13 @@ int ParseCoordSysParams(std::int16_t *projection, CoordSysParams *params, DblRec
       NextToken();
       ProjectionValues values{};
       if (!ReadProjectionValues(&values)) return 0;
+      if (IsCompileMode()) {
+        SetDefaultCoordSysParams(params);
+        if (!ReadAffineAndBounds(params, bounds, hasBounds)) return 0;
+        ReadSupportMZ(params);
+        *projection = type;
+        return 1;
+      }
       int expected = 0;
       CoordSysClauseBuilder build = g_builder ? g_builder : BuildCoordSysParamsFromValues;
       int used = values.count < kMaxProjectionValues ? values.count : kMaxProjectionValues;
@@ -255,6 +265,12 @@ int ParseCoordSysParams(std::int16_t *projection, CoordSysParams *params, DblRec
     NextToken();
     char name[32];
     if (!ParseNameClause(name)) return 0;
+    if (IsCompileMode()) {
+      // The table may be opened by an earlier statement of the text.
+      SetDefaultCoordSysParams(params);
+      *projection = kProjLongLat;
+      return 1;
+    }
     int mappable = 0;
     CoordSys cs{};
     DblRect extent{};
@@ -278,6 +294,11 @@ int ParseCoordSysParams(std::int16_t *projection, CoordSysParams *params, DblRec
     NextToken();
     std::int32_t id = 0;
     if (!ParseLongClause(&id)) return 0;
+    if (IsCompileMode()) {
+      SetDefaultCoordSysParams(params);
+      *projection = kProjLongLat;
+      return 1;
+    }
     CoordSys cs{};
     DblRect extent{};
     bool known = hooks.isWindowInList && hooks.isWindowInList(id);
@@ -303,7 +324,8 @@ int ParseCoordSysClause(std::int16_t *projection, CoordSys *cs, DblRect *bounds)
   int hasBounds = 0;
   std::int16_t type = 0;
   if (!ParseCoordSysParams(&type, &params, &read, &hasBounds)) return 0;
-  if (cs) MakeCoordSysBounded(cs, type, &params, &read);
+  if (cs && IsCompileMode()) *cs = CoordSys{};
+  else if (cs) MakeCoordSysBounded(cs, type, &params, &read);
   if (bounds) *bounds = read;
   *projection = type;
   return 1;

@@ -99,6 +99,12 @@ int ParseNameText(char *out, int size, bool qualified) {
   int ok = EvaluateClauseValue(&v, 1);
   SetClauseAdditiveOnly(previous);
   if (!ok) return 0;
+  if (IsCompileMode() && !IsStringTag(v.tag) && v.tag != kTagChar) {
+    // A name the run computes: unknown yet.
+    FreeValue(&v);
+    out[0] = 0;
+    return 1;
+  }
   bool good = false;
   if (IsStringTag(v.tag) || v.tag == kTagChar) {
     const char *text = GetValueString(&v);
@@ -138,6 +144,14 @@ int ParseTextHandleClause(char **handle, int noBinding) {
   *handle = nullptr;
   Value v;
   if (!EvaluateClauseValue(&v, noBinding)) return 0;
+  if (IsCompileMode() && v.tag == kTagNone) {
+    // An empty text stands for the value the run computes.
+    char *block = nullptr;
+    if (!falloc2(1, &block, nullptr) || !block) return 0;
+    block[0] = 0;
+    *handle = block;
+    return 1;
+  }
   if (v.tag != kTagChar && v.tag != kTagAlias && v.tag != kTagFixedChar &&
       v.tag != kTagBorrowedString && v.tag != kTagBorrowedAlias) {
     FreeValue(&v);
@@ -179,7 +193,7 @@ int ParseFileNameClause(char **handle) {
   char *text = nullptr;
   if (!ParseTextHandleClause(&text, 0)) return 0;
   int ok = 0;
-  if (!*text) {
+  if (!*text && !IsCompileMode()) {
     PostError(4, kMsgEmptyFileName, nullptr, nullptr);
   } else if (std::strlen(text) > static_cast<std::size_t>(kMaxPathLength)) {
     // As long as the system takes, and room for an extension: never cut.

@@ -36,7 +36,7 @@ int ReadColorToken(std::uint32_t *out) {
 // The expression form: a value of the style's tag, else the message.
 int ReadStyleExpression(unsigned tag, unsigned message, Value *v) {
   if (!EvaluateClauseValue(v, 0)) return 0;
-  if (v->tag != tag) {
+  if (v->tag != tag && !IsCompileMode()) {
     FreeValue(v);
     PostError(4, message, nullptr, nullptr);
     return 0;
@@ -51,7 +51,7 @@ int ParsePenClause(PenStyle *out) {
   if (!IsKeyword(kKwOpenParen)) {
     Value v;
     if (!ReadStyleExpression(kTagPen, kMsgPenRequired, &v)) return 0;
-    int ok = ValueToPen(&v, out);
+    int ok = IsCompileMode() ? 1 : ValueToPen(&v, out);
     FreeValue(&v);
     return ok;
   }
@@ -85,7 +85,7 @@ int ParseBrushClause(BrushStyle *out) {
   if (!IsKeyword(kKwOpenParen)) {
     Value v;
     if (!ReadStyleExpression(kTagBrush, kMsgBrushRequired, &v)) return 0;
-    int ok = ValueToBrush(&v, out);
+    int ok = IsCompileMode() ? 1 : ValueToBrush(&v, out);
     FreeValue(&v);
     return ok;
   }
@@ -117,7 +117,7 @@ int ParseSymbolClause(SymbolStyle *out) {
   if (!IsKeyword(kKwOpenParen)) {
     Value v;
     if (!ReadStyleExpression(kTagSymbol, kMsgSymbolRequired, &v)) return 0;
-    int ok = ValueToSymbol(&v, out);
+    int ok = IsCompileMode() ? 1 : ValueToSymbol(&v, out);
     FreeValue(&v);
     return ok;
   }
@@ -194,7 +194,7 @@ int ParseFontClause(FontStyle *out) {
   if (!IsKeyword(kKwOpenParen)) {
     Value v;
     if (!ReadStyleExpression(kTagFont, kMsgFontRequired, &v)) return 0;
-    int ok = ValueToFont(&v, out);
+    int ok = IsCompileMode() ? 1 : ValueToFont(&v, out);
     FreeValue(&v);
     return ok;
   }

@@ -45,6 +45,11 @@ int ParseUnitName(int kind, std::int16_t *unit, int optional) {
   if (optional) NextToken();  // past "units"
   char *text = nullptr;
   if (!ParseTextHandleClause(&text, 1)) return 0;
+  if (IsCompileMode()) {
+    ffree2(&text);
+    *unit = 0;
+    return 1;
+  }
   int id = -1;
   unsigned message = 0;
   if (!UnitFromKeyword(text, &id)) {

@@ -20,6 +20,10 @@ int EvaluateClauseValue(Value *v, int noBinding) {
 int ParseDoubleClause(double *out) {
   Value v;
   if (!EvaluateClauseValue(&v, 0)) return 0;
+  if (IsCompileMode() && v.tag == kTagNone) {
+    *out = 0;  // a number the run computes
+    return 1;
+  }
   int ok = ValueToDouble(&v, out);
   FreeValue(&v);
   return ok;
@@ -28,6 +32,10 @@ int ParseDoubleClause(double *out) {
 int ParseLongClause(std::int32_t *out) {
   Value v;
   if (!EvaluateClauseValue(&v, 0)) return 0;
+  if (IsCompileMode() && v.tag == kTagNone) {
+    *out = 0;  // a number the run computes
+    return 1;
+  }
   int ok = ValueToLong(&v, out);
   FreeValue(&v);
   return ok;
@@ -36,6 +44,10 @@ int ParseLongClause(std::int32_t *out) {
 int ParseShortClause(std::int16_t *out) {
   Value v;
   if (!EvaluateClauseValue(&v, 0)) return 0;
+  if (IsCompileMode() && v.tag == kTagNone) {
+    *out = 0;  // a number the run computes
+    return 1;
+  }
   int ok = ValueToShort(&v, out);
   FreeValue(&v);
   return ok;

@@ -72,6 +72,20 @@ const ClauseHooks &GetClauseHooks() { return g_hooks; }
 
 int ParseWindowClause(long *window, int *windowType, int requiredType) {
   long id = 0;
+  if (IsCompileMode()) {
+    // The window may be opened by an earlier statement of the text: only the clause is
+    // read, and it stands for a window of the type required.
+    *window = 0;
+    *windowType = requiredType;
+    if (!IsKeyword(kKwWindow)) return 1;
+    NextToken();
+    if (WindowWordNumber()) {
+      NextToken();
+      return 1;
+    }
+    std::int32_t value = 0;
+    return ParseLongClause(&value);
+  }
   if (!IsKeyword(kKwWindow)) {
     if (requiredType)
       id = g_hooks.topWindowOfType ? g_hooks.topWindowOfType(requiredType) : 0;
@@ -130,7 +144,7 @@ int ParseWindowClause(long *window, int *windowType, int requiredType) {
 }
 
 int ParseLayerClause(long window, int windowType, int *layer) {
-  if (windowType != kWinMap && windowType != kWinCartographicLegend) {
+  if (windowType != kWinMap && windowType != kWinCartographicLegend && !IsCompileMode()) {
     PostError(4, kMsgMapRequired, nullptr, nullptr);
     return 0;
   }
@@ -148,6 +162,12 @@ int ParseLayerClause(long window, int windowType, int *layer) {
     char name[32];
     ok = ParseNameClause(name);
     if (ok) ok = MakeValue(&v, kTagChar, name);
+  }
+  if (ok && IsCompileMode()) {
+    // The layers are those the run will find.
+    FreeValue(&v);
+    *layer = 0;
+    return 1;
   }
   if (ok) {
     ok = 0;

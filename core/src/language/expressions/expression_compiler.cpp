@@ -88,6 +88,12 @@ int ParseSubquery(ExpressionBuffer *b, bool primary) {
   ++g_subqueryCounter;
   void *query = h.runSelect();
   --g_subqueryCounter;
+  if (IsCompileMode()) {
+    // The Select was only parsed: there is no result to look at. The code is dropped.
+    if (GetLastErrorCode()) return 0;
+    g_oneSubquery = true;
+    return EmitExpressionOperand(b, kOperandSubquery, &query);
+  }
   if (!query) {
     // Past the bound every level around the deepest fails with it: the bound is told once.
     if (!g_subqueriesTooDeep) PostError(4, kMsgNoSubqueryTable, nullptr, nullptr);
@@ -317,8 +323,10 @@ int ParseColumnIndexName(ExpressionBuffer *b, const char *alias) {
   }
   Value v{};
   std::int16_t number = 0;
-  int good = EvaluateExpression(static_cast<ExpressionCode *>(index), &v) &&
-             ValueToShort(&v, &number);
+  // In compile mode the number is left to the run (its expression may read variables a
+  // statement before it sets).
+  int good = IsCompileMode() || (EvaluateExpression(static_cast<ExpressionCode *>(index), &v) &&
+                                 ValueToShort(&v, &number));
   FreeValue(&v);
   ffree2(&index);
   if (!good) {
@@ -369,7 +377,10 @@ int ParseIdentifier(ExpressionBuffer *b) {
 
 int ParsePrimaryExpression(ExpressionBuffer *b) {
   Token *t = CurrentToken();
-  if (!t) return CheckKeyword(kKwAnyString);
+  if (!t) {
+    ReportMissingValue();
+    return 0;
+  }
   if (IsKeyword(kKwOpenParen)) {
     NextToken();
     if (IsKeyword(kKwSelect)) {
@@ -401,7 +412,12 @@ int ParsePrimaryExpression(ExpressionBuffer *b) {
   if (t->tag != kTokenString && t->tag != kTagChar && IsKeyword(kKwAnyName)) {
     return ParseIdentifier(b);
   }
-  if (!CheckKeyword(kKwAnyString)) return 0;
+  // What stands here starts no operand (an operator, a parenthesis, a word of the
+  // statement): the expression misses one.
+  if (!IsKeyword(kKwAnyString)) {
+    ReportMissingValue();
+    return 0;
+  }
   t = CurrentToken();
   const char *text = t->tag == kTokenString ? t->u.borrowed : GetValueString(t);
   // The token buffer is reused by the next token: emit first.

@@ -7,6 +7,7 @@
 #include "builtin_table.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "interpreter.h"
 #include "keywords.h"
 #include "token.h"
 #include "mbstring.h"
@@ -756,12 +757,49 @@ int EvaluateExpression(const ExpressionCode *code, Value *result) {
   return ok;
 }
 
+namespace {
+
+// Whether the code reads nothing and changes nothing when it is evaluated: constants and
+// operators, or a bare name that is not bound (it gives its own text; a name among
+// operators may be a variable an earlier statement of the text declares). No variable,
+// call, column or subquery.
+bool ReadsNothing(const ExpressionCode *code, int noBinding) {
+  const ExpressionCode *p = code;
+  int tokens = 0;
+  bool name = false;
+  for (;;) {
+    std::uint8_t kind = 0;
+    std::uint16_t word = 0;
+    const std::uint8_t op = ReadExpressionCode(&p, &kind, &word);
+    if (op == kOpEnd) return !name || (noBinding && tokens == 1);
+    ++tokens;
+    if (op == kOpOperand) {
+      if (kind == kOperandName) name = true;
+      else if (kind != kOperandText && kind != kOperandDecimal && kind != kOperandLargeInt)
+        return false;
+    } else if (op >= kOpSharedVariable) {
+      return false;  // variables and calls
+    }
+  }
+}
+
+}  // namespace
+
 int ParseExpressionValue(Value *result, int noBinding) {
   FreeValue(result);
   *result = Value{};
   MemHandle code = nullptr;
   std::uint16_t cls = 0;
   if (!ParseExpressionCode(&code, &cls)) return 0;
+  if (IsCompileMode()) {
+    // Names are bound and values computed when the statement runs; a value that reads
+    // nothing (a name or text written out) is known now. Otherwise the result is empty.
+    int ok = 1;
+    if (ReadsNothing(static_cast<const ExpressionCode *>(code), noBinding))
+      ok = EvaluateExpression(static_cast<ExpressionCode *>(code), result);
+    ffree2(&code);
+    return ok;
+  }
   int ok = 1;
   if (cls >= kClassName && !noBinding) ok = ResolveExpressionNames(0, nullptr, &code);
   if (ok) ok = EvaluateExpression(static_cast<ExpressionCode *>(code), result);

@@ -88,8 +88,15 @@ bool Comparable(unsigned a, unsigned b) {
   return a == kTagLogical || b == kTagLogical;
 }
 
-int Refuse() {
-  PostError(4, kMsgTypeMismatch, nullptr, nullptr);
+// A comparison of two types that do not compare (906, naming them).
+int RefuseComparison(unsigned a, unsigned b) {
+  PostNotComparable(a, b);
+  return 0;
+}
+
+// An operand that an arithmetic, sign or geographic operator does not take.
+int RefuseOperands() {
+  PostError(4, kMsgBadOperands, nullptr, nullptr);
   return 0;
 }
 
@@ -387,7 +394,7 @@ int ApplyBinary(Writer *w, unsigned op) {
   switch (op) {
     case kOpIntDivide: case kOpMod: case kOpAdd: case kOpSubtract: case kOpMultiply:
     case kOpDivide: case kOpPower:
-      if (!InferArithmetic(op, l, r, &type, &width)) return Refuse();
+      if (!InferArithmetic(op, l, r, &type, &width)) return RefuseOperands();
       break;
     case kOpConcat:
       type = kTagChar;
@@ -398,11 +405,11 @@ int ApplyBinary(Writer *w, unsigned op) {
     case kOpWithin: case kOpContains: case kOpIntersects: case kOpContainsEntire:
     case kOpEntirelyWithin:
       if ((Checked(l.type) && !IsObjectType(l.type)) || (Checked(r.type) && !IsObjectType(r.type))) {
-        return Refuse();
+        return RefuseOperands();
       }
       break;
     default:  // comparisons
-      if (!Comparable(l.type, r.type)) return Refuse();
+      if (!Comparable(l.type, r.type)) return RefuseComparison(l.type, r.type);
       break;
   }
   std::string text;
@@ -433,7 +440,7 @@ int ApplyPrefix(Writer *w, unsigned op) {
   unsigned type = kTagLogical;
   std::string opText;
   if (op == kOpNegate) {
-    if (Checked(e.type) && !IsNumber(e.type)) return Refuse();
+    if (Checked(e.type) && !IsNumber(e.type)) return RefuseOperands();
     type = Checked(e.type) == 0 ? 0u : IsIntegerTag(e.type) ? 39u : 8u;  // LargeInt or Float
     opText.assign(1, '-');
   } else {
@@ -448,10 +455,12 @@ int ApplyBetweenLike(Writer *w, unsigned op) {
   const int first = w->depth - 3;
   const TextEntry a = g_stack[first], b = g_stack[first + 1], c = g_stack[first + 2];
   if (op == kOpBetween) {
-    if (!Comparable(a.type, b.type) || !Comparable(a.type, c.type)) return Refuse();
+    if (!Comparable(a.type, b.type)) return RefuseComparison(a.type, b.type);
+    if (!Comparable(a.type, c.type)) return RefuseComparison(a.type, c.type);
   } else {
     for (const TextEntry *e : {&a, &b, &c}) {
-      if (Checked(e->type) && !IsText(e->type)) return Refuse();
+      // Like matches texts: the type that is none is named beside the text it needs.
+      if (Checked(e->type) && !IsText(e->type)) return RefuseComparison(e->type, kTagChar);
     }
   }
   // The bounds and the pattern are read at the additive level: anything looser is
@@ -484,7 +493,7 @@ int ApplyList(Writer *w, unsigned op, int count, unsigned comparison) {
     const TextEntry &item = g_stack[first + i];
     if (!(IsObjectType(compared.type) && IsObjectType(item.type)) &&
         !Comparable(compared.type, item.type)) {
-      return Refuse();
+      return RefuseComparison(compared.type, item.type);
     }
     if (i > 1) list += ", ";
     list += EntryText(w, item);

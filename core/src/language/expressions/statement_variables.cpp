@@ -12,6 +12,7 @@
 #include "mbstring.h"
 #include "name_binding.h"
 #include "language/expressions/statement_variable_store.h"
+#include "language/interpreter/interpreter_internal.h"
 #include "token.h"
 
 namespace cv {
@@ -266,6 +267,22 @@ int ParseVariableRef(Value **array, Value **slot, std::uint16_t *index, int last
   Token *t = CurrentToken();
   strcpyn(name, t && t->u.borrowed ? t->u.borrowed : "", sizeof name);
   std::uint16_t i = 0;
+  if (IsCompileMode()) {
+    // The variable may be declared by an earlier Dim of the text: it is as the statements
+    // checked so far leave it. The target stands for the variable, holding nothing.
+    const int state = CompileVariableState(name);
+    if (state == 0 || (state < 0 && !LookupVariable(name, &i))) {
+      PostError(4, kMsgUnknownVariable, name, nullptr);
+      return 0;
+    }
+    static Value placeholder;
+    placeholder = Value{};
+    if (array) *array = nullptr;
+    if (slot) *slot = &placeholder;
+    if (index) *index = 0;
+    NextToken();
+    return 1;
+  }
   if (!LookupVariable(name, &i)) {
     PostError(4, kMsgUnknownVariable, name, nullptr);
     return 0;

@@ -19,6 +19,7 @@ namespace {
 
 enum RowFlags : std::uint8_t {
   kRowOnlyOldSyntax = 1,  // only while SyntaxVersion is below 200
+  kRowChecked = 2,        // the dispatcher's own handler, which parses in compile mode
 };
 
 struct HandlerRow {
@@ -51,22 +52,22 @@ std::vector<Table> &Tables() {
     std::vector<Table> t(kDispatchTableCount);
     t[kDispatchMain] = MakeTable({
         {kKwContinue, 0, 0, nullptr},      {kKwFind, 0, 0, nullptr},
-        {kKwShade, 0, 0, nullptr},         {kKwAdd, 0, 0, DispatchAddStatement},
-        {kKwAlter, 0, 0, DispatchAlterStatement},
-        {kKwBrowse, 0, 0, nullptr},        {kKwClose, 0, 0, DispatchCloseStatement},
-        {kKwCreate, 0, 0, DispatchCreateStatement},
+        {kKwShade, 0, 0, nullptr},         {kKwAdd, 0, kRowChecked, DispatchAddStatement},
+        {kKwAlter, 0, kRowChecked, DispatchAlterStatement},
+        {kKwBrowse, 0, 0, nullptr},        {kKwClose, 0, kRowChecked, DispatchCloseStatement},
+        {kKwCreate, 0, kRowChecked, DispatchCreateStatement},
         {kKwDrop, 0, 0, nullptr},          {kKwFetch, 0, 0, nullptr},
         {kKwGraph, 0, 0, nullptr},         {kKwInsert, 0, 0, nullptr},
-        {kKwOpen, 0, 0, DispatchOpenStatement},
+        {kKwOpen, 0, kRowChecked, DispatchOpenStatement},
         {kKwRename, 0, 0, nullptr},        {kKwSelect, 1, 0, nullptr},
-        {kKwSet, 0, 0, DispatchSetStatement},
+        {kKwSet, 0, kRowChecked, DispatchSetStatement},
         {kKwUpdate, 0, 0, nullptr},        {kKwMenu, 0, 0, nullptr},
         {kKwNote, 0, 0, nullptr},          {kKwLine, 1, 0, nullptr},
         {kKwDelete, 0, 0, nullptr},        {kKwShow, 1, kRowOnlyOldSyntax, nullptr},
         {kKwHide, 0, kRowOnlyOldSyntax, nullptr},
         {kKwCommit, 0, 0, nullptr},        {kKwRollback, 0, 0, nullptr},
         {kKwAutolabel, 0, 0, nullptr},
-        {kKwRemove, 0, 0, DispatchRemoveStatement},
+        {kKwRemove, 0, kRowChecked, DispatchRemoveStatement},
         {kKwDim, 0, 0, nullptr},           {kKwMap, 0, 0, nullptr},
         {kKwImport, 0, 0, nullptr},        {kKwDialog, 0, 0, nullptr},
         {kKwEnd, 0, 0, nullptr},           {kKwEvent, 0, 0, nullptr},
@@ -115,7 +116,7 @@ std::vector<Table> &Tables() {
     });
     t[kDispatchSet] = MakeTable({
         {kKwShade, 1, 0, nullptr},        {kKwBrowse, 0, 0, nullptr},
-        {kKwDate, 0, 0, nullptr},         {kKwFile, 0, 0, RunSetFileStatement},
+        {kKwDate, 0, 0, nullptr},         {kKwFile, 0, kRowChecked, RunSetFileStatement},
         {kKwGraph, 0, 0, nullptr},        {kKwNext, 0, 0, nullptr},
         {kKwTable, 0, 0, nullptr},        {kKwArea, kKwArea, 0, nullptr},
         {kKwWindow, 0, 0, nullptr},       {kKwCommand, 0, 0, nullptr},
@@ -178,7 +179,8 @@ StatementFilter g_filter = nullptr;
 // Calls a row's handler, or tells the user that the statement is not built yet.
 int CallRow(const HandlerRow &row, unsigned firstKeyword) {
   if (g_filter && !g_filter(firstKeyword, row.keyword)) return 0;
-  if (row.handler) return row.handler(row.argument);
+  if (row.handler && (row.flags & kRowChecked)) return row.handler(row.argument);
+  if (row.handler) return CallStatementHandler(row.handler, row.argument);
   std::string words = KeywordText(firstKeyword);
   if (firstKeyword != row.keyword) {
     words += ' ';
@@ -233,6 +235,7 @@ int RunSetFileStatement(int) {
     seconds = static_cast<std::int32_t>(t->u.largeInt);
     NextToken();
   }
+  if (IsCompileMode()) return 1;
   ApplyFileTimeout(seconds);
   return 1;
 }
@@ -269,13 +272,18 @@ int DispatchUnknown() {
   if (GetRunMode() == kRunModeText) {
     if (g_variableFinder && g_assignment && *name) {
       int index = g_variableFinder(name);
-      if (index >= 0) return g_assignment(index);
+      if (index >= 0) return CallStatementHandler(g_assignment, index);
     }
+    // After other words of its line, the word is one the statement before did not take;
+    // one that is a keyword of other statements is named as it was typed.
+    const bool stray = IsCompileMode() && !TokenBeginsLine();
+    if (stray && t && t->tag == kTokenKeyword && TokenBuffer()[0])
+      strcpyn(name, TokenBuffer(), sizeof name);
     NextToken();
     if (IsKeyword(kKwEqualSign)) {
       PostError(4, kMsgUnknownVariable, name, nullptr);
     } else {
-      PostError(4, kMsgUnknownStatement, name, nullptr);
+      PostError(4, stray ? kMsgUnknownWord : kMsgUnknownStatement, name, nullptr);
     }
     SkipToNextStatement();
     return 0;
@@ -311,8 +319,9 @@ void ApplyFileTimeout(std::int32_t seconds) {
 }
 
 StatementHandler RegisterStatementHandler(DispatchTable table, std::uint16_t keyword,
-                                          StatementHandler handler) {
+                                          StatementHandler handler, int flags) {
   if (table < 0 || table >= kDispatchTableCount) return nullptr;
+  if (flags & kHandlerParsesInCompileMode) MarkCheckedHandler(handler);
   HandlerRow *row = FindRow(table, keyword);
   if (!row) {
     Tables()[table].push_back(HandlerRow{keyword, 0, 0, handler});
@@ -320,6 +329,7 @@ StatementHandler RegisterStatementHandler(DispatchTable table, std::uint16_t key
   }
   StatementHandler old = row->handler;
   row->handler = handler;
+  row->flags = static_cast<std::uint8_t>(row->flags & ~kRowChecked);
   return old;
 }
 

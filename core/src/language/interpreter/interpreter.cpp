@@ -94,6 +94,9 @@ void RestoreInterpreterState(const InterpreterState *state) {
 
 int RunStatements(const char *text, int file, long line, std::int32_t *definition) {
   EnsureErrorContextProvider();
+  // Nothing runs while statements are only being checked (a handler that would run
+  // statements acts only outside compile mode).
+  if (IsCompileMode()) return 1;
   InterpreterState *saved = nullptr;
   if (!falloc2(sizeof(InterpreterState), &saved, nullptr) || !saved) return 0;
   SaveInterpreterState(saved);
@@ -104,9 +107,13 @@ int RunStatements(const char *text, int file, long line, std::int32_t *definitio
     g_pendingSyntaxVersion = 0;
   }
 
-  int ok = 1;
+  // A text or a statement file runs only when all of it parses. A table definition file
+  // only describes the table being opened: it is run as it is read.
+  int ok = (text || file) && !definition ? CheckStatementsWhole(text, file, line) : 1;
   bool runProgram = false;
-  if (text) {
+  if (!ok) {
+    // Nothing of it runs.
+  } else if (text) {
     g_interp.textStart = text;
     g_interp.textPosition = text;
     g_interp.runMode = kRunModeText;

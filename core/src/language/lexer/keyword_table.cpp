@@ -170,6 +170,27 @@ void SkipToNextStatement() {
   while (g_interp.currentToken && !IsStatementStartToken(g_interp.currentToken)) NextToken();
 }
 
+namespace {
+
+// 615 with the current token's text (or the end of the statement) and what was expected.
+void PostSyntaxError(const char *expected) {
+  char found[33];
+  TokenText(g_interp.currentToken, found, sizeof found);
+  if (!g_interp.currentToken) strcpyn(found, LoadResString(kMsgFoundEndOfStatement), sizeof found);
+  PostError(4, kMsgSyntaxError, found, expected);
+  SkipToNextStatement();
+}
+
+}  // namespace
+
+void ReportMissingValue() {
+  if (ScanRefusedLiteral()) {
+    SkipToNextStatement();
+    return;
+  }
+  PostSyntaxError(LoadResString(kMsgExpectedValue));
+}
+
 void ReportSyntaxError(unsigned expectedId) {
   // A literal the scan refused has said what is wrong; "found nothing" would only add
   // noise.
@@ -177,8 +198,6 @@ void ReportSyntaxError(unsigned expectedId) {
     SkipToNextStatement();
     return;
   }
-  char found[33];
-  TokenText(g_interp.currentToken, found, sizeof found);
   char expected[33];
   switch (expectedId) {
     case kKwAnyName:
@@ -197,8 +216,7 @@ void ReportSyntaxError(unsigned expectedId) {
       break;
     }
   }
-  PostError(4, kMsgSyntaxError, found, expected);
-  SkipToNextStatement();
+  PostSyntaxError(expected);
 }
 
 int ExpectKeyword(unsigned id) {

@@ -31,6 +31,11 @@ ProgramTokenSource g_programSource = nullptr;
 // the token buffer, a number beyond the range of a double. Cleared by every lexeme.
 bool g_literalRefused = false;
 
+// Whether the last token scanned is the first of its line (or of the text): a word that
+// no clause takes there begins a statement of its own; after other words on its line it
+// is a word the statement before did not take.
+bool g_tokenBeginsLine = true;
+
 // Characters of a refused literal quoted in its message.
 constexpr int kRefusedLiteralQuote = 24;
 
@@ -239,8 +244,8 @@ static int ScanStringLiteral(const char *pos, int *length) {
   *length = static_cast<int>(p - pos);
   if (full) g_literalRefused = true;
   if (!closed) {
+    ShownScanErrors shown;
     PostError(4, kMsgUnterminatedString, nullptr, nullptr);
-    ReportErrors(1);
   }
   return kLexemeString;
 }
@@ -389,6 +394,7 @@ void ScanToken() {
   g.currentToken = nullptr;
   g_literalRefused = false;
   ScanningMark mark(g.fileReading ? g.reader : nullptr);
+  bool beginsLine = !g.textPosition || g.textPosition == g.textStart;
   for (;;) {
     // Step 2: a position, or the next line of the statement file.
     if (!g.textPosition) {
@@ -396,6 +402,7 @@ void ScanToken() {
       if (!ReadStatementFileLine(g.reader)) return;
       g.textStart = g.reader->lineBuffer;
       g.textPosition = g.reader->lineBuffer;
+      beginsLine = true;
     }
     // Step 3.
     const char *pos = SkipBlanks(g.textPosition);
@@ -403,6 +410,9 @@ void ScanToken() {
       g.textPosition = nullptr;
       continue;
     }
+    const auto skipped = static_cast<std::size_t>(pos - g.textPosition);
+    if (!beginsLine && std::memchr(g.textPosition, '\n', skipped)) beginsLine = true;
+    g_tokenBeginsLine = beginsLine;
     int length = 0;
     int code = ScanLexeme(pos, &length);
     g.textPosition = pos + length;
@@ -519,6 +529,8 @@ void ScanToken() {
 }
 
 bool ScanRefusedLiteral() { return g_literalRefused && !g_interp.currentToken; }
+
+int TokenBeginsLine() { return g_tokenBeginsLine ? 1 : 0; }
 
 void NextToken() {
   if (g_captureHook) g_captureHook(g_interp.currentToken);

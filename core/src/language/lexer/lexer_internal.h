@@ -3,12 +3,37 @@
 // them with one copy.
 #pragma once
 
+#include "error_stack.h"
 #include "interpreter.h"
 #include "token.h"
 
 namespace cv {
 
 extern InterpreterState g_interp;
+
+// The errors of a scan that are shown at once while the reading goes on: a text in quotes
+// left open, an Include or Define line that fails (the line is dropped). They neither fail
+// nor carry away the errors of the statement whose tokens are being read. While errors are
+// kept for the caller (report mode 2) they join that statement's errors instead. While
+// statements are only checked (compile mode) they are dropped: the run after the check
+// shows them.
+class ShownScanErrors {
+ public:
+  ShownScanErrors();
+  ~ShownScanErrors();
+  ShownScanErrors(const ShownScanErrors &) = delete;
+  ShownScanErrors &operator=(const ShownScanErrors &) = delete;
+  // A failure that ends the scanning instead: it stays posted, for the statement being
+  // read. Answers 0.
+  int EndScanning(unsigned id) {
+    ending_ = id;
+    return 0;
+  }
+
+ private:
+  SavedErrors before_;
+  unsigned ending_ = 0;
+};
 
 // Keeps the error stack's view of the interpreter current (run mode, file, line).
 void EnsureErrorContextProvider();
@@ -34,5 +59,7 @@ void SetKeywordIndex(std::uint16_t index);
 // Whether the missing current token stands for a literal the scan refused (its message
 // already posted).
 bool ScanRefusedLiteral();
+// Whether the current token is the first of its line (or of the text).
+int TokenBeginsLine();
 
 }  // namespace cv

@@ -141,7 +141,8 @@ StatementFileReader *NewStatementFileReader(int file, long line, const char *pat
   }
   for (char *p = reader->path; *p; p = NextChar(p))
     if (*p == '\\') *p = '/';
-  if (g_pendingNameOwner) {
+  // The names belong to the run, not to the check of the file before it.
+  if (g_pendingNameOwner && !IsCompileMode()) {
     reader->nameOwner = g_pendingNameOwner;
     reader->keepNames = 1;
     g_pendingNameOwner = nullptr;
@@ -262,6 +263,7 @@ MacroNode *FindMacro(StatementFileReader *reader, const char *name) {
 }
 
 int HandleIncludeDirective(StatementFileReader *reader, const char *pos) {
+  ShownScanErrors errors;
   const char *p = SkipBlanks(pos);
   int length = 0;
   if (!p || ScanLexeme(p, &length) != kLexemeString) {
@@ -273,7 +275,6 @@ int HandleIncludeDirective(StatementFileReader *reader, const char *pos) {
     if (c == '\\') c = '/';
   if (ListCount(&reader->includeStack) >= kMaxIncludeDepth || reader->fileCount == 255) {
     PostError(4, kMsgIncludeTooDeep, name.c_str(), nullptr);
-    ReportErrors(1);
     return 1;
   }
   // Against the including file's folder first; a bare name missing there is looked for
@@ -291,7 +292,6 @@ int HandleIncludeDirective(StatementFileReader *reader, const char *pos) {
   // A file already being read would include itself again and again.
   if (IsBeingRead(reader, candidate.c_str())) {
     PostError(4, kMsgIncludeCycle, candidate.c_str(), nullptr);
-    ReportErrors(1);
     return 1;
   }
   int file = NewVFileHandle(candidate.c_str(), kKindProgramSource);
@@ -304,20 +304,17 @@ int HandleIncludeDirective(StatementFileReader *reader, const char *pos) {
     if (StatFile(opened, &st) == 0 && !S_ISREG(st.st_mode)) {
       VFileFree(file);
       PostError(4, kMsgNotRegularFile, opened, nullptr);
-      ReportErrors(1);
       return 1;
     }
   }
   if (file < kVFileFirstHandle || !VFileOpenStream(file, kVFileRead, nullptr)) {
     if (file >= kVFileFirstHandle) VFileFree(file);
     if (GetLastErrorCode() == 0) PostError(4, kMsgFileNotFound, candidate.c_str(), nullptr);
-    ReportErrors(1);
     return 1;
   }
   IncludeNode *inc = nullptr;
   if (!falloc2(sizeof(IncludeNode), &inc, nullptr) || !inc) {
     CloseIncludedFile(file);
-    ReportErrors(1);
     return 1;
   }
   inc->position = VFileStreamTell(reader->file);
@@ -343,16 +340,13 @@ int HandleIncludeDirective(StatementFileReader *reader, const char *pos) {
 }
 
 int HandleDefineDirective(StatementFileReader *reader, const char *pos) {
+  ShownScanErrors errors;
   const char *p = SkipBlanks(pos);
-  if (!p || *p == '\n') {
-    PostError(4, kMsgDefineEmpty, nullptr, nullptr);
-    return 0;
-  }
+  if (!p || *p == '\n') return errors.EndScanning(kMsgDefineEmpty);
   int length = 0;
   int code = ScanLexeme(p, &length);
   if (code != kLexemeIdentifier) {
     PostError(4, kMsgDefineNotName, g_interp.tokenBuffer, nullptr);
-    ReportErrors(1);
     return 1;
   }
   char name[kMacroNameSize];
@@ -377,14 +371,11 @@ int HandleDefineDirective(StatementFileReader *reader, const char *pos) {
   while (!body.empty() && (body.back() == '\n' || body.back() == '\r' || body.back() == ' ' ||
                            body.back() == '\t'))
     body.pop_back();
-  if (body.empty() || StringsEqualNoCase(body.c_str(), name)) {
-    PostError(4, kMsgDefineEmpty, nullptr, nullptr);
-    return 0;
-  }
+  if (body.empty() || StringsEqualNoCase(body.c_str(), name))
+    return errors.EndScanning(kMsgDefineEmpty);
   LinkedList *bucket = &reader->macros[HashIdentifier(name)];
   if (FindNamedNode(name, bucket)) {
     PostError(4, kMsgMacroDefinedTwice, name, nullptr);
-    ReportErrors(1);
     return 1;
   }
   MacroNode *node = nullptr;

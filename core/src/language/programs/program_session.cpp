@@ -221,7 +221,7 @@ int RunSetHandlerStatement(int) {
     NextToken();
   }
   // Outside a running program the statement changes nothing.
-  if (GetRunMode() == kRunModeProgram && CurrentProgram())
+  if (GetRunMode() == kRunModeProgram && CurrentProgram() && !IsCompileMode())
     SetProgramHandlerEnabled(CurrentProgram(), slot, on);
   return 1;
 }
@@ -263,7 +263,8 @@ void InstallProgramFileHooks() {
     if (StringsEqualNoCase(row->name, "Error$")) RegisterBuiltinHandler(i, EvalErrorText);
     if (StringsEqualNoCase(row->name, "UBound")) RegisterBuiltinHandler(i, EvalUBound);
   }
-  RegisterStatementHandler(kDispatchSet, kKwHandler, RunSetHandlerStatement);
+  RegisterStatementHandler(kDispatchSet, kKwHandler, RunSetHandlerStatement,
+                           kHandlerParsesInCompileMode);
   StatementFileHooks files = GetStatementFileHooks();
   files.findProgram = FindProgramHook;
   files.isCurrentProgram = IsCurrentHook;

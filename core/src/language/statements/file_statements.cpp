@@ -16,6 +16,7 @@
 #include "error_stack.h"
 #include "held_files.h"
 #include "interpreter.h"
+#include "language/interpreter/interpreter_internal.h"
 #include "language/programs/program_internal.h"
 #include "language/statements/statements_internal.h"
 #include "mbstring.h"
@@ -84,6 +85,7 @@ ProgramFile *FindOpenFile(std::int32_t number) {
   return f;
 }
 
+// Typed or in a workspace these statements fail, when checked as when run.
 int InProgram(const char *word) {
   if (GetRunMode() == kRunModeProgram && CurrentProgram()) return 1;
   PostError(4, kMsgProgramStatementOnly, word, nullptr);
@@ -629,6 +631,7 @@ int RunKillStatement(int) {
   ffree2(&name);
   for (char &c : path)
     if (c == '\\') c = '/';
+  if (IsCompileMode()) return 1;
   // A file the system holds (an open table's .TAB, .DAT, .MAP, .ID or .IND, a program's
   // open file) stays: deleting it would lose the table at its next save or close.
   bool open = FindVFileOfFile(path.c_str()) != 0;
@@ -678,15 +681,24 @@ void CloseProgramFiles(void *owner) {
 }
 
 void InstallFileStatements() {
-  RegisterStatementHandler(kDispatchOpen, kKwFile, RunOpenFileStatement);
-  RegisterStatementHandler(kDispatchClose, kKwFile, RunCloseFileStatement);
-  RegisterStatementHandler(kDispatchMain, kKwInput, RunInputStatement);
-  RegisterStatementHandler(kDispatchMain, kKwLine, RunLineInputStatement);
-  RegisterStatementHandler(kDispatchMain, kKwWrite, RunWriteStatement);
-  RegisterStatementHandler(kDispatchMain, kKwGet, RunGetStatement);
-  RegisterStatementHandler(kDispatchMain, kKwPut, RunPutStatement);
-  RegisterStatementHandler(kDispatchMain, kKwSeek, RunSeekStatement);
-  RegisterStatementHandler(kDispatchMain, kKwKill, RunKillStatement);
+  const struct {
+    DispatchTable table;
+    std::uint16_t keyword;
+    StatementHandler handler;
+  } handlers[] = {
+      {kDispatchOpen, kKwFile, RunOpenFileStatement},
+      {kDispatchClose, kKwFile, RunCloseFileStatement},
+      {kDispatchMain, kKwInput, RunInputStatement},
+      {kDispatchMain, kKwLine, RunLineInputStatement},
+      {kDispatchMain, kKwWrite, RunWriteStatement},
+      {kDispatchMain, kKwGet, RunGetStatement},
+      {kDispatchMain, kKwPut, RunPutStatement},
+      {kDispatchMain, kKwSeek, RunSeekStatement},
+      {kDispatchMain, kKwKill, RunKillStatement},
+  };
+  for (const auto &h : handlers)
+    RegisterStatementHandler(h.table, h.keyword, h.handler, kHandlerParsesInCompileMode);
+  MarkCheckedHandler(RunPrintFile);
   SetPrintFileHandler(RunPrintFile);
 }
 

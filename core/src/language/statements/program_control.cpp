@@ -69,6 +69,10 @@ int RunNoteStatement(int) {
     FreeValue(&v);
     return 0;
   }
+  if (IsCompileMode()) {
+    FreeValue(&v);
+    return 1;
+  }
   if (v.tag == 28 || v.tag == 29) {
     FreeValue(&v);
     PostError(4, kMsgBadValueType, nullptr, nullptr);
@@ -86,7 +90,7 @@ int RunPrintExpressionStatement(int) {
   if (GetRunMode() == kRunModeProgram || !g_haltedProgram || !g_hooks.listVariables) {
     // Nothing to look at: the rest of the statement is not read, whatever it holds
     // (its first word may be Dim or Global, which also start statements).
-    WriteStatementWindowLine(LoadResString(kMsgNoHaltedProgram));
+    if (!IsCompileMode()) WriteStatementWindowLine(LoadResString(kMsgNoHaltedProgram));
     if (GetRunMode() != kRunModeProgram &&
         (IsKeyword(kKwDim) || IsKeyword(kKwGlobal) ||
          (CurrentToken() && !IsStatementStartToken(CurrentToken()))))
@@ -113,6 +117,7 @@ int RunPrintExpressionStatement(int) {
     TokenText(CurrentToken(), name, sizeof name);
     NextToken();
   }
+  if (IsCompileMode()) return 1;
   int listed = g_hooks.listVariables(g_haltedProgram, which, name);
   if (listed == 0) WriteStatementWindowLine(LoadResString(kMsgNoVariableNames));
   if (listed < 0)
@@ -122,7 +127,7 @@ int RunPrintExpressionStatement(int) {
 
 int RunStopStatement(int) {
   NextToken();
-  if (GetRunMode() != kRunModeProgram) return 1;
+  if (GetRunMode() != kRunModeProgram || IsCompileMode()) return 1;
   if (g_hooks.otherProgramRunning && g_hooks.otherProgramRunning()) {
     ShowMessageFormatted(kMsgAnotherProgramRunning, nullptr, nullptr);
     PostError(4, kMsgSilentFailure, nullptr, nullptr);
@@ -169,7 +174,7 @@ int RunContinueStatement(int) {
     PostError(4, kMsgContinueInProgram, nullptr, nullptr);
     return 0;
   }
-  if (!g_haltedProgram) return 1;
+  if (!g_haltedProgram || IsCompileMode()) return 1;
   void *program = g_haltedProgram;
   g_haltedProgram = nullptr;
   if (g_hooks.setMenuItemText) g_hooks.setMenuItemText(kMenuCommandStop, LoadResString(kMsgMenuStop));
@@ -187,6 +192,7 @@ int RunEndStatement(int) {
     NextToken();
   }
   if (!g_hooks.requestExit) return NotAvailable("end corvane");
+  if (IsCompileMode()) return 1;
   g_hooks.requestExit(interactive);
   return 1;
 }
@@ -198,6 +204,7 @@ int RunTerminateStatement(int) {
   if (!ReadText(&path)) return 0;
   // Only the program runtime knows the loaded programs.
   if (!g_hooks.terminateProgram) return NotAvailable("terminate application");
+  if (IsCompileMode()) return 1;
   g_hooks.terminateProgram(path.c_str());
   return 1;
 }
@@ -206,6 +213,8 @@ int RunErrorStatement(int) {
   NextToken();
   std::int32_t n = 0;
   if (!ParseLongClause(&n)) return 0;
+  // The error is the statement's work: raised when it runs.
+  if (IsCompileMode()) return 1;
   if (n > 0 && ResStringExists(static_cast<unsigned>(n))) {
     PostError(4, static_cast<unsigned>(n), nullptr, nullptr);
   } else {
@@ -285,6 +294,7 @@ int RunRunStatement(int) {
     NextToken();
     std::string text;
     if (!ReadText(&text)) return 0;
+    if (IsCompileMode()) return 1;
     // A command that runs itself again would nest until the stack gives out.
     if (g_runCommandDepth >= kMaxRunCommandDepth) {
       PostError(4, kMsgRunCommandTooDeep, std::to_string(kMaxRunCommandDepth).c_str(), nullptr);
@@ -300,6 +310,10 @@ int RunRunStatement(int) {
     NextToken();
     char *path = nullptr;
     if (!ParseFileNameClause(&path)) return 0;
+    if (IsCompileMode()) {
+      ffree2(&path);
+      return 1;
+    }
     int ok = RunWorkspaceFile(path, 0, nullptr, 0);
     ffree2(&path);
     return ok;
@@ -308,12 +322,13 @@ int RunRunStatement(int) {
     NextToken();
     std::string command;
     if (!ReadText(&command)) return 0;
+    if (IsCompileMode()) return 1;
     return StartProgram(command);
   }
   if (IsKeyword(kKwMenu)) {
     NextToken();
     if (!ExpectKeyword(kKwCommand)) return 0;
-    if (IsUserInterfaceSuppressed()) {
+    if (IsUserInterfaceSuppressed() && !IsCompileMode()) {
       PostError(4, kMsgMenuSuppressed, nullptr, nullptr);
       return 0;
     }
@@ -322,11 +337,13 @@ int RunRunStatement(int) {
       std::string name;
       if (!ReadText(&name)) return 0;
       if (!g_hooks.runMenuCommandByName) return NotAvailable("run menu command id");
+      if (IsCompileMode()) return 1;
       return g_hooks.runMenuCommandByName(name.c_str());
     }
     std::int32_t id = 0;
     if (!ParseLongClause(&id)) return 0;
     if (!g_hooks.runMenuCommand) return PostMenuCommandNotAvailable(id);
+    if (IsCompileMode()) return 1;
     return g_hooks.runMenuCommand(id);
   }
   PostError(4, kMsgUnknownRunWord, CurrentWord().c_str(), KeywordText(kKwRun));
@@ -346,12 +363,13 @@ int RunEventStatement(int) {
     return 0;
   }
   NextToken();
-  if (GetRunMode() == kRunModeProgram) g_eventReply = reply;
+  if (GetRunMode() == kRunModeProgram && !IsCompileMode()) g_eventReply = reply;
   return 1;
 }
 
 int RunBeepStatement(int) {
   NextToken();
+  if (IsCompileMode()) return 1;
   SoundBeep();
   return 1;
 }
@@ -369,6 +387,7 @@ int RunRandomizeStatement(int) {
   } else {
     seed = static_cast<std::int32_t>(GetTickHundredths() % 100000000u);
   }
+  if (IsCompileMode()) return 1;
   SeedRandom(seed);
   return 1;
 }
@@ -452,19 +471,26 @@ void ForgetHaltedProgram(void *program) {
 }
 
 void InstallProgramControlHandlers() {
-  RegisterStatementHandler(kDispatchMain, kKwNote, RunNoteStatement);
-  RegisterStatementHandler(kDispatchMain, kKwQuestion, RunPrintExpressionStatement);
-  RegisterStatementHandler(kDispatchMain, kKwStop, RunStopStatement);
-  RegisterStatementHandler(kDispatchMain, kKwContinue, RunContinueStatement);
-  RegisterStatementHandler(kDispatchMain, kKwEnd, RunEndStatement);
-  RegisterStatementHandler(kDispatchMain, kKwTerminate, RunTerminateStatement);
-  RegisterStatementHandler(kDispatchMain, kKwError, RunErrorStatement);
-  RegisterStatementHandler(kDispatchMain, kKwRun, RunRunStatement);
-  RegisterStatementHandler(kDispatchMain, kKwEvent, RunEventStatement);
-  RegisterStatementHandler(kDispatchMain, kKwBeep, RunBeepStatement);
-  RegisterStatementHandler(kDispatchMain, kKwRandomize, RunRandomizeStatement);
-  RegisterStatementHandler(kDispatchMain, kKwReproject, RunReprojectStatement);
-  RegisterStatementHandler(kDispatchMain, kKwCvdebug, RunCVDebugStatement);
+  const struct {
+    std::uint16_t keyword;
+    StatementHandler handler;
+  } handlers[] = {
+      {kKwNote, RunNoteStatement},
+      {kKwQuestion, RunPrintExpressionStatement},
+      {kKwStop, RunStopStatement},
+      {kKwContinue, RunContinueStatement},
+      {kKwEnd, RunEndStatement},
+      {kKwTerminate, RunTerminateStatement},
+      {kKwError, RunErrorStatement},
+      {kKwRun, RunRunStatement},
+      {kKwEvent, RunEventStatement},
+      {kKwBeep, RunBeepStatement},
+      {kKwRandomize, RunRandomizeStatement},
+      {kKwReproject, RunReprojectStatement},
+      {kKwCvdebug, RunCVDebugStatement},
+  };
+  for (const auto &h : handlers)
+    RegisterStatementHandler(kDispatchMain, h.keyword, h.handler, kHandlerParsesInCompileMode);
 }
 
 }  // namespace cv

@@ -16,6 +16,7 @@
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
+#include "language/interpreter/interpreter_internal.h"
 #include "memory_handle.h"
 #include "paths.h"
 #include "programs.h"
@@ -61,6 +62,7 @@ int RunSaveFileStatement(int) {
     append = 1;
     NextToken();
   }
+  if (IsCompileMode()) return 1;
   for (const std::string *path : {&source, &target}) {
     if (IsOpen(*path)) {
       PostError(4, kMsgFileAlreadyOpen, path->c_str(), nullptr);
@@ -130,6 +132,7 @@ int RunRenameFileStatement(int) {
   if (!ReadPath(&from)) return 0;
   if (!ExpectKeyword(kKwAs)) return 0;
   if (!ReadPath(&to)) return 0;
+  if (IsCompileMode()) return 1;
   for (std::string *path : {&from, &to}) {
     char full[kMaxPath];
     strcpyn(full, path->c_str(), sizeof full);
@@ -175,7 +178,7 @@ int RunRenameStatement(int) {
 int RunSaveStatement(int) {
   NextToken();
   for (const SaveForm &form : g_forms) {
-    if (IsKeyword(form.keyword)) return form.handler(0);
+    if (IsKeyword(form.keyword)) return CallStatementHandler(form.handler, 0);
   }
   Token *t = CurrentToken();
   char word[kMaxWordLength + 2] = "";
@@ -191,7 +194,8 @@ int RunSaveStatement(int) {
 
 }  // namespace
 
-void RegisterSaveForm(std::uint16_t keyword, StatementHandler handler) {
+void RegisterSaveForm(std::uint16_t keyword, StatementHandler handler, int flags) {
+  if (flags & kHandlerParsesInCompileMode) MarkCheckedHandler(handler);
   for (SaveForm &form : g_forms) {
     if (form.keyword == keyword) {
       form.handler = handler;
@@ -202,9 +206,10 @@ void RegisterSaveForm(std::uint16_t keyword, StatementHandler handler) {
 }
 
 void InstallSaveStatements() {
-  RegisterSaveForm(kKwFile, RunSaveFileStatement);
-  RegisterStatementHandler(kDispatchMain, kKwSave, RunSaveStatement);
-  RegisterStatementHandler(kDispatchMain, kKwRename, RunRenameStatement);
+  RegisterSaveForm(kKwFile, RunSaveFileStatement, kHandlerParsesInCompileMode);
+  RegisterStatementHandler(kDispatchMain, kKwSave, RunSaveStatement, kHandlerParsesInCompileMode);
+  RegisterStatementHandler(kDispatchMain, kKwRename, RunRenameStatement,
+                           kHandlerParsesInCompileMode);
 }
 
 }  // namespace cv

@@ -43,6 +43,7 @@ int RunSetUnitsStatement(int argument) {
   if (!ExpectKeyword(kKwUnits)) return 0;
   std::int16_t unit = 0;
   if (!ParseUnitName(kind, &unit, 0)) return 0;
+  if (IsCompileMode()) return 1;
   SetUnitsInForce(kind, unit);
   return 1;
 }
@@ -53,6 +54,7 @@ int RunSetCoordSysStatement(int) {
   CoordSys cs{};
   DblRect bounds{};
   if (!ParseCoordSysClause(&type, &cs, &bounds)) return 0;
+  if (IsCompileMode()) return 1;
   const ProgramControlHooks &hooks = GetProgramControlHooks();
   if (hooks.applyCoordSys && !hooks.applyCoordSys(&cs)) return 0;
   // The copy kept here answers GetSessionCoordSys for readers below the coordinate-system
@@ -71,6 +73,7 @@ int RunSetCoordSysStatement(int) {
 int ReadEngineVersion(int *slot, int engine) {
   std::int32_t n = 0;
   if (!ParseLongClause(&n)) return 0;
+  if (IsCompileMode()) return 1;
   const ProgramControlHooks &hooks = GetProgramControlHooks();
   const bool taken = hooks.setEngineVersion ? hooks.setEngineVersion(engine, n) != 0
                                             : n == kEngineVersion;
@@ -117,11 +120,12 @@ int RunSetDateStatement(int) {
   FormatSettings *settings = GetFormatSettingsInForce();
   if (IsKeyword(kKwOff)) {
     NextToken();
-    settings->dateWindow = kDateWindowOff;
+    if (!IsCompileMode()) settings->dateWindow = kDateWindowOff;
     return 1;
   }
   std::int16_t n = 0;
   if (!ParseShortClause(&n)) return 0;
+  if (IsCompileMode()) return 1;
   if (n < 0 || n > 99) {
     PostError(4, kMsgDateWindowRange, nullptr, nullptr);
     return 0;
@@ -135,6 +139,7 @@ int RunSetDragStatement(int) {
   if (!ExpectKeyword(kKwThreshold)) return 0;
   double seconds = 0;
   if (!ParseDoubleClause(&seconds)) return 0;
+  if (IsCompileMode()) return 1;
   if (!(seconds > 0)) seconds = 0;
   if (seconds > 2) seconds = 2;
   g_dragThreshold = static_cast<int>(std::lround(seconds * 100));
@@ -154,6 +159,7 @@ int RunSetFormatStatement(int) {
   if (!ParseTextHandle(&handle)) return 0;
   std::string text = handle;
   ffree2(&handle);
+  if (IsCompileMode()) return 1;
   FormatSettings *settings = GetFormatSettingsInForce();
   if (date) {
     if (StringsEqualNoCase(text.c_str(), LoadResString(kResFormatNeutralDate))) {
@@ -192,7 +198,7 @@ int RunSetEventStatement(int) {
   }
   NextToken();
   const ProgramControlHooks &hooks = GetProgramControlHooks();
-  if (GetRunMode() == kRunModeProgram && hooks.setEventSuppression)
+  if (GetRunMode() == kRunModeProgram && hooks.setEventSuppression && !IsCompileMode())
     hooks.setEventSuppression(on ? 0 : 1);
   return 1;
 }
@@ -210,16 +216,23 @@ int GetSessionCoordSys(CoordSys *cs) {
 }
 
 void InstallSettingsStatements() {
-  RegisterStatementHandler(kDispatchSet, kKwDistance, RunSetUnitsStatement);
-  RegisterStatementHandler(kDispatchSet, kKwArea, RunSetUnitsStatement);
-  RegisterStatementHandler(kDispatchSet, kKwPaper, RunSetUnitsStatement);
-  RegisterStatementHandler(kDispatchSet, kKwCoordsys, RunSetCoordSysStatement);
-  RegisterStatementHandler(kDispatchSet, kKwBuffer, RunSetBufferStatement);
-  RegisterStatementHandler(kDispatchSet, kKwCombine, RunSetCombineStatement);
-  RegisterStatementHandler(kDispatchSet, kKwDate, RunSetDateStatement);
-  RegisterStatementHandler(kDispatchSet, kKwDrag, RunSetDragStatement);
-  RegisterStatementHandler(kDispatchSet, kKwFormat, RunSetFormatStatement);
-  RegisterStatementHandler(kDispatchSet, kKwEvent, RunSetEventStatement);
+  const struct {
+    std::uint16_t keyword;
+    StatementHandler handler;
+  } handlers[] = {
+      {kKwDistance, RunSetUnitsStatement},
+      {kKwArea, RunSetUnitsStatement},
+      {kKwPaper, RunSetUnitsStatement},
+      {kKwCoordsys, RunSetCoordSysStatement},
+      {kKwBuffer, RunSetBufferStatement},
+      {kKwCombine, RunSetCombineStatement},
+      {kKwDate, RunSetDateStatement},
+      {kKwDrag, RunSetDragStatement},
+      {kKwFormat, RunSetFormatStatement},
+      {kKwEvent, RunSetEventStatement},
+  };
+  for (const auto &h : handlers)
+    RegisterStatementHandler(kDispatchSet, h.keyword, h.handler, kHandlerParsesInCompileMode);
 }
 
 }  // namespace cv

@@ -7,6 +7,7 @@
 
 #include "error_stack.h"
 #include "interpreter.h"
+#include "language/interpreter/interpreter_internal.h"
 #include "language/statements/statements_internal.h"
 #include "language/statements/variable_access.h"
 #include "mbstring.h"
@@ -41,6 +42,17 @@ unsigned TagOfTypeWord(unsigned keyword) {
     case kKwFont: return kTagFont;
     default: return 0;
   }
+}
+
+// Whether a variable of that name exists: in compile mode, as the statements checked so far
+// leave the store (an index of 0 for one they declare).
+int VariableExists(const char *name, std::uint16_t *index) {
+  *index = 0;
+  if (IsCompileMode()) {
+    int state = CompileVariableState(name);
+    if (state >= 0) return state;
+  }
+  return FindVariable(name, index);
 }
 
 std::string CurrentTokenText() {
@@ -139,11 +151,16 @@ int DeclareOne() {
     std::vector<std::size_t> &same = earlier[folded];
     bool repeated = false;
     for (std::size_t j : same) repeated = repeated || StringsEqualNoCase(names[j].c_str(), names[i].c_str());
-    if (repeated || FindVariable(names[i].c_str(), &index)) {
+    if (repeated || VariableExists(names[i].c_str(), &index)) {
       PostError(4, kMsgVariableTwice, names[i].c_str(), nullptr);
       return 0;
     }
     same.push_back(i);
+  }
+  if (IsCompileMode()) {
+    // Declared for the statements after this one in the text being checked.
+    for (const std::string &name : names) DeclareCompileVariable(name.c_str());
+    return 1;
   }
   for (const std::string &name : names) {
     std::uint16_t index = 0;
@@ -190,9 +207,13 @@ int RunUndimStatement(int) {
   TokenText(CurrentToken(), name, sizeof name);
   NextToken();
   std::uint16_t index = 0;
-  if (!FindVariable(name, &index)) {
+  if (!VariableExists(name, &index)) {
     PostError(4, kMsgNoSuchVariable, name, nullptr);
     return 0;
+  }
+  if (IsCompileMode()) {
+    RemoveCompileVariable(name);
+    return 1;
   }
   return RemoveStatementVariable(index);
 }
@@ -213,7 +234,7 @@ int RunReDimStatement(int) {
 // The dispatcher's variable finder.
 int FindStatementVariable(const char *name) {
   std::uint16_t index = 0;
-  return FindVariable(name, &index) ? index : -1;
+  return VariableExists(name, &index) ? index : -1;
 }
 
 }  // namespace
@@ -234,6 +255,12 @@ int RunAssignmentStatement(int index) {
     return 0;
   }
   NextToken();
+  if (IsCompileMode()) {
+    Value unused{};
+    const int ok = EvaluateClauseExpression(&unused, 1);
+    FreeValue(&unused);
+    return ok;
+  }
   Value *values = VariableValues();
   if (!values || index < 0 || index >= VariableCount()) {
     PostError(4, kMsgNoSuchVariable, name, nullptr);
@@ -257,9 +284,12 @@ int RunAssignmentStatement(int index) {
 }
 
 void InstallVariableStatements() {
-  RegisterStatementHandler(kDispatchMain, kKwDim, RunDimStatement);
-  RegisterStatementHandler(kDispatchMain, kKwUndim, RunUndimStatement);
-  RegisterStatementHandler(kDispatchMain, kKwRedim, RunReDimStatement);
+  RegisterStatementHandler(kDispatchMain, kKwDim, RunDimStatement, kHandlerParsesInCompileMode);
+  RegisterStatementHandler(kDispatchMain, kKwUndim, RunUndimStatement,
+                           kHandlerParsesInCompileMode);
+  RegisterStatementHandler(kDispatchMain, kKwRedim, RunReDimStatement,
+                           kHandlerParsesInCompileMode);
+  MarkCheckedHandler(RunAssignmentStatement);
   SetStatementVariableHooks(FindStatementVariable, RunAssignmentStatement);
 }
 

@@ -57,8 +57,8 @@ int EvalCommandInfo(Value **topAddress, const BuiltinFunctionRow *row) {
   Value out{};
   if (slot == 0 || !GetCommandInfo(&out, slot)) {
     FreeValue(&out);
-    // An unset slot names the second argument, as the function always has.
-    PostError(4, kMsgArgumentOutOfRange, row->name, ArgumentNumberTexts[2]);
+    // The one argument is the slot number.
+    PostError(4, kMsgArgumentOutOfRange, row->name, ArgumentNumberTexts[1]);
     return 0;
   }
   Value *result = BuiltinResultSlot(top, row);
@@ -73,14 +73,15 @@ int RunSetCommandStatement(int) {
   for (;;) {
     std::int32_t slot = 0;
     if (!ParseLongClause(&slot)) return 0;
-    if (slot < 1 || slot > 31) {
+    if ((slot < 1 || slot > 31) && !IsCompileMode()) {
       PostError(4, kMsgBadCommandInfoSlot, nullptr, nullptr);
       return 0;
     }
     if (!ExpectKeyword(kKwTo)) return 0;
     Value v{};
     if (!EvaluateClauseValue(&v, 0)) return 0;
-    Store(&g_slots[slot], v);
+    if (IsCompileMode()) FreeValue(&v);
+    else Store(&g_slots[slot], v);
     if (!IsKeyword(kKwComma)) return 1;
     NextToken();
   }
@@ -186,7 +187,8 @@ void FreeCommandInfo() {
 void InstallCommandInfo() {
   const int row = FindBuiltinRow("CommandInfo");
   if (row >= 0) RegisterBuiltinHandler(row, EvalCommandInfo);
-  RegisterStatementHandler(kDispatchSet, kKwCommand, RunSetCommandStatement);
+  RegisterStatementHandler(kDispatchSet, kKwCommand, RunSetCommandStatement,
+                           kHandlerParsesInCompileMode);
 }
 
 }  // namespace cv

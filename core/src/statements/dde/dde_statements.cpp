@@ -69,7 +69,9 @@ int RunDDEExecuteStatement(int) {
   if (!ParseLongClause(&channel) || !ExpectKeyword(kKwComma) || !ParseText(&command)) return 0;
   const DdeClientHooks &hooks = GetDdeClientHooks();
   const DdeClientHooks *h = ClientFor(hooks.isConversation && hooks.execute, "DDEExecute");
-  if (!h || !OpenConversation(h, channel, "DDEExecute")) return 0;
+  if (!h) return 0;
+  if (IsCompileMode()) return 1;  // the conversation may begin earlier in the text
+  if (!OpenConversation(h, channel, "DDEExecute")) return 0;
   // The command goes without its terminating zero.
   if (!h->execute(channel, command.c_str(), command.size())) {
     PostError(4, kMsgDdeExecuteFailed, "DDEExecute", nullptr);
@@ -88,7 +90,9 @@ int RunDDEPokeStatement(int) {
     return 0;
   const DdeClientHooks &hooks = GetDdeClientHooks();
   const DdeClientHooks *h = ClientFor(hooks.isConversation && hooks.poke, "DDEPoke");
-  if (!h || !OpenConversation(h, channel, "DDEPoke")) return 0;
+  if (!h) return 0;
+  if (IsCompileMode()) return 1;  // the conversation may begin earlier in the text
+  if (!OpenConversation(h, channel, "DDEPoke")) return 0;
   // The data goes with its terminating zero.
   if (!h->poke(channel, item.c_str(), data.c_str(), data.size() + 1)) {
     PostError(4, kMsgDdeTransactionFailed, "DDEPoke", nullptr);
@@ -105,7 +109,9 @@ int RunDDETerminateStatement(int) {
   const DdeClientHooks &hooks = GetDdeClientHooks();
   const DdeClientHooks *h =
       ClientFor(hooks.isConversation && hooks.terminate, "DDETerminate");
-  if (!h || !OpenConversation(h, channel, "DDETerminate")) return 0;
+  if (!h) return 0;
+  if (IsCompileMode()) return 1;  // the conversation may begin earlier in the text
+  if (!OpenConversation(h, channel, "DDETerminate")) return 0;
   if (!h->terminate(channel)) {
     PostError(4, kMsgDdeTransactionFailed, "DDETerminate", nullptr);
     return 0;
@@ -120,6 +126,7 @@ int RunDDETerminateAllStatement(int) {
   const DdeClientHooks &hooks = GetDdeClientHooks();
   const DdeClientHooks *h = ClientFor(hooks.terminateAll != nullptr, "DDETerminateAll");
   if (!h) return 0;
+  if (IsCompileMode()) return 1;
   h->terminateAll(ConversationOwner().c_str());
   return 1;
 }
@@ -127,10 +134,11 @@ int RunDDETerminateAllStatement(int) {
 }  // namespace
 
 void InstallDdeStatements() {
-  RegisterStatementHandler(kDispatchMain, kKwDdeexecute, RunDDEExecuteStatement);
-  RegisterStatementHandler(kDispatchMain, kKwDdepoke, RunDDEPokeStatement);
-  RegisterStatementHandler(kDispatchMain, kKwDdeterminate, RunDDETerminateStatement);
-  RegisterStatementHandler(kDispatchMain, kKwDdeterminateall, RunDDETerminateAllStatement);
+  const int checked = kHandlerParsesInCompileMode;
+  RegisterStatementHandler(kDispatchMain, kKwDdeexecute, RunDDEExecuteStatement, checked);
+  RegisterStatementHandler(kDispatchMain, kKwDdepoke, RunDDEPokeStatement, checked);
+  RegisterStatementHandler(kDispatchMain, kKwDdeterminate, RunDDETerminateStatement, checked);
+  RegisterStatementHandler(kDispatchMain, kKwDdeterminateall, RunDDETerminateAllStatement, checked);
 }
 
 }  // namespace cv

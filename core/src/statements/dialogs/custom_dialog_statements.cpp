@@ -376,7 +376,7 @@ int RunAlterAppDialogStatement(int) {
       PostBadClause(CurrentWord(), kKwAlter);
       return 0;
     }
-    RemoveQueuedDialogChanges(static_cast<unsigned>(dialogId));
+    if (!IsCompileMode()) RemoveQueuedDialogChanges(static_cast<unsigned>(dialogId));
     return 1;
   }
   struct Change {
@@ -425,14 +425,17 @@ int RunAlterAppDialogStatement(int) {
       NextToken();
     }
   }
-  if (!AtStatementEnd()) {
+  // A text may hold the next statement.
+  if (!AtStatementEnd() && !IsStatementStartToken(CurrentToken())) {
     PostBadClause(CurrentWord(), kKwAlter);
     release();
     return 0;
   }
   int ok = 1;
-  for (Change &c : changes)
-    if (!QueueControlChange(static_cast<unsigned>(dialogId), c.control, c.kind, &c.value)) ok = 0;
+  // In compile mode the changes are only read.
+  if (!IsCompileMode())
+    for (Change &c : changes)
+      if (!QueueControlChange(static_cast<unsigned>(dialogId), c.control, c.kind, &c.value)) ok = 0;
   release();
   return ok;
 }
@@ -440,9 +443,11 @@ int RunAlterAppDialogStatement(int) {
 }  // namespace
 
 void InstallCustomDialogs() {
-  RegisterStatementHandler(kDispatchMain, kKwDialog, RunDialogStatement);
-  RegisterStatementHandler(kDispatchAlter, kKwControl, RunAlterControlStatement);
-  RegisterStatementHandler(kDispatchAlter, kKwCorvanedialog, RunAlterAppDialogStatement);
+  // Dialog and Alter Control are refused outside a running program, checked as run.
+  const int checked = kHandlerParsesInCompileMode;
+  RegisterStatementHandler(kDispatchMain, kKwDialog, RunDialogStatement, checked);
+  RegisterStatementHandler(kDispatchAlter, kKwControl, RunAlterControlStatement, checked);
+  RegisterStatementHandler(kDispatchAlter, kKwCorvanedialog, RunAlterAppDialogStatement, checked);
   InstallCustomDialogRuntime();
 }
 

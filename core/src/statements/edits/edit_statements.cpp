@@ -79,6 +79,11 @@ int ParseBoundExpression(TableRecord *table, MemHandle *code) {
     if (*code) ffree2(code);
     return 0;
   }
+  if (IsCompileMode()) {
+    // Only parsed: the tables it names may be opened by an earlier statement.
+    ffree2(code);
+    return 1;
+  }
   // Bare names are the table's columns; alias.column may name any open table.
   std::vector<void *> tables;
   if (table) tables.push_back(table);
@@ -179,13 +184,16 @@ int RunInsertStatement(int) {
   char name[kTableNameSize];
   if (!ParseTableName(name)) return 0;
   const int withPrivate = SkipPrivate();
-  TableRecord *t = FindNamedTable(name, withPrivate);
-  if (!t) return 0;
-  if (IsJoinTable(t)) {
+  // In compile mode the clauses are only read: the table may be opened by an earlier
+  // statement of the text.
+  const bool check = IsCompileMode();
+  TableRecord *t = check ? nullptr : FindNamedTable(name, withPrivate);
+  if (!t && !check) return 0;
+  if (t && IsJoinTable(t)) {
     PostError(4, kMsgInsertIntoJoin, nullptr, nullptr);
     return 0;
   }
-  if (t->access != kAccessWritable) {
+  if (t && t->access != kAccessWritable) {
     PostTableNotChangeable(t);
     return 0;
   }
@@ -195,6 +203,11 @@ int RunInsertStatement(int) {
     for (;;) {
       char column[kTableNameSize];
       if (!ParseTableName(column)) return 0;
+      if (check) {
+        if (!IsKeyword(kKwComma)) break;
+        NextToken();
+        continue;
+      }
       int index = -1;
       if (!FindColumn(t, column, &index) || index == kColumnRowId) {
         PostError(4, kMsgColumnNotFound, column, t->name);
@@ -206,7 +219,7 @@ int RunInsertStatement(int) {
       NextToken();
     }
     if (!ExpectKeyword(kKwCloseParen)) return 0;
-  } else {
+  } else if (t) {
     // Temporary columns take their values from their source, not from the row inserted.
     for (int i = 0; i < t->columnCount; ++i)
       if (!IsTemporaryColumn(t, i)) targets.push_back(i);
@@ -242,6 +255,12 @@ int RunInsertStatement(int) {
           if (code) ffree2(&code);
           return 0;
         }
+        if (check) {
+          ffree2(&code);
+          if (!IsKeyword(kKwComma)) break;
+          NextToken();
+          continue;
+        }
         a.Add(static_cast<int>(a.list.size()) < static_cast<int>(targets.size())
                   ? targets[a.list.size()]
                   : -1,
@@ -253,6 +272,7 @@ int RunInsertStatement(int) {
     if (!ExpectKeyword(kKwFrom)) return 0;
     char sourceName[kTableNameSize];
     if (!ParseTableName(sourceName)) return 0;
+    if (check) return 1;
     source = FindNamedTable(sourceName, 0);
     if (!source) return 0;
     if (all) {
@@ -276,6 +296,7 @@ int RunInsertStatement(int) {
   } else {
     return ExpectKeyword(kKwValues);
   }
+  if (check) return 1;
   if (a.list.size() != targets.size()) {
     PostError(4, kMsgValueCountDiffers, nullptr, nullptr);
     return 0;
@@ -295,9 +316,10 @@ int RunUpdateStatement(int) {
   char name[kTableNameSize];
   if (!ParseTableName(name)) return 0;
   const int withPrivate = SkipPrivate();
-  TableRecord *t = FindNamedTable(name, withPrivate);
-  if (!t) return 0;
-  if (t->tableType == kTableSeamless) {
+  const bool check = IsCompileMode();
+  TableRecord *t = check ? nullptr : FindNamedTable(name, withPrivate);
+  if (!t && !check) return 0;
+  if (t && t->tableType == kTableSeamless) {
     PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
     return 0;
   }
@@ -307,6 +329,13 @@ int RunUpdateStatement(int) {
   for (;;) {
     char column[kTableNameSize];
     if (!ParseTableName(column)) return 0;
+    if (check) {
+      MemHandle code = nullptr;
+      if (!ExpectKeyword(kKwEqualSign) || !ParseBoundExpression(nullptr, &code)) return 0;
+      if (!IsKeyword(kKwComma)) break;
+      NextToken();
+      continue;
+    }
     int index = -1;
     if (!FindColumn(t, column, &index)) {
       PostError(4, kMsgColumnNotFound, column, t->name);
@@ -348,6 +377,7 @@ int RunUpdateStatement(int) {
   std::int32_t row = 0;
   int given = 0;
   if (!ParseWhereRowId(&row, &given)) return 0;
+  if (check) return 1;
   if (given && row < 1) return 1;  // no table has that row
   if (!base) return 0;
   return UpdateRows(t, base, a.list.data(), static_cast<int>(a.list.size()), row, 0, 0);
@@ -368,6 +398,7 @@ int RunDeleteStatement(int) {
   std::int32_t row = 0;
   int given = 0;
   if (!ParseWhereRowId(&row, &given)) return 0;
+  if (IsCompileMode()) return 1;
   TableRecord *t = FindNamedTable(name, 0);
   if (!t) return 0;
   if (IsJoinTable(t)) {
@@ -421,7 +452,7 @@ int RunCommitAs(const char *name) {
     } else if (IsKeyword(kKwVersion)) {
       NextToken();
       if (!ParseLongClause(&version)) return 0;
-      if (version != 100 && version != 300) {
+      if (version != 100 && version != 300 && !IsCompileMode()) {
         PostError(4, kMsgVersionRefused, nullptr, nullptr);
         return 0;
       }
@@ -432,11 +463,14 @@ int RunCommitAs(const char *name) {
     } else if (IsKeyword(kKwInteractive)) {
       interactive = 1;
       NextToken();
+    } else if (IsStatementStartToken(CurrentToken())) {
+      break;  // the next statement of the text
     } else {
       ReportSyntaxError(kKwType);
       return 0;
     }
   }
+  if (IsCompileMode()) return 1;
   TableRecord *t = FindNamedTable(name, 0);
   if (!t) return 0;
   if (version >= 0) {
@@ -487,6 +521,7 @@ int RunCommitStatement(int) {
       break;
     }
   }
+  if (IsCompileMode()) return 1;
   TableRecord *t = FindNamedTable(name, 0);
   if (!t) return 0;
   if (t->tableType != kTableOrdinary) {
@@ -514,6 +549,7 @@ int RunRollbackStatement(int) {
   if (!ExpectKeyword(kKwTable)) return 0;
   char name[kTableNameSize];
   if (!ParseTableName(name)) return 0;
+  if (IsCompileMode()) return 1;
   TableRecord *t = FindNamedTable(name, 0);
   if (!t) return 0;
   if (t->tableType == kTableSeamless) {
@@ -618,6 +654,7 @@ int RunSetTableStatement(int) {
     PostError(4, kMsgSetTableNothing, word, nullptr);
     return 0;
   }
+  if (IsCompileMode()) return 1;
   TableRecord *t = FindNamedTable(name, 0);
   if (!t) return 0;
   if (readOnly) t->access = kAccessReadOnly;
@@ -671,6 +708,7 @@ int RunSetAutoPostStatement(int) {
 int RunSetTargetStatement(int) {
   NextToken();  // past "target"
   int on = OnOff();
+  if (IsCompileMode()) return 1;
   if (!on) {
     ClearEditTarget(GetEditTargetTable());
     return 1;
@@ -722,14 +760,22 @@ void InstallUndoCommand() {
 
 void InstallEditStatements() {
   InstallUndoCommand();
-  RegisterStatementHandler(kDispatchMain, kKwInsert, RunInsertStatement);
-  RegisterStatementHandler(kDispatchMain, kKwUpdate, RunUpdateStatement);
-  RegisterStatementHandler(kDispatchMain, kKwDelete, RunDeleteStatement);
-  RegisterStatementHandler(kDispatchMain, kKwCommit, RunCommitStatement);
-  RegisterStatementHandler(kDispatchMain, kKwRollback, RunRollbackStatement);
-  RegisterStatementHandler(kDispatchSet, kKwTable, RunSetTableStatement);
-  RegisterStatementHandler(kDispatchSet, kKwAutopost, RunSetAutoPostStatement);
-  RegisterStatementHandler(kDispatchSet, kKwTarget, RunSetTargetStatement);
+  const struct {
+    DispatchTable table;
+    std::uint16_t keyword;
+    StatementHandler handler;
+  } handlers[] = {
+      {kDispatchMain, kKwInsert, RunInsertStatement},
+      {kDispatchMain, kKwUpdate, RunUpdateStatement},
+      {kDispatchMain, kKwDelete, RunDeleteStatement},
+      {kDispatchMain, kKwCommit, RunCommitStatement},
+      {kDispatchMain, kKwRollback, RunRollbackStatement},
+      {kDispatchSet, kKwTable, RunSetTableStatement},
+      {kDispatchSet, kKwAutopost, RunSetAutoPostStatement},
+      {kDispatchSet, kKwTarget, RunSetTargetStatement},
+  };
+  for (const auto &h : handlers)
+    RegisterStatementHandler(h.table, h.keyword, h.handler, kHandlerParsesInCompileMode);
 }
 
 }  // namespace cv

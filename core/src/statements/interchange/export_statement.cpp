@@ -419,14 +419,17 @@ int RunExportStatement(int) {
   if (!ExpectKeyword(kKwInto)) return 0;
   char path[kMaxPath];
   if (!ParseFileNameClause(path, sizeof path)) return 0;
+  // In compile mode a format the run computes is not known (kFormatNone): every clause of
+  // any format is read then.
+  const bool check = IsCompileMode();
   // An extension of a format Export does not write is a name like any other.
-  int kind = FormatOfPath(path);
-  if (!IsExportFormat(kind)) kind = kFormatInterchange;
+  int kind = check && !*path ? kFormatNone : FormatOfPath(path);
+  if (kind && !IsExportFormat(kind)) kind = kFormatInterchange;
   ExportOptions o;
   if (IsKeyword(kKwType)) {
     NextToken();
     if (!ParseFormatWord(&kind)) return 0;
-    if (!IsExportFormat(kind)) {
+    if (kind && !IsExportFormat(kind)) {
       PostError(4, kMsgFormatUnknown, FormatWord(kind), nullptr);
       return 0;
     }
@@ -436,7 +439,7 @@ int RunExportStatement(int) {
       NextToken();
       o.overwrite = 1;
     } else if (IsKeyword(kKwDelimiter) || IsKeyword(kKwTitles)) {
-      if (kind != kFormatText && kind != kFormatCsv) {
+      if (kind && kind != kFormatText && kind != kFormatCsv) {
         char found[64];
         TokenText(CurrentToken(), found, sizeof found);
         PostError(4, kMsgExportClause, found, FormatWord(kind == kFormatDbase ? kFormatDbase : kFormatInterchange));
@@ -456,7 +459,7 @@ int RunExportStatement(int) {
         ffree2(&d);
       } else {
         std::int32_t code = 0;
-        if (!t || !ParseLongClause(&code) || code < 1 || code > 255) {
+        if (!t || !ParseLongClause(&code) || (!check && (code < 1 || code > 255))) {
           PostError(4, kMsgExportDelimiter, nullptr, nullptr);
           return 0;
         }
@@ -474,10 +477,13 @@ int RunExportStatement(int) {
         return 0;
       }
       o.charset = same ? -1 : charset;
+    } else if (IsStatementStartToken(CurrentToken())) {
+      break;  // the next statement of the text
     } else {
       return ExpectKeyword(kKwOverwrite);  // says what stands there
     }
   }
+  if (check) return 1;
   TableRecord *t = FindTable(name);
   if (!t) {
     PostError(4, kMsgTableNotOpenName, name, nullptr);
@@ -508,9 +514,10 @@ void InstallImportExportCommands();
 
 void InstallInterchangeStatements() {
   InstallImportExportCommands();
-  RegisterStatementHandler(kDispatchMain, kKwExport, RunExportStatement);
-  RegisterStatementHandler(kDispatchMain, kKwImport, RunImportStatement);
-  RegisterStatementHandler(kDispatchMain, kKwReload, RunReloadStatement);
+  const int checked = kHandlerParsesInCompileMode;
+  RegisterStatementHandler(kDispatchMain, kKwExport, RunExportStatement, checked);
+  RegisterStatementHandler(kDispatchMain, kKwImport, RunImportStatement, checked);
+  RegisterStatementHandler(kDispatchMain, kKwReload, RunReloadStatement, checked);
 }
 
 }  // namespace cv

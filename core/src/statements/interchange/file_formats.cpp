@@ -8,6 +8,7 @@
 
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "expression.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -30,6 +31,33 @@ const FormatRow kFormats[] = {
     {6144, kFormatImg},         {6146, kFormatDbase}, {6148, kFormatPic}, {6614, kFormatGml},
     {6617, kFormatXml},         {6600, kFormatText},  {6528, kFormatCsv}, {6616, kFormatCsv},
 };
+
+// A text expression at the current token. In compile mode it is only evaluated when it is
+// made of constants alone (it then reads nothing and changes nothing): *known says so.
+int ParseTextExpression(std::string *out, bool *known) {
+  *known = true;
+  if (!IsCompileMode()) {
+    char *text = nullptr;
+    if (!ParseTextHandle(&text)) return 0;
+    *out = text ? text : "";
+    ffree2(&text);
+    return 1;
+  }
+  MemHandle code = nullptr;
+  std::uint16_t cls = 0;
+  if (!ParseExpressionCode(&code, &cls) || !code) {
+    if (code) ffree2(&code);
+    return 0;
+  }
+  Value v{};
+  *known = cls == kClassConstant && EvaluateExpression(static_cast<const ExpressionCode *>(code), &v) &&
+           IsStringTag(v.tag);
+  const char *text = *known ? GetValueString(&v) : nullptr;
+  *out = text ? text : "";
+  FreeValue(&v);
+  ffree2(&code);
+  return 1;
+}
 
 }  // namespace
 
@@ -61,21 +89,20 @@ bool PathHasExtension(const char *path) {
 }
 
 int ParseFileNameClause(char *out, std::size_t size) {
-  char *text = nullptr;
-  if (!ParseTextHandle(&text)) return 0;
+  std::string text;
+  bool known = true;
+  if (!ParseTextExpression(&text, &known)) return 0;
   // A name too long to be held is refused, never cut into another file's name.
-  const std::size_t length = std::strlen(text);
+  const std::size_t length = text.size();
   if (length >= size || length > static_cast<std::size_t>(kMaxPathLength)) {
-    ffree2(&text);
     char bound[16];
     std::snprintf(bound, sizeof bound, "%d",
                   static_cast<int>(std::min<std::size_t>(size - 1, kMaxPathLength)) + 1);
     PostError(4, kMsgFileNameTooLong, bound, nullptr);
     return 0;
   }
-  strcpyn(out, text, size);
-  ffree2(&text);
-  if (!*out) {
+  strcpyn(out, text.c_str(), size);
+  if (!*out && known) {
     PostError(4, kMsgFileNameEmpty, nullptr, nullptr);
     return 0;
   }
@@ -90,10 +117,12 @@ int ParseFormatWord(int *kind) {
   }
   std::string word = TokenBuffer();
   if (t->tag == kTokenString) {
-    char *format = nullptr;
-    if (!ParseTextHandle(&format)) return 0;
-    word = format;
-    ffree2(&format);
+    bool known = true;
+    if (!ParseTextExpression(&word, &known)) return 0;
+    if (!known) {
+      *kind = kFormatNone;
+      return 1;
+    }
   } else {
     NextToken();
   }

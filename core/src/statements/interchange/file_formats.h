@@ -40,9 +40,12 @@ int FormatOfPath(const char *path);
 // Whether the file name (after its last slash) has an extension.
 bool PathHasExtension(const char *path);
 // The file-name expression at the current token into out; an empty name is refused (905).
+// In compile mode a name given by a constant expression is read as it stands; any other is
+// empty (the run computes it).
 int ParseFileNameClause(char *out, std::size_t size);
 // After the Type keyword: the format word, a name or a string (714 when missing, 610
-// when unknown), into *kind.
+// when unknown), into *kind. In compile mode a string that is no constant expression
+// gives kFormatNone: the format is the run's to know.
 int ParseFormatWord(int *kind);
 
 }  // namespace cv

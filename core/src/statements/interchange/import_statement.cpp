@@ -53,10 +53,13 @@ bool IsOtherImportClause() {
 
 int RunImportStatement(int) {
   NextToken();  // past "import"
-  SetLastOpenedTable(nullptr);
+  // In compile mode a format the run computes is not known (kFormatNone): every clause of
+  // any format is read then.
+  const bool check = IsCompileMode();
+  if (!check) SetLastOpenedTable(nullptr);
   char source[kMaxPath];
   if (!ParseFileNameClause(source, sizeof source)) return 0;
-  int kind = FormatOfPath(source);
+  int kind = check && !*source ? kFormatNone : FormatOfPath(source);
   if (IsKeyword(kKwType)) {
     NextToken();
     if (!ParseFormatWord(&kind)) return 0;
@@ -67,13 +70,15 @@ int RunImportStatement(int) {
     if (IsKeyword(kKwInto)) {
       NextToken();
       if (!ParseFileNameClause(target, sizeof target)) return 0;
-      if (!PathHasExtension(target)) {
+      if (*target && !PathHasExtension(target)) {
         const std::size_t n = std::strlen(target);
         strcpyn(target + n, ".TAB", sizeof target - n);
       }
     } else if (IsKeyword(kKwOverwrite)) {
       NextToken();
       overwrite = 1;
+    } else if (IsStatementStartToken(CurrentToken())) {
+      break;  // the next statement of the text
     } else if (kind == kFormatInterchange && IsOtherImportClause()) {
       char found[64];
       TokenText(CurrentToken(), found, sizeof found);
@@ -87,6 +92,7 @@ int RunImportStatement(int) {
   }
   // Formats that are tables already, and those whose importer is not built.
   switch (kind) {
+    case kFormatNone:
     case kFormatInterchange:
       break;
     case kFormatDbase:
@@ -104,6 +110,7 @@ int RunImportStatement(int) {
       return 0;
     }
   }
+  if (check) return 1;
   char found[kMaxPath];
   if (CheckFileAccess(source, 0) != 0) {
     if (FindPathIgnoringCase(source, found, sizeof found)) {
@@ -128,10 +135,11 @@ int RunReloadStatement(int) {
   NextToken();  // past "reload"
   if (IsKeyword(kKwSymbols)) {
     NextToken();
-    if (HasCurrentToken()) {
+    if (HasCurrentToken() && !IsStatementStartToken(CurrentToken())) {
       ReportSyntaxError(kKwSymbols);
       return 0;
     }
+    if (IsCompileMode()) return 1;
     return LoadVectorSymbols();
   }
   if (!ExpectKeyword(kKwCustom) || !ExpectKeyword(kKwSymbols) || !ExpectKeyword(kKwFrom)) return 0;
@@ -139,10 +147,11 @@ int RunReloadStatement(int) {
   if (!ParseTextHandle(&folder)) return 0;
   std::string path = folder;
   ffree2(&folder);
-  if (HasCurrentToken()) {
+  if (HasCurrentToken() && !IsStatementStartToken(CurrentToken())) {
     ReportSyntaxError(kKwFrom);
     return 0;
   }
+  if (IsCompileMode()) return 1;
   if (path.empty()) {
     PostError(4, kMsgFileNameEmpty, nullptr, nullptr);
     return 0;

@@ -68,6 +68,8 @@ int InsertLayerAutoPosition(MapWindowRecord *map, LayerRecord *layer) {
 }
 
 // The layer for a table named in the statement; null (posted) when it cannot be one.
+// In compile mode the statements do not ask for it: an earlier statement of the text may
+// open the table.
 LayerRecord *LayerForNamedTable(const char *name) {
   TableRecord *table = FindTable(name);
   if (!table) {
@@ -90,6 +92,7 @@ int ParsePaperValue(double *value, int pair, double *second) {
   std::int16_t unit = static_cast<std::int16_t>(GetUnitsInForce(kUnitKindPaper));
   if (unit < 0) unit = kUnitInch;
   if (IsKeyword(kKwUnits) && !ParseUnitsClause(kUnitKindPaper, &unit)) return 0;
+  if (IsCompileMode()) return 1;
   ConvertUnits(value, kUnitInch, *value, unit);
   if (pair) ConvertUnits(second, kUnitInch, *second, unit);
   return 1;
@@ -106,12 +109,14 @@ int RunMapStatement(int) {
       FreeLayerList(&layers);
       return 0;
     }
-    LayerRecord *layer = LayerForNamedTable(name);
-    if (!layer) {
-      FreeLayerList(&layers);
-      return 0;
+    if (!IsCompileMode()) {
+      LayerRecord *layer = LayerForNamedTable(name);
+      if (!layer) {
+        FreeLayerList(&layers);
+        return 0;
+      }
+      ListAdd(&layers, &layer, 1);
     }
-    ListAdd(&layers, &layer, 1);
     if (!IsKeyword(kKwComma)) break;
     NextToken();
   }
@@ -146,6 +151,7 @@ int RunMapStatement(int) {
       return 0;
     }
   }
+  if (IsCompileMode()) return 1;
   int rect[4] = {0, 0, InchesToPixelsX(width), InchesToPixelsY(height)};
   if (position) {
     rect[0] = InchesToPixelsX(x);
@@ -181,12 +187,14 @@ int RunAddMapStatement(int) {
       FreeLayerList(&added);
       return 0;
     }
-    LayerRecord *layer = LayerForNamedTable(name);
-    if (!layer) {
-      FreeLayerList(&added);
-      return 0;
+    if (!IsCompileMode()) {
+      LayerRecord *layer = LayerForNamedTable(name);
+      if (!layer) {
+        FreeLayerList(&added);
+        return 0;
+      }
+      ListAdd(&added, &layer, 0);
     }
-    ListAdd(&added, &layer, 0);
     if (IsKeyword(kKwAnimate)) {
       FreeLayerList(&added);
       PostError(4, kMsgStatementNotAvailable, "Add Map Layer ... Animate", nullptr);
@@ -195,6 +203,7 @@ int RunAddMapStatement(int) {
     if (!IsKeyword(kKwComma)) break;
     NextToken();
   }
+  if (IsCompileMode()) return 1;
   MapWindowRecord *map = GetMapRecord(static_cast<FwObject>(window));
   if (!map) {
     FreeLayerList(&added);
@@ -222,7 +231,8 @@ int RunRemoveMapStatement(int) {
   long window = 0;
   int type = 0;
   if (!ParseWindowClause(&window, &type, kWinMap)) return 0;
-  MapWindowRecord *map = GetMapRecord(static_cast<FwObject>(window));
+  const bool check = IsCompileMode();
+  MapWindowRecord *map = check ? nullptr : GetMapRecord(static_cast<FwObject>(window));
   if (!ExpectKeyword(kKwLayer)) return 0;
   std::vector<LayerRecord *> named;
   for (;;) {
@@ -231,6 +241,11 @@ int RunRemoveMapStatement(int) {
     } else {
       int index = -1;
       if (!ParseLayerClause(window, type, &index)) return 0;
+      if (check) {
+        if (!IsKeyword(kKwComma)) break;
+        NextToken();
+        continue;
+      }
       LayerRecord *layer = GetMapLayer(map, index);
       if (!layer) {
         PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
@@ -246,6 +261,7 @@ int RunRemoveMapStatement(int) {
     NextToken();
     interactive = true;
   }
+  if (check) return 1;
   if (!map) return 0;
   const ClosePromptHooks &prompts = GetClosePromptHooks();
   int asked = 0;
@@ -276,10 +292,11 @@ std::int32_t GetLastAddedLayerPosition() { return g_lastAddedLayerPosition; }
 void ResetLastAddedLayerPosition(int) { g_lastAddedLayerPosition = -1; }
 
 void InstallMapStatements() {
-  RegisterStatementHandler(kDispatchMain, kKwMap, RunMapStatement);
-  RegisterStatementHandler(kDispatchAdd, kKwMap, RunAddMapStatement);
-  RegisterStatementHandler(kDispatchRemove, kKwMap, RunRemoveMapStatement);
-  RegisterStatementHandler(kDispatchSet, kKwMap, RunSetMapStatement);
+  const int checked = kHandlerParsesInCompileMode;
+  RegisterStatementHandler(kDispatchMain, kKwMap, RunMapStatement, checked);
+  RegisterStatementHandler(kDispatchAdd, kKwMap, RunAddMapStatement, checked);
+  RegisterStatementHandler(kDispatchRemove, kKwMap, RunRemoveMapStatement, checked);
+  RegisterStatementHandler(kDispatchSet, kKwMap, RunSetMapStatement, checked);
   InstallMapCreateTarget();
 }
 

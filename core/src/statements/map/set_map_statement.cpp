@@ -35,7 +35,6 @@ namespace {
 constexpr unsigned kMsgLayerListedTwice = 605;
 constexpr unsigned kMsgBadPanDirection = 607;
 constexpr unsigned kMsgBadDisplayWord = 608;
-constexpr unsigned kMsgOutOfRange = 644;
 constexpr unsigned kMsgNoClipObject = 655;
 constexpr unsigned kMsgBadMoveNodes = 766;
 constexpr unsigned kMsgClipObjectUnsuitable = 656;
@@ -165,7 +164,8 @@ int ParseLayerClausesInto(LayerEdit *e) {
       else e->flags &= ~bit;
       // Only a layer whose rows may be edited can be made editable: checked here, before
       // anything of the statement is applied.
-      if (editable && on && !(layer->flags & kLayerEditable) && !CanLayerBeEditable(layer)) {
+      if (editable && on && !IsCompileMode() && !(layer->flags & kLayerEditable) &&
+          !CanLayerBeEditable(layer)) {
         char name[64] = "";
         GetLayerName(layer, name, sizeof name);
         PostError(4, kMsgLayerNotEditable, name, nullptr);
@@ -200,19 +200,27 @@ int ParseLayerClausesInto(LayerEdit *e) {
       if (!ParseLongClause(&n)) return 0;
       if (n < 0 || n > (alpha ? 255 : 100)) {
         std::string value = std::to_string(n);
-        PostError(4, kMsgOutOfRange, word.c_str(), value.c_str());
+        PostError(4, kMsgClauseValueRange, word.c_str(), value.c_str());
         return 0;
       }
       e->alpha = static_cast<std::int16_t>(alpha ? n : static_cast<int>(255 - n * 2.55));
     } else if (IsKeyword(kKwLabel)) {
       PostNotAvailable("Set Map Layer ... Label");
       return 0;
+    } else if (IsKeyword(kKwContrast) || IsKeyword(kKwBrightness) || IsKeyword(kKwGrayscale) ||
+               IsKeyword(kKwRelief) || IsKeyword(kKwInflect) || IsKeyword(kKwTransparency) ||
+               IsKeyword(kKwColor) || IsKeyword(kKwHighlight)) {
+      // The display settings of raster and grid layers, and the highlight: words of the
+      // statement whose work is not built yet.
+      std::string what = std::string("Set Map Layer ... ") + TokenBuffer();
+      PostNotAvailable(what.c_str());
+      return 0;
     } else if (IsKeyword(kKwDefault)) {
       PostNotAvailable("Set Map Layer ... Default Zoom");
       return 0;
     } else if (IsKeyword(kKwActivate)) {
       // HotLinks belong to the layers of plain tables.
-      if ((layer->flags & kLayerCosmetic) || !layer->table) {
+      if (!IsCompileMode() && ((layer->flags & kLayerCosmetic) || !layer->table)) {
         PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
         return 0;
       }
@@ -331,6 +339,12 @@ int ParseOrder(long window, int type, MapWindowRecord *map, SetMapValues *v) {
   for (;;) {
     int index = -1;
     if (!ParseLayerClause(window, type, &index)) return 0;
+    if (!map) {
+      // Compile mode: only read.
+      if (!IsKeyword(kKwComma)) return 1;
+      NextToken();
+      continue;
+    }
     LayerRecord *layer = GetMapLayer(map, index);
     if (!layer) {
       PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
@@ -364,6 +378,10 @@ int ParseClipping(const MapWindowRecord *map, ClipPlan *clip) {
       NextToken();
       Value value{};
       if (!ParseExpressionValue(&value, 0)) return 0;
+      if (!map) {
+        FreeValue(&value);  // compile mode
+        continue;
+      }
       ObjectHandle object = nullptr;
       CoordSys cs{};
       int index = 0;
@@ -388,7 +406,7 @@ int ParseClipping(const MapWindowRecord *map, ClipPlan *clip) {
     } else if (IsKeyword(kKwOn) || IsKeyword(kKwOff)) {
       const bool on = IsKeyword(kKwOn);
       NextToken();
-      if (!clip->region && !GetMapClipObject(map, nullptr, nullptr)) {
+      if (map && !clip->region && !GetMapClipObject(map, nullptr, nullptr)) {
         PostError(4, kMsgNoClipObject, nullptr, nullptr);
         return 0;
       }
@@ -460,6 +478,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
           NextToken();
           int index = -1;
           if (!ParseLayerClause(window, type, &index)) return 0;
+          if (!map) continue;
           v->entireLayer = GetMapLayer(map, index);
           if (!v->entireLayer) {
             PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
@@ -471,13 +490,24 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
         v->zoomUnit = static_cast<std::int16_t>(DistanceUnitsInForce());
         if (IsKeyword(kKwUnits) && !ParseUnitsClause(kUnitKindDistance, &v->zoomUnit)) return 0;
         // A zoom the map cannot show as asked is refused, not quietly capped.
-        if (!IsMapZoomRepresentable(map, v->zoomValue, v->zoomUnit)) return PostZoomOutOfRange(v->zoomValue);
+        if (map && !IsMapZoomRepresentable(map, v->zoomValue, v->zoomUnit))
+          return PostZoomOutOfRange(v->zoomValue);
         v->zoom = true;
       }
     } else if (IsKeyword(kKwLayer)) {
       NextToken();
       int index = -1;
       if (!ParseLayerClause(window, type, &index)) return 0;
+      if (!map) {
+        // Compile mode: the clauses are read into a layer of their own.
+        LayerRecord scratch{};
+        LayerEdit edit;
+        StartLayerEdit(&edit, &scratch, {});
+        const int ok = ParseLayerClausesInto(&edit);
+        FreeLayerHotlinkList(edit.hotlinks);
+        if (!ok) return 0;
+        continue;
+      }
       LayerRecord *layer = index == -1 ? map->cosmetic : GetMapLayer(map, index);
       if (!layer) {
         PostError(4, kMsgMapNoSuchLayer, nullptr, nullptr);
@@ -550,8 +580,10 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
       if (!ParseDoubleClause(&v->mapDistance)) return 0;
       v->mapUnit = static_cast<std::int16_t>(DistanceUnitsInForce());
       if (IsKeyword(kKwUnits) && !ParseUnitsClause(kUnitKindDistance, &v->mapUnit)) return 0;
-      if (!(v->paper > 0) || !(v->mapDistance > 0) || !std::isfinite(v->paper) || !std::isfinite(v->mapDistance) ||
-          !IsMapZoomRepresentable(map, ZoomOfScale(map, *v), v->mapUnit))
+      // (In compile mode the values are not known yet: the run checks them.)
+      if (map && (!(v->paper > 0) || !(v->mapDistance > 0) || !std::isfinite(v->paper) ||
+                  !std::isfinite(v->mapDistance) ||
+                  !IsMapZoomRepresentable(map, ZoomOfScale(map, *v), v->mapUnit)))
         return PostZoomOutOfRange(v->mapDistance);
       v->scale = true;
     } else if (IsKeyword(kKwCoordsys)) {
@@ -562,7 +594,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
     } else if (IsKeyword(kKwDistance)) {
       NextToken();
       if (IsKeyword(kKwType)) {
-        v->method = static_cast<std::int16_t>(map->distanceMethod);
+        v->method = map ? static_cast<std::int16_t>(map->distanceMethod) : 0;
         if (!ParseDistanceTypeClause(&v->method)) return 0;
         v->distanceType = true;
       } else {
@@ -623,6 +655,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
       } else {
         std::int32_t value = 0;
         if (!ParseLongClause(&value)) return 0;
+        if (!map) continue;
         if (value != 0 && value != 1) {
           PostError(4, kMsgBadMoveNodes, ("Move Nodes " + std::to_string(value) + " (0 or 1)").c_str(), nullptr);
           return 0;
@@ -755,6 +788,10 @@ int RunSetMapStatement(int) {
   long window = 0;
   int type = 0;
   if (!ParseWindowClause(&window, &type, kWinMap)) return 0;
+  if (IsCompileMode()) {
+    SetMapValues values;
+    return ParseSetMapClauses(window, type, nullptr, &values);
+  }
   MapWindowRecord *map = GetMapRecord(static_cast<FwObject>(window));
   if (!map) {
     PostError(4, kMsgMapWindowRequired, nullptr, nullptr);

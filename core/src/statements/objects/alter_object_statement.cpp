@@ -75,6 +75,7 @@ IntPoint FromCurrent(const Systems &s, const DblPoint &d) {
 int ReadPair(const Systems &s, IntPoint *out) {
   double x = 0, y = 0;
   if (!ParsePointClause(&x, &y)) return 0;
+  if (IsCompileMode()) return 1;
   *out = FromCurrent(s, DblPoint{x, y});
   return 1;
 }
@@ -100,6 +101,7 @@ int AlterObjectNode(ObjectRecord *r, const Systems &s, unsigned operation) {
   }
   IntPoint p{0, 0};
   if (operation != kMsgNodeRemove && !ReadPair(s, &p)) return 0;
+  if (!r) return 1;  // compile mode: only read
   std::int32_t section = polygon, index = node, outcome = 0;
   const int mode = operation == kMsgNodeAdd ? kNodeModeAppend : 0;
   const int check = ResolveObjectNodeNumbers(r, &section, &index, mode, &outcome);
@@ -368,22 +370,9 @@ int ApplyGeography(ObjectRecord *r, const Systems &s, std::int32_t code, const V
   }
 }
 
-}  // namespace
-
-int RunAlterObjectStatement(int) {
-  Value *array = nullptr, *slot = nullptr;
-  std::uint16_t index = 0;
-  // The current token is "object", the word before the variable.
-  if (!ParseVariableRef(&array, &slot, &index, 0)) return 0;
-  Value *target = FollowVariableReference(array, index, nullptr, nullptr);
-  if (!target || target->tag != kTagObject) return PostError(4, kMsgNotObjectVariable, nullptr, nullptr), 0;
-  ObjectRecord *r = target->u.object.object;
-  if (!r) return PostError(4, kMsgNoObject, nullptr, nullptr), 0;
-  Systems s;
-  s.objectIndex = target->u.object.csIndex;
-  if (!GetCoordSysRecord(s.objectIndex, &s.object)) return PostError(4, kMsgNoObject, nullptr, nullptr), 0;
-  GetCurrentCoordSys(&s.current);
-  s.differ = s.objectIndex != GetCurrentCoordSysIndex();
+// The clauses after the variable. In compile mode there is no object (the variable may be
+// declared by an earlier Dim of the text): the clauses are only read.
+int ParseAlterClauses(ObjectRecord *r, const Systems &s) {
   const Systems same = [&] {
     Systems e = s;
     e.differ = false;
@@ -404,7 +393,7 @@ int RunAlterObjectStatement(int) {
       std::int32_t code = 0;
       Value value{};
       int ok = ReadCodeAndValue(&code, &value);
-      if (ok) ok = info ? ApplyInfo(r, s, code, value) : ApplyGeography(r, s, code, value);
+      if (ok && r) ok = info ? ApplyInfo(r, s, code, value) : ApplyGeography(r, s, code, value);
       FreeValue(&value);
       if (!ok) return 0;
     } else {
@@ -412,6 +401,26 @@ int RunAlterObjectStatement(int) {
       return 1;
     }
   }
+}
+
+}  // namespace
+
+int RunAlterObjectStatement(int) {
+  Value *array = nullptr, *slot = nullptr;
+  std::uint16_t index = 0;
+  // The current token is "object", the word before the variable.
+  if (!ParseVariableRef(&array, &slot, &index, 0)) return 0;
+  if (IsCompileMode()) return ParseAlterClauses(nullptr, Systems{});
+  Value *target = FollowVariableReference(array, index, nullptr, nullptr);
+  if (!target || target->tag != kTagObject) return PostError(4, kMsgNotObjectVariable, nullptr, nullptr), 0;
+  ObjectRecord *r = target->u.object.object;
+  if (!r) return PostError(4, kMsgNoObject, nullptr, nullptr), 0;
+  Systems s;
+  s.objectIndex = target->u.object.csIndex;
+  if (!GetCoordSysRecord(s.objectIndex, &s.object)) return PostError(4, kMsgNoObject, nullptr, nullptr), 0;
+  GetCurrentCoordSys(&s.current);
+  s.differ = s.objectIndex != GetCurrentCoordSysIndex();
+  return ParseAlterClauses(r, s);
 }
 
 }  // namespace cv

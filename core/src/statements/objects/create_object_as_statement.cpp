@@ -92,15 +92,20 @@ int RunCreateObjectAsStatement(int) {
   char name[kTableNameSize];
   if (!ParseTableName(name)) return 0;
   const bool fromSelection = CompareNoCase(name, "Selection") == 0;
-  TableRecord *source = FindStatementTable(name);
-  if (!source) return 0;
+  // In compile mode the tables, the selection and the variables are not looked at (an
+  // earlier statement of the text may make them): the clauses are only read.
+  const bool check = IsCompileMode();
+  TableRecord *source = check ? nullptr : FindStatementTable(name);
+  if (!source && !check) return 0;
   // The cells are cut to the editing target's object: it must be one.
-  if (op == kKwVoronoi && HasEditTarget() && GetEditTargetCount() > 1) {
+  if (!check && op == kKwVoronoi && HasEditTarget() && GetEditTargetCount() > 1) {
     PostError(4, kMsgProcVoronoiTargets, nullptr, nullptr);
     return 0;
   }
   OperationRows rows;
-  if (fromSelection) {
+  if (check) {
+    // No rows.
+  } else if (fromSelection) {
     if (!GetSelectedOperationRows(&rows)) {
       PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
       return 0;
@@ -134,8 +139,8 @@ int RunCreateObjectAsStatement(int) {
       if (IsKeyword(kKwVariable)) {
         if (mixes(true)) return 0;
         if (!ParseVariableRef(&array, &slot, &index, 0)) return 0;
-        Value *target = FollowVariableReference(array, index, nullptr, nullptr);
-        if (!target || target->tag != kTagObject) {
+        Value *target = check ? nullptr : FollowVariableReference(array, index, nullptr, nullptr);
+        if (!check && (!target || target->tag != kTagObject)) {
           PostError(4, kMsgNotObjectVariable, nullptr, nullptr);
           return 0;
         }
@@ -143,7 +148,7 @@ int RunCreateObjectAsStatement(int) {
         if (!ExpectKeyword(kKwTable)) return 0;
         if (mixes(false)) return 0;
         if (!ParseTableName(name)) return 0;
-        if (!(output = FindStatementTable(name))) return 0;
+        if (!check && !(output = FindStatementTable(name))) return 0;
       }
     } else if (IsKeyword(kKwWidth)) {
       if (op != kKwBuffer) {
@@ -155,7 +160,9 @@ int RunCreateObjectAsStatement(int) {
       std::uint16_t cls = 0;
       if (!ParseExpressionCode(&e.code, &cls) || !e.code) return 0;
       void *tables[1] = {bind};
-      if (!ResolveExpressionNames(1, tables, &e.code)) {
+      if (check) {
+        ffree2(&e.code);
+      } else if (!ResolveExpressionNames(1, tables, &e.code)) {
         ffree2(&e.code);
         return 0;
       }
@@ -179,6 +186,7 @@ int RunCreateObjectAsStatement(int) {
       NextToken();
       double n = 0;
       if (!ParseDoubleClause(&n)) return 0;
+      if (check) continue;
       if (n != static_cast<double>(static_cast<std::int32_t>(n)) || n < kBufferResolutionMin ||
           n > kBufferResolutionMax) {
         PostError(4, 869, std::to_string(kBufferResolutionMin).c_str(),
@@ -196,7 +204,7 @@ int RunCreateObjectAsStatement(int) {
       if (!ExpectKeyword(kKwBy)) return 0;
       char column[kTableNameSize];
       if (!ParseTableName(column)) return 0;
-      if (!ParseGroupByColumn(column, bind, op, &request.groupColumn)) return 0;
+      if (!check && !ParseGroupByColumn(column, bind, op, &request.groupColumn)) return 0;
     } else {
       break;
     }
@@ -205,6 +213,7 @@ int RunCreateObjectAsStatement(int) {
     ReportSyntaxError(kKwWidth);
     return 0;
   }
+  if (check) return 1;
   if (widthGiven) {
     // A method the coordinate system does not allow is corrected, with a warning when
     // the statement asked for it.

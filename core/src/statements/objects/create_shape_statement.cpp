@@ -556,8 +556,9 @@ int RunCreateShapeStatement(int shape) {
     NextToken();
     if (IsKeyword(kKwVariable)) {
       if (!ParseVariableRef(&array, &slot, &index, 0)) return 0;
-      Value *target = FollowVariableReference(array, index, nullptr, nullptr);
-      if (!target || target->tag != kTagObject) {
+      // In compile mode the variable may be declared by an earlier Dim of the text.
+      Value *target = IsCompileMode() ? nullptr : FollowVariableReference(array, index, nullptr, nullptr);
+      if (!IsCompileMode() && (!target || target->tag != kTagObject)) {
         PostError(4, kMsgNotObjectVariable, nullptr, nullptr);
         return 0;
       }
@@ -575,10 +576,12 @@ int RunCreateShapeStatement(int shape) {
   }
   CoordSys current;
   GetCurrentCoordSys(&current);
+  // In compile mode the object is built of placeholder values in storage of its own, and
+  // dropped.
   const int built = Builder(&object, shape, &current, nullptr, kCreateStatementForm);
-  if (!built) {
+  if (!built || IsCompileMode()) {
     ReleaseObjectParts(&object);
-    return 0;
+    return built;
   }
   int ok = 0;
   if (toVariable) {

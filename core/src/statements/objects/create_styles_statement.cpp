@@ -131,9 +131,9 @@ int RunCreateStylesStatement(int) {
   Value *array = nullptr, *slot = nullptr;
   std::uint16_t index = 0;
   if (ok) ok = ExpectKeyword(kKwInto) && IsKeyword(kKwVariable) && ParseVariableRef(&array, &slot, &index, 0);
-  if (!ok) {
+  if (!ok || IsCompileMode()) {
     ffree2(&method);
-    return 0;
+    return ok;
   }
   Value *target = FollowVariableReference(array, index, nullptr, nullptr);
   std::uint8_t element = 0;

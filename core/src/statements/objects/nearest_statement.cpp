@@ -30,22 +30,23 @@ namespace {
 constexpr unsigned kMsgClauseFailed = 851;    // ^0 the clause's word, ^1 the statement's
 constexpr unsigned kMsgNotMappable = 683;     // ^0 table
 constexpr unsigned kMsgNotObjectValue = 684;
-constexpr unsigned kMsgOutOfRange = 644;      // ^0 the clause's word, ^1 the value
 
-// A table of the statement: open and able to hold objects.
-TableRecord *MappableTable(int *ok) {
+// A table of the statement: open and able to hold objects. In compile mode only its name
+// is read (an earlier statement of the text may open it), and there is none.
+int MappableTable(TableRecord **out) {
   char name[kTableNameSize];
-  *ok = 0;
-  if (!ParseTableName(name)) return nullptr;
+  *out = nullptr;
+  if (!ParseTableName(name)) return 0;
+  if (IsCompileMode()) return 1;
   TableRecord *t = FindStatementTable(name);
-  if (!t) return nullptr;
+  if (!t) return 0;
   CoordSys cs{};
   if (!GetTableCoordSys(t, &cs)) {
     PostError(4, kMsgNotMappable, t->name, nullptr);
-    return nullptr;
+    return 0;
   }
-  *ok = 1;
-  return t;
+  *out = t;
+  return 1;
 }
 
 // The from row's values for the Data clause when the from and to tables share a storage
@@ -179,6 +180,7 @@ int RunNearestStatement(int nearest) {
     ClauseFailed(0, statement);
     return 0;
   }
+  const bool check = IsCompileMode();
   TableRecord *from = nullptr;
   ObjectHandle fromObject = nullptr;
   CoordSys fromObjectCs{};
@@ -188,7 +190,6 @@ int RunNearestStatement(int nearest) {
       if (*h) FreeObject(h);
     }
   } freeFrom{&fromObject};
-  int ok = 0;
   if (IsKeyword(kKwVariable)) {
     Value *array = nullptr, *slot = nullptr;
     std::uint16_t index = 0;
@@ -196,9 +197,11 @@ int RunNearestStatement(int nearest) {
       ClauseFailed(0, statement);
       return 0;
     }
-    Value *value = FollowVariableReference(array, index, nullptr, nullptr);
+    Value *value = check ? nullptr : FollowVariableReference(array, index, nullptr, nullptr);
     int csIndex = 0;
-    if (!value || value->tag != kTagObject || ObjectFromValue(value, &fromObject, &fromObjectCs, &csIndex)) {
+    if (check) {
+      // Only read.
+    } else if (!value || value->tag != kTagObject || ObjectFromValue(value, &fromObject, &fromObjectCs, &csIndex)) {
       PostError(4, kMsgNotObjectValue, nullptr, nullptr);
       ClauseFailed(0, statement);
       return 0;
@@ -208,23 +211,22 @@ int RunNearestStatement(int nearest) {
       ClauseFailed(0, statement);
       return 0;
     }
-    from = MappableTable(&ok);
-    if (!ok) {
+    if (!MappableTable(&from)) {
       ClauseFailed(0, statement);
       return 0;
     }
   }
   TableRecord *to = nullptr, *into = nullptr;
-  if (!ExpectKeyword(kKwTo) || !(to = MappableTable(&ok))) {
+  if (!ExpectKeyword(kKwTo) || !MappableTable(&to)) {
     ClauseFailed(1, statement);
     return 0;
   }
-  if (!ExpectKeyword(kKwInto) || !(into = MappableTable(&ok))) {
+  if (!ExpectKeyword(kKwInto) || !MappableTable(&into)) {
     ClauseFailed(2, statement);
     return 0;
   }
   CoordSys intoCs{};
-  GetTableCoordSys(into, &intoCs);
+  if (into) GetTableCoordSys(into, &intoCs);
   NearestRequest request;
   request.nearest = nearest;
   request.from = from;
@@ -243,6 +245,7 @@ int RunNearestStatement(int nearest) {
     if (IsKeyword(kKwType)) {
       std::int16_t type = -1;
       if (!ParseDistanceTypeClause(&type)) return 0;
+      if (check) continue;
       if (type == kMeasureCartesian && GetCoordSysProjection(&intoCs) == kProjLongLat) {
         PostError(4, kMsgCartesianNotPossible, nullptr, nullptr);
         return 0;
@@ -263,11 +266,12 @@ int RunNearestStatement(int nearest) {
           NextToken();
           double d = 0;
           if (!ParseDoubleClause(&d)) return 0;
+          if (check) continue;
           const double low = isMin ? 0 : std::max(0.0, request.minDistance);
           if (d < low) {
             char text[64];
             std::snprintf(text, sizeof text, "%f", d);
-            PostError(4, kMsgOutOfRange, isMin ? "Min" : "Max", text);
+            PostError(4, kMsgClauseValueRange, isMin ? "Min" : "Max", text);
             return 0;
           }
           (isMin ? request.minDistance : request.maxDistance) = d;
@@ -279,10 +283,10 @@ int RunNearestStatement(int nearest) {
           break;
         }
       }
-      if (request.maxDistance >= 0 && request.minDistance > request.maxDistance) {
+      if (!check && request.maxDistance >= 0 && request.minDistance > request.maxDistance) {
         char text[64];
         std::snprintf(text, sizeof text, "%f", request.maxDistance);
-        PostError(4, kMsgOutOfRange, "Max", text);
+        PostError(4, kMsgClauseValueRange, "Max", text);
         return 0;
       }
     } else if (IsKeyword(kKwData)) {
@@ -294,7 +298,7 @@ int RunNearestStatement(int nearest) {
       break;
     }
   }
-  if (count == 0) return 1;  // nothing asked, nothing done
+  if (check || count == 0) return 1;  // nothing asked, nothing done
   if (fromObject) {
     request.fromObject = fromObject;
     request.fromObjectCs = &fromObjectCs;

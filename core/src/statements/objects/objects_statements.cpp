@@ -51,9 +51,13 @@ TableRecord *ResolveSourceTable(const char *name) {
   return t;
 }
 
+// In compile mode the tables named are not looked for (an earlier statement of the text
+// may open them), nor the selection and the editing target: the clauses are only read.
 int ParseTableClause(TableRecord **out) {
   char name[kTableNameSize];
   if (!ParseTableName(name)) return 0;
+  *out = nullptr;
+  if (IsCompileMode()) return 1;
   *out = ResolveSourceTable(name);
   return *out != nullptr;
 }
@@ -63,6 +67,8 @@ int ParseFromClause(TableRecord **out, int *selection) {
   char name[kTableNameSize];
   if (!ParseTableName(name)) return 0;
   *selection = CompareNoCase(name, "Selection") == 0;
+  *out = nullptr;
+  if (IsCompileMode()) return 1;
   *out = ResolveSourceTable(name);
   return *out != nullptr;
 }
@@ -70,6 +76,7 @@ int ParseFromClause(TableRecord **out, int *selection) {
 // The rows of a From table (every row, even when the table is the selection's), or,
 // without one or with "From Selection", the selected rows.
 int SourceRows(TableRecord *from, int fromSelection, OperationRows *rows) {
+  if (IsCompileMode()) return 1;
   if (from && !fromSelection) return GetAllOperationRows(from, rows);
   if (!GetSelectedOperationRows(rows)) {
     PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
@@ -93,20 +100,26 @@ int IntoTarget() {
   return ExpectKeyword(kKwTarget) ? 1 : -1;
 }
 
+// The selected rows the operation works on (none in compile mode).
+int SelectedRows(OperationRows *rows, unsigned message, const char *argument) {
+  if (IsCompileMode()) return 1;
+  if (GetSelectedOperationRows(rows)) return 1;
+  PostError(4, message, argument, nullptr);
+  return 0;
+}
+
 // ---- Combine ----------------------------------------------------------------------------------
 
 int RunObjectsCombine() {
   OperationRows rows;
-  if (!GetSelectedOperationRows(&rows)) {
-    PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
-    return 0;
-  }
+  if (!SelectedRows(&rows, kMsgProcTableNotOpen, "Selection")) return 0;
   TableRecord *target = nullptr;
   std::int32_t targetRow = 0;
   FieldUpdateList fields;
   for (;;) {
     if (IsKeyword(kKwInto)) {
       if (IntoTarget() < 0) return 0;
+      if (IsCompileMode()) continue;
       if (GetEditTargetCount() != 1 || !GetEditTargetTableId()) {
         PostError(4, kMsgProcTargetNotOne, nullptr, nullptr);
         return 0;
@@ -121,6 +134,7 @@ int RunObjectsCombine() {
       break;
     }
   }
+  if (IsCompileMode()) return 1;
   return RunCombineOperation(&rows, target, targetRow, &fields);
 }
 
@@ -147,7 +161,7 @@ int RunObjectsDisaggregate() {
     } else if (IsKeyword(kKwAll) || IsKeyword(kKwCollection)) {
       const bool all = IsKeyword(kKwAll);
       NextToken();
-      if ((all && options.collectionParts) || (!all && options.allParts)) {
+      if (((all && options.collectionParts) || (!all && options.allParts)) && !IsCompileMode()) {
         PostError(1, kMsgProcAllAndCollection, nullptr, nullptr);  // the second is ignored
       } else if (all) {
         options.allParts = 1;
@@ -158,6 +172,7 @@ int RunObjectsDisaggregate() {
       break;
     }
   }
+  if (IsCompileMode()) return 1;
   return RunDisaggregateOperation(&rows, into, &fields, options);
 }
 
@@ -196,10 +211,7 @@ void CheckOffsetMethod(TableRecord *table, OffsetOptions *o, int typeGiven) {
 
 int RunObjectsOffset(int move) {
   OperationRows rows;
-  if (!GetSelectedOperationRows(&rows)) {
-    PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
-    return 0;
-  }
+  if (!SelectedRows(&rows, kMsgProcTableNotOpen, "Selection")) return 0;
   TableRecord *into = nullptr;
   FieldUpdateList fields;
   OffsetOptions options;
@@ -222,6 +234,7 @@ int RunObjectsOffset(int move) {
     ReportSyntaxError(kKwAngle);
     return 0;
   }
+  if (IsCompileMode()) return 1;
   // Type was given when the method is not the spherical default.
   CheckOffsetMethod(rows.table, &options, options.method != 0);
   options.inPlace = move;
@@ -235,10 +248,7 @@ int RunObjectsPline() {
   std::int32_t node = 0;
   if (!ParseLongClause(&node)) return 0;
   OperationRows rows;
-  if (!GetSelectedOperationRows(&rows)) {
-    PostError(4, kMsgProcSplitOneRow, nullptr, nullptr);
-    return 0;
-  }
+  if (!SelectedRows(&rows, kMsgProcSplitOneRow, nullptr)) return 0;
   TableRecord *into = nullptr;
   FieldUpdateList fields;
   for (;;) {
@@ -252,6 +262,7 @@ int RunObjectsPline() {
       break;
     }
   }
+  if (IsCompileMode()) return 1;
   return RunPlineSplitOperation(&rows, into, &fields, node - 1);
 }
 
@@ -259,10 +270,7 @@ int RunObjectsPline() {
 
 int RunObjectsEnclose() {
   OperationRows rows;
-  if (!GetSelectedOperationRows(&rows)) {
-    PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
-    return 0;
-  }
+  if (!SelectedRows(&rows, kMsgProcTableNotOpen, "Selection")) return 0;
   TableRecord *into = nullptr;
   int region = 0;
   for (;;) {
@@ -276,22 +284,21 @@ int RunObjectsEnclose() {
       break;
     }
   }
+  if (IsCompileMode()) return 1;
   return RunEncloseOperation(&rows, into, region);
 }
 
 // ---- Split, Erase, Intersect, Overlay -----------------------------------------------------------
 
 int RunObjectsCut(unsigned keyword) {
-  TableRecord *target = GetEditTargetTableId();
-  if (!target || !GetEditTargetRows() || GetEditTargetCount() == 0) {
+  const bool check = IsCompileMode();
+  TableRecord *target = check ? nullptr : GetEditTargetTableId();
+  if (!check && (!target || !GetEditTargetRows() || GetEditTargetCount() == 0)) {
     PostError(4, kMsgProcNoTarget, nullptr, nullptr);
     return 0;
   }
   OperationRows cutters;
-  if (!GetSelectedOperationRows(&cutters)) {
-    PostError(4, kMsgProcTableNotOpen, "Selection", nullptr);
-    return 0;
-  }
+  if (!SelectedRows(&cutters, kMsgProcTableNotOpen, "Selection")) return 0;
   FieldUpdateList fields;
   for (;;) {
     if (IsKeyword(kKwInto)) {
@@ -303,6 +310,7 @@ int RunObjectsCut(unsigned keyword) {
       break;
     }
   }
+  if (check) return 1;
   OperationRows targets;
   targets.table = target;
   if (!RowIdListCreate(&targets.rows)) return 0;
@@ -319,6 +327,7 @@ int RunCreateCutter() {
   NextToken();  // past "cutter"
   while (IsKeyword(kKwInto))
     if (IntoTarget() < 0) return 0;  // the target's table is the only place it goes
+  if (IsCompileMode()) return 1;
   TableRecord *target = GetEditTargetTableId();
   if (!target || !GetEditTargetRows() || GetEditTargetCount() == 0) {
     PostError(4, kMsgProcNoTarget, nullptr, nullptr);
@@ -343,7 +352,7 @@ int RunCreateCutter() {
 int ParseGapClause(CheckSettings *settings) {
   NextToken();  // past "gap"
   if (!ParseDoubleClause(&settings->gapArea)) return 0;
-  if (!(settings->gapArea > 0)) {
+  if (!(settings->gapArea > 0) && !IsCompileMode()) {
     PostError(4, kMsgProcGapArea, nullptr, nullptr);
     return 0;
   }
@@ -399,6 +408,7 @@ int RunObjectsCheckOrClean(int clean) {
   }
   OperationRows rows;
   if (!SourceRows(from, fromSelection, &rows)) return 0;
+  if (IsCompileMode()) return 1;
   return clean ? RunCleanOperation(&rows, settings) : RunCheckOperation(&rows, into, settings);
 }
 
@@ -476,6 +486,7 @@ int RunObjectsSnap() {
   }
   OperationRows rows;
   if (!SourceRows(from, fromSelection, &rows)) return 0;
+  if (IsCompileMode()) return 1;
   // The settings go with the table whatever the run then finds to snap.
   if (from && !WriteSnapSettingsMetadata(rows.table, s)) return 0;
   return RunSnapOperation(&rows, s);
@@ -538,7 +549,7 @@ int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateL
   // Bare names are the bind table's columns, then the second's; alias.column may name
   // any open table.
   auto ParseBoundExpression = [secondBind, redirect, redirectContext](TableRecord *table, MemHandle *code) {
-    if (!secondBind) return cv::ParseBoundExpression(table, code);
+    if (!secondBind || IsCompileMode()) return cv::ParseBoundExpression(table, code);
     *code = nullptr;
     std::uint16_t cls = 0;
     if (!ParseExpressionCode(code, &cls) || !*code) {
@@ -557,22 +568,28 @@ int ParseDataItems(TableRecord *writeTable, TableRecord *bindTable, FieldUpdateL
     }
     return 1;
   };
+  const bool check = IsCompileMode();
   for (;;) {
     char column[kTableNameSize];
     if (!ParseTableName(column)) return 0;
     int index = -1;
-    if (!FindColumn(writeTable, column, &index) || index == kColumnObject || index == kColumnRowId) {
+    if (check) {
+      // Only read: the columns are those of a table the run finds.
+    } else if (!FindColumn(writeTable, column, &index) || index == kColumnObject ||
+               index == kColumnRowId) {
       PostError(4, kMsgProcColumnNotFound, column, writeTable->name);
       return 0;
     }
     void *ref = nullptr;
     std::uint8_t col = 0;
-    if (!writeTable->columns[index].code ||
+    if (check) {
+      // As above.
+    } else if (!writeTable->columns[index].code ||
         !GetSingleColumnRef(static_cast<const ExpressionCode *>(writeTable->columns[index].code), &ref, &col)) {
       PostError(4, kMsgProcColumnNotWritable, column, nullptr);
       return 0;
     }
-    if (writeTable->access != kAccessWritable) {
+    if (!check && writeTable->access != kAccessWritable) {
       PostError(4, kMsgProcReadOnlyColumn, column, nullptr);
       return 0;
     }
@@ -630,11 +647,19 @@ int RunCreateCutterStatement(int) {
 }
 
 void InstallObjectsStatements() {
-  RegisterStatementHandler(kDispatchMain, kKwObjects, DispatchObjectsStatement);
-  RegisterStatementHandler(kDispatchCreate, kKwObject, RunCreateObjectAsStatement);
-  RegisterStatementHandler(kDispatchCreate, kKwCutter, RunCreateCutterStatement);
-  RegisterStatementHandler(kDispatchMain, kKwNearest, RunNearestStatement);
-  RegisterStatementHandler(kDispatchMain, kKwFarthest, RunNearestStatement);
+  const struct {
+    DispatchTable table;
+    std::uint16_t keyword;
+    StatementHandler handler;
+  } handlers[] = {
+      {kDispatchMain, kKwObjects, DispatchObjectsStatement},
+      {kDispatchCreate, kKwObject, RunCreateObjectAsStatement},
+      {kDispatchCreate, kKwCutter, RunCreateCutterStatement},
+      {kDispatchMain, kKwNearest, RunNearestStatement},
+      {kDispatchMain, kKwFarthest, RunNearestStatement},
+  };
+  for (const auto &h : handlers)
+    RegisterStatementHandler(h.table, h.keyword, h.handler, kHandlerParsesInCompileMode);
 }
 
 }  // namespace cv

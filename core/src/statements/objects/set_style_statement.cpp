@@ -49,6 +49,7 @@ int RunSetStyleStatement(int) {
     PostError(4, kMsgNoStyleClause, nullptr, nullptr);
     return 0;
   }
+  if (IsCompileMode()) return 1;
   *GetCurrentStyles() = work;
   return 1;
 }
@@ -79,13 +80,16 @@ int RunSetNodeStatement(int) {
 }
 
 void InstallObjectStatements() {
+  // Each parses its clauses without acting in compile mode.
+  const int checked = kHandlerParsesInCompileMode;
   for (unsigned shape : {kKwPoint, kKwLine, kKwPline, kKwRegion, kKwArc, kKwText, kKwRect, kKwRoundrect,
                          kKwEllipse, kKwFrame, kKwMultipoint, kKwCollection})
-    RegisterStatementHandler(kDispatchCreate, static_cast<std::uint16_t>(shape), RunCreateShapeStatement);
-  RegisterStatementHandler(kDispatchCreate, kKwStyles, RunCreateStylesStatement);
-  RegisterStatementHandler(kDispatchSet, kKwStyle, RunSetStyleStatement);
-  RegisterStatementHandler(kDispatchSet, kKwNode, RunSetNodeStatement);
-  RegisterStatementHandler(kDispatchAlter, kKwObject, RunAlterObjectStatement);
+    RegisterStatementHandler(kDispatchCreate, static_cast<std::uint16_t>(shape), RunCreateShapeStatement,
+                             checked);
+  RegisterStatementHandler(kDispatchCreate, kKwStyles, RunCreateStylesStatement, checked);
+  RegisterStatementHandler(kDispatchSet, kKwStyle, RunSetStyleStatement, checked);
+  RegisterStatementHandler(kDispatchSet, kKwNode, RunSetNodeStatement, checked);
+  RegisterStatementHandler(kDispatchAlter, kKwObject, RunAlterObjectStatement, checked);
 }
 
 }  // namespace cv

@@ -6,8 +6,9 @@
 namespace cv {
 
 void InstallQueryStatements() {
-  RegisterStatementHandler(kDispatchMain, kKwSelect, RunSelectStatement);
-  RegisterStatementHandler(kDispatchCreate, kKwView, RunCreateViewStatement);
+  RegisterStatementHandler(kDispatchMain, kKwSelect, RunSelectStatement, kHandlerParsesInCompileMode);
+  RegisterStatementHandler(kDispatchCreate, kKwView, RunCreateViewStatement,
+                           kHandlerParsesInCompileMode);
   InstallSubqueryHooks();
   InstallSavedQueryOpening();
 }

@@ -322,7 +322,7 @@ struct ClauseCapture {
   TokenCaptureHook previous = nullptr;
   QueryClauses clauses;
   void Begin() {
-    active = GetRunMode() == kRunModeText;
+    active = GetRunMode() == kRunModeText && !IsCompileMode();
     if (active) previous = SetTokenCaptureHook(CaptureToken);
   }
   void Into(std::string *target) {
@@ -407,8 +407,12 @@ int BindNames(SelectParts *p, bool subquery, MemHandle *code) {
 }
 
 // Everything from the select list to the last clause. Subqueries inside the condition
-// run (or, when correlated, are kept) as the condition is compiled.
+// run (or, when correlated, are kept) as the condition is compiled. In compile mode the
+// tables are not looked for (an earlier statement of the text may open them) and no name
+// is bound: the clauses are only read.
 int ParseSelectParts(SelectParts *p, ClauseCapture *capture, bool subquery, char *into, bool *noselect) {
+  const bool check = IsCompileMode();
+  std::size_t tablesNamed = 0;
   capture->Into(&capture->clauses.fields);
   if (!ParseSelectList(&p->items, &p->all, &p->trailingAll)) return 0;
   capture->Into(nullptr);
@@ -417,6 +421,15 @@ int ParseSelectParts(SelectParts *p, ClauseCapture *capture, bool subquery, char
   for (;;) {
     char name[kTableNameSize] = "";
     if (!ParseTableName(name)) return 0;
+    if (check) {
+      if (++tablesNamed > static_cast<std::size_t>(kMaxSourceTables)) {
+        PostError(4, kMsgTooManyTables, std::to_string(kMaxSourceTables).c_str(), nullptr);
+        return 0;
+      }
+      if (!IsKeyword(kKwComma)) break;
+      NextToken();
+      continue;
+    }
     TableRecord *t = FindTable(name);
     if (!t) {
       PostError(4, kMsgSelectTableNotOpen, name, nullptr);
@@ -436,6 +449,7 @@ int ParseSelectParts(SelectParts *p, ClauseCapture *capture, bool subquery, char
     NextToken();
   }
   for (SelectItem &item : p->items) {
+    if (check) break;
     if ((item.code && !BindNames(p, subquery, &item.code)) || (item.weight && !BindNames(p, subquery, &item.weight)))
       return 0;
     if (!item.code && item.aggregate != kKwCount) return 0;
@@ -449,7 +463,7 @@ int ParseSelectParts(SelectParts *p, ClauseCapture *capture, bool subquery, char
       NextToken();
       capture->Into(&capture->clauses.where);
       ffree2(&p->condition);
-      ok = ParseItemExpression(&p->condition) && BindNames(p, subquery, &p->condition);
+      ok = ParseItemExpression(&p->condition) && (check || BindNames(p, subquery, &p->condition));
     } else if (IsKeyword(kKwGroup)) {
       NextToken();
       ok = ExpectKeyword(kKwBy);
@@ -598,6 +612,8 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
   if (ok && viewName) {
     if (!p->condition) {
       ok = ExpectKeyword(kKwWhere);
+    } else if (IsCompileMode()) {
+      // The name is checked when the view is made.
     } else if (IsTableNameInUse(viewName, 1)) {
       ok = 0;
     } else {
@@ -605,7 +621,7 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
       noselect = true;
     }
   }
-  if (!ok || !create) {
+  if (!ok || !create || IsCompileMode()) {
     delete p;
     return ok;
   }
@@ -725,7 +741,7 @@ int RunCreateViewStatement(int) {
   if (!ParseTableName(name) || !ExpectKeyword(kKwAs) || !CheckKeyword(kKwSelect)) return 0;
   // Run from a table's definition file, the view is that table: it takes the name the
   // table is opened under (not the one written) and is hidden when the table is.
-  OpenContext *ctx = ActiveOpenContext();
+  OpenContext *ctx = IsCompileMode() ? nullptr : ActiveOpenContext();
   if (ctx && ctx->mode == 1 && ctx->storage) {
     strcpyn(name, ctx->storage->name, sizeof name);
     ctx->stage = 2;

@@ -58,6 +58,8 @@ struct WorkingColumn {
   int oldPosition;  // -1 for an added column
 };
 
+// In compile mode there is no table (it may be opened by an earlier statement of the
+// text): the clauses are only read.
 struct Working {
   TableRecord *table;
   std::vector<WorkingColumn> columns;
@@ -67,6 +69,12 @@ int FindWorkingColumn(const Working &w, const char *name) {
   for (std::size_t i = 0; i < w.columns.size(); ++i)
     if (StringsEqualNoCase(w.columns[i].field.name, name)) return static_cast<int>(i);
   return -1;
+}
+
+// A new column's name is acceptable. In compile mode a name the run computes (empty
+// then) is the run's to check.
+int NewColumnName(const char *name) {
+  return (IsCompileMode() && !*name) || CheckNewColumnName(name);
 }
 
 // A column name of the list; 348 when there is none.
@@ -81,10 +89,12 @@ int ParseColumnName(char name[kTableNameSize]) {
   return ParseTableName(name);
 }
 
-// A column of the working list, or 319.
+// A column of the working list, or 319 (-1 in compile mode).
 int ParseExistingColumn(const Working &w, int *index) {
   char name[kTableNameSize];
   if (!ParseColumnName(name)) return 0;
+  *index = -1;
+  if (!w.table) return 1;
   *index = FindWorkingColumn(w, name);
   if (*index < 0) {
     PostError(4, kMsgUnknownColumn, name, w.table->name);
@@ -117,8 +127,8 @@ int ParseList(Item item) {
 }
 
 int ParseClause(Working *w) {
-  TableStorage *s = w->table->members[0];
-  const bool restricted = (s->access & kAccessNoRowEdit) != 0;
+  TableStorage *s = w->table ? w->table->members[0] : nullptr;
+  const bool restricted = s && (s->access & kAccessNoRowEdit) != 0;
   auto refuseRestricted = [&]() {
     PostTableNotChangeable(w->table);
     return 0;
@@ -129,7 +139,7 @@ int ParseClause(Working *w) {
     return ParseList([&]() {
       WorkingColumn c{};
       c.oldPosition = -1;
-      if (!ParseColumnName(c.field.name) || !CheckNewColumnName(c.field.name) || !ParseTypeInto(&c.field))
+      if (!ParseColumnName(c.field.name) || !NewColumnName(c.field.name) || !ParseTypeInto(&c.field))
         return 0;
       w->columns.push_back(c);
       return 1;
@@ -141,7 +151,8 @@ int ParseClause(Working *w) {
     return ParseList([&]() {
       int i = -1;
       if (!ParseExistingColumn(*w, &i)) return 0;
-      return ParseTypeInto(&w->columns[static_cast<std::size_t>(i)].field);
+      FieldDef unused{};
+      return ParseTypeInto(i < 0 ? &unused : &w->columns[static_cast<std::size_t>(i)].field);
     });
   }
   if (IsKeyword(kKwDrop)) {
@@ -150,7 +161,7 @@ int ParseClause(Working *w) {
     return ParseList([&]() {
       int i = -1;
       if (!ParseExistingColumn(*w, &i)) return 0;
-      w->columns.erase(w->columns.begin() + i);
+      if (i >= 0) w->columns.erase(w->columns.begin() + i);
       return 1;
     });
   }
@@ -159,8 +170,8 @@ int ParseClause(Working *w) {
     return ParseList([&]() {
       int i = -1;
       char name[kTableNameSize];
-      if (!ParseExistingColumn(*w, &i) || !ParseColumnName(name) || !CheckNewColumnName(name)) return 0;
-      strcpyn(w->columns[static_cast<std::size_t>(i)].field.name, name, kTableNameSize);
+      if (!ParseExistingColumn(*w, &i) || !ParseColumnName(name) || !NewColumnName(name)) return 0;
+      if (i >= 0) strcpyn(w->columns[static_cast<std::size_t>(i)].field.name, name, kTableNameSize);
       return 1;
     });
   }
@@ -172,7 +183,7 @@ int ParseClause(Working *w) {
       int i = -1;
       if (!ParseExistingColumn(*w, &i)) return 0;
       // Named columns go to the front in the order named; naming one twice keeps its place.
-      if (static_cast<std::size_t>(i) >= front) {
+      if (i >= 0 && static_cast<std::size_t>(i) >= front) {
         WorkingColumn c = w->columns[static_cast<std::size_t>(i)];
         w->columns.erase(w->columns.begin() + i);
         w->columns.insert(w->columns.begin() + static_cast<std::ptrdiff_t>(front), c);
@@ -248,12 +259,13 @@ int RunAlterTableStatement(int) {
   char name[kTableNameSize];
   if (!ParseTableName(name)) return 0;
   if (!ExpectKeyword(kKwOpenParen)) return 0;
-  TableRecord *t = FindAlterableTable(name);
-  if (!t || RefuseTemporaryColumns(name)) return 0;
+  const bool check = IsCompileMode();
+  TableRecord *t = check ? nullptr : FindAlterableTable(name);
+  if (!check && (!t || RefuseTemporaryColumns(name))) return 0;
   Working w;
   w.table = t;
-  TableStorage *s = t->members[0];
-  for (int i = 0; i < s->fieldCount; ++i) {
+  TableStorage *s = t ? t->members[0] : nullptr;
+  for (int i = 0; s && i < s->fieldCount; ++i) {
     WorkingColumn c{};
     strcpyn(c.field.name, s->fields[i].name, sizeof c.field.name);
     c.field.type = s->fields[i].type;
@@ -275,10 +287,11 @@ int RunAlterTableStatement(int) {
     interactive = true;
     NextToken();
   }
-  if (HasCurrentToken()) {
+  if (HasCurrentToken() && !IsStatementStartToken(CurrentToken())) {
     ReportSyntaxError(kKwInteractive);
     return 0;
   }
+  if (check) return 1;
   for (std::size_t i = 0; i < w.columns.size(); ++i)
     for (std::size_t j = i + 1; j < w.columns.size(); ++j)
       if (StringsEqualNoCase(w.columns[i].field.name, w.columns[j].field.name)) {
@@ -313,6 +326,11 @@ int RunAddColumnValues(TableRecord *t, const FieldDef &column) {
     MemHandle code = nullptr;
     ok = ParseBoundExpression(t, &code);
     if (!ok) break;
+    if (IsCompileMode()) {
+      if (!IsKeyword(kKwComma)) break;
+      NextToken();
+      continue;
+    }
     Value v{};
     ok = EvaluateExpression(static_cast<const ExpressionCode *>(code), &v);
     ffree2(&code);
@@ -320,10 +338,11 @@ int RunAddColumnValues(TableRecord *t, const FieldDef &column) {
     if (!ok || !IsKeyword(kKwComma)) break;
     NextToken();
   }
-  if (ok && HasCurrentToken()) {
+  if (ok && HasCurrentToken() && !IsStatementStartToken(CurrentToken())) {
     ReportSyntaxError(kKwComma);
     ok = 0;
   }
+  if (ok && IsCompileMode()) return 1;
   if (ok) ok = AddColumnWithValues(t, &column, values.data(), static_cast<int>(values.size()));
   for (Value &v : values) FreeValue(&v);
   return ok;
@@ -335,8 +354,11 @@ int RunAddColumnStatement(int) {
   NextToken();  // past "column"
   char name[kTableNameSize];
   if (!ParseTableName(name)) return 0;
-  TableRecord *t = FindTable(name);
-  if (!t) {
+  // In compile mode the tables may be opened by an earlier statement of the text: the
+  // clauses are only read.
+  const bool check = IsCompileMode();
+  TableRecord *t = check ? nullptr : FindTable(name);
+  if (!t && !check) {
     PostError(4, kMsgColumnUpdateNotOpen, nullptr, nullptr);
     return 0;
   }
@@ -344,16 +366,17 @@ int RunAddColumnStatement(int) {
   FieldDef column{};
   if (!ParseColumnName(column.name)) return 0;
   int existing = -1;
-  const bool exists = FindColumn(t, column.name, &existing) && existing >= 0 && existing < t->columnCount;
+  const bool exists = t && FindColumn(t, column.name, &existing) && existing >= 0 &&
+                      existing < t->columnCount;
   const bool typed = !IsKeyword(kKwCloseParen);
   if (typed) {
     if (exists) {
       PostError(4, kMsgColumnUpdateExists, column.name, nullptr);
       return 0;
     }
-    if (!CheckNewColumnName(column.name) || !ParseTypeInto(&column)) return 0;
+    if (!NewColumnName(column.name) || !ParseTypeInto(&column)) return 0;
   } else if (!exists) {
-    if (!CheckNewColumnName(column.name)) return 0;
+    if (!NewColumnName(column.name)) return 0;
     column.type = kTagFloat;
     column.width = 8;
   }
@@ -369,8 +392,8 @@ int RunAddColumnStatement(int) {
   if (!ExpectKeyword(kKwFrom)) return 0;
   char sourceName[kTableNameSize];
   if (!ParseTableName(sourceName)) return 0;
-  TableRecord *source = FindTable(sourceName);
-  if (!source) {
+  TableRecord *source = check ? nullptr : FindTable(sourceName);
+  if (!source && !check) {
     PostError(4, kMsgColumnUpdateNotOpen, nullptr, nullptr);
     return 0;
   }
@@ -433,22 +456,24 @@ int RunAddColumnStatement(int) {
       // target-column = source-column
       char a[kTableNameSize], b[kTableNameSize];
       ok = ParseColumnName(a) && ExpectKeyword(kKwEqualSign) && ParseColumnName(b);
-      if (ok && !FindColumn(t, a, &r.targetColumn)) {
+      if (check) {
+        // Read only.
+      } else if (ok && !FindColumn(t, a, &r.targetColumn)) {
         PostError(4, kMsgUnknownColumn, a, t->name);
         ok = 0;
       }
-      if (ok && !FindColumn(source, b, &r.sourceColumn)) {
+      if (ok && !check && !FindColumn(source, b, &r.sourceColumn)) {
         PostError(4, kMsgUnknownColumn, b, source->name);
         ok = 0;
       }
-      if (ok && (r.targetColumn < 0 || r.targetColumn >= t->columnCount || r.sourceColumn < 0 ||
+      if (ok && !check && (r.targetColumn < 0 || r.targetColumn >= t->columnCount || r.sourceColumn < 0 ||
                  r.sourceColumn >= source->columnCount)) {
         PostError(4, kMsgUnknownColumn, r.targetColumn < 0 ? a : b, t->name);
         ok = 0;
       }
       r.match = kMatchColumns;
     }
-  } else {
+  } else if (!check) {
     // Without Where the rows match as the sampled values or the objects say.
     AutomaticJoin join{};
     if (!FindAutomaticJoin(t, source, &join)) {
@@ -469,11 +494,11 @@ int RunAddColumnStatement(int) {
     r.valueHandle = &value;
     r.weightHandle = &weight;
   }
-  if (ok && HasCurrentToken()) {
+  if (ok && HasCurrentToken() && !IsStatementStartToken(CurrentToken())) {
     ReportSyntaxError(kKwWhere);
     ok = 0;
   }
-  if (ok) ok = UpdateColumnFromTable(&r);
+  if (ok && !check) ok = UpdateColumnFromTable(&r);
   cleanup();
   return ok;
 }

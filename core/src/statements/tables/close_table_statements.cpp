@@ -36,6 +36,7 @@ int ParseTableColumn(TableRecord **table, char name[kTableNameSize], char column
   if (!ExpectKeyword(kKwOpenParen)) return 0;
   if (!ParseTableName(column)) return 0;
   if (!ExpectKeyword(kKwCloseParen)) return 0;
+  if (IsCompileMode()) return 1;
   *table = FindTable(name);
   if (!*table) {
     PostError(4, kMsgTableNotOpenName, name, nullptr);
@@ -61,6 +62,7 @@ int HandleCloseTableStatement(int) {
   }
   int interactive = g_interactive;
   g_interactive = 0;
+  if (IsCompileMode()) return 1;
   bool selection = StringsEqualNoCase(name, "Selection") != 0;
   TableRecord *t = selection ? nullptr : FindTable(name);
   if (!selection && !t && interactive) return 1;  // nothing to close, nothing to say
@@ -106,6 +108,7 @@ int RunCloseAllStatement(int) {
     NextToken();
     interactive = 1;
   }
+  if (IsCompileMode()) return 1;
   // With Interactive the user may keep the tables (Cancel): the statement still succeeds,
   // unless a save failed (its errors tell why the tables stayed open).
   int errorsBefore = PostedErrorCount();
@@ -121,6 +124,7 @@ int RunCreateIndexStatement(int) {
   TableRecord *table = nullptr;
   int index = -1;
   if (!ParseTableColumn(&table, name, column, &index)) return 0;
+  if (IsCompileMode()) return 1;
   if (table->tableType == kTableSeamless) {
     PostError(4, kMsgOperationNotAllowed, name, nullptr);
     return 0;
@@ -144,6 +148,7 @@ int DispatchDropStatement(int) {
   TableRecord *table = nullptr;
   int index = -1;
   if (!ParseTableColumn(&table, name, column, &index)) return 0;
+  if (IsCompileMode()) return 1;
   if (index == kColumnObject || index == kColumnRowId) {
     PostError(4, kMsgIndexOnPseudoColumn, column, nullptr);
     return 0;

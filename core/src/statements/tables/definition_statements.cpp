@@ -241,7 +241,9 @@ int ParseTableName(char name[kTableNameSize]) {
 
 int RunDefinitionStatement(int) {
   OpenContext *ctx = ActiveOpenContext();
-  if (!ctx || !ctx->mode || !ctx->storage || GetRunMode() != kRunModeText) {
+  // A table definition file is run as it is read, never checked first: anywhere else,
+  // checked or run, the section is refused.
+  if (!ctx || !ctx->mode || !ctx->storage || GetRunMode() != kRunModeText || IsCompileMode()) {
     PostUnexpected();
     NextToken();
     return 0;
@@ -278,7 +280,7 @@ int RunDefinitionStatement(int) {
 
 int RunBeginMetadataStatement(int) {
   OpenContext *ctx = ActiveOpenContext();
-  if (!ctx || !ctx->mode || GetRunMode() != kRunModeText) {
+  if (!ctx || !ctx->mode || GetRunMode() != kRunModeText || IsCompileMode()) {
     PostUnexpected();
     NextToken();
     return 0;

@@ -32,6 +32,7 @@ int RunFetchStatement(int) {
   if (!ExpectKeyword(kKwFrom)) return 0;
   char name[kTableNameSize];
   if (!ParseTableName(name)) return 0;
+  if (IsCompileMode()) return 1;
   return FetchTableRow(name, mode, row);
 }
 

@@ -90,6 +90,7 @@ int AssignText(const char *text) {
   Value *slot = nullptr;
   std::uint16_t index = 0;
   if (!ParseVariableRef(&array, &slot, &index, 0)) return 0;
+  if (IsCompileMode()) return 1;
   Value v{};
   if (!MakeValue(&v, kTagChar, text)) return 0;
   int ok = AssignVariableValue(array, index, CurrentContext(), 235, kOpStatementVariable, &v);
@@ -102,6 +103,7 @@ int AssignInteger(std::int32_t n) {
   Value *slot = nullptr;
   std::uint16_t index = 0;
   if (!ParseVariableRef(&array, &slot, &index, 0)) return 0;
+  if (IsCompileMode()) return 1;
   Value v{};
   v.tag = kTagInteger;
   v.u.integer = n;
@@ -112,8 +114,11 @@ int RunMetadataTable() {
   NextToken();  // past "table"
   char alias[kTableNameSize];
   if (!ParseTableName(alias)) return 0;
-  TableRecord *table = FindTable(alias);
-  if (!table) {
+  // In compile mode the clauses are only read: the table may be opened by an earlier
+  // statement of the text.
+  const bool check = IsCompileMode();
+  TableRecord *table = check ? nullptr : FindTable(alias);
+  if (!table && !check) {
     PostError(4, kMsgTableNotOpenName, alias, nullptr);
     return 0;
   }
@@ -124,16 +129,16 @@ int RunMetadataTable() {
       if (!ReadText(&key, kMaxKey, kMsgKeyTooLong)) return 0;
       if (!ExpectKeyword(kKwTo)) return 0;
       if (!ReadText(&value, kMaxValue, kMsgValueTooLong)) return 0;
-      if (!SetTableMetadata(table, key.c_str(), value.c_str())) return 0;
+      if (!check && !SetTableMetadata(table, key.c_str(), value.c_str())) return 0;
     } else if (IsKeyword(kKwDropkey)) {
       NextToken();
       std::string key;
       if (!ReadText(&key, kMaxKey, kMsgKeyTooLong)) return 0;
-      int ok = 0;
+      int ok = 1;
       if (IsKeyword(kKwHierarchical)) {
         NextToken();
-        ok = DeleteTableMetadata(table, key.c_str());
-      } else {
+        if (!check) ok = DeleteTableMetadata(table, key.c_str());
+      } else if (!check) {
         ok = ClearTableMetadataValue(table, key.c_str(), nullptr);
       }
       if (!ok) return 0;
@@ -149,6 +154,10 @@ int RunMetadataTable() {
       if (!CheckKeyword(kKwInto)) return 0;
       NextToken();
       if (!CheckKeyword(kKwId)) return 0;
+      if (check) {
+        if (!AssignInteger(0)) return 0;
+        continue;
+      }
       Traversal t;
       t.context = CurrentContext();
       MetadataEnum e{};
@@ -174,11 +183,34 @@ int RunMetadataTable() {
   }
 }
 
+// The clauses after Metadata Traverse id, only read (compile mode).
+int ParseTraverseClauses() {
+  if (IsKeyword(kKwNext)) {
+    NextToken();
+    if (!CheckKeyword(kKwInto)) return 0;
+    NextToken();
+    if (!CheckKeyword(kKwKey) || !AssignText("")) return 0;
+    if (!CheckKeyword(kKwInto)) return 0;
+    NextToken();
+    return CheckKeyword(kKwValue) && AssignText("");
+  }
+  if (IsKeyword(kKwDestroy)) {
+    NextToken();
+    return 1;
+  }
+  PostError(4, kMsgTraverseWord, nullptr, nullptr);
+  return 0;
+}
+
 int RunMetadataTraverse() {
   NextToken();  // past "traverse"
   Value v{};
   std::int32_t id = 0;
   if (!ParseExpressionValue(&v, 0)) return 0;
+  if (IsCompileMode()) {
+    FreeValue(&v);
+    return ParseTraverseClauses();
+  }
   int ok = ValueToLong(&v, &id);
   FreeValue(&v);
   if (!ok) return 0;

@@ -88,7 +88,8 @@ int ShowAutomatically(const char *alias) {
 }  // namespace
 
 int RunOpenTableStatement(int) {
-  SetLastOpenedTable(nullptr);
+  const bool check = IsCompileMode();
+  if (!check) SetLastOpenedTable(nullptr);
   NextToken();  // past "table"
   char *file = nullptr;
   if (!ParseTextHandle(&file)) return 0;
@@ -107,7 +108,7 @@ int RunOpenTableStatement(int) {
         ok = 0;
         break;
       }
-      if (!IsValidName(alias)) {
+      if (!check && !IsValidName(alias)) {
         PostError(4, kMsgBadName, nullptr, nullptr);
         ok = 0;
         break;
@@ -158,6 +159,10 @@ int RunOpenTableStatement(int) {
     } else {
       break;
     }
+  }
+  if (ok && check) {
+    WipeAndFree(&password);
+    return 1;
   }
   if (ok) {
     FindInSearchPaths(path);

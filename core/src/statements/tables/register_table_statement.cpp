@@ -66,7 +66,7 @@ int ParseShapefileOptions(const char *shp, DefinitionDefaults *d) {
   if (!ExpectKeyword(kKwCoordsys)) return 0;
   if (IsKeyword(kKwAuto) || IsWord("auto")) {
     NextToken();
-    if (!ReadShapefileCoordSys(shp, &d->coordSys)) {
+    if (!IsCompileMode() && !ReadShapefileCoordSys(shp, &d->coordSys)) {
       PostError(4, kMsgShapefileCoordSysUnread, nullptr, nullptr);
       return 0;
     }
@@ -125,7 +125,7 @@ int RunRegisterStatement(int) {
     SetKindExtension(shp, shp, kKindShape);
     if (!ParseShapefileOptions(shp, &description)) return 0;
     std::uint8_t kind = 0;
-    if (!OpenShapefileReader(shp, &kind)) return 0;
+    if (!IsCompileMode() && !OpenShapefileReader(shp, &kind)) return 0;
     ReplaceExtension(data, ".dbf");
     char found[kMaxPath];
     if (CheckFileAccess(data, 0) != 0 && FindPathIgnoringCase(data, found, sizeof found))
@@ -144,6 +144,7 @@ int RunRegisterStatement(int) {
   } else {
     SetKindExtension(tab, data, kKindTable);
   }
+  if (IsCompileMode()) return 1;
   if (IsOpenAsTable(data) || IsOpenAsTable(tab)) {
     PostError(4, kMsgRegisteredFileOpen, IsOpenAsTable(data) ? data : tab, nullptr);
     return 0;

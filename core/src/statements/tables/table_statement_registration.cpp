@@ -6,22 +6,31 @@
 namespace cv {
 
 void InstallTableStatements() {
-  RegisterStatementHandler(kDispatchOpen, kKwTable, RunOpenTableStatement);
-  RegisterStatementHandler(kDispatchMain, kKwDefinition, RunDefinitionStatement);
-  RegisterStatementHandler(kDispatchMain, kKwBeginMetadata, RunBeginMetadataStatement);
-  RegisterStatementHandler(kDispatchMain, kKwMetadata, RunMetadataStatement);
-  RegisterStatementHandler(kDispatchClose, kKwTable, HandleCloseTableStatement);
-  RegisterStatementHandler(kDispatchClose, kKwAll, RunCloseAllStatement);
-  RegisterStatementHandler(kDispatchCreate, kKwIndex, RunCreateIndexStatement);
-  RegisterStatementHandler(kDispatchMain, kKwDrop, DispatchDropStatement);
-  RegisterStatementHandler(kDispatchMain, kKwFetch, RunFetchStatement);
-  RegisterStatementHandler(kDispatchMain, kKwRegister, RunRegisterStatement);
-  RegisterStatementHandler(kDispatchCreate, kKwTable, RunCreateTableStatement);
-  RegisterStatementHandler(kDispatchCreate, kKwMap, RunCreateMapStatement);
-  RegisterStatementHandler(kDispatchMain, kKwRename, RunRenameStatement);
-  RegisterStatementHandler(kDispatchMain, kKwPack, RunPackStatement);
-  RegisterStatementHandler(kDispatchAlter, kKwTable, RunAlterTableStatement);
-  RegisterStatementHandler(kDispatchAdd, kKwColumn, RunAddColumnStatement);
+  const struct {
+    DispatchTable table;
+    std::uint16_t keyword;
+    StatementHandler handler;
+  } handlers[] = {
+      {kDispatchOpen, kKwTable, RunOpenTableStatement},
+      {kDispatchMain, kKwDefinition, RunDefinitionStatement},
+      {kDispatchMain, kKwBeginMetadata, RunBeginMetadataStatement},
+      {kDispatchMain, kKwMetadata, RunMetadataStatement},
+      {kDispatchClose, kKwTable, HandleCloseTableStatement},
+      {kDispatchClose, kKwAll, RunCloseAllStatement},
+      {kDispatchCreate, kKwIndex, RunCreateIndexStatement},
+      {kDispatchMain, kKwDrop, DispatchDropStatement},
+      {kDispatchMain, kKwFetch, RunFetchStatement},
+      {kDispatchMain, kKwRegister, RunRegisterStatement},
+      {kDispatchCreate, kKwTable, RunCreateTableStatement},
+      {kDispatchCreate, kKwMap, RunCreateMapStatement},
+      {kDispatchMain, kKwRename, RunRenameStatement},
+      {kDispatchMain, kKwPack, RunPackStatement},
+      {kDispatchAlter, kKwTable, RunAlterTableStatement},
+      {kDispatchAdd, kKwColumn, RunAddColumnStatement},
+  };
+  // Each parses its clauses without acting in compile mode.
+  for (const auto &h : handlers)
+    RegisterStatementHandler(h.table, h.keyword, h.handler, kHandlerParsesInCompileMode);
 }
 
 }  // namespace cv

@@ -74,8 +74,9 @@ int ParseColumnList(ColumnList *list) {
   for (;;) {
     char name[kTableNameSize];
     if (!ParseTableName(name)) return 0;
-    if (!CheckNewColumnName(name)) return 0;
-    for (int i = 0; i < list->count; ++i)
+    // In compile mode a name the run computes (empty then) is the run's to check.
+    if (!(IsCompileMode() && !*name) && !CheckNewColumnName(name)) return 0;
+    for (int i = 0; *name && i < list->count; ++i)
       if (StringsEqualNoCase(list->columns[i].name, name)) {
         PostError(4, kMsgDuplicateColumn, name, nullptr);
         return 0;
@@ -134,11 +135,21 @@ int TakeModelColumns(const char *model, ColumnList *list) {
   return 1;
 }
 
+// Nothing but the next statement may follow Create Map's clauses.
+int EndOfCreateMap() {
+  if (HasCurrentToken() && !IsStatementStartToken(CurrentToken())) {
+    ReportSyntaxError(kKwCoordsys);
+    return 0;
+  }
+  return 1;
+}
+
 }  // namespace
 
 int RunCreateTableStatement(int) {
   NextToken();  // past "table"
-  SetLastOpenedTable(nullptr);
+  const bool check = IsCompileMode();
+  if (!check) SetLastOpenedTable(nullptr);
   char name[kTableNameSize];
   if (!ParseTableName(name)) return 0;
   ColumnList *list = nullptr;
@@ -147,7 +158,7 @@ int RunCreateTableStatement(int) {
   if (IsKeyword(kKwUsing)) {
     NextToken();
     char model[kTableNameSize];
-    ok = ParseTableName(model) && TakeModelColumns(model, list);
+    ok = ParseTableName(model) && (check || TakeModelColumns(model, list));
   } else {
     ok = ParseColumnList(list);
   }
@@ -181,10 +192,18 @@ int RunCreateTableStatement(int) {
     } else if (IsKeyword(kKwHide)) {
       NextToken();
       hide = 1;
+    } else if (IsStatementStartToken(CurrentToken())) {
+      break;  // the next statement of the text
     } else {
       ReportSyntaxError(kKwFile);
       ok = 0;
     }
+  }
+  if (check) {
+    ffree2(&file);
+    ffree2(&description);
+    ffree2(&list);
+    return ok;
   }
   TableStorage *s = nullptr;
   char path[kMaxPath] = "";
@@ -273,6 +292,7 @@ int RunCreateMapStatement(int) {
     NextToken();
     char other[kTableNameSize];
     if (!ParseTableName(other)) return 0;
+    if (IsCompileMode()) return EndOfCreateMap();
     TableRecord *t = FindTable(other);
     if (!t) {
       PostError(4, kMsgTableNotOpenName, other, nullptr);
@@ -290,10 +310,8 @@ int RunCreateMapStatement(int) {
     DblRect bounds{};
     if (!ParseCoordSysClause(&projection, &cs, &bounds)) return 0;
   }
-  if (HasCurrentToken()) {
-    ReportSyntaxError(kKwCoordsys);
-    return 0;
-  }
+  if (!EndOfCreateMap()) return 0;
+  if (IsCompileMode()) return 1;
   return CreateMapForTable(name, &cs);
 }
 
@@ -301,6 +319,7 @@ int RunDropTableOrMap(int map) {
   NextToken();  // past "table" or "map"
   char name[kTableNameSize];
   if (!ParseTableName(name)) return 0;
+  if (IsCompileMode()) return 1;
   return map ? DropMap(name) : DropTable(name);
 }
 
@@ -317,6 +336,7 @@ int RunRenameStatement(int) {
   strcpyn(path, file, sizeof path);
   ffree2(&file);
   if (!HasExtension(path)) AppendTabExtension(path, sizeof path);
+  if (IsCompileMode()) return 1;
   if (RefuseTemporaryColumns(name)) return 0;
   TableRecord *table = FindTable(name);
   if (!RenameTable(name, path, nullptr)) return 0;
@@ -336,6 +356,8 @@ int RunPackStatement(int) {
       parts |= kPackGraphic;
     } else if (IsKeyword(kKwData)) {
       parts |= kPackData;
+    } else if (IsStatementStartToken(CurrentToken())) {
+      break;  // the next statement of the text
     } else if (!IsKeyword(kKwInteractive)) {
       ReportSyntaxError(kKwData);
       return 0;
@@ -346,6 +368,7 @@ int RunPackStatement(int) {
     ReportSyntaxError(kKwData);
     return 0;
   }
+  if (IsCompileMode()) return 1;
   if (RefuseTemporaryColumns(name)) return 0;
   return PackTable(name, parts);
 }

@@ -45,7 +45,10 @@ constexpr unsigned kMsgWindowKindNotServed = 823;
 constexpr unsigned kMsgStateNotAllowed = 576;
 constexpr unsigned kMsgBadWindowSetting = 766;
 
-// A window named by word or number: its id (0 for the windows without one) and type.
+// A window named by word or number: its id (0 for the windows without one) and type. In
+// compile mode nothing is looked for or made: a window named by its number may be opened
+// by an earlier statement of the text, and its type is unknown (-1).
+constexpr int kTypeUnknown = -1;
 struct WindowTarget {
   FwObject window = 0;
   int type = 0;
@@ -89,6 +92,19 @@ int ParseTarget(WindowTarget *t) {
     std::int32_t n = 0;
     if (!ParseLongClause(&n)) return 0;
     t->number = n;
+  }
+  if (IsCompileMode()) {
+    switch (t->number) {
+      case 1011: t->type = kWinFrame; return 1;
+      case 1002: t->type = kWinLexaform; return 1;
+      case 1003: t->type = kWinMessage; return 1;
+      case 1001: t->type = kWinReserved5; return 1;
+      case 1007: t->type = kWinRuler; return 1;
+      case 1008: t->type = kWinInfo; return 1;
+      case 1009: t->type = kWinThemeLegend; return 1;
+      case 1010: t->type = kWinStatistics; return 1;
+      default: t->type = kTypeUnknown; return 1;
+    }
   }
   switch (t->number) {
     case 1011: t->window = Frame(); t->type = kWinFrame; return 1;
@@ -136,6 +152,7 @@ int RunOpenWindowStatement(int) {
     PostNotAvailable(what.c_str());
     return 0;
   }
+  if (IsCompileMode()) return 1;
   switch (t.type) {
     case kWinMessage: ShowMessageWindow(1); return 1;
     case kWinRuler:
@@ -167,6 +184,7 @@ int RunCloseWindowStatement(int) {
     PostNotAvailable(what.c_str());
     return 0;
   }
+  if (IsCompileMode()) return 1;
   switch (t.type) {
     case kWinMap: case kWinBrowser: case kWinLayout: case kWinGraph: case kWinCartLegend:
     case kWin3DMap: {
@@ -300,7 +318,7 @@ int RunSetWindowStatement(int) {
         break;
       }
       hasPos = true;
-    } else if ((id == kKwWidth || id == kKwHeight) && t.type == kWinRuler) {
+    } else if ((id == kKwWidth || id == kKwHeight) && t.type == kWinRuler && !IsCompileMode()) {
       // The ruler's size follows its text.
       PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
       ok = 0;
@@ -340,7 +358,7 @@ int RunSetWindowStatement(int) {
       // A setting of map windows; any other window ignores it.
       NextToken();
       autoscroll = ParseOnOff(1);
-    } else if (id == kKwScrollbars && t.type == kWinMap) {
+    } else if (id == kKwScrollbars && (t.type == kWinMap || t.type == kTypeUnknown)) {
       NextToken();
       scrollBars = ParseOnOff(1);
     } else if (id == kKwTime) {
@@ -348,14 +366,14 @@ int RunSetWindowStatement(int) {
       std::int32_t n = 0;
       if (!ParseLongClause(&n)) { ok = 0; break; }
       timeOn = n != 0;
-    } else if (id == kKwFont && t.type == kWinLexaform) {
+    } else if (id == kKwFont && (t.type == kWinLexaform || t.type == kTypeUnknown)) {
       // The statement window takes a font; other windows' fonts belong to their layers.
       if (!ParseFontClause(&font)) { ok = 0; break; }
       hasFont = true;
     } else if (id == kKwSnap) {
       NextToken();
       // Only maps and layouts snap; checked before anything of the statement applies.
-      if (t.type != kWinMap && t.type != kWinLayout) {
+      if (t.type != kWinMap && t.type != kWinLayout && t.type != kTypeUnknown) {
         PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
         ok = 0;
         break;
@@ -372,7 +390,7 @@ int RunSetWindowStatement(int) {
         } else {
           std::int32_t n = 0;
           if (!ParseLongClause(&n)) { ok = 0; break; }
-          if (n < 0 || n > 50) {
+          if (!IsCompileMode() && (n < 0 || n > 50)) {
             PostError(4, kMsgBadWindowSetting, "Snap Threshold (0 to 50)", nullptr);
             ok = 0;
             break;
@@ -382,7 +400,7 @@ int RunSetWindowStatement(int) {
       }
     } else if (id == kKwEnhanced || id == kKwSmooth) {
       // Checked before anything of the statement applies.
-      if (!DrawsSmooth(t.type)) {
+      if (t.type != kTypeUnknown && !DrawsSmooth(t.type)) {
         PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
         ok = 0;
         break;
@@ -390,7 +408,7 @@ int RunSetWindowStatement(int) {
       NextToken();
       if (id == kKwEnhanced) smoothing.enhanced = ParseOnOff(1) ? 1 : 0;
       else if (!ParseSmoothItems(&smoothing)) { ok = 0; break; }
-    } else if (id == kKwSmart && t.type == kWinMap) {
+    } else if (id == kKwSmart && (t.type == kWinMap || t.type == kTypeUnknown)) {
       NextToken();
       if (!ExpectKeyword(kKwPan)) { ok = 0; break; }
       smartPan = ParseOnOff(1) ? 1 : 0;
@@ -421,6 +439,13 @@ int RunSetWindowStatement(int) {
     return result;
   };
   if (!ok) return finish(0);
+  if (IsCompileMode()) {
+    // Only read: the window is the one the run finds, and nothing read is applied.
+    if (extraPending) g_extraCommit(t.window, 0);
+    extraPending = false;
+    ffree2(&title);
+    return 1;
+  }
   if (NotBuiltToolWindow(t.type)) {
     std::string what = std::string("Set Window ") + ToolWindowName(t.type);
     PostNotAvailable(what.c_str());
@@ -522,8 +547,8 @@ int RunShowHideStatement(int show) {
     case kKwRuler: {
       NextToken();
       if (!palette()) break;
-      FwObject ruler = CreateRulerWindow(nullptr);
-      if (!ruler) return 0;
+      FwObject ruler = IsCompileMode() ? 0 : CreateRulerWindow(nullptr);
+      if (!ruler && !IsCompileMode()) return 0;
       // Show takes only a position (inches); the ruler keeps its size.
       double x = 0, y = 0;
       bool hasPos = false;
@@ -534,6 +559,7 @@ int RunShowHideStatement(int show) {
           return 0;
         hasPos = true;
       }
+      if (IsCompileMode()) return 1;
       if (hasPos) SetWindowPlacementInches(ruler, &x, &y, nullptr, nullptr);
       ShowToolWindow(ruler, show);
       return 1;
@@ -587,6 +613,11 @@ void PostBadHandle(std::int64_t h) {
 int ParseHandle(std::int64_t *out) {
   Value v{};
   if (!EvaluateClauseExpression(&v, 0)) return 0;
+  if (IsCompileMode()) {
+    FreeValue(&v);
+    *out = 0;
+    return 1;
+  }
   std::int64_t n = 0;
   int ok = ValueToInt64(&v, &n);
   FreeValue(&v);
@@ -606,13 +637,14 @@ int RunSetNextStatement(int) {
       NextToken();
       std::int64_t h = 0;
       if (!ParseHandle(&h)) return 0;
+      if (IsCompileMode()) continue;
       if (IsHandleOk(h)) SetNextDocumentParent(static_cast<FwObject>(h));
       else PostBadHandle(h);
     } else if (IsKeyword(kKwStyle)) {
       NextToken();
       std::int32_t n = 0;
       if (!ParseLongClause(&n)) return 0;
-      SetNextDocumentStyle(n);
+      if (!IsCompileMode()) SetNextDocumentStyle(n);
     } else {
       break;
     }
@@ -625,6 +657,7 @@ int RunSetApplicationStatement(int) {
   if (!ExpectKeyword(kKwWindow)) return 0;
   std::int64_t h = 0;
   if (!ParseHandle(&h)) return 0;
+  if (IsCompileMode()) return 1;
   if (!IsHandleOk(h)) {
     PostBadHandle(h);
     return 1;
@@ -654,7 +687,7 @@ int RunStatusBarStatement(int) {
       NextToken();
       char *text = nullptr;
       if (!ParseTextHandle(&text)) return 0;
-      g_status.text = text ? text : "";
+      if (!IsCompileMode()) g_status.text = text ? text : "";
       ffree2(&text);
     } else if (IsKeyword(kKwViewdisplaypopup) || IsKeyword(kKwEditlayerpopup)) {
       bool view = IsKeyword(kKwViewdisplaypopup);
@@ -664,12 +697,12 @@ int RunStatusBarStatement(int) {
         PostError(4, 301, TokenBuffer(), nullptr);
         return 0;
       }
-      (view ? g_status.viewDisplayPopup : g_status.editLayerPopup) = on != 0;
+      if (!IsCompileMode()) (view ? g_status.viewDisplayPopup : g_status.editLayerPopup) = on != 0;
     } else {
       break;
     }
   }
-  if (show >= 0) {
+  if (show >= 0 && !IsCompileMode()) {
     g_status.shown = show != 0;
     g_status.hiddenByProgram = show == 0;
   }
@@ -702,7 +735,8 @@ std::uint16_t ProgressStep(ProgressState *state) {
 
 int RunSetProgressBarsStatement(int) {
   NextToken();  // past ProgressBars
-  g_progressBarsOff = ParseOnOff(1) == 0;
+  const int on = ParseOnOff(1);
+  if (!IsCompileMode()) g_progressBarsOff = on == 0;
   return 1;
 }
 
@@ -712,7 +746,7 @@ int RunProgressBarStatement(int) {
     NextToken();
     std::int32_t n = 0;
     if (!ParseLongClause(&n)) return 0;
-    if (!g_run) return 1;
+    if (!g_run || IsCompileMode()) return 1;
     if (n == -1) {
       g_run->completeMarked = true;
       g_run->state.done = g_run->state.total;
@@ -745,6 +779,10 @@ int RunProgressBarStatement(int) {
     ffree2(&caption);
     PostError(4, kMsgUnknownProcedure, name.c_str(), nullptr);
     return 0;
+  }
+  if (IsCompileMode()) {
+    ffree2(&caption);
+    return 1;
   }
   if (g_run) {  // one meter at a time
     ffree2(&caption);
@@ -781,16 +819,24 @@ void SetWindowExtraClauseHook(SetWindowClauseHook hook, SetWindowCommitHook comm
 }
 
 void InstallWindowStatements() {
-  RegisterStatementHandler(kDispatchOpen, kKwWindow, RunOpenWindowStatement);
-  RegisterStatementHandler(kDispatchClose, kKwWindow, RunCloseWindowStatement);
-  RegisterStatementHandler(kDispatchSet, kKwWindow, RunSetWindowStatement);
-  RegisterStatementHandler(kDispatchSet, kKwNext, RunSetNextStatement);
-  RegisterStatementHandler(kDispatchSet, kKwApplication, RunSetApplicationStatement);
-  RegisterStatementHandler(kDispatchSet, kKwProgressbars, RunSetProgressBarsStatement);
-  RegisterStatementHandler(kDispatchMain, kKwShow, RunShowHideStatement);
-  RegisterStatementHandler(kDispatchMain, kKwHide, RunShowHideStatement);
-  RegisterStatementHandler(kDispatchMain, kKwStatusbar, RunStatusBarStatement);
-  RegisterStatementHandler(kDispatchMain, kKwProgressbar, RunProgressBarStatement);
+  const struct {
+    DispatchTable table;
+    std::uint16_t keyword;
+    StatementHandler handler;
+  } handlers[] = {
+      {kDispatchOpen, kKwWindow, RunOpenWindowStatement},
+      {kDispatchClose, kKwWindow, RunCloseWindowStatement},
+      {kDispatchSet, kKwWindow, RunSetWindowStatement},
+      {kDispatchSet, kKwNext, RunSetNextStatement},
+      {kDispatchSet, kKwApplication, RunSetApplicationStatement},
+      {kDispatchSet, kKwProgressbars, RunSetProgressBarsStatement},
+      {kDispatchMain, kKwShow, RunShowHideStatement},
+      {kDispatchMain, kKwHide, RunShowHideStatement},
+      {kDispatchMain, kKwStatusbar, RunStatusBarStatement},
+      {kDispatchMain, kKwProgressbar, RunProgressBarStatement},
+  };
+  for (const auto &h : handlers)
+    RegisterStatementHandler(h.table, h.keyword, h.handler, kHandlerParsesInCompileMode);
 }
 
 }  // namespace cv

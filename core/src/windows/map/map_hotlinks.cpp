@@ -58,6 +58,12 @@ int ParseHotlinkExpression(const LayerRecord *layer, std::string *out) {
     if (code) ffree2(&code);
     return 0;
   }
+  if (IsCompileMode()) {
+    // Only read: the layer's table is the one the run finds.
+    ffree2(&code);
+    out->clear();
+    return 1;
+  }
   // Every name must be a column of the layer's table (or an alias): a HotLink on a
   // column that is not there would never open anything.
   void *tables[1] = {layer->table};
@@ -131,10 +137,13 @@ MapHotlink NewHotlink(const HotlinkClauses &clauses) {
   return h;
 }
 
-// A HotLink number of the list: 1..count, else 1621 with the number.
+// A HotLink number of the list: 1..count, else 1621 with the number. In compile mode the
+// list is the one the run finds: -1.
 int ParseHotlinkNumber(const std::vector<MapHotlink> &list, int *index) {
   std::int32_t n = 0;
   if (!ParseLongClause(&n)) return 0;
+  *index = -1;
+  if (IsCompileMode()) return 1;
   if (n < 1 || n > static_cast<std::int32_t>(list.size())) {
     PostError(4, kMsgNoSuchHotlink, std::to_string(n).c_str(), nullptr);
     return 0;
@@ -348,7 +357,7 @@ int ParseLayerActivateClause(const LayerRecord *layer, LayerHotlinkList **target
       if (!ParseHotlinkNumber(list, &index)) return 0;
       HotlinkClauses clauses;
       if (!ParseHotlinkClauses(layer, &clauses)) return 0;
-      Apply(clauses, &list[static_cast<std::size_t>(index)]);
+      if (index >= 0) Apply(clauses, &list[static_cast<std::size_t>(index)]);
       if (!IsComma()) break;
       NextToken();
     }
@@ -362,7 +371,7 @@ int ParseLayerActivateClause(const LayerRecord *layer, LayerHotlinkList **target
       for (;;) {
         int index = 0;
         if (!ParseHotlinkNumber(list, &index)) return 0;
-        if (std::find(gone.begin(), gone.end(), index) == gone.end()) gone.push_back(index);
+        if (index >= 0 && std::find(gone.begin(), gone.end(), index) == gone.end()) gone.push_back(index);
         if (!IsComma()) break;
         NextToken();
       }
@@ -376,7 +385,7 @@ int ParseLayerActivateClause(const LayerRecord *layer, LayerHotlinkList **target
     for (;;) {
       int index = 0;
       if (!ParseHotlinkNumber(list, &index)) return 0;
-      if (std::find(order.begin(), order.end(), index) == order.end()) order.push_back(index);
+      if (index >= 0 && std::find(order.begin(), order.end(), index) == order.end()) order.push_back(index);
       if (!IsComma()) break;
       NextToken();
     }

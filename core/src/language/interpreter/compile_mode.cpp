@@ -1,0 +1,133 @@
+// Compile mode: a statement text or a statement file is parsed whole, acting on nothing,
+// before any of it runs. A text may hold several statements, and a word that no clause of
+// a statement takes starts the next one: run at once, the statement before it would already
+// have done its work (a Delete without its Where deletes every row) when the stray word
+// is refused. Checked first, the text fails whole and the user loses nothing.
+//
+// Statement-level variables declared by a Dim of the text exist only once it runs: the
+// check keeps the names its own Dim and Undim statements declare and remove, so that a
+// later assignment to them parses as one.
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "error_stack.h"
+#include "language/interpreter/interpreter_internal.h"
+#include "language/lexer/lexer_internal.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+bool g_compileMode = false;
+bool g_checkEnded = false;
+std::unordered_set<StatementHandler> g_checkedHandlers;
+std::unordered_map<std::string, bool> g_compileVariables;  // upper-case name: declared
+
+std::string FoldedName(const char *name) {
+  std::string folded = name ? name : "";
+  StringToUpper(folded.data());
+  return folded;
+}
+
+// Parses every statement of the source set up in the interpreter globals.
+int CheckCurrentSource() {
+  int ok = 1;
+  NextToken();
+  while (ok && g_interp.currentToken && !g_checkEnded) ok = DispatchStatement();
+  return ok;
+}
+
+}  // namespace
+
+int IsCompileMode() { return g_compileMode ? 1 : 0; }
+
+void MarkCheckedHandler(StatementHandler handler) {
+  if (handler) g_checkedHandlers.insert(handler);
+}
+
+int IsCheckedHandler(StatementHandler handler) {
+  return handler && g_checkedHandlers.count(handler) ? 1 : 0;
+}
+
+int CallStatementHandler(StatementHandler handler, int argument) {
+  if (g_compileMode && handler && !IsCheckedHandler(handler)) {
+    // It would act: the check ends before this statement, the run goes on unchecked.
+    g_checkEnded = true;
+    return 1;
+  }
+  return handler ? handler(argument) : 0;
+}
+
+void DeclareCompileVariable(const char *name) { g_compileVariables[FoldedName(name)] = true; }
+
+void RemoveCompileVariable(const char *name) { g_compileVariables[FoldedName(name)] = false; }
+
+int CompileVariableState(const char *name) {
+  auto it = g_compileVariables.find(FoldedName(name));
+  if (it == g_compileVariables.end()) return -1;
+  return it->second ? 1 : 0;
+}
+
+int CheckStatementsWhole(const char *text, int file, long line) {
+  if (!text && !file) return 1;
+  // Errors left pending by the caller belong to its report, not to this check.
+  SavedErrors *pending = nullptr;
+  if (GetLastErrorCode()) {
+    if (!falloc2(sizeof(SavedErrors), &pending, nullptr) || !pending) return 0;
+    SaveErrors(pending);
+    ClearErrors();
+  }
+  g_compileMode = true;
+  g_checkEnded = false;
+  g_compileVariables.clear();
+
+  int ok = 1;
+  long start = 0;
+  if (text) {
+    g_interp.textStart = text;
+    g_interp.textPosition = text;
+    g_interp.fileReading = 0;
+    ok = CheckCurrentSource();
+  } else {
+    start = VFileStreamTell(file);
+    StatementFileReader *reader = NewStatementFileReader(file, line, nullptr);
+    if (!reader) {
+      ok = 0;
+    } else {
+      g_interp.reader = reader;
+      g_interp.readerHandle = reader;
+      g_interp.fileReading = 1;
+      ok = CheckCurrentSource();
+      g_interp.reader = nullptr;
+      g_interp.readerHandle = nullptr;
+      g_interp.fileReading = 0;
+      FreeStatementFileReader(&reader);
+    }
+    // The run reads the file again from where the check began.
+    VFileStreamSeek(file, start, SEEK_SET);
+  }
+  if (ok && GetLastErrorCode()) ok = 0;
+
+  g_compileMode = false;
+  g_checkEnded = false;
+  g_compileVariables.clear();
+  g_interp.reader = nullptr;
+  g_interp.readerHandle = nullptr;
+  g_interp.textStart = nullptr;
+  g_interp.textPosition = nullptr;
+  g_interp.fileReading = 0;
+  g_interp.currentToken = nullptr;
+
+  if (pending) {
+    // Put back what the caller had pending; a failed check's own report stays first.
+    if (ok || GetLastErrorCode() == 0) RestoreErrors(pending);
+    ffree2(&pending);
+  }
+  return ok;
+}
+
+}  // namespace cv
