@@ -108,10 +108,10 @@ void BM_ProjTransverseMercatorApprox(benchmark::State &s) {
   Proj(s, "+proj=tmerc +approx +lat_0=0 +lon_0=-93 +k_0=0.9996 +x_0=500000 +ellps=GRS80", -96, -90);
 }
 void BM_OursTransverseMercatorKrugerInverse(benchmark::State &s) {
-  OursInverse(s, 24, {-93, 0, 1, 500000, 0}, -96, -90);
+  OursInverse(s, 24, {-93, 0, 0.9996, 500000, 0}, -96, -90);
 }
 void BM_ProjTransverseMercatorInverse(benchmark::State &s) {
-  ProjInverse(s, "+proj=tmerc +lat_0=0 +lon_0=-93 +k_0=1 +x_0=500000 +ellps=GRS80", -96, -90);
+  ProjInverse(s, "+proj=tmerc +lat_0=0 +lon_0=-93 +k_0=0.9996 +x_0=500000 +ellps=GRS80", -96, -90);
 }
 
 }  // namespace

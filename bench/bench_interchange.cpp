@@ -55,13 +55,24 @@ void WriteInterchange100k(benchmark::State &state) {
 }
 BENCHMARK(WriteInterchange100k)->Unit(benchmark::kMillisecond);
 
-std::string Folder() { return std::string(cv::GetTempFolder()) + "bench-import"; }
+// The folder of the imported table, removed when the process ends (each benchmark may
+// run many times, in any order: each makes what it needs and none deletes another's).
+std::string Folder() {
+  static const std::string folder = [] {
+    std::string f = std::string(cv::GetTempFolder()) + "bench-import";
+    cv::CreateDirectoryTree(f.c_str());
+    std::atexit([] { cv::RemoveDirectoryTree((std::string(cv::GetTempFolder()) + "bench-import").c_str()); });
+    return f;
+  }();
+  return folder;
+}
+
+std::string ImportStatement() {
+  return "Import \"" + BigFile() + "\" Into \"" + Folder() + "/big.tab\" Overwrite";
+}
 
 void ImportInterchange100k(benchmark::State &state) {
-  const std::string path = BigFile();
-  cv::CreateDirectoryTree(Folder().c_str());
-  const std::string target = Folder() + "/big.tab";
-  const std::string statement = "Import \"" + path + "\" Into \"" + target + "\" Overwrite";
+  const std::string statement = ImportStatement();
   for (auto _ : state) {
     if (!cv::RunStatementQuiet(statement.c_str(), 0)) {
       state.SkipWithError("the import failed: make big.cvf with scripts/make_interchange_bench.py");
@@ -78,10 +89,14 @@ BENCHMARK(ImportInterchange100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 void ExportInterchange100k(benchmark::State &state) {
   const std::string target = Folder() + "/big.tab";
   const std::string statement = "Export big Into \"" + Folder() + "/out.cvf\" Overwrite";
+  // The table to export is imported first when no earlier run left it.
   if (!cv::RunStatementQuiet(("Open Table \"" + target + "\"").c_str(), 0)) {
-    state.SkipWithError("run ImportInterchange100k first (it makes the table)");
     cv::ClearErrors();
-    return;
+    if (!cv::RunStatementQuiet(ImportStatement().c_str(), 0)) {
+      state.SkipWithError("the import failed: make big.cvf with scripts/make_interchange_bench.py");
+      cv::ClearErrors();
+      return;
+    }
   }
   for (auto _ : state) {
     if (!cv::RunStatementQuiet(statement.c_str(), 0)) {
@@ -91,7 +106,6 @@ void ExportInterchange100k(benchmark::State &state) {
     }
   }
   cv::RunStatementQuiet("Close Table big", 0);
-  cv::RemoveDirectoryTree(Folder().c_str());
 }
 BENCHMARK(ExportInterchange100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 

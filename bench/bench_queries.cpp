@@ -1,15 +1,16 @@
 // Queries over the 1,000,000-point table of the rows benchmark (scripts/make_point_table.sh,
 // folder CV_BENCH_POINTS, default build/bench-data/points.tab; columns id, value, name):
-// a filtered count and sum without and with an index on the filtered column (equality
-// conditions use the index; a range reads every row either way), the same Where scan in
-// SQLite over the same rows (read from the table once into an in-memory database), a
+// a filtered count and sum by a scan and by an index (an equality on an Integer and on a
+// Char column), each also in SQLite over the same rows in a database file, a
 // Group By with 1,000 groups, an Order By of all rows, and a spatial join of 100,000
 // points (CV_BENCH_POINTS_100K, default build/bench-data/p100k/points.tab) with
 // us/counties. Each reports the process's peak resident memory.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -65,13 +66,10 @@ void WhereScan(benchmark::State &state) {
 }
 BENCHMARK(WhereScan)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void WhereScanIndexed(benchmark::State &state) {
-  if (!OpenBig(state)) return;
-  Run("Create Index On big (value)");
-  Statement(state, "Select count(*), sum(value) From big Where value > 500 Into r Noselect", "r");
-}
-BENCHMARK(WhereScanIndexed)->Iterations(3)->Unit(benchmark::kMillisecond);
-
+// The equality an index serves: one row of a million found through the index on an
+// Integer and on a Char column, each against SQLite answering the same from an index of
+// its own in a database file (the data it reads comes from the file system's cache as
+// ours does).
 void WhereEqualityIndexed(benchmark::State &state) {
   if (!OpenBig(state)) return;
   Run("Create Index On big (id)");
@@ -79,31 +77,64 @@ void WhereEqualityIndexed(benchmark::State &state) {
 }
 BENCHMARK(WhereEqualityIndexed)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-void WhereScanSqlite(benchmark::State &state) {
+void WhereTextEqualityIndexed(benchmark::State &state) {
   if (!OpenBig(state)) return;
+  Run("Create Index On big (name)");
+  Statement(state, "Select count(*), sum(value) From big Where name = \"p500000\" Into r Noselect", "r");
+}
+BENCHMARK(WhereTextEqualityIndexed)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The same rows in an SQLite database file beside the table (made once, from the rows
+// the table reads; the names are the generator's "p" + id), with indexes on id and name.
+std::string SqliteFile(benchmark::State &state) {
+  std::string tab = Env("CV_BENCH_POINTS", "build/bench-data/points.tab");
+  std::string path = tab.substr(0, tab.find_last_of('/') + 1) + "points.sqlite";
+  if (access(path.c_str(), F_OK) == 0) return path;
+  if (!OpenBig(state)) return {};
   cv::TableRecord *t = cv::FindTable("big");
   int value = -1, id = -1;
   cv::FindColumn(t, "value", &value);
   cv::FindColumn(t, "id", &id);
+  std::string partial = path + ".part";
+  std::remove(partial.c_str());
   sqlite3 *db = nullptr;
-  sqlite3_open(":memory:", &db);
-  sqlite3_exec(db, "CREATE TABLE big (id INTEGER, value REAL); BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_open(partial.c_str(), &db);
+  sqlite3_exec(db, "CREATE TABLE big (id INTEGER, value REAL, name TEXT); BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt *insert = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO big VALUES (?, ?)", -1, &insert, nullptr);
+  sqlite3_prepare_v2(db, "INSERT INTO big VALUES (?, ?, 'p' || ?)", -1, &insert, nullptr);
   cv::AcquireTable(t);
   cv::TableStorage *s = t->members[0];
   cv::FetchRow(t, cv::kFetchFirst, 0);
   for (std::int32_t r = 1; cv::FetchRow(t, cv::kFetchRow, r); ++r) {
     sqlite3_bind_int(insert, 1, s->fields[id].value.u.integer);
     sqlite3_bind_double(insert, 2, s->fields[value].value.u.number);
+    sqlite3_bind_int(insert, 3, s->fields[id].value.u.integer);
     sqlite3_step(insert);
     sqlite3_reset(insert);
   }
   cv::ReleaseTable(t);
   sqlite3_finalize(insert);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "COMMIT; CREATE INDEX big_id ON big (id); CREATE INDEX big_name ON big (name)",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  std::rename(partial.c_str(), path.c_str());
+  return path;
+}
+
+// The query run on a connection opened beforehand, as the table is open for ours: both
+// read their files through their own small caches (the data itself stays in the file
+// system's cache).
+void SqliteQuery(benchmark::State &state, const char *sql) {
+  std::string path = SqliteFile(state);
+  if (path.empty()) return;
+  sqlite3 *db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    state.SkipWithError("the SQLite file did not open");
+    sqlite3_close(db);
+    return;
+  }
   sqlite3_stmt *q = nullptr;
-  sqlite3_prepare_v2(db, "SELECT count(*), sum(value) FROM big WHERE value > 500", -1, &q, nullptr);
+  sqlite3_prepare_v2(db, sql, -1, &q, nullptr);
   for (auto _ : state) {
     sqlite3_reset(q);
     sqlite3_step(q);
@@ -111,8 +142,58 @@ void WhereScanSqlite(benchmark::State &state) {
   }
   sqlite3_finalize(q);
   sqlite3_close(db);
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+
+void WhereScanSqlite(benchmark::State &state) {
+  SqliteQuery(state, "SELECT count(*), sum(value) FROM big WHERE value > 500");
 }
 BENCHMARK(WhereScanSqlite)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void WhereEqualityIndexedSqlite(benchmark::State &state) {
+  SqliteQuery(state, "SELECT count(*), sum(value) FROM big WHERE id = 500000");
+}
+BENCHMARK(WhereEqualityIndexedSqlite)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+void WhereTextEqualityIndexedSqlite(benchmark::State &state) {
+  SqliteQuery(state, "SELECT count(*), sum(value) FROM big WHERE name = 'p500000'");
+}
+BENCHMARK(WhereTextEqualityIndexedSqlite)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// An index on the Float column of a million rows made and dropped again, here and in
+// SQLite's database file.
+void CreateIndexOnFloat(benchmark::State &state) {
+  if (!OpenBig(state)) return;
+  Run("Drop Index big (value)");
+  for (auto _ : state) {
+    if (!Run("Create Index On big (value)")) {
+      state.SkipWithError("Create Index failed");
+      return;
+    }
+    state.PauseTiming();
+    Run("Drop Index big (value)");
+    state.ResumeTiming();
+  }
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(CreateIndexOnFloat)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void CreateIndexOnFloatSqlite(benchmark::State &state) {
+  std::string path = SqliteFile(state);
+  if (path.empty()) return;
+  sqlite3 *db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, "DROP INDEX IF EXISTS big_value", nullptr, nullptr, nullptr);
+  for (auto _ : state) {
+    sqlite3_exec(db, "CREATE INDEX big_value ON big (value)", nullptr, nullptr, nullptr);
+    state.PauseTiming();
+    sqlite3_exec(db, "DROP INDEX big_value", nullptr, nullptr, nullptr);
+    state.ResumeTiming();
+  }
+  sqlite3_close(db);
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(CreateIndexOnFloatSqlite)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void GroupByThousandGroups(benchmark::State &state) {
   Statement(state, "Select Int((id - 1) / 1000), count(*), sum(value) From big Group By 1 Into g Noselect", "g");

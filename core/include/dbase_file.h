@@ -72,8 +72,12 @@ enum DbfErrorCode : int {
 constexpr int kDbfMaxFields = 255;
 constexpr int kDbfMaxRecordLength = 16383;  // one record must fit a 16384-byte buffer
 constexpr int kDbfMaxCreateWidth = 4000;
-// The bytes one read of records brings into the buffer (a write batch stays smaller).
+// The bytes one read of records brings into the buffer (a write batch stays smaller):
+// a read that goes on from the records held doubles the last one up to the block, any
+// other starts at the small size, so that a scan reads in large blocks and a lookup of
+// scattered rows reads little for each.
 constexpr int kDbfReadBlockBytes = 65536;
+constexpr int kDbfRandomReadBytes = 4096;
 
 struct DbfField {
   char name[11];
@@ -96,6 +100,7 @@ struct DbfFile {
   std::uint16_t recordsPerBuffer;
   std::uint32_t firstRecord;   // first record held in the buffer
   std::uint16_t heldRecords;
+  std::uint32_t lastReadBytes;  // the size of the last read of records, 0 before any
   std::uint8_t month, day, year;
   std::uint8_t version;
   std::uint8_t fieldCount;

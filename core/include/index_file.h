@@ -115,6 +115,10 @@ int SearchIndex(IndexFile *file, int slot, std::uint8_t *key, int mode, std::uin
 // 1 inserted, 0 a failure (posted), 2 refused because unique and the key exists.
 int InsertIndexEntry(IndexFile *file, int slot, const std::uint8_t *key, std::uint32_t rowId,
                      int unique);
+// Fills an empty slot with `count` entries given in their order in the tree (key bytes
+// and the little-endian value, as in a leaf), building it from the leaves up: nodes as
+// full as the count allows, written in one pass. 1 done, 0 a failure (posted).
+int FillIndexSlot(IndexFile *file, int slot, const std::uint8_t *entries, std::uint32_t count);
 // 1 deleted, 0 not found or failure.
 int DeleteIndexEntry(IndexFile *file, int slot, const std::uint8_t *key, std::uint32_t rowId);
 // Scan position: before the first / after the last entry.

@@ -170,6 +170,20 @@ bool CloseIdleTwins(const VFileEntry *self) {
   return closed;
 }
 
+// Drops the blocks other entries naming the same file hold: an entry opened to write
+// is about to change the file under them, and the file's time alone may not tell them
+// afterwards (it moves in coarse steps).
+void ForgetTwinBlocks(const VFileEntry *self) {
+  if (!self->name) return;
+  for (std::size_t i = 0; i < g_table.size(); ++i) {
+    VFileEntry &other = g_table[i];
+    if (&other == self || !(other.flags & kVFileInUse) || !other.name) continue;
+    if (other.name->directory == self->name->directory &&
+        std::strcmp(other.name->name, self->name->name) == 0)
+      CacheForget(static_cast<int>(i) + kVFileFirstHandle);
+  }
+}
+
 // Opens the OS handles of an entry; the entry's mode and stream bit are set. Keeps the
 // open count when keepCount is set (an upgrade), else makes it 1.
 int OpenOsHandles(int handle, VFileEntry *ep, int mode, bool stream, int *changed,
@@ -203,6 +217,7 @@ int OpenOsHandles(int handle, VFileEntry *ep, int mode, bool stream, int *change
         if (e.modTime != 0 && e.modTime != -1 && changed) *changed |= 1;
       }
       e.modTime = now;
+      if (mode != kVFileRead) ForgetTwinBlocks(&e);
       ++g_openOsHandles;
       if (!keepCount) SetOpenCount(e, 1);
       if (!stream) {

@@ -4,10 +4,21 @@
 //
 // Invariant: the bytes of a block's slot past its used size are zero, so that a block
 // that grows (a write past the end, a truncation upwards) shows zeros as the file does.
+//
+// Reads are of two sizes. A read of several blocks (a data file's window of records, a
+// copy) goes to the file in one pread straight into the caller's buffer, and the blocks
+// of that range the cache holds are laid over it: they hold what this process wrote and
+// the file may not have yet, so the caller sees the same bytes as through the blocks,
+// and the cache keeps its blocks for the small reads that come back to them (index
+// nodes, headers). A small read that misses loads its block; when the same file's
+// previous miss was the block before, the blocks after it come in the same pread
+// (doubling up to kReadAheadBlocks), so walking a file in small steps costs a read per
+// run of blocks rather than one per block.
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "memory_handle.h"
 #include "numbers.h"
@@ -20,6 +31,11 @@ namespace {
 
 constexpr std::uint16_t kNil = 0xFFFF;
 constexpr int kSpare = kVFileCacheBlocks;  // the search-key node
+// Reads of at least this many bytes bypass the blocks (see above).
+constexpr int kDirectReadBytes = 4 * kVFileBlockSize;
+// The most blocks a sequential miss brings in at once (16 KB): a small part of the
+// cache, so that one file walked in small steps never pushes the others' blocks out.
+constexpr int kReadAheadBlocks = 32;
 
 struct CacheNode {
   std::int32_t block;
@@ -40,6 +56,30 @@ struct BlockCache {
 };
 
 BlockCache *g_cache = nullptr;
+
+// Per handle (index handle - first handle): the block after the last one a small read
+// missed, and how many blocks the next sequential miss reads. Cleared with the blocks.
+struct ReadStream {
+  std::int32_t nextBlock = -1;
+  std::int32_t run = 1;
+};
+std::vector<ReadStream> g_streams;
+
+ReadStream *StreamOf(int handle) {
+  if (handle < kVFileFirstHandle) return nullptr;
+  std::size_t i = static_cast<std::size_t>(handle - kVFileFirstHandle);
+  if (i >= g_streams.size()) {
+    if (i > (1u << 20)) return nullptr;
+    g_streams.resize(i + 1);
+  }
+  return &g_streams[i];
+}
+
+void ForgetStream(int handle) {
+  if (handle < kVFileFirstHandle) return;
+  std::size_t i = static_cast<std::size_t>(handle - kVFileFirstHandle);
+  if (i < g_streams.size()) g_streams[i] = ReadStream{};
+}
 
 unsigned char *Slot(int node) { return g_cache->data[g_cache->nodes[node].slot]; }
 
@@ -164,32 +204,83 @@ bool WriteBack(int n) {
   return true;
 }
 
-// A node for (file, block): found, or the least recently used one re-keyed (loaded
-// from the file when asked). -1 when the load failed. A victim block that cannot be
-// written back gives its place all the same: the failure is noted on its file, whose
-// close then fails, so the cache never stays stuck behind it.
-int GetBlock(int file, std::int32_t block, bool load, int fd) {
-  int n = Find(file, block);
-  if (n >= 0) {
-    Touch(n);
-    return n;
-  }
-  n = g_cache->leastRecent;
+// The least recently used node given the key (file, block), empty. A victim block that
+// cannot be written back gives its place all the same: the failure is noted on its file,
+// whose close then fails, so the cache never stays stuck behind it.
+int TakeNode(int file, std::int32_t block) {
+  int n = g_cache->leastRecent;
   if (g_cache->nodes[n].dirty) VFileFlushBlocks(g_cache->nodes[n].file);
   Rekey(n, file, block);
   CacheNode &node = g_cache->nodes[n];
   node.used = 0;
   node.dirty = 0;
   Touch(n);
+  return n;
+}
+
+ssize_t PreadAll(int fd, void *buffer, std::size_t n, std::int64_t offset) {
+  unsigned char *out = static_cast<unsigned char *>(buffer);
+  std::size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::pread(fd, out + got, n - got, offset + static_cast<std::int64_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+// Brings blocks (block, block + count) of a file in from bytes already read for them
+// (`bytes` of `data`), skipping those the cache holds: a held block may carry writes
+// the file has not seen. Stops quietly when a victim cannot be written back.
+void FillFollowing(int file, std::int32_t block, int count, const unsigned char *data,
+                   std::size_t bytes) {
+  for (int i = 1; i < count; ++i) {
+    std::size_t from = static_cast<std::size_t>(i) * kVFileBlockSize;
+    if (from >= bytes) break;
+    if (Find(file, block + i) >= 0) continue;
+    int n = TakeNode(file, block + i);
+    if (n < 0) break;
+    std::size_t used = bytes - from < kVFileBlockSize ? bytes - from : kVFileBlockSize;
+    unsigned char *slot = Slot(n);
+    std::memcpy(slot, data + from, used);
+    if (used < kVFileBlockSize) std::memset(slot + used, 0, kVFileBlockSize - used);
+    g_cache->nodes[n].used = static_cast<std::uint16_t>(used);
+  }
+}
+
+// A node for (file, block): found, or the least recently used one re-keyed (loaded
+// from the file when asked, with up to readAhead - 1 blocks after it). -1 when the
+// victim's file could not be written back or the load failed.
+int GetBlock(int file, std::int32_t block, bool load, int fd, int readAhead = 1) {
+  int n = Find(file, block);
+  if (n >= 0) {
+    Touch(n);
+    return n;
+  }
+  n = TakeNode(file, block);
+  if (n < 0) return -1;
+  CacheNode &node = g_cache->nodes[n];
   unsigned char *slot = Slot(n);
   if (!load) {
     std::memset(slot, 0, kVFileBlockSize);
     return n;
   }
+  const std::int64_t offset = static_cast<std::int64_t>(block) * kVFileBlockSize;
   ssize_t r;
-  do {
-    r = ::pread(fd, slot, kVFileBlockSize, static_cast<std::int64_t>(block) * kVFileBlockSize);
-  } while (r < 0 && errno == EINTR);
+  if (readAhead > 1) {
+    static unsigned char ahead[kReadAheadBlocks * kVFileBlockSize];
+    if (readAhead > kReadAheadBlocks) readAhead = kReadAheadBlocks;
+    r = PreadAll(fd, ahead, static_cast<std::size_t>(readAhead) * kVFileBlockSize, offset);
+    if (r > 0) std::memcpy(slot, ahead, static_cast<std::size_t>(r < kVFileBlockSize ? r : kVFileBlockSize));
+    if (r > kVFileBlockSize) {
+      FillFollowing(file, block, readAhead, ahead, static_cast<std::size_t>(r));
+      r = kVFileBlockSize;
+    }
+  } else {
+    r = PreadAll(fd, slot, kVFileBlockSize, offset);
+  }
   if (r < 0) {
     Drop(n);
     return -1;
@@ -197,6 +288,59 @@ int GetBlock(int file, std::int32_t block, bool load, int fd) {
   if (r < kVFileBlockSize) std::memset(slot + r, 0, static_cast<std::size_t>(kVFileBlockSize - r));
   node.used = static_cast<std::uint16_t>(r);
   return n;
+}
+
+// How many blocks a small read that misses `block` reads: one, or more while the file
+// is being walked forwards.
+int ReadAheadFor(int handle, std::int32_t block) {
+  ReadStream *st = StreamOf(handle);
+  if (!st) return 1;
+  if (st->nextBlock == block) {
+    st->run = st->run * 2 > kReadAheadBlocks ? kReadAheadBlocks : st->run * 2;
+  } else {
+    st->run = 1;
+  }
+  st->nextBlock = block + st->run;
+  return st->run;
+}
+
+// A read of many bytes: one pread into the caller's buffer, then the held blocks of
+// the range laid over it. The length read is what the file gives, or more where held
+// blocks reach further (writes not yet written back), as the blocks would give it.
+int DirectRead(VFileEntry *e, int handle, void *buffer, int n) {
+  unsigned char *out = static_cast<unsigned char *>(buffer);
+  const std::int64_t pos = e->position;
+  ssize_t got = PreadAll(e->descriptor, out, static_cast<std::size_t>(n), pos);
+  if (got < 0) return -1;
+  std::int64_t end = pos + got;
+  const std::int64_t limit = pos + n;
+  const std::int32_t first = static_cast<std::int32_t>(pos / kVFileBlockSize);
+  const std::int32_t last = static_cast<std::int32_t>((limit - 1) / kVFileBlockSize);
+  CacheNode &key = g_cache->nodes[kSpare];
+  key.file = handle;
+  key.block = first;
+  int found = 0;
+  void *at = BinarySearch(&key, g_cache->index, kVFileCacheBlocks, sizeof(std::uint16_t),
+                          CompareKey, &found);
+  std::size_t i = static_cast<std::size_t>(static_cast<std::uint16_t *>(at) - g_cache->index);
+  // The held blocks in order; the bytes between the file's end and a held block's
+  // start are zeros, as in the file once that block is written back.
+  for (; i < static_cast<std::size_t>(kVFileCacheBlocks); ++i) {
+    const int node = g_cache->index[i];
+    const CacheNode &cn = g_cache->nodes[node];
+    if (cn.file != handle || cn.block > last) break;
+    if (cn.block < first || cn.used == 0) continue;
+    const std::int64_t start = static_cast<std::int64_t>(cn.block) * kVFileBlockSize;
+    const std::int64_t from = start > pos ? start : pos;
+    std::int64_t to = start + cn.used;
+    if (to > limit) to = limit;
+    if (to <= from) continue;
+    if (from > end) std::memset(out + (end - pos), 0, static_cast<std::size_t>(from - end));
+    std::memcpy(out + (from - pos), Slot(node) + (from - start), static_cast<std::size_t>(to - from));
+    if (to > end) end = to;
+  }
+  e->position = static_cast<std::int32_t>(end);
+  return static_cast<int>(end - pos);
 }
 
 }  // namespace
@@ -226,6 +370,7 @@ int VFileCacheInit() {
 void CacheFree() {
   if (g_cache) ffree2(&g_cache);
   g_cache = nullptr;
+  std::vector<ReadStream>().swap(g_streams);
 }
 
 bool VFileCacheActive() { return g_cache != nullptr; }
@@ -255,6 +400,7 @@ int VFileDropBlocks(int handle) {
 }
 
 void CacheForget(int handle) {
+  ForgetStream(handle);
   if (!g_cache || handle <= 0) return;
   for (int n = 0; n < kVFileCacheBlocks; ++n)
     if (g_cache->nodes[n].file == handle) Drop(n);
@@ -303,13 +449,16 @@ void CacheMarkFull(int handle, std::int32_t fromBlock, std::int32_t toBlock) {
 }
 
 int CacheRead(VFileEntry *e, int handle, void *buffer, int n) {
+  if (n >= kDirectReadBytes) return DirectRead(e, handle, buffer, n);
   unsigned char *out = static_cast<unsigned char *>(buffer);
   std::int64_t pos = e->position;
   int copied = 0;
   while (copied < n) {
     std::int32_t block = static_cast<std::int32_t>(pos / kVFileBlockSize);
     int off = static_cast<int>(pos % kVFileBlockSize);
-    int node = GetBlock(handle, block, true, e->descriptor);
+    int node = Find(handle, block);
+    if (node >= 0) Touch(node);
+    else node = GetBlock(handle, block, true, e->descriptor, ReadAheadFor(handle, block));
     if (node < 0) {
       // No block to be had: this block is read straight from the file. Only this one:
       // the blocks after it may be held here with changes the file has not seen yet.

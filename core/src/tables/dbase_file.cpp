@@ -256,16 +256,25 @@ int GetDbfRecordCount(DbfFile *d, std::uint32_t *count) {
 
 namespace {
 
-// The records a read brings in: as many as the read block holds (never fewer than a
-// write batch).
-int ReadBlockRecords(const DbfFile *d) {
-  int records = d->recordLength > 0 ? kDbfReadBlockBytes / d->recordLength : 1;
+// The records a read brings in: a read that goes on from the records held doubles the
+// last one up to the read block, any other reads kDbfRandomReadBytes (never fewer than
+// a write batch, never fewer than one record).
+int ReadBlockRecords(DbfFile *d, bool follows) {
+  std::uint32_t bytes = kDbfRandomReadBytes;
+  if (follows && d->lastReadBytes > 0) {
+    bytes = d->lastReadBytes * 2;
+    if (bytes > static_cast<std::uint32_t>(kDbfReadBlockBytes)) bytes = kDbfReadBlockBytes;
+  }
+  d->lastReadBytes = bytes;
+  int records = d->recordLength > 0 ? static_cast<int>(bytes / d->recordLength) : 1;
+  if (records < 1) records = 1;
   if (records > 65535) records = 65535;  // the held count is 16-bit
   return records > d->recordsPerBuffer ? records : d->recordsPerBuffer;
 }
 
 // Reads the block that starts at `record` into the buffer, flushing a dirty one first.
 int LoadBlock(DbfFile *d, std::uint32_t record, int seekCode, int readCode) {
+  const bool follows = d->heldRecords > 0 && record == d->firstRecord + d->heldRecords;
   if (Dirty(d)) {
     int r = FlushDbfFile(d);
     if (r != kDbfOk) return r;
@@ -273,7 +282,7 @@ int LoadBlock(DbfFile *d, std::uint32_t record, int seekCode, int readCode) {
   d->state = kDbfClean;
   d->heldRecords = 0;
   if (!SeekTo(d, RecordOffset(d, record))) return Fail(seekCode, kDbfFailed);
-  int want = ReadBlockRecords(d) * d->recordLength;
+  int want = ReadBlockRecords(d, follows) * d->recordLength;
   int got = VFileRead(d->file, d->buffer, want);
   if (got < d->recordLength) return Fail(readCode, kDbfFailed);  // a short read is no record
   d->firstRecord = record;

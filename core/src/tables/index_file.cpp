@@ -1119,6 +1119,119 @@ int StepIndex(IndexFile *f, int slot, int direction, std::uint8_t *key, std::uin
   }
 }
 
+namespace {
+
+// Splits `total` items into as few nodes of at most `max` as hold them, as evenly as
+// possible: every node but a lone one then holds more than half (what deletes keep).
+std::vector<std::uint32_t> NodeSizes(std::uint32_t total, std::uint32_t max) {
+  std::uint32_t nodes = (total + max - 1) / max;
+  std::vector<std::uint32_t> sizes(nodes, total / nodes);
+  for (std::uint32_t i = 0; i < total % nodes; ++i) ++sizes[i];
+  return sizes;
+}
+
+}  // namespace
+
+int FillIndexSlot(IndexFile *f, int slot, const std::uint8_t *entries, std::uint32_t count) {
+  IndexSlot *s = SlotOf(f, slot);
+  if (!s) return 0;
+  if (!Writable(f)) return 0;
+  if (count == 0) return 1;
+  const int w = s->width;
+  const std::size_t es = static_cast<std::size_t>(w) + 4;
+  const std::uint32_t max = s->maxEntries;
+  ForgetBuffers(f);
+  std::vector<std::uint8_t> block(f->blockSize);
+  {
+    // Only an empty slot is filled: its root, a leaf without entries, is freed at the end.
+    if (s->depth != 1 || !ReadAt(f, s->root, block.data(), f->blockSize)) {
+      PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+      return 0;
+    }
+    if (GetU32(block.data()) != 0) {
+      PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+      return 0;
+    }
+  }
+  TreeEdit edit(f, s);  // for its allocation of blocks (free list first, then the end)
+  auto allocate = [&]() -> std::uint32_t {
+    std::uint8_t *unused = nullptr;
+    std::uint32_t offset = edit.Allocate(0, &unused);
+    edit.blocks.erase(offset);  // written here, not by the edit
+    return offset;
+  };
+  // The leaves, written in key order with their links.
+  std::vector<std::uint32_t> sizes = NodeSizes(count, max);
+  std::vector<std::uint32_t> offsets(sizes.size());
+  for (std::uint32_t &o : offsets) {
+    o = allocate();
+    if (!o) return 0;
+  }
+  std::vector<std::uint32_t> firstKey(sizes.size());  // entry index of each node's first key
+  std::uint32_t at = 0;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    std::fill(block.begin(), block.end(), 0);
+    NodeView n{block.data(), w};
+    n.setCount(static_cast<int>(sizes[i]));
+    n.setPrev(i > 0 ? offsets[i - 1] : 0);
+    n.setNext(i + 1 < sizes.size() ? offsets[i + 1] : 0);
+    std::memcpy(n.entry(0), entries + at * es, sizes[i] * es);
+    firstKey[i] = at;
+    at += sizes[i];
+    if (!WriteAt(f, offsets[i], block.data(), f->blockSize)) {
+      PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
+      return 0;
+    }
+  }
+  // Inner levels up to a lone root: an entry per child, keyed by the first key under it
+  // (the first entry of a level's first node keyed by zeros, as a split leaves it).
+  int depth = 1;
+  while (offsets.size() > 1) {
+    std::vector<std::uint32_t> upSizes = NodeSizes(static_cast<std::uint32_t>(offsets.size()), max);
+    std::vector<std::uint32_t> upOffsets(upSizes.size());
+    std::vector<std::uint32_t> upFirst(upSizes.size());
+    for (std::uint32_t &o : upOffsets) {
+      o = allocate();
+      if (!o) return 0;
+    }
+    std::size_t child = 0;
+    for (std::size_t i = 0; i < upSizes.size(); ++i) {
+      std::fill(block.begin(), block.end(), 0);
+      NodeView n{block.data(), w};
+      n.setCount(static_cast<int>(upSizes[i]));
+      n.setPrev(i > 0 ? upOffsets[i - 1] : 0);
+      n.setNext(i + 1 < upSizes.size() ? upOffsets[i + 1] : 0);
+      upFirst[i] = firstKey[child];
+      for (std::uint32_t e = 0; e < upSizes[i]; ++e, ++child) {
+        if (child > 0) std::memcpy(n.key(static_cast<int>(e)), entries + firstKey[child] * es, w);
+        n.setValue(static_cast<int>(e), offsets[child]);
+      }
+      if (!WriteAt(f, upOffsets[i], block.data(), f->blockSize)) {
+        PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
+        return 0;
+      }
+    }
+    offsets.swap(upOffsets);
+    firstKey.swap(upFirst);
+    ++depth;
+  }
+  if (!EnsurePathLevels(f, depth)) return 0;
+  // The header names the new tree; then the empty root goes onto the free list.
+  const std::uint32_t oldRoot = s->root;
+  IndexSlot saved = *s;
+  s->root = offsets[0];
+  s->depth = static_cast<std::uint8_t>(depth);
+  ++s->changes;
+  if (!WriteIndexHeader(f)) {
+    *s = saved;
+    return 0;
+  }
+  edit.blocks.clear();
+  edit.headerChanged = false;
+  edit.freed.push_back(oldRoot);
+  return edit.Commit();
+}
+
 int CheckIndexTree(IndexFile *f, int slot, std::uint32_t *entries) {
   IndexSlot *s = SlotOf(f, slot);
   if (!s) return 0;

@@ -449,6 +449,151 @@ TEST_F(VFileTest, WriteFarPastTheEndReadsBackZerosInBetween) {
   EXPECT_EQ(ReadFile(path).size(), 2004u);
 }
 
+// Reads of many blocks go to the file in one read with the cache's changed blocks laid
+// over them; small reads walking forwards bring the following blocks in. Both against a
+// byte vector, among writes, truncations up and down, reopenings and a second file that
+// pushes blocks out.
+TEST_F(VFileTest, LargeReadsAndReadAheadMatchAPlainModelOfTheFile) {
+  std::string path = dir_ + "/large.dat";
+  int h = NewVFileHandle(path.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileCreate, nullptr), h);
+  std::vector<unsigned char> model;
+  std::mt19937 rng(4242);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::string other = dir_ + "/other.dat";
+  WriteFile(other, std::string(300 * 512, 'o'));
+  int o = NewVFileHandle(other.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(o, kVFileRead, nullptr), o);
+  for (int step = 0; step < 4000; ++step) {
+    const int size = static_cast<int>(model.size());
+    int op = pick(0, 99);
+    if (op < 35) {
+      int pos = pick(0, size + 3000);
+      int n = pick(1, op < 5 ? 40000 : 1500);
+      std::vector<unsigned char> data(static_cast<std::size_t>(n));
+      for (auto &b : data) b = static_cast<unsigned char>(pick(1, 255));
+      ASSERT_EQ(VFileSeek(h, pos, 0), pos);
+      ASSERT_EQ(VFileWrite(h, data.data(), n), n);
+      if (model.size() < static_cast<std::size_t>(pos + n)) model.resize(pos + n, 0);
+      std::memcpy(model.data() + pos, data.data(), data.size());
+    } else if (op < 65) {
+      // One large read.
+      int pos = pick(0, size + 100);
+      int n = pick(2 * kVFileBlockSize, 70000);
+      std::vector<unsigned char> got(static_cast<std::size_t>(n), 0xEE);
+      VFileSeek(h, pos, 0);
+      int r = VFileRead(h, got.data(), n);
+      int expect = pos >= size ? 0 : std::min(n, size - pos);
+      ASSERT_EQ(r, expect) << "step " << step << " pos " << pos << " n " << n;
+      ASSERT_EQ(0, std::memcmp(got.data(), model.data() + pos, static_cast<std::size_t>(r)))
+          << "step " << step;
+      ASSERT_EQ(VFileTell(h), pos + r);
+    } else if (op < 80) {
+      // A forward walk in small steps from anywhere.
+      int pos = pick(0, size + 10);
+      int steps = pick(1, 300);
+      for (int i = 0; i < steps; ++i) {
+        int n = pick(1, 64);
+        unsigned char got[64];
+        VFileSeek(h, pos, 0);
+        int r = VFileRead(h, got, n);
+        int expect = pos >= static_cast<int>(model.size()) ? 0 : std::min<int>(n, static_cast<int>(model.size()) - pos);
+        ASSERT_EQ(r, expect) << "step " << step << " pos " << pos;
+        ASSERT_EQ(0, std::memcmp(got, model.data() + pos, static_cast<std::size_t>(r)));
+        pos += n;
+      }
+    } else if (op < 88) {
+      char buf[512];
+      VFileSeek(o, pick(0, 299) * 512, 0);
+      ASSERT_EQ(VFileRead(o, buf, 512), 512);
+    } else if (op < 94) {
+      int length = pick(0, size + 5000);
+      ASSERT_EQ(VFileTruncate(h, length), 0);
+      model.resize(static_cast<std::size_t>(length), 0);
+    } else if (op < 98) {
+      VFileClose(h);
+      ASSERT_EQ(ReadFile(path), std::string(model.begin(), model.end())) << "step " << step;
+      ASSERT_EQ(VFileOpenBinary(h, kVFileReadWrite, nullptr), h);
+    } else {
+      ASSERT_EQ(VFileFlushBlocks(-1), 0);
+    }
+    ASSERT_EQ(VFileLength(h), static_cast<int>(model.size()));
+  }
+  VFileClose(h);
+  VFileClose(o);
+  EXPECT_EQ(ReadFile(path), std::string(model.begin(), model.end()));
+}
+
+// A large read takes no block of the cache; a walk in small steps takes more blocks than
+// it touched (they came in with the same read), but never more than the cache has.
+TEST_F(VFileTest, LargeReadsTakeNoBlocksAndWalksReadAhead) {
+  std::string path = dir_ + "/walk.dat";
+  std::string bytes(600 * kVFileBlockSize, 0);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 512);
+  WriteFile(path, bytes);
+  int h = NewVFileHandle(path.c_str(), 17);
+  ASSERT_EQ(VFileOpenBinary(h, kVFileRead, nullptr), h);
+  std::vector<char> big(65536);
+  ASSERT_EQ(VFileRead(h, big.data(), 65536), 65536);
+  EXPECT_EQ(std::string(big.data(), 65536), bytes.substr(0, 65536));
+  EXPECT_EQ(VFileCachedBlocks(h), 0);
+  // Ten blocks walked 16 bytes at a time.
+  VFileSeek(h, 0, 0);
+  for (int i = 0; i < 10 * kVFileBlockSize / 16; ++i) {
+    char b[16];
+    ASSERT_EQ(VFileRead(h, b, 16), 16);
+    ASSERT_EQ(std::string(b, 16), bytes.substr(static_cast<std::size_t>(i) * 16, 16));
+  }
+  EXPECT_GT(VFileCachedBlocks(h), 10);
+  // The whole file walked: the cache holds at most its size.
+  VFileSeek(h, 0, 0);
+  std::string back;
+  char b[100];
+  int r;
+  while ((r = VFileRead(h, b, sizeof b)) > 0) back.append(b, static_cast<std::size_t>(r));
+  EXPECT_EQ(back, bytes);
+  EXPECT_LE(VFileCachedBlocks(h), kVFileCacheBlocks);
+  VFileClose(h);
+}
+
+// Two handles of one file: what one writes (and truncates) and releases, the other reads
+// afterwards, in large reads and small, with no byte of its own earlier reads.
+TEST_F(VFileTest, ReadsSeeWhatAnotherHandleOfTheFileWrote) {
+  std::string path = dir_ + "/shared.dat";
+  WriteFile(path, std::string(20000, 'a'));
+  int reader = NewVFileHandle(path.c_str(), 17);
+  int writer = NewVFileHandleUnchecked(path.c_str(), 17);  // a second handle of one file
+  ASSERT_GT(writer, 0);
+  ASSERT_NE(reader, writer);
+  std::vector<char> buf(20000);
+  ASSERT_EQ(VFileOpenBinary(reader, kVFileRead, nullptr), reader);
+  ASSERT_EQ(VFileRead(reader, buf.data(), 20000), 20000);
+  VFileSeek(reader, 1000, 0);
+  ASSERT_EQ(VFileRead(reader, buf.data(), 100), 100);  // held in the cache now
+  EXPECT_GT(VFileCachedBlocks(reader), 0);
+  VFileClose(reader);  // idle, its descriptor kept
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const char fill = static_cast<char>('b' + round);
+    const int length = 15000 - round * 4000;
+    ASSERT_EQ(VFileOpenBinary(writer, kVFileReadWrite, nullptr), writer);
+    ASSERT_EQ(VFileTruncate(writer, length), 0);
+    std::string data(static_cast<std::size_t>(length), fill);
+    VFileSeek(writer, 0, 0);
+    ASSERT_EQ(VFileWrite(writer, data.data(), length), length);
+    ASSERT_EQ(VFileClose(writer), 0);
+    ASSERT_EQ(VFileOpenBinary(reader, kVFileRead, nullptr), reader);
+    EXPECT_EQ(VFileLength(reader), length);
+    VFileSeek(reader, 1000, 0);
+    ASSERT_EQ(VFileRead(reader, buf.data(), 100), 100);
+    EXPECT_EQ(std::string(buf.data(), 100), std::string(100, fill));
+    VFileSeek(reader, 0, 0);
+    ASSERT_EQ(VFileRead(reader, buf.data(), 20000), length);
+    EXPECT_EQ(std::string(buf.data(), static_cast<std::size_t>(length)), data);
+    VFileClose(reader);
+  }
+}
+
 TEST_F(VFileTest, WithoutTheCacheAccessIsDirect) {
   VFileShutdown();
   ASSERT_FALSE(VFileCacheActive());

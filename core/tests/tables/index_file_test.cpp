@@ -342,6 +342,73 @@ TEST(IndexFile, MatchesAMultimapOverRandomInsertsAndDeletes) {
   EXPECT_TRUE(ix.Scan(slot).empty());
 }
 
+// A slot filled from the leaves up holds what inserting the same entries one at a time
+// holds, in the same order, as a sound tree (every node but the root more than half
+// full) that searches, inserts and deletes go on working in: counts from none to a tree
+// three levels deep, with runs of equal keys across leaves, beside another slot.
+TEST(IndexFile, AFilledSlotIsTheTreeOfItsEntriesAndTakesEdits) {
+  const std::uint32_t kCounts[] = {0, 1, 2, 61, 62, 122, 123, 3782, 3783, 20000};
+  for (std::uint32_t count : kCounts) {
+    SCOPED_TRACE(count);
+    OpenIndex ix("fill.IND");
+    int other = 0, slot = 0, reference = 0;
+    ASSERT_EQ(cv::AddIndexSlot(ix.f, 4, &other), 1);
+    ASSERT_EQ(cv::InsertIndexEntry(ix.f, other, Key4(7).data(), 1, 0), 1);
+    ASSERT_EQ(cv::AddIndexSlot(ix.f, 4, &slot), 1);
+    ASSERT_EQ(cv::AddIndexSlot(ix.f, 4, &reference), 1);
+    // Entries in the tree's order: by key, and among equal keys every later row before
+    // the first one, as inserts leave them.
+    std::mt19937 rng(count);
+    std::vector<std::uint32_t> keys(count);
+    for (std::uint32_t &k : keys) k = rng() % (count / 8 + 1);
+    for (std::uint32_t row = 1; row <= count; ++row)
+      ASSERT_EQ(cv::InsertIndexEntry(ix.f, reference, Key4(keys[row - 1]).data(), row, 0), 1);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> want = ix.Scan(reference);
+    std::vector<std::uint8_t> entries;
+    for (auto [key, row] : want) {
+      auto k = Key4(key);
+      entries.insert(entries.end(), k.begin(), k.end());
+      for (int i = 0; i < 4; ++i) entries.push_back(static_cast<std::uint8_t>(row >> (8 * i)));
+    }
+    ASSERT_EQ(cv::FillIndexSlot(ix.f, slot, entries.data(), count), 1);
+    std::uint32_t n = 0;
+    ASSERT_EQ(cv::CheckIndexTree(ix.f, slot, &n), 1);
+    EXPECT_EQ(n, count);
+    EXPECT_EQ(ix.Scan(slot), want);
+    EXPECT_EQ(ix.Scan(other), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{7, 1}}));
+    // The file read again gives the same tree.
+    ix.Flush();
+    cv::EndIndexFileUse(ix.f);
+    ASSERT_EQ(cv::BeginIndexFileUse(ix.f, 2), 1);
+    EXPECT_EQ(ix.Scan(slot), want);
+    // Lookups of the first and last of each key.
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < want.size(); i += 97) {
+      auto k = Key4(want[i].first);
+      ASSERT_EQ(cv::SearchIndex(ix.f, slot, k.data(), cv::kSearchFirst, &v), 1);
+      std::size_t first = i;
+      while (first > 0 && want[first - 1].first == want[i].first) --first;
+      EXPECT_EQ(v, want[first].second);
+    }
+    // Edits on the filled tree keep it the same as the inserted one.
+    for (std::uint32_t row = count + 1; row <= count + 300; ++row) {
+      std::uint32_t key = rng() % (count / 8 + 2);
+      ASSERT_EQ(cv::InsertIndexEntry(ix.f, slot, Key4(key).data(), row, 0), 1);
+      ASSERT_EQ(cv::InsertIndexEntry(ix.f, reference, Key4(key).data(), row, 0), 1);
+    }
+    for (std::uint32_t row = 1; row <= count; row += 3) {
+      ASSERT_EQ(cv::DeleteIndexEntry(ix.f, slot, Key4(keys[row - 1]).data(), row), 1);
+      ASSERT_EQ(cv::DeleteIndexEntry(ix.f, reference, Key4(keys[row - 1]).data(), row), 1);
+    }
+    ASSERT_EQ(cv::CheckIndexTree(ix.f, slot, &n), 1);
+    EXPECT_EQ(ix.Scan(slot), ix.Scan(reference));
+    // Removing the slot frees its blocks for the next.
+    ASSERT_EQ(cv::RemoveIndexSlot(ix.f, reference), 1);
+    ASSERT_EQ(cv::RemoveIndexSlot(ix.f, slot), 1);
+    EXPECT_EQ(ix.Scan(other), (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{7, 1}}));
+  }
+}
+
 }  // namespace
 
 namespace {

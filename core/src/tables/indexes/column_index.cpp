@@ -1,9 +1,12 @@
 // The column indexes of a table storage: its .IND file beside the .TAB, indexes built on
 // demand, dropped, rebuilt when the data file is newer, and brought in line with the
 // definition when another program changed or removed the index file.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "byte_order.h"
 #include "deferred_statements.h"
 #include "error_stack.h"
 #include "file_kinds.h"
@@ -66,7 +69,9 @@ void ReloadIndexOwner(IndexFile *file, int openFailed) {
   FreeFieldDefIndexes(&fresh, count);
 }
 
-// One step of a build: the keys of the next rows for at most two seconds.
+// One step of a build: the keys of the next rows for at most two seconds. The keys are
+// gathered, and once all are in they are put in the index's order and the tree is built
+// from its leaves up in one pass (inserting them one at a time rewrote a leaf per key).
 struct ColumnBuild {
   TableStorage *storage;
   IndexFile *file;
@@ -75,13 +80,43 @@ struct ColumnBuild {
   std::int32_t next;
   std::int32_t total;
   IndexKey key;
+  std::vector<std::uint8_t> entries;  // key bytes and row id (little-endian) per row
 };
+
+// The gathered entries in the index's order: by key, and among equal keys as inserting
+// them row by row leaves them (each new one before the first inserted, which stays
+// last). 0 when a unique index meets a key twice.
+int FillFromEntries(ColumnBuild *b) {
+  const int w = b->key.width;
+  const std::size_t es = static_cast<std::size_t>(w) + 4;
+  const std::size_t count = b->entries.size() / es;
+  const std::uint8_t *data = b->entries.data();
+  std::vector<std::uint32_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+    return std::memcmp(data + x * es, data + y * es, static_cast<std::size_t>(w)) < 0;
+  });
+  std::vector<std::uint8_t> sorted(b->entries.size());
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < count;) {
+    std::size_t j = i + 1;
+    while (j < count && std::memcmp(data + order[i] * es, data + order[j] * es, w) == 0) ++j;
+    if (j - i > 1 && b->record->unique) return 0;
+    for (std::size_t k = i + 1; k < j; ++k, ++out) std::memcpy(&sorted[out * es], data + order[k] * es, es);
+    std::memcpy(&sorted[out * es], data + order[i] * es, es);
+    ++out;
+    i = j;
+  }
+  std::vector<std::uint8_t>().swap(b->entries);
+  return FillIndexSlot(b->file, b->record->slot, sorted.data(), static_cast<std::uint32_t>(count));
+}
 
 int BuildStep(void *context) {
   auto *b = static_cast<ColumnBuild *>(context);
   if (!b->key.bytes && !InitIndexKey(&b->key, b->record->current.value.tag, b->record->current.width))
     return -1;
   FieldDef *fields = b->storage->fields;
+  const std::size_t es = static_cast<std::size_t>(b->key.width) + 4;
   std::uint32_t start = GetTickHundredths();
   while (b->next <= b->total) {
     std::int32_t row = b->next++;
@@ -93,10 +128,14 @@ int BuildStep(void *context) {
                       b->file->normId))
       continue;
     b->key.rowId = row;
-    if (!InsertIndexKey(b->file, b->record, &b->key)) return -1;
-    if (GetTickHundredths() - start >= 200) return b->next <= b->total ? 1 : 0;
+    if (!EncodeIndexKey(&b->key, nullptr)) return -1;
+    std::size_t at = b->entries.size();
+    b->entries.resize(at + es);
+    std::memcpy(&b->entries[at], b->key.bytes, b->key.width);
+    PutU32(&b->entries[at + b->key.width], static_cast<std::uint32_t>(row));
+    if (GetTickHundredths() - start >= 200 && b->next <= b->total) return 1;
   }
-  return 0;
+  return FillFromEntries(b) ? 0 : -1;
 }
 
 }  // namespace
