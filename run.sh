@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
 build="${CV_BUILD_DIR:-build/release}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCV_BUILD_TESTS=OFF
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCV_BUILD_TESTS=OFF -DCV_LTO=ON
 cmake --build "$build" -j "$(nproc)"
 if [[ -x "$build/bin/zodavozi" ]]; then
   # Without arguments: the example workspace, with no statements to read afterwards.

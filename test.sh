@@ -2,8 +2,8 @@
 # Installs what is missing, then builds and tests two ways; exits non-zero on any failure.
 #  1. build/asan: Debug with AddressSanitizer and UndefinedBehaviorSanitizer (gcc); every
 #     test with ctest, the replay of every fuzz corpus included.
-#  2. build/release: Release (optimised, link-time optimisation); every test again, as
-#     some faults show only in optimised code.
+#  2. build/release: Release (optimised; link-time optimisation is left to ./run.sh's
+#     product build); every test again, as some faults show only in optimised code.
 #  3. Only with CV_TEST_FUZZ=1: build/fuzz, the fuzz targets built with clang, libFuzzer and
 #     both sanitizers, each run once over every input of its corpus. (The sanitizer build
 #     already replays every corpus; this third compile of the whole core is left out of the
@@ -43,10 +43,16 @@ build_and_test() {
 }
 
 step "Debug build with AddressSanitizer and UndefinedBehaviorSanitizer ($asan)"
-build_and_test "sanitizer" "$asan" -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON -DCV_BUILD_TESTS=ON
+# Line tables only (-g1): the sanitizers' reports keep functions, files and lines, and the
+# build takes markedly less time and disk than with full debugging information.
+build_and_test "sanitizer" "$asan" -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON -DCV_BUILD_TESTS=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 
 step "Release build ($release)"
-build_and_test "release" "$release" -DCMAKE_BUILD_TYPE=Release -DCV_BUILD_TESTS=ON
+# Optimised as the product is, without link-time optimisation: linking the core's two
+# libraries that way costs a second compile of the whole core, more than a small CI machine
+# has time for. ./run.sh builds the product with it.
+build_and_test "release" "$release" -DCMAKE_BUILD_TYPE=Release -DCV_BUILD_TESTS=ON -DCV_LTO=OFF
 
 if [[ "${CV_TEST_FUZZ:-0}" == 1 ]]; then
   step "Fuzz targets with libFuzzer ($fuzz): every corpus replayed"
