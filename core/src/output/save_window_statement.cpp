@@ -94,13 +94,13 @@ int RunSaveWindowStatement(int) {
     PostError(4, kMsgSaveWindowIncomplete, nullptr, nullptr);
     return 0;
   }
+  if (check) return 1;
   if (!IsWritableExportType(type)) {
     // Named by the language, never written by this system.
     const std::string what = "Save Window Type \"" + std::string(ExportTypeName(type)) + "\"";
     PostError(4, kMsgStatementNotAvailable, what.c_str(), nullptr);
     return 0;
   }
-  if (check) return 1;
   const FwObject w = static_cast<FwObject>(window);
   if (type == kExportGeoTiff) {
     const MapExportHooks &map = GetMapExportHooks();

@@ -116,7 +116,7 @@ TEST_F(MapNotifications, RenamingATableRetitlesItsMaps) {
   ASSERT_EQ(RunMap("Open Table \"" + tab + "\" As mine"), 1);
   ASSERT_EQ(RunMap("Map From mine"), 1);
   const std::string id = Id(FrontMap());
-  ASSERT_EQ(Eval("WindowInfo(" + id + ", 1)"), "mine");
+  ASSERT_EQ(Eval("WindowInfo(" + id + ", 1)"), "mine Map");
   const std::string windows = Eval("NumWindows()");
   const std::filesystem::path saved = std::filesystem::current_path();
   std::filesystem::current_path(dir);
@@ -124,7 +124,7 @@ TEST_F(MapNotifications, RenamingATableRetitlesItsMaps) {
   std::filesystem::current_path(saved);
   ASSERT_EQ(renamed, 1);
   EXPECT_EQ(Eval("NumWindows()"), windows);
-  EXPECT_EQ(Eval("WindowInfo(" + id + ", 1)"), "towns");
+  EXPECT_EQ(Eval("WindowInfo(" + id + ", 1)"), "towns Map");
   EXPECT_EQ(Eval("LayerInfo(" + id + ", 1, 1)"), "towns");
   EXPECT_EQ(Eval("TableInfo(towns, 8)"), "177");
   for (const char *ext : {".tab", ".dat", ".map", ".id"}) {
@@ -135,7 +135,7 @@ TEST_F(MapNotifications, RenamingATableRetitlesItsMaps) {
   unsigned error = 0;
   EXPECT_EQ(RunMap("Rename Table towns As \"" + dir + "/nowhere/x\"", &error), 0);
   EXPECT_EQ(error, 371u);  // the system's own reason, not "file not found" of the table
-  EXPECT_EQ(Eval("WindowInfo(" + id + ", 1)"), "towns");
+  EXPECT_EQ(Eval("WindowInfo(" + id + ", 1)"), "towns Map");
   EXPECT_EQ(Eval("TableInfo(towns, 8)"), "177");
   for (const char *ext : {".tab", ".dat", ".map", ".id"})
     EXPECT_TRUE(std::filesystem::exists(dir + "/sub/towns" + ext)) << ext;

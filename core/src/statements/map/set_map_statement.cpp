@@ -679,7 +679,8 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
     }
   }
   // Zoom Entire needs something to show: checked before anything is applied.
-  if (v->entire && !MapHasEntireExtent(map, v->entireLayer)) {
+  // (In compile mode there is no map yet: the run checks it.)
+  if (map && v->entire && !MapHasEntireExtent(map, v->entireLayer)) {
     ShowMessage("%s", LoadResString(kMsgMapNothingToShow));
     return 0;
   }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "error_stack.h"
+#include "interpreter.h"
 
 #include "system_services.h"
 #include "windows/windows_internal.h"
@@ -82,6 +83,8 @@ bool GetWindowPlacementInches(FwObject window, double *x, double *y, double *w, 
 }
 
 int CheckWindowPlacementInches(double inches, int vertical, int size, const char *word) {
+  // A statement checked before it runs has no values yet (nor units to read them in).
+  if (IsCompileMode()) return 1;
   const double perInch = Ppi(vertical ? kFwAttrPixelsPerInchY : kFwAttrPixelsPerInchX);
   const double low = size ? kMinWindowPixels / perInch : -kMaxWindowOffsetPixels / perInch;
   const double high = (size ? kMaxWindowPixels : kMaxWindowOffsetPixels) / perInch;
