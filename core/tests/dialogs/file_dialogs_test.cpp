@@ -165,7 +165,8 @@ TEST_F(FileDialogs, OpeningAFileTypedIntoTheDialog) {
   std::uint16_t view = 0;
   PushScriptedDialog({kOpenWithViewTemplate, {FwType(1152, tab), FwSelect(514, 2), FwPress(1)}});
   EXPECT_EQ(ChooseFileToOpen(path, "Open Table", 0, &kind, &view), kFileDialogAccepted);
-  EXPECT_EQ(std::string(path), tab);
+  // The dialog answers the full path, its "." and ".." parts resolved.
+  EXPECT_EQ(std::string(path), std::filesystem::path(tab).lexically_normal().string());
   EXPECT_EQ(kind, 1);
   EXPECT_EQ(view, 16);
   path[0] = 0;

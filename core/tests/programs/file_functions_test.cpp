@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include <fstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -216,7 +217,7 @@ TEST_F(FileFunctions, FileDialogsAnsweredCancelledAndRefused) {
   Result chosen;
   Eval(R"(FileOpenDlg("", "", "", "Open a table"))", &chosen);
   ASSERT_TRUE(chosen.ok) << ErrorsText();
-  EXPECT_EQ(chosen.Text(), tab);
+  EXPECT_EQ(chosen.Text(), std::filesystem::path(tab).lexically_normal().string());
 
   // Cancelled: the empty text, and no failure.
   PushScriptedDialog({0, {FwPress(2)}});
