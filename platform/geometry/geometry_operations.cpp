@@ -74,6 +74,30 @@ bool IsAreal(const s2_geometry &g) {
   return false;
 }
 
+// Why GEOS finds the geometry invalid, with the place it names ("... near x y"); empty
+// when it is valid. flags: GEOS's validity flags.
+std::string InvalidityReason(const GEOSGeometry *p, int flags) {
+  char *why = nullptr;
+  GEOSGeometry *location = nullptr;
+  const char valid = geos.GEOSisValidDetail_r(GeosHandle(), p, flags, &why, &location);
+  std::string text;
+  if (valid != 1) {
+    text = why ? why : "not valid";
+    if (location) {
+      double x = 0, y = 0;
+      geos.GEOSGeomGetX_r(GeosHandle(), location, &x);
+      geos.GEOSGeomGetY_r(GeosHandle(), location, &y);
+      char at[96];
+      std::snprintf(at, sizeof at, " near %.9g %.9g", x, y);
+      text += at;
+    }
+  }
+  if (location) geos.GEOSGeom_destroy_r(GeosHandle(), location);
+  if (why) geos.GEOSFree_r(GeosHandle(), why);
+  TakeGeosError();
+  return text;
+}
+
 // Converts an input, checking areal inputs; empty reason when it may be used.
 GeosPtr Prepare(const s2_geometry &g, std::string *reason) {
   GeosPtr p = ToGeos(g);
@@ -83,23 +107,8 @@ GeosPtr Prepare(const s2_geometry &g, std::string *reason) {
     return nullptr;
   }
   if (IsAreal(g)) {
-    char *why = nullptr;
-    GEOSGeometry *location = nullptr;
-    char valid = geos.GEOSisValidDetail_r(GeosHandle(), p.get(),
-                                     GEOSVALID_ALLOW_SELFTOUCHING_RING_FORMING_HOLE, &why, &location);
-    if (valid != 1) {
-      std::string text = why ? why : "not valid";
-      if (location) {
-        double x = 0, y = 0;
-        geos.GEOSGeomGetX_r(GeosHandle(), location, &x);
-        geos.GEOSGeomGetY_r(GeosHandle(), location, &y);
-        char at[96];
-        std::snprintf(at, sizeof at, " near %.9g %.9g", x, y);
-        text += at;
-        geos.GEOSGeom_destroy_r(GeosHandle(), location);
-      }
-      if (why) geos.GEOSFree_r(GeosHandle(), why);
-      TakeGeosError();
+    std::string text = InvalidityReason(p.get(), GEOSVALID_ALLOW_SELFTOUCHING_RING_FORMING_HOLE);
+    if (!text.empty()) {
       *reason = text;
       return nullptr;
     }
@@ -201,25 +210,7 @@ std::string GeomStrictInvalidReason(const s2_geometry &g) {
     std::string reason = TakeGeosError();
     return reason.empty() ? "the geometry cannot be built" : reason;
   }
-  char *why = nullptr;
-  GEOSGeometry *location = nullptr;
-  const char valid = geos.GEOSisValidDetail_r(GeosHandle(), p.get(), 0, &why, &location);
-  std::string text;
-  if (valid != 1) {
-    text = why ? why : "not valid";
-    if (location) {
-      double x = 0, y = 0;
-      geos.GEOSGeomGetX_r(GeosHandle(), location, &x);
-      geos.GEOSGeomGetY_r(GeosHandle(), location, &y);
-      char at[96];
-      std::snprintf(at, sizeof at, " near %.9g %.9g", x, y);
-      text += at;
-    }
-  }
-  if (location) geos.GEOSGeom_destroy_r(GeosHandle(), location);
-  if (why) geos.GEOSFree_r(GeosHandle(), why);
-  TakeGeosError();
-  return text;
+  return InvalidityReason(p.get(), 0);
 }
 
 GeomResult GeomRepairAreas(const s2_geometry &g) {
