@@ -43,10 +43,7 @@ build_and_test() {
 }
 
 step "Debug build with AddressSanitizer and UndefinedBehaviorSanitizer ($asan)"
-# Line tables only (-g1): the sanitizers' reports keep functions, files and lines, and the
-# build takes markedly less time and disk than with full debugging information.
-build_and_test "sanitizer" "$asan" -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON -DCV_BUILD_TESTS=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+build_and_test "sanitizer" "$asan" -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON -DCV_BUILD_TESTS=ON
 
 step "Release build ($release)"
 # Optimised as the product is, without link-time optimisation: linking the core's two
