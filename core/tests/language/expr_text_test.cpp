@@ -3,6 +3,7 @@
 // gives, refusals, the text area and buffer limits, and the SQL forms over a fake table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -148,10 +149,18 @@ std::string WriteSql(const char *text, int qualify = 0) {
   return out;
 }
 
+// The same code in two blocks. A block's size is what the allocator gave, which may be a
+// few bytes more than asked depending on the heap (the rest is zeroed): the blocks agree
+// over the shorter and the longer holds only zeros past it.
 bool SameBlocks(MemHandle a, MemHandle b) {
   if (!a || !b) return false;
   std::size_t sa = HandleSize(&a), sb = HandleSize(&b);
-  return sa == sb && std::memcmp(a, b, sa) == 0;
+  const std::size_t common = std::min(sa, sb);
+  if (std::memcmp(a, b, common) != 0) return false;
+  const unsigned char *longer = static_cast<const unsigned char *>(static_cast<void *>(sa > sb ? a : b));
+  for (std::size_t i = common; i < std::max(sa, sb); ++i)
+    if (longer[i] != 0) return false;
+  return true;
 }
 
 class ExprText : public ::testing::Test {
