@@ -170,14 +170,20 @@ void Rekey(int n, int file, std::int32_t block) {
   idx[to] = static_cast<std::uint16_t>(n);
 }
 
-int Find(int file, std::int32_t block) {
+// The place of (file, block) in the sorted index: where it stands, or where it would.
+std::uint16_t *IndexPlace(int file, std::int32_t block, int *found) {
   CacheNode &key = g_cache->nodes[kSpare];
   key.file = file;
   key.block = block;
+  *found = 0;
+  return static_cast<std::uint16_t *>(BinarySearch(&key, g_cache->index, kVFileCacheBlocks,
+                                                   sizeof(std::uint16_t), CompareKey, found));
+}
+
+int Find(int file, std::int32_t block) {
   int found = 0;
-  void *pos = BinarySearch(&key, g_cache->index, kVFileCacheBlocks, sizeof(std::uint16_t),
-                           CompareKey, &found);
-  return found ? *static_cast<std::uint16_t *>(pos) : -1;
+  std::uint16_t *pos = IndexPlace(file, block, &found);
+  return found ? *pos : -1;
 }
 
 void Drop(int n) {
@@ -316,13 +322,8 @@ int DirectRead(VFileEntry *e, int handle, void *buffer, int n) {
   const std::int64_t limit = pos + n;
   const std::int32_t first = static_cast<std::int32_t>(pos / kVFileBlockSize);
   const std::int32_t last = static_cast<std::int32_t>((limit - 1) / kVFileBlockSize);
-  CacheNode &key = g_cache->nodes[kSpare];
-  key.file = handle;
-  key.block = first;
   int found = 0;
-  void *at = BinarySearch(&key, g_cache->index, kVFileCacheBlocks, sizeof(std::uint16_t),
-                          CompareKey, &found);
-  std::size_t i = static_cast<std::size_t>(static_cast<std::uint16_t *>(at) - g_cache->index);
+  std::size_t i = static_cast<std::size_t>(IndexPlace(handle, first, &found) - g_cache->index);
   // The held blocks in order; the bytes between the file's end and a held block's
   // start are zeros, as in the file once that block is written back.
   for (; i < static_cast<std::size_t>(kVFileCacheBlocks); ++i) {
