@@ -21,7 +21,15 @@ namespace {
 
 std::vector<std::string> g_printed;  // Print of the programs
 std::vector<std::string> g_window;   // lines of the Lexaform window (Stop, ?)
-void CapturePrint(const char *text) { g_printed.push_back(text); }
+// Pressed once, from inside the next Print: a break that comes while the program runs.
+void (*g_pressOnPrint)() = nullptr;
+void CapturePrint(const char *text) {
+  g_printed.push_back(text);
+  if (void (*press)() = g_pressOnPrint) {
+    g_pressOnPrint = nullptr;
+    press();
+  }
+}
 void CaptureWindow(const char *text) { g_window.push_back(text); }
 
 std::string Join(const std::vector<std::string> &lines) {
@@ -35,6 +43,7 @@ class ProgramHaltTest : public ::testing::Test {
   void SetUp() override {
     g_printed.clear();
     g_window.clear();
+    g_pressOnPrint = nullptr;
     previousSink_ = cv::SetMessageWindowSink(CapturePrint);
     previousHooks_ = cv::GetProgramControlHooks();
     cv::ProgramControlHooks hooks = previousHooks_;
@@ -190,10 +199,14 @@ TEST_F(ProgramHaltTest, UserBreakEndsALoopingProgram) {
          ::raise(SIGINT);
        }},
   };
+  // The break is pressed from the program's first Print: pressed before the run, it may
+  // (rightly) end the program before that Print, whenever the run's first look at the
+  // keyboard is due at once.
   for (const Case &c : cases) {
     g_printed.clear();
-    c.press();
+    g_pressOnPrint = c.press;
     EXPECT_EQ(RunProgram("loop.lxx", kEndlessLoop), 1) << c.how;
+    EXPECT_EQ(g_pressOnPrint, nullptr) << c.how;
     cv::RemoveFwInterruptHandler();
     cv::GetFwAsyncKeyPressed(27);  // the interrupt also stands for Esc
     EXPECT_EQ(Join(g_printed), "started|") << c.how;
