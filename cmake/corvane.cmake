@@ -28,7 +28,7 @@ function(cv_component name dir)
 endfunction()
 
 # One test program per folder of core/tests: bin/<folder>_test is made of every *_test.cpp of
-# the folder and its *_support.cpp helpers, each compiled once (files are found by glob, so a
+# the folder and its *_support.cpp helpers, compiled once for it (files are found by glob, so a
 # new file needs no edit here). The files of a folder share one program, so a test name, a
 # test fixture's name or a helper outside an anonymous namespace defined in two files is an
 # error: the linker names a function defined twice, and after the link the program's list
@@ -40,7 +40,18 @@ endfunction()
 # Test code is compiled with the precompiled GoogleTest and standard headers of
 # cv_test_support; in a Release build it is optimised less than the core (-O1): the core is
 # what the optimised run is for.
+#
+# The files of a folder are compiled together, CV_TEST_UNITY_BATCH of them in one unit
+# (CMake's unity build): each test file alone costs some seconds of fixed work (the
+# precompiled header, GoogleTest's and the standard library's templates) before its own
+# code, and that work is done once per batch instead. A name given twice in one folder's
+# anonymous namespaces therefore fails the build, as the rule for test files asks: name
+# helpers after their file, or keep them (and the file's tests) in a namespace named after
+# the file inside the anonymous one. A file that cannot share a unit (its tests stand
+# outside its namespace, or it reads a header that clashes with another file's) sets
+# SKIP_UNITY_BUILD_INCLUSION in the folder's deps.cmake. 0 compiles each file alone.
 set(CV_TEST_FILES_PER_SHARD 4 CACHE STRING "Test files per ctest shard of a test program")
+set(CV_TEST_UNITY_BATCH 16 CACHE STRING "Test files of a folder compiled in one unit (0: each alone)")
 function(cv_tests subsystem dir)
   file(GLOB tests CONFIGURE_DEPENDS "${dir}/*_test.cpp")
   file(GLOB helpers CONFIGURE_DEPENDS "${dir}/*_support.cpp")
@@ -53,6 +64,10 @@ function(cv_tests subsystem dir)
   target_include_directories(${target} PRIVATE "${dir}" "${CMAKE_SOURCE_DIR}/core/tests")
   target_precompile_headers(${target} REUSE_FROM cv_test_support)
   cv_test_code_options(${target})
+  if(CV_TEST_UNITY_BATCH GREATER 0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${CV_TEST_UNITY_BATCH})
+  endif()
   if(EXISTS "${dir}/deps.cmake")
     set(CV_TARGET ${target})
     include("${dir}/deps.cmake")

@@ -21,6 +21,7 @@
 #include "platform/printing/printers.h"
 
 namespace {
+namespace printer_setup_dialog_test {
 
 using cv::FwPress;
 using cv::FwSelect;
@@ -120,4 +121,5 @@ TEST(PrinterSetupDialog, MenuCommandOpensTheDialog) {
   EXPECT_EQ(cv::GetU16(Section14().data()), 1);
 }
 
+}  // namespace printer_setup_dialog_test
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/framework/fw_dialogs.h"
 
 namespace {
+namespace shell_menu_commands_test {
 
 int RunLine(const std::string &statement) { return cv::RunStatementQuiet(statement.c_str(), 0); }
 
@@ -134,4 +135,5 @@ TEST_F(ShellMenuCommands, CommandsNotBuiltSayWhichCommand) {
   }
 }
 
+}  // namespace shell_menu_commands_test
 }  // namespace

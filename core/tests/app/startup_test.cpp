@@ -35,6 +35,7 @@
 #include "platform/registry/registry.h"
 
 namespace {
+namespace startup_test {
 
 namespace fs = std::filesystem;
 
@@ -695,4 +696,5 @@ TEST(ExitSaving, WithoutAWriterAStaleExitWorkspaceIsNotRestored) {
   cv::ResetExitState();
 }
 
+}  // namespace startup_test
 }  // namespace

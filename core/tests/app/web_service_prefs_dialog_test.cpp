@@ -20,6 +20,7 @@
 #include "platform/framework/fw_dialogs.h"
 
 namespace {
+namespace web_service_prefs_dialog_test {
 
 using cv::FwCheck;
 using cv::FwPress;
@@ -218,4 +219,5 @@ TEST(WebServicePrefsDialog, ThePreferencesHubOpensIt) {
   EXPECT_EQ(cvtest::TakeShownMessages().find("not available"), std::string::npos);
 }
 
+}  // namespace web_service_prefs_dialog_test
 }  // namespace

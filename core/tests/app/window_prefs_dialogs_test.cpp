@@ -25,6 +25,7 @@
 #include "platform/framework/fw_dialogs.h"
 
 namespace {
+namespace window_prefs_dialogs_test {
 
 using cv::FwCheck;
 using cv::FwPress;
@@ -384,4 +385,5 @@ TEST(PreferencesHub, ReachesTheWindowDialogs) {
   EXPECT_EQ(cvtest::TakeShownMessages().find("not available yet"), std::string::npos);
 }
 
+}  // namespace window_prefs_dialogs_test
 }  // namespace

@@ -26,6 +26,7 @@
 #include "platform/framework/fw_dialogs.h"
 
 namespace {
+namespace window_work_test {
 
 int RunLine(const std::string &statement) { return cv::RunStatementQuiet(statement.c_str(), 0); }
 
@@ -190,4 +191,5 @@ TEST_F(WindowWork, TheCloseAllMenuCommandKeepsTablesMarkedKeepOpen) {
   EXPECT_EQ(RunLine("Run Menu Command 99999"), 0);
 }
 
+}  // namespace window_work_test
 }  // namespace

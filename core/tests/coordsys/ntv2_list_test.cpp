@@ -14,6 +14,7 @@
 #include "test_support.h"
 
 namespace {
+namespace ntv2_list_test {
 
 using namespace cv;
 
@@ -161,4 +162,5 @@ TEST(NtInfoList, ValuesOfTheListLayer) {
   DestroyNtInfoList(wrong);
 }
 
+}  // namespace ntv2_list_test
 }  // namespace

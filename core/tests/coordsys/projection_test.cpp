@@ -12,6 +12,7 @@
 #include "reference_support.h"
 
 namespace {
+namespace projection_test {
 
 cv::CoordSys Make(int type, std::initializer_list<double> params, int ellipsoid = 28, int units = cv::kUnitMeter) {
   double p[6] = {0, 0, 0, 0, 0, 0};
@@ -491,4 +492,5 @@ TEST(ScaleFactors, KnownValues) {
   EXPECT_NEAR(alb.scaleFactor(&alb, &sp), 1, 1e-9);
 }
 
+}  // namespace projection_test
 }  // namespace

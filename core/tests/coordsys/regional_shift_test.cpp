@@ -29,6 +29,7 @@
 #include "value.h"
 
 namespace {
+namespace regional_shift_test {
 
 using namespace cv;
 
@@ -433,4 +434,5 @@ TEST_F(JgdTest, ATableThatCannotBeUsedIsTriedOnce) {
   EXPECT_EQ(*Jgd2000TableHolder(), nullptr);
 }
 
+}  // namespace regional_shift_test
 }  // namespace

@@ -12,6 +12,7 @@
 using namespace cv;
 
 namespace {
+namespace check_list_test {
 
 struct Heard {
   std::vector<std::string> events;
@@ -216,4 +217,5 @@ TEST_F(CheckList, ReplacingAnItemKeepsItsSelectionAndTheView) {
   EXPECT_STREQ(CheckListItemDisplayText(text), "new");
 }
 
+}  // namespace check_list_test
 }  // namespace

@@ -11,6 +11,7 @@
 using namespace cv;
 
 namespace {
+namespace matrix_picker_test {
 
 std::vector<int> *g_notes = nullptr;
 int OwnerProc(FwObject, FwEvent *e) {
@@ -242,4 +243,5 @@ TEST_F(Matrix, UpdatesApplyOnlyTheMaskedFields) {
   EXPECT_EQ(UpdateMatrixControl(&u, kMatrixSetRows), 0);
 }
 
+}  // namespace matrix_picker_test
 }  // namespace

@@ -18,6 +18,7 @@
 using namespace cv;
 
 namespace {
+namespace text_style_dialog_test {
 
 const char *const kFaces[] = {"Arial", "Courier New", "Times New Roman"};
 
@@ -321,4 +322,5 @@ TEST_F(TextStyle, TheSampleIsTheTextInTheStyleInsideAFrame) {
   FreeBitmapRecord(&unset);
 }
 
+}  // namespace text_style_dialog_test
 }  // namespace

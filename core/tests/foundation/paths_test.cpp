@@ -21,6 +21,7 @@
 #include "vfile.h"
 
 namespace {
+namespace paths_test {
 
 using namespace cv;
 
@@ -534,4 +535,5 @@ TEST_F(PathsTest, OsBoundaryConvertsTheSystemSet) {
   EXPECT_EQ(FileExistsAsKind(inside.c_str(), 0), 1);
 }
 
+}  // namespace paths_test
 }  // namespace

@@ -26,6 +26,7 @@
 #include "vfile.h"
 
 namespace {
+namespace vfile_test {
 
 using namespace cv;
 
@@ -1122,4 +1123,5 @@ TEST_F(VFileTest, ReadTextConvertsFromTheFileSet) {
   VFileClose(h);
 }
 
+}  // namespace vfile_test
 }  // namespace

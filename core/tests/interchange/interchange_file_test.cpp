@@ -19,6 +19,7 @@
 #include "test_support.h"
 
 namespace {
+namespace interchange_file_test {
 
 std::vector<ictest::Ring> Rings(cv::ObjectHandle h, const cv::CoordSys *cs) {
   std::vector<ictest::Ring> rings;
@@ -477,4 +478,5 @@ TEST(ObjectText, PointsInBothForms) {
   cv::FreeObject(&h);
 }
 
+}  // namespace interchange_file_test
 }  // namespace

@@ -16,6 +16,7 @@
 #include "test_support.h"
 
 namespace {
+namespace shapefile_reader_test {
 
 using ictest::PutLE32;
 using ictest::PutLEDouble;
@@ -259,4 +260,5 @@ TEST_F(ShapefileMade, HeadersAndIndexes) {
   cv::ClearErrors();
 }
 
+}  // namespace shapefile_reader_test
 }  // namespace

@@ -27,6 +27,7 @@
 namespace fs = std::filesystem;
 
 namespace {
+namespace shapefile_table_test {
 
 std::vector<std::string> ShapefileParts(const std::string &name) {
   std::vector<std::string> out;
@@ -285,4 +286,5 @@ TEST(ShapefileCoordSys, WellKnownTextAsClauses) {
   }
 }
 
+}  // namespace shapefile_table_test
 }  // namespace

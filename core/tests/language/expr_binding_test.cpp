@@ -13,6 +13,7 @@
 #include "name_binding.h"
 
 namespace {
+namespace expr_binding_test {
 
 using namespace cv;
 using exprtest::ErrorIds;
@@ -244,4 +245,5 @@ TEST_F(ExprBinding, ColumnExpressionHelpers) {
   ffree2(&code);
 }
 
+}  // namespace expr_binding_test
 }  // namespace

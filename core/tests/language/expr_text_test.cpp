@@ -21,6 +21,7 @@
 #include "name_binding.h"
 
 namespace {
+namespace expr_text_test {
 
 using namespace cv;
 using exprtest::ErrorIds;
@@ -497,4 +498,5 @@ TEST_F(ExprText, QuotedSqlLines) {
   EXPECT_EQ(IsSqlNameAvailable("Abs(1)"), 1);
 }
 
+}  // namespace expr_text_test
 }  // namespace

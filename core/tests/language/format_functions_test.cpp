@@ -18,6 +18,7 @@
 #include "name_binding.h"
 
 namespace {
+namespace format_functions_test {
 
 using namespace cv;
 using exprtest::ErrorIds;
@@ -209,4 +210,5 @@ TEST_F(FormatFunctions, DatesAndTimes) {
   EXPECT_NE(ErrorIds().find("305"), std::string::npos);
 }
 
+}  // namespace format_functions_test
 }  // namespace

@@ -19,6 +19,7 @@ void InstallVariableStatements();
 }  // namespace cv
 
 namespace {
+namespace interpreter_test {
 
 using namespace cv;
 
@@ -417,4 +418,5 @@ TEST_F(Interpreter, EchoMasksSecrets) {
   EXPECT_EQ(g_echo, (std::vector<std::string>{"note Password \"****\""}));
 }
 
+}  // namespace interpreter_test
 }  // namespace

@@ -21,6 +21,7 @@
 #include "units.h"
 
 namespace {
+namespace program_control_test {
 
 using namespace cv;
 
@@ -522,4 +523,5 @@ TEST_F(ProgramControl, RunProgramUsesNoShell) {
   EXPECT_EQ(FirstError(), kMsgRunProgramFailed);
 }
 
+}  // namespace program_control_test
 }  // namespace

@@ -21,6 +21,7 @@
 #include "vfile.h"
 
 namespace {
+namespace statement_file_runner_test {
 
 using namespace cv;
 
@@ -424,4 +425,5 @@ TEST(SameFile, FullPathsDecide) {
   EXPECT_STREQ(text, "10.0");
 }
 
+}  // namespace statement_file_runner_test
 }  // namespace

@@ -20,6 +20,7 @@
 #include "vfile.h"
 
 namespace {
+namespace statement_file_test {
 
 using namespace cv;
 
@@ -470,4 +471,5 @@ TEST_F(StatementFile, ErrorsCarryThePosition) {
   EXPECT_EQ(g_failText.find("("), std::string::npos) << g_failText;
 }
 
+}  // namespace statement_file_test
 }  // namespace

@@ -36,6 +36,7 @@ using namespace maptest;
 namespace geom = cv::geom;
 
 namespace {
+namespace objects_commands_test {
 
 std::vector<std::string> g_echoed;
 void Echo(const char *text) { g_echoed.push_back(text); }
@@ -556,4 +557,5 @@ TEST_F(ObjectsCommands, IsogramComposesItsStatementsAndTheServiceIsNotAvailable)
   EXPECT_EQ(error, cv::kMsgStatementNotAvailable);
 }
 
+}  // namespace objects_commands_test
 }  // namespace

@@ -11,6 +11,7 @@
 #include "shape_support.h"
 
 namespace {
+namespace node_matching_test {
 
 using namespace cv;
 using objtest::MakePolyline;
@@ -157,4 +158,5 @@ TEST(NodeMatching, FirstCrossingOfTwoObjects) {
   EXPECT_FALSE(FindObjectsCrossingPoint(a.get(), c.get(), &p));
 }
 
+}  // namespace node_matching_test
 }  // namespace

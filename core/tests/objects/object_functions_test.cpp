@@ -20,6 +20,7 @@
 #include "test_support.h"
 
 namespace {
+namespace object_functions_test {
 
 using namespace cv;
 
@@ -262,4 +263,5 @@ TEST_F(ObjectFunctions, LibraryEnginesGiveTheSameAreas) {
   EXPECT_NEAR(combined, 100 * M_PI, 0.5);
 }
 
+}  // namespace object_functions_test
 }  // namespace

@@ -22,6 +22,7 @@
 #include "test_support.h"
 
 namespace {
+namespace object_info_language_test {
 
 using namespace cv;
 
@@ -374,4 +375,5 @@ TEST_F(ObjectLanguage, TimesAndGridReferences) {
   ExpectFailure("PointToMGRS$(CreatePoint(1, 1))", 1418, nullptr, nullptr);
 }
 
+}  // namespace object_info_language_test
 }  // namespace

@@ -13,6 +13,7 @@
 #include "shape_support.h"
 
 namespace {
+namespace object_operations_test {
 
 using namespace cv;
 using objtest::MakeMultipoint;
@@ -304,4 +305,5 @@ TEST_F(Operations, RotateObjectNodesTurnsCounterClockwise) {
   EXPECT_EQ(n[1].y, 20);
 }
 
+}  // namespace object_operations_test
 }  // namespace

@@ -9,6 +9,7 @@ using namespace cv;
 using objtest::Owned;
 
 namespace {
+namespace object_styles_test {
 
 Owned Make(int type) {
   Owned o;
@@ -149,4 +150,5 @@ TEST(ObjectStyles, ApplyStyleChangesByMask) {
   EXPECT_EQ(got.color, 0x555555u);
 }
 
+}  // namespace object_styles_test
 }  // namespace

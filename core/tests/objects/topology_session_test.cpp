@@ -15,6 +15,7 @@
 #include "topology_session.h"
 
 namespace {
+namespace topology_session_test {
 
 using namespace cv;
 using objtest::MakeMultipoint;
@@ -316,4 +317,5 @@ TEST_F(Topology, SplitAreaByLineExtendsBothEndsToTheBox) {
   EXPECT_LT(area, 144 - 1);
 }
 
+}  // namespace topology_session_test
 }  // namespace

@@ -30,6 +30,7 @@
 using namespace cv;
 
 namespace {
+namespace save_window_test {
 
 bool Exists(const std::string &path) { return std::ifstream(path).good(); }
 
@@ -381,9 +382,11 @@ TEST(ExportTypes, NamesAndLimits) {
   EXPECT_EQ(hi, 20000);
 }
 
+}  // namespace save_window_test
 }  // namespace
 
 namespace {
+namespace save_window_test {
 
 // A map view of (-20, 10) .. (40, 50) degrees over the window: the georeference the map
 // layer answers for an image of any size.
@@ -532,4 +535,5 @@ TEST_F(SaveWindow, BrushPatternsScaleWithTheResolution) {
   }
 }
 
+}  // namespace save_window_test
 }  // namespace

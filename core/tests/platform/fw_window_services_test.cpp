@@ -10,6 +10,7 @@
 using namespace cv;
 
 namespace {
+namespace fw_window_services_test {
 
 class FwServices : public ::testing::Test {
  protected:
@@ -91,7 +92,7 @@ TEST_F(FwServices, PointsMoveBetweenNestedWindows) {
   IntPoint p{0, 0};
   TranslateWinPoints(child, 0, &p, 1);
   SetWinParent(frame, 0);
-  TranslateWinPoints(doc, 0, nullptr, 3);
+  TranslateWinPoints(doc, 0, static_cast<IntPoint *>(nullptr), 3);
 }
 
 TEST_F(FwServices, PointInRectIncludesLeftTopOnly) {
@@ -140,4 +141,5 @@ TEST_F(FwServices, ClipboardFormatsByNumberOrName) {
   EXPECT_FALSE(HasClipboardFormat(kFwClipboardText, nullptr));
 }
 
+}  // namespace fw_window_services_test
 }  // namespace

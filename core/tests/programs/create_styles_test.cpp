@@ -16,6 +16,7 @@
 #include "test_support.h"
 
 namespace {
+namespace create_styles_test {
 
 std::vector<std::string> g_lines;
 void Capture(const char *text) { g_lines.push_back(text); }
@@ -189,4 +190,5 @@ TEST(CreateStyles, TypedStatementNeedsAnArray) {
   cv::ClearErrors();
 }
 
+}  // namespace create_styles_test
 }  // namespace

@@ -16,6 +16,7 @@
 #include "test_support.h"
 
 namespace {
+namespace embedded_select_test {
 
 std::vector<std::string> &g_printed = cvtest::ProgramPrints();
 
@@ -121,4 +122,5 @@ TEST_F(EmbeddedSelectTest, ResultsOfMoreThanOneColumnOrBadCodeEndTheProgram) {
   }
 }
 
+}  // namespace embedded_select_test
 }  // namespace

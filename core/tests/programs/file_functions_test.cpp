@@ -31,6 +31,7 @@
 #include "value.h"
 
 namespace {
+namespace file_functions_test {
 
 using namespace cv;
 
@@ -476,4 +477,5 @@ TEST_F(FileFunctions, DdeConversationsThroughTheHooks) {
   }
 }
 
+}  // namespace file_functions_test
 }  // namespace

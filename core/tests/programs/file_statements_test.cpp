@@ -20,6 +20,7 @@
 #include "test_support.h"
 
 namespace {
+namespace file_statements_test {
 
 std::vector<std::string> g_lines;
 void Capture(const char *text) { g_lines.push_back(text); }
@@ -409,4 +410,5 @@ TEST(SaveFile, AFullDiskLeavesTheTargetAsItWas) {
   }
 }
 
+}  // namespace file_statements_test
 }  // namespace

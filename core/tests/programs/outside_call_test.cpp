@@ -14,6 +14,7 @@
 #include "test_support.h"
 
 namespace {
+namespace outside_call_test {
 
 std::vector<std::string> g_lines;
 void Capture(const char *text) { g_lines.push_back(text); }
@@ -170,4 +171,5 @@ TEST(OutsideCalls, CursorsFromAProgramsLibrariesAreKeptUntilItEnds) {
   EXPECT_EQ(cv::FindProgramByPath(path.c_str()), nullptr);
 }
 
+}  // namespace outside_call_test
 }  // namespace

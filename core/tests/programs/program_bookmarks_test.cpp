@@ -15,6 +15,7 @@
 #include "test_support.h"
 
 namespace {
+namespace program_bookmarks_test {
 
 std::vector<std::string> &g_printed = cvtest::ProgramPrints();
 
@@ -55,4 +56,5 @@ TEST_F(ProgramBookmarks, EachRunStartsOnTheFirstRowAndLeavesNoBookmark) {
   }
 }
 
+}  // namespace program_bookmarks_test
 }  // namespace

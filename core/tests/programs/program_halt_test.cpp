@@ -18,6 +18,7 @@
 #include "test_support.h"
 
 namespace {
+namespace program_halt_test {
 
 std::vector<std::string> g_printed;  // Print of the programs
 std::vector<std::string> g_window;   // lines of the Lexaform window (Stop, ?)
@@ -214,4 +215,5 @@ TEST_F(ProgramHaltTest, UserBreakEndsALoopingProgram) {
   }
 }
 
+}  // namespace program_halt_test
 }  // namespace

@@ -30,6 +30,7 @@
 #include "platform/framework/framework.h"
 
 namespace {
+namespace program_notifiers_test {
 
 std::vector<std::string> &g_lines = cvtest::ProgramPrints();
 
@@ -287,4 +288,5 @@ TEST(ProgramNotifiersLauncher, HandlersOfALoadedProgramHearTheSessionsEvents) {
   EXPECT_EQ(heard.back(), "closed W") << out;
 }
 
+}  // namespace program_notifiers_test
 }  // namespace

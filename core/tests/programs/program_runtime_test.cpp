@@ -17,6 +17,7 @@
 #include "test_support.h"
 
 namespace {
+namespace program_runtime_test {
 
 std::vector<std::string> &g_lines = cvtest::ProgramPrints();
 
@@ -494,4 +495,5 @@ TEST_F(ProgramTest, VariablesByNameOfTheCurrentProcedureAndTheGlobals) {
   EXPECT_EQ(g_found[1], "other: - - why 7 5 -  - 7");
 }
 
+}  // namespace program_runtime_test
 }  // namespace

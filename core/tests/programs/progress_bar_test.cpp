@@ -16,6 +16,7 @@
 #include "window_registry.h"
 
 namespace {
+namespace progress_bar_test {
 
 std::vector<std::string> &g_lines = cvtest::ProgramPrints();
 
@@ -77,4 +78,5 @@ TEST_F(ProgressBarProgram, UnknownProcedureFailsWith631) {
   for (const std::string &l : g_lines) EXPECT_NE(l, "after");
 }
 
+}  // namespace progress_bar_test
 }  // namespace

@@ -22,6 +22,7 @@
 #include "value.h"
 
 namespace {
+namespace session_functions_test {
 
 using namespace cv;
 
@@ -308,4 +309,5 @@ endproc
   SetCustomDialogHooks(CustomDialogHooks{});
 }
 
+}  // namespace session_functions_test
 }  // namespace

@@ -29,6 +29,7 @@
 #include "value.h"
 
 namespace {
+namespace select_test {
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -887,4 +888,5 @@ TEST(SpatialRelations, HandMadeEdgeCases) {
   }
 }
 
+}  // namespace select_test
 }  // namespace

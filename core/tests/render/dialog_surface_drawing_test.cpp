@@ -17,6 +17,7 @@
 #include "test_support.h"
 
 namespace {
+namespace dialog_surface_drawing_test {
 
 using namespace cv;
 // The drawing layer also has a function DrawRect: the dialogs' rectangle by its tag.
@@ -189,4 +190,5 @@ TEST(DialogSurfaceDrawing, TheColourPickerPictureShowsThePalette) {
   FreePaletteBitmaps();  // the palette keeps its picture
 }
 
+}  // namespace dialog_surface_drawing_test
 }  // namespace

@@ -17,6 +17,7 @@
 using texttest::Font;
 
 namespace {
+namespace text_effects_test {
 
 class Effects : public ::testing::Test {
  protected:
@@ -217,4 +218,5 @@ TEST_F(Effects, BoxBehindTheText) {
   cv::DestroyDrawTarget(t);
 }
 
+}  // namespace text_effects_test
 }  // namespace

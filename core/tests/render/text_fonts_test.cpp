@@ -13,6 +13,7 @@
 using texttest::Font;
 
 namespace {
+namespace text_fonts_test {
 
 class Fonts : public ::testing::Test {
  protected:
@@ -231,6 +232,7 @@ TEST_F(Fonts, RotatedTextTurnsAboutItsCorner) {
   cv::DestroyDrawTarget(t);
 }
 
+}  // namespace text_fonts_test
 }  // namespace
 
 #include <cstdio>
@@ -240,6 +242,7 @@ TEST_F(Fonts, RotatedTextTurnsAboutItsCorner) {
 #include "test_support.h"
 
 namespace {
+namespace text_fonts_test {
 
 // Default font records from resource texts of the test's own.
 class DefaultFonts : public ::testing::Test {
@@ -326,4 +329,5 @@ TEST_F(DefaultFonts, FontFromMessage) {
   }
 }
 
+}  // namespace text_fonts_test
 }  // namespace

@@ -22,6 +22,7 @@
 using texttest::Font;
 
 namespace {
+namespace text_objects_test {
 
 class TextObjects : public ::testing::Test {
  protected:
@@ -509,4 +510,5 @@ TEST_F(TextObjects, DoubleByteTextDrawsItsCharacters) {
   cv::DestroyDrawTarget(t);
 }
 
+}  // namespace text_objects_test
 }  // namespace

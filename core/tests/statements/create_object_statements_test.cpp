@@ -18,6 +18,7 @@
 #include "test_support.h"
 
 namespace {
+namespace create_object_statements_test {
 
 using namespace cv;
 
@@ -251,9 +252,11 @@ TEST_F(CreateStatements, SetStyleAndSetNode) {
   EXPECT_EQ(Do("Set Node Layer Some"), 0);
 }
 
+}  // namespace create_object_statements_test
 }  // namespace
 
 namespace {
+namespace create_object_statements_test {
 
 using namespace cv;
 
@@ -414,4 +417,5 @@ TEST_F(AlterObject, CoordinatesOfAnotherSystemLandInPlace) {
   EXPECT_NEAR(Number("ObjectNodeY(o, 1, 2)"), 48, 0.01);
 }
 
+}  // namespace create_object_statements_test
 }  // namespace

@@ -16,6 +16,7 @@
 #include "test_support.h"
 
 namespace {
+namespace print_test {
 
 using namespace cv;
 
@@ -127,4 +128,5 @@ TEST_F(Print, WorkspaceOfDeclarationsAssignmentsAndPrints) {
   EXPECT_EQ(g_lines, expected);
 }
 
+}  // namespace print_test
 }  // namespace

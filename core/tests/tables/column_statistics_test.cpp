@@ -15,6 +15,7 @@
 #include "test_support.h"
 
 namespace {
+namespace column_statistics_test {
 
 const std::string kReference = std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/column_statistics.csv";
 
@@ -93,4 +94,5 @@ TEST_F(ColumnStatisticsTest, DeletedRowsEmptyTablesAndOtherColumns) {
   EXPECT_EQ(cvtest::PostedErrors().front().id, 683u);
 }
 
+}  // namespace column_statistics_test
 }  // namespace

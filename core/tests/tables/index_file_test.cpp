@@ -23,6 +23,7 @@
 #include "vfile.h"
 
 namespace {
+namespace index_file_test {
 
 std::string TempPath(const std::string &name) { return cvtest::TempDir() + "/" + name; }
 
@@ -409,9 +410,11 @@ TEST(IndexFile, AFilledSlotIsTheTreeOfItsEntriesAndTakesEdits) {
   }
 }
 
+}  // namespace index_file_test
 }  // namespace
 
 namespace {
+namespace index_file_test {
 
 TEST(IndexFile, FailedWritesAreReportedAndTheTreeStaysReadable) {
   OpenIndex ix("readonly.IND");
@@ -437,9 +440,11 @@ TEST(IndexFile, FailedWritesAreReportedAndTheTreeStaysReadable) {
   ASSERT_EQ(cv::BeginIndexFileUse(ix.f, 2), 1);
 }
 
+}  // namespace index_file_test
 }  // namespace
 
 namespace {
+namespace index_file_test {
 
 TEST(IndexFile, RefusesKeysOfAnotherNormalisationTable) {
   std::string path;
@@ -464,9 +469,11 @@ TEST(IndexFile, RefusesKeysOfAnotherNormalisationTable) {
   cv::ClearErrors();
 }
 
+}  // namespace index_file_test
 }  // namespace
 
 namespace {
+namespace index_file_test {
 
 // A small one-slot index written to disk, then damaged byte by byte and loaded again:
 // every scan and search must stop with an error instead of reading past a node or
@@ -549,4 +556,5 @@ TEST(IndexFile, DamagedCountsAndLinksStopScansWithAnError) {
   }
 }
 
+}  // namespace index_file_test
 }  // namespace

@@ -21,6 +21,7 @@
 #include "vfile.h"
 
 namespace {
+namespace map_header_test {
 
 std::vector<std::uint8_t> ReadAll(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
@@ -297,9 +298,11 @@ TEST(RowPositionFile, RowsAndCoverage) {
   ASSERT_EQ(cv::CloseRowPositionFile(&f, 177), 1);
 }
 
+}  // namespace map_header_test
 }  // namespace
 
 namespace {
+namespace map_header_test {
 
 int SetPos(std::uint32_t, std::uint32_t, void *) { return 1; }
 
@@ -347,4 +350,5 @@ TEST(MapFileUse, AnotherWriterMakesTheNextUseReadTheHeaderAgain) {
   cv::FreeMapFile(&b);
 }
 
+}  // namespace map_header_test
 }  // namespace

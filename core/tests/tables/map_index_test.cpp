@@ -17,6 +17,7 @@
 #include "vfile.h"
 
 namespace {
+namespace map_index_test {
 
 using cv::IntPoint;
 using cv::IntRect;
@@ -317,9 +318,11 @@ TEST(MapIndex, DamagedLeafEndsTheScanWithoutLooping) {
   cv::EndMapRead(&s);
 }
 
+}  // namespace map_index_test
 }  // namespace
 
 namespace {
+namespace map_index_test {
 
 // Row positions whose write fails once, after a number of calls (a passing fault of
 // the row-position file).
@@ -575,9 +578,11 @@ TEST(MapIndex, ABufferNeverTrustsBytesReadUnderAnEarlierOpen) {
   cv::FreeMapFile(&st);
 }
 
+}  // namespace map_index_test
 }  // namespace
 
 namespace {
+namespace map_index_test {
 
 // A progress meter that records what the pack tells it, with a clock that moves 50 ms
 // each time it is read, and a user who stops after a number of updates.
@@ -669,4 +674,5 @@ TEST(MapPack, CountsThatDoNotMatchTheObjectsLeaveTheFileAlone) {
   cv::EndMapRead(&s);
 }
 
+}  // namespace map_index_test
 }  // namespace

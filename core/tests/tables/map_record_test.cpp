@@ -16,6 +16,7 @@
 #include "vfile.h"
 
 namespace {
+namespace map_record_test {
 
 using cv::IntPoint;
 using cv::IntRect;
@@ -580,4 +581,5 @@ TEST(MapRecordData, DeletedMarkKeepsTheRow) {
   EXPECT_EQ(cv::MarkRecordDeleted(0xC0000005u), 0x40000005u);
 }
 
+}  // namespace map_record_test
 }  // namespace

@@ -15,6 +15,7 @@
 #include "style_records.h"
 
 namespace {
+namespace map_standalone_test {
 
 using cv::IntPoint;
 using cv::IntRect;
@@ -576,4 +577,5 @@ TEST(MapStandaloneDamage, WriterRefusesWhatItCannotHold) {
   cv::ClearErrors();
 }
 
+}  // namespace map_standalone_test
 }  // namespace

@@ -14,6 +14,7 @@
 #include "window_registry.h"
 
 namespace {
+namespace map_text_charset_test {
 
 std::vector<std::string> g_out;
 void Echo(const char *text) { g_out.push_back(text); }
@@ -86,4 +87,5 @@ TEST(MapTextCharset, Utf8TableKeepsLongerTextsWhole) {
   cv::SelectSystemCharset(cv::kCharsetWindowsLatin1);
 }
 
+}  // namespace map_text_charset_test
 }  // namespace

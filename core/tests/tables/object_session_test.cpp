@@ -22,6 +22,7 @@
 #include "vfile.h"
 
 namespace {
+namespace object_session_test {
 
 struct Owned {
   cv::ObjectHandle handle = nullptr;
@@ -277,4 +278,5 @@ TEST_F(ObjectSessions, PackRenameAndDeleteOfTheStoreFiles) {
   }
 }
 
+}  // namespace object_session_test
 }  // namespace

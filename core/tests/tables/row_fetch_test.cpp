@@ -27,6 +27,7 @@
 #include "value.h"
 
 namespace {
+namespace row_fetch_test {
 
 using cvtest::AsCsvText;
 using cvtest::Evaluate;
@@ -245,4 +246,5 @@ TEST_F(FetchMoves, ErrorsNameWhatIsWrong) {
   EXPECT_EQ(v.u.integer, 48);  // Colorado has fips 8
 }
 
+}  // namespace row_fetch_test
 }  // namespace

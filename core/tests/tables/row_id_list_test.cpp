@@ -11,6 +11,7 @@
 #include "memory_handle.h"
 
 namespace {
+namespace row_id_list_test {
 
 using cv::RowIdList;
 
@@ -192,4 +193,5 @@ TEST(RowIdList, MatchesASetUnderRandomOperations) {
   EXPECT_EQ(seen, std::vector<std::int32_t>(model.begin(), model.end()));
 }
 
+}  // namespace row_id_list_test
 }  // namespace

@@ -20,6 +20,7 @@
 #include "update_column_dialog.h"
 
 namespace {
+namespace structure_menu_commands_test {
 
 std::map<int, std::string> g_shown;
 
@@ -94,4 +95,5 @@ TEST_F(StructureMenuCommands, ColumnStatistics) {
   EXPECT_EQ(menu, direct);
 }
 
+}  // namespace structure_menu_commands_test
 }  // namespace

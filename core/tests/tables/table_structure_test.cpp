@@ -32,6 +32,7 @@
 #include "value.h"
 
 namespace {
+namespace table_structure_test {
 
 using cvtest::AsCsvText;
 using cvtest::Evaluate;
@@ -362,9 +363,11 @@ TEST_F(TableStructure, RenameMovesTheSetOrNothing) {
             rows);
 }
 
+}  // namespace table_structure_test
 }  // namespace
 
 namespace {
+namespace table_structure_test {
 
 // Commit Table As writes the table as a user reads it (pending edits included) into a
 // new native or dBASE table, in the table's coordinate system or a new one; the table
@@ -570,9 +573,11 @@ TEST_F(TableStructure, RefusalsNameTheFolderThatCannotBeWritten) {
   fs::permissions(locked, fs::perms::owner_all);
 }
 
+}  // namespace table_structure_test
 }  // namespace
 
 namespace {
+namespace table_structure_test {
 
 // Pack Table rewrites the table's files from what it holds: Graphic keeps every row number
 // (deleted rows stay deleted), Data leaves the deleted rows out; rows, objects and column
@@ -698,4 +703,5 @@ TEST_F(TableStructure, CommitAsNeverReplacesWhatAnOpenTableHolds) {
   EXPECT_EQ(cvtest::TakeShownMessages(), "");
 }
 
+}  // namespace table_structure_test
 }  // namespace

@@ -23,6 +23,7 @@
 #include "test_support.h"
 
 namespace {
+namespace temporary_columns_test {
 
 namespace fs = std::filesystem;
 
@@ -259,4 +260,5 @@ TEST_F(TemporaryColumns, RefusedStatementsChangeNothing) {
   EXPECT_NEAR(std::stod(cvtest::TableRows("counties", {"t2"}).front()), expected, 1e-5 * expected);
 }
 
+}  // namespace temporary_columns_test
 }  // namespace

@@ -20,6 +20,7 @@
 #include "update_column_dialog.h"
 
 namespace {
+namespace update_column_dialog_test {
 
 const std::string kData = std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/";
 
@@ -161,4 +162,5 @@ TEST_F(UpdateColumnDialog, NewNamesAreUniqueInTheTable) {
             "ProportionWtAvga_very_long_ex_2");
 }
 
+}  // namespace update_column_dialog_test
 }  // namespace
