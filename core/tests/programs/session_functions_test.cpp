@@ -295,6 +295,8 @@ endproc
   EXPECT_EQ(ok, 0);
   EXPECT_TRUE(HasError(842));
 
+  // The runtime's own hooks are given back at the end: later tests run dialogs with them.
+  const CustomDialogHooks runtimeHooks = GetCustomDialogHooks();
   CustomDialogHooks hooks;
   hooks.triggerControl = TriggeredBy;
   hooks.readControlValue = ControlValue;
@@ -306,7 +308,7 @@ endproc
   EXPECT_EQ(ok, 0);
   EXPECT_TRUE(HasError(644));
   EXPECT_EQ(g_readId, 4);
-  SetCustomDialogHooks(CustomDialogHooks{});
+  SetCustomDialogHooks(runtimeHooks);
 }
 
 }  // namespace session_functions_test
