@@ -50,8 +50,11 @@ endfunction()
 # the file inside the anonymous one. A file that cannot share a unit (its tests stand
 # outside its namespace, or it reads a header that clashes with another file's) sets
 # SKIP_UNITY_BUILD_INCLUSION in the folder's deps.cmake. 0 compiles each file alone.
+# The batch holds a whole folder: the tests then register, and run, in the files' order, as
+# they did compiled one by one (CMake links a folder's second batch before its first, and
+# some tests still leave state behind that a test of another file meets).
 set(CV_TEST_FILES_PER_SHARD 4 CACHE STRING "Test files per ctest shard of a test program")
-set(CV_TEST_UNITY_BATCH 16 CACHE STRING "Test files of a folder compiled in one unit (0: each alone)")
+set(CV_TEST_UNITY_BATCH 64 CACHE STRING "Test files of a folder compiled in one unit (0: each alone)")
 function(cv_tests subsystem dir)
   file(GLOB tests CONFIGURE_DEPENDS "${dir}/*_test.cpp")
   file(GLOB helpers CONFIGURE_DEPENDS "${dir}/*_support.cpp")
