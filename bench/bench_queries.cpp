@@ -178,6 +178,27 @@ void CreateIndexOnFloat(benchmark::State &state) {
 }
 BENCHMARK(CreateIndexOnFloat)->Iterations(2)->Unit(benchmark::kMillisecond);
 
+// The same on the 100,000-point table: Create Index grows about linearly with the rows
+// when this takes about a tenth of the million's time.
+void CreateIndexOnFloat100k(benchmark::State &state) {
+  if (!cv::FindTable("pts") &&
+      !Run("Open Table \"" + Env("CV_BENCH_POINTS_100K", "build/bench-data/p100k/points.tab") + "\" As pts")) {
+    state.SkipWithError("the 100,000-point table did not open: scripts/make_point_table.sh build/bench-data/p100k 100000");
+    return;
+  }
+  Run("Drop Index pts (value)");
+  for (auto _ : state) {
+    if (!Run("Create Index On pts (value)")) {
+      state.SkipWithError("Create Index failed");
+      return;
+    }
+    state.PauseTiming();
+    Run("Drop Index pts (value)");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(CreateIndexOnFloat100k)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 void CreateIndexOnFloatSqlite(benchmark::State &state) {
   std::string path = SqliteFile(state);
   if (path.empty()) return;
