@@ -216,6 +216,23 @@ void CreateIndexOnFloatSqlite(benchmark::State &state) {
 }
 BENCHMARK(CreateIndexOnFloatSqlite)->Iterations(2)->Unit(benchmark::kMillisecond);
 
+// Commit Table As of the million points into a temporary folder (run alone, peak_MB is the
+// copy's: it saves the rows in parts, so memory does not grow with them).
+void CommitCopyOfPoints(benchmark::State &state) {
+  if (!OpenBig(state)) return;
+  const std::string folder = "/tmp/cv_bench_copy_" + std::to_string(::getpid());
+  std::system(("mkdir -p " + folder).c_str());
+  for (auto _ : state) {
+    if (!Run("Commit Table big As \"" + folder + "/copy.tab\"")) {
+      state.SkipWithError("the copy failed");
+      break;
+    }
+  }
+  std::system(("rm -rf " + folder).c_str());
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(CommitCopyOfPoints)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void GroupByThousandGroups(benchmark::State &state) {
   Statement(state, "Select Int((id - 1) / 1000), count(*), sum(value) From big Group By 1 Into g Noselect", "g");
 }
