@@ -110,7 +110,7 @@ TEST_F(BoundaryPoints, RowsComeInTheWrittenJoinsOrder) {
       {"Select pts.id, squares.id From pts, squares Where squares.id = 2 And pts.obj Within squares.obj Into j",
        {{1, 2}, {3, 2}, {7, 2}, {8, 2}}},
   };
-  Run("Delete From pts Where id = 2");  // a deleted row of the searched table stays out
+  Run("Delete From pts Where RowID = 2");  // a deleted row of the searched table stays out
   const std::int64_t limit = cv::GetMapBlockCacheLimit();
   for (const Case &c : cases) {
     SCOPED_TRACE(c.join);

@@ -47,10 +47,11 @@ class SpatialJoinOrder : public ::testing::Test {
   }
   // 600 points over the states' part of the continent (a fixed sequence) and 40 boxes
   // spread among them, in the system given.
-  void MakePoints(const std::string &folder, const std::string &coordSys) {
+  // The table's system as given, the coordinates in longitude and latitude of the datum.
+  void MakePoints(const std::string &folder, const std::string &coordSys, int datum) {
     Run("Create Table pts (id Integer) File \"" + folder + "/pts.tab\"");
     Run("Create Map For pts CoordSys " + coordSys);
-    Run("Set CoordSys " + coordSys);
+    Run("Set CoordSys Earth Projection 1, " + std::to_string(datum));
     std::uint32_t seed = 12345;
     auto next = [&seed](double low, double high) {
       seed = seed * 1103515245u + 12345u;
@@ -102,7 +103,7 @@ TEST_F(SpatialJoinOrder, OneSystem) {
   cvtest::CopyFixtureTable("us/counties", folder);
   Run("Open Table \"" + folder + "/states.tab\"");
   Run("Open Table \"" + folder + "/counties.tab\"");
-  MakePoints(folder, "Table states");
+  MakePoints(folder, "Table states", 74);
   ExpectSameEitherWay("states");
   ExpectSameEitherWay("counties");
 }
@@ -113,7 +114,7 @@ TEST_F(SpatialJoinOrder, TwoDatums) {
   cvtest::CopyFixtureTable("us/counties", folder);
   Run("Open Table \"" + folder + "/states.tab\"");
   Run("Open Table \"" + folder + "/counties.tab\"");
-  MakePoints(folder, "Earth Projection 1, 104");
+  MakePoints(folder, "Earth Projection 1, 104", 104);
   ExpectSameEitherWay("states");
   ExpectSameEitherWay("counties");
 }
