@@ -18,14 +18,19 @@
 #endif
 #endif
 #ifdef CV_COPY_PARTS_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of the bytes its allocator holds (its header is not
+// always installed).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
+#include "edit_support.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "interpreter.h"
 #include "map_file.h"
 #include "memory_handle.h"
 #include "name_binding.h"
+#include "open_table_support.h"
 #include "open_tables.h"
 #include "row_edit.h"
 #include "row_fetch.h"
