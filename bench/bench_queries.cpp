@@ -243,6 +243,20 @@ void OrderByAllRows(benchmark::State &state) {
 }
 BENCHMARK(OrderByAllRows)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// SQLite ordering the same rows by a text column and by the Float column (its first row
+// comes only once all are sorted; the expressions keep it from reading an index in
+// order), beside ours ordering by the text column.
+void OrderByText(benchmark::State &state) {
+  Statement(state, "Select id, value From big Order By name Into o Noselect", "o");
+}
+BENCHMARK(OrderByText)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void OrderByTextSqlite(benchmark::State &state) { SqliteQuery(state, "SELECT id, value FROM big ORDER BY name || ''"); }
+BENCHMARK(OrderByTextSqlite)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void OrderByAllRowsSqlite(benchmark::State &state) { SqliteQuery(state, "SELECT id, value FROM big ORDER BY value + 0"); }
+BENCHMARK(OrderByAllRowsSqlite)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 void SpatialJoinWithCounties(benchmark::State &state) {
   if (!cv::FindTable("pts") &&
       !Run("Open Table \"" + Env("CV_BENCH_POINTS_100K", "build/bench-data/p100k/points.tab") + "\" As pts")) {
