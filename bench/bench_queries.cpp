@@ -178,6 +178,27 @@ void CreateIndexOnFloat(benchmark::State &state) {
 }
 BENCHMARK(CreateIndexOnFloat)->Iterations(2)->Unit(benchmark::kMillisecond);
 
+// The same on the 100,000-point table: Create Index grows about linearly with the rows
+// when this takes about a tenth of the million's time.
+void CreateIndexOnFloat100k(benchmark::State &state) {
+  if (!cv::FindTable("pts") &&
+      !Run("Open Table \"" + Env("CV_BENCH_POINTS_100K", "build/bench-data/p100k/points.tab") + "\" As pts")) {
+    state.SkipWithError("the 100,000-point table did not open: scripts/make_point_table.sh build/bench-data/p100k 100000");
+    return;
+  }
+  Run("Drop Index pts (value)");
+  for (auto _ : state) {
+    if (!Run("Create Index On pts (value)")) {
+      state.SkipWithError("Create Index failed");
+      return;
+    }
+    state.PauseTiming();
+    Run("Drop Index pts (value)");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(CreateIndexOnFloat100k)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 void CreateIndexOnFloatSqlite(benchmark::State &state) {
   std::string path = SqliteFile(state);
   if (path.empty()) return;
@@ -195,6 +216,23 @@ void CreateIndexOnFloatSqlite(benchmark::State &state) {
 }
 BENCHMARK(CreateIndexOnFloatSqlite)->Iterations(2)->Unit(benchmark::kMillisecond);
 
+// Commit Table As of the million points into a temporary folder (run alone, peak_MB is the
+// copy's: it saves the rows in parts, so memory does not grow with them).
+void CommitCopyOfPoints(benchmark::State &state) {
+  if (!OpenBig(state)) return;
+  const std::string folder = "/tmp/cv_bench_copy_" + std::to_string(::getpid());
+  std::system(("mkdir -p " + folder).c_str());
+  for (auto _ : state) {
+    if (!Run("Commit Table big As \"" + folder + "/copy.tab\"")) {
+      state.SkipWithError("the copy failed");
+      break;
+    }
+  }
+  std::system(("rm -rf " + folder).c_str());
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+BENCHMARK(CommitCopyOfPoints)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void GroupByThousandGroups(benchmark::State &state) {
   Statement(state, "Select Int((id - 1) / 1000), count(*), sum(value) From big Group By 1 Into g Noselect", "g");
 }
@@ -204,6 +242,20 @@ void OrderByAllRows(benchmark::State &state) {
   Statement(state, "Select id, value From big Order By value Into o Noselect", "o");
 }
 BENCHMARK(OrderByAllRows)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// SQLite ordering the same rows by a text column and by the Float column (its first row
+// comes only once all are sorted; the expressions keep it from reading an index in
+// order), beside ours ordering by the text column.
+void OrderByText(benchmark::State &state) {
+  Statement(state, "Select id, value From big Order By name Into o Noselect", "o");
+}
+BENCHMARK(OrderByText)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void OrderByTextSqlite(benchmark::State &state) { SqliteQuery(state, "SELECT id, value FROM big ORDER BY name || ''"); }
+BENCHMARK(OrderByTextSqlite)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void OrderByAllRowsSqlite(benchmark::State &state) { SqliteQuery(state, "SELECT id, value FROM big ORDER BY value + 0"); }
+BENCHMARK(OrderByAllRowsSqlite)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void SpatialJoinWithCounties(benchmark::State &state) {
   if (!cv::FindTable("pts") &&

@@ -322,7 +322,9 @@ int InitTopologySession(TopologySession **out, int mixingAllowed, int nonAreaGro
   s->progressTotal = s->progressStep = 1;
   s->progressFraction = 0.1;
   s->mark = kTopologySessionMark;
-  s->memoryBudget = TopologyMemoryBudget();
+  // 0 until a batch first asks whether the session is near its limit: the machine's
+  // available memory is read then, not for every session made (most hold one object).
+  s->memoryBudget = 0;
   s->expectedCount = std::min(std::max(expectedCount, 0), kMaxTopologyObjects);
   s->items.reserve(static_cast<std::size_t>(s->expectedCount) + 3);
   *out = s;
@@ -552,7 +554,10 @@ bool TopologyNearMemoryLimit(const TopologySession *s) {
   }
   const std::int64_t estimate = parts * 600 + vertices * 144 + objects * 360;
   const std::int32_t held = s->group1.objectCount + s->group2.objectCount;
-  return held > 1 && estimate > s->memoryBudget &&
+  if (held <= 1) return false;
+  // Sessions are made by InitTopologySession, never const themselves.
+  if (s->memoryBudget <= 0) const_cast<TopologySession *>(s)->memoryBudget = TopologyMemoryBudget();
+  return estimate > s->memoryBudget &&
          static_cast<double>(s->largestEstimate) <= 0.9 * static_cast<double>(estimate);
 }
 

@@ -10,7 +10,12 @@
 // condition holds. Results keep one row id per member storage (a view's row map);
 // grouped results are accumulated per group key and written to a storage of the
 // query's own.
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,6 +25,7 @@
 #include "condition_planning.h"
 #include "coordsys.h"
 #include "key_lookup.h"
+#include "map_file.h"
 #include "error_stack.h"
 #include "expression.h"
 #include "mbstring.h"
@@ -33,6 +39,8 @@
 #include "queries.h"
 #include "queries/query_internal.h"
 #include "row_fetch.h"
+#include "row_object_reads.h"
+#include "spatial_join_order.h"
 #include "table_source.h"
 
 namespace cv {
@@ -42,6 +50,7 @@ void ShowMessageFormatted(unsigned id, const char *arg0, const char *arg1);
 namespace {
 
 int g_interrupted = 0;
+int g_reorderJoins = 1;
 
 // One adjacent pair of a join.
 struct JoinPair {
@@ -52,6 +61,9 @@ struct JoinPair {
   bool indexed = false;
   CoordTransform transform{};
   bool transformed = false;
+  // Both tables in longitude and latitude (a datum apart at most): a rectangle of one
+  // maps into the other as a nearly unmoved rectangle.
+  bool bothLongLat = false;
 };
 
 struct Scan {
@@ -323,6 +335,8 @@ int PreparePairs(Scan *s) {
       if (GetTableCoordSys(s->sources[i], &a) && GetTableCoordSys(right, &b)) {
         InitCoordTransform(&p.transform, &a, &b);
         p.transformed = !TransformIsIdentity(&p.transform);
+        p.bothLongLat = a.projectionType == kProjLongLat && b.projectionType == kProjLongLat &&
+                        !p.transform.swapped;
       }
     }
   }
@@ -383,7 +397,7 @@ int AccumulateGroup(Scan *s) {
   bool fresh = false;
   std::size_t index = 0;
   if (b->group.count) {
-    std::uint8_t key[kMaxQueryKeyWidth + 1] = {};
+    std::uint8_t key[kMaxQueryKeyWidth + 1];  // BuildSortKey writes every byte of the width
     if (!BuildSortKey(&b->group, key)) return 0;
     std::string k(reinterpret_cast<char *>(key), static_cast<std::size_t>(b->group.totalWidth));
     auto found = s->groupIndex.find(k);
@@ -471,7 +485,7 @@ int EmitRow(Scan *s) {
   ++s->rows;
   if (b->grouped) return AccumulateGroup(s);
   if (b->order.count) {
-    std::uint8_t key[kMaxQueryKeyWidth + 1] = {};
+    std::uint8_t key[kMaxQueryKeyWidth + 1];  // BuildSortKey writes every byte of the width
     if (!BuildSortKey(&b->order, key)) return 0;
     std::int32_t ids[kMaxTableMembers] = {};
     for (int m = 0; m < s->query->memberCount; ++m) ids[m] = s->query->members[m]->currentRowId;
@@ -555,6 +569,306 @@ int SpatialCandidates(Scan *s, int level, JoinPair &p) {
   return result;
 }
 
+// A geographic join of two tables searches the larger through its spatial index once per
+// row of the smaller, whichever of them is written first: when the first is the larger,
+// its rows are found by searching with each object of the second, and the pairs found
+// are then visited in the written join's order (the first table's rows, each with the
+// second's in row order), so the result is the one the written order gives. Only for
+// two tables in one coordinate system: the operator is then tested on the same objects
+// either way (in the second table's system when the two differ).
+bool SearchFirstFromSecond(const Scan *s) {
+  if (s->sourceCount != 2 || !g_reorderJoins) return false;
+  const JoinPair &p = s->pairs[0];
+  if (p.op == kOpEqual || (p.transformed && !p.bothLongLat)) return false;
+  return GetTableRowCount(s->sources[1]) < GetTableRowCount(s->sources[0]);
+}
+
+// The rectangle of the first table's system that holds every position the second's
+// rectangle covers: mapped back, and widened by twice the largest shift between the two
+// systems at its corners and centre (a datum shift changes little over a rectangle), so
+// no object the written order would find is missed; each candidate then passes the
+// written order's own test of rectangles in the second's system.
+IntRect SearchRectInFirst(const IntRect &second, const JoinPair &p) {
+  if (!p.transformed) return second;
+  IntRect back{};
+  TransformRectBack(&second, &back, &p.transform);
+  const IntPoint probes[5] = {{second.x1, second.y1}, {second.x2, second.y1}, {second.x1, second.y2},
+                              {second.x2, second.y2}, {second.x1 / 2 + second.x2 / 2, second.y1 / 2 + second.y2 / 2}};
+  IntPoint moved[5] = {};
+  TransformPointsBack(probes, moved, &p.transform, 5);
+  std::int64_t shift = 0;
+  for (int i = 0; i < 5; ++i) {
+    shift = std::max<std::int64_t>(shift, std::llabs(static_cast<std::int64_t>(moved[i].x) - probes[i].x));
+    shift = std::max<std::int64_t>(shift, std::llabs(static_cast<std::int64_t>(moved[i].y) - probes[i].y));
+  }
+  const std::int64_t margin = 2 * shift + 16;
+  auto clamp = [](std::int64_t v) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(std::max<std::int64_t>(v, INT32_MIN), INT32_MAX));
+  };
+  return IntRect{clamp(std::min(back.x1, back.x2) - margin), clamp(std::min(back.y1, back.y2) - margin),
+                 clamp(std::max(back.x1, back.x2) + margin), clamp(std::max(back.y1, back.y2) + margin)};
+}
+
+bool RectsMeet(const IntRect &a, const IntRect &b) {
+  return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+}
+
+// The pairs of rows found (first table's row, second's) visited in the written join's
+// order: each pair's rows made current, the rest of the condition tested, the row kept.
+int VisitPairs(Scan *s, std::vector<std::pair<std::int32_t, std::int32_t>> *pairs) {
+  TableRecord *first = s->sources[0];
+  TableRecord *second = s->sources[1];
+  std::sort(pairs->begin(), pairs->end());
+  // Nothing left to test or compute for a plain result of two tables: the pair's row ids
+  // are the result row, without reading the rows.
+  const bool idsOnly = s->ownCondition && !s->scanCondition && !s->build->grouped && !s->build->order.count &&
+                       s->query->memberCount == 2 && s->memberCounts[0] == 1 && s->memberCounts[1] == 1 &&
+                       s->firstMember[0] == 0 && s->firstMember[1] == 1 && first->storageClass == kClassBase &&
+                       second->storageClass == kClassBase;
+  if (idsOnly) {
+    for (const auto &[row, other] : *pairs) {
+      if (PollBreak(s)) break;
+      const std::int32_t a = RowNumberToRowId(first, row), b = RowNumberToRowId(second, other);
+      if (a <= 0 || b <= 0) continue;
+      ++s->rows;
+      if (!s->rowMap.push_back(a) || !s->rowMap.push_back(b)) {
+        s->failed = true;
+        break;
+      }
+    }
+    return !s->failed;
+  }
+  std::int32_t current = 0;
+  for (const auto &[row, other] : *pairs) {
+    if (s->stopped || s->failed) break;
+    if (row != current) {
+      if (PollBreak(s)) break;
+      current = FetchRow(first, kFetchRow, row) ? row : -row;
+    }
+    if (current != row) continue;  // a row that cannot be read is passed over
+    if (FetchRow(second, kFetchRow, other)) VisitLevel(s, 2);
+  }
+  return !s->failed;
+}
+
+int JoinFirstFromSecond(Scan *s) {
+  JoinPair &p = s->pairs[0];
+  TableRecord *first = s->sources[0];
+  TableRecord *second = s->sources[1];
+  const std::uint8_t op = MirrorSpatialOperator(p.op);  // second op first
+  std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *candidate = nullptr;
+  if (!NewObject(&handle, &candidate, kObjPoint, 0)) {
+    s->failed = true;
+    return 0;
+  }
+  const std::int32_t n = GetTableRowCount(second);
+  for (std::int32_t r = 1; r <= n && !s->stopped && !s->failed; ++r) {
+    if (PollBreak(s)) break;
+    if (!FetchRow(second, kFetchRow, r)) continue;
+    ObjectHandle secondObject = nullptr;
+    if (!GetRowObjectTypeName(second, nullptr, 0, &secondObject) || !secondObject) continue;
+    auto *so = reinterpret_cast<ObjectRecord *>(secondObject);
+    RowCursor cursor;
+    const IntRect search = SearchRectInFirst(so->mbr, p);
+    if (RowCursorOpenSearch(&cursor, first, &search)) {
+      geom::s2_geometry geometry;
+      const bool prepared = op != kOpWithin && op != kOpContains && ObjectToGridGeometry(so, &geometry);
+      while (RowCursorNext(&cursor, 1, candidate)) {
+        if (p.transformed) {
+          // As the written order does: the first table's object moved into the second's
+          // system, found there by its rectangle.
+          if (!ObjectHasPositionIn(candidate, &p.transform.first, &p.transform.second)) continue;
+          TransformObject(candidate, &p.transform);
+          if (!RectsMeet(candidate->mbr, so->mbr)) continue;
+        }
+        if (!TestSpatialRelationPrepared(so, prepared ? &geometry : nullptr, candidate, op)) continue;
+        const std::int32_t row = RowIdToRowNumber(first, static_cast<std::int32_t>(candidate->rowId), nullptr);
+        if (row > 0) pairs.emplace_back(row, r);
+      }
+      RowCursorClose(&cursor);
+    }
+    FreeObject(&secondObject);
+  }
+  FreeObject(&handle);
+  return VisitPairs(s, &pairs);
+}
+
+// ---- A geographic join over the smaller table held in memory ------------------------------------------
+//
+// When both tables are large, searching one through its index once per row of the other
+// costs a search per row, and a search of a table whose index was built the quick way
+// (each of its blocks spanning much of the map) reads most of the table: the cost grows
+// with the square of the rows. Instead the smaller table's objects are read once into
+// memory, in the second table's system, under a grid of their rectangles, and the larger
+// table is read once in its file's order, each object tried against the held objects its
+// rectangle meets. Every pair is decided as the written order decides it: the first
+// table's object moved into the second's system, the rectangles meeting, then the
+// operator.
+
+constexpr std::int32_t kFewestHeldRows = 64;
+
+struct HeldObject {
+  ObjectHandle handle = nullptr;
+  ObjectRecord *record = nullptr;
+  std::int32_t row = 0;
+  bool prepared = false;
+  geom::s2_geometry geometry;
+};
+
+struct HeldGrid {
+  IntRect bounds{};
+  std::int64_t columns = 1, rows = 1;
+  std::vector<std::vector<std::int32_t>> cells;
+
+  std::int64_t Column(std::int64_t x) const {
+    const std::int64_t width = static_cast<std::int64_t>(bounds.x2) - bounds.x1 + 1;
+    return std::clamp<std::int64_t>((x - bounds.x1) * columns / width, 0, columns - 1);
+  }
+  std::int64_t Row(std::int64_t y) const {
+    const std::int64_t height = static_cast<std::int64_t>(bounds.y2) - bounds.y1 + 1;
+    return std::clamp<std::int64_t>((y - bounds.y1) * rows / height, 0, rows - 1);
+  }
+};
+
+void FreeHeld(std::vector<HeldObject> *held) {
+  for (HeldObject &h : *held) FreeObject(&h.handle);
+  held->clear();
+}
+
+bool OperatorUsesPrepared(std::uint8_t op) { return op != kOpWithin && op != kOpContains; }
+
+// Whether the join of the two tables reads the smaller into memory: both plain tables of
+// the file system, the smaller of at least a few dozen rows and of a size memory holds.
+bool HoldSmallerTable(const Scan *s) {
+  if (s->sourceCount != 2 || !g_reorderJoins) return false;
+  const JoinPair &p = s->pairs[0];
+  if (p.op == kOpEqual) return false;
+  for (int i = 0; i < 2; ++i)
+    if (s->sources[i]->storageClass != kClassBase || s->sources[i]->memberCount != 1) return false;
+  const bool firstHeld = GetTableRowCount(s->sources[0]) <= GetTableRowCount(s->sources[1]);
+  TableRecord *held = s->sources[firstHeld ? 0 : 1];
+  if (GetTableRowCount(held) < kFewestHeldRows) return false;
+  TableStorage *st = GetTableSourceRecord(held);
+  if (!st) return false;
+  if (st->objects.kind == kStoreMapFile || st->objects.kind == kStoreNamedMapFile) {
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    const std::int64_t room = pages > 0 && pageSize > 0 ? static_cast<std::int64_t>(pages) * pageSize / 8 : (1 << 28);
+    if (MapFileLength(&st->objects.map) > room) return false;
+  }
+  return true;
+}
+
+int JoinThroughHeldObjects(Scan *s) {
+  JoinPair &p = s->pairs[0];
+  const bool firstHeld = GetTableRowCount(s->sources[0]) <= GetTableRowCount(s->sources[1]);
+  TableRecord *heldTable = s->sources[firstHeld ? 0 : 1];
+  TableRecord *scanned = s->sources[firstHeld ? 1 : 0];
+  const bool prepare = OperatorUsesPrepared(p.op);
+  std::vector<HeldObject> held;
+  RowCursor cursor;
+  if (!RowCursorOpen(&cursor, heldTable)) {
+    s->failed = true;
+    return 0;
+  }
+  for (;;) {
+    HeldObject h;
+    if (!NewObject(&h.handle, &h.record, kObjPoint, 0)) {
+      s->failed = true;
+      break;
+    }
+    if (!RowCursorNext(&cursor, 1, h.record)) {
+      FreeObject(&h.handle);
+      break;
+    }
+    h.row = RowIdToRowNumber(heldTable, static_cast<std::int32_t>(h.record->rowId), nullptr);
+    bool keep = h.row > 0;
+    if (keep && firstHeld && p.transformed) {
+      // An object without a position in the second table's system meets nothing there.
+      keep = ObjectHasPositionIn(h.record, &p.transform.first, &p.transform.second);
+      if (keep) TransformObject(h.record, &p.transform);
+    }
+    if (keep && firstHeld && prepare) h.prepared = ObjectToGridGeometry(h.record, &h.geometry);
+    if (!keep) {
+      FreeObject(&h.handle);
+      continue;
+    }
+    held.push_back(std::move(h));
+  }
+  RowCursorClose(&cursor);
+  if (s->failed) {
+    FreeHeld(&held);
+    return 0;
+  }
+  // A grid of about four held objects a cell over their rectangles' union.
+  HeldGrid grid;
+  if (!held.empty()) {
+    grid.bounds = held[0].record->mbr;
+    for (const HeldObject &h : held) {
+      grid.bounds.x1 = std::min(grid.bounds.x1, h.record->mbr.x1);
+      grid.bounds.y1 = std::min(grid.bounds.y1, h.record->mbr.y1);
+      grid.bounds.x2 = std::max(grid.bounds.x2, h.record->mbr.x2);
+      grid.bounds.y2 = std::max(grid.bounds.y2, h.record->mbr.y2);
+    }
+    const auto side = static_cast<std::int64_t>(std::sqrt(static_cast<double>(held.size()) / 4.0)) + 1;
+    grid.columns = grid.rows = std::min<std::int64_t>(side, 1024);
+    grid.cells.resize(static_cast<std::size_t>(grid.columns * grid.rows));
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      const IntRect &m = held[i].record->mbr;
+      for (std::int64_t r = grid.Row(m.y1); r <= grid.Row(m.y2); ++r)
+        for (std::int64_t c = grid.Column(m.x1); c <= grid.Column(m.x2); ++c)
+          grid.cells[static_cast<std::size_t>(r * grid.columns + c)].push_back(static_cast<std::int32_t>(i));
+    }
+  }
+  std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+  std::vector<std::uint32_t> seen(held.size(), 0);
+  std::uint32_t visit = 0;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  if (!held.empty() && NewObject(&handle, &o, kObjPoint, 0) && RowCursorOpen(&cursor, scanned)) {
+    while (!s->stopped && !s->failed && RowCursorNext(&cursor, 1, o)) {
+      if (PollBreak(s)) break;
+      const std::int32_t row = RowIdToRowNumber(scanned, static_cast<std::int32_t>(o->rowId), nullptr);
+      if (row <= 0) continue;
+      if (!firstHeld && p.transformed) {
+        if (!ObjectHasPositionIn(o, &p.transform.first, &p.transform.second)) continue;
+        TransformObject(o, &p.transform);
+      }
+      const IntRect &m = o->mbr;
+      if (m.x2 < grid.bounds.x1 || m.x1 > grid.bounds.x2 || m.y2 < grid.bounds.y1 || m.y1 > grid.bounds.y2) continue;
+      if (++visit == 0) {
+        std::fill(seen.begin(), seen.end(), 0);
+        visit = 1;
+      }
+      geom::s2_geometry geometry;
+      int prepared = -1;  // the scanned object's geometry, made when first needed
+      for (std::int64_t r = grid.Row(m.y1); r <= grid.Row(m.y2); ++r) {
+        for (std::int64_t c = grid.Column(m.x1); c <= grid.Column(m.x2); ++c) {
+          for (std::int32_t k : grid.cells[static_cast<std::size_t>(r * grid.columns + c)]) {
+            if (seen[static_cast<std::size_t>(k)] == visit) continue;
+            seen[static_cast<std::size_t>(k)] = visit;
+            HeldObject &h = held[static_cast<std::size_t>(k)];
+            if (!RectsMeet(h.record->mbr, m)) continue;
+            int hit = 0;
+            if (firstHeld) {
+              hit = TestSpatialRelationPrepared(h.record, h.prepared ? &h.geometry : nullptr, o, p.op);
+            } else {
+              if (prepared < 0) prepared = prepare && ObjectToGridGeometry(o, &geometry) ? 1 : 0;
+              hit = TestSpatialRelationPrepared(o, prepared > 0 ? &geometry : nullptr, h.record, p.op);
+            }
+            if (hit) pairs.emplace_back(firstHeld ? h.row : row, firstHeld ? row : h.row);
+          }
+        }
+      }
+    }
+    RowCursorClose(&cursor);
+  }
+  FreeObject(&handle);
+  FreeHeld(&held);
+  return VisitPairs(s, &pairs);
+}
+
 int VisitLevel(Scan *s, int level) {
   if (s->stopped || s->failed) return 0;
   if (level == s->sourceCount) {
@@ -570,6 +884,8 @@ int VisitLevel(Scan *s, int level) {
     }
     return !s->failed;
   }
+  if (level == 0 && HoldSmallerTable(s)) return JoinThroughHeldObjects(s);
+  if (level == 0 && SearchFirstFromSecond(s)) return JoinFirstFromSecond(s);
   if (level == 0) {
     TableRecord *t = s->sources[0];
     const std::int32_t n = GetTableRowCount(t);
@@ -597,6 +913,44 @@ int VisitLevel(Scan *s, int level) {
   }
   return SpatialCandidates(s, level, p);
 }
+
+// The map files a geographic join searches once per row of another table keep their
+// blocks in memory while it runs: a file larger than the usual block cache would
+// otherwise be read again for every search. The cache is bounded by a quarter of the
+// machine's memory, and the usual limit comes back when the join ends.
+class JoinBlockCache {
+ public:
+  explicit JoinBlockCache(const Scan &s) {
+    if (s.sourceCount < 2 || HoldSmallerTable(&s)) return;
+    std::int64_t largest = 0;
+    for (int i = 0; i + 1 < s.sourceCount; ++i) {
+      if (s.pairs[static_cast<std::size_t>(i)].op == kOpEqual) continue;
+      const int searched = i == 0 && SearchFirstFromSecond(&s) ? 0 : i + 1;
+      TableStorage *st = GetTableSourceRecord(s.sources[searched]);
+      if (!st || (st->objects.kind != kStoreMapFile && st->objects.kind != kStoreNamedMapFile)) continue;
+      largest = std::max(largest, MapFileLength(&st->objects.map));
+    }
+    if (largest <= 0) return;
+    std::int64_t wanted = largest + largest / 4 + (1 << 20);
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0) wanted = std::min<std::int64_t>(wanted, static_cast<std::int64_t>(pages) * pageSize / 4);
+    wanted = std::min(wanted, kMapBlockCacheMaxLimit);
+    const std::int64_t current = GetMapBlockCacheLimit();
+    if (current == 0 || wanted <= current) return;  // caching turned off stays off
+    previous_ = SetMapBlockCacheLimit(wanted);
+    raised_ = true;
+  }
+  ~JoinBlockCache() {
+    if (raised_) SetMapBlockCacheLimit(previous_);
+  }
+  JoinBlockCache(const JoinBlockCache &) = delete;
+  JoinBlockCache &operator=(const JoinBlockCache &) = delete;
+
+ private:
+  std::int64_t previous_ = 0;
+  bool raised_ = false;
+};
 
 // ---- Indexed access to the first table ---------------------------------------------------------------
 
@@ -859,6 +1213,12 @@ namespace {
 char g_resultMark;
 }  // namespace
 
+int SetSpatialJoinReordering(int on) {
+  const int old = g_reorderJoins;
+  g_reorderJoins = on ? 1 : 0;
+  return old;
+}
+
 int IsQueryResultTable(const TableRecord *t) { return t && t->query.extra == &g_resultMark; }
 
 void FreeQueryBuild(QueryBuild *build) {
@@ -928,7 +1288,10 @@ int ExecuteQuery(QueryBuild *build) {
       for (int c = 0; c < q->columnCount; ++c)
         s.directColumns[static_cast<std::size_t>(c)] =
             DirectColumnValue(static_cast<const ExpressionCode *>(q->columns[c].code));
+    JoinBlockCache cache(s);
+    BeginRowObjectReads();
     VisitLevel(&s, 0);
+    EndRowObjectReads();
     if (s.failed) ok = false;
   }
   for (int i = acquired - 1; i >= 0; --i) ReleaseTable(s.sources[i]);

@@ -122,7 +122,9 @@ void EncodeSortValue(const Value *value, std::uint8_t *out, int width, int desce
       }
       default:
         if (IsStringTag(value->tag) || value->tag == kTagMemo) {
-          char text[kMaxQueryKeyWidth + 2] = "";
+          // Only the text's own bytes are touched: the key was cleared above, and a
+          // buffer cleared whole for every row cost more than the text itself.
+          char text[kMaxQueryKeyWidth + 2];
           CopyValueString(text, value, width + 1 < static_cast<int>(sizeof text) ? width + 1
                                                                                : static_cast<int>(sizeof text));
           // Trailing blanks do not order texts.
@@ -130,9 +132,10 @@ void EncodeSortValue(const Value *value, std::uint8_t *out, int width, int desce
           while (n > 0 && text[n - 1] == ' ') text[--n] = 0;
           NormalizeText(text, 0);
           // Letters fold the same way whether or not the tables are loaded.
-          for (char *c = text; *c; ++c)
+          n = 0;
+          for (char *c = text; *c; ++c, ++n)
             if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
-          std::strncpy(reinterpret_cast<char *>(out), text, static_cast<std::size_t>(width));
+          std::memcpy(out, text, static_cast<std::size_t>(n < width ? n : width));
         }
         break;
     }

@@ -14,6 +14,7 @@
 #include "paths.h"
 #include "res_string.h"
 #include "row_edit.h"
+#include "row_object_reads.h"
 #include "statement_files.h"
 #include "table_hooks.h"
 #include "table_indexes.h"
@@ -340,6 +341,7 @@ struct CloseInProgress {
 void CloseTableCore(TableRecord *record, int forced) {
   if (!record) return;
   CloseInProgress inProgress(record);
+  DropRowObjectReads(record);
   const TableEngineHooks &h = GetTableEngineHooks();
   ForgetTableReferences(record);
   h.tableClosing(record);

@@ -152,6 +152,22 @@ TEST_F(Topology, MemoryLimitIgnoresOneHugeObject) {
   EXPECT_FALSE(TopologyNearMemoryLimit(session.s));
 }
 
+// The machine's available memory is read when a batch first asks whether the session is
+// near its limit with more than one object, not for every session made (a Buffer of each
+// row makes one per row).
+TEST_F(Topology, MemoryBudgetIsReadWhenABatchFirstAsks) {
+  Session session(1, 0, &cs, 4);
+  EXPECT_EQ(session.s->memoryBudget, 0);
+  Owned one(MakeRegion({Square(0, 0, 10)}));
+  Owned two(MakeRegion({Square(20, 0, 10)}));
+  ASSERT_TRUE(AddObjectToTopology(session.s, one.get(), 0, 1, 1, 0, 0, nullptr));
+  EXPECT_FALSE(TopologyNearMemoryLimit(session.s));
+  EXPECT_EQ(session.s->memoryBudget, 0);
+  ASSERT_TRUE(AddObjectToTopology(session.s, two.get(), 0, 1, 2, 0, 0, nullptr));
+  EXPECT_FALSE(TopologyNearMemoryLimit(session.s));
+  EXPECT_GT(session.s->memoryBudget, 0);
+}
+
 TEST_F(Topology, MemoryShareComesFromTheSettings) {
   PrepareRegistryWrite(kHkeyLocalMachine, kCommonSettingsKey, nullptr, 50, "TopologyMemoryPercent", kRegWriteNumber);
   ASSERT_TRUE(WriteRegistryValue());

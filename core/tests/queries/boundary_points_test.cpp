@@ -8,7 +8,9 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "map_file.h"
 #include "open_tables.h"
 #include "query_support.h"
 #include "row_fetch.h"
@@ -89,6 +91,46 @@ TEST_F(BoundaryPoints, OnTheBorderIsInside) {
     for (const auto &p : ResultPairs("w")) plain.insert(p);
   }
   EXPECT_EQ(plain, expected);
+}
+
+// The result rows in their order: the first table's rows, each with the second's in row
+// order, whichever of the two the join searches through its index (the larger one,
+// here the points), and the map files' block cache limit as it was afterwards.
+TEST_F(BoundaryPoints, RowsComeInTheWrittenJoinsOrder) {
+  using Sequence = std::vector<std::pair<int, int>>;
+  struct Case {
+    const char *join;
+    Sequence rows;
+  };
+  const Case cases[] = {
+      {"Select pts.id, squares.id From pts, squares Where pts.obj Within squares.obj Into j",
+       {{1, 1}, {1, 2}, {2, 1}, {3, 1}, {3, 2}, {4, 1}, {5, 1}, {7, 2}, {8, 2}}},
+      {"Select pts.id, squares.id From squares, pts Where squares.obj Contains pts.obj Into j",
+       {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {1, 2}, {3, 2}, {7, 2}, {8, 2}}},
+      {"Select pts.id, squares.id From pts, squares Where squares.id = 2 And pts.obj Within squares.obj Into j",
+       {{1, 2}, {3, 2}, {7, 2}, {8, 2}}},
+  };
+  Run("Delete From pts Where RowID = 2");  // a deleted row of the searched table stays out
+  const std::int64_t limit = cv::GetMapBlockCacheLimit();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.join);
+    Run(c.join);
+    cv::TableRecord *t = cv::FindTable("j");
+    ASSERT_NE(t, nullptr);
+    Sequence rows;
+    for (std::int32_t r = 1; r <= cv::GetTableRowCount(t); ++r) {
+      ASSERT_TRUE(cv::FetchRow(t, cv::kFetchRow, r));
+      double a = 0, b = 0;
+      cv::EvaluateColumnAsNumber(&t->columns[0], &a);
+      cv::EvaluateColumnAsNumber(&t->columns[1], &b);
+      rows.push_back({static_cast<int>(a), static_cast<int>(b)});
+    }
+    Sequence expected;
+    for (const auto &p : c.rows)
+      if (p.first != 2) expected.push_back(p);
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(cv::GetMapBlockCacheLimit(), limit);
+  }
 }
 
 }  // namespace

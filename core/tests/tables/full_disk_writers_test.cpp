@@ -14,6 +14,7 @@
 #include "error_stack.h"
 #include "open_table_support.h"
 #include "full_disk.h"
+#include "table_copy_parts.h"
 #include "test_support.h"
 
 namespace {
@@ -55,12 +56,15 @@ TEST_F(TableFilesOnFullDisk, EveryWriterIsWholeOrLeavesTheFilesAsTheyWere) {
     std::string setup;      // run with room to spare
     std::string statement;  // run on the full disk
     bool mustFail;          // on a disk with no room at all
+    int copyPartRows = 0;   // the rows a table copy saves at a time (0: the default)
   } cases[] = {
       {"Create Index", "", "Create Index On countries(name)", true},
       {"Drop Index", "Create Index On countries(name)", "Drop Index countries(name)", false},
       {"Alter Table", "", "Alter Table countries (Add note Char(20))", true},
       {"Metadata", "", "Metadata Table countries SetKey \"\\Info\\Author\" To \"Ann\"", true},
       {"Commit As native", "", "Commit Table countries As \"DIR/copy.tab\"", true},
+      // Saved in parts: the disk fills after some parts were written.
+      {"Commit As native in parts", "", "Commit Table countries As \"DIR/copy.tab\"", true, 40},
       {"Commit As dBASE", "", "Commit Table countries As \"DIR/copy.tab\" Type DBF", true},
       {"Commit As text", "", "Commit Table countries As \"DIR/copy.tab\" Type ASCII Delimiter \",\" Titles", true},
       {"Commit of edits", "Update countries Set parts = parts + 1000", "Commit Table countries", true},
@@ -90,7 +94,9 @@ TEST_F(TableFilesOnFullDisk, EveryWriterIsWholeOrLeavesTheFilesAsTheyWere) {
       const auto before = Files(dir);
       disk.Fill(pages * 4096);
       cv::ClearErrors();
+      cv::SetTableCopyPartRows(c.copyPartRows);
       const int ok = cvtest::RunText(statement);
+      cv::SetTableCopyPartRows(0);
       const bool told = cv::GetLastErrorCode() != 0;
       const bool toldFull = cv::HasError(370) != 0;  // the cause, not only what failed
       cvtest::CloseEverything();

@@ -3,6 +3,7 @@
 // three steps update rows from column assignments, insert rows copied from another table
 // or made from assignments, and delete rows or only their objects. Every change goes into
 // the edit store of the table's base storage: the engine never writes the table's files.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "object_store.h"
 #include "open_tables.h"
 #include "row_edit.h"
+#include "row_range_copy.h"
 #include "row_fetch.h"
 #include "table_hooks.h"
 
@@ -374,6 +376,11 @@ int UpdateRows(TableRecord *t, TableStorage *target, const ColumnAssignment *ass
 
 int CopyRows(TableRecord *target, const ColumnAssignment *assignments, int count,
              TableRecord *source, int /*interactive*/, std::int32_t *newRowId) {
+  return CopyRowRange(target, assignments, count, source, 1, source ? GetTableRowCount(source) : 1, newRowId);
+}
+
+int CopyRowRange(TableRecord *target, const ColumnAssignment *assignments, int count,
+                 TableRecord *source, std::int32_t firstRow, std::int32_t lastRow, std::int32_t *newRowId) {
   if (newRowId) *newRowId = 0;
   if (!target) return 0;
   if (!AcquireTable(target)) return 0;
@@ -394,8 +401,8 @@ int CopyRows(TableRecord *target, const ColumnAssignment *assignments, int count
   op.assignments = assignments;
   op.assignmentCount = count;
   op.source = source;
-  op.currentRow = 1;
-  op.lastRow = source ? GetTableRowCount(source) : 1;
+  op.currentRow = source ? std::max<std::int32_t>(firstRow, 1) : 1;
+  op.lastRow = source ? std::min(lastRow, GetTableRowCount(source)) : 1;
   op.progressText = kResInsertingRows;
   op.step = CopyRowStep;
   RowCursor cursor{};

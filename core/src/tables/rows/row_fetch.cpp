@@ -13,6 +13,7 @@
 #include "open_tables.h"
 #include "res_string.h"
 #include "row_fetch.h"
+#include "row_object_reads.h"
 #include "table_source.h"
 
 namespace cv {
@@ -250,6 +251,83 @@ std::int32_t GetCurrentRowId(const TableRecord *t, TableStorage **storage) {
 
 void SetRowOccurrence(std::int32_t value) { g_occurrence = value; }
 
+// ---- Reads of the current row's object -------------------------------------------------------------
+//
+// Each read of a row's object opens a cursor on the table, which begins a use of its
+// object store (looking at the files for changes by others) and a read session, and
+// closes it again. A scan that reads the object of every row (a query's expressions)
+// opens a scope instead: each table's cursor then stays open until the scope ends, and
+// is opened afresh whenever the table's storage, pending edits or stores have changed
+// since it was opened.
+
+namespace {
+
+struct KeptCursor {
+  TableRecord *table = nullptr;
+  TableStorage *storage = nullptr;
+  void *editStore = nullptr;
+  ObjectStore *editObjects = nullptr;
+  std::uint32_t mainChanges = 0;
+  std::uint32_t editChanges = 0;
+  RowCursor cursor{};
+};
+
+constexpr int kKeptCursors = 4;
+int g_objectReadScopes = 0;
+KeptCursor g_kept[kKeptCursors];
+int g_nextKept = 0;
+
+void CloseKept(KeptCursor *k) {
+  if (k->table) RowCursorClose(&k->cursor);
+  *k = KeptCursor{};
+}
+
+bool KeptIsCurrent(const KeptCursor &k, TableRecord *t) {
+  if (k.table != t) return false;
+  TableStorage *s = GetTableSourceRecord(t);
+  if (s != k.storage || !s || s->editStore != k.editStore) return false;
+  ObjectStore *editObjects = nullptr;
+  const EditRowHooks &h = GetEditRowHooks();
+  if (s->editStore && h.editObjectStore) editObjects = h.editObjectStore(s->editStore);
+  if (editObjects != k.editObjects) return false;
+  return s->objects.changeCount == k.mainChanges && (!editObjects || editObjects->changeCount == k.editChanges);
+}
+
+// The scope's open cursor on the table, or null (outside a scope, or when it cannot open).
+RowCursor *KeptCursorOf(TableRecord *t) {
+  if (g_objectReadScopes <= 0) return nullptr;
+  for (KeptCursor &k : g_kept) {
+    if (k.table != t) continue;
+    if (KeptIsCurrent(k, t)) return &k.cursor;
+    CloseKept(&k);
+  }
+  KeptCursor &k = g_kept[g_nextKept];
+  g_nextKept = (g_nextKept + 1) % kKeptCursors;
+  CloseKept(&k);
+  if (!RowCursorOpen(&k.cursor, t)) return nullptr;
+  k.table = t;
+  k.storage = k.cursor.storage;
+  k.editStore = k.cursor.editStore;
+  k.editObjects = k.cursor.editObjects;
+  k.mainChanges = k.cursor.mainStore ? k.cursor.mainStore->changeCount : 0;
+  k.editChanges = k.editObjects ? k.editObjects->changeCount : 0;
+  return &k.cursor;
+}
+
+}  // namespace
+
+void BeginRowObjectReads() { ++g_objectReadScopes; }
+
+void EndRowObjectReads() {
+  if (g_objectReadScopes <= 0 || --g_objectReadScopes > 0) return;
+  for (KeptCursor &k : g_kept) CloseKept(&k);
+}
+
+void DropRowObjectReads(TableRecord *t) {
+  for (KeptCursor &k : g_kept)
+    if (k.table == t) CloseKept(&k);
+}
+
 int GetRowObjectTypeName(TableRecord *t, char *text, int size, ObjectHandle *copy) {
   if (text && size > 0) text[0] = 0;
   if (copy) *copy = nullptr;
@@ -257,13 +335,17 @@ int GetRowObjectTypeName(TableRecord *t, char *text, int size, ObjectHandle *cop
   TableStorage *s = nullptr;
   std::int32_t id = GetCurrentRowId(t, &s);
   if (id < 1 || t->objectMember == 0) return 0;
-  RowCursor cursor;
-  if (!RowCursorOpen(&cursor, t)) return 0;
+  RowCursor own;
+  RowCursor *cursor = KeptCursorOf(t);
+  if (!cursor) {
+    if (!RowCursorOpen(&own, t)) return 0;
+    cursor = &own;
+  }
   ObjectHandle h = nullptr;
   ObjectRecord *o = nullptr;
   int found = 0;
   if (NewObject(&h, &o, kObjPoint, 0)) {
-    found = RowCursorReadRow(&cursor, static_cast<std::uint32_t>(id), copy != nullptr, o);
+    found = RowCursorReadRow(cursor, static_cast<std::uint32_t>(id), copy != nullptr, o);
     if (found) {
       GetObjectTypeName(o, text, size);
       if (copy) {
@@ -273,7 +355,7 @@ int GetRowObjectTypeName(TableRecord *t, char *text, int size, ObjectHandle *cop
     }
     FreeObject(&h);
   }
-  RowCursorClose(&cursor);
+  if (cursor == &own) RowCursorClose(&own);
   return found;
 }
 

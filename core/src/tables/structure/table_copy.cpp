@@ -3,8 +3,9 @@
 // coordinate system or a new one.
 //
 // The copy is made with the engines a user's statements use: an empty table is created
-// and opened hidden, given objects when the table has them, filled with the rows (the
-// objects travel with them), moved into the new coordinate system, and saved. Files that
+// and opened hidden, given objects when the table has them, and filled with the rows (the
+// objects travel with them, moved into the new coordinate system), saved part by part so
+// that memory does not grow with the rows. Files that
 // were at the target are put aside first and brought back when the copy fails, so a
 // failed copy leaves the target as it was; they are deleted only once the copy is saved.
 #include <strings.h>
@@ -29,6 +30,8 @@
 #include "paths.h"
 #include "row_edit.h"
 #include "row_fetch.h"
+#include "row_range_copy.h"
+#include "table_copy_parts.h"
 #include "table_source.h"
 #include "table_structure.h"
 #include "tables/structure/table_file_paths.h"
@@ -48,6 +51,8 @@ constexpr unsigned kMsgColumnsAsText = 8199;       // ^0 width, ^1 the list of c
 constexpr int kTextColumnWidth = 254;
 
 ColumnTypesAsker g_asker = nullptr;
+constexpr std::int32_t kDefaultCopyPartRows = 50000;
+std::int32_t g_copyPartRows = kDefaultCopyPartRows;
 
 bool IsStorableType(unsigned type) {
   switch (type) {
@@ -147,6 +152,12 @@ std::int32_t RowsNeedingNewerVersion(TableRecord *table, int version) {
 }  // namespace
 
 void SetColumnTypesAsker(ColumnTypesAsker asker) { g_asker = asker; }
+
+std::int32_t SetTableCopyPartRows(std::int32_t rows) {
+  const std::int32_t old = g_copyPartRows;
+  g_copyPartRows = rows > 0 ? rows : kDefaultCopyPartRows;
+  return old;
+}
 
 int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const SourceOpenOptions *options,
                     const CoordSys *cs, int version, int askTypes) {
@@ -342,14 +353,20 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
       a.code = static_cast<const ExpressionCode *>(table->columns[i].code);
       assignments.push_back(a);
     }
-    std::int32_t last = 0;
-    if (GetTableRowCount(table) > 0)
-      ok = CopyRows(copy, assignments.data(), static_cast<int>(assignments.size()), table, 0, &last);
-  }
-  // The row copy converts each object from the table's system into the copy's.
-  if (ok && copy->members[0]->editStore && !SaveNewTableRows(copy->members[0])) {
-    PostError(4, kMsgCopyNotWritten, table->name, nullptr);
-    ok = 0;
+    // The rows go in parts, each saved before the next is read: the copy's pending rows
+    // (and their objects) never hold more than one part in memory, whatever the table's
+    // size. A part that fails leaves the whole copy to be removed below.
+    const std::int32_t rows = GetTableRowCount(table);
+    for (std::int32_t first = 1; ok && first <= rows; first += g_copyPartRows) {
+      std::int32_t last = 0;
+      const std::int32_t end = rows - first < g_copyPartRows ? rows : first + g_copyPartRows - 1;
+      ok = CopyRowRange(copy, assignments.data(), static_cast<int>(assignments.size()), table, first, end, &last);
+      // The row copy converts each object from the table's system into the copy's.
+      if (ok && copy->members[0]->editStore && !SaveNewTableRows(copy->members[0])) {
+        PostError(4, kMsgCopyNotWritten, table->name, nullptr);
+        ok = 0;
+      }
+    }
   }
   if (copy) {
     if (!ok) RollbackTable(copy->members[0]);

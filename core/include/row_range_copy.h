@@ -1,0 +1,13 @@
+// CopyRows (row_edit.h) over a range of the source's rows only: a copy made in parts.
+#pragma once
+
+#include <cstdint>
+
+#include "row_edit.h"
+
+namespace cv {
+
+int CopyRowRange(TableRecord *target, const ColumnAssignment *assignments, int count, TableRecord *source,
+                 std::int32_t firstRow, std::int32_t lastRow, std::int32_t *newRowId);
+
+}  // namespace cv

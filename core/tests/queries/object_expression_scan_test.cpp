@@ -1,0 +1,66 @@
+// Objects read inside a query's expressions while it scans (one cursor kept open per table
+// for the scan) are the objects a row read on its own gives: the rows' pending edits (an
+// object changed, a row deleted, a row added) included, in the aggregates and in the
+// condition.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "open_tables.h"
+#include "query_support.h"
+#include "row_fetch.h"
+#include "test_support.h"
+#include "value.h"
+
+namespace {
+
+double ObjectScanNumber(const char *table, std::int32_t row, int column) {
+  cv::TableRecord *t = cv::FindTable(table);
+  EXPECT_NE(t, nullptr) << table;
+  if (!t || !cv::FetchRow(t, cv::kFetchRow, row)) return NAN;
+  double v = 0;
+  cv::EvaluateColumnAsNumber(&t->columns[column], &v);
+  return v;
+}
+
+class ObjectExpressionScan : public ::testing::Test {
+ protected:
+  void TearDown() override { qtest::CloseEverything(); }
+  void Run(const std::string &statement) {
+    ASSERT_EQ(qtest::RunText(statement), 1) << statement << ": " << qtest::FirstErrorText();
+  }
+};
+
+TEST_F(ObjectExpressionScan, ObjectsAreTheRowsOwn) {
+  const std::string folder = cvtest::FreshFolder("object_expression_scan");
+  cvtest::CopyFixtureTable("world/places", folder);
+  Run("Open Table \"" + folder + "/places.tab\"");
+  Run("Update places Set obj = CreatePoint(1, 2) Where RowID = 3");
+  Run("Delete From places Where RowID = 5");
+  Run("Insert Into places (code, name, obj) Values (999, \"New\", CreatePoint(3, 4))");
+  // The model: each row's object read on its own (the columns of a plain result are
+  // evaluated row by row when they are read, outside any scan).
+  Run("Select CentroidX(obj), CentroidY(obj) From places Into per");
+  cv::TableRecord *per = cv::FindTable("per");
+  ASSERT_NE(per, nullptr);
+  double sumX = 0, sumY = 0;
+  int east = 0, read = 0;
+  for (std::int32_t r = 1; r <= cv::GetTableRowCount(per); ++r) {
+    if (!cv::FetchRow(per, cv::kFetchRow, r)) continue;  // the deleted row
+    const double x = ObjectScanNumber("per", r, 0);
+    sumX += x;
+    sumY += ObjectScanNumber("per", r, 1);
+    if (x > 0) ++east;
+    ++read;
+  }
+  ASSERT_EQ(read, 177);
+  Run("Select Sum(CentroidX(obj)), Sum(CentroidY(obj)), Count(*) From places Into s");
+  EXPECT_NEAR(ObjectScanNumber("s", 1, 0), sumX, 1e-6);
+  EXPECT_NEAR(ObjectScanNumber("s", 1, 1), sumY, 1e-6);
+  EXPECT_EQ(ObjectScanNumber("s", 1, 2), 177);
+  Run("Select Count(*) From places Where CentroidX(obj) > 0 Into e");
+  EXPECT_EQ(ObjectScanNumber("e", 1, 0), east);
+}
+
+}  // namespace
