@@ -202,8 +202,10 @@ TEST(Launcher, APlainStatementOpensNoDeferredLibrary) {
     log += LauncherFileText(entry.path().string());
   // The account is there: the C library is in it.
   ASSERT_NE(log.find("file=libc.so.6"), std::string::npos) << log.substr(0, 2000);
-  for (const char *library : {"libcairo", "libpango", "libfontconfig", "libfreetype", "libharfbuzz",
-                              "libxml2", "libpng", "libgdal", "libgeos", "libcups", "libX11"})
+  // (fontconfig, with FreeType and libpng under it, is still opened at start-up: the
+  // default fonts of the preferences look their faces up.)
+  for (const char *library : {"libcairo", "libpango", "libharfbuzz", "libxml2", "libgdal", "libgeos",
+                              "libcups", "libX11"})
     EXPECT_EQ(log.find(std::string("file=") + library), std::string::npos) << library;
 }
 
