@@ -5,6 +5,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace cv {
 
 bool DeferredLibrary::OpenHandle() {
@@ -15,6 +18,13 @@ bool DeferredLibrary::OpenHandle() {
     failure_ = why ? why : file_;
   }
   return handle_ != nullptr;
+}
+
+void ExitWithoutLibrary(const DeferredLibrary &library) {
+  const std::string &why = library.failure();
+  std::fprintf(stderr, "Cannot load library %s\n", why.empty() ? library.file() : why.c_str());
+  std::fflush(stderr);
+  std::_Exit(1);
 }
 
 void *DeferredLibrary::Symbol(const char *name) { return handle_ ? dlsym(handle_, name) : nullptr; }

@@ -8,6 +8,7 @@
 // and says why (failure()); the layer then fails its call.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -16,7 +17,7 @@ namespace cv {
 class DeferredLibrary {
  public:
   // file: the library's run-time name (its soname, as the build found it).
-  explicit DeferredLibrary(const char *file) : file_(file) {}
+  constexpr explicit DeferredLibrary(const char *file) : file_(file) {}
   DeferredLibrary(const DeferredLibrary &) = delete;
   DeferredLibrary &operator=(const DeferredLibrary &) = delete;
 
@@ -47,19 +48,58 @@ class DeferredLibrary {
     return true;
   }
 
+  // Any symbol of the open library (a variable, say); null before a good Open or when the
+  // library has no such symbol.
+  void *Symbol(const char *name);
+
   const char *file() const { return file_; }
   // Why the library cannot be used ("" before the first Open and after a good one).
   const std::string &failure() const { return failure_; }
 
  private:
   bool OpenHandle();
-  void *Symbol(const char *name);
 
   const char *file_;
   void *handle_ = nullptr;
   std::once_flag once_;
   bool ok_ = false;
   std::string failure_, missing_;
+};
+
+// Says on standard error which library is missing and why, and ends the process.
+[[noreturn]] void ExitWithoutLibrary(const DeferredLibrary &library);
+
+// A function table (CV_DEFERRED_FUNCTIONS) with its library, for layers whose calls are too
+// many to check one by one (the drawing layer's hundreds of Cairo and Pango calls). The
+// layer's entries check Ready() and fail as the layer fails when the library cannot be
+// opened; the calls behind them reach the table through Get(), which opens the library
+// if nothing has yet. A call that reaches Get() of a library that cannot be opened (an
+// entry that did not check) ends the process with the reason, never calls through a null.
+template <typename Table>
+class DeferredTable {
+ public:
+  constexpr explicit DeferredTable(const char *file) : library_(file) {}
+  DeferredTable(const DeferredTable &) = delete;
+  DeferredTable &operator=(const DeferredTable &) = delete;
+
+  bool Ready() {
+    if (ready_.load(std::memory_order_acquire)) return true;
+    const bool ok = library_.Open([this](DeferredLibrary &library) { return table_.Fill(library); });
+    if (ok) ready_.store(true, std::memory_order_release);
+    return ok;
+  }
+  const Table &Get() {
+    if (!ready_.load(std::memory_order_acquire) && !Ready()) ExitWithoutLibrary(library_);
+    return table_;
+  }
+  // A variable of the library (Ready() first): its address, null when it has none.
+  void *Variable(const char *name) { return Ready() ? library_.Symbol(name) : nullptr; }
+  const DeferredLibrary &library() const { return library_; }
+
+ private:
+  DeferredLibrary library_;
+  Table table_;
+  std::atomic<bool> ready_{false};
 };
 
 }  // namespace cv

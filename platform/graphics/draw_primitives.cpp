@@ -26,7 +26,7 @@ double PenPixels(const FwPen &pen) { return pen.width < 1 ? 1.0 : double(pen.wid
 void SetStrokeStyle(DrawSurface *s) {
   const FwPen &pen = s->tools.pen;
   double w = PenPixels(pen);
-  cairo_set_line_width(s->cr, w);
+  Cairo().cairo_set_line_width(s->cr, w);
   cairo_line_cap_t cap = w <= 1 ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_ROUND;
   switch (pen.style & kFwCapMask) {
     case kFwCapRound: cap = CAIRO_LINE_CAP_ROUND; break;
@@ -44,13 +44,13 @@ void SetStrokeStyle(DrawSurface *s) {
   if (pen.pattern > 2) {
     const double *d = kDashes[(pen.pattern - 3) % 8];
     double dashes[4] = {d[0] * w, d[1] * w, d[2] * w, d[3] * w};
-    cairo_set_dash(s->cr, dashes, 4, 0);
+    Cairo().cairo_set_dash(s->cr, dashes, 4, 0);
     cap = CAIRO_LINE_CAP_BUTT;
   } else {
-    cairo_set_dash(s->cr, nullptr, 0, 0);
+    Cairo().cairo_set_dash(s->cr, nullptr, 0, 0);
   }
-  cairo_set_line_cap(s->cr, cap);
-  cairo_set_line_join(s->cr, join);
+  Cairo().cairo_set_line_cap(s->cr, cap);
+  Cairo().cairo_set_line_join(s->cr, join);
 }
 
 // An odd pen width runs through pixel centres.
@@ -63,10 +63,10 @@ double g_patternScale = 1.0;
 
 cairo_pattern_t *MakeBitsPattern(const std::uint8_t bits[8], std::uint32_t fore,
                                  std::uint32_t back, bool withBack, bool invert) {
-  cairo_surface_t *tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
-  cairo_surface_flush(tile);
-  unsigned char *data = cairo_image_surface_get_data(tile);
-  int stride = cairo_image_surface_get_stride(tile);
+  cairo_surface_t *tile = Cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+  Cairo().cairo_surface_flush(tile);
+  unsigned char *data = Cairo().cairo_image_surface_get_data(tile);
+  int stride = Cairo().cairo_image_surface_get_stride(tile);
   for (int y = 0; y < 8; ++y) {
     auto *row = reinterpret_cast<std::uint32_t *>(data + y * stride);
     for (int x = 0; x < 8; ++x) {
@@ -78,15 +78,15 @@ cairo_pattern_t *MakeBitsPattern(const std::uint8_t bits[8], std::uint32_t fore,
         row[x] = withBack ? (0xFF000000u | (back & 0xFFFFFF)) : 0;
     }
   }
-  cairo_surface_mark_dirty(tile);
-  cairo_pattern_t *pattern = cairo_pattern_create_for_surface(tile);
-  cairo_surface_destroy(tile);
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
-  cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+  Cairo().cairo_surface_mark_dirty(tile);
+  cairo_pattern_t *pattern = Cairo().cairo_pattern_create_for_surface(tile);
+  Cairo().cairo_surface_destroy(tile);
+  Cairo().cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+  Cairo().cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
   if (g_patternScale != 1.0) {
     cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, 1.0 / g_patternScale, 1.0 / g_patternScale);
-    cairo_pattern_set_matrix(pattern, &m);
+    Cairo().cairo_matrix_init_scale(&m, 1.0 / g_patternScale, 1.0 / g_patternScale);
+    Cairo().cairo_pattern_set_matrix(pattern, &m);
   }
   return pattern;
 }
@@ -125,15 +125,15 @@ bool SetBrushSource(DrawSurface *s, bool forBackground) {
   } else {
     pattern = MakeBitsPattern(bits, brush.color, s->tools.backColor, !transparent, false);
   }
-  cairo_set_source(s->cr, pattern);
-  cairo_pattern_destroy(pattern);
+  Cairo().cairo_set_source(s->cr, pattern);
+  Cairo().cairo_pattern_destroy(pattern);
   if (s->alpha < 255) {
     // Opacity of a pattern fill goes through a group.
-    cairo_pattern_t *src = cairo_get_source(s->cr);
-    cairo_pattern_reference(src);
-    cairo_push_group(s->cr);
-    cairo_set_source(s->cr, src);
-    cairo_pattern_destroy(src);
+    cairo_pattern_t *src = Cairo().cairo_get_source(s->cr);
+    Cairo().cairo_pattern_reference(src);
+    Cairo().cairo_push_group(s->cr);
+    Cairo().cairo_set_source(s->cr, src);
+    Cairo().cairo_pattern_destroy(src);
   }
   return true;
 }
@@ -144,12 +144,12 @@ static void FillWithBrush(DrawSurface *s) {
   if (!SetBrushSource(s, false)) return;
   if (s->alpha < 255 && s->tools.brush.pattern != 2 &&
       GetBrushPatternBits(s->tools.brush.pattern, nullptr)) {
-    cairo_fill_preserve(s->cr);
-    cairo_pop_group_to_source(s->cr);
-    cairo_paint_with_alpha(s->cr, s->alpha / 255.0);
+    Cairo().cairo_fill_preserve(s->cr);
+    Cairo().cairo_pop_group_to_source(s->cr);
+    Cairo().cairo_paint_with_alpha(s->cr, s->alpha / 255.0);
     return;
   }
-  cairo_fill_preserve(s->cr);
+  Cairo().cairo_fill_preserve(s->cr);
 }
 
 void PaintPath(DrawSurface *s, PathBuilder build, const void *context, int paint) {
@@ -175,16 +175,16 @@ void PaintPath(DrawSurface *s, PathBuilder build, const void *context, int paint
         if (pass == 1 && FillTransparent(s)) break;
         cairo_t *m = BeginMaskDraw(s, bounds);
         build(m, context, 0.0);
-        cairo_set_fill_rule(m, rule);
+        Cairo().cairo_set_fill_rule(m, rule);
         if (patterned) {
           cairo_pattern_t *p = MakeBitsPattern(bits, 0, 0, false, pass == 1);
-          cairo_set_source(m, p);
-          cairo_pattern_destroy(p);
+          Cairo().cairo_set_source(m, p);
+          Cairo().cairo_pattern_destroy(p);
         } else {
-          cairo_set_source_rgba(m, 0, 0, 0, 1);
+          Cairo().cairo_set_source_rgba(m, 0, 0, 0, 1);
         }
-        cairo_fill(m);
-        cairo_destroy(m);
+        Cairo().cairo_fill(m);
+        Cairo().cairo_destroy(m);
         ApplyRasterOp(s, rop, pass == 0 ? s->tools.brush.color : s->tools.backColor, bounds);
       }
     }
@@ -194,43 +194,43 @@ void PaintPath(DrawSurface *s, PathBuilder build, const void *context, int paint
       SetStrokeStyle(s);
       std::swap(m, s->cr);
       build(m, context, StrokeOffset(pen));
-      cairo_set_source_rgba(m, 0, 0, 0, 1);
-      cairo_stroke(m);
-      cairo_destroy(m);
+      Cairo().cairo_set_source_rgba(m, 0, 0, 0, 1);
+      Cairo().cairo_stroke(m);
+      Cairo().cairo_destroy(m);
       ApplyRasterOp(s, rop, pen.color, bounds);
     }
     return;
   }
 
-  cairo_save(cr);
+  Cairo().cairo_save(cr);
   if (rop != kRopCopyPen) {
     // Vector surfaces have no pixels to combine: inversions show as a difference.
-    cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+    Cairo().cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
   }
   // One path serves both the fill and the outline: an outline runs through pixel centres,
   // and a fill of the same path half a pixel over covers the same pixels of integer edges.
   bool shared = fill && stroke && rop == kRopCopyPen;
   if (fill) {
     build(cr, context, shared ? StrokeOffset(pen) : 0.0);
-    cairo_set_fill_rule(cr, rule);
+    Cairo().cairo_set_fill_rule(cr, rule);
     if (rop != kRopCopyPen) {
-      cairo_set_source_rgb(cr, 1, 1, 1);
-      cairo_fill(cr);
+      Cairo().cairo_set_source_rgb(cr, 1, 1, 1);
+      Cairo().cairo_fill(cr);
     } else {
       FillWithBrush(s);
-      if (!shared) cairo_new_path(cr);
+      if (!shared) Cairo().cairo_new_path(cr);
     }
   }
   if (stroke) {
     if (!shared) build(cr, context, StrokeOffset(pen));
     SetStrokeStyle(s);
     if (rop != kRopCopyPen)
-      cairo_set_source_rgb(cr, 1, 1, 1);
+      Cairo().cairo_set_source_rgb(cr, 1, 1, 1);
     else
       SetSourceColor(s, pen.color);
-    cairo_stroke(cr);
+    Cairo().cairo_stroke(cr);
   }
-  cairo_restore(cr);
+  Cairo().cairo_restore(cr);
 }
 
 // ---- Path builders -------------------------------------------------------------------------------
@@ -245,10 +245,10 @@ struct PointsPath {
 
 void BuildPoints(cairo_t *cr, const void *context, double off) {
   const auto *p = static_cast<const PointsPath *>(context);
-  cairo_new_path(cr);
-  cairo_move_to(cr, p->points[0].x + off, p->points[0].y + off);
-  for (int i = 1; i < p->count; ++i) cairo_line_to(cr, p->points[i].x + off, p->points[i].y + off);
-  if (p->close) cairo_close_path(cr);
+  Cairo().cairo_new_path(cr);
+  Cairo().cairo_move_to(cr, p->points[0].x + off, p->points[0].y + off);
+  for (int i = 1; i < p->count; ++i) Cairo().cairo_line_to(cr, p->points[i].x + off, p->points[i].y + off);
+  if (p->close) Cairo().cairo_close_path(cr);
 }
 
 struct RingsPath {
@@ -259,14 +259,14 @@ struct RingsPath {
 
 void BuildRings(cairo_t *cr, const void *context, double off) {
   const auto *r = static_cast<const RingsPath *>(context);
-  cairo_new_path(cr);
+  Cairo().cairo_new_path(cr);
   const IntPoint *p = r->points;
   for (int i = 0; i < r->rings; ++i) {
     int n = r->counts[i];
     if (n > 0) {
-      cairo_move_to(cr, p[0].x + off, p[0].y + off);
-      for (int k = 1; k < n; ++k) cairo_line_to(cr, p[k].x + off, p[k].y + off);
-      cairo_close_path(cr);
+      Cairo().cairo_move_to(cr, p[0].x + off, p[0].y + off);
+      for (int k = 1; k < n; ++k) Cairo().cairo_line_to(cr, p[k].x + off, p[k].y + off);
+      Cairo().cairo_close_path(cr);
     }
     p += std::max(n, 0);
   }
@@ -291,50 +291,50 @@ void BuildShape(cairo_t *cr, const void *context, double off) {
     x2 -= off;
     y2 -= off;
   }
-  cairo_new_path(cr);
+  Cairo().cairo_new_path(cr);
   double w = x2 - x1, h = y2 - y1;
   switch (sh->kind) {
     case 0:
-      cairo_rectangle(cr, x1, y1, w, h);
+      Cairo().cairo_rectangle(cr, x1, y1, w, h);
       break;
     case 2: {
       double rx = std::min(sh->cornerW / 2, w / 2), ry = std::min(sh->cornerH / 2, h / 2);
       if (rx <= 0 || ry <= 0) {
-        cairo_rectangle(cr, x1, y1, w, h);
+        Cairo().cairo_rectangle(cr, x1, y1, w, h);
         break;
       }
-      cairo_save(cr);
-      cairo_translate(cr, x1, y1);
-      cairo_scale(cr, rx, ry);
+      Cairo().cairo_save(cr);
+      Cairo().cairo_translate(cr, x1, y1);
+      Cairo().cairo_scale(cr, rx, ry);
       double W = w / rx, H = h / ry;
-      cairo_arc(cr, W - 1, 1, 1, -M_PI / 2, 0);
-      cairo_arc(cr, W - 1, H - 1, 1, 0, M_PI / 2);
-      cairo_arc(cr, 1, H - 1, 1, M_PI / 2, M_PI);
-      cairo_arc(cr, 1, 1, 1, M_PI, 3 * M_PI / 2);
-      cairo_close_path(cr);
-      cairo_restore(cr);
+      Cairo().cairo_arc(cr, W - 1, 1, 1, -M_PI / 2, 0);
+      Cairo().cairo_arc(cr, W - 1, H - 1, 1, 0, M_PI / 2);
+      Cairo().cairo_arc(cr, 1, H - 1, 1, M_PI / 2, M_PI);
+      Cairo().cairo_arc(cr, 1, 1, 1, M_PI, 3 * M_PI / 2);
+      Cairo().cairo_close_path(cr);
+      Cairo().cairo_restore(cr);
       break;
     }
     default: {
       double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
       double rx = w / 2, ry = h / 2;
       if (rx <= 0 || ry <= 0) {
-        cairo_move_to(cr, x1, y1);
-        cairo_line_to(cr, x2, y2);
+        Cairo().cairo_move_to(cr, x1, y1);
+        Cairo().cairo_line_to(cr, x2, y2);
         break;
       }
-      cairo_save(cr);
-      cairo_translate(cr, cx, cy);
-      cairo_scale(cr, rx, ry);
+      Cairo().cairo_save(cr);
+      Cairo().cairo_translate(cr, cx, cy);
+      Cairo().cairo_scale(cr, rx, ry);
       if (sh->kind == 1) {
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-        cairo_close_path(cr);
+        Cairo().cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        Cairo().cairo_close_path(cr);
       } else {
-        if (sh->kind == 4) cairo_move_to(cr, 0, 0);
-        cairo_arc_negative(cr, 0, 0, 1, sh->a1, sh->a2);
-        if (sh->kind == 4) cairo_close_path(cr);
+        if (sh->kind == 4) Cairo().cairo_move_to(cr, 0, 0);
+        Cairo().cairo_arc_negative(cr, 0, 0, 1, sh->a1, sh->a2);
+        if (sh->kind == 4) Cairo().cairo_close_path(cr);
       }
-      cairo_restore(cr);
+      Cairo().cairo_restore(cr);
       break;
     }
   }

@@ -1,9 +1,5 @@
 // Drawing targets: the surfaces attached to framework objects, their creation and release,
 // PNG output, pixels, recording, off-screen bitmaps and the native context.
-#include <cairo-pdf.h>
-#include <cairo-ps.h>
-#include <cairo-svg.h>
-
 #include <algorithm>
 #include <unordered_map>
 
@@ -34,8 +30,8 @@ void InitTools(DrawSurface *s) {
 }
 
 DrawSurface *Attach(FwObject obj, cairo_surface_t *surface, int kind, int w, int h, bool owns) {
-  if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    if (surface) cairo_surface_destroy(surface);
+  if (!surface || Cairo().cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    if (surface) Cairo().cairo_surface_destroy(surface);
     return nullptr;
   }
   auto *s = new DrawSurface;
@@ -45,8 +41,8 @@ DrawSurface *Attach(FwObject obj, cairo_surface_t *surface, int kind, int w, int
   s->width = w;
   s->height = h;
   s->surface = surface;
-  s->cr = cairo_create(surface);
-  cairo_set_antialias(s->cr, CAIRO_ANTIALIAS_NONE);
+  s->cr = Cairo().cairo_create(surface);
+  Cairo().cairo_set_antialias(s->cr, CAIRO_ANTIALIAS_NONE);
   InitTools(s);
   auto &t = Table();
   auto it = t.byObject.find(obj);
@@ -58,12 +54,12 @@ DrawSurface *Attach(FwObject obj, cairo_surface_t *surface, int kind, int w, int
 }
 
 void FreeSurface(DrawSurface *s) {
-  if (s->clipRegion) cairo_region_destroy(s->clipRegion);
-  if (s->mask) cairo_surface_destroy(s->mask);
-  cairo_destroy(s->cr);
+  if (s->clipRegion) Cairo().cairo_region_destroy(s->clipRegion);
+  if (s->mask) Cairo().cairo_surface_destroy(s->mask);
+  Cairo().cairo_destroy(s->cr);
   // File surfaces are written out when finished; image pixels may live on as a bitmap.
-  if (s->kind != kSurfaceImage) cairo_surface_finish(s->surface);
-  cairo_surface_destroy(s->surface);
+  if (s->kind != kSurfaceImage) Cairo().cairo_surface_finish(s->surface);
+  Cairo().cairo_surface_destroy(s->surface);
   delete s;
 }
 
@@ -84,26 +80,26 @@ void SetSourceColor(DrawSurface *s, std::uint32_t color) {
   double g = ((color >> 8) & 0xFF) / 255.0;
   double b = (color & 0xFF) / 255.0;
   if (s->alpha >= 255)
-    cairo_set_source_rgb(s->cr, r, g, b);
+    Cairo().cairo_set_source_rgb(s->cr, r, g, b);
   else
-    cairo_set_source_rgba(s->cr, r, g, b, s->alpha / 255.0);
+    Cairo().cairo_set_source_rgba(s->cr, r, g, b, s->alpha / 255.0);
 }
 
 void ApplyClip(DrawSurface *s) {
-  cairo_reset_clip(s->cr);
+  Cairo().cairo_reset_clip(s->cr);
   if (s->hasClip) {
-    cairo_rectangle(s->cr, s->clip.x1, s->clip.y1, double(s->clip.x2) - s->clip.x1,
+    Cairo().cairo_rectangle(s->cr, s->clip.x1, s->clip.y1, double(s->clip.x2) - s->clip.x1,
                     double(s->clip.y2) - s->clip.y1);
-    cairo_clip(s->cr);
+    Cairo().cairo_clip(s->cr);
   }
   if (s->clipRegion) {
-    int n = cairo_region_num_rectangles(s->clipRegion);
+    int n = Cairo().cairo_region_num_rectangles(s->clipRegion);
     for (int i = 0; i < n; ++i) {
       cairo_rectangle_int_t r;
-      cairo_region_get_rectangle(s->clipRegion, i, &r);
-      cairo_rectangle(s->cr, r.x, r.y, r.width, r.height);
+      Cairo().cairo_region_get_rectangle(s->clipRegion, i, &r);
+      Cairo().cairo_rectangle(s->cr, r.x, r.y, r.width, r.height);
     }
-    cairo_clip(s->cr);
+    Cairo().cairo_clip(s->cr);
   }
 }
 
@@ -132,8 +128,10 @@ void RecordCall(DrawSurface *s, const char *op, std::initializer_list<std::int32
 }
 
 FwObject CreateImageDrawTarget(int width, int height, bool transparent) {
-  if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return 0;
-  cairo_surface_t *surface = cairo_image_surface_create(
+  // Every surface of the layer is made here or below: without Cairo none is, and nothing
+  // else of the layer is reached with a surface to draw on.
+  if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || !CairoReady()) return 0;
+  cairo_surface_t *surface = Cairo().cairo_image_surface_create(
       transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height);
   FwObject obj = CreateFwObject(kFwKindWindow, kFwApplication);
   DrawSurface *s = Attach(obj, surface, kSurfaceImage, width, height, true);
@@ -146,22 +144,22 @@ FwObject CreateImageDrawTarget(int width, int height, bool transparent) {
 }
 
 FwObject LoadPngDrawTarget(const char *path) {
-  if (!path) return 0;
-  cairo_surface_t *png = cairo_image_surface_create_from_png(path);
-  if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(png);
+  if (!path || !CairoReady()) return 0;
+  cairo_surface_t *png = Cairo().cairo_image_surface_create_from_png(path);
+  if (Cairo().cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
+    Cairo().cairo_surface_destroy(png);
     return 0;
   }
-  int w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
+  int w = Cairo().cairo_image_surface_get_width(png), h = Cairo().cairo_image_surface_get_height(png);
   FwObject obj = CreateImageDrawTarget(w, h);
   DrawSurface *s = obj ? FindDrawSurface(obj) : nullptr;
   if (s) {
-    cairo_save(s->cr);
-    cairo_set_source_surface(s->cr, png, 0, 0);
-    cairo_paint(s->cr);
-    cairo_restore(s->cr);
+    Cairo().cairo_save(s->cr);
+    Cairo().cairo_set_source_surface(s->cr, png, 0, 0);
+    Cairo().cairo_paint(s->cr);
+    Cairo().cairo_restore(s->cr);
   }
-  cairo_surface_destroy(png);
+  Cairo().cairo_surface_destroy(png);
   return obj;
 }
 
@@ -172,10 +170,10 @@ FwObject CreateRecordingDrawTarget(int width, int height) {
 }
 
 FwObject CreateMetafileDrawTarget(int width, int height) {
-  if (width <= 0 || height <= 0 || width > 16777216 || height > 16777216) return 0;
+  if (width <= 0 || height <= 0 || width > 16777216 || height > 16777216 || !CairoReady()) return 0;
   // The pixels are of no use: one pixel keeps Cairo's work and memory at nothing while
   // this layer records the calls.
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_surface_t *surface = Cairo().cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
   FwObject obj = CreateFwObject(kFwKindWindow, kFwApplication);
   DrawSurface *s = Attach(obj, surface, kSurfaceRecording, width, height, true);
   if (!s) {
@@ -188,17 +186,17 @@ FwObject CreateMetafileDrawTarget(int width, int height) {
 
 FwObject CreateFileDrawTarget(int kind, const char *path, double widthPoints,
                               double heightPoints) {
-  if (!path || widthPoints <= 0 || heightPoints <= 0) return 0;
+  if (!path || widthPoints <= 0 || heightPoints <= 0 || !CairoReady()) return 0;
   cairo_surface_t *surface = nullptr;
   switch (kind) {
     case kSurfacePdf:
-      surface = cairo_pdf_surface_create(path, widthPoints, heightPoints);
+      surface = Cairo().cairo_pdf_surface_create(path, widthPoints, heightPoints);
       break;
     case kSurfacePostScript:
-      surface = cairo_ps_surface_create(path, widthPoints, heightPoints);
+      surface = Cairo().cairo_ps_surface_create(path, widthPoints, heightPoints);
       break;
     case kSurfaceSvg:
-      surface = cairo_svg_surface_create(path, widthPoints, heightPoints);
+      surface = Cairo().cairo_svg_surface_create(path, widthPoints, heightPoints);
       break;
     default:
       return 0;
@@ -212,8 +210,8 @@ FwObject CreateFileDrawTarget(int kind, const char *path, double widthPoints,
 }
 
 int AttachImageSurface(FwObject window, int width, int height) {
-  if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return 0;
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || !CairoReady()) return 0;
+  cairo_surface_t *surface = Cairo().cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   if (!Attach(window, surface, kSurfaceImage, width, height, false)) return 0;
   ClearDrawTarget(window, 0xFFFFFF);
   return 1;
@@ -236,7 +234,7 @@ void DestroyDrawTarget(FwObject target) {
 
 void ShowDrawPage(FwObject target) {
   DrawSurface *s = FindDrawSurface(target);
-  if (s) cairo_show_page(s->cr);
+  if (s) Cairo().cairo_show_page(s->cr);
 }
 
 void GetDrawTargetSize(FwObject target, int *width, int *height) {
@@ -248,32 +246,32 @@ void GetDrawTargetSize(FwObject target, int *width, int *height) {
 int WriteDrawTargetPng(FwObject target, const char *path) {
   DrawSurface *s = FindDrawSurface(target);
   if (!s || s->kind != kSurfaceImage || !path) return 0;
-  cairo_surface_flush(s->surface);
-  return cairo_surface_write_to_png(s->surface, path) == CAIRO_STATUS_SUCCESS ? 1 : 0;
+  Cairo().cairo_surface_flush(s->surface);
+  return Cairo().cairo_surface_write_to_png(s->surface, path) == CAIRO_STATUS_SUCCESS ? 1 : 0;
 }
 
 std::uint32_t GetDrawPixel(FwObject target, int x, int y) {
   DrawSurface *s = FindDrawSurface(target);
   if (!s || s->kind != kSurfaceImage || x < 0 || y < 0 || x >= s->width || y >= s->height)
     return 0;
-  cairo_surface_flush(s->surface);
-  const unsigned char *data = cairo_image_surface_get_data(s->surface);
-  int stride = cairo_image_surface_get_stride(s->surface);
+  Cairo().cairo_surface_flush(s->surface);
+  const unsigned char *data = Cairo().cairo_image_surface_get_data(s->surface);
+  int stride = Cairo().cairo_image_surface_get_stride(s->surface);
   std::uint32_t px = reinterpret_cast<const std::uint32_t *>(data + y * stride)[x];
-  if (cairo_image_surface_get_format(s->surface) == CAIRO_FORMAT_RGB24) return px & 0xFFFFFF;
+  if (Cairo().cairo_image_surface_get_format(s->surface) == CAIRO_FORMAT_RGB24) return px & 0xFFFFFF;
   return px;
 }
 
 void ClearDrawTarget(FwObject target, std::uint32_t color) {
   DrawSurface *s = FindDrawSurface(target);
   if (!s) return;
-  cairo_save(s->cr);
-  cairo_reset_clip(s->cr);
-  cairo_set_operator(s->cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_rgb(s->cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
+  Cairo().cairo_save(s->cr);
+  Cairo().cairo_reset_clip(s->cr);
+  Cairo().cairo_set_operator(s->cr, CAIRO_OPERATOR_SOURCE);
+  Cairo().cairo_set_source_rgb(s->cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
                        (color & 0xFF) / 255.0);
-  cairo_paint(s->cr);
-  cairo_restore(s->cr);
+  Cairo().cairo_paint(s->cr);
+  Cairo().cairo_restore(s->cr);
 }
 
 void *GetNativeDrawContext(FwObject target) {
@@ -283,7 +281,7 @@ void *GetNativeDrawContext(FwObject target) {
 
 void ReleaseNativeDrawContext(FwObject target) {
   DrawSurface *s = FindDrawSurface(target);
-  if (s) cairo_surface_mark_dirty(s->surface);
+  if (s) Cairo().cairo_surface_mark_dirty(s->surface);
 }
 
 void SetDrawRecording(FwObject target, bool on) {
@@ -398,7 +396,7 @@ void GetClipRect(FwObject target, IntRect *rect) {
   }
   if (s->clipRegion) {
     cairo_rectangle_int_t e;
-    cairo_region_get_extents(s->clipRegion, &e);
+    Cairo().cairo_region_get_extents(s->clipRegion, &e);
     IntRect r{e.x, e.y, e.x + e.width, e.y + e.height};
     IntersectRects(rect, rect, &r);
   }
@@ -411,7 +409,7 @@ void GetClipState(FwObject target, FwClipState *state) {
   state->rect = s ? s->clip : IntRect{0, 0, 0, 0};
   state->region = s ? s->clipRegion : nullptr;
   if (state->region)
-    state->region = cairo_region_reference(static_cast<cairo_region_t *>(state->region));
+    state->region = Cairo().cairo_region_reference(static_cast<cairo_region_t *>(state->region));
 }
 
 void SetClipState(FwObject target, const FwClipState *state) {
@@ -419,7 +417,7 @@ void SetClipState(FwObject target, const FwClipState *state) {
   if (!s || !state) return;
   s->hasClip = state->hasClip != 0;
   s->clip = state->rect;
-  if (s->clipRegion) cairo_region_destroy(s->clipRegion);
+  if (s->clipRegion) Cairo().cairo_region_destroy(s->clipRegion);
   s->clipRegion = nullptr;
   if (state->region) {
     // The saved state hands its reference to the region back: a state is restored once.
@@ -460,7 +458,7 @@ int SetSmoothingMode(FwObject target, int mode) {
   if (!s) return 0;
   int old = s->smoothing;
   s->smoothing = mode;
-  cairo_set_antialias(s->cr, mode == 2 ? CAIRO_ANTIALIAS_FAST : CAIRO_ANTIALIAS_NONE);
+  Cairo().cairo_set_antialias(s->cr, mode == 2 ? CAIRO_ANTIALIAS_FAST : CAIRO_ANTIALIAS_NONE);
   return old;
 }
 
@@ -546,8 +544,8 @@ FwObject BeginBitmapDraw(int width, int height) {
 FwBitmap EndBitmapDraw(FwObject target) {
   DrawSurface *s = FindDrawSurface(target);
   if (!s || s->kind != kSurfaceImage) return nullptr;
-  cairo_surface_flush(s->surface);
-  cairo_surface_t *bitmap = cairo_surface_reference(s->surface);
+  Cairo().cairo_surface_flush(s->surface);
+  cairo_surface_t *bitmap = Cairo().cairo_surface_reference(s->surface);
   DestroyDrawTarget(target);
   return bitmap;
 }
@@ -555,13 +553,13 @@ FwBitmap EndBitmapDraw(FwObject target) {
 // The pixels of an image surface, straight alpha (RGB24 surfaces are opaque).
 std::shared_ptr<FwCallImage> CallImageOf(cairo_surface_t *surface) {
   auto image = std::make_shared<FwCallImage>();
-  cairo_surface_flush(surface);
-  const int w = cairo_image_surface_get_width(surface);
-  const int h = cairo_image_surface_get_height(surface);
-  const unsigned char *data = cairo_image_surface_get_data(surface);
+  Cairo().cairo_surface_flush(surface);
+  const int w = Cairo().cairo_image_surface_get_width(surface);
+  const int h = Cairo().cairo_image_surface_get_height(surface);
+  const unsigned char *data = Cairo().cairo_image_surface_get_data(surface);
   if (!data || w <= 0 || h <= 0) return image;
-  const bool alpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
-  const int stride = cairo_image_surface_get_stride(surface);
+  const bool alpha = Cairo().cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
+  const int stride = Cairo().cairo_image_surface_get_stride(surface);
   image->width = w;
   image->height = h;
   image->argb.resize(static_cast<std::size_t>(w) * h);
@@ -608,17 +606,17 @@ void DrawBitmap(FwObject target, FwBitmap bitmap, std::int32_t x, std::int32_t y
   if (!s || !bitmap) return;
   auto *surface = static_cast<cairo_surface_t *>(bitmap);
   if (s->recording) {
-    const int w = cairo_image_surface_get_width(surface);
-    const int h = cairo_image_surface_get_height(surface);
+    const int w = Cairo().cairo_image_surface_get_width(surface);
+    const int h = Cairo().cairo_image_surface_get_height(surface);
     RecordImage(s, IntRect{x, y, x + w, y + h}, false, CallImageOf(surface));
   }
-  cairo_save(s->cr);
-  cairo_set_source_surface(s->cr, surface, x, y);
+  Cairo().cairo_save(s->cr);
+  Cairo().cairo_set_source_surface(s->cr, surface, x, y);
   if (s->alpha >= 255)
-    cairo_paint(s->cr);
+    Cairo().cairo_paint(s->cr);
   else
-    cairo_paint_with_alpha(s->cr, s->alpha / 255.0);
-  cairo_restore(s->cr);
+    Cairo().cairo_paint_with_alpha(s->cr, s->alpha / 255.0);
+  Cairo().cairo_restore(s->cr);
 }
 
 void DrawImagePixels(FwObject target, const std::uint32_t *argb, int width, int height,
@@ -643,14 +641,14 @@ void DrawImagePixels(FwObject target, const std::uint32_t *argb, int width, int 
     RecordImage(s, *dest, smooth, std::move(image));
   }
   if (s->kind == kSurfaceRecording) return;
-  cairo_surface_t *picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(picture);
+  cairo_surface_t *picture = Cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (Cairo().cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+    Cairo().cairo_surface_destroy(picture);
     return;
   }
-  cairo_surface_flush(picture);
-  unsigned char *data = cairo_image_surface_get_data(picture);
-  const int stride = cairo_image_surface_get_stride(picture);
+  Cairo().cairo_surface_flush(picture);
+  unsigned char *data = Cairo().cairo_image_surface_get_data(picture);
+  const int stride = Cairo().cairo_image_surface_get_stride(picture);
   for (int y = 0; y < height; ++y) {
     auto *row = reinterpret_cast<std::uint32_t *>(data + static_cast<std::size_t>(stride) * y);
     for (int x = 0; x < width; ++x) {
@@ -666,25 +664,25 @@ void DrawImagePixels(FwObject target, const std::uint32_t *argb, int width, int 
       }
     }
   }
-  cairo_surface_mark_dirty(picture);
-  cairo_save(s->cr);
-  cairo_translate(s->cr, dest->x1, dest->y1);
-  cairo_scale(s->cr, double(dest->x2 - dest->x1) / width, double(dest->y2 - dest->y1) / height);
-  cairo_set_source_surface(s->cr, picture, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(s->cr), filter);
-  cairo_rectangle(s->cr, 0, 0, width, height);
+  Cairo().cairo_surface_mark_dirty(picture);
+  Cairo().cairo_save(s->cr);
+  Cairo().cairo_translate(s->cr, dest->x1, dest->y1);
+  Cairo().cairo_scale(s->cr, double(dest->x2 - dest->x1) / width, double(dest->y2 - dest->y1) / height);
+  Cairo().cairo_set_source_surface(s->cr, picture, 0, 0);
+  Cairo().cairo_pattern_set_filter(Cairo().cairo_get_source(s->cr), filter);
+  Cairo().cairo_rectangle(s->cr, 0, 0, width, height);
   if (s->alpha < 255) {
-    cairo_clip(s->cr);
-    cairo_paint_with_alpha(s->cr, s->alpha / 255.0);
+    Cairo().cairo_clip(s->cr);
+    Cairo().cairo_paint_with_alpha(s->cr, s->alpha / 255.0);
   } else {
-    cairo_fill(s->cr);
+    Cairo().cairo_fill(s->cr);
   }
-  cairo_restore(s->cr);
-  cairo_surface_destroy(picture);
+  Cairo().cairo_restore(s->cr);
+  Cairo().cairo_surface_destroy(picture);
 }
 
 void DestroyBitmap(FwBitmap bitmap) {
-  if (bitmap) cairo_surface_destroy(static_cast<cairo_surface_t *>(bitmap));
+  if (bitmap) Cairo().cairo_surface_destroy(static_cast<cairo_surface_t *>(bitmap));
 }
 
 }  // namespace cv
@@ -694,8 +692,8 @@ namespace cv {
 void SetClipRegion(FwObject target, void *region) {
   DrawSurface *s = FindDrawSurface(target);
   if (!s) return;
-  if (s->clipRegion) cairo_region_destroy(s->clipRegion);
-  s->clipRegion = region ? cairo_region_copy(static_cast<cairo_region_t *>(region)) : nullptr;
+  if (s->clipRegion) Cairo().cairo_region_destroy(s->clipRegion);
+  s->clipRegion = region ? Cairo().cairo_region_copy(static_cast<cairo_region_t *>(region)) : nullptr;
   RecordCall(s, "SetClipRegion", {region ? 1 : 0});
   ApplyClip(s);
 }

@@ -1,7 +1,7 @@
 // The drawing surface record behind a drawing target, shared by the files of this layer.
 #pragma once
 
-#include <cairo.h>
+#include "platform/graphics/cairo_library.h"
 
 #include <memory>
 #include <vector>

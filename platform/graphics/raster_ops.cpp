@@ -36,36 +36,36 @@ inline std::uint32_t Combine(int op, std::uint32_t d, std::uint32_t p) {
 }  // namespace
 
 cairo_t *BeginMaskDraw(DrawSurface *s, const IntRect &bounds) {
-  if (!s->mask) s->mask = cairo_image_surface_create(CAIRO_FORMAT_A8, s->width, s->height);
-  cairo_t *m = cairo_create(s->mask);
-  cairo_set_antialias(m, CAIRO_ANTIALIAS_NONE);
-  cairo_set_operator(m, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_rgba(m, 0, 0, 0, 0);
-  cairo_rectangle(m, bounds.x1, bounds.y1, bounds.x2 - bounds.x1, bounds.y2 - bounds.y1);
-  cairo_fill(m);
-  cairo_set_operator(m, CAIRO_OPERATOR_OVER);
+  if (!s->mask) s->mask = Cairo().cairo_image_surface_create(CAIRO_FORMAT_A8, s->width, s->height);
+  cairo_t *m = Cairo().cairo_create(s->mask);
+  Cairo().cairo_set_antialias(m, CAIRO_ANTIALIAS_NONE);
+  Cairo().cairo_set_operator(m, CAIRO_OPERATOR_SOURCE);
+  Cairo().cairo_set_source_rgba(m, 0, 0, 0, 0);
+  Cairo().cairo_rectangle(m, bounds.x1, bounds.y1, bounds.x2 - bounds.x1, bounds.y2 - bounds.y1);
+  Cairo().cairo_fill(m);
+  Cairo().cairo_set_operator(m, CAIRO_OPERATOR_OVER);
   // The same clip as the surface's.
-  cairo_rectangle(m, bounds.x1, bounds.y1, bounds.x2 - bounds.x1, bounds.y2 - bounds.y1);
-  cairo_clip(m);
+  Cairo().cairo_rectangle(m, bounds.x1, bounds.y1, bounds.x2 - bounds.x1, bounds.y2 - bounds.y1);
+  Cairo().cairo_clip(m);
   if (s->clipRegion) {
-    int n = cairo_region_num_rectangles(s->clipRegion);
+    int n = Cairo().cairo_region_num_rectangles(s->clipRegion);
     for (int i = 0; i < n; ++i) {
       cairo_rectangle_int_t r;
-      cairo_region_get_rectangle(s->clipRegion, i, &r);
-      cairo_rectangle(m, r.x, r.y, r.width, r.height);
+      Cairo().cairo_region_get_rectangle(s->clipRegion, i, &r);
+      Cairo().cairo_rectangle(m, r.x, r.y, r.width, r.height);
     }
-    cairo_clip(m);
+    Cairo().cairo_clip(m);
   }
   return m;
 }
 
 void ApplyRasterOp(DrawSurface *s, int op, std::uint32_t color, const IntRect &bounds) {
-  cairo_surface_flush(s->mask);
-  cairo_surface_flush(s->surface);
-  const unsigned char *mdata = cairo_image_surface_get_data(s->mask);
-  int mstride = cairo_image_surface_get_stride(s->mask);
-  unsigned char *data = cairo_image_surface_get_data(s->surface);
-  int stride = cairo_image_surface_get_stride(s->surface);
+  Cairo().cairo_surface_flush(s->mask);
+  Cairo().cairo_surface_flush(s->surface);
+  const unsigned char *mdata = Cairo().cairo_image_surface_get_data(s->mask);
+  int mstride = Cairo().cairo_image_surface_get_stride(s->mask);
+  unsigned char *data = Cairo().cairo_image_surface_get_data(s->surface);
+  int stride = Cairo().cairo_image_surface_get_stride(s->surface);
   std::uint32_t pen = color & 0xFFFFFF;
   int x1 = std::max(0, bounds.x1), y1 = std::max(0, bounds.y1);
   int x2 = std::min(s->width, bounds.x2), y2 = std::min(s->height, bounds.y2);
@@ -78,7 +78,7 @@ void ApplyRasterOp(DrawSurface *s, int op, std::uint32_t color, const IntRect &b
       row[x] = (d & 0xFF000000u) | (Combine(op, d & 0xFFFFFF, pen) & 0xFFFFFF);
     }
   }
-  cairo_surface_mark_dirty(s->surface);
+  Cairo().cairo_surface_mark_dirty(s->surface);
 }
 
 }  // namespace cv

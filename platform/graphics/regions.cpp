@@ -1,6 +1,6 @@
 // Regions: sets of pixels made of rectangles, combined by union, intersection, difference
 // and exclusive or, for clipping and for the update areas of windows.
-#include <cairo.h>
+#include "platform/graphics/cairo_library.h"
 
 #include <utility>
 
@@ -15,8 +15,8 @@ int g_liveRegions = 0;
 cairo_region_t *AsRegion(FwRegion r) { return static_cast<cairo_region_t *>(r); }
 
 int KindOf(cairo_region_t *r) {
-  if (cairo_region_is_empty(r)) return kRgnNull;
-  return cairo_region_num_rectangles(r) == 1 ? kRgnSimple : kRgnComplex;
+  if (Cairo().cairo_region_is_empty(r)) return kRgnNull;
+  return Cairo().cairo_region_num_rectangles(r) == 1 ? kRgnSimple : kRgnComplex;
 }
 
 cairo_rectangle_int_t RectOf(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
@@ -28,10 +28,12 @@ cairo_rectangle_int_t RectOf(std::int32_t x1, std::int32_t y1, std::int32_t x2, 
 }  // namespace
 
 FwRegion CreateRectRgn(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  // Every region is made here: without Cairo there is none to combine or delete.
+  if (!CairoReady()) return nullptr;
   cairo_rectangle_int_t r = RectOf(x1, y1, x2, y2);
-  cairo_region_t *region = cairo_region_create_rectangle(&r);
-  if (cairo_region_status(region) != CAIRO_STATUS_SUCCESS) {
-    cairo_region_destroy(region);
+  cairo_region_t *region = Cairo().cairo_region_create_rectangle(&r);
+  if (Cairo().cairo_region_status(region) != CAIRO_STATUS_SUCCESS) {
+    Cairo().cairo_region_destroy(region);
     return nullptr;
   }
   ++g_liveRegions;
@@ -41,37 +43,37 @@ FwRegion CreateRectRgn(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::i
 int SetRectRgn(FwRegion region, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
   if (!region) return 0;
   cairo_region_t *r = AsRegion(region);
-  cairo_region_t *empty = cairo_region_create();
-  cairo_region_intersect(r, empty);
-  cairo_region_destroy(empty);
+  cairo_region_t *empty = Cairo().cairo_region_create();
+  Cairo().cairo_region_intersect(r, empty);
+  Cairo().cairo_region_destroy(empty);
   cairo_rectangle_int_t rect = RectOf(x1, y1, x2, y2);
-  cairo_region_union_rectangle(r, &rect);
+  Cairo().cairo_region_union_rectangle(r, &rect);
   return 1;
 }
 
 int CombineRgn(FwRegion dst, FwRegion a, FwRegion b, int op) {
   if (!dst || !a || (op != kRgnCopy && !b)) return kRgnError;
   cairo_region_t *d = AsRegion(dst);
-  cairo_region_t *result = cairo_region_copy(AsRegion(a));
+  cairo_region_t *result = Cairo().cairo_region_copy(AsRegion(a));
   cairo_status_t st = CAIRO_STATUS_SUCCESS;
   switch (op) {
-    case kRgnAnd: st = cairo_region_intersect(result, AsRegion(b)); break;
-    case kRgnOr: st = cairo_region_union(result, AsRegion(b)); break;
-    case kRgnXor: st = cairo_region_xor(result, AsRegion(b)); break;
-    case kRgnDiff: st = cairo_region_subtract(result, AsRegion(b)); break;
+    case kRgnAnd: st = Cairo().cairo_region_intersect(result, AsRegion(b)); break;
+    case kRgnOr: st = Cairo().cairo_region_union(result, AsRegion(b)); break;
+    case kRgnXor: st = Cairo().cairo_region_xor(result, AsRegion(b)); break;
+    case kRgnDiff: st = Cairo().cairo_region_subtract(result, AsRegion(b)); break;
     case kRgnCopy: break;
     default: st = CAIRO_STATUS_INVALID_STATUS; break;
   }
   if (st != CAIRO_STATUS_SUCCESS) {
-    cairo_region_destroy(result);
+    Cairo().cairo_region_destroy(result);
     return kRgnError;
   }
   // dst = result: empty dst, then union.
-  cairo_region_t *empty = cairo_region_create();
-  cairo_region_intersect(d, empty);
-  cairo_region_destroy(empty);
-  st = cairo_region_union(d, result);
-  cairo_region_destroy(result);
+  cairo_region_t *empty = Cairo().cairo_region_create();
+  Cairo().cairo_region_intersect(d, empty);
+  Cairo().cairo_region_destroy(empty);
+  st = Cairo().cairo_region_union(d, result);
+  Cairo().cairo_region_destroy(result);
   if (st != CAIRO_STATUS_SUCCESS) return kRgnError;
   return KindOf(d);
 }
@@ -79,18 +81,18 @@ int CombineRgn(FwRegion dst, FwRegion a, FwRegion b, int op) {
 int GetRgnBox(FwRegion region, IntRect *box) {
   if (!region || !box) return kRgnError;
   cairo_rectangle_int_t e;
-  cairo_region_get_extents(AsRegion(region), &e);
+  Cairo().cairo_region_get_extents(AsRegion(region), &e);
   *box = IntRect{e.x, e.y, e.x + e.width, e.y + e.height};
   return KindOf(AsRegion(region));
 }
 
 bool PtInRegion(FwRegion region, std::int32_t x, std::int32_t y) {
-  return region && cairo_region_contains_point(AsRegion(region), x, y);
+  return region && Cairo().cairo_region_contains_point(AsRegion(region), x, y);
 }
 
 int DeleteObject(void *object) {
   if (!object) return 0;
-  cairo_region_destroy(AsRegion(object));
+  Cairo().cairo_region_destroy(AsRegion(object));
   --g_liveRegions;
   return 1;
 }

@@ -1,11 +1,6 @@
 // Installed faces through fontconfig and FreeType: the family list, which installed family
 // draws a requested face (a metric-equal family fontconfig binds to it counts as the face
 // itself), PANOSE serif styles and outline tests.
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
-
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -34,20 +29,20 @@ struct Candidate {
 std::vector<Candidate> FamilyCandidates(FcPattern *pattern) {
   std::vector<Candidate> out;
   FcPatternIter iter;
-  FcPatternIterStart(pattern, &iter);
+  Fontconfig().FcPatternIterStart(pattern, &iter);
   do {
-    if (!FcPatternIterIsValid(pattern, &iter)) break;
-    const char *object = FcPatternIterGetObject(pattern, &iter);
+    if (!Fontconfig().FcPatternIterIsValid(pattern, &iter)) break;
+    const char *object = Fontconfig().FcPatternIterGetObject(pattern, &iter);
     if (!object || std::strcmp(object, FC_FAMILY) != 0) continue;
-    int n = FcPatternIterValueCount(pattern, &iter);
+    int n = Fontconfig().FcPatternIterValueCount(pattern, &iter);
     for (int i = 0; i < n; ++i) {
       FcValue v;
       FcValueBinding binding;
-      if (FcPatternIterGetValue(pattern, &iter, i, &v, &binding) == FcResultMatch &&
+      if (Fontconfig().FcPatternIterGetValue(pattern, &iter, i, &v, &binding) == FcResultMatch &&
           v.type == FcTypeString)
         out.push_back({reinterpret_cast<const char *>(v.u.s), binding == FcValueBindingWeak});
     }
-  } while (FcPatternIterNext(pattern, &iter));
+  } while (Fontconfig().FcPatternIterNext(pattern, &iter));
   return out;
 }
 
@@ -66,28 +61,28 @@ Resolved Resolve(const char *requested) {
   if (it != cache.end()) return it->second;
   Resolved r{"", false, true, "", 0};
   RegisterTextShutdown();
-  FcPattern *pattern = FcPatternCreate();
+  FcPattern *pattern = Fontconfig().FcPatternCreate();
   if (!key.empty())
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(key.c_str()));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+    Fontconfig().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(key.c_str()));
+  Fontconfig().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  Fontconfig().FcDefaultSubstitute(pattern);
   std::vector<Candidate> candidates = FamilyCandidates(pattern);
   FcResult result;
-  FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern *match = Fontconfig().FcFontMatch(nullptr, pattern, &result);
   if (match) {
     FcChar8 *family = nullptr;
-    if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch)
+    if (Fontconfig().FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch)
       r.family = reinterpret_cast<const char *>(family);
     FcBool outline = FcTrue;
-    if (FcPatternGetBool(match, FC_OUTLINE, 0, &outline) == FcResultMatch) r.outline = outline;
+    if (Fontconfig().FcPatternGetBool(match, FC_OUTLINE, 0, &outline) == FcResultMatch) r.outline = outline;
     FcChar8 *file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+    if (Fontconfig().FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
       r.file = reinterpret_cast<const char *>(file);
     int index = 0;
-    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) r.index = index;
+    if (Fontconfig().FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) r.index = index;
     // Any family name of the matched font (fonts carry several, localised).
     std::vector<std::string> names;
-    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+    for (int i = 0; Fontconfig().FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
       names.push_back(reinterpret_cast<const char *>(family));
     for (const Candidate &c : candidates) {
       if (c.weak) break;   // generic fallbacks from here on
@@ -99,9 +94,9 @@ Resolved Resolve(const char *requested) {
         break;
       }
     }
-    FcPatternDestroy(match);
+    Fontconfig().FcPatternDestroy(match);
   }
-  FcPatternDestroy(pattern);
+  Fontconfig().FcPatternDestroy(pattern);
   if (key.empty()) r.realised = false;
   cache[key] = r;
   return r;
@@ -124,18 +119,18 @@ int ResolveFaceFamily(const char *requested, char *out, int outSize) {
 int FaceHasChar(const char *face, std::uint32_t codepoint) {
   Resolved r = Resolve(face);
   if (r.file.empty()) return 0;
-  FcPattern *p = FcPatternCreate();
-  FcPatternAddString(p, FC_FILE, reinterpret_cast<const FcChar8 *>(r.file.c_str()));
-  FcPatternAddInteger(p, FC_INDEX, r.index);
-  FcObjectSet *os = FcObjectSetBuild(FC_CHARSET, nullptr);
-  FcFontSet *set = FcFontList(nullptr, p, os);
+  FcPattern *p = Fontconfig().FcPatternCreate();
+  Fontconfig().FcPatternAddString(p, FC_FILE, reinterpret_cast<const FcChar8 *>(r.file.c_str()));
+  Fontconfig().FcPatternAddInteger(p, FC_INDEX, r.index);
+  FcObjectSet *os = Fontconfig().FcObjectSetBuild(FC_CHARSET, nullptr);
+  FcFontSet *set = Fontconfig().FcFontList(nullptr, p, os);
   int has = 0;
   FcCharSet *cs = nullptr;
-  if (set && set->nfont > 0 && FcPatternGetCharSet(set->fonts[0], FC_CHARSET, 0, &cs) == FcResultMatch)
-    has = FcCharSetHasChar(cs, codepoint) ? 1 : 0;
-  if (set) FcFontSetDestroy(set);
-  FcObjectSetDestroy(os);
-  FcPatternDestroy(p);
+  if (set && set->nfont > 0 && Fontconfig().FcPatternGetCharSet(set->fonts[0], FC_CHARSET, 0, &cs) == FcResultMatch)
+    has = Fontconfig().FcCharSetHasChar(cs, codepoint) ? 1 : 0;
+  if (set) Fontconfig().FcFontSetDestroy(set);
+  Fontconfig().FcObjectSetDestroy(os);
+  Fontconfig().FcPatternDestroy(p);
   return has;
 }
 
@@ -149,14 +144,14 @@ int GetFacePanoseSerif(const char *face) {
   int serif = 0;
   Resolved r = Resolve(face);
   FT_Library lib = nullptr;
-  if (!r.file.empty() && FT_Init_FreeType(&lib) == 0) {
+  if (!r.file.empty() && FreeType().FT_Init_FreeType(&lib) == 0) {
     FT_Face ft = nullptr;
-    if (FT_New_Face(lib, r.file.c_str(), r.index, &ft) == 0) {
-      auto *os2 = static_cast<TT_OS2 *>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+    if (FreeType().FT_New_Face(lib, r.file.c_str(), r.index, &ft) == 0) {
+      auto *os2 = static_cast<TT_OS2 *>(FreeType().FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
       if (os2 && os2->version != 0xFFFF) serif = os2->panose[1];
-      FT_Done_Face(ft);
+      FreeType().FT_Done_Face(ft);
     }
-    FT_Done_FreeType(lib);
+    FreeType().FT_Done_FreeType(lib);
   }
   cache[key] = serif;
   return serif;
@@ -165,31 +160,31 @@ int GetFacePanoseSerif(const char *face) {
 int EnumWinFonts(FwFaceCallback callback, void *context) {
   if (!callback) return 0;
   RegisterTextShutdown();
-  FcPattern *pattern = FcPatternCreate();
-  FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, FC_OUTLINE, FC_SCALABLE,
+  FcPattern *pattern = Fontconfig().FcPatternCreate();
+  FcObjectSet *objects = Fontconfig().FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, FC_OUTLINE, FC_SCALABLE,
                                           FC_CHARSET, nullptr);
-  FcFontSet *set = FcFontList(nullptr, pattern, objects);
+  FcFontSet *set = Fontconfig().FcFontList(nullptr, pattern, objects);
   std::map<std::string, FwFaceInfo> faces;
   for (int i = 0; set && i < set->nfont; ++i) {
     FcPattern *p = set->fonts[i];
     FcChar8 *family = nullptr;
-    if (FcPatternGetString(p, FC_FAMILY, 0, &family) != FcResultMatch) continue;
+    if (Fontconfig().FcPatternGetString(p, FC_FAMILY, 0, &family) != FcResultMatch) continue;
     std::string name = reinterpret_cast<const char *>(family);
     if (name.size() >= 32) continue;   // face names are 31 characters at most
     FwFaceInfo info{};
     std::snprintf(info.faceName, sizeof info.faceName, "%s", name.c_str());
     FcBool outline = FcFalse, scalable = FcFalse;
-    FcPatternGetBool(p, FC_OUTLINE, 0, &outline);
-    FcPatternGetBool(p, FC_SCALABLE, 0, &scalable);
+    Fontconfig().FcPatternGetBool(p, FC_OUTLINE, 0, &outline);
+    Fontconfig().FcPatternGetBool(p, FC_SCALABLE, 0, &scalable);
     FcChar8 *format = nullptr;
-    bool trueType = FcPatternGetString(p, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
+    bool trueType = Fontconfig().FcPatternGetString(p, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
                     (std::strcmp(reinterpret_cast<const char *>(format), "TrueType") == 0 ||
                      std::strcmp(reinterpret_cast<const char *>(format), "CFF") == 0);
     info.fontType = outline ? (trueType ? kFwTrueTypeFont : kFwDeviceFont) : kFwRasterFont;
     info.scalable = scalable ? 1 : 0;
     FcCharSet *cs = nullptr;
-    info.symbolCharset = FcPatternGetCharSet(p, FC_CHARSET, 0, &cs) == FcResultMatch && cs &&
-                                 !FcCharSetHasChar(cs, 'A')
+    info.symbolCharset = Fontconfig().FcPatternGetCharSet(p, FC_CHARSET, 0, &cs) == FcResultMatch && cs &&
+                                 !Fontconfig().FcCharSetHasChar(cs, 'A')
                              ? 1
                              : 0;
     auto it = faces.find(name);
@@ -201,9 +196,9 @@ int EnumWinFonts(FwFaceCallback callback, void *context) {
       it->second.scalable |= info.scalable;
     }
   }
-  if (set) FcFontSetDestroy(set);
-  FcObjectSetDestroy(objects);
-  FcPatternDestroy(pattern);
+  if (set) Fontconfig().FcFontSetDestroy(set);
+  Fontconfig().FcObjectSetDestroy(objects);
+  Fontconfig().FcPatternDestroy(pattern);
   int n = 0;
   for (auto &kv : faces) {
     ++n;

@@ -13,12 +13,12 @@ namespace cv {
 struct FwGlyphFonts {
   std::vector<PangoFont *> fonts;
   ~FwGlyphFonts() {
-    for (PangoFont *f : fonts) g_object_unref(f);
+    for (PangoFont *f : fonts) GObject().g_object_unref(f);
   }
   std::uint16_t Index(PangoFont *f) {
     for (std::size_t i = 0; i < fonts.size(); ++i)
       if (fonts[i] == f) return static_cast<std::uint16_t>(i);
-    fonts.push_back(static_cast<PangoFont *>(g_object_ref(f)));
+    fonts.push_back(static_cast<PangoFont *>((GObject().g_object_ref)(f)));
     return static_cast<std::uint16_t>(fonts.size() - 1);
   }
 };
@@ -44,7 +44,7 @@ void FreeOutline(FwGlyphBlock *b) {
 
 // The glyphs of a layout's first line in visual order (offsets kept in x, y).
 void CollectGlyphs(PangoLayout *layout, std::vector<FwGlyphRecord> *out, FwGlyphFonts *fonts) {
-  PangoLayoutLine *line = pango_layout_get_line_readonly(layout, 0);
+  PangoLayoutLine *line = Pango().pango_layout_get_line_readonly(layout, 0);
   if (!line) return;
   for (GSList *r = line->runs; r; r = r->next) {
     auto *run = static_cast<PangoGlyphItem *>(r->data);
@@ -86,13 +86,20 @@ void PointAt(const FwPathPoint *p, int n, double d, double *x, double *y, double
   *angle = a;
 }
 
+// The character after c in valid UTF-8, by the length its first byte gives (GLib's rule,
+// whose table is a variable of the library rather than a function).
+const char *NextUtf8Char(const char *c) {
+  const unsigned char b = static_cast<unsigned char>(*c);
+  return c + (b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF8 ? 4 : b < 0xFC ? 5 : b < 0xFE ? 6 : 1);
+}
+
 }  // namespace
 
 bool IsComplexUtf8(const char *utf8, int length) {
   int n = Length(utf8, length);
   const char *end = utf8 + n;
   for (const char *c = utf8; c && c < end;) {
-    gunichar u = g_utf8_get_char_validated(c, end - c);
+    gunichar u = GLib().g_utf8_get_char_validated(c, end - c);
     if (u == static_cast<gunichar>(-1) || u == static_cast<gunichar>(-2)) return false;
     if ((u >= 0x0590 && u <= 0x08FF) || (u >= 0x0900 && u <= 0x0DFF) ||
         (u >= 0x0E00 && u <= 0x0FFF) || (u >= 0x1000 && u <= 0x109F) ||
@@ -100,7 +107,7 @@ bool IsComplexUtf8(const char *utf8, int length) {
         (u >= 0x202A && u <= 0x202E) || (u >= 0xFB1D && u <= 0xFDFF) ||
         (u >= 0xFE70 && u <= 0xFEFF))
       return true;
-    c = g_utf8_next_char(c);
+    c = NextUtf8Char(c);
   }
   return false;
 }
@@ -109,13 +116,13 @@ int ItemizeWinText(const char *utf8, int length, int baseLevel, FwTextItem *item
                    int *count) {
   int n = Length(utf8, length);
   if (count) *count = 0;
-  if (!utf8 || !g_utf8_validate(utf8, n, nullptr)) return 0;
-  PangoAttrList *attrs = pango_attr_list_new();
-  GList *list = pango_itemize_with_base_dir(TextContext(),
+  if (!utf8 || !GLib().g_utf8_validate(utf8, n, nullptr)) return 0;
+  PangoAttrList *attrs = Pango().pango_attr_list_new();
+  GList *list = Pango().pango_itemize_with_base_dir(TextContext(),
                                             baseLevel & 1 ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR,
                                             utf8, 0, n, attrs, nullptr);
-  pango_attr_list_unref(attrs);
-  int total = static_cast<int>(g_list_length(list));
+  Pango().pango_attr_list_unref(attrs);
+  int total = static_cast<int>(GLib().g_list_length(list));
   int result = 1;
   if (count) *count = total;
   if (total > capacity) {
@@ -127,7 +134,7 @@ int ItemizeWinText(const char *utf8, int length, int baseLevel, FwTextItem *item
       items[i] = FwTextItem{item->offset, item->length, item->analysis.level};
     }
   }
-  g_list_free_full(list, reinterpret_cast<GDestroyNotify>(pango_item_free));
+  GLib().g_list_free_full(list, reinterpret_cast<GDestroyNotify>(Pango().pango_item_free));
   return result;
 }
 
@@ -136,7 +143,7 @@ int ShapeWinText(FwObject target, const char *utf8, int length, int baseLevel,
   DrawSurface *s = FindDrawSurface(target);
   if (!s || !block) return 0;
   int n = Length(utf8, length);
-  if (!g_utf8_validate(utf8, n, nullptr)) return 0;
+  if (!GLib().g_utf8_validate(utf8, n, nullptr)) return 0;
   TextState *t = GetTextState(s);
   if (!t->selected) {
     FwLogFont f{};
@@ -145,16 +152,16 @@ int ShapeWinText(FwObject target, const char *utf8, int length, int baseLevel,
     SelectWinFont(target, &f, 0, 0xFFFFFF, 0);
   }
   PangoLayout *layout = MakeTextLayout(t, utf8, n);
-  pango_layout_set_auto_dir(layout, FALSE);
-  PangoContext *ctx = pango_layout_get_context(layout);
-  PangoDirection before = pango_context_get_base_dir(ctx);
-  pango_context_set_base_dir(ctx, baseLevel & 1 ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
-  pango_layout_context_changed(layout);
+  Pango().pango_layout_set_auto_dir(layout, FALSE);
+  PangoContext *ctx = Pango().pango_layout_get_context(layout);
+  PangoDirection before = Pango().pango_context_get_base_dir(ctx);
+  Pango().pango_context_set_base_dir(ctx, baseLevel & 1 ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
+  Pango().pango_layout_context_changed(layout);
   if (!block->fonts) block->fonts = new FwGlyphFonts;
   std::vector<FwGlyphRecord> glyphs;
   CollectGlyphs(layout, &glyphs, block->fonts);
-  pango_context_set_base_dir(ctx, before);
-  g_object_unref(layout);
+  Pango().pango_context_set_base_dir(ctx, before);
+  GObject().g_object_unref(layout);
   if (!StoreGlyphs(block, glyphs)) return 0;
   block->shaped = 1;
   return 1;
@@ -173,12 +180,12 @@ int LayoutGlyphsAlongPath(FwObject target, const char *utf8, int length, const F
   } else {
     // Character by character, each shaped on its own.
     int n = Length(utf8, length);
-    if (!g_utf8_validate(utf8, n, nullptr)) return 0;
-    for (const char *c = utf8; c < utf8 + n; c = g_utf8_next_char(c)) {
-      int len = static_cast<int>(g_utf8_next_char(c) - c);
+    if (!GLib().g_utf8_validate(utf8, n, nullptr)) return 0;
+    for (const char *c = utf8; c < utf8 + n; c = NextUtf8Char(c)) {
+      int len = static_cast<int>(NextUtf8Char(c) - c);
       PangoLayout *layout = MakeTextLayout(t, c, len);
       CollectGlyphs(layout, &glyphs, block->fonts);
-      g_object_unref(layout);
+      GObject().g_object_unref(layout);
     }
   }
   // A reversed point list walks the path backwards: lay the run in the path's own
@@ -246,16 +253,16 @@ void GlyphsPath(cairo_t *cr, const FwGlyphBlock *b, double dx, double dy) {
     const FwGlyphRecord &g = b->glyphs[i];
     if (g.flags & 1) continue;
     if (!b->fonts || g.font >= b->fonts->fonts.size()) continue;
-    cairo_scaled_font_t *sf = pango_cairo_font_get_scaled_font(
-        PANGO_CAIRO_FONT(b->fonts->fonts[g.font]));
+    cairo_scaled_font_t *sf = PangoCairo().pango_cairo_font_get_scaled_font(
+        reinterpret_cast<PangoCairoFont *>(b->fonts->fonts[g.font]));
     if (!sf) continue;
-    cairo_save(cr);
-    cairo_translate(cr, g.x + dx, g.y + dy);
-    cairo_rotate(cr, g.angle);
-    cairo_set_scaled_font(cr, sf);
+    Cairo().cairo_save(cr);
+    Cairo().cairo_translate(cr, g.x + dx, g.y + dy);
+    Cairo().cairo_rotate(cr, g.angle);
+    Cairo().cairo_set_scaled_font(cr, sf);
     cairo_glyph_t glyph{g.glyph, 0, 0};
-    cairo_glyph_path(cr, &glyph, 1);
-    cairo_restore(cr);
+    Cairo().cairo_glyph_path(cr, &glyph, 1);
+    Cairo().cairo_restore(cr);
   }
 }
 }  // namespace
@@ -268,35 +275,35 @@ void DrawGlyphPath(FwObject target, const FwGlyphBlock *b, const FwTextEffects *
   cairo_t *cr = s->cr;
   int alpha = s->alpha;
   if (opacity >= 0 && opacity < 255) s->alpha = opacity;
-  cairo_save(cr);
-  cairo_new_path(cr);
+  Cairo().cairo_save(cr);
+  Cairo().cairo_new_path(cr);
   if (e && e->boxOn && b->outline && b->outlineCount > 2) {
-    cairo_move_to(cr, b->outline[0].x, b->outline[0].y);
-    for (int i = 1; i < b->outlineCount; ++i) cairo_line_to(cr, b->outline[i].x, b->outline[i].y);
-    cairo_close_path(cr);
+    Cairo().cairo_move_to(cr, b->outline[0].x, b->outline[0].y);
+    for (int i = 1; i < b->outlineCount; ++i) Cairo().cairo_line_to(cr, b->outline[i].x, b->outline[i].y);
+    Cairo().cairo_close_path(cr);
     SetTextSource(s, e->boxColor);
-    cairo_set_line_width(cr, 2.0 * e->boxMargin);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_fill_preserve(cr);
-    if (e->boxMargin > 0) cairo_stroke(cr);
-    cairo_new_path(cr);
+    Cairo().cairo_set_line_width(cr, 2.0 * e->boxMargin);
+    Cairo().cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    Cairo().cairo_fill_preserve(cr);
+    if (e->boxMargin > 0) Cairo().cairo_stroke(cr);
+    Cairo().cairo_new_path(cr);
   }
   if (e && e->shadowOn) {
     GlyphsPath(cr, b, e->shadowDx, e->shadowDy);
     SetTextSource(s, e->shadowColor);
-    cairo_fill(cr);
+    Cairo().cairo_fill(cr);
   }
   if (e && e->haloOn && e->haloWidth > 0) {
     GlyphsPath(cr, b, 0, 0);
     SetTextSource(s, e->haloColor);
-    cairo_set_line_width(cr, 2.0 * e->haloWidth);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
+    Cairo().cairo_set_line_width(cr, 2.0 * e->haloWidth);
+    Cairo().cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    Cairo().cairo_stroke(cr);
   }
   GlyphsPath(cr, b, 0, 0);
   SetTextSource(s, t->textColor);
-  cairo_fill(cr);
-  cairo_restore(cr);
+  Cairo().cairo_fill(cr);
+  Cairo().cairo_restore(cr);
   s->alpha = alpha;
 }
 

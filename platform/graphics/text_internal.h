@@ -2,7 +2,7 @@
 // in, and the text state kept with each drawing surface.
 #pragma once
 
-#include <pango/pangocairo.h>
+#include "platform/graphics/text_libraries.h"
 
 #include "platform/graphics/graphics_internal.h"
 #include "platform/graphics/text.h"

@@ -2,8 +2,6 @@
 // texts are measured and drawn with one unhinted Pango context so that the extent a text
 // reports is the extent it draws. Effects (box, shadow, halo) are drawn from the text's
 // outline path on antialiased surfaces.
-#include <pango/pangofc-fontmap.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -23,11 +21,11 @@ int Length(const char *utf8, int length) {
 }
 
 void UpdateMetrics(TextState *t) {
-  PangoFontMetrics *m = pango_context_get_metrics(TextContext(), t->desc, nullptr);
-  double a = pango_font_metrics_get_ascent(m) / double(PANGO_SCALE);
-  double d = pango_font_metrics_get_descent(m) / double(PANGO_SCALE);
-  double h = pango_font_metrics_get_height(m) / double(PANGO_SCALE);
-  pango_font_metrics_unref(m);
+  PangoFontMetrics *m = Pango().pango_context_get_metrics(TextContext(), t->desc, nullptr);
+  double a = Pango().pango_font_metrics_get_ascent(m) / double(PANGO_SCALE);
+  double d = Pango().pango_font_metrics_get_descent(m) / double(PANGO_SCALE);
+  double h = Pango().pango_font_metrics_get_height(m) / double(PANGO_SCALE);
+  Pango().pango_font_metrics_unref(m);
   t->ascent = static_cast<int>(std::ceil(a - 0.01));
   t->descent = static_cast<int>(std::ceil(d - 0.01));
   int gap = static_cast<int>(std::lround(h - a - d));
@@ -35,21 +33,21 @@ void UpdateMetrics(TextState *t) {
 }
 
 void SetDescription(TextState *t) {
-  if (t->desc) pango_font_description_free(t->desc);
-  t->desc = pango_font_description_new();
-  pango_font_description_set_family(t->desc, t->font.faceName[0] ? t->font.faceName : "Sans");
-  pango_font_description_set_weight(t->desc, t->font.weight >= 600 ? PANGO_WEIGHT_BOLD
+  if (t->desc) Pango().pango_font_description_free(t->desc);
+  t->desc = Pango().pango_font_description_new();
+  Pango().pango_font_description_set_family(t->desc, t->font.faceName[0] ? t->font.faceName : "Sans");
+  Pango().pango_font_description_set_weight(t->desc, t->font.weight >= 600 ? PANGO_WEIGHT_BOLD
                                                                    : PANGO_WEIGHT_NORMAL);
-  pango_font_description_set_style(t->desc, t->font.italic ? PANGO_STYLE_ITALIC
+  Pango().pango_font_description_set_style(t->desc, t->font.italic ? PANGO_STYLE_ITALIC
                                                            : PANGO_STYLE_NORMAL);
   double px = t->font.height < 0 ? -double(t->font.height) : double(t->font.height);
   if (px < 1) px = 1;
-  pango_font_description_set_absolute_size(t->desc, px * PANGO_SCALE);
+  Pango().pango_font_description_set_absolute_size(t->desc, px * PANGO_SCALE);
   UpdateMetrics(t);
   if (t->font.height > 0 && t->ascent + t->descent > 0) {
     // A positive height is the cell's height: scale the character height to fit it.
     px = px * px / (t->ascent + t->descent);
-    pango_font_description_set_absolute_size(t->desc, (px < 1 ? 1 : px) * PANGO_SCALE);
+    Pango().pango_font_description_set_absolute_size(t->desc, (px < 1 ? 1 : px) * PANGO_SCALE);
     UpdateMetrics(t);
   }
 }
@@ -76,32 +74,32 @@ double Radians(int tenths) { return tenths * M_PI / 1800.0; }
 
 // Builds the path of the text's glyphs with the cell's corner at (x, y).
 void TextPath(cairo_t *cr, TextState *t, PangoLayout *layout, double x, double y) {
-  cairo_save(cr);
-  cairo_translate(cr, x, y);
-  cairo_rotate(cr, -Radians(t->font.escapement));
-  cairo_move_to(cr, 0, t->ascent);
-  pango_cairo_layout_line_path(cr, pango_layout_get_line_readonly(layout, 0));
-  cairo_restore(cr);
+  Cairo().cairo_save(cr);
+  Cairo().cairo_translate(cr, x, y);
+  Cairo().cairo_rotate(cr, -Radians(t->font.escapement));
+  Cairo().cairo_move_to(cr, 0, t->ascent);
+  PangoCairo().pango_cairo_layout_line_path(cr, Pango().pango_layout_get_line_readonly(layout, 0));
+  Cairo().cairo_restore(cr);
 }
 
 void BoxPath(cairo_t *cr, TextState *t, double x, double y, double w, double h, double margin) {
-  cairo_save(cr);
-  cairo_translate(cr, x, y);
-  cairo_rotate(cr, -Radians(t->font.escapement));
-  cairo_rectangle(cr, -margin, -margin, w + 2 * margin, h + 2 * margin);
-  cairo_restore(cr);
+  Cairo().cairo_save(cr);
+  Cairo().cairo_translate(cr, x, y);
+  Cairo().cairo_rotate(cr, -Radians(t->font.escapement));
+  Cairo().cairo_rectangle(cr, -margin, -margin, w + 2 * margin, h + 2 * margin);
+  Cairo().cairo_restore(cr);
 }
 
 int LayoutWidth(PangoLayout *layout) {
   PangoRectangle logical;
-  pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &logical);
+  Pango().pango_layout_line_get_extents(Pango().pango_layout_get_line_readonly(layout, 0), nullptr, &logical);
   return static_cast<int>(std::ceil((logical.x + logical.width) / double(PANGO_SCALE) - 0.01));
 }
 
 }  // namespace
 
 TextState::~TextState() {
-  if (desc) pango_font_description_free(desc);
+  if (desc) Pango().pango_font_description_free(desc);
 }
 
 namespace {
@@ -115,11 +113,14 @@ PangoContext *g_textContext = nullptr;
 // A process that laid out no text has no font map to wait for: none is made at exit.
 void ShutdownTextServices() {
   if (!g_textContext) return;
-  PangoFontMap *map = pango_context_get_font_map(g_textContext);
-  if (map && PANGO_IS_FC_FONT_MAP(map)) (void)pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(map));
-  g_object_unref(g_textContext);
+  PangoFontMap *map = Pango().pango_context_get_font_map(g_textContext);
+  // The map is fontconfig's (pango_cairo_font_map_new makes one on Linux), checked as the
+  // type macros would check it but through the tables.
+  if (map && (GObject().g_type_is_a)(G_TYPE_FROM_INSTANCE(map), PangoFt2().pango_fc_font_map_get_type()))
+    (void)PangoFt2().pango_fc_font_map_get_config(reinterpret_cast<PangoFcFontMap *>(map));
+  GObject().g_object_unref(g_textContext);
   g_textContext = nullptr;
-  pango_cairo_font_map_set_default(nullptr);
+  PangoCairo().pango_cairo_font_map_set_default(nullptr);
 }
 }  // namespace
 
@@ -133,17 +134,17 @@ void RegisterTextShutdown() {
 
 PangoContext *TextContext() {
   static PangoContext *ctx = [] {
-    PangoFontMap *map = pango_cairo_font_map_new();
-    PangoContext *c = pango_font_map_create_context(map);
-    g_object_unref(map);   // the context keeps it
-    cairo_font_options_t *opts = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(c, opts);
-    cairo_font_options_destroy(opts);
-    pango_cairo_context_set_resolution(c, 72.0);
-    pango_context_set_round_glyph_positions(c, FALSE);
+    PangoFontMap *map = PangoCairo().pango_cairo_font_map_new();
+    PangoContext *c = Pango().pango_font_map_create_context(map);
+    GObject().g_object_unref(map);   // the context keeps it
+    cairo_font_options_t *opts = Cairo().cairo_font_options_create();
+    Cairo().cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+    Cairo().cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+    Cairo().cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
+    PangoCairo().pango_cairo_context_set_font_options(c, opts);
+    Cairo().cairo_font_options_destroy(opts);
+    PangoCairo().pango_cairo_context_set_resolution(c, 72.0);
+    Pango().pango_context_set_round_glyph_positions(c, FALSE);
     g_textContext = c;
     RegisterTextShutdown();
     return c;
@@ -159,12 +160,12 @@ static void UseTextAntialias(const DrawSurface *s) {
   const int wanted = s && s->textSmoothing == 0 ? 0 : 1;
   if (wanted == current) return;
   current = wanted;
-  cairo_font_options_t *opts = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_antialias(opts, wanted ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-  pango_cairo_context_set_font_options(TextContext(), opts);
-  cairo_font_options_destroy(opts);
+  cairo_font_options_t *opts = Cairo().cairo_font_options_create();
+  Cairo().cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+  Cairo().cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
+  Cairo().cairo_font_options_set_antialias(opts, wanted ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  PangoCairo().pango_cairo_context_set_font_options(TextContext(), opts);
+  Cairo().cairo_font_options_destroy(opts);
 }
 
 TextState *GetTextState(DrawSurface *s) {
@@ -175,16 +176,16 @@ TextState *GetTextState(DrawSurface *s) {
 }
 
 PangoLayout *MakeTextLayout(TextState *t, const char *utf8, int length) {
-  PangoLayout *layout = pango_layout_new(TextContext());
-  pango_layout_set_font_description(layout, t->desc);
-  pango_layout_set_single_paragraph_mode(layout, TRUE);
-  pango_layout_set_text(layout, utf8 ? utf8 : "", Length(utf8, length));
+  PangoLayout *layout = Pango().pango_layout_new(TextContext());
+  Pango().pango_layout_set_font_description(layout, t->desc);
+  Pango().pango_layout_set_single_paragraph_mode(layout, TRUE);
+  Pango().pango_layout_set_text(layout, utf8 ? utf8 : "", Length(utf8, length));
   if (t->font.underline || t->font.strikeOut) {
-    PangoAttrList *attrs = pango_attr_list_new();
-    if (t->font.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (t->font.strikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
+    PangoAttrList *attrs = Pango().pango_attr_list_new();
+    if (t->font.underline) Pango().pango_attr_list_insert(attrs, Pango().pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (t->font.strikeOut) Pango().pango_attr_list_insert(attrs, Pango().pango_attr_strikethrough_new(TRUE));
+    Pango().pango_layout_set_attributes(layout, attrs);
+    Pango().pango_attr_list_unref(attrs);
   }
   return layout;
 }
@@ -240,7 +241,7 @@ int GetWinTextExtent(FwObject target, const char *utf8, int length, int *width, 
   if (n == 0) return 1;
   PangoLayout *layout = MakeTextLayout(t, utf8, n);
   if (width) *width = LayoutWidth(layout);
-  g_object_unref(layout);
+  GObject().g_object_unref(layout);
   return 1;
 }
 
@@ -275,7 +276,7 @@ static void RecordTextOfCall(DrawSurface *s, TextState *t, const char *utf8, int
     i = std::min(n, i + step);
     PangoLayout *prefix = MakeTextLayout(t, utf8, i);
     const int width = LayoutWidth(prefix);
-    g_object_unref(prefix);
+    GObject().g_object_unref(prefix);
     call.advances.push_back(width - previous);
     previous = width;
   }
@@ -302,21 +303,21 @@ void DrawWinText(FwObject target, std::int32_t x, std::int32_t y, const char *ut
     } else {
       BoxPath(s->cr, t, x, y, box.x2 - box.x1, box.y2 - box.y1, 0);
       SetTextSource(s, t->backColor);
-      cairo_fill(s->cr);
+      Cairo().cairo_fill(s->cr);
     }
   }
   RecordCall(s, "DrawText", {x, y, n});
   RecordTextOfCall(s, t, utf8, n);
   // A box the filler drew is in the record already.
   if (filled && s->recording && !s->record.empty()) s->record.back().font.opaque = 0;
-  cairo_save(s->cr);
-  cairo_translate(s->cr, x, y);
-  cairo_rotate(s->cr, -Radians(t->font.escapement));
-  cairo_move_to(s->cr, 0, t->ascent);
+  Cairo().cairo_save(s->cr);
+  Cairo().cairo_translate(s->cr, x, y);
+  Cairo().cairo_rotate(s->cr, -Radians(t->font.escapement));
+  Cairo().cairo_move_to(s->cr, 0, t->ascent);
   SetTextSource(s, t->textColor);
-  pango_cairo_show_layout_line(s->cr, pango_layout_get_line_readonly(layout, 0));
-  cairo_restore(s->cr);
-  g_object_unref(layout);
+  PangoCairo().pango_cairo_show_layout_line(s->cr, Pango().pango_layout_get_line_readonly(layout, 0));
+  Cairo().cairo_restore(s->cr);
+  GObject().g_object_unref(layout);
 }
 
 void DrawWinTextOpts(FwObject target, std::int32_t x, std::int32_t y, const char *utf8,
@@ -338,29 +339,29 @@ void DrawWinTextEffects(FwObject target, std::int32_t x, std::int32_t y, const c
   if (n == 0) return;
   PangoLayout *layout = MakeTextLayout(t, utf8, n);
   cairo_t *cr = s->cr;
-  cairo_save(cr);
+  Cairo().cairo_save(cr);
   if (e && e->boxOn) {
     BoxPath(cr, t, x, y, LayoutWidth(layout), t->ascent + t->descent, e->boxMargin);
     SetTextSource(s, e->boxColor);
-    cairo_fill(cr);
+    Cairo().cairo_fill(cr);
   }
   if (e && e->shadowOn) {
     TextPath(cr, t, layout, x + e->shadowDx, y + e->shadowDy);
     SetTextSource(s, e->shadowColor);
-    cairo_fill(cr);
+    Cairo().cairo_fill(cr);
   }
   if (e && e->haloOn && e->haloWidth > 0) {
     TextPath(cr, t, layout, x, y);
     SetTextSource(s, e->haloColor);
-    cairo_set_line_width(cr, 2.0 * e->haloWidth);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke(cr);
+    Cairo().cairo_set_line_width(cr, 2.0 * e->haloWidth);
+    Cairo().cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    Cairo().cairo_stroke(cr);
   }
   TextPath(cr, t, layout, x, y);
   SetTextSource(s, t->textColor);
-  cairo_fill(cr);
-  cairo_restore(cr);
-  g_object_unref(layout);
+  Cairo().cairo_fill(cr);
+  Cairo().cairo_restore(cr);
+  GObject().g_object_unref(layout);
 }
 
 void SetTextBoxFiller(FwTextBoxFiller filler) { g_filler = filler; }

@@ -1,6 +1,6 @@
 // The pixels of an image draw target, read through the Cairo surface the drawing layer
 // draws on (premultiplied ARGB words; window pictures are opaque).
-#include <cairo.h>
+#include "platform/graphics/cairo_library.h"
 
 #include <cstring>
 
@@ -14,15 +14,15 @@ int ReadDrawTargetPixels(std::intptr_t target, std::vector<std::uint32_t> *pixel
   pixels->clear();
   auto *cr = static_cast<cairo_t *>(GetNativeDrawContext(target));
   if (!cr) return 0;
-  cairo_surface_t *surface = cairo_get_target(cr);
-  cairo_surface_flush(surface);
-  if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return 0;
-  const int w = cairo_image_surface_get_width(surface);
-  const int h = cairo_image_surface_get_height(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const unsigned char *data = cairo_image_surface_get_data(surface);
+  cairo_surface_t *surface = Cairo().cairo_get_target(cr);
+  Cairo().cairo_surface_flush(surface);
+  if (Cairo().cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return 0;
+  const int w = Cairo().cairo_image_surface_get_width(surface);
+  const int h = Cairo().cairo_image_surface_get_height(surface);
+  const int stride = Cairo().cairo_image_surface_get_stride(surface);
+  const unsigned char *data = Cairo().cairo_image_surface_get_data(surface);
   if (!data || w <= 0 || h <= 0) return 0;
-  const bool alpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
+  const bool alpha = Cairo().cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
   pixels->resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   for (int y = 0; y < h; ++y) {
     const auto *row = reinterpret_cast<const std::uint32_t *>(data + static_cast<std::size_t>(y) * stride);

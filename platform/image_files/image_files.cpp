@@ -9,19 +9,25 @@
 
 namespace cv {
 
+namespace {
+// The writer whose library was missing last.
+const char *(*g_missingLibrary)() = &GdalFailure;
+}  // namespace
+
 int WriteImageFile(const char *path, ImageFileFormat format, const ImagePixels &image,
                    const ImageGeoreference *geo, int *libraryError) {
   int error = 0;
   if (libraryError) *libraryError = 0;
   if (!path || !*path || !image.pixels || image.width < 1 || image.height < 1) return 0;
   if (format == kImagePsd) return WritePsdFile(path, image);
-  if (format == kImagePng) return WritePngFile(path, image);
-  const int ok = WriteGdalImageFile(path, format, image, geo, &error);
+  const int ok = format == kImagePng ? WritePngFile(path, image, &error)
+                                     : WriteGdalImageFile(path, format, image, geo, &error);
+  if (error == kImageLibraryMissing) g_missingLibrary = format == kImagePng ? &PngFailure : &GdalFailure;
   if (libraryError) *libraryError = error;
   return ok;
 }
 
-const char *ImageLibraryFailure() { return GdalFailure(); }
+const char *ImageLibraryFailure() { return g_missingLibrary(); }
 
 void RemoveFailedImage(const char *path) {
   struct stat st;

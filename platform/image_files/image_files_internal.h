@@ -5,8 +5,10 @@
 
 namespace cv {
 
-// PNG through libpng (RGB, eight bits a sample, the resolution in the pHYs chunk).
-int WritePngFile(const char *path, const ImagePixels &image);
+// PNG through libpng (RGB, eight bits a sample, the resolution in the pHYs chunk);
+// kImageLibraryMissing in *libraryError when libpng cannot be opened (PngFailure says why).
+int WritePngFile(const char *path, const ImagePixels &image, int *libraryError);
+const char *PngFailure();
 // Photoshop files, written here.
 int WritePsdFile(const char *path, const ImagePixels &image);
 // The formats of GDAL's raster drivers; kImageLibraryMissing in *libraryError when GDAL

@@ -1,7 +1,8 @@
 // PNG files through libpng: RGB, eight bits a sample, no interlacing, the resolution in
 // the physical-size chunk (pHYs, pixels per metre) when one is given. libpng reports a
 // failure by jumping back to the setjmp in WritePngRows, whose frame holds nothing that
-// needs destroying; the buffers live in the caller.
+// needs destroying; the buffers live in the caller. libpng is opened on first use
+// (platform/deferred_libraries).
 #include <png.h>
 
 #include <cmath>
@@ -9,37 +10,53 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/deferred_libraries/deferred_library.h"
 #include "platform/image_files/image_files_internal.h"
 
 namespace cv {
 
 namespace {
 
-void OnPngError(png_structp png, png_const_charp) { std::longjmp(png_jmpbuf(png), 1); }
+#define CV_PNG_FUNCTIONS(X)                                                                   \
+  X(png_create_info_struct) X(png_create_write_struct) X(png_destroy_write_struct)             \
+  X(png_init_io) X(png_set_IHDR) X(png_set_filter) X(png_set_longjmp_fn) X(png_set_pHYs)       \
+  X(png_write_end) X(png_write_info) X(png_write_row)
+CV_DEFERRED_FUNCTIONS(PngFunctions, CV_PNG_FUNCTIONS);
+
+constinit DeferredTable<PngFunctions> pngLibrary(CV_PNG_SONAME);
+
+const PngFunctions &Png() { return pngLibrary.Get(); }
+
+// Where libpng jumps back to on an error (what png_jmpbuf gives, through the table).
+std::jmp_buf &JumpBuffer(png_structp png) {
+  return *Png().png_set_longjmp_fn(png, &std::longjmp, sizeof(std::jmp_buf));
+}
+
+void OnPngError(png_structp png, png_const_charp) { std::longjmp(JumpBuffer(png), 1); }
 void OnPngWarning(png_structp, png_const_charp) {}
 
 png_uint_32 PerMetre(double dpi) { return static_cast<png_uint_32>(std::lround(dpi / 0.0254)); }
 
 bool WritePngRows(std::FILE *file, const ImagePixels &im, std::vector<png_byte> *row) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+  png_structp png = Png().png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
+  png_infop info = Png().png_create_info_struct(png);
+  if (!info || setjmp(JumpBuffer(png))) {
+    Png().png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(im.width), static_cast<png_uint_32>(im.height), 8,
+  Png().png_init_io(png, file);
+  Png().png_set_IHDR(png, info, static_cast<png_uint_32>(im.width), static_cast<png_uint_32>(im.height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   // Rows filtered against the row above only: window pictures are mostly runs of one
   // colour repeated down the page, which that filter turns into zeros. Against libpng's
   // trial of every filter on every row, a sparse map comes out a few per cent larger and a
   // dense one (thousands of small fills) about a fifth larger, in less than half the time.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  Png().png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   if (im.xResolution > 0 && im.yResolution > 0)
-    png_set_pHYs(png, info, PerMetre(im.xResolution), PerMetre(im.yResolution), PNG_RESOLUTION_METER);
-  png_write_info(png, info);
+    Png().png_set_pHYs(png, info, PerMetre(im.xResolution), PerMetre(im.yResolution), PNG_RESOLUTION_METER);
+  Png().png_write_info(png, info);
   for (int y = 0; y < im.height; ++y) {
     const std::uint32_t *in = im.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(im.strideWords);
     png_byte *out = row->data();
@@ -48,16 +65,22 @@ bool WritePngRows(std::FILE *file, const ImagePixels &im, std::vector<png_byte> 
       out[1] = static_cast<png_byte>(in[x] >> 8);
       out[2] = static_cast<png_byte>(in[x]);
     }
-    png_write_row(png, row->data());
+    Png().png_write_row(png, row->data());
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  Png().png_write_end(png, nullptr);
+  Png().png_destroy_write_struct(&png, &info);
   return true;
 }
 
 }  // namespace
 
-int WritePngFile(const char *path, const ImagePixels &image) {
+const char *PngFailure() { return pngLibrary.library().failure().c_str(); }
+
+int WritePngFile(const char *path, const ImagePixels &image, int *libraryError) {
+  if (!pngLibrary.Ready()) {
+    *libraryError = kImageLibraryMissing;
+    return 0;
+  }
   // The format holds sides up to 2^31 - 1; our pixel counts never come near.
   std::vector<png_byte> row(static_cast<std::size_t>(image.width) * 3);
   std::FILE *file = std::fopen(path, "wb");

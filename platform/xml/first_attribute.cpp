@@ -2,8 +2,7 @@
 // it hands the start tag's attributes over as one list in the order they are written,
 // namespace declarations among them, which the tree and reader interfaces do not keep.
 #include "platform/xml/first_attribute.h"
-
-#include <libxml/parser.h>
+#include "platform/xml/xml_library.h"
 
 #include <cstdio>
 #include <cstring>
@@ -31,7 +30,7 @@ void OnStartElement(void *context, const xmlChar *, const xmlChar **attributes) 
 
 // Entities declared in the document stay unexpanded: a reference to one is no character
 // data the value could hold.
-xmlEntityPtr NoDeclaredEntity(void *, const xmlChar *name) { return xmlGetPredefinedEntity(name); }
+xmlEntityPtr NoDeclaredEntity(void *, const xmlChar *name) { return Xml().xmlGetPredefinedEntity(name); }
 
 // References are replaced in the value (the entity lookup above answers only the
 // predefined ones, so nothing else can be replaced or fetched).
@@ -41,8 +40,8 @@ constexpr int kOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNI
 
 int ReadRootFirstAttribute(const char *data, int size, std::string *value) {
   if (value) value->clear();
-  if (!data || size <= 0 || !value) return 0;
-  xmlInitParser();
+  if (!data || size <= 0 || !value || !XmlReady()) return 0;
+  Xml().xmlInitParser();
   // Only the two callbacks below: no tree is built, no declaration is kept, and the
   // callbacks get our own record (never the parser's context, through which the parser
   // would look up declared entities itself).
@@ -52,16 +51,16 @@ int ReadRootFirstAttribute(const char *data, int size, std::string *value) {
   handler.startElement = OnStartElement;
   handler.getEntity = NoDeclaredEntity;
   FirstAttribute state;
-  xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&handler, &state, nullptr, 0, "mode.xml");
+  xmlParserCtxtPtr ctxt = Xml().xmlCreatePushParserCtxt(&handler, &state, nullptr, 0, "mode.xml");
   if (!ctxt) return 0;
-  xmlCtxtUseOptions(ctxt, kOptions);
-  xmlParseChunk(ctxt, data, size, 1);
+  Xml().xmlCtxtUseOptions(ctxt, kOptions);
+  Xml().xmlParseChunk(ctxt, data, size, 1);
   const bool wellFormed = ctxt->wellFormed != 0;
   if (ctxt->myDoc) {
-    xmlFreeDoc(ctxt->myDoc);
+    Xml().xmlFreeDoc(ctxt->myDoc);
     ctxt->myDoc = nullptr;
   }
-  xmlFreeParserCtxt(ctxt);
+  Xml().xmlFreeParserCtxt(ctxt);
   if (!wellFormed || !state.seenRoot || !state.hasAttribute) return 0;
   *value = state.value;
   return 1;

@@ -1,9 +1,7 @@
 // The datum-conversion list on libxml2: the document is read once into plain entries and
 // freed, so the list object holds no libxml2 state.
 #include "platform/xml/ntinfo_list.h"
-
-#include <libxml/parser.h>
-#include <libxml/tree.h>
+#include "platform/xml/xml_library.h"
 
 #include <clocale>
 #include <cmath>
@@ -45,10 +43,10 @@ bool IsElement(const xmlNode *n, const char *name) {
 
 // The attribute's text, or empty when absent.
 std::string Attribute(const xmlNode *n, const char *name) {
-  xmlChar *v = xmlGetProp(n, reinterpret_cast<const xmlChar *>(name));
+  xmlChar *v = Xml().xmlGetProp(n, reinterpret_cast<const xmlChar *>(name));
   if (!v) return std::string();
   std::string s(reinterpret_cast<const char *>(v));
-  xmlFree(v);
+  XmlFreeValue(v);
   return s;
 }
 
@@ -90,7 +88,7 @@ bool ReadSide(const xmlNode *n, Side *side) {
 }
 
 void ReadDocument(xmlDoc *doc, const char *rootName, NtInfoList *list) {
-  const xmlNode *root = doc ? xmlDocGetRootElement(doc) : nullptr;
+  const xmlNode *root = doc ? Xml().xmlDocGetRootElement(doc) : nullptr;
   if (!root || !rootName || !IsElement(root, rootName)) return;
   for (const xmlNode *c = root->children; c; c = c->next) {
     if (!IsElement(c, "Conversion")) continue;
@@ -126,7 +124,7 @@ NtInfoList *Build(xmlDoc *doc, const char *rootName) {
       list->entries.clear();
     }
   }
-  if (doc) xmlFreeDoc(doc);
+  if (doc) Xml().xmlFreeDoc(doc);
   return list;
 }
 
@@ -137,14 +135,17 @@ const Side *SideOf(const NtInfoList *list, int index, int source) {
 
 }  // namespace
 
+// Without libxml2 a list reads as an unreadable file does: an invalid list.
 NtInfoList *CreateNtInfoList(const char *path, const char *rootName) {
-  xmlInitParser();
-  return Build(path ? xmlReadFile(path, nullptr, kParseOptions) : nullptr, rootName);
+  if (!XmlReady()) return Build(nullptr, rootName);
+  Xml().xmlInitParser();
+  return Build(path ? Xml().xmlReadFile(path, nullptr, kParseOptions) : nullptr, rootName);
 }
 
 NtInfoList *CreateNtInfoListFromMemory(const char *data, int size, const char *rootName) {
-  xmlInitParser();
-  return Build(data && size > 0 ? xmlReadMemory(data, size, "list.xml", nullptr, kParseOptions) : nullptr,
+  if (!XmlReady()) return Build(nullptr, rootName);
+  Xml().xmlInitParser();
+  return Build(data && size > 0 ? Xml().xmlReadMemory(data, size, "list.xml", nullptr, kParseOptions) : nullptr,
                rootName);
 }
 

@@ -1,5 +1,5 @@
 # The print job scales the PDF surface of the drawing layer to the printer's device pixels
-# through Cairo.
+# through Cairo (the drawing layer's table of its functions: only Cairo's headers here).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CV_OUTPUT_CAIRO REQUIRED IMPORTED_TARGET GLOBAL cairo)
-target_link_libraries(${CV_TARGET} PUBLIC PkgConfig::CV_OUTPUT_CAIRO)
+target_include_directories(${CV_TARGET} PRIVATE ${CV_OUTPUT_CAIRO_INCLUDE_DIRS})

@@ -3,7 +3,7 @@
 // of the printer and moved so that the drawer's rectangle starts at the image's place on
 // the page; point sizes follow the printer's resolution while the pages are drawn. Each
 // copy the job makes is one more page; a CUPS printer receives the file as a job.
-#include <cairo.h>
+#include "platform/graphics/cairo_library.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,14 +42,14 @@ int DrawPages(FwObject window, PrintSettings *s, const char *path, int pages) {
   FwObject target = CreateFileDrawTarget(kSurfacePdf, path, pageW, pageH);
   if (!target) return 0;
   auto *cr = static_cast<cairo_t *>(GetNativeDrawContext(target));
-  if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+  if (!cr || Cairo().cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
     DestroyDrawTarget(target);
     return 0;
   }
-  cairo_surface_t *surface = cairo_get_target(cr);
-  cairo_surface_set_device_scale(surface, pointsPerPixelX, pointsPerPixelY);
+  cairo_surface_t *surface = Cairo().cairo_get_target(cr);
+  Cairo().cairo_surface_set_device_scale(surface, pointsPerPixelX, pointsPerPixelY);
   // The image's top left in page points: the printable area starts at -paper.x1.
-  cairo_surface_set_device_offset(surface, (s->image.x1 - s->paper.x1) * pointsPerPixelX,
+  Cairo().cairo_surface_set_device_offset(surface, (s->image.x1 - s->paper.x1) * pointsPerPixelX,
                                   (s->image.y1 - s->paper.y1) * pointsPerPixelY);
   const int w = s->image.x2 - s->image.x1, h = s->image.y2 - s->image.y1;
   IntRect rect{0, 0, w - 1, h - 1};
@@ -91,7 +91,7 @@ int DrawPages(FwObject window, PrintSettings *s, const char *path, int pages) {
   }
   if (picture) DestroyBitmap(picture);
   SetBrushPatternScale(previousScale);
-  ok = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  ok = ok && Cairo().cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   DestroyDrawTarget(target);
   return ok;
 }
@@ -109,13 +109,13 @@ int DrawPagerPages(FwObject window, PrintSettings *s, const char *path, int copi
   FwObject target = CreateFileDrawTarget(kSurfacePdf, path, pageW, pageH);
   if (!target) return 0;
   auto *cr = static_cast<cairo_t *>(GetNativeDrawContext(target));
-  if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+  if (!cr || Cairo().cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
     DestroyDrawTarget(target);
     return 0;
   }
-  cairo_surface_t *surface = cairo_get_target(cr);
-  cairo_surface_set_device_scale(surface, pointsPerPixelX, pointsPerPixelY);
-  cairo_surface_set_device_offset(surface, (left - s->paper.x1) * pointsPerPixelX,
+  cairo_surface_t *surface = Cairo().cairo_get_target(cr);
+  Cairo().cairo_surface_set_device_scale(surface, pointsPerPixelX, pointsPerPixelY);
+  Cairo().cairo_surface_set_device_offset(surface, (left - s->paper.x1) * pointsPerPixelX,
                                   (top - s->paper.y1) * pointsPerPixelY);
   std::int16_t screenX = 96, screenY = 96;
   GetScreenResolution(&screenX, &screenY);
@@ -134,7 +134,7 @@ int DrawPagerPages(FwObject window, PrintSettings *s, const char *path, int copi
     }
   }
   SetBrushPatternScale(previousScale);
-  ok = ok && pages > 0 && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  ok = ok && pages > 0 && Cairo().cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   DestroyDrawTarget(target);
   return ok;
 }

@@ -1,7 +1,7 @@
 // Reading bitmap symbol images: BMP files by our own reader, which checks every header field,
 // the colour table and the pixel rows against the file's real length before reading them
 // (a damaged file is refused, never read past its end), and PNG files through Cairo.
-#include <cairo.h>
+#include "platform/graphics/cairo_library.h"
 
 #include <cstring>
 
@@ -169,16 +169,16 @@ bool DecodeImageBytes(const std::uint8_t *bytes, std::size_t length, int *width,
   static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   if (std::memcmp(bytes, kPng, 8) != 0) return false;
   PngSource src{bytes, length, 0};
-  cairo_surface_t *s = cairo_image_surface_create_from_png_stream(ReadPng, &src);
-  bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_t *s = Cairo().cairo_image_surface_create_from_png_stream(ReadPng, &src);
+  bool ok = Cairo().cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
   if (ok) {
-    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    int w = Cairo().cairo_image_surface_get_width(s), h = Cairo().cairo_image_surface_get_height(s);
     ok = w > 0 && h > 0 && w <= kMaxDimension && h <= kMaxDimension;
     if (ok) {
-      cairo_surface_flush(s);
-      const unsigned char *data = cairo_image_surface_get_data(s);
-      int stride = cairo_image_surface_get_stride(s);
-      bool alpha = cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
+      Cairo().cairo_surface_flush(s);
+      const unsigned char *data = Cairo().cairo_image_surface_get_data(s);
+      int stride = Cairo().cairo_image_surface_get_stride(s);
+      bool alpha = Cairo().cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
       pixels->assign(static_cast<std::size_t>(w) * h, 0);
       for (int y = 0; y < h; ++y) {
         const auto *row = reinterpret_cast<const std::uint32_t *>(data + static_cast<std::size_t>(stride) * y);
@@ -198,7 +198,7 @@ bool DecodeImageBytes(const std::uint8_t *bytes, std::size_t length, int *width,
       *height = h;
     }
   }
-  cairo_surface_destroy(s);
+  Cairo().cairo_surface_destroy(s);
   return ok;
 }
 

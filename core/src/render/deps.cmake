@@ -11,10 +11,11 @@ add_custom_command(
   VERBATIM)
 add_custom_target(cv_pen_patterns ALL DEPENDS "${CV_PEN_FILE_OUT}")
 add_dependencies(${CV_TARGET} cv_pen_patterns)
-# Bitmap symbols are decoded and scaled with Cairo's image surfaces (the drawing layer's).
+# Bitmap symbols are decoded and scaled with Cairo's image surfaces (the drawing layer's,
+# through its table of Cairo functions: only Cairo's headers are used here).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CV_RENDER_CAIRO REQUIRED IMPORTED_TARGET GLOBAL cairo)
-target_link_libraries(${CV_TARGET} PUBLIC PkgConfig::CV_RENDER_CAIRO)
+target_include_directories(${CV_TARGET} PRIVATE ${CV_RENDER_CAIRO_INCLUDE_DIRS})
 # The vector symbol file (assembled by scripts/make_vector_symbols.py and committed) goes
 # beside the core library with the other support files.
 set(CV_FNT_FILE_SRC "${CMAKE_SOURCE_DIR}/core/src/render/data/corvane.FNT")

@@ -3,7 +3,7 @@
 // styled pens, fills, symbols and fonts as the map windows, so a sample shows what the
 // style will look like. A dialog bitmap is an image target; the surface it draws through
 // is the graphics layer's surface record of that target.
-#include <cairo.h>
+#include "platform/graphics/cairo_library.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,20 +74,20 @@ BitmapHandle CopyBitmap(BitmapHandle bitmap) {
     DestroyBitmap(copy);
     return 0;
   }
-  cairo_surface_flush(from->surface);
-  cairo_save(to->cr);
-  cairo_reset_clip(to->cr);
-  cairo_set_operator(to->cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(to->cr, from->surface, 0, 0);
-  cairo_paint(to->cr);
-  cairo_restore(to->cr);
+  Cairo().cairo_surface_flush(from->surface);
+  Cairo().cairo_save(to->cr);
+  Cairo().cairo_reset_clip(to->cr);
+  Cairo().cairo_set_operator(to->cr, CAIRO_OPERATOR_SOURCE);
+  Cairo().cairo_set_source_surface(to->cr, from->surface, 0, 0);
+  Cairo().cairo_paint(to->cr);
+  Cairo().cairo_restore(to->cr);
   return copy;
 }
 
 DrawSurface *BeginDraw(BitmapHandle bitmap) { return bitmap ? FindDrawSurface(TargetOf(bitmap)) : nullptr; }
 
 void EndDraw(DrawSurface *s) {
-  if (s && s->surface) cairo_surface_flush(s->surface);
+  if (s && s->surface) Cairo().cairo_surface_flush(s->surface);
 }
 
 void SetClip(DrawSurface *s, const struct DrawRect *clip) {
@@ -147,16 +147,16 @@ void DrawBitmapInto(DrawSurface *s, BitmapHandle source, const struct DrawRect &
   if (!s || !s->cr || !src || !src->surface || w <= 0 || h <= 0) return;
   const int fw = from.right - from.left, fh = from.bottom - from.top;
   if (fw <= 0 || fh <= 0) return;
-  cairo_surface_flush(src->surface);
-  cairo_save(s->cr);
-  cairo_rectangle(s->cr, x, y, w, h);
-  cairo_clip(s->cr);
-  cairo_translate(s->cr, x, y);
-  cairo_scale(s->cr, static_cast<double>(w) / fw, static_cast<double>(h) / fh);
-  cairo_set_source_surface(s->cr, src->surface, -from.left, -from.top);
-  cairo_pattern_set_filter(cairo_get_source(s->cr), CAIRO_FILTER_NEAREST);
-  cairo_paint(s->cr);
-  cairo_restore(s->cr);
+  Cairo().cairo_surface_flush(src->surface);
+  Cairo().cairo_save(s->cr);
+  Cairo().cairo_rectangle(s->cr, x, y, w, h);
+  Cairo().cairo_clip(s->cr);
+  Cairo().cairo_translate(s->cr, x, y);
+  Cairo().cairo_scale(s->cr, static_cast<double>(w) / fw, static_cast<double>(h) / fh);
+  Cairo().cairo_set_source_surface(s->cr, src->surface, -from.left, -from.top);
+  Cairo().cairo_pattern_set_filter(Cairo().cairo_get_source(s->cr), CAIRO_FILTER_NEAREST);
+  Cairo().cairo_paint(s->cr);
+  Cairo().cairo_restore(s->cr);
 }
 
 // The dialog font's measures stay those of the 8-point font the dialog templates are laid

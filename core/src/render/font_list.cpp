@@ -16,6 +16,7 @@ namespace {
 
 std::vector<FontListEntry> g_fonts;
 bool g_enumerated = false;
+bool g_enumerating = false;
 int g_languageCode = 0;
 
 const char *const kGroups[10][4] = {
@@ -31,8 +32,15 @@ const char *const kGroups[10][4] = {
     {"Courier New", "Courier", nullptr, nullptr},
 };
 
+// The faces are enumerated when first asked about, not at start-up: listing them reads
+// fontconfig's whole set-up, and a session that draws no text never needs it.
+void EnsureListed() {
+  if (!g_enumerated && !g_enumerating) EnumerateFonts(0);
+}
+
 FontListEntry *Find(const char *face) {
   if (!face) return nullptr;
+  EnsureListed();
   for (FontListEntry &e : g_fonts)
     if (std::strncmp(e.faceName, face, kFaceNameSize) == 0) return &e;
   return nullptr;
@@ -97,7 +105,8 @@ void EnumFontsProc(const FwLogFont *font, std::uint32_t fontType, int symbolChar
 }
 
 void EnumerateFonts(int force) {
-  if (g_enumerated && !force) return;
+  if ((g_enumerated && !force) || g_enumerating) return;
+  g_enumerating = true;
   g_fonts.clear();
   std::uint32_t marker = kFaceOnScreen;
   EnumWinFonts(EnumOne, &marker);
@@ -115,13 +124,15 @@ void EnumerateFonts(int force) {
     EnumFontsProc(&lf, kFwTrueTypeFont, 0, kFaceOnPrinter);
   }
   g_enumerated = true;
+  g_enumerating = false;
 }
 
 int InitFonts() {
-  EnumerateFonts(1);
+  // The list itself is made on first use (EnsureListed).
+  g_enumerated = false;
   SetTextBoxFiller(FillTextBox);
   SetFontNameSubstitute(SubstituteFontName);
-  return g_fonts.empty() ? 0 : 1;
+  return 1;
 }
 
 void FreeFonts() {
@@ -131,10 +142,14 @@ void FreeFonts() {
   SetTextBoxFiller(nullptr);
 }
 
-int FontListCount() { return static_cast<int>(g_fonts.size()); }
+int FontListCount() {
+  EnsureListed();
+  return static_cast<int>(g_fonts.size());
+}
 const FontListEntry *FindFontListEntry(const char *face) { return Find(face); }
 
 FontListEntry *EnterFirstUse(const char *face) {
+  EnsureListed();
   FontListEntry n{};
   CopyFontName(face, n.faceName);
   n.flags = kFaceOnScreen | kFaceNotTrueType | kFaceFirstUse;
