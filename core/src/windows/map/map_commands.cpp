@@ -182,12 +182,17 @@ int (*g_previousMenuCommand)(long id) = nullptr;
 
 int MapMenuCommand(long id) {
   if (id == kMapCommandSaveCosmetic || id == kMapCommandClearCosmetic || id == kMapCommandOptions ||
-      id == kMapCommandOptionsAlt || id == kMapCommandAutoscroll || id == kMapCommandPreviousView) {
+      id == kMapCommandOptionsAlt || id == kMapCommandAutoscroll || id == kMapCommandPreviousView ||
+      id == kMapCommandViewEntireLayer) {
     FwObject front = GetFrontWindow();
     // The command ran when the user cancelled or was told there is nothing to do; it
     // failed only when something went wrong (an error is posted then).
     if (MapWindowRecord *map = GetMapRecord(front))
       return HandleMapCommand(front, static_cast<int>(id), map) != 0 || GetErrorCode() == 0;
+    // These commands act on the front map and are disabled without one: say so rather
+    // than that the command does not exist.
+    PostError(4, kMsgMapWindowRequired, nullptr, nullptr);
+    return 0;
   }
   if (g_previousMenuCommand) return g_previousMenuCommand(id);
   return PostMenuCommandNotAvailable(id);
@@ -277,6 +282,7 @@ int HandleMapCommand(FwObject window, int command, MapWindowRecord *map) {
         return 1;
       ShowPreviousMapView(window, map);
       return 1;
+    case kMapCommandViewEntireLayer: return RunViewEntireLayerDialog(window, map);
     case kMapCommandSaveCosmetic: return SaveCosmeticObjects(window, map, 0);
     case kMapCommandClearCosmetic: return ClearCosmeticObjects(window, map);
     case kMapCommandOptions: case kMapCommandOptionsAlt: return MapOptionsDialog(window, map);
