@@ -13,6 +13,7 @@
 #include "edit_store_internal.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "object_extent.h"
 #include "object_record.h"
 #include "object_store.h"
 #include "open_tables.h"
@@ -88,14 +89,27 @@ int ObjectOfValue(Value *v, const char *columnName) {
   return 1;
 }
 
+// Whether the object has a place in the table's system; posts why not. A node beyond the
+// reach of the table's projection (a transverse Mercator far from its central meridian)
+// has no coordinates there: converted, it would be stored at the corner of the grid.
+int FitsTableCoordSys(TableRecord *table, const ObjectRecord *o, const CoordSys *from, const CoordSys *to) {
+  if (ObjectHasPositionIn(o, from, to)) return 1;
+  PostError(4, kMsgObjectBeyondProjection, table->name, nullptr);
+  return 0;
+}
+
 // Converts an object from the coordinate system a value named into the table's own, so
-// that a point made in the session's system lands where it was meant in the table.
-void MoveIntoTableCoordSys(TableRecord *table, int fromCoordSys, ObjectRecord *o) {
+// that a point made in the session's system lands where it was meant in the table. 0
+// (posted) when the object has no place there.
+int MoveIntoTableCoordSys(TableRecord *table, int fromCoordSys, ObjectRecord *o) {
   CoordSys from{}, to{};
-  if (!table || !GetCoordSysRecord(fromCoordSys, &from) || !GetTableCoordSys(table, &to)) return;
+  if (!table || !GetCoordSysRecord(fromCoordSys, &from) || !GetTableCoordSys(table, &to)) return 1;
   CoordTransform ctx;
   InitCoordTransform(&ctx, &from, &to);
-  if (!TransformIsIdentity(&ctx)) TransformObject(o, &ctx);
+  if (TransformIsIdentity(&ctx)) return 1;
+  if (!FitsTableCoordSys(table, o, &from, &to)) return 0;
+  TransformObject(o, &ctx);
+  return 1;
 }
 
 // A Decimal column of a native table holds what its width and decimals can write. A value
@@ -139,10 +153,14 @@ int ApplyAssignments(RowOperation *op, TableStorage *target, ObjectHandle *objec
       if (*object) {
         ObjectRecord *o = LockObject(*object);
         // The value's coordinates are in its own system; the table keeps its own.
-        MoveIntoTableCoordSys(op->table, fromCoordSys, o);
+        const int moved = MoveIntoTableCoordSys(op->table, fromCoordSys, o);
         // Styles that refer to the source's own tables do not travel with the object.
         o->rowId = 0;
         UnlockObject(*object);
+        if (!moved) {
+          FreeObject(object);
+          return 0;
+        }
       }
       continue;
     }
@@ -249,8 +267,11 @@ int CopyRowStep(RowOperation *op) {
       if (RowCursorReadRow(static_cast<RowCursor *>(op->cursor), static_cast<std::uint32_t>(srcId),
                            1, o)) {
         // The source keeps its coordinates in its own system; the target in its own.
-        if (op->sourceTransform) TransformObject(o, op->sourceTransform);
-        ok = StoreRowObjectEx(t, id, o, 0, nullptr, -1, 0);
+        if (op->sourceTransform && !TransformIsIdentity(op->sourceTransform)) {
+          ok = FitsTableCoordSys(t, o, &op->sourceTransform->first, &op->sourceTransform->second);
+          if (ok) TransformObject(o, op->sourceTransform);
+        }
+        if (ok) ok = StoreRowObjectEx(t, id, o, 0, nullptr, -1, 0);
       }
       FreeObject(&h);
       if (!ok) return 0;

@@ -17,6 +17,7 @@
 #include "map_window.h"
 #include "mbstring.h"
 #include "message_box.h"
+#include "object_extent.h"
 #include "object_store.h"
 #include "open_tables.h"
 #include "platform/framework/fw_dialogs.h"
@@ -164,6 +165,13 @@ int CopyCosmeticObjects(TableRecord *cosmetic, const CoordSys *from, TableRecord
   ObjectRecord *object = nullptr;
   int ok = NewObject(&handle, &object, kObjPoint, 0);
   while (ok && RowCursorNext(&cursor, 1, object)) {
+    // An object the target's projection has no place for stops the copy (it would be
+    // stored at the corner of the grid).
+    if (!ObjectHasPositionIn(object, from, &to)) {
+      PostError(4, kMsgObjectBeyondProjection, target->name, nullptr);
+      ok = 0;
+      break;
+    }
     TransformObject(object, &transform);
     ok = StoreRowObject(target, 0, object, 1, nullptr, 0);
   }
