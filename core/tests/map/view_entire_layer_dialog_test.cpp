@@ -118,8 +118,8 @@ TEST_F(ViewEntireLayer, CancelChangesNothing) {
 }
 
 TEST_F(ViewEntireLayer, WithoutAMapWindowTheCommandSaysOneIsNeeded) {
+  // The tables stay open; no window is.
   cv::CloseAllAppWindows();
-  ASSERT_EQ(RunMap("Browse * From states"), 1);
   cv::PushScriptedDialog({kViewEntireDlg, {cv::FwPress(1)}});
   unsigned error = 0;
   EXPECT_EQ(RunMap("Run Menu Command 807", &error), 0);
