@@ -27,6 +27,7 @@ class ObjectsBeyondProjection : public cvtest::StatementFolderTest {
     ASSERT_TRUE(Do("Insert Into ll (n, obj) Values (1, CreateLine(-76, 40, -74, 41))"));
     ASSERT_TRUE(Do("Insert Into ll (n, obj) Values (2, CreateLine(-80, 45, 10, 45))"));
     ASSERT_TRUE(Do("Commit Table ll"));
+    ASSERT_TRUE(Do("Select * From ll Where n = 1 Into near NoSelect"));
     // UTM zone 18 (central meridian 75 degrees west).
     ASSERT_TRUE(Do("Create Table utm (n Integer) File \"" + dir_ + "/utm.tab\""));
     ASSERT_TRUE(Do("Create Map For utm CoordSys " + std::string(kUtm18)));
@@ -36,7 +37,7 @@ class ObjectsBeyondProjection : public cvtest::StatementFolderTest {
 };
 
 TEST_F(ObjectsBeyondProjection, AnObjectWithinReachIsStoredWhereItStands) {
-  ASSERT_TRUE(Do("Insert Into utm (n, obj) Select n, obj From ll Where n = 1"));
+  ASSERT_TRUE(Do("Insert Into utm (n, obj) Select n, obj From near"));
   ASSERT_TRUE(Do("Fetch First From utm"));
   EXPECT_NEAR(Number("CentroidX(utm.obj)"), -75, 0.01);
   EXPECT_NEAR(Number("CentroidY(utm.obj)"), 40.5, 0.01);
@@ -50,7 +51,7 @@ TEST_F(ObjectsBeyondProjection, EveryWayInRefusesTheObjectAndChangesNothing) {
   EXPECT_FALSE(Do("Insert Into utm (n, obj) Select n, obj From ll"));
   EXPECT_TRUE(Posted(cv::kMsgObjectBeyondProjection));
   EXPECT_EQ(Rows("utm"), 0);
-  ASSERT_TRUE(Do("Insert Into utm (n, obj) Select n, obj From ll Where n = 1"));
+  ASSERT_TRUE(Do("Insert Into utm (n, obj) Select n, obj From near"));
   EXPECT_FALSE(Do("Update utm Set obj = CreateLine(-80, 45, 10, 45)"));
   EXPECT_TRUE(Posted(cv::kMsgObjectBeyondProjection));
   ASSERT_TRUE(Do("Fetch First From utm"));
@@ -66,7 +67,6 @@ TEST_F(ObjectsBeyondProjection, ACopyIntoTheZoneIsRefusedAndWritesNoFile) {
   EXPECT_TRUE(Posted(cv::kMsgObjectBeyondProjection));
   EXPECT_FALSE(std::filesystem::exists(target));
   // Within reach, the same copy is made.
-  ASSERT_TRUE(Do("Select * From ll Where n = 1 Into near NoSelect"));
   ASSERT_TRUE(Do("Commit Table near As \"" + target + "\" CoordSys " + std::string(kUtm18)));
   ASSERT_TRUE(Do("Open Table \"" + target + "\" As copied"));
   ASSERT_TRUE(Do("Fetch First From copied"));

@@ -98,6 +98,24 @@ int FitsTableCoordSys(TableRecord *table, const ObjectRecord *o, const CoordSys 
   return 0;
 }
 
+// Whether every object of the source has a place in the target's system, checked before
+// any row is added (a refusal half-way would leave the rows before it). Only a transverse
+// Mercator lacks places, so other targets are not read.
+int SourceObjectsFitTarget(TableRecord *source, TableRecord *target, const CoordTransform *t) {
+  if (t->second.projectionType != kProjTransverseMercator) return 1;
+  RowCursor cursor{};
+  if (!RowCursorOpen(&cursor, source)) return 1;
+  ObjectHandle h = nullptr;
+  ObjectRecord *o = nullptr;
+  int ok = 1;
+  if (NewObject(&h, &o, kObjPoint, 0)) {
+    while (ok && RowCursorNext(&cursor, 1, o)) ok = FitsTableCoordSys(target, o, &t->first, &t->second);
+    FreeObject(&h);
+  }
+  RowCursorClose(&cursor);
+  return ok;
+}
+
 // Converts an object from the coordinate system a value named into the table's own, so
 // that a point made in the session's system lands where it was meant in the table. 0
 // (posted) when the object has no place there.
@@ -436,7 +454,8 @@ int CopyRows(TableRecord *target, const ColumnAssignment *assignments, int count
         if (!TransformIsIdentity(&transform)) op.sourceTransform = &transform;
       }
     }
-    if (s->fieldCount == 0 || op.values)
+    const bool fits = !op.sourceTransform || SourceObjectsFitTarget(source, target, op.sourceTransform);
+    if (fits && (s->fieldCount == 0 || op.values))
       ok = op.lastRow < op.currentRow ? 1 : RunRowOperation(&op, kRowOperationThreshold);
   }
   if (cursorOpen) RowCursorClose(&cursor);
