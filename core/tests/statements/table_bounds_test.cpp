@@ -63,8 +63,9 @@ TEST_F(TableBoundsInSession, BoundsAreThoseOfTheConvertedOutline) {
     ASSERT_TRUE(Do("Close Table sel"));
     ASSERT_TRUE(Do("Open Table \"" + dir_ + "/" + one + ".tab\""));
     ASSERT_TRUE(Do("Set CoordSys " + c.system));
-    // A metre in a projected system; a hundred-thousandth of a degree in Long/Lat.
-    const double tolerance = c.system.rfind("Earth Projection 1,", 0) == 0 ? 1e-5 : 1.0;
+    // Three metres, as the outline's points fall on the edges (the corners alone miss by
+    // tens of kilometres).
+    const double tolerance = c.system.rfind("Earth Projection 1,", 0) == 0 ? 3e-5 : 3.0;
     for (int k = 0; k < 4; ++k)
       EXPECT_NEAR(Number("TableInfo(" + one + ", " + std::to_string(20 + k) + ")"), c.box[k], tolerance)
           << "code " << 20 + k;
