@@ -230,6 +230,7 @@ enum MapCommand : int {
   kMapCommandOptionsAlt = 808,
   kMapCommandAutoscroll = 815,
   kMapCommandPreviousView = 806,
+  kMapCommandViewEntireLayer = 807,
 };
 // Whether the cosmetic layer holds objects (rows not deleted).
 bool MapHasCosmeticObjects(const MapWindowRecord *map);
@@ -264,6 +265,9 @@ int HotlinkClickAt(FwObject window, int x, int y);
 // The Map Options dialog: on OK the Set Map / Set Window statements for what changed are
 // run as typed statements; Cancel and an unchanged OK run nothing. 0 when a statement failed.
 int MapOptionsDialog(FwObject window, MapWindowRecord *map);
+// The View Entire Layer dialog: on OK "Set Map Window w Zoom Entire [Layer n]" runs as a
+// typed statement; Cancel runs nothing. 0 when the statement failed.
+int RunViewEntireLayerDialog(FwObject window, MapWindowRecord *map);
 
 // Map coordinates (before the affine part) into the coordinate system in force.
 void MapToCurrent(const MapWindowRecord *map, const DblPoint *in, DblPoint *out, int n);

@@ -168,7 +168,14 @@ void UpdateWindowTitle(FwObject window, int type);
 // Unless the title was set explicitly: the names followed by the word of the type (map,
 // browser, layout, graph, 3D window), "states Map"; other types take the names alone.
 void MakeWindowTitle(FwObject window, int type, const char *name);
-std::string ComposeDefaultTitle(int type, const char *names);
+// A 3D window's title ends with "3D Window" when it views a grid, else with "Prism Map of"
+// and the text of its expression ("Expr" when that gives no text); without a 3D window
+// layer to say which (threeDTitle hook), with the grid word.
+struct ThreeDTitle {
+  bool gridView = true;
+  const char *expression = "";
+};
+std::string ComposeDefaultTitle(int type, const char *names, const ThreeDTitle *threeD = nullptr);
 void SetExplicitWindowTitle(FwObject window, const char *title);
 void RenumberWindowTitles(FwObject window, const char *oldTitle, const char *newTitle);
 void GetWindowTitle(int type, FwObject window, char *buffer, int size);
@@ -201,6 +208,9 @@ struct WindowRegistryHooks {
   void (*noWindowLeft)() = nullptr;                    // menus and status bar
   // The names a document window's default title is made of (a map's layers).
   void (*defaultTitle)(FwObject window, int type, char *buffer, int size) = nullptr;
+  // What a 3D window's title word depends on: 1 when it views a grid; otherwise the text
+  // of the expression its prisms show goes into the buffer (empty when it has none).
+  int (*threeDTitle)(FwObject window, char *expression, int size) = nullptr;
 };
 void SetWindowRegistryHooks(const WindowRegistryHooks &hooks);
 const WindowRegistryHooks &GetWindowRegistryHooks();

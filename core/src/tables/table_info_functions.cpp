@@ -9,6 +9,8 @@
 #include "value_slot.h"
 #include "builtin_table.h"
 #include "coordsys.h"
+#include "object_extent.h"
+#include "object_values.h"
 #include "error_stack.h"
 #include "expression.h"
 #include "paths.h"
@@ -103,9 +105,22 @@ int TableKind(const TableRecord *t) {
   return 0;
 }
 
-// A rectangle of the table's internal grid in the current coordinate system: through
-// geographic coordinates, as the box of the four converted corners, when they differ.
-void RectInCurrentSystem(const IntRect &r, const CoordSys &cs, DblRect *out) {
+// A rectangle of the table's internal grid in the current coordinate system. In another
+// system than the table's it is the extent of the rectangle's converted outline: the
+// converted corners alone miss the edges a projection bends outwards. False when no
+// point of the outline has a position in the current system.
+bool RectInCurrentSystem(const IntRect &r, const CoordSys &cs, DblRect *out) {
+  CoordSys current{};
+  if (!GetCurrentCoordSys(&current) || CoordSysEqual(&cs, &current, 0)) {
+    IntRectToCoords(&r, out, &cs);
+    return true;
+  }
+  return ConvertedRectExtent(&r, &cs, &current, out);
+}
+
+// The whole grid of the table's system in the current one: the box of its four corners
+// converted through geographic coordinates.
+void GridInCurrentSystem(const IntRect &r, const CoordSys &cs, DblRect *out) {
   CoordSys current{};
   if (!GetCurrentCoordSys(&current) || CoordSysEqual(&cs, &current, 0)) {
     IntRectToCoords(&r, out, &cs);
@@ -215,7 +230,10 @@ int EvalTableInfo(Value **top, const BuiltinFunctionRow *row) {
       if (!mappable || !GetObjectStoreBounds(&objects->objects, &bounds))
         return PostArgumentOutOfRange(row, 2);
       DblRect r{};
-      RectInCurrentSystem(bounds, cs, &r);
+      if (!RectInCurrentSystem(bounds, cs, &r)) {
+        PostError(4, kMsgNoPositionInSystem, "TableInfo", nullptr);
+        return 0;
+      }
       SlotFloat(slot, Corner(r, attribute - 20));
       break;
     }
@@ -230,7 +248,7 @@ int EvalTableInfo(Value **top, const BuiltinFunctionRow *row) {
       }
       IntRect grid{-1000000000, -1000000000, 1000000000, 1000000000};
       DblRect r{};
-      RectInCurrentSystem(grid, cs, &r);
+      GridInCurrentSystem(grid, cs, &r);
       SlotFloat(slot, Corner(r, attribute - 25));
       break;
     }

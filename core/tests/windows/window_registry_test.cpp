@@ -137,6 +137,52 @@ TEST_F(Registry, ExplicitTitleHoldsUntilTheDefaultComesBack) {
   EXPECT_EQ(ShownTitle(lexaform), "Lexaform");
 }
 
+// A 3D window's title says what it shows: a grid view ends with its own word, prisms with
+// the word and the text of their expression ("Expr" when that has none).
+struct RegistryThreeDCase {
+  int grid;
+  const char *expression;
+};
+RegistryThreeDCase g_registryThreeD{1, ""};
+int RegistryThreeDTitle(FwObject, char *expression, int size) {
+  strcpyn(expression, g_registryThreeD.expression, static_cast<std::size_t>(size));
+  return g_registryThreeD.grid;
+}
+
+TEST_F(Registry, ThreeDTitlesNameTheGridOrThePrismExpression) {
+  const WindowRegistryHooks saved = GetWindowRegistryHooks();
+  WindowRegistryHooks hooks = saved;
+  hooks.threeDTitle = RegistryThreeDTitle;
+  SetWindowRegistryHooks(hooks);
+  const struct {
+    RegistryThreeDCase given;
+    const char *title;
+  } cases[] = {
+      {{1, "ignored"}, "States 3D Window"},
+      {{0, "Pop_1990 / Area(obj, \"sq mi\")"}, "States Prism Map of Pop_1990 / Area(obj, \"sq mi\")"},
+      {{0, ""}, "States Prism Map of Expr"},
+  };
+  FwObject w = MakeWindow(kWin3DMap);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.title);
+    g_registryThreeD = c.given;
+    MakeWindowTitle(w, kWin3DMap, "States");
+    EXPECT_EQ(ShownTitle(w), c.title);
+  }
+  SetWindowRegistryHooks(saved);
+  // No 3D layer to ask: the grid word, as before.
+  MakeWindowTitle(w, kWin3DMap, "States");
+  EXPECT_EQ(ShownTitle(w), "States 3D Window");
+  // A long expression is cut with the rest of the title at its 100 bytes.
+  const std::string longExpression(300, 'x');
+  ThreeDTitle prism;
+  prism.gridView = false;
+  prism.expression = longExpression.c_str();
+  const std::string title = ComposeDefaultTitle(kWin3DMap, "States", &prism);
+  EXPECT_EQ(title.size(), static_cast<std::size_t>(kWindowTitleSize - 1));
+  EXPECT_EQ(title.rfind("States Prism Map of xxx", 0), 0u);
+}
+
 TEST_F(Registry, FindByTitleNumberedAndPlain) {
   FwObject a = MakeWindow(kWinMap), b = MakeWindow(kWinMap), g = MakeWindow(kWinGraph);
   MakeWindowTitle(a, kWinMap, "World");

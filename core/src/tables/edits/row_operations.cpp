@@ -14,6 +14,7 @@
 #include "edit_store_internal.h"
 #include "error_stack.h"
 #include "expression.h"
+#include "object_extent.h"
 #include "object_record.h"
 #include "object_store.h"
 #include "open_tables.h"
@@ -90,14 +91,45 @@ int ObjectOfValue(Value *v, const char *columnName) {
   return 1;
 }
 
+// Whether the object has a place in the table's system; posts why not. A node beyond the
+// reach of the table's projection (a transverse Mercator far from its central meridian)
+// has no coordinates there: converted, it would be stored at the corner of the grid.
+int FitsTableCoordSys(TableRecord *table, const ObjectRecord *o, const CoordSys *from, const CoordSys *to) {
+  if (ObjectHasPositionIn(o, from, to)) return 1;
+  PostError(4, kMsgObjectBeyondProjection, table->name, nullptr);
+  return 0;
+}
+
+// Whether every object of the source has a place in the target's system, checked before
+// any row is added (a refusal half-way would leave the rows before it). Only a transverse
+// Mercator lacks places, so other targets are not read.
+int SourceObjectsFitTarget(TableRecord *source, TableRecord *target, const CoordTransform *t) {
+  if (t->second.projectionType != kProjTransverseMercator) return 1;
+  RowCursor cursor{};
+  if (!RowCursorOpen(&cursor, source)) return 1;
+  ObjectHandle h = nullptr;
+  ObjectRecord *o = nullptr;
+  int ok = 1;
+  if (NewObject(&h, &o, kObjPoint, 0)) {
+    while (ok && RowCursorNext(&cursor, 1, o)) ok = FitsTableCoordSys(target, o, &t->first, &t->second);
+    FreeObject(&h);
+  }
+  RowCursorClose(&cursor);
+  return ok;
+}
+
 // Converts an object from the coordinate system a value named into the table's own, so
-// that a point made in the session's system lands where it was meant in the table.
-void MoveIntoTableCoordSys(TableRecord *table, int fromCoordSys, ObjectRecord *o) {
+// that a point made in the session's system lands where it was meant in the table. 0
+// (posted) when the object has no place there.
+int MoveIntoTableCoordSys(TableRecord *table, int fromCoordSys, ObjectRecord *o) {
   CoordSys from{}, to{};
-  if (!table || !GetCoordSysRecord(fromCoordSys, &from) || !GetTableCoordSys(table, &to)) return;
+  if (!table || !GetCoordSysRecord(fromCoordSys, &from) || !GetTableCoordSys(table, &to)) return 1;
   CoordTransform ctx;
   InitCoordTransform(&ctx, &from, &to);
-  if (!TransformIsIdentity(&ctx)) TransformObject(o, &ctx);
+  if (TransformIsIdentity(&ctx)) return 1;
+  if (!FitsTableCoordSys(table, o, &from, &to)) return 0;
+  TransformObject(o, &ctx);
+  return 1;
 }
 
 // A Decimal column of a native table holds what its width and decimals can write. A value
@@ -141,10 +173,14 @@ int ApplyAssignments(RowOperation *op, TableStorage *target, ObjectHandle *objec
       if (*object) {
         ObjectRecord *o = LockObject(*object);
         // The value's coordinates are in its own system; the table keeps its own.
-        MoveIntoTableCoordSys(op->table, fromCoordSys, o);
+        const int moved = MoveIntoTableCoordSys(op->table, fromCoordSys, o);
         // Styles that refer to the source's own tables do not travel with the object.
         o->rowId = 0;
         UnlockObject(*object);
+        if (!moved) {
+          FreeObject(object);
+          return 0;
+        }
       }
       continue;
     }
@@ -251,8 +287,11 @@ int CopyRowStep(RowOperation *op) {
       if (RowCursorReadRow(static_cast<RowCursor *>(op->cursor), static_cast<std::uint32_t>(srcId),
                            1, o)) {
         // The source keeps its coordinates in its own system; the target in its own.
-        if (op->sourceTransform) TransformObject(o, op->sourceTransform);
-        ok = StoreRowObjectEx(t, id, o, 0, nullptr, -1, 0);
+        if (op->sourceTransform && !TransformIsIdentity(op->sourceTransform)) {
+          ok = FitsTableCoordSys(t, o, &op->sourceTransform->first, &op->sourceTransform->second);
+          if (ok) TransformObject(o, op->sourceTransform);
+        }
+        if (ok) ok = StoreRowObjectEx(t, id, o, 0, nullptr, -1, 0);
       }
       FreeObject(&h);
       if (!ok) return 0;
@@ -422,7 +461,8 @@ int CopyRowRange(TableRecord *target, const ColumnAssignment *assignments, int c
         if (!TransformIsIdentity(&transform)) op.sourceTransform = &transform;
       }
     }
-    if (s->fieldCount == 0 || op.values)
+    const bool fits = !op.sourceTransform || SourceObjectsFitTarget(source, target, op.sourceTransform);
+    if (fits && (s->fieldCount == 0 || op.values))
       ok = op.lastRow < op.currentRow ? 1 : RunRowOperation(&op, kRowOperationThreshold);
   }
   if (cursorOpen) RowCursorClose(&cursor);

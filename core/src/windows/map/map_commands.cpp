@@ -17,6 +17,7 @@
 #include "map_window.h"
 #include "mbstring.h"
 #include "message_box.h"
+#include "object_extent.h"
 #include "object_store.h"
 #include "open_tables.h"
 #include "platform/framework/fw_dialogs.h"
@@ -164,6 +165,13 @@ int CopyCosmeticObjects(TableRecord *cosmetic, const CoordSys *from, TableRecord
   ObjectRecord *object = nullptr;
   int ok = NewObject(&handle, &object, kObjPoint, 0);
   while (ok && RowCursorNext(&cursor, 1, object)) {
+    // An object the target's projection has no place for stops the copy (it would be
+    // stored at the corner of the grid).
+    if (!ObjectHasPositionIn(object, from, &to)) {
+      PostError(4, kMsgObjectBeyondProjection, target->name, nullptr);
+      ok = 0;
+      break;
+    }
     TransformObject(object, &transform);
     ok = StoreRowObject(target, 0, object, 1, nullptr, 0);
   }
@@ -182,12 +190,17 @@ int (*g_previousMenuCommand)(long id) = nullptr;
 
 int MapMenuCommand(long id) {
   if (id == kMapCommandSaveCosmetic || id == kMapCommandClearCosmetic || id == kMapCommandOptions ||
-      id == kMapCommandOptionsAlt || id == kMapCommandAutoscroll || id == kMapCommandPreviousView) {
+      id == kMapCommandOptionsAlt || id == kMapCommandAutoscroll || id == kMapCommandPreviousView ||
+      id == kMapCommandViewEntireLayer) {
     FwObject front = GetFrontWindow();
     // The command ran when the user cancelled or was told there is nothing to do; it
     // failed only when something went wrong (an error is posted then).
     if (MapWindowRecord *map = GetMapRecord(front))
       return HandleMapCommand(front, static_cast<int>(id), map) != 0 || GetErrorCode() == 0;
+    // These commands act on the front map and are disabled without one: say so rather
+    // than that the command does not exist.
+    PostError(4, kMsgMapWindowRequired, nullptr, nullptr);
+    return 0;
   }
   if (g_previousMenuCommand) return g_previousMenuCommand(id);
   return PostMenuCommandNotAvailable(id);
@@ -277,6 +290,7 @@ int HandleMapCommand(FwObject window, int command, MapWindowRecord *map) {
         return 1;
       ShowPreviousMapView(window, map);
       return 1;
+    case kMapCommandViewEntireLayer: return RunViewEntireLayerDialog(window, map);
     case kMapCommandSaveCosmetic: return SaveCosmeticObjects(window, map, 0);
     case kMapCommandClearCosmetic: return ClearCosmeticObjects(window, map);
     case kMapCommandOptions: case kMapCommandOptionsAlt: return MapOptionsDialog(window, map);

@@ -37,6 +37,8 @@ constexpr unsigned kResBrowserWord = 3138;
 constexpr unsigned kResLayoutWord = 3139;
 constexpr unsigned kResGraphWord = 3140;
 constexpr unsigned kRes3DWindowWord = 3198;
+constexpr unsigned kResPrismMapWord = 3279;   // followed by the prisms' expression
+constexpr const char *kNoExpressionText = "Expr";
 // The names a default title starts with are cut to leave room for the word.
 constexpr std::size_t kTitleNamesSize = 89;
 
@@ -250,7 +252,13 @@ void ApplyBaseTitle(AppWindowRecord *r, const char *title) {
 void MakeWindowTitle(FwObject window, int type, const char *name) {
   AppWindowRecord *r = GetWindowRecord(window);
   if (!r || r->explicitTitle) return;
-  std::string text = ComposeDefaultTitle(type, name);
+  ThreeDTitle threeD;
+  char expression[256] = "";
+  if (type == kWin3DMap && g_hooks.threeDTitle) {
+    threeD.gridView = g_hooks.threeDTitle(window, expression, sizeof expression) != 0;
+    threeD.expression = expression;
+  }
+  std::string text = ComposeDefaultTitle(type, name, &threeD);
   ApplyBaseTitle(r, text.c_str());
 }
 
@@ -271,7 +279,7 @@ void WriteWindowSettingsStatements(FwObject window, std::string *out) {
   if (g_settingsWriter && out) g_settingsWriter(window, out);
 }
 
-std::string ComposeDefaultTitle(int type, const char *names) {
+std::string ComposeDefaultTitle(int type, const char *names, const ThreeDTitle *threeD) {
   std::string text = names ? names : "";
   // The names keep room for the word: a title is at most 100 bytes.
   if (text.size() > kTitleNamesSize) {
@@ -279,7 +287,14 @@ std::string ComposeDefaultTitle(int type, const char *names) {
     strcpyn(cut, text.c_str(), sizeof cut);
     text = cut;
   }
-  if (const unsigned word = TitleWordOf(type)) {
+  if (type == kWin3DMap && threeD && !threeD->gridView) {
+    // A prism map names the expression its prisms show.
+    if (!text.empty()) text += ' ';
+    text += LoadResString(kResPrismMapWord);
+    text += ' ';
+    const char *expression = threeD->expression && threeD->expression[0] ? threeD->expression : kNoExpressionText;
+    text += expression;
+  } else if (const unsigned word = TitleWordOf(type)) {
     if (!text.empty()) text += ' ';
     text += LoadResString(word);
   }
