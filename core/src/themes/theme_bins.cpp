@@ -152,7 +152,7 @@ int ThemeRowListStep(ThemeRowWalk *walk, int first, TableRecord *table, const Ro
   if (first) FetchRow(table, kFetchFirst, 0, nullptr, nullptr, &pastEnd);
   pastEnd = 0;
   const int result = FetchRow(table, kFetchNext, 0, nullptr, nullptr, &pastEnd);
-  if (done && (pastEnd || !result)) *done = 1;
+  if (done && pastEnd) *done = 1;   // a deleted row reads as no row without ending the walk
   return result;
 }
 
