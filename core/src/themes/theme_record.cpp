@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fonts.h"
 #include "layer_styles.h"
 #include "mbstring.h"
 #include "series_style.h"
@@ -488,6 +489,7 @@ void SetDefaultLegendFonts(ThemeRecord *theme) {
   if (!theme) return;
   FontStyle font{};
   if (g_hooks.defaultFont) g_hooks.defaultFont(&font);
+  else if (const FontStyle *base = GetDefaultFont(0)) font = *base;
   theme->legendTitleFont = font;
   FontStyle smaller = font;
   smaller.pointSize = static_cast<std::int16_t>(std::max(8, font.pointSize - 1));

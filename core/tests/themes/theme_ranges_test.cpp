@@ -21,6 +21,7 @@
 #include "theme_bins.h"
 #include "theme_labels.h"
 #include "theme_ranges.h"
+#include "locale_format.h"
 
 namespace {
 
@@ -311,6 +312,72 @@ TEST_F(ThemeRanges, RowWalksNest) {
   EXPECT_EQ(innerSeen, (std::vector<int>{1, 3, 1, 3, 1, 3}));
   ffree2(&outerList);
   ffree2(&innerList);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ThemeLabels, BoundsTimesAndKeys) {
+  char text[64];
+  cv::FormatRangeBoundDouble(1.5e12, 0, 2, text, sizeof text, 1);
+  EXPECT_STREQ(text, "1.5e+12");
+  cv::FormatRangeBoundDouble(100, 0, 3, text, sizeof text, 0);
+  EXPECT_STREQ(text, "100");
+  const cv::TimeRec t = cv::SecondsToTime(3723.4567);
+  EXPECT_EQ(t.hour, 1);
+  EXPECT_EQ(t.minute, 2);
+  EXPECT_EQ(t.second, 3);
+  EXPECT_EQ(t.milliseconds, 457);
+  EXPECT_EQ(cv::SecondsToTime(-1).hour, -1);
+  char pattern[32];
+  cv::AddMillisToPattern("HH:mm:ss tt", pattern, sizeof pattern);
+  EXPECT_EQ(std::string(pattern), std::string("HH:mm:ss") + cv::GetDecimalSymbol() + "fff tt");
+  cv::AddMillisToPattern("HH:mm", pattern, sizeof pattern);
+  EXPECT_STREQ(pattern, "HH:mm");
+  cv::Value v{};
+  cv::MakeValue(&v, cv::kTagChar, "Say \"hi\"");
+  cv::ValueToRangeText(&v, text, sizeof text);
+  EXPECT_STREQ(text, "\"Say \"\"hi\"\"\"");
+  cv::FreeValue(&v);
+  cv::Value d{};
+  d.tag = cv::kTagDate;
+  d.u.date = {2020, 5, 6};
+  cv::ValueToRangeText(&d, text, sizeof text);
+  EXPECT_STREQ(text, "20200506");
+  cv::Value f{};
+  cv::MakeValue(&f, cv::kTagFloat, 0.1);
+  cv::ValueToRangeText(&f, text, sizeof text);
+  EXPECT_STREQ(text, "0.1");
+}
+
+TEST(ThemeLabels, GraduatedSamplesAndDotDensity) {
+  ThemeRangesTestHolder g(cv::NewGraduatedTheme());
+  cv::SetGraduation(g.theme, 1, 0);
+  cv::SetGraduatedMaxValue(g.theme, 1000);
+  cv::SymbolStyle s{};
+  s.code = 34;
+  s.pointSize = 24;
+  cv::SetGraduatedSymbol(g.theme, &s);
+  cv::SetInflectSymbol(g.theme, &s, 0);
+  cv::RefreshThemeLegend(g.theme, 1);
+  EXPECT_EQ(cv::GetRangeCount(g.theme), 6);
+  char thousand[16] = "1000";
+  cv::LocalizeNumberText(thousand, sizeof thousand);   // in the user's number format
+  EXPECT_STREQ(cv::GetThemeRangeLabel(g.theme, 6, nullptr), thousand);
+  EXPECT_STREQ(cv::GetThemeRangeLabel(g.theme, 4, nullptr), "100");
+  EXPECT_TRUE(cv::GetBinShown(g.theme, 6));
+  EXPECT_FALSE(cv::GetBinShown(g.theme, 1)) << "negative samples hidden while negatives are off";
+  EXPECT_GT(g.theme->bins[6].styles.symbol.pointSize, g.theme->bins[4].styles.symbol.pointSize);
+  cv::SetInflectSymbol(g.theme, &s, 1);
+  cv::RefreshThemeLegend(g.theme, 0);
+  EXPECT_TRUE(cv::GetBinShown(g.theme, 1));
+
+  ThemeRangesTestHolder d(cv::NewDensityTheme());
+  cv::SetDotValue(d.theme, 25);
+  cv::RefreshThemeLegend(d.theme, 1);
+  EXPECT_NE(std::string(cv::GetThemeRangeLabel(d.theme, 0, nullptr)).find("25"), std::string::npos);
+  EXPECT_TRUE(cv::GetBinShown(d.theme, 0));
 }
 
 }  // namespace
