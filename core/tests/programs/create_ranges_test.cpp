@@ -110,7 +110,8 @@ TEST_F(CreateRangesTest, RefusalsFailTheStatement) {
   } cases[] = {
       {"kw:With 253 'area_deg 255 kw:Number 253 #1 255", 0},
       {"kw:With 253 'area_deg 255 kw:Number 253 #17 255", 0},
-      {"kw:With 253 'area_deg 255 kw:Use 253 \"Standard deviation\" 255", 0},
+      // The unknown method is named in the error.
+      {"kw:With 253 'area_deg 255 kw:Use 253 \"Standard deviation\" 255", 47700},
       {"kw:With 253 'founded 255", 684},
       {"kw:With 253 'area_deg 255 kw:Quantile kw:Using 253 'name 255", 684},
   };

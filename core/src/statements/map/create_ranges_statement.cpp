@@ -30,6 +30,9 @@ namespace {
 constexpr unsigned kMsgRangesTableNotOpen = 405;
 constexpr unsigned kMsgRangesTableUnusable = 683;
 constexpr unsigned kMsgRangesWrongType = 684;
+// An unknown method is named in a message of its own: an error without an id would be
+// taken for no error at all, and the statement would fail without saying why.
+constexpr unsigned kMsgRangesUnknownMethod = 47700;
 
 // The compiled expressions of the statement, freed whatever way it ends.
 struct CreateRangesCodes {
@@ -125,12 +128,6 @@ int RunCreateRangesStatement(int) {
   if (ok) ok = ExpectKeyword(kKwInto) && IsKeyword(kKwVariable) && ParseVariableRef(&array, &slot, &index, 0);
   if (!ok) return 0;
   if (IsCompileMode()) return 1;
-  Value *target = FollowVariableReference(array, index, nullptr, nullptr);
-  std::uint8_t element = 0;
-  if (!target || !GetArrayVariableInfo(target, &element, nullptr) || element != kTagFloat) {
-    PostError(4, kMsgRangesWrongType, nullptr, nullptr);
-    return 0;
-  }
 
   TableRecord *table = nullptr;
   if (!FindOpenTable(tableName, nullptr, &table) || !table) {
@@ -143,6 +140,12 @@ int RunCreateRangesStatement(int) {
     return 0;
   }
   if (!BindNumeric(table, &codes.main)) return 0;
+  Value *target = FollowVariableReference(array, index, nullptr, nullptr);
+  std::uint8_t element = 0;
+  if (!target || !GetArrayVariableInfo(target, &element, nullptr) || element != kTagFloat) {
+    PostError(4, kMsgRangesWrongType, nullptr, nullptr);
+    return 0;
+  }
   // A range count the computation cannot hold fails the statement (the dispatcher tells).
   if (count < kThemeMinRanges || count > kThemeMaxRanges) return 0;
   int method = kRangeEqualCount;
@@ -152,7 +155,7 @@ int RunCreateRangesStatement(int) {
   } else if (codes.method) {
     method = MethodOfText(codes.method);
     if (!method) {
-      PostError(4, 0, codes.method, nullptr);
+      PostError(4, kMsgRangesUnknownMethod, codes.method, nullptr);
       return 0;
     }
   }
