@@ -22,6 +22,7 @@
 #include "statement_files.h"
 #include "structure_dialog.h"
 #include "table_structure.h"
+#include "theme_record.h"
 
 namespace cv {
 
@@ -70,6 +71,14 @@ int ReadPreferredSystemClause(int which, char *out, int size) {
   return 1;
 }
 
+// A new ranged or individual-values theme replaces the objects' styles unless the map
+// preferences' Style Replace word (section 4, offset 1104) says otherwise.
+int ThemeStyleReplacePreference() {
+  unsigned char word[2] = {};
+  if (!GetPreference(word, kPrefMap, 1104, 2)) return 0;
+  return GetU16(word);
+}
+
 }  // namespace
 
 void InstallAppHooks() {
@@ -96,6 +105,9 @@ void InstallAppHooks() {
   // A batch run's answers file answers the modal dialogs, and a dialog cancelled for
   // want of an answer is told.
   InstallDialogAnswers();
+  ThemeHooks themes = GetThemeHooks();
+  themes.styleReplacePreference = &ThemeStyleReplacePreference;
+  SetThemeHooks(themes);
 }
 
 }  // namespace cv

@@ -16,6 +16,7 @@ void InstallMapStatements();
 void InstallCustomDialogs();
 void InstallDdeStatements();
 void InstallProgramNotifiers();
+void InstallCreateRangesStatement();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
@@ -31,6 +32,7 @@ void InstallStatementHooks() {
   InstallCustomDialogs();
   InstallDdeStatements();
   InstallProgramNotifiers();
+  InstallCreateRangesStatement();
 }
 
 }  // namespace cv

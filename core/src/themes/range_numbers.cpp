@@ -1,0 +1,113 @@
+// Range numbers: every value a range computation sees becomes a double (dates as day
+// numbers, times as seconds, datetimes as days), and breaks go back to the expression's
+// type; the rounding of breaks and of sizes.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "date_time.h"
+#include "numbers.h"
+#include "rect.h"
+#include "theme_ranges.h"
+
+namespace cv {
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+constexpr double kLastSecondOfDay = 86399.999;
+
+}  // namespace
+
+int ValueToRangeNumber(const Value *value, double *out) {
+  if (!value || !out) return 0;
+  switch (value->tag) {
+    case kTagDate: {
+      const std::int32_t day = DayNumberFromDate(&value->u.date);
+      if (day < 0) return 0;
+      *out = day;
+      return 1;
+    }
+    case kTagTime: {
+      const double s = TimeToSeconds(&value->u.time);
+      if (s < 0) return 0;
+      *out = s;
+      return 1;
+    }
+    case kTagDateTime: {
+      if (!IsDateTimeSet(value->u.dateTime)) return 0;
+      const std::int32_t day = DayNumberFromDate(&value->u.dateTime.date);
+      const double s = TimeToSeconds(&value->u.dateTime.time);
+      if (day < 0 || s < 0) return 0;
+      *out = day + s / kSecondsPerDay;
+      return 1;
+    }
+    default: return ValueToDouble(value, out) ? 1 : 0;
+  }
+}
+
+int RangeNumberToValue(double number, unsigned tag, Value *out) {
+  if (!out) return 0;
+  std::memset(out, 0, sizeof *out);
+  switch (tag) {
+    case kTagDate: {
+      out->tag = kTagDate;
+      if (number == 0) return 1;   // the empty date
+      const double day = std::round(number);
+      if (day < 1 || day > 2147483647.0) return 0;
+      return DateFromDayNumber(static_cast<std::int32_t>(day), &out->u.date) ? 1 : 0;
+    }
+    case kTagTime:
+      out->tag = kTagTime;
+      if (number < 0) {
+        ClearTime(&out->u.time);
+        return 1;
+      }
+      return SecondsToTimeRec(std::min(number, kLastSecondOfDay), &out->u.time) ? 1 : 0;
+    case kTagDateTime: {
+      out->tag = kTagDateTime;
+      if (number < 0) {
+        ClearDateTime(&out->u.dateTime);
+        return 1;
+      }
+      double whole = std::floor(number);
+      double seconds = std::round((number - whole) * kSecondsPerDay * 1000.0) / 1000.0;
+      if (seconds >= kSecondsPerDay) {
+        whole += 1;
+        seconds = 0;
+      }
+      if (whole < 1 || whole > 2147483647.0) return 0;
+      if (!DateFromDayNumber(static_cast<std::int32_t>(whole), &out->u.dateTime.date)) return 0;
+      return SecondsToTimeRec(seconds, &out->u.dateTime.time) ? 1 : 0;
+    }
+    default: return SetValueFromDouble(number, tag == kTagNone ? kTagFloat : tag, out) ? 1 : 0;
+  }
+}
+
+double RoundRangeBreak(unsigned tag, double value, double step, int up) {
+  if (step == 0) return value;
+  const double inverse = 1.0 / step;
+  double r = (up ? std::ceil(value * inverse) : std::floor(value * inverse)) / inverse;
+  if (!NearlyEqualDigits(r, step, 14) && r > -step && r < step) r = 0;
+  if (tag == kTagTime) r = std::clamp(r, 0.0, kLastSecondOfDay);
+  return r;
+}
+
+double RoundSignificant(double value, int digits, int down) {
+  if (value == 0) return 0;
+  const double p = std::pow(10.0, std::floor(std::log10(std::fabs(value))) - (digits - 1));
+  return (down ? std::floor(value / p) : std::ceil(value / p)) * p;
+}
+
+double AutoRoundStep(const Value *minValue, const Value *maxValue) {
+  if (!minValue || !maxValue) return 1;
+  const unsigned a = minValue->tag, b = maxValue->tag;
+  if (a == b && (a == kTagDate || a == kTagTime || a == kTagDateTime)) return 1;
+  double low = 0, high = 0;
+  if (!ValueToRangeNumber(minValue, &low) || !ValueToRangeNumber(maxValue, &high)) return 1;
+  const double d = std::fabs(high - low);
+  if (d == 0) return 1;
+  return std::pow(10.0, std::floor(std::log10(d)) - 2);
+}
+
+}  // namespace cv
