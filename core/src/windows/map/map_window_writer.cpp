@@ -346,6 +346,8 @@ int IsTableWrittenToWorkspace(const TableRecord *table, int savingQueries) {
 
 int IsLayerWrittenToWorkspace(const LayerRecord *layer, int savingQueries) {
   if (!layer || (layer->flags & kLayerCosmetic)) return 0;
+  // A thematic layer is not a table of the Map From list: its Shade statement makes it.
+  if (layer->theme) return 0;
   return IsTableWrittenToWorkspace(layer->table, savingQueries);
 }
 
