@@ -13,6 +13,7 @@
 #include "default_theme.h"
 #include "map_window.h"
 #include "preferences.h"
+#include "programs.h"
 #include "mbstring.h"
 #include "open_tables.h"
 #include "table_versions.h"
@@ -177,7 +178,7 @@ int RunMapStatement(int) {
   // The map preference that shows each table by its default theme, for maps the user
   // opens (a workspace or program writes its own themes).
   std::int16_t applyDefaults = 0;
-  if (!IsReadingStatementFile() && GetProgramRunState() == 0 &&
+  if (!IsReadingStatementFile() && !CurrentProgram() &&
       GetPreference(&applyDefaults, 4, kPrefApplyDefaultThemes, 2) && applyDefaults)
     ApplyDefaultThemes(names.c_str());
   return 1;

@@ -487,7 +487,7 @@ int RunShadeStatement(int set) {
     }
     theme->chartFlags |= kChartSelectionOnly;
   }
-  if (GetProgramRunState() == 0 && IsReadingStatementFile()) theme->rangeFlags |= kRangeWorkspace;
+  if (IsReadingStatementFile()) theme->rangeFlags |= kRangeWorkspace;
   if (c.set) {
     ThemeRecord *old = layer->theme;
     layer->theme = theme;
