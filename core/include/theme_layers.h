@@ -49,6 +49,30 @@ void DefaultChartSize(double *value, int *unit);
 // The pixel sizes of bars and charts from their sizes (screen resolution).
 void ScaleThemeSizes(ThemeRecord *theme);
 
+// Carries the settings of from onto to (the same kind; to keeps its table, expressions and
+// data): ranges their count, method, spread and styles (bounds too for custom ranges),
+// charts their brushes, border, positions, kind bits and sizes, graduated symbols their
+// symbols, dot density its dots, individual values the styles of matching values (by
+// value when the source keeps template values, else by position) and the custom order.
+// 1 when every part was copied; 0 (what was copied stays) on a failure or another kind.
+int ApplyThemeSettings(ThemeRecord *to, const ThemeRecord *from);
+// The source's custom legend order, when it is an individual-values theme keeping its
+// template values with as many values as the target. 0 when an entry cannot be stored.
+int CopyCustomOrder(ThemeRecord *to, const ThemeRecord *from);
+
+// The unit context of chart sizes: the map's zoom (in its distance unit) and the unit
+// sizes are given in.
+struct ThemeUnitContext {
+  double refValue;
+  std::uint16_t refUnit;
+  std::uint16_t sizeUnit;
+};
+void GetMapUnitContext(const MapWindowRecord *map, ThemeUnitContext *context);
+// Brings the theme to the context: bar width and chart size scaled by the old zoom over
+// the new (converted into the new zoom's unit), so charts keep their size against the map;
+// the pixel sizes follow.
+void SetThemeUnitContext(const ThemeUnitContext *context, ThemeRecord *theme);
+
 // The display name of a thematic layer: its table's name with the kind of theme.
 int ThemeLayerName(const LayerRecord *layer, char *buffer, int size);
 

@@ -479,6 +479,13 @@ int RunShadeStatement(int set) {
     FreeThemeHandle(&theme);
     return 0;
   }
+  if ((theme->themeType == kThemeBar || theme->themeType == kThemePie) && !(theme->unitRefValue > 0)) {
+    // Charts keep the zoom they were sized at, so that zooming scales them with the map.
+    ThemeUnitContext context{};
+    GetMapUnitContext(map, &context);
+    theme->unitRefValue = context.refValue;
+    theme->refUnit = context.refUnit;
+  }
   if (c.selection) {
     if (!SelectionRowsOf(table, &theme->selectionRows)) {
       FreeThemeHandle(&theme);
