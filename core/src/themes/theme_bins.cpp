@@ -85,18 +85,7 @@ int SortThemeBins(ThemeBin *bins, int count) {
     ThemeBin &bin = bins[i];
     if (bin.maxValue.tag == kTagNone) continue;
     int ok = 0;
-    if (Compare(&bin.maxValue, &bin.minValue, &ok) < 0 && ok) {
-      // Swapped through conversions so each bound keeps the other's type.
-      Value copy{};
-      if (!DuplicateValue(&copy, &bin.maxValue)) continue;
-      Value lower{};
-      if (ConvertValue(&lower, &bin.minValue)) {
-        FreeValue(&bin.maxValue);
-        bin.maxValue = lower;
-      }
-      FreeValue(&bin.minValue);
-      bin.minValue = copy;
-    }
+    if (Compare(&bin.maxValue, &bin.minValue, &ok) < 0 && ok) std::swap(bin.minValue, bin.maxValue);
   }
   // Bins are sorted by value, ties by their position before the sort (a stable sort).
   std::stable_sort(bins + 1, bins + count + 1, [](const ThemeBin &a, const ThemeBin &b) {

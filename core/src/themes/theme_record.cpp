@@ -49,6 +49,8 @@ ThemeRecord *AllocTheme(int type) {
   ThemeRecord *theme = nullptr;
   if (!AllocHandle(sizeof(ThemeRecord), &theme, nullptr)) return nullptr;
   theme->themeType = static_cast<std::uint8_t>(type);
+  // Automatic styles (ranges, values and chart wedges alike) follow the output's colour mode.
+  theme->colorOutput = IsColorOutput(nullptr) ? 1 : 0;
   ListInit(&theme->orderList);
   theme->alpha = 255;
   ResetLegendDefaults(theme);
@@ -69,7 +71,6 @@ int DefaultSizeUnit() { return g_hooks.defaultDistanceUnit ? g_hooks.defaultDist
 
 // The defaults ranges and individual values share.
 void SetRangeLikeDefaults(ThemeRecord *theme) {
-  theme->colorOutput = IsColorOutput(nullptr) ? 1 : 0;
   theme->applyWhat = kApplyAll;
   theme->autoRanges = 1;
   theme->countsValid = 1;
