@@ -88,7 +88,7 @@ void StoreBinStyles(Store *s, const ThemeRecord *t, int i) {
 int SaveTheme(const ThemeRecord *t, bool ranges) {
   if (!t || !t->baseTable || !t->bins) return 0;
   if (!ClearDefaultTheme(t, nullptr)) return 0;
-  Store s{t->baseTable};
+  Store s{t->baseTable, false};
   MemHandle code = GetExpressionHandle(t, 0);
   std::string expr(kExprTextArea, '\0');
   unsigned type = 0;
@@ -319,7 +319,7 @@ std::int32_t GetDefaultThemeBinCount(TableRecord *table) {
 int BuildDefaultThemeStatement(TableRecord *table, std::string *out, int layerNumber) {
   const std::int32_t n = GetDefaultThemeBinCount(table);
   if (n <= 0 || !out) return 0;
-  Composer c{table};
+  Composer c{table, std::string(), false};
   c.text = "shade " + std::to_string(layerNumber) + " with ";
   // The expression is compiled against the table and written back from its code: only an
   // expression of the table's columns comes out.

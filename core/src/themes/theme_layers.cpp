@@ -224,7 +224,7 @@ int ThemeLayerName(const LayerRecord *layer, char *buffer, int size) {
   buffer[0] = 0;
   if (!layer) return 0;
   const char *table = layer->table ? layer->table->name : "";
-  const int type = layer->theme ? layer->theme->themeType : kThemeRanges;
+  const int type = layer->theme ? static_cast<int>(layer->theme->themeType) : static_cast<int>(kThemeRanges);
   const char *kind = type >= 0 && type <= 5 ? LoadResString(kTextKindNames + static_cast<unsigned>(type)) : "";
   const std::string text = ExpandResText(kTextThemeLayerName, {table, kind});
   strcpyn(buffer, text.c_str(), size);

@@ -4,6 +4,7 @@
 // zoom.
 #include <cmath>
 
+#include "clause_parsers.h"
 #include "theme_layers.h"
 #include "theme_bins.h"
 #include "theme_record.h"
@@ -140,7 +141,7 @@ int ApplyThemeSettings(ThemeRecord *to, const ThemeRecord *from) {
 
 void GetMapUnitContext(const MapWindowRecord *map, ThemeUnitContext *context) {
   context->refValue = map ? map->zoom : 0;
-  context->refUnit = map ? map->distanceFormat.unit : kUnitMile;
+  context->refUnit = map ? map->distanceFormat.unit : static_cast<std::uint16_t>(kUnitMile);
   int paper = GetUnitsInForce(kUnitKindPaper);
   context->sizeUnit = static_cast<std::uint16_t>(paper < 0 ? kUnitInch : paper);
 }
