@@ -25,6 +25,7 @@ struct ObjectRecord;
 struct TableRecord;
 struct TableStorage;
 struct MapWindowRecord;
+struct ThemeRecord;
 struct WindowNotification;
 
 // Messages of the map window (severity 4 unless noted).
@@ -87,7 +88,26 @@ struct LayerRecord {
   StyleList *styleList;       // distinct styles for legends (layer_styles.h); owned, or null
   std::uint32_t styleListTag; // cleared with the style list
   LayerHotlinkList *hotlinks; // null without HotLinks
+  // A thematic layer (layer kind 3) draws its table by this theme, owned by the layer;
+  // null for every other layer.
+  ThemeRecord *theme;
 };
+
+// What the map needs of the themes layer above it: freeing the theme a thematic layer
+// owns (without it a theme is never attached, so nothing leaks).
+struct MapThemeHooks {
+  void (*freeTheme)(ThemeRecord *theme) = nullptr;
+  // Appends the statement that makes the layer's theme again (workspace form) over the
+  // layer's base, at layer index (0-based) of the map as the workspace builds it; 1 when
+  // written.
+  int (*writeTheme)(FwObject window, const LayerRecord *layer, int baseIndex, std::string *out) = nullptr;
+  // The display name of a thematic layer (its table's name and the kind of theme).
+  int (*layerName)(const LayerRecord *layer, char *buffer, int size) = nullptr;
+};
+void SetMapThemeHooks(const MapThemeHooks &hooks);
+const MapThemeHooks &GetMapThemeHooks();
+// The layer carries a theme (a thematic layer).
+inline bool IsThemeLayer(const LayerRecord *layer) { return layer && layer->theme; }
 
 // The map's clip (Set Map Clipping): a region in its own system, switched on or off, and
 // how it applies while the map paints.

@@ -13,6 +13,7 @@ void InstallObjectsStatements();
 void InstallCommandInfo();
 void InstallInterchangeStatements();
 void InstallMapStatements();
+void InstallShadeStatement();
 void InstallCustomDialogs();
 void InstallDdeStatements();
 void InstallProgramNotifiers();
@@ -29,6 +30,7 @@ void InstallStatementHooks() {
   InstallCommandInfo();
   InstallInterchangeStatements();
   InstallMapStatements();
+  InstallShadeStatement();
   InstallCustomDialogs();
   InstallDdeStatements();
   InstallProgramNotifiers();

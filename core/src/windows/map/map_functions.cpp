@@ -153,7 +153,7 @@ int EvalLayerInfo(Value **top, const BuiltinFunctionRow *row) {
     case 21: return StoreLogical(slot, layer->flags & kLayerArrows);
     case 22: return StoreLogical(slot, layer->flags & kLayerNodes);
     case 23: return StoreLogical(slot, layer->flags & kLayerCentroids);
-    case 24: return StoreSmall(slot, (layer->flags & kLayerCosmetic) ? 1 : 0);
+    case 24: return StoreSmall(slot, (layer->flags & kLayerCosmetic) ? 1 : IsThemeLayer(layer) ? 3 : 0);
     case 34: case 35: case 36: {
       // The first HotLink; empty, 0 and false without one.
       const MapHotlink *h = GetLayerHotlink(layer, 0);

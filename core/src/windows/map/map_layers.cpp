@@ -44,8 +44,17 @@ LayerRecord *NewLayerForTable(TableRecord *table) {
   return layer;
 }
 
+namespace {
+MapThemeHooks g_themeHooks;
+}  // namespace
+
+void SetMapThemeHooks(const MapThemeHooks &hooks) { g_themeHooks = hooks; }
+const MapThemeHooks &GetMapThemeHooks() { return g_themeHooks; }
+
 void FreeLayer(LayerRecord *layer) {
   if (!layer) return;
+  if (layer->theme && g_themeHooks.freeTheme) g_themeHooks.freeTheme(layer->theme);
+  layer->theme = nullptr;
   FreeLayerStyleList(layer);
   FreeLayerHotlinks(layer);
   std::free(layer);
@@ -80,7 +89,7 @@ const TableStorage *SelectionBase(TableRecord *selection) { return GetTableSourc
 
 // A plain vector layer that is not derived: not cosmetic, not a raster, grid or WMS.
 bool IsEditableVectorLayer(const LayerRecord *l) {
-  return l->table && !(l->flags & kLayerCosmetic) && !IsRasterOrGridTable(l->table) && !IsWmsTable(l->table);
+  return l->table && !l->theme && !(l->flags & kLayerCosmetic) && !IsRasterOrGridTable(l->table) && !IsWmsTable(l->table);
 }
 
 }  // namespace

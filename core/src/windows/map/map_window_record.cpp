@@ -240,6 +240,7 @@ int GetLayerName(const LayerRecord *layer, char *buffer, int size) {
   if (!buffer || size <= 0) return 0;
   buffer[0] = 0;
   if (!layer) return 0;
+  if (layer->theme && GetMapThemeHooks().layerName) return GetMapThemeHooks().layerName(layer, buffer, size);
   if (layer->table) strcpyn(buffer, layer->table->name, size);
   else if (layer->flags & kLayerCosmetic) strcpyn(buffer, "Cosmetic", size);
   return 1;
