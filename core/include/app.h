@@ -59,6 +59,7 @@ void InstallRenderHooks();
 void InstallInterchangeHooks();
 void InstallWindowHooks();
 void InstallOutputHooks();
+void InstallThemesHooks();
 void InstallStatementHooks();
 void InstallAppHooks();
 bool IsServerCommandLine(const char *commandLine);

@@ -22,6 +22,7 @@ void InstallCoreHooks() {
   InstallInterchangeHooks();
   InstallWindowHooks();
   InstallOutputHooks();
+  InstallThemesHooks();
   InstallStatementHooks();
   InstallAppHooks();
 }

@@ -13,6 +13,7 @@ void InstallObjectsStatements();
 void InstallCommandInfo();
 void InstallInterchangeStatements();
 void InstallMapStatements();
+void InstallShadeStatement();
 void InstallCustomDialogs();
 void InstallDdeStatements();
 void InstallProgramNotifiers();
@@ -28,6 +29,7 @@ void InstallStatementHooks() {
   InstallCommandInfo();
   InstallInterchangeStatements();
   InstallMapStatements();
+  InstallShadeStatement();
   InstallCustomDialogs();
   InstallDdeStatements();
   InstallProgramNotifiers();

@@ -1,6 +1,7 @@
 // Map From, Add Map and Remove Map: a map window made from open tables, layers put on top
 // of a map, layers taken out of one (the window closes with its last layer).
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "clause_parsers.h"
@@ -9,7 +10,10 @@
 #include "interpreter.h"
 #include "keywords.h"
 #include "layer_styles.h"
+#include "default_theme.h"
 #include "map_window.h"
+#include "preferences.h"
+#include "programs.h"
 #include "mbstring.h"
 #include "open_tables.h"
 #include "table_versions.h"
@@ -21,6 +25,9 @@
 namespace cv {
 
 namespace {
+
+// Map preference (section 4): show a mapped table by its default theme.
+constexpr int kPrefApplyDefaultThemes = 1106;
 
 std::int32_t g_lastAddedLayerPosition = -1;
 
@@ -103,6 +110,7 @@ int RunMapStatement(int) {
   if (!ExpectKeyword(kKwFrom)) return 0;
   LinkedList layers;
   ListInit(&layers);
+  std::string names;
   for (;;) {
     char name[32];
     if (!ParseMapTableName(name)) {
@@ -116,6 +124,8 @@ int RunMapStatement(int) {
         return 0;
       }
       ListAdd(&layers, &layer, 1);
+      if (!names.empty()) names += ',';
+      names += name;
     }
     if (!IsKeyword(kKwComma)) break;
     NextToken();
@@ -165,6 +175,12 @@ int RunMapStatement(int) {
     return 0;
   }
   if (show) SetAppWindowShowState(window, show);
+  // The map preference that shows each table by its default theme, for maps the user
+  // opens (a workspace or program writes its own themes).
+  std::int16_t applyDefaults = 0;
+  if (!IsReadingStatementFile() && !CurrentProgram() &&
+      GetPreference(&applyDefaults, 4, kPrefApplyDefaultThemes, 2) && applyDefaults)
+    ApplyDefaultThemes(names.c_str());
   return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "map_window_writer.h"
 
 #include <cstdarg>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -453,13 +454,40 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
     if (map->displayScaleFactor > 0) s += "  Container Zoom " + Number(map->displayScaleFactor) + "\n";
   }
 
-  // Themes: no layer of this build is a thematic layer.
+  // Themes: the thematic layers are made again by their Shade statements, from the bottom
+  // up, each over its base layer as the layers stand by then. The layers' numbers in the
+  // settings below count the thematic layers the statements add.
+  std::vector<const LayerRecord *> built = written;
+  const MapThemeHooks &themeHooks = GetMapThemeHooks();
+  if (!(flags & kMapWriteLayersOnly) && themeHooks.writeTheme) {
+    for (int i = GetMapLayerCount(map) - 1; i >= 0; --i) {
+      const LayerRecord *l = GetMapLayer(map, i);
+      if (!l || !l->theme) continue;
+      // The base: the first plain layer below the thematic layer.
+      const LayerRecord *base = nullptr;
+      for (int j = i + 1; j < GetMapLayerCount(map) && !base; ++j)
+        if (!GetMapLayer(map, j)->theme) base = GetMapLayer(map, j);
+      auto at = std::find(built.begin(), built.end(), base);
+      if (!base || at == built.end()) continue;
+      std::string text;
+      if (!themeHooks.writeTheme(window, l, static_cast<int>(at - built.begin()), &text)) return 0;
+      s += text;
+      // It stands where it stands now among the layers already built.
+      auto place = built.begin();
+      while (place != built.end() && GetMapLayerIndex(map, *place) < i) ++place;
+      built.insert(place, l);
+    }
+  }
   if (map->cosmetic && (map->cosmetic->flags & kLayerSelectable) && !(map->cosmetic->flags & kLayerEditable) &&
       map->editable != map->cosmetic)
     s += "Set Map Layer 0 Selectable\n";
   s += Res(kTextSetMap);
   int editable = map->editable == map->cosmetic && map->editable ? 0 : -1;
-  for (int k = 0; k < count; ++k) LayerBlock(&w, written[static_cast<std::size_t>(k)], k + 1, &editable);
+  for (int k = 0; k < count; ++k) {
+    const LayerRecord *l = written[static_cast<std::size_t>(k)];
+    const int number = static_cast<int>(std::find(built.begin(), built.end(), l) - built.begin()) + 1;
+    LayerBlock(&w, l, number, &editable);
+  }
   bool cosmeticWritten = false;
   if (!(flags & kMapWriteLayersOnly) && !CosmeticObjects(&w, map, editable, &cosmeticWritten)) return 0;
   if (editable > 0) s += Printf("Set Map Layer %d Editable\n", editable);

@@ -1,0 +1,12 @@
+// What the themes layer installs: the map's hooks for thematic layers (freeing a layer's
+// theme, its display name).
+#include "app.h"
+#include "theme_layers.h"
+
+namespace cv {
+
+void InstallThemesHooks() {
+  InstallThemeLayers();
+}
+
+}  // namespace cv
