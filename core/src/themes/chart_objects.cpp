@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 #include "display_transform.h"
@@ -341,7 +342,7 @@ int BuildGraduatedSymbol(const ThemeRecord *theme, double value, const IntPoint 
 
 double ChartObjectArea(const ChartObject &o) {
   if (o.kind == kChartPointSymbol) return o.symbol.pointSize;
-  return static_cast<double>(o.box.x2 - o.box.x1) * static_cast<double>(o.box.y2 - o.box.y1);
+  return (static_cast<double>(o.box.x2) - o.box.x1) * (static_cast<double>(o.box.y2) - o.box.y1);
 }
 
 void InsertChartObject(std::vector<ChartObject> *objects, int sorted, ChartObject &&object) {
@@ -423,6 +424,15 @@ int BuildThemeChartObjects(const ThemeRecord *theme, TableRecord *table, const D
 
 namespace {
 
+// A chart far larger than any device (a value far past the At Value) is not drawn: its
+// pixel coordinates would not fit the drawing's integers.
+bool DrawableBox(double x1, double y1, double x2, double y2) {
+  constexpr double kLimit = 1e7;
+  for (double v : {x1, y1, x2, y2})
+    if (!(std::fabs(v) < kLimit)) return false;
+  return true;
+}
+
 void SelectChartPen(FwObject target, const PenStyle &pen) {
   const FwPen fw = PenStyleToFwPen(pen);
   SetPen(target, &fw);
@@ -443,6 +453,7 @@ BrushStyle ExprBrush(const ThemeRecord *theme, int expr) {
 int DrawPieChart(FwObject target, const ChartObject &o, const DisplayContext *ctx, const ThemeRecord *theme) {
   double x1, y1, x2, y2;
   WorldBoxToDevice(o.box, ctx, &x1, &y1, &x2, &y2);
+  if (!DrawableBox(x1, y1, x2, y2)) return 0;
   IntRect r{RoundToInt(x1), RoundToInt(y1), RoundToInt(x2), RoundToInt(y2)};
   if ((r.x2 - r.x1) % 2 == 0) ++r.x2;
   if ((r.y2 - r.y1) % 2 == 0) ++r.y2;
@@ -481,6 +492,7 @@ int DrawBarChart(FwObject target, const ChartObject &o, const DisplayContext *ct
   if (o.bars.empty()) return 0;
   double bx1, by1, bx2, by2;
   WorldBoxToDevice(o.box, ctx, &bx1, &by1, &bx2, &by2);
+  if (!DrawableBox(bx1, by1, bx2, by2)) return 0;
   const DblPoint c = ToDevice(o.centroid, ctx);
   const int hc = HorizontalCode(theme), vc = VerticalCode(theme);
   const bool alongX = hc == 1 || hc == 2;

@@ -224,3 +224,28 @@ TEST(ChartObjects, PiesAndBarsOnAPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value far past the At Value sizes a pie beyond any device: it is left out rather than
+// drawn through coordinates that overflow.
+TEST(ChartObjects, APieLargerThanAnyDeviceIsNotDrawn) {
+  ChartTestDisplay d;
+  const cv::IntPoint c = d.World(100, 100);
+  ChartTestTheme t(cv::kThemePie, 2);
+  t.theme->maxSizePixels = 60;
+  t.theme->chartFlags = 3 | (3 << 2) | 0x80;
+  t.theme->graduationMethod = 16;
+  t.theme->graduatedMaxValue = 1;
+  const double values[] = {5e11, 5e11};
+  cv::ChartObject o;
+  ASSERT_EQ(cv::BuildPieObject(t.theme, values, 1e12, &c, &d.ctx, &o), 1);
+  EXPECT_GT(cv::ChartObjectArea(o), 1e12);
+  cv::FwObject target = cv::CreateImageDrawTarget(200, 200);
+  cv::ClearDrawTarget(target, 0xFFFFFF);
+  EXPECT_EQ(cv::DrawChartObject(target, o, &d.ctx, t.theme), 0);
+  EXPECT_EQ(cv::GetDrawPixel(target, 100, 100), 0xFFFFFFu);
+  cv::DestroyDrawTarget(target);
+}
+
+}  // namespace
