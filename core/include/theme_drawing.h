@@ -37,6 +37,8 @@ int GetLayerKindCode(const LayerRecord *layer);
 bool EvaluateThemeForRow(const ThemeRecord *theme, TableRecord *table, std::int32_t rowId, Value *value);
 // Overlays the styles of the bin of value onto styles, by the object's kinds of style.
 void ApplyThemeBinStyle(const ThemeRecord *theme, const ObjectRecord *object, const Value *value, StyleSet *styles);
+// The same for a bin already found (nothing for one outside 0..rangeCount).
+void ApplyThemeBin(const ThemeRecord *theme, const ObjectRecord *object, int bin, StyleSet *styles);
 
 // The restyling themes over one base layer: the displayed ranges and individual-values
 // themes of the run of theme layers directly above it, nearest first.

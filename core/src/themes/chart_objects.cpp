@@ -24,6 +24,7 @@
 #include "row_fetch.h"
 #include "row_id_list.h"
 #include "theme_record.h"
+#include "theme_row_cache.h"
 #include "units.h"
 
 namespace cv {
@@ -139,17 +140,6 @@ bool BarsAlongX(const ThemeRecord *theme) { return HorizontalCode(theme) == 1 ||
 // A bar's height in pixels from its world height at the centroid.
 double BarPixels(const ThemeRecord *theme, const ChartObject &o, const ChartBar &bar, const DisplayContext *ctx) {
   return DeviceLength(o.centroid, bar.height, BarsAlongX(theme), ctx);
-}
-
-double RowValue(const ExpressionCode *code) {
-  Value v{};
-  double d = 0;
-  if (!code || !EvaluateExpression(code, &v) || !ValueToDouble(&v, &d) || !std::isfinite(d)) {
-    d = 0;
-    ClearErrors();
-  }
-  FreeValue(&v);
-  return d;
 }
 
 }  // namespace
@@ -373,24 +363,13 @@ int BuildThemeChartObjects(const ThemeRecord *theme, TableRecord *table, const D
   const bool ignoring = (theme->rangeFlags & kRangeIgnoreSet) && ValueToDouble(&theme->ignoreValue, &ignore);
   std::vector<double> values(static_cast<std::size_t>(exprs)), largest(static_cast<std::size_t>(exprs),
                                                                         std::numeric_limits<double>::min());
-  RowCursor cursor;
-  if (!RowCursorOpen(&cursor, table)) return 0;
-  ObjectHandle handle = nullptr;
-  ObjectRecord *o = nullptr;
-  if (!NewObject(&handle, &o, kObjPoint, 0)) {
-    RowCursorClose(&cursor);
-    return 0;
-  }
+  const std::vector<ThemeChartRow> *rows = CachedThemeChartRows(theme, table);
+  if (!rows) return 0;
   out->clear();
-  while (RowCursorNext(&cursor, 1, o)) {
-    const std::int32_t row = static_cast<std::int32_t>(o->rowId);
-    if (theme->selectionRows && !RowIdListContains(&theme->selectionRows, row)) continue;
-    IntPoint centroid{};
-    if (!GetObjectCentroid(o, &centroid)) continue;
-    if (!FetchRowById(table, row)) continue;
+  for (const ThemeChartRow &row : *rows) {
     double total = 0;
     for (int i = 0; i < exprs; ++i) {
-      double v = RowValue(static_cast<const ExpressionCode *>(theme->exprs[i].code));
+      double v = row.values[static_cast<std::size_t>(i)];
       if ((pie || stacked) && v < 0) v = 0;
       if (perExpression) largest[static_cast<std::size_t>(i)] = std::max(largest[static_cast<std::size_t>(i)], std::fabs(v));
       values[static_cast<std::size_t>(i)] = v;
@@ -398,14 +377,12 @@ int BuildThemeChartObjects(const ThemeRecord *theme, TableRecord *table, const D
     }
     if (ignoring && std::fabs(ignore - total) + 1 < 1.0000000000000002) continue;
     ChartObject chart;
-    chart.rowId = row;
-    const int built = type == kThemeGraduated ? BuildGraduatedSymbol(theme, values[0], &centroid, &chart)
-                      : pie                   ? BuildPieObject(theme, values.data(), total, &centroid, ctx, &chart)
-                                              : BuildBarObject(theme, values.data(), total, &centroid, ctx, &chart);
+    chart.rowId = row.rowId;
+    const int built = type == kThemeGraduated ? BuildGraduatedSymbol(theme, values[0], &row.centroid, &chart)
+                      : pie                   ? BuildPieObject(theme, values.data(), total, &row.centroid, ctx, &chart)
+                                              : BuildBarObject(theme, values.data(), total, &row.centroid, ctx, &chart);
     if (built) InsertChartObject(out, sorted, std::move(chart));
   }
-  FreeObject(&handle);
-  RowCursorClose(&cursor);
   if (perExpression) {
     // Each column's largest value gets the full size.
     const bool alongX = BarsAlongX(theme);

@@ -24,9 +24,11 @@
 #include "open_tables.h"
 #include "row_fetch.h"
 #include "row_id_list.h"
+#include "table_hooks.h"
 #include "style_clause.h"
 #include "theme_bins.h"
 #include "theme_record.h"
+#include "theme_row_cache.h"
 #include "value.h"
 
 namespace cv {
@@ -97,16 +99,12 @@ int DrawDotLayer(FwObject target, LayerRecord *layer, const ThemeRecord *theme, 
   int drawn = 0;
   while (RowCursorNext(&cursor, 1, o)) {
     const std::int32_t row = static_cast<std::int32_t>(o->rowId);
-    if (!FetchRowById(layer->table, row)) {
-      drawn = -1;
-      break;
-    }
+    double number = 0;
+    if (!CachedThemeRowNumber(theme, layer->table, row, &number)) continue;
     Value value{};
-    if (EvaluateThemeForRow(theme, layer->table, row, &value)) {
-      const int count = ComputeDotCount(theme, o, &value);
-      if (count > 0 && DrawDotDensity(target, o, ctx, theme, count, row, clip) > 0) ++drawn;
-    }
-    FreeValue(&value);
+    MakeValue(&value, kTagFloat, number);
+    const int count = ComputeDotCount(theme, o, &value);
+    if (count > 0 && DrawDotDensity(target, o, ctx, theme, count, row, clip) > 0) ++drawn;
   }
   FreeObject(&handle);
   RowCursorClose(&cursor);
@@ -154,8 +152,11 @@ bool EvaluateThemeForRow(const ThemeRecord *theme, TableRecord *, std::int32_t r
 
 void ApplyThemeBinStyle(const ThemeRecord *theme, const ObjectRecord *object, const Value *value, StyleSet *styles) {
   if (!theme || !object || !value || !styles || !theme->bins) return;
-  const int bin = FindThemeBin(theme, value);
-  if (bin < 0 || bin > theme->rangeCount) return;
+  ApplyThemeBin(theme, object, FindThemeBin(theme, value), styles);
+}
+
+void ApplyThemeBin(const ThemeRecord *theme, const ObjectRecord *object, int bin, StyleSet *styles) {
+  if (!theme || !object || !styles || !theme->bins || bin < 0 || bin > theme->rangeCount) return;
   BrushStyle brush{};
   PenStyle pen{};
   SymbolStyle symbol{};
@@ -186,19 +187,18 @@ bool BeginThemeRestyle(const MapWindowRecord *map, int index, ThemeRestyle *rest
 
 bool ResolveThemeStyles(const ThemeRestyle &restyle, const ObjectRecord *object, StyleSet *styles) {
   if (restyle.themes.empty()) return true;
+  if (!restyle.table) return false;
   const StyleSet base = *styles;
   const std::int32_t row = static_cast<std::int32_t>(object->rowId);
-  if (!restyle.table || !FetchRowById(restyle.table, row)) return false;
   bool applied = false;
   for (const ThemeRecord *theme : restyle.themes) {
-    Value value{};
-    if (EvaluateThemeForRow(theme, restyle.table, row, &value)) {
-      ApplyThemeBinStyle(theme, object, &value, styles);
+    const int bin = CachedThemeRowBin(theme, restyle.table, row);
+    if (bin >= 0) {
+      ApplyThemeBin(theme, object, bin, styles);
       applied = true;
     } else if (theme->styleReplace) {
       *styles = base;
     }
-    FreeValue(&value);
   }
   return applied;
 }
@@ -232,6 +232,17 @@ bool ResolveStylesHook(void *state, const ObjectRecord *object, StyleSet *styles
 
 void EndRestyleHook(void *state) { delete static_cast<ThemeRestyle *>(state); }
 
+// The kept results of themes go with a table that closes or whose rows change on disk.
+TableEngineHooks g_previousTableHooks;
+void ForgetWindowsTable(TableRecord *table) {
+  ClearThemeRowCache();
+  if (g_previousTableHooks.forgetTableInWindows) g_previousTableHooks.forgetTableInWindows(table);
+}
+void StorageRowsChanged(TableStorage *storage) {
+  ClearThemeRowCache();
+  if (g_previousTableHooks.storageRowsChanged) g_previousTableHooks.storageRowsChanged(storage);
+}
+
 }  // namespace
 
 void InstallThemeDrawing() {
@@ -242,6 +253,11 @@ void InstallThemeDrawing() {
   hooks.endRestyle = EndRestyleHook;
   hooks.drawThemeLayer = DrawThemeLayer;
   SetMapThemeDrawHooks(hooks);
+  g_previousTableHooks = GetTableEngineHooks();
+  TableEngineHooks table = g_previousTableHooks;
+  table.forgetTableInWindows = ForgetWindowsTable;
+  table.storageRowsChanged = StorageRowsChanged;
+  SetTableEngineHooks(table);
 }
 
 }  // namespace cv

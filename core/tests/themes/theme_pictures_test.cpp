@@ -58,7 +58,9 @@ class ThemePictures : public ::testing::Test {
     cv::FwObject bitmap = cv::GetOffscreenTarget(Window());
     EXPECT_NE(bitmap, 0);
     const std::string ref = std::string(CV_SOURCE_DIR) + "/core/tests/themes/data/" + name;
-    if (std::getenv("CV_REGENERATE_REFERENCES")) EXPECT_EQ(cv::WriteDrawTargetPng(bitmap, ref.c_str()), 1);
+    if (std::getenv("CV_REGENERATE_REFERENCES")) {
+      EXPECT_EQ(cv::WriteDrawTargetPng(bitmap, ref.c_str()), 1);
+    }
     const std::string out = cvtest::TempDir() + "/" + name;
     cv::WriteDrawTargetPng(bitmap, out.c_str());
     cv::FwObject expected = cv::LoadPngDrawTarget(ref.c_str());
@@ -139,6 +141,59 @@ TEST_F(ThemePictures, DotDensityOfTheStates) {
   // The same map painted again shows the same dots.
   ASSERT_EQ(cv::PaintMapWindow(Window()), 1);
   EXPECT_EQ(CountColour(0x2050A0), dots);
+}
+
+}  // namespace
+
+namespace {
+
+// Individual values: the countries of one polygon red, of two green, the rest (all other
+// values) blue; the picture is not kept, its colours are counted.
+TEST_F(ThemePictures, IndividualValuesColourTheirRows) {
+  ASSERT_EQ(Run("Map From countries Width 6 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(Run("Shade 1 With parts Values 1 Brush (2, 16711680, 16777215), 2 Brush (2, 65280, 16777215) "
+                "Default Brush (2, 255, 16777215)"),
+            1);
+  const long red = CountColour(0xFF0000), green = CountColour(0x00FF00), blue = CountColour(0x0000FF);
+  EXPECT_GT(green, 500) << "Argentina, Chile, Angola, Turkey ...";
+  EXPECT_GT(blue, 5000) << "Canada, Russia, Indonesia ... have more polygons";
+  EXPECT_GT(red, green);
+  // Set Shade with one value: the countries of two polygons fall among the other values.
+  ASSERT_EQ(Run("Set Shade 1 Values 1 Brush (2, 16711680, 16777215)"), 1);
+  EXPECT_EQ(CountColour(0x00FF00), 0);
+  EXPECT_GT(CountColour(0xFF0000), red / 2);
+}
+
+}  // namespace
+
+namespace {
+
+// What a theme gives each row is kept between paints: a changed theme and changed rows are
+// shown at the next paint all the same.
+TEST_F(ThemePictures, ThemeFollowsChangesOfItsDefinitionAndOfTheRows) {
+  const std::string folder = cvtest::FreshFolder("theme_changes");
+  const std::string copy = cvtest::CopyFixtureTable("world/countries", folder);
+  ASSERT_EQ(Run("Open Table \"" + copy + "\" As changing"), 1);
+  ASSERT_EQ(Run("Map From changing Width 6 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(Run("Shade 1 With area_deg Ranges 0 : 50 Brush (2, 16711680, 16777215), "
+                "50 : 100000 Brush (2, 255, 16777215)"),
+            1);
+  const long red = CountColour(0xFF0000), blue = CountColour(0x0000FF);
+  ASSERT_GT(red, 1000);
+  ASSERT_GT(blue, 1000);
+  ASSERT_EQ(cv::PaintMapWindow(Window()), 1);
+  EXPECT_EQ(CountColour(0xFF0000), red) << "painted again from what was kept";
+  // New bounds: everything falls in the first range.
+  ASSERT_EQ(Run("Set Shade 1 Ranges 0 : 100000 Brush (2, 16711680, 16777215), 100000 : 200000 Brush (2, 255, 16777215)"), 1);
+  ASSERT_EQ(cv::PaintMapWindow(Window()), 1);
+  EXPECT_EQ(CountColour(0x0000FF), 0);
+  EXPECT_GT(CountColour(0xFF0000), red + blue / 2);
+  // Rows edited: every country now in the second range.
+  ASSERT_EQ(Run("Update changing Set area_deg = 150000"), 1);
+  ASSERT_EQ(cv::PaintMapWindow(Window()), 1);
+  EXPECT_EQ(CountColour(0xFF0000), 0);
+  EXPECT_GT(CountColour(0x0000FF), red + blue / 2);
+  Run("Rollback Table changing");
 }
 
 }  // namespace
