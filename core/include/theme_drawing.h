@@ -12,6 +12,7 @@
 #include "platform/graphics/graphics.h"
 #include "rect.h"
 #include "style_records.h"
+#include "theme_row_cache.h"
 
 namespace cv {
 
@@ -45,13 +46,15 @@ void ApplyThemeBin(const ThemeRecord *theme, const ObjectRecord *object, int bin
 struct ThemeRestyle {
   std::vector<const ThemeRecord *> themes;
   TableRecord *table = nullptr;
+  // What each theme gives the rows, for the paint (made when first needed).
+  std::vector<ThemeRowBins> bins;
 };
 // Collects the run above the layer at index (0 top); answers whether any is displayed.
 bool BeginThemeRestyle(const MapWindowRecord *map, int index, ThemeRestyle *restyle);
 // The styles of one row of the base layer (styles holds the base style on entry): each
 // theme whose bin applies overlays it; one that does not apply while it replaces styles
 // puts the base style back. Answers whether the object is drawn (some theme applied).
-bool ResolveThemeStyles(const ThemeRestyle &restyle, const ObjectRecord *object, StyleSet *styles);
+bool ResolveThemeStyles(ThemeRestyle &restyle, const ObjectRecord *object, StyleSet *styles);
 
 // Draws a chart, graduated symbol or dot density layer for the device rectangle; answers
 // the number of marks drawn, -1 when the rows cannot be read. clip: the map's clip outline

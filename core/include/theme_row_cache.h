@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "rect.h"
@@ -17,6 +18,20 @@ struct TableRecord;
 // The bin the theme gives a row (ranges and individual values): 0..rangeCount, or -1 when
 // the theme does not style the row (a missing value, the Ignore value, outside its rows).
 int CachedThemeRowBin(const ThemeRecord *theme, TableRecord *table, std::int32_t rowId);
+
+// The same for the rows of one paint: the theme's definition is looked up once, each row
+// then costs an array read.
+struct ThemeCacheEntry;
+class ThemeRowBins {
+ public:
+  ThemeRowBins(const ThemeRecord *theme, TableRecord *table);
+  int Bin(std::int32_t rowId);
+
+ private:
+  const ThemeRecord *theme_;
+  TableRecord *table_;
+  std::shared_ptr<ThemeCacheEntry> entry_;
+};
 
 // One row of a chart or graduated symbol theme: its object's centroid (table grid) and
 // the value of each expression (errors as 0).

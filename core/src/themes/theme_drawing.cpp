@@ -185,14 +185,19 @@ bool BeginThemeRestyle(const MapWindowRecord *map, int index, ThemeRestyle *rest
   return !restyle->themes.empty();
 }
 
-bool ResolveThemeStyles(const ThemeRestyle &restyle, const ObjectRecord *object, StyleSet *styles) {
+bool ResolveThemeStyles(ThemeRestyle &restyle, const ObjectRecord *object, StyleSet *styles) {
   if (restyle.themes.empty()) return true;
   if (!restyle.table) return false;
+  if (restyle.bins.size() != restyle.themes.size()) {
+    restyle.bins.clear();
+    for (const ThemeRecord *theme : restyle.themes) restyle.bins.emplace_back(theme, restyle.table);
+  }
   const StyleSet base = *styles;
   const std::int32_t row = static_cast<std::int32_t>(object->rowId);
   bool applied = false;
-  for (const ThemeRecord *theme : restyle.themes) {
-    const int bin = CachedThemeRowBin(theme, restyle.table, row);
+  for (std::size_t i = 0; i < restyle.themes.size(); ++i) {
+    const ThemeRecord *theme = restyle.themes[i];
+    const int bin = restyle.bins[i].Bin(row);
     if (bin >= 0) {
       ApplyThemeBin(theme, object, bin, styles);
       applied = true;
@@ -227,7 +232,7 @@ void *BeginRestyleHook(const MapWindowRecord *map, int index) {
 }
 
 bool ResolveStylesHook(void *state, const ObjectRecord *object, StyleSet *styles) {
-  return ResolveThemeStyles(*static_cast<const ThemeRestyle *>(state), object, styles);
+  return ResolveThemeStyles(*static_cast<ThemeRestyle *>(state), object, styles);
 }
 
 void EndRestyleHook(void *state) { delete static_cast<ThemeRestyle *>(state); }

@@ -107,7 +107,9 @@ struct CacheKey {
   bool operator==(const CacheKey &) const = default;
 };
 
-struct CacheEntry {
+}  // namespace
+
+struct ThemeCacheEntry {
   CacheKey key;
   std::uint64_t used = 0;
   std::vector<std::int32_t> bins;     // by row id; -2 not yet known
@@ -117,13 +119,17 @@ struct CacheEntry {
   bool chartsBuilt = false;
 };
 
+namespace {
+
+using CacheEntry = ThemeCacheEntry;
+
 constexpr std::size_t kCacheEntries = 8;
 // Row ids above this are not kept (a view's ids can be sparse); such rows are evaluated
 // at every paint.
 constexpr std::int32_t kMostRowsKept = 50000000;
 
 struct Cache {
-  std::vector<std::unique_ptr<CacheEntry>> entries;
+  std::vector<std::shared_ptr<CacheEntry>> entries;
   std::uint64_t clock = 0;
 };
 
@@ -132,19 +138,19 @@ Cache &TheCache() {
   return cache;
 }
 
-CacheEntry *EntryFor(const ThemeRecord *theme, TableRecord *table, CacheKind kind) {
+std::shared_ptr<CacheEntry> EntryFor(const ThemeRecord *theme, TableRecord *table, CacheKind kind) {
   const CacheKey key{kind, table, GetTableRowCount(table), ThemeFingerprint(theme, kind), CurrentTableChangeStamp()};
   Cache &c = TheCache();
   ++c.clock;
   for (auto &e : c.entries)
     if (e->key == key) {
       e->used = c.clock;
-      return e.get();
+      return e;
     }
-  auto fresh = std::make_unique<CacheEntry>();
+  auto fresh = std::make_shared<CacheEntry>();
   fresh->key = key;
   fresh->used = c.clock;
-  CacheEntry *out = fresh.get();
+  std::shared_ptr<CacheEntry> out = fresh;
   if (c.entries.size() < kCacheEntries) {
     c.entries.push_back(std::move(fresh));
   } else {
@@ -181,14 +187,30 @@ int EvaluateBin(const ThemeRecord *theme, TableRecord *table, std::int32_t rowId
 
 }  // namespace
 
-int CachedThemeRowBin(const ThemeRecord *theme, TableRecord *table, std::int32_t rowId) {
-  if (!theme || !table || rowId < 1) return -1;
+namespace {
+
+int BinOfRow(CacheEntry *e, const ThemeRecord *theme, TableRecord *table, std::int32_t rowId) {
   if (rowId > kMostRowsKept) return EvaluateBin(theme, table, rowId);
-  CacheEntry *e = EntryFor(theme, table, CacheKind::kBins);
   const auto at = static_cast<std::size_t>(rowId);
   if (e->bins.size() <= at) e->bins.resize(std::max<std::size_t>(at + 1, static_cast<std::size_t>(e->key.rows) + 1), -2);
   if (e->bins[at] == -2) e->bins[at] = EvaluateBin(theme, table, rowId);
   return e->bins[at];
+}
+
+}  // namespace
+
+int CachedThemeRowBin(const ThemeRecord *theme, TableRecord *table, std::int32_t rowId) {
+  if (!theme || !table || rowId < 1) return -1;
+  return BinOfRow(EntryFor(theme, table, CacheKind::kBins).get(), theme, table, rowId);
+}
+
+ThemeRowBins::ThemeRowBins(const ThemeRecord *theme, TableRecord *table) : theme_(theme), table_(table) {
+  if (theme && table) entry_ = EntryFor(theme, table, CacheKind::kBins);
+}
+
+int ThemeRowBins::Bin(std::int32_t rowId) {
+  if (!entry_ || rowId < 1) return -1;
+  return BinOfRow(entry_.get(), theme_, table_, rowId);
 }
 
 bool CachedThemeRowNumber(const ThemeRecord *theme, TableRecord *table, std::int32_t rowId, double *number) {
@@ -201,7 +223,7 @@ bool CachedThemeRowNumber(const ThemeRecord *theme, TableRecord *table, std::int
     return ok;
   };
   if (rowId > kMostRowsKept) return evaluate(number);
-  CacheEntry *e = EntryFor(theme, table, CacheKind::kNumbers);
+  const std::shared_ptr<CacheEntry> e = EntryFor(theme, table, CacheKind::kNumbers);
   const auto at = static_cast<std::size_t>(rowId);
   if (e->known.size() <= at) {
     const std::size_t n = std::max<std::size_t>(at + 1, static_cast<std::size_t>(e->key.rows) + 1);
@@ -221,7 +243,7 @@ const std::vector<ThemeChartRow> *CachedThemeChartRows(const ThemeRecord *theme,
   if (!theme || !table) return nullptr;
   const int exprs = theme->themeType == kThemeGraduated ? 1 : theme->exprCount;
   if (exprs < 1 || !theme->exprs) return nullptr;
-  CacheEntry *e = EntryFor(theme, table, CacheKind::kCharts);
+  const std::shared_ptr<CacheEntry> e = EntryFor(theme, table, CacheKind::kCharts);
   if (e->chartsBuilt) return &e->charts;
   RowCursor cursor;
   if (!RowCursorOpen(&cursor, table)) return nullptr;

@@ -81,8 +81,9 @@ class ThemeRestyle : public ::testing::Test {
     return t;
   }
 
-  // Draws every row with the styles resolved through the themes; answers the rows drawn.
-  int DrawRows(cv::FwObject target, const cv::ThemeRestyle &restyle) {
+  // Draws every row with the styles resolved through the themes (a paint of its own);
+  // answers the rows drawn.
+  int DrawRows(cv::FwObject target, cv::ThemeRestyle restyle) {
     cv::RowCursor cursor;
     if (!cv::RowCursorOpen(&cursor, table)) return -1;
     cv::ObjectHandle h = nullptr;
