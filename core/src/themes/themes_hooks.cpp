@@ -1,12 +1,14 @@
 // What the themes layer installs: the map's hooks for thematic layers (freeing a layer's
-// theme, its display name).
+// theme, its display name) and for drawing them.
 #include "app.h"
+#include "theme_drawing.h"
 #include "theme_layers.h"
 
 namespace cv {
 
 void InstallThemesHooks() {
   InstallThemeLayers();
+  InstallThemeDrawing();
 }
 
 }  // namespace cv

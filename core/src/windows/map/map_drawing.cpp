@@ -22,6 +22,7 @@
 #include "queries.h"
 #include "row_fetch.h"
 #include "style_clause.h"
+#include "map_theme_drawing.h"
 #include "window_registry.h"
 #include "ruler_window.h"
 
@@ -122,6 +123,32 @@ bool SearchRectForLayer(const DisplayContext *ctx, const CoordSys *tableCs, cons
 }
 
 namespace {
+MapThemeDrawHooks g_themeDraw;
+}  // namespace
+
+void SetMapThemeDrawHooks(const MapThemeDrawHooks &hooks) { g_themeDraw = hooks; }
+const MapThemeDrawHooks &GetMapThemeDrawHooks() { return g_themeDraw; }
+
+namespace {
+
+// The restyling of one base layer by the themes above it, given back when it ends.
+struct RestyleScope {
+  void *state = nullptr;
+  RestyleScope(MapWindowRecord *map, LayerRecord *layer) {
+    if (g_themeDraw.beginRestyle && layer != map->cosmetic)
+      state = g_themeDraw.beginRestyle(map, GetMapLayerIndex(map, layer));
+  }
+  ~RestyleScope() {
+    if (state && g_themeDraw.endRestyle) g_themeDraw.endRestyle(state);
+  }
+  RestyleScope(const RestyleScope &) = delete;
+  RestyleScope &operator=(const RestyleScope &) = delete;
+};
+
+int LayerKind(const LayerRecord *layer) {
+  if (g_themeDraw.layerKind) return g_themeDraw.layerKind(layer);
+  return IsThemeLayer(layer) ? 7 : 1;
+}
 
 void StylesFor(const LayerRecord *layer, const ObjectRecord *o, StyleSet *styles) {
   if (layer->displayMode == kLayerDisplayGlobal) {
@@ -170,9 +197,11 @@ void DrawHighlights(FwObject target, const std::vector<Highlight> &highlights,
 }
 
 // Draws one layer; answers the number of objects drawn, -1 when the rows cannot be read.
-int DrawMapLayer(FwObject target, LayerRecord *layer, const CoordSys *display,
+int DrawMapLayer(FwObject target, MapWindowRecord *map, LayerRecord *layer, const CoordSys *display,
                  const IntRect *device, std::vector<Highlight> *highlights, MapClipPaint *clip) {
   if (!layer->table) return 0;
+  // Ranges and individual-values themes directly above the layer restyle its rows.
+  RestyleScope restyle(map, layer);
   DisplayContext ctx;
   InitCoordTransform(&ctx, display, &layer->tableCs);
   RowCursor cursor;
@@ -202,6 +231,7 @@ int DrawMapLayer(FwObject target, LayerRecord *layer, const CoordSys *display,
     // grid and draw as long spikes across the map.
     if (!ObjectHasPositionIn(o, &layer->tableCs, display)) continue;
     StylesFor(layer, o, &styles);
+    if (restyle.state && !g_themeDraw.resolveStyles(restyle.state, o, &styles)) continue;
     if (DrawObjectClipped(target, o, layer, &ctx, &styles, clip)) ++drawn;
     // A long drawing shows how far it got every few seconds.
     FlushOffscreenDrawIfDue();
@@ -236,7 +266,17 @@ int DrawMapLayers(MapWindowRecord *map, FwObject target, const IntRect *rect,
                   MapClipPaint *clip) {
   int ok = 1;
   for (LayerRecord *layer : LayersInDrawingOrder(map)) {
-    const int drawn = DrawMapLayer(target, layer, display, rect, highlights, clip);
+    // A restyling theme is drawn with the layer below it; charts, graduated symbols and
+    // dot density draw their own marks.
+    const int kind = LayerKind(layer);
+    if (kind >= 6) continue;
+    int drawn = 0;
+    if (kind >= 3) {
+      if (g_themeDraw.drawThemeLayer)
+        drawn = g_themeDraw.drawThemeLayer(target, layer, display, rect, clip && clip->on ? clip->region : nullptr);
+    } else {
+      drawn = DrawMapLayer(target, map, layer, display, rect, highlights, clip);
+    }
     if (drawn < 0) ok = 0;
     else if (drawn > layer->mostRowsDrawn) layer->mostRowsDrawn = drawn;
   }
@@ -252,7 +292,7 @@ void CollectHighlights(MapWindowRecord *map, const IntRect *rect, const CoordSys
   ObjectRecord *o = nullptr;
   if (!NewObject(&handle, &o, kObjPoint, 0)) return;
   for (LayerRecord *layer : LayersInDrawingOrder(map)) {
-    if (!layer->table) continue;
+    if (!layer->table || IsThemeLayer(layer)) continue;
     DisplayContext ctx;
     InitCoordTransform(&ctx, display, &layer->tableCs);
     IntRect search{};

@@ -1,0 +1,558 @@
+// Chart and graduated symbol objects: a value becomes a size, pies and bars are laid out
+// about the row's centroid by the theme's position codes, and drawn.
+//
+// The objects are laid out in device pixels (where the position codes and the pixel sizes
+// of the theme mean something) and kept in the table's world grid, so that an object
+// built for one paint draws through any display of the same map. Pie angles are tenths
+// of a degree counted counter-clockwise from east as a reader sees the map; a wedge is
+// kept as the unit vectors (x 10000) of its two angles.
+#include "chart_objects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+
+#include "display_transform.h"
+#include "drawing.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "fonts.h"
+#include "numbers.h"
+#include "object_record.h"
+#include "platform/graphics/graphics.h"
+#include "row_fetch.h"
+#include "row_id_list.h"
+#include "theme_record.h"
+#include "theme_row_cache.h"
+#include "units.h"
+
+namespace cv {
+
+namespace {
+
+constexpr double kGraduationPower = 0.571;
+
+// The chart sizes in screen pixels: as the theme's units left them, or, before they were
+// worked out, from the sizes in their paper unit at the screen's resolution.
+double ThemePixels(std::int16_t pixels, double size, int unit, bool vertical) {
+  if (pixels > 0 || !(size > 0)) return pixels;
+  double inches = 0;
+  ConvertUnits(&inches, kUnitInch, size, unit);
+  return std::nearbyint(inches * (vertical ? ScreenResolutionY() : ScreenResolutionX()));
+}
+double MaxPixels(const ThemeRecord *theme) {
+  return ThemePixels(theme->maxSizePixels, theme->chartMaxSize, theme->sizeUnit, true);
+}
+double BarPixelsWide(const ThemeRecord *theme) {
+  return ThemePixels(theme->barWidthPixels, theme->barWidth, theme->sizeUnit, false);
+}
+
+int Graduation(const ThemeRecord *theme) { return static_cast<int>((theme->chartFlags & kChartGraduationMask) >> 7); }
+int HorizontalCode(const ThemeRecord *theme) { return static_cast<int>(theme->chartFlags & kChartHorizontalMask); }
+int VerticalCode(const ThemeRecord *theme) { return static_cast<int>((theme->chartFlags & kChartVerticalMask) >> 2); }
+
+DblPoint ToDevice(const IntPoint &p, const DisplayContext *ctx) {
+  const DblPoint w{static_cast<double>(p.x), static_cast<double>(p.y)};
+  DblPoint d{};
+  WorldToDisplayPointsF(&w, &d, ctx, 1);
+  return d;
+}
+
+// A device rectangle as a world rectangle, in order.
+IntRect DeviceBoxToWorld(double x1, double y1, double x2, double y2, const DisplayContext *ctx) {
+  const DblPoint dev[2] = {{x1, y1}, {x2, y2}};
+  DblPoint w[2];
+  DisplayToWorldPointsF(dev, w, ctx, 2);
+  auto clamp = [](double v) { return DoubleToIntClamped(std::nearbyint(v)); };
+  IntRect r{clamp(std::min(w[0].x, w[1].x)), clamp(std::min(w[0].y, w[1].y)), clamp(std::max(w[0].x, w[1].x)),
+            clamp(std::max(w[0].y, w[1].y))};
+  return r;
+}
+
+// The box of a world rectangle on the device, in order.
+void WorldBoxToDevice(const IntRect &box, const DisplayContext *ctx, double *x1, double *y1, double *x2,
+                      double *y2) {
+  const DblPoint a = ToDevice(IntPoint{box.x1, box.y1}, ctx), b = ToDevice(IntPoint{box.x2, box.y2}, ctx);
+  *x1 = std::min(a.x, b.x);
+  *x2 = std::max(a.x, b.x);
+  *y1 = std::min(a.y, b.y);
+  *y2 = std::max(a.y, b.y);
+}
+
+void UnitVector(int tenths, std::int16_t *x, std::int16_t *y) {
+  const double a = tenths / 10.0 * std::numbers::pi / 180.0;
+  *x = static_cast<std::int16_t>(RoundToInt(std::cos(a) * 10000));
+  *y = static_cast<std::int16_t>(RoundToInt(std::sin(a) * 10000));
+}
+
+// A device length along one axis at a point as a world length, and back.
+double DeviceLength(const IntPoint &world, std::int32_t length, bool alongX, const DisplayContext *ctx) {
+  const DblPoint d = ToDevice(world, ctx);
+  const DblPoint w0{static_cast<double>(world.x), static_cast<double>(world.y)};
+  DblPoint moved{};
+  const DblPoint w1{alongX ? w0.x + length : w0.x, alongX ? w0.y : w0.y + length};
+  WorldToDisplayPointsF(&w1, &moved, ctx, 1);
+  return alongX ? std::fabs(moved.x - d.x) : std::fabs(moved.y - d.y);
+}
+
+// The device extents of bars: P the largest positive, N the largest negative height and W
+// the width, all in pixels, and the box they make about the centroid.
+void PlaceBarsInPixels(const ThemeRecord *theme, const DisplayContext *ctx, double P, double N, double W,
+                       ChartObject *o) {
+  const DblPoint c = ToDevice(o->centroid, ctx);
+  const int hc = HorizontalCode(theme), vc = VerticalCode(theme);
+  double x1 = c.x, x2 = c.x, y1 = c.y, y2 = c.y;
+  if (hc == 1 || hc == 2) {
+    if (hc == 1) {
+      x1 = c.x - P;
+      x2 = c.x + N;
+    } else {
+      x1 = c.x - N;
+      x2 = c.x + P;
+    }
+    if (vc == 1) y1 = c.y - W;
+    else if (vc == 2) y2 = c.y + W;
+    else {
+      y1 = c.y - W / 2;
+      y2 = c.y + W / 2;
+    }
+  } else {
+    x1 = c.x - W / 2;
+    x2 = c.x + W / 2;
+    if (vc == 1) {
+      y1 = c.y - P;
+      y2 = c.y + N;
+    } else if (vc == 2) {
+      y1 = c.y - N;
+      y2 = c.y + P;
+    } else {
+      const double h = (P + N) / 2;
+      y1 = c.y - h;
+      y2 = c.y + h;
+    }
+  }
+  o->box = DeviceBoxToWorld(x1, y1, x2, y2, ctx);
+}
+
+bool BarsAlongX(const ThemeRecord *theme) { return HorizontalCode(theme) == 1 || HorizontalCode(theme) == 2; }
+
+// A bar's height in pixels from its world height at the centroid.
+double BarPixels(const ThemeRecord *theme, const ChartObject &o, const ChartBar &bar, const DisplayContext *ctx) {
+  return DeviceLength(o.centroid, bar.height, BarsAlongX(theme), ctx);
+}
+
+}  // namespace
+
+double LogAtLeast(double v) { return std::log10(std::max(v, 1.1)); }
+
+std::int32_t ThemeSizeForValue(const ThemeRecord *theme, int kind, double total, double value) {
+  if (!theme) return 0;
+  const double M = MaxPixels(theme), V = theme->graduatedMaxValue;
+  const int method = theme->graduationMethod;
+  double size = 0;
+  switch (kind) {
+    case 3: {
+      const double r = V == 0 ? 0 : std::fabs(value / V);
+      const double S = theme->graduatedSymbol.pointSize;
+      if (method == 16) size = S * r;
+      else if (method == 32) size = r > 0 ? S * std::pow(2.0, std::log10(r)) : 0;
+      else size = S * std::pow(r, kGraduationPower);
+      break;
+    }
+    case 2: {
+      double d = M * 0.5;
+      if (Graduation(theme) == 0) {
+        size = d;
+      } else if (method == 16) {
+        if (V > 0) d /= V;
+        size = d * value;
+      } else if (method == 32) {
+        size = value > 1 ? std::log10(value) * (d / LogAtLeast(V)) : 0;
+      } else {
+        if (V > 0) d /= std::pow(V, kGraduationPower);
+        size = value >= 0 ? std::pow(value, kGraduationPower) * d : 0;
+      }
+      break;
+    }
+    case 1: {
+      if (Graduation(theme) != 1) {
+        size = total > 0 ? M * value / total : 0;
+        break;
+      }
+      const bool stacked = (theme->chartFlags & kChartStacked) != 0;
+      const double v = stacked ? total : std::fabs(value);
+      double f = 0;
+      if (method == 16) f = V > 0 && v / V > 0 ? v / V : 0;
+      else if (method == 32) f = std::max(0.0, (v > 0 ? std::log10(v) : 0) / LogAtLeast(V));
+      else f = V > 0 && v / V > 0 ? std::pow(v / V, kGraduationPower) : 0;
+      if (stacked) size = total > 0 ? M * value * f / total : 0;
+      else size = value < 0 ? -M * f : M * f;
+      break;
+    }
+    default: return 0;
+  }
+  if (!std::isfinite(size)) return 0;
+  return DoubleToIntClamped(std::nearbyint(size));
+}
+
+std::int32_t PixelsToWorldX(const IntPoint *point, double d, const DisplayContext *ctx) {
+  const DblPoint p = ToDevice(*point, ctx);
+  const DblPoint moved[2] = {p, {p.x + std::fabs(d), p.y}};
+  DblPoint w[2];
+  DisplayToWorldPointsF(moved, w, ctx, 2);
+  return DoubleToIntClamped(std::nearbyint(std::hypot(w[1].x - w[0].x, w[1].y - w[0].y)));
+}
+
+std::int32_t PixelsToWorldY(const IntPoint *point, double d, const DisplayContext *ctx) {
+  const DblPoint p = ToDevice(*point, ctx);
+  const DblPoint moved[2] = {p, {p.x, p.y + std::fabs(d)}};
+  DblPoint w[2];
+  DisplayToWorldPointsF(moved, w, ctx, 2);
+  return DoubleToIntClamped(std::nearbyint(std::hypot(w[1].x - w[0].x, w[1].y - w[0].y)));
+}
+
+int BuildPieObject(const ThemeRecord *theme, const double *values, double total, const IntPoint *centroid,
+                   const DisplayContext *ctx, ChartObject *out) {
+  if (!theme || !out || !centroid || theme->exprCount < 1) return 0;
+  const int n = theme->exprCount;
+  const bool half = (theme->chartFlags & kChartHalfPie) != 0;
+  const bool clockwise = (theme->chartFlags & kChartClockwise) != 0;
+  out->kind = kChartPie;
+  out->border = theme->chartBorderPen;
+  out->half = half ? 1 : 0;
+  out->centroid = *centroid;
+  double perUnit = total == 0 ? 0 : (half ? 1800.0 : 3600.0) / total;
+  if (clockwise) perUnit = -perUnit;
+  const int hc = HorizontalCode(theme), vc = VerticalCode(theme);
+  int start = 0, end = 0;
+  if (half) {
+    start = hc == 1 ? 900 : hc == 2 ? 2700 : hc == 3 && vc == 2 ? 1800 : 0;
+    end = start + 1800;
+    if (clockwise) std::swap(start, end);
+  } else {
+    start = theme->pieAngle * 10;
+    end = start + (clockwise ? -3600 : 3600);
+  }
+  while (start > 3600) start -= 3600;
+  while (end > 3600) end -= 3600;
+  out->wedges.assign(static_cast<std::size_t>(n), ChartWedge{});
+  int a = start;
+  for (int i = 0; i < n; ++i) {
+    ChartWedge &w = out->wedges[static_cast<std::size_t>(i)];
+    UnitVector(a, &w.startX, &w.startY);
+    w.sweep = static_cast<std::int16_t>(RoundToInt(values[i] * perUnit));
+    w.expr = static_cast<std::int16_t>(i);
+    const int next = i == n - 1 ? end : a + w.sweep;
+    UnitVector(next, &w.endX, &w.endY);
+    a = next;
+  }
+  std::stable_sort(out->wedges.begin(), out->wedges.end(),
+                   [](const ChartWedge &x, const ChartWedge &y) { return std::abs(x.sweep) < std::abs(y.sweep); });
+  if (perUnit == 0 && half) {
+    ChartWedge &w = out->wedges.back();
+    UnitVector(start, &w.startX, &w.startY);
+    UnitVector(start + 1800, &w.endX, &w.endY);
+  }
+  // The box holds the whole ellipse the wedges are cut from. A half pie's straight edge
+  // lies on the centroid: beside it for the horizontal codes 1 and 2, on it (code 1, 2) or
+  // across it (code 3) vertically for the horizontal code 3.
+  const double r = ThemeSizeForValue(theme, 2, total, total);
+  const DblPoint c = ToDevice(*centroid, ctx);
+  double ex = c.x, ey = c.y;
+  if (half && (hc == 1 || hc == 2)) {
+    ex = c.x;
+  } else {
+    ex = hc == 1 ? c.x - r : hc == 2 ? c.x + r : c.x;
+  }
+  if (half && hc == 3) {
+    ey = vc == 3 ? c.y + r / 2 : c.y;   // the upper half, centred on the centroid
+  } else {
+    ey = vc == 1 ? c.y - r : vc == 2 ? c.y + r : c.y;
+  }
+  out->box = DeviceBoxToWorld(ex - r, ey - r, ex + r, ey + r, ctx);
+  return 1;
+}
+
+void PlaceBars(const ThemeRecord *theme, const DisplayContext *ctx, ChartObject *o) {
+  if (!theme || !o) return;
+  const bool stacked = (theme->chartFlags & kChartStacked) != 0;
+  double P = 0, N = 0;
+  for (const ChartBar &b : o->bars) {
+    const double h = BarPixels(theme, *o, b, ctx);
+    if (stacked) P += h;
+    else if (b.negative) N = std::max(N, h);
+    else P = std::max(P, h);
+  }
+  if (theme->chartFlags & kChartBarFrame) P = std::max(P, MaxPixels(theme));
+  const double W = BarPixelsWide(theme);
+  PlaceBarsInPixels(theme, ctx, P, N, W, o);
+  o->barWidth = BarsAlongX(theme) ? PixelsToWorldY(&o->centroid, W, ctx) : PixelsToWorldX(&o->centroid, W, ctx);
+}
+
+int BuildBarObject(const ThemeRecord *theme, const double *values, double total, const IntPoint *centroid,
+                   const DisplayContext *ctx, ChartObject *out) {
+  if (!theme || !out || !centroid || theme->exprCount < 1) return 0;
+  out->kind = kChartBars;
+  out->border = theme->chartBorderPen;
+  out->centroid = *centroid;
+  out->bars.assign(static_cast<std::size_t>(theme->exprCount), ChartBar{});
+  const bool alongX = BarsAlongX(theme);
+  for (int i = 0; i < theme->exprCount; ++i) {
+    ChartBar &b = out->bars[static_cast<std::size_t>(i)];
+    b.value = values[i];
+    b.negative = values[i] < 0 ? 1 : 0;
+    if (Graduation(theme) == 2) continue;   // heights come in the second pass
+    const double px = std::fabs(static_cast<double>(ThemeSizeForValue(theme, 1, total, values[i])));
+    b.height = alongX ? PixelsToWorldX(centroid, px, ctx) : PixelsToWorldY(centroid, px, ctx);
+  }
+  PlaceBars(theme, ctx, out);
+  return 1;
+}
+
+int BuildGraduatedSymbol(const ThemeRecord *theme, double value, const IntPoint *centroid, ChartObject *out) {
+  if (!theme || !out || !centroid) return 0;
+  const std::int32_t s = ThemeSizeForValue(theme, 3, value, value);
+  out->kind = kChartPointSymbol;
+  out->centroid = *centroid;
+  if (value < 0 && !(theme->rangeFlags & kRangeInflectNegative)) {
+    out->symbol = SymbolStyle{};
+    out->symbol.code = 54;
+    out->symbol.color = 0;
+    out->symbol.pointSize = 2;
+    out->symbol.kind = kSymbolVector;
+  } else {
+    out->symbol = value < 0 ? theme->inflectSymbol : theme->graduatedSymbol;
+    const int most = std::max<int>(48, out->symbol.pointSize);
+    out->symbol.pointSize = static_cast<std::int16_t>(std::clamp<std::int32_t>(s, 2, most));
+  }
+  out->box = IntRect{centroid->x, centroid->y, centroid->x, centroid->y};
+  return 1;
+}
+
+double ChartObjectArea(const ChartObject &o) {
+  if (o.kind == kChartPointSymbol) return o.symbol.pointSize;
+  return (static_cast<double>(o.box.x2) - o.box.x1) * (static_cast<double>(o.box.y2) - o.box.y1);
+}
+
+void InsertChartObject(std::vector<ChartObject> *objects, int sorted, ChartObject &&object) {
+  if (!sorted) {
+    objects->push_back(std::move(object));
+    return;
+  }
+  const double area = ChartObjectArea(object);
+  auto at = std::find_if(objects->begin(), objects->end(),
+                         [area](const ChartObject &o) { return ChartObjectArea(o) < area; });
+  objects->insert(at, std::move(object));
+}
+
+int BuildThemeChartObjects(const ThemeRecord *theme, TableRecord *table, const DisplayContext *ctx,
+                           std::vector<ChartObject> *out) {
+  if (!theme || !ctx || !out) return 0;
+  if (!table) table = theme->baseTable;
+  if (!table) return 0;
+  const int type = theme->themeType;
+  if (type != kThemeBar && type != kThemePie && type != kThemeGraduated) return 0;
+  const int exprs = type == kThemeGraduated ? 1 : theme->exprCount;
+  if (exprs < 1 || !theme->exprs) return 0;
+  const bool pie = type == kThemePie;
+  const bool stacked = type == kThemeBar && (theme->chartFlags & kChartStacked);
+  const bool perExpression = type == kThemeBar && Graduation(theme) == 2;
+  const int sorted = type == kThemeGraduated || Graduation(theme) != 0;
+  double ignore = 0;
+  const bool ignoring = (theme->rangeFlags & kRangeIgnoreSet) && ValueToDouble(&theme->ignoreValue, &ignore);
+  std::vector<double> values(static_cast<std::size_t>(exprs)), largest(static_cast<std::size_t>(exprs),
+                                                                        std::numeric_limits<double>::min());
+  const std::vector<ThemeChartRow> *rows = CachedThemeChartRows(theme, table);
+  if (!rows) return 0;
+  out->clear();
+  for (const ThemeChartRow &row : *rows) {
+    double total = 0;
+    for (int i = 0; i < exprs; ++i) {
+      double v = row.values[static_cast<std::size_t>(i)];
+      if ((pie || stacked) && v < 0) v = 0;
+      if (perExpression) largest[static_cast<std::size_t>(i)] = std::max(largest[static_cast<std::size_t>(i)], std::fabs(v));
+      values[static_cast<std::size_t>(i)] = v;
+      total += v;
+    }
+    if (ignoring && std::fabs(ignore - total) + 1 < 1.0000000000000002) continue;
+    ChartObject chart;
+    chart.rowId = row.rowId;
+    const int built = type == kThemeGraduated ? BuildGraduatedSymbol(theme, values[0], &row.centroid, &chart)
+                      : pie                   ? BuildPieObject(theme, values.data(), total, &row.centroid, ctx, &chart)
+                                              : BuildBarObject(theme, values.data(), total, &row.centroid, ctx, &chart);
+    if (built) InsertChartObject(out, sorted, std::move(chart));
+  }
+  if (perExpression) {
+    // Each column's largest value gets the full size.
+    const bool alongX = BarsAlongX(theme);
+    for (ChartObject &chart : *out) {
+      for (std::size_t i = 0; i < chart.bars.size(); ++i) {
+        ChartBar &b = chart.bars[i];
+        const double px = largest[i] > 0 ? std::nearbyint(MaxPixels(theme) * std::fabs(b.value) / largest[i]) : 0;
+        b.height = alongX ? PixelsToWorldX(&chart.centroid, px, ctx) : PixelsToWorldY(&chart.centroid, px, ctx);
+        b.negative = b.value < 0 ? 1 : 0;
+      }
+      PlaceBars(theme, ctx, &chart);
+    }
+  }
+  return 1;
+}
+
+namespace {
+
+// A chart far larger than any device (a value far past the At Value) is not drawn: its
+// pixel coordinates would not fit the drawing's integers.
+bool DrawableBox(double x1, double y1, double x2, double y2) {
+  constexpr double kLimit = 1e7;
+  for (double v : {x1, y1, x2, y2})
+    if (!(std::fabs(v) < kLimit)) return false;
+  return true;
+}
+
+void SelectChartPen(FwObject target, const PenStyle &pen) {
+  const FwPen fw = PenStyleToFwPen(pen);
+  SetPen(target, &fw);
+}
+
+void FillRect(FwObject target, double x1, double y1, double x2, double y2) {
+  IntRect r{RoundToInt(std::min(x1, x2)), RoundToInt(std::min(y1, y2)), RoundToInt(std::max(x1, x2)),
+            RoundToInt(std::max(y1, y2))};
+  if (r.x2 <= r.x1 || r.y2 <= r.y1) return;
+  DrawStyledRectangle(target, &r);
+}
+
+BrushStyle ExprBrush(const ThemeRecord *theme, int expr) {
+  if (theme && theme->exprs && expr >= 0 && expr < theme->exprCount) return theme->exprs[expr].brush;
+  return BrushStyle{2, 0x808080, 0xFFFFFF, 1};
+}
+
+int DrawPieChart(FwObject target, const ChartObject &o, const DisplayContext *ctx, const ThemeRecord *theme) {
+  double x1, y1, x2, y2;
+  WorldBoxToDevice(o.box, ctx, &x1, &y1, &x2, &y2);
+  if (!DrawableBox(x1, y1, x2, y2)) return 0;
+  IntRect r{RoundToInt(x1), RoundToInt(y1), RoundToInt(x2), RoundToInt(y2)};
+  if ((r.x2 - r.x1) % 2 == 0) ++r.x2;
+  if ((r.y2 - r.y1) % 2 == 0) ++r.y2;
+  if (r.x2 - r.x1 <= 1 || r.y2 - r.y1 <= 1) return 0;
+  const double cx = (r.x1 + r.x2) / 2.0, cy = (r.y1 + r.y2) / 2.0;
+  const double rx = (r.x2 - r.x1) / 2.0, ry = (r.y2 - r.y1) / 2.0;
+  int drawn = 0;
+  for (const ChartWedge &w : o.wedges) {
+    if (w.sweep == 0) continue;
+    ApplyBrushStyle(target, ExprBrush(theme, w.expr));
+    if (std::abs(w.sweep) >= 3600) {
+      PenStyle pen = o.border;
+      if (pen.pattern != 1) {
+        pen.pattern = 2;
+        pen.lineStyle = 0;
+      }
+      SelectChartPen(target, pen);
+      DrawStyledEllipse(target, &r);
+      ++drawn;
+      continue;
+    }
+    SelectChartPen(target, o.border);
+    // Screen y grows downward: the unit vectors' y is turned over.
+    const int sx = RoundToInt(cx + w.startX * rx / 10000), sy = RoundToInt(cy - w.startY * ry / 10000);
+    const int ex = RoundToInt(cx + w.endX * rx / 10000), ey = RoundToInt(cy - w.endY * ry / 10000);
+    if (o.half && sx == ex && sy == ey) continue;
+    // DrawPie runs counter-clockwise from its first point to its second.
+    if (w.sweep > 0) DrawPie(target, &r, sx, sy, ex, ey);
+    else DrawPie(target, &r, ex, ey, sx, sy);
+    ++drawn;
+  }
+  return drawn > 0;
+}
+
+int DrawBarChart(FwObject target, const ChartObject &o, const DisplayContext *ctx, const ThemeRecord *theme) {
+  if (o.bars.empty()) return 0;
+  double bx1, by1, bx2, by2;
+  WorldBoxToDevice(o.box, ctx, &bx1, &by1, &bx2, &by2);
+  if (!DrawableBox(bx1, by1, bx2, by2)) return 0;
+  const DblPoint c = ToDevice(o.centroid, ctx);
+  const int hc = HorizontalCode(theme), vc = VerticalCode(theme);
+  const bool alongX = hc == 1 || hc == 2;
+  const bool stacked = (theme->chartFlags & kChartStacked) != 0;
+  const double M = MaxPixels(theme);
+  const double width = alongX ? by2 - by1 : bx2 - bx1;
+  std::vector<double> h(o.bars.size());
+  double P = 0;
+  for (std::size_t i = 0; i < o.bars.size(); ++i) {
+    h[i] = BarPixels(theme, o, o.bars[i], ctx);
+    if (!o.bars[i].negative) P = std::max(P, h[i]);
+  }
+  if (theme->chartFlags & kChartBarFrame) P = std::max(P, M);
+  const double base = by1 + P;   // vertical code 3: the bars stand on this line
+  SelectChartPen(target, o.border);
+  if (theme->chartFlags & kChartBarFrame) {
+    ApplyBrushStyle(target, theme->barFrameBrush);
+    if (stacked) {
+      if (hc == 1) FillRect(target, bx2 - M, by1, bx2, by2);
+      else if (hc == 2) FillRect(target, bx1, by1, bx1 + M, by2);
+      else if (vc == 2) FillRect(target, bx1, by1, bx2, by1 + M);
+      else FillRect(target, bx1, by2 - M, bx2, by2);
+    } else if (hc == 1) {
+      FillRect(target, c.x - M, by1, c.x, by2);
+    } else if (hc == 2) {
+      FillRect(target, c.x, by1, c.x + M, by2);
+    } else if (vc == 2) {
+      FillRect(target, bx1, c.y, bx2, c.y + M);
+    } else if (vc == 3) {
+      FillRect(target, bx1, by1, bx2, base);
+    } else {
+      FillRect(target, bx1, c.y - M, bx2, c.y);
+    }
+  }
+  if (stacked) {
+    double edge = hc == 1 ? bx2 : hc == 2 ? bx1 : vc == 2 ? by1 : by2;
+    for (std::size_t i = 0; i < o.bars.size(); ++i) {
+      ApplyBrushStyle(target, ExprBrush(theme, static_cast<int>(i)));
+      switch (hc) {
+        case 1: FillRect(target, edge - h[i], by1, edge, by2); edge -= h[i]; break;
+        case 2: FillRect(target, edge, by1, edge + h[i], by2); edge += h[i]; break;
+        default:
+          if (vc == 2) {
+            FillRect(target, bx1, edge, bx2, edge + h[i]);
+            edge += h[i];
+          } else {
+            FillRect(target, bx1, edge - h[i], bx2, edge);
+            edge -= h[i];
+          }
+          break;
+      }
+    }
+    return 1;
+  }
+  const double each = width / static_cast<double>(o.bars.size());
+  for (std::size_t i = 0; i < o.bars.size(); ++i) {
+    ApplyBrushStyle(target, ExprBrush(theme, static_cast<int>(i)));
+    const bool neg = o.bars[i].negative != 0;
+    if (alongX) {
+      const double top = by1 + each * static_cast<double>(i);
+      const bool leftward = (hc == 1) != neg;
+      if (leftward) FillRect(target, c.x - h[i], top, c.x, top + each);
+      else FillRect(target, c.x, top, c.x + h[i], top + each);
+    } else {
+      const double left = bx1 + each * static_cast<double>(i);
+      const double line = vc == 3 ? base : c.y;
+      const bool upward = (vc != 2) != neg;
+      if (upward) FillRect(target, left, line - h[i], left + each, line);
+      else FillRect(target, left, line, left + each, line + h[i]);
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+int DrawChartObject(FwObject target, const ChartObject &object, const DisplayContext *ctx, const ThemeRecord *theme) {
+  if (!target || !ctx || !theme) return 0;
+  switch (object.kind) {
+    case kChartPie: return DrawPieChart(target, object, ctx, theme);
+    case kChartBars: return DrawBarChart(target, object, ctx, theme);
+    default: return 0;
+  }
+}
+
+}  // namespace cv

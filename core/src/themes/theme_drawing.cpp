@@ -1,0 +1,268 @@
+// Thematic drawing: restyling the base layer's rows by the ranges and individual-values
+// themes above it, and the marks of chart, graduated symbol and dot density layers.
+//
+// A theme's expression is evaluated with its row current in the base table; an error in
+// it never reaches the user (the row simply takes no theme style). A restyling theme that
+// replaces styles (the default) takes the base layer's objects over: a row no theme styles
+// is not drawn, so that the map shows only what the themes say.
+#include "theme_drawing.h"
+
+#include <algorithm>
+
+#include "chart_objects.h"
+#include "coordsys.h"
+#include "date_time.h"
+#include "display_transform.h"
+#include "dot_density.h"
+#include "effective_bin_styles.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "map_theme_drawing.h"
+#include "map_window.h"
+#include "object_drawing.h"
+#include "object_record.h"
+#include "open_tables.h"
+#include "row_fetch.h"
+#include "row_id_list.h"
+#include "table_hooks.h"
+#include "style_clause.h"
+#include "theme_bins.h"
+#include "theme_record.h"
+#include "theme_row_cache.h"
+#include "value.h"
+
+namespace cv {
+
+namespace {
+
+bool MissingDateOrTime(const Value &v) {
+  switch (v.tag) {
+    case kTagDate: return v.u.date.month == 0 || v.u.date.day == 0;
+    case kTagTime: return v.u.time.hour < 0;
+    case kTagDateTime:
+      return v.u.dateTime.date.month == 0 || v.u.dateTime.date.day == 0 || v.u.dateTime.time.hour < 0;
+    default: return false;
+  }
+}
+
+bool IsRestylingTheme(const LayerRecord *layer) { return GetLayerKindCode(layer) == 6; }
+
+// Whether a device point lies in the painted area (widened by a margin) and the clip.
+bool Admitted(const IntPoint &device, const IntRect *area, int margin, FwRegion clip) {
+  if (device.x < area->x1 - margin || device.x > area->x2 + margin || device.y < area->y1 - margin ||
+      device.y > area->y2 + margin)
+    return false;
+  return !clip || PtInRegion(clip, device.x, device.y);
+}
+
+int DrawChartLayer(FwObject target, LayerRecord *layer, const ThemeRecord *theme, const DisplayContext *ctx,
+                   const IntRect *device, FwRegion clip, int kind) {
+  std::vector<ChartObject> objects;
+  if (!BuildThemeChartObjects(theme, layer->table, ctx, &objects)) return -1;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *point = nullptr;
+  if (kind == 4 && !NewObject(&handle, &point, kObjPoint, 0)) return -1;
+  // A chart reaches its full size from the centroid; a symbol at most its clamp.
+  const int margin = 256;
+  int drawn = 0;
+  for (const ChartObject &chart : objects) {
+    IntPoint at{};
+    WorldToDisplayPoints(&chart.centroid, &at, ctx, 1);
+    if (!Admitted(at, device, margin, clip)) continue;
+    if (kind == 3) {
+      drawn += DrawChartObject(target, chart, ctx, theme);
+      continue;
+    }
+    StyleSet styles = InitialStyles();
+    styles.symbol = chart.symbol;
+    if (!SetPointObject(point, &chart.centroid, &chart.symbol)) continue;
+    drawn += DrawObject(target, point, ctx, &styles, 0, 0, 0, 0) ? 1 : 0;
+  }
+  if (handle) FreeObject(&handle);
+  return drawn;
+}
+
+int DrawDotLayer(FwObject target, LayerRecord *layer, const ThemeRecord *theme, const DisplayContext *ctx,
+                 const IntRect *device, FwRegion clip) {
+  RowCursor cursor;
+  IntRect search{};
+  const bool bounded = SearchRectForLayer(ctx, &layer->tableCs, device, &search);
+  if (!(bounded ? RowCursorOpenSearchInWindow(&cursor, layer->table, &search, 0, 1, ctx)
+                : RowCursorOpen(&cursor, layer->table)))
+    return -1;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  if (!NewObject(&handle, &o, kObjPoint, 0)) {
+    RowCursorClose(&cursor);
+    return -1;
+  }
+  int drawn = 0;
+  while (RowCursorNext(&cursor, 1, o)) {
+    const std::int32_t row = static_cast<std::int32_t>(o->rowId);
+    double number = 0;
+    if (!CachedThemeRowNumber(theme, layer->table, row, &number)) continue;
+    Value value{};
+    MakeValue(&value, kTagFloat, number);
+    const int count = ComputeDotCount(theme, o, &value);
+    if (count > 0 && DrawDotDensity(target, o, ctx, theme, count, row, clip) > 0) ++drawn;
+  }
+  FreeObject(&handle);
+  RowCursorClose(&cursor);
+  return drawn;
+}
+
+}  // namespace
+
+int GetLayerKindCode(const LayerRecord *layer) {
+  if (!layer) return -1;
+  if (layer->flags & kLayerCosmetic) return 0;
+  if (const ThemeRecord *theme = layer->theme) {
+    switch (theme->themeType) {
+      case kThemeBar: case kThemePie: return 3;
+      case kThemeGraduated: return 4;
+      case kThemeDensity: return 5;
+      case kThemeRanges: case kThemeValues: return 6;
+      default: return 7;
+    }
+  }
+  return layer->displayMode == kLayerDisplayGlobal || layer->displayMode == kLayerDisplayValue ? 2 : 1;
+}
+
+bool EvaluateThemeForRow(const ThemeRecord *theme, TableRecord *, std::int32_t rowId, Value *value) {
+  if (!theme || !value) return false;
+  ClearValue(value);
+  if (theme->selectionRows && !RowIdListContains(&theme->selectionRows, rowId)) return false;
+  const auto *code = theme->exprs && theme->exprCount > 0 ? static_cast<const ExpressionCode *>(theme->exprs[0].code)
+                                                          : nullptr;
+  if (!code) return false;
+  if (!EvaluateExpression(code, value)) {
+    FreeValue(value);
+    ClearValue(value);
+    ClearErrors();
+    return false;
+  }
+  if (theme->rangeFlags & kRangeIgnoreSet) {
+    int order = 0;
+    // A value that cannot be compared with the Ignore value is not it.
+    if (!CompareValues(value, &theme->ignoreValue, &order, 0)) return true;
+    return order != 0;
+  }
+  return !MissingDateOrTime(*value);
+}
+
+void ApplyThemeBinStyle(const ThemeRecord *theme, const ObjectRecord *object, const Value *value, StyleSet *styles) {
+  if (!theme || !object || !value || !styles || !theme->bins) return;
+  ApplyThemeBin(theme, object, FindThemeBin(theme, value), styles);
+}
+
+void ApplyThemeBin(const ThemeRecord *theme, const ObjectRecord *object, int bin, StyleSet *styles) {
+  if (!theme || !object || !styles || !theme->bins || bin < 0 || bin > theme->rangeCount) return;
+  BrushStyle brush{};
+  PenStyle pen{};
+  SymbolStyle symbol{};
+  if (GetObjectBrush(object, &brush)) {
+    GetEffectiveBinBrush(theme, bin, &styles->brush);
+    GetEffectiveBinBorderPen(theme, bin, &styles->borderPen);
+  }
+  if (GetObjectLinePen(object, &pen)) GetEffectiveBinLinePen(theme, bin, &styles->linePen);
+  if (object->type == kObjText) {
+    const FontStyle &font = theme->bins[bin].styles.font;
+    styles->font.foreColor = font.foreColor;
+    if (styles->font.opaque || styles->font.halo) styles->font.backColor = font.foreColor;
+  }
+  if (GetObjectSymbol(object, &symbol)) GetEffectiveBinSymbol(theme, bin, &styles->symbol);
+}
+
+bool BeginThemeRestyle(const MapWindowRecord *map, int index, ThemeRestyle *restyle) {
+  restyle->themes.clear();
+  const LayerRecord *base = GetMapLayer(map, index);
+  restyle->table = base ? base->table : nullptr;
+  for (int i = index - 1; i >= 0; --i) {
+    const LayerRecord *layer = GetMapLayer(map, i);
+    if (!IsRestylingTheme(layer)) break;
+    if (IsLayerDisplayed(map, layer)) restyle->themes.push_back(layer->theme);
+  }
+  return !restyle->themes.empty();
+}
+
+bool ResolveThemeStyles(ThemeRestyle &restyle, const ObjectRecord *object, StyleSet *styles) {
+  if (restyle.themes.empty()) return true;
+  if (!restyle.table) return false;
+  if (restyle.bins.size() != restyle.themes.size()) {
+    restyle.bins.clear();
+    for (const ThemeRecord *theme : restyle.themes) restyle.bins.emplace_back(theme, restyle.table);
+  }
+  const StyleSet base = *styles;
+  const std::int32_t row = static_cast<std::int32_t>(object->rowId);
+  bool applied = false;
+  for (std::size_t i = 0; i < restyle.themes.size(); ++i) {
+    const ThemeRecord *theme = restyle.themes[i];
+    const int bin = restyle.bins[i].Bin(row);
+    if (bin >= 0) {
+      ApplyThemeBin(theme, object, bin, styles);
+      applied = true;
+    } else if (theme->styleReplace) {
+      *styles = base;
+    }
+  }
+  return applied;
+}
+
+int DrawThemeLayer(FwObject target, LayerRecord *layer, const CoordSys *display, const IntRect *device,
+                   FwRegion clip) {
+  if (!layer || !layer->table || !layer->theme) return 0;
+  const int kind = GetLayerKindCode(layer);
+  if (kind < 3 || kind > 5) return 0;
+  DisplayContext ctx;
+  InitCoordTransform(&ctx, display, &layer->tableCs);
+  const int alpha = layer->alpha < 255 ? SetDrawAlpha(target, layer->alpha) : -1;
+  const int drawn = kind == 5 ? DrawDotLayer(target, layer, layer->theme, &ctx, device, clip)
+                              : DrawChartLayer(target, layer, layer->theme, &ctx, device, clip, kind);
+  if (alpha >= 0) SetDrawAlpha(target, alpha);
+  return drawn;
+}
+
+namespace {
+
+void *BeginRestyleHook(const MapWindowRecord *map, int index) {
+  auto *restyle = new ThemeRestyle;
+  if (BeginThemeRestyle(map, index, restyle)) return restyle;
+  delete restyle;
+  return nullptr;
+}
+
+bool ResolveStylesHook(void *state, const ObjectRecord *object, StyleSet *styles) {
+  return ResolveThemeStyles(*static_cast<ThemeRestyle *>(state), object, styles);
+}
+
+void EndRestyleHook(void *state) { delete static_cast<ThemeRestyle *>(state); }
+
+// The kept results of themes go with a table that closes or whose rows change on disk.
+TableEngineHooks g_previousTableHooks;
+void ForgetWindowsTable(TableRecord *table) {
+  ClearThemeRowCache();
+  if (g_previousTableHooks.forgetTableInWindows) g_previousTableHooks.forgetTableInWindows(table);
+}
+void StorageRowsChanged(TableStorage *storage) {
+  ClearThemeRowCache();
+  if (g_previousTableHooks.storageRowsChanged) g_previousTableHooks.storageRowsChanged(storage);
+}
+
+}  // namespace
+
+void InstallThemeDrawing() {
+  MapThemeDrawHooks hooks;
+  hooks.layerKind = GetLayerKindCode;
+  hooks.beginRestyle = BeginRestyleHook;
+  hooks.resolveStyles = ResolveStylesHook;
+  hooks.endRestyle = EndRestyleHook;
+  hooks.drawThemeLayer = DrawThemeLayer;
+  SetMapThemeDrawHooks(hooks);
+  g_previousTableHooks = GetTableEngineHooks();
+  TableEngineHooks table = g_previousTableHooks;
+  table.forgetTableInWindows = ForgetWindowsTable;
+  table.storageRowsChanged = StorageRowsChanged;
+  SetTableEngineHooks(table);
+}
+
+}  // namespace cv

@@ -1,0 +1,251 @@
+// Chart and graduated symbol objects: sizes by graduation, graduated symbols clamped and
+// negative values, pie wedges (angles, order, half pies, clockwise pies), bars, the order
+// of drawing by area, and what pies and bars put on a picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "chart_objects.h"
+#include "coordsys.h"
+#include "display_transform.h"
+#include "platform/graphics/graphics.h"
+#include "theme_record.h"
+
+namespace {
+
+// A 200 x 200 pixel display of a unit plane; the world point under a pixel.
+struct ChartTestDisplay {
+  cv::CoordSys plane{}, display{};
+  cv::DisplayContext ctx{};
+  ChartTestDisplay() {
+    cv::SetUnitNonEarthCoordSys(&plane);
+    display = plane;
+    cv::IntRect dev{0, 0, 200, 200};
+    cv::DblRect view{0, 0, 100, 100};
+    cv::SetDisplayCoordSys(&display, &dev, &view);
+    cv::InitCoordTransform(&ctx, &display, &plane);
+  }
+  cv::IntPoint World(int x, int y) const {
+    cv::IntPoint d{x, y}, w{};
+    cv::DisplayToWorldPoints(&d, &w, &ctx, 1);
+    return w;
+  }
+};
+
+struct ChartTestTheme {
+  cv::ThemeRecord *theme = nullptr;
+  ChartTestTheme(int type, int exprs) {
+    theme = cv::NewThemeOfType(type);
+    EXPECT_NE(theme, nullptr);
+    if (exprs > 0) {
+      EXPECT_EQ(cv::SetChartExprCount(theme, exprs), 1);
+    }
+  }
+  ~ChartTestTheme() { cv::FreeThemeHandle(&theme); }
+};
+
+TEST(ChartObjects, GraduatedSymbolSizesByMethod) {
+  ChartTestTheme t(cv::kThemeGraduated, 0);
+  t.theme->graduatedSymbol.code = 34;
+  t.theme->graduatedSymbol.kind = cv::kSymbolVector;
+  t.theme->graduatedSymbol.pointSize = 24;
+  t.theme->graduatedMaxValue = 100;
+  struct Case {
+    int method;
+    double value;
+    int size;
+  } cases[] = {
+      {0, 50, 16},    // 24 x 0.5^0.571
+      {16, 50, 12},   // 24 x 0.5
+      {32, 50, 19},   // 24 x 2^log10(0.5)
+      {0, 100, 24},
+      {16, 4, 2},     // a computed 1 becomes 2
+      {16, 250, 48},  // 60 is held at 48
+  };
+  const cv::IntPoint at{5, 5};
+  for (const Case &c : cases) {
+    t.theme->graduationMethod = static_cast<std::uint8_t>(c.method);
+    cv::ChartObject o;
+    ASSERT_EQ(cv::BuildGraduatedSymbol(t.theme, c.value, &at, &o), 1);
+    EXPECT_EQ(o.kind, cv::kChartPointSymbol);
+    EXPECT_EQ(o.symbol.code, 34);
+    EXPECT_EQ(o.symbol.pointSize, c.size) << c.method << " " << c.value;
+  }
+  // A symbol larger than 48 keeps its own size as the limit.
+  t.theme->graduatedSymbol.pointSize = 60;
+  cv::ChartObject big;
+  ASSERT_EQ(cv::BuildGraduatedSymbol(t.theme, 100, &at, &big), 1);
+  EXPECT_EQ(big.symbol.pointSize, 60);
+  // Negative values: a small dot without the negative symbol, the negative symbol with it.
+  cv::ChartObject neg;
+  ASSERT_EQ(cv::BuildGraduatedSymbol(t.theme, -50, &at, &neg), 1);
+  EXPECT_EQ(neg.symbol.code, 54);
+  EXPECT_EQ(neg.symbol.pointSize, 2);
+  EXPECT_EQ(neg.symbol.color, 0u);
+  t.theme->inflectSymbol = t.theme->graduatedSymbol;
+  t.theme->inflectSymbol.code = 36;
+  t.theme->inflectSymbol.color = 0xFF0000;
+  t.theme->rangeFlags |= cv::kRangeInflectNegative;
+  ASSERT_EQ(cv::BuildGraduatedSymbol(t.theme, -50, &at, &neg), 1);
+  EXPECT_EQ(neg.symbol.code, 36);
+  EXPECT_EQ(neg.symbol.color, 0xFF0000u);
+  EXPECT_GT(neg.symbol.pointSize, 2);
+}
+
+TEST(ChartObjects, PieAndBarSizes) {
+  ChartTestTheme t(cv::kThemePie, 2);
+  t.theme->maxSizePixels = 40;
+  t.theme->graduatedMaxValue = 100;
+  t.theme->chartFlags &= ~cv::kChartGraduationMask;
+  EXPECT_EQ(cv::ThemeSizeForValue(t.theme, 2, 30, 30), 20) << "fixed size: half the largest";
+  t.theme->chartFlags |= 0x80;
+  t.theme->graduationMethod = 16;
+  EXPECT_EQ(cv::ThemeSizeForValue(t.theme, 2, 50, 50), 10);
+  t.theme->graduationMethod = 32;
+  EXPECT_EQ(cv::ThemeSizeForValue(t.theme, 2, 1, 1), 0) << "LOG: nothing up to 1";
+  EXPECT_EQ(cv::ThemeSizeForValue(t.theme, 2, 100, 100), 20);
+  EXPECT_NEAR(cv::LogAtLeast(0.5), std::log10(1.1), 1e-12);
+  // Bars without graduation share the full size by the row's total.
+  t.theme->chartFlags &= ~cv::kChartGraduationMask;
+  EXPECT_EQ(cv::ThemeSizeForValue(t.theme, 1, 40, 10), 10);
+  EXPECT_EQ(cv::ThemeSizeForValue(t.theme, 1, 0, 10), 0);
+  // Graduated bars keep the sign of a negative value.
+  t.theme->chartFlags |= 0x80;
+  t.theme->graduationMethod = 16;
+  EXPECT_EQ(cv::ThemeSizeForValue(t.theme, 1, 0, -50), -20);
+}
+
+TEST(ChartObjects, PieWedgesAnglesAndOrder) {
+  ChartTestDisplay d;
+  const cv::IntPoint c = d.World(100, 100);
+  ChartTestTheme t(cv::kThemePie, 3);
+  t.theme->maxSizePixels = 60;
+  t.theme->chartFlags = 3 | (3 << 2);   // centred both ways, fixed size, counter-clockwise
+  t.theme->pieAngle = 0;
+  cv::ChartObject o;
+  const double one[] = {0, 5, 0};
+  ASSERT_EQ(cv::BuildPieObject(t.theme, one, 5, &c, &d.ctx, &o), 1);
+  ASSERT_EQ(o.wedges.size(), 3u);
+  EXPECT_EQ(o.wedges[2].sweep, 3600) << "the one value makes a full turn, sorted last";
+  EXPECT_EQ(o.wedges[2].expr, 1);
+  const double three[] = {1, 2, 1};
+  ASSERT_EQ(cv::BuildPieObject(t.theme, three, 4, &c, &d.ctx, &o), 1);
+  EXPECT_EQ(o.wedges[0].sweep, 900);
+  EXPECT_EQ(o.wedges[2].sweep, 1800);
+  EXPECT_EQ(o.wedges[2].expr, 1);
+  EXPECT_EQ(o.wedges[2].startX, 0);
+  EXPECT_EQ(o.wedges[2].startY, 10000) << "the second wedge starts at 90 degrees";
+  EXPECT_EQ(o.wedges[2].endX, 0);
+  EXPECT_EQ(o.wedges[2].endY, -10000);
+  // The box: 60 pixels across about the centroid.
+  cv::IntRect box{};
+  cv::WorldToDisplayRect(&o.box, &box, &d.ctx);
+  EXPECT_NEAR(std::abs(box.x2 - box.x1), 60, 1);
+  EXPECT_NEAR(std::abs(box.y2 - box.y1), 60, 1);
+
+  // A half pie placed right of the centroid starts at 270 degrees and runs up to 90.
+  t.theme->chartFlags = 2 | (3 << 2) | cv::kChartHalfPie;
+  const double two[] = {1, 1, 0};
+  ASSERT_EQ(cv::BuildPieObject(t.theme, two, 2, &c, &d.ctx, &o), 1);
+  const cv::ChartWedge *first = nullptr;
+  for (const cv::ChartWedge &w : o.wedges)
+    if (w.expr == 0) first = &w;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->sweep, 900);
+  EXPECT_EQ(first->startX, 0);
+  EXPECT_EQ(first->startY, -10000);
+  EXPECT_EQ(first->endX, 10000);
+  // Clockwise: from 90 degrees down to 270.
+  t.theme->chartFlags |= cv::kChartClockwise;
+  ASSERT_EQ(cv::BuildPieObject(t.theme, two, 2, &c, &d.ctx, &o), 1);
+  for (const cv::ChartWedge &w : o.wedges)
+    if (w.expr == 0) first = &w;
+  EXPECT_EQ(first->sweep, -900);
+  EXPECT_EQ(first->startY, 10000);
+  EXPECT_EQ(first->endX, 10000);
+}
+
+TEST(ChartObjects, LargerObjectsComeFirst) {
+  std::vector<cv::ChartObject> list;
+  for (int size : {10, 30, 20, 30}) {
+    cv::ChartObject o;
+    o.kind = cv::kChartPie;
+    o.rowId = size;
+    o.box = cv::IntRect{0, 0, size, size};
+    cv::InsertChartObject(&list, 1, std::move(o));
+  }
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[0].rowId, 30);
+  EXPECT_EQ(list[1].rowId, 30);
+  EXPECT_EQ(list[2].rowId, 20);
+  EXPECT_EQ(list[3].rowId, 10);
+  cv::ChartObject last;
+  last.rowId = 99;
+  cv::InsertChartObject(&list, 0, std::move(last));
+  EXPECT_EQ(list.back().rowId, 99) << "unsorted: in row order";
+}
+
+TEST(ChartObjects, PiesAndBarsOnAPicture) {
+  ChartTestDisplay d;
+  const cv::IntPoint c = d.World(60, 100);
+  ChartTestTheme pie(cv::kThemePie, 2);
+  pie.theme->maxSizePixels = 60;
+  pie.theme->chartFlags = 3 | (3 << 2);
+  pie.theme->pieAngle = 0;
+  const cv::BrushStyle red{2, 0xFF0000, 0xFFFFFF, 1}, blue{2, 0x0000FF, 0xFFFFFF, 1};
+  cv::SetExprStyle(pie.theme, 0, &red);
+  cv::SetExprStyle(pie.theme, 1, &blue);
+  cv::ChartObject o;
+  const double halves[] = {1, 1};
+  ASSERT_EQ(cv::BuildPieObject(pie.theme, halves, 2, &c, &d.ctx, &o), 1);
+  cv::FwObject target = cv::CreateImageDrawTarget(200, 200);
+  cv::ClearDrawTarget(target, 0xFFFFFF);
+  ASSERT_EQ(cv::DrawChartObject(target, o, &d.ctx, pie.theme), 1);
+  EXPECT_EQ(cv::GetDrawPixel(target, 60, 85), 0xFF0000u) << "the first wedge runs over the top";
+  EXPECT_EQ(cv::GetDrawPixel(target, 60, 115), 0x0000FFu) << "the second under it";
+  EXPECT_EQ(cv::GetDrawPixel(target, 60, 60), 0xFFFFFFu) << "nothing past the radius";
+
+  // Bars standing on the centroid, left one 30 pixels and right one 10 pixels high.
+  ChartTestTheme bars(cv::kThemeBar, 2);
+  bars.theme->maxSizePixels = 40;
+  bars.theme->barWidthPixels = 20;
+  bars.theme->chartFlags = 3 | (1 << 2);
+  cv::SetExprStyle(bars.theme, 0, &red);
+  cv::SetExprStyle(bars.theme, 1, &blue);
+  const cv::IntPoint at = d.World(150, 150);
+  const double values[] = {30, 10};
+  ASSERT_EQ(cv::BuildBarObject(bars.theme, values, 40, &at, &d.ctx, &o), 1);
+  ASSERT_EQ(cv::DrawChartObject(target, o, &d.ctx, bars.theme), 1);
+  EXPECT_EQ(cv::GetDrawPixel(target, 145, 130), 0xFF0000u);
+  EXPECT_EQ(cv::GetDrawPixel(target, 155, 130), 0xFFFFFFu);
+  EXPECT_EQ(cv::GetDrawPixel(target, 155, 146), 0x0000FFu);
+  EXPECT_EQ(cv::GetDrawPixel(target, 150, 160), 0xFFFFFFu) << "nothing below the base line";
+  cv::DestroyDrawTarget(target);
+}
+
+}  // namespace
+
+namespace {
+
+// A value far past the At Value sizes a pie beyond any device: it is left out rather than
+// drawn through coordinates that overflow.
+TEST(ChartObjects, APieLargerThanAnyDeviceIsNotDrawn) {
+  ChartTestDisplay d;
+  const cv::IntPoint c = d.World(100, 100);
+  ChartTestTheme t(cv::kThemePie, 2);
+  t.theme->maxSizePixels = 60;
+  t.theme->chartFlags = 3 | (3 << 2) | 0x80;
+  t.theme->graduationMethod = 16;
+  t.theme->graduatedMaxValue = 1;
+  const double values[] = {5e11, 5e11};
+  cv::ChartObject o;
+  ASSERT_EQ(cv::BuildPieObject(t.theme, values, 1e12, &c, &d.ctx, &o), 1);
+  EXPECT_GT(cv::ChartObjectArea(o), 1e12);
+  cv::FwObject target = cv::CreateImageDrawTarget(200, 200);
+  cv::ClearDrawTarget(target, 0xFFFFFF);
+  EXPECT_EQ(cv::DrawChartObject(target, o, &d.ctx, t.theme), 0);
+  EXPECT_EQ(cv::GetDrawPixel(target, 100, 100), 0xFFFFFFu);
+  cv::DestroyDrawTarget(target);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// The pictures of thematic maps, made by Shade statements as a user types them, drawn by
+// the map window and compared with committed reference images (data/*.png) within a small
+// tolerance: the countries shaded in five ranges of their area, graduated symbols of the
+// places' population over the countries, pie charts on the states and a dot density of the
+// states' area. Each also checks what the theme must put on the picture whatever the
+// reference says (its colours, its marks).
+// scripts/make_theme_references.sh draws the references again for a person to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "drawing.h"
+#include "error_stack.h"
+#include "fonts.h"
+#include "interpreter.h"
+#include "map_window.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "platform/graphics/graphics.h"
+#include "symbols.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+namespace {
+
+constexpr std::uint32_t kPictureRangeColours[5] = {0xF0F0C0, 0xC0E090, 0x70C070, 0x309060, 0x106040};
+
+class ThemePictures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cv::InitUserFolders();
+    cv::SetScreenResolution(96, 96);
+    cv::ResetDisplayScale();
+    cv::InitFonts();
+    cv::LoadVectorSymbols();
+    if (cv::PenPatternCount() == 0) cv::LoadPenPatterns();
+    for (const char *t : {"world/countries.tab", "world/places.tab", "us/states.tab"})
+      ASSERT_EQ(Run("Open Table \"" + cvtest::FixturePath(t) + "\""), 1) << t;
+    ASSERT_EQ(Run("Set CoordSys Earth"), 1);
+  }
+  void TearDown() override {
+    cv::CloseAllAppWindows();
+    cv::CloseAllTables();
+    cv::ClearErrors();
+  }
+
+  static int Run(const std::string &text) {
+    cv::ClearErrors();
+    const int ok = cv::RunStatementQuiet(text.c_str(), 0);
+    cv::ClearErrors();
+    return ok;
+  }
+  static cv::FwObject Window() { return cv::GetTopWindowOfType(cv::kWinMap); }
+
+  // Compares the window's picture with its reference; answers the differing pixels.
+  static long Compare(const char *name) {
+    cv::FwObject bitmap = cv::GetOffscreenTarget(Window());
+    EXPECT_NE(bitmap, 0);
+    const std::string ref = std::string(CV_SOURCE_DIR) + "/core/tests/themes/data/" + name;
+    if (std::getenv("CV_REGENERATE_REFERENCES")) {
+      EXPECT_EQ(cv::WriteDrawTargetPng(bitmap, ref.c_str()), 1);
+    }
+    const std::string out = cvtest::TempDir() + "/" + name;
+    cv::WriteDrawTargetPng(bitmap, out.c_str());
+    cv::FwObject expected = cv::LoadPngDrawTarget(ref.c_str());
+    EXPECT_NE(expected, 0) << ref;
+    if (!expected) return 1L << 30;
+    int w = 0, h = 0, tw = 0, th = 0;
+    cv::GetDrawTargetSize(expected, &w, &h);
+    cv::GetDrawTargetSize(bitmap, &tw, &th);
+    EXPECT_EQ(w, tw);
+    EXPECT_EQ(h, th);
+    long differing = 0;
+    for (int y = 0; y < h && y < th; ++y)
+      for (int x = 0; x < w && x < tw; ++x) differing += cv::GetDrawPixel(bitmap, x, y) != cv::GetDrawPixel(expected, x, y);
+    cv::DestroyDrawTarget(expected);
+    if (differing) std::printf("%s: %ld pixels differ; see %s\n", name, differing, out.c_str());
+    return differing;
+  }
+
+  // Pixels of exactly the colour in the window's picture.
+  static long CountColour(std::uint32_t colour) {
+    cv::FwObject bitmap = cv::GetOffscreenTarget(Window());
+    int w = 0, h = 0;
+    cv::GetDrawTargetSize(bitmap, &w, &h);
+    long n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) n += cv::GetDrawPixel(bitmap, x, y) == colour;
+    return n;
+  }
+};
+
+TEST_F(ThemePictures, CountriesInFiveRangesOfArea) {
+  ASSERT_EQ(Run("Map From countries Width 6 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(Run("Shade 1 With area_deg Ranges "
+                "0 : 10 Brush (2, 15790272, 16777215) Pen (1, 2, 6316128), "
+                "10 : 40 Brush (2, 12640400, 16777215) Pen (1, 2, 6316128), "
+                "40 : 120 Brush (2, 7389296, 16777215) Pen (1, 2, 6316128), "
+                "120 : 400 Brush (2, 3182688, 16777215) Pen (1, 2, 6316128), "
+                "400 : 5000 Brush (2, 1073216, 16777215) Pen (1, 2, 6316128)"),
+            1);
+  EXPECT_LT(Compare("ranged_countries.png"), 576L * 288 / 200);
+  // Every range shows on the map: the largest countries in the darkest green.
+  for (std::uint32_t c : kPictureRangeColours) EXPECT_GT(CountColour(c), 100) << std::hex << c;
+  EXPECT_GT(CountColour(kPictureRangeColours[4]), CountColour(kPictureRangeColours[0]));
+  // With the theme layer off the countries are drawn in their own styles again.
+  ASSERT_EQ(Run("Set Map Layer 1 Display Off"), 1);
+  for (std::uint32_t c : kPictureRangeColours) EXPECT_EQ(CountColour(c), 0) << std::hex << c;
+}
+
+TEST_F(ThemePictures, GraduatedSymbolsOfPlaces) {
+  ASSERT_EQ(Run("Map From places, countries Width 6 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(Run("Set Map Layer 2 Display Global Global Pen (1, 2, 8421504) Brush (2, 15790320, 16777215)"), 1);
+  ASSERT_EQ(Run("Shade 1 With pop Graduated 0 : 0 20000000 : 24 Symbol (34, 13639712, 24) Vary Size By \"sqrt\""), 1);
+  EXPECT_LT(Compare("graduated_places.png"), 576L * 288 / 200);
+  EXPECT_GT(CountColour(0xD02020), 500) << "the symbols are drawn";
+}
+
+TEST_F(ThemePictures, PieChartsOnTheStates) {
+  ASSERT_EQ(Run("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(Run("Set Map Layer 1 Display Global Global Pen (1, 2, 8421504) Brush (2, 16777215, 16777215)"), 1);
+  ASSERT_EQ(Run("Set Map Center (-96, 38) Zoom 3000 Units \"mi\""), 1);
+  ASSERT_EQ(Run("Shade 1 With area_sqdeg, fips / 4 Pie Angle 90 Counter Fixed Max Size 0.3 Units \"in\" "
+                "Position Center Border Pen (1, 2, 0) "
+                "Style Brush (2, 14704704, 16777215), Brush (2, 4219104, 16777215)"),
+            1);
+  EXPECT_LT(Compare("pie_states.png"), 576L * 384 / 200);
+  EXPECT_GT(CountColour(0xE06040), 1500);
+  EXPECT_GT(CountColour(0x4060E0), 1500);
+}
+
+TEST_F(ThemePictures, DotDensityOfTheStates) {
+  ASSERT_EQ(Run("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(Run("Set Map Layer 1 Display Global Global Pen (1, 2, 8421504) Brush (2, 16777215, 16777215)"), 1);
+  ASSERT_EQ(Run("Set Map Center (-96, 38) Zoom 3000 Units \"mi\""), 1);
+  ASSERT_EQ(Run("Shade 1 With area_sqdeg Density 0.5 Square Width 2 Color 2117792"), 1);
+  EXPECT_LT(Compare("dot_density_states.png"), 576L * 384 / 200);
+  const long dots = CountColour(0x2050A0);
+  EXPECT_GT(dots, 2000) << "a dot for every half square degree";
+  // The same map painted again shows the same dots.
+  ASSERT_EQ(cv::PaintMapWindow(Window()), 1);
+  EXPECT_EQ(CountColour(0x2050A0), dots);
+}
+
+}  // namespace
+
+namespace {
+
+// Individual values: the countries of one polygon red, of two green, the rest (all other
+// values) blue; the picture is not kept, its colours are counted.
+TEST_F(ThemePictures, IndividualValuesColourTheirRows) {
+  ASSERT_EQ(Run("Map From countries Width 6 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(Run("Shade 1 With parts Values 1 Brush (2, 16711680, 16777215), 2 Brush (2, 65280, 16777215) "
+                "Default Brush (2, 255, 16777215)"),
+            1);
+  const long red = CountColour(0xFF0000), green = CountColour(0x00FF00), blue = CountColour(0x0000FF);
+  EXPECT_GT(green, 500) << "Argentina, Chile, Angola, Turkey ...";
+  EXPECT_GT(blue, 5000) << "Canada, Russia, Indonesia ... have more polygons";
+  EXPECT_GT(red, green);
+  // Set Shade with one value: the countries of two polygons fall among the other values.
+  ASSERT_EQ(Run("Set Shade 1 Values 1 Brush (2, 16711680, 16777215)"), 1);
+  EXPECT_EQ(CountColour(0x00FF00), 0);
+  EXPECT_GT(CountColour(0xFF0000), red / 2);
+}
+
+}  // namespace
+
+namespace {
+
+// What a theme gives each row is kept between paints: a changed theme and changed rows are
+// shown at the next paint all the same.
+TEST_F(ThemePictures, ThemeFollowsChangesOfItsDefinitionAndOfTheRows) {
+  const std::string folder = cvtest::FreshFolder("theme_changes");
+  const std::string copy = cvtest::CopyFixtureTable("world/countries", folder);
+  ASSERT_EQ(Run("Open Table \"" + copy + "\" As changing"), 1);
+  ASSERT_EQ(Run("Map From changing Width 6 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(Run("Shade 1 With area_deg Ranges 0 : 50 Brush (2, 16711680, 16777215), "
+                "50 : 100000 Brush (2, 255, 16777215)"),
+            1);
+  const long red = CountColour(0xFF0000), blue = CountColour(0x0000FF);
+  ASSERT_GT(red, 1000);
+  ASSERT_GT(blue, 1000);
+  ASSERT_EQ(cv::PaintMapWindow(Window()), 1);
+  EXPECT_EQ(CountColour(0xFF0000), red) << "painted again from what was kept";
+  // New bounds: everything falls in the first range.
+  ASSERT_EQ(Run("Set Shade 1 Ranges 0 : 100000 Brush (2, 16711680, 16777215), 100000 : 200000 Brush (2, 255, 16777215)"), 1);
+  ASSERT_EQ(cv::PaintMapWindow(Window()), 1);
+  EXPECT_EQ(CountColour(0x0000FF), 0);
+  EXPECT_GT(CountColour(0xFF0000), red + blue / 2);
+  // Rows edited: every country now in the second range.
+  ASSERT_EQ(Run("Update changing Set area_deg = 150000"), 1);
+  ASSERT_EQ(cv::PaintMapWindow(Window()), 1);
+  EXPECT_EQ(CountColour(0xFF0000), 0);
+  EXPECT_GT(CountColour(0x0000FF), red + blue / 2);
+  Run("Rollback Table changing");
+}
+
+}  // namespace
