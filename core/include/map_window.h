@@ -70,6 +70,8 @@ struct MapHotlink {
   std::int16_t enabled;
 };
 struct LayerHotlinkList;   // owned by its layer (map_hotlinks.cpp)
+struct LabelSettings;      // owned by its layer (label_settings.cpp)
+struct MapLabelEdits;      // owned by its map (label_placement.cpp)
 
 struct LayerRecord {
   LayerRecord *next;
@@ -87,6 +89,7 @@ struct LayerRecord {
   StyleList *styleList;       // distinct styles for legends (layer_styles.h); owned, or null
   std::uint32_t styleListTag; // cleared with the style list
   LayerHotlinkList *hotlinks; // null without HotLinks
+  LabelSettings *labels;      // null for a layer that cannot be labelled
 };
 
 // The map's clip (Set Map Clipping): a region in its own system, switched on or off, and
@@ -166,6 +169,7 @@ struct MapWindowRecord {
   std::uint8_t rasterReprojection, rasterResampling;
   std::int16_t moveNodes, moveNodesSet;   // Set Map Move Nodes; unset: the preference
   std::int16_t nodeEditing;       // 1 while the selected object's nodes are being edited
+  MapLabelEdits *labelEdits;      // the labels placed at the last drawing; owned, or null
 };
 // The map's Move Nodes value: its own when set, else the application's default.
 int GetMapMoveNodes(const MapWindowRecord *map);

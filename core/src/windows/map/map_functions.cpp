@@ -12,6 +12,7 @@
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "interpreter.h"
+#include "label_settings.h"
 #include "map_window.h"
 #include "map_window_writer.h"
 #include "mbstring.h"
@@ -410,6 +411,7 @@ int MapCoordSysOf(long window, CoordSys *cs, DblRect *bounds) {
 void FreeMapSearchResults() { ClearHits(); }
 
 void InstallMapWindow() {
+  InstallLabelSettingsHooks();
   InstallMapWindowRecord();
   InstallMapNotifications();
   InstallMapPointer();
