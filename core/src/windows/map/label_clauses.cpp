@@ -32,6 +32,7 @@ namespace {
 constexpr unsigned kMsgLabelOffsetRange = 1318;
 constexpr unsigned kMsgLabelClauseInvalid = 1319;
 constexpr unsigned kMsgPercentOverRange = 1706;
+constexpr unsigned kMsgLabelValueRange = 644;
 
 bool LabelClauseNumberHere() {
   const Token *t = HasCurrentToken() ? CurrentToken() : nullptr;
@@ -126,7 +127,7 @@ int ParseLabelClause(LabelSettings *s, LayerRecord *layer, MapWindowRecord *map)
     if (!ParseLongClause(&row)) return 0;
     if (!compiling && row <= 0) {
       std::string value = std::to_string(row);
-      return LabelClauseFail(kMsgArgumentRange, "Label Object", value.c_str());
+      return LabelClauseFail(kMsgLabelValueRange, "Label Object", value.c_str());
     }
     if (IsKeyword(kKwTable)) {
       // Only the layer's own table: members of seamless tables are not labelled yet.
@@ -313,7 +314,7 @@ int ParseLabelClause(LabelSettings *s, LayerRecord *layer, MapWindowRecord *map)
       if (!ParseLongClause(&n)) return 0;
       if (n < 0 || n > 255) {
         std::string value = std::to_string(n);
-        return LabelClauseFail(kMsgArgumentRange, "labelalpha", value.c_str());
+        return LabelClauseFail(kMsgLabelValueRange, "labelalpha", value.c_str());
       }
       s->alpha = static_cast<std::uint16_t>(n);
     } else if (IsKeyword(kKwText)) {
