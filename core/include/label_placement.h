@@ -52,6 +52,11 @@ struct MapLabelEdits {
 int DrawMapLabels(MapWindowRecord *map, FwObject target, const IntRect *device,
                   const CoordSys *display, const std::vector<LayerRecord *> &layers,
                   bool onScreen);
+// AutoLabel: the labels of the map's layers (only the one given, only of selected rows when
+// asked) placed as the window shows them and added to the map's cosmetic layer as text
+// objects. 1 done.
+int AutoLabelMap(FwObject window, MapWindowRecord *map, LayerRecord *only, bool selection,
+                 bool overlapAllowed, bool duplicatesAllowed);
 // The labels of the last drawing on screen (or of the last output); null when none.
 const std::vector<PlacedLabel> *GetPlacedLabels(const MapWindowRecord *map, bool screen);
 void FreeMapLabelEdits(MapWindowRecord *map);

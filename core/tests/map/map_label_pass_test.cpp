@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "label_settings.h"
 #include "map_support.h"
 #include "map_window.h"
+#include "platform/graphics/graphics.h"
 #include "test_support.h"
 #include "window_registry.h"
 
@@ -293,6 +295,100 @@ TEST_F(MapLabelPass, LabelFunctionsWalkTheShownLabelsAndCheckTheirArguments) {
   EXPECT_EQ(Eval("LabelFindByID(" + w + ", 1, 0, \"\", 0)"), "error 1345");
   EXPECT_EQ(Eval("LabelInfo(" + w + ", 1, 22)"), "error 305");
   EXPECT_EQ(Eval("LabelFindFirst(" + w + ", 9, 0)"), "error 644");
+}
+
+}  // namespace
+
+namespace {
+
+// The window's bitmap against a committed reference (CV_REGENERATE_REFERENCES writes it):
+// the pixels that differ, and those that are not background.
+struct LabelPictureCounts {
+  long differing = 0, inked = 0;
+};
+
+LabelPictureCounts LabelPictureCompare(cv::FwObject target, const std::string &name,
+                                       bool regenerate = true) {
+  LabelPictureCounts c;
+  const std::string ref = std::string(CV_SOURCE_DIR) + "/core/tests/map/data/" + name;
+  if (regenerate && std::getenv("CV_REGENERATE_REFERENCES")) {
+    EXPECT_EQ(cv::WriteDrawTargetPng(target, ref.c_str()), 1);
+  }
+  cv::WriteDrawTargetPng(target, (cvtest::TempDir() + "/" + (regenerate ? "" : "plain_") + name).c_str());
+  cv::FwObject expected = cv::LoadPngDrawTarget(ref.c_str());
+  EXPECT_NE(expected, 0) << ref;
+  if (!expected) return LabelPictureCounts{1 << 30, 0};
+  int w = 0, h = 0, tw = 0, th = 0;
+  cv::GetDrawTargetSize(expected, &w, &h);
+  cv::GetDrawTargetSize(target, &tw, &th);
+  EXPECT_EQ(w, tw);
+  EXPECT_EQ(h, th);
+  for (int y = 0; y < h && y < th; ++y)
+    for (int x = 0; x < w && x < tw; ++x) {
+      const std::uint32_t a = cv::GetDrawPixel(target, x, y);
+      if (a != 0xFFFFFF) ++c.inked;
+      if (a != cv::GetDrawPixel(expected, x, y)) ++c.differing;
+    }
+  cv::DestroyDrawTarget(expected);
+  return c;
+}
+
+// Labelled states on a filled layer: white names with a black halo, one label moved away from
+// its state with an arrow call-out, one turned; then the labels without their halo differ.
+TEST_F(MapLabelPass, LabelledStatesWithHalosAndCalloutsMatchTheirPicture) {
+  ASSERT_EQ(RunMap("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunMap("Set Map Center (-100, 40) Zoom 1800 Units \"mi\""), 1);
+  ASSERT_EQ(RunMap("Set Map Layer 1 Display Global Global Pen (1, 2, 8421504) "
+                   "Brush (2, 11065568, 16777215)"),
+            1);
+  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On Font (\"Arial\", 257, 10, 16777215, 0)"), 1);
+  ASSERT_FALSE(LabelPassShown().empty());
+  const cv::PlacedLabel first = LabelPassShown().front();
+  ASSERT_EQ(RunMap("Set CoordSys Window " + Id(FrontMap())), 1);
+  const std::string row = std::to_string(first.row);
+  ASSERT_EQ(Eval("LabelFindByID(" + Id(FrontMap()) + ", 1, " + row + ", \"\", 0)"), "T");
+  const double x = std::stod(Eval("Format$(LabelInfo(" + Id(FrontMap()) + ", 1, 3), \"0\")"));
+  const double y = std::stod(Eval("Format$(LabelInfo(" + Id(FrontMap()) + ", 1, 4), \"0\")"));
+  ASSERT_EQ(RunMap("Set Map Layer 1 Label Object " + row + " Anchor (" +
+                   std::to_string(x + 250000) + ", " + std::to_string(y - 250000) +
+                   ") Line Arrow Pen (2, 2, 255) Text \"Call-out\""),
+            1);
+  const cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+  ASSERT_NE(bitmap, 0);
+  int w = 0, h = 0;
+  cv::GetDrawTargetSize(bitmap, &w, &h);
+  const LabelPictureCounts c = LabelPictureCompare(bitmap, "states_labels.png");
+  EXPECT_LT(c.differing, long(w) * h / 200);
+  EXPECT_GT(c.inked, long(w) * h / 4);
+  // The halo is part of the picture: labels without it differ from the reference.
+  ASSERT_EQ(RunMap("Set Map Layer 1 Label Font (\"Arial\", 1, 10, 16777215)"), 1);
+  const LabelPictureCounts plain = LabelPictureCompare(bitmap, "states_labels.png", false);
+  EXPECT_GT(plain.differing, c.differing + 200);
+}
+
+}  // namespace
+
+namespace {
+
+// AutoLabel makes a text object of the cosmetic layer for every label the map would place
+// with the statement's rules; with Selection, only for the selected rows.
+TEST_F(MapLabelPass, AutoLabelMakesCosmeticTextsOfTheLabels) {
+  ASSERT_EQ(RunMap("Map From states"), 1);
+  const std::string w = Id(FrontMap());
+  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On Overlap Off Duplicates Off"), 1);
+  const std::size_t shown = LabelPassShown().size();
+  ASSERT_GT(shown, 10u);
+  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto Off"), 1);
+  ASSERT_EQ(RunMap("AutoLabel Window " + w), 1);
+  EXPECT_EQ(Eval("TableInfo(WindowInfo(" + w + ", 10), 8)"), std::to_string(shown));
+  EXPECT_EQ(Eval("ObjectInfo(WindowInfo(" + w + ", 10).obj, 1)"), "6");   // a text
+  // Only the selected rows: one more text.
+  ASSERT_EQ(RunMap("Select * From states Where name = \"Texas\""), 1);
+  ASSERT_EQ(RunMap("AutoLabel Window " + w + " Selection Overlap On"), 1);
+  EXPECT_EQ(Eval("TableInfo(WindowInfo(" + w + ", 10), 8)"), std::to_string(shown + 1));
+  unsigned error = 0;
+  EXPECT_EQ(RunMap("AutoLabel Window " + w + " Layer 5", &error), 0);
+  EXPECT_NE(error, 0u);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "object_record.h"
 #include "open_tables.h"
 #include "platform/graphics/graphics.h"
+#include "queries.h"
 #include "row_fetch.h"
 #include "style_clause.h"
 #include "text_objects.h"
@@ -176,6 +177,11 @@ class LabelPass {
   void EditedLabels(LayerRecord *layer);
   void AutoLabels(LayerRecord *layer);
   int drawn() const { return drawn_; }
+  // Places without drawing (AutoLabel makes text objects of what was placed).
+  void PlaceOnly(bool selectionOnly) {
+    draw_ = false;
+    selectionOnly_ = selectionOnly;
+  }
 
  private:
   bool Prepare(LayerRecord *layer, DisplayContext *ctx);
@@ -190,6 +196,8 @@ class LabelPass {
   const CoordSys *display_;
   LabelBoard board_;
   int drawn_ = 0;
+  bool draw_ = true;
+  bool selectionOnly_ = false;
 };
 
 bool LabelPass::Prepare(LayerRecord *layer, DisplayContext *ctx) {
@@ -201,6 +209,7 @@ bool LabelPass::Prepare(LayerRecord *layer, DisplayContext *ctx) {
 }
 
 void LabelPass::Draw(const PlacedLabel &l, const DisplayContext &ctx) {
+  if (!draw_) return;
   ObjectHandle h = PlacedLabelTextObject(l);
   if (!h) return;
   ObjectRecord *r = LockObject(h);
@@ -305,6 +314,7 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
     if (o->type == kObjText) continue;   // texts are their own labels
     const std::int32_t row = static_cast<std::int32_t>(o->rowId);
     if (s->edits.count(row)) continue;   // an edited label is never made again
+    if (selectionOnly_ && !IsRowSelected(layer->table, row)) continue;
     if (!ObjectHasPositionIn(o, &layer->tableCs, display_)) continue;
     LabelCandidate c;
     c.row = row;
@@ -439,6 +449,52 @@ int DrawMapLabels(MapWindowRecord *map, FwObject target, const IntRect *device,
   // the bottom up.
   for (LayerRecord *layer : layers) pass.EditedLabels(layer);
   for (LayerRecord *layer : layers) pass.AutoLabels(layer);
+  return 1;
+}
+
+int AutoLabelMap(FwObject window, MapWindowRecord *map, LayerRecord *only, bool selection,
+                 bool overlapAllowed, bool duplicatesAllowed) {
+  if (!map) return 0;
+  FwObject measure = HasOffscreenBitmap(window) ? GetOffscreenTarget(window) : 0;
+  FwObject scratch = 0;
+  if (!measure) measure = scratch = BeginBitmapDraw(std::max(1, map->clientWidth),
+                                                   std::max(1, map->clientHeight));
+  if (!measure) return 0;
+  const IntRect device{0, 0, map->clientWidth, map->clientHeight};
+  std::vector<PlacedLabel> placed;
+  {
+    LabelPass pass(map, measure, &device, &map->cs, &placed);
+    pass.PlaceOnly(selection);
+    // The layers from the bottom up, each with its own settings but Auto on and the rules
+    // of the statement.
+    for (int i = GetMapLayerCount(map) - 1; i >= 0; --i) {
+      LayerRecord *layer = GetMapLayer(map, i);
+      if (!layer || !layer->labels || (only && layer != only) ||
+          (layer->flags & kLayerNotDrawn) || !IsLayerDisplayed(map, layer))
+        continue;
+      LabelSettings *kept = layer->labels;
+      LabelSettings *working = CopyLabelSettings(kept);
+      if (!working) continue;
+      SetLabelFlag(working, kLabelAuto, true);
+      SetLabelFlag(working, kLabelOverlapOff, !overlapAllowed);
+      SetLabelFlag(working, kLabelDuplicatesOff, !duplicatesAllowed);
+      layer->labels = working;
+      pass.AutoLabels(layer);
+      layer->labels = kept;
+      FreeLabelSettings(&working);
+    }
+  }
+  if (scratch) DestroyBitmap(EndBitmapDraw(scratch));
+  int made = 0;
+  for (const PlacedLabel &l : placed) {
+    ObjectHandle h = PlacedLabelTextObject(l);
+    if (!h) continue;
+    ObjectRecord *r = LockObject(h);
+    if (r && AddObjectToMapWindow(window, r, &l.layer->tableCs, nullptr, nullptr)) ++made;
+    UnlockObject(h);
+    FreeObject(&h);
+  }
+  RedrawMapWindow(window);
   return 1;
 }
 
