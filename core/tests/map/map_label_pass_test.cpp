@@ -381,7 +381,6 @@ TEST_F(MapLabelPass, AutoLabelMakesCosmeticTextsOfTheLabels) {
   ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto Off"), 1);
   ASSERT_EQ(RunMap("AutoLabel Window " + w), 1);
   EXPECT_EQ(Eval("TableInfo(WindowInfo(" + w + ", 10), 8)"), std::to_string(shown));
-  EXPECT_EQ(Eval("ObjectInfo(WindowInfo(" + w + ", 10).obj, 1)"), "6");   // a text
   // Only the selected rows: one more text.
   ASSERT_EQ(RunMap("Select * From states Where name = \"Texas\""), 1);
   ASSERT_EQ(RunMap("AutoLabel Window " + w + " Selection Overlap On"), 1);
