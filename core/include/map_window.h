@@ -71,6 +71,8 @@ struct MapHotlink {
   std::int16_t enabled;
 };
 struct LayerHotlinkList;   // owned by its layer (map_hotlinks.cpp)
+struct LabelSettings;      // owned by its layer (label_settings.cpp)
+struct MapLabelEdits;      // owned by its map (label_placement.cpp)
 
 struct LayerRecord {
   LayerRecord *next;
@@ -91,6 +93,7 @@ struct LayerRecord {
   // A thematic layer (layer kind 3) draws its table by this theme, owned by the layer;
   // null for every other layer.
   ThemeRecord *theme;
+  LabelSettings *labels;      // null for a layer that cannot be labelled
 };
 
 // What the map needs of the themes layer above it: freeing the theme a thematic layer
@@ -186,6 +189,7 @@ struct MapWindowRecord {
   std::uint8_t rasterReprojection, rasterResampling;
   std::int16_t moveNodes, moveNodesSet;   // Set Map Move Nodes; unset: the preference
   std::int16_t nodeEditing;       // 1 while the selected object's nodes are being edited
+  MapLabelEdits *labelEdits;      // the labels placed at the last drawing; owned, or null
 };
 // The map's Move Nodes value: its own when set, else the application's default.
 int GetMapMoveNodes(const MapWindowRecord *map);

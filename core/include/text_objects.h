@@ -73,6 +73,9 @@ int LabelTextBounds(FwObject window, const ObjectRecord *r, const DisplayContext
 ObjectHandle MakeLabelTextObject(FwObject window, const DisplayContext *ctx, const PenStyle *pen,
                                  const FontStyle *font, const IntPoint *anchor, const char *text,
                                  int angle, int position, int offset);
+// Where a text's label line leaves its box, in object coordinates: the box's edge on the
+// way from its centre to the line's end. 1 for a text object.
+int TextLabelLineStart(const ObjectRecord *r, const DisplayContext *ctx, IntPoint *out);
 void MeasureTextObjectAtAnchor(FwObject window, const ObjectRecord *r, const DisplayContext *ctx,
                                DblRect *box, int flag);
 void TextBoxToWorldRect(std::int32_t *height, const DblRect *box, const DblPoint *anchor,

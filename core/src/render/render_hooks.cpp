@@ -88,6 +88,7 @@ void InstallRenderHooks() {
   draw.drawSymbol = HookDrawSymbol;
   draw.drawSymbolsAtNodes = DrawSymbolsAtNodes;
   draw.drawTextObject = HookDrawTextObject;
+  draw.getTextLabelLineStart = TextLabelLineStart;
   draw.textOut = HookTextOut;
   draw.textExtent = HookTextExtent;
   draw.fontMetrics = HookFontMetrics;

@@ -309,4 +309,31 @@ ObjectHandle MakeLabelTextObject(FwObject window, const DisplayContext *ctx, con
   return h;
 }
 
+int TextLabelLineStart(const ObjectRecord *r, const DisplayContext *ctx, IntPoint *out) {
+  if (!r || !ctx || !out || r->type != kObjText) return 0;
+  // The box's outline in display pixels; the line leaves it where the segment from its
+  // centre to the line's end crosses it (the end itself when the end is inside).
+  const IntRect &b = r->u.text.textBox;
+  IntPoint world[4] = {{b.x1, b.y1}, {b.x2, b.y1}, {b.x2, b.y2}, {b.x1, b.y2}};
+  DblPoint c[4];
+  IntPointsToDisplay(world, c, ctx, 4);
+  DblPoint centre{(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+  DblPoint end{};
+  IntPointsToDisplay(&r->u.text.labelEnd, &end, ctx, 1);
+  const double rx = end.x - centre.x, ry = end.y - centre.y;
+  double best = 1.0;
+  for (int i = 0; i < 4; ++i) {
+    const DblPoint &a = c[i], &q = c[(i + 1) % 4];
+    const double sx = q.x - a.x, sy = q.y - a.y;
+    const double d = rx * sy - ry * sx;
+    if (d == 0) continue;
+    const double t = ((a.x - centre.x) * sy - (a.y - centre.y) * sx) / d;
+    const double u = ((a.x - centre.x) * ry - (a.y - centre.y) * rx) / d;
+    if (t >= 0 && t <= 1 && u >= 0 && u <= 1 && t < best) best = t;
+  }
+  DblPoint at{centre.x + best * rx, centre.y + best * ry};
+  DisplayDblToWorldIntPoints(&at, out, ctx, 1);
+  return 1;
+}
+
 }  // namespace cv

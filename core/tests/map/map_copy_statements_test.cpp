@@ -324,7 +324,8 @@ TEST_F(MapCopyStatements, LayersAddedToAnotherMap) {
   ASSERT_EQ(RunMap("Set Map Layer 2 Zoom (0, 800) Units \"mi\" On Editable On"), 1);
   cv::MapWindowRecord *original = FrontMapRecord();
   const std::string layers = Eval("ZarareVave(" + Id(FrontMap()) + ", 27)");
-  EXPECT_EQ(layers.find("Center"), std::string::npos) << "no view in the layers' text";
+  // The view's clause, not the labels' " Position Center".
+  EXPECT_EQ(layers.find("Center ("), std::string::npos) << "no view in the layers' text";
   ASSERT_EQ(RunMap("Map From countries"), 1);
   unsigned error = 0;
   ASSERT_EQ(RunMap(layers, &error), 1) << layers << " error " << error;

@@ -82,8 +82,8 @@ TEST_F(MapStatements, RefusalsLeaveNoWindow) {
   EXPECT_EQ(error, static_cast<unsigned>(cv::kMsgMapZoomOutOfRange));
   EXPECT_EQ(RunMap("Set Map Layer 1 Display Sideways", &error), 0);
   EXPECT_EQ(error, 608u);
-  EXPECT_EQ(RunMap("Set Map Layer 1 Label Auto On", &error), 0);
-  EXPECT_EQ(error, 9601u);
+  EXPECT_EQ(RunMap("Set Map Layer 1 Label Auto On Offset 201", &error), 0);
+  EXPECT_EQ(error, 1318u);
   EXPECT_EQ(cv::GetMapLayerCount(FrontMapRecord()), 1);
 }
 

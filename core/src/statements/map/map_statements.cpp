@@ -313,6 +313,7 @@ void InstallMapStatements() {
   RegisterStatementHandler(kDispatchAdd, kKwMap, RunAddMapStatement, checked);
   RegisterStatementHandler(kDispatchRemove, kKwMap, RunRemoveMapStatement, checked);
   RegisterStatementHandler(kDispatchSet, kKwMap, RunSetMapStatement, checked);
+  RegisterStatementHandler(kDispatchMain, kKwAutolabel, RunAutoLabelStatement, checked);
   InstallMapCreateTarget();
 }
 

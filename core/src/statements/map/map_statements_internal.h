@@ -13,4 +13,7 @@ void ResetLastAddedLayerPosition(int ignored);
 // Create statements drawing into a map window.
 void InstallMapCreateTarget();
 
+// AutoLabel (autolabel_statement.cpp).
+int RunAutoLabelStatement(int);
+
 }  // namespace cv

@@ -17,6 +17,7 @@
 #include "error_stack.h"
 #include "interpreter.h"
 #include "keywords.h"
+#include "label_settings.h"
 #include "expression.h"
 #include "map_window.h"
 #include "message_box.h"
@@ -33,6 +34,7 @@ namespace cv {
 namespace {
 
 constexpr unsigned kMsgLayerListedTwice = 605;
+constexpr unsigned kMsgLabelClauseNotValid = 1319;
 constexpr unsigned kMsgBadPanDirection = 607;
 constexpr unsigned kMsgBadDisplayWord = 608;
 constexpr unsigned kMsgNoClipObject = 655;
@@ -84,6 +86,8 @@ struct LayerEdit {
   std::int16_t alpha = 255;
   LayerHotlinkList *hotlinks = nullptr;  // owned while the statement runs
   bool hotlinksGiven = false;
+  LabelSettings *labels = nullptr;       // the working copy of the label settings, owned
+  bool labelsGiven = false;
 };
 
 void StartLayerEdit(LayerEdit *e, LayerRecord *layer, const std::vector<LayerEdit> &earlier) {
@@ -101,6 +105,8 @@ void StartLayerEdit(LayerEdit *e, LayerRecord *layer, const std::vector<LayerEdi
     e->alpha = before->alpha;
     e->hotlinksGiven = before->hotlinksGiven;
     e->hotlinks = CopyLayerHotlinkList(before->hotlinks);
+    e->labelsGiven = before->labelsGiven;
+    e->labels = CopyLabelSettings(before->labels);
   } else {
     e->displayMode = layer->displayMode;
     e->flags = layer->flags;
@@ -111,6 +117,22 @@ void StartLayerEdit(LayerEdit *e, LayerRecord *layer, const std::vector<LayerEdi
     e->alpha = layer->alpha;
   }
   e->baseFlags = e->flags;
+}
+
+// The label settings a working copy's Label clauses change: a copy of the layer's, put in
+// place only when the whole statement succeeded.
+LabelSettings *WorkingLabels(LayerEdit *e) {
+  if (!e->labelsGiven) {
+    e->labels = CopyLabelSettings(e->live->labels);
+    e->labelsGiven = true;
+  }
+  return e->labels;
+}
+
+void FreeLayerEditParts(LayerEdit *e) {
+  FreeLayerHotlinkList(e->hotlinks);
+  e->hotlinks = nullptr;
+  FreeLabelSettings(&e->labels);
 }
 
 // The HotLinks a working copy starts its Activate clause from.
@@ -205,8 +227,15 @@ int ParseLayerClausesInto(LayerEdit *e) {
       }
       e->alpha = static_cast<std::int16_t>(alpha ? n : static_cast<int>(255 - n * 2.55));
     } else if (IsKeyword(kKwLabel)) {
-      PostNotAvailable("Set Map Layer ... Label");
-      return 0;
+      NextToken();
+      LabelSettings *labels = IsCompileMode() ? nullptr : WorkingLabels(e);
+      if (!IsCompileMode() && !labels) {
+        // Only the layers of tables that can be labelled have label settings.
+        PostError(4, kMsgLabelClauseNotValid, nullptr, nullptr);
+        return 0;
+      }
+      LabelSettings scratch;
+      if (!ParseLabelClause(labels ? labels : &scratch, layer, layer->owner)) return 0;
     } else if (IsKeyword(kKwContrast) || IsKeyword(kKwBrightness) || IsKeyword(kKwGrayscale) ||
                IsKeyword(kKwRelief) || IsKeyword(kKwInflect) || IsKeyword(kKwTransparency) ||
                IsKeyword(kKwColor) || IsKeyword(kKwHighlight)) {
@@ -254,6 +283,13 @@ int CommitLayerEdit(MapWindowRecord *map, LayerEdit *e) {
   if (e->hotlinksGiven) {
     SetLayerHotlinks(l, e->hotlinks);
     e->hotlinks = nullptr;
+  }
+  if (e->labelsGiven && e->labels) {
+    changed = 1;
+    e->labels->owner = l;
+    FreeLabelSettings(&l->labels);
+    l->labels = e->labels;
+    e->labels = nullptr;
   }
   if (editableChanged) {
     if (flags & kLayerEditable) {
@@ -308,7 +344,7 @@ struct SetMapValues {
   SetMapValues(const SetMapValues &) = delete;
   SetMapValues &operator=(const SetMapValues &) = delete;
   ~SetMapValues() {
-    for (LayerEdit &e : layers) FreeLayerHotlinkList(e.hotlinks);
+    for (LayerEdit &e : layers) FreeLayerEditParts(&e);
     if (clip.region) FreeObject(&clip.region);
   }
 };
@@ -504,7 +540,7 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
         LayerEdit edit;
         StartLayerEdit(&edit, &scratch, {});
         const int ok = ParseLayerClausesInto(&edit);
-        FreeLayerHotlinkList(edit.hotlinks);
+        FreeLayerEditParts(&edit);
         if (!ok) return 0;
         continue;
       }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "display_transform.h"
+#include "label_placement.h"
 #include "map_clipping.h"
 #include "map_window.h"
 #include "object_extent.h"
@@ -354,6 +355,8 @@ int PaintMapToTargetClipped(FwObject window, FwObject target, const IntRect *rec
   BeginMapClipping(map, target, rect, &display, &clip);
   std::vector<Highlight> highlights;
   const int ok = DrawMapLayers(map, target, &visible, &display, &highlights, &clip);
+  // Labels are placed over the whole target, so that every band of a print shows the same.
+  DrawMapLabels(map, target, rect, &display, LayersInDrawingOrder(map), false);
   DrawHighlights(target, highlights, &display);
   EndMapClipping(target, rect, &clip);
   SetClipState(target, &saved);
@@ -388,6 +391,7 @@ int PaintMapWindow(FwObject window) {
   {
     WindowSmoothingScope smoothing(window, layers);
     ok = DrawMapLayers(map, layers, &rect, &map->cs, &highlights, &clip);
+    DrawMapLabels(map, layers, &rect, &map->cs, LayersInDrawingOrder(map), true);
   }
   map->layersPicture = EndBitmapDraw(layers);
   map->pictureWidth = map->clientWidth;

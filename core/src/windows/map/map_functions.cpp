@@ -1,6 +1,5 @@
 // The built-in functions of map windows: LayerInfo (the layer's name, flags, display mode,
-// override styles, zoom range, kind and alpha; labels answer "not available yet" until
-// labelling is built), SearchPoint, SearchRect, SearchRadius and SearchInfo (the hits kept
+// override styles, zoom range, kind, alpha and label settings), SearchPoint, SearchRect, SearchRadius and SearchInfo (the hits kept
 // for the session), and what the clause parsers ask of maps (layer names, the map's
 // coordinate system).
 #include <cstdio>
@@ -12,6 +11,8 @@
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "interpreter.h"
+#include "label_settings.h"
+#include "layer_styles.h"
 #include "map_window.h"
 #include "map_window_writer.h"
 #include "mbstring.h"
@@ -27,6 +28,7 @@ void InstallMapNotifications();
 void InstallMapPointer();
 void InstallMapTextFunctions();
 void InstallMapCommands();
+void InstallLabelFunctions();
 
 namespace {
 
@@ -115,6 +117,41 @@ double ZoomInForce(double value, int unit) {
   return out;
 }
 
+// The label codes of LayerInfo; a layer without label settings answers their defaults.
+int LayerLabelInfo(Value *slot, const LayerRecord *layer, int code) {
+  LabelSettings none;
+  const LabelSettings *s = layer->labels ? layer->labels : &none;
+  switch (code) {
+    case 15: {
+      std::string text = s->expression;
+      if (text.empty() && layer->labels && layer->table) {
+        char standard[300] = "";
+        if (DefaultLabelExpressionText(layer->table, standard, sizeof standard)) text = standard;
+      }
+      return StoreText(slot, layer->labels ? text.c_str() : "");
+    }
+    case 16: return StoreSmall(slot, GetLabelLineType(s));
+    case 17: return StoreLogical(slot, SyntaxVersion() < 400 && !(s->flags & kLabelOwnFont));
+    case 18: return StoreFont(slot, s->font);
+    case 19: return StoreLogical(slot, s->orientation == 1);
+    case 20: return StoreSmall(slot, s->position);
+    case 25: return StoreSmall(slot, s->visibility == 0 ? 2 : s->visibility == 1 ? 3 : 1);
+    case 26: case 27: {
+      const double v = code == 26 ? s->zoomMin : s->zoomMax;
+      const int unit = s->zoomUnit == 0xFFFF ? kUnitMile : s->zoomUnit;
+      return StoreFloat(slot, ZoomInForce(v, unit));
+    }
+    case 28: return StoreLogical(slot, IsLabelAuto(s));
+    case 29: return StoreLogical(slot, !IsLabelOverlapOff(s));
+    case 30: return StoreLogical(slot, !IsLabelDuplicatesOff(s));
+    case 31: return StoreSmall(slot, s->offset);
+    case 32: return StoreInteger(slot, static_cast<std::int32_t>(s->maxLabels));
+    case 33: return StoreLogical(slot, IsLabelPartialSegments(s));
+    case 38: return StoreSmall(slot, s->orientation);
+    default: return StoreSmall(slot, s->alpha);   // 41
+  }
+}
+
 int EvalLayerInfo(Value **top, const BuiltinFunctionRow *row) {
   Value *slot = BuiltinArgument(*top, row, 1);
   MapWindowRecord *map = MapArgument(slot, row);
@@ -164,11 +201,7 @@ int EvalLayerInfo(Value **top, const BuiltinFunctionRow *row) {
     case 37: return StoreSmall(slot, GetLayerHotlinkCount(layer));
     case 39: return StoreSmall(slot, layer->alpha);
     case 40: return StoreSmall(slot, static_cast<int>((255 - layer->alpha) / 2.55));
-    default: {
-      std::string what = "LayerInfo(..., " + std::to_string(code) + ") of labels";
-      PostError(4, kMsgFunctionNotAvailable, what.c_str(), nullptr);
-      return 0;
-    }
+    default: return LayerLabelInfo(slot, layer, static_cast<int>(code));
   }
 }
 
@@ -410,11 +443,13 @@ int MapCoordSysOf(long window, CoordSys *cs, DblRect *bounds) {
 void FreeMapSearchResults() { ClearHits(); }
 
 void InstallMapWindow() {
+  InstallLabelSettingsHooks();
   InstallMapWindowRecord();
   InstallMapNotifications();
   InstallMapPointer();
   InstallMapTextFunctions();
   InstallMapCommands();
+  InstallLabelFunctions();
   ClauseHooks clauses = GetClauseHooks();
   clauses.layerName = LayerNameOf;
   clauses.windowCoordSys = MapCoordSysOf;

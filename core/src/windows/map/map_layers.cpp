@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "label_settings.h"
 #include "map_window.h"
 #include "layer_styles.h"
 #include "open_tables.h"
@@ -41,6 +42,7 @@ LayerRecord *NewLayerForTable(TableRecord *table) {
   if (!table || !GetTableCoordSys(table, &layer->tableCs)) SetUnitNonEarthCoordSys(&layer->tableCs);
   // The HotLinks the table keeps travel with it into every map.
   LoadLayerHotlinksFromTable(layer);
+  InitLayerLabels(layer);
   return layer;
 }
 
@@ -57,6 +59,7 @@ void FreeLayer(LayerRecord *layer) {
   layer->theme = nullptr;
   FreeLayerStyleList(layer);
   FreeLayerHotlinks(layer);
+  FreeLabelSettings(&layer->labels);
   std::free(layer);
 }
 

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "error_stack.h"
+#include "label_placement.h"
 #include "layer_styles.h"
 #include "map_window.h"
 #include "mbstring.h"
@@ -37,6 +38,7 @@ void FreeMapRecord(MapWindowRecord *map) {
   while (ListRemoveEnd(&map->layers, &layer, 0)) RemoveMapLayer(map->window, layer);
   ListInit(&map->layers);
   FreeMapClipRecord(map);
+  FreeMapLabelEdits(map);
   delete map;
 }
 

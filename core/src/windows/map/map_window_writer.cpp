@@ -10,6 +10,7 @@
 // so a view, zoom or range comes back bit for bit. Names and texts go through the
 // statement quoting, so that a name holding a quote reads back as itself.
 #include "map_window_writer.h"
+#include "label_settings.h"
 
 #include <cstdarg>
 #include <algorithm>
@@ -233,7 +234,11 @@ void LayerBlock(Writer *w, const LayerRecord *l, int number, int *editable) {
     out += ResF(kTextLayerZoom, Number(l->zoomMin).c_str(), Number(l->zoomMax).c_str(),
                 UnitText(l->zoomUnit).c_str(), (l->flags & kLayerZoomLayering) ? "" : LoadResString(kTextZoomOff));
   if (!w->Fits(checkpoint, 32767, 65535)) return;
-  // Labels: the label layer is not in this build, so a layer has none to write.
+  if (l->labels) {
+    const std::size_t before = out.size();
+    out += "   " + LabelClauseText(l->labels, l->owner);
+    w->Fits(before, 32767, 65535);
+  }
   if (l->alpha != 255) {
     const std::size_t before = out.size();
     out += Printf("   Alpha %hd\n", l->alpha);

@@ -1,0 +1,71 @@
+// Labelling all 3,230 counties (Auto, Overlap Off) in the map window's 1024 x 768 bitmap,
+// beside the same window drawn without labels: the label pass measures every county's
+// name, tests its box against the labels already placed and draws the ones that fit.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "drawing.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "label_placement.h"
+#include "map_window.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "window_registry.h"
+
+namespace {
+
+std::string LabelBenchFixture(const char *relative) {
+  const char *env = std::getenv("CV_FIXTURES");
+  std::string base = env && *env ? env : CV_FIXTURES_DIR;
+  return base + "/" + relative;
+}
+
+// 1024 x 768 pixels at 96 per inch are 768 x 576 points.
+cv::FwObject OpenLabelledCounties(bool labels) {
+  static bool prepared = false;
+  if (!prepared) {
+    cv::InitUserFolders();
+    if (cv::PenPatternCount() == 0) cv::LoadPenPatterns();
+    prepared = true;
+  }
+  const std::string open = "Open Table \"" + LabelBenchFixture("us/counties.tab") + "\" As counties";
+  if (!cv::RunStatementQuiet(open.c_str(), 0)) return 0;
+  if (!cv::RunStatementQuiet("Map From counties Width 768 Units \"pt\" Height 576 Units \"pt\"", 0))
+    return 0;
+  if (labels &&
+      !cv::RunStatementQuiet("Set Map Layer 1 Label Auto On Overlap Off Duplicates On", 0))
+    return 0;
+  return cv::GetTopWindowOfType(cv::kWinMap);
+}
+
+void CloseLabelledCounties() {
+  cv::CloseAllAppWindows();
+  cv::CloseAllTables();
+  cv::ClearErrors();
+}
+
+void DrawCounties(benchmark::State &state, bool labels) {
+  cv::FwObject window = OpenLabelledCounties(labels);
+  if (!window) {
+    state.SkipWithError("the counties map did not open");
+    CloseLabelledCounties();
+    return;
+  }
+  cv::MapWindowRecord *map = cv::GetMapRecord(window);
+  for (auto _ : state) cv::PaintMapWindow(window);
+  const std::vector<cv::PlacedLabel> *placed = cv::GetPlacedLabels(map, true);
+  state.counters["labels"] = placed ? static_cast<double>(placed->size()) : 0;
+  state.counters["rows"] = cv::GetMapLayer(map, 0)->mostRowsDrawn;
+  CloseLabelledCounties();
+}
+
+void CountiesWithoutLabels(benchmark::State &state) { DrawCounties(state, false); }
+BENCHMARK(CountiesWithoutLabels)->Unit(benchmark::kMillisecond);
+
+void CountiesLabelled(benchmark::State &state) { DrawCounties(state, true); }
+BENCHMARK(CountiesLabelled)->Unit(benchmark::kMillisecond);
+
+}  // namespace

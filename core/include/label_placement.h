@@ -1,0 +1,69 @@
+// Placing and drawing the labels of a map's layers, after the layers' objects so that they
+// lie on top. Edited labels come first (automatic labels give way to them); then each layer,
+// from the bottom of the list up, labels the rows drawn in the view in row id order. With
+// Overlap Off a label whose box meets a label already placed is not drawn (Auto Retry tries
+// the other positions round its anchor first), with Duplicates Off a text already shown is
+// not shown again, and Max bounds the labels of a layer in one drawing.
+//
+// The labels placed are kept with the map (one set for the window on screen, one for the
+// last print or export) so that the label functions answer what the map shows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "coordsys.h"
+#include "map_window.h"
+#include "object_record.h"
+#include "platform/framework/framework.h"
+#include "rect.h"
+#include "style_records.h"
+
+namespace cv {
+
+struct PlacedLabel {
+  LayerRecord *layer = nullptr;
+  std::int32_t row = 0;
+  std::string text;
+  DblPoint corners[4]{};     // the box in display pixels of its drawing
+  DblRect bounds{};          // the corners' bounds
+  IntPoint anchor{};         // on the object (end of the call-out), layer table coordinates
+  IntPoint labelPoint{};     // where the text stands, layer table coordinates
+  int angle = 0;             // tenths of degrees
+  int position = 0;
+  int offset = 0;
+  int lineType = 0;
+  int orientation = 0;
+  bool edited = false;
+  bool curved = false;       // laid along the object's path
+  FontStyle font{};
+  PenStyle pen{};
+};
+
+struct MapLabelEdits {
+  std::vector<PlacedLabel> screen;   // the window as last drawn on screen
+  std::vector<PlacedLabel> output;   // the last print or export
+  std::vector<std::pair<const LayerRecord *, int>> cursors;   // the label functions' cursor
+};
+
+// Places and draws the labels of layers (bottom first) into target over device (the whole
+// target's rectangle) through display. onScreen: the window's own drawing.
+int DrawMapLabels(MapWindowRecord *map, FwObject target, const IntRect *device,
+                  const CoordSys *display, const std::vector<LayerRecord *> &layers,
+                  bool onScreen);
+// AutoLabel: the labels of the map's layers (only the one given, only of selected rows when
+// asked) placed as the window shows them and added to the map's cosmetic layer as text
+// objects. 1 done.
+int AutoLabelMap(FwObject window, MapWindowRecord *map, LayerRecord *only, bool selection,
+                 bool overlapAllowed, bool duplicatesAllowed);
+// The labels of the last drawing on screen (or of the last output); null when none.
+const std::vector<PlacedLabel> *GetPlacedLabels(const MapWindowRecord *map, bool screen);
+void FreeMapLabelEdits(MapWindowRecord *map);
+// Whether two placed labels' boxes meet (edges included).
+bool PlacedLabelsOverlap(const PlacedLabel &a, const PlacedLabel &b);
+// The text object of a placed label in its layer table's coordinates (free with FreeObject);
+// null on failure.
+ObjectHandle PlacedLabelTextObject(const PlacedLabel &label);
+
+}  // namespace cv

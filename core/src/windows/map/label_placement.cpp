@@ -1,0 +1,512 @@
+// The label pass of a map drawing. Each label is laid out in display pixels (its text
+// measured with its font, moved by position and offset, turned by its angle) and tested
+// against the labels already placed in the same drawing through a grid of buckets over the
+// target, so that a pass over thousands of rows tests each label against its neighbours
+// only. Placed labels are drawn as text objects of their layer, with their call-out line
+// when the anchor lies away from the box.
+#include "label_placement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "display_transform.h"
+#include "drawing.h"
+#include "fonts.h"
+#include "label_settings.h"
+#include "object_drawing.h"
+#include "object_extent.h"
+#include "object_geometry.h"
+#include "object_record.h"
+#include "open_tables.h"
+#include "platform/graphics/graphics.h"
+#include "queries.h"
+#include "row_fetch.h"
+#include "style_clause.h"
+#include "text_objects.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr double kLabelPi = 3.14159265358979323846;
+constexpr int kLabelCell = 64;   // pixels per side of an overlap bucket
+
+// The angle of a segment in display pixels, in tenths of degrees, read left to right.
+int LabelSegmentAngle(DblPoint a, DblPoint b) {
+  if (b.x < a.x) std::swap(a, b);
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  if (dy == 0) return 0;
+  if (dx == 0) return 2700;
+  int tenths = static_cast<int>(std::lround(std::atan2(-dy, dx) * 1800.0 / kLabelPi)) % 3600;
+  if (tenths < 0) tenths += 3600;
+  return tenths;
+}
+
+double LabelOffsetInPixels(int offset) {
+  double px = std::trunc(GetOutputDpi() * offset * 10 / 720 + 0.5);
+  if (IsPrinterMetricsActive()) px = ReferenceToScreenScale(1, px);
+  return px;
+}
+
+// The label's box at its display anchor: measured, moved by position and offset, turned.
+void LayoutLabelCorners(FwObject target, PlacedLabel *l, DblPoint at) {
+  DblRect box{};
+  MeasureTextExtent(target, &l->font, l->text.c_str(), -1, at.x, at.y, 0, 0, 0, 0, &box, 0, 0);
+  if (IsPrinterMetricsActive()) {
+    box.x2 = box.x1 + (box.x2 - box.x1) * ReferenceToScreenScale(0, 1.0);
+    box.y2 = box.y1 + (box.y2 - box.y1) * ReferenceToScreenScale(1, 1.0);
+  }
+  const double d = LabelOffsetInPixels(l->offset);
+  PlaceRectAtPosition(&box, l->position, d, d);
+  RotatePointByTenths(&box, &at, l->angle, l->corners);
+  DblRect b{l->corners[0].x, l->corners[0].y, l->corners[0].x, l->corners[0].y};
+  for (const DblPoint &p : l->corners) {
+    b.x1 = std::min(b.x1, p.x);
+    b.y1 = std::min(b.y1, p.y);
+    b.x2 = std::max(b.x2, p.x);
+    b.y2 = std::max(b.y2, p.y);
+  }
+  l->bounds = b;
+}
+
+bool RectsMeet(const DblRect &a, const DblRect &b) {
+  return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+}
+
+// Separating axes of two convex quadrilaterals: they meet unless some edge's normal
+// separates their projections.
+bool QuadsMeet(const DblPoint *a, const DblPoint *b) {
+  for (int pass = 0; pass < 2; ++pass) {
+    const DblPoint *p = pass ? b : a;
+    for (int i = 0; i < 4; ++i) {
+      const double nx = -(p[(i + 1) % 4].y - p[i].y), ny = p[(i + 1) % 4].x - p[i].x;
+      double amin = 1e300, amax = -1e300, bmin = 1e300, bmax = -1e300;
+      for (int k = 0; k < 4; ++k) {
+        const double va = a[k].x * nx + a[k].y * ny, vb = b[k].x * nx + b[k].y * ny;
+        amin = std::min(amin, va);
+        amax = std::max(amax, va);
+        bmin = std::min(bmin, vb);
+        bmax = std::max(bmax, vb);
+      }
+      if (amax < bmin || bmax < amin) return false;
+    }
+  }
+  return true;
+}
+
+// The placed labels of one drawing with their buckets.
+class LabelBoard {
+ public:
+  explicit LabelBoard(std::vector<PlacedLabel> *placed) : placed_(placed) {}
+
+  bool Overlaps(const PlacedLabel &l) const {
+    int x1, y1, x2, y2;
+    Cells(l.bounds, &x1, &y1, &x2, &y2);
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) {
+        auto it = cells_.find(Key(x, y));
+        if (it == cells_.end()) continue;
+        for (int index : it->second)
+          if (PlacedLabelsOverlap((*placed_)[static_cast<std::size_t>(index)], l)) return true;
+      }
+    return false;
+  }
+  bool HasText(const std::string &text) const { return texts_.count(text) != 0; }
+  void Add(PlacedLabel l) {
+    const int index = static_cast<int>(placed_->size());
+    int x1, y1, x2, y2;
+    Cells(l.bounds, &x1, &y1, &x2, &y2);
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) cells_[Key(x, y)].push_back(index);
+    texts_.insert(l.text);
+    placed_->push_back(std::move(l));
+  }
+
+ private:
+  static std::int64_t Key(int x, int y) {
+    return (static_cast<std::int64_t>(x) << 32) ^ static_cast<std::uint32_t>(y);
+  }
+  static int CellOf(double v) {
+    return static_cast<int>(std::floor(std::clamp(v, -1e8, 1e8) / kLabelCell));
+  }
+  static void Cells(const DblRect &b, int *x1, int *y1, int *x2, int *y2) {
+    *x1 = CellOf(b.x1);
+    *y1 = CellOf(b.y1);
+    *x2 = std::min(CellOf(b.x2), *x1 + 256);
+    *y2 = std::min(CellOf(b.y2), *y1 + 256);
+  }
+  std::vector<PlacedLabel> *placed_;
+  std::unordered_map<std::int64_t, std::vector<int>> cells_;
+  std::unordered_set<std::string> texts_;
+};
+
+// Where an object's label hangs: a point's location, the middle of a line's middle
+// segment (with the segment, for parallel labels), an area's centroid.
+bool FindLabelAnchor(const ObjectRecord *o, IntPoint *anchor, IntPoint segment[2]) {
+  if (o->type == kObjPoint) {
+    *anchor = IntPoint{o->u.point.x, o->u.point.y};
+    return false;
+  }
+  if (IsLineOrPolyline(o) && GetMiddleSegment(o, segment)) {
+    *anchor = IntPoint{static_cast<std::int32_t>((std::int64_t(segment[0].x) + segment[1].x) / 2),
+                       static_cast<std::int32_t>((std::int64_t(segment[0].y) + segment[1].y) / 2)};
+    return true;
+  }
+  GetObjectCentroid(o, anchor);
+  return false;
+}
+
+// One row's label, laid out but not yet placed.
+struct LabelCandidate {
+  std::int32_t row = 0;
+  IntPoint anchor{};
+  IntPoint segment[2]{};
+  bool haveSegment = false;
+};
+
+class LabelPass {
+ public:
+  LabelPass(MapWindowRecord *map, FwObject target, const IntRect *device,
+            const CoordSys *display, std::vector<PlacedLabel> *placed)
+      : map_(map), target_(target), device_(*device), display_(display), board_(placed) {}
+
+  void EditedLabels(LayerRecord *layer);
+  void AutoLabels(LayerRecord *layer);
+  int drawn() const { return drawn_; }
+  // Places without drawing (AutoLabel makes text objects of what was placed).
+  void PlaceOnly(bool selectionOnly) {
+    draw_ = false;
+    selectionOnly_ = selectionOnly;
+  }
+
+ private:
+  bool Prepare(LayerRecord *layer, DisplayContext *ctx);
+  void Draw(const PlacedLabel &l, const DisplayContext &ctx);
+  bool Inside(DblPoint p) const {
+    return p.x >= device_.x1 && p.x <= device_.x2 && p.y >= device_.y1 && p.y <= device_.y2;
+  }
+
+  MapWindowRecord *map_;
+  FwObject target_;
+  IntRect device_;
+  const CoordSys *display_;
+  LabelBoard board_;
+  int drawn_ = 0;
+  bool draw_ = true;
+  bool selectionOnly_ = false;
+};
+
+bool LabelPass::Prepare(LayerRecord *layer, DisplayContext *ctx) {
+  LabelSettings *s = GetLayerLabels(layer);
+  if (!s || !layer->table) return false;
+  if (!IsLabelVisibleAtZoom(s, map_->zoom, GetMapDistanceUnit(map_))) return false;
+  InitCoordTransform(ctx, display_, &layer->tableCs);
+  return true;
+}
+
+void LabelPass::Draw(const PlacedLabel &l, const DisplayContext &ctx) {
+  if (!draw_) return;
+  ObjectHandle h = PlacedLabelTextObject(l);
+  if (!h) return;
+  ObjectRecord *r = LockObject(h);
+  if (r) {
+    // The text box the object carries is the one this drawing measured.
+    DblPoint at{};
+    IntPointsToDisplay(&l.labelPoint, &at, &ctx, 1);
+    IntRect rect{};
+    std::int32_t height = 0;
+    LabelTextBounds(target_, r, &ctx, &l.labelPoint, &rect, &height);
+    r->u.text.textBox = rect;
+    r->u.text.textHeight = height;
+    r->mbr = rect;
+    StyleSet styles = InitialStyles();
+    styles.font = l.font;
+    styles.linePen = l.pen;
+    DrawObject(target_, r, &ctx, &styles, 0, 0, 0, 0);
+    ++drawn_;
+    UnlockObject(h);
+  }
+  FreeObject(&h);
+}
+
+void LabelPass::EditedLabels(LayerRecord *layer) {
+  DisplayContext ctx;
+  LabelSettings *s = GetLayerLabels(layer);
+  if (!s || s->edits.empty() || !Prepare(layer, &ctx)) return;
+  RowCursor cursor;
+  if (!RowCursorOpen(&cursor, layer->table)) return;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  if (!NewObject(&handle, &o, kObjPoint, 0)) {
+    RowCursorClose(&cursor);
+    return;
+  }
+  const int alpha = s->alpha < 255 ? SetDrawAlpha(target_, s->alpha) : -1;
+  for (const auto &[row, e] : s->edits) {
+    if ((e.given & kLabelEditVisible) && !e.visible) continue;
+    if (!RowCursorReadRow(&cursor, static_cast<std::uint32_t>(row), 1, o)) continue;
+    PlacedLabel l;
+    l.layer = layer;
+    l.row = row;
+    l.edited = true;
+    IntPoint segment[2]{};
+    const bool haveSegment = FindLabelAnchor(o, &l.anchor, segment);
+    if (e.given & kLabelEditCallout) l.anchor = e.callout;
+    l.labelPoint = (e.given & kLabelEditAnchor) ? e.anchor : l.anchor;
+    char text[256] = "";
+    if (e.given & kLabelEditText) l.text = e.text;
+    else if (EvaluateLabelText(s, layer->table, row, text, sizeof text)) l.text = text;
+    if (l.text.empty()) continue;
+    l.font = (e.given & kLabelEditFont) ? e.font : s->font;
+    l.pen = (e.given & kLabelEditPen) ? e.pen : s->linePen;
+    l.position = (e.given & kLabelEditPosition) ? e.position : s->position;
+    l.offset = (e.given & kLabelEditOffset) ? e.offset : s->offset;
+    l.orientation = s->orientation;
+    if (e.given & kLabelEditAngle) {
+      l.angle = e.angle;
+    } else if (s->orientation != 0 && haveSegment) {
+      DblPoint ends[2];
+      IntPointsToDisplay(segment, ends, &ctx, 2);
+      l.angle = LabelSegmentAngle(ends[0], ends[1]);
+    }
+    // A label moved away from its object shows its call-out with the layer's line type.
+    l.lineType = (e.given & kLabelEditLineType) ? e.lineType
+                 : (l.labelPoint.x != l.anchor.x || l.labelPoint.y != l.anchor.y)
+                     ? GetLabelLineType(s) : 0;
+    DblPoint at{};
+    IntPointsToDisplay(&l.labelPoint, &at, &ctx, 1);
+    LayoutLabelCorners(target_, &l, at);
+    if (!RectsMeet(l.bounds, DblRect{double(device_.x1), double(device_.y1),
+                                     double(device_.x2), double(device_.y2)}))
+      continue;
+    Draw(l, ctx);
+    board_.Add(std::move(l));
+  }
+  if (alpha >= 0) SetDrawAlpha(target_, alpha);
+  FreeObject(&handle);
+  RowCursorClose(&cursor);
+}
+
+void LabelPass::AutoLabels(LayerRecord *layer) {
+  DisplayContext ctx;
+  LabelSettings *s = GetLayerLabels(layer);
+  if (!s || !IsLabelAuto(s) || !Prepare(layer, &ctx)) return;
+  // The rows in view, then their labels in row id order: the same labels win whatever
+  // order the spatial search gave the rows in.
+  RowCursor cursor;
+  IntRect search{};
+  const bool bounded = SearchRectForLayer(&ctx, &layer->tableCs, &device_, &search);
+  if (!(bounded ? RowCursorOpenSearchInWindow(&cursor, layer->table, &search, 0, 1, &ctx)
+                : RowCursorOpen(&cursor, layer->table)))
+    return;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  if (!NewObject(&handle, &o, kObjPoint, 0)) {
+    RowCursorClose(&cursor);
+    return;
+  }
+  std::vector<LabelCandidate> candidates;
+  while (RowCursorNext(&cursor, 1, o)) {
+    if (o->type == kObjText) continue;   // texts are their own labels
+    const std::int32_t row = static_cast<std::int32_t>(o->rowId);
+    if (s->edits.count(row)) continue;   // an edited label is never made again
+    if (selectionOnly_ && !IsRowSelected(layer->table, row)) continue;
+    if (!ObjectHasPositionIn(o, &layer->tableCs, display_)) continue;
+    LabelCandidate c;
+    c.row = row;
+    c.haveSegment = FindLabelAnchor(o, &c.anchor, c.segment);
+    candidates.push_back(c);
+  }
+  FreeObject(&handle);
+  RowCursorClose(&cursor);
+  std::sort(candidates.begin(), candidates.end(),
+            [](const LabelCandidate &a, const LabelCandidate &b) { return a.row < b.row; });
+
+  const int alpha = s->alpha < 255 ? SetDrawAlpha(target_, s->alpha) : -1;
+  const bool overlapOff = IsLabelOverlapOff(s), duplicatesOff = IsLabelDuplicatesOff(s);
+  std::uint32_t placedCount = 0;
+  std::vector<PlacedLabel> retry;
+  if (AcquireTable(layer->table)) {
+    for (const LabelCandidate &c : candidates) {
+      if (placedCount >= s->maxLabels) break;
+      DblPoint at{};
+      IntPointsToDisplay(&c.anchor, &at, &ctx, 1);
+      if (!Inside(at)) continue;   // a label belongs to the part of its object in view
+      char text[256] = "";
+      if (!EvaluateLabelText(s, layer->table, c.row, text, sizeof text)) continue;
+      PlacedLabel l;
+      l.layer = layer;
+      l.row = c.row;
+      l.text = text;
+      l.anchor = l.labelPoint = c.anchor;
+      l.font = s->font;
+      l.pen = s->linePen;
+      l.position = s->position;
+      l.offset = s->offset;
+      l.orientation = s->orientation;
+      l.lineType = 0;   // an automatic label stands at its anchor: no call-out to draw
+      if (s->orientation != 0 && c.haveSegment) {
+        DblPoint ends[2];
+        IntPointsToDisplay(c.segment, ends, &ctx, 2);
+        l.angle = LabelSegmentAngle(ends[0], ends[1]);
+      }
+      if (duplicatesOff && board_.HasText(l.text)) continue;
+      LayoutLabelCorners(target_, &l, at);
+      if (overlapOff && board_.Overlaps(l)) {
+        if (IsLabelAutoRetry(s)) retry.push_back(std::move(l));
+        continue;
+      }
+      Draw(l, ctx);
+      board_.Add(std::move(l));
+      ++placedCount;
+    }
+    ReleaseTable(layer->table);
+  }
+  // Auto Retry: the labels blocked at their own position try the others clockwise round
+  // their anchor, starting after the layer's position.
+  for (PlacedLabel &l : retry) {
+    if (placedCount >= s->maxLabels) break;
+    DblPoint at{};
+    IntPointsToDisplay(&l.anchor, &at, &ctx, 1);
+    int position = s->position;
+    for (int tries = 0; tries < 8; ++tries) {
+      position = NextRetryPosition(position);
+      if (position == s->position) continue;
+      l.position = position;
+      LayoutLabelCorners(target_, &l, at);
+      if (!board_.Overlaps(l)) {
+        Draw(l, ctx);
+        board_.Add(std::move(l));
+        ++placedCount;
+        break;
+      }
+    }
+  }
+  if (alpha >= 0) SetDrawAlpha(target_, alpha);
+}
+
+}  // namespace
+
+bool PlacedLabelsOverlap(const PlacedLabel &a, const PlacedLabel &b) {
+  if (!RectsMeet(a.bounds, b.bounds)) return false;
+  if (a.angle == 0 && b.angle == 0) return true;
+  return QuadsMeet(a.corners, b.corners);
+}
+
+ObjectHandle PlacedLabelTextObject(const PlacedLabel &l) {
+  if (!l.layer) return nullptr;
+  ObjectHandle h = nullptr;
+  ObjectRecord *r = nullptr;
+  if (!NewObject(&h, &r, kObjText, 0) || !r) return nullptr;
+  SetTextObjectString(r, l.text.c_str());
+  TextTail &t = r->u.text;
+  t.labelEnd = l.anchor;
+  t.angle = static_cast<std::int16_t>(l.angle);
+  t.textFlags &= ~static_cast<std::uint32_t>(kTextBits9to12 | kTextSpacingMask | kTextJustifyMask |
+                                             kTextLabelLineMask | kTextCurved | kTextStoredBox);
+  t.textFlags |= static_cast<std::uint32_t>((l.position & 15) << 9);
+  t.textFlags |= static_cast<std::uint32_t>(PositionToJustification(l.position) << 1);
+  t.textFlags |= static_cast<std::uint32_t>((l.lineType & 7) << 5);
+  t.value274 = static_cast<std::uint16_t>(l.offset);
+  t.font = l.font;
+  r->pen = l.pen;
+  r->rowId = static_cast<std::uint32_t>(l.row);
+  // The box in the layer's coordinates, from the corners of the drawing that placed it.
+  DisplayContext ctx;
+  MapWindowRecord *map = l.layer->owner;
+  if (map) {
+    InitCoordTransform(&ctx, &map->cs, &l.layer->tableCs);
+    DblRect box = l.bounds;
+    IntRect world{};
+    DisplayRectToWorldIntRect(&box, &world, &ctx);
+    t.textBox = world;
+    t.textHeight = std::abs(world.y2 - world.y1);
+    r->mbr = world;
+  }
+  UnlockObject(h);
+  return h;
+}
+
+int DrawMapLabels(MapWindowRecord *map, FwObject target, const IntRect *device,
+                  const CoordSys *display, const std::vector<LayerRecord *> &layers,
+                  bool onScreen) {
+  if (!map || !target || !device) return 0;
+  bool any = false;
+  for (LayerRecord *layer : layers) any = any || LayerHasLabelsToDraw(layer);
+  if (!any && !map->labelEdits) return 1;
+  if (!map->labelEdits) map->labelEdits = new (std::nothrow) MapLabelEdits;
+  if (!map->labelEdits) return 0;
+  std::vector<PlacedLabel> &placed = onScreen ? map->labelEdits->screen : map->labelEdits->output;
+  placed.clear();
+  map->labelEdits->cursors.clear();
+  if (!any) return 1;
+  LabelPass pass(map, target, device, display, &placed);
+  // Edited labels first, so that automatic labels give way to them; then the layers from
+  // the bottom up.
+  for (LayerRecord *layer : layers) pass.EditedLabels(layer);
+  for (LayerRecord *layer : layers) pass.AutoLabels(layer);
+  return 1;
+}
+
+int AutoLabelMap(FwObject window, MapWindowRecord *map, LayerRecord *only, bool selection,
+                 bool overlapAllowed, bool duplicatesAllowed) {
+  if (!map) return 0;
+  FwObject measure = HasOffscreenBitmap(window) ? GetOffscreenTarget(window) : 0;
+  FwObject scratch = 0;
+  if (!measure) measure = scratch = BeginBitmapDraw(std::max(1, map->clientWidth),
+                                                   std::max(1, map->clientHeight));
+  if (!measure) return 0;
+  const IntRect device{0, 0, map->clientWidth, map->clientHeight};
+  std::vector<PlacedLabel> placed;
+  {
+    LabelPass pass(map, measure, &device, &map->cs, &placed);
+    pass.PlaceOnly(selection);
+    // The layers from the bottom up, each with its own settings but Auto on and the rules
+    // of the statement.
+    for (int i = GetMapLayerCount(map) - 1; i >= 0; --i) {
+      LayerRecord *layer = GetMapLayer(map, i);
+      if (!layer || !layer->labels || (only && layer != only) ||
+          (layer->flags & kLayerNotDrawn) || !IsLayerDisplayed(map, layer))
+        continue;
+      LabelSettings *kept = layer->labels;
+      LabelSettings *working = CopyLabelSettings(kept);
+      if (!working) continue;
+      SetLabelFlag(working, kLabelAuto, true);
+      SetLabelFlag(working, kLabelOverlapOff, !overlapAllowed);
+      SetLabelFlag(working, kLabelDuplicatesOff, !duplicatesAllowed);
+      layer->labels = working;
+      pass.AutoLabels(layer);
+      layer->labels = kept;
+      FreeLabelSettings(&working);
+    }
+  }
+  if (scratch) DestroyBitmap(EndBitmapDraw(scratch));
+  int made = 0;
+  for (const PlacedLabel &l : placed) {
+    ObjectHandle h = PlacedLabelTextObject(l);
+    if (!h) continue;
+    ObjectRecord *r = LockObject(h);
+    if (r && AddObjectToMapWindow(window, r, &l.layer->tableCs, nullptr, nullptr)) ++made;
+    UnlockObject(h);
+    FreeObject(&h);
+  }
+  RedrawMapWindow(window);
+  return 1;
+}
+
+const std::vector<PlacedLabel> *GetPlacedLabels(const MapWindowRecord *map, bool screen) {
+  if (!map || !map->labelEdits) return nullptr;
+  return screen ? &map->labelEdits->screen : &map->labelEdits->output;
+}
+
+void FreeMapLabelEdits(MapWindowRecord *map) {
+  if (!map) return;
+  delete map->labelEdits;
+  map->labelEdits = nullptr;
+}
+
+}  // namespace cv
