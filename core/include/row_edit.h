@@ -86,6 +86,7 @@ struct RowOperation {
   // Inserts from a table in another coordinate system: the objects that travel with the
   // rows are converted by it (null: the same system).
   const CoordTransform *sourceTransform;
+  int keepRowsOfUnplaceableObjects;  // copies: such a row is kept without its object
 };
 // Rows below the threshold run without the progress meter; the count is
 // last - first + 1 (or the list's count).

@@ -8,6 +8,10 @@
 namespace cv {
 
 int CopyRowRange(TableRecord *target, const ColumnAssignment *assignments, int count, TableRecord *source,
-                 std::int32_t firstRow, std::int32_t lastRow, std::int32_t *newRowId);
+                 std::int32_t firstRow, std::int32_t lastRow, std::int32_t *newRowId,
+                 int keepRowsOfUnplaceableObjects = 0);
+// keepRowsOfUnplaceableObjects: a table copy (Commit Table As) keeps a row whose object has
+// no place in the copy's coordinate system, without the object and with a warning; an
+// Insert refuses such rows before adding any.
 
 }  // namespace cv

@@ -189,11 +189,11 @@ TEST_F(CosmeticSave, CancelNothingToSaveAndClear) {
 }
 
 TEST_F(CosmeticSave, OtherMenuCommandsAndNonMapWindowsAreNotTaken) {
-  // With no map in front the save command is not the map's: nothing is done for it.
+  // With no map in front the map's save command says a map window is needed.
   ASSERT_EQ(RunMap("Close Window " + w_), 1);
   unsigned error = 0;
   EXPECT_EQ(RunMap("Run Menu Command 809", &error), 0);
-  EXPECT_EQ(error, 9605u);  // the menu command is not available
+  EXPECT_EQ(error, 313u);  // a map window is required
 }
 
 }  // namespace

@@ -61,14 +61,22 @@ TEST_F(ObjectsBeyondProjection, EveryWayInRefusesTheObjectAndChangesNothing) {
   EXPECT_EQ(Rows("utm"), 1);
 }
 
-TEST_F(ObjectsBeyondProjection, ACopyIntoTheZoneIsRefusedAndWritesNoFile) {
+TEST_F(ObjectsBeyondProjection, ACopyIntoTheZoneKeepsTheRowWithoutAWrongObject) {
+  // A copy keeps every row; an object with no place in the zone is left out with a
+  // warning instead of being stored at the corner of the grid.
   const std::string target = dir_ + "/copy.tab";
-  EXPECT_FALSE(Do("Commit Table ll As \"" + target + "\" CoordSys " + std::string(kUtm18)));
+  ASSERT_TRUE(Do("Commit Table ll As \"" + target + "\" CoordSys " + std::string(kUtm18)));
   EXPECT_TRUE(Posted(cv::kMsgObjectBeyondProjection));
-  EXPECT_FALSE(std::filesystem::exists(target));
-  // Within reach, the same copy is made.
-  ASSERT_TRUE(Do("Commit Table near As \"" + target + "\" CoordSys " + std::string(kUtm18)));
-  ASSERT_TRUE(Do("Open Table \"" + target + "\" As copied"));
+  ASSERT_TRUE(Do("Open Table \"" + target + "\" As farcopy"));
+  EXPECT_EQ(Rows("farcopy"), Rows("ll"));
+  ASSERT_TRUE(Do("Fetch Rec 1 From farcopy"));
+  EXPECT_GT(Number("Len(Str$(farcopy.obj))"), 0);  // the near line
+  ASSERT_TRUE(Do("Fetch Rec 2 From farcopy"));
+  EXPECT_EQ(Number("Len(Str$(farcopy.obj))"), 0);  // the far line, left out
+  // Within reach, the same copy is made with its object where it stands.
+  const std::string nearTarget = dir_ + "/near.tab";
+  ASSERT_TRUE(Do("Commit Table near As \"" + nearTarget + "\" CoordSys " + std::string(kUtm18)));
+  ASSERT_TRUE(Do("Open Table \"" + nearTarget + "\" As copied"));
   ASSERT_TRUE(Do("Fetch First From copied"));
   EXPECT_NEAR(Number("CentroidX(copied.obj)"), -75, 0.01);
 }

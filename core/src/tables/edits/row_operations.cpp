@@ -287,11 +287,19 @@ int CopyRowStep(RowOperation *op) {
       if (RowCursorReadRow(static_cast<RowCursor *>(op->cursor), static_cast<std::uint32_t>(srcId),
                            1, o)) {
         // The source keeps its coordinates in its own system; the target in its own.
+        // An object with no place in the copy's system is not written (a warning says
+        // so); the row is still copied, so no row's data is lost with it.
+        int fits = 1;
         if (op->sourceTransform && !TransformIsIdentity(op->sourceTransform)) {
-          ok = FitsTableCoordSys(t, o, &op->sourceTransform->first, &op->sourceTransform->second);
-          if (ok) TransformObject(o, op->sourceTransform);
+          fits = ObjectHasPositionIn(o, &op->sourceTransform->first, &op->sourceTransform->second);
+          if (fits) TransformObject(o, op->sourceTransform);
+          else if (op->keepRowsOfUnplaceableObjects) PostError(kSeverityWarning, kMsgObjectBeyondProjection, t->name, nullptr);
+          else {
+            ok = 0;
+            PostError(4, kMsgObjectBeyondProjection, t->name, nullptr);
+          }
         }
-        if (ok) ok = StoreRowObjectEx(t, id, o, 0, nullptr, -1, 0);
+        if (fits) ok = StoreRowObjectEx(t, id, o, 0, nullptr, -1, 0);
       }
       FreeObject(&h);
       if (!ok) return 0;
@@ -419,7 +427,8 @@ int CopyRows(TableRecord *target, const ColumnAssignment *assignments, int count
 }
 
 int CopyRowRange(TableRecord *target, const ColumnAssignment *assignments, int count,
-                 TableRecord *source, std::int32_t firstRow, std::int32_t lastRow, std::int32_t *newRowId) {
+                 TableRecord *source, std::int32_t firstRow, std::int32_t lastRow, std::int32_t *newRowId,
+                 int keepRowsOfUnplaceableObjects) {
   if (newRowId) *newRowId = 0;
   if (!target) return 0;
   if (!AcquireTable(target)) return 0;
@@ -444,6 +453,7 @@ int CopyRowRange(TableRecord *target, const ColumnAssignment *assignments, int c
   op.lastRow = source ? std::min(lastRow, GetTableRowCount(source)) : 1;
   op.progressText = kResInsertingRows;
   op.step = CopyRowStep;
+  op.keepRowsOfUnplaceableObjects = keepRowsOfUnplaceableObjects;
   RowCursor cursor{};
   bool cursorOpen = false;
   int ok = 0;
@@ -461,7 +471,8 @@ int CopyRowRange(TableRecord *target, const ColumnAssignment *assignments, int c
         if (!TransformIsIdentity(&transform)) op.sourceTransform = &transform;
       }
     }
-    const bool fits = !op.sourceTransform || SourceObjectsFitTarget(source, target, op.sourceTransform);
+    const bool fits = !op.sourceTransform || keepRowsOfUnplaceableObjects ||
+                      SourceObjectsFitTarget(source, target, op.sourceTransform);
     if (fits && (s->fieldCount == 0 || op.values))
       ok = op.lastRow < op.currentRow ? 1 : RunRowOperation(&op, kRowOperationThreshold);
   }

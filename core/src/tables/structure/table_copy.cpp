@@ -360,7 +360,7 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
     for (std::int32_t first = 1; ok && first <= rows; first += g_copyPartRows) {
       std::int32_t last = 0;
       const std::int32_t end = rows - first < g_copyPartRows ? rows : first + g_copyPartRows - 1;
-      ok = CopyRowRange(copy, assignments.data(), static_cast<int>(assignments.size()), table, first, end, &last);
+      ok = CopyRowRange(copy, assignments.data(), static_cast<int>(assignments.size()), table, first, end, &last, 1);
       // The row copy converts each object from the table's system into the copy's.
       if (ok && copy->members[0]->editStore && !SaveNewTableRows(copy->members[0])) {
         PostError(4, kMsgCopyNotWritten, table->name, nullptr);
