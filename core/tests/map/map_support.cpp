@@ -61,6 +61,8 @@ std::string Id(cv::FwObject window) { return std::to_string(static_cast<long lon
 void CloseAll() {
   cv::CloseAllAppWindows();
   cv::CloseAllTables();
+  // Tests that set the session's coordinate system leave the next one the usual Earth.
+  RunMap("Set CoordSys Earth");
   cv::ClearErrors();
   cvtest::TakeShownMessages();
 }
