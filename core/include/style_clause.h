@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "style_records.h"
 
@@ -76,6 +77,11 @@ int FormatLineClause(const PenStyle &pen, char *buffer, std::size_t size);   // 
 int FormatBrushClause(const BrushStyle &brush, char *buffer, std::size_t size);
 int FormatSymbolClause(const SymbolStyle &symbol, char *buffer, std::size_t size);
 int FormatFontClause(const FontStyle &font, char *buffer, std::size_t size); // ends with ")"
+// The same clauses as strings, for writers that compose statement text.
+std::string PenClauseText(const PenStyle &pen);
+std::string LineClauseText(const PenStyle &pen);
+std::string BrushClauseText(const BrushStyle &brush);
+std::string SymbolClauseText(const SymbolStyle &symbol);
 int FormatLabelPosition(int position, char *buffer, std::size_t size);       // " Position Above"
 int FormatAlphaClause(std::int16_t alpha, char *buffer, std::size_t size);   // " Alpha n"
 int FormatLabelAlphaClause(std::int16_t alpha, char *buffer, std::size_t size);

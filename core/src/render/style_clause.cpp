@@ -141,4 +141,25 @@ int ButtonPadStripThickness(int buttonSize, int buttonGap) {
   return t < 14 ? 14 : t;
 }
 
+std::string PenClauseText(const PenStyle &pen) {
+  char text[256] = "";
+  FormatPenClause(pen, text, sizeof text);
+  return text;
+}
+std::string LineClauseText(const PenStyle &pen) {
+  char text[256] = "";
+  FormatLineClause(pen, text, sizeof text);
+  return text;
+}
+std::string BrushClauseText(const BrushStyle &brush) {
+  char text[256] = "";
+  FormatBrushClause(brush, text, sizeof text);
+  return text;
+}
+std::string SymbolClauseText(const SymbolStyle &symbol) {
+  char text[512] = "";
+  FormatSymbolClause(symbol, text, sizeof text);
+  return text;
+}
+
 }  // namespace cv

@@ -52,26 +52,6 @@ struct Store {
   }
 };
 
-std::string BrushText(const BrushStyle &b) {
-  char text[128] = "";
-  FormatBrushClause(b, text, sizeof text);
-  return text;
-}
-std::string PenText(const PenStyle &p) {
-  char text[128] = "";
-  FormatPenClause(p, text, sizeof text);
-  return text;
-}
-std::string LineText(const PenStyle &p) {
-  char text[128] = "";
-  FormatLineClause(p, text, sizeof text);
-  return text;
-}
-std::string SymbolText(const SymbolStyle &s) {
-  char text[512] = "";
-  FormatSymbolClause(s, text, sizeof text);
-  return text;
-}
 
 void StoreBinStyles(Store *s, const ThemeRecord *t, int i) {
   BrushStyle brush{};
@@ -79,10 +59,10 @@ void StoreBinStyles(Store *s, const ThemeRecord *t, int i) {
   SymbolStyle symbol{};
   GetRangeStyles(t, i, &brush, &line, &symbol, &border);
   const std::uint32_t f = t->bins[i].binFlags;
-  if (f & kBinBrushSet) s->Set(BinKey(i, "BinBrush"), BrushText(brush));
-  if (f & kBinBorderPenSet) s->Set(BinKey(i, "BinBorderPen"), PenText(border));
-  if (f & kBinLinePenSet) s->Set(BinKey(i, "BinLinePen"), LineText(line));
-  if (f & kBinSymbolSet) s->Set(BinKey(i, "BinSymbol"), SymbolText(symbol));
+  if (f & kBinBrushSet) s->Set(BinKey(i, "BinBrush"), BrushClauseText(brush));
+  if (f & kBinBorderPenSet) s->Set(BinKey(i, "BinBorderPen"), PenClauseText(border));
+  if (f & kBinLinePenSet) s->Set(BinKey(i, "BinLinePen"), LineClauseText(line));
+  if (f & kBinSymbolSet) s->Set(BinKey(i, "BinSymbol"), SymbolClauseText(symbol));
 }
 
 int SaveTheme(const ThemeRecord *t, bool ranges) {
@@ -113,9 +93,9 @@ int SaveTheme(const ThemeRecord *t, bool ranges) {
     s.Set(Key("\\AutoSpreadWhat"), std::to_string(t->useWhat));
     s.Set(Key("\\ObjectType"), std::to_string(t->objectKind));
     switch (t->objectKind) {
-      case 1: s.Set(Key("\\Ranges\\ModelRangeSymbol"), SymbolText(t->useSymbol)); break;
-      case 2: case 4: s.Set(Key("\\Ranges\\ModelRangePen"), LineText(t->usePen)); break;
-      case 3: s.Set(Key("\\Ranges\\ModelRangeBrush"), BrushText(t->useBrush)); break;
+      case 1: s.Set(Key("\\Ranges\\ModelRangeSymbol"), SymbolClauseText(t->useSymbol)); break;
+      case 2: case 4: s.Set(Key("\\Ranges\\ModelRangePen"), LineClauseText(t->usePen)); break;
+      case 3: s.Set(Key("\\Ranges\\ModelRangeBrush"), BrushClauseText(t->useBrush)); break;
       default: break;
     }
   }
@@ -140,9 +120,9 @@ int SaveTheme(const ThemeRecord *t, bool ranges) {
   SymbolStyle symbol{};
   GetRangeStyles(t, 0, &brush, &line, &symbol, &border);
   const std::uint32_t f = t->bins[0].binFlags;
-  if (f & kBinBrushSet) s.Set(Key("\\DefaultBrush"), BrushText(brush));
-  if (f & kBinBorderPenSet) s.Set(Key("\\DefaultBorderPen"), PenText(border));
-  if (f & kBinLinePenSet) s.Set(Key("\\DefaultLinePen"), LineText(line));
+  if (f & kBinBrushSet) s.Set(Key("\\DefaultBrush"), BrushClauseText(brush));
+  if (f & kBinBorderPenSet) s.Set(Key("\\DefaultBorderPen"), PenClauseText(border));
+  if (f & kBinLinePenSet) s.Set(Key("\\DefaultLinePen"), LineClauseText(line));
   return s.failed ? 0 : 1;
 }
 

@@ -46,26 +46,6 @@ std::string Number(double d) {
   return text;
 }
 
-std::string Brush(const BrushStyle &b) {
-  char text[128] = "";
-  FormatBrushClause(b, text, sizeof text);
-  return text;
-}
-std::string Pen(const PenStyle &p) {
-  char text[128] = "";
-  FormatPenClause(p, text, sizeof text);
-  return text;
-}
-std::string Line(const PenStyle &p) {
-  char text[128] = "";
-  FormatLineClause(p, text, sizeof text);
-  return text;
-}
-std::string Symbol(const SymbolStyle &s) {
-  char text[512] = "";
-  FormatSymbolClause(s, text, sizeof text);
-  return text;
-}
 
 // The text of expression i: its stored source in command form, the compiled code written
 // with the table's column names in workspace form (and when no source was kept).
@@ -130,16 +110,16 @@ void WriteBinStyles(Text *w, const ThemeRecord *t, int i) {
   GetRangeStyles(t, i, &brush, &line, &symbol, &border);
   const std::uint32_t f = t->bins[i].binFlags;
   const bool all = (t->chartFlags & kChartRedistrictValues) != 0;
-  if (all || (f & kBinBrushSet)) w->Raw(Brush(brush));
+  if (all || (f & kBinBrushSet)) w->Raw(BrushClauseText(brush));
   if (all || (f & kBinBorderPenSet)) {
     if (w->form == kThemeWorkspaceForm) RequireWorkspaceVersionForStyle(border);
-    w->Raw(Pen(border));
+    w->Raw(PenClauseText(border));
   }
   if (all || (f & kBinLinePenSet)) {
     if (w->form == kThemeWorkspaceForm) RequireWorkspaceVersionForStyle(line);
-    w->Raw(Line(line));
+    w->Raw(LineClauseText(line));
   }
-  if (all || (f & kBinSymbolSet)) w->Raw(Symbol(symbol));
+  if (all || (f & kBinSymbolSet)) w->Raw(SymbolClauseText(symbol));
 }
 
 void WriteStyleReplace(Text *w, const ThemeRecord *t) {
@@ -159,14 +139,14 @@ void WriteVarySize(Text *w, int method) {
 
 void WriteModelStyle(Text *w, const ThemeRecord *t, const StyleSet *base) {
   switch (t->objectKind) {
-    case 1: w->Raw(Symbol(base ? base->symbol : t->useSymbol)); break;
+    case 1: w->Raw(SymbolClauseText(base ? base->symbol : t->useSymbol)); break;
     case 2: case 4: {
       const PenStyle &p = base ? base->linePen : t->usePen;
       if (w->form == kThemeWorkspaceForm) RequireWorkspaceVersionForStyle(p);
-      w->Raw(Line(p));
+      w->Raw(LineClauseText(p));
       break;
     }
-    case 3: w->Raw(Brush(base ? base->brush : t->useBrush)); break;
+    case 3: w->Raw(BrushClauseText(base ? base->brush : t->useBrush)); break;
     default: break;
   }
 }
@@ -221,10 +201,10 @@ int WriteRangesOrValues(Text *w, const ThemeRecord *t) {
 void WriteGraduated(Text *w, const ThemeRecord *t) {
   w->Word("graduated");
   w->Raw("0.0:0 " + Number(t->graduatedMaxValue) + ":" + std::to_string(t->graduatedSymbol.pointSize) + " ");
-  w->Raw(Symbol(t->graduatedSymbol));
+  w->Raw(SymbolClauseText(t->graduatedSymbol));
   if (t->rangeFlags & kRangeInflectNegative) {
     w->Word("inflect");
-    w->Raw(Symbol(t->inflectSymbol));
+    w->Raw(SymbolClauseText(t->inflectSymbol));
   }
   WriteVarySize(w, t->graduationMethod);
 }
@@ -281,11 +261,11 @@ void WriteChart(Text *w, const ThemeRecord *t) {
   w->Indent(2);
   w->Word("border");
   if (w->form == kThemeWorkspaceForm) RequireWorkspaceVersionForStyle(t->chartBorderPen);
-  w->Raw(Pen(t->chartBorderPen));
+  w->Raw(PenClauseText(t->chartBorderPen));
   if (t->themeType == kThemeBar) {
     if (f & kChartBarFrame) {
       w->Word("frame");
-      w->Raw(Brush(t->barFrameBrush));
+      w->Raw(BrushClauseText(t->barFrameBrush));
     }
     w->Raw("Width " + Number(t->barWidth) + " Units " + units + " ");
   }
@@ -301,7 +281,7 @@ void WriteChart(Text *w, const ThemeRecord *t) {
   w->Break();
   for (int i = 0; i < t->exprCount; ++i) {
     w->Indent(4);
-    w->Raw(Brush(t->exprs[i].brush));
+    w->Raw(BrushClauseText(t->exprs[i].brush));
     if (i + 1 < t->exprCount) w->Raw(",");
     w->BreakOrBlank();
   }
@@ -377,7 +357,7 @@ void AppendThemeSettingsComment(const ThemeRecord *t, int form, std::string *out
     w.Word("inflect");
     w.Word((t->spreadFlags & kSpreadInflect) ? "on" : "off");
     WriteModelStyle(&w, t, &t->baseStyles);
-    if (t->objectKind < 1 || t->objectKind > 4) w.Raw(Brush(t->baseStyles.brush));
+    if (t->objectKind < 1 || t->objectKind > 4) w.Raw(BrushClauseText(t->baseStyles.brush));
     w.Raw("at " + std::to_string(t->spreadAt) + " ");
     w.Raw("by " + std::to_string(t->spreadBy) + " ");
   } else if (t->themeType == kThemeBar || t->themeType == kThemePie) {

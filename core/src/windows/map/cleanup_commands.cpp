@@ -174,16 +174,6 @@ std::string Clause(int (*format)(const PenStyle &, char *, std::size_t), const P
   format(pen, text, sizeof text);
   return text;
 }
-std::string BrushText(const BrushStyle &brush) {
-  char text[256] = "";
-  FormatBrushClause(brush, text, sizeof text);
-  return text;
-}
-std::string SymbolText(const SymbolStyle &symbol) {
-  char text[512] = "";
-  FormatSymbolClause(symbol, text, sizeof text);
-  return text;
-}
 
 std::string NumberG(double d) {
   char text[64];
@@ -628,11 +618,11 @@ int RunObjectsCheckCommand(FwObject window) {
   if (!RunOptionsDialog(kCheckDialog, CheckOptionsProc, &r)) return 1;
   const CheckSettings &c = r.check;
   std::string s = std::string("Objects Check From Selection Into Table ") + r.target->name;
-  if (c.selfIntersections) s += " SelfInt " + SymbolText(c.symbol);
-  if (c.overlaps) s += " Overlap " + Clause(FormatPenClause, c.overlapPen) + " " + BrushText(c.overlapBrush);
+  if (c.selfIntersections) s += " SelfInt " + SymbolClauseText(c.symbol);
+  if (c.overlaps) s += " Overlap " + Clause(FormatPenClause, c.overlapPen) + " " + BrushClauseText(c.overlapBrush);
   if (c.gaps)
     s += " Gap " + AreaText(c.gapArea) + " Units \"" + UnitWord(c.gapUnits) + "\" " +
-         Clause(FormatPenClause, c.gapPen) + " " + BrushText(c.gapBrush);
+         Clause(FormatPenClause, c.gapPen) + " " + BrushClauseText(c.gapBrush);
   m.checkTable = r.source->name;
   m.check = r.check;
   return RunComposed(s);
