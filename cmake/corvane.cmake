@@ -96,8 +96,11 @@ endfunction()
 # header (which must be made with the same options; -Winvalid-pch says when it is not).
 function(cv_test_code_options target)
   # GCC 12 reports the standard library's own string concatenation ("text" + string)
-  # as overlapping copies when optimising; the tests use that form freely.
-  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>
+  # as overlapping copies when optimising; the tests use that form freely. A test folder
+  # compiled as one unit puts each file's helpers in an unnamed namespace, which GCC then
+  # reports for every fixture class that uses them (-Wsubobject-linkage): harmless there.
+  target_compile_options(${target} PRIVATE
+                         "$<$<CXX_COMPILER_ID:GNU>:-Wno-restrict;-Wno-subobject-linkage>"
                          $<$<CONFIG:Release>:-O1> -fPIC -Winvalid-pch)
 endfunction()
 
