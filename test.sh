@@ -20,6 +20,9 @@ asan="${CV_TEST_BUILD_DIR:-build/asan}"
 release="${CV_RELEASE_BUILD_DIR:-build/release}"
 fuzz="${CV_FUZZ_BUILD_DIR:-build/fuzz}"
 jobs="$(nproc)"
+# Both trees are made once and thrown away: their components are compiled in unity batches
+# (cmake/unity_alone.cmake lists the files that stay alone). 0 compiles every file alone.
+unity="${CV_UNITY_BATCH:-16}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
@@ -43,13 +46,15 @@ build_and_test() {
 }
 
 step "Debug build with AddressSanitizer and UndefinedBehaviorSanitizer ($asan)"
-build_and_test "sanitizer" "$asan" -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON -DCV_BUILD_TESTS=ON
+build_and_test "sanitizer" "$asan" -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON -DCV_BUILD_TESTS=ON \
+  -DCV_UNITY_BATCH="$unity"
 
 step "Release build ($release)"
 # Optimised as the product is, without link-time optimisation: linking the core's two
 # libraries that way costs a second compile of the whole core, more than a small CI machine
 # has time for. ./run.sh builds the product with it.
-build_and_test "release" "$release" -DCMAKE_BUILD_TYPE=Release -DCV_BUILD_TESTS=ON -DCV_LTO=OFF
+build_and_test "release" "$release" -DCMAKE_BUILD_TYPE=Release -DCV_BUILD_TESTS=ON -DCV_LTO=OFF \
+  -DCV_UNITY_BATCH="$unity"
 
 if [[ "${CV_TEST_FUZZ:-0}" == 1 ]]; then
   step "Fuzz targets with libFuzzer ($fuzz): every corpus replayed"

@@ -6,6 +6,15 @@
 
 set(CV_ALL_COMPONENTS "" CACHE INTERNAL "")
 
+# Files of a component compiled together, CV_UNITY_BATCH of them in one unit (CMake's unity
+# build), for builds made once and thrown away (./test.sh): most of a file's compile time is
+# the headers it reads, and a batch reads them once. 0 (the default, for working trees)
+# compiles each file alone, so an edit rebuilds one file. Files of one component must
+# therefore not define the same name twice in their anonymous namespaces or as statics; a
+# file that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION in the folder's deps.cmake.
+set(CV_UNITY_BATCH 0 CACHE STRING "Files of a component compiled in one unit (0: each alone)")
+include("${CMAKE_CURRENT_LIST_DIR}/unity_alone.cmake")
+
 function(cv_component name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
   if(NOT srcs)
@@ -17,6 +26,16 @@ function(cv_component name dir)
     "${CMAKE_SOURCE_DIR}/core/src"
     "${CMAKE_SOURCE_DIR}")
   target_compile_definitions(${name} PRIVATE CV_COMPONENT_${name})
+  if(CV_UNITY_BATCH GREATER 0)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${CV_UNITY_BATCH})
+    foreach(pattern ${CV_UNITY_ALONE_GLOBS})
+      file(GLOB alone "${CMAKE_SOURCE_DIR}/${pattern}")
+      if(alone)
+        set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endif()
   if(CV_USE_LTO)
     set_property(TARGET ${name} PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
   endif()

@@ -38,7 +38,7 @@ enum FileDialogMessage : unsigned {
   kMsgRasterPatterns = 3740,
   kMsgGridPatterns = 3744,
   kMsgFolderInvalid = 4152,     // %s what was typed
-  kMsgFileNotFound = 41550,     // %s
+  kMsgFileDialogNotFound = 41550,    // %s
   kMsgPathTooLong = 41552,      // %s
   kMsgFilterTooLong = 41553,
 };

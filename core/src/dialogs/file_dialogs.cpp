@@ -252,7 +252,7 @@ bool AcceptOpen(FwObject dialog) {
     char full[kFilePathSize], found[kFilePathSize];
     if (!FullTypedPath(folder, n, full)) return false;
     if (!FindExistingFile(full, found)) {
-      ShowMessage(LoadResString(kMsgFileNotFound), full);
+      ShowMessage(LoadResString(kMsgFileDialogNotFound), full);
       return false;
     }
     files.emplace_back(found);
