@@ -77,6 +77,11 @@ TEST_F(MapLabelSelection, ClicksSelectLabelsAndTheLabelFunctionsSeeThem) {
     EXPECT_EQ(LabelSelectionInfo(b.row), c.b);
     EXPECT_EQ(cv::CountSelectedMapLabels(map), c.selected);
   }
+  // Selecting rows ends the label selection.
+  ASSERT_EQ(cv::SelectMapLabelAt(FrontMap(), map, LabelSelectionMiddle(a), false), 1);
+  ASSERT_EQ(RunMap("Select * From states Where name = \"Texas\""), 1);
+  EXPECT_EQ(LabelSelectionInfo(a.row), "FF");
+  EXPECT_EQ(cv::CountSelectedMapLabels(map), 0);
   // Clear hides the selected label as an edited label, written back with the map.
   ASSERT_EQ(cv::SelectMapLabelAt(FrontMap(), map, LabelSelectionMiddle(b), false), 1);
   EXPECT_EQ(cv::HideSelectedMapLabels(FrontMap(), map), 1);
@@ -89,12 +94,15 @@ TEST_F(MapLabelSelection, ClicksSelectLabelsAndTheLabelFunctionsSeeThem) {
 
 TEST_F(MapLabelSelection, TheAutoLabelCommandLabelsAsTheLastAutoLabelDid) {
   ASSERT_EQ(RunMap("Map From states"), 1);
+  ASSERT_EQ(RunMap("Set Map Center (-100, 40) Zoom 1200 Units \"mi\""), 1);
+  // Large names, so that labels of neighbouring states meet.
+  ASSERT_EQ(RunMap("Set Map Layer 1 Label Font (\"Arial\", 1, 28, 0)"), 1);
   const std::string w = Id(FrontMap());
   const std::string count = "TableInfo(WindowInfo(" + w + ", 10), 8)";
   // Without an AutoLabel before it, overlaps and duplicates are not allowed.
   ASSERT_EQ(RunMap("Run Menu Command 814"), 1);
   const int strict = std::stoi(Eval(count));
-  EXPECT_GT(strict, 10);
+  EXPECT_GT(strict, 3);
   ASSERT_EQ(RunMap("AutoLabel Window " + w + " Overlap On Duplicates On"), 1);
   const int loose = std::stoi(Eval(count)) - strict;
   EXPECT_GT(loose, strict);
