@@ -37,6 +37,7 @@ struct PlacedLabel {
   int orientation = 0;
   bool edited = false;
   bool curved = false;       // laid along the object's path
+  std::vector<DblPoint> outline;   // a curved label's glyph outline, display pixels
   FontStyle font{};
   PenStyle pen{};
 };
@@ -45,6 +46,10 @@ struct MapLabelEdits {
   std::vector<PlacedLabel> screen;   // the window as last drawn on screen
   std::vector<PlacedLabel> output;   // the last print or export
   std::vector<std::pair<const LayerRecord *, int>> cursors;   // the label functions' cursor
+  // The selected labels by layer and row: kept across drawings, as the user chose them.
+  std::vector<std::pair<const LayerRecord *, std::int32_t>> selected;
+  // What the last AutoLabel allowed (the menu command labels the same way again).
+  bool autoLabelOverlap = false, autoLabelDuplicates = false;
 };
 
 // Places and draws the labels of layers (bottom first) into target over device (the whole
@@ -60,6 +65,27 @@ int AutoLabelMap(FwObject window, MapWindowRecord *map, LayerRecord *only, bool 
 // The labels of the last drawing on screen (or of the last output); null when none.
 const std::vector<PlacedLabel> *GetPlacedLabels(const MapWindowRecord *map, bool screen);
 void FreeMapLabelEdits(MapWindowRecord *map);
+
+// ---- Label selection ----------------------------------------------------------------------------
+// Selects or deselects the label of a layer's row that the window shows; 1 when its state
+// changed (a row without a label on screen cannot be selected).
+int SelectMapLabel(MapWindowRecord *map, const LayerRecord *layer, std::int32_t row, bool select);
+bool IsMapLabelSelected(const MapWindowRecord *map, const LayerRecord *layer, std::int32_t row);
+// The number of selected labels, 2 for two or more.
+int CountSelectedMapLabels(const MapWindowRecord *map);
+void ClearMapLabelSelection(MapWindowRecord *map);
+// A click of the select tool at a window pixel: the topmost label shown there is selected
+// (without toggle the row and label selections are emptied first; with toggle a selected
+// label is deselected). A click beside every label empties the label selection unless
+// toggle is held. 1 when the click selected, deselected or kept a label.
+int SelectMapLabelAt(FwObject window, MapWindowRecord *map, DblPoint pixel, bool toggle);
+// The selected labels shown on screen are hidden as edited labels (the Clear command on a
+// label selection); 1 when some label was hidden.
+int HideSelectedMapLabels(FwObject window, MapWindowRecord *map);
+// The AutoLabel menu command: AutoLabel of the window with the rules of the last AutoLabel.
+int RunAutoLabelCommand(FwObject window, MapWindowRecord *map);
+// Remembers the rules of an AutoLabel for the menu command.
+void SetMapAutoLabelRules(MapWindowRecord *map, bool overlap, bool duplicates);
 // Whether two placed labels' boxes meet (edges included).
 bool PlacedLabelsOverlap(const PlacedLabel &a, const PlacedLabel &b);
 // The text object of a placed label in its layer table's coordinates (free with FreeObject);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "memory_handle.h"
+#include "platform/framework/framework.h"
 #include "object_record.h"
 #include "rect.h"
 #include "style_records.h"
@@ -161,6 +162,12 @@ int ParseLabelClause(LabelSettings *s, LayerRecord *layer, MapWindowRecord *map)
 
 // Installs the label settings into the layer code (the label text of text objects).
 void InstallLabelSettingsHooks();
+
+// The label options dialog of the map's layer (0-based): on OK the Set Map statement's
+// Label clause of the chosen values runs as typed; an OK that cannot be taken keeps the
+// dialog open, and Cancel, like it, leaves the layer as it was. 0 when the layer has no
+// label settings or the statement failed.
+int RunLabelOptionsDialog(FwObject window, MapWindowRecord *map, int layerIndex);
 
 }  // namespace cv
 

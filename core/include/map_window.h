@@ -255,6 +255,7 @@ enum MapCommand : int {
   kMapCommandAutoscroll = 815,
   kMapCommandPreviousView = 806,
   kMapCommandViewEntireLayer = 807,
+  kMapCommandAutoLabel = 814,
 };
 // Whether the cosmetic layer holds objects (rows not deleted).
 bool MapHasCosmeticObjects(const MapWindowRecord *map);

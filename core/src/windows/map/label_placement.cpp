@@ -16,6 +16,7 @@
 #include "drawing.h"
 #include "fonts.h"
 #include "label_settings.h"
+#include "windows/map/label_geometry.h"
 #include "object_drawing.h"
 #include "object_extent.h"
 #include "object_geometry.h"
@@ -166,6 +167,7 @@ struct LabelCandidate {
   IntPoint anchor{};
   IntPoint segment[2]{};
   bool haveSegment = false;
+  std::vector<DblPoint> path;   // what a curved label follows, display pixels
 };
 
 class LabelPass {
@@ -310,6 +312,9 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
     return;
   }
   std::vector<LabelCandidate> candidates;
+  const bool partial = IsLabelPartialSegments(s), curved = s->orientation == 2;
+  const DblRect view{double(device_.x1), double(device_.y1), double(device_.x2),
+                     double(device_.y2)};
   while (RowCursorNext(&cursor, 1, o)) {
     if (o->type == kObjText) continue;   // texts are their own labels
     const std::int32_t row = static_cast<std::int32_t>(o->rowId);
@@ -319,7 +324,17 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
     LabelCandidate c;
     c.row = row;
     c.haveSegment = FindLabelAnchor(o, &c.anchor, c.segment);
-    candidates.push_back(c);
+    // PartialSegments: an object that crosses the view's edge is labelled on its visible part.
+    LabelViewCut cut;
+    if (partial && CutLabelObjectToView(o, &ctx, view, &cut)) {
+      DisplayDblToWorldIntPoints(&cut.anchor, &c.anchor, &ctx, 1);
+      c.haveSegment = cut.haveSegment;
+      if (cut.haveSegment) DisplayDblToWorldIntPoints(cut.segment, c.segment, &ctx, 2);
+      if (curved) c.path = std::move(cut.path);
+    } else if (curved) {
+      LabelPathOfObject(o, &ctx, &c.path);
+    }
+    candidates.push_back(std::move(c));
   }
   FreeObject(&handle);
   RowCursorClose(&cursor);
@@ -347,7 +362,8 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
       l.pen = s->linePen;
       l.position = s->position;
       l.offset = s->offset;
-      l.orientation = s->orientation;
+      // Only lines follow their path; other objects take their labels parallel.
+      l.orientation = curved && c.path.size() < 2 ? 1 : s->orientation;
       l.lineType = 0;   // an automatic label stands at its anchor: no call-out to draw
       if (s->orientation != 0 && c.haveSegment) {
         DblPoint ends[2];
@@ -355,6 +371,29 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
         l.angle = LabelSegmentAngle(ends[0], ends[1]);
       }
       if (duplicatesOff && board_.HasText(l.text)) continue;
+      if (curved && c.path.size() >= 2) {
+        // Along its line: a path too short for the text, or bending too sharply under it,
+        // gives no label.
+        LabelPathRun run;
+        if (!run.Lay(target_, c.path, &ctx, text, l.font, l.position, l.offset, s->percentOver))
+          continue;
+        l.curved = true;
+        l.outline = run.outline();
+        l.bounds = run.bounds();
+        const DblRect &b = l.bounds;
+        l.corners[0] = {b.x1, b.y1};
+        l.corners[1] = {b.x2, b.y1};
+        l.corners[2] = {b.x2, b.y2};
+        l.corners[3] = {b.x1, b.y2};
+        if (overlapOff && board_.Overlaps(l)) continue;
+        if (draw_) {
+          run.Draw(target_, l.font);
+          ++drawn_;
+        }
+        board_.Add(std::move(l));
+        ++placedCount;
+        continue;
+      }
       LayoutLabelCorners(target_, &l, at);
       if (overlapOff && board_.Overlaps(l)) {
         if (IsLabelAutoRetry(s)) retry.push_back(std::move(l));
@@ -393,6 +432,13 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
 
 bool PlacedLabelsOverlap(const PlacedLabel &a, const PlacedLabel &b) {
   if (!RectsMeet(a.bounds, b.bounds)) return false;
+  if (a.curved || b.curved) {
+    // A curved label is its glyphs' outline; a straight one its four corners.
+    auto shape = [](const PlacedLabel &l) {
+      return l.curved ? l.outline : std::vector<DblPoint>(l.corners, l.corners + 4);
+    };
+    return LabelOutlinesMeet(shape(a), shape(b));
+  }
   if (a.angle == 0 && b.angle == 0) return true;
   return QuadsMeet(a.corners, b.corners);
 }
@@ -449,12 +495,32 @@ int DrawMapLabels(MapWindowRecord *map, FwObject target, const IntRect *device,
   // the bottom up.
   for (LayerRecord *layer : layers) pass.EditedLabels(layer);
   for (LayerRecord *layer : layers) pass.AutoLabels(layer);
+  if (onScreen && !map->labelEdits->selected.empty()) {
+    // The selected labels shown are framed.
+    FwDrawTools keep;
+    GetDrawTools(target, &keep);
+    FwPen pen{1, 2, 0, 0x000000};
+    SetPen(target, &pen);
+    for (const PlacedLabel &l : placed) {
+      if (!IsMapLabelSelected(map, l.layer, l.row)) continue;
+      IntPoint frame[5];
+      for (int i = 0; i < 4; ++i)
+        frame[i] = l.curved ? IntPoint{static_cast<std::int32_t>(std::lround(i == 1 || i == 2 ? l.bounds.x2 : l.bounds.x1)),
+                                       static_cast<std::int32_t>(std::lround(i >= 2 ? l.bounds.y2 : l.bounds.y1))}
+                            : IntPoint{static_cast<std::int32_t>(std::lround(l.corners[i].x)),
+                                       static_cast<std::int32_t>(std::lround(l.corners[i].y))};
+      frame[4] = frame[0];
+      DrawPolyline(target, frame, 5);
+    }
+    SetDrawTools(target, &keep);
+  }
   return 1;
 }
 
 int AutoLabelMap(FwObject window, MapWindowRecord *map, LayerRecord *only, bool selection,
                  bool overlapAllowed, bool duplicatesAllowed) {
   if (!map) return 0;
+  SetMapAutoLabelRules(map, overlapAllowed, duplicatesAllowed);
   FwObject measure = HasOffscreenBitmap(window) ? GetOffscreenTarget(window) : 0;
   FwObject scratch = 0;
   if (!measure) measure = scratch = BeginBitmapDraw(std::max(1, map->clientWidth),

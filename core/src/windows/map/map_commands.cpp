@@ -14,6 +14,7 @@
 #include "file_kinds.h"
 #include "help.h"
 #include "interpreter.h"
+#include "label_placement.h"
 #include "map_window.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -191,7 +192,7 @@ int (*g_previousMenuCommand)(long id) = nullptr;
 int MapMenuCommand(long id) {
   if (id == kMapCommandSaveCosmetic || id == kMapCommandClearCosmetic || id == kMapCommandOptions ||
       id == kMapCommandOptionsAlt || id == kMapCommandAutoscroll || id == kMapCommandPreviousView ||
-      id == kMapCommandViewEntireLayer) {
+      id == kMapCommandViewEntireLayer || id == kMapCommandAutoLabel) {
     FwObject front = GetFrontWindow();
     // The command ran when the user cancelled or was told there is nothing to do; it
     // failed only when something went wrong (an error is posted then).
@@ -294,6 +295,7 @@ int HandleMapCommand(FwObject window, int command, MapWindowRecord *map) {
     case kMapCommandSaveCosmetic: return SaveCosmeticObjects(window, map, 0);
     case kMapCommandClearCosmetic: return ClearCosmeticObjects(window, map);
     case kMapCommandOptions: case kMapCommandOptionsAlt: return MapOptionsDialog(window, map);
+    case kMapCommandAutoLabel: return RunAutoLabelCommand(window, map);
     default: return -1;
   }
 }

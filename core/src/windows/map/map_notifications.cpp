@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "coordsys.h"
+#include "label_placement.h"
 #include "map_window.h"
 #include "open_tables.h"
 #include "queries.h"
@@ -53,6 +54,11 @@ void SendNotice(FwObject window, WindowNotification *n) {
 void SelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row) {
   if (TableCloseNesting() > 0) return;
   ForEachMap([&](FwObject window, MapWindowRecord *map) {
+    // Rows and labels are not selected together: a change of the rows ends the labels'.
+    if (CountSelectedMapLabels(map) > 0) {
+      ClearMapLabelSelection(map);
+      RedrawMapWindow(window);
+    }
     if (!MapShowsStorage(map, before) && !MapShowsStorage(map, now)) return;
     WindowNotification n{};
     n.notice = 1;

@@ -1,0 +1,145 @@
+// The labels a user selected in a map window. A selection names a layer and a row, so it
+// outlives the drawing that showed the label: a redraw places the labels again and the
+// selected ones are marked again. Selecting a label is a click of the select tool on it;
+// the Clear command hides the selected labels (as edited labels, written back with the map).
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "interpreter.h"
+#include "label_placement.h"
+#include "label_settings.h"
+#include "map_window.h"
+#include "queries.h"
+#include "window_registry.h"
+#include "windows/map/label_geometry.h"
+
+namespace cv {
+
+namespace {
+
+MapLabelEdits *LabelSelectionRecord(MapWindowRecord *map) {
+  if (!map) return nullptr;
+  if (!map->labelEdits) map->labelEdits = new (std::nothrow) MapLabelEdits;
+  return map->labelEdits;
+}
+
+const PlacedLabel *ShownLabelOfRow(const MapWindowRecord *map, const LayerRecord *layer,
+                                   std::int32_t row) {
+  const std::vector<PlacedLabel> *shown = GetPlacedLabels(map, true);
+  if (!shown) return nullptr;
+  for (const PlacedLabel &l : *shown)
+    if (l.layer == layer && l.row == row) return &l;
+  return nullptr;
+}
+
+bool LabelShapeHolds(const PlacedLabel &l, DblPoint p) {
+  if (p.x < l.bounds.x1 || p.x > l.bounds.x2 || p.y < l.bounds.y1 || p.y > l.bounds.y2)
+    return false;
+  if (l.curved) {
+    // A point inside the glyph outline: a tiny square there meets it.
+    const std::vector<DblPoint> dot{{p.x - 0.5, p.y - 0.5}, {p.x + 0.5, p.y - 0.5},
+                                    {p.x + 0.5, p.y + 0.5}, {p.x - 0.5, p.y + 0.5}};
+    return LabelOutlinesMeet(l.outline, dot);
+  }
+  if (l.angle == 0) return true;
+  const std::vector<DblPoint> dot{{p.x - 0.5, p.y - 0.5}, {p.x + 0.5, p.y - 0.5},
+                                  {p.x + 0.5, p.y + 0.5}, {p.x - 0.5, p.y + 0.5}};
+  return LabelOutlinesMeet(std::vector<DblPoint>(l.corners, l.corners + 4), dot);
+}
+
+}  // namespace
+
+int SelectMapLabel(MapWindowRecord *map, const LayerRecord *layer, std::int32_t row, bool select) {
+  MapLabelEdits *e = LabelSelectionRecord(map);
+  if (!e) return 0;
+  const std::pair<const LayerRecord *, std::int32_t> key{layer, row};
+  auto it = std::find(e->selected.begin(), e->selected.end(), key);
+  if (!select) {
+    if (it == e->selected.end()) return 0;
+    e->selected.erase(it);
+    return 1;
+  }
+  if (it != e->selected.end() || !ShownLabelOfRow(map, layer, row)) return 0;
+  e->selected.push_back(key);
+  return 1;
+}
+
+bool IsMapLabelSelected(const MapWindowRecord *map, const LayerRecord *layer, std::int32_t row) {
+  if (!map || !map->labelEdits) return false;
+  const auto &s = map->labelEdits->selected;
+  return std::find(s.begin(), s.end(), std::make_pair(layer, row)) != s.end();
+}
+
+int CountSelectedMapLabels(const MapWindowRecord *map) {
+  if (!map || !map->labelEdits) return 0;
+  return static_cast<int>(std::min<std::size_t>(map->labelEdits->selected.size(), 2));
+}
+
+void ClearMapLabelSelection(MapWindowRecord *map) {
+  if (map && map->labelEdits) map->labelEdits->selected.clear();
+}
+
+int SelectMapLabelAt(FwObject window, MapWindowRecord *map, DblPoint pixel, bool toggle) {
+  const std::vector<PlacedLabel> *shown = GetPlacedLabels(map, true);
+  const PlacedLabel *hit = nullptr;
+  if (shown)
+    for (auto it = shown->rbegin(); it != shown->rend() && !hit; ++it)   // the topmost first
+      if (LabelShapeHolds(*it, pixel)) hit = &*it;
+  int result = 0;
+  if (!hit) {
+    if (!toggle) {
+      ClearSelection();
+      ClearMapLabelSelection(map);
+    }
+  } else if (!IsMapLabelSelected(map, hit->layer, hit->row)) {
+    if (!toggle || CountSelectedMapLabels(map) == 0) {
+      ClearSelection();
+      ClearMapLabelSelection(map);
+    }
+    result = SelectMapLabel(map, hit->layer, hit->row, true);
+  } else {
+    result = toggle ? SelectMapLabel(map, hit->layer, hit->row, false) : 1;
+  }
+  if (window && IsWindowInList(window)) RedrawMapWindow(window);
+  return result;
+}
+
+int HideSelectedMapLabels(FwObject window, MapWindowRecord *map) {
+  if (!map || !map->labelEdits || map->labelEdits->selected.empty()) return 0;
+  const auto selected = map->labelEdits->selected;
+  map->labelEdits->selected.clear();
+  int hidden = 0;
+  for (int i = 0; i < GetMapLayerCount(map); ++i) {
+    LayerRecord *layer = GetMapLayer(map, i);
+    if (!layer || !layer->labels) continue;
+    for (const auto &[owner, row] : selected) {
+      if (owner != layer) continue;
+      LabelRowEdit edit;
+      edit.given = kLabelEditVisible;
+      edit.visible = 0;
+      ApplyLabelRowEdit(layer->labels, row, edit);
+      ++hidden;
+    }
+  }
+  if (hidden && window && IsWindowInList(window)) RedrawMapWindow(window);
+  return hidden ? 1 : 0;
+}
+
+void SetMapAutoLabelRules(MapWindowRecord *map, bool overlap, bool duplicates) {
+  MapLabelEdits *e = LabelSelectionRecord(map);
+  if (!e) return;
+  e->autoLabelOverlap = overlap;
+  e->autoLabelDuplicates = duplicates;
+}
+
+int RunAutoLabelCommand(FwObject window, MapWindowRecord *map) {
+  const MapLabelEdits *e = map ? map->labelEdits : nullptr;
+  const bool overlap = e && e->autoLabelOverlap, duplicates = e && e->autoLabelDuplicates;
+  char text[128];
+  std::snprintf(text, sizeof text, "AutoLabel Window %ld Overlap %s Duplicates %s",
+                static_cast<long>(window), overlap ? "On" : "Off", duplicates ? "On" : "Off");
+  return RunStatementText(text, 1) ? 1 : 0;
+}
+
+}  // namespace cv
