@@ -144,4 +144,28 @@ TEST(WorkspaceRestore, TheExitWorkspaceComesBackAtTheNextStart) {
   EXPECT_EQ(second.out, "1 states Map\n1234\n") << second.err;
 }
 
+// With Quick Start on the exit workspace is always saved, and the dialog's "restore the
+// previous session" brings it back.
+TEST(WorkspaceRestore, QuickStartRestoresTheExitWorkspace) {
+  WorkspaceRestoreHome home("workspace_restore_quick");
+  std::vector<unsigned char> record(cv::kPreferenceRecordSize, 0);
+  cv::SetDefaultPreferences(record.data(), true);
+  cv::PutU16(record.data() + cv::FindPreferenceSection(cv::kPrefStartup)->position + 2, 1);  // Quick Start
+  cv::PutU16(record.data() + 6, 0);
+  wrfs::create_directories(home.Product());
+  ASSERT_EQ(cv::WritePreferenceFileFresh(record.data(), (home.Product() + "corvane.PRF").c_str()), 1);
+  const std::string data = cvtest::FreshFolder("workspace_restore_quick_data");
+  cvtest::CopyFixtureTable("world/places", data);
+  const std::string answers = data + "/answers.txt";
+  cvtest::WriteWhole(answers, "dialog 6120\nset 4 on\nok\n");
+  // The first start has no exit workspace to offer: its Quick Start is left unanswered.
+  auto first = apptest::RunLauncher("",
+                                    "Open Table \"" + data + "/places.tab\"\nMap From places\n", home.env);
+  ASSERT_TRUE(wrfs::exists(home.Product() + "corvane.WOR")) << first.err;
+  auto second = apptest::RunLauncher("--answers '" + answers + "'",
+                                     "Print NumTables() + \" \" + WindowInfo(FrontWindow(), 1)\n", home.env);
+  EXPECT_EQ(second.out, "1 places Map\n") << second.err;
+  EXPECT_EQ(second.status, 0) << second.err;
+}
+
 }  // namespace
