@@ -13,6 +13,7 @@
 #include "rotate_command.h"
 #include "ruler_window.h"
 #include "windows/windows_internal.h"
+#include "workspace_writer.h"
 
 namespace cv {
 
@@ -68,6 +69,7 @@ void InstallWindowHooks() {
   AppHooks app = GetAppHooks();
   app.dispatchWindowEvent = AppEventProcedure;
   SetAppHooks(app);
+  InstallWorkspaceWriter();
 
   ClauseHooks clauses = GetClauseHooks();
   clauses.topWindowOfType = TopWindowOfType;

@@ -19,7 +19,8 @@
 #include "style_clause.h"
 #include "test_support.h"
 #include "window_registry.h"
-#include "test_support.h"
+#include "workspace_writer.h"
+#include "error_stack.h"
 
 using namespace maptest;
 
@@ -408,10 +409,10 @@ TEST_F(MapCopyStatements, LayerListBreaks) {
   }
 }
 
-// Under a size limit a piece that would take the text past it is left out and the rest
-// is still written: a cosmetic region of many nodes is dropped, the clip region and the
-// editable layer after it are kept.
-TEST_F(MapCopyStatements, SizeLimitDropsWholePieces) {
+// Under a size limit a text that would go past it is not written at all, and the write
+// says why: leaving the cosmetic region out would lose it without a word. Without the
+// limit the whole text, clip region included, reads back.
+TEST_F(MapCopyStatements, SizeLimitFailsInsteadOfDroppingPieces) {
   ASSERT_EQ(RunMap("Map From states"), 1);
   ASSERT_EQ(RunMap("Set CoordSys Earth"), 1);
   std::string region = "Create Region 1 2000";
@@ -426,16 +427,19 @@ TEST_F(MapCopyStatements, SizeLimitDropsWholePieces) {
   ASSERT_EQ(RunMap("Set Map Clipping Object clipShape"), 1);
   std::string whole, limited;
   ASSERT_EQ(cv::MapWindowStatementsText(FrontMap(), FrontMapRecord(), cv::kWindowCloneFlags, &whole), 1);
-  ASSERT_EQ(cv::MapWindowStatementsText(FrontMap(), FrontMapRecord(), cv::kWindowCloneFlags | cv::kMapWriteBelow32K,
+  cv::ClearErrors();
+  EXPECT_EQ(cv::MapWindowStatementsText(FrontMap(), FrontMapRecord(), cv::kWindowCloneFlags | cv::kMapWriteBelow32K,
                                         &limited),
-            1);
+            0);
+  ASSERT_FALSE(cvtest::PostedErrors().empty());
+  EXPECT_EQ(cvtest::PostedErrors()[0].id, cv::kMsgMapTextTooLong);
+  EXPECT_EQ(cvtest::PostedErrors()[0].arg2, "32767");
+  cv::ClearErrors();
+  EXPECT_TRUE(limited.empty());
   EXPECT_GT(whole.size(), 32767u);
   EXPECT_NE(whole.find("Create Region  1\n"), std::string::npos);
-  EXPECT_LT(limited.size(), 32767u);
-  EXPECT_EQ(limited.find("Create Region  1\n"), std::string::npos) << limited.substr(0, 2000);
-  EXPECT_NE(limited.find("Set Map Clipping Object TempClipObject"), std::string::npos);
-  // What is left still reads back.
-  ASSERT_EQ(RunMap(limited, &error), 1) << error;
+  EXPECT_NE(whole.find("Set Map Clipping Object TempClipObject"), std::string::npos);
+  ASSERT_EQ(RunMap(whole, &error), 1) << error;
   EXPECT_EQ(Eval("ZarareVave(FrontWindow(), 24)"), "on");
 }
 

@@ -10,6 +10,7 @@
 
 #include "map_support.h"
 #include "map_window.h"
+#include "res_string.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
 #include "test_support.h"
@@ -138,11 +139,12 @@ TEST_F(MapMenus, PasteNeedsMapObjectsOrTextAndAnEditableLayerThatIsNotAView) {
   Update();
   EXPECT_TRUE(On(204));
   EXPECT_EQ(Text(204), "Paste");
-  // A whole window on the clipboard is not what the map's Paste takes.
+  // A whole window on the clipboard: Paste offers to make the window again.
   cv::EmptyFwClipboard();
   cv::SetClipboardFormatData(cv::kFwClipboardNamed, cv::kClipFormatWindowWorkspace, "x", 1);
   Update();
-  EXPECT_FALSE(On(204));
+  EXPECT_TRUE(On(204));
+  EXPECT_EQ(Text(204), cv::LoadResString(2145));
 }
 
 TEST_F(MapMenus, AnEditingTargetInTheEditableLayer) {

@@ -200,9 +200,9 @@ TEST(SaveFile, CopiesAppendsAndRefusesFilesInUse) {
   EXPECT_EQ(cv::RunStatementQuiet(("Save File \"" + copy + "\" As \"" + copy + "\"").c_str(), 0), 0);
   EXPECT_TRUE(cv::HasError(432));
   EXPECT_EQ(ReadFile(copy), before);
-  // Forms of other layers are not available yet.
+  // Forms of other layers that are not built say so.
   cv::ClearErrors();
-  EXPECT_EQ(cv::RunStatementQuiet("Save Workspace As \"x.wor\"", 0), 0);
+  EXPECT_EQ(cv::RunStatementQuiet("Save CWS As \"x.cws\"", 0), 0);
   EXPECT_TRUE(cv::HasError(9601));
   std::remove(copy.c_str());
 }

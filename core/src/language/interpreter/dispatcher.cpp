@@ -10,6 +10,7 @@
 #include "language/interpreter/interpreter_internal.h"
 #include "language/lexer/lexer_internal.h"
 #include "locale_format.h"
+#include "statement_gate.h"
 #include "mbstring.h"
 #include "vfile.h"
 
@@ -342,10 +343,44 @@ int IsKnownStatement(DispatchTable table, std::uint16_t keyword) {
   return FindRow(table, keyword) ? 1 : 0;
 }
 
+namespace {
+const char *g_gateText = nullptr;
+StatementGate g_gate = nullptr;
+void *g_gateData = nullptr;
+}  // namespace
+
+void SetStatementGate(const char *text, StatementGate gate, void *data) {
+  g_gateText = gate ? text : nullptr;
+  g_gate = text ? gate : nullptr;
+  g_gateData = data;
+}
+
+int PeekStatementWords(char *first, int firstSize, char *second, int secondSize) {
+  if (first && firstSize > 0) first[0] = 0;
+  if (second && secondSize > 0) second[0] = 0;
+  const Token *t = CurrentToken();
+  if (!t) return 0;
+  if (first) TokenText(t, first, firstSize);
+  // The scanner's whole state is a copy of plain values: the word after is read and the
+  // state put back, so the statement is read from its first word as before.
+  const InterpreterState kept = g_interp;
+  NextToken();
+  if (second && CurrentToken()) TokenText(CurrentToken(), second, secondSize);
+  g_interp = kept;
+  if (g_interp.currentToken) g_interp.currentToken = &g_interp.token;
+  return 1;
+}
+
 int DispatchStatement() {
   ResetNumbersToPoint();
   const Token *t = CurrentToken();
   if (!t) return 1;
+  // The statements of a text run under a gate (a pasted window copy) are asked for first,
+  // when checked and again when run; statements other texts run on their behalf are not.
+  if (g_gate && g_gateText && g_interp.textStart == g_gateText &&
+      !(t->tag == kTokenKeyword && static_cast<std::uint16_t>(t->u.integer) == kKwEndOfStatement) &&
+      !g_gate(g_gateData))
+    return FinishStatement(0);
   StatementFileReader *reader = CurrentStatementFileReader();
   if (reader && IsReadingStatementFile()) {
     // The statement's first token was the last one scanned: its line and file are the

@@ -151,9 +151,7 @@ void EditCommands(MapWindowRecord *map, MapMenuFacts *f) {
   SetFwMenuCommandText(203, LoadResString(empty ? kMsgCopyWindow : kMsgCopy));
   Enable(203, empty || f->showsSelection);
 
-  // Copying whole windows through the clipboard is not offered in this build.
-  const bool windowCopy = false;
-  if (windowCopy && HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) {
+  if (HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) {
     SetFwMenuCommandText(204, LoadResString(kMsgPasteWindow));
     Enable(204, true);
   } else {

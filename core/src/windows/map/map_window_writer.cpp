@@ -36,6 +36,7 @@
 #include "vfile.h"
 #include "window_registry.h"
 #include "window_snap_state.h"
+#include "workspace_writer.h"
 
 namespace cv {
 
@@ -159,21 +160,28 @@ int CoordSysClause(const CoordSys *cs, int withBounds, std::string *out) {
   return 1;
 }
 
-// The text grows piece by piece; under a size limit a piece that would take it past the
-// limit is taken back and writing goes on with the next one.
+// The text grows piece by piece. Under a size limit (a destination that cannot hold
+// more) a piece that would take it past the limit makes the whole write fail: leaving the
+// piece out would lose labels, objects or the clip region without a word.
 struct Writer {
   std::string *out;
   long base;
   int flags;
-  bool Fits(std::size_t checkpoint, long limit32, long limit64) {
+  long over = 0;  // the limit a piece went past, 0 while none did
+  bool Fits(std::size_t, long limit32, long limit64) {
     const long position = base + static_cast<long>(out->size());
-    if (((flags & kMapWriteBelow32K) && position >= limit32) || ((flags & kMapWriteBelow64K) && position >= limit64)) {
-      out->resize(checkpoint);
-      return false;
-    }
-    return true;
+    if ((flags & kMapWriteBelow32K) && position >= limit32) over = 32767;
+    else if ((flags & kMapWriteBelow64K) && position >= limit64) over = 65535;
+    else return true;
+    return false;
   }
 };
+
+std::string WindowTitle(FwObject window) {
+  char title[kWindowTitleSize + 8] = "";
+  if (window) GetWindowTitle(kWinMap, window, title, sizeof title);
+  return title;
+}
 
 std::string StyleClauses(const LayerRecord *l) {
   // Pen, brush, symbol, line and font, as the layer's override holds them.
@@ -360,6 +368,7 @@ int IsLayerWrittenToWorkspace(const LayerRecord *layer, int savingQueries) {
 int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, int showState,
                        char *maximizedBuffer, int flags, long base) {
   if (!map || !out) return 0;
+  const std::size_t start = out->size();
   Writer w{out, base, flags};
   const int savingQueries = (flags & kMapWriteQueries) != 0;
   std::vector<const LayerRecord *> written;
@@ -367,7 +376,14 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
     const LayerRecord *l = GetMapLayer(map, i);
     if (IsLayerWrittenToWorkspace(l, savingQueries)) written.push_back(l);
   }
-  if (written.empty()) return 1;
+  if (written.empty()) {
+    // Nothing reopens the map; its cosmetic objects would go with it unsaid.
+    if (!(flags & kMapWriteLayersOnly) && MapHasCosmeticObjects(map)) {
+      PostError(4, kMsgMapCosmeticNotWritable, WindowTitle(window).c_str(), nullptr);
+      return 0;
+    }
+    return 1;
+  }
   RequireWorkspaceVersion(400);
 
   // The map statement with its layer list.
@@ -488,11 +504,9 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
     s += "Set Map Layer 0 Selectable\n";
   s += Res(kTextSetMap);
   int editable = map->editable == map->cosmetic && map->editable ? 0 : -1;
-  for (int k = 0; k < count; ++k) {
-    const LayerRecord *l = written[static_cast<std::size_t>(k)];
-    const int number = static_cast<int>(std::find(built.begin(), built.end(), l) - built.begin()) + 1;
-    LayerBlock(&w, l, number, &editable);
-  }
+  // Every layer built, thematic ones too: a thematic layer starts with the styles its base
+  // had when its Shade statement ran, which are not the base's styles it is given below.
+  for (std::size_t k = 0; k < built.size(); ++k) LayerBlock(&w, built[k], static_cast<int>(k) + 1, &editable);
   bool cosmeticWritten = false;
   if (!(flags & kMapWriteLayersOnly) && !CosmeticObjects(&w, map, editable, &cosmeticWritten)) return 0;
   if (editable > 0) s += Printf("Set Map Layer %d Editable\n", editable);
@@ -516,6 +530,11 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
     }
     if (showState == 2 && !(flags & kMapWriteAlone))
       s += "Dim WorkspaceMaximizedWindow As Integer\nWorkspaceMaximizedWindow = Frontwindow()\n";
+  }
+  if (w.over || !w.Fits(s.size(), 32767, 65535)) {
+    out->resize(start);
+    PostError(4, kMsgMapTextTooLong, WindowTitle(window).c_str(), std::to_string(w.over).c_str());
+    return 0;
   }
   return 1;
 }

@@ -1,0 +1,63 @@
+// The workspace writer: the whole session (its open tables, then every window, layouts
+// last) as Lexaform statements that the workspace runner reads back, and one window by
+// itself with the tables it shows (the window's copy for the clipboard and the
+// information functions).
+//
+// A workspace file is replaced whole or not at all: the text is composed in memory and
+// written beside the old file, which it replaces by a rename only once every byte is on
+// disk. A save that fails leaves the previous workspace (the exit workspace too) as it was.
+#pragma once
+
+#include <string>
+
+#include "platform/framework/framework_app.h"
+
+namespace cv {
+
+enum WorkspaceMessage : unsigned {
+  kMsgWorkspaceNotSaved = 350,        // ^0 the file name
+  kMsgWindowCopyRefused = 50530,      // ^0 the statement word
+  kMsgWindowCopyDamaged = 50531,
+  kMsgWindowNotWritable = 50532,      // ^0 the window's title
+  kMsgWorkspaceTableNotWritable = 50533,  // ^0 the table's name
+  kMsgMapCosmeticNotWritable = 50534,     // ^0 the map's title
+  kMsgMapTextTooLong = 50535,             // ^0 the map's title, ^1 the limit in bytes
+};
+
+// Flags of a window written by itself (the map writer's flags pass through).
+enum WindowWorkspaceFlag : int {
+  kWindowWriteNoPosition = 1,
+  kWindowWriteQueries = 2,
+  kWindowWriteNoTables = 4,
+};
+
+// The statements that write one window of a type into out, with its show state (0 normal,
+// 1 minimised, 2 maximised) and the flags. The map writer fills maximizedBuffer (256
+// bytes) for a maximised map. 1 on success; a writer that fails posts why.
+using WindowWorkspaceWriter = int (*)(FwObject window, void *record, std::string *out, int showState,
+                                      char *maximizedBuffer, int flags);
+// Installs the writer of a window type (the layers of the windows do, as they land); the
+// previous one is answered. Types without a writer fail the save and say which window.
+WindowWorkspaceWriter SetWindowWorkspaceWriter(int type, WindowWorkspaceWriter writer);
+
+// The whole workspace text as it would be saved at path (the folder relative table paths
+// are written against; null: absolute paths). 1 on success.
+int ComposeWorkspaceText(const char *path, std::string *out);
+// Saves the session at path (the ".wor" extension added when it has none). 1 on success;
+// a failure posts 350 with the name and leaves any file of that name untouched.
+int WriteWorkspace(const char *path);
+// The statements of one window with the tables it shows (absolute paths), as a copy.
+int ComposeWindowWorkspaceText(FwObject window, int flags, std::string *out);
+
+// The window copy on the clipboard: "Corvane Window Workspace" holds a 16-bit version
+// and the statement text ended by a 0 byte.
+int CopyWindowToWorkspaceClipboard(FwObject window);
+// Runs the window copy on the clipboard: checked whole first (version, size, the end
+// byte, every statement parsed and of the kinds a window copy holds), then run. 1 done.
+int PasteWindowWorkspace();
+// The check alone, on a block of that format: 1 when it may run, with the text in *text.
+int CheckWindowWorkspaceBlock(const void *data, std::size_t size, std::string *text);
+
+void InstallWorkspaceWriter();
+
+}  // namespace cv

@@ -1,0 +1,488 @@
+// The workspace writer. The text is composed whole in memory: the header of the version
+// the text needs (known only once everything is written, so it goes in front last), the
+// character set, an Open Table statement for every table the user opened from a file,
+// then every window (layouts after the windows they frame), then the trailer that
+// maximises the window that was maximised. Saving replaces the file by a rename once the
+// new one is complete, so a failed save never costs the previous workspace.
+//
+// A window copy (the clipboard's "Corvane Window Workspace") is the same text for one
+// window with absolute paths. Pasting it runs text that another program may have put
+// there, so it is checked whole first: the block's version, size and end byte, then every
+// statement parsed without running and each of the kinds a window copy holds. Nothing
+// runs unless all of it passes.
+#include "workspace_writer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app.h"
+#include "charset.h"
+#include "clause_parsers.h"
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "file_replacement.h"
+#include "vfile.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "map_window.h"
+#include "map_window_writer.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "platform/framework/fw_window_services.h"
+#include "preferences.h"
+#include "programs.h"
+#include "queries.h"
+#include "res_string.h"
+#include "statement_files.h"
+#include "statement_gate.h"
+#include "statement_text.h"
+#include "table_record.h"
+#include "table_versions.h"
+#include "token.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+enum WorkspaceText : unsigned {
+  kTextOpenTable = 6220,
+  kTextInteractive = 6246,
+  kTextPosition = 6563,
+  kTextSize = 6589,
+  kTextRulerWord = 6520,
+  kTextLegendWord = 6519,
+  kTextStatisticsWord = 6521,
+};
+
+// The version a window copy block carries, and the highest one that is run.
+constexpr std::uint16_t kWindowCopyVersion = 950;
+
+WindowWorkspaceWriter g_writers[kWindowTypeCount] = {};
+
+std::string Number(double d) {
+  char text[64] = "0";
+  FormatRoundTripDouble(d, text, sizeof text);
+  return text;
+}
+
+std::string Quoted(const char *text) {
+  std::vector<char> quoted(std::strlen(text) * 2 + 3);
+  if (!QuoteStatementLiteral(text, quoted.data(), static_cast<int>(quoted.size()))) return std::string();
+  return quoted.data();
+}
+
+std::string ResF(unsigned id, const std::string &a, const std::string &b = "", const std::string &c = "") {
+  char text[1024];
+  std::snprintf(text, sizeof text, LoadResString(id), a.c_str(), b.c_str(), c.c_str());
+  return text;
+}
+
+unsigned HeaderTextId(int version) {
+  switch (version) {
+    case 410: return 6965;
+    case 450: return 6980;
+    case 500: return 6981;
+    case 550: return 6982;
+    case 600: return 6983;
+    case 650: return 6984;
+    case 700: return 6985;
+    case 750: return 6986;
+    case 780: return 6987;
+    case 800: return 6988;
+    case 850: return 6989;
+    case 900: return 6990;
+    case 950: return 6991;
+    default: return 6966;
+  }
+}
+
+bool EndsWithTab(const std::string &path) {
+  if (path.size() < 4) return false;
+  const char *end = path.c_str() + path.size() - 4;
+  return end[0] == '.' && (end[1] | 0x20) == 't' && (end[2] | 0x20) == 'a' && (end[3] | 0x20) == 'b';
+}
+
+// The table's file as the workspace names it: relative to the workspace's folder when the
+// table lies below it (so that a workspace moved with its tables still opens), else whole.
+std::string TablePathText(const char *path, const std::string &folder, bool cutTab) {
+  std::string p = path;
+  if (!folder.empty() && p.size() > folder.size() && p.compare(0, folder.size(), folder) == 0) p = p.substr(folder.size());
+  if (cutTab && EndsWithTab(p)) p.resize(p.size() - 4);
+  return Quoted(p.c_str());
+}
+
+// One table's Open Table statement. 0 (posted) for a table that no statement reopens.
+int OpenTableStatement(const TableRecord *t, const std::string &folder, std::string *out) {
+  std::string options;
+  if (t->hidden) options += " Hide";
+  options += LoadResString(kTextInteractive);
+  if (t->openedReadOnly) options += " ReadOnly";
+  char path[kMaxPath] = "";
+  bool cutTab = false;
+  if (t->storageClass == kClassJoin && t->viewDefinitionFile) {
+    if (VFileGetPath(t->viewDefinitionFile, path) < 0) path[0] = 0;
+  } else {
+    GetTableFileName(t, path, sizeof path);
+    cutTab = true;
+  }
+  if (!path[0]) {
+    PostError(4, kMsgWorkspaceTableNotWritable, t->name, nullptr);
+    return 0;
+  }
+  *out += ResF(kTextOpenTable, TablePathText(path, folder, cutTab), t->name, options);
+  return 1;
+}
+
+// The tables the user opened that a statement reopens, in the list's order.
+int TableStatements(const std::string &folder, const std::vector<TableRecord *> *only, std::string *out) {
+  for (TableRecord *t = FirstOpenTable(0); t; t = t->next) {
+    if (only) {
+      bool wanted = false;
+      for (TableRecord *w : *only) wanted = wanted || w == t;
+      if (!wanted) continue;
+    }
+    if (!t->userOpen || !IsTableWrittenToWorkspace(t, 0)) continue;
+    if (!OpenTableStatement(t, folder, out)) return 0;
+  }
+  return 1;
+}
+
+std::string Placement(FwObject window, int showState, bool withSize) {
+  double x = 0, y = 0, width = 0, height = 0;
+  GetWindowPlacementInches(window, &x, &y, &width, &height);
+  std::string s = ResF(kTextPosition, Number(x), Number(y));
+  if (withSize) s += ResF(kTextSize, Number(width), Number(height), showState == 1 ? "Min" : showState == 2 ? "Max" : "");
+  return s;
+}
+
+int WriteMap(FwObject window, void *record, std::string *out, int showState, char *maximized, int flags) {
+  return WriteMapWindowText(window, static_cast<MapWindowRecord *>(record), out, showState, maximized, flags);
+}
+
+// The Lexaform window and the tool windows: where they stand, when they are shown.
+int WriteToolWindow(FwObject window, void *, std::string *out, int, char *, int flags) {
+  int type = 0;
+  GetWindowTypeAndData(window, &type, nullptr);
+  const bool shown = IsAppWindowShown(window);
+  if (!shown && !(flags & kMapWriteHiddenTools)) return 1;
+  std::string word;
+  switch (type) {
+    case kWinLexaform: word = "Lexaform"; break;
+    case kWinMessage: word = "Message"; break;
+    case kWinInfo: word = "Info"; break;
+    case kWinRuler: word = ResStringExists(kTextRulerWord) ? LoadResString(kTextRulerWord) : "Ruler"; break;
+    case kWinThemeLegend: word = ResStringExists(kTextLegendWord) ? LoadResString(kTextLegendWord) : "Legend"; break;
+    case kWinStatistics:
+      word = ResStringExists(kTextStatisticsWord) ? LoadResString(kTextStatisticsWord) : "Statistics";
+      break;
+    default: return 1;
+  }
+  std::string s;
+  if (shown) s += "Open Window " + word + "\n";
+  s += "Set Window " + word + "\n" + Placement(window, 0, type != kWinRuler);
+  *out += s;
+  return 1;
+}
+
+// Windows that are part of the frame or the shell: nothing of theirs is written.
+int WriteNothing(FwObject, void *, std::string *, int, char *, int) { return 1; }
+
+int WindowStatements(FwObject window, std::string *out, int showState, char *maximized, int flags) {
+  int type = 0;
+  void *record = nullptr;
+  if (!GetWindowTypeAndData(window, &type, &record)) return 0;
+  WindowWorkspaceWriter writer = type > 0 && type < kWindowTypeCount ? g_writers[type] : nullptr;
+  if (!writer) {
+    char title[kWindowTitleSize + 8] = "";
+    GetWindowTitle(type, window, title, sizeof title);
+    PostError(4, kMsgWindowNotWritable, title, nullptr);
+    return 0;
+  }
+  const std::size_t before = out->size();
+  if (!writer(window, record, out, showState, maximized, flags)) {
+    out->resize(before);
+    if (!GetLastErrorCode()) {
+      char title[kWindowTitleSize + 8] = "";
+      GetWindowTitle(type, window, title, sizeof title);
+      PostError(4, kMsgWindowNotWritable, title, nullptr);
+    }
+    return 0;
+  }
+  // Maps write their titles themselves.
+  AppWindowRecord *r = GetWindowRecord(window);
+  if (type != kWinMap && r && r->explicitTitle && out->size() > before) {
+    char title[kWindowTitleSize + 1] = "";
+    strcpyn(title, r->title, sizeof title);
+    *out += "Set Window FrontWindow() Title " + Quoted(title) + "\n";
+  }
+  return 1;
+}
+
+// Every window: layouts in a second pass, so that their frames find what they show.
+int AllWindows(std::string *out) {
+  FwObject maximizedWindow = 0;
+  int maximizedType = 0;
+  char buffer[256] = "";
+  for (int pass = 0; pass < 2; ++pass) {
+    WindowCursor cursor;
+    for (FwObject w = NextDocWindow(true, &cursor); w; w = NextDocWindow(false, &cursor)) {
+      int type = 0;
+      GetWindowTypeAndData(w, &type, nullptr);
+      if ((type == kWinLayout) != (pass == 1)) continue;
+      int state = GetAppWindowShowState(w);
+      const bool tool = type >= kWinRuler && type <= kWinStatusBar;
+      if (state == 2 && type != kWinFrame && !tool) {
+        maximizedWindow = w;
+        maximizedType = type;
+      }
+      if (tool) state = 0;
+      const int shownState = state == 2 ? 0 : state;
+      const std::size_t before = out->size();
+      if (!WindowStatements(w, out, state == 2 && type == kWinMap ? 2 : shownState,
+                            state == 2 && type == kWinMap ? buffer : nullptr, 0))
+        return 0;
+      if (state == 2 && type != kWinMap && type != kWinLexaform && out->size() > before)
+        *out += "Dim WorkspaceMaximizedWindow As Integer\nWorkspaceMaximizedWindow = Frontwindow()\n";
+    }
+  }
+  if (maximizedWindow) {
+    if (maximizedType == kWinLexaform) {
+      *out += "Set Window Lexaform Max\n";
+    } else if (out->find("WorkspaceMaximizedWindow = Frontwindow()") != std::string::npos) {
+      *out += "Set Window WorkspaceMaximizedWindow Max\n";
+      if (buffer[0]) {
+        char line[320];
+        std::snprintf(line, sizeof line, buffer, "WorkspaceMaximizedWindow");
+        *out += line;
+      }
+      *out += "Undim WorkspaceMaximizedWindow\n";
+    }
+  }
+  return 1;
+}
+
+std::string Header(int version) {
+  std::string s = LoadResString(HeaderTextId(version));
+  s += std::string("!Charset ") + CharsetName(SystemCharset()) + "\n";
+  return s;
+}
+
+// The folder of a workspace path, with its separator ("" when it has none).
+std::string FolderOf(const char *path) {
+  std::string p = path ? path : "";
+  const std::size_t slash = p.rfind('/');
+  return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+}
+
+// ---- Pasting --------------------------------------------------------------------------------
+
+struct AllowedForm {
+  const char *first;
+  const char *second;  // null: any second word
+};
+
+// The statements a window copy holds: its tables, the window and its settings, the
+// cosmetic objects and clip region the map writer makes with a variable of its own.
+const AllowedForm kAllowedForms[] = {
+    {"open", "table"},     {"map", "from"},       {"add", "map"},      {"set", "map"},
+    {"set", "window"},     {"set", "coordsys"},   {"set", "shade"},    {"set", "legend"},
+    {"set", "browse"},     {"set", "layout"},     {"set", "graph"},    {"set", "next"},
+    {"shade", nullptr},    {"browse", nullptr},   {"layout", nullptr}, {"graph", nullptr},
+    {"create", "point"},   {"create", "line"},    {"create", "pline"}, {"create", "region"},
+    {"create", "text"},    {"create", "rect"},    {"create", "roundrect"}, {"create", "ellipse"},
+    {"create", "arc"},     {"create", "multipoint"}, {"create", "collection"},
+    {"create", "legend"},  {"create", "cartographic"}, {"reproject", nullptr},
+    {"dim", nullptr},      {"undim", nullptr},
+};
+
+int PasteGate(void *) {
+  char first[64] = "", second[64] = "";
+  PeekStatementWords(first, sizeof first, second, sizeof second);
+  for (char *p : {first, second})
+    for (; *p; ++p)
+      if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p + 32);
+  for (const AllowedForm &form : kAllowedForms) {
+    if (std::strcmp(first, form.first) != 0) continue;
+    if (!form.second || std::strcmp(second, form.second) == 0) return 1;
+  }
+  std::string words = std::string(first) + (second[0] ? " " : "") + second;
+  PostError(4, kMsgWindowCopyRefused, words.c_str(), nullptr);
+  return 0;
+}
+
+}  // namespace
+
+WindowWorkspaceWriter SetWindowWorkspaceWriter(int type, WindowWorkspaceWriter writer) {
+  if (type <= 0 || type >= kWindowTypeCount) return nullptr;
+  WindowWorkspaceWriter old = g_writers[type];
+  g_writers[type] = writer;
+  return old;
+}
+
+int ComposeWorkspaceText(const char *path, std::string *out) {
+  if (!out) return 0;
+  out->clear();
+  ResetRequiredWorkspaceVersion();
+  RequireWorkspaceVersion(400);
+  std::string body;
+  const int ok = TableStatements(FolderOf(path), nullptr, &body) && AllWindows(&body);
+  if (!ok) return 0;
+  *out = Header(GetRequiredWorkspaceVersion()) + body;
+  return 1;
+}
+
+int WriteWorkspace(const char *path) {
+  char full[kMaxPath] = "";
+  if (!path || !*path) {
+    // Without a name the last workspace's is used; there is no dialog to ask for one.
+    GetPreference(full, kPrefLastWorkspace, 0, sizeof full);
+    if (!full[0]) {
+      PostError(4, kMsgWorkspaceNotSaved, "", nullptr);
+      return 0;
+    }
+  } else {
+    strcpyn(full, path, sizeof full);
+  }
+  // A name without an extension gets the workspace one; the name the user gave is kept
+  // as it stands otherwise (on this system "x.wor" and "x.WOR" are two files).
+  const char *slash = std::strrchr(full, '/');
+  if (!std::strchr(slash ? slash + 1 : full, '.')) AddDefaultExtension(full, kKindWorkspace);
+  if (!NormalizePath(full)) {
+    PostError(4, kMsgWorkspaceNotSaved, path ? path : "", nullptr);
+    return 0;
+  }
+  std::string text;
+  if (!ComposeWorkspaceText(full, &text) || !ReplaceFile(full, text.data(), text.size())) {
+    PostError(4, kMsgWorkspaceNotSaved, full, nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+int ComposeWindowWorkspaceText(FwObject window, int flags, std::string *out) {
+  if (!out) return 0;
+  out->clear();
+  int type = 0;
+  void *record = nullptr;
+  if (!window || !GetWindowTypeAndData(window, &type, &record) || !record) return 0;
+  std::vector<TableRecord *> shown;
+  if (AppWindowRecord *r = GetWindowRecord(window))
+    for (int i = 0; i < r->shownTableCount; ++i)
+      if (r->shownTables[i] && r->shownTables[i] != kSeamlessEntry) shown.push_back(r->shownTables[i]);
+  const int wasCopy = WritingWindowCopy();
+  SetWritingWindowCopy(1);
+  std::string text;
+  int ok = (flags & kWindowWriteNoTables) || TableStatements("", &shown, &text);
+  ok = ok && WindowStatements(window, &text, 0, nullptr, flags | kMapWriteAlone);
+  SetWritingWindowCopy(wasCopy);
+  if (ok) *out = text;
+  return ok;
+}
+
+int CopyWindowToWorkspaceClipboard(FwObject window) {
+  std::string text;
+  if (!ComposeWindowWorkspaceText(window, kWindowWriteNoPosition, &text)) return 0;
+  std::string block(2, '\0');
+  block[0] = static_cast<char>(kWindowCopyVersion & 0xff);
+  block[1] = static_cast<char>(kWindowCopyVersion >> 8);
+  block += text;
+  block.push_back('\0');
+  SetClipboardFormatData(kFwClipboardNamed, kClipFormatWindowWorkspace, block.data(), block.size());
+  return 1;
+}
+
+int CheckWindowWorkspaceBlock(const void *data, std::size_t size, std::string *text) {
+  const auto *bytes = static_cast<const unsigned char *>(data);
+  // The version, at least one byte of text, and the end byte inside the block.
+  if (!bytes || size < 3 || bytes[size - 1] != 0) {
+    PostError(4, kMsgWindowCopyDamaged, nullptr, nullptr);
+    return 0;
+  }
+  const unsigned version = bytes[0] | (bytes[1] << 8);
+  if (version > kWindowCopyVersion) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%u", version);
+    PostError(4, kMsgNewerWorkspace, "", number);
+    return 0;
+  }
+  // Text up to its first end byte; a block holding more than that is not one this
+  // writer made.
+  const std::size_t length = std::strlen(reinterpret_cast<const char *>(bytes + 2));
+  if (2 + length + 1 != size) {
+    PostError(4, kMsgWindowCopyDamaged, nullptr, nullptr);
+    return 0;
+  }
+  if (text) text->assign(reinterpret_cast<const char *>(bytes + 2), length);
+  return 1;
+}
+
+int PasteWindowWorkspace() {
+  std::size_t size = 0;
+  const void *data = GetClipboardFormatData(kFwClipboardNamed, kClipFormatWindowWorkspace, &size);
+  std::string text;
+  if (!data || !CheckWindowWorkspaceBlock(data, size, &text)) {
+    if (!data) PostError(4, kMsgWindowCopyDamaged, nullptr, nullptr);
+    return 0;
+  }
+  // Every statement passes the gate while the text is checked, before anything runs, and
+  // again while it runs.
+  SetStatementGate(text.c_str(), PasteGate, nullptr);
+  const int ok = RunStatements(text.c_str(), 0, 0, nullptr);
+  SetStatementGate(nullptr, nullptr, nullptr);
+  return ok;
+}
+
+namespace {
+
+// Save Workspace As file: the current token is Workspace.
+int RunSaveWorkspaceStatement(int) {
+  NextToken();
+  if (!ExpectKeyword(kKwAs)) return 0;
+  char *text = nullptr;
+  if (!ParseTextHandle(&text)) return 0;
+  std::string path = text ? text : "";
+  ffree2(&text);
+  if (IsCompileMode()) return 1;
+  return WriteWorkspace(path.c_str());
+}
+
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+// Copy (203) of a map with nothing selected copies the window; Paste (204) with a window
+// copy on the clipboard recreates it. Everything else goes on down the chain.
+int WorkspaceMenuCommand(long id) {
+  const FwObject front = GetFrontDocWindow();
+  if (id == 203 && front && IsWindowType(front, kWinMap) && (!GetSelectionTable() || SelectedRowCount() == 0))
+    return CopyWindowToWorkspaceClipboard(front);
+  if (id == 204 && HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) return PasteWindowWorkspace();
+  if (g_previousMenuCommand) return g_previousMenuCommand(id);
+  return PostMenuCommandNotAvailable(id);
+}
+
+}  // namespace
+
+void InstallWorkspaceWriter() {
+  RegisterSaveForm(kKwWorkspace, RunSaveWorkspaceStatement, kHandlerParsesInCompileMode);
+  ProgramControlHooks control = GetProgramControlHooks();
+  if (control.runMenuCommand != WorkspaceMenuCommand) {
+    g_previousMenuCommand = control.runMenuCommand;
+    control.runMenuCommand = WorkspaceMenuCommand;
+    SetProgramControlHooks(control);
+  }
+  AppHooks app = GetAppHooks();
+  app.writeWorkspace = WriteWorkspace;
+  SetAppHooks(app);
+  g_writers[kWinMap] = WriteMap;
+  for (int type : {kWinLexaform, kWinMessage, kWinRuler, kWinInfo, kWinThemeLegend, kWinStatistics})
+    g_writers[type] = WriteToolWindow;
+  for (int type : {kWinStatusBar, kWinFrame, kWinButtonPad, kWinDockedButtonPad, kWinToolbarManager, kWinHidden,
+                   kWinStatusPopup})
+    g_writers[type] = WriteNothing;
+}
+
+}  // namespace cv

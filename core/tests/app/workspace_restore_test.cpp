@@ -1,0 +1,171 @@
+// A session saved as a workspace comes back whole in a new process: the same tables, the
+// same windows, every map's view, layers, themes, labels, cosmetic objects and clip
+// region, and pictures of the windows equal pixel for pixel. The exit workspace is written
+// by the same writer and restored at the next start when the preferences say so.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app_support.h"
+#include "custom_symbols.h"
+#include "preferences.h"
+#include "test_support.h"
+
+namespace {
+
+namespace wrfs = std::filesystem;
+
+// The user folders of one launcher run, kept inside the test's temporary folder.
+struct WorkspaceRestoreHome {
+  std::string home, env;
+  explicit WorkspaceRestoreHome(const std::string &name) {
+    home = cvtest::FreshFolder(name);
+    for (const char *sub : {"config", "data", "cache", "common"}) wrfs::create_directories(home + "/" + sub);
+    env = "XDG_CONFIG_HOME='" + home + "/config' XDG_DATA_HOME='" + home + "/data' XDG_CACHE_HOME='" + home +
+          "/cache' XDG_DATA_DIRS='" + home + "/common'";
+  }
+  std::string Product() const { return home + "/data/Corvane/Corvane/"; }
+};
+
+// What both runs print about the session: its tables, its windows and every map's view,
+// layers, their settings, themes and labels.
+std::string WorkspaceRestoreProbe(const std::string &pictures) {
+  std::string s = "Print \"tables \" + NumTables()\n";
+  for (int t = 1; t <= 4; ++t)
+    s += "Print \"table " + std::to_string(t) + " \" + TableInfo(" + std::to_string(t) + ", 1) + \" \" + TableInfo(" +
+         std::to_string(t) + ", 8) + \" \" + TableInfo(" + std::to_string(t) + ", 4)\n";
+  s += "Print \"windows \" + NumWindows()\n";
+  for (int w = 1; w <= 2; ++w) {
+    const std::string id = "WindowID(" + std::to_string(w) + ")";
+    s += "Print \"window " + std::to_string(w) + " \" + WindowInfo(" + id + ", 1) + \" \" + WindowInfo(" + id +
+         ", 3)\n";
+    for (int code : {1, 3, 4, 9, 10, 12, 13, 23, 24})
+      s += "Print \"  map " + std::to_string(code) + " \" + ZarareVave(" + id + ", " + std::to_string(code) + ")\n";
+    for (int layer = 0; layer <= (w == 1 ? 3 : 1); ++layer)
+      for (int code : {1, 2, 3, 9, 11, 12, 13, 15, 24, 28, 29, 39})
+        s += "Print \"  layer " + std::to_string(layer) + "." + std::to_string(code) + " \" + LayerInfo(" + id + ", " +
+             std::to_string(layer) + ", " + std::to_string(code) + ")\n";
+    s += "Save Window " + id + " As \"" + pictures + std::to_string(w) + ".png\" Type \"PNG\"\n";
+  }
+  return s;
+}
+
+// Every pixel of two PNG files.
+void WorkspaceRestoreSamePixels(const std::string &a, const std::string &b) {
+  struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+  } pictures[2];
+  const std::string *paths[2] = {&a, &b};
+  for (int i = 0; i < 2; ++i) {
+    const std::string bytes = cvtest::ReadWhole(*paths[i]);
+    ASSERT_FALSE(bytes.empty()) << *paths[i];
+    ASSERT_TRUE(cv::DecodeImageBytes(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size(),
+                                     &pictures[i].width, &pictures[i].height, &pictures[i].pixels))
+        << *paths[i];
+  }
+  ASSERT_EQ(pictures[0].width, pictures[1].width);
+  ASSERT_EQ(pictures[0].height, pictures[1].height);
+  EXPECT_TRUE(pictures[0].pixels == pictures[1].pixels) << a << " and " << b << " differ";
+}
+
+TEST(WorkspaceRestore, ASavedSessionComesBackWholeInANewProcess) {
+  WorkspaceRestoreHome home("workspace_restore");
+  const std::string folder = cvtest::FreshFolder("workspace_restore_session");
+  const std::string data = folder + "/data";
+  wrfs::create_directories(data);
+  cvtest::CopyFixtureTable("us/states", data);
+  cvtest::CopyFixtureTable("world/countries", data);
+  for (const char *ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"})
+    wrfs::copy_file(cvtest::FixturePath(std::string("shape/places") + ext), data + "/places" + ext);
+  wrfs::copy_file(cvtest::FixturePath("shape/borders.dbf"), data + "/borders.dbf");
+  wrfs::copy_file(cvtest::FixturePath("text/places.csv"), data + "/cities.csv");
+
+  std::string build =
+      "Open Table \"" + data + "/states.tab\"\n"
+      "Open Table \"" + data + "/countries.tab\" ReadOnly\n"
+      "Register Table \"" + data + "/places.shp\" Type \"SHAPEFILE\" Charset \"WindowsLatin1\" CoordSys Auto\n"
+      "Open Table \"" + data + "/places.TAB\"\n"
+      "Register Table \"" + data + "/borders.dbf\" Type DBF Charset \"WindowsLatin1\"\n"
+      "Open Table \"" + data + "/borders.TAB\" Hide\n"
+      "Register Table \"" + data + "/cities.csv\" Type ASCII Delimiter \",\" Titles Charset \"WindowsLatin1\"\n"
+      "Open Table \"" + data + "/cities.TAB\"\n"
+      "Map From places, states Position (0.5, 0.5) Units \"in\" Width 5 Units \"in\" Height 3.5 Units \"in\"\n"
+      "Set Map Center (-98, 39) Zoom 4000 Units \"km\" Distance Units \"km\"\n"
+      "Set Map Layer states Display Global Global Brush (2, 16776960, 0) Pen (1, 2, 255)\n"
+      "Set Map Layer places Selectable Off Zoom (0, 20000) Units \"km\" Label With name Auto On Overlap On\n"
+      "Shade states With area_sqdeg Ranges 0 : 10 Brush (2, 65280, 0), 10 : 1000 Brush (2, 255, 0)\n"
+      "Set Map Layer 0 Editable\n"
+      "Create Point (-90, 35) Symbol (34, 16711680, 14)\n"
+      "Dim clip As Object\n"
+      "Create Ellipse Into Variable clip (-115, 28) (-80, 48)\n"
+      "Set Map Clipping Object clip\n"
+      "Map From countries Position (6, 0.5) Units \"in\" Width 4 Units \"in\" Height 3 Units \"in\"\n"
+      "Set Map Layer 1 Alpha 180 Label With name Auto On\n";
+  const std::string probeA = WorkspaceRestoreProbe(folder + "/before");
+  const std::string save = "Save Workspace As \"" + folder + "/session.wor\"\n";
+  auto first = apptest::RunLauncher("", build + probeA + save, home.env);
+  ASSERT_EQ(first.status, 0) << first.err << first.out;
+  ASSERT_TRUE(wrfs::exists(folder + "/session.wor")) << first.err << first.out;
+  const std::string text = cvtest::ReadWhole(folder + "/session.wor");
+  EXPECT_NE(text.find("Open Table \"data/countries\" As countries Interactive ReadOnly\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Open Table \"data/borders\" As borders Hide Interactive\n"), std::string::npos) << text;
+
+  // The new process: the workspace named on the command line, the same questions.
+  auto second = apptest::RunLauncher("'" + folder + "/session.wor'", WorkspaceRestoreProbe(folder + "/after"), home.env);
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.out, first.out) << second.err;
+  EXPECT_NE(first.out.find("tables 4"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("windows 2"), std::string::npos) << first.out;
+  for (const char *w : {"1", "2"}) WorkspaceRestoreSamePixels(folder + "/before" + w + ".png", folder + "/after" + w + ".png");
+}
+
+// The exit saves the session with the writer; the next start (no document named)
+// restores it when the preferences ask for it.
+TEST(WorkspaceRestore, TheExitWorkspaceComesBackAtTheNextStart) {
+  WorkspaceRestoreHome home("workspace_restore_exit");
+  std::vector<unsigned char> record(cv::kPreferenceRecordSize, 0);
+  cv::SetDefaultPreferences(record.data(), true);
+  cv::PutU16(record.data() + cv::FindPreferenceSection(cv::kPrefStartup)->position + 2, 0);  // no Quick Start
+  cv::PutU16(record.data() + 6, 1 | 16);  // save at the exit, open at the start
+  wrfs::create_directories(home.Product());
+  ASSERT_EQ(cv::WritePreferenceFileFresh(record.data(), (home.Product() + "corvane.PRF").c_str()), 1);
+  const std::string data = cvtest::FreshFolder("workspace_restore_exit_data");
+  cvtest::CopyFixtureTable("us/states", data);
+  auto first = apptest::RunLauncher("", "Open Table \"" + data + "/states.tab\"\nMap From states\n"
+                                        "Set Map Zoom 1234 Units \"km\"\n", home.env);
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_TRUE(wrfs::exists(home.Product() + "corvane.WOR")) << first.err;
+  auto second = apptest::RunLauncher("", "Print NumTables() + \" \" + WindowInfo(FrontWindow(), 1)\n"
+                                         "Print Round(ZarareVave(FrontWindow(), 1), 1)\n", home.env);
+  EXPECT_EQ(second.out, "1 states Map\n1234\n") << second.err;
+}
+
+// With Quick Start on the exit workspace is always saved, and the dialog's "restore the
+// previous session" brings it back.
+TEST(WorkspaceRestore, QuickStartRestoresTheExitWorkspace) {
+  WorkspaceRestoreHome home("workspace_restore_quick");
+  std::vector<unsigned char> record(cv::kPreferenceRecordSize, 0);
+  cv::SetDefaultPreferences(record.data(), true);
+  cv::PutU16(record.data() + cv::FindPreferenceSection(cv::kPrefStartup)->position + 2, 1);  // Quick Start
+  cv::PutU16(record.data() + 6, 0);
+  wrfs::create_directories(home.Product());
+  ASSERT_EQ(cv::WritePreferenceFileFresh(record.data(), (home.Product() + "corvane.PRF").c_str()), 1);
+  const std::string data = cvtest::FreshFolder("workspace_restore_quick_data");
+  cvtest::CopyFixtureTable("world/places", data);
+  const std::string answers = data + "/answers.txt";
+  cvtest::WriteWhole(answers, "dialog 6120\nset 4 on\nok\n");
+  // The first start has no exit workspace to offer: its Quick Start is left unanswered.
+  auto first = apptest::RunLauncher("",
+                                    "Open Table \"" + data + "/places.tab\"\nMap From places\n", home.env);
+  ASSERT_TRUE(wrfs::exists(home.Product() + "corvane.WOR")) << first.err;
+  auto second = apptest::RunLauncher("--answers '" + answers + "'",
+                                     "Print NumTables() + \" \" + WindowInfo(FrontWindow(), 1)\n", home.env);
+  EXPECT_EQ(second.out, "1 places Map\n") << second.err;
+  EXPECT_EQ(second.status, 0) << second.err;
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// Saving the session as a workspace: the file is replaced whole or not at all, tables
+// below the workspace's folder are named relative to it (a workspace moved with its
+// tables opens), a map that cannot be written whole fails instead of dropping what it
+// holds, and a window copy on the clipboard is checked whole before any of it runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "statement_files.h"
+#include "map_support.h"
+#include "map_window.h"
+#include "map_window_writer.h"
+#include "platform/framework/fw_window_services.h"
+#include "test_support.h"
+#include "window_registry.h"
+#include "workspace_writer.h"
+
+using namespace maptest;
+
+namespace {
+
+namespace wsfs = std::filesystem;
+
+int WorkspaceMapCount() {
+  int count = 0;
+  cv::WindowCursor cursor;
+  for (cv::FwObject w = cv::NextDocWindow(true, &cursor); w; w = cv::NextDocWindow(false, &cursor))
+    count += cv::IsWindowType(w, cv::kWinMap) ? 1 : 0;
+  return count;
+}
+
+// Opens copies of two fixture tables in the folder under their own names.
+void WorkspaceOpenCopies(const std::string &folder) {
+  for (const char *t : {"us/states", "world/places"}) {
+    const std::string copy = cvtest::CopyFixtureTable(t, folder);
+    ASSERT_EQ(RunMap("Open Table \"" + copy + "\""), 1) << copy;
+  }
+}
+
+class WorkspaceWriting : public ::testing::Test {
+ protected:
+  void SetUp() override { PrepareDrawing(); }
+  void TearDown() override {
+    cv::EmptyFwClipboard();
+    CloseAll();
+  }
+};
+
+// A save that fails (here: a map of a query with cosmetic objects, which nothing could
+// reopen) says so and leaves the earlier workspace byte for byte; a save that succeeds
+// replaces it.
+TEST_F(WorkspaceWriting, AFailedSaveKeepsThePreviousFile) {
+  const std::string folder = cvtest::FreshFolder("workspace_failed_save");
+  WorkspaceOpenCopies(folder);
+  ASSERT_EQ(RunMap("Map From states"), 1);
+  const std::string path = folder + "/session.wor";
+  unsigned error = 0;
+  ASSERT_EQ(RunMap("Save Workspace As \"" + path + "\"", &error), 1) << error;
+  const std::string before = cvtest::ReadWhole(path);
+  ASSERT_NE(before.find("Map From states"), std::string::npos) << "[" << before << "]";
+  ASSERT_EQ(before.rfind("!Workspace\n!Version ", 0), 0u) << before;
+
+  ASSERT_EQ(RunMap("Select * From states Where fips < 20 Into lowfips"), 1);
+  ASSERT_EQ(RunMap("Map From lowfips"), 1);
+  ASSERT_EQ(RunMap("Set Map Layer 0 Editable"), 1);
+  ASSERT_EQ(RunMap("Create Point (-98, 39)"), 1);
+  EXPECT_EQ(RunMap("Save Workspace As \"" + path + "\"", &error), 0);
+  EXPECT_EQ(error, cv::kMsgMapCosmeticNotWritable);
+  EXPECT_EQ(cvtest::ReadWhole(path), before);
+  // No file of its own was left beside it either.
+  int files = 0;
+  for (const auto &entry : wsfs::directory_iterator(folder)) files += entry.path().extension() == ".wor" ? 1 : 0;
+  EXPECT_EQ(files, 1);
+  ASSERT_EQ(RunMap("Close Window FrontWindow()"), 1);
+  // A folder that does not exist: refused, said, nothing made.
+  EXPECT_EQ(RunMap("Save Workspace As \"" + folder + "/missing/session.wor\"", &error), 0);
+  EXPECT_NE(error, 0u);
+  EXPECT_FALSE(wsfs::exists(folder + "/missing"));
+
+  // Without the query map the save goes through and replaces the file.
+  ASSERT_EQ(RunMap("Map From places"), 1);
+  ASSERT_EQ(RunMap("Save Workspace As \"" + path + "\"", &error), 1) << error;
+  EXPECT_NE(cvtest::ReadWhole(path).find("Map From places"), std::string::npos);
+}
+
+// A workspace names the tables below its folder relative to it: moved with them to
+// another folder, it opens them there.
+TEST_F(WorkspaceWriting, AMovedWorkspaceOpensItsTablesFromTheNewFolder) {
+  const std::string folder = cvtest::FreshFolder("workspace_relative");
+  wsfs::create_directories(folder + "/data");
+  WorkspaceOpenCopies(folder + "/data");
+  ASSERT_EQ(RunMap("Map From places, states"), 1);
+  ASSERT_EQ(RunMap("Set Map Center (-98, 39) Zoom 3000 Units \"km\""), 1);
+  const std::string zoom = Eval("ZarareVave(FrontWindow(), 1)"), centre = Eval("ZarareVave(FrontWindow(), 3)");
+  unsigned error = 0;
+  ASSERT_EQ(RunMap("Save Workspace As \"" + folder + "/session\"", &error), 1) << error;
+  const std::string text = cvtest::ReadWhole(folder + "/session.WOR");
+  EXPECT_NE(text.find("Open Table \"data/states\" As states Interactive\n"), std::string::npos) << text;
+  CloseAll();
+
+  const std::string moved = cvtest::FreshFolder("workspace_relative_moved");
+  wsfs::rename(folder, moved + "/here");
+  ASSERT_EQ(RunMap("Run Application \"" + moved + "/here/session.WOR\"", &error), 1) << error;
+  EXPECT_EQ(Eval("TableInfo(states, 19)").find(moved + "/here/data/"), 0u) << Eval("TableInfo(states, 19)");
+  ASSERT_NE(FrontMapRecord(), nullptr);
+  EXPECT_EQ(Eval("ZarareVave(FrontWindow(), 9)"), "2");
+  EXPECT_EQ(Eval("ZarareVave(FrontWindow(), 1)"), zoom);
+  EXPECT_EQ(Eval("ZarareVave(FrontWindow(), 3)"), centre);
+}
+
+// What would go past a size limit, or be lost with a map nothing reopens, makes the
+// write fail and says so: nothing is left out without a word.
+TEST_F(WorkspaceWriting, AMapThatCannotBeWrittenWholeFails) {
+  OpenFixtureTables();
+  ASSERT_EQ(RunMap("Map From states"), 1);
+  std::string region = "Create Region 1 2000";
+  for (int i = 0; i < 2000; ++i)
+    region += " (" + std::to_string(-98 + (i % 40) * 0.25) + ", " + std::to_string(30 + (i / 40) * 0.25) + ")";
+  ASSERT_EQ(RunMap(region), 1);
+  ASSERT_EQ(RunMap("Select * From states Where fips < 20 Into lowfips"), 1);
+  ASSERT_EQ(RunMap("Map From lowfips"), 1);
+  ASSERT_EQ(RunMap("Set Map Layer 0 Editable"), 1);
+  ASSERT_EQ(RunMap("Create Point (-98, 39)"), 1);
+  cv::FwObject queryMap = FrontMap();
+  cv::FwObject bigMap = 0;
+  cv::WindowCursor cursor;
+  for (cv::FwObject w = cv::NextDocWindow(true, &cursor); w; w = cv::NextDocWindow(false, &cursor))
+    if (cv::IsWindowType(w, cv::kWinMap) && w != queryMap) bigMap = w;
+  ASSERT_NE(bigMap, cv::FwObject{});
+  struct Case {
+    cv::FwObject window;
+    int flags;
+    unsigned error;
+  } cases[] = {
+      {bigMap, cv::kWindowCloneFlags | cv::kMapWriteBelow32K, cv::kMsgMapTextTooLong},
+      {queryMap, cv::kWindowCloneFlags & ~cv::kMapWriteQueries, cv::kMsgMapCosmeticNotWritable},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.error);
+    cv::ClearErrors();
+    std::string text = "kept";
+    EXPECT_EQ(cv::WriteMapWindowText(c.window, cv::GetMapRecord(c.window), &text, 0, nullptr, c.flags), 0);
+    EXPECT_EQ(text, "kept");
+    ASSERT_FALSE(cvtest::PostedErrors().empty());
+    EXPECT_EQ(cvtest::PostedErrors()[0].id, c.error);
+    cv::ClearErrors();
+  }
+  // Without the limit the big map is written whole.
+  std::string whole;
+  ASSERT_EQ(cv::WriteMapWindowText(bigMap, cv::GetMapRecord(bigMap), &whole, 0, nullptr, cv::kWindowCloneFlags), 1);
+  EXPECT_GT(whole.size(), 32767u);
+}
+
+// Copy of a map with nothing selected puts the window on the clipboard; Paste makes the
+// same map again.
+TEST_F(WorkspaceWriting, AMapWindowCopiedAndPastedComesBackTheSame) {
+  OpenFixtureTables();
+  ASSERT_EQ(RunMap("Map From places, states"), 1);
+  ASSERT_EQ(RunMap("Set Map Center (-98, 39) Zoom 2500 Units \"km\" Layer 2 Display Global Global Brush (2, 255, 0)"), 1);
+  ASSERT_EQ(RunMap("Set Map Layer 0 Editable"), 1);
+  ASSERT_EQ(RunMap("Create Point (-90, 35)"), 1);
+  const std::string first = Id(FrontMap());
+  unsigned error = 0;
+  ASSERT_EQ(RunMap("Run Menu Command 203", &error), 1) << error;
+  ASSERT_TRUE(cv::HasClipboardFormat(cv::kFwClipboardNamed, cv::kClipFormatWindowWorkspace));
+  ASSERT_EQ(RunMap("Run Menu Command 204", &error), 1) << error;
+  ASSERT_EQ(WorkspaceMapCount(), 2);
+  const std::string second = Id(FrontMap());
+  ASSERT_NE(first, second);
+  for (const char *code : {"1", "3", "4", "9", "13"})
+    EXPECT_EQ(Eval("ZarareVave(" + second + ", " + code + ")"), Eval("ZarareVave(" + first + ", " + code + ")"))
+        << code;
+  EXPECT_EQ(Eval("LayerInfo(" + second + ", 2, 14)"), Eval("LayerInfo(" + first + ", 2, 14)"));
+  EXPECT_EQ(Eval("ZarareVave(" + second + ", 24)"), Eval("ZarareVave(" + first + ", 24)"));
+}
+
+// A window copy another program put on the clipboard runs only when every statement of
+// it parses and is one a window copy holds; a block that is not whole runs nothing.
+TEST_F(WorkspaceWriting, AHostileWindowCopyRunsNothing) {
+  OpenFixtureTables();
+  const std::string folder = cvtest::FreshFolder("workspace_paste");
+  const std::string victim = folder + "/victim.txt";
+  cvtest::WriteWhole(victim, "precious");
+  auto block = [](unsigned version, const std::string &text, bool end = true) {
+    std::string b(2, '\0');
+    b[0] = static_cast<char>(version & 0xff);
+    b[1] = static_cast<char>(version >> 8);
+    b += text;
+    if (end) b.push_back('\0');
+    return b;
+  };
+  struct Case {
+    std::string bytes;
+    unsigned error;
+  } cases[] = {
+      {block(950, "Map From states\nSave File \"" + victim + "\" As \"" + folder + "/copy.txt\"\n"),
+       cv::kMsgWindowCopyRefused},
+      {block(950, "Map From states Open File \"" + victim + "\" For Output As #1\n"), cv::kMsgWindowCopyRefused},
+      {block(950, "Map From states\nCreate Table t (a Integer) File \"" + folder + "/t.tab\"\n"),
+       cv::kMsgWindowCopyRefused},
+      {block(950, "Map From states\nRun Command \"Print 1\"\n"), cv::kMsgWindowCopyRefused},
+      {block(951, "Map From states\n"), cv::kMsgNewerWorkspace},
+      {block(950, "Map From states\n", false), cv::kMsgWindowCopyDamaged},
+      {block(950, "Map From states\n") + "Kill", cv::kMsgWindowCopyDamaged},
+      {std::string("\x96", 1), cv::kMsgWindowCopyDamaged},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.bytes.size() > 2 ? c.bytes.substr(2, 60) : std::string("short"));
+    cv::EmptyFwClipboard();
+    cv::SetClipboardFormatData(cv::kFwClipboardNamed, cv::kClipFormatWindowWorkspace, c.bytes.data(), c.bytes.size());
+    cv::ClearErrors();
+    EXPECT_EQ(cv::PasteWindowWorkspace(), 0);
+    bool posted = false;
+    for (const cvtest::PostedError &e : cvtest::PostedErrors()) posted = posted || e.id == c.error;
+    EXPECT_TRUE(posted);
+    cv::ClearErrors();
+    EXPECT_EQ(WorkspaceMapCount(), 0) << "nothing of it ran";
+    EXPECT_EQ(cvtest::ReadWhole(victim), "precious");
+    EXPECT_FALSE(wsfs::exists(folder + "/copy.txt"));
+    EXPECT_FALSE(wsfs::exists(folder + "/t.tab"));
+  }
+  // The version block alone with 951 names the version.
+  const std::string newer = block(951, "Map From states\n");
+  cv::ClearErrors();
+  EXPECT_EQ(cv::CheckWindowWorkspaceBlock(newer.data(), newer.size(), nullptr), 0);
+  ASSERT_FALSE(cvtest::PostedErrors().empty());
+  EXPECT_EQ(cvtest::PostedErrors()[0].arg2, "951");
+  cv::ClearErrors();
+}
+
+}  // namespace
