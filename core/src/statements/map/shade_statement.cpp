@@ -38,6 +38,9 @@ constexpr unsigned kMsgNoTheme = 1260;
 constexpr unsigned kMsgNoEditableLayer = 1261;
 constexpr unsigned kMsgNoSuchValue = 1262;
 
+// A statement of a compiled program runs with the program's version as its syntax version.
+bool IsPre600ProgramRunning() { return GetRunMode() == kRunModeProgram && SyntaxVersion() < 600; }
+
 bool IsThemeNumberType(unsigned tag) {
   switch (tag) {
     case kTagDecimal: case kTagFloat: case kTagSmallInt: case kTagInteger: case kTagLargeInt:
@@ -353,7 +356,11 @@ int ApplyShadeClauses(ThemeRecord *t, ShadeClauses *c, TableRecord *table, bool 
   } else {
     SetIgnoreValue(t, 0, nullptr);
   }
-  if (isNew && (kind == kShadeRanges || kind == kShadeValues || kind == kShadeDensity))
+  // Programs compiled before version 600 expect the legend of a new ranges or values theme
+  // to show the record counts; later ones and typed statements do not.
+  if (isNew && (kind == kShadeRanges || kind == kShadeValues) && IsPre600ProgramRunning())
+    t->legendFlags |= kLegendCounts;
+  else if (isNew && (kind == kShadeRanges || kind == kShadeValues || kind == kShadeDensity))
     t->legendFlags &= ~kLegendCounts;
   switch (kind) {
     case kShadeRanges:
