@@ -27,6 +27,7 @@
 #include "table_hooks.h"
 #include "style_clause.h"
 #include "theme_bins.h"
+#include "theme_layers.h"
 #include "theme_record.h"
 #include "theme_row_cache.h"
 #include "value.h"
@@ -213,6 +214,13 @@ int DrawThemeLayer(FwObject target, LayerRecord *layer, const CoordSys *display,
   if (!layer || !layer->table || !layer->theme) return 0;
   const int kind = GetLayerKindCode(layer);
   if (kind < 3 || kind > 5) return 0;
+  // Charts keep their size against the map: moved to the map's present zoom, a chart
+  // sized at one zoom doubles when the map shows half the width.
+  if (kind == 3 && layer->owner) {
+    ThemeUnitContext units{};
+    GetMapUnitContext(layer->owner, &units);
+    SetThemeUnitContext(&units, layer->theme);
+  }
   DisplayContext ctx;
   InitCoordTransform(&ctx, display, &layer->tableCs);
   const int alpha = layer->alpha < 255 ? SetDrawAlpha(target, layer->alpha) : -1;

@@ -35,6 +35,12 @@ void FreeLayerTheme(ThemeRecord *theme) { FreeThemeHandle(&theme); }
 
 int WriteLayerTheme(FwObject window, const LayerRecord *layer, int baseIndex, std::string *out) {
   if (!layer || !layer->theme) return 0;
+  // Chart sizes are written as they stand at the map's present zoom.
+  if ((layer->theme->themeType == kThemeBar || layer->theme->themeType == kThemePie) && layer->owner) {
+    ThemeUnitContext units{};
+    GetMapUnitContext(layer->owner, &units);
+    SetThemeUnitContext(&units, layer->theme);
+  }
   return WriteShadeStatement(window, layer->theme, baseIndex, kThemeWorkspaceForm, 0, out);
 }
 
