@@ -66,10 +66,15 @@ int DrawChartLayer(FwObject target, LayerRecord *layer, const ThemeRecord *theme
   // A chart reaches its full size from the centroid; a symbol at most its clamp.
   const int margin = 256;
   int drawn = 0;
+  std::vector<const ChartObject *> pies;
   for (const ChartObject &chart : objects) {
     IntPoint at{};
     WorldToDisplayPoints(&chart.centroid, &at, ctx, 1);
     if (!Admitted(at, device, margin, clip)) continue;
+    if (kind == 3 && chart.kind == kChartPie) {
+      pies.push_back(&chart);
+      continue;
+    }
     if (kind == 3) {
       drawn += DrawChartObject(target, chart, ctx, theme);
       continue;
@@ -79,6 +84,7 @@ int DrawChartLayer(FwObject target, LayerRecord *layer, const ThemeRecord *theme
     if (!SetPointObject(point, &chart.centroid, &chart.symbol)) continue;
     drawn += DrawObject(target, point, ctx, &styles, 0, 0, 0, 0) ? 1 : 0;
   }
+  if (!pies.empty()) drawn += DrawPieCharts(target, pies.data(), static_cast<int>(pies.size()), ctx, theme);
   if (handle) FreeObject(&handle);
   return drawn;
 }
