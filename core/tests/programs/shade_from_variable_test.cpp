@@ -16,6 +16,7 @@
 #include "program_print_support.h"
 #include "symbols.h"
 #include "test_support.h"
+#include "theme_bins.h"
 #include "theme_record.h"
 #include "window_registry.h"
 
@@ -128,6 +129,39 @@ TEST_F(ShadeFromVariableTest, AShortStyleArrayLendsItsLastStyleOn) {
   const std::uint32_t a = t->bins[1].styles.brush.foreColor, b = t->bins[2].styles.brush.foreColor,
                       c = t->bins[3].styles.brush.foreColor;
   EXPECT_TRUE((a == b) + (b == c) + (a == c) == 1) << a << " " << b << " " << c;
+}
+
+// A theme of dates takes the program's numbers as the dates they write (yyyymmdd).
+TEST_F(ShadeFromVariableTest, NumbersBecomeDatesForADateTheme) {
+  std::string listing = "global B float[1]\nglobal S brush[1]\nproc Main\n"
+                        "  code 252 kw:ReDim G:B/1 #4 255 254\n";
+  const char *bounds[] = {"#19900101", "#20050101", "#20050101", "#20150101"};
+  for (int i = 0; i < 4; ++i)
+    listing += "       235 G:B/1 #" + std::to_string(i + 1) + " 255 " + bounds[i] + " 255\n";
+  listing += "       252 kw:Create kw:Styles kw:From " + ShadeFromVariableBrush(2, 16711680) + " kw:To " +
+             ShadeFromVariableBrush(2, 65280) +
+             " kw:Vary kw:Color kw:By 253 \"RGB\" 255 kw:Number 253 #2 255 kw:Into kw:Variable G:S 254\n"
+             "       252 kw:Shade 253 #1 255 kw:With 253 'founded 255 kw:Ranges kw:From kw:Variable G:B "
+             "kw:Style kw:Variable G:S 254\n       248\nendproc\n";
+  ASSERT_EQ(Run("dates.lxx", listing), 1) << Errors();
+  cv::ThemeRecord *t = TopTheme();
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->rangeCount, 2);
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_EQ(t->bins[i].minValue.tag, cv::kTagDate) << i;
+    EXPECT_EQ(t->bins[i].maxValue.tag, cv::kTagDate) << i;
+  }
+  // 2010-06-01 falls in the range that starts in 2005, 1995-01-01 in the one before it.
+  cv::Value later{}, earlier{};
+  later.tag = earlier.tag = cv::kTagDate;
+  later.u.date = cv::DateRec{2010, 6, 1};
+  earlier.u.date = cv::DateRec{1995, 1, 1};
+  const int a = cv::FindThemeBin(t, &earlier), b = cv::FindThemeBin(t, &later);
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(t->bins[b].minValue.u.date.year, 2005);
+  EXPECT_EQ(t->bins[a].minValue.u.date.year, 1990);
 }
 
 TEST_F(ShadeFromVariableTest, OldProgramsShowRecordCountsInTheLegend) {
