@@ -595,6 +595,7 @@ int DrawPieCharts(FwObject target, const ChartObject *const *pies, int count, co
     IntRect box;
     const PenStyle *border;
     int level;
+    bool half;
   };
   std::vector<PieFigure> figures, one;
   std::vector<Pie> list;
@@ -606,61 +607,88 @@ int DrawPieCharts(FwObject target, const ChartObject *const *pies, int count, co
     if (!pies[i] || !PieFigures(*pies[i], ctx, &one, &box)) continue;
     // Widened by a pixel: the outline's smoothing reaches past the rectangle.
     box = IntRect{box.x1 - 1, box.y1 - 1, box.x2 + 1, box.y2 + 1};
-    list.push_back(Pie{figures.size(), figures.size() + one.size(), box, &pies[i]->border, 0});
+    list.push_back(Pie{figures.size(), figures.size() + one.size(), box, &pies[i]->border, 0, pies[i]->half != 0});
     figures.insert(figures.end(), one.begin(), one.end());
     all = IntRect{std::min(all.x1, box.x1), std::min(all.y1, box.y1), std::max(all.x2, box.x2),
                   std::max(all.y2, box.y2)};
   }
   if (list.empty()) return 0;
-  // Each pie goes one pass above every earlier pie it overlaps, so that an overlap is
-  // drawn in the order given; pies of one pass touch none of each other and each pass
-  // draws as one figure per brush. The earlier pies are found through a grid of cells.
-  constexpr int kCell = 32;
-  const std::int64_t columns = (static_cast<std::int64_t>(all.x2) - all.x1) / kCell + 1;
-  const std::int64_t rows = (static_cast<std::int64_t>(all.y2) - all.y1) / kCell + 1;
-  constexpr std::int64_t kMaxCells = 1 << 20;
-  constexpr std::int64_t kMaxWork = 1 << 24;
-  bool together = columns * rows <= kMaxCells;
+  const std::int64_t width = static_cast<std::int64_t>(all.x2) - all.x1 + 1;
+  const std::int64_t height = static_cast<std::int64_t>(all.y2) - all.y1 + 1;
+  constexpr std::int64_t kMaxPixels = 1 << 24;
+  // Opaque pies wholly under the pies drawn after them show nothing: walking from the top
+  // pie down, a pie whose rectangle lies within the squares inside the pies above it is
+  // left out. Only for solid brushes drawn opaque (a pattern or translucency shows through).
+  bool opaque = GetDrawAlpha(target) >= 255 && width * height <= kMaxPixels;
+  for (int e = 0; opaque && e < theme->exprCount; ++e) opaque = ExprBrush(theme, e).pattern == 2;
+  std::vector<char> hidden(list.size(), 0);
+  if (opaque) {
+    std::vector<std::uint8_t> covered(static_cast<std::size_t>(width * height), 0);
+    auto at = [&](std::int64_t x, std::int64_t y) -> std::uint8_t & {
+      return covered[static_cast<std::size_t>((y - all.y1) * width + (x - all.x1))];
+    };
+    for (std::size_t k = list.size(); k-- > 0;) {
+      const Pie &pie = list[k];
+      bool under = true;
+      for (std::int64_t y = pie.box.y1; under && y <= pie.box.y2; ++y)
+        for (std::int64_t x = pie.box.x1; under && x <= pie.box.x2; ++x) under = at(x, y) != 0;
+      if (under) {
+        hidden[k] = 1;
+        continue;
+      }
+      // A whole pie fills the square inside its ellipse (less a pixel for the smoothing).
+      if (pie.half) continue;
+      const double cx = (pie.box.x1 + pie.box.x2) / 2.0, cy = (pie.box.y1 + pie.box.y2) / 2.0;
+      const double hx = (pie.box.x2 - pie.box.x1 - 2) / 2.0 / std::numbers::sqrt2 - 1;
+      const double hy = (pie.box.y2 - pie.box.y1 - 2) / 2.0 / std::numbers::sqrt2 - 1;
+      if (hx < 1 || hy < 1) continue;
+      for (auto y = static_cast<std::int64_t>(std::ceil(cy - hy)); y <= static_cast<std::int64_t>(std::floor(cy + hy)); ++y)
+        for (auto x = static_cast<std::int64_t>(std::ceil(cx - hx)); x <= static_cast<std::int64_t>(std::floor(cx + hx)); ++x)
+          at(x, y) = 1;
+    }
+  }
+  // Each pie goes one pass above every earlier pie that shares a cell of a grid with it
+  // (every pie it overlaps does), so that an overlap is drawn in the order given; pies of
+  // one pass touch none of each other and each pass draws as one figure per brush.
+  constexpr int kCell = 8;
+  const std::int64_t columns = (width - 1) / kCell + 1, rows = (height - 1) / kCell + 1;
+  constexpr std::int64_t kMaxCells = 1 << 22;
+  const bool together = columns * rows <= kMaxCells;
   int levels = 0;
   if (together) {
-    std::vector<std::vector<int>> cells(static_cast<std::size_t>(columns * rows));
-    std::int64_t work = 0;
-    for (std::size_t i = 0; i < list.size() && together; ++i) {
+    std::vector<int> top(static_cast<std::size_t>(columns * rows), -1);
+    for (std::size_t i = 0; i < list.size(); ++i) {
       Pie &pie = list[i];
+      if (hidden[i]) continue;
       const std::int64_t c1 = (pie.box.x1 - all.x1) / kCell, c2 = (pie.box.x2 - all.x1) / kCell;
       const std::int64_t r1 = (pie.box.y1 - all.y1) / kCell, r2 = (pie.box.y2 - all.y1) / kCell;
       int level = 0;
       for (std::int64_t r = r1; r <= r2; ++r)
-        for (std::int64_t c = c1; c <= c2; ++c) {
-          std::vector<int> &cell = cells[static_cast<std::size_t>(r * columns + c)];
-          for (int j : cell) {
-            const Pie &other = list[static_cast<std::size_t>(j)];
-            const IntRect &o = other.box;
-            if (o.x1 < pie.box.x2 && pie.box.x1 < o.x2 && o.y1 < pie.box.y2 && pie.box.y1 < o.y2)
-              level = std::max(level, other.level + 1);
-          }
-          work += static_cast<std::int64_t>(cell.size()) + 1;
-          cell.push_back(static_cast<int>(i));
-        }
+        for (std::int64_t c = c1; c <= c2; ++c) level = std::max(level, top[static_cast<std::size_t>(r * columns + c)] + 1);
+      for (std::int64_t r = r1; r <= r2; ++r)
+        for (std::int64_t c = c1; c <= c2; ++c) top[static_cast<std::size_t>(r * columns + c)] = level;
       pie.level = level;
       levels = std::max(levels, level + 1);
-      if (work > kMaxWork) together = false;
     }
   }
   if (!together) {
-    // Pies piled too deep to sort out cheaply are drawn one by one.
-    for (const Pie &pie : list)
-      for (std::size_t f = pie.first; f < pie.end; ++f) DrawPieFigure(target, figures[f], *pie.border, theme);
+    // Pies spread too far to sort out cheaply are drawn one by one.
+    for (std::size_t i = 0; i < list.size(); ++i)
+      for (std::size_t f = list[i].first; !hidden[i] && f < list[i].end; ++f)
+        DrawPieFigure(target, figures[f], *list[i].border, theme);
     return static_cast<int>(list.size());
   }
   // The pies of each pass, in order.
-  std::vector<int> start(static_cast<std::size_t>(levels) + 1, 0), order(list.size());
-  for (const Pie &pie : list) ++start[static_cast<std::size_t>(pie.level) + 1];
+  std::vector<int> start(static_cast<std::size_t>(levels) + 1, 0), order;
+  order.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (!hidden[i]) ++start[static_cast<std::size_t>(list[i].level) + 1];
   for (int l = 0; l < levels; ++l) start[static_cast<std::size_t>(l) + 1] += start[static_cast<std::size_t>(l)];
+  order.resize(static_cast<std::size_t>(start.back()));
   {
     std::vector<int> next(start.begin(), start.end() - 1);
     for (std::size_t i = 0; i < list.size(); ++i)
-      order[static_cast<std::size_t>(next[static_cast<std::size_t>(list[i].level)]++)] = static_cast<int>(i);
+      if (!hidden[i]) order[static_cast<std::size_t>(next[static_cast<std::size_t>(list[i].level)]++)] = static_cast<int>(i);
   }
   auto samePen = [](const PenStyle *a, const PenStyle *b) { return std::memcmp(a, b, sizeof(PenStyle)) == 0; };
   std::vector<FwPieShape> shapes;

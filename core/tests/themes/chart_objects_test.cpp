@@ -255,7 +255,8 @@ namespace {
 
 // Pies drawn together give the picture of the same pies drawn one by one in their order:
 // a grid of pies, some overlapping their neighbours, a small pie over a large one (which
-// must stay on top), a pie of one value (a whole ellipse) and a pie of nothing.
+// must stay on top), a pie wholly under a later one, a pie of one value (a whole ellipse)
+// and a pie of nothing.
 TEST(ChartObjects, PiesDrawnTogetherMatchPiesDrawnOneByOne) {
   ChartTestDisplay d;
   ChartTestTheme t(cv::kThemePie, 3);
@@ -277,6 +278,8 @@ TEST(ChartObjects, PiesDrawnTogetherMatchPiesDrawnOneByOne) {
   };
   add(100, 100, {3, 1, 2}, 120);   // large, drawn first
   add(100, 100, {1, 1, 1}, 30);    // over its centre
+  add(60, 150, {1, 2, 0}, 10);     // wholly under the next one
+  add(60, 150, {2, 1, 1}, 40);
   for (int y = 20; y < 190; y += 17)
     for (int x = 15; x < 190; x += 19) add(x, y, {double(x % 7 + 1), double(y % 5 + 1), double((x + y) % 3)}, 22);
   add(180, 180, {0, 4, 0}, 22);    // one value: the whole ellipse
