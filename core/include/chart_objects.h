@@ -86,6 +86,10 @@ void InsertChartObject(std::vector<ChartObject> *objects, int sorted, ChartObjec
 int BuildThemeChartObjects(const ThemeRecord *theme, TableRecord *table, const DisplayContext *ctx,
                            std::vector<ChartObject> *out);
 
+// Draws pies (larger first, as given) in the order given wherever they overlap, pies
+// that overlap none before them together; answers the pies drawn.
+int DrawPieCharts(FwObject target, const ChartObject *const *pies, int count, const DisplayContext *ctx,
+                  const ThemeRecord *theme);
 // Draws a pie or bars object (device coordinates through ctx); a graduated symbol is a
 // point object and drawn as one. 1 when something was drawn.
 int DrawChartObject(FwObject target, const ChartObject &object, const DisplayContext *ctx,

@@ -24,7 +24,7 @@ namespace cv {
   X(cairo_image_surface_get_data) X(cairo_image_surface_get_format) \
   X(cairo_image_surface_get_height) X(cairo_image_surface_get_stride) \
   X(cairo_image_surface_get_width) X(cairo_line_to) X(cairo_matrix_init_scale) \
-  X(cairo_move_to) X(cairo_new_path) X(cairo_paint) X(cairo_paint_with_alpha) \
+  X(cairo_move_to) X(cairo_new_path) X(cairo_new_sub_path) X(cairo_paint) X(cairo_paint_with_alpha) \
   X(cairo_pattern_create_for_surface) X(cairo_pattern_destroy) X(cairo_pattern_reference) \
   X(cairo_pattern_set_extend) X(cairo_pattern_set_filter) X(cairo_pattern_set_matrix) \
   X(cairo_pdf_surface_create) X(cairo_pop_group_to_source) X(cairo_ps_surface_create) \

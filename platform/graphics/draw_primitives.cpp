@@ -2,10 +2,12 @@
 // rounded rectangles, filled with the brush and outlined with the pen, in the raster
 // operation in force.
 #include <algorithm>
+#include <vector>
 #include <climits>
 #include <cmath>
 
 #include "platform/graphics/graphics_internal.h"
+#include "platform/graphics/pie_shapes.h"
 
 namespace cv {
 
@@ -281,8 +283,16 @@ struct ShapePath {
   double a1, a2;  // arc angles (Cairo's: clockwise on the screen from +x)
 };
 
+void AddShape(cairo_t *cr, const ShapePath *sh, double off);
+
 void BuildShape(cairo_t *cr, const void *context, double off) {
-  const auto *sh = static_cast<const ShapePath *>(context);
+  Cairo().cairo_new_path(cr);
+  AddShape(cr, static_cast<const ShapePath *>(context), off);
+}
+
+// Adds the figure to the current path, as a figure of its own.
+void AddShape(cairo_t *cr, const ShapePath *sh, double off) {
+  Cairo().cairo_new_sub_path(cr);
   double x1 = sh->rect.x1, y1 = sh->rect.y1, x2 = sh->rect.x2, y2 = sh->rect.y2;
   if (off > 0) {
     // Outline: pixel centres of the outermost row and column.
@@ -291,7 +301,6 @@ void BuildShape(cairo_t *cr, const void *context, double off) {
     x2 -= off;
     y2 -= off;
   }
-  Cairo().cairo_new_path(cr);
   double w = x2 - x1, h = y2 - y1;
   switch (sh->kind) {
     case 0:
@@ -355,17 +364,32 @@ double RayAngle(const IntRect &r, std::int32_t x, std::int32_t y) {
   return std::atan2((y - cy) / ry, (x - cx) / rx);
 }
 
-void DrawArcShape(FwObject target, const IntRect *rect, std::int32_t x1, std::int32_t y1,
-                  std::int32_t x2, std::int32_t y2, int kind, const char *op) {
-  DrawSurface *s = FindDrawSurface(target);
-  if (!s || !rect) return;
-  RecordCall(s, op, {rect->x1, rect->y1, rect->x2, rect->y2, x1, y1, x2, y2});
+ShapePath ArcShape(const IntRect *rect, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                   int kind) {
   ShapePath sh{Normalised(*rect), kind, 0, 0, 0, 0};
   sh.a1 = RayAngle(sh.rect, x1, y1);
   sh.a2 = RayAngle(sh.rect, x2, y2);
   // Counter-clockwise on the screen is decreasing Cairo angle; equal rays make a full turn.
   if (sh.a2 >= sh.a1) sh.a2 -= 2 * M_PI;
+  return sh;
+}
+
+void DrawArcShape(FwObject target, const IntRect *rect, std::int32_t x1, std::int32_t y1,
+                  std::int32_t x2, std::int32_t y2, int kind, const char *op) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s || !rect) return;
+  RecordCall(s, op, {rect->x1, rect->y1, rect->x2, rect->y2, x1, y1, x2, y2});
+  const ShapePath sh = ArcShape(rect, x1, y1, x2, y2, kind);
   PaintPath(s, BuildShape, &sh, kind == 4 ? kPaintBoth : kPaintStroke);
+}
+
+struct ShapeList {
+  std::vector<ShapePath> shapes;
+};
+
+void BuildShapeList(cairo_t *cr, const void *context, double off) {
+  Cairo().cairo_new_path(cr);
+  for (const ShapePath &sh : static_cast<const ShapeList *>(context)->shapes) AddShape(cr, &sh, off);
 }
 
 }  // namespace
@@ -448,6 +472,28 @@ void DrawArc(FwObject target, const IntRect *rect, std::int32_t x1, std::int32_t
 void DrawPie(FwObject target, const IntRect *rect, std::int32_t x1, std::int32_t y1,
              std::int32_t x2, std::int32_t y2) {
   DrawArcShape(target, rect, x1, y1, x2, y2, 4, "DrawPie");
+}
+
+void DrawPieShapes(FwObject target, const FwPieShape *shapes, int count) {
+  DrawSurface *s = FindDrawSurface(target);
+  if (!s || !shapes || count < 1) return;
+  if (s->recording) {
+    // A recording keeps the figures one by one, as a player knows them.
+    for (int i = 0; i < count; ++i) {
+      const FwPieShape &f = shapes[i];
+      if (f.ellipse) DrawEllipse(target, &f.rect);
+      else DrawPie(target, &f.rect, f.x1, f.y1, f.x2, f.y2);
+    }
+    return;
+  }
+  ShapeList list;
+  list.shapes.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const FwPieShape &f = shapes[i];
+    if (f.ellipse) list.shapes.push_back(ShapePath{Normalised(f.rect), 1, 0, 0, 0, 0});
+    else list.shapes.push_back(ArcShape(&f.rect, f.x1, f.y1, f.x2, f.y2, 4));
+  }
+  PaintPath(s, BuildShapeList, &list, kPaintBoth);
 }
 
 // ---- Framework rectangles -----------------------------------------------------------------------

@@ -9,7 +9,9 @@
 #include "chart_objects.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <numbers>
 
@@ -21,6 +23,7 @@
 #include "numbers.h"
 #include "object_record.h"
 #include "platform/graphics/graphics.h"
+#include "platform/graphics/pie_shapes.h"
 #include "row_fetch.h"
 #include "row_id_list.h"
 #include "theme_record.h"
@@ -366,6 +369,7 @@ int BuildThemeChartObjects(const ThemeRecord *theme, TableRecord *table, const D
   const std::vector<ThemeChartRow> *rows = CachedThemeChartRows(theme, table);
   if (!rows) return 0;
   out->clear();
+  out->reserve(rows->size());
   for (const ThemeChartRow &row : *rows) {
     double total = 0;
     for (int i = 0; i < exprs; ++i) {
@@ -381,7 +385,18 @@ int BuildThemeChartObjects(const ThemeRecord *theme, TableRecord *table, const D
     const int built = type == kThemeGraduated ? BuildGraduatedSymbol(theme, values[0], &row.centroid, &chart)
                       : pie                   ? BuildPieObject(theme, values.data(), total, &row.centroid, ctx, &chart)
                                               : BuildBarObject(theme, values.data(), total, &row.centroid, ctx, &chart);
-    if (built) InsertChartObject(out, sorted, std::move(chart));
+    if (built) out->push_back(std::move(chart));
+  }
+  // Larger first, equal ones in row order: what inserting each in its place would give,
+  // without moving the list on every row.
+  if (sorted) {
+    std::vector<std::pair<double, std::size_t>> order(out->size());
+    for (std::size_t i = 0; i < out->size(); ++i) order[i] = {ChartObjectArea((*out)[i]), i};
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::vector<ChartObject> ordered;
+    ordered.reserve(out->size());
+    for (const auto &entry : order) ordered.push_back(std::move((*out)[entry.second]));
+    out->swap(ordered);
   }
   if (perExpression) {
     // Each column's largest value gets the full size.
@@ -427,42 +442,67 @@ BrushStyle ExprBrush(const ThemeRecord *theme, int expr) {
   return BrushStyle{2, 0x808080, 0xFFFFFF, 1};
 }
 
-int DrawPieChart(FwObject target, const ChartObject &o, const DisplayContext *ctx, const ThemeRecord *theme) {
+// The figures of a pie on the device: its rectangle and, per wedge drawn, the expression
+// whose brush fills it, whether it is the whole ellipse and its rays. False when the pie
+// is too small or too far out to draw.
+struct PieFigure {
+  std::int16_t expr;
+  bool whole;
+  FwPieShape shape;
+};
+
+bool PieFigures(const ChartObject &o, const DisplayContext *ctx, std::vector<PieFigure> *figures, IntRect *box) {
+  figures->clear();
   double x1, y1, x2, y2;
   WorldBoxToDevice(o.box, ctx, &x1, &y1, &x2, &y2);
-  if (!DrawableBox(x1, y1, x2, y2)) return 0;
+  if (!DrawableBox(x1, y1, x2, y2)) return false;
   IntRect r{RoundToInt(x1), RoundToInt(y1), RoundToInt(x2), RoundToInt(y2)};
   if ((r.x2 - r.x1) % 2 == 0) ++r.x2;
   if ((r.y2 - r.y1) % 2 == 0) ++r.y2;
-  if (r.x2 - r.x1 <= 1 || r.y2 - r.y1 <= 1) return 0;
+  if (r.x2 - r.x1 <= 1 || r.y2 - r.y1 <= 1) return false;
+  *box = r;
   const double cx = (r.x1 + r.x2) / 2.0, cy = (r.y1 + r.y2) / 2.0;
   const double rx = (r.x2 - r.x1) / 2.0, ry = (r.y2 - r.y1) / 2.0;
-  int drawn = 0;
   for (const ChartWedge &w : o.wedges) {
     if (w.sweep == 0) continue;
-    ApplyBrushStyle(target, ExprBrush(theme, w.expr));
     if (std::abs(w.sweep) >= 3600) {
-      PenStyle pen = o.border;
-      if (pen.pattern != 1) {
-        pen.pattern = 2;
-        pen.lineStyle = 0;
-      }
-      SelectChartPen(target, pen);
-      DrawStyledEllipse(target, &r);
-      ++drawn;
+      figures->push_back(PieFigure{w.expr, true, FwPieShape{r, 0, 0, 0, 0, 1}});
       continue;
     }
-    SelectChartPen(target, o.border);
     // Screen y grows downward: the unit vectors' y is turned over.
     const int sx = RoundToInt(cx + w.startX * rx / 10000), sy = RoundToInt(cy - w.startY * ry / 10000);
     const int ex = RoundToInt(cx + w.endX * rx / 10000), ey = RoundToInt(cy - w.endY * ry / 10000);
     if (o.half && sx == ex && sy == ey) continue;
-    // DrawPie runs counter-clockwise from its first point to its second.
-    if (w.sweep > 0) DrawPie(target, &r, sx, sy, ex, ey);
-    else DrawPie(target, &r, ex, ey, sx, sy);
-    ++drawn;
+    // A pie runs counter-clockwise from its first ray to its second.
+    if (w.sweep > 0) figures->push_back(PieFigure{w.expr, false, FwPieShape{r, sx, sy, ex, ey, 0}});
+    else figures->push_back(PieFigure{w.expr, false, FwPieShape{r, ex, ey, sx, sy, 0}});
   }
-  return drawn > 0;
+  return !figures->empty();
+}
+
+// The pen of a whole-ellipse wedge: solid unless it draws nothing.
+PenStyle WholePiePen(const PenStyle &border) {
+  PenStyle pen = border;
+  if (pen.pattern != 1) {
+    pen.pattern = 2;
+    pen.lineStyle = 0;
+  }
+  return pen;
+}
+
+void DrawPieFigure(FwObject target, const PieFigure &f, const PenStyle &border, const ThemeRecord *theme) {
+  ApplyBrushStyle(target, ExprBrush(theme, f.expr));
+  SelectChartPen(target, f.whole ? WholePiePen(border) : border);
+  if (f.whole) DrawStyledEllipse(target, &f.shape.rect);
+  else DrawPie(target, &f.shape.rect, f.shape.x1, f.shape.y1, f.shape.x2, f.shape.y2);
+}
+
+int DrawPieChart(FwObject target, const ChartObject &o, const DisplayContext *ctx, const ThemeRecord *theme) {
+  std::vector<PieFigure> figures;
+  IntRect box{};
+  if (!PieFigures(o, ctx, &figures, &box)) return 0;
+  for (const PieFigure &f : figures) DrawPieFigure(target, f, o.border, theme);
+  return 1;
 }
 
 int DrawBarChart(FwObject target, const ChartObject &o, const DisplayContext *ctx, const ThemeRecord *theme) {
@@ -545,6 +585,147 @@ int DrawBarChart(FwObject target, const ChartObject &o, const DisplayContext *ct
 }
 
 }  // namespace
+
+int DrawPieCharts(FwObject target, const ChartObject *const *pies, int count, const DisplayContext *ctx,
+                  const ThemeRecord *theme) {
+  if (!target || !ctx || !theme || !pies || count < 1) return 0;
+  // The figures of all pies in one list; each pie its run of them.
+  struct Pie {
+    std::size_t first, end;
+    IntRect box;
+    const PenStyle *border;
+    int level;
+    bool half;
+  };
+  std::vector<PieFigure> figures, one;
+  std::vector<Pie> list;
+  list.reserve(static_cast<std::size_t>(count));
+  figures.reserve(static_cast<std::size_t>(count) * 2);
+  IntRect all{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int i = 0; i < count; ++i) {
+    IntRect box{};
+    if (!pies[i] || !PieFigures(*pies[i], ctx, &one, &box)) continue;
+    // Widened by a pixel: the outline's smoothing reaches past the rectangle.
+    box = IntRect{box.x1 - 1, box.y1 - 1, box.x2 + 1, box.y2 + 1};
+    list.push_back(Pie{figures.size(), figures.size() + one.size(), box, &pies[i]->border, 0, pies[i]->half != 0});
+    figures.insert(figures.end(), one.begin(), one.end());
+    all = IntRect{std::min(all.x1, box.x1), std::min(all.y1, box.y1), std::max(all.x2, box.x2),
+                  std::max(all.y2, box.y2)};
+  }
+  if (list.empty()) return 0;
+  const std::int64_t width = static_cast<std::int64_t>(all.x2) - all.x1 + 1;
+  const std::int64_t height = static_cast<std::int64_t>(all.y2) - all.y1 + 1;
+  constexpr std::int64_t kMaxPixels = 1 << 24;
+  // Opaque pies wholly under the pies drawn after them show nothing: walking from the top
+  // pie down, a pie whose rectangle lies within the squares inside the pies above it is
+  // left out. Only for solid brushes drawn opaque (a pattern or translucency shows through).
+  bool opaque = GetDrawAlpha(target) >= 255 && width * height <= kMaxPixels;
+  for (int e = 0; opaque && e < theme->exprCount; ++e) opaque = ExprBrush(theme, e).pattern == 2;
+  std::vector<char> hidden(list.size(), 0);
+  if (opaque) {
+    std::vector<std::uint8_t> covered(static_cast<std::size_t>(width * height), 0);
+    auto at = [&](std::int64_t x, std::int64_t y) -> std::uint8_t & {
+      return covered[static_cast<std::size_t>((y - all.y1) * width + (x - all.x1))];
+    };
+    for (std::size_t k = list.size(); k-- > 0;) {
+      const Pie &pie = list[k];
+      bool under = true;
+      for (std::int64_t y = pie.box.y1; under && y <= pie.box.y2; ++y)
+        for (std::int64_t x = pie.box.x1; under && x <= pie.box.x2; ++x) under = at(x, y) != 0;
+      if (under) {
+        hidden[k] = 1;
+        continue;
+      }
+      // A whole pie fills the square inside its ellipse (less a pixel for the smoothing).
+      if (pie.half) continue;
+      const double cx = (pie.box.x1 + pie.box.x2) / 2.0, cy = (pie.box.y1 + pie.box.y2) / 2.0;
+      const double hx = (pie.box.x2 - pie.box.x1 - 2) / 2.0 / std::numbers::sqrt2 - 1;
+      const double hy = (pie.box.y2 - pie.box.y1 - 2) / 2.0 / std::numbers::sqrt2 - 1;
+      if (hx < 1 || hy < 1) continue;
+      for (auto y = static_cast<std::int64_t>(std::ceil(cy - hy)); y <= static_cast<std::int64_t>(std::floor(cy + hy)); ++y)
+        for (auto x = static_cast<std::int64_t>(std::ceil(cx - hx)); x <= static_cast<std::int64_t>(std::floor(cx + hx)); ++x)
+          at(x, y) = 1;
+    }
+  }
+  // Each pie goes one pass above every earlier pie that shares a cell of a grid with it
+  // (every pie it overlaps does), so that an overlap is drawn in the order given; pies of
+  // one pass touch none of each other and each pass draws as one figure per brush.
+  constexpr int kCell = 8;
+  const std::int64_t columns = (width - 1) / kCell + 1, rows = (height - 1) / kCell + 1;
+  constexpr std::int64_t kMaxCells = 1 << 22;
+  const bool together = columns * rows <= kMaxCells;
+  int levels = 0;
+  if (together) {
+    std::vector<int> top(static_cast<std::size_t>(columns * rows), -1);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      Pie &pie = list[i];
+      if (hidden[i]) continue;
+      const std::int64_t c1 = (pie.box.x1 - all.x1) / kCell, c2 = (pie.box.x2 - all.x1) / kCell;
+      const std::int64_t r1 = (pie.box.y1 - all.y1) / kCell, r2 = (pie.box.y2 - all.y1) / kCell;
+      int level = 0;
+      for (std::int64_t r = r1; r <= r2; ++r)
+        for (std::int64_t c = c1; c <= c2; ++c) level = std::max(level, top[static_cast<std::size_t>(r * columns + c)] + 1);
+      for (std::int64_t r = r1; r <= r2; ++r)
+        for (std::int64_t c = c1; c <= c2; ++c) top[static_cast<std::size_t>(r * columns + c)] = level;
+      pie.level = level;
+      levels = std::max(levels, level + 1);
+    }
+  }
+  if (!together) {
+    // Pies spread too far to sort out cheaply are drawn one by one.
+    for (std::size_t i = 0; i < list.size(); ++i)
+      for (std::size_t f = list[i].first; !hidden[i] && f < list[i].end; ++f)
+        DrawPieFigure(target, figures[f], *list[i].border, theme);
+    return static_cast<int>(list.size());
+  }
+  // The pies of each pass, in order.
+  std::vector<int> start(static_cast<std::size_t>(levels) + 1, 0), order;
+  order.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (!hidden[i]) ++start[static_cast<std::size_t>(list[i].level) + 1];
+  for (int l = 0; l < levels; ++l) start[static_cast<std::size_t>(l) + 1] += start[static_cast<std::size_t>(l)];
+  order.resize(static_cast<std::size_t>(start.back()));
+  {
+    std::vector<int> next(start.begin(), start.end() - 1);
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (!hidden[i]) order[static_cast<std::size_t>(next[static_cast<std::size_t>(list[i].level)]++)] = static_cast<int>(i);
+  }
+  auto samePen = [](const PenStyle *a, const PenStyle *b) { return std::memcmp(a, b, sizeof(PenStyle)) == 0; };
+  std::vector<FwPieShape> shapes;
+  std::vector<std::pair<int, const PenStyle *>> keys;
+  for (int l = 0; l < levels; ++l) {
+    const int from = start[static_cast<std::size_t>(l)], to = start[static_cast<std::size_t>(l) + 1];
+    // One figure per expression's brush and border pen; whole ellipses one by one.
+    keys.clear();
+    for (int k = from; k < to; ++k) {
+      const Pie &pie = list[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];
+      for (std::size_t f = pie.first; f < pie.end; ++f) {
+        const PieFigure &figure = figures[f];
+        if (figure.whole) {
+          DrawPieFigure(target, figure, *pie.border, theme);
+          continue;
+        }
+        if (std::find_if(keys.begin(), keys.end(), [&](const auto &key) {
+              return key.first == figure.expr && samePen(key.second, pie.border);
+            }) == keys.end())
+          keys.emplace_back(figure.expr, pie.border);
+      }
+    }
+    for (const auto &key : keys) {
+      shapes.clear();
+      for (int k = from; k < to; ++k) {
+        const Pie &pie = list[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];
+        if (!samePen(pie.border, key.second)) continue;
+        for (std::size_t f = pie.first; f < pie.end; ++f)
+          if (!figures[f].whole && figures[f].expr == key.first) shapes.push_back(figures[f].shape);
+      }
+      ApplyBrushStyle(target, ExprBrush(theme, key.first));
+      SelectChartPen(target, *key.second);
+      DrawPieShapes(target, shapes.data(), static_cast<int>(shapes.size()));
+    }
+  }
+  return static_cast<int>(list.size());
+}
 
 int DrawChartObject(FwObject target, const ChartObject &object, const DisplayContext *ctx, const ThemeRecord *theme) {
   if (!target || !ctx || !theme) return 0;

@@ -27,6 +27,7 @@
 #include "table_hooks.h"
 #include "style_clause.h"
 #include "theme_bins.h"
+#include "theme_layers.h"
 #include "theme_record.h"
 #include "theme_row_cache.h"
 #include "value.h"
@@ -65,10 +66,15 @@ int DrawChartLayer(FwObject target, LayerRecord *layer, const ThemeRecord *theme
   // A chart reaches its full size from the centroid; a symbol at most its clamp.
   const int margin = 256;
   int drawn = 0;
+  std::vector<const ChartObject *> pies;
   for (const ChartObject &chart : objects) {
     IntPoint at{};
     WorldToDisplayPoints(&chart.centroid, &at, ctx, 1);
     if (!Admitted(at, device, margin, clip)) continue;
+    if (kind == 3 && chart.kind == kChartPie) {
+      pies.push_back(&chart);
+      continue;
+    }
     if (kind == 3) {
       drawn += DrawChartObject(target, chart, ctx, theme);
       continue;
@@ -78,6 +84,7 @@ int DrawChartLayer(FwObject target, LayerRecord *layer, const ThemeRecord *theme
     if (!SetPointObject(point, &chart.centroid, &chart.symbol)) continue;
     drawn += DrawObject(target, point, ctx, &styles, 0, 0, 0, 0) ? 1 : 0;
   }
+  if (!pies.empty()) drawn += DrawPieCharts(target, pies.data(), static_cast<int>(pies.size()), ctx, theme);
   if (handle) FreeObject(&handle);
   return drawn;
 }
@@ -213,6 +220,13 @@ int DrawThemeLayer(FwObject target, LayerRecord *layer, const CoordSys *display,
   if (!layer || !layer->table || !layer->theme) return 0;
   const int kind = GetLayerKindCode(layer);
   if (kind < 3 || kind > 5) return 0;
+  // Charts keep their size against the map: moved to the map's present zoom, a chart
+  // sized at one zoom doubles when the map shows half the width.
+  if (kind == 3 && layer->owner) {
+    ThemeUnitContext units{};
+    GetMapUnitContext(layer->owner, &units);
+    SetThemeUnitContext(&units, layer->theme);
+  }
   DisplayContext ctx;
   InitCoordTransform(&ctx, display, &layer->tableCs);
   const int alpha = layer->alpha < 255 ? SetDrawAlpha(target, layer->alpha) : -1;

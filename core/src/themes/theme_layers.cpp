@@ -17,6 +17,8 @@
 #include "clause_parsers.h"
 #include "series_style.h"
 #include "theme_record.h"
+#include "theme_labels.h"
+#include "theme_ranges.h"
 #include "theme_statement_writer.h"
 #include "units.h"
 
@@ -33,6 +35,12 @@ void FreeLayerTheme(ThemeRecord *theme) { FreeThemeHandle(&theme); }
 
 int WriteLayerTheme(FwObject window, const LayerRecord *layer, int baseIndex, std::string *out) {
   if (!layer || !layer->theme) return 0;
+  // Chart sizes are written as they stand at the map's present zoom.
+  if ((layer->theme->themeType == kThemeBar || layer->theme->themeType == kThemePie) && layer->owner) {
+    ThemeUnitContext units{};
+    GetMapUnitContext(layer->owner, &units);
+    SetThemeUnitContext(&units, layer->theme);
+  }
   return WriteShadeStatement(window, layer->theme, baseIndex, kThemeWorkspaceForm, 0, out);
 }
 
@@ -92,7 +100,15 @@ int AttachThemeLayer(FwObject window, MapWindowRecord *map, LayerRecord *layer, 
     if (t->rangeCount != kThemeGraduatedBins && !ResizeThemeBins(t, kThemeGraduatedBins)) return 0;
   }
   t->legendFlags |= kLegendDisplayed;
-  if (t->themeType == kThemeRanges || t->themeType == kThemeValues) SortThemeRanges(t);
+  RefreshThemeLegend(t, 1);
+  const bool ranges = t->themeType == kThemeRanges;
+  const bool values = t->themeType == kThemeValues;
+  if (ranges || (values && t->autoRanges)) SortThemeRanges(t);
+  // A legend that shows each range's rows (and leaves out empty ones) has them counted now.
+  if ((ranges || values) && t->autoRanges && (t->legendFlags & kLegendCounts)) {
+    t->countsValid = 1;
+    RecountThemeRanges(t);
+  }
   layer->flags &= ~kLayerSelectable;
   if (!replace) {
     if (!t->objectKind) t->objectKind = static_cast<std::uint8_t>(GetDominantObjectKind(t->baseTable));

@@ -150,7 +150,7 @@ void SetThemeUnitContext(const ThemeUnitContext *context, ThemeRecord *theme) {
   double ref = theme->unitRefValue;
   ConvertUnits(&ref, context->refUnit, theme->unitRefValue, theme->refUnit);
   // Sizes keep their size against the map: zoomed in to half the width, charts double.
-  if (context->refValue > 0 && std::isfinite(ref) && ref > 0) {
+  if (context->refValue > 0 && std::isfinite(ref) && ref > 0 && ref != context->refValue) {
     theme->barWidth = ref * theme->barWidth / context->refValue;
     theme->chartMaxSize = ref * theme->chartMaxSize / context->refValue;
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "chart_objects.h"
 #include "coordsys.h"
@@ -246,6 +247,63 @@ TEST(ChartObjects, APieLargerThanAnyDeviceIsNotDrawn) {
   EXPECT_EQ(cv::DrawChartObject(target, o, &d.ctx, t.theme), 0);
   EXPECT_EQ(cv::GetDrawPixel(target, 100, 100), 0xFFFFFFu);
   cv::DestroyDrawTarget(target);
+}
+
+}  // namespace
+
+namespace {
+
+// Pies drawn together give the picture of the same pies drawn one by one in their order:
+// a grid of pies, some overlapping their neighbours, a small pie over a large one (which
+// must stay on top), a pie wholly under a later one, a pie of one value (a whole ellipse)
+// and a pie of nothing.
+TEST(ChartObjects, PiesDrawnTogetherMatchPiesDrawnOneByOne) {
+  ChartTestDisplay d;
+  ChartTestTheme t(cv::kThemePie, 3);
+  t.theme->maxSizePixels = 22;
+  t.theme->chartFlags = 3 | (3 << 2) | cv::kChartClockwise;
+  t.theme->pieAngle = 90;
+  t.theme->chartBorderPen = cv::PenStyle{1, 2, 0, 0};
+  const cv::BrushStyle brushes[3] = {{2, 0xE06040, 0xFFFFFF, 1}, {2, 0x4060E0, 0xFFFFFF, 1}, {2, 0x40C040, 0xFFFFFF, 1}};
+  for (int i = 0; i < 3; ++i) cv::SetExprStyle(t.theme, i, &brushes[i]);
+  std::vector<cv::ChartObject> pies;
+  auto add = [&](int x, int y, std::vector<double> values, int pixels) {
+    t.theme->maxSizePixels = static_cast<std::int16_t>(pixels);
+    const cv::IntPoint c = d.World(x, y);
+    double total = 0;
+    for (double v : values) total += v;
+    cv::ChartObject o;
+    ASSERT_EQ(cv::BuildPieObject(t.theme, values.data(), total, &c, &d.ctx, &o), 1);
+    pies.push_back(std::move(o));
+  };
+  add(100, 100, {3, 1, 2}, 120);   // large, drawn first
+  add(100, 100, {1, 1, 1}, 30);    // over its centre
+  add(60, 150, {1, 2, 0}, 10);     // wholly under the next one
+  add(60, 150, {2, 1, 1}, 40);
+  for (int y = 20; y < 190; y += 17)
+    for (int x = 15; x < 190; x += 19) add(x, y, {double(x % 7 + 1), double(y % 5 + 1), double((x + y) % 3)}, 22);
+  add(180, 180, {0, 4, 0}, 22);    // one value: the whole ellipse
+  add(20, 180, {0, 0, 0}, 22);     // nothing to show
+  std::vector<const cv::ChartObject *> pointers;
+  for (const cv::ChartObject &o : pies) pointers.push_back(&o);
+
+  cv::FwObject one = cv::CreateImageDrawTarget(200, 200), together = cv::CreateImageDrawTarget(200, 200);
+  cv::ClearDrawTarget(one, 0xFFFFFF);
+  cv::ClearDrawTarget(together, 0xFFFFFF);
+  int drawnOne = 0;
+  for (const cv::ChartObject &o : pies) drawnOne += cv::DrawChartObject(one, o, &d.ctx, t.theme);
+  EXPECT_EQ(cv::DrawPieCharts(together, pointers.data(), static_cast<int>(pointers.size()), &d.ctx, t.theme), drawnOne);
+  long differing = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x) differing += cv::GetDrawPixel(one, x, y) != cv::GetDrawPixel(together, x, y);
+  // Smoothed edges where two fills meet may blend a shade apart; nothing more.
+  EXPECT_LT(differing, 200 * 200 / 100);
+  // The small pie stays over the large one; the whole ellipse is the second brush.
+  EXPECT_EQ(cv::GetDrawPixel(together, 100, 100), cv::GetDrawPixel(one, 100, 100));
+  EXPECT_EQ(cv::GetDrawPixel(together, 108, 96), cv::GetDrawPixel(one, 108, 96));
+  EXPECT_EQ(cv::GetDrawPixel(together, 176, 180), 0x4060E0u);
+  cv::DestroyDrawTarget(one);
+  cv::DestroyDrawTarget(together);
 }
 
 }  // namespace

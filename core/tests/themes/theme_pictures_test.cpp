@@ -7,6 +7,7 @@
 // scripts/make_theme_references.sh draws the references again for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -128,6 +129,49 @@ TEST_F(ThemePictures, PieChartsOnTheStates) {
   EXPECT_LT(Compare("pie_states.png"), 576L * 384 / 200);
   EXPECT_GT(CountColour(0xE06040), 1500);
   EXPECT_GT(CountColour(0x4060E0), 1500);
+}
+
+// The width of the box around the pixels of either colour in the window's picture.
+long PictureColourWidth(std::uint32_t a, std::uint32_t b) {
+  cv::FwObject bitmap = cv::GetOffscreenTarget(cv::GetTopWindowOfType(cv::kWinMap));
+  int w = 0, h = 0;
+  cv::GetDrawTargetSize(bitmap, &w, &h);
+  int x1 = w, x2 = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t c = cv::GetDrawPixel(bitmap, x, y);
+      if (c == a || c == b) {
+        x1 = std::min(x1, x);
+        x2 = std::max(x2, x);
+      }
+    }
+  return x2 < x1 ? 0 : x2 - x1 + 1;
+}
+
+// Pie charts keep their size against the map: one pie on Kansas is twice as wide when the
+// map shows half the width, and the zoomed picture matches its reference.
+TEST_F(ThemePictures, PieChartsFollowTheZoom) {
+  ASSERT_EQ(Run("Select * From states Where fips = 20 Into kansas"), 1);
+  ASSERT_EQ(Run("Map From kansas, states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  for (int layer : {1, 2})
+    ASSERT_EQ(Run("Set Map Layer " + std::to_string(layer) +
+                  " Display Global Global Pen (1, 2, 8421504) Brush (2, 16777215, 16777215)"),
+              1);
+  ASSERT_EQ(Run("Set Map Center (-98.4, 38.5) Zoom 3000 Units \"mi\""), 1);
+  ASSERT_EQ(Run("Shade 1 With area_sqdeg, fips / 4 Pie Angle 90 Counter Fixed Max Size 0.3 Units \"in\" "
+                "Position Center Border Pen (1, 2, 0) "
+                "Style Brush (2, 14704704, 16777215), Brush (2, 4219104, 16777215)"),
+            1);
+  // 0.3 inches at 96 pixels an inch.
+  const long far = PictureColourWidth(0xE06040, 0x4060E0);
+  EXPECT_NEAR(static_cast<double>(far), 29.0, 3.0);
+  ASSERT_EQ(Run("Set Map Zoom 1500 Units \"mi\""), 1);
+  const long near = PictureColourWidth(0xE06040, 0x4060E0);
+  EXPECT_NEAR(static_cast<double>(near), 2.0 * static_cast<double>(far), 3.0);
+  EXPECT_LT(Compare("pie_kansas_zoomed.png"), 576L * 384 / 200);
+  // Back at the first zoom the pie has its first size again.
+  ASSERT_EQ(Run("Set Map Zoom 3000 Units \"mi\""), 1);
+  EXPECT_EQ(PictureColourWidth(0xE06040, 0x4060E0), far);
 }
 
 TEST_F(ThemePictures, DotDensityOfTheStates) {

@@ -105,12 +105,14 @@ int ReadBinList(ShadeClauses *c, bool ranges) {
 // From Variable a Style Variable b.
 int ReadFromVariable(ShadeClauses *c) {
   NextToken();  // past "from"
-  if (!ExpectKeyword(kKwVariable)) return 0;
+  // The variable reader takes the Variable keyword with the name after it.
+  if (!IsKeyword(kKwVariable)) return Fail(kKwVariable);
   Value *array = nullptr, *slot = nullptr;
   std::uint16_t index = 0;
   if (!ParseVariableRef(&array, &slot, &index, 0)) return 0;
   const Value *bounds = slot;
-  if (!ExpectKeyword(kKwStyle) || !ExpectKeyword(kKwVariable)) return 0;
+  if (!ExpectKeyword(kKwStyle)) return 0;
+  if (!IsKeyword(kKwVariable)) return Fail(kKwVariable);
   Value *array2 = nullptr, *slot2 = nullptr;
   std::uint16_t index2 = 0;
   if (!ParseVariableRef(&array2, &slot2, &index2, 0)) return 0;

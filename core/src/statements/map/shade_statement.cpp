@@ -38,6 +38,9 @@ constexpr unsigned kMsgNoTheme = 1260;
 constexpr unsigned kMsgNoEditableLayer = 1261;
 constexpr unsigned kMsgNoSuchValue = 1262;
 
+// A statement of a compiled program runs with the program's version as its syntax version.
+bool IsPre600ProgramRunning() { return GetRunMode() == kRunModeProgram && SyntaxVersion() < 600; }
+
 bool IsThemeNumberType(unsigned tag) {
   switch (tag) {
     case kTagDecimal: case kTagFloat: case kTagSmallInt: case kTagInteger: case kTagLargeInt:
@@ -153,7 +156,24 @@ int ApplyRangeList(ThemeRecord *t, const ShadeClauses &c, unsigned type, bool re
   return 1;
 }
 
-int ApplyFromVariable(ThemeRecord *t, const ShadeClauses &c) {
+// Bounds of a program's Float array: numbers, or for a theme of dates and times the
+// dates and times those numbers write (yyyymmdd, hhmmssfff and the two joined); a number
+// that is no date stays a number.
+void SetVariableBound(double d, unsigned type, Value *out) {
+  SetValueFromDouble(d, kTagFloat, out);
+  if (type != kTagDate && type != kTagTime && type != kTagDateTime) return;
+  // A failed conversion keeps the number and leaves no message behind.
+  SavedErrors saved{};
+  SaveErrors(&saved);
+  Value converted{};
+  if (ConvertBinValue(&converted, out, type)) {
+    FreeValue(out);
+    *out = converted;
+  }
+  RestoreErrors(&saved);
+}
+
+int ApplyFromVariable(ThemeRecord *t, const ShadeClauses &c, unsigned type) {
   const int n = static_cast<int>(c.variableBounds.size() / 2);
   FreeThemeRangeArray(&t->bins, t->bins ? t->rangeCount + 1 : 0);
   t->rangeCount = 0;
@@ -161,8 +181,8 @@ int ApplyFromVariable(ThemeRecord *t, const ShadeClauses &c) {
   for (int i = 0; i <= n; ++i) InitThemeRange(i, &t->bins[i], t->colorOutput);
   for (int i = 1; i <= n; ++i) {
     ThemeBin *bin = &t->bins[i];
-    SetValueFromDouble(c.variableBounds[static_cast<std::size_t>(2 * i - 2)], kTagFloat, &bin->minValue);
-    SetValueFromDouble(c.variableBounds[static_cast<std::size_t>(2 * i - 1)], kTagFloat, &bin->maxValue);
+    SetVariableBound(c.variableBounds[static_cast<std::size_t>(2 * i - 2)], type, &bin->minValue);
+    SetVariableBound(c.variableBounds[static_cast<std::size_t>(2 * i - 1)], type, &bin->maxValue);
     bin->binFlags = kBinShown;
     if (static_cast<std::size_t>(i) <= c.variableStyles.size()) {
       const Value &v = c.variableStyles[static_cast<std::size_t>(i - 1)];
@@ -353,7 +373,11 @@ int ApplyShadeClauses(ThemeRecord *t, ShadeClauses *c, TableRecord *table, bool 
   } else {
     SetIgnoreValue(t, 0, nullptr);
   }
-  if (isNew && (kind == kShadeRanges || kind == kShadeValues || kind == kShadeDensity))
+  // Programs compiled before version 600 expect the legend of a new ranges or values theme
+  // to show the record counts; later ones and typed statements do not.
+  if (isNew && (kind == kShadeRanges || kind == kShadeValues) && IsPre600ProgramRunning())
+    t->legendFlags |= kLegendCounts;
+  else if (isNew && (kind == kShadeRanges || kind == kShadeValues || kind == kShadeDensity))
     t->legendFlags &= ~kLegendCounts;
   switch (kind) {
     case kShadeRanges:
@@ -363,7 +387,7 @@ int ApplyShadeClauses(ThemeRecord *t, ShadeClauses *c, TableRecord *table, bool 
       if (c->useLineGiven) t->usePen = c->useLine;
       if (c->useSymbolGiven) t->useSymbol = c->useSymbol;
       if (c->fromVariable) {
-        if (!ApplyFromVariable(t, *c)) return 0;
+        if (!ApplyFromVariable(t, *c, type)) return 0;
       } else {
         if (!ApplyRangeList(t, *c, type, false)) return 0;
         t->rangeMethod = kRangeCustom;
