@@ -202,10 +202,12 @@ TEST(Launcher, APlainStatementOpensNoDeferredLibrary) {
     log += LauncherFileText(entry.path().string());
   // The account is there: the C library is in it.
   ASSERT_NE(log.find("file=libc.so.6"), std::string::npos) << log.substr(0, 2000);
-  // (fontconfig, with FreeType and libpng under it, is still opened at start-up: the
-  // default fonts of the preferences look their faces up.)
+  // Nor the font libraries (the default fonts find their installed faces when first
+  // wanted), the line editor (standard input is no terminal), the outside-call library or
+  // ICU's collation.
   for (const char *library : {"libcairo", "libpango", "libharfbuzz", "libxml2", "libgdal", "libgeos",
-                              "libcups", "libX11"})
+                              "libcups", "libX11", "libfontconfig", "libfreetype", "libreadline",
+                              "libtinfo", "libffi", "libicui18n"})
     EXPECT_EQ(log.find(std::string("file=") + library), std::string::npos) << library;
 }
 
