@@ -161,7 +161,7 @@ int IsKeyword(unsigned id) {
 
 int CurrentTokenBeginsStatement() {
   // Compiled code ends each statement with a code of its own; only text has lines.
-  return g_interp.runMode != kRunModeProgram && LineStartEndsExpression() && TokenBeginsLine() &&
+  return g_interp.runMode != kRunModeProgram && LineStartEndsExpression() && TokenFollowsLineEnd() &&
          IsStatementStartToken(g_interp.currentToken);
 }
 

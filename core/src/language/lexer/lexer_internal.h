@@ -61,6 +61,9 @@ void SetKeywordIndex(std::uint16_t index);
 bool ScanRefusedLiteral();
 // Whether the current token is the first of its line (or of the text).
 int TokenBeginsLine();
+// Whether a line end lies before the current token since the token before it (never for the
+// first token of a text).
+int TokenFollowsLineEnd();
 // Whether the current token of statement text is a statement's word first on its line: the
 // statement before ended with the line before it. A statement may go on over several
 // lines, but not past such a word (an operator, an open parenthesis or a comma left at
