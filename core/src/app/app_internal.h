@@ -21,5 +21,9 @@ void InstallPrinterSetupCommand();
 // Exit, the recent files, the preference dialogs, About and the product links
 // (shell_menu_commands.cpp).
 void InstallShellMenuCommands();
+// The preference record as it stands, without the default legend fonts being bound to
+// installed faces first (GetPreferenceRecord does that): for reading a preference file
+// into it and for asking whether there is one.
+unsigned char *PreferenceRecordAsStored();
 
 }  // namespace cv

@@ -60,7 +60,7 @@ bool ExitWorkspaceWanted() {
 }
 
 void SaveSessionState() {
-  if (g_sessionSaved || !GetPreferenceRecord()) return;
+  if (g_sessionSaved || !PreferenceRecordAsStored()) return;
   g_sessionSaved = true;
   const StartupFlags &flags = GetStartupFlags();
   bool ownSession = !flags.serverMode && !flags.automationStart;

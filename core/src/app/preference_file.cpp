@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app.h"
+#include "app/app_internal.h"
 #include "byte_order.h"
 #include "error_stack.h"
 #include "paths.h"
@@ -304,7 +305,7 @@ void GetPreferenceFilePath(char *dst, int size) {
 }
 
 int ReadPreferences(const char *path) {
-  unsigned char *record = GetPreferenceRecord();
+  unsigned char *record = PreferenceRecordAsStored();
   if (!record) return 0;
   char where[kMaxPath] = {};
   if (path) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app.h"
+#include "app/app_internal.h"
 #include "byte_order.h"
 #include "date_time.h"
 #include "default_directories.h"
@@ -147,6 +148,16 @@ std::string SupportFolder(unsigned textId) {
 
 void PutFontStyle(unsigned char *s, const FontStyle &font) { PackPreferenceFont(font, s); }
 
+// The default legend fonts of the session's record wait to be filled (see section 12).
+bool g_deferLegendFonts = false;
+bool g_legendFontsPending = false;
+
+// Legend font i (0..2) of section 12 at s: the default font records 1, 1 and 2.
+void PutLegendFont(unsigned char *s, int i) {
+  const FontStyle *font = GetDefaultFont(i < 2 ? 1 : 2);
+  PutFontStyle(s + 64 * i, font ? *font : FontStyle{});
+}
+
 }  // namespace
 
 void PackPreferenceFont(const FontStyle &font, unsigned char *out) {
@@ -205,8 +216,26 @@ unsigned char *PreferenceFieldAddress(unsigned char *record, int id, int positio
   return record ? record + info->position + position : nullptr;
 }
 
+namespace {
+
+// Fills the legend fonts left out of the session's defaults; those a preference file read
+// since has set (a face named) stay as the file gave them.
+void FillPendingLegendFonts() {
+  if (!g_legendFontsPending || !g_preferences) return;
+  g_legendFontsPending = false;
+  unsigned char *s = g_preferences + FindPreferenceSection(kPrefLegend)->position;
+  for (int i = 0; i < 3; ++i) {
+    FontStyle stored;
+    UnpackPreferenceFont(s + 64 * i, &stored);
+    if (!stored.faceName[0]) PutLegendFont(s, i);
+  }
+}
+
+}  // namespace
+
 int GetPreference(void *dst, int id, int position, int width) {
   if (!g_preferences || !dst) return 0;
+  if (id == kPrefLegend) FillPendingLegendFonts();
   unsigned char *field = PreferenceFieldAddress(g_preferences, id, position, width);
   if (!field) return 0;
   std::memcpy(dst, field, static_cast<std::size_t>(width));
@@ -215,6 +244,7 @@ int GetPreference(void *dst, int id, int position, int width) {
 
 int SetPreference(const void *src, int id, int position, int width) {
   if (!g_preferences || !src) return 0;
+  if (id == kPrefLegend) FillPendingLegendFonts();
   unsigned char *field = PreferenceFieldAddress(g_preferences, id, position, width);
   if (!field) return 0;
   if (std::memcmp(field, src, static_cast<std::size_t>(width)) != 0) g_changed = true;
@@ -415,11 +445,15 @@ void SetDefaultPreferences(unsigned char *record, bool metric) {
   PutText(s, 5634, 256, SupportFolder(kTextThemeTemplateFolder).c_str());
   PutText(s, 6658, 256, SupportFolder(kTextGraphTemplateFolder).c_str());
 
-  // Section 12: cartographic legend fonts, border pen and texts.
+  // Section 12: cartographic legend fonts, border pen and texts. The session's own record
+  // gets its fonts when it is first read (FillPendingLegendFonts): they name installed
+  // faces, and finding those opens the font libraries, which a run that never asks for
+  // these preferences need not do.
   s = sec(12);
-  for (int i = 0; i < 3; ++i) {
-    const FontStyle *font = GetDefaultFont(i < 2 ? 1 : 2);
-    PutFontStyle(s + 64 * i, font ? *font : FontStyle{});
+  if (record == g_preferences && g_deferLegendFonts) {
+    g_legendFontsPending = true;
+  } else {
+    for (int i = 0; i < 3; ++i) PutLegendFont(s, i);
   }
   PutPenStyle(s, 192, CurrentStyles().borderPen);
   const unsigned legendTexts[3] = {4102, 4103, 4104};
@@ -460,7 +494,10 @@ int AllocPreferences() {
   if (g_preferences) ffree2(&g_preferences);
   if (!falloc2(kPreferenceRecordSize, &g_preferences, nullptr)) return 0;
   std::memset(g_preferences, 0, kPreferenceRecordSize);
+  g_legendFontsPending = false;
+  g_deferLegendFonts = true;
   SetDefaultPreferences(g_preferences);
+  g_deferLegendFonts = false;
   ReadPreferences(nullptr);
   ResetDefaultDirectories();
   // Two fields take effect at once: the two-digit-year window of date conversions.
@@ -468,8 +505,16 @@ int AllocPreferences() {
   return 1;
 }
 
-void FreePreferences() { ffree2(&g_preferences); }
+void FreePreferences() {
+  ffree2(&g_preferences);
+  g_legendFontsPending = false;
+}
 
-unsigned char *GetPreferenceRecord() { return g_preferences; }
+unsigned char *GetPreferenceRecord() {
+  FillPendingLegendFonts();
+  return g_preferences;
+}
+
+unsigned char *PreferenceRecordAsStored() { return g_preferences; }
 
 }  // namespace cv

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app.h"
+#include "app/app_internal.h"
 #include "error_stack.h"
 #include "paths.h"
 #include "vfile.h"
@@ -112,7 +113,7 @@ void SaveRecentFilesToPrefs() {
 
 void LoadRecentFilesFromPrefs() {
   g_count = 0;
-  if (!GetPreferenceRecord()) return;
+  if (!PreferenceRecordAsStored()) return;
   g_loaded = true;
   for (int i = 0; i < kRecentFileCount; ++i) {
     char path[kRecentFilePathSize] = {};

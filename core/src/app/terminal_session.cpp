@@ -26,8 +26,7 @@
 #include "window_registry.h"
 
 #ifdef CV_HAVE_READLINE
-#include <readline/history.h>
-#include <readline/readline.h>
+#include "platform/line_editor/line_editor_library.h"
 #endif
 
 namespace cv {
@@ -42,6 +41,7 @@ bool g_promptShown = false;
 bool g_errors = false;
 unsigned g_reportsAtStart = 0;
 bool g_readline = false;
+bool g_lineEditorUsed = false;   // the line editor was opened and may hold history
 std::string g_pending;
 // Lines the line editor handed over, run once it has returned: a statement never runs
 // inside the editor's callback, so a fatal error unwinding from it crosses no C frames.
@@ -102,17 +102,17 @@ void RunLine(std::string line) {
 #ifdef CV_HAVE_READLINE
 void ReadlineLine(char *line) {
   if (!line) {
-    rl_callback_handler_remove();
+    LineEditor().rl_callback_handler_remove();
     g_readline = false;
     EndOfInput();
     return;
   }
-  if (*line) add_history(line);
+  if (*line) LineEditor().add_history(line);
   g_editedLine = line;
   g_haveEditedLine = true;
   std::free(line);
   // The editor shows its prompt again when the line has run (see TerminalInput).
-  rl_callback_handler_remove();
+  LineEditor().rl_callback_handler_remove();
 }
 #endif
 
@@ -127,10 +127,11 @@ bool AbandonLineOnInterrupt() {
   if (!TakeFwPromptInterrupt()) return false;
 #ifdef CV_HAVE_READLINE
   if (g_readline) {
-    rl_replace_line("", 0);
-    rl_crlf();
-    rl_on_new_line();
-    rl_redisplay();
+    const LineEditorFunctions &rl = LineEditor();
+    rl.rl_replace_line("", 0);
+    rl.rl_crlf();
+    rl.rl_on_new_line();
+    rl.rl_redisplay();
     return true;
   }
 #endif
@@ -148,12 +149,12 @@ void TerminalInput(int timeoutMs, void *) {
     if (AbandonLineOnInterrupt()) return;   // one that came while the loop was elsewhere
     bool ready = WaitReadable(timeoutMs);
     if (AbandonLineOnInterrupt()) return;
-    if (ready) rl_callback_read_char();
+    if (ready) LineEditor().rl_callback_read_char();
     if (g_haveEditedLine) {
       g_haveEditedLine = false;
       RunLine(std::move(g_editedLine));
       g_editedLine.clear();
-      if (g_active && g_readline) rl_callback_handler_install(kPrompt, &ReadlineLine);
+      if (g_active && g_readline) LineEditor().rl_callback_handler_install(kPrompt, &ReadlineLine);
     }
     return;
   }
@@ -217,10 +218,13 @@ void StartTerminalSession() {
   hooks.writeStatementWindow = &StatementWindowLine;
   SetProgramControlHooks(hooks);
 #ifdef CV_HAVE_READLINE
-  if (g_interactive && g_inputFd == 0) {
-    rl_catch_signals = 0;   // Ctrl+C is ours: the prompt's line, or the work's break
-    rl_callback_handler_install(kPrompt, &ReadlineLine);
+  // A person at the terminal: the line editor is opened now (without it, the terminal's
+  // own line editing serves).
+  if (g_interactive && g_inputFd == 0 && LineEditorReady()) {
+    SetLineEditorCatchesSignals(false);   // Ctrl+C is ours: the prompt's line, or the work's break
+    LineEditor().rl_callback_handler_install(kPrompt, &ReadlineLine);
     g_readline = true;
+    g_lineEditorUsed = true;
   }
 #endif
   SetFwWaitingForInput(true, g_interactive);
@@ -233,10 +237,11 @@ void StopTerminalSession() {
   g_active = false;
 #ifdef CV_HAVE_READLINE
   if (g_readline) {
-    rl_callback_handler_remove();
+    LineEditor().rl_callback_handler_remove();
     g_readline = false;
   }
-  clear_history();
+  if (g_lineEditorUsed) LineEditor().clear_history();
+  g_lineEditorUsed = false;
 #endif
   SetFwInputSource(nullptr, nullptr);
   RemoveFwInterruptHandler();

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "mbstring.h"
+#include "platform/collation/collation_library.h"
 #include "string_codepage.h"
 
 namespace cv {
@@ -18,8 +19,8 @@ struct Collators {
   UCollator *noCase = nullptr;
   bool tried = false;
   ~Collators() {
-    if (caseSensitive) ucol_close(caseSensitive);
-    if (noCase) ucol_close(noCase);
+    if (caseSensitive) Collation().close(caseSensitive);
+    if (noCase) Collation().close(noCase);
   }
 };
 
@@ -27,15 +28,18 @@ Collators &GetCollators() {
   static Collators c;
   if (!c.tried) {
     c.tried = true;
+    // Without the collation library texts compare by their bytes (Collate).
+    if (!CollationReady()) return c;
+    const CollationFunctions &icu = Collation();
     UErrorCode err = U_ZERO_ERROR;
-    c.caseSensitive = ucol_open("", &err);
+    c.caseSensitive = icu.open("", &err);
     if (U_FAILURE(err)) c.caseSensitive = nullptr;
     err = U_ZERO_ERROR;
-    c.noCase = ucol_open("", &err);
+    c.noCase = icu.open("", &err);
     if (U_FAILURE(err)) {
       c.noCase = nullptr;
     } else {
-      ucol_setStrength(c.noCase, UCOL_SECONDARY);
+      icu.setStrength(c.noCase, UCOL_SECONDARY);
     }
   }
   return c;
@@ -65,7 +69,7 @@ int Collate(UCollator *coll, const char *a, const char *b, bool noCase) {
   if (na < 0 || nb < 0) {
     result = Sign(noCase ? strcasecmp(a, b) : std::strcmp(a, b));
   } else {
-    UCollationResult r = ucol_strcoll(coll, ua, na, ub, nb);
+    UCollationResult r = Collation().strcoll(coll, ua, na, ub, nb);
     result = r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
   }
   if (ua != localA) std::free(ua);

@@ -51,8 +51,13 @@ void SnapToGrid(DblPoint *points, int count, const CoordSys *cs) {
 // system has no position for stays not a number instead of landing on the edge of its
 // grid; then to the current grid's resolution, as a conversion of the object gives.
 bool IntPointsToCurrentCoords(const CoordSys *cs, int index, const IntPoint *in, DblPoint *out, int count) {
+  // The common case, an object of the current system, needs no copy of the system.
+  if (index == GetCurrentCoordSysIndex()) {
+    IntPointsToCoords(in, out, cs, count);
+    return true;
+  }
   const Current cur = CurrentSystem();
-  if (index == cur.index || CoordSysIdentical(cs, &cur.cs)) {
+  if (CoordSysIdentical(cs, &cur.cs)) {
     IntPointsToCoords(in, out, cs, count);
     return true;
   }
@@ -189,8 +194,8 @@ int EvalCentroidOrMBR(Value **topAddress, const BuiltinFunctionRow *row) {
     return 0;
   }
   const std::uint16_t id = BuiltinId(row);
-  const Current cur = CurrentSystem();
   if (id == 519) {
+    const Current cur = CurrentSystem();
     DblRect bounds{};
     const int found = ObjectBoundsInCurrentCoords(object, &cs, index, 0, &bounds);
     FreeObject(&object);
@@ -212,6 +217,7 @@ int EvalCentroidOrMBR(Value **topAddress, const BuiltinFunctionRow *row) {
     return 0;
   }
   if (id == 520) {
+    const Current cur = CurrentSystem();
     ObjectHandle p = MakeSimpleObject(kObjPoint, d, d, &cur.cs);
     if (!p) return 0;
     return StoreObject(slot, &p, cur.index);

@@ -57,7 +57,15 @@ unsigned ObjectFromValue(const Value *value, ObjectHandle *object, CoordSys *cs,
     FreeValue(&held);
     return kMsgObjectArgument;
   }
-  ObjectHandle copy = DuplicateObject(source->u.object.object);
+  // An object read from the row for this call is the caller's to keep: only a value's
+  // own object is copied.
+  ObjectHandle copy = nullptr;
+  if (source == &held) {
+    copy = held.u.object.object;
+    held.u.object.object = nullptr;
+  } else {
+    copy = DuplicateObject(source->u.object.object);
+  }
   FreeValue(&held);
   if (!copy) return kMsgObjectCopyFailed;
   *object = copy;

@@ -76,12 +76,30 @@ int OrderSorter::Add(const std::uint8_t *key, const std::int32_t *ids) {
 
 std::vector<std::uint32_t> OrderSorter::SortedInMemory() const {
   const std::size_t count = records.size() / recordWidth;
-  std::vector<std::uint32_t> order(count);
-  for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
   const std::uint8_t *base = records.data();
-  std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-    return Less(base + x * recordWidth, base + y * recordWidth);
+  // Each record's first eight bytes, most significant first, sort as one integer beside the
+  // record's place: most comparisons stay in this array instead of reaching into the
+  // records at random. Records whose first eight bytes are equal compare whole (the
+  // arrival number in every record makes no two equal).
+  struct Sortable {
+    std::uint64_t prefix;
+    std::uint32_t at;
+  };
+  const std::size_t compared = static_cast<std::size_t>(keyWidth) + 4;
+  const std::size_t prefixBytes = std::min<std::size_t>(8, compared);
+  std::vector<Sortable> keys(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t *r = base + i * recordWidth;
+    std::uint64_t k = 0;
+    for (std::size_t j = 0; j < 8; ++j) k = (k << 8) | (j < prefixBytes ? r[j] : 0u);
+    keys[i] = {k, static_cast<std::uint32_t>(i)};
+  }
+  std::sort(keys.begin(), keys.end(), [&](const Sortable &x, const Sortable &y) {
+    if (x.prefix != y.prefix) return x.prefix < y.prefix;
+    return Less(base + x.at * recordWidth, base + y.at * recordWidth);
   });
+  std::vector<std::uint32_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].at;
   return order;
 }
 

@@ -1,5 +1,8 @@
 // The default font records built at start-up from the resource texts of the system
-// character set: a base record and four copies with their own sizes and faces.
+// character set: a base record and four copies with their own sizes and faces. The sizes
+// are read (and checked) at start-up; the faces asked for are bound to installed faces
+// when a record is first wanted, since finding installed faces opens the font libraries
+// and reads their configuration, which a session that never draws text need not pay for.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -30,36 +33,64 @@ bool ParseNumber(const char **p, long *value) {
 
 std::int16_t Clamp16(long v) { return static_cast<std::int16_t>(v > 32767 ? 32767 : v); }
 
-}  // namespace
+// The faces asked for, bound to installed ones by the first GetDefaultFont.
+char g_askedBase[kFaceNameSize];
+char g_askedThird[kFaceNameSize];
+bool g_interfaceFace = false;   // record 4 keeps the interface face as the texts name it
+bool g_facesPending = false;
 
-void LoadFontFromMessage(unsigned messageId, std::int16_t *size, char face[kFaceNameSize]) {
+// Parses "size<one character>face" into its parts; false (nothing set) when it is not so.
+bool SplitFontMessage(unsigned messageId, std::int16_t *size, char face[kFaceNameSize]) {
   const char *text = ResStringExists(messageId) ? LoadResString(messageId) : "";
   const char *p = text;
   long v = 0;
-  if (ParseNumber(&p, &v) && p[0] && p[1]) {
-    *size = Clamp16(v);
-    SubstituteFontName(p + 1, face);
-    return;
+  if (!ParseNumber(&p, &v) || !p[0] || !p[1]) return false;
+  *size = Clamp16(v);
+  CopyFontName(p + 1, face);
+  return true;
+}
+
+void BindPendingFaces() {
+  if (!g_facesPending) return;
+  g_facesPending = false;
+  char face[kFaceNameSize];
+  SubstituteFontName(g_askedBase, face);
+  for (int i = 0; i < 5; ++i)
+    if (i != 3 && !(i == 4 && g_interfaceFace)) CopyFontName(face, g_defaults[i].faceName);
+  SubstituteFontName(g_askedThird, face);
+  CopyFontName(face, g_defaults[3].faceName);
+}
+
+}  // namespace
+
+void LoadFontFromMessage(unsigned messageId, std::int16_t *size, char face[kFaceNameSize]) {
+  char asked[kFaceNameSize];
+  if (!SplitFontMessage(messageId, size, asked)) {
+    *size = 12;
+    CopyFontName("Helvetica", asked);
   }
-  *size = 12;
-  SubstituteFontName("Helvetica", face);
+  SubstituteFontName(asked, face);
 }
 
 int BuildDefaultFonts(int charsetId, bool multibyte, std::uint32_t interfaceColour) {
   FontStyle base{};
-  char face[kFaceNameSize];
   unsigned faceId = kMsgDefaultFontFace + static_cast<unsigned>(charsetId);
-  SubstituteFontName(ResStringExists(faceId) ? LoadResString(faceId) : "Arial", face);
-  CopyFontName(face, base.faceName);
+  CopyFontName(ResStringExists(faceId) ? LoadResString(faceId) : "Arial", g_askedBase);
+  CopyFontName(g_askedBase, base.faceName);
   base.foreColor = interfaceColour;
   base.backColor = 0xFFFFFF;
   for (int i = 0; i < 5; ++i) g_defaults[i] = base;
   unsigned uiId = kMsgInterfaceFontFace + static_cast<unsigned>(charsetId);
-  if (ResStringExists(uiId) && *LoadResString(uiId)) CopyFontName(LoadResString(uiId), g_defaults[4].faceName);
+  g_interfaceFace = ResStringExists(uiId) && *LoadResString(uiId);
+  if (g_interfaceFace) CopyFontName(LoadResString(uiId), g_defaults[4].faceName);
   std::int16_t size = 12;
-  LoadFontFromMessage(kMsgThirdDefaultFont + static_cast<unsigned>(charsetId), &size, face);
+  if (!SplitFontMessage(kMsgThirdDefaultFont + static_cast<unsigned>(charsetId), &size, g_askedThird)) {
+    size = 12;
+    CopyFontName("Helvetica", g_askedThird);
+  }
   g_defaults[3].pointSize = size;
-  CopyFontName(face, g_defaults[3].faceName);
+  CopyFontName(g_askedThird, g_defaults[3].faceName);
+  g_facesPending = true;
   g_defaults[3].style &= ~static_cast<std::uint32_t>(kFontBold);
   g_defaults[3].foreColor = 0;
   g_defaults[3].backColor = 0xFFFFFF;
@@ -80,6 +111,7 @@ int BuildDefaultFonts(int charsetId, bool multibyte, std::uint32_t interfaceColo
 
 const FontStyle *GetDefaultFont(int index) {
   if (index < 0 || index > 4) return nullptr;
+  BindPendingFaces();
   return &g_defaults[index];
 }
 

@@ -156,6 +156,35 @@ TEST(Launcher, TheExampleWorkspaceComputes) {
   EXPECT_EQ(r.status, 0);
 }
 
+// An operator, an open parenthesis or a comma left at the end of a line misses its
+// operand there: the error says so for the first statement, typed, in a text that
+// Run Command runs, and in a workspace (naming the first statement's line).
+TEST(Launcher, AnExpressionLeftOpenIsBlamedOnItsOwnLine) {
+  const std::string said = "Found [the end of the statement] where [a value] was expected.";
+  const std::string folder = cvtest::FreshFolder("launcher-open-end");
+  for (const char *first : {"Print 1 +", "Print (1 +", "Print Format$(1,"}) {
+    // Typed: each line is a statement text of its own; the second one runs.
+    auto typed = RunLauncher("", std::string(first) + "\nPrint 2\n");
+    EXPECT_NE(typed.err.find(said), std::string::npos) << first << ": " << typed.err;
+    EXPECT_EQ(typed.out, "2\n") << first;
+    EXPECT_NE(typed.status, 0) << first;
+
+    // One text of two lines: nothing of it runs.
+    std::string quoted;
+    for (const char *c = first; *c; ++c) quoted += *c == '"' ? std::string("\"\"") : std::string(1, *c);
+    auto text = RunLauncher("", "Run Command \"" + quoted + "\" + Chr$(10) + \"Print 2\"\n");
+    EXPECT_NE(text.err.find(said), std::string::npos) << first << ": " << text.err;
+    EXPECT_EQ(text.out, "") << first;
+    EXPECT_NE(text.status, 0) << first;
+
+    std::ofstream(folder + "/open.wor") << "!Workspace\n!Version 950\n" << first << "\nPrint 2\n";
+    auto file = RunLauncher("'" + folder + "/open.wor'", "");
+    EXPECT_NE(file.err.find("open.wor:3) " + said), std::string::npos) << first << ": " << file.err;
+    EXPECT_EQ(file.out, "") << first;
+    EXPECT_NE(file.status, 0) << first;
+  }
+}
+
 std::string LauncherFileText(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -173,10 +202,11 @@ TEST(Launcher, APlainStatementOpensNoDeferredLibrary) {
     log += LauncherFileText(entry.path().string());
   // The account is there: the C library is in it.
   ASSERT_NE(log.find("file=libc.so.6"), std::string::npos) << log.substr(0, 2000);
-  // (fontconfig, with FreeType and libpng under it, is still opened at start-up: the
-  // default fonts of the preferences look their faces up.)
+  // Nor the line editor (standard input is no terminal), the outside-call library or ICU's
+  // collation. (fontconfig, with FreeType under it, is still opened at start-up: the map
+  // styles stored in the preferences name their font faces as installed ones.)
   for (const char *library : {"libcairo", "libpango", "libharfbuzz", "libxml2", "libgdal", "libgeos",
-                              "libcups", "libX11"})
+                              "libcups", "libX11", "libreadline", "libtinfo", "libffi", "libicui18n"})
     EXPECT_EQ(log.find(std::string("file=") + library), std::string::npos) << library;
 }
 

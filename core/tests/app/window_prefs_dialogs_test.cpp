@@ -23,6 +23,8 @@
 #include "text_style_dialog.h"
 #include "test_support.h"
 #include "platform/framework/fw_dialogs.h"
+#include "charset.h"
+#include "fonts.h"
 
 namespace {
 namespace window_prefs_dialogs_test {
@@ -291,6 +293,30 @@ cv::FontStyle LegendFont(int pos) {
   cv::FontStyle f{};
   cv::UnpackPreferenceFont(b, &f);
   return f;
+}
+
+// The default legend fonts name the faces the default font records are bound to, whether
+// the section is read field by field or as the whole record is (saved to a file, say).
+TEST(LegendPrefsDialog, DefaultFontsNameTheirInstalledFaces) {
+  cv::BuildDefaultFonts(cv::kCharsetWindowsLatin1, false, 0);
+  for (bool whole : {false, true}) {
+    Prefs prefs;
+    const int positions[3] = {0, 64, 128};
+    for (int i = 0; i < 3; ++i) {
+      cv::FontStyle f{};
+      if (whole) {
+        const unsigned char *record = cv::GetPreferenceRecord();
+        ASSERT_NE(record, nullptr);
+        cv::UnpackPreferenceFont(
+            record + cv::FindPreferenceSection(cv::kPrefLegend)->position + positions[i], &f);
+      } else {
+        f = LegendFont(positions[i]);
+      }
+      const cv::FontStyle *expected = cv::GetDefaultFont(i < 2 ? 1 : 2);
+      EXPECT_STREQ(f.faceName, expected->faceName) << whole << " " << i;
+      EXPECT_EQ(f.pointSize, expected->pointSize) << whole << " " << i;
+    }
+  }
 }
 
 TEST(LegendPrefsDialog, FontButtonsChangeTheirOwnFont) {

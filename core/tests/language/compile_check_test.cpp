@@ -181,4 +181,47 @@ TEST_F(CompileCheck, NestedTextsAndStatementFilesAreCheckedWhole) {
   EXPECT_NE(std::string(text).find("typo.wor:5)"), std::string::npos) << text;
 }
 
+// A statement may go on over several lines, but an operator, an open parenthesis or a
+// comma left at the end of a line does not take the next statement's first word as its
+// operand: the value is missing at the end of the line, and the error names that line.
+TEST_F(CompileCheck, AnExpressionLeftOpenEndsWithItsLine) {
+  struct Case {
+    const char *first;    // the first statement's line
+    const char *expected; // what the error says was expected there
+  } cases[] = {
+      {"Print 1 +", "a value"},
+      {"Print 2 * (3 -", "a value"},
+      {"Print (1 +", "a value"},
+      {"Print Format$(1,", "a value"},
+      {"Print Left$(\"abc\", 1 &", "a value"},
+      {"Print (1", ")"},
+  };
+  const std::string end = LoadResString(kMsgFoundEndOfStatement);
+  const std::string folder = cvtest::FreshFolder("compile-check-open-end");
+  int serial = 0;
+  for (const Case &c : cases) {
+    const std::string text = std::string(c.first) + "\nPrint 2\n";
+    EXPECT_EQ(Run(text), 0) << c.first;
+    EXPECT_TRUE(g_printed.empty()) << c.first;
+    EXPECT_EQ(FirstError(), std::to_string(kMsgSyntaxError) + " " + end + " / " + c.expected)
+        << c.first;
+
+    // In a file the error names the first statement's line, not the next one's.
+    const std::string path = folder + "/open" + std::to_string(++serial) + ".wor";
+    std::ofstream(path) << "!Workspace\n!Version 950\n" << text;
+    g_printed.clear();
+    ClearErrors();
+    EXPECT_EQ(RunWorkspaceFile(path.c_str(), 0, nullptr, 0), 0) << c.first;
+    EXPECT_TRUE(g_printed.empty()) << c.first;
+    EXPECT_EQ(FirstError(), std::to_string(kMsgSyntaxError) + " " + end + " / " + c.expected)
+        << c.first;
+    char message[512] = "";
+    FetchErrorText(1, message, sizeof message);
+    EXPECT_NE(std::string(message).find(".wor:3)"), std::string::npos) << c.first << ": " << message;
+  }
+  // What follows on the next line is still the operand when it starts no statement.
+  ASSERT_EQ(Run("Print 1 +\n  2\nPrint (3 *\n  4)\nPrint Format$(5,\n \"0.0\")"), 1) << FirstError();
+  EXPECT_EQ(g_printed, (std::vector<std::string>{"3", "12", "5.0"}));
+}
+
 }  // namespace

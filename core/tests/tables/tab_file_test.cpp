@@ -365,3 +365,42 @@ TEST_F(TabFile, AWriteThatCannotHappenLeavesTheFileAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// The states' definition with its columns renamed.
+std::string TabFileRenamedStates(const std::string &original, const char *second, const char *third) {
+  std::string text = original;
+  const std::string name = "    name Char (254) ;\n", area = "    area_sqdeg Float ;\n";
+  text.replace(text.find(name), name.size(), std::string("    ") + second + " Char (254) ;\n");
+  text.replace(text.find(area), area.size(), std::string("    ") + third + " Float ;\n");
+  return text;
+}
+
+}  // namespace
+
+// A definition header goes on over lines that begin with a statement's word ("Type NATIVE
+// ...", columns named like statements): such a line ends an expression left open in typed
+// or program text, never the header, and the table opens with the columns it names.
+TEST_F(TabFile, HeaderLinesBeginningWithStatementWordsOpen) {
+  const struct {
+    const char *second, *third;
+  } cases[] = {{"name", "area_sqdeg"}, {"Print", "Type"}, {"Set", "Close"},
+               {"Update", "Dim"},      {"Select", "Fetch"}};
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.second);
+    std::string dir = cvtest::FreshFolder("statement-words" + std::to_string(n++));
+    std::string tab = cvtest::CopyFixtureTable("us/states", dir);
+    WriteWhole(tab, TabFileRenamedStates(ReadWhole(tab), c.second, c.third));
+    ASSERT_TRUE(RunText("Open Table \"" + tab + "\" As t")) << cvtest::FirstErrorText();
+    cv::TableRecord *t = cv::FindTable("t");
+    ASSERT_NE(t, nullptr);
+    const cv::TableStorage *s = t->members[0];
+    ASSERT_EQ(s->fieldCount, 3);
+    EXPECT_STREQ(s->fields[0].name, "fips");
+    EXPECT_STREQ(s->fields[1].name, c.second);
+    EXPECT_STREQ(s->fields[2].name, c.third);
+    ASSERT_TRUE(RunText("Close All"));
+  }
+}

@@ -294,7 +294,7 @@ int FindBuiltinRow(const char *name) {
   if (!name) return -1;
   for (int i = 0; i < kBuiltinRowCount; ++i) {
     if (i == kSqlOnlyModRow) continue;
-    if (CompareNoCase(g_rows[i].name, name) == 0) return i;
+    if (StringsEqualNoCase(g_rows[i].name, name)) return i;
   }
   return -1;
 }

@@ -8,6 +8,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "interpreter.h"
+#include "language/lexer/lexer_internal.h"
 #include "mbstring.h"
 #include "name_binding.h"
 #include "token.h"
@@ -377,7 +378,9 @@ int ParseIdentifier(ExpressionBuffer *b) {
 
 int ParsePrimaryExpression(ExpressionBuffer *b) {
   Token *t = CurrentToken();
-  if (!t) {
+  // The next statement's first word is no operand: the expression ended with the line
+  // before, where the operand is missing.
+  if (!t || CurrentTokenBeginsStatement()) {
     ReportMissingValue();
     return 0;
   }

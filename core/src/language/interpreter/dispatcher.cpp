@@ -9,6 +9,7 @@
 #include "error_stack.h"
 #include "language/interpreter/interpreter_internal.h"
 #include "language/lexer/lexer_internal.h"
+#include "language/statements/statements_internal.h"
 #include "locale_format.h"
 #include "statement_gate.h"
 #include "mbstring.h"
@@ -308,6 +309,18 @@ void SetStatementVariableHooks(StatementVariableFinder finder, StatementAssignme
 }
 
 void SetIntegerExpressionReader(IntegerExpressionReader reader) { g_integerReader = reader; }
+
+namespace {
+bool g_lineStartEndsExpression = true;
+}  // namespace
+
+bool SetLineStartEndsExpression(bool on) {
+  const bool previous = g_lineStartEndsExpression;
+  g_lineStartEndsExpression = on;
+  return previous;
+}
+
+bool LineStartEndsExpression() { return g_lineStartEndsExpression; }
 
 StatementFilter SetStatementFilter(StatementFilter filter) {
   StatementFilter previous = g_filter;

@@ -159,6 +159,12 @@ int IsKeyword(unsigned id) {
   }
 }
 
+int CurrentTokenBeginsStatement() {
+  // Compiled code ends each statement with a code of its own; only text has lines.
+  return g_interp.runMode != kRunModeProgram && LineStartEndsExpression() && TokenFollowsLineEnd() &&
+         IsStatementStartToken(g_interp.currentToken);
+}
+
 void SkipToNextStatement() {
   if (g_interp.runMode == kRunModeProgram) {
     while (g_interp.currentToken &&
@@ -176,7 +182,8 @@ namespace {
 void PostSyntaxError(const char *expected) {
   char found[33];
   TokenText(g_interp.currentToken, found, sizeof found);
-  if (!g_interp.currentToken) strcpyn(found, LoadResString(kMsgFoundEndOfStatement), sizeof found);
+  if (!g_interp.currentToken || CurrentTokenBeginsStatement())
+    strcpyn(found, LoadResString(kMsgFoundEndOfStatement), sizeof found);
   PostError(4, kMsgSyntaxError, found, expected);
   SkipToNextStatement();
 }

@@ -35,6 +35,10 @@ bool g_literalRefused = false;
 // no clause takes there begins a statement of its own; after other words on its line it
 // is a word the statement before did not take.
 bool g_tokenBeginsLine = true;
+// Whether a line end lies between the last token and the one before it (the start of a
+// text is none): an expression text that begins with a word statements also begin with
+// ("Seek(1)") has that word as its first operand.
+bool g_tokenFollowsLineEnd = false;
 
 // Characters of a refused literal quoted in its message.
 constexpr int kRefusedLiteralQuote = 24;
@@ -395,6 +399,7 @@ void ScanToken() {
   g_literalRefused = false;
   ScanningMark mark(g.fileReading ? g.reader : nullptr);
   bool beginsLine = !g.textPosition || g.textPosition == g.textStart;
+  bool followsLineEnd = false;
   for (;;) {
     // Step 2: a position, or the next line of the statement file.
     if (!g.textPosition) {
@@ -403,6 +408,7 @@ void ScanToken() {
       g.textStart = g.reader->lineBuffer;
       g.textPosition = g.reader->lineBuffer;
       beginsLine = true;
+      followsLineEnd = true;
     }
     // Step 3.
     const char *pos = SkipBlanks(g.textPosition);
@@ -411,8 +417,9 @@ void ScanToken() {
       continue;
     }
     const auto skipped = static_cast<std::size_t>(pos - g.textPosition);
-    if (!beginsLine && std::memchr(g.textPosition, '\n', skipped)) beginsLine = true;
+    if (std::memchr(g.textPosition, '\n', skipped)) beginsLine = followsLineEnd = true;
     g_tokenBeginsLine = beginsLine;
+    g_tokenFollowsLineEnd = followsLineEnd;
     int length = 0;
     int code = ScanLexeme(pos, &length);
     g.textPosition = pos + length;
@@ -531,6 +538,7 @@ void ScanToken() {
 bool ScanRefusedLiteral() { return g_literalRefused && !g_interp.currentToken; }
 
 int TokenBeginsLine() { return g_tokenBeginsLine ? 1 : 0; }
+int TokenFollowsLineEnd() { return g_tokenFollowsLineEnd ? 1 : 0; }
 
 void NextToken() {
   if (g_captureHook) g_captureHook(g_interp.currentToken);

@@ -61,5 +61,15 @@ void SetKeywordIndex(std::uint16_t index);
 bool ScanRefusedLiteral();
 // Whether the current token is the first of its line (or of the text).
 int TokenBeginsLine();
+// Whether a line end lies before the current token since the token before it (never for the
+// first token of a text).
+int TokenFollowsLineEnd();
+// Whether the current token of statement text is a statement's word first on its line: the
+// statement before ended with the line before it. A statement may go on over several
+// lines, but not past such a word (an operator, an open parenthesis or a comma left at
+// the end of a line misses what follows it; it never takes the next statement's word).
+// Off while a table definition file is read (SetLineStartEndsExpression).
+int CurrentTokenBeginsStatement();
+bool LineStartEndsExpression();
 
 }  // namespace cv

@@ -9,8 +9,6 @@
 // to an even size; arrays element by element). Every buffer is followed by guard bytes:
 // a callee that writes past what it was given has damaged memory, and the program is
 // ended with an error instead of going on.
-#include <ffi.h>
-
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,6 +20,7 @@
 #include "interpreter.h"
 #include "language/programs/program_internal.h"
 #include "name_binding.h"
+#include "platform/outside_calls/ffi_library.h"
 #include "system_services.h"
 
 namespace cv {
@@ -168,11 +167,12 @@ int LoadLibraryOf(ProgramContext *p, OutsideLibrary *library) {
 }
 
 ffi_type *ScalarType(unsigned tag) {
+  const FfiScalarTypes &types = FfiTypes();
   switch (tag) {
-    case kTagDecimal: case kTagFloat: return &ffi_type_double;
-    case kTagInteger: case kTagLogical: return &ffi_type_sint32;
-    case kTagSmallInt: return &ffi_type_sint16;
-    case kTagLargeInt: return &ffi_type_sint64;
+    case kTagDecimal: case kTagFloat: return types.doubleType;
+    case kTagInteger: case kTagLogical: return types.sint32;
+    case kTagSmallInt: return types.sint16;
+    case kTagLargeInt: return types.sint64;
     default: return nullptr;
   }
 }
@@ -262,6 +262,12 @@ int CallOutsideFunction(ProgramContext *p, std::uint16_t libraryNumber,
     return 0;
   }
   if (!LoadLibraryOf(p, &library)) return 0;
+  // The calling library itself is opened with the first outside call.
+  if (!FfiReady()) {
+    PostError(4, kMsgOutsideLibraryFailed, FfiFailure(), nullptr);
+    return 0;
+  }
+  const FfiScalarTypes &ffiTypes = FfiTypes();
   if (!function.address) {
     function.address = GetLibrarySymbol(library.module, function.name.c_str());
     if (!function.address) {
@@ -311,17 +317,17 @@ int CallOutsideFunction(ProgramContext *p, std::uint16_t libraryNumber,
         return 0;
       }
       m->pointer = m->block.data();
-      types.push_back(&ffi_type_pointer);
+      types.push_back(ffiTypes.pointer);
       values.push_back(&m->pointer);
     } else if (IsStringTag(v->tag)) {
       char *text = GetValueString(v);
       m->text = text ? text : "";
       m->pointer = m->text.data();
-      types.push_back(&ffi_type_pointer);
+      types.push_back(ffiTypes.pointer);
       values.push_back(&m->pointer);
     } else if (ffi_type *t = ScalarType(v->tag)) {
       types.push_back(t);
-      if (t == &ffi_type_double) {
+      if (t == ffiTypes.doubleType) {
         ValueToDouble(v, &m->number);
         values.push_back(&m->number);
       } else {
@@ -338,15 +344,15 @@ int CallOutsideFunction(ProgramContext *p, std::uint16_t libraryNumber,
     }
     args.push_back(std::move(m));
   }
-  ffi_type *returnType = &ffi_type_void;
-  if (resultTag == kTagChar || IsStringTag(resultTag)) returnType = &ffi_type_pointer;
+  ffi_type *returnType = ffiTypes.voidType;
+  if (resultTag == kTagChar || IsStringTag(resultTag)) returnType = ffiTypes.pointer;
   else if (resultTag) returnType = ScalarType(resultTag);
   if (!returnType) {
     PostError(4, kMsgOutsideArgumentType, function.name.c_str(), nullptr);
     return 0;
   }
   ffi_cif cif;
-  if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(types.size()), returnType,
+  if (Ffi().ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(types.size()), returnType,
                    types.data()) != FFI_OK) {
     PostError(4, kMsgOutsideArgumentType, function.name.c_str(), nullptr);
     return 0;
@@ -358,7 +364,7 @@ int CallOutsideFunction(ProgramContext *p, std::uint16_t libraryNumber,
     std::int64_t large;
   } returned{};
   ++g_outsideDepth;
-  ffi_call(&cif, FFI_FN(function.address), &returned, values.data());
+  Ffi().ffi_call(&cif, FFI_FN(function.address), &returned, values.data());
   --g_outsideDepth;
   // A callee that wrote past a buffer has damaged memory: nothing it gave back is used.
   for (auto &m : args) {

@@ -22,6 +22,12 @@ int EvaluateCompiledExpression(const void *code, Value *result);
 int SetClauseAdditiveOnly(int on);
 int ResolveClauseNames(void **code);
 
+// Whether a statement's word first on a line ends the expression of the statement before
+// it (on by default: typed lines, statement texts, workspaces, program text). A table
+// definition file is read with it off: its header goes on over lines whose first word is
+// also a statement's ("Type NATIVE ...", column names). Answers the previous setting.
+bool SetLineStartEndsExpression(bool on);
+
 // The halted program's variable listing of "?", written to the Lexaform window.
 void WriteStatementWindowLine(const char *text);
 

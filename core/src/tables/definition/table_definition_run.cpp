@@ -82,7 +82,9 @@ int RunTableDefinitionFile(OpenContext *ctx) {
   strcpyn(table.name, ctx->storage->name, sizeof table.name);
   OpenContext *previous = SetActiveOpenContext(ctx);
   StatementFilter previousFilter = SetStatementFilter(DefinitionFileStatements);
+  const bool previousLineRule = SetLineStartEndsExpression(false);
   int ok = RunWorkspaceFile(nullptr, 0, &table, 0);
+  SetLineStartEndsExpression(previousLineRule);
   SetStatementFilter(previousFilter);
   SetActiveOpenContext(previous);
   TableStorage *s = ctx->storage;

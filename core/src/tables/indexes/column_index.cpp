@@ -92,31 +92,34 @@ int FillFromEntries(ColumnBuild *b) {
   const std::size_t count = b->entries.size() / es;
   const std::uint8_t *data = b->entries.data();
   std::vector<std::uint32_t> order(count);
+  // Each key's first eight bytes, read most significant first, sort as one unsigned
+  // integer beside the entry's place: the comparisons stay in one array instead of
+  // reaching into the entries at random (a million keys sorted through memcmp spent most
+  // of their time waiting for memory). Only keys longer than eight bytes whose first eight
+  // are equal go on to compare their remaining bytes. Places are unique, so ordering by
+  // the place last keeps equal keys in their gathered order.
+  struct Sortable {
+    std::uint64_t key;
+    std::uint32_t at;
+  };
+  std::vector<Sortable> keys(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint64_t k = 0;
+    for (int j = 0; j < 8; ++j) k = (k << 8) | (j < w ? data[i * es + static_cast<std::size_t>(j)] : 0u);
+    keys[i] = {k, static_cast<std::uint32_t>(i)};
+  }
   if (w <= 8) {
-    // Keys of up to eight bytes (numbers, dates) sort as one unsigned integer each, their
-    // bytes read most significant first, beside their place: the comparisons stay in
-    // one array instead of reaching into the entries at random (a million keys sorted
-    // through memcmp spent most of their time waiting for memory).
-    struct Sortable {
-      std::uint64_t key;
-      std::uint32_t at;
-    };
-    std::vector<Sortable> keys(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      std::uint64_t k = 0;
-      for (int j = 0; j < 8; ++j) k = (k << 8) | (j < w ? data[i * es + static_cast<std::size_t>(j)] : 0u);
-      keys[i] = {k, static_cast<std::uint32_t>(i)};
-    }
-    // Places are unique, so ordering by both keeps equal keys in their gathered order.
     std::sort(keys.begin(), keys.end(),
               [](const Sortable &x, const Sortable &y) { return x.key != y.key ? x.key < y.key : x.at < y.at; });
-    for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].at;
   } else {
-    for (std::size_t i = 0; i < count; ++i) order[i] = static_cast<std::uint32_t>(i);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-      return std::memcmp(data + x * es, data + y * es, static_cast<std::size_t>(w)) < 0;
+    const std::size_t rest = static_cast<std::size_t>(w) - 8;
+    std::sort(keys.begin(), keys.end(), [&](const Sortable &x, const Sortable &y) {
+      if (x.key != y.key) return x.key < y.key;
+      const int c = std::memcmp(data + x.at * es + 8, data + y.at * es + 8, rest);
+      return c != 0 ? c < 0 : x.at < y.at;
     });
   }
+  for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].at;
   std::vector<std::uint8_t> sorted(b->entries.size());
   std::size_t out = 0;
   for (std::size_t i = 0; i < count;) {
