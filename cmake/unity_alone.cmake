@@ -80,6 +80,7 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/windows/registry/ruler_window.cpp
   core/src/windows/registry/window_creation.cpp
   core/src/windows/registry/window_registry.cpp
+  core/src/windows/workspace_writer.cpp
   platform/geometry/geometry_operations.cpp
   platform/geometry/topology_engine.cpp
   platform/graphics/emf_writer.cpp
