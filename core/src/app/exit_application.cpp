@@ -109,6 +109,8 @@ void RequestExit(int ask, const FwEvent *quitEvent) {
   // The user deals with every table's edits first; a Cancel (or a save that failed)
   // keeps the application running with everything as it was.
   if (AskAboutTables(ask) == 1) {
+    // Asked, the user was warned with the tables; unasked, the loss is still told.
+    if (!ask) WarnExitWorkLost();
     ExitApplication();
     CloseFwFrame();
   }
