@@ -690,6 +690,28 @@ TEST(ExitSaving, AnUnaskedExitWithoutAWriterWarnsThatDrawnObjectsAreLost) {
   }
 }
 
+// Preferences changed in a run whose preference file is marked read-only: the file is
+// kept as it was, and the exit says the preferences could not be saved (the run fails).
+TEST(ExitSaving, ChangedPreferencesThatCannotBeSavedAreToldAtTheExit) {
+  Session s("exit-read-only-prefs");
+  std::vector<unsigned char> record(cv::kPreferenceRecordSize, 0);
+  cv::SetDefaultPreferences(record.data(), true);
+  fs::create_directories(s.Product());
+  const std::string prf = s.Product() + "corvane.PRF";
+  ASSERT_EQ(cv::WritePreferenceFileFresh(record.data(), prf.c_str()), 1);
+  ::chmod(prf.c_str(), 0444);
+  const std::string before = Slurp(prf);
+  const std::string answers = s.home + "/units.txt";
+  Write(answers, "dialog 4110\nset 32 \"miles\"\nok\n");
+  auto r = apptest::RunLauncher("--answers '" + answers + "'", "Run Menu Command 210\nPrint SessionInfo(2)\n",
+                                s.env);
+  EXPECT_EQ(r.out, "mi\n") << r.err;
+  EXPECT_NE(r.err.find("The preferences could not be saved to " + prf), std::string::npos) << r.err;
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(Slurp(prf), before);
+  ::chmod(prf.c_str(), 0644);
+}
+
 // Without a workspace writer the exit saves no workspace: the one an earlier exit left is
 // not this session's and is not restored at the next start.
 TEST(ExitSaving, WithoutAWriterAStaleExitWorkspaceIsNotRestored) {
