@@ -35,6 +35,7 @@ enum ClosePromptText : unsigned {
   // Our own.
   kMsgEditsDiscardedAtEnd = 50500,  // %s the table
   kMsgWorkspaceWriterMissing = 50501,
+  kMsgExitWorkLost = 50502,
 };
 
 // Answers of the save choice of several tables (dialog 3621's buttons).
@@ -92,6 +93,10 @@ int CloseAllTables(int ask);
 int AskSaveBeforeClose(TableRecord *table, int allowCancel, int activateFrame);
 // 1 when nothing would be lost or the user chose to go on.
 int ConfirmCloseWithUnsavedWork();
+// An exit nobody is asked about (input ended, or an exit without prompts) whose exit
+// workspace was meant to keep the work shown in windows, with no workspace writer to keep
+// it: a warning says the work is lost. 1 when it warned.
+int WarnExitWorkLost();
 int CheckTableWindows(TableRecord *table);
 // The Close All statement: with ask the walk first; 0 when the user kept the tables.
 int CloseAll(int ask);

@@ -293,6 +293,14 @@ int ConfirmCloseWithUnsavedWork() {
   return ConfirmWorkLoss(kMsgTableWorkLost, kResCloseAllCaption);
 }
 
+int WarnExitWorkLost() {
+  if (!ExitWorkspaceWanted() || GetAppHooks().writeWorkspace) return 0;
+  if (!WindowWorkAtRisk(nullptr)) return 0;
+  PostError(1, kMsgExitWorkLost, nullptr, nullptr);
+  ReportErrors(1);
+  return 1;
+}
+
 int CloseAllTables(int ask) {
   if (IsModalState() || GetModalDepth() > 0) {
     std::string caption = ResText(kResApplicationTitle);

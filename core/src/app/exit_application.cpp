@@ -79,7 +79,9 @@ void SaveSessionState() {
       if (PathToOs(path, os, sizeof os)) ::unlink(os);
     }
   }
-  if (PreferencesChanged()) SavePreferences();
+  // The changed preferences that cannot be saved (a file marked read-only, a full disk)
+  // are told now: the error stack is still there, and nothing later would show it.
+  if (PreferencesChanged() && !SavePreferences()) ReportErrors(1);
 }
 
 bool IsExitDone() { return g_exitDone; }
@@ -109,6 +111,8 @@ void RequestExit(int ask, const FwEvent *quitEvent) {
   // The user deals with every table's edits first; a Cancel (or a save that failed)
   // keeps the application running with everything as it was.
   if (AskAboutTables(ask) == 1) {
+    // Asked, the user was warned with the tables; unasked, the loss is still told.
+    if (!ask) WarnExitWorkLost();
     ExitApplication();
     CloseFwFrame();
   }
@@ -121,12 +125,12 @@ void ExitApplication() {
   g_exitDone = true;
   Step("StopIdleTimer");
   StopIdleTimer();
+  // The recent files, the exit workspace and the preferences are kept while the error
+  // stack can still take a failure to write them, and the terminal can still show it.
+  SaveSessionState();
   // Every window gets its close event: the terminal's statement and message windows.
   Step("CloseToolWindows");
   StopTerminalSession();
-  // The recent files, the exit workspace and the preferences are kept while the error
-  // stack can still take a failure to write them.
-  SaveSessionState();
   // Then every window gets its close event, one by one, while its tables are still open.
   CloseWindowsAtExit();
   // The exit workspace has been written from the open tables: now they close.

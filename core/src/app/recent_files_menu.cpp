@@ -9,6 +9,7 @@
 
 #include "app.h"
 #include "deferred_statements.h"
+#include "error_stack.h"
 #include "mbstring.h"
 #include "preferences.h"
 #include "recent_files_menu.h"
@@ -19,6 +20,8 @@
 namespace cv {
 
 namespace {
+
+constexpr unsigned kMsgNoRecentFile = 44003;
 
 RecentFilesMenu g_menu;
 bool g_menuExists = false;
@@ -72,7 +75,11 @@ int NoteRecentFile(const char *path, int kind) {
 int OpenRecentFile(int command) {
   char path[kRecentFilePathSize];
   int kind = 0;
-  if (!GetRecentFile(command - kRecentFileFirstCommand, path, &kind)) return 0;
+  if (!GetRecentFile(command - kRecentFileFirstCommand, path, &kind)) {
+    const std::string number = std::to_string(command - kRecentFileFirstCommand + 1);
+    PostError(4, kMsgNoRecentFile, number.c_str(), nullptr);
+    return 0;
+  }
   RemoveRecentFile(path, 0);
   UpdateRecentFilesMenu();
   switch (kind) {

@@ -382,25 +382,35 @@ TEST(LauncherAnswers, AMalformedAnswersFileStartsNothing) {
 }  // namespace
 
 // Remove Map Layer Interactive warns before the last table of a map with cosmetic objects
-// goes: Cancel keeps the layer (and the window), Continue removes it.
+// goes: Cancel keeps the layer (and the window), Continue removes it. The run has user
+// folders of its own, so the default preferences hold: the exit workspace is meant to keep
+// the map that Cancel kept, and the end of input, with no workspace writer, says its drawn
+// objects are lost.
 TEST(LauncherAnswers, RemoveMapLayerInteractiveAsksBeforeLosingWork) {
   const std::string dir = cvtest::FreshFolder("answers_remove_layer");
+  const std::string env = "XDG_CONFIG_HOME='" + dir + "/config' XDG_DATA_HOME='" + dir +
+                          "/data' XDG_CACHE_HOME='" + dir + "/cache'";
   const std::string tab = cvtest::CopyFixtureTable("us/states", dir);
   const std::string statements = "Open Table \"" + tab + "\" As states\n"
                                  "Map From states\n"
                                  "Insert Into Cosmetic1 (Obj) Values (CreatePoint(-100, 40))\n"
                                  "Remove Map Layer states Interactive\n"
                                  "Print NumWindows()\n";
+  const std::string lostAtExit =
+      "Warning: The work shown in windows that only a workspace keeps (themes, labels or cosmetic "
+      "objects) was lost: no workspace writer is available yet to save the exit workspace, and "
+      "nobody was asked.\n";
   struct Case {
     const char *button;
     const char *windows;
-  } cases[] = {{"cancel", "1\n"}, {"press 4", "0\n"}};
+    bool lost;   // the map is still there at the end of input
+  } cases[] = {{"cancel", "1\n", true}, {"press 4", "0\n", false}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.button);
     const std::string answers = dir + "/answers.txt";
     cvtest::WriteWhole(answers, std::string("dialog 3622\n") + c.button + "\n");
-    auto r = RunLauncher("--answers '" + answers + "'", statements);
-    EXPECT_EQ(r.err, "");
+    auto r = RunLauncher("--answers '" + answers + "'", statements, env);
+    EXPECT_EQ(r.err, c.lost ? lostAtExit : "");
     EXPECT_EQ(r.out, c.windows);
     EXPECT_EQ(r.status, 0);
   }

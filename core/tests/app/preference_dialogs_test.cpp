@@ -279,7 +279,14 @@ TEST(RecentFilesMenu, BuiltFromTheListAndReopensByKind) {
   char last[261] = {};
   cv::GetPreference(last, cv::kPrefLastWorkspace, 0, 260);
   EXPECT_EQ(std::string(last), first) << "the last workspace for Quick Start";
+  // A command past the list fails and says which recent file is missing.
+  cv::ClearErrors();
   EXPECT_EQ(cv::OpenRecentFile(159), 0);
+  const auto errors = cvtest::PostedErrors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].id, 44003u);
+  EXPECT_EQ(errors[0].arg1, "10");
+  cv::ClearErrors();
   cv::DestroyRecentFilesMenu();
   cv::ClearRecentFiles();
 }

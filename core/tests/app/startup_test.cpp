@@ -661,6 +661,57 @@ TEST(ExitSaving, TheExitWorkspaceSavedAtTheExitIsRestoredAtTheNextStart) {
   cv::ResetExitState();
 }
 
+// A batch run ends without asking anyone: when its exit workspace was meant to keep the
+// objects drawn into a map and no workspace writer can save it, a warning says they are
+// lost (the run still succeeds); without that preference, or with nothing drawn, nothing
+// is said.
+TEST(ExitSaving, AnUnaskedExitWithoutAWriterWarnsThatDrawnObjectsAreLost) {
+  struct Case {
+    unsigned flags;   // 1 save the exit workspace
+    bool drawn, warned;
+  } cases[] = {{1, true, true}, {0, true, false}, {1, false, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.flags << c.drawn);
+    Session s(std::string("exit-drawn-") + std::to_string(c.flags) + (c.drawn ? "d" : "n"));
+    std::vector<unsigned char> record(cv::kPreferenceRecordSize, 0);
+    cv::SetDefaultPreferences(record.data(), true);
+    cv::PutU16(record.data() + cv::FindPreferenceSection(cv::kPrefStartup)->position + 2, 0);
+    cv::PutU16(record.data() + 6, static_cast<std::uint16_t>(c.flags));
+    fs::create_directories(s.Product());
+    ASSERT_EQ(cv::WritePreferenceFileFresh(record.data(), (s.Product() + "corvane.PRF").c_str()), 1);
+    std::string input = "Open Table \"" + cvtest::FixturePath("world/places.tab") +
+                        "\" As places ReadOnly\nMap From places\n";
+    if (c.drawn) input += "Create Point Into Window FrontWindow() (3, 3)\n";
+    input += "Print \"drawn\"\n";
+    auto r = apptest::RunLauncher("", input, s.env);
+    EXPECT_EQ(r.out, "drawn\n") << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("cosmetic objects) was lost") != std::string::npos, c.warned) << r.err;
+  }
+}
+
+// Preferences changed in a run whose preference file is marked read-only: the file is
+// kept as it was, and the exit says the preferences could not be saved (the run fails).
+TEST(ExitSaving, ChangedPreferencesThatCannotBeSavedAreToldAtTheExit) {
+  Session s("exit-read-only-prefs");
+  std::vector<unsigned char> record(cv::kPreferenceRecordSize, 0);
+  cv::SetDefaultPreferences(record.data(), true);
+  fs::create_directories(s.Product());
+  const std::string prf = s.Product() + "corvane.PRF";
+  ASSERT_EQ(cv::WritePreferenceFileFresh(record.data(), prf.c_str()), 1);
+  ::chmod(prf.c_str(), 0444);
+  const std::string before = Slurp(prf);
+  const std::string answers = s.home + "/units.txt";
+  Write(answers, "dialog 4110\nset 32 \"miles\"\nok\n");
+  auto r = apptest::RunLauncher("--answers '" + answers + "'", "Run Menu Command 210\nPrint SessionInfo(2)\n",
+                                s.env);
+  EXPECT_EQ(r.out, "mi\n") << r.err;
+  EXPECT_NE(r.err.find("The preferences could not be saved to " + prf), std::string::npos) << r.err;
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(Slurp(prf), before);
+  ::chmod(prf.c_str(), 0644);
+}
+
 // Without a workspace writer the exit saves no workspace: the one an earlier exit left is
 // not this session's and is not restored at the next start.
 TEST(ExitSaving, WithoutAWriterAStaleExitWorkspaceIsNotRestored) {

@@ -121,8 +121,8 @@ TEST_F(MapCopyStatements, ContainerZoom) {
 }
 
 
-// Two texts of a window alike line by line; the centre and zoom, which pass through the
-// view's arithmetic once more, to a billionth.
+// Two texts of a window alike line by line, the centre and zoom to the last digit: the view
+// a copy sets is the one written.
 void ExpectSameText(const std::string &a, const std::string &b) {
   std::istringstream x(a), y(b);
   std::string p, q;
@@ -132,16 +132,7 @@ void ExpectSameText(const std::string &a, const std::string &b) {
     ASSERT_EQ(more, static_cast<bool>(std::getline(y, q))) << "line " << line;
     if (!more) break;
     ++line;
-    if (p.rfind("  Center (", 0) == 0 || p.rfind("  Zoom ", 0) == 0) {
-      double a1 = 0, a2 = 0, b1 = 0, b2 = 0;
-      const char *format = p[2] == 'C' ? "  Center (%lf,%lf)" : "  Zoom %lf";
-      const int n = std::sscanf(p.c_str(), format, &a1, &a2);
-      ASSERT_EQ(std::sscanf(q.c_str(), format, &b1, &b2), n) << q;
-      EXPECT_NEAR(a1, b1, std::fabs(a1) * 1e-9 + 1e-6) << p << " / " << q;
-      EXPECT_NEAR(a2, b2, std::fabs(a2) * 1e-9 + 1e-6) << p << " / " << q;
-    } else {
-      EXPECT_EQ(p, q) << "line " << line;
-    }
+    EXPECT_EQ(p, q) << "line " << line;
   }
 }
 
@@ -475,6 +466,60 @@ TEST_F(MapCopyStatements, WorkspaceFileAndMaximisedWindow) {
   EXPECT_EQ(written, "!Workspace\n" + expected);
   cv::VFileDeleteFile(file);
   cv::VFileFree(file);
+}
+
+namespace map_copy_statements_test {
+
+// The centre and zoom lines of a map's text.
+std::string MapCopyViewLines(const std::string &text) {
+  std::istringstream in(text);
+  std::string line, out;
+  while (std::getline(in, line))
+    if (line.rfind("  Center (", 0) == 0 || line.rfind("  Zoom ", 0) == 0) out += line + "\n";
+  return out;
+}
+
+}  // namespace map_copy_statements_test
+
+// A map's text run again gives the same text to the last digit, and again after that: the
+// view the statements set is not drawn back from its rounded rectangle. A zoom given alone
+// keeps the centre as it was, however far the map is zoomed out.
+TEST_F(MapCopyStatements, CentreAndZoomComeBackBitForBit) {
+  using map_copy_statements_test::MapCopyViewLines;
+  const struct {
+    const char *setUp;
+    const char *alsoRun;   // run on the first map; its centre must not move
+  } cases[] = {
+      {"Map From places", ""},
+      {"Map From places Width 6.666666666666667 Units \"in\" Height 5 Units \"in\"",
+       "Set Map Zoom 19790.238929987256 Units \"mi\""},
+      {"Map From states", "Set Map Zoom 3 Units \"km\""},
+      {"Map From places, states", "Set Map Center (33.136253499999945, 2.764524499999993)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.setUp);
+    unsigned error = 0;
+    ASSERT_EQ(RunMap(c.setUp, &error), 1) << error;
+    const std::string before = MapCopyViewLines(Eval("WindowInfo(FrontWindow(), 15)"));
+    if (c.alsoRun[0]) {
+      ASSERT_EQ(RunMap(c.alsoRun, &error), 1) << error;
+      const std::string after = MapCopyViewLines(Eval("WindowInfo(FrontWindow(), 15)"));
+      if (std::string(c.alsoRun).find("Zoom") != std::string::npos) {
+        EXPECT_EQ(after.substr(0, after.find('\n')), before.substr(0, before.find('\n')));
+      }
+    }
+    std::string text = Eval("WindowInfo(FrontWindow(), 15)");
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      ASSERT_EQ(RunMap("Close Window FrontWindow()"), 1);
+      ASSERT_EQ(RunMap(text, &error), 1) << text << " error " << error;
+      const std::string again = Eval("WindowInfo(FrontWindow(), 15)");
+      EXPECT_EQ(MapCopyViewLines(again), MapCopyViewLines(text));
+      EXPECT_EQ(again, text);
+      text = again;
+    }
+    ASSERT_EQ(RunMap("Close Window FrontWindow()"), 1);
+  }
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ std::string Hotlinks() {
   return all;
 }
 
+// A text of 300 characters with a doubled quote in it, as a HotLink expression.
+const std::string kMapHotlinksLongAdd =
+    "Add Using \"" + std::string(235, 'a') + "\"\"" + std::string(60, 'b') + "\" On Objects";
+
 TEST_F(MapHotlinks, ActivateClausesEditTheList) {
   ASSERT_EQ(RunMap("Map From states"), 1);
   struct Step {
@@ -57,6 +61,8 @@ TEST_F(MapHotlinks, ActivateClausesEditTheList) {
       {"Add Using \"x\" Using \"y\"", 301, "\"http://maps/\"+name/1/T/F"},
       {"Add Using \"x\", Using", 1623, "\"http://maps/\"+name/1/T/F"},
       {"Sideways", 301, "\"http://maps/\"+name/1/T/F"},
+      // An expression whose text does not fit a HotLink is refused whole, not cut short.
+      {kMapHotlinksLongAdd.c_str(), 965, "\"http://maps/\"+name/1/T/F"},
       {"Add First Using \"f\"", 0, "\"f\"/2/F/T|\"http://maps/\"+name/1/T/F"},
       {"Remove All", 0, ""},
   };

@@ -4,6 +4,7 @@
 // Launching them is map_hotlink_launch.cpp's.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ constexpr unsigned kMsgUnexpectedWord = 301;
 constexpr unsigned kMsgNoSuchHotlink = 1621;
 constexpr unsigned kMsgHotlinkNeedsUsing = 1622;
 constexpr unsigned kMsgHotlinkExpression = 1623;
+constexpr unsigned kMsgExpressionTooLong = 965;
 
 // The clauses of one HotLink as written: the parts given, each at most once.
 struct HotlinkClauses {
@@ -50,7 +52,8 @@ int Repeated() {
   return 0;
 }
 
-// The expression after Using, as text with the layer table's columns by name.
+// The expression after Using, as text with the layer table's columns by name: 1; 0 when it
+// cannot be read, -1 when its text is longer than a HotLink keeps.
 int ParseHotlinkExpression(const LayerRecord *layer, std::string *out) {
   MemHandle code = nullptr;
   std::uint16_t kind = 0;
@@ -72,13 +75,17 @@ int ParseHotlinkExpression(const LayerRecord *layer, std::string *out) {
     return 0;
   }
   ClearErrors();
-  char text[256] = "";
+  // Written into a buffer wider than a HotLink's: a text that does not fit is refused,
+  // never kept cut short (a cut text is no expression, and a copy of the map would not
+  // read back).
+  char text[4 * sizeof(MapHotlink::expression)] = "";
   unsigned type = 0;
   int width = 0;
   const int ok = ExpressionToText(static_cast<const ExpressionCode *>(code), &type, &width, text,
                                   sizeof text, 0);
   ffree2(&code);
   if (!ok || !text[0]) return 0;
+  if (std::strlen(text) >= sizeof(MapHotlink::expression)) return -1;
   *out = text;
   return 1;
 }
@@ -88,9 +95,10 @@ int ParseHotlinkClauses(const LayerRecord *layer, HotlinkClauses *clauses) {
     if (IsKeyword(kKwUsing)) {
       if (clauses->hasExpression) return Repeated();
       NextToken();
-      if (!ParseHotlinkExpression(layer, &clauses->expression)) {
+      const int parsed = ParseHotlinkExpression(layer, &clauses->expression);
+      if (parsed != 1) {
         ClearErrors();
-        PostError(4, kMsgHotlinkExpression, nullptr, nullptr);
+        PostError(4, parsed < 0 ? kMsgExpressionTooLong : kMsgHotlinkExpression, nullptr, nullptr);
         return 0;
       }
       clauses->hasExpression = true;

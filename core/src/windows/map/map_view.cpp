@@ -176,14 +176,37 @@ void SetMapViewCentreZoom(FwObject window, MapWindowRecord *map, const DblPoint 
   map->keptValid = true;
 }
 
+namespace {
+// Whether the view is still the one the kept centre and zoom gave.
+bool KeptCentreZoomInForce(const MapWindowRecord *map) {
+  return map->keptValid && SameRect(map->keptView, map->view);
+}
+
+// The view set again from the kept centre and zoom, which stay as they were given (the
+// zoom in the unit it was given in).
+void ReapplyKeptCentreZoom(FwObject window, MapWindowRecord *map, int redraw) {
+  const DblPoint centre = map->keptCentre;
+  const double keptZoom = map->keptZoom;
+  const std::uint16_t keptUnit = map->keptZoomUnit;
+  double zoom = keptZoom;
+  ConvertUnits(&zoom, map->distanceFormat.unit, keptZoom, keptUnit);
+  SetMapViewCentreZoom(window, map, &centre, zoom, redraw, 0);
+  map->keptZoom = keptZoom;
+  map->keptZoomUnit = keptUnit;
+}
+}  // namespace
+
 void GetMapCentreZoom(const MapWindowRecord *map, DblPoint *centre, double *zoom) {
-  const bool kept = map->keptValid && SameRect(map->keptView, map->view) &&
-                    map->keptZoomUnit == map->distanceFormat.unit;
+  const bool kept = KeptCentreZoomInForce(map);
   if (centre) {
     if (kept) *centre = map->keptCentre;
     else DblRectCenter(&map->view, centre);
   }
-  if (zoom) *zoom = kept ? map->keptZoom : map->zoom;
+  // The zoom as given when it was given in the map's distance unit; converted otherwise.
+  if (zoom) {
+    if (kept) ConvertUnits(zoom, map->distanceFormat.unit, map->keptZoom, map->keptZoomUnit);
+    else *zoom = map->zoom;
+  }
 }
 
 void ShowPreviousMapView(FwObject window, MapWindowRecord *map) {
@@ -329,11 +352,18 @@ void SetMapCentre(FwObject window, MapWindowRecord *map, const DblPoint *centre)
 
 void SetMapZoom(FwObject window, MapWindowRecord *map, double zoom, int unit,
                 const DblPoint *centre, int redraw) {
+  const double given = zoom;
   ConvertUnits(&zoom, map->distanceFormat.unit, zoom, unit);
   DblPoint c{};
   if (centre) c = *centre;
   else GetMapCentreZoom(map, &c, nullptr);
   SetMapViewCentreZoom(window, map, &c, zoom, redraw, 1);
+  // Kept as given: a later change of the map's distance unit to the unit the zoom was
+  // given in answers it exactly, as a copy of the map sets it.
+  if (IsValidUnit(unit)) {
+    map->keptZoom = given;
+    map->keptZoomUnit = static_cast<std::uint16_t>(unit);
+  }
 }
 
 void SetMapScale(FwObject window, MapWindowRecord *map, double paperDistance, int paperUnit,
@@ -383,6 +413,13 @@ void RedrawMapWindow(FwObject window) {
     map->redrawPending = 1;
     return;
   }
+  // A view set from a centre and zoom is set again from them: drawn back from its own
+  // rounded rectangle it would move a little at every redraw, and the map would no longer
+  // answer the centre and zoom it was given.
+  if (KeptCentreZoomInForce(map)) {
+    ReapplyKeptCentreZoom(window, map, 1);
+    return;
+  }
   DblRect view = map->view;
   SetMapViewRect(window, map, &view, 1, 0);
 }
@@ -391,8 +428,8 @@ void HandleMapResize(FwObject window, MapWindowRecord *map, int width, int heigh
   if (width <= 0 || height <= 0) return;
   if (width == map->clientWidth && height == map->clientHeight) return;
   DblPoint c{};
-  DblRectCenter(&map->view, &c);
-  const double zoom = map->zoom;
+  double zoom = map->zoom;
+  GetMapCentreZoom(map, &c, &zoom);
   const double oldWidth = map->clientWidth;
   map->clientWidth = width;
   map->clientHeight = height;
