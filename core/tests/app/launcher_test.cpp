@@ -396,21 +396,17 @@ TEST(LauncherAnswers, RemoveMapLayerInteractiveAsksBeforeLosingWork) {
                                  "Insert Into Cosmetic1 (Obj) Values (CreatePoint(-100, 40))\n"
                                  "Remove Map Layer states Interactive\n"
                                  "Print NumWindows()\n";
-  const std::string lostAtExit =
-      "Warning: The work shown in windows that only a workspace keeps (themes, labels or cosmetic "
-      "objects) was lost: no workspace writer is available yet to save the exit workspace, and "
-      "nobody was asked.\n";
   struct Case {
     const char *button;
     const char *windows;
-    bool lost;   // the map is still there at the end of input
-  } cases[] = {{"cancel", "1\n", true}, {"press 4", "0\n", false}};
+  } cases[] = {{"cancel", "1\n"}, {"press 4", "0\n"}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.button);
     const std::string answers = dir + "/answers.txt";
     cvtest::WriteWhole(answers, std::string("dialog 3622\n") + c.button + "\n");
     auto r = RunLauncher("--answers '" + answers + "'", statements, env);
-    EXPECT_EQ(r.err, c.lost ? lostAtExit : "");
+    // A map still there at the end of input goes into the exit workspace: nothing is lost.
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, c.windows);
     EXPECT_EQ(r.status, 0);
   }

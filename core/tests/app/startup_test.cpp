@@ -665,11 +665,11 @@ TEST(ExitSaving, TheExitWorkspaceSavedAtTheExitIsRestoredAtTheNextStart) {
 // objects drawn into a map and no workspace writer can save it, a warning says they are
 // lost (the run still succeeds); without that preference, or with nothing drawn, nothing
 // is said.
-TEST(ExitSaving, AnUnaskedExitWithoutAWriterWarnsThatDrawnObjectsAreLost) {
+TEST(ExitSaving, AnUnaskedExitKeepsDrawnObjectsInTheExitWorkspace) {
   struct Case {
     unsigned flags;   // 1 save the exit workspace
-    bool drawn, warned;
-  } cases[] = {{1, true, true}, {0, true, false}, {1, false, false}};
+    bool drawn, written;
+  } cases[] = {{1, true, true}, {0, true, false}, {1, false, true}};
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.flags << c.drawn);
     Session s(std::string("exit-drawn-") + std::to_string(c.flags) + (c.drawn ? "d" : "n"));
@@ -686,7 +686,14 @@ TEST(ExitSaving, AnUnaskedExitWithoutAWriterWarnsThatDrawnObjectsAreLost) {
     auto r = apptest::RunLauncher("", input, s.env);
     EXPECT_EQ(r.out, "drawn\n") << r.err;
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("cosmetic objects) was lost") != std::string::npos, c.warned) << r.err;
+    EXPECT_EQ(r.err.find("was lost"), std::string::npos) << r.err;
+    const std::string exitWorkspace = s.Product() + "corvane.WOR";
+    ASSERT_EQ(fs::exists(exitWorkspace), c.written) << r.err;
+    if (c.written) {
+      const std::string text = Slurp(exitWorkspace);
+      EXPECT_NE(text.find("Map From places"), std::string::npos) << text;
+      EXPECT_EQ(text.find("Create Point (3,3)") != std::string::npos, c.drawn) << text;
+    }
   }
 }
 
