@@ -7,6 +7,7 @@ void InstallPrintStatement();
 void InstallTableStatements();
 void InstallQueryStatements();
 void InstallWindowStatements();
+void InstallBrowseStatements();
 void InstallEditStatements();
 void InstallObjectStatements();
 void InstallObjectsStatements();
@@ -24,6 +25,7 @@ void InstallStatementHooks() {
   InstallTableStatements();
   InstallQueryStatements();
   InstallWindowStatements();
+  InstallBrowseStatements();
   InstallEditStatements();
   InstallObjectStatements();
   InstallObjectsStatements();

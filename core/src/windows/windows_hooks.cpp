@@ -4,6 +4,7 @@
 // parsers' layer and coordinate-system lookups), and the window placements the dialogs'
 // window functions report; and the display conversions that widen a map layer's searches.
 #include "app.h"
+#include "browser_window.h"
 #include "cleanup_commands.h"
 #include "clause_parsers.h"
 #include "layer_styles.h"
@@ -88,6 +89,7 @@ void InstallWindowHooks() {
   InstallRulerTool();
   InstallWindowInfoFunctions();
   InstallMapWindow();
+  InstallBrowserWindow();
   InstallLayerStyleHooks();
   InstallMapSearchDisplay();
   InstallObjectsMenuCommands();
