@@ -5,6 +5,7 @@
 // window functions report; and the display conversions that widen a map layer's searches.
 #include "app.h"
 #include "browser_window.h"
+#include "statistics_window.h"
 #include "cleanup_commands.h"
 #include "clause_parsers.h"
 #include "layer_styles.h"
@@ -90,6 +91,7 @@ void InstallWindowHooks() {
   InstallWindowInfoFunctions();
   InstallMapWindow();
   InstallBrowserWindow();
+  InstallStatisticsWindow();
   InstallLayerStyleHooks();
   InstallMapSearchDisplay();
   InstallObjectsMenuCommands();
