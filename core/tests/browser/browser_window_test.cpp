@@ -121,6 +121,50 @@ TEST_F(BrowserWindow, BrowseMakesTheColumnsItsListNames) {
   EXPECT_EQ(Front(), 0);
 }
 
+TEST_F(BrowserWindow, PageKeysScrollByWhatShowsAndStopAtTheEnds) {
+  ASSERT_EQ(BrowserTestRun("Browse * From countries Width 6 Units \"in\" Height 3 Units \"in\""), 1);
+  cv::FwObject w = Front();
+  cv::BrowserRecord *b = Record();
+  const int shown = b->lastRow - b->firstRow + 1;
+  ASSERT_GT(shown, 3);
+  // Only the lines on show are kept (and read).
+  EXPECT_EQ(static_cast<int>(b->rowCache.size()), shown);
+  struct Step {
+    int key;
+    const char *what;
+  } steps[] = {{306, "page down"}, {306, "page down"}, {302, "line down"}, {305, "page up"},
+               {301, "line up"}, {310, "end"}, {306, "page down at the end"}, {309, "home"},
+               {301, "line up at the top"}};
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.what);
+    const int first = b->firstRow, last = b->lastRow;
+    BrowserTestKey(w, step.key);
+    switch (step.key) {
+      // The old bottom line comes to the top; at the end nothing moves.
+      case 306: EXPECT_EQ(b->firstRow, last < 177 ? last : first); break;
+      case 302: EXPECT_EQ(b->firstRow, first + 1); break;
+      case 305: EXPECT_EQ(b->firstRow, std::max(1, 2 * first - last)); break;
+      case 301: EXPECT_EQ(b->firstRow, std::max(1, first - 1)); break;
+      case 310: EXPECT_EQ(b->lastRow, 177); break;
+      case 309: EXPECT_EQ(b->firstRow, 1); break;
+      default: break;
+    }
+    EXPECT_LE(b->lastRow, 177);
+    EXPECT_EQ(b->lastRow, std::min(177, b->firstRow + static_cast<int>(b->rowCache.size()) - 1));
+  }
+  EXPECT_EQ(cv::BrowserStatusText(b), "Rows 1 to " + std::to_string(b->lastRow) + " of 177");
+  // A table without rows shows none and edits none.
+  ASSERT_EQ(BrowserTestRun("Select * From countries Where RowID < 0 Into nothing"), 1);
+  ASSERT_EQ(BrowserTestRun("Browse * From nothing"), 1);
+  cv::BrowserRecord *empty = Record();
+  EXPECT_EQ(empty->rowCount, 0);
+  EXPECT_EQ(empty->lastRow, 0);
+  EXPECT_EQ(cv::BrowserStatusText(empty), "No rows");
+  EXPECT_FALSE(cv::BeginCellEdit(Front(), empty, 1, 0));
+  BrowserTestKey(Front(), 306);
+  EXPECT_EQ(empty->firstRow, 1);
+}
+
 TEST_F(BrowserWindow, SetBrowseChecksEveryClauseBeforeChangingAnything) {
   ASSERT_EQ(BrowserTestRun("Browse * From countries Width 6 Units \"in\" Height 3 Units \"in\""), 1);
   cv::BrowserRecord *b = Record();
