@@ -133,5 +133,8 @@ int IsCellEditOpen(const BrowserRecord *record);
 bool WriteBrowserWindowStatements(FwObject window, std::string *out);
 
 void InstallBrowserWindow();
+// Undo, Select All and New Row while a browser is in front, in front of the table
+// operations' own Undo: installed after the edit statements.
+void InstallBrowserMenuCommands();
 
 }  // namespace cv

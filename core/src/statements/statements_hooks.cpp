@@ -25,7 +25,6 @@ void InstallStatementHooks() {
   InstallTableStatements();
   InstallQueryStatements();
   InstallWindowStatements();
-  InstallBrowseStatements();
   InstallEditStatements();
   InstallObjectStatements();
   InstallObjectsStatements();
@@ -37,6 +36,8 @@ void InstallStatementHooks() {
   InstallDdeStatements();
   InstallProgramNotifiers();
   InstallCreateRangesStatement();
+  // After the edit statements: a browser's Undo comes before the table operations' own.
+  InstallBrowseStatements();
 }
 
 }  // namespace cv

@@ -243,6 +243,29 @@ TEST_F(BrowserWindow, TypedCellEditsAreWrittenRefusedOrCancelledAndRollBack) {
   (void)before;
 }
 
+TEST_F(BrowserWindow, MenuCommandsAddARowUndoTheTypedTextAndSelectAll) {
+  ASSERT_EQ(BrowserTestRun("Browse * From countries"), 1);
+  cv::FwObject w = Front();
+  cv::BrowserRecord *b = Record();
+  // New Row: an empty row at the end, its first cell open for editing.
+  ASSERT_EQ(BrowserTestRun("Run Menu Command 702"), 1);
+  EXPECT_EQ(b->rowCount, 178);
+  EXPECT_EQ(b->editRow, 178);
+  EXPECT_EQ(b->editColumn, 0);
+  EXPECT_EQ(b->lastRow, 178);
+  BrowserTestType(w, "77");
+  // Undo takes back the typed text first, the edit staying open.
+  ASSERT_EQ(BrowserTestRun("Run Menu Command 201"), 1);
+  EXPECT_TRUE(cv::IsCellEditOpen(b));
+  EXPECT_EQ(b->editText, b->startText);
+  BrowserTestType(w, "5");
+  BrowserTestKey(w, 13);
+  ASSERT_EQ(BrowserTestRun("Fetch Last From countries"), 1);
+  EXPECT_EQ(BrowserTestEval("countries.code"), "5");
+  ASSERT_EQ(BrowserTestRun("Run Menu Command 303"), 1);
+  EXPECT_EQ(cv::SelectedRowCount(), 178u);
+}
+
 TEST_F(BrowserWindow, TabMovesFromCellToCellAndWrapsAtTheEnds) {
   ASSERT_EQ(BrowserTestRun("Browse code, name, code * 2 \"Twice\" From countries"), 1);
   cv::FwObject w = Front();

@@ -278,6 +278,7 @@ void InstallBrowseStatements() {
   const int checked = kHandlerParsesInCompileMode;
   RegisterStatementHandler(kDispatchMain, kKwBrowse, RunBrowseStatement, checked);
   RegisterStatementHandler(kDispatchSet, kKwBrowse, RunSetBrowseStatement, checked);
+  InstallBrowserMenuCommands();
 }
 
 }  // namespace cv

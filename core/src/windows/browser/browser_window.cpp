@@ -16,7 +16,9 @@
 #include "open_tables.h"
 #include "queries.h"
 #include "res_string.h"
+#include "row_edit.h"
 #include "row_fetch.h"
+#include "statement_files.h"
 #include "table_hooks.h"
 #include "text_output.h"
 #include "window_registry.h"
@@ -213,6 +215,52 @@ int HandleBrowserEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       return DocWindowDefaultEvent(window, event, nullptr);
     default:
       return DocWindowDefaultEvent(window, event, nullptr);
+  }
+}
+
+// Menu commands while a browser is in front: Undo (the cell's typed text first, then the
+// table's pending edits), Select All and New Row; the others go on.
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int PassMenuCommand(long id) {
+  if (g_previousMenuCommand) return g_previousMenuCommand(id);
+  return PostMenuCommandNotAvailable(id);
+}
+
+int AddRowAndEdit(FwObject window, BrowserRecord *b) {
+  if (IsCellEditOpen(b) && !EndCellEdit(window, b, 1)) return 0;
+  if (b->readOnly || !b->table) {
+    PostTableNotChangeable(b->table);
+    return 0;
+  }
+  std::int32_t newRowId = 0;
+  if (!CopyRows(b->table, nullptr, 0, nullptr, 0, &newRowId)) return 0;
+  RefreshRowCount(b);
+  for (int c = 0; c < static_cast<int>(b->columns.size()); ++c)
+    if (IsCellEditable(b, c)) return BeginCellEdit(window, b, b->rowCount, c) ? 1 : 0;
+  ScrollBrowserTo(window, b, 0, b->rowCount);
+  return 1;
+}
+
+int BrowserMenuCommand(long id) {
+  FwObject window = GetFrontWindow();
+  BrowserRecord *b = GetBrowserRecord(window);
+  if (!b || (id != 201 && id != 303 && id != 702)) return PassMenuCommand(id);
+  switch (id) {
+    case 201:
+      if (IsCellEditOpen(b) && b->editText != b->startText) {
+        b->editText = b->startText;
+        b->editCaret = static_cast<std::int32_t>(b->editText.size());
+        b->editAllSelected = true;
+        RedrawBrowser(window);
+        return 1;
+      }
+      EndCellEdit(window, b, 0);
+      return PassMenuCommand(id);
+    case 303:
+      return b->table && SelectAllRowsOf(b->table) ? 1 : 0;
+    default:
+      return AddRowAndEdit(window, b);
   }
 }
 
@@ -504,6 +552,15 @@ void InstallBrowserWindow() {
   SetTableEngineHooks(h);
   g_previousSelectionHook = GetSelectionChangeHook();
   SetSelectionChangeHook(SelectionChanged);
+}
+
+void InstallBrowserMenuCommands() {
+  ProgramControlHooks control = GetProgramControlHooks();
+  if (control.runMenuCommand != BrowserMenuCommand) {
+    g_previousMenuCommand = control.runMenuCommand;
+    control.runMenuCommand = BrowserMenuCommand;
+    SetProgramControlHooks(control);
+  }
 }
 
 }  // namespace cv
