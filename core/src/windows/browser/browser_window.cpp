@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <set>
 
 #include "browser_window.h"
 #include "dialog_controls.h"
@@ -28,6 +29,9 @@ namespace cv {
 namespace {
 
 WindowRegistryHooks g_previousRegistryHooks;
+// The records this layer made: a window of the browser type made otherwise (through the
+// registry alone) carries data of its own, never taken for a browser's.
+std::set<const BrowserRecord *> g_liveBrowsers;
 TableEngineHooks g_previousTableHooks;
 SelectionChangeHook g_previousSelectionHook = nullptr;
 
@@ -52,7 +56,9 @@ template <typename Fn>
 void ForEachBrowser(Fn fn) {
   WindowCursor cursor;
   while (AppWindowRecord *r = NextWindowRecord(&cursor)) {
-    if (r->type != kWinBrowser || !r->typeRecord || r->closing) continue;
+    if (r->type != kWinBrowser || !r->typeRecord || r->closing ||
+        !g_liveBrowsers.count(static_cast<const BrowserRecord *>(r->typeRecord)))
+      continue;
     fn(r->window, static_cast<BrowserRecord *>(r->typeRecord));
   }
 }
@@ -117,6 +123,7 @@ void ForgetTableInBrowsers(TableRecord *table) {
 
 void FreeBrowserRecord(BrowserRecord *b) {
   if (!b) return;
+  g_liveBrowsers.erase(b);
   FreeBrowserColumns(&b->columns);
   delete b;
 }
@@ -126,6 +133,7 @@ void BrowserWindowClosing(FwObject window) {
   AppWindowRecord *r = GetWindowRecord(window);
   if (!r || r->type != kWinBrowser || !r->typeRecord) return;
   auto *b = static_cast<BrowserRecord *>(r->typeRecord);
+  if (!g_liveBrowsers.count(b)) return;
   // An edit still open is committed when it can be; what cannot be written is dropped.
   if (IsCellEditOpen(b) && !EndCellEdit(window, b, 1)) EndCellEdit(window, b, 0);
   r->typeRecord = nullptr;
@@ -167,6 +175,7 @@ void HandleNotification(FwObject window, BrowserRecord *b, const WindowNotificat
 
 int HandleBrowserEvent(FwObject window, WindowEvent *event, void **typeRecord) {
   auto *b = typeRecord ? static_cast<BrowserRecord *>(*typeRecord) : nullptr;
+  if (b && !g_liveBrowsers.count(b)) b = nullptr;
   if (!b || !event) return DocWindowDefaultEvent(window, event, nullptr);
   std::uint32_t code = event->code;
   if (code == kEvProgram) code = static_cast<std::uint32_t>(event->param1);
@@ -465,6 +474,7 @@ FwObject CreateBrowserWindow(TableRecord *table, std::vector<ColumnInfo> *column
     PostError(4, 632, nullptr, nullptr);
     return 0;
   }
+  g_liveBrowsers.insert(b);
   b->table = table;
   b->columns = std::move(*columns);
   columns->clear();
@@ -520,7 +530,8 @@ BrowserRecord *GetBrowserRecord(FwObject window) {
   int type = 0;
   void *data = nullptr;
   if (!window || !GetWindowTypeAndData(window, &type, &data) || type != kWinBrowser) return nullptr;
-  return static_cast<BrowserRecord *>(data);
+  auto *b = static_cast<BrowserRecord *>(data);
+  return g_liveBrowsers.count(b) ? b : nullptr;
 }
 
 void SetBrowserGridLines(FwObject window, BrowserRecord *b, int on) {

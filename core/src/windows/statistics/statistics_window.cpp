@@ -188,14 +188,16 @@ void ForgetTable(TableRecord *table) {
 void StatisticsWindowClosing(FwObject window) {
   if (g_previousRegistryHooks.windowClosing) g_previousRegistryHooks.windowClosing(window);
   AppWindowRecord *r = GetWindowRecord(window);
-  if (!r || r->type != kWinStatistics || !r->typeRecord) return;
+  // Only the window this layer made holds a statistics record.
+  if (!r || r->type != kWinStatistics || !r->typeRecord || GetSingleWindow(kSingleStatistics) != window) return;
   delete static_cast<StatisticsRecord *>(r->typeRecord);
   r->typeRecord = nullptr;
-  if (GetSingleWindow(kSingleStatistics) == window) SetSingleWindow(kSingleStatistics, 0);
+  SetSingleWindow(kSingleStatistics, 0);
 }
 
 int HandleStatisticsEvent(FwObject window, WindowEvent *event, void **typeRecord) {
-  auto *s = typeRecord ? static_cast<StatisticsRecord *>(*typeRecord) : nullptr;
+  auto *s = typeRecord && GetSingleWindow(kSingleStatistics) == window
+                ? static_cast<StatisticsRecord *>(*typeRecord) : nullptr;
   if (!s || !event) return DocWindowDefaultEvent(window, event, nullptr);
   std::uint32_t code = event->code;
   if (code == kEvProgram) code = static_cast<std::uint32_t>(event->param1);
@@ -227,7 +229,9 @@ int HandleStatisticsEvent(FwObject window, WindowEvent *event, void **typeRecord
 StatisticsRecord *GetStatisticsRecord(FwObject window) {
   int type = 0;
   void *data = nullptr;
-  if (!window || !GetWindowTypeAndData(window, &type, &data) || type != kWinStatistics) return nullptr;
+  if (!window || window != GetSingleWindow(kSingleStatistics) ||
+      !GetWindowTypeAndData(window, &type, &data) || type != kWinStatistics)
+    return nullptr;
   return static_cast<StatisticsRecord *>(data);
 }
 
