@@ -186,6 +186,8 @@ TableRecord *ResolveSelectionTable();
 // windows layer installs it so that maps redraw their highlight; null: nobody listens.
 using SelectionChangeHook = void (*)(TableStorage *before, TableStorage *now, std::int32_t row);
 void SetSelectionChangeHook(SelectionChangeHook hook);
+// The hook installed now, so that a second listener can chain the first.
+SelectionChangeHook GetSelectionChangeHook();
 // Told after the windows, when rows of the selection changed state: how (one row or
 // several, selected or deselected) and the row (for one row; 0 for several). A change
 // made of a clearing and a new selection tells of the new selection. Installed by the

@@ -9,6 +9,7 @@ namespace cv {
 void InstallSaveWindowStatement();
 void InstallOutputStatements();
 void InstallMapOutput();
+void InstallBrowserOutput();
 void InstallWindowPrintInfo();
 void InstallOutputMenuCommands();
 void InstallMapPrinting();
@@ -17,6 +18,7 @@ void InstallOutputHooks() {
   InstallSaveWindowStatement();
   InstallOutputStatements();
   InstallMapOutput();
+  InstallBrowserOutput();
   InstallWindowPrintInfo();
   InstallOutputMenuCommands();
   InstallMapPrinting();

@@ -210,6 +210,7 @@ int IsRowSelected(const TableRecord *table, std::int32_t rowId) {
 }
 
 void SetSelectionChangeHook(SelectionChangeHook hook) { g_changeHook = hook; }
+SelectionChangeHook GetSelectionChangeHook() { return g_changeHook; }
 void SetSelectionHandlersHook(SelectionHandlersHook hook) { g_handlersHook = hook; }
 
 void ClearSelection() {

@@ -7,6 +7,7 @@ void InstallPrintStatement();
 void InstallTableStatements();
 void InstallQueryStatements();
 void InstallWindowStatements();
+void InstallBrowseStatements();
 void InstallEditStatements();
 void InstallObjectStatements();
 void InstallObjectsStatements();
@@ -35,6 +36,8 @@ void InstallStatementHooks() {
   InstallDdeStatements();
   InstallProgramNotifiers();
   InstallCreateRangesStatement();
+  // After the edit statements: a browser's Undo comes before the table operations' own.
+  InstallBrowseStatements();
 }
 
 }  // namespace cv

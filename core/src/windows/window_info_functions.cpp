@@ -7,6 +7,7 @@
 #include <string>
 
 #include "value_slot.h"
+#include "browser_window.h"
 #include "builtin_table.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
@@ -197,6 +198,10 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
         SlotText(slot, cosmetic->table->name);
         return 1;
       }
+      if (BrowserRecord *browser = type == kWinBrowser ? GetBrowserRecord(w) : nullptr) {
+        SlotText(slot, browser->table ? browser->table->name : "");
+        return 1;
+      }
       if (IsDocumentWindowType(type) && type != kWinLexaform && type != kWinTextAlt) break;
       if (type == kWinThemeLegend) {
         SetId(slot, 0);
@@ -219,6 +224,12 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
         std::string text;
         MapWindowRecord *map = GetMapRecord(w);
         if (!map || !MapWindowStatementsText(w, map, kWindowCloneFlags, &text)) return 0;
+        SlotText(slot, text.c_str());
+        return 1;
+      }
+      if (type == kWinBrowser) {
+        std::string text;
+        if (!WriteBrowserWindowStatements(w, &text)) return 0;
         SlotText(slot, text.c_str());
         return 1;
       }

@@ -4,6 +4,8 @@
 // parsers' layer and coordinate-system lookups), and the window placements the dialogs'
 // window functions report; and the display conversions that widen a map layer's searches.
 #include "app.h"
+#include "browser_window.h"
+#include "statistics_window.h"
 #include "cleanup_commands.h"
 #include "clause_parsers.h"
 #include "layer_styles.h"
@@ -90,6 +92,8 @@ void InstallWindowHooks() {
   InstallRulerTool();
   InstallWindowInfoFunctions();
   InstallMapWindow();
+  InstallBrowserWindow();
+  InstallStatisticsWindow();
   InstallLayerStyleHooks();
   InstallMapSearchDisplay();
   InstallObjectsMenuCommands();

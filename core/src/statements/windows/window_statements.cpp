@@ -27,6 +27,7 @@
 #include "lexaform_window.h"
 #include "map_window.h"
 #include "ruler_window.h"
+#include "statistics_window.h"
 #include "tool_windows.h"
 #include "window_snap_state.h"
 #include "windows/windows_internal.h"
@@ -114,7 +115,7 @@ int ParseTarget(WindowTarget *t) {
     case 1007: t->window = CreateRulerWindow(nullptr); t->type = kWinRuler; return t->window != 0;
     case 1008: t->type = kWinInfo; return 1;
     case 1009: t->type = kWinThemeLegend; return 1;
-    case 1010: t->type = kWinStatistics; return 1;
+    case 1010: t->window = CreateStatisticsWindow(); t->type = kWinStatistics; return t->window != 0;
     default: break;
   }
   if (!IsWindowInList(static_cast<FwObject>(t->number))) {
@@ -127,8 +128,7 @@ int ParseTarget(WindowTarget *t) {
 }
 
 bool NotBuiltToolWindow(int type) {
-  return type == kWinReserved5 || type == kWinInfo ||
-         type == kWinThemeLegend || type == kWinStatistics;
+  return type == kWinReserved5 || type == kWinInfo || type == kWinThemeLegend;
 }
 
 const char *ToolWindowName(int type) {
@@ -164,6 +164,7 @@ int RunOpenWindowStatement(int) {
     case kWinLexaform:
       ShowLexaformWindow(1);
       return GetLexaformWindow() != 0;
+    case kWinStatistics: ShowToolWindow(t.window, 1); return 1;
     case kWinFrame: SetToolWindowsVisible(1); return 1;  // the application with its tool windows
     default:
       PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
@@ -202,7 +203,7 @@ int RunCloseWindowStatement(int) {
       return 1;
     }
     case kWinMessage: ShowMessageWindow(0); return 1;
-    case kWinRuler: ShowToolWindow(t.window, 0); return 1;
+    case kWinRuler: case kWinStatistics: ShowToolWindow(t.window, 0); return 1;
     case kWinLexaform: ShowLexaformWindow(0); return 1;
     case kWinFrame: SetToolWindowsVisible(0); return 1;
     default:

@@ -1,0 +1,140 @@
+// The browser window (type 2): the rows of one open table as a grid, one line per row and
+// one cell per browser column, a header line with the column names and a strip of row
+// markers at the left. The record keeps only what the visible part needs: the columns
+// (compiled expressions), the first visible row and column, the measures of the font and
+// a cache of the visible rows' ids and selected states, so that a table of any size costs
+// the same to scroll: only the rows on show are read.
+//
+// Cells are edited in place; a committed edit is written through the table engine's row
+// update (a pending edit of the table, undone and saved as any other).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/graphics.h"
+#include "rect.h"
+#include "style_records.h"
+#include "table_record.h"
+
+namespace cv {
+
+struct WindowEvent;
+
+// One visible row line: the row id shown there (0 not read yet), its selected state and
+// whether the row could be read (its marker is drawn only then).
+struct BrowserRowSlot {
+  std::int32_t rowId = 0;
+  std::uint16_t selected = 0;
+  std::uint16_t fetched = 0;
+};
+
+struct BrowserRecord {
+  TableRecord *table = nullptr;
+  std::vector<ColumnInfo> columns;   // owned: their compiled expressions are freed with them
+  std::vector<BrowserRowSlot> rowCache;
+  std::int32_t firstColumn = 0;
+  std::int32_t lastColumn = 0;
+  std::int32_t hitColumn = -1;
+  std::int32_t editColumn = -1;
+  std::int32_t rowCount = 0;
+  std::int32_t firstRow = 1;
+  std::int32_t lastRow = 0;
+  std::int32_t hitRow = -1;
+  std::int32_t editRow = -1;
+  FwPen gridPen{1, 2, 0, 0x000000};
+  std::uint32_t background = 0xFFFFFF;
+  FontStyle font{};
+  std::uint16_t gridLines = 1;
+  double charWidth = 7;
+  double rowHeight = 16;
+  IntRect grid{0, 0, 0, 0};
+  std::int32_t headerDescent = 0;
+  std::int32_t cellDescent = 0;
+  std::uint16_t readOnly = 0;
+  std::vector<double> columnX;       // borders of the visible columns
+  std::uint16_t beepOnRefusedEdit = 1;
+  std::uint16_t fontColourSet = 0;
+  // The cell being edited: its text as typed, the text it started from and the caret.
+  std::string editText;
+  std::string startText;
+  std::int32_t editCaret = 0;
+  bool editAllSelected = false;
+  // A press on a column's right border: the column being resized (-1 none).
+  std::int32_t resizeColumn = -1;
+  // Row selection by pressing in the marker strip.
+  std::int32_t anchorRow = 0;
+};
+
+constexpr int kBrowserMaxColumnWidth = 255;
+
+// Messages of the browser (resource texts).
+enum BrowserMessage : unsigned {
+  kMsgBrowserRows = 3096,            // first shown, last shown, row count
+  kMsgBrowserNoRows = 3097,
+  kMsgBrowserValueNotRead = 3098,    // ^0 the text typed, ^1 the column
+  kMsgBrowserCellNotWritable = 3099, // ^0 the column
+  kMsgBrowseEverything = 6262,       // the Browse statement of a whole table
+};
+
+// Creates a browser of an open table with the columns given (ownership passes to the
+// window, also on failure), scrolled to the first row and column; rect (pixels, right and
+// bottom exclusive) or null for the default size. 0 on failure (posted).
+FwObject CreateBrowserWindow(TableRecord *table, std::vector<ColumnInfo> *columns,
+                             std::int32_t firstRow, std::int32_t firstColumn, const int *rect);
+BrowserRecord *GetBrowserRecord(FwObject window);
+
+// The columns of a table as a browser shows them all (copies of its own columns).
+int MakeAllBrowserColumns(TableRecord *table, std::vector<ColumnInfo> *out);
+void FreeBrowserColumns(std::vector<ColumnInfo> *columns);
+
+// Scrolls so that the row and column come first (clamped to what can be shown).
+void ScrollBrowserTo(FwObject window, BrowserRecord *record, std::int32_t column, std::int32_t row);
+void SetBrowserGridLines(FwObject window, BrowserRecord *record, int on);
+// Sets a column's display width in characters (clamped to 1..255) and lays out again.
+void SetBrowserColumnWidth(FwObject window, BrowserRecord *record, int column, int characters);
+
+// Geometry, for a given drawing target (the window's bitmap, a page, an image).
+void MeasureBrowserFont(FwObject target, BrowserRecord *record);
+void LayoutBrowser(BrowserRecord *record, const IntRect &rect, int forPaper);
+void LayoutBrowserToClient(FwObject window, BrowserRecord *record);
+std::int32_t MaxFirstRow(const BrowserRecord *record, int clientHeight);
+std::int32_t MaxFirstColumn(const BrowserRecord *record, int clientWidth);
+std::int32_t BrowserRowAtY(const BrowserRecord *record, int y);
+std::int32_t BrowserColumnAtX(const BrowserRecord *record, int x);
+double BrowserColumnWidth(const BrowserRecord *record, int column);
+
+// Drawing: the grid into rect of a target; on screen with the row markers.
+void RenderBrowser(FwObject target, BrowserRecord *record, const IntRect &rect, int onScreen);
+void RedrawBrowser(FwObject window);
+// The status text of the rows on show ("Rows 1 to 20 of 177").
+std::string BrowserStatusText(const BrowserRecord *record);
+
+// Keys and scrolling. Scroll actions: 1 line up/left, 2 line down/right, 3 page up/left,
+// 4 page down/right, 5 to a position (the thumb).
+void ScrollBrowser(FwObject window, BrowserRecord *record, int vertical, int action, std::int32_t position);
+int HandleBrowserKey(FwObject window, BrowserRecord *record, int key);
+// A press of the left button at a point of the client area (extend: the modifier key).
+void BrowserMousePress(FwObject window, BrowserRecord *record, int x, int y, int extend);
+
+// Cell editing.
+int BeginCellEdit(FwObject window, BrowserRecord *record, std::int32_t row, std::int32_t column);
+// Ends the edit; with commit the changed text is parsed and written. 0 when a commit was
+// refused (the text does not read as the column's type, or the table refused the write):
+// the edit then stays open and the errors are posted.
+int EndCellEdit(FwObject window, BrowserRecord *record, int commit);
+int EditNextCell(FwObject window, BrowserRecord *record, int forward);
+int IsCellEditable(const BrowserRecord *record, int column);
+int IsCellEditOpen(const BrowserRecord *record);
+
+// The statements that recreate the browser (a workspace), appended to *out; 1 done (also
+// when the browser's table is not one a workspace keeps: then nothing is written).
+bool WriteBrowserWindowStatements(FwObject window, std::string *out);
+
+void InstallBrowserWindow();
+// Undo, Select All and New Row while a browser is in front, in front of the table
+// operations' own Undo: installed after the edit statements.
+void InstallBrowserMenuCommands();
+
+}  // namespace cv

@@ -1,0 +1,284 @@
+// Browse list From table [Position (x, y) [Units u]] [Width w [Units u]] [Height h [Units u]]
+// [Row n] [Column n] [Min | Max], and Set Browse [Window w] Grid On|Off, Row n, Column n.
+// The list is "*" (every column of the table) or expressions, each with an optional name
+// as a text after it. Every clause is read before the window is made or changed.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "browser_window.h"
+#include "clause_parsers.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "expression_text.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "name_binding.h"
+#include "open_tables.h"
+#include "token.h"
+#include "units.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgTableNotOpen = 311;
+constexpr unsigned kMsgTableHasNoColumns = 321;
+
+struct BrowseItem {
+  MemHandle code = nullptr;
+  char alias[kTableNameSize] = "";
+};
+
+void FreeItems(std::vector<BrowseItem> *items) {
+  for (BrowseItem &i : *items) ffree2(&i.code);
+  items->clear();
+}
+
+int ParseBrowseList(std::vector<BrowseItem> *items, bool *all) {
+  *all = false;
+  if (IsKeyword(kKwTimes)) {
+    *all = true;
+    NextToken();
+    return 1;
+  }
+  for (;;) {
+    BrowseItem item;
+    std::uint16_t cls = 0;
+    if (!ParseExpressionCode(&item.code, &cls) || !item.code) {
+      ffree2(&item.code);
+      FreeItems(items);
+      return 0;
+    }
+    if (!IsKeyword(kKwComma) && !IsKeyword(kKwFrom) && IsKeyword(kKwAnyString)) {
+      strcpyn(item.alias, TokenBuffer(), sizeof item.alias);
+      NextToken();
+    }
+    items->push_back(item);
+    if (!IsKeyword(kKwComma)) break;
+    NextToken();
+  }
+  return 1;
+}
+
+int ParseTableWord(char name[kTableNameSize]) {
+  const Token *t = CurrentToken();
+  if (t && t->tag == kTokenKeyword && StartsWithLetter(TokenBuffer()) && !IsStatementStartToken(t)) {
+    strcpyn(name, TokenBuffer(), kTableNameSize);
+    NextToken();
+    return 1;
+  }
+  return ParseNameClause(name);
+}
+
+// A paper distance of a placement clause, in inches.
+int ParsePaperDistance(double *value, int pair, double *second) {
+  if (pair ? !ParsePointClause(value, second) : !ParseDoubleClause(value)) return 0;
+  if (SyntaxVersion() < 200) return 1;
+  std::int16_t unit = static_cast<std::int16_t>(GetUnitsInForce(kUnitKindPaper));
+  if (unit < 0) unit = kUnitInch;
+  if (IsKeyword(kKwUnits) && !ParseUnitsClause(kUnitKindPaper, &unit)) return 0;
+  if (IsCompileMode()) return 1;
+  ConvertUnits(value, kUnitInch, *value, unit);
+  if (pair) ConvertUnits(second, kUnitInch, *second, unit);
+  return 1;
+}
+
+// The browser column of an expression bound to the table: a plain column of the table is
+// that column (editable as it is); anything else is a computed column, named by its text.
+int MakeBrowseColumn(TableRecord *table, BrowseItem &item, int number, ColumnInfo *out) {
+  std::memset(out, 0, sizeof *out);
+  const auto *code = static_cast<const ExpressionCode *>(item.code);
+  void *reference = nullptr;
+  std::uint8_t field = 0;
+  if (GetSingleColumnRef(code, &reference, &field) && code[1] == kOperandColumn) {
+    for (int i = 0; i < table->columnCount; ++i) {
+      void *r2 = nullptr;
+      std::uint8_t f2 = 0;
+      const auto *c2 = static_cast<const ExpressionCode *>(table->columns[i].code);
+      if (c2 && GetSingleColumnRef(c2, &r2, &f2) && r2 == reference && f2 == field) {
+        if (!CopyColumnInfo(out, &table->columns[i])) return 0;
+        if (item.alias[0]) {
+          strcpyn(out->name, item.alias, sizeof out->name);
+          SetColumnDisplayWidth(out);
+        }
+        return 1;
+      }
+    }
+  }
+  char text[kExprTextArea] = "";
+  unsigned type = 0;
+  int width = 0;
+  ExpressionToText(code, &type, &width, text, sizeof text, 0);
+  out->code = item.code;
+  item.code = nullptr;
+  out->type = static_cast<std::uint8_t>(type == 0 ? kTagChar : type);
+  out->width = static_cast<std::uint8_t>(width < 0 ? 0 : (width > 254 ? 254 : width));
+  if (out->type == kTagChar && out->width == 0) out->width = 254;
+  if (IsNumberTag(out->type) && out->width == 0) out->width = 12;
+  if (out->type == kTagDate || out->type == kTagDateTime || out->type == kTagTime) out->width = 20;
+  std::string name = item.alias[0] ? item.alias : text;
+  if (name.empty()) name = "COL" + std::to_string(number);
+  strcpyn(out->name, name.c_str(), sizeof out->name);
+  out->editable = 0;
+  SetColumnDisplayWidth(out);
+  if (out->displayWidth > 40) out->displayWidth = 40;
+  return 1;
+}
+
+int RunBrowseStatement(int) {
+  NextToken();
+  std::vector<BrowseItem> items;
+  bool all = false;
+  if (!ParseBrowseList(&items, &all)) return 0;
+  char name[kTableNameSize] = "";
+  if (!ExpectKeyword(kKwFrom) || !ParseTableWord(name)) {
+    FreeItems(&items);
+    return 0;
+  }
+  double x = 0, y = 0, width = 0, height = 0;
+  bool position = false;
+  int show = 0;
+  std::int32_t row = 1, column = 0;
+  for (;;) {
+    int ok = 1;
+    if (IsKeyword(kKwPosition)) {
+      NextToken();
+      ok = ParsePaperDistance(&x, 1, &y) && CheckWindowPlacementInches(x, 0, 0, "Position x") &&
+           CheckWindowPlacementInches(y, 1, 0, "Position y");
+      position = true;
+    } else if (IsKeyword(kKwWidth)) {
+      NextToken();
+      ok = ParsePaperDistance(&width, 0, nullptr) && (width == 0 || CheckWindowPlacementInches(width, 0, 1, "Width"));
+    } else if (IsKeyword(kKwHeight)) {
+      NextToken();
+      ok = ParsePaperDistance(&height, 0, nullptr) && (height == 0 || CheckWindowPlacementInches(height, 1, 1, "Height"));
+    } else if (IsKeyword(kKwRow)) {
+      NextToken();
+      ok = ParseLongClause(&row);
+    } else if (IsKeyword(kKwColumn)) {
+      NextToken();
+      ok = ParseLongClause(&column);
+    } else if (IsKeyword(kKwMin)) {
+      NextToken();
+      show = 1;
+    } else if (IsKeyword(kKwMax)) {
+      NextToken();
+      show = 2;
+    } else {
+      break;
+    }
+    if (!ok) {
+      FreeItems(&items);
+      return 0;
+    }
+  }
+  if (IsCompileMode()) {
+    FreeItems(&items);
+    return 1;
+  }
+  TableRecord *table = FindTable(name);
+  if (!table) {
+    FreeItems(&items);
+    PostError(4, kMsgTableNotOpen, name, nullptr);
+    return 0;
+  }
+  if (table->columnCount < 1) {
+    FreeItems(&items);
+    PostError(4, kMsgTableHasNoColumns, name, nullptr);
+    return 0;
+  }
+  std::vector<ColumnInfo> columns;
+  if (all) {
+    if (!MakeAllBrowserColumns(table, &columns)) return 0;
+  } else {
+    void *tables[1] = {table};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      ColumnInfo c{};
+      if (!ResolveExpressionNames(1, tables, &items[i].code) ||
+          !MakeBrowseColumn(table, items[i], static_cast<int>(i) + 1, &c)) {
+        FreeItems(&items);
+        FreeBrowserColumns(&columns);
+        return 0;
+      }
+      columns.push_back(c);
+    }
+    FreeItems(&items);
+  }
+  // Column numbers of 256 and more count as the first column.
+  if (column >= 256 || column < 0) column = 0;
+  if (row < 1) row = 1;
+  int rect[4] = {0, 0, InchesToPixelsX(width), InchesToPixelsY(height)};
+  if (position) {
+    rect[0] = InchesToPixelsX(x);
+    rect[1] = InchesToPixelsY(y);
+    rect[2] += rect[0];
+    rect[3] += rect[1];
+  }
+  FwObject window = CreateBrowserWindow(table, &columns, row, column, position || width > 0 || height > 0 ? rect : nullptr);
+  if (!window) return 0;
+  if (show) SetAppWindowShowState(window, show);
+  return 1;
+}
+
+int RunSetBrowseStatement(int) {
+  NextToken();
+  long window = 0;
+  int type = 0;
+  if (!ParseWindowClause(&window, &type, kWinBrowser)) return 0;
+  int grid = -1;
+  std::int32_t row = -1, column = -1;
+  bool any = false;
+  for (;;) {
+    if (IsKeyword(kKwGrid)) {
+      NextToken();
+      if (IsKeyword(kKwOn)) grid = 1;
+      else if (IsKeyword(kKwOff)) grid = 0;
+      else {
+        ReportSyntaxError(kKwOn);
+        return 0;
+      }
+      NextToken();
+    } else if (IsKeyword(kKwRow)) {
+      NextToken();
+      if (!ParseLongClause(&row)) return 0;
+    } else if (IsKeyword(kKwColumn)) {
+      NextToken();
+      if (!ParseLongClause(&column)) return 0;
+    } else {
+      break;
+    }
+    any = true;
+  }
+  if (!any) {
+    ReportSyntaxError(kKwGrid);
+    return 0;
+  }
+  if (IsCompileMode()) return 1;
+  BrowserRecord *b = GetBrowserRecord(static_cast<FwObject>(window));
+  if (!b) {
+    PostError(4, kMsgBrowserRequired, nullptr, nullptr);
+    return 0;
+  }
+  const auto w = static_cast<FwObject>(window);
+  if (grid >= 0) SetBrowserGridLines(w, b, grid);
+  if (row >= 0 || column >= 0) {
+    if (column >= 256) column = 0;
+    ScrollBrowserTo(w, b, column >= 0 ? column : b->firstColumn, row >= 0 ? row : b->firstRow);
+  }
+  return 1;
+}
+
+}  // namespace
+
+void InstallBrowseStatements() {
+  const int checked = kHandlerParsesInCompileMode;
+  RegisterStatementHandler(kDispatchMain, kKwBrowse, RunBrowseStatement, checked);
+  RegisterStatementHandler(kDispatchSet, kKwBrowse, RunSetBrowseStatement, checked);
+  InstallBrowserMenuCommands();
+}
+
+}  // namespace cv

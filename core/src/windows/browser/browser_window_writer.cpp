@@ -1,0 +1,101 @@
+// The statements that recreate a browser: Browse with its column list ("*" when it shows
+// the table's own columns in their order), the window's place and size, the first row and
+// column shown, and the grid when it is off. A workspace and WindowInfo's statement text
+// both write them.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "browser_window.h"
+#include "error_stack.h"
+#include "expression.h"
+#include "expression_text.h"
+#include "map_window_writer.h"
+#include "mbstring.h"
+#include "res_string.h"
+#include "statement_text.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kTextPosition = 6563;
+constexpr unsigned kTextSize = 6589;
+
+std::string Number(double d) {
+  char text[64] = "0";
+  FormatRoundTripDouble(d, text, sizeof text);
+  return text;
+}
+
+std::string Quoted(const char *text) {
+  char quoted[600] = "\"\"";
+  if (!QuoteStatementLiteral(text, quoted, sizeof quoted)) {
+    ClearErrors();
+    return "\"\"";
+  }
+  return quoted;
+}
+
+std::string ExpressionText(const ColumnInfo &c) {
+  char text[kExprTextArea] = "";
+  unsigned type = 0;
+  int width = 0;
+  if (c.code) ExpressionToText(static_cast<const ExpressionCode *>(c.code), &type, &width, text, sizeof text, 0);
+  return text;
+}
+
+// The browser shows exactly the table's columns, in the table's order.
+bool ShowsTableColumns(const BrowserRecord *b) {
+  const TableRecord *t = b->table;
+  if (static_cast<int>(b->columns.size()) != t->columnCount) return false;
+  for (int i = 0; i < t->columnCount; ++i) {
+    const ColumnInfo &a = b->columns[static_cast<std::size_t>(i)];
+    const ColumnInfo &c = t->columns[i];
+    if (std::strcmp(a.name, c.name) != 0 || a.type != c.type) return false;
+    if (!StringsEqualNoCase(ExpressionText(a).c_str(), ExpressionText(c).c_str())) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteBrowserWindowStatements(FwObject window, std::string *out) {
+  BrowserRecord *b = GetBrowserRecord(window);
+  if (!b || !out) return false;
+  // A table a workspace does not keep (a query result) takes its browser with it.
+  if (!IsTableWrittenToWorkspace(b->table, 0)) return true;
+  std::string s = "Browse ";
+  if (ShowsTableColumns(b)) {
+    s += "* ";
+  } else {
+    s += "\n";
+    for (std::size_t i = 0; i < b->columns.size(); ++i) {
+      const ColumnInfo &c = b->columns[i];
+      const std::string text = ExpressionText(c);
+      s += "  " + text;
+      if (!StringsEqualNoCase(text.c_str(), c.name)) s += " " + Quoted(c.name);
+      s += i + 1 < b->columns.size() ? ",\n" : " \n";
+    }
+  }
+  s += "From " + std::string(b->table->name) + "\n";
+  double x = 0, y = 0, width = 0, height = 0;
+  GetWindowPlacementInches(window, &x, &y, &width, &height);
+  const int state = GetAppWindowShowState(window);
+  char text[1024];
+  std::snprintf(text, sizeof text, LoadResString(kTextPosition), Number(x).c_str(), Number(y).c_str());
+  s += text;
+  std::snprintf(text, sizeof text, LoadResString(kTextSize), Number(width).c_str(), Number(height).c_str(),
+                state == 1 ? "Min" : state == 2 ? "Max" : "");
+  s += text;
+  if (b->firstRow != 1 || b->firstColumn != 0) {
+    std::snprintf(text, sizeof text, "  Row %ld Column %d\n", static_cast<long>(b->firstRow), b->firstColumn);
+    s += text;
+  }
+  if (!b->gridLines) s += "Set Browse Grid Off\n";
+  *out += s;
+  return true;
+}
+
+}  // namespace cv

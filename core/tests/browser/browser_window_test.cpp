@@ -1,0 +1,399 @@
+// Browser windows as a user drives them: the Browse and Set Browse statements, WindowInfo
+// and the statements that recreate a browser, cell edits typed through key events
+// (committed, refused, rolled back), Tab from cell to cell, row selection in the marker
+// strip, column resizing, and browsers following edits, selections and closed tables.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "browser_window.h"
+#include "error_stack.h"
+#include "fonts.h"
+#include "interpreter.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "platform/graphics/graphics.h"
+#include "queries.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+namespace {
+
+std::vector<std::string> g_browserTestEcho;
+void BrowserTestEcho(const char *text) { g_browserTestEcho.push_back(text); }
+
+// Runs a statement as typed; the first error posted goes to *error.
+int BrowserTestRun(const std::string &text, unsigned *error = nullptr) {
+  cv::ClearErrors();
+  cv::SetErrorReportMode(2);
+  const int ok = cv::RunStatementQuiet(text.c_str(), 0);
+  if (error) *error = cv::GetErrorStack()->postCount ? cv::GetErrorStack()->entries[0].id : 0;
+  cv::ClearErrors();
+  return ok;
+}
+
+std::string BrowserTestEval(const std::string &expression) {
+  g_browserTestEcho.clear();
+  cv::MessageEchoSink previous = cv::SetMessageEchoSink(BrowserTestEcho);
+  unsigned error = 0;
+  const int ok = BrowserTestRun("Print " + expression, &error);
+  cv::SetMessageEchoSink(previous);
+  if (!ok) return "error " + std::to_string(error);
+  return g_browserTestEcho.empty() ? "" : g_browserTestEcho.back();
+}
+
+void BrowserTestKey(cv::FwObject window, int key) {
+  cv::WindowEvent e{};
+  e.code = cv::kEvKey;
+  e.param1 = static_cast<std::uintptr_t>(key);
+  cv::DispatchWindowEvent(window, &e);
+}
+
+void BrowserTestType(cv::FwObject window, const std::string &text) {
+  for (unsigned char c : text) BrowserTestKey(window, c);
+}
+
+void BrowserTestMouse(cv::FwObject window, std::uint32_t code, int x, int y, int shift = 0) {
+  cv::WindowEvent e{};
+  e.code = code;
+  e.position = static_cast<std::uint32_t>(x & 0xFFFF) | (static_cast<std::uint32_t>(y & 0xFFFF) << 16);
+  e.shift = static_cast<std::uint16_t>(shift);
+  cv::DispatchWindowEvent(window, &e);
+}
+
+// The middle of a cell of the browser as it is laid out now.
+void BrowserTestCellPoint(const cv::BrowserRecord *b, int row, int column, int *x, int *y) {
+  const int index = column - b->firstColumn;
+  *x = static_cast<int>((b->columnX[index] + b->columnX[index + 1]) / 2);
+  *y = b->grid.y1 + static_cast<int>((row - b->firstRow + 0.5) * b->rowHeight);
+}
+
+class BrowserWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cv::SetScreenResolution(96, 96);
+    cv::ResetDisplayScale();
+    cv::InitFonts();
+    folder_ = cvtest::FreshFolder("browser");
+    const std::string path = cvtest::CopyFixtureTable("world/countries", folder_);
+    ASSERT_EQ(BrowserTestRun("Open Table \"" + path + "\" As countries"), 1);
+  }
+  void TearDown() override {
+    cv::CloseAllAppWindows();
+    BrowserTestRun("Rollback Table countries");
+    cv::CloseAllTables();
+    cv::ClearErrors();
+    cvtest::TakeShownMessages();
+  }
+  static cv::FwObject Front() { return cv::GetTopWindowOfType(cv::kWinBrowser); }
+  static cv::BrowserRecord *Record() { return cv::GetBrowserRecord(Front()); }
+  std::string folder_;
+};
+
+TEST_F(BrowserWindow, BrowseMakesTheColumnsItsListNames) {
+  struct Case {
+    const char *statement;
+    std::vector<std::string> names;
+    int firstRow;
+  } cases[] = {
+      {"Browse * From countries", {"code", "name", "area_deg", "parts", "founded", "updated"}, 1},
+      {"Browse name, code + 1 \"Next\" From countries Row 10", {"name", "Next"}, 10},
+      {"Browse name \"Country\", parts From countries Column 300", {"Country", "parts"}, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.statement);
+    ASSERT_EQ(BrowserTestRun(c.statement), 1);
+    cv::BrowserRecord *b = Record();
+    ASSERT_NE(b, nullptr);
+    std::vector<std::string> names;
+    for (const cv::ColumnInfo &col : b->columns) names.push_back(col.name);
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(b->firstRow, c.firstRow);
+    EXPECT_EQ(b->firstColumn, 0);
+    EXPECT_EQ(b->rowCount, 177);
+    EXPECT_EQ(BrowserTestEval("WindowInfo(FrontWindow(), 10)"), "countries");
+    cv::CloseAppWindow(Front());
+  }
+  unsigned error = 0;
+  EXPECT_EQ(BrowserTestRun("Browse * From nosuch", &error), 0);
+  EXPECT_EQ(error, 311u);
+  EXPECT_EQ(Front(), 0);
+}
+
+TEST_F(BrowserWindow, PageKeysScrollByWhatShowsAndStopAtTheEnds) {
+  ASSERT_EQ(BrowserTestRun("Browse * From countries Width 6 Units \"in\" Height 3 Units \"in\""), 1);
+  cv::FwObject w = Front();
+  cv::BrowserRecord *b = Record();
+  const int shown = b->lastRow - b->firstRow + 1;
+  ASSERT_GT(shown, 3);
+  // Only the lines on show are kept (and read).
+  EXPECT_EQ(static_cast<int>(b->rowCache.size()), shown);
+  struct Step {
+    int key;
+    const char *what;
+  } steps[] = {{306, "page down"}, {306, "page down"}, {302, "line down"}, {305, "page up"},
+               {301, "line up"}, {310, "end"}, {306, "page down at the end"}, {309, "home"},
+               {301, "line up at the top"}};
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.what);
+    const int first = b->firstRow, last = b->lastRow;
+    BrowserTestKey(w, step.key);
+    switch (step.key) {
+      // The old bottom line comes to the top; at the end nothing moves.
+      case 306: EXPECT_EQ(b->firstRow, last < 177 ? last : first); break;
+      case 302: EXPECT_EQ(b->firstRow, first + 1); break;
+      case 305: EXPECT_EQ(b->firstRow, std::max(1, 2 * first - last)); break;
+      case 301: EXPECT_EQ(b->firstRow, std::max(1, first - 1)); break;
+      case 310: EXPECT_EQ(b->lastRow, 177); break;
+      case 309: EXPECT_EQ(b->firstRow, 1); break;
+      default: break;
+    }
+    EXPECT_LE(b->lastRow, 177);
+    EXPECT_EQ(b->lastRow, std::min(177, b->firstRow + static_cast<int>(b->rowCache.size()) - 1));
+  }
+  EXPECT_EQ(cv::BrowserStatusText(b), "Rows 1 to " + std::to_string(b->lastRow) + " of 177");
+  // A table without rows shows none and edits none.
+  ASSERT_EQ(BrowserTestRun("Select * From countries Where RowID < 0 Into nothing"), 1);
+  ASSERT_EQ(BrowserTestRun("Browse * From nothing"), 1);
+  cv::BrowserRecord *empty = Record();
+  EXPECT_EQ(empty->rowCount, 0);
+  EXPECT_EQ(empty->lastRow, 0);
+  EXPECT_EQ(cv::BrowserStatusText(empty), "No rows");
+  EXPECT_FALSE(cv::BeginCellEdit(Front(), empty, 1, 0));
+  BrowserTestKey(Front(), 306);
+  EXPECT_EQ(empty->firstRow, 1);
+}
+
+TEST_F(BrowserWindow, SetBrowseChecksEveryClauseBeforeChangingAnything) {
+  ASSERT_EQ(BrowserTestRun("Browse * From countries Width 6 Units \"in\" Height 3 Units \"in\""), 1);
+  cv::BrowserRecord *b = Record();
+  ASSERT_EQ(BrowserTestRun("Set Browse Grid Off Row 50"), 1);
+  EXPECT_EQ(b->gridLines, 0);
+  EXPECT_EQ(b->firstRow, 50);
+  // Grid needs On or Off: the statement fails and the row it names is not shown.
+  EXPECT_EQ(BrowserTestRun("Set Browse Row 20 Grid"), 0);
+  EXPECT_EQ(b->firstRow, 50);
+  ASSERT_EQ(BrowserTestRun("Set Browse Grid On Row 100000"), 1);
+  EXPECT_EQ(b->gridLines, 1);
+  // The last rows come fully into view, no further.
+  EXPECT_LE(b->firstRow, 177);
+  EXPECT_EQ(b->lastRow, 177);
+  EXPECT_GT(b->firstRow, 150);
+}
+
+TEST_F(BrowserWindow, WindowInfoWritesTheStatementsThatRecreateTheBrowser) {
+  ASSERT_EQ(BrowserTestRun("Browse * From countries"), 1);
+  std::string text = BrowserTestEval("WindowInfo(FrontWindow(), 15)");
+  EXPECT_EQ(text.rfind("Browse * From countries\n", 0), 0u) << text;
+  ASSERT_EQ(BrowserTestRun("Browse name, code + 1 \"Next\" From countries Row 30"), 1);
+  ASSERT_EQ(BrowserTestRun("Set Browse Grid Off"), 1);
+  text = BrowserTestEval("WindowInfo(FrontWindow(), 15)");
+  EXPECT_NE(text.find("Row 30 Column 0"), std::string::npos) << text;
+  EXPECT_NE(text.find("Set Browse Grid Off"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Next\""), std::string::npos) << text;
+  // Run again, the text makes the same browser.
+  cv::CloseAllAppWindows();
+  ASSERT_EQ(BrowserTestRun(text), 1) << text;
+  cv::BrowserRecord *b = Record();
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->columns.size(), 2u);
+  EXPECT_STREQ(b->columns[1].name, "Next");
+  EXPECT_EQ(b->firstRow, 30);
+  EXPECT_EQ(b->gridLines, 0);
+}
+
+TEST_F(BrowserWindow, TypedCellEditsAreWrittenRefusedOrCancelledAndRollBack) {
+  ASSERT_EQ(BrowserTestRun("Browse * From countries"), 1);
+  cv::FwObject w = Front();
+  cv::BrowserRecord *b = Record();
+  const std::string before = BrowserTestEval("countries.code");
+  ASSERT_EQ(BrowserTestRun("Fetch Rec 2 From countries"), 1);
+  const std::string second = BrowserTestEval("countries.code");
+  int x = 0, y = 0;
+  BrowserTestCellPoint(b, 2, 0, &x, &y);
+  BrowserTestMouse(w, cv::kEvMouseDown, x, y);
+  ASSERT_TRUE(cv::IsCellEditOpen(b));
+  EXPECT_EQ(b->editRow, 2);
+  EXPECT_EQ(b->editText, second);
+  // A text that is no Integer is not written: the edit stays open on it.
+  BrowserTestType(w, "12x");
+  BrowserTestKey(w, 13);
+  EXPECT_TRUE(cv::IsCellEditOpen(b));
+  EXPECT_EQ(b->editText, "12x");
+  ASSERT_EQ(BrowserTestRun("Fetch Rec 2 From countries"), 1);
+  EXPECT_EQ(BrowserTestEval("countries.code"), second);
+  // Corrected, it is.
+  BrowserTestKey(w, 8);
+  BrowserTestKey(w, 13);
+  EXPECT_FALSE(cv::IsCellEditOpen(b));
+  ASSERT_EQ(BrowserTestRun("Fetch Rec 2 From countries"), 1);
+  EXPECT_EQ(BrowserTestEval("countries.code"), "12");
+  // Escape leaves the value as it was.
+  BrowserTestMouse(w, cv::kEvMouseDown, x, y);
+  BrowserTestType(w, "99");
+  BrowserTestKey(w, 27);
+  EXPECT_FALSE(cv::IsCellEditOpen(b));
+  ASSERT_EQ(BrowserTestRun("Fetch Rec 2 From countries"), 1);
+  EXPECT_EQ(BrowserTestEval("countries.code"), "12");
+  // A cell edit is a pending edit like any other.
+  ASSERT_EQ(BrowserTestRun("Rollback Table countries"), 1);
+  ASSERT_EQ(BrowserTestRun("Fetch Rec 2 From countries"), 1);
+  EXPECT_EQ(BrowserTestEval("countries.code"), second);
+  (void)before;
+}
+
+TEST_F(BrowserWindow, MenuCommandsAddARowUndoTheTypedTextAndSelectAll) {
+  ASSERT_EQ(BrowserTestRun("Browse * From countries"), 1);
+  cv::FwObject w = Front();
+  cv::BrowserRecord *b = Record();
+  // New Row: an empty row at the end, its first cell open for editing.
+  ASSERT_EQ(BrowserTestRun("Run Menu Command 702"), 1);
+  EXPECT_EQ(b->rowCount, 178);
+  EXPECT_EQ(b->editRow, 178);
+  EXPECT_EQ(b->editColumn, 0);
+  EXPECT_EQ(b->lastRow, 178);
+  BrowserTestType(w, "77");
+  // Undo takes back the typed text first, the edit staying open.
+  ASSERT_EQ(BrowserTestRun("Run Menu Command 201"), 1);
+  EXPECT_TRUE(cv::IsCellEditOpen(b));
+  EXPECT_EQ(b->editText, b->startText);
+  BrowserTestType(w, "5");
+  BrowserTestKey(w, 13);
+  ASSERT_EQ(BrowserTestRun("Fetch Last From countries"), 1);
+  EXPECT_EQ(BrowserTestEval("countries.code"), "5");
+  ASSERT_EQ(BrowserTestRun("Run Menu Command 303"), 1);
+  EXPECT_EQ(cv::SelectedRowCount(), 178u);
+}
+
+TEST_F(BrowserWindow, TabMovesFromCellToCellAndWrapsAtTheEnds) {
+  ASSERT_EQ(BrowserTestRun("Browse code, name, code * 2 \"Twice\" From countries"), 1);
+  cv::FwObject w = Front();
+  cv::BrowserRecord *b = Record();
+  ASSERT_TRUE(cv::BeginCellEdit(w, b, 1, 0));
+  BrowserTestKey(w, 9);
+  EXPECT_EQ(b->editRow, 1);
+  EXPECT_EQ(b->editColumn, 1);
+  // The computed column cannot be edited: Tab passes it.
+  BrowserTestKey(w, 9);
+  EXPECT_EQ(b->editRow, 2);
+  EXPECT_EQ(b->editColumn, 0);
+  // Back from the first cell of the first row goes to the last row.
+  ASSERT_TRUE(cv::BeginCellEdit(w, b, 1, 0));
+  BrowserTestKey(w, 315);
+  EXPECT_EQ(b->editRow, 177);
+  EXPECT_EQ(b->editColumn, 1);
+  BrowserTestKey(w, 9);
+  EXPECT_EQ(b->editRow, 1);
+  EXPECT_EQ(b->editColumn, 0);
+}
+
+TEST_F(BrowserWindow, TabEndsWhenNoRowCanBeRead) {
+  ASSERT_EQ(BrowserTestRun("Browse * From countries"), 1);
+  cv::FwObject w = Front();
+  cv::BrowserRecord *b = Record();
+  ASSERT_TRUE(cv::BeginCellEdit(w, b, 5, 1));
+  // Every row deleted elsewhere while the edit is open.
+  ASSERT_EQ(BrowserTestRun("Delete From countries"), 1);
+  BrowserTestKey(w, 9);
+  EXPECT_FALSE(cv::IsCellEditOpen(b));
+  BrowserTestKey(w, 315);
+  EXPECT_FALSE(cv::IsCellEditOpen(b));
+}
+
+TEST_F(BrowserWindow, ColumnWidthsStopAtTheWidestAColumnCanBe) {
+  ASSERT_EQ(BrowserTestRun("Browse * From countries Width 8 Units \"in\" Height 3 Units \"in\""), 1);
+  cv::FwObject w = Front();
+  cv::BrowserRecord *b = Record();
+  // A drag from the first column's right border far to the right.
+  const int border = static_cast<int>(b->columnX[1]);
+  BrowserTestMouse(w, cv::kEvMouseDown, border, 4);
+  BrowserTestMouse(w, cv::kEvMouseUp, 32000, 4);
+  EXPECT_EQ(b->columns[0].displayWidth, 255);
+  // And to the left of the column itself: one character stays.
+  BrowserTestMouse(w, cv::kEvMouseDown, static_cast<int>(b->columnX[1]), 4);
+  BrowserTestMouse(w, cv::kEvMouseUp, 0, 4);
+  EXPECT_EQ(b->columns[0].displayWidth, 1);
+  cv::SetBrowserColumnWidth(w, b, 1, 300);
+  EXPECT_EQ(b->columns[1].displayWidth, 255);
+}
+
+TEST_F(BrowserWindow, MarkerPressesSelectRowsAndBrowsersFollowTheSelection) {
+  ASSERT_EQ(BrowserTestRun("Browse * From countries"), 1);
+  cv::FwObject w = Front();
+  cv::BrowserRecord *b = Record();
+  int x = 0, y = 0;
+  BrowserTestCellPoint(b, 3, 0, &x, &y);
+  BrowserTestMouse(w, cv::kEvMouseDown, 5, y);
+  EXPECT_EQ(cv::SelectedRowCount(), 1u);
+  EXPECT_EQ(BrowserTestEval("SelectionInfo(1)"), "countries");
+  EXPECT_EQ(b->rowCache[2].selected, 1);
+  // With the modifier key a second row joins.
+  BrowserTestCellPoint(b, 5, 0, &x, &y);
+  BrowserTestMouse(w, cv::kEvMouseDown, 5, y, 1);
+  EXPECT_EQ(cv::SelectedRowCount(), 2u);
+  EXPECT_EQ(b->rowCache[4].selected, 1);
+  // A selection made elsewhere shows in the markers.
+  ASSERT_EQ(BrowserTestRun("Select * From countries Where RowID <= 2"), 1);
+  EXPECT_EQ(b->rowCache[0].selected, 1);
+  EXPECT_EQ(b->rowCache[1].selected, 1);
+  EXPECT_EQ(b->rowCache[2].selected, 0);
+}
+
+TEST_F(BrowserWindow, BrowsersFollowNewRowsAndClosedTables) {
+  ASSERT_EQ(BrowserTestRun("Browse * From countries"), 1);
+  cv::BrowserRecord *b = Record();
+  ASSERT_EQ(BrowserTestRun("Insert Into countries (code, name) Values (999, \"Nowhere\")"), 1);
+  EXPECT_EQ(b->rowCount, 178);
+  ASSERT_EQ(BrowserTestRun("Rollback Table countries"), 1);
+  EXPECT_EQ(Record()->rowCount, 177);
+  ASSERT_EQ(BrowserTestRun("Close Table countries"), 1);
+  EXPECT_EQ(Front(), 0);
+}
+
+// The browser of the countries from the rows with accented names, saved as an image,
+// against its committed reference (CV_REGENERATE_REFERENCES=1 writes it again for a person
+// to look at); and printed: the rows run over pages.
+TEST_F(BrowserWindow, SavedPictureMatchesItsReferenceAndPrintingMakesPages) {
+  ASSERT_EQ(BrowserTestRun("Browse * From countries Position (0.5, 0.5) Units \"in\" Width 7 Units \"in\" Height 3 Units \"in\" Row 55"), 1);
+  const std::string id = std::to_string(static_cast<long long>(Front()));
+  const std::string png = folder_ + "/countries_browser.png";
+  unsigned error = 0;
+  ASSERT_EQ(BrowserTestRun("Save Window " + id + " As \"" + png + "\" Type \"PNG\"", &error), 1) << error;
+  const std::string ref = std::string(CV_SOURCE_DIR) + "/core/tests/browser/data/countries_browser.png";
+  if (std::getenv("CV_REGENERATE_REFERENCES")) cvtest::WriteWhole(ref, cvtest::ReadWhole(png));
+  cv::FwObject image = cv::LoadPngDrawTarget(png.c_str());
+  cv::FwObject expected = cv::LoadPngDrawTarget(ref.c_str());
+  ASSERT_NE(image, 0);
+  ASSERT_NE(expected, 0) << ref;
+  int w = 0, h = 0, ew = 0, eh = 0;
+  cv::GetDrawTargetSize(image, &w, &h);
+  cv::GetDrawTargetSize(expected, &ew, &eh);
+  EXPECT_EQ(w, ew);
+  EXPECT_EQ(h, eh);
+  long differing = 0, inked = 0;
+  for (int y = 0; y < h && y < eh; ++y)
+    for (int x = 0; x < w && x < ew; ++x) {
+      const std::uint32_t a = cv::GetDrawPixel(image, x, y);
+      if (a != 0xFFFFFF) ++inked;
+      if (a != cv::GetDrawPixel(expected, x, y)) ++differing;
+    }
+  cv::DestroyDrawTarget(image);
+  cv::DestroyDrawTarget(expected);
+  EXPECT_GT(inked, 5000);
+  EXPECT_LT(differing, static_cast<long>(w) * h / 100);
+  // The window itself still shows row 55 first.
+  EXPECT_EQ(Record()->firstRow, 55);
+
+  const std::string pdf = folder_ + "/countries_browser.pdf";
+  ASSERT_EQ(BrowserTestRun("PrintWin Window " + id + " File \"" + pdf + "\"", &error), 1) << error;
+  const std::string bytes = cvtest::ReadWhole(pdf);
+  ASSERT_EQ(bytes.rfind("%PDF", 0), 0u);
+  int pages = 0;
+  for (std::size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
+    if (bytes.compare(at, 12, "/Type /Pages") != 0) ++pages;
+  EXPECT_GE(pages, 2);
+  EXPECT_EQ(Record()->firstRow, 55);
+}
+
+}  // namespace
