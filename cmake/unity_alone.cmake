@@ -73,13 +73,17 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/tables/table_predicates.cpp
   core/src/tables/table_registry.cpp
   core/src/themes/theme_record.cpp
+  core/src/windows/browser/browser_drawing.cpp
   core/src/windows/lexaform_window.cpp
   core/src/windows/map/cleanup_commands.cpp
+  core/src/windows/map/layer_style_list.cpp
   core/src/windows/map/map_commands.cpp
   core/src/windows/map/map_hotlink_launch.cpp
+  core/src/windows/map/map_text_functions.cpp
   core/src/windows/registry/ruler_window.cpp
   core/src/windows/registry/window_creation.cpp
   core/src/windows/registry/window_registry.cpp
+  core/src/windows/statistics/statistics_window.cpp
   core/src/windows/workspace_writer.cpp
   platform/geometry/geometry_operations.cpp
   platform/geometry/topology_engine.cpp

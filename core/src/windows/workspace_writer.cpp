@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app.h"
+#include "browser_window.h"
 #include "charset.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
@@ -162,6 +163,14 @@ std::string Placement(FwObject window, int showState, bool withSize) {
 
 int WriteMap(FwObject window, void *record, std::string *out, int showState, char *maximized, int flags) {
   return WriteMapWindowText(window, static_cast<MapWindowRecord *>(record), out, showState, maximized, flags);
+}
+
+// A browser: its own statements, then minimised when it was (a maximised one is handled
+// for every kind of window at the end).
+int WriteBrowser(FwObject window, void *, std::string *out, int showState, char *, int) {
+  if (!WriteBrowserWindowStatements(window, out)) return 0;
+  if (showState == 1) *out += "Set Window FrontWindow() Min\n";
+  return 1;
 }
 
 // The Lexaform window and the tool windows: where they stand, when they are shown.
@@ -478,6 +487,7 @@ void InstallWorkspaceWriter() {
   app.writeWorkspace = WriteWorkspace;
   SetAppHooks(app);
   g_writers[kWinMap] = WriteMap;
+  g_writers[kWinBrowser] = WriteBrowser;
   for (int type : {kWinLexaform, kWinMessage, kWinRuler, kWinInfo, kWinThemeLegend, kWinStatistics})
     g_writers[type] = WriteToolWindow;
   for (int type : {kWinStatusBar, kWinFrame, kWinButtonPad, kWinDockedButtonPad, kWinToolbarManager, kWinHidden,

@@ -17,6 +17,7 @@
 #include "queries.h"
 #include "test_support.h"
 #include "window_registry.h"
+#include "workspace_writer.h"
 
 namespace {
 
@@ -201,6 +202,24 @@ TEST_F(BrowserWindow, WindowInfoWritesTheStatementsThatRecreateTheBrowser) {
   EXPECT_STREQ(b->columns[1].name, "Next");
   EXPECT_EQ(b->firstRow, 30);
   EXPECT_EQ(b->gridLines, 0);
+}
+
+// A saved workspace holds its browsers: the text run again (after everything is closed)
+// opens the table and shows the same columns from the same row.
+TEST_F(BrowserWindow, AWorkspaceKeepsItsBrowsers) {
+  ASSERT_EQ(BrowserTestRun("Browse name, code + 1 \"Next\" From countries Row 12"), 1);
+  const std::string path = folder_ + "/session.wor";
+  ASSERT_EQ(BrowserTestRun("Save Workspace As \"" + path + "\""), 1);
+  const std::string text = cvtest::ReadWhole(path);
+  EXPECT_NE(text.find("Browse \n  name,\n  code+1 \"Next\" \nFrom countries\n"), std::string::npos) << text;
+  cv::CloseAllAppWindows();
+  cv::CloseAllTables();
+  ASSERT_EQ(BrowserTestRun("Run Application \"" + path + "\""), 1) << text;
+  cv::BrowserRecord *b = Record();
+  ASSERT_NE(b, nullptr) << text;
+  ASSERT_EQ(b->columns.size(), 2u);
+  EXPECT_STREQ(b->columns[1].name, "Next");
+  EXPECT_EQ(b->firstRow, 12);
 }
 
 TEST_F(BrowserWindow, TypedCellEditsAreWrittenRefusedOrCancelledAndRollBack) {
