@@ -20,6 +20,7 @@
 #include "statements/map/map_statements_internal.h"
 #include "token.h"
 #include "units.h"
+#include "window_placement_clauses.h"
 #include "window_registry.h"
 
 namespace cv {
@@ -92,19 +93,6 @@ LayerRecord *LayerForNamedTable(const char *name) {
   return layer;
 }
 
-// A paper distance of a Position, Width or Height clause, in inches.
-int ParsePaperValue(double *value, int pair, double *second) {
-  if (pair ? !ParsePointClause(value, second) : !ParseDoubleClause(value)) return 0;
-  if (SyntaxVersion() < 200) return 1;
-  std::int16_t unit = static_cast<std::int16_t>(GetUnitsInForce(kUnitKindPaper));
-  if (unit < 0) unit = kUnitInch;
-  if (IsKeyword(kKwUnits) && !ParseUnitsClause(kUnitKindPaper, &unit)) return 0;
-  if (IsCompileMode()) return 1;
-  ConvertUnits(value, kUnitInch, *value, unit);
-  if (pair) ConvertUnits(second, kUnitInch, *second, unit);
-  return 1;
-}
-
 int RunMapStatement(int) {
   NextToken();
   if (!ExpectKeyword(kKwFrom)) return 0;
@@ -130,51 +118,25 @@ int RunMapStatement(int) {
     if (!IsKeyword(kKwComma)) break;
     NextToken();
   }
-  double x = 0, y = 0, width = 0, height = 0;
-  bool position = false;
-  int show = 0;
+  WindowPlacementClauses place;
   for (;;) {
-    int ok = 1;
-    if (IsKeyword(kKwPosition)) {
-      NextToken();
-      ok = ParsePaperValue(&x, 1, &y) && CheckWindowPlacementInches(x, 0, 0, "Position x") &&
-           CheckWindowPlacementInches(y, 1, 0, "Position y");
-      position = true;
-    } else if (IsKeyword(kKwWidth)) {
-      NextToken();
-      // A size of 0 leaves it to the cascade, as no size does.
-      ok = ParsePaperValue(&width, 0, nullptr) && (width == 0 || CheckWindowPlacementInches(width, 0, 1, "Width"));
-    } else if (IsKeyword(kKwHeight)) {
-      NextToken();
-      ok = ParsePaperValue(&height, 0, nullptr) && (height == 0 || CheckWindowPlacementInches(height, 1, 1, "Height"));
-    } else if (IsKeyword(kKwMin)) {
-      NextToken();
-      show = 1;
-    } else if (IsKeyword(kKwMax)) {
-      NextToken();
-      show = 2;
-    } else {
-      break;
-    }
+    int read = 0;
+    const int ok = ParseWindowPlacementClause(&place, &read);
+    if (ok && !read) break;
     if (!ok) {
       FreeLayerList(&layers);
       return 0;
     }
   }
   if (IsCompileMode()) return 1;
-  int rect[4] = {0, 0, InchesToPixelsX(width), InchesToPixelsY(height)};
-  if (position) {
-    rect[0] = InchesToPixelsX(x);
-    rect[1] = InchesToPixelsY(y);
-    rect[2] += rect[0];
-    rect[3] += rect[1];
-  }
+  int rect[4];
+  WindowPlacementRect(place, rect);
   FwObject window = CreateMapWindow(&layers, rect);
   if (!window) {
     FreeLayerList(&layers);
     return 0;
   }
-  if (show) SetAppWindowShowState(window, show);
+  if (place.show) SetAppWindowShowState(window, place.show);
   // The map preference that shows each table by its default theme, for maps the user
   // opens (a workspace or program writes its own themes).
   std::int16_t applyDefaults = 0;

@@ -19,6 +19,7 @@
 #include "open_tables.h"
 #include "token.h"
 #include "units.h"
+#include "window_placement_clauses.h"
 #include "window_registry.h"
 
 namespace cv {
@@ -74,19 +75,6 @@ int ParseTableWord(char name[kTableNameSize]) {
   return ParseNameClause(name);
 }
 
-// A paper distance of a placement clause, in inches.
-int ParsePaperDistance(double *value, int pair, double *second) {
-  if (pair ? !ParsePointClause(value, second) : !ParseDoubleClause(value)) return 0;
-  if (SyntaxVersion() < 200) return 1;
-  std::int16_t unit = static_cast<std::int16_t>(GetUnitsInForce(kUnitKindPaper));
-  if (unit < 0) unit = kUnitInch;
-  if (IsKeyword(kKwUnits) && !ParseUnitsClause(kUnitKindPaper, &unit)) return 0;
-  if (IsCompileMode()) return 1;
-  ConvertUnits(value, kUnitInch, *value, unit);
-  if (pair) ConvertUnits(second, kUnitInch, *second, unit);
-  return 1;
-}
-
 // The browser column of an expression bound to the table: a plain column of the table is
 // that column (editable as it is); anything else is a computed column, named by its text.
 int MakeBrowseColumn(TableRecord *table, BrowseItem &item, int number, ColumnInfo *out) {
@@ -139,37 +127,20 @@ int RunBrowseStatement(int) {
     FreeItems(&items);
     return 0;
   }
-  double x = 0, y = 0, width = 0, height = 0;
-  bool position = false;
-  int show = 0;
+  WindowPlacementClauses place;
   std::int32_t row = 1, column = 0;
   for (;;) {
     int ok = 1;
-    if (IsKeyword(kKwPosition)) {
-      NextToken();
-      ok = ParsePaperDistance(&x, 1, &y) && CheckWindowPlacementInches(x, 0, 0, "Position x") &&
-           CheckWindowPlacementInches(y, 1, 0, "Position y");
-      position = true;
-    } else if (IsKeyword(kKwWidth)) {
-      NextToken();
-      ok = ParsePaperDistance(&width, 0, nullptr) && (width == 0 || CheckWindowPlacementInches(width, 0, 1, "Width"));
-    } else if (IsKeyword(kKwHeight)) {
-      NextToken();
-      ok = ParsePaperDistance(&height, 0, nullptr) && (height == 0 || CheckWindowPlacementInches(height, 1, 1, "Height"));
-    } else if (IsKeyword(kKwRow)) {
+    if (IsKeyword(kKwRow)) {
       NextToken();
       ok = ParseLongClause(&row);
     } else if (IsKeyword(kKwColumn)) {
       NextToken();
       ok = ParseLongClause(&column);
-    } else if (IsKeyword(kKwMin)) {
-      NextToken();
-      show = 1;
-    } else if (IsKeyword(kKwMax)) {
-      NextToken();
-      show = 2;
     } else {
-      break;
+      int read = 0;
+      ok = ParseWindowPlacementClause(&place, &read);
+      if (ok && !read) break;
     }
     if (!ok) {
       FreeItems(&items);
@@ -211,16 +182,11 @@ int RunBrowseStatement(int) {
   // Column numbers of 256 and more count as the first column.
   if (column >= 256 || column < 0) column = 0;
   if (row < 1) row = 1;
-  int rect[4] = {0, 0, InchesToPixelsX(width), InchesToPixelsY(height)};
-  if (position) {
-    rect[0] = InchesToPixelsX(x);
-    rect[1] = InchesToPixelsY(y);
-    rect[2] += rect[0];
-    rect[3] += rect[1];
-  }
-  FwObject window = CreateBrowserWindow(table, &columns, row, column, position || width > 0 || height > 0 ? rect : nullptr);
+  int rect[4];
+  WindowPlacementRect(place, rect);
+  FwObject window = CreateBrowserWindow(table, &columns, row, column, place.position || place.width > 0 || place.height > 0 ? rect : nullptr);
   if (!window) return 0;
-  if (show) SetAppWindowShowState(window, show);
+  if (place.show) SetAppWindowShowState(window, place.show);
   return 1;
 }
 
