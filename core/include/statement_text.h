@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "coordsys.h"
 #include "memory_handle.h"
@@ -71,6 +72,9 @@ int QuoteStatementLiteral(const char *text, char *out, int size);
 // The shortest decimal text of d that reads back as d (at least the six-digit form);
 // 0 for an infinite or NaN value.
 int FormatRoundTripDouble(double d, char *out, int size);
+// The same as a string for the statement writers; "0" for an infinite or NaN value, so
+// that what they write always reads back as a statement.
+std::string RoundTripDoubleText(double d);
 
 // A layer-settings clause record as the WFS statement collects it: a coordinate
 // system (when hasCoordSys) and four style parts marked by flag bits: 8 symbol, 4 line

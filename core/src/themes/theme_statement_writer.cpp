@@ -40,11 +40,7 @@ struct Text {
   void BreakOrBlank() { *out += form == kThemeWorkspaceForm ? '\n' : ' '; }
 };
 
-std::string Number(double d) {
-  char text[64] = "";
-  if (!FormatRoundTripDouble(d, text, sizeof text)) return "0";
-  return text;
-}
+std::string Number(double d) { return RoundTripDoubleText(d); }
 
 
 // The text of expression i: its stored source in command form, the compiled code written

@@ -65,11 +65,7 @@ constexpr std::uint16_t kWindowCopyVersion = 950;
 
 WindowWorkspaceWriter g_writers[kWindowTypeCount] = {};
 
-std::string Number(double d) {
-  char text[64] = "0";
-  FormatRoundTripDouble(d, text, sizeof text);
-  return text;
-}
+std::string Number(double d) { return RoundTripDoubleText(d); }
 
 std::string Quoted(const char *text) {
   std::vector<char> quoted(std::strlen(text) * 2 + 3);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "error_stack.h"
 #include "mbstring.h"
@@ -122,6 +123,11 @@ int FormatRoundTripDouble(double d, char *out, int size) {
   if (static_cast<int>(std::strlen(text)) >= size) return 0;
   std::strcpy(out, text);
   return 1;
+}
+
+std::string RoundTripDoubleText(double d) {
+  char text[64];
+  return FormatRoundTripDouble(d, text, sizeof text) ? std::string(text) : std::string("0");
 }
 
 int AppendStatementDouble(StatementBuffer *buffer, double d) {

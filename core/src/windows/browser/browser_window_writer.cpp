@@ -23,11 +23,7 @@ namespace {
 constexpr unsigned kTextPosition = 6563;
 constexpr unsigned kTextSize = 6589;
 
-std::string Number(double d) {
-  char text[64] = "0";
-  FormatRoundTripDouble(d, text, sizeof text);
-  return text;
-}
+std::string Number(double d) { return RoundTripDoubleText(d); }
 
 std::string Quoted(const char *text) {
   char quoted[600] = "\"\"";

@@ -97,11 +97,7 @@ std::string ResF(unsigned id, const char *a, const char *b = "", const char *c =
   return text;
 }
 
-std::string Number(double d) {
-  char text[64] = "0";
-  FormatRoundTripDouble(d, text, sizeof text);
-  return text;
-}
+std::string Number(double d) { return RoundTripDoubleText(d); }
 
 std::string Quoted(const char *text) {
   char quoted[600] = "\"\"";
