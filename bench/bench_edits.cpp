@@ -4,6 +4,8 @@
 // run, so the update works on the rows the inserts made.
 #include <benchmark/benchmark.h>
 
+#include "bench_fixtures.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -23,12 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Fixture(const char *relative) {
-  const char *env = std::getenv("CV_FIXTURES");
-  std::string base = env && *env ? env : CV_FIXTURES_DIR;
-  return base + "/" + relative;
-}
 
 // A writable copy of places in a fresh folder, opened as "places".
 cv::TableRecord *FreshPlaces() {

@@ -4,6 +4,8 @@
 // Entire over the counties drawn in the states' Albers system.
 #include <benchmark/benchmark.h>
 
+#include "bench_fixtures.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -16,27 +18,6 @@
 #include "window_registry.h"
 
 namespace {
-
-std::string Fixture(const char *relative) {
-  const char *env = std::getenv("CV_FIXTURES");
-  std::string base = env && *env ? env : CV_FIXTURES_DIR;
-  return base + "/" + relative;
-}
-
-// 1024 x 768 pixels at 96 per inch are 768 x 576 points.
-cv::FwObject OpenCountiesMap() {
-  static bool prepared = false;
-  if (!prepared) {
-    cv::InitUserFolders();
-    if (cv::PenPatternCount() == 0) cv::LoadPenPatterns();
-    prepared = true;
-  }
-  const std::string open = "Open Table \"" + Fixture("us/counties.tab") + "\" As counties";
-  if (!cv::RunStatementQuiet(open.c_str(), 0)) return 0;
-  if (!cv::RunStatementQuiet("Map From counties Width 768 Units \"pt\" Height 576 Units \"pt\"", 0))
-    return 0;
-  return cv::GetTopWindowOfType(cv::kWinMap);
-}
 
 void CloseCounties() {
   cv::CloseAllAppWindows();

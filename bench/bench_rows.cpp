@@ -4,6 +4,8 @@
 // build/bench-data/points.tab); and rectangle searches over us/counties.tab.
 #include <benchmark/benchmark.h>
 
+#include "bench_fixtures.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -14,12 +16,6 @@
 #include "row_fetch.h"
 
 namespace {
-
-std::string Fixture(const char *relative) {
-  const char *env = std::getenv("CV_FIXTURES");
-  std::string base = env && *env ? env : CV_FIXTURES_DIR;
-  return base + "/" + relative;
-}
 
 std::string PointTable() {
   const char *env = std::getenv("CV_BENCH_POINTS");

@@ -5,6 +5,8 @@
 // the map).
 #include <benchmark/benchmark.h>
 
+#include "bench_fixtures.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -17,26 +19,6 @@
 #include "window_registry.h"
 
 namespace {
-
-std::string Fixture(const char *relative) {
-  const char *env = std::getenv("CV_FIXTURES");
-  std::string base = env && *env ? env : CV_FIXTURES_DIR;
-  return base + "/" + relative;
-}
-
-// 1024 x 768 pixels at 96 per inch are 768 x 576 points.
-cv::FwObject OpenCountiesMap() {
-  static bool prepared = false;
-  if (!prepared) {
-    cv::InitUserFolders();
-    if (cv::PenPatternCount() == 0) cv::LoadPenPatterns();
-    prepared = true;
-  }
-  const std::string open = "Open Table \"" + Fixture("us/counties.tab") + "\" As counties";
-  if (!cv::RunStatementQuiet(open.c_str(), 0)) return 0;
-  if (!cv::RunStatementQuiet("Map From counties Width 768 Units \"pt\" Height 576 Units \"pt\"", 0)) return 0;
-  return cv::GetTopWindowOfType(cv::kWinMap);
-}
 
 constexpr const char *kFiveRanges =
     "Shade 1 With area_sqdeg Ranges 0 : 0.1 Brush (2, 15790272, 16777215), 0.1 : 0.2 Brush (2, 12640400, 16777215), "
