@@ -58,6 +58,7 @@ void InstallCoordSysHooks();
 void InstallRenderHooks();
 void InstallInterchangeHooks();
 void InstallWindowHooks();
+void InstallMenuHooks();
 void InstallOutputHooks();
 void InstallThemesHooks();
 void InstallStatementHooks();

@@ -10,14 +10,14 @@ namespace cv {
 
 constexpr unsigned kMsgRecentFileHelp = 2063;
 
-struct MenuItemRecord {
+struct RecentFileMenuItem {
   char text[81];
   char help[120];
   int command;
   std::int16_t enabled;
 };
 struct RecentFilesMenu {
-  MenuItemRecord items[kRecentFileCount];
+  RecentFileMenuItem items[kRecentFileCount];
   int count;
   std::int16_t hasContent;  // the submenu's own item shows it has entries
 };

@@ -21,6 +21,7 @@ void InstallCoreHooks() {
   InstallRenderHooks();
   InstallInterchangeHooks();
   InstallWindowHooks();
+  InstallMenuHooks();
   InstallOutputHooks();
   InstallThemesHooks();
   InstallStatementHooks();

@@ -24,6 +24,8 @@
 #include "paths.h"
 #include "preferences.h"
 #include "platform/framework/ctl3d.h"
+#include "button_pads.h"
+#include "menu_records.h"
 #include "recent_files_menu.h"
 #include "res_string.h"
 #include "startup_documents.h"
@@ -135,6 +137,8 @@ void ExitApplication() {
   CloseWindowsAtExit();
   // The exit workspace has been written from the open tables: now they close.
   CloseEveryTable();
+  FreeMenus();
+  FreeButtonPads();
   DestroyRecentFilesMenu();
   // The datum-shift grids hold file handles: released before the file table goes.
   FreeDatumShiftGrids();

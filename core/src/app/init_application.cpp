@@ -33,6 +33,7 @@
 #include "res_string.h"
 #include "statement_files.h"
 #include "symbols.h"
+#include "menu_records.h"
 #include "recent_files_menu.h"
 #include "startup_documents.h"
 #include "system_services.h"
@@ -257,9 +258,10 @@ int StepReportErrors1() {
 }
 
 int StepMenus() {
-  // No menu bar in this build: commands come as statements, so nothing is missing. The
-  // recent-files submenu is kept as a record, filled from the preferences.
+  // The recent-files submenu is kept as a record, filled from the preferences, before the
+  // menus whose placeholder shows it are made from the menu definition file.
   CreateRecentFilesMenu();
+  InitMenus();
   g_menusReady = 1;
   return 1;
 }

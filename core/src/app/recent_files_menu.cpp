@@ -26,7 +26,7 @@ constexpr unsigned kMsgNoRecentFile = 44003;
 RecentFilesMenu g_menu;
 bool g_menuExists = false;
 
-void Fill(MenuItemRecord *item, const char *path, int number) {
+void Fill(RecentFileMenuItem *item, const char *path, int number) {
   FormatRecentFileMenuText(path, number, 1, item->text, sizeof item->text);
   const char *help = ResStringExists(kMsgRecentFileHelp) ? LoadResString(kMsgRecentFileHelp) : "";
   strcpyn(item->help, help, sizeof item->help);

@@ -334,8 +334,16 @@ int RunRunStatement(int) {
     }
     if (IsKeyword(kKwId)) {
       NextToken();
+      // The ID of a menu item or button: a number (or a text holding one).
       std::string name;
-      if (!ReadText(&name)) return 0;
+      const Token *t = CurrentToken();
+      if (t && IsStringTag(t->tag)) {
+        if (!ReadText(&name)) return 0;
+      } else {
+        std::int32_t n = 0;
+        if (!ParseLongClause(&n)) return 0;
+        name = std::to_string(n);
+      }
       if (!g_hooks.runMenuCommandByName) return NotAvailable("run menu command id");
       if (IsCompileMode()) return 1;
       return g_hooks.runMenuCommandByName(name.c_str());

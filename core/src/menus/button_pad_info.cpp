@@ -1,0 +1,67 @@
+// ButtonPadInfo: a pad found by its title, and whether it floats, its longest row, its
+// number of buttons and where it stands (paper units when floating, toolbar slot and row
+// when docked).
+#include <string>
+
+#include "builtin_table.h"
+#include "button_pads.h"
+#include "clause_parsers.h"
+#include "error_stack.h"
+#include "units.h"
+#include "value.h"
+#include "value_slot.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr int kRowButtonPadInfo = 133;
+
+double PaperUnits(double inches) {
+  double out = inches;
+  const int unit = GetUnitsInForce(kUnitKindPaper);
+  if (unit != kUnitInch) ConvertUnits(&out, unit, inches, kUnitInch);
+  return out;
+}
+
+int EvalButtonPadInfo(Value **top, const BuiltinFunctionRow *row) {
+  Value *slot = BuiltinArgument(*top, row, 1);
+  std::int16_t code = 0;
+  if (!IsStringTag(slot->tag)) return PostBadArgument(row, 1);
+  if (!ValueToShort(BuiltinArgument(*top, row, 2), &code)) return PostBadArgument(row, 2);
+  const std::string title = GetValueString(slot) ? GetValueString(slot) : "";
+  const ButtonPadRecord *pad = FindButtonPadByName(title.c_str());
+  if (!pad) {
+    PostError(4, kMsgBadWindowId, title.c_str(), nullptr);
+    return 0;
+  }
+  if (code < 1 || code > 6) return PostArgumentOutOfRange(row, 2);
+  int buttons = 0;
+  for (const PadButtonRecord &b : pad->buttons)
+    if (b.kind != kPadSeparator) ++buttons;
+  switch (code) {
+    case 1: SlotLogical(slot, !pad->docked); break;
+    case 2: SlotSmall(slot, LongestPadRow(*pad)); break;
+    case 3: SlotSmall(slot, buttons); break;
+    case 4:
+      if (pad->docked) SlotSmall(slot, pad->toolbarSlot);
+      else SlotFloat(slot, PaperUnits(PixelsToInchesX(pad->floatRect[0])));
+      break;
+    case 5:
+      if (pad->docked) SlotSmall(slot, pad->toolbarRow);
+      else SlotFloat(slot, PaperUnits(PixelsToInchesY(pad->floatRect[1])));
+      break;
+    default:
+      // Pads are records without windows of their own in this build.
+      PostError(4, kMsgFunctionNotAvailable, "ButtonPadInfo window id", nullptr);
+      return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+void InstallButtonPadInfo() { RegisterBuiltinHandler(kRowButtonPadInfo, EvalButtonPadInfo); }
+
+}  // namespace cv

@@ -1,0 +1,175 @@
+// Command states on the menu records: enabling, checking and retexting every item bound to
+// a command (and the framework's record of the command, which ButtonPads and the windows'
+// own menus read), the item finders of the menu queries, and Run Menu Command ID.
+#include <cstring>
+#include <string>
+
+#include "button_pads.h"
+#include "mbstring.h"
+#include "menu_records.h"
+#include "menus/menus_internal.h"
+#include "platform/framework/fw_menus.h"
+#include "programs.h"
+#include "statement_files.h"
+
+namespace cv {
+
+namespace {
+
+bool BoundTo(const MenuItemRecord &item, std::uint32_t commandId) {
+  return commandId && item.commandId == commandId && !(item.flags & kMenuItemSubMenu);
+}
+
+void ApplyOp(MenuItemRecord &item, const char *text, int op) {
+  switch (op) {
+    case 1: item.flags |= kMenuItemEnabled; break;
+    case 2: item.flags &= ~kMenuItemEnabled; break;
+    case 3:
+    case 4:
+      if (item.flags & (kMenuItemCheckable | kMenuItemToggleText)) {
+        if (op == 3) item.flags |= kMenuItemChecked;
+        else item.flags &= ~kMenuItemChecked;
+        if (item.flags & kMenuItemToggleText) item.altShown = op == 4 ? 1 : 0;
+      }
+      break;
+    case 5: {
+      char *shown = item.altShown ? item.text2 : item.text;
+      strcpyn(shown, text ? text : "", 81);
+      break;
+    }
+    default: break;
+  }
+}
+
+void ApplyMenuOp(std::uint32_t commandId, const char *text, int op) {
+  ForEachMenuRecord(1, [&](MenuRecord *r) {
+    for (MenuItemRecord &item : r->items)
+      if (BoundTo(item, commandId)) ApplyOp(item, text, op);
+  });
+}
+
+// The shown text of an item text written in the definition grammar.
+std::string ShownText(const char *text) {
+  MenuItemRecord parsed;
+  ParseMenuItem(text ? text : "", &parsed, 0);
+  return parsed.altShown ? parsed.text2 : parsed.text;
+}
+
+// The item with that ID: the running program's own first, else one without an owner (or
+// any while no program runs); items of other programs are not seen.
+bool FindById(std::uint16_t itemId, MenuRecord **record, int *position) {
+  ProgramContext *running = CurrentProgram();
+  MenuRecord *fallbackRecord = nullptr;
+  int fallbackPosition = -1;
+  for (int i = 0; i < kMenuSlotCount; ++i) {
+    MenuRecord *r = GetMenuSlot(i);
+    if (!r) continue;
+    for (std::size_t k = 0; k < r->items.size(); ++k) {
+      const MenuItemRecord &item = r->items[k];
+      if (item.itemId != itemId || itemId == 0) continue;
+      if (running && item.owner == running) {
+        *record = r;
+        *position = static_cast<int>(k);
+        return true;
+      }
+      if (!fallbackRecord && (!item.owner || !running)) {
+        fallbackRecord = r;
+        fallbackPosition = static_cast<int>(k);
+      }
+    }
+  }
+  *record = fallbackRecord;
+  *position = fallbackPosition;
+  return fallbackRecord != nullptr;
+}
+
+}  // namespace
+
+void EnableMenuCommand(std::uint32_t commandId, int enabled) {
+  ApplyMenuOp(commandId, nullptr, enabled ? 1 : 2);
+  EnableFwMenuCommand(commandId, enabled);
+  EnablePadButtonsByCommand(static_cast<std::uint16_t>(commandId), enabled);
+}
+
+void CheckMenuCommand(std::uint32_t commandId, int checked) {
+  ApplyMenuOp(commandId, nullptr, checked > 0 ? 3 : 4);
+  CheckFwMenuCommand(commandId, checked > 0 ? 1 : 0);
+  CheckPadButtonsByCommand(static_cast<std::uint16_t>(commandId), checked > 0 ? 1 : 0);
+}
+
+void SetMenuItemText(std::uint32_t commandId, const char *text) {
+  const std::string shown = ShownText(text);
+  ApplyMenuOp(commandId, shown.c_str(), 5);
+  SetFwMenuCommandText(commandId, shown.c_str());
+}
+
+int IsMenuCommandChecked(std::uint32_t commandId) {
+  int checked = 0;
+  ForEachMenuRecord(1, [&](MenuRecord *r) {
+    for (const MenuItemRecord &item : r->items)
+      if (BoundTo(item, commandId) && (item.flags & kMenuItemChecked)) checked = 1;
+  });
+  return checked;
+}
+
+int AlterMenuItemState(int mode, std::uint32_t id, const char *text, int op) {
+  if (mode == 2) {
+    MenuRecord *r = nullptr;
+    int position = -1;
+    if (!FindById(static_cast<std::uint16_t>(id), &r, &position)) return 0;
+    MenuItemRecord &item = r->items[static_cast<std::size_t>(position)];
+    if (op == 5) ApplyOp(item, ShownText(text).c_str(), 5);
+    else ApplyOp(item, nullptr, op);
+    return 1;
+  }
+  switch (op) {
+    case 1: case 2: EnableMenuCommand(id, op == 1); break;
+    case 3: case 4: CheckMenuCommand(id, op == 3); break;
+    case 5: SetMenuItemText(id, text); break;
+    default: return 0;
+  }
+  return 1;
+}
+
+int FindMenuItem(int mode, std::uint32_t id, const MenuRecord **record, int *position) {
+  *record = nullptr;
+  *position = -1;
+  if (mode == 2) {
+    MenuRecord *r = nullptr;
+    if (!IsMenuBarShown() || !FindById(static_cast<std::uint16_t>(id), &r, position)) return 0;
+    *record = r;
+    return 1;
+  }
+  for (int i = 0; i < kMenuSlotCount; ++i) {
+    const MenuRecord *r = GetMenuSlot(i);
+    if (!r) continue;
+    for (std::size_t k = 0; k < r->items.size(); ++k) {
+      if (BoundTo(r->items[k], id)) {
+        *record = r;
+        *position = static_cast<int>(k);
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+int RunMenuItemById(std::uint16_t itemId, int *result) {
+  *result = 0;
+  MenuRecord *r = nullptr;
+  int position = -1;
+  if (!FindById(itemId, &r, &position)) return 0;
+  const MenuItemRecord &item = r->items[static_cast<std::size_t>(position)];
+  if (item.flags & kMenuItemSubMenu) return 0;
+  // A disabled item does nothing, as a click on it does.
+  if (!(item.flags & kMenuItemEnabled) || !IsFwMenuCommandEnabled(item.commandId)) {
+    *result = 1;
+    return 1;
+  }
+  const ProgramControlHooks hooks = GetProgramControlHooks();
+  *result = hooks.runMenuCommand ? hooks.runMenuCommand(static_cast<long>(item.commandId))
+                                 : PostMenuCommandNotAvailable(static_cast<long>(item.commandId));
+  return 1;
+}
+
+}  // namespace cv

@@ -1,0 +1,77 @@
+// What the menu layer installs: the menu commands of programs' handlers (32000 and up) and
+// Run Menu Command ID in the chain of menu commands, the menu item texts programs set, and
+// the menu item functions.
+#include <cstdlib>
+#include <string>
+
+#include "app.h"
+#include "button_pads.h"
+#include "error_stack.h"
+#include "menu_records.h"
+#include "programs.h"
+#include "statement_files.h"
+
+namespace cv {
+
+void InstallMenuItemInfo();
+void InstallButtonPadInfo();
+
+namespace {
+
+constexpr long kFirstHandlerCommand = 32000;
+
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int RunMenuCommandHook(long id) {
+  // A program's handler: its procedure runs, as a click on its item would run it.
+  if (id >= kFirstHandlerCommand && RunCustomCommand(static_cast<int>(id))) return 1;
+  if (g_previousMenuCommand) return g_previousMenuCommand(id);
+  return PostMenuCommandNotAvailable(id);
+}
+
+// Run Menu Command ID n: the item with that ID.
+int RunMenuCommandByIdHook(const char *text) {
+  char *end = nullptr;
+  const long n = std::strtol(text ? text : "", &end, 10);
+  int result = 0;
+  const bool number = end && end != text && *end == 0 && n > 0 && n < 65536;
+  // A menu item with the ID, else a button with it.
+  if (number && (RunMenuItemById(static_cast<std::uint16_t>(n), &result) ||
+                 PressButtonById(static_cast<std::uint16_t>(n), &result)))
+    return result;
+  PostError(4, kMsgNoMenuItemWithId, text ? text : "", nullptr);
+  return 0;
+}
+
+ProgramGoneHook g_previousProgramGone = nullptr;
+
+// A program's buttons go with it; a pad left without buttons goes too.
+void ProgramGone(void *program) {
+  RemoveProgramButtons(static_cast<ProgramContext *>(program));
+  if (g_previousProgramGone) g_previousProgramGone(program);
+}
+
+void SetMenuItemTextHook(int command, const char *text) {
+  SetMenuItemText(static_cast<std::uint32_t>(command), text);
+}
+
+}  // namespace
+
+void InstallMenuHooks() {
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  if (hooks.runMenuCommand != RunMenuCommandHook) {
+    g_previousMenuCommand = hooks.runMenuCommand;
+    hooks.runMenuCommand = RunMenuCommandHook;
+  }
+  hooks.runMenuCommandByName = RunMenuCommandByIdHook;
+  hooks.setMenuItemText = SetMenuItemTextHook;
+  SetProgramControlHooks(hooks);
+  if (GetProgramGoneHook() != ProgramGone) {
+    g_previousProgramGone = GetProgramGoneHook();
+    SetProgramGoneHook(ProgramGone);
+  }
+  InstallMenuItemInfo();
+  InstallButtonPadInfo();
+}
+
+}  // namespace cv

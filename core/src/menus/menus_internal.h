@@ -1,0 +1,27 @@
+// Shared inside the menu layer: the slots, the definition-text helpers and the state the
+// record operations and the command states both keep.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "menu_records.h"
+
+namespace cv {
+
+int CountMenuDefinitionItems(const char *text);
+// A menu's name as names compare: '&' gone, cut at the first tab.
+std::string StripMenuName(const char *name);
+// A sub-menu's name as a menu shows it: the backslash escapes gone.
+std::string UnescapeMenuName(const char *name);
+
+// The records' state changed: the bar is built again at the next refresh.
+void MarkMenuBarStale();
+// Calls fn(record) for each record in slot order (slot 0 first when withBar).
+template <typename Fn>
+void ForEachMenuRecord(int withBar, Fn fn) {
+  for (int i = withBar ? 0 : 1; i < kMenuSlotCount; ++i)
+    if (MenuRecord *r = GetMenuSlot(i)) fn(r);
+}
+
+}  // namespace cv

@@ -1,0 +1,72 @@
+// Menu items of compiled programs: Calling a procedure binds the item to a command of the
+// program's own (one per procedure, however many items call it), and choosing the item by
+// Run Menu Command ID or by its command number runs the procedure.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "interpreter.h"
+#include "lxx_assembler_support.h"
+#include "menu_records.h"
+#include "programs.h"
+#include "statement_files.h"
+#include "test_support.h"
+
+namespace {
+namespace menu_handlers_test {
+
+using namespace cv;
+
+std::vector<std::string> g_lines;
+void Capture(const char *text) { g_lines.push_back(text); }
+
+const char *kMenuProgram = R"(
+proc Main
+  code 252 kw:Create kw:Menu 253 "Tools" 255 kw:As 253 "Hello" 255 kw:ID 253 #41 255 kw:Calling 'Hello
+           kw:, 253 "Again" 255 kw:ID 253 #42 255 kw:Calling 'Hello 254
+       248
+endproc
+proc Hello
+  code 252 kw:Print 253 "hello" 255 254
+       248
+endproc
+)";
+
+class MenuHandlers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FreeMenus();
+    ClearErrors();
+    g_lines.clear();
+    previous_ = SetMessageWindowSink(Capture);
+  }
+  void TearDown() override {
+    EndAllPrograms();
+    FreeMenus();
+    SetMessageWindowSink(previous_);
+    ClearErrors();
+    cvtest::TakeShownMessages();
+  }
+  MessageWindowSink previous_ = nullptr;
+};
+
+TEST_F(MenuHandlers, ItemsCallTheirProgramsProcedure) {
+  const std::string path = cvtest::WriteProgram("menus.lxx", kMenuProgram);
+  ASSERT_TRUE(RunStatementQuiet(("Run Application \"" + path + "\"").c_str(), 0));
+  const std::uint32_t id = FindMenuIdByName("Tools", 0);
+  const MenuRecord *r = FindMenuRecord(id);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->items.size(), 2u);
+  const std::uint32_t command = r->items[0].commandId;
+  EXPECT_GE(command, 32000u);
+  EXPECT_EQ(r->items[1].commandId, command);  // one command for the procedure
+  g_lines.clear();
+  ASSERT_TRUE(RunStatementQuiet("Run Menu Command ID 42", 0));
+  ASSERT_TRUE(RunStatementQuiet(("Run Menu Command " + std::to_string(command)).c_str(), 0));
+  EXPECT_EQ(g_lines, (std::vector<std::string>{"hello", "hello"}));
+}
+
+}  // namespace menu_handlers_test
+}  // namespace
