@@ -20,6 +20,10 @@ bool BoundTo(const MenuItemRecord &item, std::uint32_t commandId) {
   return commandId && item.commandId == commandId && !(item.flags & kMenuItemSubMenu);
 }
 
+bool BoundToCommand(const MenuItemRecord &item) {
+  return item.commandId && !(item.flags & kMenuItemSubMenu) && !(item.flags & kMenuItemSeparator);
+}
+
 void ApplyOp(MenuItemRecord &item, const char *text, int op) {
   switch (op) {
     case 1: item.flags |= kMenuItemEnabled; break;
@@ -85,6 +89,35 @@ bool FindById(std::uint16_t itemId, MenuRecord **record, int *position) {
 
 }  // namespace
 
+// The commands' states are kept by the framework (the window handlers set them there as
+// their window comes to the front or changes); the items bound to a command show them.
+void SyncMenuItemsWithCommands() {
+  ForEachMenuRecord(1, [](MenuRecord *r) {
+    for (MenuItemRecord &item : r->items) {
+      if (!BoundToCommand(item)) continue;
+      if (IsFwMenuCommandEnabled(item.commandId)) item.flags |= kMenuItemEnabled;
+      else item.flags &= ~kMenuItemEnabled;
+      if (item.flags & (kMenuItemCheckable | kMenuItemToggleText)) {
+        const bool checked = IsFwMenuCommandChecked(item.commandId) != 0;
+        if (checked) item.flags |= kMenuItemChecked;
+        else item.flags &= ~kMenuItemChecked;
+        if (item.flags & kMenuItemToggleText) item.altShown = checked ? 0 : 1;
+      }
+      const char *text = GetFwMenuCommandText(item.commandId);
+      if (text && *text) strcpyn(item.altShown ? item.text2 : item.text, text, sizeof item.text);
+    }
+  });
+}
+
+// An item that joins the menus brings its command's state as written in its definition:
+// "(" starts the command disabled, "!+" checked.
+void NoteItemCommandState(const MenuItemRecord &item) {
+  if (!BoundToCommand(item)) return;
+  if (!(item.flags & kMenuItemEnabled)) EnableFwMenuCommand(item.commandId, 0);
+  if ((item.flags & (kMenuItemCheckable | kMenuItemToggleText)) && (item.flags & kMenuItemChecked))
+    CheckFwMenuCommand(item.commandId, 1);
+}
+
 void EnableMenuCommand(std::uint32_t commandId, int enabled) {
   ApplyMenuOp(commandId, nullptr, enabled ? 1 : 2);
   EnableFwMenuCommand(commandId, enabled);
@@ -104,6 +137,7 @@ void SetMenuItemText(std::uint32_t commandId, const char *text) {
 }
 
 int IsMenuCommandChecked(std::uint32_t commandId) {
+  if (commandId && IsFwMenuCommandChecked(commandId)) return 1;
   int checked = 0;
   ForEachMenuRecord(1, [&](MenuRecord *r) {
     for (const MenuItemRecord &item : r->items)
@@ -118,6 +152,13 @@ int AlterMenuItemState(int mode, std::uint32_t id, const char *text, int op) {
     int position = -1;
     if (!FindById(static_cast<std::uint16_t>(id), &r, &position)) return 0;
     MenuItemRecord &item = r->items[static_cast<std::size_t>(position)];
+    // An item bound to a command shows the command's state: the state goes to the command.
+    if (op >= 1 && op <= 4 && BoundToCommand(item)) {
+      const std::uint32_t command = item.commandId;
+      if (op <= 2) EnableMenuCommand(command, op == 1);
+      else CheckMenuCommand(command, op == 3);
+      return 1;
+    }
     if (op == 5) ApplyOp(item, ShownText(text).c_str(), 5);
     else ApplyOp(item, nullptr, op);
     return 1;
@@ -132,6 +173,7 @@ int AlterMenuItemState(int mode, std::uint32_t id, const char *text, int op) {
 }
 
 int FindMenuItem(int mode, std::uint32_t id, const MenuRecord **record, int *position) {
+  SyncMenuItemsWithCommands();
   *record = nullptr;
   *position = -1;
   if (mode == 2) {
@@ -156,6 +198,7 @@ int FindMenuItem(int mode, std::uint32_t id, const MenuRecord **record, int *pos
 
 int RunMenuItemById(std::uint16_t itemId, int *result) {
   *result = 0;
+  SyncMenuItemsWithCommands();
   MenuRecord *r = nullptr;
   int position = -1;
   if (!FindById(itemId, &r, &position)) return 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "mbstring.h"
+#include "platform/framework/fw_menus.h"
 #include "menu_records.h"
 #include "menus/menus_internal.h"
 #include "recent_files_menu.h"
@@ -33,7 +34,6 @@ struct MenuState {
   bool menusChanged = false;
   std::uint32_t recentFilesMenuId = 0;
   std::uint32_t windowListMenuId = 0;
-  std::uint32_t windowMenuId = 0;
   std::uint32_t nextNamedMenuId = kFirstNamedMenuId;
   bool defaultBarSet = false;
   std::string defaultBarText;
@@ -110,6 +110,7 @@ std::unique_ptr<MenuRecord> ParseMenuDefinition(const char *text, std::uint32_t 
       s.windowListMenuId = menuId;
       item.flags &= ~kMenuItemSeparator;
     }
+    NoteItemCommandState(item);
     record->items.push_back(item);
   }
   return record;
@@ -129,7 +130,7 @@ MenuRecord *GetMenuSlot(int slot) {
 }
 
 MenuRecord *FindMenuRecord(std::uint32_t menuId) {
-  if (menuId == kWindowSpecificMenuId) menuId = State().windowMenuId;
+  if (menuId == kWindowSpecificMenuId) menuId = GetMenuWindow();
   if (menuId == 0) return nullptr;
   const int slot = SlotOf(menuId, false);
   if (slot < 0) return nullptr;
@@ -238,6 +239,7 @@ int AddMenuItem(std::uint32_t menuId, const char *text) {
   if ((item.flags & kMenuItemSeparator) &&
       (target->items.empty() || (target->items.back().flags & kMenuItemSeparator)))
     return 1;
+  NoteItemCommandState(item);
   target->items.push_back(item);
   s.barBuilt = false;
   return 1;
@@ -314,21 +316,23 @@ void RebuildMenuBar(int show) {
 }
 
 void RefreshMenuBar() {
+  SyncMenuItemsWithCommands();
   if (!State().barBuilt) RebuildMenuBar(State().barShown ? 1 : 0);
 }
 
 int IsMenuBarShown() { return State().barShown ? 1 : 0; }
 int IsMenuBarBuilt() { return State().barBuilt ? 1 : 0; }
 
+// The window handlers name their window's menu through the framework (9 for map windows):
+// one record of it.
 int SetMenuWindow(std::uint32_t menuId) {
   MenuState &s = State();
-  const bool changed = s.windowMenuId != menuId;
-  s.windowMenuId = menuId;
+  const bool changed = SetFwMenuWindow(menuId) != 0;
   if (changed || !s.barBuilt) RebuildMenuBar(s.barShown ? 1 : 0);
   return changed ? 1 : 0;
 }
 
-std::uint32_t GetMenuWindow() { return State().windowMenuId; }
+std::uint32_t GetMenuWindow() { return GetFwMenuWindow(); }
 
 // ---- Start-up and shutdown ---------------------------------------------------------------
 

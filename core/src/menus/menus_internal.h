@@ -15,6 +15,11 @@ std::string StripMenuName(const char *name);
 // A sub-menu's name as a menu shows it: the backslash escapes gone.
 std::string UnescapeMenuName(const char *name);
 
+// The items bound to commands take the commands' states (enabled, checked, text).
+void SyncMenuItemsWithCommands();
+// An item entering the menus sets its command's state from its definition.
+void NoteItemCommandState(const MenuItemRecord &item);
+
 // The records' state changed: the bar is built again at the next refresh.
 void MarkMenuBarStale();
 // Calls fn(record) for each record in slot order (slot 0 first when withBar).

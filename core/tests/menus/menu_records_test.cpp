@@ -7,6 +7,7 @@
 
 #include "error_stack.h"
 #include "menu_records.h"
+#include "platform/framework/fw_menus.h"
 
 namespace {
 namespace menu_records_test {
@@ -15,9 +16,13 @@ using namespace cv;
 
 class MenuRecords : public ::testing::Test {
  protected:
-  void SetUp() override { FreeMenus(); }
+  void SetUp() override {
+    FreeMenus();
+    ResetFwMenuState();
+  }
   void TearDown() override {
     FreeMenus();
+    ResetFwMenuState();
     ClearErrors();
   }
 };

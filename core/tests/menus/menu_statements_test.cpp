@@ -15,6 +15,7 @@
 #include "expression.h"
 #include "memory_handle.h"
 #include "name_binding.h"
+#include "platform/framework/fw_menus.h"
 #include "statement_files.h"
 #include "test_support.h"
 
@@ -33,12 +34,14 @@ class MenuStatements : public ::testing::Test {
  protected:
   void SetUp() override {
     FreeMenus();
+    ResetFwMenuState();
     ClearErrors();
     g_commands.clear();
   }
   void TearDown() override {
     FreeMenus();
     FreeButtonPads();
+    ResetFwMenuState();
     FreeStatementVariables();
     ClearErrors();
     cvtest::TakeShownMessages();
