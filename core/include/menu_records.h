@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <vector>
 
 namespace cv {
@@ -61,6 +62,7 @@ struct MenuItemRecord {
   std::uint32_t flags = 0;
   int kind = kMenuItemOrdinary;
   std::uint8_t accelFlags = 0;
+  std::intptr_t window = 0;  // window-list items: the window the item stands for
 };
 
 struct MenuRecord {
@@ -115,6 +117,11 @@ int IsMenuCommandChecked(std::uint32_t commandId);
 // Alter Menu Item ... Check/Uncheck/Enable/Disable/Text: mode 1 by command id, mode 2 by item
 // id; op 1 enable, 2 disable, 3 check, 4 uncheck, 5 text. 1 when an item was found.
 int AlterMenuItemState(int mode, std::uint32_t id, const char *text, int op);
+
+// The window list after the window-list placeholder: one numbered item per document window
+// (commands 620..628), the tenth and later reached through the chooser item (614); the
+// front window's item checked; the window commands 610..613 enabled while one is listed.
+void RefreshWindowList();
 
 // Item queries. mode 1: the first item (slot order, item order) bound to the command that is
 // not a sub-menu item; mode 2: the item with that item ID, the running program's own first.

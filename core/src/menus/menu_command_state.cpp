@@ -92,6 +92,7 @@ bool FindById(std::uint16_t itemId, MenuRecord **record, int *position) {
 // The commands' states are kept by the framework (the window handlers set them there as
 // their window comes to the front or changes); the items bound to a command show them.
 void SyncMenuItemsWithCommands() {
+  RefreshWindowList();
   ForEachMenuRecord(1, [](MenuRecord *r) {
     for (MenuItemRecord &item : r->items) {
       if (!BoundToCommand(item)) continue;

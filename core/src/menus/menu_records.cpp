@@ -124,6 +124,8 @@ std::string DefaultBarText() {
 
 void MarkMenuBarStale() { State().barBuilt = false; }
 
+std::uint32_t WindowListMenuId() { return State().windowListMenuId; }
+
 MenuRecord *GetMenuSlot(int slot) {
   if (slot < 0 || slot >= kMenuSlotCount) return nullptr;
   return State().slots[slot].get();

@@ -14,6 +14,7 @@
 namespace cv {
 
 void InstallMenuItemInfo();
+int RunWindowListCommand(long command);
 void InstallButtonPadInfo();
 
 namespace {
@@ -23,6 +24,8 @@ constexpr long kFirstHandlerCommand = 32000;
 int (*g_previousMenuCommand)(long id) = nullptr;
 
 int RunMenuCommandHook(long id) {
+  const int windowCommand = RunWindowListCommand(id);
+  if (windowCommand >= 0) return windowCommand;
   // A program's handler: its procedure runs, as a click on its item would run it.
   if (id >= kFirstHandlerCommand && RunCustomCommand(static_cast<int>(id))) return 1;
   if (g_previousMenuCommand) return g_previousMenuCommand(id);

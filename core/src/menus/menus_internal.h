@@ -20,6 +20,9 @@ void SyncMenuItemsWithCommands();
 // An item entering the menus sets its command's state from its definition.
 void NoteItemCommandState(const MenuItemRecord &item);
 
+// The menu holding the window-list placeholder (0 when none).
+std::uint32_t WindowListMenuId();
+
 // The records' state changed: the bar is built again at the next refresh.
 void MarkMenuBarStale();
 // Calls fn(record) for each record in slot order (slot 0 first when withBar).

@@ -1,0 +1,77 @@
+// The Window menu's window list: numbered items for the document windows in the window
+// list's order, the front window's checked, the chooser item for the tenth and later, the
+// window commands enabled only while a window is listed, and choosing an item brings its
+// window to the front.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "error_stack.h"
+#include "interpreter.h"
+#include "menu_records.h"
+#include "platform/framework/fw_menus.h"
+#include "statement_files.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+namespace {
+namespace window_list_menu_test {
+
+using namespace cv;
+
+// The items after the placeholder as "text[*]" (checked marked), joined with "|".
+std::string Listed() {
+  RefreshWindowList();
+  const MenuRecord *menu = FindMenuRecord(7);
+  if (!menu) return "<none>";
+  std::string out;
+  bool after = false;
+  for (const MenuItemRecord &item : menu->items) {
+    if (item.kind == kMenuItemWindowList) {
+      after = true;
+      continue;
+    }
+    if (!after) continue;
+    out += item.text;
+    if (item.flags & kMenuItemChecked) out += "*";
+    out += "|";
+  }
+  return out;
+}
+
+TEST(WindowListMenu, DocumentWindowsListedAndChosen) {
+  FreeMenus();
+  ResetFwMenuState();
+  ClearErrors();
+  ASSERT_TRUE(RunStatementQuiet("Create Menu \"&Window\" ID 7 As \"&Redraw\" Calling 610, \"(-\", \">List\"", 0));
+  EXPECT_EQ(Listed(), "");
+  EXPECT_EQ(IsFwMenuCommandEnabled(610), 0);
+  EXPECT_EQ(FindMenuRecord(7)->items[2].flags & kMenuItemSeparator, 0u);
+  const std::string folder = cvtest::FreshFolder("window-list");
+  const std::string tab = cvtest::CopyFixtureTable("world/countries", folder);
+  ASSERT_TRUE(RunStatementQuiet(("Open Table \"" + tab + "\" As countries\nMap From countries\nBrowse * From countries").c_str(), 0));
+  EXPECT_EQ(Listed(), "&1. countries Map|&2. countries Browser*|");
+  EXPECT_EQ(IsFwMenuCommandEnabled(610), 1);
+  // Choosing the first item brings the map to the front.
+  ASSERT_TRUE(RunStatementQuiet("Run Menu Command 620", 0));
+  EXPECT_EQ(Listed(), "&1. countries Map*|&2. countries Browser|");
+  int type = 0;
+  GetWindowTypeAndData(GetFrontWindow(), &type, nullptr);
+  EXPECT_EQ(type, 1);
+  // Ten and more windows: nine numbered items and the chooser item.
+  for (int i = 0; i < 9; ++i) ASSERT_TRUE(RunStatementQuiet("Map From countries", 0));
+  const std::string many = Listed();
+  EXPECT_NE(many.find("&9. "), std::string::npos);
+  EXPECT_EQ(many.find("&10. "), std::string::npos);
+  EXPECT_NE(many.find("&More Windows...*|"), std::string::npos);  // the front one is not numbered
+  RunStatementQuiet("Close All", 0);
+  EXPECT_EQ(Listed(), "");
+  EXPECT_FALSE(RunStatementQuiet("Run Menu Command 621", 0));
+  FreeMenus();
+  ResetFwMenuState();
+  ClearErrors();
+  cvtest::TakeShownMessages();
+}
+
+}  // namespace window_list_menu_test
+}  // namespace
