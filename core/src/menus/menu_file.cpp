@@ -13,6 +13,7 @@
 #include "menu_records.h"
 #include "menus/menus_internal.h"
 #include "paths.h"
+#include "shortcut_menus.h"
 #include "res_string.h"
 #include "vfile.h"
 
@@ -61,6 +62,7 @@ int InitMenus() {
   } else {
     DefineBuiltinMenus();
   }
+  BuildShortcutMenus();
   if (GetMenuSlot(0)) RebuildMenuBar(1);
   return fromFile;
 }
