@@ -93,6 +93,7 @@ bool FindById(std::uint16_t itemId, MenuRecord **record, int *position) {
 // their window comes to the front or changes); the items bound to a command show them.
 void SyncMenuItemsWithCommands() {
   RefreshWindowList();
+  RefreshRecentFilesItems();
   ForEachMenuRecord(1, [](MenuRecord *r) {
     for (MenuItemRecord &item : r->items) {
       if (!BoundToCommand(item)) continue;

@@ -126,6 +126,13 @@ void MarkMenuBarStale() { State().barBuilt = false; }
 
 std::uint32_t WindowListMenuId() { return State().windowListMenuId; }
 
+void RefreshRecentFilesItems() {
+  const MenuRecord *holder = FindMenuRecord(State().recentFilesMenuId);
+  if (!holder) return;
+  for (const MenuItemRecord &item : holder->items)
+    if (item.kind == kMenuItemRecentFiles && (item.flags & kMenuItemSubMenu)) FillRecentFilesMenu(item.commandId);
+}
+
 MenuRecord *GetMenuSlot(int slot) {
   if (slot < 0 || slot >= kMenuSlotCount) return nullptr;
   return State().slots[slot].get();

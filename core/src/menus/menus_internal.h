@@ -20,6 +20,8 @@ void SyncMenuItemsWithCommands();
 // An item entering the menus sets its command's state from its definition.
 void NoteItemCommandState(const MenuItemRecord &item);
 
+// The recent-files sub-menu refilled from the recent-files list.
+void RefreshRecentFilesItems();
 // The menu holding the window-list placeholder (0 when none).
 std::uint32_t WindowListMenuId();
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "dialog_runner.h"
 #include "error_stack.h"
+#include "platform/framework/fw_dialogs.h"
 #include "mbstring.h"
 #include "menu_records.h"
 #include "menus/menus_internal.h"
@@ -36,6 +38,58 @@ bool IsListedDocumentType(int type) {
     case 1: case 2: case 3: case 4: case 6: case 7: case 27: case 28: return true;
     default: return false;
   }
+}
+
+// The windows the chooser lists: the document windows but text windows (type 6).
+bool IsChooserType(int type) { return type != 6 && IsListedDocumentType(type); }
+
+std::vector<FwObject> ChooserWindows() {
+  std::vector<FwObject> windows;
+  WindowCursor cursor;
+  for (FwObject w = NextDocWindow(true, &cursor); w; w = NextDocWindow(false, &cursor)) {
+    int type = 0;
+    GetWindowTypeAndData(w, &type, nullptr);
+    if (IsChooserType(type)) windows.push_back(w);
+  }
+  return windows;
+}
+
+constexpr unsigned kChooserDialogId = 5020;
+constexpr int kChooserList = 4;
+
+struct Chooser {
+  std::vector<FwObject> windows;
+  int initial = -1;
+  int result = -1;
+};
+Chooser *g_chooser = nullptr;
+
+int WindowChooserProc(FwObject dialog, FwEvent *event) {
+  if (!g_chooser) return 0;
+  const FwObject list = GetDlgCtl(dialog, kChooserList);
+  if (event->code == kFwEventCreate) {
+    const FwObject front = GetFrontWindow();
+    for (std::size_t i = 0; i < g_chooser->windows.size(); ++i) {
+      int type = 0;
+      GetWindowTypeAndData(g_chooser->windows[i], &type, nullptr);
+      char title[101] = "";
+      GetWindowTitle(type, g_chooser->windows[i], title, sizeof title);
+      AddListItem(list, -1, title);
+      if (g_chooser->windows[i] == front) g_chooser->initial = static_cast<int>(i);
+    }
+    if (g_chooser->initial >= 0) SetListSel(list, g_chooser->initial, 1);
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  const bool doubleClick = event->param == kChooserList && event->a == kFwNotifyDoubleClick;
+  if (event->param == 1 || doubleClick) {
+    const int chosen = GetListSelIndex(list);
+    if (chosen != g_chooser->initial) g_chooser->result = chosen;
+    CloseDialogWindow(dialog);
+  } else if (event->param == 2) {
+    CloseDialogWindow(dialog);
+  }
+  return 0;
 }
 
 std::string Text(unsigned id, const char *fallback) { return ResStringExists(id) ? LoadResString(id) : fallback; }
@@ -92,8 +146,23 @@ void RefreshWindowList() {
   MarkMenuBarStale();
 }
 
-// Commands 620..628: the window of that item comes to the front. -1 for other commands.
+// Command 614: the window chosen in the list of all document windows comes to the front;
+// choosing the one in front already changes nothing.
+int RunWindowChooser() {
+  Chooser chooser;
+  chooser.windows = ChooserWindows();
+  g_chooser = &chooser;
+  RunDialog(8, kChooserDialogId, 0, WindowChooserProc, nullptr);
+  g_chooser = nullptr;
+  if (chooser.result < 0 || chooser.result >= static_cast<int>(chooser.windows.size())) return 1;
+  ActivateAppWindow(chooser.windows[static_cast<std::size_t>(chooser.result)]);
+  return 1;
+}
+
+// Commands 620..628: the window of that item comes to the front; 614 the chooser. -1 for
+// other commands.
 int RunWindowListCommand(long command) {
+  if (command == static_cast<long>(kChooserCommand)) return RunWindowChooser();
   if (command < static_cast<long>(kFirstWindowCommand) || command > static_cast<long>(kLastWindowCommand)) return -1;
   RefreshWindowList();
   const MenuRecord *menu = FindMenuRecord(WindowListMenuId());

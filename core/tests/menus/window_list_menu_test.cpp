@@ -9,6 +9,7 @@
 #include "error_stack.h"
 #include "interpreter.h"
 #include "menu_records.h"
+#include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_menus.h"
 #include "statement_files.h"
 #include "test_support.h"
@@ -58,6 +59,23 @@ TEST(WindowListMenu, DocumentWindowsListedAndChosen) {
   int type = 0;
   GetWindowTypeAndData(GetFrontWindow(), &type, nullptr);
   EXPECT_EQ(type, 1);
+  // The chooser: the entry already in front changes nothing; another comes to the front.
+  FwDialogScript same;
+  same.dialogId = 5020;
+  same.strict = true;
+  same.steps.push_back({kFwStepCommand, 1, 0, "", 0});
+  PushScriptedDialog(same);
+  ASSERT_TRUE(RunStatementQuiet("Run Menu Command 614", 0));
+  EXPECT_EQ(Listed(), "&1. countries Map*|&2. countries Browser|");
+  FwDialogScript other;
+  other.dialogId = 5020;
+  other.strict = true;
+  other.steps.push_back({kFwStepValue, 4, 0, "countries Browser", 0});
+  other.steps.push_back({kFwStepCommand, 1, 0, "", 0});
+  PushScriptedDialog(other);
+  ASSERT_TRUE(RunStatementQuiet("Run Menu Command 614", 0));
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(Listed(), "&1. countries Map|&2. countries Browser*|");
   // Ten and more windows: nine numbered items and the chooser item.
   for (int i = 0; i < 9; ++i) ASSERT_TRUE(RunStatementQuiet("Map From countries", 0));
   const std::string many = Listed();
