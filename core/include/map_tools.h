@@ -63,6 +63,23 @@ void InstallMapToolDispatch();
 // the key was taken.
 int HandleDrawingWindowKey(FwObject window, MapWindowRecord *map, WindowEvent *event);
 
+// ---- Snapping ----------------------------------------------------------------------------------
+// Snap mode of a map window (the S key switches it); switching erases the feedback.
+int GetWindowSnapMode(FwObject window);
+int SetWindowSnapMode(FwObject window, int on);
+// Replaces the event's point by the nearest node within the window's snap tolerance (1)
+// and draws the cross there, or draws the tolerance square round the pointer (0). Nothing
+// for the tools that do not snap (text, pan, drag window) or with snap mode off.
+int SnapMousePoint(FwObject window, WindowEvent *event);
+// The node the pointer snapped to last in the window (the layer it belongs to and its
+// point in that layer's grid); 0 when it is not snapped.
+int GetSnappedNode(FwObject window, const LayerRecord **layer, IntPoint *node);
+void EraseSnapFeedback(FwObject window);
+// The feedback drawn again over a repainted map.
+void RedrawSnapFeedback(FwObject window);
+int CurrentToolSnaps();
+int ToolSnaps(int tool);
+
 // ---- Picking ----------------------------------------------------------------------------------
 // Five points of the screen, at least 5 pixels: (r * 5 + 36) / 72 for r pixels per inch.
 int PickAperturePixels(int pixelsPerInch);
@@ -116,7 +133,8 @@ int IsReshapeMode(const MapWindowRecord *map);
 int GetNodeRange(NodeRange *out);
 void SetNodeRange(const NodeRange &range);
 void ClearNodeRange();
-// Draws the node handles of the selected object over the map while reshape mode is on.
+// Draws the node handles of the selected object over the map while reshape mode is on,
+// and the snap feedback again.
 void DrawReshapeOverlay(FwObject window, FwObject target);
 int HandleReshapeTool(FwObject window, WindowEvent *event);
 // The handle square of a node at a client pixel (side: the pick aperture).

@@ -28,6 +28,7 @@
 #include "row_id_list.h"
 #include "test_support.h"
 #include "window_registry.h"
+#include "window_snap_state.h"
 
 using namespace maptest;
 
@@ -527,6 +528,48 @@ TEST_F(MapToolEvents, ReshapeNeedsOneSimpleObjectAndATooShortLineAsksBeforeGoing
   EXPECT_EQ(Nodes("shapes", 1).size(), 4u);
   ASSERT_EQ(cv::RunUndoCommand(), 1);
   EXPECT_TRUE(Same(Nodes("shapes", 2), line));
+}
+
+TEST_F(MapToolEvents, SnappingLandsADraggedNodeExactlyOnAnotherObjectsNode) {
+  ASSERT_NO_FATAL_FAILURE(PlaneShapes());
+  ASSERT_TRUE(cv::SetSnapThreshold(FrontMap(), 1, 6));
+  Click(ToPixel(20, 20));
+  ASSERT_EQ(cv::SetReshapeMode(FrontMap(), 1), 1);
+  const std::vector<cv::IntPoint> square = Nodes("shapes", 1);
+  const std::vector<cv::IntPoint> line = Nodes("shapes", 2);
+  ASSERT_EQ(line.size(), 2u);
+  const std::vector<std::uint32_t> clean = Pixels();
+  Key('S');
+  ASSERT_EQ(cv::GetWindowSnapMode(FrontMap()), 1);
+  // Away from every node the tolerance square follows the pointer; the pan tool, which
+  // does not snap, takes it away.
+  Post(cv::kEvMouseMove, ToPixel(-80, 60).x, ToPixel(-80, 60).y);
+  EXPECT_FALSE(Pixels() == clean);
+  cv::SetCurrentToolByCommand(1702);
+  EXPECT_TRUE(Pixels() == clean);
+  cv::SetCurrentToolByCommand(1701);
+  // The node (0, 0) dragged to two pixels beside the line's end (-20, -60) lands on it.
+  const cv::IntPoint end = ToPixel(-20, -60);
+  Drag(ToPixel(0, 0), cv::IntPoint{end.x + 2, end.y - 1});
+  std::vector<cv::IntPoint> nodes = Nodes("shapes", 1);
+  ASSERT_EQ(nodes.size(), 4u);
+  int landed = 0, kept = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (nodes[i].x == line[1].x && nodes[i].y == line[1].y) ++landed;
+    if (nodes[i].x == square[i].x && nodes[i].y == square[i].y) ++kept;
+  }
+  EXPECT_EQ(landed, 1);
+  EXPECT_EQ(kept, 3);
+  // Snap mode off (the key in either case): the same drag lands where the pointer is.
+  ASSERT_EQ(cv::RunUndoCommand(), 1);
+  Key('s');
+  ASSERT_EQ(cv::GetWindowSnapMode(FrontMap()), 0);
+  Drag(ToPixel(0, 0), cv::IntPoint{end.x + 2, end.y - 1});
+  nodes = Nodes("shapes", 1);
+  landed = 0;
+  for (const cv::IntPoint &n : nodes)
+    if (n.x == line[1].x && n.y == line[1].y) ++landed;
+  EXPECT_EQ(landed, 0);
 }
 
 }  // namespace map_tool_events_test

@@ -3,7 +3,10 @@
 // moves keep the cursor of the current tool inside the view (the arrow outside), and the
 // keyboard commands of the window (nudging the selection, scrolling, Clear) come first.
 // Tools not built here go on to the dispatchers installed before this one.
+#include <cctype>
+
 #include "map_tools.h"
+#include "res_string.h"
 #include "platform/framework/fw_window_services.h"
 #include "queries.h"
 #include "window_registry.h"
@@ -13,6 +16,7 @@ namespace cv {
 namespace {
 
 MapToolHooks g_previous;
+constexpr unsigned kResSnapKey = 2141;
 
 int ToPrevious(FwObject window, WindowEvent *event) {
   return g_previous.dispatch ? g_previous.dispatch(window, event) : 0;
@@ -50,6 +54,12 @@ int Dispatch(FwObject window, WindowEvent *event) {
     if (HandleDrawingWindowKey(window, map, event)) return 1;
     return ToolHandler(window, map, tool, event);
   }
+  // A cancel (Esc, the window going to the back) takes the snap feedback away too.
+  if (event->code == kEvRepeatTool) EraseSnapFeedback(window);
+  // The pointer the tools see is the snapped one.
+  if (event->code == kEvMouseDown || event->code == kEvMouseUp || event->code == kEvMouseMove ||
+      event->code == kEvDoubleClick)
+    SnapMousePoint(window, event);
   const IntPoint p = ToolEventPoint(event);
   IntRect view{};
   GetWindowViewRect(window, &view);
@@ -114,6 +124,14 @@ int HandleDrawingWindowKey(FwObject window, MapWindowRecord *map, WindowEvent *e
     }
     ScrollByLine(window, map, key);
     return 1;
+  }
+  // The first letter of the snap text switches snap mode of the window.
+  if (key < 256 && key > ' ') {
+    const char *snap = LoadResString(kResSnapKey);
+    if (snap && snap[0] && std::toupper(static_cast<unsigned char>(snap[0])) == std::toupper(static_cast<int>(key))) {
+      SetWindowSnapMode(window, !GetWindowSnapMode(window));
+      return 1;
+    }
   }
   // Backspace (no multi-point tool is built here) and Delete clear: the selected nodes in
   // reshape mode, else the selected objects.

@@ -33,8 +33,12 @@ void SetCurrentMapTool(int tool) {
   }
   g_currentTool = tool;
   if (tool == kMapToolRuler && !GetRulerWindow()) CreateRulerWindow(nullptr);
-  // The front map shows the new tool's cursor at once.
-  if (FwObject front = GetFrontDocWindow(); front && GetMapRecord(front)) SetToolCursor(front, tool, 0);
+  if (FwObject front = GetFrontDocWindow(); front && GetMapRecord(front)) {
+    // A tool that does not snap takes the snap feedback away; the front map shows the new
+    // tool's cursor at once.
+    if (!ToolSnaps(tool)) EraseSnapFeedback(front);
+    SetToolCursor(front, tool, 0);
+  }
 }
 void SetCurrentMapToolQuiet(int tool) { g_currentTool = tool; }
 int GetCurrentMapTool() { return g_currentTool; }

@@ -51,6 +51,7 @@ struct NodeDrag {
   bool dragging = false;
   FwObject window = 0;
   IntPoint anchor{};
+  IntPoint grabbed{};   // the node pressed on, in the layer's grid
   std::uint32_t pressTick = 0;
   ToolOutline outline;
 } g_nodeDrag;
@@ -252,13 +253,20 @@ int CommitReshape(FwObject window, ReshapeObject &r, int kind) {
   return ok;
 }
 
-int MoveNodes(FwObject window, IntPoint from, IntPoint to) {
+// Moves the range by the pointer's movement; when the release snapped to a node of the
+// same layer, the pressed node lands exactly on it.
+int MoveNodes(FwObject window, IntPoint from, IntPoint to, IntPoint grabbed) {
   ReshapeObject r;
   NodeRange range;
   if (!r.Open(window) || !RangeFor(r.object, &range)) return 0;
   IntPoint a{}, b{};
-  DisplayToWorldPointsCopy(&from, &a, &r.ctx, 1);
-  DisplayToWorldPointsCopy(&to, &b, &r.ctx, 1);
+  const LayerRecord *snapLayer = nullptr;
+  if (GetSnappedNode(window, &snapLayer, &b) && snapLayer == r.layer) {
+    a = grabbed;
+  } else {
+    DisplayToWorldPointsCopy(&from, &a, &r.ctx, 1);
+    DisplayToWorldPointsCopy(&to, &b, &r.ctx, 1);
+  }
   const std::int32_t dx = b.x - a.x, dy = b.y - a.y;
   if (dx == 0 && dy == 0) return 0;
   void *block = GetObjectNodeBlock(r.object);
@@ -354,7 +362,9 @@ int SetReshapeMode(FwObject window, int on) {
   return 1;
 }
 
-void DrawReshapeOverlay(FwObject window, FwObject target) {
+namespace {
+
+void DrawReshapeHandles(FwObject window, FwObject target) {
   MapWindowRecord *map = GetMapRecord(window);
   if (!IsReshapeMode(map) || !target) return;
   ReshapeObject r;
@@ -391,6 +401,14 @@ void DrawReshapeOverlay(FwObject window, FwObject target) {
   SetDrawTools(target, &saved);
 }
 
+}  // namespace
+
+void DrawReshapeOverlay(FwObject window, FwObject target) {
+  DrawReshapeHandles(window, target);
+  // The XOR feedback last, over the handles, so that erasing it gives them back.
+  RedrawSnapFeedback(window);
+}
+
 int HandleReshapeTool(FwObject window, WindowEvent *event) {
   MapWindowRecord *map = GetMapRecord(window);
   if (!map || !event) return 0;
@@ -417,6 +435,7 @@ int HandleReshapeTool(FwObject window, WindowEvent *event) {
             g_nodeDrag.window = window;
             g_nodeDrag.anchor = p;
             g_nodeDrag.pressTick = GetFwTickHundredths();
+            GetObjectNode(r.object, GetObjectNodeBlock(r.object), s, k, &g_nodeDrag.grabbed);
             BuildNodeOutline(r, range);
             return 1;
           }
@@ -449,9 +468,9 @@ int HandleReshapeTool(FwObject window, WindowEvent *event) {
     case kEvMouseUp: {
       if (!g_nodeDrag.tracking || g_nodeDrag.window != window) return 1;
       const bool moved = g_nodeDrag.dragging && (p.x != g_nodeDrag.anchor.x || p.y != g_nodeDrag.anchor.y);
-      const IntPoint anchor = g_nodeDrag.anchor;
+      const IntPoint anchor = g_nodeDrag.anchor, grabbed = g_nodeDrag.grabbed;
       EndNodeDrag();
-      if (moved) MoveNodes(window, anchor, p);
+      if (moved) MoveNodes(window, anchor, p, grabbed);
       return 1;
     }
     case kEvKey:
