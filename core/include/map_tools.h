@@ -119,6 +119,17 @@ int MoveSelectedObjects(FwObject window, const IntPoint *from, const IntPoint *t
 // Whether a select-tool drag runs (its outline is on the window's bitmap).
 int IsSelectDragging();
 
+// ---- Text tool --------------------------------------------------------------------------------
+// A press starts a text at the point (storing one being typed first); keys type it (8
+// Backspace, 10 or 13 a new line, printable characters below 256; anything else beeps).
+int HandleTextTool(FwObject window, WindowEvent *event);
+int StartTextTyping(FwObject window, IntPoint at);
+int TypeTextKey(FwObject window, int code);
+// Stores what was typed (window 0: whichever window it is typed in); 1 when stored.
+int FinishTextTyping(FwObject window);
+int IsTextTyping();
+const char *TypedText();
+
 // ---- Reshape mode and node editing ------------------------------------------------------------
 // The node range selected in the reshape object: one section, first..last (closed sections
 // wrap: an index past the last node counts from the first again).

@@ -27,6 +27,7 @@
 #include "row_fetch.h"
 #include "row_id_list.h"
 #include "test_support.h"
+#include "text_objects.h"
 #include "window_registry.h"
 #include "window_snap_state.h"
 
@@ -570,6 +571,71 @@ TEST_F(MapToolEvents, SnappingLandsADraggedNodeExactlyOnAnotherObjectsNode) {
   for (const cv::IntPoint &n : nodes)
     if (n.x == line[1].x && n.y == line[1].y) ++landed;
   EXPECT_EQ(landed, 0);
+}
+
+// The string of the text object of the last row of the table.
+std::string LastText(const char *table, cv::IntRect *box = nullptr) {
+  cv::TableRecord *t = cv::FindTable(table);
+  if (!t) return "?";
+  const std::int32_t row = cv::RowNumberToRowId(t, cv::GetTableRowCount(t));
+  cv::RowCursor cursor;
+  cv::ObjectHandle h = nullptr;
+  cv::ObjectRecord *o = nullptr;
+  std::string out = "?";
+  if (cv::RowCursorOpen(&cursor, t) && cv::NewObject(&h, &o, cv::kObjPoint, 0) &&
+      cv::RowCursorReadRow(&cursor, static_cast<std::uint32_t>(row), 1, o) && o->type == cv::kObjText) {
+    out = cv::GetTextObjectString(o) ? cv::GetTextObjectString(o) : "";
+    if (box) *box = o->mbr;
+  }
+  if (h) cv::FreeObject(&h);
+  cv::RowCursorClose(&cursor);
+  return out;
+}
+
+TEST_F(MapToolEvents, TheTextToolTypesATextAndStoresItWhenTheToolChanges) {
+  ASSERT_NO_FATAL_FAILURE(PlaneShapes());
+  const std::int32_t rows = cv::GetTableRowCount(cv::FindTable("shapes"));
+  const std::vector<std::uint32_t> clean = Pixels();
+  cv::SetCurrentToolByCommand(1709);
+  EXPECT_EQ(cv::GetWinCursor(FrontMap()), 135);
+  const cv::IntPoint at = ToPixel(-80, 60);
+  Click(at);
+  for (int c : std::vector<int>{'A', 'b', 'c', 13, 'd', 'e', 'x', 8}) Key(c);
+  EXPECT_STREQ(cv::TypedText(), "Abc\nde");
+  // The characters are on the map while they are typed; nothing is stored yet.
+  EXPECT_FALSE(Pixels() == clean);
+  EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("shapes")), rows);
+  cv::SetCurrentToolByCommand(1701);
+  EXPECT_EQ(cv::IsTextTyping(), 0);
+  ASSERT_EQ(cv::GetTableRowCount(cv::FindTable("shapes")), rows + 1);
+  cv::IntRect box{};
+  EXPECT_EQ(LastText("shapes", &box), "Abc\nde");
+  // It begins where the click was: its box's top left corner is there.
+  cv::CoordSys cs{};
+  cv::GetTableCoordSys(cv::FindTable("shapes"), &cs);
+  cv::DblPoint corner[2];
+  cv::IntPoint grid[2] = {{box.x1, box.y2}, {box.x2, box.y1}};
+  cv::IntPointsToCoords(grid, corner, &cs, 2);
+  const cv::DblPoint click = ToMap(at);
+  const double pixel = 200.0 / 640;
+  EXPECT_NEAR(corner[0].x, click.x, 2 * pixel);
+  EXPECT_NEAR(corner[0].y, click.y, 2 * pixel);
+  EXPECT_STREQ(cv::UndoCommandText(), "Undo New Object");
+  // A click elsewhere stores the text typed and starts the next; a trailing line break
+  // is dropped; Backspace at the start of a line takes the line break back.
+  cv::SetCurrentToolByCommand(1709);
+  Click(at);
+  for (int c : std::vector<int>{'x', 13}) Key(c);
+  Click(ToPixel(60, -60));
+  EXPECT_EQ(LastText("shapes"), "x");
+  for (int c : std::vector<int>{'y', 13, 8, 'z'}) Key(c);
+  // The window going to the back stores it.
+  cv::WindowEvent off{};
+  off.code = cv::kEvActivate;
+  off.param1 = 0;
+  cv::DispatchWindowEvent(FrontMap(), &off);
+  EXPECT_EQ(LastText("shapes"), "yz");
+  EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("shapes")), rows + 3);
 }
 
 }  // namespace map_tool_events_test

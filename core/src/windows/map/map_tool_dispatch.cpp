@@ -43,6 +43,9 @@ int ToolHandler(FwObject window, MapWindowRecord *map, int tool, WindowEvent *ev
   if (tool == kToolSelect)
     return IsReshapeMode(map) ? HandleReshapeTool(window, event) : HandleSelectTool(window, event);
   if (tool == kToolAddNode && IsReshapeMode(map)) return HandleReshapeTool(window, event);
+  // The text tool takes presses and the cancel here; its keys come through the keyboard.
+  if (tool == kToolText)
+    return event->code == kEvMouseDown || event->code == kEvRepeatTool ? HandleTextTool(window, event) : 1;
   return ToPrevious(window, event);
 }
 
@@ -112,6 +115,8 @@ int HandleDrawingWindowKey(FwObject window, MapWindowRecord *map, WindowEvent *e
   if (!map || !event || event->code != kEvKey) return 0;
   const std::uintptr_t key = event->param1;
   const int tool = GetCurrentMapTool();
+  // Every key goes to the text being typed.
+  if (tool == kToolText) return HandleTextTool(window, event);
   if (IsMovementKey(key)) {
     const bool nudge = event->control && !IsReshapeMode(map) && SelectionEditLayer(window) &&
                        CountSelectedRowsCapped(1) >= 1 && !IsSelectDragging();

@@ -23,6 +23,8 @@ int ToTools(FwObject window, WindowEvent *event) {
 }  // namespace
 
 void SetCurrentMapTool(int tool) {
+  // Leaving the text tool stores the text being typed.
+  if (g_currentTool == kToolText && tool != kToolText) FinishTextTyping(0);
   if (g_currentTool == kMapToolRuler && tool != kMapToolRuler) {
     // Leaving the ruler ends the path in progress.
     if (FwObject front = GetFrontDocWindow(); front && GetMapRecord(front)) {
