@@ -407,7 +407,7 @@ TEST_F(MapToolEvents, ClicksSelectShiftTogglesEmptySpaceClearsRightButtonIsNotTh
   EXPECT_EQ(cv::SelectedRowCount(), 0u);
 }
 
-TEST_F(MapToolEvents, CtrlArrowsNudgeTheSelectionPlainArrowsScrollDeleteClears) {
+TEST_F(MapToolEvents, CtrlArrowsNudgeTheSelectionPlainArrowsScrollPlusMinusZoomDeleteClears) {
   ASSERT_NO_FATAL_FAILURE(EditableStates());
   const cv::IntPoint centre = StatePixel("Kansas");
   Click(centre);
@@ -439,6 +439,19 @@ TEST_F(MapToolEvents, CtrlArrowsNudgeTheSelectionPlainArrowsScrollDeleteClears) 
   Key(303);
   EXPECT_NEAR(FrontMapRecord()->view.x1 - was.x1, (was.x2 - was.x1) / 10, (was.x2 - was.x1) * 1e-9);
   EXPECT_TRUE(Same(Nodes("states", row), kept));
+  // "+" zooms in a step about the centre, "-" out.
+  cv::DblPoint c0{}, c1{};
+  double z0 = 0, z1 = 0;
+  cv::GetMapCentreZoom(FrontMapRecord(), &c0, &z0);
+  Key('+');
+  cv::GetMapCentreZoom(FrontMapRecord(), &c1, &z1);
+  EXPECT_NEAR(z1, z0 / 2, z0 * 1e-9);
+  EXPECT_NEAR(c1.x, c0.x, z0 * 1e-6);
+  EXPECT_NEAR(c1.y, c0.y, z0 * 1e-6);
+  Key('-');
+  Key('-');
+  cv::GetMapCentreZoom(FrontMapRecord(), &c1, &z1);
+  EXPECT_NEAR(z1, z0 * 2, z0 * 1e-9);
   // Delete clears the selected objects (their rows), and Undo brings them back.
   const std::int32_t rows = cv::GetTableRowCount(cv::FindTable("states"));
   Key(317);

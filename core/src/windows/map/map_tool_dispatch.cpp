@@ -1,9 +1,11 @@
 // The dispatch of a map window's mouse and key events to the current tool: a right or
 // middle press never reaches a tool, a press outside the view is ignored, the pointer's
 // moves keep the cursor of the current tool inside the view (the arrow outside), and the
-// keyboard commands of the window (nudging the selection, scrolling, Clear) come first.
+// keyboard commands of the window (nudging the selection, scrolling, zooming, snap mode,
+// Clear) come first.
 // Tools not built here go on to the dispatchers installed before this one.
 #include <cctype>
+#include <cmath>
 
 #include "map_tools.h"
 #include "res_string.h"
@@ -137,6 +139,16 @@ int HandleDrawingWindowKey(FwObject window, MapWindowRecord *map, WindowEvent *e
       SetWindowSnapMode(window, !GetWindowSnapMode(window));
       return 1;
     }
+  }
+  // "+" and "-" zoom in and out a step about the view's centre.
+  if (key == '+' || key == '-') {
+    DblPoint centre{};
+    double zoom = 0;
+    GetMapCentreZoom(map, &centre, &zoom);
+    zoom *= key == '+' ? 0.5 : 2.0;
+    if (!(zoom > 0) || !std::isfinite(zoom)) return 1;
+    SetMapViewCentreZoom(window, map, &centre, zoom, 1, 1);
+    return 1;
   }
   // Backspace (no multi-point tool is built here) and Delete clear: the selected nodes in
   // reshape mode, else the selected objects.
