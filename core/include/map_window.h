@@ -256,6 +256,8 @@ enum MapCommand : int {
   kMapCommandPreviousView = 806,
   kMapCommandViewEntireLayer = 807,
   kMapCommandAutoLabel = 814,
+  kMapCommandClear = 205,
+  kMapCommandReshape = 1601,
 };
 // Whether the cosmetic layer holds objects (rows not deleted).
 bool MapHasCosmeticObjects(const MapWindowRecord *map);
@@ -475,6 +477,8 @@ int DispatchMapToolEvent(FwObject window, WindowEvent *event);
 constexpr int kMapToolRuler = 16;
 constexpr int kMapToolRulerCommand = 1710;   // the menu command that chooses it
 void SetCurrentMapTool(int tool);
+// The tool without any side effect (a key command borrows a tool for one event).
+void SetCurrentMapToolQuiet(int tool);
 int GetCurrentMapTool();
 // Where the last mouse event was (the event's packed position).
 std::uint32_t LastMapMousePosition();

@@ -9,6 +9,7 @@
 #include "cleanup_commands.h"
 #include "clause_parsers.h"
 #include "layer_styles.h"
+#include "map_tools.h"
 #include "map_window.h"
 #include "window_placement.h"
 #include "lexaform_window.h"
@@ -98,6 +99,7 @@ void InstallWindowHooks() {
   InstallMapSearchDisplay();
   InstallObjectsMenuCommands();
   InstallRotatePointTool();
+  InstallMapToolDispatch();
 }
 
 }  // namespace cv

@@ -194,10 +194,25 @@ int DispatchFrameworkEvent(FwObject window, FwEvent *fe) {
     e.param2 = static_cast<std::uintptr_t>(fe->b);
     if (e.code == kEvActivate || e.code == kEvAppActivate)
       e.param1 = static_cast<std::uintptr_t>(fe->param);
-    // A key event carries the key in its parameter and the modifiers in its first word.
+    // A key event carries the key in its parameter and the modifiers in its first word
+    // (bit 0 Shift, bit 1 Control).
     if (e.code == kEvKey) {
       e.param1 = static_cast<std::uintptr_t>(static_cast<std::uint16_t>(fe->param));
       e.param2 = static_cast<std::uintptr_t>(fe->a);
+      e.shift = static_cast<std::uint16_t>(fe->a & 1);
+      e.control = static_cast<std::uint16_t>((fe->a >> 1) & 1);
+    }
+    // A mouse event carries the client point in its two words and the modifiers (bit 0
+    // Shift, bit 1 Control) and the button (bits 8 and 9: 0 left, 1 right, 2 middle) in its
+    // parameter; the tools read the point packed as the window events carry it.
+    if (e.code == kEvMouseDown || e.code == kEvMouseUp || e.code == kEvMouseMove ||
+        e.code == kEvDoubleClick) {
+      const auto flags = static_cast<std::uint16_t>(fe->param);
+      e.shift = static_cast<std::uint16_t>(flags & 1);
+      e.control = static_cast<std::uint16_t>((flags >> 1) & 1);
+      e.button = static_cast<std::uint32_t>((flags >> 8) & 3);
+      e.position = (static_cast<std::uint32_t>(static_cast<std::uint16_t>(fe->b)) << 16) |
+                   static_cast<std::uint32_t>(static_cast<std::uint16_t>(fe->a));
     }
   }
   return DispatchWindowEvent(window, &e);

@@ -15,6 +15,7 @@
 #include "help.h"
 #include "interpreter.h"
 #include "label_placement.h"
+#include "map_tools.h"
 #include "map_window.h"
 #include "mbstring.h"
 #include "message_box.h"
@@ -203,6 +204,11 @@ int MapMenuCommand(long id) {
     PostError(4, kMsgMapWindowRequired, nullptr, nullptr);
     return 0;
   }
+  // Clear and Reshape are the front map's when a map is in front; otherwise they go on.
+  if (id == kMapCommandClear || id == kMapCommandReshape) {
+    FwObject front = GetFrontWindow();
+    if (MapWindowRecord *map = GetMapRecord(front)) return HandleMapCommand(front, static_cast<int>(id), map) > 0;
+  }
   if (g_previousMenuCommand) return g_previousMenuCommand(id);
   return PostMenuCommandNotAvailable(id);
 }
@@ -296,6 +302,8 @@ int HandleMapCommand(FwObject window, int command, MapWindowRecord *map) {
     case kMapCommandClearCosmetic: return ClearCosmeticObjects(window, map);
     case kMapCommandOptions: case kMapCommandOptionsAlt: return MapOptionsDialog(window, map);
     case kMapCommandAutoLabel: return RunAutoLabelCommand(window, map);
+    case kMapCommandClear: return RunMapClearCommand(window);
+    case kMapCommandReshape: return SetReshapeMode(window, !IsReshapeMode(map));
     default: return -1;
   }
 }

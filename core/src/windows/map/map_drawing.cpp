@@ -14,6 +14,7 @@
 #include "display_transform.h"
 #include "label_placement.h"
 #include "map_clipping.h"
+#include "map_tools.h"
 #include "map_window.h"
 #include "object_extent.h"
 #include "platform/graphics/graphics.h"
@@ -407,6 +408,7 @@ int PaintMapWindow(FwObject window) {
   SetClipState(target, &saved);
   FreeRegionScratch();
   FreeLineScratch();
+  DrawReshapeOverlay(window, target);   // the nodes of the object being reshaped
   RulerDrawPath(window);   // the measured path lies over everything
   EndOffscreenDraw(window, 1);
   return ok;
@@ -438,6 +440,7 @@ int RedrawMapHighlights(FwObject window) {
   SetClipState(target, &saved);
   FreeRegionScratch();
   FreeLineScratch();
+  DrawReshapeOverlay(window, target);   // the nodes of the object being reshaped
   RulerDrawPath(window);   // the measured path lies over everything
   EndOffscreenDraw(window, 1);
   InvalidateWindow(window, nullptr);

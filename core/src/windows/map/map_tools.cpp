@@ -1,8 +1,9 @@
 // The map window's pointer, key and tool-cancel events go to the tools of map windows
-// (selection, drawing, zoom and pan tools) through one seam. Of the tools only the ruler
-// is built: it takes the events while it is the current tool; the others go to the
-// dispatcher a later layer installs, and without one they do nothing. Leaving the window
+// (selection, drawing, zoom and pan tools) through one seam. The ruler takes the events
+// while it is the current tool; the others go to the dispatchers installed on the seam
+// (map_tool_dispatch.cpp), and without one they do nothing. Leaving the window
 // cancels a tool's drag.
+#include "map_tools.h"
 #include "map_window.h"
 #include "platform/framework/fw_menus.h"
 #include "ruler_window.h"
@@ -22,6 +23,8 @@ int ToTools(FwObject window, WindowEvent *event) {
 }  // namespace
 
 void SetCurrentMapTool(int tool) {
+  // Leaving the text tool stores the text being typed.
+  if (g_currentTool == kToolText && tool != kToolText) FinishTextTyping(0);
   if (g_currentTool == kMapToolRuler && tool != kMapToolRuler) {
     // Leaving the ruler ends the path in progress.
     if (FwObject front = GetFrontDocWindow(); front && GetMapRecord(front)) {
@@ -32,7 +35,14 @@ void SetCurrentMapTool(int tool) {
   }
   g_currentTool = tool;
   if (tool == kMapToolRuler && !GetRulerWindow()) CreateRulerWindow(nullptr);
+  if (FwObject front = GetFrontDocWindow(); front && GetMapRecord(front)) {
+    // A tool that does not snap takes the snap feedback away; the front map shows the new
+    // tool's cursor at once.
+    if (!ToolSnaps(tool)) EraseSnapFeedback(front);
+    SetToolCursor(front, tool, 0);
+  }
 }
+void SetCurrentMapToolQuiet(int tool) { g_currentTool = tool; }
 int GetCurrentMapTool() { return g_currentTool; }
 
 void SetMapToolHooks(const MapToolHooks &hooks) { g_toolHooks = hooks; }
@@ -61,25 +71,6 @@ int DispatchMapToolEvent(FwObject window, WindowEvent *event) {
 std::uint32_t LastMapMousePosition() { return g_lastMousePosition; }
 
 namespace {
-
-// The menu command of each tool; tool 0 is the select tool.
-struct ToolCommand {
-  int tool;
-  unsigned command;
-};
-constexpr ToolCommand kToolCommands[] = {
-    {0, 1701},  {19, 1702}, {17, 1703}, {18, 1704}, {10, 1705}, {11, 1706}, {15, 1707},
-    {14, 1708}, {9, 1709},  {16, 1710}, {20, 1711}, {4, 1712},  {2, 1713},  {3, 1714},
-    {5, 1715},  {7, 1716},  {6, 1717},  {8, 1718},  {13, 1719}, {22, 1722}, {23, 1723},
-    {21, 1720}, {27, 1721}, {24, 1730}, {26, 1733}, {28, 1734}, {29, 1735}, {45, 1736},
-    {46, 1737},
-};
-
-unsigned ToolToCommand(int tool) {
-  for (const ToolCommand &t : kToolCommands)
-    if (t.tool == tool) return t.command;
-  return 0;
-}
 
 bool ToolCommandEnabled(const MapWindowRecord *map, unsigned c, bool drawing, bool selectable) {
   // The raster registration window is not part of this build.

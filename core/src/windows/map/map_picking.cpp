@@ -1,0 +1,212 @@
+// Picking: which rows of which layers have an object within a few pixels of a client
+// point, and which of several stacked hits a click takes. Layers are searched from the top
+// (the cosmetic layer over the list's first layer); a Ctrl+click steps through the hits
+// under the same point, a double-click keeps the one picked last. Also the storing of an
+// edited object back into its layer's row.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "display_transform.h"
+#include "error_stack.h"
+#include "fonts.h"
+#include "map_tools.h"
+#include "object_geometry.h"
+#include "object_record.h"
+#include "row_edit.h"
+#include "row_fetch.h"
+#include "symbols.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+// Pixels around the click that the layer search takes, and the tolerance of thin objects.
+constexpr int kPickTolerance = 3;
+
+struct LastPick {
+  FwObject window = 0;
+  std::int32_t row = 0;
+  const LayerRecord *layer = nullptr;
+  const TableRecord *table = nullptr;
+} g_lastPick;
+
+int PenPixels(const PenStyle &pen) {
+  if (pen.pattern == 1) return 0;
+  if (IsPixelPenWidth(pen.lineWidth)) return std::max(1, PixelPenWidth(pen.lineWidth));
+  return static_cast<int>(std::ceil(PenWidthToPoints(pen.lineWidth) * ScreenResolutionX() / 72.0));
+}
+
+// The margin of a line: the pen's width, but at least half the aperture and a pixel.
+int LineMarginPixels(const ObjectRecord *o) {
+  const int base = (GetPickAperturePixels() + 1) / 2 + 1;
+  return std::max(base, PenPixels(o->pen));
+}
+
+bool SymbolHit(const DisplayContext *ctx, const IntPoint &world, const SymbolStyle &symbol,
+               const IntPoint *point, int tolerance) {
+  int hx = 0, hy = 0;
+  SymbolHalfExtent(&symbol, &hx, &hy);
+  hx = std::max(hx * 3 / 4, tolerance);
+  hy = std::max(hy * 3 / 4, tolerance);
+  const DblPoint w{static_cast<double>(world.x), static_cast<double>(world.y)};
+  DblPoint d{};
+  WorldToDisplayPointsF(&w, &d, ctx, 1);
+  if (!std::isfinite(d.x) || !std::isfinite(d.y)) return false;
+  return std::fabs(point->x - d.x) <= hx && std::fabs(point->y - d.y) <= hy;
+}
+
+bool NearEnough(const DisplayContext *ctx, const IntPoint *point, const IntPoint &world,
+                const ObjectRecord *o, int tolerance) {
+  const int margin = LineMarginPixels(o);
+  const int half = std::max(margin / 2, tolerance);
+  const IntRect pixels{point->x - half, point->y - half, point->x + half, point->y + half};
+  IntRect around{};
+  DisplayToWorldRect(&pixels, &around, ctx);
+  const double reach = std::max(std::fabs(static_cast<double>(around.x2) - around.x1),
+                                std::fabs(static_cast<double>(around.y2) - around.y1)) / 2;
+  const std::int32_t d = PointToObjectDistance(o, &world, nullptr);
+  return d >= 0 && d <= reach;
+}
+
+}  // namespace
+
+int PickAperturePixels(int pixelsPerInch) { return std::max(5, (pixelsPerInch * 5 + 36) / 72); }
+
+int GetPickAperturePixels() {
+  return PickAperturePixels(static_cast<int>(std::lround(ScreenResolutionX())));
+}
+
+int HitTestObject(const DisplayContext *ctx, const IntPoint *point, const ObjectRecord *o, int tolerance) {
+  if (!ctx || !point || !o) return 0;
+  IntPoint world{};
+  DisplayToWorldPointsCopy(point, &world, ctx, 1);
+  if (o->type == kObjCollection) {
+    // The region part, then the polyline part, then the multipoint part.
+    for (int part : {kPartRegion, kPartPolyline, kPartMultipoint}) {
+      ObjectHandle h = CopyCollectionPart(o, part);
+      if (!h) continue;
+      const ObjectRecord *p = LockObject(h);
+      const int hit = p && !IsObjectEmpty(p) ? HitTestObject(ctx, point, p, tolerance) : 0;
+      UnlockObject(h);
+      FreeObject(&h);
+      if (hit) return 1;
+    }
+    return 0;
+  }
+  if (IsAreaOrFrameObject(o->type)) {
+    if (IsPointInObject(&world, o)) return 1;
+    if (!(o->type == kObjText && TextHasLabelLine(o))) return 0;
+    return NearEnough(ctx, point, world, o, tolerance) ? 1 : 0;
+  }
+  if (o->type == kObjPoint)
+    return SymbolHit(ctx, IntPoint{o->u.point.x, o->u.point.y}, o->u.point.symbol, point, tolerance) ? 1 : 0;
+  if (o->type == kObjMultipoint) {
+    const std::int32_t n = o->u.multipoint.nodeCount;
+    for (std::int32_t i = 0; i < n; ++i) {
+      IntPoint node{};
+      if (!GetMultipointNodes(o, i, &node, nullptr, nullptr, 1)) break;
+      if (SymbolHit(ctx, node, o->u.multipoint.symbol, point, tolerance)) return 1;
+    }
+    return 0;
+  }
+  return NearEnough(ctx, point, world, o, tolerance) ? 1 : 0;
+}
+
+int CollectHitsAtPoint(FwObject window, const IntPoint *point, int flags, std::vector<MapHit> *hits) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map || !point || !hits) return 0;
+  hits->clear();
+  if (!(flags & (kHitSelectable | kHitObjects))) return 0;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  if (!NewObject(&handle, &o, kObjPoint, 0)) return 0;
+  const int layers = GetMapLayerCount(map);
+  for (int i = -1; i < layers; ++i) {
+    LayerRecord *layer = i < 0 ? map->cosmetic : GetMapLayer(map, i);
+    if (!layer || !layer->table || (layer->flags & kLayerNotDrawn)) continue;
+    if (i < 0 ? layer->displayMode == kLayerDisplayOff : !IsLayerDisplayed(map, layer)) continue;
+    if ((flags & kHitSelectable) && !(layer->flags & kLayerSelectable)) continue;
+    DisplayContext ctx;
+    InitCoordTransform(&ctx, &map->cs, &layer->tableCs);
+    const IntRect device{point->x - kPickTolerance, point->y - kPickTolerance, point->x + kPickTolerance + 1,
+                         point->y + kPickTolerance + 1};
+    IntRect search{};
+    RowCursor cursor;
+    // Widened by the layer's symbols and pens, so that a large symbol whose centre lies
+    // beyond the few pixels is found too.
+    const bool bounded = SearchRectForLayer(&ctx, &layer->tableCs, &device, &search);
+    if (!(bounded ? RowCursorOpenSearchInWindow(&cursor, layer->table, &search, 0, 1, &ctx)
+                  : RowCursorOpen(&cursor, layer->table)))
+      continue;
+    while (RowCursorNext(&cursor, 1, o)) {
+      if (!HitTestObject(&ctx, point, o, kPickTolerance)) continue;
+      MapHit h;
+      h.row = static_cast<std::int32_t>(o->rowId);
+      h.layer = layer;
+      h.table = layer->table;
+      h.kind = 3;
+      h.point = *point;
+      hits->push_back(h);
+    }
+    RowCursorClose(&cursor);
+  }
+  FreeObject(&handle);
+  return static_cast<int>(hits->size());
+}
+
+void ForgetLastPick() { g_lastPick = LastPick{}; }
+
+int PickObjectAtPoint(FwObject window, const IntPoint *point, int flags, int cycle, unsigned eventCode,
+                      MapHit *out, ObjectHandle *object) {
+  if (object) *object = nullptr;
+  std::vector<MapHit> hits;
+  if (CollectHitsAtPoint(window, point, flags, &hits) == 0) return 0;
+  std::size_t chosen = 0;
+  if (cycle && g_lastPick.window == window) {
+    std::size_t found = hits.size();
+    for (std::size_t i = 0; i < hits.size(); ++i)
+      if (hits[i].row == g_lastPick.row && hits[i].layer == g_lastPick.layer && hits[i].table == g_lastPick.table) {
+        found = i;
+        break;
+      }
+    if (found == hits.size()) chosen = hits.size() - 1;
+    else chosen = eventCode == kEvDoubleClick ? found : (found + 1) % hits.size();
+  }
+  const MapHit &h = hits[chosen];
+  if (object) {
+    RowCursor cursor;
+    if (!RowCursorOpen(&cursor, h.table)) return 0;
+    ObjectHandle handle = nullptr;
+    ObjectRecord *o = nullptr;
+    int ok = NewObject(&handle, &o, kObjPoint, 0) &&
+             RowCursorReadRow(&cursor, static_cast<std::uint32_t>(h.row), 1, o);
+    RowCursorClose(&cursor);
+    if (!ok) {
+      if (handle) FreeObject(&handle);
+      return 0;
+    }
+    // The cursor's object lends its blocks: the caller gets a copy of its own.
+    *object = DuplicateObject(o);
+    FreeObject(&handle);
+    if (!*object) return 0;
+  }
+  g_lastPick.window = window;
+  g_lastPick.row = h.row;
+  g_lastPick.layer = h.layer;
+  g_lastPick.table = h.table;
+  if (out) *out = h;
+  return 1;
+}
+
+int StoreWindowObject(FwObject window, const ObjectRecord *object, LayerRecord *layer, int undoKind) {
+  if (!GetMapRecord(window) || !object || !layer || !layer->table) return 0;
+  if (!(layer->flags & kLayerEditable)) {
+    PostError(4, kMsgTableCannotChange, nullptr, nullptr);
+    return 0;
+  }
+  return StoreRowObject(layer->table, static_cast<std::int32_t>(object->rowId), object, undoKind, nullptr, -2);
+}
+
+}  // namespace cv

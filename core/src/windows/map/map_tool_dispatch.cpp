@@ -1,0 +1,170 @@
+// The dispatch of a map window's mouse and key events to the current tool: a right or
+// middle press never reaches a tool, a press outside the view is ignored, the pointer's
+// moves keep the cursor of the current tool inside the view (the arrow outside), and the
+// keyboard commands of the window (nudging the selection, scrolling, zooming, snap mode,
+// Clear) come first.
+// Tools not built here go on to the dispatchers installed before this one.
+#include <cctype>
+#include <cmath>
+
+#include "map_tools.h"
+#include "res_string.h"
+#include "platform/framework/fw_window_services.h"
+#include "queries.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+MapToolHooks g_previous;
+constexpr unsigned kResSnapKey = 2141;
+
+int ToPrevious(FwObject window, WindowEvent *event) {
+  return g_previous.dispatch ? g_previous.dispatch(window, event) : 0;
+}
+
+bool IsMovementKey(std::uintptr_t key) {
+  return (key >= 301 && key <= 304) || key == 313 || key == 314;
+}
+
+// A key scrolls the map by a tenth of its view, as a scroll bar's arrow does.
+void ScrollByLine(FwObject window, MapWindowRecord *map, std::uintptr_t key) {
+  DblRect view = map->view;
+  const double w = view.x2 - view.x1, h = view.y2 - view.y1;
+  switch (key) {
+    case 301: OffsetDblRect(&view, 0, h / 10); break;
+    case 302: OffsetDblRect(&view, 0, -h / 10); break;
+    case 303: case 314: OffsetDblRect(&view, w / 10, 0); break;
+    default: OffsetDblRect(&view, -w / 10, 0); break;
+  }
+  SetMapViewRect(window, map, &view, 1, 1);
+}
+
+int ToolHandler(FwObject window, MapWindowRecord *map, int tool, WindowEvent *event) {
+  if (tool == kToolSelect)
+    return IsReshapeMode(map) ? HandleReshapeTool(window, event) : HandleSelectTool(window, event);
+  if (tool == kToolAddNode && IsReshapeMode(map)) return HandleReshapeTool(window, event);
+  // The text tool takes presses and the cancel here; its keys come through the keyboard.
+  if (tool == kToolText)
+    return event->code == kEvMouseDown || event->code == kEvRepeatTool ? HandleTextTool(window, event) : 1;
+  return ToPrevious(window, event);
+}
+
+int Dispatch(FwObject window, WindowEvent *event) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map || !event) return ToPrevious(window, event);
+  const int tool = GetCurrentMapTool();
+  if (event->code == kEvKey) {
+    if (HandleDrawingWindowKey(window, map, event)) return 1;
+    return ToolHandler(window, map, tool, event);
+  }
+  // A cancel (Esc, the window going to the back) takes the snap feedback away too.
+  if (event->code == kEvRepeatTool) EraseSnapFeedback(window);
+  // The pointer the tools see is the snapped one.
+  if (event->code == kEvMouseDown || event->code == kEvMouseUp || event->code == kEvMouseMove ||
+      event->code == kEvDoubleClick)
+    SnapMousePoint(window, event);
+  const IntPoint p = ToolEventPoint(event);
+  IntRect view{};
+  GetWindowViewRect(window, &view);
+  const bool inside = p.x >= view.x1 && p.x < view.x2 && p.y >= view.y1 && p.y < view.y2;
+  switch (event->code) {
+    case kEvMouseDown: case kEvDoubleClick:
+      // The right button opens the shortcut menu, the middle one nothing: neither is a
+      // tool's. A press outside the view is not the tool's either.
+      if (event->button != 0 || !inside) return 1;
+      break;
+    case kEvMouseUp:
+      if (event->button == 1) return 1;
+      break;
+    case kEvMouseMove:
+      if (!GetFwMouseCapture() || GetFwMouseCapture() == window) {
+        if (inside) {
+          if (!IsSelectDragging()) SetToolCursor(window, tool, 0);
+        } else {
+          SetWinCursor(window, kCursorArrow);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  return ToolHandler(window, map, tool, event);
+}
+
+}  // namespace
+
+IntPoint ToolEventPoint(const WindowEvent *event) {
+  if (!event) return IntPoint{};
+  return IntPoint{static_cast<std::int16_t>(event->position & 0xFFFFu),
+                  static_cast<std::int16_t>((event->position >> 16) & 0xFFFFu)};
+}
+
+std::uint32_t PackToolPoint(int x, int y) {
+  return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16) |
+         static_cast<std::uint32_t>(static_cast<std::uint16_t>(x));
+}
+
+void GetWindowViewRect(FwObject window, IntRect *out) {
+  if (!out) return;
+  int c[4] = {0, 0, 0, 0};
+  GetWindowClientRect(window, c);
+  *out = IntRect{0, 0, c[2] - c[0], c[3] - c[1]};
+}
+
+int HandleDrawingWindowKey(FwObject window, MapWindowRecord *map, WindowEvent *event) {
+  if (!map || !event || event->code != kEvKey) return 0;
+  const std::uintptr_t key = event->param1;
+  const int tool = GetCurrentMapTool();
+  // Every key goes to the text being typed.
+  if (tool == kToolText) return HandleTextTool(window, event);
+  if (IsMovementKey(key)) {
+    const bool nudge = event->control && !IsReshapeMode(map) && SelectionEditLayer(window) &&
+                       CountSelectedRowsCapped(1) >= 1 && !IsSelectDragging();
+    if (nudge) {
+      const int saved = GetCurrentMapTool();
+      SetCurrentMapToolQuiet(kToolSelect);
+      HandleSelectTool(window, event);
+      SetCurrentMapToolQuiet(saved);
+      return 1;
+    }
+    ScrollByLine(window, map, key);
+    return 1;
+  }
+  // The first letter of the snap text switches snap mode of the window.
+  if (key < 256 && key > ' ') {
+    const char *snap = LoadResString(kResSnapKey);
+    if (snap && snap[0] && std::toupper(static_cast<unsigned char>(snap[0])) == std::toupper(static_cast<int>(key))) {
+      SetWindowSnapMode(window, !GetWindowSnapMode(window));
+      return 1;
+    }
+  }
+  // "+" and "-" zoom in and out a step about the view's centre.
+  if (key == '+' || key == '-') {
+    DblPoint centre{};
+    double zoom = 0;
+    GetMapCentreZoom(map, &centre, &zoom);
+    zoom *= key == '+' ? 0.5 : 2.0;
+    if (!(zoom > 0) || !std::isfinite(zoom)) return 1;
+    SetMapViewCentreZoom(window, map, &centre, zoom, 1, 1);
+    return 1;
+  }
+  // Backspace (no multi-point tool is built here) and Delete clear: the selected nodes in
+  // reshape mode, else the selected objects.
+  if ((key == 8 && tool != kMapToolRuler) || key == 317 || key == 127) {
+    RunMapClearCommand(window);
+    return 1;
+  }
+  return 0;
+}
+
+void InstallMapToolDispatch() {
+  MapToolHooks hooks = GetMapToolHooks();
+  if (hooks.dispatch == Dispatch) return;
+  g_previous = hooks;
+  hooks.dispatch = Dispatch;
+  SetMapToolHooks(hooks);
+}
+
+}  // namespace cv

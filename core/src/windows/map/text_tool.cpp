@@ -1,0 +1,163 @@
+// The text tool of map windows (tool 9): a click starts a text at the point, the keys type
+// it (Enter starts a new line, Backspace takes the last character or line break back) and
+// the characters appear at once in the current text style; a click elsewhere, another tool
+// or the window going to the back stores what was typed as a text object of the map's
+// drawing target (the editable layer, else the cosmetic layer), as one Undo New Object.
+// One text is typed at a time in the whole application.
+#include <string>
+
+#include "display_transform.h"
+#include "edit_store.h"
+#include "map_tools.h"
+#include "object_record.h"
+#include "platform/framework/framework.h"
+#include "row_edit.h"
+#include "text_objects.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr std::size_t kMaxTypedText = 2048;
+
+struct Typing {
+  bool active = false;
+  bool running = false;   // re-entry guard
+  FwObject window = 0;
+  std::string text;
+  IntPoint start{};
+} g_typing;
+
+// The text typed so far as an object of the drawing target layer's table (null: none).
+ObjectHandle MakeTypedObject(FwObject window, const std::string &text, LayerRecord **layerOut,
+                             DisplayContext *ctxOut) {
+  MapWindowRecord *map = GetMapRecord(window);
+  LayerRecord *layer = map ? GetMapDrawingTargetLayer(window, map) : nullptr;
+  if (!layer || !layer->table || text.empty()) return nullptr;
+  InitCoordTransform(ctxOut, &map->cs, &layer->tableCs);
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  if (!NewObject(&handle, &o, kObjText, 0)) return nullptr;
+  const FontStyle font = GetCurrentStyles()->font;
+  const DblPoint anchor{static_cast<double>(g_typing.start.x), static_cast<double>(g_typing.start.y)};
+  FwObject device = GetOffscreenTarget(window);
+  if (!CreateTextObject(device, o, ctxOut, &font, text.c_str(), static_cast<int>(text.size()), &anchor)) {
+    FreeObject(&handle);
+    return nullptr;
+  }
+  UnlockObject(handle);
+  if (layerOut) *layerOut = layer;
+  return handle;
+}
+
+// The map as it is without the typed text, then the text over it.
+void RedrawTyping() {
+  FwObject window = g_typing.window;
+  if (!window) return;
+  RedrawMapHighlights(window);
+  if (!g_typing.active || g_typing.text.empty()) return;
+  DisplayContext ctx{};
+  ObjectHandle h = MakeTypedObject(window, g_typing.text, nullptr, &ctx);
+  if (!h) return;
+  const ObjectRecord *o = LockObject(h);
+  FwObject target = GetOffscreenTarget(window);
+  if (o && target && BeginOffscreenDraw(window, 0)) {
+    DrawTextObject(&o->u.text.font, o, target, &ctx);
+    EndOffscreenDraw(window, 1);
+  }
+  UnlockObject(h);
+  FreeObject(&h);
+  InvalidateWindow(window, nullptr);
+}
+
+int StoreTyped() {
+  std::string text = g_typing.text;
+  // A trailing line break adds no line to the object.
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  FwObject window = g_typing.window;
+  if (text.empty() || !GetMapRecord(window)) return 0;
+  LayerRecord *layer = nullptr;
+  DisplayContext ctx{};
+  ObjectHandle h = MakeTypedObject(window, text, &layer, &ctx);
+  if (!h) return 0;
+  const ObjectRecord *o = LockObject(h);
+  TableOperationScope operation(kOperationNewObject);
+  const int ok = operation.End(StoreRowObject(layer->table, 0, o, kOperationNewObject, nullptr, -1));
+  UnlockObject(h);
+  FreeObject(&h);
+  return ok;
+}
+
+}  // namespace
+
+int FinishTextTyping(FwObject window) {
+  if (!g_typing.active || g_typing.running || (window && g_typing.window != window)) return 0;
+  g_typing.running = true;
+  g_typing.active = false;
+  const int ok = StoreTyped();
+  FwObject w = g_typing.window;
+  g_typing.text.clear();
+  g_typing.window = 0;
+  g_typing.running = false;
+  if (GetMapRecord(w)) RedrawMapWindow(w);
+  return ok;
+}
+
+int IsTextTyping() { return g_typing.active ? 1 : 0; }
+const char *TypedText() { return g_typing.text.c_str(); }
+
+int StartTextTyping(FwObject window, IntPoint at) {
+  if (!GetMapRecord(window) || g_typing.running) return 0;
+  // A click while a text is typed stores that one and starts the next.
+  if (g_typing.active) FinishTextTyping(0);
+  g_typing.active = true;
+  g_typing.window = window;
+  g_typing.start = at;
+  g_typing.text.clear();
+  return 1;
+}
+
+int TypeTextKey(FwObject window, int code) {
+  if (!g_typing.active || g_typing.window != window || g_typing.running) {
+    SoundBeep();
+    return 0;
+  }
+  std::string &t = g_typing.text;
+  if (code == 8) {
+    if (t.empty()) return 1;
+    t.pop_back();
+  } else if (code == 10 || code == 13) {
+    if (t.size() >= kMaxTypedText) {
+      SoundBeep();
+      return 0;
+    }
+    t.push_back('\n');
+  } else if (code >= 32 && code < 256 && code != 127 && t.size() < kMaxTypedText) {
+    t.push_back(static_cast<char>(code));
+  } else {
+    SoundBeep();
+    return 0;
+  }
+  RedrawTyping();
+  return 1;
+}
+
+int HandleTextTool(FwObject window, WindowEvent *event) {
+  if (!event) return 0;
+  switch (event->code) {
+    case kEvMouseDown:
+      StartTextTyping(window, ToolEventPoint(event));
+      return 1;
+    case kEvRepeatTool:
+      FinishTextTyping(window);
+      return 1;
+    case kEvKey:
+      TypeTextKey(window, static_cast<int>(event->param1));
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace cv
