@@ -8,6 +8,7 @@ void InstallTableStatements();
 void InstallQueryStatements();
 void InstallWindowStatements();
 void InstallBrowseStatements();
+void InstallGraphStatements();
 void InstallEditStatements();
 void InstallObjectStatements();
 void InstallObjectsStatements();
@@ -38,6 +39,7 @@ void InstallStatementHooks() {
   InstallCreateRangesStatement();
   // After the edit statements: a browser's Undo comes before the table operations' own.
   InstallBrowseStatements();
+  InstallGraphStatements();
 }
 
 }  // namespace cv

@@ -1,0 +1,172 @@
+// The statements that recreate a graph window: Graph with its column list, the table and
+// the window's place and size, then Set Graph statements for the chart settings, each
+// axis, the series and wedges whose styles or titles differ from their defaults, and the
+// legend texts. A graph template holds the same Set Graph statements.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "error_stack.h"
+#include "expression.h"
+#include "expression_text.h"
+#include "graph_window.h"
+#include "map_window_writer.h"
+#include "mbstring.h"
+#include "res_string.h"
+#include "series_style.h"
+#include "statement_text.h"
+#include "style_clause.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kTextPosition = 6563;
+constexpr unsigned kTextSize = 6589;
+
+std::string Number(double d) { return RoundTripDoubleText(d); }
+
+// The text in double quotes, each double quote in it doubled.
+std::string QuotedText(const std::string &text) {
+  std::string s = "\"";
+  for (char c : text) {
+    if (c == '"') s += '"';
+    if (c == '\n') {
+      s += ' ';
+      continue;
+    }
+    s += c;
+  }
+  return s + "\"";
+}
+
+std::string FontText(const FontStyle &font) {
+  char text[512] = "";
+  FormatFontClause(font, text, sizeof text);
+  return text;
+}
+
+std::string ExpressionText(const ColumnInfo &c) {
+  char text[kExprTextArea] = "";
+  unsigned type = 0;
+  int width = 0;
+  if (c.code) ExpressionToText(static_cast<const ExpressionCode *>(c.code), &type, &width, text, sizeof text, 0);
+  return text;
+}
+
+const char *OnOff(int flag) { return flag ? "On" : "Off"; }
+
+const char *TickName(int style) {
+  switch (style) {
+    case kTickInside: return "Inside";
+    case kTickOutside: return "Outside";
+    case kTickCross: return "Cross";
+    default: return "None";
+  }
+}
+
+std::string AxisStatements(const GraphAxisRecord &a, const char *name, const std::string &window) {
+  std::string s = std::string("Set Graph") + window + " " + name + " Axis\n";
+  s += std::string("  Major Tick ") + TickName(a.majorTick) + " Major Grid " + OnOff(a.majorGrid) + " " +
+       PenClauseText(a.majorGridPen) + "\n";
+  s += std::string("  Minor Tick ") + TickName(a.minorTick) + " Minor Grid " + OnOff(a.minorGrid) + " " +
+       PenClauseText(a.minorGridPen) + "\n";
+  if ((a.autoFlags & kAxisAutoAll) != kAxisAutoAll) {
+    s += "  ";
+    if (!(a.autoFlags & kAxisAutoMin)) s += "Min " + Number(a.minimum) + " ";
+    if (!(a.autoFlags & kAxisAutoMax)) s += "Max " + Number(a.maximum) + " ";
+    if (!(a.autoFlags & kAxisAutoCross)) s += "Cross " + Number(a.cross) + " ";
+    if (!(a.autoFlags & kAxisAutoMajor)) s += "Major Unit " + Number(a.majorUnit) + " ";
+    if (!(a.autoFlags & kAxisAutoMinor)) s += "Minor Unit " + Number(a.minorUnit) + " ";
+    s += "\n";
+  }
+  // The placements beyond At Axis read back as At Axis.
+  s += std::string("  Labels ") + (a.labelPlacement == 0 ? "None" : "At Axis") + " " + FontText(a.labels.font) + "\n";
+  s += "  " + PenClauseText(a.pen) + "\n";
+  s += "  Title " + QuotedText(a.title.text) + " " + FontText(a.title.font) + "\n";
+  return s;
+}
+
+}  // namespace
+
+std::string GraphSettingsStatements(const GraphWindowRecord *g, const char *windowClause) {
+  const GraphSettings &st = g->s;
+  const std::string window = windowClause && *windowClause ? std::string(" ") + windowClause : std::string();
+  static const char *const kTypes[] = {"Area", "Bar", "Line", "Pie", "XY"};
+  std::string s = "Set Graph" + window + "\n  Type ";
+  if (st.type >= 0 && st.type <= 4) s += kTypes[st.type];
+  s += std::string(" Stacked ") + OnOff(st.stacked) + " Overlapped " + OnOff(st.overlapped) + " Droplines " +
+       OnOff(st.droplines) + " Rotated " + OnOff(st.rotated) + " Show3D " + OnOff(st.show3d) + "\n";
+  char line[128];
+  std::snprintf(line, sizeof line, "  Overlap %d Gutter %d Angle %d\n", static_cast<int>(st.overlap),
+                static_cast<int>(st.gutter), static_cast<int>(st.angle));
+  s += line;
+  s += "  Title " + QuotedText(st.title.text) + " " + FontText(st.title.font) + "\n";
+  s += AxisStatements(st.labelAxis, "Label", window);
+  s += AxisStatements(st.valueAxis, "Value", window);
+  for (std::size_t i = 0; i < g->series.size(); ++i) {
+    const GraphSeriesRecord &r = g->series[i];
+    StyleSet def{};
+    DefaultStyleForIndex(static_cast<int>(i) + 1, &def, g->seriesColourMode);
+    std::string styles;
+    if (PenClauseText(r.pen) != PenClauseText(def.borderPen)) styles += PenClauseText(r.pen);
+    if (BrushClauseText(r.brush) != BrushClauseText(def.brush)) styles += BrushClauseText(r.brush);
+    if (LineClauseText(r.line) != LineClauseText(def.linePen)) {
+      RequireWorkspaceVersionForStyle(r.line);
+      styles += LineClauseText(r.line);
+    }
+    if (SymbolClauseText(r.symbol) != SymbolClauseText(def.symbol)) styles += SymbolClauseText(r.symbol);
+    const std::size_t column = static_cast<std::size_t>(r.column);
+    const std::string columnName = column < g->columns.size() ? g->columns[column].name : std::string();
+    const std::string defaultTitle = columnName == "\"\"" ? std::string() : columnName;
+    const bool titled = r.text.text != defaultTitle;
+    if (styles.empty() && !titled) continue;
+    s += "Set Graph" + window + " Series " + std::to_string(i + 1) + "\n";
+    if (!styles.empty()) s += "  " + styles + "\n";
+    if (titled) s += "  Title " + QuotedText(r.text.text) + "\n";
+  }
+  for (std::size_t i = 0; i < g->wedges.size(); ++i) {
+    const GraphWedgeStyle &w = g->wedges[i];
+    StyleSet def{};
+    DefaultStyleForIndex(static_cast<int>(i) + 1, &def, g->wedgeColourMode);
+    std::string styles;
+    if (PenClauseText(w.pen) != PenClauseText(def.borderPen)) styles += PenClauseText(w.pen);
+    if (BrushClauseText(w.brush) != BrushClauseText(def.brush)) styles += BrushClauseText(w.brush);
+    if (!styles.empty()) s += "Set Graph" + window + " Wedge " + std::to_string(i + 1) + " " + styles + "\n";
+  }
+  s += "Set Graph" + window + " Legend\n";
+  s += "  Title " + QuotedText(st.legendTitle) + " " + FontText(st.legendTitleFont) + "\n";
+  s += "  Subtitle " + QuotedText(st.legendSubtitle) + " " + FontText(st.legendSubtitleFont) + "\n";
+  s += "  Range " + FontText(st.legendEntryFont) + "\n";
+  return s;
+}
+
+int WriteGraphWindowStatements(FwObject window, std::string *out, int showState) {
+  GraphWindowRecord *g = GetGraphRecord(window);
+  if (!g || !out || !g->table) return 0;
+  // A table a workspace does not keep (a query result) takes its graph with it.
+  if (!IsTableWrittenToWorkspace(g->table, 0)) return 1;
+  std::string s = "Graph\n";
+  for (std::size_t i = 0; i < g->columns.size(); ++i) {
+    const ColumnInfo &c = g->columns[i];
+    const std::string text = ExpressionText(c);
+    s += "  " + text;
+    if (!StringsEqualNoCase(text.c_str(), c.name)) s += " " + QuotedText(c.name);
+    s += i + 1 < g->columns.size() ? ",\n" : "\n";
+  }
+  s += "From " + std::string(g->table->name) + "\n";
+  double x = 0, y = 0, width = 0, height = 0;
+  GetWindowPlacementInches(window, &x, &y, &width, &height);
+  char text[1024];
+  std::snprintf(text, sizeof text, LoadResString(kTextPosition), Number(x).c_str(), Number(y).c_str());
+  s += text;
+  std::snprintf(text, sizeof text, LoadResString(kTextSize), Number(width).c_str(), Number(height).c_str(),
+                showState == 1 ? "Min" : showState == 2 ? "Max" : "");
+  s += text;
+  s += GraphSettingsStatements(g, nullptr);
+  *out += s;
+  return 1;
+}
+
+}  // namespace cv
