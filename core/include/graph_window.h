@@ -91,6 +91,7 @@ struct GraphSeriesRecord {
   IntPoint previousLow{0, 0};
   bool noValue = true;               // reading: no value seen yet
   GraphTextItem text;                // its title
+  std::string defaultTitle;          // the title it starts with (its column's or row's name)
 };
 
 struct GraphWedgeStyle {
@@ -120,7 +121,7 @@ struct GraphSettings {
 // A plotted item (a bar, a wedge, a point) as the target shows it, for hit-testing and
 // the highlight of selected rows: the graph row it shows and its outline in pixels.
 struct GraphItemShape {
-  std::int32_t row = 0;
+  std::int32_t row = 0;              // the table row (1-based) the item shows
   std::vector<IntPoint> outline;
 };
 
@@ -136,11 +137,14 @@ struct GraphWindowRecord {
   std::int16_t wedgeColourMode = 1;
   TableRecord *table = nullptr;
   std::vector<ColumnInfo> columns;   // owned
+  std::vector<std::int32_t> valueColumns;  // the numeric columns after the first
   std::int32_t rowCount = 0;
   std::uint16_t stale = 0;
   std::uint16_t readOnly = 0;
   std::uint16_t linked = 0;          // Link Selection: graph items and table rows select together
-  std::uint16_t seriesInRows = 0;    // Using ... without Series In Columns
+  // Each table row a series and each value column a place along the label axis (a graph
+  // made with a template without Series In Columns); else each value column a series.
+  std::uint16_t seriesInRows = 0;
   std::string templatePath;
   // The device rectangle the world space is mapped onto.
   IntRect device{0, 0, 1, 1};
@@ -156,6 +160,7 @@ enum GraphMessage : unsigned {
   kMsgGraphMajorMinor = 595,
   kMsgGraphBadLabels = 596,        // ^0 the word
   kMsgGraphTemplateNotFound = 1476,
+  kMsgGraphTooManyRowSeries = 1487,  // ^0 the most rows
   kMsgGraphTemplateBad = 48300,     // ^0 the file
   kMsgGraphTemplateNotSaved = 48301,  // ^0 the file
   kTextGraphTitlePrefix = 3104,

@@ -241,13 +241,35 @@ TEST_F(GraphStatements, TemplatesGiveNewGraphsTheirLook) {
   EXPECT_EQ(g->s.stacked, 1);
   EXPECT_EQ(g->s.valueAxis.majorGrid, 1);
   EXPECT_EQ(g->s.title.text, "Graph of sales");
-  EXPECT_EQ(g->series[1].brush.foreColor, 255u);
-  EXPECT_EQ(g->seriesInRows, 1);
   EXPECT_EQ(g->linked, 0);
-  ASSERT_EQ(graphtest::Run("Graph label, north From sales Using \"" + path + "\" Restore Series In Columns"), 1);
+  // Without Series In Columns each row is a series and each value column a place.
+  EXPECT_EQ(g->seriesInRows, 1);
+  ASSERT_EQ(g->series.size(), 4u);
+  EXPECT_EQ(g->rowCount, 1);
+  EXPECT_EQ(g->series[1].text.text, "Jan");
+  EXPECT_EQ(g->series[1].brush.foreColor, 255u);
+  EXPECT_EQ(g->series[2].brush.foreColor, 65280u);
+  EXPECT_EQ(cv::GraphRowLabel(g, 1), "south");
+  EXPECT_EQ(cv::GraphValue(g, 1, 3), 17);
+  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales Using \"" + path + "\" Restore Series In Columns"), 1);
   g = graphtest::FrontRecord();
   EXPECT_EQ(g->s.title.text, "Template title");
   EXPECT_EQ(g->seriesInRows, 0);
+  ASSERT_EQ(g->series.size(), 3u);
+  EXPECT_EQ(g->rowCount, 3);
+  EXPECT_EQ(cv::GraphValue(g, 3, 2), 17);
+  // A workspace gives the graph back with its template, orientation and settings.
+  const std::string session = folder_ + "/templated.wor";
+  ASSERT_EQ(graphtest::Run("Set Graph Series 2 Title \"Up north\""), 1);
+  ASSERT_EQ(graphtest::Run("Save Workspace As \"" + session + "\""), 1);
+  const std::string saved = cvtest::ReadWhole(session);
+  cv::CloseAllAppWindows();
+  ASSERT_EQ(graphtest::Run("Run Application \"" + session + "\""), 1) << saved;
+  ASSERT_EQ(graphtest::CountGraphs(), 2) << saved;
+  g = graphtest::FrontRecord();
+  EXPECT_EQ(g->seriesInRows, 0) << saved;
+  EXPECT_EQ(g->series[1].text.text, "Up north") << saved;
+  EXPECT_EQ(g->s.stacked, 1);
   // A file that is not a template, or one that holds other statements, is refused.
   cvtest::WriteWhole(folder_ + "/bad.3tf", "Set Graph Type Bar\n");
   cvtest::WriteWhole(folder_ + "/sly.3tf", "!graph template 1\nClose All\n");

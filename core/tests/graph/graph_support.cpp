@@ -41,6 +41,13 @@ void MakeTable(const std::string &folder, const std::string &name, const std::ve
 cv::FwObject FrontGraph() { return cv::GetTopWindowOfType(cv::kWinGraph); }
 cv::GraphWindowRecord *FrontRecord() { return cv::GetGraphRecord(FrontGraph()); }
 
+int CountGraphs() {
+  int n = 0;
+  cv::WindowCursor cursor;
+  while (cv::AppWindowRecord *r = cv::NextWindowRecord(&cursor)) n += r->type == cv::kWinGraph && !r->closing;
+  return n;
+}
+
 void PrepareDrawing() {
   cv::InitUserFolders();
   cv::SetScreenResolution(96, 96);

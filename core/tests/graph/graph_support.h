@@ -19,6 +19,8 @@ void MakeTable(const std::string &folder, const std::string &name, const std::ve
                const std::vector<std::pair<std::string, std::vector<double>>> &rows);
 cv::FwObject FrontGraph();
 cv::GraphWindowRecord *FrontRecord();
+// Graph windows open now.
+int CountGraphs();
 // Sets up the screen, fonts and symbols the drawings need.
 void PrepareDrawing();
 

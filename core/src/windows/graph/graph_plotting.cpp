@@ -82,8 +82,10 @@ void Fill(FwObject target, const std::vector<IntPoint> &points, std::uint32_t co
   DrawPolygon(target, points.data(), static_cast<int>(points.size()));
 }
 
-void Keep(GraphWindowRecord *g, std::int32_t row, std::vector<IntPoint> outline) {
-  g->items.push_back(GraphItemShape{row, std::move(outline)});
+// Keeps an item of graph row `row` and series k: the table row it shows is the row, or
+// with series in rows the series.
+void Keep(GraphWindowRecord *g, std::int32_t row, int k, std::vector<IntPoint> outline) {
+  g->items.push_back(GraphItemShape{g->seriesInRows ? k : row, std::move(outline)});
 }
 
 std::vector<IntPoint> Square(IntPoint p, int half) {
@@ -104,7 +106,7 @@ std::int32_t DataRow(const GraphWindowRecord *g, std::int32_t r) {
 }
 
 void DropAndSymbol(GraphWindowRecord *g, FwObject target, const PlotFrame &f, const GraphSeriesRecord &s,
-                   IntPoint point, IntPoint low, bool symbol, std::int32_t row) {
+                   IntPoint point, IntPoint low, bool symbol, std::int32_t row, int k) {
   (void)f;
   const IntPoint d = GraphToDevice(g, point.x, point.y);
   if (g->s.droplines) {
@@ -113,7 +115,7 @@ void DropAndSymbol(GraphWindowRecord *g, FwObject target, const PlotFrame &f, co
     if (s.line.pattern != 1) DrawLine(target, d.x, d.y, dl.x, dl.y);
   }
   if (symbol) DrawSymbolAtPoint(target, &d, &s.symbol);
-  Keep(g, row, Square(d, 5));
+  Keep(g, row, k, Square(d, 5));
 }
 
 // A point of the frame in world units (rotated graphs swap).
@@ -183,19 +185,19 @@ void PlotLineOrArea(GraphWindowRecord *g, FwObject target, bool area, int onlySe
           DrawPolygon(target, quad.data(), 4);
           UsePen(target, s.pen);
           if (s.pen.pattern != 1) DrawLine(target, a.x, a.y, b.x, b.y);
-          Keep(g, row, quad);
+          Keep(g, row, k, quad);
         } else {
           const IntPoint a = GraphToDevice(g, s.previous.x, s.previous.y);
           const IntPoint b = GraphToDevice(g, point.x, point.y);
           UsePen(target, s.line);
           if (s.line.pattern != 1) DrawLine(target, a.x, a.y, b.x, b.y);
         }
-        DropAndSymbol(g, target, f, s, s.previous, s.previousLow, !area, DataRow(g, r - 1));
+        DropAndSymbol(g, target, f, s, s.previous, s.previousLow, !area, DataRow(g, r - 1), k);
       }
       s.previous = point;
       s.previousLow = low;
       s.hasPrevious = true;
-      if (r == last) DropAndSymbol(g, target, f, s, point, low, !area, row);
+      if (r == last) DropAndSymbol(g, target, f, s, point, low, !area, row, k);
     }
   }
 }
@@ -247,7 +249,7 @@ void PlotBars(GraphWindowRecord *g, FwObject target) {
       ApplyBrushStyle(target, s.brush);
       UsePen(target, s.pen);
       DrawRect(target, &rect);
-      Keep(g, row, {IntPoint{rect.x1, rect.y1}, IntPoint{rect.x2, rect.y1}, IntPoint{rect.x2, rect.y2},
+      Keep(g, row, k, {IntPoint{rect.x1, rect.y1}, IntPoint{rect.x2, rect.y1}, IntPoint{rect.x2, rect.y2},
                     IntPoint{rect.x1, rect.y2}});
       if (g->s.stacked) start = v2;
     }
@@ -303,7 +305,7 @@ void PlotPie(GraphWindowRecord *g, FwObject target) {
     } else {
       DrawPie(target, &rect, outline[1].x, outline[1].y, outline.back().x, outline.back().y);
     }
-    Keep(g, row, outline);
+    Keep(g, row, 1, outline);
     // A tick from the rim outwards, then the row's label beyond it.
     const double c = std::cos(mid), sn = std::sin(mid);
     if (la.majorTick != kTickNone) {
@@ -346,7 +348,7 @@ void PlotXY(GraphWindowRecord *g, FwObject target) {
       const std::int32_t v = f.base + ValueOffset(g, f, shown);
       const std::int32_t low = g->s.stacked ? previousY : f.base;
       previousY = v;
-      DropAndSymbol(g, target, f, s, World(f, l, v), World(f, l, low), true, row);
+      DropAndSymbol(g, target, f, s, World(f, l, v), World(f, l, low), true, row, k);
     }
   }
 }

@@ -28,6 +28,7 @@ constexpr int kKindGraphTemplate = 71;
 // A template is a few kilobytes; anything far larger is not one.
 constexpr long kTemplateLimit = 1 << 20;
 bool g_applying = false;
+constexpr std::size_t kMostRowSeries = 1000;
 
 bool FileExists(const std::string &path, std::string *found) {
   char os[4 * kMaxPath] = "";
@@ -106,6 +107,14 @@ int ApplyGraphTemplate(FwObject window, const std::string &path, bool restore, b
     return 0;
   }
   text.erase(0, text.find('\n') == std::string::npos ? text.size() : text.find('\n') + 1);
+  // With series in rows each row is a series: a chart of at most 1000 of them.
+  if (!seriesInColumns && g->rowIds.size() > kMostRowSeries) {
+    PostError(4, kMsgGraphTooManyRowSeries, std::to_string(kMostRowSeries).c_str(), nullptr);
+    return 0;
+  }
+  // The orientation first, so that the template's series clauses find the series it makes.
+  g->seriesInRows = seriesInColumns ? 0 : 1;
+  ReadGraphData(g);
   const std::string title = g->s.title.text;
   const std::string labelTitle = g->s.labelAxis.title.text;
   const std::string valueTitle = g->s.valueAxis.title.text;
@@ -129,7 +138,6 @@ int ApplyGraphTemplate(FwObject window, const std::string &path, bool restore, b
   }
   g->templatePath = path;
   g->linked = linked ? 1 : 0;
-  g->seriesInRows = seriesInColumns ? 0 : 1;
   GraphSettingsChanged(window);
   return 1;
 }

@@ -255,8 +255,10 @@ void SetGraphDefaults(GraphWindowRecord *g) {
   s.legendSubtitleFont = small;
   s.legendEntryFont = small;
   g->series.clear();
+  g->valueColumns.clear();
   for (std::size_t c = 0; c < g->columns.size(); ++c) {
     if (c > 0 && !IsNumericTag(g->columns[c].type)) continue;
+    if (c > 0) g->valueColumns.push_back(static_cast<std::int32_t>(c));
     GraphSeriesRecord r;
     r.column = static_cast<std::int32_t>(c);
     StyleSet styles{};
@@ -269,65 +271,73 @@ void SetGraphDefaults(GraphWindowRecord *g) {
     // A column named by two double quotes has no title.
     const char *name = g->columns[c].name;
     r.text.text = std::strcmp(name, "\"\"") == 0 ? std::string() : std::string(name);
+    r.defaultTitle = r.text.text;
     g->series.push_back(r);
   }
 }
 
-void ReadGraphData(GraphWindowRecord *g) {
-  g->values.clear();
-  g->rowLabels.clear();
-  g->rowIds.clear();
+namespace {
+
+// One table row as read: its id, its label and each value column's value (and whether it
+// could be evaluated).
+struct RowRead {
+  std::int32_t rowId = 0;
+  std::string label;
+  std::vector<double> values;
+  std::vector<char> valid;
+};
+
+// The place of a label in the label list (added when new).
+double LabelPosition(GraphWindowRecord *g, const std::string &label) {
+  auto found = std::find(g->rowLabels.begin(), g->rowLabels.end(), label);
+  if (found == g->rowLabels.end()) {
+    g->rowLabels.push_back(label);
+    found = g->rowLabels.end() - 1;
+  }
+  return static_cast<double>(found - g->rowLabels.begin());
+}
+
+// The series of table rows (series in rows): the label series stays, each row keeps the
+// style and title it has; new rows get the automatic style of their place and their label.
+void MakeRowSeries(GraphWindowRecord *g, const std::vector<RowRead> &rows) {
+  const std::size_t wanted = rows.size() + 1;
+  const std::size_t old = g->series.size();
+  // Series made for columns (before the orientation was set) give way to the rows'.
+  if (old > 0 && g->series.size() > 1 && g->series[1].column >= 0) g->series.resize(1);
+  const std::size_t kept = g->series.size();
+  g->series.resize(std::max<std::size_t>(1, wanted));
+  for (std::size_t k = kept; k < g->series.size(); ++k) {
+    GraphSeriesRecord &r = g->series[k];
+    r = GraphSeriesRecord{};
+    r.column = -1;
+    StyleSet styles{};
+    DefaultStyleForIndex(static_cast<int>(k) + 1, &styles, g->seriesColourMode);
+    r.line = styles.linePen;
+    r.pen = styles.borderPen;
+    r.brush = styles.brush;
+    r.symbol = styles.symbol;
+    r.text.font = g->series[0].text.font;
+    r.text.text = rows[k - 1].label;
+    r.defaultTitle = rows[k - 1].label;
+  }
+  (void)old;
+}
+
+// Minimum, maximum, running-sum bounds and the sum of absolute values of each series, over
+// the values that could be read.
+void ComputeSeriesStatistics(GraphWindowRecord *g, const std::vector<char> &valid) {
   const int n = static_cast<int>(g->series.size());
   for (GraphSeriesRecord &r : g->series) {
     r.minimum = r.maximum = r.minSum = r.maxSum = r.absSum = 0;
     r.noValue = true;
   }
-  if (!g->table || !AcquireTable(g->table)) {
-    ClearErrors();
-    g->rowCount = 0;
-    return;
-  }
-  const std::int32_t rows = std::max(0, GetTableRowCount(g->table));
-  if (n == 0 || rows == 0 || static_cast<long long>(n) * rows > kGraphMaxValues) {
-    ReleaseTable(g->table);
-    g->rowCount = 0;
-    return;
-  }
-  g->values.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(rows));
-  std::int32_t fetched = 0;
-  for (std::int32_t row = 1; row <= rows; ++row) {
-    std::int32_t rowId = 0;
-    if (!FetchRow(g->table, kFetchRow, row, &rowId)) {
-      ClearErrors();
-      continue;
-    }
-    ++fetched;
-    g->rowIds.push_back(rowId);
+  for (std::int32_t row = 1; row <= g->rowCount; ++row) {
     double running = 0;
-    for (int k = 0; k < n; ++k) {
+    for (int k = 1; k < n; ++k) {
+      const std::size_t at = static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(n) + static_cast<std::size_t>(k);
+      if (at >= valid.size() || !valid[at]) continue;
       GraphSeriesRecord &r = g->series[static_cast<std::size_t>(k)];
-      const ColumnInfo &column = g->columns[static_cast<std::size_t>(r.column)];
-      if (k == 0) {
-        // The label's place in the label list stands in the matrix; an XY graph reads
-        // its X values as numbers.
-        double x = 0;
-        const std::string label = LabelText(column);
-        auto found = std::find(g->rowLabels.begin(), g->rowLabels.end(), label);
-        if (found == g->rowLabels.end()) {
-          g->rowLabels.push_back(label);
-          found = g->rowLabels.end() - 1;
-        }
-        x = static_cast<double>(found - g->rowLabels.begin());
-        g->values.push_back(x);
-        continue;
-      }
-      double v = 0;
-      if (!EvaluateColumnAsNumber(&column, &v)) {
-        ClearErrors();
-        g->values.push_back(0);
-        continue;
-      }
-      g->values.push_back(v);
+      const double v = g->values[at];
       running += v;
       if (r.noValue) {
         r.minimum = r.maximum = v;
@@ -342,12 +352,74 @@ void ReadGraphData(GraphWindowRecord *g) {
       r.absSum += std::fabs(v);
     }
   }
-  ReleaseTable(g->table);
-  g->rowCount = fetched;
-  // Series 0 of an XY graph gives X values: its statistics come from the column as a number.
-  if (n > 1 && g->s.type == kGraphXY) {
-    // X values come from series 1 (the first value column); nothing more to do here.
+}
+
+}  // namespace
+
+void ReadGraphData(GraphWindowRecord *g) {
+  g->values.clear();
+  g->rowLabels.clear();
+  g->rowIds.clear();
+  g->rowCount = 0;
+  if (g->valueColumns.empty()) {
+    ComputeSeriesStatistics(g, {});
+    return;
   }
+  if (!g->table || !AcquireTable(g->table)) {
+    ClearErrors();
+    ComputeSeriesStatistics(g, {});
+    return;
+  }
+  const std::int32_t rows = std::max(0, GetTableRowCount(g->table));
+  const long long cells = static_cast<long long>(g->valueColumns.size() + 1) * rows;
+  std::vector<RowRead> read;
+  if (rows > 0 && cells <= kGraphMaxValues) {
+    for (std::int32_t row = 1; row <= rows; ++row) {
+      RowRead r;
+      if (!FetchRow(g->table, kFetchRow, row, &r.rowId)) {
+        ClearErrors();
+        continue;
+      }
+      r.label = LabelText(g->columns[0]);
+      for (std::int32_t column : g->valueColumns) {
+        double v = 0;
+        const bool ok = EvaluateColumnAsNumber(&g->columns[static_cast<std::size_t>(column)], &v) != 0;
+        if (!ok) ClearErrors();
+        r.values.push_back(ok ? v : 0);
+        r.valid.push_back(ok ? 1 : 0);
+      }
+      read.push_back(std::move(r));
+    }
+  }
+  ReleaseTable(g->table);
+  for (const RowRead &r : read) g->rowIds.push_back(r.rowId);
+  std::vector<char> valid;
+  const std::size_t columns = g->valueColumns.size();
+  if (!g->seriesInRows) {
+    // Each value column a series, each row a place along the label axis.
+    g->rowCount = static_cast<std::int32_t>(read.size());
+    for (const RowRead &r : read) {
+      g->values.push_back(LabelPosition(g, r.label));
+      valid.push_back(0);
+      for (std::size_t c = 0; c < columns; ++c) {
+        g->values.push_back(r.values[c]);
+        valid.push_back(r.valid[c]);
+      }
+    }
+  } else {
+    // Each table row a series, each value column a place along the label axis.
+    MakeRowSeries(g, read);
+    g->rowCount = read.empty() ? 0 : static_cast<std::int32_t>(columns);
+    for (std::size_t c = 0; c < columns && !read.empty(); ++c) {
+      g->values.push_back(LabelPosition(g, g->columns[static_cast<std::size_t>(g->valueColumns[c])].name));
+      valid.push_back(0);
+      for (const RowRead &r : read) {
+        g->values.push_back(r.values[c]);
+        valid.push_back(r.valid[c]);
+      }
+    }
+  }
+  ComputeSeriesStatistics(g, valid);
   if (!g->wedges.empty()) MakeGraphWedges(g);
 }
 

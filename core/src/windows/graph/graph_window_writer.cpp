@@ -117,10 +117,7 @@ std::string GraphSettingsStatements(const GraphWindowRecord *g, const char *wind
       styles += LineClauseText(r.line);
     }
     if (SymbolClauseText(r.symbol) != SymbolClauseText(def.symbol)) styles += SymbolClauseText(r.symbol);
-    const std::size_t column = static_cast<std::size_t>(r.column);
-    const std::string columnName = column < g->columns.size() ? g->columns[column].name : std::string();
-    const std::string defaultTitle = columnName == "\"\"" ? std::string() : columnName;
-    const bool titled = r.text.text != defaultTitle;
+    const bool titled = r.text.text != r.defaultTitle;
     if (styles.empty() && !titled) continue;
     s += "Set Graph" + window + " Series " + std::to_string(i + 1) + "\n";
     if (!styles.empty()) s += "  " + styles + "\n";
@@ -156,6 +153,12 @@ int WriteGraphWindowStatements(FwObject window, std::string *out, int showState)
     s += i + 1 < g->columns.size() ? ",\n" : "\n";
   }
   s += "From " + std::string(g->table->name) + "\n";
+  // A graph made with a template keeps its orientation and its link through the template.
+  if (!g->templatePath.empty()) {
+    s += "  Using " + QuotedText(g->templatePath) + " Restore\n";
+    if (!g->seriesInRows) s += "  Series In Columns\n";
+    if (g->linked) s += "  Link Selection\n";
+  }
   double x = 0, y = 0, width = 0, height = 0;
   GetWindowPlacementInches(window, &x, &y, &width, &height);
   char text[1024];
