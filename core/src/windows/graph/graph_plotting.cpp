@@ -97,8 +97,12 @@ std::vector<IntPoint> Square(IntPoint p, int half) {
 // rounded down (at most the row count).
 void RowSpan(const GraphWindowRecord *g, std::int32_t *first, std::int32_t *last) {
   const GraphAxisRecord &a = g->s.labelAxis;
-  *first = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::ceil(a.minimum - 1e-9)));
-  *last = std::min<std::int32_t>(g->rowCount, static_cast<std::int32_t>(std::floor(a.maximum + 1e-9)));
+  // Limits set far beyond the rows (or not numbers at all) are held to them before they
+  // become whole numbers.
+  const double top = g->rowCount + 1.0;
+  const double low = std::ceil(a.minimum - 1e-9), high = std::floor(a.maximum + 1e-9);
+  *first = static_cast<std::int32_t>(low >= 1 ? (low <= top ? low : top) : 1);
+  *last = static_cast<std::int32_t>(high <= g->rowCount ? (high >= 0 ? high : 0) : g->rowCount);
 }
 
 std::int32_t DataRow(const GraphWindowRecord *g, std::int32_t r) {
