@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/graphics.h"
+#include "platform/framework/framework_app.h"
 #include "rect.h"
 #include "style_records.h"
 #include "table_record.h"

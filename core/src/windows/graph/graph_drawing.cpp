@@ -9,6 +9,7 @@
 #include "drawing.h"
 #include "fonts.h"
 #include "graph_window.h"
+#include "platform/graphics/graphics.h"
 #include "text_output.h"
 
 namespace cv {

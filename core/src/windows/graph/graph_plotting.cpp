@@ -11,6 +11,7 @@
 #include "drawing.h"
 #include "fonts.h"
 #include "graph_window.h"
+#include "platform/graphics/graphics.h"
 #include "queries.h"
 #include "symbols.h"
 #include "text_output.h"

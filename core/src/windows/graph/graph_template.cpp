@@ -10,6 +10,7 @@
 #include "file_replacement.h"
 #include "graph_template.h"
 #include "graph_window.h"
+#include "platform/graphics/graphics.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "paths.h"

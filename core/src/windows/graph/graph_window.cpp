@@ -12,6 +12,7 @@
 #include "expression.h"
 #include "fonts.h"
 #include "graph_window.h"
+#include "platform/graphics/graphics.h"
 #include "locale_format.h"
 #include "mbstring.h"
 #include "open_tables.h"

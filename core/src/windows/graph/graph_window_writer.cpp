@@ -10,6 +10,7 @@
 #include "expression.h"
 #include "expression_text.h"
 #include "graph_window.h"
+#include "platform/graphics/graphics.h"
 #include "map_window_writer.h"
 #include "mbstring.h"
 #include "res_string.h"
