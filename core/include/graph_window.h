@@ -203,6 +203,11 @@ void RedrawGraph(FwObject window);
 // The settings changed: laid out again and redrawn.
 void GraphSettingsChanged(FwObject window);
 
+// The graph's legend (title, subtitle, an entry per value series or, for a pie, per row)
+// in a target's pixels: its size, and drawn with its top left corner at (x, y).
+void MeasureGraphLegend(FwObject target, const GraphWindowRecord *g, int *width, int *height);
+void DrawGraphLegend(FwObject target, const GraphWindowRecord *g, int x, int y);
+
 // Graph rows under a device point of the window (a bar, a pie wedge, a point): the row
 // (1-based), 0 when nothing is hit.
 std::int32_t GraphRowAtPoint(FwObject window, GraphWindowRecord *g, int x, int y);

@@ -146,6 +146,41 @@ TEST_F(GraphPictures, ABarGraphOfPartOfItsLabelAxisPlotsOnlyThoseRows) {
   EXPECT_TRUE(g->items.empty());
 }
 
+TEST_F(GraphPictures, TheLegendShowsAnEntryPerSeriesOrWedge) {
+  Make("name, area_deg, parts100", "");
+  cv::GraphWindowRecord *g = graphtest::FrontRecord();
+  cv::FwObject target = cv::CreateImageDrawTarget(400, 300);
+  ASSERT_NE(target, 0);
+  int w = 0, h = 0;
+  cv::MeasureGraphLegend(target, g, &w, &h);
+  ASSERT_GT(w, 0);
+  ASSERT_GT(h, 0);
+  auto count = [&](std::uint32_t colour) {
+    long n = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x) n += cv::GetDrawPixel(target, x, y) == colour;
+    return n;
+  };
+  cv::DrawGraphLegend(target, g, 0, 0);
+  EXPECT_GT(count(AutomaticFill(2)), 20);
+  EXPECT_GT(count(AutomaticFill(3)), 20);
+  // A title and subtitle make it taller.
+  ASSERT_EQ(graphtest::Run("Set Graph Legend Title \"Area\" Subtitle \"and parts\""), 1);
+  int w2 = 0, h2 = 0;
+  cv::MeasureGraphLegend(target, g, &w2, &h2);
+  EXPECT_GT(h2, h);
+  // A pie's legend has a line for each of its five rows, in the wedges' colours.
+  ASSERT_EQ(graphtest::Run("Set Graph Type Pie"), 1);
+  int w3 = 0, h3 = 0;
+  cv::MeasureGraphLegend(target, g, &w3, &h3);
+  EXPECT_GT(h3, h2);
+  cv::ClearDrawTarget(target, 0xFFFFFF);
+  cv::DrawGraphLegend(target, g, 0, 0);
+  ASSERT_EQ(g->wedges.size(), 5u);
+  for (const cv::GraphWedgeStyle &wedge : g->wedges) EXPECT_GT(count(wedge.brush.foreColor), 20);
+  cv::DestroyDrawTarget(target);
+}
+
 TEST_F(GraphPictures, SaveWindowAsWritesThePictureAsPng) {
   Make("name, area_deg, parts100", "Rotated Off");
   const std::string out = cvtest::FreshFolder("graph-save") + "/graph.png";
