@@ -68,12 +68,12 @@ enum GraphCommandText : unsigned {
 
 constexpr int kDefaultDirectoryTemplates = 71;
 
-FwObject Ctl(FwObject dialog, int id) { return GetDlgCtl(dialog, id); }
-bool Checked(FwObject dialog, int id) { return IsCtlChecked(Ctl(dialog, id)) != 0; }
-void Check(FwObject dialog, int id, bool on) { SetCtlChecked(Ctl(dialog, id), on ? 1 : 0); }
-void Enable(FwObject dialog, int id, bool on) { EnableWin(Ctl(dialog, id), on ? 1 : 0); }
+FwObject GraphCtl(FwObject dialog, int id) { return GetDlgCtl(dialog, id); }
+bool GraphChecked(FwObject dialog, int id) { return IsCtlChecked(GraphCtl(dialog, id)) != 0; }
+void GraphCheck(FwObject dialog, int id, bool on) { SetCtlChecked(GraphCtl(dialog, id), on ? 1 : 0); }
+void GraphEnable(FwObject dialog, int id, bool on) { EnableWin(GraphCtl(dialog, id), on ? 1 : 0); }
 
-std::string Quoted(const std::string &text) {
+std::string GraphQuoted(const std::string &text) {
   std::string s = "\"";
   for (char c : text) {
     if (c == '"') s += '"';
@@ -82,28 +82,28 @@ std::string Quoted(const std::string &text) {
   return s + "\"";
 }
 
-std::string FontText(const FontStyle &font) {
+std::string GraphFontClause(const FontStyle &font) {
   char text[512] = "";
   FormatFontClause(font, text, sizeof text);
   return text;
 }
 
-std::string Number(double d) {
+std::string GraphNumber(double d) {
   char text[64];
   std::snprintf(text, sizeof text, "%.15g", d);
   return text;
 }
 
-const char *OnOff(bool on) { return on ? "On" : "Off"; }
+const char *GraphSwitch(bool on) { return on ? "On" : "Off"; }
 
-std::string WindowClause(FwObject window) {
+std::string SetGraphWindowClause(FwObject window) {
   return "Set Graph Window " + std::to_string(static_cast<long long>(window));
 }
 
 // Runs a composed statement as if typed; its errors are shown.
-int RunComposed(const std::string &statement) { return RunStatementText(statement.c_str(), 1); }
+int RunComposedGraphStatement(const std::string &statement) { return RunStatementText(statement.c_str(), 1); }
 
-std::string DialogText(FwObject dialog, int id, int size = 256) {
+std::string GraphDialogText(FwObject dialog, int id, int size = 256) {
   std::vector<char> buffer(static_cast<std::size_t>(size) + 1, 0);
   GetDialogText(dialog, id, buffer.data(), size);
   return buffer.data();
@@ -111,7 +111,7 @@ std::string DialogText(FwObject dialog, int id, int size = 256) {
 
 // ---- Chart type (1300) --------------------------------------------------------------------------
 
-struct ChartTypeEdit {
+struct GraphChartTypeEdit {
   FwObject window = 0;
   GraphSettings s;
   int seriesCount = 0;
@@ -124,33 +124,33 @@ enum ChartTypeControl : int {
   kCtTitleFont = 21, kCtHelp = 22,
 };
 
-void ChartTypeEnable(FwObject dialog, const ChartTypeEdit *e) {
+void GraphChartTypeEnable(FwObject dialog, const GraphChartTypeEdit *e) {
   const int type = e->s.type;
   const bool many = e->seriesCount >= 3;
-  Enable(dialog, kCtTypeLast, many);
-  Enable(dialog, kCtStacked, many && (type == kGraphArea || type == kGraphBar || type == kGraphLine));
-  Enable(dialog, kCtOverlapped, many && !Checked(dialog, kCtStacked) && type == kGraphBar);
-  Enable(dialog, kCtDroplines, type == kGraphArea || type == kGraphLine || type == kGraphXY);
-  Enable(dialog, kCtRotated, type != kGraphPie);
-  Enable(dialog, kCtShow3d, type == kGraphArea || type == kGraphBar);
+  GraphEnable(dialog, kCtTypeLast, many);
+  GraphEnable(dialog, kCtStacked, many && (type == kGraphArea || type == kGraphBar || type == kGraphLine));
+  GraphEnable(dialog, kCtOverlapped, many && !GraphChecked(dialog, kCtStacked) && type == kGraphBar);
+  GraphEnable(dialog, kCtDroplines, type == kGraphArea || type == kGraphLine || type == kGraphXY);
+  GraphEnable(dialog, kCtRotated, type != kGraphPie);
+  GraphEnable(dialog, kCtShow3d, type == kGraphArea || type == kGraphBar);
 }
 
-int ChartTypeProc(FwObject dialog, FwEvent *event) {
-  auto *e = static_cast<ChartTypeEdit *>(GetWinData(dialog));
+int GraphChartTypeProc(FwObject dialog, FwEvent *event) {
+  auto *e = static_cast<GraphChartTypeEdit *>(GetWinData(dialog));
   if (!e) return 0;
   if (event->code == kFwEventCreate) {
     CheckRadioInGroup(dialog, kCtTypeFirst + e->s.type, kCtTypeFirst, kCtTypeLast);
-    Check(dialog, kCtStacked, e->s.stacked);
-    Check(dialog, kCtOverlapped, e->s.overlapped);
-    Check(dialog, kCtDroplines, e->s.droplines);
-    Check(dialog, kCtRotated, e->s.rotated);
-    Check(dialog, kCtShow3d, e->s.show3d);
+    GraphCheck(dialog, kCtStacked, e->s.stacked);
+    GraphCheck(dialog, kCtOverlapped, e->s.overlapped);
+    GraphCheck(dialog, kCtDroplines, e->s.droplines);
+    GraphCheck(dialog, kCtRotated, e->s.rotated);
+    GraphCheck(dialog, kCtShow3d, e->s.show3d);
     SetDialogLong(dialog, kCtOverlap, e->s.overlap);
     SetDialogLong(dialog, kCtGutter, e->s.gutter);
     SetDialogLong(dialog, kCtAngle, e->s.angle);
     SetDialogText(dialog, kCtTitle, e->s.title.text.c_str());
-    SelectEditText(Ctl(dialog, kCtTitle), 0, 32767);
-    ChartTypeEnable(dialog, e);
+    SelectEditText(GraphCtl(dialog, kCtTitle), 0, 32767);
+    GraphChartTypeEnable(dialog, e);
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
@@ -172,12 +172,12 @@ int ChartTypeProc(FwObject dialog, FwEvent *event) {
     e->s.overlap = overlap;
     e->s.gutter = gutter;
     e->s.angle = angle;
-    e->s.title.text = DialogText(dialog, kCtTitle);
-    e->s.stacked = Checked(dialog, kCtStacked);
-    e->s.overlapped = Checked(dialog, kCtOverlapped);
-    e->s.droplines = Checked(dialog, kCtDroplines);
-    e->s.rotated = Checked(dialog, kCtRotated);
-    e->s.show3d = Checked(dialog, kCtShow3d);
+    e->s.title.text = GraphDialogText(dialog, kCtTitle);
+    e->s.stacked = GraphChecked(dialog, kCtStacked);
+    e->s.overlapped = GraphChecked(dialog, kCtOverlapped);
+    e->s.droplines = GraphChecked(dialog, kCtDroplines);
+    e->s.rotated = GraphChecked(dialog, kCtRotated);
+    e->s.show3d = GraphChecked(dialog, kCtShow3d);
     e->accepted = true;
     CloseDialogWindow(dialog);
     return 0;
@@ -185,30 +185,30 @@ int ChartTypeProc(FwObject dialog, FwEvent *event) {
     CloseDialogWindow(dialog);
     return 0;
   }
-  ChartTypeEnable(dialog, e);
+  GraphChartTypeEnable(dialog, e);
   return 0;
 }
 
 int RunChartTypeCommand(FwObject window, GraphWindowRecord *g) {
-  ChartTypeEdit e;
+  GraphChartTypeEdit e;
   e.window = window;
   e.s = g->s;
   e.seriesCount = static_cast<int>(g->series.size());
-  RunDialog(kDialogKindModal, kChartTypeDialog, kDialogStyle, ChartTypeProc, &e);
+  RunDialog(kDialogKindModal, kChartTypeDialog, kDialogStyle, GraphChartTypeProc, &e);
   if (!e.accepted) return 1;
   static const char *const kTypes[] = {"Area", "Bar", "Line", "Pie", "XY"};
   const GraphSettings &s = e.s;
-  std::string text = WindowClause(window) + " Type " + kTypes[s.type] + " Stacked " + OnOff(s.stacked) +
-                     " Overlapped " + OnOff(s.overlapped) + " Droplines " + OnOff(s.droplines) + " Rotated " +
-                     OnOff(s.rotated) + " Show3D " + OnOff(s.show3d) + " Overlap " + std::to_string(s.overlap) +
+  std::string text = SetGraphWindowClause(window) + " Type " + kTypes[s.type] + " Stacked " + GraphSwitch(s.stacked) +
+                     " Overlapped " + GraphSwitch(s.overlapped) + " Droplines " + GraphSwitch(s.droplines) + " Rotated " +
+                     GraphSwitch(s.rotated) + " Show3D " + GraphSwitch(s.show3d) + " Overlap " + std::to_string(s.overlap) +
                      " Gutter " + std::to_string(s.gutter) + " Angle " + std::to_string(s.angle) + " Title " +
-                     Quoted(s.title.text) + " " + FontText(s.title.font);
-  return RunComposed(text);
+                     GraphQuoted(s.title.text) + " " + GraphFontClause(s.title.font);
+  return RunComposedGraphStatement(text);
 }
 
 // ---- Axes (1340) ---------------------------------------------------------------------------------
 
-struct AxisEdit {
+struct GraphAxisEdit {
   GraphAxisRecord a;
   bool labelAxis = true;
   bool rowsBound = false;   // the label axis of a chart of rows: values are row numbers
@@ -222,7 +222,7 @@ enum AxisControl : int {
   kAxTitleFont = 16, kAxAutoFirst = 17, kAxValueFirst = 22, kAxHelp = 29,
 };
 
-double *AxisValue(GraphAxisRecord *a, int i) {
+double *GraphAxisValue(GraphAxisRecord *a, int i) {
   switch (i) {
     case 0: return &a->minimum;
     case 1: return &a->maximum;
@@ -232,18 +232,18 @@ double *AxisValue(GraphAxisRecord *a, int i) {
   }
 }
 
-void AxisEnable(FwObject dialog) {
-  for (int i = 0; i < 5; ++i) Enable(dialog, kAxValueFirst + i, !Checked(dialog, kAxAutoFirst + i));
+void GraphAxisEnable(FwObject dialog) {
+  for (int i = 0; i < 5; ++i) GraphEnable(dialog, kAxValueFirst + i, !GraphChecked(dialog, kAxAutoFirst + i));
 }
 
-int AxisProc(FwObject dialog, FwEvent *event) {
-  auto *e = static_cast<AxisEdit *>(GetWinData(dialog));
+int GraphAxisProc(FwObject dialog, FwEvent *event) {
+  auto *e = static_cast<GraphAxisEdit *>(GetWinData(dialog));
   if (!e) return 0;
   if (event->code == kFwEventCreate) {
     SetDialogTitle(dialog, LoadResString(e->labelAxis ? kTextLabelAxisTitle : kTextValueAxisTitle));
     for (int i = 0; i < 5; ++i) {
-      SetDialogDouble(dialog, kAxValueFirst + i, *AxisValue(&e->a, i));
-      Check(dialog, kAxAutoFirst + i, (e->a.autoFlags & (1u << i)) != 0);
+      SetDialogDouble(dialog, kAxValueFirst + i, *GraphAxisValue(&e->a, i));
+      GraphCheck(dialog, kAxAutoFirst + i, (e->a.autoFlags & (1u << i)) != 0);
     }
     FillComboFromMessage(dialog, kAxMajorTick, kTextTickStyles, 1);
     FillComboFromMessage(dialog, kAxMinorTick, kTextTickStyles, 1);
@@ -251,10 +251,10 @@ int AxisProc(FwObject dialog, FwEvent *event) {
     SetComboSelection(dialog, kAxMajorTick, e->a.majorTick);
     SetComboSelection(dialog, kAxMinorTick, e->a.minorTick);
     SetComboSelection(dialog, kAxLabels, e->a.labelPlacement ? 1 : 0);
-    Check(dialog, kAxMajorGrid, e->a.majorGrid);
-    Check(dialog, kAxMinorGrid, e->a.minorGrid);
+    GraphCheck(dialog, kAxMajorGrid, e->a.majorGrid);
+    GraphCheck(dialog, kAxMinorGrid, e->a.minorGrid);
     SetDialogText(dialog, kAxTitle, e->a.title.text.c_str());
-    AxisEnable(dialog);
+    GraphAxisEnable(dialog);
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
@@ -274,21 +274,21 @@ int AxisProc(FwObject dialog, FwEvent *event) {
       GraphAxisRecord a = e->a;
       a.autoFlags = 0;
       for (int i = 0; i < 5; ++i) {
-        if (Checked(dialog, kAxAutoFirst + i)) {
+        if (GraphChecked(dialog, kAxAutoFirst + i)) {
           a.autoFlags = static_cast<std::uint16_t>(a.autoFlags | (1u << i));
           continue;
         }
         const bool unit = i == 2 || i == 3;
         double v = 0;
         if (!GetDialogDoubleInRange(dialog, kAxValueFirst + i, &v, unit && e->rowsBound ? 0 : bottom, top)) return 0;
-        *AxisValue(&a, i) = v;
+        *GraphAxisValue(&a, i) = v;
       }
       a.majorTick = static_cast<std::uint8_t>(std::clamp(GetComboSelection(dialog, kAxMajorTick), 0, 3));
       a.minorTick = static_cast<std::uint8_t>(std::clamp(GetComboSelection(dialog, kAxMinorTick), 0, 3));
       a.labelPlacement = GetComboSelection(dialog, kAxLabels) > 0 ? 1 : 0;
-      a.majorGrid = Checked(dialog, kAxMajorGrid);
-      a.minorGrid = Checked(dialog, kAxMinorGrid);
-      a.title.text = DialogText(dialog, kAxTitle);
+      a.majorGrid = GraphChecked(dialog, kAxMajorGrid);
+      a.minorGrid = GraphChecked(dialog, kAxMinorGrid);
+      a.title.text = GraphDialogText(dialog, kAxTitle);
       e->a = a;
       e->accepted = true;
       CloseDialogWindow(dialog);
@@ -300,36 +300,36 @@ int AxisProc(FwObject dialog, FwEvent *event) {
     default:
       break;
   }
-  AxisEnable(dialog);
+  GraphAxisEnable(dialog);
   return 0;
 }
 
 int RunAxisCommand(FwObject window, GraphWindowRecord *g, bool labelAxis) {
-  AxisEdit e;
+  GraphAxisEdit e;
   e.a = labelAxis ? g->s.labelAxis : g->s.valueAxis;
   e.labelAxis = labelAxis;
   e.rowsBound = labelAxis && g->s.type != kGraphXY;
   e.rowCount = g->rowCount;
-  RunDialog(kDialogKindModal, kAxisDialog, kDialogStyle, AxisProc, &e);
+  RunDialog(kDialogKindModal, kAxisDialog, kDialogStyle, GraphAxisProc, &e);
   if (!e.accepted) return 1;
   static const char *const kTicks[] = {"None", "Inside", "Outside", "Cross"};
   const GraphAxisRecord &a = e.a;
-  auto value = [&](int bit, double v) { return (a.autoFlags & bit) ? std::string("Auto") : Number(v); };
-  std::string text = WindowClause(window) + (labelAxis ? " Label" : " Value") + " Axis Min " +
+  auto value = [&](int bit, double v) { return (a.autoFlags & bit) ? std::string("Auto") : GraphNumber(v); };
+  std::string text = SetGraphWindowClause(window) + (labelAxis ? " Label" : " Value") + " Axis Min " +
                      value(kAxisAutoMin, a.minimum) + " Max " + value(kAxisAutoMax, a.maximum) + " Major Unit " +
                      value(kAxisAutoMajor, a.majorUnit) + " Minor Unit " + value(kAxisAutoMinor, a.minorUnit) +
                      " Cross " + value(kAxisAutoCross, a.cross) + " Major Tick " + kTicks[a.majorTick] +
-                     " Minor Tick " + kTicks[a.minorTick] + " Major Grid " + OnOff(a.majorGrid) + " " +
-                     PenClauseText(a.majorGridPen) + "Minor Grid " + OnOff(a.minorGrid) + " " +
+                     " Minor Tick " + kTicks[a.minorTick] + " Major Grid " + GraphSwitch(a.majorGrid) + " " +
+                     PenClauseText(a.majorGridPen) + "Minor Grid " + GraphSwitch(a.minorGrid) + " " +
                      PenClauseText(a.minorGridPen) + "Labels " + (a.labelPlacement ? "At Axis " : "None ") +
-                     FontText(a.labels.font) + " " + PenClauseText(a.pen) + "Title " + Quoted(a.title.text) + " " +
-                     FontText(a.title.font);
-  return RunComposed(text);
+                     GraphFontClause(a.labels.font) + " " + PenClauseText(a.pen) + "Title " + GraphQuoted(a.title.text) + " " +
+                     GraphFontClause(a.title.font);
+  return RunComposedGraphStatement(text);
 }
 
 // ---- Series (1500) and pie wedges (1520) ---------------------------------------------------------------
 
-struct SeriesEdit {
+struct GraphSeriesEdit {
   std::vector<GraphSeriesRecord> series;
   std::vector<GraphWedgeStyle> wedges;
   std::vector<std::string> names;   // the list's entries
@@ -345,18 +345,18 @@ enum SeriesControl : int {
   kWeStyle = 5, kWeColour = 6, kWeHelp = 7,
 };
 
-void KeepTitle(FwObject dialog, SeriesEdit *e) {
+void KeepGraphSeriesTitle(FwObject dialog, GraphSeriesEdit *e) {
   if (e->wedgeMode || e->current < 0) return;
   GraphSeriesRecord &r = e->series[static_cast<std::size_t>(e->first + e->current)];
-  r.text.text = DialogText(dialog, kSeTitle);
+  r.text.text = GraphDialogText(dialog, kSeTitle);
 }
 
-void ShowCurrent(FwObject dialog, SeriesEdit *e) {
+void ShowGraphSeries(FwObject dialog, GraphSeriesEdit *e) {
   if (!e->wedgeMode && e->current >= 0)
     SetDialogText(dialog, kSeTitle, e->series[static_cast<std::size_t>(e->first + e->current)].text.text.c_str());
 }
 
-void AutomaticStyles(SeriesEdit *e) {
+void GraphAutomaticStyles(GraphSeriesEdit *e) {
   if (e->wedgeMode) {
     for (std::size_t i = 0; i < e->wedges.size(); ++i) {
       StyleSet s{};
@@ -377,29 +377,29 @@ void AutomaticStyles(SeriesEdit *e) {
   }
 }
 
-int SeriesProc(FwObject dialog, FwEvent *event) {
-  auto *e = static_cast<SeriesEdit *>(GetWinData(dialog));
+int GraphSeriesProc(FwObject dialog, FwEvent *event) {
+  auto *e = static_cast<GraphSeriesEdit *>(GetWinData(dialog));
   if (!e) return 0;
-  FwObject list = Ctl(dialog, kSeList);
+  FwObject list = GraphCtl(dialog, kSeList);
   if (event->code == kFwEventCreate) {
     for (const std::string &n : e->names) AddListItem(list, -1, n.c_str());
     e->current = e->names.empty() ? -1 : 0;
     if (e->current == 0) SetListSel(list, 0, 1);
-    Check(dialog, e->wedgeMode ? kWeColour : kSeColour, e->colourMode != 0);
-    ShowCurrent(dialog, e);
+    GraphCheck(dialog, e->wedgeMode ? kWeColour : kSeColour, e->colourMode != 0);
+    ShowGraphSeries(dialog, e);
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
   const int id = static_cast<int>(event->param);
   std::uint32_t changed = 0;
   if (id == kSeList) {
-    KeepTitle(dialog, e);
+    KeepGraphSeriesTitle(dialog, e);
     e->current = GetListSelIndex(list);
-    ShowCurrent(dialog, e);
+    ShowGraphSeries(dialog, e);
     return 0;
   }
   if (id == 1) {
-    KeepTitle(dialog, e);
+    KeepGraphSeriesTitle(dialog, e);
     e->accepted = true;
     CloseDialogWindow(dialog);
     return 0;
@@ -419,8 +419,8 @@ int SeriesProc(FwObject dialog, FwEvent *event) {
         w.brush = s.brush;
       }
     } else if (id == kWeColour) {
-      e->colourMode = Checked(dialog, kWeColour) ? 1 : 0;
-      AutomaticStyles(e);
+      e->colourMode = GraphChecked(dialog, kWeColour) ? 1 : 0;
+      GraphAutomaticStyles(e);
     } else if (id == kWeHelp) {
       ShowHelpById(1, kWedgeDialog);
     }
@@ -442,8 +442,8 @@ int SeriesProc(FwObject dialog, FwEvent *event) {
     case kSeLine: PickLineStyle(&r->line, &changed, 7, 0); break;
     case kSeSymbol: PickSymbolStyle(&r->symbol, &changed, 0xFF0001C1, 0); break;
     case kSeColour:
-      e->colourMode = Checked(dialog, kSeColour) ? 1 : 0;
-      AutomaticStyles(e);
+      e->colourMode = GraphChecked(dialog, kSeColour) ? 1 : 0;
+      GraphAutomaticStyles(e);
       break;
     case kSeHelp: ShowHelpById(1, kSeriesDialog); break;
     default: break;
@@ -452,7 +452,7 @@ int SeriesProc(FwObject dialog, FwEvent *event) {
 }
 
 int RunSeriesCommand(FwObject window, GraphWindowRecord *g) {
-  SeriesEdit e;
+  GraphSeriesEdit e;
   e.wedgeMode = g->s.type == kGraphPie;
   if (e.wedgeMode) {
     // The first wedge dialog of a graph makes its wedge styles, whatever its outcome.
@@ -466,29 +466,29 @@ int RunSeriesCommand(FwObject window, GraphWindowRecord *g) {
     e.first = g->s.type == kGraphXY ? 2 : 1;
     for (std::size_t k = static_cast<std::size_t>(e.first); k < g->series.size(); ++k) e.names.push_back(g->series[k].text.text);
   }
-  RunDialog(kDialogKindModal, e.wedgeMode ? kWedgeDialog : kSeriesDialog, kDialogStyle, SeriesProc, &e);
+  RunDialog(kDialogKindModal, e.wedgeMode ? kWedgeDialog : kSeriesDialog, kDialogStyle, GraphSeriesProc, &e);
   if (!e.accepted) return 1;
   std::string text;
   if (e.wedgeMode) {
     g->wedgeColourMode = e.colourMode;
     for (std::size_t i = 0; i < e.wedges.size(); ++i)
-      text += WindowClause(window) + " Wedge " + std::to_string(i + 1) + " " + PenClauseText(e.wedges[i].pen) +
+      text += SetGraphWindowClause(window) + " Wedge " + std::to_string(i + 1) + " " + PenClauseText(e.wedges[i].pen) +
               BrushClauseText(e.wedges[i].brush) + "\n";
   } else {
     g->seriesColourMode = e.colourMode;
     for (std::size_t k = 1; k < e.series.size(); ++k) {
       const GraphSeriesRecord &r = e.series[k];
-      text += WindowClause(window) + " Series " + std::to_string(k + 1) + " Title " + Quoted(r.text.text) + " " +
+      text += SetGraphWindowClause(window) + " Series " + std::to_string(k + 1) + " Title " + GraphQuoted(r.text.text) + " " +
               PenClauseText(r.pen) + BrushClauseText(r.brush) + LineClauseText(r.line) + SymbolClauseText(r.symbol) +
               "\n";
     }
   }
-  return text.empty() ? 1 : RunComposed(text);
+  return text.empty() ? 1 : RunComposedGraphStatement(text);
 }
 
 // ---- The graph wizard (3561, 3560) -------------------------------------------------------------------
 
-struct WizardChoice {
+struct GraphWizardChoice {
   std::string folder;      // the templates folder, ending in "/"
   std::string subfolder;
   std::string templateName;
@@ -506,15 +506,15 @@ enum WizardControl : int {
   kWzLabel = 13, kWzRows = 14, kWzColumns = 15,
 };
 
-std::string OsPath(const std::string &path) {
+std::string GraphOsPath(const std::string &path) {
   char os[4 * kMaxPath] = "";
   return PathToOs(path.c_str(), os, sizeof os) ? std::string(os) : std::string();
 }
 
-std::vector<std::string> Entries(const std::string &folder, bool folders) {
+std::vector<std::string> GraphFolderEntries(const std::string &folder, bool folders) {
   std::vector<std::string> out;
   std::error_code ec;
-  const std::string os = OsPath(folder);
+  const std::string os = GraphOsPath(folder);
   if (os.empty()) return out;
   for (const auto &entry : std::filesystem::directory_iterator(os, ec)) {
     std::error_code e2;
@@ -530,14 +530,14 @@ std::vector<std::string> Entries(const std::string &folder, bool folders) {
   return out;
 }
 
-void FillTemplates(FwObject dialog, WizardChoice *w) {
-  FwObject list = Ctl(dialog, kWzTemplates);
+void FillGraphTemplates(FwObject dialog, GraphWizardChoice *w) {
+  FwObject list = GraphCtl(dialog, kWzTemplates);
   ClearList(list);
-  const std::vector<std::string> names = Entries(w->folder + w->subfolder + "/", false);
+  const std::vector<std::string> names = GraphFolderEntries(w->folder + w->subfolder + "/", false);
   if (names.empty()) {
     AddListItem(list, -1, LoadResString(kTextNoTemplate));
     EnableWin(list, 0);
-    Enable(dialog, kWzNext, false);
+    GraphEnable(dialog, kWzNext, false);
     return;
   }
   EnableWin(list, 1);
@@ -546,15 +546,15 @@ void FillTemplates(FwObject dialog, WizardChoice *w) {
   const int index = at == names.end() ? 0 : static_cast<int>(at - names.begin());
   w->templateName = names[static_cast<std::size_t>(index)];
   SetListSel(list, index, 1);
-  Enable(dialog, kWzNext, true);
+  GraphEnable(dialog, kWzNext, true);
 }
 
 int WizardTemplateProc(FwObject dialog, FwEvent *event) {
-  auto *w = static_cast<WizardChoice *>(GetWinData(dialog));
+  auto *w = static_cast<GraphWizardChoice *>(GetWinData(dialog));
   if (!w) return 0;
   if (event->code == kFwEventCreate) {
-    const std::vector<std::string> folders = Entries(w->folder, true);
-    FwObject list = Ctl(dialog, kWzFolders);
+    const std::vector<std::string> folders = GraphFolderEntries(w->folder, true);
+    FwObject list = GraphCtl(dialog, kWzFolders);
     for (const std::string &f : folders) AddListItem(list, -1, f.c_str());
     const auto at = std::find(folders.begin(), folders.end(), w->subfolder);
     const int index = at == folders.end() ? 0 : static_cast<int>(at - folders.begin());
@@ -562,20 +562,20 @@ int WizardTemplateProc(FwObject dialog, FwEvent *event) {
       w->subfolder = folders[static_cast<std::size_t>(index)];
       SetListSel(list, index, 1);
     }
-    FillTemplates(dialog, w);
+    FillGraphTemplates(dialog, w);
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
   char text[300] = "";
   switch (static_cast<int>(event->param)) {
     case kWzFolders:
-      if (GetListFirstSelText(Ctl(dialog, kWzFolders), text, sizeof text) >= 0) {
+      if (GetListFirstSelText(GraphCtl(dialog, kWzFolders), text, sizeof text) >= 0) {
         w->subfolder = text;
-        FillTemplates(dialog, w);
+        FillGraphTemplates(dialog, w);
       }
       break;
     case kWzTemplates:
-      if (GetListFirstSelText(Ctl(dialog, kWzTemplates), text, sizeof text) >= 0) w->templateName = text;
+      if (GetListFirstSelText(GraphCtl(dialog, kWzTemplates), text, sizeof text) >= 0) w->templateName = text;
       break;
     case kWzNext:
       w->result = kWzNext;
@@ -594,15 +594,15 @@ int WizardTemplateProc(FwObject dialog, FwEvent *event) {
   return 0;
 }
 
-bool IsNumericTag(unsigned tag) { return tag == 2 || tag == 3 || tag == 4 || tag == 8 || tag == 39; }
+bool IsGraphNumericColumnTag(unsigned tag) { return tag == 2 || tag == 3 || tag == 4 || tag == 8 || tag == 39; }
 
 // The tables a graph can show: open, shown, with a numeric column.
-std::vector<TableRecord *> GraphableTables() {
+std::vector<TableRecord *> GraphableOpenTables() {
   std::vector<TableRecord *> out;
   for (TableRecord *t = FirstOpenTable(0); t; t = t->next) {
     if (t->hidden) continue;
     for (int i = 0; i < t->columnCount; ++i)
-      if (IsNumericTag(t->columns[i].type)) {
+      if (IsGraphNumericColumnTag(t->columns[i].type)) {
         out.push_back(t);
         break;
       }
@@ -610,8 +610,8 @@ std::vector<TableRecord *> GraphableTables() {
   return out;
 }
 
-void FillColumns(FwObject dialog, WizardChoice *w) {
-  FwObject source = Ctl(dialog, kWzSource), target = Ctl(dialog, kWzTarget), label = Ctl(dialog, kWzLabel);
+void FillGraphColumns(FwObject dialog, GraphWizardChoice *w) {
+  FwObject source = GraphCtl(dialog, kWzSource), target = GraphCtl(dialog, kWzTarget), label = GraphCtl(dialog, kWzLabel);
   ClearList(source);
   ClearList(target);
   ClearList(label);
@@ -623,7 +623,7 @@ void FillColumns(FwObject dialog, WizardChoice *w) {
     const char *name = t->columns[i].name;
     AddListItem(label, -1, name);
     if (w->label == name) labelIndex = i;
-    if (!IsNumericTag(t->columns[i].type)) continue;
+    if (!IsGraphNumericColumnTag(t->columns[i].type)) continue;
     if (std::find(w->chosen.begin(), w->chosen.end(), name) == w->chosen.end()) AddListItem(source, -1, name);
   }
   if (labelIndex < 0 && t->columnCount > 0) {
@@ -634,7 +634,7 @@ void FillColumns(FwObject dialog, WizardChoice *w) {
   if (CountListItems(source) > 0) SetListSel(source, 0, 1);
 }
 
-std::vector<std::string> ListTexts(FwObject list, bool selectedOnly) {
+std::vector<std::string> GraphListTexts(FwObject list, bool selectedOnly) {
   std::vector<std::string> out;
   char text[300];
   for (int i = 0; i < CountListItems(list); ++i) {
@@ -646,23 +646,23 @@ std::vector<std::string> ListTexts(FwObject list, bool selectedOnly) {
 }
 
 void WizardColumnsEnable(FwObject dialog) {
-  FwObject source = Ctl(dialog, kWzSource), target = Ctl(dialog, kWzTarget);
+  FwObject source = GraphCtl(dialog, kWzSource), target = GraphCtl(dialog, kWzTarget);
   const int selected = GetListSelIndex(target);
   const int count = CountListItems(target);
-  Enable(dialog, kWzAdd, GetListSelIndex(source) >= 0);
-  Enable(dialog, kWzRemove, selected >= 0);
-  Enable(dialog, kWzUp, selected > 0);
-  Enable(dialog, kWzDown, selected >= 0 && selected < count - 1);
-  Enable(dialog, kWzFinish, count > 0);
+  GraphEnable(dialog, kWzAdd, GetListSelIndex(source) >= 0);
+  GraphEnable(dialog, kWzRemove, selected >= 0);
+  GraphEnable(dialog, kWzUp, selected > 0);
+  GraphEnable(dialog, kWzDown, selected >= 0 && selected < count - 1);
+  GraphEnable(dialog, kWzFinish, count > 0);
 }
 
 int WizardColumnsProc(FwObject dialog, FwEvent *event) {
-  auto *w = static_cast<WizardChoice *>(GetWinData(dialog));
+  auto *w = static_cast<GraphWizardChoice *>(GetWinData(dialog));
   if (!w) return 0;
-  FwObject source = Ctl(dialog, kWzSource), target = Ctl(dialog, kWzTarget);
+  FwObject source = GraphCtl(dialog, kWzSource), target = GraphCtl(dialog, kWzTarget);
   if (event->code == kFwEventCreate) {
-    const std::vector<TableRecord *> tables = GraphableTables();
-    FwObject combo = Ctl(dialog, kWzTable);
+    const std::vector<TableRecord *> tables = GraphableOpenTables();
+    FwObject combo = GraphCtl(dialog, kWzTable);
     int index = 0;
     for (std::size_t i = 0; i < tables.size(); ++i) {
       AddListItem(combo, -1, tables[i]->name);
@@ -676,7 +676,7 @@ int WizardColumnsProc(FwObject dialog, FwEvent *event) {
       w->table = tables[static_cast<std::size_t>(index)]->name;
       SetListSel(combo, index, 1);
     }
-    FillColumns(dialog, w);
+    FillGraphColumns(dialog, w);
     CheckRadioInGroup(dialog, w->seriesInRows ? kWzRows : kWzColumns, kWzRows, kWzColumns);
     WizardColumnsEnable(dialog);
     return 0;
@@ -685,15 +685,15 @@ int WizardColumnsProc(FwObject dialog, FwEvent *event) {
   char text[300] = "";
   switch (static_cast<int>(event->param)) {
     case kWzTable:
-      if (GetListFirstSelText(Ctl(dialog, kWzTable), text, sizeof text) >= 0 && w->table != text) {
+      if (GetListFirstSelText(GraphCtl(dialog, kWzTable), text, sizeof text) >= 0 && w->table != text) {
         w->table = text;
         w->chosen.clear();
         w->label.clear();
-        FillColumns(dialog, w);
+        FillGraphColumns(dialog, w);
       }
       break;
     case kWzAdd: {
-      const std::vector<std::string> add = ListTexts(source, true);
+      const std::vector<std::string> add = GraphListTexts(source, true);
       for (const std::string &s : add) {
         AddListItem(target, -1, s.c_str());
         for (int i = CountListItems(source) - 1; i >= 0; --i) {
@@ -728,16 +728,16 @@ int WizardColumnsProc(FwObject dialog, FwEvent *event) {
       break;
     }
     case kWzLabel:
-      if (GetListFirstSelText(Ctl(dialog, kWzLabel), text, sizeof text) >= 0) w->label = text;
+      if (GetListFirstSelText(GraphCtl(dialog, kWzLabel), text, sizeof text) >= 0) w->label = text;
       break;
     case kWzRows:
     case kWzColumns:
-      w->seriesInRows = Checked(dialog, kWzRows);
+      w->seriesInRows = GraphChecked(dialog, kWzRows);
       break;
     case kWzFinish:
     case kWzBack:
-      w->chosen = ListTexts(target, false);
-      w->seriesInRows = Checked(dialog, kWzRows);
+      w->chosen = GraphListTexts(target, false);
+      w->seriesInRows = GraphChecked(dialog, kWzRows);
       w->result = static_cast<int>(event->param);
       CloseDialogWindow(dialog);
       return 0;
@@ -757,7 +757,7 @@ int WizardColumnsProc(FwObject dialog, FwEvent *event) {
 
 // A column's name as a statement names it: plain names stand, others go in quotes as a
 // column reference cannot; COL and the number stand for them.
-std::string ColumnReference(const TableRecord *t, const std::string &name) {
+std::string GraphColumnReference(const TableRecord *t, const std::string &name) {
   for (int i = 0; i < t->columnCount; ++i) {
     if (!StringsEqualNoCase(t->columns[i].name, name.c_str())) continue;
     bool plain = !name.empty() && StartsWithLetter(name.c_str());
@@ -767,26 +767,26 @@ std::string ColumnReference(const TableRecord *t, const std::string &name) {
   return name;
 }
 
-int ComposeWizardStatement(const WizardChoice &w) {
+int ComposeWizardStatement(const GraphWizardChoice &w) {
   TableRecord *t = FindTable(w.table.c_str());
   if (!t || w.chosen.empty()) return 1;
-  std::string list = w.label.empty() ? std::string("\"\"") : ColumnReference(t, w.label);
-  for (const std::string &c : w.chosen) list += ", " + ColumnReference(t, c);
+  std::string list = w.label.empty() ? std::string("\"\"") : GraphColumnReference(t, w.label);
+  for (const std::string &c : w.chosen) list += ", " + GraphColumnReference(t, c);
   const std::string path = w.folder + w.subfolder + "/" + w.templateName + ".3tf";
   char text[4096];
-  std::snprintf(text, sizeof text, LoadResString(kTextGraphStatement), list.c_str(), t->name, Quoted(path).c_str(),
+  std::snprintf(text, sizeof text, LoadResString(kTextGraphStatement), list.c_str(), t->name, GraphQuoted(path).c_str(),
                 w.seriesInRows ? "" : " Series In Columns");
-  return RunComposed(text);
+  return RunComposedGraphStatement(text);
 }
 
 int RunCreateGraphCommand() {
-  WizardChoice w;
+  GraphWizardChoice w;
   char folder[kMaxPath] = "";
   if (!GetDefaultDirectory(kDefaultDirectoryTemplates, folder, sizeof folder) || !folder[0])
     strcpyn(folder, LoadResString(kTextTemplatesFolder), sizeof folder);
   w.folder = folder;
   if (!w.folder.empty() && w.folder.back() != '/') w.folder += '/';
-  if (Entries(w.folder, true).empty()) {
+  if (GraphFolderEntries(w.folder, true).empty()) {
     PostError(4, kTextNoTemplateFolder, w.folder.c_str(), nullptr);
     ReportErrors(1);
     return 0;
@@ -805,18 +805,18 @@ int RunCreateGraphCommand() {
   }
 }
 
-int (*g_previousMenuCommand)(long id) = nullptr;
+int (*g_graphPrevMenuCommand)(long id) = nullptr;
 
-int PassMenuCommand(long id) {
-  return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+int PassGraphMenuCommand(long id) {
+  return g_graphPrevMenuCommand ? g_graphPrevMenuCommand(id) : PostMenuCommandNotAvailable(id);
 }
 
 int RunGraphMenuCommand(long id) {
   if (id == kCmdCreateGraph) return RunCreateGraphCommand();
-  if (id < kCmdChartType || id > kCmdSeries) return PassMenuCommand(id);
+  if (id < kCmdChartType || id > kCmdSeries) return PassGraphMenuCommand(id);
   FwObject window = GetFrontWindow();
   GraphWindowRecord *g = GetGraphRecord(window);
-  if (!g) return PassMenuCommand(id);
+  if (!g) return PassGraphMenuCommand(id);
   switch (id) {
     case kCmdChartType: return RunChartTypeCommand(window, g);
     case kCmdLabelAxis: return RunAxisCommand(window, g, true);
@@ -830,7 +830,7 @@ int RunGraphMenuCommand(long id) {
 void InstallGraphCommands() {
   ProgramControlHooks hooks = GetProgramControlHooks();
   if (hooks.runMenuCommand == RunGraphMenuCommand) return;
-  g_previousMenuCommand = hooks.runMenuCommand;
+  g_graphPrevMenuCommand = hooks.runMenuCommand;
   hooks.runMenuCommand = RunGraphMenuCommand;
   SetProgramControlHooks(hooks);
 }

@@ -27,36 +27,36 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgTableNotOpen = 311;
-constexpr unsigned kMsgSeamlessTable = 683;
-constexpr unsigned kMsgUnexpectedWord = 301;
-constexpr std::size_t kTitleLimit = 255;
+constexpr unsigned kMsgGraphTableNotOpen = 311;
+constexpr unsigned kMsgGraphSeamlessTable = 683;
+constexpr unsigned kMsgGraphUnexpectedWord = 301;
+constexpr std::size_t kGraphTitleLimit = 255;
 
 struct GraphItem {
   MemHandle code = nullptr;
   char alias[kTableNameSize] = "";
 };
 
-bool AtStringLiteral() {
+bool AtGraphStringLiteral() {
   const Token *t = CurrentToken();
   return t && t->tag == kTokenString;
 }
 
-void FreeItems(std::vector<GraphItem> *items) {
+void FreeGraphItems(std::vector<GraphItem> *items) {
   for (GraphItem &i : *items) ffree2(&i.code);
   items->clear();
 }
 
-int ParseGraphList(std::vector<GraphItem> *items) {
+int ParseGraphColumnList(std::vector<GraphItem> *items) {
   for (;;) {
     GraphItem item;
     std::uint16_t cls = 0;
     if (!ParseExpressionCode(&item.code, &cls) || !item.code) {
       ffree2(&item.code);
-      FreeItems(items);
+      FreeGraphItems(items);
       return 0;
     }
-    if (AtStringLiteral()) {
+    if (AtGraphStringLiteral()) {
       strcpyn(item.alias, TokenBuffer(), sizeof item.alias);
       NextToken();
     }
@@ -67,7 +67,7 @@ int ParseGraphList(std::vector<GraphItem> *items) {
   return 1;
 }
 
-int ParseTableWord(char name[kTableNameSize]) {
+int ParseGraphTableWord(char name[kTableNameSize]) {
   const Token *t = CurrentToken();
   if (t && t->tag == kTokenKeyword && StartsWithLetter(TokenBuffer()) && !IsStatementStartToken(t)) {
     strcpyn(name, TokenBuffer(), kTableNameSize);
@@ -78,7 +78,7 @@ int ParseTableWord(char name[kTableNameSize]) {
 }
 
 // A graph column: the expression bound to the table, named by its alias or its text.
-void MakeGraphColumn(GraphItem &item, ColumnInfo *out) {
+void MakeGraphColumnInfo(GraphItem &item, ColumnInfo *out) {
   std::memset(out, 0, sizeof *out);
   char text[kExprTextArea] = "";
   unsigned type = 0;
@@ -92,29 +92,29 @@ void MakeGraphColumn(GraphItem &item, ColumnInfo *out) {
 }
 
 // Two words that must follow each other; 301 with the token when the second is missing.
-int ExpectSecondWord(unsigned id) {
+int ExpectGraphSecondWord(unsigned id) {
   if (IsKeyword(id)) {
     NextToken();
     return 1;
   }
-  PostError(4, kMsgUnexpectedWord, TokenBuffer(), nullptr);
+  PostError(4, kMsgGraphUnexpectedWord, TokenBuffer(), nullptr);
   return 0;
 }
 
 int RunGraphStatement(int) {
   NextToken();
   std::vector<GraphItem> items;
-  if (!ParseGraphList(&items)) return 0;
+  if (!ParseGraphColumnList(&items)) return 0;
   char name[kTableNameSize] = "";
-  if (!ExpectKeyword(kKwFrom) || !ParseTableWord(name)) {
-    FreeItems(&items);
+  if (!ExpectKeyword(kKwFrom) || !ParseGraphTableWord(name)) {
+    FreeGraphItems(&items);
     return 0;
   }
   WindowPlacementClauses place;
   std::string templateName;
   bool usingSeen = false, seriesInColumns = false, restore = false, link = false;
   auto fail = [&] {
-    FreeItems(&items);
+    FreeGraphItems(&items);
     return 0;
   };
   for (;;) {
@@ -130,7 +130,7 @@ int RunGraphStatement(int) {
     }
     if (usingSeen && IsKeyword(kKwSeries)) {
       NextToken();
-      if (!ExpectSecondWord(kKwIn) || !ExpectSecondWord(kKwColumns)) return fail();
+      if (!ExpectGraphSecondWord(kKwIn) || !ExpectGraphSecondWord(kKwColumns)) return fail();
       seriesInColumns = true;
       continue;
     }
@@ -141,7 +141,7 @@ int RunGraphStatement(int) {
     }
     if (usingSeen && IsKeyword(kKwLink)) {
       NextToken();
-      if (!ExpectSecondWord(kKwSelection)) return fail();
+      if (!ExpectGraphSecondWord(kKwSelection)) return fail();
       link = true;
       continue;
     }
@@ -155,16 +155,16 @@ int RunGraphStatement(int) {
     return fail();
   }
   if (IsCompileMode()) {
-    FreeItems(&items);
+    FreeGraphItems(&items);
     return 1;
   }
   TableRecord *table = FindTable(name);
   if (!table) {
-    PostError(4, kMsgTableNotOpen, name, nullptr);
+    PostError(4, kMsgGraphTableNotOpen, name, nullptr);
     return fail();
   }
   if (table->tableType == kTableSeamless) {
-    PostError(4, kMsgSeamlessTable, name, nullptr);
+    PostError(4, kMsgGraphSeamlessTable, name, nullptr);
     return fail();
   }
   std::vector<ColumnInfo> columns;
@@ -175,10 +175,10 @@ int RunGraphStatement(int) {
       return fail();
     }
     ColumnInfo c{};
-    MakeGraphColumn(item, &c);
+    MakeGraphColumnInfo(item, &c);
     columns.push_back(c);
   }
-  FreeItems(&items);
+  FreeGraphItems(&items);
   // Without a column there is nothing to chart and nothing to fail.
   if (columns.empty()) return 1;
   int rect[4];
@@ -197,7 +197,7 @@ int RunGraphStatement(int) {
 // ---- Set Graph ------------------------------------------------------------------------------------
 
 // The copy Set Graph works on.
-struct GraphEdit {
+struct SetGraphEdit {
   GraphSettings s;
   std::vector<GraphSeriesRecord> series;
   std::vector<GraphWedgeStyle> wedges;
@@ -209,9 +209,9 @@ struct GraphEdit {
 // String literals and Font clauses in any order; the last literal is the text.
 int ParseTitleFontText(GraphTextItem *item) {
   for (;;) {
-    if (AtStringLiteral()) {
+    if (AtGraphStringLiteral()) {
       std::string text = TokenBuffer();
-      if (text.size() > kTitleLimit) text.resize(kTitleLimit);
+      if (text.size() > kGraphTitleLimit) text.resize(kGraphTitleLimit);
       item->text = text;
       NextToken();
     } else if (IsKeyword(kKwFont)) {
@@ -222,7 +222,7 @@ int ParseTitleFontText(GraphTextItem *item) {
   }
 }
 
-int ParseTextOnly(std::string *text) {
+int ParseGraphTextOnly(std::string *text) {
   GraphTextItem scratch;
   scratch.text = *text;
   if (!ParseTitleFontText(&scratch)) return 0;
@@ -230,13 +230,13 @@ int ParseTextOnly(std::string *text) {
   return 1;
 }
 
-int ParseFlag(std::int16_t *flag) {
+int ParseGraphFlag(std::int16_t *flag) {
   NextToken();
   *flag = static_cast<std::int16_t>(ParseOnOff(1));
   return 1;
 }
 
-int ParseRanged(std::int32_t *out, int high) {
+int ParseGraphRanged(std::int32_t *out, int high) {
   NextToken();
   std::int32_t n = 0;
   if (!ParseLongClause(&n)) return 0;
@@ -245,7 +245,7 @@ int ParseRanged(std::int32_t *out, int high) {
   return 1;
 }
 
-int ParseAutoOrValue(double *value, std::uint16_t *flags, std::uint16_t bit) {
+int ParseGraphAutoOrValue(double *value, std::uint16_t *flags, std::uint16_t bit) {
   NextToken();
   if (IsKeyword(kKwAuto)) {
     NextToken();
@@ -259,7 +259,7 @@ int ParseAutoOrValue(double *value, std::uint16_t *flags, std::uint16_t bit) {
   return 1;
 }
 
-int ParseTickStyle(std::uint8_t *style) {
+int ParseGraphTickStyle(std::uint8_t *style) {
   if (IsKeyword(kKwNone)) *style = kTickNone;
   else if (IsKeyword(kKwInside)) *style = kTickInside;
   else if (IsKeyword(kKwOutside)) *style = kTickOutside;
@@ -272,20 +272,20 @@ int ParseTickStyle(std::uint8_t *style) {
   return 1;
 }
 
-int ParseAxisClauses(GraphAxisRecord *a) {
+int ParseGraphAxisClauses(GraphAxisRecord *a) {
   for (;;) {
     if (IsKeyword(kKwMin)) {
-      if (!ParseAutoOrValue(&a->minimum, &a->autoFlags, kAxisAutoMin)) return 0;
+      if (!ParseGraphAutoOrValue(&a->minimum, &a->autoFlags, kAxisAutoMin)) return 0;
     } else if (IsKeyword(kKwMax)) {
-      if (!ParseAutoOrValue(&a->maximum, &a->autoFlags, kAxisAutoMax)) return 0;
+      if (!ParseGraphAutoOrValue(&a->maximum, &a->autoFlags, kAxisAutoMax)) return 0;
     } else if (IsKeyword(kKwCross)) {
-      if (!ParseAutoOrValue(&a->cross, &a->autoFlags, kAxisAutoCross)) return 0;
+      if (!ParseGraphAutoOrValue(&a->cross, &a->autoFlags, kAxisAutoCross)) return 0;
     } else if (IsKeyword(kKwMajor) || IsKeyword(kKwMinor)) {
       const bool major = IsKeyword(kKwMajor);
       NextToken();
       if (IsKeyword(kKwTick)) {
         NextToken();
-        if (!ParseTickStyle(major ? &a->majorTick : &a->minorTick)) return 0;
+        if (!ParseGraphTickStyle(major ? &a->majorTick : &a->minorTick)) return 0;
       } else if (IsKeyword(kKwGrid)) {
         NextToken();
         std::uint16_t &grid = major ? a->majorGrid : a->minorGrid;
@@ -293,7 +293,7 @@ int ParseAxisClauses(GraphAxisRecord *a) {
         if (on >= 0) grid = static_cast<std::uint16_t>(on);
         if (IsKeyword(kKwPen) && !ParsePenClause(major ? &a->majorGridPen : &a->minorGridPen)) return 0;
       } else if (IsKeyword(kKwUnit)) {
-        if (!ParseAutoOrValue(major ? &a->majorUnit : &a->minorUnit, &a->autoFlags,
+        if (!ParseGraphAutoOrValue(major ? &a->majorUnit : &a->minorUnit, &a->autoFlags,
                               major ? kAxisAutoMajor : kAxisAutoMinor))
           return 0;
       } else {
@@ -329,7 +329,7 @@ int ParseAxisClauses(GraphAxisRecord *a) {
   }
 }
 
-int ParseSeriesClause(GraphEdit *e) {
+int ParseGraphSeriesClause(SetGraphEdit *e) {
   NextToken();
   std::int32_t n = 0;
   if (!ParseLongClause(&n)) return 0;
@@ -346,7 +346,7 @@ int ParseSeriesClause(GraphEdit *e) {
   for (;;) {
     if (IsKeyword(kKwTitle)) {
       NextToken();
-      if (!ParseTextOnly(&s->text.text)) return 0;
+      if (!ParseGraphTextOnly(&s->text.text)) return 0;
       continue;
     }
     if (IsKeyword(kKwPen) || IsKeyword(kKwBrush) || IsKeyword(kKwLine) || IsKeyword(kKwSymbol) || IsKeyword(kKwFont)) {
@@ -363,7 +363,7 @@ int ParseSeriesClause(GraphEdit *e) {
   }
 }
 
-int ParseWedgeClause(GraphEdit *e) {
+int ParseGraphWedgeClause(SetGraphEdit *e) {
   NextToken();
   std::int32_t n = 0;
   if (!ParseLongClause(&n)) return 0;
@@ -397,7 +397,7 @@ int ParseWedgeClause(GraphEdit *e) {
   }
 }
 
-int ParseLegendClause(GraphEdit *e) {
+int ParseGraphLegendClause(SetGraphEdit *e) {
   NextToken();
   for (;;) {
     if (IsKeyword(kKwOn) || IsKeyword(kKwOff)) {
@@ -432,7 +432,7 @@ int ParseLegendClause(GraphEdit *e) {
   }
 }
 
-int ParseSetGraphClauses(GraphEdit *e) {
+int ParseSetGraphClauses(SetGraphEdit *e) {
   GraphSettings &s = e->s;
   bool any = false;
   for (;;) {
@@ -450,21 +450,21 @@ int ParseSetGraphClauses(GraphEdit *e) {
       }
       NextToken();
     } else if (IsKeyword(kKwStacked)) {
-      ok = ParseFlag(&s.stacked);
+      ok = ParseGraphFlag(&s.stacked);
     } else if (IsKeyword(kKwOverlapped)) {
-      ok = ParseFlag(&s.overlapped);
+      ok = ParseGraphFlag(&s.overlapped);
     } else if (IsKeyword(kKwDroplines)) {
-      ok = ParseFlag(&s.droplines);
+      ok = ParseGraphFlag(&s.droplines);
     } else if (IsKeyword(kKwRotated)) {
-      ok = ParseFlag(&s.rotated);
+      ok = ParseGraphFlag(&s.rotated);
     } else if (IsKeyword(kKwShow3d)) {
-      ok = ParseFlag(&s.show3d);
+      ok = ParseGraphFlag(&s.show3d);
     } else if (IsKeyword(kKwOverlap)) {
-      ok = ParseRanged(&s.overlap, 100);
+      ok = ParseGraphRanged(&s.overlap, 100);
     } else if (IsKeyword(kKwGutter)) {
-      ok = ParseRanged(&s.gutter, 100);
+      ok = ParseGraphRanged(&s.gutter, 100);
     } else if (IsKeyword(kKwAngle)) {
-      ok = ParseRanged(&s.angle, 360);
+      ok = ParseGraphRanged(&s.angle, 360);
     } else if (IsKeyword(kKwTitle)) {
       NextToken();
       ok = ParseTitleFontText(&s.title);
@@ -478,13 +478,13 @@ int ParseSetGraphClauses(GraphEdit *e) {
       const bool label = IsKeyword(kKwLabel);
       NextToken();
       if (!ExpectKeyword(kKwAxis)) return 0;
-      ok = ParseAxisClauses(label ? &s.labelAxis : &s.valueAxis);
+      ok = ParseGraphAxisClauses(label ? &s.labelAxis : &s.valueAxis);
     } else if (IsKeyword(kKwSeries)) {
-      ok = ParseSeriesClause(e);
+      ok = ParseGraphSeriesClause(e);
     } else if (IsKeyword(kKwLegend)) {
-      ok = ParseLegendClause(e);
+      ok = ParseGraphLegendClause(e);
     } else if (IsKeyword(kKwWedge)) {
-      ok = ParseWedgeClause(e);
+      ok = ParseGraphWedgeClause(e);
     } else {
       break;
     }
@@ -503,7 +503,7 @@ int RunSetGraphStatement(int) {
   long window = 0;
   int type = 0;
   if (!ParseWindowClause(&window, &type, kWinGraph)) return 0;
-  GraphEdit edit;
+  SetGraphEdit edit;
   GraphWindowRecord *g = nullptr;
   if (!IsCompileMode()) {
     g = GetGraphRecord(static_cast<FwObject>(window));

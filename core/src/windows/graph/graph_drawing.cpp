@@ -16,10 +16,10 @@ namespace cv {
 
 namespace {
 
-constexpr int kTickLength = 240;
-constexpr int kTickLabelGap = 360;
+constexpr int kGraphTickLength = 240;
+constexpr int kGraphTickLabelGap = 360;
 
-void WorldLine(const GraphWindowRecord *g, FwObject target, const PenStyle &pen, IntPoint a, IntPoint b) {
+void GraphWorldLine(const GraphWindowRecord *g, FwObject target, const PenStyle &pen, IntPoint a, IntPoint b) {
   if (pen.pattern == 1) return;
   const FwPen p = PenStyleToFwPen(pen);
   SetPen(target, &p);
@@ -28,7 +28,7 @@ void WorldLine(const GraphWindowRecord *g, FwObject target, const PenStyle &pen,
 }
 
 // A text whose baseline starts at the world point.
-void WorldText(const GraphWindowRecord *g, FwObject target, std::int32_t x, std::int32_t baseline, const std::string &text) {
+void GraphWorldText(const GraphWindowRecord *g, FwObject target, std::int32_t x, std::int32_t baseline, const std::string &text) {
   if (text.empty()) return;
   int leading = 0, ascent = 0, descent = 0;
   GetFontMetricsEx(target, &leading, &ascent, &descent);
@@ -36,7 +36,7 @@ void WorldText(const GraphWindowRecord *g, FwObject target, std::int32_t x, std:
   DrawSystemText(target, d.x, d.y - ascent, text.c_str(), static_cast<int>(text.size()));
 }
 
-void DrawTextItem(const GraphWindowRecord *g, FwObject target, const GraphTextItem &item) {
+void DrawGraphTextItem(const GraphWindowRecord *g, FwObject target, const GraphTextItem &item) {
   if (item.text.empty()) return;
   SelectFontStyle(target, &item.font);
   int leading = 0, ascent = 0, descent = 0;
@@ -49,15 +49,15 @@ void DrawTextItem(const GraphWindowRecord *g, FwObject target, const GraphTextIt
     for (char c : item.text) {
       const std::string one(1, c);
       const std::int32_t w = GraphWorldWidth(g, TextExtentEx(target, one.c_str(), 1));
-      WorldText(g, target, centre - w / 2, y, one);
+      GraphWorldText(g, target, centre - w / 2, y, one);
       y -= line;
     }
   } else {
-    WorldText(g, target, item.rect.x1, item.rect.y2 - a, item.text);
+    GraphWorldText(g, target, item.rect.x1, item.rect.y2 - a, item.text);
   }
 }
 
-std::string AxisLabel(const GraphWindowRecord *g, double value, bool labelAxis) {
+std::string GraphAxisLabel(const GraphWindowRecord *g, double value, bool labelAxis) {
   if (labelAxis && g->s.type != kGraphXY) {
     const double row = std::floor(value + 1e-9);
     if (row >= 1 && row <= g->rowCount) return GraphRowLabel(g, static_cast<std::int32_t>(row));
@@ -65,22 +65,22 @@ std::string AxisLabel(const GraphWindowRecord *g, double value, bool labelAxis) 
   return FormatGraphNumber(value);
 }
 
-struct TickGeometry {
+struct GraphTickGeometry {
   IntPoint point;
   IntPoint offset;
 };
 
-TickGeometry TickAt(const GraphAxisRecord &axis, int length, double fraction) {
+GraphTickGeometry GraphTickAt(const GraphAxisRecord &axis, int length, double fraction) {
   const IntRect &r = axis.rect;
   if (axis.vertical)
     return {IntPoint{r.x1, r.y1 + static_cast<std::int32_t>(std::lround((r.y2 - r.y1) * fraction))}, IntPoint{length, 0}};
   return {IntPoint{r.x1 + static_cast<std::int32_t>(std::lround((r.x2 - r.x1) * fraction)), r.y1}, IntPoint{0, length}};
 }
 
-void DrawTick(const GraphWindowRecord *g, FwObject target, const GraphAxisRecord &axis, const GraphAxisRecord &other,
+void DrawGraphTick(const GraphWindowRecord *g, FwObject target, const GraphAxisRecord &axis, const GraphAxisRecord &other,
               double value, double fraction, const std::string *label, bool major, bool alternate) {
   const bool second = alternate && axis.staggered;
-  const TickGeometry t = TickAt(axis, kTickLength, fraction);
+  const GraphTickGeometry t = GraphTickAt(axis, kGraphTickLength, fraction);
   // The grid line runs across the plot, never at the crossing value nor (unless the frame
   // asks for it) at the far end.
   const std::uint16_t grid = major ? axis.majorGrid : axis.minorGrid;
@@ -89,21 +89,21 @@ void DrawTick(const GraphWindowRecord *g, FwObject target, const GraphAxisRecord
     const PenStyle &pen = major ? axis.majorGridPen : axis.minorGridPen;
     const IntRect &p = g->s.plot;
     (void)other;
-    if (axis.vertical) WorldLine(g, target, pen, IntPoint{p.x1, t.point.y}, IntPoint{p.x2, t.point.y});
-    else WorldLine(g, target, pen, IntPoint{t.point.x, p.y1}, IntPoint{t.point.x, p.y2});
+    if (axis.vertical) GraphWorldLine(g, target, pen, IntPoint{p.x1, t.point.y}, IntPoint{p.x2, t.point.y});
+    else GraphWorldLine(g, target, pen, IntPoint{t.point.x, p.y1}, IntPoint{t.point.x, p.y2});
   }
   const std::uint8_t style = major ? axis.majorTick : axis.minorTick;
   const int k = second ? 2 : 1;
   const IntPoint o = t.offset;
   switch (style) {
     case kTickInside:
-      WorldLine(g, target, axis.pen, t.point, IntPoint{t.point.x + o.x, t.point.y + o.y});
+      GraphWorldLine(g, target, axis.pen, t.point, IntPoint{t.point.x + o.x, t.point.y + o.y});
       break;
     case kTickOutside:
-      WorldLine(g, target, axis.pen, IntPoint{t.point.x - k * o.x, t.point.y - k * o.y}, t.point);
+      GraphWorldLine(g, target, axis.pen, IntPoint{t.point.x - k * o.x, t.point.y - k * o.y}, t.point);
       break;
     case kTickCross:
-      WorldLine(g, target, axis.pen, IntPoint{t.point.x - k * o.x, t.point.y - k * o.y},
+      GraphWorldLine(g, target, axis.pen, IntPoint{t.point.x - k * o.x, t.point.y - k * o.y},
                 IntPoint{t.point.x + o.x, t.point.y + o.y});
       break;
     default:
@@ -116,20 +116,20 @@ void DrawTick(const GraphWindowRecord *g, FwObject target, const GraphAxisRecord
   const std::int32_t w = GraphWorldWidth(g, TextExtentEx(target, label->c_str(), static_cast<int>(label->size())));
   const std::int32_t a = GraphWorldHeight(g, ascent);
   const std::int32_t h = GraphWorldHeight(g, ascent + descent);
-  const TickGeometry lt = TickAt(axis, kTickLabelGap, fraction);
+  const GraphTickGeometry lt = GraphTickAt(axis, kGraphTickLabelGap, fraction);
   if (axis.vertical) {
-    WorldText(g, target, lt.point.x - kTickLabelGap - w, lt.point.y + h / 2 - a, *label);
+    GraphWorldText(g, target, lt.point.x - kGraphTickLabelGap - w, lt.point.y + h / 2 - a, *label);
   } else {
-    std::int32_t y = lt.point.y - kTickLabelGap - a;
+    std::int32_t y = lt.point.y - kGraphTickLabelGap - a;
     if (second) y -= h;
-    WorldText(g, target, lt.point.x - w / 2, y, *label);
+    GraphWorldText(g, target, lt.point.x - w / 2, y, *label);
   }
 }
 
-void DrawAxis(GraphWindowRecord *g, FwObject target, bool labelAxis) {
+void DrawGraphAxis(GraphWindowRecord *g, FwObject target, bool labelAxis) {
   const GraphAxisRecord &axis = labelAxis ? g->s.labelAxis : g->s.valueAxis;
   const GraphAxisRecord &other = labelAxis ? g->s.valueAxis : g->s.labelAxis;
-  WorldLine(g, target, axis.pen, IntPoint{axis.rect.x1, axis.rect.y1}, IntPoint{axis.rect.x2, axis.rect.y2});
+  GraphWorldLine(g, target, axis.pen, IntPoint{axis.rect.x1, axis.rect.y1}, IntPoint{axis.rect.x2, axis.rect.y2});
   double low = axis.minimum, high = axis.maximum, span = high - low, offset = 0;
   const bool reversed = labelAxis && axis.reversed;
   if (labelAxis && g->s.type == kGraphBar) {
@@ -148,8 +148,8 @@ void DrawAxis(GraphWindowRecord *g, FwObject target, bool labelAxis) {
       // Both ends of the axis get their tick and label, whichever way the axis runs (the
       // last row of a line graph, the top value of a value axis).
       for (double v = reversed ? high : low; reversed ? v >= low - 1e-9 : v <= high + 1e-9; v += reversed ? -major : major) {
-        const std::string label = AxisLabel(g, v, labelAxis);
-        DrawTick(g, target, axis, other, v, fractionOf(v), &label, true, alternate);
+        const std::string label = GraphAxisLabel(g, v, labelAxis);
+        DrawGraphTick(g, target, axis, other, v, fractionOf(v), &label, true, alternate);
         alternate = !alternate;
       }
     }
@@ -162,10 +162,10 @@ void DrawAxis(GraphWindowRecord *g, FwObject target, bool labelAxis) {
         const double fraction = q - std::floor(q);
         if (fraction < kGraphEpsilon || 1 - fraction < kGraphEpsilon) continue;
       }
-      DrawTick(g, target, axis, other, v, fractionOf(v), nullptr, false, false);
+      DrawGraphTick(g, target, axis, other, v, fractionOf(v), nullptr, false, false);
     }
   }
-  DrawTextItem(g, target, axis.title);
+  DrawGraphTextItem(g, target, axis.title);
 }
 
 }  // namespace
@@ -183,12 +183,12 @@ void DrawGraph(GraphWindowRecord *g, FwObject target) {
   const IntRect &p = g->s.plot;
   if (p.x1 != p.x2 && p.y1 != p.y2) {
     if (g->s.type != kGraphPie) {
-      DrawAxis(g, target, true);
-      DrawAxis(g, target, false);
+      DrawGraphAxis(g, target, true);
+      DrawGraphAxis(g, target, false);
     }
     PlotGraphData(g, target);
   }
-  DrawTextItem(g, target, g->s.title);
+  DrawGraphTextItem(g, target, g->s.title);
   SetDrawTools(target, &tools);
 }
 

@@ -16,15 +16,15 @@ namespace cv {
 
 namespace {
 
-int DeviceWidth(const GraphWindowRecord *g) { return std::max(1, g->device.x2 - g->device.x1); }
-int DeviceHeight(const GraphWindowRecord *g) { return std::max(1, g->device.y2 - g->device.y1); }
+int GraphDeviceWidth(const GraphWindowRecord *g) { return std::max(1, g->device.x2 - g->device.x1); }
+int GraphDeviceHeight(const GraphWindowRecord *g) { return std::max(1, g->device.y2 - g->device.y1); }
 
-int TextWidthPixels(FwObject target, const std::string &text) {
+int GraphTextPixels(FwObject target, const std::string &text) {
   return text.empty() ? 0 : TextExtentEx(target, text.c_str(), static_cast<int>(text.size()));
 }
 
 // Width and height of a text in world units; a vertical text stacks its characters.
-void MeasureText(GraphWindowRecord *g, FwObject target, GraphTextItem *item, bool vertical) {
+void MeasureGraphText(GraphWindowRecord *g, FwObject target, GraphTextItem *item, bool vertical) {
   item->vertical = vertical ? 1 : 0;
   if (item->text.empty()) {
     item->rect = IntRect{0, 0, 0, 0};
@@ -35,30 +35,30 @@ void MeasureText(GraphWindowRecord *g, FwObject target, GraphTextItem *item, boo
   GetFontMetricsEx(target, &leading, &ascent, &descent);
   int width = 0, height = 0;
   if (vertical) {
-    for (char c : item->text) width = std::max(width, TextWidthPixels(target, std::string(1, c)));
+    for (char c : item->text) width = std::max(width, GraphTextPixels(target, std::string(1, c)));
     height = (ascent + descent) * static_cast<int>(item->text.size());
   } else {
-    width = TextWidthPixels(target, item->text);
+    width = GraphTextPixels(target, item->text);
     height = ascent + descent;
   }
   item->rect = IntRect{0, 0, std::max(0, GraphWorldWidth(g, width)), std::max(0, GraphWorldHeight(g, height))};
 }
 
-int ItemWidth(const GraphTextItem &t) { return t.rect.x2 - t.rect.x1; }
-int ItemHeight(const GraphTextItem &t) { return t.rect.y2 - t.rect.y1; }
+int GraphItemWidth(const GraphTextItem &t) { return t.rect.x2 - t.rect.x1; }
+int GraphItemHeight(const GraphTextItem &t) { return t.rect.y2 - t.rect.y1; }
 
-int LineHeight(GraphWindowRecord *g, FwObject target, const FontStyle &font) {
+int GraphLineHeight(GraphWindowRecord *g, FwObject target, const FontStyle &font) {
   SelectFontStyle(target, &font);
   int leading = 0, ascent = 0, descent = 0;
   GetFontMetricsEx(target, &leading, &ascent, &descent);
   return GraphWorldHeight(g, ascent + descent);
 }
 
-bool IsBarOrderedAxis(const GraphWindowRecord *g) { return g->s.type != kGraphXY; }
+bool IsGraphRowAxis(const GraphWindowRecord *g) { return g->s.type != kGraphXY; }
 
 // The range of the value series: lowest minimum and highest maximum, or of the running row
 // sums when stacked. False when there is no value series.
-bool ValueRange(const GraphWindowRecord *g, double *low, double *high) {
+bool GraphValueRange(const GraphWindowRecord *g, double *low, double *high) {
   const std::size_t first = g->s.type == kGraphXY ? 2 : 1;
   bool any = false;
   for (std::size_t k = first; k < g->series.size(); ++k) {
@@ -79,13 +79,13 @@ bool ValueRange(const GraphWindowRecord *g, double *low, double *high) {
 }
 
 // The widest of the labels an axis can show, in world units.
-std::int32_t WidestLabel(GraphWindowRecord *g, FwObject target, bool labelAxis) {
+std::int32_t WidestGraphLabel(GraphWindowRecord *g, FwObject target, bool labelAxis) {
   const GraphAxisRecord &axis = labelAxis ? g->s.labelAxis : g->s.valueAxis;
   SelectFontStyle(target, &axis.labels.font);
   int widest = 0;
-  if (labelAxis && IsBarOrderedAxis(g)) {
+  if (labelAxis && IsGraphRowAxis(g)) {
     for (std::int32_t row = 1; row <= g->rowCount; ++row)
-      widest = std::max(widest, TextWidthPixels(target, GraphRowLabel(g, row)));
+      widest = std::max(widest, GraphTextPixels(target, GraphRowLabel(g, row)));
   } else {
     double low = 0, high = 0;
     if (labelAxis) {
@@ -93,21 +93,21 @@ std::int32_t WidestLabel(GraphWindowRecord *g, FwObject target, bool labelAxis) 
       low = g->series[1].minimum;
       high = g->series[1].maximum;
     } else {
-      ValueRange(g, &low, &high);
+      GraphValueRange(g, &low, &high);
     }
     if (high - low < kGraphEpsilon) return 0;
     for (int i = 0; i <= 100; ++i)
-      widest = std::max(widest, TextWidthPixels(target, FormatGraphNumber(low + (high - low) * i / 100.0)));
+      widest = std::max(widest, GraphTextPixels(target, FormatGraphNumber(low + (high - low) * i / 100.0)));
   }
   return GraphWorldWidth(g, widest);
 }
 
 // Labels of a horizontal axis stagger on two rows when their spacing cannot hold them; a
 // vertical axis doubles its automatic major unit while its labels would touch.
-void FitLabels(GraphWindowRecord *g, FwObject target, GraphAxisRecord *axis, bool horizontal, std::int32_t widest) {
+void FitGraphLabels(GraphWindowRecord *g, FwObject target, GraphAxisRecord *axis, bool horizontal, std::int32_t widest) {
   IntRect &plot = g->s.plot;
   const double range = axis->maximum - axis->minimum;
-  const std::int32_t labelHeight = LineHeight(g, target, axis->labels.font);
+  const std::int32_t labelHeight = GraphLineHeight(g, target, axis->labels.font);
   const bool automatic = (axis->autoFlags & kAxisAutoMajor) != 0;
   auto spacing = [&](int length) {
     return range < kGraphEpsilon ? 0L : std::lround(length * axis->majorUnit / range);
@@ -149,7 +149,7 @@ void FitLabels(GraphWindowRecord *g, FwObject target, GraphAxisRecord *axis, boo
   plot.y2 = std::max(plot.y2, plot.y1);
 }
 
-void ScaleLabelAxis(GraphWindowRecord *g) {
+void ScaleGraphLabelAxis(GraphWindowRecord *g) {
   GraphAxisRecord &a = g->s.labelAxis;
   if (g->s.type == kGraphXY && g->series.size() >= 2) {
     if (a.autoFlags & kAxisAutoMin) a.minimum = g->series[1].minimum;
@@ -165,10 +165,10 @@ void ScaleLabelAxis(GraphWindowRecord *g) {
   if (a.crossAtMaximum) a.cross = a.maximum;
 }
 
-void ScaleValueAxis(GraphWindowRecord *g) {
+void ScaleGraphValueAxis(GraphWindowRecord *g) {
   GraphAxisRecord &a = g->s.valueAxis;
   double low = 0, high = 0;
-  ValueRange(g, &low, &high);
+  GraphValueRange(g, &low, &high);
   // Bars stand on zero.
   if (g->s.type == kGraphBar && low > 0) low = 0;
   if (a.autoFlags & kAxisAutoMin) a.minimum = low;
@@ -177,7 +177,7 @@ void ScaleValueAxis(GraphWindowRecord *g) {
   if (a.crossAtMaximum) a.cross = a.maximum;
 }
 
-std::int32_t CrossPosition(std::int32_t start, std::int32_t end, const GraphAxisRecord &a) {
+std::int32_t GraphCrossPosition(std::int32_t start, std::int32_t end, const GraphAxisRecord &a) {
   const double range = a.maximum - a.minimum;
   if (range < kGraphEpsilon) return start;
   return start + static_cast<std::int32_t>(std::lround((end - start) * (a.cross - a.minimum) / range));
@@ -201,18 +201,18 @@ void ScaleGraphAxis(GraphAxisRecord *a) {
 }
 
 IntPoint GraphToDevice(const GraphWindowRecord *g, std::int32_t x, std::int32_t y) {
-  const double sx = static_cast<double>(DeviceWidth(g)) / kGraphWorld;
-  const double sy = static_cast<double>(DeviceHeight(g)) / kGraphWorld;
+  const double sx = static_cast<double>(GraphDeviceWidth(g)) / kGraphWorld;
+  const double sy = static_cast<double>(GraphDeviceHeight(g)) / kGraphWorld;
   return IntPoint{g->device.x1 + static_cast<std::int32_t>(std::lround(x * sx)),
                   g->device.y2 - static_cast<std::int32_t>(std::lround(y * sy))};
 }
 
 std::int32_t GraphWorldWidth(const GraphWindowRecord *g, int pixels) {
-  return static_cast<std::int32_t>(std::lround(static_cast<double>(pixels) * kGraphWorld / DeviceWidth(g)));
+  return static_cast<std::int32_t>(std::lround(static_cast<double>(pixels) * kGraphWorld / GraphDeviceWidth(g)));
 }
 
 std::int32_t GraphWorldHeight(const GraphWindowRecord *g, int pixels) {
-  return static_cast<std::int32_t>(std::lround(static_cast<double>(pixels) * kGraphWorld / DeviceHeight(g)));
+  return static_cast<std::int32_t>(std::lround(static_cast<double>(pixels) * kGraphWorld / GraphDeviceHeight(g)));
 }
 
 void LayoutGraph(GraphWindowRecord *g, FwObject target, const IntRect &device) {
@@ -220,20 +220,20 @@ void LayoutGraph(GraphWindowRecord *g, FwObject target, const IntRect &device) {
   g->device = device;
   s.labelAxis.reversed = s.rotated ? 1 : 0;
   // Widest labels first: the plot's right edge leaves half of one room.
-  s.labelAxis.widestLabel = WidestLabel(g, target, true);
-  s.valueAxis.widestLabel = WidestLabel(g, target, false);
+  s.labelAxis.widestLabel = WidestGraphLabel(g, target, true);
+  s.valueAxis.widestLabel = WidestGraphLabel(g, target, false);
   // The title, centred at the top.
-  MeasureText(g, target, &s.title, false);
+  MeasureGraphText(g, target, &s.title, false);
   if (s.title.text.empty()) {
     s.title.rect = IntRect{kGraphWorld, kGraphTitleBaseline, kGraphWorld, kGraphWorld};
   } else {
-    const int w = ItemWidth(s.title), h = ItemHeight(s.title);
+    const int w = GraphItemWidth(s.title), h = GraphItemHeight(s.title);
     const int x = (kGraphWorld - w) / 2;
     s.title.rect = IntRect{x, kGraphTitleBaseline - h, x + w, kGraphTitleBaseline};
   }
   const int titleTop = s.title.rect.y1;
-  MeasureText(g, target, &s.labelAxis.title, s.rotated != 0);
-  MeasureText(g, target, &s.valueAxis.title, s.rotated == 0);
+  MeasureGraphText(g, target, &s.labelAxis.title, s.rotated != 0);
+  MeasureGraphText(g, target, &s.valueAxis.title, s.rotated == 0);
   if (s.type == kGraphPie) {
     s.plot = IntRect{kGraphMargin, kGraphMargin, kGraphTitleBaseline, std::max(kGraphMargin, titleTop - kGraphMargin)};
     return;
@@ -241,8 +241,8 @@ void LayoutGraph(GraphWindowRecord *g, FwObject target, const IntRect &device) {
   GraphAxisRecord &vertical = s.rotated ? s.labelAxis : s.valueAxis;
   GraphAxisRecord &horizontal = s.rotated ? s.valueAxis : s.labelAxis;
   IntRect &p = s.plot;
-  p.x1 = std::max(0, ItemWidth(vertical.title) + kGraphTitleBand);
-  p.y1 = std::max(0, ItemHeight(horizontal.title) + kGraphTitleBand);
+  p.x1 = std::max(0, GraphItemWidth(vertical.title) + kGraphTitleBand);
+  p.y1 = std::max(0, GraphItemHeight(horizontal.title) + kGraphTitleBand);
   p.x2 = std::max(p.x1, kGraphRightEdge);
   p.x2 = std::min(p.x2, kGraphWorld - horizontal.widestLabel / 2);
   p.y2 = std::max(p.y1, titleTop - kGraphMargin);
@@ -250,20 +250,20 @@ void LayoutGraph(GraphWindowRecord *g, FwObject target, const IntRect &device) {
     p.x2 = std::max(p.x1, p.x2 - kGraphDepth);
     p.y2 = std::max(p.y1, p.y2 - kGraphDepth);
   }
-  ScaleLabelAxis(g);
-  FitLabels(g, target, &s.labelAxis, s.rotated == 0,
+  ScaleGraphLabelAxis(g);
+  FitGraphLabels(g, target, &s.labelAxis, s.rotated == 0,
             s.rotated && s.type == kGraphXY ? s.valueAxis.widestLabel : s.labelAxis.widestLabel);
-  ScaleValueAxis(g);
-  FitLabels(g, target, &s.valueAxis, s.rotated != 0, s.valueAxis.widestLabel);
+  ScaleGraphValueAxis(g);
+  FitGraphLabels(g, target, &s.valueAxis, s.rotated != 0, s.valueAxis.widestLabel);
   // The axes cross where the other axis's cross value lies.
-  const std::int32_t y = CrossPosition(p.y1, p.y2, vertical);
+  const std::int32_t y = GraphCrossPosition(p.y1, p.y2, vertical);
   horizontal.rect = IntRect{p.x1, y, p.x2, y};
-  const std::int32_t x = CrossPosition(p.x1, p.x2, horizontal);
+  const std::int32_t x = GraphCrossPosition(p.x1, p.x2, horizontal);
   vertical.rect = IntRect{x, p.y1, x, p.y2};
-  const int hw = ItemWidth(horizontal.title), hh = ItemHeight(horizontal.title);
+  const int hw = GraphItemWidth(horizontal.title), hh = GraphItemHeight(horizontal.title);
   const int hx = p.x1 + (p.x2 - p.x1 - hw) / 2;
   horizontal.title.rect = IntRect{hx, kGraphMargin, hx + hw, kGraphMargin + hh};
-  const int vw = ItemWidth(vertical.title), vh = ItemHeight(vertical.title);
+  const int vw = GraphItemWidth(vertical.title), vh = GraphItemHeight(vertical.title);
   const int vy = p.y1 + (p.y2 - p.y1 - vh) / 2;
   vertical.title.rect = IntRect{kGraphMargin, vy, kGraphMargin + vw, vy + vh};
 }

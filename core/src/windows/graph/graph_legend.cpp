@@ -16,35 +16,35 @@ namespace cv {
 
 namespace {
 
-struct LegendEntry {
+struct GraphLegendEntry {
   std::string label;
   const GraphSeriesRecord *series = nullptr;
   const GraphWedgeStyle *wedge = nullptr;
 };
 
-struct FontLine {
+struct GraphFontLine {
   int leading = 0, ascent = 0, descent = 0;
   int Height() const { return leading + ascent + descent; }
 };
 
-FontLine Select(FwObject target, const FontStyle &font) {
+GraphFontLine SelectGraphLegendFont(FwObject target, const FontStyle &font) {
   SelectFontStyle(target, &font);
-  FontLine f;
+  GraphFontLine f;
   GetFontMetricsEx(target, &f.leading, &f.ascent, &f.descent);
   return f;
 }
 
-int Width(FwObject target, const std::string &text) {
+int GraphLegendWidth(FwObject target, const std::string &text) {
   return text.empty() ? 0 : TextExtentEx(target, text.c_str(), static_cast<int>(text.size()));
 }
 
-int Points(double points) { return static_cast<int>(points * ScreenResolutionY() / 72.0 + 0.5); }
+int GraphLegendPoints(double points) { return static_cast<int>(points * ScreenResolutionY() / 72.0 + 0.5); }
 
-std::vector<LegendEntry> Entries(const GraphWindowRecord *g) {
-  std::vector<LegendEntry> out;
+std::vector<GraphLegendEntry> GraphLegendEntries(const GraphWindowRecord *g) {
+  std::vector<GraphLegendEntry> out;
   if (g->s.type == kGraphPie) {
     for (std::int32_t row = 1; row <= g->rowCount; ++row) {
-      LegendEntry e;
+      GraphLegendEntry e;
       e.label = GraphRowLabel(g, row);
       if (static_cast<std::size_t>(row) <= g->wedges.size()) e.wedge = &g->wedges[static_cast<std::size_t>(row - 1)];
       out.push_back(e);
@@ -53,7 +53,7 @@ std::vector<LegendEntry> Entries(const GraphWindowRecord *g) {
   }
   const std::size_t first = g->s.type == kGraphXY ? 2 : 1;
   for (std::size_t k = first; k < g->series.size(); ++k) {
-    LegendEntry e;
+    GraphLegendEntry e;
     e.label = g->series[k].text.text;
     e.series = &g->series[k];
     out.push_back(e);
@@ -61,15 +61,15 @@ std::vector<LegendEntry> Entries(const GraphWindowRecord *g) {
   return out;
 }
 
-bool ShowsSymbols(const GraphWindowRecord *g) { return g->s.type == kGraphLine || g->s.type == kGraphXY; }
+bool GraphLegendShowsSymbols(const GraphWindowRecord *g) { return g->s.type == kGraphLine || g->s.type == kGraphXY; }
 
 // An entry's height and its swatch's width: a line of the entry font, at least the
 // symbol's size where symbols show.
-void EntrySize(FwObject target, const GraphWindowRecord *g, const LegendEntry &e, const FontLine &f, int swatch,
+void GraphLegendEntrySize(FwObject target, const GraphWindowRecord *g, const GraphLegendEntry &e, const GraphFontLine &f, int swatch,
                int *height, int *width) {
   *height = f.Height();
   *width = swatch;
-  if (ShowsSymbols(g) && e.series) {
+  if (GraphLegendShowsSymbols(g) && e.series) {
     int sh = 0, sw = 0;
     SymbolPixelSize(target, &e.series->symbol, &sh, &sw);
     *height = std::max(*height, sh);
@@ -85,26 +85,26 @@ void MeasureGraphLegend(FwObject target, const GraphWindowRecord *g, int *width,
   int w = 0, h = 0;
   const bool titled = !g->s.legendTitle.empty(), subtitled = !g->s.legendSubtitle.empty();
   if (titled) {
-    const FontLine f = Select(target, g->s.legendTitleFont);
+    const GraphFontLine f = SelectGraphLegendFont(target, g->s.legendTitleFont);
     h += f.Height();
-    w = std::max(w, Width(target, g->s.legendTitle));
+    w = std::max(w, GraphLegendWidth(target, g->s.legendTitle));
   }
   if (subtitled) {
-    const FontLine f = Select(target, g->s.legendSubtitleFont);
+    const GraphFontLine f = SelectGraphLegendFont(target, g->s.legendSubtitleFont);
     h += f.Height();
-    w = std::max(w, Width(target, g->s.legendSubtitle));
+    w = std::max(w, GraphLegendWidth(target, g->s.legendSubtitle));
   }
-  if (titled || subtitled) h += Points(6);
-  const FontLine f = Select(target, g->s.legendEntryFont);
-  const int blank = Width(target, " "), swatch = Width(target, "W");
-  for (const LegendEntry &e : Entries(g)) {
+  if (titled || subtitled) h += GraphLegendPoints(6);
+  const GraphFontLine f = SelectGraphLegendFont(target, g->s.legendEntryFont);
+  const int blank = GraphLegendWidth(target, " "), swatch = GraphLegendWidth(target, "W");
+  for (const GraphLegendEntry &e : GraphLegendEntries(g)) {
     int eh = 0, ew = 0;
-    EntrySize(target, g, e, f, swatch, &eh, &ew);
+    GraphLegendEntrySize(target, g, e, f, swatch, &eh, &ew);
     h += eh;
-    w = std::max(w, blank + ew + blank + Width(target, e.label));
+    w = std::max(w, blank + ew + blank + GraphLegendWidth(target, e.label));
   }
-  *height = h + Points(4);
-  *width = w + 2 * Points(8);
+  *height = h + GraphLegendPoints(4);
+  *width = w + 2 * GraphLegendPoints(8);
 }
 
 void DrawGraphLegend(FwObject target, const GraphWindowRecord *g, int x, int y) {
@@ -115,30 +115,30 @@ void DrawGraphLegend(FwObject target, const GraphWindowRecord *g, int x, int y) 
   MeasureGraphLegend(target, g, &width, &height);
   int top = y;
   auto centred = [&](const std::string &text, const FontStyle &font) {
-    const FontLine f = Select(target, font);
-    const int w = Width(target, text);
+    const GraphFontLine f = SelectGraphLegendFont(target, font);
+    const int w = GraphLegendWidth(target, text);
     DrawSystemText(target, x + (width - w) / 2, top + f.leading, text.c_str(), static_cast<int>(text.size()));
     top += f.Height();
   };
   if (!g->s.legendTitle.empty()) centred(g->s.legendTitle, g->s.legendTitleFont);
   if (!g->s.legendSubtitle.empty()) centred(g->s.legendSubtitle, g->s.legendSubtitleFont);
-  if (!g->s.legendTitle.empty() || !g->s.legendSubtitle.empty()) top += Points(6);
-  const FontLine f = Select(target, g->s.legendEntryFont);
-  const int blank = Width(target, " "), swatch = Width(target, "W");
-  const std::vector<LegendEntry> entries = Entries(g);
+  if (!g->s.legendTitle.empty() || !g->s.legendSubtitle.empty()) top += GraphLegendPoints(6);
+  const GraphFontLine f = SelectGraphLegendFont(target, g->s.legendEntryFont);
+  const int blank = GraphLegendWidth(target, " "), swatch = GraphLegendWidth(target, "W");
+  const std::vector<GraphLegendEntry> entries = GraphLegendEntries(g);
   // The entries stand as a block, centred.
   int block = 0;
-  for (const LegendEntry &e : entries) {
+  for (const GraphLegendEntry &e : entries) {
     int eh = 0, ew = 0;
-    EntrySize(target, g, e, f, swatch, &eh, &ew);
-    block = std::max(block, blank + ew + blank + Width(target, e.label));
+    GraphLegendEntrySize(target, g, e, f, swatch, &eh, &ew);
+    block = std::max(block, blank + ew + blank + GraphLegendWidth(target, e.label));
   }
   const int left = x + (width - block) / 2;
-  for (const LegendEntry &e : entries) {
+  for (const GraphLegendEntry &e : entries) {
     int eh = 0, ew = 0;
-    EntrySize(target, g, e, f, swatch, &eh, &ew);
+    GraphLegendEntrySize(target, g, e, f, swatch, &eh, &ew);
     const int textHeight = f.ascent + f.descent;
-    if (ShowsSymbols(g) && e.series) {
+    if (GraphLegendShowsSymbols(g) && e.series) {
       // A line through the middle (line graphs), the symbol at the centre.
       const int mid = top + eh / 2;
       const int x1 = left + blank / 2, x2 = left + blank + ew + blank / 2;

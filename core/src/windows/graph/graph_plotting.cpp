@@ -20,21 +20,21 @@ namespace cv {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr std::uint32_t kHighlightColour = 0xFF0000;
+constexpr double kGraphPi = 3.14159265358979323846;
+constexpr std::uint32_t kGraphHighlightColour = 0xFF0000;
 
 // The frame of the plotting: where the label axis starts and how long it is, the same for
 // the value axis, and the base line the values stand on.
-struct PlotFrame {
+struct GraphPlotFrame {
   std::int32_t labelStart = 0, labelLength = 0;
   std::int32_t valueStart = 0, valueLength = 0;
   std::int32_t base = 0;
   bool rotated = false;
 };
 
-PlotFrame MakeFrame(const GraphWindowRecord *g) {
+GraphPlotFrame MakeGraphPlotFrame(const GraphWindowRecord *g) {
   const GraphAxisRecord &l = g->s.labelAxis, &v = g->s.valueAxis;
-  PlotFrame f;
+  GraphPlotFrame f;
   f.rotated = g->s.rotated != 0;
   if (!f.rotated) {
     f.labelStart = l.rect.x1;
@@ -53,29 +53,29 @@ PlotFrame MakeFrame(const GraphWindowRecord *g) {
 }
 
 // A point of the frame (along the label axis, up the value axis) in pixels.
-IntPoint Device(const GraphWindowRecord *g, const PlotFrame &f, std::int32_t l, std::int32_t v) {
+IntPoint PlotDevice(const GraphWindowRecord *g, const GraphPlotFrame &f, std::int32_t l, std::int32_t v) {
   return f.rotated ? GraphToDevice(g, v, l) : GraphToDevice(g, l, v);
 }
 
-std::int32_t Position(std::int32_t start, std::int32_t length, double value, double minimum, double maximum) {
+std::int32_t PlotPosition(std::int32_t start, std::int32_t length, double value, double minimum, double maximum) {
   const double range = maximum - minimum;
   if (range < kGraphEpsilon) return start;
   return start + static_cast<std::int32_t>(std::lround((value - minimum) / range * length));
 }
 
-std::int32_t ValueOffset(const GraphWindowRecord *g, const PlotFrame &f, double value) {
+std::int32_t PlotValueOffset(const GraphWindowRecord *g, const GraphPlotFrame &f, double value) {
   const GraphAxisRecord &a = g->s.valueAxis;
   const double range = a.maximum - a.minimum;
   if (range < kGraphEpsilon) return 0;
   return static_cast<std::int32_t>(std::lround((value - a.cross) / range * f.valueLength));
 }
 
-void UsePen(FwObject target, const PenStyle &pen) {
+void UseGraphPen(FwObject target, const PenStyle &pen) {
   const FwPen p = PenStyleToFwPen(pen);
   SetPen(target, &p);
 }
 
-void Fill(FwObject target, const std::vector<IntPoint> &points, std::uint32_t colour) {
+void FillGraphFace(FwObject target, const std::vector<IntPoint> &points, std::uint32_t colour) {
   const FwPen none{1, 1, 0, colour};
   const FwBrush solid{2, colour};
   SetPen(target, &none);
@@ -85,18 +85,18 @@ void Fill(FwObject target, const std::vector<IntPoint> &points, std::uint32_t co
 
 // Keeps an item of graph row `row` and series k: the table row it shows is the row, or
 // with series in rows the series.
-void Keep(GraphWindowRecord *g, std::int32_t row, int k, std::vector<IntPoint> outline) {
+void KeepGraphItem(GraphWindowRecord *g, std::int32_t row, int k, std::vector<IntPoint> outline) {
   g->items.push_back(GraphItemShape{g->seriesInRows ? k : row, std::move(outline)});
 }
 
-std::vector<IntPoint> Square(IntPoint p, int half) {
+std::vector<IntPoint> GraphItemSquare(IntPoint p, int half) {
   return {IntPoint{p.x - half, p.y - half}, IntPoint{p.x + half, p.y - half}, IntPoint{p.x + half, p.y + half},
           IntPoint{p.x - half, p.y + half}};
 }
 
 // The rows the label axis shows: its minimum rounded up (at least 1) to its maximum
 // rounded down (at most the row count).
-void RowSpan(const GraphWindowRecord *g, std::int32_t *first, std::int32_t *last) {
+void GraphRowSpan(const GraphWindowRecord *g, std::int32_t *first, std::int32_t *last) {
   const GraphAxisRecord &a = g->s.labelAxis;
   // Limits set far beyond the rows (or not numbers at all) are held to them before they
   // become whole numbers.
@@ -106,33 +106,33 @@ void RowSpan(const GraphWindowRecord *g, std::int32_t *first, std::int32_t *last
   *last = static_cast<std::int32_t>(high <= g->rowCount ? (high >= 0 ? high : 0) : g->rowCount);
 }
 
-std::int32_t DataRow(const GraphWindowRecord *g, std::int32_t r) {
+std::int32_t GraphDataRow(const GraphWindowRecord *g, std::int32_t r) {
   return g->s.labelAxis.reversed ? g->rowCount - r + 1 : r;
 }
 
-void DropAndSymbol(GraphWindowRecord *g, FwObject target, const PlotFrame &f, const GraphSeriesRecord &s,
+void GraphDropAndSymbol(GraphWindowRecord *g, FwObject target, const GraphPlotFrame &f, const GraphSeriesRecord &s,
                    IntPoint point, IntPoint low, bool symbol, std::int32_t row, int k) {
   (void)f;
   const IntPoint d = GraphToDevice(g, point.x, point.y);
   if (g->s.droplines) {
     const IntPoint dl = GraphToDevice(g, low.x, low.y);
-    UsePen(target, s.line);
+    UseGraphPen(target, s.line);
     if (s.line.pattern != 1) DrawLine(target, d.x, d.y, dl.x, dl.y);
   }
   if (symbol) DrawSymbolAtPoint(target, &d, &s.symbol);
-  Keep(g, row, k, Square(d, 5));
+  KeepGraphItem(g, row, k, GraphItemSquare(d, 5));
 }
 
 // A point of the frame in world units (rotated graphs swap).
-IntPoint World(const PlotFrame &f, std::int32_t l, std::int32_t v) { return f.rotated ? IntPoint{v, l} : IntPoint{l, v}; }
+IntPoint PlotWorld(const GraphPlotFrame &f, std::int32_t l, std::int32_t v) { return f.rotated ? IntPoint{v, l} : IntPoint{l, v}; }
 
 // onlySeries: the one series to plot (0: every series in turn on each row).
 void PlotLineOrArea(GraphWindowRecord *g, FwObject target, bool area, int onlySeries) {
-  const PlotFrame f = MakeFrame(g);
+  const GraphPlotFrame f = MakeGraphPlotFrame(g);
   const GraphAxisRecord &la = g->s.labelAxis;
   const int n = static_cast<int>(g->series.size());
   std::int32_t first = 0, last = 0;
-  RowSpan(g, &first, &last);
+  GraphRowSpan(g, &first, &last);
   for (GraphSeriesRecord &s : g->series) s.hasPrevious = false;
   const int valueSeries = n - 1;
   // Areas standing one behind the other are painted whole, the farthest first.
@@ -154,22 +154,22 @@ void PlotLineOrArea(GraphWindowRecord *g, FwObject target, bool area, int onlySe
     }
   }
   for (std::int32_t r = first; r <= last; ++r) {
-    const std::int32_t row = DataRow(g, r);
-    const std::int32_t l = Position(f.labelStart, f.labelLength, r, la.minimum, la.maximum);
+    const std::int32_t row = GraphDataRow(g, r);
+    const std::int32_t l = PlotPosition(f.labelStart, f.labelLength, r, la.minimum, la.maximum);
     double running = 0;
     std::int32_t previousY = f.base;
     for (int k = 1; k < n; ++k) {
       if (onlySeries > 0 && k != onlySeries) continue;
       GraphSeriesRecord &s = g->series[static_cast<std::size_t>(k)];
       const double value = GraphValue(g, row, k);
-      const std::int32_t v = f.base + ValueOffset(g, f, value + (g->s.stacked ? running : 0));
+      const std::int32_t v = f.base + PlotValueOffset(g, f, value + (g->s.stacked ? running : 0));
       const std::int32_t lowV = g->s.stacked ? previousY : f.base;
       running += value;
       previousY = v;
       // Unstacked 3D areas stand one behind the other.
       const std::int32_t back = (area && g->s.show3d && !g->s.stacked) ? (n - 1 - k) : 0;
-      const IntPoint point = World(f, l + back * dx, v + back * dy);
-      const IntPoint low = World(f, l + back * dx, lowV + back * dy);
+      const IntPoint point = PlotWorld(f, l + back * dx, v + back * dy);
+      const IntPoint low = PlotWorld(f, l + back * dx, lowV + back * dy);
       if (s.hasPrevious) {
         if (area) {
           const IntPoint a = GraphToDevice(g, s.previous.x, s.previous.y);
@@ -180,39 +180,39 @@ void PlotLineOrArea(GraphWindowRecord *g, FwObject target, bool area, int onlySe
             const IntPoint ad = GraphToDevice(g, s.previous.x + (f.rotated ? dy : dx), s.previous.y + (f.rotated ? dx : dy));
             const IntPoint bd = GraphToDevice(g, point.x + (f.rotated ? dy : dx), point.y + (f.rotated ? dx : dy));
             const IntPoint cd = GraphToDevice(g, low.x + (f.rotated ? dy : dx), low.y + (f.rotated ? dx : dy));
-            Fill(target, {a, b, bd, ad}, 0x808080);
-            Fill(target, {b, c, cd, bd}, 0xC0C0C0);
+            FillGraphFace(target, {a, b, bd, ad}, 0x808080);
+            FillGraphFace(target, {b, c, cd, bd}, 0xC0C0C0);
           }
           ApplyBrushStyle(target, s.brush);
           const FwPen none{1, 1, 0, 0};
           SetPen(target, &none);
           const std::vector<IntPoint> quad{a, b, c, d};
           DrawPolygon(target, quad.data(), 4);
-          UsePen(target, s.pen);
+          UseGraphPen(target, s.pen);
           if (s.pen.pattern != 1) DrawLine(target, a.x, a.y, b.x, b.y);
-          Keep(g, row, k, quad);
+          KeepGraphItem(g, row, k, quad);
         } else {
           const IntPoint a = GraphToDevice(g, s.previous.x, s.previous.y);
           const IntPoint b = GraphToDevice(g, point.x, point.y);
-          UsePen(target, s.line);
+          UseGraphPen(target, s.line);
           if (s.line.pattern != 1) DrawLine(target, a.x, a.y, b.x, b.y);
         }
-        DropAndSymbol(g, target, f, s, s.previous, s.previousLow, !area, DataRow(g, r - 1), k);
+        GraphDropAndSymbol(g, target, f, s, s.previous, s.previousLow, !area, GraphDataRow(g, r - 1), k);
       }
       s.previous = point;
       s.previousLow = low;
       s.hasPrevious = true;
-      if (r == last) DropAndSymbol(g, target, f, s, point, low, !area, row, k);
+      if (r == last) GraphDropAndSymbol(g, target, f, s, point, low, !area, row, k);
     }
   }
 }
 
 void PlotBars(GraphWindowRecord *g, FwObject target) {
-  const PlotFrame f = MakeFrame(g);
+  const GraphPlotFrame f = MakeGraphPlotFrame(g);
   const GraphAxisRecord &la = g->s.labelAxis;
   const int n = static_cast<int>(g->series.size());
   std::int32_t first = 0, last = 0;
-  RowSpan(g, &first, &last);
+  GraphRowSpan(g, &first, &last);
   if (last < first || n < 2) return;
   const double slot = static_cast<double>(f.labelLength) / (last - first + 1);
   const double group = slot * (100 - g->s.gutter) / 100.0;
@@ -229,7 +229,7 @@ void PlotBars(GraphWindowRecord *g, FwObject target) {
   const std::int32_t dx = std::min((4 * b + 5) / 10, 1000), dy = std::min((7 * b + 5) / 10, 1000);
   const double labelRange = la.maximum - la.minimum + 1;
   for (std::int32_t r = first; r <= last; ++r) {
-    const std::int32_t row = DataRow(g, r);
+    const std::int32_t row = GraphDataRow(g, r);
     std::int32_t start = f.base;
     for (int i = 0; i < n - 1; ++i) {
       const int k = la.reversed ? n - 1 - i : i + 1;
@@ -239,22 +239,22 @@ void PlotBars(GraphWindowRecord *g, FwObject target) {
       if (!g->s.stacked) left += i * step;
       const std::int32_t l1 = static_cast<std::int32_t>(std::lround(left));
       const std::int32_t l2 = l1 + b;
-      const std::int32_t height = ValueOffset(g, f, value);
+      const std::int32_t height = PlotValueOffset(g, f, value);
       const std::int32_t v1 = start, v2 = start + height;
       if (g->s.show3d) {
         const std::int32_t top = value > g->s.valueAxis.cross ? v2 : v1;
-        Fill(target, {Device(g, f, l1, top), Device(g, f, l2, top), Device(g, f, l2 + dx, top + dy), Device(g, f, l1 + dx, top + dy)},
+        FillGraphFace(target, {PlotDevice(g, f, l1, top), PlotDevice(g, f, l2, top), PlotDevice(g, f, l2 + dx, top + dy), PlotDevice(g, f, l1 + dx, top + dy)},
              0x808080);
         const std::int32_t lo = std::min(v1, v2), hi = std::max(v1, v2);
-        Fill(target, {Device(g, f, l2, lo), Device(g, f, l2, hi), Device(g, f, l2 + dx, hi + dy), Device(g, f, l2 + dx, lo + dy)},
+        FillGraphFace(target, {PlotDevice(g, f, l2, lo), PlotDevice(g, f, l2, hi), PlotDevice(g, f, l2 + dx, hi + dy), PlotDevice(g, f, l2 + dx, lo + dy)},
              0x404040);
       }
-      const IntPoint a = Device(g, f, l1, v1), c = Device(g, f, l2, v2);
+      const IntPoint a = PlotDevice(g, f, l1, v1), c = PlotDevice(g, f, l2, v2);
       const IntRect rect{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
       ApplyBrushStyle(target, s.brush);
-      UsePen(target, s.pen);
+      UseGraphPen(target, s.pen);
       DrawRect(target, &rect);
-      Keep(g, row, k, {IntPoint{rect.x1, rect.y1}, IntPoint{rect.x2, rect.y1}, IntPoint{rect.x2, rect.y2},
+      KeepGraphItem(g, row, k, {IntPoint{rect.x1, rect.y1}, IntPoint{rect.x2, rect.y1}, IntPoint{rect.x2, rect.y2},
                     IntPoint{rect.x1, rect.y2}});
       if (g->s.stacked) start = v2;
     }
@@ -288,15 +288,15 @@ void PlotPie(GraphWindowRecord *g, FwObject target) {
     if (std::fabs(value) < kGraphEpsilon) continue;
     const double sweep = std::fabs(value) / s.absSum * 360.0;
     const double end = angle - sweep;
-    const double mid = (angle + end) / 2 * kPi / 180.0;
+    const double mid = (angle + end) / 2 * kGraphPi / 180.0;
     const GraphWedgeStyle &wedge = g->wedges[static_cast<std::size_t>(row - 1)];
     const double push = wedge.explode * pixelsPerWorld;
     const double ox = cx + std::cos(mid) * push, oy = cy - std::sin(mid) * push;
     const IntRect rect{static_cast<std::int32_t>(std::lround(ox - radius)), static_cast<std::int32_t>(std::lround(oy - radius)),
                        static_cast<std::int32_t>(std::lround(ox + radius)), static_cast<std::int32_t>(std::lround(oy + radius))};
     ApplyBrushStyle(target, wedge.brush);
-    UsePen(target, wedge.pen);
-    const double t0 = end * kPi / 180.0, t1 = angle * kPi / 180.0;
+    UseGraphPen(target, wedge.pen);
+    const double t0 = end * kGraphPi / 180.0, t1 = angle * kGraphPi / 180.0;
     std::vector<IntPoint> outline;
     outline.push_back(IntPoint{static_cast<std::int32_t>(std::lround(ox)), static_cast<std::int32_t>(std::lround(oy))});
     const int steps = std::max(2, static_cast<int>(sweep / 5) + 1);
@@ -310,12 +310,12 @@ void PlotPie(GraphWindowRecord *g, FwObject target) {
     } else {
       DrawPie(target, &rect, outline[1].x, outline[1].y, outline.back().x, outline.back().y);
     }
-    Keep(g, row, 1, outline);
+    KeepGraphItem(g, row, 1, outline);
     // A tick from the rim outwards, then the row's label beyond it.
     const double c = std::cos(mid), sn = std::sin(mid);
     if (la.majorTick != kTickNone) {
       const double outer = radius + 720 * pixelsPerWorld;
-      UsePen(target, la.pen);
+      UseGraphPen(target, la.pen);
       DrawLine(target, static_cast<std::int32_t>(std::lround(ox + c * radius)), static_cast<std::int32_t>(std::lround(oy - sn * radius)),
                static_cast<std::int32_t>(std::lround(ox + c * outer)), static_cast<std::int32_t>(std::lround(oy - sn * outer)));
     }
@@ -334,14 +334,14 @@ void PlotPie(GraphWindowRecord *g, FwObject target) {
 }
 
 void PlotXY(GraphWindowRecord *g, FwObject target) {
-  const PlotFrame f = MakeFrame(g);
+  const GraphPlotFrame f = MakeGraphPlotFrame(g);
   const GraphAxisRecord &la = g->s.labelAxis, &va = g->s.valueAxis;
   const int n = static_cast<int>(g->series.size());
   if (n < 3) return;
   for (std::int32_t row = 1; row <= g->rowCount; ++row) {
     const double x = GraphValue(g, row, 1);
     if (x < la.minimum - 1e-9 || x > la.maximum + 1e-9) continue;
-    const std::int32_t l = Position(f.labelStart, f.labelLength, x, la.minimum, la.maximum);
+    const std::int32_t l = PlotPosition(f.labelStart, f.labelLength, x, la.minimum, la.maximum);
     double running = 0;
     std::int32_t previousY = f.base;
     for (int k = 2; k < n; ++k) {
@@ -350,15 +350,15 @@ void PlotXY(GraphWindowRecord *g, FwObject target) {
       const double shown = y + (g->s.stacked ? running : 0);
       running += y;
       if (shown < va.minimum - 1e-9 || shown > va.maximum + 1e-9) continue;
-      const std::int32_t v = f.base + ValueOffset(g, f, shown);
+      const std::int32_t v = f.base + PlotValueOffset(g, f, shown);
       const std::int32_t low = g->s.stacked ? previousY : f.base;
       previousY = v;
-      DropAndSymbol(g, target, f, s, World(f, l, v), World(f, l, low), true, row, k);
+      GraphDropAndSymbol(g, target, f, s, PlotWorld(f, l, v), PlotWorld(f, l, low), true, row, k);
     }
   }
 }
 
-bool Inside(const std::vector<IntPoint> &poly, int x, int y) {
+bool InsideGraphItem(const std::vector<IntPoint> &poly, int x, int y) {
   if (poly.size() < 3) return false;
   std::int32_t x1 = poly[0].x, x2 = poly[0].x, y1 = poly[0].y, y2 = poly[0].y;
   for (const IntPoint &p : poly) {
@@ -381,9 +381,9 @@ bool Inside(const std::vector<IntPoint> &poly, int x, int y) {
 }
 
 // The rows of the selection outlined.
-void HighlightSelectedRows(GraphWindowRecord *g, FwObject target) {
+void HighlightGraphRows(GraphWindowRecord *g, FwObject target) {
   if (!g->linked || !g->table) return;
-  const FwPen pen{3, 2, 0, kHighlightColour};
+  const FwPen pen{3, 2, 0, kGraphHighlightColour};
   const FwBrush hollow{1, 0xFFFFFF};
   for (const GraphItemShape &item : g->items) {
     if (item.row < 1 || item.row > static_cast<std::int32_t>(g->rowIds.size())) continue;
@@ -407,13 +407,13 @@ void PlotGraphData(GraphWindowRecord *g, FwObject target) {
     case kGraphXY: PlotXY(g, target); break;
     default: break;
   }
-  HighlightSelectedRows(g, target);
+  HighlightGraphRows(g, target);
 }
 
 std::int32_t GraphRowAtPoint(FwObject, GraphWindowRecord *g, int x, int y) {
   // The last item drawn lies on top.
   for (auto it = g->items.rbegin(); it != g->items.rend(); ++it)
-    if (Inside(it->outline, x, y)) return it->row;
+    if (InsideGraphItem(it->outline, x, y)) return it->row;
   return 0;
 }
 

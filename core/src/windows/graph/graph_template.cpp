@@ -23,15 +23,15 @@ namespace cv {
 
 namespace {
 
-constexpr char kTemplateHeader[] = "!graph template 1";
-constexpr unsigned kTextTemplatesFolder = 4201;
+constexpr char kGraphTemplateHeader[] = "!graph template 1";
+constexpr unsigned kTextGraphTemplatesFolder = 4201;
 constexpr int kKindGraphTemplate = 71;
 // A template is a few kilobytes; anything far larger is not one.
-constexpr long kTemplateLimit = 1 << 20;
-bool g_applying = false;
-constexpr std::size_t kMostRowSeries = 1000;
+constexpr long kGraphTemplateLimit = 1 << 20;
+bool g_applyingGraphTemplate = false;
+constexpr std::size_t kGraphMostRowSeries = 1000;
 
-bool FileExists(const std::string &path, std::string *found) {
+bool GraphTemplateFileExists(const std::string &path, std::string *found) {
   char os[4 * kMaxPath] = "";
   if (!PathToOs(path.c_str(), os, sizeof os)) return false;
   if (std::FILE *f = std::fopen(os, "rb")) {
@@ -47,7 +47,7 @@ bool FileExists(const std::string &path, std::string *found) {
   return false;
 }
 
-bool ReadTemplate(const std::string &path, std::string *text) {
+bool ReadGraphTemplateFile(const std::string &path, std::string *text) {
   char os[4 * kMaxPath] = "";
   if (!PathToOs(path.c_str(), os, sizeof os)) return false;
   std::FILE *f = std::fopen(os, "rb");
@@ -57,14 +57,14 @@ bool ReadTemplate(const std::string &path, std::string *text) {
   std::size_t n = 0;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
     text->append(buffer, n);
-    if (static_cast<long>(text->size()) > kTemplateLimit) break;
+    if (static_cast<long>(text->size()) > kGraphTemplateLimit) break;
   }
   std::fclose(f);
-  return static_cast<long>(text->size()) <= kTemplateLimit;
+  return static_cast<long>(text->size()) <= kGraphTemplateLimit;
 }
 
 // Only Set Graph statements run from a template.
-int TemplateGate(void *) {
+int GraphTemplateGate(void *) {
   char first[64] = "", second[64] = "";
   PeekStatementWords(first, sizeof first, second, sizeof second);
   if (StringsEqualNoCase(first, "set") && StringsEqualNoCase(second, "graph")) return 1;
@@ -74,7 +74,7 @@ int TemplateGate(void *) {
 
 }  // namespace
 
-bool IsApplyingGraphTemplate() { return g_applying; }
+bool IsApplyingGraphTemplate() { return g_applyingGraphTemplate; }
 
 bool FindGraphTemplate(const std::string &name, std::string *path) {
   if (name.empty()) return false;
@@ -83,7 +83,7 @@ bool FindGraphTemplate(const std::string &name, std::string *path) {
     if (c == '\\') c = '/';
   char full[kMaxPath] = "";
   strcpyn(full, given.c_str(), sizeof full);
-  if (FileExists(given, path)) {
+  if (GraphTemplateFileExists(given, path)) {
     strcpyn(full, path->c_str(), sizeof full);
     if (NormalizePath(full)) *path = full;
     return true;
@@ -93,24 +93,24 @@ bool FindGraphTemplate(const std::string &name, std::string *path) {
   GetDefaultDirectory(kKindGraphTemplate, folder, sizeof folder);
   std::string base = folder;
   if (!base.empty() && base.back() != '/') base += '/';
-  if (base.empty()) base = LoadResString(kTextTemplatesFolder);
+  if (base.empty()) base = LoadResString(kTextGraphTemplatesFolder);
   const std::size_t slash = given.find_last_of('/');
   const std::string file = slash == std::string::npos ? given : given.substr(slash + 1);
-  return FileExists(base + file, path);
+  return GraphTemplateFileExists(base + file, path);
 }
 
 int ApplyGraphTemplate(FwObject window, const std::string &path, bool restore, bool seriesInColumns, bool linked) {
   GraphWindowRecord *g = GetGraphRecord(window);
   if (!g) return 0;
   std::string text;
-  if (!ReadTemplate(path, &text) || text.compare(0, std::strlen(kTemplateHeader), kTemplateHeader) != 0) {
+  if (!ReadGraphTemplateFile(path, &text) || text.compare(0, std::strlen(kGraphTemplateHeader), kGraphTemplateHeader) != 0) {
     PostError(4, kMsgGraphTemplateBad, path.c_str(), nullptr);
     return 0;
   }
   text.erase(0, text.find('\n') == std::string::npos ? text.size() : text.find('\n') + 1);
   // With series in rows each row is a series: a chart of at most 1000 of them.
-  if (!seriesInColumns && g->rowIds.size() > kMostRowSeries) {
-    PostError(4, kMsgGraphTooManyRowSeries, std::to_string(kMostRowSeries).c_str(), nullptr);
+  if (!seriesInColumns && g->rowIds.size() > kGraphMostRowSeries) {
+    PostError(4, kMsgGraphTooManyRowSeries, std::to_string(kGraphMostRowSeries).c_str(), nullptr);
     return 0;
   }
   // The orientation first, so that the template's series clauses find the series it makes.
@@ -121,10 +121,10 @@ int ApplyGraphTemplate(FwObject window, const std::string &path, bool restore, b
   const std::string valueTitle = g->s.valueAxis.title.text;
   // The template's statements act on the front graph: this one, just made.
   ActivateAppWindow(window);
-  SetStatementGate(text.c_str(), TemplateGate, nullptr);
-  g_applying = true;
+  SetStatementGate(text.c_str(), GraphTemplateGate, nullptr);
+  g_applyingGraphTemplate = true;
   const int ok = RunStatementQuiet(text.c_str(), 0);
-  g_applying = false;
+  g_applyingGraphTemplate = false;
   SetStatementGate(nullptr, nullptr, nullptr);
   g = GetGraphRecord(window);
   if (!g) return 0;
@@ -146,7 +146,7 @@ int ApplyGraphTemplate(FwObject window, const std::string &path, bool restore, b
 int SaveGraphTemplate(FwObject window, const std::string &path) {
   GraphWindowRecord *g = GetGraphRecord(window);
   if (!g) return 0;
-  const std::string text = std::string(kTemplateHeader) + "\n" + GraphSettingsStatements(g, nullptr);
+  const std::string text = std::string(kGraphTemplateHeader) + "\n" + GraphSettingsStatements(g, nullptr);
   if (!ReplaceFile(path.c_str(), text.data(), text.size())) {
     PostError(4, kMsgGraphTemplateNotSaved, path.c_str(), nullptr);
     return 0;

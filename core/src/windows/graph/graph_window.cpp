@@ -30,13 +30,13 @@ namespace cv {
 
 namespace {
 
-WindowRegistryHooks g_previousRegistryHooks;
-TableEngineHooks g_previousTableHooks;
-SelectionChangeHook g_previousSelectionHook = nullptr;
+WindowRegistryHooks g_graphPrevRegistryHooks;
+TableEngineHooks g_graphPrevTableHooks;
+SelectionChangeHook g_graphPrevSelectionHook = nullptr;
 // The records this layer made; a window of the graph type made otherwise keeps its own data.
 std::set<const GraphWindowRecord *> g_liveGraphs;
 
-bool IsNumericTag(unsigned tag) { return tag == 2 || tag == 3 || tag == 4 || tag == 8 || tag == 39; }
+bool IsGraphNumericTag(unsigned tag) { return tag == 2 || tag == 3 || tag == 4 || tag == 8 || tag == 39; }
 
 FontStyle DefaultGraphFont(int index, int points, bool bold) {
   FontStyle f{};
@@ -78,21 +78,21 @@ void FreeGraphRecord(GraphWindowRecord *g) {
   delete g;
 }
 
-void MarkStale(FwObject window, GraphWindowRecord *g) {
+void MarkGraphStale(FwObject window, GraphWindowRecord *g) {
   g->stale = 1;
   RedrawGraph(window);
 }
 
-void StorageRowsChanged(TableStorage *storage) {
-  if (g_previousTableHooks.storageRowsChanged) g_previousTableHooks.storageRowsChanged(storage);
+void GraphStorageRowsChanged(TableStorage *storage) {
+  if (g_graphPrevTableHooks.storageRowsChanged) g_graphPrevTableHooks.storageRowsChanged(storage);
   if (!storage || TableCloseNesting() > 0) return;
   ForEachGraph([&](FwObject window, GraphWindowRecord *g) {
-    if (GraphShowsStorage(g, storage)) MarkStale(window, g);
+    if (GraphShowsStorage(g, storage)) MarkGraphStale(window, g);
   });
 }
 
-void SelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row) {
-  if (g_previousSelectionHook) g_previousSelectionHook(before, now, row);
+void GraphSelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row) {
+  if (g_graphPrevSelectionHook) g_graphPrevSelectionHook(before, now, row);
   if (TableCloseNesting() > 0) return;
   ForEachGraph([&](FwObject window, GraphWindowRecord *g) {
     if (!g->linked) return;
@@ -101,7 +101,7 @@ void SelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row)
 }
 
 void ForgetTableInGraphs(TableRecord *table) {
-  if (g_previousTableHooks.forgetTableInWindows) g_previousTableHooks.forgetTableInWindows(table);
+  if (g_graphPrevTableHooks.forgetTableInWindows) g_graphPrevTableHooks.forgetTableInWindows(table);
   if (!table) return;
   ForEachGraph([&](FwObject window, GraphWindowRecord *g) {
     if (g->table == table) CloseAppWindow(window);
@@ -109,7 +109,7 @@ void ForgetTableInGraphs(TableRecord *table) {
 }
 
 void GraphWindowClosing(FwObject window) {
-  if (g_previousRegistryHooks.windowClosing) g_previousRegistryHooks.windowClosing(window);
+  if (g_graphPrevRegistryHooks.windowClosing) g_graphPrevRegistryHooks.windowClosing(window);
   AppWindowRecord *r = GetWindowRecord(window);
   if (!r || r->type != kWinGraph || !r->typeRecord) return;
   auto *g = static_cast<GraphWindowRecord *>(r->typeRecord);
@@ -139,7 +139,7 @@ void GraphClick(FwObject window, GraphWindowRecord *g, int x, int y, bool modifi
   ClearErrors();
 }
 
-void HandleNotification(FwObject window, GraphWindowRecord *g, const WindowNotification *n) {
+void HandleGraphNotification(FwObject window, GraphWindowRecord *g, const WindowNotification *n) {
   if (!n) return;
   switch (n->notice) {
     case 1:
@@ -149,7 +149,7 @@ void HandleNotification(FwObject window, GraphWindowRecord *g, const WindowNotif
       CloseAppWindow(window);
       break;
     case 8: case 9:
-      MarkStale(window, g);
+      MarkGraphStale(window, g);
       break;
     case 12:
       if (g->table) MakeWindowTitle(window, kWinGraph, g->table->name);
@@ -181,7 +181,7 @@ int HandleGraphEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       return 1;
     }
     case kEvNotification:
-      HandleNotification(window, g, reinterpret_cast<const WindowNotification *>(event->param2));
+      HandleGraphNotification(window, g, reinterpret_cast<const WindowNotification *>(event->param2));
       if (!IsWindowInList(window)) return 1;
       return DocWindowDefaultEvent(window, event, nullptr);
     default:
@@ -189,7 +189,7 @@ int HandleGraphEvent(FwObject window, WindowEvent *event, void **typeRecord) {
   }
 }
 
-std::string LabelText(const ColumnInfo &column) {
+std::string GraphLabelText(const ColumnInfo &column) {
   Value v{};
   if (!EvaluateColumnExpression(&column, &v)) {
     ClearErrors();
@@ -258,7 +258,7 @@ void SetGraphDefaults(GraphWindowRecord *g) {
   g->series.clear();
   g->valueColumns.clear();
   for (std::size_t c = 0; c < g->columns.size(); ++c) {
-    if (c > 0 && !IsNumericTag(g->columns[c].type)) continue;
+    if (c > 0 && !IsGraphNumericTag(g->columns[c].type)) continue;
     if (c > 0) g->valueColumns.push_back(static_cast<std::int32_t>(c));
     GraphSeriesRecord r;
     r.column = static_cast<std::int32_t>(c);
@@ -281,7 +281,7 @@ namespace {
 
 // One table row as read: its id, its label and each value column's value (and whether it
 // could be evaluated).
-struct RowRead {
+struct GraphRowRead {
   std::int32_t rowId = 0;
   std::string label;
   std::vector<double> values;
@@ -289,7 +289,7 @@ struct RowRead {
 };
 
 // The place of a label in the label list (added when new).
-double LabelPosition(GraphWindowRecord *g, const std::string &label) {
+double GraphLabelPosition(GraphWindowRecord *g, const std::string &label) {
   auto found = std::find(g->rowLabels.begin(), g->rowLabels.end(), label);
   if (found == g->rowLabels.end()) {
     g->rowLabels.push_back(label);
@@ -300,7 +300,7 @@ double LabelPosition(GraphWindowRecord *g, const std::string &label) {
 
 // The series of table rows (series in rows): the label series stays, each row keeps the
 // style and title it has; new rows get the automatic style of their place and their label.
-void MakeRowSeries(GraphWindowRecord *g, const std::vector<RowRead> &rows) {
+void MakeRowSeries(GraphWindowRecord *g, const std::vector<GraphRowRead> &rows) {
   const std::size_t wanted = rows.size() + 1;
   const std::size_t old = g->series.size();
   // Series made for columns (before the orientation was set) give way to the rows'.
@@ -373,15 +373,15 @@ void ReadGraphData(GraphWindowRecord *g) {
   }
   const std::int32_t rows = std::max(0, GetTableRowCount(g->table));
   const long long cells = static_cast<long long>(g->valueColumns.size() + 1) * rows;
-  std::vector<RowRead> read;
+  std::vector<GraphRowRead> read;
   if (rows > 0 && cells <= kGraphMaxValues) {
     for (std::int32_t row = 1; row <= rows; ++row) {
-      RowRead r;
+      GraphRowRead r;
       if (!FetchRow(g->table, kFetchRow, row, &r.rowId)) {
         ClearErrors();
         continue;
       }
-      r.label = LabelText(g->columns[0]);
+      r.label = GraphLabelText(g->columns[0]);
       for (std::int32_t column : g->valueColumns) {
         double v = 0;
         const bool ok = EvaluateColumnAsNumber(&g->columns[static_cast<std::size_t>(column)], &v) != 0;
@@ -393,14 +393,14 @@ void ReadGraphData(GraphWindowRecord *g) {
     }
   }
   ReleaseTable(g->table);
-  for (const RowRead &r : read) g->rowIds.push_back(r.rowId);
+  for (const GraphRowRead &r : read) g->rowIds.push_back(r.rowId);
   std::vector<char> valid;
   const std::size_t columns = g->valueColumns.size();
   if (!g->seriesInRows) {
     // Each value column a series, each row a place along the label axis.
     g->rowCount = static_cast<std::int32_t>(read.size());
-    for (const RowRead &r : read) {
-      g->values.push_back(LabelPosition(g, r.label));
+    for (const GraphRowRead &r : read) {
+      g->values.push_back(GraphLabelPosition(g, r.label));
       valid.push_back(0);
       for (std::size_t c = 0; c < columns; ++c) {
         g->values.push_back(r.values[c]);
@@ -412,9 +412,9 @@ void ReadGraphData(GraphWindowRecord *g) {
     MakeRowSeries(g, read);
     g->rowCount = read.empty() ? 0 : static_cast<std::int32_t>(columns);
     for (std::size_t c = 0; c < columns && !read.empty(); ++c) {
-      g->values.push_back(LabelPosition(g, g->columns[static_cast<std::size_t>(g->valueColumns[c])].name));
+      g->values.push_back(GraphLabelPosition(g, g->columns[static_cast<std::size_t>(g->valueColumns[c])].name));
       valid.push_back(0);
-      for (const RowRead &r : read) {
+      for (const GraphRowRead &r : read) {
         g->values.push_back(r.values[c]);
         valid.push_back(r.valid[c]);
       }
@@ -538,17 +538,17 @@ void InstallGraphWindow() {
   SetWindowTypeHandler(kWinGraph, HandleGraphEvent);
   SetWindowOutputDrawer(kWinGraph, DrawGraphForOutput);
   SetWindowWorkspaceWriter(kWinGraph, WriteGraphWindow);
-  g_previousRegistryHooks = GetWindowRegistryHooks();
-  WindowRegistryHooks hooks = g_previousRegistryHooks;
+  g_graphPrevRegistryHooks = GetWindowRegistryHooks();
+  WindowRegistryHooks hooks = g_graphPrevRegistryHooks;
   hooks.windowClosing = GraphWindowClosing;
   SetWindowRegistryHooks(hooks);
-  g_previousTableHooks = GetTableEngineHooks();
-  TableEngineHooks h = g_previousTableHooks;
+  g_graphPrevTableHooks = GetTableEngineHooks();
+  TableEngineHooks h = g_graphPrevTableHooks;
   h.forgetTableInWindows = ForgetTableInGraphs;
-  h.storageRowsChanged = StorageRowsChanged;
+  h.storageRowsChanged = GraphStorageRowsChanged;
   SetTableEngineHooks(h);
-  g_previousSelectionHook = GetSelectionChangeHook();
-  SetSelectionChangeHook(SelectionChanged);
+  g_graphPrevSelectionHook = GetSelectionChangeHook();
+  SetSelectionChangeHook(GraphSelectionChanged);
 }
 
 }  // namespace cv

@@ -23,13 +23,13 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kTextPosition = 6563;
-constexpr unsigned kTextSize = 6589;
+constexpr unsigned kGraphTextPosition = 6563;
+constexpr unsigned kGraphTextSize = 6589;
 
-std::string Number(double d) { return RoundTripDoubleText(d); }
+std::string GraphNumberText(double d) { return RoundTripDoubleText(d); }
 
 // The text in double quotes, each double quote in it doubled.
-std::string QuotedText(const std::string &text) {
+std::string GraphQuotedText(const std::string &text) {
   std::string s = "\"";
   for (char c : text) {
     if (c == '"') s += '"';
@@ -42,13 +42,13 @@ std::string QuotedText(const std::string &text) {
   return s + "\"";
 }
 
-std::string FontText(const FontStyle &font) {
+std::string GraphFontText(const FontStyle &font) {
   char text[512] = "";
   FormatFontClause(font, text, sizeof text);
   return text;
 }
 
-std::string ExpressionText(const ColumnInfo &c) {
+std::string GraphExpressionText(const ColumnInfo &c) {
   char text[kExprTextArea] = "";
   unsigned type = 0;
   int width = 0;
@@ -56,9 +56,9 @@ std::string ExpressionText(const ColumnInfo &c) {
   return text;
 }
 
-const char *OnOff(int flag) { return flag ? "On" : "Off"; }
+const char *GraphOnOff(int flag) { return flag ? "On" : "Off"; }
 
-const char *TickName(int style) {
+const char *GraphTickName(int style) {
   switch (style) {
     case kTickInside: return "Inside";
     case kTickOutside: return "Outside";
@@ -67,25 +67,25 @@ const char *TickName(int style) {
   }
 }
 
-std::string AxisStatements(const GraphAxisRecord &a, const char *name, const std::string &window) {
+std::string GraphAxisStatements(const GraphAxisRecord &a, const char *name, const std::string &window) {
   std::string s = std::string("Set Graph") + window + " " + name + " Axis\n";
-  s += std::string("  Major Tick ") + TickName(a.majorTick) + " Major Grid " + OnOff(a.majorGrid) + " " +
+  s += std::string("  Major Tick ") + GraphTickName(a.majorTick) + " Major Grid " + GraphOnOff(a.majorGrid) + " " +
        PenClauseText(a.majorGridPen) + "\n";
-  s += std::string("  Minor Tick ") + TickName(a.minorTick) + " Minor Grid " + OnOff(a.minorGrid) + " " +
+  s += std::string("  Minor Tick ") + GraphTickName(a.minorTick) + " Minor Grid " + GraphOnOff(a.minorGrid) + " " +
        PenClauseText(a.minorGridPen) + "\n";
   if ((a.autoFlags & kAxisAutoAll) != kAxisAutoAll) {
     s += "  ";
-    if (!(a.autoFlags & kAxisAutoMin)) s += "Min " + Number(a.minimum) + " ";
-    if (!(a.autoFlags & kAxisAutoMax)) s += "Max " + Number(a.maximum) + " ";
-    if (!(a.autoFlags & kAxisAutoCross)) s += "Cross " + Number(a.cross) + " ";
-    if (!(a.autoFlags & kAxisAutoMajor)) s += "Major Unit " + Number(a.majorUnit) + " ";
-    if (!(a.autoFlags & kAxisAutoMinor)) s += "Minor Unit " + Number(a.minorUnit) + " ";
+    if (!(a.autoFlags & kAxisAutoMin)) s += "Min " + GraphNumberText(a.minimum) + " ";
+    if (!(a.autoFlags & kAxisAutoMax)) s += "Max " + GraphNumberText(a.maximum) + " ";
+    if (!(a.autoFlags & kAxisAutoCross)) s += "Cross " + GraphNumberText(a.cross) + " ";
+    if (!(a.autoFlags & kAxisAutoMajor)) s += "Major Unit " + GraphNumberText(a.majorUnit) + " ";
+    if (!(a.autoFlags & kAxisAutoMinor)) s += "Minor Unit " + GraphNumberText(a.minorUnit) + " ";
     s += "\n";
   }
   // The placements beyond At Axis read back as At Axis.
-  s += std::string("  Labels ") + (a.labelPlacement == 0 ? "None" : "At Axis") + " " + FontText(a.labels.font) + "\n";
+  s += std::string("  Labels ") + (a.labelPlacement == 0 ? "None" : "At Axis") + " " + GraphFontText(a.labels.font) + "\n";
   s += "  " + PenClauseText(a.pen) + "\n";
-  s += "  Title " + QuotedText(a.title.text) + " " + FontText(a.title.font) + "\n";
+  s += "  Title " + GraphQuotedText(a.title.text) + " " + GraphFontText(a.title.font) + "\n";
   return s;
 }
 
@@ -97,15 +97,15 @@ std::string GraphSettingsStatements(const GraphWindowRecord *g, const char *wind
   static const char *const kTypes[] = {"Area", "Bar", "Line", "Pie", "XY"};
   std::string s = "Set Graph" + window + "\n  Type ";
   if (st.type >= 0 && st.type <= 4) s += kTypes[st.type];
-  s += std::string(" Stacked ") + OnOff(st.stacked) + " Overlapped " + OnOff(st.overlapped) + " Droplines " +
-       OnOff(st.droplines) + " Rotated " + OnOff(st.rotated) + " Show3D " + OnOff(st.show3d) + "\n";
+  s += std::string(" Stacked ") + GraphOnOff(st.stacked) + " Overlapped " + GraphOnOff(st.overlapped) + " Droplines " +
+       GraphOnOff(st.droplines) + " Rotated " + GraphOnOff(st.rotated) + " Show3D " + GraphOnOff(st.show3d) + "\n";
   char line[128];
   std::snprintf(line, sizeof line, "  Overlap %d Gutter %d Angle %d\n", static_cast<int>(st.overlap),
                 static_cast<int>(st.gutter), static_cast<int>(st.angle));
   s += line;
-  s += "  Title " + QuotedText(st.title.text) + " " + FontText(st.title.font) + "\n";
-  s += AxisStatements(st.labelAxis, "Label", window);
-  s += AxisStatements(st.valueAxis, "Value", window);
+  s += "  Title " + GraphQuotedText(st.title.text) + " " + GraphFontText(st.title.font) + "\n";
+  s += GraphAxisStatements(st.labelAxis, "Label", window);
+  s += GraphAxisStatements(st.valueAxis, "Value", window);
   for (std::size_t i = 0; i < g->series.size(); ++i) {
     const GraphSeriesRecord &r = g->series[i];
     StyleSet def{};
@@ -122,7 +122,7 @@ std::string GraphSettingsStatements(const GraphWindowRecord *g, const char *wind
     if (styles.empty() && !titled) continue;
     s += "Set Graph" + window + " Series " + std::to_string(i + 1) + "\n";
     if (!styles.empty()) s += "  " + styles + "\n";
-    if (titled) s += "  Title " + QuotedText(r.text.text) + "\n";
+    if (titled) s += "  Title " + GraphQuotedText(r.text.text) + "\n";
   }
   for (std::size_t i = 0; i < g->wedges.size(); ++i) {
     const GraphWedgeStyle &w = g->wedges[i];
@@ -134,9 +134,9 @@ std::string GraphSettingsStatements(const GraphWindowRecord *g, const char *wind
     if (!styles.empty()) s += "Set Graph" + window + " Wedge " + std::to_string(i + 1) + " " + styles + "\n";
   }
   s += "Set Graph" + window + " Legend\n";
-  s += "  Title " + QuotedText(st.legendTitle) + " " + FontText(st.legendTitleFont) + "\n";
-  s += "  Subtitle " + QuotedText(st.legendSubtitle) + " " + FontText(st.legendSubtitleFont) + "\n";
-  s += "  Range " + FontText(st.legendEntryFont) + "\n";
+  s += "  Title " + GraphQuotedText(st.legendTitle) + " " + GraphFontText(st.legendTitleFont) + "\n";
+  s += "  Subtitle " + GraphQuotedText(st.legendSubtitle) + " " + GraphFontText(st.legendSubtitleFont) + "\n";
+  s += "  Range " + GraphFontText(st.legendEntryFont) + "\n";
   return s;
 }
 
@@ -148,24 +148,24 @@ int WriteGraphWindowStatements(FwObject window, std::string *out, int showState)
   std::string s = "Graph\n";
   for (std::size_t i = 0; i < g->columns.size(); ++i) {
     const ColumnInfo &c = g->columns[i];
-    const std::string text = ExpressionText(c);
+    const std::string text = GraphExpressionText(c);
     s += "  " + text;
-    if (!StringsEqualNoCase(text.c_str(), c.name)) s += " " + QuotedText(c.name);
+    if (!StringsEqualNoCase(text.c_str(), c.name)) s += " " + GraphQuotedText(c.name);
     s += i + 1 < g->columns.size() ? ",\n" : "\n";
   }
   s += "From " + std::string(g->table->name) + "\n";
   // A graph made with a template keeps its orientation and its link through the template.
   if (!g->templatePath.empty()) {
-    s += "  Using " + QuotedText(g->templatePath) + " Restore\n";
+    s += "  Using " + GraphQuotedText(g->templatePath) + " Restore\n";
     if (!g->seriesInRows) s += "  Series In Columns\n";
     if (g->linked) s += "  Link Selection\n";
   }
   double x = 0, y = 0, width = 0, height = 0;
   GetWindowPlacementInches(window, &x, &y, &width, &height);
   char text[1024];
-  std::snprintf(text, sizeof text, LoadResString(kTextPosition), Number(x).c_str(), Number(y).c_str());
+  std::snprintf(text, sizeof text, LoadResString(kGraphTextPosition), GraphNumberText(x).c_str(), GraphNumberText(y).c_str());
   s += text;
-  std::snprintf(text, sizeof text, LoadResString(kTextSize), Number(width).c_str(), Number(height).c_str(),
+  std::snprintf(text, sizeof text, LoadResString(kGraphTextSize), GraphNumberText(width).c_str(), GraphNumberText(height).c_str(),
                 showState == 1 ? "Min" : showState == 2 ? "Max" : "");
   s += text;
   s += GraphSettingsStatements(g, nullptr);
