@@ -16,6 +16,7 @@
 #include "graph_commands.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "file_dialogs.h"
 #include "graph_template.h"
 #include "graph_window.h"
 #include "help.h"
@@ -53,6 +54,7 @@ enum GraphCommand : long {
   kCmdLabelAxis = 1002,
   kCmdValueAxis = 1003,
   kCmdSeries = 1004,
+  kCmdSaveTemplate = 2008,
 };
 
 enum GraphCommandText : unsigned {
@@ -64,6 +66,8 @@ enum GraphCommandText : unsigned {
   kTextNoTemplateFolder = 4204,
   kTextNoTemplate = 4222,
   kTextGraphStatement = 6264,
+  kTextSaveTemplateTitle = 4203,
+  kTextTemplateExtension = 4221,
 };
 
 constexpr int kDefaultDirectoryTemplates = 71;
@@ -805,6 +809,27 @@ int RunCreateGraphCommand() {
   }
 }
 
+// Saves the graph's look as a template: the name proposed in the templates folder after
+// the chart's type, asked with the save dialog.
+int RunSaveTemplateCommand(FwObject window, GraphWindowRecord *g) {
+  static const char *const kTypes[] = {"Area", "Bar", "Line", "Pie", "XY"};
+  char folder[kMaxPath] = "";
+  GetDefaultDirectory(kDefaultDirectoryTemplates, folder, sizeof folder);
+  std::string proposed = folder;
+  if (!proposed.empty() && proposed.back() != '/') proposed += '/';
+  proposed += std::string(g->s.type >= 0 && g->s.type <= 4 ? kTypes[g->s.type] : "Graph") +
+              LoadResString(kTextTemplateExtension);
+  char path[kMaxPath] = "";
+  strcpyn(path, proposed.c_str(), sizeof path);
+  int kind = kDefaultDirectoryTemplates;
+  if (!ChooseFileToSave(path, LoadResString(kTextSaveTemplateTitle), 0, &kind, nullptr, nullptr)) return 1;
+  if (!SaveGraphTemplate(window, path)) {
+    ReportErrors(1);
+    return 0;
+  }
+  return 1;
+}
+
 int (*g_graphPrevMenuCommand)(long id) = nullptr;
 
 int PassGraphMenuCommand(long id) {
@@ -813,11 +838,12 @@ int PassGraphMenuCommand(long id) {
 
 int RunGraphMenuCommand(long id) {
   if (id == kCmdCreateGraph) return RunCreateGraphCommand();
-  if (id < kCmdChartType || id > kCmdSeries) return PassGraphMenuCommand(id);
+  if ((id < kCmdChartType || id > kCmdSeries) && id != kCmdSaveTemplate) return PassGraphMenuCommand(id);
   FwObject window = GetFrontWindow();
   GraphWindowRecord *g = GetGraphRecord(window);
   if (!g) return PassGraphMenuCommand(id);
   switch (id) {
+    case kCmdSaveTemplate: return RunSaveTemplateCommand(window, g);
     case kCmdChartType: return RunChartTypeCommand(window, g);
     case kCmdLabelAxis: return RunAxisCommand(window, g, true);
     case kCmdValueAxis: return RunAxisCommand(window, g, false);

@@ -111,6 +111,19 @@ TEST_F(GraphDialogs, TheSeriesAndWedgeDialogsSetTitlesAndStyles) {
   EXPECT_NE(g->wedges[0].brush.foreColor, before);
 }
 
+TEST_F(GraphDialogs, SaveTemplateAsksForANameAndWritesTheTemplate) {
+  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales"), 1);
+  ASSERT_EQ(graphtest::Run("Set Graph Type Pie Angle 45"), 1);
+  const std::string path = folder_ + "/mine.3tf";
+  EXPECT_EQ(Answer("dialog 2582\ntype 1152 \"" + path + "\"\nok\n", 2008), 1);
+  EXPECT_EQ(cvtest::ReadWhole(path).rfind("!graph template 1\n", 0), 0u);
+  ASSERT_EQ(graphtest::Run("Graph label, south From sales Using \"" + path + "\" Series In Columns"), 1);
+  cv::GraphWindowRecord *g = graphtest::FrontRecord();
+  EXPECT_EQ(g->s.type, cv::kGraphPie);
+  EXPECT_EQ(g->s.angle, 45);
+  EXPECT_EQ(g->templatePath, path);
+}
+
 TEST_F(GraphDialogs, TheWizardComposesAGraphStatementFromTemplateTableAndColumns) {
   ASSERT_EQ(graphtest::Run("Graph label, north From sales"), 1);
   ASSERT_EQ(graphtest::Run("Set Graph Type Line Rotated Off"), 1);
