@@ -4,6 +4,7 @@
 // files), and the save prompts before tables close.
 #include <cstring>
 
+#include "graph_commands.h"
 #include "app.h"
 #include "app/app_internal.h"
 #include "byte_order.h"
@@ -96,6 +97,7 @@ void InstallAppHooks() {
   InstallStructureMenuCommands();
   // The Objects menu's commands that compose and run object-processing statements.
   InstallObjectProcessingCommands();
+  InstallGraphCommands();
   InstallPrinterSetupCommand();
   InstallShellMenuCommands();
   // A map's HotLinks open documents and addresses through the desktop's opener.

@@ -8,6 +8,7 @@ void InstallTableStatements();
 void InstallQueryStatements();
 void InstallWindowStatements();
 void InstallBrowseStatements();
+void InstallGraphStatements();
 void InstallEditStatements();
 void InstallObjectStatements();
 void InstallObjectsStatements();
@@ -40,6 +41,7 @@ void InstallStatementHooks() {
   InstallMenuStatements();
   // After the edit statements: a browser's Undo comes before the table operations' own.
   InstallBrowseStatements();
+  InstallGraphStatements();
 }
 
 }  // namespace cv

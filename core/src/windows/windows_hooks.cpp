@@ -5,6 +5,7 @@
 // window functions report; and the display conversions that widen a map layer's searches.
 #include "app.h"
 #include "browser_window.h"
+#include "graph_window.h"
 #include "statistics_window.h"
 #include "cleanup_commands.h"
 #include "clause_parsers.h"
@@ -94,6 +95,7 @@ void InstallWindowHooks() {
   InstallWindowInfoFunctions();
   InstallMapWindow();
   InstallBrowserWindow();
+  InstallGraphWindow();
   InstallStatisticsWindow();
   InstallLayerStyleHooks();
   InstallMapSearchDisplay();

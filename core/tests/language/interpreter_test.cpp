@@ -207,8 +207,8 @@ TEST_F(Interpreter, UnknownStatementsAndWords) {
       {"Alter Foo", {"301 Foo"}},
       {"Open Foo", {"615 Foo / file"}},
       {"Close \"x\"", {"615 x / file"}},
-      {"Graph a From t", {"9601 graph"}},
       // Built: a table that is not open is named.
+      {"Graph a From t", {"311 t"}},
       {"Browse * From t", {"311 t"}},
       // Built: outside a program it says it runs only in programs.
       {"Open File \"x\" For Input", {"592 open"}},

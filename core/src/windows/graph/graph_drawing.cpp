@@ -1,0 +1,195 @@
+// Drawing a laid-out graph: the background, both axes with their ticks, tick labels, grid
+// lines and titles, the data through the plotting routine of the chart's type, and the
+// graph's title. Everything is placed in world units and turned into the target's pixels
+// at the last moment.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "drawing.h"
+#include "fonts.h"
+#include "graph_window.h"
+#include "platform/graphics/graphics.h"
+#include "text_output.h"
+
+namespace cv {
+
+namespace {
+
+constexpr int kGraphTickLength = 240;
+constexpr int kGraphTickLabelGap = 360;
+
+void GraphWorldLine(const GraphWindowRecord *g, FwObject target, const PenStyle &pen, IntPoint a, IntPoint b) {
+  if (pen.pattern == 1) return;
+  const FwPen p = PenStyleToFwPen(pen);
+  SetPen(target, &p);
+  const IntPoint da = GraphToDevice(g, a.x, a.y), db = GraphToDevice(g, b.x, b.y);
+  DrawLine(target, da.x, da.y, db.x, db.y);
+}
+
+// A text whose baseline starts at the world point.
+void GraphWorldText(const GraphWindowRecord *g, FwObject target, std::int32_t x, std::int32_t baseline, const std::string &text) {
+  if (text.empty()) return;
+  int leading = 0, ascent = 0, descent = 0;
+  GetFontMetricsEx(target, &leading, &ascent, &descent);
+  const IntPoint d = GraphToDevice(g, x, baseline);
+  DrawSystemText(target, d.x, d.y - ascent, text.c_str(), static_cast<int>(text.size()));
+}
+
+void DrawGraphTextItem(const GraphWindowRecord *g, FwObject target, const GraphTextItem &item) {
+  if (item.text.empty()) return;
+  SelectFontStyle(target, &item.font);
+  int leading = 0, ascent = 0, descent = 0;
+  GetFontMetricsEx(target, &leading, &ascent, &descent);
+  const std::int32_t a = GraphWorldHeight(g, ascent);
+  if (item.vertical) {
+    const std::int32_t line = GraphWorldHeight(g, ascent + descent);
+    const std::int32_t centre = (item.rect.x1 + item.rect.x2) / 2;
+    std::int32_t y = item.rect.y2 - a;
+    for (char c : item.text) {
+      const std::string one(1, c);
+      const std::int32_t w = GraphWorldWidth(g, TextExtentEx(target, one.c_str(), 1));
+      GraphWorldText(g, target, centre - w / 2, y, one);
+      y -= line;
+    }
+  } else {
+    GraphWorldText(g, target, item.rect.x1, item.rect.y2 - a, item.text);
+  }
+}
+
+std::string GraphAxisLabel(const GraphWindowRecord *g, double value, bool labelAxis) {
+  if (labelAxis && g->s.type != kGraphXY) {
+    const double row = std::floor(value + 1e-9);
+    if (row >= 1 && row <= g->rowCount) return GraphRowLabel(g, static_cast<std::int32_t>(row));
+  }
+  return FormatGraphNumber(value);
+}
+
+struct GraphTickGeometry {
+  IntPoint point;
+  IntPoint offset;
+};
+
+GraphTickGeometry GraphTickAt(const GraphAxisRecord &axis, int length, double fraction) {
+  const IntRect &r = axis.rect;
+  if (axis.vertical)
+    return {IntPoint{r.x1, r.y1 + static_cast<std::int32_t>(std::lround((r.y2 - r.y1) * fraction))}, IntPoint{length, 0}};
+  return {IntPoint{r.x1 + static_cast<std::int32_t>(std::lround((r.x2 - r.x1) * fraction)), r.y1}, IntPoint{0, length}};
+}
+
+void DrawGraphTick(const GraphWindowRecord *g, FwObject target, const GraphAxisRecord &axis, const GraphAxisRecord &other,
+              double value, double fraction, const std::string *label, bool major, bool alternate) {
+  const bool second = alternate && axis.staggered;
+  const GraphTickGeometry t = GraphTickAt(axis, kGraphTickLength, fraction);
+  // The grid line runs across the plot, never at the crossing value nor (unless the frame
+  // asks for it) at the far end.
+  const std::uint16_t grid = major ? axis.majorGrid : axis.minorGrid;
+  if (grid && fraction > kGraphEpsilon && std::fabs(value - axis.cross) >= kGraphEpsilon &&
+      (std::fabs(fraction - 1) >= kGraphEpsilon || g->s.border2.pattern == 1)) {
+    const PenStyle &pen = major ? axis.majorGridPen : axis.minorGridPen;
+    const IntRect &p = g->s.plot;
+    (void)other;
+    if (axis.vertical) GraphWorldLine(g, target, pen, IntPoint{p.x1, t.point.y}, IntPoint{p.x2, t.point.y});
+    else GraphWorldLine(g, target, pen, IntPoint{t.point.x, p.y1}, IntPoint{t.point.x, p.y2});
+  }
+  const std::uint8_t style = major ? axis.majorTick : axis.minorTick;
+  const int k = second ? 2 : 1;
+  const IntPoint o = t.offset;
+  switch (style) {
+    case kTickInside:
+      GraphWorldLine(g, target, axis.pen, t.point, IntPoint{t.point.x + o.x, t.point.y + o.y});
+      break;
+    case kTickOutside:
+      GraphWorldLine(g, target, axis.pen, IntPoint{t.point.x - k * o.x, t.point.y - k * o.y}, t.point);
+      break;
+    case kTickCross:
+      GraphWorldLine(g, target, axis.pen, IntPoint{t.point.x - k * o.x, t.point.y - k * o.y},
+                IntPoint{t.point.x + o.x, t.point.y + o.y});
+      break;
+    default:
+      break;
+  }
+  if (!label || axis.labelPlacement != 1) return;
+  SelectFontStyle(target, &axis.labels.font);
+  int leading = 0, ascent = 0, descent = 0;
+  GetFontMetricsEx(target, &leading, &ascent, &descent);
+  const std::int32_t w = GraphWorldWidth(g, TextExtentEx(target, label->c_str(), static_cast<int>(label->size())));
+  const std::int32_t a = GraphWorldHeight(g, ascent);
+  const std::int32_t h = GraphWorldHeight(g, ascent + descent);
+  const GraphTickGeometry lt = GraphTickAt(axis, kGraphTickLabelGap, fraction);
+  if (axis.vertical) {
+    GraphWorldText(g, target, lt.point.x - kGraphTickLabelGap - w, lt.point.y + h / 2 - a, *label);
+  } else {
+    std::int32_t y = lt.point.y - kGraphTickLabelGap - a;
+    if (second) y -= h;
+    GraphWorldText(g, target, lt.point.x - w / 2, y, *label);
+  }
+}
+
+void DrawGraphAxis(GraphWindowRecord *g, FwObject target, bool labelAxis) {
+  const GraphAxisRecord &axis = labelAxis ? g->s.labelAxis : g->s.valueAxis;
+  const GraphAxisRecord &other = labelAxis ? g->s.valueAxis : g->s.labelAxis;
+  GraphWorldLine(g, target, axis.pen, IntPoint{axis.rect.x1, axis.rect.y1}, IntPoint{axis.rect.x2, axis.rect.y2});
+  double low = axis.minimum, high = axis.maximum, span = high - low, offset = 0;
+  const bool reversed = labelAxis && axis.reversed;
+  if (labelAxis && g->s.type == kGraphBar) {
+    if (reversed) low -= 0.5;
+    else high += 0.5;
+    span += 1;
+    offset = 0.5;
+  }
+  const double major = axis.majorUnit, minor = axis.minorUnit;
+  auto fractionOf = [&](double v) { return ((reversed ? high - v : v - low) + offset) / span; };
+  if (major > kGraphEpsilon && span > kGraphEpsilon && axis.majorTick != kTickNone) {
+    bool alternate = false;
+    // A guard against a unit so small that the loop would never end.
+    const double count = span / major;
+    if (count < 100000) {
+      // Both ends of the axis get their tick and label, whichever way the axis runs (the
+      // last row of a line graph, the top value of a value axis).
+      for (double v = reversed ? high : low; reversed ? v >= low - 1e-9 : v <= high + 1e-9; v += reversed ? -major : major) {
+        const std::string label = GraphAxisLabel(g, v, labelAxis);
+        DrawGraphTick(g, target, axis, other, v, fractionOf(v), &label, true, alternate);
+        alternate = !alternate;
+      }
+    }
+  }
+  if (minor > kGraphEpsilon && span > kGraphEpsilon && axis.minorTick != kTickNone && span / minor < 100000) {
+    for (double v = reversed ? high - minor : low + minor; reversed ? v >= low - 1e-9 : v < high - 1e-9;
+         v += reversed ? -minor : minor) {
+      if (major > kGraphEpsilon) {
+        const double q = std::fabs(v - (reversed ? high : low)) / major;
+        const double fraction = q - std::floor(q);
+        if (fraction < kGraphEpsilon || 1 - fraction < kGraphEpsilon) continue;
+      }
+      DrawGraphTick(g, target, axis, other, v, fractionOf(v), nullptr, false, false);
+    }
+  }
+  DrawGraphTextItem(g, target, axis.title);
+}
+
+}  // namespace
+
+void DrawGraph(GraphWindowRecord *g, FwObject target) {
+  FwDrawTools tools{};
+  GetDrawTools(target, &tools);
+  const IntRect &d = g->device;
+  const FwPen none{1, 1, 0, g->s.background};
+  const FwBrush fill{2, g->s.background};
+  SetPen(target, &none);
+  SetBrush(target, &fill);
+  const IntRect whole{d.x1, d.y1, d.x2 + 1, d.y2 + 1};
+  DrawRect(target, &whole);
+  const IntRect &p = g->s.plot;
+  if (p.x1 != p.x2 && p.y1 != p.y2) {
+    if (g->s.type != kGraphPie) {
+      DrawGraphAxis(g, target, true);
+      DrawGraphAxis(g, target, false);
+    }
+    PlotGraphData(g, target);
+  }
+  DrawGraphTextItem(g, target, g->s.title);
+  SetDrawTools(target, &tools);
+}
+
+}  // namespace cv

@@ -1,0 +1,271 @@
+// Laying a graph out in its world space of 20000 x 20000 units for a device rectangle: the
+// title, the plot rectangle, the scaling of both axes (automatic minimum, maximum, units
+// and crossing) with the fitting of their labels, and the places of the axes and their
+// titles. Texts are measured on the target they will be drawn on and turned into world
+// units, so that a small window and a large image both leave their labels room.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "fonts.h"
+#include "graph_window.h"
+#include "platform/graphics/graphics.h"
+#include "text_output.h"
+
+namespace cv {
+
+namespace {
+
+int GraphDeviceWidth(const GraphWindowRecord *g) { return std::max(1, g->device.x2 - g->device.x1); }
+int GraphDeviceHeight(const GraphWindowRecord *g) { return std::max(1, g->device.y2 - g->device.y1); }
+
+int GraphTextPixels(FwObject target, const std::string &text) {
+  return text.empty() ? 0 : TextExtentEx(target, text.c_str(), static_cast<int>(text.size()));
+}
+
+// Width and height of a text in world units; a vertical text stacks its characters.
+void MeasureGraphText(GraphWindowRecord *g, FwObject target, GraphTextItem *item, bool vertical) {
+  item->vertical = vertical ? 1 : 0;
+  if (item->text.empty()) {
+    item->rect = IntRect{0, 0, 0, 0};
+    return;
+  }
+  SelectFontStyle(target, &item->font);
+  int leading = 0, ascent = 0, descent = 0;
+  GetFontMetricsEx(target, &leading, &ascent, &descent);
+  int width = 0, height = 0;
+  if (vertical) {
+    for (char c : item->text) width = std::max(width, GraphTextPixels(target, std::string(1, c)));
+    height = (ascent + descent) * static_cast<int>(item->text.size());
+  } else {
+    width = GraphTextPixels(target, item->text);
+    height = ascent + descent;
+  }
+  item->rect = IntRect{0, 0, std::max(0, GraphWorldWidth(g, width)), std::max(0, GraphWorldHeight(g, height))};
+}
+
+int GraphItemWidth(const GraphTextItem &t) { return t.rect.x2 - t.rect.x1; }
+int GraphItemHeight(const GraphTextItem &t) { return t.rect.y2 - t.rect.y1; }
+
+int GraphLineHeight(GraphWindowRecord *g, FwObject target, const FontStyle &font) {
+  SelectFontStyle(target, &font);
+  int leading = 0, ascent = 0, descent = 0;
+  GetFontMetricsEx(target, &leading, &ascent, &descent);
+  return GraphWorldHeight(g, ascent + descent);
+}
+
+bool IsGraphRowAxis(const GraphWindowRecord *g) { return g->s.type != kGraphXY; }
+
+// The range of the value series: lowest minimum and highest maximum, or of the running row
+// sums when stacked. False when there is no value series.
+bool GraphValueRange(const GraphWindowRecord *g, double *low, double *high) {
+  const std::size_t first = g->s.type == kGraphXY ? 2 : 1;
+  bool any = false;
+  for (std::size_t k = first; k < g->series.size(); ++k) {
+    const GraphSeriesRecord &r = g->series[k];
+    const double lo = g->s.stacked ? r.minSum : r.minimum;
+    const double hi = g->s.stacked ? r.maxSum : r.maximum;
+    if (!any) {
+      *low = lo;
+      *high = hi;
+      any = true;
+    } else {
+      *low = std::min(*low, lo);
+      *high = std::max(*high, hi);
+    }
+  }
+  if (!any) *low = *high = 0;
+  return any;
+}
+
+// The widest of the labels an axis can show, in world units.
+std::int32_t WidestGraphLabel(GraphWindowRecord *g, FwObject target, bool labelAxis) {
+  const GraphAxisRecord &axis = labelAxis ? g->s.labelAxis : g->s.valueAxis;
+  SelectFontStyle(target, &axis.labels.font);
+  int widest = 0;
+  if (labelAxis && IsGraphRowAxis(g)) {
+    for (std::int32_t row = 1; row <= g->rowCount; ++row)
+      widest = std::max(widest, GraphTextPixels(target, GraphRowLabel(g, row)));
+  } else {
+    double low = 0, high = 0;
+    if (labelAxis) {
+      if (g->series.size() < 2) return 0;
+      low = g->series[1].minimum;
+      high = g->series[1].maximum;
+    } else {
+      GraphValueRange(g, &low, &high);
+    }
+    if (high - low < kGraphEpsilon) return 0;
+    for (int i = 0; i <= 100; ++i)
+      widest = std::max(widest, GraphTextPixels(target, FormatGraphNumber(low + (high - low) * i / 100.0)));
+  }
+  return GraphWorldWidth(g, widest);
+}
+
+// Labels of a horizontal axis stagger on two rows when their spacing cannot hold them; a
+// vertical axis doubles its automatic major unit while its labels would touch.
+void FitGraphLabels(GraphWindowRecord *g, FwObject target, GraphAxisRecord *axis, bool horizontal, std::int32_t widest) {
+  IntRect &plot = g->s.plot;
+  const double range = axis->maximum - axis->minimum;
+  const std::int32_t labelHeight = GraphLineHeight(g, target, axis->labels.font);
+  const bool automatic = (axis->autoFlags & kAxisAutoMajor) != 0;
+  auto spacing = [&](int length) {
+    return range < kGraphEpsilon ? 0L : std::lround(length * axis->majorUnit / range);
+  };
+  axis->vertical = horizontal ? 0 : 1;
+  if (horizontal) {
+    const int w = widest;
+    long s = spacing(plot.x2 - plot.x1);
+    std::int32_t height = labelHeight;
+    if (range < kGraphEpsilon || s <= w) {
+      axis->staggered = 1;
+      height *= 2;
+      if (automatic && range > kGraphEpsilon) {
+        while (s > 0 && s <= w / 2) {
+          axis->majorUnit *= 2;
+          if (axis->autoFlags & kAxisAutoMinor) axis->minorUnit = axis->majorUnit / 2;
+          s = spacing(plot.x2 - plot.x1);
+        }
+      }
+    } else {
+      axis->staggered = 0;
+    }
+    axis->labels.rect = IntRect{0, 0, w, height};
+    if (axis->minimum == axis->cross) plot.y1 = plot.y1 + kGraphLabelGap + height;
+  } else {
+    axis->staggered = 0;
+    axis->labels.rect = IntRect{0, 0, widest, labelHeight};
+    if (axis->minimum == axis->cross) plot.x1 = plot.x1 + kGraphLabelGap + widest;
+    if (automatic && range > kGraphEpsilon) {
+      long s = spacing(plot.y2 - plot.y1);
+      while (s > 0 && s <= labelHeight) {
+        axis->majorUnit *= 2;
+        if (axis->autoFlags & kAxisAutoMinor) axis->minorUnit = axis->majorUnit / 2;
+        s = spacing(plot.y2 - plot.y1);
+      }
+    }
+  }
+  plot.x2 = std::max(plot.x2, plot.x1);
+  plot.y2 = std::max(plot.y2, plot.y1);
+}
+
+void ScaleGraphLabelAxis(GraphWindowRecord *g) {
+  GraphAxisRecord &a = g->s.labelAxis;
+  if (g->s.type == kGraphXY && g->series.size() >= 2) {
+    if (a.autoFlags & kAxisAutoMin) a.minimum = g->series[1].minimum;
+    if (a.autoFlags & kAxisAutoMax) a.maximum = g->series[1].maximum;
+    ScaleGraphAxis(&a);
+  } else {
+    if (a.autoFlags & kAxisAutoMin) a.minimum = 1;
+    if (a.autoFlags & kAxisAutoMax) a.maximum = g->rowCount;
+    if (a.autoFlags & kAxisAutoMajor) a.majorUnit = 1;
+    if (a.autoFlags & kAxisAutoMinor) a.minorUnit = 0;
+    if (a.autoFlags & kAxisAutoCross) a.cross = a.minimum;
+  }
+  if (a.crossAtMaximum) a.cross = a.maximum;
+}
+
+void ScaleGraphValueAxis(GraphWindowRecord *g) {
+  GraphAxisRecord &a = g->s.valueAxis;
+  double low = 0, high = 0;
+  GraphValueRange(g, &low, &high);
+  // Bars stand on zero.
+  if (g->s.type == kGraphBar && low > 0) low = 0;
+  if (a.autoFlags & kAxisAutoMin) a.minimum = low;
+  if (a.autoFlags & kAxisAutoMax) a.maximum = high;
+  ScaleGraphAxis(&a);
+  if (a.crossAtMaximum) a.cross = a.maximum;
+}
+
+std::int32_t GraphCrossPosition(std::int32_t start, std::int32_t end, const GraphAxisRecord &a) {
+  const double range = a.maximum - a.minimum;
+  if (range < kGraphEpsilon) return start;
+  return start + static_cast<std::int32_t>(std::lround((end - start) * (a.cross - a.minimum) / range));
+}
+
+}  // namespace
+
+void ScaleGraphAxis(GraphAxisRecord *a) {
+  const double range = a->maximum - a->minimum;
+  if (range < kGraphEpsilon) return;
+  const double step = std::pow(10.0, std::floor(std::log10(range)));
+  if (a->autoFlags & kAxisAutoMajor)
+    a->majorUnit = step < kGraphEpsilon || range / step < 5 - 1e-9 ? step / 2 : step;
+  if (a->autoFlags & kAxisAutoMinor) a->minorUnit = a->majorUnit / 2;
+  if (a->minorUnit > kGraphEpsilon) {
+    // Quotients a hair off a whole number (0.9 / 0.05) count as that number.
+    if (a->autoFlags & kAxisAutoMin) a->minimum = std::floor(a->minimum / a->minorUnit + 1e-9) * a->minorUnit;
+    if (a->autoFlags & kAxisAutoMax) a->maximum = std::ceil(a->maximum / a->minorUnit - 1e-9) * a->minorUnit;
+  }
+  if (a->autoFlags & kAxisAutoCross) a->cross = a->minimum <= 0 && 0 <= a->maximum ? 0 : a->minimum;
+}
+
+IntPoint GraphToDevice(const GraphWindowRecord *g, std::int32_t x, std::int32_t y) {
+  const double sx = static_cast<double>(GraphDeviceWidth(g)) / kGraphWorld;
+  const double sy = static_cast<double>(GraphDeviceHeight(g)) / kGraphWorld;
+  return IntPoint{g->device.x1 + static_cast<std::int32_t>(std::lround(x * sx)),
+                  g->device.y2 - static_cast<std::int32_t>(std::lround(y * sy))};
+}
+
+std::int32_t GraphWorldWidth(const GraphWindowRecord *g, int pixels) {
+  return static_cast<std::int32_t>(std::lround(static_cast<double>(pixels) * kGraphWorld / GraphDeviceWidth(g)));
+}
+
+std::int32_t GraphWorldHeight(const GraphWindowRecord *g, int pixels) {
+  return static_cast<std::int32_t>(std::lround(static_cast<double>(pixels) * kGraphWorld / GraphDeviceHeight(g)));
+}
+
+void LayoutGraph(GraphWindowRecord *g, FwObject target, const IntRect &device) {
+  GraphSettings &s = g->s;
+  g->device = device;
+  s.labelAxis.reversed = s.rotated ? 1 : 0;
+  // Widest labels first: the plot's right edge leaves half of one room.
+  s.labelAxis.widestLabel = WidestGraphLabel(g, target, true);
+  s.valueAxis.widestLabel = WidestGraphLabel(g, target, false);
+  // The title, centred at the top.
+  MeasureGraphText(g, target, &s.title, false);
+  if (s.title.text.empty()) {
+    s.title.rect = IntRect{kGraphWorld, kGraphTitleBaseline, kGraphWorld, kGraphWorld};
+  } else {
+    const int w = GraphItemWidth(s.title), h = GraphItemHeight(s.title);
+    const int x = (kGraphWorld - w) / 2;
+    s.title.rect = IntRect{x, kGraphTitleBaseline - h, x + w, kGraphTitleBaseline};
+  }
+  const int titleTop = s.title.rect.y1;
+  MeasureGraphText(g, target, &s.labelAxis.title, s.rotated != 0);
+  MeasureGraphText(g, target, &s.valueAxis.title, s.rotated == 0);
+  if (s.type == kGraphPie) {
+    s.plot = IntRect{kGraphMargin, kGraphMargin, kGraphTitleBaseline, std::max(kGraphMargin, titleTop - kGraphMargin)};
+    return;
+  }
+  GraphAxisRecord &vertical = s.rotated ? s.labelAxis : s.valueAxis;
+  GraphAxisRecord &horizontal = s.rotated ? s.valueAxis : s.labelAxis;
+  IntRect &p = s.plot;
+  p.x1 = std::max(0, GraphItemWidth(vertical.title) + kGraphTitleBand);
+  p.y1 = std::max(0, GraphItemHeight(horizontal.title) + kGraphTitleBand);
+  p.x2 = std::max(p.x1, kGraphRightEdge);
+  p.x2 = std::min(p.x2, kGraphWorld - horizontal.widestLabel / 2);
+  p.y2 = std::max(p.y1, titleTop - kGraphMargin);
+  if (s.show3d) {
+    p.x2 = std::max(p.x1, p.x2 - kGraphDepth);
+    p.y2 = std::max(p.y1, p.y2 - kGraphDepth);
+  }
+  ScaleGraphLabelAxis(g);
+  FitGraphLabels(g, target, &s.labelAxis, s.rotated == 0,
+            s.rotated && s.type == kGraphXY ? s.valueAxis.widestLabel : s.labelAxis.widestLabel);
+  ScaleGraphValueAxis(g);
+  FitGraphLabels(g, target, &s.valueAxis, s.rotated != 0, s.valueAxis.widestLabel);
+  // The axes cross where the other axis's cross value lies.
+  const std::int32_t y = GraphCrossPosition(p.y1, p.y2, vertical);
+  horizontal.rect = IntRect{p.x1, y, p.x2, y};
+  const std::int32_t x = GraphCrossPosition(p.x1, p.x2, horizontal);
+  vertical.rect = IntRect{x, p.y1, x, p.y2};
+  const int hw = GraphItemWidth(horizontal.title), hh = GraphItemHeight(horizontal.title);
+  const int hx = p.x1 + (p.x2 - p.x1 - hw) / 2;
+  horizontal.title.rect = IntRect{hx, kGraphMargin, hx + hw, kGraphMargin + hh};
+  const int vw = GraphItemWidth(vertical.title), vh = GraphItemHeight(vertical.title);
+  const int vy = p.y1 + (p.y2 - p.y1 - vh) / 2;
+  vertical.title.rect = IntRect{kGraphMargin, vy, kGraphMargin + vw, vy + vh};
+}
+
+}  // namespace cv

@@ -1,0 +1,156 @@
+// The graph dialogs answered as a batch run answers them (an answers file): the chart type,
+// the two axes, the series and the pie wedges of the graph in front, and the graph wizard
+// from its template to its columns. Each change arrives through the statement the dialog
+// composes; a refused value keeps the dialog open and changes nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "default_directories.h"
+#include "dialog_answers.h"
+#include "error_stack.h"
+#include "graph_support.h"
+#include "graph_template.h"
+#include "graph_window.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+namespace {
+
+class GraphDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    graphtest::PrepareDrawing();
+    folder_ = cvtest::FreshFolder("graph-dialogs");
+    graphtest::MakeTable(folder_, "sales", {"north", "south"},
+                         {{"Jan", {5, 12}}, {"Feb", {20, 9}}, {"Mar", {11, 17}}});
+  }
+  void TearDown() override {
+    cv::ForgetDialogAnswers();
+    cv::CloseAllAppWindows();
+    graphtest::Run("Close All");
+    cv::ClearErrors();
+    cvtest::TakeShownMessages();
+  }
+  // Queues the answers and runs the menu command.
+  int Answer(const std::string &answers, int command) {
+    const std::string path = folder_ + "/answers" + std::to_string(++count_) + ".txt";
+    cvtest::WriteWhole(path, answers);
+    EXPECT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
+    const int ok = graphtest::Run("Run Menu Command " + std::to_string(command));
+    EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
+    cv::ForgetDialogAnswers();
+    return ok;
+  }
+  std::string folder_;
+  int count_ = 0;
+};
+
+TEST_F(GraphDialogs, TheChartTypeDialogSetsTypeFlagsAndTitle) {
+  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales"), 1);
+  cv::GraphWindowRecord *g = graphtest::FrontRecord();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(Answer("dialog 1300\nset 6 on\nset 14 off\nset 13 on\nset 18 25\nset 20 \"Sales by month\"\nok\n", 1001), 1);
+  EXPECT_EQ(g->s.type, cv::kGraphLine);
+  EXPECT_EQ(g->s.rotated, 0);
+  EXPECT_EQ(g->s.droplines, 1);
+  EXPECT_EQ(g->s.gutter, 25);
+  EXPECT_EQ(g->s.title.text, "Sales by month");
+  // A gutter of 100 keeps the dialog open: nothing changes.
+  Answer("dialog 1300\nset 5 on\nset 18 100\nok\n", 1001);
+  EXPECT_EQ(g->s.type, cv::kGraphLine);
+  EXPECT_EQ(g->s.gutter, 25);
+}
+
+TEST_F(GraphDialogs, ChoicesThatDoNotFitTheDataAreDisabled) {
+  ASSERT_EQ(graphtest::Run("Graph label, north From sales"), 1);
+  cv::GraphWindowRecord *g = graphtest::FrontRecord();
+  // One value series: no stacking and no XY.
+  Answer("dialog 1300\nset 10 on\nok\n", 1001);
+  EXPECT_EQ(g->s.stacked, 0);
+  Answer("dialog 1300\nset 8 on\nok\n", 1001);
+  EXPECT_EQ(g->s.type, cv::kGraphBar);
+  // Two value series allow both.
+  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales"), 1);
+  g = graphtest::FrontRecord();
+  EXPECT_EQ(Answer("dialog 1300\nset 10 on\nok\n", 1001), 1);
+  EXPECT_EQ(g->s.stacked, 1);
+  EXPECT_EQ(Answer("dialog 1300\nset 8 on\nok\n", 1001), 1);
+  EXPECT_EQ(g->s.type, cv::kGraphXY);
+}
+
+TEST_F(GraphDialogs, TheAxisDialogsSetLimitsTicksGridAndTitles) {
+  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales"), 1);
+  cv::GraphWindowRecord *g = graphtest::FrontRecord();
+  EXPECT_EQ(Answer("dialog 1340\nset 17 off\nset 22 2\nset 9 on\nset 15 Month\nok\n", 1002), 1);
+  EXPECT_EQ(g->s.labelAxis.minimum, 2);
+  EXPECT_EQ(g->s.labelAxis.autoFlags & cv::kAxisAutoMin, 0);
+  EXPECT_EQ(g->s.labelAxis.majorGrid, 1);
+  EXPECT_EQ(g->s.labelAxis.title.text, "Month");
+  // The label axis of a chart of rows takes row numbers only.
+  Answer("dialog 1340\nset 22 4\nok\n", 1002);
+  EXPECT_EQ(g->s.labelAxis.minimum, 2);
+  EXPECT_EQ(Answer("dialog 1340\nset 6 Inside\nset 18 off\nset 23 40\nok\n", 1003), 1);
+  EXPECT_EQ(g->s.valueAxis.majorTick, cv::kTickInside);
+  EXPECT_EQ(g->s.valueAxis.maximum, 40);
+}
+
+TEST_F(GraphDialogs, TheSeriesAndWedgeDialogsSetTitlesAndStyles) {
+  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales"), 1);
+  cv::GraphWindowRecord *g = graphtest::FrontRecord();
+  EXPECT_EQ(Answer("dialog 1500\nset 4 south\nset 5 \"The south\"\nok\n", 1004), 1);
+  EXPECT_EQ(g->series[2].text.text, "The south");
+  EXPECT_EQ(g->series[1].text.text, "north");
+  ASSERT_EQ(graphtest::Run("Set Graph Type Pie"), 1);
+  const std::uint32_t before = g->wedges.empty() ? 0 : g->wedges[0].brush.foreColor;
+  EXPECT_EQ(Answer("dialog 1520\nset 6 off\nok\n", 1004), 1);
+  ASSERT_EQ(g->wedges.size(), 3u);
+  EXPECT_EQ(g->wedgeColourMode, 0);
+  EXPECT_NE(g->wedges[0].brush.foreColor, before);
+}
+
+TEST_F(GraphDialogs, SaveTemplateAsksForANameAndWritesTheTemplate) {
+  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales"), 1);
+  ASSERT_EQ(graphtest::Run("Set Graph Type Pie Angle 45"), 1);
+  const std::string path = folder_ + "/mine.3tf";
+  EXPECT_EQ(Answer("dialog 2582\ntype 1152 \"" + path + "\"\nok\n", 2008), 1);
+  EXPECT_EQ(cvtest::ReadWhole(path).rfind("!graph template 1\n", 0), 0u);
+  ASSERT_EQ(graphtest::Run("Graph label, south From sales Using \"" + path + "\" Series In Columns"), 1);
+  cv::GraphWindowRecord *g = graphtest::FrontRecord();
+  EXPECT_EQ(g->s.type, cv::kGraphPie);
+  EXPECT_EQ(g->s.angle, 45);
+  EXPECT_EQ(g->templatePath, path);
+}
+
+TEST_F(GraphDialogs, TheWizardComposesAGraphStatementFromTemplateTableAndColumns) {
+  ASSERT_EQ(graphtest::Run("Graph label, north From sales"), 1);
+  ASSERT_EQ(graphtest::Run("Set Graph Type Line Rotated Off"), 1);
+  const std::string templates = folder_ + "/templates/";
+  std::error_code ec;
+  std::filesystem::create_directories(templates + "basic", ec);
+  ASSERT_EQ(cv::SaveGraphTemplate(graphtest::FrontGraph(), templates + "basic/lines.3tf"), 1);
+  cv::CloseAllAppWindows();
+  cv::SetDefaultDirectory(71, templates.c_str());
+  const std::string answers =
+      "dialog 3561\nset 6 basic\nset 7 lines\npress 5\n"
+      "dialog 3560\nset 6 sales\nset 7 south\npress 8\nset 7 north\npress 8\n"
+      // Back to the templates and on again: the chosen columns stay.
+      "press 4\ndialog 3561\npress 5\ndialog 3560\nset 13 label\nset 15 on\nok\n";
+  EXPECT_EQ(Answer(answers, 603), 1);
+  cv::GraphWindowRecord *g = graphtest::FrontRecord();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->s.type, cv::kGraphLine);
+  EXPECT_EQ(g->seriesInRows, 0);
+  ASSERT_EQ(g->series.size(), 3u);
+  EXPECT_EQ(g->series[1].text.text, "south");
+  EXPECT_EQ(g->series[2].text.text, "north");
+  EXPECT_NE(g->templatePath.find("basic/lines.3tf"), std::string::npos);
+  // Cancelled, nothing is made.
+  cv::CloseAllAppWindows();
+  EXPECT_EQ(Answer("dialog 3561\ncancel\n", 603), 1);
+  EXPECT_EQ(graphtest::FrontGraph(), 0);
+}
+
+}  // namespace

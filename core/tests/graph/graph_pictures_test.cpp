@@ -1,0 +1,206 @@
+// The pictures of each kind of graph over the countries of many parts (a query of the
+// fixture table), drawn by the graph window and compared with committed reference images
+// (data/*.png) within a small tolerance, and saved as PNG through Save Window As. Each also
+// checks what the chart must put on the picture whatever the reference says.
+// scripts/make_graph_references.sh draws the references again for a person to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "graph_support.h"
+#include "graph_window.h"
+#include "platform/graphics/graphics.h"
+#include "series_style.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+namespace {
+
+class GraphPictures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    graphtest::PrepareDrawing();
+    ASSERT_EQ(graphtest::Run("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" ReadOnly"), 1);
+    ASSERT_EQ(graphtest::Run("Select name, area_deg, parts * 100 \"parts100\", parts From countries "
+                             "Where parts >= 8 Into many"),
+              1);
+  }
+  void TearDown() override {
+    cv::CloseAllAppWindows();
+    graphtest::Run("Close All");
+  }
+
+  static void Make(const std::string &list, const std::string &settings) {
+    ASSERT_EQ(graphtest::Run("Graph " + list + " From many Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+    if (!settings.empty()) {
+      ASSERT_EQ(graphtest::Run("Set Graph " + settings), 1) << settings;
+    }
+  }
+
+  // Compares the window's picture with its reference; answers the differing pixels.
+  static long Compare(const char *name) {
+    cv::FwObject bitmap = cv::GetOffscreenTarget(graphtest::FrontGraph());
+    EXPECT_NE(bitmap, 0);
+    const std::string ref = std::string(CV_SOURCE_DIR) + "/core/tests/graph/data/" + name;
+    if (std::getenv("CV_REGENERATE_REFERENCES")) {
+      EXPECT_EQ(cv::WriteDrawTargetPng(bitmap, ref.c_str()), 1);
+    }
+    const std::string out = cvtest::TempDir() + "/" + name;
+    cv::WriteDrawTargetPng(bitmap, out.c_str());
+    cv::FwObject expected = cv::LoadPngDrawTarget(ref.c_str());
+    EXPECT_NE(expected, 0) << ref;
+    if (!expected) return 1L << 30;
+    int w = 0, h = 0, tw = 0, th = 0;
+    cv::GetDrawTargetSize(expected, &w, &h);
+    cv::GetDrawTargetSize(bitmap, &tw, &th);
+    EXPECT_EQ(w, tw);
+    EXPECT_EQ(h, th);
+    long differing = 0;
+    for (int y = 0; y < h && y < th; ++y)
+      for (int x = 0; x < w && x < tw; ++x) differing += cv::GetDrawPixel(bitmap, x, y) != cv::GetDrawPixel(expected, x, y);
+    cv::DestroyDrawTarget(expected);
+    if (differing) std::printf("%s: %ld pixels differ; see %s\n", name, differing, out.c_str());
+    return differing;
+  }
+
+  static long CountColour(std::uint32_t colour) {
+    cv::FwObject bitmap = cv::GetOffscreenTarget(graphtest::FrontGraph());
+    int w = 0, h = 0;
+    cv::GetDrawTargetSize(bitmap, &w, &h);
+    long n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) n += cv::GetDrawPixel(bitmap, x, y) == colour;
+    return n;
+  }
+
+  // The fill colour of series (or wedge) n as the automatic styles give it.
+  static std::uint32_t AutomaticFill(int n) {
+    cv::StyleSet s{};
+    cv::DefaultStyleForIndex(n, &s, graphtest::FrontRecord()->seriesColourMode);
+    return s.brush.foreColor;
+  }
+};
+
+constexpr long kPictureTolerance = 576L * 384 / 200;
+
+struct PictureCase {
+  const char *file;
+  const char *list;
+  const char *settings;
+  int filledSeries;   // automatic fills that must show (series 2 and on; 0: none)
+};
+
+TEST_F(GraphPictures, EachKindOfGraphDrawsAsItsReference) {
+  const PictureCase cases[] = {
+      {"bar.png", "name, area_deg, parts100", "", 2},
+      {"column.png", "name, area_deg, parts100", "Rotated Off Value Axis Major Grid On", 2},
+      {"column_stacked.png", "name, area_deg, parts100", "Rotated Off Stacked", 2},
+      {"bar_3d.png", "name, area_deg, parts100", "Show3D Overlapped Overlap 50", 2},
+      {"line.png", "name, area_deg, parts100", "Type Line Rotated Off Droplines", 0},
+      {"area_stacked.png", "name, area_deg, parts100", "Type Area Rotated Off Stacked", 2},
+      {"area_3d.png", "name, area_deg, parts100", "Type Area Rotated Off Show3D", 2},
+      {"pie.png", "name, area_deg", "Type Pie Angle 30", 0},
+      {"scatter.png", "name, parts, area_deg", "Type XY Rotated Off Value Axis Major Grid On", 0},
+  };
+  for (const PictureCase &c : cases) {
+    SCOPED_TRACE(c.file);
+    Make(c.list, c.settings);
+    EXPECT_LT(Compare(c.file), kPictureTolerance);
+    for (int k = 2; k <= c.filledSeries && k <= 3; ++k) EXPECT_GT(CountColour(AutomaticFill(k)), 200) << k;
+    cv::CloseAppWindow(graphtest::FrontGraph());
+  }
+}
+
+TEST_F(GraphPictures, APieShowsEveryRowInItsWedgeColour) {
+  Make("name, area_deg", "Type Pie");
+  cv::GraphWindowRecord *g = graphtest::FrontRecord();
+  ASSERT_EQ(g->wedges.size(), 5u);
+  // Antarctica holds most of the area: its wedge is the largest.
+  long largest = 0;
+  int largestRow = 0;
+  for (int row = 1; row <= 5; ++row) {
+    const long n = CountColour(g->wedges[static_cast<std::size_t>(row - 1)].brush.foreColor);
+    EXPECT_GT(n, 100) << row;
+    if (n > largest) {
+      largest = n;
+      largestRow = row;
+    }
+  }
+  EXPECT_EQ(cv::GraphRowLabel(g, largestRow), "Antarctica");
+  // A pie of zeros draws nothing but its title.
+  ASSERT_EQ(graphtest::Run("Graph name, area_deg * 0 From many"), 1);
+  ASSERT_EQ(graphtest::Run("Set Graph Type Pie"), 1);
+  EXPECT_TRUE(graphtest::FrontRecord()->items.empty());
+}
+
+TEST_F(GraphPictures, ABarGraphOfPartOfItsLabelAxisPlotsOnlyThoseRows) {
+  Make("name, area_deg", "Rotated Off Label Axis Min 3 Max 5");
+  cv::GraphWindowRecord *g = graphtest::FrontRecord();
+  ASSERT_EQ(g->items.size(), 3u);
+  EXPECT_EQ(g->items[0].row, 3);
+  EXPECT_EQ(g->items[2].row, 5);
+  // An XY row whose X lies outside the label axis plots no point.
+  ASSERT_EQ(graphtest::Run("Set Graph Type XY Label Axis Min 2000 Max 5000"), 1);
+  g = graphtest::FrontRecord();
+  EXPECT_TRUE(g->items.empty());
+}
+
+TEST_F(GraphPictures, TheLegendShowsAnEntryPerSeriesOrWedge) {
+  Make("name, area_deg, parts100", "");
+  cv::GraphWindowRecord *g = graphtest::FrontRecord();
+  cv::FwObject target = cv::CreateImageDrawTarget(400, 300);
+  ASSERT_NE(target, 0);
+  int w = 0, h = 0;
+  cv::MeasureGraphLegend(target, g, &w, &h);
+  ASSERT_GT(w, 0);
+  ASSERT_GT(h, 0);
+  auto count = [&](std::uint32_t colour) {
+    long n = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x) n += cv::GetDrawPixel(target, x, y) == colour;
+    return n;
+  };
+  cv::DrawGraphLegend(target, g, 0, 0);
+  EXPECT_GT(count(AutomaticFill(2)), 20);
+  EXPECT_GT(count(AutomaticFill(3)), 20);
+  // A title and subtitle make it taller.
+  ASSERT_EQ(graphtest::Run("Set Graph Legend Title \"Area\" Subtitle \"and parts\""), 1);
+  int w2 = 0, h2 = 0;
+  cv::MeasureGraphLegend(target, g, &w2, &h2);
+  EXPECT_GT(h2, h);
+  // A pie's legend has a line for each of its five rows, in the wedges' colours.
+  ASSERT_EQ(graphtest::Run("Set Graph Type Pie"), 1);
+  int w3 = 0, h3 = 0;
+  cv::MeasureGraphLegend(target, g, &w3, &h3);
+  EXPECT_GT(h3, h2);
+  cv::ClearDrawTarget(target, 0xFFFFFF);
+  cv::DrawGraphLegend(target, g, 0, 0);
+  ASSERT_EQ(g->wedges.size(), 5u);
+  for (const cv::GraphWedgeStyle &wedge : g->wedges) EXPECT_GT(count(wedge.brush.foreColor), 20);
+  cv::DestroyDrawTarget(target);
+}
+
+TEST_F(GraphPictures, SaveWindowAsWritesThePictureAsPng) {
+  Make("name, area_deg, parts100", "Rotated Off");
+  const std::string out = cvtest::FreshFolder("graph-save") + "/graph.png";
+  ASSERT_EQ(graphtest::Run("Save Window FrontWindow() As \"" + out + "\" Type \"PNG\" Width 4 Units \"in\" Height 3 Units \"in\""),
+            1);
+  cv::FwObject image = cv::LoadPngDrawTarget(out.c_str());
+  ASSERT_NE(image, 0);
+  int w = 0, h = 0;
+  cv::GetDrawTargetSize(image, &w, &h);
+  EXPECT_EQ(w, 384);
+  EXPECT_EQ(h, 288);
+  long fill = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) fill += cv::GetDrawPixel(image, x, y) == AutomaticFill(2);
+  EXPECT_GT(fill, 200);
+  cv::DestroyDrawTarget(image);
+  // The window keeps its own layout.
+  int rect[4] = {0, 0, 0, 0};
+  cv::GetWindowClientRect(graphtest::FrontGraph(), rect);
+  EXPECT_EQ(graphtest::FrontRecord()->device.x2, rect[2]);
+}
+
+}  // namespace

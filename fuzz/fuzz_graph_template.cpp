@@ -1,0 +1,48 @@
+// Graph templates: the input is a template file another program (or a person) wrote,
+// given to a graph of a small table through the Using clause. Only its Set Graph
+// statements may run; whatever it does, the graph and the table are closed after it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "error_stack.h"
+#include "harness_support.h"
+#include "interpreter.h"
+#include "name_binding.h"
+#include "open_tables.h"
+#include "window_registry.h"
+
+namespace {
+
+bool g_tableMade = false;
+
+void MakeTable() {
+  if (g_tableMade) return;
+  const std::string folder = cvfuzz::TempDir();
+  cv::RunStatementQuiet(("Create Table t (label Char(8), a Float, b Float) File \"" + folder + "/t.tab\"\n"
+                         "Insert Into t (label, a, b) Values (\"x\", 1, 2)\n"
+                         "Insert Into t (label, a, b) Values (\"y\", -3, 5)\n"
+                         "Commit Table t\nClose Table t")
+                            .c_str(),
+                        0);
+  cv::ClearErrors();
+  g_tableMade = true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  cvfuzz::Init();
+  MakeTable();
+  const std::string path = cvfuzz::WriteInputFile("input.3tf", data, size);
+  const std::string folder = cvfuzz::TempDir();
+  cv::RunStatementQuiet(("Open Table \"" + folder + "/t.tab\"").c_str(), 0);
+  for (const char *orientation : {"", " Series In Columns Link Selection"})
+    cv::RunStatementQuiet(("Graph label, a, b From t Using \"" + path + "\"" + orientation).c_str(), 0);
+  cv::ClearErrors();
+  cv::CloseAllAppWindows();
+  cv::CloseAllTables();
+  cv::FreeStatementVariables();
+  cvfuzz::EndInput();
+  return 0;
+}
