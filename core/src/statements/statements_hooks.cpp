@@ -19,6 +19,7 @@ void InstallCustomDialogs();
 void InstallDdeStatements();
 void InstallProgramNotifiers();
 void InstallCreateRangesStatement();
+void InstallLegendStatements();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
@@ -36,6 +37,7 @@ void InstallStatementHooks() {
   InstallDdeStatements();
   InstallProgramNotifiers();
   InstallCreateRangesStatement();
+  InstallLegendStatements();
   // After the edit statements: a browser's Undo comes before the table operations' own.
   InstallBrowseStatements();
 }

@@ -28,6 +28,7 @@
 #include "map_window.h"
 #include "ruler_window.h"
 #include "statistics_window.h"
+#include "theme_legend.h"
 #include "tool_windows.h"
 #include "window_snap_state.h"
 #include "windows/windows_internal.h"
@@ -114,7 +115,7 @@ int ParseTarget(WindowTarget *t) {
     case 1001: t->type = kWinReserved5; return 1;
     case 1007: t->window = CreateRulerWindow(nullptr); t->type = kWinRuler; return t->window != 0;
     case 1008: t->type = kWinInfo; return 1;
-    case 1009: t->type = kWinThemeLegend; return 1;
+    case 1009: t->window = CreateThemeLegendWindow(); t->type = kWinThemeLegend; return t->window != 0;
     case 1010: t->window = CreateStatisticsWindow(); t->type = kWinStatistics; return t->window != 0;
     default: break;
   }
