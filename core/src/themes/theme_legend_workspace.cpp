@@ -23,19 +23,8 @@ namespace cv {
 
 namespace {
 
-enum LegendWorkspaceText : unsigned {
-  kTextPosition = 6563,   // "  Position (%s,%s) Units "in"\n"
-  kTextSize = 6589,       // "  Width %s Units "in" Height %s Units "in" %s\n"
-};
-
 WindowWorkspaceWriter g_mapWriter = nullptr;
 WindowWorkspaceWriter g_toolWriter = nullptr;
-
-std::string Format(unsigned id, const std::string &a, const std::string &b, const char *c = nullptr) {
-  char text[512];
-  std::snprintf(text, sizeof text, LoadResString(id), a.c_str(), b.c_str(), c ? c : "");
-  return text;
-}
 
 std::string Quote(const char *text) {
   std::string buffer(2 * std::strlen(text) + 3, '\0');
@@ -115,11 +104,9 @@ int WriteMapWithLegends(FwObject window, void *record, std::string *out, int sho
     const auto *r = static_cast<const ThemeLegendWindowRecord *>(a->typeRecord);
     if (r->floating || r->embedded || r->source != window) continue;
     const bool shown = IsAppWindowShown(a->window);
+    // The front window stays the map (legend windows are never activated), so nothing
+    // after this statement can address the legend: it comes back at its default place.
     *out += shown ? "Create Legend\n" : "Create Legend Hide\n";
-    double x = 0, y = 0, width = 0, height = 0;
-    GetWindowPlacementInches(a->window, &x, &y, &width, &height);
-    *out += "Set Window FrontWindow()\n" + Format(kTextPosition, RoundTripDoubleText(x), RoundTripDoubleText(y)) +
-            Format(kTextSize, RoundTripDoubleText(width), RoundTripDoubleText(height));
   }
   return 1;
 }

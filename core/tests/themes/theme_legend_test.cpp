@@ -274,6 +274,27 @@ TEST_F(ThemeLegend, CreateLegendFollowsItsMap) {
   EXPECT_TRUE(LegendWindows().empty());
 }
 
+// The Theme Legend window follows the map in front; closing it only hides it.
+TEST_F(ThemeLegend, FloatingWindowFollowsTheFrontMap) {
+  unsigned error = 0;
+  ASSERT_EQ(LegendRun("Open Window Legend", &error), 1) << error;
+  cv::FwObject floating = cv::GetSingleWindow(cv::kSingleThemeLegend);
+  ASSERT_NE(floating, 0);
+  EXPECT_TRUE(cv::IsWindowShown(floating));
+  cv::ThemeLegendWindowRecord *r = cv::GetThemeLegendRecord(floating);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->source, LegendMapWindow());
+  EXPECT_EQ(r->entryCount, 1);
+  // A second map without themes comes in front: nothing to show.
+  ASSERT_EQ(LegendRun("Map From countries"), 1);
+  cv::UpdateLegendWindows(0);
+  EXPECT_EQ(r->source, LegendMapWindow());
+  EXPECT_EQ(r->entryCount, 0);
+  ASSERT_EQ(LegendRun("Close Window Legend", &error), 1) << error;
+  EXPECT_TRUE(cv::IsWindowInList(floating));
+  EXPECT_FALSE(cv::IsWindowShown(floating));
+}
+
 // The dot sample of a dot density legend is the same at every drawing.
 TEST_F(ThemeLegend, DotSampleIsStable) {
   ASSERT_EQ(LegendRun("Shade 2 With area_sqdeg Density 0.5 Square Width 2 Color 2117792"), 1);

@@ -129,7 +129,7 @@ int ParseTarget(WindowTarget *t) {
 }
 
 bool NotBuiltToolWindow(int type) {
-  return type == kWinReserved5 || type == kWinInfo || type == kWinThemeLegend;
+  return type == kWinReserved5 || type == kWinInfo;
 }
 
 const char *ToolWindowName(int type) {
@@ -165,7 +165,7 @@ int RunOpenWindowStatement(int) {
     case kWinLexaform:
       ShowLexaformWindow(1);
       return GetLexaformWindow() != 0;
-    case kWinStatistics: ShowToolWindow(t.window, 1); return 1;
+    case kWinStatistics: case kWinThemeLegend: ShowToolWindow(t.window, 1); return 1;
     case kWinFrame: SetToolWindowsVisible(1); return 1;  // the application with its tool windows
     default:
       PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
@@ -205,6 +205,13 @@ int RunCloseWindowStatement(int) {
     }
     case kWinMessage: ShowMessageWindow(0); return 1;
     case kWinRuler: case kWinStatistics: ShowToolWindow(t.window, 0); return 1;
+    case kWinThemeLegend: {
+      // The Theme Legend window only hides; a Create Legend window closes.
+      WindowEvent e{};
+      e.code = kEvClose;
+      DispatchWindowEvent(t.window, &e);
+      return 1;
+    }
     case kWinLexaform: ShowLexaformWindow(0); return 1;
     case kWinFrame: SetToolWindowsVisible(0); return 1;
     default:
