@@ -98,7 +98,7 @@ const ThemeBin *BinOf(const ThemeRecord *t, int bin) {
 bool BinShown(const ThemeRecord *t, int bin) {
   if (t->themeType == kThemeBar || t->themeType == kThemePie) {
     // Charts keep one bin per expression beside bin 0.
-    if (!t->bins || bin < 0 || bin > t->exprCount) return false;
+    if (!t->bins || bin < 0 || bin > t->exprCount || bin > t->rangeCount) return false;
     return (t->bins[bin].binFlags & kBinShown) != 0;
   }
   const ThemeBin *b = BinOf(t, bin);
@@ -106,7 +106,7 @@ bool BinShown(const ThemeRecord *t, int bin) {
 }
 const char *BinLabel(const ThemeRecord *t, int bin) {
   if (!t->bins || bin < 0) return "";
-  const int limit = IsChart(t->themeType) ? t->exprCount : t->rangeCount;
+  const int limit = IsChart(t->themeType) ? std::min<int>(t->exprCount, t->rangeCount) : t->rangeCount;
   return bin <= limit ? t->bins[bin].label : "";
 }
 

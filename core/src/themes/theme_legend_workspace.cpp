@@ -57,7 +57,7 @@ std::string SetLegendText(const ThemeRecord *t, int layerNumber) {
   const int order = GetLegendOrder(t);
   s += std::string("  Order ") + (order == 0 ? "Custom" : order == 1 ? "Ascending" : "Descending") + "\n";
   const bool chart = t->themeType == kThemeBar || t->themeType == kThemePie;
-  const int last = chart ? t->exprCount : t->rangeCount;
+  const int last = chart && t->exprCount < t->rangeCount ? t->exprCount : t->rangeCount;
   if (t->bins && last >= 0 && order != 0) {
     s += "  Ranges" + Font(t->legendRangeFont);
     for (int i = 0; i <= last; ++i) {

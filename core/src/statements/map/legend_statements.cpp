@@ -312,7 +312,9 @@ int BinOfEntry(ThemeRecord *t, const RangeEntry &e, int *bin) {
 
 int ApplyRanges(ThemeRecord *t, const Clause &c) {
   if (c.fontGiven) SetLegendRangeFont(t, &c.font);
-  const int count = t->themeType == kThemeBar || t->themeType == kThemePie ? t->exprCount : t->rangeCount;
+  // Charts keep a bin per expression; never past the bins the theme holds.
+  int count = t->themeType == kThemeBar || t->themeType == kThemePie ? t->exprCount : t->rangeCount;
+  if (count > t->rangeCount) count = t->rangeCount;
   for (std::size_t k = 0; k < c.entries.size(); ++k) {
     const RangeEntry &e = c.entries[k];
     int bin = static_cast<int>(k);
