@@ -423,6 +423,33 @@ TEST_F(ThemeLegend, LegendWindowPicture) {
   EXPECT_EQ(LegendComparePicture(png, "legend_window.png"), 0);
 }
 
+// Chart and graduated symbol legends: the pie sample in the chart's brushes, a swatch per
+// expression, and the graduated symbols at their sizes.
+TEST_F(ThemeLegend, ChartAndSymbolSamplesPicture) {
+  ASSERT_EQ(LegendRun("Shade 2 With area_sqdeg, fips / 4 Pie Angle 90 Counter Fixed Max Size 0.4 Units \"in\" "
+                      "Position Center Border Pen (1, 2, 0) Style Brush (2, 16744448, 16777215), Brush (2, 4227327, 16777215)"),
+            1);
+  ASSERT_EQ(LegendRun("Shade 3 With area_sqdeg Graduated 0 : 0 200 : 24 Symbol (34, 13639712, 24) Vary Size By \"sqrt\""),
+            1);
+  cv::FwObject target = cv::CreateImageDrawTarget(240, 260);
+  ASSERT_NE(target, 0);
+  cv::ClearDrawTarget(target, 0xFFFFFF);
+  cv::IntPoint at{0, 0};
+  for (int layer : {0, 1}) {
+    cv::ThemeRecord *theme = LegendThemeAt(layer);
+    ASSERT_NE(theme, nullptr);
+    at.x = 0;
+    ASSERT_EQ(cv::DrawThemeLegend(target, theme, 0, &at), 1);
+  }
+  const std::string png = cvtest::TempDir() + "/legend_charts.png";
+  ASSERT_EQ(cv::WriteDrawTargetPng(target, png.c_str()), 1);
+  cv::DestroyDrawTarget(target);
+  EXPECT_GT(LegendCountColour(png, 0xFF8000), 100);   // the first wedge and its swatch
+  EXPECT_GT(LegendCountColour(png, 0x4080FF), 100);
+  EXPECT_GT(LegendCountColour(png, 13639712), 50);     // the graduated symbols
+  EXPECT_EQ(LegendComparePicture(png, "legend_charts.png"), 0);
+}
+
 // A legend made inside its map is drawn with the map when the map is saved: where it lies
 // over the map, in a black frame on white.
 TEST_F(ThemeLegend, EmbeddedLegendDrawnWithItsMap) {
