@@ -614,13 +614,12 @@ int DrawThemeLegend(FwObject target, const ThemeRecord *t, double sizeScale, Int
   int last = 0;
   CountBinsInUse(t, &last);
   const int top = y;
-  int x = x0, column = 0, inColumn = 0, lastHeight = 0, bottom = y;
+  int x = x0, column = 0, inColumn = 0, bottom = y;
   for (int position = 0; position <= last && column < measure.columns; ++position) {
     const int bin = LegendPositionToRange(t, position);
     const LegendColumnLayout &layout = measure.layouts.empty() ? LegendColumnLayout{} : measure.layouts[static_cast<std::size_t>(column)];
     const int h = DrawLegendRow(target, t, bin, x, &y, layout);
     if (!h) continue;
-    lastHeight = h;
     bottom = std::max(bottom, y);
     if (++inColumn >= measure.rowsPerColumn[static_cast<std::size_t>(column)] && column + 1 < measure.columns) {
       x += measure.columnSizes[static_cast<std::size_t>(column)].x;
@@ -629,7 +628,6 @@ int DrawThemeLegend(FwObject target, const ThemeRecord *t, double sizeScale, Int
       ++column;
     }
   }
-  (void)lastHeight;
   position->y = std::max(y, bottom);
   SetDrawTools(target, &tools);
   return 1;

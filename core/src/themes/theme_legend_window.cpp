@@ -47,6 +47,7 @@ constexpr std::uint32_t kNoticeSourceRedrew = 20;
 constexpr std::uint32_t kNoticeCloseRequest = 21;
 
 WindowRegistryHooks g_previousRegistryHooks;
+WindowDispatchHooks g_previousDispatchHooks;
 
 ThemeLegendWindowRecord *RecordOf(FwObject window) {
   int type = 0;
@@ -225,6 +226,19 @@ void LegendWindowClosing(FwObject window) {
   if (r->floating) SetSingleWindow(kSingleThemeLegend, 0);
   delete r;
   record->typeRecord = nullptr;
+}
+
+// A map redrew: the floating window, while shown, follows the map in front.
+void MapWindowChanged(FwObject window, int type) {
+  if (g_previousDispatchHooks.windowChanged) g_previousDispatchHooks.windowChanged(window, type);
+  if (type != kWinMap) return;
+  FwObject floating = GetSingleWindow(kSingleThemeLegend);
+  ThemeLegendWindowRecord *r = RecordOf(floating);
+  if (!r || !IsWindowShown(floating)) return;
+  if (r->source == window || GetTopWindowOfType(kWinMap) == window) {
+    Redraw(floating, r);
+    InvalidateWindow(floating, nullptr);
+  }
 }
 
 // Save Window: the legends laid out at the output's resolution from the top left.
@@ -409,6 +423,10 @@ void InstallThemeLegendWindows() {
   WindowRegistryHooks hooks = g_previousRegistryHooks;
   hooks.windowClosing = LegendWindowClosing;
   SetWindowRegistryHooks(hooks);
+  g_previousDispatchHooks = GetWindowDispatchHooks();
+  WindowDispatchHooks dispatch = g_previousDispatchHooks;
+  dispatch.windowChanged = MapWindowChanged;
+  SetWindowDispatchHooks(dispatch);
   AttachedLegendHooks legend;
   legend.attachedWindow = AttachedWindow;
   legend.layout = AttachedLayout;

@@ -287,7 +287,6 @@ TEST_F(ThemeLegend, FloatingWindowFollowsTheFrontMap) {
   EXPECT_EQ(r->entryCount, 1);
   // A second map without themes comes in front: nothing to show.
   ASSERT_EQ(LegendRun("Map From countries"), 1);
-  cv::UpdateLegendWindows(0);
   EXPECT_EQ(r->source, LegendMapWindow());
   EXPECT_EQ(r->entryCount, 0);
   ASSERT_EQ(LegendRun("Close Window Legend", &error), 1) << error;
