@@ -21,6 +21,7 @@ void InstallDdeStatements();
 void InstallProgramNotifiers();
 void InstallCreateRangesStatement();
 void InstallMenuStatements();
+void InstallLegendStatements();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
@@ -39,6 +40,7 @@ void InstallStatementHooks() {
   InstallProgramNotifiers();
   InstallCreateRangesStatement();
   InstallMenuStatements();
+  InstallLegendStatements();
   // After the edit statements: a browser's Undo comes before the table operations' own.
   InstallBrowseStatements();
   InstallGraphStatements();

@@ -89,6 +89,8 @@ void NotifySelectionChangedHandlers(int code, std::int32_t row) {
 }
 
 void NotifyWindowChanged(FwObject window, int type) {
+  // The layers installed before (the legend windows) hear of it too.
+  if (g_previousDispatch.windowChanged) g_previousDispatch.windowChanged(window, type);
   if (type != kWinMap || !window) return;
   Notify(kWinChangedHandlerSlot, [&] { SetWindowSlot(window); });
 }

@@ -28,6 +28,7 @@
 #include "map_window.h"
 #include "ruler_window.h"
 #include "statistics_window.h"
+#include "theme_legend.h"
 #include "tool_windows.h"
 #include "window_snap_state.h"
 #include "windows/windows_internal.h"
@@ -114,7 +115,7 @@ int ParseTarget(WindowTarget *t) {
     case 1001: t->type = kWinReserved5; return 1;
     case 1007: t->window = CreateRulerWindow(nullptr); t->type = kWinRuler; return t->window != 0;
     case 1008: t->type = kWinInfo; return 1;
-    case 1009: t->type = kWinThemeLegend; return 1;
+    case 1009: t->window = CreateThemeLegendWindow(); t->type = kWinThemeLegend; return t->window != 0;
     case 1010: t->window = CreateStatisticsWindow(); t->type = kWinStatistics; return t->window != 0;
     default: break;
   }
@@ -128,7 +129,7 @@ int ParseTarget(WindowTarget *t) {
 }
 
 bool NotBuiltToolWindow(int type) {
-  return type == kWinReserved5 || type == kWinInfo || type == kWinThemeLegend;
+  return type == kWinReserved5 || type == kWinInfo;
 }
 
 const char *ToolWindowName(int type) {
@@ -164,7 +165,7 @@ int RunOpenWindowStatement(int) {
     case kWinLexaform:
       ShowLexaformWindow(1);
       return GetLexaformWindow() != 0;
-    case kWinStatistics: ShowToolWindow(t.window, 1); return 1;
+    case kWinStatistics: case kWinThemeLegend: ShowToolWindow(t.window, 1); return 1;
     case kWinFrame: SetToolWindowsVisible(1); return 1;  // the application with its tool windows
     default:
       PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
@@ -204,6 +205,13 @@ int RunCloseWindowStatement(int) {
     }
     case kWinMessage: ShowMessageWindow(0); return 1;
     case kWinRuler: case kWinStatistics: ShowToolWindow(t.window, 0); return 1;
+    case kWinThemeLegend: {
+      // The Theme Legend window only hides; a Create Legend window closes.
+      WindowEvent e{};
+      e.code = kEvClose;
+      DispatchWindowEvent(t.window, &e);
+      return 1;
+    }
     case kWinLexaform: ShowLexaformWindow(0); return 1;
     case kWinFrame: SetToolWindowsVisible(0); return 1;
     default:

@@ -1,0 +1,437 @@
+// Theme legend windows. The floating Theme Legend window shows the legends of the front
+// map; a window of Create Legend shows those of the map it was made for, is linked to that
+// map so that every redraw of the map (a theme made, changed or removed, a layer removed or
+// hidden) lays it out again, and closes with it. A Create Legend window made while its map
+// is the next document's parent is the map's child: it sizes itself to its legends, and
+// printing or saving the map draws it where it lies over the map.
+//
+// The legends are laid out again from the map's layers at every paint and every output, so
+// a window never holds a layer that has gone; the entries it keeps answer which legend lies
+// under a point and are rebuilt with the layout.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "display_transform.h"
+#include "drawing.h"
+#include "error_stack.h"
+#include "fonts.h"
+#include "map_print.h"
+#include "map_window.h"
+#include "platform/framework/fw_window_services.h"
+#include "platform/graphics/graphics.h"
+#include "res_string.h"
+#include "text_output.h"
+#include "theme_legend.h"
+#include "theme_record.h"
+#include "units.h"
+#include "window_export.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+enum ThemeLegendText : unsigned {
+  kTextNoLegends = 417,
+  kTextFloatingTitle = 3144,
+  kTextLegendOf = 3213,
+};
+
+// Notices a legend window hears from its map or the program.
+constexpr std::uint32_t kNoticeLegendsChanged = 13;
+constexpr std::uint32_t kNoticeSourceRedrew = 20;
+constexpr std::uint32_t kNoticeCloseRequest = 21;
+
+WindowRegistryHooks g_previousRegistryHooks;
+WindowDispatchHooks g_previousDispatchHooks;
+
+ThemeLegendWindowRecord *RecordOf(FwObject window) {
+  int type = 0;
+  void *data = nullptr;
+  if (!window || !GetWindowTypeAndData(window, &type, &data) || type != kWinThemeLegend) return nullptr;
+  return static_cast<ThemeLegendWindowRecord *>(data);
+}
+
+MapWindowRecord *SourceMap(const ThemeLegendWindowRecord *r) {
+  return r && r->source && IsWindowInList(r->source) ? GetMapRecord(r->source) : nullptr;
+}
+
+// The map's zoom in a theme's reference unit: charts whose sizes follow the map are drawn
+// at their reference zoom over this.
+double SizeScale(const MapWindowRecord *map, const ThemeRecord *theme) {
+  if (!map || !theme || !(map->zoom > 0)) return 0;
+  double out = 0;
+  ConvertUnits(&out, theme->refUnit, map->zoom, GetMapDistanceUnit(map));
+  return out > 0 ? out : 0;
+}
+
+bool TakesPart(const MapWindowRecord *map, const LayerRecord *layer) {
+  return layer && layer->theme && IsLayerDisplayed(map, layer) && (layer->theme->legendFlags & kLegendDisplayed);
+}
+
+FontStyle DefaultLegendFont() {
+  FontStyle font{};
+  if (const FontStyle *f = GetDefaultFont(0); f && f->faceName[0] && f->pointSize > 0) {
+    font = *f;
+  } else {
+    std::strncpy(font.faceName, "Arial", sizeof font.faceName - 1);
+    font.pointSize = 9;
+  }
+  font.style = 0;
+  font.halo = font.allCaps = font.expanded = 0;
+  font.foreColor = 0x000000;
+  font.opaque = 0;
+  return font;
+}
+
+// Lays the legends of the record's map out for target: content size and entries.
+void LayoutFor(FwObject target, ThemeLegendWindowRecord *r) {
+  r->common.contentWidth = 0;
+  r->widestColumn = 0;
+  r->entryCount = 0;
+  int height = static_cast<int>(std::lround(4 * (GetOutputDpi() > 0 ? GetOutputDpi() : 96.0) / 72.0));
+  bool any = false;
+  if (MapWindowRecord *map = SourceMap(r)) {
+    const int count = std::min(GetMapLayerCount(map), kThemeLegendEntries);
+    for (int i = 0; i < count; ++i) {
+      const LayerRecord *layer = GetMapLayer(map, i);
+      if (!TakesPart(map, layer)) continue;
+      ThemeLegendMeasure m;
+      if (!MeasureThemeLegend(target, layer->theme, SizeScale(map, layer->theme), &m)) continue;
+      r->common.contentWidth = std::max(r->common.contentWidth, m.width);
+      height += m.height;
+      r->entries[r->entryCount++] = ThemeLegendWindowRecord::Entry{height, layer};
+      r->widestColumn = std::max(r->widestColumn, m.widestColumn);
+      any = true;
+    }
+  }
+  if (!any) {
+    const FontStyle font = DefaultLegendFont();
+    SelectFontStyle(target, &font);
+    const char *text = LoadResString(kTextNoLegends);
+    int leading = 0, ascent = 0, descent = 0;
+    GetFontMetricsEx(target, &leading, &ascent, &descent);
+    r->common.contentWidth = TextExtentEx(target, text, static_cast<int>(std::strlen(text))) + 8;
+    height = leading + ascent + descent + 8;
+  }
+  r->common.contentHeight = height;
+}
+
+void FollowFrontMap(ThemeLegendWindowRecord *r) {
+  if (!r->floating) return;
+  FwObject map = GetTopWindowOfType(kWinMap);
+  r->source = map;
+}
+
+// An embedded window takes the size of its legends, kept inside its map.
+void SizeEmbedded(FwObject window, ThemeLegendWindowRecord *r) {
+  if (!r->embedded) return;
+  int client[4] = {0, 0, 0, 0};
+  GetWindowClientRect(window, client);
+  const int w = std::max(1, r->common.contentWidth), h = std::max(1, r->common.contentHeight);
+  if (client[2] - client[0] == w && client[3] - client[1] == h) return;
+  int outer[4] = {0, 0, 0, 0};
+  GetWinOuterRect(window, outer);
+  int x = outer[0], y = outer[1];
+  if (r->source && IsWindowInList(r->source)) {
+    int parent[4] = {0, 0, 0, 0};
+    GetWindowClientRect(r->source, parent);
+    const int pw = parent[2] - parent[0], ph = parent[3] - parent[1];
+    x = std::max(0, std::min(x, pw - w));
+    y = std::max(0, std::min(y, ph - h));
+  }
+  MoveAppWindow(window, x, y, w, h);
+  if (HasOffscreenBitmap(window)) ResizeOffscreenBitmap(window);
+}
+
+void Relayout(FwObject window, ThemeLegendWindowRecord *r) {
+  FollowFrontMap(r);
+  if (!HasOffscreenBitmap(window)) CreateOffscreenBitmap(window, nullptr);
+  FwObject target = GetOffscreenTarget(window);
+  if (!target) return;
+  r->common.scrollX = r->common.scrollY = 0;
+  LayoutFor(target, r);
+  SizeEmbedded(window, r);
+  UpdateListWindowScroll(window, &r->common);
+}
+
+void Redraw(FwObject window, ThemeLegendWindowRecord *r) {
+  Relayout(window, r);
+  FwObject target = GetOffscreenTarget(window);
+  if (!target || !BeginOffscreenDraw(window, 0)) return;
+  ClearDrawTarget(target, 0xFFFFFF);
+  const IntPoint origin{-r->common.scrollX, -r->common.scrollY};
+  PaintThemeLegendContent(target, r, &origin);
+  EndOffscreenDraw(window, 1);
+}
+
+int HandleLegendEvent(FwObject window, WindowEvent *event, void **typeRecord) {
+  auto *r = typeRecord ? static_cast<ThemeLegendWindowRecord *>(*typeRecord) : nullptr;
+  if (!r || !event) return DocWindowDefaultEvent(window, event, nullptr);
+  std::uint32_t code = event->code;
+  if (code == kEvProgram) code = static_cast<std::uint32_t>(event->param1);
+  switch (code) {
+    case kEvPaint:
+      Redraw(window, r);
+      return 1;
+    case kEvResize:
+      UpdateListWindowScroll(window, &r->common);
+      return DocWindowDefaultEvent(window, event, nullptr);
+    case kEvClose:
+      if (r->floating) ShowToolWindow(window, 0);
+      else CloseAppWindow(window);
+      return 1;
+    case kEvVScroll:
+    case kEvHScroll:
+      ScrollListWindow(window, event, &r->common);
+      return 1;
+    case kEvNotification: {
+      auto *n = reinterpret_cast<const WindowNotification *>(event->param2);
+      if (!n) break;
+      // Only the map a legend follows sends it the close request (its link); a broadcast
+      // one closes every legend but the floating window.
+      if (n->notice == kNoticeCloseRequest && !r->floating) {
+        r->source = 0;
+        CloseAppWindow(window);
+        return 1;
+      }
+      if (n->notice == kNoticeSourceRedrew || n->notice == kNoticeLegendsChanged) {
+        Redraw(window, r);
+        InvalidateWindow(window, nullptr);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return DocWindowDefaultEvent(window, event, nullptr);
+}
+
+void LegendWindowClosing(FwObject window) {
+  if (g_previousRegistryHooks.windowClosing) g_previousRegistryHooks.windowClosing(window);
+  // A map going takes itself out of every legend that showed it.
+  WindowCursor cursor;
+  while (AppWindowRecord *a = NextWindowRecord(&cursor)) {
+    if (a->type != kWinThemeLegend || !a->typeRecord) continue;
+    auto *r = static_cast<ThemeLegendWindowRecord *>(a->typeRecord);
+    if (r->source == window) r->source = 0;
+  }
+  AppWindowRecord *record = GetWindowRecord(window);
+  if (!record || record->type != kWinThemeLegend || !record->typeRecord) return;
+  auto *r = static_cast<ThemeLegendWindowRecord *>(record->typeRecord);
+  if (r->floating) SetSingleWindow(kSingleThemeLegend, 0);
+  delete r;
+  record->typeRecord = nullptr;
+}
+
+// A map redrew: the floating window, while shown, follows the map in front.
+void MapWindowChanged(FwObject window, int type) {
+  if (g_previousDispatchHooks.windowChanged) g_previousDispatchHooks.windowChanged(window, type);
+  if (type != kWinMap) return;
+  FwObject floating = GetSingleWindow(kSingleThemeLegend);
+  ThemeLegendWindowRecord *r = RecordOf(floating);
+  if (!r || !IsWindowShown(floating)) return;
+  if (r->source == window || GetTopWindowOfType(kWinMap) == window) {
+    Redraw(floating, r);
+    InvalidateWindow(floating, nullptr);
+  }
+}
+
+// Save Window: the legends laid out at the output's resolution from the top left.
+int DrawLegendForOutput(FwObject window, FwObject target, const IntRect *rect, const IntRect *, void *) {
+  ThemeLegendWindowRecord *r = RecordOf(window);
+  if (!r) return 0;
+  auto copy = std::make_unique<ThemeLegendWindowRecord>(*r);
+  FollowFrontMap(copy.get());
+  LayoutFor(target, copy.get());
+  const IntPoint origin{rect ? rect->x1 : 0, rect ? rect->y1 : 0};
+  PaintThemeLegendContent(target, copy.get(), &origin);
+  return 1;
+}
+
+// ---- Attached to a map's print and export --------------------------------------------------------
+
+std::unique_ptr<ThemeLegendWindowRecord> g_attachedLayout;
+FwObject g_attachedLegend = 0;
+
+FwObject AttachedWindow(FwObject legend) {
+  ThemeLegendWindowRecord *r = RecordOf(legend);
+  return r && r->embedded && !r->floating ? r->source : 0;
+}
+
+int AttachedLayout(FwObject legend, FwObject target, int *width, int *height) {
+  ThemeLegendWindowRecord *r = RecordOf(legend);
+  if (!r || !target) return 0;
+  g_attachedLayout = std::make_unique<ThemeLegendWindowRecord>(*r);
+  g_attachedLegend = legend;
+  LayoutFor(target, g_attachedLayout.get());
+  if (width) *width = g_attachedLayout->common.contentWidth;
+  if (height) *height = g_attachedLayout->common.contentHeight;
+  return 1;
+}
+
+int AttachedDraw(FwObject legend, FwObject target, const IntRect *device, const DisplayContext *, int) {
+  if (!device || !target || legend != g_attachedLegend || !g_attachedLayout) return 0;
+  FwDrawTools tools{};
+  GetDrawTools(target, &tools);
+  const FwPen pen{1, 2, 0, 0x000000};
+  const FwBrush white{2, 0xFFFFFF};
+  SetPen(target, &pen);
+  SetBrush(target, &white);
+  DrawRect(target, device);
+  SetDrawTools(target, &tools);
+  const IntPoint origin{device->x1, device->y1};
+  PaintThemeLegendContent(target, g_attachedLayout.get(), &origin);
+  g_attachedLayout.reset();
+  g_attachedLegend = 0;
+  return 1;
+}
+
+FwObject MakeLegendWindow(ThemeLegendWindowRecord *r, const char *title, FwObject parent, int kind) {
+  AppWindowCreate a;
+  int area[4] = {0, 0, 640, 480};
+  GetDocumentArea(area);
+  if (parent) {
+    a.rect[0] = 8;
+    a.rect[1] = 8;
+  } else {
+    a.rect[0] = std::max(0, area[2] - 250 - 8);
+    a.rect[1] = std::max(0, area[3] - 88 - 8);
+  }
+  a.rect[2] = a.rect[0] + 250;
+  a.rect[3] = a.rect[1] + 88;
+  a.title = title;
+  a.kind = kind;
+  a.document = 0;
+  a.parent = parent;
+  a.background = 0xFFFFFF;
+  a.type = kWinThemeLegend;
+  a.typeRecord = r;
+  if (parent) {
+    // The child stands at its own place in its map, whatever the next document's style.
+    SetNextDocumentStyle(0);
+  }
+  FwObject window = CreateAppWindow(&a);
+  if (window && parent) MoveAppWindow(window, 8, 8, 250, 88);
+  return window;
+}
+
+}  // namespace
+
+ThemeLegendWindowRecord *GetThemeLegendRecord(FwObject window) { return RecordOf(window); }
+
+FwObject CreateThemeLegendWindow() {
+  if (FwObject w = GetSingleWindow(kSingleThemeLegend)) return w;
+  auto *r = new ThemeLegendWindowRecord{};
+  r->floating = true;
+  const std::string title = LoadResString(kTextFloatingTitle);
+  FwObject window = MakeLegendWindow(r, title.c_str(), 0, 7);
+  if (!window) {
+    delete r;
+    return 0;
+  }
+  SetSingleWindow(kSingleThemeLegend, window);
+  ShowWin(window, 0);
+  EnableOffscreenDrawing(window);
+  Relayout(window, r);
+  return window;
+}
+
+FwObject CreateMapLegendWindow(FwObject source, int hide) {
+  if (!source || !IsWindowInList(source)) return 0;
+  const bool embedded = GetNextDocumentParent() == source;
+  auto *r = new ThemeLegendWindowRecord{};
+  r->embedded = embedded ? 1 : 0;
+  r->source = source;
+  char mapTitle[kWindowTitleSize] = "";
+  GetWinText(source, mapTitle, sizeof mapTitle);
+  char title[kWindowTitleSize + 64] = "";
+  std::snprintf(title, sizeof title, LoadResString(kTextLegendOf), mapTitle);
+  FwObject window = MakeLegendWindow(r, title, embedded ? source : 0, embedded ? 2 : 7);
+  if (!window) {
+    delete r;
+    return 0;
+  }
+  EnableOffscreenDrawing(window);
+  AddWindowLink(false, source, window, 0);
+  Relayout(window, r);
+  if (hide) ShowWin(window, 0);
+  else ShowToolWindow(window, 1);
+  Redraw(window, r);
+  return window;
+}
+
+void LayoutThemeLegendWindow(FwObject window, ThemeLegendWindowRecord *r) {
+  if (window && r) Relayout(window, r);
+}
+
+void PaintThemeLegendContent(FwObject target, ThemeLegendWindowRecord *r, const IntPoint *origin) {
+  if (!target || !r || !origin) return;
+  FwDrawTools tools{};
+  GetDrawTools(target, &tools);
+  MapWindowRecord *map = SourceMap(r);
+  IntPoint at{origin->x, origin->y};
+  bool any = false;
+  for (int i = 0; map && i < r->entryCount; ++i) {
+    // The entry's layer stands only while the map still holds it.
+    const LayerRecord *layer = r->entries[i].layer;
+    if (GetMapLayerIndex(map, layer) < 0 || !TakesPart(map, layer)) continue;
+    at.x = origin->x;
+    DrawThemeLegend(target, layer->theme, SizeScale(map, layer->theme), &at);
+    any = true;
+  }
+  if (!any) {
+    const FontStyle font = DefaultLegendFont();
+    SelectFontStyle(target, &font);
+    int leading = 0, ascent = 0, descent = 0;
+    GetFontMetricsEx(target, &leading, &ascent, &descent);
+    const char *text = LoadResString(kTextNoLegends);
+    TextOutEx(target, origin->x + 4, origin->y + leading + 4, text, static_cast<int>(std::strlen(text)));
+  }
+  SetDrawTools(target, &tools);
+}
+
+void UpdateLegendWindows(FwObject source) {
+  WindowCursor cursor;
+  while (AppWindowRecord *a = NextWindowRecord(&cursor)) {
+    if (a->type != kWinThemeLegend || !a->typeRecord) continue;
+    auto *r = static_cast<ThemeLegendWindowRecord *>(a->typeRecord);
+    if (source && !r->floating && r->source != source) continue;
+    Redraw(a->window, r);
+    InvalidateWindow(a->window, nullptr);
+  }
+}
+
+int WindowHasThemeLegend(FwObject window) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map) return 0;
+  for (int i = 0; i < GetMapLayerCount(map); ++i) {
+    const LayerRecord *layer = GetMapLayer(map, i);
+    if (layer && layer->theme && (layer->theme->legendFlags & kLegendDisplayed)) return 1;
+  }
+  return 0;
+}
+
+void InstallThemeLegendWindows() {
+  SetWindowTypeHandler(kWinThemeLegend, HandleLegendEvent);
+  SetWindowOutputDrawer(kWinThemeLegend, DrawLegendForOutput);
+  g_previousRegistryHooks = GetWindowRegistryHooks();
+  WindowRegistryHooks hooks = g_previousRegistryHooks;
+  hooks.windowClosing = LegendWindowClosing;
+  SetWindowRegistryHooks(hooks);
+  g_previousDispatchHooks = GetWindowDispatchHooks();
+  WindowDispatchHooks dispatch = g_previousDispatchHooks;
+  dispatch.windowChanged = MapWindowChanged;
+  SetWindowDispatchHooks(dispatch);
+  AttachedLegendHooks legend;
+  legend.attachedWindow = AttachedWindow;
+  legend.layout = AttachedLayout;
+  legend.draw = AttachedDraw;
+  SetAttachedLegendHooks(legend);
+}
+
+}  // namespace cv
