@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "browser_window.h"
+#include "browser_row_commands.h"
 #include "error_stack.h"
 #include "open_tables.h"
 #include "queries.h"
@@ -130,6 +131,11 @@ int HandleBrowserKey(FwObject window, BrowserRecord *b, int key) {
       case 315: case 304: ScrollBrowser(window, b, 0, 1, 0); return 1;
       case 309: ScrollBrowser(window, b, 1, 5, 1); return 1;
       case 310: ScrollBrowser(window, b, 1, 5, MaxFirstRow(b, height)); return 1;
+      case 127: case 8: case 317:
+        // Delete and Backspace delete the selected rows the browser shows.
+        if (!IsBrowserEditable(b) || !BrowserShowsSelection(b)) return 0;
+        if (!DeleteBrowserSelection(b)) ReportErrors(1);
+        return 1;
       default: return 0;
     }
   }

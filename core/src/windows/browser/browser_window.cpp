@@ -10,6 +10,7 @@
 #include <set>
 
 #include "browser_window.h"
+#include "browser_row_commands.h"
 #include "dialog_controls.h"
 #include "error_stack.h"
 #include "fonts.h"
@@ -254,6 +255,11 @@ int AddRowAndEdit(FwObject window, BrowserRecord *b) {
 int BrowserMenuCommand(long id) {
   FwObject window = GetFrontWindow();
   BrowserRecord *b = GetBrowserRecord(window);
+  if (b && id >= 202 && id <= 205) {
+    const int handled = BrowserEditCommand(window, b, static_cast<int>(id));
+    if (handled >= 0) return handled;
+  }
+  if (b && id == 703) return RunBrowserGridDialog(window, b);
   if (!b || (id != 201 && id != 303 && id != 702)) return PassMenuCommand(id);
   switch (id) {
     case 201:
