@@ -65,6 +65,13 @@ struct BrowserRecord {
   std::int32_t resizeColumn = -1;
   // Row selection by pressing in the marker strip.
   std::int32_t anchorRow = 0;
+  // A drag that the release finishes: rows from the marker strip (toggling: every row
+  // from anchorRow to the release takes dragSelect; else the marked row follows the
+  // pointer), or a column from the header (-1 none) to the column under the release.
+  bool rowDrag = false;
+  bool rowDragToggles = false;
+  bool dragSelect = true;
+  std::int32_t moveColumn = -1;
 };
 
 constexpr int kBrowserMaxColumnWidth = 255;
@@ -117,6 +124,11 @@ void ScrollBrowser(FwObject window, BrowserRecord *record, int vertical, int act
 int HandleBrowserKey(FwObject window, BrowserRecord *record, int key);
 // A press of the left button at a point of the client area (extend: the modifier key).
 void BrowserMousePress(FwObject window, BrowserRecord *record, int x, int y, int extend);
+// The release of the left button: finishes a row drag or a column move (nothing when none
+// runs). 1 when something changed.
+int BrowserMouseRelease(FwObject window, BrowserRecord *record, int x, int y);
+// Moves a browser column to another place (0-based both) and lays out again.
+int MoveBrowserColumn(FwObject window, BrowserRecord *record, int from, int to);
 
 // Cell editing.
 int BeginCellEdit(FwObject window, BrowserRecord *record, std::int32_t row, std::int32_t column);

@@ -210,6 +210,14 @@ void BrowserMousePress(FwObject window, BrowserRecord *b, int x, int y, int exte
         return;
       }
     }
+    // Anywhere else in a column's header: the column is taken to where it is released.
+    if (x <= b->grid.x2 && b->columnX.size() > 1) {
+      if (IsCellEditOpen(b) && !EndCellEdit(window, b, 1)) {
+        ReportErrors(1);
+        return;
+      }
+      b->moveColumn = BrowserColumnAtX(b, x);
+    }
     return;
   }
   const std::int32_t row = BrowserRowAtY(b, y);
@@ -234,6 +242,11 @@ void BrowserMousePress(FwObject window, BrowserRecord *b, int x, int y, int exte
     } else {
       SelectRow(b->table, rowId, selected ? 0 : 1);
     }
+    // A drag from here: the release decides the rest.
+    b->rowDrag = true;
+    b->rowDragToggles = extend != 0;
+    b->dragSelect = !extend || !selected;
+    b->anchorRow = row;
     return;
   }
   if (x > b->grid.x2) return;

@@ -202,8 +202,13 @@ int HandleBrowserEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       return 1;
     }
     case kEvMouseUp: {
-      if (b->resizeColumn < 0) return 1;
       const int x = static_cast<std::int16_t>(event->position & 0xFFFFu);
+      if ((event->button & 0xFFFF) == 1) return 1;
+      if (b->rowDrag || b->moveColumn >= 0) {
+        BrowserMouseRelease(window, b, x, static_cast<std::int16_t>((event->position >> 16) & 0xFFFFu));
+        return 1;
+      }
+      if (b->resizeColumn < 0) return 1;
       const int column = b->resizeColumn;
       b->resizeColumn = -1;
       const int index = column - b->firstColumn;
