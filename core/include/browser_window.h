@@ -144,6 +144,13 @@ int IsCellEditOpen(const BrowserRecord *record);
 // when the browser's table is not one a workspace keeps: then nothing is written).
 bool WriteBrowserWindowStatements(FwObject window, std::string *out);
 
+// The default columns of a table's browser from its metadata ("\DefaultBrowser\Columns"):
+// the column list of a Browse statement. 0 when the table names none.
+int BuildDefaultBrowseColumnList(TableRecord *table, std::string *out);
+// Opens a browser on the open table by a Browse statement run as typed: its default
+// columns when its metadata names them, else every column. 1 done.
+int BrowseTable(const char *name);
+
 void InstallBrowserWindow();
 // Undo, Select All and New Row while a browser is in front, in front of the table
 // operations' own Undo: installed after the edit statements.
