@@ -96,10 +96,13 @@ int AddColumnStatement(const TableRecord *t, const TemporaryColumnOrigin &c, std
 
 int SaveQueriesInWorkspaces() {
   unsigned char value[2] = {1, 0};
-  if (!GetPreference(value, kPrefGeneral, kPrefSaveQueriesPosition, 2)) {
-    ClearErrors();
-    return 1;
-  }
+  // Without a preference record (a run that loaded none) the default holds; the errors
+  // already posted stay as they were.
+  SavedErrors saved;
+  SaveErrors(&saved);
+  const int read = GetPreference(value, kPrefGeneral, kPrefSaveQueriesPosition, 2);
+  RestoreErrors(&saved);
+  if (!read) return 1;
   return (value[0] | value[1]) != 0;
 }
 
