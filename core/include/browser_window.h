@@ -65,6 +65,13 @@ struct BrowserRecord {
   std::int32_t resizeColumn = -1;
   // Row selection by pressing in the marker strip.
   std::int32_t anchorRow = 0;
+  // A drag that the release finishes: rows from the marker strip (toggling: every row
+  // from anchorRow to the release takes dragSelect; else the marked row follows the
+  // pointer), or a column from the header (-1 none) to the column under the release.
+  bool rowDrag = false;
+  bool rowDragToggles = false;
+  bool dragSelect = true;
+  std::int32_t moveColumn = -1;
 };
 
 constexpr int kBrowserMaxColumnWidth = 255;
@@ -117,6 +124,11 @@ void ScrollBrowser(FwObject window, BrowserRecord *record, int vertical, int act
 int HandleBrowserKey(FwObject window, BrowserRecord *record, int key);
 // A press of the left button at a point of the client area (extend: the modifier key).
 void BrowserMousePress(FwObject window, BrowserRecord *record, int x, int y, int extend);
+// The release of the left button: finishes a row drag or a column move (nothing when none
+// runs). 1 when something changed.
+int BrowserMouseRelease(FwObject window, BrowserRecord *record, int x, int y);
+// Moves a browser column to another place (0-based both) and lays out again.
+int MoveBrowserColumn(FwObject window, BrowserRecord *record, int from, int to);
 
 // Cell editing.
 int BeginCellEdit(FwObject window, BrowserRecord *record, std::int32_t row, std::int32_t column);
@@ -131,6 +143,13 @@ int IsCellEditOpen(const BrowserRecord *record);
 // The statements that recreate the browser (a workspace), appended to *out; 1 done (also
 // when the browser's table is not one a workspace keeps: then nothing is written).
 bool WriteBrowserWindowStatements(FwObject window, std::string *out);
+
+// The default columns of a table's browser from its metadata ("\DefaultBrowser\Columns"):
+// the column list of a Browse statement. 0 when the table names none.
+int BuildDefaultBrowseColumnList(TableRecord *table, std::string *out);
+// Opens a browser on the open table by a Browse statement run as typed: its default
+// columns when its metadata names them, else every column. 1 done.
+int BrowseTable(const char *name);
 
 void InstallBrowserWindow();
 // Undo, Select All and New Row while a browser is in front, in front of the table

@@ -170,6 +170,9 @@ TableRecord *GetSelectionTable();
 // Whether the row id of the table's object member is selected.
 int IsRowSelected(const TableRecord *table, std::int32_t rowId);
 std::uint32_t SelectedRowCount();
+// Whether rows are selected and they are rows of the table's object member (a window of
+// the table shows them).
+int TableHoldsSelection(const TableRecord *table);
 // The number of selected rows that can still be read (deleted ones are not), counted up to
 // cap; 0 without a selection or when its rows cannot be read.
 int CountSelectedRowsCapped(int cap);

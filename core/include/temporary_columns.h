@@ -71,6 +71,19 @@ int MakeTemporaryColumnsReal(TableRecord *table);
 // detaches it from its source. 1 on success.
 int FixTemporaryColumn(TableRecord *table, const char *name);
 
+// What it takes to add the table's temporary column (0-based) again: its name, type and
+// state, and for a dynamic one its join and expressions (request.source, value, weight,
+// aggregate, proportional, match and the matched columns; the codes stay the store's).
+// 0 when the column is not a temporary one.
+struct TemporaryColumnOrigin {
+  const char *name = nullptr;
+  unsigned type = 0;
+  int width = 0, decimals = 0;
+  int state = kTempColumnDropped;
+  ColumnUpdateRequest request{};
+};
+int GetTemporaryColumnOrigin(const TableRecord *table, int column, TemporaryColumnOrigin *out);
+
 void InstallTemporaryColumnHooks();
 
 }  // namespace cv

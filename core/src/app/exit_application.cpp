@@ -8,6 +8,8 @@
 #include "fonts.h"
 #include "symbols.h"
 #include "programs.h"
+#include "message_box.h"
+#include "error_stack.h"
 #include "app/app_internal.h"
 #include "charset.h"
 #include "close_prompts.h"
@@ -61,26 +63,65 @@ bool ExitWorkspaceWanted() {
   return (flags[0] & 1) || quickStart[0] || quickStart[1];
 }
 
-void SaveSessionState() {
-  if (g_sessionSaved || !PreferenceRecordAsStored()) return;
-  g_sessionSaved = true;
+namespace {
+
+// ^0 the file name.
+constexpr unsigned kMsgExitWorkspaceLost = 50538;
+
+bool g_exitWorkspaceSaved = false;
+
+// The exit workspace, written while every table and window is still there. The close
+// prompts spared the user the warnings about windows that only a workspace keeps, trusting
+// this save: when it fails, an exit that may ask asks whether to go on (Cancel keeps the
+// application running with everything as it was); one that may not ask tells the failure
+// and goes on. 1 to go on with the exit.
+int SaveExitWorkspace(int ask) {
+  if (g_exitWorkspaceSaved || !PreferenceRecordAsStored()) return 1;
   const StartupFlags &flags = GetStartupFlags();
-  bool ownSession = !flags.serverMode && !flags.automationStart;
-  if (ownSession) StoreRecentFilesAtExit();
-  if (ownSession && ExitWorkspaceWanted()) {
-    const AppHooks &hooks = GetAppHooks();
-    char path[1100];
-    GetExitWorkspaceSavePath(path, sizeof path);
-    if (hooks.writeWorkspace && path[0]) {
-      hooks.writeWorkspace(path);
-    } else if (path[0]) {
+  if (flags.serverMode || flags.automationStart || !ExitWorkspaceWanted()) return 1;
+  const AppHooks &hooks = GetAppHooks();
+  char path[1100];
+  GetExitWorkspaceSavePath(path, sizeof path);
+  if (!hooks.writeWorkspace || !path[0]) {
+    if (path[0]) {
       // Without a workspace writer in the build nothing is saved; the exit workspace an
       // earlier run left would no longer be this session's, and would come back at every
       // start: it goes.
       char os[4 * kMaxPath];
       if (PathToOs(path, os, sizeof os)) ::unlink(os);
     }
+    g_exitWorkspaceSaved = true;
+    return 1;
   }
+  if (hooks.writeWorkspace(path)) {
+    g_exitWorkspaceSaved = true;
+    return 1;
+  }
+  if (!ask) {
+    g_exitWorkspaceSaved = true;
+    ReportErrors(1);
+    return 1;
+  }
+  // The cause (the writer's messages) first, then the question.
+  ReportErrors(1);
+  std::string text = ResStringExists(kMsgExitWorkspaceLost) ? LoadResString(kMsgExitWorkspaceLost) : "^0";
+  const std::size_t mark = text.find("^0");
+  if (mark != std::string::npos) text.replace(mark, 2, path);
+  if (ShowButtonMessage(GetButtonCaption(8), GetButtonCaption(1), nullptr, "%s", text.c_str()) != 0) return 0;
+  g_exitWorkspaceSaved = true;
+  return 1;
+}
+
+}  // namespace
+
+void SaveSessionState() {
+  if (g_sessionSaved || !PreferenceRecordAsStored()) return;
+  g_sessionSaved = true;
+  const StartupFlags &flags = GetStartupFlags();
+  bool ownSession = !flags.serverMode && !flags.automationStart;
+  if (ownSession) StoreRecentFilesAtExit();
+  // An exit that did not save it yet (a quit from the framework) can no longer ask.
+  if (ownSession) SaveExitWorkspace(0);
   // The changed preferences that cannot be saved (a file marked read-only, a full disk)
   // are told now: the error stack is still there, and nothing later would show it.
   if (PreferencesChanged() && !SavePreferences()) ReportErrors(1);
@@ -115,6 +156,10 @@ void RequestExit(int ask, const FwEvent *quitEvent) {
   if (AskAboutTables(ask) == 1) {
     // Asked, the user was warned with the tables; unasked, the loss is still told.
     if (!ask) WarnExitWorkLost();
+    if (!SaveExitWorkspace(ask)) {
+      SetExitGuard(0);
+      return;
+    }
     ExitApplication();
     CloseFwFrame();
   }
@@ -199,6 +244,7 @@ void ResetExitState() {
   SetExitGuard(0);
   g_exitDone = false;
   g_sessionSaved = false;
+  g_exitWorkspaceSaved = false;
 }
 
 }  // namespace cv

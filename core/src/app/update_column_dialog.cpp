@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "automatic_join.h"
+#include "browser_window.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "help.h"
@@ -551,7 +552,7 @@ int RunUpdateColumnDialog(const char *fixedTable, int valueKind, std::string *ou
     m.value = s.value;
     m.weight = s.weight;
   }
-  if (ok && s.browse && s.mode != 2) RunStatementText(("Browse * From " + s.table).c_str(), 1);
+  if (ok && s.browse && s.mode != 2) BrowseTable(s.table.c_str());
   if (ok && outColumn) *outColumn = s.column;
   return ok;
 }

@@ -204,6 +204,10 @@ TableRecord *GetSelectionTable() { return g_selection.rows ? g_selection.table :
 
 std::uint32_t SelectedRowCount() { return RowIdListCount(&g_selection.rows); }
 
+int TableHoldsSelection(const TableRecord *table) {
+  return table && g_selection.rows && RowIdListCount(&g_selection.rows) > 0 && ObjectMemberOf(table) == g_selection.base;
+}
+
 int IsRowSelected(const TableRecord *table, std::int32_t rowId) {
   if (!g_selection.rows || ObjectMemberOf(table) != g_selection.base) return 0;
   return RowIdListContains(&g_selection.rows, rowId);

@@ -287,6 +287,19 @@ int RefuseTemporaryColumns(const char *tableName) {
 
 int IsTemporaryColumn(const TableRecord *t, int column) { return Record(t, column) ? 1 : 0; }
 
+int GetTemporaryColumnOrigin(const TableRecord *t, int column, TemporaryColumnOrigin *out) {
+  TemporaryColumn *c = Record(t, column);
+  if (!c || !out) return 0;
+  *out = TemporaryColumnOrigin{};
+  out->name = c->name;
+  out->type = c->type;
+  out->width = c->width;
+  out->decimals = c->decimals;
+  out->state = c->state;
+  if (c->state == kTempColumnDynamic) out->request = c->request;
+  return 1;
+}
+
 int TemporaryColumnState(const TableRecord *t, const char *name) {
   int index = -1;
   if (!t || !name || !FindColumn(t, name, &index)) return kTempColumnDropped;

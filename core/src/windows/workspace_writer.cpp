@@ -45,6 +45,7 @@
 #include "table_versions.h"
 #include "token.h"
 #include "window_registry.h"
+#include "windows/workspace_table_statements.h"
 
 namespace cv {
 
@@ -143,7 +144,8 @@ int TableStatements(const std::string &folder, const std::vector<TableRecord *> 
       for (TableRecord *w : *only) wanted = wanted || w == t;
       if (!wanted) continue;
     }
-    if (!t->userOpen || !IsTableWrittenToWorkspace(t, 0)) continue;
+    // A query's table is made again by its Select (or not at all), never opened.
+    if (!t->userOpen || t->query.text || !IsTableWrittenToWorkspace(t, 0)) continue;
     if (!OpenTableStatement(t, folder, out)) return 0;
   }
   return 1;
@@ -249,7 +251,7 @@ int AllWindows(std::string *out) {
       const int shownState = state == 2 ? 0 : state;
       const std::size_t before = out->size();
       if (!WindowStatements(w, out, state == 2 && type == kWinMap ? 2 : shownState,
-                            state == 2 && type == kWinMap ? buffer : nullptr, 0))
+                            state == 2 && type == kWinMap ? buffer : nullptr, SavingQueries() ? kMapWriteQueries : 0))
         return 0;
       if (state == 2 && type != kWinMap && type != kWinLexaform && out->size() > before)
         *out += "Dim WorkspaceMaximizedWindow As Integer\nWorkspaceMaximizedWindow = Frontwindow()\n";
@@ -335,7 +337,13 @@ int ComposeWorkspaceText(const char *path, std::string *out) {
   ResetRequiredWorkspaceVersion();
   RequireWorkspaceVersion(400);
   std::string body;
-  const int ok = TableStatements(FolderOf(path), nullptr, &body) && AllWindows(&body);
+  // Base tables, the columns added to them, then the queries that read them, then the
+  // windows (those showing a query too, when queries are kept).
+  int ok = TableStatements(FolderOf(path), nullptr, &body) && WriteDerivedColumnStatements(nullptr, &body);
+  SetSavingQueries(SaveQueriesInWorkspaces());
+  if (ok && SavingQueries()) ok = WriteQueryStatements(nullptr, &body);
+  ok = ok && AllWindows(&body);
+  SetSavingQueries(0);
   if (!ok) return 0;
   *out = Header(GetRequiredWorkspaceVersion()) + body;
   return 1;

@@ -49,8 +49,8 @@ class WorkspaceWriting : public ::testing::Test {
   }
 };
 
-// A save that fails (here: a map of a query with cosmetic objects, which nothing could
-// reopen) says so and leaves the earlier workspace byte for byte; a save that succeeds
+// A save that fails (here: a column whose values were computed once, which nothing could
+// add again) says so and leaves the earlier workspace byte for byte; a save that succeeds
 // replaces it.
 TEST_F(WorkspaceWriting, AFailedSaveKeepsThePreviousFile) {
   const std::string folder = cvtest::FreshFolder("workspace_failed_save");
@@ -67,8 +67,9 @@ TEST_F(WorkspaceWriting, AFailedSaveKeepsThePreviousFile) {
   ASSERT_EQ(RunMap("Map From lowfips"), 1);
   ASSERT_EQ(RunMap("Set Map Layer 0 Editable"), 1);
   ASSERT_EQ(RunMap("Create Point (-98, 39)"), 1);
+  ASSERT_EQ(RunMap("Add Column states (nplaces Integer) From places Set To count(*) Where contains"), 1);
   EXPECT_EQ(RunMap("Save Workspace As \"" + path + "\"", &error), 0);
-  EXPECT_EQ(error, cv::kMsgMapCosmeticNotWritable);
+  EXPECT_EQ(error, 50536u);
   EXPECT_EQ(cvtest::ReadWhole(path), before);
   // No file of its own was left beside it either.
   int files = 0;
@@ -80,7 +81,8 @@ TEST_F(WorkspaceWriting, AFailedSaveKeepsThePreviousFile) {
   EXPECT_NE(error, 0u);
   EXPECT_FALSE(wsfs::exists(folder + "/missing"));
 
-  // Without the query map the save goes through and replaces the file.
+  // Without the column the save goes through and replaces the file.
+  ASSERT_EQ(RunMap("Close Table states"), 1);
   ASSERT_EQ(RunMap("Map From places"), 1);
   ASSERT_EQ(RunMap("Save Workspace As \"" + path + "\"", &error), 1) << error;
   EXPECT_NE(cvtest::ReadWhole(path).find("Map From places"), std::string::npos);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "browser_window.h"
+#include "browser_row_commands.h"
 #include "error_stack.h"
 #include "open_tables.h"
 #include "queries.h"
@@ -130,6 +131,11 @@ int HandleBrowserKey(FwObject window, BrowserRecord *b, int key) {
       case 315: case 304: ScrollBrowser(window, b, 0, 1, 0); return 1;
       case 309: ScrollBrowser(window, b, 1, 5, 1); return 1;
       case 310: ScrollBrowser(window, b, 1, 5, MaxFirstRow(b, height)); return 1;
+      case 127: case 8: case 317:
+        // Delete and Backspace delete the selected rows the browser shows.
+        if (!IsBrowserEditable(b) || !BrowserShowsSelection(b)) return 0;
+        if (!DeleteBrowserSelection(b)) ReportErrors(1);
+        return 1;
       default: return 0;
     }
   }
@@ -204,6 +210,14 @@ void BrowserMousePress(FwObject window, BrowserRecord *b, int x, int y, int exte
         return;
       }
     }
+    // Anywhere else in a column's header: the column is taken to where it is released.
+    if (x <= b->grid.x2 && b->columnX.size() > 1) {
+      if (IsCellEditOpen(b) && !EndCellEdit(window, b, 1)) {
+        ReportErrors(1);
+        return;
+      }
+      b->moveColumn = BrowserColumnAtX(b, x);
+    }
     return;
   }
   const std::int32_t row = BrowserRowAtY(b, y);
@@ -228,6 +242,11 @@ void BrowserMousePress(FwObject window, BrowserRecord *b, int x, int y, int exte
     } else {
       SelectRow(b->table, rowId, selected ? 0 : 1);
     }
+    // A drag from here: the release decides the rest.
+    b->rowDrag = true;
+    b->rowDragToggles = extend != 0;
+    b->dragSelect = !extend || !selected;
+    b->anchorRow = row;
     return;
   }
   if (x > b->grid.x2) return;

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "browser_window.h"
+#include "browser_row_commands.h"
 #include "dialog_controls.h"
 #include "error_stack.h"
 #include "fonts.h"
@@ -201,8 +202,13 @@ int HandleBrowserEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       return 1;
     }
     case kEvMouseUp: {
-      if (b->resizeColumn < 0) return 1;
       const int x = static_cast<std::int16_t>(event->position & 0xFFFFu);
+      if ((event->button & 0xFFFF) == 1) return 1;
+      if (b->rowDrag || b->moveColumn >= 0) {
+        BrowserMouseRelease(window, b, x, static_cast<std::int16_t>((event->position >> 16) & 0xFFFFu));
+        return 1;
+      }
+      if (b->resizeColumn < 0) return 1;
       const int column = b->resizeColumn;
       b->resizeColumn = -1;
       const int index = column - b->firstColumn;
@@ -254,6 +260,11 @@ int AddRowAndEdit(FwObject window, BrowserRecord *b) {
 int BrowserMenuCommand(long id) {
   FwObject window = GetFrontWindow();
   BrowserRecord *b = GetBrowserRecord(window);
+  if (b && id >= 202 && id <= 205) {
+    const int handled = BrowserEditCommand(window, b, static_cast<int>(id));
+    if (handled >= 0) return handled;
+  }
+  if (b && id == 703) return RunBrowserGridDialog(window, b);
   if (!b || (id != 201 && id != 303 && id != 702)) return PassMenuCommand(id);
   switch (id) {
     case 201:

@@ -15,6 +15,7 @@
 #include "res_string.h"
 #include "statement_text.h"
 #include "window_registry.h"
+#include "windows/workspace_table_statements.h"
 
 namespace cv {
 
@@ -60,8 +61,9 @@ bool ShowsTableColumns(const BrowserRecord *b) {
 bool WriteBrowserWindowStatements(FwObject window, std::string *out) {
   BrowserRecord *b = GetBrowserRecord(window);
   if (!b || !out) return false;
-  // A table a workspace does not keep (a query result) takes its browser with it.
-  if (!IsTableWrittenToWorkspace(b->table, 0)) return true;
+  // A table the workspace does not keep (a query result, when queries are not kept)
+  // takes its browser with it.
+  if (!IsTableWrittenToWorkspace(b->table, SavingQueries())) return true;
   std::string s = "Browse ";
   if (ShowsTableColumns(b)) {
     s += "* ";

@@ -1,0 +1,118 @@
+// What the Edit menu and the Delete key do to the rows a browser shows selected: Copy puts
+// the selected rows on the clipboard as text (each value, a tab between two, a carriage
+// return and line feed after each row), Clear and the Delete key delete them, Cut does
+// both. The deletion runs as the statement a user would type, so it is echoed, recorded
+// and undone by Undo like any other edit of the table.
+#include "browser_row_commands.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "browser_window.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "open_tables.h"
+#include "platform/framework/fw_window_services.h"
+#include "queries.h"
+#include "row_fetch.h"
+#include "value.h"
+
+namespace cv {
+
+namespace {
+
+// One value as the clipboard text carries it (at most 255 bytes; tabs and line breaks of
+// a text would start a new field or row: they go as blanks).
+std::string ClipboardValueText(const ColumnInfo &column) {
+  Value v{};
+  if (!EvaluateColumnExpression(&column, &v)) {
+    ClearErrors();
+    return std::string();
+  }
+  char text[256] = "";
+  ValueToTextCore(&v, text, 255, column.decimals, 1);
+  FreeValue(&v);
+  for (char *c = text; *c; ++c)
+    if (*c == '\t' || *c == '\r' || *c == '\n') *c = ' ';
+  return text;
+}
+
+}  // namespace
+
+int BrowserShowsSelection(const BrowserRecord *b) { return b && TableHoldsSelection(b->table); }
+
+int IsBrowserEditable(const BrowserRecord *b) {
+  return b && b->table && !b->readOnly && !b->table->noUserEdit;
+}
+
+int ComposeSelectedRowsText(std::string *out) {
+  out->clear();
+  TableRecord *t = ResolveSelectionTable();
+  if (!t || !AcquireTable(t)) return 0;
+  const std::int32_t rows = GetTableRowCount(t);
+  for (std::int32_t row = 1; row <= rows; ++row) {
+    if (!FetchRow(t, kFetchRow, row)) {
+      // A row deleted since it was selected has nothing to copy.
+      ClearErrors();
+      continue;
+    }
+    for (int c = 0; c < t->columnCount; ++c) {
+      *out += ClipboardValueText(t->columns[c]);
+      *out += c + 1 < t->columnCount ? "\t" : "\r\n";
+    }
+  }
+  return 1;
+}
+
+int CopyBrowserSelection(const BrowserRecord *b) {
+  if (!BrowserShowsSelection(b)) return 0;
+  std::string text;
+  if (!ComposeSelectedRowsText(&text)) return 0;
+  EmptyFwClipboard();
+  SetClipboardFormatData(kFwClipboardText, nullptr, text.c_str(), text.size() + 1);
+  return 1;
+}
+
+int DeleteBrowserSelection(const BrowserRecord *b) {
+  if (!IsBrowserEditable(b) || !BrowserShowsSelection(b)) return 0;
+  return RunStatementText("Delete From Selection", 1);
+}
+
+int BrowserEditCommand(FwObject window, BrowserRecord *b, int id) {
+  if (IsCellEditOpen(b)) {
+    // The commands work on the cell's text: all of it, as the edit selects it whole.
+    std::string &text = b->editText;
+    if (id == 202 || id == 203) {
+      EmptyFwClipboard();
+      SetClipboardFormatData(kFwClipboardText, nullptr, text.c_str(), text.size() + 1);
+    }
+    if (id == 204) {
+      std::size_t size = 0;
+      const char *data = static_cast<const char *>(GetClipboardFormatData(kFwClipboardText, nullptr, &size));
+      std::string pasted = data ? std::string(data, strnlen(data, size)) : std::string();
+      // A cell holds one line.
+      const std::size_t end = pasted.find_first_of("\t\r\n");
+      if (end != std::string::npos) pasted.resize(end);
+      if (b->editAllSelected) text.clear();
+      const std::size_t caret = std::min(text.size(), static_cast<std::size_t>(std::max(0, b->editCaret)));
+      text.insert(caret, pasted);
+      b->editCaret = static_cast<std::int32_t>(caret + pasted.size());
+      b->editAllSelected = false;
+    } else if (id == 202 || id == 205) {
+      text.clear();
+      b->editCaret = 0;
+      b->editAllSelected = false;
+    }
+    RedrawBrowser(window);
+    return 1;
+  }
+  switch (id) {
+    case 202: return CopyBrowserSelection(b) && DeleteBrowserSelection(b) ? 1 : 0;
+    case 203: return CopyBrowserSelection(b);
+    case 205: return DeleteBrowserSelection(b);
+    default: return -1;
+  }
+}
+
+}  // namespace cv

@@ -1,0 +1,153 @@
+// The statements of a workspace that reopen what is not a file of its own: the columns
+// Add Column added beside a table's files, and the tables that saved queries made.
+//
+// A dynamic column keeps its source, join and expressions, so its Add Column statement is
+// composed again from them and computes it afresh when the workspace runs. A column whose
+// values were computed once keeps nothing of where they came from: it cannot be added
+// again, and the save says so rather than leave the column out.
+//
+// A query table is written as the Select that made it (the clauses as they were typed),
+// with the table's present name as its Into, after every Open Table statement, in the
+// order of the table list: a query is always listed after the tables it reads.
+#include "windows/workspace_table_statements.h"
+
+#include <cstring>
+
+#include "error_stack.h"
+#include "expression_text.h"
+#include "keywords.h"
+#include "mbstring.h"
+#include "open_tables.h"
+#include "preferences.h"
+#include "queries.h"
+#include "table_versions.h"
+#include "temporary_columns.h"
+#include "token.h"
+
+namespace cv {
+
+namespace {
+
+// The preference (section 0) that keeps query tables in workspaces; on by default.
+constexpr int kPrefSaveQueriesPosition = 1172;
+
+int g_savingQueries = 0;
+
+bool Wanted(const std::vector<TableRecord *> *only, const TableRecord *t) {
+  if (!only) return true;
+  for (const TableRecord *w : *only)
+    if (w == t) return true;
+  return false;
+}
+
+std::string CodeText(const ExpressionCode *code) {
+  char text[kExprTextArea] = "";
+  unsigned type = 0;
+  int width = 0;
+  if (code && !ExpressionToText(code, &type, &width, text, sizeof text, 0)) text[0] = 0;
+  return text;
+}
+
+std::string Lower(const char *word) {
+  std::string s = word ? word : "";
+  for (char &c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return s;
+}
+
+// One Add Column statement of a dynamic column; 0 when something of it cannot be told.
+int AddColumnStatement(const TableRecord *t, const TemporaryColumnOrigin &c, std::string *out) {
+  const ColumnUpdateRequest &r = c.request;
+  if (!r.source || (r.aggregate != kColumnAggCount && !r.value)) return 0;
+  std::string s = "Add Column " + std::string(t->name) + " (" + c.name;
+  char type[64] = "";
+  if (c.type != kTagFloat) {
+    if (!FormatColumnTypeText(c.type, c.width, c.decimals, type, sizeof type)) return 0;
+    s += std::string(" ") + type;
+  }
+  s += ") From " + std::string(r.source->name) + " Set To ";
+  if (r.proportional) s += Lower(KeywordText(kKwProportion)) + " ";
+  if (r.aggregate == kColumnAggCount) {
+    s += Lower(KeywordText(kKwCount)) + "(*)";
+  } else if (r.aggregate == kColumnAggNone) {
+    s += CodeText(r.value);
+  } else {
+    s += Lower(KeywordText(static_cast<unsigned>(r.aggregate))) + "(" + CodeText(r.value);
+    if (r.aggregate == kColumnAggWtAvg) s += ", " + CodeText(r.weight);
+    s += ")";
+  }
+  switch (r.match) {
+    case kMatchColumns:
+      if (r.targetColumn < 0 || r.targetColumn >= t->columnCount || r.sourceColumn < 0 ||
+          r.sourceColumn >= r.source->columnCount)
+        return 0;
+      s += " Where " + std::string(t->columns[r.targetColumn].name) + " = " + r.source->columns[r.sourceColumn].name;
+      break;
+    case kMatchWithin: s += " Where " + Lower(KeywordText(kKwWithin)); break;
+    case kMatchContains: s += " Where " + Lower(KeywordText(kKwContains)); break;
+    case kMatchIntersects: s += " Where " + Lower(KeywordText(kKwIntersects)); break;
+    default: return 0;
+  }
+  *out += s + " Dynamic\n";
+  return 1;
+}
+
+}  // namespace
+
+int SaveQueriesInWorkspaces() {
+  unsigned char value[2] = {1, 0};
+  // Without a preference record (a run that loaded none) the default holds; the errors
+  // already posted stay as they were.
+  SavedErrors saved;
+  SaveErrors(&saved);
+  const int read = GetPreference(value, kPrefGeneral, kPrefSaveQueriesPosition, 2);
+  RestoreErrors(&saved);
+  if (!read) return 1;
+  return (value[0] | value[1]) != 0;
+}
+
+void SetSavingQueries(int on) { g_savingQueries = on ? 1 : 0; }
+int SavingQueries() { return g_savingQueries; }
+
+int WriteDerivedColumnStatements(const std::vector<TableRecord *> *only, std::string *out) {
+  for (TableRecord *t = FirstOpenTable(0); t; t = t->next) {
+    if (!Wanted(only, t) || !TableHasTemporaryColumns(t)) continue;
+    for (int i = 0; i < t->columnCount; ++i) {
+      TemporaryColumnOrigin c;
+      if (!GetTemporaryColumnOrigin(t, i, &c)) continue;
+      // The source must be reopened before this statement runs: a table of its own file.
+      const bool sourceWritten = c.request.source && c.request.source->userOpen && IsRegularTable(c.request.source);
+      if (c.state != kTempColumnDynamic || !sourceWritten || !AddColumnStatement(t, c, out)) {
+        PostError(4, kMsgWorkspaceColumnNotWritable, c.name, t->name);
+        return 0;
+      }
+    }
+  }
+  return 1;
+}
+
+int WriteQueryStatements(const std::vector<TableRecord *> *only, std::string *out) {
+  for (TableRecord *t = FirstOpenTable(0); t; t = t->next) {
+    if (!Wanted(only, t) || !t->query.text) continue;
+    QueryClauses clauses;
+    std::string text;
+    if (GetQueryClauses(t, &clauses)) {
+      // The table's name now (a renamed query keeps its new name); a query that made the
+      // selection makes it again.
+      std::string into = clauses.into;
+      const std::size_t blank = into.find(' ');
+      if (blank != std::string::npos) into.resize(blank);
+      clauses.into = into.empty() || StringsEqualNoCase(into.c_str(), "Selection") ? "Selection" : t->name;
+      BuildSelectText(clauses, t->name, &text);
+    }
+    if (text.empty()) {
+      PostError(4, kMsgWorkspaceQueryNotWritable, t->name, nullptr);
+      return 0;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    *out += text + "\n";
+  }
+  return 1;
+}
+
+}  // namespace cv
