@@ -140,6 +140,7 @@ enum ProgramHandlerSlot : int {
 };
 int CallProgramHandlers(int slot);
 // Menu commands 32000 and up run procedures of programs.
+constexpr int kFirstCustomCommand = 32000;
 int RegisterCustomCommand(ProgramContext *owner, std::uint32_t procedure, std::uint16_t *id);
 int GetCustomCommand(int id, ProgramContext **owner, std::uint32_t *procedure);
 void RemoveProgramCustomCommands(ProgramContext *p);

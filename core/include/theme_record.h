@@ -283,6 +283,8 @@ int CopyThemeRanges(ThemeRecord *destination, const ThemeRecord *source);
 void FreeThemeScan(ThemeRecord *theme);
 
 // One bin: a deep copy (both values), or its values freed and the bin zeroed.
+// Bin `bin` of the theme (0 .. rangeCount), or null outside them or without bins.
+const ThemeBin *ThemeBinAt(const ThemeRecord *theme, int bin);
 int CopyThemeRange(ThemeBin *destination, const ThemeBin *source);
 void ClearThemeRange(ThemeBin *bin);
 // Zeroes bin and gives it the automatic style of index (DefaultStyleForIndex).

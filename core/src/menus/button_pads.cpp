@@ -21,7 +21,6 @@ namespace cv {
 
 namespace {
 
-constexpr std::uint16_t kFirstHandlerCommand = 32000;
 constexpr int kToolCaptionHeight = 16;
 constexpr int kToolAreaTop = 80;
 
@@ -41,7 +40,7 @@ PadState &State() {
 
 const ButtonMetrics kSmallButtons{};
 
-bool IsBuiltinCommand(std::uint16_t command) { return command < kFirstHandlerCommand; }
+bool IsBuiltinCommand(std::uint16_t command) { return command < kFirstCustomCommand; }
 
 void PostUnknownPad(const char *title, std::uint16_t id) {
   std::string what = id != kNoPadId && id >= 1 ? " ID: " + std::to_string(id) : std::string(" ") + (title ? title : "");
@@ -426,7 +425,7 @@ int PressButtonById(std::uint16_t buttonId, int *result) {
           IsFwMenuCommandEnabled(command)) {
         const ProgramControlHooks hooks = GetProgramControlHooks();
         *result = hooks.runMenuCommand ? hooks.runMenuCommand(command) : PostMenuCommandNotAvailable(command);
-      } else if (command >= kFirstHandlerCommand) {
+      } else if (command >= kFirstCustomCommand) {
         // A custom tool is taken: its handler runs when the tool is used on a window.
         *result = 1;
       }

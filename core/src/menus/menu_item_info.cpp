@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kRowMenuItemInfoByHandler = 141;
 constexpr int kRowMenuItemInfoById = 142;
-constexpr int kFirstHandlerCommand = 32000;
 constexpr unsigned kMsgUnknownProcedureName = 631;
 
 // The command a procedure name stands for: the running program's own, else any loaded
@@ -25,7 +24,7 @@ constexpr unsigned kMsgUnknownProcedureName = 631;
 bool CommandOfName(const char *name, std::uint32_t *command) {
   ProgramContext *running = CurrentProgram();
   int any = 0;
-  for (int id = kFirstHandlerCommand; id < 65535; ++id) {
+  for (int id = kFirstCustomCommand; id < 65535; ++id) {
     ProgramContext *owner = nullptr;
     std::uint32_t offset = 0;
     if (!GetCustomCommand(id, &owner, &offset)) continue;

@@ -13,6 +13,7 @@
 #include "menus/menus_internal.h"
 #include "recent_files_menu.h"
 #include "res_string.h"
+#include "programs.h"
 
 namespace cv {
 
@@ -23,7 +24,6 @@ namespace {
 // the items that open it and no handler's items.
 constexpr std::uint32_t kFirstNamedMenuId = 65000;
 constexpr std::uint32_t kLastNamedMenuId = 60000;
-constexpr std::uint32_t kFirstHandlerCommand = 32000;
 constexpr std::uint32_t kRecentFilesCommand = 150;
 
 struct MenuState {
@@ -192,7 +192,7 @@ MenuRecord *DefineMenu(std::uint32_t menuId, const char *text) {
   s.slots[slot].reset();
   if (menuId == s.recentFilesMenuId) s.recentFilesMenuId = 0;
   if (menuId == s.windowListMenuId) s.windowListMenuId = 0;
-  if (menuId != 4 && menuId < kFirstHandlerCommand) {
+  if (menuId != 4 && menuId < kFirstCustomCommand) {
     s.slots[slot] = Copy(s.defaults[slot].get());
     return s.slots[slot].get();
   }

@@ -19,7 +19,6 @@ void InstallButtonPadInfo();
 
 namespace {
 
-constexpr long kFirstHandlerCommand = 32000;
 
 int (*g_previousMenuCommand)(long id) = nullptr;
 
@@ -27,7 +26,7 @@ int RunMenuCommandHook(long id) {
   const int windowCommand = RunWindowListCommand(id);
   if (windowCommand >= 0) return windowCommand;
   // A program's handler: its procedure runs, as a click on its item would run it.
-  if (id >= kFirstHandlerCommand && RunCustomCommand(static_cast<int>(id))) return 1;
+  if (id >= kFirstCustomCommand && RunCustomCommand(static_cast<int>(id))) return 1;
   if (g_previousMenuCommand) return g_previousMenuCommand(id);
   return PostMenuCommandNotAvailable(id);
 }

@@ -16,6 +16,7 @@
 #include "statement_files.h"
 #include "value.h"
 #include "window_registry.h"
+#include "programs.h"
 
 namespace cv {
 
@@ -23,7 +24,6 @@ namespace {
 
 constexpr unsigned kMsgBuiltinShortcutMenus = 2030;
 constexpr int kCommandInfoItemId = 8;
-constexpr std::uint32_t kFirstHandlerCommand = 32000;
 
 struct ShortcutState {
   std::uint32_t current = 0;  // the menu shown last
@@ -59,7 +59,7 @@ void Build(const MenuRecord *record, int depth, int *counter, std::vector<Shortc
     e.command = item.commandId;
     e.itemId = item.itemId;
     // Built-in commands show their state now; programs' commands stay as defined.
-    e.enabled = item.commandId >= kFirstHandlerCommand ? (item.flags & kMenuItemEnabled) != 0
+    e.enabled = item.commandId >= kFirstCustomCommand ? (item.flags & kMenuItemEnabled) != 0
                                                         : IsFwMenuCommandEnabled(item.commandId) != 0;
     e.checked = (item.flags & (kMenuItemCheckable | kMenuItemToggleText)) && (item.flags & kMenuItemChecked);
     out->push_back(e);

@@ -15,17 +15,17 @@ namespace cv {
 
 namespace {
 
-const ThemeBin *BinOf(const ThemeRecord *theme, int bin) {
-  if (!theme || !theme->bins || bin < 0 || bin > theme->rangeCount) return nullptr;
-  return &theme->bins[bin];
-}
-
 bool Redistricting(const ThemeRecord *theme) { return (theme->chartFlags & kChartRedistrictValues) != 0; }
 
 }  // namespace
 
+const ThemeBin *ThemeBinAt(const ThemeRecord *theme, int bin) {
+  if (!theme || !theme->bins || bin < 0 || bin > theme->rangeCount) return nullptr;
+  return &theme->bins[bin];
+}
+
 void GetEffectiveBinBrush(const ThemeRecord *theme, int bin, BrushStyle *brush) {
-  const ThemeBin *b = BinOf(theme, bin);
+  const ThemeBin *b = ThemeBinAt(theme, bin);
   if (!b || !brush) return;
   const BrushStyle &own = b->styles.brush;
   if (theme->objectKind == 3) {
@@ -47,7 +47,7 @@ void GetEffectiveBinBrush(const ThemeRecord *theme, int bin, BrushStyle *brush) 
 }
 
 void GetEffectiveBinLinePen(const ThemeRecord *theme, int bin, PenStyle *pen) {
-  const ThemeBin *b = BinOf(theme, bin);
+  const ThemeBin *b = ThemeBinAt(theme, bin);
   if (!b || !pen) return;
   const PenStyle &own = b->styles.linePen;
   if (theme->objectKind == 2) {
@@ -74,7 +74,7 @@ void GetEffectiveBinLinePen(const ThemeRecord *theme, int bin, PenStyle *pen) {
 }
 
 void GetEffectiveBinSymbol(const ThemeRecord *theme, int bin, SymbolStyle *symbol) {
-  const ThemeBin *b = BinOf(theme, bin);
+  const ThemeBin *b = ThemeBinAt(theme, bin);
   if (!b || !symbol) return;
   const SymbolStyle &own = b->styles.symbol;
   if (theme->objectKind == 1) {
@@ -101,13 +101,13 @@ void GetEffectiveBinSymbol(const ThemeRecord *theme, int bin, SymbolStyle *symbo
 }
 
 void GetEffectiveBinBorderPen(const ThemeRecord *theme, int bin, PenStyle *pen) {
-  const ThemeBin *b = BinOf(theme, bin);
+  const ThemeBin *b = ThemeBinAt(theme, bin);
   if (!b || !pen) return;
   if (theme->applyWhat == kApplyAll) *pen = b->styles.borderPen;
 }
 
 std::uint32_t GetBinSwatchColor(const ThemeRecord *theme, int bin) {
-  if (!BinOf(theme, bin)) return 0;
+  if (!ThemeBinAt(theme, bin)) return 0;
   switch (theme->objectKind) {
     case 1: {
       SymbolStyle s{};

@@ -92,16 +92,13 @@ Swatch SwatchSize(const ThemeRecord *t) {
   return s;
 }
 
-const ThemeBin *BinOf(const ThemeRecord *t, int bin) {
-  return t->bins && bin >= 0 && bin <= t->rangeCount ? &t->bins[bin] : nullptr;
-}
 bool BinShown(const ThemeRecord *t, int bin) {
   if (t->themeType == kThemeBar || t->themeType == kThemePie) {
     // Charts keep one bin per expression beside bin 0.
     if (!t->bins || bin < 0 || bin > t->exprCount || bin > t->rangeCount) return false;
     return (t->bins[bin].binFlags & kBinShown) != 0;
   }
-  const ThemeBin *b = BinOf(t, bin);
+  const ThemeBin *b = ThemeBinAt(t, bin);
   return b && (b->binFlags & kBinShown);
 }
 const char *BinLabel(const ThemeRecord *t, int bin) {
@@ -126,7 +123,7 @@ PenStyle EffectiveLinePen(const ThemeRecord *t, int bin) {
 }
 PenStyle EffectiveBorderPen(const ThemeRecord *t, int bin) {
   PenStyle p{1, 2, 0, 0x000000};
-  if (const ThemeBin *b = BinOf(t, bin)) p = b->styles.borderPen;
+  if (const ThemeBin *b = ThemeBinAt(t, bin)) p = b->styles.borderPen;
   GetEffectiveBinBorderPen(t, bin, &p);
   return p;
 }
@@ -270,7 +267,7 @@ void MeasureChartSample(const ThemeRecord *t, double sizeScale, int *width, int 
   *height += s.height;
 }
 
-BrushStyle ExprBrush(const ThemeRecord *t, int i) {
+BrushStyle LegendExprBrush(const ThemeRecord *t, int i) {
   if (t->exprs && i >= 0 && i < t->exprCount) return t->exprs[i].brush;
   return BrushStyle{2, 0x808080, 0xFFFFFF, 0};
 }
@@ -293,7 +290,7 @@ void DrawChartSample(FwObject target, const ThemeRecord *t, double sizeScale, in
     const int step = std::max(1, s.height / n);
     for (int i = 0; i < n; ++i) {
       SetPen(target, &pen);
-      ApplyBrushStyle(target, ExprBrush(t, i));
+      ApplyBrushStyle(target, LegendExprBrush(t, i));
       const IntRect bar = stacked ? IntRect{x0, bottom - (i + 1) * step, x0 + barWidth, bottom - i * step}
                                   : IntRect{x0 + i * barWidth, bottom - (i + 1) * step, x0 + (i + 1) * barWidth, bottom};
       DrawStyledRectangle(target, &bar);
@@ -318,7 +315,7 @@ void DrawChartSample(FwObject target, const ThemeRecord *t, double sizeScale, in
                                   cy - static_cast<int>(std::lround(r * std::sin(a)))});
       }
       SetPen(target, &pen);
-      ApplyBrushStyle(target, ExprBrush(t, i));
+      ApplyBrushStyle(target, LegendExprBrush(t, i));
       DrawStyledPolygon(target, points.data(), static_cast<int>(points.size()));
     }
     *y = bottom;
@@ -387,7 +384,7 @@ int MeasureThemeLegend(FwObject target, const ThemeRecord *t, double sizeScale, 
     int rowHeight = g.base;
     if (type == kThemeGraduated) {
       int w = 0, h = 0;
-      if (const ThemeBin *b = BinOf(t, bin)) SymbolSize(target, b->styles.symbol, &w, &h);
+      if (const ThemeBin *b = ThemeBinAt(t, bin)) SymbolSize(target, b->styles.symbol, &w, &h);
       rowHeight = std::max(rowHeight, h);
       symbolColumn = std::max(symbolColumn, w);
     } else if (t->legendFlags & kLegendSymbolSwatches) {
@@ -426,7 +423,7 @@ int MeasureThemeLegend(FwObject target, const ThemeRecord *t, double sizeScale, 
       widths[5] = std::max(widths[5], Width(target, p, parts[5]));
     }
     if (t->legendFlags & kLegendCounts) {
-      const std::string count = CountText(BinOf(t, bin));
+      const std::string count = CountText(ThemeBinAt(t, bin));
       countWidth = std::max(countWidth, Width(target, count.c_str(), static_cast<int>(count.size())));
     }
     columnHeight += g.gap + rowHeight;
@@ -548,12 +545,12 @@ int DrawLegendRow(FwObject target, const ThemeRecord *t, int bin, int x, int *y,
     case kThemePie: {
       const FwPen pen = PenStyleToFwPen(t->chartBorderPen);
       SetPen(target, &pen);
-      ApplyBrushStyle(target, ExprBrush(t, bin - 1));
+      ApplyBrushStyle(target, LegendExprBrush(t, bin - 1));
       DrawStyledRectangle(target, &swatch);
       break;
     }
     case kThemeGraduated: {
-      if (const ThemeBin *b = BinOf(t, bin)) {
+      if (const ThemeBin *b = ThemeBinAt(t, bin)) {
         int sw = 0, sh = 0;
         SymbolSize(target, b->styles.symbol, &sw, &sh);
         const IntPoint at{x + g.margin + (layout.at[9] - layout.at[8]) / 2, *y + std::max(sh, h) / 2};
@@ -577,7 +574,7 @@ int DrawLegendRow(FwObject target, const ThemeRecord *t, int bin, int x, int *y,
   const int baseline = *y + (g.base - m.Line()) / 2 + m.leading + m.ascent;
   DrawLegendLabel(target, layout, x, baseline, m, BinLabel(t, bin), type);
   if (t->legendFlags & kLegendCounts) {
-    const std::string count = CountText(BinOf(t, bin));
+    const std::string count = CountText(ThemeBinAt(t, bin));
     const int n = static_cast<int>(count.size());
     Text(target, x + layout.at[10] - Width(target, count.c_str(), n), baseline, m, count.c_str(), n);
   }

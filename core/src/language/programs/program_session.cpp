@@ -29,7 +29,6 @@ namespace cv {
 
 namespace {
 
-constexpr int kFirstCustomCommand = 32000;
 constexpr int kCustomCommandGrowth = 10;
 
 struct CustomCommand {

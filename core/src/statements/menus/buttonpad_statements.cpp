@@ -21,6 +21,7 @@
 #include "token.h"
 #include "window_placement_clauses.h"
 #include "window_registry.h"
+#include "programs.h"
 
 namespace cv {
 
@@ -28,7 +29,6 @@ namespace {
 
 constexpr unsigned kMsgUnexpectedWord = 301;
 constexpr unsigned kMsgWidthTooSmall = 602;
-constexpr std::uint32_t kFirstHandlerCommand = 32000;
 constexpr long kMaxIconFileSize = 16 << 20;
 
 enum PadChange : unsigned {
@@ -162,7 +162,7 @@ bool ParseButton(PadButtonRecord *out) {
         std::uint32_t command = 65535;
         if (!ParseCallingClause(&command)) return false;
         b.command = static_cast<std::uint16_t>(command);
-        if (command < kFirstHandlerCommand && !IsCompileMode()) {
+        if (command < kFirstCustomCommand && !IsCompileMode()) {
           b.enabled = IsFwMenuCommandEnabled(command) ? 1 : 0;
           b.checked = IsMenuCommandChecked(command) ? 1 : 0;
         }

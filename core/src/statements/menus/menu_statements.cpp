@@ -23,7 +23,6 @@ namespace {
 
 constexpr unsigned kMsgUnexpectedWord = 301;
 constexpr std::uint32_t kNoCommand = 65535;
-constexpr int kFirstHandlerCommand = 32000;
 
 bool AtEnd() { return !HasCurrentToken() || IsKeyword(kKwEndOfStatement); }
 
@@ -56,7 +55,7 @@ std::string Escaped(const std::string &text, int helpMode) {
 
 // The id a program's procedure has as a command: the one it already has, else a new one.
 bool CommandOfProcedure(ProgramContext *program, std::uint32_t procedure, std::uint32_t *command) {
-  for (int id = kFirstHandlerCommand; id < 65535; ++id) {
+  for (int id = kFirstCustomCommand; id < 65535; ++id) {
     ProgramContext *owner = nullptr;
     std::uint32_t offset = 0;
     if (GetCustomCommand(id, &owner, &offset) && owner == program && offset == procedure) {

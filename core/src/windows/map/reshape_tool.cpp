@@ -95,17 +95,6 @@ struct ReshapeObject {
   }
 };
 
-IntPoint ToPixel(const IntPoint &world, const DisplayContext *ctx) {
-  const DblPoint w{static_cast<double>(world.x), static_cast<double>(world.y)};
-  DblPoint d{};
-  WorldToDisplayPointsF(&w, &d, ctx, 1);
-  auto clamp = [](double v) {
-    if (!std::isfinite(v)) return 0;
-    return static_cast<int>(std::lround(std::fmax(-30000.0, std::fmin(30000.0, v))));
-  };
-  return IntPoint{clamp(d.x), clamp(d.y)};
-}
-
 bool IsClosed(const ObjectRecord *o) { return o->type == kObjRegion; }
 
 bool RangeFor(const ObjectRecord *o, NodeRange *out) {
@@ -133,7 +122,7 @@ bool HitNode(const ReshapeObject &r, IntPoint p, std::int32_t *section, std::int
     for (std::int32_t i = 0; i < n; ++i) {
       IntPoint w{};
       if (!GetObjectNode(r.object, block, s, i, &w)) break;
-      const IntPoint px = ToPixel(w, &r.ctx);
+      const IntPoint px = WorldToToolPixel(w, &r.ctx);
       const IntRect box = NodeHandleRect(px, size);
       if (p.x < box.x1 || p.x >= box.x2 || p.y < box.y1 || p.y >= box.y2) continue;
       const long d = static_cast<long>(p.x - px.x) * (p.x - px.x) + static_cast<long>(p.y - px.y) * (p.y - px.y);
@@ -160,7 +149,7 @@ bool HitSegment(const ReshapeObject &r, IntPoint p, std::int32_t *section, std::
     for (std::int32_t i = 0; i < segments; ++i) {
       IntPoint a{}, b{};
       if (!GetObjectNode(r.object, block, s, i, &a) || !GetObjectNode(r.object, block, s, (i + 1) % n, &b)) break;
-      const IntPoint pa = ToPixel(a, &r.ctx), pb = ToPixel(b, &r.ctx);
+      const IntPoint pa = WorldToToolPixel(a, &r.ctx), pb = WorldToToolPixel(b, &r.ctx);
       const double vx = pb.x - pa.x, vy = pb.y - pa.y;
       const double len2 = vx * vx + vy * vy;
       double t = len2 > 0 ? ((p.x - pa.x) * vx + (p.y - pa.y) * vy) / len2 : 0;
@@ -232,7 +221,7 @@ void BuildNodeOutline(const ReshapeObject &r, const NodeRange &range) {
   for (std::int32_t i = from; i <= to; ++i) {
     IntPoint w{};
     if (!GetObjectNode(r.object, block, range.section, i, &w)) break;
-    ring.points.push_back(ToPixel(w, &r.ctx));
+    ring.points.push_back(WorldToToolPixel(w, &r.ctx));
     ring.fixed.push_back(!whole && (i < range.first || i > range.last) ? 1 : 0);
   }
   if (r.object->type == kObjPoint) {
@@ -380,7 +369,7 @@ void DrawReshapeHandles(FwObject window, FwObject target) {
     for (std::int32_t i = 0; i < n; ++i) {
       IntPoint w{};
       if (!GetObjectNode(r.object, block, s, i, &w)) break;
-      IntRect box = NodeHandleRect(ToPixel(w, &r.ctx), size);
+      IntRect box = NodeHandleRect(WorldToToolPixel(w, &r.ctx), size);
       SetPen(target, &none);
       FwBrush black{2, 0};
       if (NodeInRange(r.object, s, i)) {

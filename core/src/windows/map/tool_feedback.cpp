@@ -16,7 +16,10 @@ namespace {
 constexpr std::uint32_t kOutlineGrey = 0x808080;
 constexpr int kPointHalf = 4;   // the square drawn round a point
 
-IntPoint ToPixel(const IntPoint &world, const DisplayContext *ctx) {
+
+}  // namespace
+
+IntPoint WorldToToolPixel(const IntPoint &world, const DisplayContext *ctx) {
   const DblPoint w{static_cast<double>(world.x), static_cast<double>(world.y)};
   DblPoint d{};
   WorldToDisplayPointsF(&w, &d, ctx, 1);
@@ -27,20 +30,18 @@ IntPoint ToPixel(const IntPoint &world, const DisplayContext *ctx) {
   return IntPoint{clamp(d.x), clamp(d.y)};
 }
 
-}  // namespace
-
 void ToolOutline::Add(const ObjectRecord *o, const DisplayContext *ctx) {
   if (!o || !ctx) return;
   auto box = [&](const IntRect &r) {
     Ring ring;
     ring.closed = true;
     for (IntPoint c : {IntPoint{r.x1, r.y1}, IntPoint{r.x2, r.y1}, IntPoint{r.x2, r.y2}, IntPoint{r.x1, r.y2}})
-      ring.points.push_back(ToPixel(c, ctx));
+      ring.points.push_back(WorldToToolPixel(c, ctx));
     rings.push_back(std::move(ring));
   };
   switch (o->type) {
     case kObjPoint: {
-      const IntPoint p = ToPixel(IntPoint{o->u.point.x, o->u.point.y}, ctx);
+      const IntPoint p = WorldToToolPixel(IntPoint{o->u.point.x, o->u.point.y}, ctx);
       Ring ring;
       ring.closed = true;
       ring.points = {{p.x - kPointHalf, p.y - kPointHalf}, {p.x + kPointHalf, p.y - kPointHalf},
@@ -50,8 +51,8 @@ void ToolOutline::Add(const ObjectRecord *o, const DisplayContext *ctx) {
     }
     case kObjLine: {
       Ring ring;
-      ring.points = {ToPixel(IntPoint{o->u.line.x1, o->u.line.y1}, ctx),
-                     ToPixel(IntPoint{o->u.line.x2, o->u.line.y2}, ctx)};
+      ring.points = {WorldToToolPixel(IntPoint{o->u.line.x1, o->u.line.y1}, ctx),
+                     WorldToToolPixel(IntPoint{o->u.line.x2, o->u.line.y2}, ctx)};
       rings.push_back(std::move(ring));
       return;
     }
@@ -65,7 +66,7 @@ void ToolOutline::Add(const ObjectRecord *o, const DisplayContext *ctx) {
         for (std::int32_t i = 0; i < n; ++i) {
           IntPoint node{};
           if (!GetObjectNode(o, block, s, i, &node)) break;
-          ring.points.push_back(ToPixel(node, ctx));
+          ring.points.push_back(WorldToToolPixel(node, ctx));
         }
         if (!ring.points.empty()) rings.push_back(std::move(ring));
       }

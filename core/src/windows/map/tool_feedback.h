@@ -13,6 +13,10 @@ namespace cv {
 
 struct ObjectRecord;
 
+// A world point in client pixels through ctx, kept within +-30000 (a point far off the view
+// or not finite must not overflow what the drawing layer takes).
+IntPoint WorldToToolPixel(const IntPoint &world, const DisplayContext *ctx);
+
 struct ToolOutline {
   struct Ring {
     std::vector<IntPoint> points;
