@@ -30,7 +30,7 @@ struct TemplateList {
 constexpr const char *kTemplateListFileName = "ThemeTemplate.LST";
 
 // The application's list for the current template folder (made and loaded on first use,
-// and again when the folder changed). Null when there is no template folder.
+// and again when the folder changed); empty when there is no template folder.
 TemplateList *GetTemplateList();
 void FreeTemplateList();
 

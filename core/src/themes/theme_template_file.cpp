@@ -94,7 +94,6 @@ void AddFont(Bytes *b, const FontStyle &font) {
 }
 // A 110-byte style block with the parts of `flags`; the other parts stay zero.
 void AddStyleBlock(Bytes *b, const StyleSet &set, std::uint8_t flags) {
-  const std::size_t at = b->size();
   if (flags & kBlockSymbol) AddSymbol(b, set.symbol);
   else AddZeros(b, 46);
   if (flags & kBlockBrush) AddBrush(b, set.brush);
@@ -107,7 +106,6 @@ void AddStyleBlock(Bytes *b, const StyleSet &set, std::uint8_t flags) {
   else AddZeros(b, 42);
   AddU8(b, flags);
   AddU8(b, 0);
-  (void)at;
 }
 std::uint8_t BinBlockFlags(std::uint32_t binFlags) {
   std::uint8_t f = 0;

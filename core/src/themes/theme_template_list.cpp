@@ -65,11 +65,14 @@ void Trim(char *s) {
   while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t')) s[--n] = 0;
 }
 
+// The message's text with the name in place of its "%s" (the text is never a format).
 std::string TextOf(unsigned id, const char *name) {
-  const char *format = LoadResString(id);
-  char text[1024];
-  std::snprintf(text, sizeof text, format && *format ? format : "%s", name ? name : "");
-  return text;
+  const char *text = LoadResString(id);
+  std::string out = text ? text : "";
+  const std::size_t at = out.find("%s");
+  if (at != std::string::npos) out.replace(at, 2, name ? name : "");
+  else if (name) out += name;
+  return out;
 }
 
 }  // namespace
@@ -231,15 +234,15 @@ bool RenameTemplate(TemplateList *list, const char *oldName, const char *newName
     if (!OpenTemplateFile(oldName, nullptr) || !TemplatePath(oldName, &from) || !TemplatePath(clean, &to)) return false;
     struct stat st {};
     if (CompareNoCase(oldName, clean) != 0 && ::stat(to.c_str(), &st) == 0) {
-      ShowMessage(TextOf(3846, clean).c_str());
+      ShowMessage("%s", TextOf(3846, clean).c_str());
       return false;
     }
     if (std::rename(from.c_str(), to.c_str()) != 0) {
-      ShowMessage(TextOf(3844, clean).c_str());
+      ShowMessage("%s", TextOf(3844, clean).c_str());
       return false;
     }
   } else if (CompareNoCase(oldName, clean) != 0 && FindTemplateEntry(list, clean, nullptr)) {
-    ShowMessage(TextOf(3846, clean).c_str());
+    ShowMessage("%s", TextOf(3846, clean).c_str());
     return false;
   }
   strcpyn(list->entries[static_cast<std::size_t>(index)].name, clean, sizeof list->entries[0].name);
