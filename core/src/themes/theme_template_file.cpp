@@ -2,6 +2,7 @@
 // the save options and the reader that fills a new theme record by record.
 #include "theme_template_file.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -795,8 +796,10 @@ int EncodeGridTemplate(const GridTemplateSettings &g, const TemplateSaveOptions 
   if (!out) return 0;
   std::vector<const GridTemplateProperty *> kept;
   for (const GridTemplateProperty &p : g.properties) {
-    if (CompareNoCase(p.name.c_str(), "CELL SIZE") == 0 || CompareNoCase(p.name.c_str(), "GRID HEIGHT") == 0 ||
-        CompareNoCase(p.name.c_str(), "GRID WIDTH") == 0)
+    // The property keys are plain ASCII: no collation needed (start-up writes the grid
+    // defaults, and must not load the locale's collation library for it).
+    if (strcasecmp(p.name.c_str(), "CELL SIZE") == 0 || strcasecmp(p.name.c_str(), "GRID HEIGHT") == 0 ||
+        strcasecmp(p.name.c_str(), "GRID WIDTH") == 0)
       continue;
     kept.push_back(&p);
   }
