@@ -26,6 +26,15 @@ struct MapThemeDrawHooks {
   // The row's styles (the base style on entry); false when the row is not drawn.
   bool (*resolveStyles)(void *state, const ObjectRecord *object, StyleSet *styles) = nullptr;
   void (*endRestyle)(void *state) = nullptr;
+  // Translucent themes under enhanced rendering: each restyling theme is then a pass of
+  // its own drawn at its layer's alpha over the base layer drawn with its own styles.
+  // translucentPasses answers the number of passes (0: no theme of the state is
+  // translucent, the restyle is one opaque pass); passAlpha the alpha of pass k;
+  // resolvePass the row's styles for pass k (the base style on entry, the theme of pass k
+  // and those above it overlaid), false when that theme does not style the row.
+  int (*translucentPasses)(void *state) = nullptr;
+  int (*passAlpha)(void *state, int pass) = nullptr;
+  bool (*resolvePass)(void *state, int pass, const ObjectRecord *object, StyleSet *styles) = nullptr;
   // Draws a theme layer of kind 3, 4 or 5: the marks drawn, -1 when its rows cannot be
   // read. clip: the map's clip outline in target pixels, or null.
   int (*drawThemeLayer)(FwObject target, LayerRecord *layer, const CoordSys *display, const IntRect *device,

@@ -45,6 +45,8 @@ void ApplyThemeBin(const ThemeRecord *theme, const ObjectRecord *object, int bin
 // themes of the run of theme layers directly above it, nearest first.
 struct ThemeRestyle {
   std::vector<const ThemeRecord *> themes;
+  std::vector<int> alphas;               // the alpha of each theme's layer
+
   TableRecord *table = nullptr;
   // What each theme gives the rows, for the paint (made when first needed).
   std::vector<ThemeRowBins> bins;
@@ -55,6 +57,9 @@ bool BeginThemeRestyle(const MapWindowRecord *map, int index, ThemeRestyle *rest
 // theme whose bin applies overlays it; one that does not apply while it replaces styles
 // puts the base style back. Answers whether the object is drawn (some theme applied).
 bool ResolveThemeStyles(ThemeRestyle &restyle, const ObjectRecord *object, StyleSet *styles);
+// The same from theme `first` on (the themes nearer the base left out): what the pass of a
+// translucent theme draws, after the pass has found that its own theme styles the row.
+bool ResolveThemeStylesFrom(ThemeRestyle &restyle, std::size_t first, const ObjectRecord *object, StyleSet *styles);
 
 // Draws a chart, graduated symbol or dot density layer for the device rectangle; answers
 // the number of marks drawn, -1 when the rows cannot be read. clip: the map's clip outline

@@ -24,6 +24,7 @@
 #include "structure_dialog.h"
 #include "table_structure.h"
 #include "theme_record.h"
+#include "theme_templates.h"
 
 namespace cv {
 
@@ -110,6 +111,8 @@ void InstallAppHooks() {
   ThemeHooks themes = GetThemeHooks();
   themes.styleReplacePreference = &ThemeStyleReplacePreference;
   SetThemeHooks(themes);
+  // The template folder set up at start-up is the default folder of its file kind.
+  SetTemplateFolderSetter(&SetDefaultDirectory);
 }
 
 }  // namespace cv

@@ -31,6 +31,7 @@
 #include "recent_files_menu.h"
 #include "res_string.h"
 #include "startup_documents.h"
+#include "theme_templates.h"
 #include "vfile.h"
 #include "window_registry.h"
 
@@ -195,6 +196,7 @@ void ExitApplication() {
   FreeTimeLocale();
   Step("Ctl3dUnregister");
   Ctl3dUnregister(GetAppInstance());
+  FreeTemplateList();
   Step("FreeNormalizationTables");
   FreeNormalizationTables();
   Step("FreeResStringBuffers");

@@ -37,6 +37,7 @@
 #include "recent_files_menu.h"
 #include "startup_documents.h"
 #include "system_services.h"
+#include "theme_templates.h"
 #include "user_setup.h"
 #include "vfile.h"
 
@@ -229,7 +230,13 @@ int StepInterpreter() {
   return 1;
 }
 
-int StepPreferences() { return AllocPreferences(); }
+// The preferences, then the theme-template folder and its default templates (whose
+// failures never stop the start).
+int StepPreferences() {
+  if (!AllocPreferences()) return 0;
+  InstallDefaultTemplates();
+  return 1;
+}
 
 // The identity transform, then the pen pattern set and the two drawing switches read
 // from the registry ("ThinNodes", "PolygonMode"). A missing or damaged pattern file

@@ -182,19 +182,27 @@ void ApplyThemeBin(const ThemeRecord *theme, const ObjectRecord *object, int bin
 
 bool BeginThemeRestyle(const MapWindowRecord *map, int index, ThemeRestyle *restyle) {
   restyle->themes.clear();
+  restyle->alphas.clear();
   const LayerRecord *base = GetMapLayer(map, index);
   restyle->table = base ? base->table : nullptr;
   for (int i = index - 1; i >= 0; --i) {
     const LayerRecord *layer = GetMapLayer(map, i);
     if (!IsRestylingTheme(layer)) break;
-    if (IsLayerDisplayed(map, layer)) restyle->themes.push_back(layer->theme);
+    if (IsLayerDisplayed(map, layer)) {
+      restyle->themes.push_back(layer->theme);
+      restyle->alphas.push_back(layer->alpha);
+    }
   }
   return !restyle->themes.empty();
 }
 
 bool ResolveThemeStyles(ThemeRestyle &restyle, const ObjectRecord *object, StyleSet *styles) {
   if (restyle.themes.empty()) return true;
-  if (!restyle.table) return false;
+  return ResolveThemeStylesFrom(restyle, 0, object, styles);
+}
+
+bool ResolveThemeStylesFrom(ThemeRestyle &restyle, std::size_t first, const ObjectRecord *object, StyleSet *styles) {
+  if (!restyle.table || first >= restyle.themes.size()) return false;
   if (restyle.bins.size() != restyle.themes.size()) {
     restyle.bins.clear();
     for (const ThemeRecord *theme : restyle.themes) restyle.bins.emplace_back(theme, restyle.table);
@@ -202,7 +210,7 @@ bool ResolveThemeStyles(ThemeRestyle &restyle, const ObjectRecord *object, Style
   const StyleSet base = *styles;
   const std::int32_t row = static_cast<std::int32_t>(object->rowId);
   bool applied = false;
-  for (std::size_t i = 0; i < restyle.themes.size(); ++i) {
+  for (std::size_t i = first; i < restyle.themes.size(); ++i) {
     const ThemeRecord *theme = restyle.themes[i];
     const int bin = restyle.bins[i].Bin(row);
     if (bin >= 0) {
@@ -251,6 +259,32 @@ bool ResolveStylesHook(void *state, const ObjectRecord *object, StyleSet *styles
 
 void EndRestyleHook(void *state) { delete static_cast<ThemeRestyle *>(state); }
 
+int TranslucentPassesHook(void *state) {
+  const auto *restyle = static_cast<const ThemeRestyle *>(state);
+  for (int alpha : restyle->alphas)
+    if (alpha < 255) return static_cast<int>(restyle->themes.size());
+  return 0;
+}
+
+int PassAlphaHook(void *state, int pass) {
+  const auto *restyle = static_cast<const ThemeRestyle *>(state);
+  return pass >= 0 && static_cast<std::size_t>(pass) < restyle->alphas.size() ? restyle->alphas[static_cast<std::size_t>(pass)] : 255;
+}
+
+bool ResolvePassHook(void *state, int pass, const ObjectRecord *object, StyleSet *styles) {
+  auto *restyle = static_cast<ThemeRestyle *>(state);
+  if (pass < 0) return false;
+  // The pass's own theme must style the row; the themes above it overlay theirs.
+  const std::size_t first = static_cast<std::size_t>(pass);
+  if (first >= restyle->themes.size()) return false;
+  if (restyle->bins.size() != restyle->themes.size()) {
+    restyle->bins.clear();
+    for (const ThemeRecord *theme : restyle->themes) restyle->bins.emplace_back(theme, restyle->table);
+  }
+  if (restyle->bins[first].Bin(static_cast<std::int32_t>(object->rowId)) < 0) return false;
+  return ResolveThemeStylesFrom(*restyle, first, object, styles);
+}
+
 // The kept results of themes go with a table that closes or whose rows change on disk.
 TableEngineHooks g_previousTableHooks;
 void ForgetWindowsTable(TableRecord *table) {
@@ -270,6 +304,9 @@ void InstallThemeDrawing() {
   hooks.beginRestyle = BeginRestyleHook;
   hooks.resolveStyles = ResolveStylesHook;
   hooks.endRestyle = EndRestyleHook;
+  hooks.translucentPasses = TranslucentPassesHook;
+  hooks.passAlpha = PassAlphaHook;
+  hooks.resolvePass = ResolvePassHook;
   hooks.drawThemeLayer = DrawThemeLayer;
   SetMapThemeDrawHooks(hooks);
   g_previousTableHooks = GetTableEngineHooks();

@@ -241,3 +241,44 @@ TEST_F(ThemePictures, ThemeFollowsChangesOfItsDefinitionAndOfTheRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// Under enhanced rendering a translucent theme layer shows its base through it: the
+// countries, blue of their own, shaded red at alpha 128, come out half red, half blue.
+// Without enhanced rendering the theme is drawn opaque, as before.
+TEST_F(ThemePictures, ATranslucentThemeBlendsWithItsBaseUnderEnhancedRendering) {
+  ASSERT_EQ(Run("Map From countries Width 6 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(Run("Set Map Layer 1 Display Global Global Pen (1, 2, 0) Brush (2, 255, 16777215)"), 1);
+  ASSERT_EQ(Run("Shade 1 With area_deg Ranges 0 : 1000000 Brush (2, 16711680, 16777215)"), 1);
+  ASSERT_EQ(Run("Set Map Layer 1 Alpha 128"), 1);
+  auto count = [](auto accept) {
+    cv::FwObject bitmap = cv::GetOffscreenTarget(Window());
+    int w = 0, h = 0;
+    cv::GetDrawTargetSize(bitmap, &w, &h);
+    long n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) n += accept(cv::GetDrawPixel(bitmap, x, y) & 0xFFFFFFu);
+    return n;
+  };
+  auto red = [](std::uint32_t c) { return c == 0xFF0000u; };
+  auto blue = [](std::uint32_t c) { return c == 0x0000FFu; };
+  // Red over blue at 128/255: red and blue each near half, no green.
+  auto blended = [](std::uint32_t c) {
+    const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return g == 0 && r >= 120 && r <= 136 && b >= 120 && b <= 136;
+  };
+  const long opaque = count(red);
+  ASSERT_GT(opaque, 5000);
+  EXPECT_EQ(count(blended), 0);
+  ASSERT_EQ(Run("Set Window FrontWindow() Enhanced On"), 1);
+  EXPECT_GT(count(blended), opaque * 9 / 10);
+  EXPECT_LT(count(red), opaque / 20);
+  EXPECT_LT(count(blue), opaque / 20);
+  // Opaque again, the theme covers its base as in one pass.
+  ASSERT_EQ(Run("Set Map Layer 1 Alpha 255"), 1);
+  EXPECT_EQ(count(blended), 0);
+  EXPECT_GT(count(red), opaque * 9 / 10);
+}
+
+}  // namespace

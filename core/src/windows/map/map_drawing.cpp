@@ -198,12 +198,12 @@ void DrawHighlights(FwObject target, const std::vector<Highlight> &highlights,
   FreeObject(&handle);
 }
 
-// Draws one layer; answers the number of objects drawn, -1 when the rows cannot be read.
-int DrawMapLayer(FwObject target, MapWindowRecord *map, LayerRecord *layer, const CoordSys *display,
-                 const IntRect *device, std::vector<Highlight> *highlights, MapClipPaint *clip) {
-  if (!layer->table) return 0;
-  // Ranges and individual-values themes directly above the layer restyle its rows.
-  RestyleScope restyle(map, layer);
+// One drawing pass over a layer's rows. pass -1 draws each row with its own styles and the
+// restyling of the themes above in one go; pass -2 with its own styles alone; pass k >= 0
+// the rows that the k-th theme above styles, with that theme's styles (and those of the
+// themes above it), at that theme layer's alpha.
+int DrawLayerPass(FwObject target, LayerRecord *layer, const CoordSys *display, const IntRect *device,
+                  std::vector<Highlight> *highlights, MapClipPaint *clip, void *restyle, int pass) {
   DisplayContext ctx;
   InitCoordTransform(&ctx, display, &layer->tableCs);
   RowCursor cursor;
@@ -220,10 +220,12 @@ int DrawMapLayer(FwObject target, MapWindowRecord *map, LayerRecord *layer, cons
     RowCursorClose(&cursor);
     return -1;
   }
-  const int alpha = layer->alpha < 255 ? SetDrawAlpha(target, layer->alpha) : -1;
+  const int passAlpha = pass >= 0 && g_themeDraw.passAlpha ? g_themeDraw.passAlpha(restyle, pass) : layer->alpha;
+  const int alpha = passAlpha < 255 ? SetDrawAlpha(target, passAlpha) : -1;
   int drawn = 0;
   StyleSet styles;
-  const bool selection = SelectedRowCount() > 0;
+  // The selected rows are noted once, in the layer's first pass.
+  const bool selection = pass < 0 && SelectedRowCount() > 0;
   Highlight selected{layer, {}};
   while (RowCursorNext(&cursor, 1, o)) {
     if (selection && IsRowSelected(layer->table, static_cast<std::int32_t>(o->rowId)))
@@ -233,7 +235,8 @@ int DrawMapLayer(FwObject target, MapWindowRecord *map, LayerRecord *layer, cons
     // grid and draw as long spikes across the map.
     if (!ObjectHasPositionIn(o, &layer->tableCs, display)) continue;
     StylesFor(layer, o, &styles);
-    if (restyle.state && !g_themeDraw.resolveStyles(restyle.state, o, &styles)) continue;
+    if (pass == -1 && restyle && !g_themeDraw.resolveStyles(restyle, o, &styles)) continue;
+    if (pass >= 0 && !g_themeDraw.resolvePass(restyle, pass, o, &styles)) continue;
     if (DrawObjectClipped(target, o, layer, &ctx, &styles, clip)) ++drawn;
     // A long drawing shows how far it got every few seconds.
     FlushOffscreenDrawIfDue();
@@ -242,6 +245,27 @@ int DrawMapLayer(FwObject target, MapWindowRecord *map, LayerRecord *layer, cons
   FreeObject(&handle);
   RowCursorClose(&cursor);
   if (!selected.rows.empty()) highlights->push_back(std::move(selected));
+  return drawn;
+}
+
+// Draws one layer; answers the number of objects drawn, -1 when the rows cannot be read.
+int DrawMapLayer(FwObject target, MapWindowRecord *map, LayerRecord *layer, const CoordSys *display,
+                 const IntRect *device, std::vector<Highlight> *highlights, MapClipPaint *clip) {
+  if (!layer->table) return 0;
+  // Ranges and individual-values themes directly above the layer restyle its rows.
+  RestyleScope restyle(map, layer);
+  // Under enhanced rendering a translucent theme shows the layer through it: the layer is
+  // drawn with its own styles, then each theme above as a pass of its own at its alpha.
+  const int passes = restyle.state && g_themeDraw.translucentPasses && g_themeDraw.resolvePass && map->window &&
+                             GetEnhancedRendering(map->window)
+                         ? g_themeDraw.translucentPasses(restyle.state)
+                         : 0;
+  if (passes <= 0) return DrawLayerPass(target, layer, display, device, highlights, clip, restyle.state, -1);
+  int drawn = DrawLayerPass(target, layer, display, device, highlights, clip, restyle.state, -2);
+  for (int k = 0; k < passes && drawn >= 0; ++k) {
+    const int more = DrawLayerPass(target, layer, display, device, highlights, clip, restyle.state, k);
+    drawn = more < 0 ? -1 : drawn;
+  }
   return drawn;
 }
 
