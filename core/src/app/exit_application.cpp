@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "app.h"
+#include "server_layer.h"
 #include "custom_symbols.h"
 #include "drawing.h"
 #include "fonts.h"
@@ -135,6 +136,8 @@ void ExitApplication() {
   CloseWindowsAtExit();
   // The exit workspace has been written from the open tables: now they close.
   CloseEveryTable();
+  // Open server connections are closed (an open transaction rolled back), then the drivers go.
+  UnloadServerDrivers();
   DestroyRecentFilesMenu();
   // The datum-shift grids hold file handles: released before the file table goes.
   FreeDatumShiftGrids();
