@@ -56,9 +56,12 @@ TEST(ServerFaults, FailedCallLeavesNoStaleMessage) {
   std::string n = std::to_string(c);
   std::string s = ServerEval("Server_Execute(" + n + ", \"SELECT 1 AS one\")");
   ASSERT_NE(s, "<error>");
-  // A failure leaves the driver's message in the connection ...
+  // A failure, or a fetch past the end, leaves the driver's message id in the connection ...
   EXPECT_EQ(ServerEval("Server_Execute(" + n + ", \"SELEC nothing\")"), "<error>");
   cv::ClearErrors();
+  ASSERT_TRUE(ServerRun("Server " + s + " Fetch Next"));
+  ASSERT_TRUE(ServerRun("Server " + s + " Fetch Next"));
+  EXPECT_EQ(ServerEval("Server_EOT(" + s + ")"), "T");
   cv::DbmsConnection *conn = cv::FindConnection(cv::GetDbmsLayer(), c);
   ASSERT_NE(conn, nullptr);
   // ... which no later good call reports again.
