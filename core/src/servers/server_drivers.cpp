@@ -135,6 +135,9 @@ void UnloadServerDrivers() {
     ServerDriver *d = g_drivers;
     g_drivers = d->next;
     reinterpret_cast<UnloadEntry>(const_cast<void *>(d->entryTable[31]))();
+    // The library stays mapped to the end of the process: the ODBC driver manager and the
+    // server drivers below it keep caches of their own that only their globals reach.
+    d->module = nullptr;
     FreeDriver(d);
   }
 }
