@@ -1,4 +1,4 @@
-// A server result fetched into a local table: the 1,000,000 rows of bench_points.points
+// A server result fetched into a local table: the first 20,000 and all 1,000,000 rows of bench_points.points
 // (loaded into the test PostgreSQL server by scripts/make_server_points.sh) through
 // Server n Fetch Into, into a new native table. scripts/bench_server_fetch_ogr.sh times
 // GDAL's ogr2ogr on the same rows for the side-by-side figure. The server's settings come
@@ -58,7 +58,8 @@ void BM_FetchPointsIntoTable(benchmark::State &state) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     state.ResumeTiming();
-    const std::string s = BenchEval("Server_Execute(" + c + ", \"SELECT id, value, name, x, y FROM bench_points.points\")");
+    const std::string s = BenchEval("Server_Execute(" + c + ", \"SELECT id, value, name, x, y FROM bench_points.points "
+                                    "ORDER BY id LIMIT " + std::to_string(state.range(0)) + "\")");
     if (s.empty() || !cv::RunStatementQuiet(("Server " + s + " Fetch Into Points File \"" +
                                              (folder / "points.tab").string() + "\"").c_str(), 0)) {
       state.SkipWithError("the fetch failed");
@@ -75,6 +76,7 @@ void BM_FetchPointsIntoTable(benchmark::State &state) {
   cv::ClearErrors();
   fs::remove_all(folder);
 }
-BENCHMARK(BM_FetchPointsIntoTable)->Unit(benchmark::kSecond)->Iterations(1);
+// The first n rows: 20,000 for a quick figure, and all of them.
+BENCHMARK(BM_FetchPointsIntoTable)->Arg(20000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

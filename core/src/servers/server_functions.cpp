@@ -151,11 +151,7 @@ int EvalServerColumnInfo(Value **top, const BuiltinFunctionRow *row) {
       *slot = v;
       break;
     }
-    case 7: {
-      if (!s->columns) return GetFetchedColumnLength(c, s, column), 0;
-      SlotInteger(slot, GetFetchedColumnLength(c, s, column));
-      break;
-    }
+    case 7: SlotInteger(slot, GetFetchedColumnLength(c, s, column)); break;
     default: SlotText(slot, ServerColumnAlias(c, s, column).c_str()); break;
   }
   return 1;

@@ -21,6 +21,7 @@ namespace cv {
 namespace {
 
 constexpr unsigned kMsgFileAlreadyOpen = 432;  // ^0 the path
+constexpr unsigned kMsgServerNoRow = 45651;      // a row number below 1
 
 enum class Verb { kDisconnect, kBegin, kCommit, kRollback, kFetch, kClose };
 
@@ -85,13 +86,14 @@ int ParseFetch(std::int32_t *direction, std::string *table, std::string *file, b
   }
   if (IsKeyword(kKwRec)) NextToken();
   if (!ParseLongClause(direction)) return 0;
+  // A row number counts from 1; the directions above are words, never numbers.
+  if (*direction < 1) *direction = 0;
   return 1;
 }
 
 int RunFetch(std::int32_t number, std::int32_t direction, bool into, std::string table, std::string file) {
   ServerStatement *s = LiveStatement(number);
   if (!s) return 0;
-  if (direction <= 0 && direction < -4) return 0;
   if (into) {
     if (StringsEqualNoCase(table.c_str(), "Selection")) {
       char name[kTableNameSize];
@@ -122,7 +124,7 @@ int RunFetch(std::int32_t number, std::int32_t direction, bool into, std::string
     return ok ? 1 : 0;
   }
   if (direction == 0) {
-    PostError(4, kMsgServerText, "There is no row 0.", nullptr);
+    PostError(4, kMsgServerNoRow, nullptr, nullptr);
     return 0;
   }
   return ServerFetch(s->connection, s, direction) ? 1 : 0;

@@ -43,6 +43,11 @@ TEST(ServerFetch, WalksTheRowsInEveryDirection) {
     EXPECT_EQ(ServerEval("Server_ColumnInfo(" + s + ", 2, 6)"), std::string("row ") + step.n) << step.fetch;
     EXPECT_EQ(ServerEval("Server_EOT(" + s + ")"), step.eot) << step.fetch;
   }
+  // Row numbers count from 1.
+  for (const char *bad : {"Rec 0", "-3"}) {
+    EXPECT_FALSE(ServerRun("Server " + s + " Fetch " + bad)) << bad;
+    EXPECT_EQ(cvtest::TakeServerErrors(), std::vector<unsigned>{45651u}) << bad;
+  }
   // Past the last row: the end, once, and no error.
   ASSERT_TRUE(ServerRun("Server " + s + " Fetch Last"));
   ASSERT_TRUE(ServerRun("Server " + s + " Fetch Next"));
