@@ -26,6 +26,13 @@ unity="${CV_UNITY_BATCH:-16}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
+# The PostgreSQL server the server tests talk to: a cluster of our own on a loopback port,
+# stopped again however the run ends.
+./scripts/pg_test_server.sh start
+trap './scripts/pg_test_server.sh stop' EXIT
+# shellcheck disable=SC1091
+source "${CV_PG_STATE:-/tmp/cv-pg-test.env}"
+
 step() { printf '\n==== %s (%d s since the start)\n' "$*" "$SECONDS"; }
 failed=()
 times=()

@@ -6,6 +6,9 @@
 
 namespace cv {
 
+// The remote-database layer (core/src/servers).
+void InstallServerHooks();
+
 void InstallCoreHooks() {
   static bool installed = false;
   if (installed) return;
@@ -25,6 +28,7 @@ void InstallCoreHooks() {
   InstallOutputHooks();
   InstallThemesHooks();
   InstallStatementHooks();
+  InstallServerHooks();
   InstallAppHooks();
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "app.h"
+#include "server_layer.h"
 #include "custom_symbols.h"
 #include "drawing.h"
 #include "fonts.h"
@@ -185,6 +186,8 @@ void ExitApplication() {
   CloseEveryTable();
   FreeMenus();
   FreeButtonPads();
+  // Open server connections are closed (an open transaction rolled back), then the drivers go.
+  UnloadServerDrivers();
   DestroyRecentFilesMenu();
   // The datum-shift grids hold file handles: released before the file table goes.
   FreeDatumShiftGrids();

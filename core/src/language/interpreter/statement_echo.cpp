@@ -21,7 +21,8 @@ bool IsWordByte(const char *p) {
          c == '_' || c == '#' || c == '~' || c >= 128;
 }
 
-// Masks the values of PWD= and PASSWORD= items inside a connection-string literal.
+// Masks the values of PWD=, UPWD=, PASSWORD= and PASSWD= items inside a connection-string
+// literal (UPWD is the Oracle toolkit's password item).
 std::string MaskConnectionItems(const std::string &body) {
   std::string out;
   size_t i = 0;
@@ -30,7 +31,7 @@ std::string MaskConnectionItems(const std::string &body) {
     if (itemStart) {
       size_t j = i;
       while (j < body.size() && body[j] == ' ') ++j;
-      for (const char *key : {"pwd", "password"}) {
+      for (const char *key : {"pwd", "upwd", "password", "passwd"}) {
         size_t n = std::strlen(key);
         if (j + n <= body.size() && StringsEqualNoCaseN(body.c_str() + j, key, static_cast<int>(n))) {
           size_t k = j + n;

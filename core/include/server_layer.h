@@ -1,0 +1,130 @@
+// The remote-database layer: the server drivers loaded from the program's folder, the
+// connections made through them, and the statements run on those connections. The
+// records are those of server_driver_abi.h, shared with the drivers. Connections and
+// statements are numbered; the Server statements and functions of the language address
+// them by number. Failures post their messages (the driver's own message id and texts
+// for a driver failure) and return null or 0.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "server_driver_abi.h"
+#include "value.h"
+
+namespace cv {
+
+enum : unsigned {
+  kMsgServerFetchState = 955,       // ^0 the text of 3703
+  kMsgServerError = 956,            // driver: ^0 the server's message, ^1 its SQLSTATE
+  kMsgServerNoMemory = 957,
+  kMsgServerNoDriver = 958,         // ^0 the toolkit name
+  kMsgServerText = 959,             // ^0 a text
+  kMsgServerColumnType = 960,       // ^0 the column name
+  kMsgServerNoConnection = 961,
+  kMsgServerNoStatement = 962,
+  kMsgServerFetchInterrupted = 1255,
+  kMsgServerLoginCancelled = 1333,
+  kMsgServerColumnRange = 1350,     // ^0 the function, ^1 the argument number
+  kMsgServerNoDriverLoaded = 1560,
+  kMsgServerEntryMissing = 1561,    // ^0 the driver path
+  kMsgServerNotConnected = 1576,
+  kMsgServerNoConnections = 1577,
+  kMsgServerUnknownConnection = 1578,
+  kMsgServerNoQuery = 1579,
+  kMsgServerConnectionInUse = 1705,
+  kMsgObsoleteFunction = 657,       // ^0 the function
+  kResNoResultColumns = 3700,
+  kResFetchState = 3703,
+  kResDriverFile = 6992,
+  kResOracleDriverFile = 6996,
+  kResToolkitDefaultWord = 6997,
+  kResDefaultToolkit = 6998,
+  kResLoginToolkit = 6999,
+};
+
+struct DbmsLayer {
+  DbmsConnection *connections = nullptr;
+  ServerStatement *statements = nullptr;
+};
+
+// --- Drivers ----------------------------------------------------------------------------
+// Creates the layer and loads the drivers when it does not exist yet; false when no driver
+// could be loaded (the layer is then not created, and the next request tries again).
+bool InitDbmsLayer();
+DbmsLayer *GetDbmsLayer();
+// Closes every connection, unloads every driver and forgets the layer (shutdown, tests).
+void UnloadServerDrivers();
+int CountServerDrivers();
+bool GetDriverName(int index, std::string *name);
+bool IsServerDriverLoaded(const char *toolkit);
+const void *const *GetDriverEntryTable(const char *toolkit);
+// The data sources the named driver lists (958 without such a driver, 959 when it has none).
+bool GetDriverSources(const char *toolkit, std::string *sources);
+// The folder drivers are loaded from (the program's own by default); tests may point it
+// elsewhere before the layer is made. Empty: the program's folder.
+void SetServerDriverFolder(const std::string &folder);
+// Posts the connection's driver message (its id and two texts), severity 4.
+void PostServerError(const DbmsConnection *c);
+
+// --- Connections ------------------------------------------------------------------------
+DbmsConnection *ConnectServer(const char *toolkit, const char *connectionString);
+DbmsConnection *FindConnection(DbmsLayer *layer, std::int32_t number);
+bool CheckConnectionHandle(DbmsLayer *layer, const DbmsConnection *c);
+std::int32_t NextConnectionNumber(DbmsLayer *layer);
+bool ServerDisconnect(DbmsConnection *c, bool checkInUse);
+bool DisconnectServer(DbmsConnection *c, bool checkInUse);
+bool ServerBeginTransaction(DbmsConnection *c);
+bool ServerCommit(DbmsConnection *c);
+bool ServerRollback(DbmsConnection *c);
+// The connection string with its password items (PWD, UPWD, PASSWORD and the like) left
+// out: the only form of it that is ever shown, stored or written.
+std::string ConnectionStringWithoutPasswords(const std::string &text);
+bool IsPasswordItemKey(const std::string &key);
+
+// --- Server kinds -------------------------------------------------------------------------
+// Runs the classifiers on a new connection: PostgreSQL with or without PostGIS, SQLite.
+void InitConnectionSettings(DbmsConnection *c);
+bool IsPostgresConnection(const DbmsConnection *c);
+bool IsPostgisConnection(const DbmsConnection *c);
+bool IsSqliteConnection(const DbmsConnection *c);
+
+// --- Statements ---------------------------------------------------------------------------
+ServerStatement *GetStatementRecord(DbmsLayer *layer, DbmsConnection *c, std::int32_t number);
+bool CheckStatementHandle(DbmsLayer *layer, const ServerStatement *s);
+void FreeStatementRecord(DbmsLayer *layer, ServerStatement *s);
+ServerStatement *ServerExecute(DbmsConnection *c, const char *sql);
+// Directions: -1 next, -2 previous, -3 first, -4 last, n > 0 that row.
+bool ServerFetch(DbmsConnection *c, ServerStatement *s, std::int32_t direction);
+bool IsStatementAtEnd(const ServerStatement *s);
+bool ServerCloseStatement(DbmsConnection *c, ServerStatement *s);
+std::int32_t ServerNumColumns(DbmsConnection *c, ServerStatement *s);
+std::string ServerColumnName(DbmsConnection *c, ServerStatement *s, int column);
+std::string ServerColumnAlias(DbmsConnection *c, ServerStatement *s, int column);
+std::uint8_t ServerColumnType(DbmsConnection *c, ServerStatement *s, int column);
+std::int32_t ServerColumnWidth(DbmsConnection *c, ServerStatement *s, int column);
+std::int32_t ServerColumnPrecision(DbmsConnection *c, ServerStatement *s, int column);
+std::int32_t ServerColumnScale(DbmsConnection *c, ServerStatement *s, int column);
+bool GetFetchedColumnValue(DbmsConnection *c, ServerStatement *s, Value *target, int column);
+std::int32_t GetFetchedColumnLength(DbmsConnection *c, ServerStatement *s, int column);
+// Two upper-case hexadecimal digits a byte; destination may be the source (in place).
+void FormatBinaryAsHex(char *destination, const char *source, std::int32_t count);
+bool ServerTableExists(DbmsConnection *c, const char *owner, const char *table);
+// Fetch Into: the whole result into a new local table (the statement's fetch table).
+bool BuildCreateTableForResult(DbmsConnection *c, ServerStatement *s);
+bool FetchIntoTable(DbmsConnection *c, ServerStatement *s);
+
+// --- SQL literals and quoting -------------------------------------------------------------
+// An identifier between the connection's quote characters, a quote inside it doubled
+// (no quote character: the name as it stands when it is a plain word, else refused).
+bool QuoteSqlIdentifier(const DbmsConnection *c, const std::string &name, std::string *out);
+// A text literal for the server: between single quotes, a single quote doubled; on
+// PostgreSQL a backslash stays itself (standard strings are forced by an E-less literal).
+std::string QuoteSqlText(const DbmsConnection *c, const std::string &text);
+// A number as SQL text (round-trip, never in a locale's form); a date as the server's
+// DATE literal, a time and a date-time likewise.
+std::string SqlNumber(double value);
+std::string SqlDate(const DbmsConnection *c, const DateRec &date);
+std::string SqlDateTime(const DbmsConnection *c, const DateTimeRec &dateTime);
+
+}  // namespace cv

@@ -1,0 +1,179 @@
+// Connections: opening one through the toolkit's driver, numbering, finding and closing
+// them, transactions, and the connection string as it may be shown (never its password).
+#include <cstring>
+#include <string>
+
+#include "error_stack.h"
+#include "mbstring.h"
+#include "res_string.h"
+#include "server_entries.h"
+#include "server_layer.h"
+
+namespace cv {
+
+namespace {
+
+void Unlink(DbmsLayer *layer, DbmsConnection *c) {
+  for (DbmsConnection **p = &layer->connections; *p; p = &(*p)->next) {
+    if (*p == c) {
+      *p = c->next;
+      return;
+    }
+  }
+}
+
+std::string UpperNoBlanks(const std::string &key) {
+  std::string k;
+  for (char ch : key)
+    if (ch != ' ' && ch != '\t') k += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return k;
+}
+
+// Wipes a text that may hold a password before its memory is given back.
+void Wipe(char *text, std::size_t size) {
+  volatile char *p = text;
+  for (std::size_t i = 0; i < size; ++i) p[i] = 0;
+}
+
+}  // namespace
+
+bool IsPasswordItemKey(const std::string &key) {
+  std::string k = UpperNoBlanks(key);
+  return k == "PWD" || k == "UPWD" || k == "PASSWORD" || k == "PASSWD" || k == "PASS" ||
+         (k.size() > 3 && k.compare(k.size() - 3, 3, "PWD") == 0) ||
+         (k.size() > 8 && k.compare(k.size() - 8, 8, "PASSWORD") == 0);
+}
+
+std::string ConnectionStringWithoutPasswords(const std::string &text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t eq = text.find('=', i);
+    std::size_t end = text.find(';', i);
+    if (eq != std::string::npos && (end == std::string::npos || eq < end)) {
+      // A value in braces may hold ";".
+      std::size_t v = eq + 1;
+      while (v < text.size() && text[v] == ' ') ++v;
+      if (v < text.size() && text[v] == '{') {
+        std::size_t close = text.find('}', v);
+        end = close == std::string::npos ? std::string::npos : text.find(';', close);
+      }
+    }
+    if (end == std::string::npos) end = text.size();
+    std::string item = text.substr(i, end - i);
+    std::size_t itemEq = item.find('=');
+    std::string key = itemEq == std::string::npos ? item : item.substr(0, itemEq);
+    if (!UpperNoBlanks(item).empty() && !IsPasswordItemKey(key)) {
+      if (!out.empty()) out += ';';
+      out += item;
+    }
+    i = end + 1;
+  }
+  return out;
+}
+
+DbmsConnection *FindConnection(DbmsLayer *layer, std::int32_t number) {
+  if (!layer) return nullptr;
+  for (DbmsConnection *c = layer->connections; c; c = c->next)
+    if (c->number == number) return c;
+  return nullptr;
+}
+
+bool CheckConnectionHandle(DbmsLayer *layer, const DbmsConnection *c) {
+  if (layer && c)
+    for (DbmsConnection *k = layer->connections; k; k = k->next)
+      if (k == c) return true;
+  PostError(4, kMsgServerNoConnection, nullptr, nullptr);
+  return false;
+}
+
+std::int32_t NextConnectionNumber(DbmsLayer *layer) {
+  for (std::int32_t n = 1;; ++n)
+    if (!FindConnection(layer, n)) return n;
+}
+
+DbmsConnection *ConnectServer(const char *toolkit, const char *connectionString) {
+  if (!GetDbmsLayer() && !InitDbmsLayer()) return nullptr;
+  DbmsLayer *layer = GetDbmsLayer();
+  auto *c = new (std::nothrow) DbmsConnection{};
+  if (!c) {
+    PostError(4, kMsgServerNoMemory, nullptr, nullptr);
+    return nullptr;
+  }
+  c->number = NextConnectionNumber(layer);
+  c->layer = layer;
+  std::size_t n = std::min<std::size_t>(std::strlen(connectionString), sizeof c->connectionString - 1);
+  std::memcpy(c->connectionString, connectionString, n);
+  const char *kit = toolkit && *toolkit && !StringsEqualNoCase(toolkit, LoadResString(kResToolkitDefaultWord))
+                        ? toolkit
+                        : LoadResString(kResDefaultToolkit);
+  std::strncpy(c->toolkit, kit, sizeof c->toolkit - 1);
+  c->entryTable = GetDriverEntryTable(c->toolkit);
+  if (!c->entryTable) {
+    PostError(4, kMsgServerNoDriver, toolkit ? toolkit : "", nullptr);
+    Wipe(c->connectionString, sizeof c->connectionString);
+    delete c;
+    return nullptr;
+  }
+  DbmsConnection **tail = &layer->connections;
+  while (*tail) tail = &(*tail)->next;
+  *tail = c;
+  // A login prompt for a string without a password belongs to the connection dialogs;
+  // without one the driver's refusal stands.
+  if (!CV_SERVER_CALL(c, SrvConnect, c, c->connectionString)) {
+    PostServerError(c);
+    Unlink(layer, c);
+    Wipe(c->connectionString, sizeof c->connectionString);
+    delete c;
+    return nullptr;
+  }
+  InitConnectionSettings(c);
+  return c;
+}
+
+bool ServerDisconnect(DbmsConnection *c, bool checkInUse) {
+  DbmsLayer *layer = c->layer;
+  // Live remote tables come with the linked tables; until then no table uses a connection.
+  (void)checkInUse;
+  for (ServerStatement *s = layer->statements; s;) {
+    ServerStatement *next = s->next;
+    if (s->connection == c) ServerCloseStatement(c, s);
+    s = next;
+  }
+  if (!CV_SERVER_CALL(c, SrvDisconnect, c)) {
+    PostServerError(c);
+    return false;
+  }
+  Unlink(layer, c);
+  if (c->pair && c->pair->pair == c) c->pair->pair = nullptr;
+  Wipe(c->connectionString, sizeof c->connectionString);
+  delete c;
+  return true;
+}
+
+bool DisconnectServer(DbmsConnection *c, bool checkInUse) {
+  if (c->isSecondOfPair) return true;
+  DbmsConnection *second = c->pair;
+  if (!ServerDisconnect(c, checkInUse)) return false;
+  return second ? ServerDisconnect(second, checkInUse) : true;
+}
+
+bool ServerBeginTransaction(DbmsConnection *c) {
+  if (CV_SERVER_CALL(c, SrvBeginTransaction, c)) return true;
+  PostServerError(c);
+  return false;
+}
+
+bool ServerCommit(DbmsConnection *c) {
+  if (CV_SERVER_CALL(c, SrvCommit, c)) return true;
+  PostServerError(c);
+  return false;
+}
+
+bool ServerRollback(DbmsConnection *c) {
+  if (CV_SERVER_CALL(c, SrvRollback, c)) return true;
+  PostServerError(c);
+  return false;
+}
+
+}  // namespace cv

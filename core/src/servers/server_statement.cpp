@@ -1,0 +1,202 @@
+// The Server statement: Server n followed by a verb drives a connection (Disconnect,
+// Begin Transaction, Commit, Rollback) or a statement (Fetch, Close, Break) by its number.
+// Every clause is read before anything is done; in compile mode only read. The verbs of
+// linked server tables (Link, Refresh, Create, Set Map, the workspaces) come with the
+// linked tables and say that they are not available yet.
+#include <cstring>
+#include <string>
+
+#include "clause_parsers.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "memory_handle.h"
+#include "mbstring.h"
+#include "open_tables.h"
+#include "server_layer.h"
+#include "token.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgFileAlreadyOpen = 432;  // ^0 the path
+constexpr unsigned kMsgServerNoRow = 45651;      // a row number below 1
+
+enum class Verb { kDisconnect, kBegin, kCommit, kRollback, kFetch, kClose };
+
+int NotAvailable(const char *what) {
+  PostError(4, kMsgStatementNotAvailable, what, nullptr);
+  return 0;
+}
+
+DbmsConnection *LiveConnection(std::int32_t number) {
+  DbmsLayer *layer = GetDbmsLayer();
+  DbmsConnection *c = FindConnection(layer, number);
+  return CheckConnectionHandle(layer, c) ? c : nullptr;
+}
+
+ServerStatement *LiveStatement(std::int32_t number) {
+  DbmsLayer *layer = GetDbmsLayer();
+  if (!layer) {
+    PostError(4, kMsgServerNoStatement, nullptr, nullptr);
+    return nullptr;
+  }
+  ServerStatement *s = GetStatementRecord(layer, nullptr, number);
+  return s && CheckStatementHandle(layer, s) ? s : nullptr;
+}
+
+bool FileIsOpen(const std::string &path) {
+  for (TableRecord *t = FirstOpenTable(0); t; t = t->next) {
+    char file[300] = "";
+    GetTableFileName(t, file, sizeof file);
+    if (StringsEqualNoCase(file, path.c_str())) return true;
+  }
+  return false;
+}
+
+std::string WithTabExtension(std::string path) {
+  std::size_t slash = path.find_last_of("/\\");
+  std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) path += ".TAB";
+  return path;
+}
+
+// Fetch Next | Prev | First | Last | Rec n | n | Into name [File path]
+int ParseFetch(std::int32_t *direction, std::string *table, std::string *file, bool *into) {
+  *into = false;
+  if (IsKeyword(kKwNext)) { NextToken(); *direction = -1; return 1; }
+  if (IsKeyword(kKwPrev)) { NextToken(); *direction = -2; return 1; }
+  if (IsKeyword(kKwFirst)) { NextToken(); *direction = -3; return 1; }
+  if (IsKeyword(kKwLast)) { NextToken(); *direction = -4; return 1; }
+  if (IsKeyword(kKwInto)) {
+    NextToken();
+    char name[32] = "";
+    if (!ParseNameClause(name)) return 0;
+    *table = name;
+    *into = true;
+    if (IsKeyword(kKwFile)) {
+      NextToken();
+      char *path = nullptr;
+      if (!ParseFileNameClause(&path)) return 0;
+      *file = path ? path : "";
+      if (path) ffree2(&path);
+    }
+    return 1;
+  }
+  if (IsKeyword(kKwRec)) NextToken();
+  if (!ParseLongClause(direction)) return 0;
+  // A row number counts from 1; the directions above are words, never numbers.
+  if (*direction < 1) *direction = 0;
+  return 1;
+}
+
+int RunFetch(std::int32_t number, std::int32_t direction, bool into, std::string table, std::string file) {
+  ServerStatement *s = LiveStatement(number);
+  if (!s) return 0;
+  if (into) {
+    if (StringsEqualNoCase(table.c_str(), "Selection")) {
+      char name[kTableNameSize];
+      MakeQueryTableName(name);
+      table = name;
+    }
+    if (!file.empty()) {
+      file = WithTabExtension(file);
+      if (FileIsOpen(file)) {
+        PostError(4, kMsgFileAlreadyOpen, file.c_str(), nullptr);
+        return 0;
+      }
+    }
+    delete[] s->fetchTable;
+    delete[] s->fetchFile;
+    s->fetchTable = new char[table.size() + 1];
+    std::memcpy(s->fetchTable, table.c_str(), table.size() + 1);
+    s->fetchFile = nullptr;
+    if (!file.empty()) {
+      s->fetchFile = new char[file.size() + 1];
+      std::memcpy(s->fetchFile, file.c_str(), file.size() + 1);
+    }
+    bool ok = ServerFetch(s->connection, s, -1);
+    // The statement fetches into variables again afterwards.
+    delete[] s->fetchTable;
+    delete[] s->fetchFile;
+    s->fetchTable = s->fetchFile = nullptr;
+    return ok ? 1 : 0;
+  }
+  if (direction == 0) {
+    PostError(4, kMsgServerNoRow, nullptr, nullptr);
+    return 0;
+  }
+  return ServerFetch(s->connection, s, direction) ? 1 : 0;
+}
+
+int RunServerStatement(int) {
+  NextToken();
+  if (IsKeyword(kKwLink) || IsKeyword(kKwRefresh) || IsKeyword(kKwWorkspace))
+    return NotAvailable("Server Link");
+  std::int32_t number = 0;
+  if (!ParseLongClause(&number)) return 0;
+  Verb verb;
+  std::int32_t direction = -1;
+  std::string table, file;
+  bool into = false;
+  if (IsKeyword(kKwDisconnect)) {
+    NextToken();
+    verb = Verb::kDisconnect;
+  } else if (IsKeyword(kKwBegin)) {
+    NextToken();
+    if (!ExpectKeyword(kKwTransaction)) return 0;
+    verb = Verb::kBegin;
+  } else if (IsKeyword(kKwCommit)) {
+    NextToken();
+    verb = Verb::kCommit;
+  } else if (IsKeyword(kKwRollback)) {
+    NextToken();
+    verb = Verb::kRollback;
+  } else if (IsKeyword(kKwFetch)) {
+    NextToken();
+    if (!ParseFetch(&direction, &table, &file, &into)) return 0;
+    verb = Verb::kFetch;
+  } else if (IsKeyword(kKwClose) || IsKeyword(kKwBreak)) {
+    NextToken();
+    verb = Verb::kClose;
+  } else if (IsKeyword(kKwBind) || IsKeyword(kKwLink) || IsKeyword(kKwCreate) || IsKeyword(kKwSet) ||
+             IsKeyword(kKwVersioning) || IsKeyword(kKwRemove)) {
+    return NotAvailable("Server");
+  } else {
+    return 0;  // an unknown verb fails without a message
+  }
+  if (IsCompileMode()) return 1;
+  switch (verb) {
+    case Verb::kDisconnect: {
+      DbmsConnection *c = LiveConnection(number);
+      return c && DisconnectServer(c, true) ? 1 : 0;
+    }
+    case Verb::kBegin: {
+      DbmsConnection *c = LiveConnection(number);
+      return c && ServerBeginTransaction(c) ? 1 : 0;
+    }
+    case Verb::kCommit: {
+      DbmsConnection *c = LiveConnection(number);
+      return c && ServerCommit(c) ? 1 : 0;
+    }
+    case Verb::kRollback: {
+      DbmsConnection *c = LiveConnection(number);
+      return c && ServerRollback(c) ? 1 : 0;
+    }
+    case Verb::kFetch: return RunFetch(number, direction, into, table, file);
+    case Verb::kClose: {
+      ServerStatement *s = LiveStatement(number);
+      return s && ServerCloseStatement(s->connection, s) ? 1 : 0;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+void InstallServerStatement() {
+  RegisterStatementHandler(kDispatchMain, kKwServer, RunServerStatement, kHandlerParsesInCompileMode);
+}
+
+}  // namespace cv

@@ -1,0 +1,16 @@
+// What the remote-database layer offers the language: the Server statement and the
+// Server_ functions, and the menu commands of the connection dialogs.
+namespace cv {
+
+void InstallServerFunctions();
+void InstallServerStatement();
+void InstallServerMenuCommands();
+void InstallServerHooks();
+
+void InstallServerHooks() {
+  InstallServerFunctions();
+  InstallServerStatement();
+  InstallServerMenuCommands();
+}
+
+}  // namespace cv

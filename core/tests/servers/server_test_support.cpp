@@ -1,0 +1,110 @@
+#include "server_test_support.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "error_stack.h"
+#include "expression.h"
+#include "interpreter.h"
+#include "memory_handle.h"
+#include "name_binding.h"
+#include "test_support.h"
+
+namespace cvtest {
+
+namespace {
+
+std::string ServerTestEnv(const char *name) {
+  const char *v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string g_serverTestSchema;
+
+// Drops the process's schema at the end, through a connection of its own.
+class ServerTestSchemaDropper : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (g_serverTestSchema.empty()) return;
+    int c = ServerConnect(PostgresConnectionString());
+    if (!c) return;
+    ServerEval("Server_Execute(" + std::to_string(c) + ", \"DROP SCHEMA " + g_serverTestSchema + " CASCADE\")");
+    ServerRun("Server " + std::to_string(c) + " Disconnect");
+    cv::ClearErrors();
+  }
+};
+
+[[maybe_unused]] ::testing::Environment *const g_serverTestDropper =
+    ::testing::AddGlobalTestEnvironment(new ServerTestSchemaDropper);
+
+}  // namespace
+
+std::string PostgresConnectionString(bool plain) {
+  std::string port = ServerTestEnv("CV_PG_PORT");
+  if (port.empty()) {
+    ADD_FAILURE() << "No test PostgreSQL server: start it with scripts/pg_test_server.sh start and "
+                     "source its settings (test.sh does both)";
+    return "";
+  }
+  return "DRIVER={PostgreSQL Unicode};SERVER=" + ServerTestEnv("CV_PG_HOST") + ";PORT=" + port +
+         ";DATABASE=" + ServerTestEnv(plain ? "CV_PG_PLAIN_DATABASE" : "CV_PG_DATABASE") +
+         ";UID=" + ServerTestEnv("CV_PG_USER") + ";PWD=" + ServerTestEnv("CV_PG_PASSWORD") +
+         ";BoolsAsChar=0";
+}
+
+std::string PostgresPassword() { return ServerTestEnv("CV_PG_PASSWORD"); }
+
+std::string SqliteConnectionString(const std::string &file) {
+  return "DRIVER=SQLite3;Database=" + file;
+}
+
+std::string ServerTestSchema() {
+  if (!g_serverTestSchema.empty()) return g_serverTestSchema;
+  std::string name = "cvt_" + std::to_string(getpid());
+  int c = ServerConnect(PostgresConnectionString());
+  if (!c) return name;
+  std::string n = std::to_string(c);
+  EXPECT_NE(ServerEval("Server_Execute(" + n + ", \"CREATE SCHEMA " + name + "\")"), "<error>");
+  ServerRun("Server " + n + " Disconnect");
+  g_serverTestSchema = name;
+  return name;
+}
+
+std::string ServerEval(const std::string &text) {
+  cv::MemHandle code = cv::ParseExpressionText(text.c_str(), 0);
+  if (!code) return "<error>";
+  char buffer[40000] = "";
+  bool ok = cv::ResolveExpressionNames(0, nullptr, &code) &&
+            cv::EvaluateToText(static_cast<const cv::ExpressionCode *>(code), buffer, sizeof buffer, 0);
+  ffree2(&code);
+  return ok ? std::string(buffer) : "<error>";
+}
+
+bool ServerRun(const std::string &statements) {
+  return cv::RunStatementQuiet(statements.c_str(), 0) != 0;
+}
+
+int ServerConnect(const std::string &connectionString) {
+  if (connectionString.empty()) return 0;
+  cv::ClearErrors();
+  std::string quoted;
+  for (char ch : connectionString) {
+    quoted += ch;
+    if (ch == '"') quoted += '"';
+  }
+  std::string n = ServerEval("Server_Connect(\"ODBC\", \"" + quoted + "\")");
+  EXPECT_NE(n, "<error>") << "connect failed";
+  return n == "<error>" ? 0 : std::atoi(n.c_str());
+}
+
+std::vector<unsigned> TakeServerErrors() {
+  std::vector<unsigned> ids;
+  for (const PostedError &e : PostedErrors()) ids.push_back(e.id);
+  cv::ClearErrors();
+  return ids;
+}
+
+}  // namespace cvtest

@@ -1,0 +1,30 @@
+// Helpers of the server tests: the local PostgreSQL server's connection strings, a
+// schema of this test process's own on it, and expressions and statements run through
+// the language as a program runs them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cvtest {
+
+// The connection string of the test server's database with PostGIS (plain: the one
+// without it). A missing server fails the calling test (it never skips).
+std::string PostgresConnectionString(bool plain = false);
+// The password of the test server, for checks that it appears nowhere.
+std::string PostgresPassword();
+// A SQLite database file in a fresh folder, and its connection string.
+std::string SqliteConnectionString(const std::string &file);
+// The schema of this test process on the test server (made on first use, dropped at
+// exit), so shards and programs running at once never meet.
+std::string ServerTestSchema();
+
+// An expression's value as text ("<error>" when it fails), and a statement text run.
+std::string ServerEval(const std::string &expression);
+bool ServerRun(const std::string &statements);
+// A connection number from Server_Connect, or 0 (the test has failed then).
+int ServerConnect(const std::string &connectionString);
+// The message ids left on the error stack, then cleared.
+std::vector<unsigned> TakeServerErrors();
+
+}  // namespace cvtest

@@ -1,0 +1,686 @@
+// The ODBC server driver: the library the program loads to reach database servers, built
+// over the unixODBC driver manager. It exports the entry points of server_driver_abi.h
+// and fills the records it is handed; it never posts messages itself, it leaves a message
+// id and two texts (the server's message and its SQLSTATE) in the connection record, and
+// clears them at the start of every call, so a message never outlives the call that
+// produced it.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "date_time.h"
+#include "server_driver_abi.h"
+
+using cv::DbmsConnection;
+using cv::ResultColumn;
+using cv::ServerDriver;
+using cv::ServerStatement;
+
+namespace {
+
+constexpr std::uint16_t kMsgServerError = 956;   // ^0 the server's text, ^1 its SQLSTATE
+constexpr std::uint16_t kMsgDriverText = 959;    // ^0 a text of the driver's own
+constexpr std::int32_t kTextLimit = 32767;       // longest text a column hands on
+
+SQLHENV g_env = SQL_NULL_HENV;
+
+struct ColumnInfo {
+  std::string name;
+  SQLSMALLINT sqlType = 0;
+  SQLULEN size = 0;
+  SQLSMALLINT digits = 0;
+  std::uint8_t code = 0;
+};
+
+struct Parameter {
+  std::uint8_t type = 0;
+  std::string text;
+  double number = 0;
+  SQLLEN indicator = 0;
+};
+
+struct StatementState {
+  SQLHSTMT handle = SQL_NULL_HSTMT;
+  std::vector<ColumnInfo> columns;
+  std::vector<ResultColumn> results;
+  std::vector<std::vector<char>> buffers;
+  std::vector<Parameter> parameters;
+  std::string lastName;   // the text handed out by SrvColumnName / SrvColumnAlias
+};
+
+SQLHDBC &Dbc(DbmsConnection *c) { return *reinterpret_cast<SQLHDBC *>(&c->driverOwn[0]); }
+StatementState *State(ServerStatement *s) { return static_cast<StatementState *>(s->driverOwn[0]); }
+
+void Copy(char *out, std::size_t size, const std::string &text) {
+  std::size_t n = std::min(size - 1, text.size());
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+}
+
+void Clear(DbmsConnection *c) {
+  c->messageId = 0;
+  c->errorText1[0] = '\0';
+  c->errorText2[0] = '\0';
+}
+
+void SetText(DbmsConnection *c, std::uint16_t id, const std::string &text) {
+  c->messageId = id;
+  Copy(c->errorText1, sizeof c->errorText1, text);
+  c->errorText2[0] = '\0';
+}
+
+// The first diagnostic record of the handle: the server's message and its SQLSTATE.
+void SetDiagnostic(DbmsConnection *c, SQLSMALLINT kind, SQLHANDLE handle, const char *what) {
+  SQLCHAR state[6] = "";
+  SQLCHAR text[1024] = "";
+  SQLINTEGER native = 0;
+  SQLSMALLINT length = 0;
+  c->messageId = kMsgServerError;
+  if (SQL_SUCCEEDED(SQLGetDiagRec(kind, handle, 1, state, &native, text, sizeof text, &length))) {
+    Copy(c->errorText1, sizeof c->errorText1, reinterpret_cast<char *>(text));
+    Copy(c->errorText2, sizeof c->errorText2, reinterpret_cast<char *>(state));
+  } else {
+    Copy(c->errorText1, sizeof c->errorText1, what);
+    c->errorText2[0] = '\0';
+  }
+}
+
+bool IsPasswordKey(const std::string &key) {
+  std::string k;
+  for (char ch : key)
+    if (ch != ' ') k += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return k == "PWD" || k == "UPWD" || k == "PASSWORD" || k == "PASSWD";
+}
+
+// The connection string without its password items: what the connection may show.
+std::string WithoutPasswords(const std::string &text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i <= text.size()) {
+    std::size_t end = i;
+    // A value in braces may hold ";".
+    std::size_t eq = text.find('=', i);
+    std::size_t semi = text.find(';', i);
+    if (eq != std::string::npos && (semi == std::string::npos || eq < semi)) {
+      std::size_t v = eq + 1;
+      while (v < text.size() && text[v] == ' ') ++v;
+      if (v < text.size() && text[v] == '{') {
+        std::size_t close = text.find('}', v);
+        semi = close == std::string::npos ? std::string::npos : text.find(';', close);
+      }
+    }
+    end = semi == std::string::npos ? text.size() : semi;
+    std::string item = text.substr(i, end - i);
+    std::size_t itemEq = item.find('=');
+    std::string key = itemEq == std::string::npos ? item : item.substr(0, itemEq);
+    if (!item.empty() && !IsPasswordKey(key)) {
+      if (!out.empty()) out += ';';
+      out += item;
+    }
+    if (end >= text.size()) break;
+    i = end + 1;
+  }
+  return out;
+}
+
+std::string InfoText(SQLHDBC dbc, SQLUSMALLINT what) {
+  char buffer[1024] = "";
+  SQLSMALLINT length = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(dbc, what, buffer, sizeof buffer, &length))) return "";
+  return buffer;
+}
+
+std::uint8_t TypeCode(SQLSMALLINT sqlType) {
+  switch (sqlType) {
+    case SQL_CHAR:
+    case SQL_WCHAR: return cv::kServerTypeFixedChar;
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR:
+    case SQL_GUID: return cv::kServerTypeChar;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+    case SQL_BIGINT: return cv::kServerTypeDecimal;
+    case SQL_INTEGER: return cv::kServerTypeInteger;
+    case SQL_SMALLINT:
+    case SQL_TINYINT: return cv::kServerTypeSmallInt;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return cv::kServerTypeFloat;
+    case SQL_BIT: return cv::kServerTypeLogical;
+    case SQL_TYPE_DATE:
+    case SQL_DATE: return cv::kServerTypeDate;
+    case SQL_TYPE_TIME:
+    case SQL_TIME: return cv::kServerTypeTime;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP: return cv::kServerTypeDateTime;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY: return cv::kServerTypeBinary;
+    default: return cv::kServerTypeUnknown;
+  }
+}
+
+// The width the program sees and the data buffer the fetch fills, by type code.
+std::int32_t ColumnWidth(const ColumnInfo &c) {
+  switch (c.code) {
+    case cv::kServerTypeChar:
+    case cv::kServerTypeFixedChar:
+    case cv::kServerTypeBinary:
+      return static_cast<std::int32_t>(std::min<SQLULEN>(c.size ? c.size : kTextLimit, kTextLimit));
+    case cv::kServerTypeDecimal: return static_cast<std::int32_t>(c.size + 2);
+    case cv::kServerTypeInteger: return 4;
+    case cv::kServerTypeSmallInt: return 2;
+    case cv::kServerTypeLogical: return 1;
+    case cv::kServerTypeDate: return 4;
+    case cv::kServerTypeTime: return 5;
+    case cv::kServerTypeDateTime: return 9;
+    default: return 8;
+  }
+}
+
+std::int32_t BufferSize(const ColumnInfo &c) {
+  switch (c.code) {
+    case cv::kServerTypeChar:
+    case cv::kServerTypeFixedChar: {
+      // Up to four bytes a character in UTF-8, the terminator, and never above the limit.
+      SQLULEN chars = c.size ? c.size : kTextLimit;
+      return static_cast<std::int32_t>(std::min<SQLULEN>(chars * 4, kTextLimit) + 1);
+    }
+    case cv::kServerTypeBinary: return cv::kServerBinaryBufferSize;
+    case cv::kServerTypeDate: return sizeof(cv::DateRec);
+    case cv::kServerTypeTime: return sizeof(cv::TimeRec);
+    case cv::kServerTypeDateTime: return sizeof(cv::DateTimeRec);
+    default: return sizeof(double);
+  }
+}
+
+void ReleaseResult(StatementState *st, ServerStatement *s) {
+  st->columns.clear();
+  st->results.clear();
+  st->buffers.clear();
+  s->columnCount = 0;
+  s->columns = nullptr;
+}
+
+// After a statement ran: its result columns, their buffers and the array the program reads.
+bool Describe(DbmsConnection *c, ServerStatement *s, StatementState *st) {
+  ReleaseResult(st, s);
+  SQLSMALLINT count = 0;
+  if (!SQL_SUCCEEDED(SQLNumResultCols(st->handle, &count))) {
+    SetDiagnostic(c, SQL_HANDLE_STMT, st->handle, "The result cannot be described.");
+    return false;
+  }
+  if (count <= 0) return true;
+  st->columns.resize(count);
+  st->results.resize(count);
+  st->buffers.resize(count);
+  for (SQLSMALLINT i = 0; i < count; ++i) {
+    SQLCHAR name[512] = "";
+    SQLSMALLINT nameLength = 0, nullable = 0;
+    ColumnInfo &info = st->columns[i];
+    if (!SQL_SUCCEEDED(SQLDescribeCol(st->handle, i + 1, name, sizeof name, &nameLength,
+                                      &info.sqlType, &info.size, &info.digits, &nullable))) {
+      SetDiagnostic(c, SQL_HANDLE_STMT, st->handle, "The result cannot be described.");
+      ReleaseResult(st, s);
+      return false;
+    }
+    info.name = reinterpret_cast<char *>(name);
+    info.code = TypeCode(info.sqlType);
+    if (info.sqlType == SQL_BIGINT) info.size = 19;
+    ResultColumn &r = st->results[i];
+    r = ResultColumn{};
+    r.type = info.code;
+    st->buffers[i].assign(static_cast<std::size_t>(BufferSize(info)), '\0');
+    r.width = static_cast<std::int32_t>(st->buffers[i].size());
+    r.data = st->buffers[i].data();
+    r.length = -1;
+  }
+  s->columnCount = count;
+  s->columns = st->results.data();
+  return true;
+}
+
+StatementState *NewStatement(DbmsConnection *c, ServerStatement *s) {
+  StatementState *st = State(s);
+  if (st) {
+    SQLFreeStmt(st->handle, SQL_CLOSE);
+    ReleaseResult(st, s);
+    return st;
+  }
+  st = new (std::nothrow) StatementState;
+  if (!st) {
+    SetText(c, kMsgDriverText, "Not enough memory for the statement.");
+    return nullptr;
+  }
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, Dbc(c), &st->handle))) {
+    SetDiagnostic(c, SQL_HANDLE_DBC, Dbc(c), "No statement can be made on the connection.");
+    delete st;
+    return nullptr;
+  }
+  // A static cursor lets the program fetch backwards and by row number; a driver that
+  // cannot give one keeps its own, and only the forward fetch then works.
+  SQLSetStmtAttr(st->handle, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
+  s->driverOwn[0] = st;
+  return st;
+}
+
+bool Ran(DbmsConnection *c, ServerStatement *s, StatementState *st, SQLRETURN rc) {
+  if (rc == SQL_NO_DATA) return Describe(c, s, st);  // an update or delete that met no row
+  if (!SQL_SUCCEEDED(rc)) {
+    SetDiagnostic(c, SQL_HANDLE_STMT, st->handle, "The statement failed.");
+    return false;
+  }
+  return Describe(c, s, st);
+}
+
+// Reads one column of the fetched row into its buffer as the program expects it.
+bool ReadColumn(DbmsConnection *c, StatementState *st, int i) {
+  ColumnInfo &info = st->columns[i];
+  ResultColumn &r = st->results[i];
+  char *data = r.data;
+  SQLLEN indicator = 0;
+  SQLRETURN rc = SQL_SUCCESS;
+  switch (info.code) {
+    case cv::kServerTypeChar:
+    case cv::kServerTypeFixedChar:
+    case cv::kServerTypeUnknown:
+      rc = SQLGetData(st->handle, i + 1, SQL_C_CHAR, data, r.width, &indicator);
+      if (rc == SQL_SUCCESS_WITH_INFO) indicator = -2;  // longer than the buffer: cut
+      break;
+    case cv::kServerTypeBinary: {
+      rc = SQLGetData(st->handle, i + 1, SQL_C_BINARY, data, cv::kServerBinaryLimit, &indicator);
+      if (rc == SQL_SUCCESS_WITH_INFO && indicator == SQL_NO_TOTAL) indicator = -2;
+      break;
+    }
+    case cv::kServerTypeDate: {
+      SQL_DATE_STRUCT d{};
+      rc = SQLGetData(st->handle, i + 1, SQL_C_TYPE_DATE, &d, sizeof d, &indicator);
+      cv::DateRec out{static_cast<std::int16_t>(d.year), static_cast<std::uint8_t>(d.month),
+                      static_cast<std::uint8_t>(d.day)};
+      std::memcpy(data, &out, sizeof out);
+      break;
+    }
+    case cv::kServerTypeTime: {
+      SQL_TIME_STRUCT t{};
+      rc = SQLGetData(st->handle, i + 1, SQL_C_TYPE_TIME, &t, sizeof t, &indicator);
+      cv::TimeRec out{0, static_cast<std::uint8_t>(t.second), static_cast<std::uint8_t>(t.minute),
+                      static_cast<std::int8_t>(t.hour)};
+      std::memcpy(data, &out, sizeof out);
+      break;
+    }
+    case cv::kServerTypeDateTime: {
+      SQL_TIMESTAMP_STRUCT t{};
+      rc = SQLGetData(st->handle, i + 1, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &indicator);
+      cv::DateTimeRec out{};
+      out.date = {static_cast<std::int16_t>(t.year), static_cast<std::uint8_t>(t.month),
+                  static_cast<std::uint8_t>(t.day)};
+      out.time = {static_cast<std::uint16_t>(t.fraction / 1000000), static_cast<std::uint8_t>(t.second),
+                  static_cast<std::uint8_t>(t.minute), static_cast<std::int8_t>(t.hour)};
+      std::memcpy(data, &out, sizeof out);
+      break;
+    }
+    default: {
+      double v = 0;
+      rc = SQLGetData(st->handle, i + 1, SQL_C_DOUBLE, &v, sizeof v, &indicator);
+      if (indicator == SQL_NULL_DATA) v = 0;
+      std::memcpy(data, &v, sizeof v);
+      break;
+    }
+  }
+  if (!SQL_SUCCEEDED(rc)) {
+    SetDiagnostic(c, SQL_HANDLE_STMT, st->handle, "A column of the row cannot be read.");
+    return false;
+  }
+  if (indicator == SQL_NULL_DATA) {
+    r.length = -1;
+    if (info.code == cv::kServerTypeChar || info.code == cv::kServerTypeFixedChar ||
+        info.code == cv::kServerTypeUnknown || info.code == cv::kServerTypeBinary)
+      data[0] = '\0';
+  } else {
+    r.length = static_cast<std::int32_t>(std::min<SQLLEN>(indicator, INT32_MAX));
+  }
+  return true;
+}
+
+bool EndTransaction(DbmsConnection *c, SQLSMALLINT how) {
+  Clear(c);
+  if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, Dbc(c), how))) {
+    SetDiagnostic(c, SQL_HANDLE_DBC, Dbc(c), "The transaction cannot be ended.");
+    return false;
+  }
+  SQLSetConnectAttr(Dbc(c), SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+  return true;
+}
+
+int NotAvailable(DbmsConnection *c, const char *what) {
+  Clear(c);
+  SetText(c, kMsgDriverText, std::string(what) + " is not available yet.");
+  return 0;
+}
+
+const ColumnInfo *Column(DbmsConnection *c, ServerStatement *s, int column) {
+  Clear(c);
+  StatementState *st = s ? State(s) : nullptr;
+  if (!st || column < 1 || column > static_cast<int>(st->columns.size())) {
+    SetText(c, kMsgDriverText, "There is no such result column.");
+    return nullptr;
+  }
+  return &st->columns[column - 1];
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) int SrvInit(ServerDriver *driver) {
+  driver->messageId = 0;
+  if (g_env == SQL_NULL_HENV) {
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &g_env))) {
+      g_env = SQL_NULL_HENV;
+      driver->messageId = kMsgDriverText;
+      Copy(driver->errorText1, sizeof driver->errorText1, "The ODBC driver manager cannot be used.");
+      return 0;
+    }
+    SQLSetEnvAttr(g_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  }
+  Copy(driver->toolkit, sizeof driver->toolkit, "ODBC");
+  return 1;
+}
+
+__attribute__((visibility("default"))) void SrvUnloadDriver(void) {
+  if (g_env != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, g_env);
+  g_env = SQL_NULL_HENV;
+}
+
+__attribute__((visibility("default"))) int SrvConnect(DbmsConnection *c, const char *text) {
+  Clear(c);
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, g_env, &dbc))) {
+    SetText(c, kMsgDriverText, "No connection can be made.");
+    return 0;
+  }
+  SQLCHAR out[1024];
+  SQLSMALLINT outLength = 0;
+  SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(const_cast<char *>(text)),
+                                  SQL_NTS, out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
+  // The completed string may hold the password: it is wiped at once.
+  std::memset(out, 0, sizeof out);
+  if (!SQL_SUCCEEDED(rc)) {
+    SetDiagnostic(c, SQL_HANDLE_DBC, dbc, "The connection failed.");
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    return 0;
+  }
+  Dbc(c) = dbc;
+  Copy(c->dbmsName, sizeof c->dbmsName, InfoText(dbc, SQL_DBMS_NAME));
+  std::string version = InfoText(dbc, SQL_DBMS_VER);
+  Copy(c->dbmsVersionText, sizeof c->dbmsVersionText, version);
+  c->dbmsVersion = std::atof(version.c_str());
+  std::string quote = InfoText(dbc, SQL_IDENTIFIER_QUOTE_CHAR);
+  Copy(c->quote, sizeof c->quote, quote == " " ? "" : quote.substr(0, 1));
+  Copy(c->userName, sizeof c->userName, InfoText(dbc, SQL_USER_NAME));
+  Copy(c->catalog, sizeof c->catalog, InfoText(dbc, SQL_DATABASE_NAME));
+  Copy(c->qualifierSeparator, sizeof c->qualifierSeparator, InfoText(dbc, SQL_CATALOG_NAME_SEPARATOR));
+  Copy(c->infoText, sizeof c->infoText, WithoutPasswords(text));
+  SQLUSMALLINT behaviour = 0;
+  if (SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_CURSOR_COMMIT_BEHAVIOR, &behaviour, sizeof behaviour, nullptr)))
+    c->closesCursorsAtCommit = behaviour != SQL_CB_PRESERVE;
+  if (SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_CURSOR_ROLLBACK_BEHAVIOR, &behaviour, sizeof behaviour, nullptr)))
+    c->closesCursorsAtRollback = behaviour != SQL_CB_PRESERVE;
+  c->ownerUsage = 1;
+  c->connected = 1;
+  return 1;
+}
+
+__attribute__((visibility("default"))) int SrvDisconnect(DbmsConnection *c) {
+  Clear(c);
+  SQLHDBC dbc = Dbc(c);
+  if (dbc == SQL_NULL_HDBC) return 1;
+  // An open transaction is rolled back: a disconnect never commits for the user.
+  SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
+  if (!SQL_SUCCEEDED(SQLDisconnect(dbc))) {
+    SetDiagnostic(c, SQL_HANDLE_DBC, dbc, "The connection cannot be closed.");
+    return 0;
+  }
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  Dbc(c) = SQL_NULL_HDBC;
+  c->connected = 0;
+  return 1;
+}
+
+__attribute__((visibility("default"))) int SrvBeginTransaction(DbmsConnection *c) {
+  Clear(c);
+  if (!SQL_SUCCEEDED(SQLSetConnectAttr(Dbc(c), SQL_ATTR_AUTOCOMMIT,
+                                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0))) {
+    SetDiagnostic(c, SQL_HANDLE_DBC, Dbc(c), "A transaction cannot be begun.");
+    return 0;
+  }
+  return 1;
+}
+
+__attribute__((visibility("default"))) int SrvCommit(DbmsConnection *c) { return EndTransaction(c, SQL_COMMIT); }
+__attribute__((visibility("default"))) int SrvRollback(DbmsConnection *c) { return EndTransaction(c, SQL_ROLLBACK); }
+
+__attribute__((visibility("default"))) int SrvExecute(DbmsConnection *c, ServerStatement *s, const char *sql) {
+  Clear(c);
+  StatementState *st = NewStatement(c, s);
+  if (!st) return 0;
+  SQLRETURN rc = SQLExecDirect(st->handle, reinterpret_cast<SQLCHAR *>(const_cast<char *>(sql)), SQL_NTS);
+  return Ran(c, s, st, rc) ? 1 : 0;
+}
+
+__attribute__((visibility("default"))) int SrvPrepare(DbmsConnection *c, ServerStatement *s, const char *sql) {
+  Clear(c);
+  StatementState *st = NewStatement(c, s);
+  if (!st) return 0;
+  st->parameters.clear();
+  if (!SQL_SUCCEEDED(SQLPrepare(st->handle, reinterpret_cast<SQLCHAR *>(const_cast<char *>(sql)), SQL_NTS))) {
+    SetDiagnostic(c, SQL_HANDLE_STMT, st->handle, "The statement cannot be prepared.");
+    return 0;
+  }
+  SQLSMALLINT count = 0;
+  if (SQL_SUCCEEDED(SQLNumParams(st->handle, &count))) s->parameterCount = static_cast<std::uint16_t>(count);
+  return 1;
+}
+
+// A parameter: its type code, and its data (a text, or a double for the number codes).
+// The value is copied, so the caller's buffer may change before the execute.
+__attribute__((visibility("default"))) int SrvBindParm(DbmsConnection *c, ServerStatement *s,
+                                                       ResultColumn *p, std::uint16_t number) {
+  Clear(c);
+  StatementState *st = State(s);
+  if (!st || number < 1) return NotAvailable(c, "A parameter without a prepared statement");
+  if (st->parameters.size() < number) st->parameters.resize(number);
+  Parameter &q = st->parameters[number - 1];
+  q.type = p->type;
+  SQLRETURN rc;
+  if (!p->data) {
+    q.indicator = SQL_NULL_DATA;
+    rc = SQLBindParameter(st->handle, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0,
+                          &q.indicator);
+  } else if (p->type == cv::kServerTypeChar || p->type == cv::kServerTypeFixedChar) {
+    q.text = p->data;
+    q.indicator = static_cast<SQLLEN>(q.text.size());
+    rc = SQLBindParameter(st->handle, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                          std::max<SQLULEN>(q.text.size(), 1), 0, q.text.data(), 0, &q.indicator);
+  } else {
+    std::memcpy(&q.number, p->data, sizeof q.number);
+    q.indicator = 0;
+    rc = SQLBindParameter(st->handle, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &q.number, 0,
+                          &q.indicator);
+  }
+  if (!SQL_SUCCEEDED(rc)) {
+    SetDiagnostic(c, SQL_HANDLE_STMT, st->handle, "The parameter cannot be bound.");
+    return 0;
+  }
+  return 1;
+}
+
+__attribute__((visibility("default"))) int SrvExecutePrep(DbmsConnection *c, ServerStatement *s) {
+  Clear(c);
+  StatementState *st = State(s);
+  if (!st) return NotAvailable(c, "Running a statement that was not prepared");
+  SQLFreeStmt(st->handle, SQL_CLOSE);
+  return Ran(c, s, st, SQLExecute(st->handle)) ? 1 : 0;
+}
+
+__attribute__((visibility("default"))) int SrvFetch(DbmsConnection *c, ServerStatement *s, ResultColumn *,
+                                                    std::int32_t direction) {
+  Clear(c);
+  StatementState *st = State(s);
+  if (!st || st->columns.empty()) {
+    c->messageId = cv::kServerNoMoreRows;
+    return 0;
+  }
+  SQLSMALLINT orientation = SQL_FETCH_NEXT;
+  SQLLEN offset = 0;
+  switch (direction) {
+    case -1: orientation = SQL_FETCH_NEXT; break;
+    case -2: orientation = SQL_FETCH_PRIOR; break;
+    case -3: orientation = SQL_FETCH_FIRST; break;
+    case -4: orientation = SQL_FETCH_LAST; break;
+    default:
+      if (direction < 1) {
+        SetText(c, kMsgDriverText, "There is no such fetch direction.");
+        return 0;
+      }
+      orientation = SQL_FETCH_ABSOLUTE;
+      offset = direction;
+  }
+  SQLRETURN rc = orientation == SQL_FETCH_NEXT ? SQLFetch(st->handle)
+                                               : SQLFetchScroll(st->handle, orientation, offset);
+  if (rc == SQL_NO_DATA) {
+    c->messageId = cv::kServerNoMoreRows;
+    return 0;
+  }
+  if (!SQL_SUCCEEDED(rc)) {
+    SetDiagnostic(c, SQL_HANDLE_STMT, st->handle, "The row cannot be fetched.");
+    return 0;
+  }
+  for (int i = 0; i < static_cast<int>(st->columns.size()); ++i)
+    if (!ReadColumn(c, st, i)) return 0;
+  return 1;
+}
+
+__attribute__((visibility("default"))) int SrvClose(DbmsConnection *c, ServerStatement *s, int release) {
+  Clear(c);
+  StatementState *st = State(s);
+  if (!st) return 1;
+  SQLFreeStmt(st->handle, SQL_CLOSE);
+  if (!release) return 1;
+  SQLFreeHandle(SQL_HANDLE_STMT, st->handle);
+  ReleaseResult(st, s);
+  delete st;
+  s->driverOwn[0] = nullptr;
+  return 1;
+}
+
+__attribute__((visibility("default"))) int SrvBindColumn(DbmsConnection *c, ServerStatement *s, ResultColumn *) {
+  Clear(c);
+  return State(s) ? 1 : NotAvailable(c, "Binding a column without a result");
+}
+
+__attribute__((visibility("default"))) std::int32_t SrvNumColumns(DbmsConnection *c, ServerStatement *s) {
+  Clear(c);
+  StatementState *st = s ? State(s) : nullptr;
+  return st ? static_cast<std::int32_t>(st->columns.size()) : 0;
+}
+
+__attribute__((visibility("default"))) const char *SrvColumnName(DbmsConnection *c, ServerStatement *s, int column) {
+  const ColumnInfo *info = Column(c, s, column);
+  if (!info) return "";
+  State(s)->lastName = info->name;
+  return State(s)->lastName.c_str();
+}
+
+__attribute__((visibility("default"))) const char *SrvColumnAlias(DbmsConnection *c, ServerStatement *s, int column) {
+  const ColumnInfo *info = Column(c, s, column);
+  if (!info) return "";
+  // ODBC reports the label (the alias when the query gives one) as the column's name.
+  State(s)->lastName = info->name;
+  return State(s)->lastName.c_str();
+}
+
+__attribute__((visibility("default"))) int SrvColumnEditable(DbmsConnection *c, ServerStatement *s, int column) {
+  const ColumnInfo *info = Column(c, s, column);
+  if (!info) return 0;
+  SQLLEN updatable = SQL_ATTR_READONLY;
+  SQLColAttribute(State(s)->handle, column, SQL_DESC_UPDATABLE, nullptr, 0, nullptr, &updatable);
+  return updatable != SQL_ATTR_READONLY ? 1 : 0;
+}
+
+__attribute__((visibility("default"))) std::int32_t SrvColumnPrecision(DbmsConnection *c, ServerStatement *s, int column) {
+  const ColumnInfo *info = Column(c, s, column);
+  if (!info) return 0;
+  switch (info->code) {
+    case cv::kServerTypeDecimal: return static_cast<std::int32_t>(info->size);
+    case cv::kServerTypeInteger: return 10;
+    case cv::kServerTypeSmallInt: return 5;
+    case cv::kServerTypeFloat: return 15;
+    default: return static_cast<std::int32_t>(std::min<SQLULEN>(info->size, INT32_MAX));
+  }
+}
+
+__attribute__((visibility("default"))) std::int32_t SrvColumnScale(DbmsConnection *c, ServerStatement *s, int column) {
+  const ColumnInfo *info = Column(c, s, column);
+  if (!info) return 0;
+  return info->code == cv::kServerTypeDecimal ? info->digits : 0;
+}
+
+__attribute__((visibility("default"))) std::uint8_t SrvColumnType(DbmsConnection *c, ServerStatement *s, int column) {
+  const ColumnInfo *info = Column(c, s, column);
+  return info ? info->code : 0;
+}
+
+__attribute__((visibility("default"))) std::int32_t SrvColumnWidth(DbmsConnection *c, ServerStatement *s, int column) {
+  const ColumnInfo *info = Column(c, s, column);
+  return info ? ColumnWidth(*info) : -1;
+}
+
+// The data sources the driver manager knows, separated by ";".
+__attribute__((visibility("default"))) int SrvSources(char *buffer, int size) {
+  if (!buffer || size < 1 || g_env == SQL_NULL_HENV) return 0;
+  std::string list;
+  SQLCHAR name[256], description[256];
+  SQLSMALLINT nameLength = 0, descriptionLength = 0;
+  SQLUSMALLINT how = SQL_FETCH_FIRST;
+  while (SQL_SUCCEEDED(SQLDataSources(g_env, how, name, sizeof name, &nameLength, description,
+                                      sizeof description, &descriptionLength))) {
+    if (!list.empty()) list += ';';
+    list += reinterpret_cast<char *>(name);
+    how = SQL_FETCH_NEXT;
+  }
+  Copy(buffer, static_cast<std::size_t>(size), list);
+  return list.empty() ? 0 : 1;
+}
+
+__attribute__((visibility("default"))) int SrvColumnValue(void) { return 0; }
+__attribute__((visibility("default"))) int SrvGetConnectOption(void) { return 0; }
+__attribute__((visibility("default"))) int SrvSetConnectOption(void) { return 0; }
+__attribute__((visibility("default"))) int SrvDBError(void) { return 0; }
+__attribute__((visibility("default"))) int SrvIterateQualifiers(void) { return 0; }
+
+__attribute__((visibility("default"))) int SrvIterateOwners(DbmsConnection *c, int, char *, int) {
+  return NotAvailable(c, "Listing the owners of a server");
+}
+__attribute__((visibility("default"))) int SrvIterateTables(DbmsConnection *c, int, const char *, char *, int) {
+  return NotAvailable(c, "Listing the tables of a server");
+}
+__attribute__((visibility("default"))) int SrvIterateColumns(DbmsConnection *c, int, char *, std::int32_t *,
+                                                             std::int32_t *) {
+  return NotAvailable(c, "Listing the columns of a server table");
+}
+__attribute__((visibility("default"))) int SrvTableInfo(DbmsConnection *c, const char *, const char *, const char *,
+                                                        char *, int *found) {
+  if (found) *found = 0;
+  return NotAvailable(c, "Describing a server table");
+}
+
+}  // extern "C"
