@@ -123,7 +123,14 @@ int ApplyFontStyleChanges(FontStyle *dest, const FontStyle &source, StyleChangeM
 // The application's current default styles, from which new objects take theirs. They
 // start as InitialStyles: line and border pen width 1, solid, black; brush solid, white
 // on white; symbol 35, black, 12 points; the font all zero.
+// Face names that a stored form gave (SetCurrentStylesWithStoredFaces) are put through the
+// substitution of faces that are not installed when the current styles are first asked for
+// after it, not before.
 StyleSet &CurrentStyles();
+// Makes styles the current ones, their font and font-symbol faces as stored.
+void SetCurrentStylesWithStoredFaces(const StyleSet &styles);
+// True while those faces wait for their first use.
+bool CurrentStyleFacesPending();
 const StyleSet &InitialStyles();
 // Puts the current styles back to InitialStyles.
 void ResetCurrentStyleSet();

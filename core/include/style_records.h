@@ -159,6 +159,10 @@ void UnpackSymbol(const StoredSymbol &in, SymbolStyle *symbol);
 // whose presence bit is set.
 void PackStyleSet(const StyleSet &set, StoredStyleSet *out);
 void UnpackStyleSet(const StoredStyleSet &in, StyleSet *set);
+// The same, but the font and font-symbol face names are kept as stored: asking whether a
+// face is installed reads the machine's whole font set-up, which a caller that may never
+// draw text (the start-up) leaves to the first use (see SetCurrentStylesWithStoredFaces).
+void UnpackStyleSetKeepingFaces(const StoredStyleSet &in, StyleSet *set);
 
 // FontStyleWord: style bits 0-7, halo bit 8, allCaps bit 9, expanded bit 10.
 std::uint16_t PackFontStyleBits(const FontStyle &font);

@@ -58,9 +58,11 @@ void ApplyStartupPreferences() {
     SetScreenCalibration(calibrated != 0, StoredDouble(kPrefGeneral, 8), StoredDouble(kPrefGeneral, 16));
   StoredStyleSet stored{};
   if (GetPreference(stored.bytes, kPrefMap, 340, sizeof stored.bytes)) {
+    // The faces are looked up when first wanted: a session that draws no text never
+    // reads the machine's font set-up.
     StyleSet styles = CurrentStyles();
-    UnpackStyleSet(stored, &styles);
-    CurrentStyles() = styles;
+    UnpackStyleSetKeepingFaces(stored, &styles);
+    SetCurrentStylesWithStoredFaces(styles);
   }
   ApplyStoredCoordSys();
   ApplyStoredUnits(kCurrentDistanceUnits, 3808);

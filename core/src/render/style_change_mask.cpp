@@ -153,15 +153,42 @@ int ApplyFontStyleChanges(FontStyle *dest, const FontStyle &source, StyleChangeM
   return FontStylesEqual(old, *dest) ? 0 : 1;
 }
 
-StyleSet &CurrentStyles() { return gCurrentStyles; }
+namespace {
+// Set while the current styles hold face names as a stored form gave them, not yet put
+// through the substitution of faces that are not installed.
+bool gStoredFacesPending = false;
+
+void ResolveStoredFaces() {
+  if (!gStoredFacesPending) return;
+  gStoredFacesPending = false;
+  SubstituteStoredFontName(gCurrentStyles.font.faceName, gCurrentStyles.font.faceName);
+  if (gCurrentStyles.symbol.kind == kSymbolFont)
+    SubstituteStoredFontName(gCurrentStyles.symbol.font.faceName, gCurrentStyles.symbol.font.faceName);
+}
+}  // namespace
+
+StyleSet &CurrentStyles() {
+  ResolveStoredFaces();
+  return gCurrentStyles;
+}
+
+void SetCurrentStylesWithStoredFaces(const StyleSet &styles) {
+  gCurrentStyles = styles;
+  gStoredFacesPending = true;
+}
+
+bool CurrentStyleFacesPending() { return gStoredFacesPending; }
 
 const StyleSet &InitialStyles() { return kInitialStyles; }
 
-void ResetCurrentStyleSet() { gCurrentStyles = kInitialStyles; }
+void ResetCurrentStyleSet() {
+  gCurrentStyles = kInitialStyles;
+  gStoredFacesPending = false;
+}
 
 void ApplyDefaultStyleChanges(const StyleSet *styles, StyleChangeMask mask) {
   if (!styles || mask == 0) return;
-  StyleSet &cur = gCurrentStyles;
+  StyleSet &cur = CurrentStyles();
   ApplyPenStyleChanges(&cur.linePen, styles->linePen, mask);
   ApplyBorderPenStyleChanges(&cur.borderPen, styles->borderPen, mask);
   ApplyBrushStyleChanges(&cur.brush, styles->brush, mask);

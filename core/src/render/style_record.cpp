@@ -38,7 +38,8 @@ void SetFontNameSubstitute(FontNameSubstitute substitute) { gSubstitute = substi
 void SubstituteStoredFontName(const char *name, char result[kFaceNameSize]) {
   char source[kFaceNameSize];
   CopyFontName(name, source);   // name and result may be the same buffer
-  if (gSubstitute) {
+  // No face named: nothing to look up.
+  if (gSubstitute && source[0]) {
     char substituted[kFaceNameSize];
     std::memset(substituted, 0, sizeof substituted);
     gSubstitute(source, substituted);

@@ -124,7 +124,9 @@ void FontBytes(const FontStyle &f, std::uint8_t *b) {
   std::memcpy(b + 10, f.faceName, kFaceNameSize);
 }
 
-void FontFromBytes(const std::uint8_t *b, FontStyle *f) {
+// substitute false keeps the stored face name as it stands (resolved later, when the face
+// is first wanted).
+void FontFromBytes(const std::uint8_t *b, FontStyle *f, bool substitute = true) {
   *f = FontStyle{};
   FontFlagsFromBytes(b, f);
   int size = b[8];
@@ -132,7 +134,10 @@ void FontFromBytes(const std::uint8_t *b, FontStyle *f) {
   f->pointSize = static_cast<std::int16_t>(size);
   char name[kFaceNameSize];
   ReadNameField(b + 10, name);
-  SubstituteStoredFontName(name, f->faceName);
+  if (substitute)
+    SubstituteStoredFontName(name, f->faceName);
+  else
+    CopyFontName(name, f->faceName);
 }
 
 void SymbolBytes(const SymbolStyle &s, std::uint8_t *b) {
@@ -149,7 +154,7 @@ void SymbolBytes(const SymbolStyle &s, std::uint8_t *b) {
   }
 }
 
-void SymbolFromBytes(const std::uint8_t *b, SymbolStyle *s) {
+void SymbolFromBytes(const std::uint8_t *b, SymbolStyle *s, bool substitute = true) {
   *s = SymbolStyle{};
   SymbolHeadFromBytes(b, s);
   s->kind = b[8];
@@ -157,7 +162,10 @@ void SymbolFromBytes(const std::uint8_t *b, SymbolStyle *s) {
     UnpackFontStyleBits(GetU16(b + 44), &s->font);
     char name[kFaceNameSize];
     ReadNameField(b + 12, name);
-    SubstituteStoredFontName(name, s->font.faceName);
+    if (substitute)
+      SubstituteStoredFontName(name, s->font.faceName);
+    else
+      CopyFontName(name, s->font.faceName);
     s->rotation = static_cast<std::int16_t>(GetU16(b + 10));
   } else if (s->kind == kSymbolBitmap) {
     char name[kFaceNameSize];
@@ -215,14 +223,22 @@ void PackStyleSet(const StyleSet &set, StoredStyleSet *out) {
   b[108] = kStoredAllStyles;
 }
 
-void UnpackStyleSet(const StoredStyleSet &in, StyleSet *set) {
+namespace {
+void UnpackStyleSetParts(const StoredStyleSet &in, StyleSet *set, bool substitute) {
   const std::uint8_t *b = in.bytes;
   std::uint8_t present = b[108];
-  if (present & kStoredSymbol) SymbolFromBytes(b, &set->symbol);
+  if (present & kStoredSymbol) SymbolFromBytes(b, &set->symbol, substitute);
   if (present & kStoredLinePen) PenFromBytes(b + 60, &set->linePen);
   if (present & kStoredBrush) BrushFromBytes(b + 46, &set->brush);
   if (present & kStoredBorderPen) PenFromBytes(b + 54, &set->borderPen);
-  if (present & kStoredFont) FontFromBytes(b + 66, &set->font);
+  if (present & kStoredFont) FontFromBytes(b + 66, &set->font, substitute);
+}
+}  // namespace
+
+void UnpackStyleSet(const StoredStyleSet &in, StyleSet *set) { UnpackStyleSetParts(in, set, true); }
+
+void UnpackStyleSetKeepingFaces(const StoredStyleSet &in, StyleSet *set) {
+  UnpackStyleSetParts(in, set, false);
 }
 
 }  // namespace cv

@@ -202,11 +202,12 @@ TEST(Launcher, APlainStatementOpensNoDeferredLibrary) {
     log += LauncherFileText(entry.path().string());
   // The account is there: the C library is in it.
   ASSERT_NE(log.find("file=libc.so.6"), std::string::npos) << log.substr(0, 2000);
-  // Nor the line editor (standard input is no terminal), the outside-call library or ICU's
-  // collation. (fontconfig, with FreeType under it, is still opened at start-up: the map
-  // styles stored in the preferences name their font faces as installed ones.)
+  // Nor the line editor (standard input is no terminal), the outside-call library, ICU's
+  // collation, or fontconfig with FreeType under it (the faces of the stored default styles
+  // are looked up when first wanted).
   for (const char *library : {"libcairo", "libpango", "libharfbuzz", "libxml2", "libgdal", "libgeos",
-                              "libcups", "libX11", "libreadline", "libtinfo", "libffi", "libicui18n"})
+                              "libcups", "libX11", "libreadline", "libtinfo", "libffi", "libicui18n",
+                              "libfontconfig", "libfreetype"})
     EXPECT_EQ(log.find(std::string("file=") + library), std::string::npos) << library;
 }
 

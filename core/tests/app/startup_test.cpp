@@ -549,6 +549,45 @@ TEST(StartupDocuments, StoredUnitsSystemAndStylesTakeEffectAtTheStart) {
   }
 }
 
+// The faces named by the stored default styles are looked up when first wanted, not at
+// the start: a plain statement has the loader open no fontconfig, the first question about
+// the current font gets the face the substitution gives (a face not installed replaced by an
+// installed member of its group, as before), and the preference file stays byte for byte.
+TEST(StartupDocuments, StoredStyleFacesAreLookedUpWhenFirstWanted) {
+  Session s("prefs-faces");
+  std::vector<unsigned char> record(cv::kPreferenceRecordSize, 0);
+  cv::SetDefaultPreferences(record.data(), false);
+  unsigned char *map = record.data() + cv::FindPreferenceSection(cv::kPrefMap)->position;
+  cv::StyleSet styles{};
+  cv::DefaultStyleSet(&styles);
+  cv::CopyFontName("Helv", styles.font.faceName);
+  styles.font.pointSize = 10;
+  cv::StoredStyleSet packed{};
+  cv::PackStyleSet(styles, &packed);
+  std::memcpy(map + 340, packed.bytes, sizeof packed.bytes);
+  fs::create_directories(s.Product());
+  const std::string prf = s.Product() + "corvane.PRF";
+  ASSERT_EQ(cv::WritePreferenceFileFresh(record.data(), prf.c_str()), 1);
+  const std::string before = Slurp(prf);
+
+  const std::string log = s.home + "/ld";
+  fs::create_directories(log);
+  auto plain = apptest::RunLauncher("", "Print 1\n", s.env + " LD_DEBUG=files LD_DEBUG_OUTPUT='" + log + "/ld'");
+  EXPECT_EQ(plain.out, "1\n") << plain.err;
+  std::string files;
+  for (const auto &entry : fs::directory_iterator(log)) files += Slurp(entry.path().string());
+  ASSERT_NE(files.find("file=libc.so.6"), std::string::npos);
+  EXPECT_EQ(files.find("file=libfontconfig"), std::string::npos);
+  EXPECT_EQ(files.find("file=libfreetype"), std::string::npos);
+
+  char substituted[cv::kFaceNameSize];
+  cv::SubstituteFontName("Helv", substituted);
+  auto asked = apptest::RunLauncher("", "Print StyleAttr(CurrentFont(), 1)\n", s.env);
+  EXPECT_EQ(asked.out, std::string(substituted) + "\n") << asked.err;
+  EXPECT_EQ(asked.status, 0);
+  EXPECT_EQ(Slurp(prf), before);
+}
+
 // --- What the exit saves ------------------------------------------------------------------------
 
 std::vector<std::string> g_written;
