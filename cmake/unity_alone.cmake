@@ -12,8 +12,8 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/coordsys/proj_*.cpp
   core/src/app/column_statistics_command.cpp
   core/src/statements/map/legend_statements.cpp
+  core/src/themes/theme_legend_dialog.cpp
   core/src/statements/menus/menu_statements.cpp
-  core/src/menus/menu_records.cpp
   core/src/app/graph_commands.cpp
   core/src/app/field_list_controls.cpp
   core/src/app/init_application.cpp

@@ -76,6 +76,9 @@ int ParseColumnType(std::uint8_t *type, std::int16_t *width, std::int16_t *decim
 // ---- Name and text clauses ---------------------------------------------------------------
 int ParseNameClause(char name[32]);
 int ParseQualifiedNameClause(char name[64]);
+// The table after From in a window statement: a word the lexer took as a keyword (a table
+// may be named States or Map) unless it starts a statement, else a name clause.
+int ParseFromTableName(char name[32]);
 // One text expression; the caller frees *handle with ffree2.
 int ParseTextHandleClause(char **handle, int noBinding);
 int ParseTextHandle(char **handle);

@@ -127,5 +127,9 @@ void LoadFontFromMessage(unsigned messageId, std::int16_t *size, char face[kFace
 int BuildDefaultFonts(int charsetId, bool multibyte, std::uint32_t interfaceColour);
 // 0 the base record, 1..4 the copies.
 const FontStyle *GetDefaultFont(int index);
+// The same record with the face as the resource texts name it, looked up in no font list:
+// for files that travel between machines, and for work at start-up that must not load the
+// font libraries.
+FontStyle GetDefaultFontAsNamed(int index);
 
 }  // namespace cv

@@ -315,7 +315,8 @@ void DeriveApplyWhat(ThemeRecord *theme);
 // ---- Legend defaults and counts ----
 
 void ResetLegendDefaults(ThemeRecord *theme);
-void SetDefaultLegendFonts(ThemeRecord *theme);
+// The legend fonts from the base font given, or from the default font when base is null.
+void SetDefaultLegendFonts(ThemeRecord *theme, const FontStyle *base = nullptr);
 // Legend rows of the theme (types 0, 5: rangeCount + 1; 1, 2: exprCount + 1; 3: 7; 4: 1;
 // 6: the grid's inflection count).
 int GetThemeBinCount(const ThemeRecord *theme);

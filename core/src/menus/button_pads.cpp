@@ -33,7 +33,7 @@ struct PadState {
   bool currentToolSet = false;
 };
 
-PadState &State() {
+PadState &Pads() {
   static PadState *s = new PadState;
   return *s;
 }
@@ -48,7 +48,7 @@ void PostUnknownPad(const char *title, std::uint16_t id) {
 }
 
 int IndexOf(const ButtonPadRecord *pad) {
-  auto &pads = State().pads;
+  auto &pads = Pads().pads;
   for (std::size_t i = 0; i < pads.size(); ++i)
     if (pads[i].get() == pad) return static_cast<int>(i);
   return -1;
@@ -90,7 +90,7 @@ void TidySeparators(std::vector<PadButtonRecord> *buttons) {
 }
 
 void ForgetToolButton(const PadButtonRecord &b) {
-  PadState &s = State();
+  PadState &s = Pads();
   if (b.kind == kPadToolButton && s.currentToolSet && s.currentToolButton.toolNumber == b.toolNumber) {
     s.currentToolSet = false;
     s.currentToolButton = PadButtonRecord{};
@@ -110,7 +110,7 @@ PadButtonRecord Appended(const PadButtonRecord &source) {
 
 template <typename Match, typename Apply>
 int ForEachButton(Match match, Apply apply) {
-  for (auto &pad : State().pads)
+  for (auto &pad : Pads().pads)
     for (PadButtonRecord &b : pad->buttons)
       if (match(b)) apply(b);
   return 1;
@@ -121,7 +121,7 @@ bool Checkable(const PadButtonRecord &b) { return b.kind == kPadToggleButton || 
 void SetToolButtonChecked(ButtonPadRecord *pad, int index) {
   PadButtonRecord &b = pad->buttons[static_cast<std::size_t>(index)];
   // One tool is current: the check moves from the other custom tool buttons to this one.
-  for (auto &p : State().pads)
+  for (auto &p : Pads().pads)
     for (PadButtonRecord &other : p->buttons)
       if (other.kind == kPadToolButton && &other != &b) other.checked = 0;
   if (b.buttonId != 65535) CheckPadButtonsById(b.buttonId, 1);
@@ -134,13 +134,13 @@ const ButtonMetrics &GetButtonMetrics() { return kSmallButtons; }
 
 ButtonPadRecord *FindButtonPadByName(const char *title) {
   if (!title) return nullptr;
-  for (auto &pad : State().pads)
+  for (auto &pad : Pads().pads)
     if (StringsEqualNoCase(pad->title, title)) return pad.get();
   return nullptr;
 }
 
 ButtonPadRecord *FindButtonPadById(std::uint16_t id) {
-  for (auto &pad : State().pads)
+  for (auto &pad : Pads().pads)
     if (pad->id == id) return pad.get();
   return nullptr;
 }
@@ -149,14 +149,14 @@ ButtonPadRecord *FindButtonPad(const char *title, std::uint16_t id) {
   return id != kNoPadId ? FindButtonPadById(id) : FindButtonPadByName(title);
 }
 
-int CountButtonPads() { return static_cast<int>(State().pads.size()); }
+int CountButtonPads() { return static_cast<int>(Pads().pads.size()); }
 
 ButtonPadRecord *GetButtonPad(int index) {
-  auto &pads = State().pads;
+  auto &pads = Pads().pads;
   return index >= 0 && index < static_cast<int>(pads.size()) ? pads[static_cast<std::size_t>(index)].get() : nullptr;
 }
 
-std::uint16_t NewToolButtonNumber() { return State().toolNumberCounter++; }
+std::uint16_t NewToolButtonNumber() { return Pads().toolNumberCounter++; }
 
 PadButtonRecord NewPadButton(std::uint16_t kind) {
   PadButtonRecord b;
@@ -167,7 +167,7 @@ PadButtonRecord NewPadButton(std::uint16_t kind) {
 }
 
 ButtonPadRecord *CreateButtonPad(const char *title, std::uint16_t id, const ButtonPadSettings &settings) {
-  PadState &s = State();
+  PadState &s = Pads();
   const bool standard = id >= 1 && id <= 7;
   ButtonPadRecord *old = standard ? FindButtonPadById(id) : FindButtonPadByName(title ? title : "");
   int count = CountButtonPads();
@@ -211,7 +211,7 @@ int DestroyButtonPad(const char *title, std::uint16_t id) {
     return 0;
   }
   for (const PadButtonRecord &b : pad->buttons) ForgetToolButton(b);
-  auto &pads = State().pads;
+  auto &pads = Pads().pads;
   pads.erase(pads.begin() + IndexOf(pad));
   return 1;
 }
@@ -244,7 +244,7 @@ int RemovePadButtons(const char *title, std::uint16_t id, std::uint16_t key, int
 
 void RemoveProgramButtons(ProgramContext *program) {
   if (!program) return;
-  auto &pads = State().pads;
+  auto &pads = Pads().pads;
   for (std::size_t i = 0; i < pads.size();) {
     ButtonPadRecord *pad = pads[i].get();
     auto &b = pad->buttons;
@@ -313,7 +313,7 @@ int SetButtonPadFixed(const char *title, std::uint16_t id, int fixed) {
 }
 
 void SnapshotButtonPads() {
-  PadState &s = State();
+  PadState &s = Pads();
   s.snapshot.clear();
   for (auto &pad : s.pads) s.snapshot.push_back(*pad);
 }
@@ -328,7 +328,7 @@ int RestoreDefaultButtonPad(const char *title, int id) {
   const std::string oldTitle = pad->title;
   DestroyButtonPad(pad->title, key);
   const ButtonPadRecord *copy = nullptr;
-  for (const ButtonPadRecord &c : State().snapshot)
+  for (const ButtonPadRecord &c : Pads().snapshot)
     if (id > 0 ? c.id == id : StringsEqualNoCase(c.title, oldTitle.c_str())) copy = &c;
   if (!copy || (id <= 0 && copy->buttons.empty())) return 1;
   const ButtonPadRecord saved = *copy;  // the snapshot may not move, but the copy is ours
@@ -348,12 +348,12 @@ int RestoreDefaultButtonPad(const char *title, int id) {
 
 void RecreateButtonPads() {
   std::vector<std::pair<std::string, int>> pads;
-  for (auto &pad : State().pads) pads.emplace_back(pad->title, pad->id >= 1 && pad->id <= 7 ? pad->id : -1);
+  for (auto &pad : Pads().pads) pads.emplace_back(pad->title, pad->id >= 1 && pad->id <= 7 ? pad->id : -1);
   for (const auto &p : pads) RestoreDefaultButtonPad(p.first.c_str(), p.second);
 }
 
 void FreeButtonPads() {
-  PadState &s = State();
+  PadState &s = Pads();
   s.pads.clear();
   s.snapshot.clear();
   s.holdSync = 0;
@@ -372,19 +372,19 @@ int CheckPadButtonsByCommand(std::uint16_t command, int checked) {
 }
 
 int EnablePadButtonsById(std::uint16_t buttonId, int enabled) {
-  if (State().holdSync) return 1;
+  if (Pads().holdSync) return 1;
   return ForEachButton([&](const PadButtonRecord &b) { return b.buttonId == buttonId; },
                        [&](PadButtonRecord &b) { b.enabled = enabled ? 1 : 0; });
 }
 
 int EnablePadButtonsByCommand(std::uint16_t command, int enabled) {
-  if (State().holdSync) return 1;
+  if (Pads().holdSync) return 1;
   return ForEachButton([&](const PadButtonRecord &b) { return b.command == command; },
                        [&](PadButtonRecord &b) { b.enabled = enabled ? 1 : 0; });
 }
 
 void HoldPadUpdates(int hold) {
-  State().holdSync = hold;
+  Pads().holdSync = hold;
   if (hold) return;
   ForEachButton([](const PadButtonRecord &b) { return IsBuiltinCommand(b.command) && b.kind != kPadSeparator; },
                 [](PadButtonRecord &b) { b.enabled = IsFwMenuCommandEnabled(b.command) ? 1 : 0; });
@@ -398,7 +398,7 @@ int PerformButtonAction(ButtonPadRecord *pad, int index, std::uint16_t *command)
   if (b.kind == kPadToolButton) {
     if (b.checked) return 0;  // the tool in use already: nothing is sent again
     SetToolButtonChecked(pad, index);
-    PadState &s = State();
+    PadState &s = Pads();
     s.currentToolButton = b;
     s.currentToolSet = true;
     *command = b.command;
@@ -416,7 +416,7 @@ int PerformButtonAction(ButtonPadRecord *pad, int index, std::uint16_t *command)
 
 int PressButtonById(std::uint16_t buttonId, int *result) {
   *result = 1;
-  for (auto &pad : State().pads) {
+  for (auto &pad : Pads().pads) {
     for (std::size_t i = 0; i < pad->buttons.size(); ++i) {
       if (pad->buttons[i].buttonId != buttonId) continue;
       std::uint16_t command = 0;

@@ -39,7 +39,7 @@ struct MenuState {
   std::string defaultBarText;
 };
 
-MenuState &State() {
+MenuState &Menus() {
   static MenuState *s = new MenuState;
   return *s;
 }
@@ -50,7 +50,7 @@ std::unique_ptr<MenuRecord> Copy(const MenuRecord *r) {
 
 // The slot a menu id lives in, or -1 when none is free.
 int SlotOf(std::uint32_t menuId, bool forNew) {
-  MenuState &s = State();
+  MenuState &s = Menus();
   if (menuId == 0) return 0;
   if (menuId >= 1 && menuId <= 31) return static_cast<int>(menuId);
   for (int i = 32; i < kMenuSlotCount; ++i)
@@ -81,7 +81,7 @@ bool FillRecentFilesMenu(std::uint32_t subId) {
 
 // Builds the record of a definition text, or null when the text defines nothing.
 std::unique_ptr<MenuRecord> ParseMenuDefinition(const char *text, std::uint32_t menuId) {
-  MenuState &s = State();
+  MenuState &s = Menus();
   if (!text || !*text || *text == ';') return nullptr;
   auto record = std::make_unique<MenuRecord>();
   MenuItemRecord title;
@@ -122,12 +122,12 @@ std::string DefaultBarText() {
 
 }  // namespace
 
-void MarkMenuBarStale() { State().barBuilt = false; }
+void MarkMenuBarStale() { Menus().barBuilt = false; }
 
-std::uint32_t WindowListMenuId() { return State().windowListMenuId; }
+std::uint32_t WindowListMenuId() { return Menus().windowListMenuId; }
 
 void RefreshRecentFilesItems() {
-  const MenuRecord *holder = FindMenuRecord(State().recentFilesMenuId);
+  const MenuRecord *holder = FindMenuRecord(Menus().recentFilesMenuId);
   if (!holder) return;
   for (const MenuItemRecord &item : holder->items)
     if (item.kind == kMenuItemRecentFiles && (item.flags & kMenuItemSubMenu)) FillRecentFilesMenu(item.commandId);
@@ -135,7 +135,7 @@ void RefreshRecentFilesItems() {
 
 MenuRecord *GetMenuSlot(int slot) {
   if (slot < 0 || slot >= kMenuSlotCount) return nullptr;
-  return State().slots[slot].get();
+  return Menus().slots[slot].get();
 }
 
 MenuRecord *FindMenuRecord(std::uint32_t menuId) {
@@ -143,14 +143,14 @@ MenuRecord *FindMenuRecord(std::uint32_t menuId) {
   if (menuId == 0) return nullptr;
   const int slot = SlotOf(menuId, false);
   if (slot < 0) return nullptr;
-  MenuRecord *r = State().slots[slot].get();
+  MenuRecord *r = Menus().slots[slot].get();
   return r && r->menuId == menuId ? r : nullptr;
 }
 
 std::uint32_t FindMenuIdByName(const char *name, int create) {
   if (!name) return 0;
   if (StringsEqualNoCase(name, "WinSpecific")) return kWindowSpecificMenuId;
-  MenuState &s = State();
+  MenuState &s = Menus();
   for (int i = 0; i < kMenuSlotCount; ++i) {
     const MenuRecord *r = s.slots[i].get();
     if (!r) continue;
@@ -172,7 +172,7 @@ std::uint32_t FindMenuIdByName(const char *name, int create) {
 }
 
 MenuRecord *DefineMenu(std::uint32_t menuId, const char *text) {
-  MenuState &s = State();
+  MenuState &s = Menus();
   const int slot = SlotOf(menuId, true);
   if (slot < 0) return nullptr;
   std::unique_ptr<MenuRecord> record;
@@ -209,14 +209,14 @@ MenuRecord *DefineMenu(std::uint32_t menuId, const char *text) {
 }
 
 void RememberDefaultMenuBar(const char *text) {
-  MenuState &s = State();
+  MenuState &s = Menus();
   if (s.defaultBarSet) return;
   s.defaultBarSet = true;
   s.defaultBarText = text ? text : "";
 }
 
 void DefineMenuBar(const char *text) {
-  MenuState &s = State();
+  MenuState &s = Menus();
   if (text) {
     s.slots[0] = ParseMenuDefinition(text, 0);
   } else {
@@ -233,7 +233,7 @@ void DefineMenuBar(const char *text) {
 }
 
 int AddMenuItem(std::uint32_t menuId, const char *text) {
-  MenuState &s = State();
+  MenuState &s = Menus();
   MenuRecord *target = menuId == 0 ? s.slots[0].get() : FindMenuRecord(menuId);
   if (!target || !text || !*text) return 0;
   MenuItemRecord item;
@@ -274,7 +274,7 @@ int RemoveMenuItems(MenuRecord *record, std::uint32_t id, int byItemId) {
     else
       ++i;
   }
-  State().barBuilt = false;
+  Menus().barBuilt = false;
   if (items.empty() && record->menuId != 0) DefineMenu(record->menuId, nullptr);
   return 1;
 }
@@ -284,7 +284,7 @@ int RemoveMenuItem(std::uint32_t menuId, std::uint32_t id, int byItemId) {
   if (menuId != 0) return RemoveMenuItems(FindMenuRecord(menuId), id, byItemId);
   // Every menu: a removal may free or restore other slots, so each slot is looked at afresh.
   for (int i = 0; i < kMenuSlotCount; ++i)
-    if (MenuRecord *r = State().slots[i].get()) RemoveMenuItems(r, id, byItemId);
+    if (MenuRecord *r = Menus().slots[i].get()) RemoveMenuItems(r, id, byItemId);
   return 1;
 }
 
@@ -293,7 +293,7 @@ int AlterMenuItem(std::uint32_t commandId, std::uint16_t itemId, const char *tex
   MenuItemRecord parsed;
   ParseMenuItem(text, &parsed, 0);
   const char *shown = parsed.altShown ? parsed.text2 : parsed.text;
-  MenuState &s = State();
+  MenuState &s = Menus();
   for (int i = 1; i < kMenuSlotCount; ++i) {
     MenuRecord *r = s.slots[i].get();
     if (!r) continue;
@@ -317,7 +317,7 @@ int AlterMenuItem(std::uint32_t commandId, std::uint16_t itemId, const char *tex
 }
 
 void RebuildMenuBar(int show) {
-  MenuState &s = State();
+  MenuState &s = Menus();
   if (!s.slots[0]) return;
   s.barShown = show != 0;
   if (show) s.barBuilt = true;
@@ -326,16 +326,16 @@ void RebuildMenuBar(int show) {
 
 void RefreshMenuBar() {
   SyncMenuItemsWithCommands();
-  if (!State().barBuilt) RebuildMenuBar(State().barShown ? 1 : 0);
+  if (!Menus().barBuilt) RebuildMenuBar(Menus().barShown ? 1 : 0);
 }
 
-int IsMenuBarShown() { return State().barShown ? 1 : 0; }
-int IsMenuBarBuilt() { return State().barBuilt ? 1 : 0; }
+int IsMenuBarShown() { return Menus().barShown ? 1 : 0; }
+int IsMenuBarBuilt() { return Menus().barBuilt ? 1 : 0; }
 
 // The window handlers name their window's menu through the framework (9 for map windows):
 // one record of it.
 int SetMenuWindow(std::uint32_t menuId) {
-  MenuState &s = State();
+  MenuState &s = Menus();
   const bool changed = SetFwMenuWindow(menuId) != 0;
   if (changed || !s.barBuilt) RebuildMenuBar(s.barShown ? 1 : 0);
   return changed ? 1 : 0;
@@ -346,12 +346,12 @@ std::uint32_t GetMenuWindow() { return GetFwMenuWindow(); }
 // ---- Start-up and shutdown ---------------------------------------------------------------
 
 void TakeMenuDefaults() {
-  MenuState &s = State();
+  MenuState &s = Menus();
   for (int i = 0; i < kMenuSlotCount; ++i) s.defaults[i] = Copy(s.slots[i].get());
 }
 
 void DefineBuiltinMenus() {
-  MenuState &s = State();
+  MenuState &s = Menus();
   for (auto &d : s.defaults) d.reset();
   if (ResStringExists(kMsgMenuDefinitionBuiltin)) DefineMenu(kBuiltinMenuId, LoadResString(kMsgMenuDefinitionBuiltin));
   const std::string bar = DefaultBarText();
@@ -359,7 +359,7 @@ void DefineBuiltinMenus() {
 }
 
 void FreeMenus() {
-  MenuState &s = State();
+  MenuState &s = Menus();
   for (int i = 0; i < kMenuSlotCount; ++i) {
     s.slots[i].reset();
     s.defaults[i].reset();

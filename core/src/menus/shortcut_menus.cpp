@@ -30,7 +30,7 @@ struct ShortcutState {
   std::vector<ShortcutEntry> shown;
 };
 
-ShortcutState &State() {
+ShortcutState &Shortcuts() {
   static ShortcutState *s = new ShortcutState;
   return *s;
 }
@@ -92,7 +92,7 @@ void BuildShortcutMenus() {
 }
 
 const std::vector<ShortcutEntry> *ShowShortcutMenu(FwObject window) {
-  ShortcutState &s = State();
+  ShortcutState &s = Shortcuts();
   s.shown.clear();
   s.current = 0;
   std::uint32_t id = ShortcutMenuIdOfWindow(window);
@@ -107,10 +107,10 @@ const std::vector<ShortcutEntry> *ShowShortcutMenu(FwObject window) {
   return &s.shown;
 }
 
-std::uint32_t CurrentShortcutMenu() { return State().current; }
+std::uint32_t CurrentShortcutMenu() { return Shortcuts().current; }
 
 int ChooseShortcutItem(int popupItemId) {
-  ShortcutState &s = State();
+  ShortcutState &s = Shortcuts();
   for (const ShortcutEntry &e : s.shown) {
     if (e.separator || e.subMenu || e.popupItemId != popupItemId) continue;
     if (!e.enabled) return 0;  // a greyed item cannot be chosen

@@ -109,6 +109,14 @@ int BuildDefaultFonts(int charsetId, bool multibyte, std::uint32_t interfaceColo
   return 1;
 }
 
+FontStyle GetDefaultFontAsNamed(int index) {
+  if (index < 0 || index > 4) return FontStyle{};
+  FontStyle font = g_defaults[index];
+  if (index == 3) CopyFontName(g_askedThird, font.faceName);
+  else if (!(index == 4 && g_interfaceFace)) CopyFontName(g_askedBase, font.faceName);
+  return font;
+}
+
 const FontStyle *GetDefaultFont(int index) {
   if (index < 0 || index > 4) return nullptr;
   BindPendingFaces();

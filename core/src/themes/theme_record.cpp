@@ -485,10 +485,11 @@ void ResetLegendDefaults(ThemeRecord *theme) {
   theme->legendColumns = 1;
 }
 
-void SetDefaultLegendFonts(ThemeRecord *theme) {
+void SetDefaultLegendFonts(ThemeRecord *theme, const FontStyle *base) {
   if (!theme) return;
   FontStyle font{};
-  if (g_hooks.defaultFont) g_hooks.defaultFont(&font);
+  if (base) font = *base;
+  else if (g_hooks.defaultFont) g_hooks.defaultFont(&font);
   else if (const FontStyle *base = GetDefaultFont(0)) font = *base;
   theme->legendTitleFont = font;
   FontStyle smaller = font;

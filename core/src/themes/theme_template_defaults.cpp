@@ -4,6 +4,7 @@
 #include <string>
 
 #include "error_stack.h"
+#include "fonts.h"
 #include "mbstring.h"
 #include "paths.h"
 #include "res_string.h"
@@ -17,6 +18,14 @@
 namespace cv {
 
 namespace {
+
+// The default templates name the default face as the resource texts do ("Arial"), not the
+// face this machine substitutes: the files travel, and writing them at start-up must not
+// load the font libraries.
+void SetTemplateLegendFonts(ThemeRecord *theme) {
+  const FontStyle base = GetDefaultFontAsNamed(0);
+  SetDefaultLegendFonts(theme, &base);
+}
 
 constexpr unsigned kTextTemplateFolder = 3861;
 constexpr std::uint32_t kWhite = 0xFFFFFF, kLightGrey = 0xC0C0C0, kRed = 0xFF0000, kBlue = 0x0000FF;
@@ -66,7 +75,7 @@ ThemeRecord *MakeRangesDefault(Kind kind) {
   }
   SetRangeMethod(t, kRangeEqualCount);
   SetRoundTo(t, 1);
-  SetDefaultLegendFonts(t);
+  SetTemplateLegendFonts(t);
   SetLegendCount(t, 1);
   StyleRangesBin(t, 1, kind, kLightGrey, 9);
   for (int i = 2; i <= 4; ++i) StyleRangesBin(t, i, kind, kRed, 24);
@@ -116,7 +125,7 @@ ThemeRecord *MakeValuesDefault(Kind kind) {
       case Kind::kPoints: SetRangeStyles(t, i, nullptr, nullptr, &s.symbol, nullptr); break;
     }
   }
-  SetDefaultLegendFonts(t);
+  SetTemplateLegendFonts(t);
   SetAscending(t, 1);
   SetLegendCount(t, 1);
   return t;
@@ -129,7 +138,7 @@ ThemeRecord *MakeDensityDefault() {
   SetDotShape(t, 1);
   SetDotSize(t, 1);
   SetDotColor(t, 0);
-  SetDefaultLegendFonts(t);
+  SetTemplateLegendFonts(t);
   SetLegendCount(t, 0);
   return t;
 }
@@ -146,7 +155,7 @@ ThemeRecord *MakeGraduatedDefault() {
   SetGraduatedSymbol(t, &red);
   SetInflectSymbol(t, &blue, 0);
   SetGraduation(t, 1, 0);
-  SetDefaultLegendFonts(t);
+  SetTemplateLegendFonts(t);
   SetAscending(t, 0);
   return t;
 }
@@ -183,7 +192,7 @@ ThemeRecord *MakeChartDefault(bool pie) {
     SetChartMaxSize(t, size, unit);
     SetBarWidth(t, size, unit);
   }
-  SetDefaultLegendFonts(t);
+  SetTemplateLegendFonts(t);
   SetAscending(t, 1);
   return t;
 }
@@ -206,9 +215,13 @@ GridTemplateSettings GridDefault(const std::uint32_t colors[5]) {
 }
 
 // Writes one default theme under the text of id when its file is missing.
-void WriteDefault(unsigned id, ThemeRecord *theme, bool styles) {
+// The theme is made only when its template is missing.
+template <typename MakeTheme>
+void WriteDefault(unsigned id, MakeTheme make, bool styles) {
   const std::string name = TemplateName(id);
-  if (theme && !name.empty() && !TemplateFileExists(name.c_str())) {
+  if (name.empty() || TemplateFileExists(name.c_str())) return;
+  ThemeRecord *theme = make();
+  if (theme) {
     TemplateSaveOptions o;
     o.saveLegend = 1;
     o.saveStyles = styles ? 1 : 0;
@@ -223,7 +236,7 @@ void WriteGridDefault(unsigned id, const std::uint32_t colors[5]) {
   TemplateSaveOptions o;
   o.saveLegend = 1;
   ThemeRecord *legend = NewRangesTheme();
-  if (legend) SetDefaultLegendFonts(legend);
+  if (legend) SetTemplateLegendFonts(legend);
   WriteGridTemplate(name.c_str(), o, GridDefault(colors), legend);
   FreeThemeHandle(&legend);
 }
@@ -275,16 +288,16 @@ void InstallDefaultTemplates() {
       return;
     }
   }
-  WriteDefault(3850, MakeDensityDefault(), false);
-  WriteDefault(3851, MakeRangesDefault(Kind::kRegions), true);
-  WriteDefault(3852, MakeRangesDefault(Kind::kLines), true);
-  WriteDefault(3853, MakeRangesDefault(Kind::kPoints), true);
-  WriteDefault(3854, MakeGraduatedDefault(), false);
-  WriteDefault(3855, MakeChartDefault(true), false);
-  WriteDefault(3856, MakeChartDefault(false), false);
-  WriteDefault(3857, MakeValuesDefault(Kind::kRegions), true);
-  WriteDefault(3858, MakeValuesDefault(Kind::kLines), true);
-  WriteDefault(3859, MakeValuesDefault(Kind::kPoints), true);
+  WriteDefault(3850, [] { return MakeDensityDefault(); }, false);
+  WriteDefault(3851, [] { return MakeRangesDefault(Kind::kRegions); }, true);
+  WriteDefault(3852, [] { return MakeRangesDefault(Kind::kLines); }, true);
+  WriteDefault(3853, [] { return MakeRangesDefault(Kind::kPoints); }, true);
+  WriteDefault(3854, [] { return MakeGraduatedDefault(); }, false);
+  WriteDefault(3855, [] { return MakeChartDefault(true); }, false);
+  WriteDefault(3856, [] { return MakeChartDefault(false); }, false);
+  WriteDefault(3857, [] { return MakeValuesDefault(Kind::kRegions); }, true);
+  WriteDefault(3858, [] { return MakeValuesDefault(Kind::kLines); }, true);
+  WriteDefault(3859, [] { return MakeValuesDefault(Kind::kPoints); }, true);
   const std::uint32_t grey[5] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
   const std::uint32_t rainbow[5] = {0x0000FF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF0000};
   WriteGridDefault(3873, grey);

@@ -27,7 +27,7 @@ constexpr unsigned kMsgTooManyRanges = 47800;
 constexpr unsigned kMsgTooManyExprs = 47801;
 constexpr unsigned kMsgTooManyNumbers = 47802;
 constexpr unsigned kMsgNotWritten = 47803;
-constexpr unsigned kMsgBadName = 47804;
+constexpr unsigned kMsgBadTemplateName = 47804;
 constexpr unsigned kMsgGridNotAvailable = 47806;
 constexpr unsigned kMsgNotRead = 47807;
 
@@ -950,12 +950,12 @@ void GetTemplateDirectory(char *buffer, int size) {
 int TemplatePath(const char *name, std::string *path) {
   if (!name || !*name || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
       std::strlen(name) >= kTemplateNameSize) {
-    PostError(4, kMsgBadName, name ? name : "", nullptr);
+    PostError(4, kMsgBadTemplateName, name ? name : "", nullptr);
     return 0;
   }
   for (const char *p = name; *p; ++p) {
     if (IsBadNameCharacter(*p)) {
-      PostError(4, kMsgBadName, name, nullptr);
+      PostError(4, kMsgBadTemplateName, name, nullptr);
       return 0;
     }
   }

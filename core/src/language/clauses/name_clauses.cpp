@@ -140,6 +140,16 @@ int ParseNameClause(char name[32]) { return ParseNameText(name, 32, false); }
 
 int ParseQualifiedNameClause(char name[64]) { return ParseNameText(name, 64, true); }
 
+int ParseFromTableName(char name[32]) {
+  const Token *t = CurrentToken();
+  if (t && t->tag == kTokenKeyword && StartsWithLetter(TokenBuffer()) && !IsStatementStartToken(t)) {
+    strcpyn(name, TokenBuffer(), 32);
+    NextToken();
+    return 1;
+  }
+  return ParseNameClause(name);
+}
+
 int ParseTextHandleClause(char **handle, int noBinding) {
   *handle = nullptr;
   Value v;

@@ -65,16 +65,6 @@ int ParseBrowseList(std::vector<BrowseItem> *items, bool *all) {
   return 1;
 }
 
-int ParseTableWord(char name[kTableNameSize]) {
-  const Token *t = CurrentToken();
-  if (t && t->tag == kTokenKeyword && StartsWithLetter(TokenBuffer()) && !IsStatementStartToken(t)) {
-    strcpyn(name, TokenBuffer(), kTableNameSize);
-    NextToken();
-    return 1;
-  }
-  return ParseNameClause(name);
-}
-
 // The browser column of an expression bound to the table: a plain column of the table is
 // that column (editable as it is); anything else is a computed column, named by its text.
 int MakeBrowseColumn(TableRecord *table, BrowseItem &item, int number, ColumnInfo *out) {
@@ -123,7 +113,7 @@ int RunBrowseStatement(int) {
   bool all = false;
   if (!ParseBrowseList(&items, &all)) return 0;
   char name[kTableNameSize] = "";
-  if (!ExpectKeyword(kKwFrom) || !ParseTableWord(name)) {
+  if (!ExpectKeyword(kKwFrom) || !ParseFromTableName(name)) {
     FreeItems(&items);
     return 0;
   }

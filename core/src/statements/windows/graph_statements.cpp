@@ -67,16 +67,6 @@ int ParseGraphColumnList(std::vector<GraphItem> *items) {
   return 1;
 }
 
-int ParseGraphTableWord(char name[kTableNameSize]) {
-  const Token *t = CurrentToken();
-  if (t && t->tag == kTokenKeyword && StartsWithLetter(TokenBuffer()) && !IsStatementStartToken(t)) {
-    strcpyn(name, TokenBuffer(), kTableNameSize);
-    NextToken();
-    return 1;
-  }
-  return ParseNameClause(name);
-}
-
 // A graph column: the expression bound to the table, named by its alias or its text.
 void MakeGraphColumnInfo(GraphItem &item, ColumnInfo *out) {
   std::memset(out, 0, sizeof *out);
@@ -106,7 +96,7 @@ int RunGraphStatement(int) {
   std::vector<GraphItem> items;
   if (!ParseGraphColumnList(&items)) return 0;
   char name[kTableNameSize] = "";
-  if (!ExpectKeyword(kKwFrom) || !ParseGraphTableWord(name)) {
+  if (!ExpectKeyword(kKwFrom) || !ParseFromTableName(name)) {
     FreeGraphItems(&items);
     return 0;
   }
