@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "browser_support.h"
 #include "browser_window.h"
 #include "error_stack.h"
 #include "fonts.h"
@@ -24,34 +25,6 @@
 
 namespace {
 
-std::vector<std::string> g_rowCmdEcho;
-void RowCmdEcho(const char *text) { g_rowCmdEcho.push_back(text); }
-
-int RowCmdRun(const std::string &text, unsigned *error = nullptr) {
-  cv::ClearErrors();
-  cv::SetErrorReportMode(2);
-  const int ok = cv::RunStatementQuiet(text.c_str(), 0);
-  if (error) *error = cv::GetErrorStack()->postCount ? cv::GetErrorStack()->entries[0].id : 0;
-  cv::ClearErrors();
-  return ok;
-}
-
-std::string RowCmdEval(const std::string &expression) {
-  g_rowCmdEcho.clear();
-  cv::MessageEchoSink previous = cv::SetMessageEchoSink(RowCmdEcho);
-  unsigned error = 0;
-  const int ok = RowCmdRun("Print " + expression, &error);
-  cv::SetMessageEchoSink(previous);
-  if (!ok) return "error " + std::to_string(error);
-  return g_rowCmdEcho.empty() ? "" : g_rowCmdEcho.back();
-}
-
-void RowCmdKey(cv::FwObject window, int key) {
-  cv::WindowEvent e{};
-  e.code = cv::kEvKey;
-  e.param1 = static_cast<std::uintptr_t>(key);
-  cv::DispatchWindowEvent(window, &e);
-}
 
 std::string RowCmdClipboardText() {
   std::size_t size = 0;
@@ -61,8 +34,8 @@ std::string RowCmdClipboardText() {
 
 // The names of the first rows of countries, read through the table.
 std::string RowCmdFirstName() {
-  RowCmdRun("Fetch First From countries");
-  return RowCmdEval("countries.name");
+  BrowserTestRun("Fetch First From countries");
+  return BrowserTestEval("countries.name");
 }
 
 class BrowserRowCommands : public ::testing::Test {
@@ -73,13 +46,13 @@ class BrowserRowCommands : public ::testing::Test {
     cv::InitFonts();
     folder_ = cvtest::FreshFolder("browser_row_commands");
     path_ = cvtest::CopyFixtureTable("world/countries", folder_);
-    ASSERT_EQ(RowCmdRun("Open Table \"" + path_ + "\" As countries"), 1);
+    ASSERT_EQ(BrowserTestRun("Open Table \"" + path_ + "\" As countries"), 1);
     cv::EmptyFwClipboard();
   }
   void TearDown() override {
     cv::ClearScriptedDialogs();
     cv::CloseAllAppWindows();
-    RowCmdRun("Rollback Table countries");
+    BrowserTestRun("Rollback Table countries");
     cv::CloseAllTables();
     cv::EmptyFwClipboard();
     cv::ClearErrors();
@@ -91,26 +64,26 @@ class BrowserRowCommands : public ::testing::Test {
 };
 
 TEST_F(BrowserRowCommands, CopyPutsTheSelectedRowsOnTheClipboardAsText) {
-  ASSERT_EQ(RowCmdRun("Browse * From countries"), 1);
-  ASSERT_EQ(RowCmdRun("Select code, name From countries Where RowID <= 3 Into picked"), 1);
+  ASSERT_EQ(BrowserTestRun("Browse * From countries"), 1);
+  ASSERT_EQ(BrowserTestRun("Select code, name From countries Where RowID <= 3 Into picked"), 1);
   std::string expected;
   for (int row = 1; row <= 3; ++row) {
-    RowCmdRun("Fetch Rec " + std::to_string(row) + " From picked");
-    expected += RowCmdEval("picked.code") + "\t" + RowCmdEval("picked.name") + "\r\n";
+    BrowserTestRun("Fetch Rec " + std::to_string(row) + " From picked");
+    expected += BrowserTestEval("picked.code") + "\t" + BrowserTestEval("picked.name") + "\r\n";
   }
-  ASSERT_EQ(RowCmdRun("Run Menu Command 203"), 1);
+  ASSERT_EQ(BrowserTestRun("Run Menu Command 203"), 1);
   EXPECT_EQ(RowCmdClipboardText(), expected);
   // Without a selection in the browser's table there is nothing to copy, and the
   // clipboard keeps what it held.
-  RowCmdRun("Select * From countries Where code < 0");
-  EXPECT_EQ(RowCmdRun("Run Menu Command 203"), 0);
+  BrowserTestRun("Select * From countries Where code < 0");
+  EXPECT_EQ(BrowserTestRun("Run Menu Command 203"), 0);
   EXPECT_EQ(RowCmdClipboardText(), expected);
 }
 
 // Clear (205), the Delete key and Cut (202) delete the selected rows; Undo brings them
 // back.
 TEST_F(BrowserRowCommands, DeletingTheSelectedRowsIsAnEditThatUndoTakesBack) {
-  ASSERT_EQ(RowCmdRun("Browse * From countries"), 1);
+  ASSERT_EQ(BrowserTestRun("Browse * From countries"), 1);
   const std::string first = RowCmdFirstName();
   struct Case {
     const char *how;
@@ -118,74 +91,74 @@ TEST_F(BrowserRowCommands, DeletingTheSelectedRowsIsAnEditThatUndoTakesBack) {
   } cases[] = {{"clear", 205}, {"delete key", 0}, {"cut", 202}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.how);
-    ASSERT_EQ(RowCmdRun("Select * From countries Where RowID <= 3"), 1);
-    const std::string count = RowCmdEval("SelectionInfo(3)");
+    ASSERT_EQ(BrowserTestRun("Select * From countries Where RowID <= 3"), 1);
+    const std::string count = BrowserTestEval("SelectionInfo(3)");
     ASSERT_NE(count, "0");
     if (c.command) {
-      EXPECT_EQ(RowCmdRun("Run Menu Command " + std::to_string(c.command)), 1);
+      EXPECT_EQ(BrowserTestRun("Run Menu Command " + std::to_string(c.command)), 1);
     } else {
-      RowCmdKey(Front(), 127);
+      BrowserTestKey(Front(), 127);
     }
     EXPECT_NE(RowCmdFirstName(), first);
-    RowCmdRun("Select * From countries Where RowID <= 3");
-    EXPECT_EQ(RowCmdEval("SelectionInfo(3)"), "0");
+    BrowserTestRun("Select * From countries Where RowID <= 3");
+    EXPECT_EQ(BrowserTestEval("SelectionInfo(3)"), "0");
     if (c.command == 202) {
       const std::string cut = RowCmdClipboardText();
       EXPECT_EQ(std::count(cut.begin(), cut.end(), '\n'), std::stol(count)) << cut;
     }
-    ASSERT_EQ(RowCmdRun("Run Menu Command 201"), 1);
+    ASSERT_EQ(BrowserTestRun("Run Menu Command 201"), 1);
     EXPECT_EQ(RowCmdFirstName(), first);
-    RowCmdRun("Select * From countries Where RowID <= 3");
-    EXPECT_EQ(RowCmdEval("SelectionInfo(3)"), count);
+    BrowserTestRun("Select * From countries Where RowID <= 3");
+    EXPECT_EQ(BrowserTestEval("SelectionInfo(3)"), count);
   }
 }
 
 TEST_F(BrowserRowCommands, AReadOnlyTableKeepsItsRows) {
-  RowCmdRun("Close Table countries");
-  ASSERT_EQ(RowCmdRun("Open Table \"" + path_ + "\" As countries ReadOnly"), 1);
-  ASSERT_EQ(RowCmdRun("Browse * From countries"), 1);
+  BrowserTestRun("Close Table countries");
+  ASSERT_EQ(BrowserTestRun("Open Table \"" + path_ + "\" As countries ReadOnly"), 1);
+  ASSERT_EQ(BrowserTestRun("Browse * From countries"), 1);
   const std::string first = RowCmdFirstName();
-  ASSERT_EQ(RowCmdRun("Select * From countries Where RowID <= 3"), 1);
-  RowCmdKey(Front(), 127);
-  RowCmdRun("Run Menu Command 205");
+  ASSERT_EQ(BrowserTestRun("Select * From countries Where RowID <= 3"), 1);
+  BrowserTestKey(Front(), 127);
+  BrowserTestRun("Run Menu Command 205");
   EXPECT_EQ(RowCmdFirstName(), first);
-  RowCmdRun("Select * From countries Where RowID <= 3");
-  EXPECT_EQ(RowCmdEval("SelectionInfo(3)"), "3");
+  BrowserTestRun("Select * From countries Where RowID <= 3");
+  EXPECT_EQ(BrowserTestEval("SelectionInfo(3)"), "3");
 }
 
 // While a cell is edited the commands work on its text, never on the rows.
 TEST_F(BrowserRowCommands, CommandsDuringACellEditWorkOnItsText) {
-  ASSERT_EQ(RowCmdRun("Browse name From countries"), 1);
+  ASSERT_EQ(BrowserTestRun("Browse name From countries"), 1);
   cv::BrowserRecord *b = Record();
-  ASSERT_EQ(RowCmdRun("Select * From countries Where RowID <= 3"), 1);
+  ASSERT_EQ(BrowserTestRun("Select * From countries Where RowID <= 3"), 1);
   ASSERT_EQ(cv::BeginCellEdit(Front(), b, 1, 0), 1);
   const std::string start = b->editText;
   ASSERT_FALSE(start.empty());
-  EXPECT_EQ(RowCmdRun("Run Menu Command 203"), 1);
+  EXPECT_EQ(BrowserTestRun("Run Menu Command 203"), 1);
   EXPECT_EQ(RowCmdClipboardText(), start);
-  EXPECT_EQ(RowCmdRun("Run Menu Command 205"), 1);
+  EXPECT_EQ(BrowserTestRun("Run Menu Command 205"), 1);
   EXPECT_EQ(b->editText, "");
-  EXPECT_EQ(RowCmdRun("Run Menu Command 204"), 1);
-  EXPECT_EQ(RowCmdRun("Run Menu Command 204"), 1);
+  EXPECT_EQ(BrowserTestRun("Run Menu Command 204"), 1);
+  EXPECT_EQ(BrowserTestRun("Run Menu Command 204"), 1);
   EXPECT_EQ(b->editText, start + start);
   cv::EndCellEdit(Front(), b, 0);
-  RowCmdRun("Select * From countries Where RowID <= 3");
-  EXPECT_NE(RowCmdEval("SelectionInfo(3)"), "0");  // no row went
+  BrowserTestRun("Select * From countries Where RowID <= 3");
+  EXPECT_NE(BrowserTestEval("SelectionInfo(3)"), "0");  // no row went
 }
 
 TEST_F(BrowserRowCommands, TheGridDialogTurnsTheGridLinesOffThroughAStatement) {
-  ASSERT_EQ(RowCmdRun("Browse * From countries"), 1);
+  ASSERT_EQ(BrowserTestRun("Browse * From countries"), 1);
   ASSERT_EQ(Record()->gridLines, 1);
   cv::FwDialogScript cancel{3636, {cv::FwCheck(4, 0), cv::FwPress(2)}};
   cancel.strict = true;
   cv::PushScriptedDialog(cancel);
-  EXPECT_EQ(RowCmdRun("Run Menu Command 703"), 1);
+  EXPECT_EQ(BrowserTestRun("Run Menu Command 703"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_EQ(Record()->gridLines, 1);
   cv::FwDialogScript off{3636, {cv::FwCheck(4, 0), cv::FwCheck(5, 1), cv::FwPress(1)}};
   off.strict = true;
   cv::PushScriptedDialog(off);
-  EXPECT_EQ(RowCmdRun("Run Menu Command 703"), 1);
+  EXPECT_EQ(BrowserTestRun("Run Menu Command 703"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_EQ(Record()->gridLines, 0);
   EXPECT_EQ(cv::GetEnhancedRendering(Front()), 1);
