@@ -16,6 +16,7 @@
 #include "name_binding.h"
 #include "platform/framework/fw_menus.h"
 #include "statement_files.h"
+#include "menus_test_support.h"
 #include "test_support.h"
 
 namespace {
@@ -29,7 +30,7 @@ int RecordSent(long id) {
   return 1;
 }
 
-class ButtonPads : public ::testing::Test {
+class ButtonPads : public menus_test_support::MenuStatementFixture {
  protected:
   void SetUp() override {
     FreeButtonPads();
@@ -37,31 +38,6 @@ class ButtonPads : public ::testing::Test {
     ResetFwMenuState();
     ClearErrors();
     g_sent.clear();
-  }
-  void TearDown() override {
-    FreeButtonPads();
-    FreeMenus();
-    ResetFwMenuState();
-    ClearErrors();
-    cvtest::TakeShownMessages();
-  }
-  static int Run(const std::string &text) {
-    ClearErrors();
-    return RunStatementQuiet(text.c_str(), 0);
-  }
-  static unsigned FirstError() {
-    const std::vector<cvtest::PostedError> errors = cvtest::PostedErrors();
-    return errors.empty() ? 0 : errors.front().id;
-  }
-  static std::string Eval(const std::string &expression) {
-    ClearErrors();
-    MemHandle code = ParseExpressionText(expression.c_str(), 0);
-    if (!code) return "<error " + std::to_string(FirstError()) + ">";
-    char buffer[512] = "";
-    const bool ok = ResolveExpressionNames(0, nullptr, &code) &&
-                    EvaluateToText(static_cast<const ExpressionCode *>(code), buffer, sizeof buffer, 0);
-    ffree2(&code);
-    return ok ? std::string(buffer) : "<error " + std::to_string(FirstError()) + ">";
   }
   // The pad's buttons as their commands, separators as "|".
   static std::string Layout(const char *title) {

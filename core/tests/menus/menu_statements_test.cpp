@@ -17,6 +17,7 @@
 #include "name_binding.h"
 #include "platform/framework/fw_menus.h"
 #include "statement_files.h"
+#include "menus_test_support.h"
 #include "test_support.h"
 
 namespace {
@@ -30,40 +31,13 @@ int RecordCommand(long id) {
   return 1;
 }
 
-class MenuStatements : public ::testing::Test {
+class MenuStatements : public menus_test_support::MenuStatementFixture {
  protected:
   void SetUp() override {
     FreeMenus();
     ResetFwMenuState();
     ClearErrors();
     g_commands.clear();
-  }
-  void TearDown() override {
-    FreeMenus();
-    FreeButtonPads();
-    ResetFwMenuState();
-    FreeStatementVariables();
-    ClearErrors();
-    cvtest::TakeShownMessages();
-  }
-  static int Run(const std::string &text) {
-    ClearErrors();
-    return RunStatementQuiet(text.c_str(), 0);
-  }
-  static unsigned FirstError() {
-    const std::vector<cvtest::PostedError> errors = cvtest::PostedErrors();
-    return errors.empty() ? 0 : errors.front().id;
-  }
-  // The value of an expression as text; "<error n>" with the first error posted.
-  static std::string Eval(const std::string &expression) {
-    ClearErrors();
-    MemHandle code = ParseExpressionText(expression.c_str(), 0);
-    if (!code) return "<error " + std::to_string(FirstError()) + ">";
-    char buffer[512] = "";
-    const bool ok = ResolveExpressionNames(0, nullptr, &code) &&
-                    EvaluateToText(static_cast<const ExpressionCode *>(code), buffer, sizeof buffer, 0);
-    ffree2(&code);
-    return ok ? std::string(buffer) : "<error " + std::to_string(FirstError()) + ">";
   }
 };
 
