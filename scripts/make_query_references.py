@@ -5,6 +5,8 @@ The fixtures' expected CSVs (written by GDAL/OGR from the fixture tables) are lo
 into SQLite; attribute queries run there as SQL, and the geographic test
 "point within region" runs as a small point-in-polygon function on the WKT (even-odd
 rule over every ring, holes included; a point on a boundary counts as inside).
+Queries that need a true geometric intersection of regions run through GDAL's SQLite
+dialect (ogrinfo, with SpatiaLite) on the fixture tables themselves.
 The results are written to core/tests/queries/data/*.csv and committed; the tests
 compare the query layer's results with them.
 
@@ -14,6 +16,7 @@ import csv
 import os
 import re
 import sqlite3
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -108,7 +111,26 @@ QUERIES = {
                                     "WHERE c.state_fips = s.fips AND c.area_sqdeg > 1) = 0",
     "states_with_county_over_tenth": "SELECT s.name FROM states s WHERE EXISTS (SELECT 1 FROM counties c "
                                          "WHERE c.state_fips = s.fips AND c.area_sqdeg * 10 > s.area_sqdeg)",
+    # A subquery giving one object: the places inside one country.
+    "places_within_canada": "SELECT p.name FROM places p, countries c "
+                            "WHERE c.name = 'Canada' AND within(p.WKT, c.WKT) ORDER BY p.name",
 }
+
+# name: (fixture table, SQL in GDAL's SQLite dialect)
+OGR_QUERIES = {
+    # The countries that meet one country, itself included: a subquery over the same table.
+    "countries_meeting_usa": ("world/countries.tab",
+                              "SELECT a.name FROM countries a, countries b "
+                              "WHERE b.name = 'United States of America' "
+                              "AND ST_Intersects(a.geometry, b.geometry) ORDER BY a.name"),
+}
+
+
+def ogr_rows(table, sql):
+    out = subprocess.run(["ogrinfo", "-ro", "-q", "-dialect", "sqlite", "-sql", sql,
+                          os.path.join(FIXTURES, table)],
+                         check=True, capture_output=True, text=True).stdout
+    return [[m] for m in re.findall(r"^\s+name \(String\) = (.*)$", out, re.M)]
 
 
 def main():
@@ -123,6 +145,11 @@ def main():
             w = csv.writer(f, lineterminator="\n")
             for r in rows:
                 w.writerow(["%.10g" % v if isinstance(v, float) else v for v in r])
+        print(name, len(rows))
+    for name, (table, sql) in OGR_QUERIES.items():
+        rows = ogr_rows(table, sql)
+        with open(os.path.join(OUT, name + ".csv"), "w", newline="", encoding="utf-8") as f:
+            csv.writer(f, lineterminator="\n").writerows(rows)
         print(name, len(rows))
 
 

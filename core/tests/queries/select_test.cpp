@@ -198,6 +198,14 @@ TEST_F(Select, AgreesWithTheReferenceEngine) {
       {"Select name From states Where states.area_sqdeg < Any (Select area_sqdeg * 10 From counties "
        "Where state_fips = states.fips) Into r",
        "states_with_county_over_tenth", false},
+      // A subquery giving an object: its value is the object of the subquery's row, also
+      // when the subquery reads the outer table itself (it once gave the outer row's own
+      // object, so every country met the United States).
+      {"Select name From places Where obj Within (Select obj From countries Where name = \"Canada\") Into r",
+       "places_within_canada", false},
+      {"Select name From countries Where obj Intersects "
+       "(Select obj From countries Where name = \"United States of America\") Into r",
+       "countries_meeting_usa", false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.statement);

@@ -138,7 +138,10 @@ int Load(Subquery *q) {
   const std::int32_t n = GetTableRowCount(t);
   for (std::int32_t r = 1; r <= n; ++r) {
     Value v{};
-    const bool ok = FetchRow(t, kFetchRow, r) && EvaluateColumnExpression(&t->columns[0], &v);
+    // An object column gives a reference to the current row's object: it is read now,
+    // while the row is there, since the rows are put back before the value is used.
+    const bool ok = FetchRow(t, kFetchRow, r) && EvaluateColumnExpression(&t->columns[0], &v) &&
+                    (v.tag != kTagRowObject || GetRowObjectValue(&v));
     if (!ok) {
       FreeValue(&v);
       v = Value{};
