@@ -15,7 +15,7 @@
 #include "mbstring.h"
 #include "message_box.h"
 #include "numbers.h"
-#include "string_codepage.h"
+#include "foundation/string_codepage.h"
 #include "test_support.h"
 
 namespace {
@@ -317,12 +317,9 @@ TEST_F(Charsets, AsciiTextOpensNoConverter) {
     EXPECT_EQ(cv::CharToUpper(static_cast<unsigned char>(c.system[0])), static_cast<unsigned char>(c.upper[0]))
         << c.charset;
   }
-  // The DOS pages keep their conversion (their converters turn three control codes).
-  cv::CloseCodePageConverters();
-  std::string out;
-  ASSERT_TRUE(cv::CharsetToUtf8(cv::kCharsetCodePage437, "a\x1a", 2, &out));
-  EXPECT_EQ(out, "a\x1a");
-  EXPECT_EQ(cv::OpenCodePageConverterCount(), 1);
+  // The DOS pages keep their conversion (their converters turn three control codes), and
+  // so do the East Asian ones.
+  for (int page : {437, 850, 866, 932, 936, 949, 950}) EXPECT_FALSE(cv::AsciiCodePage(page)) << page;
 }
 
 TEST_F(Charsets, TerminalConverterNeverSplitsASequence) {
