@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "byte_order.h"
@@ -102,12 +103,14 @@ int FillFromEntries(ColumnBuild *b) {
     std::uint32_t at;
     std::uint32_t row;
   };
-  std::vector<Sortable> keys(count);
+  // Filled as they are made: clearing tens of megabytes first cost as much as the sort.
+  std::vector<Sortable> keys;
+  keys.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t *e = data + i * es;
     std::uint64_t k = 0;
     for (int j = 0; j < 8; ++j) k = (k << 8) | (j < w ? e[j] : 0u);
-    keys[i] = {k, static_cast<std::uint32_t>(i), GetU32(e + w)};
+    keys.push_back({k, static_cast<std::uint32_t>(i), GetU32(e + w)});
   }
   const bool whole = w <= 8;  // the eight bytes are the whole key
   const std::size_t rest = whole ? 0 : static_cast<std::size_t>(w) - 8;
@@ -127,7 +130,7 @@ int FillFromEntries(ColumnBuild *b) {
   // An entry written from its sorted record: a key of at most eight bytes and its row
   // come from the record itself, so that the sorted entries are written in one pass
   // through memory instead of gathered from the entries at random.
-  std::vector<std::uint8_t> sorted(b->entries.size());
+  auto sorted = std::make_unique_for_overwrite<std::uint8_t[]>(b->entries.size());
   auto put = [&](std::size_t out, const Sortable &x) {
     std::uint8_t *e = &sorted[out * es];
     if (whole) {
@@ -149,7 +152,7 @@ int FillFromEntries(ColumnBuild *b) {
   }
   std::vector<Sortable>().swap(keys);
   std::vector<std::uint8_t>().swap(b->entries);
-  return FillIndexSlot(b->file, b->record->slot, sorted.data(), static_cast<std::uint32_t>(count));
+  return FillIndexSlot(b->file, b->record->slot, sorted.get(), static_cast<std::uint32_t>(count));
 }
 
 int BuildStep(void *context) {
