@@ -29,6 +29,7 @@
 #include "memory_handle.h"
 #include "message_box.h"
 #include "object_record.h"
+#include "folder_name_memo.h"
 #include "paths.h"
 #include "res_string.h"
 #include "statement_files.h"
@@ -395,17 +396,27 @@ void NotifyAppStep(int phase, const char *step) {
 std::int16_t InitApplication() {
   g_menusReady = 0;
   g_closeAfterStart = false;
+  // The steps look for their support files in the same few folders: each is read once,
+  // up to the first step that runs a user's statements (which may make files of their own).
+  BeginFolderNameMemo();
+  bool memo = true;
   for (const AppStep &step : kStartupSteps) {
+    if (memo && step.run == StepAddUserWorkspace) {
+      EndFolderNameMemo();
+      memo = false;
+    }
     NotifyAppStep(0, step.name);
     bool ok = g_failStep != step.name && step.run() != 0;
     if (ok) continue;
     ShowStepFailure(step);
     if (step.ends) {
+      if (memo) EndFolderNameMemo();
       NoteAppError();
       SetWaitCursor(0);
       return 0;
     }
   }
+  if (memo) EndFolderNameMemo();
   if (g_closeAfterStart) {
     NoteAppError();
     return 0;

@@ -6,6 +6,7 @@
 
 #include "clause_parsers.h"
 #include "coordsys.h"
+#include "coordsys_hinted_lookup.h"
 #include "error_stack.h"
 #include "memory_handle.h"
 #include "statement_files.h"
@@ -55,6 +56,14 @@ int AddCoordSys(const CoordSys *cs, int *index) {
 
 int FindOrAddCoordSys(const CoordSys *cs, int *index) {
   return FindCoordSys(cs, index) || AddCoordSys(cs, index);
+}
+
+int FindOrAddCoordSysFrom(int hint, const CoordSys *cs, int *index) {
+  if (hint >= 0 && hint < g_count && CoordSysIdentical(&g_table[hint], cs)) {
+    if (index) *index = hint;
+    return 1;
+  }
+  return FindOrAddCoordSys(cs, index);
 }
 
 int GetCoordSysRecord(int index, CoordSys *out) {

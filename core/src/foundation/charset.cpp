@@ -173,6 +173,17 @@ int ComposeWide(int n) {
   return w;
 }
 
+// Text of ASCII bytes alone in a set whose bytes below 0x80 are ASCII: the same bytes in
+// that set and in UTF-8 (paths and statements mostly are), converted without the
+// conversion library. The DOS pages are not among them (their converters rotate three
+// control codes), nor the East Asian ones.
+bool AsciiText(int id, const char *text, std::size_t length) {
+  if (!AsciiCodePage(CharsetCodePage(id))) return false;
+  for (std::size_t i = 0; i < length; ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  return true;
+}
+
 // Decodes length bytes of text in set `from` into g_wide; answers the UTF-16 length or -1.
 int DecodeToWide(int from, const char *text, std::size_t length) {
   UConverter *cnv = SetConverter(from);
@@ -390,11 +401,15 @@ int CharsetLeadBytes(int id, unsigned char flags[256]) {
 int SelectSystemCharset(int id) {
   if (id < 0 || id >= kCharsetCount) return 0;  // UTF-8 included: see kCharsetUtf8
   int cp = CharsetCodePage(id);
-  if (cp == kCodePageNone || !CodePageConverter(cp)) return 0;
+  // A single-byte page with ASCII below 0x80 has no lead bytes, and its converter (which
+  // every build of the conversion library has) is opened when text first needs it: a
+  // run whose text is all ASCII never opens the library's converters.
+  const bool deferred = AsciiCodePage(cp) && cp != 65001;
+  if (cp == kCodePageNone || (!deferred && !CodePageConverter(cp))) return 0;
   if (!SetStringCodePage(cp)) return 0;
   unsigned char flags[256];
   bool anyLead = false;
-  if (CharsetLeadBytes(id, flags))
+  if (!deferred && CharsetLeadBytes(id, flags))
     for (int i = 0; i < 256; ++i) anyLead = anyLead || flags[i];
   SetSystemLeadBytes(anyLead ? flags : nullptr);
   SetKatakanaLetters(id == kCharsetWindowsJapanese);
@@ -526,6 +541,10 @@ int CharsetToUtf8(int from, const char *text, std::size_t length, std::string *o
   if (!out) return 0;
   out->clear();
   if (!text || !length) return 1;
+  if (AsciiText(from, text, length)) {
+    out->assign(text, length);
+    return 1;
+  }
   int n = DecodeToWide(from, text, length);
   if (n < 0) return 0;
   UErrorCode err = U_ZERO_ERROR;
@@ -544,6 +563,10 @@ int Utf8ToCharset(int to, const char *text, std::size_t length, std::string *out
   if (!out) return 0;
   out->clear();
   if (!text || !length) return 1;
+  if (AsciiText(to, text, length)) {
+    out->assign(text, length);
+    return 1;
+  }
   if (!GrowWide(length + 1)) return 0;
   UErrorCode err = U_ZERO_ERROR;
   int32_t n = 0;

@@ -251,22 +251,15 @@ char *strcpyn(char *dst, const char *src, std::size_t size) {
 
 // --- Case and classes ------------------------------------------------------------------
 
-int CharToUpper(int c) {
-  const CodePageTables &t = CurrentCodePageTables();
-  return t.upper[c & 0xff];
-}
+int CharToUpper(int c) { return CodePageTablesForByte(static_cast<unsigned char>(c)).upper[c & 0xff]; }
 
-int CharToLower(int c) {
-  const CodePageTables &t = CurrentCodePageTables();
-  return t.lower[c & 0xff];
-}
+int CharToLower(int c) { return CodePageTablesForByte(static_cast<unsigned char>(c)).lower[c & 0xff]; }
 
 char *StringToUpper(char *s) {
   if (!s) return s;
-  const CodePageTables &t = CurrentCodePageTables();
   for (char *p = s; *p;) {
     char *n = NextChar(p);
-    if (n - p == 1) *p = static_cast<char>(t.upper[U8(*p)]);
+    if (n - p == 1) *p = static_cast<char>(CodePageTablesForByte(U8(*p)).upper[U8(*p)]);
     p = n;
   }
   return s;
@@ -274,26 +267,25 @@ char *StringToUpper(char *s) {
 
 char *StringToLower(char *s) {
   if (!s) return s;
-  const CodePageTables &t = CurrentCodePageTables();
   for (char *p = s; *p;) {
     char *n = NextChar(p);
-    if (n - p == 1) *p = static_cast<char>(t.lower[U8(*p)]);
+    if (n - p == 1) *p = static_cast<char>(CodePageTablesForByte(U8(*p)).lower[U8(*p)]);
     p = n;
   }
   return s;
 }
 
-bool IsUpperChar(int c) { return CurrentCodePageTables().flags[c & 0xff] & kCharUpper; }
-bool IsLowerChar(int c) { return CurrentCodePageTables().flags[c & 0xff] & kCharLower; }
+bool IsUpperChar(int c) { return CodePageTablesForByte(static_cast<unsigned char>(c)).flags[c & 0xff] & kCharUpper; }
+bool IsLowerChar(int c) { return CodePageTablesForByte(static_cast<unsigned char>(c)).flags[c & 0xff] & kCharLower; }
 bool IsLetterChar(int c) {
   unsigned char b = static_cast<unsigned char>(c);
   if (KatakanaLetters() && b >= 0xA1 && b <= 0xDF) return true;
-  return CurrentCodePageTables().flags[b] & kCharLetter;
+  return CodePageTablesForByte(b).flags[b] & kCharLetter;
 }
 bool IsLetterOrDigitChar(int c) {
   unsigned char b = static_cast<unsigned char>(c);
   if (KatakanaLetters() && b >= 0xA1 && b <= 0xDF) return true;
-  return CurrentCodePageTables().flags[b] & (kCharLetter | kCharDigit);
+  return CodePageTablesForByte(b).flags[b] & (kCharLetter | kCharDigit);
 }
 bool IsPrintableChar(int c) { return Printable(static_cast<unsigned char>(c)); }
 

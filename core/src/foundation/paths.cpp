@@ -6,6 +6,7 @@
 // when their normalised paths are; a name that is missing is looked for again ignoring
 // letter case, once, when its record is made.
 #include "paths.h"
+#include "folder_name_memo.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -112,6 +114,45 @@ int PathFromOs(const char *osPath, char *out, int size) {
   return 1;
 }
 
+namespace {
+
+// Each name of a folder in the system set beside its name on disk.
+using FolderNames = std::vector<std::pair<std::string, std::string>>;
+int g_memoDepth = 0;
+std::map<std::string, FolderNames> g_folderNames;
+
+// The names of a folder (false when it cannot be read); from the memo while one is open.
+bool ReadFolderNames(const std::string &folder, const FolderNames **names) {
+  static FolderNames scratch;
+  if (g_memoDepth > 0) {
+    auto it = g_folderNames.find(folder);
+    if (it != g_folderNames.end()) {
+      *names = &it->second;
+      return true;
+    }
+  }
+  DIR *dir = ::opendir(folder.c_str());
+  if (!dir) return false;
+  FolderNames list;
+  while (dirent *d = ::readdir(dir)) list.emplace_back(Utf8ToSystem(d->d_name), d->d_name);
+  ::closedir(dir);
+  if (g_memoDepth > 0) {
+    *names = &(g_folderNames[folder] = std::move(list));
+  } else {
+    scratch = std::move(list);
+    *names = &scratch;
+  }
+  return true;
+}
+
+}  // namespace
+
+void BeginFolderNameMemo() { ++g_memoDepth; }
+
+void EndFolderNameMemo() {
+  if (g_memoDepth > 0 && --g_memoDepth == 0) g_folderNames.clear();
+}
+
 int FindPathIgnoringCase(const char *path, char *out, int size) {
   if (!path || !out || size <= 0) return 0;
   char os[4 * kMaxPath];
@@ -140,17 +181,16 @@ int FindPathIgnoringCase(const char *path, char *out, int size) {
       found = exact + (slash ? "/" : "");
       continue;
     }
-    DIR *dir = ::opendir(found.c_str());
-    if (!dir) return 0;
+    const FolderNames *names = nullptr;
+    if (!ReadFolderNames(found, &names)) return 0;
     std::string wanted = Utf8ToSystem(part.c_str());
     std::string match;
-    while (dirent *d = ::readdir(dir)) {
-      if (StringsEqualNoCase(Utf8ToSystem(d->d_name).c_str(), wanted.c_str())) {
-        match = d->d_name;
+    for (const auto &name : *names) {
+      if (StringsEqualNoCase(name.first.c_str(), wanted.c_str())) {
+        match = name.second;
         break;
       }
     }
-    ::closedir(dir);
     if (match.empty()) return 0;
     found += match + (slash ? "/" : "");
   }

@@ -54,6 +54,8 @@ UConverter *OpenByNumber(int codePage) {
 CodePageTables g_tables;
 bool g_tablesBuilt = false;
 bool g_katakana = false;
+// A page chosen before the tables were first wanted: built when they are (0: none).
+int g_pendingCodePage = 0;
 
 bool BuildTables(int codePage, CodePageTables *t) {
   UConverter *cnv = CodePageConverter(codePage);
@@ -118,7 +120,9 @@ bool BuildTables(int codePage, CodePageTables *t) {
 
 void EnsureTables() {
   if (g_tablesBuilt) return;
-  if (!BuildTables(1252, &g_tables)) {
+  const int wanted = g_pendingCodePage ? g_pendingCodePage : 1252;
+  g_pendingCodePage = 0;
+  if (!BuildTables(wanted, &g_tables)) {
     // Without conversion data: plain ASCII rules.
     g_tables.codePage = 1252;
     g_tables.singleByte = true;
@@ -137,6 +141,16 @@ void EnsureTables() {
 
 }  // namespace
 
+bool AsciiCodePage(int codePage) {
+  return (codePage >= 1250 && codePage <= 1258) || codePage == 28591 || codePage == 65001;
+}
+
+int OpenCodePageConverterCount() {
+  int n = 0;
+  for (const auto &kv : Converters().open) n += kv.second ? 1 : 0;
+  return n;
+}
+
 UConverter *CodePageConverter(int codePage) {
   if (codePage <= 0) return nullptr;
   auto &cache = Converters().open;
@@ -145,6 +159,11 @@ UConverter *CodePageConverter(int codePage) {
   UConverter *c = OpenByNumber(codePage);
   cache[codePage] = c;
   return c;
+}
+
+void ForgetCodePageTables() {
+  g_tablesBuilt = false;
+  g_pendingCodePage = 0;
 }
 
 void CloseCodePageConverters() {
@@ -159,10 +178,39 @@ const CodePageTables &CurrentCodePageTables() {
   return g_tables;
 }
 
+const CodePageTables &CodePageTablesForByte(unsigned char b) {
+  // Below 0x80 the pages that agree with ASCII there answer as ASCII does: case and
+  // classes of ASCII text need no tables from the conversion library.
+  if (b < 0x80 && !g_tablesBuilt && (!g_pendingCodePage || AsciiCodePage(g_pendingCodePage))) {
+    static const CodePageTables ascii = [] {
+      CodePageTables t{};
+      t.codePage = 0;
+      t.singleByte = true;
+      for (int c = 0; c < 256; ++c) {
+        t.upper[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        t.lower[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        t.flags[c] = static_cast<unsigned char>((c >= 'A' && c <= 'Z' ? kCharUpper | kCharLetter : 0) |
+                                                (c >= 'a' && c <= 'z' ? kCharLower | kCharLetter : 0) |
+                                                (c >= '0' && c <= '9' ? kCharDigit : 0));
+        t.toUnicode[c] = static_cast<UChar>(c < 0x80 ? c : 0xFFFF);
+      }
+      return t;
+    }();
+    return ascii;
+  }
+  return CurrentCodePageTables();
+}
+
 bool KatakanaLetters() { return g_katakana; }
 void SetKatakanaLetters(bool on) { g_katakana = on; }
 
 int SetStringCodePage(int codePage) {
+  if (!g_tablesBuilt && AsciiCodePage(codePage)) {
+    // Nothing reads the tables yet: the conversion library is opened for them only
+    // when something does (a plain run of statements in ASCII never needs it).
+    g_pendingCodePage = codePage;
+    return 1;
+  }
   EnsureTables();
   if (codePage == g_tables.codePage) return 1;
   CodePageTables t;

@@ -25,6 +25,9 @@ struct CodePageTables {
 
 // The tables of the string functions' code page (built on first use for 1252).
 const CodePageTables &CurrentCodePageTables();
+// The tables to read for one byte: an ASCII byte of a page that agrees with ASCII is
+// answered without building the page's tables (upper, lower and flags only).
+const CodePageTables &CodePageTablesForByte(unsigned char b);
 bool KatakanaLetters();
 
 // A converter for a Windows code page number (cached for the process; null when the
@@ -32,6 +35,15 @@ bool KatakanaLetters();
 UConverter *CodePageConverter(int codePage);
 // Closes the cached converters (exit and tests).
 void CloseCodePageConverters();
+// How many converters are open (tests: what a run has opened of the conversion library).
+int OpenCodePageConverterCount();
+// The tables of the string functions made again when next wanted (tests).
+void ForgetCodePageTables();
+
+// Pages whose bytes below 0x80 are ASCII characters: the Windows single-byte pages and
+// ISO 8859-1 (every byte one character, no lead bytes) and UTF-8. Text of those bytes
+// alone is the same in all of them and in Unicode, with no conversion.
+bool AsciiCodePage(int codePage);
 
 // Text of the string functions' code page as UTF-16; answers the length written, or
 // -1 when it does not fit (cap is the buffer size in UChars).

@@ -52,8 +52,8 @@ unsigned ObjectFromValue(const Value *value, ObjectHandle *object, CoordSys *cs,
     return kMsgObjectArgument;
   }
   const int index = source->u.object.csIndex;
-  CoordSys system;
-  if (!GetCoordSysRecord(index, &system)) {
+  // The system copied once, straight into the caller's record (a query calls this per row).
+  if (!GetCoordSysRecord(index, cs)) {
     FreeValue(&held);
     return kMsgObjectArgument;
   }
@@ -69,7 +69,6 @@ unsigned ObjectFromValue(const Value *value, ObjectHandle *object, CoordSys *cs,
   FreeValue(&held);
   if (!copy) return kMsgObjectCopyFailed;
   *object = copy;
-  if (cs) *cs = system;
   if (csIndex) *csIndex = index;
   return 0;
 }

@@ -194,7 +194,7 @@ std::string LauncherFileText(const std::string &path) {
 // maps none of them (its own account of the files it opened, LD_DEBUG=files).
 TEST(Launcher, APlainStatementOpensNoDeferredLibrary) {
   const std::string folder = cvtest::FreshFolder("launcher-libraries");
-  auto r = RunLauncher("", "Print 1\n", "LD_DEBUG=files LD_DEBUG_OUTPUT='" + folder + "/ld'");
+  auto r = RunLauncher("", "Print 1\n", "LD_DEBUG=files,bindings LD_DEBUG_OUTPUT='" + folder + "/ld'");
   EXPECT_EQ(r.out, "1\n") << r.err;
   EXPECT_EQ(r.status, 0);
   std::string log;
@@ -209,6 +209,11 @@ TEST(Launcher, APlainStatementOpensNoDeferredLibrary) {
                               "libcups", "libX11", "libreadline", "libtinfo", "libffi", "libicui18n",
                               "libfontconfig", "libfreetype"})
     EXPECT_EQ(log.find(std::string("file=") + library), std::string::npos) << library;
+  // The conversion library is linked, but its converters and character tables are not
+  // opened for text that is ASCII alone (the loader binds a function at its first call).
+  ASSERT_NE(log.find("symbol `"), std::string::npos) << "no account of the bindings";
+  for (const char *function : {"ucnv_open", "u_isupper", "u_toupper"})
+    EXPECT_EQ(log.find(std::string("symbol `") + function), std::string::npos) << function;
 }
 
 // ---- Dialogs answered from a file (--answers) ------------------------------------------------

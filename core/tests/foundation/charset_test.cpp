@@ -15,6 +15,7 @@
 #include "mbstring.h"
 #include "message_box.h"
 #include "numbers.h"
+#include "foundation/string_codepage.h"
 #include "test_support.h"
 
 namespace {
@@ -284,6 +285,41 @@ TEST_F(Charsets, StartUpOnALatinAndAJapaneseSystem) {
   cv::NormalizeText(j, 0);
   EXPECT_STREQ(j, "A\x82\x61");
   ::unsetenv("CORVANE_CODEPAGE");
+}
+
+// Text of ASCII bytes alone (paths, statements, most messages) converts without the
+// conversion library: a plain run never opens a converter, and the first text that needs
+// one opens the system page's, whose string tables are then made for that page.
+TEST_F(Charsets, AsciiTextOpensNoConverter) {
+  struct Case {
+    int charset;
+    const char *system;  // a character of the page beyond ASCII
+    const char *utf8;    // the same in UTF-8
+    const char *upper;   // CharToUpper of it in the page
+  };
+  const Case cases[] = {
+      {cv::kCharsetWindowsLatin1, "\xe9", "\xc3\xa9", "\xc9"},
+      {cv::kCharsetWindowsLatin2, "\xb9", "\xc4\x85", "\xa5"},
+      {cv::kCharsetWindowsCyrillic, "\xe6", "\xd0\xb6", "\xc6"},
+  };
+  for (const Case &c : cases) {
+    cv::SelectSystemCharset(cv::kCharsetWindowsLatin1);
+    cv::CloseCodePageConverters();
+    cv::ForgetCodePageTables();
+    ASSERT_TRUE(cv::SelectSystemCharset(c.charset)) << c.charset;
+    EXPECT_EQ(cv::SystemToUtf8("/tmp/a b/Plain_Name-1.tab"), "/tmp/a b/Plain_Name-1.tab");
+    EXPECT_EQ(cv::Utf8ToSystem("Print \"x\" + 1\t;"), "Print \"x\" + 1\t;");
+    EXPECT_EQ(cv::OpenCodePageConverterCount(), 0) << c.charset;
+    EXPECT_EQ(cv::SystemToUtf8((std::string("a") + c.system).c_str()), std::string("a") + c.utf8) << c.charset;
+    EXPECT_EQ(cv::Utf8ToSystem((std::string("a") + c.utf8).c_str()), std::string("a") + c.system) << c.charset;
+    EXPECT_EQ(cv::OpenCodePageConverterCount(), 1) << c.charset;
+    EXPECT_EQ(cv::StringCodePage(), cv::CharsetCodePage(c.charset));
+    EXPECT_EQ(cv::CharToUpper(static_cast<unsigned char>(c.system[0])), static_cast<unsigned char>(c.upper[0]))
+        << c.charset;
+  }
+  // The DOS pages keep their conversion (their converters turn three control codes), and
+  // so do the East Asian ones.
+  for (int page : {437, 850, 866, 932, 936, 949, 950}) EXPECT_FALSE(cv::AsciiCodePage(page)) << page;
 }
 
 TEST_F(Charsets, TerminalConverterNeverSplitsASequence) {

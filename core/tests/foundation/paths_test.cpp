@@ -15,6 +15,7 @@
 #include "charset.h"
 #include "error_stack.h"
 #include "file_kinds.h"
+#include "folder_name_memo.h"
 #include "paths.h"
 #include "system_services.h"
 #include "test_support.h"
@@ -316,6 +317,31 @@ TEST_F(PathsTest, ARelativeNameIsFoundIgnoringCase) {
   ASSERT_EQ(::chdir(previous), 0);
   for (std::size_t i = 0; i < got.size(); ++i)
     EXPECT_EQ(got[i], cases[i].found ? "1 " + sub + "/up.prj" : std::string("0 ")) << cases[i].name;
+}
+
+// While the start-up memo is open a folder read for one name answers the next names from
+// what was read (a name the run then makes is found by its exact spelling); closing the
+// outermost scope forgets it, so a name made later is found ignoring case again.
+TEST_F(PathsTest, TheFolderNameMemoAnswersUntilItCloses) {
+  std::string sub = dir_ + "/Support";
+  mkdir(sub.c_str(), 0755);
+  WriteFile(sub + "/Grid.BIN", "g");
+  auto find = [](const std::string &name) {
+    char out[kMaxPath] = "";
+    return std::to_string(FindPathIgnoringCase(name.c_str(), out, sizeof out)) + " " + out;
+  };
+  BeginFolderNameMemo();
+  BeginFolderNameMemo();
+  EXPECT_EQ(find(dir_ + "/support/grid.bin"), "1 " + sub + "/Grid.BIN");
+  EXPECT_EQ(find(dir_ + "/SUPPORT/none.bin"), "0 ");
+  WriteFile(sub + "/Made.TXT", "m");
+  EXPECT_EQ(find(sub + "/Made.TXT"), "1 " + sub + "/Made.TXT");
+  EndFolderNameMemo();
+  EXPECT_EQ(find(dir_ + "/support/GRID.bin"), "1 " + sub + "/Grid.BIN");
+  EndFolderNameMemo();
+  EndFolderNameMemo();  // one close too many changes nothing
+  EXPECT_EQ(find(dir_ + "/support/made.txt"), "1 " + sub + "/Made.TXT");
+  EXPECT_EQ(find(dir_ + "/support/grid.bin"), "1 " + sub + "/Grid.BIN");
 }
 
 TEST_F(PathsTest, ResolveAgainstTheFilesFolder) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "byte_order.h"
@@ -91,48 +92,67 @@ int FillFromEntries(ColumnBuild *b) {
   const std::size_t es = static_cast<std::size_t>(w) + 4;
   const std::size_t count = b->entries.size() / es;
   const std::uint8_t *data = b->entries.data();
-  std::vector<std::uint32_t> order(count);
   // Each key's first eight bytes, read most significant first, sort as one unsigned
-  // integer beside the entry's place: the comparisons stay in one array instead of
-  // reaching into the entries at random (a million keys sorted through memcmp spent most
-  // of their time waiting for memory). Only keys longer than eight bytes whose first eight
-  // are equal go on to compare their remaining bytes. Places are unique, so ordering by
-  // the place last keeps equal keys in their gathered order.
+  // integer beside the entry's place and its row: the comparisons stay in one array
+  // instead of reaching into the entries at random (a million keys sorted through memcmp
+  // spent most of their time waiting for memory). Only keys longer than eight bytes whose
+  // first eight are equal go on to compare their remaining bytes. Places are unique, so
+  // ordering by the place last keeps equal keys in their gathered order.
   struct Sortable {
     std::uint64_t key;
     std::uint32_t at;
+    std::uint32_t row;
   };
-  std::vector<Sortable> keys(count);
+  // Filled as they are made: clearing tens of megabytes first cost as much as the sort.
+  std::vector<Sortable> keys;
+  keys.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t *e = data + i * es;
     std::uint64_t k = 0;
-    for (int j = 0; j < 8; ++j) k = (k << 8) | (j < w ? data[i * es + static_cast<std::size_t>(j)] : 0u);
-    keys[i] = {k, static_cast<std::uint32_t>(i)};
+    for (int j = 0; j < 8; ++j) k = (k << 8) | (j < w ? e[j] : 0u);
+    keys.push_back({k, static_cast<std::uint32_t>(i), GetU32(e + w)});
   }
-  if (w <= 8) {
+  const bool whole = w <= 8;  // the eight bytes are the whole key
+  const std::size_t rest = whole ? 0 : static_cast<std::size_t>(w) - 8;
+  if (whole) {
     std::sort(keys.begin(), keys.end(),
               [](const Sortable &x, const Sortable &y) { return x.key != y.key ? x.key < y.key : x.at < y.at; });
   } else {
-    const std::size_t rest = static_cast<std::size_t>(w) - 8;
     std::sort(keys.begin(), keys.end(), [&](const Sortable &x, const Sortable &y) {
       if (x.key != y.key) return x.key < y.key;
       const int c = std::memcmp(data + x.at * es + 8, data + y.at * es + 8, rest);
       return c != 0 ? c < 0 : x.at < y.at;
     });
   }
-  for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].at;
-  std::vector<std::uint8_t> sorted(b->entries.size());
+  auto sameKey = [&](const Sortable &x, const Sortable &y) {
+    return x.key == y.key && (whole || std::memcmp(data + x.at * es + 8, data + y.at * es + 8, rest) == 0);
+  };
+  // An entry written from its sorted record: a key of at most eight bytes and its row
+  // come from the record itself, so that the sorted entries are written in one pass
+  // through memory instead of gathered from the entries at random.
+  auto sorted = std::make_unique_for_overwrite<std::uint8_t[]>(b->entries.size());
+  auto put = [&](std::size_t out, const Sortable &x) {
+    std::uint8_t *e = &sorted[out * es];
+    if (whole) {
+      for (int j = 0; j < w; ++j) e[j] = static_cast<std::uint8_t>(x.key >> (56 - 8 * j));
+      PutU32(e + w, x.row);
+    } else {
+      std::memcpy(e, data + static_cast<std::size_t>(x.at) * es, es);
+    }
+  };
   std::size_t out = 0;
   for (std::size_t i = 0; i < count;) {
     std::size_t j = i + 1;
-    while (j < count && std::memcmp(data + order[i] * es, data + order[j] * es, w) == 0) ++j;
+    while (j < count && sameKey(keys[i], keys[j])) ++j;
     if (j - i > 1 && b->record->unique) return 0;
-    for (std::size_t k = i + 1; k < j; ++k, ++out) std::memcpy(&sorted[out * es], data + order[k] * es, es);
-    std::memcpy(&sorted[out * es], data + order[i] * es, es);
+    for (std::size_t k = i + 1; k < j; ++k, ++out) put(out, keys[k]);
+    put(out, keys[i]);
     ++out;
     i = j;
   }
+  std::vector<Sortable>().swap(keys);
   std::vector<std::uint8_t>().swap(b->entries);
-  return FillIndexSlot(b->file, b->record->slot, sorted.data(), static_cast<std::uint32_t>(count));
+  return FillIndexSlot(b->file, b->record->slot, sorted.get(), static_cast<std::uint32_t>(count));
 }
 
 int BuildStep(void *context) {
@@ -142,6 +162,10 @@ int BuildStep(void *context) {
   FieldDef *fields = b->storage->fields;
   const std::size_t es = static_cast<std::size_t>(b->key.width) + 4;
   std::uint32_t start = GetTickHundredths();
+  // Room for every row's entry at once: growing a million entries step by step copies
+  // them over and over.
+  if (b->entries.empty() && b->total >= b->next)
+    b->entries.reserve(static_cast<std::size_t>(b->total - b->next + 1) * es);
   while (b->next <= b->total) {
     std::int32_t row = b->next++;
     if (!ReadSourceRecord(&b->storage->source, fields, row)) {

@@ -181,7 +181,11 @@ bool Grow(MapBlockCache *c, std::int32_t maxSlots) {
   std::uint8_t *data = nullptr;
   SlotRecord *records = nullptr;
   std::int32_t *hash = nullptr;
-  if (!falloc2(static_cast<std::uint32_t>(slots) * static_cast<std::uint32_t>(c->blockSize), &data, nullptr) ||
+  // The blocks' room is not cleared: a slot's bytes are read before the slot is used,
+  // and clearing megabytes the scan may never reach cost a tenth of a million-row scan.
+  data = static_cast<std::uint8_t *>(
+      SafeMalloc(static_cast<std::size_t>(slots) * static_cast<std::size_t>(c->blockSize)));
+  if (!data ||
       !falloc2(static_cast<std::uint32_t>(slots * sizeof(SlotRecord)), &records, nullptr) ||
       !falloc2(static_cast<std::uint32_t>(hashSize * sizeof(std::int32_t)), &hash, nullptr)) {
     ffree2(&data);

@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "coordsys.h"
+#include "coordsys_hinted_lookup.h"
 #include "error_stack.h"
 #include "mbstring.h"
 #include "memory_object_store.h"
 #include "name_binding.h"
 #include "object_record.h"
+#include "object_store.h"
 #include "open_tables.h"
 #include "programs.h"
 #include "row_fetch.h"
@@ -115,10 +117,16 @@ int RowObjectValue(void *rowSource, Value *out) {
   out->u.object.object = copy;
   // The value carries its table's coordinate system, so that objects of tables in
   // different systems are compared after one is converted into the other's.
-  CoordSys cs{};
+  // Read in place and tried first against the system the previous row gave: a query reads
+  // this once per row.
+  thread_local int previous = -1;
+  const TableStorage *source = GetTableSourceRecord(t);
   int index = 0;
-  if (GetTableCoordSys(t, &cs) && FindOrAddCoordSys(&cs, &index))
+  if (source && HasObjectStore(&source->objects) &&
+      FindOrAddCoordSysFrom(previous, &source->objects.header.coordSys, &index)) {
     out->u.object.csIndex = static_cast<std::uint8_t>(index);
+    previous = index;
+  }
   return 1;
 }
 
