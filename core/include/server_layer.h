@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "server_driver_abi.h"
 #include "value.h"
@@ -34,6 +35,8 @@ enum : unsigned {
   kMsgServerNoQuery = 1579,
   kMsgServerConnectionInUse = 1705,
   kMsgObsoleteFunction = 657,       // ^0 the function
+  kMsgServerBindColumnRange = 45652,   // ^0 the column number
+  kMsgServerBoundVariableGone = 45653, // ^0 the variable's name
   kResNoResultColumns = 3700,
   kResFetchState = 3703,
   kResDriverFile = 6992,
@@ -82,6 +85,26 @@ bool ServerRollback(DbmsConnection *c);
 std::string ConnectionStringWithoutPasswords(const std::string &text);
 bool IsPasswordItemKey(const std::string &key);
 
+// --- The login prompt ------------------------------------------------------------------------
+// The parts of a connection string the login prompt and dialog 7230 ask for, and the
+// string they leave. Holds a password: wiped (WipeConnectionParts) when done with.
+struct ConnectionParts {
+  std::uint16_t ok;
+  char server[32];
+  char user[128];
+  char password[128];
+  char connectionString[1026];
+};
+// The SRVR=, UID= and PWD= pieces of a string (case ignored; a later piece wins).
+void ParseConnectionString(const std::string &text, ConnectionParts *parts);
+void WipeConnectionParts(ConnectionParts *parts);
+// Dialog 7230 on the record: server, user and password; on OK the record's connection
+// string is "SRVR=...;UID=...;PWD=...;". False when cancelled.
+bool RunConnectionStringDialog(ConnectionParts *parts);
+// The login prompt of a failed connect: dialog 7230 filled from the string; on OK the
+// record's connection string is the given one with the user's server, user and password.
+bool RunServerLoginDialog(const std::string &connectionString, ConnectionParts *parts);
+
 // --- Server kinds -------------------------------------------------------------------------
 // Runs the classifiers on a new connection: PostgreSQL with or without PostGIS, SQLite.
 void InitConnectionSettings(DbmsConnection *c);
@@ -113,6 +136,46 @@ bool ServerTableExists(DbmsConnection *c, const char *owner, const char *table);
 // Fetch Into: the whole result into a new local table (the statement's fetch table).
 bool BuildCreateTableForResult(DbmsConnection *c, ServerStatement *s);
 bool FetchIntoTable(DbmsConnection *c, ServerStatement *s);
+
+// --- Bound result columns ----------------------------------------------------------------
+// A variable a column is bound to: a statement-level variable by name, or a program's
+// slot (array and index, and the program it belongs to).
+struct BoundVariable {
+  const char *name = nullptr;
+  Value *array = nullptr;
+  std::uint16_t index = 0;
+  void *program = nullptr;
+};
+// Binds result column `column` (from 1) of the statement to a value and a length variable.
+bool ServerBindColumn(DbmsConnection *c, ServerStatement *s, int column, const BoundVariable &value,
+                      const BoundVariable &indicator);
+// After a fetch into variables: the bound columns' values and lengths stored (false when
+// a column's type or a variable failed; the others are stored all the same).
+bool StoreBoundColumns(DbmsConnection *c, ServerStatement *s);
+void ForgetBoundColumns(const ServerStatement *s);
+
+// --- Connection dialogs ---------------------------------------------------------------------
+// Dialog 7231: a data source asked for and connected to (null: cancelled or refused).
+DbmsConnection *OpenServerConnectionDialog();
+// Dialog 7245: one of the open connections chosen (9 opens a new one first); null when
+// cancelled.
+DbmsConnection *RunChooseConnectionDialog();
+
+// --- The server's catalog -----------------------------------------------------------------
+struct ServerColumnDescription {
+  std::string name;
+  std::uint8_t type;     // the type code a result column of it has (kServerType*)
+  std::int32_t width;    // and its width
+};
+// The owners (schemas) of the server; its tables and views (of one owner, or all for an
+// empty owner); the columns of a table; its key columns in key order (none for a table
+// without a primary key). False with the driver's message posted when the server fails.
+bool ListServerOwners(DbmsConnection *c, std::vector<std::string> *owners);
+bool ListServerTables(DbmsConnection *c, const std::string &owner, std::vector<std::string> *tables);
+bool ListServerColumns(DbmsConnection *c, const std::string &owner, const std::string &table,
+                       std::vector<ServerColumnDescription> *columns);
+bool ReadServerTableKey(DbmsConnection *c, const std::string &owner, const std::string &table,
+                        std::vector<std::string> *keys);
 
 // --- SQL literals and quoting -------------------------------------------------------------
 // An identifier between the connection's quote characters, a quote inside it doubled

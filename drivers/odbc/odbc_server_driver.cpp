@@ -52,6 +52,20 @@ struct StatementState {
   std::vector<std::vector<char>> buffers;
   std::vector<Parameter> parameters;
   std::string lastName;   // the text handed out by SrvColumnName / SrvColumnAlias
+  // Rows fetched forward are read in blocks: every column bound to an array of a block's
+  // rows, one driver call a block instead of one a column of every row.
+  struct Block {
+    bool active = false;     // the columns are bound to the arrays
+    bool used = false;       // the statement fetched in blocks: the cursor is at a block
+    bool ended = false;      // the last block has been read
+    SQLULEN rows = 0;        // rows a block holds
+    SQLULEN fetched = 0;     // rows of the current block
+    SQLULEN next = 0;        // the next of them to hand out
+    SQLLEN position = 0;     // the row handed out last, counted from 1 (0: none yet)
+    std::vector<std::vector<char>> data;   // a column's values of the block's rows
+    std::vector<std::vector<SQLLEN>> indicators;
+    std::vector<SQLLEN> size;               // bytes of one value of the column
+  } block;
 };
 
 SQLHDBC &Dbc(DbmsConnection *c) { return *reinterpret_cast<SQLHDBC *>(&c->driverOwn[0]); }
@@ -202,7 +216,11 @@ std::int32_t BufferSize(const ColumnInfo &c) {
   }
 }
 
+void StopBlocks(StatementState *st);
+
 void ReleaseResult(StatementState *st, ServerStatement *s) {
+  StopBlocks(st);
+  st->block = StatementState::Block{};
   st->columns.clear();
   st->results.clear();
   st->buffers.clear();
@@ -350,6 +368,186 @@ bool ReadColumn(DbmsConnection *c, StatementState *st, int i) {
   return true;
 }
 
+// ---- Block fetching ----------------------------------------------------------------------
+constexpr std::size_t kBlockBytes = 1 << 20;   // what one block's arrays may take
+constexpr SQLULEN kBlockRowsMost = 512;
+
+SQLSMALLINT BlockCType(std::uint8_t code) {
+  switch (code) {
+    case cv::kServerTypeChar:
+    case cv::kServerTypeFixedChar:
+    case cv::kServerTypeUnknown: return SQL_C_CHAR;
+    case cv::kServerTypeBinary: return SQL_C_BINARY;
+    case cv::kServerTypeDate: return SQL_C_TYPE_DATE;
+    case cv::kServerTypeTime: return SQL_C_TYPE_TIME;
+    case cv::kServerTypeDateTime: return SQL_C_TYPE_TIMESTAMP;
+    default: return SQL_C_DOUBLE;
+  }
+}
+
+SQLLEN BlockValueSize(const ColumnInfo &info, const ResultColumn &r) {
+  switch (info.code) {
+    case cv::kServerTypeChar:
+    case cv::kServerTypeFixedChar:
+    case cv::kServerTypeUnknown: return r.width;
+    case cv::kServerTypeBinary: return cv::kServerBinaryLimit;
+    case cv::kServerTypeDate: return sizeof(SQL_DATE_STRUCT);
+    case cv::kServerTypeTime: return sizeof(SQL_TIME_STRUCT);
+    case cv::kServerTypeDateTime: return sizeof(SQL_TIMESTAMP_STRUCT);
+    default: return sizeof(double);
+  }
+}
+
+// Unbinds the arrays; the cursor stays where the last block left it.
+void StopBlocks(StatementState *st) {
+  if (!st->block.active) return;
+  SQLFreeStmt(st->handle, SQL_UNBIND);
+  SQLSetStmtAttr(st->handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+  SQLSetStmtAttr(st->handle, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+  st->block.active = false;
+  st->block.data.clear();
+  st->block.indicators.clear();
+}
+
+// Binds every column to an array of a block's rows; false when the driver refuses (the
+// rows are then read one by one, as before).
+bool StartBlocks(StatementState *st) {
+  StatementState::Block &b = st->block;
+  std::size_t rowBytes = 0;
+  b.size.assign(st->columns.size(), 0);
+  for (std::size_t i = 0; i < st->columns.size(); ++i) {
+    b.size[i] = BlockValueSize(st->columns[i], st->results[i]);
+    rowBytes += static_cast<std::size_t>(b.size[i]) + sizeof(SQLLEN);
+  }
+  b.rows = std::max<SQLULEN>(1, std::min<SQLULEN>(kBlockRowsMost, kBlockBytes / std::max<std::size_t>(rowBytes, 1)));
+  if (b.rows < 2) return false;
+  b.data.resize(st->columns.size());
+  b.indicators.resize(st->columns.size());
+  if (!SQL_SUCCEEDED(SQLSetStmtAttr(st->handle, SQL_ATTR_ROW_BIND_TYPE,
+                                    reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0)) ||
+      !SQL_SUCCEEDED(SQLSetStmtAttr(st->handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(b.rows), 0)) ||
+      !SQL_SUCCEEDED(SQLSetStmtAttr(st->handle, SQL_ATTR_ROWS_FETCHED_PTR, &b.fetched, 0))) {
+    SQLSetStmtAttr(st->handle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+    SQLSetStmtAttr(st->handle, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+    return false;
+  }
+  b.active = true;
+  for (std::size_t i = 0; i < st->columns.size(); ++i) {
+    b.data[i].assign(static_cast<std::size_t>(b.size[i]) * b.rows, '\0');
+    b.indicators[i].assign(b.rows, 0);
+    if (!SQL_SUCCEEDED(SQLBindCol(st->handle, static_cast<SQLUSMALLINT>(i + 1), BlockCType(st->columns[i].code),
+                                  b.data[i].data(), b.size[i], b.indicators[i].data()))) {
+      StopBlocks(st);
+      return false;
+    }
+  }
+  b.fetched = b.next = 0;
+  b.used = true;
+  return true;
+}
+
+// Row k of the current block into the columns' buffers, as ReadColumn leaves them.
+void TakeBlockRow(StatementState *st, SQLULEN k) {
+  StatementState::Block &b = st->block;
+  for (std::size_t i = 0; i < st->columns.size(); ++i) {
+    ResultColumn &r = st->results[i];
+    const char *value = b.data[i].data() + static_cast<std::size_t>(b.size[i]) * k;
+    SQLLEN indicator = b.indicators[i][k];
+    const std::uint8_t code = st->columns[i].code;
+    if (indicator == SQL_NULL_DATA) {
+      r.length = -1;
+      if (code == cv::kServerTypeDate || code == cv::kServerTypeTime || code == cv::kServerTypeDateTime ||
+          code == cv::kServerTypeChar || code == cv::kServerTypeFixedChar || code == cv::kServerTypeUnknown ||
+          code == cv::kServerTypeBinary)
+        std::memset(r.data, 0, std::min<std::size_t>(static_cast<std::size_t>(r.width), 16));
+      else
+        std::memset(r.data, 0, sizeof(double));
+      continue;
+    }
+    switch (code) {
+      case cv::kServerTypeChar:
+      case cv::kServerTypeFixedChar:
+      case cv::kServerTypeUnknown: {
+        // The driver cut a longer text to the buffer, terminator included.
+        std::size_t room = static_cast<std::size_t>(b.size[i]) - 1;
+        bool cut = indicator == SQL_NO_TOTAL || indicator > static_cast<SQLLEN>(room);
+        std::size_t n = cut ? room : static_cast<std::size_t>(indicator);
+        std::memcpy(r.data, value, n);
+        r.data[n] = '\0';
+        r.length = cut ? -2 : static_cast<std::int32_t>(indicator);
+        break;
+      }
+      case cv::kServerTypeBinary: {
+        std::size_t n = indicator == SQL_NO_TOTAL ? static_cast<std::size_t>(cv::kServerBinaryLimit)
+                                                  : std::min<std::size_t>(indicator, cv::kServerBinaryLimit);
+        std::memcpy(r.data, value, n);
+        r.length = indicator == SQL_NO_TOTAL ? -2 : static_cast<std::int32_t>(std::min<SQLLEN>(indicator, INT32_MAX));
+        break;
+      }
+      case cv::kServerTypeDate: {
+        SQL_DATE_STRUCT d;
+        std::memcpy(&d, value, sizeof d);
+        cv::DateRec out{static_cast<std::int16_t>(d.year), static_cast<std::uint8_t>(d.month),
+                        static_cast<std::uint8_t>(d.day)};
+        std::memcpy(r.data, &out, sizeof out);
+        r.length = static_cast<std::int32_t>(indicator);
+        break;
+      }
+      case cv::kServerTypeTime: {
+        SQL_TIME_STRUCT t;
+        std::memcpy(&t, value, sizeof t);
+        cv::TimeRec out{0, static_cast<std::uint8_t>(t.second), static_cast<std::uint8_t>(t.minute),
+                        static_cast<std::int8_t>(t.hour)};
+        std::memcpy(r.data, &out, sizeof out);
+        r.length = static_cast<std::int32_t>(indicator);
+        break;
+      }
+      case cv::kServerTypeDateTime: {
+        SQL_TIMESTAMP_STRUCT t;
+        std::memcpy(&t, value, sizeof t);
+        cv::DateTimeRec out{};
+        out.date = {static_cast<std::int16_t>(t.year), static_cast<std::uint8_t>(t.month),
+                    static_cast<std::uint8_t>(t.day)};
+        out.time = {static_cast<std::uint16_t>(t.fraction / 1000000), static_cast<std::uint8_t>(t.second),
+                    static_cast<std::uint8_t>(t.minute), static_cast<std::int8_t>(t.hour)};
+        std::memcpy(r.data, &out, sizeof out);
+        r.length = static_cast<std::int32_t>(indicator);
+        break;
+      }
+      default:
+        std::memcpy(r.data, value, sizeof(double));
+        r.length = static_cast<std::int32_t>(indicator);
+        break;
+    }
+  }
+}
+
+// The next row forward through the blocks: 1 a row, 0 the end or a failure (message set).
+int NextBlockRow(DbmsConnection *c, StatementState *st) {
+  StatementState::Block &b = st->block;
+  if (b.next >= b.fetched) {
+    if (b.ended) {
+      c->messageId = cv::kServerNoMoreRows;
+      return 0;
+    }
+    b.fetched = b.next = 0;
+    SQLRETURN rc = SQLFetch(st->handle);
+    if (rc == SQL_NO_DATA || (SQL_SUCCEEDED(rc) && b.fetched == 0)) {
+      b.ended = true;
+      b.position += 1;  // past the last row
+      c->messageId = cv::kServerNoMoreRows;
+      return 0;
+    }
+    if (!SQL_SUCCEEDED(rc)) {
+      SetDiagnostic(c, SQL_HANDLE_STMT, st->handle, "The row cannot be fetched.");
+      return 0;
+    }
+  }
+  TakeBlockRow(st, b.next++);
+  b.position += 1;
+  return 1;
+}
+
 bool EndTransaction(DbmsConnection *c, SQLSMALLINT how) {
   Clear(c);
   if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, Dbc(c), how))) {
@@ -374,6 +572,126 @@ const ColumnInfo *Column(DbmsConnection *c, ServerStatement *s, int column) {
     return nullptr;
   }
   return &st->columns[column - 1];
+}
+
+
+// ---- Catalog walks ------------------------------------------------------------------------
+enum CatalogKind { kCatalogOwners = 0, kCatalogTables = 1, kCatalogColumns = 2 };
+constexpr int kKeyEntrySize = 132;
+constexpr int kKeyEntries = 10;
+
+struct CatalogState {
+  SQLHSTMT handle[3] = {SQL_NULL_HSTMT, SQL_NULL_HSTMT, SQL_NULL_HSTMT};
+};
+
+CatalogState *&CatalogOf(DbmsConnection *c) { return *reinterpret_cast<CatalogState **>(&c->driverOwn[1]); }
+
+SQLCHAR *Text(std::string &s) { return reinterpret_cast<SQLCHAR *>(s.data()); }
+
+SQLHSTMT CatalogHandle(DbmsConnection *c, int kind) {
+  CatalogState *cs = CatalogOf(c);
+  return cs ? cs->handle[kind] : SQL_NULL_HSTMT;
+}
+
+void EndCatalog(DbmsConnection *c, int kind) {
+  CatalogState *cs = CatalogOf(c);
+  if (!cs || cs->handle[kind] == SQL_NULL_HSTMT) return;
+  SQLFreeHandle(SQL_HANDLE_STMT, cs->handle[kind]);
+  cs->handle[kind] = SQL_NULL_HSTMT;
+}
+
+void FreeCatalog(DbmsConnection *c) {
+  if (!CatalogOf(c)) return;
+  for (int k = 0; k < 3; ++k) EndCatalog(c, k);
+  delete CatalogOf(c);
+  CatalogOf(c) = nullptr;
+}
+
+// A fresh handle for a walk of the kind (a walk left open is ended first).
+SQLHSTMT BeginCatalog(DbmsConnection *c, int kind) {
+  if (!CatalogOf(c)) CatalogOf(c) = new (std::nothrow) CatalogState;
+  CatalogState *cs = CatalogOf(c);
+  if (!cs) {
+    SetText(c, kMsgDriverText, "Not enough memory for the catalog.");
+    return SQL_NULL_HSTMT;
+  }
+  EndCatalog(c, kind);
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, Dbc(c), &cs->handle[kind]))) {
+    cs->handle[kind] = SQL_NULL_HSTMT;
+    SetDiagnostic(c, SQL_HANDLE_DBC, Dbc(c), "No statement can be made on the connection.");
+    return SQL_NULL_HSTMT;
+  }
+  return cs->handle[kind];
+}
+
+bool CatalogRan(DbmsConnection *c, int kind, SQLRETURN rc) {
+  if (SQL_SUCCEEDED(rc)) return true;
+  SetDiagnostic(c, SQL_HANDLE_STMT, CatalogHandle(c, kind), "The server's catalog cannot be read.");
+  EndCatalog(c, kind);
+  return false;
+}
+
+// The next row of the walk: its text column into out. The walk ends itself at the end.
+int NextCatalogName(DbmsConnection *c, int kind, SQLUSMALLINT column, char *out, int size) {
+  SQLHSTMT h = CatalogHandle(c, kind);
+  if (h == SQL_NULL_HSTMT || !out || size < 1) return 0;  // no walk begun: nothing more
+  SQLRETURN rc = SQLFetch(h);
+  if (rc == SQL_NO_DATA) {
+    EndCatalog(c, kind);
+    return 0;
+  }
+  if (!SQL_SUCCEEDED(rc)) {
+    SetDiagnostic(c, SQL_HANDLE_STMT, h, "The server's catalog cannot be read.");
+    EndCatalog(c, kind);
+    return 0;
+  }
+  SQLLEN indicator = 0;
+  out[0] = '\0';
+  if (!SQL_SUCCEEDED(SQLGetData(h, column, SQL_C_CHAR, out, size, &indicator)) || indicator == SQL_NULL_DATA)
+    out[0] = '\0';
+  return 1;
+}
+
+// A name as a catalog search pattern: the pattern characters "_" and "%" escaped, so a
+// name matches itself only.
+std::string SearchPattern(DbmsConnection *c, const std::string &name) {
+  std::string escape = InfoText(Dbc(c), SQL_SEARCH_PATTERN_ESCAPE);
+  std::string out;
+  for (char ch : name) {
+    if (!escape.empty() && (ch == '_' || ch == '%' || escape.find(ch) == 0)) out += escape;
+    out += ch;
+  }
+  return out;
+}
+
+// The server's quotes taken off a name (a doubled quote inside becomes one).
+std::string Unquoted(const DbmsConnection *c, const std::string &name) {
+  char q = c->quote[0];
+  if (!q || name.size() < 2 || name.front() != q || name.back() != q) return name;
+  std::string out;
+  for (std::size_t i = 1; i + 1 < name.size(); ++i) {
+    out += name[i];
+    if (name[i] == q && i + 2 < name.size() && name[i + 1] == q) ++i;
+  }
+  return out;
+}
+
+// owner.table: split at the last dot outside the server's quotes.
+void SplitTableName(const DbmsConnection *c, const std::string &text, std::string *owner, std::string *table) {
+  char q = c->quote[0];
+  bool quoted = false;
+  std::size_t dot = std::string::npos;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (q && text[i] == q) quoted = !quoted;
+    else if (!quoted && text[i] == '.') dot = i;
+  }
+  if (dot == std::string::npos) {
+    owner->clear();
+    *table = Unquoted(c, text);
+  } else {
+    *owner = Unquoted(c, text.substr(0, dot));
+    *table = Unquoted(c, text.substr(dot + 1));
+  }
 }
 
 }  // namespace
@@ -434,7 +752,10 @@ __attribute__((visibility("default"))) int SrvConnect(DbmsConnection *c, const c
     c->closesCursorsAtCommit = behaviour != SQL_CB_PRESERVE;
   if (SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_CURSOR_ROLLBACK_BEHAVIOR, &behaviour, sizeof behaviour, nullptr)))
     c->closesCursorsAtRollback = behaviour != SQL_CB_PRESERVE;
-  c->ownerUsage = 1;
+  // Owners (schemas) qualify table names where the server has them (PostgreSQL, not SQLite).
+  SQLUINTEGER schemaUsage = 0;
+  c->ownerUsage = SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_SCHEMA_USAGE, &schemaUsage, sizeof schemaUsage, nullptr)) &&
+                  schemaUsage != 0;
   c->connected = 1;
   return 1;
 }
@@ -443,6 +764,7 @@ __attribute__((visibility("default"))) int SrvDisconnect(DbmsConnection *c) {
   Clear(c);
   SQLHDBC dbc = Dbc(c);
   if (dbc == SQL_NULL_HDBC) return 1;
+  FreeCatalog(c);
   // An open transaction is rolled back: a disconnect never commits for the user.
   SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
   if (!SQL_SUCCEEDED(SQLDisconnect(dbc))) {
@@ -554,6 +876,26 @@ __attribute__((visibility("default"))) int SrvFetch(DbmsConnection *c, ServerSta
       orientation = SQL_FETCH_ABSOLUTE;
       offset = direction;
   }
+  StatementState::Block &b = st->block;
+  if (orientation == SQL_FETCH_NEXT && (b.active || (!b.used && b.position == 0 && StartBlocks(st))))
+    return NextBlockRow(c, st);
+  if (b.active) {
+    // Another direction after blocks: rows one at a time from here, the cursor placed by
+    // the row last handed out (it stands at a block, not at that row).
+    StopBlocks(st);
+    if (orientation == SQL_FETCH_NEXT || orientation == SQL_FETCH_PRIOR) {
+      offset = b.position + (orientation == SQL_FETCH_NEXT ? 1 : -1);
+      orientation = SQL_FETCH_ABSOLUTE;
+      if (offset < 1) {
+        // Before the first row: the cursor goes there, and there is no row.
+        SQLFetchScroll(st->handle, SQL_FETCH_FIRST, 0);
+        SQLFetchScroll(st->handle, SQL_FETCH_PRIOR, 0);
+        c->messageId = cv::kServerNoMoreRows;
+        return 0;
+      }
+    }
+  }
+  if (!b.active) b.position = -1;  // no longer counted
   SQLRETURN rc = orientation == SQL_FETCH_NEXT ? SQLFetch(st->handle)
                                                : SQLFetchScroll(st->handle, orientation, offset);
   if (rc == SQL_NO_DATA) {
@@ -574,9 +916,14 @@ __attribute__((visibility("default"))) int SrvClose(DbmsConnection *c, ServerSta
   StatementState *st = State(s);
   if (!st) return 1;
   SQLFreeStmt(st->handle, SQL_CLOSE);
-  if (!release) return 1;
-  SQLFreeHandle(SQL_HANDLE_STMT, st->handle);
+  if (!release) {
+    // A reset statement fetches from its first row again, in blocks again.
+    StopBlocks(st);
+    st->block = StatementState::Block{};
+    return 1;
+  }
   ReleaseResult(st, s);
+  SQLFreeHandle(SQL_HANDLE_STMT, st->handle);
   delete st;
   s->driverOwn[0] = nullptr;
   return 1;
@@ -667,20 +1014,124 @@ __attribute__((visibility("default"))) int SrvSetConnectOption(void) { return 0;
 __attribute__((visibility("default"))) int SrvDBError(void) { return 0; }
 __attribute__((visibility("default"))) int SrvIterateQualifiers(void) { return 0; }
 
-__attribute__((visibility("default"))) int SrvIterateOwners(DbmsConnection *c, int, char *, int) {
-  return NotAvailable(c, "Listing the owners of a server");
+// The catalog walks: phase 1 runs the catalog call and gives the first name, 2 the next,
+// 3 ends the walk. 1 while a name is given; 0 at the end (no message) or on a failure
+// (the server's message). One walk of each kind at a time per connection.
+__attribute__((visibility("default"))) int SrvIterateOwners(DbmsConnection *c, int phase, char *owner, int size) {
+  Clear(c);
+  if (phase == 3) return EndCatalog(c, kCatalogOwners), 1;
+  if (phase == 1) {
+    SQLHSTMT h = BeginCatalog(c, kCatalogOwners);
+    if (!h) return 0;
+    SQLCHAR all[] = SQL_ALL_SCHEMAS;
+    SQLCHAR empty[] = "";
+    if (!CatalogRan(c, kCatalogOwners, SQLTables(h, empty, 0, all, SQL_NTS, empty, 0, nullptr, 0))) return 0;
+  }
+  return NextCatalogName(c, kCatalogOwners, 2, owner, size);
 }
-__attribute__((visibility("default"))) int SrvIterateTables(DbmsConnection *c, int, const char *, char *, int) {
-  return NotAvailable(c, "Listing the tables of a server");
+
+// The tables and views of an owner (all owners when it is empty or null).
+__attribute__((visibility("default"))) int SrvIterateTables(DbmsConnection *c, int phase, const char *owner,
+                                                            char *table, int size) {
+  Clear(c);
+  if (phase == 3) return EndCatalog(c, kCatalogTables), 1;
+  if (phase == 1) {
+    SQLHSTMT h = BeginCatalog(c, kCatalogTables);
+    if (!h) return 0;
+    std::string pattern = SearchPattern(c, owner ? owner : "");
+    SQLCHAR kinds[] = "TABLE,VIEW";
+    SQLRETURN rc = SQLTables(h, nullptr, 0, Text(pattern), pattern.empty() ? 0 : SQL_NTS, nullptr, 0, kinds, SQL_NTS);
+    if (!CatalogRan(c, kCatalogTables, rc)) return 0;
+  }
+  return NextCatalogName(c, kCatalogTables, 3, table, size);
 }
-__attribute__((visibility("default"))) int SrvIterateColumns(DbmsConnection *c, int, char *, std::int32_t *,
-                                                             std::int32_t *) {
-  return NotAvailable(c, "Listing the columns of a server table");
+
+// The columns of a table. Phase 1 takes the table's name in the column buffer: the table,
+// or owner "." table, each part bare or between the server's quotes. Each column gives
+// its name, its type code and the width the program sees (as a result column of it would).
+__attribute__((visibility("default"))) int SrvIterateColumns(DbmsConnection *c, int phase, char *column,
+                                                             std::int32_t *type, std::int32_t *width) {
+  Clear(c);
+  if (phase == 3) return EndCatalog(c, kCatalogColumns), 1;
+  if (!column) return 0;
+  if (phase == 1) {
+    SQLHSTMT h = BeginCatalog(c, kCatalogColumns);
+    if (!h) return 0;
+    std::string owner, table;
+    SplitTableName(c, column, &owner, &table);
+    std::string ownerPattern = SearchPattern(c, owner), tablePattern = SearchPattern(c, table);
+    SQLCHAR all[] = "%";
+    SQLRETURN rc = SQLColumns(h, nullptr, 0, Text(ownerPattern), ownerPattern.empty() ? 0 : SQL_NTS,
+                              Text(tablePattern), SQL_NTS, all, SQL_NTS);
+    if (!CatalogRan(c, kCatalogColumns, rc)) return 0;
+  }
+  // The name buffer is the caller's result column name field (at least 129 bytes).
+  if (!NextCatalogName(c, kCatalogColumns, 4, column, 129)) return 0;
+  SQLHSTMT h = CatalogHandle(c, kCatalogColumns);
+  SQLSMALLINT sqlType = 0;
+  SQLINTEGER size = 0;
+  SQLSMALLINT digits = 0;
+  SQLLEN indicator = 0;
+  SQLGetData(h, 5, SQL_C_SSHORT, &sqlType, 0, &indicator);
+  if (SQLGetData(h, 7, SQL_C_SLONG, &size, 0, &indicator) != SQL_SUCCESS || indicator == SQL_NULL_DATA) size = 0;
+  SQLGetData(h, 9, SQL_C_SSHORT, &digits, 0, &indicator);
+  ColumnInfo info;
+  info.sqlType = sqlType;
+  info.size = size > 0 ? static_cast<SQLULEN>(size) : 0;
+  info.digits = digits;
+  info.code = TypeCode(sqlType);
+  if (sqlType == SQL_BIGINT) info.size = 19;
+  if (type) *type = info.code;
+  if (width) *width = ColumnWidth(info);
+  return 1;
 }
-__attribute__((visibility("default"))) int SrvTableInfo(DbmsConnection *c, const char *, const char *, const char *,
-                                                        char *, int *found) {
+
+// The key of a table: its primary key columns (at most 10) into the result buffer, one
+// 132-byte entry each beginning with the column's name; *found is the number of them (0
+// for a table without a primary key, or no such table).
+__attribute__((visibility("default"))) int SrvTableInfo(DbmsConnection *c, const char *, const char *owner,
+                                                        const char *table, char *info, int *found) {
+  Clear(c);
   if (found) *found = 0;
-  return NotAvailable(c, "Describing a server table");
+  if (!table || !*table || !info) {
+    SetText(c, kMsgDriverText, "A table name is needed.");
+    return 0;
+  }
+  std::memset(info, 0, kKeyEntrySize * kKeyEntries);
+  SQLHSTMT h = SQL_NULL_HSTMT;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, Dbc(c), &h))) {
+    SetDiagnostic(c, SQL_HANDLE_DBC, Dbc(c), "No statement can be made on the connection.");
+    return 0;
+  }
+  // Primary key arguments are names, never patterns.
+  std::string o = owner ? owner : "", t = table;
+  SQLRETURN rc = SQLPrimaryKeys(h, nullptr, 0, Text(o), o.empty() ? 0 : SQL_NTS, Text(t), SQL_NTS);
+  if (!SQL_SUCCEEDED(rc)) {
+    SetDiagnostic(c, SQL_HANDLE_STMT, h, "The key of the table cannot be read.");
+    SQLFreeHandle(SQL_HANDLE_STMT, h);
+    return 0;
+  }
+  std::vector<std::pair<int, std::string>> keys;
+  while (SQL_SUCCEEDED(SQLFetch(h))) {
+    char name[kKeyEntrySize] = "";
+    SQLSMALLINT sequence = 0;
+    SQLLEN indicator = 0;
+    SQLGetData(h, 4, SQL_C_CHAR, name, sizeof name, &indicator);
+    if (indicator == SQL_NULL_DATA) name[0] = '\0';
+    SQLGetData(h, 5, SQL_C_SSHORT, &sequence, 0, &indicator);
+    keys.emplace_back(sequence, name);
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, h);
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto &a, const auto &b) { return a.first < b.first; });
+  int n = 0;
+  for (const auto &k : keys) {
+    if (n == kKeyEntries) break;
+    Copy(info + n * kKeyEntrySize, kKeyEntrySize, k.second);
+    ++n;
+  }
+  if (found) *found = n;
+  return 1;
 }
 
 }  // extern "C"

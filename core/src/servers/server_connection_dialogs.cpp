@@ -21,6 +21,8 @@ namespace {
 
 constexpr unsigned kConnectDialog = 7231;
 constexpr unsigned kCloseConnectionsDialog = 7240;
+constexpr unsigned kChooseConnectionDialog = 7245;
+constexpr int kCtlNewConnection = 9;
 constexpr int kCtlConnectionString = 5;
 constexpr int kCtlPassword = 6;
 constexpr int kCtlConnections = 8;
@@ -111,7 +113,54 @@ int CloseConnectionsProc(FwObject dialog, FwEvent *event) {
   return 0;
 }
 
+void FillConnectionList(FwObject list) {
+  ClearList(list);
+  if (DbmsLayer *layer = GetDbmsLayer())
+    for (DbmsConnection *c = layer->connections; c; c = c->next)
+      if (c->connected && !c->isSecondOfPair) AddListItem(list, -1, ConnectionLabel(c).c_str());
+}
+
+struct ChooseRecord {
+  DbmsConnection *chosen = nullptr;
+};
+
+int ChooseConnectionProc(FwObject dialog, FwEvent *event) {
+  auto *r = static_cast<ChooseRecord *>(GetWinData(dialog));
+  FwObject list = GetDlgCtl(dialog, kCtlConnections);
+  if (!r) return 0;
+  if (event->code == kFwEventCreate) {
+    FillConnectionList(list);
+    if (CountListItems(list) > 0) SetListSel(list, 0, 1);
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  if (event->param == 2) {
+    CloseDialogWindow(dialog);
+  } else if (event->param == kCtlNewConnection) {
+    if (OpenServerConnectionDialog()) {
+      FillConnectionList(list);
+      int n = CountListItems(list);
+      if (n > 0) SetListSel(list, n - 1, 1);
+    }
+  } else if (event->param == 1) {
+    int item = GetListSelIndex(list);
+    if (item < 0) return 0;  // nothing chosen: the dialog stays
+    char label[141] = "";
+    GetListItemText(list, item, label, sizeof label);
+    long number = ConnectionNumberFromLabel(label);
+    r->chosen = number < 0 ? nullptr : FindConnection(GetDbmsLayer(), static_cast<std::int32_t>(number));
+    CloseDialogWindow(dialog);
+  }
+  return 0;
+}
+
 }  // namespace
+
+DbmsConnection *RunChooseConnectionDialog() {
+  ChooseRecord r;
+  RunDialog(kDialogKindModal, kChooseConnectionDialog, kDialogStyle, ChooseConnectionProc, &r);
+  return r.chosen;
+}
 
 // Asks for a data source and connects to it; the new connection, or null (cancelled, or
 // the driver refused: its message is shown).

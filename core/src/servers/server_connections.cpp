@@ -1,5 +1,6 @@
 // Connections: opening one through the toolkit's driver, numbering, finding and closing
 // them, transactions, and the connection string as it may be shown (never its password).
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -118,9 +119,25 @@ DbmsConnection *ConnectServer(const char *toolkit, const char *connectionString)
   DbmsConnection **tail = &layer->connections;
   while (*tail) tail = &(*tail)->next;
   *tail = c;
-  // A login prompt for a string without a password belongs to the connection dialogs;
-  // without one the driver's refusal stands.
-  if (!CV_SERVER_CALL(c, SrvConnect, c, c->connectionString)) {
+  bool connected = CV_SERVER_CALL(c, SrvConnect, c, c->connectionString) != 0;
+  // One login prompt, for a string of the login toolkit that gives no password (the test
+  // is case-sensitive, as the driver reads the piece only in capitals).
+  if (!connected && std::strcmp(c->toolkit, LoadResString(kResLoginToolkit)) == 0 &&
+      !std::strstr(c->connectionString, "PWD")) {
+    ClearErrors();
+    ConnectionParts parts{};
+    if (RunServerLoginDialog(c->connectionString, &parts)) {
+      Wipe(c->connectionString, sizeof c->connectionString);
+      std::memcpy(c->connectionString, parts.connectionString,
+                  std::min(sizeof c->connectionString - 1, std::strlen(parts.connectionString)));
+      connected = CV_SERVER_CALL(c, SrvConnect, c, c->connectionString) != 0;
+    } else {
+      c->messageId = kMsgServerLoginCancelled;
+      c->errorText1[0] = c->errorText2[0] = '\0';
+    }
+    WipeConnectionParts(&parts);
+  }
+  if (!connected) {
     PostServerError(c);
     Unlink(layer, c);
     Wipe(c->connectionString, sizeof c->connectionString);

@@ -95,6 +95,7 @@ void FreeDbmsLayer(DbmsLayer *layer) {
   // Whatever failed to close is abandoned with the root, its records freed.
   for (ServerStatement *s = layer->statements; s;) {
     ServerStatement *n = s->next;
+    ForgetBoundColumns(s);
     delete[] s->fetchTable;
     delete[] s->fetchFile;
     delete s;

@@ -1,6 +1,7 @@
-// Fetch Into: a whole server result copied into a new local table. The table is made
-// and filled by statements of our own language (Create Table, Insert, Commit Table), run
-// as a program runs them, with undo off while the rows go in and one commit at the end.
+// Fetch Into: a whole server result copied into a new local table. The table is made by
+// a Create Table of our own language; the rows go straight into its edit store (no
+// statement parsed for each), with undo off, and are saved in parts of 50,000 rows.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "open_tables.h"
+#include "row_appender.h"
 #include "server_entries.h"
 #include "server_layer.h"
 #include "value.h"
@@ -25,54 +27,6 @@ std::string Quoted(const std::string &text, std::size_t limit) {
   std::vector<char> out(limit + 3);
   QuoteTextWith(out.data(), t.c_str(), "\"", out.size());
   return out.data();
-}
-
-// One column of the fetched row as the text of an Insert value.
-std::string ColumnText(DbmsConnection *c, ServerStatement *s, int column) {
-  ResultColumn &r = s->columns[column - 1];
-  double number = 0;
-  if (r.type != kServerTypeChar && r.type != kServerTypeFixedChar && r.type != kServerTypeBinary)
-    std::memcpy(&number, r.data, sizeof number < static_cast<std::size_t>(r.width) ? sizeof number : r.width);
-  char buffer[128];
-  switch (r.type) {
-    case kServerTypeChar:
-    case kServerTypeFixedChar:
-      return Quoted(r.length == -1 ? "" : r.data, 254);
-    case kServerTypeDecimal:
-      std::snprintf(buffer, sizeof buffer, "%.*f", ServerColumnScale(c, s, column), number);
-      return buffer;
-    case kServerTypeInteger:
-    case kServerTypeSmallInt:
-    case kServerTypeLogical:
-      std::snprintf(buffer, sizeof buffer, "%ld", static_cast<long>(number));
-      return buffer;
-    case kServerTypeFloat:
-      std::snprintf(buffer, sizeof buffer, "%.16g", number);
-      return buffer;
-    case kServerTypeDate:
-    case kServerTypeTime:
-    case kServerTypeDateTime: {
-      if (r.length == -1) return "\"\"";
-      Value v{};
-      GetFetchedColumnValue(c, s, &v, column);
-      char text[100] = "";
-      ValueToText(&v, text, sizeof text, -1);
-      FreeValue(&v);
-      return std::string("\"") + text + "\"";
-    }
-    case kServerTypeBinary: {
-      if (r.length == -1) return "\"\"";
-      std::int32_t n = r.length;
-      if (n == -2 || n > 127) {
-        n = 127;
-        r.length = -2;
-      }
-      std::string hex(static_cast<std::size_t>(n) * 2 + 1, '\0');
-      FormatBinaryAsHex(hex.data(), r.data, n);
-      return std::string("\"") + hex.c_str() + "\"";
-    }
-    default: return "\"\"";
-  }
 }
 
 }  // namespace
@@ -133,28 +87,58 @@ bool BuildCreateTableForResult(DbmsConnection *c, ServerStatement *s) {
   return RunStatementQuiet(undo.c_str(), 0) != 0;
 }
 
+namespace {
+
+// One column of the fetched row as the value the table's column takes.
+bool ColumnValue(DbmsConnection *c, ServerStatement *s, int column, Value *v) {
+  ResultColumn &r = s->columns[column - 1];
+  FreeValue(v);
+  *v = Value{};
+  if (r.type == kServerTypeBinary) {
+    // The copy keeps the hexadecimal text of at most 127 bytes.
+    if (r.length == -1) return MakeValue(v, kTagChar, "") != 0;
+    std::int32_t n = r.length;
+    if (n == -2 || n > 127) {
+      n = 127;
+      r.length = -2;
+    }
+    std::string hex(static_cast<std::size_t>(n) * 2 + 1, '\0');
+    FormatBinaryAsHex(hex.data(), r.data, n);
+    return MakeValue(v, kTagChar, hex.c_str()) != 0;
+  }
+  if ((r.type == kServerTypeChar || r.type == kServerTypeFixedChar) && r.length == -1)
+    return MakeValue(v, kTagChar, "") != 0;
+  return GetFetchedColumnValue(c, s, v, column);
+}
+
+// Rows are saved to the table's files in parts, so that the edit store never holds more
+// than a part of a large result.
+constexpr std::int32_t kRowsPerPart = 50000;
+
+}  // namespace
+
 bool FetchIntoTable(DbmsConnection *c, ServerStatement *s) {
   s->atEnd = 0;
   if (!BuildCreateTableForResult(c, s)) return false;
   std::string table = s->fetchTable;
-  std::string text;
-  text.reserve(16384);
-  bool ok = true;
-  while (CV_SERVER_CALL(c, SrvFetch, c, s, s->columns, -1)) {
-    text = "Insert Into ";
-    text += table;
-    text += " Values(";
-    for (int column = 1; column <= s->columnCount; ++column) {
-      if (column > 1) text += ",";
-      text += ColumnText(c, s, column);
-    }
-    text += ")";
-    if (!RunStatementQuiet(text.c_str(), 0)) {
-      ok = false;
-      break;
+  const std::string commit = "Commit Table " + table;
+  std::vector<Value> values(static_cast<std::size_t>(std::max(s->columnCount, 0)));
+  RowAppender appender;
+  bool ok = BeginRowAppend(&appender, FindTable(table.c_str())) != 0;
+  bool fetched = false;
+  while (ok && (fetched = CV_SERVER_CALL(c, SrvFetch, c, s, s->columns, -1) != 0)) {
+    for (int column = 1; ok && column <= s->columnCount; ++column)
+      ok = ColumnValue(c, s, column, &values[column - 1]);
+    if (ok) ok = AppendRowValues(&appender, values.data(), s->columnCount) != 0;
+    if (ok && appender.appended == kRowsPerPart) {
+      TableRecord *t = appender.table;
+      EndRowAppend(&appender);
+      ok = RunStatementQuiet(commit.c_str(), 0) && BeginRowAppend(&appender, t);
     }
   }
-  if (ok) {
+  EndRowAppend(&appender);
+  for (Value &v : values) FreeValue(&v);
+  if (ok && !fetched) {
     if (c->messageId == kServerNoMoreRows) {
       s->atEnd = 1;
     } else {
@@ -163,7 +147,7 @@ bool FetchIntoTable(DbmsConnection *c, ServerStatement *s) {
     }
   }
   // The rows copied so far stay, whatever stopped the copy.
-  RunStatementQuiet(("Commit Table " + table).c_str(), 0);
+  RunStatementQuiet(commit.c_str(), 0);
   RunStatementQuiet(("Set Table " + table + " Undo On").c_str(), 0);
   return ok;
 }

@@ -11,6 +11,8 @@
 #include "interpreter.h"
 #include "keywords.h"
 #include "memory_handle.h"
+#include "name_binding.h"
+#include "statement_files.h"
 #include "mbstring.h"
 #include "open_tables.h"
 #include "server_layer.h"
@@ -23,7 +25,7 @@ namespace {
 constexpr unsigned kMsgFileAlreadyOpen = 432;  // ^0 the path
 constexpr unsigned kMsgServerNoRow = 45651;      // a row number below 1
 
-enum class Verb { kDisconnect, kBegin, kCommit, kRollback, kFetch, kClose };
+enum class Verb { kDisconnect, kBegin, kCommit, kRollback, kFetch, kClose, kBind };
 
 int NotAvailable(const char *what) {
   PostError(4, kMsgStatementNotAvailable, what, nullptr);
@@ -130,6 +132,35 @@ int RunFetch(std::int32_t number, std::int32_t direction, bool into, std::string
   return ServerFetch(s->connection, s, direction) ? 1 : 0;
 }
 
+// A variable target of Bind Column: the current token is the word before it.
+bool ParseBoundVariable(BoundVariable *out, std::string *name) {
+  Value *array = nullptr, *slot = nullptr;
+  std::uint16_t index = 0;
+  bool program = GetRunMode() == kRunModeProgram;
+  if (!ParseVariableRef(&array, &slot, &index, 0)) return false;
+  if (!program) {
+    // Found again by name at each fetch (compile mode only reads).
+    if (!IsCompileMode()) *name = StatementVariableName(index);
+  } else {
+    const ProgramControlHooks &h = GetProgramControlHooks();
+    out->array = array;
+    out->index = index;
+    out->program = h.currentProgram ? h.currentProgram() : nullptr;
+  }
+  return true;
+}
+
+// Bind Column n To value-variable , length-variable
+int ParseBind(std::int32_t *column, BoundVariable *value, BoundVariable *indicator, std::string *valueName,
+              std::string *indicatorName) {
+  if (!ExpectKeyword(kKwColumn)) return 0;
+  if (!ParseLongClause(column)) return 0;
+  if (!CheckKeyword(kKwTo)) return 0;
+  if (!ParseBoundVariable(value, valueName)) return 0;
+  if (!CheckKeyword(kKwComma)) return 0;
+  return ParseBoundVariable(indicator, indicatorName) ? 1 : 0;
+}
+
 int RunServerStatement(int) {
   NextToken();
   if (IsKeyword(kKwLink) || IsKeyword(kKwRefresh) || IsKeyword(kKwWorkspace))
@@ -140,6 +171,9 @@ int RunServerStatement(int) {
   std::int32_t direction = -1;
   std::string table, file;
   bool into = false;
+  std::int32_t column = 0;
+  BoundVariable value, indicator;
+  std::string valueName, indicatorName;
   if (IsKeyword(kKwDisconnect)) {
     NextToken();
     verb = Verb::kDisconnect;
@@ -160,7 +194,11 @@ int RunServerStatement(int) {
   } else if (IsKeyword(kKwClose) || IsKeyword(kKwBreak)) {
     NextToken();
     verb = Verb::kClose;
-  } else if (IsKeyword(kKwBind) || IsKeyword(kKwLink) || IsKeyword(kKwCreate) || IsKeyword(kKwSet) ||
+  } else if (IsKeyword(kKwBind)) {
+    NextToken();
+    if (!ParseBind(&column, &value, &indicator, &valueName, &indicatorName)) return 0;
+    verb = Verb::kBind;
+  } else if (IsKeyword(kKwLink) || IsKeyword(kKwCreate) || IsKeyword(kKwSet) ||
              IsKeyword(kKwVersioning) || IsKeyword(kKwRemove)) {
     return NotAvailable("Server");
   } else {
@@ -188,6 +226,13 @@ int RunServerStatement(int) {
     case Verb::kClose: {
       ServerStatement *s = LiveStatement(number);
       return s && ServerCloseStatement(s->connection, s) ? 1 : 0;
+    }
+    case Verb::kBind: {
+      ServerStatement *s = LiveStatement(number);
+      if (!s) return 0;
+      if (!valueName.empty()) value.name = valueName.c_str();
+      if (!indicatorName.empty()) indicator.name = indicatorName.c_str();
+      return ServerBindColumn(s->connection, s, column, value, indicator) ? 1 : 0;
     }
   }
   return 0;

@@ -27,6 +27,7 @@ bool Unlink(DbmsLayer *layer, ServerStatement *s) {
 }
 
 void FreeRecord(ServerStatement *s) {
+  ForgetBoundColumns(s);
   delete[] s->fetchTable;
   delete[] s->fetchFile;
   delete s;
@@ -123,7 +124,7 @@ bool ServerFetch(DbmsConnection *c, ServerStatement *s, std::int32_t direction) 
     PostServerError(c);
     return false;
   }
-  return true;
+  return StoreBoundColumns(c, s);
 }
 
 bool IsStatementAtEnd(const ServerStatement *s) { return s->atEnd != 0; }

@@ -102,8 +102,9 @@ TEST(ServerFetch, ServerErrorsAreShownWithTheServersMessage) {
   ASSERT_TRUE(ServerRun("Server " + s + " Fetch First"));
   EXPECT_EQ(ServerEval("Server_EOT(" + s + ")"), "T");
   EXPECT_TRUE(ServerRun("Server " + FetchN(c) + " Disconnect"));
-  // A wrong connection string: the driver's message, no connection left.
-  EXPECT_EQ(ServerEval("Server_Connect(\"ODBC\", \"DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=1;UID=x\")"),
+  // A wrong connection string: the driver's message, no connection left. (It gives a
+  // password: a string without one would get the login prompt first.)
+  EXPECT_EQ(ServerEval("Server_Connect(\"ODBC\", \"DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=1;UID=x;PWD=y\")"),
             "<error>");
   errors = cvtest::PostedErrors();
   ASSERT_FALSE(errors.empty());
@@ -167,7 +168,6 @@ TEST(ServerFetch, StatementsCheckEveryClauseBeforeRunning) {
   EXPECT_EQ(cvtest::TakeServerErrors(),
             (std::vector<unsigned>{cv::kMsgServerNoStatement, cv::kMsgServerNoConnection}));
   // The linked-table verbs are not built yet: they say so and fail.
-  EXPECT_FALSE(ServerRun("Server 1 Bind Column 1 To a, b"));
   EXPECT_FALSE(ServerRun("Server Link Table \"x\" Into y"));
   std::vector<unsigned> ids = cvtest::TakeServerErrors();
   ASSERT_FALSE(ids.empty());

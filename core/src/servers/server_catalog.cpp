@@ -1,0 +1,108 @@
+// The server's catalog through the driver: the owners (schemas), the tables of an owner,
+// the columns of a table and its key columns. The walks go through the driver's three
+// iteration entries (phase 1 begins, 2 gives the next, 3 ends); a driver failure posts
+// the driver's message, an end without one is simply the end.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "server_entries.h"
+#include "server_layer.h"
+
+namespace cv {
+
+namespace {
+
+constexpr int kNameSize = 129;
+constexpr int kKeyEntrySize = 132;
+constexpr int kKeyEntries = 10;
+
+// Runs a walk to its end; the driver is told to end it whatever happened.
+template <typename Step, typename End>
+bool Walk(DbmsConnection *c, Step step, End end) {
+  c->messageId = 0;
+  for (int phase = 1;; phase = 2) {
+    if (!step(phase)) break;
+  }
+  bool failed = c->messageId != 0;
+  if (failed) PostServerError(c);
+  // Ending never fails for the program: whatever it says, the walk is over.
+  std::uint16_t id = c->messageId;
+  end();
+  c->messageId = id;
+  return !failed;
+}
+
+}  // namespace
+
+bool ListServerOwners(DbmsConnection *c, std::vector<std::string> *owners) {
+  owners->clear();
+  char name[kNameSize];
+  return Walk(
+      c,
+      [&](int phase) {
+        name[0] = '\0';
+        if (!CV_SERVER_CALL(c, SrvIterateOwners, c, phase, name, sizeof name)) return false;
+        owners->push_back(name);
+        return true;
+      },
+      [&] { CV_SERVER_CALL(c, SrvIterateOwners, c, 3, name, sizeof name); });
+}
+
+bool ListServerTables(DbmsConnection *c, const std::string &owner, std::vector<std::string> *tables) {
+  tables->clear();
+  char name[kNameSize];
+  return Walk(
+      c,
+      [&](int phase) {
+        name[0] = '\0';
+        if (!CV_SERVER_CALL(c, SrvIterateTables, c, phase, owner.c_str(), name, sizeof name)) return false;
+        tables->push_back(name);
+        return true;
+      },
+      [&] { CV_SERVER_CALL(c, SrvIterateTables, c, 3, owner.c_str(), name, sizeof name); });
+}
+
+bool ListServerColumns(DbmsConnection *c, const std::string &owner, const std::string &table,
+                       std::vector<ServerColumnDescription> *columns) {
+  columns->clear();
+  // The table goes to the driver as a qualified name between the server's quotes.
+  std::string qualified, part;
+  if (!owner.empty()) {
+    if (!QuoteSqlIdentifier(c, owner, &part)) return false;
+    qualified = part + ".";
+  }
+  if (!QuoteSqlIdentifier(c, table, &part)) return false;
+  qualified += part;
+  if (qualified.size() >= 512) return false;
+  char buffer[513];
+  return Walk(
+      c,
+      [&](int phase) {
+        if (phase == 1) std::strcpy(buffer, qualified.c_str());
+        std::int32_t type = 0, width = 0;
+        if (!CV_SERVER_CALL(c, SrvIterateColumns, c, phase, buffer, &type, &width)) return false;
+        columns->push_back({buffer, static_cast<std::uint8_t>(type), width});
+        return true;
+      },
+      [&] { CV_SERVER_CALL(c, SrvIterateColumns, c, 3, buffer, nullptr, nullptr); });
+}
+
+bool ReadServerTableKey(DbmsConnection *c, const std::string &owner, const std::string &table,
+                        std::vector<std::string> *keys) {
+  keys->clear();
+  std::vector<char> entries(kKeyEntrySize * kKeyEntries, '\0');
+  int found = 0;
+  if (!CV_SERVER_CALL(c, SrvTableInfo, c, "", owner.c_str(), table.c_str(), entries.data(), &found)) {
+    PostServerError(c);
+    return false;
+  }
+  for (int i = 0; i < found && i < kKeyEntries; ++i) {
+    const char *entry = entries.data() + i * kKeyEntrySize;
+    keys->emplace_back(entry, strnlen(entry, kKeyEntrySize));
+  }
+  return true;
+}
+
+}  // namespace cv

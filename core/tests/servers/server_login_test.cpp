@@ -1,0 +1,128 @@
+// The login prompt of a connection whose string gives no password, the connection-string
+// dialog (7230) and choosing one of the open connections (7245), headless with scripted
+// answers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "error_stack.h"
+#include "platform/framework/fw_dialogs.h"
+#include "server_layer.h"
+#include "server_test_support.h"
+#include "test_support.h"
+
+namespace {
+
+using cvtest::ServerEval;
+
+class ServerLogin : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    cv::ClearScriptedDialogs();
+    cv::ClearErrors();
+    cvtest::TakeShownMessages();
+    if (cv::DbmsLayer *layer = cv::GetDbmsLayer())
+      while (layer->connections) cv::DisconnectServer(layer->connections, false);
+  }
+  // The test server's string without its password piece.
+  static std::string LoginWithoutPassword() {
+    std::string full = cvtest::PostgresConnectionString();
+    std::string password = cvtest::PostgresPassword();
+    std::size_t at = full.find(";PWD=" + password);
+    if (at != std::string::npos) full.erase(at, 5 + password.size());
+    return full;
+  }
+};
+
+int LoginConnections() {
+  int n = 0;
+  if (cv::DbmsLayer *layer = cv::GetDbmsLayer())
+    for (cv::DbmsConnection *c = layer->connections; c; c = c->next) ++n;
+  return n;
+}
+
+TEST_F(ServerLogin, AStringWithoutPasswordAsksForIt) {
+  const std::string text = LoginWithoutPassword();
+  const std::string password = cvtest::PostgresPassword();
+  ASSERT_EQ(text.find("PWD"), std::string::npos);
+  // The user comes from the string; an emptied user is refused and the dialog stays.
+  cv::PushScriptedDialog({7230, {cv::FwType(5, ""), cv::FwPress(1), cv::FwType(5, "cvtest"),
+                                 cv::FwType(6, password), cv::FwPress(1)}});
+  std::string n = ServerEval("Server_Connect(\"ODBC\", \"" + text + "\")");
+  ASSERT_NE(n, "<error>") << cvtest::TakeShownMessages();
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(ServerEval("Server_ConnectInfo(" + n + ", 4)").find(password), std::string::npos);
+  std::string shown = cvtest::TakeShownMessages();
+  EXPECT_NE(shown.find("Give a user name."), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(password), std::string::npos);
+  // No answer: the prompt is cancelled, and that is the one message.
+  int before = LoginConnections();
+  EXPECT_EQ(ServerEval("Server_Connect(\"ODBC\", \"" + text + "\")"), "<error>");
+  EXPECT_EQ(cvtest::TakeServerErrors(), std::vector<unsigned>{cv::kMsgServerLoginCancelled});
+  EXPECT_EQ(LoginConnections(), before);
+}
+
+TEST_F(ServerLogin, OnlyACapitalPasswordPieceSkipsThePrompt) {
+  const std::string text = LoginWithoutPassword();
+  const std::string password = cvtest::PostgresPassword();
+  struct Case {
+    std::string piece;
+    bool prompted;
+  };
+  const Case cases[] = {{";PWD=wrong", false}, {";pwd=wrong", true}};
+  for (const Case &k : cases) {
+    cv::ClearScriptedDialogs();
+    cv::PushScriptedDialog({7230, {cv::FwType(6, password), cv::FwPress(1)}});
+    std::string n = ServerEval("Server_Connect(\"ODBC\", \"" + text + k.piece + "\")");
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), k.prompted ? 0u : 1u) << k.piece;
+    EXPECT_EQ(n != "<error>", k.prompted) << k.piece;
+    std::vector<unsigned> ids = cvtest::TakeServerErrors();
+    if (!k.prompted) {
+      EXPECT_EQ(ids, std::vector<unsigned>{cv::kMsgServerError}) << k.piece;
+    }
+    EXPECT_EQ(cvtest::TakeShownMessages().find(password), std::string::npos);
+  }
+}
+
+TEST_F(ServerLogin, ConnectionStringPartsAndDialog) {
+  cv::ConnectionParts parts{};
+  cv::ParseConnectionString("UID=first;srvr=db1;DSN=x;uid=second;Pwd={a;b}}c};X=1", &parts);
+  EXPECT_STREQ(parts.user, "second");
+  EXPECT_STREQ(parts.server, "db1");
+  EXPECT_STREQ(parts.password, "a;b}c");
+  // The dialog rebuilds the string; a value with ";" goes in braces.
+  cv::PushScriptedDialog({7230, {cv::FwType(6, "p;w}"), cv::FwType(7, "srv"), cv::FwPress(1)}});
+  ASSERT_TRUE(cv::RunConnectionStringDialog(&parts));
+  EXPECT_STREQ(parts.connectionString, "SRVR=srv;UID=second;PWD={p;w}}};");
+  cv::PushScriptedDialog({7230, {cv::FwPress(2)}});
+  EXPECT_FALSE(cv::RunConnectionStringDialog(&parts));
+  cv::WipeConnectionParts(&parts);
+  EXPECT_EQ(parts.password[0], '\0');
+}
+
+TEST_F(ServerLogin, ChooseOneOfTheOpenConnections) {
+  std::string text = cvtest::PostgresConnectionString();
+  int a = cvtest::ServerConnect(text), b = cvtest::ServerConnect(text);
+  ASSERT_TRUE(a && b);
+  cv::DbmsLayer *layer = cv::GetDbmsLayer();
+  // The first is selected at first.
+  cv::PushScriptedDialog({7245, {cv::FwPress(1)}});
+  EXPECT_EQ(cv::RunChooseConnectionDialog(), cv::FindConnection(layer, a));
+  cv::PushScriptedDialog({7245, {cv::FwSelect(8, 1), cv::FwPress(1)}});
+  EXPECT_EQ(cv::RunChooseConnectionDialog(), cv::FindConnection(layer, b));
+  cv::PushScriptedDialog({7245, {cv::FwPress(2)}});
+  EXPECT_EQ(cv::RunChooseConnectionDialog(), nullptr);
+  // New... connects first; the new connection is then selected.
+  std::string password = cvtest::PostgresPassword();
+  std::string withoutPassword = LoginWithoutPassword();
+  cv::PushScriptedDialog({7245, {cv::FwPress(9), cv::FwPress(1)}});
+  cv::PushScriptedDialog({7231, {cv::FwType(5, withoutPassword), cv::FwType(6, password), cv::FwPress(1)}});
+  cv::DbmsConnection *chosen = cv::RunChooseConnectionDialog();
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  ASSERT_TRUE(chosen);
+  EXPECT_NE(chosen->number, a);
+  EXPECT_NE(chosen->number, b);
+}
+
+}  // namespace
