@@ -13,6 +13,7 @@
 #include "map_window.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "platform/graphics/text_widths.h"
 #include "window_registry.h"
 
 namespace {
@@ -47,7 +48,9 @@ void CloseLabelledCounties() {
   cv::ClearErrors();
 }
 
-void DrawCounties(benchmark::State &state, bool labels) {
+// firstDrawing: every drawing measures its texts afresh, as the first drawing of new
+// labels does (a redraw finds the widths measured before).
+void DrawCounties(benchmark::State &state, bool labels, bool firstDrawing = false) {
   cv::FwObject window = OpenLabelledCounties(labels);
   if (!window) {
     state.SkipWithError("the counties map did not open");
@@ -55,7 +58,10 @@ void DrawCounties(benchmark::State &state, bool labels) {
     return;
   }
   cv::MapWindowRecord *map = cv::GetMapRecord(window);
-  for (auto _ : state) cv::PaintMapWindow(window);
+  for (auto _ : state) {
+    if (firstDrawing) cv::ForgetMeasuredTextWidths();
+    cv::PaintMapWindow(window);
+  }
   const std::vector<cv::PlacedLabel> *placed = cv::GetPlacedLabels(map, true);
   state.counters["labels"] = placed ? static_cast<double>(placed->size()) : 0;
   state.counters["rows"] = cv::GetMapLayer(map, 0)->mostRowsDrawn;
@@ -67,5 +73,8 @@ BENCHMARK(CountiesWithoutLabels)->Unit(benchmark::kMillisecond);
 
 void CountiesLabelled(benchmark::State &state) { DrawCounties(state, true); }
 BENCHMARK(CountiesLabelled)->Unit(benchmark::kMillisecond);
+
+void CountiesLabelledFirstDrawing(benchmark::State &state) { DrawCounties(state, true, true); }
+BENCHMARK(CountiesLabelledFirstDrawing)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -121,6 +121,10 @@ const std::uint8_t *GetBoundLabelExpression(LabelSettings *s, const TableRecord 
 // The label text of a row (read through the table's current row), "" on failure.
 bool EvaluateLabelText(LabelSettings *s, TableRecord *table, std::int32_t row, char *text,
                        int size);
+// The same within a pass over many rows: the table is held by the caller, who keeps and
+// gives back its current row once for the whole pass.
+bool EvaluateLabelTextOfRow(LabelSettings *s, TableRecord *table, std::int32_t row, char *text,
+                            int size);
 
 inline int GetLabelLineType(const LabelSettings *s) { return s ? s->flags & kLabelLineTypeMask : 0; }
 inline bool IsLabelAuto(const LabelSettings *s) { return s && (s->flags & kLabelAuto); }
@@ -153,6 +157,14 @@ inline LabelSettings *GetLayerLabels(const LayerRecord *layer);
 // (" Label Line ... Auto Retry Off LabelAlpha n"), then one "  Label Object n ..." clause per
 // edited label; "" without settings. map gives the distance unit of the zoom range.
 std::string LabelClauseText(const LabelSettings *s, const MapWindowRecord *map);
+// A text as the string literal the label clauses write: quotes doubled, line feeds and
+// backslashes escaped.
+std::string QuotedLabelText(const std::string &text);
+// The layer-wide part of the clause for s (" Label ... LabelAlpha n" and a line feed), with
+// source given only the items whose values differ from source's; "" when s has no
+// expression, or nothing differs.
+std::string LabelClauseChanges(const LabelSettings *source, const LabelSettings *s,
+                               const MapWindowRecord *map);
 // The edited-label clauses alone (each begins with a blank).
 std::string EditedLabelClausesText(const LabelSettings *s, const TableRecord *table);
 // Reads the items of one "Label" clause (the current token follows the word Label) into
@@ -168,6 +180,14 @@ void InstallLabelSettingsHooks();
 // dialog open, and Cancel, like it, leaves the layer as it was. 0 when the layer has no
 // label settings or the statement failed.
 int RunLabelOptionsDialog(FwObject window, MapWindowRecord *map, int layerIndex);
+// The label options dialog as Layer Control's Label button opens it, over a working layer
+// (Layer Control's copy of a map layer): OK puts the chosen values in place of the working
+// layer's label settings, Cancel and an OK that cannot be taken leave them as they were.
+// Nothing reaches the map: Layer Control's apply writes LabelClauseChanges of the window's
+// layer and the working one. 0 when the working layer has no label settings (no dialog);
+// *accepted tells whether OK was taken.
+int OpenLabelOptionsForLayer(FwObject window, MapWindowRecord *map, LayerRecord *working,
+                             bool *accepted);
 
 }  // namespace cv
 

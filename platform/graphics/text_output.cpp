@@ -6,8 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "platform/graphics/text_internal.h"
+#include "platform/graphics/text_widths.h"
 
 namespace cv {
 
@@ -231,6 +235,49 @@ int GetWinFontMetrics(FwObject target, int *leading, int *ascent, int *descent) 
   return 1;
 }
 
+namespace {
+
+// The widths of texts measured before, by what the Pango description is made of and the
+// text. Every surface measures through the one unhinted context, so a width holds for any
+// target: a map redraw measures the same labels again, and a layout per text is most of
+// what measuring costs. Bounded: emptied when it grows past kMostKeptWidths texts.
+constexpr std::size_t kMostKeptWidths = 65536;
+
+struct MeasuredWidths {
+  std::mutex lock;
+  std::unordered_map<std::string, int> widths;
+};
+
+MeasuredWidths &Measured() {
+  static MeasuredWidths *m = new MeasuredWidths;   // kept to the end of the process
+  return *m;
+}
+
+std::string WidthKey(const FwLogFont &f, const char *utf8, int n) {
+  struct {
+    std::int32_t height, weight;
+    std::uint8_t italic, underline, strikeOut, pad;
+    char face[32];
+  } head{};
+  head.height = f.height;
+  head.weight = f.weight >= 600 ? 700 : 400;
+  head.italic = f.italic ? 1 : 0;
+  head.underline = f.underline ? 1 : 0;
+  head.strikeOut = f.strikeOut ? 1 : 0;
+  std::strncpy(head.face, f.faceName, sizeof head.face - 1);
+  std::string key(reinterpret_cast<const char *>(&head), sizeof head);
+  key.append(utf8, static_cast<std::size_t>(n));
+  return key;
+}
+
+}  // namespace
+
+void ForgetMeasuredTextWidths() {
+  MeasuredWidths &m = Measured();
+  std::lock_guard<std::mutex> hold(m.lock);
+  m.widths.clear();
+}
+
 int GetWinTextExtent(FwObject target, const char *utf8, int length, int *width, int *height) {
   TextState *t = SelectedState(target, nullptr);
   if (width) *width = 0;
@@ -238,10 +285,23 @@ int GetWinTextExtent(FwObject target, const char *utf8, int length, int *width, 
   if (!t) return 0;
   int n = Length(utf8, length);
   if (height) *height = t->ascent + t->descent;
-  if (n == 0) return 1;
+  if (n == 0 || !width) return 1;
+  const std::string key = WidthKey(t->font, utf8, n);
+  MeasuredWidths &m = Measured();
+  {
+    std::lock_guard<std::mutex> hold(m.lock);
+    auto it = m.widths.find(key);
+    if (it != m.widths.end()) {
+      *width = it->second;
+      return 1;
+    }
+  }
   PangoLayout *layout = MakeTextLayout(t, utf8, n);
-  if (width) *width = LayoutWidth(layout);
+  *width = LayoutWidth(layout);
   GObject().g_object_unref(layout);
+  std::lock_guard<std::mutex> hold(m.lock);
+  if (m.widths.size() >= kMostKeptWidths) m.widths.clear();
+  m.widths.emplace(key, *width);
   return 1;
 }
 

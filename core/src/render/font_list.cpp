@@ -38,11 +38,22 @@ void EnsureListed() {
   if (!g_enumerated && !g_enumerating) EnumerateFonts(0);
 }
 
+// The entry the last search found: texts are measured and drawn over and over in one face,
+// and each selection of a font looks its face up. Forgotten whenever the list is emptied;
+// entries are only ever appended otherwise, so the first match stays the first.
+std::size_t g_lastFound = static_cast<std::size_t>(-1);
+
 FontListEntry *Find(const char *face) {
   if (!face) return nullptr;
   EnsureListed();
-  for (FontListEntry &e : g_fonts)
-    if (std::strncmp(e.faceName, face, kFaceNameSize) == 0) return &e;
+  if (g_lastFound < g_fonts.size() &&
+      std::strncmp(g_fonts[g_lastFound].faceName, face, kFaceNameSize) == 0)
+    return &g_fonts[g_lastFound];
+  for (std::size_t i = 0; i < g_fonts.size(); ++i)
+    if (std::strncmp(g_fonts[i].faceName, face, kFaceNameSize) == 0) {
+      g_lastFound = i;
+      return &g_fonts[i];
+    }
   return nullptr;
 }
 
@@ -108,6 +119,7 @@ void EnumerateFonts(int force) {
   if ((g_enumerated && !force) || g_enumerating) return;
   g_enumerating = true;
   g_fonts.clear();
+  g_lastFound = static_cast<std::size_t>(-1);
   std::uint32_t marker = kFaceOnScreen;
   EnumWinFonts(EnumOne, &marker);
   marker = kFaceOnPrinter;
@@ -137,6 +149,7 @@ int InitFonts() {
 
 void FreeFonts() {
   g_fonts.clear();
+  g_lastFound = static_cast<std::size_t>(-1);
   g_fonts.shrink_to_fit();
   g_enumerated = false;
   SetTextBoxFiller(nullptr);

@@ -80,4 +80,33 @@ TEST_F(LabelOptionsDialog, FailedOkAndCancelLeaveTheLayerAsItWas) {
   }
 }
 
+// Layer Control's Label button: the dialog edits the working layer's settings in place,
+// and the clause Layer Control writes for it carries only what changed.
+TEST_F(LabelOptionsDialog, TheWorkingLayerEntryKeepsOkAndTheClauseCarriesOnlyChanges) {
+  cv::LayerRecord *working = cv::GetMapLayer(FrontMapRecord(), 0);
+  ASSERT_NE(working, nullptr);
+  cv::LabelSettings *before = cv::CopyLabelSettings(working->labels);
+  ASSERT_NE(before, nullptr);
+  auto open = [&](const std::vector<cv::FwScriptStep> &steps) {
+    cv::FwDialogScript script{kLabelOptionsDlg, steps};
+    script.strict = true;
+    cv::PushScriptedDialog(script);
+    bool accepted = false;
+    EXPECT_EQ(cv::OpenLabelOptionsForLayer(FrontMap(), FrontMapRecord(), working, &accepted), 1);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    return accepted;
+  };
+  // Cancel, and an OK that cannot be taken, keep the working layer as it was.
+  EXPECT_FALSE(open({cv::FwType(40, "7"), cv::FwPress(2)}));
+  EXPECT_FALSE(open({cv::FwCheck(48, 1), cv::FwType(40, "300"), cv::FwPress(1), cv::FwPress(2)}));
+  EXPECT_EQ(cv::LabelClauseChanges(before, working->labels, FrontMapRecord()), "");
+  EXPECT_TRUE(open({cv::FwType(40, "7"), cv::FwCheck(48, 1), cv::FwPress(1)}));
+  EXPECT_EQ(cv::LabelClauseChanges(before, working->labels, FrontMapRecord()),
+            " Label Follow Path Offset 7\n");
+  // Without a source every item is written, as the window writes them.
+  const std::string full = cv::LabelClauseChanges(nullptr, working->labels, FrontMapRecord());
+  EXPECT_EQ(cv::LabelClauseText(working->labels, FrontMapRecord()).rfind(full, 0), 0u);
+  cv::FreeLabelSettings(&before);
+}
+
 }  // namespace

@@ -170,4 +170,64 @@ TEST_F(MapLabelPaths, PartialSegmentsLabelTheVisiblePartOfObjects) {
   }
 }
 
+// Auto Retry with curved labels: a name blocked where the layer puts it tries the other
+// places along its line (start, end, above, below) before it is given up; the names still
+// never meet.
+TEST_F(MapLabelPaths, CurvedNamesTryOtherPlacesAlongTheirLineWithAutoRetry) {
+  MakeRivers({{"First Winding River", LabelPathsMeander(-112, -88, 40, 1.5, 12, 80)},
+              {"Second Winding River", LabelPathsMeander(-112, -88, 40.3, 1.5, 12, 80)}});
+  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On Follow Path Overlap Off Auto Retry Off"), 1);
+  EXPECT_EQ(LabelPathsTexts(), std::set<std::string>{"First Winding River"});
+  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto Retry On"), 1);
+  EXPECT_EQ(LabelPathsTexts(),
+            (std::set<std::string>{"First Winding River", "Second Winding River"}));
+  const auto &shown = LabelPathsShown();
+  for (const auto &l : shown) EXPECT_TRUE(l.curved) << l.text;
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_FALSE(cv::PlacedLabelsOverlap(shown[0], shown[1]));
+  EXPECT_NE(shown[1].position, 0);
+}
+
+// An edited label of a Follow Path layer keeps following its line's shape: moved, the
+// whole curve moves with it; written back, it comes back the same. Given an angle, it is a
+// straight label at that angle.
+TEST_F(MapLabelPaths, EditedLabelsKeepTheirCurveWhenMovedAndWrittenBack) {
+  MakeRivers({{"Long Winding River", LabelPathsMeander(-112, -88, 38, 1.5, 12, 80)}});
+  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto Off Follow Path Font (\"Arial\", 1, 12, 0)"), 1);
+  ASSERT_EQ(RunMap("Set Map Layer 1 Label Object 1 Text \"Edited River\""), 1);
+  ASSERT_EQ(LabelPathsShown().size(), 1u);
+  const cv::PlacedLabel inPlace = LabelPathsShown().front();
+  EXPECT_TRUE(inPlace.edited);
+  EXPECT_TRUE(inPlace.curved);
+  EXPECT_GT(inPlace.bounds.y2 - inPlace.bounds.y1, 40);
+  // Moved north: the same curve, higher up the window.
+  ASSERT_EQ(RunMap("Set Map Layer 1 Label Object 1 Anchor (-100, 40)"), 1);
+  ASSERT_EQ(LabelPathsShown().size(), 1u);
+  const cv::PlacedLabel moved = LabelPathsShown().front();
+  EXPECT_TRUE(moved.curved);
+  EXPECT_NEAR(moved.bounds.y2 - moved.bounds.y1, inPlace.bounds.y2 - inPlace.bounds.y1, 1.5);
+  EXPECT_LT(moved.bounds.y2, inPlace.bounds.y2 - 10);
+  // Written back and read into a new window, the label comes back where it was.
+  const std::string text = Eval("WindowInfo(" + Id(FrontMap()) + ", 15)");
+  const std::size_t at = text.find("    Label");
+  ASSERT_NE(at, std::string::npos);
+  std::string clause = text.substr(at);
+  EXPECT_NE(clause.find("Label Object 1 Anchor ("), std::string::npos) << clause;
+  EXPECT_NE(clause.find(") Text \"Edited River\""), std::string::npos) << clause;
+  ASSERT_EQ(RunMap("Map From rivers Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  std::string statement = "Set Map Window " + Id(FrontMap()) + " Layer 1 " + clause;
+  for (char &c : statement)
+    if (c == '\n') c = ' ';
+  ASSERT_EQ(RunMap(statement), 1) << statement;
+  ASSERT_EQ(LabelPathsShown().size(), 1u);
+  EXPECT_TRUE(LabelPathsShown().front().curved);
+  EXPECT_NEAR(LabelPathsShown().front().bounds.x1, moved.bounds.x1, 0.5);
+  EXPECT_NEAR(LabelPathsShown().front().bounds.y1, moved.bounds.y1, 0.5);
+  // An angle given makes it straight.
+  ASSERT_EQ(RunMap("Set Map Layer 1 Label Object 1 Angle 10"), 1);
+  ASSERT_EQ(LabelPathsShown().size(), 1u);
+  EXPECT_FALSE(LabelPathsShown().front().curved);
+  EXPECT_EQ(LabelPathsShown().front().angle, 100);
+}
+
 }  // namespace

@@ -100,6 +100,9 @@ std::string LabelNumberText(double v) {
   return text;
 }
 
+
+}  // namespace
+
 // A text written as a string literal: quotes doubled, line feeds as \n.
 std::string QuotedLabelText(const std::string &text) {
   std::string out = "\"";
@@ -111,8 +114,6 @@ std::string QuotedLabelText(const std::string &text) {
   }
   return out + "\"";
 }
-
-}  // namespace
 
 int ParseLabelClause(LabelSettings *s, LayerRecord *layer, MapWindowRecord *map) {
   if (!s || !layer) return 0;
@@ -396,59 +397,104 @@ std::string EditedLabelClausesText(const LabelSettings *s, const TableRecord *) 
   return out;
 }
 
-std::string LabelClauseText(const LabelSettings *s, const MapWindowRecord *map) {
-  if (!s) return {};
+namespace {
+
+std::string LabelExpressionOf(const LabelSettings *s) {
   std::string expression = s->expression;
   if (expression.empty() && s->owner && s->owner->table) {
     char text[300] = "";
     if (DefaultLabelExpressionText(s->owner->table, text, sizeof text)) expression = text;
   }
+  return expression;
+}
+
+bool LabelVisibilityEqual(const LabelSettings *a, const LabelSettings *b) {
+  return a->visibility == b->visibility &&
+         (a->visibility != 0 || (a->zoomMin == b->zoomMin && a->zoomMax == b->zoomMax));
+}
+
+}  // namespace
+
+std::string LabelClauseChanges(const LabelSettings *source, const LabelSettings *s,
+                               const MapWindowRecord *map) {
+  if (!s) return {};
+  const std::string expression = LabelExpressionOf(s);
   if (expression.empty()) return {};
+  const LabelSettings *from = source;
+  if (from && LabelExpressionOf(from) == expression && LabelSettingsEqual(from, s)) return {};
+  // An item is written unless the source is given and holds the same value.
+  auto differs = [from, s](auto value) { return !from || value(from) != value(s); };
   char clause[512];
   std::string out = " Label";
   const int line = GetLabelLineType(s);
-  out += line == 1 ? " Line Simple" : line == 2 ? " Line Arrow" : " Line None";
-  FormatLabelPosition(s->position, clause, sizeof clause);
-  out += clause;
-  FormatFontClause(s->font, clause, sizeof clause);
-  out += std::string(" ") + clause;
-  FormatPenClause(s->linePen, clause, sizeof clause);
-  std::string pen = clause;
-  while (!pen.empty() && pen.back() == ' ') pen.pop_back();
-  out += " " + pen;
-  out += "\n    With " + expression;
-  out += s->orientation == 1 ? " Parallel On" : s->orientation == 2 ? " Follow Path"
-                                                                    : " Parallel Off";
-  out += " Percent Over " + std::to_string(s->percentOver);
-  out += IsLabelAuto(s) ? " Auto On" : " Auto Off";
-  out += IsLabelOverlapOff(s) ? " Overlap Off" : " Overlap On";
-  out += IsLabelPartialSegments(s) ? " PartialSegments On" : " PartialSegments Off";
-  out += IsLabelDuplicatesOff(s) ? " Duplicates Off" : " Duplicates On";
-  out += " Offset " + std::to_string(s->offset);
-  out += s->maxLabels == kLabelNoMaximum ? std::string(" Max")
-                                         : " Max " + std::to_string(s->maxLabels);
-  if (s->visibility == 0) {
-    char unit[48] = "";
-    const int mapUnit = map ? GetMapDistanceUnit(map)
-                            : (s->zoomUnit == 0xFFFF ? kUnitMile : s->zoomUnit);
-    double lo = s->zoomMin, hi = s->zoomMax;
-    if (s->zoomUnit != 0xFFFF && s->zoomUnit != mapUnit && IsLinearUnit(s->zoomUnit) &&
-        IsLinearUnit(mapUnit)) {
-      ConvertUnits(&lo, mapUnit, lo, s->zoomUnit);
-      ConvertUnits(&hi, mapUnit, hi, s->zoomUnit);
-    }
-    UnitAbbreviation(mapUnit, unit, sizeof unit);
-    out += "\n    Visibility Zoom (" + LabelNumberText(lo) + ", " + LabelNumberText(hi) +
-           ") Units \"" + unit + "\"";
-  } else {
-    out += s->visibility == 1 ? " Visibility On" : " Visibility Off";
+  if (differs([](const LabelSettings *x) { return GetLabelLineType(x); }))
+    out += line == 1 ? " Line Simple" : line == 2 ? " Line Arrow" : " Line None";
+  if (differs([](const LabelSettings *x) { return int(x->position); })) {
+    FormatLabelPosition(s->position, clause, sizeof clause);
+    out += clause;
   }
-  out += IsLabelAutoRetry(s) ? " Auto Retry On" : " Auto Retry Off";
-  FormatLabelAlphaClause(static_cast<std::int16_t>(s->alpha), clause, sizeof clause);
-  out += clause;
+  if (!from || !FontStylesEqual(from->font, s->font)) {
+    FormatFontClause(s->font, clause, sizeof clause);
+    out += std::string(" ") + clause;
+  }
+  if (!from || !PenStylesEqual(from->linePen, s->linePen)) {
+    FormatPenClause(s->linePen, clause, sizeof clause);
+    std::string pen = clause;
+    while (!pen.empty() && pen.back() == ' ') pen.pop_back();
+    out += " " + pen;
+  }
+  if (!from || LabelExpressionOf(from) != expression) out += "\n    With " + expression;
+  if (differs([](const LabelSettings *x) { return int(x->orientation); }))
+    out += s->orientation == 1 ? " Parallel On" : s->orientation == 2 ? " Follow Path"
+                                                                      : " Parallel Off";
+  if (differs([](const LabelSettings *x) { return int(x->percentOver); }))
+    out += " Percent Over " + std::to_string(s->percentOver);
+  if (differs([](const LabelSettings *x) { return IsLabelAuto(x); }))
+    out += IsLabelAuto(s) ? " Auto On" : " Auto Off";
+  if (differs([](const LabelSettings *x) { return IsLabelOverlapOff(x); }))
+    out += IsLabelOverlapOff(s) ? " Overlap Off" : " Overlap On";
+  if (differs([](const LabelSettings *x) { return IsLabelPartialSegments(x); }))
+    out += IsLabelPartialSegments(s) ? " PartialSegments On" : " PartialSegments Off";
+  if (differs([](const LabelSettings *x) { return IsLabelDuplicatesOff(x); }))
+    out += IsLabelDuplicatesOff(s) ? " Duplicates Off" : " Duplicates On";
+  if (differs([](const LabelSettings *x) { return int(x->offset); }))
+    out += " Offset " + std::to_string(s->offset);
+  if (differs([](const LabelSettings *x) { return x->maxLabels; }))
+    out += s->maxLabels == kLabelNoMaximum ? std::string(" Max")
+                                           : " Max " + std::to_string(s->maxLabels);
+  if (!from || !LabelVisibilityEqual(from, s)) {
+    if (s->visibility == 0) {
+      char unit[48] = "";
+      const int mapUnit = map ? GetMapDistanceUnit(map)
+                              : (s->zoomUnit == 0xFFFF ? kUnitMile : s->zoomUnit);
+      double lo = s->zoomMin, hi = s->zoomMax;
+      if (s->zoomUnit != 0xFFFF && s->zoomUnit != mapUnit && IsLinearUnit(s->zoomUnit) &&
+          IsLinearUnit(mapUnit)) {
+        ConvertUnits(&lo, mapUnit, lo, s->zoomUnit);
+        ConvertUnits(&hi, mapUnit, hi, s->zoomUnit);
+      }
+      UnitAbbreviation(mapUnit, unit, sizeof unit);
+      out += "\n    Visibility Zoom (" + LabelNumberText(lo) + ", " + LabelNumberText(hi) +
+             ") Units \"" + unit + "\"";
+    } else {
+      out += s->visibility == 1 ? " Visibility On" : " Visibility Off";
+    }
+  }
+  if (differs([](const LabelSettings *x) { return IsLabelAutoRetry(x); }))
+    out += IsLabelAutoRetry(s) ? " Auto Retry On" : " Auto Retry Off";
+  if (differs([](const LabelSettings *x) { return int(x->alpha); })) {
+    FormatLabelAlphaClause(static_cast<std::int16_t>(s->alpha), clause, sizeof clause);
+    out += clause;
+  }
   out += "\n";
-  out += EditedLabelClausesText(s, s->owner ? s->owner->table : nullptr);
   return out;
+}
+
+std::string LabelClauseText(const LabelSettings *s, const MapWindowRecord *map) {
+  if (!s) return {};
+  std::string out = LabelClauseChanges(nullptr, s, map);
+  if (out.empty()) return out;
+  return out + EditedLabelClausesText(s, s->owner ? s->owner->table : nullptr);
 }
 
 }  // namespace cv

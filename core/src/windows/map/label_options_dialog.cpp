@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
@@ -179,29 +180,56 @@ int LabelOptionsProc(FwObject dialog, FwEvent *event) {
 
 }  // namespace
 
-int RunLabelOptionsDialog(FwObject window, MapWindowRecord *map, int layerIndex) {
-  LayerRecord *layer = map ? GetMapLayer(map, layerIndex) : nullptr;
-  if (!layer || !layer->labels) return 0;
+namespace {
+
+// Runs the dialog over working (a copy of layer's settings); true when OK stored into it.
+bool RunLabelOptionsOn(FwObject window, MapWindowRecord *map, LayerRecord *layer,
+                       LabelSettings *working) {
   LabelOptionsState state;
   state.window = window;
   state.map = map;
   state.layer = layer;
-  state.working = CopyLabelSettings(layer->labels);
-  if (!state.working) return 0;
+  state.working = working;
   RunDialog(kDialogKindModal, kLabelOptionsDialog, kDialogStyle, LabelOptionsProc, &state);
+  return state.accepted;
+}
+
+}  // namespace
+
+int OpenLabelOptionsForLayer(FwObject window, MapWindowRecord *map, LayerRecord *working,
+                             bool *accepted) {
+  if (accepted) *accepted = false;
+  if (!working || !working->labels) return 0;
+  LabelSettings *copy = CopyLabelSettings(working->labels);
+  if (!copy) return 0;
+  if (RunLabelOptionsOn(window, map, working, copy)) {
+    // The compiled expression of the kept record may no longer say what the copy says.
+    std::swap(working->labels, copy);
+    if (accepted) *accepted = true;
+  }
+  FreeLabelSettings(&copy);
+  return 1;
+}
+
+int RunLabelOptionsDialog(FwObject window, MapWindowRecord *map, int layerIndex) {
+  LayerRecord *layer = map ? GetMapLayer(map, layerIndex) : nullptr;
+  if (!layer || !layer->labels) return 0;
+  LabelSettings *working = CopyLabelSettings(layer->labels);
+  if (!working) return 0;
   int result = 1;
-  if (state.accepted) {
-    // The edited labels are the layer's own: the clause carries the layer-wide values.
-    state.working->edits.clear();
-    std::string clause = LabelClauseText(state.working, map);
+  if (RunLabelOptionsOn(window, map, layer, working)) {
+    // Only what the dialog changed is written: the edited labels are the layer's own.
+    std::string clause = LabelClauseChanges(layer->labels, working, map);
     for (char &c : clause)
       if (c == '\n') c = ' ';
-    char head[96];
-    std::snprintf(head, sizeof head, "Set Map Window %ld Layer %d", static_cast<long>(window),
-                  layerIndex + 1);
-    result = RunStatementText((head + clause).c_str(), 1) ? 1 : 0;
+    if (!clause.empty()) {
+      char head[96];
+      std::snprintf(head, sizeof head, "Set Map Window %ld Layer %d", static_cast<long>(window),
+                    layerIndex + 1);
+      result = RunStatementText((head + clause).c_str(), 1) ? 1 : 0;
+    }
   }
-  FreeLabelSettings(&state.working);
+  FreeLabelSettings(&working);
   return result;
 }
 

@@ -161,6 +161,18 @@ bool FindLabelAnchor(const ObjectRecord *o, IntPoint *anchor, IntPoint segment[2
   return false;
 }
 
+// A label laid along its path takes the glyph run's outline and bounds as its shape.
+void SetCurvedShape(PlacedLabel *l, const LabelPathRun &run) {
+  l->curved = true;
+  l->outline = run.outline();
+  l->bounds = run.bounds();
+  const DblRect &b = l->bounds;
+  l->corners[0] = {b.x1, b.y1};
+  l->corners[1] = {b.x2, b.y1};
+  l->corners[2] = {b.x2, b.y2};
+  l->corners[3] = {b.x1, b.y2};
+}
+
 // One row's label, laid out but not yet placed.
 struct LabelCandidate {
   std::int32_t row = 0;
@@ -187,6 +199,8 @@ class LabelPass {
 
  private:
   bool Prepare(LayerRecord *layer, DisplayContext *ctx);
+  bool RetryCurvedLabel(PlacedLabel *l, LabelPathRun *run, const std::vector<DblPoint> &path,
+                        const DisplayContext &ctx, int first, int percentOver);
   void Draw(const PlacedLabel &l, const DisplayContext &ctx);
   bool Inside(DblPoint p) const {
     return p.x >= device_.x1 && p.x <= device_.x2 && p.y >= device_.y1 && p.y <= device_.y2;
@@ -208,6 +222,25 @@ bool LabelPass::Prepare(LayerRecord *layer, DisplayContext *ctx) {
   if (!IsLabelVisibleAtZoom(s, map_->zoom, GetMapDistanceUnit(map_))) return false;
   InitCoordTransform(ctx, display_, &layer->tableCs);
   return true;
+}
+
+// The positions after first, clockwise: the first that lays along the path without meeting
+// a placed label is taken (l and run then hold it).
+bool LabelPass::RetryCurvedLabel(PlacedLabel *l, LabelPathRun *run,
+                                 const std::vector<DblPoint> &path, const DisplayContext &ctx,
+                                 int first, int percentOver) {
+  int position = first;
+  for (int tries = 0; tries < 8; ++tries) {
+    position = NextRetryPosition(position);
+    if (position == first) break;
+    if (!run->Lay(target_, path, &ctx, l->text.c_str(), l->font, position, l->offset,
+                  percentOver))
+      continue;
+    l->position = position;
+    SetCurvedShape(l, *run);
+    if (!board_.Overlaps(*l)) return true;
+  }
+  return false;
 }
 
 void LabelPass::Draw(const PlacedLabel &l, const DisplayContext &ctx) {
@@ -281,10 +314,31 @@ void LabelPass::EditedLabels(LayerRecord *layer) {
                      ? GetLabelLineType(s) : 0;
     DblPoint at{};
     IntPointsToDisplay(&l.labelPoint, &at, &ctx, 1);
+    const DblRect view{double(device_.x1), double(device_.y1), double(device_.x2),
+                       double(device_.y2)};
+    // On a Follow Path layer an edited label keeps its curve unless it was given an angle:
+    // a moved label takes its line's shape along to where it was moved.
+    std::vector<DblPoint> path;
+    if (s->orientation == 2 && !(e.given & kLabelEditAngle) && LabelPathOfObject(o, &ctx, &path)) {
+      DblPoint from{};
+      IntPointsToDisplay(&l.anchor, &from, &ctx, 1);
+      for (DblPoint &p : path) p = DblPoint{p.x + at.x - from.x, p.y + at.y - from.y};
+      LabelPathRun run;
+      if (run.Lay(target_, path, &ctx, l.text.c_str(), l.font, l.position, l.offset,
+                  s->percentOver)) {
+        SetCurvedShape(&l, run);
+        if (!RectsMeet(l.bounds, view)) continue;
+        if (draw_) {
+          run.Draw(target_, l.font);
+          ++drawn_;
+        }
+        board_.Add(std::move(l));
+        continue;
+      }
+      // A path that cannot carry the text gives the label straight along its segment.
+    }
     LayoutLabelCorners(target_, &l, at);
-    if (!RectsMeet(l.bounds, DblRect{double(device_.x1), double(device_.y1),
-                                     double(device_.x2), double(device_.y2)}))
-      continue;
+    if (!RectsMeet(l.bounds, view)) continue;
     Draw(l, ctx);
     board_.Add(std::move(l));
   }
@@ -344,15 +398,18 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
   const int alpha = s->alpha < 255 ? SetDrawAlpha(target_, s->alpha) : -1;
   const bool overlapOff = IsLabelOverlapOff(s), duplicatesOff = IsLabelDuplicatesOff(s);
   std::uint32_t placedCount = 0;
-  std::vector<PlacedLabel> retry;
+  // Labels blocked at the layer's position, with the path of those that follow their line.
+  std::vector<std::pair<PlacedLabel, const std::vector<DblPoint> *>> retry;
   if (AcquireTable(layer->table)) {
+    SavedRow saved;
+    SaveCurrentRow(&saved, layer->table);
     for (const LabelCandidate &c : candidates) {
       if (placedCount >= s->maxLabels) break;
       DblPoint at{};
       IntPointsToDisplay(&c.anchor, &at, &ctx, 1);
       if (!Inside(at)) continue;   // a label belongs to the part of its object in view
       char text[256] = "";
-      if (!EvaluateLabelText(s, layer->table, c.row, text, sizeof text)) continue;
+      if (!EvaluateLabelTextOfRow(s, layer->table, c.row, text, sizeof text)) continue;
       PlacedLabel l;
       l.layer = layer;
       l.row = c.row;
@@ -375,17 +432,13 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
         // Along its line: a path too short for the text, or bending too sharply under it,
         // gives no label.
         LabelPathRun run;
-        if (!run.Lay(target_, c.path, &ctx, text, l.font, l.position, l.offset, s->percentOver))
+        bool laid = run.Lay(target_, c.path, &ctx, text, l.font, l.position, l.offset,
+                            s->percentOver);
+        if (laid) SetCurvedShape(&l, run);
+        if (!laid || (overlapOff && board_.Overlaps(l))) {
+          if (overlapOff && IsLabelAutoRetry(s)) retry.push_back({std::move(l), &c.path});
           continue;
-        l.curved = true;
-        l.outline = run.outline();
-        l.bounds = run.bounds();
-        const DblRect &b = l.bounds;
-        l.corners[0] = {b.x1, b.y1};
-        l.corners[1] = {b.x2, b.y1};
-        l.corners[2] = {b.x2, b.y2};
-        l.corners[3] = {b.x1, b.y2};
-        if (overlapOff && board_.Overlaps(l)) continue;
+        }
         if (draw_) {
           run.Draw(target_, l.font);
           ++drawn_;
@@ -396,19 +449,32 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
       }
       LayoutLabelCorners(target_, &l, at);
       if (overlapOff && board_.Overlaps(l)) {
-        if (IsLabelAutoRetry(s)) retry.push_back(std::move(l));
+        if (IsLabelAutoRetry(s)) retry.push_back({std::move(l), nullptr});
         continue;
       }
       Draw(l, ctx);
       board_.Add(std::move(l));
       ++placedCount;
     }
+    RestoreCurrentRow(&saved);
     ReleaseTable(layer->table);
   }
   // Auto Retry: the labels blocked at their own position try the others clockwise round
   // their anchor, starting after the layer's position.
-  for (PlacedLabel &l : retry) {
+  for (auto &[l, path] : retry) {
     if (placedCount >= s->maxLabels) break;
+    if (path) {
+      // Along its line: its start, its end, above and below it.
+      LabelPathRun run;
+      if (!RetryCurvedLabel(&l, &run, *path, ctx, s->position, s->percentOver)) continue;
+      if (draw_) {
+        run.Draw(target_, l.font);
+        ++drawn_;
+      }
+      board_.Add(std::move(l));
+      ++placedCount;
+      continue;
+    }
     DblPoint at{};
     IntPointsToDisplay(&l.anchor, &at, &ctx, 1);
     int position = s->position;

@@ -80,12 +80,16 @@ void ClearMapLabelSelection(MapWindowRecord *map) {
   if (map && map->labelEdits) map->labelEdits->selected.clear();
 }
 
-int SelectMapLabelAt(FwObject window, MapWindowRecord *map, DblPoint pixel, bool toggle) {
+const PlacedLabel *FindShownLabelAt(const MapWindowRecord *map, DblPoint pixel) {
   const std::vector<PlacedLabel> *shown = GetPlacedLabels(map, true);
-  const PlacedLabel *hit = nullptr;
   if (shown)
-    for (auto it = shown->rbegin(); it != shown->rend() && !hit; ++it)   // the topmost first
-      if (LabelShapeHolds(*it, pixel)) hit = &*it;
+    for (auto it = shown->rbegin(); it != shown->rend(); ++it)   // the topmost first
+      if (LabelShapeHolds(*it, pixel)) return &*it;
+  return nullptr;
+}
+
+int SelectMapLabelAt(FwObject window, MapWindowRecord *map, DblPoint pixel, bool toggle) {
+  const PlacedLabel *hit = FindShownLabelAt(map, pixel);
   int result = 0;
   if (!hit) {
     if (!toggle) {

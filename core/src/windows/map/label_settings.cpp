@@ -221,21 +221,29 @@ const std::uint8_t *GetBoundLabelExpression(LabelSettings *s, const TableRecord 
   return static_cast<const std::uint8_t *>(s->boundExpression);
 }
 
+bool EvaluateLabelTextOfRow(LabelSettings *s, TableRecord *table, std::int32_t row, char *text,
+                            int size) {
+  if (!text || size <= 0) return false;
+  text[0] = '\0';
+  const std::uint8_t *code = GetBoundLabelExpression(s, table);
+  if (!code) return false;
+  const bool ok = FetchRowById(table, row) && EvaluateToText(code, text, size, 1) != 0;
+  if (!ok) text[0] = '\0';
+  NormalizeLineBreaks(text);
+  return ok && text[0];
+}
+
 bool EvaluateLabelText(LabelSettings *s, TableRecord *table, std::int32_t row, char *text,
                        int size) {
   if (!text || size <= 0) return false;
   text[0] = '\0';
-  const std::uint8_t *code = GetBoundLabelExpression(s, table);
-  if (!code || !AcquireTable(table)) return false;
+  if (!GetBoundLabelExpression(s, table) || !AcquireTable(table)) return false;
   SavedRow saved;
   SaveCurrentRow(&saved, table);
-  bool ok = false;
-  if (FetchRowById(table, row)) ok = EvaluateToText(code, text, size, 1) != 0;
+  const bool ok = EvaluateLabelTextOfRow(s, table, row, text, size);
   RestoreCurrentRow(&saved);
   ReleaseTable(table);
-  if (!ok) text[0] = '\0';
-  NormalizeLineBreaks(text);
-  return ok && text[0];
+  return ok;
 }
 
 bool LabelSettingsEqual(const LabelSettings *a, const LabelSettings *b) {
