@@ -244,6 +244,8 @@ int HandlePolylineTool(FwObject window, WindowEvent *event);
 int HandlePointListTool(FwObject window, WindowEvent *event,
                         int (*finish)(FwObject, int, const std::vector<IntPoint> &, int));
 int PointListCount(FwObject window);
+// Drops the nodes of a multi-point tool (another tool was chosen).
+void CancelPointList();
 // Makes the object a tool draws from client pixels (one point, two corners or ends, or the
 // nodes) in the map's drawing target, in the current styles, as one Undo New Object.
 int MakeDrawnObject(FwObject window, int tool, const std::vector<IntPoint> &pixels);

@@ -178,6 +178,14 @@ TEST_F(MapDrawingTools, ThePolylineToolTracesTheBoundaryAndBackspaceAndEscTakeNo
   mouse::Key(27);
   EXPECT_EQ(cv::PointListCount(FrontMap()), 0);
   EXPECT_EQ(Rows("shapes"), before + 1);
+  // Choosing another tool drops them too, and their lines with them.
+  const std::vector<std::uint32_t> clean = mouse::Pixels();
+  mouse::Click(mouse::ToPixel(-80, -40));
+  mouse::Click(mouse::ToPixel(-70, -30));
+  EXPECT_FALSE(mouse::Pixels() == clean);
+  cv::SetCurrentToolByCommand(1701);
+  EXPECT_EQ(cv::PointListCount(FrontMap()), 0);
+  EXPECT_TRUE(mouse::Pixels() == clean);
 }
 
 }  // namespace map_drawing_tools_test

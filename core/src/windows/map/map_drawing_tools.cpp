@@ -355,6 +355,8 @@ int HandlePointListTool(FwObject window, WindowEvent *event, int (*finish)(FwObj
   }
 }
 
+void CancelPointList() { ResetList(); }
+
 int PointListCount(FwObject window) {
   return g_list.window == window ? static_cast<int>(g_list.points.size()) : 0;
 }

@@ -151,7 +151,9 @@ int HandleDrawingWindowKey(FwObject window, MapWindowRecord *map, WindowEvent *e
   // Every key goes to the text being typed.
   if (tool == kToolText) return HandleTextTool(window, event);
   // Backspace and Esc go to a multi-point tool that has nodes.
-  if ((key == 8 || key == 27) && PointListCount(window) > 0) return HandlePointListTool(window, event, nullptr);
+  if ((key == 8 || key == 27) && PointListCount(window) > 0 &&
+      (tool == kToolPolyline || tool == kToolPolygon || tool == kToolPolygonSelect))
+    return HandlePointListTool(window, event, nullptr);
   if (IsMovementKey(key)) {
     const bool nudge = event->control && !IsReshapeMode(map) && SelectionEditLayer(window) &&
                        CountSelectedRowsCapped(1) >= 1 && !IsSelectDragging();
