@@ -45,6 +45,7 @@ constexpr int kToolBoundarySelect = 18;
 constexpr int kToolSymbol = 20;
 constexpr int kToolMarqueeSelect = 22;
 constexpr int kToolPolygonSelect = 26;
+constexpr int kToolProgram = 27;
 
 // The command of the first row with the tool; 0 when the tool has none (tool 12).
 unsigned ToolToCommand(int tool);
@@ -270,5 +271,29 @@ int HandleZoomTool(FwObject window, WindowEvent *event);
 // One zoom step of the tool (zoom out doubles the width, else halves it) about a client
 // point, or to the rectangle of two client points.
 int ZoomAboutPoint(FwObject window, int tool, IntPoint point, const IntPoint *end);
+
+// ---- Tools of programs ------------------------------------------------------------------------------
+// The tool button of a program's ButtonPad and what its gesture reports, reached through
+// hooks: the ButtonPads and CommandInfo lie above the windows.
+struct ProgramToolButton {
+  unsigned command = 0;
+  int drawMode = 34;
+  int buttonId = 65535;
+};
+struct ProgramToolHooks {
+  // The tool button that sends the command; 0 when none.
+  int (*findButton)(unsigned command, ProgramToolButton *out) = nullptr;
+  // Calls the button's procedure with CommandInfo holding the points (count 1 or 2, in the
+  // map's system cs) and the flags.
+  int (*runHandler)(const ProgramToolButton &button, int count, const DblPoint points[2], const CoordSys &cs,
+                    int shift, int control) = nullptr;
+};
+void SetProgramToolHooks(const ProgramToolHooks &hooks);
+// A tool button of a program (a command of a program) becomes the current tool 27: 1; 0
+// when no tool button sends the command; -1 when its draw mode is not built (posted).
+int ChooseProgramTool(unsigned command);
+unsigned CurrentProgramToolCommand();
+// Draws the button's gesture and calls its procedure.
+int HandleProgramTool(FwObject window, WindowEvent *event);
 
 }  // namespace cv

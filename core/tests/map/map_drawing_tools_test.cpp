@@ -188,5 +188,16 @@ TEST_F(MapDrawingTools, ThePolylineToolTracesTheBoundaryAndBackspaceAndEscTakeNo
   EXPECT_TRUE(mouse::Pixels() == clean);
 }
 
+TEST_F(MapDrawingTools, ClosingTheMapWhileNodesAreClickedLeavesNoNodesBehind) {
+  cv::SetCurrentToolByCommand(1714);
+  mouse::Click(mouse::ToPixel(-80, -40));
+  mouse::Click(mouse::ToPixel(-70, -30));
+  cv::FwObject window = FrontMap();
+  ASSERT_EQ(cv::PointListCount(window), 2);
+  ASSERT_EQ(RunMap("Close Window FrontWindow()"), 1);
+  cv::SetCurrentToolByCommand(1701);
+  EXPECT_EQ(cv::PointListCount(window), 0);
+}
+
 }  // namespace map_drawing_tools_test
 }  // namespace

@@ -98,7 +98,7 @@ void ShowShapeOutline(IntPoint p) {
 }
 
 void EndShapeDrag() {
-  if (g_shape.window) g_shape.outline.Erase(g_shape.window);
+  if (g_shape.window && IsWindowInList(g_shape.window)) g_shape.outline.Erase(g_shape.window);
   g_shape.outline.Clear();
   g_shape.tracking = false;
   g_shape.window = 0;
@@ -117,7 +117,8 @@ void ShowListOutline() {
 }
 
 void ResetList() {
-  if (g_list.window) g_list.outline.Erase(g_list.window);
+  // A window closed meanwhile has nothing left to erase.
+  if (g_list.window && IsWindowInList(g_list.window)) g_list.outline.Erase(g_list.window);
   g_list.outline.Clear();
   g_list.points.clear();
   g_list.window = 0;

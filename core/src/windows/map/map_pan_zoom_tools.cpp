@@ -31,7 +31,7 @@ struct ZoomState {
 } g_zoom;
 
 void EndZoomDrag() {
-  if (g_zoom.window) g_zoom.outline.Erase(g_zoom.window);
+  if (g_zoom.window && IsWindowInList(g_zoom.window)) g_zoom.outline.Erase(g_zoom.window);
   g_zoom.outline.Clear();
   g_zoom.tracking = false;
   g_zoom.window = 0;

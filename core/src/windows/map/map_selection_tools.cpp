@@ -74,7 +74,7 @@ void ShowDragOutline(IntPoint p) {
 }
 
 void EndSelectDrag() {
-  if (g_sel.window) g_sel.outline.Erase(g_sel.window);
+  if (g_sel.window && IsWindowInList(g_sel.window)) g_sel.outline.Erase(g_sel.window);
   g_sel.outline.Clear();
   g_sel.tracking = false;
   g_sel.window = 0;

@@ -67,6 +67,8 @@ int ToolHandler(FwObject window, MapWindowRecord *map, int tool, WindowEvent *ev
       return HandlePanTool(window, event);
     case kToolZoomIn: case kToolZoomOut:
       return HandleZoomTool(window, event);
+    case kToolProgram:
+      return HandleProgramTool(window, event);
     default:
       return ToPrevious(window, event);
   }
@@ -81,7 +83,7 @@ int Dispatch(FwObject window, WindowEvent *event) {
     // Esc cancels what a drawing, selection, pan or zoom tool is dragging.
     if (event->param1 == 27 && (IsDrawingTool(tool) || tool == kToolMarqueeSelect || tool == kToolRadiusSelect ||
                                  tool == kToolBoundarySelect || tool == kToolPolygonSelect || tool == kToolPan ||
-                                 tool == kToolZoomIn || tool == kToolZoomOut)) {
+                                 tool == kToolZoomIn || tool == kToolZoomOut || tool == kToolProgram)) {
       WindowEvent cancel = *event;
       cancel.code = kEvRepeatTool;
       EraseSnapFeedback(window);
