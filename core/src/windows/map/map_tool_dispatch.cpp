@@ -69,6 +69,13 @@ int ToolHandler(FwObject window, MapWindowRecord *map, int tool, WindowEvent *ev
       return HandleZoomTool(window, event);
     case kToolProgram:
       return HandleProgramTool(window, event);
+    case kToolHotlink: {
+      // A click launches the HotLink of the object under it (after the user agreed).
+      if (event->code != kEvMouseDown) return 0;
+      const IntPoint p = ToolEventPoint(event);
+      HotlinkClickAt(window, p.x, p.y);
+      return 1;
+    }
     default:
       return ToPrevious(window, event);
   }
