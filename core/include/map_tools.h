@@ -31,6 +31,21 @@ constexpr int kToolPan = 19;
 constexpr int kToolAddNode = 23;
 constexpr int kToolDragWindow = 28;
 constexpr int kToolHotlink = 45;
+constexpr int kToolPolyline = 2;
+constexpr int kToolPolygon = 3;
+constexpr int kToolLine = 4;
+constexpr int kToolEllipse = 5;
+constexpr int kToolRect = 6;
+constexpr int kToolArc = 7;
+constexpr int kToolRoundRect = 8;
+constexpr int kToolZoomIn = 10;
+constexpr int kToolZoomOut = 11;
+constexpr int kToolRadiusSelect = 17;
+constexpr int kToolBoundarySelect = 18;
+constexpr int kToolSymbol = 20;
+constexpr int kToolMarqueeSelect = 22;
+constexpr int kToolPolygonSelect = 26;
+constexpr int kToolProgram = 27;
 
 // The command of the first row with the tool; 0 when the tool has none (tool 12).
 unsigned ToolToCommand(int tool);
@@ -155,5 +170,130 @@ int DeleteSelectedNodes(FwObject window);
 // The Clear command of a map (205): the selected nodes in reshape mode, else the selected
 // objects of the editable layer. -1 when the map does not take it.
 int RunMapClearCommand(FwObject window);
+
+// ---- Crosshair, trace and autoscroll ------------------------------------------------------------
+// The crosshair: two XOR lines across the whole view through the pointer, while the switch
+// is on and the current tool snaps. Switching it off takes it away.
+void SetCrosshair(int on);
+int IsCrosshairOn();
+// Draws it at the client point (erasing it where it was); 1 when shown.
+int UpdateCrosshair(FwObject window, IntPoint at);
+void EraseCrosshair(FwObject window);
+// Where it is shown in the window; 0 when it is not shown there.
+int GetCrosshairPoint(FwObject window, IntPoint *at);
+void RedrawCrosshair(FwObject window);
+// The trace switch (the T key) and the trace start: the node a digitizing tool snapped to.
+void SetTraceMode(int on);
+int IsTraceModeOn();
+int SetTraceStartFromSnap(FwObject window);
+void ClearTraceStart();
+// Between the trace start and the node the pointer snapped to now, when both lie on one
+// section of a polyline or region: that part of its boundary (nodes in the layer's grid,
+// from the start to the current node), the shorter way round a closed ring unless longer.
+// Needs snap mode, a snapped pointer and the trace start, and the trace switch unless
+// longer or force is given. 1 when found.
+int TraceBetweenSnaps(FwObject window, int longer, int force, std::vector<IntPoint> *nodes,
+                      const LayerRecord **layer);
+// Autoscroll while a tool drags: begun on a press (nothing unless the window's setting is
+// on), a move outside the view shrunk by 2 pixels scrolls it by a 25th of its size; the
+// pixel offset of the scroll (which the tool adds to its anchor) comes back. The end makes
+// the view from before the drag the previous view.
+void BeginAutoscroll(FwObject window);
+int AutoscrollIfNeeded(FwObject window, const WindowEvent *event, int *dx, int *dy);
+void EndAutoscroll(FwObject window, int redraw);
+int IsAutoscrolling(FwObject window);
+
+// ---- Handles of the selection -------------------------------------------------------------------
+// A handle in client pixels: 0 top left, 1 top right, 2 bottom left, 3 bottom right corner
+// of an object's box on the screen (a line's ends), 5 a point, 6 the turning handle.
+struct SelectionHandle {
+  int kind = 0;
+  IntPoint device{};
+};
+int ComputeObjectHandles(const ObjectRecord *object, const DisplayContext *ctx, std::vector<SelectionHandle> *out);
+IntRect HandleHitRect(const SelectionHandle &handle, int size);
+int EighthInchPixels();
+// The handles of the selected objects of the window's editable layer (none in reshape
+// mode), the selection's box in pixels and, for one object, its type; the object count.
+int GetSelectionHandles(FwObject window, std::vector<SelectionHandle> *handles, IntRect *pixelRect,
+                        int *objectType);
+int HitSelectionHandle(FwObject window, IntPoint p, SelectionHandle *out);
+void DrawSelectionHandles(FwObject window, FwObject target);
+// The resized rectangle while corner handle h of r is dragged to p: its fixed corner and
+// the corner the pointer stands for (Shift keeps the proportions, Ctrl resizes about the
+// centre); mx, my are the pointer's offset from the grabbed corner at the press.
+int ResizeRectFromHandle(const IntRect &r, int handle, IntPoint p, int mx, int my, int keepProportions,
+                         int fromCentre, IntPoint *fixedOut, IntPoint *pointerOut);
+// The turn (tenths of degrees, counter-clockwise on the screen, 0..3599) that brings the
+// grab point about the centre to the pointer, added to start; snap: steps of 45 degrees.
+int ComputeDragRotation(DblPoint centre, IntPoint pointer, IntPoint grab, int start, int snap);
+// The edits of the handles on every selected object of the editable layer, one undo step:
+// the rectangle from the grabbed corner p1 to the fixed corner p3 mapped onto the one from
+// the pointer p2 to p4; a turn by angle about a client point.
+int ApplySelectionResize(FwObject window, IntPoint p1, IntPoint p2, IntPoint p3, IntPoint p4);
+int ApplySelectionRotation(FwObject window, IntPoint centre, int angle);
+
+// ---- Drawing tools --------------------------------------------------------------------------------
+// The symbol, line, rectangle, rounded rectangle, ellipse and arc tools (a click or a drag),
+// and the polyline and polygon tools (a click a node, a double-click ends).
+int IsDrawingTool(int tool);
+int HandleShapeDrawingTool(FwObject window, WindowEvent *event);
+int HandlePolylineTool(FwObject window, WindowEvent *event);
+// The point list of the multi-point tools: clicks add nodes (traced along a boundary with
+// the trace switch on), Backspace takes the last back, Esc drops them, a double-click
+// hands the nodes (client pixels) and the first click's Shift to finish.
+int HandlePointListTool(FwObject window, WindowEvent *event,
+                        int (*finish)(FwObject, int, const std::vector<IntPoint> &, int));
+int PointListCount(FwObject window);
+// Drops the nodes of a multi-point tool (another tool was chosen).
+void CancelPointList();
+// Makes the object a tool draws from client pixels (one point, two corners or ends, or the
+// nodes) in the map's drawing target, in the current styles, as one Undo New Object.
+int MakeDrawnObject(FwObject window, int tool, const std::vector<IntPoint> &pixels);
+// The rectangle of the ellipse of which the drag from p1 to p2 is a quarter.
+void ArcRectFromDrag(IntRect *out, IntPoint p1, IntPoint p2);
+
+// ---- Selection tools ------------------------------------------------------------------------------
+// Selects the objects whose centroids lie inside the rings (client pixels, even-odd), of
+// the first table in layer order that has any; the excluded row is left out. Shift adds
+// to the selection. The count selected.
+int SelectObjectsInShape(FwObject window, const std::vector<std::vector<DblPoint>> &rings,
+                         const LayerRecord *excludedLayer, std::int32_t excludedRow, int shift);
+// The marquee, radius, boundary and polygon selection tools.
+int HandleShapeSelectTool(FwObject window, WindowEvent *event);
+// The circle of a radius drag: round on the screen whatever its pixels' aspect.
+void CircleRectFromRadius(IntRect *out, IntPoint centre, IntPoint edge);
+
+// ---- Pan and zoom tools ---------------------------------------------------------------------------
+int HandlePanTool(FwObject window, WindowEvent *event);
+int IsPanInProgress(FwObject window, int *dx, int *dy);
+int HandleZoomTool(FwObject window, WindowEvent *event);
+// One zoom step of the tool (zoom out doubles the width, else halves it) about a client
+// point, or to the rectangle of two client points.
+int ZoomAboutPoint(FwObject window, int tool, IntPoint point, const IntPoint *end);
+
+// ---- Tools of programs ------------------------------------------------------------------------------
+// The tool button of a program's ButtonPad and what its gesture reports, reached through
+// hooks: the ButtonPads and CommandInfo lie above the windows.
+struct ProgramToolButton {
+  unsigned command = 0;
+  int drawMode = 34;
+  int buttonId = 65535;
+};
+struct ProgramToolHooks {
+  // The tool button that sends the command; 0 when none.
+  int (*findButton)(unsigned command, ProgramToolButton *out) = nullptr;
+  // Calls the button's procedure with CommandInfo holding the points (count 1 or 2, in the
+  // map's system cs) and the flags.
+  int (*runHandler)(const ProgramToolButton &button, int count, const DblPoint points[2], const CoordSys &cs,
+                    int shift, int control) = nullptr;
+};
+void SetProgramToolHooks(const ProgramToolHooks &hooks);
+// A tool button of a program (a command of a program) becomes the current tool 27: 1; 0
+// when no tool button sends the command; -1 when its draw mode is not built (posted).
+int ChooseProgramTool(unsigned command);
+unsigned CurrentProgramToolCommand();
+// Draws the button's gesture and calls its procedure.
+int HandleProgramTool(FwObject window, WindowEvent *event);
 
 }  // namespace cv

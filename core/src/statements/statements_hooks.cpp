@@ -13,6 +13,7 @@ void InstallEditStatements();
 void InstallObjectStatements();
 void InstallObjectsStatements();
 void InstallCommandInfo();
+void InstallProgramToolReports();
 void InstallInterchangeStatements();
 void InstallMapStatements();
 void InstallShadeStatement();
@@ -32,6 +33,7 @@ void InstallStatementHooks() {
   InstallObjectStatements();
   InstallObjectsStatements();
   InstallCommandInfo();
+  InstallProgramToolReports();
   InstallInterchangeStatements();
   InstallMapStatements();
   InstallShadeStatement();

@@ -131,6 +131,7 @@ int GetWindowSnapMode(FwObject window) {
 }
 
 void EraseSnapFeedback(FwObject window) {
+  EraseCrosshair(window);
   if (g_feedback.window != window) return;
   EraseBox();
   EraseCross();
@@ -236,6 +237,7 @@ int GetSnappedNode(FwObject window, const LayerRecord **layer, IntPoint *node) {
 
 void RedrawSnapFeedback(FwObject window) {
   // A repaint put the layers back under the feedback: it is drawn on them again.
+  RedrawCrosshair(window);
   if (g_feedback.window != window) return;
   if (g_feedback.boxDrawn) DrawBox(window, g_feedback.box);
   if (g_feedback.crossDrawn) DrawCross(window, g_feedback.cross);

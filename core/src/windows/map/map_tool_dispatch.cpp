@@ -19,6 +19,14 @@ namespace {
 
 MapToolHooks g_previous;
 constexpr unsigned kResSnapKey = 2141;
+constexpr unsigned kResCrosshairKey = 2148;
+constexpr unsigned kResTraceKey = 2149;
+
+// Whether the key is the first letter of the resource text, in either case.
+bool IsResourceKey(std::uintptr_t key, unsigned id) {
+  const char *text = LoadResString(id);
+  return text && text[0] && std::toupper(static_cast<unsigned char>(text[0])) == std::toupper(static_cast<int>(key));
+}
 
 int ToPrevious(FwObject window, WindowEvent *event) {
   return g_previous.dispatch ? g_previous.dispatch(window, event) : 0;
@@ -48,7 +56,29 @@ int ToolHandler(FwObject window, MapWindowRecord *map, int tool, WindowEvent *ev
   // The text tool takes presses and the cancel here; its keys come through the keyboard.
   if (tool == kToolText)
     return event->code == kEvMouseDown || event->code == kEvRepeatTool ? HandleTextTool(window, event) : 1;
-  return ToPrevious(window, event);
+  switch (tool) {
+    case kToolPolyline: case kToolPolygon:
+      return HandlePolylineTool(window, event);
+    case kToolSymbol: case kToolLine: case kToolRect: case kToolRoundRect: case kToolEllipse: case kToolArc:
+      return HandleShapeDrawingTool(window, event);
+    case kToolMarqueeSelect: case kToolRadiusSelect: case kToolBoundarySelect: case kToolPolygonSelect:
+      return HandleShapeSelectTool(window, event);
+    case kToolPan:
+      return HandlePanTool(window, event);
+    case kToolZoomIn: case kToolZoomOut:
+      return HandleZoomTool(window, event);
+    case kToolProgram:
+      return HandleProgramTool(window, event);
+    case kToolHotlink: {
+      // A click launches the HotLink of the object under it (after the user agreed).
+      if (event->code != kEvMouseDown) return 0;
+      const IntPoint p = ToolEventPoint(event);
+      HotlinkClickAt(window, p.x, p.y);
+      return 1;
+    }
+    default:
+      return ToPrevious(window, event);
+  }
 }
 
 int Dispatch(FwObject window, WindowEvent *event) {
@@ -57,6 +87,15 @@ int Dispatch(FwObject window, WindowEvent *event) {
   const int tool = GetCurrentMapTool();
   if (event->code == kEvKey) {
     if (HandleDrawingWindowKey(window, map, event)) return 1;
+    // Esc cancels what a drawing, selection, pan or zoom tool is dragging.
+    if (event->param1 == 27 && (IsDrawingTool(tool) || tool == kToolMarqueeSelect || tool == kToolRadiusSelect ||
+                                 tool == kToolBoundarySelect || tool == kToolPolygonSelect || tool == kToolPan ||
+                                 tool == kToolZoomIn || tool == kToolZoomOut || tool == kToolProgram)) {
+      WindowEvent cancel = *event;
+      cancel.code = kEvRepeatTool;
+      EraseSnapFeedback(window);
+      return ToolHandler(window, map, tool, &cancel);
+    }
     return ToolHandler(window, map, tool, event);
   }
   // A cancel (Esc, the window going to the back) takes the snap feedback away too.
@@ -66,6 +105,7 @@ int Dispatch(FwObject window, WindowEvent *event) {
       event->code == kEvDoubleClick)
     SnapMousePoint(window, event);
   const IntPoint p = ToolEventPoint(event);
+  if (event->code == kEvMouseMove) UpdateCrosshair(window, p);
   IntRect view{};
   GetWindowViewRect(window, &view);
   const bool inside = p.x >= view.x1 && p.x < view.x2 && p.y >= view.y1 && p.y < view.y2;
@@ -119,6 +159,10 @@ int HandleDrawingWindowKey(FwObject window, MapWindowRecord *map, WindowEvent *e
   const int tool = GetCurrentMapTool();
   // Every key goes to the text being typed.
   if (tool == kToolText) return HandleTextTool(window, event);
+  // Backspace and Esc go to a multi-point tool that has nodes.
+  if ((key == 8 || key == 27) && PointListCount(window) > 0 &&
+      (tool == kToolPolyline || tool == kToolPolygon || tool == kToolPolygonSelect))
+    return HandlePointListTool(window, event, nullptr);
   if (IsMovementKey(key)) {
     const bool nudge = event->control && !IsReshapeMode(map) && SelectionEditLayer(window) &&
                        CountSelectedRowsCapped(1) >= 1 && !IsSelectDragging();
@@ -134,9 +178,16 @@ int HandleDrawingWindowKey(FwObject window, MapWindowRecord *map, WindowEvent *e
   }
   // The first letter of the snap text switches snap mode of the window.
   if (key < 256 && key > ' ') {
-    const char *snap = LoadResString(kResSnapKey);
-    if (snap && snap[0] && std::toupper(static_cast<unsigned char>(snap[0])) == std::toupper(static_cast<int>(key))) {
+    if (IsResourceKey(key, kResSnapKey)) {
       SetWindowSnapMode(window, !GetWindowSnapMode(window));
+      return 1;
+    }
+    if (IsResourceKey(key, kResCrosshairKey)) {
+      SetCrosshair(!IsCrosshairOn());
+      return 1;
+    }
+    if (IsResourceKey(key, kResTraceKey)) {
+      SetTraceMode(!IsTraceModeOn());
       return 1;
     }
   }
@@ -150,7 +201,7 @@ int HandleDrawingWindowKey(FwObject window, MapWindowRecord *map, WindowEvent *e
     SetMapViewCentreZoom(window, map, &centre, zoom, 1, 1);
     return 1;
   }
-  // Backspace (no multi-point tool is built here) and Delete clear: the selected nodes in
+  // Backspace (without the nodes of a multi-point tool) and Delete clear: the selected nodes in
   // reshape mode, else the selected objects.
   if ((key == 8 && tool != kMapToolRuler) || key == 317 || key == 127) {
     RunMapClearCommand(window);

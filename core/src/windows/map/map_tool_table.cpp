@@ -74,6 +74,16 @@ void SetToolCursor(FwObject window, int tool, int variant) {
 }
 
 void SetCurrentToolByCommand(unsigned command) {
+  // A tool button of a program: tool 27, its button kept with the program tools; one of a
+  // kind not built leaves the tool as it was.
+  const int program = ChooseProgramTool(command);
+  if (program < 0) return;
+  if (program > 0) {
+    if (g_checkedCommand) CheckFwMenuCommand(g_checkedCommand, 0);
+    g_checkedCommand = 0;
+    SetCurrentMapTool(kToolProgram);
+    return;
+  }
   const int tool = CommandToTool(command);
   // The menus show the new tool's command checked; the custom ButtonPad tools are kept by
   // the ButtonPads, which are not part of this build.

@@ -25,6 +25,8 @@ int ToTools(FwObject window, WindowEvent *event) {
 void SetCurrentMapTool(int tool) {
   // Leaving the text tool stores the text being typed.
   if (g_currentTool == kToolText && tool != kToolText) FinishTextTyping(0);
+  // The nodes clicked with a multi-point tool go with it.
+  if (tool != g_currentTool) CancelPointList();
   if (g_currentTool == kMapToolRuler && tool != kMapToolRuler) {
     // Leaving the ruler ends the path in progress.
     if (FwObject front = GetFrontDocWindow(); front && GetMapRecord(front)) {

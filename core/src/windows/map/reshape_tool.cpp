@@ -394,6 +394,7 @@ void DrawReshapeHandles(FwObject window, FwObject target) {
 
 void DrawReshapeOverlay(FwObject window, FwObject target) {
   DrawReshapeHandles(window, target);
+  DrawSelectionHandles(window, target);   // none in reshape mode
   // The XOR feedback last, over the handles, so that erasing it gives them back.
   RedrawSnapFeedback(window);
 }

@@ -6,6 +6,7 @@
 // map and the release stores them moved, as one undo step. Ctrl with an arrow key nudges
 // the selection by a pixel (ten with Shift).
 #include <cmath>
+#include <cstdlib>
 
 #include "display_transform.h"
 #include "edit_store.h"
@@ -33,6 +34,14 @@ struct SelectDrag {
   IntPoint anchor{};
   std::uint32_t pressTick = 0;
   ToolOutline outline;
+  // 5 moves the selection; 0..3 a corner handle resizes it, 6 the turning handle turns it.
+  int mode = 5;
+  IntRect box{};            // the selection's box in pixels at the press
+  IntPoint grabOffset{};    // the press from the grabbed corner
+  DblPoint centre{};        // of a turn
+  int angle = 0;
+  IntPoint fixed{}, pointer{};   // of a resize, as the last move gave them
+  int lineType = 0;         // the one selected object's type
 };
 SelectDrag g_drag;
 
@@ -45,6 +54,76 @@ void EndDrag(bool redrawCursor) {
   g_drag.tracking = false;
   g_drag.dragging = false;
   g_drag.window = 0;
+  g_drag.mode = 5;
+}
+
+IntPoint CornerOf(const IntRect &r, int corner) {
+  return IntPoint{corner == 1 || corner == 3 ? r.x2 : r.x1, corner == 2 || corner == 3 ? r.y2 : r.y1};
+}
+
+// The outline of a resize or a turn, in pixels, as the pointer has it now.
+void BuildHandleOutline(IntPoint p, const WindowEvent *event) {
+  ToolOutline::Ring ring;
+  if (g_drag.mode == 6) {
+    g_drag.angle = ComputeDragRotation(g_drag.centre, p, g_drag.anchor, 0, event->shift);
+    const double a = g_drag.angle / 10.0 * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    for (int corner : {0, 1, 3, 2}) {
+      const IntPoint k = CornerOf(g_drag.box, corner);
+      const double x = k.x - g_drag.centre.x, y = k.y - g_drag.centre.y;
+      // Counter-clockwise on the screen, whose y grows downward.
+      ring.points.push_back(IntPoint{static_cast<int>(std::lround(g_drag.centre.x + x * c + y * s)),
+                                     static_cast<int>(std::lround(g_drag.centre.y - x * s + y * c))});
+    }
+    ring.closed = true;
+  } else {
+    ResizeRectFromHandle(g_drag.box, g_drag.mode, p, g_drag.grabOffset.x, g_drag.grabOffset.y, event->shift,
+                         event->control, &g_drag.fixed, &g_drag.pointer);
+    const IntPoint f = g_drag.fixed, q = g_drag.pointer;
+    if (g_drag.lineType == kObjLine) {
+      ring.points = {f, q};
+    } else {
+      ring.points = {f, IntPoint{q.x, f.y}, q, IntPoint{f.x, q.y}};
+      ring.closed = true;
+    }
+  }
+  g_drag.outline.Erase(g_drag.window);
+  g_drag.outline.Clear();
+  g_drag.outline.rings.push_back(std::move(ring));
+  g_drag.outline.Show(g_drag.window, IntPoint{0, 0});
+}
+
+// A press on a handle of the selection starts a resize or a turn.
+bool StartHandleDrag(FwObject window, IntPoint p) {
+  SelectionHandle handle;
+  if (!HitSelectionHandle(window, p, &handle) || (handle.kind > 3 && handle.kind != 6)) return false;
+  IntRect box{};
+  int type = 0;
+  const int count = GetSelectionHandles(window, nullptr, &box, &type);
+  if (count < 1) return false;
+  g_drag.tracking = true;
+  g_drag.dragging = false;
+  g_drag.window = window;
+  g_drag.anchor = p;
+  g_drag.pressTick = GetFwTickHundredths();
+  g_drag.outline.Clear();
+  g_drag.box = box;
+  g_drag.lineType = type;
+  g_drag.mode = handle.kind;
+  if (handle.kind == 6) {
+    g_drag.centre = DblPoint{(box.x1 + box.x2) / 2.0, (box.y1 + box.y2) / 2.0};
+  } else {
+    if (count > 1) {
+      // For several objects the corner of their common box nearest the pointer.
+      const bool right = std::abs(p.x - box.x2) <= std::abs(p.x - box.x1);
+      const bool bottom = std::abs(p.y - box.y2) <= std::abs(p.y - box.y1);
+      g_drag.mode = (bottom ? 2 : 0) + (right ? 1 : 0);
+    }
+    const IntPoint corner = CornerOf(box, g_drag.mode);
+    g_drag.grabOffset = IntPoint{p.x - corner.x, p.y - corner.y};
+  }
+  SetToolCursor(window, kToolSelect, 1);
+  BeginAutoscroll(window);
+  return true;
 }
 
 // Calls fn with each selected object of the layer (read into a scratch object).
@@ -121,6 +200,7 @@ int HandleSelectTool(FwObject window, WindowEvent *event) {
   switch (event->code) {
     case kEvMouseDown: {
       if (g_drag.tracking) EndDrag(true);
+      if (StartHandleDrag(window, p)) return 1;
       MapHit hit;
       if (!PickObjectAtPoint(window, &p, kHitSelectable | kHitObjects, event->control, event->code, &hit, nullptr)) {
         if (!event->shift) ClearSelection();
@@ -153,6 +233,7 @@ int HandleSelectTool(FwObject window, WindowEvent *event) {
         g_drag.outline.Add(o, &ctx);
         return true;
       });
+      BeginAutoscroll(window);
       return 1;
     }
     case kEvMouseMove: {
@@ -163,15 +244,43 @@ int HandleSelectTool(FwObject window, WindowEvent *event) {
         g_drag.dragging = true;
         SetToolCursor(window, kToolSelect, 1);
       }
-      g_drag.outline.Show(window, IntPoint{p.x - g_drag.anchor.x, p.y - g_drag.anchor.y});
+      int sx = 0, sy = 0;
+      g_drag.outline.Erase(window);
+      if (AutoscrollIfNeeded(window, event, &sx, &sy)) {
+        // The map moved under the pointer: what was grabbed moved with it.
+        g_drag.anchor.x += sx;
+        g_drag.anchor.y += sy;
+        OffsetIntRect(&g_drag.box, sx, sy);
+        g_drag.centre.x += sx;
+        g_drag.centre.y += sy;
+        for (ToolOutline::Ring &ring : g_drag.outline.rings)
+          for (IntPoint &q : ring.points) q = IntPoint{q.x + sx, q.y + sy};
+      }
+      if (g_drag.mode == 5) {
+        g_drag.outline.Show(window, IntPoint{p.x - g_drag.anchor.x, p.y - g_drag.anchor.y});
+      } else {
+        BuildHandleOutline(p, event);
+      }
       return 1;
     }
     case kEvMouseUp: {
       if (!g_drag.tracking || g_drag.window != window) return 1;
       const bool moved = g_drag.dragging && (p.x != g_drag.anchor.x || p.y != g_drag.anchor.y);
       const IntPoint anchor = g_drag.anchor;
+      const int mode = g_drag.mode;
+      if (moved && mode != 5) BuildHandleOutline(p, event);
+      const IntPoint grabbed = CornerOf(g_drag.box, mode), opposite = CornerOf(g_drag.box, 3 - mode);
+      const IntPoint fixed = g_drag.fixed, pointer = g_drag.pointer;
+      const DblPoint centre = g_drag.centre;
+      const int angle = g_drag.angle;
       EndDrag(true);
-      if (moved) MoveSelectedObjects(window, &anchor, &p);
+      int applied = 0;
+      if (moved && mode == 5) applied = MoveSelectedObjects(window, &anchor, &p);
+      if (moved && mode >= 0 && mode <= 3) applied = ApplySelectionResize(window, grabbed, pointer, opposite, fixed);
+      if (moved && mode == 6)
+        applied = ApplySelectionRotation(
+            window, IntPoint{static_cast<int>(std::lround(centre.x)), static_cast<int>(std::lround(centre.y))}, angle);
+      EndAutoscroll(window, !applied);
       return 1;
     }
     case kEvDoubleClick: {
@@ -195,6 +304,7 @@ int HandleSelectTool(FwObject window, WindowEvent *event) {
         case 27:
           if (!g_drag.tracking) return 0;
           EndDrag(true);
+          EndAutoscroll(window, 1);
           return 1;
         default: return 0;
       }
@@ -202,7 +312,10 @@ int HandleSelectTool(FwObject window, WindowEvent *event) {
       return 1;
     }
     case kEvRepeatTool:
-      if (g_drag.tracking) EndDrag(true);
+      if (g_drag.tracking) {
+        EndDrag(true);
+        EndAutoscroll(window, 1);
+      }
       return 1;
     default:
       return 0;

@@ -1,0 +1,371 @@
+// The drawing tools of map windows. The symbol tool puts a point where it is clicked; the
+// line, rectangle, rounded rectangle, ellipse and arc tools take a drag from one corner
+// (or end) to the other, with the shape following the pointer in XOR; the polyline and
+// polygon tools take a click for every node (snapped, and with the trace switch on the
+// boundary between two snapped nodes of one object) and end with a double-click; Backspace
+// takes the last node back and Esc drops them all. The object made goes into
+// the map's drawing target (the editable layer, else the cosmetic layer) in the current
+// styles, as one Undo New Object.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "display_transform.h"
+#include "edit_store.h"
+#include "fonts.h"
+#include "map_tools.h"
+#include "object_record.h"
+#include "row_edit.h"
+#include "tool_feedback.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+struct ShapeDrag {
+  bool tracking = false;
+  FwObject window = 0;
+  int tool = 0;
+  IntPoint anchor{};
+  ToolOutline outline;
+} g_shape;
+
+// The point list of the polyline, polygon and polygon-selection tools (pixels of the view
+// as the clicks were, moved along by autoscroll and view changes through the map points).
+struct PointList {
+  FwObject window = 0;
+  int tool = 0;
+  std::vector<DblPoint> points;   // map coordinates
+  int shift = 0;
+  ToolOutline outline;
+} g_list;
+
+constexpr int kEllipseSteps = 72;
+
+IntPoint MapToPixel(MapWindowRecord *map, const DblPoint &p) {
+  double x = 0, y = 0;
+  MapCoordsToPixel(map, &p, &x, &y);
+  auto c = [](double v) { return static_cast<int>(std::lround(std::fmax(-30000.0, std::fmin(30000.0, v)))); };
+  return IntPoint{c(x), c(y)};
+}
+
+// The ring of an ellipse inscribed in the rectangle of two pixels.
+std::vector<IntPoint> EllipseRing(IntPoint a, IntPoint b, int steps = kEllipseSteps) {
+  std::vector<IntPoint> out;
+  const double cx = (a.x + b.x) / 2.0, cy = (a.y + b.y) / 2.0, rx = std::abs(b.x - a.x) / 2.0,
+               ry = std::abs(b.y - a.y) / 2.0;
+  for (int i = 0; i < steps; ++i) {
+    const double t = 2 * M_PI * i / steps;
+    out.push_back(IntPoint{static_cast<int>(std::lround(cx + rx * std::cos(t))),
+                           static_cast<int>(std::lround(cy + ry * std::sin(t)))});
+  }
+  return out;
+}
+
+void ShowShapeOutline(IntPoint p) {
+  ToolOutline::Ring ring;
+  const IntPoint a = g_shape.anchor;
+  switch (g_shape.tool) {
+    case kToolLine:
+      ring.points = {a, p};
+      break;
+    case kToolEllipse:
+      ring.points = EllipseRing(a, p);
+      ring.closed = true;
+      break;
+    case kToolArc: {
+      IntRect r{};
+      ArcRectFromDrag(&r, a, p);
+      for (const IntPoint &q : EllipseRing(IntPoint{r.x1, r.y1}, IntPoint{r.x2, r.y2})) {
+        // The quarter between the two points.
+        if (q.x >= std::min(a.x, p.x) && q.x <= std::max(a.x, p.x) && q.y >= std::min(a.y, p.y) &&
+            q.y <= std::max(a.y, p.y))
+          ring.points.push_back(q);
+      }
+      if (ring.points.empty()) ring.points = {a, p};
+      break;
+    }
+    default:
+      ring.points = {a, IntPoint{p.x, a.y}, p, IntPoint{a.x, p.y}};
+      ring.closed = true;
+      break;
+  }
+  g_shape.outline.Erase(g_shape.window);
+  g_shape.outline.Clear();
+  g_shape.outline.rings.push_back(std::move(ring));
+  g_shape.outline.Show(g_shape.window, IntPoint{0, 0});
+}
+
+void EndShapeDrag() {
+  if (g_shape.window && IsWindowInList(g_shape.window)) g_shape.outline.Erase(g_shape.window);
+  g_shape.outline.Clear();
+  g_shape.tracking = false;
+  g_shape.window = 0;
+}
+
+void ShowListOutline() {
+  MapWindowRecord *map = GetMapRecord(g_list.window);
+  g_list.outline.Erase(g_list.window);
+  g_list.outline.Clear();
+  if (!map || g_list.points.size() < 2) return;
+  ToolOutline::Ring ring;
+  for (const DblPoint &p : g_list.points) ring.points.push_back(MapToPixel(map, p));
+  ring.closed = g_list.tool != kToolPolyline && g_list.points.size() > 2;
+  g_list.outline.rings.push_back(std::move(ring));
+  g_list.outline.Show(g_list.window, IntPoint{0, 0});
+}
+
+void ResetList() {
+  // A window closed meanwhile has nothing left to erase.
+  if (g_list.window && IsWindowInList(g_list.window)) g_list.outline.Erase(g_list.window);
+  g_list.outline.Clear();
+  g_list.points.clear();
+  g_list.window = 0;
+  ClearTraceStart();
+}
+
+// Adds the clicked point to the list; with the trace switch on and the pointer snapped to
+// a node of the object the previous click snapped to, the boundary between the two first.
+void AddListPoint(FwObject window, IntPoint p) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map) return;
+  std::vector<IntPoint> traced;
+  const LayerRecord *layer = nullptr;
+  if (!g_list.points.empty() && TraceBetweenSnaps(window, 0, 0, &traced, &layer) && layer && traced.size() > 2) {
+    DisplayContext ctx;
+    InitCoordTransform(&ctx, &map->cs, &layer->tableCs);
+    // The nodes between the two ends (the first is the list's last point, the last is p).
+    for (std::size_t i = 1; i + 1 < traced.size(); ++i) {
+      DblPoint d{};
+      const DblPoint w{static_cast<double>(traced[i].x), static_cast<double>(traced[i].y)};
+      WorldToDisplayPointsF(&w, &d, &ctx, 1);
+      DblPoint m{};
+      MapPixelToCoords(map, d.x, d.y, &m);
+      g_list.points.push_back(m);
+    }
+  }
+  DblPoint m{};
+  MapPixelToCoords(map, p.x, p.y, &m);
+  g_list.points.push_back(m);
+  SetTraceStartFromSnap(window);
+  ShowListOutline();
+}
+
+}  // namespace
+
+void ArcRectFromDrag(IntRect *out, IntPoint p1, IntPoint p2) {
+  if (!out) return;
+  const int bx1 = std::min(p1.x, p2.x), by1 = std::min(p1.y, p2.y), bx2 = std::max(p1.x, p2.x),
+            by2 = std::max(p1.y, p2.y);
+  const int w = bx2 - bx1, h = by2 - by1;
+  const int x1 = p1.y < p2.y ? bx1 : bx2 - 2 * w;
+  const int y1 = p1.x < p2.x ? by2 - 2 * h : by1;
+  *out = IntRect{x1, y1, x1 + 2 * w, y1 + 2 * h};
+}
+
+int MakeDrawnObject(FwObject window, int tool, const std::vector<IntPoint> &pixels) {
+  MapWindowRecord *map = GetMapRecord(window);
+  LayerRecord *layer = map ? GetMapDrawingTargetLayer(window, map) : nullptr;
+  if (!layer || !layer->table || pixels.empty()) return 0;
+  DisplayContext ctx;
+  InitCoordTransform(&ctx, &map->cs, &layer->tableCs);
+  std::vector<IntPoint> w(pixels.size());
+  DisplayToWorldPointsCopy(pixels.data(), w.data(), &ctx, static_cast<int>(pixels.size()));
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  const ObjectStyleBlock *styles = GetCurrentStyles();
+  auto box = [&](const IntPoint &a, const IntPoint &b) {
+    return IntRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  };
+  switch (tool) {
+    case kToolSymbol:
+      if (!NewObject(&handle, &o, kObjPoint, 0)) return 0;
+      SetPointObject(o, &w[0], &styles->symbol);
+      break;
+    case kToolLine:
+      if (w.size() < 2 || !NewObject(&handle, &o, kObjLine, 0)) return 0;
+      o->u.line = LineTail{w[0].x, w[0].y, w[1].x, w[1].y};
+      o->mbr = box(w[0], w[1]);
+      break;
+    case kToolRect: case kToolRoundRect: case kToolEllipse: {
+      const int type = tool == kToolRect ? kObjRect : tool == kToolRoundRect ? kObjRoundrect : kObjEllipse;
+      if (w.size() < 2 || !NewObject(&handle, &o, type, 0)) return 0;
+      o->mbr = box(w[0], w[1]);
+      if (type == kObjRoundrect) {
+        // Corners rounded an eighth of an inch on the screen.
+        const std::int32_t d = std::abs(DisplayDistanceToWorldX(EighthInchPixels(), &ctx));
+        o->u.roundrect.cornerWidth = o->u.roundrect.cornerHeight = d;
+      }
+      break;
+    }
+    case kToolArc: {
+      if (w.size() < 2 || !NewObject(&handle, &o, kObjArc, 0)) return 0;
+      IntRect r{};
+      ArcRectFromDrag(&r, pixels[0], pixels[1]);
+      IntPoint corners[2] = {{r.x1, r.y1}, {r.x2, r.y2}}, wc[2];
+      DisplayToWorldPointsCopy(corners, wc, &ctx, 2);
+      o->u.arc.ellipseRect = box(wc[0], wc[1]);
+      // The angles of the two ends about the ellipse's centre, counter-clockwise in the
+      // table's grid from the first end to the second the short way.
+      const IntRect &e = o->u.arc.ellipseRect;
+      const double cx = (static_cast<double>(e.x1) + e.x2) / 2, cy = (static_cast<double>(e.y1) + e.y2) / 2;
+      const double a = std::max(1.0, (static_cast<double>(e.x2) - e.x1) / 2),
+                   b = std::max(1.0, (static_cast<double>(e.y2) - e.y1) / 2);
+      auto tenths = [&](const IntPoint &p) {
+        double deg = std::atan2((p.y - cy) * a, (p.x - cx) * b) * 180 / M_PI;
+        if (deg < 0) deg += 360;
+        return static_cast<std::int16_t>(std::lround(deg * 10) % 3600);
+      };
+      std::int16_t s = tenths(w[0]), t = tenths(w[1]);
+      if (((t - s + 3600) % 3600) > 1800) std::swap(s, t);
+      o->u.arc.startAngle = s;
+      o->u.arc.endAngle = t;
+      ComputeArcBounds(o);
+      break;
+    }
+    case kToolPolyline: case kToolPolygon: {
+      const bool region = tool == kToolPolygon;
+      if (w.size() < (region ? 3u : 2u)) return 0;
+      handle = MakePolyObjectFromNodes(w.data(), static_cast<std::int32_t>(w.size()), region ? 1 : 0);
+      if (!handle) return 0;
+      o = LockObject(handle);
+      break;
+    }
+    default:
+      return 0;
+  }
+  SetObjectStyle(o, styles);
+  NormalizeObject(o, 1);
+  TableOperationScope operation(kOperationNewObject);
+  const int ok = operation.End(StoreRowObject(layer->table, 0, o, kOperationNewObject, nullptr, -1));
+  UnlockObject(handle);
+  FreeObject(&handle);
+  RedrawMapWindow(window);
+  return ok;
+}
+
+int IsDrawingTool(int tool) {
+  switch (tool) {
+    case kToolSymbol: case kToolLine: case kToolRect: case kToolRoundRect: case kToolEllipse: case kToolArc:
+    case kToolPolyline: case kToolPolygon:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int HandleShapeDrawingTool(FwObject window, WindowEvent *event) {
+  if (!GetMapRecord(window) || !event) return 0;
+  const int tool = GetCurrentMapTool();
+  const IntPoint p = ToolEventPoint(event);
+  switch (event->code) {
+    case kEvMouseDown:
+      if (g_shape.tracking) EndShapeDrag();
+      if (tool == kToolSymbol) return MakeDrawnObject(window, tool, {p}), 1;
+      g_shape.tracking = true;
+      g_shape.window = window;
+      g_shape.tool = tool;
+      g_shape.anchor = p;
+      BeginAutoscroll(window);
+      return 1;
+    case kEvMouseMove: {
+      if (!g_shape.tracking || g_shape.window != window) return 1;
+      int dx = 0, dy = 0;
+      g_shape.outline.Erase(window);
+      if (AutoscrollIfNeeded(window, event, &dx, &dy)) {
+        g_shape.anchor.x += dx;
+        g_shape.anchor.y += dy;
+      }
+      ShowShapeOutline(p);
+      return 1;
+    }
+    case kEvMouseUp: {
+      if (!g_shape.tracking || g_shape.window != window) return 1;
+      const IntPoint a = g_shape.anchor;
+      const int shapeTool = g_shape.tool;
+      EndShapeDrag();
+      int made = 0;
+      // A click without a drag makes nothing.
+      if (a.x != p.x || a.y != p.y) made = MakeDrawnObject(window, shapeTool, {a, p});
+      EndAutoscroll(window, !made);
+      return 1;
+    }
+    case kEvRepeatTool:
+      if (g_shape.tracking) {
+        EndShapeDrag();
+        EndAutoscroll(window, 1);
+      }
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int HandlePointListTool(FwObject window, WindowEvent *event, int (*finish)(FwObject, int, const std::vector<IntPoint> &, int)) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map || !event) return 0;
+  const int tool = GetCurrentMapTool();
+  const IntPoint p = ToolEventPoint(event);
+  auto pixels = [&]() {
+    std::vector<IntPoint> out;
+    for (const DblPoint &d : g_list.points) out.push_back(MapToPixel(map, d));
+    return out;
+  };
+  switch (event->code) {
+    case kEvMouseDown:
+      if (g_list.window && (g_list.window != window || g_list.tool != tool)) ResetList();
+      if (g_list.points.empty()) {
+        g_list.window = window;
+        g_list.tool = tool;
+        g_list.shift = event->shift;
+      }
+      AddListPoint(window, p);
+      return 1;
+    case kEvDoubleClick: {
+      if (g_list.window != window) return 1;
+      // The point of the double-click, unless its first press added it already.
+      std::vector<IntPoint> nodes = pixels();
+      if (nodes.empty() || nodes.back().x != p.x || nodes.back().y != p.y) {
+        AddListPoint(window, p);
+        nodes = pixels();
+      }
+      const int shift = g_list.shift;
+      ResetList();
+      if (finish) finish(window, tool, nodes, shift);
+      return 1;
+    }
+    case kEvKey:
+      if (g_list.window != window || g_list.points.empty()) return 0;
+      if (event->param1 == 8) {
+        g_list.points.pop_back();
+        ClearTraceStart();
+        ShowListOutline();
+        return 1;
+      }
+      if (event->param1 == 27) {
+        ResetList();
+        return 1;
+      }
+      return 0;
+    case kEvRepeatTool:
+      if (g_list.window == window) ResetList();
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void CancelPointList() { ResetList(); }
+
+int PointListCount(FwObject window) {
+  return g_list.window == window ? static_cast<int>(g_list.points.size()) : 0;
+}
+
+int HandlePolylineTool(FwObject window, WindowEvent *event) {
+  return HandlePointListTool(window, event, [](FwObject w, int tool, const std::vector<IntPoint> &nodes, int) {
+    return MakeDrawnObject(w, tool, nodes);
+  });
+}
+
+}  // namespace cv

@@ -1,0 +1,171 @@
+// The pan and zoom tools of map windows. The pan tool drags the map: at the release the
+// view has moved by the pixels dragged (the view from before becomes the previous view),
+// and Esc during the drag leaves it where it was. The zoom tools zoom a step (half or
+// twice the width) about a click, or, for a drag of a tenth of an inch or more, to the
+// rectangle dragged (zooming out, the view shrinks into it).
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "fonts.h"
+#include "map_tools.h"
+#include "platform/framework/fw_window_services.h"
+#include "tool_feedback.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+struct PanState {
+  bool tracking = false;
+  FwObject window = 0;
+  IntPoint origin{}, current{};
+} g_pan;
+
+struct ZoomState {
+  bool tracking = false;
+  FwObject window = 0;
+  IntPoint anchor{};
+  ToolOutline outline;
+} g_zoom;
+
+void EndZoomDrag() {
+  if (g_zoom.window && IsWindowInList(g_zoom.window)) g_zoom.outline.Erase(g_zoom.window);
+  g_zoom.outline.Clear();
+  g_zoom.tracking = false;
+  g_zoom.window = 0;
+}
+
+}  // namespace
+
+int IsPanInProgress(FwObject window, int *dx, int *dy) {
+  if (!g_pan.tracking || g_pan.window != window) return 0;
+  if (dx) *dx = g_pan.current.x - g_pan.origin.x;
+  if (dy) *dy = g_pan.current.y - g_pan.origin.y;
+  return 1;
+}
+
+int HandlePanTool(FwObject window, WindowEvent *event) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map || !event) return 0;
+  const IntPoint p = ToolEventPoint(event);
+  switch (event->code) {
+    case kEvMouseDown:
+      g_pan.tracking = true;
+      g_pan.window = window;
+      g_pan.origin = g_pan.current = p;
+      CaptureFwMouse(window);
+      return 1;
+    case kEvMouseMove:
+      if (!g_pan.tracking || g_pan.window != window) return 1;
+      g_pan.current = p;
+      return 1;
+    case kEvMouseUp: case kEvRepeatTool: {
+      if (!g_pan.tracking || g_pan.window != window) return 1;
+      // A cancel goes back to where the drag began.
+      if (event->code == kEvMouseUp) g_pan.current = p;
+      const int dx = event->code == kEvMouseUp ? g_pan.current.x - g_pan.origin.x : 0;
+      const int dy = event->code == kEvMouseUp ? g_pan.current.y - g_pan.origin.y : 0;
+      g_pan = PanState{};
+      ReleaseFwMouse();
+      if (dx == 0 && dy == 0) return 1;
+      DblPoint a{}, b{};
+      MapPixelToCoords(map, 0, 0, &a);
+      MapPixelToCoords(map, dx, dy, &b);
+      DblRect view = map->view;
+      OffsetDblRect(&view, a.x - b.x, a.y - b.y);
+      SetMapViewRect(window, map, &view, 1, 1);
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+int ZoomAboutPoint(FwObject window, int tool, IntPoint point, const IntPoint *end) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map) return 0;
+  const double factor = tool == kToolZoomOut ? 2.0 : 0.5;
+  if (end) {
+    DblPoint a{}, b{};
+    MapPixelToCoords(map, point.x, point.y, &a);
+    MapPixelToCoords(map, end->x, end->y, &b);
+    DblRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    if (!(r.x2 > r.x1) || !(r.y2 > r.y1)) return 0;
+    if (tool == kToolZoomOut) {
+      // The view shrinks into the rectangle: what was shown fills the rectangle's share.
+      const DblRect &v = map->view;
+      const double w = (v.x2 - v.x1) * (v.x2 - v.x1) / (r.x2 - r.x1);
+      const double h = (v.y2 - v.y1) * (v.y2 - v.y1) / (r.y2 - r.y1);
+      const double cx = (r.x1 + r.x2) / 2, cy = (r.y1 + r.y2) / 2;
+      r = DblRect{cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
+    }
+    if (!std::isfinite(r.x1) || !std::isfinite(r.x2) || !std::isfinite(r.y1) || !std::isfinite(r.y2)) return 0;
+    SetMapViewRect(window, map, &r, 1, 1);
+    return 1;
+  }
+  // The width changes by the factor about the point; the height follows the window.
+  DblPoint centre{};
+  MapPixelToCoords(map, point.x, point.y, &centre);
+  double w = factor * (map->view.x2 - map->view.x1);
+  if (!(w != 0) || !std::isfinite(w)) w = std::fabs(map->view.x1) * 1e-15;
+  const DblRect r{centre.x - w / 2, centre.y, centre.x + w / 2, centre.y};
+  SetMapViewRect(window, map, &r, 1, 1);
+  return 1;
+}
+
+int HandleZoomTool(FwObject window, WindowEvent *event) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map || !event) return 0;
+  const IntPoint p = ToolEventPoint(event);
+  const int tool = GetCurrentMapTool();
+  switch (event->code) {
+    case kEvMouseDown:
+      if (g_zoom.tracking) EndZoomDrag();
+      g_zoom.tracking = true;
+      g_zoom.window = window;
+      g_zoom.anchor = p;
+      BeginAutoscroll(window);
+      return 1;
+    case kEvMouseMove: {
+      if (!g_zoom.tracking || g_zoom.window != window) return 1;
+      int dx = 0, dy = 0;
+      g_zoom.outline.Erase(window);
+      if (AutoscrollIfNeeded(window, event, &dx, &dy)) {
+        g_zoom.anchor.x += dx;
+        g_zoom.anchor.y += dy;
+      }
+      ToolOutline::Ring ring;
+      const IntPoint a = g_zoom.anchor;
+      ring.points = {a, IntPoint{p.x, a.y}, p, IntPoint{a.x, p.y}};
+      ring.closed = true;
+      g_zoom.outline.Clear();
+      g_zoom.outline.rings.push_back(std::move(ring));
+      g_zoom.outline.Show(window, IntPoint{0, 0});
+      return 1;
+    }
+    case kEvMouseUp: {
+      if (!g_zoom.tracking || g_zoom.window != window) return 1;
+      const IntPoint a = g_zoom.anchor;
+      EndZoomDrag();
+      const double ppiX = ScreenResolutionX() > 0 ? ScreenResolutionX() : 96;
+      const double ppiY = ScreenResolutionY() > 0 ? ScreenResolutionY() : 96;
+      const bool small = std::abs(p.x - a.x) / ppiX < 0.1 && std::abs(p.y - a.y) / ppiY < 0.1;
+      EndAutoscroll(window, 0);
+      if (small) ZoomAboutPoint(window, tool, a, nullptr);
+      else ZoomAboutPoint(window, tool, a, &p);
+      return 1;
+    }
+    case kEvRepeatTool:
+      if (g_zoom.tracking) {
+        EndZoomDrag();
+        EndAutoscroll(window, 1);
+      }
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace cv

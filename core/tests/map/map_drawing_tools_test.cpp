@@ -1,0 +1,203 @@
+// The drawing tools driven by the scripted mouse on a small plane table: every tool makes
+// the object it names where the pointer went (checked node by node, within a pixel), in
+// the editable layer or, without one, the cosmetic layer, one Undo New Object each; the
+// polyline tool follows a boundary between two snapped nodes with the trace switch on;
+// Backspace takes the last node back and Esc drops the nodes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "map_tools.h"
+#include "map_window.h"
+#include "object_record.h"
+#include "queries.h"
+#include "edit_store.h"
+#include "row_fetch.h"
+#include "test_support.h"
+#include "tool_mouse_support.h"
+#include "window_registry.h"
+#include "window_snap_state.h"
+
+using namespace maptest;
+namespace mouse = toolmouse;
+
+namespace {
+namespace map_drawing_tools_test {
+
+class MapDrawingTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareDrawing();
+    cv::SetCurrentMapTool(0);
+    RunMap("Set Drag Threshold 0.5");
+    ASSERT_NO_FATAL_FAILURE(mouse::PlaneShapes("maptool_drawing"));
+  }
+  void TearDown() override {
+    cv::SetCurrentMapTool(0);
+    cv::SetTraceMode(0);
+    CloseAll();
+  }
+  mouse::ToolClock clock_;
+};
+
+std::int32_t Rows(const char *table) { return cv::GetTableRowCount(cv::FindTable(table)); }
+
+TEST_F(MapDrawingTools, EveryToolMakesTheObjectItNamesWhereThePointerWent) {
+  struct Case {
+    unsigned command;
+    std::vector<std::pair<double, double>> points;   // a drag from the first to the second; clicks
+    int type;
+    std::vector<std::pair<double, double>> nodes;    // expected nodes (empty: the box below)
+    double x1, y1, x2, y2;                           // expected box
+  };
+  const Case cases[] = {
+      {1711, {{-80, 60}}, cv::kObjPoint, {{-80, 60}}, -80, 60, -80, 60},
+      {1712, {{-80, 60}, {-40, 70}}, cv::kObjLine, {}, -80, 60, -40, 70},
+      {1717, {{50, -20}, {80, -55}}, cv::kObjRect, {}, 50, -55, 80, -20},
+      {1718, {{50, -20}, {80, -55}}, cv::kObjRoundrect, {}, 50, -55, 80, -20},
+      {1715, {{50, -20}, {80, -55}}, cv::kObjEllipse, {}, 50, -55, 80, -20},
+      {1713, {{-80, -20}, {-60, -10}, {-40, -20}}, cv::kObjPolyline, {{-80, -20}, {-60, -10}, {-40, -20}}, -80, -20, -40, -10},
+      {1714, {{50, 20}, {90, 20}, {90, 60}, {50, 60}}, cv::kObjRegion, {{50, 20}, {90, 20}, {90, 60}, {50, 60}}, 50, 20, 90, 60},
+  };
+  const double px = 200.0 / FrontMapRecord()->clientWidth;
+  for (const Case &c : cases) {
+    cv::SetCurrentToolByCommand(c.command);
+    const std::int32_t before = Rows("shapes");
+    const bool multi = c.type == cv::kObjPolyline || c.type == cv::kObjRegion;
+    if (c.points.size() == 1) {
+      mouse::Click(mouse::ToPixel(c.points[0].first, c.points[0].second));
+    } else if (!multi) {
+      mouse::Drag(mouse::ToPixel(c.points[0].first, c.points[0].second), mouse::ToPixel(c.points[1].first, c.points[1].second));
+    } else {
+      for (std::size_t i = 0; i + 1 < c.points.size(); ++i) mouse::Click(mouse::ToPixel(c.points[i].first, c.points[i].second));
+      const cv::IntPoint last = mouse::ToPixel(c.points.back().first, c.points.back().second);
+      EXPECT_EQ(Rows("shapes"), before) << c.command;   // nothing until the double-click
+      mouse::DoubleClick(last);
+    }
+    ASSERT_EQ(Rows("shapes"), before + 1) << c.command;
+    const std::int32_t row = cv::RowNumberToRowId(cv::FindTable("shapes"), before + 1);
+    int type = 0;
+    const std::vector<cv::DblPoint> nodes = mouse::NodeCoords("shapes", row, &type);
+    EXPECT_EQ(type, c.type) << c.command;
+    if (!c.nodes.empty()) {
+      ASSERT_EQ(nodes.size(), c.nodes.size()) << c.command;
+      for (std::size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_NEAR(nodes[i].x, c.nodes[i].first, px) << c.command << " node " << i;
+        EXPECT_NEAR(nodes[i].y, c.nodes[i].second, px) << c.command << " node " << i;
+      }
+    }
+    const std::string box = mouse::EvalOnRow("shapes", row,
+                                      "Str$(ObjectGeography(shapes.obj, 1)) + \" \" + Str$(ObjectGeography(shapes.obj, 2)) + \" \" + "
+                                      "Str$(ObjectGeography(shapes.obj, 3)) + \" \" + Str$(ObjectGeography(shapes.obj, 4))");
+    if (c.type == cv::kObjRect || c.type == cv::kObjRoundrect || c.type == cv::kObjEllipse) {
+      EXPECT_NEAR(std::stod(mouse::EvalOnRow("shapes", row, "ObjectGeography(shapes.obj, 1)")), c.x1, px) << c.command;
+      EXPECT_NEAR(std::stod(mouse::EvalOnRow("shapes", row, "ObjectGeography(shapes.obj, 2)")), c.y1, px) << c.command;
+      EXPECT_NEAR(std::stod(mouse::EvalOnRow("shapes", row, "ObjectGeography(shapes.obj, 3)")), c.x2, px) << c.command;
+      EXPECT_NEAR(std::stod(mouse::EvalOnRow("shapes", row, "ObjectGeography(shapes.obj, 4)")), c.y2, px) << c.command;
+    }
+    if (c.type == cv::kObjLine) {
+      EXPECT_NEAR(std::stod(mouse::EvalOnRow("shapes", row, "ObjectGeography(shapes.obj, 1)")), c.x1, px);
+      EXPECT_NEAR(std::stod(mouse::EvalOnRow("shapes", row, "ObjectGeography(shapes.obj, 2)")), c.y1, px);
+      EXPECT_NEAR(std::stod(mouse::EvalOnRow("shapes", row, "ObjectGeography(shapes.obj, 3)")), c.x2, px);
+      EXPECT_NEAR(std::stod(mouse::EvalOnRow("shapes", row, "ObjectGeography(shapes.obj, 4)")), c.y2, px);
+    }
+    EXPECT_STREQ(cv::UndoCommandText(), "Undo New Object") << c.command << " " << box;
+  }
+  // The arc: a quarter of the ellipse whose corner the drag began at.
+  cv::SetCurrentToolByCommand(1716);
+  mouse::Drag(mouse::ToPixel(50, 20), mouse::ToPixel(80, 50));
+  const std::int32_t arcRow = cv::RowNumberToRowId(cv::FindTable("shapes"), Rows("shapes"));
+  int type = 0;
+  mouse::NodeCoords("shapes", arcRow, &type);
+  EXPECT_EQ(type, cv::kObjArc);
+  // The circle of radius 30 about (50, 50), from the bottom (270 degrees, where the drag
+  // began) counter-clockwise to the right (0 degrees, where it ended).
+  const double px2 = 3 * 200.0 / FrontMapRecord()->clientWidth;
+  const double want[4] = {20, 20, 80, 80};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(std::stod(mouse::EvalOnRow("shapes", arcRow, "Str$(ObjectGeography(shapes.obj, " + std::to_string(i + 1) + "))")),
+                want[i], px2) << i;
+  EXPECT_NEAR(std::stod(mouse::EvalOnRow("shapes", arcRow, "Str$(ObjectGeography(shapes.obj, 5))")), 270, 1);
+  EXPECT_NEAR(std::fmod(std::stod(mouse::EvalOnRow("shapes", arcRow, "Str$(ObjectGeography(shapes.obj, 6))")), 360), 0, 1);
+  // Undo takes the last one away.
+  ASSERT_EQ(cv::RunUndoCommand(), 1);
+  mouse::NodeCoords("shapes", arcRow, &type);
+  EXPECT_EQ(type, 0);
+}
+
+TEST_F(MapDrawingTools, WithoutAnEditableLayerTheObjectGoesToTheCosmeticLayer) {
+  ASSERT_EQ(RunMap("Set Map Layer 1 Editable Off"), 1);
+  const std::int32_t before = Rows("shapes");
+  cv::SetCurrentToolByCommand(1717);
+  mouse::Drag(mouse::ToPixel(50, -20), mouse::ToPixel(80, -55));
+  EXPECT_EQ(Rows("shapes"), before);
+  cv::TableRecord *cosmetic = cv::GetMapCosmeticTable(FrontMapRecord());
+  ASSERT_NE(cosmetic, nullptr);
+  EXPECT_EQ(cv::GetTableRowCount(cosmetic), 1);
+  // A click without a drag makes nothing.
+  mouse::Click(mouse::ToPixel(20, 20));
+  EXPECT_EQ(cv::GetTableRowCount(cosmetic), 1);
+}
+
+TEST_F(MapDrawingTools, ThePolylineToolTracesTheBoundaryAndBackspaceAndEscTakeNodesBack) {
+  ASSERT_TRUE(cv::SetSnapThreshold(FrontMap(), 1, 6));
+  mouse::Key('S');
+  mouse::Key('T');
+  ASSERT_EQ(cv::IsTraceModeOn(), 1);
+  cv::SetCurrentToolByCommand(1713);
+  const std::int32_t before = Rows("shapes");
+  auto near = [](double x, double y) {
+    const cv::IntPoint p = mouse::ToPixel(x, y);
+    return cv::IntPoint{p.x + 2, p.y + 1};
+  };
+  mouse::Post(cv::kEvMouseMove, near(0, 0).x, near(0, 0).y);
+  mouse::Click(near(0, 0));
+  mouse::Post(cv::kEvMouseMove, near(40, 40).x, near(40, 40).y);
+  mouse::Click(near(40, 40));
+  // The corner (40, 0) between them came from the square's boundary.
+  EXPECT_EQ(cv::PointListCount(FrontMap()), 3);
+  mouse::Click(mouse::ToPixel(-40, 70));
+  mouse::Key(8);
+  EXPECT_EQ(cv::PointListCount(FrontMap()), 3);
+  mouse::DoubleClick(mouse::ToPixel(-40, 60));
+  ASSERT_EQ(Rows("shapes"), before + 1);
+  const std::vector<cv::DblPoint> nodes =
+      mouse::NodeCoords("shapes", cv::RowNumberToRowId(cv::FindTable("shapes"), before + 1));
+  ASSERT_EQ(nodes.size(), 4u);
+  const double px = 200.0 / FrontMapRecord()->clientWidth;
+  const std::pair<double, double> want[] = {{0, 0}, {40, 0}, {40, 40}, {-40, 60}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(nodes[i].x, want[i].first, i < 3 ? 1e-6 : px) << i;   // snapped nodes exactly
+    EXPECT_NEAR(nodes[i].y, want[i].second, i < 3 ? 1e-6 : px) << i;
+  }
+  // Esc drops the nodes clicked.
+  mouse::Key('S');
+  mouse::Click(mouse::ToPixel(-80, -40));
+  mouse::Click(mouse::ToPixel(-70, -40));
+  EXPECT_EQ(cv::PointListCount(FrontMap()), 2);
+  mouse::Key(27);
+  EXPECT_EQ(cv::PointListCount(FrontMap()), 0);
+  EXPECT_EQ(Rows("shapes"), before + 1);
+  // Choosing another tool drops them too, and their lines with them.
+  const std::vector<std::uint32_t> clean = mouse::Pixels();
+  mouse::Click(mouse::ToPixel(-80, -40));
+  mouse::Click(mouse::ToPixel(-70, -30));
+  EXPECT_FALSE(mouse::Pixels() == clean);
+  cv::SetCurrentToolByCommand(1701);
+  EXPECT_EQ(cv::PointListCount(FrontMap()), 0);
+  EXPECT_TRUE(mouse::Pixels() == clean);
+}
+
+TEST_F(MapDrawingTools, ClosingTheMapWhileNodesAreClickedLeavesNoNodesBehind) {
+  cv::SetCurrentToolByCommand(1714);
+  mouse::Click(mouse::ToPixel(-80, -40));
+  mouse::Click(mouse::ToPixel(-70, -30));
+  cv::FwObject window = FrontMap();
+  ASSERT_EQ(cv::PointListCount(window), 2);
+  ASSERT_EQ(RunMap("Close Window FrontWindow()"), 1);
+  cv::SetCurrentToolByCommand(1701);
+  EXPECT_EQ(cv::PointListCount(window), 0);
+}
+
+}  // namespace map_drawing_tools_test
+}  // namespace

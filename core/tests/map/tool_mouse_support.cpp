@@ -1,0 +1,157 @@
+#include "tool_mouse_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "object_record.h"
+#include "open_tables.h"
+#include "platform/framework/framework.h"
+#include "platform/framework/framework_app.h"
+#include "platform/framework/fw_window_services.h"
+#include "platform/graphics/graphics.h"
+#include "queries.h"
+#include "row_fetch.h"
+#include "row_id_list.h"
+#include "object_processing.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+using maptest::FrontMap;
+using maptest::FrontMapRecord;
+using maptest::RunMap;
+
+namespace toolmouse {
+
+namespace {
+std::uint32_t g_toolNow = 100000;
+std::uint32_t ToolNow() { return g_toolNow; }
+}  // namespace
+
+ToolClock::ToolClock() { previous = cv::SetFwClock(ToolNow); }
+ToolClock::~ToolClock() { cv::SetFwClock(previous); }
+void AdvanceClock(std::uint32_t hundredths) { g_toolNow += hundredths; }
+
+void Post(std::int16_t code, int x, int y, int flags) {
+  cv::FwEvent e{};
+  e.code = code;
+  e.param = static_cast<std::int16_t>(flags);
+  e.a = x;
+  e.b = y;
+  cv::PostWinEvent(FrontMap(), e);
+  cv::ProcessPendingEvents();
+}
+
+void Key(int key, int modifiers) {
+  cv::FwEvent e{};
+  e.code = cv::kEvKey;
+  e.param = static_cast<std::int16_t>(key);
+  e.a = modifiers;
+  cv::PostWinEvent(FrontMap(), e);
+  cv::ProcessPendingEvents();
+}
+
+void Click(cv::IntPoint p, int flags) {
+  Post(cv::kEvMouseDown, p.x, p.y, flags);
+  Post(cv::kEvMouseUp, p.x, p.y, flags);
+}
+
+void DoubleClick(cv::IntPoint p, int flags) {
+  Click(p, flags);
+  Post(cv::kEvDoubleClick, p.x, p.y, flags);
+  Post(cv::kEvMouseUp, p.x, p.y, flags);
+}
+
+void Drag(cv::IntPoint from, cv::IntPoint to, int flags) {
+  Post(cv::kEvMouseDown, from.x, from.y, flags);
+  AdvanceClock(60);
+  Post(cv::kEvMouseMove, (from.x + to.x) / 2, (from.y + to.y) / 2, flags);
+  Post(cv::kEvMouseMove, to.x, to.y, flags);
+  Post(cv::kEvMouseUp, to.x, to.y, flags);
+}
+
+std::vector<std::uint32_t> Pixels() {
+  std::vector<std::uint32_t> out;
+  cv::FwObject target = cv::GetOffscreenTarget(FrontMap());
+  int w = 0, h = 0;
+  cv::GetDrawTargetSize(target, &w, &h);
+  out.reserve(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out.push_back(cv::GetDrawPixel(target, x, y));
+  return out;
+}
+
+std::uint32_t PixelAt(cv::IntPoint p) {
+  return cv::GetDrawPixel(cv::GetOffscreenTarget(FrontMap()), p.x, p.y) & 0xFFFFFF;
+}
+
+cv::IntPoint ToPixel(double x, double y) {
+  const cv::DblPoint p{x, y};
+  double px = 0, py = 0;
+  cv::MapCoordsToPixel(FrontMapRecord(), &p, &px, &py);
+  return cv::IntPoint{static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py))};
+}
+
+cv::DblPoint ToMap(cv::IntPoint p) {
+  cv::DblPoint out{};
+  cv::MapPixelToCoords(FrontMapRecord(), p.x, p.y, &out);
+  return out;
+}
+
+std::vector<cv::DblPoint> NodeCoords(const char *table, std::int32_t row, int *type) {
+  std::vector<cv::DblPoint> out;
+  if (type) *type = 0;
+  cv::TableRecord *t = cv::FindTable(table);
+  cv::RowCursor cursor;
+  if (!t || !cv::RowCursorOpen(&cursor, t)) return out;
+  cv::CoordSys cs{};
+  cv::GetTableCoordSys(t, &cs);
+  cv::ObjectHandle h = nullptr;
+  cv::ObjectRecord *o = nullptr;
+  if (cv::NewObject(&h, &o, cv::kObjPoint, 0) && cv::RowCursorReadRow(&cursor, static_cast<std::uint32_t>(row), 1, o)) {
+    if (type) *type = o->type;
+    const void *block = cv::GetObjectNodeBlock(o);
+    const int sections = std::max(1, cv::GetObjectSectionCount(o));
+    for (int s = 0; s < sections; ++s)
+      for (std::int32_t i = 0; i < cv::GetSectionNodeCount(o, block, s); ++i) {
+        cv::IntPoint p{};
+        cv::DblPoint d{};
+        if (!cv::GetObjectNode(o, block, s, i, &p)) continue;
+        cv::IntPointsToCoords(&p, &d, &cs, 1);
+        out.push_back(d);
+      }
+  }
+  if (h) cv::FreeObject(&h);
+  cv::RowCursorClose(&cursor);
+  return out;
+}
+
+std::int32_t OnlySelectedRow() {
+  cv::OperationRows rows;
+  if (!cv::GetSelectedOperationRows(&rows) || cv::RowIdListCount(&rows.rows) != 1) return 0;
+  cv::RowIdCursor c{};
+  return cv::RowIdListNext(&rows.rows, 1, &c);
+}
+
+std::string EvalOnRow(const char *table, std::int32_t row, const std::string &expression) {
+  if (RunMap("Fetch Rec " + std::to_string(row) + " From " + table) != 1) return "?";
+  return maptest::Eval(expression);
+}
+
+void PlaneShapes(const std::string &folder) {
+  const std::string dir = cvtest::FreshFolder(folder);
+  const std::string plane = "NonEarth Units \"m\" Bounds (-100, -100) (100, 100)";
+  ASSERT_EQ(RunMap("Create Table shapes (id Integer) File \"" + dir + "/shapes.tab\""), 1);
+  ASSERT_EQ(RunMap("Create Map For shapes CoordSys " + plane), 1);
+  ASSERT_EQ(RunMap("Set CoordSys " + plane), 1);
+  RunMap("Dim made_object As Object");
+  ASSERT_EQ(RunMap("Create Region Into Variable made_object 1 4 (0, 0) (40, 0) (40, 40) (0, 40)"), 1);
+  ASSERT_EQ(RunMap("Insert Into shapes (id, obj) Values (1, made_object)"), 1);
+  ASSERT_EQ(RunMap("Create Pline Into Variable made_object 2 (-60, -60) (-20, -60)"), 1);
+  ASSERT_EQ(RunMap("Insert Into shapes (id, obj) Values (2, made_object)"), 1);
+  ASSERT_EQ(RunMap("Map From shapes"), 1);
+  ASSERT_EQ(RunMap("Set Map Center (0, 0) Zoom 200 Units \"m\""), 1);
+  ASSERT_EQ(RunMap("Set Map Layer 1 Editable On"), 1);
+}
+
+}  // namespace toolmouse

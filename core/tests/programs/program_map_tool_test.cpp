@@ -1,0 +1,167 @@
+// A tool a compiled program puts on a ButtonPad: chosen by its command it becomes the
+// current map tool, and a drag (or, for a point tool, a click) on the map, sent through the
+// window's event queue, calls the program's procedure with CommandInfo holding the points
+// in the program's coordinate system, the Shift flag and the button's id. A tool whose
+// draw mode is not built says so and does not become current.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "button_pads.h"
+#include "map_tools.h"
+#include "map_window.h"
+#include "platform/framework/framework.h"
+#include "platform/framework/framework_app.h"
+#include "program_print_support.h"
+#include "statement_files.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+namespace {
+namespace program_map_tool_test {
+
+const char *kToolProgram = R"(
+proc Main
+  code 252 kw:Create kw:ButtonPad 253 "Draw" 255 kw:As
+           kw:ToolButton kw:Calling 'Dragged kw:ID 253 #61 255 kw:DrawMode 253 #32 255
+           kw:ToolButton kw:Calling 'Clicked kw:DrawMode 253 #34 255
+           kw:ToolButton kw:Calling 'Traced kw:DrawMode 253 #36 255 254
+       248
+endproc
+proc Dragged
+  code 252 kw:Print 253 #1 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #2 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #5 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #6 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #3 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #7 245 fn:CommandInfo 1 255 254
+       248
+endproc
+proc Traced
+  code 252 kw:Print 253 "traced" 255 254
+       248
+endproc
+proc Clicked
+  code 252 kw:Print 253 #1 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #2 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #7 245 fn:CommandInfo 1 255 254
+       248
+endproc
+)";
+
+void PostToMap(std::int16_t code, cv::IntPoint p, int flags = 0) {
+  cv::FwEvent e{};
+  e.code = code;
+  e.param = static_cast<std::int16_t>(flags);
+  e.a = p.x;
+  e.b = p.y;
+  cv::PostWinEvent(cv::GetFrontDocWindow(), e);
+  cv::ProcessPendingEvents();
+}
+
+cv::IntPoint PixelOf(double x, double y) {
+  const cv::DblPoint p{x, y};
+  double px = 0, py = 0;
+  cv::MapCoordsToPixel(cv::GetMapRecord(cv::GetFrontDocWindow()), &p, &px, &py);
+  return cv::IntPoint{static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py))};
+}
+
+class ProgramMapTool : public cvtest::ProgramPrintTest {
+ protected:
+  void SetUp() override {
+    ProgramPrintTest::SetUp();
+    const std::string dir = cvtest::FreshFolder("program_map_tool");
+    // Longitude and latitude: the program's own coordinate system as it starts.
+    ASSERT_EQ(cv::RunStatementQuiet(("Create Table pt (id Integer) File \"" + dir + "/pt.tab\"").c_str(), 0), 1);
+    ASSERT_EQ(cv::RunStatementQuiet("Create Map For pt CoordSys Earth Projection 1, 104", 0), 1);
+    ASSERT_EQ(cv::RunStatementQuiet("Map From pt", 0), 1);
+    ASSERT_EQ(cv::RunStatementQuiet("Set Map Center (0, 0) Zoom 2000 Units \"km\"", 0), 1);
+    ASSERT_EQ(Run("tools.lxx", kToolProgram), 1) << Errors();
+    cvtest::ProgramPrints().clear();
+  }
+  void TearDown() override {
+    cv::SetCurrentMapTool(0);
+    cv::RunStatementQuiet("Close All", 0);
+    cv::FreeButtonPads();
+    ProgramPrintTest::TearDown();
+  }
+  unsigned Command(int index) {
+    const cv::ButtonPadRecord *pad = cv::FindButtonPadByName("Draw");
+    return pad && index < static_cast<int>(pad->buttons.size()) ? pad->buttons[static_cast<std::size_t>(index)].command : 0;
+  }
+};
+
+// The map units of a pixel.
+double PixelSize() {
+  const cv::MapWindowRecord *map = cv::GetMapRecord(cv::GetFrontDocWindow());
+  return (map->view.x2 - map->view.x1) / map->clientWidth;
+}
+
+std::vector<double> Numbers() {
+  std::vector<double> out;
+  for (const std::string &line : cvtest::ProgramPrints()) {
+    if (line == "T" || line == "F") {
+      out.push_back(line == "T" ? 1 : 0);
+      continue;
+    }
+    out.push_back(std::stod(line));
+  }
+  return out;
+}
+
+TEST_F(ProgramMapTool, ADragCallsTheProcedureWithItsTwoPointsAndTheButtonsId) {
+  const unsigned command = Command(0);
+  ASSERT_GE(command, 32000u);
+  cv::SetCurrentToolByCommand(command);
+  ASSERT_EQ(cv::GetCurrentMapTool(), cv::kToolProgram);
+  const cv::IntPoint from = PixelOf(-5, 2), to = PixelOf(3, -4);
+  PostToMap(cv::kEvMouseDown, from, 1);
+  PostToMap(cv::kEvMouseMove, PixelOf(0, 0), 1);
+  EXPECT_TRUE(cvtest::ProgramPrints().empty());   // nothing until the release
+  PostToMap(cv::kEvMouseUp, to, 1);
+  const std::vector<double> got = Numbers();
+  ASSERT_EQ(got.size(), 6u);
+  const double px = PixelSize();
+  EXPECT_NEAR(got[0], -5, px);
+  EXPECT_NEAR(got[1], 2, px);
+  EXPECT_NEAR(got[2], 3, px);
+  EXPECT_NEAR(got[3], -4, px);
+  EXPECT_EQ(got[4], 1);    // Shift was held
+  EXPECT_EQ(got[5], 61);   // the button's id
+  // Esc during a drag calls nothing.
+  cvtest::ProgramPrints().clear();
+  PostToMap(cv::kEvMouseDown, from);
+  PostToMap(cv::kEvMouseMove, to);
+  cv::FwEvent esc{};
+  esc.code = cv::kEvKey;
+  esc.param = 27;
+  cv::PostWinEvent(cv::GetFrontDocWindow(), esc);
+  cv::ProcessPendingEvents();
+  PostToMap(cv::kEvMouseUp, to);
+  EXPECT_TRUE(cvtest::ProgramPrints().empty());
+}
+
+TEST_F(ProgramMapTool, APointToolCallsAtThePressAndAnUnbuiltModeSaysSo) {
+  cv::SetCurrentToolByCommand(Command(1));
+  ASSERT_EQ(cv::GetCurrentMapTool(), cv::kToolProgram);
+  PostToMap(cv::kEvMouseDown, PixelOf(1, -1));
+  const std::vector<double> got = Numbers();
+  ASSERT_EQ(got.size(), 3u);
+  const double px = PixelSize();
+  EXPECT_NEAR(got[0], 1, px);
+  EXPECT_NEAR(got[1], -1, px);
+  EXPECT_EQ(got[2], -1);   // no id
+  PostToMap(cv::kEvMouseUp, PixelOf(1, -1));
+  EXPECT_EQ(Numbers().size(), 3u);
+  // The polyline tool is not built: the point tool stays current, and the reason is posted.
+  cv::SetCurrentToolByCommand(Command(2));
+  EXPECT_EQ(cv::GetCurrentMapTool(), cv::kToolProgram);
+  bool said = false;
+  for (const cvtest::PostedError &e : cvtest::PostedErrors()) said = said || e.id == 47030;
+  EXPECT_TRUE(said);
+}
+
+}  // namespace program_map_tool_test
+}  // namespace
