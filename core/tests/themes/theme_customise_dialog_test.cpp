@@ -1,0 +1,345 @@
+// Modify Thematic Map and the customise, order and ranges dialogs answered by scripts: OK
+// runs the Set Shade and Set Legend statements that give the map exactly what the dialogs
+// showed (the Set Shade text is the one the theme writes back), an unchanged theme runs
+// only Set Legend, Cancel runs nothing and leaves the theme as it was; the column count,
+// the range count and the default-theme pair are checked; the preview is drawn off screen.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "fonts.h"
+#include "interpreter.h"
+#include "map_window.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "platform/framework/fw_dialogs.h"
+#include "platform/graphics/graphics.h"
+#include "symbols.h"
+#include "test_support.h"
+#include "theme_dialogs.h"
+#include "theme_record.h"
+#include "theme_statement_writer.h"
+#include "window_registry.h"
+
+namespace {
+
+constexpr unsigned kCustomiseDlg = 5080;
+constexpr unsigned kOrderDlg = 5082;
+constexpr unsigned kRangesDlg = 5090;
+constexpr unsigned kChooseDlg = 6630;
+
+std::vector<std::string> g_customiseEcho;
+void CustomiseEcho(const char *text) { g_customiseEcho.push_back(text); }
+
+int CustomiseRun(const std::string &text, unsigned *error = nullptr) {
+  cv::ClearErrors();
+  cv::SetErrorReportMode(2);
+  const int ok = cv::RunStatementQuiet(text.c_str(), 0);
+  if (error) *error = cv::GetErrorStack()->postCount ? cv::GetErrorStack()->entries[0].id : 0;
+  cv::ClearErrors();
+  return ok;
+}
+
+cv::FwDialogScript CustomiseScript(unsigned id, const std::vector<cv::FwScriptStep> &steps) {
+  cv::FwDialogScript script{id, steps};
+  script.strict = true;
+  return script;
+}
+
+class ThemeCustomise : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cv::InitUserFolders();
+    cv::SetScreenResolution(96, 96);
+    cv::InitFonts();
+    cv::LoadVectorSymbols();
+    ASSERT_EQ(CustomiseRun("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\""), 1);
+    ASSERT_EQ(CustomiseRun("Map From states"), 1);
+    ASSERT_EQ(CustomiseRun("Shade 1 With area_sqdeg Ranges 0 : 5 Brush (2, 16711680, 16777215), "
+                           "5 : 20 Brush (2, 65280, 16777215), 20 : 100 Brush (2, 255, 16777215), "
+                           "100 : 400 Brush (2, 65535, 16777215)"),
+              1);
+    previous_ = cv::SetStatementEchoSink(CustomiseEcho);
+  }
+  void TearDown() override {
+    cv::SetStatementEchoSink(previous_);
+    cv::ClearScriptedDialogs();
+    cv::CloseAllAppWindows();
+    cv::CloseAllTables();
+    cv::ClearErrors();
+    cvtest::TakeShownMessages();
+  }
+  cv::FwObject Map() { return cv::GetTopWindowOfType(cv::kWinMap); }
+  cv::ThemeRecord *ThemeAt(int index) {
+    cv::LayerRecord *layer = cv::GetMapLayer(cv::GetMapRecord(Map()), index);
+    return layer ? layer->theme : nullptr;
+  }
+  // The theme of layer 1 as statements: what a change must show.
+  std::string ThemeText(int index = 0) {
+    std::string text;
+    EXPECT_EQ(cv::WriteShadeStatement(Map(), ThemeAt(index), index, cv::kThemeCommandForm, 1, &text), 1);
+    return text + cv::ThemeSetLegendText(Map(), ThemeAt(index), index + 1, false);
+  }
+  // Modify Thematic Map through Run Menu Command with the scripts in the order the dialogs
+  // open; the statements it echoed.
+  std::vector<std::string> Modify(const std::vector<cv::FwDialogScript> &scripts, int expect = 1) {
+    g_customiseEcho.clear();
+    for (const auto &s : scripts) cv::PushScriptedDialog(s);
+    EXPECT_EQ(CustomiseRun("Run Menu Command 308"), expect);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << "a dialog did not open";
+    return g_customiseEcho;
+  }
+  cv::StatementEchoSink previous_ = nullptr;
+};
+
+bool CustomiseStartsWith(const std::string &text, const std::string &head) {
+  if (text.size() < head.size()) return false;
+  for (std::size_t i = 0; i < head.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(head[i]))) return false;
+  return true;
+}
+
+// OK after changes in the ranges dialog and the legend settings: Set Shade with the new
+// ranges, then Set Legend; the map's theme is the one those statements describe.
+TEST_F(ThemeCustomise, OkRunsTheStatementsOfWhatTheDialogsShow) {
+  const auto echoed = Modify({CustomiseScript(kCustomiseDlg, {cv::FwPress(7), cv::FwValue(10, "on"), cv::FwType(20, "2"),
+                                                             cv::FwPress(1)}),
+                              CustomiseScript(kRangesDlg, {cv::FwValue(5, "Equal Ranges"), cv::FwValue(6, "3"),
+                                                           cv::FwPress(1), cv::FwPress(1)})});
+  ASSERT_EQ(echoed.size(), 2u);   // Set Shade, Set Legend
+  const std::string window = std::to_string(static_cast<long long>(Map()));
+  EXPECT_TRUE(CustomiseStartsWith(echoed[0], "Set Shade Window " + window + " 1 Ranges ")) << echoed[0];
+  EXPECT_TRUE(CustomiseStartsWith(echoed[1], "Set Legend Window " + window + " Layer 1")) << echoed[1];
+  cv::ThemeRecord *t = ThemeAt(0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->rangeCount, 3);
+  EXPECT_EQ(cv::GetLegendOrder(t), 1);
+  EXPECT_EQ(cv::GetLegendColumns(t), 2);
+  // The statements run are those the theme writes back: nothing was lost between them.
+  EXPECT_EQ(echoed[0] + echoed[1], ThemeText());
+  // Equal ranges over the data, from the smallest state to the largest (Alaska).
+  double lo = 0, hi = 0, lo2 = 0, hi2 = 0;
+  ASSERT_TRUE(cv::GetBinBounds(t, 1, &lo, &hi));
+  ASSERT_TRUE(cv::GetBinBounds(t, 3, &lo2, &hi2));
+  EXPECT_LE(lo, 0.1);
+  EXPECT_GE(hi2, 282.9);
+  EXPECT_NEAR(hi - lo, hi2 - lo2, 1.5);
+}
+
+TEST_F(ThemeCustomise, CancelRunsNothingAndKeepsTheTheme) {
+  const std::string before = ThemeText();
+  const auto echoed = Modify({CustomiseScript(kCustomiseDlg, {cv::FwPress(7), cv::FwValue(10, "on"), cv::FwType(20, "2"),
+                                                             cv::FwValue(19, "on"), cv::FwPress(2)}),
+                              CustomiseScript(kRangesDlg, {cv::FwValue(6, "3"), cv::FwPress(1), cv::FwPress(1)})});
+  EXPECT_TRUE(echoed.empty());
+  EXPECT_EQ(ThemeText(), before);
+  EXPECT_EQ(ThemeAt(0)->rangeCount, 4);
+}
+
+// OK on a theme whose ranges did not change writes only the legend settings.
+TEST_F(ThemeCustomise, UnchangedRangesRunOnlySetLegend) {
+  const auto echoed = Modify({CustomiseScript(kCustomiseDlg, {cv::FwValue(19, "on"), cv::FwPress(1)})});
+  ASSERT_EQ(echoed.size(), 1u);
+  EXPECT_TRUE(CustomiseStartsWith(echoed[0], "Set Legend Window")) << echoed[0];
+  EXPECT_NE(echoed[0].find("Style Size Large"), std::string::npos) << echoed[0];
+  EXPECT_EQ(cv::GetLegendStyleSize(ThemeAt(0)), 1u);
+}
+
+// The column count: 1 .. the legend rows in use, whether typed or stepped; anything else
+// is refused with the bounds and the count stays as it was.
+TEST_F(ThemeCustomise, ColumnCountStaysWithinTheRowsInUse) {
+  const int inUse = cv::CountBinsInUse(ThemeAt(0), nullptr);
+  ASSERT_GE(inUse, 3);
+  const std::string over = std::to_string(inUse + 1), all = std::to_string(inUse);
+  const struct {
+    std::vector<cv::FwScriptStep> steps;
+    int columns;
+    bool refused;
+  } cases[] = {
+      {{cv::FwType(20, "3")}, 3, false},
+      {{cv::FwType(20, over)}, 1, true},
+      {{cv::FwType(20, "0")}, 1, true},
+      {{cv::FwType(20, all), cv::FwNotify(21, 1)}, inUse, false},   // stepping up stops at the last row
+      {{cv::FwType(20, "2"), cv::FwNotify(21, 2), cv::FwNotify(21, 2)}, 1, false},
+  };
+  const std::string message = "Enter a whole number from 1 to " + all + ".";
+  for (const auto &c : cases) {
+    std::vector<cv::FwScriptStep> steps = c.steps;
+    steps.push_back(cv::FwPress(1));
+    Modify({CustomiseScript(kCustomiseDlg, steps)});
+    const std::string shown = cvtest::TakeShownMessages();
+    EXPECT_EQ(cv::GetLegendColumns(ThemeAt(0)), c.columns) << c.steps.front().text;
+    EXPECT_EQ(shown.find(message) != std::string::npos, c.refused) << c.steps.front().text << ": " << shown;
+    cv::SetLegendColumns(ThemeAt(0), 1);
+  }
+}
+
+// The default-theme pair is never both checked; what is left checked is what OK asks for.
+TEST_F(ThemeCustomise, DefaultThemeRequestsExcludeEachOther) {
+  const struct {
+    std::vector<cv::FwScriptStep> steps;
+    int save, clear;
+  } cases[] = {
+      {{cv::FwValue(88, "on"), cv::FwValue(89, "on")}, 0, 1},
+      {{cv::FwValue(89, "on"), cv::FwValue(88, "on")}, 1, 0},
+      {{cv::FwValue(88, "on"), cv::FwValue(88, "off")}, 0, 0},
+  };
+  for (const auto &c : cases) {
+    cv::ThemeWizardRecord record;
+    record.window = Map();
+    record.layerIndex = 0;
+    record.theme = cv::DuplicateTheme(ThemeAt(0));
+    ASSERT_NE(record.theme, nullptr);
+    std::vector<cv::FwScriptStep> steps = c.steps;
+    steps.push_back(cv::FwPress(1));
+    cv::PushScriptedDialog(CustomiseScript(kCustomiseDlg, steps));
+    EXPECT_EQ(cv::CustomiseTheme(&record), 1);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    EXPECT_EQ(record.saveAsDefault, c.save);
+    EXPECT_EQ(record.clearDefault, c.clear);
+    EXPECT_EQ(record.theme->saveAsDefaultTheme, c.save);
+    EXPECT_EQ(record.theme->clearDefaultThemeFlag, c.clear);
+    EXPECT_EQ(record.changed, 0);
+    cv::FreeThemeHandle(&record.theme);
+    cv::FreeThemeHandle(&record.backup);
+  }
+}
+
+// With several thematic layers the theme to modify is asked for; Cancel there runs nothing.
+TEST_F(ThemeCustomise, SeveralThemesAskWhichOne) {
+  ASSERT_EQ(CustomiseRun("Shade 2 With name Values \"Alabama\" Brush (2, 255, 0), \"Alaska\" Brush (2, 65280, 0)"), 1);
+  // The chooser lists the thematic layers from the top.
+  int values = -1, themed = 0;
+  for (int i = 0; i < cv::GetMapLayerCount(cv::GetMapRecord(Map())) && values < 0; ++i) {
+    if (ThemeAt(i) && ThemeAt(i)->themeType == cv::kThemeValues) values = themed;
+    if (ThemeAt(i)) ++themed;
+  }
+  ASSERT_GE(values, 0);
+  Modify({CustomiseScript(kChooseDlg, {cv::FwPress(2)})});
+  EXPECT_TRUE(g_customiseEcho.empty());
+  cv::ThemeRecord *chosen = nullptr;
+  Modify({CustomiseScript(kChooseDlg, {cv::FwSelect(4, values), cv::FwPress(5)}),
+          CustomiseScript(kCustomiseDlg, {cv::FwValue(18, "on"), cv::FwPress(1)})});
+  for (int i = 0; i < cv::GetMapLayerCount(cv::GetMapRecord(Map())); ++i)
+    if (ThemeAt(i) && cv::GetLegendStyleSize(ThemeAt(i)) == 0) chosen = ThemeAt(i);
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_EQ(chosen->themeType, cv::kThemeValues);
+  EXPECT_EQ(g_customiseEcho.size(), 1u);
+}
+
+TEST_F(ThemeCustomise, ModifyNeedsAThematicLayer) {
+  ASSERT_EQ(CustomiseRun("Remove Map Layer 1"), 1);
+  unsigned error = 0;
+  EXPECT_EQ(CustomiseRun("Run Menu Command 308", &error), 0);
+  EXPECT_EQ(error, 47810u);
+  ASSERT_EQ(CustomiseRun("Close Window " + std::to_string(static_cast<long long>(Map()))), 1);
+  EXPECT_EQ(CustomiseRun("Run Menu Command 308", &error), 0);
+  EXPECT_NE(error, 0u);
+}
+
+// A custom order set in the order dialog becomes the legend's order.
+TEST_F(ThemeCustomise, OrderDialogStoresACustomOrder) {
+  ASSERT_EQ(CustomiseRun("Remove Map Layer 1"), 1);
+  ASSERT_EQ(CustomiseRun("Shade 1 With name Values \"Alabama\" Brush (2, 255, 0), \"Alaska\" Brush (2, 65280, 0), "
+                         "\"Arizona\" Brush (2, 16711680, 0)"),
+            1);
+  cv::ThemeRecord *t = ThemeAt(0);
+  ASSERT_EQ(t->themeType, cv::kThemeValues);
+  const int first = cv::LegendPositionToRange(t, 0), second = cv::LegendPositionToRange(t, 1);
+  const auto echoed = Modify({CustomiseScript(kCustomiseDlg, {cv::FwValue(12, "on"), cv::FwPress(22), cv::FwPress(1)}),
+                              CustomiseScript(kOrderDlg, {cv::FwSelect(4, 1), cv::FwPress(5), cv::FwPress(1)})});
+  t = ThemeAt(0);
+  EXPECT_EQ(cv::GetLegendOrder(t), 0);
+  EXPECT_EQ(cv::LegendPositionToRange(t, 0), second);
+  EXPECT_EQ(cv::LegendPositionToRange(t, 1), first);
+  ASSERT_FALSE(echoed.empty());
+  EXPECT_NE(echoed.back().find("Order Custom"), std::string::npos) << echoed.back();
+}
+
+// ---- The ranges dialog ------------------------------------------------------------------------
+
+TEST_F(ThemeCustomise, RangesDialogCountIsBounded) {
+  for (const char *typed : {"1", "17", "x"}) {
+    cv::ThemeRecord *copy = cv::DuplicateTheme(ThemeAt(0));
+    ASSERT_NE(copy, nullptr);
+    cv::PushScriptedDialog(CustomiseScript(kRangesDlg, {cv::FwType(6, typed), cv::FwPress(1)}));
+    EXPECT_EQ(cv::RunRangesDialog(copy), 1) << typed;   // nothing pending: OK closes
+    EXPECT_EQ(copy->rangeCount, 4) << typed;
+    const std::string shown = cvtest::TakeShownMessages();
+    EXPECT_EQ(shown.find("from 2 to 16") != std::string::npos, std::string(typed) != "x") << typed << ": " << shown;
+    cv::FreeThemeHandle(&copy);
+  }
+}
+
+// Custom bounds typed for the selected range land in that range; Cancel keeps the old ones.
+TEST_F(ThemeCustomise, RangesDialogCustomBounds) {
+  for (bool ok : {true, false}) {
+    cv::ThemeRecord *copy = cv::DuplicateTheme(ThemeAt(0));
+    ASSERT_NE(copy, nullptr);
+    // Typed bounds are pending until recalculated; OK then takes them.
+    std::vector<cv::FwScriptStep> steps = {cv::FwValue(5, "Custom"), cv::FwSelect(11, 1), cv::FwType(14, "7.5"),
+                                           cv::FwType(16, "30"), cv::FwPress(1)};
+    steps.push_back(cv::FwPress(ok ? 1 : 2));
+    cv::PushScriptedDialog(CustomiseScript(kRangesDlg, steps));
+    EXPECT_EQ(cv::RunRangesDialog(copy), ok ? 1 : 0);
+    double lo = 0, hi = 0;
+    ASSERT_TRUE(cv::GetBinBounds(copy, 2, &lo, &hi));
+    EXPECT_DOUBLE_EQ(lo, ok ? 7.5 : 5) << ok;
+    EXPECT_DOUBLE_EQ(hi, ok ? 30 : 20) << ok;
+    EXPECT_EQ(static_cast<int>(copy->rangeMethod), ok ? static_cast<int>(cv::kRangeCustom) : static_cast<int>(ThemeAt(0)->rangeMethod));
+    cv::FreeThemeHandle(&copy);
+  }
+}
+
+TEST_F(ThemeCustomise, RangesDialogRows) {
+  cv::ThemeRecord *t = cv::DuplicateTheme(ThemeAt(0));
+  ASSERT_NE(t, nullptr);
+  t->dataRowCount = 8;
+  const int counts[] = {1, 2, 3, 1};
+  for (int i = 0; i < 4; ++i) t->bins[i + 1].rowCount = counts[i];
+  std::vector<std::string> rows;
+  cv::RangesDialogRows(t, false, &rows);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], "0\t5\t13%\t1");   // 12.5 rounds away from zero
+  EXPECT_EQ(rows[2], "20\t100\t38%\t3");
+  t->dataRowCount = 0;
+  cv::RangesDialogRows(t, false, &rows);
+  EXPECT_EQ(rows[1], "5\t20\t0%\t2");
+  cv::RangesDialogRows(t, true, &rows);   // pending: the bounds alone, or one line
+  const bool custom = t->rangeMethod == cv::kRangeCustom;
+  EXPECT_EQ(rows.size(), custom ? 4u : 1u);
+  if (custom) {
+    EXPECT_EQ(rows[3], "100\t400");
+  }
+  t->rangeMethod = cv::kRangeQuantile;
+  cv::RangesDialogRows(t, true, &rows);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], "Press Recalc to compute the ranges again.");
+  cv::FreeThemeHandle(&t);
+}
+
+// The preview: a white field in a black frame, with the legend's swatches drawn inside.
+TEST_F(ThemeCustomise, PreviewIsDrawnOffScreen) {
+  cv::FwObject target = cv::CreateImageDrawTarget(220, 230);
+  ASSERT_NE(target, 0);
+  cv::ClearDrawTarget(target, 0x808080);
+  ASSERT_EQ(cv::DrawThemePreview(target, ThemeAt(0)), 1);
+  EXPECT_EQ(cv::GetDrawPixel(target, 0, 0) & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(cv::GetDrawPixel(target, 219, 229) & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(cv::GetDrawPixel(target, 218, 227) & 0xFFFFFF, 0xFFFFFFu);
+  bool red = false, grey = false;
+  for (int y = 1; y < 228; ++y)
+    for (int x = 1; x < 219; ++x) {
+      const std::uint32_t p = cv::GetDrawPixel(target, x, y) & 0xFFFFFF;
+      red = red || p == 0xFF0000;
+      grey = grey || p == 0x808080;
+    }
+  EXPECT_TRUE(red) << "the first range's swatch";
+  EXPECT_FALSE(grey) << "the field is filled whole";
+  cv::DestroyDrawTarget(target);
+}
+
+}  // namespace
