@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/framework/framework_app.h"
+#include "style_records.h"
 #include "theme_layers.h"
 
 namespace cv {
@@ -66,6 +67,22 @@ int RunRangeOrderDialog(ThemeRecord *theme);
 
 // The ranges dialog (5090) over a copy of a ranges theme; 1 when OK wrote the copy back.
 int RunRangesDialog(ThemeRecord *theme);
+
+// The range styles dialog (6500) over a copy of a ranges theme; 1 when OK wrote it back.
+int RunRangeStylesDialog(ThemeRecord *theme);
+// Whether the range styles dialog opens with its spread controls shown (it keeps the
+// user's last choice while the application runs).
+void SetRangeStylesExpanded(bool expanded);
+
+// The object kind the styles dialogs work for (1 points, 2 lines, 3 regions, 4 others;
+// regions while the theme does not know).
+int ThemeObjectKind(const ThemeRecord *theme);
+// Draws what range bin (-1: the middle style) gives an object into the sample button.
+void DrawRangeSample(FwObject dialog, int id, const ThemeRecord *theme, int bin);
+// The style picker of the object kind for the styles; 1 when the user changed them (the
+// other parts take the picked colour). borderChanged (may be null) asks regions for their
+// border too and says whether it changed.
+int PickRangeStyle(int kind, int apply, StyleSet *styles, bool *borderChanged);
 
 // The lines of the ranges dialog's list for a theme (one per range 1..rangeCount, tab
 // separated: lower bound, upper bound, percent of the records, record count; only the

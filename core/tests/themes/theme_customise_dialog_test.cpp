@@ -5,7 +5,9 @@
 // the range count and the default-theme pair are checked; the preview is drawn off screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -340,6 +342,103 @@ TEST_F(ThemeCustomise, PreviewIsDrawnOffScreen) {
   EXPECT_TRUE(red) << "the first range's swatch";
   EXPECT_FALSE(grey) << "the field is filled whole";
   cv::DestroyDrawTarget(target);
+}
+
+}  // namespace
+
+// ---- The range styles dialog -------------------------------------------------------------------
+
+namespace {
+
+constexpr unsigned kRangeStylesDlg = 6500;
+constexpr unsigned kRegionPickerDlg = 3300;
+
+std::uint32_t CustomiseBrushAt(const cv::ThemeRecord *t, int bin) { return t->bins[bin].styles.brush.foreColor & 0xFFFFFF; }
+
+// Spreading colours fills the middle ranges between the first and the last range's
+// colours; OK keeps them, Cancel leaves the theme as it was.
+TEST_F(ThemeCustomise, RangeStylesSpreadColours) {
+  for (bool ok : {true, false}) {
+    cv::ThemeRecord *copy = cv::DuplicateTheme(ThemeAt(0));
+    ASSERT_NE(copy, nullptr);
+    const std::uint32_t before2 = CustomiseBrushAt(copy, 2), before3 = CustomiseBrushAt(copy, 3);
+    cv::PushScriptedDialog(CustomiseScript(kRangeStylesDlg, {cv::FwValue(6, "on"), cv::FwPress(ok ? 1 : 2)}));
+    EXPECT_EQ(cv::RunRangeStylesDialog(copy), ok ? 1 : 0);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    if (ok) {
+      EXPECT_EQ(copy->useWhat, 1);
+      const std::uint32_t first = CustomiseBrushAt(copy, 1), last = CustomiseBrushAt(copy, 4);
+      EXPECT_EQ(first, 0xFF0000u);
+      EXPECT_EQ(last, 0x00FFFFu);
+      // Each middle range lies between the ends in every component.
+      for (int bin : {2, 3})
+        for (int shift : {0, 8, 16}) {
+          const std::uint32_t c = (CustomiseBrushAt(copy, bin) >> shift) & 0xFF;
+          const std::uint32_t a = (first >> shift) & 0xFF, b = (last >> shift) & 0xFF;
+          EXPECT_GE(c, std::min(a, b)) << bin;
+          EXPECT_LE(c, std::max(a, b)) << bin;
+        }
+      EXPECT_NE(CustomiseBrushAt(copy, 2), before2);
+    } else {
+      EXPECT_EQ(CustomiseBrushAt(copy, 2), before2);
+      EXPECT_EQ(CustomiseBrushAt(copy, 3), before3);
+      EXPECT_EQ(copy->useWhat, ThemeAt(0)->useWhat);
+    }
+    cv::FreeThemeHandle(&copy);
+  }
+}
+
+// A middle range styled by hand ends the automatic spread; the first range keeps it.
+TEST_F(ThemeCustomise, RangeStylesHandStyledRanges) {
+  const struct {
+    int sample;       // control of the legend position picked
+    int useWhatAfter;
+  } cases[] = {{12, 0}, {11, 1}};
+  for (const auto &c : cases) {
+    cv::ThemeRecord *copy = cv::DuplicateTheme(ThemeAt(0));
+    ASSERT_NE(copy, nullptr);
+    const int bin = cv::LegendPositionToRange(copy, c.sample - 11);
+    cv::PushScriptedDialog(CustomiseScript(kRangeStylesDlg, {cv::FwValue(6, "on"), cv::FwPress(c.sample), cv::FwPress(1)}));
+    cv::PushScriptedDialog(CustomiseScript(kRegionPickerDlg, {cv::FwPick(4, 3), cv::FwPress(1)}));
+    EXPECT_EQ(cv::RunRangeStylesDialog(copy), 1);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    EXPECT_EQ(copy->useWhat, c.useWhatAfter) << c.sample;
+    EXPECT_EQ(copy->bins[bin].styles.brush.pattern, 4) << c.sample;
+    cv::FreeThemeHandle(&copy);
+  }
+}
+
+// The middle range lies strictly inside: with four ranges only 2 and 3 are offered.
+TEST_F(ThemeCustomise, RangeStylesInflectionInside) {
+  const struct {
+    const char *value;
+    int result;
+  } cases[] = {{"2", 1}, {"3", 1}, {"1", 0}, {"4", 0}};
+  for (const auto &c : cases) {
+    cv::ThemeRecord *copy = cv::DuplicateTheme(ThemeAt(0));
+    ASSERT_NE(copy, nullptr);
+    // The inflection is among the controls shown by More; the choice outlives the dialog.
+    cv::SetRangeStylesExpanded(false);
+    cv::PushScriptedDialog(CustomiseScript(
+        kRangeStylesDlg, {cv::FwValue(6, "on"), cv::FwPress(27), cv::FwValue(34, c.value), cv::FwPress(1)}));
+    EXPECT_EQ(cv::RunRangeStylesDialog(copy), c.result) << c.value;
+    if (c.result) {
+      EXPECT_EQ(copy->spreadAt, std::atoi(c.value));
+      EXPECT_TRUE(copy->spreadFlags & cv::kSpreadInflect);
+    }
+    cv::ClearScriptedDialogs();
+    cv::FreeThemeHandle(&copy);
+  }
+}
+
+// Reached from the customise dialog: the styles set there are written back by Set Shade.
+TEST_F(ThemeCustomise, RangeStylesThroughModify) {
+  const auto echoed = Modify({CustomiseScript(kCustomiseDlg, {cv::FwPress(8), cv::FwPress(1)}),
+                              CustomiseScript(kRangeStylesDlg, {cv::FwValue(6, "on"), cv::FwPress(1)})});
+  ASSERT_EQ(echoed.size(), 2u);
+  EXPECT_TRUE(CustomiseStartsWith(echoed[0], "Set Shade")) << echoed[0];
+  EXPECT_EQ(echoed[0] + echoed[1], ThemeText());
+  EXPECT_NE(CustomiseBrushAt(ThemeAt(0), 2), 0x00FF00u);
 }
 
 }  // namespace
