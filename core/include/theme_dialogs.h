@@ -70,6 +70,13 @@ int RunRangesDialog(ThemeRecord *theme);
 
 // The range styles dialog (6500) over a copy of a ranges theme; 1 when OK wrote it back.
 int RunRangeStylesDialog(ThemeRecord *theme);
+// The individual value styles dialog (6580) over a copy of an individual-values theme;
+// 1 when OK wrote it back.
+int RunValueStylesDialog(ThemeRecord *theme);
+// Every value without a style of the table's dominant object kind set by hand gets a plain
+// one (black symbol, solid black line, solid black fill) and counts as set.
+void CompleteValueStyles(ThemeRecord *theme);
+
 // Whether the range styles dialog opens with its spread controls shown (it keeps the
 // user's last choice while the application runs).
 void SetRangeStylesExpanded(bool expanded);

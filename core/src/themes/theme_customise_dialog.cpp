@@ -81,7 +81,7 @@ bool CanSetDefaultTheme(const ThemeRecord *t) {
 
 // The dialogs opened by controls 7 and 8 that are built in this version.
 bool HasSettingsDialog(int type) { return type == kThemeRanges; }
-bool HasStylesDialog(int type) { return type == kThemeRanges; }
+bool HasStylesDialog(int type) { return type == kThemeRanges || type == kThemeValues; }
 
 int BinsInUse(const ThemeRecord *t) { return CountBinsInUse(t, nullptr); }
 
@@ -215,6 +215,7 @@ int CustomiseDialogProc(FwObject dialog, FwEvent *event) {
       break;
     case kCusStyles:
       if (t->themeType == kThemeRanges && RunRangeStylesDialog(t)) g_previewRedraw = 1;
+      if (t->themeType == kThemeValues && RunValueStylesDialog(t)) g_previewRedraw = 1;
       break;
     case kCusLegend: {
       if (RunThemeLegendDialog(t, r->showFrameOption != 0)) g_previewRedraw = 1;

@@ -442,3 +442,68 @@ TEST_F(ThemeCustomise, RangeStylesThroughModify) {
 }
 
 }  // namespace
+
+// ---- The individual value styles dialog --------------------------------------------------------
+
+namespace {
+
+constexpr unsigned kValueStylesDlg = 6580;
+
+class ValueStyles : public ThemeCustomise {
+ protected:
+  void SetUp() override {
+    ThemeCustomise::SetUp();
+    ASSERT_EQ(CustomiseRun("Remove Map Layer 1"), 1);
+    ASSERT_EQ(CustomiseRun("Shade 1 With name Values \"Alabama\" Brush (2, 255, 0), \"Alaska\" Brush (2, 65280, 0), "
+                           "\"Arizona\" Brush (2, 16711680, 0)"),
+              1);
+    ASSERT_EQ(ThemeAt(0)->themeType, cv::kThemeValues);
+  }
+};
+
+// A brush picked by hand comes back when the series option is switched off and on again;
+// a double click on a row picks that value's style.
+TEST_F(ValueStyles, HandSetBrushesOutliveTheSeriesOption) {
+  cv::ThemeRecord *copy = cv::DuplicateTheme(ThemeAt(0));
+  ASSERT_NE(copy, nullptr);
+  const int series = copy->colorOutput;
+  cv::PushScriptedDialog(CustomiseScript(kValueStylesDlg, {cv::FwSelect(4, 1), cv::FwNotify(4, 2), cv::FwPress(6),
+                                                          cv::FwPress(6), cv::FwPress(1)}));
+  cv::PushScriptedDialog(CustomiseScript(kRegionPickerDlg, {cv::FwPick(4, 3), cv::FwPress(1)}));
+  EXPECT_EQ(cv::RunValueStylesDialog(copy), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(copy->colorOutput, series);
+  EXPECT_EQ(copy->bins[2].styles.brush.pattern, 4);
+  EXPECT_TRUE(copy->bins[2].binFlags & cv::kBinBrushSet);
+  EXPECT_NE(copy->bins[1].styles.brush.pattern, 4);
+  cv::FreeThemeHandle(&copy);
+}
+
+// Apply all gives every value without a fill of its own a plain one; Cancel keeps the theme.
+TEST_F(ValueStyles, ApplyAllCompletesTheStyles) {
+  for (bool ok : {true, false}) {
+    cv::ThemeRecord *copy = cv::DuplicateTheme(ThemeAt(0));
+    ASSERT_NE(copy, nullptr);
+    copy->bins[0].binFlags &= ~cv::kBinBrushSet;
+    copy->bins[0].styles.brush = cv::BrushStyle{5, 0x123456, 0xFFFFFF, 0};
+    cv::PushScriptedDialog(CustomiseScript(kValueStylesDlg, {cv::FwValue(8, "on"), cv::FwValue(7, "on"), cv::FwPress(ok ? 1 : 2)}));
+    EXPECT_EQ(cv::RunValueStylesDialog(copy), ok ? 1 : 0);
+    EXPECT_EQ(copy->bins[0].styles.brush.pattern, ok ? 2 : 5);
+    EXPECT_EQ(copy->bins[0].styles.brush.foreColor, ok ? 0u : 0x123456u);
+    EXPECT_EQ((copy->bins[0].binFlags & cv::kBinBrushSet) != 0, ok);
+    EXPECT_EQ(copy->bins[1].styles.brush.foreColor, 255u);   // set by hand: kept
+    cv::FreeThemeHandle(&copy);
+  }
+}
+
+TEST_F(ValueStyles, StylesThroughModify) {
+  const auto echoed = Modify({CustomiseScript(kCustomiseDlg, {cv::FwPress(8), cv::FwPress(1)}),
+                              CustomiseScript(kValueStylesDlg, {cv::FwPress(5), cv::FwPress(1)}),
+                              CustomiseScript(kRegionPickerDlg, {cv::FwPick(4, 3), cv::FwPress(1)})});
+  ASSERT_EQ(echoed.size(), 2u);
+  EXPECT_TRUE(CustomiseStartsWith(echoed[0], "Set Shade")) << echoed[0];
+  EXPECT_EQ(echoed[0] + echoed[1], ThemeText());
+  EXPECT_EQ(ThemeAt(0)->bins[1].styles.brush.pattern, 4);
+}
+
+}  // namespace
