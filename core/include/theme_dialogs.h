@@ -77,6 +77,13 @@ int RunValueStylesDialog(ThemeRecord *theme);
 // one (black symbol, solid black line, solid black fill) and counts as set.
 void CompleteValueStyles(ThemeRecord *theme);
 
+// The graduated symbol settings (6540) and dot density settings (6020) dialogs over a copy
+// of a theme of their kind; 1 when OK wrote it back.
+int RunGraduatedSettingsDialog(ThemeRecord *theme);
+int RunDotDensityDialog(ThemeRecord *theme);
+// Whether the graduated symbol dialog opens with its advanced part shown.
+void SetGraduatedSettingsExpanded(bool expanded);
+
 // Whether the range styles dialog opens with its spread controls shown (it keeps the
 // user's last choice while the application runs).
 void SetRangeStylesExpanded(bool expanded);

@@ -80,7 +80,7 @@ bool CanSetDefaultTheme(const ThemeRecord *t) {
 }
 
 // The dialogs opened by controls 7 and 8 that are built in this version.
-bool HasSettingsDialog(int type) { return type == kThemeRanges; }
+bool HasSettingsDialog(int type) { return type == kThemeRanges || type == kThemeGraduated || type == kThemeDensity; }
 bool HasStylesDialog(int type) { return type == kThemeRanges || type == kThemeValues; }
 
 int BinsInUse(const ThemeRecord *t) { return CountBinsInUse(t, nullptr); }
@@ -212,6 +212,8 @@ int CustomiseDialogProc(FwObject dialog, FwEvent *event) {
       return 0;
     case kCusSettings:
       if (t->themeType == kThemeRanges && RunRangesDialog(t)) g_previewRedraw = 1;
+      if (t->themeType == kThemeGraduated && RunGraduatedSettingsDialog(t)) g_previewRedraw = 1;
+      if (t->themeType == kThemeDensity && RunDotDensityDialog(t)) g_previewRedraw = 1;
       break;
     case kCusStyles:
       if (t->themeType == kThemeRanges && RunRangeStylesDialog(t)) g_previewRedraw = 1;

@@ -507,3 +507,119 @@ TEST_F(ValueStyles, StylesThroughModify) {
 }
 
 }  // namespace
+
+// ---- Graduated symbol and dot density settings -------------------------------------------------
+
+namespace {
+
+constexpr unsigned kGraduatedDlg = 6540;
+constexpr unsigned kDensityDlg = 6020;
+constexpr unsigned kSymbolPickerDlg = 3310;
+
+class KindSettings : public ThemeCustomise {
+ protected:
+  cv::ThemeRecord *Reshade(const std::string &clauses) {
+    EXPECT_EQ(CustomiseRun("Remove Map Layer 1"), 1);
+    EXPECT_EQ(CustomiseRun("Shade 1 With area_sqdeg " + clauses), 1);
+    return ThemeAt(0);
+  }
+};
+
+// The value of the full size must be positive; a refused value keeps the dialog open.
+TEST_F(KindSettings, GraduatedValueMustBePositive) {
+  cv::ThemeRecord *t = Reshade("Graduated 0 : 0 100 : 24 Symbol (34, 255, 12)");
+  ASSERT_EQ(t->themeType, cv::kThemeGraduated);
+  const struct {
+    const char *value;
+    double stored;
+  } cases[] = {{"0", 100}, {"-3", 100}, {"x", 100}, {"250", 250}};
+  for (const auto &c : cases) {
+    cv::ThemeRecord *copy = cv::DuplicateTheme(t);
+    ASSERT_NE(copy, nullptr);
+    const bool refused = c.stored == 100;
+    std::vector<cv::FwScriptStep> steps = {cv::FwType(5, c.value), cv::FwPress(1)};
+    if (refused) steps.push_back(cv::FwPress(2));   // still open: cancelled
+    cv::PushScriptedDialog(CustomiseScript(kGraduatedDlg, steps));
+    EXPECT_EQ(cv::RunGraduatedSettingsDialog(copy), refused ? 0 : 1) << c.value;
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    EXPECT_EQ(copy->graduatedMaxValue, c.stored) << c.value;
+    EXPECT_EQ(cvtest::TakeShownMessages().empty(), !refused) << c.value;
+    cv::FreeThemeHandle(&copy);
+  }
+}
+
+// A cancelled symbol picker changes nothing; the growth method is among the advanced
+// settings.
+TEST_F(KindSettings, GraduatedSymbolAndMethod) {
+  cv::ThemeRecord *copy = cv::DuplicateTheme(Reshade("Graduated 0 : 0 100 : 24 Symbol (34, 255, 12)"));
+  ASSERT_NE(copy, nullptr);
+  const cv::SymbolStyle before = copy->graduatedSymbol;
+  cv::SetGraduatedSettingsExpanded(false);
+  cv::PushScriptedDialog(CustomiseScript(kGraduatedDlg, {cv::FwPress(4), cv::FwPress(6), cv::FwValue(12, "on"), cv::FwPress(1)}));
+  cv::PushScriptedDialog(CustomiseScript(kSymbolPickerDlg, {cv::FwPress(2)}));
+  EXPECT_EQ(cv::RunGraduatedSettingsDialog(copy), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(copy->graduatedSymbol.code, before.code);
+  EXPECT_EQ(copy->graduatedSymbol.color, before.color);
+  EXPECT_EQ(copy->graduationMethod, 32);
+  int graduation = 0;
+  cv::GetGraduation(copy, &graduation, nullptr);
+  EXPECT_EQ(graduation, 1);
+  cv::FreeThemeHandle(&copy);
+}
+
+// Dot sizes: 1..25 for squares, 2..25 for circles (a square of 1 becomes a circle of 2);
+// the colour comes from the colour control.
+TEST_F(KindSettings, DotDensitySettings) {
+  cv::ThemeRecord *t = Reshade("Density 10 : 1");
+  ASSERT_EQ(t->themeType, cv::kThemeDensity);
+  ASSERT_EQ(t->dotShape, 1);
+  const struct {
+    std::vector<cv::FwScriptStep> steps;
+    int result, shape, size;
+    const char *message;
+  } cases[] = {
+      {{cv::FwValue(7, "on")}, 1, 0, 2, nullptr},
+      {{cv::FwType(10, "25")}, 1, 1, 25, nullptr},
+      {{cv::FwType(10, "26")}, 0, 1, 1, "from 1 to 25"},
+      {{cv::FwValue(7, "on"), cv::FwType(10, "1")}, 0, 1, 1, "from 2 to 25"},
+      {{cv::FwType(5, "0")}, 0, 1, 1, ""},
+  };
+  for (const auto &c : cases) {
+    cv::ThemeRecord *copy = cv::DuplicateTheme(t);
+    ASSERT_NE(copy, nullptr);
+    copy->dotSize = 1;
+    std::vector<cv::FwScriptStep> steps = c.steps;
+    steps.push_back(cv::FwPress(1));
+    if (!c.result) steps.push_back(cv::FwPress(2));
+    cv::PushScriptedDialog(CustomiseScript(kDensityDlg, steps));
+    EXPECT_EQ(cv::RunDotDensityDialog(copy), c.result);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    EXPECT_EQ(copy->dotShape, c.shape);
+    EXPECT_EQ(copy->dotSize, static_cast<std::uint32_t>(c.size));
+    const std::string shown = cvtest::TakeShownMessages();
+    if (c.message) {
+      EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
+    }
+    cv::FreeThemeHandle(&copy);
+  }
+  cv::ThemeRecord *copy = cv::DuplicateTheme(t);
+  cv::PushScriptedDialog(CustomiseScript(kDensityDlg, {cv::FwPick(8, 2), cv::FwPress(1)}));
+  EXPECT_EQ(cv::RunDotDensityDialog(copy), 1);
+  EXPECT_EQ(copy->dotColor, 0xFF0000u);
+  cv::FreeThemeHandle(&copy);
+}
+
+// Reached from the customise dialog's settings button; every kind but ranges and
+// individual values is written back whenever OK is pressed.
+TEST_F(KindSettings, DotDensityThroughModify) {
+  Reshade("Density 10 : 1");
+  const auto echoed = Modify({CustomiseScript(kCustomiseDlg, {cv::FwPress(7), cv::FwPress(1)}),
+                              CustomiseScript(kDensityDlg, {cv::FwType(5, "20"), cv::FwPress(1)})});
+  ASSERT_EQ(echoed.size(), 2u);
+  EXPECT_TRUE(CustomiseStartsWith(echoed[0], "Set Shade")) << echoed[0];
+  EXPECT_EQ(echoed[0] + echoed[1], ThemeText());
+  EXPECT_EQ(ThemeAt(0)->dotValue, 20);
+}
+
+}  // namespace
