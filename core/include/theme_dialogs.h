@@ -84,6 +84,13 @@ int RunDotDensityDialog(ThemeRecord *theme);
 // Whether the graduated symbol dialog opens with its advanced part shown.
 void SetGraduatedSettingsExpanded(bool expanded);
 
+// The bar (6060) or pie (6590) chart styles dialog over a copy of a chart theme; 1 when
+// OK wrote it back.
+int RunChartStylesDialog(ThemeRecord *theme);
+// The 3 by 3 grid of chart positions: button index 0..8 and (horizontal, vertical) 1..3.
+void IndexToChartPosition(int index, int *horizontal, int *vertical);
+int ChartPositionToIndex(int horizontal, int vertical);
+
 // Whether the range styles dialog opens with its spread controls shown (it keeps the
 // user's last choice while the application runs).
 void SetRangeStylesExpanded(bool expanded);

@@ -81,7 +81,9 @@ bool CanSetDefaultTheme(const ThemeRecord *t) {
 
 // The dialogs opened by controls 7 and 8 that are built in this version.
 bool HasSettingsDialog(int type) { return type == kThemeRanges || type == kThemeGraduated || type == kThemeDensity; }
-bool HasStylesDialog(int type) { return type == kThemeRanges || type == kThemeValues; }
+bool HasStylesDialog(int type) {
+  return type == kThemeRanges || type == kThemeValues || type == kThemeBar || type == kThemePie;
+}
 
 int BinsInUse(const ThemeRecord *t) { return CountBinsInUse(t, nullptr); }
 
@@ -218,6 +220,7 @@ int CustomiseDialogProc(FwObject dialog, FwEvent *event) {
     case kCusStyles:
       if (t->themeType == kThemeRanges && RunRangeStylesDialog(t)) g_previewRedraw = 1;
       if (t->themeType == kThemeValues && RunValueStylesDialog(t)) g_previewRedraw = 1;
+      if ((t->themeType == kThemeBar || t->themeType == kThemePie) && RunChartStylesDialog(t)) g_previewRedraw = 1;
       break;
     case kCusLegend: {
       if (RunThemeLegendDialog(t, r->showFrameOption != 0)) g_previewRedraw = 1;

@@ -623,3 +623,104 @@ TEST_F(KindSettings, DotDensityThroughModify) {
 }
 
 }  // namespace
+
+// ---- Bar and pie chart styles ------------------------------------------------------------------
+
+namespace {
+
+constexpr unsigned kBarStylesDlg = 6060;
+constexpr unsigned kPieStylesDlg = 6590;
+
+TEST(ChartStylesGrid, PositionsOfTheNineButtons) {
+  const struct {
+    int index, h, v;
+  } cases[] = {{0, 1, 1}, {1, 3, 1}, {2, 2, 1}, {3, 1, 3}, {4, 3, 3}, {5, 2, 3}, {6, 1, 2}, {7, 3, 2}, {8, 2, 2}};
+  for (const auto &c : cases) {
+    int h = 0, v = 0;
+    cv::IndexToChartPosition(c.index, &h, &v);
+    EXPECT_EQ(h, c.h) << c.index;
+    EXPECT_EQ(v, c.v) << c.index;
+    EXPECT_EQ(cv::ChartPositionToIndex(c.h, c.v), c.index);
+  }
+}
+
+class ChartStyles : public ThemeCustomise {
+ protected:
+  cv::ThemeRecord *Reshade(const std::string &clauses) {
+    EXPECT_EQ(CustomiseRun("Remove Map Layer 1"), 1);
+    EXPECT_EQ(CustomiseRun("Shade 1 With area_sqdeg, fips " + clauses), 1);
+    return ThemeAt(0);
+  }
+  int Run(cv::ThemeRecord *theme, unsigned dialog, std::vector<cv::FwScriptStep> steps, bool accepted) {
+    steps.push_back(cv::FwPress(1));
+    if (!accepted) steps.push_back(cv::FwPress(2));
+    cv::PushScriptedDialog(CustomiseScript(dialog, steps));
+    const int result = cv::RunChartStylesDialog(theme);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    return result;
+  }
+};
+
+// The start angle is a whole number of degrees 0..360; half pies have none to edit.
+TEST_F(ChartStyles, PieAngleAndPosition) {
+  cv::ThemeRecord *t = Reshade("Pie Angle 45 Max Size 1 Units \"in\" At Value 500 Position Left Center");
+  ASSERT_EQ(t->themeType, cv::kThemePie);
+  const struct {
+    const char *angle;
+    bool accepted;
+    int stored;
+  } cases[] = {{"90", true, 90}, {"360", true, 360}, {"361", false, 45}, {"-1", false, 45}};
+  for (const auto &c : cases) {
+    cv::ThemeRecord *copy = cv::DuplicateTheme(t);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Run(copy, kPieStylesDlg, {cv::FwType(26, c.angle), cv::FwValue(18, "on")}, c.accepted), c.accepted ? 1 : 0);
+    EXPECT_EQ(copy->pieAngle, c.stored) << c.angle;
+    int h = 0, v = 0, h0 = 0, v0 = 0;
+    cv::GetChartPosition(copy, &h, &v);
+    cv::GetChartPosition(t, &h0, &v0);
+    EXPECT_EQ(h, c.accepted ? 3 : h0) << c.angle;   // button 18: grid index 1
+    EXPECT_EQ(v, c.accepted ? 1 : v0) << c.angle;
+    cvtest::TakeShownMessages();
+    cv::FreeThemeHandle(&copy);
+  }
+  cv::ThemeRecord *copy = cv::DuplicateTheme(t);
+  cv::PushScriptedDialog(CustomiseScript(kPieStylesDlg, {cv::FwValue(9, "on"), cv::FwType(26, "10"), cv::FwPress(1)}));
+  EXPECT_EQ(cv::RunChartStylesDialog(copy), 0) << "the angle of a half pie cannot be typed";
+  cv::ClearScriptedDialogs();
+  cv::FreeThemeHandle(&copy);
+}
+
+// Graduated side-by-side bars made stacked become graduated stacks with the value of the
+// full size computed again from the rows; a frame of no fill is no frame.
+TEST_F(ChartStyles, BarsStackedAndFramed) {
+  cv::ThemeRecord *t = Reshade("Bar Max Size 1 Units \"in\" At Value 7 Width 0.2 Units \"in\" Frame Brush (1, 0, 0)");
+  ASSERT_EQ(t->themeType, cv::kThemeBar);
+  cv::ThemeRecord *copy = cv::DuplicateTheme(t);
+  ASSERT_NE(copy, nullptr);
+  copy->chartFlags |= cv::kChartBarFrame;
+  EXPECT_EQ(Run(copy, kBarStylesDlg, {cv::FwValue(8, "on")}, true), 1);
+  EXPECT_TRUE(copy->chartFlags & cv::kChartStacked);
+  EXPECT_EQ((copy->chartFlags & cv::kChartGraduationMask) >> 7, 1u);
+  EXPECT_GT(copy->graduatedMaxValue, 7);   // the largest sum of the two fields, two digits
+  EXPECT_FALSE(copy->chartFlags & cv::kChartBarFrame);
+  cv::FreeThemeHandle(&copy);
+  // Sizes outside their limits keep the dialog open.
+  copy = cv::DuplicateTheme(t);
+  EXPECT_EQ(Run(copy, kBarStylesDlg, {cv::FwType(15, "5")}, false), 0);
+  EXPECT_NE(cvtest::TakeShownMessages(), "");
+  EXPECT_DOUBLE_EQ(copy->barWidth, t->barWidth);
+  cv::FreeThemeHandle(&copy);
+}
+
+// A field's fill picked in the dialog reaches the map through Set Shade.
+TEST_F(ChartStyles, FieldFillThroughModify) {
+  Reshade("Pie Max Size 1 Units \"in\" At Value 500");
+  const auto echoed = Modify({CustomiseScript(kCustomiseDlg, {cv::FwPress(8), cv::FwPress(1)}),
+                              CustomiseScript(kPieStylesDlg, {cv::FwSelect(5, 1), cv::FwPress(7), cv::FwPress(1)}),
+                              CustomiseScript(6170, {cv::FwPick(4, 3), cv::FwPress(1)})});
+  ASSERT_EQ(echoed.size(), 2u);
+  EXPECT_EQ(echoed[0] + echoed[1], ThemeText());
+  EXPECT_EQ(ThemeAt(0)->exprs[1].brush.pattern, 4);
+}
+
+}  // namespace
