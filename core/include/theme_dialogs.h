@@ -129,7 +129,15 @@ int RunStatementList(const std::vector<std::string> &statements);
 // several), customised, and written back as statements.
 int ModifyThemeCommand(FwObject window, MapWindowRecord *map);
 
-// Run Menu Command for the theme commands (Modify Thematic Map).
+// Create Thematic Map: the wizard's steps over a new working theme, applied as Shade and
+// Set Legend statements on Finish. 1 when it ran (cancelled or applied), 0 when a
+// statement failed.
+int RunThemeWizard(FwObject window, MapWindowRecord *map);
+// The step after or before a step dialog for a kind of theme.
+unsigned NextThemeWizardStep(unsigned step, int type);
+unsigned PreviousThemeWizardStep(unsigned step, int type);
+
+// Run Menu Command for the theme commands (Create and Modify Thematic Map).
 void InstallThemeDialogCommands();
 
 }  // namespace cv

@@ -1,7 +1,7 @@
-// Modify Thematic Map: the thematic layer of the front map (asked for with dialog 6630 when
-// the map has several) is customised on a copy, and a changed theme is written back as the
-// Set Shade and Set Legend statements a user could type, run as typed ones. Create
-// Thematic Map waits for the wizard's steps and says so.
+// Create and Modify Thematic Map through Run Menu Command. Modify: the thematic layer of
+// the front map (asked for with dialog 6630 when the map has several) is customised on a
+// copy, and a changed theme is written back as the Set Shade and Set Legend statements a
+// user could type, run as typed ones.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,6 +28,7 @@ namespace {
 constexpr unsigned kChooseThemeDialog = 6630;
 constexpr unsigned kMsgNoThematicLayer = 47810;   // "The map ^0 has no thematic layer."
 constexpr unsigned kMsgThemeNotWritten = 47811;   // "The theme of layer ^0 cannot be written..."
+constexpr long kCommandCreateTheme = 307;
 constexpr long kCommandModifyTheme = 308;
 
 enum ChooseThemeControl : int { kChoLayers = 4, kChoTake = 5, kChoHelp = 6 };
@@ -76,14 +77,14 @@ std::string WindowText(FwObject window) { return std::to_string(static_cast<long
 int (*g_previousMenuCommand)(long id) = nullptr;
 
 int ThemeMenuCommand(long id) {
-  if (id == kCommandModifyTheme) {
+  if (id == kCommandModifyTheme || id == kCommandCreateTheme) {
     FwObject front = GetFrontWindow();
     MapWindowRecord *map = GetMapRecord(front);
     if (!map) {
       PostError(4, kMsgMapWindowRequired, nullptr, nullptr);
       return 0;
     }
-    return ModifyThemeCommand(front, map);
+    return id == kCommandModifyTheme ? ModifyThemeCommand(front, map) : RunThemeWizard(front, map);
   }
   if (g_previousMenuCommand) return g_previousMenuCommand(id);
   return PostMenuCommandNotAvailable(id);

@@ -724,3 +724,102 @@ TEST_F(ChartStyles, FieldFillThroughModify) {
 }
 
 }  // namespace
+
+// ---- The thematic map wizard -------------------------------------------------------------------
+
+namespace {
+
+constexpr unsigned kTypeStepDlg = 5050;
+constexpr unsigned kFieldStepDlg = 5060;
+constexpr unsigned kChartStepDlg = 5070;
+
+TEST(ThemeWizardSteps, NextAndBack) {
+  const struct {
+    unsigned step;
+    int type;
+    unsigned next, back;
+  } cases[] = {{5050, cv::kThemeRanges, 5060, 5050},  {5050, cv::kThemeBar, 5070, 5050},
+               {5050, cv::kThemeGrid, 5065, 5050},    {5060, cv::kThemeValues, 5080, 5050},
+               {5070, cv::kThemePie, 5080, 5050},     {5080, cv::kThemeGrid, 5080, 5065},
+               {5080, cv::kThemeBar, 5080, 5070},     {5080, cv::kThemeDensity, 5080, 5060},
+               {6630, cv::kThemeRanges, 6630, 6630}};
+  for (const auto &c : cases) {
+    EXPECT_EQ(cv::NextThemeWizardStep(c.step, c.type), c.next) << c.step << " " << c.type;
+    EXPECT_EQ(cv::PreviousThemeWizardStep(c.step, c.type), c.back) << c.step << " " << c.type;
+  }
+}
+
+class ThemeWizard : public ThemeCustomise {
+ protected:
+  void SetUp() override {
+    ThemeCustomise::SetUp();
+    ASSERT_EQ(CustomiseRun("Remove Map Layer 1"), 1);
+  }
+  // Runs Create Thematic Map with the scripts; the statements it ran.
+  std::vector<std::string> Create(const std::vector<cv::FwDialogScript> &scripts) {
+    g_customiseEcho.clear();
+    for (const auto &s : scripts) cv::PushScriptedDialog(s);
+    EXPECT_EQ(CustomiseRun("Run Menu Command 307"), 1);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << "a dialog did not open";
+    return g_customiseEcho;
+  }
+};
+
+// Each kind of theme through the wizard: the statements run are Shade and Set Legend, and
+// the theme the map shows is the one that Shade statement makes when typed.
+TEST_F(ThemeWizard, EachKindMakesTheThemeItsShadeStatementMakes) {
+  const struct {
+    int type;
+    std::vector<cv::FwDialogScript> field;
+  } cases[] = {
+      {cv::kThemeRanges, {CustomiseScript(kFieldStepDlg, {cv::FwValue(9, "area_sqdeg"), cv::FwPress(5)})}},
+      {cv::kThemeValues, {CustomiseScript(kFieldStepDlg, {cv::FwValue(9, "name"), cv::FwPress(5)})}},
+      {cv::kThemeGraduated, {CustomiseScript(kFieldStepDlg, {cv::FwValue(9, "area_sqdeg"), cv::FwPress(5)})}},
+      {cv::kThemeDensity, {CustomiseScript(kFieldStepDlg, {cv::FwValue(9, "area_sqdeg"), cv::FwPress(5)})}},
+      {cv::kThemeBar,
+       {CustomiseScript(kChartStepDlg, {cv::FwValue(7, "area_sqdeg"), cv::FwPress(8), cv::FwValue(7, "fips"),
+                                        cv::FwPress(8), cv::FwPress(5)})}},
+      {cv::kThemePie,
+       {CustomiseScript(kChartStepDlg, {cv::FwValue(7, "fips"), cv::FwPress(8), cv::FwPress(5)})}},
+  };
+  for (const auto &c : cases) {
+    std::vector<cv::FwDialogScript> scripts = {CustomiseScript(kTypeStepDlg, {cv::FwValue(8 + c.type, "on"), cv::FwPress(5)})};
+    scripts.insert(scripts.end(), c.field.begin(), c.field.end());
+    scripts.push_back(CustomiseScript(kCustomiseDlg, {cv::FwPress(1)}));
+    const auto echoed = Create(scripts);
+    ASSERT_EQ(echoed.size(), 2u) << c.type;
+    EXPECT_TRUE(CustomiseStartsWith(echoed[0], "Shade Window")) << echoed[0];
+    EXPECT_TRUE(CustomiseStartsWith(echoed[1], "Set Legend Window")) << echoed[1];
+    ASSERT_NE(ThemeAt(0), nullptr) << c.type;
+    EXPECT_EQ(ThemeAt(0)->themeType, c.type);
+    const std::string made = ThemeText();
+    // The same Shade statement typed again makes the same theme.
+    ASSERT_EQ(CustomiseRun("Remove Map Layer 1"), 1);
+    ASSERT_EQ(CustomiseRun(echoed[0]), 1) << echoed[0];
+    ASSERT_EQ(CustomiseRun(echoed[1]), 1) << echoed[1];
+    EXPECT_EQ(ThemeText(), made) << c.type;
+    ASSERT_EQ(CustomiseRun("Remove Map Layer 1"), 1);
+  }
+}
+
+// Cancel at any step runs nothing; Back returns to the step before with the choices kept.
+TEST_F(ThemeWizard, CancelAndBack) {
+  const int layers = cv::GetMapLayerCount(cv::GetMapRecord(Map()));
+  EXPECT_TRUE(Create({CustomiseScript(kTypeStepDlg, {cv::FwPress(2)})}).empty());
+  EXPECT_TRUE(Create({CustomiseScript(kTypeStepDlg, {cv::FwPress(5)}),
+                      CustomiseScript(kFieldStepDlg, {cv::FwValue(9, "area_sqdeg"), cv::FwPress(5)}),
+                      CustomiseScript(kCustomiseDlg, {cv::FwPress(2)})})
+                  .empty());
+  EXPECT_EQ(cv::GetMapLayerCount(cv::GetMapRecord(Map())), layers);
+  const auto echoed = Create({CustomiseScript(kTypeStepDlg, {cv::FwValue(8, "on"), cv::FwPress(5)}),
+                              CustomiseScript(kFieldStepDlg, {cv::FwValue(9, "area_sqdeg"), cv::FwPress(5)}),
+                              CustomiseScript(kCustomiseDlg, {cv::FwPress(4)}),
+                              CustomiseScript(kFieldStepDlg, {cv::FwPress(4)}),
+                              CustomiseScript(kTypeStepDlg, {cv::FwValue(13, "on"), cv::FwPress(5)}),
+                              CustomiseScript(kFieldStepDlg, {cv::FwValue(9, "name"), cv::FwPress(5)}),
+                              CustomiseScript(kCustomiseDlg, {cv::FwPress(1)})});
+  ASSERT_EQ(echoed.size(), 2u);
+  EXPECT_EQ(ThemeAt(0)->themeType, cv::kThemeValues);
+}
+
+}  // namespace
