@@ -9,6 +9,7 @@
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
+#include "effective_bin_styles.h"
 #include "error_stack.h"
 #include "help.h"
 #include "message_box.h"
@@ -378,6 +379,9 @@ int CustomiseTheme(ThemeWizardRecord *record) {
       g_wizardState = kWizardBack;
       return 0;
     }
+    // Ranges computed anew take the spread of styles the theme asks for (a template's
+    // first and last styles, for instance).
+    if (theme->themeType == kThemeRanges && theme->useWhat != 0) SpreadRangeStyles(theme);
     record->fresh = 0;
   }
   if (theme->themeType == kThemeBar || theme->themeType == kThemePie) SetThemeUnitContext(&record->unitContext, theme);

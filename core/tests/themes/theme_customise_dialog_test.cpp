@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "default_directories.h"
 #include "error_stack.h"
+#include "theme_template_file.h"
+#include "theme_templates.h"
 #include "fonts.h"
 #include "interpreter.h"
 #include "map_window.h"
@@ -800,6 +803,42 @@ TEST_F(ThemeWizard, EachKindMakesTheThemeItsShadeStatementMakes) {
     EXPECT_EQ(ThemeText(), made) << c.type;
     ASSERT_EQ(CustomiseRun("Remove Map Layer 1"), 1);
   }
+}
+
+// With the default templates in the template folder, the chosen template gives the theme
+// its settings and styles; the ranges are computed from the layer's data.
+TEST_F(ThemeWizard, DefaultTemplatesGiveTheirSettings) {
+  const std::string folder = cvtest::FreshFolder("wizard-templates") + "/";
+  cv::SetDefaultDirectory(cv::kTemplateFileKind, folder.c_str());
+  cv::FreeTemplateList();
+  cv::InstallDefaultTemplates();
+  const struct {
+    int type;
+    const char *name;
+    const char *field;
+  } cases[] = {{cv::kThemeRanges, "Region Ranges Default", "area_sqdeg"},
+               {cv::kThemeValues, "Region Individual Values Default", "name"},
+               {cv::kThemeDensity, "Dot Density Default", "area_sqdeg"}};
+  for (const auto &c : cases) {
+    const auto echoed = Create({CustomiseScript(kTypeStepDlg, {cv::FwValue(8 + c.type, "on"), cv::FwValue(16, c.name),
+                                                              cv::FwPress(5)}),
+                                CustomiseScript(kFieldStepDlg, {cv::FwValue(9, c.field), cv::FwPress(5)}),
+                                CustomiseScript(kCustomiseDlg, {cv::FwPress(1)})});
+    ASSERT_EQ(echoed.size(), 2u) << c.name;
+    cv::ThemeRecord *t = ThemeAt(0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->themeType, c.type);
+    if (c.type != cv::kThemeDensity) {
+      EXPECT_GE(t->rangeCount, 2) << c.name << ": " << echoed[0];
+    }
+    if (c.type == cv::kThemeRanges && t->useWhat == 1 && t->rangeCount >= 3) {
+      // The template's colours are spread: the middle ranges differ from both ends.
+      EXPECT_NE(CustomiseBrushAt(t, 2), CustomiseBrushAt(t, 1)) << echoed[0];
+      EXPECT_NE(CustomiseBrushAt(t, 2), CustomiseBrushAt(t, t->rangeCount)) << echoed[0];
+    }
+    ASSERT_EQ(CustomiseRun("Remove Map Layer 1"), 1);
+  }
+  cv::FreeTemplateList();
 }
 
 // Cancel at any step runs nothing; Back returns to the step before with the choices kept.
