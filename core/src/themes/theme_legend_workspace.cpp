@@ -13,6 +13,7 @@
 #include "style_clause.h"
 #include "theme_record.h"
 #include "statement_text.h"
+#include "theme_dialogs.h"
 #include "theme_legend.h"
 #include "theme_statement_writer.h"
 #include "value.h"
@@ -26,76 +27,13 @@ namespace {
 WindowWorkspaceWriter g_mapWriter = nullptr;
 WindowWorkspaceWriter g_toolWriter = nullptr;
 
-std::string Quote(const char *text) {
-  std::string buffer(2 * std::strlen(text) + 3, '\0');
-  QuoteText(buffer.data(), text, buffer.size());
-  return buffer.c_str();
-}
-
-std::string Font(const FontStyle &font) {
-  char buffer[160] = "";
-  FormatFontClause(font, buffer, sizeof buffer);
-  return std::string(" ") + buffer;   // "Font (...)"
-}
-
-const char *OnOff(std::uint32_t flags, std::uint32_t bit) { return (flags & bit) ? "On" : "Off"; }
-
-// The legend settings of a theme layer (1-based number), as Set Legend gives them back.
-std::string SetLegendText(const ThemeRecord *t, int layerNumber) {
-  std::string s = "Set Legend Window FrontWindow() Layer " + std::to_string(layerNumber) + "\n";
-  s += std::string("  Display ") + OnOff(t->legendFlags, kLegendDisplayed) + " Shades " +
-       OnOff(t->legendFlags, kLegendRegionSwatches) + " Lines " + OnOff(t->legendFlags, kLegendLineSwatches) +
-       " Symbols " + OnOff(t->legendFlags, kLegendSymbolSwatches) + " Count " + OnOff(t->legendFlags, kLegendCounts) +
-       "\n";
-  s += "  Title " + ((t->legendFlags & kLegendTitleExplicit) ? Quote(t->legendTitle) : std::string("Auto")) +
-       Font(t->legendTitleFont) + "\n";
-  s += "  Subtitle " + ((t->legendFlags & kLegendSubtitleExplicit) ? Quote(t->legendSubtitle) : std::string("Auto")) +
-       Font(t->legendSubtitleFont) + "\n";
-  s += "  Columns " + std::to_string(t->legendColumns < 1 ? 1 : t->legendColumns) + "\n";
-  if (t->legendStyleSize == 0 || t->legendStyleSize == 1)
-    s += std::string("  Style Size ") + (t->legendStyleSize ? "Large" : "Small") + "\n";
-  const int order = GetLegendOrder(t);
-  s += std::string("  Order ") + (order == 0 ? "Custom" : order == 1 ? "Ascending" : "Descending") + "\n";
-  const bool chart = t->themeType == kThemeBar || t->themeType == kThemePie;
-  const int last = chart && t->exprCount < t->rangeCount ? t->exprCount : t->rangeCount;
-  if (t->bins && last >= 0 && order != 0) {
-    s += "  Ranges" + Font(t->legendRangeFont);
-    for (int i = 0; i <= last; ++i) {
-      const ThemeBin &b = t->bins[i];
-      s += i ? ",\n    " : "\n    ";
-      s += (b.binFlags & kBinLabelSet) ? Quote(b.label) : std::string("Auto");
-      s += (b.binFlags & kBinShown) ? " Display On" : " Display Off";
-    }
-    s += "\n";
-  } else if (t->bins && order == 0) {
-    // A custom order names each bin by the value it holds.
-    s += "  Ranges" + Font(t->legendRangeFont);
-    int written = 0;
-    for (ThemeOrderNode *n = static_cast<ThemeOrderNode *>(static_cast<void *>(t->orderList.first)); n; n = n->next) {
-      if (n->bin < 0 || n->bin > last) return std::string();
-      const ThemeBin &b = t->bins[n->bin];
-      std::string value;
-      if (n->bin == 0) {
-        value = "Default";
-      } else {
-        if (!ThemeValueLiteral(&b.minValue, &value)) return std::string();
-      }
-      s += written++ ? ",\n    Range " : "\n    Range ";
-      s += value + " " + ((b.binFlags & kBinLabelSet) ? Quote(b.label) : std::string("Auto"));
-      s += (b.binFlags & kBinShown) ? " Display On" : " Display Off";
-    }
-    s += "\n";
-  }
-  return s;
-}
-
 int WriteMapWithLegends(FwObject window, void *record, std::string *out, int showState, char *maximized, int flags) {
   if (!g_mapWriter || !g_mapWriter(window, record, out, showState, maximized, flags)) return 0;
   // The legend settings of each theme layer, once the layers stand where they will.
   if (MapWindowRecord *map = static_cast<MapWindowRecord *>(record)) {
     for (int i = 0; i < GetMapLayerCount(map); ++i) {
       const LayerRecord *layer = GetMapLayer(map, i);
-      if (layer && layer->theme) *out += SetLegendText(layer->theme, i + 1);
+      if (layer && layer->theme) *out += ThemeSetLegendText(0, layer->theme, i + 1, false);
     }
   }
   WindowCursor cursor;

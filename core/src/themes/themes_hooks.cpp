@@ -1,6 +1,8 @@
 // What the themes layer installs: the map's hooks for thematic layers (freeing a layer's
-// theme, its display name) and for drawing them; the theme legend windows.
+// theme, its display name) and for drawing them; the theme legend windows; Modify Thematic
+// Map in the chain of menu commands.
 #include "app.h"
+#include "theme_dialogs.h"
 #include "theme_drawing.h"
 #include "theme_legend.h"
 #include "theme_layers.h"
@@ -12,6 +14,7 @@ void InstallThemesHooks() {
   InstallThemeDrawing();
   InstallThemeLegendWindows();
   InstallThemeLegendWorkspace();
+  InstallThemeDialogCommands();
 }
 
 }  // namespace cv

@@ -141,8 +141,9 @@ void EditCommands(MapWindowRecord *map, MapMenuFacts *f) {
   bool base = false;
   for (LayerRecord *l = FirstLayer(map); l && !base; l = l->next) base = IsBaseRegularLayer(l);
   Enable(307, base);
-  // No derived layers or themed grids in this build.
-  Enable(308, false);
+  bool themed = false;
+  for (LayerRecord *l = FirstLayer(map); l && !themed; l = l->next) themed = IsThemeLayer(l);
+  Enable(308, themed);
   UpdateMapToolCommands(map, f->notView ? 1 : 0);
   Enable(312, f->showsSelection);
   Enable(202, f->editableSelection && !f->reshape);

@@ -1,0 +1,431 @@
+// The ranges dialog (template 5090): how a ranges theme divides its values (method,
+// number of ranges, rounding, the quantile expression) and, for custom ranges, the bounds
+// of each range. It works on a copy; changes that need the data scanned again are
+// collected and carried out by one press of the recalculate button (OK while changes are
+// pending); only OK with nothing pending puts the copy in the theme's place.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dialog_controls.h"
+#include "dialog_runner.h"
+#include "effective_bin_styles.h"
+#include "error_stack.h"
+#include "help.h"
+#include "interpreter.h"
+#include "legend_order.h"
+#include "locale_format.h"
+#include "memory_handle.h"
+#include "message_box.h"
+#include "name_binding.h"
+#include "numbers.h"
+#include "table_record.h"
+#include "platform/framework/fw_dialogs.h"
+#include "res_string.h"
+#include "theme_dialogs.h"
+#include "theme_labels.h"
+#include "theme_ranges.h"
+#include "theme_record.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kRangesDialog = 5090;
+constexpr unsigned kMsgNoRounding = 2039;     // "(none)"
+constexpr unsigned kMsgTabStops = 3241;
+constexpr unsigned kMsgRangeRow = 3242;       // lower, upper, percent, count
+constexpr unsigned kMsgPendingRow = 3243;
+constexpr unsigned kMsgRecalculate = 3244;
+constexpr unsigned kMsgMethods = 3245;
+constexpr unsigned kMsgWholeNumberRange = 3091;
+
+enum RangesControl : int {
+  kRngOk = 1,
+  kRngCancel = 2,
+  kRngMethod = 5,
+  kRngCount = 6,
+  kRngRounding = 7,
+  kRngQuantileLabel = 8,
+  kRngQuantileNote = 9,
+  kRngQuantile = 10,
+  kRngList = 11,
+  kRngBoundsLabel = 12,
+  kRngMinLabel = 13,
+  kRngMin = 14,
+  kRngMaxLabel = 15,
+  kRngMax = 16,
+  kRngHelp = 17,
+};
+
+// Method codes in the order of the method combo's items.
+constexpr int kMethodAtPosition[] = {kRangeEqualCount, kRangeEqualRanges, kRangeNaturalBreak,
+                                     kRangeStdDev,     kRangeQuantile,    kRangeCustom};
+
+int PositionOfMethod(int method) {
+  for (int i = 0; i < 6; ++i)
+    if (kMethodAtPosition[i] == method) return i;
+  return 0;
+}
+
+struct RangesState {
+  ThemeRecord *copy = nullptr;
+  int requested = 0;
+  int selectedRow = 0;
+  bool pending = false;
+  bool accepted = false;
+  std::vector<double> roundings;   // item data of the rounding combo (item 0: none)
+};
+
+FwObject Ctl(FwObject dialog, int id) { return GetDlgCtl(dialog, id); }
+
+void BoundTexts(const ThemeRecord *t, int bin, char lower[37], char upper[37]) {
+  const int precision = RangeLabelPrecision(t);
+  const int exponent = NeedsExponentFormat(t) ? 1 : 0;
+  FormatRangeBound(&t->bins[bin].minValue, t->roundTo, lower, 37, precision, exponent);
+  FormatRangeBound(&t->bins[bin].maxValue, t->roundTo, upper, 37, precision, exponent);
+}
+
+std::string ExpandRow(const char *lower, const char *upper, int percent, long count) {
+  char text[256];
+  std::snprintf(text, sizeof text, LoadResString(kMsgRangeRow), lower, upper, percent, count);
+  return text;
+}
+
+void SetPending(FwObject dialog, RangesState *s, bool on) {
+  s->pending = on;
+  SetDialogText(dialog, kRngOk, on ? LoadResString(kMsgRecalculate) : "OK");
+}
+
+void ShowMethodControls(FwObject dialog, const ThemeRecord *t) {
+  const bool quantile = t->rangeMethod == kRangeQuantile;
+  const bool custom = t->rangeMethod == kRangeCustom;
+  for (int id : {kRngQuantileLabel, kRngQuantileNote, kRngQuantile}) ShowDialogControl(dialog, id, quantile);
+  for (int id = kRngBoundsLabel; id <= kRngMax; ++id) ShowDialogControl(dialog, id, custom);
+}
+
+void FillRangesList(FwObject dialog, RangesState *s, int sender) {
+  const ThemeRecord *t = s->copy;
+  std::vector<std::string> rows;
+  RangesDialogRows(t, s->pending, &rows);
+  FwObject list = Ctl(dialog, kRngList);
+  ClearList(list);
+  for (std::string &row : rows) {
+    std::vector<char> text(row.begin(), row.end());
+    text.push_back(0);
+    FitTextToTabStops(text.data(), kMsgTabStops);
+    AddListItem(list, -1, text.data());
+  }
+  if (s->selectedRow >= static_cast<int>(rows.size())) s->selectedRow = 0;
+  if (!rows.empty()) SetListSel(list, s->selectedRow, 1);
+  const int bin = s->selectedRow + 1;
+  if (t->rangeMethod == kRangeCustom && t->bins && bin <= t->rangeCount) {
+    char lower[37], upper[37];
+    BoundTexts(t, bin, lower, upper);
+    if (sender != kRngMin) SetDialogText(dialog, kRngMin, lower);
+    if (sender != kRngMax) SetDialogText(dialog, kRngMax, upper);
+  }
+}
+
+void FillRoundingCombo(FwObject dialog, RangesState *s) {
+  const ThemeRecord *t = s->copy;
+  FillComboList(dialog, kRngRounding, LoadResString(kMsgNoRounding), 1);
+  s->roundings.assign(1, 0.0);
+  Value low{}, high{};
+  int selected = 0;
+  if (SmallestRangeBound(t, &low) && LargestRangeBound(t, &high)) {
+    const double step = AutoRoundStep(&low, &high);
+    double start = 10, end = step * 100;
+    if (low.tag == kTagDecimal || low.tag == kTagFloat) {
+      start = step * 0.000001;
+    } else if (low.tag == kTagDate || low.tag == kTagDateTime) {
+      start = end = 0;
+    }
+    char current[32];
+    FormatDoubleG(t->roundTo, current, sizeof current, 0);
+    for (double v = start; start > 0 && v < end * 1.0000001; v *= 10) {
+      char text[32];
+      FormatDoubleG(v, text, sizeof text, 0);
+      FillComboList(dialog, kRngRounding, text, 0);
+      s->roundings.push_back(v);
+      if (t->roundTo != 0 && std::strcmp(text, current) == 0) selected = static_cast<int>(s->roundings.size()) - 1;
+    }
+  }
+  FreeValue(&low);
+  FreeValue(&high);
+  SetComboSelection(dialog, kRngRounding, selected);
+}
+
+void FillQuantileCombo(FwObject dialog, RangesState *s) {
+  const ThemeRecord *t = s->copy;
+  ClearList(Ctl(dialog, kRngQuantile));
+  if (TableRecord *table = t->baseTable) {
+    for (int c = 0; c < table->columnCount && table->columns; ++c) {
+      const unsigned tag = table->columns[c].type;
+      if (tag == kTagDecimal || tag == kTagFloat || tag == kTagSmallInt || tag == kTagInteger || tag == kTagLargeInt)
+        FillComboList(dialog, kRngQuantile, table->columns[c].name, 0);
+    }
+  }
+  const char *text = t->quantileText ? static_cast<const char *>(t->quantileText) : nullptr;
+  int at = -1;
+  if (text && text[0] && FindComboItemByText(dialog, kRngQuantile, &at, text, 257, 0)) {
+    SetComboSelection(dialog, kRngQuantile, at);
+  } else if (text && text[0]) {
+    FillComboList(dialog, kRngQuantile, text, 0);
+    SetComboSelection(dialog, kRngQuantile, GetComboCount(dialog, kRngQuantile) - 1);
+  } else {
+    SetComboSelection(dialog, kRngQuantile, 0);
+  }
+}
+
+// The quantile expression typed or chosen, compiled against the theme's table.
+int TakeQuantileExpression(FwObject dialog, ThemeRecord *t) {
+  char text[258] = "";
+  GetComboText(dialog, kRngQuantile, text, sizeof text);
+  if (!text[0] || !t->baseTable) return 0;
+  MemHandle code = ParseExpressionText(text, 0);
+  void *tables[1] = {t->baseTable};
+  if (!code || !ResolveExpressionNames(1, tables, &code)) {
+    if (code) ffree2(&code);
+    return 0;
+  }
+  if (t->quantileExpr) ffree2(&t->quantileExpr);
+  t->quantileExpr = code;
+  // The text is kept only to be shown again; the code is what the ranges use.
+  if (t->quantileText) ffree2(&t->quantileText);
+  return 1;
+}
+
+// The copy computed again from its data, with the record counts taken on the way.
+int RecomputeCopy(ThemeRecord *t) {
+  const bool counts = (t->legendFlags & kLegendCounts) != 0;
+  t->legendFlags |= kLegendCounts;
+  FreeThemeScan(t);
+  const std::uint16_t autoRanges = t->autoRanges;
+  t->autoRanges = 1;
+  int ok = ComputeThemeRanges(t);
+  t->autoRanges = autoRanges;
+  if (ok && t->rangeMethod == kRangeCustom) ok = RecountThemeRanges(t);
+  if (ok) RefreshThemeLegend(t, 0);
+  if (!counts) t->legendFlags &= ~kLegendCounts;
+  return ok;
+}
+
+// The pending changes carried out. 0 when the ranges could not be resized or computed
+// (the error is shown and the dialog stays open with the copy as it was before).
+int Recalculate(FwObject dialog, RangesState *s) {
+  ThemeRecord *t = s->copy;
+  const int old = t->rangeCount;
+  if (s->requested != old) {
+    StyleSet last{};
+    GetBinStyles(t, old, &last);
+    const std::uint32_t flags = t->bins ? t->bins[old].binFlags : 0;
+    Value lastMin{}, lastMax{};
+    if (t->bins) {
+      DuplicateValue(&lastMin, &t->bins[old].minValue);
+      DuplicateValue(&lastMax, &t->bins[old].maxValue);
+    }
+    if (!ResizeThemeBinsKeepInflect(t, s->requested)) {
+      FreeValue(&lastMin);
+      FreeValue(&lastMax);
+      return 0;
+    }
+    const int from = s->requested < old ? s->requested : old + 1;
+    for (int i = from; i <= s->requested; ++i) {
+      SetBinStyles(t, i, nullptr, (flags & kBinBrushSet) ? &last.brush : nullptr,
+                   (flags & kBinLinePenSet) ? &last.linePen : nullptr, (flags & kBinSymbolSet) ? &last.symbol : nullptr,
+                   (flags & kBinBorderPenSet) ? &last.borderPen : nullptr);
+      if (t->applyWhat == kApplyColor) NormalizeBinStyles(&t->bins[i]);
+      // New custom ranges start with the bounds of the old last range.
+      if (t->rangeMethod == kRangeCustom && i > old) SetBinBounds(t, i, &lastMin, &lastMax);
+      if (i > old) SetBinShown(t, i, 1);
+    }
+    FreeValue(&lastMin);
+    FreeValue(&lastMax);
+    int useWhat = 0, spreadBy = 0, inflect = 0, spreadAt = 0;
+    GetSpread(t, &useWhat, &spreadBy, &inflect, &spreadAt);
+    if (spreadAt >= s->requested) SetSpread(t, useWhat, spreadBy, inflect, s->requested / 2);
+    if (t->useWhat != 0) SpreadRangeStyles(t);
+  }
+  if (t->rangeMethod == kRangeQuantile && !TakeQuantileExpression(dialog, t)) return 0;
+  if (t->rangeMethod == kRangeCustom) SortThemeRanges(t);
+  return RecomputeCopy(t);
+}
+
+int ReadCount(FwObject dialog) {
+  char text[33] = "";
+  GetComboText(dialog, kRngCount, text, sizeof text);
+  char *end = nullptr;
+  const long n = std::strtol(text, &end, 10);
+  if (end == text) return -1;
+  while (*end == ' ') ++end;
+  if (*end) return 0;   // not a whole number: refused below
+  return n > 1000 ? 1000 : (n < 0 ? 0 : static_cast<int>(n));
+}
+
+int RangesDialogProc(FwObject dialog, FwEvent *event) {
+  auto *s = static_cast<RangesState *>(GetWinData(dialog));
+  ThemeRecord *t = s->copy;
+  if (event->code == kFwEventCreate) {
+    CenterDialog(dialog);
+    SetListTabStops(dialog, kRngList, kMsgTabStops);
+    FillComboFromMessage(dialog, kRngMethod, kMsgMethods, 1);
+    SetComboSelection(dialog, kRngMethod, PositionOfMethod(t->rangeMethod));
+    FillQuantileCombo(dialog, s);
+    FillRoundingCombo(dialog, s);
+    std::string counts;
+    for (int n = kThemeMinRanges; n <= kThemeMaxRanges; ++n) counts += (counts.empty() ? "" : ";") + std::to_string(n);
+    FillComboList(dialog, kRngCount, counts.c_str(), 1);
+    SetComboSelection(dialog, kRngCount, t->rangeCount - kThemeMinRanges);
+    s->requested = t->rangeCount;
+    s->selectedRow = 0;
+    SetPending(dialog, s, false);
+    ShowMethodControls(dialog, t);
+    FillRangesList(dialog, s, 0);
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  const int id = static_cast<int>(event->param);
+  switch (id) {
+    case kRngMethod: {
+      if (event->a != kFwNotifySelChange) return 0;
+      const int at = GetComboSelection(dialog, kRngMethod);
+      const int method = kMethodAtPosition[at >= 0 && at < 6 ? at : 0];
+      if (method == t->rangeMethod) return 0;
+      SetRangeMethod(t, method);
+      SetPending(dialog, s, true);
+      ShowMethodControls(dialog, t);
+      break;
+    }
+    case kRngCount: {
+      if (event->a != kFwNotifySelChange && event->a != kFwNotifyChange && event->a != kFwNotifyKillFocus) return 0;
+      const int n = ReadCount(dialog);
+      if (n < 0) return 0;   // still being typed
+      if (n < kThemeMinRanges || n > kThemeMaxRanges) {
+        // The list offers 2..16; a typed count outside them is refused.
+        ShowMessage(LoadResString(kMsgWholeNumberRange), static_cast<long>(kThemeMinRanges), static_cast<long>(kThemeMaxRanges));
+        SetComboSelection(dialog, kRngCount, s->requested - kThemeMinRanges);
+        return 0;
+      }
+      s->requested = n;
+      if (n == t->rangeCount || s->pending) return 0;
+      SetPending(dialog, s, true);
+      break;
+    }
+    case kRngRounding: {
+      if (event->a != kFwNotifySelChange && event->a != kFwNotifyChange) return 0;
+      const int at = GetComboSelection(dialog, kRngRounding);
+      double v = 0;
+      char text[33] = "";
+      GetComboText(dialog, kRngRounding, text, sizeof text);
+      if (at >= 0 && at < static_cast<int>(s->roundings.size()) && event->a == kFwNotifySelChange) {
+        v = s->roundings[static_cast<std::size_t>(at)];
+      } else if (std::strcmp(text, LoadResString(kMsgNoRounding)) != 0) {
+        const char *end = ParseDouble(text, &v);
+        if (!end || *end || v < 0) return 0;
+      }
+      if (v == t->roundTo) return 0;
+      SetRoundTo(t, v);
+      const bool was = s->pending;
+      SetPending(dialog, s, true);
+      if (was) return 0;
+      break;
+    }
+    case kRngQuantile: {
+      if (event->a != kFwNotifySelChange && event->a != kFwNotifyChange) return 0;
+      const bool was = s->pending;
+      SetPending(dialog, s, true);
+      if (was) return 0;
+      break;
+    }
+    case kRngList: {
+      if (event->a != kFwNotifySelChange) return 0;
+      const int at = GetListSelIndex(Ctl(dialog, kRngList));
+      if (at >= 0) s->selectedRow = at;
+      FillRangesList(dialog, s, 0);
+      return 0;
+    }
+    case kRngMin:
+    case kRngMax: {
+      if (event->a != kFwNotifyChange || t->rangeMethod != kRangeCustom) return 0;
+      const int bin = s->selectedRow + 1;
+      if (!t->bins || bin > t->rangeCount) return 0;
+      unsigned tag = t->bins[bin].minValue.tag ? t->bins[bin].minValue.tag : kTagFloat;
+      Value v{};
+      if (!GetDialogValue(dialog, id, tag, &v)) {
+        ClearErrors();
+        return 0;   // not a value of the expression's type: the text stays, nothing changes
+      }
+      Value lower{}, upper{};
+      DuplicateValue(&lower, id == kRngMin ? &v : &t->bins[bin].minValue);
+      DuplicateValue(&upper, id == kRngMax ? &v : &t->bins[bin].maxValue);
+      SetBinBounds(t, bin, &lower, &upper);
+      FreeValue(&lower);
+      FreeValue(&upper);
+      FreeValue(&v);
+      SetPending(dialog, s, true);
+      FillRangesList(dialog, s, id);
+      return 0;
+    }
+    case kRngHelp: ShowHelpById(1, GetCurrentDialogId()); return 0;
+    case kRngCancel: CloseDialogWindow(dialog); return 0;
+    case kRngOk:
+      if (!s->pending) {
+        s->accepted = true;
+        CloseDialogWindow(dialog);
+        return 0;
+      }
+      if (!Recalculate(dialog, s)) {
+        if (GetErrorCode()) ReportErrors(0);
+      }
+      SetPending(dialog, s, false);
+      SetComboSelection(dialog, kRngCount, t->rangeCount - kThemeMinRanges);
+      s->requested = t->rangeCount;
+      break;
+    default: return 0;
+  }
+  FillRangesList(dialog, s, 0);
+  return 0;
+}
+
+}  // namespace
+
+void RangesDialogRows(const ThemeRecord *t, bool pending, std::vector<std::string> *rows) {
+  rows->clear();
+  if (!t || !t->bins) return;
+  if (pending && t->rangeMethod != kRangeCustom) {
+    rows->push_back(LoadResString(kMsgPendingRow));
+    return;
+  }
+  for (int bin = 1; bin <= t->rangeCount; ++bin) {
+    char lower[37], upper[37];
+    BoundTexts(t, bin, lower, upper);
+    if (pending) {
+      rows->push_back(std::string(lower) + "\t" + upper);
+      continue;
+    }
+    const int count = t->bins[bin].rowCount;
+    const int percent = t->dataRowCount > 0 ? RoundToInt(count * 100.0 / t->dataRowCount) : 0;
+    rows->push_back(ExpandRow(lower, upper, percent, count));
+  }
+}
+
+int RunRangesDialog(ThemeRecord *theme) {
+  if (!theme || theme->themeType != kThemeRanges) return 0;
+  RangesState state;
+  state.copy = DuplicateTheme(theme);
+  if (!state.copy) return 0;
+  RunDialog(kDialogKindModal, kRangesDialog, kDialogStyle, RangesDialogProc, &state);
+  if (state.accepted) {
+    const ThemeRecord old = *theme;
+    *theme = *state.copy;
+    *state.copy = old;
+    SetPreviewRedraw(1);
+  }
+  FreeThemeHandle(&state.copy);
+  return state.accepted ? 1 : 0;
+}
+
+}  // namespace cv

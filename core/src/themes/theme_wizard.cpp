@@ -1,0 +1,380 @@
+// Create Thematic Map: the wizard's steps (the kind of theme and its template, the layer
+// and the field or the chart fields, then the customise dialog) build one working theme,
+// which is turned into the Shade and Set Legend statements a user could type and run as
+// typed ones. Nothing reaches the map but those statements.
+#include <string>
+#include <vector>
+
+#include "dialog_controls.h"
+#include "dialog_runner.h"
+#include "error_stack.h"
+#include "help.h"
+#include "interpreter.h"
+#include "map_window.h"
+#include "memory_handle.h"
+#include "name_binding.h"
+#include "platform/framework/fw_dialogs.h"
+#include "table_record.h"
+#include "theme_dialogs.h"
+#include "theme_layers.h"
+#include "theme_record.h"
+#include "theme_statement_writer.h"
+#include "theme_template_file.h"
+#include "theme_templates.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kTypeStep = 5050;
+constexpr unsigned kFieldStep = 5060;
+constexpr unsigned kChartStep = 5070;
+constexpr unsigned kCustomiseStep = 5080;
+
+enum TypeStepControl : int { kTyCancel = 2, kTyNext = 5, kTyFirstType = 8, kTyHelp = 15, kTyTemplates = 16 };
+enum FieldStepControl : int { kFiCancel = 2, kFiBack = 4, kFiNext = 5, kFiLayer = 8, kFiField = 9, kFiHelp = 11 };
+enum ChartStepControl : int {
+  kCsCancel = 2,
+  kCsBack = 4,
+  kCsNext = 5,
+  kCsLayer = 6,
+  kCsSource = 7,
+  kCsAdd = 8,
+  kCsTarget = 10,
+  kCsRemove = 11,
+  kCsHelp = 13,
+};
+
+constexpr int kMaxChartFields = 30;
+
+struct WizardState {
+  ThemeWizardRecord *record = nullptr;
+  MapWindowRecord *map = nullptr;
+  int type = kThemeRanges;
+  std::string templateName;
+  std::vector<std::string> templates;   // names shown in the list
+  std::vector<int> layers;              // map layer index of each layer combo item
+  std::vector<std::string> targets;     // chosen chart fields
+};
+
+FwObject Ctl(FwObject dialog, int id) { return GetDlgCtl(dialog, id); }
+
+// A layer a theme can be made for: one showing a base table's objects (not a thematic or
+// cosmetic layer).
+bool CarriesTheme(const LayerRecord *layer) {
+  return layer && layer->table && !layer->theme && !(layer->flags & kLayerCosmetic);
+}
+
+bool Numeric(unsigned tag) {
+  return tag == kTagDecimal || tag == kTagFloat || tag == kTagSmallInt || tag == kTagInteger || tag == kTagLargeInt;
+}
+bool NumericOrTime(unsigned tag) {
+  return Numeric(tag) || tag == kTagDate || tag == kTagTime || tag == kTagDateTime;
+}
+
+// ---- Step 1: the kind and the template --------------------------------------------------------
+
+void FillTemplates(FwObject dialog, WizardState *s) {
+  FwObject list = Ctl(dialog, kTyTemplates);
+  ClearList(list);
+  s->templates.clear();
+  if (TemplateList *all = GetTemplateList()) {
+    SortTemplateList(all, 0);
+    for (const TemplateEntry &e : all->entries)
+      if (e.themeType == s->type) s->templates.push_back(e.name);
+  }
+  int selected = 0;
+  for (std::size_t i = 0; i < s->templates.size(); ++i) {
+    AddListItem(list, -1, s->templates[i].c_str());
+    if (s->templates[i] == s->templateName) selected = static_cast<int>(i);
+  }
+  if (!s->templates.empty()) SetListSel(list, selected, 1);
+}
+
+// The working theme anew: from the chosen template, else the kind's defaults.
+int MakeWorkingTheme(WizardState *s) {
+  ThemeRecord *theme = nullptr;
+  if (!s->templateName.empty() && !LoadThemeTemplate(s->templateName.c_str(), &theme)) theme = nullptr;
+  if (!theme) {
+    ClearErrors();
+    theme = NewThemeOfType(s->type);
+    if (theme) ResetThemeClauses(theme, s->type);
+    // Ranges without a template start with five, in the automatic styles.
+    if (theme && s->type == kThemeRanges && theme->rangeCount < kThemeMinRanges && ResizeThemeBins(theme, 5)) {
+      for (int i = 0; i <= theme->rangeCount; ++i) {
+        InitThemeRange(i, &theme->bins[i], theme->colorOutput);
+        theme->bins[i].binFlags |= kBinShown | kBinBrushSet | kBinLinePenSet | kBinSymbolSet;
+      }
+    }
+  }
+  if (!theme) return 0;
+  FreeThemeHandle(&s->record->theme);
+  s->record->theme = theme;
+  s->record->applyWhat = theme->applyWhat;
+  s->record->fresh = 1;
+  return 1;
+}
+
+int TypeStepProc(FwObject dialog, FwEvent *event) {
+  auto *s = static_cast<WizardState *>(GetWinData(dialog));
+  if (event->code == kFwEventCreate) {
+    CenterDialog(dialog);
+    CheckRadioInGroup(dialog, kTyFirstType + s->type, kTyFirstType, kTyFirstType + 6);
+    // Grid themes come with rasters.
+    EnableWin(Ctl(dialog, kTyFirstType + kThemeGrid), 0);
+    FillTemplates(dialog, s);
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  const int id = static_cast<int>(event->param);
+  if (id >= kTyFirstType && id < kTyFirstType + kThemeGrid) {
+    s->type = id - kTyFirstType;
+    s->templateName.clear();
+    CheckRadioInGroup(dialog, id, kTyFirstType, kTyFirstType + 6);
+    FillTemplates(dialog, s);
+    return 0;
+  }
+  switch (id) {
+    case kTyNext: {
+      const int at = GetListSelIndex(Ctl(dialog, kTyTemplates));
+      s->templateName = at >= 0 && at < static_cast<int>(s->templates.size()) ? s->templates[static_cast<std::size_t>(at)] : "";
+      if (!MakeWorkingTheme(s)) return 0;
+      SetWizardState(kWizardNext);
+      CloseDialogWindow(dialog);
+      return 0;
+    }
+    case kTyCancel:
+      SetWizardState(kWizardCancel);
+      CloseDialogWindow(dialog);
+      return 0;
+    case kTyHelp: ShowHelpById(1, GetCurrentDialogId()); return 0;
+    default: return 0;
+  }
+}
+
+// ---- Step 2: the layer and the field ---------------------------------------------------------
+
+void FillLayers(FwObject dialog, WizardState *s, int id) {
+  ClearList(Ctl(dialog, id));
+  s->layers.clear();
+  int selected = 0;
+  for (int i = 0; i < GetMapLayerCount(s->map); ++i) {
+    LayerRecord *layer = GetMapLayer(s->map, i);
+    if (!CarriesTheme(layer)) continue;
+    if (i == s->record->layerIndex) selected = static_cast<int>(s->layers.size());
+    FillComboList(dialog, id, layer->table->name, 0);
+    s->layers.push_back(i);
+  }
+  SetComboSelection(dialog, id, selected);
+}
+
+TableRecord *ChosenTable(FwObject dialog, WizardState *s, int id) {
+  const int at = GetComboSelection(dialog, id);
+  if (at < 0 || at >= static_cast<int>(s->layers.size())) return nullptr;
+  s->record->layerIndex = s->layers[static_cast<std::size_t>(at)];
+  return GetMapLayer(s->map, s->record->layerIndex)->table;
+}
+
+void FillColumns(FwObject dialog, int id, TableRecord *table, int type, bool list) {
+  FwObject control = Ctl(dialog, id);
+  ClearList(control);
+  if (!table || !table->columns) return;
+  for (int c = 0; c < table->columnCount; ++c) {
+    const unsigned tag = table->columns[c].type;
+    const bool fits = type == kThemeValues ? true : (type == kThemeBar || type == kThemePie) ? Numeric(tag) : NumericOrTime(tag);
+    if (!fits) continue;
+    if (list) AddListItem(control, -1, table->columns[c].name);
+    else FillComboList(dialog, id, table->columns[c].name, 0);
+  }
+  if (!list) SetComboSelection(dialog, id, 0);
+}
+
+// Compiles the text against the table into expression i of the theme.
+int StoreExpression(ThemeRecord *theme, int i, const char *text, TableRecord *table) {
+  MemHandle code = ParseExpressionText(text, 0);
+  void *tables[1] = {table};
+  if (!code || !ResolveExpressionNames(1, tables, &code)) {
+    if (code) ffree2(&code);
+    return 0;
+  }
+  return SetThemeExpr(theme, i, code, text);
+}
+
+int FieldStepProc(FwObject dialog, FwEvent *event) {
+  auto *s = static_cast<WizardState *>(GetWinData(dialog));
+  ThemeRecord *t = s->record->theme;
+  if (event->code == kFwEventCreate) {
+    CenterDialog(dialog);
+    FillLayers(dialog, s, kFiLayer);
+    FillColumns(dialog, kFiField, ChosenTable(dialog, s, kFiLayer), t->themeType, false);
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  const int id = static_cast<int>(event->param);
+  switch (id) {
+    case kFiLayer:
+      if (event->a != kFwNotifySelChange) return 0;
+      FillColumns(dialog, kFiField, ChosenTable(dialog, s, kFiLayer), t->themeType, false);
+      s->record->fresh = 1;
+      return 0;
+    case kFiField: s->record->fresh = 1; return 0;
+    case kFiBack:
+    case kFiNext: {
+      TableRecord *table = ChosenTable(dialog, s, kFiLayer);
+      char text[257] = "";
+      GetComboText(dialog, kFiField, text, sizeof text);
+      if (id == kFiNext) {
+        if (!table || !text[0] || !StoreExpression(t, 0, text, table)) {
+          if (GetErrorCode()) ReportErrors(0);
+          return 0;   // Next waits for an expression that compiles
+        }
+        SetBaseTable(t, table);
+        s->record->fresh = 1;
+      }
+      SetWizardState(id == kFiNext ? kWizardNext : kWizardBack);
+      CloseDialogWindow(dialog);
+      return 0;
+    }
+    case kFiCancel:
+      SetWizardState(kWizardCancel);
+      CloseDialogWindow(dialog);
+      return 0;
+    case kFiHelp: ShowHelpById(1, GetCurrentDialogId()); return 0;
+    default: return 0;
+  }
+}
+
+// ---- Step 2 for charts: the layer and the chart fields ---------------------------------------
+
+void FillTargets(FwObject dialog, WizardState *s) {
+  FwObject list = Ctl(dialog, kCsTarget);
+  ClearList(list);
+  for (const std::string &f : s->targets) AddListItem(list, -1, f.c_str());
+  EnableWin(Ctl(dialog, kCsNext), !s->targets.empty());
+}
+
+int ChartStepProc(FwObject dialog, FwEvent *event) {
+  auto *s = static_cast<WizardState *>(GetWinData(dialog));
+  ThemeRecord *t = s->record->theme;
+  if (event->code == kFwEventCreate) {
+    CenterDialog(dialog);
+    FillLayers(dialog, s, kCsLayer);
+    FillColumns(dialog, kCsSource, ChosenTable(dialog, s, kCsLayer), t->themeType, true);
+    FillTargets(dialog, s);
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  const int id = static_cast<int>(event->param);
+  switch (id) {
+    case kCsLayer:
+      if (event->a != kFwNotifySelChange) return 0;
+      FillColumns(dialog, kCsSource, ChosenTable(dialog, s, kCsLayer), t->themeType, true);
+      s->targets.clear();
+      FillTargets(dialog, s);
+      return 0;
+    case kCsAdd: {
+      char name[257] = "";
+      FwObject source = Ctl(dialog, kCsSource);
+      const int at = GetListSelIndex(source);
+      if (at < 0 || static_cast<int>(s->targets.size()) >= kMaxChartFields) return 0;
+      GetListItemText(source, at, name, sizeof name);
+      s->targets.push_back(name);
+      FillTargets(dialog, s);
+      return 0;
+    }
+    case kCsRemove: {
+      const int at = GetListSelIndex(Ctl(dialog, kCsTarget));
+      if (at < 0 || at >= static_cast<int>(s->targets.size())) return 0;
+      s->targets.erase(s->targets.begin() + at);
+      FillTargets(dialog, s);
+      return 0;
+    }
+    case kCsBack:
+    case kCsNext: {
+      TableRecord *table = ChosenTable(dialog, s, kCsLayer);
+      if (id == kCsNext) {
+        bool ok = table && !s->targets.empty() && SetChartExprCount(t, static_cast<int>(s->targets.size()));
+        for (std::size_t i = 0; ok && i < s->targets.size(); ++i)
+          ok = StoreExpression(t, static_cast<int>(i), s->targets[i].c_str(), table) != 0;
+        if (!ok) {
+          if (GetErrorCode()) ReportErrors(0);
+          return 0;
+        }
+        SetBaseTable(t, table);
+        s->record->fresh = 1;
+      }
+      SetWizardState(id == kCsNext ? kWizardNext : kWizardBack);
+      CloseDialogWindow(dialog);
+      return 0;
+    }
+    case kCsCancel:
+      SetWizardState(kWizardCancel);
+      CloseDialogWindow(dialog);
+      return 0;
+    case kCsHelp: ShowHelpById(1, GetCurrentDialogId()); return 0;
+    default: return 0;
+  }
+}
+
+int RunStep(unsigned step, WizardState *s) {
+  SetWizardState(0);
+  if (step == kCustomiseStep) {
+    s->record->wizardMode = 1;
+    if (!CustomiseTheme(s->record)) return GetWizardState() == kWizardBack ? kWizardBack : kWizardCancel;
+    return GetWizardState();
+  }
+  DialogProc proc = step == kTypeStep ? TypeStepProc : step == kFieldStep ? FieldStepProc : ChartStepProc;
+  if (!RunDialog(kDialogKindModal, step, kDialogStyle, proc, s) && GetWizardState() == 0) return kWizardCancel;
+  const int state = GetWizardState();
+  return state == 0 ? kWizardCancel : state;   // the close box cancels
+}
+
+}  // namespace
+
+unsigned NextThemeWizardStep(unsigned step, int type) {
+  if (step == kTypeStep) return type == kThemeGrid ? 5065 : (type == kThemeBar || type == kThemePie) ? kChartStep : kFieldStep;
+  if (step == kFieldStep || step == 5065 || step == kChartStep) return kCustomiseStep;
+  return step;
+}
+
+unsigned PreviousThemeWizardStep(unsigned step, int type) {
+  if (step == kFieldStep || step == 5065 || step == kChartStep) return kTypeStep;
+  if (step == kCustomiseStep) return type == kThemeGrid ? 5065 : (type == kThemeBar || type == kThemePie) ? kChartStep : kFieldStep;
+  return step;
+}
+
+int RunThemeWizard(FwObject window, MapWindowRecord *map) {
+  if (!map) return 0;
+  ThemeWizardRecord record;
+  record.window = window;
+  record.fresh = 1;
+  record.wizardMode = 1;
+  record.layerIndex = -1;
+  record.showFrameOption = 0;
+  GetMapUnitContext(map, &record.unitContext);
+  WizardState state;
+  state.record = &record;
+  state.map = map;
+  unsigned step = kTypeStep;
+  int result = 1;
+  for (;;) {
+    const int s = RunStep(step, &state);
+    if (s == kWizardFinish) {
+      const int base = record.layerIndex;
+      result = ApplyThemeStatements(window, base, record.theme, 1) &&
+               RunThemeLegendStatement(window, base, record.theme, 1);
+      if (result && !state.templateName.empty())
+        if (TemplateList *list = GetTemplateList()) TouchTemplate(list, state.templateName.c_str());
+      break;
+    }
+    if (s == kWizardCancel) break;
+    const int type = record.theme ? record.theme->themeType : state.type;
+    if (s == kWizardBack) step = PreviousThemeWizardStep(step, type);
+    else if (s == kWizardNext) step = NextThemeWizardStep(step, type);
+  }
+  FreeThemeHandle(&record.theme);
+  FreeThemeHandle(&record.backup);
+  return result;
+}
+
+}  // namespace cv
