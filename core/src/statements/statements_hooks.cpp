@@ -22,6 +22,7 @@ void InstallProgramNotifiers();
 void InstallCreateRangesStatement();
 void InstallMenuStatements();
 void InstallLegendStatements();
+void InstallCartLegendStatements();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
@@ -41,6 +42,7 @@ void InstallStatementHooks() {
   InstallCreateRangesStatement();
   InstallMenuStatements();
   InstallLegendStatements();
+  InstallCartLegendStatements();
   // After the edit statements: a browser's Undo comes before the table operations' own.
   InstallBrowseStatements();
   InstallGraphStatements();
