@@ -311,6 +311,10 @@ TEST_F(CartLegend, LegendFollowsItsMap) {
   ASSERT_NE(r, nullptr);
   ASSERT_EQ(r->frames.size(), 1u);
   EXPECT_TRUE(cv::IsCartThemeFrame(r->frames[0].get()));
+  // A theme's legend changed: its frame is measured again and the frames arranged again.
+  const double narrow = r->frames[0]->width;
+  ASSERT_EQ(CartRun("Set Legend Window " + CartId(map_) + " Layer 1 Title \"A much longer title for the states by area\""), 1);
+  EXPECT_GT(r->frames[0]->width, narrow + 0.5);
   ASSERT_EQ(CartRun("Close Window " + CartId(map_)), 1);
   EXPECT_TRUE(CartLegends().empty());
 }
