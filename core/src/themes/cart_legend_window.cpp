@@ -14,6 +14,8 @@
 #include "error_stack.h"
 #include "fonts.h"
 #include "layer_styles.h"
+#include "open_tables.h"
+#include "table_metadata.h"
 #include "preferences.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
@@ -518,19 +520,42 @@ int DrawCartForOutput(FwObject window, FwObject target, const IntRect *rect, con
   return 1;
 }
 
+// A legend setting the layer's table keeps in its metadata ("\Legend\Title" ...).
+bool LegendMetadata(const LayerRecord *layer, const char *key, std::string *out) {
+  char value[257] = "";
+  if (!layer || !layer->table || !GetTableMetadata(layer->table, key, sizeof value, value)) return false;
+  *out = value;
+  return true;
+}
+
 std::unique_ptr<CartFrame> FrameFromSpec(CartLegendRecord *r, MapWindowRecord *map, const CartFrameSpec &s) {
   auto f = std::make_unique<CartFrame>();
   f->source = GetMapLayer(map, s.layer);
   if (!f->source) return nullptr;
   const std::string name = CartLayerName(f->source);
   const char *placeholder = LoadResString(kTextLayerPlaceholder);
-  f->title = ReplaceCartPlaceholder(s.titleGiven ? s.title : r->defaults.title, placeholder, name);
-  f->subtitle = ReplaceCartPlaceholder(s.subtitleGiven ? s.subtitle : r->defaults.subtitle, placeholder, name);
+  // Titles the statement leaves out come from the table's legend metadata, else from the
+  // legend's defaults; a style column likewise.
+  std::string title = s.titleGiven ? s.title : r->defaults.title;
+  std::string subtitle = s.subtitleGiven ? s.subtitle : r->defaults.subtitle;
+  std::string column = s.column;
+  if (!f->source->theme) {
+    if (!s.titleGiven) LegendMetadata(f->source, "\\Legend\\Title", &title);
+    if (!s.subtitleGiven) LegendMetadata(f->source, "\\Legend\\Subtitle", &subtitle);
+    int index = -1;
+    if (!s.columnGiven && LegendMetadata(f->source, "\\Legend\\Column", &column) &&
+        !(FindColumn(f->source->table, column.c_str(), &index) && index >= 0)) {
+      column.clear();
+      ClearErrors();
+    }
+  }
+  f->title = ReplaceCartPlaceholder(title, placeholder, name);
+  f->subtitle = ReplaceCartPlaceholder(subtitle, placeholder, name);
   f->titleFont = s.titleFontGiven ? s.titleFont : r->defaults.titleFont;
   f->subtitleFont = s.subtitleFontGiven ? s.subtitleFont : r->defaults.subtitleFont;
   f->styleFont = s.styleFontGiven ? s.styleFont : r->defaults.styleFont;
   f->border = s.borderGiven ? s.border : r->defaults.border;
-  f->styleColumn = s.column;
+  f->styleColumn = column;
   f->labelExpression = s.label;
   f->fromCatalog = s.fromCatalog == 1;
   f->x = s.x;

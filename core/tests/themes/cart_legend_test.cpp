@@ -340,6 +340,27 @@ TEST_F(CartLegend, RowsFromTheLayersStyles) {
   EXPECT_FALSE(r->frames[0]->rows.empty());
 }
 
+// Titles and the style column a statement leaves out come from the legend metadata of
+// the layer's table.
+TEST_F(CartLegend, FrameDefaultsFromTableMetadata) {
+  const std::string copy = cvtest::CopyFixtureTable("world/countries", cvtest::FreshFolder("cart_metadata"));
+  unsigned error = 0;
+  ASSERT_EQ(CartRun("Open Table \"" + copy + "\" As nations", &error), 1) << error;
+  for (const char *key : {"SetKey \"\\Legend\\Title\" To \"All %layer%\"", "SetKey \"\\Legend\\Subtitle\" To \"by name\"",
+                          "SetKey \"\\Legend\\Column\" To \"name\""})
+    ASSERT_EQ(CartRun(std::string("Metadata Table nations ") + key, &error), 1) << key << " " << error;
+  ASSERT_EQ(CartRun("Map From nations", &error), 1) << error;
+  ASSERT_EQ(CartRun("Create Cartographic Legend Frame From Layer 1", &error), 1) << error;
+  cv::CartLegendRecord *r = CartOnly();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->frames[0]->title, "All nations");
+  EXPECT_EQ(r->frames[0]->subtitle, "by name");
+  EXPECT_EQ(r->frames[0]->styleColumn, "name");
+  // What the statement gives wins.
+  ASSERT_EQ(CartRun("Add Cartographic Frame Frame From Layer 1 Title \"Own\"", &error), 0);
+  EXPECT_EQ(error, 4119u);
+}
+
 long CartComparePicture(const std::string &saved, const char *name) {
   const std::string ref = std::string(CV_SOURCE_DIR) + "/core/tests/themes/data/" + name;
   cv::FwObject picture = cv::LoadPngDrawTarget(saved.c_str());
