@@ -141,6 +141,8 @@ FwObject GetFrontWindow();
 FwObject GetFrontDocWindow();
 FwObject GetTopWindowOfType(int type);
 FwObject GetLastCreatedWindow();
+// Makes a window just made by a statement the front window (FrontWindow(), WindowID(0)).
+void MakeWindowFront(FwObject window);
 void OnWindowActivated(FwObject window, int type);
 
 // The single-instance windows.

@@ -4,6 +4,7 @@
 // files), and the save prompts before tables close.
 #include <cstring>
 
+#include "cart_legend.h"
 #include "graph_commands.h"
 #include "app.h"
 #include "app/app_internal.h"
@@ -99,6 +100,8 @@ void InstallAppHooks() {
   // The Objects menu's commands that compose and run object-processing statements.
   InstallObjectProcessingCommands();
   InstallGraphCommands();
+  InstallCartLegendCommands();
+  InstallCartLegendWizard();
   InstallPrinterSetupCommand();
   InstallShellMenuCommands();
   // A map's HotLinks open documents and addresses through the desktop's opener.

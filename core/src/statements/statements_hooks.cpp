@@ -23,6 +23,7 @@ void InstallProgramNotifiers();
 void InstallCreateRangesStatement();
 void InstallMenuStatements();
 void InstallLegendStatements();
+void InstallCartLegendStatements();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
@@ -43,6 +44,7 @@ void InstallStatementHooks() {
   InstallCreateRangesStatement();
   InstallMenuStatements();
   InstallLegendStatements();
+  InstallCartLegendStatements();
   // After the edit statements: a browser's Undo comes before the table operations' own.
   InstallBrowseStatements();
   InstallGraphStatements();

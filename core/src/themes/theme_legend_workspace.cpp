@@ -1,6 +1,6 @@
 // Theme legend windows in a workspace. A Create Legend window is written right after its
-// map, so that its Create Legend (which takes the front map) finds that map: the map's
-// writer is wrapped, and the legend's own writer writes nothing. The floating Theme Legend
+// map, so that its Create Legend finds that map as the front window and places the legend
+// through WindowID(0): the map's writer is wrapped, and the legend's own writer writes nothing. The floating Theme Legend
 // window keeps the tool windows' writer. Legends embedded in their map belong to the
 // program that made them and are not written.
 #include <cstdio>
@@ -36,16 +36,24 @@ int WriteMapWithLegends(FwObject window, void *record, std::string *out, int sho
       if (layer && layer->theme) *out += ThemeSetLegendText(0, layer->theme, i + 1, false);
     }
   }
+  // Each legend window of the map is made hidden from the map just written, then placed
+  // and shown through WindowID(0), the window Create Legend has just made.
+  bool first = true;
   WindowCursor cursor;
   while (AppWindowRecord *a = NextWindowRecord(&cursor)) {
     if (a->type != kWinThemeLegend || !a->typeRecord) continue;
     const auto *r = static_cast<const ThemeLegendWindowRecord *>(a->typeRecord);
     if (r->floating || r->embedded || r->source != window) continue;
-    const bool shown = IsAppWindowShown(a->window);
-    // The front window stays the map (legend windows are never activated), so nothing
-    // after this statement can address the legend: it comes back at its default place.
-    *out += shown ? "Create Legend\n" : "Create Legend Hide\n";
+    if (first) *out += "Dim _current_map_or_graph As Integer\n_current_map_or_graph = FrontWindow()\n";
+    first = false;
+    double x = 0, y = 0, width = 0, height = 0;
+    GetWindowPlacementInches(a->window, &x, &y, &width, &height);
+    *out += "Create Legend From Window _current_map_or_graph Hide\nSet Window WindowID(0)\n";
+    *out += "  Position (" + RoundTripDoubleText(x) + "," + RoundTripDoubleText(y) + ") Units \"in\"\n";
+    *out += "  Width " + RoundTripDoubleText(width) + " Units \"in\" Height " + RoundTripDoubleText(height) +
+            " Units \"in\"" + (IsAppWindowShown(a->window) ? " Show\n" : "\n");
   }
+  if (!first) *out += "Undim _current_map_or_graph\n";
   return 1;
 }
 

@@ -372,11 +372,17 @@ TEST_F(ThemeLegend, WorkspaceKeepsLegendWindows) {
             1);
   ASSERT_EQ(LegendRun("Create Legend Hide"), 1);
   ASSERT_EQ(LegendWindows().size(), 1u);
+  // Placed by the program through the id FrontWindow() gives right after Create Legend.
+  ASSERT_EQ(LegendRun("Set Window FrontWindow() Position (1.5, 0.75) Units \"in\" Width 3 Units \"in\" "
+                      "Height 2 Units \"in\""),
+            1);
+  double placedX = 0, placedY = 0, placedW = 0, placedH = 0;
+  ASSERT_TRUE(cv::GetWindowPlacementInches(LegendWindows()[0], &placedX, &placedY, &placedW, &placedH));
   const std::string path = cvtest::FreshFolder("legend_workspace") + "/session.wor";
   unsigned error = 0;
   ASSERT_EQ(LegendRun("Save Workspace As \"" + path + "\"", &error), 1) << error;
   const std::string text = cvtest::ReadWhole(path);
-  const std::size_t map = text.find("Map From"), legend = text.find("Create Legend Hide\n");
+  const std::size_t map = text.find("Map From"), legend = text.find("Create Legend From Window");
   ASSERT_NE(map, std::string::npos) << text;
   ASSERT_NE(legend, std::string::npos) << text;
   EXPECT_LT(map, legend) << text;
@@ -390,6 +396,12 @@ TEST_F(ThemeLegend, WorkspaceKeepsLegendWindows) {
   EXPECT_EQ(r->source, LegendMapWindow());
   EXPECT_EQ(r->entryCount, 1);
   EXPECT_FALSE(cv::IsWindowShown(windows[0]));
+  double x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(cv::GetWindowPlacementInches(windows[0], &x, &y, &w, &h));
+  EXPECT_NEAR(x, placedX, 0.02);
+  EXPECT_NEAR(y, placedY, 0.02);
+  EXPECT_NEAR(w, placedW, 0.02);
+  EXPECT_NEAR(h, placedH, 0.02);
   // The theme's legend settings came back with it.
   cv::ThemeRecord *theme = LegendThemeAt(0);
   ASSERT_NE(theme, nullptr);
@@ -400,6 +412,25 @@ TEST_F(ThemeLegend, WorkspaceKeepsLegendWindows) {
   EXPECT_FALSE(theme->bins[0].binFlags & cv::kBinShown);
   EXPECT_STREQ(theme->bins[1].label, "small");
   EXPECT_STREQ(theme->bins[3].label, "big");
+}
+
+// A program names the window Create Legend made through FrontWindow() and WindowID(0):
+// saving it draws the legend, not the map.
+TEST_F(ThemeLegend, ProgramNamesTheCreatedLegend) {
+  ASSERT_EQ(LegendRun("Create Legend"), 1);
+  ASSERT_EQ(LegendWindows().size(), 1u);
+  unsigned error = 0;
+  ASSERT_EQ(LegendRun("Set Window FrontWindow() Width 3 Units \"in\" Height 1.5 Units \"in\"", &error), 1) << error;
+  ASSERT_EQ(LegendRun("Save Window WindowID(0) As \"" + cvtest::TempDir() + "/named_legend.png\" Type \"PNG\"", &error),
+            1)
+      << error;
+  double x = 0, y = 0, w = 0, h = 0;
+  ASSERT_TRUE(cv::GetWindowPlacementInches(LegendWindows()[0], &x, &y, &w, &h));
+  EXPECT_NEAR(w, 3.0, 0.02);
+  // The legend's swatches (the map itself would fill far more in the first range's red).
+  const long red = LegendCountColour(cvtest::TempDir() + "/named_legend.png", 0xFF0000);
+  EXPECT_GT(red, 50);
+  EXPECT_LT(red, 2000);
 }
 
 // A legend window saved as an image: the titles, a swatch per range in its brush, the

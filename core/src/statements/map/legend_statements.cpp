@@ -459,7 +459,9 @@ int RunCreateLegendStatement(int) {
     PostError(4, kMsgMapWindowRequired, nullptr, nullptr);
     return 0;
   }
-  CreateMapLegendWindow(static_cast<FwObject>(window), hide);
+  // The new window is the front one, so that the program (and a workspace) can name it
+  // through FrontWindow() or WindowID(0) at once.
+  if (FwObject legend = CreateMapLegendWindow(static_cast<FwObject>(window), hide)) MakeWindowFront(legend);
   return 1;
 }
 

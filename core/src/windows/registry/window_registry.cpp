@@ -156,6 +156,11 @@ FwObject GetTopWindowOfType(int type) {
 }
 FwObject GetLastCreatedWindow() { return g_lastCreated; }
 void SetLastCreatedWindow(FwObject window) { g_lastCreated = window; }
+// A window a statement just made, whatever its type, is the one FrontWindow() and
+// WindowID(0) answer until another window is activated: a program names it that way.
+void MakeWindowFront(FwObject window) {
+  if (IsWindowInList(window)) g_front = window;
+}
 
 void OnWindowActivated(FwObject window, int type) {
   if (!IsActivationType(type)) return;

@@ -1,0 +1,211 @@
+// Cartographic legends: a window of its own (type 27) showing, for some layers of one map
+// window, a frame each. A style frame lists a title, a subtitle and one row per style (a
+// sample and its text), the rows either written by the program or made from the styles
+// the layer's objects use (then made anew on Refresh); a theme frame shows the theme's
+// own legend inside its border. Frames are placed in a legend area of 600 by 600 inches
+// (y upwards, as on paper) flowed down in columns (Portrait) or across in lines
+// (Landscape), in a grid of a given number of columns or lines, or at their own
+// positions (custom). The window shows the frames' extent with a small margin.
+//
+// The frames are kept as records of this layer (their rows, texts, fonts and places);
+// the window is drawn from them at the output's resolution, so that the window, Save
+// Window and printing draw the same frames.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "map_window.h"
+#include "platform/framework/framework_app.h"
+#include "style_entries.h"
+#include "style_records.h"
+
+namespace cv {
+
+enum CartLegendMessage : unsigned {
+  kMsgCartNoSuchFrame = 4120,       // ^0 the frame or layer number
+  kMsgCartFrameRepeated = 4119,     // ^0 the number
+  kMsgCartRowOutOfRange = 4113,
+  kMsgCartRowRepeated = 4121,       // ^0 the row number
+  kMsgCartRowsFromLayer = 4114,
+  kMsgCartThemeFrameRows = 4128,    // ^0 the frame number
+  kMsgCartUsingIncomplete = 1464,   // ^0 the layer number
+  kMsgCartColumnMissing = 1465,     // ^0 the layer number
+  kMsgCartLabelUnbound = 1466,      // ^0 the layer number
+  kMsgCartFirstLayout = 1451,
+  kMsgCartOutsideArea = 1450,       // ^0 the frame number
+  kMsgCartAddFailed = 1462,
+};
+
+// Texts of the legend (message ids, used as texts).
+enum CartLegendText : unsigned {
+  kTextKindPlaceholder = 4106,      // stands for the style kind's name in row texts
+  kTextLayerPlaceholder = 4107,     // stands for the layer's name in titles
+  kTextKindRegion = 4108,
+  kTextKindLine = 4109,
+  kTextKindSymbol = 4110,
+  kTextFrameNeedsPosition = 4111,
+  kTextRowIncomplete = 4114,
+  kTextRegionIncomplete = 4115,
+  kTextLineIncomplete = 4116,
+  kTextNoRowAfterNoRefresh = 4117,
+  kTextRowFromLayer = 4118,
+  kTextKindCollection = 4131,
+  kTextCollectionIncomplete = 4132,
+  kTextCartLegendTitle = 4133,      // ^0 the map's title
+};
+
+constexpr double kCartAreaSize = 600.0;    // inches, both ways
+constexpr double kCartMargin = 0.075;      // around the frames' extent, and inside frames
+constexpr int kCartSmall = 700, kCartLarge = 750;
+
+struct CartRow {
+  std::string text;
+  StyleEntry style{};           // kind 1 region, 2 line, 3 symbol, 5 collection
+};
+
+struct CartFrame {
+  LayerRecord *source = nullptr;  // the owner map's layer; compared, never read once gone
+  bool automatic = true;          // rows made from the layer's styles (Refresh remakes them)
+  std::string title, subtitle;
+  FontStyle titleFont{}, subtitleFont{}, styleFont{};
+  PenStyle border{};
+  std::vector<CartRow> rows;
+  std::string styleColumn;        // Using Column: rows per value of this column ("" objects)
+  std::string labelExpression;    // Using Label: "" the default label
+  bool fromCatalog = false;
+  double x = 0, y = 0;            // top-left corner, inches in the legend area
+  double width = 0, height = 0;   // inches
+  bool shown = true;
+  // Measured (screen pixels at 96 per inch): used by the layout and the drawing.
+  int widestSample = 0, labelGap = 0;
+};
+
+struct CartFrameDefaults {
+  std::string title, subtitle, style;
+  FontStyle titleFont{}, subtitleFont{}, styleFont{};
+  PenStyle border{};
+  bool given = false;
+};
+
+struct CartLegendRecord {
+  FwObject map = 0;               // the owner map window
+  std::int32_t arrangement = 0;   // 0 Portrait, 1 Landscape, -1 custom
+  std::int32_t alignMode = 2;
+  std::int32_t styleSize = kCartSmall;
+  std::int32_t columns = 1, lines = 1;
+  bool scrollbars = true;
+  bool redrawOff = false;
+  bool changed = false;
+  CartFrameDefaults defaults;
+  std::vector<std::unique_ptr<CartFrame>> frames;
+  int widestSample = 0, widestGap = 0;   // legend-wide maxima of the last measuring
+};
+
+// ---- What the statements hand over --------------------------------------------------------------
+struct CartFrameSpec {
+  int layer = -1;                 // 0-based index in the owner map
+  bool noRefresh = false;
+  bool positioned = false;
+  double x = -1, y = -1;
+  bool titleGiven = false, subtitleGiven = false;
+  std::string title, subtitle;
+  FontStyle titleFont{}, subtitleFont{}, styleFont{};
+  bool titleFontGiven = false, subtitleFontGiven = false, styleFontGiven = false;
+  bool borderGiven = false;
+  PenStyle border{};
+  bool rowsGiven = false;
+  std::vector<CartRow> rows;
+  bool usingGiven = false;
+  bool columnGiven = false;
+  std::string column, label;
+  bool labelGiven = false;
+  int fromCatalog = -1;
+};
+
+struct CartLegendSpec {
+  FwObject window = 0;            // the map (Create) or the legend (Add)
+  double x = -1, y = -1, width = 0, height = 0;   // inches
+  bool titleGiven = false;
+  std::string title;
+  bool scrollbars = true;
+  std::int32_t arrangement = 0;   // 0, 1, -1, or -2 unchanged (Add)
+  bool behind = false;
+  bool styleSizeGiven = false;
+  bool large = false;
+  std::vector<CartFrameSpec> frames;
+  CartFrameDefaults defaults;
+};
+
+struct CartFrameChange {
+  int frame = 0;                  // 0-based
+  std::uint32_t what = 0;         // 1 position, 2 title, 4 title font, 8 subtitle, 16 its font,
+                                  // 32 style font, 64 border pen, 128 rows
+  double x = 0, y = 0;
+  std::string title, subtitle;
+  FontStyle titleFont{}, subtitleFont{}, styleFont{};
+  PenStyle border{};
+  struct RowChange {
+    int row = 0;                  // 1-based
+    bool textGiven = false, styleGiven = false;
+    std::string text;
+    StyleEntry style{};
+  };
+  std::vector<RowChange> rows;
+};
+
+// Settings of Set Cartographic Legend; -2 / 0 / false leave a setting as it is.
+struct CartLegendSettings {
+  std::int32_t arrangement = -2;
+  std::int32_t count = 0;         // Columns for Portrait, Lines for Landscape (0: as it is)
+  bool align = false;
+  std::vector<int> order;         // 0-based frame indexes
+  bool styleSizeGiven = false, large = false;
+  bool refresh = false;
+};
+
+CartLegendRecord *GetCartLegendRecord(FwObject window);
+// The frame defaults of the legend preferences (fonts, texts, border) and whether new
+// legends use large samples.
+void CartPreferenceDefaults(CartFrameDefaults *defaults, bool *large);
+// The legend window of a spec whose frames were all checked; 0 when it cannot be made.
+FwObject CreateCartLegendWindow(CartLegendSpec *spec);
+// Frames added to a legend (spec.window): all or nothing. 1 on success.
+int AddCartFrames(CartLegendSpec *spec);
+// Checked changes applied in order; 1 when all applied.
+int AlterCartFrames(FwObject legend, std::vector<CartFrameChange> *changes);
+int SetCartLegend(FwObject legend, const CartLegendSettings &settings);
+// Removes frames (0-based, checked); the window closes when none remains.
+int RemoveCartFrames(FwObject legend, const std::vector<int> &frames);
+void SetCartLegendRedraw(FwObject legend, bool on);
+
+// Whether a layer can have a frame: a theme layer, or a point, line or region layer
+// listing its styles.
+bool IsCartFrameLayer(const LayerRecord *layer);
+bool IsCartThemeFrame(const CartFrame *frame);
+// Texts with the layer's name for the placeholder ("\" before it keeps it as it stands).
+std::string ReplaceCartPlaceholder(const std::string &text, const char *placeholder, const std::string &value);
+std::string CartLayerName(const LayerRecord *layer);
+// A row text for a style kind: the kind's name for the placeholder.
+std::string CartKindText(const std::string &text, int kind);
+// Lays every frame out again (measured, placed by the arrangement) and redraws.
+void RelayoutCartLegend(FwObject legend);
+// The frames' extent in inches of the legend area (left, top, right, bottom).
+void CartLegendExtent(const CartLegendRecord *r, double *left, double *top, double *right, double *bottom);
+// Draws the frames into target with the extent's top-left at origin, at the output's
+// resolution.
+void PaintCartLegend(FwObject target, const CartLegendRecord *r, int originX, int originY);
+// Writes a legend as the statements that make it again (its map the front map window).
+int WriteCartLegendStatements(FwObject legend, std::string *out);
+
+void InstallCartLegendWindows();
+void InstallCartLegendFunctions();
+void InstallCartLegendWorkspace();
+// The legend window's dialog commands (legend and frame properties).
+void InstallCartLegendCommands();
+// The legend wizard (a new legend for the front map, or frames for the front legend).
+void InstallCartLegendWizard();
+
+}  // namespace cv

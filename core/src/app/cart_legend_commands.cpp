@@ -1,0 +1,370 @@
+// The commands of a cartographic legend window that run dialogs: the legend properties
+// (1902: refresh, arrangement, alignment, sample size) and the frame properties (1901:
+// titles, fonts, border and row texts of a style frame). Each dialog ends with the
+// statement it composes (Set Cartographic Legend, Alter Cartographic Frame), run as a
+// typed statement so that it can be recorded; nothing is run when nothing changed.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// Before the graphics header: its DrawRect function would hide the dialogs' DrawRect.
+#include "text_style_dialog.h"
+
+#include "app.h"
+#include "message_box.h"
+#include "cart_legend.h"
+#include "dialog_controls.h"
+#include "dialog_runner.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "mbstring.h"
+#include "platform/framework/fw_dialogs.h"
+#include "res_string.h"
+#include "statement_files.h"
+#include "style_dialogs.h"
+#include "style_clause.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr long kCmdFrameProperties = 1901;
+constexpr long kCmdLegendProperties = 1902;
+constexpr unsigned kLegendPropertiesDialog = 6840;
+constexpr unsigned kFramePropertiesDialog = 6820;
+constexpr unsigned kMsgWholeNumber = 3091;
+constexpr std::uint32_t kFontOptions = 0x1FBE00;
+
+std::string Quote(const std::string &text) {
+  std::string buffer(2 * text.size() + 3, '\0');
+  QuoteText(buffer.data(), text.c_str(), buffer.size());
+  return buffer.c_str();
+}
+
+std::string FontClause(const FontStyle &font) {
+  char buffer[160] = "";
+  FormatFontClause(font, buffer, sizeof buffer);
+  return buffer;
+}
+
+std::string PenClause(const PenStyle &pen) {
+  char buffer[64] = "";
+  FormatPenClause(pen, buffer, sizeof buffer);
+  return buffer;
+}
+
+// ---- Legend properties --------------------------------------------------------------------------
+
+enum LegendPropertiesControl : int {
+  kLpRefresh = 10, kLpArrange = 20, kLpPortrait = 30, kLpLandscape = 31, kLpAlign = 40,
+  kLpStyleSize = 50, kLpSmall = 51, kLpLarge = 52, kLpColumns = 53, kLpLines = 54,
+};
+
+struct LegendEdit {
+  bool refresh = true, arrange = true, landscape = false, align = false, styleSize = false, large = false;
+  std::int32_t columns = 1, lines = 1, frames = 0;
+  bool accepted = false;
+};
+
+FwObject Ctl(FwObject dialog, int id) { return GetControlWindow(dialog, id); }
+bool Checked(FwObject dialog, int id) { return IsCtlChecked(Ctl(dialog, id)) != 0; }
+
+void EnableLegendControls(FwObject dialog, const LegendEdit *e) {
+  EnableWin(Ctl(dialog, kLpPortrait), e->arrange);
+  EnableWin(Ctl(dialog, kLpLandscape), e->arrange);
+  EnableWin(Ctl(dialog, kLpSmall), e->styleSize);
+  EnableWin(Ctl(dialog, kLpLarge), e->styleSize);
+  EnableWin(Ctl(dialog, kLpColumns), e->arrange && e->frames > 1 && !e->landscape);
+  EnableWin(Ctl(dialog, kLpLines), e->arrange && e->frames > 1 && e->landscape);
+  EnableWin(Ctl(dialog, 1), e->refresh || e->arrange || e->align || e->styleSize);
+}
+
+// A typed count lies between 1 and the number of frames; otherwise the previous returns.
+bool ReadCount(FwObject dialog, int id, std::int32_t *count, std::int32_t frames) {
+  std::int32_t n = 0;
+  if (GetDialogLong(dialog, id, &n) && n >= 1 && n <= frames) {
+    *count = n;
+    return true;
+  }
+  char text[128];
+  std::snprintf(text, sizeof text, LoadResString(kMsgWholeNumber), 1L, static_cast<long>(frames));
+  ShowMessage(text);
+  SetDialogLong(dialog, id, *count);
+  return false;
+}
+
+int LegendPropertiesProc(FwObject dialog, FwEvent *event) {
+  auto *e = static_cast<LegendEdit *>(GetWinData(dialog));
+  switch (event->code) {
+    case kFwEventCreate:
+      CenterDialog(dialog);
+      SetCtlChecked(Ctl(dialog, kLpRefresh), e->refresh);
+      SetCtlChecked(Ctl(dialog, kLpArrange), e->arrange);
+      CheckRadioInGroup(dialog, e->landscape ? kLpLandscape : kLpPortrait, kLpPortrait, kLpLandscape);
+      SetCtlChecked(Ctl(dialog, kLpAlign), e->align);
+      SetCtlChecked(Ctl(dialog, kLpStyleSize), e->styleSize);
+      CheckRadioInGroup(dialog, e->large ? kLpLarge : kLpSmall, kLpSmall, kLpLarge);
+      SetDialogLong(dialog, kLpColumns, e->columns);
+      SetDialogLong(dialog, kLpLines, e->lines);
+      EnableLegendControls(dialog, e);
+      break;
+    case kFwEventCommand: {
+      const int id = static_cast<int>(event->param);
+      switch (id) {
+        case kLpRefresh: e->refresh = Checked(dialog, id); break;
+        case kLpArrange: e->arrange = Checked(dialog, id); break;
+        case kLpPortrait: e->landscape = false; break;
+        case kLpLandscape: e->landscape = true; break;
+        case kLpAlign: e->align = Checked(dialog, id); break;
+        case kLpStyleSize: e->styleSize = Checked(dialog, id); break;
+        case kLpSmall: e->large = false; break;
+        case kLpLarge: e->large = true; break;
+        case 1: {
+          if (e->arrange && e->frames > 1 &&
+              !ReadCount(dialog, e->landscape ? kLpLines : kLpColumns, e->landscape ? &e->lines : &e->columns, e->frames))
+            return 0;
+          e->accepted = true;
+          CloseDialogWindow(dialog);
+          return 0;
+        }
+        case 2: CloseDialogWindow(dialog); return 0;
+        default: break;
+      }
+      EnableLegendControls(dialog, e);
+      break;
+    }
+    default: break;
+  }
+  return 0;
+}
+
+std::string SetLegendText(FwObject legend, const LegendEdit &e) {
+  std::string s = "Set Cartographic Legend Window " + std::to_string(static_cast<long long>(legend));
+  if (e.refresh) s += " Refresh";
+  if (e.arrange) s += e.landscape ? " Landscape Lines " + std::to_string(e.lines) : " Portrait Columns " + std::to_string(e.columns);
+  if (e.align) s += " Align";
+  if (e.styleSize) s += e.large ? " Style Size Large" : " Style Size Small";
+  return s;
+}
+
+int RunLegendProperties(FwObject legend, CartLegendRecord *r) {
+  LegendEdit e;
+  e.arrange = r->arrangement >= 0;
+  e.landscape = r->arrangement == 1;
+  e.large = r->styleSize != kCartSmall;
+  e.columns = r->columns;
+  e.lines = r->lines;
+  e.frames = static_cast<std::int32_t>(r->frames.size());
+  RunDialog(kDialogKindModal, kLegendPropertiesDialog, kDialogStyle, LegendPropertiesProc, &e);
+  if (!e.accepted) return 1;
+  return RunStatementText(SetLegendText(legend, e).c_str(), 1);
+}
+
+// ---- Frame properties ------------------------------------------------------------------------------
+
+enum FramePropertiesControl : int {
+  kFpTitle = 10, kFpTitleFont = 20, kFpSubtitle = 30, kFpSubtitleFont = 40, kFpBorder = 50,
+  kFpBorderPen = 60, kFpStyleFont = 70, kFpRows = 80, kFpRowText = 90,
+};
+
+struct FrameEdit {
+  std::string title, subtitle;
+  FontStyle titleFont{}, subtitleFont{}, styleFont{};
+  bool border = false;
+  PenStyle pen{};
+  std::vector<std::string> rows;
+  int selected = -1;
+  bool accepted = false;
+};
+
+std::string Escape(const std::string &text) {
+  // Texts written back keep a placeholder they hold as it stands.
+  std::string out;
+  const std::string p = LoadResString(kTextLayerPlaceholder);
+  for (std::size_t i = 0; i < text.size();) {
+    if (!p.empty() && text.compare(i, p.size(), p) == 0) {
+      out += "\\" + p;
+      i += p.size();
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+void ShowRow(FwObject dialog, FrameEdit *e) {
+  std::string text = e->selected >= 0 ? e->rows[static_cast<std::size_t>(e->selected)] : "";
+  SetDialogText(dialog, kFpRowText, text.c_str());
+}
+
+void TakeRowText(FwObject dialog, FrameEdit *e) {
+  if (e->selected < 0) return;
+  char text[257] = "";
+  GetDialogText(dialog, kFpRowText, text, sizeof text);
+  e->rows[static_cast<std::size_t>(e->selected)] = text;
+}
+
+int FramePropertiesProc(FwObject dialog, FwEvent *event) {
+  auto *e = static_cast<FrameEdit *>(GetWinData(dialog));
+  switch (event->code) {
+    case kFwEventCreate: {
+      CenterDialog(dialog);
+      LimitDialogText(dialog, kFpTitle, 255);
+      LimitDialogText(dialog, kFpSubtitle, 255);
+      LimitDialogText(dialog, kFpRowText, 255);
+      SetDialogText(dialog, kFpTitle, e->title.c_str());
+      SetDialogText(dialog, kFpSubtitle, e->subtitle.c_str());
+      SetCtlChecked(Ctl(dialog, kFpBorder), e->border);
+      if (FwObject list = Ctl(dialog, kFpRows)) {
+        ClearList(list);
+        for (const std::string &row : e->rows) AddListItem(list, -1, row.c_str());
+        if (!e->rows.empty()) {
+          e->selected = 0;
+          SetListSel(list, 0, 1);
+        }
+      }
+      ShowRow(dialog, e);
+      break;
+    }
+    case kFwEventCommand: {
+      const int id = static_cast<int>(event->param);
+      switch (id) {
+        case kFpTitleFont: ChooseTextStyle(&e->titleFont, nullptr, kFontOptions, 0, 0); break;
+        case kFpSubtitleFont: ChooseTextStyle(&e->subtitleFont, nullptr, kFontOptions, 0, 0); break;
+        case kFpStyleFont: ChooseTextStyle(&e->styleFont, nullptr, kFontOptions, 0, 0); break;
+        case kFpBorder:
+          e->border = Checked(dialog, id);
+          // A border turned on without a visible pen takes a solid one.
+          if (e->border && e->pen.pattern <= 1) e->pen = PenStyle{1, 2, 0, 0};
+          break;
+        case kFpBorderPen: {
+          PenStyle pen = e->pen;
+          std::uint32_t changed = 0;
+          if (PickLineStyle(&pen, &changed, 7, 0)) {
+            e->pen = pen;
+            e->border = pen.pattern != 1;
+            SetCtlChecked(Ctl(dialog, kFpBorder), e->border);
+          }
+          break;
+        }
+        case kFpRows:
+          if (event->a != kFwNotifySelChange) break;
+          TakeRowText(dialog, e);
+          e->selected = GetListSelIndex(Ctl(dialog, kFpRows));
+          ShowRow(dialog, e);
+          break;
+        case kFpRowText:
+          if (event->a == kFwNotifyChange) TakeRowText(dialog, e);
+          break;
+        case 1: {
+          char text[257] = "";
+          GetDialogText(dialog, kFpTitle, text, sizeof text);
+          e->title = text;
+          GetDialogText(dialog, kFpSubtitle, text, sizeof text);
+          e->subtitle = text;
+          TakeRowText(dialog, e);
+          e->accepted = true;
+          CloseDialogWindow(dialog);
+          break;
+        }
+        case 2: CloseDialogWindow(dialog); break;
+        default: break;
+      }
+      break;
+    }
+    default: break;
+  }
+  return 0;
+}
+
+bool FontsEqual(const FontStyle &a, const FontStyle &b) {
+  return std::strcmp(a.faceName, b.faceName) == 0 && a.pointSize == b.pointSize && a.style == b.style &&
+         a.foreColor == b.foreColor && a.backColor == b.backColor;
+}
+
+bool PensEqual(const PenStyle &a, const PenStyle &b) {
+  return a.lineWidth == b.lineWidth && a.pattern == b.pattern && a.color == b.color;
+}
+
+// Alter Cartographic Frame with the clauses of what changed; empty when nothing did.
+std::string AlterFrameText(FwObject legend, int frame, const FrameEdit &was, const FrameEdit &now) {
+  std::string s;
+  auto title = [&](const char *word, const std::string &a, const std::string &b, const FontStyle &fa,
+                   const FontStyle &fb) {
+    const bool text = a != b;
+    const bool font = !FontsEqual(fa, fb) && !(text ? b : a).empty();
+    if (!text && !font) return;
+    s += word;
+    if (text) s += " " + Quote(Escape(b));
+    if (font) s += " " + FontClause(fb);
+  };
+  title(" Title", was.title, now.title, was.titleFont, now.titleFont);
+  title(" Subtitle", was.subtitle, now.subtitle, was.subtitleFont, now.subtitleFont);
+  const PenStyle pen = now.border ? now.pen : PenStyle{0, 1, 0, 0};
+  const PenStyle oldPen = was.border ? was.pen : PenStyle{0, 1, 0, 0};
+  if (!PensEqual(pen, oldPen)) s += " Border " + PenClause(pen);
+  bool style = false;
+  if (!FontsEqual(was.styleFont, now.styleFont)) {
+    s += " Style " + FontClause(now.styleFont);
+    style = true;
+  }
+  for (std::size_t i = 0; i < now.rows.size() && i < was.rows.size(); ++i) {
+    if (now.rows[i] == was.rows[i]) continue;
+    if (!style) s += " Style";
+    style = true;
+    s += " Id " + std::to_string(i + 1) + " Text " + Quote(now.rows[i]);
+  }
+  if (s.empty()) return s;
+  return "Alter Cartographic Frame Window " + std::to_string(static_cast<long long>(legend)) + " Id " +
+         std::to_string(frame + 1) + s;
+}
+
+// The frame the command acts on: the first frame (the legend window has no selection of
+// its own frames yet).
+int RunFrameProperties(FwObject legend, CartLegendRecord *r) {
+  if (r->frames.empty()) return 1;
+  const CartFrame *f = r->frames[0].get();
+  if (IsCartThemeFrame(f)) {
+    PostError(4, kMsgStatementNotAvailable, "Customise theme from a legend frame", nullptr);
+    return 0;
+  }
+  FrameEdit was;
+  was.title = f->title;
+  was.subtitle = f->subtitle;
+  was.titleFont = f->titleFont;
+  was.subtitleFont = f->subtitleFont;
+  was.styleFont = f->styleFont;
+  was.border = f->border.pattern > 1 && f->border.lineWidth > 0;
+  was.pen = f->border;
+  for (const CartRow &row : f->rows) was.rows.push_back(row.text);
+  FrameEdit now = was;
+  RunDialog(kDialogKindModal, kFramePropertiesDialog, kDialogStyle, FramePropertiesProc, &now);
+  if (!now.accepted) return 1;
+  const std::string text = AlterFrameText(legend, 0, was, now);
+  return text.empty() ? 1 : RunStatementText(text.c_str(), 1);
+}
+
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int RunCartLegendMenuCommand(long id) {
+  if (id == kCmdLegendProperties || id == kCmdFrameProperties) {
+    FwObject window = GetFrontWindow();
+    if (CartLegendRecord *r = GetCartLegendRecord(window))
+      return id == kCmdLegendProperties ? RunLegendProperties(window, r) : RunFrameProperties(window, r);
+  }
+  return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+}
+
+}  // namespace
+
+void InstallCartLegendCommands() {
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  if (hooks.runMenuCommand == RunCartLegendMenuCommand) return;
+  g_previousMenuCommand = hooks.runMenuCommand;
+  hooks.runMenuCommand = RunCartLegendMenuCommand;
+  SetProgramControlHooks(hooks);
+}
+
+}  // namespace cv

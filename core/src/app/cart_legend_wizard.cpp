@@ -1,0 +1,410 @@
+// The cartographic legend wizard (command 1903): for the map in front a new legend, for a
+// legend in front frames for more of its map's layers. Three pages: the layers to frame
+// (6800), the legend's window and frame defaults (6810), each frame's title, subtitle and
+// style column (6850). Finish composes Create Cartographic Legend or Add Cartographic
+// Frame and runs it as a typed statement.
+//
+// Before the graphics header: its DrawRect function would hide the dialogs' DrawRect.
+#include "text_style_dialog.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app.h"
+#include "cart_legend.h"
+#include "dialog_controls.h"
+#include "dialog_runner.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "layer_styles.h"
+#include "map_window.h"
+#include "mbstring.h"
+#include "message_box.h"
+#include "open_tables.h"
+#include "platform/framework/fw_dialogs.h"
+#include "res_string.h"
+#include "statement_files.h"
+#include "style_clause.h"
+#include "style_dialogs.h"
+#include "table_record.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr long kCmdLegendWizard = 1903;
+constexpr unsigned kPageLayers = 6800, kPageLegend = 6810, kPageFrames = 6850;
+constexpr unsigned kTextDefaultTitle = 4100, kTextNoLayers = 4101, kTextNoMoreLayers = 4122;
+constexpr std::uint32_t kFontOptions = 0x1FBE00;
+
+struct LayerSettings {
+  std::string title, subtitle, column;
+  std::uint32_t flags = 0;   // 1 title set, 2 subtitle set, 4 column set
+};
+
+struct Wizard {
+  FwObject window = 0, map = 0;
+  bool add = false;
+  std::vector<int> candidates, chosen;
+  std::string mapTitle, legendTitle;
+  bool scrollbars = true, landscape = false, large = false;
+  CartFrameDefaults defaults;
+  bool border = false;
+  std::vector<LayerSettings> layers;
+  int selected = -1;     // page 6850: index into chosen
+  int result = 2;
+};
+
+FwObject Ctl(FwObject dialog, int id) { return GetControlWindow(dialog, id); }
+bool Checked(FwObject dialog, int id) { return IsCtlChecked(Ctl(dialog, id)) != 0; }
+
+std::string Quote(const std::string &text) {
+  std::string buffer(2 * text.size() + 3, '\0');
+  QuoteText(buffer.data(), text.c_str(), buffer.size());
+  return buffer.c_str();
+}
+
+std::string FontClause(const FontStyle &font) {
+  char buffer[160] = "";
+  FormatFontClause(font, buffer, sizeof buffer);
+  return buffer;
+}
+
+std::string PenClause(const PenStyle &pen) {
+  char buffer[64] = "";
+  FormatPenClause(pen, buffer, sizeof buffer);
+  return buffer;
+}
+
+std::string LayerLabel(const Wizard *w, int index) {
+  MapWindowRecord *map = GetMapRecord(w->map);
+  return CartLayerName(map ? GetMapLayer(map, index) : nullptr);
+}
+
+int EndPage(FwObject dialog, Wizard *w, int button) {
+  w->result = button;
+  CloseDialogWindow(dialog);
+  return 0;
+}
+
+// ---- 6800: the layers ------------------------------------------------------------------------------
+void FillLayerLists(FwObject dialog, Wizard *w) {
+  FwObject left = Ctl(dialog, 11), right = Ctl(dialog, 14);
+  ClearList(left);
+  ClearList(right);
+  for (int i : w->candidates) {
+    bool taken = false;
+    for (int c : w->chosen) taken = taken || c == i;
+    if (!taken) AddListItem(left, -1, LayerLabel(w, i).c_str());
+  }
+  for (int c : w->chosen) AddListItem(right, -1, LayerLabel(w, c).c_str());
+  EnableWin(Ctl(dialog, 5), !w->chosen.empty());
+  EnableWin(Ctl(dialog, 1), !w->chosen.empty());
+}
+
+std::vector<int> Remaining(const Wizard *w) {
+  std::vector<int> out;
+  for (int i : w->candidates) {
+    bool taken = false;
+    for (int c : w->chosen) taken = taken || c == i;
+    if (!taken) out.push_back(i);
+  }
+  return out;
+}
+
+int LayersPageProc(FwObject dialog, FwEvent *event) {
+  auto *w = static_cast<Wizard *>(GetWinData(dialog));
+  if (event->code == kFwEventCreate) {
+    CenterDialog(dialog);
+    SetDialogText(dialog, 10, w->mapTitle.c_str());
+    EnableWin(Ctl(dialog, 4), 0);
+    FillLayerLists(dialog, w);
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  const int id = static_cast<int>(event->param);
+  switch (id) {
+    case 12: {
+      const std::vector<int> left = Remaining(w);
+      const int sel = GetListSelIndex(Ctl(dialog, 11));
+      if (sel >= 0 && sel < static_cast<int>(left.size())) w->chosen.push_back(left[static_cast<std::size_t>(sel)]);
+      FillLayerLists(dialog, w);
+      break;
+    }
+    case 13: {
+      const int sel = GetListSelIndex(Ctl(dialog, 14));
+      if (sel >= 0 && sel < static_cast<int>(w->chosen.size())) w->chosen.erase(w->chosen.begin() + sel);
+      FillLayerLists(dialog, w);
+      break;
+    }
+    case 15:
+    case 16: {
+      const int sel = GetListSelIndex(Ctl(dialog, 14));
+      const int to = id == 15 ? sel - 1 : sel + 1;
+      if (sel >= 0 && to >= 0 && to < static_cast<int>(w->chosen.size()))
+        std::swap(w->chosen[static_cast<std::size_t>(sel)], w->chosen[static_cast<std::size_t>(to)]);
+      FillLayerLists(dialog, w);
+      if (to >= 0 && to < static_cast<int>(w->chosen.size())) SetListSel(Ctl(dialog, 14), to, 1);
+      break;
+    }
+    case 1: case 2: case 5: return EndPage(dialog, w, id);
+    default: break;
+  }
+  return 0;
+}
+
+// ---- 6810: the legend ------------------------------------------------------------------------------
+void ReadLegendPage(FwObject dialog, Wizard *w) {
+  char text[257] = "";
+  GetDialogText(dialog, 12, text, 101);
+  w->legendTitle = text;
+  GetDialogText(dialog, 16, text, sizeof text);
+  w->defaults.title = text;
+  GetDialogText(dialog, 18, text, sizeof text);
+  w->defaults.subtitle = text;
+  GetDialogText(dialog, 20, text, sizeof text);
+  w->defaults.style = text;
+}
+
+int LegendPageProc(FwObject dialog, FwEvent *event) {
+  auto *w = static_cast<Wizard *>(GetWinData(dialog));
+  if (event->code == kFwEventCreate) {
+    CenterDialog(dialog);
+    SetDialogText(dialog, 10, w->mapTitle.c_str());
+    SetDialogText(dialog, 12, w->legendTitle.c_str());
+    SetCtlChecked(Ctl(dialog, 13), w->scrollbars);
+    CheckRadioInGroup(dialog, w->landscape ? 15 : 14, 14, 15);
+    CheckRadioInGroup(dialog, w->large ? 25 : 24, 24, 25);
+    SetDialogText(dialog, 16, w->defaults.title.c_str());
+    SetDialogText(dialog, 18, w->defaults.subtitle.c_str());
+    SetDialogText(dialog, 20, w->defaults.style.c_str());
+    SetCtlChecked(Ctl(dialog, 22), w->border);
+    // Adding frames keeps the legend's own window settings.
+    for (int id : {12, 13, 14, 15, 24, 25}) EnableWin(Ctl(dialog, id), !w->add);
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  const int id = static_cast<int>(event->param);
+  switch (id) {
+    case 13: w->scrollbars = Checked(dialog, 13); break;
+    case 14: w->landscape = false; break;
+    case 15: w->landscape = true; break;
+    case 24: w->large = false; break;
+    case 25: w->large = true; break;
+    case 17: ChooseTextStyle(&w->defaults.titleFont, nullptr, kFontOptions, 0, 0); break;
+    case 19: ChooseTextStyle(&w->defaults.subtitleFont, nullptr, kFontOptions, 0, 0); break;
+    case 21: ChooseTextStyle(&w->defaults.styleFont, nullptr, kFontOptions, 0, 0); break;
+    case 22:
+      w->border = Checked(dialog, 22);
+      if (w->border && w->defaults.border.pattern <= 1) w->defaults.border = PenStyle{1, 2, 0, 0};
+      break;
+    case 23: {
+      PenStyle pen = w->defaults.border;
+      std::uint32_t changed = 0;
+      if (PickLineStyle(&pen, &changed, 7, 0)) {
+        w->defaults.border = pen;
+        w->border = pen.pattern != 1;
+        SetCtlChecked(Ctl(dialog, 22), w->border);
+      }
+      break;
+    }
+    case 1: case 4: case 5:
+      ReadLegendPage(dialog, w);
+      return EndPage(dialog, w, id);
+    case 2: return EndPage(dialog, w, id);
+    default: break;
+  }
+  return 0;
+}
+
+// ---- 6850: the frames ----------------------------------------------------------------------------
+LayerSettings *Selected(Wizard *w) {
+  if (w->selected < 0 || w->selected >= static_cast<int>(w->chosen.size())) return nullptr;
+  return &w->layers[static_cast<std::size_t>(w->chosen[static_cast<std::size_t>(w->selected)])];
+}
+
+void ShowFrame(FwObject dialog, Wizard *w) {
+  LayerSettings *s = Selected(w);
+  MapWindowRecord *map = GetMapRecord(w->map);
+  const LayerRecord *layer = map && s ? GetMapLayer(map, w->chosen[static_cast<std::size_t>(w->selected)]) : nullptr;
+  SetDialogText(dialog, 12, s ? s->title.c_str() : "");
+  SetDialogText(dialog, 13, s ? s->subtitle.c_str() : "");
+  FwObject combo = Ctl(dialog, 20);
+  ClearList(combo);
+  const bool theme = layer && layer->theme;
+  // A theme frame shows the theme's legend: no styles of its own.
+  EnableWin(Ctl(dialog, 15), !theme);
+  EnableWin(Ctl(dialog, 16), !theme);
+  const bool byColumn = s && !theme && !s->column.empty();
+  CheckRadioInGroup(dialog, byColumn ? 16 : 15, 15, 16);
+  if (!theme && layer && layer->table) {
+    for (int c = 0; c < layer->table->columnCount; ++c) AddListItem(combo, -1, layer->table->columns[c].name);
+  }
+  if (byColumn) SetDialogText(dialog, 20, s->column.c_str());
+  EnableWin(combo, byColumn);
+}
+
+void ReadFrame(FwObject dialog, Wizard *w) {
+  LayerSettings *s = Selected(w);
+  if (!s) return;
+  char text[257] = "";
+  GetDialogText(dialog, 12, text, sizeof text);
+  if (text != s->title) {
+    s->title = text;
+    s->flags |= 1;
+  }
+  GetDialogText(dialog, 13, text, sizeof text);
+  if (text != s->subtitle) {
+    s->subtitle = text;
+    s->flags |= 2;
+  }
+  if (Checked(dialog, 16)) {
+    GetDialogText(dialog, 20, text, 32);
+    if (text[0] && text != s->column) {
+      s->column = text;
+      s->flags |= 4;
+    }
+  } else if (!s->column.empty()) {
+    s->column.clear();
+    s->flags |= 4;
+  }
+}
+
+int FramesPageProc(FwObject dialog, FwEvent *event) {
+  auto *w = static_cast<Wizard *>(GetWinData(dialog));
+  if (event->code == kFwEventCreate) {
+    CenterDialog(dialog);
+    FwObject list = Ctl(dialog, 10);
+    ClearList(list);
+    for (int c : w->chosen) AddListItem(list, -1, LayerLabel(w, c).c_str());
+    w->selected = w->chosen.empty() ? -1 : 0;
+    if (w->selected == 0) SetListSel(list, 0, 1);
+    ShowFrame(dialog, w);
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  const int id = static_cast<int>(event->param);
+  switch (id) {
+    case 10:
+      if (event->a != kFwNotifySelChange) break;
+      ReadFrame(dialog, w);
+      w->selected = GetListSelIndex(Ctl(dialog, 10));
+      ShowFrame(dialog, w);
+      break;
+    case 15: case 16: EnableWin(Ctl(dialog, 20), id == 16); break;
+    case 1: case 4:
+      ReadFrame(dialog, w);
+      return EndPage(dialog, w, id);
+    case 2: return EndPage(dialog, w, id);
+    default: break;
+  }
+  return 0;
+}
+
+// The statement of the wizard's choices.
+std::string WizardStatement(const Wizard &w) {
+  std::string s;
+  if (w.add) {
+    s = "Add Cartographic Frame Window " + std::to_string(static_cast<long long>(w.window));
+  } else {
+    s = "Create Cartographic Legend From Window " + std::to_string(static_cast<long long>(w.map));
+    if (!w.legendTitle.empty() && !StringsEqualNoCase(w.legendTitle.c_str(), LoadResString(kTextDefaultTitle)))
+      s += " Window Title " + Quote(w.legendTitle);
+    s += w.scrollbars ? " Scrollbars On" : " Scrollbars Off";
+    s += w.landscape ? " Landscape" : " Portrait";
+    s += w.large ? " Style Size Large" : " Style Size Small";
+  }
+  if (!w.defaults.title.empty()) s += " Default Frame Title " + Quote(w.defaults.title) + " " + FontClause(w.defaults.titleFont);
+  if (!w.defaults.subtitle.empty())
+    s += " Default Frame Subtitle " + Quote(w.defaults.subtitle) + " " + FontClause(w.defaults.subtitleFont);
+  if (!w.defaults.style.empty()) s += " Default Frame Style " + Quote(w.defaults.style) + " " + FontClause(w.defaults.styleFont);
+  if (w.border) s += " Default Frame Border " + PenClause(w.defaults.border);
+  for (int c : w.chosen) {
+    const LayerSettings &l = w.layers[static_cast<std::size_t>(c)];
+    s += " Frame From Layer " + std::to_string(c + 1);
+    if (l.flags & 1) s += " Title " + Quote(l.title);
+    if (l.flags & 2) s += " Subtitle " + Quote(l.subtitle);
+    if ((l.flags & 4) && !l.column.empty()) s += " Using Column " + l.column;
+  }
+  return s;
+}
+
+int RunWizard(FwObject window) {
+  Wizard w;
+  w.window = window;
+  CartLegendRecord *legend = GetCartLegendRecord(window);
+  w.add = legend != nullptr;
+  w.map = legend ? legend->map : window;
+  MapWindowRecord *map = GetMapRecord(w.map);
+  if (!map) return PostMenuCommandNotAvailable(kCmdLegendWizard);
+  char title[kWindowTitleSize] = "";
+  GetWinText(w.map, title, sizeof title);
+  w.mapTitle = title;
+  const int count = GetMapLayerCount(map);
+  w.layers.resize(static_cast<std::size_t>(count));
+  // Style layers first, then theme layers, each in layer order; in add mode without the
+  // layers the legend frames already.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < count; ++i) {
+      LayerRecord *layer = GetMapLayer(map, i);
+      if (!layer || !IsLayerDisplayed(map, layer)) continue;
+      if (pass == 0 ? (layer->theme || !IsLegendVectorLayer(layer)) : !layer->theme) continue;
+      bool framed = false;
+      if (legend)
+        for (const auto &f : legend->frames) framed = framed || f->source == layer;
+      if (!framed) w.candidates.push_back(i);
+    }
+  }
+  if (w.candidates.empty()) {
+    ShowMessage("%s", LoadResString(w.add ? kTextNoMoreLayers : kTextNoLayers));
+    return 1;
+  }
+  if (legend) {
+    char text[kWindowTitleSize] = "";
+    GetWinText(window, text, sizeof text);
+    w.legendTitle = text;
+    w.defaults = legend->defaults;
+    w.scrollbars = legend->scrollbars;
+    w.landscape = legend->arrangement == 1;
+    w.large = legend->styleSize != kCartSmall;
+  } else {
+    w.legendTitle = LoadResString(kTextDefaultTitle);
+    CartPreferenceDefaults(&w.defaults, &w.large);
+  }
+  w.border = w.defaults.border.pattern != 1;
+  unsigned page = kPageLayers;
+  for (;;) {
+    w.result = 2;
+    DialogProc proc = page == kPageLayers ? LayersPageProc : page == kPageLegend ? LegendPageProc : FramesPageProc;
+    RunDialog(kDialogKindModal, page, kDialogStyle, proc, &w);
+    if (w.result == 1) return RunStatementText(WizardStatement(w).c_str(), 1);
+    if (w.result == 2) return 1;
+    if (w.result == 4) page = page == kPageFrames ? kPageLegend : kPageLayers;
+    else if (w.result == 5) page = page == kPageLayers ? kPageLegend : kPageFrames;
+  }
+}
+
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int RunWizardMenuCommand(long id) {
+  if (id == kCmdLegendWizard) {
+    FwObject window = GetFrontWindow();
+    if (GetCartLegendRecord(window) || GetMapRecord(window)) return RunWizard(window);
+  }
+  return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+}
+
+}  // namespace
+
+void InstallCartLegendWizard() {
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  if (hooks.runMenuCommand == RunWizardMenuCommand) return;
+  g_previousMenuCommand = hooks.runMenuCommand;
+  hooks.runMenuCommand = RunWizardMenuCommand;
+  SetProgramControlHooks(hooks);
+}
+
+}  // namespace cv

@@ -1,0 +1,938 @@
+// Cartographic legend windows: the frames of a legend measured, placed in the legend area
+// and drawn, the window that shows them, and the operations the statements perform on an
+// existing legend. A legend follows its map: a frame whose layer has left the map goes
+// with it (the window closes when no frame remains), a map redrawn after its themes
+// changed lays the legend out again, and the legend closes with its map.
+#include "cart_legend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "drawing.h"
+#include "error_stack.h"
+#include "fonts.h"
+#include "layer_styles.h"
+#include "open_tables.h"
+#include "table_metadata.h"
+#include "preferences.h"
+#include "platform/framework/fw_window_services.h"
+#include "platform/graphics/graphics.h"
+#include "res_string.h"
+#include "symbols.h"
+#include "text_output.h"
+#include "theme_legend.h"
+#include "theme_record.h"
+#include "window_export.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr std::uint32_t kNoticeSourceRedrew = 20;
+constexpr std::uint32_t kNoticeCloseRequest = 21;
+constexpr double kFrameGap = 0.1;
+constexpr int kSampleWidth = 40;
+
+WindowRegistryHooks g_previousRegistryHooks;
+WindowDispatchHooks g_previousDispatchHooks;
+
+double Dpi() { return GetOutputDpi() > 0 ? GetOutputDpi() : 96.0; }
+int Px(double inches) { return static_cast<int>(std::lround(inches * Dpi())); }
+int PointsPx(double points) { return static_cast<int>(std::lround(points * Dpi() / 72.0)); }
+
+FontStyle UsableFont(const FontStyle &font) {
+  FontStyle f = font;
+  if (!f.faceName[0]) std::snprintf(f.faceName, sizeof f.faceName, "%s", "Arial");
+  if (f.pointSize <= 0) f.pointSize = 9;
+  return f;
+}
+
+int LineHeight(FwObject target, const FontStyle &font) {
+  const FontStyle f = UsableFont(font);
+  SelectFontStyleUnscaled(target, &f);
+  int leading = 0, ascent = 0, descent = 0;
+  GetFontMetricsEx(target, &leading, &ascent, &descent);
+  return leading + ascent + descent;
+}
+
+std::vector<std::string> Lines(const std::string &text) {
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t nl = text.find('\n', from);
+    out.push_back(text.substr(from, nl == std::string::npos ? std::string::npos : nl - from));
+    if (nl == std::string::npos) return out;
+    from = nl + 1;
+  }
+}
+
+// Width and height of a text in its font (every line).
+void MeasureText(FwObject target, const std::string &text, const FontStyle &font, int *width, int *height) {
+  *width = *height = 0;
+  if (text.empty()) return;
+  const int line = LineHeight(target, font);
+  for (const std::string &l : Lines(text)) {
+    *width = std::max(*width, l.empty() ? 0 : TextExtentEx(target, l.c_str(), static_cast<int>(l.size())));
+    *height += line;
+  }
+}
+
+bool VisiblePen(const PenStyle &pen) { return pen.lineWidth >= 1 && pen.pattern != 0 && pen.pattern != 1; }
+
+int SampleHeight(const CartLegendRecord *r) { return Px((r->styleSize == kCartSmall ? 15 : 25) / 96.0); }
+int SampleWidth() { return Px(kSampleWidth / 96.0); }
+
+void SymbolPixels(FwObject target, const SymbolStyle &s, int *w, int *h) {
+  *w = *h = 0;
+  if (GetStyleEntryHooks() && GetStyleEntryHooks()->symbolSize) GetStyleEntryHooks()->symbolSize(target, &s, w, h);
+  if (*w <= 0 || *h <= 0) *w = *h = PointsPx(s.pointSize > 0 ? s.pointSize : 12);
+}
+
+void RowSample(FwObject target, const CartLegendRecord *r, const CartRow &row, int *w, int *h) {
+  *w = SampleWidth();
+  *h = SampleHeight(r);
+  if (row.style.kind == kEntrySymbol) SymbolPixels(target, row.style.symbol, w, h);
+  if (row.style.kind == kEntryLine) *h = std::max(2, Px(std::max<int>(1, row.style.linePen.lineWidth) / 96.0));
+}
+
+struct FrameMetrics {
+  int titleH = 0, subtitleH = 0, widestTitle = 0;
+  std::vector<int> rowH;
+  int widestLabel = 0;
+  int themeW = 0, themeH = 0;
+};
+
+double SizeScale(const MapWindowRecord *map, const ThemeRecord *theme) {
+  if (!map || !theme || !(map->zoom > 0)) return 0;
+  double out = 0;
+  ConvertUnits(&out, theme->refUnit, map->zoom, GetMapDistanceUnit(map));
+  return out > 0 ? out : 0;
+}
+
+MapWindowRecord *OwnerMap(const CartLegendRecord *r) {
+  return r && r->map && IsWindowInList(r->map) ? GetMapRecord(r->map) : nullptr;
+}
+
+// The frame's layer while the owner map still holds it.
+LayerRecord *LiveSource(const CartLegendRecord *r, const CartFrame *f) {
+  MapWindowRecord *map = OwnerMap(r);
+  return map && f->source && GetMapLayerIndex(map, f->source) >= 0 ? f->source : nullptr;
+}
+
+FrameMetrics Measure(FwObject target, CartLegendRecord *r, CartFrame *f) {
+  FrameMetrics m;
+  if (IsCartThemeFrame(f)) {
+    LayerRecord *layer = LiveSource(r, f);
+    ThemeLegendMeasure tm;
+    if (layer && MeasureThemeLegend(target, layer->theme, SizeScale(OwnerMap(r), layer->theme), &tm)) {
+      m.themeW = tm.width;
+      m.themeH = tm.height;
+    }
+    f->widestSample = f->labelGap = 0;
+    return m;
+  }
+  MeasureText(target, f->title, f->titleFont, &m.widestTitle, &m.titleH);
+  int w = 0;
+  MeasureText(target, f->subtitle, f->subtitleFont, &w, &m.subtitleH);
+  m.widestTitle = std::max(m.widestTitle, w);
+  int widestSample = 0;
+  for (const CartRow &row : f->rows) {
+    int sw = 0, sh = 0, tw = 0, th = 0;
+    RowSample(target, r, row, &sw, &sh);
+    MeasureText(target, row.text, f->styleFont, &tw, &th);
+    widestSample = std::max(widestSample, sw);
+    m.widestLabel = std::max(m.widestLabel, tw);
+    m.rowH.push_back(std::max(sh, th) + Px(2 / 96.0));
+  }
+  f->widestSample = widestSample;
+  f->labelGap = PointsPx(8);
+  return m;
+}
+
+double MarginY(const CartFrame *f) { return VisiblePen(f->border) ? kCartMargin : 0.04; }
+
+void SizeFrame(CartLegendRecord *r, CartFrame *f, const FrameMetrics &m) {
+  const double dpi = Dpi();
+  if (IsCartThemeFrame(f)) {
+    f->width = m.themeW / dpi + 2 * kCartMargin;
+    f->height = m.themeH / dpi + 2 * MarginY(f);
+    return;
+  }
+  const int sample = r->alignMode == 2 ? std::max(f->widestSample, r->widestSample) : f->widestSample;
+  const int gap = r->alignMode == 2 ? std::max(f->labelGap, r->widestGap) : f->labelGap;
+  int total = m.titleH + m.subtitleH + (m.titleH ? Px(4 / 96.0) : 0) + (m.subtitleH ? Px(4 / 96.0) : 0);
+  for (int h : m.rowH) total += h;
+  const int rowsWidth = f->rows.empty() ? 0 : sample + gap + m.widestLabel;
+  f->width = std::max(rowsWidth, m.widestTitle) / dpi + 2 * kCartMargin;
+  f->height = total / dpi + 2 * MarginY(f);
+}
+
+// Measures every frame: the legend-wide maxima first, then each frame's size.
+void MeasureAll(CartLegendRecord *r) {
+  FwObject target = CreateImageDrawTarget(8, 8);
+  if (!target) return;
+  std::vector<FrameMetrics> metrics;
+  r->widestSample = r->widestGap = 0;
+  for (auto &f : r->frames) {
+    metrics.push_back(Measure(target, r, f.get()));
+    r->widestSample = std::max(r->widestSample, f->widestSample);
+    r->widestGap = std::max(r->widestGap, f->labelGap);
+  }
+  for (std::size_t i = 0; i < r->frames.size(); ++i) SizeFrame(r, r->frames[i].get(), metrics[i]);
+  DestroyDrawTarget(target);
+}
+
+// Frames flowed from (x0, y0): down in columns (Portrait) or across in lines.
+void Flow(CartLegendRecord *r, bool landscape, double x0, double y0) {
+  double x = x0, y = y0, across = 0;
+  const CartFrame *previous = nullptr;
+  for (auto &fp : r->frames) {
+    CartFrame *f = fp.get();
+    if (!f->shown) continue;
+    const bool gap = previous && VisiblePen(previous->border) && VisiblePen(f->border);
+    if (landscape) {
+      if (gap) x += kFrameGap;
+      if (previous && x + f->width > kCartAreaSize) {
+        x = x0;
+        y -= across + kFrameGap;
+        across = 0;
+      }
+      f->x = x;
+      f->y = y;
+      x += f->width;
+      across = std::max(across, f->height);
+    } else {
+      if (gap) y -= kFrameGap;
+      if (previous && y - f->height < 0) {
+        y = y0;
+        x += across + kFrameGap;
+        across = 0;
+      }
+      f->x = x;
+      f->y = y;
+      y -= f->height;
+      across = std::max(across, f->width);
+    }
+    previous = f;
+  }
+}
+
+// Frames in a grid of columns (Portrait) or lines (Landscape); the cells touch.
+void Grid(CartLegendRecord *r, bool landscape, double x0, double y0) {
+  std::vector<CartFrame *> shown;
+  for (auto &f : r->frames)
+    if (f->shown) shown.push_back(f.get());
+  const int n = static_cast<int>(shown.size());
+  if (n == 0) return;
+  int &count = landscape ? r->lines : r->columns;
+  if (count > n) count = n;
+  const int per = (n + count - 1) / count;   // frames per column (Portrait) or per line
+  const int cols = landscape ? per : count, rows = landscape ? count : per;
+  std::vector<double> widths(static_cast<std::size_t>(cols), 0), heights(static_cast<std::size_t>(rows), 0);
+  auto cell = [&](int i, int *c, int *w) {
+    if (landscape) { *w = i / per; *c = i % per; }
+    else { *c = i / per; *w = i % per; }
+  };
+  for (int i = 0; i < n; ++i) {
+    int c = 0, w = 0;
+    cell(i, &c, &w);
+    widths[static_cast<std::size_t>(c)] = std::max(widths[static_cast<std::size_t>(c)], shown[static_cast<std::size_t>(i)]->width);
+    heights[static_cast<std::size_t>(w)] = std::max(heights[static_cast<std::size_t>(w)], shown[static_cast<std::size_t>(i)]->height);
+  }
+  for (int i = 0; i < n; ++i) {
+    int c = 0, w = 0;
+    cell(i, &c, &w);
+    double x = x0, y = y0;
+    for (int k = 0; k < c; ++k) x += widths[static_cast<std::size_t>(k)];
+    for (int k = 0; k < w; ++k) y -= heights[static_cast<std::size_t>(k)];
+    shown[static_cast<std::size_t>(i)]->x = x;
+    shown[static_cast<std::size_t>(i)]->y = y;
+  }
+}
+
+void Arrange(CartLegendRecord *r, double x0, double y0) {
+  if (r->arrangement < 0) return;
+  const bool landscape = r->arrangement == 1;
+  const int count = landscape ? r->lines : r->columns;
+  if (count <= 1) Flow(r, landscape, x0, y0);
+  else Grid(r, landscape, x0, y0);
+}
+
+// A custom position pulled into the legend area.
+void Clamp(CartFrame *f) {
+  if (f->x < 0) f->x = 0;
+  else if (f->x + f->width > kCartAreaSize) f->x = kCartAreaSize - f->width;
+  if (f->y - f->height < 0) f->y = f->height;
+  else if (f->y > kCartAreaSize) f->y = kCartAreaSize;
+}
+
+// A frame's rows made from the styles its layer's objects use.
+bool RowsFromLayer(CartLegendRecord *r, CartFrame *f) {
+  LayerRecord *layer = LiveSource(r, f);
+  if (!layer) return false;
+  StyleListOptions options{};
+  options.kind = f->styleColumn.empty() ? kStyleListAllObjects : kStyleListByValue;
+  options.lookup = kStyleListScan;
+  std::snprintf(options.expression, sizeof options.expression, "%s", f->styleColumn.c_str());
+  std::snprintf(options.columnName, sizeof options.columnName, "%s", f->styleColumn.c_str());
+  StyleList *list = GetLayerStyleList(layer, &options);
+  if (!list) return false;
+  LinkedList entries{};
+  std::vector<CartRow> rows;
+  if (GetStyleEntryList(&list->table, &entries)) {
+    for (auto *e = static_cast<StyleEntry *>(static_cast<void *>(entries.first)); e; e = e->next) {
+      if (e->kind == 4 || IsStyleEntryInvisible(e)) continue;
+      CartRow row;
+      row.style = *e;
+      row.style.next = nullptr;
+      const std::string own = e->label;
+      row.text = !own.empty() ? own : CartKindText(r->defaults.style.empty() ? LoadResString(kTextKindPlaceholder) : r->defaults.style, e->kind);
+      rows.push_back(row);
+    }
+  }
+  f->rows = std::move(rows);
+  return true;
+}
+
+void Refresh(FwObject window, CartLegendRecord *r);
+
+// A frame whose layer has left the owner map goes with it.
+bool DropGoneFrames(CartLegendRecord *r) {
+  MapWindowRecord *map = OwnerMap(r);
+  const std::size_t before = r->frames.size();
+  r->frames.erase(std::remove_if(r->frames.begin(), r->frames.end(),
+                                 [&](const std::unique_ptr<CartFrame> &f) {
+                                   return !map || !f->source || GetMapLayerIndex(map, f->source) < 0;
+                                 }),
+                  r->frames.end());
+  return r->frames.size() != before;
+}
+
+// Theme frames show while their layer and its legend show.
+void FollowThemes(CartLegendRecord *r) {
+  MapWindowRecord *map = OwnerMap(r);
+  for (auto &f : r->frames) {
+    if (!IsCartThemeFrame(f.get()) || !map) continue;
+    f->shown = IsLayerDisplayed(map, f->source) && (f->source->theme->legendFlags & kLegendDisplayed);
+  }
+}
+
+void Layout(CartLegendRecord *r) {
+  FollowThemes(r);
+  MeasureAll(r);
+  if (r->arrangement >= 0) {
+    // From the first frame's corner, so that frames stay where the user sees them.
+    double x0 = kCartAreaSize / 20, y0 = kCartAreaSize - kCartAreaSize / 20;
+    for (auto &f : r->frames)
+      if (f->shown && f->width > 0) {
+        x0 = f->x > 0 ? f->x : x0;
+        y0 = f->y > 0 ? f->y : y0;
+        break;
+      }
+    Arrange(r, x0, y0);
+  } else {
+    for (auto &f : r->frames) Clamp(f.get());
+  }
+}
+
+void Redraw(FwObject window, CartLegendRecord *r) {
+  if (r->redrawOff) return;
+  if (!HasOffscreenBitmap(window)) CreateOffscreenBitmap(window, nullptr);
+  FwObject target = GetOffscreenTarget(window);
+  if (!target || !BeginOffscreenDraw(window, 0)) return;
+  ClearDrawTarget(target, 0xFFFFFF);
+  PaintCartLegend(target, r, 0, 0);
+  EndOffscreenDraw(window, 1);
+  InvalidateWindow(window, nullptr);
+}
+
+// Drops gone frames, lays out and redraws; closes the window when no frame is left.
+void Refresh(FwObject window, CartLegendRecord *r) {
+  DropGoneFrames(r);
+  if (r->frames.empty()) {
+    CloseAppWindow(window);
+    return;
+  }
+  Layout(r);
+  Redraw(window, r);
+}
+
+void DrawTextLines(FwObject target, int x, int y, const std::string &text, const FontStyle &font) {
+  const FontStyle f = UsableFont(font);
+  SelectFontStyleUnscaled(target, &f);
+  int leading = 0, ascent = 0, descent = 0;
+  GetFontMetricsEx(target, &leading, &ascent, &descent);
+  for (const std::string &l : Lines(text)) {
+    if (!l.empty()) TextOutEx(target, x, y, l.c_str(), static_cast<int>(l.size()));
+    y += leading + ascent + descent;
+  }
+}
+
+void DrawSample(FwObject target, const CartLegendRecord *r, const CartRow &row, int left, int centreY) {
+  int sw = 0, sh = 0;
+  RowSample(target, r, row, &sw, &sh);
+  const StyleEntry &s = row.style;
+  const int h = SampleHeight(r), w = SampleWidth();
+  auto region = [&](int top, int height) {
+    const FwPen pen = PenStyleToFwPen(s.borderPen);
+    SetPen(target, &pen);
+    ApplyBrushStyle(target, s.brush);
+    const IntRect box{left, top, left + w, top + height};
+    DrawStyledRectangle(target, &box);
+  };
+  auto line = [&](int y) {
+    const FwPen pen = PenStyleToFwPen(s.linePen);
+    SetPen(target, &pen);
+    DrawStyledLine(target, left, y, left + w, y);
+  };
+  auto symbol = [&](int y) {
+    const IntPoint at{left + w / 2, y};
+    DrawSymbolAtPoint(target, &at, &s.symbol);
+  };
+  switch (s.kind) {
+    case kEntryRegion: region(centreY - h / 2, h); break;
+    case kEntryLine: line(centreY); break;
+    case kEntrySymbol: symbol(centreY); break;
+    case kEntryCollection: {
+      // The parts stacked from the top: the point, the line, the region.
+      const int part = std::max(4, (h - 6) / 3);
+      int top = centreY - h / 2;
+      if (s.partMask & 4) symbol(top + part / 2);
+      top += part + 3;
+      if (s.partMask & 2) line(top + part / 2);
+      top += part + 3;
+      if (s.partMask & 1) region(top, part);
+      break;
+    }
+    default: break;
+  }
+}
+
+void PaintFrame(FwObject target, const CartLegendRecord *r, const CartFrame *f, int left, int top) {
+  const IntRect box{left, top, left + Px(f->width), top + Px(f->height)};
+  if (VisiblePen(f->border)) {
+    const FwPen pen = PenStyleToFwPen(f->border);
+    SetPen(target, &pen);
+    ApplyBrushStyle(target, BrushStyle{1, 0, 0xFFFFFF, 0});
+    DrawStyledRectangle(target, &box);
+  }
+  const int x = left + Px(kCartMargin);
+  int y = top + Px(MarginY(f));
+  if (IsCartThemeFrame(f)) {
+    LayerRecord *layer = LiveSource(r, f);
+    if (!layer) return;
+    IntPoint at{x, y};
+    DrawThemeLegend(target, layer->theme, SizeScale(OwnerMap(r), layer->theme), &at);
+    return;
+  }
+  int w = 0, h = 0;
+  MeasureText(target, f->title, f->titleFont, &w, &h);
+  if (h) {
+    DrawTextLines(target, x, y, f->title, f->titleFont);
+    y += h + Px(4 / 96.0);
+  }
+  MeasureText(target, f->subtitle, f->subtitleFont, &w, &h);
+  if (h) {
+    DrawTextLines(target, x, y, f->subtitle, f->subtitleFont);
+    y += h + Px(4 / 96.0);
+  }
+  const int sample = r->alignMode == 2 ? std::max(f->widestSample, r->widestSample) : f->widestSample;
+  const int gap = r->alignMode == 2 ? std::max(f->labelGap, r->widestGap) : f->labelGap;
+  // Measured at 96 per inch; drawn at the output's resolution.
+  const int samplePx = Px(sample / 96.0), gapPx = Px(gap / 96.0);
+  for (const CartRow &row : f->rows) {
+    int sw = 0, sh = 0, tw = 0, th = 0;
+    RowSample(target, r, row, &sw, &sh);
+    MeasureText(target, row.text, f->styleFont, &tw, &th);
+    const int rowH = std::max(sh, th) + Px(2 / 96.0);
+    DrawSample(target, r, row, x + (samplePx - SampleWidth()) / 2, y + rowH / 2);
+    DrawTextLines(target, x + samplePx + gapPx, y + (rowH - th) / 2, row.text, f->styleFont);
+    y += rowH;
+  }
+}
+
+CartLegendRecord *RecordOf(FwObject window) {
+  int type = 0;
+  void *data = nullptr;
+  if (!window || !GetWindowTypeAndData(window, &type, &data) || type != kWinCartLegend) return nullptr;
+  return static_cast<CartLegendRecord *>(data);
+}
+
+int HandleCartEvent(FwObject window, WindowEvent *event, void **typeRecord) {
+  auto *r = typeRecord ? static_cast<CartLegendRecord *>(*typeRecord) : nullptr;
+  if (!r || !event) return DocWindowDefaultEvent(window, event, nullptr);
+  std::uint32_t code = event->code;
+  if (code == kEvProgram) code = static_cast<std::uint32_t>(event->param1);
+  switch (code) {
+    case kEvPaint:
+      Redraw(window, r);
+      return 1;
+    case kEvNotification: {
+      auto *n = reinterpret_cast<const WindowNotification *>(event->param2);
+      if (!n) break;
+      if (n->notice == kNoticeCloseRequest) {
+        r->map = 0;
+        CloseAppWindow(window);
+        return 1;
+      }
+      if (n->notice == kNoticeSourceRedrew) Refresh(window, r);
+      break;
+    }
+    default:
+      break;
+  }
+  return DocWindowDefaultEvent(window, event, nullptr);
+}
+
+void CartWindowClosing(FwObject window) {
+  if (g_previousRegistryHooks.windowClosing) g_previousRegistryHooks.windowClosing(window);
+  // A map going leaves its legends without an owner; its link closes them.
+  WindowCursor cursor;
+  while (AppWindowRecord *a = NextWindowRecord(&cursor))
+    if (a->type == kWinCartLegend && a->typeRecord && static_cast<CartLegendRecord *>(a->typeRecord)->map == window)
+      static_cast<CartLegendRecord *>(a->typeRecord)->map = 0;
+  AppWindowRecord *record = GetWindowRecord(window);
+  if (!record || record->type != kWinCartLegend || !record->typeRecord) return;
+  delete static_cast<CartLegendRecord *>(record->typeRecord);
+  record->typeRecord = nullptr;
+}
+
+// A map redrew (a theme changed, a layer left or was hidden): its legends follow.
+void CartMapChanged(FwObject window, int type) {
+  if (g_previousDispatchHooks.windowChanged) g_previousDispatchHooks.windowChanged(window, type);
+  if (type != kWinMap) return;
+  std::vector<FwObject> legends;
+  WindowCursor cursor;
+  while (AppWindowRecord *a = NextWindowRecord(&cursor))
+    if (a->type == kWinCartLegend && a->typeRecord && static_cast<CartLegendRecord *>(a->typeRecord)->map == window)
+      legends.push_back(a->window);
+  for (FwObject w : legends)
+    if (CartLegendRecord *r = RecordOf(w)) Refresh(w, r);
+}
+
+int DrawCartForOutput(FwObject window, FwObject target, const IntRect *rect, const IntRect *, void *) {
+  CartLegendRecord *r = RecordOf(window);
+  if (!r) return 0;
+  PaintCartLegend(target, r, rect ? rect->x1 : 0, rect ? rect->y1 : 0);
+  return 1;
+}
+
+// A legend setting the layer's table keeps in its metadata ("\Legend\Title" ...).
+bool LegendMetadata(const LayerRecord *layer, const char *key, std::string *out) {
+  char value[257] = "";
+  if (!layer || !layer->table || !GetTableMetadata(layer->table, key, sizeof value, value)) return false;
+  *out = value;
+  return true;
+}
+
+std::unique_ptr<CartFrame> FrameFromSpec(CartLegendRecord *r, MapWindowRecord *map, const CartFrameSpec &s) {
+  auto f = std::make_unique<CartFrame>();
+  f->source = GetMapLayer(map, s.layer);
+  if (!f->source) return nullptr;
+  const std::string name = CartLayerName(f->source);
+  const char *placeholder = LoadResString(kTextLayerPlaceholder);
+  // Titles the statement leaves out come from the table's legend metadata, else from the
+  // legend's defaults; a style column likewise.
+  std::string title = s.titleGiven ? s.title : r->defaults.title;
+  std::string subtitle = s.subtitleGiven ? s.subtitle : r->defaults.subtitle;
+  std::string column = s.column;
+  if (!f->source->theme) {
+    if (!s.titleGiven) LegendMetadata(f->source, "\\Legend\\Title", &title);
+    if (!s.subtitleGiven) LegendMetadata(f->source, "\\Legend\\Subtitle", &subtitle);
+    int index = -1;
+    if (!s.columnGiven && LegendMetadata(f->source, "\\Legend\\Column", &column) &&
+        !(FindColumn(f->source->table, column.c_str(), &index) && index >= 0)) {
+      column.clear();
+      ClearErrors();
+    }
+  }
+  f->title = ReplaceCartPlaceholder(title, placeholder, name);
+  f->subtitle = ReplaceCartPlaceholder(subtitle, placeholder, name);
+  f->titleFont = s.titleFontGiven ? s.titleFont : r->defaults.titleFont;
+  f->subtitleFont = s.subtitleFontGiven ? s.subtitleFont : r->defaults.subtitleFont;
+  f->styleFont = s.styleFontGiven ? s.styleFont : r->defaults.styleFont;
+  f->border = s.borderGiven ? s.border : r->defaults.border;
+  f->styleColumn = column;
+  f->labelExpression = s.label;
+  f->fromCatalog = s.fromCatalog == 1;
+  f->x = s.x;
+  f->y = s.y;
+  if (IsCartThemeFrame(f.get())) {
+    // A title the frame gives becomes the theme's legend title, as set by hand.
+    ThemeRecord *t = f->source->theme;
+    if (s.titleGiven) SetLegendTitle(t, f->title.c_str(), 1);
+    if (s.subtitleGiven) SetLegendSubtitle(t, f->subtitle.c_str(), 1);
+    f->automatic = false;
+    f->title.clear();
+    f->subtitle.clear();
+    return f;
+  }
+  if (s.rowsGiven) {
+    f->automatic = false;
+    f->rows = s.rows;
+    for (CartRow &row : f->rows) row.text = ReplaceCartPlaceholder(row.text, placeholder, name);
+  } else {
+    f->automatic = !s.noRefresh;
+    RowsFromLayer(r, f.get());
+  }
+  return f;
+}
+
+FontStyle DefaultFont(int size, int style) {
+  FontStyle f{};
+  std::snprintf(f.faceName, sizeof f.faceName, "%s", "Arial");
+  f.pointSize = static_cast<std::int16_t>(size);
+  f.style = static_cast<std::uint16_t>(style);
+  f.backColor = 0xFFFFFF;
+  return f;
+}
+
+}  // namespace
+
+void CartPreferenceDefaults(CartFrameDefaults *d, bool *large) {
+  unsigned char s12[976] = {};
+  const bool read = GetPreference(s12, kPrefLegend, 0, sizeof s12) != 0;
+  const int sizes[3] = {10, 9, 8};
+  FontStyle *fonts[3] = {&d->titleFont, &d->subtitleFont, &d->styleFont};
+  std::string *texts[3] = {&d->title, &d->subtitle, &d->style};
+  for (int i = 0; i < 3; ++i) {
+    FontStyle f{};
+    if (read) UnpackPreferenceFont(s12 + 64 * i, &f);
+    // A preference never set leaves a font without a face: the legend's own default.
+    *fonts[i] = f.faceName[0] && f.pointSize > 0 ? f : DefaultFont(sizes[i], i == 0 ? 1 : 0);
+    char text[257] = {};
+    if (read) std::memcpy(text, s12 + 198 + 256 * i, 256);
+    *texts[i] = text;
+  }
+  if (d->style.empty()) d->style = LoadResString(kTextKindPlaceholder);
+  d->border = PenStyle{1, 1, 0, 0};
+  if (read) {
+    StoredPen stored{};
+    std::memcpy(stored.bytes, s12 + 192, sizeof stored.bytes);
+    UnpackPen(stored, &d->border);
+    if (d->border.pattern == 0) d->border = PenStyle{1, 1, 0, 0};
+  }
+  if (large) *large = read && (s12[966] | (s12[967] << 8)) != 0;
+}
+
+bool IsCartThemeFrame(const CartFrame *frame) { return frame && frame->source && frame->source->theme; }
+
+bool IsCartFrameLayer(const LayerRecord *layer) {
+  return layer && (layer->theme || IsLegendVectorLayer(layer));
+}
+
+std::string CartLayerName(const LayerRecord *layer) {
+  char name[128] = "";
+  if (layer) GetLayerName(layer, name, sizeof name);
+  name[36] = '\0';
+  return name;
+}
+
+std::string ReplaceCartPlaceholder(const std::string &text, const char *placeholder, const std::string &value) {
+  const std::string p = placeholder ? placeholder : "";
+  if (p.empty()) return text;
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == '\\' && text.compare(i + 1, p.size(), p) == 0) {
+      out += p;
+      i += 1 + p.size();
+    } else if (text.compare(i, p.size(), p) == 0) {
+      out += value;
+      i += p.size();
+    } else {
+      out += text[i++];
+    }
+  }
+  if (out.size() > 255) out.resize(255);
+  return out;
+}
+
+std::string CartKindText(const std::string &text, int kind) {
+  unsigned id = 0;
+  switch (kind) {
+    case kEntryRegion: id = kTextKindRegion; break;
+    case kEntryLine: id = kTextKindLine; break;
+    case kEntrySymbol: id = kTextKindSymbol; break;
+    case kEntryCollection: id = kTextKindCollection; break;
+    default: return text;
+  }
+  return ReplaceCartPlaceholder(text, LoadResString(kTextKindPlaceholder), LoadResString(id));
+}
+
+CartLegendRecord *GetCartLegendRecord(FwObject window) { return RecordOf(window); }
+
+void CartLegendExtent(const CartLegendRecord *r, double *left, double *top, double *right, double *bottom) {
+  bool any = false;
+  *left = *top = *right = *bottom = 0;
+  for (const auto &f : r->frames) {
+    if (!f->shown) continue;
+    if (!any) {
+      *left = f->x;
+      *top = f->y;
+      *right = f->x + f->width;
+      *bottom = f->y - f->height;
+      any = true;
+    }
+    *left = std::min(*left, f->x);
+    *top = std::max(*top, f->y);
+    *right = std::max(*right, f->x + f->width);
+    *bottom = std::min(*bottom, f->y - f->height);
+  }
+  *left -= kCartMargin;
+  *top += kCartMargin;
+  *right += kCartMargin;
+  *bottom -= kCartMargin;
+}
+
+void PaintCartLegend(FwObject target, const CartLegendRecord *r, int originX, int originY) {
+  if (!target || !r) return;
+  FwDrawTools tools{};
+  GetDrawTools(target, &tools);
+  double left = 0, top = 0, right = 0, bottom = 0;
+  CartLegendExtent(r, &left, &top, &right, &bottom);
+  for (const auto &f : r->frames) {
+    if (!f->shown) continue;
+    PaintFrame(target, r, f.get(), originX + Px(f->x - left), originY + Px(top - f->y));
+  }
+  SetDrawTools(target, &tools);
+}
+
+FwObject CreateCartLegendWindow(CartLegendSpec *spec) {
+  MapWindowRecord *map = GetMapRecord(spec->window);
+  if (!map) return 0;
+  auto r = std::make_unique<CartLegendRecord>();
+  r->map = spec->window;
+  r->arrangement = spec->arrangement == -2 ? 0 : spec->arrangement;
+  r->scrollbars = spec->scrollbars;
+  r->styleSize = spec->large ? kCartLarge : kCartSmall;
+  r->defaults = spec->defaults;
+  if (!r->defaults.given) CartPreferenceDefaults(&r->defaults, nullptr);
+  r->changed = true;
+  for (const CartFrameSpec &s : spec->frames)
+    if (auto f = FrameFromSpec(r.get(), map, s)) r->frames.push_back(std::move(f));
+  if (r->frames.empty()) {
+    PostError(4, kMsgCartFirstLayout, nullptr, nullptr);
+    return 0;
+  }
+  Layout(r.get());
+  // Custom frames stand at their own places, pulled into the area.
+  if (r->arrangement < 0) {
+    for (std::size_t i = 0; i < r->frames.size() && i < spec->frames.size(); ++i) {
+      r->frames[i]->x = spec->frames[i].x;
+      r->frames[i]->y = spec->frames[i].y;
+      Clamp(r->frames[i].get());
+    }
+  }
+  // The window: the given size, else 2.5 inches across the arrangement and 5 along it.
+  const double w = spec->width > 0 ? spec->width : (r->arrangement == 1 ? 5.0 : 2.5);
+  const double h = spec->height > 0 ? spec->height : (r->arrangement == 0 ? 5.0 : 2.5);
+  AppWindowCreate a;
+  int area[4] = {0, 0, 640, 480};
+  GetDocumentArea(area);
+  const int pw = InchesToPixelsX(w), ph = InchesToPixelsY(h);
+  if (spec->x >= 0 && spec->y >= 0) {
+    a.rect[0] = InchesToPixelsX(spec->x);
+    a.rect[1] = InchesToPixelsY(spec->y);
+  } else {
+    a.rect[0] = std::max(0, area[2] - pw - 24);
+    a.rect[1] = area[1];
+  }
+  a.rect[2] = a.rect[0] + pw;
+  a.rect[3] = a.rect[1] + ph;
+  char mapTitle[kWindowTitleSize] = "";
+  GetWinText(spec->window, mapTitle, sizeof mapTitle);
+  const std::string title = ExpandResText(kTextCartLegendTitle, {mapTitle});
+  a.title = spec->titleGiven ? spec->title.c_str() : title.c_str();
+  a.background = 0xFFFFFF;
+  a.type = kWinCartLegend;
+  CartLegendRecord *record = r.release();
+  a.typeRecord = record;
+  FwObject window = CreateAppWindow(&a);
+  if (!window) {
+    delete record;
+    return 0;
+  }
+  MoveAppWindow(window, a.rect[0], a.rect[1], pw, ph);
+  AddWindowLink(false, spec->window, window, 0);
+  EnableOffscreenDrawing(window);
+  CreateOffscreenBitmap(window, nullptr);
+  ShowAppWindow(window, 1);
+  if (!spec->behind) ActivateAppWindow(window);
+  MakeWindowFront(window);
+  Redraw(window, record);
+  return window;
+}
+
+int AddCartFrames(CartLegendSpec *spec) {
+  CartLegendRecord *r = RecordOf(spec->window);
+  MapWindowRecord *map = r ? OwnerMap(r) : nullptr;
+  if (!map) return 0;
+  if (spec->defaults.given) r->defaults = spec->defaults;
+  std::vector<std::unique_ptr<CartFrame>> added;
+  for (const CartFrameSpec &s : spec->frames) {
+    auto f = FrameFromSpec(r, map, s);
+    if (!f) return 0;
+    added.push_back(std::move(f));
+  }
+  if (added.empty()) return 1;
+  const std::size_t first = r->frames.size();
+  for (auto &f : added) r->frames.push_back(std::move(f));
+  if (spec->arrangement == -1) {
+    r->arrangement = -1;
+    MeasureAll(r);
+    for (std::size_t i = 0; i < spec->frames.size(); ++i) {
+      r->frames[first + i]->x = spec->frames[i].x;
+      r->frames[first + i]->y = spec->frames[i].y;
+      Clamp(r->frames[first + i].get());
+    }
+  } else if (r->arrangement < 0) {
+    // Flowed down from just inside the present frames' top-left corner.
+    MeasureAll(r);
+    double left = 0, top = 0, right = 0, bottom = 0;
+    CartLegendExtent(r, &left, &top, &right, &bottom);
+    double y = top - kCartMargin;
+    for (std::size_t i = first; i < r->frames.size(); ++i) {
+      r->frames[i]->x = left + kCartMargin;
+      r->frames[i]->y = y;
+      y -= r->frames[i]->height;
+    }
+    for (std::size_t i = first; i < r->frames.size(); ++i) Clamp(r->frames[i].get());
+  }
+  r->changed = true;
+  FwObject window = spec->window;
+  Layout(r);
+  Redraw(window, r);
+  return 1;
+}
+
+int AlterCartFrames(FwObject legend, std::vector<CartFrameChange> *changes) {
+  CartLegendRecord *r = RecordOf(legend);
+  if (!r) return 0;
+  r->changed = true;
+  bool moved = false;
+  for (CartFrameChange &c : *changes) {
+    if (c.frame < 0 || c.frame >= static_cast<int>(r->frames.size())) continue;
+    CartFrame *f = r->frames[static_cast<std::size_t>(c.frame)].get();
+    if (c.what & 1) {
+      f->x = c.x;
+      f->y = c.y;
+      moved = true;
+    }
+    if (c.what & 2) {
+      if (IsCartThemeFrame(f)) SetLegendTitle(f->source->theme, c.title.c_str(), 1);
+      else f->title = c.title;
+    }
+    if (c.what & 4) f->titleFont = c.titleFont;
+    if (c.what & 8) {
+      if (IsCartThemeFrame(f)) SetLegendSubtitle(f->source->theme, c.subtitle.c_str(), 1);
+      else f->subtitle = c.subtitle;
+    }
+    if (c.what & 16) f->subtitleFont = c.subtitleFont;
+    if (c.what & 32) f->styleFont = c.styleFont;
+    if (c.what & 64) f->border = c.border;
+    if (c.what & 128) {
+      for (const CartFrameChange::RowChange &rc : c.rows) {
+        CartRow &row = f->rows[static_cast<std::size_t>(rc.row - 1)];
+        if (rc.styleGiven) row.style = rc.style;
+        if (rc.textGiven) row.text = CartKindText(rc.text, row.style.kind);
+      }
+      f->automatic = false;
+    }
+  }
+  if (moved) r->arrangement = -1;
+  Layout(r);
+  Redraw(legend, r);
+  return 1;
+}
+
+int SetCartLegend(FwObject legend, const CartLegendSettings &s) {
+  CartLegendRecord *r = RecordOf(legend);
+  if (!r) return 0;
+  bool arrange = false;
+  if (s.styleSizeGiven) {
+    r->styleSize = s.large ? kCartLarge : kCartSmall;
+    arrange = true;
+  }
+  if (s.arrangement != -2) {
+    r->arrangement = s.arrangement;
+    if (s.count > 0) (s.arrangement == 1 ? r->lines : r->columns) = s.count;
+    arrange = true;
+  }
+  r->changed = true;
+  if (s.refresh) {
+    DropGoneFrames(r);
+    for (std::size_t i = 0; i < r->frames.size();) {
+      CartFrame *f = r->frames[i].get();
+      if (f->automatic && !IsCartThemeFrame(f) && !RowsFromLayer(r, f)) {
+        r->frames.erase(r->frames.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
+      ++i;
+    }
+  }
+  if (r->frames.empty()) {
+    CloseAppWindow(legend);
+    return 1;
+  }
+  if (!s.order.empty()) {
+    std::vector<std::unique_ptr<CartFrame>> ordered;
+    std::vector<bool> taken(r->frames.size(), false);
+    for (int i : s.order) {
+      ordered.push_back(std::move(r->frames[static_cast<std::size_t>(i)]));
+      taken[static_cast<std::size_t>(i)] = true;
+    }
+    for (std::size_t i = 0; i < r->frames.size(); ++i)
+      if (!taken[i]) ordered.push_back(std::move(r->frames[i]));
+    r->frames = std::move(ordered);
+    arrange = r->arrangement >= 0;
+  }
+  if (s.align) r->alignMode = 2;
+  MeasureAll(r);
+  if (arrange && r->arrangement >= 0) Arrange(r, kCartAreaSize / 20, kCartAreaSize - kCartAreaSize / 20);
+  Redraw(legend, r);
+  return 1;
+}
+
+int RemoveCartFrames(FwObject legend, const std::vector<int> &frames) {
+  CartLegendRecord *r = RecordOf(legend);
+  if (!r) return 0;
+  std::vector<bool> drop(r->frames.size(), false);
+  for (int i : frames)
+    if (i >= 0 && i < static_cast<int>(drop.size())) drop[static_cast<std::size_t>(i)] = true;
+  std::vector<std::unique_ptr<CartFrame>> kept;
+  for (std::size_t i = 0; i < r->frames.size(); ++i)
+    if (!drop[i]) kept.push_back(std::move(r->frames[i]));
+  r->frames = std::move(kept);
+  r->changed = true;
+  Refresh(legend, r);
+  return 1;
+}
+
+void SetCartLegendRedraw(FwObject legend, bool on) {
+  CartLegendRecord *r = RecordOf(legend);
+  if (!r) return;
+  r->redrawOff = !on;
+  if (on) Redraw(legend, r);
+}
+
+void RelayoutCartLegend(FwObject legend) {
+  if (CartLegendRecord *r = RecordOf(legend)) Refresh(legend, r);
+}
+
+void InstallCartLegendWindows() {
+  SetWindowTypeHandler(kWinCartLegend, HandleCartEvent);
+  SetWindowOutputDrawer(kWinCartLegend, DrawCartForOutput);
+  g_previousRegistryHooks = GetWindowRegistryHooks();
+  WindowRegistryHooks hooks = g_previousRegistryHooks;
+  hooks.windowClosing = CartWindowClosing;
+  SetWindowRegistryHooks(hooks);
+  g_previousDispatchHooks = GetWindowDispatchHooks();
+  WindowDispatchHooks dispatch = g_previousDispatchHooks;
+  dispatch.windowChanged = CartMapChanged;
+  SetWindowDispatchHooks(dispatch);
+}
+
+}  // namespace cv

@@ -1,0 +1,175 @@
+// Cartographic legends in a workspace: each legend is written right after its map as the
+// Create Cartographic Legend statement that makes it again (without a From clause, so
+// that it takes the map just made), then its grid of columns or lines. Frames whose rows
+// follow their layer are written without rows, so that they follow it again; frames with
+// rows of their own write them and NoRefresh. Texts are written with the layer-name and
+// kind placeholders escaped, so that they come back as they stand.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cart_legend.h"
+#include "map_window.h"
+#include "mbstring.h"
+#include "res_string.h"
+#include "statement_text.h"
+#include "style_clause.h"
+#include "window_registry.h"
+#include "workspace_writer.h"
+
+namespace cv {
+
+namespace {
+
+WindowWorkspaceWriter g_previousMapWriter = nullptr;
+
+std::string Quote(const std::string &text) {
+  std::string buffer(2 * text.size() + 3, '\0');
+  QuoteText(buffer.data(), text.c_str(), buffer.size());
+  return buffer.c_str();
+}
+
+std::string Escaped(const std::string &text, bool rows) {
+  std::string out;
+  const std::string layer = LoadResString(kTextLayerPlaceholder);
+  const std::string kind = LoadResString(kTextKindPlaceholder);
+  for (std::size_t i = 0; i < text.size();) {
+    if (!layer.empty() && text.compare(i, layer.size(), layer) == 0) {
+      out += "\\" + layer;
+      i += layer.size();
+    } else if (rows && !kind.empty() && text.compare(i, kind.size(), kind) == 0) {
+      out += "\\" + kind;
+      i += kind.size();
+    } else if (rows && text[i] == '\n') {
+      out += "\\n";
+      ++i;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+std::string Font(const FontStyle &font) {
+  char buffer[160] = "";
+  FormatFontClause(font, buffer, sizeof buffer);
+  return buffer;
+}
+
+std::string Pen(const PenStyle &pen) {
+  char buffer[64] = "";
+  FormatPenClause(pen, buffer, sizeof buffer);
+  return buffer;
+}
+
+std::string Brush(const BrushStyle &brush) {
+  char buffer[64] = "";
+  FormatBrushClause(brush, buffer, sizeof buffer);
+  return buffer;
+}
+
+std::string Symbol(const SymbolStyle &symbol) {
+  char buffer[256] = "";
+  FormatSymbolClause(symbol, buffer, sizeof buffer);
+  return buffer;
+}
+
+std::string RowStyle(const StyleEntry &s) {
+  switch (s.kind) {
+    case kEntryRegion: return " Region " + Pen(s.borderPen) + " " + Brush(s.brush);
+    case kEntryLine: return " Line " + Pen(s.linePen);
+    case kEntrySymbol: return " " + Symbol(s.symbol);
+    case kEntryCollection: {
+      std::string out = " Collection";
+      if (s.partMask & 4) out += " " + Symbol(s.symbol);
+      if (s.partMask & 2) out += " Line " + Pen(s.linePen);
+      if (s.partMask & 1) out += " Region " + Pen(s.borderPen) + " " + Brush(s.brush);
+      return out;
+    }
+    default: return "";
+  }
+}
+
+std::string Number(double d) { return RoundTripDoubleText(d); }
+
+std::string FrameText(const CartLegendRecord *r, const CartFrame *f, int layerNumber) {
+  std::string s = "  Frame From Layer " + std::to_string(layerNumber) + "\n";
+  if (r->arrangement == -1) s += "    Position (" + Number(f->x) + "," + Number(f->y) + ") Units \"in\"\n";
+  s += "    Border " + Pen(f->border) + "\n";
+  if (IsCartThemeFrame(f)) return s;
+  s += "    Title " + Quote(Escaped(f->title, false)) + " " + Font(f->titleFont) + "\n";
+  s += "    Subtitle " + Quote(Escaped(f->subtitle, false)) + " " + Font(f->subtitleFont) + "\n";
+  if (!f->styleColumn.empty() || f->fromCatalog) {
+    s += "    Using ";
+    if (!f->styleColumn.empty()) s += "Column " + f->styleColumn + " ";
+    if (f->fromCatalog) s += "FromMapCatalog On ";
+    s += "\n";
+  }
+  s += "    Style " + Font(f->styleFont) + (f->automatic ? "\n" : " Norefresh\n");
+  if (!f->automatic)
+    for (const CartRow &row : f->rows) s += "      Text " + Quote(Escaped(row.text, true)) + RowStyle(row.style) + "\n";
+  return s;
+}
+
+std::string LegendText(FwObject legend, const CartLegendRecord *r) {
+  MapWindowRecord *map = GetMapRecord(r->map);
+  if (!map) return std::string();
+  std::string s = "Create Cartographic Legend\n";
+  double x = 0, y = 0, w = 0, h = 0;
+  GetWindowPlacementInches(legend, &x, &y, &w, &h);
+  s += "  Position (" + Number(x) + "," + Number(y) + ") Units \"in\"\n";
+  s += "  Width " + Number(w) + " Units \"in\" Height " + Number(h) + " Units \"in\"\n";
+  char title[kWindowTitleSize + 1] = "";
+  GetWinText(legend, title, sizeof title);
+  s += "  Window Title " + Quote(title) + "\n";
+  if (!r->scrollbars) s += "  Scrollbars Off\n";
+  s += r->arrangement == 1 ? "  Landscape\n" : r->arrangement == -1 ? "  Custom\n" : "  Portrait\n";
+  s += r->styleSize == kCartSmall ? "  Style Size Small\n" : "  Style Size Large\n";
+  const CartFrameDefaults &d = r->defaults;
+  s += "  Default Frame Title " + Quote(Escaped(d.title, false)) + " " + Font(d.titleFont) + "\n";
+  s += "  Default Frame Subtitle " + Quote(Escaped(d.subtitle, false)) + " " + Font(d.subtitleFont) + "\n";
+  s += "  Default Frame Style " + Quote(d.style) + " " + Font(d.styleFont) + "\n";
+  s += "  Default Frame Border " + Pen(d.border) + "\n";
+  bool any = false;
+  for (const auto &f : r->frames) {
+    const int index = GetMapLayerIndex(map, f->source);
+    if (index < 0) continue;
+    s += FrameText(r, f.get(), index + 1);
+    any = true;
+  }
+  if (!any) return std::string();
+  if (r->arrangement == 1 && r->lines > 1) s += "Set Cartographic Legend Landscape Lines " + std::to_string(r->lines) + "\n";
+  if (r->arrangement == 0 && r->columns > 1) s += "Set Cartographic Legend Portrait Columns " + std::to_string(r->columns) + "\n";
+  return s;
+}
+
+int WriteMapWithCartLegends(FwObject window, void *record, std::string *out, int showState, char *maximized, int flags) {
+  if (!g_previousMapWriter || !g_previousMapWriter(window, record, out, showState, maximized, flags)) return 0;
+  WindowCursor cursor;
+  while (AppWindowRecord *a = NextWindowRecord(&cursor)) {
+    if (a->type != kWinCartLegend || !a->typeRecord) continue;
+    const auto *r = static_cast<const CartLegendRecord *>(a->typeRecord);
+    if (r->map == window) *out += LegendText(a->window, r);
+  }
+  return 1;
+}
+
+// The legend's own turn in the window list: written with its map already.
+int WriteCartLegendWindow(FwObject, void *, std::string *, int, char *, int) { return 1; }
+
+}  // namespace
+
+int WriteCartLegendStatements(FwObject legend, std::string *out) {
+  const CartLegendRecord *r = GetCartLegendRecord(legend);
+  if (!r || !out) return 0;
+  *out += LegendText(legend, r);
+  return 1;
+}
+
+void InstallCartLegendWorkspace() {
+  WindowWorkspaceWriter previous = SetWindowWorkspaceWriter(kWinMap, WriteMapWithCartLegends);
+  if (previous != WriteMapWithCartLegends) g_previousMapWriter = previous;
+  SetWindowWorkspaceWriter(kWinCartLegend, WriteCartLegendWindow);
+}
+
+}  // namespace cv
