@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graph_commands.h"
+#include "graph_window.h"
 #include "app.h"
 #include "app/app_internal.h"
 #include "byte_order.h"
@@ -99,6 +100,7 @@ void InstallAppHooks() {
   // The Objects menu's commands that compose and run object-processing statements.
   InstallObjectProcessingCommands();
   InstallGraphCommands();
+  InstallGraphWindowCommands();
   InstallPrinterSetupCommand();
   InstallShellMenuCommands();
   // A map's HotLinks open documents and addresses through the desktop's opener.
