@@ -110,6 +110,12 @@ int BrowserEditCommand(FwObject window, BrowserRecord *b, int id) {
   switch (id) {
     case 202: return CopyBrowserSelection(b) && DeleteBrowserSelection(b) ? 1 : 0;
     case 203: return CopyBrowserSelection(b);
+    case 204: {
+      // Rows of text; anything else on the clipboard is left to the commands behind.
+      std::size_t size = 0;
+      if (!GetClipboardFormatData(kFwClipboardText, nullptr, &size) || size == 0) return -1;
+      return PasteBrowserRows(window, b);
+    }
     case 205: return DeleteBrowserSelection(b);
     default: return -1;
   }
