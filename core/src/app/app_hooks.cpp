@@ -6,6 +6,7 @@
 
 #include "graph_commands.h"
 #include "graph_window.h"
+#include "new_browser_command.h"
 #include "app.h"
 #include "app/app_internal.h"
 #include "byte_order.h"
@@ -101,6 +102,7 @@ void InstallAppHooks() {
   InstallObjectProcessingCommands();
   InstallGraphCommands();
   InstallGraphWindowCommands();
+  InstallNewBrowserCommand();
   InstallPrinterSetupCommand();
   InstallShellMenuCommands();
   // A map's HotLinks open documents and addresses through the desktop's opener.

@@ -167,6 +167,35 @@ TEST_F(BrowserPickFields, TheExpressionEntryAddsAComputedColumn) {
   EXPECT_EQ(FieldsColumnNames(Record()), (std::vector<std::string>{"name", "parts + 1"}));
 }
 
+using BrowserNewBrowser = BrowserFieldsBase;
+
+TEST_F(BrowserNewBrowser, TheChosenTableIsBrowsedWithItsDefaultColumns) {
+  ASSERT_EQ(BrowserTestRun("Metadata Table countries SetKey \"\\DefaultBrowser\\Columns\\Count\" To \"1\" "
+                           "SetKey \"\\DefaultBrowser\\Columns\\Column\\1\\Expression\" To \"name\""),
+            1);
+  // One table open: it is browsed without asking.
+  ASSERT_EQ(BrowserTestRun("Run Menu Command 601"), 1);
+  ASSERT_NE(Record(), nullptr);
+  EXPECT_EQ(FieldsColumnNames(Record()), std::vector<std::string>{"name"});
+  cv::CloseAllAppWindows();
+  // Two: the chooser asks; Cancel opens nothing.
+  const std::string places = cvtest::CopyFixtureTable("world/places", folder_);
+  ASSERT_EQ(BrowserTestRun("Open Table \"" + places + "\" As places"), 1);
+  cv::FwDialogScript cancel{2570, {cv::FwPress(2)}};
+  cancel.strict = true;
+  cv::PushScriptedDialog(cancel);
+  EXPECT_EQ(BrowserTestRun("Run Menu Command 601"), 1);
+  EXPECT_EQ(Front(), 0);
+  cv::FwDialogScript choose{2570, {cv::FwValue(4, "countries"), cv::FwPress(1)}};
+  choose.strict = true;
+  cv::PushScriptedDialog(choose);
+  EXPECT_EQ(BrowserTestRun("Run Menu Command 601"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  ASSERT_NE(Record(), nullptr);
+  EXPECT_STREQ(Record()->table->name, "countries");
+  EXPECT_EQ(FieldsColumnNames(Record()), std::vector<std::string>{"name"});
+}
+
 // ---- Pasting rows ---------------------------------------------------------------------------
 
 using BrowserPasteRows = BrowserFieldsBase;
