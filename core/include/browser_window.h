@@ -30,6 +30,13 @@ struct BrowserRowSlot {
   std::uint16_t fetched = 0;
 };
 
+// A HotLink of the table shown on the browser column whose expression is the HotLink's
+// expression: a click of the HotLink tool on its cells opens what it gives for the row.
+struct BrowserHotlink {
+  std::string expression;   // empty: the column has none
+  std::int16_t relative = 0;
+};
+
 struct BrowserRecord {
   TableRecord *table = nullptr;
   std::vector<ColumnInfo> columns;   // owned: their compiled expressions are freed with them
@@ -72,6 +79,9 @@ struct BrowserRecord {
   bool rowDragToggles = false;
   bool dragSelect = true;
   std::int32_t moveColumn = -1;
+  // The HotLink of each column (the same count as columns): the expression text of the
+  // table's HotLink that the column shows, empty for a column without one.
+  std::vector<BrowserHotlink> hotlinks;
 };
 
 constexpr int kBrowserMaxColumnWidth = 255;
@@ -144,12 +154,56 @@ int IsCellEditOpen(const BrowserRecord *record);
 // when the browser's table is not one a workspace keeps: then nothing is written).
 bool WriteBrowserWindowStatements(FwObject window, std::string *out);
 
+// The text of a browser column's expression (a plain column: its name).
+std::string BrowserColumnExpressionText(const ColumnInfo &column);
+// The browser shows exactly the table's columns, in the table's order (same names, types
+// and expressions).
+bool BrowserShowsTableColumns(const BrowserRecord *record);
+// A browser column from an expression bound to the table: a plain column of the table is
+// that column (editable as it is), named alias when one is given; anything else is a
+// computed column named by alias, else by its text, else "COL" and number. The code passes
+// to the column when it keeps it (*code is then null); the caller frees what is left.
+int MakeBrowserColumn(TableRecord *table, MemHandle *code, const char *alias, int number, ColumnInfo *out);
+
+// HotLinks: the table's HotLinks hung on the columns showing their expressions (each on
+// the first such column); whether a column has one; the HotLink tool's click on a cell.
+void BindBrowserHotlinks(BrowserRecord *record);
+int BrowserColumnHasHotlink(const BrowserRecord *record, int column);
+int LaunchBrowserHotlink(BrowserRecord *record, std::int32_t row, int column);
+
+// The Pick Fields dialog (command 704): the columns the browser shows, chosen from the
+// table's columns and expressions; on OK they replace the browser's columns, and with the
+// save box ticked they become the table's default browser columns. 1 done (also when
+// cancelled).
+int RunPickFieldsDialog(FwObject window, BrowserRecord *record);
+// The table's default browser columns become the browser's (none kept when the browser
+// shows the table's own columns in their order). Never reports errors: 1 when every value
+// was written.
+int SaveDefaultBrowserColumns(const BrowserRecord *record);
+int ClearDefaultBrowserColumns(TableRecord *table);
+
 // The default columns of a table's browser from its metadata ("\DefaultBrowser\Columns"):
 // the column list of a Browse statement. 0 when the table names none.
 int BuildDefaultBrowseColumnList(TableRecord *table, std::string *out);
 // Opens a browser on the open table by a Browse statement run as typed: its default
 // columns when its metadata names them, else every column. 1 done.
 int BrowseTable(const char *name);
+
+// Fonts. The font a new browser takes (the interface font, plain, in the interface's text
+// and background colours).
+FontStyle DefaultBrowserFont();
+// A font change (Set Window ... Font, the text style command): the parts of the mask are
+// taken from font (halo and box never: a grid cell has no room for them); when anything
+// changed the font is measured again and the grid laid out anew. 1 when it changed.
+int ChangeBrowserFont(FwObject window, BrowserRecord *record, const FontStyle &font, std::uint32_t mask);
+// Measures the browser's font again and lays out the grid and the cell being edited.
+void ApplyBrowserFont(FwObject window, BrowserRecord *record);
+// The text style command with a browser in front: the font dialog on the browser's font,
+// then a Set Window statement for the new font. 1 done (also when cancelled).
+int RunBrowserFontDialog(FwObject window, BrowserRecord *record);
+
+// The menus while the browser is the front window (on activation and notice 4).
+void UpdateBrowserMenus(FwObject window, BrowserRecord *record);
 
 void InstallBrowserWindow();
 // Undo, Select All and New Row while a browser is in front, in front of the table

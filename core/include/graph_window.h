@@ -218,6 +218,16 @@ int WriteGraphWindowStatements(FwObject window, std::string *out, int showState)
 // The Set Graph clauses of the settings alone (a template file holds them).
 std::string GraphSettingsStatements(const GraphWindowRecord *g, const char *windowClause);
 
+// Copy (command 203) of a graph window: the statements that recreate it (the window copy
+// that Paste turns into a new graph) and a picture of it (kClipFormatGraphPicture: width
+// and height as two 32-bit words, then the pixels, 0x00RRGGBB, row by row). 1 done.
+inline constexpr const char *kClipFormatGraphPicture = "Corvane Graph Picture";
+int CopyGraphWindow(FwObject window, GraphWindowRecord *g);
+// The menus while the graph is the front window.
+void UpdateGraphMenus(FwObject window, GraphWindowRecord *g);
+// Copy with a graph in front, in the chain of menu commands.
+void InstallGraphWindowCommands();
+
 void InstallGraphWindow();
 
 }  // namespace cv

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "coordsys.h"
 #include "linked_list.h"
@@ -287,6 +288,8 @@ void SetHotlinkLaunchHooks(const HotlinkLaunchHooks &hooks);
 // the opener. A relative path is taken from the table's folder when the HotLink says so.
 // 1 when something was opened.
 int LaunchLayerHotlink(LayerRecord *layer, std::int32_t rowId, int onLabel);
+// The same for a HotLink of the table (a browser's HotLink column), once the user agreed.
+int LaunchTableHotlink(TableRecord *table, const MapHotlink *hotlink, std::int32_t rowId);
 // The HotLink tool's click at a window pixel: the object under it of a layer with HotLinks.
 int HotlinkClickAt(FwObject window, int x, int y);
 // The Map Options dialog: on OK the Set Map / Set Window statements for what changed are
@@ -362,6 +365,9 @@ int ParseLayerActivateClause(const LayerRecord *layer, LayerHotlinkList **list);
 // from a layer's list (the keys of the earlier list replaced). Neither reports errors;
 // saving answers 0 when the table's metadata cannot be written.
 void LoadLayerHotlinksFromTable(LayerRecord *layer);
+// The HotLinks a table's metadata keeps, in order (a browser shows them on its columns);
+// their number. Reports no errors.
+int LoadTableHotlinks(TableRecord *table, std::vector<MapHotlink> *list);
 int SaveLayerHotlinksToTable(const LayerRecord *layer);
 
 // ---- Clipping ------------------------------------------------------------------------------

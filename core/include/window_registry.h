@@ -213,6 +213,9 @@ struct WindowRegistryHooks {
   // What a 3D window's title word depends on: 1 when it views a grid; otherwise the text
   // of the expression its prisms show goes into the buffer (empty when it has none).
   int (*threeDTitle)(FwObject window, char *expression, int size) = nullptr;
+  // A right-click in a document window: the menu layer shows the window type's shortcut
+  // menu (nothing happens while no menu layer is installed).
+  void (*showShortcutMenu)(FwObject window) = nullptr;
 };
 void SetWindowRegistryHooks(const WindowRegistryHooks &hooks);
 const WindowRegistryHooks &GetWindowRegistryHooks();

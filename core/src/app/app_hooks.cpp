@@ -6,6 +6,8 @@
 
 #include "cart_legend.h"
 #include "graph_commands.h"
+#include "graph_window.h"
+#include "new_browser_command.h"
 #include "app.h"
 #include "app/app_internal.h"
 #include "byte_order.h"
@@ -102,6 +104,8 @@ void InstallAppHooks() {
   InstallGraphCommands();
   InstallCartLegendCommands();
   InstallCartLegendWizard();
+  InstallGraphWindowCommands();
+  InstallNewBrowserCommand();
   InstallPrinterSetupCommand();
   InstallShellMenuCommands();
   // A map's HotLinks open documents and addresses through the desktop's opener.

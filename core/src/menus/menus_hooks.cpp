@@ -9,7 +9,9 @@
 #include "error_stack.h"
 #include "menu_records.h"
 #include "programs.h"
+#include "shortcut_menus.h"
 #include "statement_files.h"
+#include "window_registry.h"
 
 namespace cv {
 
@@ -53,6 +55,8 @@ void ProgramGone(void *program) {
   if (g_previousProgramGone) g_previousProgramGone(program);
 }
 
+void ShowShortcutMenuHook(FwObject window) { ShowShortcutMenu(window); }
+
 void SetMenuItemTextHook(int command, const char *text) {
   SetMenuItemText(static_cast<std::uint32_t>(command), text);
 }
@@ -72,6 +76,9 @@ void InstallMenuHooks() {
     g_previousProgramGone = GetProgramGoneHook();
     SetProgramGoneHook(ProgramGone);
   }
+  WindowRegistryHooks registry = GetWindowRegistryHooks();
+  registry.showShortcutMenu = ShowShortcutMenuHook;
+  SetWindowRegistryHooks(registry);
   InstallMenuItemInfo();
   InstallButtonPadInfo();
 }

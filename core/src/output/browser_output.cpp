@@ -26,6 +26,8 @@ BrowserRecord CopyForOutput(const BrowserRecord &b) {
   copy.background = b.background;
   copy.font = b.font;
   copy.gridLines = b.gridLines;
+  copy.hotlinks = b.hotlinks;   // HotLink columns print and export underlined too
+  copy.fontColourSet = b.fontColourSet;
   copy.readOnly = 1;
   return copy;
 }

@@ -65,48 +65,6 @@ int ParseBrowseList(std::vector<BrowseItem> *items, bool *all) {
   return 1;
 }
 
-// The browser column of an expression bound to the table: a plain column of the table is
-// that column (editable as it is); anything else is a computed column, named by its text.
-int MakeBrowseColumn(TableRecord *table, BrowseItem &item, int number, ColumnInfo *out) {
-  std::memset(out, 0, sizeof *out);
-  const auto *code = static_cast<const ExpressionCode *>(item.code);
-  void *reference = nullptr;
-  std::uint8_t field = 0;
-  if (GetSingleColumnRef(code, &reference, &field) && code[1] == kOperandColumn) {
-    for (int i = 0; i < table->columnCount; ++i) {
-      void *r2 = nullptr;
-      std::uint8_t f2 = 0;
-      const auto *c2 = static_cast<const ExpressionCode *>(table->columns[i].code);
-      if (c2 && GetSingleColumnRef(c2, &r2, &f2) && r2 == reference && f2 == field) {
-        if (!CopyColumnInfo(out, &table->columns[i])) return 0;
-        if (item.alias[0]) {
-          strcpyn(out->name, item.alias, sizeof out->name);
-          SetColumnDisplayWidth(out);
-        }
-        return 1;
-      }
-    }
-  }
-  char text[kExprTextArea] = "";
-  unsigned type = 0;
-  int width = 0;
-  ExpressionToText(code, &type, &width, text, sizeof text, 0);
-  out->code = item.code;
-  item.code = nullptr;
-  out->type = static_cast<std::uint8_t>(type == 0 ? kTagChar : type);
-  out->width = static_cast<std::uint8_t>(width < 0 ? 0 : (width > 254 ? 254 : width));
-  if (out->type == kTagChar && out->width == 0) out->width = 254;
-  if (IsNumberTag(out->type) && out->width == 0) out->width = 12;
-  if (out->type == kTagDate || out->type == kTagDateTime || out->type == kTagTime) out->width = 20;
-  std::string name = item.alias[0] ? item.alias : text;
-  if (name.empty()) name = "COL" + std::to_string(number);
-  strcpyn(out->name, name.c_str(), sizeof out->name);
-  out->editable = 0;
-  SetColumnDisplayWidth(out);
-  if (out->displayWidth > 40) out->displayWidth = 40;
-  return 1;
-}
-
 int RunBrowseStatement(int) {
   NextToken();
   std::vector<BrowseItem> items;
@@ -160,7 +118,7 @@ int RunBrowseStatement(int) {
     for (std::size_t i = 0; i < items.size(); ++i) {
       ColumnInfo c{};
       if (!ResolveExpressionNames(1, tables, &items[i].code) ||
-          !MakeBrowseColumn(table, items[i], static_cast<int>(i) + 1, &c)) {
+          !MakeBrowserColumn(table, &items[i].code, items[i].alias, static_cast<int>(i) + 1, &c)) {
         FreeItems(&items);
         FreeBrowserColumns(&columns);
         return 0;

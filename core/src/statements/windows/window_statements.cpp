@@ -375,8 +375,9 @@ int RunSetWindowStatement(int) {
       std::int32_t n = 0;
       if (!ParseLongClause(&n)) { ok = 0; break; }
       timeOn = n != 0;
-    } else if (id == kKwFont && (t.type == kWinLexaform || t.type == kTypeUnknown)) {
-      // The statement window takes a font; other windows' fonts belong to their layers.
+    } else if (id == kKwFont && (t.type == kWinLexaform || t.type == kWinBrowser || t.type == kTypeUnknown)) {
+      // The statement window and browsers take a font; other windows' fonts belong to
+      // their layers.
       if (!ParseFontClause(&font)) { ok = 0; break; }
       hasFont = true;
     } else if (id == kKwSnap) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "browser_window.h"
+#include "browser_row_commands.h"
 #include "error_stack.h"
 #include "date_time.h"
 #include "expression.h"
@@ -40,6 +41,8 @@ bool OnlyBlanksFrom(const char *end) {
   while (*end == ' ' || *end == '\t') ++end;
   return *end == 0;
 }
+
+}  // namespace
 
 // Whether the whole text reads as a value of the type: the value readers stop at the
 // first character that does not fit and keep what they read before it, so "12x" would
@@ -90,6 +93,8 @@ bool TextReadsAs(const std::string &text, unsigned tag) {
       return true;
   }
 }
+
+namespace {
 
 void TrimTrailingBlanks(std::string *text) {
   while (!text->empty() && (text->back() == ' ' || text->back() == '\t')) text->pop_back();

@@ -9,6 +9,7 @@
 #include "browser_window.h"
 #include "error_stack.h"
 #include "interpreter.h"
+#include "mbstring.h"
 #include "open_tables.h"
 #include "res_string.h"
 #include "table_metadata.h"
@@ -51,6 +52,62 @@ int BuildDefaultBrowseColumnList(TableRecord *t, std::string *out) {
   if (list.empty()) return 0;
   *out = list;
   return 1;
+}
+
+int ClearDefaultBrowserColumns(TableRecord *t) {
+  if (!t) return 0;
+  const std::string countKey = std::string(kDefaultColumnsKey) + "\\Count";
+  const std::string countText = MetadataText(t, countKey, 31);
+  char *end = nullptr;
+  const long count = countText.empty() ? 0 : std::strtol(countText.c_str(), &end, 10);
+  if (count < 1 || (end && *end)) return 1;
+  // Clearing the default never reports errors: what could not be emptied only makes the
+  // answer 0.
+  SavedErrors saved;
+  SaveErrors(&saved);
+  int ok = 1;
+  int wasSet = 0;
+  if (!ClearTableMetadataValue(t, countKey.c_str(), &wasSet) || !wasSet) ok = 0;
+  for (long n = 1; n <= count; ++n) {
+    const std::string column = std::string(kDefaultColumnsKey) + "\\Column\\" + std::to_string(n);
+    for (const char *part : {"\\Expression", "\\Alias"}) {
+      wasSet = 0;
+      if (!ClearTableMetadataValue(t, (column + part).c_str(), &wasSet) || !wasSet) ok = 0;
+    }
+  }
+  RestoreErrors(&saved);
+  return ok;
+}
+
+int SaveDefaultBrowserColumns(const BrowserRecord *b) {
+  if (!b || !b->table) return 0;
+  TableRecord *t = b->table;
+  // The table's own columns in their order need no default: the old one only goes.
+  if (BrowserShowsTableColumns(b)) return ClearDefaultBrowserColumns(t);
+  ClearDefaultBrowserColumns(t);
+  SavedErrors saved;
+  SaveErrors(&saved);
+  int ok = SetTableMetadata(t, (std::string(kDefaultColumnsKey) + "\\Count").c_str(),
+                            std::to_string(b->columns.size()).c_str());
+  for (std::size_t i = 0; ok && i < b->columns.size(); ++i) {
+    const ColumnInfo &c = b->columns[i];
+    const std::string column = std::string(kDefaultColumnsKey) + "\\Column\\" + std::to_string(i + 1);
+    std::string expression = BrowserColumnExpressionText(c);
+    if (expression.size() > 255) expression.resize(255);
+    std::string alias;
+    if (!StringsEqualNoCase(expression.c_str(), c.name)) {
+      alias = "\"";
+      for (const char *p = c.name; *p; ++p) {
+        if (*p == '"') alias += '"';
+        alias += *p;
+      }
+      alias += '"';
+    }
+    ok = SetTableMetadata(t, (column + "\\Expression").c_str(), expression.c_str()) &&
+         SetTableMetadata(t, (column + "\\Alias").c_str(), alias.c_str());
+  }
+  RestoreErrors(&saved);
+  return ok ? 1 : 0;
 }
 
 int BrowseTable(const char *name) {

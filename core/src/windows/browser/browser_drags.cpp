@@ -66,6 +66,12 @@ int MoveBrowserColumn(FwObject window, BrowserRecord *b, int from, int to) {
   // ColumnInfo owns its compiled expression: the entries move, nothing is copied.
   if (from < to) std::rotate(b->columns.begin() + from, b->columns.begin() + from + 1, b->columns.begin() + to + 1);
   else std::rotate(b->columns.begin() + to, b->columns.begin() + from, b->columns.begin() + from + 1);
+  // A column's HotLink goes with it.
+  if (b->hotlinks.size() == b->columns.size()) {
+    auto &h = b->hotlinks;
+    if (from < to) std::rotate(h.begin() + from, h.begin() + from + 1, h.begin() + to + 1);
+    else std::rotate(h.begin() + to, h.begin() + from, h.begin() + from + 1);
+  }
   LayoutBrowserToClient(window, b);
   RedrawBrowser(window);
   return 1;

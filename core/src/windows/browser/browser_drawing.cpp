@@ -165,6 +165,15 @@ void RenderBrowser(FwObject target, BrowserRecord *b, const IntRect &rect, int o
         DrawCellText(target, b->editText, false, cell, b->grid, descent, ascent);
         continue;
       }
+      if (BrowserColumnHasHotlink(b, column)) {
+        // A HotLink's cells are underlined, as links are.
+        FontStyle link = b->font;
+        link.style |= kFontUnderline;
+        SelectFontStyle(target, &link);
+        DrawCellText(target, CellText(c), IsNumericTag(c.type), cell, b->grid, descent, ascent);
+        SelectFontStyle(target, &b->font);
+        continue;
+      }
       DrawCellText(target, CellText(c), IsNumericTag(c.type), cell, b->grid, descent, ascent);
     }
     if (onScreen && selected) {

@@ -10,6 +10,8 @@
 #include "browser_window.h"
 #include "browser_row_commands.h"
 #include "error_stack.h"
+#include "map_tools.h"
+#include "map_window.h"
 #include "open_tables.h"
 #include "queries.h"
 #include "row_fetch.h"
@@ -251,6 +253,16 @@ void BrowserMousePress(FwObject window, BrowserRecord *b, int x, int y, int exte
   }
   if (x > b->grid.x2) return;
   const std::int32_t column = BrowserColumnAtX(b, x);
+  // The HotLink tool on a cell follows the column's HotLink (a cell without one does
+  // nothing): it never starts an edit.
+  if (GetCurrentMapTool() == kToolHotlink) {
+    if (IsCellEditOpen(b) && !EndCellEdit(window, b, 1)) {
+      ReportErrors(1);
+      return;
+    }
+    if (!LaunchBrowserHotlink(b, row, column)) ReportErrors(1);
+    return;
+  }
   b->hitRow = row;
   b->hitColumn = column;
   if (IsCellEditOpen(b) && b->editRow == row && b->editColumn == column) return;

@@ -12,6 +12,7 @@
 #include "browser_window.h"
 #include "error_stack.h"
 #include "interpreter.h"
+#include "map_window.h"
 #include "open_tables.h"
 #include "platform/framework/fw_window_services.h"
 #include "queries.h"
@@ -110,6 +111,14 @@ int BrowserEditCommand(FwObject window, BrowserRecord *b, int id) {
   switch (id) {
     case 202: return CopyBrowserSelection(b) && DeleteBrowserSelection(b) ? 1 : 0;
     case 203: return CopyBrowserSelection(b);
+    case 204: {
+      // A copied window comes first (Paste makes the window again); then rows of text;
+      // anything else on the clipboard is left to the commands behind.
+      if (HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) return -1;
+      std::size_t size = 0;
+      if (!GetClipboardFormatData(kFwClipboardText, nullptr, &size) || size == 0) return -1;
+      return PasteBrowserRows(window, b);
+    }
     case 205: return DeleteBrowserSelection(b);
     default: return -1;
   }

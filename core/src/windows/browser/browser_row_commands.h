@@ -22,9 +22,19 @@ int CopyBrowserSelection(const BrowserRecord *record);
 int DeleteBrowserSelection(const BrowserRecord *record);
 
 // Cut (202), Copy (203), Paste (204) and Clear (205) in a browser: on the text of a cell
-// being edited, else on the selected rows (Paste of anything but a cell's text is left
-// to the commands behind). 1 done, 0 failed, -1 not the browser's to do.
+// being edited, else on the selected rows (Paste adds the clipboard's rows of text; a
+// clipboard without text is left to the commands behind). 1 done, 0 failed, -1 not the browser's to do.
 int BrowserEditCommand(FwObject window, BrowserRecord *record, int id);
+
+// Whether the whole text (blanks around it aside) reads as a value of the column type tag;
+// an empty text reads as an empty value of any type.
+bool TextReadsAs(const std::string &text, unsigned tag);
+
+// Paste with no cell being edited: the clipboard's rows of text (a tab between two values,
+// a line break after each row, values in the order of the table's columns) become new rows
+// of the browser's table, all as one edit that Undo takes back. A value that does not read
+// as its column's type refuses the whole paste (posted, nothing added). 1 done.
+int PasteBrowserRows(FwObject window, BrowserRecord *record);
 
 // The grid options dialog (command 703): the grid lines through a Set Browse statement and
 // the window's display quality through Set Window. 1 done (also when cancelled).

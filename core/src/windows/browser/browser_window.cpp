@@ -8,11 +8,14 @@
 #include <cstring>
 #include <new>
 #include <set>
+#include <string>
 
 #include "browser_window.h"
 #include "browser_row_commands.h"
 #include "dialog_controls.h"
 #include "error_stack.h"
+#include "expression.h"
+#include "expression_text.h"
 #include "fonts.h"
 #include "mbstring.h"
 #include "open_tables.h"
@@ -38,6 +41,8 @@ SelectionChangeHook g_previousSelectionHook = nullptr;
 
 constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
+}  // namespace
+
 FontStyle DefaultBrowserFont() {
   FontStyle f{};
   if (const FontStyle *d = GetDefaultFont(0); d && d->faceName[0] && d->pointSize > 0) f = *d;
@@ -52,6 +57,8 @@ FontStyle DefaultBrowserFont() {
   f.backColor = GetInterfaceColour(18);
   return f;
 }
+
+namespace {
 
 template <typename Fn>
 void ForEachBrowser(Fn fn) {
@@ -152,6 +159,9 @@ void HandleNotification(FwObject window, BrowserRecord *b, const WindowNotificat
       EndCellEdit(window, b, 0);
       CloseAppWindow(window);
       break;
+    case 4:
+      UpdateBrowserMenus(window, b);
+      break;
     case 6:
       if (n->source && n->source != window) break;
       if (b->table) {
@@ -168,6 +178,10 @@ void HandleNotification(FwObject window, BrowserRecord *b, const WindowNotificat
       break;
     case 12:
       if (b->table) MakeWindowTitle(window, kWinBrowser, b->table->name);
+      break;
+    case 13:
+      if (n->source && n->source != window) break;
+      ApplyBrowserFont(window, b);
       break;
     default:
       break;
@@ -195,7 +209,14 @@ int HandleBrowserEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       ScrollBrowser(window, b, code == kEvVScroll, 5, static_cast<std::int32_t>(event->param1));
       return 1;
     case kEvMouseDown: case kEvDoubleClick: {
-      if ((event->button & 0xFFFF) == 1 || (event->button & 0xFFFF) == 2) return 1;
+      if ((event->button & 0xFFFF) == 1) {
+        // The right button: the browser's shortcut menu (a cell being edited stays open:
+        // the Edit commands of the menu then act on its text).
+        if (code == kEvMouseDown && GetWindowRegistryHooks().showShortcutMenu)
+          GetWindowRegistryHooks().showShortcutMenu(window);
+        return 1;
+      }
+      if ((event->button & 0xFFFF) == 2) return 1;
       const int x = static_cast<std::int16_t>(event->position & 0xFFFFu);
       const int y = static_cast<std::int16_t>((event->position >> 16) & 0xFFFFu);
       BrowserMousePress(window, b, x, y, event->shift != 0);
@@ -223,7 +244,17 @@ int HandleBrowserEvent(FwObject window, WindowEvent *event, void **typeRecord) {
     case kEvActivate:
       // Another window taking the activation ends the edit (committed when it can be).
       if (event->param1 == 0 && IsCellEditOpen(b) && !EndCellEdit(window, b, 1)) ReportErrors(1);
+      if (event->param1 != 0) {
+        const int done = DocWindowDefaultEvent(window, event, nullptr);
+        if (IsWindowInList(window)) UpdateBrowserMenus(window, b);
+        return done;
+      }
       return DocWindowDefaultEvent(window, event, nullptr);
+    case kEvDefaultStyle:
+      if (event->param2)
+        ChangeBrowserFont(window, b, *reinterpret_cast<const FontStyle *>(event->param2),
+                          static_cast<std::uint32_t>(event->param1));
+      return 1;
     case kEvNotification:
       HandleNotification(window, b, reinterpret_cast<const WindowNotification *>(event->param2));
       if (!IsWindowInList(window)) return 1;
@@ -265,6 +296,8 @@ int BrowserMenuCommand(long id) {
     if (handled >= 0) return handled;
   }
   if (b && id == 703) return RunBrowserGridDialog(window, b);
+  if (b && id == 504) return RunBrowserFontDialog(window, b);
+  if (b && id == 704) return RunPickFieldsDialog(window, b);
   if (!b || (id != 201 && id != 303 && id != 702)) return PassMenuCommand(id);
   switch (id) {
     case 201:
@@ -325,6 +358,48 @@ int MakeAllBrowserColumns(TableRecord *table, std::vector<ColumnInfo> *out) {
     }
     out->push_back(c);
   }
+  return 1;
+}
+
+int MakeBrowserColumn(TableRecord *table, MemHandle *code, const char *alias, int number, ColumnInfo *out) {
+  std::memset(out, 0, sizeof *out);
+  if (!table || !code || !*code) return 0;
+  const bool named = alias && alias[0];
+  const auto *compiled = static_cast<const ExpressionCode *>(*code);
+  void *reference = nullptr;
+  std::uint8_t field = 0;
+  if (GetSingleColumnRef(compiled, &reference, &field) && compiled[1] == kOperandColumn) {
+    for (int i = 0; i < table->columnCount; ++i) {
+      void *r2 = nullptr;
+      std::uint8_t f2 = 0;
+      const auto *c2 = static_cast<const ExpressionCode *>(table->columns[i].code);
+      if (c2 && GetSingleColumnRef(c2, &r2, &f2) && r2 == reference && f2 == field) {
+        if (!CopyColumnInfo(out, &table->columns[i])) return 0;
+        if (named) {
+          strcpyn(out->name, alias, sizeof out->name);
+          SetColumnDisplayWidth(out);
+        }
+        return 1;
+      }
+    }
+  }
+  char text[kExprTextArea] = "";
+  unsigned type = 0;
+  int width = 0;
+  ExpressionToText(compiled, &type, &width, text, sizeof text, 0);
+  out->code = *code;
+  *code = nullptr;
+  out->type = static_cast<std::uint8_t>(type == 0 ? kTagChar : type);
+  out->width = static_cast<std::uint8_t>(width < 0 ? 0 : (width > 254 ? 254 : width));
+  if (out->type == kTagChar && out->width == 0) out->width = 254;
+  if (IsNumberTag(out->type) && out->width == 0) out->width = 12;
+  if (out->type == kTagDate || out->type == kTagDateTime || out->type == kTagTime) out->width = 20;
+  std::string name = named ? alias : text;
+  if (name.empty()) name = "COL" + std::to_string(number);
+  strcpyn(out->name, name.c_str(), sizeof out->name);
+  out->editable = 0;
+  SetColumnDisplayWidth(out);
+  if (out->displayWidth > 40) out->displayWidth = 40;
   return 1;
 }
 
@@ -492,6 +567,7 @@ FwObject CreateBrowserWindow(TableRecord *table, std::vector<ColumnInfo> *column
   for (ColumnInfo &c : b->columns)
     if (c.displayWidth == 0) c.displayWidth = 1;
   RefreshRowCount(b);
+  BindBrowserHotlinks(b);
   b->readOnly = (table->access == kAccessReadOnly || (table->access & kAccessNoRowEdit) ||
                  table->noUserEdit || table->storageClass != kClassBase) ? 1 : 0;
   b->font = DefaultBrowserFont();

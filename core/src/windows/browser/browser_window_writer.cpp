@@ -14,6 +14,7 @@
 #include "mbstring.h"
 #include "res_string.h"
 #include "statement_text.h"
+#include "style_clause.h"
 #include "window_registry.h"
 #include "windows/workspace_table_statements.h"
 
@@ -35,7 +36,9 @@ std::string Quoted(const char *text) {
   return quoted;
 }
 
-std::string ExpressionText(const ColumnInfo &c) {
+}  // namespace
+
+std::string BrowserColumnExpressionText(const ColumnInfo &c) {
   char text[kExprTextArea] = "";
   unsigned type = 0;
   int width = 0;
@@ -43,20 +46,18 @@ std::string ExpressionText(const ColumnInfo &c) {
   return text;
 }
 
-// The browser shows exactly the table's columns, in the table's order.
-bool ShowsTableColumns(const BrowserRecord *b) {
+bool BrowserShowsTableColumns(const BrowserRecord *b) {
   const TableRecord *t = b->table;
   if (static_cast<int>(b->columns.size()) != t->columnCount) return false;
   for (int i = 0; i < t->columnCount; ++i) {
     const ColumnInfo &a = b->columns[static_cast<std::size_t>(i)];
     const ColumnInfo &c = t->columns[i];
     if (std::strcmp(a.name, c.name) != 0 || a.type != c.type) return false;
-    if (!StringsEqualNoCase(ExpressionText(a).c_str(), ExpressionText(c).c_str())) return false;
+    if (!StringsEqualNoCase(BrowserColumnExpressionText(a).c_str(), BrowserColumnExpressionText(c).c_str()))
+      return false;
   }
   return true;
 }
-
-}  // namespace
 
 bool WriteBrowserWindowStatements(FwObject window, std::string *out) {
   BrowserRecord *b = GetBrowserRecord(window);
@@ -65,13 +66,13 @@ bool WriteBrowserWindowStatements(FwObject window, std::string *out) {
   // takes its browser with it.
   if (!IsTableWrittenToWorkspace(b->table, SavingQueries())) return true;
   std::string s = "Browse ";
-  if (ShowsTableColumns(b)) {
+  if (BrowserShowsTableColumns(b)) {
     s += "* ";
   } else {
     s += "\n";
     for (std::size_t i = 0; i < b->columns.size(); ++i) {
       const ColumnInfo &c = b->columns[i];
-      const std::string text = ExpressionText(c);
+      const std::string text = BrowserColumnExpressionText(c);
       s += "  " + text;
       if (!StringsEqualNoCase(text.c_str(), c.name)) s += " " + Quoted(c.name);
       s += i + 1 < b->columns.size() ? ",\n" : " \n";
@@ -90,6 +91,11 @@ bool WriteBrowserWindowStatements(FwObject window, std::string *out) {
   if (b->firstRow != 1 || b->firstColumn != 0) {
     std::snprintf(text, sizeof text, "  Row %ld Column %d\n", static_cast<long>(b->firstRow), b->firstColumn);
     s += text;
+  }
+  if (!FontStylesEqual(b->font, DefaultBrowserFont())) {
+    char clause[kStyleClauseSize] = "";
+    FormatFontClause(b->font, clause, sizeof clause);
+    s += std::string("Set Window Frontwindow() ") + clause + "\n";
   }
   if (!b->gridLines) s += "Set Browse Grid Off\n";
   *out += s;

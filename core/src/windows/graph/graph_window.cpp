@@ -151,6 +151,9 @@ void HandleGraphNotification(FwObject window, GraphWindowRecord *g, const Window
     case 8: case 9:
       MarkGraphStale(window, g);
       break;
+    case 4:
+      UpdateGraphMenus(window, g);
+      break;
     case 12:
       if (g->table) MakeWindowTitle(window, kWinGraph, g->table->name);
       break;
@@ -174,11 +177,19 @@ int HandleGraphEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       RedrawGraph(window);
       return 1;
     case kEvMouseDown: {
+      // The right button: the graph's shortcut menu; the middle one nothing.
+      if ((event->button & 0xFFFF) == 1 && GetWindowRegistryHooks().showShortcutMenu)
+        GetWindowRegistryHooks().showShortcutMenu(window);
       if ((event->button & 0xFFFF) != 0) return 1;
       const int x = static_cast<std::int16_t>(event->position & 0xFFFFu);
       const int y = static_cast<std::int16_t>((event->position >> 16) & 0xFFFFu);
       GraphClick(window, g, x, y, event->shift != 0 || event->control != 0);
       return 1;
+    }
+    case kEvActivate: {
+      const int done = DocWindowDefaultEvent(window, event, nullptr);
+      if (event->param1 != 0 && IsWindowInList(window)) UpdateGraphMenus(window, g);
+      return done;
     }
     case kEvNotification:
       HandleGraphNotification(window, g, reinterpret_cast<const WindowNotification *>(event->param2));

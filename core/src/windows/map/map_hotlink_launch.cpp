@@ -75,15 +75,20 @@ int LaunchLayerHotlink(LayerRecord *layer, std::int32_t rowId, int onLabel) {
     if (c && c->enabled && (c->mode == 2 || c->mode == (onLabel ? 0 : 1))) h = c;
   }
   if (!h) return 0;
+  return LaunchTableHotlink(layer->table, h, rowId);
+}
+
+int LaunchTableHotlink(TableRecord *table, const MapHotlink *h, std::int32_t rowId) {
+  if (!table || !h || !h->expression[0]) return 0;
   std::string target;
-  if (!EvaluateHotlink(layer->table, h, rowId, &target)) return 0;
+  if (!EvaluateHotlink(table, h, rowId, &target)) return 0;
   while (!target.empty() && target.back() == ' ') target.pop_back();
   const std::size_t lead = target.find_first_not_of(' ');
   if (lead == std::string::npos) return 0;
   target.erase(0, lead);
   if (h->relative && target[0] != '/' && !IsAddress(target)) {
     char path[300] = "";
-    GetTableFileName(layer->table, path, sizeof path);
+    GetTableFileName(table, path, sizeof path);
     std::string folder = path;
     const std::size_t slash = folder.find_last_of('/');
     if (slash != std::string::npos) target = folder.substr(0, slash + 1) + target;
@@ -97,11 +102,11 @@ int LaunchLayerHotlink(LayerRecord *layer, std::int32_t rowId, int onLabel) {
   if (ShowButtonMessage(LoadResString(kMsgOpenButton), LoadResString(kMsgCancelButton), nullptr, "%s",
                         text.c_str()) != 0)
     return 0;
-  const bool table = EndsWithNoCase(target, ".tab");
-  if (table || EndsWithNoCase(target, ".lxx") || EndsWithNoCase(target, ".wor")) {
+  const bool isTable = EndsWithNoCase(target, ".tab");
+  if (isTable || EndsWithNoCase(target, ".lxx") || EndsWithNoCase(target, ".wor")) {
     char quoted[600];
     if (!QuoteStatementLiteral(target.c_str(), quoted, sizeof quoted)) return 0;
-    const std::string statement = std::string(table ? "Open Table " : "Run Application ") + quoted;
+    const std::string statement = std::string(isTable ? "Open Table " : "Run Application ") + quoted;
     return RunStatementText(statement.c_str(), 1) ? 1 : 0;
   }
   if (!g_hooks.openTarget) {

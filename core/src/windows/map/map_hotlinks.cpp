@@ -234,20 +234,26 @@ bool LoadHotlinkEntry(TableRecord *table, const LayerRecord *layer, int n, MapHo
 
 }  // namespace
 
-void LoadLayerHotlinksFromTable(LayerRecord *layer) {
-  if (!layer || !layer->table || layer->table->tableType != kTableOrdinary) return;
+int LoadTableHotlinks(TableRecord *table, std::vector<MapHotlink> *list) {
+  list->clear();
+  if (!table || table->tableType != kTableOrdinary) return 0;
   // Reading HotLinks never reports errors: what the reads post is dropped, what the
   // caller had is kept.
   SavedErrors saved;
   SaveErrors(&saved);
-  std::vector<MapHotlink> list;
   for (int n = 0;; ++n) {
     MapHotlink h{};
-    if (!LoadHotlinkEntry(layer->table, layer, n, &h)) break;
-    list.push_back(h);
+    if (!LoadHotlinkEntry(table, nullptr, n, &h)) break;
+    list->push_back(h);
   }
   RestoreErrors(&saved);
-  if (list.empty()) return;
+  return static_cast<int>(list->size());
+}
+
+void LoadLayerHotlinksFromTable(LayerRecord *layer) {
+  if (!layer || !layer->table) return;
+  std::vector<MapHotlink> list;
+  if (!LoadTableHotlinks(layer->table, &list)) return;
   auto *made = new LayerHotlinkList;
   made->items = std::move(list);
   SetLayerHotlinks(layer, made);

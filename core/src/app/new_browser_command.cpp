@@ -1,0 +1,52 @@
+// The New Browser command (601): the user chooses one or more open tables and each is
+// browsed in the order chosen, through the Browse statement BrowseTable composes (the
+// table's default browser columns when it has them).
+#include <cstdlib>
+#include <cstring>
+
+#include "browser_window.h"
+#include "new_browser_command.h"
+#include "statement_files.h"
+#include "table_lists.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kBrowseTableChooser = 2570;
+constexpr long kCmdNewBrowser = 601;
+
+std::uint16_t BrowsableTable(const DialogTableInfo *) { return 1; }
+
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int NewBrowserMenuCommand(long id) {
+  if (id == kCmdNewBrowser) return RunNewBrowserCommand();
+  if (g_previousMenuCommand) return g_previousMenuCommand(id);
+  return PostMenuCommandNotAvailable(id);
+}
+
+}  // namespace
+
+int RunNewBrowserCommand() {
+  char *names = nullptr;
+  if (!ChooseTable(kBrowseTableChooser, BrowsableTable, &names, 0) || !names) {
+    std::free(names);
+    return 1;  // cancelled, or no table open: nothing to do
+  }
+  int ok = 1;
+  for (const char *name = names; *name; name += std::strlen(name) + 1)
+    if (!BrowseTable(name)) ok = 0;
+  std::free(names);
+  return ok;
+}
+
+void InstallNewBrowserCommand() {
+  ProgramControlHooks control = GetProgramControlHooks();
+  if (control.runMenuCommand == NewBrowserMenuCommand) return;
+  g_previousMenuCommand = control.runMenuCommand;
+  control.runMenuCommand = NewBrowserMenuCommand;
+  SetProgramControlHooks(control);
+}
+
+}  // namespace cv

@@ -1,0 +1,58 @@
+// The menus while a browser is in front: what applies to rows is enabled when the browser
+// may change them and shows selected rows, Paste when the clipboard holds something the
+// browser can take, and the commands of maps and layouts are off.
+#include "browser_row_commands.h"
+#include "browser_window.h"
+#include "map_window.h"
+#include "platform/framework/fw_menus.h"
+#include "platform/framework/fw_window_services.h"
+#include "res_string.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kTextSelectAll = 2098;
+constexpr unsigned kTextCopy = 2142;
+constexpr unsigned kTextPaste = 2144;
+constexpr unsigned kTextPasteWindow = 2145;
+
+void Enable(unsigned command, bool on) { EnableFwMenuCommand(command, on ? 1 : 0); }
+
+}  // namespace
+
+void UpdateBrowserMenus(FwObject window, BrowserRecord *b) {
+  if (!window || !b || window != GetFrontWindow()) return;
+  AppWindowRecord *r = GetWindowRecord(window);
+  if (!r || r->closing) return;
+  const bool editable = IsBrowserEditable(b) != 0;
+  const bool pasteable = editable && b->table->storageClass != kClassView;
+  const bool selection = BrowserShowsSelection(b) != 0;
+  Enable(111, true);
+  Enable(112, true);
+  EnableFwMenuGroup(700, 1);
+  for (unsigned group : {800u, 900u, 1000u, 1100u, 1600u}) EnableFwMenuGroup(group, 0);
+  Enable(307, false);
+  Enable(1709, false);
+  Enable(202, editable && selection);
+  Enable(205, editable && selection);
+  SetFwMenuCommandText(203, LoadResString(kTextCopy));
+  Enable(203, selection);
+  if (HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) {
+    SetFwMenuCommandText(204, LoadResString(kTextPasteWindow));
+    Enable(204, true);
+  } else {
+    SetFwMenuCommandText(204, LoadResString(kTextPaste));
+    Enable(204, pasteable && (HasClipboardFormat(kFwClipboardNamed, kClipFormatTextObjects) ||
+                              HasClipboardFormat(kFwClipboardText, nullptr)));
+  }
+  Enable(206, false);
+  Enable(207, false);
+  SetFwMenuCommandText(303, LoadResString(kTextSelectAll));
+  Enable(702, pasteable);
+  CheckFwMenuCommand(703, b->gridLines ? 1 : 0);
+  for (unsigned c : {705u, 706u, 707u, 708u, 709u}) Enable(c, false);
+}
+
+}  // namespace cv

@@ -1,0 +1,115 @@
+// The graph window's own commands and menus: Copy puts the graph on the clipboard twice,
+// as the statements that recreate the window (Paste makes a copy of it) and as a picture
+// of what the window shows; the menus follow the graph in front (what applies to a graph
+// is enabled, the row and object commands are not); the right button shows the graph's
+// shortcut menu.
+#include <cstring>
+#include <vector>
+
+#include "fonts.h"
+#include "graph_window.h"
+#include "map_window.h"
+#include "platform/framework/fw_menus.h"
+#include "platform/framework/fw_window_services.h"
+#include "platform/graphics/graphics.h"
+#include "platform/image_files/image_files.h"
+#include "res_string.h"
+#include "statement_files.h"
+#include "window_registry.h"
+#include "workspace_writer.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kTextSelectAll = 2098;
+constexpr unsigned kTextPaste = 2144;
+constexpr unsigned kTextPasteWindow = 2145;
+constexpr unsigned kTextCopyGraph = 2147;
+
+void Enable(unsigned command, bool on) { EnableFwMenuCommand(command, on ? 1 : 0); }
+
+// The picture of the window: a header of two 32-bit words (width, height), then the
+// pixels row by row, 0x00RRGGBB each.
+bool PutGraphPicture(FwObject window, GraphWindowRecord *g) {
+  int c[4] = {0, 0, 0, 0};
+  GetWindowClientRect(window, c);
+  const int width = c[2] - c[0], height = c[3] - c[1];
+  if (width <= 0 || height <= 0) return false;
+  FwObject target = CreateImageDrawTarget(width, height);
+  if (!target) return false;
+  GraphWindowRecord copy = *g;
+  if (copy.stale) ReadGraphData(&copy);
+  LayoutGraph(&copy, target, IntRect{0, 0, width, height});
+  DrawGraph(&copy, target);
+  // The copy shares the compiled columns: they stay with the window.
+  copy.columns.clear();
+  std::vector<std::uint32_t> pixels;
+  int w = 0, h = 0;
+  const bool read = ReadDrawTargetPixels(static_cast<std::intptr_t>(target), &pixels, &w, &h) != 0;
+  ForgetWindowFont(target);
+  DestroyDrawTarget(target);
+  if (!read || w <= 0 || h <= 0) return false;
+  std::vector<std::uint32_t> block;
+  block.reserve(pixels.size() + 2);
+  block.push_back(static_cast<std::uint32_t>(w));
+  block.push_back(static_cast<std::uint32_t>(h));
+  block.insert(block.end(), pixels.begin(), pixels.end());
+  SetClipboardFormatData(kFwClipboardNamed, kClipFormatGraphPicture, block.data(), block.size() * sizeof block[0]);
+  return true;
+}
+
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int GraphWindowMenuCommand(long id) {
+  FwObject window = GetFrontWindow();
+  if (id == 203) {
+    if (GraphWindowRecord *g = GetGraphRecord(window)) return CopyGraphWindow(window, g);
+  }
+  if (g_previousMenuCommand) return g_previousMenuCommand(id);
+  return PostMenuCommandNotAvailable(id);
+}
+
+}  // namespace
+
+int CopyGraphWindow(FwObject window, GraphWindowRecord *g) {
+  if (!window || !g) return 0;
+  EmptyFwClipboard();
+  if (!CopyWindowToWorkspaceClipboard(window)) return 0;
+  return PutGraphPicture(window, g) ? 1 : 0;
+}
+
+void UpdateGraphMenus(FwObject window, GraphWindowRecord *g) {
+  if (!window || !g || window != GetFrontWindow()) return;
+  Enable(111, true);
+  Enable(112, true);
+  Enable(307, false);
+  Enable(202, false);
+  SetFwMenuCommandText(203, LoadResString(kTextCopyGraph));
+  Enable(203, true);
+  if (HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) {
+    SetFwMenuCommandText(204, LoadResString(kTextPasteWindow));
+    Enable(204, true);
+  } else {
+    SetFwMenuCommandText(204, LoadResString(kTextPaste));
+    Enable(204, false);
+  }
+  for (unsigned c : {205u, 206u, 207u}) Enable(c, false);
+  SetFwMenuCommandText(303, LoadResString(kTextSelectAll));
+  Enable(303, false);
+  for (unsigned group : {1600u, 700u, 800u, 900u, 1100u}) EnableFwMenuGroup(group, 0);
+  EnableFwMenuGroup(1000, 1);
+  EnableFwMenuGroup(2000, 1);
+  // Link Selection's tool applies only to a graph that selects its rows.
+  Enable(1735, g->linked != 0);
+}
+
+void InstallGraphWindowCommands() {
+  ProgramControlHooks control = GetProgramControlHooks();
+  if (control.runMenuCommand == GraphWindowMenuCommand) return;
+  g_previousMenuCommand = control.runMenuCommand;
+  control.runMenuCommand = GraphWindowMenuCommand;
+  SetProgramControlHooks(control);
+}
+
+}  // namespace cv
