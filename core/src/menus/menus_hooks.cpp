@@ -8,6 +8,10 @@
 #include "button_pads.h"
 #include "error_stack.h"
 #include "menu_records.h"
+#include "menu_refresh.h"
+#include "table_hooks.h"
+#include "tool_manager.h"
+#include "window_registry.h"
 #include "programs.h"
 #include "statement_files.h"
 
@@ -25,6 +29,7 @@ int (*g_previousMenuCommand)(long id) = nullptr;
 int RunMenuCommandHook(long id) {
   const int windowCommand = RunWindowListCommand(id);
   if (windowCommand >= 0) return windowCommand;
+  if (id == kToolManagerCommand) return RunToolManager();
   // A program's handler: its procedure runs, as a click on its item would run it.
   if (id >= kFirstCustomCommand && RunCustomCommand(static_cast<int>(id))) return 1;
   if (g_previousMenuCommand) return g_previousMenuCommand(id);
@@ -53,6 +58,12 @@ void ProgramGone(void *program) {
   if (g_previousProgramGone) g_previousProgramGone(program);
 }
 
+// The default handler of document windows passes the menus' refresh on here too: the
+// states of no window apply only when none is open.
+void NoDocumentWindowLeft() {
+  if (!IsAnyDocumentWindowOpen()) SetMenusForNoWindow();
+}
+
 void SetMenuItemTextHook(int command, const char *text) {
   SetMenuItemText(static_cast<std::uint32_t>(command), text);
 }
@@ -74,6 +85,14 @@ void InstallMenuHooks() {
   }
   InstallMenuItemInfo();
   InstallButtonPadInfo();
+  // The table-dependent command states follow every change of the open tables, and the
+  // states of no window follow the last document window.
+  TableEngineHooks tables = GetTableEngineHooks();
+  tables.refreshMenus = RefreshMenus;
+  SetTableEngineHooks(tables);
+  WindowRegistryHooks windows = GetWindowRegistryHooks();
+  windows.noWindowLeft = NoDocumentWindowLeft;
+  SetWindowRegistryHooks(windows);
 }
 
 }  // namespace cv
