@@ -136,7 +136,9 @@ TEST_F(MenuRefresh, StatesChangeWhenCountsCross) {
     EXPECT_EQ(ItemText(107), row.revertText) << row.what;
     // Close All is offered while a table is open (with none open and no document window,
     // the states of no window take it away).
-    if (row.close) EXPECT_TRUE(IsFwMenuCommandEnabled(104)) << row.what;
+    if (row.close) {
+      EXPECT_TRUE(IsFwMenuCommandEnabled(104)) << row.what;
+    }
   }
 }
 
