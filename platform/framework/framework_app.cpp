@@ -138,6 +138,11 @@ bool FrameAlive() {
 
 }  // namespace
 
+std::intptr_t SendFwRawMessage(FwObject window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+  auto proc = reinterpret_cast<FwRawWindowProc>(GetWinAttr(kFwApplication, kFwAttrRawWindowProc));
+  return proc ? proc(window, message, wParam, lParam) : 0;
+}
+
 // ---- Application ----------------------------------------------------------------------------
 
 void SetFrameworkStartFailure(int step) { App().failStep = step; }

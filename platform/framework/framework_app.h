@@ -93,6 +93,11 @@ using FwEventProc = int (*)(FwObject window, FwEvent *event);
 using FwRawWindowProc = std::intptr_t (*)(FwObject window, unsigned message,
                                           std::uintptr_t wParam, std::intptr_t lParam);
 constexpr unsigned kFwMsgTimer = 0x0113;
+constexpr unsigned kFwMsgMouseWheel = 0x020A;  // word: high 16 bits the signed delta, 8 Ctrl
+constexpr unsigned kFwMsgControlKey = 0x0008;
+// A native message handed to the raw window procedure, as the platform's input does (and
+// tests script it); 0 when none is installed.
+std::intptr_t SendFwRawMessage(FwObject window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
 // --- Application ------------------------------------------------------------------------------
 // 1 when the framework can start, 0 otherwise (tests can make either step fail).

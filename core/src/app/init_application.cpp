@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app.h"
+#include "tool_manager.h"
 #include "dialog_answers.h"
 #include "object_session.h"
 #include "shell_policies.h"
@@ -311,6 +312,8 @@ int StepWorkgroupWarning() {
 }
 
 int StepDocuments() {
+  // The registered tools marked AutoLoad run before the documents named on the command line.
+  AutoloadTools();
   OpenStartupDocuments();
   ProcessPendingEvents();
   // The tables named on the command line open now, not a second later from the timer:

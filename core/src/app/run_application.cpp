@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app.h"
+#include "mouse_wheel.h"
 #include "app/app_internal.h"
 #include "charset.h"
 #include "dialog_answers.h"
@@ -278,6 +279,11 @@ std::intptr_t FrameWndProc(FwObject window, unsigned message, std::uintptr_t wPa
                            std::intptr_t) {
   if (message == kFwMsgTimer && wParam == kIdleTimerId && window == GetHiddenAppWindow()) {
     if (g_hooks.idleWork) g_hooks.idleWork();
+    return 1;
+  }
+  if (message == kFwMsgMouseWheel) {
+    const int delta = static_cast<std::int16_t>((wParam >> 16) & 0xFFFF);
+    HandleMouseWheel(window, delta, (wParam & kFwMsgControlKey) ? 1 : 0);
     return 1;
   }
   return 0;

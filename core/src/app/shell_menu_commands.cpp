@@ -1,10 +1,18 @@
 // The shell's own menu commands reached by their ids (Run Menu Command n): Exit, the
-// recent files, the preference dialogs and the Help menu's About box and product links.
+// recent files, the preference dialogs, the Help menu's About box and product links, and
+// the commands that work whatever window is in front (clearing the selection, redrawing,
+// the status bar, choosing a map tool).
 // Other ids go on to whoever handled them before. A dialog command has run when its
 // dialog closed, whatever button closed it.
 #include "app.h"
 #include "app/app_internal.h"
+#include "map_tools.h"
+#include "map_window.h"
+#include "programs.h"
+#include "queries.h"
+#include "window_registry.h"
 #include "default_directories.h"
+#include "interpreter.h"
 #include "preference_dialogs.h"
 #include "preferences.h"
 #include "product_links.h"
@@ -29,6 +37,9 @@ enum ShellCommand : long {
   kCommandMapChoicePrefs = 219,
   kCommandWebServicePrefs = 220,
   kCommandLayoutPrefs = 221,
+  kCommandClearSelection = 304,
+  kCommandRedraw = 610,
+  kCommandStatusBar = 616,
   kCommandAbout = 1205,
   kCommandUpdateLink = 1212,
   kCommandFeedbackLink = 1219,
@@ -36,8 +47,20 @@ enum ShellCommand : long {
 
 int (*g_previousMenuCommand)(long id) = nullptr;
 
+// The tools a menu command chooses here; the others (1724..1729, 1731, 1732, 1737) belong
+// to the window that owns them, and 1720 and 1721 to a running program.
+bool ChoosesTool(long id) {
+  return (id >= 1701 && id <= 1719) || id == 1722 || id == 1723 || id == 1730 || (id >= 1733 && id <= 1736);
+}
+
 // -1 when the id is not one of these commands.
 int RunShellCommand(long id) {
+  if (ChoosesTool(id)) {
+    SetCurrentToolByCommand(static_cast<unsigned>(id));
+    return 1;
+  }
+  // The program's own tool buttons: without a program nothing is chosen.
+  if ((id == 1720 || id == 1721) && !CurrentProgram()) return 1;
   if (id >= kRecentFileFirstCommand && id < kRecentFileFirstCommand + kRecentFileCount)
     return OpenRecentFile(static_cast<int>(id));
   switch (id) {
@@ -54,6 +77,14 @@ int RunShellCommand(long id) {
     case kCommandMapChoicePrefs: RunPreferenceDialogCommand(RunMapChoicePrefsDialog); return 1;
     case kCommandWebServicePrefs: RunPreferenceDialogCommand([] { RunWebServicePrefsDialog(); }); return 1;
     case kCommandLayoutPrefs: RunPreferenceDialogCommand([] { RunLayoutPrefsDialog(); }); return 1;
+    case kCommandClearSelection: ClearSelection(); return 1;
+    case kCommandRedraw: {
+      const FwObject front = GetFrontWindow();
+      if (GetMapRecord(front)) RedrawMapWindow(front);
+      return 1;
+    }
+    case kCommandStatusBar:
+      return RunStatementQuiet(IsStatusBarShown() ? "StatusBar Hide" : "StatusBar Show", 1);
     case kCommandAbout: ShowAboutBox(); return 1;
     case kCommandUpdateLink: return OpenUpdateLink();
     case kCommandFeedbackLink: return OpenFeedbackLink();

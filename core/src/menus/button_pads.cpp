@@ -15,6 +15,7 @@
 #include "platform/framework/fw_menus.h"
 #include "programs.h"
 #include "statement_files.h"
+#include "toolbar_manager.h"
 #include "value.h"
 
 namespace cv {
@@ -73,6 +74,8 @@ void Relayout(ButtonPadRecord *pad) {
   const int height = LayoutPadButtons(pad, &laid, 0);
   pad->floatRect[2] = pad->floatRect[0] + laid;
   pad->floatRect[3] = pad->floatRect[1] + height;
+  // A docked pad's new width moves the pads right of it.
+  if (pad->docked && GetDockedPad(pad->toolbarRow, pad->toolbarSlot) == pad) LayoutToolbarRow(pad->toolbarRow, 0);
 }
 
 // Separators never double, never start a pad in pairs and never end one.
@@ -201,7 +204,9 @@ ButtonPadRecord *CreateButtonPad(const char *title, std::uint16_t id, const Butt
   pad->shown = settings.show;
   Relayout(pad.get());
   s.pads.push_back(std::move(pad));
-  return s.pads.back().get();
+  ButtonPadRecord *made = s.pads.back().get();
+  if (made->docked && made->shown) DockButtonPad(made, kDockQuiet, nullptr);
+  return made;
 }
 
 int DestroyButtonPad(const char *title, std::uint16_t id) {
@@ -211,6 +216,7 @@ int DestroyButtonPad(const char *title, std::uint16_t id) {
     return 0;
   }
   for (const PadButtonRecord &b : pad->buttons) ForgetToolButton(b);
+  RemoveDockedPad(pad);
   auto &pads = Pads().pads;
   pads.erase(pads.begin() + IndexOf(pad));
   return 1;
@@ -258,6 +264,7 @@ void RemoveProgramButtons(ProgramContext *program) {
       }
     }
     if (before && b.empty()) {
+      RemoveDockedPad(pad);
       pads.erase(pads.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
     }
@@ -288,6 +295,13 @@ int SetButtonPadWidth(const char *title, std::uint16_t id, int width, int x, int
     pad->toolbarSlot = static_cast<std::int16_t>(slot);
   }
   Relayout(pad);
+  // A docked pad given a toolbar position goes there.
+  if (row != -1 && pad->docked && pad->shown) {
+    RemoveDockedPad(pad);
+    pad->toolbarRow = static_cast<std::int16_t>(row);
+    pad->toolbarSlot = static_cast<std::int16_t>(slot);
+    DockButtonPad(pad, kDock, nullptr);
+  }
   return 1;
 }
 
@@ -302,13 +316,23 @@ int ShowButtonPad(const char *title, std::uint16_t id, int show) {
   ButtonPadRecord *pad = FindButtonPad(title, id);
   if (!pad) return 0;
   pad->shown = show ? 1 : 0;
+  // A docked pad keeps its docking while hidden: it leaves its row, and comes back to it.
+  if (pad->docked) {
+    if (show) DockButtonPad(pad, kDock, nullptr);
+    else RemoveDockedPad(pad);
+  }
   return 1;
 }
 
 int SetButtonPadFixed(const char *title, std::uint16_t id, int fixed) {
   ButtonPadRecord *pad = FindButtonPad(title, id);
   if (!pad) return 0;
-  pad->docked = fixed ? 1 : 0;
+  if (fixed && !pad->docked) {
+    pad->docked = 1;
+    if (pad->shown) DockButtonPad(pad, kDockHideFloat, nullptr);
+  } else if (!fixed && pad->docked) {
+    if (!DockButtonPad(pad, kUndockShowFloat, nullptr)) pad->docked = 0;
+  }
   return 1;
 }
 
@@ -343,6 +367,7 @@ int RestoreDefaultButtonPad(const char *title, int id) {
   std::memcpy(made->dockRect, saved.dockRect, sizeof made->dockRect);
   made->toolbarRow = saved.toolbarRow;
   made->toolbarSlot = saved.toolbarSlot;
+  if (made->docked && made->shown) DockButtonPad(made, kDockQuiet, nullptr);
   return 1;
 }
 
@@ -354,6 +379,7 @@ void RecreateButtonPads() {
 
 void FreeButtonPads() {
   PadState &s = Pads();
+  ClearToolbarManager();
   s.pads.clear();
   s.snapshot.clear();
   s.holdSync = 0;

@@ -11,6 +11,8 @@
 #include "interpreter.h"
 #include "mbstring.h"
 #include "menu_records.h"
+#include "menu_refresh.h"
+#include "toolbar_manager.h"
 #include "menus/menus_internal.h"
 #include "paths.h"
 #include "shortcut_menus.h"
@@ -56,7 +58,9 @@ int InitMenus() {
   int fromFile = 0;
   if (GetMenuSlot(0)) {
     TakeMenuDefaults();
-    // The standard pads as the file made them are what As Default restores.
+    // The standard pads go where the user left them last time; as they then stand, they
+    // are what As Default restores.
+    ApplyButtonPadPreferences();
     SnapshotButtonPads();
     fromFile = 1;
   } else {
@@ -64,6 +68,8 @@ int InitMenus() {
   }
   BuildShortcutMenus();
   if (GetMenuSlot(0)) RebuildMenuBar(1);
+  // New menus: the table-dependent states are worked out from scratch.
+  ResetMenuStates();
   return fromFile;
 }
 

@@ -8,10 +8,13 @@
 #include "button_pads.h"
 #include "error_stack.h"
 #include "menu_records.h"
+#include "menu_refresh.h"
+#include "table_hooks.h"
+#include "tool_manager.h"
+#include "window_registry.h"
 #include "programs.h"
 #include "shortcut_menus.h"
 #include "statement_files.h"
-#include "window_registry.h"
 
 namespace cv {
 
@@ -27,6 +30,7 @@ int (*g_previousMenuCommand)(long id) = nullptr;
 int RunMenuCommandHook(long id) {
   const int windowCommand = RunWindowListCommand(id);
   if (windowCommand >= 0) return windowCommand;
+  if (id == kToolManagerCommand) return RunToolManager();
   // A program's handler: its procedure runs, as a click on its item would run it.
   if (id >= kFirstCustomCommand && RunCustomCommand(static_cast<int>(id))) return 1;
   if (g_previousMenuCommand) return g_previousMenuCommand(id);
@@ -57,6 +61,12 @@ void ProgramGone(void *program) {
 
 void ShowShortcutMenuHook(FwObject window) { ShowShortcutMenu(window); }
 
+// The default handler of document windows passes the menus' refresh on here too: the
+// states of no window apply only when none is open.
+void NoDocumentWindowLeft() {
+  if (!IsAnyDocumentWindowOpen()) SetMenusForNoWindow();
+}
+
 void SetMenuItemTextHook(int command, const char *text) {
   SetMenuItemText(static_cast<std::uint32_t>(command), text);
 }
@@ -76,11 +86,17 @@ void InstallMenuHooks() {
     g_previousProgramGone = GetProgramGoneHook();
     SetProgramGoneHook(ProgramGone);
   }
-  WindowRegistryHooks registry = GetWindowRegistryHooks();
-  registry.showShortcutMenu = ShowShortcutMenuHook;
-  SetWindowRegistryHooks(registry);
   InstallMenuItemInfo();
   InstallButtonPadInfo();
+  // The table-dependent command states follow every change of the open tables, and the
+  // states of no window follow the last document window.
+  TableEngineHooks tables = GetTableEngineHooks();
+  tables.refreshMenus = RefreshMenus;
+  SetTableEngineHooks(tables);
+  WindowRegistryHooks windows = GetWindowRegistryHooks();
+  windows.noWindowLeft = NoDocumentWindowLeft;
+  windows.showShortcutMenu = ShowShortcutMenuHook;
+  SetWindowRegistryHooks(windows);
 }
 
 }  // namespace cv

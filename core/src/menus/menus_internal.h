@@ -25,6 +25,11 @@ void RefreshRecentFilesItems();
 // The menu holding the window-list placeholder (0 when none).
 std::uint32_t WindowListMenuId();
 
+// The table-dependent states: the front window is asked to set its own commands again;
+// the tool commands go back to the select tool alone.
+void SendFrontWindowRefresh();
+void ResetToolCommandStates();
+
 // The records' state changed: the bar is built again at the next refresh.
 void MarkMenuBarStale();
 // Calls fn(record) for each record in slot order (slot 0 first when withBar).

@@ -23,6 +23,8 @@ namespace {
 
 constexpr std::uint32_t kFirstWindowCommand = 620;
 constexpr std::uint32_t kLastWindowCommand = 628;
+// Past the listed items the commands still choose a document window by its place.
+constexpr std::uint32_t kLastIndexedWindowCommand = 699;
 constexpr std::uint32_t kChooserCommand = 614;
 constexpr unsigned kMsgWindowItemHelp = 2064;
 constexpr unsigned kMsgMoreWindows = 2219;
@@ -163,7 +165,8 @@ int RunWindowChooser() {
 // other commands.
 int RunWindowListCommand(long command) {
   if (command == static_cast<long>(kChooserCommand)) return RunWindowChooser();
-  if (command < static_cast<long>(kFirstWindowCommand) || command > static_cast<long>(kLastWindowCommand)) return -1;
+  if (command < static_cast<long>(kFirstWindowCommand) || command > static_cast<long>(kLastIndexedWindowCommand))
+    return -1;
   RefreshWindowList();
   const MenuRecord *menu = FindMenuRecord(WindowListMenuId());
   if (menu)

@@ -242,10 +242,12 @@ TEST_F(ButtonPads, ButtonPadInfoAnswers) {
       {"ButtonPadInfo(\"Info\", 7)", "<error 644>"},
   };
   for (const Case &c : cases) EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
+  // Docked, the pad answers the slot and row it sits in: the rows are compact, so a position
+  // past the rows in use is the first free place (the only pad: row 0, slot 0).
   ASSERT_TRUE(Run("Alter ButtonPad \"Info\" Fixed ToolbarPosition (1, 4)"));
   EXPECT_EQ(Eval("ButtonPadInfo(\"Info\", 1)"), "F");
-  EXPECT_EQ(Eval("ButtonPadInfo(\"Info\", 4)"), "4");
-  EXPECT_EQ(Eval("ButtonPadInfo(\"Info\", 5)"), "1");
+  EXPECT_EQ(Eval("ButtonPadInfo(\"Info\", 4)"), "0");
+  EXPECT_EQ(Eval("ButtonPadInfo(\"Info\", 5)"), "0");
 }
 
 }  // namespace button_pads_test

@@ -1,0 +1,92 @@
+// The main menu's commands, every id of the dispatch table sent as Run Menu Command in one
+// run of the application with no window open and nobody to answer dialogs: each reaches its
+// work (a dialog that opens and is cancelled for want of an answer, or the command's own
+// result or message), or says that it is not available yet, naming the command. The ids
+// that would end the run or start outside programs (Exit, mail, help and web links) are not
+// sent.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app_support.h"
+#include "test_support.h"
+
+namespace {
+namespace main_menu_dispatch_test {
+
+using apptest::RunApp;
+
+enum Outcome { kDialog, kRuns, kNotAvailable };
+
+struct Row {
+  std::vector<int> ids;
+  Outcome outcome;
+  int dialog;  // the dialog that opens (kDialog)
+};
+
+std::vector<int> Range(int first, int last) {
+  std::vector<int> out;
+  for (int i = first; i <= last; ++i) out.push_back(i);
+  return out;
+}
+
+TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
+  std::vector<Row> rows = {
+      {{111}, kDialog, 1742},  {{124}, kDialog, 7240},  {{125}, kDialog, 7231},  {{208}, kDialog, 4100},
+      {{210}, kDialog, 4110},  {{211}, kDialog, 4120},  {{212}, kDialog, 4130},  {{213}, kDialog, 4140},
+      {{214}, kDialog, 4150},  {{215}, kDialog, 4160},  {{216}, kDialog, 4170},  {{217}, kDialog, 1746},
+      {{218}, kDialog, 4181},  {{219}, kDialog, 4171},  {{220}, kDialog, 3606},  {{221}, kDialog, 5000},
+      {{309}, kDialog, 3670},  {{401}, kDialog, 2580},  {{402}, kDialog, 2555},  {{404}, kDialog, 2560},
+      {{405}, kDialog, 6100},  {{614}, kDialog, 5020},  {{1205}, kDialog, 9060}, {{1801}, kDialog, 1821},
+      // Their own work: a message of theirs when there is nothing to work on.
+      {{150, 159, 201, 304, 603, 609, 610, 616, 620, 699}, kRuns, 0},
+      {{1701, 1710, 1719, 1720, 1721, 1722, 1723, 1730, 1733, 1736}, kRuns, 0},
+      // Not built yet.
+      {{101, 102, 103, 105, 106, 107, 108, 109, 110, 116, 117, 118, 119, 126, 204, 301, 302, 305, 306, 311, 312,
+        313, 403},
+       kNotAvailable, 0},
+      {Range(406, 426), kNotAvailable, 0},
+      {{501, 502, 503, 504, 601, 602, 604, 605, 606, 607, 608, 611, 612, 613, 615, 617}, kNotAvailable, 0},
+      {{705, 706, 707, 708, 709, 1203, 1204, 1206, 1207, 1208, 1215, 1738}, kNotAvailable, 0},
+      {Range(1802, 1810), kNotAvailable, 0},
+      {{2301}, kNotAvailable, 0},
+  };
+  std::string input;
+  for (const Row &r : rows)
+    for (int id : r.ids) input += "Note \"@@" + std::to_string(id) + "@@\"\nRun Menu Command " + std::to_string(id) + "\n";
+  input += "Note \"@@end@@\"\n";
+  cvtest::TakeShownMessages();
+  RunApp("", input);
+  const std::string shown = cvtest::TakeShownMessages();
+  ASSERT_NE(shown.find("@@end@@"), std::string::npos) << shown;
+  for (const Row &r : rows) {
+    for (int id : r.ids) {
+      const std::string mark = "@@" + std::to_string(id) + "@@";
+      const std::size_t at = shown.find(mark);
+      ASSERT_NE(at, std::string::npos) << mark;
+      const std::size_t end = shown.find("@@", at + mark.size());
+      const std::string said = shown.substr(at + mark.size(), end == std::string::npos ? std::string::npos : end - at - mark.size());
+      const bool notAvailable =
+          said.find("The menu command " + std::to_string(id) + " is not available yet.") != std::string::npos;
+      const bool anyNotAvailable = said.find("is not available yet") != std::string::npos;
+      const bool dialog = said.find("Dialog " + std::to_string(r.dialog) + " ") != std::string::npos;
+      switch (r.outcome) {
+        case kDialog:
+          EXPECT_TRUE(dialog) << id << ":" << said;
+          EXPECT_FALSE(anyNotAvailable) << id << ":" << said;
+          break;
+        case kRuns:
+          EXPECT_FALSE(anyNotAvailable) << id << ":" << said;
+          EXPECT_EQ(said.find("Dialog "), std::string::npos) << id << ":" << said;
+          break;
+        case kNotAvailable:
+          EXPECT_TRUE(notAvailable) << id << ":" << said;
+          break;
+      }
+    }
+  }
+}
+
+}  // namespace main_menu_dispatch_test
+}  // namespace

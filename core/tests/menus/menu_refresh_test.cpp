@@ -1,0 +1,184 @@
+// The table-dependent command states: the places of the commands, the group switch, the
+// rules over a run of table counts (states change when a count crosses between none, one
+// and many, and a window's own change is not overruled in between), and the rules fed by
+// real tables opened and closed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "menu_records.h"
+#include "menu_refresh.h"
+#include "menus_test_support.h"
+#include "platform/framework/fw_menus.h"
+#include "platform/framework/fw_window_services.h"
+#include "test_support.h"
+
+namespace {
+namespace menu_refresh_test {
+
+using namespace cv;
+using menus_test_support::MenuStatementFixture;
+
+class MenuRefresh : public MenuStatementFixture {
+ protected:
+  void SetUp() override {
+    FreeMenus();
+    ResetFwMenuState();
+    EmptyFwClipboard();
+    ASSERT_TRUE(Run("Create Menu \"&File\" ID 1 As \"&Close Table...\" Calling 103, "
+                    "\"&Revert Table...\" Calling 107, \"&Browse Table...\\tF2\" Calling 601, "
+                    "\"&Map Of...\" Calling 602, \"&Delete Table...\" Calling 409, "
+                    "\"&Paste\" Calling 204"));
+  }
+  void TearDown() override {
+    EmptyFwClipboard();
+    MenuStatementFixture::TearDown();
+  }
+  // The shown text of the first item bound to the command.
+  static std::string ItemText(std::uint32_t command) {
+    const MenuRecord *r = nullptr;
+    int position = -1;
+    if (!FindMenuItem(1, command, &r, &position)) return "<none>";
+    const MenuItemRecord &item = r->items[static_cast<std::size_t>(position)];
+    return item.altShown ? item.text2 : item.text;
+  }
+  static bool ItemEnabled(std::uint32_t command) {
+    const MenuRecord *r = nullptr;
+    int position = -1;
+    if (!FindMenuItem(1, command, &r, &position)) return false;
+    return (r->items[static_cast<std::size_t>(position)].flags & kMenuItemEnabled) != 0;
+  }
+};
+
+TEST_F(MenuRefresh, CommandPlacesFollowTheGroupTable) {
+  const struct {
+    std::uint32_t id;
+    int slot;
+  } cases[] = {
+      {100, -1}, {132, -1}, {1301, -1}, {2501, -1}, {99, -1}, {2600, -1}, {31999, -1},
+      {101, 0},  {131, 30}, {201, 31},  {618, 112}, {1701, 205}, {1738, 242}, {2401, 274},
+      {155, -2}, {650, -2}, {32000, -2}, {65535, -2}, {1102, 158}, {1103, -1},
+  };
+  for (const auto &c : cases) EXPECT_EQ(MenuCommandSlot(c.id), c.slot) << c.id;
+  EXPECT_EQ(IsCommandEnabled(1301), 0);
+  EXPECT_EQ(IsCommandEnabled(32001), 1);
+}
+
+TEST_F(MenuRefresh, GroupSwitchTouchesOnlyTheGroupsPlaces) {
+  SetMenuGroupEnabled(1350, 0);  // a group without places
+  EXPECT_TRUE(IsFwMenuCommandEnabled(1301));
+  SetMenuGroupEnabled(700, 0);
+  for (std::uint32_t id = 701; id <= 709; ++id) EXPECT_FALSE(IsFwMenuCommandEnabled(id)) << id;
+  EXPECT_TRUE(IsFwMenuCommandEnabled(710));
+  EXPECT_TRUE(IsFwMenuCommandEnabled(801));
+  SetMenuGroupEnabled(755, 1);
+  EXPECT_TRUE(IsFwMenuCommandEnabled(705));
+}
+
+// A run of refreshes: each row gives the counts, an optional change a window makes before
+// the refresh, and the states and texts expected after it.
+TEST_F(MenuRefresh, StatesChangeWhenCountsCross) {
+  ResetMenuStatesWith(MenuTableCounts{}, MenuRefreshFacts{});
+  auto counts = [](int tables, int browsable, int mappable, int deletable, int revertible) {
+    MenuTableCounts c;
+    c.tables = c.closable = c.groupable = tables;
+    c.browsable = c.mapObjects = browsable;
+    c.mappable = mappable;
+    c.deletable = deletable;
+    c.baseTables = c.editedBase = c.revertible = revertible;
+    return c;
+  };
+  struct Row {
+    const char *what;
+    MenuTableCounts counts;
+    std::uint32_t disableFirst;  // a window disables this command before the refresh (0 none)
+    std::uint32_t enableFirst;   // or enables this one
+    bool layout;
+    bool close, browse, map, del, revert;
+    const char *browseText, *mapText, *revertText;
+  } rows[] = {
+      {"nothing open", counts(0, 0, 0, 0, 0), 0, 0, false, false, false, false, false, false,
+       "&Browse Table...\tF2", "&Map Of...", "&Revert Table..."},
+      {"one table", counts(1, 1, 1, 1, 1), 0, 0, false, true, true, true, true, true,
+       "&Browse Table\tF2", "&Map Of", "&Revert Table"},
+      {"two tables", counts(2, 2, 2, 2, 2), 0, 0, false, true, true, true, true, true,
+       "&Browse Table...\tF2", "&Map Of...", "&Revert Table..."},
+      // Counts that stay put do not overrule a window's change.
+      {"window disables Browse, three mappable", counts(2, 2, 3, 2, 2), 601, 0, false, true, false,
+       true, true, true, "&Browse Table...\tF2", "&Map Of...", "&Revert Table..."},
+      {"window disables Map Of, four mappable", counts(3, 2, 4, 2, 2), 602, 0, false, true, false,
+       false, true, true, "&Browse Table...\tF2", "&Map Of...", "&Revert Table..."},
+      // Back to one: the crossings act again.
+      {"one again", counts(1, 1, 1, 1, 1), 0, 0, false, true, true, true, true, true,
+       "&Browse Table\tF2", "&Map Of", "&Revert Table"},
+      {"none deletable", counts(1, 1, 1, 0, 1), 0, 0, false, true, true, true, false, true,
+       "&Browse Table\tF2", "&Map Of", "&Revert Table"},
+      // A zero-crossing rule acts on every refresh while its count stays zero.
+      {"still none deletable, a window enabled Delete", counts(1, 1, 1, 0, 1), 0, 409, false, true,
+       true, true, false, true, "&Browse Table\tF2", "&Map Of", "&Revert Table"},
+      {"all closed", counts(0, 0, 0, 0, 0), 0, 0, false, false, false, false, false,
+       false, "&Browse Table...\tF2", "&Map Of...", "&Revert Table..."},
+  };
+  for (const Row &row : rows) {
+    if (row.disableFirst) EnableMenuCommand(row.disableFirst, 0);
+    if (row.enableFirst) EnableMenuCommand(row.enableFirst, 1);
+    MenuRefreshFacts facts;
+    facts.layoutListed = row.layout;
+    ApplyMenuRefresh(row.counts, facts);
+    EXPECT_EQ(ItemEnabled(103), row.close) << row.what;
+    EXPECT_EQ(ItemEnabled(601), row.browse) << row.what;
+    EXPECT_EQ(ItemEnabled(602), row.map) << row.what;
+    EXPECT_EQ(ItemEnabled(409), row.del) << row.what;
+    EXPECT_EQ(ItemEnabled(107), row.revert) << row.what;
+    EXPECT_EQ(ItemText(601), row.browseText) << row.what;
+    EXPECT_EQ(ItemText(602), row.mapText) << row.what;
+    EXPECT_EQ(ItemText(107), row.revertText) << row.what;
+    // Close All is offered while a table is open (with none open and no document window,
+    // the states of no window take it away).
+    if (row.close) {
+      EXPECT_TRUE(IsFwMenuCommandEnabled(104)) << row.what;
+    }
+  }
+}
+
+TEST_F(MenuRefresh, PasteFollowsTheWindowCopyOnTheClipboard) {
+  SetMenusForNoWindow();
+  EXPECT_FALSE(ItemEnabled(204));
+  EXPECT_EQ(ItemText(204), "Paste");
+  const char block[] = "\x01\x00Map From x";
+  SetClipboardFormatData(kFwClipboardNamed, "Corvane Window Workspace", block, sizeof block);
+  SetMenusForNoWindow();
+  EXPECT_TRUE(ItemEnabled(204));
+  EXPECT_EQ(ItemText(204), "Paste Map Window");
+  // Window groups go with the last window; the tools keep only the select tool.
+  EXPECT_FALSE(IsFwMenuCommandEnabled(801));
+  EXPECT_FALSE(IsFwMenuCommandEnabled(1702));
+  EXPECT_TRUE(IsFwMenuCommandEnabled(1701));
+}
+
+TEST_F(MenuRefresh, OpeningAndClosingTablesDrivesTheItems) {
+  ResetMenuStates();
+  EXPECT_FALSE(ItemEnabled(103));
+  EXPECT_FALSE(ItemEnabled(601));
+  const std::string folder = cvtest::FreshFolder("menu-refresh");
+  const std::string one = cvtest::CopyFixtureTable("world/countries", folder);
+  ASSERT_TRUE(Run("Open Table \"" + one + "\" As countries"));
+  EXPECT_TRUE(ItemEnabled(103));
+  EXPECT_TRUE(ItemEnabled(601));
+  EXPECT_TRUE(ItemEnabled(602));
+  EXPECT_TRUE(ItemEnabled(409));
+  EXPECT_EQ(ItemText(601), "&Browse Table\tF2");
+  EXPECT_EQ(Eval("MenuItemInfoByHandler(601, 1)"), "T");
+  ASSERT_TRUE(Run("Select * From countries Where RowID < 3 Into two"));
+  EXPECT_EQ(ItemText(601), "&Browse Table...\tF2");
+  ASSERT_TRUE(Run("Close All"));
+  EXPECT_FALSE(ItemEnabled(103));
+  EXPECT_FALSE(IsFwMenuCommandEnabled(104));
+  EXPECT_FALSE(ItemEnabled(601));
+  EXPECT_FALSE(ItemEnabled(409));
+  EXPECT_EQ(Eval("MenuItemInfoByHandler(103, 1)"), "F");
+}
+
+}  // namespace menu_refresh_test
+}  // namespace
