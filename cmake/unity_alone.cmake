@@ -3,7 +3,6 @@
 # component:
 # - every projection keeps its forward, inverse and setup helpers under the same names in
 #   its own file, as each file is the whole of its projection;
-# - the dialogs' DrawRect rectangle cannot meet the graphics layer's DrawRect function;
 # - the others keep file-local helpers, constants or using-declarations under names another
 #   file of the component also uses.
 # A new clash shows as a compile error in the unity build of ./test.sh: rename the file-local
@@ -15,6 +14,15 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/themes/theme_legend_dialog.cpp
   core/src/statements/menus/menu_statements.cpp
   core/src/app/graph_commands.cpp
+  core/src/app/cart_legend_wizard.cpp
+  core/src/app/cart_legend_commands.cpp
+  core/src/themes/theme_statement_writer.cpp
+  core/src/app/new_browser_command.cpp
+  core/src/servers/server_login_dialog.cpp
+  core/src/themes/theme_customise_dialog.cpp
+  core/src/themes/theme_range_styles_dialog.cpp
+  core/src/themes/theme_ranges_dialog.cpp
+  core/src/themes/theme_wizard.cpp
   core/src/app/field_list_controls.cpp
   core/src/app/init_application.cpp
   core/src/app/map_prefs_dialogs.cpp

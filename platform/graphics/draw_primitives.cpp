@@ -440,7 +440,7 @@ void DrawPolyPolygon(FwObject target, int lastRing, const int *ringCounts, const
   PaintPath(s, BuildRings, &r, kPaintBoth);
 }
 
-void DrawRect(FwObject target, const IntRect *rect) {
+void DrawIntRect(FwObject target, const IntRect *rect) {
   DrawSurface *s = FindDrawSurface(target);
   if (!s || !rect) return;
   RecordCall(s, "DrawRect", {rect->x1, rect->y1, rect->x2, rect->y2});

@@ -251,7 +251,7 @@ void DrawPolyline(FwObject target, const IntPoint *points, int count);
 void DrawPolygon(FwObject target, const IntPoint *points, int count);
 // Several closed rings filled together (holes by the fill mode) and each outlined.
 void DrawPolyPolygon(FwObject target, int lastRing, const int *ringCounts, const IntPoint *points);
-void DrawRect(FwObject target, const IntRect *rect);
+void DrawIntRect(FwObject target, const IntRect *rect);
 void DrawEllipse(FwObject target, const IntRect *rect);
 void DrawRoundRect(FwObject target, const IntRect *rect, int cornerWidth, int cornerHeight);
 // The arc of the ellipse in rect, counter-clockwise on the screen from the ray towards the

@@ -72,7 +72,7 @@ void ReplayDrawCalls(FwObject target, const std::vector<FwDrawCall> &calls) {
       if (a.size() >= 1 + rings + 2 * total)
         DrawPolyPolygon(target, a[0], a.data() + 1, points(1 + rings));
     } else if (op == "DrawRect" && a.size() >= 4) {
-      DrawRect(target, &r);
+      DrawIntRect(target, &r);
     } else if (op == "DrawEllipse" && a.size() >= 4) {
       DrawEllipse(target, &r);
     } else if (op == "DrawRoundRect" && a.size() >= 6) {

@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-// Before the graphics header: its DrawRect function would hide the dialogs' DrawRect.
 #include "text_style_dialog.h"
-
 #include "app.h"
 #include "message_box.h"
 #include "cart_legend.h"
+#include "cart_legend_clauses.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
@@ -30,30 +29,16 @@ namespace cv {
 
 namespace {
 
+using cart_legend_text::FontClause;
+using cart_legend_text::kFontOptions;
+using cart_legend_text::PenClause;
+using cart_legend_text::Quote;
+
 constexpr long kCmdFrameProperties = 1901;
 constexpr long kCmdLegendProperties = 1902;
 constexpr unsigned kLegendPropertiesDialog = 6840;
 constexpr unsigned kFramePropertiesDialog = 6820;
 constexpr unsigned kMsgWholeNumber = 3091;
-constexpr std::uint32_t kFontOptions = 0x1FBE00;
-
-std::string Quote(const std::string &text) {
-  std::string buffer(2 * text.size() + 3, '\0');
-  QuoteText(buffer.data(), text.c_str(), buffer.size());
-  return buffer.c_str();
-}
-
-std::string FontClause(const FontStyle &font) {
-  char buffer[160] = "";
-  FormatFontClause(font, buffer, sizeof buffer);
-  return buffer;
-}
-
-std::string PenClause(const PenStyle &pen) {
-  char buffer[64] = "";
-  FormatPenClause(pen, buffer, sizeof buffer);
-  return buffer;
-}
 
 // ---- Legend properties --------------------------------------------------------------------------
 

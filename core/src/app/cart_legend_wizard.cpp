@@ -3,8 +3,7 @@
 // (6800), the legend's window and frame defaults (6810), each frame's title, subtitle and
 // style column (6850). Finish composes Create Cartographic Legend or Add Cartographic
 // Frame and runs it as a typed statement.
-//
-// Before the graphics header: its DrawRect function would hide the dialogs' DrawRect.
+
 #include "text_style_dialog.h"
 
 #include <cstdio>
@@ -14,6 +13,7 @@
 
 #include "app.h"
 #include "cart_legend.h"
+#include "cart_legend_clauses.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
@@ -35,10 +35,14 @@ namespace cv {
 
 namespace {
 
+using cart_legend_text::FontClause;
+using cart_legend_text::kFontOptions;
+using cart_legend_text::PenClause;
+using cart_legend_text::Quote;
+
 constexpr long kCmdLegendWizard = 1903;
 constexpr unsigned kPageLayers = 6800, kPageLegend = 6810, kPageFrames = 6850;
 constexpr unsigned kTextDefaultTitle = 4100, kTextNoLayers = 4101, kTextNoMoreLayers = 4122;
-constexpr std::uint32_t kFontOptions = 0x1FBE00;
 
 struct LayerSettings {
   std::string title, subtitle, column;
@@ -60,24 +64,6 @@ struct Wizard {
 
 FwObject Ctl(FwObject dialog, int id) { return GetControlWindow(dialog, id); }
 bool Checked(FwObject dialog, int id) { return IsCtlChecked(Ctl(dialog, id)) != 0; }
-
-std::string Quote(const std::string &text) {
-  std::string buffer(2 * text.size() + 3, '\0');
-  QuoteText(buffer.data(), text.c_str(), buffer.size());
-  return buffer.c_str();
-}
-
-std::string FontClause(const FontStyle &font) {
-  char buffer[160] = "";
-  FormatFontClause(font, buffer, sizeof buffer);
-  return buffer;
-}
-
-std::string PenClause(const PenStyle &pen) {
-  char buffer[64] = "";
-  FormatPenClause(pen, buffer, sizeof buffer);
-  return buffer;
-}
 
 std::string LayerLabel(const Wizard *w, int index) {
   MapWindowRecord *map = GetMapRecord(w->map);

@@ -51,7 +51,7 @@ void DrawBorderOutline(FwObject target, const IntRect &rect, const IntRect &clip
   SetPen(target, &pen);
   SetBrush(target, &hollow);
   const IntRect outline{rect.x1, rect.y1, rect.x2, rect.y2};
-  DrawRect(target, &outline);
+  DrawIntRect(target, &outline);
   SetDrawTools(target, &tools);
   SetClipState(target, &saved);
 }

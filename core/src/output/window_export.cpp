@@ -175,7 +175,7 @@ FwMetafile *RecordWindowMetafile(FwObject window, WindowOutputDrawer drawer, Int
     SetPen(target, &none);
     SetBrush(target, &fill);
     const IntRect whole{0, 0, width, height};
-    DrawRect(target, &whole);
+    DrawIntRect(target, &whole);
     const int ok = drawer(window, target, rect, clip, data);
     SetClipRect(target, nullptr);
     metafile = EndMetafileDraw(target, dpiX, dpiY);

@@ -241,7 +241,7 @@ void FillTextBox(FwObject window, const IntRect *rect, int angle, std::uint32_t 
   SetBrush(window, &brush);
   if (angle % 3600 == 0) {
     IntRect r{rect->x1, rect->y1, rect->x2 + 1, rect->y2 + 1};
-    DrawRect(window, &r);
+    DrawIntRect(window, &r);
   } else {
     double a = angle * M_PI / 1800.0, c = std::cos(a), s = std::sin(a);
     double w = rect->x2 - rect->x1, h = rect->y2 - rect->y1;

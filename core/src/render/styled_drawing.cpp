@@ -120,7 +120,7 @@ void FillThenTrace(FwObject target, const IntPoint *points, int count, const Int
   if (st.copy.brush.pattern != 1) {
     SelectNullPen(target);
     if (rect)
-      DrawRect(target, rect);
+      DrawIntRect(target, rect);
     else
       DrawPolygonFilled(target, points, count);
   }
@@ -245,7 +245,7 @@ void DrawStyledRectangle(FwObject target, const IntRect *rect) {
     pts[4] = {rect->x1, rect->y1};
     FillThenTrace(target, pts, 5, rect);
   } else {
-    DrawRect(target, rect);
+    DrawIntRect(target, rect);
   }
   Finish(target);
 }

@@ -282,7 +282,7 @@ int AttachedDraw(FwObject legend, FwObject target, const IntRect *device, const 
   const FwBrush white{2, 0xFFFFFF};
   SetPen(target, &pen);
   SetBrush(target, &white);
-  DrawRect(target, device);
+  DrawIntRect(target, device);
   SetDrawTools(target, &tools);
   const IntPoint origin{device->x1, device->y1};
   PaintThemeLegendContent(target, g_attachedLayout.get(), &origin);

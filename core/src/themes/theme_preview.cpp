@@ -17,7 +17,7 @@ int DrawThemePreview(FwObject target, const ThemeRecord *theme) {
   SetPen(target, &frame);
   SetBrush(target, &white);
   const IntRect whole{0, 0, width, height};
-  DrawRect(target, &whole);
+  DrawIntRect(target, &whole);
   // Inside the frame: one pixel in at the left, top and right, two at the bottom.
   const IntRect inner{1, 1, width - 1, height - 2};
   SetClipRect(target, &inner);

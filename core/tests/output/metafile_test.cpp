@@ -53,7 +53,7 @@ void DrawScene(FwObject t) {
   DrawPolyPolygon(t, 1, counts, rings);
   SetBrush(t, &bits);
   IntRect box{150, 10, 230, 50};
-  DrawRect(t, &box);
+  DrawIntRect(t, &box);
   SetPen(t, &wide);
   SetBrush(t, &yellow);
   IntRect oval{10, 75, 70, 115};
@@ -77,7 +77,7 @@ void DrawScene(FwObject t) {
   SetPen(t, &black);
   SetBrush(t, &red);
   IntRect big{140, 140, 235, 160};
-  DrawRect(t, &big);
+  DrawIntRect(t, &big);
   SetClipRect(t, nullptr);
   SetBrush(t, &empty);
   DrawLine(t, 0, 0, kW - 1, kH - 1);
@@ -109,7 +109,7 @@ void DrawPictures(FwObject t) {
   SetPen(t, &black);
   SetBrush(t, &red);
   IntRect under{20, 20, 120, 100};
-  DrawRect(t, &under);
+  DrawIntRect(t, &under);
   const int saved = SetDrawAlpha(t, 128);
   SetBrush(t, &green);
   IntPoint tri[3] = {{60, 40}, {200, 50}, {100, 140}};
@@ -123,10 +123,10 @@ void DrawPictures(FwObject t) {
   SetPen(b, &no);
   SetBrush(b, &blue);
   IntRect q1{0, 0, 12, 8};
-  DrawRect(b, &q1);
+  DrawIntRect(b, &q1);
   SetBrush(b, &magenta);
   IntRect q2{12, 8, 24, 16};
-  DrawRect(b, &q2);
+  DrawIntRect(b, &q2);
   FwBitmap bitmap = EndBitmapDraw(b);
   DrawBitmap(t, bitmap, 150, 10);
   DestroyBitmap(bitmap);

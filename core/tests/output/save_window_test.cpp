@@ -507,7 +507,7 @@ int DrawVerticalHatch(FwObject, FwObject target, const IntRect *r, const IntRect
   SetPen(target, &none);
   SetBrush(target, &hatch);
   IntRect all{0, 0, r->x2 + 1, r->y2 + 1};
-  DrawRect(target, &all);
+  DrawIntRect(target, &all);
   return 1;
 }
 

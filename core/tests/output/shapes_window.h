@@ -32,11 +32,11 @@ inline int DrawShapes(cv::FwObject, cv::FwObject target, const cv::IntRect *r, c
   cv::SetPen(target, &none);
   cv::SetBrush(target, &red);
   cv::IntRect left{0, 0, w / 4, h};
-  cv::DrawRect(target, &left);
+  cv::DrawIntRect(target, &left);
   cv::FwBrush blue{2, 0x0000FF};
   cv::SetBrush(target, &blue);
   cv::IntRect corner{w / 2, h / 2, w, h};
-  cv::DrawRect(target, &corner);
+  cv::DrawIntRect(target, &corner);
   return 1;
 }
 

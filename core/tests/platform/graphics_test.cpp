@@ -54,7 +54,7 @@ TEST(Graphics, ColoursKeepTheirChannels) {
     im.Pen(1, 1, 0);
     im.Brush(2, c);
     cv::IntRect r{0, 0, 8, 8};
-    cv::DrawRect(im.obj, &r);
+    cv::DrawIntRect(im.obj, &r);
     EXPECT_EQ(im.At(4, 4), c);
   }
 }
@@ -87,20 +87,20 @@ TEST(Graphics, HatchedBrushesWithAndWithoutBackground) {
   im.Pen(1, 1, 0);
   im.Brush(2, 0xFF0000);
   cv::IntRect all{0, 0, 64, 64};
-  cv::DrawRect(im.obj, &all);
+  cv::DrawIntRect(im.obj, &all);
   // Opaque: clear bits take the background colour.
   im.Brush(3, 0x000000);
   cv::SetBackColor(im.obj, 0x00FF00);
   cv::SetWinAttr(cv::kFwApplication, cv::kFwAttrFillTransparent, 0);
   cv::IntRect r{0, 0, 16, 16};
-  cv::DrawRect(im.obj, &r);
+  cv::DrawIntRect(im.obj, &r);
   EXPECT_EQ(im.At(3, 7), 0x000000u);
   EXPECT_EQ(im.At(3, 6), 0x00FF00u);
   EXPECT_EQ(im.At(3, 15), 0x000000u);
   // Transparent: the red underneath shows through.
   cv::SetWinAttr(cv::kFwApplication, cv::kFwAttrFillTransparent, 1);
   cv::IntRect r2{32, 0, 48, 16};
-  cv::DrawRect(im.obj, &r2);
+  cv::DrawIntRect(im.obj, &r2);
   EXPECT_EQ(im.At(35, 7), 0x000000u);
   EXPECT_EQ(im.At(35, 6), 0xFF0000u);
   cv::SetWinAttr(cv::kFwApplication, cv::kFwAttrFillTransparent, 0);
@@ -111,14 +111,14 @@ TEST(Graphics, ExclusiveOrDrawingIsReversible) {
   im.Pen(1, 1, 0);
   im.Brush(2, 0x336699);
   cv::IntRect base{0, 0, 32, 64};
-  cv::DrawRect(im.obj, &base);
+  cv::DrawIntRect(im.obj, &base);
   std::uint32_t before[4] = {im.At(10, 10), im.At(40, 10), im.At(10, 50), im.At(40, 50)};
   for (int op : {cv::kRopXorPen, cv::kRopNot, cv::kRopNotXorPen}) {
     cv::SetRasterOp(im.obj, op);
     im.Pen(3, 2, 0xF0F0F0);
     im.Brush(2, 0x0F0F0F);
     cv::IntRect r{5, 5, 50, 55};
-    cv::DrawRect(im.obj, &r);
+    cv::DrawIntRect(im.obj, &r);
     if (op == cv::kRopXorPen) {
       EXPECT_EQ(im.At(10, 10), 0x336699u ^ 0x0F0F0Fu);
       EXPECT_EQ(im.At(40, 50), 0xFFFFFFu ^ 0x0F0F0Fu);
@@ -128,7 +128,7 @@ TEST(Graphics, ExclusiveOrDrawingIsReversible) {
     if (op == cv::kRopNot) {
       EXPECT_EQ(im.At(10, 10), 0xFFFFFFu & ~0x336699u);
     }
-    cv::DrawRect(im.obj, &r);
+    cv::DrawIntRect(im.obj, &r);
     EXPECT_EQ(im.At(10, 10), before[0]) << op;
     EXPECT_EQ(im.At(40, 10), before[1]) << op;
     EXPECT_EQ(im.At(10, 50), before[2]) << op;
@@ -153,10 +153,10 @@ TEST(Graphics, OtherRasterOperations) {
     im.Pen(1, 1, 0);
     im.Brush(2, 0x336699);
     cv::IntRect all{0, 0, 16, 16};
-    cv::DrawRect(im.obj, &all);
+    cv::DrawIntRect(im.obj, &all);
     cv::SetRasterOp(im.obj, c.op);
     im.Brush(2, 0x00FF00);
-    cv::DrawRect(im.obj, &all);
+    cv::DrawIntRect(im.obj, &all);
     EXPECT_EQ(im.At(8, 8), c.expected) << c.op;
   }
 }
@@ -176,7 +176,7 @@ TEST(Graphics, ClipRectanglesAndRegions) {
   cv::SetClipRect(im.obj, nullptr);
   cv::SetClipState(im.obj, &saved);
   cv::IntRect all{0, 0, 64, 64};
-  cv::DrawRect(im.obj, &all);
+  cv::DrawIntRect(im.obj, &all);
   EXPECT_EQ(im.At(15, 15), 0x0000FFu);
   EXPECT_EQ(im.At(25, 15), 0xFFFFFFu);
   cv::SetClipRect(im.obj, nullptr);
@@ -186,7 +186,7 @@ TEST(Graphics, ClipRectanglesAndRegions) {
   EXPECT_EQ(cv::CombineRgn(a, a, b, cv::kRgnOr), cv::kRgnComplex);
   cv::SetClipRegion(im.obj, a);
   im.Brush(2, 0xFF00FF);
-  cv::DrawRect(im.obj, &all);
+  cv::DrawIntRect(im.obj, &all);
   EXPECT_EQ(im.At(55, 35), 0xFF00FFu);
   EXPECT_EQ(im.At(35, 55), 0xFF00FFu);
   EXPECT_EQ(im.At(55, 55), 0xFFFFFFu);
@@ -282,7 +282,7 @@ TEST(Graphics, SmoothingAndOpacity) {
   cv::SetSmoothingMode(im.obj, 0);
   cv::SetDrawAlpha(im.obj, 128);
   cv::IntRect r{0, 40, 64, 64};
-  cv::DrawRect(im.obj, &r);
+  cv::DrawIntRect(im.obj, &r);
   std::uint32_t p = im.At(30, 50);
   EXPECT_NEAR(double(p & 0xFF), 127.0, 2.0);
   cv::SetDrawAlpha(im.obj, 255);
@@ -361,7 +361,7 @@ TEST(Graphics, OffScreenBitmaps) {
   cv::FwPen p{1, 1, 0, 0};
   cv::SetPen(off, &p);
   cv::IntRect all{0, 0, 8, 8};
-  cv::DrawRect(off, &all);
+  cv::DrawIntRect(off, &all);
   cv::FwBitmap bmp = cv::EndBitmapDraw(off);
   ASSERT_NE(bmp, nullptr);
   EXPECT_FALSE(cv::HasDrawSurface(off));

@@ -312,7 +312,7 @@ TEST_F(CustomSymbols, PictureOfSymbols) {
   cv::SetPen(t, &nothing);
   cv::SetBrush(t, &pale);
   cv::IntRect fontBand{0, 180, 640, 240};
-  cv::DrawRect(t, &fontBand);
+  cv::DrawIntRect(t, &fontBand);
   x = 30;
   for (const auto &f : fonts) {
     cv::SymbolStyle s{};
@@ -345,7 +345,7 @@ TEST_F(CustomSymbols, PictureOfSymbols) {
   cv::SetPen(t, &none);
   cv::SetBrush(t, &grey);
   cv::IntRect band{0, 270, 640, 330};
-  cv::DrawRect(t, &band);
+  cv::DrawIntRect(t, &band);
   for (const auto &b : bitmaps) {
     cv::SymbolStyle s = ByName(b.name, b.size);
     s.bitmapFlags = b.flags;
@@ -365,7 +365,7 @@ TEST_F(CustomSymbols, PictureOfSymbols) {
     cv::FwBrush hollow{1, 0};
     cv::SetPen(t, &frame);
     cv::SetBrush(t, &hollow);
-    cv::DrawRect(t, &r);
+    cv::DrawIntRect(t, &r);
     cv::DrawSymbolStyle(t, &r, &s);
   }
   texttest::ExpectLikeReference(t, "symbols.png", 0.01);

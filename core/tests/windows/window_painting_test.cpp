@@ -162,7 +162,7 @@ TEST_F(Painting, PaintedWindowIsSavedAndReadBack) {
     SetBrush(t, &red);
     SetPen(t, &edge);
     const IntRect square{0, 0, 20, 20};
-    DrawRect(t, &square);
+    DrawIntRect(t, &square);
     EndOffscreenDraw(w, 1);
     painted = w;
     return 1;

@@ -32,14 +32,14 @@ void FillRect(FwObject target, const IntRect &r, std::uint32_t colour) {
   SetPen(target, &none);
   SetBrush(target, &solid);
   const IntRect area{r.x1, r.y1, r.x2 + 1, r.y2 + 1};
-  DrawRect(target, &area);
+  DrawIntRect(target, &area);
 }
 
 void Outline(FwObject target, const IntRect &r, const FwPen &pen) {
   const FwBrush hollow{1, 0xFFFFFF};
   SetPen(target, &pen);
   SetBrush(target, &hollow);
-  DrawRect(target, &r);
+  DrawIntRect(target, &r);
 }
 
 bool IsNumericTag(unsigned tag) { return tag == 2 || tag == 3 || tag == 4 || tag == 8 || tag == 39; }

@@ -179,7 +179,7 @@ void DrawGraph(GraphWindowRecord *g, FwObject target) {
   SetPen(target, &none);
   SetBrush(target, &fill);
   const IntRect whole{d.x1, d.y1, d.x2 + 1, d.y2 + 1};
-  DrawRect(target, &whole);
+  DrawIntRect(target, &whole);
   const IntRect &p = g->s.plot;
   if (p.x1 != p.x2 && p.y1 != p.y2) {
     if (g->s.type != kGraphPie) {

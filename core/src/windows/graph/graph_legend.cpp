@@ -157,7 +157,7 @@ void DrawGraphLegend(FwObject target, const GraphWindowRecord *g, int x, int y) 
       ApplyBrushStyle(target, brush);
       const FwPen p = PenStyleToFwPen(pen);
       SetPen(target, &p);
-      DrawRect(target, &r);
+      DrawIntRect(target, &r);
     }
     SelectFontStyle(target, &g->s.legendEntryFont);
     DrawSystemText(target, left + blank + ew + blank, top + (eh - textHeight) / 2, e.label.c_str(),

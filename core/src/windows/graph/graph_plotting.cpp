@@ -253,7 +253,7 @@ void PlotBars(GraphWindowRecord *g, FwObject target) {
       const IntRect rect{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
       ApplyBrushStyle(target, s.brush);
       UseGraphPen(target, s.pen);
-      DrawRect(target, &rect);
+      DrawIntRect(target, &rect);
       KeepGraphItem(g, row, k, {IntPoint{rect.x1, rect.y1}, IntPoint{rect.x2, rect.y1}, IntPoint{rect.x2, rect.y2},
                     IntPoint{rect.x1, rect.y2}});
       if (g->s.stacked) start = v2;

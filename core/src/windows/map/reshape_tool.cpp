@@ -376,14 +376,14 @@ void DrawReshapeHandles(FwObject window, FwObject target) {
         // A picked node: a frame a pixel outside and a pixel inside the plain square.
         IntRect outer{box.x1 - 1, box.y1 - 1, box.x2 + 1, box.y2 + 1};
         SetBrush(target, &black);
-        DrawRect(target, &outer);
+        DrawIntRect(target, &outer);
         IntRect inner{box.x1 + 1, box.y1 + 1, box.x2 - 1, box.y2 - 1};
         FwBrush white{2, 0xFFFFFF};
         SetBrush(target, &white);
-        DrawRect(target, &inner);
+        DrawIntRect(target, &inner);
       } else {
         SetBrush(target, &black);
-        DrawRect(target, &box);
+        DrawIntRect(target, &box);
       }
     }
   }

@@ -169,7 +169,7 @@ void DrawSelectionHandles(FwObject window, FwObject target) {
     IntRect r = HandleHitRect(h, size - 2);
     ++r.x2;
     ++r.y2;
-    DrawRect(target, &r);
+    DrawIntRect(target, &r);
   }
   SetDrawTools(target, &saved);
 }

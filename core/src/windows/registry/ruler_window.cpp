@@ -86,7 +86,7 @@ struct PathPen {
   void Mark(IntPoint p) const {
     if (!target) return;
     IntRect r{p.x - 2, p.y - 2, p.x + 3, p.y + 3};
-    DrawRect(target, &r);
+    DrawIntRect(target, &r);
   }
 };
 
@@ -193,7 +193,7 @@ void DrawLine(FwObject window, RulerWindowRecord *rec, const std::string &text, 
   SetBrush(target, &brush);
   SetPen(target, &none);
   IntRect band{0, 3 + line * rec->lineHeight - 3, width, 3 + (line + 1) * rec->lineHeight + 3};
-  DrawRect(target, &band);
+  DrawIntRect(target, &band);
   SetDrawTools(target, &saved);
   SetBackColor(target, back);
   const int y = 3 + line * rec->lineHeight;   // text is placed by its top
