@@ -64,6 +64,7 @@ TEST_F(MapHotlinkTool, AClickAsksFirstAndOpensOnlyWhatTheUserAgreedTo) {
   cv::PushScriptedAnswer(0);   // Open
   mouse::Click(mouse::ToPixel(5, 5));
   EXPECT_EQ(g_hotlinkToolOpened, (std::vector<std::string>{"http://example.org/one"}));
+  cvtest::TakeShownMessages();
   // Beside the circle: no question, nothing opened.
   cv::ClearScriptedAnswers();
   mouse::Click(mouse::ToPixel(14, 14));
