@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include "app.h"
-#include "toolbar_manager.h"
 #include "server_layer.h"
 #include "custom_symbols.h"
 #include "drawing.h"
@@ -125,8 +124,6 @@ void SaveSessionState() {
   if (ownSession) StoreRecentFilesAtExit();
   // An exit that did not save it yet (a quit from the framework) can no longer ask.
   if (ownSession) SaveExitWorkspace(0);
-  // Where the user left the standard ButtonPads is kept for the next run.
-  if (ownSession) SaveButtonPadPreferences();
   // The changed preferences that cannot be saved (a file marked read-only, a full disk)
   // are told now: the error stack is still there, and nothing later would show it.
   if (PreferencesChanged() && !SavePreferences()) ReportErrors(1);

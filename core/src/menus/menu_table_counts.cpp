@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "map_tools.h"
+#include "map_window.h"
 #include "menu_refresh.h"
 #include "menu_records.h"
 #include "menus/menus_internal.h"
@@ -151,7 +152,8 @@ void SendFrontWindowRefresh() {
 void ResetToolCommandStates() {
   for (std::uint32_t c = 1702; c <= 1738; ++c) EnableMenuCommand(c, 0);
   EnableMenuCommand(1701, 1);
-  SetCurrentToolByCommand(1701);
+  // The select tool becomes current (only when it is not: choosing a tool is not free).
+  if (GetCurrentMapTool() != CommandToTool(1701)) SetCurrentToolByCommand(1701);
 }
 
 }  // namespace cv

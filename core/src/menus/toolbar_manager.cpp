@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app.h"
 #include "byte_order.h"
 #include "preferences.h"
 
@@ -269,7 +268,6 @@ void WriteU16(int position, std::uint16_t value) {
 }  // namespace
 
 void SaveButtonPadPreferences() {
-  if (!GetPreferenceRecord()) return;
   const ButtonMetrics &m = GetButtonMetrics();
   std::uint16_t shown = ReadU16(kShownBits), docked = ReadU16(kDockedBits);
   for (int id = 1; id <= 6; ++id) {
@@ -295,7 +293,6 @@ void SaveButtonPadPreferences() {
 }
 
 void ApplyButtonPadPreferences() {
-  if (!GetPreferenceRecord()) return;
   const std::uint16_t shownBits = ReadU16(kShownBits), dockedBits = ReadU16(kDockedBits);
   const bool stored = (shownBits & kPositionsStored) != 0;
   ButtonPadRecord *grid[kMaxToolbarRows][kMaxToolbarSlots] = {};
