@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "dialog_runner.h"
 #include "platform/framework/framework_app.h"
 #include "style_records.h"
 #include "theme_layers.h"
+#include "theme_record.h"
 
 namespace cv {
 
@@ -53,6 +55,24 @@ void SetWizardState(int state);
 int GetWizardState();
 // Marks the customisation's legend preview for drawing again.
 void SetPreviewRedraw(int on);
+
+// Runs a theme dialog over a copy of the theme (the state's `copy`); when the dialog sets
+// the state's `accepted`, the copy takes the theme's place and the preview is redrawn.
+// The theme is never changed by a cancelled or refused dialog.
+template <class State>
+int RunDialogOnThemeCopy(ThemeRecord *theme, unsigned dialogId, DialogProc proc, State *state) {
+  state->copy = DuplicateTheme(theme);
+  if (!state->copy) return 0;
+  RunDialog(kDialogKindModal, dialogId, kDialogStyle, proc, state);
+  if (state->accepted) {
+    const ThemeRecord old = *theme;
+    *theme = *state->copy;
+    *state->copy = old;
+    SetPreviewRedraw(1);
+  }
+  FreeThemeHandle(&state->copy);
+  return state->accepted ? 1 : 0;
+}
 int GetPreviewRedraw();
 
 // Dialog 5080 over the record's theme. 1 when the dialog ran (whatever the user chose:

@@ -297,17 +297,7 @@ int ChartStylesProc(FwObject dialog, FwEvent *event) {
 int RunChartStyles(ThemeRecord *theme, bool bar) {
   ChartState state;
   state.bar = bar;
-  state.copy = DuplicateTheme(theme);
-  if (!state.copy) return 0;
-  RunDialog(kDialogKindModal, bar ? kBarStylesDialog : kPieStylesDialog, kDialogStyle, ChartStylesProc, &state);
-  if (state.accepted) {
-    const ThemeRecord old = *theme;
-    *theme = *state.copy;
-    *state.copy = old;
-    SetPreviewRedraw(1);
-  }
-  FreeThemeHandle(&state.copy);
-  return state.accepted ? 1 : 0;
+  return RunDialogOnThemeCopy(theme, bar ? kBarStylesDialog : kPieStylesDialog, ChartStylesProc, &state);
 }
 
 }  // namespace

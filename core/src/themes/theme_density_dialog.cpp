@@ -118,17 +118,7 @@ int DensityProc(FwObject dialog, FwEvent *event) {
 int RunDotDensityDialog(ThemeRecord *theme) {
   if (!theme || theme->themeType != kThemeDensity) return 0;
   DensityState state;
-  state.copy = DuplicateTheme(theme);
-  if (!state.copy) return 0;
-  RunDialog(kDialogKindModal, kDensityDialog, kDialogStyle, DensityProc, &state);
-  if (state.accepted) {
-    const ThemeRecord old = *theme;
-    *theme = *state.copy;
-    *state.copy = old;
-    SetPreviewRedraw(1);
-  }
-  FreeThemeHandle(&state.copy);
-  return state.accepted ? 1 : 0;
+  return RunDialogOnThemeCopy(theme, kDensityDialog, DensityProc, &state);
 }
 
 }  // namespace cv

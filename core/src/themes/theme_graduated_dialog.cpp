@@ -136,17 +136,7 @@ void SetGraduatedSettingsExpanded(bool expanded) { g_graduatedExpanded = expande
 int RunGraduatedSettingsDialog(ThemeRecord *theme) {
   if (!theme || theme->themeType != kThemeGraduated) return 0;
   GraduatedState state;
-  state.copy = DuplicateTheme(theme);
-  if (!state.copy) return 0;
-  RunDialog(kDialogKindModal, kGraduatedDialog, kDialogStyle, GraduatedProc, &state);
-  if (state.accepted) {
-    const ThemeRecord old = *theme;
-    *theme = *state.copy;
-    *state.copy = old;
-    SetPreviewRedraw(1);
-  }
-  FreeThemeHandle(&state.copy);
-  return state.accepted ? 1 : 0;
+  return RunDialogOnThemeCopy(theme, kGraduatedDialog, GraduatedProc, &state);
 }
 
 }  // namespace cv

@@ -284,17 +284,7 @@ void SetRangeStylesExpanded(bool expanded) { g_expanded = expanded; }
 int RunRangeStylesDialog(ThemeRecord *theme) {
   if (!theme || theme->themeType != kThemeRanges || !theme->bins) return 0;
   RangeStylesState state;
-  state.copy = DuplicateTheme(theme);
-  if (!state.copy) return 0;
-  RunDialog(kDialogKindModal, kRangeStylesDialog, kDialogStyle, RangeStylesDialogProc, &state);
-  if (state.accepted) {
-    const ThemeRecord old = *theme;
-    *theme = *state.copy;
-    *state.copy = old;
-    SetPreviewRedraw(1);
-  }
-  FreeThemeHandle(&state.copy);
-  return state.accepted ? 1 : 0;
+  return RunDialogOnThemeCopy(theme, kRangeStylesDialog, RangeStylesDialogProc, &state);
 }
 
 }  // namespace cv

@@ -415,17 +415,7 @@ void RangesDialogRows(const ThemeRecord *t, bool pending, std::vector<std::strin
 int RunRangesDialog(ThemeRecord *theme) {
   if (!theme || theme->themeType != kThemeRanges) return 0;
   RangesState state;
-  state.copy = DuplicateTheme(theme);
-  if (!state.copy) return 0;
-  RunDialog(kDialogKindModal, kRangesDialog, kDialogStyle, RangesDialogProc, &state);
-  if (state.accepted) {
-    const ThemeRecord old = *theme;
-    *theme = *state.copy;
-    *state.copy = old;
-    SetPreviewRedraw(1);
-  }
-  FreeThemeHandle(&state.copy);
-  return state.accepted ? 1 : 0;
+  return RunDialogOnThemeCopy(theme, kRangesDialog, RangesDialogProc, &state);
 }
 
 }  // namespace cv

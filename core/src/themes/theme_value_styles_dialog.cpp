@@ -188,17 +188,7 @@ void CompleteValueStyles(ThemeRecord *t) {
 int RunValueStylesDialog(ThemeRecord *theme) {
   if (!theme || theme->themeType != kThemeValues || !theme->bins) return 0;
   ValueStylesState state;
-  state.copy = DuplicateTheme(theme);
-  if (!state.copy) return 0;
-  RunDialog(kDialogKindModal, kValueStylesDialog, kDialogStyle, ValueStylesDialogProc, &state);
-  if (state.accepted) {
-    const ThemeRecord old = *theme;
-    *theme = *state.copy;
-    *state.copy = old;
-    SetPreviewRedraw(1);
-  }
-  FreeThemeHandle(&state.copy);
-  return state.accepted ? 1 : 0;
+  return RunDialogOnThemeCopy(theme, kValueStylesDialog, ValueStylesDialogProc, &state);
 }
 
 }  // namespace cv
