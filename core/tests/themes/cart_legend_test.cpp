@@ -20,6 +20,7 @@
 #include "platform/graphics/graphics.h"
 #include "symbols.h"
 #include "test_support.h"
+#include "theme_pictures_support.h"
 #include "window_registry.h"
 
 namespace {
@@ -361,34 +362,6 @@ TEST_F(CartLegend, FrameDefaultsFromTableMetadata) {
   EXPECT_EQ(error, 4119u);
 }
 
-long CartComparePicture(const std::string &saved, const char *name) {
-  const std::string ref = std::string(CV_SOURCE_DIR) + "/core/tests/themes/data/" + name;
-  cv::FwObject picture = cv::LoadPngDrawTarget(saved.c_str());
-  EXPECT_NE(picture, 0) << saved;
-  if (!picture) return 1L << 30;
-  if (std::getenv("CV_REGENERATE_REFERENCES")) {
-    EXPECT_EQ(cv::WriteDrawTargetPng(picture, ref.c_str()), 1);
-  }
-  cv::FwObject expected = cv::LoadPngDrawTarget(ref.c_str());
-  EXPECT_NE(expected, 0) << ref;
-  long differing = 0;
-  if (expected) {
-    int w = 0, h = 0, tw = 0, th = 0;
-    cv::GetDrawTargetSize(expected, &w, &h);
-    cv::GetDrawTargetSize(picture, &tw, &th);
-    EXPECT_EQ(w, tw);
-    EXPECT_EQ(h, th);
-    for (int y = 0; y < h && y < th; ++y)
-      for (int x = 0; x < w && x < tw; ++x)
-        differing += (cv::GetDrawPixel(picture, x, y) & 0xFFFFFFu) != (cv::GetDrawPixel(expected, x, y) & 0xFFFFFFu);
-    cv::DestroyDrawTarget(expected);
-  } else {
-    differing = 1L << 30;
-  }
-  cv::DestroyDrawTarget(picture);
-  return differing;
-}
-
 // The legend saved as an image: the theme's legend in its frame, the style frame's title,
 // subtitle, region sample in its brush and line sample in its pen.
 TEST_F(CartLegend, LegendPicture) {
@@ -396,7 +369,7 @@ TEST_F(CartLegend, LegendPicture) {
   const std::string png = cvtest::TempDir() + "/cart_legend.png";
   unsigned error = 0;
   ASSERT_EQ(CartRun("Save Window " + CartId(CartLegends()[0]) + " As \"" + png + "\" Type \"PNG\"", &error), 1) << error;
-  EXPECT_EQ(CartComparePicture(png, "cart_legend.png"), 0);
+  EXPECT_EQ(themetest::CompareWithReferencePicture(png, "cart_legend.png"), 0);
 }
 
 // The workspace makes the legend again with its frames, rows, arrangement and place, and

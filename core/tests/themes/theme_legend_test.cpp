@@ -22,6 +22,7 @@
 #include "platform/graphics/graphics.h"
 #include "symbols.h"
 #include "test_support.h"
+#include "theme_pictures_support.h"
 #include "text_output.h"
 #include "theme_legend.h"
 #include "theme_record.h"
@@ -324,35 +325,6 @@ TEST_F(ThemeLegend, DotSampleIsStable) {
   cv::DestroyDrawTarget(second);
 }
 
-// Compares a saved picture with its committed reference (data/NAME); answers the pixels
-// that differ. CV_REGENERATE_REFERENCES writes the reference from the picture instead.
-long LegendComparePicture(const std::string &saved, const char *name) {
-  const std::string ref = std::string(CV_SOURCE_DIR) + "/core/tests/themes/data/" + name;
-  cv::FwObject picture = cv::LoadPngDrawTarget(saved.c_str());
-  EXPECT_NE(picture, 0) << saved;
-  if (!picture) return 1L << 30;
-  if (std::getenv("CV_REGENERATE_REFERENCES")) EXPECT_EQ(cv::WriteDrawTargetPng(picture, ref.c_str()), 1);
-  cv::FwObject expected = cv::LoadPngDrawTarget(ref.c_str());
-  EXPECT_NE(expected, 0) << ref;
-  long differing = 0;
-  if (expected) {
-    int w = 0, h = 0, tw = 0, th = 0;
-    cv::GetDrawTargetSize(expected, &w, &h);
-    cv::GetDrawTargetSize(picture, &tw, &th);
-    EXPECT_EQ(w, tw);
-    EXPECT_EQ(h, th);
-    for (int y = 0; y < h && y < th; ++y)
-      for (int x = 0; x < w && x < tw; ++x)
-        differing += (cv::GetDrawPixel(picture, x, y) & 0xFFFFFFu) != (cv::GetDrawPixel(expected, x, y) & 0xFFFFFFu);
-    cv::DestroyDrawTarget(expected);
-  } else {
-    differing = 1L << 30;
-  }
-  cv::DestroyDrawTarget(picture);
-  if (differing) std::printf("%s: %ld pixels differ; see %s\n", name, differing, saved.c_str());
-  return differing;
-}
-
 long LegendCountColour(const std::string &png, std::uint32_t colour) {
   cv::FwObject picture = cv::LoadPngDrawTarget(png.c_str());
   if (!picture) return -1;
@@ -450,7 +422,7 @@ TEST_F(ThemeLegend, LegendWindowPicture) {
   EXPECT_GT(LegendCountColour(png, 0xFF0000), 50);
   EXPECT_GT(LegendCountColour(png, 0x00FF00), 50);
   EXPECT_GT(LegendCountColour(png, 0x0000FF), 50);
-  EXPECT_EQ(LegendComparePicture(png, "legend_window.png"), 0);
+  EXPECT_EQ(themetest::CompareWithReferencePicture(png, "legend_window.png"), 0);
 }
 
 // Chart and graduated symbol legends: the pie sample in the chart's brushes, a swatch per
@@ -477,7 +449,7 @@ TEST_F(ThemeLegend, ChartAndSymbolSamplesPicture) {
   EXPECT_GT(LegendCountColour(png, 0xFF8000), 100);   // the first wedge and its swatch
   EXPECT_GT(LegendCountColour(png, 0x4080FF), 100);
   EXPECT_GT(LegendCountColour(png, 13639712), 50);     // the graduated symbols
-  EXPECT_EQ(LegendComparePicture(png, "legend_charts.png"), 0);
+  EXPECT_EQ(themetest::CompareWithReferencePicture(png, "legend_charts.png"), 0);
 }
 
 // A legend made inside its map is drawn with the map when the map is saved: where it lies
@@ -499,7 +471,7 @@ TEST_F(ThemeLegend, EmbeddedLegendDrawnWithItsMap) {
   const std::string png = cvtest::TempDir() + "/map_with_legend.png";
   ASSERT_EQ(LegendRun("Save Window " + LegendId(map) + " As \"" + png + "\" Type \"PNG\"", &error), 1) << error;
   EXPECT_GT(LegendCountColour(png, 0x000000), withoutLegend);
-  EXPECT_EQ(LegendComparePicture(png, "map_with_legend.png"), 0);
+  EXPECT_EQ(themetest::CompareWithReferencePicture(png, "map_with_legend.png"), 0);
 }
 
 }  // namespace
