@@ -29,7 +29,6 @@ void WipeText(std::string *text) {
   text->clear();
 }
 
-void WipeBuffer(std::vector<char> *buffer) { std::fill(buffer->begin(), buffer->end(), '\0'); }
 
 bool StartsWithNoCase(const std::string &text, const char *prefix) {
   std::size_t n = std::strlen(prefix);

@@ -320,7 +320,9 @@ TEST_F(BrowserMenus, TheMenusFollowTheBrowserInFront) {
     cv::CloseAllAppWindows();
     cv::ResetFwMenuState();
     ASSERT_EQ(BrowserTestRun(c.browse), 1);
-    if (c.select) ASSERT_EQ(BrowserTestRun(c.select), 1);
+    if (c.select) {
+      ASSERT_EQ(BrowserTestRun(c.select), 1);
+    }
     if (c.clipboardText) FieldsSetClipboard("1\tA\r\n");
     else cv::EmptyFwClipboard();
     cv::WindowEvent e{};
