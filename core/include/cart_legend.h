@@ -105,7 +105,7 @@ struct CartLegendRecord {
 };
 
 // ---- What the statements hand over --------------------------------------------------------------
-struct CartFrameSpec {
+struct CartFrameRequest {
   int layer = -1;                 // 0-based index in the owner map
   bool noRefresh = false;
   bool positioned = false;
@@ -125,7 +125,7 @@ struct CartFrameSpec {
   int fromCatalog = -1;
 };
 
-struct CartLegendSpec {
+struct CartLegendRequest {
   FwObject window = 0;            // the map (Create) or the legend (Add)
   double x = -1, y = -1, width = 0, height = 0;   // inches
   bool titleGiven = false;
@@ -135,7 +135,7 @@ struct CartLegendSpec {
   bool behind = false;
   bool styleSizeGiven = false;
   bool large = false;
-  std::vector<CartFrameSpec> frames;
+  std::vector<CartFrameRequest> frames;
   CartFrameDefaults defaults;
 };
 
@@ -170,10 +170,10 @@ CartLegendRecord *GetCartLegendRecord(FwObject window);
 // The frame defaults of the legend preferences (fonts, texts, border) and whether new
 // legends use large samples.
 void CartPreferenceDefaults(CartFrameDefaults *defaults, bool *large);
-// The legend window of a spec whose frames were all checked; 0 when it cannot be made.
-FwObject CreateCartLegendWindow(CartLegendSpec *spec);
-// Frames added to a legend (spec.window): all or nothing. 1 on success.
-int AddCartFrames(CartLegendSpec *spec);
+// The legend window of a request whose frames were all checked; 0 when it cannot be made.
+FwObject CreateCartLegendWindow(CartLegendRequest *request);
+// Frames added to a legend (request.window): all or nothing. 1 on success.
+int AddCartFrames(CartLegendRequest *request);
 // Checked changes applied in order; 1 when all applied.
 int AlterCartFrames(FwObject legend, std::vector<CartFrameChange> *changes);
 int SetCartLegend(FwObject legend, const CartLegendSettings &settings);

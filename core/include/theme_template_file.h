@@ -10,7 +10,7 @@
 // leaves half a template. What the format cannot hold (more than 255 ranges, 255 chart
 // expressions, 8,191 numeric values) is refused before anything is written.
 //
-// Grid themes (type 6) belong to the grid part, which is not built: their records are
+// Grid themes (type 6) need grid support, which is not built yet: their records are
 // read into and written from `GridTemplateSettings`, and a grid template cannot yet be
 // loaded into a theme (loading one says "not available yet").
 #pragma once

@@ -528,7 +528,7 @@ bool LegendMetadata(const LayerRecord *layer, const char *key, std::string *out)
   return true;
 }
 
-std::unique_ptr<CartFrame> FrameFromSpec(CartLegendRecord *r, MapWindowRecord *map, const CartFrameSpec &s) {
+std::unique_ptr<CartFrame> FrameFromRequest(CartLegendRecord *r, MapWindowRecord *map, const CartFrameRequest &s) {
   auto f = std::make_unique<CartFrame>();
   f->source = GetMapLayer(map, s.layer);
   if (!f->source) return nullptr;
@@ -700,19 +700,19 @@ void PaintCartLegend(FwObject target, const CartLegendRecord *r, int originX, in
   SetDrawTools(target, &tools);
 }
 
-FwObject CreateCartLegendWindow(CartLegendSpec *spec) {
-  MapWindowRecord *map = GetMapRecord(spec->window);
+FwObject CreateCartLegendWindow(CartLegendRequest *request) {
+  MapWindowRecord *map = GetMapRecord(request->window);
   if (!map) return 0;
   auto r = std::make_unique<CartLegendRecord>();
-  r->map = spec->window;
-  r->arrangement = spec->arrangement == -2 ? 0 : spec->arrangement;
-  r->scrollbars = spec->scrollbars;
-  r->styleSize = spec->large ? kCartLarge : kCartSmall;
-  r->defaults = spec->defaults;
+  r->map = request->window;
+  r->arrangement = request->arrangement == -2 ? 0 : request->arrangement;
+  r->scrollbars = request->scrollbars;
+  r->styleSize = request->large ? kCartLarge : kCartSmall;
+  r->defaults = request->defaults;
   if (!r->defaults.given) CartPreferenceDefaults(&r->defaults, nullptr);
   r->changed = true;
-  for (const CartFrameSpec &s : spec->frames)
-    if (auto f = FrameFromSpec(r.get(), map, s)) r->frames.push_back(std::move(f));
+  for (const CartFrameRequest &s : request->frames)
+    if (auto f = FrameFromRequest(r.get(), map, s)) r->frames.push_back(std::move(f));
   if (r->frames.empty()) {
     PostError(4, kMsgCartFirstLayout, nullptr, nullptr);
     return 0;
@@ -720,22 +720,22 @@ FwObject CreateCartLegendWindow(CartLegendSpec *spec) {
   Layout(r.get());
   // Custom frames stand at their own places, pulled into the area.
   if (r->arrangement < 0) {
-    for (std::size_t i = 0; i < r->frames.size() && i < spec->frames.size(); ++i) {
-      r->frames[i]->x = spec->frames[i].x;
-      r->frames[i]->y = spec->frames[i].y;
+    for (std::size_t i = 0; i < r->frames.size() && i < request->frames.size(); ++i) {
+      r->frames[i]->x = request->frames[i].x;
+      r->frames[i]->y = request->frames[i].y;
       Clamp(r->frames[i].get());
     }
   }
   // The window: the given size, else 2.5 inches across the arrangement and 5 along it.
-  const double w = spec->width > 0 ? spec->width : (r->arrangement == 1 ? 5.0 : 2.5);
-  const double h = spec->height > 0 ? spec->height : (r->arrangement == 0 ? 5.0 : 2.5);
+  const double w = request->width > 0 ? request->width : (r->arrangement == 1 ? 5.0 : 2.5);
+  const double h = request->height > 0 ? request->height : (r->arrangement == 0 ? 5.0 : 2.5);
   AppWindowCreate a;
   int area[4] = {0, 0, 640, 480};
   GetDocumentArea(area);
   const int pw = InchesToPixelsX(w), ph = InchesToPixelsY(h);
-  if (spec->x >= 0 && spec->y >= 0) {
-    a.rect[0] = InchesToPixelsX(spec->x);
-    a.rect[1] = InchesToPixelsY(spec->y);
+  if (request->x >= 0 && request->y >= 0) {
+    a.rect[0] = InchesToPixelsX(request->x);
+    a.rect[1] = InchesToPixelsY(request->y);
   } else {
     a.rect[0] = std::max(0, area[2] - pw - 24);
     a.rect[1] = area[1];
@@ -743,9 +743,9 @@ FwObject CreateCartLegendWindow(CartLegendSpec *spec) {
   a.rect[2] = a.rect[0] + pw;
   a.rect[3] = a.rect[1] + ph;
   char mapTitle[kWindowTitleSize] = "";
-  GetWinText(spec->window, mapTitle, sizeof mapTitle);
+  GetWinText(request->window, mapTitle, sizeof mapTitle);
   const std::string title = ExpandResText(kTextCartLegendTitle, {mapTitle});
-  a.title = spec->titleGiven ? spec->title.c_str() : title.c_str();
+  a.title = request->titleGiven ? request->title.c_str() : title.c_str();
   a.background = 0xFFFFFF;
   a.type = kWinCartLegend;
   CartLegendRecord *record = r.release();
@@ -756,36 +756,36 @@ FwObject CreateCartLegendWindow(CartLegendSpec *spec) {
     return 0;
   }
   MoveAppWindow(window, a.rect[0], a.rect[1], pw, ph);
-  AddWindowLink(false, spec->window, window, 0);
+  AddWindowLink(false, request->window, window, 0);
   EnableOffscreenDrawing(window);
   CreateOffscreenBitmap(window, nullptr);
   ShowAppWindow(window, 1);
-  if (!spec->behind) ActivateAppWindow(window);
+  if (!request->behind) ActivateAppWindow(window);
   MakeWindowFront(window);
   Redraw(window, record);
   return window;
 }
 
-int AddCartFrames(CartLegendSpec *spec) {
-  CartLegendRecord *r = RecordOf(spec->window);
+int AddCartFrames(CartLegendRequest *request) {
+  CartLegendRecord *r = RecordOf(request->window);
   MapWindowRecord *map = r ? OwnerMap(r) : nullptr;
   if (!map) return 0;
-  if (spec->defaults.given) r->defaults = spec->defaults;
+  if (request->defaults.given) r->defaults = request->defaults;
   std::vector<std::unique_ptr<CartFrame>> added;
-  for (const CartFrameSpec &s : spec->frames) {
-    auto f = FrameFromSpec(r, map, s);
+  for (const CartFrameRequest &s : request->frames) {
+    auto f = FrameFromRequest(r, map, s);
     if (!f) return 0;
     added.push_back(std::move(f));
   }
   if (added.empty()) return 1;
   const std::size_t first = r->frames.size();
   for (auto &f : added) r->frames.push_back(std::move(f));
-  if (spec->arrangement == -1) {
+  if (request->arrangement == -1) {
     r->arrangement = -1;
     MeasureAll(r);
-    for (std::size_t i = 0; i < spec->frames.size(); ++i) {
-      r->frames[first + i]->x = spec->frames[i].x;
-      r->frames[first + i]->y = spec->frames[i].y;
+    for (std::size_t i = 0; i < request->frames.size(); ++i) {
+      r->frames[first + i]->x = request->frames[i].x;
+      r->frames[first + i]->y = request->frames[i].y;
       Clamp(r->frames[first + i].get());
     }
   } else if (r->arrangement < 0) {
@@ -802,7 +802,7 @@ int AddCartFrames(CartLegendSpec *spec) {
     for (std::size_t i = first; i < r->frames.size(); ++i) Clamp(r->frames[i].get());
   }
   r->changed = true;
-  FwObject window = spec->window;
+  FwObject window = request->window;
   Layout(r);
   Redraw(window, r);
   return 1;

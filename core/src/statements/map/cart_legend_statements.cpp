@@ -1,5 +1,5 @@
 // The cartographic legend statements: Create Cartographic Legend and Add Cartographic
-// Frame read a frame list into a legend specification; Set Cartographic Legend, Remove
+// Frame read a frame list into a legend request; Set Cartographic Legend, Remove
 // Cartographic Frame and Alter Cartographic Frame change an existing legend window. Every
 // statement is read and checked whole (layers, frame and row numbers, columns) before the
 // legend changes, so that a statement refused anywhere changes nothing.
@@ -182,10 +182,10 @@ LayerRecord *LayerOf(const ParseContext &c, int index) {
 }
 
 // The frame's layer: one that can have a frame, not yet in this statement or the legend.
-int CheckFrameLayer(const ParseContext &c, const CartLegendSpec &spec, int index) {
+int CheckFrameLayer(const ParseContext &c, const CartLegendRequest &request, int index) {
   LayerRecord *layer = LayerOf(c, index);
   if (!layer || !IsCartFrameLayer(layer)) return PostNumber(kMsgCartNoSuchFrame, index + 1);
-  for (const CartFrameSpec &f : spec.frames)
+  for (const CartFrameRequest &f : request.frames)
     if (f.layer == index) return PostNumber(kMsgCartFrameRepeated, index + 1);
   if (CartLegendRecord *r = GetCartLegendRecord(c.legend))
     for (const auto &f : r->frames)
@@ -194,7 +194,7 @@ int CheckFrameLayer(const ParseContext &c, const CartLegendSpec &spec, int index
 }
 
 // Using [Column c] [FromMapCatalog [On | Off]] [Label {Default | column}].
-int ReadUsing(const ParseContext &c, CartFrameSpec *f) {
+int ReadUsing(const ParseContext &c, CartFrameRequest *f) {
   NextToken();  // past "using"
   bool any = false;
   f->usingGiven = true;
@@ -243,7 +243,7 @@ int ReadUsing(const ParseContext &c, CartFrameSpec *f) {
 }
 
 // Style [Font f] [NoRefresh] [Text t style]...
-int ReadFrameStyle(CartFrameSpec *f) {
+int ReadFrameStyle(CartFrameRequest *f) {
   NextToken();  // past "style"
   bool noRefresh = false;
   for (;;) {
@@ -269,16 +269,16 @@ int ReadFrameStyle(CartFrameSpec *f) {
 }
 
 // Frame From Layer l clauses... [Style ...], while the current token is "frame".
-int ReadFrames(const ParseContext &c, CartLegendSpec *spec) {
+int ReadFrames(const ParseContext &c, CartLegendRequest *request) {
   while (IsKeyword(kKwFrame)) {
     NextToken();
     if (!IsKeyword(kKwFrom)) return Unexpected();
     NextToken();
     if (!IsKeyword(kKwLayer)) return Unexpected();
     NextToken();
-    CartFrameSpec f;
+    CartFrameRequest f;
     if (!ParseLayerClause(static_cast<long>(c.map), kWinMap, &f.layer)) return 0;
-    if (!IsCompileMode() && !CheckFrameLayer(c, *spec, f.layer)) return 0;
+    if (!IsCompileMode() && !CheckFrameLayer(c, *request, f.layer)) return 0;
     for (;;) {
       if (IsKeyword(kKwTitle)) {
         NextToken();
@@ -308,7 +308,7 @@ int ReadFrames(const ParseContext &c, CartLegendSpec *spec) {
       // A theme frame shows the theme's legend: rows of its own would be lost.
       return Unexpected();
     }
-    spec->frames.push_back(std::move(f));
+    request->frames.push_back(std::move(f));
   }
   return 1;
 }
@@ -340,10 +340,10 @@ int RunCreateCartographicStatement(int) {
   NextToken();  // past "cartographic"
   if (!IsKeyword(kKwLegend)) return Unexpected();
   NextToken();
-  CartLegendSpec spec;
+  CartLegendRequest request;
   bool large = false;
-  if (!IsCompileMode()) CartPreferenceDefaults(&spec.defaults, &large);
-  spec.large = large;
+  if (!IsCompileMode()) CartPreferenceDefaults(&request.defaults, &large);
+  request.large = large;
   long window = 0;
   int type = 0;
   if (IsKeyword(kKwFrom)) {
@@ -354,38 +354,38 @@ int RunCreateCartographicStatement(int) {
   for (;;) {
     if (IsKeyword(kKwPosition)) {
       NextToken();
-      if (!ParsePaperDistance(&spec.x, 1, &spec.y)) return 0;
+      if (!ParsePaperDistance(&request.x, 1, &request.y)) return 0;
     } else if (IsKeyword(kKwWidth)) {
       NextToken();
-      if (!ParsePaperDistance(&spec.width, 0, nullptr)) return 0;
+      if (!ParsePaperDistance(&request.width, 0, nullptr)) return 0;
     } else if (IsKeyword(kKwHeight)) {
       NextToken();
-      if (!ParsePaperDistance(&spec.height, 0, nullptr)) return 0;
+      if (!ParsePaperDistance(&request.height, 0, nullptr)) return 0;
     } else if (IsKeyword(kKwWindow)) {
       NextToken();
       if (!IsKeyword(kKwTitle)) return Unexpected();
       NextToken();
-      if (!ReadText(&spec.title)) return 0;
-      spec.titleGiven = true;
+      if (!ReadText(&request.title)) return 0;
+      request.titleGiven = true;
     } else if (IsKeyword(kKwScrollbars)) {
       NextToken();
-      spec.scrollbars = ParseOnOff(1) != 0;
+      request.scrollbars = ParseOnOff(1) != 0;
     } else if (IsKeyword(kKwPortrait) || IsKeyword(kKwLandscape) || IsKeyword(kKwCustom)) {
-      spec.arrangement = IsKeyword(kKwPortrait) ? 0 : IsKeyword(kKwLandscape) ? 1 : -1;
+      request.arrangement = IsKeyword(kKwPortrait) ? 0 : IsKeyword(kKwLandscape) ? 1 : -1;
       NextToken();
     } else if (IsKeyword(kKwBehind)) {
       NextToken();
-      spec.behind = true;
+      request.behind = true;
     } else if (IsKeyword(kKwStyle)) {
       NextToken();
       if (!IsKeyword(kKwSize)) return Unexpected();
       NextToken();
       if (!IsKeyword(kKwSmall) && !IsKeyword(kKwLarge)) return Unexpected();
-      spec.styleSizeGiven = true;
-      spec.large = IsKeyword(kKwLarge);
+      request.styleSizeGiven = true;
+      request.large = IsKeyword(kKwLarge);
       NextToken();
     } else if (IsKeyword(kKwDefault)) {
-      if (!ReadDefaultFrame(&spec.defaults)) return 0;
+      if (!ReadDefaultFrame(&request.defaults)) return 0;
     } else {
       break;
     }
@@ -393,12 +393,12 @@ int RunCreateCartographicStatement(int) {
   if (!IsKeyword(kKwFrame)) return Unexpected();
   ParseContext c;
   c.map = static_cast<FwObject>(window);
-  c.custom = spec.arrangement == -1;
-  if (!ReadFrames(c, &spec)) return 0;
+  c.custom = request.arrangement == -1;
+  if (!ReadFrames(c, &request)) return 0;
   if (IsCompileMode()) return 1;
-  spec.window = c.map;
-  spec.defaults.given = true;
-  return CreateCartLegendWindow(&spec) ? 1 : 0;
+  request.window = c.map;
+  request.defaults.given = true;
+  return CreateCartLegendWindow(&request) ? 1 : 0;
 }
 
 int RunAddCartographicStatement(int) {
@@ -408,22 +408,22 @@ int RunAddCartographicStatement(int) {
   long window = 0;
   int type = 0;
   if (!ParseWindowClause(&window, &type, kWinCartLegend)) return 0;
-  CartLegendSpec spec;
-  spec.arrangement = -2;
+  CartLegendRequest request;
+  request.arrangement = -2;
   CartLegendRecord *r = IsCompileMode() ? nullptr : GetCartLegendRecord(static_cast<FwObject>(window));
   if (!IsCompileMode() && !r) {
     PostError(4, 4112, nullptr, nullptr);
     return 0;
   }
-  if (r) spec.defaults = r->defaults;
+  if (r) request.defaults = r->defaults;
   bool defaultsGiven = false;
   for (;;) {
     if (IsKeyword(kKwCustom)) {
       NextToken();
-      spec.arrangement = -1;
+      request.arrangement = -1;
     } else if (IsKeyword(kKwDefault)) {
       defaultsGiven = true;
-      if (!ReadDefaultFrame(&spec.defaults)) return 0;
+      if (!ReadDefaultFrame(&request.defaults)) return 0;
     } else {
       break;
     }
@@ -431,12 +431,12 @@ int RunAddCartographicStatement(int) {
   ParseContext c;
   c.map = r ? r->map : 0;
   c.legend = static_cast<FwObject>(window);
-  c.custom = spec.arrangement == -1;
-  if (!ReadFrames(c, &spec)) return 0;
+  c.custom = request.arrangement == -1;
+  if (!ReadFrames(c, &request)) return 0;
   if (IsCompileMode()) return 1;
-  spec.defaults.given = defaultsGiven;
-  spec.window = static_cast<FwObject>(window);
-  if (!AddCartFrames(&spec)) {
+  request.defaults.given = defaultsGiven;
+  request.window = static_cast<FwObject>(window);
+  if (!AddCartFrames(&request)) {
     PostError(4, kMsgCartAddFailed, nullptr, nullptr);
     return 0;
   }

@@ -43,7 +43,7 @@ struct HotlinkClauses {
   std::int16_t mode = 2, relative = 0, enabled = 1;
 };
 
-bool StartsSpec() {
+bool StartsHotlinkClause() {
   return IsKeyword(kKwUsing) || IsKeyword(kKwOn) || IsKeyword(kKwRelative) || IsKeyword(kKwEnable);
 }
 
@@ -91,7 +91,7 @@ int ParseHotlinkExpression(const LayerRecord *layer, std::string *out) {
 }
 
 int ParseHotlinkClauses(const LayerRecord *layer, HotlinkClauses *clauses) {
-  while (StartsSpec()) {
+  while (StartsHotlinkClause()) {
     if (IsKeyword(kKwUsing)) {
       if (clauses->hasExpression) return Repeated();
       NextToken();
@@ -408,7 +408,7 @@ int ParseLayerActivateClause(const LayerRecord *layer, LayerHotlinkList **target
     for (int i = 0; i < static_cast<int>(list.size()); ++i)
       if (std::find(order.begin(), order.end(), i) == order.end()) reordered.push_back(list[static_cast<std::size_t>(i)]);
     list = std::move(reordered);
-  } else if (StartsSpec()) {
+  } else if (StartsHotlinkClause()) {
     if (SyntaxVersion() >= 900) {
       // Every group of clauses becomes a HotLink of a new list.
       std::vector<MapHotlink> made;
