@@ -203,9 +203,10 @@ int WriteCartLegendStatements(FwObject legend, std::string *out);
 void InstallCartLegendWindows();
 void InstallCartLegendFunctions();
 void InstallCartLegendWorkspace();
-// The legend window's dialog commands (legend and frame properties).
+// The legend window's dialog commands: legend and frame properties, and the legend wizard.
 void InstallCartLegendCommands();
-// The legend wizard (a new legend for the front map, or frames for the front legend).
-void InstallCartLegendWizard();
+// The legend wizard over a map (a new legend) or a legend (frames for more of its map's
+// layers): 1 when it ran.
+int RunCartLegendWizard(FwObject window);
 
 }  // namespace cv

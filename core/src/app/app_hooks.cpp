@@ -103,7 +103,6 @@ void InstallAppHooks() {
   InstallObjectProcessingCommands();
   InstallGraphCommands();
   InstallCartLegendCommands();
-  InstallCartLegendWizard();
   InstallGraphWindowCommands();
   InstallNewBrowserCommand();
   InstallPrinterSetupCommand();

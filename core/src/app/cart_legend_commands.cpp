@@ -17,6 +17,7 @@
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "interpreter.h"
+#include "map_window.h"
 #include "mbstring.h"
 #include "platform/framework/fw_dialogs.h"
 #include "res_string.h"
@@ -36,6 +37,7 @@ using cart_legend_text::Quote;
 
 constexpr long kCmdFrameProperties = 1901;
 constexpr long kCmdLegendProperties = 1902;
+constexpr long kCmdLegendWizard = 1903;
 constexpr unsigned kLegendPropertiesDialog = 6840;
 constexpr unsigned kFramePropertiesDialog = 6820;
 constexpr unsigned kMsgWholeNumber = 3091;
@@ -334,6 +336,10 @@ int RunFrameProperties(FwObject legend, CartLegendRecord *r) {
 int (*g_previousMenuCommand)(long id) = nullptr;
 
 int RunCartLegendMenuCommand(long id) {
+  if (id == kCmdLegendWizard) {
+    FwObject window = GetFrontWindow();
+    if (GetCartLegendRecord(window) || GetMapRecord(window)) return RunCartLegendWizard(window);
+  }
   if (id == kCmdLegendProperties || id == kCmdFrameProperties) {
     FwObject window = GetFrontWindow();
     if (CartLegendRecord *r = GetCartLegendRecord(window))

@@ -318,7 +318,9 @@ std::string WizardStatement(const Wizard &w) {
   return s;
 }
 
-int RunWizard(FwObject window) {
+}  // namespace
+
+int RunCartLegendWizard(FwObject window) {
   Wizard w;
   w.window = window;
   CartLegendRecord *legend = GetCartLegendRecord(window);
@@ -371,26 +373,6 @@ int RunWizard(FwObject window) {
     if (w.result == 4) page = page == kPageFrames ? kPageLegend : kPageLayers;
     else if (w.result == 5) page = page == kPageLayers ? kPageLegend : kPageFrames;
   }
-}
-
-int (*g_previousMenuCommand)(long id) = nullptr;
-
-int RunWizardMenuCommand(long id) {
-  if (id == kCmdLegendWizard) {
-    FwObject window = GetFrontWindow();
-    if (GetCartLegendRecord(window) || GetMapRecord(window)) return RunWizard(window);
-  }
-  return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
-}
-
-}  // namespace
-
-void InstallCartLegendWizard() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == RunWizardMenuCommand) return;
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = RunWizardMenuCommand;
-  SetProgramControlHooks(hooks);
 }
 
 }  // namespace cv
