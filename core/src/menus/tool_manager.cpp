@@ -180,6 +180,19 @@ void ShowSelected(FwObject dialog) {
   for (int id : {kToolEdit, kToolRemove, kToolLoad, kToolAutoload}) EnableWin(GetDlgCtl(dialog, id), any ? 1 : 0);
 }
 
+// The selected tool (row i) edited in the tool dialog; the list shows it in its new place.
+void EditSelectedTool(FwObject dialog, ManagerState *m, int i) {
+  ToolNode &selected = m->nodes[static_cast<std::size_t>(i)];
+  ToolRecord r = selected.record;
+  if (!EditTool(&r, true)) return;
+  ToolNode n = selected;
+  n.record = r;
+  n.running = IsToolRunning(r) != 0;
+  n.changed = true;
+  m->nodes.erase(m->nodes.begin() + i);
+  FillList(dialog, InsertSorted(m, n));
+}
+
 int ManagerDialogProc(FwObject dialog, FwEvent *event) {
   ManagerState *m = g_manager;
   if (!m) return 0;
@@ -194,17 +207,7 @@ int ManagerDialogProc(FwObject dialog, FwEvent *event) {
   ToolNode *selected = i >= 0 && i < static_cast<int>(m->nodes.size()) ? &m->nodes[static_cast<std::size_t>(i)] : nullptr;
   switch (event->param) {
     case kToolList:
-      if (event->a == kFwNotifyDoubleClick && selected) {
-        ToolRecord r = selected->record;
-        if (EditTool(&r, true)) {
-          ToolNode n = *selected;
-          n.record = r;
-          n.running = IsToolRunning(r) != 0;
-          n.changed = true;
-          m->nodes.erase(m->nodes.begin() + i);
-          FillList(dialog, InsertSorted(m, n));
-        }
-      }
+      if (event->a == kFwNotifyDoubleClick && selected) EditSelectedTool(dialog, m, i);
       break;
     case kToolLoad:
       if (selected) selected->load = IsCtlChecked(GetDlgCtl(dialog, kToolLoad)) != 0;
@@ -230,17 +233,7 @@ int ManagerDialogProc(FwObject dialog, FwEvent *event) {
       break;
     }
     case kToolEdit:
-      if (selected) {
-        ToolRecord r = selected->record;
-        if (EditTool(&r, true)) {
-          ToolNode n = *selected;
-          n.record = r;
-          n.running = IsToolRunning(r) != 0;
-          n.changed = true;
-          m->nodes.erase(m->nodes.begin() + i);
-          FillList(dialog, InsertSorted(m, n));
-        }
-      }
+      if (selected) EditSelectedTool(dialog, m, i);
       break;
     case kToolRemove:
       if (selected && ShowButtonMessage(GetButtonCaption(0), GetButtonCaption(1), nullptr, "%s",
