@@ -60,6 +60,9 @@ BitmapHandle MakePixelBitmap(const IconPixels &image);
 int ButtonFrameLook(int state);
 int ButtonIconRow(int state);
 
+// The bytes of an icon file, read whole; false when it cannot be read or is larger than
+// any icon strip can be (16 MB), so that a damaged or wrong file is never read on and on.
+bool ReadIconFileBytes(const std::string &path, std::vector<std::uint8_t> *bytes);
 // A BMP file of 1, 4 or 8 bits per pixel (others are refused), bounded by the file's length.
 bool LoadBmpFile(const std::string &path, IconPixels *out);
 bool DecodeIconBmp(const std::uint8_t *bytes, std::size_t length, IconPixels *out);

@@ -194,22 +194,27 @@ bool DecodeIconBmp(const std::uint8_t *bytes, std::size_t length, IconPixels *ou
   return true;
 }
 
-bool LoadBmpFile(const std::string &path, IconPixels *out) {
+bool ReadIconFileBytes(const std::string &path, std::vector<std::uint8_t> *bytes) {
+  bytes->clear();
   std::FILE *f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
-  std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[4096];
   std::size_t n = 0;
   bool ok = true;
   while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-    bytes.insert(bytes.end(), chunk, chunk + n);
-    if (static_cast<long>(bytes.size()) > kMaxIconFileBytes) {
+    bytes->insert(bytes->end(), chunk, chunk + n);
+    if (static_cast<long>(bytes->size()) > kMaxIconFileBytes) {
       ok = false;
       break;
     }
   }
   std::fclose(f);
-  return ok && DecodeIconBmp(bytes.data(), bytes.size(), out);
+  return ok;
+}
+
+bool LoadBmpFile(const std::string &path, IconPixels *out) {
+  std::vector<std::uint8_t> bytes;
+  return ReadIconFileBytes(path, &bytes) && DecodeIconBmp(bytes.data(), bytes.size(), out);
 }
 
 int AddIconStrip(const IconPixels &small, const IconPixels &large, int fromFile, const char *what) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "button_images.h"
 #include "button_pads.h"
 #include "clause_parsers.h"
 #include "custom_symbols.h"
@@ -29,7 +30,6 @@ namespace {
 
 constexpr unsigned kMsgUnexpectedWord = 301;
 constexpr unsigned kMsgWidthTooSmall = 602;
-constexpr long kMaxIconFileSize = 16 << 20;
 
 enum PadChange : unsigned {
   kChangeShow = 1,
@@ -88,20 +88,8 @@ int CurrentKind() {
 
 // An icon from a file must be an image we can read (bounded: a damaged file is refused).
 bool IconFileReadable(const std::string &path) {
-  std::FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
   std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[4096];
-  std::size_t n = 0;
-  bool ok = true;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-    bytes.insert(bytes.end(), chunk, chunk + n);
-    if (static_cast<long>(bytes.size()) > kMaxIconFileSize) {
-      ok = false;
-      break;
-    }
-  }
-  std::fclose(f);
+  const bool ok = ReadIconFileBytes(path, &bytes);
   int w = 0, h = 0;
   std::vector<std::uint32_t> pixels;
   return ok && DecodeImageBytes(bytes.data(), bytes.size(), &w, &h, &pixels) && w > 0 && h > 0;
