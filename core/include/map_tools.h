@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "coordsys.h"
@@ -127,6 +128,10 @@ int StoreWindowObject(FwObject window, const ObjectRecord *object, LayerRecord *
 // ---- Select tool --------------------------------------------------------------------------------
 // The window's editable layer when the selection is of its table; null otherwise.
 LayerRecord *SelectionEditLayer(FwObject window);
+// Calls fn(object, row id) with each selected object of the layer, read into one scratch
+// object, until fn answers false; answers how many were read (0 when the selection is not
+// of the layer's table).
+int ForEachSelectedObject(LayerRecord *layer, const std::function<bool(const ObjectRecord *, std::int32_t)> &fn);
 int HandleSelectTool(FwObject window, WindowEvent *event);
 // Moves every selected object of the window's editable layer by the difference of two
 // client points (one undo step, named Move). 1 when stored.

@@ -7,6 +7,7 @@
 // the selection by a pixel (ten with Shift).
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "display_transform.h"
 #include "edit_store.h"
@@ -126,9 +127,18 @@ bool StartHandleDrag(FwObject window, IntPoint p) {
   return true;
 }
 
-// Calls fn with each selected object of the layer (read into a scratch object).
-template <typename Fn>
-int ForEachSelectedInLayer(LayerRecord *layer, Fn fn) {
+}  // namespace
+
+
+LayerRecord *SelectionEditLayer(FwObject window) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map || !map->editable || !map->editable->table) return nullptr;
+  OperationRows rows;
+  if (!GetSelectedOperationRows(&rows) || rows.table != map->editable->table) return nullptr;
+  return map->editable;
+}
+
+int ForEachSelectedObject(LayerRecord *layer, const std::function<bool(const ObjectRecord *, std::int32_t)> &fn) {
   OperationRows rows;
   if (!layer || !GetSelectedOperationRows(&rows) || rows.table != layer->table) return 0;
   RowCursor cursor;
@@ -144,22 +154,11 @@ int ForEachSelectedInLayer(LayerRecord *layer, Fn fn) {
   for (std::int32_t id = RowIdListNext(&rows.rows, 1, &ids); id > 0; id = RowIdListNext(&rows.rows, 0, &ids)) {
     if (!RowCursorReadRow(&cursor, static_cast<std::uint32_t>(id), 1, o)) continue;
     ++count;
-    if (!fn(o)) break;
+    if (!fn(o, id)) break;
   }
   FreeObject(&handle);
   RowCursorClose(&cursor);
   return count;
-}
-
-}  // namespace
-
-
-LayerRecord *SelectionEditLayer(FwObject window) {
-  MapWindowRecord *map = GetMapRecord(window);
-  if (!map || !map->editable || !map->editable->table) return nullptr;
-  OperationRows rows;
-  if (!GetSelectedOperationRows(&rows) || rows.table != map->editable->table) return nullptr;
-  return map->editable;
 }
 
 int IsSelectDragging() { return g_drag.tracking && g_drag.dragging ? 1 : 0; }
@@ -178,7 +177,7 @@ int MoveSelectedObjects(FwObject window, const IntPoint *from, const IntPoint *t
   // Every object moved is one operation: one Undo Move takes them all back.
   TableOperationScope operation(kOperationMove);
   int ok = 1;
-  const int count = ForEachSelectedInLayer(layer, [&](const ObjectRecord *o) {
+  const int count = ForEachSelectedObject(layer, [&](const ObjectRecord *o, std::int32_t) {
     ObjectHandle copy = DuplicateObject(o);
     if (!copy) return (ok = 0) != 0;
     ObjectRecord *r = LockObject(copy);
@@ -229,7 +228,7 @@ int HandleSelectTool(FwObject window, WindowEvent *event) {
       g_drag.outline.Clear();
       DisplayContext ctx;
       InitCoordTransform(&ctx, &map->cs, &layer->tableCs);
-      ForEachSelectedInLayer(layer, [&](const ObjectRecord *o) {
+      ForEachSelectedObject(layer, [&](const ObjectRecord *o, std::int32_t) {
         g_drag.outline.Add(o, &ctx);
         return true;
       });

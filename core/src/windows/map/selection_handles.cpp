@@ -25,32 +25,6 @@ namespace {
 
 bool CanRotate(int type) { return type != kObjPoint && type != kObjMultipoint && type != kObjText && type != kObjFrame; }
 
-// Calls fn with each selected object of the window's editable layer.
-template <typename Fn>
-int ForEachSelected(FwObject window, Fn fn) {
-  LayerRecord *layer = SelectionEditLayer(window);
-  OperationRows rows;
-  if (!layer || !GetSelectedOperationRows(&rows)) return 0;
-  RowCursor cursor;
-  if (!RowCursorOpen(&cursor, layer->table)) return 0;
-  ObjectHandle handle = nullptr;
-  ObjectRecord *o = nullptr;
-  if (!NewObject(&handle, &o, kObjPoint, 0)) {
-    RowCursorClose(&cursor);
-    return 0;
-  }
-  int count = 0;
-  RowIdCursor ids{};
-  for (std::int32_t id = RowIdListNext(&rows.rows, 1, &ids); id > 0; id = RowIdListNext(&rows.rows, 0, &ids)) {
-    if (!RowCursorReadRow(&cursor, static_cast<std::uint32_t>(id), 1, o)) continue;
-    ++count;
-    if (!fn(o, id)) break;
-  }
-  FreeObject(&handle);
-  RowCursorClose(&cursor);
-  return count;
-}
-
 IntRect PixelBox(const ObjectRecord *o, const DisplayContext *ctx) {
   IntRect r{30000, 30000, -30000, -30000};
   auto add = [&](IntPoint w) {
@@ -129,7 +103,7 @@ int GetSelectionHandles(FwObject window, std::vector<SelectionHandle> *handles, 
   InitCoordTransform(&ctx, &map->cs, &layer->tableCs);
   IntRect all{30000, 30000, -30000, -30000};
   int type = 0;
-  const int count = ForEachSelected(window, [&](const ObjectRecord *o, std::int32_t) {
+  const int count = ForEachSelectedObject(SelectionEditLayer(window), [&](const ObjectRecord *o, std::int32_t) {
     if (handles) ComputeObjectHandles(o, &ctx, handles);
     all = Unite(all, PixelBox(o, &ctx));
     type = o->type;
@@ -245,7 +219,7 @@ int ApplySelectionResize(FwObject window, IntPoint p1, IntPoint p2, IntPoint p3,
   const bool flat = w[0].x == w[2].x || w[0].y == w[2].y || w[1].x == w[3].x || w[1].y == w[3].y;
   TableOperationScope operation(kOperationEdit);
   int ok = 1;
-  const int count = ForEachSelected(window, [&](const ObjectRecord *o, std::int32_t) {
+  const int count = ForEachSelectedObject(SelectionEditLayer(window), [&](const ObjectRecord *o, std::int32_t) {
     ObjectHandle copy = DuplicateObject(o);
     if (!copy) return (ok = 0) != 0;
     ObjectRecord *r = LockObject(copy);
@@ -293,7 +267,7 @@ int ApplySelectionRotation(FwObject window, IntPoint centre, int angle) {
   DisplayToWorldPointsCopy(&centre, &c, &ctx, 1);
   TableOperationScope operation(kOperationEdit);
   int ok = 1;
-  const int count = ForEachSelected(window, [&](const ObjectRecord *o, std::int32_t) {
+  const int count = ForEachSelectedObject(SelectionEditLayer(window), [&](const ObjectRecord *o, std::int32_t) {
     ObjectHandle copy = DuplicateObject(o);
     if (!copy) return (ok = 0) != 0;
     ObjectRecord *r = LockObject(copy);
