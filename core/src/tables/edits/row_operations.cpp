@@ -410,6 +410,11 @@ int UpdateRowsCore(TableRecord *t, TableStorage *target, const ColumnAssignment 
     op.values = buffer.columns;
     if (target->fieldCount == 0 || op.values) ok = op.lastRow < op.currentRow ? 1 : RunRowOperation(&op, kRowOperationThreshold);
   }
+  // Each row was fetched before it was changed, so the row left current still holds the
+  // values from before the change: read it again, or the next read of the table's columns
+  // would show data the table no longer has.
+  if (op.changed && t->currentRow >= 1 && t->currentRow <= GetTableRowCount(t))
+    FetchRow(t, kFetchRow, t->currentRow);
   const TableEngineHooks &h = GetTableEngineHooks();
   if (op.changed && h.storageRowsChanged) h.storageRowsChanged(target);
   ReleaseTable(t);
