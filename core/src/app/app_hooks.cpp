@@ -17,15 +17,12 @@
 #include "dialog_answers.h"
 #include "map_window.h"
 #include "mbstring.h"
-#include "object_processing_commands.h"
 #include "paths.h"
 #include "vfile.h"
 #include "preferences.h"
 #include "recent_files_menu.h"
 #include "shell_integration.h"
 #include "statement_files.h"
-#include "structure_dialog.h"
-#include "table_structure.h"
 #include "theme_record.h"
 #include "theme_templates.h"
 
@@ -95,12 +92,6 @@ void InstallAppHooks() {
   files.addRecentFile = &AddRecentFromRunner;
   SetStatementFileHooks(files);
   InstallClosePrompts();
-  // A table copy with columns no table can store asks for their types in the column
-  // definition dialog.
-  SetColumnTypesAsker(&RunColumnDefinitionDialog);
-  InstallStructureMenuCommands();
-  // The Objects menu's commands that compose and run object-processing statements.
-  InstallObjectProcessingCommands();
   InstallGraphCommands();
   InstallCartLegendCommands();
   InstallGraphWindowCommands();

@@ -14,8 +14,6 @@ void FreeProgramContext();
 void DestroyHiddenWindow();
 void RemoveAppTempFolder();
 void ResetExitState();
-// Run Menu Command 309, 404 and 405: the table-structure commands.
-void InstallStructureMenuCommands();
 // Menu command 217, the printer setup (printer_setup_dialog.cpp).
 void InstallPrinterSetupCommand();
 // Exit, the recent files, the preference dialogs, About and the product links

@@ -8,6 +8,8 @@ namespace cv {
 
 // The remote-database layer (core/src/servers).
 void InstallServerHooks();
+// The menu commands and their dialogs (core/src/commands).
+void InstallCommandHooks();
 
 void InstallCoreHooks() {
   static bool installed = false;
@@ -29,6 +31,7 @@ void InstallCoreHooks() {
   InstallThemesHooks();
   InstallStatementHooks();
   InstallServerHooks();
+  InstallCommandHooks();
   InstallAppHooks();
 }
 

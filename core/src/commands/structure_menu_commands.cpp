@@ -2,7 +2,7 @@
 // Command n, and the menus once they exist): 309 column statistics, 404 Modify Table
 // Structure, 405 Update Column. Each runs its dialog on the headless framework; the
 // other ids go on to whoever handled them before.
-#include "app/app_internal.h"
+#include "commands/commands_internal.h"
 #include "column_statistics_command.h"
 #include "statement_files.h"
 #include "structure_dialog.h"

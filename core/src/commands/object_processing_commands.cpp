@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_internal.h"
+#include "commands/commands_internal.h"
 #include "clause_parsers.h"
 #include "coordsys.h"
 #include "data_aggregation_dialog.h"

@@ -1,0 +1,20 @@
+// What the menu commands and their dialogs install: each command handler is chained on
+// Run Menu Command (passing the ids it does not know on), and the column definition dialog
+// answers the table copies that need column types.
+#include "commands/commands_internal.h"
+#include "object_processing_commands.h"
+#include "structure_dialog.h"
+#include "table_structure.h"
+
+namespace cv {
+
+void InstallCommandHooks() {
+  // A table copy with columns no table can store asks for their types in the column
+  // definition dialog.
+  SetColumnTypesAsker(&RunColumnDefinitionDialog);
+  InstallStructureMenuCommands();
+  // The Objects menu's commands that compose and run object-processing statements.
+  InstallObjectProcessingCommands();
+}
+
+}  // namespace cv
