@@ -5,12 +5,14 @@ namespace cv {
 void InstallServerFunctions();
 void InstallServerStatement();
 void InstallServerMenuCommands();
+void InstallBoundColumnWatch();
 void InstallServerHooks();
 
 void InstallServerHooks() {
   InstallServerFunctions();
   InstallServerStatement();
   InstallServerMenuCommands();
+  InstallBoundColumnWatch();
 }
 
 }  // namespace cv
