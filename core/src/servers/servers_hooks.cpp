@@ -6,6 +6,7 @@ void InstallServerFunctions();
 void InstallServerStatement();
 void InstallServerMenuCommands();
 void InstallBoundColumnWatch();
+void InstallServerLinkStatements();
 void InstallServerHooks();
 
 void InstallServerHooks() {
@@ -13,6 +14,7 @@ void InstallServerHooks() {
   InstallServerStatement();
   InstallServerMenuCommands();
   InstallBoundColumnWatch();
+  InstallServerLinkStatements();
 }
 
 }  // namespace cv
