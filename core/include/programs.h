@@ -80,6 +80,17 @@ void EndAllPrograms();
 using ProgramGoneHook = void (*)(void *program);
 void SetProgramGoneHook(ProgramGoneHook hook);
 ProgramGoneHook GetProgramGoneHook();
+// Called as variables of a program go while the program stays: the locals of a call frame
+// as its procedure returns (or its run ends), the old elements of an array that ReDim
+// replaces. A layer that keeps the address of a program variable (result columns of a
+// server statement bound to variables) drops every one that VariableLiesWithin the
+// variables going. Installed by those layers, chained.
+using VariablesGoneHook = void (*)(const Value *items, int count);
+void SetVariablesGoneHook(VariablesGoneHook hook);
+VariablesGoneHook GetVariablesGoneHook();
+// 1 when slot is one of the count variables at items or lies inside a nested array or
+// record of them (references to variables elsewhere are not followed).
+int VariableLiesWithin(const Value *items, int count, const Value *slot);
 int FindProgramProcedure(ProgramContext *context, const char *name, std::uint32_t *offset);
 int FindHandlerSlot(const char *name, std::uint16_t *slot);
 ProgramContext *CurrentProgram();

@@ -137,6 +137,27 @@ bool ServerTableExists(DbmsConnection *c, const char *owner, const char *table);
 bool BuildCreateTableForResult(DbmsConnection *c, ServerStatement *s);
 bool FetchIntoTable(DbmsConnection *c, ServerStatement *s);
 
+// Appends the statement's remaining rows to the open table of that name (its columns in
+// the order of the result's), saved in parts; the rows copied so far stay on failure.
+bool AppendServerRows(DbmsConnection *c, ServerStatement *s, const std::string &table);
+
+// --- Linked tables -------------------------------------------------------------------------
+// Server Link Table: the query's rows copied into a new local table, with the link
+// (connection string without passwords, toolkit, query) in its metadata.
+struct LinkTableRequest {
+  std::string query;
+  std::string connectionString;
+  std::string toolkit;
+  std::string alias;
+  std::string file;      // the .TAB path; empty: the default place
+  bool readOnly = false;
+};
+bool LinkServerTable(const LinkTableRequest &request);
+// Server Refresh: the linked table's rows read again from the server (311, 683, 1992).
+bool RefreshLinkedTable(const char *name);
+// Unlink: the link dropped; the rows stay as an ordinary table (311, 683, 761).
+bool UnlinkTable(const char *name);
+
 // --- Bound result columns ----------------------------------------------------------------
 // A variable a column is bound to: a statement-level variable by name, or a program's
 // slot (array and index, and the program it belongs to).

@@ -3,9 +3,12 @@
 // converted to v's type, and its fetched length (-1 for a null, -2 for a cut value) in s.
 // A variable typed at the prompt or in a statement file is found again by its name at
 // each fetch, since the store of those variables moves as variables come and go; a
-// program's variable is its program's slot.
+// program's variable is its program's slot, kept by address: a binding goes (the column
+// is unbound again) as soon as that slot goes, whether with the locals of a procedure
+// that returned, with the elements of an array resized by ReDim, or with its program.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "expression.h"
 #include "interpreter.h"
 #include "name_binding.h"
+#include "programs.h"
 #include "server_entries.h"
 #include "server_layer.h"
 
@@ -129,5 +133,71 @@ bool StoreBoundColumns(DbmsConnection *c, ServerStatement *s) {
 }
 
 void ForgetBoundColumns(const ServerStatement *s) { Bindings().erase(s); }
+
+namespace {
+
+// A slot of a program variable the binding keeps by address.
+const Value *KeptSlot(const VariableTarget &t) {
+  return t.name.empty() && t.array ? t.array + t.index : nullptr;
+}
+
+// Drops the bindings `gone` answers for; their columns are unbound again, so a later fetch
+// stores nothing for them.
+template <typename Gone>
+void DropBindings(Gone gone) {
+  for (auto it = Bindings().begin(); it != Bindings().end();) {
+    const ServerStatement *s = it->first;
+    std::vector<Binding> &list = it->second;
+    for (auto b = list.begin(); b != list.end();) {
+      if (!gone(*b)) {
+        ++b;
+        continue;
+      }
+      if (s->columns && b->column >= 1 && b->column <= s->columnCount) {
+        ResultColumn &r = s->columns[b->column - 1];
+        r.bound = 0;
+        r.valueTable = r.indicatorTable = nullptr;
+      }
+      b = list.erase(b);
+    }
+    it = list.empty() ? Bindings().erase(it) : std::next(it);
+  }
+}
+
+VariablesGoneHook g_previousVariablesGone = nullptr;
+ProgramGoneHook g_previousProgramGone = nullptr;
+
+void VariablesGone(const Value *items, int count) {
+  if (!Bindings().empty()) {
+    DropBindings([&](const Binding &b) {
+      return VariableLiesWithin(items, count, KeptSlot(b.value)) ||
+             VariableLiesWithin(items, count, KeptSlot(b.indicator));
+    });
+  }
+  if (g_previousVariablesGone) g_previousVariablesGone(items, count);
+}
+
+void ProgramGone(void *program) {
+  if (!Bindings().empty()) {
+    DropBindings([&](const Binding &b) {
+      return (KeptSlot(b.value) && b.value.program == program) ||
+             (KeptSlot(b.indicator) && b.indicator.program == program);
+    });
+  }
+  if (g_previousProgramGone) g_previousProgramGone(program);
+}
+
+}  // namespace
+
+void InstallBoundColumnWatch() {
+  if (GetVariablesGoneHook() != VariablesGone) {
+    g_previousVariablesGone = GetVariablesGoneHook();
+    SetVariablesGoneHook(VariablesGone);
+  }
+  if (GetProgramGoneHook() != ProgramGone) {
+    g_previousProgramGone = GetProgramGoneHook();
+    SetProgramGoneHook(ProgramGone);
+  }
+}
 
 }  // namespace cv

@@ -120,7 +120,10 @@ constexpr std::int32_t kRowsPerPart = 50000;
 bool FetchIntoTable(DbmsConnection *c, ServerStatement *s) {
   s->atEnd = 0;
   if (!BuildCreateTableForResult(c, s)) return false;
-  std::string table = s->fetchTable;
+  return AppendServerRows(c, s, s->fetchTable);
+}
+
+bool AppendServerRows(DbmsConnection *c, ServerStatement *s, const std::string &table) {
   const std::string commit = "Commit Table " + table;
   std::vector<Value> values(static_cast<std::size_t>(std::max(s->columnCount, 0)));
   RowAppender appender;

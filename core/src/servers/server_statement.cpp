@@ -1,8 +1,8 @@
 // The Server statement: Server n followed by a verb drives a connection (Disconnect,
-// Begin Transaction, Commit, Rollback) or a statement (Fetch, Close, Break) by its number.
-// Every clause is read before anything is done; in compile mode only read. The verbs of
-// linked server tables (Link, Refresh, Create, Set Map, the workspaces) come with the
-// linked tables and say that they are not available yet.
+// Begin Transaction, Commit, Rollback) or a statement (Fetch, Close, Break) by its number;
+// Link Table and Refresh go to the linked tables (server_link_statements.cpp). Every
+// clause is read before anything is done; in compile mode only read. Creating server
+// tables, Set Map and the workspaces say that they are not available yet.
 #include <cstring>
 #include <string>
 
@@ -19,6 +19,9 @@
 #include "token.h"
 
 namespace cv {
+
+int RunServerLinkTable(std::int32_t number);
+int RunServerRefresh();
 
 namespace {
 
@@ -163,10 +166,21 @@ int ParseBind(std::int32_t *column, BoundVariable *value, BoundVariable *indicat
 
 int RunServerStatement(int) {
   NextToken();
-  if (IsKeyword(kKwLink) || IsKeyword(kKwRefresh) || IsKeyword(kKwWorkspace))
-    return NotAvailable("Server Link");
+  if (IsKeyword(kKwLink)) {
+    NextToken();
+    return RunServerLinkTable(-1);
+  }
+  if (IsKeyword(kKwRefresh)) {
+    NextToken();
+    return RunServerRefresh();
+  }
+  if (IsKeyword(kKwWorkspace)) return NotAvailable("Server Workspace");
   std::int32_t number = 0;
   if (!ParseLongClause(&number)) return 0;
+  if (IsKeyword(kKwLink)) {
+    NextToken();
+    return RunServerLinkTable(number);
+  }
   Verb verb;
   std::int32_t direction = -1;
   std::string table, file;
@@ -198,7 +212,7 @@ int RunServerStatement(int) {
     NextToken();
     if (!ParseBind(&column, &value, &indicator, &valueName, &indicatorName)) return 0;
     verb = Verb::kBind;
-  } else if (IsKeyword(kKwLink) || IsKeyword(kKwCreate) || IsKeyword(kKwSet) ||
+  } else if (IsKeyword(kKwCreate) || IsKeyword(kKwSet) ||
              IsKeyword(kKwVersioning) || IsKeyword(kKwRemove)) {
     return NotAvailable("Server");
   } else {

@@ -5,12 +5,16 @@ namespace cv {
 void InstallServerFunctions();
 void InstallServerStatement();
 void InstallServerMenuCommands();
+void InstallBoundColumnWatch();
+void InstallServerLinkStatements();
 void InstallServerHooks();
 
 void InstallServerHooks() {
   InstallServerFunctions();
   InstallServerStatement();
   InstallServerMenuCommands();
+  InstallBoundColumnWatch();
+  InstallServerLinkStatements();
 }
 
 }  // namespace cv

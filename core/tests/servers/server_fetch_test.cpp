@@ -167,8 +167,8 @@ TEST(ServerFetch, StatementsCheckEveryClauseBeforeRunning) {
   EXPECT_FALSE(ServerRun("Server 99 Commit"));
   EXPECT_EQ(cvtest::TakeServerErrors(),
             (std::vector<unsigned>{cv::kMsgServerNoStatement, cv::kMsgServerNoConnection}));
-  // The linked-table verbs are not built yet: they say so and fail.
-  EXPECT_FALSE(ServerRun("Server Link Table \"x\" Into y"));
+  // The workspace verbs are not built yet: they say so and fail.
+  EXPECT_FALSE(ServerRun("Server Workspace Merge \"x\""));
   std::vector<unsigned> ids = cvtest::TakeServerErrors();
   ASSERT_FALSE(ids.empty());
   EXPECT_EQ(ids[0], 9601u);

@@ -36,6 +36,8 @@ constexpr std::uint16_t kMaxRedimElements = 32767;
 int ResizeProgramArray(ProgramContext *p, Value *array, std::uint16_t count);
 // Frees the variables of an array, nested arrays and records included, then the array.
 void FreeVariableArray(Value *array, int count);
+// Tells the VariablesGoneHook that the count variables at items (and all inside them) go.
+void ReportVariablesGone(const Value *items, int count);
 
 struct OutsideFunction {
   std::string name;

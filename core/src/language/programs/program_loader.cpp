@@ -232,19 +232,33 @@ std::vector<const Value *> g_heldSlots;
 
 // Whether a held slot lies among the elements or inside a nested array or record of them.
 bool HoldsHeldSlot(const Value *items, std::uint16_t count) {
-  if (!items) return false;
   for (const Value *held : g_heldSlots)
-    if (held >= items && held < items + count) return true;
-  for (std::uint16_t i = 0; i < count; ++i) {
-    const Value *v = &items[i];
-    if (v->tag != kStackTagArray && v->tag != kStackTagRecord) continue;
-    AggregatePayload inner = GetAggregate(v);
-    if (HoldsHeldSlot(inner.items, inner.count)) return true;
-  }
+    if (VariableLiesWithin(items, count, held)) return true;
   return false;
 }
 
+VariablesGoneHook g_variablesGone = nullptr;
+
 }  // namespace
+
+int VariableLiesWithin(const Value *items, int count, const Value *slot) {
+  if (!items || !slot || count <= 0) return 0;
+  if (slot >= items && slot < items + count) return 1;
+  for (int i = 0; i < count; ++i) {
+    const Value *v = &items[i];
+    if (v->tag != kStackTagArray && v->tag != kStackTagRecord) continue;
+    AggregatePayload inner = GetAggregate(v);
+    if (VariableLiesWithin(inner.items, inner.count, slot)) return 1;
+  }
+  return 0;
+}
+
+void SetVariablesGoneHook(VariablesGoneHook hook) { g_variablesGone = hook; }
+VariablesGoneHook GetVariablesGoneHook() { return g_variablesGone; }
+
+void ReportVariablesGone(const Value *items, int count) {
+  if (g_variablesGone && items && count > 0) g_variablesGone(items, count);
+}
 
 void HoldVariableSlot(const Value *slot) {
   if (slot) g_heldSlots.push_back(slot);
@@ -289,6 +303,8 @@ int ResizeProgramArray(ProgramContext *p, Value *array, std::uint16_t count) {
       return 0;
     }
   }
+  // Every element moves or goes: whoever kept the address of one lets it go first.
+  ReportVariablesGone(a.items, a.count);
   for (std::uint16_t i = 0; i < kept; ++i) items[i] = a.items[i];
   // The elements cut off, then the old block itself.
   for (std::uint16_t i = kept; i < a.count; ++i) {

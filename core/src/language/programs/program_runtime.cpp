@@ -36,6 +36,8 @@ constexpr std::uint64_t kMaxLocalValues = 1u << 22;
 
 void FreeFrame(CallFrame *f) {
   if (!f) return;
+  // A variable bound by address elsewhere must not outlive the procedure that owns it.
+  ReportVariablesGone(f->locals, f->localCount);
   if (f->locals) FreeVariableArray(f->locals, f->localCount);
   FreeValue(&f->result);
   delete f;

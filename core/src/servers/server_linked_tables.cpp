@@ -1,0 +1,259 @@
+// Linked server tables: a local copy of a server query's result in our own table files,
+// with the link (connection string without its passwords, toolkit, query) kept in the
+// table's metadata. Linking makes the copy, refreshing reads the rows again from the
+// server, unlinking drops the link and leaves an ordinary table.
+//
+// A link or refresh works through an open connection with the same connection string
+// (passwords aside) and toolkit when there is one; else it connects itself (the login
+// prompt asks for a password the stored string lacks) and disconnects when done.
+#include <cstring>
+#include <string>
+
+#include "error_stack.h"
+#include "interpreter.h"
+#include "mbstring.h"
+#include "open_tables.h"
+#include "res_string.h"
+#include "server_layer.h"
+#include "table_definition.h"
+#include "table_metadata.h"
+#include "table_record.h"
+#include "table_versions.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgTableNotOpen = 311;
+constexpr unsigned kMsgTableNotUsable = 683;
+constexpr unsigned kMsgUnlinkFailed = 761;
+constexpr unsigned kMsgLinkFetchFailed = 1562;
+constexpr unsigned kMsgLinkConnectionUnreadable = 1564;
+constexpr unsigned kMsgLinkQueryUnreadable = 1565;
+constexpr unsigned kMsgRefreshFailed = 1992;
+constexpr unsigned kMsgFileAlreadyOpen = 432;
+constexpr unsigned kResLinkQueryKey = 6093;
+constexpr unsigned kResLinkReadOnlyKey = 6094;
+constexpr unsigned kResLinkConnectionKey = 6095;
+constexpr unsigned kResLinkKey = 6096;
+constexpr unsigned kResLinkToolkitKey = 7127;
+constexpr unsigned kResDefaultToolkitName = 6999;
+
+// Metadata values are one line: line breaks become blanks.
+std::string OneLine(std::string text) {
+  for (char &ch : text)
+    if (ch == '\r' || ch == '\n') ch = ' ';
+  return text;
+}
+
+bool SameConnection(const DbmsConnection *c, const std::string &connectionString,
+                    const std::string &toolkit) {
+  return c->connected && StringsEqualNoCase(c->toolkit, toolkit.c_str()) &&
+         ConnectionStringWithoutPasswords(c->connectionString) ==
+             ConnectionStringWithoutPasswords(connectionString);
+}
+
+// A connection for the link: an open one with the same string and toolkit, or a new one
+// (*mine set: the caller disconnects it).
+DbmsConnection *LinkConnection(const std::string &connectionString, const std::string &toolkit,
+                               bool *mine) {
+  *mine = false;
+  if (DbmsLayer *layer = GetDbmsLayer()) {
+    for (DbmsConnection *c = layer->connections; c; c = c->next)
+      if (SameConnection(c, connectionString, toolkit)) return c;
+  }
+  DbmsConnection *c = ConnectServer(toolkit.c_str(), connectionString.c_str());
+  *mine = c != nullptr;
+  return c;
+}
+
+void DropLinkConnection(DbmsConnection *c, bool mine) {
+  if (c && mine) DisconnectServer(c, false);
+}
+
+// The storage of a base table (null for any other).
+TableStorage *BaseStorage(TableRecord *t) {
+  return t && IsBaseTable(t) && t->memberCount > 0 ? t->members[0] : nullptr;
+}
+
+std::string TableFilePath(TableRecord *t) {
+  char file[300] = "";
+  GetTableFileName(t, file, sizeof file);
+  return file;
+}
+
+bool FileIsOpen(const std::string &path) {
+  for (TableRecord *t = FirstOpenTable(0); t; t = t->next)
+    if (StringsEqualNoCase(TableFilePath(t).c_str(), path.c_str())) return true;
+  return false;
+}
+
+// The open linked (or live) base table of that name, or null with 311 or 683 posted.
+TableRecord *LinkedBaseTable(const char *name, TableStorage **storage) {
+  TableRecord *t = FindTable(name);
+  if (!t) {
+    PostError(4, kMsgTableNotOpen, name, nullptr);
+    return nullptr;
+  }
+  TableStorage *s = BaseStorage(t);
+  if (!s || !s->dbmsLinked) {
+    PostError(4, kMsgTableNotUsable, name, nullptr);
+    return nullptr;
+  }
+  *storage = s;
+  return t;
+}
+
+bool WriteLinkMetadata(TableRecord *t, const std::string &connectionString, const std::string &toolkit,
+                       const std::string &query, bool readOnly) {
+  // The password never reaches the file: the string is stored without it.
+  const std::string stored = OneLine(ConnectionStringWithoutPasswords(connectionString));
+  if (!SetTableMetadata(t, LoadResString(kResLinkConnectionKey), stored.c_str())) return false;
+  if (StringsEqualNoCase(toolkit.c_str(), LoadResString(kResDefaultToolkitName)) &&
+      !SetTableMetadata(t, LoadResString(kResLinkToolkitKey), toolkit.c_str()))
+    return false;
+  if (!SetTableMetadata(t, LoadResString(kResLinkQueryKey), OneLine(query).c_str())) return false;
+  if (readOnly && !SetTableMetadata(t, LoadResString(kResLinkReadOnlyKey), "TRUE")) return false;
+  return true;
+}
+
+}  // namespace
+
+bool LinkServerTable(const LinkTableRequest &r) {
+  if (r.query.empty()) {
+    ClearErrors();
+    PostError(4, kMsgServerNoQuery, nullptr, nullptr);
+    return false;
+  }
+  char alias[kTableNameSize];
+  strcpyn(alias, r.alias.c_str(), sizeof alias);
+  if (IsTableNameInUse(alias, 1)) return false;
+  std::string file = r.file;
+  if (!file.empty()) {
+    std::size_t slash = file.find_last_of('/');
+    std::size_t dot = file.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) file += ".TAB";
+    if (FileIsOpen(file)) {
+      PostError(4, kMsgFileAlreadyOpen, file.c_str(), nullptr);
+      return false;
+    }
+  }
+  bool mine = false;
+  DbmsConnection *c = LinkConnection(r.connectionString, r.toolkit, &mine);
+  if (!c) return false;
+  ServerStatement *s = ServerExecute(c, r.query.c_str());
+  if (!s) {
+    DropLinkConnection(c, mine);
+    return false;
+  }
+  s->fetchTable = new char[std::strlen(alias) + 1];
+  std::strcpy(s->fetchTable, alias);
+  if (!file.empty()) {
+    s->fetchFile = new char[file.size() + 1];
+    std::strcpy(s->fetchFile, file.c_str());
+  }
+  const bool created = BuildCreateTableForResult(c, s);
+  bool ok = created && AppendServerRows(c, s, alias);
+  if (created && !ok && !GetErrorCode()) PostError(4, kMsgLinkFetchFailed, nullptr, nullptr);
+  ServerCloseStatement(c, s);
+  TableRecord *t = created ? FindTable(alias) : nullptr;
+  TableStorage *storage = BaseStorage(t);
+  if (ok && storage) {
+    // Marked linked before the metadata is written: the definition is rewritten with it.
+    storage->dbmsLinked = 1;
+    ok = WriteLinkMetadata(t, c->connectionString, c->toolkit, r.query, r.readOnly);
+    if (ok && r.readOnly) storage->access = t->access = kAccessNoRowEdit | kAccessNoStructure;
+    if (!ok) storage->dbmsLinked = 0;
+  }
+  DropLinkConnection(c, mine);
+  if (!ok && created) {
+    // No half-made link stays behind: the table and its files go.
+    RunStatementQuiet((std::string("Drop Table ") + alias).c_str(), 0);
+  }
+  return ok;
+}
+
+bool RefreshLinkedTable(const char *name) {
+  TableStorage *storage = nullptr;
+  TableRecord *t = LinkedBaseTable(name, &storage);
+  if (!t) return false;
+  if (storage->editStore) {
+    // Unsaved edits would be lost under the server's rows.
+    PostError(4, kMsgTableNotUsable, name, nullptr);
+    return false;
+  }
+  char connection[1100] = "", toolkit[40] = "";
+  if (GetTableMetadata(t, LoadResString(kResLinkConnectionKey), sizeof connection, connection) <= 0) {
+    PostError(4, kMsgLinkConnectionUnreadable, name, nullptr);
+    return false;
+  }
+  if (GetTableMetadata(t, LoadResString(kResLinkToolkitKey), sizeof toolkit, toolkit) <= 0)
+    strcpyn(toolkit, LoadResString(kResDefaultToolkitName), sizeof toolkit);
+  const int querySize = GetMetadataValueSize(t, LoadResString(kResLinkQueryKey));
+  std::string query(querySize > 0 ? static_cast<std::size_t>(querySize) + 1 : 0, '\0');
+  if (querySize <= 0 ||
+      GetTableMetadata(t, LoadResString(kResLinkQueryKey), querySize + 1, query.data()) <= 0) {
+    PostError(4, kMsgLinkQueryUnreadable, name, nullptr);
+    return false;
+  }
+  query.resize(std::strlen(query.c_str()));
+  bool mine = false;
+  DbmsConnection *c = LinkConnection(connection, toolkit, &mine);
+  ServerStatement *s = c ? ServerExecute(c, query.c_str()) : nullptr;
+  if (!s) {
+    DropLinkConnection(c, mine);
+    PostError(4, kMsgRefreshFailed, name, nullptr);
+    return false;
+  }
+  // The rows go through the local table's own statements while the link is set aside (a
+  // linked table's commits would otherwise go to the server). Packing opens the table's
+  // files afresh, with a storage of its own: the link is set aside on that one too.
+  const std::string table = name;
+  const std::uint8_t access = storage->access, tableAccess = t->access;
+  auto setAside = [&](bool aside) {
+    TableRecord *record = FindTable(table.c_str());
+    TableStorage *st = BaseStorage(record);
+    if (!st) return false;
+    st->dbmsLinked = aside ? 0 : 1;
+    st->access = aside ? kAccessWritable : access;
+    record->access = aside ? kAccessWritable : tableAccess;
+    return true;
+  };
+  bool ok = setAside(true) && RunStatementQuiet(("Delete From " + table).c_str(), 0) &&
+            RunStatementQuiet(("Commit Table " + table).c_str(), 0) &&
+            RunStatementQuiet(("Pack Table " + table + " Data").c_str(), 0) && setAside(true) &&
+            RunStatementQuiet(("Set Table " + table + " Undo Off").c_str(), 0);
+  if (ok) ok = AppendServerRows(c, s, table);
+  RunStatementQuiet(("Set Table " + table + " Undo On").c_str(), 0);
+  // The definition the pack wrote without the link gets it back.
+  if (!setAside(false) || !WriteTableDefinition(BaseStorage(FindTable(table.c_str())))) ok = false;
+  ServerCloseStatement(c, s);
+  DropLinkConnection(c, mine);
+  if (!ok) PostError(4, kMsgRefreshFailed, name, nullptr);
+  return ok;
+}
+
+bool UnlinkTable(const char *name) {
+  TableStorage *storage = nullptr;
+  TableRecord *t = LinkedBaseTable(name, &storage);
+  if (!t) return false;
+  if (storage->editStore) {
+    PostError(4, kMsgTableNotUsable, name, nullptr);
+    return false;
+  }
+  const std::uint8_t access = storage->access, tableAccess = t->access;
+  storage->dbmsLinked = 0;
+  storage->access = kAccessWritable;
+  // The read-only state was the link's (a read-only table file stays read-only).
+  if (tableAccess != kAccessReadOnly) t->access = kAccessWritable;
+  if (!DeleteTableMetadata(t, LoadResString(kResLinkKey))) {
+    storage->dbmsLinked = 1;
+    storage->access = access;
+    t->access = tableAccess;
+    PostError(4, kMsgUnlinkFailed, name, nullptr);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace cv

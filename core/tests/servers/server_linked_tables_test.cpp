@@ -1,0 +1,176 @@
+// Linked server tables: Server Link Table copies a query's rows into local table files and
+// keeps the link (never the password) in the definition; Server Refresh reads the rows
+// again; Unlink leaves an ordinary table. Against the local PostgreSQL and a SQLite file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "interpreter.h"
+#include "server_layer.h"
+#include "server_test_support.h"
+#include "test_support.h"
+
+namespace {
+
+using cvtest::ServerEval;
+using cvtest::ServerRun;
+
+std::string LinkedReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+int LinkedConnectionCount() {
+  int n = 0;
+  if (cv::DbmsLayer *layer = cv::GetDbmsLayer())
+    for (cv::DbmsConnection *c = layer->connections; c; c = c->next) ++n;
+  return n;
+}
+
+class ServerLinkedTables : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ServerRun("Close All");
+    cv::ClearErrors();
+    if (cv::DbmsLayer *layer = cv::GetDbmsLayer())
+      while (layer->connections) cv::DisconnectServer(layer->connections, false);
+  }
+};
+
+TEST_F(ServerLinkedTables, LinkRefreshReopenAndUnlinkOnPostgres) {
+  const std::string folder = cvtest::FreshFolder("linked-pg");
+  const std::string tab = folder + "/towns.tab";
+  int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  ASSERT_GT(c, 0);
+  const std::string n = std::to_string(c);
+  const std::string table = cvtest::ServerTestSchema() + ".towns";
+  auto exec = [&](const std::string &sql) {
+    std::string s = ServerEval("Server_Execute(" + n + ", \"" + sql + "\")");
+    ASSERT_NE(s, "<error>") << sql;
+    ServerRun("Server " + s + " Close");
+  };
+  exec("DROP TABLE IF EXISTS " + table);
+  exec("CREATE TABLE " + table + " (id integer PRIMARY KEY, name varchar(20), pop float8)");
+  // Keys need not be dense, and a query may span lines.
+  exec("INSERT INTO " + table + " VALUES (-4, 'Ash', 1.5), (10, 'Birch', 2.5), (300, 'Cedar', 3.5)");
+  ASSERT_TRUE(ServerRun("Server " + n + " Link Table \"SELECT id, name, pop\" + Chr$(10) + \"FROM " + table +
+                        " ORDER BY id\" Into towns File \"" + tab + "\""))
+      << cvtest::TakeServerErrors().size();
+  EXPECT_EQ(ServerEval("TableInfo(towns, 8)"), "3");
+  ASSERT_TRUE(ServerRun("Fetch Last From towns"));
+  EXPECT_EQ(ServerEval("towns.name"), "Cedar");
+  // The definition names the link: the connection without its password, and the query.
+  std::string text = LinkedReadFile(tab);
+  EXPECT_NE(text.find("LINKED"), std::string::npos) << text;
+  EXPECT_NE(text.find("\\DBMS\\ConnectionString"), std::string::npos) << text;
+  EXPECT_NE(text.find("FROM " + table + " ORDER BY id"), std::string::npos) << text;
+  EXPECT_EQ(text.find(cvtest::PostgresPassword()), std::string::npos) << "the password was written";
+
+  // Another client changes the rows; a refresh brings the server's rows, also after the
+  // table was closed and opened again from its file.
+  exec("INSERT INTO " + table + " VALUES (7, 'Dogwood', 4.5)");
+  exec("DELETE FROM " + table + " WHERE id = -4");
+  ASSERT_TRUE(ServerRun("Close Table towns\nOpen Table \"" + tab + "\""));
+  ASSERT_TRUE(ServerRun("Server Refresh towns")) << cvtest::TakeServerErrors().size();
+  EXPECT_EQ(ServerEval("TableInfo(towns, 8)"), "3");
+  ASSERT_TRUE(ServerRun("Fetch First From towns"));
+  EXPECT_EQ(ServerEval("towns.name"), "Dogwood");
+  text = LinkedReadFile(tab);
+  EXPECT_NE(text.find("LINKED"), std::string::npos) << "a refresh lost the link:\n" << text;
+
+  // Unsaved edits are never thrown away by a refresh.
+  ASSERT_TRUE(ServerRun("Update towns Set name = \"Elm\" Where RowID = 1"));
+  cv::ClearErrors();
+  EXPECT_FALSE(ServerRun("Server Refresh towns"));
+  EXPECT_EQ(cvtest::TakeServerErrors(), std::vector<unsigned>{683});
+  ASSERT_TRUE(ServerRun("Fetch First From towns"));
+  EXPECT_EQ(ServerEval("towns.name"), "Elm");
+  ASSERT_TRUE(ServerRun("Rollback Table towns"));
+
+  // Unlinked, the rows stay and the file holds no link.
+  ASSERT_TRUE(ServerRun("Unlink towns"));
+  text = LinkedReadFile(tab);
+  EXPECT_EQ(text.find("DBMS"), std::string::npos) << text;
+  EXPECT_EQ(text.find("LINKED"), std::string::npos) << text;
+  ASSERT_TRUE(ServerRun("Close Table towns\nOpen Table \"" + tab + "\""));
+  EXPECT_EQ(ServerEval("TableInfo(towns, 8)"), "3");
+  cv::ClearErrors();
+  EXPECT_FALSE(ServerRun("Server Refresh towns"));
+  EXPECT_EQ(cvtest::TakeServerErrors(), std::vector<unsigned>{683});
+  exec("DROP TABLE " + table);
+}
+
+TEST_F(ServerLinkedTables, LinkThroughAConnectionStringOnSqlite) {
+  const std::string folder = cvtest::FreshFolder("linked-sqlite");
+  const std::string connection = cvtest::SqliteConnectionString(folder + "/l.db");
+  int c = cvtest::ServerConnect(connection);
+  ASSERT_GT(c, 0);
+  const std::string n = std::to_string(c);
+  for (const char *sql : {"CREATE TABLE pts (k integer primary key, label text, at date)",
+                          "INSERT INTO pts VALUES (3, 'it''s', '2024-02-29'), (9, 'b', NULL)"}) {
+    std::string s = ServerEval("Server_Execute(" + n + ", \"" + sql + "\")");
+    ASSERT_NE(s, "<error>") << sql;
+    ServerRun("Server " + s + " Close");
+  }
+  ASSERT_TRUE(ServerRun("Server " + n + " Disconnect"));
+  // The statement connects by itself and lets the connection go when done.
+  ASSERT_TRUE(ServerRun("Server Link Table \"SELECT k, label, at FROM pts ORDER BY k\" Using \"" + connection +
+                        "\" Into pts File \"" + folder + "/pts\" ReadOnly"));
+  EXPECT_EQ(LinkedConnectionCount(), 0);
+  EXPECT_EQ(ServerEval("TableInfo(pts, 8)"), "2");
+  ASSERT_TRUE(ServerRun("Fetch First From pts"));
+  EXPECT_EQ(ServerEval("pts.label"), "it's");
+  // ReadOnly: the rows cannot be edited.
+  cv::ClearErrors();
+  EXPECT_FALSE(ServerRun("Update pts Set label = \"x\" Where RowID = 1"));
+  cv::ClearErrors();
+  ASSERT_TRUE(ServerRun("Server Refresh pts"));
+  EXPECT_EQ(LinkedConnectionCount(), 0);
+  EXPECT_EQ(ServerEval("TableInfo(pts, 8)"), "2");
+}
+
+TEST_F(ServerLinkedTables, WrongLinksAndRefreshesAreRefused) {
+  const std::string folder = cvtest::FreshFolder("linked-wrong");
+  const std::string connection = cvtest::SqliteConnectionString(folder + "/w.db");
+  ASSERT_TRUE(ServerRun("Create Table plain (a Integer) File \"" + folder + "/plain.tab\""));
+  struct Case {
+    std::string statement;
+    unsigned message;
+    bool withConnection;
+  };
+  const Case cases[] = {
+      {"Server 1 Link Table \"SELECT 1\" Into x", cv::kMsgServerNoConnections, false},
+      {"Server 9 Link Table \"SELECT 1\" Into x", cv::kMsgServerUnknownConnection, true},
+      {"Server 1 Link Table \"\" Into x", cv::kMsgServerNoQuery, true},
+      {"Server 1 Link Table \"SELECT 1 AS a\" Into plain", 362, true},
+      {"Server 1 Link Table \"SELECT 1 AS a\" Into x File \"" + folder + "/plain.tab\"", 432, true},
+      {"Server 1 Link Table \"SELECT 1 AS a\" Into x Versioned On", cv::kMsgStatementNotAvailable, true},
+      {"Server Refresh nosuch", 311, false},
+      {"Server Refresh plain", 683, false},
+      {"Unlink plain", 683, false},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.statement);
+    if (k.withConnection) {
+      ASSERT_EQ(cvtest::ServerConnect(connection), 1);
+    }
+    cv::ClearErrors();
+    EXPECT_FALSE(ServerRun(k.statement));
+    std::vector<unsigned> ids = cvtest::TakeServerErrors();
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids[0], k.message);
+    // Nothing was made: no table x, and the plain table is as it was.
+    EXPECT_EQ(ServerEval("TableInfo(x, 8)"), "<error>");
+    EXPECT_EQ(ServerEval("TableInfo(plain, 8)"), "0");
+    if (cv::DbmsLayer *layer = cv::GetDbmsLayer())
+      while (layer->connections) cv::DisconnectServer(layer->connections, false);
+  }
+}
+
+}  // namespace
