@@ -18,6 +18,7 @@
 #include "platform/framework/fw_dialogs.h"
 #include "table_record.h"
 #include "theme_dialogs.h"
+#include "theme_labels.h"
 #include "theme_layers.h"
 #include "theme_record.h"
 #include "theme_statement_writer.h"
@@ -178,8 +179,25 @@ void RefreshTypeStep(FwObject dialog, WizardState *s) {
     const int height = rect[3] - rect[1] > 8 ? rect[3] - rect[1] : 200;
     s->preview = CreateImageDrawTarget(width, height);
   }
-  SetThemeLegendFlags(t);
-  if (s->preview && DrawThemePreview(s->preview, t)) ShowPreviewInControl(dialog, kTyPreview, s->preview);
+  // A template knows no data yet: its rows are shown as the template holds them (a dozen
+  // of them at most), labelled from their settings.
+  ThemeRecord *shown = DuplicateTheme(t);
+  if (!shown) return;
+  if (shown->themeType == kThemeValues && shown->rangeCount > 12) ResizeThemeBins(shown, 12);
+  for (int i = 0; shown->bins && i <= shown->rangeCount; ++i) shown->bins[i].binFlags |= kBinShown;
+  RefreshThemeLegend(shown, 1);
+  SetThemeLegendFlags(shown);
+  if ((shown->themeType == kThemeRanges || shown->themeType == kThemeValues) && !shown->baseTable && shown->bins &&
+      shown->rangeCount > 0) {
+    // Without a table the swatches are those of the styles the template's rows carry.
+    const std::uint32_t f = shown->bins[1].binFlags;
+    shown->legendFlags &= ~(kLegendRegionSwatches | kLegendLineSwatches | kLegendSymbolSwatches);
+    if (f & kBinBrushSet) shown->legendFlags |= kLegendRegionSwatches;
+    if (f & kBinLinePenSet) shown->legendFlags |= kLegendLineSwatches;
+    if (f & kBinSymbolSet) shown->legendFlags |= kLegendSymbolSwatches;
+  }
+  if (s->preview && DrawThemePreview(s->preview, shown)) ShowPreviewInControl(dialog, kTyPreview, s->preview);
+  FreeThemeHandle(&shown);
 }
 
 int TypeStepProc(FwObject dialog, FwEvent *event) {
@@ -522,6 +540,11 @@ int RunThemeWizard(FwObject window, MapWindowRecord *map) {
     const int type = record.theme ? record.theme->themeType : state.type;
     if (s == kWizardBack) step = PreviousThemeWizardStep(step, type);
     else if (s == kWizardNext) step = NextThemeWizardStep(step, type);
+  }
+  // The uses of templates are kept in the list file, whatever the wizard's end.
+  if (TemplateList *list = GetTemplateList()) {
+    const bool pending = GetErrorCode() != 0;
+    if (!SaveTemplateList(list) && !pending) ClearErrors();
   }
   if (state.preview) DestroyDrawTarget(state.preview);
   FreeThemeHandle(&record.theme);

@@ -131,4 +131,25 @@ TEST_F(ThemePreviewControl, LoadDialogPreviewsTheMergedTemplate) {
   EXPECT_GT(Count(g_previewCtlSaved[0], 0xFF0000u), 20);
 }
 
+// The wizard's first step previews the selected template in its control 19.
+TEST_F(ThemePreviewControl, WizardStepPreviewsTheTemplate) {
+  const std::string folder = cvtest::FreshFolder("preview-control-wizard") + "/";
+  cv::SetDefaultDirectory(cv::kTemplateFileKind, folder.c_str());
+  cv::FreeTemplateList();
+  cv::InstallDefaultTemplates();
+  cv::FreeTemplateList();
+  g_previewCtlDialog = 5050;
+  g_previewCtlId = 19;
+  cv::PushScriptedDialog(PreviewCtlScript(5050, {cv::FwValue(8, "on"), cv::FwValue(16, "Region Ranges Default"), cv::FwIdle(1),
+                                                 cv::FwValue(11, "on"), cv::FwValue(16, "Graduated Symbols Default"),
+                                                 cv::FwIdle(1), cv::FwPress(2)}));
+  EXPECT_EQ(PreviewCtlRun("Run Menu Command 307"), 1);
+  ASSERT_EQ(g_previewCtlSaved.size(), 2u);
+  ASSERT_FALSE(g_previewCtlSaved[0].empty());
+  ASSERT_FALSE(g_previewCtlSaved[1].empty());
+  EXPECT_GT(Count(g_previewCtlSaved[0], 0xC0C0C0u), 20) << "the template's first range";
+  EXPECT_GT(Count(g_previewCtlSaved[1], 0xFF0000u), 20) << "the graduated symbol";
+  EXPECT_EQ(Count(g_previewCtlSaved[1], 0xC0C0C0u), 0);
+}
+
 }  // namespace

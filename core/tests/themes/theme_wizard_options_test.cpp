@@ -188,4 +188,21 @@ TEST_F(ThemeWizardOptions, UnreadableTemplateHoldsNextBack) {
   EXPECT_TRUE(g_wizOptEcho.empty());
 }
 
+// With no template in the folder the first step offers to install the default templates;
+// once installed one of them can be chosen at once.
+TEST_F(ThemeWizardOptions, InstallsTheDefaultTemplatesFromTheFirstStep) {
+  const auto echoed = Create({WizOptScript(5050, {cv::FwValue(8, "on"), cv::FwPress(20), cv::FwValue(16, "Region Ranges Default"),
+                                                  cv::FwPress(5)}),
+                              WizOptScript(5060, {cv::FwValue(8, "states"), cv::FwValue(9, "area_sqdeg"), cv::FwPress(5)}),
+                              WizOptScript(5080, {cv::FwPress(1)})});
+  ASSERT_EQ(echoed.size(), 2u);
+  int type = -1;
+  EXPECT_EQ(cv::OpenTemplateFile("Region Ranges Default", &type), 1);
+  EXPECT_EQ(cv::OpenTemplateFile("Grid Rainbow Default", &type), 1);
+  ASSERT_NE(Theme(), nullptr);
+  EXPECT_EQ(Theme()->rangeCount, 4) << echoed[0];   // the template's four ranges
+  // The list file is written back with the template's use.
+  EXPECT_NE(cvtest::ReadWhole(templates_ + "ThemeTemplate.LST").find("Region Ranges Default\t"), std::string::npos);
+}
+
 }  // namespace
