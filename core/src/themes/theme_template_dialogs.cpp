@@ -2,6 +2,7 @@
 // into it (dialog 5087). Saving writes the .thm file whole and lists it; loading merges the
 // template's settings and styles into a copy of the theme, shown in the preview, and only
 // OK puts the copy in the theme's place.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,7 +32,10 @@ namespace {
 
 constexpr unsigned kSaveTemplateDialog = 5085;
 constexpr unsigned kLoadTemplateDialog = 5087;
+constexpr unsigned kMsgAskDelete = 3840;           // "Delete the template %s?"
 constexpr unsigned kMsgAskReplace = 3841;          // "A template named %s exists. Replace it?"
+constexpr unsigned kMsgNotDeleted = 3842;          // "The template %s could not be deleted."
+constexpr unsigned kMsgLastTemplate = 3843;        // "The last template cannot be deleted."
 constexpr unsigned kMsgFolderNotWritable = 3849;   // "The template folder %s cannot be written to."
 constexpr unsigned kMsgTemplateUnreadable = 370;
 
@@ -45,6 +49,8 @@ enum SaveControl : int {
   kSavByName = 8,
   kSavByTime = 9,
   kSavValues = 10,
+  kSavDelete = 11,
+  kSavRename = 12,
 };
 enum LoadControl : int {
   kLodOk = 1,
@@ -145,6 +151,48 @@ int SaveNamedTemplate(FwObject dialog, SaveState *s) {
   return 1;
 }
 
+// The selected template of the list is deleted, file and entry, once the user agrees; the
+// last one is kept. The list file follows.
+void DeleteSelected(FwObject dialog, SaveState *s) {
+  const int at = GetListSelIndex(Ctl(dialog, kSavList));
+  TemplateList *list = GetTemplateList();
+  if (!list || at < 0 || at >= static_cast<int>(s->names.size())) return;
+  if (s->names.size() < 2) {
+    ShowMessage("%s", LoadResString(kMsgLastTemplate));
+    return;
+  }
+  const std::string name = s->names[static_cast<std::size_t>(at)];
+  if (!AskTwoButtonQuestion(LoadResString(5000), LoadResString(5001), nullptr, Format(kMsgAskDelete, name.c_str()).c_str()))
+    return;
+  if (!DeleteTemplate(list, name.c_str(), true)) ShowMessage("%s", Format(kMsgNotDeleted, name.c_str()).c_str());
+  SaveTemplateList(list);
+  ClearErrors();
+  FillTemplateNames(dialog, kSavList, -1, &s->names);
+  if (!s->names.empty()) SetListSel(Ctl(dialog, kSavList), std::min(at, static_cast<int>(s->names.size()) - 1), 1);
+}
+
+// The selected template takes the name typed in the edit (cleaned; a name taken is refused
+// with a message), its file renamed with it.
+void RenameSelected(FwObject dialog, SaveState *s) {
+  const int at = GetListSelIndex(Ctl(dialog, kSavList));
+  TemplateList *list = GetTemplateList();
+  if (!list || at < 0 || at >= static_cast<int>(s->names.size())) return;
+  char name[kTemplateNameSize] = "";
+  GetDialogText(dialog, kSavName, name, sizeof name);
+  const std::string old = s->names[static_cast<std::size_t>(at)];
+  if (!name[0] || std::strcmp(old.c_str(), name) == 0) return;
+  if (!RenameTemplate(list, old.c_str(), name, true)) return;
+  SaveTemplateList(list);
+  ClearErrors();
+  int index = -1;
+  FindTemplateEntry(list, name, &index);
+  const std::string renamed = index >= 0 ? list->entries[static_cast<std::size_t>(index)].name : name;
+  if (CompareNoCase(s->record->templateName.c_str(), old.c_str()) == 0) s->record->templateName = renamed;
+  FillTemplateNames(dialog, kSavList, -1, &s->names);
+  SelectName(dialog, kSavList, s->names, renamed);
+  SetDialogText(dialog, kSavName, renamed.c_str());
+}
+
 int SaveTemplateProc(FwObject dialog, FwEvent *event) {
   auto *s = static_cast<SaveState *>(GetWinData(dialog));
   ThemeRecord *t = s->record->theme;
@@ -198,6 +246,8 @@ int SaveTemplateProc(FwObject dialog, FwEvent *event) {
         SetDialogText(dialog, kSavName, s->names[static_cast<std::size_t>(at)].c_str());
       break;
     }
+    case kSavDelete: DeleteSelected(dialog, s); break;
+    case kSavRename: RenameSelected(dialog, s); break;
     case kSavHelp: ShowHelpById(1, GetCurrentDialogId()); return 0;
     default: return 0;
   }

@@ -177,4 +177,32 @@ TEST_F(ThemeTemplateDialogs, SaveAsksBeforeReplacingAndNeedsAWritableFolder) {
   EXPECT_NE(cvtest::TakeShownMessages().find("cannot be written to"), std::string::npos);
 }
 
+// Templates are renamed and deleted from the save dialog's list, file and list entry
+// alike; the last one is kept.
+TEST_F(ThemeTemplateDialogs, RenameAndDeleteFromTheSaveDialog) {
+  OpenAndMap("us/states", "states");
+  ASSERT_EQ(TplDlgRun("Shade 1 With area_sqdeg Ranges 0 : 5 Brush (2, 16711680, 16777215), "
+                      "5 : 1000 Brush (2, 65280, 16777215)"),
+            1);
+  cv::TemplateSaveOptions options;
+  options.saveLegend = options.saveStyles = 1;
+  ASSERT_EQ(cv::WriteThemeTemplate("One", options, ThemeAt(0)), 1);
+  ASSERT_EQ(cv::WriteThemeTemplate("Two", options, ThemeAt(0)), 1);
+  cv::FreeTemplateList();
+  cv::PushScriptedAnswer(0);   // delete Two: OK
+  ASSERT_EQ(Modify({TplDlgScript(kTplDlgCustomise, {cv::FwPress(13), cv::FwPress(2)}),
+                    TplDlgScript(kTplDlgSave, {cv::FwValue(4, "One"), cv::FwType(5, "Uno"), cv::FwPress(12),
+                                               cv::FwValue(4, "Two"), cv::FwPress(11), cv::FwPress(11), cv::FwPress(2)})}),
+            1);
+  EXPECT_EQ(cv::ScriptedAnswersLeft(), 0u);
+  EXPECT_FALSE(cv::TemplateFileExists("One"));
+  EXPECT_FALSE(cv::TemplateFileExists("Two"));
+  EXPECT_TRUE(cv::TemplateFileExists("Uno"));
+  EXPECT_NE(cvtest::TakeShownMessages().find("The last template cannot be deleted."), std::string::npos);
+  const std::string listed = cvtest::ReadWhole(templates_ + "ThemeTemplate.LST");
+  EXPECT_NE(listed.find("Uno\t"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("One\t"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("Two\t"), std::string::npos) << listed;
+}
+
 }  // namespace
