@@ -42,6 +42,7 @@ struct ThemeWizardRecord {
   std::int32_t legendColumns = 1;
   ThemeUnitContext unitContext{};
   std::uint8_t applyWhat = 0;
+  std::string templateName;        // the template chosen or saved last (empty: none)
 };
 
 // The state each step dialog leaves: 1 finish (OK), 2 cancel, 4 back, 5 next.
@@ -107,6 +108,11 @@ void SetGraduatedSettingsExpanded(bool expanded);
 // The bar (6060) or pie (6590) chart styles dialog over a copy of a chart theme; 1 when
 // OK wrote it back.
 int RunChartStylesDialog(ThemeRecord *theme);
+// Whether the chart styles dialogs open with their advanced controls shown (they keep the
+// user's last choice while the application runs; shown at first).
+void SetChartStylesExpanded(bool expanded);
+// The grid styles dialog (6070) over a copy of a grid theme; 1 when OK wrote it back.
+int RunGridStylesDialog(ThemeRecord *theme);
 // The 3 by 3 grid of chart positions: button index 0..8 and (horizontal, vertical) 1..3.
 void IndexToChartPosition(int index, int *horizontal, int *vertical);
 int ChartPositionToIndex(int horizontal, int vertical);
@@ -134,9 +140,40 @@ void RangesDialogRows(const ThemeRecord *theme, bool pending, std::vector<std::s
 // rectangle framed in black with the legend inside. 1 when drawn.
 int DrawThemePreview(FwObject target, const ThemeRecord *theme);
 
+// Shows a copy of the drawn preview in the dialog's picture control (a plain picture of the
+// bitmap buttons); 1 when shown. The picture the control shows (0: none).
+int ShowPreviewInControl(FwObject dialog, int id, FwObject target);
+std::uintptr_t GetPreviewInControl(FwObject dialog, int id);
+
+// Save as template (5085) for the record's theme: 1 when a template was written (the
+// record's templateName names it). The template folder must be writable (else 3849).
+int RunSaveTemplateDialog(ThemeWizardRecord *record);
+// Load template (5087): a template of the theme's kind merged into a copy of the record's
+// theme and previewed; 1 when OK put the copy in the theme's place.
+int RunLoadTemplateDialog(ThemeWizardRecord *record);
+// The template options shared by the wizard's first step and the load dialog, kept while
+// the application runs: keep the template's legend labels, match individual values by value.
+void SetTemplateDialogOptions(bool keepLabels, bool matchValues);
+bool GetKeepTemplateLabels();
+bool GetMatchTemplateValues();
+// The order the template dialogs list templates in: 0 by name, 1 by last use.
+int GetTemplateSortOrder();
+void SetTemplateSortOrder(int order);
+
 // The statements that make (isNew) or change the theme of the layer at layerIndex of the
 // map window, run as typed ones; 1 when every one ran.
 int ApplyThemeStatements(FwObject window, int layerIndex, ThemeRecord *theme, int isNew);
+// A theme change as the user sees it: the Shade (isNew) or Set Shade statement when shade is
+// set, the Set Legend statement when legend is set (for a new layer it names the layer
+// "Prev"), then after (may be null) on the theme. They are applied whole or not at all:
+// when a later one fails, the map gets back the layers and the theme it had. 1 when all ran.
+struct ThemeChangeSteps {
+  bool shade = false;
+  int isNew = 0;
+  bool legend = false;
+  int (*after)(ThemeRecord *theme) = nullptr;
+};
+int ApplyThemeChange(FwObject window, int layerIndex, ThemeRecord *theme, const ThemeChangeSteps &steps);
 // Set Legend for the layer at layerIndex (prev: "Prev" in place of the layer number), run.
 int RunThemeLegendStatement(FwObject window, int layerIndex, const ThemeRecord *theme, int prev);
 // The Set Legend statement text of a theme on layer number layer (1-based); window 0

@@ -72,5 +72,8 @@ bool ValuesThemesMatch(const ThemeRecord *theme, const ThemeRecord *templ);
 // Applies the template of that name to the theme (same kind): its settings and styles,
 // and the legend's fonts, order and counts. The theme is left as it was on failure.
 int ApplyThemeTemplate(const char *name, ThemeRecord *theme);
+// The same with a template already loaded: its UseTemplateValues says whether individual
+// values are matched by value (set) or by position.
+int MergeThemeTemplate(ThemeRecord *theme, const ThemeRecord *templ);
 
 }  // namespace cv

@@ -11,6 +11,7 @@
 #include "dialog_runner.h"
 #include "help.h"
 #include "platform/framework/fw_dialogs.h"
+#include "res_string.h"
 #include "style_dialogs.h"
 #include "theme_dialogs.h"
 #include "theme_layers.h"
@@ -41,6 +42,7 @@ enum ChartControl : int {
   kChMaxValue = 14,
   kBarWidth = 15,
   kBarWidthUnit = 16,
+  kBarExpand = 17,
   kBarBorder = 18,
   kBarMethodFirst = 19,
   kBarPositionFirst = 23,
@@ -51,6 +53,7 @@ enum ChartControl : int {
   kPieHalf = 9,
   kPieMaxSize = 10,
   kPieSizeUnit = 11,
+  kPieExpand = 15,
   kPiePositionFirst = 17,
   kPieAngle = 26,
   kPieFlag9 = 27,
@@ -63,6 +66,13 @@ enum ChartControl : int {
 // 2 right (bottom), 3 centre; the buttons are laid out by what each code draws.
 constexpr int kPositionH[9] = {1, 3, 2, 1, 3, 2, 1, 3, 2};
 constexpr int kPositionV[9] = {1, 1, 1, 3, 3, 3, 2, 2, 2};
+
+constexpr unsigned kMsgExpand = 5024;     // "More >>"
+constexpr unsigned kMsgCollapse = 5025;   // "<< Less"
+
+// Whether the advanced controls (border, frame, graduation method, position, start angle)
+// are shown; kept between the dialogs while the application runs.
+bool g_chartExpanded = true;
 
 struct ChartState {
   ThemeRecord *copy = nullptr;
@@ -137,6 +147,15 @@ void RefreshChart(FwObject dialog, ChartState *s) {
   }
 }
 
+// The advanced controls of each dialog with their labels: bars 18..33, pies 16..32.
+void ApplyChartExpanded(FwObject dialog, bool bar) {
+  const int first = bar ? 18 : 16, last = bar ? 33 : 32;
+  for (int id = first; id <= last; ++id) ShowDialogControl(dialog, id, g_chartExpanded ? 1 : 0);
+  static constexpr int kBarLabels[] = {45, 46, 47, 48}, kPieLabels[] = {43, 45, 47, 48};
+  for (int id : bar ? kBarLabels : kPieLabels) ShowDialogControl(dialog, id, g_chartExpanded ? 1 : 0);
+  SetDialogText(dialog, bar ? kBarExpand : kPieExpand, LoadResString(g_chartExpanded ? kMsgCollapse : kMsgExpand));
+}
+
 void PickFieldFill(ChartState *s) {
   ThemeRecord *t = s->copy;
   if (s->selectedField < 0 || s->selectedField >= t->exprCount) return;
@@ -209,6 +228,7 @@ int ChartStylesProc(FwObject dialog, FwEvent *event) {
       SetDialogLong(dialog, kPieAngle, static_cast<std::int16_t>(t->pieAngle));
       SetUnitTexts(dialog, t, {kPieSizeUnit});
     }
+    ApplyChartExpanded(dialog, s->bar);
     RefreshChart(dialog, s);
     return 0;
   }
@@ -225,6 +245,11 @@ int ChartStylesProc(FwObject dialog, FwEvent *event) {
   }
   if (id == kChCancel) {
     CloseDialogWindow(dialog);
+    return 0;
+  }
+  if (id == (s->bar ? kBarExpand : kPieExpand)) {
+    g_chartExpanded = !g_chartExpanded;
+    ApplyChartExpanded(dialog, s->bar);
     return 0;
   }
   if (id == kChFields) {
@@ -313,6 +338,8 @@ int ChartPositionToIndex(int horizontal, int vertical) {
   const int column = horizontal == 2 ? 2 : horizontal == 3 ? 1 : 0;
   return row + column;
 }
+
+void SetChartStylesExpanded(bool expanded) { g_chartExpanded = expanded; }
 
 int RunChartStylesDialog(ThemeRecord *theme) {
   if (!theme || (theme->themeType != kThemeBar && theme->themeType != kThemePie)) return 0;

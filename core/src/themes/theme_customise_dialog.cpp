@@ -20,6 +20,7 @@
 #include "table_versions.h"
 #include "theme_dialogs.h"
 #include "theme_labels.h"
+#include "theme_layers.h"
 #include "theme_legend_dialog.h"
 #include "theme_ranges.h"
 #include "theme_record.h"
@@ -83,7 +84,7 @@ bool CanSetDefaultTheme(const ThemeRecord *t) {
 // The dialogs opened by controls 7 and 8 that are built in this version.
 bool HasSettingsDialog(int type) { return type == kThemeRanges || type == kThemeGraduated || type == kThemeDensity; }
 bool HasStylesDialog(int type) {
-  return type == kThemeRanges || type == kThemeValues || type == kThemeBar || type == kThemePie;
+  return type == kThemeRanges || type == kThemeValues || type == kThemeBar || type == kThemePie || type == kThemeGrid;
 }
 
 int BinsInUse(const ThemeRecord *t) { return CountBinsInUse(t, nullptr); }
@@ -98,7 +99,7 @@ void RedrawPreview(FwObject dialog, CustomiseState *s) {
     const int height = rect[3] - rect[1] > 8 ? rect[3] - rect[1] : 200;
     s->preview = CreateImageDrawTarget(width, height);
   }
-  if (s->preview) DrawThemePreview(s->preview, t);
+  if (s->preview && DrawThemePreview(s->preview, t)) ShowPreviewInControl(dialog, kCusPreview, s->preview);
   g_previewRedraw = 0;
 }
 
@@ -156,9 +157,8 @@ void InitCustomise(FwObject dialog, CustomiseState *s) {
   SetDialogLong(dialog, kCusColumns, r->legendColumns);
   ShowDialogControl(dialog, kCusBack, r->wizardMode ? 1 : 0);
   SetWinText(dialog, LoadResString(r->wizardMode ? kMsgWizardCaption : kMsgModifyCaption));
-  // Templates are saved and loaded through their own dialogs, which come later.
-  EnableWin(Ctl(dialog, kCusSaveTemplate), 0);
-  EnableWin(Ctl(dialog, kCusLoadTemplate), 0);
+  // A template is loaded into a theme being modified; the wizard chose its own in step 1.
+  EnableWin(Ctl(dialog, kCusLoadTemplate), r->wizardMode ? 0 : 1);
   g_previewRedraw = 1;
 }
 
@@ -222,6 +222,7 @@ int CustomiseDialogProc(FwObject dialog, FwEvent *event) {
       if (t->themeType == kThemeRanges && RunRangeStylesDialog(t)) g_previewRedraw = 1;
       if (t->themeType == kThemeValues && RunValueStylesDialog(t)) g_previewRedraw = 1;
       if ((t->themeType == kThemeBar || t->themeType == kThemePie) && RunChartStylesDialog(t)) g_previewRedraw = 1;
+      if (t->themeType == kThemeGrid && RunGridStylesDialog(t)) g_previewRedraw = 1;
       break;
     case kCusLegend: {
       if (RunThemeLegendDialog(t, r->showFrameOption != 0)) g_previewRedraw = 1;
@@ -268,6 +269,17 @@ int CustomiseDialogProc(FwObject dialog, FwEvent *event) {
     }
     case kCusOrder:
       if (RunRangeOrderDialog(t)) g_previewRedraw = 1;
+      break;
+    case kCusSaveTemplate: RunSaveTemplateDialog(r); break;
+    case kCusLoadTemplate:
+      if (RunLoadTemplateDialog(r)) {
+        // The merged theme may bring another swatch size and column count.
+        r->legendStyleSize = static_cast<std::int32_t>(GetLegendStyleSize(r->theme));
+        r->legendColumns = GetLegendColumns(r->theme);
+        CheckRadioInGroup(dialog, r->legendStyleSize == 0 ? kCusSizeSmall : r->legendStyleSize == 1 ? kCusSizeLarge : kCusSizeDefault,
+                          kCusSizeDefault, kCusSizeLarge);
+        g_previewRedraw = 1;
+      }
       break;
     case kCusSaveDefault:
       r->saveAsDefault = !r->saveAsDefault;
@@ -373,7 +385,19 @@ int CustomiseTheme(ThemeWizardRecord *record) {
   if (!record->backup) return 0;
   if (record->fresh) {
     if (theme->themeType == kThemeRanges || theme->themeType == kThemeValues) SetApplyWhat(theme, record->applyWhat);
-    if (!InitThemeFromData(theme)) {
+    // Individual values matched against a template's take the styles of the template's
+    // values by value once the values are read from the data.
+    ThemeRecord *matched = nullptr;
+    if (theme->themeType == kThemeValues && GetUseTemplateValues(theme) && GetHasTemplateValues(theme)) {
+      matched = DuplicateTheme(theme);
+      if (!matched) {
+        FreeThemeHandle(&record->backup);
+        return 0;
+      }
+    }
+    const bool initialised = InitThemeFromData(theme) && (!matched || ApplyThemeSettings(theme, matched));
+    FreeThemeHandle(&matched);
+    if (!initialised) {
       if (GetErrorCode()) ReportErrors(0);
       FreeThemeHandle(&record->backup);
       g_wizardState = kWizardBack;

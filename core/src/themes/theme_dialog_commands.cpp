@@ -145,16 +145,18 @@ int ModifyThemeCommand(FwObject window, MapWindowRecord *map) {
   record.theme = DuplicateTheme(layer->theme);
   if (!record.theme) return 0;
   int ok = CustomiseTheme(&record);
-  if (ok) {
-    if (record.changed) {
-      ok = ApplyThemeStatements(window, layerIndex, record.theme, 0);
-    } else if (record.saveAsDefault) {
-      if (record.theme->themeType == kThemeRanges || record.theme->themeType == kThemeValues)
-        ok = SaveDefaultTheme(record.theme);
-    } else if (record.clearDefault) {
-      ok = ClearDefaultTheme(record.theme, nullptr);
+  if (ok && record.accepted) {
+    // The theme, its legend and the table's default theme change together or not at all.
+    ThemeChangeSteps steps;
+    steps.shade = record.changed != 0;
+    steps.legend = true;
+    const int type = record.theme->themeType;
+    if (!record.changed && record.saveAsDefault) {
+      if (type == kThemeRanges || type == kThemeValues) steps.after = [](ThemeRecord *t) { return SaveDefaultTheme(t); };
+    } else if (!record.changed && record.clearDefault) {
+      steps.after = [](ThemeRecord *t) { return ClearDefaultTheme(t, nullptr); };
     }
-    if (ok && record.accepted) ok = RunThemeLegendStatement(window, layerIndex, record.theme, 0);
+    ok = ApplyThemeChange(window, layerIndex, record.theme, steps);
   }
   FreeThemeHandle(&record.theme);
   FreeThemeHandle(&record.backup);

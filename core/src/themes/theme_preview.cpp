@@ -1,5 +1,7 @@
 // The legend preview of the theme dialogs, drawn off screen: a white field framed in black
 // with the theme's legend inside, clipped within the frame.
+#include "bitmap_buttons.h"
+#include "dialog_drawing.h"
 #include "platform/graphics/graphics.h"
 #include "theme_dialogs.h"
 #include "theme_legend.h"
@@ -25,6 +27,23 @@ int DrawThemePreview(FwObject target, const ThemeRecord *theme) {
   const int ok = DrawThemeLegend(target, theme, 0, &at);
   SetClipRect(target, nullptr);
   return ok;
+}
+
+int ShowPreviewInControl(FwObject dialog, int id, FwObject target) {
+  if (!dialog || !target) return 0;
+  // The control shows a copy of its own: the target is drawn again at the next change.
+  BitmapHandle copy = CopyDialogBitmap(static_cast<BitmapHandle>(target));
+  BitmapRecord *record = MakeBitmapRecord(&copy);
+  if (!record) return 0;
+  if (FindBitmapButton(dialog, id)) ReplaceButtonBitmap(dialog, id, &record);
+  else SetButtonBitmap(dialog, id, &record, 0, 0, 32);
+  FreeBitmapRecord(&record);
+  return 1;
+}
+
+BitmapHandle GetPreviewInControl(FwObject dialog, int id) {
+  BitmapButton *b = FindBitmapButton(dialog, id);
+  return b && b->image ? b->image->bitmap : 0;
 }
 
 }  // namespace cv

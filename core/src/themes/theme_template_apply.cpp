@@ -69,22 +69,16 @@ bool ValuesThemesMatch(const ThemeRecord *a, const ThemeRecord *b) {
   return BinsMatch(a, b);
 }
 
-int ApplyThemeTemplate(const char *name, ThemeRecord *theme) {
-  if (!theme) return 0;
-  ThemeRecord *templ = nullptr;
-  if (!LoadThemeTemplate(name, &templ)) return 0;
+int MergeThemeTemplate(ThemeRecord *theme, const ThemeRecord *templ) {
+  if (!theme || !templ) return 0;
   if (templ->themeType != theme->themeType) {
-    FreeThemeHandle(&templ);
     PostError(4, kMsgOtherKind, nullptr, nullptr);
     return 0;
   }
   // Work on a copy so that a failure leaves the theme as it was.
   ThemeRecord *work = DuplicateTheme(theme);
   int ok = work != nullptr;
-  if (ok && theme->themeType == kThemeValues) {
-    templ->useTemplateValues = templ->hasTemplateValues;
-    work->useTemplateValues = templ->hasTemplateValues;
-  }
+  if (ok && theme->themeType == kThemeValues) work->useTemplateValues = templ->useTemplateValues;
   ok = ok && ApplyThemeSettings(work, templ);
   if (ok) {
     work->legendTitleFont = templ->legendTitleFont;
@@ -102,6 +96,16 @@ int ApplyThemeTemplate(const char *name, ThemeRecord *theme) {
     *work = old;
   }
   FreeThemeHandle(&work);
+  return ok;
+}
+
+int ApplyThemeTemplate(const char *name, ThemeRecord *theme) {
+  if (!theme) return 0;
+  ThemeRecord *templ = nullptr;
+  if (!LoadThemeTemplate(name, &templ)) return 0;
+  // Values kept in the template are matched by value.
+  templ->useTemplateValues = templ->hasTemplateValues;
+  const int ok = MergeThemeTemplate(theme, templ);
   FreeThemeHandle(&templ);
   return ok;
 }

@@ -11,11 +11,14 @@
 #include "help.h"
 #include "interpreter.h"
 #include "map_window.h"
+#include "mbstring.h"
+#include "platform/graphics/graphics.h"
 #include "memory_handle.h"
 #include "name_binding.h"
 #include "platform/framework/fw_dialogs.h"
 #include "table_record.h"
 #include "theme_dialogs.h"
+#include "theme_labels.h"
 #include "theme_layers.h"
 #include "theme_record.h"
 #include "theme_statement_writer.h"
@@ -31,8 +34,21 @@ constexpr unsigned kFieldStep = 5060;
 constexpr unsigned kChartStep = 5070;
 constexpr unsigned kCustomiseStep = 5080;
 
-enum TypeStepControl : int { kTyCancel = 2, kTyNext = 5, kTyFirstType = 8, kTyHelp = 15, kTyTemplates = 16 };
-enum FieldStepControl : int { kFiCancel = 2, kFiBack = 4, kFiNext = 5, kFiLayer = 8, kFiField = 9, kFiHelp = 11 };
+enum TypeStepControl : int {
+  kTyCancel = 2,
+  kTyNext = 5,
+  kTyFirstType = 8,
+  kTyHelp = 15,
+  kTyTemplates = 16,
+  kTyByName = 17,
+  kTyByTime = 18,
+  kTyPreview = 19,
+  kTyInstall = 20,
+  kTyKeepLabels = 21,
+  kTyNotice = 22,
+  kTyMatchValues = 23,
+};
+enum FieldStepControl : int { kFiCancel = 2, kFiBack = 4, kFiNext = 5, kFiLayer = 8, kFiField = 9, kFiIgnore = 10, kFiHelp = 11 };
 enum ChartStepControl : int {
   kCsCancel = 2,
   kCsBack = 4,
@@ -55,6 +71,7 @@ struct WizardState {
   std::vector<std::string> templates;   // names shown in the list
   std::vector<int> layers;              // map layer index of each layer combo item
   std::vector<std::string> targets;     // chosen chart fields
+  FwObject preview = 0;                 // the template preview, drawn off screen
 };
 
 FwObject Ctl(FwObject dialog, int id) { return GetDlgCtl(dialog, id); }
@@ -79,7 +96,7 @@ void FillTemplates(FwObject dialog, WizardState *s) {
   ClearList(list);
   s->templates.clear();
   if (TemplateList *all = GetTemplateList()) {
-    SortTemplateList(all, 0);
+    SortTemplateList(all, GetTemplateSortOrder());
     for (const TemplateEntry &e : all->entries)
       if (e.themeType == s->type) s->templates.push_back(e.name);
   }
@@ -89,12 +106,24 @@ void FillTemplates(FwObject dialog, WizardState *s) {
     if (s->templates[i] == s->templateName) selected = static_cast<int>(i);
   }
   if (!s->templates.empty()) SetListSel(list, selected, 1);
+  CheckRadioInGroup(dialog, GetTemplateSortOrder() ? kTyByTime : kTyByName, kTyByName, kTyByTime);
 }
 
-// The working theme anew: from the chosen template, else the kind's defaults.
-int MakeWorkingTheme(WizardState *s) {
+// The working theme anew: from the chosen template, else the kind's defaults. Without the
+// keep-labels option the template's own legend texts are left out; with match-values its
+// individual values are matched by value. 0 when the theme cannot be made, -1 when the
+// chosen template cannot be read. hasLabels and hasValues say what the template carries.
+int MakeWorkingTheme(WizardState *s, bool *hasLabels = nullptr, bool *hasValues = nullptr) {
   ThemeRecord *theme = nullptr;
-  if (!s->templateName.empty() && !LoadThemeTemplate(s->templateName.c_str(), &theme)) theme = nullptr;
+  if (hasLabels) *hasLabels = false;
+  if (hasValues) *hasValues = false;
+  if (!s->templateName.empty()) {
+    if (!LoadThemeTemplate(s->templateName.c_str(), &theme)) return -1;
+    if (hasLabels) *hasLabels = HasCustomLegendText(theme);
+    if (hasValues) *hasValues = GetHasTemplateValues(theme) != 0;
+    if (!GetKeepTemplateLabels()) ClearCustomLegendText(theme);
+    SetTemplateFlags(theme, GetMatchTemplateValues() && GetHasTemplateValues(theme) ? 1 : 0);
+  }
   if (!theme) {
     ClearErrors();
     theme = NewThemeOfType(s->type);
@@ -115,6 +144,62 @@ int MakeWorkingTheme(WizardState *s) {
   return 1;
 }
 
+// After every event of step 1: the selected template is loaded and previewed with its
+// options; one that cannot be read shows the notice instead and holds Next back. With no
+// template of the kind the preview and options give way to the button that installs the
+// default templates; Next then makes a theme of the kind's defaults.
+void RefreshTypeStep(FwObject dialog, WizardState *s) {
+  const bool empty = s->templates.empty();
+  ShowDialogControl(dialog, kTyNotice, 0);
+  ShowDialogControl(dialog, kTyInstall, empty ? 1 : 0);
+  for (int id : {kTyPreview, kTyKeepLabels, kTyMatchValues}) ShowDialogControl(dialog, id, empty ? 0 : 1);
+  SetCtlChecked(Ctl(dialog, kTyKeepLabels), GetKeepTemplateLabels());
+  SetCtlChecked(Ctl(dialog, kTyMatchValues), GetMatchTemplateValues());
+  EnableWin(Ctl(dialog, kTyNext), 1);
+  const int at = GetListSelIndex(Ctl(dialog, kTyTemplates));
+  s->templateName = !empty && at >= 0 && at < static_cast<int>(s->templates.size()) ? s->templates[static_cast<std::size_t>(at)] : "";
+  if (s->templateName.empty()) return;
+  bool hasLabels = false, hasValues = false;
+  const int made = MakeWorkingTheme(s, &hasLabels, &hasValues);
+  if (made <= 0) {
+    for (int id : {kTyPreview, kTyKeepLabels, kTyMatchValues}) ShowDialogControl(dialog, id, 0);
+    ShowDialogControl(dialog, kTyNotice, 1);
+    EnableWin(Ctl(dialog, kTyNext), 0);
+    ClearErrors();
+    return;
+  }
+  EnableWin(Ctl(dialog, kTyKeepLabels), hasLabels);
+  EnableWin(Ctl(dialog, kTyMatchValues), hasValues);
+  ThemeRecord *t = s->record->theme;
+  SetThemeUnitContext(&s->record->unitContext, t);
+  if (!s->preview) {
+    int rect[4] = {0, 0, 0, 0};
+    GetControlSize(dialog, kTyPreview, rect);
+    const int width = rect[2] - rect[0] > 8 ? rect[2] - rect[0] : 200;
+    const int height = rect[3] - rect[1] > 8 ? rect[3] - rect[1] : 200;
+    s->preview = CreateImageDrawTarget(width, height);
+  }
+  // A template knows no data yet: its rows are shown as the template holds them (a dozen
+  // of them at most), labelled from their settings.
+  ThemeRecord *shown = DuplicateTheme(t);
+  if (!shown) return;
+  if (shown->themeType == kThemeValues && shown->rangeCount > 12) ResizeThemeBins(shown, 12);
+  for (int i = 0; shown->bins && i <= shown->rangeCount; ++i) shown->bins[i].binFlags |= kBinShown;
+  RefreshThemeLegend(shown, 1);
+  SetThemeLegendFlags(shown);
+  if ((shown->themeType == kThemeRanges || shown->themeType == kThemeValues) && !shown->baseTable && shown->bins &&
+      shown->rangeCount > 0) {
+    // Without a table the swatches are those of the styles the template's rows carry.
+    const std::uint32_t f = shown->bins[1].binFlags;
+    shown->legendFlags &= ~(kLegendRegionSwatches | kLegendLineSwatches | kLegendSymbolSwatches);
+    if (f & kBinBrushSet) shown->legendFlags |= kLegendRegionSwatches;
+    if (f & kBinLinePenSet) shown->legendFlags |= kLegendLineSwatches;
+    if (f & kBinSymbolSet) shown->legendFlags |= kLegendSymbolSwatches;
+  }
+  if (s->preview && DrawThemePreview(s->preview, shown)) ShowPreviewInControl(dialog, kTyPreview, s->preview);
+  FreeThemeHandle(&shown);
+}
+
 int TypeStepProc(FwObject dialog, FwEvent *event) {
   auto *s = static_cast<WizardState *>(GetWinData(dialog));
   if (event->code == kFwEventCreate) {
@@ -123,6 +208,7 @@ int TypeStepProc(FwObject dialog, FwEvent *event) {
     // Grid themes come with rasters.
     EnableWin(Ctl(dialog, kTyFirstType + kThemeGrid), 0);
     FillTemplates(dialog, s);
+    RefreshTypeStep(dialog, s);
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
@@ -132,13 +218,51 @@ int TypeStepProc(FwObject dialog, FwEvent *event) {
     s->templateName.clear();
     CheckRadioInGroup(dialog, id, kTyFirstType, kTyFirstType + 6);
     FillTemplates(dialog, s);
+    RefreshTypeStep(dialog, s);
     return 0;
   }
   switch (id) {
+    case kTyTemplates:
+      if (event->a == kFwNotifyDoubleClick) {
+        RefreshTypeStep(dialog, s);
+        if (!IsWinEnabled(Ctl(dialog, kTyNext))) return 0;
+        SetWizardState(kWizardNext);
+        CloseDialogWindow(dialog);
+        return 0;
+      }
+      RefreshTypeStep(dialog, s);
+      return 0;
+    case kTyByName:
+    case kTyByTime:
+      SetTemplateSortOrder(id == kTyByTime ? 1 : 0);
+      FillTemplates(dialog, s);
+      RefreshTypeStep(dialog, s);
+      return 0;
+    case kTyKeepLabels:
+    case kTyMatchValues: {
+      // The box's own state is taken, so that a click and a set state agree.
+      const bool on = IsCtlChecked(Ctl(dialog, id)) == 1;
+      const bool keep = id == kTyKeepLabels ? on : GetKeepTemplateLabels();
+      const bool match = id == kTyMatchValues ? on : GetMatchTemplateValues();
+      SetTemplateDialogOptions(keep, match);
+      RefreshTypeStep(dialog, s);
+      return 0;
+    }
+    case kTyInstall:
+      if (TemplateList *list = GetTemplateList()) SaveTemplateList(list);
+      InstallDefaultTemplates();
+      if (TemplateList *list = GetTemplateList()) {
+        list->entries.clear();
+        LoadTemplateList(list);
+      }
+      ClearErrors();
+      FillTemplates(dialog, s);
+      RefreshTypeStep(dialog, s);
+      return 0;
     case kTyNext: {
-      const int at = GetListSelIndex(Ctl(dialog, kTyTemplates));
-      s->templateName = at >= 0 && at < static_cast<int>(s->templates.size()) ? s->templates[static_cast<std::size_t>(at)] : "";
-      if (!MakeWorkingTheme(s)) return 0;
+      if (!s->record->theme || s->record->theme->themeType != s->type || s->templateName.empty()) {
+        if (MakeWorkingTheme(s) <= 0) return 0;
+      }
       SetWizardState(kWizardNext);
       CloseDialogWindow(dialog);
       return 0;
@@ -175,13 +299,21 @@ TableRecord *ChosenTable(FwObject dialog, WizardState *s, int id) {
   return GetMapLayer(s->map, s->record->layerIndex)->table;
 }
 
-void FillColumns(FwObject dialog, int id, TableRecord *table, int type, bool list) {
+bool Character(unsigned tag) { return tag == kTagChar || IsStringTag(tag); }
+
+void FillColumns(FwObject dialog, int id, TableRecord *table, const ThemeRecord *theme, bool list) {
   FwObject control = Ctl(dialog, id);
   ClearList(control);
   if (!table || !table->columns) return;
+  const int type = theme->themeType;
+  // Values matched against a template's must be of the template's kind.
+  const bool matched = type == kThemeValues && GetUseTemplateValues(theme);
   for (int c = 0; c < table->columnCount; ++c) {
     const unsigned tag = table->columns[c].type;
-    const bool fits = type == kThemeValues ? true : (type == kThemeBar || type == kThemePie) ? Numeric(tag) : NumericOrTime(tag);
+    const bool fits = matched ? (GetTemplateValuesNumeric(theme) ? Numeric(tag) : Character(tag))
+                      : type == kThemeValues ? true
+                      : (type == kThemeBar || type == kThemePie) ? Numeric(tag)
+                                                                 : NumericOrTime(tag);
     if (!fits) continue;
     if (list) AddListItem(control, -1, table->columns[c].name);
     else FillComboList(dialog, id, table->columns[c].name, 0);
@@ -200,21 +332,55 @@ int StoreExpression(ThemeRecord *theme, int i, const char *text, TableRecord *ta
   return SetThemeExpr(theme, i, code, text);
 }
 
+int FieldStepCommand(FwObject dialog, WizardState *s, ThemeRecord *t, int id, FwEvent *event);
+
+// The ignore check box: a date or time field ignores its empty values anyway (checked and
+// disabled); dot density has nothing to ignore; otherwise it shows the theme's setting.
+void RefreshIgnore(FwObject dialog, WizardState *s) {
+  ThemeRecord *t = s->record->theme;
+  char text[257] = "";
+  GetComboText(dialog, kFiField, text, sizeof text);
+  TableRecord *table = ChosenTable(dialog, s, kFiLayer);
+  unsigned tag = kTagNone;
+  for (int c = 0; table && table->columns && c < table->columnCount; ++c)
+    if (CompareNoCase(table->columns[c].name, text) == 0) tag = table->columns[c].type;
+  FwObject box = Ctl(dialog, kFiIgnore);
+  if (tag == kTagDate || tag == kTagTime || tag == kTagDateTime) {
+    SetCtlChecked(box, 1);
+    EnableWin(box, 0);
+    return;
+  }
+  EnableWin(box, t->themeType != kThemeDensity);
+  SetCtlChecked(box, GetIgnoreSet(t) ? 1 : 0);
+}
+
 int FieldStepProc(FwObject dialog, FwEvent *event) {
   auto *s = static_cast<WizardState *>(GetWinData(dialog));
   ThemeRecord *t = s->record->theme;
   if (event->code == kFwEventCreate) {
     CenterDialog(dialog);
     FillLayers(dialog, s, kFiLayer);
-    FillColumns(dialog, kFiField, ChosenTable(dialog, s, kFiLayer), t->themeType, false);
+    FillColumns(dialog, kFiField, ChosenTable(dialog, s, kFiLayer), t, false);
+    RefreshIgnore(dialog, s);
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
   const int id = static_cast<int>(event->param);
+  const int handled = FieldStepCommand(dialog, s, t, id, event);
+  if (FwObjectExists(dialog) && id != kFiHelp) RefreshIgnore(dialog, s);
+  return handled;
+}
+
+int FieldStepCommand(FwObject dialog, WizardState *s, ThemeRecord *t, int id, FwEvent *event) {
   switch (id) {
+    case kFiIgnore:
+      // Between no ignore value and the number 0, as the box now shows.
+      SetIgnoreNumber(t, IsCtlChecked(Ctl(dialog, kFiIgnore)) == 1 ? 1 : 0, 0);
+      s->record->fresh = 1;
+      return 0;
     case kFiLayer:
       if (event->a != kFwNotifySelChange) return 0;
-      FillColumns(dialog, kFiField, ChosenTable(dialog, s, kFiLayer), t->themeType, false);
+      FillColumns(dialog, kFiField, ChosenTable(dialog, s, kFiLayer), t, false);
       s->record->fresh = 1;
       return 0;
     case kFiField: s->record->fresh = 1; return 0;
@@ -259,7 +425,7 @@ int ChartStepProc(FwObject dialog, FwEvent *event) {
   if (event->code == kFwEventCreate) {
     CenterDialog(dialog);
     FillLayers(dialog, s, kCsLayer);
-    FillColumns(dialog, kCsSource, ChosenTable(dialog, s, kCsLayer), t->themeType, true);
+    FillColumns(dialog, kCsSource, ChosenTable(dialog, s, kCsLayer), t, true);
     FillTargets(dialog, s);
     return 0;
   }
@@ -268,7 +434,7 @@ int ChartStepProc(FwObject dialog, FwEvent *event) {
   switch (id) {
     case kCsLayer:
       if (event->a != kFwNotifySelChange) return 0;
-      FillColumns(dialog, kCsSource, ChosenTable(dialog, s, kCsLayer), t->themeType, true);
+      FillColumns(dialog, kCsSource, ChosenTable(dialog, s, kCsLayer), t, true);
       s->targets.clear();
       FillTargets(dialog, s);
       return 0;
@@ -361,8 +527,11 @@ int RunThemeWizard(FwObject window, MapWindowRecord *map) {
     const int s = RunStep(step, &state);
     if (s == kWizardFinish) {
       const int base = record.layerIndex;
-      result = ApplyThemeStatements(window, base, record.theme, 1) &&
-               RunThemeLegendStatement(window, base, record.theme, 1);
+      ThemeChangeSteps steps;
+      steps.shade = true;
+      steps.isNew = 1;
+      steps.legend = true;
+      result = ApplyThemeChange(window, base, record.theme, steps);
       if (result && !state.templateName.empty())
         if (TemplateList *list = GetTemplateList()) TouchTemplate(list, state.templateName.c_str());
       break;
@@ -372,6 +541,12 @@ int RunThemeWizard(FwObject window, MapWindowRecord *map) {
     if (s == kWizardBack) step = PreviousThemeWizardStep(step, type);
     else if (s == kWizardNext) step = NextThemeWizardStep(step, type);
   }
+  // The uses of templates are kept in the list file, whatever the wizard's end.
+  if (TemplateList *list = GetTemplateList()) {
+    const bool pending = GetErrorCode() != 0;
+    if (!SaveTemplateList(list) && !pending) ClearErrors();
+  }
+  if (state.preview) DestroyDrawTarget(state.preview);
   FreeThemeHandle(&record.theme);
   FreeThemeHandle(&record.backup);
   return result;

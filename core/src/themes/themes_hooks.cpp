@@ -4,6 +4,7 @@
 #include "app.h"
 #include "theme_dialogs.h"
 #include "cart_legend.h"
+#include "grid_theme_part.h"
 #include "theme_drawing.h"
 #include "theme_legend.h"
 #include "theme_layers.h"
@@ -12,6 +13,7 @@ namespace cv {
 
 void InstallThemesHooks() {
   InstallThemeLayers();
+  InstallGridThemePart();
   InstallThemeDrawing();
   InstallThemeLegendWindows();
   InstallThemeLegendWorkspace();

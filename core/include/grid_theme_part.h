@@ -1,0 +1,80 @@
+// The grid part of a grid theme (theme type 6): how the grid's cells are coloured (the
+// colour inflections, each a stop at a value or at a percentage of the grid's span, and
+// how they are spread), its display (contrast, brightness, greyscale; translucency is the
+// theme's alpha) and its relief shading. The grid engine that computes and draws grids
+// comes with rasters; until then the part lives on the theme record, where the grid styles
+// dialog edits it and from where the grid display statement is written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cv {
+
+struct ThemeRecord;
+
+constexpr int kGridMinInflections = 2;
+constexpr int kGridMaxInflections = 255;
+
+struct GridInflection {
+  double value = 0;     // in the grid's units
+  double percent = 0;   // of the span from the grid's minimum to its maximum
+  std::uint32_t color = 0;   // 0xRRGGBB
+};
+
+struct GridThemePart {
+  std::string interpolatorName;
+  double minValue = 0;
+  double maxValue = 0;
+  // 0 and 2 spread by percent, 1 and 3 by value; 2 and 3 once an inflection was edited.
+  std::uint8_t inflectionMethod = 0;
+  std::vector<GridInflection> inflections;
+  std::int16_t contrast = 50;     // 0..100
+  std::int16_t brightness = 50;   // 0..100
+  bool grayscale = false;
+  bool reliefOn = false;
+  double reliefHorizontal = 135;  // 0..360
+  double reliefVertical = 45;     // 0..360
+  double reliefScale = 50;        // 0..100
+  // What the grid engine says of the grid: it can compute relief shading for it, or its
+  // file carries relief already. Neither: relief shading cannot be switched on.
+  bool reliefComputable = false;
+  bool reliefFile = false;
+};
+
+// The part of a grid theme, made when missing (null for another kind of theme or memory).
+GridThemePart *GetGridPart(ThemeRecord *theme);
+const GridThemePart *GetGridPart(const ThemeRecord *theme);
+// A new grid theme with a part of five grey inflections over 0..100.
+ThemeRecord *NewGridTheme();
+// The themes layer's hooks for freeing, copying and counting grid parts (installed when
+// no other layer installed its own).
+void InstallGridThemePart();
+
+bool IsPercentMethod(int method);
+// The colour at a percentage or a value between the inflections (linear in each of red,
+// green and blue; the end colours beyond the ends).
+std::uint32_t GridColorAtPercent(const GridThemePart &part, double percent);
+std::uint32_t GridColorAtValue(const GridThemePart &part, double value);
+// The inflections anew for count stops (clamped to 2..255), evenly spread over the span
+// by the part's method, each taking the colour the old inflections gave its place; values
+// rounded to roundTo (0: not rounded).
+void RefreshGridInflections(GridThemePart *part, int count, double roundTo);
+// Puts the inflections in order after one was edited: by value for value methods (their
+// percentages computed again), else by percent (their values computed again).
+void NormaliseGridInflections(GridThemePart *part);
+// Inflection i takes the colour inflection count-1-i had.
+void ReverseGridInflectionColors(GridThemePart *part);
+// Translucency in percent, (255 - alpha) / 2.55, and back.
+int GetGridTranslucency(const ThemeRecord *theme);
+void SetGridTranslucency(ThemeRecord *theme, int percent);
+
+// The Set Map statement that shows a grid theme on layer number layer (1-based; prev
+// writes "Prev" and leaves the inflections out): its inflections, contrast, brightness,
+// alpha, greyscale and relief. window 0 names no window. Empty without a grid part.
+std::string WriteGridDisplayClause(std::uintptr_t window, const ThemeRecord *theme, int layer, bool prev);
+// The Relief Shade statement of the grid table named.
+std::string WriteReliefShadeStatement(const ThemeRecord *theme, const char *tableName);
+
+}  // namespace cv

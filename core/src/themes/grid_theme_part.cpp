@@ -1,0 +1,198 @@
+// The grid part of grid themes: its life with the theme record (made, copied and freed
+// through the theme hooks), the spread of its colour inflections and the statements that
+// give a grid layer its display.
+#include "grid_theme_part.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "theme_record.h"
+
+namespace cv {
+
+namespace {
+
+void FreePart(void *part) { delete static_cast<GridThemePart *>(part); }
+
+int CopyPart(void **destination, const void *source) {
+  auto *copy = new (std::nothrow) GridThemePart(*static_cast<const GridThemePart *>(source));
+  *destination = copy;
+  return copy != nullptr;
+}
+
+int CountInflections(const void *part) {
+  return static_cast<int>(static_cast<const GridThemePart *>(part)->inflections.size());
+}
+
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, double t) {
+  std::uint32_t out = 0;
+  for (int shift : {16, 8, 0}) {
+    const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+    const long c = std::lround(ca + (cb - ca) * t);
+    out |= static_cast<std::uint32_t>(std::clamp(c, 0L, 255L)) << shift;
+  }
+  return out;
+}
+
+// The colour at position x where position(i) gives each inflection's place (ascending).
+template <class Position>
+std::uint32_t ColorAt(const GridThemePart &part, double x, Position position) {
+  const auto &in = part.inflections;
+  if (in.empty()) return 0;
+  if (x <= position(in.front())) return in.front().color;
+  for (std::size_t i = 1; i < in.size(); ++i) {
+    const double a = position(in[i - 1]), b = position(in[i]);
+    if (x <= b) return b > a ? Mix(in[i - 1].color, in[i].color, (x - a) / (b - a)) : in[i].color;
+  }
+  return in.back().color;
+}
+
+double Span(const GridThemePart &part) { return part.maxValue - part.minValue; }
+
+double PercentOf(const GridThemePart &part, double value) {
+  return Span(part) != 0 ? (value - part.minValue) * 100.0 / Span(part) : 0;
+}
+
+double ValueOf(const GridThemePart &part, double percent) { return part.minValue + Span(part) * percent / 100.0; }
+
+std::string Number(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.12g ", v);
+  return text;
+}
+
+std::string Rgb(std::uint32_t c) {
+  char text[48];
+  std::snprintf(text, sizeof text, "RGB(%u, %u, %u) : ", (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+  return text;
+}
+
+}  // namespace
+
+GridThemePart *GetGridPart(ThemeRecord *theme) {
+  if (!theme || theme->themeType != kThemeGrid) return nullptr;
+  if (!theme->gridPart) theme->gridPart = new (std::nothrow) GridThemePart();
+  return static_cast<GridThemePart *>(theme->gridPart);
+}
+
+const GridThemePart *GetGridPart(const ThemeRecord *theme) {
+  if (!theme || theme->themeType != kThemeGrid) return nullptr;
+  return static_cast<const GridThemePart *>(theme->gridPart);
+}
+
+ThemeRecord *NewGridTheme() {
+  // A ranges theme's block serves as the record; the kind and the part are the grid's.
+  ThemeRecord *theme = NewRangesTheme();
+  if (!theme) return nullptr;
+  ResizeThemeBins(theme, 0);
+  theme->themeType = kThemeGrid;
+  GridThemePart *part = GetGridPart(theme);
+  if (!part) {
+    FreeThemeHandle(&theme);
+    return nullptr;
+  }
+  part->maxValue = 100;
+  const std::uint32_t greys[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
+  for (int i = 0; i < 5; ++i) part->inflections.push_back({25.0 * i, 25.0 * i, greys[i]});
+  return theme;
+}
+
+void InstallGridThemePart() {
+  ThemeHooks hooks = GetThemeHooks();
+  if (hooks.freeGridPart || hooks.copyGridPart) return;   // another layer keeps grid parts
+  hooks.freeGridPart = FreePart;
+  hooks.copyGridPart = CopyPart;
+  hooks.gridInflectionCount = CountInflections;
+  SetThemeHooks(hooks);
+}
+
+bool IsPercentMethod(int method) { return method == 0 || method == 2; }
+
+std::uint32_t GridColorAtPercent(const GridThemePart &part, double percent) {
+  return ColorAt(part, percent, [](const GridInflection &i) { return i.percent; });
+}
+
+std::uint32_t GridColorAtValue(const GridThemePart &part, double value) {
+  return ColorAt(part, value, [](const GridInflection &i) { return i.value; });
+}
+
+void RefreshGridInflections(GridThemePart *part, int count, double roundTo) {
+  if (!part) return;
+  count = std::clamp(count, kGridMinInflections, kGridMaxInflections);
+  const GridThemePart old = *part;
+  part->inflections.assign(static_cast<std::size_t>(count), GridInflection{});
+  for (int i = 0; i < count; ++i) {
+    GridInflection &in = part->inflections[static_cast<std::size_t>(i)];
+    const double at = 100.0 * i / (count - 1);
+    in.percent = at;
+    in.value = ValueOf(*part, at);
+    if (!IsPercentMethod(part->inflectionMethod) && roundTo > 0) {
+      in.value = std::round(in.value / roundTo) * roundTo;
+      in.percent = PercentOf(*part, in.value);
+    }
+    // The old ramp, stretched over the new stops.
+    const double first = old.inflections.empty() ? 0 : old.inflections.front().percent;
+    const double last = old.inflections.empty() ? 100 : old.inflections.back().percent;
+    in.color = GridColorAtPercent(old, first + (last - first) * i / (count - 1));
+  }
+}
+
+void NormaliseGridInflections(GridThemePart *part) {
+  if (!part) return;
+  auto &in = part->inflections;
+  if (IsPercentMethod(part->inflectionMethod)) {
+    for (GridInflection &i : in) i.value = ValueOf(*part, i.percent);
+    std::stable_sort(in.begin(), in.end(), [](const GridInflection &a, const GridInflection &b) { return a.percent < b.percent; });
+  } else {
+    for (GridInflection &i : in) i.percent = PercentOf(*part, i.value);
+    std::stable_sort(in.begin(), in.end(), [](const GridInflection &a, const GridInflection &b) { return a.value < b.value; });
+  }
+}
+
+void ReverseGridInflectionColors(GridThemePart *part) {
+  if (!part) return;
+  auto &in = part->inflections;
+  for (std::size_t i = 0, j = in.size(); i + 1 < j; ++i, --j) std::swap(in[i].color, in[j - 1].color);
+}
+
+int GetGridTranslucency(const ThemeRecord *theme) {
+  return theme ? static_cast<int>(std::lround((255 - theme->alpha) / 2.55)) : 0;
+}
+
+void SetGridTranslucency(ThemeRecord *theme, int percent) {
+  if (!theme) return;
+  percent = std::clamp(percent, 0, 100);
+  theme->alpha = static_cast<std::uint8_t>(std::lround(255 - percent * 2.55));
+}
+
+std::string WriteGridDisplayClause(std::uintptr_t window, const ThemeRecord *theme, int layer, bool prev) {
+  const GridThemePart *part = GetGridPart(theme);
+  if (!part) return std::string();
+  std::string s = "set map ";
+  if (window) s += "window " + std::to_string(window) + " ";
+  s += "layer ";
+  s += prev ? std::string("prev ") : std::to_string(layer) + " ";
+  if (!prev) {
+    const bool percent = IsPercentMethod(part->inflectionMethod);
+    s += "inflect " + std::to_string(part->inflections.size()) + " ";
+    if (percent) s += "by percent ";
+    s += "at ";
+    for (const GridInflection &in : part->inflections) s += Rgb(in.color) + Number(percent ? in.percent : in.value);
+    s += "round " + Number(theme->roundTo) + "# use " + std::to_string(part->inflectionMethod) + " # ";
+  }
+  s += "contrast " + std::to_string(part->contrast) + " brightness " + std::to_string(part->brightness) + " ";
+  s += "alpha " + std::to_string(theme->alpha) + " ";
+  s += std::string("grayscale ") + (part->grayscale ? "On" : "Off") + " relief " + (part->reliefOn ? "On" : "Off");
+  return s;
+}
+
+std::string WriteReliefShadeStatement(const ThemeRecord *theme, const char *tableName) {
+  const GridThemePart *part = GetGridPart(theme);
+  if (!part || !tableName) return std::string();
+  return std::string("relief shade grid ") + tableName + " horizontal " + std::to_string(std::lround(part->reliefHorizontal)) +
+         " vertical " + std::to_string(std::lround(part->reliefVertical)) + " scale " + Number(part->reliefScale);
+}
+
+}  // namespace cv

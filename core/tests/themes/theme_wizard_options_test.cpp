@@ -1,0 +1,208 @@
+// The wizard's template options and ignore box, answered by scripts: keep-labels brings
+// the template's legend title along or leaves it; match-values gives the template's styles
+// to the same values of the data (not to the same positions); the ignore box writes
+// Ignore 0 into the Shade statement, is forced for date fields and refused for dot density;
+// a template that cannot be read holds Next back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "default_directories.h"
+#include "error_stack.h"
+#include "fonts.h"
+#include "interpreter.h"
+#include "map_window.h"
+#include "open_tables.h"
+#include "platform/framework/fw_dialogs.h"
+#include "symbols.h"
+#include "test_support.h"
+#include "theme_dialogs.h"
+#include "theme_record.h"
+#include "theme_template_file.h"
+#include "theme_templates.h"
+#include "value.h"
+#include "window_registry.h"
+
+namespace {
+
+std::vector<std::string> g_wizOptEcho;
+void WizOptEcho(const char *text) { g_wizOptEcho.push_back(text); }
+
+int WizOptRun(const std::string &text) {
+  cv::ClearErrors();
+  cv::SetErrorReportMode(2);
+  const int ok = cv::RunStatementQuiet(text.c_str(), 0);
+  cv::ClearErrors();
+  return ok;
+}
+
+cv::FwDialogScript WizOptScript(unsigned id, const std::vector<cv::FwScriptStep> &steps) {
+  cv::FwDialogScript script{id, steps};
+  script.strict = true;
+  return script;
+}
+
+class ThemeWizardOptions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cv::InitUserFolders();
+    cv::InitFonts();
+    cv::LoadVectorSymbols();
+    const std::string data = cvtest::FreshFolder("wizard-options-data");
+    templates_ = cvtest::FreshFolder("wizard-options-templates") + "/";
+    cv::SetDefaultDirectory(cv::kTemplateFileKind, templates_.c_str());
+    cv::FreeTemplateList();
+    cv::SetTemplateDialogOptions(false, false);
+    ASSERT_EQ(WizOptRun("Open Table \"" + cvtest::CopyFixtureTable("world/countries", data) + "\""), 1);
+    ASSERT_EQ(WizOptRun("Open Table \"" + cvtest::CopyFixtureTable("us/states", data) + "\""), 1);
+    ASSERT_EQ(WizOptRun("Map From states, countries"), 1);
+    previous_ = cv::SetStatementEchoSink(WizOptEcho);
+  }
+  void TearDown() override {
+    cv::SetStatementEchoSink(previous_);
+    cv::SetTemplateDialogOptions(false, false);
+    cv::ClearScriptedDialogs();
+    cv::CloseAllAppWindows();
+    cv::CloseAllTables();
+    cv::FreeTemplateList();
+    cv::ClearErrors();
+    cvtest::TakeShownMessages();
+  }
+  cv::FwObject Map() { return cv::GetTopWindowOfType(cv::kWinMap); }
+  cv::ThemeRecord *Theme() {
+    cv::MapWindowRecord *map = cv::GetMapRecord(Map());
+    for (int i = 0; i < cv::GetMapLayerCount(map); ++i)
+      if (cv::GetMapLayer(map, i)->theme) return cv::GetMapLayer(map, i)->theme;
+    return nullptr;
+  }
+  std::vector<std::string> Create(const std::vector<cv::FwDialogScript> &scripts) {
+    g_wizOptEcho.clear();
+    for (const auto &s : scripts) cv::PushScriptedDialog(s);
+    EXPECT_EQ(WizOptRun("Run Menu Command 307"), 1);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << "a dialog did not open";
+    return g_wizOptEcho;
+  }
+  void RemoveTheme() {
+    cv::MapWindowRecord *map = cv::GetMapRecord(Map());
+    for (int i = 0; i < cv::GetMapLayerCount(map); ++i)
+      if (cv::GetMapLayer(map, i)->theme) ASSERT_EQ(WizOptRun("Remove Map Layer " + std::to_string(i + 1)), 1);
+  }
+  // An individual-values template of the states' names: Wyoming red, Texas green, with a
+  // legend title of its own.
+  void WriteValuesTemplate() {
+    ASSERT_EQ(WizOptRun("Shade states With name Values \"Wyoming\" Brush (2, 16711680, 16777215), "
+                        "\"Texas\" Brush (2, 65280, 16777215)"),
+              1);
+    ASSERT_EQ(WizOptRun("Set Legend Layer 1 Title \"Kept Title\""), 1);
+    cv::TemplateSaveOptions options;
+    options.saveLegend = options.saveLabels = options.saveValues = options.saveStyles = 1;
+    ASSERT_EQ(cv::WriteThemeTemplate("Two States", options, Theme()), 1);
+    RemoveTheme();
+    cv::FreeTemplateList();
+  }
+  std::vector<cv::FwDialogScript> ValuesRun(bool keep, bool match) {
+    return {WizOptScript(5050, {cv::FwValue(13, "on"), cv::FwValue(16, "Two States"), cv::FwValue(21, keep ? "on" : "off"),
+                                cv::FwValue(23, match ? "on" : "off"), cv::FwPress(5)}),
+            WizOptScript(5060, {cv::FwValue(8, "states"), cv::FwValue(9, "name"), cv::FwPress(5)}),
+            WizOptScript(5080, {cv::FwPress(1)})};
+  }
+  std::string templates_;
+  cv::StatementEchoSink previous_ = nullptr;
+};
+
+std::uint32_t WizOptBrushOf(const cv::ThemeRecord *t, const char *value) {
+  for (int i = 1; i <= t->rangeCount; ++i)
+    if (cv::IsStringTag(t->bins[i].minValue.tag) && std::string(cv::GetValueString(&t->bins[i].minValue)) == value)
+      return t->bins[i].styles.brush.foreColor & 0xFFFFFF;
+  return 0xFFFFFFFFu;
+}
+
+TEST_F(ThemeWizardOptions, MatchValuesAndKeepLabels) {
+  WriteValuesTemplate();
+  const struct {
+    bool keep, match;
+  } cases[] = {{false, false}, {true, true}, {false, true}};
+  for (const auto &c : cases) {
+    const auto echoed = Create(ValuesRun(c.keep, c.match));
+    ASSERT_EQ(echoed.size(), 2u) << c.keep << c.match;
+    cv::ThemeRecord *t = Theme();
+    ASSERT_NE(t, nullptr);
+    ASSERT_GT(t->rangeCount, 40);
+    if (c.match) {
+      EXPECT_EQ(WizOptBrushOf(t, "Wyoming"), 0xFF0000u) << echoed[0];
+      EXPECT_EQ(WizOptBrushOf(t, "Texas"), 0x00FF00u) << echoed[0];
+    } else {
+      EXPECT_NE(WizOptBrushOf(t, "Wyoming"), 0xFF0000u) << echoed[0];
+    }
+    EXPECT_EQ((t->legendFlags & cv::kLegendTitleExplicit) != 0, c.keep);
+    EXPECT_EQ(echoed[1].find("Kept Title") != std::string::npos, c.keep) << echoed[1];
+    RemoveTheme();
+  }
+}
+
+// The ignore box: on writes Ignore 0; a date field forces it (the box cannot be changed);
+// dot density cannot ignore.
+TEST_F(ThemeWizardOptions, IgnoreBox) {
+  auto echoed = Create({WizOptScript(5050, {cv::FwValue(8, "on"), cv::FwPress(5)}),
+                        WizOptScript(5060, {cv::FwValue(8, "countries"), cv::FwValue(9, "area_deg"), cv::FwValue(10, "on"),
+                                            cv::FwPress(5)}),
+                        WizOptScript(5080, {cv::FwPress(1)})});
+  ASSERT_EQ(echoed.size(), 2u);
+  EXPECT_NE(echoed[0].find("ignore 0"), std::string::npos) << echoed[0];
+  EXPECT_TRUE(cv::GetIgnoreSet(Theme()));
+  RemoveTheme();
+  echoed = Create({WizOptScript(5050, {cv::FwValue(8, "on"), cv::FwPress(5)}),
+                   WizOptScript(5060, {cv::FwValue(8, "countries"), cv::FwValue(9, "area_deg"), cv::FwPress(5)}),
+                   WizOptScript(5080, {cv::FwPress(1)})});
+  ASSERT_EQ(echoed.size(), 2u);
+  EXPECT_EQ(echoed[0].find("ignore"), std::string::npos) << echoed[0];
+  RemoveTheme();
+  // A disabled box cancels a strict script's dialog: nothing is made.
+  for (int type : {cv::kThemeRanges, cv::kThemeDensity}) {
+    const char *field = type == cv::kThemeRanges ? "founded" : "area_deg";
+    echoed = Create({WizOptScript(5050, {cv::FwValue(8 + type, "on"), cv::FwPress(5)}),
+                     WizOptScript(5060, {cv::FwValue(8, "countries"), cv::FwValue(9, field), cv::FwValue(10, "off")})});
+    EXPECT_TRUE(echoed.empty()) << type;
+    EXPECT_EQ(Theme(), nullptr) << type;
+  }
+}
+
+// A template that cannot be read: the notice shows and Next stays disabled.
+TEST_F(ThemeWizardOptions, UnreadableTemplateHoldsNextBack) {
+  WriteValuesTemplate();
+  // Listed while whole, damaged afterwards.
+  cv::TemplateList *list = cv::GetTemplateList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(cv::FindTemplateEntry(list, "Two States", nullptr));
+  std::string bytes = cvtest::ReadWhole(templates_ + "Two States.thm");
+  ASSERT_GT(bytes.size(), 20u);
+  bytes.resize(12);   // the header and a record cut short
+  cvtest::WriteWhole(templates_ + "Two States.thm", bytes);
+  // Next is disabled: the strict script's press cancels step 1 and step 2 never opens.
+  g_wizOptEcho.clear();
+  cv::PushScriptedDialog(WizOptScript(5050, {cv::FwValue(13, "on"), cv::FwValue(16, "Two States"), cv::FwPress(5)}));
+  cv::PushScriptedDialog(WizOptScript(5060, {cv::FwPress(2)}));
+  EXPECT_EQ(WizOptRun("Run Menu Command 307"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 1u);
+  EXPECT_TRUE(g_wizOptEcho.empty());
+}
+
+// With no template in the folder the first step offers to install the default templates;
+// once installed one of them can be chosen at once.
+TEST_F(ThemeWizardOptions, InstallsTheDefaultTemplatesFromTheFirstStep) {
+  const auto echoed = Create({WizOptScript(5050, {cv::FwValue(8, "on"), cv::FwPress(20), cv::FwValue(16, "Region Ranges Default"),
+                                                  cv::FwPress(5)}),
+                              WizOptScript(5060, {cv::FwValue(8, "states"), cv::FwValue(9, "area_sqdeg"), cv::FwPress(5)}),
+                              WizOptScript(5080, {cv::FwPress(1)})});
+  ASSERT_EQ(echoed.size(), 2u);
+  int type = -1;
+  EXPECT_EQ(cv::OpenTemplateFile("Region Ranges Default", &type), 1);
+  EXPECT_EQ(cv::OpenTemplateFile("Grid Rainbow Default", &type), 1);
+  ASSERT_NE(Theme(), nullptr);
+  EXPECT_EQ(Theme()->rangeCount, 4) << echoed[0];   // the template's four ranges
+  // The list file is written back with the template's use.
+  EXPECT_NE(cvtest::ReadWhole(templates_ + "ThemeTemplate.LST").find("Region Ranges Default\t"), std::string::npos);
+}
+
+}  // namespace
