@@ -97,8 +97,13 @@ struct CartLegendRecord {
   std::int32_t styleSize = kCartSmall;
   std::int32_t columns = 1, lines = 1;
   bool scrollbars = true;
+  bool autoscroll = false, smartPan = false;   // window settings kept for the workspace
   bool redrawOff = false;
   bool changed = false;
+  // The frame the select tool picked (0-based, -1 none), and a press being dragged.
+  int selected = -1;
+  bool pressed = false;
+  int pressX = 0, pressY = 0, dragX = 0, dragY = 0;
   CartFrameDefaults defaults;
   std::vector<std::unique_ptr<CartFrame>> frames;
   int widestSample = 0, widestGap = 0;   // legend-wide maxima of the last measuring
@@ -197,9 +202,27 @@ void CartLegendExtent(const CartLegendRecord *r, double *left, double *top, doub
 // Draws the frames into target with the extent's top-left at origin, at the output's
 // resolution.
 void PaintCartLegend(FwObject target, const CartLegendRecord *r, int originX, int originY);
+// The box a style row's sample (row 1-based) fills in the legend area, in inches (y
+// upwards): a region or collection sample fills it, a line sample runs across its middle,
+// a symbol stands at its centre. False for a theme frame or a row the frame lacks.
+bool CartRowSampleBox(const CartLegendRecord *r, const CartFrame *f, int row, double *left, double *top,
+                      double *right, double *bottom);
 // Writes a legend as the statements that make it again (its map the front map window).
 int WriteCartLegendStatements(FwObject legend, std::string *out);
 
+// The frame under a client point of the legend window (0-based), -1 when none.
+int CartFrameAt(const CartLegendRecord *r, int x, int y);
+// Moves a frame by a distance in inches (y upwards), kept inside the legend area; the
+// legend becomes custom and changed. Laid out and redrawn.
+void MoveCartFrameBy(FwObject legend, int frame, double dx, double dy);
+// The mouse in a legend window: with the select tool a press picks the frame under it
+// (command 1904 follows), a drag moves it, a double-click opens its properties. 1 when
+// the event was taken.
+int HandleCartLegendMouse(FwObject legend, CartLegendRecord *r, WindowEvent *event);
+// The menus while a legend window is in front: the legend commands on, the row, object
+// and map commands off, only the select and pointer tools; command 1901 says whether it
+// edits a frame or the window.
+void UpdateCartLegendMenus(FwObject legend, const CartLegendRecord *r);
 void InstallCartLegendWindows();
 void InstallCartLegendFunctions();
 void InstallCartLegendWorkspace();
@@ -208,5 +231,8 @@ void InstallCartLegendCommands();
 // The legend wizard over a map (a new legend) or a legend (frames for more of its map's
 // layers): 1 when it ran.
 int RunCartLegendWizard(FwObject window);
+// The question before a changed legend closes, and the legends among the work Close All
+// and the exit warn about.
+void InstallCartLegendClosePrompt();
 
 }  // namespace cv

@@ -126,6 +126,9 @@ int ConfirmMapWindowClose(FwObject window, MapWindowRecord *map);
 // 3931) when the layer's going loses work (the cosmetic objects of a map it is the last
 // table of); *asked set when it was shown. 1 to go on.
 int ConfirmRemoveLayer(FwObject window, MapWindowRecord *map, LayerRecord *layer, int *asked);
+// The warning before window work is lost (dialog 3622 with the text and caption given):
+// 1 to go on (a workspace was saved, or the user accepts the loss), 0 to keep the work.
+int ConfirmWindowWorkLoss(unsigned text, unsigned caption);
 // Menu command 104: Close All with the close-all flag set (keep-open tables stay).
 int RunCloseAllCommand();
 

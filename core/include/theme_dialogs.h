@@ -81,6 +81,9 @@ int GetPreviewRedraw();
 // cannot be set up from its data, the dialog cannot be shown). Cancel puts the backup
 // back in the theme's place.
 int CustomiseTheme(ThemeWizardRecord *record);
+// Customises the theme of one layer of a map (dialog 5080 on a copy) and runs the Shade and
+// Set Legend statements of what changed. 1 when it ran or the user cancelled.
+int CustomiseLayerTheme(FwObject window, MapWindowRecord *map, int layerIndex);
 
 // The legend order dialog (5082) over a copy of the theme; 1 when OK stored a custom
 // order into the theme.

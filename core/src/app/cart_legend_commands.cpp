@@ -1,6 +1,8 @@
-// The commands of a cartographic legend window that run dialogs: the legend properties
-// (1902: refresh, arrangement, alignment, sample size) and the frame properties (1901:
-// titles, fonts, border and row texts of a style frame). Each dialog ends with the
+// The commands of a cartographic legend window: the legend properties (1902: refresh,
+// arrangement, alignment, sample size), the properties of the picked frame (1901: titles,
+// fonts, border and row texts of a style frame, the theme of a theme frame; the window's
+// title, scroll bars, Autoscroll and Smart Pan when no frame is picked) and removing the
+// picked frame (1904). Each dialog ends with the
 // statement it composes (Set Cartographic Legend, Alter Cartographic Frame), run as a
 // typed statement so that it can be recorded; nothing is run when nothing changed.
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "platform/framework/fw_dialogs.h"
 #include "res_string.h"
 #include "statement_files.h"
+#include "theme_dialogs.h"
 #include "style_dialogs.h"
 #include "style_clause.h"
 #include "window_registry.h"
@@ -38,6 +41,9 @@ using cart_legend_text::Quote;
 constexpr long kCmdFrameProperties = 1901;
 constexpr long kCmdLegendProperties = 1902;
 constexpr long kCmdLegendWizard = 1903;
+constexpr long kCmdRemoveFrame = 1904;
+constexpr unsigned kWindowPropertiesDialog = 6830;
+constexpr unsigned kTextDefaultLegendTitle = 4100;
 constexpr unsigned kLegendPropertiesDialog = 6840;
 constexpr unsigned kFramePropertiesDialog = 6820;
 constexpr unsigned kMsgWholeNumber = 3091;
@@ -308,14 +314,88 @@ std::string AlterFrameText(FwObject legend, int frame, const FrameEdit &was, con
          std::to_string(frame + 1) + s;
 }
 
-// The frame the command acts on: the first frame (the legend window has no selection of
-// its own frames yet).
-int RunFrameProperties(FwObject legend, CartLegendRecord *r) {
-  if (r->frames.empty()) return 1;
-  const CartFrame *f = r->frames[0].get();
-  if (IsCartThemeFrame(f)) {
-    PostError(4, kMsgStatementNotAvailable, "Customise theme from a legend frame", nullptr);
+// ---- Window properties ------------------------------------------------------------------------------
+
+enum WindowPropertiesControl : int { kWpTitle = 10, kWpScrollbars = 20, kWpAutoscroll = 30, kWpSmartPan = 40 };
+
+struct WindowEdit {
+  std::string title;
+  bool scrollbars = true, autoscroll = false, smartPan = false;
+  bool accepted = false;
+};
+
+int WindowPropertiesProc(FwObject dialog, FwEvent *event) {
+  auto *e = static_cast<WindowEdit *>(GetWinData(dialog));
+  if (event->code == kFwEventCreate) {
+    CenterDialog(dialog);
+    LimitDialogText(dialog, kWpTitle, 100);
+    SetDialogText(dialog, kWpTitle, e->title.c_str());
+    SetCtlChecked(Ctl(dialog, kWpScrollbars), e->scrollbars);
+    SetCtlChecked(Ctl(dialog, kWpAutoscroll), e->autoscroll);
+    SetCtlChecked(Ctl(dialog, kWpSmartPan), e->smartPan);
     return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  const int id = static_cast<int>(event->param);
+  if (id == 1) {
+    char text[101] = "";
+    GetDialogText(dialog, kWpTitle, text, sizeof text);
+    e->title = text;
+    e->scrollbars = Checked(dialog, kWpScrollbars);
+    e->autoscroll = Checked(dialog, kWpAutoscroll);
+    e->smartPan = Checked(dialog, kWpSmartPan);
+    e->accepted = true;
+    CloseDialogWindow(dialog);
+  } else if (id == 2) {
+    CloseDialogWindow(dialog);
+  }
+  return 0;
+}
+
+const char *OnOff(bool on) { return on ? "On" : "Off"; }
+
+// Set Window with the clauses of what changed; empty when nothing did.
+std::string SetWindowText(FwObject legend, const WindowEdit &was, const WindowEdit &now) {
+  std::string s;
+  if (!StringsEqualNoCase(was.title.c_str(), now.title.c_str())) {
+    s += " Title ";
+    s += StringsEqualNoCase(now.title.c_str(), LoadResString(kTextDefaultLegendTitle)) ? " Default " : Quote(now.title);
+  }
+  if (was.scrollbars != now.scrollbars) s += std::string(" ScrollBars ") + OnOff(now.scrollbars);
+  if (was.autoscroll != now.autoscroll) s += std::string(" Autoscroll ") + OnOff(now.autoscroll);
+  if (was.smartPan != now.smartPan) s += std::string(" Smart Pan ") + OnOff(now.smartPan);
+  if (s.empty()) return s;
+  return "Set Window " + std::to_string(static_cast<long long>(legend)) + s;
+}
+
+int RunWindowProperties(FwObject legend, CartLegendRecord *r) {
+  WindowEdit was;
+  char title[kWindowTitleSize] = "";
+  GetWinText(legend, title, sizeof title);
+  was.title = title;
+  was.scrollbars = r->scrollbars;
+  was.autoscroll = r->autoscroll;
+  was.smartPan = r->smartPan;
+  WindowEdit now = was;
+  RunDialog(kDialogKindModal, kWindowPropertiesDialog, kDialogStyle, WindowPropertiesProc, &now);
+  if (!now.accepted) return 1;
+  const std::string text = SetWindowText(legend, was, now);
+  if (text.empty()) return 1;
+  if (!StringsEqualNoCase(was.title.c_str(), now.title.c_str())) r->changed = true;
+  return RunStatementText(text.c_str(), 1);
+}
+
+// The picked frame's properties: a style frame's own dialog, a theme frame's theme
+// customised; with no frame picked, the window's properties.
+int RunFrameProperties(FwObject legend, CartLegendRecord *r) {
+  if (r->selected < 0 || r->selected >= static_cast<int>(r->frames.size())) return RunWindowProperties(legend, r);
+  const int frame = r->selected;
+  const CartFrame *f = r->frames[static_cast<std::size_t>(frame)].get();
+  if (IsCartThemeFrame(f)) {
+    MapWindowRecord *map = r->map && IsWindowInList(r->map) ? GetMapRecord(r->map) : nullptr;
+    const int layer = map ? GetMapLayerIndex(map, f->source) : -1;
+    if (layer < 0) return 1;
+    return CustomiseLayerTheme(r->map, map, layer);
   }
   FrameEdit was;
   was.title = f->title;
@@ -329,8 +409,14 @@ int RunFrameProperties(FwObject legend, CartLegendRecord *r) {
   FrameEdit now = was;
   RunDialog(kDialogKindModal, kFramePropertiesDialog, kDialogStyle, FramePropertiesProc, &now);
   if (!now.accepted) return 1;
-  const std::string text = AlterFrameText(legend, 0, was, now);
+  const std::string text = AlterFrameText(legend, frame, was, now);
   return text.empty() ? 1 : RunStatementText(text.c_str(), 1);
+}
+
+// Command 1904: the picked frame goes (the window closes with its last frame).
+int RemovePickedFrame(FwObject legend, CartLegendRecord *r) {
+  if (r->selected < 0 || r->selected >= static_cast<int>(r->frames.size())) return PostMenuCommandNotAvailable(kCmdRemoveFrame);
+  return RemoveCartFrames(legend, {r->selected});
 }
 
 int (*g_previousMenuCommand)(long id) = nullptr;
@@ -340,10 +426,12 @@ int RunCartLegendMenuCommand(long id) {
     FwObject window = GetFrontWindow();
     if (GetCartLegendRecord(window) || GetMapRecord(window)) return RunCartLegendWizard(window);
   }
-  if (id == kCmdLegendProperties || id == kCmdFrameProperties) {
+  if (id == kCmdLegendProperties || id == kCmdFrameProperties || id == kCmdRemoveFrame) {
     FwObject window = GetFrontWindow();
-    if (CartLegendRecord *r = GetCartLegendRecord(window))
-      return id == kCmdLegendProperties ? RunLegendProperties(window, r) : RunFrameProperties(window, r);
+    if (CartLegendRecord *r = GetCartLegendRecord(window)) {
+      if (id == kCmdLegendProperties) return RunLegendProperties(window, r);
+      return id == kCmdFrameProperties ? RunFrameProperties(window, r) : RemovePickedFrame(window, r);
+    }
   }
   return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
 }
@@ -351,6 +439,7 @@ int RunCartLegendMenuCommand(long id) {
 }  // namespace
 
 void InstallCartLegendCommands() {
+  InstallCartLegendClosePrompt();
   ProgramControlHooks hooks = GetProgramControlHooks();
   if (hooks.runMenuCommand == RunCartLegendMenuCommand) return;
   g_previousMenuCommand = hooks.runMenuCommand;

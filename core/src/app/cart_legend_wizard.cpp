@@ -1,7 +1,7 @@
 // The cartographic legend wizard (command 1903): for the map in front a new legend, for a
 // legend in front frames for more of its map's layers. Three pages: the layers to frame
 // (6800), the legend's window and frame defaults (6810), each frame's title, subtitle and
-// style column (6850). Finish composes Create Cartographic Legend or Add Cartographic
+// styles and row label (6850, where they may also be kept in the table's metadata). Finish composes Create Cartographic Legend or Add Cartographic
 // Frame and runs it as a typed statement.
 
 #include "text_style_dialog.h"
@@ -28,7 +28,10 @@
 #include "statement_files.h"
 #include "style_clause.h"
 #include "style_dialogs.h"
+#include "table_metadata.h"
 #include "table_record.h"
+#include "update_column_dialog.h"
+#include "list_pair_chooser.h"
 #include "window_registry.h"
 
 namespace cv {
@@ -43,10 +46,17 @@ using cart_legend_text::Quote;
 constexpr long kCmdLegendWizard = 1903;
 constexpr unsigned kPageLayers = 6800, kPageLegend = 6810, kPageFrames = 6850;
 constexpr unsigned kTextDefaultTitle = 4100, kTextNoLayers = 4101, kTextNoMoreLayers = 4122;
+constexpr unsigned kTextDefaultLabel = 4130, kTextUpdateColumn = 2038, kTextExpression = 2041;
+constexpr unsigned kTextObjectStyles = 6043, kMsgMetadataNotStored = 1467, kUpdateColumnTitle = 2058;
+enum FramesPageControl : int {
+  kFrLayers = 10, kFrTitle = 12, kFrSubtitle = 13, kFrCatalog = 14, kFrObjects = 15, kFrByColumn = 16,
+  kFrColumn = 20, kFrLabel = 21, kFrStore = 22,
+};
 
 struct LayerSettings {
-  std::string title, subtitle, column;
-  std::uint32_t flags = 0;   // 1 title set, 2 subtitle set, 4 column set
+  std::string title, subtitle, column, label;
+  std::uint32_t flags = 0;   // 1 title set, 2 subtitle set, 4 styles and label set
+  bool filled = false;       // the table's legend settings were read once
 };
 
 struct Wizard {
@@ -212,43 +222,94 @@ LayerSettings *Selected(Wizard *w) {
   return &w->layers[static_cast<std::size_t>(w->chosen[static_cast<std::size_t>(w->selected)])];
 }
 
+LayerRecord *SelectedLayer(Wizard *w) {
+  MapWindowRecord *map = GetMapRecord(w->map);
+  return map && Selected(w) ? GetMapLayer(map, w->chosen[static_cast<std::size_t>(w->selected)]) : nullptr;
+}
+
+bool IsDefaultLabel(const std::string &label) {
+  return label.empty() || StringsEqualNoCase(label.c_str(), LoadResString(kTextDefaultLabel));
+}
+
+bool ReadLegendKey(LayerRecord *layer, const char *key, std::string *out) {
+  char value[257] = "";
+  if (!layer || !layer->table || !GetTableMetadata(layer->table, key, sizeof value, value)) {
+    ClearErrors();
+    return false;
+  }
+  *out = value;
+  return true;
+}
+
+// A style layer's styles column and row label from its table's legend settings, once.
+void FillFromTable(LayerRecord *layer, LayerSettings *s) {
+  if (s->filled || !layer || layer->theme) return;
+  s->filled = true;
+  if (s->flags & 4) return;
+  std::string column, label;
+  if (ReadLegendKey(layer, "\\Legend\\Column", &column) &&
+      !StringsEqualNoCase(column.c_str(), LoadResString(kTextObjectStyles)))
+    s->column = column;
+  s->label = ReadLegendKey(layer, "\\Legend\\Label", &label) && !label.empty() ? label : LoadResString(kTextDefaultLabel);
+  s->flags |= 4;
+}
+
+// The label choices: the table's columns, the default label, a new column made by Update
+// Column, an expression; the current label shown.
+void FillLabelCombo(FwObject dialog, const LayerRecord *layer, const LayerSettings *s) {
+  FwObject combo = Ctl(dialog, kFrLabel);
+  ClearList(combo);
+  const bool theme = !layer || layer->theme;
+  if (!theme && layer->table)
+    for (int c = 0; c < layer->table->columnCount; ++c) AddListItem(combo, -1, layer->table->columns[c].name);
+  if (!theme) {
+    for (unsigned id : {kTextDefaultLabel, kTextUpdateColumn, kTextExpression}) AddListItem(combo, -1, LoadResString(id));
+    SetDialogText(dialog, kFrLabel, s && !s->label.empty() ? s->label.c_str() : LoadResString(kTextDefaultLabel));
+  }
+  EnableWin(combo, !theme);
+}
+
 void ShowFrame(FwObject dialog, Wizard *w) {
   LayerSettings *s = Selected(w);
-  MapWindowRecord *map = GetMapRecord(w->map);
-  const LayerRecord *layer = map && s ? GetMapLayer(map, w->chosen[static_cast<std::size_t>(w->selected)]) : nullptr;
-  SetDialogText(dialog, 12, s ? s->title.c_str() : "");
-  SetDialogText(dialog, 13, s ? s->subtitle.c_str() : "");
-  FwObject combo = Ctl(dialog, 20);
+  LayerRecord *layer = SelectedLayer(w);
+  FillFromTable(layer, s);
+  SetDialogText(dialog, kFrTitle, s ? s->title.c_str() : "");
+  SetDialogText(dialog, kFrSubtitle, s ? s->subtitle.c_str() : "");
+  FwObject combo = Ctl(dialog, kFrColumn);
   ClearList(combo);
   const bool theme = layer && layer->theme;
-  // A theme frame shows the theme's legend: no styles of its own.
-  EnableWin(Ctl(dialog, 15), !theme);
-  EnableWin(Ctl(dialog, 16), !theme);
+  // A theme frame shows the theme's legend: no styles of its own. Styles from a map
+  // catalog need a live server table, which a legend layer never is here.
+  EnableWin(Ctl(dialog, kFrCatalog), 0);
+  EnableWin(Ctl(dialog, kFrObjects), !theme);
+  EnableWin(Ctl(dialog, kFrByColumn), !theme);
+  EnableWin(Ctl(dialog, kFrStore), !theme && layer && layer->table);
   const bool byColumn = s && !theme && !s->column.empty();
-  CheckRadioInGroup(dialog, byColumn ? 16 : 15, 15, 16);
+  CheckRadioInGroup(dialog, byColumn ? kFrByColumn : kFrObjects, kFrObjects, kFrByColumn);
   if (!theme && layer && layer->table) {
     for (int c = 0; c < layer->table->columnCount; ++c) AddListItem(combo, -1, layer->table->columns[c].name);
   }
-  if (byColumn) SetDialogText(dialog, 20, s->column.c_str());
+  if (byColumn) SetDialogText(dialog, kFrColumn, s->column.c_str());
   EnableWin(combo, byColumn);
+  FillLabelCombo(dialog, layer, s);
 }
 
 void ReadFrame(FwObject dialog, Wizard *w) {
   LayerSettings *s = Selected(w);
   if (!s) return;
   char text[257] = "";
-  GetDialogText(dialog, 12, text, sizeof text);
+  GetDialogText(dialog, kFrTitle, text, sizeof text);
   if (text != s->title) {
     s->title = text;
     s->flags |= 1;
   }
-  GetDialogText(dialog, 13, text, sizeof text);
+  GetDialogText(dialog, kFrSubtitle, text, sizeof text);
   if (text != s->subtitle) {
     s->subtitle = text;
     s->flags |= 2;
   }
-  if (Checked(dialog, 16)) {
-    GetDialogText(dialog, 20, text, 32);
+  if (Checked(dialog, kFrByColumn)) {
+    GetDialogText(dialog, kFrColumn, text, 32);
     if (text[0] && text != s->column) {
       s->column = text;
       s->flags |= 4;
@@ -257,13 +318,73 @@ void ReadFrame(FwObject dialog, Wizard *w) {
     s->column.clear();
     s->flags |= 4;
   }
+  if (IsWinEnabled(Ctl(dialog, kFrLabel))) {
+    GetDialogText(dialog, kFrLabel, text, sizeof text);
+    // The two actions of the list are not labels.
+    if (text[0] && !StringsEqualNoCase(text, LoadResString(kTextUpdateColumn)) &&
+        !StringsEqualNoCase(text, LoadResString(kTextExpression)) && text != s->label) {
+      s->label = text;
+      s->flags |= 4;
+    }
+  }
+}
+
+// A label chosen from the list: an expression built, a column made by Update Column, or
+// the item as it stands.
+void LabelChosen(FwObject dialog, Wizard *w) {
+  LayerSettings *s = Selected(w);
+  LayerRecord *layer = SelectedLayer(w);
+  if (!s || !layer || !layer->table) return;
+  char text[257] = "";
+  GetDialogText(dialog, kFrLabel, text, sizeof text);
+  if (StringsEqualNoCase(text, LoadResString(kTextExpression))) {
+    char expression[257] = "";
+    if (!IsDefaultLabel(s->label)) std::snprintf(expression, sizeof expression, "%s", s->label.c_str());
+    TableRecord *tables[1] = {layer->table};
+    if (EditExpression(expression, sizeof expression, tables, 1, 0) && expression[0]) {
+      s->label = expression;
+      s->flags |= 4;
+    }
+  } else if (StringsEqualNoCase(text, LoadResString(kTextUpdateColumn))) {
+    std::string column;
+    if (RunUpdateColumnDialog(layer->table->name, kValueAny, &column, kUpdateColumnTitle) && !column.empty()) {
+      s->label = column;
+      s->flags |= 4;
+    }
+  } else {
+    return;
+  }
+  FillLabelCombo(dialog, layer, s);
+}
+
+// Button 22: the layer's frame settings kept in its table's metadata, so that later
+// legends of the table start from them.
+void StoreInTable(FwObject dialog, Wizard *w) {
+  ReadFrame(dialog, w);
+  LayerSettings *s = Selected(w);
+  LayerRecord *layer = SelectedLayer(w);
+  if (!s || !layer || !layer->table || layer->theme) return;
+  const bool byColumn = !s->column.empty();
+  const std::pair<const char *, std::string> keys[] = {
+      {"\\Legend\\Title", s->title},
+      {"\\Legend\\Subtitle", s->subtitle},
+      {"\\Legend\\Column", byColumn ? s->column : std::string(LoadResString(kTextObjectStyles))},
+      {"\\Legend\\StylesFrom", byColumn ? "ColumnStyles" : "MapStyles"},
+      {"\\Legend\\Label", IsDefaultLabel(s->label) ? std::string() : s->label},
+  };
+  for (const auto &key : keys)
+    if (!SetTableMetadata(layer->table, key.first, key.second.c_str())) {
+      ClearErrors();
+      ShowMessage("%s", LoadResString(kMsgMetadataNotStored));
+      return;
+    }
 }
 
 int FramesPageProc(FwObject dialog, FwEvent *event) {
   auto *w = static_cast<Wizard *>(GetWinData(dialog));
   if (event->code == kFwEventCreate) {
     CenterDialog(dialog);
-    FwObject list = Ctl(dialog, 10);
+    FwObject list = Ctl(dialog, kFrLayers);
     ClearList(list);
     for (int c : w->chosen) AddListItem(list, -1, LayerLabel(w, c).c_str());
     w->selected = w->chosen.empty() ? -1 : 0;
@@ -274,13 +395,17 @@ int FramesPageProc(FwObject dialog, FwEvent *event) {
   if (event->code != kFwEventCommand) return 0;
   const int id = static_cast<int>(event->param);
   switch (id) {
-    case 10:
+    case kFrLayers:
       if (event->a != kFwNotifySelChange) break;
       ReadFrame(dialog, w);
-      w->selected = GetListSelIndex(Ctl(dialog, 10));
+      w->selected = GetListSelIndex(Ctl(dialog, kFrLayers));
       ShowFrame(dialog, w);
       break;
-    case 15: case 16: EnableWin(Ctl(dialog, 20), id == 16); break;
+    case kFrObjects: case kFrByColumn: EnableWin(Ctl(dialog, kFrColumn), id == kFrByColumn); break;
+    case kFrLabel:
+      if (event->a == kFwNotifySelChange) LabelChosen(dialog, w);
+      break;
+    case kFrStore: StoreInTable(dialog, w); break;
     case 1: case 4:
       ReadFrame(dialog, w);
       return EndPage(dialog, w, id);
@@ -313,7 +438,11 @@ std::string WizardStatement(const Wizard &w) {
     s += " Frame From Layer " + std::to_string(c + 1);
     if (l.flags & 1) s += " Title " + Quote(l.title);
     if (l.flags & 2) s += " Subtitle " + Quote(l.subtitle);
-    if ((l.flags & 4) && !l.column.empty()) s += " Using Column " + l.column;
+    if (l.flags & 4) {
+      s += " Using";
+      if (!l.column.empty()) s += " Column " + l.column;
+      s += IsDefaultLabel(l.label) ? " Label Default" : " Label " + l.label;
+    }
   }
   return s;
 }

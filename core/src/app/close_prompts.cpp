@@ -210,6 +210,8 @@ int ConfirmWindowClose(FwObject window) {
 
 }  // namespace
 
+int ConfirmWindowWorkLoss(unsigned text, unsigned caption) { return ConfirmWorkLoss(text, caption); }
+
 int GetExitGuard() { return g_exitGuard; }
 void SetExitGuard(int value) { g_exitGuard = value; }
 void SetDiscardWithoutPrompt(int on) { g_discardWithoutPrompt = on; }

@@ -5,6 +5,8 @@
 
 #include "builtin_table.h"
 #include "cart_legend.h"
+#include "coordsys.h"
+#include "object_values.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "theme_record.h"
@@ -80,6 +82,83 @@ int StorePen(Value *slot, const PenStyle &pen) {
   return 1;
 }
 
+// The legend area's system: a non-earth plane in inches, as the frames are placed.
+bool LegendAreaSystem(CoordSys *cs, int *index) {
+  return CoordSysFromClauseText(cs, "CoordSys NonEarth Units \"in\" Bounds (0, 0) (600, 600)", 1) &&
+         FindOrAddCoordSys(cs, index);
+}
+
+ObjectHandle SampleRect(const CoordSys &cs, double l, double t, double rt, double b, const StyleEntry &s) {
+  ObjectHandle h = MakeSimpleObject(kObjRect, {l, b}, {rt, t}, &cs);
+  if (h) {
+    h->pen = s.borderPen;
+    h->brush = s.brush;
+  }
+  return h;
+}
+
+ObjectHandle SampleLine(const CoordSys &cs, double l, double rt, double y, const StyleEntry &s) {
+  ObjectHandle h = MakeSimpleObject(kObjLine, {l, y}, {rt, y}, &cs);
+  if (h) h->pen = s.linePen;
+  return h;
+}
+
+ObjectHandle SamplePoint(const CoordSys &cs, double x, double y, const StyleEntry &s) {
+  ObjectHandle h = MakeSimpleObject(kObjPoint, {x, y}, {x, y}, &cs);
+  if (h) h->u.point.symbol = s.symbol;
+  return h;
+}
+
+// The row's sample as the frame shows it: a rectangle for a region style, a segment for a
+// line, a point for a symbol, and for a collection its parts stacked from the top (point,
+// line, region) in one collection.
+ObjectHandle SampleObject(const CoordSys &cs, const StyleEntry &s, double l, double t, double rt, double b) {
+  const double midX = (l + rt) / 2, midY = (t + b) / 2;
+  switch (s.kind) {
+    case kEntryRegion: return SampleRect(cs, l, t, rt, b, s);
+    case kEntryLine: return SampleLine(cs, l, rt, midY, s);
+    case kEntrySymbol: return SamplePoint(cs, midX, midY, s);
+    case kEntryCollection: {
+      ObjectHandle c = nullptr;
+      ObjectRecord *record = nullptr;
+      if (!NewObject(&c, &record, kObjCollection, 0)) return nullptr;
+      const double third = (t - b) / 3;
+      ObjectHandle parts[3] = {
+          (s.partMask & 4) ? SamplePoint(cs, midX, t - third / 2, s) : nullptr,
+          (s.partMask & 2) ? SampleLine(cs, l, rt, t - 1.5 * third, s) : nullptr,
+          (s.partMask & 1) ? SampleRect(cs, l, b + third, rt, b, s) : nullptr,
+      };
+      bool ok = true;
+      for (ObjectHandle &part : parts) {
+        if (part && !AddToCollection(c, part, 1)) ok = false;
+        FreeObject(&part);
+      }
+      if (!ok) FreeObject(&c);
+      return c;
+    }
+    default: return nullptr;
+  }
+}
+
+int StoreSample(Value *slot, const CartLegendRecord *r, const CartFrame *f, int row) {
+  double l = 0, t = 0, rt = 0, b = 0;
+  CoordSys cs{};
+  int index = 0;
+  if (!CartRowSampleBox(r, f, row, &l, &t, &rt, &b) || !LegendAreaSystem(&cs, &index)) {
+    PostError(4, kMsgObjectCopyFailed, nullptr, nullptr);
+    return 0;
+  }
+  ObjectHandle h = SampleObject(cs, f->rows[static_cast<std::size_t>(row - 1)].style, l, t, rt, b);
+  if (!h) {
+    PostError(4, kMsgObjectCopyFailed, nullptr, nullptr);
+    return 0;
+  }
+  FreeValue(slot);
+  const int ok = MakeObjectValueInCs(slot, h, index);
+  FreeObject(&h);
+  return ok;
+}
+
 int EvalLegendInfo(Value **top, const BuiltinFunctionRow *row) {
   CartLegendRecord *r = LegendArgument(*top, row);
   if (!r) return 0;
@@ -145,10 +224,7 @@ int EvalLegendStyleInfo(Value **top, const BuiltinFunctionRow *row) {
   switch (code) {
     case 1: SlotText(slot, styleRow.text.c_str()); return 1;
     case 2: return StoreFont(slot, f->styleFont);
-    case 3:
-      // The sample as an object value needs the object layer's value makers.
-      PostError(4, kMsgFunctionNotAvailable, "LegendStyleInfo(3)", nullptr);
-      return 0;
+    case 3: return StoreSample(slot, r, f, rowNumber);
     default: return PostArgumentOutOfRange(row, 4);
   }
 }

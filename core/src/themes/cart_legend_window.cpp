@@ -20,6 +20,7 @@
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
 #include "res_string.h"
+#include "statement_files.h"
 #include "symbols.h"
 #include "text_output.h"
 #include "theme_legend.h"
@@ -33,6 +34,7 @@ namespace {
 
 constexpr std::uint32_t kNoticeSourceRedrew = 20;
 constexpr std::uint32_t kNoticeCloseRequest = 21;
+constexpr std::uint32_t kNoticeSetMenus = 4;
 constexpr double kFrameGap = 0.1;
 constexpr int kSampleWidth = 40;
 
@@ -308,6 +310,7 @@ bool DropGoneFrames(CartLegendRecord *r) {
                                    return !map || !f->source || GetMapLayerIndex(map, f->source) < 0;
                                  }),
                   r->frames.end());
+  if (r->frames.size() != before) r->selected = -1;
   return r->frames.size() != before;
 }
 
@@ -338,6 +341,36 @@ void Layout(CartLegendRecord *r) {
   }
 }
 
+// What a workspace must record changed; a workspace being restored changes nothing of
+// what it records.
+void MarkChanged(CartLegendRecord *r) {
+  if (!IsLoadingWorkspace()) r->changed = true;
+}
+
+// A frame's box in the window's pixels (the extent's top-left at the origin).
+IntRect FramePixels(const CartLegendRecord *r, const CartFrame *f) {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  CartLegendExtent(r, &left, &top, &right, &bottom);
+  const int x = Px(f->x - left), y = Px(top - f->y);
+  return IntRect{x, y, x + Px(f->width), y + Px(f->height)};
+}
+
+// The selected frame's handles: a small square on each corner, on the screen only.
+void DrawSelection(FwObject target, const CartLegendRecord *r) {
+  if (r->selected < 0 || r->selected >= static_cast<int>(r->frames.size())) return;
+  const CartFrame *f = r->frames[static_cast<std::size_t>(r->selected)].get();
+  if (!f->shown) return;
+  const IntRect box = FramePixels(r, f);
+  const FwPen pen = PenStyleToFwPen(PenStyle{1, 2, 0, 0});
+  SetPen(target, &pen);
+  ApplyBrushStyle(target, BrushStyle{2, 0, 0xFFFFFF, 0});
+  for (const int x : {box.x1, box.x2})
+    for (const int y : {box.y1, box.y2}) {
+      const IntRect handle{x - 2, y - 2, x + 3, y + 3};
+      DrawStyledRectangle(target, &handle);
+    }
+}
+
 void Redraw(FwObject window, CartLegendRecord *r) {
   if (r->redrawOff) return;
   if (!HasOffscreenBitmap(window)) CreateOffscreenBitmap(window, nullptr);
@@ -345,6 +378,7 @@ void Redraw(FwObject window, CartLegendRecord *r) {
   if (!target || !BeginOffscreenDraw(window, 0)) return;
   ClearDrawTarget(target, 0xFFFFFF);
   PaintCartLegend(target, r, 0, 0);
+  DrawSelection(target, r);
   EndOffscreenDraw(window, 1);
   InvalidateWindow(window, nullptr);
 }
@@ -411,6 +445,31 @@ void DrawSample(FwObject target, const CartLegendRecord *r, const CartRow &row, 
   }
 }
 
+// Where a style frame's rows go, from the frame's top-left pixel: each(row, sample left,
+// row centre, text left, text top) in order, after the title and subtitle.
+template <typename Each>
+void WalkRows(FwObject target, const CartLegendRecord *r, const CartFrame *f, int left, int top, Each each) {
+  const int x = left + Px(kCartMargin);
+  int y = top + Px(MarginY(f));
+  int w = 0, h = 0;
+  MeasureText(target, f->title, f->titleFont, &w, &h);
+  if (h) y += h + Px(4 / 96.0);
+  MeasureText(target, f->subtitle, f->subtitleFont, &w, &h);
+  if (h) y += h + Px(4 / 96.0);
+  const int sample = r->alignMode == 2 ? std::max(f->widestSample, r->widestSample) : f->widestSample;
+  const int gap = r->alignMode == 2 ? std::max(f->labelGap, r->widestGap) : f->labelGap;
+  // Measured at 96 per inch; drawn at the output's resolution.
+  const int samplePx = Px(sample / 96.0), gapPx = Px(gap / 96.0);
+  for (const CartRow &row : f->rows) {
+    int sw = 0, sh = 0, tw = 0, th = 0;
+    RowSample(target, r, row, &sw, &sh);
+    MeasureText(target, row.text, f->styleFont, &tw, &th);
+    const int rowH = std::max(sh, th) + Px(2 / 96.0);
+    each(row, x + (samplePx - SampleWidth()) / 2, y + rowH / 2, x + samplePx + gapPx, y + (rowH - th) / 2);
+    y += rowH;
+  }
+}
+
 void PaintFrame(FwObject target, const CartLegendRecord *r, const CartFrame *f, int left, int top) {
   const IntRect box{left, top, left + Px(f->width), top + Px(f->height)};
   if (VisiblePen(f->border)) {
@@ -435,23 +494,11 @@ void PaintFrame(FwObject target, const CartLegendRecord *r, const CartFrame *f, 
     y += h + Px(4 / 96.0);
   }
   MeasureText(target, f->subtitle, f->subtitleFont, &w, &h);
-  if (h) {
-    DrawTextLines(target, x, y, f->subtitle, f->subtitleFont);
-    y += h + Px(4 / 96.0);
-  }
-  const int sample = r->alignMode == 2 ? std::max(f->widestSample, r->widestSample) : f->widestSample;
-  const int gap = r->alignMode == 2 ? std::max(f->labelGap, r->widestGap) : f->labelGap;
-  // Measured at 96 per inch; drawn at the output's resolution.
-  const int samplePx = Px(sample / 96.0), gapPx = Px(gap / 96.0);
-  for (const CartRow &row : f->rows) {
-    int sw = 0, sh = 0, tw = 0, th = 0;
-    RowSample(target, r, row, &sw, &sh);
-    MeasureText(target, row.text, f->styleFont, &tw, &th);
-    const int rowH = std::max(sh, th) + Px(2 / 96.0);
-    DrawSample(target, r, row, x + (samplePx - SampleWidth()) / 2, y + rowH / 2);
-    DrawTextLines(target, x + samplePx + gapPx, y + (rowH - th) / 2, row.text, f->styleFont);
-    y += rowH;
-  }
+  if (h) DrawTextLines(target, x, y, f->subtitle, f->subtitleFont);
+  WalkRows(target, r, f, left, top, [&](const CartRow &row, int sampleLeft, int centreY, int textX, int textY) {
+    DrawSample(target, r, row, sampleLeft, centreY);
+    DrawTextLines(target, textX, textY, row.text, f->styleFont);
+  });
 }
 
 CartLegendRecord *RecordOf(FwObject window) {
@@ -470,6 +517,14 @@ int HandleCartEvent(FwObject window, WindowEvent *event, void **typeRecord) {
     case kEvPaint:
       Redraw(window, r);
       return 1;
+    case kEvMouseDown: case kEvMouseMove: case kEvMouseUp: case kEvDoubleClick:
+      if (HandleCartLegendMouse(window, r, event)) return 1;
+      break;
+    case kEvActivate: {
+      const int done = DocWindowDefaultEvent(window, event, nullptr);
+      if (event->param1 != 0 && IsWindowInList(window)) UpdateCartLegendMenus(window, r);
+      return done;
+    }
     case kEvNotification: {
       auto *n = reinterpret_cast<const WindowNotification *>(event->param2);
       if (!n) break;
@@ -479,6 +534,7 @@ int HandleCartEvent(FwObject window, WindowEvent *event, void **typeRecord) {
         return 1;
       }
       if (n->notice == kNoticeSourceRedrew) Refresh(window, r);
+      if (n->notice == kNoticeSetMenus && IsWindowInList(window)) UpdateCartLegendMenus(window, r);
       break;
     }
     default:
@@ -700,6 +756,52 @@ void PaintCartLegend(FwObject target, const CartLegendRecord *r, int originX, in
   SetDrawTools(target, &tools);
 }
 
+int CartFrameAt(const CartLegendRecord *r, int x, int y) {
+  if (!r) return -1;
+  // The last drawn is on top.
+  for (int i = static_cast<int>(r->frames.size()) - 1; i >= 0; --i) {
+    const CartFrame *f = r->frames[static_cast<std::size_t>(i)].get();
+    if (!f->shown) continue;
+    const IntRect box = FramePixels(r, f);
+    if (x >= box.x1 && x <= box.x2 && y >= box.y1 && y <= box.y2) return i;
+  }
+  return -1;
+}
+
+void MoveCartFrameBy(FwObject legend, int frame, double dx, double dy) {
+  CartLegendRecord *r = RecordOf(legend);
+  if (!r || frame < 0 || frame >= static_cast<int>(r->frames.size())) return;
+  CartFrame *f = r->frames[static_cast<std::size_t>(frame)].get();
+  f->x += dx;
+  f->y += dy;
+  Clamp(f);
+  r->arrangement = -1;
+  MarkChanged(r);
+  Layout(r);
+  Redraw(legend, r);
+}
+
+bool CartRowSampleBox(const CartLegendRecord *r, const CartFrame *f, int row, double *left, double *top,
+                      double *right, double *bottom) {
+  if (!r || !f || IsCartThemeFrame(f) || row < 1 || row > static_cast<int>(f->rows.size())) return false;
+  FwObject target = CreateImageDrawTarget(8, 8);
+  if (!target) return false;
+  const double dpi = Dpi();
+  int n = 0;
+  bool found = false;
+  WalkRows(target, r, f, 0, 0, [&](const CartRow &, int sampleLeft, int centreY, int, int) {
+    if (++n != row) return;
+    const int h = SampleHeight(r);
+    *left = f->x + sampleLeft / dpi;
+    *right = f->x + (sampleLeft + SampleWidth()) / dpi;
+    *top = f->y - (centreY - h / 2) / dpi;
+    *bottom = f->y - (centreY - h / 2 + h) / dpi;
+    found = true;
+  });
+  DestroyDrawTarget(target);
+  return found;
+}
+
 FwObject CreateCartLegendWindow(CartLegendRequest *request) {
   MapWindowRecord *map = GetMapRecord(request->window);
   if (!map) return 0;
@@ -710,7 +812,7 @@ FwObject CreateCartLegendWindow(CartLegendRequest *request) {
   r->styleSize = request->large ? kCartLarge : kCartSmall;
   r->defaults = request->defaults;
   if (!r->defaults.given) CartPreferenceDefaults(&r->defaults, nullptr);
-  r->changed = true;
+  MarkChanged(r.get());
   for (const CartFrameRequest &s : request->frames)
     if (auto f = FrameFromRequest(r.get(), map, s)) r->frames.push_back(std::move(f));
   if (r->frames.empty()) {
@@ -801,7 +903,7 @@ int AddCartFrames(CartLegendRequest *request) {
     }
     for (std::size_t i = first; i < r->frames.size(); ++i) Clamp(r->frames[i].get());
   }
-  r->changed = true;
+  MarkChanged(r);
   FwObject window = request->window;
   Layout(r);
   Redraw(window, r);
@@ -811,7 +913,7 @@ int AddCartFrames(CartLegendRequest *request) {
 int AlterCartFrames(FwObject legend, std::vector<CartFrameChange> *changes) {
   CartLegendRecord *r = RecordOf(legend);
   if (!r) return 0;
-  r->changed = true;
+  MarkChanged(r);
   bool moved = false;
   for (CartFrameChange &c : *changes) {
     if (c.frame < 0 || c.frame >= static_cast<int>(r->frames.size())) continue;
@@ -861,7 +963,7 @@ int SetCartLegend(FwObject legend, const CartLegendSettings &s) {
     if (s.count > 0) (s.arrangement == 1 ? r->lines : r->columns) = s.count;
     arrange = true;
   }
-  r->changed = true;
+  MarkChanged(r);
   if (s.refresh) {
     DropGoneFrames(r);
     for (std::size_t i = 0; i < r->frames.size();) {
@@ -887,6 +989,7 @@ int SetCartLegend(FwObject legend, const CartLegendSettings &s) {
     for (std::size_t i = 0; i < r->frames.size(); ++i)
       if (!taken[i]) ordered.push_back(std::move(r->frames[i]));
     r->frames = std::move(ordered);
+    r->selected = -1;
     arrange = r->arrangement >= 0;
   }
   if (s.align) r->alignMode = 2;
@@ -906,7 +1009,8 @@ int RemoveCartFrames(FwObject legend, const std::vector<int> &frames) {
   for (std::size_t i = 0; i < r->frames.size(); ++i)
     if (!drop[i]) kept.push_back(std::move(r->frames[i]));
   r->frames = std::move(kept);
-  r->changed = true;
+  MarkChanged(r);
+  r->selected = -1;
   Refresh(legend, r);
   return 1;
 }

@@ -10,6 +10,7 @@
 
 #include "cart_legend.h"
 #include "map_window.h"
+#include "map_window_writer.h"
 #include "mbstring.h"
 #include "res_string.h"
 #include "statement_text.h"
@@ -149,7 +150,10 @@ int WriteMapWithCartLegends(FwObject window, void *record, std::string *out, int
   while (AppWindowRecord *a = NextWindowRecord(&cursor)) {
     if (a->type != kWinCartLegend || !a->typeRecord) continue;
     const auto *r = static_cast<const CartLegendRecord *>(a->typeRecord);
-    if (r->map == window) *out += LegendText(a->window, r);
+    if (r->map != window) continue;
+    *out += LegendText(a->window, r);
+    // Kept by the workspace now (a copy of the map alone keeps nothing).
+    if (!(flags & kMapWriteAlone)) static_cast<CartLegendRecord *>(a->typeRecord)->changed = false;
   }
   return 1;
 }

@@ -134,7 +134,12 @@ int ModifyThemeCommand(FwObject window, MapWindowRecord *map) {
     if (choose.chosen < 0) return 1;   // the user cancelled: nothing to do
     layerIndex = choose.chosen;
   }
-  LayerRecord *layer = GetMapLayer(map, layerIndex);
+  return CustomiseLayerTheme(window, map, layerIndex);
+}
+
+int CustomiseLayerTheme(FwObject window, MapWindowRecord *map, int layerIndex) {
+  LayerRecord *layer = map ? GetMapLayer(map, layerIndex) : nullptr;
+  if (!layer || !layer->theme) return 0;
   ThemeWizardRecord record;
   record.window = window;
   record.layerIndex = layerIndex;

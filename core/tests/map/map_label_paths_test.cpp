@@ -230,4 +230,40 @@ TEST_F(MapLabelPaths, EditedLabelsKeepTheirCurveWhenMovedAndWrittenBack) {
   EXPECT_EQ(LabelPathsShown().front().angle, 100);
 }
 
+// A curved edited label moved away from its line draws its call-out back to the line, as a
+// straight one does: the pen's red runs between the label and its anchor only when the
+// layer's labels have a call-out line.
+TEST_F(MapLabelPaths, MovedCurvedLabelsDrawTheirCallout) {
+  MakeRivers({{"Long Winding River", LabelPathsMeander(-112, -88, 36, 1.5, 12, 80)}});
+  ASSERT_EQ(RunMap("Set Map Layer 1 Display Global Global Pen (1, 2, 255)"), 1);
+  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto Off Follow Path Font (\"Arial\", 0, 10, 0) Pen (2, 2, 16711680)"), 1);
+  ASSERT_EQ(RunMap("Set Map Layer 1 Label Object 1 Anchor (-100, 41)"), 1);
+  const cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+  ASSERT_NE(bitmap, 0);
+  auto red = [&]() {
+    int w = 0, h = 0, n = 0;
+    cv::GetDrawTargetSize(bitmap, &w, &h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if ((cv::GetDrawPixel(bitmap, x, y) & 0xFFFFFF) == 0xFF0000) ++n;
+    return n;
+  };
+  struct Case {
+    const char *line;
+    bool drawn;
+  } cases[] = {{"None", false}, {"Simple", true}, {"Arrow", true}};
+  int simple = 0;
+  for (const Case &c : cases) {
+    ASSERT_EQ(RunMap(std::string("Set Map Layer 1 Label Line ") + c.line), 1) << c.line;
+    ASSERT_EQ(LabelPathsShown().size(), 1u);
+    ASSERT_TRUE(LabelPathsShown().front().curved);
+    const int n = red();
+    // A call-out from 41 N down to the river near 36 N is well over a hundred pixels.
+    if (c.drawn) EXPECT_GT(n, 100) << c.line;
+    else EXPECT_EQ(n, 0) << c.line;
+    if (std::string(c.line) == "Simple") simple = n;
+    if (std::string(c.line) == "Arrow") EXPECT_GT(n, simple) << "the arrowhead";
+  }
+}
+
 }  // namespace

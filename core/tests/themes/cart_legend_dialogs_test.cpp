@@ -90,6 +90,9 @@ TEST_F(CartLegendDialogs, LegendPropertiesSetTheLegend) {
 }
 
 TEST_F(CartLegendDialogs, FramePropertiesAlterTheFrame) {
+  // The command edits the frame the select tool picked (picking is held by the window's
+  // own tests); with none picked it edits the window.
+  record_->selected = 0;
   EXPECT_EQ(Answer("dialog 6820\nset 10 \"Countries\"\nitem 80 1\nset 90 \"Shore\"\nset 50 off\nok\n", 1901), 1);
   const cv::CartFrame *f = record_->frames[0].get();
   EXPECT_EQ(f->title, "Countries");

@@ -153,6 +153,57 @@ TEST_F(CartLegend, CreateAndReadThroughFunctions) {
   for (const Case &c : cases) EXPECT_EQ(CartEval(c.expression), c.expected) << c.expression;
 }
 
+// A style row's sample read as an object: its kind and styles those of the row, standing
+// inside its frame in the legend's inches; a collection row gives one collection.
+TEST_F(CartLegend, StyleRowSamplesAreObjects) {
+  unsigned error = 0;
+  ASSERT_EQ(CartRun("Create Cartographic Legend From Window " + CartId(map_) +
+                        " Frame From Layer 3 Title \"Samples\" Style NoRefresh"
+                        " Text \"Land\" Region Pen (1, 2, 0) Brush (2, 65280, 16777215)"
+                        " Text \"Coast\" Line Pen (2, 2, 255)"
+                        " Text \"Town\" Symbol (35, 16711680, 12)"
+                        " Text \"All\" Collection Symbol (34, 255, 10) Line Pen (1, 2, 0)"
+                        " Region Pen (1, 2, 0) Brush (2, 255, 16777215)",
+                    &error),
+            1)
+      << error;
+  const std::string w = CartId(CartLegends()[0]);
+  ASSERT_EQ(CartRun("Set CoordSys NonEarth Units \"in\" Bounds (0, 0) (600, 600)"), 1);
+  ASSERT_EQ(CartRun("Set Paper Units \"in\""), 1);
+  auto sample = [&](int row) { return "LegendStyleInfo(" + w + ", 1, " + std::to_string(row) + ", 3)"; };
+  const std::string frameX = "LegendFrameInfo(" + w + ", 1, 4)", frameY = "LegendFrameInfo(" + w + ", 1, 5)";
+  const std::string frameR = frameX + " + LegendFrameInfo(" + w + ", 1, 6)";
+  const std::string frameB = frameY + " - LegendFrameInfo(" + w + ", 1, 7)";
+  struct Case {
+    std::string expression;
+    std::string expected;
+  } cases[] = {
+      // Rectangle 8, line 3, point 5, collection 12, with the row's styles.
+      {"ObjectInfo(" + sample(1) + ", 1)", "8"},
+      {"ObjectInfo(" + sample(2) + ", 1)", "3"},
+      {"ObjectInfo(" + sample(3) + ", 1)", "5"},
+      {"ObjectInfo(" + sample(4) + ", 1)", "12"},
+      {"StyleAttr(ObjectInfo(" + sample(1) + ", 3), 2)", "65,280"},
+      {"StyleAttr(ObjectInfo(" + sample(2) + ", 2), 4)", "255"},
+      {"StyleAttr(ObjectInfo(" + sample(3) + ", 2), 1)", "35"},
+      // The collection's region, polyline and multipoint parts.
+      {"ObjectInfo(ObjectInfo(" + sample(4) + ", 8), 1)", "7"},
+      {"ObjectInfo(ObjectInfo(" + sample(4) + ", 9), 1)", "4"},
+      {"ObjectInfo(ObjectInfo(" + sample(4) + ", 10), 1)", "11"},
+      // Each sample inside its frame, the rows one below the other.
+      {"ObjectGeography(" + sample(1) + ", 1) > " + frameX + " And ObjectGeography(" + sample(1) + ", 3) < " +
+           frameR,
+       "T"},
+      {"ObjectGeography(" + sample(1) + ", 4) < " + frameY + " And ObjectGeography(" + sample(4) + ", 2) > " +
+           frameB,
+       "T"},
+      {"ObjectGeography(" + sample(2) + ", 2) < ObjectGeography(" + sample(1) + ", 2)", "T"},
+      {"CentroidY(" + sample(3) + ") < ObjectGeography(" + sample(2) + ", 2)", "T"},
+      {"LegendStyleInfo(" + w + ", 1, 5, 3)", "error 4113"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(CartEval(c.expression), c.expected) << c.expression;
+}
+
 // Frames flowed down a column with 0.1 inch between bordered frames, across a line, in a
 // grid of columns, and at their own places in a custom legend.
 TEST_F(CartLegend, FramesArePlacedByTheArrangement) {

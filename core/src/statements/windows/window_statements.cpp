@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "cart_legend.h"
 #include "clause_parsers.h"
 #include "close_prompts.h"
 #include "command_info.h"
@@ -367,7 +368,7 @@ int RunSetWindowStatement(int) {
       // A setting of map windows; any other window ignores it.
       NextToken();
       autoscroll = ParseOnOff(1);
-    } else if (id == kKwScrollbars && (t.type == kWinMap || t.type == kTypeUnknown)) {
+    } else if (id == kKwScrollbars && (t.type == kWinMap || t.type == kWinCartLegend || t.type == kTypeUnknown)) {
       NextToken();
       scrollBars = ParseOnOff(1);
     } else if (id == kKwTime) {
@@ -418,7 +419,7 @@ int RunSetWindowStatement(int) {
       NextToken();
       if (id == kKwEnhanced) smoothing.enhanced = ParseOnOff(1) ? 1 : 0;
       else if (!ParseSmoothItems(&smoothing)) { ok = 0; break; }
-    } else if (id == kKwSmart && (t.type == kWinMap || t.type == kTypeUnknown)) {
+    } else if (id == kKwSmart && (t.type == kWinMap || t.type == kWinCartLegend || t.type == kTypeUnknown)) {
       NextToken();
       if (!ExpectKeyword(kKwPan)) { ok = 0; break; }
       smartPan = ParseOnOff(1) ? 1 : 0;
@@ -497,6 +498,11 @@ int RunSetWindowStatement(int) {
     }
   }
   if (autoscroll >= 0) SetAutoscroll(t.window, autoscroll);
+  if (CartLegendRecord *legend = GetCartLegendRecord(t.window)) {
+    if (scrollBars >= 0) legend->scrollbars = scrollBars != 0;
+    if (autoscroll >= 0) legend->autoscroll = autoscroll != 0;
+    if (smartPan >= 0) legend->smartPan = smartPan != 0;
+  }
   if (hasFont) {
     WindowEvent e{};
     e.code = kEvDefaultStyle;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -182,6 +183,29 @@ struct LabelCandidate {
   std::vector<DblPoint> path;   // what a curved label follows, display pixels
 };
 
+// The call-out of a curved label moved away from its object: from where the line to the
+// anchor leaves the label's bounds to the anchor, in the label's pen (an arrow for line
+// type 2). As for straight labels, a call-out shorter than 8 pixels either way is left out.
+void DrawCurvedCallout(FwObject target, const PlacedLabel &l, const DisplayContext &ctx) {
+  DblPoint anchor{};
+  IntPointsToDisplay(&l.anchor, &anchor, &ctx, 1);
+  const DblPoint centre{(l.bounds.x1 + l.bounds.x2) / 2, (l.bounds.y1 + l.bounds.y2) / 2};
+  const double dx = anchor.x - centre.x, dy = anchor.y - centre.y;
+  if (anchor.x >= l.bounds.x1 && anchor.x <= l.bounds.x2 && anchor.y >= l.bounds.y1 && anchor.y <= l.bounds.y2)
+    return;
+  // The smallest step along centre -> anchor that reaches an edge of the bounds.
+  double t = 1;
+  if (dx != 0) t = std::min(t, ((dx > 0 ? l.bounds.x2 : l.bounds.x1) - centre.x) / dx);
+  if (dy != 0) t = std::min(t, ((dy > 0 ? l.bounds.y2 : l.bounds.y1) - centre.y) / dy);
+  const IntPoint from{static_cast<std::int32_t>(std::lround(centre.x + t * dx)),
+                      static_cast<std::int32_t>(std::lround(centre.y + t * dy))};
+  const IntPoint to{static_cast<std::int32_t>(std::lround(anchor.x)), static_cast<std::int32_t>(std::lround(anchor.y))};
+  if (std::abs(from.x - to.x) <= 8 && std::abs(from.y - to.y) <= 8) return;
+  const FwPen pen = PenStyleToFwPen(l.pen);
+  SetPen(target, &pen);
+  DrawLabelLine(target, from.x, from.y, to.x, to.y, 0, l.lineType == 2 ? 1 : 0);
+}
+
 class LabelPass {
  public:
   LabelPass(MapWindowRecord *map, FwObject target, const IntRect *device,
@@ -329,6 +353,7 @@ void LabelPass::EditedLabels(LayerRecord *layer) {
         SetCurvedShape(&l, run);
         if (!RectsMeet(l.bounds, view)) continue;
         if (draw_) {
+          if (l.lineType) DrawCurvedCallout(target_, l, ctx);
           run.Draw(target_, l.font);
           ++drawn_;
         }

@@ -1,0 +1,47 @@
+// Before a cartographic legend closes at the user's word (Close Window Interactive): a
+// legend changed since a workspace last kept it, with the legend close warning of the
+// preferences on, asks first (the running programs may answer for the user). The exit and
+// a closing map take their legends without asking.
+#include "app.h"
+#include "cart_legend.h"
+#include "close_prompts.h"
+#include "preferences.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr char kWindowClosingName[] = "1_WINDOW";
+constexpr int kPrefLegendCloseWarning = 968;
+
+int (*g_previousConfirm)(FwObject window) = nullptr;
+
+// The legend close warning of the preferences (on unless a record says otherwise).
+bool LegendCloseWarningOn() {
+  unsigned char warn[2] = {1, 0};
+  if (GetPreferenceRecord()) GetPreference(warn, kPrefLegend, kPrefLegendCloseWarning, 2);
+  return warn[0] || warn[1];
+}
+
+int ConfirmLegendClose(FwObject window) {
+  const CartLegendRecord *r = GetCartLegendRecord(window);
+  if (!r) return g_previousConfirm ? g_previousConfirm(window) : 1;
+  // Nothing a workspace would not make again is lost.
+  if (!r->changed || !LegendCloseWarningOn()) return 1;
+  if (NotifyTableClosing(kWindowClosingName) == 3) return 1;
+  ActivateAppWindow(window);
+  return ConfirmWindowWorkLoss(kMsgLegendWorkLost, kResLegendCaption);
+}
+
+}  // namespace
+
+void InstallCartLegendClosePrompt() {
+  ClosePromptHooks prompts = GetClosePromptHooks();
+  if (prompts.confirmWindowClose == ConfirmLegendClose) return;
+  g_previousConfirm = prompts.confirmWindowClose;
+  prompts.confirmWindowClose = ConfirmLegendClose;
+  SetClosePromptHooks(prompts);
+}
+
+}  // namespace cv

@@ -1,0 +1,41 @@
+// The menus while a cartographic legend window is in front: the legend commands apply,
+// the commands of rows, objects, maps and layouts do not, and of the tools only the
+// select and pointer tools stay (a tool that cannot pick a frame gives way to the select
+// tool). The frame properties command edits the picked frame, or the window's own
+// properties when no frame is picked, and says which.
+#include "cart_legend.h"
+#include "map_tools.h"
+#include "platform/framework/fw_menus.h"
+#include "res_string.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kTextFrameProperties = 4083;
+constexpr unsigned kTextWindowProperties = 4084;
+
+void Enable(unsigned command, bool on) { EnableFwMenuCommand(command, on ? 1 : 0); }
+
+}  // namespace
+
+void UpdateCartLegendMenus(FwObject legend, const CartLegendRecord *r) {
+  if (!legend || !r || legend != GetFrontWindow()) return;
+  EnableFwMenuGroup(1900, 1);
+  for (unsigned group : {700u, 800u, 900u, 1000u, 1100u, 1600u}) EnableFwMenuGroup(group, 0);
+  Enable(111, true);
+  Enable(112, true);
+  // Neither mail nor a copy of the legend to the clipboard is part of this build.
+  for (unsigned c : {114u, 115u, 201u, 202u, 203u, 204u, 205u, 206u, 207u, 209u, 303u}) Enable(c, false);
+  for (unsigned c = 1703; c <= 1737; ++c) Enable(c, false);
+  Enable(1701, true);
+  Enable(1702, true);
+  const unsigned tool = ToolToCommand(GetCurrentMapTool());
+  if (tool != 1701 && tool != 1702) SetCurrentToolByCommand(1701);
+  const bool picked = r->selected >= 0 && r->selected < static_cast<int>(r->frames.size());
+  Enable(1904, picked);
+  SetFwMenuCommandText(1901, LoadResString(picked ? kTextFrameProperties : kTextWindowProperties));
+}
+
+}  // namespace cv
