@@ -89,13 +89,18 @@ int CompareNoCase(const char *a, const char *b) {
   }
 }
 
-bool ParseLong(const std::string &s, std::int64_t *out) {
+// A code line may have anything after its number; a value line holds the number alone.
+bool ParseLong(const std::string &s, std::int64_t *out, bool whole) {
   const char *p = s.c_str();
   while (*p == ' ' || *p == '\t') ++p;
   char *end = nullptr;
   errno = 0;
   const long long v = std::strtoll(p, &end, 10);
   if (end == p || errno == ERANGE) return false;
+  if (whole) {
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end) return false;
+  }
   *out = v;
   return true;
 }
@@ -113,6 +118,8 @@ bool ParseReal(const std::string &s, double *out) {
   // Hexadecimal floats, "nan" and "inf" are no DXF reals.
   for (const char *q = p; q < end; ++q)
     if (!std::strchr("+-.0123456789eE", *q)) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end) return false;
   *out = v;
   return true;
 }
@@ -240,7 +247,7 @@ bool GroupReader::Read(Group *g) {
         return false;
       }
       std::int64_t v = 0;
-      if (!ParseLong(line, &v) || v < INT32_MIN || v > INT32_MAX) {
+      if (!ParseLong(line, &v, false) || v < INT32_MIN || v > INT32_MAX) {
         SetError(kErrCodeLine, line_);
         return false;
       }
@@ -298,7 +305,7 @@ bool GroupReader::Read(Group *g) {
         }
       } else {
         std::int64_t v = 0;
-        bool ok = ParseLong(value, &v);
+        bool ok = ParseLong(value, &v, true);
         if (ok && (kind == kValueInt16 || kind == kValueInt8)) ok = v >= -32768 && v <= 32767;
         if (ok && (kind == kValueInt32)) ok = v >= INT32_MIN && v <= INT32_MAX;
         if (!ok) {
