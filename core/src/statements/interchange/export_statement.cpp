@@ -1,7 +1,7 @@
 // The Export statement: Export table Into file [Type format] [Overwrite] [Delimiter d]
 // [Titles] [Charset c] writes an open table to an interchange pair (CVF: the header with
 // the objects, and the data file), to delimited text (ASCII, CSV) or to a dBASE file
-// (DBF); the DXF writer reports that it is not available yet. Without Type the format
+// (DBF) or to a DXF drawing (with its own clauses, dxf_clauses.h). Without Type the format
 // comes from the file's extension (an unknown one is the interchange pair). Rows are written in row
 // order, with the values as the value formatter writes them (texts quoted, a quote
 // doubled) and each row's object as its object clause in the table's coordinate system.
@@ -16,6 +16,8 @@
 
 #include "charset.h"
 #include "clause_parsers.h"
+#include "dxf_clauses.h"
+#include "dxf_import.h"
 #include "error_stack.h"
 #include "expression.h"
 #include "file_formats.h"
@@ -426,6 +428,8 @@ int RunExportStatement(int) {
   int kind = check && !*path ? kFormatNone : FormatOfPath(path);
   if (kind && !IsExportFormat(kind)) kind = kFormatInterchange;
   ExportOptions o;
+  DxfExportOptions dxf;
+  DxfExportClauseState dxfState;
   if (IsKeyword(kKwType)) {
     NextToken();
     if (!ParseFormatWord(&kind)) return 0;
@@ -438,6 +442,14 @@ int RunExportStatement(int) {
     if (IsKeyword(kKwOverwrite)) {
       NextToken();
       o.overwrite = 1;
+    } else if (IsDxfExportClause()) {
+      if (kind && kind != kFormatDxf) {
+        char found[64];
+        TokenText(CurrentToken(), found, sizeof found);
+        PostError(4, kMsgExportClause, found, FormatWord(kind));
+        return 0;
+      }
+      if (!ParseDxfExportClause(&dxf, &dxfState)) return 0;
     } else if (IsKeyword(kKwDelimiter) || IsKeyword(kKwTitles)) {
       if (kind && kind != kFormatText && kind != kFormatCsv) {
         char found[64];
@@ -495,15 +507,11 @@ int RunExportStatement(int) {
     PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
     return 0;
   }
-  if (kind == kFormatDxf) {
-    // The DXF writer is the drawing-exchange layer's, not built yet.
-    PostError(4, kMsgStatementNotAvailable, "Export Type DXF", nullptr);
-    return 0;
-  }
   if (!o.overwrite && CheckFileAccess(path, 0) == 0) {
     PostError(4, kMsgExportExists, path, nullptr);
     return 0;
   }
+  if (kind == kFormatDxf) return ExportDxfFile(name, path, dxf);
   if (kind == kFormatDbase) return ExportDbase(t, path, o);
   return ExportRows(t, path, kind, o);
 }

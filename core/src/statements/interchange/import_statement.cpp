@@ -1,8 +1,9 @@
 // The Import statement: Import file [Type format] [Into table] [Overwrite] makes native
 // tables from a foreign file. Without Type the format comes from the file's extension (an
 // unknown extension, or none, is the interchange pair). The interchange pair is imported
-// here; DXF, GML, XML and the older drawing formats reach their importers, which say "not
-// available yet" until they are built; formats that are tables already (dBASE, delimited
+// here; DXF with its own clauses (dxf_clauses.h) by the DXF importer; GML, XML and the
+// older drawing formats reach their importers, which say "not available yet" until they
+// are built; formats that are tables already (dBASE, delimited
 // text) are refused with a pointer to Register Table.
 //
 // Reload Symbols reads the vector symbol file again; Reload Custom Symbols From folder
@@ -13,6 +14,8 @@
 
 #include "clause_parsers.h"
 #include "custom_symbols.h"
+#include "dxf_clauses.h"
+#include "dxf_import.h"
 #include "file_formats.h"
 #include "error_stack.h"
 #include "interchange_import.h"
@@ -66,6 +69,7 @@ int RunImportStatement(int) {
   }
   char target[kMaxPath] = "";
   int overwrite = 0;
+  DxfImportOptions dxf;
   while (HasCurrentToken()) {
     if (IsKeyword(kKwInto)) {
       NextToken();
@@ -77,8 +81,12 @@ int RunImportStatement(int) {
     } else if (IsKeyword(kKwOverwrite)) {
       NextToken();
       overwrite = 1;
+    } else if ((kind == kFormatDxf || kind == kFormatNone) && IsDxfImportClause()) {
+      if (!ParseDxfImportClause(&dxf)) return 0;
     } else if (IsStatementStartToken(CurrentToken())) {
       break;  // the next statement of the text
+    } else if (kind == kFormatDxf) {
+      return ExpectKeyword(kKwInto);  // says what stands there
     } else if (kind == kFormatInterchange && IsOtherImportClause()) {
       char found[64];
       TokenText(CurrentToken(), found, sizeof found);
@@ -94,6 +102,7 @@ int RunImportStatement(int) {
   switch (kind) {
     case kFormatNone:
     case kFormatInterchange:
+    case kFormatDxf:
       break;
     case kFormatDbase:
     case kFormatText:
@@ -120,9 +129,16 @@ int RunImportStatement(int) {
       return 0;
     }
   }
+  const bool intoGiven = *target != '\0';
   if (!*target) {
     strcpyn(target, source, sizeof target);
     ReplaceExtension(target, ".TAB");
+  }
+  if (kind == kFormatDxf) {
+    // The DXF importer checks its targets itself (one per layer with Layer clauses).
+    dxf.target = intoGiven ? target : "";
+    dxf.overwrite = overwrite != 0;
+    return ImportDxfFile(source, dxf);
   }
   if (!overwrite && (CheckFileAccess(target, 0) == 0 || FindPathIgnoringCase(target, found, sizeof found))) {
     PostError(4, kMsgImportExists, target, nullptr);

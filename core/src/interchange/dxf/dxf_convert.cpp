@@ -1,0 +1,530 @@
+// One DXF entity becomes one object of the target table: which entities are taken, the
+// object type of each, its geometry (arcs and circles kept as such when the mapping
+// allows, else drawn as polylines within the drawing's arc tolerance), and its pen,
+// brush, symbol and font from the entity's colour and line type.
+#include "interchange/dxf/dxf_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "object_record.h"
+#include "rect.h"
+#include "style_records.h"
+#include "text_box_rotation.h"
+
+namespace cv::dxf {
+
+namespace {
+
+constexpr double kDegree = M_PI / 180;
+constexpr double kAxisLimit = 0.9999999999;
+
+// A tenth-of-degree angle as an arc keeps it: rounded half up, a 16-bit remainder of 3600.
+int Tenths(double degrees) {
+  const double t = std::trunc(degrees * 10 + 0.5);
+  if (!std::isfinite(t) || std::fabs(t) > 1e9) return 0;
+  return static_cast<std::int16_t>(static_cast<long long>(t)) % 3600;
+}
+
+struct Axes {
+  Point3 n{0, 0, 1}, ax{1, 0, 0}, ay{0, 1, 0};
+};
+
+// The arbitrary axis algorithm of the DXF standard for an extrusion direction.
+Axes ArbitraryAxes(const Point3 &extrusion) {
+  Axes a;
+  a.n = extrusion;
+  if (std::fabs(a.n[0]) + std::fabs(a.n[1]) + std::fabs(a.n[2]) < 1e-10) a.n = {0, 0, 1};
+  if (std::fabs(a.n[0]) < 1.0 / 64 && std::fabs(a.n[1]) < 1.0 / 64)
+    a.ax = {a.n[2], 0, -a.n[0]};
+  else
+    a.ax = {-a.n[1], a.n[0], 0};
+  const double len = std::sqrt(a.ax[0] * a.ax[0] + a.ax[1] * a.ax[1] + a.ax[2] * a.ax[2]);
+  if (len > 0)
+    for (double &v : a.ax) v /= len;
+  a.ay = {a.n[1] * a.ax[2] - a.n[2] * a.ax[1], a.n[2] * a.ax[0] - a.n[0] * a.ax[2],
+          a.n[0] * a.ax[1] - a.n[1] * a.ax[0]};
+  return a;
+}
+
+// Object coordinates to world x, y through the axes.
+void ToWorld(const Axes &a, double x, double y, double z, double *wx, double *wy) {
+  *wx = x * a.ax[0] + y * a.ay[0] + z * a.n[0];
+  *wy = x * a.ax[1] + y * a.ay[1] + z * a.n[1];
+}
+
+bool AddNodes(Reader *r, ObjectRecord *o, std::int32_t section, const std::vector<IntPoint> &pts) {
+  if (pts.empty()) return true;
+  if (!CanAddObjectNodes(o, static_cast<std::int32_t>(pts.size()), section == 0 ? 1 : 0) ||
+      !InsertObjectNodes(o, section, 0, pts.data(), static_cast<std::int32_t>(pts.size()), nullptr, nullptr)) {
+    r->code = kWarnTooManyNodes;
+    r->codeLine = r->groups.Line();
+    return false;
+  }
+  return true;
+}
+
+bool MakePolyline(Reader *r, ObjectRecord *o, int type, const std::vector<IntPoint> &pts) {
+  InitObjectStorage(o, type, 0);
+  if (!AddNodes(r, o, 0, pts)) return false;
+  NormalizeObject(o, 1);
+  return true;
+}
+
+bool ArcToPolyline(Reader *r, ObjectRecord *o, const Point3 &c, const Axes &axes, double radius,
+                   double start, double end, bool useAxes) {
+  r->code = 0;
+  const double s = start * kDegree;
+  double sweep = end * kDegree - s;
+  if (sweep < 0) sweep += 2 * M_PI;
+  const double tol = std::max(ArcTolerance(r), 1e-12);
+  long n = std::lround(std::sqrt(std::fabs(radius) * 0.125 / tol) * std::fabs(sweep));
+  if (n < 2) n = 1;
+  if (n > 100000) n = 100000;
+  std::vector<IntPoint> pts(static_cast<std::size_t>(n + 1));
+  for (long i = 0; i <= n; ++i) {
+    const double a = s + static_cast<double>(i) * sweep / static_cast<double>(n);
+    double x = c[0] + radius * std::cos(a), y = c[1] + radius * std::sin(a);
+    if (useAxes) ToWorld(axes, x, y, c[2], &x, &y);
+    if (!TransformPoint(r, x, y, &pts[static_cast<std::size_t>(i)])) return false;
+  }
+  return MakePolyline(r, o, kObjPolyline, pts);
+}
+
+bool Map(Reader *r, double x, double y, IntPoint *p) { return TransformPoint(r, x, y, p); }
+
+bool MappedList(Reader *r, const std::vector<Vertex> &vs, std::vector<IntPoint> *out) {
+  out->resize(vs.size());
+  for (std::size_t k = 0; k < vs.size(); ++k)
+    if (!Map(r, vs[k].x, vs[k].y, &(*out)[k])) return false;
+  return true;
+}
+
+bool ArcObject(Reader *r, ObjectRecord *o, const IntPoint &c1, const IntPoint &c2, int start, int end) {
+  SetObjectType(o, kObjArc);
+  bool flipX = c1.x > c2.x, flipY = c1.y > c2.y;
+  std::int16_t s = static_cast<std::int16_t>(start), e = static_cast<std::int16_t>(end);
+  MirrorArcAngles(&s, &e, flipX, flipY);
+  o->u.arc.startAngle = s;
+  o->u.arc.endAngle = e;
+  IntRectFromPoints(&o->u.arc.ellipseRect, &c1, &c2);
+  ComputeArcBounds(o);
+  (void)r;
+  return true;
+}
+
+bool ConvertLine(Reader *r, const Entity &e, ObjectRecord *o) {
+  IntPoint a{}, b{};
+  if (!Map(r, e.p[0][0], e.p[0][1], &a) || !Map(r, e.p[1][0], e.p[1][1], &b)) return false;
+  SetObjectType(o, kObjLine);
+  o->u.line = {a.x, a.y, b.x, b.y};
+  IntRectFromPoints(&o->mbr, &a, &b);
+  return true;
+}
+
+bool ConvertPoint(Reader *r, const Entity &e, ObjectRecord *o) {
+  IntPoint p{};
+  if (!Map(r, e.p[0][0], e.p[0][1], &p)) return false;
+  SymbolStyle symbol = GetCurrentStyles()->symbol;
+  symbol.kind = 0;
+  symbol.color = AciColour(r, e.colour, e.layer);
+  symbol.pointSize = 9;
+  symbol.code = 32;
+  const int q = r->pdmode / 32, m = r->pdmode % 32;
+  if (q == 0 && m == 0) symbol.code = 34, symbol.pointSize = 2;
+  else if (q == 0 && m == 2) symbol.code = 49;
+  else if (q == 0 && m == 3) symbol.code = 50;
+  else if (q == 1) symbol.code = 40;
+  else if (q == 2) symbol.code = 38;
+  SetObjectType(o, kObjPoint);
+  return SetPointObject(o, &p, &symbol) != 0;
+}
+
+bool ConvertCircle(Reader *r, Entity *e, ObjectRecord *o) {
+  Point3 c = e->p[0];
+  e->elevation = c[2];
+  if (e->extrusion[2] <= -kAxisLimit) {
+    c[0] = -c[0];
+    e->elevation = -c[2];
+  } else if (e->extrusion[2] < kAxisLimit) {
+    return ArcToPolyline(r, o, c, ArbitraryAxes(e->extrusion), e->radius, 0, 360, true);
+  }
+  IntPoint a{}, b{};
+  if (!Map(r, c[0] - e->radius, c[1] - e->radius, &a) || !Map(r, c[0] + e->radius, c[1] + e->radius, &b))
+    return false;
+  SetObjectType(o, kObjEllipse);
+  IntRectFromPoints(&o->mbr, &a, &b);
+  return true;
+}
+
+bool ConvertArc(Reader *r, Entity *e, ObjectRecord *o) {
+  double radius = e->radius, a1 = e->angle1, a2 = e->angle2;
+  if (radius < 0) radius = -radius, a1 += 180, a2 += 180;
+  Point3 c = e->p[0];
+  bool tilted = false;
+  e->elevation = c[2];
+  if (e->extrusion[2] <= -kAxisLimit) {
+    c[0] = -c[0];
+    const double s = 180 - a2, t = 180 - a1;
+    a1 = s;
+    a2 = t;
+    e->elevation = -c[2];
+  } else {
+    tilted = e->extrusion[2] < kAxisLimit;
+  }
+  const Axes axes = ArbitraryAxes(e->extrusion);
+  if (!tilted) {
+    IntPoint c1{}, c2{};
+    const int saved = r->code;
+    if (Map(r, c[0] - radius, c[1] - radius, &c1) && Map(r, c[0] + radius, c[1] + radius, &c2)) {
+      const int ts = Tenths(a1), te = Tenths(a2);
+      if ((std::fabs(ts / 10.0 - a1) + std::fabs(te / 10.0 - a2)) * radius <= ArcTolerance(r))
+        return ArcObject(r, o, c1, c2, ts, te);
+    }
+    r->code = saved;
+  }
+  return ArcToPolyline(r, o, c, axes, radius, a1, a2, tilted);
+}
+
+bool ConvertEllipse(Reader *r, Entity *e, ObjectRecord *o) {
+  const Point3 &O = e->p[0], &A = e->p[1];
+  const double major = std::sqrt(A[0] * A[0] + A[1] * A[1] + A[2] * A[2]);
+  const double m = major * e->ratio;
+  double X = A[0], Y = A[1];
+  if (std::fabs(e->extrusion[2]) > kAxisLimit && r->levels.empty() &&
+      (std::fabs(A[0]) <= 1e-10 || std::fabs(A[1]) <= 1e-10)) {
+    double cx = O[0], s = e->angle1 / kDegree, t = e->angle2 / kDegree;
+    e->elevation = O[2];
+    if (e->extrusion[2] <= -kAxisLimit) {
+      cx = -O[0];
+      s = 180 - e->angle2 / kDegree;
+      t = 180 - e->angle1 / kDegree;
+      e->elevation = -O[2];
+    }
+    const double hx = std::fabs(A[1]) <= 1e-10 ? A[0] : m, hy = std::fabs(A[1]) <= 1e-10 ? m : A[1];
+    X = hx;
+    Y = hy;
+    IntPoint c1{}, c2{};
+    const int saved = r->code;
+    if (Map(r, cx + hx, O[1] + hy, &c1) && Map(r, cx - hx, O[1] - hy, &c2)) {
+      const int ts = Tenths(s), te = Tenths(t);
+      if ((std::fabs(ts / 10.0 - s) + std::fabs(te / 10.0 - t)) * (std::fabs(hx) + std::fabs(hy)) < ArcTolerance(r)) {
+        // The corners in drawing order decide the flips.
+        IntPoint lo = c1, hi = c2;
+        if (hx > 0) std::swap(lo.x, hi.x);
+        if (hy > 0) std::swap(lo.y, hi.y);
+        return ArcObject(r, o, lo, hi, ts, te);
+      }
+    }
+    r->code = saved;
+  }
+  r->code = 0;
+  double sweep = e->angle2 - e->angle1;
+  if (sweep < 0) sweep += 2 * M_PI;
+  if (sweep == 0) sweep = 2 * M_PI;
+  const double tol = std::max(ArcTolerance(r), 1e-12);
+  long n = std::lround(std::sqrt((std::fabs(X) + std::fabs(Y)) * 0.125 / tol) * std::fabs(sweep));
+  if (n < 1) n = 1;
+  if (n > 100000) n = 100000;
+  const Axes axes = ArbitraryAxes(e->extrusion);
+  double ox = 0, oy = 0, ex = 0, ey = 0;
+  ToWorld(axes, O[0], O[1], O[2], &ox, &oy);
+  ToWorld(axes, O[0] + A[0], O[1] + A[1], O[2] + A[2], &ex, &ey);
+  // Major axis U in the plane; the minor V = N x U scaled to the minor length.
+  const double ux = ex - ox, uy = ey - oy;
+  double vx = axes.n[1] * 0 - axes.n[2] * uy, vy = axes.n[2] * ux - axes.n[0] * 0;
+  const double vl = std::sqrt(vx * vx + vy * vy);
+  if (vl > 0) vx = vx / vl * m, vy = vy / vl * m;
+  std::vector<IntPoint> pts(static_cast<std::size_t>(n + 1));
+  for (long i = 0; i <= n; ++i) {
+    const double a = e->angle1 + static_cast<double>(i) * sweep / static_cast<double>(n);
+    if (!Map(r, ox + std::cos(a) * ux + std::sin(a) * vx, oy + std::cos(a) * uy + std::sin(a) * vy,
+             &pts[static_cast<std::size_t>(i)]))
+      return false;
+  }
+  return MakePolyline(r, o, kObjPolyline, pts);
+}
+
+bool ConvertTrace(Reader *r, Entity *e, ObjectRecord *o) {
+  IntPoint a{}, b{};
+  if (!Map(r, (e->p[0][0] + e->p[1][0]) / 2, (e->p[0][1] + e->p[1][1]) / 2, &a) ||
+      !Map(r, (e->p[2][0] + e->p[3][0]) / 2, (e->p[2][1] + e->p[3][1]) / 2, &b))
+    return false;
+  SetObjectType(o, kObjLine);
+  o->u.line = {a.x, a.y, b.x, b.y};
+  IntRectFromPoints(&o->mbr, &a, &b);
+  const double w = std::hypot(e->p[1][0] - e->p[0][0], e->p[1][1] - e->p[0][1]);
+  o->pen.lineWidth = w > 1 ? 3 : w > 0.5 ? 2 : 1;
+  e->elevation = (e->p[0][2] + e->p[1][2] + e->p[2][2] + e->p[3][2]) / 4;
+  return true;
+}
+
+bool ConvertFace(Reader *r, Entity *e, ObjectRecord *o, bool solid) {
+  const bool triangle = e->p[3][0] == e->p[2][0] && e->p[3][1] == e->p[2][1];
+  std::vector<int> order = solid ? std::vector<int>{0, 1, 3, 2} : std::vector<int>{0, 1, 2, 3};
+  if (triangle) order = {0, 1, 2};
+  std::vector<IntPoint> pts(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k)
+    if (!Map(r, e->p[order[k]][0], e->p[order[k]][1], &pts[k])) return false;
+  e->elevation = triangle ? (e->p[0][2] + e->p[1][2] + e->p[2][2]) / 3
+                          : (e->p[0][2] + e->p[1][2] + e->p[2][2] + e->p[3][2]) / 4;
+  if (solid) {
+    o->pen = PenStyle{0, 1, 0, 0};
+    o->brush = BrushStyle{2, AciColour(r, e->colour, e->layer), 0xFFFFFF, 0};
+  }
+  return MakePolyline(r, o, kObjRegion, pts);
+}
+
+bool ConvertPolyline(Reader *r, const Entity &e, ObjectRecord *o) {
+  std::vector<Vertex> used;
+  bool smooth = false;
+  for (const Vertex &v : e.vertices) {
+    if ((e.flags & 4) && e.curveType == 5) {
+      if (v.flags != 16) continue;
+      smooth = true;
+    } else if ((e.flags & 4) && e.curveType == 6 && v.flags == 16) {
+      continue;
+    }
+    used.push_back(v);
+  }
+  std::vector<IntPoint> pts;
+  if (!MappedList(r, used, &pts)) return false;
+  if (!MakePolyline(r, o, (e.flags & 1) ? kObjRegion : kObjPolyline, pts)) return false;
+  if (smooth && o->type == kObjPolyline) o->u.poly.polyFlags |= 1;
+  return true;
+}
+
+bool ConvertRectangle(Reader *r, Entity *e, ObjectRecord *o) {
+  IntPoint a{}, b{};
+  if (e->vertices.size() < 4 || !Map(r, e->vertices[0].x, e->vertices[0].y, &a) ||
+      !Map(r, e->vertices[2].x, e->vertices[2].y, &b))
+    return false;
+  SetObjectType(o, kObjRect);
+  IntRectFromPoints(&o->mbr, &a, &b);
+  e->elevation = 0;
+  for (int k = 0; k < 4; ++k) e->elevation += e->vertices[static_cast<std::size_t>(k)].z / 4;
+  return true;
+}
+
+bool ConvertSpline(Reader *r, const Entity &e, ObjectRecord *o) {
+  r->code = 0;
+  const bool fitPoints = e.degree == 0 || e.rational;
+  const std::vector<Point3> &src = fitPoints ? e.fit : e.control;
+  std::vector<IntPoint> pts(src.size());
+  for (std::size_t k = 0; k < src.size(); ++k)
+    if (!Map(r, src[k][0], src[k][1], &pts[k])) return false;
+  if (!MakePolyline(r, o, kObjPolyline, pts)) return false;
+  if (!fitPoints) o->u.poly.polyFlags |= 1;
+  return true;
+}
+
+// The far end of a ray from the base along the direction, clipped near the extents.
+void ClipRay(Reader *r, const Point3 &b, const Point3 &d, double *x, double *y) {
+  double t = 1;
+  const double *ext = r->extents;
+  if (r->extentsRead && b[0] >= ext[0] && b[0] <= ext[2] && b[1] >= ext[1] && b[1] <= ext[3]) {
+    double best = -1;
+    bool have = false;
+    auto take = [&](double c) {
+      if (!have || c < best) best = c;
+      have = true;
+    };
+    if (d[0] > 1e-8) take((ext[2] - b[0]) / d[0]);
+    else if (d[0] <= -1e-8) take((ext[0] - b[0]) / d[0]);
+    if (d[1] > 1e-8) take((ext[3] - b[1]) / d[1]);
+    else if (d[1] <= -1e-8) take((ext[1] - b[1]) / d[1]);
+    t = have && best > 0 ? best : 1;
+  }
+  *x = b[0] + 2 * t * d[0];
+  *y = b[1] + 2 * t * d[1];
+}
+
+bool ConvertRay(Reader *r, Entity *e, ObjectRecord *o, bool both) {
+  double x2 = 0, y2 = 0, x1 = e->p[0][0], y1 = e->p[0][1];
+  ClipRay(r, e->p[0], e->p[1], &x2, &y2);
+  if (both) {
+    const Point3 back{-e->p[1][0], -e->p[1][1], -e->p[1][2]};
+    ClipRay(r, e->p[0], back, &x1, &y1);
+  }
+  IntPoint a{}, b{};
+  if (!Map(r, x1, y1, &a) || !Map(r, x2, y2, &b)) return false;
+  SetObjectType(o, kObjLine);
+  o->u.line = {a.x, a.y, b.x, b.y};
+  IntRectFromPoints(&o->mbr, &a, &b);
+  e->elevation = e->p[0][2];
+  return true;
+}
+
+// The width of a text line relative to its line height: an average glyph is about half
+// as wide as the font's line is high.
+double TextWidthRatio(const std::string &text) { return 0.5 * static_cast<double>(text.size()); }
+
+bool TextObject(Reader *r, const Entity &e, ObjectRecord *o, const IntPoint &c1, const IntPoint &c2, int angle) {
+  InitObjectStorage(o, kObjText, 0);
+  std::string text = e.text.substr(0, 32000);
+  if (!SetObjectAttr(o, kAttrTextString, text.c_str())) return false;
+  FontStyle font = GetCurrentStyles()->font;
+  font.foreColor = o->pen.color;
+  if (e.underline) font.style |= 4;
+  if (e.oblique != 0) font.style |= 2;
+  o->u.text.font = font;
+  IntRect box{};
+  IntRectFromPoints(&box, &c1, &c2);
+  o->u.text.textHeight = box.y2 - box.y1;
+  o->u.text.angle = static_cast<std::int16_t>(angle);
+  o->u.text.textBox = box;
+  IntRect bounds = box;
+  if (angle) RotateTextBounds(&bounds, angle);
+  o->mbr = bounds;
+  IntRectCenterSafe(&bounds, &o->u.text.labelEnd);
+  return true;
+}
+
+bool ConvertText(Reader *r, const Entity &e, ObjectRecord *o) {
+  double rot = std::fmod(e.rotation, 360.0);
+  if (rot < 0) rot += 360;
+  const double a = rot * kDegree, ca = std::cos(a), sa = std::sin(a);
+  const double H = e.height * 4 / 3, W = H * TextWidthRatio(e.text) * (e.widthFactor > 0 ? e.widthFactor : 1);
+  double px = e.p[0][0], py = e.p[0][1] - H / 4;
+  double qx = e.p[1][0], qy = e.p[1][1];
+  if (e.hjust == 1 || e.hjust == 2) {
+    if (e.vjust == 3) qx += sa * H, qy -= ca * H;
+    else if (e.vjust == 2) qx += sa * H / 2, qy -= ca * H / 2;
+    const double f = e.hjust == 1 ? 0.5 : 1;
+    px = qx - ca * W * f;
+    py = qy - sa * W * f;
+  } else if (e.hjust == 4) {
+    px = qx + sa * H / 2 - ca * W / 2;
+    py = qy - ca * H / 2 - sa * W / 2;
+  }
+  const double cx = px - sa * H, cy = py - H + ca * H;
+  IntPoint c1{}, c2{};
+  if (!Map(r, cx, cy, &c1) || !Map(r, cx + W, cy + H, &c2)) return false;
+  if (r->options->autoFlip) c2.x = 2 * c1.x - c2.x;
+  const long t = std::lround(e.rotation * 10);
+  return TextObject(r, e, o, c1, c2, static_cast<int>(t % 3600));
+}
+
+bool ConvertMtext(Reader *r, const Entity &e, ObjectRecord *o) {
+  const double H = e.height * 4 / 3, W = H * TextWidthRatio(e.text);
+  const double px = e.p[0][0], py = e.p[0][1] - H / 4;
+  IntPoint c1{}, c2{};
+  if (!Map(r, px, py, &c1) || !Map(r, px + W, py + H, &c2)) return false;
+  if (r->options->autoFlip) c2.x = 2 * c1.x - c2.x;
+  return TextObject(r, e, o, c1, c2, 0);
+}
+
+// Whether a closed four-vertex polyline maps to a rectangle along the axes.
+void RectangleTest(Reader *r, Entity *e) {
+  if (e->vertices.size() != 4) return;
+  IntPoint p[4];
+  const int saved = r->code;
+  for (int k = 0; k < 4; ++k)
+    if (!Map(r, e->vertices[static_cast<std::size_t>(k)].x, e->vertices[static_cast<std::size_t>(k)].y, &p[k])) {
+      r->code = saved;
+      return;
+    }
+  const bool rect = p[0].x == p[1].x ? (p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y)
+                                     : (p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x);
+  if (rect) e->kind = kEntRectangle;
+}
+
+}  // namespace
+
+std::uint32_t AciColour(Reader *r, int colour, int layer) {
+  if (colour == 255 && layer >= 0 && layer < static_cast<int>(r->layers.size()))
+    colour = r->layers[static_cast<std::size_t>(layer)].colour;
+  switch (colour) {
+    case 1: return 0xFF0000;
+    case 2: return 0xFFFF00;
+    case 3: return 0x00FF00;
+    case 4: return 0x00FFFF;
+    case 5: return 0x0000FF;
+    case 6: return 0xFF00FF;
+    default: return 0x000000;
+  }
+}
+
+bool AcceptEntity(Reader *r, Entity *e) {
+  if (e->layer < 0 || e->layer >= static_cast<int>(r->layers.size())) return false;
+  if (r->options->visibleOnly && e->visibility != 0) return false;
+  if (!r->layers[static_cast<std::size_t>(e->layer)].thisPass) return false;
+  switch (e->kind) {
+    case kEntLine:
+      return !(e->p[0][0] == e->p[1][0] && e->p[0][1] == e->p[1][1]);
+    case kEntCircle:
+      if (!(e->radius >= 0)) return false;
+      return std::fabs(e->extrusion[2]) > 1e-10;
+    case kEntArc:
+      if (e->angle1 == e->angle2) return false;
+      return std::fabs(e->extrusion[2]) > 1e-10;
+    case kEntEllipse:
+      return std::fabs(e->extrusion[2]) > 1e-10;
+    case kEntPolyline:
+      if (e->vertices.size() == 4 && (e->flags & 1)) RectangleTest(r, e);
+      return true;
+    case kEntInsert:
+      return r->blocksSeen;
+    default:
+      return true;
+  }
+}
+
+bool ConvertEntity(Reader *r, Entity *e, ObjectHandle *object) {
+  *object = nullptr;
+  switch (e->kind) {
+    case kEntLine: case kEntPoint: case kEntCircle: case kEntArc: case kEntTrace: case kEntSolid:
+    case kEntText: case kEntPolyline: case kEntRectangle: case kEnt3dFace: case kEntEllipse:
+    case kEntMtext: case kEntRay: case kEntSpline: case kEntXline:
+      break;
+    default:
+      return true;  // no object
+  }
+  ObjectRecord *o = nullptr;
+  // Made as a point, which holds no node block: the converter gives the object its type
+  // and the storage the type needs.
+  if (!NewObject(object, &o, kObjPoint, 0)) {
+    r->code = 118;
+    return false;
+  }
+  int linetype = e->linetype;
+  if ((linetype == -1 || linetype == 255 || linetype == 0) && e->layer >= 0 &&
+      e->layer < static_cast<int>(r->layers.size()))
+    linetype = linetype == 0 ? 1 : r->layers[static_cast<std::size_t>(e->layer)].linetype;
+  o->pen = PenStyle{1, (linetype == 2 || linetype == 3) ? 9 : 2, 0, AciColour(r, e->colour, e->layer)};
+  o->brush = BrushStyle{1, 0x000000, 0xFFFFFF, 0};
+  bool ok = false;
+  switch (e->kind) {
+    case kEntLine:
+      ok = ConvertLine(r, *e, o);
+      e->elevation = (e->p[0][2] + e->p[1][2]) / 2;
+      break;
+    case kEntPoint:
+      ok = ConvertPoint(r, *e, o);
+      e->elevation = e->p[0][2];
+      break;
+    case kEntCircle: ok = ConvertCircle(r, e, o); break;
+    case kEntArc: ok = ConvertArc(r, e, o); break;
+    case kEntTrace: ok = ConvertTrace(r, e, o); break;
+    case kEntSolid: ok = ConvertFace(r, e, o, true); break;
+    case kEnt3dFace: ok = ConvertFace(r, e, o, false); break;
+    case kEntText: ok = ConvertText(r, *e, o); break;
+    case kEntMtext: ok = ConvertMtext(r, *e, o); break;
+    case kEntPolyline: ok = ConvertPolyline(r, *e, o); break;
+    case kEntRectangle: ok = ConvertRectangle(r, e, o); break;
+    case kEntEllipse: ok = ConvertEllipse(r, e, o); break;
+    case kEntRay: ok = ConvertRay(r, e, o, false); break;
+    case kEntXline: ok = ConvertRay(r, e, o, true); break;
+    case kEntSpline: ok = ConvertSpline(r, *e, o); break;
+    default: break;
+  }
+  if (!ok) {
+    FreeObject(object);
+    *object = nullptr;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace cv::dxf

@@ -1,0 +1,40 @@
+// The DXF export's writer record (dxf_export.cpp writes the file's structure,
+// dxf_export_entities.cpp each object's entities).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "coordsys.h"
+#include "dxf_import.h"
+#include "interchange/dxf/dxf_groups.h"
+#include "object_record.h"
+#include "table_record.h"
+
+namespace cv::dxf {
+
+struct Exporter {
+  const DxfExportOptions *options = nullptr;
+  TableRecord *table = nullptr;
+  CoordSys cs{};
+  GroupWriter *entities = nullptr;  // the ENTITIES section
+  GroupWriter *blocks = nullptr;    // the BLOCKS section
+  bool flipX = false, flipY = false;  // the grid runs against the coordinates
+  int attributeBlocks = 0, multiPartBlocks = 0, arcBlocks = 0;
+  bool unitCircleWritten = false;
+  std::vector<std::string> columnNames, values;  // the exported columns and the row's values
+  bool multipointWarned = false, collectionWarned = false;
+};
+
+// The internal point in the drawing's coordinates (the table's, through the transform).
+void MapExportPoint(const Exporter *x, const IntPoint &p, double *outX, double *outY);
+// The entities of one object; false when a write failed.
+bool ExportObject(Exporter *x, const ObjectRecord *o);
+// The colour number nearest an RGB colour.
+int NearestAciColour(std::uint32_t rgb);
+// The line-type name of a pen pattern.
+const char *PenPatternLinetype(int pattern);
+
+}  // namespace cv::dxf

@@ -1,0 +1,253 @@
+// The new native table an import fills: made empty from table-storage records (never
+// from statement text with a file's names pasted in), its rows appended straight to its
+// data file and objects to its map file, and the files of a table it replaces parked
+// until the import is through. Shared by the importers of foreign files.
+#include "interchange/new_table_rows.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "interchange_import.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "object_record.h"
+#include "object_session.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "dbase_source.h"
+#include "row_edit.h"
+#include "table_source.h"
+#include "table_structure.h"
+#include "table_versions.h"
+#include "vfile.h"
+#include "table_definition.h"
+#include "tables/structure/table_file_paths.h"
+
+namespace cv::newtable {
+
+namespace {
+// Never the "make the object fit" mode: that drops what does not fit, and a new table
+// may rise to any version.
+constexpr int kNewTableRaiseMode = 300;
+}  // namespace
+
+// An open table by name, hidden ones included.
+TableRecord *FindTableAny(const char *name) {
+  if (TableRecord *t = FindTable(name)) return t;
+  TableRecord *hidden = nullptr;
+  return FindTableEntry(name, nullptr, &hidden, 1) ? hidden : nullptr;
+}
+
+std::string Folder(const char *path) {
+  const std::string p = path;
+  const std::size_t slash = p.find_last_of('/');
+  return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+}
+
+const char *const kTableExtensions[] = {".tab", ".dat", ".map", ".id", ".ind"};
+
+bool AnyFileOf(const std::string &tab) {
+  for (const char *ext : kTableExtensions) {
+    const std::string f = WithExtension(tab, ext);
+    char found[kMaxPath];
+    if (CheckFileAccess(f.c_str(), 0) == 0 || FindPathIgnoringCase(f.c_str(), found, sizeof found)) return true;
+  }
+  return false;
+}
+
+void RemoveTableFiles(const std::string &tab) {
+  for (const char *ext : kTableExtensions) {
+    const std::string f = WithExtension(tab, ext);
+    char found[kMaxPath];
+    if (CheckFileAccess(f.c_str(), 0) == 0) RemoveFile(f.c_str());
+    else if (FindPathIgnoringCase(f.c_str(), found, sizeof found)) RemoveFile(found);
+  }
+}
+
+bool ParkTableFiles(const std::string &tab, ParkedFiles *parked) {
+  for (const char *ext : kTableExtensions) {
+    std::string f = WithExtension(tab, ext);
+    char found[kMaxPath];
+    if (CheckFileAccess(f.c_str(), 0) != 0) {
+      if (!FindPathIgnoringCase(f.c_str(), found, sizeof found)) continue;
+      f = found;
+    }
+    const std::string aside = f + ".replaced";
+    if (CheckFileAccess(aside.c_str(), 0) == 0) RemoveFile(aside.c_str());
+    if (RenameFile(f.c_str(), aside.c_str()) != 0) {
+      PostError(4, 923, f.c_str(), nullptr);
+      return false;
+    }
+    parked->moved.emplace_back(f, aside);
+  }
+  return true;
+}
+
+void RestoreParkedFiles(ParkedFiles *parked) {
+  for (const auto &m : parked->moved) {
+    if (CheckFileAccess(m.first.c_str(), 0) == 0) RemoveFile(m.first.c_str());
+    RenameFile(m.second.c_str(), m.first.c_str());
+  }
+  parked->moved.clear();
+}
+
+void DropParkedFiles(ParkedFiles *parked) {
+  for (const auto &m : parked->moved) RemoveFile(m.second.c_str());
+  parked->moved.clear();
+}
+
+// Column names made valid and unique (ignoring case) among the table's.
+void AddField(std::vector<FieldDef> *fields, const char *name, unsigned type, int width, int decimals) {
+  FieldDef f{};
+  char n[40];
+  strcpyn(n, name, 32);
+  MakeValidName(n);
+  if (!*n) strcpyn(n, "Column", sizeof n);
+  std::string candidate = n;
+  for (int k = 2;; ++k) {
+    bool taken = false;
+    for (const FieldDef &g : *fields)
+      if (StringsEqualNoCase(g.name, candidate.c_str())) taken = true;
+    if (!taken) break;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "_%d", k);
+    candidate = std::string(n).substr(0, 31 - std::strlen(suffix)) + suffix;
+  }
+  strcpyn(f.name, candidate.c_str(), sizeof f.name);
+  f.type = type;
+  f.width = width;
+  f.decimals = decimals;
+  if (type == kTagChar && (f.width < 1 || f.width > 254)) f.width = f.width < 1 ? 1 : 254;
+  fields->push_back(f);
+}
+
+// Makes and opens an empty native table; the table record or null.
+TableRecord *MakeTable(const char *name, const std::string &tab, const std::vector<FieldDef> &fields,
+                       const std::string &description, int hide) {
+  TableStorage *s = NewTableStorage();
+  if (!s) return nullptr;
+  strcpyn(s->name, name, sizeof s->name);
+  s->source.kind = kSourceKindNative;
+  InitSourceOpenOptions(kSourceKindNative, &s->source.options);
+  unsigned needType = 0;
+  int version = RequiredTableVersion(fields.data(), static_cast<int>(fields.size()), &needType);
+  if (version < 300) version = 300;
+  s->tableVersion = s->readEntireVersion = s->editVersion = version;
+  if (!description.empty() &&
+      falloc2(static_cast<std::uint32_t>(description.size() + 1), &s->description, nullptr))
+    strcpyn(s->description, description.c_str(), description.size() + 1);
+  if (!falloc2(static_cast<std::uint32_t>(sizeof(FieldDef) * fields.size()), &s->fields, nullptr)) {
+    FreeTableStorage(s);
+    return nullptr;
+  }
+  std::memcpy(s->fields, fields.data(), sizeof(FieldDef) * fields.size());
+  s->fieldCount = static_cast<int>(fields.size());
+  s->tabFile = NewVFileHandle(tab.c_str(), kKindTable);
+  if (!s->tabFile) {
+    FreeTableStorage(s);
+    PostError(4, kMsgImportTargetOpen, tab.c_str(), nullptr);
+    return nullptr;
+  }
+  if (!RecreateTableEmpty(s, hide)) return nullptr;
+  return FindTableAny(name);
+}
+
+
+int BeginFill(TableFill *fill) {
+  TableStorage *s = fill->table ? fill->table->members[0] : nullptr;
+  if (!s || s->fieldCount < 1) return 0;
+  fill->storage = s;
+  fill->columns = new FieldDef[static_cast<std::size_t>(s->fieldCount)];
+  for (int i = 0; i < s->fieldCount; ++i) {
+    fill->columns[i] = FieldDef{};
+    std::memcpy(fill->columns[i].name, s->fields[i].name, sizeof fill->columns[i].name);
+    fill->columns[i].type = s->fields[i].type;
+    fill->columns[i].width = s->fields[i].width;
+    fill->columns[i].decimals = s->fields[i].decimals;
+    fill->columns[i].value.tag = s->fields[i].type;
+  }
+  fill->count = s->fieldCount;
+  if (!PrepareSourceColumns(fill->columns, fill->count)) return 0;
+  // The source is opened for writing here, first (a use for reading, such as acquiring the
+  // table, would make this one a nested read).
+  fill->sourceOpen = OpenTableSource(s, &s->source, 2) != 0;
+  if (!fill->sourceOpen) return 0;
+  if (HasObjectStore(&s->objects)) {
+    fill->storeOpen = BeginObjectStoreUse(&s->objects, 2) != 0;
+    if (!fill->storeOpen) return 0;
+    fill->writing = BeginObjectWrite(&fill->write, &s->objects) != 0;
+    if (!fill->writing) return 0;
+  }
+  return 1;
+}
+
+int EndFill(TableFill *fill) {
+  int ok = 1;
+  TableStorage *s = fill->storage;
+  if (fill->writing) EndObjectWrite(&fill->write);
+  if (fill->storeOpen && !EndObjectStoreUse(&s->objects)) ok = 0;
+  if (fill->sourceOpen && !ReleaseTableSource(&s->source)) ok = 0;
+  if (fill->versionsRaised && s && !WriteTableDefinition(s)) ok = 0;
+  fill->versionsRaised = false;
+  if (fill->columns) {
+    FreeDbfColumns(fill->columns, fill->count);
+    delete[] fill->columns;
+  }
+  fill->columns = nullptr;
+  fill->writing = fill->storeOpen = fill->sourceOpen = false;
+  return ok;
+}
+
+// Column k of the next row: the value, or empty.
+void SetColumn(TableFill *fill, int k, const Value *v) {
+  FieldDef *c = &fill->columns[k];
+  if (c->type == kTagChar) {
+    char *text = GetValueString(&c->value);
+    if (text) {
+      const char *from = v ? GetValueString(v) : nullptr;
+      strcpyn(text, from ? from : "", static_cast<std::size_t>(c->width + 1));
+      return;
+    }
+  }
+  FreeValue(&c->value);
+  if (v && DuplicateValue(&c->value, v)) return;
+  // An empty field: a zero-filled time would be midnight, so the time parts say "none".
+  c->value = Value{};
+  c->value.tag = c->type;
+  if (c->type == kTagTime) c->value.u.time.hour = -1;
+  if (c->type == kTagDateTime) c->value.u.dateTime.time.hour = -1;
+}
+
+// Appends the row held in the columns with its object; the columns are emptied. The
+// table's versions are raised first to what the object needs (the new table starts at the
+// lowest version its columns allow), and the definition is written again at the end.
+int AppendRow(TableFill *fill, ObjectHandle object, std::int32_t *row) {
+  *row = 0;
+  int ok = AppendSourceRecord(&fill->storage->source, fill->columns, row);
+  if (ok && object) {
+    ObjectRecord *o = LockObject(object);
+    const TableVersions before = GetStorageVersions(fill->storage);
+    // Never the "make the object fit" mode: that drops what does not fit, and a new
+    // table may rise to any version.
+    if (RaiseTableVersionsForObject(kNewTableRaiseMode, o, fill->storage)) {
+      const TableVersions after = GetStorageVersions(fill->storage);
+      if (after.table != before.table || after.readEntire != before.readEntire || after.edit != before.edit)
+        fill->versionsRaised = true;
+    }
+    ok = WriteObject(&fill->write, o, static_cast<std::uint32_t>(*row));
+    UnlockObject(object);
+  }
+  for (int k = 0; k < fill->count; ++k) SetColumn(fill, k, nullptr);
+  return ok;
+}
+
+void CloseIfOpen(TableRecord *t) {
+  if (!t) return;
+  if (t->members[0] && t->members[0]->editStore) RollbackTable(t->members[0]);
+  CloseTable(t);
+}
+
+}  // namespace cv::newtable

@@ -1,0 +1,62 @@
+// The new native table an import fills (new_table_rows.cpp): made empty, its rows and
+// objects appended straight to its files, the files of a table it replaces parked aside
+// until the import is through.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "object_handle.h"
+#include "object_session.h"
+#include "table_record.h"
+#include "value.h"
+
+namespace cv::newtable {
+
+// An open table by name, hidden ones included.
+TableRecord *FindTableAny(const char *name);
+// The folder of a path, with its last slash ("" for a bare name).
+std::string Folder(const char *path);
+// Whether any file of the table at tab (.tab, .dat, .map, .id, .ind) exists.
+bool AnyFileOf(const std::string &tab);
+void RemoveTableFiles(const std::string &tab);
+
+// The files of a table an Overwrite replaces: moved aside while the new table is made, put
+// back when the import is cancelled or fails before its rows, removed once it is in.
+struct ParkedFiles {
+  std::vector<std::pair<std::string, std::string>> moved;  // original, parked
+};
+bool ParkTableFiles(const std::string &tab, ParkedFiles *parked);
+void RestoreParkedFiles(ParkedFiles *parked);
+void DropParkedFiles(ParkedFiles *parked);
+
+// Appends a column, its name made valid and unique (ignoring case) among the table's.
+void AddField(std::vector<FieldDef> *fields, const char *name, unsigned type, int width, int decimals);
+// Makes and opens an empty native table; the table record or null.
+TableRecord *MakeTable(const char *name, const std::string &tab, const std::vector<FieldDef> &fields,
+                       const std::string &description, int hide);
+
+// Rows go straight into the new table's data file and objects into its map file (as a
+// save writes them), one append each: the table is new and empty, so there is nothing to
+// journal, and the edit store would keep every object in memory until the end.
+struct TableFill {
+  TableRecord *table = nullptr;
+  TableStorage *storage = nullptr;
+  FieldDef *columns = nullptr;
+  int count = 0;
+  bool sourceOpen = false, storeOpen = false, writing = false;
+  bool versionsRaised = false;
+  ObjectWriteSession write{};
+};
+int BeginFill(TableFill *fill);
+int EndFill(TableFill *fill);
+// Column k of the next row: the value, or empty (v null).
+void SetColumn(TableFill *fill, int k, const Value *v);
+// Appends the row held in the columns with its object (may be null); the columns are
+// emptied. The table's versions are raised first to what the object needs.
+int AppendRow(TableFill *fill, ObjectHandle object, std::int32_t *row);
+// Closes a table, its pending edits dropped.
+void CloseIfOpen(TableRecord *t);
+
+}  // namespace cv::newtable

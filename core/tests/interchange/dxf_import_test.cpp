@@ -1,0 +1,348 @@
+// The DXF import against GDAL/OGR's reading of the same files (data/dxf/*.gdal.txt,
+// written by scripts/make_dxf_references.py): the fixture drawing of another program,
+// a hand-made drawing of every entity kind with blocks, nested inserts, attributes and
+// layers, and a drawing GDAL wrote; objects compared node for node within the grid of
+// the table's coordinate system. Then the import's clauses and its failures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "charset.h"
+#include "coordsys.h"
+#include "dxf_import.h"
+#include "error_stack.h"
+#include "fixture_tables.h"
+#include "interchange_support.h"
+#include "object_record.h"
+#include "open_tables.h"
+#include "row_fetch.h"
+#include "table_structure.h"
+#include "test_support.h"
+
+namespace {
+
+struct DxfImportRefPart {
+  int feature = 0;
+  std::string layer, kind, text;
+  std::vector<cv::DblPoint> points;
+};
+
+std::string DxfImportDataPath(const std::string &name) {
+  return std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/dxf/" + name;
+}
+
+std::vector<DxfImportRefPart> DxfImportReference(const std::string &name) {
+  std::vector<DxfImportRefPart> out;
+  std::ifstream in(DxfImportDataPath(name + ".gdal.txt"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::stringstream ss(line);
+    std::string field;
+    while (std::getline(ss, field, '|')) f.push_back(field);
+    if (f.size() < 5) continue;
+    DxfImportRefPart p;
+    p.feature = std::stoi(f[0]);
+    p.layer = f[1];
+    p.kind = f[2];
+    p.text = f[3];
+    std::stringstream pts(f[4]);
+    std::string pair;
+    while (std::getline(pts, pair, ';')) {
+      std::stringstream xy(pair);
+      cv::DblPoint d{};
+      xy >> d.x >> d.y;
+      p.points.push_back(d);
+    }
+    out.push_back(p);
+  }
+  return out;
+}
+
+// One row's object: its type, its nodes per section and its bounds, in table coordinates.
+struct DxfImportRow {
+  int type = 0;
+  std::vector<std::vector<cv::DblPoint>> sections;
+  cv::DblPoint low{}, high{};
+  std::string text;
+};
+
+std::vector<DxfImportRow> DxfImportRows(cv::TableRecord *t, double *grid) {
+  std::vector<DxfImportRow> out;
+  cv::CoordSys cs{};
+  if (!t || !cv::GetTableCoordSys(t, &cs)) return out;
+  *grid = 2 / std::min(std::fabs(cs.scaleX), std::fabs(cs.scaleY));
+  cv::RowCursor c;
+  if (!cv::RowCursorOpen(&c, t)) return out;
+  const std::int32_t rows = cv::GetTableRowCount(t);
+  for (std::int32_t r = 1; r <= rows; ++r) {
+    DxfImportRow row;
+    cv::ObjectHandle h = nullptr;
+    cv::ObjectRecord *o = nullptr;
+    cv::NewObject(&h, &o, cv::kObjPoint, 0);
+    if (cv::RowCursorReadRow(&c, static_cast<std::uint32_t>(cv::RowNumberToRowId(t, r)), 1, o) == 1) {
+      row.type = o->type;
+      const cv::IntPoint corners[2] = {{o->mbr.x1, o->mbr.y1}, {o->mbr.x2, o->mbr.y2}};
+      cv::DblPoint d[2];
+      cv::IntPointsToCoords(corners, d, &cs, 2);
+      row.low = {std::min(d[0].x, d[1].x), std::min(d[0].y, d[1].y)};
+      row.high = {std::max(d[0].x, d[1].x), std::max(d[0].y, d[1].y)};
+      if (o->type == cv::kObjPoint) {
+        const cv::IntPoint p{o->u.point.x, o->u.point.y};
+        cv::DblPoint q{};
+        cv::IntPointsToCoords(&p, &q, &cs, 1);
+        row.sections = {{q}};
+      } else if (o->type == cv::kObjLine) {
+        const cv::IntPoint p[2] = {{o->u.line.x1, o->u.line.y1}, {o->u.line.x2, o->u.line.y2}};
+        cv::DblPoint q[2];
+        cv::IntPointsToCoords(p, q, &cs, 2);
+        row.sections = {{q[0], q[1]}};
+      } else if (o->type == cv::kObjPolyline || o->type == cv::kObjRegion) {
+        row.sections = cvtest::ObjectRings(o, &cs);
+      } else if (o->type == cv::kObjText) {
+        char buffer[1024] = "";
+        cv::GetObjectAttr(o, cv::kAttrTextString, buffer);
+        row.text = buffer;
+      }
+    }
+    cv::FreeObject(&h);
+    cv::ClearErrors();
+    out.push_back(row);
+  }
+  cv::RowCursorClose(&c);
+  return out;
+}
+
+bool DxfImportSame(const cv::DblPoint &a, const cv::DblPoint &b, double tol) {
+  return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol;
+}
+
+// Nodes equal one for one (a region's ring closed on either side or not).
+bool DxfImportSameNodes(std::vector<cv::DblPoint> got, std::vector<cv::DblPoint> want, double tol) {
+  auto open = [tol](std::vector<cv::DblPoint> *v) {
+    if (v->size() > 1 && DxfImportSame(v->front(), v->back(), tol)) v->pop_back();
+  };
+  open(&got);
+  open(&want);
+  if (got.size() != want.size()) return false;
+  for (std::size_t k = 0; k < got.size(); ++k)
+    if (!DxfImportSame(got[k], want[k], tol)) return false;
+  return true;
+}
+
+std::string DxfImportCopy(const std::string &source, const std::string &folder, const std::string &name) {
+  const std::string to = folder + "/" + name;
+  std::filesystem::copy_file(source, to, std::filesystem::copy_options::overwrite_existing);
+  return to;
+}
+
+class DxfImport : public ::testing::Test {
+ protected:
+  void TearDown() override { ictest::CloseEverything(); }
+};
+
+// Another program's drawing of 286 lightweight polylines: one row each, every node where
+// GDAL reads it.
+TEST_F(DxfImport, FixtureDrawingAgreesWithGdal) {
+  const std::string folder = cvtest::FreshFolder("dxf-borders");
+  const std::string dxf = DxfImportCopy(cvtest::FixturePath("dxf/borders.dxf"), folder, "borders.dxf");
+  ASSERT_EQ(1, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\"")) << ictest::FirstErrorText();
+  double grid = 0;
+  const std::vector<DxfImportRow> rows = DxfImportRows(cv::FindTable("borders"), &grid);
+  const std::vector<DxfImportRefPart> want = DxfImportReference("borders");
+  ASSERT_EQ(want.size(), rows.size());
+  ASSERT_GT(grid, 0);
+  EXPECT_LT(grid, 1e-4);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    ASSERT_EQ(cv::kObjPolyline, rows[k].type) << k;
+    ASSERT_EQ(1u, rows[k].sections.size()) << k;
+    EXPECT_TRUE(DxfImportSameNodes(rows[k].sections[0], want[k].points, grid)) << "row " << k + 1;
+  }
+}
+
+// GDAL's own writer: its header, tables and lightweight polylines; UTM-sized coordinates
+// keep their decimals within the grid.
+TEST_F(DxfImport, GdalWrittenDrawingAgreesWithGdal) {
+  const std::string folder = cvtest::FreshFolder("dxf-gdal");
+  const std::string dxf = DxfImportCopy(DxfImportDataPath("gdal_written.dxf"), folder, "written.dxf");
+  ASSERT_EQ(1, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\" Into \"" + folder + "/written\""))
+      << ictest::FirstErrorText();
+  double grid = 0;
+  const std::vector<DxfImportRow> rows = DxfImportRows(cv::FindTable("written"), &grid);
+  const std::vector<DxfImportRefPart> want = DxfImportReference("gdal_written");
+  ASSERT_EQ(want.size(), rows.size());
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    EXPECT_EQ(want[k].kind == "P" ? cv::kObjPoint : want[k].points.size() == 2 ? cv::kObjPolyline : cv::kObjPolyline,
+              rows[k].type == cv::kObjLine ? cv::kObjPolyline : rows[k].type)
+        << k;
+    ASSERT_EQ(1u, rows[k].sections.size()) << k;
+    EXPECT_TRUE(DxfImportSameNodes(rows[k].sections[0], want[k].points, grid)) << "row " << k + 1;
+  }
+}
+
+// Every entity kind of the hand-made drawing, the inserts expanded (nested, scaled and
+// rotated, layer 0 taking the insert's layer), the ATTRIB of an insert in its rows.
+TEST_F(DxfImport, EntitiesBlocksAndAttributesAgreeWithGdal) {
+  const std::string folder = cvtest::FreshFolder("dxf-entities");
+  const std::string dxf = DxfImportCopy(DxfImportDataPath("entities.dxf"), folder, "entities.dxf");
+  ASSERT_EQ(1, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\" Into \"" + folder +
+                               "/ent\" Preserve AttributeData Store Handles Elevation"))
+      << ictest::FirstErrorText();
+  double grid = 0;
+  const std::vector<DxfImportRow> rows = DxfImportRows(cv::FindTable("ent"), &grid);
+  const std::vector<DxfImportRefPart> want = DxfImportReference("entities");
+  ASSERT_EQ(20u, rows.size());
+  auto parts = [&](int feature) {
+    std::vector<DxfImportRefPart> p;
+    for (const DxfImportRefPart &r : want)
+      if (r.feature == feature) p.push_back(r);
+    return p;
+  };
+  // Point, line and the closed polyline node for node.
+  EXPECT_EQ(cv::kObjPoint, rows[0].type);
+  EXPECT_TRUE(DxfImportSameNodes(rows[0].sections[0], parts(0)[0].points, grid));
+  EXPECT_EQ(cv::kObjLine, rows[1].type);
+  EXPECT_TRUE(DxfImportSameNodes(rows[1].sections[0], parts(1)[0].points, grid));
+  EXPECT_EQ(cv::kObjRegion, rows[3].type);
+  EXPECT_TRUE(DxfImportSameNodes(rows[3].sections[0], parts(3)[0].points, grid));
+  // The bulge: a half circle below the chord from (60, 50) to (70, 50), as GDAL draws it.
+  ASSERT_EQ(cv::kObjPolyline, rows[2].type);
+  const std::vector<cv::DblPoint> &bulge = rows[2].sections[0];
+  EXPECT_TRUE(DxfImportSame(bulge.front(), {50, 50}, grid));
+  EXPECT_TRUE(DxfImportSame(bulge.back(), {70, 50}, grid));
+  for (const cv::DblPoint &p : bulge)
+    if (p.x > 60) {
+      EXPECT_NEAR(5, std::hypot(p.x - 65, p.y - 50), 1e-3);
+    }
+  EXPECT_NEAR(45, rows[2].low.y, 0.02);
+  // Circle and arc keep their kind; their extent is GDAL's curve's (within the chords GDAL
+  // draws it with).
+  auto extent = [](const std::vector<cv::DblPoint> &v, cv::DblPoint *lo, cv::DblPoint *hi) {
+    *lo = *hi = v[0];
+    for (const cv::DblPoint &p : v) {
+      lo->x = std::min(lo->x, p.x), lo->y = std::min(lo->y, p.y);
+      hi->x = std::max(hi->x, p.x), hi->y = std::max(hi->y, p.y);
+    }
+  };
+  for (int k : {4, 5}) {
+    cv::DblPoint lo{}, hi{};
+    extent(parts(k)[0].points, &lo, &hi);
+    EXPECT_EQ(k == 4 ? cv::kObjEllipse : cv::kObjArc, rows[static_cast<std::size_t>(k)].type);
+    EXPECT_TRUE(DxfImportSame(rows[static_cast<std::size_t>(k)].low, lo, 0.01))
+        << k << ": " << lo.x << " " << lo.y << " "  << rows[static_cast<std::size_t>(k)].low.x << " " << rows[static_cast<std::size_t>(k)].low.y;
+    EXPECT_TRUE(DxfImportSame(rows[static_cast<std::size_t>(k)].high, hi, 0.01))
+        << k << ": " << rows[static_cast<std::size_t>(k)].high.x << " " << rows[static_cast<std::size_t>(k)].high.y;
+  }
+  // The text with its degree sign.
+  EXPECT_EQ(cv::kObjText, rows[6].type);
+  std::string degree;
+  const char sign = '\xb0';
+  if (!cv::ConvertCharsetCopy(cv::kCharsetWindowsLatin1, cv::SystemCharset(), &sign, 1, &degree) || degree.empty())
+    degree = std::string(1, sign);
+  EXPECT_EQ("Angle 45" + degree, rows[6].text);
+  // The scaled insert (4 lines) and the rotated nested inserts (8 lines): GDAL's segments.
+  auto segmentsMatch = [&](std::size_t first, std::size_t count, int feature) {
+    std::vector<DxfImportRefPart> ref = parts(feature);
+    if (ref.size() != count) return false;
+    for (std::size_t k = first; k < first + count; ++k) {
+      if (rows[k].type != cv::kObjLine) return false;
+      bool found = false;
+      for (const DxfImportRefPart &p : ref) found = found || DxfImportSameNodes(rows[k].sections[0], p.points, grid);
+      if (!found) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(segmentsMatch(7, 4, 7));
+  EXPECT_TRUE(segmentsMatch(11, 8, 9));
+  // The solid: GDAL's polygon.
+  EXPECT_EQ(cv::kObjRegion, rows[19].type);
+  EXPECT_TRUE(DxfImportSameNodes(rows[19].sections[0], parts(10)[0].points, grid));
+  // The insert's attribute in its four rows only (a number column: 0 in the others);
+  // every entity's elevation is 0.
+  const auto values = ictest::TableValues("ent", {"TAG1", "Elevation"});
+  ASSERT_EQ(20u, values.size());
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    EXPECT_EQ(k >= 7 && k < 11 ? "12" : "0", values[k][0]) << k;
+    EXPECT_EQ("0", values[k][1]) << k;
+  }
+}
+
+// One table per target: two layers into their own tables, the rest left out.
+TEST_F(DxfImport, LayerClausesMakeATablePerTarget) {
+  const std::string folder = cvtest::FreshFolder("dxf-layers");
+  const std::string dxf = DxfImportCopy(DxfImportDataPath("entities.dxf"), folder, "entities.dxf");
+  ASSERT_EQ(1, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\" Layer \"NOTES\" Into \"" + folder +
+                               "/notes\" Layer \"walls\""))
+      << ictest::FirstErrorText();
+  double grid = 0;
+  // NOTES: the point, circle, arc, text and the 8 lines of the nested inserts placed on it.
+  EXPECT_EQ(12u, DxfImportRows(cv::FindTable("notes"), &grid).size());
+  // WALLS, named after its clause's layer name beside the file: line, two polylines, 4 lines, solid.
+  EXPECT_TRUE(std::filesystem::exists(folder + "/walls.tab"));
+  EXPECT_EQ(8u, DxfImportRows(cv::FindTable("walls"), &grid).size());
+}
+
+// Refused imports change nothing: an existing target without Overwrite, damaged files.
+TEST_F(DxfImport, FailuresLeaveNoTable) {
+  const std::string folder = cvtest::FreshFolder("dxf-fail");
+  struct Case {
+    const char *name;
+    std::string text;
+    unsigned message;
+  };
+  const Case cases[] = {
+      {"code", "  0\nSECTION\n  2\nENTITIES\nnot a code\nLINE\n", cv::kMsgDxfCodeLine},
+      {"range", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n1234\nx\n", cv::kMsgDxfBadCode},
+      {"real", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n1.5.5\n", cv::kMsgDxfBadReal},
+      {"integer", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 62\n40000\n", cv::kMsgDxfBadInteger},
+      {"long", "  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  1\n" + std::string(256, 'x') + "\n", cv::kMsgDxfLongValue},
+      {"noentities", "  0\nEOF\n", cv::kMsgDxfNoEntities},
+  };
+  for (const Case &c : cases) {
+    const std::string dxf = folder + "/" + c.name + ".dxf";
+    cvtest::WriteWhole(dxf, c.text);
+    cv::ClearErrors();
+    EXPECT_EQ(0, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\"")) << c.name;
+    EXPECT_TRUE(cv::HasError(c.message)) << c.name << ": " << ictest::FirstErrorText();
+    EXPECT_FALSE(std::filesystem::exists(folder + "/" + c.name + ".tab")) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/" + c.name + ".TAB")) << c.name;
+  }
+  // A target that exists stays as it was without Overwrite, and is replaced with it.
+  const std::string dxf = DxfImportCopy(DxfImportDataPath("gdal_written.dxf"), folder, "g.dxf");
+  cvtest::WriteWhole(folder + "/g.tab", "not a table");
+  cv::ClearErrors();
+  EXPECT_EQ(0, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\" Into \"" + folder + "/g.tab\""));
+  EXPECT_TRUE(cv::HasError(cv::kMsgDxfTargetExists));
+  EXPECT_EQ("not a table", cvtest::ReadWhole(folder + "/g.tab"));
+  // A damaged file with Overwrite puts the replaced table back.
+  cvtest::WriteWhole(folder + "/h.dxf", cases[0].text);
+  cvtest::WriteWhole(folder + "/h.tab", "kept");
+  EXPECT_EQ(0, ictest::RunText("Import \"" + folder + "/h.dxf\" Type \"DXF\" Overwrite"));
+  EXPECT_EQ("kept", cvtest::ReadWhole(folder + "/h.tab"));
+  cv::ClearErrors();
+  EXPECT_EQ(1, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\" Into \"" + folder + "/g.tab\" Overwrite"))
+      << ictest::FirstErrorText();
+  double grid = 0;
+  EXPECT_EQ(5u, DxfImportRows(cv::FindTable("g"), &grid).size());
+}
+
+// Clauses the statement refuses before it reads anything.
+TEST_F(DxfImport, RefusedClauses) {
+  const std::string folder = cvtest::FreshFolder("dxf-clauses");
+  const std::string dxf = DxfImportCopy(DxfImportDataPath("gdal_written.dxf"), folder, "c.dxf");
+  cv::ClearErrors();
+  EXPECT_EQ(0, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\" Store"));
+  EXPECT_TRUE(cv::HasError(719));
+  cv::ClearErrors();
+  EXPECT_EQ(0, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\" Read Text As Decimal"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/c.TAB"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/c.tab"));
+}
+
+}  // namespace
