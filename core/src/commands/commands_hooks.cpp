@@ -2,8 +2,10 @@
 // Run Menu Command (passing the ids it does not know on), and the column definition dialog
 // answers the table copies that need column types.
 #include "commands/commands_internal.h"
+#include "layer_control.h"
 #include "object_processing_commands.h"
 #include "structure_dialog.h"
+#include "table_chooser.h"
 #include "table_structure.h"
 
 namespace cv {
@@ -15,6 +17,10 @@ void InstallCommandHooks() {
   InstallStructureMenuCommands();
   // The Objects menu's commands that compose and run object-processing statements.
   InstallObjectProcessingCommands();
+  // Layer Control, menu command 801, over the front map window.
+  InstallLayerControlCommand();
+  // Map Chosen Tables, menu command 602, through the table chooser.
+  InstallTableChooserCommands();
 }
 
 }  // namespace cv
