@@ -2,6 +2,7 @@
 // Run Menu Command (passing the ids it does not know on), and the column definition dialog
 // answers the table copies that need column types.
 #include "commands/commands_internal.h"
+#include "file_open_command.h"
 #include "layer_control.h"
 #include "object_processing_commands.h"
 #include "structure_dialog.h"
@@ -21,6 +22,8 @@ void InstallCommandHooks() {
   InstallLayerControlCommand();
   // Map Chosen Tables, menu command 602, through the table chooser.
   InstallTableChooserCommands();
+  // File > Open (102, 116), Open Workspace (108) and Run Program (110).
+  InstallFileOpenCommands();
 }
 
 }  // namespace cv

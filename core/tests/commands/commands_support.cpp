@@ -74,6 +74,14 @@ std::string LayerNames() {
   return out;
 }
 
+int CountWindowsOfType(int type) {
+  cv::WindowCursor cursor;
+  int n = 0;
+  while (cv::AppWindowRecord *r = cv::NextWindowRecord(&cursor))
+    if (r->type == type) ++n;
+  return n;
+}
+
 void Script(unsigned dialogId, const std::vector<cv::FwScriptStep> &steps) {
   cv::FwDialogScript script{dialogId, steps};
   script.strict = true;

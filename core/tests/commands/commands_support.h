@@ -25,6 +25,8 @@ cv::FwObject FrontMap();
 cv::MapWindowRecord *FrontMapRecord();
 // The names of the front map's layers, top first, joined by ",".
 std::string LayerNames();
+// The number of open windows of a type (window_registry.h's kWin...).
+int CountWindowsOfType(int type);
 // Queues a strict script for the dialog.
 void Script(unsigned dialogId, const std::vector<cv::FwScriptStep> &steps);
 // Closes every window and table and forgets queued scripts.
