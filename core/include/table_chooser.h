@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace cv {
 
@@ -14,6 +15,11 @@ using TableFilter = bool (*)(const TableRecord *table);
 // *names, in the chosen list's order separated by ", ", however many and however long
 // they are; 0 when the user cancelled or chose nothing (*names emptied).
 int ChooseTables(unsigned dialogId, TableFilter filter, std::string *names);
+
+// The one-list chooser of the table commands (list 4; several tables when the template's
+// list allows it): 1 with the chosen names, in the list's order; 0 when cancelled or none
+// was chosen.
+int ChooseOpenTables(unsigned dialogId, TableFilter filter, std::vector<std::string> *names);
 
 // Menu command 602: a new map window of the mappable tables the user chooses (template
 // 3340), shown by their default themes when the map preference says so.

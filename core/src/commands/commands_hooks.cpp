@@ -7,6 +7,7 @@
 #include "object_processing_commands.h"
 #include "structure_dialog.h"
 #include "table_chooser.h"
+#include "table_file_commands.h"
 #include "table_structure.h"
 
 namespace cv {
@@ -24,6 +25,8 @@ void InstallCommandHooks() {
   InstallTableChooserCommands();
   // File > Open (102, 116), Open Workspace (108) and Run Program (110).
   InstallFileOpenCommands();
+  // Close (103), Save (105), Revert (107) and Delete (409) Table.
+  InstallTableFileCommands();
 }
 
 }  // namespace cv

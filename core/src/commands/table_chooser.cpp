@@ -119,6 +119,34 @@ int ChooserProc(FwObject dialog, FwEvent *event) {
   return 0;
 }
 
+struct ListState {
+  std::vector<std::string> tables;
+  std::vector<std::string> chosen;
+};
+
+int ListProc(FwObject dialog, FwEvent *event) {
+  auto *s = static_cast<ListState *>(GetWinData(dialog));
+  if (!s) return 0;
+  FwObject list = GetDlgCtl(dialog, 4);
+  if (event->code == kFwEventCreate) {
+    for (const std::string &t : s->tables) AddListItem(list, -1, t.c_str());
+    if (!s->tables.empty()) SetListSel(list, 0, 1);
+    SetFwFocus(list);
+  } else if (event->code == kFwEventCommand) {
+    const bool take = event->param == 1 || (event->param == 4 && event->a == kFwNotifyDoubleClick);
+    if (take) {
+      for (int i = 0; i < CountListItems(list); ++i)
+        if (IsListItemSelected(list, i)) s->chosen.push_back(ItemText(list, i));
+      CloseDialogWindow(dialog);
+    } else if (event->param == 2) {
+      CloseDialogWindow(dialog);
+    } else if (event->param == 5) {
+      ShowHelpById(1, GetCurrentDialogId());
+    }
+  }
+  return 0;
+}
+
 bool MappableTable(const TableRecord *t) { return IsTableMappable(t); }
 
 int (*g_previousMenuCommand)(long id) = nullptr;
@@ -143,6 +171,16 @@ int ChooseTables(unsigned dialogId, TableFilter filter, std::string *names) {
   if (!state.chosen) return 0;
   *names = state.result;
   return 1;
+}
+
+int ChooseOpenTables(unsigned dialogId, TableFilter filter, std::vector<std::string> *names) {
+  if (!names) return 0;
+  names->clear();
+  ListState state;
+  state.tables = Qualifying(filter);
+  RunDialog(kDialogKindModal, dialogId, kDialogStyle, ListProc, &state);
+  *names = state.chosen;
+  return names->empty() ? 0 : 1;
 }
 
 int MapChosenTablesCommand() {
