@@ -5,6 +5,7 @@
 #include "file_open_command.h"
 #include "layer_control.h"
 #include "object_processing_commands.h"
+#include "select_commands.h"
 #include "structure_dialog.h"
 #include "table_chooser.h"
 #include "table_file_commands.h"
@@ -27,6 +28,8 @@ void InstallCommandHooks() {
   InstallFileOpenCommands();
   // Close (103), Save (105), Revert (107) and Delete (409) Table.
   InstallTableFileCommands();
+  // Select (301) and Append Rows (411).
+  InstallSelectCommands();
 }
 
 }  // namespace cv
