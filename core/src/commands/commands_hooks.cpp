@@ -5,6 +5,7 @@
 #include "file_open_command.h"
 #include "layer_control.h"
 #include "object_processing_commands.h"
+#include "pack_table_command.h"
 #include "select_commands.h"
 #include "structure_dialog.h"
 #include "table_chooser.h"
@@ -30,6 +31,8 @@ void InstallCommandHooks() {
   InstallTableFileCommands();
   // Select (301) and Append Rows (411).
   InstallSelectCommands();
+  // Pack Table (403).
+  InstallPackTableCommand();
 }
 
 }  // namespace cv
