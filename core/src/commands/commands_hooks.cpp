@@ -6,6 +6,7 @@
 #include "layer_control.h"
 #include "object_processing_commands.h"
 #include "pack_table_command.h"
+#include "save_copy_commands.h"
 #include "select_commands.h"
 #include "structure_dialog.h"
 #include "table_chooser.h"
@@ -33,6 +34,8 @@ void InstallCommandHooks() {
   InstallSelectCommands();
   // Pack Table (403).
   InstallPackTableCommand();
+  // Save Copy As (106) and Save Query (117).
+  InstallSaveCopyCommands();
 }
 
 }  // namespace cv

@@ -112,7 +112,9 @@ TEST_F(LayerControl, EachChangeComposesTheStatementItMeans) {
   for (const LayerControlCase &c : cases) {
     SCOPED_TRACE(c.what);
     NewMap();
-    if (c.before) ASSERT_EQ(RunText(c.before), 1);
+    if (c.before) {
+      ASSERT_EQ(RunText(c.before), 1);
+    }
     cv::LayerControlModel model;
     ASSERT_EQ(cv::BuildLayerControlModel(FrontMap(), FrontMapRecord(), &model), 1);
     c.change(model);
