@@ -8,6 +8,7 @@
 #include "pack_table_command.h"
 #include "save_copy_commands.h"
 #include "select_commands.h"
+#include "sql_select_command.h"
 #include "structure_dialog.h"
 #include "table_chooser.h"
 #include "table_file_commands.h"
@@ -36,6 +37,8 @@ void InstallCommandHooks() {
   InstallPackTableCommand();
   // Save Copy As (106) and Save Query (117).
   InstallSaveCopyCommands();
+  // SQL Select (302).
+  InstallSqlSelectCommand();
 }
 
 }  // namespace cv
