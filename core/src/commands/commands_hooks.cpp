@@ -4,6 +4,7 @@
 #include "commands/commands_internal.h"
 #include "file_open_command.h"
 #include "layer_control.h"
+#include "new_table_command.h"
 #include "object_processing_commands.h"
 #include "pack_table_command.h"
 #include "save_copy_commands.h"
@@ -39,6 +40,8 @@ void InstallCommandHooks() {
   InstallSaveCopyCommands();
   // SQL Select (302).
   InstallSqlSelectCommand();
+  // New Table (101).
+  InstallNewTableCommand();
 }
 
 }  // namespace cv
