@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "coordsys.h"
 #include "structure_statements.h"
 
 namespace cv {
@@ -25,6 +26,11 @@ int ModifyTableStructure(const char *table, int *ok);
 // When the columns were changed but a later step (a map or an index) failed, the user is
 // told (499). Answers ModifyTableStructure's result, 0 when no table was chosen.
 int RunModifyStructureCommand();
+
+// The structure dialog over the columns of a table about to be made (New Table): every
+// column is new; the projection button picks the system of a table with objects. 1 with
+// the designed columns, map choice and system; 0 on Cancel (nothing changed).
+int DesignNewTableStructure(std::vector<FieldEditEntry> *list, int *mappable, CoordSys *cs);
 
 // The effect of dropping the line `from` on line `onto` of the list: the column lands
 // directly after the line it was dropped on (before it when moved up past it). Answers

@@ -2,8 +2,17 @@
 // Run Menu Command (passing the ids it does not know on), and the column definition dialog
 // answers the table copies that need column types.
 #include "commands/commands_internal.h"
+#include "file_open_command.h"
+#include "layer_control.h"
+#include "new_table_command.h"
 #include "object_processing_commands.h"
+#include "pack_table_command.h"
+#include "save_copy_commands.h"
+#include "select_commands.h"
+#include "sql_select_command.h"
 #include "structure_dialog.h"
+#include "table_chooser.h"
+#include "table_file_commands.h"
 #include "table_structure.h"
 
 namespace cv {
@@ -15,6 +24,24 @@ void InstallCommandHooks() {
   InstallStructureMenuCommands();
   // The Objects menu's commands that compose and run object-processing statements.
   InstallObjectProcessingCommands();
+  // Layer Control, menu command 801, over the front map window.
+  InstallLayerControlCommand();
+  // Map Chosen Tables, menu command 602, through the table chooser.
+  InstallTableChooserCommands();
+  // File > Open (102, 116), Open Workspace (108) and Run Program (110).
+  InstallFileOpenCommands();
+  // Close (103), Save (105), Revert (107) and Delete (409) Table.
+  InstallTableFileCommands();
+  // Select (301) and Append Rows (411).
+  InstallSelectCommands();
+  // Pack Table (403).
+  InstallPackTableCommand();
+  // Save Copy As (106) and Save Query (117).
+  InstallSaveCopyCommands();
+  // SQL Select (302).
+  InstallSqlSelectCommand();
+  // New Table (101).
+  InstallNewTableCommand();
 }
 
 }  // namespace cv

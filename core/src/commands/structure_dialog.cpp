@@ -389,4 +389,25 @@ int ModifyTableStructure(const char *table, int *ok) {
   return RunIndexChanges(s.table.c_str(), list);
 }
 
+int DesignNewTableStructure(std::vector<FieldEditEntry> *list, int *mappable, CoordSys *cs) {
+  StructureState s;
+  s.fields.list = *list;
+  s.fields.indexBoxes = true;
+  s.fields.editable.assign(s.fields.list.size(), 1);
+  // Every column is new: nothing of a table's data can be lost.
+  for (FieldEditEntry &e : s.fields.list) {
+    e.sourcePosition = kAddedField;
+    if (e.indexState != kIndexNone) e.indexState = kIndexCreate;
+  }
+  s.mappable = *mappable;
+  s.wasMappable = 0;
+  s.cs = *cs;
+  RunDialog(kDialogKindModal, kStructureDialog, kDialogStyle, StructureProc, &s);
+  if (!s.ok) return 0;
+  *list = s.fields.list;
+  *mappable = s.mappable;
+  *cs = s.cs;
+  return 1;
+}
+
 }  // namespace cv

@@ -1,0 +1,26 @@
+// Query > Select (301): a table, a condition, a sort column and a result name become a
+// Select statement; its result is browsed when asked. Table > Append Rows (411): the rows of
+// one table copied into another, column by column.
+#pragma once
+
+#include <string>
+
+namespace cv {
+
+struct SelectSettings {
+  bool accepted = false;
+  bool browseResult = true;
+  bool findInMap = false;
+  std::string table, where, orderBy, into;
+};
+// "select * from T", then " where C", " order by S" and " into R" for those given.
+std::string ComposeSelectStatement(const SelectSettings &s);
+int RunSelectDialogCommand();
+
+// "Insert Into T (COL1,..,COLn) Select COL1,..,COLn From S" for the first n columns, n the
+// smaller column count of the two tables; empty when either table is not open.
+std::string ComposeAppendRowsStatement(const char *source, const char *target);
+int RunAppendRowsCommand();
+void InstallSelectCommands();
+
+}  // namespace cv

@@ -1,0 +1,436 @@
+// The Layer Control dialog (template 1800) over the working model: one row of the layer
+// list per working layer (row 0 the cosmetic layer), with the boxes visible, editable,
+// selectable and automatic labels; buttons switch a box for the selected rows, open the
+// label options of a layer, add layers (template 1850), remove them and move them up and
+// down. Everything changes only the model; OK applies it (layer_control_model.cpp).
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "check_list.h"
+#include "dialog_runner.h"
+#include "error_stack.h"
+#include "help.h"
+#include "interpreter.h"
+#include "label_settings.h"
+#include "layer_styles.h"
+#include "table_versions.h"
+#include "layer_control.h"
+#include "message_box.h"
+#include "open_tables.h"
+#include "res_string.h"
+#include "statement_files.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kLayerControlDialog = 1800;
+constexpr unsigned kAddLayerDialog = 1850;
+constexpr long kCommandLayerControl = 801;
+constexpr unsigned kColumnSettingsText = 5146;
+
+enum LayerControlControl : int {
+  kCtlList = 4,
+  kCtlVisible = 5, kCtlSelectable = 6, kCtlEditable = 7, kCtlLabels = 8,
+  kCtlDisplay = 9, kCtlLabel = 10, kCtlThematic = 11, kCtlAdd = 12, kCtlRemove = 13,
+  kCtlUp = 14, kCtlDown = 15, kCtlHelp = 20, kCtlHotlinks = 21, kCtlDefaultStyles = 22,
+};
+enum AddLayerControl : int { kCtlAddList = 4 };
+
+struct DialogState {
+  LayerControlModel *model;
+  bool accepted = false;
+};
+
+// Row i of the list: 0 the cosmetic layer, then the working layers.
+LayerControlEntry *RowEntry(LayerControlModel *m, int row) {
+  if (row == 0) return m->cosmetic.get();
+  const int i = row - 1;
+  return i >= 0 && i < static_cast<int>(m->layers.size()) ? m->layers[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
+bool IsCosmetic(const LayerControlEntry *e) { return e && (e->layer.flags & kLayerCosmetic); }
+
+bool IsDerived(const LayerControlEntry *e) { return e && IsThemeLayer(&e->layer); }
+
+std::string RowName(const LayerControlEntry *e) {
+  char name[72] = "";
+  if (e) GetLayerName(&e->layer, name, 66);
+  return IsDerived(e) ? std::string("  ") + name : std::string(name);
+}
+
+// The boxes of a row: may change (enabled), checked, drawn normally.
+void RowChecks(const LayerControlEntry *e, ListCheckState states[4]) {
+  InitListChecks(states, 4);
+  if (!e) return;
+  const LayerRecord &l = e->layer;
+  const bool shown = l.displayMode != kLayerDisplayOff;
+  const bool editable = (l.flags & kLayerEditable) != 0;
+  SetListCheckEnabled(&states[0], !IsCosmetic(e));
+  SetListCheckFlag2(&states[0], shown);
+  SetListCheckEnabled(&states[1], (IsCosmetic(e) || CanLayerBeEditable(&l)) && shown);
+  SetListCheckFlag2(&states[1], editable && shown);
+  SetListCheckEnabled(&states[2], shown && !editable);
+  SetListCheckFlag2(&states[2], (l.flags & kLayerSelectable) && shown);
+  const bool labels = l.labels != nullptr;
+  SetListCheckEnabled(&states[3], labels);
+  SetListCheckFlag2(&states[3], labels && (l.labels->flags & kLabelAuto));
+}
+
+std::string RowText(const LayerControlEntry *e) {
+  ListCheckState states[4];
+  RowChecks(e, states);
+  char text[160];
+  MakeCheckListItemText(text, sizeof text, states, 4, RowName(e).c_str());
+  return text;
+}
+
+int RowCount(const LayerControlModel *m) { return 1 + static_cast<int>(m->layers.size()); }
+
+void FillList(FwObject dialog, LayerControlModel *m, const std::vector<int> &select) {
+  FwObject list = GetDlgCtl(dialog, kCtlList);
+  SuspendListRedraw(list);
+  ClearList(list);
+  for (int row = 0; row < RowCount(m); ++row) AddListItem(list, -1, RowText(RowEntry(m, row)).c_str());
+  ResumeListRedraw(list);
+  for (int row : select)
+    if (row >= 0 && row < RowCount(m)) SetListSel(list, row, 1);
+}
+
+std::vector<int> SelectedRows(FwObject dialog) {
+  FwObject list = GetDlgCtl(dialog, kCtlList);
+  std::vector<int> rows;
+  const int n = CountListItems(list);
+  for (int i = 0; i < n; ++i)
+    if (IsListItemSelected(list, i)) rows.push_back(i);
+  return rows;
+}
+
+void RefreshRows(FwObject dialog, LayerControlModel *m) { FillList(dialog, m, SelectedRows(dialog)); }
+
+// ---- Box commands ------------------------------------------------------------------------
+
+void SetVisible(LayerControlEntry *e, bool on) {
+  LayerRecord &l = e->layer;
+  if (!on) l.displayMode = kLayerDisplayOff;
+  else if (IsThemeLayer(&l) || (l.table && IsGridTable(l.table))) l.displayMode = kLayerDisplayValue;
+  else if (l.displayMode == kLayerDisplayOff) l.displayMode = kLayerDisplayGraphic;
+}
+
+// At most one layer is editable.
+void ClearOtherEditable(LayerControlModel *m, const LayerControlEntry *keep) {
+  for (int row = 0; row < RowCount(m); ++row) {
+    LayerControlEntry *e = RowEntry(m, row);
+    if (e && e != keep) e->layer.flags &= ~kLayerEditable;
+  }
+}
+
+void ToggleColumn(FwObject dialog, LayerControlModel *m, int command) {
+  const std::vector<int> rows = SelectedRows(dialog);
+  if (rows.empty()) return;
+  const int column = command == kCtlVisible ? 0 : command == kCtlEditable ? 1 : command == kCtlSelectable ? 2 : 3;
+  if (column == 1 && rows.size() > 1) {
+    ShowMessage("%s", LoadResString(kMsgLayerControlOneEditable));
+    return;
+  }
+  // The first selected row whose box may change sets the new value for all.
+  LayerControlEntry *first = nullptr;
+  for (int row : rows) {
+    ListCheckState states[4];
+    RowChecks(RowEntry(m, row), states);
+    if (IsListCheckEnabled(&states[column])) {
+      first = RowEntry(m, row);
+      break;
+    }
+  }
+  if (!first) return;
+  LayerRecord &f = first->layer;
+  switch (column) {
+    case 0: {
+      const bool on = f.displayMode == kLayerDisplayOff;
+      for (int row : rows)
+        if (LayerControlEntry *e = RowEntry(m, row); e && !IsCosmetic(e)) SetVisible(e, on);
+      break;
+    }
+    case 1: {
+      const bool was = (f.flags & kLayerEditable) != 0;
+      f.flags ^= kLayerEditable;
+      if (f.flags & kLayerEditable) f.flags |= kLayerSelectable;
+      if (!was) ClearOtherEditable(m, first);
+      break;
+    }
+    case 2: {
+      const bool on = !(f.flags & kLayerSelectable);
+      for (int row : rows) {
+        LayerControlEntry *e = RowEntry(m, row);
+        if (!e) continue;
+        ListCheckState states[4];
+        RowChecks(e, states);
+        if (e != first && !IsListCheckEnabled(&states[2])) continue;
+        if (on) e->layer.flags |= kLayerSelectable;
+        else e->layer.flags &= ~kLayerSelectable;
+      }
+      break;
+    }
+    default: {
+      const bool on = !(f.labels->flags & kLabelAuto);
+      for (int row : rows)
+        if (LayerControlEntry *e = RowEntry(m, row); e && e->layer.labels) {
+          if (on) e->layer.labels->flags |= kLabelAuto;
+          else e->layer.labels->flags &= ~kLabelAuto;
+        }
+      break;
+    }
+  }
+  RefreshRows(dialog, m);
+}
+
+// ---- Adding, removing and moving -------------------------------------------------------
+
+// Points above lines above regions above grids above images.
+int KindRank(const LayerRecord &l) {
+  const TableRecord *t = l.table;
+  if (!t) return 1;
+  if (IsGridTable(t)) return 5;
+  if (IsRasterOrGridTable(t) || IsWmsTable(t)) return 6;
+  const int kind = GetDominantObjectKind(const_cast<TableRecord *>(t));
+  return kind >= 1 && kind <= 3 ? kind : 1;
+}
+
+int InsertByKind(LayerControlModel *m, LayerControlEntryPtr e) {
+  const int rank = KindRank(e->layer);
+  auto &layers = m->layers;
+  std::size_t at = 0;
+  while (at < layers.size() && KindRank(layers[at]->layer) < rank) ++at;
+  layers.insert(layers.begin() + static_cast<std::ptrdiff_t>(at), std::move(e));
+  return static_cast<int>(at);
+}
+
+struct AddState {
+  std::vector<std::string> tables;
+  std::vector<std::string> chosen;
+};
+
+int AddLayerProc(FwObject dialog, FwEvent *event) {
+  auto *s = static_cast<AddState *>(GetWinData(dialog));
+  if (!s) return 0;
+  FwObject list = GetDlgCtl(dialog, kCtlAddList);
+  if (event->code == kFwEventCreate) {
+    for (const std::string &t : s->tables) AddListItem(list, -1, t.c_str());
+    SetFwFocus(list);
+  } else if (event->code == kFwEventCommand) {
+    if (event->param == 1) {
+      for (int i = 0; i < CountListItems(list); ++i)
+        if (IsListItemSelected(list, i)) s->chosen.push_back(s->tables[static_cast<std::size_t>(i)]);
+      CloseDialogWindow(dialog);
+    } else if (event->param == 2) {
+      CloseDialogWindow(dialog);
+    }
+  }
+  return 0;
+}
+
+void AddLayers(FwObject dialog, LayerControlModel *m) {
+  AddState s;
+  for (TableRecord *t = FirstOpenTable(0); t; t = t->next)
+    if (IsTableMappable(t) && t->tableType != kTableCosmetic) s.tables.push_back(t->name);
+  RunDialog(kDialogKindModal, kAddLayerDialog, kDialogStyle, AddLayerProc, &s);
+  int last = -1;
+  for (const std::string &name : s.chosen) {
+    LayerControlEntryPtr e = NewAddedLayerEntry(name.c_str());
+    if (!e) continue;
+    e->layer.owner = m->map;
+    last = InsertByKind(m, std::move(e));
+  }
+  FillList(dialog, m, {last >= 0 ? last + 1 : 1});
+}
+
+bool CanRemove(LayerControlModel *m, const std::vector<int> &rows) {
+  if (rows.empty() || rows.front() == 0) return false;
+  // At least one base layer stays.
+  int baseLeft = 0;
+  for (int row = 1; row < RowCount(m); ++row) {
+    const bool chosen = std::find(rows.begin(), rows.end(), row) != rows.end();
+    if (!chosen && !IsDerived(RowEntry(m, row))) ++baseLeft;
+  }
+  return baseLeft > 0;
+}
+
+void RemoveLayers(FwObject dialog, LayerControlModel *m) {
+  const std::vector<int> rows = SelectedRows(dialog);
+  if (!CanRemove(m, rows)) return;
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    const int i = *it - 1;
+    if (i < 0 || i >= static_cast<int>(m->layers.size())) continue;
+    // A base layer goes with the theme layers of its table directly above it.
+    int from = i;
+    if (!IsDerived(m->layers[static_cast<std::size_t>(i)].get()))
+      while (from > 0 && IsDerived(m->layers[static_cast<std::size_t>(from - 1)].get()) &&
+             m->layers[static_cast<std::size_t>(from - 1)]->layer.table == m->layers[static_cast<std::size_t>(i)]->layer.table)
+        --from;
+    m->layers.erase(m->layers.begin() + from, m->layers.begin() + i + 1);
+  }
+  const int keep = std::min(rows.front(), RowCount(m) - 1);
+  FillList(dialog, m, {keep});
+}
+
+// The group of a row: a base layer and the theme layers of its table directly above it.
+void GroupOf(const LayerControlModel *m, int i, int *from, int *to) {
+  *from = *to = i;
+  const auto &layers = m->layers;
+  const TableRecord *t = layers[static_cast<std::size_t>(i)]->layer.table;
+  if (IsDerived(layers[static_cast<std::size_t>(i)].get())) {
+    while (*to + 1 < static_cast<int>(layers.size()) && IsDerived(layers[static_cast<std::size_t>(*to + 1)].get()) &&
+           layers[static_cast<std::size_t>(*to + 1)]->layer.table == t)
+      ++*to;
+    if (*to + 1 < static_cast<int>(layers.size()) && layers[static_cast<std::size_t>(*to + 1)]->layer.table == t) ++*to;
+  }
+  while (*from > 0 && IsDerived(layers[static_cast<std::size_t>(*from - 1)].get()) &&
+         layers[static_cast<std::size_t>(*from - 1)]->layer.table == t)
+    --*from;
+}
+
+void MoveLayer(FwObject dialog, LayerControlModel *m, bool down) {
+  const std::vector<int> rows = SelectedRows(dialog);
+  if (rows.size() != 1) {
+    ShowMessage("%s", LoadResString(rows.empty() ? kMsgLayerControlNoSelection : kMsgLayerControlMixedGroups));
+    return;
+  }
+  if (rows.front() == 0) {
+    ShowMessage("%s", LoadResString(kMsgLayerControlCosmeticFixed));
+    return;
+  }
+  const int i = rows.front() - 1;
+  auto &layers = m->layers;
+  int from = 0, to = 0;
+  GroupOf(m, i, &from, &to);
+  std::vector<LayerControlEntryPtr> group;
+  int target = 0;
+  if (!down) {
+    if (from == 0) return;
+    int pf = 0, pt = 0;
+    GroupOf(m, from - 1, &pf, &pt);
+    target = pf;
+  } else {
+    if (to + 1 >= static_cast<int>(layers.size())) return;
+    int nf = 0, nt = 0;
+    GroupOf(m, to + 1, &nf, &nt);
+    target = from + (nt - nf + 1);
+  }
+  for (int k = from; k <= to; ++k) group.push_back(std::move(layers[static_cast<std::size_t>(k)]));
+  layers.erase(layers.begin() + from, layers.begin() + to + 1);
+  const int size = static_cast<int>(group.size());
+  for (int k = 0; k < size; ++k)
+    layers.insert(layers.begin() + target + k, std::move(group[static_cast<std::size_t>(k)]));
+  FillList(dialog, m, {target + (i - from) + 1});
+}
+
+// ---- Per-layer dialogs -------------------------------------------------------------------
+
+void OpenLabelOptions(FwObject dialog, LayerControlModel *m) {
+  const std::vector<int> rows = SelectedRows(dialog);
+  if (rows.size() != 1) return;
+  LayerControlEntry *e = RowEntry(m, rows.front());
+  if (!e || IsCosmetic(e) || IsDerived(e)) return;
+  bool accepted = false;
+  OpenLabelOptionsForLayer(m->window, m->map, &e->layer, &accepted);
+  RefreshRows(dialog, m);
+}
+
+int LayerControlProc(FwObject dialog, FwEvent *event) {
+  auto *s = static_cast<DialogState *>(GetWinData(dialog));
+  if (!s) return 0;
+  LayerControlModel *m = s->model;
+  if (event->code == kFwEventCreate) {
+    FwObject list = GetDlgCtl(dialog, kCtlList);
+    int widths[2] = {200, 20};
+    LoadIntListFromMessage(kColumnSettingsText, widths, 2);
+    AttachCheckList(list, widths[0], widths[1], 0);
+    FillList(dialog, m, {1});
+    return 0;
+  }
+  if (event->code == kFwEventDestroyed) {
+    DestroyListControl(GetDlgCtl(dialog, kCtlList));
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  switch (event->param) {
+    case 1:
+      s->accepted = true;
+      CloseDialogWindow(dialog);
+      break;
+    case 2:
+      CloseDialogWindow(dialog);
+      break;
+    case kCtlVisible: case kCtlSelectable: case kCtlEditable: case kCtlLabels:
+      ToggleColumn(dialog, m, static_cast<int>(event->param));
+      break;
+    case kCtlLabel:
+      OpenLabelOptions(dialog, m);
+      break;
+    case kCtlAdd:
+      AddLayers(dialog, m);
+      break;
+    case kCtlRemove:
+      RemoveLayers(dialog, m);
+      break;
+    case kCtlUp: case kCtlDown:
+      MoveLayer(dialog, m, event->param == kCtlDown);
+      break;
+    case kCtlDisplay:
+      PostError(4, kMsgStatementNotAvailable, "Layer Control ... Display", nullptr);
+      break;
+    case kCtlThematic:
+      PostError(4, kMsgStatementNotAvailable, "Layer Control ... Thematic", nullptr);
+      break;
+    case kCtlHotlinks:
+      PostError(4, kMsgStatementNotAvailable, "Layer Control ... HotLinks", nullptr);
+      break;
+    case kCtlDefaultStyles:
+      PostError(4, kMsgStatementNotAvailable, "Layer Control ... Default Styles", nullptr);
+      break;
+    case kCtlHelp:
+      ShowHelpById(1, GetCurrentDialogId());
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int LayerControlMenuCommand(long id) {
+  if (id == kCommandLayerControl) return RunLayerControlFromMenu(GetFrontWindow());
+  return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+}
+
+}  // namespace
+
+int RunLayerControlFromMenu(FwObject window) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map) {
+    PostError(4, kMsgMapWindowRequired, nullptr, nullptr);
+    return 0;
+  }
+  LayerControlModel model;
+  // A failed copy is posted; the dialog still shows what it has, and applies nothing.
+  BuildLayerControlModel(window, map, &model);
+  DialogState state{&model};
+  RunDialog(kDialogKindModal, kLayerControlDialog, kDialogStyle, LayerControlProc, &state);
+  if (!state.accepted) return 1;
+  return ApplyLayerControl(&model);
+}
+
+void InstallLayerControlCommand() {
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  if (hooks.runMenuCommand == LayerControlMenuCommand) return;
+  g_previousMenuCommand = hooks.runMenuCommand;
+  hooks.runMenuCommand = LayerControlMenuCommand;
+  SetProgramControlHooks(hooks);
+}
+
+}  // namespace cv

@@ -1,0 +1,184 @@
+// New Table: the dialog 2505 (check boxes 4 browse, 5 new map, 6 add to the front map; 7 new
+// columns or 8 the columns of the table chosen in combo 9), the structure dialog, the save
+// dialog, then the statements: Create Table (and Create Map for a table with objects, the
+// indexes), and the view. The new file heads the recent files.
+#include "new_table_command.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "browser_window.h"
+#include "default_directories.h"
+#include "dialog_runner.h"
+#include "error_stack.h"
+#include "file_dialogs.h"
+#include "file_kinds.h"
+#include "help.h"
+#include "interpreter.h"
+#include "open_tables.h"
+#include "preferences.h"
+#include "res_string.h"
+#include "statement_files.h"
+#include "structure_dialog.h"
+#include "table_record.h"
+#include "table_versions.h"
+#include "token.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kNewTableDialog = 2505;
+constexpr unsigned kTitleNewTable = 3008;
+constexpr unsigned kTextNewMap = 6263;     // "Map From %s"
+constexpr unsigned kTextAddToMap = 6283;   // "Add Map Auto Layer %s"
+constexpr unsigned kMsgNoFieldList = 498;
+constexpr long kCommandNewTable = 101;
+
+enum NewTableControl : int {
+  kCtlBrowse = 4, kCtlNewMap = 5, kCtlAddToMap = 6, kCtlNewColumns = 7, kCtlCopyColumns = 8, kCtlSource = 9,
+  kCtlHelp = 10,
+};
+
+struct NewTableState {
+  int view = kNewTableBrowse;
+  std::string source;  // the table whose columns are copied; empty for new columns
+  bool accepted = false;
+};
+
+std::string Formatted(unsigned id, const std::string &argument) {
+  std::string text = LoadResString(id);
+  const std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, argument);
+  return text;
+}
+
+bool StructureSource(const TableRecord *t) { return t && t->tableType == kTableOrdinary; }
+
+int NewTableProc(FwObject dialog, FwEvent *event) {
+  auto *s = static_cast<NewTableState *>(GetWinData(dialog));
+  if (!s) return 0;
+  if (event->code == kFwEventCreate) {
+    FwObject combo = GetDlgCtl(dialog, kCtlSource);
+    for (TableRecord *t = FirstOpenTable(0); t; t = t->next)
+      if (StructureSource(t)) AddListItem(combo, -1, t->name);
+    if (CountListItems(combo) > 0) SetListSel(combo, 0, 1);
+    EnableWin(GetDlgCtl(dialog, kCtlCopyColumns), CountListItems(combo) > 0);
+    // Adding to the front map needs a map window.
+    const bool map = GetTopWindowOfType(kWinMap) != 0;
+    if (!map) s->view &= ~kNewTableAddToMap;
+    EnableWin(GetDlgCtl(dialog, kCtlAddToMap), map);
+    SetCtlChecked(GetDlgCtl(dialog, kCtlBrowse), (s->view & kNewTableBrowse) != 0);
+    SetCtlChecked(GetDlgCtl(dialog, kCtlNewMap), (s->view & kNewTableNewMap) != 0);
+    SetCtlChecked(GetDlgCtl(dialog, kCtlAddToMap), (s->view & kNewTableAddToMap) != 0);
+    SetCtlChecked(GetDlgCtl(dialog, kCtlNewColumns), 1);
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  switch (event->param) {
+    case 1: {
+      s->view = (IsCtlChecked(GetDlgCtl(dialog, kCtlBrowse)) ? kNewTableBrowse : 0) |
+                (IsCtlChecked(GetDlgCtl(dialog, kCtlNewMap)) ? kNewTableNewMap : 0) |
+                (IsCtlChecked(GetDlgCtl(dialog, kCtlAddToMap)) ? kNewTableAddToMap : 0);
+      s->source.clear();
+      if (IsCtlChecked(GetDlgCtl(dialog, kCtlCopyColumns))) {
+        FwObject combo = GetDlgCtl(dialog, kCtlSource);
+        char name[64] = "";
+        const int i = GetListSelIndex(combo);
+        if (i >= 0) GetListItemText(combo, i, name, sizeof name);
+        s->source = name;
+      }
+      s->accepted = true;
+      CloseDialogWindow(dialog);
+      break;
+    }
+    case 2:
+      CloseDialogWindow(dialog);
+      break;
+    case kCtlHelp:
+      ShowHelpById(1, GetCurrentDialogId());
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+// The table name of a file: its base name, made a valid name.
+std::string NameOfPath(const char *path) {
+  std::string base = path;
+  const std::size_t slash = base.find_last_of('/');
+  if (slash != std::string::npos) base = base.substr(slash + 1);
+  const std::size_t dot = base.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) base = base.substr(0, dot);
+  char name[40] = "";
+  std::strncpy(name, base.c_str(), 31);
+  if (!IsValidName(name)) MakeValidName(name);
+  return name;
+}
+
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int NewTableMenuCommand(long id) {
+  if (id == kCommandNewTable) return RunNewTableCommand();
+  return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+}
+
+}  // namespace
+
+int RunNewTableCommand() {
+  NewTableState s;
+  std::int16_t preference = 0;
+  if (GetPreference(&preference, 1, 0, 2) && preference) s.view = preference;
+  RunDialog(kDialogKindModal, kNewTableDialog, kDialogStyle, NewTableProc, &s);
+  if (!s.accepted) return 1;
+  std::vector<FieldEditEntry> columns;
+  int mappable = 1;
+  CoordSys cs{};
+  PreferredCoordSys(&cs);
+  if (!s.source.empty()) {
+    int sourceMappable = 0;
+    if (!GetTableFieldList(s.source.c_str(), &columns, &sourceMappable)) {
+      PostError(4, kMsgNoFieldList, s.source.c_str(), nullptr);
+      return 0;
+    }
+    TableRecord *t = FindTable(s.source.c_str());
+    if (sourceMappable && t) GetTableCoordSys(t, &cs);
+    mappable = sourceMappable || (s.view & (kNewTableNewMap | kNewTableAddToMap)) ? 1 : 0;
+  }
+  if (!DesignNewTableStructure(&columns, &mappable, &cs)) return 1;
+  char path[kFilePathSize] = "";
+  GetDefaultDirectoryOfKind(kKindTable, path, sizeof path);
+  if (path[0]) std::strncat(path, "/", sizeof path - std::strlen(path) - 1);
+  std::strncat(path, "Untitled.tab", sizeof path - std::strlen(path) - 1);
+  int kind = kKindTable;
+  if (ChooseFileToSave(path, LoadResString(kTitleNewTable), 0x68, &kind, nullptr, nullptr) != kFileDialogAccepted)
+    return 1;
+  const std::string name = NameOfPath(path);
+  if (!RunCreateTableFromFields(path, name.c_str(), columns, kKindTable, nullptr, -1, nullptr)) return 0;
+  if (mappable && !ApplyTableMapChoice(name.c_str(), 1, &cs)) return 0;
+  if (!RunIndexChanges(name.c_str(), columns)) return 0;
+  AddRecentFile(path, 1, 1, kKindTable);
+  SetDefaultDirectory(kKindTable, path);
+  const std::string editable = "Set Map Layer 1 Editable On";
+  if ((s.view & kNewTableAddToMap) && mappable && GetTopWindowOfType(kWinMap)) {
+    if (RunStatementText(Formatted(kTextAddToMap, name).c_str(), 1)) RunStatementText(editable.c_str(), 1);
+  }
+  if (s.view & kNewTableBrowse) BrowseTable(name.c_str());
+  if ((s.view & kNewTableNewMap) && mappable) {
+    if (RunStatementText(Formatted(kTextNewMap, name).c_str(), 1)) RunStatementText(editable.c_str(), 1);
+  }
+  return 1;
+}
+
+void InstallNewTableCommand() {
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  if (hooks.runMenuCommand == NewTableMenuCommand) return;
+  g_previousMenuCommand = hooks.runMenuCommand;
+  hooks.runMenuCommand = NewTableMenuCommand;
+  SetProgramControlHooks(hooks);
+}
+
+}  // namespace cv

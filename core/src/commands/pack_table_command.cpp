@@ -1,0 +1,115 @@
+// The Pack Table dialog (template 3730): combo 4 the table, option buttons 5 data only, 6
+// objects only, 7 both. A table without objects can only have its data packed.
+#include "pack_table_command.h"
+
+#include "dialog_runner.h"
+#include "help.h"
+#include "interpreter.h"
+#include "open_tables.h"
+#include "statement_files.h"
+#include "table_hooks.h"
+#include "table_record.h"
+#include "table_versions.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kPackDialog = 3730;
+constexpr long kCommandPackTable = 403;
+enum PackControl : int { kCtlTable = 4, kCtlData = 5, kCtlObjects = 6, kCtlBoth = 7, kCtlHelp = 8 };
+
+struct PackState {
+  std::string table;
+  bool data = true, objects = true;
+  bool accepted = false;
+};
+
+bool PackableTable(const TableRecord *t) { return t && t->tableType == kTableOrdinary; }
+
+std::string ChosenTable(FwObject dialog) {
+  FwObject combo = GetDlgCtl(dialog, kCtlTable);
+  char text[64] = "";
+  const int i = GetListSelIndex(combo);
+  if (i >= 0) GetListItemText(combo, i, text, sizeof text);
+  return text;
+}
+
+// The buttons follow the table: objects can be packed only where there are some.
+void TableChanged(FwObject dialog) {
+  TableRecord *t = FindTable(ChosenTable(dialog).c_str());
+  const bool objects = t && IsMappableTable(t);
+  EnableWin(GetDlgCtl(dialog, kCtlObjects), objects);
+  EnableWin(GetDlgCtl(dialog, kCtlBoth), objects);
+  SetCtlChecked(GetDlgCtl(dialog, kCtlData), !objects);
+  SetCtlChecked(GetDlgCtl(dialog, kCtlObjects), 0);
+  SetCtlChecked(GetDlgCtl(dialog, kCtlBoth), objects);
+}
+
+int PackProc(FwObject dialog, FwEvent *event) {
+  auto *s = static_cast<PackState *>(GetWinData(dialog));
+  if (!s) return 0;
+  if (event->code == kFwEventCreate) {
+    FwObject combo = GetDlgCtl(dialog, kCtlTable);
+    for (TableRecord *t = FirstOpenTable(0); t; t = t->next)
+      if (PackableTable(t)) AddListItem(combo, -1, t->name);
+    if (CountListItems(combo) > 0) SetListSel(combo, 0, 1);
+    TableChanged(dialog);
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  switch (event->param) {
+    case 1:
+      s->table = ChosenTable(dialog);
+      s->data = IsCtlChecked(GetDlgCtl(dialog, kCtlData)) || IsCtlChecked(GetDlgCtl(dialog, kCtlBoth));
+      s->objects = IsCtlChecked(GetDlgCtl(dialog, kCtlObjects)) || IsCtlChecked(GetDlgCtl(dialog, kCtlBoth));
+      s->accepted = !s->table.empty() && (s->data || s->objects);
+      CloseDialogWindow(dialog);
+      break;
+    case 2:
+      CloseDialogWindow(dialog);
+      break;
+    case kCtlTable:
+      TableChanged(dialog);
+      break;
+    case kCtlHelp:
+      ShowHelpById(1, GetCurrentDialogId());
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int PackMenuCommand(long id) {
+  if (id == kCommandPackTable) return RunPackTableCommand();
+  return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+}
+
+}  // namespace
+
+std::string ComposePackStatement(const char *table, bool data, bool objects) {
+  std::string statement = std::string("Pack Table ") + table;
+  if (objects) statement += " Graphic";
+  if (data) statement += " Data";
+  return statement + " Interactive";
+}
+
+int RunPackTableCommand() {
+  PackState s;
+  RunDialog(kDialogKindModal, kPackDialog, kDialogStyle, PackProc, &s);
+  if (!s.accepted) return 1;
+  return RunStatementText(ComposePackStatement(s.table.c_str(), s.data, s.objects).c_str(), 1) ? 1 : 0;
+}
+
+void InstallPackTableCommand() {
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  if (hooks.runMenuCommand == PackMenuCommand) return;
+  g_previousMenuCommand = hooks.runMenuCommand;
+  hooks.runMenuCommand = PackMenuCommand;
+  SetProgramControlHooks(hooks);
+}
+
+}  // namespace cv

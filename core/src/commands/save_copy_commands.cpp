@@ -1,0 +1,146 @@
+// Save Copy As: the table chosen (template 2550), the file and its kind from the save
+// dialog, then one Commit Table ... As statement. The saved file heads the recent files.
+#include "save_copy_commands.h"
+
+#include <cstring>
+#include <vector>
+
+#include "default_directories.h"
+#include "error_stack.h"
+#include "file_dialogs.h"
+#include "file_kinds.h"
+#include "interpreter.h"
+#include "open_tables.h"
+#include "preferences.h"
+#include "res_string.h"
+#include "statement_files.h"
+#include "structure_statements.h"
+#include "table_chooser.h"
+#include "table_record.h"
+#include "table_versions.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kSaveCopyChooser = 2550;
+constexpr unsigned kTextCommitAs = 6268;     // "Commit Table %s As "
+constexpr unsigned kTextInteractive = 6246;  // " Interactive"
+constexpr unsigned kTextQueryType = 6608;    // "QUERY"
+constexpr unsigned kTitleSaveCopy = 3031;
+constexpr long kCommandSaveCopyAs = 106;
+constexpr long kCommandSaveQuery = 117;
+
+std::string Quoted(const char *path) {
+  std::string out = "\"";
+  for (const char *p = path; *p; ++p) {
+    if (*p == '"') out += '"';
+    out += *p;
+  }
+  return out + "\"";
+}
+
+std::string CommitHead(const char *table, const char *path) {
+  std::string text = LoadResString(kTextCommitAs);
+  const std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, table);
+  return text + Quoted(path);
+}
+
+// The save dialog's options: its Options button picks the coordinate system of the copy.
+struct SaveOptions {
+  CoordSys cs{};
+  bool csChanged = false;
+};
+
+std::int16_t SaveOptionsProc(int operation, int, const char *, void *record) {
+  auto *o = static_cast<SaveOptions *>(record);
+  switch (operation) {
+    case 1: return 1;
+    case 2: {
+      int changed = 0;
+      if (PickCoordSys(&o->cs, 1, &changed) && changed) o->csChanged = true;
+      return 1;
+    }
+    case 3: return 1;
+    default: return 0;
+  }
+}
+
+bool CopyableTable(const TableRecord *t) { return t && t->tableType != kTableCosmetic; }
+
+std::string ProposedPath(const std::string &table) {
+  TableRecord *t = FindTable(table.c_str());
+  char path[kFilePathSize] = "";
+  if (t && table != "Selection") GetTableFileName(t, path, sizeof path);
+  std::string p = path;
+  if (p.empty()) {
+    char folder[kFilePathSize] = "";
+    GetDefaultDirectoryOfKind(kKindTable, folder, sizeof folder);
+    p = std::string(folder) + (folder[0] ? "/" : "") + table + ".tab";
+  }
+  return p;
+}
+
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int SaveCopyMenuCommand(long id) {
+  if (id == kCommandSaveCopyAs) return RunSaveCopyAsCommand();
+  if (id == kCommandSaveQuery) return RunSaveQueryCommand();
+  return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+}
+
+}  // namespace
+
+std::string ComposeSaveCopyStatement(const char *table, const char *path, int kind, const CoordSys *cs) {
+  std::string statement = CommitHead(table, path);
+  if (kind != kKindTable) statement += BuildTypeClause(kind, nullptr);
+  if (cs) {
+    char clause[2048] = "";
+    CoordSysToText(cs, clause, sizeof clause, 1);
+    statement += std::string(" ") + clause;
+  }
+  return statement + LoadResString(kTextInteractive);
+}
+
+std::string ComposeSaveQueryStatement(const char *table, const char *path) {
+  return CommitHead(table, path) + " TYPE " + LoadResString(kTextQueryType);
+}
+
+int RunSaveCopyAsCommand() {
+  std::vector<std::string> names;
+  if (!ChooseOpenTables(kSaveCopyChooser, &CopyableTable, &names)) return 0;
+  const std::string &table = names.front();
+  TableRecord *t = FindTable(table.c_str());
+  SaveOptions options;
+  if (t) GetTableCoordSys(t, &options.cs);
+  char path[kFilePathSize] = "";
+  std::strncpy(path, ProposedPath(table).c_str(), sizeof path - 1);
+  int kind = kKindTable;
+  if (ChooseFileToSaveEx(path, LoadResString(kTitleSaveCopy), 0x148, &kind, &SaveOptionsProc, &options, 0) !=
+      kFileDialogAccepted)
+    return 0;
+  const std::string statement =
+      ComposeSaveCopyStatement(table.c_str(), path, kind, options.csChanged ? &options.cs : nullptr);
+  SetDefaultDirectory(kKindTable, path);
+  if (!RunStatementText(statement.c_str(), 1)) return 0;
+  AddRecentFile(path, 1, 1, kKindTable);
+  return 1;
+}
+
+int RunSaveQueryCommand() {
+  // Commit Table ... Type QUERY does not write a query file yet (it writes the rows as a
+  // native table): rather than that, the command says it is not there.
+  PostError(4, kMsgStatementNotAvailable, "Save Query", nullptr);
+  return 0;
+}
+
+void InstallSaveCopyCommands() {
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  if (hooks.runMenuCommand == SaveCopyMenuCommand) return;
+  g_previousMenuCommand = hooks.runMenuCommand;
+  hooks.runMenuCommand = SaveCopyMenuCommand;
+  SetProgramControlHooks(hooks);
+}
+
+}  // namespace cv

@@ -1,0 +1,299 @@
+// The Select dialog (template 3500) and the Append Rows dialog (template 2620). Both compose
+// a statement from the choices and run it as typed, so it is echoed and recorded. The Select
+// dialog remembers its last choices for the next use.
+#include "select_commands.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "browser_window.h"
+#include "dialog_runner.h"
+#include "error_stack.h"
+#include "help.h"
+#include "interpreter.h"
+#include "list_pair_chooser.h"
+#include "map_window.h"
+#include "mbstring.h"
+#include "table_lists.h"
+#include "open_tables.h"
+#include "res_string.h"
+#include "statement_files.h"
+#include "table_record.h"
+#include "table_versions.h"
+#include "token.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kSelectDialog = 3500;
+constexpr unsigned kAppendDialog = 2620;
+constexpr unsigned kTextNone = 2039;           // "(none)"
+constexpr unsigned kTextInsertInto = 6291;     // "Insert Into %s"
+constexpr unsigned kTextColumnRef = 6292;      // "COL%d"
+constexpr unsigned kTextSelect = 6293;         // "Select "
+constexpr unsigned kTextFrom = 6294;           // " From %s"
+constexpr unsigned kMsgResultNameChanged = 3029;
+constexpr unsigned kMsgEmptyResult = 589;
+constexpr long kCommandSelect = 301;
+constexpr long kCommandAppendRows = 411;
+
+enum SelectControl : int {
+  kCtlTable = 4, kCtlWhere = 5, kCtlExpression = 6, kCtlInto = 7, kCtlOrder = 8, kCtlBrowse = 9,
+  kCtlHelp = 10, kCtlSaveQuery = 11, kCtlLoadQuery = 12, kCtlFindInMap = 13,
+};
+
+SelectSettings g_remembered;
+bool g_haveRemembered = false;
+
+std::string Formatted(unsigned id, const std::string &argument) {
+  std::string text = LoadResString(id);
+  const std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, argument);
+  return text;
+}
+
+std::string ControlText(FwObject dialog, int id) {
+  char text[1024] = "";
+  GetWinText(GetDlgCtl(dialog, id), text, sizeof text);
+  std::string s = text;
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string SelectedText(FwObject dialog, int id) {
+  FwObject list = GetDlgCtl(dialog, id);
+  char text[260] = "";
+  const int i = GetListSelIndex(list);
+  if (i < 0 || GetListItemText(list, i, text, sizeof text) < 0) return std::string();
+  return text;
+}
+
+bool SelectByText(FwObject dialog, int id, const std::string &text) {
+  FwObject list = GetDlgCtl(dialog, id);
+  for (int i = 0; i < CountListItems(list); ++i) {
+    char item[260] = "";
+    GetListItemText(list, i, item, sizeof item);
+    if (StringsEqualNoCase(item, text.c_str())) {
+      SetListSel(list, i, 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool SelectableTable(const TableRecord *t) { return t && t->tableType != kTableCosmetic; }
+
+void FillTables(FwObject dialog, int id, bool (*filter)(const TableRecord *), bool selection) {
+  FwObject combo = GetDlgCtl(dialog, id);
+  ClearList(combo);
+  for (TableRecord *t = FirstOpenTable(0); t; t = t->next)
+    if (filter(t)) AddListItem(combo, -1, t->name);
+  if (selection && FindTable(kSelectionName)) AddListItem(combo, -1, kSelectionName);
+  if (CountListItems(combo) > 0) SetListSel(combo, 0, 1);
+}
+
+void FillOrderColumns(FwObject dialog) {
+  FwObject combo = GetDlgCtl(dialog, kCtlOrder);
+  ClearList(combo);
+  if (TableRecord *t = FindTable(SelectedText(dialog, kCtlTable).c_str()))
+    for (int i = 0; i < t->columnCount; ++i) {
+      char name[kTableNameSize] = "";
+      MakeColumnName(t, i, name, sizeof name);
+      AddListItem(combo, -1, name);
+    }
+  AddListItem(combo, -1, LoadResString(kTextNone));
+  SetListSel(combo, CountListItems(combo) - 1, 1);
+}
+
+bool ValidateSelect(FwObject dialog, SelectSettings *s) {
+  s->table = SelectedText(dialog, kCtlTable);
+  TableRecord *t = FindTable(s->table.c_str());
+  if (!t) return false;
+  s->where = ControlText(dialog, kCtlWhere);
+  if (!s->where.empty() && !CheckExpressionControl(dialog, kCtlWhere, &t, 1, 0)) return false;
+  s->into = ControlText(dialog, kCtlInto);
+  if (!s->into.empty() && !IsValidName(s->into.c_str())) {
+    char name[40] = "";
+    std::strncpy(name, s->into.c_str(), 32);
+    MakeValidName(name);
+    SetWinText(GetDlgCtl(dialog, kCtlInto), name);
+    PostError(4, kMsgResultNameChanged, name, nullptr);
+    SelectEditText(GetDlgCtl(dialog, kCtlInto), 0, 32767);
+    return false;
+  }
+  const std::string order = SelectedText(dialog, kCtlOrder);
+  s->orderBy = order == LoadResString(kTextNone) ? std::string() : order;
+  s->browseResult = IsCtlChecked(GetDlgCtl(dialog, kCtlBrowse)) != 0;
+  s->findInMap = IsCtlChecked(GetDlgCtl(dialog, kCtlFindInMap)) != 0;
+  return true;
+}
+
+int SelectProc(FwObject dialog, FwEvent *event) {
+  auto *s = static_cast<SelectSettings *>(GetWinData(dialog));
+  if (!s) return 0;
+  if (event->code == kFwEventCreate) {
+    FillTables(dialog, kCtlTable, &SelectableTable, true);
+    SetWinText(GetDlgCtl(dialog, kCtlInto), kSelectionName);
+    LimitEditText(GetDlgCtl(dialog, kCtlWhere), 255);
+    LimitEditText(GetDlgCtl(dialog, kCtlInto), 31);
+    if (g_haveRemembered) {
+      SelectByText(dialog, kCtlTable, g_remembered.table);
+      SetWinText(GetDlgCtl(dialog, kCtlWhere), g_remembered.where.c_str());
+      if (!g_remembered.into.empty()) SetWinText(GetDlgCtl(dialog, kCtlInto), g_remembered.into.c_str());
+    }
+    FillOrderColumns(dialog);
+    if (g_haveRemembered && !g_remembered.orderBy.empty()) SelectByText(dialog, kCtlOrder, g_remembered.orderBy);
+    SetCtlChecked(GetDlgCtl(dialog, kCtlBrowse), s->browseResult);
+    SetCtlChecked(GetDlgCtl(dialog, kCtlFindInMap), s->findInMap);
+    EnableWin(GetDlgCtl(dialog, kCtlFindInMap), 0);  // showing found objects is not built
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  switch (event->param) {
+    case 1:
+      ClearErrors();
+      if (ValidateSelect(dialog, s)) {
+        s->accepted = true;
+        g_remembered = *s;
+        g_haveRemembered = true;
+        CloseDialogWindow(dialog);
+      } else {
+        ReportErrors(1);
+        ClearErrors();
+      }
+      break;
+    case 2:
+      CloseDialogWindow(dialog);
+      break;
+    case kCtlTable:
+      FillOrderColumns(dialog);
+      break;
+    case kCtlExpression: {
+      TableRecord *t = FindTable(SelectedText(dialog, kCtlTable).c_str());
+      char text[256] = "";
+      GetWinText(GetDlgCtl(dialog, kCtlWhere), text, sizeof text);
+      if (t && EditExpression(text, sizeof text, &t, 1, 0)) SetWinText(GetDlgCtl(dialog, kCtlWhere), text);
+      break;
+    }
+    case kCtlSaveQuery:
+    case kCtlLoadQuery:
+      PostError(4, kMsgStatementNotAvailable, "Select ... query files", nullptr);
+      ReportErrors(1);
+      ClearErrors();
+      break;
+    case kCtlHelp:
+      ShowHelpById(1, GetCurrentDialogId());
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+struct AppendState {
+  std::string source, target;
+  bool accepted = false;
+};
+
+bool PlainBaseTable(const TableRecord *t) { return t && t->tableType == kTableOrdinary; }
+
+int AppendProc(FwObject dialog, FwEvent *event) {
+  auto *s = static_cast<AppendState *>(GetWinData(dialog));
+  if (!s) return 0;
+  if (event->code == kFwEventCreate) {
+    FillTables(dialog, 4, &SelectableTable, true);
+    FillTables(dialog, 5, &PlainBaseTable, false);
+  } else if (event->code == kFwEventCommand) {
+    if (event->param == 1) {
+      s->source = SelectedText(dialog, 4);
+      s->target = SelectedText(dialog, 5);
+      s->accepted = !s->source.empty() && !s->target.empty();
+      CloseDialogWindow(dialog);
+    } else if (event->param == 2) {
+      CloseDialogWindow(dialog);
+    } else if (event->param == 6) {
+      ShowHelpById(1, GetCurrentDialogId());
+    }
+  }
+  return 0;
+}
+
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int SelectMenuCommand(long id) {
+  if (id == kCommandSelect) return RunSelectDialogCommand();
+  if (id == kCommandAppendRows) return RunAppendRowsCommand();
+  return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+}
+
+}  // namespace
+
+std::string ComposeSelectStatement(const SelectSettings &s) {
+  std::string statement = "select * from " + s.table;
+  if (!s.where.empty()) statement += " where " + s.where;
+  if (!s.orderBy.empty()) statement += " order by " + s.orderBy;
+  if (!s.into.empty()) statement += " into " + s.into;
+  return statement;
+}
+
+int RunSelectDialogCommand() {
+  SelectSettings s;
+  if (g_haveRemembered) {
+    s.browseResult = g_remembered.browseResult;
+    s.findInMap = g_remembered.findInMap;
+  }
+  RunDialog(kDialogKindModal, kSelectDialog, kDialogStyle, SelectProc, &s);
+  if (!s.accepted) return 1;
+  if (!RunStatementText(ComposeSelectStatement(s).c_str(), 1)) return 0;
+  if (s.browseResult) {
+    TableRecord *result = GetLastOpenedTable();
+    const std::string name = result && result->name[0] ? result->name : kSelectionName;
+    TableRecord *t = FindTable(name.c_str());
+    if (!t || GetTableRowCount(t) == 0) {
+      PostError(4, kMsgEmptyResult, nullptr, nullptr);
+      return 0;
+    }
+    return RunStatementText(("browse * from " + name).c_str(), 1) ? 1 : 0;
+  }
+  return 1;
+}
+
+std::string ComposeAppendRowsStatement(const char *source, const char *target) {
+  TableRecord *from = FindTable(source), *to = FindTable(target);
+  if (!from || !to) return std::string();
+  const int n = std::min(from->columnCount, to->columnCount);
+  std::string columns;
+  for (int i = 1; i <= n; ++i) {
+    char ref[32];
+    std::snprintf(ref, sizeof ref, LoadResString(kTextColumnRef), i);
+    if (i > 1) columns += ",";
+    columns += ref;
+  }
+  return Formatted(kTextInsertInto, target) + " (" + columns + ") " + LoadResString(kTextSelect) + columns +
+         Formatted(kTextFrom, source);
+}
+
+int RunAppendRowsCommand() {
+  AppendState s;
+  RunDialog(kDialogKindModal, kAppendDialog, kDialogStyle, AppendProc, &s);
+  if (!s.accepted) return 1;
+  const std::string statement = ComposeAppendRowsStatement(s.source.c_str(), s.target.c_str());
+  if (statement.empty()) {
+    PostError(4, kMsgMapTableNotOpen, s.source.c_str(), nullptr);
+    return 0;
+  }
+  return RunStatementText(statement.c_str(), 1) ? 1 : 0;
+}
+
+void InstallSelectCommands() {
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  if (hooks.runMenuCommand == SelectMenuCommand) return;
+  g_previousMenuCommand = hooks.runMenuCommand;
+  hooks.runMenuCommand = SelectMenuCommand;
+  SetProgramControlHooks(hooks);
+}
+
+}  // namespace cv

@@ -1,0 +1,259 @@
+// The SQL Select dialog (template 3700): fields 4..9 for the clauses; the tables picker (10)
+// adds a table to the tables field, the columns picker (11) inserts a column of the named
+// tables into the field last typed into; Clear (17) starts again. The composed statement
+// runs as typed; its result is browsed when asked (15). The fields are remembered.
+#include "sql_select_command.h"
+
+#include <vector>
+
+#include "browser_window.h"
+#include "dialog_runner.h"
+#include "error_stack.h"
+#include "help.h"
+#include "interpreter.h"
+#include "layer_styles.h"
+#include "mbstring.h"
+#include "open_tables.h"
+#include "res_string.h"
+#include "statement_files.h"
+#include "table_lists.h"
+#include "table_record.h"
+#include "table_versions.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kSqlSelectDialog = 3700;
+constexpr long kCommandSqlSelect = 302;
+constexpr unsigned kMsgNoColumns = 321;
+constexpr unsigned kMsgEmptyResult = 589;
+constexpr unsigned kFragments[6] = {6030, 6031, 6032, 6033, 6034, 6035};
+
+enum SqlControl : int {
+  kCtlColumns = 4, kCtlTables = 5, kCtlWhere = 6, kCtlGroup = 7, kCtlOrder = 8, kCtlInto = 9,
+  kCtlTablePicker = 10, kCtlColumnPicker = 11, kCtlBrowse = 15, kCtlClear = 17, kCtlHelp = 18,
+};
+
+struct SqlState {
+  SqlSelectFields fields;
+  bool browse = true;
+  bool accepted = false;
+  int focus = kCtlTables;
+  bool whereTyped = false;
+  std::vector<std::string> tables;
+};
+
+SqlSelectFields g_remembered{"*", "", "", "", "", "Selection"};
+
+std::string Field(FwObject dialog, int id) {
+  char text[1025] = "";
+  GetWinText(GetDlgCtl(dialog, id), text, sizeof text);
+  std::string s = text;
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  return s;
+}
+
+void AppendWithBlank(std::string *text, const std::string &fragment) {
+  if (!text->empty() && text->back() != ' ') *text += ' ';
+  *text += fragment;
+}
+
+// The open tables named in the tables field, in order.
+std::vector<std::string> NamedTables(const std::string &field) {
+  std::vector<std::string> names;
+  std::string entry;
+  auto flush = [&]() {
+    if (!entry.empty() && (FindTable(entry.c_str()) || StringsEqualNoCase(entry.c_str(), kSelectionName)))
+      names.push_back(entry);
+    entry.clear();
+  };
+  for (char c : field) {
+    if (c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r') flush();
+    else entry += c;
+  }
+  flush();
+  if (names.size() > 10) names.resize(10);
+  return names;
+}
+
+void FillColumnPicker(FwObject dialog, const std::vector<std::string> &tables) {
+  FwObject combo = GetDlgCtl(dialog, kCtlColumnPicker);
+  ClearList(combo);
+  for (const std::string &name : tables) {
+    TableRecord *t = FindTable(name.c_str());
+    for (int i = 0; t && i < t->columnCount; ++i) {
+      char column[kTableNameSize] = "";
+      MakeColumnName(t, i, column, sizeof column);
+      AddListItem(combo, -1, (tables.size() > 1 ? name + "." + column : std::string(column)).c_str());
+    }
+  }
+}
+
+void TablesChanged(FwObject dialog, SqlState *s) {
+  const std::vector<std::string> now = NamedTables(Field(dialog, kCtlTables));
+  if (now == s->tables) return;
+  s->tables = now;
+  FillColumnPicker(dialog, now);
+  if (!s->whereTyped && Field(dialog, kCtlWhere).empty() && now.size() == 2) {
+    const std::string join = ProposeJoinCondition(now[0].c_str(), now[1].c_str());
+    if (!join.empty()) SetWinText(GetDlgCtl(dialog, kCtlWhere), join.c_str());
+  }
+}
+
+void InsertIntoFocus(FwObject dialog, int focus, const std::string &text, const char *separator) {
+  std::string now = Field(dialog, focus);
+  if (!now.empty()) now += separator;
+  now += text;
+  SetWinText(GetDlgCtl(dialog, focus), now.c_str());
+}
+
+std::string PickedText(FwObject dialog, int id) {
+  FwObject combo = GetDlgCtl(dialog, id);
+  char text[260] = "";
+  const int i = GetListSelIndex(combo);
+  if (i >= 0) GetListItemText(combo, i, text, sizeof text);
+  return text;
+}
+
+void ShowFields(FwObject dialog, const SqlSelectFields &f) {
+  const std::string *values[6] = {&f.columns, &f.tables, &f.where, &f.groupBy, &f.orderBy, &f.into};
+  for (int i = 0; i < 6; ++i) SetWinText(GetDlgCtl(dialog, kCtlColumns + i), values[i]->c_str());
+}
+
+int SqlProc(FwObject dialog, FwEvent *event) {
+  auto *s = static_cast<SqlState *>(GetWinData(dialog));
+  if (!s) return 0;
+  if (event->code == kFwEventCreate) {
+    FwObject picker = GetDlgCtl(dialog, kCtlTablePicker);
+    for (TableRecord *t = FirstOpenTable(0); t; t = t->next)
+      if (t->tableType != kTableCosmetic) AddListItem(picker, -1, t->name);
+    ShowFields(dialog, s->fields);
+    SetCtlChecked(GetDlgCtl(dialog, kCtlBrowse), s->browse);
+    EnableWin(GetDlgCtl(dialog, 21), 0);  // showing found objects is not built
+    s->whereTyped = !s->fields.where.empty();
+    TablesChanged(dialog, s);
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  const int id = static_cast<int>(event->param);
+  if (id >= kCtlColumns && id <= kCtlInto) {
+    s->focus = id;
+    if (id == kCtlWhere && event->a == kFwNotifyChange) s->whereTyped = true;
+    if (id == kCtlTables) TablesChanged(dialog, s);
+    return 0;
+  }
+  switch (id) {
+    case 1: {
+      SqlSelectFields f{Field(dialog, kCtlColumns), Field(dialog, kCtlTables), Field(dialog, kCtlWhere),
+                        Field(dialog, kCtlGroup),   Field(dialog, kCtlOrder),  Field(dialog, kCtlInto)};
+      if (f.columns.empty()) {
+        PostError(4, kMsgNoColumns, f.into.c_str(), nullptr);
+        ReportErrors(1);
+        ClearErrors();
+        break;
+      }
+      s->fields = f;
+      s->browse = IsCtlChecked(GetDlgCtl(dialog, kCtlBrowse)) != 0;
+      s->accepted = true;
+      CloseDialogWindow(dialog);
+      break;
+    }
+    case 2:
+      ClearErrors();
+      CloseDialogWindow(dialog);
+      break;
+    case kCtlTablePicker: {
+      const std::string t = PickedText(dialog, kCtlTablePicker);
+      if (!t.empty()) InsertIntoFocus(dialog, kCtlTables, t, ", ");
+      TablesChanged(dialog, s);
+      break;
+    }
+    case kCtlColumnPicker: {
+      const std::string c = PickedText(dialog, kCtlColumnPicker);
+      const int focus = s->focus == kCtlTables ? kCtlColumns : s->focus;
+      if (!c.empty()) InsertIntoFocus(dialog, focus, c, focus == kCtlWhere ? " " : ", ");
+      break;
+    }
+    case kCtlClear:
+      ShowFields(dialog, SqlSelectFields{"*", "", "", "", "", "Selection"});
+      s->tables.clear();
+      s->whereTyped = false;
+      s->focus = kCtlTables;
+      FillColumnPicker(dialog, {});
+      break;
+    case kCtlHelp:
+      ShowHelpById(1, GetCurrentDialogId());
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int SqlSelectMenuCommand(long id) {
+  if (id == kCommandSqlSelect) return RunSqlSelectCommand();
+  return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+}
+
+}  // namespace
+
+std::string ComposeSqlSelect(const SqlSelectFields &f) {
+  if (f.columns.empty()) return std::string();
+  const std::string *values[6] = {&f.columns, &f.tables, &f.where, &f.groupBy, &f.orderBy, &f.into};
+  std::string statement;
+  for (int i = 0; i < 6; ++i) {
+    if (i > 1 && values[i]->empty()) continue;
+    AppendWithBlank(&statement, LoadResString(kFragments[i]));
+    AppendWithBlank(&statement, *values[i]);
+  }
+  return statement;
+}
+
+std::string ProposeJoinCondition(const char *first, const char *second) {
+  TableRecord *a = FindTable(first), *b = FindTable(second);
+  if (!a || !b) return std::string();
+  for (int i = 0; i < a->columnCount; ++i)
+    for (int j = 0; j < b->columnCount; ++j) {
+      char ca[kTableNameSize] = "", cb[kTableNameSize] = "";
+      MakeColumnName(a, i, ca, sizeof ca);
+      MakeColumnName(b, j, cb, sizeof cb);
+      if (StringsEqualNoCase(ca, cb) && a->columns[i].type == b->columns[j].type)
+        return std::string(first) + "." + ca + " = " + second + "." + cb;
+    }
+  if (!IsMappableTable(a) || !IsMappableTable(b)) return std::string();
+  const int ka = GetDominantObjectKind(a), kb = GetDominantObjectKind(b);
+  if (ka == 3 && kb != 3) return std::string(first) + ".Obj Contains " + second + ".Obj";
+  if (kb == 3 && ka != 3) return std::string(first) + ".Obj Within " + second + ".Obj";
+  return std::string();
+}
+
+int RunSqlSelectCommand() {
+  SqlState s;
+  s.fields = g_remembered;
+  RunDialog(kDialogKindModal, kSqlSelectDialog, kDialogStyle, SqlProc, &s);
+  if (!s.accepted) return 1;
+  g_remembered = s.fields;
+  if (!RunStatementText(ComposeSqlSelect(s.fields).c_str(), 1)) return 0;
+  if (!s.browse) return 1;
+  TableRecord *result = GetLastOpenedTable();
+  const std::string name = result && result->name[0] ? result->name : kSelectionName;
+  TableRecord *t = FindTable(name.c_str());
+  if (!t || GetTableRowCount(t) == 0) {
+    PostError(4, kMsgEmptyResult, nullptr, nullptr);
+    return 0;
+  }
+  return RunStatementText(("browse * from " + name).c_str(), 1) ? 1 : 0;
+}
+
+void InstallSqlSelectCommand() {
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  if (hooks.runMenuCommand == SqlSelectMenuCommand) return;
+  g_previousMenuCommand = hooks.runMenuCommand;
+  hooks.runMenuCommand = SqlSelectMenuCommand;
+  SetProgramControlHooks(hooks);
+}
+
+}  // namespace cv

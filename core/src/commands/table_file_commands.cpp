@@ -1,0 +1,139 @@
+// Close, save, revert and delete tables: the chooser of the tables each command applies to,
+// then the statement of each. Revert and Delete ask first; the recent files follow a save
+// and a confirmed delete.
+#include "table_file_commands.h"
+
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "interpreter.h"
+#include "message_box.h"
+#include "open_tables.h"
+#include "preferences.h"
+#include "res_string.h"
+#include "statement_files.h"
+#include "table_chooser.h"
+#include "table_hooks.h"
+#include "table_record.h"
+#include "table_versions.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kCloseChooser = 2520;
+constexpr unsigned kSaveChooser = 2530;
+constexpr unsigned kRevertChooser = 2540;
+constexpr unsigned kDeleteChooser = 2610;
+constexpr unsigned kTextCloseTable = 6216;    // "Close Table "
+constexpr unsigned kTextInteractive = 6246;   // " Interactive"
+constexpr unsigned kTextCommitTable = 6265;   // "Commit Table %s"
+constexpr unsigned kTextRollbackTable = 6269; // "Rollback Table %s"
+constexpr unsigned kTextDropTable = 6290;     // "Drop Table %s"
+constexpr unsigned kMsgDiscardEdits = 3102;   // %s the table
+constexpr unsigned kMsgDeleteTable = 3193;    // %s the table
+
+std::string Formatted(unsigned id, const char *argument) {
+  std::string text = LoadResString(id);
+  const std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, argument);
+  return text;
+}
+
+bool ClosableTable(const TableRecord *t) { return t && t->tableType != kTableCosmetic; }
+
+bool TableWithUnsavedEdits(const TableRecord *t) {
+  const TableEngineHooks &h = GetTableEngineHooks();
+  return t && h.hasUnsavedEdits && h.hasUnsavedEdits(const_cast<TableRecord *>(t));
+}
+
+bool DeletableTable(const TableRecord *t) {
+  return t && t->tableType == kTableOrdinary && !TableWithUnsavedEdits(t);
+}
+
+std::string TablePath(const char *name) {
+  TableRecord *t = FindTable(name);
+  char path[1024] = "";
+  if (t) GetTableFileName(t, path, sizeof path);
+  return path;
+}
+
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int TableFileMenuCommand(long id) {
+  switch (id) {
+    case 103: return RunCloseTablesCommand();
+    case 105: return RunSaveTablesCommand();
+    case 107: return RunRevertTableCommand();
+    case 409: return RunDeleteTableCommand();
+    default:
+      return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+  }
+}
+
+}  // namespace
+
+int RunCloseTablesCommand() {
+  std::vector<std::string> names;
+  if (!ChooseOpenTables(kCloseChooser, &ClosableTable, &names)) return 0;
+  int ok = 0;
+  for (const std::string &n : names) {
+    const std::string statement = LoadResString(kTextCloseTable) + n + LoadResString(kTextInteractive);
+    ok = RunStatementText(statement.c_str(), 1) ? 1 : 0;
+  }
+  return ok;
+}
+
+int SaveTableByName(const char *name) {
+  return RunStatementText(Formatted(kTextCommitTable, name).c_str(), 1) ? 1 : 0;
+}
+
+int RunSaveTablesCommand() {
+  std::vector<std::string> names;
+  if (!ChooseOpenTables(kSaveChooser, &TableWithUnsavedEdits, &names)) return 0;
+  int ok = 0;
+  for (const std::string &n : names) {
+    ok = SaveTableByName(n.c_str());
+    if (!ok) continue;
+    const std::string path = TablePath(n.c_str());
+    if (!path.empty()) AddRecentFile(path.c_str(), 1, 1, kKindTable);
+  }
+  return ok;
+}
+
+int RunRevertTableCommand() {
+  std::vector<std::string> names;
+  if (!ChooseOpenTables(kRevertChooser, &TableWithUnsavedEdits, &names)) return 0;
+  const std::string &name = names.front();
+  if (ShowButtonMessage("Discard", "Cancel", nullptr, "%s",
+                        Formatted(kMsgDiscardEdits, name.c_str()).c_str()) != 0)
+    return 0;
+  return RunStatementText(Formatted(kTextRollbackTable, name.c_str()).c_str(), 1) ? 1 : 0;
+}
+
+int RunDeleteTableCommand() {
+  std::vector<std::string> names;
+  if (!ChooseOpenTables(kDeleteChooser, &DeletableTable, &names)) return 0;
+  int ok = 0;
+  for (const std::string &n : names) {
+    const std::string path = TablePath(n.c_str());
+    if (ShowButtonMessage("OK", "Cancel", nullptr, "%s",
+                          Formatted(kMsgDeleteTable, n.c_str()).c_str()) != 0)
+      continue;
+    ok = RunStatementText(Formatted(kTextDropTable, n.c_str()).c_str(), 1) ? 1 : 0;
+    if (ok && !path.empty()) RemoveRecentFile(path.c_str(), 1);
+  }
+  return ok;
+}
+
+void InstallTableFileCommands() {
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  if (hooks.runMenuCommand == TableFileMenuCommand) return;
+  g_previousMenuCommand = hooks.runMenuCommand;
+  hooks.runMenuCommand = TableFileMenuCommand;
+  SetProgramControlHooks(hooks);
+}
+
+}  // namespace cv

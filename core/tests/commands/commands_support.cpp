@@ -1,0 +1,100 @@
+// Helpers of the command tests.
+#include "commands_support.h"
+
+#include "drawing.h"
+#include "error_stack.h"
+#include "fonts.h"
+#include "interpreter.h"
+#include "open_tables.h"
+#include "paths.h"
+#include "symbols.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+namespace cmdtest {
+
+namespace {
+std::vector<std::string> g_out;
+void Echo(const char *text) { g_out.emplace_back(text ? text : ""); }
+}  // namespace
+
+int RunText(const std::string &text, unsigned *error) {
+  cv::ClearErrors();
+  cv::SetErrorReportMode(2);
+  int ok = cv::RunStatementQuiet(text.c_str(), 0);
+  if (error) *error = cv::GetErrorStack()->postCount ? cv::GetErrorStack()->entries[0].id : 0;
+  cv::ClearErrors();
+  return ok;
+}
+
+std::string Eval(const std::string &expression) {
+  g_out.clear();
+  cv::MessageEchoSink previous = cv::SetMessageEchoSink(Echo);
+  unsigned error = 0;
+  int ok = RunText("Print " + expression, &error);
+  cv::SetMessageEchoSink(previous);
+  if (!ok) return "error " + std::to_string(error);
+  return g_out.empty() ? "" : g_out.back();
+}
+
+void PrepareDrawing() {
+  cv::InitUserFolders();
+  cv::SetScreenResolution(96, 96);
+  cv::ResetDisplayScale();
+  cv::InitFonts();
+  cv::LoadVectorSymbols();
+  if (cv::PenPatternCount() == 0) cv::LoadPenPatterns();
+}
+
+void OpenFixtureTables() {
+  const std::string folder = cvtest::FreshFolder("tables");
+  for (const char *t : {"world/countries", "world/places", "us/states"})
+    RunText("Open Table \"" + cvtest::CopyFixtureTable(t, folder) + "\"");
+}
+
+std::string CreateTable(const std::string &name, bool mappable) {
+  const std::string path = cvtest::FreshFolder("made") + "/" + name + ".tab";
+  if (!RunText("Create Table " + name + " (n Integer) File \"" + path + "\"")) return "";
+  if (mappable && !RunText("Create Map For " + name + " CoordSys Earth Projection 1, 0")) return "";
+  return path;
+}
+
+cv::FwObject FrontMap() { return cv::GetTopWindowOfType(cv::kWinMap); }
+cv::MapWindowRecord *FrontMapRecord() { return cv::GetMapRecord(FrontMap()); }
+
+std::string LayerNames() {
+  std::string out;
+  cv::MapWindowRecord *map = FrontMapRecord();
+  for (int i = 0; map && i < cv::GetMapLayerCount(map); ++i) {
+    char name[64] = "";
+    cv::GetLayerName(cv::GetMapLayer(map, i), name, sizeof name);
+    if (!out.empty()) out += ',';
+    out += name;
+  }
+  return out;
+}
+
+int CountWindowsOfType(int type) {
+  cv::WindowCursor cursor;
+  int n = 0;
+  while (cv::AppWindowRecord *r = cv::NextWindowRecord(&cursor))
+    if (r->type == type) ++n;
+  return n;
+}
+
+void Script(unsigned dialogId, const std::vector<cv::FwScriptStep> &steps) {
+  cv::FwDialogScript script{dialogId, steps};
+  script.strict = true;
+  cv::PushScriptedDialog(script);
+}
+
+void CloseAll() {
+  cv::ClearScriptedDialogs();
+  cv::CloseAllAppWindows();
+  cv::CloseAllTables();
+  RunText("Set CoordSys Earth");
+  cv::ClearErrors();
+  cvtest::TakeShownMessages();
+}
+
+}  // namespace cmdtest

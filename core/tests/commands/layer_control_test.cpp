@@ -1,0 +1,214 @@
+// Layer Control: the statements a user's changes compose (checked as text and by their
+// effect on the map), nothing at all when nothing changed, and nothing applied when the
+// layers could not all be copied.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "commands_support.h"
+#include "error_stack.h"
+#include "layer_control.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+using namespace cmdtest;
+
+namespace {
+
+constexpr unsigned kLayerControlDlg = 1800;
+constexpr unsigned kAddLayerDlg = 1850;
+
+class LayerControl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareDrawing();
+    OpenFixtureTables();
+    NewMap();
+  }
+  void TearDown() override {
+    cv::SetLayerControlCopier(nullptr);
+    CloseAll();
+  }
+  void NewMap() {
+    cv::CloseAllAppWindows();
+    ASSERT_EQ(RunText("Map From places, states, countries"), 1);
+    ASSERT_EQ(LayerNames(), "places,states,countries");
+  }
+  cv::LayerRecord *Layer(int i) { return cv::GetMapLayer(FrontMapRecord(), i); }
+};
+
+// What the model of a fresh map, changed by `change`, composes, and what running it leaves.
+struct LayerControlCase {
+  const char *what;
+  const char *before;  // a statement run before the model is made, or null
+  std::function<void(cv::LayerControlModel &)> change;
+  std::vector<std::string> statements;
+  std::function<void(cv::MapWindowRecord *)> check;
+};
+
+TEST_F(LayerControl, EachChangeComposesTheStatementItMeans) {
+  auto names = [](const char *expected) {
+    return [expected](cv::MapWindowRecord *) { EXPECT_EQ(LayerNames(), expected); };
+  };
+  const std::vector<LayerControlCase> cases = {
+      {"the bottom layer moved to the top", nullptr,
+       [](cv::LayerControlModel &m) {
+         std::rotate(m.layers.rbegin(), m.layers.rbegin() + 1, m.layers.rend());
+       },
+       {"set map redraw off", "Set Map Order 3,1,2 ", "set map redraw on"},
+       names("countries,places,states")},
+      {"a layer hidden", nullptr,
+       [](cv::LayerControlModel &m) { m.layers[1]->layer.displayMode = cv::kLayerDisplayOff; },
+       {"set map redraw off", "Set Map Layer 2 Display Off", "set map redraw on"},
+       [](cv::MapWindowRecord *map) {
+         EXPECT_EQ(cv::GetMapLayer(map, 1)->displayMode, cv::kLayerDisplayOff);
+         EXPECT_NE(cv::GetMapLayer(map, 0)->displayMode, cv::kLayerDisplayOff);
+       }},
+      {"an unselectable layer made editable", "Set Map Layer 2 Selectable Off",
+       [](cv::LayerControlModel &m) { m.layers[1]->layer.flags |= cv::kLayerEditable; },
+       {"set map redraw off", "Set Map Layer 2 Editable On Selectable On", "set map redraw on"},
+       [](cv::MapWindowRecord *map) {
+         EXPECT_EQ(map->editable, cv::GetMapLayer(map, 1));
+         EXPECT_TRUE(cv::GetMapLayer(map, 1)->flags & cv::kLayerSelectable);
+       }},
+      {"a zoom range given largest first", nullptr,
+       [](cv::LayerControlModel &m) {
+         cv::LayerRecord &l = m.layers[2]->layer;
+         l.zoomMin = 20;
+         l.zoomMax = 10;
+         l.flags |= cv::kLayerZoomLayering;
+       },
+       {"set map redraw off", "Set Map Layer 3 Zoom (10, 20) Units \"mi\" On", "set map redraw on"},
+       [](cv::MapWindowRecord *map) {
+         const cv::LayerRecord *l = cv::GetMapLayer(map, 2);
+         EXPECT_EQ(l->zoomMin, 10);
+         EXPECT_EQ(l->zoomMax, 20);
+         EXPECT_TRUE(l->flags & cv::kLayerZoomLayering);
+       }},
+      {"two layers added and the first removed", nullptr,
+       [](cv::LayerControlModel &m) {
+         m.layers.erase(m.layers.begin());
+         m.layers.insert(m.layers.begin(), cv::NewAddedLayerEntry("countries"));
+         m.layers.insert(m.layers.begin(), cv::NewAddedLayerEntry("states"));
+       },
+       {"set map redraw off", "Add Map Layer states, countries Remove Map Layer 3 Interactive ",
+        "set map redraw on"},
+       names("states,countries,states,countries")},
+      {"a layer's nodes and transparency", nullptr,
+       [](cv::LayerControlModel &m) {
+         m.layers[0]->layer.flags |= cv::kLayerNodes;
+         m.layers[0]->layer.alpha = 128;
+       },
+       {"set map redraw off", "Set Window FrontWindow() Enhanced On",
+        "Set Map Layer 1 Nodes On Alpha 128", "set map redraw on"},
+       [](cv::MapWindowRecord *map) {
+         EXPECT_TRUE(cv::GetMapLayer(map, 0)->flags & cv::kLayerNodes);
+         EXPECT_EQ(cv::GetMapLayer(map, 0)->alpha, 128);
+       }},
+  };
+  for (const LayerControlCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    NewMap();
+    if (c.before) {
+      ASSERT_EQ(RunText(c.before), 1);
+    }
+    cv::LayerControlModel model;
+    ASSERT_EQ(cv::BuildLayerControlModel(FrontMap(), FrontMapRecord(), &model), 1);
+    c.change(model);
+    for (auto &e : model.layers) ASSERT_NE(e, nullptr);
+    cv::LayerControlModel again;
+    std::vector<std::string> composed = cv::ComposeLayerControlStatements(&model);
+    EXPECT_EQ(composed, c.statements);
+    // The same changes applied run those statements, and the map shows them.
+    ASSERT_EQ(cv::BuildLayerControlModel(FrontMap(), FrontMapRecord(), &again), 1);
+    c.change(again);
+    cv::ClearErrors();
+    EXPECT_EQ(cv::ApplyLayerControl(&again), 1);
+    EXPECT_TRUE(cvtest::PostedErrors().empty());
+    c.check(FrontMapRecord());
+    // Once applied, the same model of the changed map has nothing left to say.
+    cv::LayerControlModel after;
+    ASSERT_EQ(cv::BuildLayerControlModel(FrontMap(), FrontMapRecord(), &after), 1);
+    EXPECT_TRUE(cv::ComposeLayerControlStatements(&after).empty());
+  }
+}
+
+TEST_F(LayerControl, AcceptedWithoutChangesRunsNothing) {
+  cv::LayerControlModel model;
+  ASSERT_EQ(cv::BuildLayerControlModel(FrontMap(), FrontMapRecord(), &model), 1);
+  EXPECT_TRUE(cv::ComposeLayerControlStatements(&model).empty());
+  Script(kLayerControlDlg, {cv::FwPress(1)});
+  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(LayerNames(), "places,states,countries");
+}
+
+// The cosmetic copy alone failing must not let the rest apply: the list the dialog showed
+// is not the window, and nothing of it reaches the map.
+TEST_F(LayerControl, AFailedCopyAppliesNothing) {
+  cv::SetLayerControlCopier([](const cv::LayerRecord *source, cv::LayerRecord *copy) {
+    if (source->flags & cv::kLayerCosmetic) return false;
+    return cv::CopyLayerForControl(source, copy);
+  });
+  cv::ClearErrors();
+  cv::LayerControlModel model;
+  EXPECT_EQ(cv::BuildLayerControlModel(FrontMap(), FrontMapRecord(), &model), 0);
+  std::vector<cvtest::PostedError> posted = cvtest::PostedErrors();
+  ASSERT_FALSE(posted.empty());
+  EXPECT_EQ(posted[0].id, cv::kMsgLayerControlNoMemory);
+  for (auto &e : model.layers) e->layer.displayMode = cv::kLayerDisplayOff;
+  cv::ClearErrors();
+  EXPECT_EQ(cv::ApplyLayerControl(&model), 0);
+  posted = cvtest::PostedErrors();
+  ASSERT_FALSE(posted.empty());
+  EXPECT_EQ(posted.back().id, cv::kMsgLayerControlIncomplete);
+  // Through the dialog: a layer hidden and OK change nothing either.
+  Script(kLayerControlDlg, {cv::FwSelect(4, 1), cv::FwPress(5), cv::FwPress(1)});
+  EXPECT_EQ(RunText("Run Menu Command 801"), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_NE(Layer(i)->displayMode, cv::kLayerDisplayOff) << i;
+  EXPECT_EQ(LayerNames(), "places,states,countries");
+}
+
+TEST_F(LayerControl, TheDialogsChoicesReachTheMap) {
+  // Countries up above states, places hidden, countries editable.
+  Script(kLayerControlDlg, {cv::FwSelect(4, 3), cv::FwPress(14), cv::FwSelect(4, 1), cv::FwPress(5),
+                            cv::FwSelect(4, 2), cv::FwPress(7), cv::FwPress(1)});
+  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(LayerNames(), "places,countries,states");
+  EXPECT_EQ(Layer(0)->displayMode, cv::kLayerDisplayOff);
+  EXPECT_EQ(FrontMapRecord()->editable, Layer(1));
+  // Cancel keeps the map as it is.
+  Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(5), cv::FwPress(15), cv::FwPress(2)});
+  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(LayerNames(), "places,countries,states");
+  EXPECT_NE(Layer(1)->displayMode, cv::kLayerDisplayOff);
+}
+
+TEST_F(LayerControl, AddAndRemoveThroughTheDialog) {
+  // Remove places, then add states again: a region layer goes below the point layers.
+  Script(kLayerControlDlg, {cv::FwSelect(4, 1), cv::FwPress(13), cv::FwPress(12), cv::FwPress(1)});
+  Script(kAddLayerDlg, {cv::FwValue(4, "places"), cv::FwPress(1)});
+  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(LayerNames(), "places,states,countries");
+  // The last base layer cannot be removed: Remove leaves it.
+  NewMap();
+  ASSERT_EQ(RunText("Remove Map Layer 1, 2"), 1);
+  ASSERT_EQ(LayerNames(), "countries");
+  Script(kLayerControlDlg, {cv::FwSelect(4, 1), cv::FwPress(13), cv::FwPress(1)});
+  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(LayerNames(), "countries");
+}
+
+TEST_F(LayerControl, WithoutAMapWindowTheCommandSaysSo) {
+  cv::CloseAllAppWindows();
+  unsigned error = 0;
+  EXPECT_EQ(RunText("Run Menu Command 801", &error), 0);
+  EXPECT_EQ(error, static_cast<unsigned>(cv::kMsgMapWindowRequired));
+}
+
+}  // namespace

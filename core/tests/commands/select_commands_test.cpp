@@ -1,0 +1,72 @@
+// Select and Append Rows: the statement the choices compose, checked as text and by the
+// rows it gives; a bad result name is corrected and not taken until OK is pressed again.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands_support.h"
+#include "select_commands.h"
+#include "test_support.h"
+
+using namespace cmdtest;
+
+namespace {
+
+class SelectCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareDrawing();
+    OpenFixtureTables();
+  }
+  void TearDown() override { CloseAll(); }
+};
+
+TEST_F(SelectCommands, TheStatementCarriesOnlyWhatWasGiven) {
+  struct Case {
+    cv::SelectSettings s;
+    const char *statement;
+  };
+  auto settings = [](const char *t, const char *w, const char *o, const char *i) {
+    cv::SelectSettings s;
+    s.table = t;
+    s.where = w;
+    s.orderBy = o;
+    s.into = i;
+    return s;
+  };
+  const std::vector<Case> cases = {
+      {settings("states", "", "", ""), "select * from states"},
+      {settings("states", "fips > 40", "name", "big"), "select * from states where fips > 40 order by name into big"},
+      {settings("states", "", "area_sqdeg", ""), "select * from states order by area_sqdeg"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(cv::ComposeSelectStatement(c.s), c.statement);
+}
+
+TEST_F(SelectCommands, TheDialogSelectsIntoTheNamedTable) {
+  const std::string total = Eval("TableInfo(states, 8)");
+  // A name that begins with a digit is corrected first; OK again takes the corrected one.
+  Script(3500, {cv::FwValue(4, "states"), cv::FwType(5, "fips > 40"), cv::FwType(7, "9big"),
+                cv::FwValue(8, "name"), cv::FwCheck(9, 0), cv::FwPress(1), cv::FwPress(1)});
+  EXPECT_EQ(RunText("Run Menu Command 301"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  const std::string rows = Eval("TableInfo(_9big, 8)");
+  ASSERT_NE(rows.rfind("error", 0), 0u) << rows;
+  EXPECT_GT(std::stoi(rows), 0);
+  EXPECT_LT(std::stoi(rows), std::stoi(total));
+  // A condition that does not compile keeps the dialog open.
+  Script(3500, {cv::FwValue(4, "states"), cv::FwType(5, "nosuchcolumn > 1"), cv::FwPress(1), cv::FwPress(2)});
+  EXPECT_EQ(RunText("Run Menu Command 301"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+}
+
+TEST_F(SelectCommands, AppendRowsCopiesTheCommonColumns) {
+  ASSERT_NE(CreateTable("target", false), "");
+  EXPECT_EQ(cv::ComposeAppendRowsStatement("states", "target"),
+            "Insert Into target (COL1) Select COL1 From states");
+  Script(2620, {cv::FwValue(4, "states"), cv::FwValue(5, "target"), cv::FwPress(1)});
+  EXPECT_EQ(RunText("Run Menu Command 411"), 1);
+  EXPECT_EQ(Eval("TableInfo(target, 8)"), Eval("TableInfo(states, 8)"));
+}
+
+}  // namespace
