@@ -157,6 +157,9 @@ bool LinkServerTable(const LinkTableRequest &request);
 bool RefreshLinkedTable(const char *name);
 // Unlink: the link dropped; the rows stay as an ordinary table (311, 683, 761).
 bool UnlinkTable(const char *name);
+// The connection of a linked table: an open one with its stored string and toolkit, or a
+// new one (*mine set: the caller disconnects it). Null with the error posted.
+DbmsConnection *OpenLinkedTableConnection(struct TableRecord *table, bool *mine);
 
 // --- Bound result columns ----------------------------------------------------------------
 // A variable a column is bound to: a statement-level variable by name, or a program's

@@ -147,7 +147,10 @@ int RunUnlinkStatement(int) {
 
 }  // namespace
 
+void InstallLinkedTableSaver();
+
 void InstallServerLinkStatements() {
+  InstallLinkedTableSaver();
   // A linked table opened from its file stays writable once the server layer can be made.
   TableEngineHooks h = GetTableEngineHooks();
   h.prepareDatabaseLayer = [] { return InitDbmsLayer() ? 1 : 0; };

@@ -535,8 +535,10 @@ int RunCommitStatement(int) {
   TableStorage *s = t->memberCount > 0 ? t->members[0] : nullptr;
   if (!s) return 1;
   if (s->editStore) {
-    // Tables that are not remote have no conflicts to resolve.
-    conflictMode = 1;
+    // Tables that are not on a server have no conflicts to resolve; a server table's
+    // collisions stop the save unless the statement says how to settle them.
+    if (!(s->dbmsLinked || s->source.kind == kSourceKindRemote)) conflictMode = 1;
+    else if (conflictMode == 0) conflictMode = 2;
     s->convertObjects = static_cast<std::uint8_t>(convertObjects);
     if (!SaveTableEdits(s, conflictMode)) return 0;
   }
