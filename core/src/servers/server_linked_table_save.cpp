@@ -251,17 +251,10 @@ class LinkSaver {
     return ok;
   }
 
-  bool SameRow(const Buffers &a, const Buffers &b) {
-    for (std::size_t k = 0; k < a.columns.size(); ++k)
-      if (!ValuesEqual(&a.columns[k].value, &b.columns[k].value)) return false;
-    return true;
-  }
-
   bool SaveRow(const Edit &e) {
     Buffers now(s_), before(s_), server(s_);
-    if (e.state != kEntryRowDeleted &&
-        !LoadEditStoreValues(GetEditStore(s_), e.location, now.columns.data()))
-      return false;
+    const bool deleted = e.state == kEntryRowDeleted;
+    if (!deleted && !LoadEditStoreValues(GetEditStore(s_), e.location, now.columns.data())) return false;
     if (e.state == kEntryRowAppended) return Insert(e, &now);
     // The row as it was read: the local file's row.
     if (!OpenTableSource(s_, &s_->source, 1)) return false;
@@ -271,41 +264,67 @@ class LinkSaver {
     const Value &key = before.columns[static_cast<std::size_t>(key_)].value;
     bool found = false;
     if (!ReadServerRow(key, &server, &found)) return false;
-    if (!found || !SameRow(server, before)) {
-      // Another client changed or deleted the row since it was read.
-      if (mode_ == kCollisionTheirs) return TakeTheirs(e, found, &server);
-      if (mode_ == kCollisionAsk) {
-        PostError(4, kMsgStatementNotAvailable, "Commit Table Interactive (the conflict dialog)", nullptr);
-        return false;
-      }
-      if (mode_ != kCollisionMine) {
-        ClearErrors();
+    const int count = s_->fieldCount;
+    std::vector<int> decisions(static_cast<std::size_t>(count));
+    const int changed = CompareServerRow(before.columns.data(), deleted ? nullptr : now.columns.data(),
+                                         found ? server.columns.data() : nullptr, decisions.data(), count);
+    if (changed == 0) {
+      MapColumnStatesByMode(kCollisionMine, decisions.data(), count);
+    } else if (mode_ == kCollisionMine || mode_ == kCollisionTheirs) {
+      MapColumnStatesByMode(mode_, decisions.data(), count);
+    } else if (mode_ == kCollisionAsk) {
+      // Another client changed or deleted the row since it was read: the user settles it.
+      const int answer = RunConflictDialog(before.columns.data(), deleted ? nullptr : now.columns.data(),
+                                           found ? server.columns.data() : nullptr, decisions.data(), count, key_);
+      if (answer == 3 || answer == 4) mode_ = answer;  // for the remaining rows too
+      if (answer != 1 && answer != 3 && answer != 4) {
         PostError(4, kMsgCollision, t_->name, nullptr);
         return false;
       }
-      if (!found && e.state == kEntryRowWritten) return Insert(e, &now);
-    }
-    if (e.state == kEntryRowDeleted) return Execute("DELETE FROM " + table_ + " WHERE " + KeyCondition(key));
-    std::string set;
-    for (int k = 0; k < s_->fieldCount; ++k) {
-      const Value &v = now.columns[static_cast<std::size_t>(k)].value;
-      if (ValuesEqual(&v, &before.columns[static_cast<std::size_t>(k)].value) && found) continue;
-      std::string literal;
-      if (!SqlValue(c_, v, &literal)) return Refuse("a column's type cannot be sent");
-      set += (set.empty() ? "" : ", ") + names_[static_cast<std::size_t>(k)] + " = " + literal;
-    }
-    if (set.empty()) return true;
-    return Execute("UPDATE " + table_ + " SET " + set + " WHERE " + KeyCondition(key));
-  }
-
-  // The server's row stays: the local copy takes its values (a row the server no longer
-  // has stays deleted on the server and is left out of the save).
-  bool TakeTheirs(const Edit &e, bool found, Buffers *server) {
-    if (!found || e.state == kEntryRowDeleted) {
-      PostError(4, kMsgLinkNotSaveable, t_->name, "the server's row cannot be taken back into the copy");
+    } else {
+      ClearErrors();
+      PostError(4, kMsgCollision, t_->name, nullptr);
       return false;
     }
-    return ApplyRowEdit(s_, static_cast<std::int32_t>(e.row), kEditWriteRow, server->columns.data(), nullptr) != 0;
+    bool keepsServer = false, sendsLocal = false;
+    for (int k = 0; k < count; ++k) {
+      keepsServer |= decisions[static_cast<std::size_t>(k)] == kDecisionServer;
+      sendsLocal |= decisions[static_cast<std::size_t>(k)] == kDecisionLocal;
+    }
+    if (deleted || !found) {
+      // One side has no row: either the local change stands or the server's state does.
+      if (keepsServer && !sendsLocal) return TakeTheirs(e, found, &server);
+      if (deleted) return Execute("DELETE FROM " + table_ + " WHERE " + KeyCondition(key));
+      return Insert(e, &now);
+    }
+    std::string set;
+    for (int k = 0; k < count; ++k) {
+      FieldDef &column = now.columns[static_cast<std::size_t>(k)];
+      const int decision = decisions[static_cast<std::size_t>(k)];
+      if (decision == kDecisionServer) {
+        // The copy takes the server's value.
+        FreeValue(&column.value);
+        if (!DuplicateValue(&column.value, &server.columns[static_cast<std::size_t>(k)].value)) return false;
+        continue;
+      }
+      if (decision != kDecisionLocal) continue;
+      std::string literal;
+      if (!SqlValue(c_, column.value, &literal)) return Refuse("a column's type cannot be sent");
+      set += (set.empty() ? "" : ", ") + names_[static_cast<std::size_t>(k)] + " = " + literal;
+    }
+    if (!set.empty() && !Execute("UPDATE " + table_ + " SET " + set + " WHERE " + KeyCondition(key))) return false;
+    if (keepsServer &&
+        !ApplyRowEdit(s_, static_cast<std::int32_t>(e.row), kEditWriteRow, now.columns.data(), nullptr))
+      return false;
+    return true;
+  }
+
+  // The server's state of the row stands. A row the server deleted goes from the copy too;
+  // a row deleted here that the server still has cannot come back into the copy.
+  bool TakeTheirs(const Edit &e, bool found, Buffers *) {
+    if (!found) return ApplyRowEdit(s_, static_cast<std::int32_t>(e.row), kEditDeleteRow, nullptr, nullptr) != 0;
+    PostError(4, kMsgLinkNotSaveable, t_->name, "a row deleted here cannot take the server's values back");
+    return false;
   }
 
   bool Insert(const Edit &e, Buffers *now) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "platform/framework/fw_dialogs.h"
 #include "server_layer.h"
 #include "server_test_support.h"
 #include "test_support.h"
@@ -138,6 +139,108 @@ TEST_F(ServerLinkedSave, RowsChangedByAnotherClientFollowTheCollisionMode) {
   EXPECT_FALSE(ServerRun("Commit Table t"));
   EXPECT_TRUE(cv::HasError(762));
   EXPECT_EQ(ServerRows(table), "");
+  Sql("DROP TABLE " + table);
+}
+
+// The three-way comparison: Decimal values equal at the column's decimals are equal,
+// Float values are not rounded; a missing row differs in every column.
+TEST(ServerConflictCompare, StatesOfEachColumn) {
+  auto column = [](unsigned tag, int decimals, double value) {
+    cv::DbfColumn c{};
+    c.type = tag;
+    c.decimals = decimals;
+    c.value.tag = static_cast<std::uint8_t>(tag);
+    c.value.u.number = value;
+    return c;
+  };
+  struct Case {
+    const char *what;
+    double before, now, server;
+    unsigned tag;
+    int state;
+  };
+  const Case cases[] = {
+      {"Decimal beyond its decimals", 1.001, 1.001, 1.004, cv::kTagDecimal, cv::kConflictUnchanged},
+      {"Float by the same amount", 1.001, 1.001, 1.004, cv::kTagFloat, cv::kConflictServer},
+      {"changed here only", 1, 2, 1, cv::kTagFloat, cv::kConflictLocal},
+      {"changed on both sides", 1, 2, 3, cv::kTagDecimal, cv::kConflictBoth},
+  };
+  for (const Case &k : cases) {
+    cv::DbfColumn before = column(k.tag, 2, k.before), now = column(k.tag, 2, k.now),
+                  server = column(k.tag, 2, k.server);
+    int state = 0;
+    EXPECT_EQ(cv::CompareServerRow(&before, &now, &server, &state, 1),
+              k.state == cv::kConflictServer || k.state == cv::kConflictBoth ? 1 : 0)
+        << k.what;
+    EXPECT_EQ(state, k.state) << k.what;
+  }
+  cv::DbfColumn before = column(cv::kTagFloat, 0, 1), now = before;
+  int state = 0;
+  EXPECT_EQ(cv::CompareServerRow(&before, &now, nullptr, &state, 1), 1);
+  EXPECT_EQ(state, cv::kConflictServer);
+  EXPECT_EQ(cv::CompareServerRow(&before, nullptr, nullptr, &state, 1), 1);
+  EXPECT_EQ(state, cv::kConflictBoth);
+}
+
+// Commit Table Interactive: each row that collides opens the conflict dialog, whose
+// answers settle it column by column, for the whole row, or for all remaining rows.
+TEST_F(ServerLinkedSave, TheConflictDialogSettlesEachRow) {
+  const std::string folder = cvtest::FreshFolder("linked-dialog");
+  int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  ASSERT_GT(c, 0);
+  n_ = std::to_string(c);
+  const std::string table = cvtest::ServerTestSchema() + ".asked";
+  auto rows = [&]() {
+    std::string s = ServerEval("Server_Execute(" + n_ + ", \"SELECT name, pop FROM " + table + " ORDER BY id\")");
+    std::string all;
+    while (ServerRun("Server " + s + " Fetch Next") && ServerEval("Server_EOT(" + s + ")") == "F")
+      all += ServerEval("Server_ColumnInfo(" + s + ", 1, 6)") + "/" + ServerEval("Server_ColumnInfo(" + s + ", 2, 6)") + " ";
+    ServerRun("Server " + s + " Close");
+    return all;
+  };
+  auto local = [&]() {
+    std::string all;
+    for (int row = 1; row <= 4 && ServerRun("Fetch Rec " + std::to_string(row) + " From t"); ++row)
+      all += ServerEval("t.name") + "/" + ServerEval("t.pop") + " ";
+    return all;
+  };
+  auto prepare = [&]() {
+    Sql("DROP TABLE IF EXISTS " + table);
+    Sql("CREATE TABLE " + table + " (id integer PRIMARY KEY, name varchar(20), pop float8)");
+    Sql("INSERT INTO " + table + " VALUES (1, 'a', 1), (2, 'b', 2), (3, 'c', 3), (4, 'd', 4)");
+    ASSERT_TRUE(ServerRun("Server " + n_ + " Link Table \"SELECT id, name, pop FROM " + table +
+                          " ORDER BY id\" Into t File \"" + folder + "/t" + std::to_string(++links_) + ".tab\""));
+    // Another client changes every row but the last after they were read; then they are
+    // edited here.
+    Sql("UPDATE " + table + " SET name = name || 'S', pop = pop + 100 WHERE id < 4");
+    ASSERT_TRUE(ServerRun("Update t Set name = name + \"L\", pop = pop + 10"));
+  };
+
+  prepare();
+  // Row 1: all mine. Row 2: the name mine, the population theirs (line 0 is the key).
+  // Row 3: theirs, and so every row after it. Row 4 collides with nobody.
+  cv::PushScriptedDialog({7300, {cv::FwPress(11), cv::FwPress(1)}});
+  cv::PushScriptedDialog({7300, {cv::FwSelect(5, 1), cv::FwPress(14), cv::FwSelect(5, 2), cv::FwPress(15),
+                                 cv::FwPress(1)}});
+  cv::PushScriptedDialog({7300, {cv::FwPress(10)}});
+  cv::PushScriptedDialog({7320, {cv::FwCheck(6, 1), cv::FwPress(1)}});
+  ASSERT_TRUE(ServerRun("Commit Table t Interactive")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+  EXPECT_EQ(rows(), "aL/11 bL/102 cS/103 dL/14 ");
+  EXPECT_EQ(local(), "aL/11 bL/102 cS/103 dL/14 ");
+  ServerRun("Close Table t");
+
+  prepare();
+  // Cancelled (and confirmed) on the second row: nothing reaches the server, the edits stay.
+  cv::PushScriptedDialog({7300, {cv::FwPress(11), cv::FwPress(1)}});
+  cv::PushScriptedDialog({7300, {cv::FwPress(2)}});
+  cv::PushScriptedDialog({7340, {cv::FwPress(1)}});
+  cv::ClearErrors();
+  EXPECT_FALSE(ServerRun("Commit Table t Interactive"));
+  EXPECT_TRUE(cv::HasError(762));
+  cv::ClearErrors();
+  EXPECT_EQ(rows(), "aS/101 bS/102 cS/103 d/4 ");
+  EXPECT_EQ(local(), "aL/11 bL/12 cL/13 dL/14 ");
+  ServerRun("Rollback Table t");
   Sql("DROP TABLE " + table);
 }
 
