@@ -23,6 +23,7 @@
 #include "res_string.h"
 #include "row_edit.h"
 #include "server_layer.h"
+#include "servers/server_row_values.h"
 #include "table_metadata.h"
 #include "table_record.h"
 #include "table_source.h"
@@ -50,23 +51,6 @@ int CollectEdit(std::uint32_t row, std::uint8_t state, std::int32_t location, vo
   return 1;
 }
 
-// Column value buffers shaped like the table's columns.
-struct Buffers {
-  std::vector<FieldDef> columns;
-  explicit Buffers(const TableStorage *s) : columns(s->fields, s->fields + s->fieldCount) {
-    for (FieldDef &c : columns) {
-      c.value = Value{};
-      c.value.tag = static_cast<std::uint8_t>(c.type);
-      c.index = nullptr;
-    }
-  }
-  ~Buffers() {
-    for (FieldDef &c : columns) FreeValue(&c.value);
-  }
-  Buffers(const Buffers &) = delete;
-  Buffers &operator=(const Buffers &) = delete;
-};
-
 // The one server table of the link's query: the name after FROM, when nothing joins it.
 bool QueryTable(const std::string &query, std::string *owner, std::string *table) {
   std::string upper = query;
@@ -82,64 +66,39 @@ bool QueryTable(const std::string &query, std::string *owner, std::string *table
   }
   if (from == std::string::npos) return false;
   while (from < query.size() && std::isspace(static_cast<unsigned char>(query[from]))) ++from;
-  std::string name;
+  // Parts separated by points, each a plain word or between double quotes (a quote in
+  // it doubled).
+  std::vector<std::string> parts(1);
   std::size_t at = from;
-  while (at < query.size() && !std::isspace(static_cast<unsigned char>(query[at])) && query[at] != ',' &&
-         query[at] != ';' && query[at] != '(' && query[at] != ')')
-    name += query[at++];
+  while (at < query.size()) {
+    const char ch = query[at];
+    if (ch == '"') {
+      for (++at; at < query.size(); ++at) {
+        if (query[at] == '"') {
+          if (at + 1 < query.size() && query[at + 1] == '"') ++at;
+          else break;
+        }
+        parts.back() += query[at];
+      }
+      if (at >= query.size()) return false;
+      ++at;
+    } else if (ch == '.') {
+      parts.emplace_back();
+      ++at;
+    } else if (std::isspace(static_cast<unsigned char>(ch)) || ch == ',' || ch == ';' || ch == '(' || ch == ')') {
+      break;
+    } else {
+      parts.back() += query[at++];
+    }
+  }
   while (at < query.size() && std::isspace(static_cast<unsigned char>(query[at]))) ++at;
   const std::string rest = upper.substr(at);
-  if (name.empty() || (at < query.size() && query[at] == ',') || rest.find("JOIN ") != std::string::npos)
+  if (parts.size() > 2 || parts.back().empty() || (at < query.size() && query[at] == ',') ||
+      rest.find("JOIN ") != std::string::npos)
     return false;
-  for (char ch : name)
-    if (ch == '"' || ch == '`' || ch == '[') return false;  // quoted names: not taken apart here
-  std::size_t dot = name.rfind('.');
-  *owner = dot == std::string::npos ? "" : name.substr(0, dot);
-  *table = dot == std::string::npos ? name : name.substr(dot + 1);
+  *owner = parts.size() == 2 ? parts[0] : "";
+  *table = parts.back();
   return true;
-}
-
-// A local value as SQL text for the server.
-bool SqlValue(const DbmsConnection *c, const Value &v, std::string *out) {
-  switch (v.tag) {
-    case kTagChar:
-    case kTagFixedChar:
-    case kTagMemo: {
-      const char *text = GetValueString(&v);
-      *out = QuoteSqlText(c, text ? text : "");
-      return true;
-    }
-    case kTagInteger:
-    case kTagSmallInt:
-    case kTagLargeInt:
-    case kTagFloat:
-    case kTagDecimal: {
-      double d = 0;
-      if (!ValueToDouble(&v, &d)) return false;
-      *out = SqlNumber(d);
-      return true;
-    }
-    case kTagLogical: {
-      std::int32_t b = 0;
-      if (!ValueToLong(&v, &b)) return false;
-      *out = IsSqliteConnection(c) ? (b ? "1" : "0") : (b ? "TRUE" : "FALSE");
-      return true;
-    }
-    case kTagDate: {
-      DateRec d{};
-      if (!ValueToDate(&v, &d)) return false;
-      *out = SqlDate(c, d);
-      return true;
-    }
-    case kTagDateTime: {
-      DateTimeRec d{};
-      if (!ValueToDateTime(&v, &d)) return false;
-      *out = SqlDateTime(c, d);
-      return true;
-    }
-    default:
-      return false;
-  }
 }
 
 // A server value in a column's type.
@@ -208,7 +167,7 @@ class LinkSaver {
 
   std::string KeyCondition(const Value &key) {
     std::string literal;
-    if (!SqlValue(c_, key, &literal)) return "";
+    if (!SqlValueText(c_, key, &literal)) return "";
     return names_[static_cast<std::size_t>(key_)] + " = " + literal;
   }
 
@@ -221,7 +180,7 @@ class LinkSaver {
   }
 
   // The server's row of that key into `server` (false: no such row any more).
-  bool ReadServerRow(const Value &key, Buffers *server, bool *found) {
+  bool ReadServerRow(const Value &key, RowBuffers *server, bool *found) {
     std::string sql = "SELECT ";
     for (std::size_t k = 0; k < names_.size(); ++k) sql += (k ? ", " : "") + names_[k];
     sql += " FROM " + table_ + " WHERE " + KeyCondition(key);
@@ -252,7 +211,7 @@ class LinkSaver {
   }
 
   bool SaveRow(const Edit &e) {
-    Buffers now(s_), before(s_), server(s_);
+    RowBuffers now(s_), before(s_), server(s_);
     const bool deleted = e.state == kEntryRowDeleted;
     if (!deleted && !LoadEditStoreValues(GetEditStore(s_), e.location, now.columns.data())) return false;
     if (e.state == kEntryRowAppended) return Insert(e, &now);
@@ -309,7 +268,7 @@ class LinkSaver {
       }
       if (decision != kDecisionLocal) continue;
       std::string literal;
-      if (!SqlValue(c_, column.value, &literal)) return Refuse("a column's type cannot be sent");
+      if (!SqlValueText(c_, column.value, &literal)) return Refuse("a column's type cannot be sent");
       set += (set.empty() ? "" : ", ") + names_[static_cast<std::size_t>(k)] + " = " + literal;
     }
     if (!set.empty() && !Execute("UPDATE " + table_ + " SET " + set + " WHERE " + KeyCondition(key))) return false;
@@ -321,13 +280,13 @@ class LinkSaver {
 
   // The server's state of the row stands. A row the server deleted goes from the copy too;
   // a row deleted here that the server still has cannot come back into the copy.
-  bool TakeTheirs(const Edit &e, bool found, Buffers *) {
+  bool TakeTheirs(const Edit &e, bool found, RowBuffers *) {
     if (!found) return ApplyRowEdit(s_, static_cast<std::int32_t>(e.row), kEditDeleteRow, nullptr, nullptr) != 0;
     PostError(4, kMsgLinkNotSaveable, t_->name, "a row deleted here cannot take the server's values back");
     return false;
   }
 
-  bool Insert(const Edit &e, Buffers *now) {
+  bool Insert(const Edit &e, RowBuffers *now) {
     Value &key = now->columns[static_cast<std::size_t>(key_)].value;
     double given = 0;
     const bool ownKey = ValueToDouble(&key, &given) && given != 0;
@@ -335,7 +294,7 @@ class LinkSaver {
     for (int k = 0; k < s_->fieldCount; ++k) {
       if (k == key_ && !ownKey) continue;  // the server generates it
       std::string literal;
-      if (!SqlValue(c_, now->columns[static_cast<std::size_t>(k)].value, &literal))
+      if (!SqlValueText(c_, now->columns[static_cast<std::size_t>(k)].value, &literal))
         return Refuse("a column's type cannot be sent");
       names += (names.empty() ? "" : ", ") + names_[static_cast<std::size_t>(k)];
       values += (values.empty() ? "" : ", ") + literal;
