@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "server_driver_abi.h"
+#include "dbase_source.h"
 #include "value.h"
 
 namespace cv {
@@ -157,6 +158,32 @@ bool LinkServerTable(const LinkTableRequest &request);
 bool RefreshLinkedTable(const char *name);
 // Unlink: the link dropped; the rows stay as an ordinary table (311, 683, 761).
 bool UnlinkTable(const char *name);
+// The connection of a linked table: an open one with its stored string and toolkit, or a
+// new one (*mine set: the caller disconnects it). Null with the error posted.
+DbmsConnection *OpenLinkedTableConnection(struct TableRecord *table, bool *mine);
+
+// --- Row conflicts --------------------------------------------------------------------------
+// Column states of a row compared three ways (as read, as edited here, as the server holds
+// it now), and the decisions they become.
+enum ConflictState : int {
+  kConflictUnchanged = 10,  // nobody changed it
+  kConflictServer = 11,     // changed on the server only
+  kConflictBoth = 12,       // changed on both sides
+  kConflictLocal = 13,      // changed here only
+};
+enum ConflictDecision : int { kDecisionLocal = 0, kDecisionServer = 1, kDecisionNothing = 2 };
+// Fills states (one per column); the number of columns the server changed (0: no
+// collision). A missing row (null) differs in every column.
+int CompareServerRow(const DbfColumn *before, const DbfColumn *now, const DbfColumn *server, int *states,
+                     int count);
+// Equal once both are rounded to the column's decimals (Decimal values only).
+bool NumbersEqualAtScale(int decimals, const Value &a, const Value &b);
+// States into decisions by a collision mode (1 ask, 3 local values win, 4 server's win).
+void MapColumnStatesByMode(int mode, int *states, int count);
+// Dialog 7300 over the states, which become decisions; the answer: 1 OK (the choices),
+// 2 cancelled, 3 the local values for this and the remaining rows, 4 the server's.
+int RunConflictDialog(const DbfColumn *before, const DbfColumn *now, const DbfColumn *server, int *states, int count,
+                      int keyColumn);
 
 // --- Bound result columns ----------------------------------------------------------------
 // A variable a column is bound to: a statement-level variable by name, or a program's

@@ -147,7 +147,12 @@ int RunUnlinkStatement(int) {
 
 }  // namespace
 
+void InstallLinkedTableSaver();
+void InstallServerTableCopy();
+
 void InstallServerLinkStatements() {
+  InstallLinkedTableSaver();
+  InstallServerTableCopy();
   // A linked table opened from its file stays writable once the server layer can be made.
   TableEngineHooks h = GetTableEngineHooks();
   h.prepareDatabaseLayer = [] { return InitDbmsLayer() ? 1 : 0; };

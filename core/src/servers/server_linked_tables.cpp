@@ -173,6 +173,18 @@ bool LinkServerTable(const LinkTableRequest &r) {
   return ok;
 }
 
+DbmsConnection *OpenLinkedTableConnection(TableRecord *t, bool *mine) {
+  *mine = false;
+  char connection[1100] = "", toolkit[40] = "";
+  if (GetTableMetadata(t, LoadResString(kResLinkConnectionKey), sizeof connection, connection) <= 0) {
+    PostError(4, kMsgLinkConnectionUnreadable, t->name, nullptr);
+    return nullptr;
+  }
+  if (GetTableMetadata(t, LoadResString(kResLinkToolkitKey), sizeof toolkit, toolkit) <= 0)
+    strcpyn(toolkit, LoadResString(kResDefaultToolkitName), sizeof toolkit);
+  return LinkConnection(connection, toolkit, mine);
+}
+
 bool RefreshLinkedTable(const char *name) {
   TableStorage *storage = nullptr;
   TableRecord *t = LinkedBaseTable(name, &storage);
@@ -182,13 +194,6 @@ bool RefreshLinkedTable(const char *name) {
     PostError(4, kMsgTableNotUsable, name, nullptr);
     return false;
   }
-  char connection[1100] = "", toolkit[40] = "";
-  if (GetTableMetadata(t, LoadResString(kResLinkConnectionKey), sizeof connection, connection) <= 0) {
-    PostError(4, kMsgLinkConnectionUnreadable, name, nullptr);
-    return false;
-  }
-  if (GetTableMetadata(t, LoadResString(kResLinkToolkitKey), sizeof toolkit, toolkit) <= 0)
-    strcpyn(toolkit, LoadResString(kResDefaultToolkitName), sizeof toolkit);
   const int querySize = GetMetadataValueSize(t, LoadResString(kResLinkQueryKey));
   std::string query(querySize > 0 ? static_cast<std::size_t>(querySize) + 1 : 0, '\0');
   if (querySize <= 0 ||
@@ -198,7 +203,7 @@ bool RefreshLinkedTable(const char *name) {
   }
   query.resize(std::strlen(query.c_str()));
   bool mine = false;
-  DbmsConnection *c = LinkConnection(connection, toolkit, &mine);
+  DbmsConnection *c = OpenLinkedTableConnection(t, &mine);
   ServerStatement *s = c ? ServerExecute(c, query.c_str()) : nullptr;
   if (!s) {
     DropLinkConnection(c, mine);

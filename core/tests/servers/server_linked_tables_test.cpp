@@ -135,6 +135,61 @@ TEST_F(ServerLinkedTables, LinkThroughAConnectionStringOnSqlite) {
   EXPECT_EQ(ServerEval("TableInfo(pts, 8)"), "2");
 }
 
+// Commit Table As ... Type ODBC writes a native table into a new server table (with a key
+// the server numbers) and links it, so that its edits go back to the server.
+TEST_F(ServerLinkedTables, CommitAsWritesANativeTableToTheServer) {
+  struct Server {
+    const char *what;
+    bool postgres;
+  };
+  for (const Server &server : {Server{"PostgreSQL", true}, Server{"SQLite", false}}) {
+    SCOPED_TRACE(server.what);
+    const std::string folder = cvtest::FreshFolder(std::string("linked-copy-") + (server.postgres ? "pg" : "lite"));
+    int c = cvtest::ServerConnect(server.postgres ? cvtest::PostgresConnectionString()
+                                                  : cvtest::SqliteConnectionString(folder + "/c.db"));
+    ASSERT_GT(c, 0);
+    const std::string n = std::to_string(c);
+    const std::string table = server.postgres ? cvtest::ServerTestSchema() + ".copied" : "copied";
+    ServerEval("Server_Execute(" + n + ", \"DROP TABLE IF EXISTS " + table + "\")");
+    ASSERT_TRUE(ServerRun("Create Table loc (name Char(10), n Integer, f Float, d Date) File \"" + folder +
+                          "/loc.tab\"\n"
+                          "Insert Into loc Values (\"it's\", 1, 1.5, \"20240229\")\n"
+                          "Insert Into loc Values (\"two\", 2, 2.5, \"20200101\")\n"
+                          "Insert Into loc Values (\"gone\", 3, 3.5, \"20200102\")\n"
+                          "Commit Table loc\nDelete From loc Where RowID = 3\nCommit Table loc"));
+    // Unsaved edits would be left behind: refused.
+    ASSERT_TRUE(ServerRun("Update loc Set n = 9 Where RowID = 1"));
+    cv::ClearErrors();
+    EXPECT_FALSE(ServerRun("Commit Table loc As \"" + folder + "/copy.tab\" Type ODBC Connection " + n +
+                           " Table \"" + table + "\""));
+    EXPECT_EQ(cvtest::TakeServerErrors(), std::vector<unsigned>{683});
+    ASSERT_TRUE(ServerRun("Rollback Table loc"));
+    ASSERT_TRUE(ServerRun("Commit Table loc As \"" + folder + "/copy.tab\" Type ODBC Connection " + n +
+                          " Table \"" + table + "\""))
+        << ::testing::PrintToString(cvtest::TakeServerErrors());
+    EXPECT_EQ(ServerEval("TableInfo(copy, 8)"), "2");
+    ASSERT_TRUE(ServerRun("Fetch First From copy"));
+    EXPECT_EQ(ServerEval("copy.SF_MEMBER + \"/\" + copy.name + \"/\" + copy.d"), "1/it's/20240229");
+    // The copy is linked: its edits reach the server table.
+    ASSERT_TRUE(ServerRun("Update copy Set n = 42 Where RowID = 2\nCommit Table copy"));
+    std::string s = ServerEval("Server_Execute(" + n + ", \"SELECT n FROM " + table + " WHERE name = 'two'\")");
+    ASSERT_TRUE(ServerRun("Server " + s + " Fetch Next"));
+    EXPECT_EQ(ServerEval("Server_ColumnInfo(" + s + ", 1, 6)"), "42");
+    ServerRun("Server " + s + " Close");
+    // A server table of that name exists now: nothing is made, and no file is written.
+    cv::ClearErrors();
+    EXPECT_FALSE(ServerRun("Commit Table loc As \"" + folder + "/again.tab\" Type ODBC Connection " + n +
+                           " Table \"" + table + "\""));
+    EXPECT_EQ(cvtest::TakeServerErrors(), std::vector<unsigned>{1940});
+    EXPECT_FALSE(std::ifstream(folder + "/again.tab").good());
+    EXPECT_FALSE(ServerRun("Commit Table loc As \"" + folder + "/again.tab\" Type ODBC Connection 77 Table \"x\""));
+    EXPECT_EQ(cvtest::TakeServerErrors(), std::vector<unsigned>{cv::kMsgServerUnknownConnection});
+    ServerRun("Close All");
+    while (cv::GetDbmsLayer() && cv::GetDbmsLayer()->connections)
+      cv::DisconnectServer(cv::GetDbmsLayer()->connections, false);
+  }
+}
+
 TEST_F(ServerLinkedTables, WrongLinksAndRefreshesAreRefused) {
   const std::string folder = cvtest::FreshFolder("linked-wrong");
   const std::string connection = cvtest::SqliteConnectionString(folder + "/w.db");

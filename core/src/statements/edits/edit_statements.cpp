@@ -417,6 +417,32 @@ int RunDeleteStatement(int) {
 
 // Commit Table t As file [Type ...] [CoordSys ...] [Version 100|300] [ConvertObjects ...]
 // [Interactive]: a copy of the table, pending edits included, as a new table.
+// Commit Table As ... Type ODBC Connection n Table "name": a new server table, through the
+// server layer's copier (the rest of the clause is its own).
+int RunCommitAsServerTable(const char *name, const char *path) {
+  const RemoteSaverHooks &h = GetRemoteSaverHooks();
+  if (!h.parseServerCopy || !h.copyToServer || !h.freeServerCopy) {
+    PostError(4, kMsgStatementNotAvailable, "Commit Table As Type ODBC", nullptr);
+    return 0;
+  }
+  void *spec = nullptr;
+  if (!h.parseServerCopy(&spec)) {
+    h.freeServerCopy(spec);
+    return 0;
+  }
+  int ok = 1;
+  if (HasCurrentToken() && !IsStatementStartToken(CurrentToken())) {
+    ReportSyntaxError(kKwTable);
+    ok = 0;
+  }
+  if (ok && !IsCompileMode()) {
+    TableRecord *t = FindNamedTable(name, 0);
+    ok = t ? h.copyToServer(t, spec, path) : 0;
+  }
+  h.freeServerCopy(spec);
+  return ok;
+}
+
 int RunCommitAs(const char *name) {
   NextToken();  // past "as"
   char *file = nullptr;
@@ -443,6 +469,7 @@ int RunCommitAs(const char *name) {
       NextToken();
       int linked = 0, wfs = 0;
       if (!ParseTableTypeClause(&type, 0, &linked, &wfs)) return 0;
+      if (type.kind == kSourceKindRemote) return RunCommitAsServerTable(name, path);
     } else if (IsKeyword(kKwCoordsys)) {
       NextToken();
       std::int16_t projection = 0;
@@ -535,8 +562,10 @@ int RunCommitStatement(int) {
   TableStorage *s = t->memberCount > 0 ? t->members[0] : nullptr;
   if (!s) return 1;
   if (s->editStore) {
-    // Tables that are not remote have no conflicts to resolve.
-    conflictMode = 1;
+    // Tables that are not on a server have no conflicts to resolve; a server table's
+    // collisions stop the save unless the statement says how to settle them.
+    if (!(s->dbmsLinked || s->source.kind == kSourceKindRemote)) conflictMode = 1;
+    else if (conflictMode == 0) conflictMode = 2;
     s->convertObjects = static_cast<std::uint8_t>(convertObjects);
     if (!SaveTableEdits(s, conflictMode)) return 0;
   }

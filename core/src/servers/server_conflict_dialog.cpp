@@ -1,0 +1,275 @@
+// Row conflicts: the comparison of a row as it was read, as edited here and as the server
+// holds it now, and the conflict dialog (7300) that shows the columns that differ and lets
+// the user keep the local or the server value of each.
+//
+// The dialog's list shows one line per column: "* " for a key column, the name, then the
+// old, local and server texts and the side chosen. Buttons 14 and 15 choose the local or
+// the server value of the selected line (the check columns of a pointing device; this is
+// also the form the answers of a batch run take), 11 and 12 choose it for every line, 10
+// settles all remaining rows at once (7320), and Cancel asks first (7340).
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "dialog_controls.h"
+#include "dialog_runner.h"
+#include "mbstring.h"
+#include "platform/framework/fw_dialogs.h"
+#include "res_string.h"
+#include "server_layer.h"
+#include "value.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kConflictDialog = 7300;
+constexpr unsigned kAllRowsDialog = 7320;
+constexpr unsigned kCancelDialog = 7340;
+constexpr unsigned kResTitleBoth = 3901;
+constexpr unsigned kResTitleServerGone = 3902;
+constexpr unsigned kResTitleLocalGone = 3903;
+constexpr int kCtlList = 5;
+constexpr int kCtlName = 6;
+constexpr int kCtlOld = 7;
+constexpr int kCtlNew = 8;
+constexpr int kCtlServer = 9;
+constexpr int kCtlAllRows = 10;
+constexpr int kCtlAllLocal = 11;
+constexpr int kCtlAllServer = 12;
+constexpr int kCtlTitle = 13;
+constexpr int kCtlLocal = 14;
+constexpr int kCtlServerSide = 15;
+
+double Rounded(double value, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  return std::round(value * scale) / scale;
+}
+
+std::string ConflictValueText(const Value &v) {
+  std::vector<char> text(static_cast<std::size_t>(ValueTextWidth(&v)) + 2, '\0');
+  ValueToTextCore(&v, text.data(), static_cast<int>(text.size()), -1, 1);
+  return text.data();
+}
+
+struct Entry {
+  std::string name;
+  std::string oldText, newText, serverText;
+  bool hasNew = false, hasServer = false;
+  int column = 0;
+  bool checks = false;  // a choice between the two sides is offered
+  bool key = false;
+  int choice = 0;       // 0 local, 1 server, 10 listed without a choice
+};
+
+struct ConflictRecord {
+  std::vector<Entry> entries;
+  unsigned title = kResTitleBoth;
+  int answer = 2;
+};
+
+std::string EntryLine(const Entry &e) {
+  std::string line = (e.key ? "* " : "") + e.name + "\t" + e.oldText + "\t" +
+                     (e.hasNew ? e.newText : "") + "\t" + (e.hasServer ? e.serverText : "");
+  if (e.checks) line += e.choice == 1 ? "\t[ ] [x]" : "\t[x] [ ]";
+  return line;
+}
+
+void FillList(FwObject dialog, ConflictRecord *r, int selected) {
+  FwObject list = GetControlWindow(dialog, kCtlList);
+  ClearList(list);
+  for (const Entry &e : r->entries) AddListItem(list, -1, EntryLine(e).c_str());
+  if (!r->entries.empty()) SetListSel(list, selected < 0 ? 0 : selected, 1);
+}
+
+void ShowDetails(FwObject dialog, const ConflictRecord *r, int index) {
+  if (index < 0 || index >= static_cast<int>(r->entries.size())) return;
+  const Entry &e = r->entries[static_cast<std::size_t>(index)];
+  SetDialogText(dialog, kCtlName, ((e.key ? "* " : "") + e.name).c_str());
+  SetDialogText(dialog, kCtlOld, e.oldText.c_str());
+  SetDialogText(dialog, kCtlNew, e.hasNew ? e.newText.c_str() : "");
+  SetDialogText(dialog, kCtlServer, e.hasServer ? e.serverText.c_str() : "");
+}
+
+int AllRowsProc(FwObject dialog, FwEvent *event) {
+  auto *answer = static_cast<int *>(GetWinData(dialog));
+  if (!answer) return 0;
+  if (event->code == kFwEventCreate) {
+    CheckRadioInGroup(dialog, 5, 5, 6);
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  if (event->param == 1) {
+    *answer = IsCtlChecked(GetControlWindow(dialog, 6)) ? 4 : 3;
+    CloseDialogWindow(dialog);
+  } else if (event->param == 2) {
+    CloseDialogWindow(dialog);
+  }
+  return 0;
+}
+
+int CancelProc(FwObject dialog, FwEvent *event) {
+  auto *confirmed = static_cast<int *>(GetWinData(dialog));
+  if (!confirmed || event->code != kFwEventCommand) return 0;
+  if (event->param == 1) *confirmed = 1;
+  if (event->param == 1 || event->param == 2) CloseDialogWindow(dialog);
+  return 0;
+}
+
+int ConflictProc(FwObject dialog, FwEvent *event) {
+  auto *r = static_cast<ConflictRecord *>(GetWinData(dialog));
+  if (!r) return 0;
+  FwObject list = GetControlWindow(dialog, kCtlList);
+  if (event->code == kFwEventCreate) {
+    SetDialogText(dialog, kCtlTitle, LoadResString(r->title));
+    FillList(dialog, r, 0);
+    ShowDetails(dialog, r, 0);
+    r->answer = 2;
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  const int selected = GetListSelIndex(list);
+  switch (event->param) {
+    case kCtlList:
+      ShowDetails(dialog, r, selected);
+      break;
+    case kCtlLocal:
+    case kCtlServerSide:
+      if (selected >= 0 && selected < static_cast<int>(r->entries.size())) {
+        Entry &e = r->entries[static_cast<std::size_t>(selected)];
+        if (e.checks) e.choice = event->param == kCtlLocal ? 0 : 1;
+        FillList(dialog, r, selected);
+      }
+      break;
+    case kCtlAllLocal:
+    case kCtlAllServer:
+      for (Entry &e : r->entries)
+        if (e.checks || !(e.hasNew && e.hasServer)) e.choice = event->param == kCtlAllLocal ? 0 : 1;
+      FillList(dialog, r, selected);
+      break;
+    case kCtlAllRows: {
+      int answer = -1;
+      RunDialog(kDialogKindModal, kAllRowsDialog, kDialogStyle, AllRowsProc, &answer);
+      if (answer == 3 || answer == 4) {
+        r->answer = answer;
+        CloseDialogWindow(dialog);
+      }
+      break;
+    }
+    case 1:
+      r->answer = 1;
+      CloseDialogWindow(dialog);
+      break;
+    case 2: {
+      int confirmed = 0;
+      RunDialog(kDialogKindModal, kCancelDialog, kDialogStyle, CancelProc, &confirmed);
+      if (confirmed) {
+        r->answer = 2;
+        CloseDialogWindow(dialog);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool NumbersEqualAtScale(int decimals, const Value &a, const Value &b) {
+  double x = 0, y = 0;
+  if (!ValueToDouble(&a, &x) || !ValueToDouble(&b, &y)) return false;
+  if (a.tag == kTagDecimal && b.tag == kTagDecimal) {
+    x = Rounded(x, decimals);
+    y = Rounded(y, decimals);
+  }
+  return x == y;
+}
+
+int CompareServerRow(const DbfColumn *before, const DbfColumn *now, const DbfColumn *server, int *states,
+                     int count) {
+  int changed = 0;
+  for (int i = 0; i < count; ++i) {
+    states[i] = kConflictUnchanged;
+    if (!now || !ValuesEqual(&before[i].value, &now[i].value)) states[i] = kConflictLocal;
+    bool differs = true;
+    if (server) {
+      const unsigned tag = before[i].value.tag;
+      differs = (tag == kTagDecimal || tag == kTagFloat)
+                    ? !NumbersEqualAtScale(before[i].decimals, before[i].value, server[i].value)
+                    : !ValuesEqual(&before[i].value, &server[i].value);
+    }
+    if (differs) {
+      states[i] = states[i] == kConflictLocal ? kConflictBoth : kConflictServer;
+      ++changed;
+    }
+  }
+  return changed;
+}
+
+void MapColumnStatesByMode(int mode, int *states, int count) {
+  for (int i = 0; i < count; ++i) {
+    switch (states[i]) {
+      case kConflictUnchanged: states[i] = kDecisionNothing; break;
+      case kConflictLocal: states[i] = kDecisionLocal; break;
+      case kConflictServer:
+        if (mode == 1 || mode == 4) states[i] = kDecisionServer;
+        else if (mode == 3) states[i] = kDecisionLocal;
+        break;
+      case kConflictBoth:
+        if (mode == 1 || mode == 3) states[i] = kDecisionLocal;
+        else if (mode == 4) states[i] = kDecisionServer;
+        break;
+      default: break;
+    }
+  }
+}
+
+int RunConflictDialog(const DbfColumn *before, const DbfColumn *now, const DbfColumn *server, int *states, int count,
+                      int keyColumn) {
+  ConflictRecord r;
+  r.title = now && server ? kResTitleBoth : (now ? kResTitleServerGone : kResTitleLocalGone);
+  for (int i = 0; i < count; ++i) {
+    Entry e;
+    e.name = before[i].name;
+    e.column = i;
+    e.key = i == keyColumn && now;
+    e.oldText = ConflictValueText(before[i].value);
+    e.hasNew = now != nullptr;
+    e.hasServer = server != nullptr;
+    if (now) e.newText = ConflictValueText(now[i].value);
+    if (server) e.serverText = ConflictValueText(server[i].value);
+    const int state = states[i];
+    if (now && server) {
+      if (state == kConflictServer || state == kConflictBoth) {
+        e.checks = true;
+        e.choice = state == kConflictServer ? 1 : 0;
+      } else if (i == keyColumn) {
+        e.choice = 10;  // shown for reference only
+      } else {
+        continue;
+      }
+    }
+    r.entries.push_back(e);
+  }
+  RunDialog(kDialogKindModal, kConflictDialog, kDialogStyle, ConflictProc, &r);
+  const int answer = r.answer;
+  for (int i = 0; i < count; ++i) {
+    if (answer == 3) {
+      states[i] = states[i] == kConflictUnchanged ? kDecisionNothing : kDecisionLocal;
+    } else if (answer == 4) {
+      states[i] = states[i] == kConflictUnchanged   ? kDecisionNothing
+                  : states[i] == kConflictLocal      ? kDecisionLocal
+                                                     : kDecisionServer;
+    }
+  }
+  if (answer != 3 && answer != 4) {
+    MapColumnStatesByMode(1, states, count);
+    if (answer == 1)
+      for (const Entry &e : r.entries) states[e.column] = e.choice;
+  }
+  return answer;
+}
+
+}  // namespace cv

@@ -1,0 +1,362 @@
+// Saving the edits of a linked table to its server. Every edited row goes to the server
+// table the link's query reads, inside one server transaction, addressed by the server
+// table's own key; only when that transaction commits does the table engine write the
+// edits into the local files, so that the copy then holds what the server holds.
+//
+// Before an updated or deleted row is sent, the server's row is read again and compared
+// with the row as it was read (optimistic concurrency): when another client changed it
+// in between, the collision mode of Commit Table decides. Automatic NoCollision (and no
+// clause) stops the save and rolls back; ApplyUpdates sends the local values; and
+// DiscardUpdates keeps the server's row, which the local copy takes over. A new row gets
+// the key the server generates (RETURNING, the last insert id) when it brings none of its
+// own: keys are never guessed.
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "edit_store.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "mbstring.h"
+#include "open_tables.h"
+#include "res_string.h"
+#include "row_edit.h"
+#include "server_layer.h"
+#include "servers/server_row_values.h"
+#include "table_metadata.h"
+#include "table_record.h"
+#include "table_source.h"
+#include "value.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgCollision = 762;          // ^0 the table
+constexpr unsigned kMsgLinkNotSaveable = 1566;   // ^0 the table, ^1 why
+constexpr unsigned kResLinkQueryKey = 6093;
+
+enum CollisionMode { kCollisionAsk = 1, kCollisionStop = 2, kCollisionMine = 3, kCollisionTheirs = 4 };
+
+struct Edit {
+  std::uint32_t row;
+  std::uint8_t state;
+  std::int32_t location;
+};
+
+int CollectEdit(std::uint32_t row, std::uint8_t state, std::int32_t location, void *context) {
+  if (state == kEntryRowWritten || state == kEntryRowDeleted || state == kEntryRowAppended)
+    static_cast<std::vector<Edit> *>(context)->push_back(Edit{row, state, location});
+  return 1;
+}
+
+// The one server table of the link's query: the name after FROM, when nothing joins it.
+bool QueryTable(const std::string &query, std::string *owner, std::string *table) {
+  std::string upper = query;
+  for (char &ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  std::size_t from = std::string::npos;
+  for (std::size_t at = upper.find("FROM"); at != std::string::npos; at = upper.find("FROM", at + 4)) {
+    bool before = at == 0 || std::isspace(static_cast<unsigned char>(upper[at - 1]));
+    bool after = at + 4 < upper.size() && std::isspace(static_cast<unsigned char>(upper[at + 4]));
+    if (before && after) {
+      if (from != std::string::npos) return false;  // a second FROM: a subquery
+      from = at + 4;
+    }
+  }
+  if (from == std::string::npos) return false;
+  while (from < query.size() && std::isspace(static_cast<unsigned char>(query[from]))) ++from;
+  // Parts separated by points, each a plain word or between double quotes (a quote in
+  // it doubled).
+  std::vector<std::string> parts(1);
+  std::size_t at = from;
+  while (at < query.size()) {
+    const char ch = query[at];
+    if (ch == '"') {
+      for (++at; at < query.size(); ++at) {
+        if (query[at] == '"') {
+          if (at + 1 < query.size() && query[at + 1] == '"') ++at;
+          else break;
+        }
+        parts.back() += query[at];
+      }
+      if (at >= query.size()) return false;
+      ++at;
+    } else if (ch == '.') {
+      parts.emplace_back();
+      ++at;
+    } else if (std::isspace(static_cast<unsigned char>(ch)) || ch == ',' || ch == ';' || ch == '(' || ch == ')') {
+      break;
+    } else {
+      parts.back() += query[at++];
+    }
+  }
+  while (at < query.size() && std::isspace(static_cast<unsigned char>(query[at]))) ++at;
+  const std::string rest = upper.substr(at);
+  if (parts.size() > 2 || parts.back().empty() || (at < query.size() && query[at] == ',') ||
+      rest.find("JOIN ") != std::string::npos)
+    return false;
+  *owner = parts.size() == 2 ? parts[0] : "";
+  *table = parts.back();
+  return true;
+}
+
+// A server value in a column's type.
+bool ToColumnTag(const Value &v, std::uint8_t tag, Value *out) {
+  *out = Value{};
+  if (v.tag == tag || tag == kTagChar || tag == kTagFixedChar || tag == kTagMemo)
+    return DuplicateValue(out, &v) != 0;
+  out->tag = tag;
+  return ConvertValue(out, &v) != 0;
+}
+
+class LinkSaver {
+ public:
+  LinkSaver(TableStorage *s, TableRecord *t, int mode) : s_(s), t_(t), mode_(mode) {}
+  ~LinkSaver() {
+    if (statement_) ServerCloseStatement(c_, statement_);
+    if (c_ && mine_) DisconnectServer(c_, false);
+  }
+
+  bool Run() {
+    std::string query;
+    const int size = GetMetadataValueSize(t_, LoadResString(kResLinkQueryKey));
+    if (size > 0) {
+      query.assign(static_cast<std::size_t>(size) + 1, '\0');
+      GetTableMetadata(t_, LoadResString(kResLinkQueryKey), size + 1, query.data());
+      query.resize(std::strlen(query.c_str()));
+    }
+    std::string owner, table;
+    if (!QueryTable(query, &owner, &table)) return Refuse("its query does not read one server table");
+    c_ = OpenLinkedTableConnection(t_, &mine_);
+    if (!c_) return false;
+    std::vector<std::string> keys;
+    if (!ReadServerTableKey(c_, owner, table, &keys)) return false;
+    if (keys.size() != 1) return Refuse("its server table has no key of one column");
+    for (int k = 0; k < s_->fieldCount; ++k)
+      if (StringsEqualNoCase(s_->fields[k].name, keys[0].c_str())) key_ = k;
+    if (key_ < 0) return Refuse("the key column of its server table is not among its columns");
+    std::string quoted;
+    if (!owner.empty()) {
+      if (!QuoteSqlIdentifier(c_, owner, &quoted)) return false;
+      table_ = quoted + ".";
+    }
+    if (!QuoteSqlIdentifier(c_, table, &quoted)) return false;
+    table_ += quoted;
+    names_.resize(static_cast<std::size_t>(s_->fieldCount));
+    for (int k = 0; k < s_->fieldCount; ++k)
+      if (!QuoteSqlIdentifier(c_, s_->fields[k].name, &names_[static_cast<std::size_t>(k)])) return false;
+
+    std::vector<Edit> edits;
+    ForEachEditEntry(GetEditStore(s_), CollectEdit, &edits);
+    if (!ServerBeginTransaction(c_)) return false;
+    bool ok = true;
+    for (const Edit &e : edits) {
+      if (!(ok = SaveRow(e))) break;
+    }
+    if (ok) return ServerCommit(c_);
+    ServerRollback(c_);
+    return false;
+  }
+
+ private:
+  bool Refuse(const char *why) {
+    PostError(4, kMsgLinkNotSaveable, t_->name, why);
+    return false;
+  }
+
+  std::string KeyCondition(const Value &key) {
+    std::string literal;
+    if (!SqlValueText(c_, key, &literal)) return "";
+    return names_[static_cast<std::size_t>(key_)] + " = " + literal;
+  }
+
+  // Runs a statement that returns no rows.
+  bool Execute(const std::string &sql) {
+    ServerStatement *st = ServerExecute(c_, sql.c_str());
+    if (!st) return false;
+    ServerCloseStatement(c_, st);
+    return true;
+  }
+
+  // The server's row of that key into `server` (false: no such row any more).
+  bool ReadServerRow(const Value &key, RowBuffers *server, bool *found) {
+    std::string sql = "SELECT ";
+    for (std::size_t k = 0; k < names_.size(); ++k) sql += (k ? ", " : "") + names_[k];
+    sql += " FROM " + table_ + " WHERE " + KeyCondition(key);
+    statement_ = ServerExecute(c_, sql.c_str());
+    if (!statement_) return false;
+    *found = ServerFetch(c_, statement_, -1);
+    bool ok = true;
+    if (*found) {
+      for (int k = 0; ok && k < s_->fieldCount; ++k) {
+        Value v{};
+        ok = GetFetchedColumnValue(c_, statement_, &v, k + 1);
+        FieldDef &column = server->columns[static_cast<std::size_t>(k)];
+        Value converted{};
+        if (ok) ok = ToColumnTag(v, column.value.tag, &converted);
+        FreeValue(&v);
+        if (ok) {
+          FreeValue(&column.value);
+          column.value = converted;
+        }
+      }
+    } else if (c_->messageId != kServerNoMoreRows) {
+      PostServerError(c_);
+      ok = false;
+    }
+    ServerCloseStatement(c_, statement_);
+    statement_ = nullptr;
+    return ok;
+  }
+
+  bool SaveRow(const Edit &e) {
+    RowBuffers now(s_), before(s_), server(s_);
+    const bool deleted = e.state == kEntryRowDeleted;
+    if (!deleted && !LoadEditStoreValues(GetEditStore(s_), e.location, now.columns.data())) return false;
+    if (e.state == kEntryRowAppended) return Insert(e, &now);
+    // The row as it was read: the local file's row.
+    if (!OpenTableSource(s_, &s_->source, 1)) return false;
+    bool read = ReadSourceRecord(&s_->source, before.columns.data(), static_cast<std::int32_t>(e.row)) != 0;
+    ReleaseTableSource(&s_->source);
+    if (!read) return false;
+    const Value &key = before.columns[static_cast<std::size_t>(key_)].value;
+    bool found = false;
+    if (!ReadServerRow(key, &server, &found)) return false;
+    const int count = s_->fieldCount;
+    std::vector<int> decisions(static_cast<std::size_t>(count));
+    const int changed = CompareServerRow(before.columns.data(), deleted ? nullptr : now.columns.data(),
+                                         found ? server.columns.data() : nullptr, decisions.data(), count);
+    if (changed == 0) {
+      MapColumnStatesByMode(kCollisionMine, decisions.data(), count);
+    } else if (mode_ == kCollisionMine || mode_ == kCollisionTheirs) {
+      MapColumnStatesByMode(mode_, decisions.data(), count);
+    } else if (mode_ == kCollisionAsk) {
+      // Another client changed or deleted the row since it was read: the user settles it.
+      const int answer = RunConflictDialog(before.columns.data(), deleted ? nullptr : now.columns.data(),
+                                           found ? server.columns.data() : nullptr, decisions.data(), count, key_);
+      if (answer == 3 || answer == 4) mode_ = answer;  // for the remaining rows too
+      if (answer != 1 && answer != 3 && answer != 4) {
+        PostError(4, kMsgCollision, t_->name, nullptr);
+        return false;
+      }
+    } else {
+      ClearErrors();
+      PostError(4, kMsgCollision, t_->name, nullptr);
+      return false;
+    }
+    bool keepsServer = false, sendsLocal = false;
+    for (int k = 0; k < count; ++k) {
+      keepsServer |= decisions[static_cast<std::size_t>(k)] == kDecisionServer;
+      sendsLocal |= decisions[static_cast<std::size_t>(k)] == kDecisionLocal;
+    }
+    if (deleted || !found) {
+      // One side has no row: either the local change stands or the server's state does.
+      if (keepsServer && !sendsLocal) return TakeTheirs(e, found, &server);
+      if (deleted) return Execute("DELETE FROM " + table_ + " WHERE " + KeyCondition(key));
+      return Insert(e, &now);
+    }
+    std::string set;
+    for (int k = 0; k < count; ++k) {
+      FieldDef &column = now.columns[static_cast<std::size_t>(k)];
+      const int decision = decisions[static_cast<std::size_t>(k)];
+      if (decision == kDecisionServer) {
+        // The copy takes the server's value.
+        FreeValue(&column.value);
+        if (!DuplicateValue(&column.value, &server.columns[static_cast<std::size_t>(k)].value)) return false;
+        continue;
+      }
+      if (decision != kDecisionLocal) continue;
+      std::string literal;
+      if (!SqlValueText(c_, column.value, &literal)) return Refuse("a column's type cannot be sent");
+      set += (set.empty() ? "" : ", ") + names_[static_cast<std::size_t>(k)] + " = " + literal;
+    }
+    if (!set.empty() && !Execute("UPDATE " + table_ + " SET " + set + " WHERE " + KeyCondition(key))) return false;
+    if (keepsServer &&
+        !ApplyRowEdit(s_, static_cast<std::int32_t>(e.row), kEditWriteRow, now.columns.data(), nullptr))
+      return false;
+    return true;
+  }
+
+  // The server's state of the row stands. A row the server deleted goes from the copy too;
+  // a row deleted here that the server still has cannot come back into the copy.
+  bool TakeTheirs(const Edit &e, bool found, RowBuffers *) {
+    if (!found) return ApplyRowEdit(s_, static_cast<std::int32_t>(e.row), kEditDeleteRow, nullptr, nullptr) != 0;
+    PostError(4, kMsgLinkNotSaveable, t_->name, "a row deleted here cannot take the server's values back");
+    return false;
+  }
+
+  bool Insert(const Edit &e, RowBuffers *now) {
+    Value &key = now->columns[static_cast<std::size_t>(key_)].value;
+    double given = 0;
+    const bool ownKey = ValueToDouble(&key, &given) && given != 0;
+    std::string names, values;
+    for (int k = 0; k < s_->fieldCount; ++k) {
+      if (k == key_ && !ownKey) continue;  // the server generates it
+      std::string literal;
+      if (!SqlValueText(c_, now->columns[static_cast<std::size_t>(k)].value, &literal))
+        return Refuse("a column's type cannot be sent");
+      names += (names.empty() ? "" : ", ") + names_[static_cast<std::size_t>(k)];
+      values += (values.empty() ? "" : ", ") + literal;
+    }
+    std::string sql = "INSERT INTO " + table_ + " (" + names + ") VALUES (" + values + ")";
+    if (ownKey) return Execute(sql);
+    // The key the server gave the row, read back in the same statement where the server
+    // can, else by the connection's last insert id.
+    if (IsSqliteConnection(c_)) {
+      if (!Execute(sql)) return false;
+      sql = "SELECT last_insert_rowid()";
+    } else {
+      sql += " RETURNING " + names_[static_cast<std::size_t>(key_)];
+    }
+    statement_ = ServerExecute(c_, sql.c_str());
+    if (!statement_) return false;
+    Value generated{};
+    bool ok = ServerFetch(c_, statement_, -1) && GetFetchedColumnValue(c_, statement_, &generated, 1);
+    if (!ok && !GetErrorCode()) PostServerError(c_);
+    ServerCloseStatement(c_, statement_);
+    statement_ = nullptr;
+    if (ok) {
+      Value converted{};
+      ok = ToColumnTag(generated, key.tag, &converted);
+      if (ok) {
+        FreeValue(&key);
+        key = converted;
+        ok = ApplyRowEdit(s_, static_cast<std::int32_t>(e.row), kEditWriteRow, now->columns.data(), nullptr) != 0;
+      }
+    }
+    FreeValue(&generated);
+    return ok;
+  }
+
+  TableStorage *s_;
+  TableRecord *t_;
+  int mode_;
+  DbmsConnection *c_ = nullptr;
+  bool mine_ = false;
+  ServerStatement *statement_ = nullptr;
+  int key_ = -1;
+  std::string table_;
+  std::vector<std::string> names_;
+};
+
+int SaveServerTableEdits(TableStorage *s, int mode) {
+  TableRecord *t = GetOwnerTable(s);
+  if (!t) return 0;
+  if (!s->dbmsLinked) {
+    PostError(4, kMsgLinkNotSaveable, t->name, "live server tables are not available yet");
+    return 0;
+  }
+  LinkSaver saver(s, t, mode);
+  return saver.Run() ? 1 : 0;
+}
+
+}  // namespace
+
+void InstallLinkedTableSaver() {
+  RemoteSaverHooks h = GetRemoteSaverHooks();
+  h.saveRemote = SaveServerTableEdits;
+  SetRemoteSaverHooks(h);
+}
+
+}  // namespace cv

@@ -1,0 +1,231 @@
+// Commit Table t As "path" Type ODBC Connection n Table "server table"
+// [ConvertDateTime On | Off | Interactive]: the table's rows written into a new table on
+// the server, which is then linked (kept in path) so that it opens, edits and saves like
+// any linked table. The new server table gets a key of its own, SF_MEMBER, numbered by
+// the server, unless the table already has a column of that name; a server table of that
+// name that exists already is refused (1940) and nothing is made.
+#include <cstring>
+#include <string>
+
+#include "clause_parsers.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "paths.h"
+#include "row_edit.h"
+#include "server_layer.h"
+#include "servers/server_row_values.h"
+#include "table_record.h"
+#include "table_source.h"
+#include "token.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgServerTableExists = 1940;  // ^0 the server table
+constexpr unsigned kMsgTableNotUsable = 683;
+constexpr const char *kKeyColumn = "SF_MEMBER";
+constexpr int kRowsPerInsert = 200;
+
+struct ServerCopySpec {
+  std::int32_t connection = 0;
+  std::string table;
+  int convertDateTime = 1;
+};
+
+void SplitName(const std::string &name, std::string *owner, std::string *table) {
+  std::size_t dot = name.rfind('.');
+  *owner = dot == std::string::npos ? "" : name.substr(0, dot);
+  *table = dot == std::string::npos ? name : name.substr(dot + 1);
+}
+
+DbmsConnection *NumberedConnection(std::int32_t number) {
+  DbmsLayer *layer = GetDbmsLayer();
+  if (!layer || !layer->connections) {
+    ClearErrors();
+    PostError(4, kMsgServerNoConnections, nullptr, nullptr);
+    return nullptr;
+  }
+  DbmsConnection *c = FindConnection(layer, number);
+  if (!c) {
+    ClearErrors();
+    PostError(4, kMsgServerUnknownConnection, nullptr, nullptr);
+    return nullptr;
+  }
+  return CheckConnectionHandle(layer, c) ? c : nullptr;
+}
+
+int ParseServerCopy(void **out) {
+  auto *spec = new ServerCopySpec;
+  *out = spec;
+  if (!ExpectKeyword(kKwConnection)) return 0;
+  if (!ParseLongClause(&spec->connection)) return 0;
+  if (!ExpectKeyword(kKwTable)) return 0;
+  char *text = nullptr;
+  if (!ParseTextHandleClause(&text, 0)) return 0;
+  spec->table = text ? text : "";
+  if (text) ffree2(&text);
+  if (IsKeyword(kKwConvertdatetime)) {
+    NextToken();
+    if (IsKeyword(kKwOn)) spec->convertDateTime = 1;
+    else if (IsKeyword(kKwOff)) spec->convertDateTime = 2;
+    else if (IsKeyword(kKwInteractive)) spec->convertDateTime = 0;
+    else return ExpectKeyword(kKwOn);
+    NextToken();
+  }
+  if (IsCompileMode()) return 1;
+  DbmsConnection *c = NumberedConnection(spec->connection);
+  if (!c) return 0;
+  std::string owner, table;
+  SplitName(spec->table, &owner, &table);
+  if (table.empty()) {
+    PostError(4, kMsgServerNoQuery, nullptr, nullptr);
+    return 0;
+  }
+  SavedErrors saved;
+  SaveErrors(&saved);
+  const bool exists = ServerTableExists(c, owner.empty() ? nullptr : owner.c_str(), table.c_str());
+  RestoreErrors(&saved);
+  if (exists) {
+    ClearErrors();
+    PostError(4, kMsgServerTableExists, spec->table.c_str(), nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+void FreeServerCopy(void *spec) { delete static_cast<ServerCopySpec *>(spec); }
+
+// The server's name of a column type.
+std::string ServerType(const DbmsConnection *c, const FieldDef &f) {
+  const bool lite = IsSqliteConnection(c);
+  switch (f.type) {
+    case kTagChar:
+    case kTagFixedChar: return "varchar(" + std::to_string(f.width < 1 ? 1 : f.width) + ")";
+    case kTagInteger: return "integer";
+    case kTagSmallInt: return "smallint";
+    case kTagLargeInt: return "bigint";
+    case kTagFloat: return lite ? "real" : "double precision";
+    case kTagDecimal: return "numeric(" + std::to_string(f.width) + "," + std::to_string(f.decimals) + ")";
+    case kTagDate: return "date";
+    case kTagLogical: return lite ? "integer" : "boolean";
+    case kTagDateTime: return "timestamp";
+    case kTagTime: return "time";
+    default: return "";
+  }
+}
+
+bool Execute(DbmsConnection *c, const std::string &sql) {
+  ServerStatement *s = ServerExecute(c, sql.c_str());
+  if (!s) return false;
+  ServerCloseStatement(c, s);
+  return true;
+}
+
+int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
+  auto *spec = static_cast<ServerCopySpec *>(data);
+  TableStorage *s = t->memberCount > 0 ? t->members[0] : nullptr;
+  if (!s || s->editStore || s->dbmsLinked) {
+    // The copy is of the table's saved rows: unsaved edits (and a server table's own
+    // rows) would be left behind.
+    PostError(4, kMsgTableNotUsable, t->name, nullptr);
+    return 0;
+  }
+  DbmsConnection *c = NumberedConnection(spec->connection);
+  if (!c) return 0;
+  std::string owner, table, name, part;
+  SplitName(spec->table, &owner, &table);
+  if (!owner.empty()) {
+    if (!QuoteSqlIdentifier(c, owner, &part)) return 0;
+    name = part + ".";
+  }
+  if (!QuoteSqlIdentifier(c, table, &part)) return 0;
+  name += part;
+  bool ownKey = false;
+  std::string columns, names, key;
+  if (!QuoteSqlIdentifier(c, kKeyColumn, &key)) return 0;
+  for (int k = 0; k < s->fieldCount; ++k) {
+    const FieldDef &f = s->fields[k];
+    std::string quoted, type = ServerType(c, f);
+    if (!QuoteSqlIdentifier(c, f.name, &quoted)) return 0;
+    if (type.empty()) {
+      PostError(4, kMsgTableNotUsable, t->name, nullptr);
+      return 0;
+    }
+    if (StringsEqualNoCase(f.name, kKeyColumn)) {
+      ownKey = true;
+      type += " PRIMARY KEY";
+    }
+    columns += (columns.empty() ? "" : ", ") + quoted + " " + type;
+    names += (names.empty() ? "" : ", ") + quoted;
+  }
+  if (!ownKey) {
+    columns = key + (IsSqliteConnection(c) ? " integer PRIMARY KEY" : " integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY") +
+              (columns.empty() ? "" : ", ") + columns;
+  }
+  if (!ServerBeginTransaction(c)) return 0;
+  bool ok = Execute(c, "CREATE TABLE " + name + " (" + columns + ")");
+  if (ok && s->fieldCount > 0) {
+    RowBuffers row(s);
+    ok = OpenTableSource(s, &s->source, 1) != 0;
+    const std::int32_t rows = ok ? SourceRowCount(&s->source) : 0;
+    std::string values;
+    int pending = 0;
+    auto flush = [&]() {
+      if (pending == 0) return true;
+      bool sent = Execute(c, "INSERT INTO " + name + " (" + names + ") VALUES " + values);
+      values.clear();
+      pending = 0;
+      return sent;
+    };
+    for (std::int32_t r = 1; ok && r <= rows; ++r) {
+      if (!ReadSourceRecord(&s->source, row.columns.data(), r)) {
+        if (GetLastErrorCode()) ok = false;
+        continue;  // a deleted row
+      }
+      std::string tuple;
+      for (const FieldDef &f : row.columns) {
+        std::string literal;
+        if (!SqlValueText(c, f.value, &literal)) {
+          ok = false;
+          break;
+        }
+        tuple += (tuple.empty() ? "(" : ", ") + literal;
+      }
+      values += (values.empty() ? "" : ", ") + tuple + ")";
+      if (ok && ++pending == kRowsPerInsert) ok = flush();
+    }
+    if (ok) ok = flush();
+    if (s->source.useCount) ReleaseTableSource(&s->source);
+  }
+  if (!ok) {
+    ServerRollback(c);
+    return 0;
+  }
+  if (!ServerCommit(c)) return 0;
+  // The new server table, linked under the file's name.
+  LinkTableRequest r;
+  r.query = "SELECT " + (ownKey ? std::string() : key + (names.empty() ? "" : ", ")) + names + " FROM " + name;
+  r.connectionString = c->connectionString;
+  r.toolkit = c->toolkit;
+  char alias[kTableNameSize] = "";
+  TableNameFromPath(tabPath, alias);
+  r.alias = alias;
+  r.file = tabPath;
+  return LinkServerTable(r) ? 1 : 0;
+}
+
+}  // namespace
+
+void InstallServerTableCopy() {
+  RemoteSaverHooks h = GetRemoteSaverHooks();
+  h.parseServerCopy = ParseServerCopy;
+  h.copyToServer = CopyToServer;
+  h.freeServerCopy = FreeServerCopy;
+  SetRemoteSaverHooks(h);
+}
+
+}  // namespace cv
