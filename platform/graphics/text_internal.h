@@ -2,6 +2,8 @@
 // in, and the text state kept with each drawing surface.
 #pragma once
 
+#include <string>
+
 #include "platform/graphics/text_libraries.h"
 
 #include "platform/graphics/graphics_internal.h"
@@ -28,6 +30,11 @@ PangoContext *TextContext();
 TextState *GetTextState(DrawSurface *s);
 // A layout of the text in the state's font (unref it).
 PangoLayout *MakeTextLayout(TextState *t, const char *utf8, int length);
+// The width in pixels of a plain ASCII text from its characters' and pairs' advances in
+// the state's font (fontKey names the font); false for a text left to a layout.
+bool AsciiTextWidth(TextState *t, const std::string &fontKey, const char *utf8, int n, int *width);
+// Forgets the advances measured (with the kept widths).
+void ForgetAsciiTextAdvances();
 // Sets Cairo's source to a colour with the surface's opacity.
 void SetTextSource(DrawSurface *s, std::uint32_t color);
 

@@ -253,12 +253,15 @@ MeasuredWidths &Measured() {
   return *m;
 }
 
+struct WidthKeyFont {
+  std::int32_t height, weight;
+  std::uint8_t italic, underline, strikeOut, pad;
+  char face[32];
+};
+constexpr std::size_t kWidthKeyFontBytes = sizeof(WidthKeyFont);
+
 std::string WidthKey(const FwLogFont &f, const char *utf8, int n) {
-  struct {
-    std::int32_t height, weight;
-    std::uint8_t italic, underline, strikeOut, pad;
-    char face[32];
-  } head{};
+  WidthKeyFont head{};
   head.height = f.height;
   head.weight = f.weight >= 600 ? 700 : 400;
   head.italic = f.italic ? 1 : 0;
@@ -276,6 +279,7 @@ void ForgetMeasuredTextWidths() {
   MeasuredWidths &m = Measured();
   std::lock_guard<std::mutex> hold(m.lock);
   m.widths.clear();
+  ForgetAsciiTextAdvances();
 }
 
 int GetWinTextExtent(FwObject target, const char *utf8, int length, int *width, int *height) {
@@ -296,9 +300,12 @@ int GetWinTextExtent(FwObject target, const char *utf8, int length, int *width, 
       return 1;
     }
   }
-  PangoLayout *layout = MakeTextLayout(t, utf8, n);
-  *width = LayoutWidth(layout);
-  GObject().g_object_unref(layout);
+  // Plain texts are summed from their characters; others are laid out whole.
+  if (!AsciiTextWidth(t, key.substr(0, kWidthKeyFontBytes), utf8, n, width)) {
+    PangoLayout *layout = MakeTextLayout(t, utf8, n);
+    *width = LayoutWidth(layout);
+    GObject().g_object_unref(layout);
+  }
   std::lock_guard<std::mutex> hold(m.lock);
   if (m.widths.size() >= kMostKeptWidths) m.widths.clear();
   m.widths.emplace(key, *width);
