@@ -11,7 +11,13 @@ core/tests/interchange/data/dxf/NAME.gdal.txt, one line per part:
   feature|layer|kind|text|x y;x y;...
 
 kind is P (point), L (line string) or R (polygon ring). No test runs GDAL.
-Usage: scripts/make_dxf_references.py
+
+With a build tree (default build/asan) the script also exports the fixture tables
+shapes/shapes and world/countries with our own Export statement (the launcher reading the
+statements from standard input) and records GDAL's reading of those files as
+export_NAME.gdal.txt: the export tests write the same files again and compare what they
+hold with what GDAL read.
+Usage: scripts/make_dxf_references.py [BUILD-DIR]
 """
 import csv
 import os
@@ -87,6 +93,19 @@ def main():
     reference(os.path.join(FIXTURES, "dxf", "borders.dxf"), "borders")
     reference(os.path.join(DATA, "entities.dxf"), "entities")
     reference(os.path.join(DATA, "gdal_written.dxf"), "gdal_written")
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "asan")
+    launcher = os.path.join(build, "bin", "zodavozi")
+    if not os.path.exists(launcher):
+        print("no launcher in", build, "- the export references are left as they are")
+        return 0
+    with tempfile.TemporaryDirectory() as tmp:
+        for table in ("shapes/shapes", "world/countries"):
+            name = os.path.basename(table)
+            out = os.path.join(tmp, name + ".dxf")
+            text = 'Open Table "%s.tab" As t\nExport t Into "%s" Type "DXF"\n' % (os.path.join(FIXTURES, table), out)
+            subprocess.run([launcher], input=text.encode(), check=True, cwd=tmp)
+            reference(out, "export_" + name)
+    return 0
 
 
 if __name__ == "__main__":
