@@ -71,7 +71,7 @@ const KeywordRow kKeywords[] = {
     {"BODY", 419}, {"CIRCLE", kKwCircle}, {"CLASSES", kKwClasses}, {"COMMENT", kKwComment},
     {"DIMENSION", kKwDimension}, {"DIMSTYLE", 210}, {"DWGMGR", 209}, {"ELLIPSE", kKwEllipse},
     {"ENDBLK", kKwEndblk}, {"ENDSEC", kKwEndsec}, {"ENDTAB", kKwEndtab}, {"ENTITIES", kKwEntities},
-    {"EOF", kKwEof}, {"HEADER", kKwHeader}, {"INSERT", kKwInsert}, {"LAYER", kKwLayer},
+    {"EOF", kKwEof}, {"HATCH", kKwHatch}, {"HEADER", kKwHeader}, {"INSERT", kKwInsert}, {"LAYER", kKwLayer},
     {"LEADER", 421}, {"LINE", kKwLine}, {"LTYPE", kKwLtype}, {"LWPOLYLINE", kKwLwpolyline},
     {"MLINE", kKwMline}, {"MTEXT", kKwMtext}, {"OBJECTS", kKwObjects}, {"OLEFRAME", 424},
     {"POINT", kKwPoint}, {"POLYLINE", kKwPolyline}, {"RAY", kKwRay}, {"REGION", 426},

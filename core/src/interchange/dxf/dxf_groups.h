@@ -53,7 +53,7 @@ enum Keyword : unsigned {
   kKwSolid = 406, kKwText = 407, kKwShape = 408, kKwInsert = 409, kKwAttdef = 410, kKwAttrib = 411,
   kKwPolyline = 412, kKwVertex = 413, kKwSeqend = 414, kKw3dline = 415, kKw3dface = 416,
   kKwDimension = 417, kKwEllipse = 420, kKwMline = 422, kKwMtext = 423, kKwRay = 425,
-  kKwSpline = 427, kKwXline = 429, kKwLwpolyline = 430,
+  kKwSpline = 427, kKwXline = 429, kKwLwpolyline = 430, kKwHatch = 431,
   kKwClasses = 500, kKwObjects = 600,
 };
 // The keyword id of a text group's value (case ignored), 0 for other kinds and names.
