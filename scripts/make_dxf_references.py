@@ -13,7 +13,8 @@ core/tests/interchange/data/dxf/NAME.gdal.txt, one line per part:
 kind is P (point), L (line string) or R (polygon ring). No test runs GDAL.
 
 With a build tree (default build/asan) the script also exports the fixture tables
-shapes/shapes and world/countries with our own Export statement (the launcher reading the
+shapes/shapes and world/countries with our own Export statement (and shapes in the
+release 13 layout too) (the launcher reading the
 statements from standard input) and records GDAL's reading of those files as
 export_NAME.gdal.txt: the export tests write the same files again and compare what they
 hold with what GDAL read.
@@ -100,10 +101,11 @@ def main():
         print("no launcher in", build, "- the export references are left as they are")
         return 0
     with tempfile.TemporaryDirectory() as tmp:
-        for table in ("shapes/shapes", "world/countries"):
-            name = os.path.basename(table)
+        for table, version in (("shapes/shapes", 12), ("world/countries", 12), ("shapes/shapes", 13)):
+            name = os.path.basename(table) + ("13" if version == 13 else "")
             out = os.path.join(tmp, name + ".dxf")
-            text = 'Open Table "%s.tab" As t\nExport t Into "%s" Type "DXF"\n' % (os.path.join(FIXTURES, table), out)
+            text = 'Open Table "%s.tab" As t\nExport t Into "%s" Type "DXF" Version %d\nClose All\n' % (
+                os.path.join(FIXTURES, table), out, version)
             subprocess.run([launcher], input=text.encode(), check=True, cwd=tmp)
             reference(out, "export_" + name)
     return 0

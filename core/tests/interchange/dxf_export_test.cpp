@@ -4,7 +4,9 @@
 // Transform clause maps the coordinates, and refused exports write no file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -112,11 +114,16 @@ class DxfExport : public ::testing::Test {
 // Every entity GDAL found is there, with the coordinates GDAL read.
 TEST_F(DxfExport, FilesHoldWhatGdalRead) {
   const std::string folder = cvtest::FreshFolder("dxf-export-gdal");
-  for (const std::string table : {"shapes/shapes", "world/countries"}) {
-    const std::string name = table.substr(table.find('/') + 1);
-    const std::string tab = cvtest::CopyFixtureTable(table, folder);
+  struct Case {
+    std::string table;
+    int version;
+  };
+  for (const Case &c : {Case{"shapes/shapes", 12}, Case{"world/countries", 12}, Case{"shapes/shapes", 13}}) {
+    const std::string name = c.table.substr(c.table.find('/') + 1) + (c.version == 13 ? "13" : "");
+    const std::string tab = cvtest::CopyFixtureTable(c.table, cvtest::FreshFolder("dxf-export-table"));
     const std::string out = folder + "/" + name + ".dxf";
-    ASSERT_EQ(1, ictest::RunText("Open Table \"" + tab + "\" As t Export t Into \"" + out + "\" Type \"DXF\""))
+    ASSERT_EQ(1, ictest::RunText("Open Table \"" + tab + "\" As t Export t Into \"" + out + "\" Type \"DXF\" Version " +
+                                 std::to_string(c.version)))
         << ictest::FirstErrorText();
     ictest::CloseEverything();
     const std::vector<DxfExportPart> got = DxfExportEntities(out);
@@ -181,6 +188,46 @@ TEST_F(DxfExport, TransformMapsPoints) {
   EXPECT_NEAR(150, got[0].points[0].y, 1e-6);
 }
 
+// Release 13: a table's Handle column gives each row's first entity its handle, every
+// other entity (the polyline's vertices, its end, the attribute block around it) a new
+// one; no two entities share one and the seed is above them all. Read back, the drawing
+// gives the objects again.
+TEST_F(DxfExport, Release13HandlesAreUnique) {
+  const std::string folder = cvtest::FreshFolder("dxf-export-handles");
+  const std::string dxf = folder + "/b.dxf";
+  std::filesystem::copy_file(cvtest::FixturePath("dxf/borders.dxf"), dxf);
+  ASSERT_EQ(1, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\" Into \"" + folder + "/bh\" Store Handles"))
+      << ictest::FirstErrorText();
+  ASSERT_EQ(1, ictest::RunText("Export bh Into \"" + folder + "/out.dxf\" Type \"DXF\" Version 13 Preserve AttributeData"))
+      << ictest::FirstErrorText();
+  cv::dxf::GroupReader r;
+  ASSERT_TRUE(r.Open((folder + "/out.dxf").c_str()));
+  cv::dxf::Group g;
+  std::vector<unsigned long> handles;
+  unsigned long seed = 0;
+  bool seedNext = false;
+  while (r.Read(&g)) {
+    if (g.code == 9) seedNext = std::string(g.text) == "$HANDSEED";
+    else if (g.code == 5 && seedNext) seed = std::strtoul(g.text, nullptr, 16), seedNext = false;
+    else if (g.code == 5) handles.push_back(std::strtoul(g.text, nullptr, 16));
+  }
+  ASSERT_FALSE(handles.empty());
+  std::vector<unsigned long> sorted = handles;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted.end(), std::adjacent_find(sorted.begin(), sorted.end())) << "a handle written twice";
+  EXPECT_GT(seed, sorted.back());
+  // Every row's own handle is in the file once.
+  for (const auto &row : ictest::TableValues("bh", {"Handle"}))
+    EXPECT_EQ(1, std::count(handles.begin(), handles.end(), std::strtoul(row[0].c_str(), nullptr, 16))) << row[0];
+  ASSERT_EQ(1, ictest::RunText("Import \"" + folder + "/out.dxf\" Type \"DXF\" Into \"" + folder + "/again\""))
+      << ictest::FirstErrorText();
+  cv::TableRecord *a = cv::FindTable("bh"), *b = cv::FindTable("again");
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(cv::GetTableRowCount(a), cv::GetTableRowCount(b));
+  for (std::int32_t k = 1; k <= cv::GetTableRowCount(a); ++k)
+    EXPECT_TRUE(ictest::SameRings(ictest::ReadRowObject(b, k).rings, ictest::ReadRowObject(a, k).rings, 1e-5)) << k;
+}
+
 // Refused exports write no file.
 TEST_F(DxfExport, RefusedExportsWriteNothing) {
   const std::string folder = cvtest::FreshFolder("dxf-export-refused");
@@ -193,7 +240,6 @@ TEST_F(DxfExport, RefusedExportsWriteNothing) {
   };
   const Case cases[] = {
       {"Export pl Into \"" + folder + "/a.dxf\" Type \"DXF\" ASCII Binary", 1315},
-      {"Export pl Into \"" + folder + "/a.dxf\" Type \"DXF\" Version 13", cv::kMsgStatementNotAvailable},
       {"Export nomap Into \"" + folder + "/a.dxf\" Type \"DXF\"", cv::kMsgDxfExportNoObjects},
       {"Export pl Into \"" + folder + "/a.dxf\" Type \"DXF\" Transform (0, 0) (0, 10) (1, 1) (2, 2)",
        cv::kMsgDxfTransformEmpty},

@@ -493,6 +493,24 @@ bool GroupWriter::Text(int code, const std::string &value) {
   return Put(v.c_str(), v.size() + 1);
 }
 
+bool GroupWriter::Handle() {
+  if (version_ < 13 || !lastHandle_) return true;
+  std::uint32_t h = 0;
+  // A row's own handle goes to the first entity written for it; every other entity gets
+  // a new one, so that no two entities share a handle.
+  if (rowHandle_ && *rowHandle_) {
+    h = *rowHandle_;
+    *rowHandle_ = 0;
+  } else {
+    h = ++*lastHandle_;
+  }
+  char b[16];
+  std::snprintf(b, sizeof b, "%X", h);
+  return Text(5, b);
+}
+
+bool GroupWriter::Subclass(const char *marker) { return version_ < 13 || Text(100, marker); }
+
 bool GroupWriter::Point(int code, double x, double y, double z) {
   return Real(code, x) && Real(code + 10, y) && Real(code + 20, z);
 }
