@@ -54,8 +54,12 @@ void OgrDxfCountiesToTab(benchmark::State &state) {
     return;
   }
   const std::string out = BenchDxfFolder() + "/ogr_counties.tab";
-  const std::string command = "ogr2ogr -overwrite -f \"MapInfo File\" \"" + out + "\" \"" + CountiesDxf() + "\" 2>/dev/null";
+  const std::string command = "ogr2ogr -f \"MapInfo File\" \"" + out + "\" \"" + CountiesDxf() + "\" 2>/dev/null";
   for (auto _ : state) {
+    state.PauseTiming();
+    for (const char *ext : {".tab", ".dat", ".map", ".id"})
+      std::remove((out.substr(0, out.size() - 4) + ext).c_str());
+    state.ResumeTiming();
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("ogr2ogr failed: make counties.dxf with scripts/make_dxf_bench.sh");
       return;
