@@ -11,7 +11,14 @@ core/tests/interchange/data/dxf/NAME.gdal.txt, one line per part:
   feature|layer|kind|text|x y;x y;...
 
 kind is P (point), L (line string) or R (polygon ring). No test runs GDAL.
-Usage: scripts/make_dxf_references.py
+
+With a build tree (default build/asan) the script also exports the fixture tables
+shapes/shapes and world/countries with our own Export statement (and shapes in the
+release 13 layout too) (the launcher reading the
+statements from standard input) and records GDAL's reading of those files as
+export_NAME.gdal.txt: the export tests write the same files again and compare what they
+hold with what GDAL read.
+Usage: scripts/make_dxf_references.py [BUILD-DIR]
 """
 import csv
 import os
@@ -29,6 +36,7 @@ GDAL_INPUT = """WKT,Name
 "LINESTRING (0 0,10 0,10 10)",a line
 "LINESTRING (5123456.789 4567890.125,5123500.5 4567999.75)",utm
 "MULTILINESTRING ((20 20,30 20),(20 25,30 25,30 35))",two parts
+"POLYGON ((40 40,60 40,60 60,40 60,40 40),(45 45,50 45,50 50,45 50,45 45))",a hatch with a hole
 """
 
 
@@ -87,6 +95,20 @@ def main():
     reference(os.path.join(FIXTURES, "dxf", "borders.dxf"), "borders")
     reference(os.path.join(DATA, "entities.dxf"), "entities")
     reference(os.path.join(DATA, "gdal_written.dxf"), "gdal_written")
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "asan")
+    launcher = os.path.join(build, "bin", "zodavozi")
+    if not os.path.exists(launcher):
+        print("no launcher in", build, "- the export references are left as they are")
+        return 0
+    with tempfile.TemporaryDirectory() as tmp:
+        for table, version in (("shapes/shapes", 12), ("world/countries", 12), ("shapes/shapes", 13)):
+            name = os.path.basename(table) + ("13" if version == 13 else "")
+            out = os.path.join(tmp, name + ".dxf")
+            text = 'Open Table "%s.tab" As t\nExport t Into "%s" Type "DXF" Version %d\nClose All\n' % (
+                os.path.join(FIXTURES, table), out, version)
+            subprocess.run([launcher], input=text.encode(), check=True, cwd=tmp)
+            reference(out, "export_" + name)
+    return 0
 
 
 if __name__ == "__main__":

@@ -166,8 +166,9 @@ TEST_F(DxfImport, FixtureDrawingAgreesWithGdal) {
   }
 }
 
-// GDAL's own writer: its header, tables and lightweight polylines; UTM-sized coordinates
-// keep their decimals within the grid.
+// GDAL's own writer: its header, tables, lightweight polylines and a polygon as a hatch
+// (its boundary paths the rings of a region); UTM-sized coordinates keep their decimals
+// within the grid.
 TEST_F(DxfImport, GdalWrittenDrawingAgreesWithGdal) {
   const std::string folder = cvtest::FreshFolder("dxf-gdal");
   const std::string dxf = DxfImportCopy(DxfImportDataPath("gdal_written.dxf"), folder, "written.dxf");
@@ -176,13 +177,16 @@ TEST_F(DxfImport, GdalWrittenDrawingAgreesWithGdal) {
   double grid = 0;
   const std::vector<DxfImportRow> rows = DxfImportRows(cv::FindTable("written"), &grid);
   const std::vector<DxfImportRefPart> want = DxfImportReference("gdal_written");
-  ASSERT_EQ(want.size(), rows.size());
+  ASSERT_EQ(static_cast<std::size_t>(want.back().feature + 1), rows.size());
   for (std::size_t k = 0; k < rows.size(); ++k) {
-    EXPECT_EQ(want[k].kind == "P" ? cv::kObjPoint : want[k].points.size() == 2 ? cv::kObjPolyline : cv::kObjPolyline,
-              rows[k].type == cv::kObjLine ? cv::kObjPolyline : rows[k].type)
-        << k;
-    ASSERT_EQ(1u, rows[k].sections.size()) << k;
-    EXPECT_TRUE(DxfImportSameNodes(rows[k].sections[0], want[k].points, grid)) << "row " << k + 1;
+    std::vector<DxfImportRefPart> parts;
+    for (const DxfImportRefPart &p : want)
+      if (p.feature == static_cast<int>(k)) parts.push_back(p);
+    ASSERT_EQ(parts.size(), rows[k].sections.size()) << k;
+    const int type = parts[0].kind == "P" ? cv::kObjPoint : parts[0].kind == "R" ? cv::kObjRegion : cv::kObjPolyline;
+    EXPECT_EQ(type, rows[k].type) << k;
+    for (std::size_t s = 0; s < parts.size(); ++s)
+      EXPECT_TRUE(DxfImportSameNodes(rows[k].sections[s], parts[s].points, grid)) << "row " << k + 1 << " part " << s;
   }
 }
 
@@ -329,7 +333,7 @@ TEST_F(DxfImport, FailuresLeaveNoTable) {
   EXPECT_EQ(1, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\" Into \"" + folder + "/g.tab\" Overwrite"))
       << ictest::FirstErrorText();
   double grid = 0;
-  EXPECT_EQ(5u, DxfImportRows(cv::FindTable("g"), &grid).size());
+  EXPECT_EQ(6u, DxfImportRows(cv::FindTable("g"), &grid).size());
 }
 
 // Clauses the statement refuses before it reads anything.

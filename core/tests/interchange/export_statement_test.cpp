@@ -165,7 +165,7 @@ TEST_F(ExportStatement, RefusedTargetsAndClauses) {
       {"Export places Into \"" + folder + "/y\" Type \"LXI\"", 610},       // an import format only
       {"Export nowhere Into \"" + folder + "/y.cvf\"", 311},               // not open
       {"Export places Into \"\"", 905},
-      {"Export places Into \"" + folder + "/y.dxf\"", cv::kMsgStatementNotAvailable},  // DXF writer not built
+      {"Export places Into \"" + folder + "/y.dxf\" Titles", 1315},     // not a DXF clause
       {"Export places Into \"" + folder + "/y.dbf\" Titles", 1315},
       {"Export places Into \"" + folder + "/y.txt\" Delimiter", 852},
       // A set no conversion exists for is refused, never written unconverted under its name.

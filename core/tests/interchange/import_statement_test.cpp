@@ -288,7 +288,7 @@ TEST_F(ImportStatement, RefusedStatementsChangeNothing) {
       {"Import \"" + source + "\" Into \"" + folder + "/w.tab\" Warnings Off", 1314},
       {"Import \"" + folder + "/bad.cvf\"", 336},
       {"Import \"" + folder + "/badtype.cvf\"", 960},
-      {"Import \"" + folder + "/d.dxf\"", cv::kMsgStatementNotAvailable},
+      {"Import \"" + folder + "/d.dxf\"", 563},  // a drawing without entities
       {"Import \"" + source + "\" Type \"GML\" Layer \"x\"", cv::kMsgStatementNotAvailable},
       {"Import \"" + source + "\" Type \"DBF\"", 53004},
       {"Import \"" + source + "\" Type \"PIC\"", 357},

@@ -56,7 +56,7 @@ void ToWorld(const Axes &a, double x, double y, double z, double *wx, double *wy
 
 bool AddNodes(Reader *r, ObjectRecord *o, std::int32_t section, const std::vector<IntPoint> &pts) {
   if (pts.empty()) return true;
-  if (!CanAddObjectNodes(o, static_cast<std::int32_t>(pts.size()), section == 0 ? 1 : 0) ||
+  if (!CanAddObjectNodes(o, static_cast<std::int32_t>(pts.size()), section >= o->u.poly.sectionCount ? 1 : 0) ||
       !InsertObjectNodes(o, section, 0, pts.data(), static_cast<std::int32_t>(pts.size()), nullptr, nullptr)) {
     r->code = kWarnTooManyNodes;
     r->codeLine = r->groups.Line();
@@ -295,6 +295,23 @@ bool ConvertPolyline(Reader *r, const Entity &e, ObjectRecord *o) {
   return true;
 }
 
+// The boundary paths of a hatch: one ring each of a region.
+bool ConvertHatch(Reader *r, const Entity &e, ObjectRecord *o) {
+  InitObjectStorage(o, kObjRegion, 0);
+  std::int32_t section = 0;
+  for (const std::vector<Vertex> &ring : e.rings) {
+    std::vector<IntPoint> pts;
+    if (!MappedList(r, ring, &pts)) return false;
+    if (pts.size() > 1 && pts.front().x == pts.back().x && pts.front().y == pts.back().y) pts.pop_back();
+    if (pts.size() < 3) continue;
+    if (!AddNodes(r, o, section++, pts)) return false;
+  }
+  if (section == 0) return false;
+  o->brush = BrushStyle{2, o->pen.color, 0xFFFFFF, 0};
+  NormalizeObject(o, 1);
+  return true;
+}
+
 bool ConvertRectangle(Reader *r, Entity *e, ObjectRecord *o) {
   IntPoint a{}, b{};
   if (e->vertices.size() < 4 || !Map(r, e->vertices[0].x, e->vertices[0].y, &a) ||
@@ -476,7 +493,7 @@ bool ConvertEntity(Reader *r, Entity *e, ObjectHandle *object) {
   switch (e->kind) {
     case kEntLine: case kEntPoint: case kEntCircle: case kEntArc: case kEntTrace: case kEntSolid:
     case kEntText: case kEntPolyline: case kEntRectangle: case kEnt3dFace: case kEntEllipse:
-    case kEntMtext: case kEntRay: case kEntSpline: case kEntXline:
+    case kEntMtext: case kEntRay: case kEntSpline: case kEntXline: case kEntHatch:
       break;
     default:
       return true;  // no object
@@ -517,6 +534,14 @@ bool ConvertEntity(Reader *r, Entity *e, ObjectHandle *object) {
     case kEntRay: ok = ConvertRay(r, e, o, false); break;
     case kEntXline: ok = ConvertRay(r, e, o, true); break;
     case kEntSpline: ok = ConvertSpline(r, *e, o); break;
+    case kEntHatch:
+      ok = ConvertHatch(r, *e, o);
+      if (!ok && r->code == 0) {  // a hatch without a usable boundary makes no row
+        FreeObject(object);
+        *object = nullptr;
+        return true;
+      }
+      break;
     default: break;
   }
   if (!ok) {

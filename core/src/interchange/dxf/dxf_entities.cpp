@@ -2,6 +2,7 @@
 // visibility, colour) and its own; groups it does not know are read and passed over.
 #include "interchange/dxf/dxf_entities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -30,6 +31,7 @@ int EntityKindOfKeyword(unsigned keyword) {
     case kKwRay: return kEntRay;
     case kKwSpline: return kEntSpline;
     case kKwXline: return kEntXline;
+    case kKwHatch: return kEntHatch;
     default: return kEntNone;
   }
 }
@@ -371,6 +373,148 @@ bool ParseSpline(GroupReader *r, Entity *e, ParseContext *cx) {
   }
 }
 
+// The points of an arc edge of a hatch boundary, its end points included.
+void ArcEdgePoints(double cx, double cy, double rx, double ry, double axisAngle, double start, double end, bool ccw,
+                   int segmentsPerCircle, std::vector<Vertex> *out) {
+  double s = start * M_PI / 180, e = end * M_PI / 180;
+  if (!ccw) s = -s, e = -e;
+  double sweep = e - s;
+  if (ccw && sweep <= 0) sweep += 2 * M_PI;
+  if (!ccw && sweep >= 0) sweep -= 2 * M_PI;
+  const int n = std::max(1, static_cast<int>(std::lround(std::fabs(sweep) / (2 * M_PI) * segmentsPerCircle)));
+  const double ca = std::cos(axisAngle), sa = std::sin(axisAngle);
+  for (int i = 0; i <= n; ++i) {
+    const double a = s + sweep * i / n;
+    const double x = rx * std::cos(a), y = ry * std::sin(a);
+    Vertex v;
+    v.x = cx + x * ca - y * sa;
+    v.y = cy + x * sa + y * ca;
+    out->push_back(v);
+  }
+}
+
+// A hatch: its boundary paths (polylines with bulges, or edges of lines, arcs,
+// elliptical arcs and splines by their control points) become rings; the fill pattern
+// and the seed points that follow are passed over. A group out of the expected order
+// ends the boundary reading, and the rest of the entity is skipped.
+bool ParseHatch(GroupReader *r, Entity *e, ParseContext *cx) {
+  Group g;
+  auto next = [&](int code) {
+    if (!r->Read(&g)) return false;
+    if (g.code == code) return true;
+    r->PushBack();
+    return false;
+  };
+  // Up to the count of boundary paths.
+  for (;;) {
+    if (!r->Read(&g)) return false;
+    if (g.code == 0) {
+      r->PushBack();
+      return true;
+    }
+    if (CommonGroup(g, e, cx)) continue;
+    if (g.code == 91) break;
+  }
+  const std::int64_t paths = g.i;
+  for (std::int64_t p = 0; p < paths && p < 100000; ++p) {
+    if (!next(92)) break;
+    const std::int64_t type = g.i;
+    std::vector<Vertex> ring;
+    bool ok = true;
+    if (type & 2) {
+      bool bulges = false;
+      if (next(72)) bulges = g.i != 0;
+      if (next(73)) {
+      }
+      ok = next(93);
+      const std::int64_t n = ok ? g.i : 0;
+      std::vector<Vertex> raw;
+      for (std::int64_t k = 0; ok && k < n && k < 10000000; ++k) {
+        Vertex v;
+        ok = next(10);
+        v.x = g.d;
+        ok = ok && next(20);
+        v.y = g.d;
+        if (ok && bulges && next(42)) v.bulge = g.d;
+        if (ok) raw.push_back(v);
+      }
+      for (std::size_t k = 0; k < raw.size(); ++k) {
+        ring.push_back(raw[k]);
+        if (std::fabs(raw[k].bulge) > 1e-6) {
+          const Vertex &to = raw[(k + 1) % raw.size()];
+          AppendBulgeArcPoints(raw[k], to.x, to.y, cx->segmentsPerCircle, &ring);
+        }
+      }
+    } else {
+      ok = next(93);
+      const std::int64_t edges = ok ? g.i : 0;
+      for (std::int64_t k = 0; ok && k < edges && k < 10000000; ++k) {
+        if (!(ok = next(72))) break;
+        const std::int64_t edge = g.i;
+        double v[8] = {};
+        if (edge == 1) {
+          ok = next(10) && (v[0] = g.d, next(20)) && (v[1] = g.d, next(11)) && (v[2] = g.d, next(21));
+          v[3] = g.d;
+          if (ok) {
+            if (ring.empty()) ring.push_back(Vertex{v[0], v[1]});
+            ring.push_back(Vertex{v[2], v[3]});
+          }
+        } else if (edge == 2 || edge == 3) {
+          ok = next(10) && (v[0] = g.d, next(20));
+          v[1] = g.d;
+          double rx = 0, ry = 0, axis = 0;
+          if (ok && edge == 2) {
+            ok = next(40);
+            rx = ry = g.d;
+          } else if (ok) {
+            ok = next(11) && (v[2] = g.d, next(21)) && (v[3] = g.d, next(40));
+            rx = std::hypot(v[2], v[3]);
+            ry = rx * g.d;
+            axis = std::atan2(v[3], v[2]);
+          }
+          ok = ok && next(50) && (v[4] = g.d, next(51)) && (v[5] = g.d, next(73));
+          if (ok) ArcEdgePoints(v[0], v[1], rx, ry, axis, v[4], v[5], g.i != 0, cx->segmentsPerCircle, &ring);
+        } else if (edge == 4) {
+          // A spline edge: its control points stand for it.
+          std::int64_t knots = 0, controls = 0;
+          ok = next(94) && next(73) && next(74) && next(95);
+          knots = g.i;
+          ok = ok && next(96);
+          controls = g.i;
+          for (std::int64_t j = 0; ok && j < knots; ++j) ok = next(40);
+          for (std::int64_t j = 0; ok && j < controls; ++j) {
+            Vertex c;
+            ok = next(10) && (c.x = g.d, next(20));
+            c.y = g.d;
+            if (ok) {
+              next(42);
+              ring.push_back(c);
+            }
+          }
+          if (ok && next(97)) {
+            const std::int64_t fit = g.i;
+            for (std::int64_t j = 0; ok && j < fit; ++j) ok = next(11) && next(21);
+            if (fit > 0) {
+              if (next(12)) next(22);
+              if (next(13)) next(23);
+            }
+          }
+        } else {
+          ok = false;
+        }
+      }
+    }
+    if (next(97)) {
+      const std::int64_t sources = g.i;
+      for (std::int64_t k = 0; k < sources && next(330); ++k) {
+      }
+    }
+    if (ring.size() >= 3) e->rings.push_back(std::move(ring));
+    if (!ok) break;
+  }
+  return r->SkipToNextEntity(&g) || r->Error() == kErrEndOfFile;
+}
+
 }  // namespace
 
 bool ParseEntity(unsigned keyword, GroupReader *r, Entity *e, ParseContext *cx) {
@@ -381,6 +525,7 @@ bool ParseEntity(unsigned keyword, GroupReader *r, Entity *e, ParseContext *cx) 
     case kKwPolyline: return ParsePolyline(r, e, cx);
     case kKwLwpolyline: return ParseLwPolyline(r, e, cx);
     case kKwSpline: return ParseSpline(r, e, cx);
+    case kKwHatch: return ParseHatch(r, e, cx);
     default: return ParseSimple(r, e, cx);
   }
 }

@@ -34,6 +34,7 @@ enum EntityKind : int {
   kEntRay = 19,
   kEntSpline = 20,
   kEntXline = 21,
+  kEntHatch = 22,  // the boundary paths of a hatch, as the rings of a region
 };
 
 struct Vertex {
@@ -73,6 +74,7 @@ struct Entity {
   // INSERT
   std::string blockName;
   double xscale = 1, yscale = 1;
+  std::vector<std::vector<Vertex>> rings;  // HATCH boundary paths, arcs made points
   std::vector<Entity> attribs;  // the ATTRIBs that follow an INSERT
   // ATTDEF and ATTRIB
   std::string tag;

@@ -1,13 +1,20 @@
 // The DXF export: a release 12 drawing (HEADER with the version, extents and limits;
-// TABLES with the three line types the entities name; BLOCKS; ENTITIES) in text or
-// binary form. The blocks and the entities are written to two scratch files in one pass
+// TABLES with the three line types the entities name; BLOCKS; ENTITIES) or, from version
+// 13, a release 13 drawing (handles on every entity and table record, subclass markers,
+// the handle seed, CLASSES, the layer and block-record tables, the model and paper space
+// blocks and an OBJECTS section), in text or binary form. A table's Handle column gives
+// the first entity of each row its handle; every other entity gets a new one above all
+// of them, so handles are never shared. The blocks and the entities are written to two scratch files in one pass
 // over the rows and put together behind the header at the end. The file is written under
 // a scratch name beside the output and takes the output's name only when whole: a
 // failed or cancelled export leaves no partial drawing behind (and an older file of the
 // name as it was).
 #include "interchange/dxf/dxf_export.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <set>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,16 +46,71 @@ void MapExportPoint(const Exporter *x, const IntPoint &p, double *outX, double *
 
 namespace {
 
-bool WriteHeader(GroupWriter *w, const double *b) {
+bool WriteHeader(GroupWriter *w, const double *b, std::uint32_t seed) {
   const double dx = b[2] - b[0], dy = b[3] - b[1];
+  const bool r13 = w->Version() >= 13;
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%X", seed);
   return (w->TextMode() || w->Signature()) && w->Text(0, "SECTION") && w->Text(2, "HEADER") &&
-         w->Text(9, "$ACADVER") && w->Text(1, "AC1009") && w->Text(9, "$EXTMIN") && w->Point(10, b[0], b[1], 0) &&
-         w->Text(9, "$EXTMAX") && w->Point(10, b[2], b[3], 0) && w->Text(9, "$LIMMIN") &&
-         w->Point2(10, b[0] - 0.05 * dx, b[1] - 0.05 * dy) && w->Text(9, "$LIMMAX") &&
-         w->Point2(10, b[2] + 0.05 * dx, b[3] + 0.05 * dy) && w->Text(0, "ENDSEC");
+         w->Text(9, "$ACADVER") && w->Text(1, r13 ? "AC1012" : "AC1009") && w->Text(9, "$EXTMIN") &&
+         w->Point(10, b[0], b[1], 0) && w->Text(9, "$EXTMAX") && w->Point(10, b[2], b[3], 0) &&
+         w->Text(9, "$LIMMIN") && w->Point2(10, b[0] - 0.05 * dx, b[1] - 0.05 * dy) && w->Text(9, "$LIMMAX") &&
+         w->Point2(10, b[2] + 0.05 * dx, b[3] + 0.05 * dy) && (!r13 || (w->Text(9, "$HANDSEED") && w->Text(5, hex))) &&
+         w->Text(0, "ENDSEC") && (!r13 || (w->Text(0, "SECTION") && w->Text(2, "CLASSES") && w->Text(0, "ENDSEC")));
 }
 
-bool WriteTables(GroupWriter *w) {
+// A table's header and one record's start (release 13 adds handles and markers).
+bool TableStart(GroupWriter *w, const char *name, int count) {
+  return w->Text(0, "TABLE") && w->Text(2, name) && w->Handle() && w->Subclass("AcDbSymbolTable") && w->Int(70, count);
+}
+
+bool RecordStart(GroupWriter *w, const char *kind, const char *marker) {
+  return w->Text(0, kind) && w->Handle() && w->Subclass("AcDbSymbolTableRecord") && w->Subclass(marker);
+}
+
+// Release 13: the layer and block-record tables, and the model and paper space blocks.
+bool WriteLayersAndBlockRecords(GroupWriter *w, const std::vector<std::string> &blocks) {
+  bool ok = TableStart(w, "LAYER", 1) && RecordStart(w, "LAYER", "AcDbLayerTableRecord") && w->Text(2, "0") &&
+            w->Int(70, 0) && w->Int(62, 7) && w->Text(6, "CONTINUOUS") && w->Text(0, "ENDTAB");
+  ok = ok && TableStart(w, "BLOCK_RECORD", static_cast<int>(blocks.size()) + 2);
+  for (const char *space : {"*Model_Space", "*Paper_Space"})
+    ok = ok && RecordStart(w, "BLOCK_RECORD", "AcDbBlockTableRecord") && w->Text(2, space);
+  for (const std::string &b : blocks) ok = ok && RecordStart(w, "BLOCK_RECORD", "AcDbBlockTableRecord") && w->Text(2, b);
+  return ok && w->Text(0, "ENDTAB");
+}
+
+bool WriteSpaceBlocks(GroupWriter *w) {
+  bool ok = true;
+  for (const char *space : {"*Model_Space", "*Paper_Space"})
+    ok = ok && w->Text(0, "BLOCK") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, "0") &&
+         w->Subclass("AcDbBlockBegin") && w->Text(2, space) && w->Int(70, 0) && w->Point(10, 0, 0, 0) &&
+         w->Text(3, space) && w->Text(0, "ENDBLK") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, "0") &&
+         w->Subclass("AcDbBlockEnd");
+  return ok;
+}
+
+bool WriteObjects(GroupWriter *w) {
+  return w->Text(0, "SECTION") && w->Text(2, "OBJECTS") && w->Text(0, "DICTIONARY") && w->Handle() &&
+         w->Subclass("AcDbDictionary") && w->Text(0, "ENDSEC");
+}
+
+// The Handle column's value of the current row read as a hexadecimal number (0 when it is
+// none).
+std::uint32_t RowHandle(TableRecord *t, int column) {
+  if (column < 0) return 0;
+  Value v{};
+  char buffer[300] = "";
+  if (EvaluateColumnExpression(&t->columns[column], &v)) ValueToText(&v, buffer, sizeof buffer, 0);
+  FreeValue(&v);
+  char *end = nullptr;
+  const char *p = buffer;
+  while (*p == ' ') ++p;
+  const unsigned long h = std::strtoul(p, &end, 16);
+  while (end && *end == ' ') ++end;
+  return end == p || (end && *end) || h > 0xFFFFFF00ul ? 0 : static_cast<std::uint32_t>(h);
+}
+
+bool WriteTables(GroupWriter *w, const std::vector<std::string> &blocks) {
   struct Ltype {
     const char *name, *description;
     int elements;
@@ -58,14 +120,16 @@ bool WriteTables(GroupWriter *w) {
   static const Ltype kLtypes[] = {{"CONTINUOUS", "Solid line", 0, 0.0, {0, 0}},
                                   {"DASHED", "__ __ __ __", 2, 0.75, {0.5, -0.25}},
                                   {"DOTTED", ". . . . . .", 2, 1.0, {0.0, -1.0}}};
-  bool ok = w->Text(0, "SECTION") && w->Text(2, "TABLES") && w->Text(0, "TABLE") && w->Text(2, "LTYPE") &&
-            w->Int(70, 3);
+  bool ok = w->Text(0, "SECTION") && w->Text(2, "TABLES") && TableStart(w, "LTYPE", 3);
   for (const Ltype &l : kLtypes) {
-    ok = ok && w->Text(0, "LTYPE") && w->Text(2, l.name) && w->Int(70, 0) && w->Text(3, l.description) &&
+    ok = ok && RecordStart(w, "LTYPE", "AcDbLinetypeTableRecord") && w->Text(2, l.name) && w->Int(70, 0) &&
+         w->Text(3, l.description) &&
          w->Int(72, 65) && w->Int(73, l.elements) && w->Real(40, l.length);
     for (int k = 0; k < l.elements; ++k) ok = ok && w->Real(49, l.pattern[k]);
   }
-  return ok && w->Text(0, "ENDTAB") && w->Text(0, "ENDSEC");
+  ok = ok && w->Text(0, "ENDTAB");
+  if (ok && w->Version() >= 13) ok = WriteLayersAndBlockRecords(w, blocks);
+  return ok && w->Text(0, "ENDSEC");
 }
 
 bool AppendFile(std::FILE *from, std::FILE *to) {
@@ -81,6 +145,7 @@ bool AppendFile(std::FILE *from, std::FILE *to) {
 void RowValues(Exporter *x) {
   x->values.clear();
   for (int k = 0; k < x->table->columnCount; ++k) {
+    if (k == x->handleColumn) continue;
     Value v{};
     char buffer[300] = "";
     if (EvaluateColumnExpression(&x->table->columns[k], &v)) ValueToText(&v, buffer, sizeof buffer, x->table->columns[k].decimals);
@@ -98,10 +163,6 @@ int ExportDxfFile(const char *tableName, const char *output, const DxfExportOpti
   TableRecord *t = FindTable(tableName);
   if (!t) {
     PostError(4, 311, tableName, nullptr);
-    return 0;
-  }
-  if (options.version != 12) {
-    PostError(4, kMsgStatementNotAvailable, "Export Type DXF Version 13", nullptr);
     return 0;
   }
   Exporter x;
@@ -126,8 +187,18 @@ int ExportDxfFile(const char *tableName, const char *output, const DxfExportOpti
     x.flipX = grid[1].x < grid[0].x;
     x.flipY = grid[1].y < grid[0].y;
   }
+  // The Handle column: its values are the rows' handles (from version 13), and new
+  // handles start above the largest of them.
+  std::uint32_t lastHandle = 0x20, rowHandle = 0;
+  for (int k = 0; k < t->columnCount && options.version >= 13; ++k)
+    if (StringsEqualNoCase(t->columns[k].name, "Handle")) x.handleColumn = k;
+  if (x.handleColumn >= 0)
+    for (std::int32_t r = 1; r <= rows; ++r)
+      if (FetchRow(t, kFetchRow, r)) lastHandle = std::max(lastHandle, RowHandle(t, x.handleColumn));
+  std::set<std::uint32_t> usedRowHandles;
   if (options.attributeData)
     for (int k = 0; k < t->columnCount; ++k) {
+      if (k == x.handleColumn) continue;
       char name[40];
       strcpyn(name, t->columns[k].name, 32);
       x.columnNames.push_back(name);
@@ -137,9 +208,13 @@ int ExportDxfFile(const char *tableName, const char *output, const DxfExportOpti
   std::FILE *blocksFile = std::tmpfile();
   std::FILE *entitiesFile = std::tmpfile();
   bool ok = out && blocksFile && entitiesFile;
+  std::FILE *tablesFile = std::tmpfile();
+  ok = ok && tablesFile;
   GroupWriter head(out, options.text, options.version, options.decimals);
+  GroupWriter tables(tablesFile, options.text, options.version, options.decimals);
   GroupWriter blocks(blocksFile, options.text, options.version, options.decimals);
   GroupWriter entities(entitiesFile, options.text, options.version, options.decimals);
+  for (GroupWriter *w : {&head, &tables, &blocks, &entities}) w->SetHandles(&lastHandle, &rowHandle);
   x.blocks = &blocks;
   x.entities = &entities;
   // The extents: the objects' bounds through the mapping.
@@ -149,8 +224,8 @@ int ExportDxfFile(const char *tableName, const char *output, const DxfExportOpti
   double bounds[4] = {0, 0, 0, 0};
   bool haveBounds = false;
   ok = ok && cursorOpen;
-  ok = ok && blocks.Text(0, "SECTION") && blocks.Text(2, "BLOCKS") && entities.Text(0, "SECTION") &&
-       entities.Text(2, "ENTITIES");
+  ok = ok && blocks.Text(0, "SECTION") && blocks.Text(2, "BLOCKS") && (options.version < 13 || WriteSpaceBlocks(&blocks)) &&
+       entities.Text(0, "SECTION") && entities.Text(2, "ENTITIES");
   for (std::int32_t r = 1; ok && r <= rows; ++r) {
     if (!FetchRow(t, kFetchRow, r)) continue;
     ObjectHandle h = nullptr;
@@ -177,17 +252,23 @@ int ExportDxfFile(const char *tableName, const char *output, const DxfExportOpti
       bounds[2] = std::max(bounds[2], hi[0]), bounds[3] = std::max(bounds[3], hi[1]);
     }
     if (options.attributeData) RowValues(&x);
+    rowHandle = RowHandle(t, x.handleColumn);
+    if (rowHandle && !usedRowHandles.insert(rowHandle).second) rowHandle = 0;  // a second row of the handle
     ok = ExportObject(&x, rec);
+    rowHandle = 0;
     FreeObject(&h);
   }
   if (cursorOpen) RowCursorClose(&cursor);
   if (held) ReleaseTable(t);
-  ok = ok && blocks.Text(0, "ENDSEC") && entities.Text(0, "ENDSEC") && entities.Text(0, "EOF");
-  ok = ok && WriteHeader(&head, bounds) && WriteTables(&head) && blocks.Ok() && entities.Ok() &&
-       AppendFile(blocksFile, out) && AppendFile(entitiesFile, out);
+  ok = ok && blocks.Text(0, "ENDSEC") && entities.Text(0, "ENDSEC") &&
+       (options.version < 13 || WriteObjects(&entities)) && entities.Text(0, "EOF");
+  // The tables take their handles before the header states the seed above them all.
+  ok = ok && WriteTables(&tables, x.blockNames) && WriteHeader(&head, bounds, lastHandle + 1) && blocks.Ok() &&
+       entities.Ok() && AppendFile(tablesFile, out) && AppendFile(blocksFile, out) && AppendFile(entitiesFile, out);
   if (out && std::fclose(out) != 0) ok = false;
   if (blocksFile) std::fclose(blocksFile);
   if (entitiesFile) std::fclose(entitiesFile);
+  if (tablesFile) std::fclose(tablesFile);
   if (ok && std::rename(part.c_str(), output) != 0) ok = false;
   if (!ok) {
     std::remove(part.c_str());

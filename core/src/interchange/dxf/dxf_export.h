@@ -26,6 +26,8 @@ struct Exporter {
   bool unitCircleWritten = false;
   std::vector<std::string> columnNames, values;  // the exported columns and the row's values
   bool multipointWarned = false, collectionWarned = false;
+  int handleColumn = -1;  // the column whose values are the rows' handles (version 13)
+  std::vector<std::string> blockNames;  // every block written (the block records of version 13)
 };
 
 // The internal point in the drawing's coordinates (the table's, through the transform).

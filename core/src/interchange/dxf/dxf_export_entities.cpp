@@ -26,11 +26,11 @@ struct Style {
 Style PenStyleOf(const PenStyle &pen) { return Style{NearestAciColour(pen.color), PenPatternLinetype(pen.pattern)}; }
 
 bool Header(GroupWriter *w, const char *name, const Style &s, bool linetype = true) {
-  return w->Text(0, name) && w->Text(8, kLayer) && (!linetype || w->Text(6, s.linetype)) && w->Int(62, s.colour);
+  return w->Text(0, name) && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer) && (!linetype || w->Text(6, s.linetype)) && w->Int(62, s.colour);
 }
 
 bool PointEntity(GroupWriter *w, double x, double y, const Style &s) {
-  return w->Text(0, "POINT") && w->Text(8, kLayer) && w->Int(62, s.colour) && w->Point(10, x, y, 0);
+  return w->Text(0, "POINT") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer) && w->Int(62, s.colour) && w->Point(10, x, y, 0);
 }
 
 bool LineEntity(GroupWriter *w, double x1, double y1, double x2, double y2, const Style &s) {
@@ -43,21 +43,22 @@ bool PolylineStart(GroupWriter *w, const Style &s, int flags, int curveType) {
 }
 
 bool Vertex(GroupWriter *w, double x, double y) {
-  return w->Text(0, "VERTEX") && w->Text(8, kLayer) && w->Point(10, x, y, 0);
+  return w->Text(0, "VERTEX") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer) && w->Point(10, x, y, 0);
 }
 
-bool Seqend(GroupWriter *w, const Style &s) { return w->Text(0, "SEQEND") && w->Text(8, kLayer) && w->Int(62, s.colour); }
+bool Seqend(GroupWriter *w, const Style &s) { return w->Text(0, "SEQEND") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer) && w->Int(62, s.colour); }
 
-bool BlockBegin(GroupWriter *w, const std::string &name, int flags) {
-  return w->Text(0, "BLOCK") && w->Text(8, kLayer) && w->Text(2, name) && w->Int(70, flags) && w->Point(10, 0, 0, 0) &&
+bool BlockBegin(Exporter *x, GroupWriter *w, const std::string &name, int flags) {
+  x->blockNames.push_back(name);
+  return w->Text(0, "BLOCK") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer) && w->Text(2, name) && w->Int(70, flags) && w->Point(10, 0, 0, 0) &&
          w->Text(3, name);
 }
 
-bool BlockEnd(GroupWriter *w) { return w->Text(0, "ENDBLK") && w->Text(8, kLayer); }
+bool BlockEnd(GroupWriter *w) { return w->Text(0, "ENDBLK") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer); }
 
 bool Attdefs(Exporter *x, GroupWriter *w) {
   for (const std::string &name : x->columnNames)
-    if (!(w->Text(0, "ATTDEF") && w->Text(8, kLayer) && w->Point(10, 0, 0, 0) && w->Real(40, 0.2) && w->Text(1, "") &&
+    if (!(w->Text(0, "ATTDEF") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer) && w->Point(10, 0, 0, 0) && w->Real(40, 0.2) && w->Text(1, "") &&
           w->Text(3, "") && w->Text(2, name) && w->Int(70, 1)))
       return false;
   return true;
@@ -65,7 +66,7 @@ bool Attdefs(Exporter *x, GroupWriter *w) {
 
 bool Attribs(Exporter *x, GroupWriter *w, double px, double py) {
   for (std::size_t k = 0; k < x->columnNames.size(); ++k)
-    if (!(w->Text(0, "ATTRIB") && w->Text(8, kLayer) && w->Point(10, px, py, 0) && w->Real(40, 0.2) &&
+    if (!(w->Text(0, "ATTRIB") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer) && w->Point(10, px, py, 0) && w->Real(40, 0.2) &&
           w->Text(1, x->values[k]) && w->Text(2, x->columnNames[k]) && w->Int(70, 1)))
       return false;
   return true;
@@ -78,13 +79,13 @@ GroupWriter *BeginWrapped(Exporter *x, std::string *name) {
   char b[40];
   std::snprintf(b, sizeof b, "ATTRIB_BLOCK_%d", x->attributeBlocks);
   *name = b;
-  return BlockBegin(x->blocks, *name, 2) ? x->blocks : nullptr;
+  return BlockBegin(x, x->blocks, *name, 2) ? x->blocks : nullptr;
 }
 
 bool EndWrapped(Exporter *x, const std::string &name, double ax, double ay, const Style &s) {
   if (!x->options->attributeData) return true;
   GroupWriter *e = x->entities;
-  const bool ok = Attdefs(x, x->blocks) && BlockEnd(x->blocks) && e->Text(0, "INSERT") && e->Text(2, name) &&
+  const bool ok = Attdefs(x, x->blocks) && BlockEnd(x->blocks) && e->Text(0, "INSERT") && e->Handle() && e->Subclass("AcDbEntity") && e->Text(2, name) &&
                   e->Text(8, kLayer) && e->Int(66, 1) && e->Point(10, 0, 0, 0) && Attribs(x, e, ax, ay) && Seqend(e, s);
   ++x->attributeBlocks;
   return ok;
@@ -96,7 +97,7 @@ bool InsertBlock(Exporter *x, const std::string &block, double px, double py, co
                  bool linetype) {
   GroupWriter *e = x->entities;
   const bool attributes = x->options->attributeData;
-  bool ok = e->Text(0, "INSERT") && e->Text(2, block) && (!linetype || e->Text(6, s.linetype)) && e->Text(8, kLayer) &&
+  bool ok = e->Text(0, "INSERT") && e->Handle() && e->Subclass("AcDbEntity") && e->Text(2, block) && (!linetype || e->Text(6, s.linetype)) && e->Text(8, kLayer) &&
             (!attributes || e->Int(66, 1)) && e->Int(62, s.colour) && e->Point(10, px, py, 0) &&
             (xs == 1 || e->Real(41, xs)) && (ys == 1 || e->Real(42, ys));
   if (ok && attributes) {
@@ -130,7 +131,7 @@ bool ExportArc(Exporter *x, const ObjectRecord *o) {
   char b[40];
   std::snprintf(b, sizeof b, "ELLIPTICAL_ARC_%d", x->arcBlocks++);
   GroupWriter *g = x->blocks;
-  const bool ok = BlockBegin(g, b, x->options->attributeData ? 66 : 64) && Header(g, "ARC", st) &&
+  const bool ok = BlockBegin(x, g, b, x->options->attributeData ? 66 : 64) && Header(g, "ARC", st) &&
                   g->Point(10, 0, 0, 0) && g->Real(40, w / 2) && g->Real(50, start) && g->Real(51, end) &&
                   (!x->options->attributeData || Attdefs(x, g)) && BlockEnd(g);
   return ok && InsertBlock(x, b, cx, cy, st, 1, h / w, false);
@@ -155,7 +156,7 @@ bool ExportEllipse(Exporter *x, const ObjectRecord *o) {
     Style byBlock = st;
     byBlock.linetype = "BYBLOCK";
     byBlock.colour = 0;
-    if (!(BlockBegin(g, "UNIT_CIRCLE", x->options->attributeData ? 66 : 64) && Header(g, "CIRCLE", byBlock) &&
+    if (!(BlockBegin(x, g, "UNIT_CIRCLE", x->options->attributeData ? 66 : 64) && Header(g, "CIRCLE", byBlock) &&
           g->Point(10, 0, 0, 0) && g->Real(40, 1) && (!x->options->attributeData || Attdefs(x, g)) && BlockEnd(g)))
       return false;
     x->unitCircleWritten = true;
@@ -204,12 +205,12 @@ bool ExportPolyline(Exporter *x, const ObjectRecord *o) {
     char b[40];
     std::snprintf(b, sizeof b, region ? "MULTI_REGION_%d" : "MULTI_PLINE_%d", x->multiPartBlocks++);
     GroupWriter *g = x->blocks;
-    bool ok = BlockBegin(g, b, x->options->attributeData ? 66 : 64);
+    bool ok = BlockBegin(x, g, b, x->options->attributeData ? 66 : 64);
     for (const auto &p : parts) ok = ok && section(g, p);
     ok = ok && (!x->options->attributeData || Attdefs(x, g)) && BlockEnd(g);
     if (!ok) return false;
     GroupWriter *e = x->entities;
-    ok = e->Text(0, "INSERT") && e->Text(2, b) && e->Text(8, kLayer) && e->Int(62, st.colour) &&
+    ok = e->Text(0, "INSERT") && e->Handle() && e->Subclass("AcDbEntity") && e->Text(2, b) && e->Text(8, kLayer) && e->Int(62, st.colour) &&
          (!x->options->attributeData || e->Int(66, 1)) && e->Point(10, 0, 0, 0);
     if (ok && x->options->attributeData) {
       ok = Attribs(x, e, parts[0][0].first, parts[0][0].second) && Seqend(e, st);
@@ -266,7 +267,7 @@ bool ExportText(Exporter *x, const ObjectRecord *o) {
     std::string name;
     GroupWriter *g = BeginWrapped(x, &name);
     if (!g) return false;
-    if (!(g->Text(0, "TEXT") && g->Text(8, kLayer) && g->Int(62, st.colour) && g->Point(10, bx, by, 0) &&
+    if (!(g->Text(0, "TEXT") && g->Handle() && g->Subclass("AcDbEntity") && g->Text(8, kLayer) && g->Int(62, st.colour) && g->Point(10, bx, by, 0) &&
           g->Real(40, h) && g->Text(1, t) && (degrees == 0 || g->Real(50, degrees)) &&
           ((o->u.text.font.style & 2) == 0 || g->Real(51, 20)) && EndWrapped(x, name, bx, y1, st)))
       return false;

@@ -71,7 +71,7 @@ const KeywordRow kKeywords[] = {
     {"BODY", 419}, {"CIRCLE", kKwCircle}, {"CLASSES", kKwClasses}, {"COMMENT", kKwComment},
     {"DIMENSION", kKwDimension}, {"DIMSTYLE", 210}, {"DWGMGR", 209}, {"ELLIPSE", kKwEllipse},
     {"ENDBLK", kKwEndblk}, {"ENDSEC", kKwEndsec}, {"ENDTAB", kKwEndtab}, {"ENTITIES", kKwEntities},
-    {"EOF", kKwEof}, {"HEADER", kKwHeader}, {"INSERT", kKwInsert}, {"LAYER", kKwLayer},
+    {"EOF", kKwEof}, {"HATCH", kKwHatch}, {"HEADER", kKwHeader}, {"INSERT", kKwInsert}, {"LAYER", kKwLayer},
     {"LEADER", 421}, {"LINE", kKwLine}, {"LTYPE", kKwLtype}, {"LWPOLYLINE", kKwLwpolyline},
     {"MLINE", kKwMline}, {"MTEXT", kKwMtext}, {"OBJECTS", kKwObjects}, {"OLEFRAME", 424},
     {"POINT", kKwPoint}, {"POLYLINE", kKwPolyline}, {"RAY", kKwRay}, {"REGION", 426},
@@ -492,6 +492,24 @@ bool GroupWriter::Text(int code, const std::string &value) {
   }
   return Put(v.c_str(), v.size() + 1);
 }
+
+bool GroupWriter::Handle() {
+  if (version_ < 13 || !lastHandle_) return true;
+  std::uint32_t h = 0;
+  // A row's own handle goes to the first entity written for it; every other entity gets
+  // a new one, so that no two entities share a handle.
+  if (rowHandle_ && *rowHandle_) {
+    h = *rowHandle_;
+    *rowHandle_ = 0;
+  } else {
+    h = ++*lastHandle_;
+  }
+  char b[16];
+  std::snprintf(b, sizeof b, "%X", h);
+  return Text(5, b);
+}
+
+bool GroupWriter::Subclass(const char *marker) { return version_ < 13 || Text(100, marker); }
 
 bool GroupWriter::Point(int code, double x, double y, double z) {
   return Real(code, x) && Real(code + 10, y) && Real(code + 20, z);

@@ -53,7 +53,7 @@ enum Keyword : unsigned {
   kKwSolid = 406, kKwText = 407, kKwShape = 408, kKwInsert = 409, kKwAttdef = 410, kKwAttrib = 411,
   kKwPolyline = 412, kKwVertex = 413, kKwSeqend = 414, kKw3dline = 415, kKw3dface = 416,
   kKwDimension = 417, kKwEllipse = 420, kKwMline = 422, kKwMtext = 423, kKwRay = 425,
-  kKwSpline = 427, kKwXline = 429, kKwLwpolyline = 430,
+  kKwSpline = 427, kKwXline = 429, kKwLwpolyline = 430, kKwHatch = 431,
   kKwClasses = 500, kKwObjects = 600,
 };
 // The keyword id of a text group's value (case ignored), 0 for other kinds and names.
@@ -148,6 +148,14 @@ class GroupWriter {
   bool Text(int code, const std::string &value);
   bool Point(int code, double x, double y, double z);
   bool Point2(int code, double x, double y);
+  // From version 13: a handle group (group 5) and a subclass marker (group 100); below
+  // 13 nothing (and success). The handle is the row's (once) or the next new one.
+  void SetHandles(std::uint32_t *last, std::uint32_t *rowHandle) {
+    lastHandle_ = last;
+    rowHandle_ = rowHandle;
+  }
+  bool Handle();
+  bool Subclass(const char *marker);
   int Version() const { return version_; }
   bool TextMode() const { return text_; }
   bool Ok() const { return ok_; }
@@ -161,6 +169,7 @@ class GroupWriter {
   int decimals_;
   bool recordName_ = false;
   bool ok_ = true;
+  std::uint32_t *lastHandle_ = nullptr, *rowHandle_ = nullptr;
 };
 
 // The text of a real with as few decimals as make it exact, at most maxDecimals.

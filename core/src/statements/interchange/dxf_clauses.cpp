@@ -222,7 +222,7 @@ int ParseDxfExportClause(DxfExportOptions *o, DxfExportClauseState *state) {
     NextToken();
     std::int32_t n = 0;
     if (!ParseLongClause(&n)) return 0;
-    o->version = n;
+    o->version = n < 13 ? 12 : 13;  // the release 12 layout, or that of release 13
     return 1;
   }
   if (IsKeyword(kKwTransform)) {
