@@ -119,6 +119,7 @@ int ApplyGraphTemplate(FwObject window, const std::string &path, bool restore, b
   const std::string title = g->s.title.text;
   const std::string labelTitle = g->s.labelAxis.title.text;
   const std::string valueTitle = g->s.valueAxis.title.text;
+  const std::string subtitle = g->s.subtitle.text, footnote = g->s.footnote.text;
   // The template's statements act on the front graph: this one, just made.
   ActivateAppWindow(window);
   SetStatementGate(text.c_str(), GraphTemplateGate, nullptr);
@@ -136,6 +137,8 @@ int ApplyGraphTemplate(FwObject window, const std::string &path, bool restore, b
     g->s.title.text = title;
     g->s.labelAxis.title.text = labelTitle;
     g->s.valueAxis.title.text = valueTitle;
+    g->s.subtitle.text = subtitle;
+    g->s.footnote.text = footnote;
   }
   g->templatePath = path;
   g->linked = linked ? 1 : 0;

@@ -89,6 +89,25 @@ std::string GraphAxisStatements(const GraphAxisRecord &a, const char *name, cons
   return s;
 }
 
+// A graph made with a template: its subtitle, footnote and legend, and the items the
+// user placed.
+std::string GraphKitStatements(const GraphSettings &st, const std::string &window) {
+  std::string s = "Set Graph" + window + "\n";
+  s += "  Subtitle " + GraphQuotedText(st.subtitle.text) + " " + GraphFontText(st.subtitle.font) + "\n";
+  s += "  Footnote " + GraphQuotedText(st.footnote.text) + " " + GraphFontText(st.footnote.font) + "\n";
+  s += std::string("  Legend ") + GraphOnOff(st.legendShown) + "\n";
+  static const char *const kItems[kKitItemCount] = {"", "Title", "Subtitle", "Footnote", "Legend", "Area"};
+  for (int i = kKitTitle; i < kKitItemCount; ++i) {
+    const GraphItemFrame &f = st.frames[i];
+    if (!f.placed) continue;
+    char line[160];
+    std::snprintf(line, sizeof line, "  Frame %s (%d, %d) (%d, %d)\n", kItems[i], static_cast<int>(f.rect.x1),
+                  static_cast<int>(f.rect.y1), static_cast<int>(f.rect.x2), static_cast<int>(f.rect.y2));
+    s += line;
+  }
+  return s;
+}
+
 }  // namespace
 
 std::string GraphSettingsStatements(const GraphWindowRecord *g, const char *windowClause) {
@@ -137,6 +156,7 @@ std::string GraphSettingsStatements(const GraphWindowRecord *g, const char *wind
   s += "  Title " + GraphQuotedText(st.legendTitle) + " " + GraphFontText(st.legendTitleFont) + "\n";
   s += "  Subtitle " + GraphQuotedText(st.legendSubtitle) + " " + GraphFontText(st.legendSubtitleFont) + "\n";
   s += "  Range " + GraphFontText(st.legendEntryFont) + "\n";
+  if (IsKitGraph(g)) s += GraphKitStatements(st, window);
   return s;
 }
 
