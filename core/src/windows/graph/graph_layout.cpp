@@ -330,6 +330,15 @@ void LayoutGraph(GraphWindowRecord *g, FwObject target, const IntRect &device) {
   const int vw = GraphItemWidth(vertical.title), vh = GraphItemHeight(vertical.title);
   const int vy = p.y1 + (p.y2 - p.y1 - vh) / 2;
   vertical.title.rect = IntRect{kGraphMargin, vy, kGraphMargin + vw, vy + vh};
+  // A plot area the user placed takes its axis titles along, at the layout's distance.
+  if (kit.plotPlaced) {
+    const IntRect &area = s.plotArea;
+    const int gap = kGraphTitleBand - kGraphMargin;
+    const int ty = std::max(0, area.y1 - gap - hh);
+    horizontal.title.rect = IntRect{hx, ty, hx + hw, ty + hh};
+    const int tx = std::max(0, area.x1 - gap - vw);
+    vertical.title.rect = IntRect{tx, vy, tx + vw, vy + vh};
+  }
 }
 
 }  // namespace cv
