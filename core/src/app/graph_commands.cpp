@@ -22,6 +22,8 @@
 #include "help.h"
 #include "interpreter.h"
 #include "list_pair_chooser.h"
+#include "preferences.h"
+#include "queries.h"
 #include "mbstring.h"
 #include "open_tables.h"
 #include "paths.h"
@@ -65,6 +67,10 @@ enum GraphCommand : long {
 };
 
 enum GraphCommandMessage : unsigned {
+  kMsgGraphNoSeries = 1479,
+  kMsgGraphNoGroups = 1480,
+  kMsgGraphPieOneSeries = 1486,
+  kTextNoLabelColumn = 2039,
   kMsgOtherKindOfGraph = 1477,
   kMsgNoSeriesSelected = 1478,
 };
@@ -88,6 +94,9 @@ enum GraphCommandText : unsigned {
 };
 
 constexpr int kDefaultDirectoryTemplates = 71;
+// The wizard's last template in the graph preferences: its name, then its subfolder.
+constexpr int kWizardPrefNameSize = 255;
+constexpr int kWizardPrefSubfolderSize = 260;
 
 FwObject GraphCtl(FwObject dialog, int id) { return GetDlgCtl(dialog, id); }
 bool GraphChecked(FwObject dialog, int id) { return IsCtlChecked(GraphCtl(dialog, id)) != 0; }
@@ -518,6 +527,8 @@ struct GraphWizardChoice {
   std::string table;       // "" none yet
   std::vector<std::string> chosen;
   std::string label;       // the label column, "" none
+  bool labelNone = false;  // the user chose no label column
+  int templateType = -1;   // the chart type the template sets (GraphType), -1 none
   bool seriesInRows = true;
   int result = 2;
   ListPairChooser chooser;  // the value columns, while the columns step is open
@@ -602,6 +613,7 @@ int WizardTemplateProc(FwObject dialog, FwEvent *event) {
       if (GetListFirstSelText(GraphCtl(dialog, kWzTemplates), text, sizeof text) >= 0) w->templateName = text;
       break;
     case kWzNext:
+      w->templateType = GraphTemplateType(w->folder + w->subfolder + "/" + w->templateName + ".3tf");
       w->result = kWzNext;
       CloseDialogWindow(dialog);
       break;
@@ -636,6 +648,21 @@ std::vector<TableRecord *> GraphableOpenTables() {
 
 bool IsGraphNumericColumn(const ColumnInfo &column) { return IsGraphNumericColumnTag(column.type); }
 
+constexpr const char *kWizardSelection = "Selection";
+
+bool IsGraphableTable(const TableRecord *t) {
+  if (!t) return false;
+  for (int i = 0; i < t->columnCount; ++i)
+    if (IsGraphNumericColumnTag(t->columns[i].type)) return true;
+  return false;
+}
+
+// The wizard's table: an open table by name, or the selection's rows.
+TableRecord *WizardTable(const GraphWizardChoice &w) {
+  if (StringsEqualNoCase(w.table.c_str(), kWizardSelection)) return ResolveSelectionTable();
+  return FindTable(w.table.c_str());
+}
+
 // The value columns are a two-list chooser over the table's numeric columns, with an
 // expression and a column from a joined table offered besides; the label column any of
 // the table's columns.
@@ -644,7 +671,7 @@ void FillGraphColumns(FwObject dialog, GraphWizardChoice *w) {
   ClearList(GraphCtl(dialog, kWzSource));
   ClearList(target);
   ClearList(label);
-  TableRecord *t = FindTable(w->table.c_str());
+  TableRecord *t = WizardTable(*w);
   ListPairChooser &c = w->chooser;
   c = ListPairChooser{};
   c.flags = kListPairExpressionEntry | kListPairJoinEntry | kListPairCopiesItems | kListPairExclusive |
@@ -673,7 +700,12 @@ void FillGraphColumns(FwObject dialog, GraphWizardChoice *w) {
     AddListItem(label, -1, name);
     if (w->label == name) labelIndex = i;
   }
-  if (labelIndex < 0 && t->columnCount > 0) {
+  // The last entry: no label column.
+  AddListItem(label, -1, LoadResString(kTextNoLabelColumn));
+  if (w->labelNone) {
+    labelIndex = t->columnCount;
+    w->label.clear();
+  } else if (labelIndex < 0 && t->columnCount > 0) {
     labelIndex = 0;
     w->label = t->columns[0].name;
   }
@@ -701,23 +733,31 @@ int WizardColumnsProc(FwObject dialog, FwEvent *event) {
   if (!w) return 0;
   FwObject target = GraphCtl(dialog, kWzTarget);
   if (event->code == kFwEventCreate) {
-    const std::vector<TableRecord *> tables = GraphableOpenTables();
+    // The tables a graph can show, after the selection's rows when there are any.
+    std::vector<std::string> names;
+    if (IsGraphableTable(ResolveSelectionTable())) names.push_back(kWizardSelection);
+    for (TableRecord *t : GraphableOpenTables()) names.push_back(t->name);
     FwObject combo = GraphCtl(dialog, kWzTable);
     int index = 0;
-    for (std::size_t i = 0; i < tables.size(); ++i) {
-      AddListItem(combo, -1, tables[i]->name);
-      if (w->table == tables[i]->name) index = static_cast<int>(i);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      AddListItem(combo, -1, names[i].c_str());
+      if (StringsEqualNoCase(w->table.c_str(), names[i].c_str())) index = static_cast<int>(i);
     }
-    if (!tables.empty()) {
-      if (w->table != tables[static_cast<std::size_t>(index)]->name) {
+    if (!names.empty()) {
+      if (!StringsEqualNoCase(w->table.c_str(), names[static_cast<std::size_t>(index)].c_str())) {
         w->chosen.clear();
         w->label.clear();
+        w->labelNone = false;
       }
-      w->table = tables[static_cast<std::size_t>(index)]->name;
+      w->table = names[static_cast<std::size_t>(index)];
       SetListSel(combo, index, 1);
     }
     FillGraphColumns(dialog, w);
+    // A pie shows one series: each chosen column is one, whatever the buttons said.
+    if (w->templateType == kGraphPie) w->seriesInRows = false;
     CheckRadioInGroup(dialog, w->seriesInRows ? kWzRows : kWzColumns, kWzRows, kWzColumns);
+    GraphEnable(dialog, kWzRows, w->templateType != kGraphPie);
+    GraphEnable(dialog, kWzColumns, w->templateType != kGraphPie);
     WizardColumnsEnable(dialog, w);
     return 0;
   }
@@ -730,9 +770,10 @@ int WizardColumnsProc(FwObject dialog, FwEvent *event) {
     if (!list || event->a == kFwNotifySelChange || event->a == kFwNotifyDoubleClick) {
       HandleListPairCommand(&w->chooser, id, list && event->a == kFwNotifyDoubleClick ? 1 : 0);
       // A column from a joined table changed the table: the label list shows it too.
-      TableRecord *t = FindTable(w->table.c_str());
-      if (t && CountListItems(GraphCtl(dialog, kWzLabel)) != t->columnCount)
-        AddListItem(GraphCtl(dialog, kWzLabel), -1, t->columns[t->columnCount - 1].name);
+      TableRecord *t = WizardTable(*w);
+      FwObject label = GraphCtl(dialog, kWzLabel);
+      if (t && CountListItems(label) == t->columnCount)
+        AddListItem(label, t->columnCount - 1, t->columns[t->columnCount - 1].name);
     }
     WizardColumnsEnable(dialog, w);
     return 0;
@@ -743,12 +784,20 @@ int WizardColumnsProc(FwObject dialog, FwEvent *event) {
         w->table = text;
         w->chosen.clear();
         w->label.clear();
+        w->labelNone = false;
         FillGraphColumns(dialog, w);
       }
       break;
-    case kWzLabel:
-      if (GetListFirstSelText(GraphCtl(dialog, kWzLabel), text, sizeof text) >= 0) w->label = text;
+    case kWzLabel: {
+      FwObject label = GraphCtl(dialog, kWzLabel);
+      const int at = GetListSelIndex(label);
+      if (at < 0) break;
+      // The last entry is no label column.
+      w->labelNone = at == CountListItems(label) - 1;
+      GetListItemText(label, at, text, sizeof text);
+      w->label = w->labelNone ? std::string() : std::string(text);
       break;
+    }
     case kWzRows:
     case kWzColumns:
       w->seriesInRows = GraphChecked(dialog, kWzRows);
@@ -786,14 +835,31 @@ std::string GraphColumnReference(const TableRecord *t, const std::string &name) 
   return name;
 }
 
+// Whether the chart the template makes can show the choice: a series and a group at
+// least, and a pie one series only. The messages say what is wrong.
+bool ValidateGraphChoice(const GraphWizardChoice &w) {
+  TableRecord *t = WizardTable(w);
+  const std::int32_t rows = t ? GetTableRowCount(t) : 0;
+  const std::int32_t columns = static_cast<std::int32_t>(w.chosen.size());
+  const std::int32_t series = w.seriesInRows ? rows : columns, groups = w.seriesInRows ? columns : rows;
+  unsigned message = 0;
+  if (series < 1) message = kMsgGraphNoSeries;
+  else if (groups < 1) message = kMsgGraphNoGroups;
+  else if (w.templateType == kGraphPie && series != 1) message = kMsgGraphPieOneSeries;
+  if (message) PostError(4, message, nullptr, nullptr);
+  return message == 0;
+}
+
 int ComposeWizardStatement(const GraphWizardChoice &w) {
-  TableRecord *t = FindTable(w.table.c_str());
+  TableRecord *t = WizardTable(w);
   if (!t || w.chosen.empty()) return 1;
   std::string list = w.label.empty() ? std::string("\"\"") : GraphColumnReference(t, w.label);
   for (const std::string &c : w.chosen) list += ", " + GraphColumnReference(t, c);
   const std::string path = w.folder + w.subfolder + "/" + w.templateName + ".3tf";
   char text[4096];
-  std::snprintf(text, sizeof text, LoadResString(kTextGraphStatement), list.c_str(), t->name, GraphQuoted(path).c_str(),
+  const bool selection = StringsEqualNoCase(w.table.c_str(), kWizardSelection);
+  std::snprintf(text, sizeof text, LoadResString(kTextGraphStatement), list.c_str(), selection ? kWizardSelection : t->name,
+                GraphQuoted(path).c_str(),
                 w.seriesInRows ? "" : " Series In Columns");
   return RunComposedGraphStatement(text);
 }
@@ -810,6 +876,18 @@ int RunCreateGraphCommand() {
     ReportErrors(1);
     return 0;
   }
+  // The template chosen last time, by name and subfolder.
+  char remembered[kWizardPrefSubfolderSize + 1] = "";
+  if (GetPreference(remembered, kPrefGraph, 0, kWizardPrefNameSize)) {
+    remembered[kWizardPrefNameSize - 1] = 0;
+    w.templateName = remembered;
+  }
+  std::memset(remembered, 0, sizeof remembered);
+  if (GetPreference(remembered, kPrefGraph, kWizardPrefNameSize, kWizardPrefSubfolderSize)) {
+    remembered[kWizardPrefSubfolderSize - 1] = 0;
+    w.subfolder = remembered;
+  }
+  ClearErrors();
   for (;;) {
     w.result = kWzCancel;
     RunDialog(kDialogKindModal, kWizardTemplateDialog, kDialogStyle, WizardTemplateProc, &w);
@@ -817,7 +895,21 @@ int RunCreateGraphCommand() {
     for (;;) {
       w.result = kWzCancel;
       RunDialog(kDialogKindModal, kWizardColumnsDialog, kDialogStyle, WizardColumnsProc, &w);
-      if (w.result == kWzFinish) return ComposeWizardStatement(w);
+      if (w.result == kWzFinish) {
+        // A choice the template's chart cannot show: said, and the columns step again.
+        if (!ValidateGraphChoice(w)) {
+          ReportErrors(1);
+          ClearErrors();
+          continue;
+        }
+        char name[kWizardPrefNameSize] = "", subfolder[kWizardPrefSubfolderSize] = "";
+        strcpyn(name, w.templateName.c_str(), sizeof name);
+        strcpyn(subfolder, w.subfolder.c_str(), sizeof subfolder);
+        SetPreference(name, kPrefGraph, 0, kWizardPrefNameSize);
+        SetPreference(subfolder, kPrefGraph, kWizardPrefNameSize, kWizardPrefSubfolderSize);
+        ClearErrors();
+        return ComposeWizardStatement(w);
+      }
       if (w.result != kWzBack) return 1;
       break;
     }

@@ -213,7 +213,9 @@ TEST_F(GraphKitItems, AFrameOutsideTheGraphIsRefusedAndChangesNothing) {
     SCOPED_TRACE(c.clause);
     unsigned error = 0;
     EXPECT_EQ(graphtest::Run(std::string("Set Graph Subtitle \"Changed\" ") + c.clause, &error), 0);
-    if (c.error) EXPECT_EQ(error, c.error);
+    if (c.error) {
+      EXPECT_EQ(error, c.error);
+    }
     EXPECT_NE(error, 0u);
     EXPECT_EQ(g->s.subtitle.text, "By month");
     for (int item = cv::kKitTitle; item < cv::kKitItemCount; ++item) EXPECT_EQ(g->s.frames[item].placed, 0);

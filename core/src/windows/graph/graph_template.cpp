@@ -3,7 +3,9 @@
 // through, and written from a graph's settings.
 #include <cstdio>
 #include <cstring>
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "default_directories.h"
 #include "error_stack.h"
@@ -144,6 +146,35 @@ int ApplyGraphTemplate(FwObject window, const std::string &path, bool restore, b
   g->linked = linked ? 1 : 0;
   GraphSettingsChanged(window);
   return 1;
+}
+
+int GraphTemplateType(const std::string &path) {
+  std::string text;
+  if (!ReadGraphTemplateFile(path, &text) || text.compare(0, std::strlen(kGraphTemplateHeader), kGraphTemplateHeader) != 0)
+    return -1;
+  // The words of the statements, outside string literals: "Type" and the word after it.
+  static const char *const kTypes[] = {"Area", "Bar", "Line", "Pie", "XY"};
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    const bool letter = !quoted && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+    if (letter) {
+      word.push_back(c);
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  int type = -1;
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    if (!StringsEqualNoCase(words[i].c_str(), "Type")) continue;
+    for (int k = 0; k < 5; ++k)
+      if (StringsEqualNoCase(words[i + 1].c_str(), kTypes[k])) type = k;
+  }
+  return type;
 }
 
 int SaveGraphTemplate(FwObject window, const std::string &path) {
