@@ -164,9 +164,16 @@ TEST_F(GraphKitItems, PlacesAreKeptInWorkspacesAndTemplates) {
   ASSERT_EQ(graphtest::Run("Set Graph Frame Area (3000, 3000) (15000, 15000)"), 1);
   const cv::GraphSettings before = g->s;
   const std::string session = folder_ + "/kit.wor";
+  ASSERT_EQ(graphtest::Run("Set Window FrontWindow() Title \"Sales: north/south\""), 1);
   ASSERT_EQ(graphtest::Run("Save Workspace As \"" + session + "\""), 1);
   const std::string saved = cvtest::ReadWhole(session);
-  EXPECT_NE(saved.find("  Frame Area (3000, 3000) (15000, 15000)\n"), std::string::npos) << saved;
+  // The chart goes into a template beside the workspace, named after it and the window
+  // (what a file name cannot hold made underscores).
+  const std::string beside = "kit, Sales_ north_south.3tf";
+  EXPECT_NE(saved.find("  Using \"" + beside + "\" Restore\n  Series In Columns\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("Set Graph"), std::string::npos) << saved;
+  const std::string kept = cvtest::ReadWhole(folder_ + "/" + beside);
+  EXPECT_NE(kept.find("  Frame Area (3000, 3000) (15000, 15000)\n"), std::string::npos) << kept;
   const std::string look = folder_ + "/kit.3tf";
   ASSERT_EQ(cv::SaveGraphTemplate(graphtest::FrontGraph(), look), 1);
   cv::CloseAllAppWindows();

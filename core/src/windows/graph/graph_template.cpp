@@ -18,6 +18,7 @@
 #include "paths.h"
 #include "res_string.h"
 #include "statement_gate.h"
+#include "token.h"
 #include "vfile.h"
 #include "window_registry.h"
 
@@ -85,6 +86,20 @@ bool FindGraphTemplate(const std::string &name, std::string *path) {
     if (c == '\\') c = '/';
   char full[kMaxPath] = "";
   strcpyn(full, given.c_str(), sizeof full);
+  // A statement file (a workspace) names the templates beside it by their names alone.
+  if (given[0] != '/' && IsReadingStatementFile()) {
+    StatementFileReader *reader = CurrentStatementFileReader();
+    if (reader && reader->file) {
+      char beside[kMaxPath] = "";
+      strcpyn(beside, given.c_str(), sizeof beside);
+      ResolvePathRelativeToFile(beside, reader->file);
+      if (GraphTemplateFileExists(beside, path)) {
+        strcpyn(full, path->c_str(), sizeof full);
+        if (NormalizePath(full)) *path = full;
+        return true;
+      }
+    }
+  }
   if (GraphTemplateFileExists(given, path)) {
     strcpyn(full, path->c_str(), sizeof full);
     if (NormalizePath(full)) *path = full;
@@ -175,6 +190,17 @@ int GraphTemplateType(const std::string &path) {
       if (StringsEqualNoCase(words[i + 1].c_str(), kTypes[k])) type = k;
   }
   return type;
+}
+
+int WriteGraphTemplateFile(FwObject window, const std::string &path) {
+  GraphWindowRecord *g = GetGraphRecord(window);
+  if (!g) return 0;
+  const std::string text = std::string(kGraphTemplateHeader) + "\n" + GraphSettingsStatements(g, nullptr);
+  if (!ReplaceFile(path.c_str(), text.data(), text.size())) {
+    PostError(4, kMsgGraphTemplateNotSaved, path.c_str(), nullptr);
+    return 0;
+  }
+  return 1;
 }
 
 int SaveGraphTemplate(FwObject window, const std::string &path) {
