@@ -22,5 +22,10 @@ int ApplyGraphTemplate(FwObject window, const std::string &path, bool restore, b
 bool IsApplyingGraphTemplate();
 // Writes the graph's settings as a template file (replaced whole). 0 on failure (48301).
 int SaveGraphTemplate(FwObject window, const std::string &path);
+// Writes the graph's chart as a template file (the graph keeps its own template path).
+int WriteGraphTemplateFile(FwObject window, const std::string &path);
+// The chart type (GraphType) a template file sets, the last Type clause of its Set Graph
+// statements; -1 when it sets none or cannot be read.
+int GraphTemplateType(const std::string &path);
 
 }  // namespace cv

@@ -100,6 +100,25 @@ struct GraphWedgeStyle {
   std::int32_t explode = 0;
 };
 
+// The items of a graph made with a template that the user selects, moves and resizes
+// with the mouse (the charting kit's items): each lies where the layout puts it until
+// the user places it, and then where it was put (world units), in workspaces and
+// templates too (Set Graph Frame).
+enum GraphKitItem : int {
+  kKitNone = 0,
+  kKitTitle = 1,
+  kKitSubtitle = 2,
+  kKitFootnote = 3,
+  kKitLegend = 4,
+  kKitPlot = 5,
+  kKitItemCount = 6,
+  kKitSeries = 100,   // a series of the chart (GraphWindowRecord::selectedSeries), never placed
+};
+struct GraphItemFrame {
+  std::uint16_t placed = 0;
+  IntRect rect{0, 0, 0, 0};
+};
+
 // The chart settings: what Set Graph changes and a workspace writes.
 struct GraphSettings {
   std::int16_t type = kGraphBar;
@@ -116,6 +135,15 @@ struct GraphSettings {
   std::string legendTitle, legendSubtitle;
   FontStyle legendTitleFont{}, legendSubtitleFont{}, legendEntryFont{};
   IntRect plot{0, 0, 0, 0};
+  // Graphs made with a template only: a subtitle under the title, a footnote at the foot,
+  // the legend inside the chart (laid out in legendRect, world units), and the places the
+  // user gave the items (index: GraphKitItem).
+  GraphTextItem subtitle, footnote;
+  std::int16_t legendShown = 0;
+  IntRect legendRect{0, 0, 0, 0};
+  // The plot with the room of its axis labels (world units): the item the user moves.
+  IntRect plotArea{0, 0, 0, 0};
+  GraphItemFrame frames[kKitItemCount];
 };
 
 // A plotted item (a bar, a wedge, a point) as the target shows it, for hit-testing and
@@ -123,6 +151,7 @@ struct GraphSettings {
 struct GraphItemShape {
   std::int32_t row = 0;              // the table row (1-based) the item shows
   std::vector<IntPoint> outline;
+  std::int32_t series = 0;           // the series (index into the series) it belongs to
 };
 
 struct GraphWindowRecord {
@@ -150,6 +179,9 @@ struct GraphWindowRecord {
   IntRect device{0, 0, 1, 1};
   // The items of the last plotting into the window.
   std::vector<GraphItemShape> items;
+  // The kit item the user selected (its handles drawn in the window), kKitNone for none.
+  int selectedItem = kKitNone;
+  int selectedSeries = 0;   // with kKitSeries: its index into the series
 };
 
 enum GraphMessage : unsigned {
@@ -163,6 +195,7 @@ enum GraphMessage : unsigned {
   kMsgGraphTooManyRowSeries = 1487,  // ^0 the most rows
   kMsgGraphTemplateBad = 48300,     // ^0 the file
   kMsgGraphTemplateNotSaved = 48301,  // ^0 the file
+  kMsgGraphBadFrame = 48302,
   kTextGraphTitlePrefix = 3104,
 };
 
@@ -208,9 +241,22 @@ void GraphSettingsChanged(FwObject window);
 void MeasureGraphLegend(FwObject target, const GraphWindowRecord *g, int *width, int *height);
 void DrawGraphLegend(FwObject target, const GraphWindowRecord *g, int x, int y);
 
+// A graph made with a template: its items (GraphKitItem) can be selected, moved and
+// resized, and it shows a subtitle, a footnote and its legend.
+bool IsKitGraph(const GraphWindowRecord *g);
+// The world rectangle of a kit item as last laid out (empty for an item not shown).
+IntRect KitItemRect(const GraphWindowRecord *g, int item);
+// Mouse events of a kit graph's window (button down, move, up; x, y in pixels): 1 when
+// the kit took the event (an item or a handle under the pointer, a drag going on).
+int HandleKitItemMouse(FwObject window, GraphWindowRecord *g, std::uint32_t code, int x, int y);
+// The selected item's handles (or frame) drawn into the window's picture.
+void DrawKitSelection(GraphWindowRecord *g, FwObject target);
+
 // Graph rows under a device point of the window (a bar, a pie wedge, a point): the row
 // (1-based), 0 when nothing is hit.
 std::int32_t GraphRowAtPoint(FwObject window, GraphWindowRecord *g, int x, int y);
+// The series (index into the series) of the item under the point, 0 when nothing is hit.
+int GraphSeriesAtPoint(const GraphWindowRecord *g, int x, int y);
 
 // The statements that recreate the graph (a workspace): Graph ... From with its place
 // and size, then Set Graph for the settings. 1 done.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/framework/framework_app.h"
 #include "table_record.h"
@@ -13,7 +14,7 @@ namespace cv {
 
 enum ListPairFlag : std::uint32_t {
   kListPairExpressionEntry = 1,   // the source list offers "Expression..."
-  kListPairJoinEntry = 2,         // the joined-column entry (not offered yet)
+  kListPairJoinEntry = 2,         // the source list offers a new column from a joined table
   kListPairCopiesItems = 4,       // Add copies the chosen items into the target list
   kListPairReturnsItems = 8,      // Remove puts items back into the source list
   kListPairExclusive = 16,        // an item is in one list or the other, never both
@@ -34,7 +35,15 @@ struct ListPairChooser {
   void (*added)(void *context, int sourceIndex, const char *text) = nullptr;
   void (*removed)(void *context, int targetIndex) = nullptr;
   void *context = nullptr;
+  // The title of the Update Column dialog the joined-column entry opens (0: its own).
+  unsigned joinDialogTitle = 0;
 };
+
+// The Update Column dialog that gives a table a new column from another table joined to
+// it (the shell's; the two-list chooser's joined-column entry runs it): valueKind 1 asks
+// for a numeric value, 3 for any. 1 with the new column's name in column (size bytes).
+using JoinedColumnDialog = int (*)(TableRecord *table, int valueKind, unsigned titleId, char *column, int size);
+void SetJoinedColumnDialog(JoinedColumnDialog dialog);
 
 // The index at which an item with that data keeps the list's item data ascending (-1:
 // append).
@@ -59,5 +68,11 @@ int EditExpression(char *text, int size, TableRecord *const *tables, int tableCo
 // the reason is posted (409, 494 or 495), the text selected, and false returned.
 bool CheckExpressionControl(FwObject dialog, int controlId, TableRecord *const *tables, int tableCount,
                             int requiredType);
+// A function picked from the Expression dialog's list with the arguments it asks for
+// written after its name: the object and the current unit for the measuring functions,
+// the object for the centroids, the locale's picture for a formatted time, an empty pair
+// of parentheses for the rest. *caretBack: how many characters before the end of the
+// text the caret goes (1: between the parentheses).
+std::string CompleteFunctionTemplate(const std::string &name, int *caretBack);
 
 }  // namespace cv

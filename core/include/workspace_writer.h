@@ -43,6 +43,9 @@ WindowWorkspaceWriter SetWindowWorkspaceWriter(int type, WindowWorkspaceWriter w
 // The whole workspace text as it would be saved at path (the folder relative table paths
 // are written against; null: absolute paths). 1 on success.
 int ComposeWorkspaceText(const char *path, std::string *out);
+// While a workspace is being composed for a file: that file's path (windows that keep
+// files of their own beside it, a graph's template); null otherwise.
+const char *WorkspacePathBeingWritten();
 // Saves the session at path (the ".wor" extension added when it has none). 1 on success;
 // a failure posts 350 with the name and leaves any file of that name untouched.
 int WriteWorkspace(const char *path);

@@ -7,6 +7,7 @@
 #include "cart_legend.h"
 #include "graph_commands.h"
 #include "graph_window.h"
+#include "list_pair_chooser.h"
 #include "new_browser_command.h"
 #include "app.h"
 #include "app/app_internal.h"
@@ -25,6 +26,7 @@
 #include "statement_files.h"
 #include "theme_record.h"
 #include "theme_templates.h"
+#include "update_column_dialog.h"
 
 namespace cv {
 
@@ -108,6 +110,14 @@ void InstallAppHooks() {
   ThemeHooks themes = GetThemeHooks();
   themes.styleReplacePreference = &ThemeStyleReplacePreference;
   SetThemeHooks(themes);
+  // The two-list chooser's joined-column entry makes its column with the Update Column
+  // dialog.
+  SetJoinedColumnDialog([](TableRecord *table, int kind, unsigned title, char *column, int size) {
+    std::string name;
+    if (!table || !RunUpdateColumnDialog(table->name, kind, &name, title)) return 0;
+    strcpyn(column, name.c_str(), static_cast<std::size_t>(size));
+    return 1;
+  });
   // The template folder set up at start-up is the default folder of its file kind.
   SetTemplateFolderSetter(&SetDefaultDirectory);
 }

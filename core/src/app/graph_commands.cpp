@@ -21,6 +21,9 @@
 #include "graph_window.h"
 #include "help.h"
 #include "interpreter.h"
+#include "list_pair_chooser.h"
+#include "preferences.h"
+#include "queries.h"
 #include "mbstring.h"
 #include "open_tables.h"
 #include "paths.h"
@@ -54,7 +57,22 @@ enum GraphCommand : long {
   kCmdLabelAxis = 1002,
   kCmdValueAxis = 1003,
   kCmdSeries = 1004,
+  kCmdKitChartOptions = 2002,
+  kCmdKitSeriesOptions = 2003,
+  kCmdKitGridScale = 2004,
+  kCmdKitTitles = 2005,
+  kCmdKitView = 2006,
+  kCmdKitFormatting = 2007,
   kCmdSaveTemplate = 2008,
+};
+
+enum GraphCommandMessage : unsigned {
+  kMsgGraphNoSeries = 1479,
+  kMsgGraphNoGroups = 1480,
+  kMsgGraphPieOneSeries = 1486,
+  kTextNoLabelColumn = 2039,
+  kMsgOtherKindOfGraph = 1477,
+  kMsgNoSeriesSelected = 1478,
 };
 
 enum GraphCommandText : unsigned {
@@ -66,11 +84,19 @@ enum GraphCommandText : unsigned {
   kTextNoTemplateFolder = 4204,
   kTextNoTemplate = 4222,
   kTextGraphStatement = 6264,
+  kTextJoinedColumnTitle = 2066,
+  kTextAddButton = 3736,
+  kTextRemoveButton = 3737,
+  kTextUpButton = 3738,
+  kTextDownButton = 3739,
   kTextSaveTemplateTitle = 4203,
   kTextTemplateExtension = 4221,
 };
 
 constexpr int kDefaultDirectoryTemplates = 71;
+// The wizard's last template in the graph preferences: its name, then its subfolder.
+constexpr int kWizardPrefNameSize = 255;
+constexpr int kWizardPrefSubfolderSize = 260;
 
 FwObject GraphCtl(FwObject dialog, int id) { return GetDlgCtl(dialog, id); }
 bool GraphChecked(FwObject dialog, int id) { return IsCtlChecked(GraphCtl(dialog, id)) != 0; }
@@ -339,6 +365,7 @@ struct GraphSeriesEdit {
   std::vector<std::string> names;   // the list's entries
   int first = 1;                    // the series (or wedge) of the list's first entry
   int current = 0;                  // list index
+  int start = 0;                    // the entry shown first (a series selected in the graph)
   std::int16_t colourMode = 1;
   bool wedgeMode = false;
   bool accepted = false;
@@ -387,8 +414,8 @@ int GraphSeriesProc(FwObject dialog, FwEvent *event) {
   FwObject list = GraphCtl(dialog, kSeList);
   if (event->code == kFwEventCreate) {
     for (const std::string &n : e->names) AddListItem(list, -1, n.c_str());
-    e->current = e->names.empty() ? -1 : 0;
-    if (e->current == 0) SetListSel(list, 0, 1);
+    e->current = e->names.empty() ? -1 : (e->start >= 0 && e->start < static_cast<int>(e->names.size()) ? e->start : 0);
+    if (e->current >= 0) SetListSel(list, e->current, 1);
     GraphCheck(dialog, e->wedgeMode ? kWeColour : kSeColour, e->colourMode != 0);
     ShowGraphSeries(dialog, e);
     return 0;
@@ -469,6 +496,7 @@ int RunSeriesCommand(FwObject window, GraphWindowRecord *g) {
     e.colourMode = g->seriesColourMode;
     e.first = g->s.type == kGraphXY ? 2 : 1;
     for (std::size_t k = static_cast<std::size_t>(e.first); k < g->series.size(); ++k) e.names.push_back(g->series[k].text.text);
+    if (g->selectedItem == kKitSeries) e.start = g->selectedSeries - e.first;
   }
   RunDialog(kDialogKindModal, e.wedgeMode ? kWedgeDialog : kSeriesDialog, kDialogStyle, GraphSeriesProc, &e);
   if (!e.accepted) return 1;
@@ -499,8 +527,11 @@ struct GraphWizardChoice {
   std::string table;       // "" none yet
   std::vector<std::string> chosen;
   std::string label;       // the label column, "" none
+  bool labelNone = false;  // the user chose no label column
+  int templateType = -1;   // the chart type the template sets (GraphType), -1 none
   bool seriesInRows = true;
   int result = 2;
+  ListPairChooser chooser;  // the value columns, while the columns step is open
 };
 
 enum WizardControl : int {
@@ -582,6 +613,7 @@ int WizardTemplateProc(FwObject dialog, FwEvent *event) {
       if (GetListFirstSelText(GraphCtl(dialog, kWzTemplates), text, sizeof text) >= 0) w->templateName = text;
       break;
     case kWzNext:
+      w->templateType = GraphTemplateType(w->folder + w->subfolder + "/" + w->templateName + ".3tf");
       w->result = kWzNext;
       CloseDialogWindow(dialog);
       break;
@@ -614,28 +646,70 @@ std::vector<TableRecord *> GraphableOpenTables() {
   return out;
 }
 
+bool IsGraphNumericColumn(const ColumnInfo &column) { return IsGraphNumericColumnTag(column.type); }
+
+constexpr const char *kWizardSelection = "Selection";
+
+bool IsGraphableTable(const TableRecord *t) {
+  if (!t) return false;
+  for (int i = 0; i < t->columnCount; ++i)
+    if (IsGraphNumericColumnTag(t->columns[i].type)) return true;
+  return false;
+}
+
+// The wizard's table: an open table by name, or the selection's rows.
+TableRecord *WizardTable(const GraphWizardChoice &w) {
+  if (StringsEqualNoCase(w.table.c_str(), kWizardSelection)) return ResolveSelectionTable();
+  return FindTable(w.table.c_str());
+}
+
+// The value columns are a two-list chooser over the table's numeric columns, with an
+// expression and a column from a joined table offered besides; the label column any of
+// the table's columns.
 void FillGraphColumns(FwObject dialog, GraphWizardChoice *w) {
-  FwObject source = GraphCtl(dialog, kWzSource), target = GraphCtl(dialog, kWzTarget), label = GraphCtl(dialog, kWzLabel);
-  ClearList(source);
+  FwObject target = GraphCtl(dialog, kWzTarget), label = GraphCtl(dialog, kWzLabel);
+  ClearList(GraphCtl(dialog, kWzSource));
   ClearList(target);
   ClearList(label);
-  TableRecord *t = FindTable(w->table.c_str());
+  TableRecord *t = WizardTable(*w);
+  ListPairChooser &c = w->chooser;
+  c = ListPairChooser{};
+  c.flags = kListPairExpressionEntry | kListPairJoinEntry | kListPairCopiesItems | kListPairExclusive |
+            kListPairNumericExpression;
+  c.dialog = dialog;
+  c.sourceId = kWzSource;
+  c.targetId = kWzTarget;
+  c.addId = kWzAdd;
+  c.removeId = kWzRemove;
+  c.upId = kWzUp;
+  c.downId = kWzDown;
+  c.table = t;
+  c.columnFilter = &IsGraphNumericColumn;
+  c.maximum = 250;
+  c.joinDialogTitle = kTextJoinedColumnTitle;
+  for (const std::string &chosen : w->chosen) {
+    const int at = AddListItem(target, -1, chosen.c_str());
+    int index = -1;
+    if (at >= 0) SetListItemData(target, at, t && FindColumn(t, chosen.c_str(), &index) ? index : -1);
+  }
+  InitListPairChooser(&c, kTextAddButton, kTextRemoveButton, kTextUpButton, kTextDownButton);
   if (!t) return;
-  for (const std::string &c : w->chosen) AddListItem(target, -1, c.c_str());
   int labelIndex = -1;
   for (int i = 0; i < t->columnCount; ++i) {
     const char *name = t->columns[i].name;
     AddListItem(label, -1, name);
     if (w->label == name) labelIndex = i;
-    if (!IsGraphNumericColumnTag(t->columns[i].type)) continue;
-    if (std::find(w->chosen.begin(), w->chosen.end(), name) == w->chosen.end()) AddListItem(source, -1, name);
   }
-  if (labelIndex < 0 && t->columnCount > 0) {
+  // The last entry: no label column.
+  AddListItem(label, -1, LoadResString(kTextNoLabelColumn));
+  if (w->labelNone) {
+    labelIndex = t->columnCount;
+    w->label.clear();
+  } else if (labelIndex < 0 && t->columnCount > 0) {
     labelIndex = 0;
     w->label = t->columns[0].name;
   }
   if (labelIndex >= 0) SetListSel(label, labelIndex, 1);
-  if (CountListItems(source) > 0) SetListSel(source, 0, 1);
 }
 
 std::vector<std::string> GraphListTexts(FwObject list, bool selectedOnly) {
@@ -649,91 +723,81 @@ std::vector<std::string> GraphListTexts(FwObject list, bool selectedOnly) {
   return out;
 }
 
-void WizardColumnsEnable(FwObject dialog) {
-  FwObject source = GraphCtl(dialog, kWzSource), target = GraphCtl(dialog, kWzTarget);
-  const int selected = GetListSelIndex(target);
-  const int count = CountListItems(target);
-  GraphEnable(dialog, kWzAdd, GetListSelIndex(source) >= 0);
-  GraphEnable(dialog, kWzRemove, selected >= 0);
-  GraphEnable(dialog, kWzUp, selected > 0);
-  GraphEnable(dialog, kWzDown, selected >= 0 && selected < count - 1);
-  GraphEnable(dialog, kWzFinish, count > 0);
+void WizardColumnsEnable(FwObject dialog, GraphWizardChoice *w) {
+  UpdateListPairButtons(&w->chooser);
+  GraphEnable(dialog, kWzFinish, CountListItems(GraphCtl(dialog, kWzTarget)) > 0);
 }
 
 int WizardColumnsProc(FwObject dialog, FwEvent *event) {
   auto *w = static_cast<GraphWizardChoice *>(GetWinData(dialog));
   if (!w) return 0;
-  FwObject source = GraphCtl(dialog, kWzSource), target = GraphCtl(dialog, kWzTarget);
+  FwObject target = GraphCtl(dialog, kWzTarget);
   if (event->code == kFwEventCreate) {
-    const std::vector<TableRecord *> tables = GraphableOpenTables();
+    // The tables a graph can show, after the selection's rows when there are any.
+    std::vector<std::string> names;
+    if (IsGraphableTable(ResolveSelectionTable())) names.push_back(kWizardSelection);
+    for (TableRecord *t : GraphableOpenTables()) names.push_back(t->name);
     FwObject combo = GraphCtl(dialog, kWzTable);
     int index = 0;
-    for (std::size_t i = 0; i < tables.size(); ++i) {
-      AddListItem(combo, -1, tables[i]->name);
-      if (w->table == tables[i]->name) index = static_cast<int>(i);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      AddListItem(combo, -1, names[i].c_str());
+      if (StringsEqualNoCase(w->table.c_str(), names[i].c_str())) index = static_cast<int>(i);
     }
-    if (!tables.empty()) {
-      if (w->table != tables[static_cast<std::size_t>(index)]->name) {
+    if (!names.empty()) {
+      if (!StringsEqualNoCase(w->table.c_str(), names[static_cast<std::size_t>(index)].c_str())) {
         w->chosen.clear();
         w->label.clear();
+        w->labelNone = false;
       }
-      w->table = tables[static_cast<std::size_t>(index)]->name;
+      w->table = names[static_cast<std::size_t>(index)];
       SetListSel(combo, index, 1);
     }
     FillGraphColumns(dialog, w);
+    // A pie shows one series: each chosen column is one, whatever the buttons said.
+    if (w->templateType == kGraphPie) w->seriesInRows = false;
     CheckRadioInGroup(dialog, w->seriesInRows ? kWzRows : kWzColumns, kWzRows, kWzColumns);
-    WizardColumnsEnable(dialog);
+    GraphEnable(dialog, kWzRows, w->templateType != kGraphPie);
+    GraphEnable(dialog, kWzColumns, w->templateType != kGraphPie);
+    WizardColumnsEnable(dialog, w);
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
   char text[300] = "";
-  switch (static_cast<int>(event->param)) {
+  const int id = static_cast<int>(event->param);
+  if (IsListPairControl(&w->chooser, id)) {
+    const bool list = id == kWzSource || id == kWzTarget;
+    // A list's selection change or double-click; a button's press.
+    if (!list || event->a == kFwNotifySelChange || event->a == kFwNotifyDoubleClick) {
+      HandleListPairCommand(&w->chooser, id, list && event->a == kFwNotifyDoubleClick ? 1 : 0);
+      // A column from a joined table changed the table: the label list shows it too.
+      TableRecord *t = WizardTable(*w);
+      FwObject label = GraphCtl(dialog, kWzLabel);
+      if (t && CountListItems(label) == t->columnCount)
+        AddListItem(label, t->columnCount - 1, t->columns[t->columnCount - 1].name);
+    }
+    WizardColumnsEnable(dialog, w);
+    return 0;
+  }
+  switch (id) {
     case kWzTable:
       if (GetListFirstSelText(GraphCtl(dialog, kWzTable), text, sizeof text) >= 0 && w->table != text) {
         w->table = text;
         w->chosen.clear();
         w->label.clear();
+        w->labelNone = false;
         FillGraphColumns(dialog, w);
       }
       break;
-    case kWzAdd: {
-      const std::vector<std::string> add = GraphListTexts(source, true);
-      for (const std::string &s : add) {
-        AddListItem(target, -1, s.c_str());
-        for (int i = CountListItems(source) - 1; i >= 0; --i) {
-          GetListItemText(source, i, text, sizeof text);
-          if (s == text) RemoveListItem(source, i);
-        }
-      }
-      if (CountListItems(source) > 0) SetListSel(source, 0, 1);
-      SetListSel(target, CountListItems(target) - 1, 1);
+    case kWzLabel: {
+      FwObject label = GraphCtl(dialog, kWzLabel);
+      const int at = GetListSelIndex(label);
+      if (at < 0) break;
+      // The last entry is no label column.
+      w->labelNone = at == CountListItems(label) - 1;
+      GetListItemText(label, at, text, sizeof text);
+      w->label = w->labelNone ? std::string() : std::string(text);
       break;
     }
-    case kWzRemove: {
-      const int at = GetListSelIndex(target);
-      if (at >= 0) {
-        GetListItemText(target, at, text, sizeof text);
-        RemoveListItem(target, at);
-        AddListItem(source, -1, text);
-        if (CountListItems(target) > 0) SetListSel(target, std::max(0, at - 1), 1);
-      }
-      break;
-    }
-    case kWzUp:
-    case kWzDown: {
-      const int at = GetListSelIndex(target);
-      const int to = at + (event->param == kWzUp ? -1 : 1);
-      if (at >= 0 && to >= 0 && to < CountListItems(target)) {
-        GetListItemText(target, at, text, sizeof text);
-        RemoveListItem(target, at);
-        AddListItem(target, to, text);
-        SetListSel(target, to, 1);
-      }
-      break;
-    }
-    case kWzLabel:
-      if (GetListFirstSelText(GraphCtl(dialog, kWzLabel), text, sizeof text) >= 0) w->label = text;
-      break;
     case kWzRows:
     case kWzColumns:
       w->seriesInRows = GraphChecked(dialog, kWzRows);
@@ -742,7 +806,7 @@ int WizardColumnsProc(FwObject dialog, FwEvent *event) {
     case kWzBack:
       w->chosen = GraphListTexts(target, false);
       w->seriesInRows = GraphChecked(dialog, kWzRows);
-      w->result = static_cast<int>(event->param);
+      w->result = id;
       CloseDialogWindow(dialog);
       return 0;
     case kWzCancel:
@@ -755,7 +819,7 @@ int WizardColumnsProc(FwObject dialog, FwEvent *event) {
     default:
       break;
   }
-  WizardColumnsEnable(dialog);
+  WizardColumnsEnable(dialog, w);
   return 0;
 }
 
@@ -771,14 +835,31 @@ std::string GraphColumnReference(const TableRecord *t, const std::string &name) 
   return name;
 }
 
+// Whether the chart the template makes can show the choice: a series and a group at
+// least, and a pie one series only. The messages say what is wrong.
+bool ValidateGraphChoice(const GraphWizardChoice &w) {
+  TableRecord *t = WizardTable(w);
+  const std::int32_t rows = t ? GetTableRowCount(t) : 0;
+  const std::int32_t columns = static_cast<std::int32_t>(w.chosen.size());
+  const std::int32_t series = w.seriesInRows ? rows : columns, groups = w.seriesInRows ? columns : rows;
+  unsigned message = 0;
+  if (series < 1) message = kMsgGraphNoSeries;
+  else if (groups < 1) message = kMsgGraphNoGroups;
+  else if (w.templateType == kGraphPie && series != 1) message = kMsgGraphPieOneSeries;
+  if (message) PostError(4, message, nullptr, nullptr);
+  return message == 0;
+}
+
 int ComposeWizardStatement(const GraphWizardChoice &w) {
-  TableRecord *t = FindTable(w.table.c_str());
+  TableRecord *t = WizardTable(w);
   if (!t || w.chosen.empty()) return 1;
   std::string list = w.label.empty() ? std::string("\"\"") : GraphColumnReference(t, w.label);
   for (const std::string &c : w.chosen) list += ", " + GraphColumnReference(t, c);
   const std::string path = w.folder + w.subfolder + "/" + w.templateName + ".3tf";
   char text[4096];
-  std::snprintf(text, sizeof text, LoadResString(kTextGraphStatement), list.c_str(), t->name, GraphQuoted(path).c_str(),
+  const bool selection = StringsEqualNoCase(w.table.c_str(), kWizardSelection);
+  std::snprintf(text, sizeof text, LoadResString(kTextGraphStatement), list.c_str(), selection ? kWizardSelection : t->name,
+                GraphQuoted(path).c_str(),
                 w.seriesInRows ? "" : " Series In Columns");
   return RunComposedGraphStatement(text);
 }
@@ -795,6 +876,18 @@ int RunCreateGraphCommand() {
     ReportErrors(1);
     return 0;
   }
+  // The template chosen last time, by name and subfolder.
+  char remembered[kWizardPrefSubfolderSize + 1] = "";
+  if (GetPreference(remembered, kPrefGraph, 0, kWizardPrefNameSize)) {
+    remembered[kWizardPrefNameSize - 1] = 0;
+    w.templateName = remembered;
+  }
+  std::memset(remembered, 0, sizeof remembered);
+  if (GetPreference(remembered, kPrefGraph, kWizardPrefNameSize, kWizardPrefSubfolderSize)) {
+    remembered[kWizardPrefSubfolderSize - 1] = 0;
+    w.subfolder = remembered;
+  }
+  ClearErrors();
   for (;;) {
     w.result = kWzCancel;
     RunDialog(kDialogKindModal, kWizardTemplateDialog, kDialogStyle, WizardTemplateProc, &w);
@@ -802,7 +895,21 @@ int RunCreateGraphCommand() {
     for (;;) {
       w.result = kWzCancel;
       RunDialog(kDialogKindModal, kWizardColumnsDialog, kDialogStyle, WizardColumnsProc, &w);
-      if (w.result == kWzFinish) return ComposeWizardStatement(w);
+      if (w.result == kWzFinish) {
+        // A choice the template's chart cannot show: said, and the columns step again.
+        if (!ValidateGraphChoice(w)) {
+          ReportErrors(1);
+          ClearErrors();
+          continue;
+        }
+        char name[kWizardPrefNameSize] = "", subfolder[kWizardPrefSubfolderSize] = "";
+        strcpyn(name, w.templateName.c_str(), sizeof name);
+        strcpyn(subfolder, w.subfolder.c_str(), sizeof subfolder);
+        SetPreference(name, kPrefGraph, 0, kWizardPrefNameSize);
+        SetPreference(subfolder, kPrefGraph, kWizardPrefNameSize, kWizardPrefSubfolderSize);
+        ClearErrors();
+        return ComposeWizardStatement(w);
+      }
       if (w.result != kWzBack) return 1;
       break;
     }
@@ -836,12 +943,48 @@ int PassGraphMenuCommand(long id) {
   return g_graphPrevMenuCommand ? g_graphPrevMenuCommand(id) : PostMenuCommandNotAvailable(id);
 }
 
+// The charting kit's dialogs: a graph made with a template only. Chart options that
+// change the chart's type drop the selected item (the chart it belonged to is gone);
+// the series options need a selected series; formatting with nothing selected formats
+// the whole graph and leaves nothing selected.
+int RunKitCommand(FwObject window, GraphWindowRecord *g, long id) {
+  if (!IsKitGraph(g)) {
+    PostError(4, kMsgOtherKindOfGraph, nullptr, nullptr);
+    ReportErrors(1);
+    return 0;
+  }
+  switch (id) {
+    case kCmdKitChartOptions: {
+      const int type = g->s.type;
+      const int ok = RunChartTypeCommand(window, g);
+      if (GetGraphRecord(window) == g && g->s.type != type) {
+        g->selectedItem = kKitNone;
+        RedrawGraph(window);
+      }
+      return ok;
+    }
+    case kCmdKitSeriesOptions:
+      if (g->selectedItem != kKitSeries) {
+        PostError(4, kMsgNoSeriesSelected, nullptr, nullptr);
+        ReportErrors(1);
+        return 0;
+      }
+      return RunSeriesCommand(window, g);
+    case kCmdKitGridScale: return RunAxisCommand(window, g, false);
+    case kCmdKitTitles: return RunGraphTitlesDialog(window, g);
+    case kCmdKitView: return RunGraphViewDialog(window, g);
+    default: return RunGraphFormattingDialog(window, g);
+  }
+}
+
 int RunGraphMenuCommand(long id) {
   if (id == kCmdCreateGraph) return RunCreateGraphCommand();
-  if ((id < kCmdChartType || id > kCmdSeries) && id != kCmdSaveTemplate) return PassGraphMenuCommand(id);
+  const bool kit = id >= kCmdKitChartOptions && id <= kCmdKitFormatting;
+  if ((id < kCmdChartType || id > kCmdSeries) && id != kCmdSaveTemplate && !kit) return PassGraphMenuCommand(id);
   FwObject window = GetFrontWindow();
   GraphWindowRecord *g = GetGraphRecord(window);
   if (!g) return PassGraphMenuCommand(id);
+  if (kit) return RunKitCommand(window, g, id);
   switch (id) {
     case kCmdSaveTemplate: return RunSaveTemplateCommand(window, g);
     case kCmdChartType: return RunChartTypeCommand(window, g);

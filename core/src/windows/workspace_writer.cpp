@@ -331,9 +331,19 @@ WindowWorkspaceWriter SetWindowWorkspaceWriter(int type, WindowWorkspaceWriter w
   return old;
 }
 
+namespace {
+const char *g_workspaceBeingWritten = nullptr;
+}  // namespace
+
+const char *WorkspacePathBeingWritten() { return g_workspaceBeingWritten; }
+
 int ComposeWorkspaceText(const char *path, std::string *out) {
   if (!out) return 0;
   out->clear();
+  struct Writing {
+    explicit Writing(const char *p) { g_workspaceBeingWritten = p; }
+    ~Writing() { g_workspaceBeingWritten = nullptr; }
+  } writing(path);
   ResetRequiredWorkspaceVersion();
   RequireWorkspaceVersion(400);
   std::string body;

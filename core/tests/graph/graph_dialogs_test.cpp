@@ -11,6 +11,9 @@
 #include "default_directories.h"
 #include "dialog_answers.h"
 #include "error_stack.h"
+#include "open_tables.h"
+#include "app.h"
+#include "preferences.h"
 #include "graph_support.h"
 #include "graph_template.h"
 #include "graph_window.h"
@@ -151,6 +154,107 @@ TEST_F(GraphDialogs, TheWizardComposesAGraphStatementFromTemplateTableAndColumns
   cv::CloseAllAppWindows();
   EXPECT_EQ(Answer("dialog 3561\ncancel\n", 603), 1);
   EXPECT_EQ(graphtest::FrontGraph(), 0);
+}
+
+TEST_F(GraphDialogs, TheWizardTakesANewColumnFromAJoinedTable) {
+  ASSERT_EQ(graphtest::Run("Graph label, north From sales"), 1);
+  const std::string templates = folder_ + "/templates/";
+  std::error_code ec;
+  std::filesystem::create_directories(templates + "basic", ec);
+  ASSERT_EQ(cv::SaveGraphTemplate(graphtest::FrontGraph(), templates + "basic/bars.3tf"), 1);
+  cv::CloseAllAppWindows();
+  cv::SetDefaultDirectory(71, templates.c_str());
+  cvtest::CopyFixtureTable("world/countries", folder_);
+  cvtest::CopyFixtureTable("world/places", folder_);
+  ASSERT_EQ(graphtest::Run("Open Table \"" + folder_ + "/countries.tab\" As countries"), 1);
+  ASSERT_EQ(graphtest::Run("Open Table \"" + folder_ + "/places.tab\" As places"), 1);
+  // The entry after the numeric columns opens the Update Column dialog for countries:
+  // the count of places in each country becomes a new column, offered and taken at once.
+  const std::string answers =
+      "dialog 3561\npress 5\n"
+      "dialog 3560\nset 6 countries\nset 7 \"Update Column...\"\nset 13 name\nset 15 on\nok\n"
+      "dialog 6100\nset 6 places\nset 8 Count\nok\n";
+  EXPECT_EQ(Answer(answers, 603), 1) << cvtest::TakeShownMessages();
+  cv::TableRecord *countries = cv::FindTable("countries");
+  ASSERT_NE(countries, nullptr);
+  int index = -1;
+  EXPECT_TRUE(cv::FindColumn(countries, "Count", &index));
+  cv::GraphWindowRecord *g = graphtest::FrontRecord();
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(g->series.size(), 2u);
+  EXPECT_EQ(g->series[1].text.text, "Count");
+  EXPECT_EQ(g->table, countries);
+}
+
+TEST_F(GraphDialogs, TheWizardOffersNoJoinedColumnWithOneTableOpen) {
+  ASSERT_EQ(graphtest::Run("Graph label, north From sales"), 1);
+  const std::string templates = folder_ + "/templates/";
+  std::error_code ec;
+  std::filesystem::create_directories(templates + "basic", ec);
+  ASSERT_EQ(cv::SaveGraphTemplate(graphtest::FrontGraph(), templates + "basic/bars.3tf"), 1);
+  cv::CloseAllAppWindows();
+  cv::SetDefaultDirectory(71, templates.c_str());
+  // Only sales is open: nothing could join it. The entry is not there, so the answer
+  // cancels the step and no graph is made.
+  const std::string path = folder_ + "/answers-nojoin.txt";
+  cvtest::WriteWhole(path, "dialog 3561\npress 5\ndialog 3560\nset 7 \"Update Column...\"\nok\n");
+  ASSERT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
+  graphtest::Run("Run Menu Command 603");
+  cv::ForgetDialogAnswers();
+  EXPECT_EQ(graphtest::FrontGraph(), 0);
+  // The expression entry is there, and its expression must give a number.
+  EXPECT_EQ(Answer("dialog 3561\npress 5\ndialog 3560\nset 7 Expression...\nset 15 on\nok\n"
+                   "dialog 3570\ntype 7 label\nok\ntype 7 \"north * 2\"\nok\n",
+                   603),
+            1);
+  cv::GraphWindowRecord *g = graphtest::FrontRecord();
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(g->series.size(), 2u);
+  EXPECT_EQ(g->series[1].text.text, "north*2");
+}
+
+TEST_F(GraphDialogs, TheWizardGraphsTheSelectionAndAPieShowsOneSeries) {
+  ASSERT_EQ(graphtest::Run("Graph label, north From sales"), 1);
+  const std::string templates = folder_ + "/templates/";
+  std::error_code ec;
+  std::filesystem::create_directories(templates + "basic", ec);
+  ASSERT_EQ(cv::SaveGraphTemplate(graphtest::FrontGraph(), templates + "basic/bars.3tf"), 1);
+  cvtest::WriteWhole(templates + "basic/round.3tf", "!graph template 1\nSet Graph Type Pie Title \"Shares\"\n");
+  cv::CloseAllAppWindows();
+  // The wizard remembers its template in the preferences: a record of defaults (no file).
+  cv::AllocPreferences();
+  cv::SetDefaultDirectory(71, templates.c_str());
+  ASSERT_EQ(graphtest::Run("Select * From sales Where north > 6"), 1);
+  // Two columns make two series, more than a pie shows: the columns step opens again with
+  // the choice kept, and one column taken out goes through. No label column: "".
+  EXPECT_EQ(Answer("dialog 3561\nset 6 basic\nset 7 round\npress 5\n"
+                   "dialog 3560\nset 6 Selection\nset 7 north\npress 8\nset 7 south\npress 8\nset 13 (none)\nok\n"
+                   "dialog 3560\nset 10 south\npress 9\nok\n",
+                   603),
+            1);
+  cv::GraphWindowRecord *g = graphtest::FrontRecord();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->s.type, cv::kGraphPie);
+  EXPECT_EQ(g->seriesInRows, 0);
+  EXPECT_EQ(g->rowCount, 2);
+  ASSERT_EQ(g->series.size(), 2u);
+  EXPECT_EQ(g->series[1].text.text, "north");
+  EXPECT_EQ(cv::GraphRowLabel(g, 1), "");
+  // The next run starts on the template chosen last; a pie's orientation is not asked.
+  cv::CloseAllAppWindows();
+  const std::string path = folder_ + "/answers-orientation.txt";
+  cvtest::WriteWhole(path, "dialog 3561\npress 5\ndialog 3560\nset 6 sales\nset 7 south\npress 8\nset 14 on\nok\n");
+  ASSERT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
+  graphtest::Run("Run Menu Command 603");
+  cv::ForgetDialogAnswers();
+  EXPECT_EQ(graphtest::FrontGraph(), 0);
+  EXPECT_EQ(Answer("dialog 3561\npress 5\ndialog 3560\nset 6 sales\nset 7 south\npress 8\nok\n", 603), 1);
+  g = graphtest::FrontRecord();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->s.title.text, "Graph of sales");
+  EXPECT_EQ(g->s.type, cv::kGraphPie);
+  EXPECT_EQ(g->rowCount, 3);
+  cv::FreePreferences();
 }
 
 }  // namespace

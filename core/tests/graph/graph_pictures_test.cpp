@@ -112,6 +112,39 @@ TEST_F(GraphPictures, EachKindOfGraphDrawsAsItsReference) {
   }
 }
 
+TEST_F(GraphPictures, ATemplateGraphDrawsItsItemsWhereTheyStand) {
+  const std::string folder = cvtest::FreshFolder("graph-kit-pictures");
+  cvtest::WriteWhole(folder + "/look.3tf", "!graph template 1\nSet Graph Type Bar Rotated Off\n");
+  ASSERT_EQ(graphtest::Run("Graph name, area_deg, parts100 From many Using \"" + folder +
+                           "/look.3tf\" Series In Columns Width 6 Units \"in\" Height 4 Units \"in\""),
+            1);
+  const struct {
+    const char *file;
+    const char *settings;
+  } cases[] = {
+      {"kit.png", "Title \"Area and parts\" Subtitle \"Countries of eight parts or more\" "
+                  "Footnote \"Source: the world fixture\" Legend On Legend Title \"Series\""},
+      {"kit_moved.png", "Frame Legend (1000, 12000) (6000, 16000) Frame Area (7000, 2000) (19000, 15000) "
+                        "Frame Title (500, 17500) (5000, 19500)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(graphtest::Run(std::string("Set Graph ") + c.settings), 1);
+    EXPECT_LT(Compare(c.file), kPictureTolerance);
+    // The legend's swatches show inside the legend, in the series' fills.
+    cv::GraphWindowRecord *g = graphtest::FrontRecord();
+    const cv::IntRect legend = cv::KitItemRect(g, cv::kKitLegend);
+    const cv::IntPoint a = cv::GraphToDevice(g, legend.x1, legend.y2), b = cv::GraphToDevice(g, legend.x2, legend.y1);
+    cv::FwObject bitmap = cv::GetOffscreenTarget(graphtest::FrontGraph());
+    for (int k = 2; k <= 3; ++k) {
+      long n = 0;
+      for (int y = a.y; y <= b.y; ++y)
+        for (int x = a.x; x <= b.x; ++x) n += cv::GetDrawPixel(bitmap, x, y) == AutomaticFill(k);
+      EXPECT_GT(n, 20) << k;
+    }
+  }
+}
+
 TEST_F(GraphPictures, APieShowsEveryRowInItsWedgeColour) {
   Make("name, area_deg", "Type Pie");
   cv::GraphWindowRecord *g = graphtest::FrontRecord();

@@ -194,6 +194,7 @@ struct SetGraphEdit {
   std::int32_t rowCount = 0;
   std::int16_t wedgeColourMode = 1;
   bool run = false;
+  bool kit = false;   // a graph made with a template: its kit items take the clauses
 };
 
 // String literals and Font clauses in any order; the last literal is the text.
@@ -391,6 +392,8 @@ int ParseGraphLegendClause(SetGraphEdit *e) {
   NextToken();
   for (;;) {
     if (IsKeyword(kKwOn) || IsKeyword(kKwOff)) {
+      // A graph made with a template shows its legend inside the chart.
+      if (e->kit) e->s.legendShown = IsKeyword(kKwOn) ? 1 : 0;
       NextToken();
     } else if (IsKeyword(kKwPen)) {
       PenStyle pen{};
@@ -420,6 +423,41 @@ int ParseGraphLegendClause(SetGraphEdit *e) {
       return 1;
     }
   }
+}
+
+// Frame {Title | Subtitle | Footnote | Legend | Area} {Auto | (x1, y1) (x2, y2)}: where an
+// item of a graph made with a template stands, in world units (0..20000, y up), or back to
+// its place in the layout. A graph without a template reads the clause and keeps nothing.
+int ParseGraphFrameClause(SetGraphEdit *e) {
+  NextToken();
+  int item = kKitNone;
+  if (IsKeyword(kKwTitle)) item = kKitTitle;
+  else if (IsKeyword(kKwSubtitle)) item = kKitSubtitle;
+  else if (IsKeyword(kKwFootnote)) item = kKitFootnote;
+  else if (IsKeyword(kKwLegend)) item = kKitLegend;
+  else if (IsKeyword(kKwArea)) item = kKitPlot;
+  if (item == kKitNone) {
+    ReportSyntaxError(kKwTitle);
+    return 0;
+  }
+  NextToken();
+  GraphItemFrame frame;
+  if (IsKeyword(kKwAuto)) {
+    NextToken();
+  } else {
+    std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!ParseIntPairClause(&x1, &y1) || !ParseIntPairClause(&x2, &y2)) return 0;
+    if (IsCompileMode()) return 1;
+    const auto inside = [](std::int32_t v) { return v >= 0 && v <= kGraphWorld; };
+    if (!inside(x1) || !inside(y1) || !inside(x2) || !inside(y2) || x1 > x2 || y1 > y2) {
+      PostError(4, kMsgGraphBadFrame, nullptr, nullptr);
+      return 0;
+    }
+    frame.placed = 1;
+    frame.rect = IntRect{x1, y1, x2, y2};
+  }
+  if (e->kit) e->s.frames[item] = frame;
+  return 1;
 }
 
 int ParseSetGraphClauses(SetGraphEdit *e) {
@@ -458,12 +496,19 @@ int ParseSetGraphClauses(SetGraphEdit *e) {
     } else if (IsKeyword(kKwTitle)) {
       NextToken();
       ok = ParseTitleFontText(&s.title);
+    } else if ((IsKeyword(kKwSubtitle) || IsKeyword(kKwFootnote)) && e->kit) {
+      GraphTextItem *item = IsKeyword(kKwSubtitle) ? &s.subtitle : &s.footnote;
+      NextToken();
+      ok = ParseTitleFontText(item);
     } else if (IsKeyword(kKwSubtitle) || IsKeyword(kKwFootnote) || IsKeyword(kKwTitleseries) ||
                IsKeyword(kKwTitlegroup) || IsKeyword(kKwTitleaxisy1) || IsKeyword(kKwTitleaxisy2)) {
-      // Texts of charts drawn from templates of another kind: read, nothing of ours shows them.
+      // Texts a graph without a template does not show (and the kit's texts of other
+      // charts): read, nothing of ours shows them.
       NextToken();
       GraphTextItem scratch;
       ok = ParseTitleFontText(&scratch);
+    } else if (IsKeyword(kKwFrame)) {
+      ok = ParseGraphFrameClause(e);
     } else if (IsKeyword(kKwLabel) || IsKeyword(kKwValue)) {
       const bool label = IsKeyword(kKwLabel);
       NextToken();
@@ -507,6 +552,7 @@ int RunSetGraphStatement(int) {
     edit.rowCount = g->rowCount;
     edit.wedgeColourMode = g->wedgeColourMode;
     edit.run = true;
+    edit.kit = IsKitGraph(g) || IsApplyingGraphTemplate();
   }
   if (!ParseSetGraphClauses(&edit)) return 0;
   if (IsCompileMode()) return 1;

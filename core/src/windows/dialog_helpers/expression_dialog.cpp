@@ -1,5 +1,5 @@
 // The Expression dialog: an edit field for an expression, pick lists that insert a
-// column of the tables or an operator at the caret, and a check on OK that the text
+// column of the tables, an operator or a function with its arguments at the caret, and a check on OK that the text
 // compiles, binds to the tables it will run on and gives the type asked for. Nothing the
 // user typed is accepted before it passed that check.
 #include <cstring>
@@ -35,6 +35,8 @@ constexpr unsigned kMsgExpressionValid = 3049;
 constexpr unsigned kTextPromptNumeric = 3108, kTextPromptLogical = 3109, kTextPrompt = 3110;
 constexpr unsigned kTextColumns = 5401, kTextOperators = 5402, kTextFunctions = 5403;
 constexpr unsigned kTextOperatorList = 6244;
+constexpr unsigned kTextEmptyArguments = 6036;
+constexpr unsigned kTextFunctionLists[] = {6276, 6277, 6278, 6279};
 constexpr int kRequiredLogical = 6, kRequiredNumeric = 8;
 
 struct ExpressionDialogState {
@@ -62,27 +64,44 @@ std::vector<std::string> SplitList(const char *text) {
   return out;
 }
 
-// The text put in place of the edit field's selection, set off by blanks where its
-// neighbours are not blanks already (an operator) or as it stands (a column).
-void InsertIntoText(FwObject dialog, const std::string &insert, bool spaced) {
+// The text put in place of the edit field's selection; the caret ends caretBack
+// characters before the end of the insertion, and the edit field gets the focus.
+void InsertIntoText(FwObject dialog, const std::string &insert, int caretBack) {
   char buffer[512] = "";
   GetDialogText(dialog, kCtlText, buffer, sizeof buffer);
   std::string text = buffer;
   int start = 0, end = 0;
-  GetEditSelection(dialog, kCtlText, &start, &end);
+  GetEditSelection(GetDlgCtl(dialog, kCtlText), &start, &end);
   const int length = static_cast<int>(text.size());
   if (start < 0 || start > length) start = length;
   if (end < start || end > length) end = start;
-  std::string piece = insert;
-  if (spaced) {
-    if (start > 0 && text[static_cast<std::size_t>(start - 1)] != ' ') piece.insert(piece.begin(), ' ');
-    if (end >= length || text[static_cast<std::size_t>(end)] != ' ') piece.push_back(' ');
-  }
-  text.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), piece);
+  text.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), insert);
   SetDialogText(dialog, kCtlText, text.c_str());
-  const int caret = start + static_cast<int>(piece.size());
+  const int caret = start + static_cast<int>(insert.size()) - caretBack;
   SelectEditText(GetDlgCtl(dialog, kCtlText), caret, caret);
   FocusDialogControl(dialog, kCtlText);
+}
+
+// An operator is set off by a blank on each side where its neighbour is not one already;
+// the parentheses go in as they stand, with the caret between them.
+std::string SpacedOperator(FwObject dialog, const std::string &op, int *caretBack) {
+  *caretBack = 0;
+  if (op == LoadResString(kTextEmptyArguments)) {
+    *caretBack = 1;
+    return op;
+  }
+  char buffer[512] = "";
+  GetDialogText(dialog, kCtlText, buffer, sizeof buffer);
+  const std::string text = buffer;
+  int start = 0, end = 0;
+  GetEditSelection(GetDlgCtl(dialog, kCtlText), &start, &end);
+  const int length = static_cast<int>(text.size());
+  if (start < 0 || start > length) start = length;
+  if (end < start || end > length) end = start;
+  std::string piece = op;
+  if (start > 0 && text[static_cast<std::size_t>(start - 1)] != ' ') piece.insert(piece.begin(), ' ');
+  if (end >= length || text[static_cast<std::size_t>(end)] != ' ') piece.push_back(' ');
+  return piece;
 }
 
 void FillExpressionDialog(FwObject dialog, ExpressionDialogState *s) {
@@ -100,7 +119,10 @@ void FillExpressionDialog(FwObject dialog, ExpressionDialogState *s) {
   FwObject operators = GetDlgCtl(dialog, kCtlOperators);
   SetDialogText(dialog, kCtlOperators, LoadResString(kTextOperators));
   for (const std::string &o : SplitList(LoadResString(kTextOperatorList))) AddListItem(operators, -1, o.c_str());
+  FwObject functions = GetDlgCtl(dialog, kCtlFunctions);
   SetDialogText(dialog, kCtlFunctions, LoadResString(kTextFunctions));
+  for (unsigned list : kTextFunctionLists)
+    for (const std::string &f : SplitList(LoadResString(list))) AddListItem(functions, -1, f.c_str());
   SetDialogText(dialog, kCtlText, s->text);
   LimitDialogText(dialog, kCtlText, 255);
   SelectEditText(GetDlgCtl(dialog, kCtlText), 0, 32767);
@@ -125,9 +147,16 @@ int ExpressionDialogProc(FwObject dialog, FwEvent *event) {
       break;
     case kFwEventCommand: {
       const int id = event->param;
-      if ((id == kCtlColumns || id == kCtlOperators) && event->a == kFwNotifySelChange) {
+      if ((id == kCtlColumns || id == kCtlOperators || id == kCtlFunctions) && event->a == kFwNotifySelChange) {
         const std::string picked = PickedText(dialog, id);
-        if (!picked.empty()) InsertIntoText(dialog, picked, id == kCtlOperators);
+        if (picked.empty()) break;
+        int caretBack = 0;
+        std::string insert = picked;
+        if (id == kCtlOperators)
+          insert = SpacedOperator(dialog, picked, &caretBack);
+        else if (id == kCtlFunctions)
+          insert = CompleteFunctionTemplate(picked, &caretBack);
+        InsertIntoText(dialog, insert, caretBack);
         break;
       }
       switch (id) {

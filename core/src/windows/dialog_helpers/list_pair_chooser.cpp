@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "dialog_controls.h"
+#include "error_stack.h"
 #include "platform/framework/fw_dialogs.h"
 #include "res_string.h"
+#include "table_lists.h"
+#include "table_versions.h"
 
 namespace cv {
 
@@ -19,7 +22,11 @@ namespace {
 
 constexpr unsigned kTextExpressionEntry = 2041;
 constexpr unsigned kTextJoinEntry = 2038;
+constexpr unsigned kMsgJoinedColumnNotAvailable = 48642;
 constexpr int kItemTextSize = 257;
+constexpr int kJoinedNumericValue = 1;
+
+JoinedColumnDialog g_joinedColumnDialog = nullptr;
 
 std::string ItemText(FwObject list, int index) {
   char text[kItemTextSize] = "";
@@ -48,21 +55,38 @@ void SelectAlone(FwObject list, int index) {
   SetListSel(list, index, 1);
 }
 
-// The expression entry chosen in the source list: the Expression dialog, and an accepted
-// text appended to the source list, selected alone. True when an item was appended.
+// A special entry chosen in the source list: the Expression dialog for the expression
+// entry, the Update Column dialog for the joined-column entry; the text either gives back
+// (an expression, the new column's name) is appended to the source list and selected
+// alone. True when an item was appended.
 bool AddSpecialSourceItem(ListPairChooser *c) {
   const int index = GetListSelIndex(c->sourceList);
   if (index < 0) return false;
   const std::string text = ItemText(c->sourceList, index);
-  if (text != LoadResString(kTextExpressionEntry)) return false;
-  char expression[kItemTextSize] = "";
-  TableRecord *tables[1] = {c->table};
-  const int required = (c->flags & kListPairNumericExpression) ? 8 : 0;
-  if (!EditExpression(expression, sizeof expression, tables, c->table ? 1 : 0, required) || !expression[0])
+  char made[kItemTextSize] = "";
+  std::intptr_t data = -1;
+  if (text == LoadResString(kTextExpressionEntry)) {
+    TableRecord *tables[1] = {c->table};
+    const int required = (c->flags & kListPairNumericExpression) ? 8 : 0;
+    if (!EditExpression(made, sizeof made, tables, c->table ? 1 : 0, required)) return false;
+  } else if (text == LoadResString(kTextJoinEntry)) {
+    if (!c->table) return false;
+    if (!g_joinedColumnDialog) {
+      PostError(4, kMsgJoinedColumnNotAvailable, nullptr, nullptr);
+      ReportErrors(1);
+      return false;
+    }
+    const int columnsBefore = c->table->columnCount;
+    if (!g_joinedColumnDialog(c->table, kJoinedNumericValue, c->joinDialogTitle, made, sizeof made)) return false;
+    // The new column keeps its place among the table's columns when Remove returns it.
+    if (c->table->columnCount > columnsBefore) data = c->table->columnCount - 1;
+  } else {
     return false;
-  const int at = AddListItem(c->sourceList, -1, expression);
+  }
+  if (!made[0]) return false;
+  const int at = AddListItem(c->sourceList, -1, made);
   if (at < 0) return false;
-  SetListItemData(c->sourceList, at, -1);
+  SetListItemData(c->sourceList, at, data);
   SelectAlone(c->sourceList, at);
   return true;
 }
@@ -133,6 +157,8 @@ void SelectEvery(FwObject list) {
 
 }  // namespace
 
+void SetJoinedColumnDialog(JoinedColumnDialog dialog) { g_joinedColumnDialog = dialog; }
+
 int FindSortedItemPosition(FwObject list, std::intptr_t data) {
   const int n = CountListItems(list);
   if (n <= 0) return -1;
@@ -167,7 +193,13 @@ void FillListPairSource(ListPairChooser *c) {
       if (at >= 0) SetListItemData(c->sourceList, at, i);
     }
   }
-  // The joined-column entry needs the Update Column dialog's join, not offered here yet.
+  // A column from another table, when the table can take a new column and some other
+  // open table could give it one.
+  if ((c->flags & kListPairJoinEntry) && c->table && IsBaseTable(c->table) &&
+      !FindFirstTable(IsOrdinaryNonJoinTable, nullptr, 0)) {
+    const int at = AddListItem(c->sourceList, -1, LoadResString(kTextJoinEntry));
+    if (at >= 0) SetListItemData(c->sourceList, at, -1);
+  }
   if (c->flags & kListPairExpressionEntry) {
     const int at = AddListItem(c->sourceList, -1, LoadResString(kTextExpressionEntry));
     if (at >= 0) SetListItemData(c->sourceList, at, -1);

@@ -189,6 +189,15 @@ void DrawGraph(GraphWindowRecord *g, FwObject target) {
     PlotGraphData(g, target);
   }
   DrawGraphTextItem(g, target, g->s.title);
+  if (IsKitGraph(g)) {
+    DrawGraphTextItem(g, target, g->s.subtitle);
+    DrawGraphTextItem(g, target, g->s.footnote);
+    const IntRect &l = g->s.legendRect;
+    if (g->s.legendShown && l.x2 > l.x1) {
+      const IntPoint at = GraphToDevice(g, l.x1, l.y2);
+      DrawGraphLegend(target, g, at.x, at.y);
+    }
+  }
   SetDrawTools(target, &tools);
 }
 

@@ -183,6 +183,61 @@ std::int32_t GraphCrossPosition(std::int32_t start, std::int32_t end, const Grap
   return start + static_cast<std::int32_t>(std::lround((end - start) * (a.cross - a.minimum) / range));
 }
 
+// The room the kit items take from the plot at their automatic places: the subtitle
+// under the title (top: the lowest edge of the two, -1 when the title rules), the
+// footnote at the foot, the legend on the right. Items the user placed stand where they
+// were put and take no room.
+struct KitReserves {
+  int top = -1, bottom = 0, right = 0;
+  bool plotPlaced = false;
+};
+
+// A text item moved by the user keeps its measured size, its top left corner where it
+// was put.
+void PlaceKitText(GraphTextItem *item, const GraphItemFrame &frame) {
+  if (!frame.placed) return;
+  const int w = GraphItemWidth(*item), h = GraphItemHeight(*item);
+  item->rect = IntRect{frame.rect.x1, frame.rect.y2 - h, frame.rect.x1 + w, frame.rect.y2};
+}
+
+void LayoutKitItems(GraphWindowRecord *g, FwObject target, KitReserves *kit) {
+  GraphSettings &s = g->s;
+  PlaceKitText(&s.title, s.frames[kKitTitle]);
+  const int titleTop = s.frames[kKitTitle].placed || s.title.text.empty() ? kGraphTitleBaseline : s.title.rect.y1;
+  MeasureGraphText(g, target, &s.subtitle, false);
+  if (!s.subtitle.text.empty()) {
+    const int w = GraphItemWidth(s.subtitle), h = GraphItemHeight(s.subtitle);
+    const int x = (kGraphWorld - w) / 2;
+    s.subtitle.rect = IntRect{x, titleTop - h, x + w, titleTop};
+    PlaceKitText(&s.subtitle, s.frames[kKitSubtitle]);
+    if (!s.frames[kKitSubtitle].placed) kit->top = s.subtitle.rect.y1;
+  }
+  if (kit->top < 0 && s.frames[kKitTitle].placed) kit->top = kGraphTitleBaseline;
+  MeasureGraphText(g, target, &s.footnote, false);
+  if (!s.footnote.text.empty()) {
+    const int w = GraphItemWidth(s.footnote), h = GraphItemHeight(s.footnote);
+    s.footnote.rect = IntRect{kGraphMargin, kGraphMargin, kGraphMargin + w, kGraphMargin + h};
+    PlaceKitText(&s.footnote, s.frames[kKitFootnote]);
+    if (!s.frames[kKitFootnote].placed) kit->bottom = h + kGraphMargin;
+  }
+  s.legendRect = IntRect{0, 0, 0, 0};
+  if (s.legendShown) {
+    if (s.frames[kKitLegend].placed) {
+      s.legendRect = s.frames[kKitLegend].rect;
+    } else {
+      int width = 0, height = 0;
+      MeasureGraphLegend(target, g, &width, &height);
+      const int w = GraphWorldWidth(g, width), h = GraphWorldHeight(g, height);
+      const int top = kit->top >= 0 ? kit->top : titleTop;
+      const int x2 = kGraphWorld - kGraphMargin;
+      const int y2 = std::max(kGraphMargin + h, top - kGraphMargin);
+      s.legendRect = IntRect{std::max(0, x2 - w), y2 - h, x2, y2};
+      kit->right = w + kGraphMargin;
+    }
+  }
+  kit->plotPlaced = s.frames[kKitPlot].placed != 0;
+}
+
 }  // namespace
 
 void ScaleGraphAxis(GraphAxisRecord *a) {
@@ -231,25 +286,34 @@ void LayoutGraph(GraphWindowRecord *g, FwObject target, const IntRect &device) {
     const int x = (kGraphWorld - w) / 2;
     s.title.rect = IntRect{x, kGraphTitleBaseline - h, x + w, kGraphTitleBaseline};
   }
-  const int titleTop = s.title.rect.y1;
+  KitReserves kit;
+  if (IsKitGraph(g)) LayoutKitItems(g, target, &kit);
+  const int titleTop = kit.top >= 0 ? kit.top : s.title.rect.y1;
   MeasureGraphText(g, target, &s.labelAxis.title, s.rotated != 0);
   MeasureGraphText(g, target, &s.valueAxis.title, s.rotated == 0);
   if (s.type == kGraphPie) {
-    s.plot = IntRect{kGraphMargin, kGraphMargin, kGraphTitleBaseline, std::max(kGraphMargin, titleTop - kGraphMargin)};
+    s.plot = IntRect{kGraphMargin, kGraphMargin + kit.bottom, kGraphTitleBaseline - kit.right,
+                     std::max(kGraphMargin, titleTop - kGraphMargin)};
+    s.plot.x2 = std::max(s.plot.x1, s.plot.x2);
+    s.plot.y2 = std::max(s.plot.y1, s.plot.y2);
+    if (kit.plotPlaced) s.plot = s.frames[kKitPlot].rect;
+    s.plotArea = s.plot;
     return;
   }
   GraphAxisRecord &vertical = s.rotated ? s.labelAxis : s.valueAxis;
   GraphAxisRecord &horizontal = s.rotated ? s.valueAxis : s.labelAxis;
   IntRect &p = s.plot;
   p.x1 = std::max(0, GraphItemWidth(vertical.title) + kGraphTitleBand);
-  p.y1 = std::max(0, GraphItemHeight(horizontal.title) + kGraphTitleBand);
-  p.x2 = std::max(p.x1, kGraphRightEdge);
+  p.y1 = std::max(0, GraphItemHeight(horizontal.title) + kGraphTitleBand) + kit.bottom;
+  p.x2 = std::max(p.x1, kGraphRightEdge - kit.right);
   p.x2 = std::min(p.x2, kGraphWorld - horizontal.widestLabel / 2);
   p.y2 = std::max(p.y1, titleTop - kGraphMargin);
   if (s.show3d) {
     p.x2 = std::max(p.x1, p.x2 - kGraphDepth);
     p.y2 = std::max(p.y1, p.y2 - kGraphDepth);
   }
+  if (kit.plotPlaced) p = s.frames[kKitPlot].rect;
+  s.plotArea = p;
   ScaleGraphLabelAxis(g);
   FitGraphLabels(g, target, &s.labelAxis, s.rotated == 0,
             s.rotated && s.type == kGraphXY ? s.valueAxis.widestLabel : s.labelAxis.widestLabel);
@@ -262,10 +326,19 @@ void LayoutGraph(GraphWindowRecord *g, FwObject target, const IntRect &device) {
   vertical.rect = IntRect{x, p.y1, x, p.y2};
   const int hw = GraphItemWidth(horizontal.title), hh = GraphItemHeight(horizontal.title);
   const int hx = p.x1 + (p.x2 - p.x1 - hw) / 2;
-  horizontal.title.rect = IntRect{hx, kGraphMargin, hx + hw, kGraphMargin + hh};
+  horizontal.title.rect = IntRect{hx, kGraphMargin + kit.bottom, hx + hw, kGraphMargin + kit.bottom + hh};
   const int vw = GraphItemWidth(vertical.title), vh = GraphItemHeight(vertical.title);
   const int vy = p.y1 + (p.y2 - p.y1 - vh) / 2;
   vertical.title.rect = IntRect{kGraphMargin, vy, kGraphMargin + vw, vy + vh};
+  // A plot area the user placed takes its axis titles along, at the layout's distance.
+  if (kit.plotPlaced) {
+    const IntRect &area = s.plotArea;
+    const int gap = kGraphTitleBand - kGraphMargin;
+    const int ty = std::max(0, area.y1 - gap - hh);
+    horizontal.title.rect = IntRect{hx, ty, hx + hw, ty + hh};
+    const int tx = std::max(0, area.x1 - gap - vw);
+    vertical.title.rect = IntRect{tx, vy, tx + vw, vy + vh};
+  }
 }
 
 }  // namespace cv

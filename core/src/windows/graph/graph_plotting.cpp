@@ -86,7 +86,7 @@ void FillGraphFace(FwObject target, const std::vector<IntPoint> &points, std::ui
 // Keeps an item of graph row `row` and series k: the table row it shows is the row, or
 // with series in rows the series.
 void KeepGraphItem(GraphWindowRecord *g, std::int32_t row, int k, std::vector<IntPoint> outline) {
-  g->items.push_back(GraphItemShape{g->seriesInRows ? k : row, std::move(outline)});
+  g->items.push_back(GraphItemShape{g->seriesInRows ? k : row, std::move(outline), k});
 }
 
 std::vector<IntPoint> GraphItemSquare(IntPoint p, int half) {
@@ -414,6 +414,12 @@ std::int32_t GraphRowAtPoint(FwObject, GraphWindowRecord *g, int x, int y) {
   // The last item drawn lies on top.
   for (auto it = g->items.rbegin(); it != g->items.rend(); ++it)
     if (InsideGraphItem(it->outline, x, y)) return it->row;
+  return 0;
+}
+
+int GraphSeriesAtPoint(const GraphWindowRecord *g, int x, int y) {
+  for (auto it = g->items.rbegin(); it != g->items.rend(); ++it)
+    if (InsideGraphItem(it->outline, x, y)) return it->series;
   return 0;
 }
 

@@ -3,7 +3,9 @@
 // through, and written from a graph's settings.
 #include <cstdio>
 #include <cstring>
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "default_directories.h"
 #include "error_stack.h"
@@ -16,6 +18,7 @@
 #include "paths.h"
 #include "res_string.h"
 #include "statement_gate.h"
+#include "token.h"
 #include "vfile.h"
 #include "window_registry.h"
 
@@ -83,6 +86,20 @@ bool FindGraphTemplate(const std::string &name, std::string *path) {
     if (c == '\\') c = '/';
   char full[kMaxPath] = "";
   strcpyn(full, given.c_str(), sizeof full);
+  // A statement file (a workspace) names the templates beside it by their names alone.
+  if (given[0] != '/' && IsReadingStatementFile()) {
+    StatementFileReader *reader = CurrentStatementFileReader();
+    if (reader && reader->file) {
+      char beside[kMaxPath] = "";
+      strcpyn(beside, given.c_str(), sizeof beside);
+      ResolvePathRelativeToFile(beside, reader->file);
+      if (GraphTemplateFileExists(beside, path)) {
+        strcpyn(full, path->c_str(), sizeof full);
+        if (NormalizePath(full)) *path = full;
+        return true;
+      }
+    }
+  }
   if (GraphTemplateFileExists(given, path)) {
     strcpyn(full, path->c_str(), sizeof full);
     if (NormalizePath(full)) *path = full;
@@ -119,6 +136,7 @@ int ApplyGraphTemplate(FwObject window, const std::string &path, bool restore, b
   const std::string title = g->s.title.text;
   const std::string labelTitle = g->s.labelAxis.title.text;
   const std::string valueTitle = g->s.valueAxis.title.text;
+  const std::string subtitle = g->s.subtitle.text, footnote = g->s.footnote.text;
   // The template's statements act on the front graph: this one, just made.
   ActivateAppWindow(window);
   SetStatementGate(text.c_str(), GraphTemplateGate, nullptr);
@@ -136,10 +154,52 @@ int ApplyGraphTemplate(FwObject window, const std::string &path, bool restore, b
     g->s.title.text = title;
     g->s.labelAxis.title.text = labelTitle;
     g->s.valueAxis.title.text = valueTitle;
+    g->s.subtitle.text = subtitle;
+    g->s.footnote.text = footnote;
   }
   g->templatePath = path;
   g->linked = linked ? 1 : 0;
   GraphSettingsChanged(window);
+  return 1;
+}
+
+int GraphTemplateType(const std::string &path) {
+  std::string text;
+  if (!ReadGraphTemplateFile(path, &text) || text.compare(0, std::strlen(kGraphTemplateHeader), kGraphTemplateHeader) != 0)
+    return -1;
+  // The words of the statements, outside string literals: "Type" and the word after it.
+  static const char *const kTypes[] = {"Area", "Bar", "Line", "Pie", "XY"};
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false;
+  for (char c : text) {
+    if (c == '"') quoted = !quoted;
+    const bool letter = !quoted && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+    if (letter) {
+      word.push_back(c);
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  int type = -1;
+  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+    if (!StringsEqualNoCase(words[i].c_str(), "Type")) continue;
+    for (int k = 0; k < 5; ++k)
+      if (StringsEqualNoCase(words[i + 1].c_str(), kTypes[k])) type = k;
+  }
+  return type;
+}
+
+int WriteGraphTemplateFile(FwObject window, const std::string &path) {
+  GraphWindowRecord *g = GetGraphRecord(window);
+  if (!g) return 0;
+  const std::string text = std::string(kGraphTemplateHeader) + "\n" + GraphSettingsStatements(g, nullptr);
+  if (!ReplaceFile(path.c_str(), text.data(), text.size())) {
+    PostError(4, kMsgGraphTemplateNotSaved, path.c_str(), nullptr);
+    return 0;
+  }
   return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "expression.h"
 #include "fonts.h"
 #include "graph_window.h"
+#include "interpreter.h"
 #include "platform/graphics/graphics.h"
 #include "locale_format.h"
 #include "mbstring.h"
@@ -183,8 +184,24 @@ int HandleGraphEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       if ((event->button & 0xFFFF) != 0) return 1;
       const int x = static_cast<std::int16_t>(event->position & 0xFFFFu);
       const int y = static_cast<std::int16_t>((event->position >> 16) & 0xFFFFu);
+      // A graph made with a template: its items first (a linked graph's data rows aside).
+      if (HandleKitItemMouse(window, g, code, x, y)) return 1;
       GraphClick(window, g, x, y, event->shift != 0 || event->control != 0);
       return 1;
+    }
+    case kEvDoubleClick:
+      // A double click on a graph made with a template formats what it selected.
+      if ((event->button & 0xFFFF) == 0 && IsKitGraph(g) && !g->readOnly) {
+        RunStatementQuiet("Run Menu Command 2007", 0);
+        return 1;
+      }
+      return DocWindowDefaultEvent(window, event, nullptr);
+    case kEvMouseMove:
+    case kEvMouseUp: {
+      const int x = static_cast<std::int16_t>(event->position & 0xFFFFu);
+      const int y = static_cast<std::int16_t>((event->position >> 16) & 0xFFFFu);
+      if (HandleKitItemMouse(window, g, code, x, y)) return 1;
+      return DocWindowDefaultEvent(window, event, nullptr);
     }
     case kEvActivate: {
       const int done = DocWindowDefaultEvent(window, event, nullptr);
@@ -222,6 +239,7 @@ int DrawGraphForOutput(FwObject window, FwObject target, const IntRect *exportRe
   GraphWindowRecord *g = GetGraphRecord(window);
   if (!g || !exportRect) return 0;
   GraphWindowRecord copy = *g;
+  copy.selectedItem = kKitNone;
   if (copy.stale) ReadGraphData(&copy);
   const IntRect rect{exportRect->x1, exportRect->y1, exportRect->x2 + 1, exportRect->y2 + 1};
   LayoutGraph(&copy, target, rect);
@@ -266,6 +284,8 @@ void SetGraphDefaults(GraphWindowRecord *g) {
   s.legendTitleFont = middle;
   s.legendSubtitleFont = small;
   s.legendEntryFont = small;
+  s.subtitle.font = middle;
+  s.footnote.font = small;
   g->series.clear();
   g->valueColumns.clear();
   for (std::size_t c = 0; c < g->columns.size(); ++c) {
@@ -539,6 +559,7 @@ void RedrawGraph(FwObject window) {
   SetClipRect(target, nullptr);
   LayoutGraph(g, target, IntRect{c[0], c[1], c[2], c[3]});
   DrawGraph(g, target);
+  DrawKitSelection(g, target);
   EndOffscreenDraw(window, 1);
   RedrawWindowByEvent(window);
 }

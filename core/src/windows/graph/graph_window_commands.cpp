@@ -99,7 +99,8 @@ void UpdateGraphMenus(FwObject window, GraphWindowRecord *g) {
   Enable(303, false);
   for (unsigned group : {1600u, 700u, 800u, 900u, 1100u}) EnableFwMenuGroup(group, 0);
   EnableFwMenuGroup(1000, 1);
-  EnableFwMenuGroup(2000, 1);
+  // The charting kit's commands serve graphs made with a template.
+  EnableFwMenuGroup(2000, IsKitGraph(g) ? 1 : 0);
   // Link Selection's tool applies only to a graph that selects its rows.
   Enable(1735, g->linked != 0);
 }

@@ -9,6 +9,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "expression_text.h"
+#include "graph_template.h"
 #include "graph_window.h"
 #include "platform/graphics/graphics.h"
 #include "map_window_writer.h"
@@ -18,6 +19,7 @@
 #include "statement_text.h"
 #include "style_clause.h"
 #include "window_registry.h"
+#include "workspace_writer.h"
 
 namespace cv {
 
@@ -89,6 +91,47 @@ std::string GraphAxisStatements(const GraphAxisRecord &a, const char *name, cons
   return s;
 }
 
+// A graph made with a template: its subtitle, footnote and legend, and the items the
+// user placed.
+std::string GraphKitStatements(const GraphSettings &st, const std::string &window) {
+  std::string s = "Set Graph" + window + "\n";
+  s += "  Subtitle " + GraphQuotedText(st.subtitle.text) + " " + GraphFontText(st.subtitle.font) + "\n";
+  s += "  Footnote " + GraphQuotedText(st.footnote.text) + " " + GraphFontText(st.footnote.font) + "\n";
+  s += std::string("  Legend ") + GraphOnOff(st.legendShown) + "\n";
+  static const char *const kItems[kKitItemCount] = {"", "Title", "Subtitle", "Footnote", "Legend", "Area"};
+  for (int i = kKitTitle; i < kKitItemCount; ++i) {
+    const GraphItemFrame &f = st.frames[i];
+    if (!f.placed) continue;
+    char line[160];
+    std::snprintf(line, sizeof line, "  Frame %s (%d, %d) (%d, %d)\n", kItems[i], static_cast<int>(f.rect.x1),
+                  static_cast<int>(f.rect.y1), static_cast<int>(f.rect.x2), static_cast<int>(f.rect.y2));
+    s += line;
+  }
+  return s;
+}
+
+// The template a workspace keeps a graph made with a template in, beside the workspace
+// file: its path without the extension, ", ", the window's title with the characters no
+// file name should hold made underscores, and ".3tf". False when it would be too long.
+bool GraphTemplateBesideWorkspace(FwObject window, const char *workspace, std::string *path, std::string *name) {
+  std::string base = workspace;
+  const std::size_t slash = base.find_last_of('/');
+  const std::size_t dot = base.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
+  char title[260] = "";
+  GetWindowTitle(kWinGraph, window, title, sizeof title);
+  std::string clean = title;
+  for (char &c : clean) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || std::strchr("<>\":\\/.|", c)) c = '_';
+  }
+  *path = base + ", " + clean + ".3tf";
+  if (base.size() + 2 + clean.size() >= 260) return false;
+  const std::size_t at = path->find_last_of('/');
+  *name = at == std::string::npos ? *path : path->substr(at + 1);
+  return true;
+}
+
 }  // namespace
 
 std::string GraphSettingsStatements(const GraphWindowRecord *g, const char *windowClause) {
@@ -137,6 +180,7 @@ std::string GraphSettingsStatements(const GraphWindowRecord *g, const char *wind
   s += "  Title " + GraphQuotedText(st.legendTitle) + " " + GraphFontText(st.legendTitleFont) + "\n";
   s += "  Subtitle " + GraphQuotedText(st.legendSubtitle) + " " + GraphFontText(st.legendSubtitleFont) + "\n";
   s += "  Range " + GraphFontText(st.legendEntryFont) + "\n";
+  if (IsKitGraph(g)) s += GraphKitStatements(st, window);
   return s;
 }
 
@@ -154,8 +198,20 @@ int WriteGraphWindowStatements(FwObject window, std::string *out, int showState)
     s += i + 1 < g->columns.size() ? ",\n" : "\n";
   }
   s += "From " + std::string(g->table->name) + "\n";
-  // A graph made with a template keeps its orientation and its link through the template.
-  if (!g->templatePath.empty()) {
+  // A graph made with a template, saved into a workspace file: its chart goes into a
+  // template beside the workspace, which the Graph statement takes back with Restore.
+  const char *workspace = WorkspacePathBeingWritten();
+  bool besideWorkspace = false;
+  if (IsKitGraph(g) && workspace && *workspace) {
+    std::string path, name;
+    if (!GraphTemplateBesideWorkspace(window, workspace, &path, &name) || !WriteGraphTemplateFile(window, path)) return 0;
+    s += "  Using " + GraphQuotedText(name) + " Restore\n";
+    if (!g->seriesInRows) s += "  Series In Columns\n";
+    if (g->linked) s += "  Link Selection\n";
+    RequireWorkspaceVersion(550);
+    besideWorkspace = true;
+  } else if (!g->templatePath.empty()) {
+    // A graph made with a template keeps its orientation and its link through the template.
     s += "  Using " + GraphQuotedText(g->templatePath) + " Restore\n";
     if (!g->seriesInRows) s += "  Series In Columns\n";
     if (g->linked) s += "  Link Selection\n";
@@ -168,7 +224,7 @@ int WriteGraphWindowStatements(FwObject window, std::string *out, int showState)
   std::snprintf(text, sizeof text, LoadResString(kGraphTextSize), GraphNumberText(width).c_str(), GraphNumberText(height).c_str(),
                 showState == 1 ? "Min" : showState == 2 ? "Max" : "");
   s += text;
-  s += GraphSettingsStatements(g, nullptr);
+  if (!besideWorkspace) s += GraphSettingsStatements(g, nullptr);
   *out += s;
   return 1;
 }
