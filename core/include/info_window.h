@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,7 @@ struct InfoWindowRecord {
   std::int32_t focusSlot = 0;
   EditBox *slots[kInfoMaxLines] = {};
   std::vector<std::string> shownValues;   // per column: the value the box was filled with
+  std::map<int, std::string> pending;     // typed texts of columns whose boxes are not shown
   std::uint16_t editsMarked = 0, committing = 0;
   std::vector<InfoHit> hits;
   FwObject sourceWindow = 0;
@@ -93,6 +95,15 @@ int CommitInfoEdits();
 // Puts the row's values back into the boxes (Undo with pending edits); 1 when some were
 // pending.
 int UndoInfoEdits();
+
+// Row mode: the first column line shown (clamped to 0 .. columns - lines shown), the
+// boxes keeping what was typed; the highest first line.
+int ScrollInfoTo(int line);
+int InfoScrollLimit();
+// Tab (1) or Shift+Tab (-1): the next editable column's box gets the focus, wrapping from
+// the last to the first and scrolling it into view; answers the column, -1 when none.
+int MoveInfoFocus(int direction);
+int InfoFocusColumn();
 
 // The Info tool (tool 15): a press shows what lies under it in the Info window.
 int HandleInfoTool(FwObject window, WindowEvent *event);

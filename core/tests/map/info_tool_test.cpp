@@ -17,6 +17,8 @@
 #include "test_support.h"
 #include "window_registry.h"
 #include "tool_mouse_support.h"
+#include "platform/framework/framework.h"
+#include "platform/framework/framework_app.h"
 #include "tool_windows.h"
 
 using namespace maptest;
@@ -115,6 +117,61 @@ TEST_F(InfoTool, ClosingTheTableItShowsLeavesNothingOfIt) {
   EXPECT_TRUE(cv::GetInfoRecord()->hits.empty());
   EXPECT_EQ(cv::GetInfoRecord()->table, nullptr);
   EXPECT_EQ(Lines().back(), "No row is shown.");
+}
+
+// A table of 45 columns: at most 30 lines at a time, scrolled to the last 15; typed values
+// of lines scrolled away stay pending and are written with the others as one update; Tab
+// wraps from the last editable line to the first and Shift+Tab back.
+TEST_F(InfoTool, ManyColumnsScrollAndTabWrapsAndEveryTypedValueIsWrittenOnce) {
+  const std::string dir = cvtest::FreshFolder("info_tool_wide");
+  std::string columns, names, values;
+  for (int i = 1; i <= 45; ++i) {
+    columns += (i > 1 ? ", c" : "c") + std::to_string(i) + " Integer";
+    names += ", c" + std::to_string(i);
+    values += ", " + std::to_string(i);
+  }
+  ASSERT_EQ(RunMap("Create Table wide (" + columns + ") File \"" + dir + "/wide.tab\""), 1);
+  ASSERT_EQ(RunMap("Create Map For wide CoordSys NonEarth Units \"m\" Bounds (-100, -100) (100, 100)"), 1);
+  ASSERT_EQ(RunMap("Insert Into wide (obj" + names + ") Values (CreatePoint(-70, 10)" + values + ")"), 1);
+  ASSERT_EQ(RunMap("Commit Table wide"), 1);
+  ASSERT_EQ(RunMap("Add Map Layer wide"), 1);
+  mouse::Click(mouse::ToPixel(-70, 10));
+  cv::InfoWindowRecord *rec = cv::GetInfoRecord();
+  ASSERT_NE(rec, nullptr);
+  ASSERT_EQ(Lines().size(), 46u);
+  // Tall enough for every line: 30 are shown, the scroll ends at 15.
+  const cv::IntPoint size{400, rec->footerHeight + 40 * rec->lineStep};
+  cv::ShowToolWindow(cv::GetInfoWindow(), 1, nullptr, &size);
+  EXPECT_EQ(rec->rowsShown, 30);
+  EXPECT_EQ(cv::InfoScrollLimit(), 15);
+  ASSERT_EQ(cv::ScrollInfoTo(100), 1);
+  EXPECT_EQ(rec->firstRow, 15);
+  ASSERT_EQ(cv::TypeInfoValue(40, "400"), 1);
+  ASSERT_EQ(cv::ScrollInfoTo(0), 1);
+  EXPECT_EQ(cv::GetInfoEditBox(40), nullptr);
+  ASSERT_EQ(cv::TypeInfoValue(2, "30"), 1);
+  EXPECT_EQ(Lines()[40], "c41: 400");
+  ASSERT_EQ(cv::CommitInfoEdits(), 1);
+  EXPECT_EQ(mouse::EvalOnRow("wide", 1, "wide.c41"), "400");
+  EXPECT_EQ(mouse::EvalOnRow("wide", 1, "wide.c3"), "30");
+  ASSERT_EQ(cv::RunUndoCommand(), 1);
+  EXPECT_EQ(mouse::EvalOnRow("wide", 1, "wide.c41"), "41");
+  EXPECT_EQ(mouse::EvalOnRow("wide", 1, "wide.c3"), "3");
+  // Tab steps down to the last editable line (scrolling it into view), then wraps to the
+  // first; Shift+Tab on the first goes back to the last.
+  int column = cv::InfoFocusColumn();
+  for (int i = 0; i < 45 && column != 44; ++i) column = cv::MoveInfoFocus(1);
+  ASSERT_EQ(column, 44);
+  EXPECT_EQ(rec->firstRow, 15);
+  cv::FwEvent tab{};
+  tab.code = cv::kEvKey;
+  tab.param = 9;
+  cv::PostWinEvent(cv::GetInfoWindow(), tab);
+  cv::ProcessPendingEvents();
+  EXPECT_EQ(cv::InfoFocusColumn(), 0);
+  EXPECT_EQ(rec->firstRow, 0);
+  EXPECT_EQ(cv::MoveInfoFocus(-1), 44);
+  EXPECT_EQ(rec->firstRow, 15);
 }
 
 }  // namespace info_tool_test

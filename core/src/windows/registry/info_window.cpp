@@ -124,9 +124,25 @@ void LayoutInfoRows(FwObject window, InfoWindowRecord *rec) {
   }
 }
 
+// The texts of the shown boxes that differ from the row's values become pending edits
+// (and a box put back to its value drops its column's).
+void CollectTypedValues(InfoWindowRecord *rec) {
+  for (int i = 0; i < rec->rowsShown; ++i) {
+    EditBox *box = rec->slots[i];
+    const int column = rec->firstRow + i;
+    if (!box || column >= static_cast<int>(rec->shownValues.size())) continue;
+    char buffer[260] = "";
+    GetEditBoxText(box, buffer, sizeof buffer);
+    const std::string text = Trimmed(buffer);
+    if (text == rec->shownValues[static_cast<std::size_t>(column)]) rec->pending.erase(column);
+    else rec->pending[column] = text;
+  }
+}
+
 // Fills the boxes (and the values drawn) from the row.
 void ShowInfoValues(InfoWindowRecord *rec) {
   rec->shownValues.clear();
+  rec->pending.clear();
   if (!rec->table || rec->listMode) return;
   if (!FetchInfoRow(rec)) {
     rec->row = 0;
@@ -407,6 +423,7 @@ std::vector<std::string> GetInfoWindowLines() {
   } else if (rec->table && rec->row && rec->valuesShown) {
     for (int i = 0; i < rec->table->columnCount; ++i) {
       std::string value = i < static_cast<int>(rec->shownValues.size()) ? rec->shownValues[static_cast<std::size_t>(i)] : "";
+      if (const auto it = rec->pending.find(i); it != rec->pending.end()) value = it->second;
       const int slot = i - rec->firstRow;
       if (slot >= 0 && slot < rec->rowsShown && rec->slots[slot]) {
         char text[260] = "";
@@ -442,19 +459,14 @@ int CommitInfoEdits() {
   InfoWindowRecord *rec = GetInfoRecord();
   if (!rec || !rec->table || !rec->row || rec->readOnly || rec->committing || !rec->valuesShown) return 1;
   rec->committing = 1;
+  CollectTypedValues(rec);
   std::vector<ColumnAssignment> edits;
   int ok = 1;
-  for (int i = 0; i < rec->rowsShown && ok; ++i) {
-    EditBox *box = rec->slots[i];
-    const int column = rec->firstRow + i;
-    if (!box || column >= static_cast<int>(rec->shownValues.size())) continue;
-    char buffer[260] = "";
-    GetEditBoxText(box, buffer, sizeof buffer);
-    const std::string text = Trimmed(buffer);
-    if (text == rec->shownValues[static_cast<std::size_t>(column)]) continue;
+  for (const auto &[column, text] : rec->pending) {
+    if (column >= rec->table->columnCount) continue;
     const ColumnInfo &c = rec->table->columns[column];
     std::uint8_t field = 0;
-    PlainColumn(rec->table, column, &field);
+    if (!PlainColumn(rec->table, column, &field)) continue;
     ColumnAssignment a{};
     a.column = field;
     a.kind = kAssignConstant;
@@ -487,6 +499,73 @@ int UndoInfoEdits() {
   rec->editsMarked = 0;
   Repaint(GetInfoWindow());
   return 1;
+}
+
+int InfoScrollLimit() {
+  InfoWindowRecord *rec = GetInfoRecord();
+  if (!rec) return 0;
+  if (rec->listMode) return std::max(0, static_cast<int>(rec->hits.size()) - 1);
+  return std::max(0, rec->columnCount - rec->rowsShown);
+}
+
+namespace {
+
+// Lays the lines out again from the first line given; what the boxes hold stays typed.
+void RelayoutKeepingTyped(FwObject window, InfoWindowRecord *rec, int first) {
+  CollectTypedValues(rec);
+  rec->firstRow = first;
+  LayoutInfoRows(window, rec);
+  if (rec->firstRow > InfoScrollLimit()) {
+    rec->firstRow = InfoScrollLimit();
+    LayoutInfoRows(window, rec);
+  }
+  rec->focusSlot = std::clamp(rec->focusSlot, 0, std::max(0, rec->rowsShown - 1));
+  for (int i = 0; i < rec->rowsShown; ++i)
+    if (EditBox *box = rec->slots[i]) {
+      const int column = rec->firstRow + i;
+      std::string text = column < static_cast<int>(rec->shownValues.size()) ? rec->shownValues[static_cast<std::size_t>(column)] : "";
+      if (const auto it = rec->pending.find(column); it != rec->pending.end()) text = it->second;
+      SetEditBoxText(box, text.c_str());
+    }
+  Repaint(window);
+}
+
+}  // namespace
+
+int ScrollInfoTo(int line) {
+  FwObject window = GetInfoWindow();
+  InfoWindowRecord *rec = RecordOf(window);
+  if (!rec || !rec->table || rec->listMode || rec->columnCount <= 0) return 0;
+  line = std::clamp(line, 0, InfoScrollLimit());
+  if (line == rec->firstRow) return 1;
+  rec->focusSlot -= line - rec->firstRow;
+  RelayoutKeepingTyped(window, rec, line);
+  return 1;
+}
+
+int MoveInfoFocus(int direction) {
+  InfoWindowRecord *rec = GetInfoRecord();
+  if (!rec || !rec->table || rec->listMode || rec->columnCount <= 0) return -1;
+  int column = rec->firstRow + rec->focusSlot;
+  for (int step = 0; step < rec->columnCount; ++step) {
+    column = (column + (direction < 0 ? -1 : 1) + rec->columnCount) % rec->columnCount;
+    if (!ColumnEditable(rec, column)) continue;
+    // Out of view: scrolled so that the line is shown.
+    if (column < rec->firstRow) ScrollInfoTo(column);
+    else if (column >= rec->firstRow + rec->rowsShown) ScrollInfoTo(column - rec->rowsShown + 1);
+    rec->focusSlot = column - rec->firstRow;
+    if (EditBox *box = rec->slots[rec->focusSlot]) {
+      FocusEditBox(box, 1);
+      SetEditBoxSelection(box, 0, -1);
+    }
+    return column;
+  }
+  return -1;
+}
+
+int InfoFocusColumn() {
+  InfoWindowRecord *rec = GetInfoRecord();
+  return rec && rec->table && !rec->listMode ? rec->firstRow + rec->focusSlot : -1;
 }
 
 int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
@@ -523,6 +602,30 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
       else if (id >= kInfoFirstBox && id < kInfoFirstBox + kInfoMaxLines) rec->editsMarked = 1;
       return 1;
     }
+    case kEvKey: {
+      if (!rec || rec->listMode || !rec->table) return 1;
+      const std::uintptr_t key = event->param1;
+      if (key == 9) MoveInfoFocus(event->shift ? -1 : 1);
+      else if (key == 13) MoveInfoFocus(1);
+      else if (key == 315) MoveInfoFocus(-1);
+      return 1;
+    }
+    case kEvVScroll: {
+      if (!rec || rec->listMode) return 1;
+      const int first = rec->firstRow, shown = std::max(1, rec->rowsShown), end = InfoScrollLimit();
+      switch (event->param1) {
+        case 1: ScrollInfoTo(first - 1); break;
+        case 2: ScrollInfoTo(first + 1); break;
+        case 3: ScrollInfoTo(std::max(first - shown + 1, 0)); break;
+        case 4: ScrollInfoTo(std::min(end, first + shown - 1)); break;
+        case 5: ScrollInfoTo(static_cast<int>(static_cast<std::uint16_t>(event->param2))); break;
+        default: break;
+      }
+      return 1;
+    }
+    case kEvResize:
+      if (rec && !rec->listMode && rec->table) RelayoutKeepingTyped(window, rec, rec->firstRow);
+      return 1;
     case kEvCommand:
       // Undo with edits pending puts the row's values back; other commands belong to the
       // window in front.
