@@ -32,6 +32,11 @@ int ResolveHotlinkTarget(TableRecord *table, const MapHotlink *hotlink, std::int
 int OpenHotlinkTarget(const std::string &target);
 // The distinct targets under a client point, layer by layer (limit 0: all). Their count.
 int CollectHotlinkTargetsAt(FwObject window, int x, int y, std::size_t limit, std::vector<HotlinkTarget> *out);
+// The pointer's feedback of the HotLink tool: the one target under it (text 3450 for
+// several) goes to the status bar and the tool's cursor takes its found form; nothing
+// found clears both. Answers the count found (at most 2).
+int HotlinkPointerFeedback(FwObject window, int x, int y);
+const char *GetHotlinkFeedbackText();
 // The chooser: the index the user picked, -1 when cancelled (one target: 0 at once).
 int RunHotlinkChooser(const std::vector<HotlinkTarget> &targets);
 

@@ -11,6 +11,7 @@
 #include "hotlink_chooser.h"
 #include "map_tools.h"
 #include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_window_services.h"
 #include "map_window.h"
 #include "platform/framework/framework.h"
 #include "test_support.h"
@@ -102,6 +103,19 @@ TEST_F(MapHotlinkTool, SeveralTargetsAreOfferedInTheChooserAndTheSameTargetCount
   EXPECT_TRUE(g_hotlinkToolOpened.empty());
   EXPECT_EQ(cvtest::TakeShownMessages(), "");
   cv::ClearScriptedDialogs();
+  // The pointer's feedback: several targets say so, one names itself, none says nothing;
+  // the cursor takes its found form only over a target.
+  const cv::IntPoint over = mouse::ToPixel(5, 5), beside = mouse::ToPixel(14, 14);
+  mouse::Post(cv::kEvMouseMove, over.x, over.y);
+  EXPECT_STREQ(cv::GetHotlinkFeedbackText(), "Several HotLinks lie here");
+  EXPECT_EQ(cv::GetWinCursor(FrontMap()), cv::ToolCursorId(cv::kToolHotlink, 1));
+  ASSERT_EQ(RunMap("Set Map Layer 1 Activate Remove 3"), 1);
+  mouse::Post(cv::kEvMouseMove, over.x + 1, over.y);
+  EXPECT_STREQ(cv::GetHotlinkFeedbackText(), "http://example.org/one");
+  mouse::Post(cv::kEvMouseMove, beside.x, beside.y);
+  EXPECT_STREQ(cv::GetHotlinkFeedbackText(), "");
+  EXPECT_EQ(cv::GetWinCursor(FrontMap()), cv::ToolCursorId(cv::kToolHotlink, 0));
+  EXPECT_TRUE(g_hotlinkToolOpened.empty());
 }
 
 }  // namespace map_hotlink_tool_test

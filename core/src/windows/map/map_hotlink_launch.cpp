@@ -13,6 +13,7 @@
 #include "error_stack.h"
 #include "hotlink_chooser.h"
 #include "map_labels.h"
+#include "map_tools.h"
 #include "expression.h"
 #include "interpreter.h"
 #include "map_window.h"
@@ -34,6 +35,8 @@ constexpr unsigned kMsgOpenButton = 59506;
 constexpr unsigned kMsgCancelButton = 41540;
 
 HotlinkLaunchHooks g_hooks;
+std::string g_feedback;   // what the pointer's feedback shows now
+constexpr unsigned kMsgSeveralHotlinks = 3450;
 
 bool EndsWithNoCase(const std::string &s, const char *tail) {
   const std::size_t n = std::strlen(tail);
@@ -220,6 +223,20 @@ int RunHotlinkChooser(const std::vector<HotlinkTarget> &targets) {
   RunDialog(kDialogKindModal, kHotlinkChooserDialog, kDialogStyle, ChooserProc, &state);
   return state.chosen >= 0 && state.chosen < static_cast<int>(targets.size()) ? state.chosen : -1;
 }
+
+int HotlinkPointerFeedback(FwObject window, int x, int y) {
+  std::vector<HotlinkTarget> targets;
+  const int count = CollectHotlinkTargetsAt(window, x, y, 2, &targets);
+  if (count == 1) g_feedback = targets.front().text;
+  else if (count > 1) g_feedback = LoadResString(kMsgSeveralHotlinks);
+  else g_feedback.clear();
+  // The tool's found form while something would open under the pointer.
+  SetToolCursor(window, kToolHotlink, count > 0 ? 1 : 0);
+  if (const auto set = GetDialogShellHooks().setStatusBarText) set(g_feedback.c_str());
+  return count;
+}
+
+const char *GetHotlinkFeedbackText() { return g_feedback.c_str(); }
 
 int HotlinkClickAt(FwObject window, int x, int y) {
   std::vector<HotlinkTarget> targets;

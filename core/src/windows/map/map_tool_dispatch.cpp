@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "hotlink_chooser.h"
 #include "info_window.h"
 #include "label_tool.h"
 #include "map_tools.h"
@@ -78,9 +79,11 @@ int ToolHandler(FwObject window, MapWindowRecord *map, int tool, WindowEvent *ev
     case kToolLabel:
       return HandleLabelTool(window, event);
     case kToolHotlink: {
-      // A click launches the HotLink of the object under it (after the user agreed).
-      if (event->code != kEvMouseDown) return 0;
+      // A click launches the HotLink of the object under it (after the user agreed); the
+      // pointer's moves tell what a click would open.
       const IntPoint p = ToolEventPoint(event);
+      if (event->code == kEvMouseMove) return HotlinkPointerFeedback(window, p.x, p.y), 1;
+      if (event->code != kEvMouseDown) return 0;
       HotlinkClickAt(window, p.x, p.y);
       return 1;
     }
