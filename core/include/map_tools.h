@@ -32,6 +32,8 @@ constexpr int kToolPan = 19;
 constexpr int kToolAddNode = 23;
 constexpr int kToolDragWindow = 28;
 constexpr int kToolHotlink = 45;
+constexpr int kToolLabel = 14;
+constexpr int kToolInfo = 15;
 constexpr int kToolPolyline = 2;
 constexpr int kToolPolygon = 3;
 constexpr int kToolLine = 4;
@@ -249,6 +251,11 @@ int HandlePolylineTool(FwObject window, WindowEvent *event);
 // hands the nodes (client pixels) and the first click's Shift to finish.
 int HandlePointListTool(FwObject window, WindowEvent *event,
                         int (*finish)(FwObject, int, const std::vector<IntPoint> &, int));
+// The same for a tool whose list makes a region (regionKind 1: the close rule applies;
+// -1: the polygon and polygon selection tools do) and that digitizes in stream mode or not.
+int HandlePointListToolAs(FwObject window, WindowEvent *event,
+                          int (*finish)(FwObject, int, const std::vector<IntPoint> &, int), int regionKind,
+                          int streams);
 int PointListCount(FwObject window);
 // Drops the nodes of a multi-point tool (another tool was chosen).
 void CancelPointList();
@@ -257,6 +264,21 @@ void CancelPointList();
 int MakeDrawnObject(FwObject window, int tool, const std::vector<IntPoint> &pixels);
 // The rectangle of the ellipse of which the drag from p1 to p2 is a quarter.
 void ArcRectFromDrag(IntRect *out, IntPoint p1, IntPoint p2);
+
+// ---- Drawing constraints and stream digitizing ------------------------------------------------
+// Shift on a drag from anchor a to p (client pixels): a square shape, or for a line,
+// polyline or region segment the nearest of horizontal, vertical and 45 degrees.
+IntPoint ConstrainDragPoint(int type, IntPoint a, IntPoint p);
+// The next node c of a digitized line (type 2, 4 or 5) from the last node p1 (p0 the one
+// before it), in client pixels: with shift horizontal, vertical or diagonal, with follow
+// (Ctrl) the same relative to the direction of the previous segment.
+DblPoint ConstrainDrawPoint(int type, int shift, int follow, DblPoint p0, DblPoint p1, DblPoint c);
+// Stream digitizing (its key switches it): the pointer's travel adds nodes to the
+// polyline, polygon, polygon selection and ruler tools every stream distance.
+void SetStreamMode(int on);
+int IsStreamModeOn();
+// The stream distance in pixels (the preference, 10 when unset).
+int StreamDistancePixels();
 
 // ---- Selection tools ------------------------------------------------------------------------------
 // Selects the objects whose centroids lie inside the rings (client pixels, even-odd), of
@@ -292,12 +314,18 @@ struct ProgramToolHooks {
   // map's system cs) and the flags.
   int (*runHandler)(const ProgramToolButton &button, int count, const DblPoint points[2], const CoordSys &cs,
                     int shift, int control) = nullptr;
+  // Calls it with the object a click-by-click tool (draw mode 35 region, 36 polyline)
+  // made, in the system cs, in CommandInfo slot 1.
+  int (*runObjectHandler)(const ProgramToolButton &button, const ObjectRecord *object, const CoordSys &cs,
+                          int shift, int control) = nullptr;
 };
 void SetProgramToolHooks(const ProgramToolHooks &hooks);
 // A tool button of a program (a command of a program) becomes the current tool 27: 1; 0
-// when no tool button sends the command; -1 when its draw mode is not built (posted).
+// when no tool button sends the command.
 int ChooseProgramTool(unsigned command);
 unsigned CurrentProgramToolCommand();
+// The draw mode of the current program tool's button; 0 when there is none.
+int CurrentProgramToolDrawMode();
 // Draws the button's gesture and calls its procedure.
 int HandleProgramTool(FwObject window, WindowEvent *event);
 

@@ -77,5 +77,10 @@ void ReleaseRulerWindowRecord(AppWindowRecord *record);
 
 // The ruler tool's events in a map window (tool 16); 1 when it took the event.
 int TrackRulerTool(FwObject window, WindowEvent *event);
+// While the ruler window is shown, the gestures of the drawing and selection tools are
+// measured too: a drag (multiClick 0) from its press to its release, a click-by-click
+// tool (multiClick 1) from its first click to its double-click. 1 while it measured.
+int TrackRulerForTool(FwObject window, WindowEvent *event, int tool, int multiClick);
+int IsRulerTracking();
 
 }  // namespace cv

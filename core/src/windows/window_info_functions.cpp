@@ -11,6 +11,7 @@
 #include "builtin_table.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "info_window.h"
 #include "map_window.h"
 #include "map_window_writer.h"
 #include "table_record.h"
@@ -85,7 +86,7 @@ bool ResolveWindowArgument(std::int64_t n, FwObject *window, int *type) {
     case 1002: *window = GetLexaformWindow(); *type = kWinLexaform; return true;
     case 1003: *window = GetSingleWindow(kSingleMessage); *type = kWinMessage; break;
     case 1007: *window = CreateRulerWindow(nullptr); *type = kWinRuler; break;
-    case 1008: *window = GetSingleWindow(kSingleInfo); *type = kWinInfo; break;
+    case 1008: *window = CreateInfoWindow(nullptr); *type = kWinInfo; break;
     case 1009: *window = GetSingleWindow(kSingleThemeLegend); *type = kWinThemeLegend; break;
     case 1010: *window = GetSingleWindow(kSingleStatistics); *type = kWinStatistics; break;
     case 1011:

@@ -91,6 +91,7 @@ void InstallWindowHooks() {
   InstallMessageWindow();
   InstallLexaformWindow();
   InstallRulerWindow();
+  InstallInfoWindow();
   InstallRulerTool();
   InstallWindowInfoFunctions();
   InstallMapWindow();

@@ -24,6 +24,7 @@ struct ToolWindowCommon;
 ToolWindowCommon *MessageWindowCommon(AppWindowRecord *record);
 void InstallWindowStatements();
 void InstallRulerWindow();
+void InstallInfoWindow();
 void InstallRulerTool();
 void InstallWindowInfoFunctions();
 void SetupScreenFromRegistry();

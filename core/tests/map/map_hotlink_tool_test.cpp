@@ -1,13 +1,17 @@
 // The HotLink tool chosen by its menu command: a click through the window's event queue on
 // an object with a HotLink asks about exactly the target its row gives, and opens it only
-// when the user agrees; a click beside every object asks nothing.
+// when the user agrees; a click beside every object asks nothing; several targets are
+// offered in the chooser first.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "map_support.h"
+#include "hotlink_chooser.h"
 #include "map_tools.h"
+#include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_window_services.h"
 #include "map_window.h"
 #include "platform/framework/framework.h"
 #include "test_support.h"
@@ -70,6 +74,48 @@ TEST_F(MapHotlinkTool, AClickAsksFirstAndOpensOnlyWhatTheUserAgreedTo) {
   mouse::Click(mouse::ToPixel(14, 14));
   EXPECT_EQ(cvtest::TakeShownMessages(), "");
   EXPECT_EQ(g_hotlinkToolOpened.size(), 1u);
+}
+
+TEST_F(MapHotlinkTool, SeveralTargetsAreOfferedInTheChooserAndTheSameTargetCountsOnce) {
+  cv::SetCurrentToolByCommand(1736);
+  // A second HotLink giving the same text: still one target, opened after the question.
+  ASSERT_EQ(RunMap("Set Map Layer 1 Activate Add Using target On Objects"), 1);
+  cv::PushScriptedAnswer(0);
+  mouse::Click(mouse::ToPixel(5, 5));
+  EXPECT_EQ(g_hotlinkToolOpened, (std::vector<std::string>{"http://example.org/one"}));
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  // A third giving another text: the chooser lists both; the second is chosen, asked
+  // about and opened.
+  ASSERT_EQ(RunMap("Set Map Layer 1 Activate Add Using \"http://example.org/two\" On Objects"), 1);
+  g_hotlinkToolOpened.clear();
+  cv::FwDialogScript chooser{cv::kHotlinkChooserDialog, {cv::FwSelect(cv::kChooserList, 1), cv::FwPress(1)}};
+  chooser.strict = true;
+  cv::PushScriptedDialog(chooser);
+  cv::PushScriptedAnswer(0);
+  mouse::Click(mouse::ToPixel(5, 5));
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(g_hotlinkToolOpened, (std::vector<std::string>{"http://example.org/two"}));
+  // Cancelling the chooser opens nothing and asks nothing.
+  g_hotlinkToolOpened.clear();
+  cvtest::TakeShownMessages();
+  cv::PushScriptedDialog(cv::FwDialogScript{cv::kHotlinkChooserDialog, {cv::FwPress(2)}});
+  mouse::Click(mouse::ToPixel(5, 5));
+  EXPECT_TRUE(g_hotlinkToolOpened.empty());
+  EXPECT_EQ(cvtest::TakeShownMessages(), "");
+  cv::ClearScriptedDialogs();
+  // The pointer's feedback: several targets say so, one names itself, none says nothing;
+  // the cursor takes its found form only over a target.
+  const cv::IntPoint over = mouse::ToPixel(5, 5), beside = mouse::ToPixel(14, 14);
+  mouse::Post(cv::kEvMouseMove, over.x, over.y);
+  EXPECT_STREQ(cv::GetHotlinkFeedbackText(), "Several HotLinks lie here");
+  EXPECT_EQ(cv::GetWinCursor(FrontMap()), cv::ToolCursorId(cv::kToolHotlink, 1));
+  ASSERT_EQ(RunMap("Set Map Layer 1 Activate Remove 3"), 1);
+  mouse::Post(cv::kEvMouseMove, over.x + 1, over.y);
+  EXPECT_STREQ(cv::GetHotlinkFeedbackText(), "http://example.org/one");
+  mouse::Post(cv::kEvMouseMove, beside.x, beside.y);
+  EXPECT_STREQ(cv::GetHotlinkFeedbackText(), "");
+  EXPECT_EQ(cv::GetWinCursor(FrontMap()), cv::ToolCursorId(cv::kToolHotlink, 0));
+  EXPECT_TRUE(g_hotlinkToolOpened.empty());
 }
 
 }  // namespace map_hotlink_tool_test

@@ -1,8 +1,9 @@
 // A tool a compiled program puts on a ButtonPad: chosen by its command it becomes the
 // current map tool, and a drag (or, for a point tool, a click) on the map, sent through the
 // window's event queue, calls the program's procedure with CommandInfo holding the points
-// in the program's coordinate system, the Shift flag and the button's id. A tool whose
-// draw mode is not built says so and does not become current.
+// in the program's coordinate system, the Shift flag and the button's id. A click-by-click
+// tool hands the procedure the polyline it drew at the double-click, and nothing when the
+// drawing is cancelled.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,7 +41,9 @@ proc Dragged
        248
 endproc
 proc Traced
-  code 252 kw:Print 253 "traced" 255 254
+  code 252 kw:Print 253 #1 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #3 245 fn:CommandInfo 1 255 254
+       252 kw:Print 253 #7 245 fn:CommandInfo 1 255 254
        248
 endproc
 proc Clicked
@@ -143,7 +146,7 @@ TEST_F(ProgramMapTool, ADragCallsTheProcedureWithItsTwoPointsAndTheButtonsId) {
   EXPECT_TRUE(cvtest::ProgramPrints().empty());
 }
 
-TEST_F(ProgramMapTool, APointToolCallsAtThePressAndAnUnbuiltModeSaysSo) {
+TEST_F(ProgramMapTool, APointToolCallsAtThePress) {
   cv::SetCurrentToolByCommand(Command(1));
   ASSERT_EQ(cv::GetCurrentMapTool(), cv::kToolProgram);
   PostToMap(cv::kEvMouseDown, PixelOf(1, -1));
@@ -155,12 +158,34 @@ TEST_F(ProgramMapTool, APointToolCallsAtThePressAndAnUnbuiltModeSaysSo) {
   EXPECT_EQ(got[2], -1);   // no id
   PostToMap(cv::kEvMouseUp, PixelOf(1, -1));
   EXPECT_EQ(Numbers().size(), 3u);
-  // The polyline tool is not built: the point tool stays current, and the reason is posted.
+}
+
+TEST_F(ProgramMapTool, APolylineToolHandsOverTheObjectAtTheDoubleClickAndNothingOnACancel) {
   cv::SetCurrentToolByCommand(Command(2));
-  EXPECT_EQ(cv::GetCurrentMapTool(), cv::kToolProgram);
-  bool said = false;
-  for (const cvtest::PostedError &e : cvtest::PostedErrors()) said = said || e.id == 47030;
-  EXPECT_TRUE(said);
+  ASSERT_EQ(cv::GetCurrentMapTool(), cv::kToolProgram);
+  const cv::IntPoint a = PixelOf(-5, 0), b = PixelOf(0, 3), c = PixelOf(4, 0);
+  for (const cv::IntPoint &p : {a, b}) {
+    PostToMap(cv::kEvMouseDown, p);
+    PostToMap(cv::kEvMouseUp, p);
+  }
+  // Esc drops the nodes and calls nothing.
+  cv::FwEvent esc{};
+  esc.code = cv::kEvKey;
+  esc.param = 27;
+  cv::PostWinEvent(cv::GetFrontDocWindow(), esc);
+  cv::ProcessPendingEvents();
+  EXPECT_TRUE(cvtest::ProgramPrints().empty());
+  for (const cv::IntPoint &p : {a, b, c}) {
+    PostToMap(cv::kEvMouseDown, p);
+    PostToMap(cv::kEvMouseUp, p);
+  }
+  EXPECT_TRUE(cvtest::ProgramPrints().empty());   // nothing until the double-click
+  PostToMap(cv::kEvDoubleClick, c, 1);
+  const std::vector<std::string> &printed = cvtest::ProgramPrints();
+  ASSERT_EQ(printed.size(), 3u);
+  EXPECT_EQ(printed[0], "Polyline");
+  EXPECT_EQ(printed[1], "T");    // Shift was held at the double-click
+  EXPECT_EQ(printed[2], "-1");   // no id
 }
 
 }  // namespace program_map_tool_test

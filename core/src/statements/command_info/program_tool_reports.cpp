@@ -6,6 +6,7 @@
 #include "button_pads.h"
 #include "command_info.h"
 #include "map_tools.h"
+#include "object_values.h"
 #include "programs.h"
 
 namespace cv {
@@ -39,12 +40,28 @@ int RunProgramToolHandler(const ProgramToolButton &button, int count, const DblP
   return RunCustomCommand(static_cast<int>(button.command));
 }
 
+int RunProgramToolObjectHandler(const ProgramToolButton &button, const ObjectRecord *object, const CoordSys &cs,
+                                int shift, int control) {
+  ClearCommandInfo();
+  int index = 0;
+  if (!object || !FindOrAddCoordSys(&cs, &index)) return 0;
+  Value v{};
+  if (!MakeObjectValueInCs(&v, object, index)) return 0;
+  SetCommandInfoValue(1, &v);
+  FreeValue(&v);
+  SetCommandInfo(3, kTagLogical, shift ? 1 : 0);
+  SetCommandInfo(4, kTagLogical, control ? 1 : 0);
+  SetCommandInfo(7, kTagSmallInt, button.buttonId == 0 || button.buttonId == 65535 ? -1 : button.buttonId);
+  return RunCustomCommand(static_cast<int>(button.command));
+}
+
 }  // namespace
 
 void InstallProgramToolReports() {
   ProgramToolHooks hooks;
   hooks.findButton = FindProgramToolButton;
   hooks.runHandler = RunProgramToolHandler;
+  hooks.runObjectHandler = RunProgramToolObjectHandler;
   SetProgramToolHooks(hooks);
 }
 

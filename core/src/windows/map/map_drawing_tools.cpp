@@ -13,7 +13,9 @@
 #include "display_transform.h"
 #include "edit_store.h"
 #include "fonts.h"
+#include "error_stack.h"
 #include "map_tools.h"
+#include "preferences.h"
 #include "object_record.h"
 #include "row_edit.h"
 #include "tool_feedback.h"
@@ -38,8 +40,15 @@ struct PointList {
   int tool = 0;
   std::vector<DblPoint> points;   // map coordinates
   int shift = 0;
+  int regionKind = 0;             // the list makes a region (the close rule applies)
+  IntPoint lastPress{};
   ToolOutline outline;
 } g_list;
+
+int g_streamMode = 0;
+
+// The shape kind of the list's object: a polyline, or a region for the polygon tools.
+int ListObjectType() { return g_list.regionKind ? kObjRegion : kObjPolyline; }
 
 constexpr int kEllipseSteps = 72;
 
@@ -97,6 +106,16 @@ void ShowShapeOutline(IntPoint p) {
   g_shape.outline.Show(g_shape.window, IntPoint{0, 0});
 }
 
+int ShapeObjectType(int tool) {
+  switch (tool) {
+    case kToolLine: return kObjLine;
+    case kToolEllipse: return kObjEllipse;
+    case kToolArc: return kObjArc;
+    case kToolRoundRect: return kObjRoundrect;
+    default: return kObjRect;
+  }
+}
+
 void EndShapeDrag() {
   if (g_shape.window && IsWindowInList(g_shape.window)) g_shape.outline.Erase(g_shape.window);
   g_shape.outline.Clear();
@@ -152,7 +171,36 @@ void AddListPoint(FwObject window, IntPoint p) {
   ShowListOutline();
 }
 
+// The pointer as the next node takes it: with Shift or Ctrl held (and snap mode off)
+// constrained relative to the last node.
+IntPoint ConstrainedListPoint(FwObject window, MapWindowRecord *map, IntPoint p, const WindowEvent *event) {
+  if (g_list.points.empty() || (!event->shift && !event->control) || GetWindowSnapMode(window)) return p;
+  double x = 0, y = 0;
+  MapCoordsToPixel(map, &g_list.points.back(), &x, &y);
+  const DblPoint p1{x, y};
+  DblPoint p0 = p1;
+  if (g_list.points.size() >= 2) {
+    MapCoordsToPixel(map, &g_list.points[g_list.points.size() - 2], &x, &y);
+    p0 = DblPoint{x, y};
+  }
+  const DblPoint c = ConstrainDrawPoint(ListObjectType(), event->shift, event->control, p0, p1,
+                                        DblPoint{static_cast<double>(p.x), static_cast<double>(p.y)});
+  return IntPoint{static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y))};
+}
+
 }  // namespace
+
+void SetStreamMode(int on) { g_streamMode = on ? 1 : 0; }
+int IsStreamModeOn() { return g_streamMode; }
+
+int StreamDistancePixels() {
+  std::int16_t value = 0;
+  if (!GetPreference(&value, kPrefMap, 1102, 2)) {
+    ClearErrors();
+    value = 0;
+  }
+  return value > 0 ? value : 10;
+}
 
 void ArcRectFromDrag(IntRect *out, IntPoint p1, IntPoint p2) {
   if (!out) return;
@@ -258,7 +306,7 @@ int IsDrawingTool(int tool) {
 int HandleShapeDrawingTool(FwObject window, WindowEvent *event) {
   if (!GetMapRecord(window) || !event) return 0;
   const int tool = GetCurrentMapTool();
-  const IntPoint p = ToolEventPoint(event);
+  IntPoint p = ToolEventPoint(event);
   switch (event->code) {
     case kEvMouseDown:
       if (g_shape.tracking) EndShapeDrag();
@@ -277,12 +325,14 @@ int HandleShapeDrawingTool(FwObject window, WindowEvent *event) {
         g_shape.anchor.x += dx;
         g_shape.anchor.y += dy;
       }
-      ShowShapeOutline(p);
+      ShowShapeOutline(event->shift ? ConstrainDragPoint(ShapeObjectType(g_shape.tool), g_shape.anchor, p) : p);
       return 1;
     }
     case kEvMouseUp: {
       if (!g_shape.tracking || g_shape.window != window) return 1;
       const IntPoint a = g_shape.anchor;
+      // Shift makes the shape square (a line horizontal, vertical or diagonal).
+      if (event->shift) p = ConstrainDragPoint(ShapeObjectType(g_shape.tool), a, p);
       const int shapeTool = g_shape.tool;
       EndShapeDrag();
       int made = 0;
@@ -303,6 +353,12 @@ int HandleShapeDrawingTool(FwObject window, WindowEvent *event) {
 }
 
 int HandlePointListTool(FwObject window, WindowEvent *event, int (*finish)(FwObject, int, const std::vector<IntPoint> &, int)) {
+  return HandlePointListToolAs(window, event, finish, -1, 1);
+}
+
+int HandlePointListToolAs(FwObject window, WindowEvent *event,
+                          int (*finish)(FwObject, int, const std::vector<IntPoint> &, int), int regionKind,
+                          int streams) {
   MapWindowRecord *map = GetMapRecord(window);
   if (!map || !event) return 0;
   const int tool = GetCurrentMapTool();
@@ -313,20 +369,46 @@ int HandlePointListTool(FwObject window, WindowEvent *event, int (*finish)(FwObj
     return out;
   };
   switch (event->code) {
-    case kEvMouseDown:
+    case kEvMouseDown: {
       if (g_list.window && (g_list.window != window || g_list.tool != tool)) ResetList();
       if (g_list.points.empty()) {
         g_list.window = window;
         g_list.tool = tool;
         g_list.shift = event->shift;
+        g_list.regionKind = regionKind >= 0 ? regionKind : (tool == kToolPolygon || tool == kToolPolygonSelect);
       }
-      AddListPoint(window, p);
+      g_list.lastPress = p;
+      const IntPoint q = ConstrainedListPoint(window, map, p, event);
+      AddListPoint(window, q);
+      // A polygon's click back at its first node closes it: the point is not kept (the
+      // finish closes the ring).
+      if (g_list.regionKind && g_list.points.size() >= 4) {
+        const IntPoint first = MapToPixel(map, g_list.points.front());
+        const int tolerance = GetPickAperturePixels();
+        if (std::abs(q.x - first.x) < tolerance && std::abs(q.y - first.y) < tolerance) {
+          g_list.points.pop_back();
+          ShowListOutline();
+        }
+      }
       return 1;
+    }
+    case kEvMouseMove: {
+      // Stream digitizing: the pointer's travel adds a node every stream distance.
+      if (g_list.window != window || g_list.points.empty() || !g_streamMode || !streams) return 0;
+      const IntPoint q = ConstrainedListPoint(window, map, p, event);
+      const IntPoint last = MapToPixel(map, g_list.points.back());
+      const double d = std::hypot(static_cast<double>(q.x - last.x), static_cast<double>(q.y - last.y));
+      if (d >= StreamDistancePixels()) {
+        g_list.lastPress = q;
+        AddListPoint(window, q);
+      }
+      return 1;
+    }
     case kEvDoubleClick: {
       if (g_list.window != window) return 1;
       // The point of the double-click, unless its first press added it already.
       std::vector<IntPoint> nodes = pixels();
-      if (nodes.empty() || nodes.back().x != p.x || nodes.back().y != p.y) {
+      if (nodes.empty() || g_list.lastPress.x != p.x || g_list.lastPress.y != p.y) {
         AddListPoint(window, p);
         nodes = pixels();
       }

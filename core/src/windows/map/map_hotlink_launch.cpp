@@ -1,5 +1,6 @@
-// Launching a layer's HotLink: a click of the HotLink tool on an object (or its label)
-// evaluates the first enabled HotLink of the layer for that row. The target comes from
+// Launching a layer's HotLink: a click of the HotLink tool collects the targets the enabled
+// HotLinks of the layers give for the objects under it (a target of a row counted once);
+// one is opened, several are offered in the chooser, a list of "label: target" lines. The target comes from
 // table data, so nothing is opened before the user agreed to open exactly that text.
 // Tables, programs and workspaces are opened by the system itself through the statements a
 // user would type; anything else goes to the desktop's opener as one argument of an
@@ -7,7 +8,12 @@
 #include <cstring>
 #include <string>
 
+#include "dialog_controls.h"
+#include "dialog_runner.h"
 #include "error_stack.h"
+#include "hotlink_chooser.h"
+#include "map_labels.h"
+#include "map_tools.h"
 #include "expression.h"
 #include "interpreter.h"
 #include "map_window.h"
@@ -29,6 +35,8 @@ constexpr unsigned kMsgOpenButton = 59506;
 constexpr unsigned kMsgCancelButton = 41540;
 
 HotlinkLaunchHooks g_hooks;
+std::string g_feedback;   // what the pointer's feedback shows now
+constexpr unsigned kMsgSeveralHotlinks = 3450;
 
 bool EndsWithNoCase(const std::string &s, const char *tail) {
   const std::size_t n = std::strlen(tail);
@@ -79,7 +87,13 @@ int LaunchLayerHotlink(LayerRecord *layer, std::int32_t rowId, int onLabel) {
 }
 
 int LaunchTableHotlink(TableRecord *table, const MapHotlink *h, std::int32_t rowId) {
-  if (!table || !h || !h->expression[0]) return 0;
+  std::string target;
+  if (!ResolveHotlinkTarget(table, h, rowId, &target)) return 0;
+  return OpenHotlinkTarget(target);
+}
+
+int ResolveHotlinkTarget(TableRecord *table, const MapHotlink *h, std::int32_t rowId, std::string *out) {
+  if (!table || !h || !h->expression[0] || !out) return 0;
   std::string target;
   if (!EvaluateHotlink(table, h, rowId, &target)) return 0;
   while (!target.empty() && target.back() == ' ') target.pop_back();
@@ -93,6 +107,12 @@ int LaunchTableHotlink(TableRecord *table, const MapHotlink *h, std::int32_t row
     const std::size_t slash = folder.find_last_of('/');
     if (slash != std::string::npos) target = folder.substr(0, slash + 1) + target;
   }
+  *out = target;
+  return 1;
+}
+
+int OpenHotlinkTarget(const std::string &target) {
+  if (target.empty()) return 0;
   // Table data chose the target: the user sees exactly what would be opened first.
   char question[1400];
   std::snprintf(question, sizeof question, "%s", LoadResString(kMsgConfirmHotlink));
@@ -118,29 +138,114 @@ int LaunchTableHotlink(TableRecord *table, const MapHotlink *h, std::int32_t row
   return g_hooks.openTarget(&buffer[0]) == 33 ? 1 : 0;
 }
 
-int HotlinkClickAt(FwObject window, int x, int y) {
+int CollectHotlinkTargetsAt(FwObject window, int x, int y, std::size_t limit, std::vector<HotlinkTarget> *out) {
   MapWindowRecord *map = GetMapRecord(window);
-  if (!map) return 0;
+  if (!map || !out) return 0;
+  out->clear();
   DblPoint p{};
   MapPixelToCoords(map, x, y, &p);
   DblRect area{p.x, p.y, p.x, p.y};
   MapSearchHit *hits = nullptr;
   int count = 0;
   SearchMapWindow(map, &area, 0, &hits, &count);
-  int done = 0;
-  // The top layer's object under the click that has a HotLink for objects.
-  for (int i = 0; i < count && !done; ++i) {
-    for (int l = 0; l < GetMapLayerCount(map); ++l) {
-      LayerRecord *layer = GetMapLayer(map, l);
-      if (layer && layer->table && std::strcmp(layer->table->name, hits[i].table) == 0 &&
-          GetLayerHotlinkCount(layer) > 0) {
-        done = LaunchLayerHotlink(layer, hits[i].row, 0);
-        break;
+  // Layer by layer in map order, each object of the layer under the point, each enabled
+  // HotLink for objects: one entry per distinct target of a row and layer.
+  for (int l = 0; l < GetMapLayerCount(map) && (!limit || out->size() < limit); ++l) {
+    LayerRecord *layer = GetMapLayer(map, l);
+    if (!layer || !layer->table || GetLayerHotlinkCount(layer) == 0) continue;
+    for (int i = 0; i < count && (!limit || out->size() < limit); ++i) {
+      if (std::strcmp(layer->table->name, hits[i].table) != 0) continue;
+      for (int k = 0; k < GetLayerHotlinkCount(layer) && (!limit || out->size() < limit); ++k) {
+        const MapHotlink *h = GetLayerHotlink(layer, k);
+        if (!h || !h->enabled || (h->mode != 1 && h->mode != 2)) continue;
+        HotlinkTarget t;
+        if (!ResolveHotlinkTarget(layer->table, h, hits[i].row, &t.text)) continue;
+        t.table = layer->table;
+        t.layer = layer;
+        t.row = hits[i].row;
+        t.layerNumber = l + 1;
+        bool seen = false;
+        for (const HotlinkTarget &e : *out)
+          seen = seen || (e.text == t.text && e.row == t.row && e.layerNumber == t.layerNumber);
+        if (seen) continue;
+        char label[512] = "";
+        if (GetLayerLabelText(layer, layer->table, t.row, nullptr, label, sizeof label)) t.label = label;
+        out->push_back(std::move(t));
       }
     }
   }
   std::free(hits);
-  return done;
+  return static_cast<int>(out->size());
+}
+
+namespace {
+
+struct ChooserState {
+  const std::vector<HotlinkTarget> *targets = nullptr;
+  int chosen = -1;
+};
+
+int ChooserProc(FwObject dialog, FwEvent *event) {
+  auto *state = static_cast<ChooserState *>(GetWinData(dialog));
+  if (!state) return 0;
+  switch (event->code) {
+    case kFwEventCreate: {
+      FwObject list = GetDlgCtl(dialog, kChooserList);
+      for (const HotlinkTarget &t : *state->targets) {
+        const std::string line = t.label + ": " + t.text;
+        AppendListBoxItem(list, line.c_str());
+      }
+      SetListBoxSelection(list, 0, 1);
+      break;
+    }
+    case kFwEventCommand: {
+      const int id = static_cast<int>(event->param);
+      if (id == 1) {
+        state->chosen = GetListSelIndex(GetDlgCtl(dialog, kChooserList));
+        CloseDialogWindow(dialog);
+      } else if (id == 2) {
+        CloseDialogWindow(dialog);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunHotlinkChooser(const std::vector<HotlinkTarget> &targets) {
+  if (targets.size() < 2) return targets.empty() ? -1 : 0;
+  ChooserState state;
+  state.targets = &targets;
+  RunDialog(kDialogKindModal, kHotlinkChooserDialog, kDialogStyle, ChooserProc, &state);
+  return state.chosen >= 0 && state.chosen < static_cast<int>(targets.size()) ? state.chosen : -1;
+}
+
+int HotlinkPointerFeedback(FwObject window, int x, int y) {
+  std::vector<HotlinkTarget> targets;
+  const int count = CollectHotlinkTargetsAt(window, x, y, 2, &targets);
+  if (count == 1) g_feedback = targets.front().text;
+  else if (count > 1) g_feedback = LoadResString(kMsgSeveralHotlinks);
+  else g_feedback.clear();
+  // The tool's found form while something would open under the pointer.
+  SetToolCursor(window, kToolHotlink, count > 0 ? 1 : 0);
+  if (const auto set = GetDialogShellHooks().setStatusBarText) set(g_feedback.c_str());
+  return count;
+}
+
+const char *GetHotlinkFeedbackText() { return g_feedback.c_str(); }
+
+int HotlinkClickAt(FwObject window, int x, int y) {
+  std::vector<HotlinkTarget> targets;
+  const int count = CollectHotlinkTargetsAt(window, x, y, 0, &targets);
+  if (count == 0) return 0;
+  // Several targets under the click: the user chooses one first.
+  const int chosen = count == 1 ? 0 : RunHotlinkChooser(targets);
+  if (chosen < 0) return 0;
+  return OpenHotlinkTarget(targets[static_cast<std::size_t>(chosen)].text);
 }
 
 }  // namespace cv

@@ -2,7 +2,8 @@
 // view has moved by the pixels dragged (the view from before becomes the previous view),
 // and Esc during the drag leaves it where it was. The zoom tools zoom a step (half or
 // twice the width) about a click, or, for a drag of a tenth of an inch or more, to the
-// rectangle dragged (zooming out, the view shrinks into it).
+// rectangle dragged (zooming out, the view shrinks into it). During a pan the window's
+// pixels follow the pointer; with Smart Pan the map is drawn anew at each move instead.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "map_tools.h"
 #include "platform/framework/fw_window_services.h"
 #include "tool_feedback.h"
+#include "window_painting.h"
 #include "window_registry.h"
 
 namespace cv {
@@ -21,7 +23,18 @@ struct PanState {
   bool tracking = false;
   FwObject window = 0;
   IntPoint origin{}, current{};
+  DblRect startView{}, startPrevious{};
 } g_pan;
+
+// The view moved so that what was at pixel (0, 0) comes to (dx, dy).
+void MoveViewByPixels(FwObject window, MapWindowRecord *map, int dx, int dy, int savePrevious) {
+  DblPoint a{}, b{};
+  MapPixelToCoords(map, 0, 0, &a);
+  MapPixelToCoords(map, dx, dy, &b);
+  DblRect view = map->view;
+  OffsetDblRect(&view, a.x - b.x, a.y - b.y);
+  SetMapViewRect(window, map, &view, 1, savePrevious);
+}
 
 struct ZoomState {
   bool tracking = false;
@@ -55,27 +68,48 @@ int HandlePanTool(FwObject window, WindowEvent *event) {
       g_pan.tracking = true;
       g_pan.window = window;
       g_pan.origin = g_pan.current = p;
+      g_pan.startView = map->view;
+      g_pan.startPrevious = map->previousView;
       CaptureFwMouse(window);
       return 1;
-    case kEvMouseMove:
+    case kEvMouseMove: {
       if (!g_pan.tracking || g_pan.window != window) return 1;
-      g_pan.current = p;
+      const int dx = std::clamp(p.x - g_pan.current.x, -32768, 32767);
+      const int dy = std::clamp(p.y - g_pan.current.y, -32768, 32767);
+      if (dx == 0 && dy == 0) return 1;
+      if (map->smartPan) {
+        // Smart Pan draws the map anew at every move instead of scrolling its pixels.
+        MoveViewByPixels(window, map, dx, dy, 0);
+      } else {
+        int c[4] = {0, 0, 0, 0};
+        GetWindowClientRect(window, c);
+        const int area[4] = {0, 0, c[2] - c[0], c[3] - c[1]};
+        ScrollWindowArea(window, area, dx, dy, 0);
+      }
+      g_pan.current = IntPoint{g_pan.current.x + dx, g_pan.current.y + dy};
       return 1;
+    }
     case kEvMouseUp: case kEvRepeatTool: {
       if (!g_pan.tracking || g_pan.window != window) return 1;
-      // A cancel goes back to where the drag began.
-      if (event->code == kEvMouseUp) g_pan.current = p;
-      const int dx = event->code == kEvMouseUp ? g_pan.current.x - g_pan.origin.x : 0;
-      const int dy = event->code == kEvMouseUp ? g_pan.current.y - g_pan.origin.y : 0;
+      const PanState pan = g_pan;
       g_pan = PanState{};
       ReleaseFwMouse();
+      if (event->code == kEvRepeatTool) {
+        // A cancel goes back to where the drag began; the previous view stays as it was.
+        if (map->smartPan) SetMapViewRect(window, map, &pan.startView, 1, 0);
+        else RedrawMapWindow(window);
+        map->previousView = pan.startPrevious;
+        return 1;
+      }
+      if (map->smartPan) {
+        const int dx = p.x - pan.current.x, dy = p.y - pan.current.y;
+        if (dx || dy) MoveViewByPixels(window, map, dx, dy, 0);
+        if (p.x != pan.origin.x || p.y != pan.origin.y) map->previousView = pan.startView;
+        return 1;
+      }
+      const int dx = p.x - pan.origin.x, dy = p.y - pan.origin.y;
       if (dx == 0 && dy == 0) return 1;
-      DblPoint a{}, b{};
-      MapPixelToCoords(map, 0, 0, &a);
-      MapPixelToCoords(map, dx, dy, &b);
-      DblRect view = map->view;
-      OffsetDblRect(&view, a.x - b.x, a.y - b.y);
-      SetMapViewRect(window, map, &view, 1, 1);
+      MoveViewByPixels(window, map, dx, dy, 1);
       return 1;
     }
     default:

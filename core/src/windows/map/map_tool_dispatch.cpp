@@ -7,7 +7,11 @@
 #include <cctype>
 #include <cmath>
 
+#include "hotlink_chooser.h"
+#include "info_window.h"
+#include "label_tool.h"
 #include "map_tools.h"
+#include "ruler_window.h"
 #include "res_string.h"
 #include "platform/framework/fw_window_services.h"
 #include "queries.h"
@@ -21,6 +25,7 @@ MapToolHooks g_previous;
 constexpr unsigned kResSnapKey = 2141;
 constexpr unsigned kResCrosshairKey = 2148;
 constexpr unsigned kResTraceKey = 2149;
+constexpr unsigned kResStreamKey = 2151;
 
 // Whether the key is the first letter of the resource text, in either case.
 bool IsResourceKey(std::uintptr_t key, unsigned id) {
@@ -69,10 +74,16 @@ int ToolHandler(FwObject window, MapWindowRecord *map, int tool, WindowEvent *ev
       return HandleZoomTool(window, event);
     case kToolProgram:
       return HandleProgramTool(window, event);
+    case kToolInfo:
+      return HandleInfoTool(window, event);
+    case kToolLabel:
+      return HandleLabelTool(window, event);
     case kToolHotlink: {
-      // A click launches the HotLink of the object under it (after the user agreed).
-      if (event->code != kEvMouseDown) return 0;
+      // A click launches the HotLink of the object under it (after the user agreed); the
+      // pointer's moves tell what a click would open.
       const IntPoint p = ToolEventPoint(event);
+      if (event->code == kEvMouseMove) return HotlinkPointerFeedback(window, p.x, p.y), 1;
+      if (event->code != kEvMouseDown) return 0;
       HotlinkClickAt(window, p.x, p.y);
       return 1;
     }
@@ -81,11 +92,35 @@ int ToolHandler(FwObject window, MapWindowRecord *map, int tool, WindowEvent *ev
   }
 }
 
+// The tools whose gestures the ruler window measures while it is shown; multi: the
+// click-by-click ones.
+bool RulerMeasures(int tool, bool *multi) {
+  *multi = tool == kToolPolyline || tool == kToolPolygon || tool == kToolPolygonSelect;
+  switch (tool) {
+    case kToolPolyline: case kToolPolygon: case kToolLine: case kToolEllipse: case kToolRect: case kToolArc:
+    case kToolRoundRect: case kToolRadiusSelect: case kToolMarqueeSelect: case kToolPolygonSelect:
+      return true;
+    case kToolProgram: {
+      const int mode = CurrentProgramToolDrawMode();
+      *multi = mode == 35 || mode == 36;
+      return mode >= 30 && mode != 34;
+    }
+    default:
+      return false;
+  }
+}
+
+void MeasureForRuler(FwObject window, int tool, WindowEvent *event) {
+  bool multi = false;
+  if (RulerMeasures(tool, &multi)) TrackRulerForTool(window, event, tool, multi ? 1 : 0);
+}
+
 int Dispatch(FwObject window, WindowEvent *event) {
   MapWindowRecord *map = GetMapRecord(window);
   if (!map || !event) return ToPrevious(window, event);
   const int tool = GetCurrentMapTool();
   if (event->code == kEvKey) {
+    if (IsRulerTracking() && (event->param1 == 8 || event->param1 == 27)) MeasureForRuler(window, tool, event);
     if (HandleDrawingWindowKey(window, map, event)) return 1;
     // Esc cancels what a drawing, selection, pan or zoom tool is dragging.
     if (event->param1 == 27 && (IsDrawingTool(tool) || tool == kToolMarqueeSelect || tool == kToolRadiusSelect ||
@@ -130,6 +165,7 @@ int Dispatch(FwObject window, WindowEvent *event) {
     default:
       break;
   }
+  MeasureForRuler(window, tool, event);
   return ToolHandler(window, map, tool, event);
 }
 
@@ -188,6 +224,10 @@ int HandleDrawingWindowKey(FwObject window, MapWindowRecord *map, WindowEvent *e
     }
     if (IsResourceKey(key, kResTraceKey)) {
       SetTraceMode(!IsTraceModeOn());
+      return 1;
+    }
+    if (IsResourceKey(key, kResStreamKey)) {
+      SetStreamMode(!IsStreamModeOn());
       return 1;
     }
   }

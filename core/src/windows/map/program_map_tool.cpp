@@ -2,12 +2,15 @@
 // draw mode asks for (30 a circle from its centre, 31 an ellipse, 32 a rectangle, 33 a
 // line: a drag; 34 a point: a click) and then has the procedure the button calls run with
 // the points (the ButtonPads and CommandInfo are reached through hooks). The click-by-click
-// modes (35 region, 36 polyline) are not part of this build: choosing such a tool says so.
+// modes (35 region, 36 polyline) collect nodes as the polygon and polyline tools do and, at
+// the double-click, hand the procedure the object (a cancel calls nothing).
 #include <cmath>
 #include <cstdlib>
 
 #include "error_stack.h"
+#include "display_transform.h"
 #include "map_tools.h"
+#include "object_record.h"
 #include "tool_feedback.h"
 #include "window_registry.h"
 
@@ -15,7 +18,6 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgProgramToolNotAvailable = 47030;   // ^0 what it would draw
 
 struct CustomDrag {
   bool tracking = false;
@@ -80,6 +82,34 @@ int RunHandler(FwObject window, const ProgramToolButton &button, const IntPoint 
   return g_programHooks.runHandler(button, count, coords, map->cs, event->shift, event->control);
 }
 
+// The button of a click-by-click tool and the flags of its last event (the double-click).
+ProgramToolButton g_polyButton;
+int g_polyShift = 0, g_polyControl = 0;
+
+// The double-click of a mode 35 or 36 tool: the region (at least 3 nodes) or polyline (at
+// least 2) in the system of the map's layer for new objects goes to the procedure.
+int FinishProgramPoly(FwObject window, int, const std::vector<IntPoint> &nodes, int) {
+  MapWindowRecord *map = GetMapRecord(window);
+  const bool region = g_polyButton.drawMode == 35;
+  if (!map || nodes.size() < (region ? 3u : 2u) || !g_programHooks.runObjectHandler) return 0;
+  LayerRecord *layer = GetMapDrawingTargetLayer(window, map);
+  if (!layer) return 0;
+  DisplayContext ctx;
+  InitCoordTransform(&ctx, &map->cs, &layer->tableCs);
+  std::vector<IntPoint> w(nodes.size());
+  DisplayToWorldPointsCopy(nodes.data(), w.data(), &ctx, static_cast<int>(nodes.size()));
+  ObjectHandle handle = MakePolyObjectFromNodes(w.data(), static_cast<std::int32_t>(w.size()), region ? 1 : 0);
+  if (!handle) return 0;
+  ObjectRecord *o = LockObject(handle);
+  SetObjectStyle(o, GetCurrentStyles());
+  NormalizeObject(o, 1);
+  const ProgramToolButton button = g_polyButton;
+  const int ok = g_programHooks.runObjectHandler(button, o, layer->tableCs, g_polyShift, g_polyControl);
+  UnlockObject(handle);
+  FreeObject(&handle);
+  return ok;
+}
+
 }  // namespace
 
 void SetProgramToolHooks(const ProgramToolHooks &hooks) { g_programHooks = hooks; }
@@ -87,15 +117,16 @@ void SetProgramToolHooks(const ProgramToolHooks &hooks) { g_programHooks = hooks
 int ChooseProgramTool(unsigned command) {
   ProgramToolButton button;
   if (!FindToolButton(command, &button)) return 0;
-  if (button.drawMode < 30 || button.drawMode > 34) {
-    PostError(4, kMsgProgramToolNotAvailable, button.drawMode == 35 ? "regions" : "polylines", nullptr);
-    return -1;
-  }
   g_customCommand = command;
   return 1;
 }
 
 unsigned CurrentProgramToolCommand() { return g_customCommand; }
+
+int CurrentProgramToolDrawMode() {
+  ProgramToolButton button;
+  return FindToolButton(g_customCommand, &button) ? button.drawMode : 0;
+}
 
 int HandleProgramTool(FwObject window, WindowEvent *event) {
   if (!GetMapRecord(window) || !event) return 0;
@@ -105,6 +136,12 @@ int HandleProgramTool(FwObject window, WindowEvent *event) {
     return event->code == kEvMouseDown ? 1 : 0;
   }
   const int mode = button.drawMode;
+  if (mode == 35 || mode == 36) {
+    g_polyButton = button;
+    g_polyShift = event->shift;
+    g_polyControl = event->control;
+    return HandlePointListToolAs(window, event, FinishProgramPoly, mode == 35 ? 1 : 0, 0);
+  }
   const IntPoint p = ToolEventPoint(event);
   switch (event->code) {
     case kEvMouseDown:

@@ -12,6 +12,7 @@
 #include "edit_store.h"
 #include "error_stack.h"
 #include "map_tools.h"
+#include "object_info_dialog.h"
 #include "message_box.h"
 #include "object_processing.h"
 #include "object_record.h"
@@ -444,6 +445,15 @@ int HandleReshapeTool(FwObject window, WindowEvent *event) {
         SelectRow(hit.table, hit.row, 1);
         ClearNodeRange();
       }
+      return 1;
+    }
+    case kEvDoubleClick: {
+      // On the object's body (not a node) the double-click opens its information dialog.
+      if (addNode) return 1;
+      ReshapeObject r;
+      std::int32_t s = 0, k = 0;
+      if (r.Open(window) && HitNode(r, p, &s, &k)) return 1;
+      ShowObjectInfoAt(window, p, event->control);
       return 1;
     }
     case kEvMouseMove:

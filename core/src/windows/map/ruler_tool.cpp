@@ -10,6 +10,7 @@
 #include "map_window.h"
 #include "ruler_window.h"
 #include "statement_files.h"
+#include "tool_windows.h"
 #include "window_registry.h"
 #include "windows/windows_internal.h"
 
@@ -105,6 +106,81 @@ int TrackRulerTool(FwObject window, WindowEvent *event) {
   if (RulerWindowRecord *rec = GetRulerRecord()) RulerRedraw(ruler, rec, 0);
   return 1;
 }
+
+namespace {
+
+// A measurement of another tool's gesture while the ruler window is shown.
+struct RulerTracking {
+  bool active = false;
+  bool multiClick = false;   // ends at a double-click or cancel, not at the release
+  FwObject window = 0;
+} g_tracking;
+
+void EndTracking() {
+  if (!g_tracking.active) return;
+  g_tracking.active = false;
+  g_tracking.window = 0;
+  RulerSetStretch(nullptr);
+  RulerEndPath();
+}
+
+}  // namespace
+
+int TrackRulerForTool(FwObject window, WindowEvent *event, int tool, int multiClick) {
+  MapWindowRecord *map = GetMapRecord(window);
+  FwObject ruler = GetRulerWindow();
+  if (!map || !event) return 0;
+  // Only a ruler window the user has open measures the other tools.
+  if (!ruler || !IsWindowShown(ruler)) {
+    g_tracking = RulerTracking{};
+    return 0;
+  }
+  if (!g_tracking.active && event->code != kEvMouseDown) return 0;
+  if (g_tracking.active && g_tracking.window != window) EndTracking();
+  (void)tool;
+  const IntPoint device = PointerOf(event);
+  DblPoint point{};
+  MapPixelToCoords(map, device.x, device.y, &point);
+  switch (event->code) {
+    case kEvMouseDown:
+      if (!g_tracking.active) {
+        g_tracking.active = true;
+        g_tracking.multiClick = multiClick != 0;
+        g_tracking.window = window;
+        RulerStart(window, 1);
+      }
+      if (g_tracking.multiClick || RulerPointCount() == 0) RulerAddPoint(&point, 0);
+      RulerSetStretch(&device);
+      break;
+    case kEvMouseMove:
+      RulerSetStretch(&device);
+      break;
+    case kEvMouseUp:
+      if (!g_tracking.multiClick) EndTracking();
+      break;
+    case kEvDoubleClick:
+      if (g_tracking.multiClick) EndTracking();
+      break;
+    case kEvKey:
+      // Backspace takes the digitized node back: the measured point goes with it.
+      if (event->param1 == kKeyBackspace && g_tracking.multiClick && RulerPointCount() > 1) {
+        RulerRemoveLastPoint(nullptr);
+        RulerSetStretch(&device);
+      } else if (event->param1 == kKeyEscape) {
+        EndTracking();
+      }
+      break;
+    case kEvRepeatTool:
+      EndTracking();
+      break;
+    default:
+      return 1;
+  }
+  if (RulerWindowRecord *rec = GetRulerRecord()) RulerRedraw(ruler, rec, 0);
+  return 1;
+}
+
+int IsRulerTracking() { return g_tracking.active ? 1 : 0; }
 
 void InstallRulerTool() {
   ProgramControlHooks hooks = GetProgramControlHooks();

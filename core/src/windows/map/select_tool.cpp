@@ -12,6 +12,7 @@
 #include "display_transform.h"
 #include "edit_store.h"
 #include "map_tools.h"
+#include "object_info_dialog.h"
 #include "object_operations.h"
 #include "object_processing.h"
 #include "object_record.h"
@@ -283,10 +284,9 @@ int HandleSelectTool(FwObject window, WindowEvent *event) {
       return 1;
     }
     case kEvDoubleClick: {
-      // The pick is kept for the next Ctrl+click; the object's information dialog is not
-      // part of this build.
-      MapHit hit;
-      PickObjectAtPoint(window, &p, kHitSelectable | kHitObjects, event->control, event->code, &hit, nullptr);
+      // The object's information dialog (the pick is kept for the next Ctrl+click).
+      if (g_drag.tracking) EndDrag(true);
+      ShowObjectInfoAt(window, p, event->control);
       return 1;
     }
     case kEvKey: {

@@ -12,6 +12,7 @@
 #include "memory_handle.h"
 #include "platform/framework/fw_menus.h"
 #include "ruler_window.h"
+#include "info_window.h"
 #include "platform/framework/fw_dialogs.h"
 #include "window_scrolling.h"
 #include "windows/windows_internal.h"
@@ -152,7 +153,12 @@ int ShowSpecialWindow(int code, FwObject window, int show) {
       if (!window) return 0;
       ShowToolWindow(window, show);
       return 1;
-    case kWinInfo: case kWinThemeLegend: case kWinStatistics:
+    case kWinInfo:
+      if (!window) window = CreateInfoWindow(nullptr);
+      if (!window) return 0;
+      ShowToolWindow(window, show);
+      return 1;
+    case kWinThemeLegend: case kWinStatistics:
       if (!window) return -1;  // the window's own layer is not built
       ShowToolWindow(window, show);
       return 1;

@@ -16,6 +16,7 @@
 #include "lexaform_window.h"
 #include "windows/windows_internal.h"
 #include "ruler_window.h"
+#include "info_window.h"
 #include "platform/framework/fw_menus.h"
 
 namespace cv {
@@ -472,6 +473,7 @@ void UnregisterWindow(FwObject window) {
     if (r->type == kWinMessage) ReleaseMessageWindowRecord(r);
     else if (r->type == kWinLexaform) ReleaseLexaformWindowRecord(r);
     else if (r->type == kWinRuler) ReleaseRulerWindowRecord(r);
+    else if (r->type == kWinInfo) ReleaseInfoWindowRecord(r);
     else if (g_hooks.freeTypeRecord) g_hooks.freeTypeRecord(r);
     g_single[i] = 0;
   }

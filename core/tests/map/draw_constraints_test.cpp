@@ -1,0 +1,141 @@
+// The drawing aids of the drawing tools on a small plane table: Shift makes a dragged shape
+// square and a line or digitized segment horizontal, vertical or diagonal; a polygon's
+// click back on its first node closes it instead of adding a node; in stream mode the
+// pointer's travel adds nodes every stream distance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "map_tools.h"
+#include "map_window.h"
+#include "object_record.h"
+#include "queries.h"
+#include "open_tables.h"
+#include "row_fetch.h"
+#include "test_support.h"
+#include "window_registry.h"
+#include "tool_mouse_support.h"
+
+using namespace maptest;
+namespace mouse = toolmouse;
+
+namespace {
+namespace draw_constraints_test {
+
+class DrawConstraints : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareDrawing();
+    RunMap("Set Drag Threshold 0.5");
+    ASSERT_NO_FATAL_FAILURE(mouse::PlaneShapes("draw_constraints"));
+  }
+  void TearDown() override {
+    cv::SetStreamMode(0);
+    cv::SetCurrentMapTool(0);
+    CloseAll();
+  }
+  static std::int32_t Rows() { return cv::GetTableRowCount(cv::FindTable("shapes")); }
+  static std::vector<cv::DblPoint> Last(int *type = nullptr) { return mouse::NodeCoords("shapes", Rows(), type); }
+  static double PixelSize() { return mouse::ToMap(cv::IntPoint{1, 0}).x - mouse::ToMap(cv::IntPoint{0, 0}).x; }
+  mouse::ToolClock clock_;
+};
+
+TEST_F(DrawConstraints, ShiftSquaresADraggedShapeAndStraightensALine) {
+  struct Case {
+    unsigned command;
+    double x1, y1, x2, y2;           // the drag
+    double wx1, wy1, wx2, wy2;       // the object's box as stored
+  };
+  const Case cases[] = {
+      // Nearly horizontal: horizontal.
+      {1712, -80, 30, -40, 35, -80, 30, -40, 30},
+      // Steep: vertical.
+      {1712, -80, 20, -77, 50, -80, 20, -80, 50},
+      // Between: 45 degrees, the longer side kept.
+      {1712, -80, 20, -60, 35, -80, 20, -60, 40},
+      // A rectangle 30 by 40 becomes 40 by 40.
+      {1717, 50, 10, 80, -30, 50, -30, 90, 10},
+  };
+  for (const Case &c : cases) {
+    cv::SetCurrentToolByCommand(c.command);
+    const std::int32_t before = Rows();
+    mouse::Drag(mouse::ToPixel(c.x1, c.y1), mouse::ToPixel(c.x2, c.y2), mouse::kShift);
+    ASSERT_EQ(Rows(), before + 1);
+    const std::vector<cv::DblPoint> nodes = Last();
+    ASSERT_FALSE(nodes.empty());
+    double x1 = 1e9, y1 = 1e9, x2 = -1e9, y2 = -1e9;
+    for (const cv::DblPoint &p : nodes) {
+      x1 = std::min(x1, p.x), y1 = std::min(y1, p.y), x2 = std::max(x2, p.x), y2 = std::max(y2, p.y);
+    }
+    if (c.command == 1717) {
+      x1 = std::stod(mouse::EvalOnRow("shapes", Rows(), "ObjectGeography(shapes.obj, 1)"));
+      y1 = std::stod(mouse::EvalOnRow("shapes", Rows(), "ObjectGeography(shapes.obj, 2)"));
+      x2 = std::stod(mouse::EvalOnRow("shapes", Rows(), "ObjectGeography(shapes.obj, 3)"));
+      y2 = std::stod(mouse::EvalOnRow("shapes", Rows(), "ObjectGeography(shapes.obj, 4)"));
+    }
+    const double tolerance = 1.5 * PixelSize();
+    EXPECT_NEAR(x1, c.wx1, tolerance) << c.command << " " << c.x2;
+    EXPECT_NEAR(y1, c.wy1, tolerance) << c.command << " " << c.x2;
+    EXPECT_NEAR(x2, c.wx2, tolerance) << c.command << " " << c.x2;
+    EXPECT_NEAR(y2, c.wy2, tolerance) << c.command << " " << c.x2;
+    // Square on the screen: the sides are equal to the pixel.
+    if (c.command == 1717) EXPECT_NEAR(x2 - x1, y2 - y1, PixelSize() / 2);
+  }
+}
+
+TEST_F(DrawConstraints, ShiftKeepsADigitizedSegmentHorizontalFromTheLastNode) {
+  cv::SetCurrentToolByCommand(1713);
+  mouse::Click(mouse::ToPixel(-80, -20));
+  mouse::Click(mouse::ToPixel(-60, -17), mouse::kShift);
+  mouse::DoubleClick(mouse::ToPixel(-60, 10));
+  const std::vector<cv::DblPoint> nodes = Last();
+  ASSERT_EQ(nodes.size(), 3u);
+  EXPECT_NEAR(nodes[1].y, nodes[0].y, 1e-9);
+  EXPECT_NEAR(nodes[1].x, -60, PixelSize());
+}
+
+TEST_F(DrawConstraints, AClickBackOnThePolygonsFirstNodeClosesIt) {
+  cv::SetCurrentToolByCommand(1714);
+  const std::int32_t before = Rows();
+  const cv::IntPoint a = mouse::ToPixel(50, 0);
+  mouse::Click(a);
+  mouse::Click(mouse::ToPixel(90, 0));
+  mouse::Click(mouse::ToPixel(90, 40));
+  EXPECT_EQ(cv::PointListCount(FrontMap()), 3);
+  // Two pixels off the first node: inside the pick aperture, so not a node.
+  mouse::DoubleClick(cv::IntPoint{a.x + 2, a.y - 2});
+  ASSERT_EQ(Rows(), before + 1);
+  int type = 0;
+  const std::vector<cv::DblPoint> nodes = Last(&type);
+  EXPECT_EQ(type, cv::kObjRegion);
+  ASSERT_EQ(nodes.size(), 3u);   // the triangle
+  EXPECT_NEAR(nodes[0].x, 50, PixelSize());
+  EXPECT_NEAR(nodes[2].y, 40, PixelSize());
+  // A second or third click near the first is kept.
+  mouse::Click(a);
+  mouse::Click(cv::IntPoint{a.x + 2, a.y - 2});
+  EXPECT_EQ(cv::PointListCount(FrontMap()), 2);
+  mouse::Key(27);
+}
+
+TEST_F(DrawConstraints, StreamModeAddsANodeEveryStreamDistance) {
+  cv::SetCurrentToolByCommand(1713);
+  mouse::Key('D');   // the first letter of "Digitize stream"
+  ASSERT_EQ(cv::IsStreamModeOn(), 1);
+  const cv::IntPoint a = mouse::ToPixel(-80, -20);
+  mouse::Click(a);
+  // Moves of 4 pixels: a node at every 10 pixels or more from the last one.
+  for (int step = 1; step <= 10; ++step) mouse::Post(cv::kEvMouseMove, a.x + 4 * step, a.y);
+  EXPECT_EQ(cv::PointListCount(FrontMap()), 4);   // the click, then at 12, 24 and 36 pixels
+  // Pointer reports at the same place add nothing more.
+  mouse::Post(cv::kEvMouseMove, a.x + 40, a.y);
+  EXPECT_EQ(cv::PointListCount(FrontMap()), 4);
+  mouse::DoubleClick(cv::IntPoint{a.x + 40, a.y + 20});
+  EXPECT_EQ(Last().size(), 5u);
+  mouse::Key('D');
+  EXPECT_EQ(cv::IsStreamModeOn(), 0);
+}
+
+}  // namespace draw_constraints_test
+}  // namespace

@@ -1,0 +1,178 @@
+// The Info tool and the Info window driven by the scripted mouse on a small plane table:
+// a click on one object shows its row, a click on two overlapping ones the list (then a
+// chosen entry and the steps between them), a click on nothing no row; a changed value is
+// written to the row as one update that Undo takes back, a value that does not read is
+// refused whole, and the boxes' Undo puts the row's values back without writing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "edit_store.h"
+#include "info_window.h"
+#include "map_tools.h"
+#include "map_window.h"
+#include "open_tables.h"
+#include "row_fetch.h"
+#include "test_support.h"
+#include "window_registry.h"
+#include "tool_mouse_support.h"
+#include "platform/framework/framework.h"
+#include "platform/framework/framework_app.h"
+#include "tool_windows.h"
+
+using namespace maptest;
+namespace mouse = toolmouse;
+
+namespace {
+namespace info_tool_test {
+
+class InfoTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareDrawing();
+    ASSERT_NO_FATAL_FAILURE(mouse::PlaneShapes("info_tool"));
+    // Row 3 overlaps the square of row 1 round (30, 30).
+    ASSERT_EQ(RunMap("Create Region Into Variable made_object 1 4 (20, 20) (60, 20) (60, 60) (20, 60)"), 1);
+    ASSERT_EQ(RunMap("Insert Into shapes (id, obj) Values (3, made_object)"), 1);
+    ASSERT_EQ(RunMap("Commit Table shapes"), 1);
+    cv::SetCurrentToolByCommand(1707);
+    ASSERT_EQ(cv::GetCurrentMapTool(), cv::kToolInfo);
+  }
+  void TearDown() override {
+    cv::SetCurrentMapTool(0);
+    CloseAll();
+  }
+  static std::vector<std::string> Lines() { return cv::GetInfoWindowLines(); }
+  static std::string Id(int row) { return mouse::EvalOnRow("shapes", row, "shapes.id"); }
+  mouse::ToolClock clock_;
+};
+
+TEST_F(InfoTool, OneObjectShowsItsRowSeveralTheListNothingNoRow) {
+  mouse::Click(mouse::ToPixel(5, 5));
+  ASSERT_NE(cv::GetInfoWindow(), 0);
+  EXPECT_TRUE(cv::IsWindowShown(cv::GetInfoWindow()));
+  std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "id: 1");
+  EXPECT_EQ(lines[1], " shapes ");
+
+  mouse::Click(mouse::ToPixel(30, 30));
+  lines = Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("shapes : ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[2], "2 objects in 1 layer");
+  EXPECT_EQ(cv::GetInfoRecord()->listMode, 1);
+
+  // The second entry, then back with "<<" to the first and on with ">>".
+  ASSERT_EQ(cv::ChooseInfoHit(1), 1);
+  const std::string second = Lines()[0];
+  EXPECT_EQ(cv::GetInfoRecord()->listMode, 0);
+  ASSERT_EQ(cv::ChooseInfoHit(0), 1);
+  const std::string first = Lines()[0];
+  EXPECT_NE(first, second);
+  EXPECT_TRUE((first == "id: 1" && second == "id: 3") || (first == "id: 3" && second == "id: 1"));
+  ASSERT_EQ(cv::ShowInfoHitList(), 1);
+  EXPECT_EQ(Lines().size(), 3u);
+
+  mouse::Click(mouse::ToPixel(80, 10));
+  lines = Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "No row is shown.");
+}
+
+TEST_F(InfoTool, AChangedValueIsWrittenAsOneUpdateAndUndoneByUndo) {
+  mouse::Click(mouse::ToPixel(5, 5));
+  ASSERT_NE(cv::GetInfoEditBox(0), nullptr);
+  ASSERT_EQ(cv::TypeInfoValue(0, "7"), 1);
+  EXPECT_EQ(Id(1), "1");   // pending until the window moves on
+  // Another click writes the edit back before the new row is shown.
+  mouse::Click(mouse::ToPixel(-40, -60));
+  EXPECT_EQ(Id(1), "7");
+  EXPECT_EQ(Lines()[0], "id: 2");
+  ASSERT_EQ(cv::RunUndoCommand(), 1);
+  EXPECT_EQ(Id(1), "1");
+}
+
+TEST_F(InfoTool, AValueThatDoesNotReadIsRefusedAndUndoInTheBoxesWritesNothing) {
+  mouse::Click(mouse::ToPixel(5, 5));
+  ASSERT_EQ(cv::TypeInfoValue(0, "7x"), 1);
+  EXPECT_EQ(cv::CommitInfoEdits(), 0);
+  EXPECT_EQ(Id(1), "1");
+  EXPECT_EQ(cv::UndoCommandEnabled(), 0);
+  // The box keeps what was typed; Undo puts the row's value back and nothing is written.
+  EXPECT_EQ(Lines()[0], "id: 7x");
+  EXPECT_EQ(cv::UndoInfoEdits(), 1);
+  EXPECT_EQ(Lines()[0], "id: 1");
+  EXPECT_EQ(cv::CommitInfoEdits(), 1);
+  EXPECT_EQ(Id(1), "1");
+  EXPECT_EQ(cv::UndoCommandEnabled(), 0);
+}
+
+TEST_F(InfoTool, ClosingTheTableItShowsLeavesNothingOfIt) {
+  mouse::Click(mouse::ToPixel(30, 30));
+  ASSERT_EQ(cv::GetInfoRecord()->listMode, 1);
+  ASSERT_EQ(RunMap("Close Table shapes"), 1);
+  ASSERT_NE(cv::GetInfoRecord(), nullptr);
+  EXPECT_TRUE(cv::GetInfoRecord()->hits.empty());
+  EXPECT_EQ(cv::GetInfoRecord()->table, nullptr);
+  EXPECT_EQ(Lines().back(), "No row is shown.");
+}
+
+// A table of 45 columns: at most 30 lines at a time, scrolled to the last 15; typed values
+// of lines scrolled away stay pending and are written with the others as one update; Tab
+// wraps from the last editable line to the first and Shift+Tab back.
+TEST_F(InfoTool, ManyColumnsScrollAndTabWrapsAndEveryTypedValueIsWrittenOnce) {
+  const std::string dir = cvtest::FreshFolder("info_tool_wide");
+  std::string columns, names, values;
+  for (int i = 1; i <= 45; ++i) {
+    columns += (i > 1 ? ", c" : "c") + std::to_string(i) + " Integer";
+    names += ", c" + std::to_string(i);
+    values += ", " + std::to_string(i);
+  }
+  ASSERT_EQ(RunMap("Create Table wide (" + columns + ") File \"" + dir + "/wide.tab\""), 1);
+  ASSERT_EQ(RunMap("Create Map For wide CoordSys NonEarth Units \"m\" Bounds (-100, -100) (100, 100)"), 1);
+  ASSERT_EQ(RunMap("Insert Into wide (obj" + names + ") Values (CreatePoint(-70, 10)" + values + ")"), 1);
+  ASSERT_EQ(RunMap("Commit Table wide"), 1);
+  ASSERT_EQ(RunMap("Add Map Layer wide"), 1);
+  mouse::Click(mouse::ToPixel(-70, 10));
+  cv::InfoWindowRecord *rec = cv::GetInfoRecord();
+  ASSERT_NE(rec, nullptr);
+  ASSERT_EQ(Lines().size(), 46u);
+  // Tall enough for every line: 30 are shown, the scroll ends at 15.
+  const cv::IntPoint size{400, rec->footerHeight + 40 * rec->lineStep};
+  cv::ShowToolWindow(cv::GetInfoWindow(), 1, nullptr, &size);
+  EXPECT_EQ(rec->rowsShown, 30);
+  EXPECT_EQ(cv::InfoScrollLimit(), 15);
+  ASSERT_EQ(cv::ScrollInfoTo(100), 1);
+  EXPECT_EQ(rec->firstRow, 15);
+  ASSERT_EQ(cv::TypeInfoValue(40, "400"), 1);
+  ASSERT_EQ(cv::ScrollInfoTo(0), 1);
+  EXPECT_EQ(cv::GetInfoEditBox(40), nullptr);
+  ASSERT_EQ(cv::TypeInfoValue(2, "30"), 1);
+  EXPECT_EQ(Lines()[40], "c41: 400");
+  ASSERT_EQ(cv::CommitInfoEdits(), 1);
+  EXPECT_EQ(mouse::EvalOnRow("wide", 1, "wide.c41"), "400");
+  EXPECT_EQ(mouse::EvalOnRow("wide", 1, "wide.c3"), "30");
+  ASSERT_EQ(cv::RunUndoCommand(), 1);
+  EXPECT_EQ(mouse::EvalOnRow("wide", 1, "wide.c41"), "41");
+  EXPECT_EQ(mouse::EvalOnRow("wide", 1, "wide.c3"), "3");
+  // Tab steps down to the last editable line (scrolling it into view), then wraps to the
+  // first; Shift+Tab on the first goes back to the last.
+  int column = cv::InfoFocusColumn();
+  for (int i = 0; i < 45 && column != 44; ++i) column = cv::MoveInfoFocus(1);
+  ASSERT_EQ(column, 44);
+  EXPECT_EQ(rec->firstRow, 15);
+  cv::FwEvent tab{};
+  tab.code = cv::kEvKey;
+  tab.param = 9;
+  cv::PostWinEvent(cv::GetInfoWindow(), tab);
+  cv::ProcessPendingEvents();
+  EXPECT_EQ(cv::InfoFocusColumn(), 0);
+  EXPECT_EQ(rec->firstRow, 0);
+  EXPECT_EQ(cv::MoveInfoFocus(-1), 44);
+  EXPECT_EQ(rec->firstRow, 15);
+}
+
+}  // namespace info_tool_test
+}  // namespace
