@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "object_operations.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "interpreter.h"
@@ -42,8 +43,6 @@ constexpr unsigned kMsgBadMoveNodes = 766;
 constexpr unsigned kMsgClipObjectUnsuitable = 656;
 constexpr unsigned kMsgBadContainerZoom = 59504;
 constexpr unsigned kMsgLayerNotEditable = 963;
-constexpr unsigned kMsgCartesianNotPossible = 1440;
-constexpr unsigned kMsgSphericalNotPossible = 1441;
 
 void PostNotAvailable(const char *what) { PostError(4, kMsgStatementNotAvailable, what, nullptr); }
 
