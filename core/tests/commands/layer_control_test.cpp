@@ -204,6 +204,29 @@ TEST_F(LayerControl, AddAndRemoveThroughTheDialog) {
   EXPECT_EQ(LayerNames(), "countries");
 }
 
+// The Display button: the display options of the selected layer, applied with the rest.
+TEST_F(LayerControl, DisplayOptionsReachTheMap) {
+  Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(9), cv::FwPress(1)});
+  Script(4491, {cv::FwCheck(7, 1), cv::FwCheck(9, 1), cv::FwType(11, "100"), cv::FwType(14, "5000"),
+                cv::FwCheck(17, 1), cv::FwType(29, "50"), cv::FwPress(1)});
+  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  const cv::LayerRecord *l = Layer(1);
+  EXPECT_EQ(l->displayMode, cv::kLayerDisplayGlobal);
+  EXPECT_TRUE(l->flags & cv::kLayerZoomLayering);
+  EXPECT_EQ(l->zoomMin, 100);
+  EXPECT_EQ(l->zoomMax, 5000);
+  EXPECT_TRUE(l->flags & cv::kLayerNodes);
+  EXPECT_EQ(l->alpha, 128);
+  // Cancelled display options leave the layer, and Layer Control has nothing to apply.
+  Script(kLayerControlDlg, {cv::FwSelect(4, 1), cv::FwPress(9), cv::FwPress(1)});
+  Script(4491, {cv::FwCheck(7, 1), cv::FwCheck(16, 1), cv::FwPress(2)});
+  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_NE(Layer(0)->displayMode, cv::kLayerDisplayGlobal);
+  EXPECT_FALSE(Layer(0)->flags & cv::kLayerArrows);
+}
+
 TEST_F(LayerControl, WithoutAMapWindowTheCommandSaysSo) {
   cv::CloseAllAppWindows();
   unsigned error = 0;
