@@ -97,6 +97,20 @@ TEST_F(LayerControl, EachChangeComposesTheStatementItMeans) {
        {"set map redraw off", "Add Map Layer states, countries Remove Map Layer 3 Interactive ",
         "set map redraw on"},
        names("states,countries,states,countries")},
+      {"a HotLink given to a layer", "Set Map Layer 2 Activate Using name On Objects Relative Path Off Enable On",
+       [](cv::LayerControlModel &m) {
+         cv::SetLayerHotlinks(&m.layers[0]->layer, cv::CopyLayerHotlinkList(m.layers[1]->layer.hotlinks));
+       },
+       {"set map redraw off", "Set Map Layer 1 Activate Using name On Objects Relative Path Off Enable On",
+        "set map redraw on"},
+       [](cv::MapWindowRecord *map) {
+         ASSERT_EQ(cv::GetLayerHotlinkCount(cv::GetMapLayer(map, 0)), 1);
+         EXPECT_STREQ(cv::GetLayerHotlink(cv::GetMapLayer(map, 0), 0)->expression, "name");
+       }},
+      {"every HotLink removed", "Set Map Layer 2 Activate Using name On Labels Objects Relative Path On Enable Off",
+       [](cv::LayerControlModel &m) { cv::SetLayerHotlinks(&m.layers[1]->layer, nullptr); },
+       {"set map redraw off", "Set Map Layer 2 Activate Remove All", "set map redraw on"},
+       [](cv::MapWindowRecord *map) { EXPECT_EQ(cv::GetLayerHotlinkCount(cv::GetMapLayer(map, 1)), 0); }},
       {"a layer's nodes and transparency", nullptr,
        [](cv::LayerControlModel &m) {
          m.layers[0]->layer.flags |= cv::kLayerNodes;
