@@ -3,6 +3,7 @@
 // answers the table copies that need column types.
 #include "commands/commands_internal.h"
 #include "file_open_command.h"
+#include "interactive_open_dialogs.h"
 #include "layer_control.h"
 #include "new_table_command.h"
 #include "object_processing_commands.h"
@@ -42,6 +43,8 @@ void InstallCommandHooks() {
   InstallSqlSelectCommand();
   // New Table (101).
   InstallNewTableCommand();
+  // An interactive open asks for a name that is taken and for a file that is missing.
+  InstallInteractiveOpenDialogs();
 }
 
 }  // namespace cv

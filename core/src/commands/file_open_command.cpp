@@ -143,10 +143,8 @@ int RunOpenTableCommand(const char *path, const char *password) {
 int OpenTableByPath(const char *path) { return RunOpenTableCommand(path, nullptr); }
 
 int RunFileOpenCommand(int fromDatabase, int kind) {
-  if (fromDatabase) {
-    PostError(4, kMsgStatementNotAvailable, "Open ... database tables", nullptr);
-    return 0;
-  }
+  // The database server dialogs are not built.
+  if (fromDatabase) return PostMenuCommandNotAvailable(kCommandOpenDatabase);
   if (kind == -1) {
     kind = g_openKind;
     if (g_openKind != kKindWorkspace && g_openKind != kKindProgram) g_openKind = kKindTable;

@@ -17,6 +17,7 @@
 #include "layer_styles.h"
 #include "table_versions.h"
 #include "layer_control.h"
+#include "layer_display_dialog.h"
 #include "message_box.h"
 #include "open_tables.h"
 #include "res_string.h"
@@ -340,6 +341,17 @@ void OpenLabelOptions(FwObject dialog, LayerControlModel *m) {
   RefreshRows(dialog, m);
 }
 
+void OpenDisplayOptions(FwObject dialog, LayerControlModel *m) {
+  const std::vector<int> rows = SelectedRows(dialog);
+  if (rows.size() != 1) return;
+  LayerControlEntry *e = RowEntry(m, rows.front());
+  if (!e) return;
+  const bool wasEditable = (e->layer.flags & kLayerEditable) != 0;
+  if (RunLayerDisplayDialog(m->map, &e->layer) && !wasEditable && (e->layer.flags & kLayerEditable))
+    ClearOtherEditable(m, e);
+  RefreshRows(dialog, m);
+}
+
 int LayerControlProc(FwObject dialog, FwEvent *event) {
   auto *s = static_cast<DialogState *>(GetWinData(dialog));
   if (!s) return 0;
@@ -381,7 +393,7 @@ int LayerControlProc(FwObject dialog, FwEvent *event) {
       MoveLayer(dialog, m, event->param == kCtlDown);
       break;
     case kCtlDisplay:
-      PostError(4, kMsgStatementNotAvailable, "Layer Control ... Display", nullptr);
+      OpenDisplayOptions(dialog, m);
       break;
     case kCtlThematic:
       PostError(4, kMsgStatementNotAvailable, "Layer Control ... Thematic", nullptr);

@@ -126,30 +126,23 @@ bool SameHotlinks(const LayerRecord &a, const LayerRecord &b) {
   return true;
 }
 
-std::string QuotedString(const char *text) {
-  std::string out = "\"";
-  for (const char *p = text; *p; ++p) {
-    if (*p == '"') out += '"';
-    out += *p;
-  }
-  return out + "\"";
-}
-
+// " Activate" and the whole list, which replaces the layer's: each HotLink's expression as
+// written (an empty one as an empty string), the parts it opens on, its relative-path and
+// enabled switches; " Remove All" for an empty list.
 std::string HotlinkClause(const LayerRecord &l) {
   const int n = GetLayerHotlinkCount(&l);
-  std::string out = " Activate Remove All";
-  if (n == 0) return out;
-  out += " Activate Add";
-  static const char *const kModes[] = {"Labels", "Objects", "Labels Objects"};
+  std::string out = " Activate";
+  if (n == 0) return out + " Remove All";
   for (int i = 0; i < n; ++i) {
     const MapHotlink *h = GetLayerHotlink(&l, i);
-    out += i ? ", " : " ";
-    out += "Using ";
-    out += QuotedString(h->expression);
-    out += " On ";
-    out += kModes[h->mode >= 0 && h->mode <= 2 ? h->mode : 1];
+    out += " Using ";
+    out += h->expression[0] ? h->expression : "\"\"";
+    out += " On";
+    if (h->mode == 0 || h->mode == 2) out += " Labels";
+    if (h->mode == 1 || h->mode == 2) out += " Objects";
     out += h->relative ? " Relative Path On" : " Relative Path Off";
     out += h->enabled ? " Enable On" : " Enable Off";
+    if (i + 1 < n) out += ",";
   }
   return out;
 }

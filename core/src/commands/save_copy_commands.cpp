@@ -131,8 +131,7 @@ int RunSaveCopyAsCommand() {
 int RunSaveQueryCommand() {
   // Commit Table ... Type QUERY does not write a query file yet (it writes the rows as a
   // native table): rather than that, the command says it is not there.
-  PostError(4, kMsgStatementNotAvailable, "Save Query", nullptr);
-  return 0;
+  return PostMenuCommandNotAvailable(kCommandSaveQuery);
 }
 
 void InstallSaveCopyCommands() {

@@ -97,6 +97,20 @@ TEST_F(LayerControl, EachChangeComposesTheStatementItMeans) {
        {"set map redraw off", "Add Map Layer states, countries Remove Map Layer 3 Interactive ",
         "set map redraw on"},
        names("states,countries,states,countries")},
+      {"a HotLink given to a layer", "Set Map Layer 2 Activate Using name On Objects Relative Path Off Enable On",
+       [](cv::LayerControlModel &m) {
+         cv::SetLayerHotlinks(&m.layers[0]->layer, cv::CopyLayerHotlinkList(m.layers[1]->layer.hotlinks));
+       },
+       {"set map redraw off", "Set Map Layer 1 Activate Using name On Objects Relative Path Off Enable On",
+        "set map redraw on"},
+       [](cv::MapWindowRecord *map) {
+         ASSERT_EQ(cv::GetLayerHotlinkCount(cv::GetMapLayer(map, 0)), 1);
+         EXPECT_STREQ(cv::GetLayerHotlink(cv::GetMapLayer(map, 0), 0)->expression, "name");
+       }},
+      {"every HotLink removed", "Set Map Layer 2 Activate Using name On Labels Objects Relative Path On Enable Off",
+       [](cv::LayerControlModel &m) { cv::SetLayerHotlinks(&m.layers[1]->layer, nullptr); },
+       {"set map redraw off", "Set Map Layer 2 Activate Remove All", "set map redraw on"},
+       [](cv::MapWindowRecord *map) { EXPECT_EQ(cv::GetLayerHotlinkCount(cv::GetMapLayer(map, 1)), 0); }},
       {"a layer's nodes and transparency", nullptr,
        [](cv::LayerControlModel &m) {
          m.layers[0]->layer.flags |= cv::kLayerNodes;
@@ -202,6 +216,29 @@ TEST_F(LayerControl, AddAndRemoveThroughTheDialog) {
   Script(kLayerControlDlg, {cv::FwSelect(4, 1), cv::FwPress(13), cv::FwPress(1)});
   EXPECT_EQ(RunText("Run Menu Command 801"), 1);
   EXPECT_EQ(LayerNames(), "countries");
+}
+
+// The Display button: the display options of the selected layer, applied with the rest.
+TEST_F(LayerControl, DisplayOptionsReachTheMap) {
+  Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(9), cv::FwPress(1)});
+  Script(4491, {cv::FwCheck(7, 1), cv::FwCheck(9, 1), cv::FwType(11, "100"), cv::FwType(14, "5000"),
+                cv::FwCheck(17, 1), cv::FwType(29, "50"), cv::FwPress(1)});
+  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  const cv::LayerRecord *l = Layer(1);
+  EXPECT_EQ(l->displayMode, cv::kLayerDisplayGlobal);
+  EXPECT_TRUE(l->flags & cv::kLayerZoomLayering);
+  EXPECT_EQ(l->zoomMin, 100);
+  EXPECT_EQ(l->zoomMax, 5000);
+  EXPECT_TRUE(l->flags & cv::kLayerNodes);
+  EXPECT_EQ(l->alpha, 128);
+  // Cancelled display options leave the layer, and Layer Control has nothing to apply.
+  Script(kLayerControlDlg, {cv::FwSelect(4, 1), cv::FwPress(9), cv::FwPress(1)});
+  Script(4491, {cv::FwCheck(7, 1), cv::FwCheck(16, 1), cv::FwPress(2)});
+  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_NE(Layer(0)->displayMode, cv::kLayerDisplayGlobal);
+  EXPECT_FALSE(Layer(0)->flags & cv::kLayerArrows);
 }
 
 TEST_F(LayerControl, WithoutAMapWindowTheCommandSaysSo) {

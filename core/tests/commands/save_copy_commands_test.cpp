@@ -56,7 +56,8 @@ TEST_F(SaveCopyCommands, SaveQuerySaysItIsNotThereYet) {
   ASSERT_EQ(RunText("Select * From states Where fips > 40 Into big"), 1);
   unsigned error = 0;
   EXPECT_EQ(RunText("Run Menu Command 117", &error), 0);
-  EXPECT_EQ(error, 9601u);
+  EXPECT_NE(error, 0u);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
 }
 
 }  // namespace
