@@ -149,10 +149,12 @@ int RunUnlinkStatement(int) {
 
 void InstallLinkedTableSaver();
 void InstallServerTableCopy();
+void InstallLinkedTableCommands();
 
 void InstallServerLinkStatements() {
   InstallLinkedTableSaver();
   InstallServerTableCopy();
+  InstallLinkedTableCommands();
   // A linked table opened from its file stays writable once the server layer can be made.
   TableEngineHooks h = GetTableEngineHooks();
   h.prepareDatabaseLayer = [] { return InitDbmsLayer() ? 1 : 0; };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "error_stack.h"
+#include "platform/framework/fw_dialogs.h"
 #include "interpreter.h"
 #include "server_layer.h"
 #include "server_test_support.h"
@@ -188,6 +189,34 @@ TEST_F(ServerLinkedTables, CommitAsWritesANativeTableToTheServer) {
     while (cv::GetDbmsLayer() && cv::GetDbmsLayer()->connections)
       cv::DisconnectServer(cv::GetDbmsLayer()->connections, false);
   }
+}
+
+// The menu commands run Server Refresh (417) and Unlink (416) for the linked tables chosen.
+TEST_F(ServerLinkedTables, MenuCommandsRefreshAndUnlinkTheChosenTables) {
+  const std::string folder = cvtest::FreshFolder("linked-menu");
+  int c = cvtest::ServerConnect(cvtest::SqliteConnectionString(folder + "/m.db"));
+  ASSERT_GT(c, 0);
+  const std::string n = std::to_string(c);
+  auto exec = [&](const std::string &sql) {
+    std::string s = ServerEval("Server_Execute(" + n + ", \"" + sql + "\")");
+    ASSERT_NE(s, "<error>") << sql;
+    ServerRun("Server " + s + " Close");
+  };
+  exec("CREATE TABLE m (id integer primary key, v text)");
+  exec("INSERT INTO m VALUES (1, 'a')");
+  ASSERT_TRUE(ServerRun("Create Table plain (a Integer) File \"" + folder + "/plain.tab\""));
+  ASSERT_TRUE(ServerRun("Server " + n + " Link Table \"SELECT id, v FROM m\" Into lm File \"" + folder + "/lm.tab\""));
+  exec("INSERT INTO m VALUES (2, 'b')");
+  // Only the linked table is offered: it is the first and only item.
+  cv::PushScriptedDialog({7130, {cv::FwSelect(4, 0), cv::FwPress(1)}});
+  ASSERT_TRUE(ServerRun("Run Menu Command 417"));
+  EXPECT_EQ(ServerEval("TableInfo(lm, 8)"), "2");
+  cv::PushScriptedDialog({7120, {cv::FwSelect(4, 0), cv::FwPress(1)}});
+  ASSERT_TRUE(ServerRun("Run Menu Command 416"));
+  EXPECT_EQ(LinkedReadFile(folder + "/lm.tab").find("DBMS"), std::string::npos);
+  // Nothing linked is left to choose: the commands do nothing.
+  ASSERT_TRUE(ServerRun("Run Menu Command 417"));
+  EXPECT_EQ(ServerEval("TableInfo(lm, 8)"), "2");
 }
 
 TEST_F(ServerLinkedTables, WrongLinksAndRefreshesAreRefused) {

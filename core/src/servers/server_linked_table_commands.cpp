@@ -1,0 +1,65 @@
+// The linked-table menu commands: Unlink (416) and Refresh (417) run their statement for
+// every linked table the user chooses (dialogs 7120 and 7130) that has no unsaved edits.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "interpreter.h"
+#include "open_tables.h"
+#include "res_string.h"
+#include "statement_files.h"
+#include "table_lists.h"
+#include "table_record.h"
+
+namespace cv {
+
+namespace {
+
+constexpr long kCmdUnlinkTables = 416;
+constexpr long kCmdRefreshTables = 417;
+constexpr unsigned kUnlinkChooser = 7120;
+constexpr unsigned kRefreshChooser = 7130;
+constexpr unsigned kResRefreshStatement = 6938;
+constexpr unsigned kResUnlinkStatement = 6939;
+
+std::uint16_t LinkedWithoutEdits(const DialogTableInfo *info) {
+  if (!info->dbmsLinked || info->storageClass == 1) return 0;
+  TableRecord *t = FindTable(info->name);
+  return t && t->memberCount > 0 && t->members[0] && !t->members[0]->editStore ? 1 : 0;
+}
+
+int RunLinkedTablesCommand(unsigned chooser, unsigned statement) {
+  char *names = nullptr;
+  if (!ChooseTable(chooser, LinkedWithoutEdits, &names, 0) || !names) {
+    std::free(names);
+    return 1;  // nothing chosen: nothing to do
+  }
+  int ok = 1;
+  for (const char *name = names; *name; name += std::strlen(name) + 1) {
+    const std::string text = std::string(LoadResString(statement)) + " " + name;
+    if (!RunStatementText(text.c_str(), 1)) ok = 0;
+  }
+  std::free(names);
+  return ok;
+}
+
+int (*g_previousMenuCommand)(long id) = nullptr;
+
+int LinkedTablesMenuCommand(long id) {
+  if (id == kCmdUnlinkTables) return RunLinkedTablesCommand(kUnlinkChooser, kResUnlinkStatement);
+  if (id == kCmdRefreshTables) return RunLinkedTablesCommand(kRefreshChooser, kResRefreshStatement);
+  if (g_previousMenuCommand) return g_previousMenuCommand(id);
+  return PostMenuCommandNotAvailable(id);
+}
+
+}  // namespace
+
+void InstallLinkedTableCommands() {
+  ProgramControlHooks control = GetProgramControlHooks();
+  if (control.runMenuCommand == LinkedTablesMenuCommand) return;
+  g_previousMenuCommand = control.runMenuCommand;
+  control.runMenuCommand = LinkedTablesMenuCommand;
+  SetProgramControlHooks(control);
+}
+
+}  // namespace cv
