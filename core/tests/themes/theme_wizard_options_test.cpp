@@ -46,6 +46,11 @@ cv::FwDialogScript WizOptScript(unsigned id, const std::vector<cv::FwScriptStep>
 class ThemeWizardOptions : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The template folder is the run's: put back what it was after the test.
+    char folder[1024] = "";
+    cv::GetDefaultDirectoryOfKind(cv::kTemplateFileKind, folder, sizeof folder);
+    savedTemplateFolder_ = folder;
+    if (!savedTemplateFolder_.empty() && savedTemplateFolder_.back() != '/') savedTemplateFolder_ += '/';
     cv::InitUserFolders();
     cv::InitFonts();
     cv::LoadVectorSymbols();
@@ -60,6 +65,7 @@ class ThemeWizardOptions : public ::testing::Test {
     previous_ = cv::SetStatementEchoSink(WizOptEcho);
   }
   void TearDown() override {
+    cv::SetDefaultDirectory(cv::kTemplateFileKind, savedTemplateFolder_.c_str());
     cv::SetStatementEchoSink(previous_);
     cv::SetTemplateDialogOptions(false, false);
     cv::ClearScriptedDialogs();
@@ -109,6 +115,7 @@ class ThemeWizardOptions : public ::testing::Test {
   }
   std::string templates_;
   cv::StatementEchoSink previous_ = nullptr;
+  std::string savedTemplateFolder_;
 };
 
 std::uint32_t WizOptBrushOf(const cv::ThemeRecord *t, const char *value) {
