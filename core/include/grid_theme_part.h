@@ -41,6 +41,7 @@ struct GridThemePart {
   // file carries relief already. Neither: relief shading cannot be switched on.
   bool reliefComputable = false;
   bool reliefFile = false;
+  std::string clipLayer;          // the layer whose regions clip the grid (empty: none)
 };
 
 // The part of a grid theme, made when missing (null for another kind of theme or memory).
@@ -48,6 +49,9 @@ GridThemePart *GetGridPart(ThemeRecord *theme);
 const GridThemePart *GetGridPart(const ThemeRecord *theme);
 // A new grid theme with a part of five grey inflections over 0..100.
 ThemeRecord *NewGridTheme();
+// A new grid theme with a grid template's settings.
+struct GridTemplateSettings;
+ThemeRecord *NewGridThemeFromTemplate(const GridTemplateSettings &settings);
 // The themes layer's hooks for freeing, copying and counting grid parts (installed when
 // no other layer installed its own).
 void InstallGridThemePart();

@@ -108,5 +108,7 @@ int WriteGridTemplate(const char *name, const TemplateSaveOptions &options, cons
                       const ThemeRecord *legend);
 // A new theme made from the template of that name; the caller owns it.
 int LoadThemeTemplate(const char *name, ThemeRecord **out);
+// The grid settings of the grid template of that name.
+int LoadGridTemplate(const char *name, GridTemplateSettings *out);
 
 }  // namespace cv

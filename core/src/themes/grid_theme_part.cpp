@@ -9,6 +9,7 @@
 #include <new>
 
 #include "theme_record.h"
+#include "theme_template_file.h"
 
 namespace cv {
 
@@ -96,6 +97,32 @@ ThemeRecord *NewGridTheme() {
   part->maxValue = 100;
   const std::uint32_t greys[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
   for (int i = 0; i < 5; ++i) part->inflections.push_back({25.0 * i, 25.0 * i, greys[i]});
+  return theme;
+}
+
+ThemeRecord *NewGridThemeFromTemplate(const GridTemplateSettings &g) {
+  ThemeRecord *theme = NewGridTheme();
+  GridThemePart *part = GetGridPart(theme);
+  if (!part) return theme;
+  part->interpolatorName = g.interpolatorName;
+  part->brightness = g.brightness;
+  part->contrast = g.contrast;
+  part->grayscale = g.grayscale;
+  part->inflectionMethod = g.inflectionMode <= 3 ? g.inflectionMode : 0;
+  part->reliefHorizontal = g.reliefHorizontal;
+  part->reliefVertical = g.reliefVertical;
+  part->reliefScale = g.reliefScale;
+  if (g.inflections.size() >= static_cast<std::size_t>(kGridMinInflections)) {
+    part->inflections.clear();
+    for (const GridTemplateInflection &in : g.inflections) {
+      GridInflection stop;
+      stop.color = in.color;
+      if (in.percent) stop.percent = in.number;
+      else stop.value = in.number;
+      part->inflections.push_back(stop);
+    }
+    NormaliseGridInflections(part);
+  }
   return theme;
 }
 

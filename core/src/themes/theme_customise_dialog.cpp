@@ -383,6 +383,8 @@ int CustomiseTheme(ThemeWizardRecord *record) {
   ThemeRecord *&theme = record->theme;
   record->backup = DuplicateTheme(theme);
   if (!record->backup) return 0;
+  // A grid's data are the grid's own cells, made when the grid is: nothing to set up here.
+  if (record->fresh && theme->themeType == kThemeGrid) record->fresh = 0;
   if (record->fresh) {
     if (theme->themeType == kThemeRanges || theme->themeType == kThemeValues) SetApplyWhat(theme, record->applyWhat);
     // Individual values matched against a template's take the styles of the template's

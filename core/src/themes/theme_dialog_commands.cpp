@@ -28,6 +28,7 @@ namespace {
 constexpr unsigned kChooseThemeDialog = 6630;
 constexpr unsigned kMsgNoThematicLayer = 47810;   // "The map ^0 has no thematic layer."
 constexpr unsigned kMsgThemeNotWritten = 47811;   // "The theme of layer ^0 cannot be written..."
+constexpr unsigned kMsgGridThemesNotAvailable = 47812;   // "... grids ... not available yet."
 constexpr long kCommandCreateTheme = 307;
 constexpr long kCommandModifyTheme = 308;
 
@@ -110,7 +111,12 @@ int RunThemeLegendStatement(FwObject window, int layerIndex, const ThemeRecord *
 int ApplyThemeStatements(FwObject window, int layerIndex, ThemeRecord *theme, int isNew) {
   if (!theme) return 0;
   std::string text;
-  if (theme->themeType == kThemeGrid || !WriteShadeStatement(window, theme, layerIndex, kThemeCommandForm, isNew ? 0 : 1, &text)) {
+  if (theme->themeType == kThemeGrid) {
+    // A grid theme is shown by making its grid, which comes with rasters.
+    PostError(4, kMsgGridThemesNotAvailable, nullptr, nullptr);
+    return 0;
+  }
+  if (!WriteShadeStatement(window, theme, layerIndex, kThemeCommandForm, isNew ? 0 : 1, &text)) {
     if (!GetErrorCode()) PostError(4, kMsgThemeNotWritten, std::to_string(layerIndex + 1).c_str(), nullptr);
     return 0;
   }

@@ -1031,4 +1031,15 @@ int LoadThemeTemplate(const char *name, ThemeRecord **out) {
   return 0;
 }
 
+int LoadGridTemplate(const char *name, GridTemplateSettings *out) {
+  std::string path;
+  if (!out || !TemplatePath(name, &path)) return 0;
+  Bytes bytes;
+  if (!ReadFileWhole(path, &bytes) || !DecodeGridTemplate(bytes.data(), bytes.size(), out)) {
+    if (!GetLastErrorCode()) PostError(4, kMsgNotRead, name, nullptr);
+    return 0;
+  }
+  return 1;
+}
+
 }  // namespace cv

@@ -8,14 +8,17 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "grid_theme_part.h"
 #include "help.h"
 #include "interpreter.h"
+#include "layer_styles.h"
 #include "map_window.h"
 #include "mbstring.h"
 #include "platform/graphics/graphics.h"
 #include "memory_handle.h"
 #include "name_binding.h"
 #include "platform/framework/fw_dialogs.h"
+#include "res_string.h"
 #include "table_record.h"
 #include "theme_dialogs.h"
 #include "theme_labels.h"
@@ -31,6 +34,8 @@ namespace {
 
 constexpr unsigned kTypeStep = 5050;
 constexpr unsigned kFieldStep = 5060;
+constexpr unsigned kGridFieldStep = 5065;
+constexpr unsigned kMsgNoClipLayer = 3742;   // "(no clip layer)"
 constexpr unsigned kChartStep = 5070;
 constexpr unsigned kCustomiseStep = 5080;
 
@@ -48,7 +53,16 @@ enum TypeStepControl : int {
   kTyNotice = 22,
   kTyMatchValues = 23,
 };
-enum FieldStepControl : int { kFiCancel = 2, kFiBack = 4, kFiNext = 5, kFiLayer = 8, kFiField = 9, kFiIgnore = 10, kFiHelp = 11 };
+enum FieldStepControl : int {
+  kFiCancel = 2,
+  kFiBack = 4,
+  kFiNext = 5,
+  kFiLayer = 8,
+  kFiField = 9,
+  kFiIgnore = 10,
+  kFiHelp = 11,
+  kFiClip = 13,   // grids: the layer whose regions clip the grid
+};
 enum ChartStepControl : int {
   kCsCancel = 2,
   kCsBack = 4,
@@ -72,6 +86,8 @@ struct WizardState {
   std::vector<int> layers;              // map layer index of each layer combo item
   std::vector<std::string> targets;     // chosen chart fields
   FwObject preview = 0;                 // the template preview, drawn off screen
+  std::vector<std::string> clipLayers;  // grids: the clip layers offered
+  int clipIndex = -1;                   // grids: the clip choice (-1: none made yet)
 };
 
 FwObject Ctl(FwObject dialog, int id) { return GetDlgCtl(dialog, id); }
@@ -117,6 +133,17 @@ int MakeWorkingTheme(WizardState *s, bool *hasLabels = nullptr, bool *hasValues 
   ThemeRecord *theme = nullptr;
   if (hasLabels) *hasLabels = false;
   if (hasValues) *hasValues = false;
+  if (s->type == kThemeGrid) {
+    // A grid template keeps the grid's settings; the grid itself is made from the data.
+    GridTemplateSettings settings;
+    if (!s->templateName.empty() && !LoadGridTemplate(s->templateName.c_str(), &settings)) return -1;
+    theme = s->templateName.empty() ? NewGridTheme() : NewGridThemeFromTemplate(settings);
+    if (!theme) return 0;
+    FreeThemeHandle(&s->record->theme);
+    s->record->theme = theme;
+    s->record->fresh = 1;
+    return 1;
+  }
   if (!s->templateName.empty()) {
     if (!LoadThemeTemplate(s->templateName.c_str(), &theme)) return -1;
     if (hasLabels) *hasLabels = HasCustomLegendText(theme);
@@ -205,15 +232,13 @@ int TypeStepProc(FwObject dialog, FwEvent *event) {
   if (event->code == kFwEventCreate) {
     CenterDialog(dialog);
     CheckRadioInGroup(dialog, kTyFirstType + s->type, kTyFirstType, kTyFirstType + 6);
-    // Grid themes come with rasters.
-    EnableWin(Ctl(dialog, kTyFirstType + kThemeGrid), 0);
     FillTemplates(dialog, s);
     RefreshTypeStep(dialog, s);
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
   const int id = static_cast<int>(event->param);
-  if (id >= kTyFirstType && id < kTyFirstType + kThemeGrid) {
+  if (id >= kTyFirstType && id <= kTyFirstType + kThemeGrid) {
     s->type = id - kTyFirstType;
     s->templateName.clear();
     CheckRadioInGroup(dialog, id, kTyFirstType, kTyFirstType + 6);
@@ -312,7 +337,7 @@ void FillColumns(FwObject dialog, int id, TableRecord *table, const ThemeRecord 
     const unsigned tag = table->columns[c].type;
     const bool fits = matched ? (GetTemplateValuesNumeric(theme) ? Numeric(tag) : Character(tag))
                       : type == kThemeValues ? true
-                      : (type == kThemeBar || type == kThemePie) ? Numeric(tag)
+                      : (type == kThemeBar || type == kThemePie || type == kThemeGrid) ? Numeric(tag)
                                                                  : NumericOrTime(tag);
     if (!fits) continue;
     if (list) AddListItem(control, -1, table->columns[c].name);
@@ -333,6 +358,21 @@ int StoreExpression(ThemeRecord *theme, int i, const char *text, TableRecord *ta
 }
 
 int FieldStepCommand(FwObject dialog, WizardState *s, ThemeRecord *t, int id, FwEvent *event);
+
+// Grids: the map's layers of regions that can clip the grid, and no clip layer last.
+void FillClipLayers(FwObject dialog, WizardState *s) {
+  ClearList(Ctl(dialog, kFiClip));
+  s->clipLayers.clear();
+  for (int i = 0; i < GetMapLayerCount(s->map); ++i) {
+    LayerRecord *layer = GetMapLayer(s->map, i);
+    if (!CarriesTheme(layer) || GetDominantObjectKind(layer->table) != 3) continue;
+    s->clipLayers.push_back(layer->table->name);
+    FillComboList(dialog, kFiClip, layer->table->name, 0);
+  }
+  FillComboList(dialog, kFiClip, LoadResString(kMsgNoClipLayer), 0);
+  const int last = static_cast<int>(s->clipLayers.size());
+  SetComboSelection(dialog, kFiClip, s->clipIndex >= 0 && s->clipIndex <= last ? s->clipIndex : last);
+}
 
 // The ignore check box: a date or time field ignores its empty values anyway (checked and
 // disabled); dot density has nothing to ignore; otherwise it shows the theme's setting.
@@ -361,6 +401,7 @@ int FieldStepProc(FwObject dialog, FwEvent *event) {
     CenterDialog(dialog);
     FillLayers(dialog, s, kFiLayer);
     FillColumns(dialog, kFiField, ChosenTable(dialog, s, kFiLayer), t, false);
+    if (t->themeType == kThemeGrid) FillClipLayers(dialog, s);
     RefreshIgnore(dialog, s);
     return 0;
   }
@@ -373,6 +414,16 @@ int FieldStepProc(FwObject dialog, FwEvent *event) {
 
 int FieldStepCommand(FwObject dialog, WizardState *s, ThemeRecord *t, int id, FwEvent *event) {
   switch (id) {
+    case kFiClip: {
+      // The last entry stands for no clip layer.
+      const int at = GetComboSelection(dialog, kFiClip);
+      GridThemePart *part = GetGridPart(t);
+      if (!part || at < 0) return 0;
+      s->clipIndex = at;
+      part->clipLayer = at < static_cast<int>(s->clipLayers.size()) ? s->clipLayers[static_cast<std::size_t>(at)] : "";
+      s->record->fresh = 1;
+      return 0;
+    }
     case kFiIgnore:
       // Between no ignore value and the number 0, as the box now shows.
       SetIgnoreNumber(t, IsCtlChecked(Ctl(dialog, kFiIgnore)) == 1 ? 1 : 0, 0);
@@ -489,7 +540,9 @@ int RunStep(unsigned step, WizardState *s) {
     if (!CustomiseTheme(s->record)) return GetWizardState() == kWizardBack ? kWizardBack : kWizardCancel;
     return GetWizardState();
   }
-  DialogProc proc = step == kTypeStep ? TypeStepProc : step == kFieldStep ? FieldStepProc : ChartStepProc;
+  DialogProc proc = step == kTypeStep                                 ? TypeStepProc
+                    : step == kFieldStep || step == kGridFieldStep ? FieldStepProc
+                                                                   : ChartStepProc;
   if (!RunDialog(kDialogKindModal, step, kDialogStyle, proc, s) && GetWizardState() == 0) return kWizardCancel;
   const int state = GetWizardState();
   return state == 0 ? kWizardCancel : state;   // the close box cancels

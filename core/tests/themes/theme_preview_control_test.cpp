@@ -58,6 +58,11 @@ int PreviewCtlCapture(cv::FwObject dialog) {
 class ThemePreviewControl : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The template folder is the run's: put back what it was after the test.
+    char folder[1024] = "";
+    cv::GetDefaultDirectoryOfKind(cv::kTemplateFileKind, folder, sizeof folder);
+    savedTemplateFolder_ = folder;
+    if (!savedTemplateFolder_.empty() && savedTemplateFolder_.back() != '/') savedTemplateFolder_ += '/';
     cv::InitUserFolders();
     cv::SetScreenResolution(96, 96);
     cv::InitFonts();
@@ -72,6 +77,7 @@ class ThemePreviewControl : public ::testing::Test {
               1);
   }
   void TearDown() override {
+    cv::SetDefaultDirectory(cv::kTemplateFileKind, savedTemplateFolder_.c_str());
     cv::SetFwIdleHook(cv::ProgressIdleHook);
     cv::ClearScriptedDialogs();
     cv::CloseAllAppWindows();
@@ -91,6 +97,7 @@ class ThemePreviewControl : public ::testing::Test {
     cv::DestroyDrawTarget(p);
     return n;
   }
+  std::string savedTemplateFolder_;
 };
 
 // The customise dialog's control shows the legend of the theme as it is; after the range

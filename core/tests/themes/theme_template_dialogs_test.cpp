@@ -47,6 +47,11 @@ cv::FwDialogScript TplDlgScript(unsigned id, const std::vector<cv::FwScriptStep>
 class ThemeTemplateDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The template folder is the run's: put back what it was after the test.
+    char folder[1024] = "";
+    cv::GetDefaultDirectoryOfKind(cv::kTemplateFileKind, folder, sizeof folder);
+    savedTemplateFolder_ = folder;
+    if (!savedTemplateFolder_.empty() && savedTemplateFolder_.back() != '/') savedTemplateFolder_ += '/';
     cv::InitUserFolders();
     cv::InitFonts();
     cv::LoadVectorSymbols();
@@ -57,6 +62,7 @@ class ThemeTemplateDialogs : public ::testing::Test {
     cv::SetTemplateDialogOptions(false, false);
   }
   void TearDown() override {
+    cv::SetDefaultDirectory(cv::kTemplateFileKind, savedTemplateFolder_.c_str());
     cv::ClearScriptedDialogs();
     cv::CloseAllAppWindows();
     cv::CloseAllTables();
@@ -80,6 +86,7 @@ class ThemeTemplateDialogs : public ::testing::Test {
     return ok;
   }
   std::string data_, templates_;
+  std::string savedTemplateFolder_;
 };
 
 std::uint32_t TplDlgBrush(const cv::ThemeRecord *t, int bin) { return t->bins[bin].styles.brush.foreColor & 0xFFFFFF; }

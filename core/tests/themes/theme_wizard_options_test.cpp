@@ -14,6 +14,9 @@
 #include "interpreter.h"
 #include "map_window.h"
 #include "open_tables.h"
+#include "platform/graphics/graphics.h"
+#include "progress_meter.h"
+#include "dialog_runner.h"
 #include "platform/framework/fw_dialogs.h"
 #include "symbols.h"
 #include "test_support.h"
@@ -46,6 +49,11 @@ cv::FwDialogScript WizOptScript(unsigned id, const std::vector<cv::FwScriptStep>
 class ThemeWizardOptions : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The template folder is the run's: put back what it was after the test.
+    char folder[1024] = "";
+    cv::GetDefaultDirectoryOfKind(cv::kTemplateFileKind, folder, sizeof folder);
+    savedTemplateFolder_ = folder;
+    if (!savedTemplateFolder_.empty() && savedTemplateFolder_.back() != '/') savedTemplateFolder_ += '/';
     cv::InitUserFolders();
     cv::InitFonts();
     cv::LoadVectorSymbols();
@@ -60,6 +68,8 @@ class ThemeWizardOptions : public ::testing::Test {
     previous_ = cv::SetStatementEchoSink(WizOptEcho);
   }
   void TearDown() override {
+    cv::SetFwIdleHook(cv::ProgressIdleHook);
+    cv::SetDefaultDirectory(cv::kTemplateFileKind, savedTemplateFolder_.c_str());
     cv::SetStatementEchoSink(previous_);
     cv::SetTemplateDialogOptions(false, false);
     cv::ClearScriptedDialogs();
@@ -109,6 +119,7 @@ class ThemeWizardOptions : public ::testing::Test {
   }
   std::string templates_;
   cv::StatementEchoSink previous_ = nullptr;
+  std::string savedTemplateFolder_;
 };
 
 std::uint32_t WizOptBrushOf(const cv::ThemeRecord *t, const char *value) {
@@ -203,6 +214,56 @@ TEST_F(ThemeWizardOptions, InstallsTheDefaultTemplatesFromTheFirstStep) {
   EXPECT_EQ(Theme()->rangeCount, 4) << echoed[0];   // the template's four ranges
   // The list file is written back with the template's use.
   EXPECT_NE(cvtest::ReadWhole(templates_ + "ThemeTemplate.LST").find("Region Ranges Default\t"), std::string::npos);
+}
+
+// A grid theme through the wizard: the grid template, the grid step's field and clip layer
+// and the grid styles dialog are reached; the wizard then says that grids are not
+// available yet and leaves the map as it was.
+// The colours of the grid styles dialog's ramp when it was idle: how many pixels are pure
+// blue and pure red.
+long g_wizOptRampBlue = -1, g_wizOptRampRed = -1;
+int WizOptRampObserver(cv::FwObject dialog) {
+  if (cv::GetCurrentDialogId() != 6070) return 0;
+  const auto ramp = static_cast<cv::FwObject>(cv::GetPreviewInControl(dialog, 15));
+  if (!ramp) return 0;
+  int w = 0, h = 0;
+  cv::GetDrawTargetSize(ramp, &w, &h);
+  g_wizOptRampBlue = g_wizOptRampRed = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = cv::GetDrawPixel(ramp, x, y) & 0xFFFFFF;
+      g_wizOptRampBlue += p == 0x0000FF;
+      g_wizOptRampRed += p == 0xFF0000;
+    }
+  return 0;
+}
+
+TEST_F(ThemeWizardOptions, GridThemeReachesItsStylesAndSaysGridsAreNotAvailable) {
+  cv::SetFwIdleHook(WizOptRampObserver);
+  cv::InstallDefaultTemplates();
+  cv::FreeTemplateList();
+  const int layers = cv::GetMapLayerCount(cv::GetMapRecord(Map()));
+  g_wizOptEcho.clear();
+  for (const auto &s : {WizOptScript(5050, {cv::FwValue(14, "on"), cv::FwValue(16, "Grid Rainbow Default"), cv::FwPress(5)}),
+                        WizOptScript(5065, {cv::FwValue(8, "states"), cv::FwValue(9, "area_sqdeg"), cv::FwValue(13, "states"),
+                                            cv::FwPress(5)}),
+                        WizOptScript(5080, {cv::FwPress(8), cv::FwPress(1)}),
+                        WizOptScript(6070, {cv::FwIdle(1), cv::FwValue(7, "on"), cv::FwType(12, "7"), cv::FwPress(1)})})
+    cv::PushScriptedDialog(s);
+  cv::ClearErrors();
+  cv::SetErrorReportMode(2);
+  EXPECT_EQ(cv::RunStatementQuiet("Run Menu Command 307", 0), 0);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << "a dialog did not open";
+  bool said = false;
+  for (const auto &e : cvtest::PostedErrors()) said = said || e.id == 47812;
+  EXPECT_TRUE(said);
+  cv::ClearErrors();
+  EXPECT_TRUE(g_wizOptEcho.empty());
+  EXPECT_EQ(cv::GetMapLayerCount(cv::GetMapRecord(Map())), layers);
+  cv::SetFwIdleHook(cv::ProgressIdleHook);
+  // The rainbow template's ends, blue and red, are on the ramp.
+  EXPECT_GT(g_wizOptRampBlue, 0);
+  EXPECT_GT(g_wizOptRampRed, 0);
 }
 
 }  // namespace
