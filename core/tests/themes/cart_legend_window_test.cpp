@@ -161,8 +161,10 @@ TEST_F(CartLegendWindow, DragMovesAFrameAndTheWorkspaceKeepsIt) {
   // A press that stays where it was moves nothing.
   Click(Centre(1));
   EXPECT_DOUBLE_EQ(record_->frames[1]->x, otherX);
-  // The map redrawn: the frames stay where they stand.
+  // The map redrawn, the legend refreshed and aligned: the frames stay where they stand.
   ASSERT_EQ(CartWinRun("Set Map Window " + CartWinId(map_) + " Zoom 2000 Units \"mi\""), 1);
+  ASSERT_EQ(CartWinRun("Set Cartographic Legend Window " + CartWinId(legend_) + " Refresh Align"), 1);
+  EXPECT_EQ(record_->arrangement, -1);
   EXPECT_NEAR(record_->frames[0]->x, x + 0.5, 1e-9);
   EXPECT_DOUBLE_EQ(record_->frames[1]->y, otherY);
   const std::string path = folder_ + "/dragged.wor";
@@ -203,6 +205,22 @@ TEST_F(CartLegendWindow, DoubleClickEditsAndRemoveTakesThePickedFrame) {
   // With nothing picked there is nothing to remove.
   EXPECT_EQ(CartWinRun("Run Menu Command 1904"), 0);
   EXPECT_EQ(record_->frames.size(), 1u);
+}
+
+// The properties of a theme frame are those of its theme: the customise dialog opens on
+// the layer's theme (Cancel leaves it as it was).
+TEST_F(CartLegendWindow, ThemeFramePropertiesCustomiseTheTheme) {
+  ASSERT_EQ(CartWinRun("Shade 1 With area_sqdeg Ranges 0 : 1.5 Brush (2, 16711680, 16777215), "
+                       "1.5 : 200.25 Brush (2, 255, 16777215)"),
+            1);
+  ASSERT_EQ(CartWinRun("Add Cartographic Frame Window " + CartWinId(legend_) + " Frame From Layer 1"), 1);
+  ASSERT_EQ(record_->frames.size(), 3u);
+  ASSERT_TRUE(cv::IsCartThemeFrame(record_->frames[2].get()));
+  ASSERT_EQ(cv::ActivateAppWindow(legend_), 1);
+  Click(Centre(2));
+  ASSERT_EQ(record_->selected, 2);
+  EXPECT_EQ(Answer("dialog 5080\ncancel\n", "Run Menu Command 1901"), 1);
+  EXPECT_EQ(record_->frames.size(), 3u);
 }
 
 // With no frame picked the properties are the window's: the changed settings become Set
