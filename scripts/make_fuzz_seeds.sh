@@ -36,6 +36,12 @@ install -m 644 "$ogr/types_wgs84.dat" "$corpus/native_data/seed-ogr-types.dat"
 install -m 644 "$ogr/types_dbf.dbf" "$corpus/dbase/seed-ogr-types.dbf"
 install -m 644 "$ogr/mpoints_shp.dbf" "$corpus/dbase/seed-ogr-mpoints.dbf"
 
+# DXF drawings: the fixture and the test drawings (the binary drawings our export wrote,
+# the head of the fixture and a block that inserts itself are kept as they are).
+install -m 644 "$fixtures/dxf/borders.dxf" "$corpus/dxf/seed-borders.dxf"
+install -m 644 core/tests/interchange/data/dxf/entities.dxf "$corpus/dxf/seed-entities.dxf"
+install -m 644 core/tests/interchange/data/dxf/gdal_written.dxf "$corpus/dxf/seed-gdal-written.dxf"
+
 python3 scripts/make_fuzz_text_seeds.py "$fixtures" "$corpus"
 python3 scripts/make_shapefile_seeds.py "$fixtures" "$corpus"
 python3 scripts/make_native_table_seeds.py "$fixtures" "$corpus"

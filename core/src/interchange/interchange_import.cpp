@@ -49,8 +49,6 @@
 
 namespace cv {
 
-using namespace newtable;
-
 namespace {
 
 constexpr const char *kKeyColumn = "JoinKey";
@@ -227,7 +225,7 @@ struct RowJob {
   InterchangeReader *reader = nullptr;
   std::size_t lastKb = 0;                       // the header position reported so far
   std::unique_ptr<SavedErrors> readerErrors;    // a damaged object clause's message
-  TableFill *main = nullptr, *lookup = nullptr;
+  newtable::TableFill *main = nullptr, *lookup = nullptr;
   const std::vector<int> *inLookup = nullptr, *position = nullptr;
   const std::vector<FieldDef> *mainFields = nullptr, *lookupFields = nullptr;
   bool split = false;
@@ -245,33 +243,33 @@ int ImportOneRow(RowJob *job, std::size_t r) {
   std::string key;
   for (std::size_t k = 0; k < f.columns.size(); ++k) {
     const bool lookup = (*job->inLookup)[k] != 0;
-    TableFill &fill = lookup ? *job->lookup : *job->main;
+    newtable::TableFill &fill = lookup ? *job->lookup : *job->main;
     const FieldDef &fd = (lookup ? *job->lookupFields : *job->mainFields)[static_cast<std::size_t>((*job->position)[k])];
     Value v{};
     const bool present = FieldValue(f.rows[r][k], fd, &v);
     if (lookup) key += KeyText(v, present, fd);
-    SetColumn(&fill, (*job->position)[k], present ? &v : nullptr);
+    newtable::SetColumn(&fill, (*job->position)[k], present ? &v : nullptr);
     FreeValue(&v);
   }
   if (job->split) {
     Value number{};
     number.tag = kTagInteger;
-    TableFill &lookup = *job->lookup;
+    newtable::TableFill &lookup = *job->lookup;
     const auto found = job->keys.find(key);
     if (found == job->keys.end()) {
       number.u.integer = static_cast<std::int32_t>(job->keys.size()) + 1;
-      SetColumn(&lookup, lookup.count - 1, &number);
+      newtable::SetColumn(&lookup, lookup.count - 1, &number);
       std::int32_t row = 0;
-      if (!AppendRow(&lookup, nullptr, &row)) return 0;
+      if (!newtable::AppendRow(&lookup, nullptr, &row)) return 0;
       job->keys.emplace(key, number.u.integer);
     } else {
       number.u.integer = found->second;
-      for (int k = 0; k < lookup.count; ++k) SetColumn(&lookup, k, nullptr);
+      for (int k = 0; k < lookup.count; ++k) newtable::SetColumn(&lookup, k, nullptr);
     }
-    SetColumn(job->main, job->main->count - 1, &number);
+    newtable::SetColumn(job->main, job->main->count - 1, &number);
   }
   std::int32_t row = 0;
-  if (!AppendRow(job->main, f.objects[r], &row)) return 0;
+  if (!newtable::AppendRow(job->main, f.objects[r], &row)) return 0;
   ++job->taken;
   return 1;
 }
@@ -344,8 +342,8 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   std::string mainTab = targetTab, lookupTab;
   if (split) {
     InterchangeSplitNames(base, f.rename, mainName, lookupName, sizeof mainName);
-    mainTab = Folder(targetTab) + mainName + ".tab";
-    lookupTab = Folder(targetTab) + lookupName + ".tab";
+    mainTab = newtable::Folder(targetTab) + mainName + ".tab";
+    lookupTab = newtable::Folder(targetTab) + lookupName + ".tab";
   } else {
     strcpyn(mainName, base, sizeof mainName);
   }
@@ -361,7 +359,7 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
     std::vector<FieldDef> &fields = unique ? lookupFields : mainFields;
     inLookup[k] = unique;
     position[k] = static_cast<int>(fields.size());
-    AddField(&fields, c.name, c.type, c.width, c.decimals);
+    newtable::AddField(&fields, c.name, c.type, c.width, c.decimals);
     if (unique) keyLength += KeySize(c);
   }
   if (split) {
@@ -370,10 +368,10 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
       FreeInterchangeFile(&f);
       return 0;
     }
-    AddField(&mainFields, kKeyColumn, kTagInteger, 4, 0);
-    AddField(&lookupFields, kKeyColumn, kTagInteger, 4, 0);
+    newtable::AddField(&mainFields, kKeyColumn, kTagInteger, 4, 0);
+    newtable::AddField(&lookupFields, kKeyColumn, kTagInteger, 4, 0);
   }
-  if (mainFields.empty()) AddField(&mainFields, "Id", kTagInteger, 4, 0);
+  if (mainFields.empty()) newtable::AddField(&mainFields, "Id", kTagInteger, 4, 0);
 
   // The target: refused while open, replaced only with Overwrite.
   std::vector<std::string> targets = {targetTab};
@@ -392,16 +390,16 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
     return 0;
   }
   for (const std::string &t : targets) {
-    if (AnyFileOf(t) && !overwrite) {
+    if (newtable::AnyFileOf(t) && !overwrite) {
       PostError(4, 1312, t.c_str(), nullptr);
       FreeInterchangeFile(&f);
       return 0;
     }
   }
-  ParkedFiles parked;
+  newtable::ParkedFiles parked;
   for (const std::string &t : targets) {
-    if (!ParkTableFiles(t, &parked)) {
-      RestoreParkedFiles(&parked);
+    if (!newtable::ParkTableFiles(t, &parked)) {
+      newtable::RestoreParkedFiles(&parked);
       FreeInterchangeFile(&f);
       return 0;
     }
@@ -409,26 +407,26 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
 
   ImportLog log;
   BeginImportLog(&log, kTextFormatInterchange, source);
-  TableFill mainFill, lookupFill;
-  mainFill.table = MakeTable(mainName, mainTab, mainFields, description, split ? 1 : 0);
+  newtable::TableFill mainFill, lookupFill;
+  mainFill.table = newtable::MakeTable(mainName, mainTab, mainFields, description, split ? 1 : 0);
   int ok = mainFill.table != nullptr;
   if (ok && split) {
-    lookupFill.table = MakeTable(lookupName, lookupTab, lookupFields, std::string(), 1);
+    lookupFill.table = newtable::MakeTable(lookupName, lookupTab, lookupFields, std::string(), 1);
     ok = lookupFill.table != nullptr;
   }
   // Every table of the file is mappable, in the file's system.
   if (ok) ok = CreateMapForTable(mainName, &f.cs);
   if (!ok) {
-    CloseIfOpen(lookupFill.table);
-    CloseIfOpen(mainFill.table);
-    for (const std::string &t : targets) RemoveTableFiles(t);
-    RestoreParkedFiles(&parked);
+    newtable::CloseIfOpen(lookupFill.table);
+    newtable::CloseIfOpen(mainFill.table);
+    for (const std::string &t : targets) newtable::RemoveTableFiles(t);
+    newtable::RestoreParkedFiles(&parked);
     FreeInterchangeFile(&f);
     EndImportLog(&log, 0);
     return 0;
   }
-  mainFill.table = FindTableAny(mainName) ? FindTableAny(mainName) : mainFill.table;
-  if (split && FindTableAny(lookupName)) lookupFill.table = FindTableAny(lookupName);
+  mainFill.table = newtable::FindTableAny(mainName) ? newtable::FindTableAny(mainName) : mainFill.table;
+  if (split && newtable::FindTableAny(lookupName)) lookupFill.table = newtable::FindTableAny(lookupName);
 
   // The rows, under the progress meter: Cancel takes the new tables away again.
   RowJob job;
@@ -441,7 +439,7 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   job.mainFields = &mainFields;
   job.lookupFields = &lookupFields;
   job.split = split;
-  job.rowsOk = BeginFill(&mainFill) && (!split || BeginFill(&lookupFill));
+  job.rowsOk = newtable::BeginFill(&mainFill) && (!split || newtable::BeginFill(&lookupFill));
   bool cancelled = false;
   if (job.rowsOk) {
     const std::string title = FormatText(kTextImportTitle, LoadResString(kTextFormatInterchange), base);
@@ -458,22 +456,22 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   EndInterchangeRead(&reader);
   // What came in stays, also when a damaged file broke off part way; files the disk
   // would not take (370) are no table at all.
-  int saved = EndFill(&mainFill);
-  if (split && !EndFill(&lookupFill)) saved = 0;
+  int saved = newtable::EndFill(&mainFill);
+  if (split && !newtable::EndFill(&lookupFill)) saved = 0;
   const bool unwritten = !saved || HasError(kMsgFileNotFound);
   const int rowsOk = job.rowsOk;
   FreeInterchangeFile(&f);
   EndImportLog(&log, taken);
   if (cancelled || unwritten) {
     // The user's Cancel, or a full disk: no half table stays behind.
-    CloseIfOpen(lookupFill.table);
-    CloseIfOpen(mainFill.table);
-    for (const std::string &t : targets) RemoveTableFiles(t);
-    RestoreParkedFiles(&parked);
+    newtable::CloseIfOpen(lookupFill.table);
+    newtable::CloseIfOpen(mainFill.table);
+    for (const std::string &t : targets) newtable::RemoveTableFiles(t);
+    newtable::RestoreParkedFiles(&parked);
     if (cancelled && !GetLastErrorCode()) PostError(4, kMsgOperationCancelled, nullptr, nullptr);
     return 0;
   }
-  DropParkedFiles(&parked);
+  newtable::DropParkedFiles(&parked);
   if (rowsIn) *rowsIn = taken;
   // Opened again, the tables see their rows as any table does.
   const bool hidden = split;
@@ -486,12 +484,12 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   ok = saved;
   if (ok) {
     ok = OpenTableByFile(mainTab.c_str(), mainName, hidden ? 1 : 0, 0, 0, 0);
-    mainFill.table = ok ? FindTableAny(mainName) : nullptr;
+    mainFill.table = ok ? newtable::FindTableAny(mainName) : nullptr;
     ok = mainFill.table != nullptr;
   }
   if (ok && split) {
     ok = OpenTableByFile(lookupTab.c_str(), lookupName, 1, 0, 0, 0);
-    lookupFill.table = ok ? FindTableAny(lookupName) : nullptr;
+    lookupFill.table = ok ? newtable::FindTableAny(lookupName) : nullptr;
     ok = lookupFill.table != nullptr;
   }
   // The columns the file asks to index, then the key columns of a split table.

@@ -142,32 +142,35 @@ TEST_F(DxfExport, FilesHoldWhatGdalRead) {
   }
 }
 
-// Export and import again: the same objects (multi-part regions as one block, gathered
-// into one region again), the same values through the attributes.
+// Export and import again, in text and in binary form, release 12 and 13: the same
+// objects (multi-part regions as one block, gathered into one region again), the same
+// values through the attributes.
 TEST_F(DxfExport, RoundTripThroughOurImport) {
-  const std::string folder = cvtest::FreshFolder("dxf-export-round");
-  const std::string tab = cvtest::CopyFixtureTable("world/countries", folder);
-  ASSERT_EQ(1, ictest::RunText("Open Table \"" + tab + "\" As c Export c Into \"" + folder +
-                               "/c.dxf\" Type \"DXF\" Preserve MultiPolygonRgns Preserve AttributeData DecimalPlaces 9"))
-      << ictest::FirstErrorText();
-  ASSERT_EQ(1, ictest::RunText("Import \"" + folder + "/c.dxf\" Type \"DXF\" Into \"" + folder +
-                               "/back\" Preserve AttributeData Preserve Blocks As MultiPolygonRgns"))
-      << ictest::FirstErrorText();
-  cv::TableRecord *c = cv::FindTable("c");
-  cv::TableRecord *back = cv::FindTable("back");
-  ASSERT_TRUE(c && back);
-  const std::int32_t rows = cv::GetTableRowCount(c);
-  ASSERT_EQ(rows, cv::GetTableRowCount(back));
-  for (std::int32_t r = 1; r <= rows; ++r) {
-    const ictest::RowObject a = ictest::ReadRowObject(c, cv::RowNumberToRowId(c, r));
-    const ictest::RowObject b = ictest::ReadRowObject(back, cv::RowNumberToRowId(back, r));
-    ASSERT_EQ(a.type, b.type) << r;
-    EXPECT_TRUE(ictest::SameRings(b.rings, a.rings, 1e-5)) << r;
+  const std::string tab = cvtest::CopyFixtureTable("world/countries", cvtest::FreshFolder("dxf-export-round"));
+  ASSERT_EQ(1, ictest::RunText("Open Table \"" + tab + "\" As c")) << ictest::FirstErrorText();
+  for (const std::string form : {"ASCII DecimalPlaces 9", "Binary", "Binary Version 13", "Version 13"}) {
+    const std::string folder = cvtest::FreshFolder("dxf-export-round");
+    ASSERT_EQ(1, ictest::RunText("Export c Into \"" + folder + "/c.dxf\" Type \"DXF\" Preserve MultiPolygonRgns " +
+                                 "Preserve AttributeData " + form))
+        << form << ": " << ictest::FirstErrorText();
+    ASSERT_EQ(1, ictest::RunText("Import \"" + folder + "/c.dxf\" Type \"DXF\" Into \"" + folder +
+                                 "/back\" Preserve AttributeData Preserve Blocks As MultiPolygonRgns"))
+        << form << ": " << ictest::FirstErrorText();
+    cv::TableRecord *c = cv::FindTable("c");
+    cv::TableRecord *back = cv::FindTable("back");
+    ASSERT_TRUE(c && back);
+    const std::int32_t rows = cv::GetTableRowCount(c);
+    ASSERT_EQ(rows, cv::GetTableRowCount(back)) << form;
+    for (std::int32_t r = 1; r <= rows; ++r) {
+      const ictest::RowObject a = ictest::ReadRowObject(c, cv::RowNumberToRowId(c, r));
+      const ictest::RowObject b = ictest::ReadRowObject(back, cv::RowNumberToRowId(back, r));
+      ASSERT_EQ(a.type, b.type) << form << " " << r;
+      EXPECT_TRUE(ictest::SameRings(b.rings, a.rings, 1e-5)) << form << " " << r;
+    }
+    // The first column's values came back as attributes.
+    EXPECT_EQ(ictest::TableValues("c", {"Country"}), ictest::TableValues("back", {"Country"})) << form;
+    ASSERT_EQ(1, ictest::RunText("Close Table back"));
   }
-  // The first column's values came back as attributes.
-  const auto names = ictest::TableValues("c", {"Country"});
-  const auto again = ictest::TableValues("back", {"Country"});
-  EXPECT_EQ(names, again);
 }
 
 // The Transform clause maps the table's coordinates onto the drawing's.

@@ -307,6 +307,7 @@ TEST_F(DxfImport, FailuresLeaveNoTable) {
       {"integer", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 62\n40000\n", cv::kMsgDxfBadInteger},
       {"long", "  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  1\n" + std::string(256, 'x') + "\n", cv::kMsgDxfLongValue},
       {"noentities", "  0\nEOF\n", cv::kMsgDxfNoEntities},
+      {"tables", "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\nabc\n", cv::kMsgDxfBadTables},
   };
   for (const Case &c : cases) {
     const std::string dxf = folder + "/" + c.name + ".dxf";

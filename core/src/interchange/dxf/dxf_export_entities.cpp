@@ -42,7 +42,7 @@ bool PolylineStart(GroupWriter *w, const Style &s, int flags, int curveType) {
          (curveType == 0 || w->Int(75, curveType));
 }
 
-bool Vertex(GroupWriter *w, double x, double y) {
+bool VertexEntity(GroupWriter *w, double x, double y) {
   return w->Text(0, "VERTEX") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer) && w->Point(10, x, y, 0);
 }
 
@@ -172,8 +172,8 @@ bool ExportRect(Exporter *x, const ObjectRecord *o) {
   std::string name;
   GroupWriter *g = BeginWrapped(x, &name);
   if (!g) return false;
-  return PolylineStart(g, st, 1, 0) && Vertex(g, x1, y1) && Vertex(g, x2, y1) && Vertex(g, x2, y2) &&
-         Vertex(g, x1, y2) && Seqend(g, st) && EndWrapped(x, name, x1, y1, st);
+  return PolylineStart(g, st, 1, 0) && VertexEntity(g, x1, y1) && VertexEntity(g, x2, y1) && VertexEntity(g, x2, y2) &&
+         VertexEntity(g, x1, y2) && Seqend(g, st) && EndWrapped(x, name, x1, y1, st);
 }
 
 bool ExportPolyline(Exporter *x, const ObjectRecord *o) {
@@ -198,7 +198,7 @@ bool ExportPolyline(Exporter *x, const ObjectRecord *o) {
   if (parts.empty()) return true;
   auto section = [&](GroupWriter *g, const std::vector<std::pair<double, double>> &pts) {
     bool ok = PolylineStart(g, st, region ? 1 : 0, curve);
-    for (std::size_t k = 0; ok && k < pts.size(); ++k) ok = Vertex(g, pts[k].first, pts[k].second);
+    for (std::size_t k = 0; ok && k < pts.size(); ++k) ok = VertexEntity(g, pts[k].first, pts[k].second);
     return ok && Seqend(g, st);
   };
   if (parts.size() > 1 && x->options->multiPolygonRegions) {
