@@ -16,6 +16,7 @@
 #include "object_info_dialog.h"
 #include "object_record.h"
 #include "platform/framework/fw_dialogs.h"
+#include "queries.h"
 #include "style_dialogs.h"
 #include "open_tables.h"
 #include "row_fetch.h"
@@ -154,6 +155,39 @@ TEST_F(ObjectInfoDialog, AChangedBrushAloneIsStored) {
   EXPECT_NE(after, before);
   EXPECT_NE(after.find("4"), std::string::npos) << after;   // the pattern of cell 3
   EXPECT_EQ(cv::UndoCommandEnabled(), 1);
+}
+
+// Every other kind of object opens its own dialog, and a field of it changes the object.
+TEST_F(ObjectInfoDialog, EveryKindOpensItsDialogAndTakesItsFields) {
+  struct Case {
+    const char *create;       // into made_object
+    double x, y;              // where it is double-clicked
+    unsigned dialog;
+    std::vector<cv::FwScriptStep> steps;
+    const char *expression;   // of the new row after the OK
+    const char *expected;
+  };
+  const Case cases[] = {
+      {"Create Ellipse Into Variable made_object (-40, 0) (-20, 10)", -30, 5, cv::kObjectInfoEllipse,
+       {cv::FwType(6, "40"), cv::FwPress(1)}, "ObjectGeography(shapes.obj, 1)", "-50"},
+      {"Create RoundRect Into Variable made_object (-40, 0) (-20, 10) 2", -30, 5, cv::kObjectInfoRoundRect,
+       {cv::FwType(9, "15"), cv::FwPress(1)}, "ObjectGeography(shapes.obj, 4)", "20"},
+      {"Create Arc Into Variable made_object (-40, -10) (-20, 10) 0 90", -30 + 10 * 0.7071, 10 * 0.7071,
+       cv::kObjectInfoArc, {cv::FwType(9, "180"), cv::FwPress(1)}, "ObjectGeography(shapes.obj, 6)", "180"},
+      {"Create Text Into Variable made_object \"Hello\" (-40, 0) (-20, 10)", -30, 5, cv::kObjectInfoText,
+       {cv::FwType(4, "Changed"), cv::FwPress(1)}, "ObjectInfo(shapes.obj, 3)", "Changed"},
+      {"Create Multipoint Into Variable made_object 2 (-40, 0) (-20, 10)", -40, 0, cv::kObjectInfoMultipoint,
+       {cv::FwType(8, "-20"), cv::FwPress(1)}, "CentroidX(shapes.obj)", "-20"},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(RunMap(c.create), 1) << c.create;
+    ASSERT_EQ(RunMap("Insert Into shapes (id, obj) Values (9, made_object)"), 1);
+    const std::int32_t row = cv::GetTableRowCount(cv::FindTable("shapes"));
+    cv::ClearSelection();
+    DoubleClickWith(c.dialog, c.x, c.y, c.steps);
+    EXPECT_EQ(mouse::EvalOnRow("shapes", row, c.expression), c.expected) << c.create;
+    ASSERT_EQ(RunMap("Delete From shapes Where RowID = " + std::to_string(row)), 1);
+  }
 }
 
 TEST_F(ObjectInfoDialog, TheReadOnlyFormOfALayerThatMayNotBeEditedWritesNothing) {

@@ -100,6 +100,26 @@ TEST_F(RulerTracking, APolylineIsMeasuredClickByClickToItsDoubleClick) {
   EXPECT_NEAR(Total(), 60, 2.0);
 }
 
+TEST_F(RulerTracking, StreamModeAddsMeasuredPointsAsItAddsNodes) {
+  ASSERT_NO_FATAL_FAILURE(OpenRuler());
+  cv::SetStreamMode(1);
+  for (const unsigned command : {1710u, 1713u}) {
+    cv::SetCurrentToolByCommand(command);
+    const cv::IntPoint a = mouse::ToPixel(-80, 0);
+    mouse::Click(a);
+    for (int step = 1; step <= 10; ++step) mouse::Post(cv::kEvMouseMove, a.x + 4 * step, a.y);
+    // The click, then points at 12, 24 and 36 pixels.
+    EXPECT_EQ(cv::RulerPointCount(), 4) << command;
+    if (command == 1713) EXPECT_EQ(cv::PointListCount(FrontMap()), 4);
+    mouse::DoubleClick(cv::IntPoint{a.x + 36, a.y + 20});
+    EXPECT_EQ(cv::RulerPointCount(), 5) << command;
+    EXPECT_NEAR(Total(), Between(a, cv::IntPoint{a.x + 36, a.y}) + Between(cv::IntPoint{a.x + 36, a.y}, cv::IntPoint{a.x + 36, a.y + 20}),
+                1e-6)
+        << command;
+  }
+  cv::SetStreamMode(0);
+}
+
 TEST_F(RulerTracking, TheRulerToolAgreesWithGreatCircleLengths) {
   CloseAll();
   OpenFixtureTables();

@@ -11,6 +11,7 @@
 #include "info_window.h"
 #include "label_tool.h"
 #include "map_tools.h"
+#include "object_tips.h"
 #include "ruler_window.h"
 #include "res_string.h"
 #include "platform/framework/fw_window_services.h"
@@ -157,6 +158,7 @@ int Dispatch(FwObject window, WindowEvent *event) {
       if (!GetFwMouseCapture() || GetFwMouseCapture() == window) {
         if (inside) {
           if (!IsSelectDragging()) SetToolCursor(window, tool, 0);
+          UpdateObjectTip(window, tool, event);
         } else {
           SetWinCursor(window, kCursorArrow);
         }

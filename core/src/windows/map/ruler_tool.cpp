@@ -3,10 +3,12 @@
 // segment from the last point, a double-click ends the path with a final point, Backspace
 // takes the last point off, and a cancel (Esc, the window losing the front) ends the path
 // where it stands. The ruler window keeps the points and computes the distances.
+#include <cmath>
 #include <cstdlib>
 
 #include "error_stack.h"
 #include "interpreter.h"
+#include "map_tools.h"
 #include "map_window.h"
 #include "ruler_window.h"
 #include "statement_files.h"
@@ -42,6 +44,16 @@ int RunMenuCommandHook(long id) {
   return PostMenuCommandNotAvailable(id);
 }
 
+// In stream mode a pointer at least the stream distance from the last point adds it.
+void StreamPoint(MapWindowRecord *map, IntPoint device, DblPoint point) {
+  RulerWindowRecord *rec = GetRulerRecord();
+  const auto *last = rec ? reinterpret_cast<const RulerPoint *>(rec->points.last) : nullptr;
+  if (!IsStreamModeOn() || !last) return;
+  double lx = 0, ly = 0;
+  MapCoordsToPixel(map, &last->point, &lx, &ly);
+  if (std::hypot(device.x - lx, device.y - ly) >= StreamDistancePixels()) RulerAddPoint(&point, 0);
+}
+
 void Finish() {
   g_active = false;
   RulerEndPath();
@@ -73,6 +85,7 @@ int TrackRulerTool(FwObject window, WindowEvent *event) {
       break;
     case kEvMouseMove:
       if (!g_active) return 1;
+      StreamPoint(map, device, point);
       RulerSetStretch(&device);
       break;
     case kEvDoubleClick: {
@@ -137,7 +150,6 @@ int TrackRulerForTool(FwObject window, WindowEvent *event, int tool, int multiCl
   }
   if (!g_tracking.active && event->code != kEvMouseDown) return 0;
   if (g_tracking.active && g_tracking.window != window) EndTracking();
-  (void)tool;
   const IntPoint device = PointerOf(event);
   DblPoint point{};
   MapPixelToCoords(map, device.x, device.y, &point);
@@ -153,6 +165,8 @@ int TrackRulerForTool(FwObject window, WindowEvent *event, int tool, int multiCl
       RulerSetStretch(&device);
       break;
     case kEvMouseMove:
+      // Stream digitizing adds the nodes the polyline and polygon tools add.
+      if (g_tracking.multiClick && (tool == 2 || tool == 3)) StreamPoint(map, device, point);
       RulerSetStretch(&device);
       break;
     case kEvMouseUp:
