@@ -39,7 +39,7 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{218}, kDialog, 4181},  {{219}, kDialog, 4171},  {{220}, kDialog, 3606},  {{221}, kDialog, 5000},
       {{309}, kDialog, 3670},  {{401}, kDialog, 2580},  {{402}, kDialog, 2555},  {{404}, kDialog, 2560},
       {{405}, kDialog, 6100},  {{614}, kDialog, 5020},  {{1205}, kDialog, 9060}, {{1801}, kDialog, 1821},
-      {{601}, kDialog, 2570},
+      {{601}, kDialog, 2570},  {{416}, kDialog, 7120},  {{417}, kDialog, 7130},
       // Their own work: a message of theirs when there is nothing to work on.
       {{150, 159, 201, 304, 603, 609, 610, 616, 620, 699}, kRuns, 0},
       {{1701, 1710, 1719, 1720, 1721, 1722, 1723, 1730, 1733, 1736}, kRuns, 0},
@@ -47,7 +47,8 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{101, 102, 103, 105, 106, 107, 108, 109, 110, 116, 117, 118, 119, 126, 204, 301, 302, 305, 306, 311, 312,
         313, 403},
        kNotAvailable, 0},
-      {Range(406, 426), kNotAvailable, 0},
+      {Range(406, 415), kNotAvailable, 0},
+      {Range(418, 426), kNotAvailable, 0},
       {{501, 502, 503, 504, 602, 604, 605, 606, 607, 608, 611, 612, 613, 615, 617}, kNotAvailable, 0},
       {{705, 706, 707, 708, 709, 1203, 1204, 1206, 1207, 1208, 1215, 1738}, kNotAvailable, 0},
       {Range(1802, 1810), kNotAvailable, 0},
