@@ -81,6 +81,8 @@ bool DisconnectServer(DbmsConnection *c, bool checkInUse);
 bool ServerBeginTransaction(DbmsConnection *c);
 bool ServerCommit(DbmsConnection *c);
 bool ServerRollback(DbmsConnection *c);
+// A transaction begun on the connection and not yet committed or rolled back.
+bool IsInServerTransaction(const DbmsConnection *c);
 // The connection string with its password items (PWD, UPWD, PASSWORD and the like) left
 // out: the only form of it that is ever shown, stored or written.
 std::string ConnectionStringWithoutPasswords(const std::string &text);

@@ -2,6 +2,7 @@
 // them, transactions, and the connection string as it may be shown (never its password).
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "error_stack.h"
@@ -148,6 +149,16 @@ DbmsConnection *ConnectServer(const char *toolkit, const char *connectionString)
   return c;
 }
 
+namespace {
+
+// The connections with a transaction begun and not yet ended.
+std::set<const DbmsConnection *> &OpenTransactions() {
+  static std::set<const DbmsConnection *> open;
+  return open;
+}
+
+}  // namespace
+
 bool ServerDisconnect(DbmsConnection *c, bool checkInUse) {
   DbmsLayer *layer = c->layer;
   // Live remote tables come with the linked tables; until then no table uses a connection.
@@ -162,6 +173,7 @@ bool ServerDisconnect(DbmsConnection *c, bool checkInUse) {
     return false;
   }
   Unlink(layer, c);
+  OpenTransactions().erase(c);
   if (c->pair && c->pair->pair == c) c->pair->pair = nullptr;
   Wipe(c->connectionString, sizeof c->connectionString);
   delete c;
@@ -176,21 +188,28 @@ bool DisconnectServer(DbmsConnection *c, bool checkInUse) {
 }
 
 bool ServerBeginTransaction(DbmsConnection *c) {
-  if (CV_SERVER_CALL(c, SrvBeginTransaction, c)) return true;
+  if (CV_SERVER_CALL(c, SrvBeginTransaction, c)) {
+    OpenTransactions().insert(c);
+    return true;
+  }
   PostServerError(c);
   return false;
 }
 
 bool ServerCommit(DbmsConnection *c) {
+  OpenTransactions().erase(c);
   if (CV_SERVER_CALL(c, SrvCommit, c)) return true;
   PostServerError(c);
   return false;
 }
 
 bool ServerRollback(DbmsConnection *c) {
+  OpenTransactions().erase(c);
   if (CV_SERVER_CALL(c, SrvRollback, c)) return true;
   PostServerError(c);
   return false;
 }
+
+bool IsInServerTransaction(const DbmsConnection *c) { return OpenTransactions().count(c) != 0; }
 
 }  // namespace cv

@@ -149,6 +149,9 @@ class LinkSaver {
 
     std::vector<Edit> edits;
     ForEachEditEntry(GetEditStore(s_), CollectEdit, &edits);
+    // The save's own transaction would end the one a program began on the connection:
+    // its work would be committed (or rolled back) with the table's rows.
+    if (IsInServerTransaction(c_)) return Refuse("its connection has a transaction open: commit or roll it back first");
     if (!ServerBeginTransaction(c_)) return false;
     bool ok = true;
     for (const Edit &e : edits) {

@@ -82,6 +82,8 @@ TEST_F(ServerLinkedSave, EditsReachTheServerWithItsOwnKeys) {
     ASSERT_TRUE(ServerRun("Update t Set name = \"A'1\" Where RowID = 1"));
     ASSERT_TRUE(ServerRun("Delete From t Where RowID = 2"));
     ASSERT_TRUE(ServerRun("Insert Into t (name) Values (\"new\")"));
+    // The last operation taken back never reaches the server.
+    ASSERT_TRUE(ServerRun("Update t Set name = \"undone\" Where RowID = 3\nRun Menu Command 201"));
     ASSERT_TRUE(ServerRun("Commit Table t")) << cvtest::TakeServerErrors().size();
     EXPECT_EQ(ServerRows(table), "1:A'1 4:it's 10:new ");
     // The local copy holds the key the server gave the new row.
@@ -130,6 +132,24 @@ TEST_F(ServerLinkedSave, RowsChangedByAnotherClientFollowTheCollisionMode) {
     ServerRun("Rollback Table t");
     ServerRun("Close Table t");
   }
+  // A transaction a program began on the connection is not ended by a save: the save
+  // waits until the program commits or rolls back.
+  Sql("DROP TABLE IF EXISTS " + table);
+  Sql("CREATE TABLE " + table + " (id integer PRIMARY KEY, name varchar(20))");
+  Sql("INSERT INTO " + table + " VALUES (1, 'a'), (2, 'b')");
+  Link(table, folder);
+  ASSERT_TRUE(ServerRun("Server " + n_ + " Begin Transaction"));
+  Sql("UPDATE " + table + " SET name = 'program' WHERE id = 2");
+  ASSERT_TRUE(ServerRun("Update t Set name = \"mine\" Where RowID = 1"));
+  cv::ClearErrors();
+  EXPECT_FALSE(ServerRun("Commit Table t"));
+  EXPECT_TRUE(cv::HasError(1566));
+  cv::ClearErrors();
+  ASSERT_TRUE(ServerRun("Server " + n_ + " Rollback"));
+  EXPECT_EQ(ServerRows(table), "1:a 2:b ");
+  ASSERT_TRUE(ServerRun("Commit Table t"));
+  EXPECT_EQ(ServerRows(table), "1:mine 2:b ");
+  ServerRun("Close Table t");
   // A row deleted on the server meanwhile is a collision too.
   Sql("DELETE FROM " + table + " WHERE id = 2");
   Link(table, folder);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "error_stack.h"
-#include "platform/framework/fw_dialogs.h"
 #include "interpreter.h"
 #include "server_layer.h"
 #include "server_test_support.h"
@@ -207,11 +206,10 @@ TEST_F(ServerLinkedTables, MenuCommandsRefreshAndUnlinkTheChosenTables) {
   ASSERT_TRUE(ServerRun("Create Table plain (a Integer) File \"" + folder + "/plain.tab\""));
   ASSERT_TRUE(ServerRun("Server " + n + " Link Table \"SELECT id, v FROM m\" Into lm File \"" + folder + "/lm.tab\""));
   exec("INSERT INTO m VALUES (2, 'b')");
-  // Only the linked table is offered: it is the first and only item.
-  cv::PushScriptedDialog({7130, {cv::FwSelect(4, 0), cv::FwPress(1)}});
+  // Only the linked table qualifies (not the plain one): as the only one, it is taken
+  // without the chooser.
   ASSERT_TRUE(ServerRun("Run Menu Command 417"));
   EXPECT_EQ(ServerEval("TableInfo(lm, 8)"), "2");
-  cv::PushScriptedDialog({7120, {cv::FwSelect(4, 0), cv::FwPress(1)}});
   ASSERT_TRUE(ServerRun("Run Menu Command 416"));
   EXPECT_EQ(LinkedReadFile(folder + "/lm.tab").find("DBMS"), std::string::npos);
   // Nothing linked is left to choose: the commands do nothing.

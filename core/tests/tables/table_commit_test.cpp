@@ -356,18 +356,22 @@ int FakeSaver(cv::TableStorage *, int mode) {
 
 TEST_F(TableCommitTest, ServerTablesGoToTheirSaver) {
   const std::string folder = OpenCopy("commit_remote");
-  const std::string bytes = cvtest::FileBytes(folder + "/places.dat");
   struct Case {
     const char *kind;
     std::int16_t cv::TableStorage::*flag;
+    bool localCopy;  // a linked table's own files take the edits once the server has them
   };
-  const Case cases[] = {{"remote database", &cv::TableStorage::dbmsLinked},
-                        {"web feature service", &cv::TableStorage::wfsLinked}};
+  const Case cases[] = {{"remote database", &cv::TableStorage::dbmsLinked, true},
+                        {"web feature service", &cv::TableStorage::wfsLinked, false}};
+  // The savers installed by the server layers are set aside while the test runs.
+  const cv::RemoteSaverHooks installed = cv::GetRemoteSaverHooks();
   for (const Case &c : cases) {
     SCOPED_TRACE(c.kind);
-    ASSERT_EQ(cvtest::RunText("Update places Set name = \"Remote\" Where RowID = 1"), 1);
+    const std::string bytes = cvtest::FileBytes(folder + "/places.dat");
+    ASSERT_EQ(cvtest::RunText("Update places Set name = \"Remote " + std::string(c.kind) + "\" Where RowID = 1"), 1);
     cv::TableStorage *s = cvtest::StorageOf("places");
     s->*c.flag = 1;
+    cv::SetRemoteSaverHooks(cv::RemoteSaverHooks{});
     cv::ClearErrors();
     EXPECT_EQ(cv::SaveTableEdits(s, 1), 0);
     EXPECT_TRUE(cv::HasError(45502));
@@ -383,10 +387,14 @@ TEST_F(TableCommitTest, ServerTablesGoToTheirSaver) {
     EXPECT_EQ(g_remoteSaves, 1);
     EXPECT_EQ(g_remoteMode, 3);
     EXPECT_EQ(s->editStore, nullptr);
-    cv::SetRemoteSaverHooks(cv::RemoteSaverHooks{});
+    cv::SetRemoteSaverHooks(installed);
     s->*c.flag = 0;
-    // The local files were not the saver's to write.
-    EXPECT_EQ(cvtest::FileBytes(folder + "/places.dat"), bytes);
+    // A web feature service's saver keeps the local files as they were.
+    if (c.localCopy) {
+      EXPECT_NE(cvtest::FileBytes(folder + "/places.dat"), bytes);
+    } else {
+      EXPECT_EQ(cvtest::FileBytes(folder + "/places.dat"), bytes);
+    }
   }
 }
 
