@@ -277,6 +277,36 @@ TEST_F(DxfImport, EntitiesBlocksAndAttributesAgreeWithGdal) {
   }
 }
 
+// Store Handles, Elevation and VisibleOnly: the handle of each entity, the elevation its
+// kind gives (a line's mean z, a point's z, a circle's centre z), invisible entities left
+// out; Transform maps the drawing's rectangle onto the table's.
+TEST_F(DxfImport, StoreAndTransformClauses) {
+  const std::string folder = cvtest::FreshFolder("dxf-store");
+  const std::string dxf = folder + "/s.dxf";
+  cvtest::WriteWhole(dxf,
+                     "  0\nSECTION\n  2\nENTITIES\n"
+                     "  0\nLINE\n  5\n1A\n  8\n0\n 10\n0\n 20\n0\n 30\n2\n 11\n10\n 21\n0\n 31\n4\n"
+                     "  0\nPOINT\n  5\n1B\n  8\n0\n 10\n5\n 20\n5\n 30\n7.5\n"
+                     "  0\nLINE\n  5\n1C\n  8\n0\n 60\n1\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n"
+                     "  0\nCIRCLE\n  5\n1D\n  8\n0\n 10\n5\n 20\n5\n 30\n-1\n 40\n1\n"
+                     "  0\nENDSEC\n  0\nEOF\n");
+  ASSERT_EQ(1, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\" Store Handles Elevation VisibleOnly "
+                               "Transform (0, 0) (10, 10) (100, 200) (200, 300)"))
+      << ictest::FirstErrorText();
+  const auto values = ictest::TableValues("s", {"Handle", "Elevation"});
+  ASSERT_EQ(3u, values.size());
+  EXPECT_EQ((std::vector<std::string>{"1A", "3"}), values[0]);
+  EXPECT_EQ((std::vector<std::string>{"1B", "7.5"}), values[1]);
+  EXPECT_EQ((std::vector<std::string>{"1D", "-1"}), values[2]);
+  double grid = 0;
+  const std::vector<DxfImportRow> rows = DxfImportRows(cv::FindTable("s"), &grid);
+  ASSERT_EQ(3u, rows.size());
+  EXPECT_TRUE(DxfImportSameNodes(rows[0].sections[0], {{100, 200}, {200, 200}}, grid));
+  EXPECT_TRUE(DxfImportSameNodes(rows[1].sections[0], {{150, 250}}, grid));
+  EXPECT_TRUE(DxfImportSame(rows[2].low, {140, 240}, grid));
+  EXPECT_TRUE(DxfImportSame(rows[2].high, {160, 260}, grid));
+}
+
 // One table per target: two layers into their own tables, the rest left out.
 TEST_F(DxfImport, LayerClausesMakeATablePerTarget) {
   const std::string folder = cvtest::FreshFolder("dxf-layers");
