@@ -17,6 +17,7 @@
 #include "mbstring.h"
 #include "numbers.h"
 #include "platform/framework/framework.h"
+#include "platform/unicode/unicode_library.h"
 #include "res_string.h"
 #include "string_codepage.h"
 
@@ -112,11 +113,11 @@ UConverter *SetConverter(int id) {
   if (!cnv) return nullptr;
   UErrorCode err = U_ZERO_ERROR;
   char sub = id >= 0 && id < kCharsetCount ? CharsetTable[id].substitute : '_';
-  ucnv_setSubstChars(cnv, &sub, 1, &err);
-  ucnv_setFallback(cnv, false);
-  ucnv_setFromUCallBack(cnv, UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &err);
+  Unicode().ucnv_setSubstChars(cnv, &sub, 1, &err);
+  Unicode().ucnv_setFallback(cnv, false);
+  Unicode().ucnv_setFromUCallBack(cnv, Unicode().UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &err);
   err = U_ZERO_ERROR;
-  ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &err);
+  Unicode().ucnv_setToUCallBack(cnv, Unicode().UCNV_TO_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr, &err);
   return cnv;
 }
 
@@ -156,13 +157,13 @@ void ApplyDosControlRotation(UChar *w, int n) {
 // new length.
 int ComposeWide(int n) {
   UErrorCode err = U_ZERO_ERROR;
-  const UNormalizer2 *nfc = unorm2_getNFCInstance(&err);
+  const UNormalizer2 *nfc = Unicode().unorm2_getNFCInstance(&err);
   if (U_FAILURE(err) || !nfc) return n;
   int w = 0;
   for (int i = 0; i < n; ++i) {
     UChar c = g_wide[i];
-    if (w > 0 && u_getCombiningClass(c) > 0 && !U16_IS_SURROGATE(g_wide[w - 1])) {
-      UChar32 composed = unorm2_composePair(nfc, g_wide[w - 1], c);
+    if (w > 0 && Unicode().u_getCombiningClass(c) > 0 && !U16_IS_SURROGATE(g_wide[w - 1])) {
+      UChar32 composed = Unicode().unorm2_composePair(nfc, g_wide[w - 1], c);
       if (composed >= 0 && composed <= 0xFFFF) {
         g_wide[w - 1] = static_cast<UChar>(composed);
         continue;
@@ -190,8 +191,8 @@ int DecodeToWide(int from, const char *text, std::size_t length) {
   if (!cnv) return -1;
   if (!GrowWide(length * 2 + 1)) return -1;
   UErrorCode err = U_ZERO_ERROR;
-  ucnv_resetToUnicode(cnv);
-  int n = ucnv_toUChars(cnv, g_wide, static_cast<int32_t>(g_wideCap), text,
+  Unicode().ucnv_resetToUnicode(cnv);
+  int n = Unicode().ucnv_toUChars(cnv, g_wide, static_cast<int32_t>(g_wideCap), text,
                         static_cast<int32_t>(length), &err);
   if (U_FAILURE(err)) return -1;
   if (IsDosCodePage(CharsetCodePage(from))) UndoDosControlRotation(g_wide, n);
@@ -200,13 +201,13 @@ int DecodeToWide(int from, const char *text, std::size_t length) {
 
 bool EncodeRaw(UConverter *cnv, int n, std::string *out) {
   UErrorCode err = U_ZERO_ERROR;
-  ucnv_resetFromUnicode(cnv);
-  int need = ucnv_fromUChars(cnv, nullptr, 0, g_wide, n, &err);
+  Unicode().ucnv_resetFromUnicode(cnv);
+  int need = Unicode().ucnv_fromUChars(cnv, nullptr, 0, g_wide, n, &err);
   if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err)) return false;
   out->assign(static_cast<std::size_t>(need) + 1, '\0');
   err = U_ZERO_ERROR;
-  ucnv_resetFromUnicode(cnv);
-  ucnv_fromUChars(cnv, out->data(), need + 1, g_wide, n, &err);
+  Unicode().ucnv_resetFromUnicode(cnv);
+  Unicode().ucnv_fromUChars(cnv, out->data(), need + 1, g_wide, n, &err);
   if (U_FAILURE(err)) return false;
   out->resize(static_cast<std::size_t>(need));
   return true;
@@ -389,10 +390,10 @@ int CharsetLeadBytes(int id, unsigned char flags[256]) {
   int cp = CharsetCodePage(id);
   UConverter *cnv = cp == kCodePageNone ? nullptr : CodePageConverter(cp);
   if (!cnv) return 0;
-  if (ucnv_getMaxCharSize(cnv) < 2) return 1;
+  if (Unicode().ucnv_getMaxCharSize(cnv) < 2) return 1;
   UBool starters[256];
   UErrorCode err = U_ZERO_ERROR;
-  ucnv_getStarters(cnv, starters, &err);
+  Unicode().ucnv_getStarters(cnv, starters, &err);
   if (U_FAILURE(err)) return 0;
   for (int i = 0x80; i < 256; ++i) flags[i] = starters[i] ? 1 : 0;
   return 1;
@@ -549,11 +550,11 @@ int CharsetToUtf8(int from, const char *text, std::size_t length, std::string *o
   if (n < 0) return 0;
   UErrorCode err = U_ZERO_ERROR;
   int32_t need = 0;
-  u_strToUTF8WithSub(nullptr, 0, &need, g_wide, n, 0xFFFD, nullptr, &err);
+  Unicode().u_strToUTF8WithSub(nullptr, 0, &need, g_wide, n, 0xFFFD, nullptr, &err);
   if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err)) return 0;
   out->assign(static_cast<std::size_t>(need) + 1, '\0');
   err = U_ZERO_ERROR;
-  u_strToUTF8WithSub(out->data(), need + 1, &need, g_wide, n, 0xFFFD, nullptr, &err);
+  Unicode().u_strToUTF8WithSub(out->data(), need + 1, &need, g_wide, n, 0xFFFD, nullptr, &err);
   if (U_FAILURE(err)) return 0;
   out->resize(static_cast<std::size_t>(need));
   return 1;
@@ -570,7 +571,7 @@ int Utf8ToCharset(int to, const char *text, std::size_t length, std::string *out
   if (!GrowWide(length + 1)) return 0;
   UErrorCode err = U_ZERO_ERROR;
   int32_t n = 0;
-  u_strFromUTF8WithSub(g_wide, static_cast<int32_t>(g_wideCap), &n, text,
+  Unicode().u_strFromUTF8WithSub(g_wide, static_cast<int32_t>(g_wideCap), &n, text,
                        static_cast<int32_t>(length), 0xFFFD, nullptr, &err);
   if (U_FAILURE(err)) return 0;
   return EncodeFromWide(to, n, out) ? 1 : 0;

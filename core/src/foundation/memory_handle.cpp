@@ -37,6 +37,13 @@ void *HeapAlloc(std::size_t size) {
   return std::malloc(size ? size : 1);
 }
 
+// Zero-filled: a large block comes fresh from the system already zero and is not written
+// over (nor its pages touched) until used; the block cache of the file layer is 200 KB.
+void *HeapAllocZeroed(std::size_t size) {
+  if (InjectedFailure()) return nullptr;
+  return std::calloc(size ? size : 1, 1);
+}
+
 void *HeapRealloc(void *block, std::size_t size) {
   if (InjectedFailure()) return nullptr;
   return std::realloc(block, size ? size : 1);
@@ -50,14 +57,16 @@ void SetMemoryFailureInjection(int after, int count) {
 }
 
 int AllocHandleCore(std::uint32_t size, void *handle, void *workPtr) {
-  void *block = HeapAlloc(size);
+  void *block = HeapAllocZeroed(size);
   if (!block) {
     if (handle) Slot(handle) = nullptr;
     if (workPtr) Slot(workPtr) = nullptr;
     PostError(4, 632, nullptr, nullptr);
     return 0;
   }
-  std::memset(block, 0, BlockSize(block));
+  // What the heap gives past the size asked for is zeroed too.
+  const std::size_t asked = size ? size : 1;
+  if (BlockSize(block) > asked) std::memset(static_cast<unsigned char *>(block) + asked, 0, BlockSize(block) - asked);
   if (handle) Slot(handle) = block;
   if (workPtr) Slot(workPtr) = block;
   return 1;

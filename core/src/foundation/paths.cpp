@@ -167,15 +167,33 @@ int FindPathIgnoringCase(const char *path, char *out, int size) {
     if (!::getcwd(cwd, sizeof cwd)) return 0;
     whole = std::string(cwd) + "/" + whole;
   }
-  // Walk the components: each one exact when present, else the first that differs
-  // only in letter case (compared in the system set, as names are compared inside).
-  std::string found = "/";
-  const char *p = whole.c_str() + 1;
-  while (*p) {
+  // The components, and whether a slash follows each.
+  std::vector<std::pair<std::string, bool>> parts;
+  for (const char *p = whole.c_str() + 1; *p;) {
     const char *slash = std::strchr(p, '/');
     std::string part = slash ? std::string(p, static_cast<std::size_t>(slash - p)) : p;
     p = slash ? slash + 1 : p + part.size();
     if (part.empty() || part == ".") continue;
+    parts.emplace_back(std::move(part), slash != nullptr);
+  }
+  // Walk the components: each one exact when present, else the first that differs
+  // only in letter case (compared in the system set, as names are compared inside).
+  // Mostly only the last one is missing: when the folder above it is there as written,
+  // the walk starts at the last component (each component of that folder would be
+  // found exact).
+  std::string found = "/";
+  std::size_t first = 0;
+  if (parts.size() > 1) {
+    std::string folder;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) folder += "/" + parts[i].first;
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      found = folder + "/";
+      first = parts.size() - 1;
+    }
+  }
+  for (std::size_t i = first; i < parts.size(); ++i) {
+    const std::string &part = parts[i].first;
+    const bool slash = parts[i].second;
     std::string exact = found + part;
     if (::lstat(exact.c_str(), &st) == 0) {
       found = exact + (slash ? "/" : "");

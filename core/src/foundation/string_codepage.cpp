@@ -10,6 +10,7 @@
 #include <map>
 
 #include "mbstring.h"
+#include "platform/unicode/unicode_library.h"
 
 namespace cv {
 
@@ -19,7 +20,7 @@ struct ConverterCache {
   std::map<int, UConverter *> open;
   ~ConverterCache() {
     for (auto &kv : open)
-      if (kv.second) ucnv_close(kv.second);
+      if (kv.second) Unicode().ucnv_close(kv.second);
   }
 };
 ConverterCache &Converters() {
@@ -39,13 +40,13 @@ UConverter *OpenByNumber(int codePage) {
   char name[32];
   UErrorCode err = U_ZERO_ERROR;
   if (special) {
-    UConverter *c = ucnv_open(special, &err);
+    UConverter *c = Unicode().ucnv_open(special, &err);
     if (U_SUCCESS(err)) return c;
   }
   for (const char *pattern : {"windows-%d", "cp%d", "ibm-%d"}) {
     std::snprintf(name, sizeof name, pattern, codePage);
     err = U_ZERO_ERROR;
-    UConverter *c = ucnv_open(name, &err);
+    UConverter *c = Unicode().ucnv_open(name, &err);
     if (U_SUCCESS(err) && c) return c;
   }
   return nullptr;
@@ -63,10 +64,10 @@ bool BuildTables(int codePage, CodePageTables *t) {
   t->codePage = codePage;
   unsigned char lead[256] = {0};
   bool anyLead = false;
-  if (ucnv_getMaxCharSize(cnv) > 1) {
+  if (Unicode().ucnv_getMaxCharSize(cnv) > 1) {
     UBool starters[256];
     UErrorCode err = U_ZERO_ERROR;
-    ucnv_getStarters(cnv, starters, &err);
+    Unicode().ucnv_getStarters(cnv, starters, &err);
     if (U_SUCCESS(err))
       for (int i = 0; i < 256; ++i)
         if (starters[i] && i >= 0x80) {
@@ -77,12 +78,12 @@ bool BuildTables(int codePage, CodePageTables *t) {
   }
   t->singleByte = !anyLead;
   UErrorCode err = U_ZERO_ERROR;
-  UConverter *work = ucnv_clone(cnv, &err);
+  UConverter *work = Unicode().ucnv_clone(cnv, &err);
   if (U_FAILURE(err) || !work) return false;
   err = U_ZERO_ERROR;
-  ucnv_setToUCallBack(work, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+  Unicode().ucnv_setToUCallBack(work, Unicode().UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
   err = U_ZERO_ERROR;
-  ucnv_setFromUCallBack(work, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+  Unicode().ucnv_setFromUCallBack(work, Unicode().UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
   for (int b = 0; b < 256; ++b) {
     t->upper[b] = t->lower[b] = static_cast<unsigned char>(b);
     t->flags[b] = 0;
@@ -91,30 +92,30 @@ bool BuildTables(int codePage, CodePageTables *t) {
     char in[1] = {static_cast<char>(b)};
     UChar u[4];
     err = U_ZERO_ERROR;
-    ucnv_resetToUnicode(work);
-    int n = ucnv_toUChars(work, u, 4, in, 1, &err);
+    Unicode().ucnv_resetToUnicode(work);
+    int n = Unicode().ucnv_toUChars(work, u, 4, in, 1, &err);
     if (U_FAILURE(err) || n != 1) continue;
     UChar32 c = u[0];
     t->toUnicode[b] = u[0];
-    if (u_isupper(c)) t->flags[b] |= kCharUpper;
-    if (u_islower(c)) t->flags[b] |= kCharLower;
-    if (u_isalpha(c)) t->flags[b] |= kCharLetter;
-    if (u_isdigit(c)) t->flags[b] |= kCharDigit;
+    if (Unicode().u_isupper(c)) t->flags[b] |= kCharUpper;
+    if (Unicode().u_islower(c)) t->flags[b] |= kCharLower;
+    if (Unicode().u_isalpha(c)) t->flags[b] |= kCharLetter;
+    if (Unicode().u_isdigit(c)) t->flags[b] |= kCharDigit;
     for (int dir = 0; dir < 2; ++dir) {
-      UChar32 m = dir == 0 ? u_toupper(c) : u_tolower(c);
+      UChar32 m = dir == 0 ? Unicode().u_toupper(c) : Unicode().u_tolower(c);
       if (m == c || m > 0xFFFF) continue;
       UChar mu[1] = {static_cast<UChar>(m)};
       char out[4];
       err = U_ZERO_ERROR;
-      ucnv_resetFromUnicode(work);
-      int k = ucnv_fromUChars(work, out, 4, mu, 1, &err);
+      Unicode().ucnv_resetFromUnicode(work);
+      int k = Unicode().ucnv_fromUChars(work, out, 4, mu, 1, &err);
       if (U_SUCCESS(err) && k == 1 && !lead[static_cast<unsigned char>(out[0])]) {
         if (dir == 0) t->upper[b] = static_cast<unsigned char>(out[0]);
         else t->lower[b] = static_cast<unsigned char>(out[0]);
       }
     }
   }
-  ucnv_close(work);
+  Unicode().ucnv_close(work);
   return true;
 }
 
@@ -169,7 +170,7 @@ void ForgetCodePageTables() {
 void CloseCodePageConverters() {
   auto &cache = Converters().open;
   for (auto &kv : cache)
-    if (kv.second) ucnv_close(kv.second);
+    if (kv.second) Unicode().ucnv_close(kv.second);
   cache.clear();
 }
 
@@ -242,8 +243,8 @@ int DecodeSystemText(const char *text, int length, UChar *out, int cap) {
     return length;
   }
   UErrorCode err = U_ZERO_ERROR;
-  ucnv_resetToUnicode(cnv);
-  int n = ucnv_toUChars(cnv, out, cap, text, length, &err);
+  Unicode().ucnv_resetToUnicode(cnv);
+  int n = Unicode().ucnv_toUChars(cnv, out, cap, text, length, &err);
   if (err == U_BUFFER_OVERFLOW_ERROR || err == U_STRING_NOT_TERMINATED_WARNING) {
     return err == U_STRING_NOT_TERMINATED_WARNING ? n : -1;
   }

@@ -9,11 +9,17 @@
 #include "chart_objects.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <numbers>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "display_transform.h"
 #include "drawing.h"
@@ -22,6 +28,7 @@
 #include "fonts.h"
 #include "numbers.h"
 #include "object_record.h"
+#include "platform/graphics/draw_stamps.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/pie_shapes.h"
 #include "row_fetch.h"
@@ -84,9 +91,26 @@ void WorldBoxToDevice(const IntRect &box, const DisplayContext *ctx, double *x1,
 }
 
 void UnitVector(int tenths, std::int16_t *x, std::int16_t *y) {
+  // Every pie of every paint asks for a few of the same angles: each is worked out once and
+  // kept, its two values packed in a word and the bits turned over (zero, the word of no
+  // unit vector, is none yet).
+  constexpr int kFirst = -7200, kLast = 10800;
+  static std::atomic<std::uint32_t> known[kLast - kFirst + 1];
+  std::atomic<std::uint32_t> *slot = tenths >= kFirst && tenths <= kLast ? &known[tenths - kFirst] : nullptr;
+  if (slot) {
+    const std::uint32_t v = ~slot->load(std::memory_order_relaxed);
+    if (v != 0xFFFFFFFFu) {
+      *x = static_cast<std::int16_t>(v >> 16);
+      *y = static_cast<std::int16_t>(v & 0xFFFF);
+      return;
+    }
+  }
   const double a = tenths / 10.0 * std::numbers::pi / 180.0;
   *x = static_cast<std::int16_t>(RoundToInt(std::cos(a) * 10000));
   *y = static_cast<std::int16_t>(RoundToInt(std::sin(a) * 10000));
+  if (slot)
+    slot->store(~((static_cast<std::uint32_t>(static_cast<std::uint16_t>(*x)) << 16) | static_cast<std::uint16_t>(*y)),
+                std::memory_order_relaxed);
 }
 
 // A device length along one axis at a point as a world length, and back.
@@ -584,19 +608,176 @@ int DrawBarChart(FwObject target, const ChartObject &o, const DisplayContext *ct
   return 1;
 }
 
+// A pie of DrawPieCharts' list: its run of figures, its box on the device (widened by the
+// outline's smoothing), its border and the pass it is drawn in.
+struct PieRun {
+  std::size_t first, end;
+  IntRect box;
+  const PenStyle *border;
+  int level;
+  bool half;
+};
+
+// Pies of one size repeat a few figures: their rays end on whole pixels, so a pie differs
+// from another only by where its rays cut the same ellipse. On a target that takes stamps
+// each figure (its rectangle's size, rays, brushes, border and the target's drawing
+// settings) is drawn once into a stamp, kept for later paints, and laid over the map
+// wherever the figure repeats, in the order of the list: an overlap shows as drawing the
+// pies one by one would. False (nothing drawn) when the target cannot take stamps, a brush
+// is a pattern (whose cells are tied to the target's corner, not the pie's), or the
+// figures repeat too little to be worth it.
+struct PieStamp {
+  FwBitmap image = nullptr;
+  IntRect ink{};
+  int margin = 0;
+};
+
+// A stamp's key: the drawing settings and brushes of the call, then the pie's size, border
+// and figures. The cache finds a key by its text without copying it.
+struct StampKeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+};
+
+// The stamps kept between paints, by figure. A bound on their number and pixels keeps the
+// memory small; past it they are all let go and made again as wanted.
+struct PieStampCache {
+  std::unordered_map<std::string, PieStamp, StampKeyHash, std::equal_to<>> stamps;
+  std::size_t pixels = 0;
+  void Clear() {
+    for (auto &entry : stamps)
+      if (entry.second.image) DestroyBitmap(entry.second.image);
+    stamps.clear();
+    pixels = 0;
+  }
+};
+PieStampCache &PieStamps() {
+  static auto *cache = new PieStampCache;  // lives as long as the process
+  return *cache;
+}
+
+bool DrawPiesByStamps(FwObject target, const std::vector<PieRun> &list, const std::vector<PieFigure> &figures,
+                      const ThemeRecord *theme) {
+  if (!TargetTakesStamps(target)) return false;
+  for (int e = 0; e < theme->exprCount; ++e)
+    if (ExprBrush(theme, e).pattern > 2) return false;
+  constexpr int kMaxSide = 256;
+  constexpr std::size_t kMaxStamps = 4096, kMaxPixels = std::size_t{1} << 23;
+  auto put = [](std::string *key, std::int32_t v) { key->append(reinterpret_cast<const char *>(&v), sizeof v); };
+  // What every pie of the call shares.
+  std::string prefix;
+  {
+    FwDrawTools tools{};
+    GetDrawTools(target, &tools);
+    for (std::int32_t v : {GetSmoothingMode(target), static_cast<std::int32_t>(tools.backColor), tools.backMode,
+                           tools.fillMode, std::int32_t{theme->exprCount}})
+      put(&prefix, v);
+    for (int e = 0; e < theme->exprCount; ++e) {
+      const BrushStyle brush = ExprBrush(theme, e);
+      for (std::int32_t v : {brush.pattern, static_cast<std::int32_t>(brush.foreColor),
+                             static_cast<std::int32_t>(brush.backColor), std::int32_t{brush.transparent}})
+        put(&prefix, v);
+    }
+  }
+  auto fits = [&](const PieRun &pie) {
+    const IntRect &r = figures[pie.first].shape.rect;
+    return r.x2 - r.x1 <= kMaxSide && r.y2 - r.y1 <= kMaxSide;
+  };
+  // The keys of all pies in one text; empty for a pie too large for a stamp.
+  std::string keys;
+  std::vector<std::size_t> keyEnd(list.size() + 1, 0);
+  keys.reserve(list.size() * (prefix.size() + 64));
+  std::size_t drawn = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const PieRun &pie = list[i];
+    if (fits(pie)) {
+      ++drawn;
+      const IntRect &r = figures[pie.first].shape.rect;
+      keys += prefix;
+      for (std::int32_t v : {r.x2 - r.x1, r.y2 - r.y1, std::int32_t{pie.border->lineWidth}, pie.border->pattern,
+                             static_cast<std::int32_t>(pie.border->lineStyle),
+                             static_cast<std::int32_t>(pie.border->color)})
+        put(&keys, v);
+      for (std::size_t f = pie.first; f < pie.end; ++f) {
+        const PieFigure &figure = figures[f];
+        put(&keys, figure.expr | (figure.whole ? 0x10000 : 0));
+        if (figure.whole) continue;
+        for (std::int32_t v : {figure.shape.x1 - r.x1, figure.shape.y1 - r.y1, figure.shape.x2 - r.x1,
+                               figure.shape.y2 - r.y1})
+          put(&keys, v);
+      }
+    }
+    keyEnd[i + 1] = keys.size();
+  }
+  auto keyOf = [&](std::size_t i) { return std::string_view(keys).substr(keyEnd[i], keyEnd[i + 1] - keyEnd[i]); };
+  PieStampCache &cache = PieStamps();
+  // Worth it when the pies repeat their figures at least twice on the whole (counting the
+  // figures already kept as repeated).
+  {
+    std::unordered_set<std::string_view> distinct;
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (keyEnd[i + 1] > keyEnd[i] && cache.stamps.find(keyOf(i)) == cache.stamps.end()) distinct.insert(keyOf(i));
+    if (drawn < 2 || distinct.size() * 2 > drawn) return false;
+  }
+  std::vector<FwStampPlace> places;
+  places.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const PieRun &pie = list[i];
+    const IntRect &r = figures[pie.first].shape.rect;
+    const std::string_view key = keyOf(i);
+    auto found = key.empty() ? cache.stamps.end() : cache.stamps.find(key);
+    if (!key.empty() && found == cache.stamps.end()) {
+      if (cache.stamps.size() >= kMaxStamps || cache.pixels >= kMaxPixels) {
+        // Lay what is placed before the stamps it names are let go.
+        DrawStamps(target, places.data(), static_cast<int>(places.size()));
+        places.clear();
+        cache.Clear();
+      }
+      // A stamp holds the pie's rectangle and a margin for what its outline draws past it:
+      // half the pen and a miter at the centre (Cairo's limit: ten half widths).
+      PieStamp stamp;
+      stamp.margin = 2 + 5 * std::max(1, PenStyleToFwPen(*pie.border).width);
+      const int w = r.x2 - r.x1 + 1 + 2 * stamp.margin, h = r.y2 - r.y1 + 1 + 2 * stamp.margin;
+      if (FwObject draw = BeginDrawStamp(target, w, h)) {
+        // The figures drawn with the rectangle's corner at (margin, margin).
+        const int dx = stamp.margin - r.x1, dy = stamp.margin - r.y1;
+        for (std::size_t f = pie.first; f < pie.end; ++f) {
+          PieFigure moved = figures[f];
+          moved.shape.rect = IntRect{r.x1 + dx, r.y1 + dy, r.x2 + dx, r.y2 + dy};
+          moved.shape.x1 += dx;
+          moved.shape.y1 += dy;
+          moved.shape.x2 += dx;
+          moved.shape.y2 += dy;
+          DrawPieFigure(draw, moved, *pie.border, theme);
+        }
+        stamp.image = EndDrawStamp(draw, &stamp.ink);
+        cache.pixels += static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        found = cache.stamps.emplace(std::string(key), stamp).first;
+      }
+    }
+    if (found == cache.stamps.end()) {
+      // Too large for a stamp, or none could be made: drawn in place, after what is placed.
+      DrawStamps(target, places.data(), static_cast<int>(places.size()));
+      places.clear();
+      for (std::size_t f = pie.first; f < pie.end; ++f) DrawPieFigure(target, figures[f], *pie.border, theme);
+      continue;
+    }
+    const PieStamp &stamp = found->second;
+    if (stamp.image)
+      places.push_back(FwStampPlace{stamp.image, stamp.ink, r.x1 - stamp.margin + stamp.ink.x1,
+                                    r.y1 - stamp.margin + stamp.ink.y1});
+  }
+  DrawStamps(target, places.data(), static_cast<int>(places.size()));
+  return true;
+}
+
 }  // namespace
 
 int DrawPieCharts(FwObject target, const ChartObject *const *pies, int count, const DisplayContext *ctx,
                   const ThemeRecord *theme) {
   if (!target || !ctx || !theme || !pies || count < 1) return 0;
   // The figures of all pies in one list; each pie its run of them.
-  struct Pie {
-    std::size_t first, end;
-    IntRect box;
-    const PenStyle *border;
-    int level;
-    bool half;
-  };
+  using Pie = PieRun;
   std::vector<PieFigure> figures, one;
   std::vector<Pie> list;
   list.reserve(static_cast<std::size_t>(count));
@@ -622,6 +803,8 @@ int DrawPieCharts(FwObject target, const ChartObject *const *pies, int count, co
   bool opaque = GetDrawAlpha(target) >= 255 && width * height <= kMaxPixels;
   for (int e = 0; opaque && e < theme->exprCount; ++e) opaque = ExprBrush(theme, e).pattern == 2;
   std::vector<char> hidden(list.size(), 0);
+  // Through stamps a pie costs too little to be worth finding the hidden ones first.
+  if (DrawPiesByStamps(target, list, figures, theme)) return static_cast<int>(list.size());
   if (opaque) {
     std::vector<std::uint8_t> covered(static_cast<std::size_t>(width * height), 0);
     auto at = [&](std::int64_t x, std::int64_t y) -> std::uint8_t & {

@@ -203,14 +203,15 @@ TEST(Launcher, APlainStatementOpensNoDeferredLibrary) {
   // The account is there: the C library is in it.
   ASSERT_NE(log.find("file=libc.so.6"), std::string::npos) << log.substr(0, 2000);
   // Nor the line editor (standard input is no terminal), the outside-call library, ICU's
-  // collation, or fontconfig with FreeType under it (the faces of the stored default styles
-  // are looked up when first wanted).
+  // collation, ICU's conversion library with its data (text that is ASCII alone converts
+  // without it), or fontconfig with FreeType under it (the faces of the stored default
+  // styles are looked up when first wanted).
   for (const char *library : {"libcairo", "libpango", "libharfbuzz", "libxml2", "libgdal", "libgeos",
                               "libcups", "libX11", "libreadline", "libtinfo", "libffi", "libicui18n",
-                              "libfontconfig", "libfreetype"})
+                              "libicuuc", "libicudata", "libfontconfig", "libfreetype"})
     EXPECT_EQ(log.find(std::string("file=") + library), std::string::npos) << library;
-  // The conversion library is linked, but its converters and character tables are not
-  // opened for text that is ASCII alone (the loader binds a function at its first call).
+  // No converter or character table is reached for that text either (the loader accounts
+  // for every function it binds).
   ASSERT_NE(log.find("symbol `"), std::string::npos) << "no account of the bindings";
   for (const char *function : {"ucnv_open", "u_isupper", "u_toupper"})
     EXPECT_EQ(log.find(std::string("symbol `") + function), std::string::npos) << function;

@@ -3,7 +3,10 @@
 // of drawing by area, and what pies and bars put on a picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "chart_objects.h"
@@ -304,6 +307,67 @@ TEST(ChartObjects, PiesDrawnTogetherMatchPiesDrawnOneByOne) {
   EXPECT_EQ(cv::GetDrawPixel(together, 176, 180), 0x4060E0u);
   cv::DestroyDrawTarget(one);
   cv::DestroyDrawTarget(together);
+}
+
+}  // namespace
+
+namespace {
+
+// Pies of one size and a few value patterns, as a fixed-size pie chart on every row puts
+// them, overlapping their neighbours: on an image they are drawn through stamps, and the
+// picture is the one of drawing them one by one in their order, exactly without smoothing
+// and within a shade of blending with it.
+TEST(ChartObjects, RepeatedPiesMatchPiesDrawnOneByOne) {
+  const struct {
+    int smoothing;
+    int largestStep;
+  } cases[] = {{0, 0}, {2, 2}};
+  for (const auto &c : cases) {
+    ChartTestDisplay d;
+    ChartTestTheme t(cv::kThemePie, 2);
+    t.theme->maxSizePixels = 13;
+    t.theme->chartFlags = 3 | (3 << 2);
+    t.theme->pieAngle = 90;
+    t.theme->chartBorderPen = cv::PenStyle{1, 2, 0, 0};
+    const cv::BrushStyle brushes[2] = {{2, 0xE06040, 0xFFFFFF, 1}, {2, 0x4060E0, 0xFFFFFF, 1}};
+    for (int i = 0; i < 2; ++i) cv::SetExprStyle(t.theme, i, &brushes[i]);
+    std::vector<cv::ChartObject> pies;
+    const double patterns[3][2] = {{3, 1}, {1, 1}, {1, 0}};
+    // Within the picture: past its right and bottom edges Cairo smooths a pie it cuts a
+    // shade differently from one it draws whole (a stamp has the whole pie's shades).
+    int n = 0, lastX = 0, lastY = 0;
+    for (int y = 4; y < 186; y += 9)
+      for (int x = 3; x < 186; x += 10, ++n) {
+        lastX = x;
+        lastY = y;
+        const double *v = patterns[n % 3];
+        const cv::IntPoint at = d.World(x, y);
+        cv::ChartObject o;
+        ASSERT_EQ(cv::BuildPieObject(t.theme, v, v[0] + v[1], &at, &d.ctx, &o), 1);
+        pies.push_back(std::move(o));
+      }
+    std::vector<const cv::ChartObject *> pointers;
+    for (const cv::ChartObject &o : pies) pointers.push_back(&o);
+    cv::FwObject one = cv::CreateImageDrawTarget(200, 200), together = cv::CreateImageDrawTarget(200, 200);
+    cv::SetSmoothingMode(one, c.smoothing);
+    cv::SetSmoothingMode(together, c.smoothing);
+    int drawnOne = 0;
+    for (const cv::ChartObject &o : pies) drawnOne += cv::DrawChartObject(one, o, &d.ctx, t.theme);
+    EXPECT_EQ(cv::DrawPieCharts(together, pointers.data(), static_cast<int>(pointers.size()), &d.ctx, t.theme),
+              drawnOne);
+    int largest = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) {
+        const std::uint32_t a = cv::GetDrawPixel(one, x, y), b = cv::GetDrawPixel(together, x, y);
+        for (int shift = 0; shift < 24; shift += 8)
+          largest = std::max(largest, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+      }
+    EXPECT_LE(largest, c.largestStep) << "smoothing " << c.smoothing;
+    // The last pie of the grid lies over the one before it.
+    EXPECT_EQ(cv::GetDrawPixel(together, lastX - 4, lastY), cv::GetDrawPixel(one, lastX - 4, lastY));
+    cv::DestroyDrawTarget(one);
+    cv::DestroyDrawTarget(together);
+  }
 }
 
 }  // namespace
