@@ -9,7 +9,6 @@
 # name, or add the file here.
 set(CV_UNITY_ALONE_GLOBS
   core/src/coordsys/proj_*.cpp
-  core/src/commands/column_statistics_command.cpp
   core/src/statements/map/legend_statements.cpp
   core/src/themes/theme_legend_dialog.cpp
   core/src/statements/menus/menu_statements.cpp
@@ -23,18 +22,14 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/themes/theme_range_styles_dialog.cpp
   core/src/themes/theme_ranges_dialog.cpp
   core/src/themes/theme_wizard.cpp
-  core/src/commands/field_list_controls.cpp
   core/src/app/init_application.cpp
   core/src/app/map_prefs_dialogs.cpp
-  core/src/commands/object_processing_commands.cpp
   core/src/app/pref_font_buttons.cpp
   core/src/app/preference_record.cpp
   core/src/app/printer_setup_dialog.cpp
   core/src/app/quick_start.cpp
   core/src/app/shell_menu_commands.cpp
-  core/src/commands/structure_dialog.cpp
   core/src/app/tool_registration.cpp
-  core/src/commands/update_column_dialog.cpp
   core/src/app/user_folders.cpp
   core/src/app/web_service_prefs_dialog.cpp
   core/src/coordsys/coordsys_clause_values.cpp
@@ -103,4 +98,17 @@ set(CV_UNITY_ALONE_GLOBS
   platform/graphics/text_output.cpp
   platform/graphics/wmf_writer.cpp
   platform/image_files/resolution_stamps.cpp
+  core/src/commands/*.cpp
+  core/src/app/cart_legend_close.cpp
+  core/src/themes/theme_template_dialogs.cpp
+  core/src/themes/theme_grid_styles_dialog.cpp
+  core/src/themes/theme_change_apply.cpp
+  core/src/themes/theme_graduated_dialog.cpp
+  core/src/themes/grid_theme_part.cpp
+  core/src/servers/server_conflict_dialog.cpp
+  core/src/servers/server_linked_table_commands.cpp
+  core/src/servers/server_linked_table_save.cpp
+  core/src/windows/registry/info_window.cpp
+  core/src/windows/dialog_helpers/function_template.cpp
+  core/src/servers/server_table_copy.cpp
 )

@@ -84,6 +84,8 @@ void MakeSpecialTableName(int tableType, char name[kTableNameSize]);
 int GetBaseTableName(const TableRecord *table, char name[kTableNameSize]);
 void GetTableFileName(const TableRecord *table, char *path, int size);
 int FindJoinTableOfFile(const char *path, char name[kTableNameSize]);
+// The open ordinary table whose file is that path (compared without regard to case), or null.
+TableRecord *FindOpenTableOfFile(const char *path);
 
 // The lists: the first record of the ordinary (0) or special (1) list.
 TableRecord *FirstOpenTable(int special);

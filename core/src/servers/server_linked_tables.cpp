@@ -13,6 +13,7 @@
 #include "interpreter.h"
 #include "mbstring.h"
 #include "open_tables.h"
+#include "paths.h"
 #include "res_string.h"
 #include "server_layer.h"
 #include "table_definition.h"
@@ -31,7 +32,6 @@ constexpr unsigned kMsgLinkFetchFailed = 1562;
 constexpr unsigned kMsgLinkConnectionUnreadable = 1564;
 constexpr unsigned kMsgLinkQueryUnreadable = 1565;
 constexpr unsigned kMsgRefreshFailed = 1992;
-constexpr unsigned kMsgFileAlreadyOpen = 432;
 constexpr unsigned kResLinkQueryKey = 6093;
 constexpr unsigned kResLinkReadOnlyKey = 6094;
 constexpr unsigned kResLinkConnectionKey = 6095;
@@ -74,18 +74,6 @@ void DropLinkConnection(DbmsConnection *c, bool mine) {
 // The storage of a base table (null for any other).
 TableStorage *BaseStorage(TableRecord *t) {
   return t && IsBaseTable(t) && t->memberCount > 0 ? t->members[0] : nullptr;
-}
-
-std::string TableFilePath(TableRecord *t) {
-  char file[300] = "";
-  GetTableFileName(t, file, sizeof file);
-  return file;
-}
-
-bool FileIsOpen(const std::string &path) {
-  for (TableRecord *t = FirstOpenTable(0); t; t = t->next)
-    if (StringsEqualNoCase(TableFilePath(t).c_str(), path.c_str())) return true;
-  return false;
 }
 
 // The open linked (or live) base table of that name, or null with 311 or 683 posted.
@@ -133,7 +121,7 @@ bool LinkServerTable(const LinkTableRequest &r) {
     std::size_t slash = file.find_last_of('/');
     std::size_t dot = file.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) file += ".TAB";
-    if (FileIsOpen(file)) {
+    if (FindOpenTableOfFile(file.c_str())) {
       PostError(4, kMsgFileAlreadyOpen, file.c_str(), nullptr);
       return false;
     }

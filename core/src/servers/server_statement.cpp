@@ -15,6 +15,7 @@
 #include "statement_files.h"
 #include "mbstring.h"
 #include "open_tables.h"
+#include "paths.h"
 #include "server_layer.h"
 #include "token.h"
 
@@ -25,7 +26,6 @@ int RunServerRefresh();
 
 namespace {
 
-constexpr unsigned kMsgFileAlreadyOpen = 432;  // ^0 the path
 constexpr unsigned kMsgServerNoRow = 45651;      // a row number below 1
 
 enum class Verb { kDisconnect, kBegin, kCommit, kRollback, kFetch, kClose, kBind };
@@ -49,15 +49,6 @@ ServerStatement *LiveStatement(std::int32_t number) {
   }
   ServerStatement *s = GetStatementRecord(layer, nullptr, number);
   return s && CheckStatementHandle(layer, s) ? s : nullptr;
-}
-
-bool FileIsOpen(const std::string &path) {
-  for (TableRecord *t = FirstOpenTable(0); t; t = t->next) {
-    char file[300] = "";
-    GetTableFileName(t, file, sizeof file);
-    if (StringsEqualNoCase(file, path.c_str())) return true;
-  }
-  return false;
 }
 
 std::string WithTabExtension(std::string path) {
@@ -107,7 +98,7 @@ int RunFetch(std::int32_t number, std::int32_t direction, bool into, std::string
     }
     if (!file.empty()) {
       file = WithTabExtension(file);
-      if (FileIsOpen(file)) {
+      if (FindOpenTableOfFile(file.c_str())) {
         PostError(4, kMsgFileAlreadyOpen, file.c_str(), nullptr);
         return 0;
       }

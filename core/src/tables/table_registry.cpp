@@ -1,5 +1,6 @@
 // The open-table registry: the ordinary and special lists, lookups by name, unique and
 // numbered names, registration, and closing with the tables that depend on a table.
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -220,6 +221,16 @@ int FindJoinTableOfFile(const char *path, char name[kTableNameSize]) {
 }
 
 TableRecord *FirstOpenTable(int special) { return First(special ? g_special : g_ordinary); }
+
+TableRecord *FindOpenTableOfFile(const char *path) {
+  if (!path) return nullptr;
+  for (TableRecord *t = First(g_ordinary); t; t = t->next) {
+    char file[PATH_MAX] = "";
+    GetTableFileName(t, file, sizeof file);
+    if (StringsEqualNoCase(file, path)) return t;
+  }
+  return nullptr;
+}
 
 int OpenTableCount(int includeHidden) {
   int n = 0;

@@ -168,14 +168,14 @@ std::string MethodText(const InfoRecord &rec) {
   return t ? t : "";
 }
 
-std::string UnitText(int unit) {
+std::string UnitAbbreviationText(int unit) {
   char abbr[32] = "";
   UnitAbbreviation(unit, abbr, sizeof abbr);
   return abbr;
 }
 
 std::string Measure(const InfoRecord &rec, unsigned message, double value, int unit) {
-  const std::string v = FormatNumber(value) + " " + UnitText(unit) + " " + MethodText(rec);
+  const std::string v = FormatNumber(value) + " " + UnitAbbreviationText(unit) + " " + MethodText(rec);
   const char *format = LoadResString(message);
   char buffer[256];
   std::snprintf(buffer, sizeof buffer, format ? format : "%s", v.c_str());
@@ -257,7 +257,7 @@ void FillFields(FwObject dialog, InfoRecord *rec) {
       ShowNumber(dialog, rec, 6, b.x);
       ShowNumber(dialog, rec, 7, b.y);
       ShowNumber(dialog, rec, 8, Distance(*rec, a, b));
-      SetDialogText(dialog, 45, (UnitText(rec->distUnit) + " " + MethodText(*rec)).c_str());
+      SetDialogText(dialog, 45, (UnitAbbreviationText(rec->distUnit) + " " + MethodText(*rec)).c_str());
       break;
     }
     case kObjArc:
