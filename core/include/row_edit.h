@@ -157,7 +157,7 @@ void SetSaveSync(int on);
 struct RemoteSaverHooks {
   int (*saveRemote)(TableStorage *storage, int saveMode) = nullptr;
   int (*saveWfs)(TableStorage *storage, int saveMode) = nullptr;
-  // Commit Table As ... Type ODBC: reads the rest of the Type clause (a new specification
+  // Commit Table As ... Type ODBC: reads the rest of the Type clause (a new record of it
   // in *spec, freed by freeServerCopy), then writes the table into a new server table
   // and opens that as a linked table kept in tabPath.
   int (*parseServerCopy)(void **spec) = nullptr;
