@@ -171,8 +171,7 @@ struct ProgramControlHooks {
   int (*terminateProgram)(const char *path) = nullptr;
   // End Corvane [Interactive].
   void (*requestExit)(int interactive) = nullptr;
-  // Run Menu Command n / Run Menu Command ID name. The last handler of the chain answers
-  // an id nobody handles with PostMenuCommandNotAvailable.
+  // Run Menu Command n / Run Menu Command ID name (the chain of AddMenuCommandHandler).
   int (*runMenuCommand)(long id) = nullptr;
   int (*runMenuCommandByName)(const char *name) = nullptr;
   void (*setMenuItemText)(int command, const char *text) = nullptr;
@@ -193,6 +192,12 @@ const ProgramControlHooks &GetProgramControlHooks();
 // A menu command whose work is not part of this build: posts "The menu command n is not
 // available yet." and answers 0.
 int PostMenuCommandNotAvailable(long id);
+// Menu commands are served by a chain of handlers, each added by the layer whose commands
+// they are (adding one twice changes nothing). A handler answers kMenuCommandNotMine for
+// an id it does not serve: the handler added before it is asked next, and an id that none
+// serves gets PostMenuCommandNotAvailable.
+constexpr int kMenuCommandNotMine = -1;
+void AddMenuCommandHandler(int (*handler)(long id));
 
 // Registers the handlers of this group, the assignment hook and the clause parsers'
 // integer reader with the interpreter (done once when the library loads; harmless to

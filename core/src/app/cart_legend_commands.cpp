@@ -419,7 +419,6 @@ int RemovePickedFrame(FwObject legend, CartLegendRecord *r) {
   return RemoveCartFrames(legend, {r->selected});
 }
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int RunCartLegendMenuCommand(long id) {
   if (id == kCmdLegendWizard) {
@@ -433,18 +432,14 @@ int RunCartLegendMenuCommand(long id) {
       return id == kCmdFrameProperties ? RunFrameProperties(window, r) : RemovePickedFrame(window, r);
     }
   }
-  return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 }  // namespace
 
 void InstallCartLegendCommands() {
   InstallCartLegendClosePrompt();
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == RunCartLegendMenuCommand) return;
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = RunCartLegendMenuCommand;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(RunCartLegendMenuCommand);
 }
 
 }  // namespace cv

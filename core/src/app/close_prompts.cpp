@@ -194,12 +194,10 @@ int WalkTablesBeforeClosing(int ask) { return CloseAllTables(ask); }
 
 // Menu command 104 is Close All; other commands go on to whatever handled them before.
 constexpr long kCloseAllCommand = 104;
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int RunMenuCommandHook(long id) {
   if (id == kCloseAllCommand) return RunCloseAllCommand();
-  if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  return PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 // Close Window Interactive: map windows ask before work is lost; other windows close.
@@ -431,12 +429,7 @@ void InstallClosePrompts() {
   hooks.confirmWindowClose = ConfirmWindowClose;
   hooks.confirmRemoveLayer = ConfirmRemoveLayer;
   SetClosePromptHooks(hooks);
-  ProgramControlHooks control = GetProgramControlHooks();
-  if (control.runMenuCommand != RunMenuCommandHook) {
-    g_previousMenuCommand = control.runMenuCommand;
-    control.runMenuCommand = RunMenuCommandHook;
-    SetProgramControlHooks(control);
-  }
+  AddMenuCommandHandler(RunMenuCommandHook);
   // The exit asks through the shell's hook; the tables close after the session is saved.
   AppHooks app = GetAppHooks();
   app.closeAllTables = WalkTablesBeforeClosing;

@@ -937,11 +937,6 @@ int RunSaveTemplateCommand(FwObject window, GraphWindowRecord *g) {
   return 1;
 }
 
-int (*g_graphPrevMenuCommand)(long id) = nullptr;
-
-int PassGraphMenuCommand(long id) {
-  return g_graphPrevMenuCommand ? g_graphPrevMenuCommand(id) : PostMenuCommandNotAvailable(id);
-}
 
 // The charting kit's dialogs: a graph made with a template only. Chart options that
 // change the chart's type drop the selected item (the chart it belonged to is gone);
@@ -980,10 +975,10 @@ int RunKitCommand(FwObject window, GraphWindowRecord *g, long id) {
 int RunGraphMenuCommand(long id) {
   if (id == kCmdCreateGraph) return RunCreateGraphCommand();
   const bool kit = id >= kCmdKitChartOptions && id <= kCmdKitFormatting;
-  if ((id < kCmdChartType || id > kCmdSeries) && id != kCmdSaveTemplate && !kit) return PassGraphMenuCommand(id);
+  if ((id < kCmdChartType || id > kCmdSeries) && id != kCmdSaveTemplate && !kit) return kMenuCommandNotMine;
   FwObject window = GetFrontWindow();
   GraphWindowRecord *g = GetGraphRecord(window);
-  if (!g) return PassGraphMenuCommand(id);
+  if (!g) return kMenuCommandNotMine;
   if (kit) return RunKitCommand(window, g, id);
   switch (id) {
     case kCmdSaveTemplate: return RunSaveTemplateCommand(window, g);
@@ -997,11 +992,7 @@ int RunGraphMenuCommand(long id) {
 }  // namespace
 
 void InstallGraphCommands() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == RunGraphMenuCommand) return;
-  g_graphPrevMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = RunGraphMenuCommand;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(RunGraphMenuCommand);
 }
 
 }  // namespace cv

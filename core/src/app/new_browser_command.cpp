@@ -18,12 +18,10 @@ constexpr long kCmdNewBrowser = 601;
 
 std::uint16_t BrowsableTable(const DialogTableInfo *) { return 1; }
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int NewBrowserMenuCommand(long id) {
   if (id == kCmdNewBrowser) return RunNewBrowserCommand();
-  if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  return PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 }  // namespace
@@ -42,11 +40,7 @@ int RunNewBrowserCommand() {
 }
 
 void InstallNewBrowserCommand() {
-  ProgramControlHooks control = GetProgramControlHooks();
-  if (control.runMenuCommand == NewBrowserMenuCommand) return;
-  g_previousMenuCommand = control.runMenuCommand;
-  control.runMenuCommand = NewBrowserMenuCommand;
-  SetProgramControlHooks(control);
+  AddMenuCommandHandler(NewBrowserMenuCommand);
 }
 
 }  // namespace cv

@@ -191,24 +191,19 @@ namespace {
 // Menu command 217 (the File menu's printer setup); other ids go on to whoever handled
 // them before.
 constexpr long kCommandPrinterSetup = 217;
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int RunPrinterMenuCommand(long id) {
   if (id == kCommandPrinterSetup) {
     RunPrinterSetupCommand();
     return 1;  // run whether the user went through with it or cancelled
   }
-  return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 }  // namespace
 
 void InstallPrinterSetupCommand() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == RunPrinterMenuCommand) return;  // installed already
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = RunPrinterMenuCommand;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(RunPrinterMenuCommand);
 }
 
 }  // namespace cv

@@ -45,7 +45,6 @@ enum ShellCommand : long {
   kCommandFeedbackLink = 1219,
 };
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 // The tools a menu command chooses here; the others (1724..1729, 1731, 1732, 1737) belong
 // to the window that owns them, and 1720 and 1721 to a running program.
@@ -95,18 +94,13 @@ int RunShellCommand(long id) {
 int RunShellMenuCommand(long id) {
   int done = RunShellCommand(id);
   if (done >= 0) return done;
-  if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  return PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 }  // namespace
 
 void InstallShellMenuCommands() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == RunShellMenuCommand) return;  // installed already
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = RunShellMenuCommand;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(RunShellMenuCommand);
 }
 
 }  // namespace cv

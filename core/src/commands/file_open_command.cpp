@@ -102,7 +102,6 @@ int RunFilesByStatement(MemHandle *names, int kind) {
   return ok;
 }
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int FileOpenMenuCommand(long id) {
   switch (id) {
@@ -111,7 +110,7 @@ int FileOpenMenuCommand(long id) {
     case kCommandOpenWorkspace: return OpenFilesOfKindCommand(kTitleWorkspace, kKindWorkspace, 0);
     case kCommandRunProgram: return OpenFilesOfKindCommand(kTitleProgram, kKindProgram, 0);
     default:
-      return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+      return kMenuCommandNotMine;
   }
 }
 
@@ -204,11 +203,7 @@ int OpenFilesOfKindCommand(unsigned titleId, int kind, int multiple) {
 }
 
 void InstallFileOpenCommands() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == FileOpenMenuCommand) return;
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = FileOpenMenuCommand;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(FileOpenMenuCommand);
 }
 
 }  // namespace cv

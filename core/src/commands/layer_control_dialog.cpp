@@ -413,11 +413,10 @@ int LayerControlProc(FwObject dialog, FwEvent *event) {
   return 0;
 }
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int LayerControlMenuCommand(long id) {
   if (id == kCommandLayerControl) return RunLayerControlFromMenu(GetFrontWindow());
-  return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 }  // namespace
@@ -438,11 +437,7 @@ int RunLayerControlFromMenu(FwObject window) {
 }
 
 void InstallLayerControlCommand() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == LayerControlMenuCommand) return;
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = LayerControlMenuCommand;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(LayerControlMenuCommand);
 }
 
 }  // namespace cv

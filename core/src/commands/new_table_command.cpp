@@ -119,11 +119,10 @@ std::string NameOfPath(const char *path) {
   return name;
 }
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int NewTableMenuCommand(long id) {
   if (id == kCommandNewTable) return RunNewTableCommand();
-  return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 }  // namespace
@@ -174,11 +173,7 @@ int RunNewTableCommand() {
 }
 
 void InstallNewTableCommand() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == NewTableMenuCommand) return;
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = NewTableMenuCommand;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(NewTableMenuCommand);
 }
 
 }  // namespace cv

@@ -974,7 +974,6 @@ int RunTargetOperationCommand(long commandId) {
 
 namespace {
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int RunObjectMenuCommand(long id) {
   switch (id) {
@@ -998,18 +997,14 @@ int RunObjectMenuCommand(long id) {
       // The node comes from the map's reshape mode, which has no chosen node here.
       return RunPolylineSplitCommand(-1);
     default:
-      return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+      return kMenuCommandNotMine;
   }
 }
 
 }  // namespace
 
 void InstallObjectProcessingCommands() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == RunObjectMenuCommand) return;  // installed already
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = RunObjectMenuCommand;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(RunObjectMenuCommand);
 }
 
 }  // namespace cv

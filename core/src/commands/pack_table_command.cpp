@@ -81,11 +81,10 @@ int PackProc(FwObject dialog, FwEvent *event) {
   return 0;
 }
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int PackMenuCommand(long id) {
   if (id == kCommandPackTable) return RunPackTableCommand();
-  return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 }  // namespace
@@ -105,11 +104,7 @@ int RunPackTableCommand() {
 }
 
 void InstallPackTableCommand() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == PackMenuCommand) return;
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = PackMenuCommand;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(PackMenuCommand);
 }
 
 }  // namespace cv

@@ -82,12 +82,11 @@ std::string ProposedPath(const std::string &table) {
   return p;
 }
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int SaveCopyMenuCommand(long id) {
   if (id == kCommandSaveCopyAs) return RunSaveCopyAsCommand();
   if (id == kCommandSaveQuery) return RunSaveQueryCommand();
-  return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 }  // namespace
@@ -135,11 +134,7 @@ int RunSaveQueryCommand() {
 }
 
 void InstallSaveCopyCommands() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == SaveCopyMenuCommand) return;
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = SaveCopyMenuCommand;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(SaveCopyMenuCommand);
 }
 
 }  // namespace cv

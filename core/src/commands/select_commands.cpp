@@ -221,12 +221,11 @@ int AppendProc(FwObject dialog, FwEvent *event) {
   return 0;
 }
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int SelectMenuCommand(long id) {
   if (id == kCommandSelect) return RunSelectDialogCommand();
   if (id == kCommandAppendRows) return RunAppendRowsCommand();
-  return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 }  // namespace
@@ -289,11 +288,7 @@ int RunAppendRowsCommand() {
 }
 
 void InstallSelectCommands() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == SelectMenuCommand) return;
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = SelectMenuCommand;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(SelectMenuCommand);
 }
 
 }  // namespace cv

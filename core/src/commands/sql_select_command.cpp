@@ -191,11 +191,10 @@ int SqlProc(FwObject dialog, FwEvent *event) {
   return 0;
 }
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int SqlSelectMenuCommand(long id) {
   if (id == kCommandSqlSelect) return RunSqlSelectCommand();
-  return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 }  // namespace
@@ -249,11 +248,7 @@ int RunSqlSelectCommand() {
 }
 
 void InstallSqlSelectCommand() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == SqlSelectMenuCommand) return;
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = SqlSelectMenuCommand;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(SqlSelectMenuCommand);
 }
 
 }  // namespace cv

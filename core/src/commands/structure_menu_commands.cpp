@@ -17,7 +17,6 @@ constexpr long kCommandModifyStructure = 404;
 constexpr long kCommandUpdateColumn = 405;
 constexpr unsigned kUpdateColumnTitle = 2058;
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int RunStructureMenuCommand(long id) {
   switch (id) {
@@ -28,18 +27,14 @@ int RunStructureMenuCommand(long id) {
     case kCommandUpdateColumn:
       return RunUpdateColumnDialog(nullptr, 3, nullptr, kUpdateColumnTitle);
     default:
-      return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+      return kMenuCommandNotMine;
   }
 }
 
 }  // namespace
 
 void InstallStructureMenuCommands() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == RunStructureMenuCommand) return;  // installed already
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = RunStructureMenuCommand;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(RunStructureMenuCommand);
 }
 
 }  // namespace cv

@@ -149,11 +149,10 @@ int ListProc(FwObject dialog, FwEvent *event) {
 
 bool MappableTable(const TableRecord *t) { return IsTableMappable(t); }
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int TableChooserMenuCommand(long id) {
   if (id == kCommandMapChosenTables) return MapChosenTablesCommand();
-  return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 }  // namespace
@@ -200,11 +199,7 @@ int MapChosenTablesCommand() {
 }
 
 void InstallTableChooserCommands() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == TableChooserMenuCommand) return;
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = TableChooserMenuCommand;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(TableChooserMenuCommand);
 }
 
 }  // namespace cv

@@ -60,7 +60,6 @@ std::string TablePath(const char *name) {
   return path;
 }
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int TableFileMenuCommand(long id) {
   switch (id) {
@@ -69,7 +68,7 @@ int TableFileMenuCommand(long id) {
     case 107: return RunRevertTableCommand();
     case 409: return RunDeleteTableCommand();
     default:
-      return g_previousMenuCommand ? g_previousMenuCommand(id) : PostMenuCommandNotAvailable(id);
+      return kMenuCommandNotMine;
   }
 }
 
@@ -129,11 +128,7 @@ int RunDeleteTableCommand() {
 }
 
 void InstallTableFileCommands() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == TableFileMenuCommand) return;
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = TableFileMenuCommand;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(TableFileMenuCommand);
 }
 
 }  // namespace cv

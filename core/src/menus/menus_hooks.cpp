@@ -25,7 +25,6 @@ void InstallButtonPadInfo();
 namespace {
 
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int RunMenuCommandHook(long id) {
   const int windowCommand = RunWindowListCommand(id);
@@ -33,8 +32,7 @@ int RunMenuCommandHook(long id) {
   if (id == kToolManagerCommand) return RunToolManager();
   // A program's handler: its procedure runs, as a click on its item would run it.
   if (id >= kFirstCustomCommand && RunCustomCommand(static_cast<int>(id))) return 1;
-  if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  return PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 // Run Menu Command ID n: the item with that ID.
@@ -74,11 +72,8 @@ void SetMenuItemTextHook(int command, const char *text) {
 }  // namespace
 
 void InstallMenuHooks() {
+  AddMenuCommandHandler(RunMenuCommandHook);
   ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand != RunMenuCommandHook) {
-    g_previousMenuCommand = hooks.runMenuCommand;
-    hooks.runMenuCommand = RunMenuCommandHook;
-  }
   hooks.runMenuCommandByName = RunMenuCommandByIdHook;
   hooks.setMenuItemText = SetMenuItemTextHook;
   SetProgramControlHooks(hooks);

@@ -307,7 +307,6 @@ int DrawAttachedLegendsForGraph(FwObject window, FwObject target, const IntRect 
 
 namespace {
 
-int (*g_previousMenuCommand)(long) = nullptr;
 
 // The Print command with a map in front prints it to its printer; other commands and
 // windows go on to the command handler installed before.
@@ -316,19 +315,14 @@ int MapPrintMenuCommand(long id) {
     const FwObject front = GetFrontWindow();
     if (MapWindowRecord *map = GetMapRecord(front)) return PrintMapWindow(front, map, nullptr);
   }
-  if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  return PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 }  // namespace
 
 void InstallMapPrinting() {
   SetWindowPrintPager(kWinMap, PrintPager{MapPagerLayout, MapPagerDraw});
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == MapPrintMenuCommand) return;
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = MapPrintMenuCommand;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(MapPrintMenuCommand);
 }
 
 }  // namespace cv

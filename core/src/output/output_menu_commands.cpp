@@ -16,7 +16,6 @@ namespace {
 constexpr long kCommandPageSetup = 111;
 constexpr long kCommandSaveWindowAs = 609;
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int RunOutputMenuCommand(long id) {
   switch (id) {
@@ -33,19 +32,14 @@ int RunOutputMenuCommand(long id) {
       return SaveWindowToFile(window) || GetErrorStack()->postCount == posted ? 1 : 0;
     }
     default:
-      if (g_previousMenuCommand) return g_previousMenuCommand(id);
-      return PostMenuCommandNotAvailable(id);
+      return kMenuCommandNotMine;
   }
 }
 
 }  // namespace
 
 void InstallOutputMenuCommands() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == RunOutputMenuCommand) return;  // installed already
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = RunOutputMenuCommand;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(RunOutputMenuCommand);
 }
 
 }  // namespace cv

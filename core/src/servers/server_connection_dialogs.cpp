@@ -30,7 +30,6 @@ constexpr unsigned kMsgNoConnectionString = 45650;
 constexpr long kCommandCloseConnections = 124;
 constexpr long kCommandOpenConnection = 125;
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 struct ConnectRecord {
   bool ok = false;
@@ -193,18 +192,13 @@ int RunServerMenuCommand(long id) {
     RunCloseConnectionsDialog();
     return 1;
   }
-  if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  return PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 }  // namespace
 
 void InstallServerMenuCommands() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == RunServerMenuCommand) return;
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = RunServerMenuCommand;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(RunServerMenuCommand);
 }
 
 }  // namespace cv

@@ -43,23 +43,17 @@ int RunLinkedTablesCommand(unsigned chooser, unsigned statement) {
   return ok;
 }
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int LinkedTablesMenuCommand(long id) {
   if (id == kCmdUnlinkTables) return RunLinkedTablesCommand(kUnlinkChooser, kResUnlinkStatement);
   if (id == kCmdRefreshTables) return RunLinkedTablesCommand(kRefreshChooser, kResRefreshStatement);
-  if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  return PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 }  // namespace
 
 void InstallLinkedTableCommands() {
-  ProgramControlHooks control = GetProgramControlHooks();
-  if (control.runMenuCommand == LinkedTablesMenuCommand) return;
-  g_previousMenuCommand = control.runMenuCommand;
-  control.runMenuCommand = LinkedTablesMenuCommand;
-  SetProgramControlHooks(control);
+  AddMenuCommandHandler(LinkedTablesMenuCommand);
 }
 
 }  // namespace cv

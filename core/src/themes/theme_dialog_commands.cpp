@@ -75,7 +75,6 @@ int ChooseThemeProc(FwObject dialog, FwEvent *event) {
 
 std::string WindowText(FwObject window) { return std::to_string(static_cast<long long>(window)); }
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int ThemeMenuCommand(long id) {
   if (id == kCommandModifyTheme || id == kCommandCreateTheme) {
@@ -87,8 +86,7 @@ int ThemeMenuCommand(long id) {
     }
     return id == kCommandModifyTheme ? ModifyThemeCommand(front, map) : RunThemeWizard(front, map);
   }
-  if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  return PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 }  // namespace
@@ -175,11 +173,7 @@ int CustomiseLayerTheme(FwObject window, MapWindowRecord *map, int layerIndex) {
 }
 
 void InstallThemeDialogCommands() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == ThemeMenuCommand) return;
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = ThemeMenuCommand;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(ThemeMenuCommand);
 }
 
 }  // namespace cv

@@ -474,7 +474,6 @@ int RunSaveWorkspaceStatement(int) {
   return WriteWorkspace(path.c_str());
 }
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 // Copy (203) of a map with nothing selected copies the window; Paste (204) with a window
 // copy on the clipboard recreates it. Everything else goes on down the chain.
@@ -483,20 +482,14 @@ int WorkspaceMenuCommand(long id) {
   if (id == 203 && front && IsWindowType(front, kWinMap) && (!GetSelectionTable() || SelectedRowCount() == 0))
     return CopyWindowToWorkspaceClipboard(front);
   if (id == 204 && HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace)) return PasteWindowWorkspace();
-  if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  return PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 }  // namespace
 
 void InstallWorkspaceWriter() {
   RegisterSaveForm(kKwWorkspace, RunSaveWorkspaceStatement, kHandlerParsesInCompileMode);
-  ProgramControlHooks control = GetProgramControlHooks();
-  if (control.runMenuCommand != WorkspaceMenuCommand) {
-    g_previousMenuCommand = control.runMenuCommand;
-    control.runMenuCommand = WorkspaceMenuCommand;
-    SetProgramControlHooks(control);
-  }
+  AddMenuCommandHandler(WorkspaceMenuCommand);
   AppHooks app = GetAppHooks();
   app.writeWorkspace = WriteWorkspace;
   SetAppHooks(app);

@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -432,6 +433,32 @@ const ProgramControlHooks &GetProgramControlHooks() { return g_hooks; }
 int PostMenuCommandNotAvailable(long id) {
   PostError(4, kMsgMenuCommandNotAvailable, std::to_string(id).c_str(), nullptr);
   return 0;
+}
+
+namespace {
+
+std::vector<int (*)(long)> &MenuCommandHandlers() {
+  static std::vector<int (*)(long)> handlers;
+  return handlers;
+}
+
+// The last handler added is asked first.
+int RunMenuCommandChain(long id) {
+  const std::vector<int (*)(long)> &handlers = MenuCommandHandlers();
+  for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
+    const int result = (*it)(id);
+    if (result != kMenuCommandNotMine) return result;
+  }
+  return PostMenuCommandNotAvailable(id);
+}
+
+}  // namespace
+
+void AddMenuCommandHandler(int (*handler)(long id)) {
+  std::vector<int (*)(long)> &handlers = MenuCommandHandlers();
+  if (handler && std::find(handlers.begin(), handlers.end(), handler) == handlers.end())
+    handlers.push_back(handler);
+  if (g_hooks.runMenuCommand != RunMenuCommandChain) g_hooks.runMenuCommand = RunMenuCommandChain;
 }
 
 void WriteStatementWindowLine(const char *text) {

@@ -769,20 +769,14 @@ int RunSetTargetStatement(int) {
 
 // Run Menu Command 201 is the undo of the last table operation. The other commands go on
 // to whatever handled them before (the menus, once they are built).
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int RunMenuCommandHook(long id) {
   if (id == kUndoCommand) return RunUndoCommand();
-  if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  return PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 void InstallUndoCommand() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == RunMenuCommandHook) return;  // installed already
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = RunMenuCommandHook;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(RunMenuCommandHook);
 }
 
 }  // namespace

@@ -186,7 +186,6 @@ std::uint16_t AnyTable(const DialogTableInfo *) { return 1; }
 // commands go on to whatever handled them before.
 constexpr long kImportCommand = 401;
 constexpr long kExportCommand = 402;
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int RunMenuCommandHook(long id) {
   // The command ran whether the user went through with it or cancelled; a statement that
@@ -199,18 +198,13 @@ int RunMenuCommandHook(long id) {
     RunExportDialog();
     return 1;
   }
-  if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  return PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 }  // namespace
 
 void InstallImportExportCommands() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == RunMenuCommandHook) return;  // installed already
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = RunMenuCommandHook;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(RunMenuCommandHook);
 }
 
 int RememberedImportType() { return g_importType; }

@@ -266,11 +266,9 @@ int HandleBrowserEvent(FwObject window, WindowEvent *event, void **typeRecord) {
 
 // Menu commands while a browser is in front: Undo (the cell's typed text first, then the
 // table's pending edits), Select All and New Row; the others go on.
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int PassMenuCommand(long id) {
-  if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  return PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 int AddRowAndEdit(FwObject window, BrowserRecord *b) {
@@ -653,12 +651,7 @@ void InstallBrowserWindow() {
 }
 
 void InstallBrowserMenuCommands() {
-  ProgramControlHooks control = GetProgramControlHooks();
-  if (control.runMenuCommand != BrowserMenuCommand) {
-    g_previousMenuCommand = control.runMenuCommand;
-    control.runMenuCommand = BrowserMenuCommand;
-    SetProgramControlHooks(control);
-  }
+  AddMenuCommandHandler(BrowserMenuCommand);
 }
 
 }  // namespace cv

@@ -59,15 +59,13 @@ bool PutGraphPicture(FwObject window, GraphWindowRecord *g) {
   return true;
 }
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int GraphWindowMenuCommand(long id) {
   FwObject window = GetFrontWindow();
   if (id == 203) {
     if (GraphWindowRecord *g = GetGraphRecord(window)) return CopyGraphWindow(window, g);
   }
-  if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  return PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 }  // namespace
@@ -106,11 +104,7 @@ void UpdateGraphMenus(FwObject window, GraphWindowRecord *g) {
 }
 
 void InstallGraphWindowCommands() {
-  ProgramControlHooks control = GetProgramControlHooks();
-  if (control.runMenuCommand == GraphWindowMenuCommand) return;
-  g_previousMenuCommand = control.runMenuCommand;
-  control.runMenuCommand = GraphWindowMenuCommand;
-  SetProgramControlHooks(control);
+  AddMenuCommandHandler(GraphWindowMenuCommand);
 }
 
 }  // namespace cv

@@ -674,7 +674,6 @@ int RunObjectsSnapCommand(FwObject window) {
 
 namespace {
 
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int ObjectsMenuCommand(long id) {
   int (*command)(FwObject) = nullptr;
@@ -691,18 +690,13 @@ int ObjectsMenuCommand(long id) {
     FwObject front = GetFrontWindow();
     if (GetMapRecord(front)) return command(front);
   }
-  if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  return PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 }  // namespace
 
 void InstallObjectsMenuCommands() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == ObjectsMenuCommand) return;
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = ObjectsMenuCommand;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(ObjectsMenuCommand);
 }
 
 }  // namespace cv

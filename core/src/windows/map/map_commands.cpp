@@ -188,7 +188,6 @@ int CommandIdOf(const WindowEvent *event) {
 
 // Run Menu Command for the map commands while a map is the front window; the others go on
 // to whatever handled them before.
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int MapMenuCommand(long id) {
   if (id == kMapCommandSaveCosmetic || id == kMapCommandClearCosmetic || id == kMapCommandOptions ||
@@ -209,8 +208,7 @@ int MapMenuCommand(long id) {
     FwObject front = GetFrontWindow();
     if (MapWindowRecord *map = GetMapRecord(front)) return HandleMapCommand(front, static_cast<int>(id), map) > 0;
   }
-  if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  return PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 }  // namespace
@@ -313,11 +311,7 @@ int HandleMapCommandEvent(FwObject window, WindowEvent *event, MapWindowRecord *
 }
 
 void InstallMapCommands() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == MapMenuCommand) return;
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = MapMenuCommand;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(MapMenuCommand);
 }
 
 }  // namespace cv

@@ -33,15 +33,13 @@ IntPoint PointerOf(const WindowEvent *event) {
 
 // Run Menu Command 1710 chooses the ruler; other commands go on to whatever handled
 // them before.
-int (*g_previousMenuCommand)(long id) = nullptr;
 
 int RunMenuCommandHook(long id) {
   if (id == kMapToolRulerCommand) {
     SetCurrentMapTool(kMapToolRuler);
     return GetRulerWindow() != 0;
   }
-  if (g_previousMenuCommand) return g_previousMenuCommand(id);
-  return PostMenuCommandNotAvailable(id);
+  return kMenuCommandNotMine;
 }
 
 // In stream mode a pointer at least the stream distance from the last point adds it.
@@ -197,11 +195,7 @@ int TrackRulerForTool(FwObject window, WindowEvent *event, int tool, int multiCl
 int IsRulerTracking() { return g_tracking.active ? 1 : 0; }
 
 void InstallRulerTool() {
-  ProgramControlHooks hooks = GetProgramControlHooks();
-  if (hooks.runMenuCommand == RunMenuCommandHook) return;  // installed already
-  g_previousMenuCommand = hooks.runMenuCommand;
-  hooks.runMenuCommand = RunMenuCommandHook;
-  SetProgramControlHooks(hooks);
+  AddMenuCommandHandler(RunMenuCommandHook);
 }
 
 }  // namespace cv
