@@ -929,7 +929,10 @@ int RunSaveTemplateCommand(FwObject window, GraphWindowRecord *g) {
   char path[kMaxPath] = "";
   strcpyn(path, proposed.c_str(), sizeof path);
   int kind = kDefaultDirectoryTemplates;
-  if (!ChooseFileToSave(path, LoadResString(kTextSaveTemplateTitle), 0, &kind, nullptr, nullptr)) return 1;
+  // A cancelled dialog leaves the proposed name in the buffer: only an accepted one is a choice.
+  if (ChooseFileToSave(path, LoadResString(kTextSaveTemplateTitle), 0, &kind, nullptr, nullptr) !=
+      kFileDialogAccepted)
+    return 1;
   if (!SaveGraphTemplate(window, path)) {
     ReportErrors(1);
     return 0;

@@ -386,7 +386,7 @@ int LexaformCommand(unsigned command) {
       char path[kFilePathSize];
       std::snprintf(path, sizeof path, "%s", LoadResString(kResSaveName));
       int kind = kTextFileKind;
-      if (ChooseFileToSave(path, LoadResString(kResSaveTitle), 0, &kind, nullptr, nullptr))
+      if (ChooseFileToSave(path, LoadResString(kResSaveTitle), 0, &kind, nullptr, nullptr) == kFileDialogAccepted)
         WriteLexaformText(path);
       return 0;
     }

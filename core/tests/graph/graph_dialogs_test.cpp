@@ -127,6 +127,16 @@ TEST_F(GraphDialogs, SaveTemplateAsksForANameAndWritesTheTemplate) {
   EXPECT_EQ(g->templatePath, path);
 }
 
+// Cancelling the save dialog writes nothing: the name it proposed is not taken as chosen.
+TEST_F(GraphDialogs, SaveTemplateCancelledWritesNothing) {
+  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales"), 1);
+  const std::string templates = folder_ + "/templates";
+  std::filesystem::create_directories(templates);
+  cv::SetDefaultDirectory(71, (templates + "/").c_str());
+  EXPECT_EQ(Answer("dialog 2582\ncancel\n", 2008), 1);
+  EXPECT_TRUE(std::filesystem::is_empty(templates));
+}
+
 TEST_F(GraphDialogs, TheWizardComposesAGraphStatementFromTemplateTableAndColumns) {
   ASSERT_EQ(graphtest::Run("Graph label, north From sales"), 1);
   ASSERT_EQ(graphtest::Run("Set Graph Type Line Rotated Off"), 1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,18 @@ TEST_F(Lexaform, ClearAndSave) {
   // A folder that cannot be written: refused with a message, not a success.
   AppendLexaformWindowText("x");
   EXPECT_EQ(WriteLexaformText((dir + "/no/such/folder/f.txt").c_str()), 0);
+}
+
+// Save with its dialog cancelled writes no file, not even under the name it proposed.
+TEST_F(Lexaform, SaveCancelledWritesNothing) {
+  ShowLexaformWindow(1);
+  const std::string dir = cvtest::FreshFolder("lexaform_cancel");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  AppendLexaformWindowText("Print 1");
+  LexaformCommand(kCmdLexaformSave);  // no answer: the dialog is cancelled
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
 }
 
 TEST_F(Lexaform, WindowInfoOfTheStatementWindow) {
