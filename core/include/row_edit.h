@@ -158,11 +158,11 @@ struct RemoteSaverHooks {
   int (*saveRemote)(TableStorage *storage, int saveMode) = nullptr;
   int (*saveWfs)(TableStorage *storage, int saveMode) = nullptr;
   // Commit Table As ... Type ODBC: reads the rest of the Type clause (a new record of it
-  // in *spec, freed by freeServerCopy), then writes the table into a new server table
+  // in *request, freed by freeServerCopy), then writes the table into a new server table
   // and opens that as a linked table kept in tabPath.
-  int (*parseServerCopy)(void **spec) = nullptr;
-  int (*copyToServer)(TableRecord *table, void *spec, const char *tabPath) = nullptr;
-  void (*freeServerCopy)(void *spec) = nullptr;
+  int (*parseServerCopy)(void **request) = nullptr;
+  int (*copyToServer)(TableRecord *table, void *request, const char *tabPath) = nullptr;
+  void (*freeServerCopy)(void *request) = nullptr;
 };
 void SetRemoteSaverHooks(const RemoteSaverHooks &hooks);
 const RemoteSaverHooks &GetRemoteSaverHooks();

@@ -31,7 +31,7 @@ constexpr unsigned kMsgNotSaveable = 1566;    // ^0 the table, ^1 why
 constexpr const char *kKeyColumn = "SF_MEMBER";
 constexpr int kRowsPerInsert = 200;
 
-struct ServerCopySpec {
+struct ServerCopyRequest {
   std::int32_t connection = 0;
   std::string table;
   int convertDateTime = 1;
@@ -60,28 +60,28 @@ DbmsConnection *NumberedConnection(std::int32_t number) {
 }
 
 int ParseServerCopy(void **out) {
-  auto *spec = new ServerCopySpec;
-  *out = spec;
+  auto *request = new ServerCopyRequest;
+  *out = request;
   if (!ExpectKeyword(kKwConnection)) return 0;
-  if (!ParseLongClause(&spec->connection)) return 0;
+  if (!ParseLongClause(&request->connection)) return 0;
   if (!ExpectKeyword(kKwTable)) return 0;
   char *text = nullptr;
   if (!ParseTextHandleClause(&text, 0)) return 0;
-  spec->table = text ? text : "";
+  request->table = text ? text : "";
   if (text) ffree2(&text);
   if (IsKeyword(kKwConvertdatetime)) {
     NextToken();
-    if (IsKeyword(kKwOn)) spec->convertDateTime = 1;
-    else if (IsKeyword(kKwOff)) spec->convertDateTime = 2;
-    else if (IsKeyword(kKwInteractive)) spec->convertDateTime = 0;
+    if (IsKeyword(kKwOn)) request->convertDateTime = 1;
+    else if (IsKeyword(kKwOff)) request->convertDateTime = 2;
+    else if (IsKeyword(kKwInteractive)) request->convertDateTime = 0;
     else return ExpectKeyword(kKwOn);
     NextToken();
   }
   if (IsCompileMode()) return 1;
-  DbmsConnection *c = NumberedConnection(spec->connection);
+  DbmsConnection *c = NumberedConnection(request->connection);
   if (!c) return 0;
   std::string owner, table;
-  SplitName(spec->table, &owner, &table);
+  SplitName(request->table, &owner, &table);
   if (table.empty()) {
     PostError(4, kMsgServerNoQuery, nullptr, nullptr);
     return 0;
@@ -92,13 +92,13 @@ int ParseServerCopy(void **out) {
   RestoreErrors(&saved);
   if (exists) {
     ClearErrors();
-    PostError(4, kMsgServerTableExists, spec->table.c_str(), nullptr);
+    PostError(4, kMsgServerTableExists, request->table.c_str(), nullptr);
     return 0;
   }
   return 1;
 }
 
-void FreeServerCopy(void *spec) { delete static_cast<ServerCopySpec *>(spec); }
+void FreeServerCopy(void *request) { delete static_cast<ServerCopyRequest *>(request); }
 
 // The server's name of a column type.
 std::string ServerType(const DbmsConnection *c, const FieldDef &f) {
@@ -127,7 +127,7 @@ bool Execute(DbmsConnection *c, const std::string &sql) {
 }
 
 int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
-  auto *spec = static_cast<ServerCopySpec *>(data);
+  auto *request = static_cast<ServerCopyRequest *>(data);
   TableStorage *s = t->memberCount > 0 ? t->members[0] : nullptr;
   if (!s || s->editStore || s->dbmsLinked) {
     // The copy is of the table's saved rows: unsaved edits (and a server table's own
@@ -135,10 +135,10 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
     PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return 0;
   }
-  DbmsConnection *c = NumberedConnection(spec->connection);
+  DbmsConnection *c = NumberedConnection(request->connection);
   if (!c) return 0;
   std::string owner, table, name, part;
-  SplitName(spec->table, &owner, &table);
+  SplitName(request->table, &owner, &table);
   if (!owner.empty()) {
     if (!QuoteSqlIdentifier(c, owner, &part)) return 0;
     name = part + ".";

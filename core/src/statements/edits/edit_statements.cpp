@@ -425,9 +425,9 @@ int RunCommitAsServerTable(const char *name, const char *path) {
     PostError(4, kMsgStatementNotAvailable, "Commit Table As Type ODBC", nullptr);
     return 0;
   }
-  void *spec = nullptr;
-  if (!h.parseServerCopy(&spec)) {
-    h.freeServerCopy(spec);
+  void *request = nullptr;
+  if (!h.parseServerCopy(&request)) {
+    h.freeServerCopy(request);
     return 0;
   }
   int ok = 1;
@@ -437,9 +437,9 @@ int RunCommitAsServerTable(const char *name, const char *path) {
   }
   if (ok && !IsCompileMode()) {
     TableRecord *t = FindNamedTable(name, 0);
-    ok = t ? h.copyToServer(t, spec, path) : 0;
+    ok = t ? h.copyToServer(t, request, path) : 0;
   }
-  h.freeServerCopy(spec);
+  h.freeServerCopy(request);
   return ok;
 }
 
