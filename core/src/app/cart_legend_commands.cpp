@@ -419,7 +419,6 @@ int RemovePickedFrame(FwObject legend, CartLegendRecord *r) {
   return RemoveCartFrames(legend, {r->selected});
 }
 
-
 int RunCartLegendMenuCommand(long id) {
   if (id == kCmdLegendWizard) {
     FwObject window = GetFrontWindow();

@@ -940,7 +940,6 @@ int RunSaveTemplateCommand(FwObject window, GraphWindowRecord *g) {
   return 1;
 }
 
-
 // The charting kit's dialogs: a graph made with a template only. Chart options that
 // change the chart's type drop the selected item (the chart it belonged to is gone);
 // the series options need a selected series; formatting with nothing selected formats

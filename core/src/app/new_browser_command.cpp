@@ -18,7 +18,6 @@ constexpr long kCmdNewBrowser = 601;
 
 std::uint16_t BrowsableTable(const DialogTableInfo *) { return 1; }
 
-
 int NewBrowserMenuCommand(long id) {
   if (id == kCmdNewBrowser) return RunNewBrowserCommand();
   return kMenuCommandNotMine;

@@ -45,7 +45,6 @@ enum ShellCommand : long {
   kCommandFeedbackLink = 1219,
 };
 
-
 // The tools a menu command chooses here; the others (1724..1729, 1731, 1732, 1737) belong
 // to the window that owns them, and 1720 and 1721 to a running program.
 bool ChoosesTool(long id) {

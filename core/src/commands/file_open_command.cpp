@@ -102,7 +102,6 @@ int RunFilesByStatement(MemHandle *names, int kind) {
   return ok;
 }
 
-
 int FileOpenMenuCommand(long id) {
   switch (id) {
     case kCommandOpen: return RunFileOpenCommand(0, -1);

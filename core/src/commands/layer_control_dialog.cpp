@@ -413,7 +413,6 @@ int LayerControlProc(FwObject dialog, FwEvent *event) {
   return 0;
 }
 
-
 int LayerControlMenuCommand(long id) {
   if (id == kCommandLayerControl) return RunLayerControlFromMenu(GetFrontWindow());
   return kMenuCommandNotMine;

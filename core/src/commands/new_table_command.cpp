@@ -119,7 +119,6 @@ std::string NameOfPath(const char *path) {
   return name;
 }
 
-
 int NewTableMenuCommand(long id) {
   if (id == kCommandNewTable) return RunNewTableCommand();
   return kMenuCommandNotMine;

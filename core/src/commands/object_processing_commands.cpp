@@ -974,7 +974,6 @@ int RunTargetOperationCommand(long commandId) {
 
 namespace {
 
-
 int RunObjectMenuCommand(long id) {
   switch (id) {
     case kCmdObjectsCombine:

@@ -81,7 +81,6 @@ int PackProc(FwObject dialog, FwEvent *event) {
   return 0;
 }
 
-
 int PackMenuCommand(long id) {
   if (id == kCommandPackTable) return RunPackTableCommand();
   return kMenuCommandNotMine;

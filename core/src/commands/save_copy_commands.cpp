@@ -82,7 +82,6 @@ std::string ProposedPath(const std::string &table) {
   return p;
 }
 
-
 int SaveCopyMenuCommand(long id) {
   if (id == kCommandSaveCopyAs) return RunSaveCopyAsCommand();
   if (id == kCommandSaveQuery) return RunSaveQueryCommand();

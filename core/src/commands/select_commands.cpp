@@ -221,7 +221,6 @@ int AppendProc(FwObject dialog, FwEvent *event) {
   return 0;
 }
 
-
 int SelectMenuCommand(long id) {
   if (id == kCommandSelect) return RunSelectDialogCommand();
   if (id == kCommandAppendRows) return RunAppendRowsCommand();

@@ -191,7 +191,6 @@ int SqlProc(FwObject dialog, FwEvent *event) {
   return 0;
 }
 
-
 int SqlSelectMenuCommand(long id) {
   if (id == kCommandSqlSelect) return RunSqlSelectCommand();
   return kMenuCommandNotMine;

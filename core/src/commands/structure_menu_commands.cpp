@@ -17,7 +17,6 @@ constexpr long kCommandModifyStructure = 404;
 constexpr long kCommandUpdateColumn = 405;
 constexpr unsigned kUpdateColumnTitle = 2058;
 
-
 int RunStructureMenuCommand(long id) {
   switch (id) {
     case kCommandColumnStatistics:

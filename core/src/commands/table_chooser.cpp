@@ -149,7 +149,6 @@ int ListProc(FwObject dialog, FwEvent *event) {
 
 bool MappableTable(const TableRecord *t) { return IsTableMappable(t); }
 
-
 int TableChooserMenuCommand(long id) {
   if (id == kCommandMapChosenTables) return MapChosenTablesCommand();
   return kMenuCommandNotMine;

@@ -60,7 +60,6 @@ std::string TablePath(const char *name) {
   return path;
 }
 
-
 int TableFileMenuCommand(long id) {
   switch (id) {
     case 103: return RunCloseTablesCommand();

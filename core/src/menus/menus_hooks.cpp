@@ -24,8 +24,6 @@ void InstallButtonPadInfo();
 
 namespace {
 
-
-
 int RunMenuCommandHook(long id) {
   const int windowCommand = RunWindowListCommand(id);
   if (windowCommand >= 0) return windowCommand;

@@ -307,7 +307,6 @@ int DrawAttachedLegendsForGraph(FwObject window, FwObject target, const IntRect 
 
 namespace {
 
-
 // The Print command with a map in front prints it to its printer; other commands and
 // windows go on to the command handler installed before.
 int MapPrintMenuCommand(long id) {

@@ -16,7 +16,6 @@ namespace {
 constexpr long kCommandPageSetup = 111;
 constexpr long kCommandSaveWindowAs = 609;
 
-
 int RunOutputMenuCommand(long id) {
   switch (id) {
     case kCommandPageSetup:

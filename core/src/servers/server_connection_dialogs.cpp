@@ -30,7 +30,6 @@ constexpr unsigned kMsgNoConnectionString = 45650;
 constexpr long kCommandCloseConnections = 124;
 constexpr long kCommandOpenConnection = 125;
 
-
 struct ConnectRecord {
   bool ok = false;
   std::string connectionString;

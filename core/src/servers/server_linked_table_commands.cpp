@@ -43,7 +43,6 @@ int RunLinkedTablesCommand(unsigned chooser, unsigned statement) {
   return ok;
 }
 
-
 int LinkedTablesMenuCommand(long id) {
   if (id == kCmdUnlinkTables) return RunLinkedTablesCommand(kUnlinkChooser, kResUnlinkStatement);
   if (id == kCmdRefreshTables) return RunLinkedTablesCommand(kRefreshChooser, kResRefreshStatement);

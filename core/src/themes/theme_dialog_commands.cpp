@@ -75,7 +75,6 @@ int ChooseThemeProc(FwObject dialog, FwEvent *event) {
 
 std::string WindowText(FwObject window) { return std::to_string(static_cast<long long>(window)); }
 
-
 int ThemeMenuCommand(long id) {
   if (id == kCommandModifyTheme || id == kCommandCreateTheme) {
     FwObject front = GetFrontWindow();

@@ -474,7 +474,6 @@ int RunSaveWorkspaceStatement(int) {
   return WriteWorkspace(path.c_str());
 }
 
-
 // Copy (203) of a map with nothing selected copies the window; Paste (204) with a window
 // copy on the clipboard recreates it. Everything else goes on down the chain.
 int WorkspaceMenuCommand(long id) {

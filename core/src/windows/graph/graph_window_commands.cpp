@@ -59,7 +59,6 @@ bool PutGraphPicture(FwObject window, GraphWindowRecord *g) {
   return true;
 }
 
-
 int GraphWindowMenuCommand(long id) {
   FwObject window = GetFrontWindow();
   if (id == 203) {

@@ -674,7 +674,6 @@ int RunObjectsSnapCommand(FwObject window) {
 
 namespace {
 
-
 int ObjectsMenuCommand(long id) {
   int (*command)(FwObject) = nullptr;
   switch (id) {
