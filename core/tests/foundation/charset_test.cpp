@@ -215,7 +215,7 @@ TEST_F(Charsets, LineEnds) {
   cv::MemHandle h = cv::ConvertLineEndsToSystem("a\rb\nc\r\nd");
   ASSERT_NE(h, nullptr);
   EXPECT_STREQ(static_cast<char *>(h), "a\r\nb\r\nc\r\nd");
-  EXPECT_EQ(cv::HandleSize(&h) % 40, 0u);
+  EXPECT_GE(cv::HandleSize(&h), std::strlen(static_cast<char *>(h)) + 1);
   ffree2(&h);
   EXPECT_EQ(cv::ConvertLineEndsToSystem("no ends"), nullptr);
   h = cv::ConvertCrLfToLf("a\r\nb\rc\nd");

@@ -89,7 +89,11 @@ TEST(MemoryHandle, DuplicateBlockCopiesAllBytes) {
   char *d = static_cast<char *>(DuplicateBlock(h));
   ASSERT_NE(d, nullptr);
   EXPECT_STREQ(d, "copy me");
-  EXPECT_EQ(HandleSize(&d), HandleSize(&h));
+  // The heap may round either block up by its own measure; the copy holds every byte of
+  // the original block, and what lies past it is zero.
+  ASSERT_GE(HandleSize(&d), HandleSize(&h));
+  EXPECT_EQ(std::memcmp(d, h, HandleSize(&h)), 0);
+  for (size_t i = HandleSize(&h); i < HandleSize(&d); ++i) EXPECT_EQ(d[i], 0) << i;
   ffree2(&h);
   ffree2(&d);
 }
