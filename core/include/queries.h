@@ -63,6 +63,8 @@ enum QueryMessage : unsigned {
   kMsgQueryLimitMembers = 46000,     // ^0 the limit: base tables through views and joins
   kMsgQueryNotAvailable = 46001,     // ^0 what
   kMsgQueryFileUnusable = 46002,     // ^0 path
+  kMsgNotASavableQuery = 58100,      // ^0 name
+  kMsgQuerySourceHasNoFile = 58101,  // ^0 name
 };
 
 // Aggregates of result columns (the keyword ids of their words; 0 for none).
@@ -161,6 +163,12 @@ int BuildSelectText(const QueryClauses &clauses, const char *tableName, std::str
 // query file written from them.
 int GetQueryClauses(const TableRecord *query, QueryClauses *out);
 int SaveQueryOfTable(const TableRecord *query, const char *path);
+// Saves the query as a table: a .TAB at the path (given that extension when it has
+// another) that reopens the query's tables and names the query file written beside it
+// (.QRY); opening it runs the query again under the table's name. Refused, writing
+// nothing, for a table without recorded clauses, a query over a table without a file of
+// its own, or a target that an open table holds. 1 on success.
+int SaveTableAsQuery(const TableRecord *query, const char *path);
 
 // ---- Selection ----------------------------------------------------------------------------------
 // Makes every row of the table the selection (the table becomes the selection's table).

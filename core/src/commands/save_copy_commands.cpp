@@ -24,6 +24,9 @@ namespace cv {
 namespace {
 
 constexpr unsigned kSaveCopyChooser = 2550;
+constexpr unsigned kSaveQueryChooser = 2552;
+constexpr unsigned kTitleSaveQuery = 3880;
+constexpr unsigned kMsgNoQueryToSave = 58102;
 constexpr unsigned kTextCommitAs = 6268;     // "Commit Table %s As "
 constexpr unsigned kTextInteractive = 6246;  // " Interactive"
 constexpr unsigned kTextQueryType = 6608;    // "QUERY"
@@ -68,6 +71,7 @@ std::int16_t SaveOptionsProc(int operation, int, const char *, void *record) {
 }
 
 bool CopyableTable(const TableRecord *t) { return t && t->tableType != kTableCosmetic; }
+bool SavableQuery(const TableRecord *t) { return TableHasQueryDefinition(t) != 0; }
 
 std::string ProposedPath(const std::string &table) {
   TableRecord *t = FindTable(table.c_str());
@@ -127,9 +131,27 @@ int RunSaveCopyAsCommand() {
 }
 
 int RunSaveQueryCommand() {
-  // Commit Table ... Type QUERY does not write a query file yet (it writes the rows as a
-  // native table): rather than that, the command says it is not there.
-  return PostMenuCommandNotAvailable(kCommandSaveQuery);
+  bool any = false;
+  for (const TableRecord *t = FirstOpenTable(0); t && !any; t = t->next) any = SavableQuery(t);
+  if (!any) {
+    PostError(4, kMsgNoQueryToSave, nullptr, nullptr);
+    return 0;
+  }
+  std::vector<std::string> names;
+  if (!ChooseOpenTables(kSaveQueryChooser, &SavableQuery, &names)) return 0;
+  const std::string &table = names.front();
+  char path[kFilePathSize] = "";
+  std::strncpy(path, ProposedPath(table).c_str(), sizeof path - 1);
+  int kind = kKindTable;
+  SaveOptions options;
+  if (ChooseFileToSave(path, LoadResString(kTitleSaveQuery), 0x48, &kind, &SaveOptionsProc, &options) !=
+      kFileDialogAccepted)
+    return 0;
+  const std::string statement = ComposeSaveQueryStatement(table.c_str(), path);
+  SetDefaultDirectory(kKindTable, path);
+  if (!RunStatementText(statement.c_str(), 1)) return 0;
+  if (kind == kKindTable || kind == kKindWorkspace) AddRecentFile(path, 1, 1, kKindTable);
+  return 1;
 }
 
 void InstallSaveCopyCommands() {

@@ -2,6 +2,7 @@
 // CoordSys clause only when another system was picked; the copy is written in that system.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "commands_support.h"
@@ -51,13 +52,62 @@ TEST_F(SaveCopyCommands, ACopyInAnotherSystem) {
   EXPECT_EQ(Eval("TableInfo(other, 8)"), Eval("TableInfo(states, 8)"));
 }
 
-// The statement cannot write a query file yet: the command says so and writes nothing.
-TEST_F(SaveCopyCommands, SaveQuerySaysItIsNotThereYet) {
-  ASSERT_EQ(RunText("Select * From states Where fips > 40 Into big"), 1);
+// Save Query writes the query, not its rows: the .TAB reopens the query's table and names
+// the query file of its own name, and opening it later runs the Select again, so the saved
+// table follows the changes of its table.
+TEST_F(SaveCopyCommands, SaveQueryWritesTheSelectThatReopensAsTheQuery) {
+  ASSERT_EQ(RunText("Select name, fips From states Where fips > 50 Into big"), 1);
+  const std::string statesFile = Eval("TableInfo(states, 19)");
+  const std::string tab = folder_ + "/big_query.tab";
+  Script(2552, {cv::FwValue(4, "big"), cv::FwPress(1)});
+  Script(0, {cv::FwType(1152, tab), cv::FwPress(1)});
+  EXPECT_EQ(RunText("Run Menu Command 117"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(cvtest::ReadWhole(tab), "!table\n!version 450\nOpen Table \"" + statesFile +
+                                        "\" as states Interactive\n\nDefinition Table\n  Type QUERY");
+  EXPECT_EQ(cvtest::ReadWhole(folder_ + "/big_query.QRY"),
+            "Fields {name , fips}\nTables {states}\nWhere {fips > 50}\nInto {big}\n");
+  const std::string before = Eval("TableInfo(big, 8)");
+  ASSERT_EQ(RunText("Close Table big"), 1);
+  ASSERT_EQ(RunText("Open Table \"" + tab + "\" As saved"), 1);
+  EXPECT_EQ(Eval("TableInfo(saved, 8)"), before);
+  // A row of the table that meets the condition is in the reopened query.
+  ASSERT_EQ(RunText("Insert Into states (fips, name) Values (99, \"Elsewhere\")"), 1);
+  ASSERT_EQ(RunText("Close Table saved"), 1);
+  ASSERT_EQ(RunText("Open Table \"" + tab + "\" As saved"), 1);
+  EXPECT_EQ(Eval("TableInfo(saved, 8)"), std::to_string(std::stoi(before) + 1));
+  EXPECT_EQ(Eval("TableInfo(saved, 4)"), "2");
+}
+
+// What cannot be saved as a query is refused with its reason and writes no file.
+TEST_F(SaveCopyCommands, SaveQueryRefusals) {
+  ASSERT_EQ(RunText("Select name From states Where fips > 40 Into big"), 1);
+  ASSERT_EQ(RunText("Select name From big Where name Like \"%a%\" Into over_big"), 1);
+  const std::string held = Eval("TableInfo(states, 19)");
+  struct Case {
+    const char *table;
+    std::string path;
+    unsigned error;
+  } cases[] = {
+      {"states", folder_ + "/plain.tab", 58100},    // a base table holds no query
+      {"over_big", folder_ + "/over.tab", 58101},   // big has no file to reopen it from
+      {"big", held, 420},                           // the states table's own files
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.table);
+    unsigned error = 0;
+    EXPECT_EQ(RunText(std::string("Commit Table ") + c.table + " As \"" + c.path + "\" Type QUERY", &error), 0);
+    EXPECT_EQ(error, c.error);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/plain.tab"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/over.QRY"));
+  EXPECT_EQ(Eval("TableInfo(states, 8)"), "56");
+  // With no query open, the command says there is none instead of offering an empty list.
+  ASSERT_EQ(RunText("Close Table over_big"), 1);
+  ASSERT_EQ(RunText("Close Table big"), 1);
   unsigned error = 0;
   EXPECT_EQ(RunText("Run Menu Command 117", &error), 0);
-  EXPECT_NE(error, 0u);
-  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(error, 58102u);
 }
 
 }  // namespace

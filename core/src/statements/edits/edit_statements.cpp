@@ -17,6 +17,7 @@
 #include "name_binding.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "queries.h"
 #include "row_edit.h"
 #include "statement_files.h"
 #include "table_definition.h"
@@ -515,6 +516,8 @@ int RunCommitAs(const char *name) {
     // A Version 100 copy is written as 100 only when every object fits that version;
     // the copy decides, and says so when it writes 300 instead.
   }
+  // Type QUERY saves the query itself (its clauses), not a copy of its rows.
+  if (type.noDefaults) return SaveTableAsQuery(t, path);
   return CreateTableCopy(t, path, type.kind, &type.options, haveCs ? &cs : nullptr, version, interactive);
 }
 

@@ -121,11 +121,18 @@ int ReadTypeClause(OpenContext *ctx) {
   s->dbmsLinked = static_cast<std::int16_t>(linked);
   s->wfsLinked = static_cast<std::int16_t>(wfs);
   if (record.noDefaults) {
-    // A saved query: its definition file is the data file, or this file itself.
+    // A saved query: its clauses are in the File the definition names, else in the query
+    // file of the .TAB's own name (the writer leaves the File line out for that one).
     s->source.kind = kSourceKindQuery;
     char path[kMaxPath];
-    if (ctx->dataFile) strcpyn(path, ctx->dataFile, sizeof path);
-    else VFileGetPath(ctx->tabFile, path);
+    if (ctx->dataFile) {
+      strcpyn(path, ctx->dataFile, sizeof path);
+    } else {
+      VFileGetPath(ctx->tabFile, path);
+      ReplaceExtension(path, ".QRY");
+      char found[kMaxPath] = "";
+      if (!Exists(path) && FindPathIgnoringCase(path, found, sizeof found)) strcpyn(path, found, sizeof path);
+    }
     if (!GetTableEngineHooks().loadQueryDefinition(s, path)) return 0;
     ctx->stage = 4;
     ctx->result = kDefinitionQuery;
