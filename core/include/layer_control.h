@@ -39,6 +39,11 @@ struct LayerControlEntry {
   // An added layer's settings as Add Map Layer gives them (owned): only what the user
   // changed beyond them is written.
   LayerRecord *baseline = nullptr;
+  // A thematic layer's theme as its Thematic button left it (owned; null when not
+  // edited): the apply writes it back with Set Shade (when its bins or styles changed)
+  // and Set Legend.
+  ThemeRecord *editedTheme = nullptr;
+  bool themeChanged = false;
 };
 void FreeLayerControlEntry(LayerControlEntry *entry);
 struct LayerControlEntryDeleter {

@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "check_list.h"
+#include "default_styles_dialog.h"
+#include "hotlink_options_dialog.h"
+#include "theme_dialogs.h"
+#include "theme_layers.h"
+#include "theme_record.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "help.h"
@@ -352,6 +357,62 @@ void OpenDisplayOptions(FwObject dialog, LayerControlModel *m) {
   RefreshRows(dialog, m);
 }
 
+// The one selected row's entry when it is a plain vector layer (not the cosmetic layer,
+// a thematic layer or an image); else null.
+LayerControlEntry *SelectedVectorLayer(FwObject dialog, LayerControlModel *m) {
+  const std::vector<int> rows = SelectedRows(dialog);
+  if (rows.size() != 1) return nullptr;
+  LayerControlEntry *e = RowEntry(m, rows.front());
+  if (!e || IsCosmetic(e) || IsDerived(e) || !e->layer.table) return nullptr;
+  if (IsRasterOrGridTable(e->layer.table) || IsWmsTable(e->layer.table)) return nullptr;
+  return e;
+}
+
+void OpenHotlinks(FwObject dialog, LayerControlModel *m) {
+  if (LayerControlEntry *e = SelectedVectorLayer(dialog, m)) RunHotlinkOptions(&e->layer);
+  RefreshRows(dialog, m);
+}
+
+void OpenDefaultStyles(FwObject dialog, LayerControlModel *m) {
+  if (LayerControlEntry *e = SelectedVectorLayer(dialog, m)) RunDefaultStylesDialog(&e->layer);
+  RefreshRows(dialog, m);
+}
+
+// The theme of the one selected thematic layer, customised on a copy; the apply writes it
+// back at the place the layer then has.
+void OpenThematic(FwObject dialog, LayerControlModel *m) {
+  const std::vector<int> rows = SelectedRows(dialog);
+  if (rows.size() != 1) return;
+  LayerControlEntry *e = RowEntry(m, rows.front());
+  if (!e || !IsDerived(e) || !e->origin || !e->layer.theme) return;
+  const ThemeRecord *current = e->editedTheme ? e->editedTheme : e->layer.theme;
+  if (current->themeType == kThemeGrid) {
+    PostError(4, kMsgStatementNotAvailable, "Layer Control ... Thematic (grids)", nullptr);
+    return;
+  }
+  int index = -1;
+  for (int i = 0; i < GetMapLayerCount(m->map) && index < 0; ++i)
+    if (GetMapLayer(m->map, i) == e->origin) index = i;
+  ThemeWizardRecord record;
+  record.window = m->window;
+  record.layerIndex = index;
+  record.wizardMode = 0;
+  record.fresh = 0;
+  record.showFrameOption = 1;
+  GetMapUnitContext(m->map, &record.unitContext);
+  record.theme = DuplicateTheme(current);
+  if (!record.theme) return;
+  if (CustomiseTheme(&record) && record.accepted) {
+    FreeThemeHandle(&e->editedTheme);
+    e->editedTheme = record.theme;
+    record.theme = nullptr;
+    e->themeChanged = e->themeChanged || record.changed != 0;
+  }
+  FreeThemeHandle(&record.theme);
+  FreeThemeHandle(&record.backup);
+  RefreshRows(dialog, m);
+}
+
 int LayerControlProc(FwObject dialog, FwEvent *event) {
   auto *s = static_cast<DialogState *>(GetWinData(dialog));
   if (!s) return 0;
@@ -396,13 +457,13 @@ int LayerControlProc(FwObject dialog, FwEvent *event) {
       OpenDisplayOptions(dialog, m);
       break;
     case kCtlThematic:
-      PostError(4, kMsgStatementNotAvailable, "Layer Control ... Thematic", nullptr);
+      OpenThematic(dialog, m);
       break;
     case kCtlHotlinks:
-      PostError(4, kMsgStatementNotAvailable, "Layer Control ... HotLinks", nullptr);
+      OpenHotlinks(dialog, m);
       break;
     case kCtlDefaultStyles:
-      PostError(4, kMsgStatementNotAvailable, "Layer Control ... Default Styles", nullptr);
+      OpenDefaultStyles(dialog, m);
       break;
     case kCtlHelp:
       ShowHelpById(1, GetCurrentDialogId());

@@ -11,11 +11,15 @@
 #include "error_stack.h"
 #include "interpreter.h"
 #include "label_settings.h"
+#include "layer_styles.h"
 #include "open_tables.h"
 #include "preferences.h"
 #include "res_string.h"
 #include "style_clause.h"
 #include "table_versions.h"
+#include "theme_dialogs.h"
+#include "theme_record.h"
+#include "theme_statement_writer.h"
 #include "units.h"
 #include "window_registry.h"
 
@@ -273,6 +277,9 @@ void FreeLayerControlEntry(LayerControlEntry *entry) {
   FreeLayerHotlinkList(entry->layer.hotlinks);
   entry->layer.hotlinks = nullptr;
   if (entry->baseline) FreeLayer(entry->baseline);
+  FreeThemeHandle(&entry->editedTheme);
+  // A style list made for the copy (the default styles dialog reads one) is the copy's.
+  FreeLayerStyleList(&entry->layer);
   delete entry;
 }
 
@@ -427,6 +434,21 @@ std::vector<std::string> ComposeLayerControlStatements(LayerControlModel *model)
     }
     if (enhanced && !windowEnhanced) run.push_back(kEnhancedOn);
     run.push_back(Text(kTextSetMap) + Text(kTextLayer) + LayerRef(*e) + clauses);
+  }
+  // The themes edited through the Thematic button, each at the place its layer now has.
+  for (auto &e : layers) {
+    if (!e->editedTheme) continue;
+    std::string shade;
+    if (e->themeChanged &&
+        !WriteShadeStatement(model->window, e->editedTheme, e->workPosition, kThemeCommandForm, 1, &shade))
+      continue;  // checked when the dialog was accepted; posted
+    if (!redrawHeld) {
+      run.push_back(kRedrawOff);
+      redrawHeld = true;
+    }
+    if (!shade.empty()) run.push_back(shade);
+    const std::string legend = ThemeSetLegendText(model->window, e->editedTheme, e->workPosition + 1, false);
+    if (!legend.empty()) run.push_back(legend);
   }
   // The default themes of added layers, from the lowest layer up so the positions hold.
   std::vector<const LayerControlEntry *> themed;

@@ -10,7 +10,12 @@
 
 #include "commands_support.h"
 #include "error_stack.h"
+#include "interpreter.h"
 #include "layer_control.h"
+#include "open_tables.h"
+#include "table_metadata.h"
+#include "style_dialogs.h"
+#include "theme_record.h"
 #include "test_support.h"
 #include "window_registry.h"
 
@@ -39,6 +44,14 @@ class LayerControl : public ::testing::Test {
   }
   cv::LayerRecord *Layer(int i) { return cv::GetMapLayer(FrontMapRecord(), i); }
 };
+
+// A table's metadata value ("" when it has none).
+std::string Metadata(const char *table, const char *key) {
+  char value[256] = "";
+  cv::TableRecord *t = cv::FindTable(table);
+  if (!t || !cv::GetTableMetadata(t, key, sizeof value, value)) return "";
+  return value;
+}
 
 // What the model of a fresh map, changed by `change`, composes, and what running it leaves.
 struct LayerControlCase {
@@ -239,6 +252,117 @@ TEST_F(LayerControl, DisplayOptionsReachTheMap) {
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_NE(Layer(0)->displayMode, cv::kLayerDisplayGlobal);
   EXPECT_FALSE(Layer(0)->flags & cv::kLayerArrows);
+}
+
+// The HotLinks button: the rows made in the HotLink options reach the map as the Activate
+// clause of Set Map Layer; a removed list as "Remove All"; Cancel in Layer Control drops
+// them, while the table's defaults, when asked for, are written at once.
+TEST_F(LayerControl, HotlinkOptionsReachTheMap) {
+  constexpr unsigned kHotlinkDlg = 5040;
+  std::vector<std::string> echoed;
+  static std::vector<std::string> *sink = nullptr;
+  sink = &echoed;
+  cv::StatementEchoSink previous = cv::SetStatementEchoSink([](const char *text) { sink->emplace_back(text); });
+  Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(21), cv::FwPress(1)});
+  Script(kHotlinkDlg, {cv::FwPress(101), cv::FwValue(105, "name"), cv::FwValue(108, "on"), cv::FwValue(106, "on"),
+                       cv::FwPress(101), cv::FwType(105, "\"http://x/\" + name"), cv::FwValue(111, "off"),
+                       cv::FwPress(103), cv::FwPress(1)});
+  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  ASSERT_EQ(echoed.size(), 3u);
+  EXPECT_EQ(echoed[1],
+            "Set Map Layer 2 Activate Using \"http://x/\" + name On Labels Relative Path Off Enable Off, "
+            "Using name On Objects Relative Path On Enable On");
+  ASSERT_EQ(cv::GetLayerHotlinkCount(Layer(1)), 2);
+  EXPECT_STREQ(cv::GetLayerHotlink(Layer(1), 1)->expression, "name");
+  EXPECT_EQ(cv::GetLayerHotlink(Layer(1), 1)->mode, 1);
+  EXPECT_EQ(cv::GetLayerHotlink(Layer(1), 0)->enabled, 0);
+  // Opened and accepted unchanged: nothing to apply.
+  echoed.clear();
+  Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(21), cv::FwPress(1)});
+  Script(kHotlinkDlg, {cv::FwPress(1)});
+  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_TRUE(echoed.empty()) << echoed.front();
+  // Every row removed.
+  Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(21), cv::FwPress(1)});
+  Script(kHotlinkDlg, {cv::FwPress(102), cv::FwPress(102), cv::FwPress(1)});
+  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  ASSERT_EQ(echoed.size(), 3u);
+  EXPECT_EQ(echoed[1], "Set Map Layer 2 Activate Remove All");
+  EXPECT_EQ(cv::GetLayerHotlinkCount(Layer(1)), 0);
+  // Saved as the table's defaults though Layer Control is cancelled: the metadata has it,
+  // the map does not.
+  Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(21), cv::FwPress(2)});
+  Script(kHotlinkDlg, {cv::FwPress(101), cv::FwValue(105, "name"), cv::FwValue(110, "on"), cv::FwPress(1)});
+  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(cv::GetLayerHotlinkCount(Layer(1)), 0);
+  EXPECT_EQ(Metadata("states", "\\ActiveObject\\Expr"), "name");
+  cv::SetStatementEchoSink(previous);
+}
+
+// The Default Styles button: on an editable layer the table's metadata takes the styles;
+// on a layer that is not editable the table stays as it was.
+TEST_F(LayerControl, DefaultStylesOfAnEditableLayerAreStored) {
+  const char *key = "\\DefaultStyles\\Brush\\Pattern";
+  Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(22), cv::FwPress(1)});
+  Script(5045, {cv::FwPress(26), cv::FwPress(1)});
+  Script(cv::kRegionStyleDialogId, {cv::FwPick(4, 3), cv::FwPress(1)});
+  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(Metadata("states", key), "");
+  ASSERT_EQ(RunText("Set Map Layer 2 Editable On"), 1);
+  Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(22), cv::FwPress(1)});
+  Script(5045, {cv::FwPress(26), cv::FwPress(1)});
+  Script(cv::kRegionStyleDialogId, {cv::FwPick(4, 3), cv::FwPress(1)});
+  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(Metadata("states", key), "4");
+  // The .TAB keeps them: the table reopened has them.
+  const std::string file = Eval("TableInfo(states, 19)");
+  cv::CloseAllAppWindows();
+  ASSERT_EQ(RunText("Close Table states"), 1);
+  ASSERT_EQ(RunText("Open Table \"" + file + "\""), 1);
+  EXPECT_EQ(Metadata("states", key), "4");
+}
+
+// The Thematic button: the theme of a thematic layer customised in Layer Control is
+// written back with the rest when Layer Control is accepted, at the layer's new place.
+TEST_F(LayerControl, ThematicButtonChangesTheThemeOnApply) {
+  ASSERT_EQ(RunText("Shade states With area_sqdeg Ranges 0 : 5 Brush (2, 16711680, 16777215), "
+                    "5 : 400 Brush (2, 65280, 16777215)"),
+            1);
+  ASSERT_EQ(LayerNames().substr(0, 7), "places,");
+  cv::LayerRecord *themed = Layer(1);
+  ASSERT_NE(themed->theme, nullptr);
+  // Customise: the legend's columns become 2 (the Set Legend part); then Cancel in Layer
+  // Control changes nothing.
+  Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(11), cv::FwPress(2)});
+  Script(5080, {cv::FwType(20, "2"), cv::FwPress(1)});
+  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(cv::GetLegendColumns(Layer(1)->theme), 1);
+  // Accepted, and the thematic layer's group moved below countries: Set Legend names the
+  // layer at its new place.
+  std::vector<std::string> echoed;
+  static std::vector<std::string> *sink = nullptr;
+  sink = &echoed;
+  cv::StatementEchoSink previous = cv::SetStatementEchoSink([](const char *text) { sink->emplace_back(text); });
+  Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(11), cv::FwPress(15), cv::FwPress(1)});
+  Script(5080, {cv::FwType(20, "2"), cv::FwPress(1)});
+  EXPECT_EQ(RunText("Run Menu Command 801"), 1);
+  cv::SetStatementEchoSink(previous);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  ASSERT_GE(echoed.size(), 3u);
+  EXPECT_EQ(echoed[1].rfind("Set Map Order", 0), 0u) << echoed[1];
+  bool legendAtNewPlace = false;
+  for (const std::string &e : echoed)
+    legendAtNewPlace = legendAtNewPlace || (e.rfind("Set Legend", 0) == 0 && e.find(" Layer 3") != std::string::npos);
+  EXPECT_TRUE(legendAtNewPlace) << echoed[2];
+  int themedAt = -1;
+  for (int i = 0; i < cv::GetMapLayerCount(FrontMapRecord()); ++i)
+    if (Layer(i)->theme) themedAt = i;
+  ASSERT_EQ(themedAt, 2) << LayerNames();
+  EXPECT_EQ(cv::GetLegendColumns(Layer(themedAt)->theme), 2);
 }
 
 TEST_F(LayerControl, WithoutAMapWindowTheCommandSaysSo) {

@@ -13,6 +13,7 @@
 #include "expression_text.h"
 #include "interpreter.h"
 #include "keywords.h"
+#include "layer_hotlink_list.h"
 #include "map_window.h"
 #include "mbstring.h"
 #include "memory_handle.h"
@@ -328,6 +329,13 @@ LayerHotlinkList *CopyLayerHotlinkList(const LayerHotlinkList *list) {
 }
 
 void FreeLayerHotlinkList(LayerHotlinkList *list) { delete list; }
+
+LayerHotlinkList *NewLayerHotlinkList(const std::vector<MapHotlink> &items) {
+  if (items.empty()) return nullptr;
+  auto *list = new LayerHotlinkList;
+  list->items = items;
+  return list;
+}
 
 void SetLayerHotlinks(LayerRecord *layer, LayerHotlinkList *list) {
   if (!layer) {
