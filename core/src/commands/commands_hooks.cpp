@@ -12,6 +12,7 @@
 #include "select_commands.h"
 #include "sql_select_command.h"
 #include "structure_dialog.h"
+#include "style_commands.h"
 #include "table_chooser.h"
 #include "table_file_commands.h"
 #include "table_structure.h"
@@ -45,6 +46,8 @@ void InstallCommandHooks() {
   InstallNewTableCommand();
   // An interactive open asks for a name that is taken and for a file that is missing.
   InstallInteractiveOpenDialogs();
+  // Line, Region, Symbol and Text Style (501-504).
+  InstallStyleCommands();
 }
 
 }  // namespace cv
