@@ -18,6 +18,7 @@
 #include "memory_handle.h"
 #include "open_tables.h"
 #include "preferences.h"
+#include "register_table_dialogs.h"
 #include "res_string.h"
 #include "statement_files.h"
 #include "table_hooks.h"
@@ -167,9 +168,14 @@ int RunFileOpenCommand(int fromDatabase, int kind) {
     for (int i = 0; NameListGetNth(&names, i, file, sizeof file, nullptr, 0); ++i) {
       if (i == 0) SetDefaultDirectory(kKindTable, file);
       if (kind != kKindTable) {
-        // Other kinds are registered into a table file first: that dialog is not built.
-        PostError(4, kMsgStatementNotAvailable, "Open ... Register Table", nullptr);
-        ok = 0;
+        // A foreign file is registered into a table file first, which is then opened.
+        std::string tab;
+        const auto posted = GetErrorStack()->postCount;
+        if (!RunRegisterTableDialog(file, kind, &tab)) {
+          if (GetErrorStack()->postCount != posted) ok = 0;  // a cancelled dialog is no failure
+          continue;
+        }
+        if (!RunOpenTableCommand(tab.c_str(), nullptr)) ok = 0;
         continue;
       }
       if (!RunOpenTableCommand(file, nullptr)) ok = 0;

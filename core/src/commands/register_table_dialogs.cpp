@@ -1,0 +1,268 @@
+// The Register Table dialogs: the .TAB's place (beside the file; a shapefile's chosen in a
+// save dialog; another one when the folder cannot be written), the question before an
+// existing .TAB is replaced, the options of the file's kind (templates 2720 dBASE, 2710
+// delimited and comma-separated text, 2725 shapefiles), then the Register Table statement
+// of those choices, run as typed.
+#include "register_table_dialogs.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "charset.h"
+#include "clause_parsers.h"
+#include "coordsys.h"
+#include "dialog_controls.h"
+#include "dialog_runner.h"
+#include "error_stack.h"
+#include "file_dialogs.h"
+#include "file_kinds.h"
+#include "interpreter.h"
+#include "mbstring.h"
+#include "message_box.h"
+#include "paths.h"
+#include "res_string.h"
+#include "statement_files.h"
+#include "structure_statements.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kDelimitedDialog = 2710;
+constexpr unsigned kDbaseDialog = 2720;
+constexpr unsigned kShapefileDialog = 2725;
+constexpr unsigned kTitleCsv = 3286;            // "Comma-Separated Text Options"
+constexpr unsigned kTitleShapefileTab = 4325;   // where a shapefile's table goes
+constexpr unsigned kTitleOtherPlace = 652;      // a folder that cannot be written
+constexpr unsigned kMsgReplaceTab = 3036;       // ^0 exists: replace it?
+constexpr unsigned kMsgTargetOpenAsTable = 420; // ^0 file
+constexpr unsigned kMsgBadCharset = 58120;      // ^0 the name typed
+constexpr unsigned kMsgBadDelimiter = 58121;
+constexpr unsigned kTextOwnSystem = 58122;      // the shapefile's own system
+
+enum OptionControl : int {
+  kCtlDelimiter = 3, kCtlTitles = 4, kCtlCharset = 5, kCtlCache = 6,
+  kCtlOwnSystem = 10, kCtlChosenSystem = 11, kCtlProjection = 12, kCtlSystemName = 13,
+};
+
+std::string Quoted(const std::string &text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string WithExtension(const std::string &path, const char *ext) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) return path.substr(0, dot) + ext;
+  return path + ext;
+}
+
+bool FolderWritable(const std::string &path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+  char os[kMaxPath];
+  if (!PathToOs(folder.c_str(), os, sizeof os)) return false;
+  return access(os, W_OK) == 0;
+}
+
+bool Exists(const std::string &path) {
+  char os[kMaxPath];
+  return PathToOs(path.c_str(), os, sizeof os) && access(os, F_OK) == 0;
+}
+
+struct OptionsState {
+  int fileKind;
+  RegistrationChoices *choices;
+  CoordSys cs{};
+  bool csChosen = false;
+  bool accepted = false;
+};
+
+void ShowSystemName(FwObject dialog, OptionsState *s) {
+  char text[512] = "";
+  if (s->csChosen) CoordSysToText(&s->cs, text, sizeof text, 0);
+  else strcpyn(text, LoadResString(kTextOwnSystem), sizeof text);
+  SetDialogText(dialog, kCtlSystemName, text);
+  EnableWin(GetDlgCtl(dialog, kCtlProjection), IsCtlChecked(GetDlgCtl(dialog, kCtlChosenSystem)) != 0);
+}
+
+// Reads the dialog into the choices; false (with the reason shown) when a field is wrong.
+bool StoreOptions(FwObject dialog, OptionsState *s) {
+  RegistrationChoices &c = *s->choices;
+  char text[256] = "";
+  GetDialogText(dialog, kCtlCharset, text, sizeof text);
+  if (CharsetFromName(text) < 0) {
+    ShowMessage("%s", ExpandResText(kMsgBadCharset, {text}).c_str());
+    return false;
+  }
+  c.charset = CharsetName(CharsetFromName(text));
+  if (s->fileKind == kFileTypeDelimited) {
+    GetDialogText(dialog, kCtlDelimiter, text, sizeof text);
+    if (!text[0]) {
+      c.delimiter = '\t';
+    } else if (!text[1]) {
+      c.delimiter = static_cast<unsigned char>(text[0]);
+    } else {
+      char *end = nullptr;
+      const long code = std::strtol(text, &end, 10);
+      if (*end || code < 1 || code > 255 || code == '\n' || code == '\r') {
+        ShowMessage("%s", LoadResString(kMsgBadDelimiter));
+        return false;
+      }
+      c.delimiter = static_cast<int>(code);
+    }
+  }
+  if (s->fileKind == kFileTypeDelimited || s->fileKind == kFileTypeCsv)
+    c.titles = IsCtlChecked(GetDlgCtl(dialog, kCtlTitles)) != 0;
+  if (s->fileKind == kFileTypeShapefile) {
+    c.persistentCache = IsCtlChecked(GetDlgCtl(dialog, kCtlCache)) != 0;
+    c.coordSys.clear();
+    if (IsCtlChecked(GetDlgCtl(dialog, kCtlChosenSystem))) {
+      if (!s->csChosen) {
+        // A chosen system that was never picked: pick it now.
+        int changed = 0;
+        if (!PickCoordSys(&s->cs, 0, &changed)) return false;
+        s->csChosen = true;
+      }
+      char clause[2048] = "";
+      CoordSysToText(&s->cs, clause, sizeof clause, 1);
+      c.coordSys = clause;
+    }
+  }
+  return true;
+}
+
+int OptionsProc(FwObject dialog, FwEvent *event) {
+  auto *s = static_cast<OptionsState *>(GetWinData(dialog));
+  if (!s) return 0;
+  RegistrationChoices &c = *s->choices;
+  if (event->code == kFwEventCreate) {
+    if (s->fileKind == kFileTypeCsv) {
+      SetDialogTitle(dialog, LoadResString(kTitleCsv));
+      EnableWin(GetDlgCtl(dialog, kCtlDelimiter), 0);
+    }
+    SetDialogText(dialog, kCtlCharset, c.charset.c_str());
+    if (s->fileKind == kFileTypeDelimited) {
+      char text[8] = "";
+      if (c.delimiter != '\t') std::snprintf(text, sizeof text, "%c", c.delimiter);
+      SetDialogText(dialog, kCtlDelimiter, text);
+    }
+    if (s->fileKind == kFileTypeDelimited || s->fileKind == kFileTypeCsv)
+      SetCtlChecked(GetDlgCtl(dialog, kCtlTitles), c.titles);
+    if (s->fileKind == kFileTypeShapefile) {
+      CheckRadioInGroup(dialog, kCtlOwnSystem, kCtlOwnSystem, kCtlChosenSystem);
+      SetCtlChecked(GetDlgCtl(dialog, kCtlCache), c.persistentCache);
+      ShowSystemName(dialog, s);
+    }
+    return 0;
+  }
+  if (event->code != kFwEventCommand) return 0;
+  switch (event->param) {
+    case 1:
+      if (!StoreOptions(dialog, s)) break;
+      s->accepted = true;
+      CloseDialogWindow(dialog);
+      break;
+    case 2:
+      CloseDialogWindow(dialog);
+      break;
+    case kCtlOwnSystem:
+    case kCtlChosenSystem:
+      CheckRadioInGroup(dialog, event->param, kCtlOwnSystem, kCtlChosenSystem);
+      ShowSystemName(dialog, s);
+      break;
+    case kCtlProjection: {
+      int changed = 0;
+      if (PickCoordSys(&s->cs, 0, &changed)) s->csChosen = true;
+      ShowSystemName(dialog, s);
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+// Where the .TAB goes; false when the user cancelled or it is an open table's (posted).
+bool ChooseTabPath(const char *dataPath, int fileKind, std::string *tab) {
+  *tab = WithExtension(dataPath, ".TAB");
+  if (fileKind == kFileTypeShapefile) {
+    char path[kFilePathSize];
+    strcpyn(path, tab->c_str(), sizeof path);
+    int kind = kKindTable;
+    if (ChooseFileToSave(path, LoadResString(kTitleShapefileTab), 0, &kind, nullptr, nullptr) != kFileDialogAccepted)
+      return false;
+    *tab = path;
+  }
+  for (;;) {
+    if (FindVFileByPath(tab->c_str(), kKindTable)) {
+      PostError(4, kMsgTargetOpenAsTable, tab->c_str(), nullptr);
+      return false;
+    }
+    if (Exists(*tab) &&
+        ShowButtonMessage("OK", "Cancel", nullptr, "%s", ExpandResText(kMsgReplaceTab, {tab->c_str()}).c_str()) != 0)
+      return false;
+    if (FolderWritable(*tab)) return true;
+    char path[kFilePathSize];
+    strcpyn(path, tab->c_str(), sizeof path);
+    int kind = kKindTable;
+    if (ChooseFileToSave(path, LoadResString(kTitleOtherPlace), 0, &kind, nullptr, nullptr) != kFileDialogAccepted)
+      return false;
+    *tab = path;
+  }
+}
+
+}  // namespace
+
+std::string ComposeRegisterStatement(const char *dataPath, const char *tabPath, const RegistrationChoices &c) {
+  TableOpenOptions o{};
+  o.charset = static_cast<std::int16_t>(c.charset.empty() ? SystemCharset() : CharsetFromName(c.charset.c_str()));
+  o.delimiter = static_cast<char>(c.fileKind == kFileTypeCsv ? ',' : c.delimiter);
+  o.titles = c.titles ? 1 : 0;
+  o.alternateFormat = c.fileKind == kFileTypeShapefile ? 1 : 0;
+  std::string text = "Register Table " + Quoted(dataPath) + BuildTypeClause(c.fileKind, &o);
+  if (c.fileKind == kFileTypeShapefile) {
+    text += " " + (c.coordSys.empty() ? std::string("CoordSys Auto") : c.coordSys);
+    text += c.persistentCache ? " PersistentCache On" : " PersistentCache Off";
+  }
+  return text + " Into " + Quoted(tabPath);
+}
+
+int RunRegisterTableDialog(const char *dataPath, int fileKind, std::string *tabPath) {
+  if (!dataPath || !*dataPath) return 0;
+  unsigned dialog = 0;
+  switch (fileKind) {
+    case kFileTypeDbase: dialog = kDbaseDialog; break;
+    case kFileTypeDelimited: case kFileTypeCsv: dialog = kDelimitedDialog; break;
+    case kFileTypeShapefile: dialog = kShapefileDialog; break;
+    default:
+      // Worksheets, Access databases, images and translator sources.
+      PostError(4, kMsgStatementNotAvailable, "Register Table of this kind of file", nullptr);
+      return 0;
+  }
+  std::string tab;
+  if (!ChooseTabPath(dataPath, fileKind, &tab)) return 0;
+  RegistrationChoices choices;
+  choices.fileKind = fileKind;
+  choices.charset = CharsetName(SystemCharset());
+  choices.titles = fileKind == kFileTypeCsv;
+  OptionsState state;
+  state.fileKind = fileKind;
+  state.choices = &choices;
+  RunDialog(kDialogKindModal, dialog, kDialogStyle, OptionsProc, &state);
+  if (!state.accepted) return 0;
+  const std::string statement = ComposeRegisterStatement(dataPath, tab.c_str(), choices);
+  if (!RunStatementText(statement.c_str(), 1)) return 0;
+  if (tabPath) *tabPath = tab;
+  return 1;
+}
+
+}  // namespace cv

@@ -1,0 +1,130 @@
+// File > Open of a foreign file: the options of its kind asked, the Register Table
+// statement they mean, the .TAB written and the table opened; kinds not registered yet say
+// so and write nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "commands_support.h"
+#include "register_table_dialogs.h"
+#include "test_support.h"
+
+using namespace cmdtest;
+
+namespace {
+namespace register_table_dialogs_test {
+
+class RegisterTableDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareDrawing();
+    folder_ = cvtest::FreshFolder("register");
+  }
+  void TearDown() override { CloseAll(); }
+  // A writable copy of a fixture file.
+  std::string Copy(const std::string &relative) {
+    namespace fs = std::filesystem;
+    const fs::path from = cvtest::FixturePath(relative);
+    const fs::path to = fs::path(folder_) / from.filename();
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    fs::permissions(to, fs::perms::owner_write, fs::perm_options::add);
+    return to.string();
+  }
+  // File > Open of one file of the kind chosen in the dialog's type list, then the
+  // dialogs that follow it.
+  int Open(const std::string &file, const char *kind, const std::vector<std::pair<unsigned, std::vector<cv::FwScriptStep>>> &then) {
+    Script(0, {cv::FwValue(1136, kind), cv::FwType(1152, "\"" + file + "\""), cv::FwValue(514, "New Browser"),
+               cv::FwPress(1)});
+    for (const auto &d : then) Script(d.first, d.second);
+    return RunText("Run Menu Command 102");
+  }
+  std::string folder_;
+};
+
+TEST_F(RegisterTableDialogs, TheStatementOfEachKind) {
+  cv::RegistrationChoices dbf;
+  dbf.fileKind = 18;
+  dbf.charset = "WindowsLatin1";
+  cv::RegistrationChoices text;
+  text.fileKind = 4;
+  text.charset = "UTF-8";
+  text.delimiter = ';';
+  text.titles = true;
+  cv::RegistrationChoices csv;
+  csv.fileKind = 85;
+  csv.charset = "UTF-8";
+  csv.titles = true;
+  cv::RegistrationChoices shp;
+  shp.fileKind = 76;
+  shp.charset = "WindowsLatin1";
+  cv::RegistrationChoices shpCs = shp;
+  shpCs.coordSys = "CoordSys Earth Projection 1, 104";
+  shpCs.persistentCache = true;
+  struct Case {
+    const cv::RegistrationChoices *choices;
+    const char *data, *statement;
+  } cases[] = {
+      {&dbf, "/d/a.dbf", "Register Table \"/d/a.dbf\" TYPE DBF Charset \"WindowsLatin1\" Into \"/d/a.TAB\""},
+      {&text, "/d/a.txt",
+       "Register Table \"/d/a.txt\" TYPE ASCII Delimiter 59 Titles Charset \"UTF-8\" Into \"/d/a.TAB\""},
+      {&csv, "/d/a.csv",
+       "Register Table \"/d/a.csv\" TYPE ASCII Delimiter 44 Titles Charset \"UTF-8\" Into \"/d/a.TAB\""},
+      {&shp, "/d/a.shp",
+       "Register Table \"/d/a.shp\" TYPE SHAPEFILE Charset \"WindowsLatin1\" CoordSys Auto PersistentCache Off "
+       "Into \"/d/a.TAB\""},
+      {&shpCs, "/d/a \"b\".shp",
+       "Register Table \"/d/a \"\"b\"\".shp\" TYPE SHAPEFILE Charset \"WindowsLatin1\" CoordSys Earth Projection 1, "
+       "104 PersistentCache On Into \"/d/a.TAB\""},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(cv::ComposeRegisterStatement(c.data, "/d/a.TAB", *c.choices), c.statement) << c.data;
+}
+
+// Each kind through File > Open: its dialog, the .TAB beside the file (a shapefile's where
+// the save dialog says), the table open with the file's rows.
+TEST_F(RegisterTableDialogs, OpenRegistersThenOpens) {
+  const std::string dbf = Copy("shape/states.dbf");
+  EXPECT_EQ(Open(dbf, "dBASE DBF", {{2720, {cv::FwType(5, "WindowsLatin1"), cv::FwPress(1)}}}), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_TRUE(std::filesystem::exists(folder_ + "/states.TAB"));
+  EXPECT_EQ(Eval("TableInfo(states, 8)"), "56");
+  RunText("Close Table states");
+
+  const std::string csv = Copy("text/places.csv");
+  EXPECT_EQ(Open(csv, "Comma Delimited CSV", {{2710, {cv::FwType(5, "UTF-8"), cv::FwCheck(4, 1), cv::FwPress(1)}}}), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(Eval("TableInfo(places, 8)"), "177");
+  EXPECT_EQ(Eval("ColumnInfo(places, \"COL4\", 1)"), "name");
+  RunText("Close Table places");
+
+  for (const char *ext : {".shp", ".shx", ".dbf", ".prj", ".cpg"}) Copy(std::string("shape/places") + ext);
+  const std::string shp = folder_ + "/places.shp";
+  const std::string tab = folder_ + "/shape_places.tab";
+  EXPECT_EQ(Open(shp, "ESRI Shapefiles", {{0, {cv::FwType(1152, tab), cv::FwPress(1)}}, {2725, {cv::FwPress(1)}}}), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_TRUE(std::filesystem::exists(tab));
+  EXPECT_EQ(Eval("TableInfo(shape_places, 8)"), "177");
+}
+
+// A wrong option keeps the dialog open with the reason; Cancel writes nothing and is no
+// failure; a kind that is not registered yet says so.
+TEST_F(RegisterTableDialogs, RefusalsAndCancel) {
+  const std::string csv = Copy("text/places.csv");
+  EXPECT_EQ(Open(csv, "Comma Delimited CSV", {{2710, {cv::FwType(5, "NoSuchCharset"), cv::FwPress(1), cv::FwPress(2)}}}), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_NE(cvtest::TakeShownMessages().find("NoSuchCharset is not the name of a character set"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/places.TAB"));
+  const std::string xls = folder_ + "/book.xls";
+  cvtest::WriteWhole(xls, "not a workbook");
+  unsigned error = 0;
+  Script(0, {cv::FwValue(1136, "Microsoft Excel"), cv::FwType(1152, "\"" + xls + "\""), cv::FwPress(1)});
+  EXPECT_EQ(RunText("Run Menu Command 102", &error), 0);
+  EXPECT_NE(error, 0u);
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/book.TAB"));
+}
+
+}  // namespace register_table_dialogs_test
+}  // namespace
