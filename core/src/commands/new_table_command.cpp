@@ -171,6 +171,35 @@ int RunNewTableCommand() {
   return 1;
 }
 
+int MakeTableShapedLike(TableRecord *source, TableRecord **made) {
+  *made = nullptr;
+  if (!source) return 0;
+  std::vector<FieldEditEntry> columns;
+  int mappable = 0;
+  if (!GetTableFieldList(source->name, &columns, &mappable)) {
+    PostError(4, kMsgNoFieldList, source->name, nullptr);
+    return 0;
+  }
+  CoordSys cs{};
+  if (mappable) GetTableCoordSys(source, &cs);
+  else PreferredCoordSys(&cs);
+  char path[kFilePathSize] = "";
+  GetDefaultDirectoryOfKind(kKindTable, path, sizeof path);
+  if (path[0]) std::strncat(path, "/", sizeof path - std::strlen(path) - 1);
+  std::strncat(path, "Untitled.tab", sizeof path - std::strlen(path) - 1);
+  int kind = kKindTable;
+  if (ChooseFileToSave(path, LoadResString(kTitleNewTable), 0, &kind, nullptr, nullptr) != kFileDialogAccepted)
+    return 0;
+  const std::string name = NameOfPath(path);
+  if (!RunCreateTableFromFields(path, name.c_str(), columns, kKindTable, nullptr, -1, nullptr)) return 0;
+  // The results are objects: the new table is mappable in the source's system.
+  if (!ApplyTableMapChoice(name.c_str(), 1, &cs)) return 0;
+  AddRecentFile(path, 1, 1, kKindTable);
+  SetDefaultDirectory(kKindTable, path);
+  *made = FindTable(name.c_str());
+  return *made ? 1 : 0;
+}
+
 void InstallNewTableCommand() {
   AddMenuCommandHandler(NewTableMenuCommand);
 }

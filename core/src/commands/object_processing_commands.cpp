@@ -28,6 +28,7 @@
 #include "help.h"
 #include "interpreter.h"
 #include "map_window.h"
+#include "new_table_command.h"
 #include "object_operations.h"
 #include "object_processing.h"
 #include "object_record.h"
@@ -689,9 +690,11 @@ void RunPicker(unsigned dialogId, ObjectOperationRecord *r, bool (*accept)(Table
   r->dialogState = 0;
   RunDialog(kDialogKindModal, dialogId, kDialogStyle, SourceTargetPickerProc, &d);
   if (r->dialogState == 2 && r->newTable) {
-    // A new table for the results is not made here yet.
-    PostError(4, kMsgStatementNotAvailable, nullptr, nullptr);
-    r->dialogState = 0;
+    // The results go into a new empty table shaped like the source; a cancelled save
+    // dialog or a table that cannot be made ends the command.
+    TableRecord *made = nullptr;
+    if (MakeTableShapedLike(r->source, &made)) r->target = made;
+    else r->dialogState = 0;
   }
 }
 
