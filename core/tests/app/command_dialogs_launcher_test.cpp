@@ -1,0 +1,87 @@
+// The menu commands' dialogs answered from a file in a batch run of the launcher, as a
+// user without a display drives them: each run prints what the command's statement did.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app_support.h"
+#include "test_support.h"
+
+namespace {
+
+namespace command_dialogs_launcher_test {
+
+struct LauncherRun {
+  std::string dir, states;
+  apptest::ProcessResult result;
+};
+
+LauncherRun RunWithAnswers(const std::string &name, const std::string &answers, const std::string &statements) {
+  LauncherRun r;
+  r.dir = cvtest::FreshFolder(name);
+  r.states = cvtest::CopyFixtureTable("us/states", r.dir);
+  const std::string file = r.dir + "/answers.txt";
+  std::string text = answers;
+  for (std::size_t at = text.find("@DIR@"); at != std::string::npos; at = text.find("@DIR@"))
+    text.replace(at, 5, r.dir);
+  cvtest::WriteWhole(file, text);
+  std::string input = "Open Table \"" + r.states + "\" As states\n" + statements;
+  for (std::size_t at = input.find("@DIR@"); at != std::string::npos; at = input.find("@DIR@"))
+    input.replace(at, 5, r.dir);
+  r.result = apptest::RunLauncher("--answers '" + file + "'", input, "", r.dir);
+  return r;
+}
+
+// Save Query: the query chosen, its file named; the saved table reopens as the query.
+TEST(CommandDialogsLauncher, SaveQuery) {
+  LauncherRun r = RunWithAnswers("launch_save_query",
+                         "dialog 2552\nset 4 big\nok\n"
+                         "dialog \"Save Query\"\ntype 1152 \"@DIR@/big_query.tab\"\nok\n",
+                         "Select name From states Where fips > 50 Into big\n"
+                         "Print TableInfo(big, 8)\n"
+                         "Run Menu Command 117\n"
+                         "Close Table big\n"
+                         "Open Table \"@DIR@/big_query.tab\" As saved\n"
+                         "Print TableInfo(saved, 8)\n");
+  EXPECT_EQ(r.result.status, 0) << r.result.err;
+  EXPECT_EQ(r.result.out, "10\n10\n") << r.result.err;
+  EXPECT_EQ(cvtest::ReadWhole(r.dir + "/big_query.QRY"), "Fields {name}\nTables {states}\nWhere {fips > 50}\nInto {big}\n");
+}
+
+// Layer Control's HotLinks and Default Styles buttons: a HotLink made on the states layer
+// reaches the map, and the default region style of the editable layer its table.
+TEST(CommandDialogsLauncher, LayerControlHotlinksAndDefaultStyles) {
+  LauncherRun r = RunWithAnswers("launch_layer_control",
+                         "dialog 1800\nitem 4 1\npress 21\npress 22\nok\n"
+                         "dialog 5040\npress 101\nset 105 name\nset 108 on\nok\n"
+                         "dialog 5045\npress 26\nok\n"
+                         "dialog \"Region Style\"\nok\n",
+                         "Map From states\n"
+                         "Set Map Layer 1 Editable On\n"
+                         "Run Menu Command 801\n"
+                         "Print HotlinkInfo(FrontWindow(), 1, 1, 1)\n"
+                         "Print HotlinkInfo(FrontWindow(), 1, 1, 2)\n");
+  EXPECT_EQ(r.result.status, 0) << r.result.err;
+  EXPECT_EQ(r.result.out, "name\n1\n") << r.result.err;
+  EXPECT_NE(cvtest::ReadWhole(r.states).find("\"\\DefaultStyles\\Brush\\Pattern\""), std::string::npos);
+}
+
+// Region Style over two selected states: a border of 2 points for both and for the
+// drawing style; the third state keeps its border.
+TEST(CommandDialogsLauncher, RegionStyleOfTheSelection) {
+  LauncherRun r = RunWithAnswers("launch_region_style", "dialog 3300\nset 20 on\ntype 19 2\nok\n",
+                         "Select * From states Where RowID <= 2\n"
+                         "Run Menu Command 502\n"
+                         "Fetch Rec 2 From states\n"
+                         "Print StyleAttr(ObjectInfo(states.obj, 2), 1)\n"
+                         "Fetch Rec 3 From states\n"
+                         "Print StyleAttr(ObjectInfo(states.obj, 2), 1)\n"
+                         "Print StyleAttr(CurrentBorderPen(), 1)\n"
+                         "Rollback Table states\n");
+  EXPECT_EQ(r.result.status, 0) << r.result.err;
+  EXPECT_EQ(r.result.out, "30\n1\n30\n") << r.result.err;
+}
+
+}  // namespace command_dialogs_launcher_test
+
+}  // namespace
