@@ -766,7 +766,9 @@ CwsDocument::~CwsDocument() { FreeXmlTree(&tree_); }
 
 bool CwsDocument::AddTable(const char *path, const char *name, bool readOnly, int kind) {
   if (!MayRun("AddTable")) return false;
-  // A table the document already holds is named once.
+  // A table the document already holds (shown by another layer or map) is named once.
+  const std::string key = std::string(name ? name : "") + '\n' + (path ? path : "");
+  if (!tableKeys_.insert(key).second) return true;
   XmlElement *e = AddXmlElement(tables_, "Table");
   if (!e) return false;
   SetCwsText(e, "name", name);

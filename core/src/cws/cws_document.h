@@ -244,6 +244,7 @@ class CwsDocument {
   XmlElement *tables_ = nullptr;
   XmlElement *maps_ = nullptr;
   std::set<std::string> failing_;
+  std::set<std::string> tableKeys_;   // name and file of each table already added
 };
 
 // Number and text attributes in the forms every element of the document uses: numbers

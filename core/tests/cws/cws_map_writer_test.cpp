@@ -228,8 +228,9 @@ TEST_F(CwsMapWriter, EveryLayerStyleLabelAndThemeIsWrittenAsTheMapHasIt) {
     EXPECT_TRUE(std::filesystem::exists(Attr(t, "file"))) << Attr(t, "file");
     EXPECT_EQ(Attr(t, "kind"), "10");
   }
-  EXPECT_NE(std::find(names.begin(), names.end(), "states"), names.end());
-  EXPECT_NE(std::find(names.begin(), names.end(), "places"), names.end());
+  // Each table once, though the layer and three chart themes all show states.
+  EXPECT_EQ(std::count(names.begin(), names.end(), "states"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "places"), 1);
   const cv::XmlNode *map = cwstest::FindMap(root, window_);
   CompareWithMap(map, window_);
   // The values as given, not only as the writer reads them back.
