@@ -21,6 +21,7 @@
 #include "open_tables.h"
 #include "platform/xml/xml_tree.h"
 #include "preference_dialogs.h"
+#include "queries.h"
 #include "res_string.h"
 #include "table_record.h"
 #include "table_versions.h"
@@ -46,8 +47,21 @@ bool ReadOnlyTable(const TableRecord *t) {
   return t->memberCount > 0 && t->members[0] && t->members[0]->access == kAccessReadOnly;
 }
 
+// The Select statement that makes the query again (into the table's own name); empty when
+// it cannot be rebuilt.
+std::string QuerySelectText(const TableRecord *query) {
+  QueryClauses clauses;
+  std::string text;
+  if (!GetQueryClauses(query, &clauses)) return text;
+  clauses.into = query->name;
+  BuildSelectText(clauses, query->name, &text);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
 bool AddQueryTables(CwsDocument *document, const TableRecord *query) {
-  if (!query->query.text) return false;
+  const std::string select = QuerySelectText(query);
+  if (select.empty()) return false;
   for (int i = 0; i < query->sourceTableCount && i < kMaxSourceTables; ++i) {
     const TableRecord *t = query->sourceTables[i];
     if (!t) continue;
@@ -55,7 +69,7 @@ bool AddQueryTables(CwsDocument *document, const TableRecord *query) {
     GetTableFileName(t, path, sizeof path);
     document->AddTable(path, t->name, ReadOnlyTable(t), 10);
   }
-  return document->AddQuery(query->name, query->query.text, ReadOnlyTable(query));
+  return document->AddQuery(query->name, select.c_str(), ReadOnlyTable(query));
 }
 
 bool WriteLayer(CwsWindowState *state, CwsMap *map, LayerRecord *layer, CwsLabelGroup *exclusive,

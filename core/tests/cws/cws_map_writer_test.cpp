@@ -13,6 +13,7 @@
 #include "cws_support.h"
 #include "error_stack.h"
 #include "label_settings.h"
+#include "open_tables.h"
 #include "table_record.h"
 #include "test_support.h"
 #include "window_registry.h"
@@ -413,6 +414,29 @@ TEST_F(CwsMapWriter, AFailingLayerStepEndsTheWalkOfItsWindowOnly) {
   EXPECT_EQ(other->Child("Layers")->Children("Layer").size(), 1u);
   EXPECT_EQ(other->Child("LayerControl"), nullptr);
   EXPECT_NE(first->Child("Legends"), nullptr);
+}
+
+TEST_F(CwsMapWriter, ASavedQueryLayerAddsItsBaseTablesThenItsSelect) {
+  ASSERT_EQ(Exec("Select * From states Where fips < 10 Into q"), 1);
+  ASSERT_EQ(Exec("Map From q"), 1);
+  window_ = cwstest::FrontMap();
+  const cv::XmlNode root = cwstest::ReadDocument(Save("query.cws"));
+  const cv::XmlNode *tables = root.Child("Tables");
+  ASSERT_NE(tables, nullptr);
+  ASSERT_GE(tables->children.size(), 2u);
+  EXPECT_EQ(tables->children[0].name, "Table");
+  EXPECT_EQ(Attr(&tables->children[0], "name"), "states");
+  EXPECT_EQ(Attr(&tables->children[0], "kind"), "10");
+  EXPECT_EQ(tables->children[1].name, "Query");
+  EXPECT_EQ(Attr(&tables->children[1], "name"), "q");
+  const cv::XmlNode *select = tables->children[1].Child("Select");
+  ASSERT_NE(select, nullptr);
+  // The statement runs again as typed and makes the same query.
+  EXPECT_EQ(select->text.rfind("Select ", 0), 0u) << select->text;
+  ASSERT_EQ(Exec("Close Table q"), 1);
+  ASSERT_EQ(Exec(select->text), 1) << select->text;
+  EXPECT_NE(select->text.find("fips < 10"), std::string::npos) << select->text;
+  EXPECT_NE(cv::FindTable("q"), nullptr);
 }
 
 }  // namespace cws_map_writer_test
