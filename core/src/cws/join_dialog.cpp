@@ -21,11 +21,11 @@ namespace cv {
 namespace {
 
 constexpr unsigned kJoinMappable = 3650, kJoinColumnsOnly = 3660;
-enum Control : int {
+enum JoinControl : int {
   kOptColumns = 4, kOptRelation = 5, kCtlColumnA = 6, kCtlColumnB = 7, kLblTableA = 8, kLblTableB = 9,
-  kCtlRelation = 10, kLblRelation = 11, kCtlHelp = 12,
+  kCtlRelation = 10, kLblRelation = 11, kJoinHelp = 12,
 };
-enum Text : unsigned { kResRelations = 2035, kResColumnsOf = 3118, kResObjectsOf = 3119, kResRelationOf = 3120 };
+enum JoinText : unsigned { kResRelations = 2035, kResColumnsOf = 3118, kResObjectsOf = 3119, kResRelationOf = 3120 };
 
 struct JoinState {
   JoinRecord record;
@@ -83,7 +83,7 @@ int JoinProc(FwObject dialog, FwEvent *event) {
       }
       case kCtlColumnA: r.columnA = GetListSelIndex(GetDlgCtl(dialog, kCtlColumnA)) & 0xFF; break;
       case kCtlColumnB: r.columnB = GetListSelIndex(GetDlgCtl(dialog, kCtlColumnB)) & 0xFF; break;
-      case kCtlHelp: ShowHelpById(1, GetCurrentDialogId()); break;
+      case kJoinHelp: ShowHelpById(1, GetCurrentDialogId()); break;
       default: break;
     }
   } else {
