@@ -49,6 +49,10 @@ const char *WorkspacePathBeingWritten();
 // Saves the session at path (the ".wor" extension added when it has none). 1 on success;
 // a failure posts 350 with the name and leaves any file of that name untouched.
 int WriteWorkspace(const char *path);
+// What saves a workspace name ending in "cws" (the Save CWS Window dialog, which the CWS
+// layer installs): answers the save's result. Without one such a save is not available.
+using CwsWorkspaceHandler = int (*)(const char *path);
+void SetCwsWorkspaceHandler(CwsWorkspaceHandler handler);
 // The statements of one window with the tables it shows (absolute paths), as a copy.
 int ComposeWindowWorkspaceText(FwObject window, int flags, std::string *out);
 

@@ -1,6 +1,7 @@
-// libxml2, opened on first use (platform/deferred_libraries): only the NTv2 grid list is
-// XML, and few sessions read it. The layer's entries check XmlReady() and fail as for an
-// unreadable file when the library cannot be opened.
+// libxml2, opened on first use (platform/deferred_libraries): the NTv2 grid list, the
+// workgroup file and the XML documents of map windows, which few sessions read or write.
+// The layer's entries check XmlReady() and fail as for an unreadable file when the library
+// cannot be opened.
 #pragma once
 
 #include <libxml/parser.h>
@@ -13,7 +14,9 @@ namespace cv {
 #define CV_XML_FUNCTIONS(X) \
   X(xmlCreatePushParserCtxt) X(xmlCtxtUseOptions) X(xmlDocGetRootElement) X(xmlFreeDoc) \
   X(xmlFreeParserCtxt) X(xmlGetPredefinedEntity) X(xmlGetProp) X(xmlInitParser) \
-  X(xmlParseChunk) X(xmlReadFile) X(xmlReadMemory)
+  X(xmlParseChunk) X(xmlReadFile) X(xmlReadMemory) \
+  X(xmlNewDoc) X(xmlNewDocNode) X(xmlDocSetRootElement) X(xmlNewChild) X(xmlSetProp) \
+  X(xmlNodeAddContent) X(xmlDocDumpFormatMemoryEnc) X(xmlNodeGetContent)
 CV_DEFERRED_FUNCTIONS(XmlFunctions, CV_XML_FUNCTIONS);
 
 extern DeferredTable<XmlFunctions> xmlLibrary;

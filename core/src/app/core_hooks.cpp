@@ -10,6 +10,8 @@ namespace cv {
 void InstallServerHooks();
 // The menu commands and their dialogs (core/src/commands).
 void InstallCommandHooks();
+// CWS documents of map windows (core/src/cws).
+void InstallCwsHooks();
 
 void InstallCoreHooks() {
   static bool installed = false;
@@ -30,6 +32,7 @@ void InstallCoreHooks() {
   InstallOutputHooks();
   InstallThemesHooks();
   InstallStatementHooks();
+  InstallCwsHooks();
   InstallServerHooks();
   InstallCommandHooks();
   InstallAppHooks();

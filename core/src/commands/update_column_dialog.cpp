@@ -1,5 +1,5 @@
-// The Update Column dialog (update_column_dialog.h) and the join choice it opens
-// (template 3650).
+// The Update Column dialog (update_column_dialog.h); it asks how two tables match through
+// the join dialog (cws/join_dialog.h).
 //
 // Modes: 0 values from an expression over the table itself (an Update statement), 1
 // values from another table (an Add Column statement with its join and aggregate), 2 a
@@ -15,6 +15,7 @@
 
 #include "automatic_join.h"
 #include "browser_window.h"
+#include "cws/join_dialog.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "help.h"
@@ -40,14 +41,12 @@ namespace cv {
 namespace {
 
 constexpr unsigned kUpdateDialog = 6100;
-constexpr unsigned kJoinDialog = 3650;
 enum Control : int {
   kCtlTable = 4, kCtlColumn = 5, kCtlSource = 6, kCtlJoin = 7, kCtlAggregate = 8, kCtlExpression = 9,
   kCtlAssist = 10, kCtlValue = 11, kCtlWeight = 12, kCtlBrowse = 13, kLblAggregate = 14, kLblValue = 15,
   kLblWeight = 16, kLblExpression = 17, kCtlFixedName = 18, kLblFixed = 19, kCtlHelp = 20, kCtlClear = 21,
   kLblTable = 22,
 };
-enum JoinControl : int { kJoinRelation = 4, kJoinColumnA = 5, kJoinColumnB = 6 };
 enum Message : unsigned {
   kMsgNoJoin = 351, kMsgProportionWord = 3253, kMsgValueChoice = 3266, kMsgAggregates = 6245,
   kMsgCountOnly = 6247, kMsgProportionAggregates = 6280, kMsgTitle = 56501, kMsgRelations = 56505,
@@ -220,38 +219,6 @@ std::string Trimmed(const char *text) {
   return t;
 }
 
-// ---- The join choice ----
-struct JoinChoice {
-  TableRecord *a, *b;
-  int relation, columnA, columnB;
-  int ok;
-};
-
-int JoinProc(FwObject dialog, FwEvent *event) {
-  auto *j = static_cast<JoinChoice *>(GetWinData(dialog));
-  if (!j) return 0;
-  if (event->code == kFwEventCreate) {
-    FwObject r = GetDlgCtl(dialog, kJoinRelation);
-    for (const std::string &item : Split(LoadResString(kMsgRelations))) AddListItem(r, -1, item.c_str());
-    SetListSel(r, j->relation >= 1 && j->relation <= 4 ? j->relation - 1 : 0, 1);
-    FillColumns(dialog, kJoinColumnA, j->a, kValueAny);
-    FillColumns(dialog, kJoinColumnB, j->b, kValueAny);
-    return 0;
-  }
-  if (event->code != kFwEventCommand) return 0;
-  if (event->param == 1) {
-    j->relation = GetListSelIndex(GetDlgCtl(dialog, kJoinRelation)) + 1;
-    j->columnA = GetListSelIndex(GetDlgCtl(dialog, kJoinColumnA));
-    j->columnB = GetListSelIndex(GetDlgCtl(dialog, kJoinColumnB));
-    if (j->relation == 1 && (j->columnA < 0 || j->columnB < 0)) return 0;
-    j->ok = 1;
-    CloseDialogWindow(dialog);
-  } else if (event->param == 2) {
-    CloseDialogWindow(dialog);
-  }
-  return 0;
-}
-
 // The join: the default one, else the user's choice. False when the user cancelled.
 bool ChooseJoin(UpdateState *s, bool askAlways) {
   TableRecord *a = FindTable(s->table.c_str()), *b = FindTable(s->source.c_str());
@@ -260,10 +227,15 @@ bool ChooseJoin(UpdateState *s, bool askAlways) {
     return true;
   if (!s->relation) ShowMessage("%s", LoadResString(kMsgNoJoin));
   // The column numbers the join dialog lists are those of every column of each table.
-  JoinChoice j{a, b, s->relation, s->columnA, s->columnB, 0};
-  RunDialog(kDialogKindModal, kJoinDialog, kDialogStyle, JoinProc, &j);
-  if (!j.ok) return s->relation != 0 && !askAlways ? true : false;
-  s->relation = j.relation;
+  JoinRecord j;
+  j.tableA = a;
+  j.tableB = b;
+  j.mode = static_cast<std::uint8_t>(s->relation >= 1 && s->relation <= 4 ? s->relation : kJoinByColumns);
+  j.columnA = s->columnA < 0 ? 0 : s->columnA;
+  j.columnB = s->columnB < 0 ? 0 : s->columnB;
+  RunJoinDialog(&j);
+  if (!j.accepted) return s->relation != 0 && !askAlways ? true : false;
+  s->relation = j.mode;
   s->columnA = j.columnA;
   s->columnB = j.columnB;
   return true;

@@ -239,6 +239,12 @@ int CoordSysToText(const CoordSys *cs, char *buffer, int size, int withBounds) {
   return fits && std::strlen(buffer) + 1 < static_cast<std::size_t>(size) ? 1 : 0;
 }
 
+// The bounds the clause writes, for the compact code text of the CWS layer.
+void GetCoordSysClauseBounds(const CoordSys *cs, DblRect *out) {
+  GetCoordSysBoundsInUnits(cs, out, CoordSysUnits(cs));
+  if (!(cs->flags & (kCsDisplay | kCsHasRecordAffine))) ExactBounds(cs, out);
+}
+
 int CoordSysFromClauseText(CoordSys *cs, const char *text, int withBounds) {
   int ok = 0;
   if (text && cs) {

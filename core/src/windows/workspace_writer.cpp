@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -359,6 +360,12 @@ int ComposeWorkspaceText(const char *path, std::string *out) {
   return 1;
 }
 
+namespace {
+CwsWorkspaceHandler g_cwsHandler = nullptr;
+}  // namespace
+
+void SetCwsWorkspaceHandler(CwsWorkspaceHandler handler) { g_cwsHandler = handler; }
+
 int WriteWorkspace(const char *path) {
   char full[kMaxPath] = "";
   if (!path || !*path) {
@@ -377,6 +384,13 @@ int WriteWorkspace(const char *path) {
   if (!std::strchr(slash ? slash + 1 : full, '.')) AddDefaultExtension(full, kKindWorkspace);
   if (!NormalizePath(full)) {
     PostError(4, kMsgWorkspaceNotSaved, path ? path : "", nullptr);
+    return 0;
+  }
+  // A name ending in "cws" asks for the map windows of a CWS document instead.
+  const std::size_t length = std::strlen(full);
+  if (length >= 3 && strncasecmp(full + length - 3, "cws", 3) == 0) {
+    if (g_cwsHandler) return g_cwsHandler(full);
+    PostError(4, kMsgStatementNotAvailable, "Save CWS Window", nullptr);
     return 0;
   }
   std::string text;

@@ -123,7 +123,7 @@ TEST_F(UpdateColumnDialog, TheJoinDialogWhenNothingJoinsByItself) {
   cvtest::TakeShownMessages();
   // Sources offered for xa: places, countries, xb (the open order).
   cv::PushScriptedDialog({6100, {cv::FwSelect(6, 2), cv::FwSelect(8, 0), cv::FwSelect(11, 1), cv::FwPress(1)}});
-  cv::PushScriptedDialog({3650, {cv::FwSelect(4, 0), cv::FwSelect(5, 0), cv::FwSelect(6, 0), cv::FwPress(1)}});
+  cv::PushScriptedDialog({3660, {cv::FwSelect(6, 0), cv::FwSelect(7, 0), cv::FwPress(1)}});
   std::string column;
   ASSERT_EQ(cv::RunUpdateColumnDialog("xa", 3, &column, 0), 1) << cvtest::FirstErrorText();
   EXPECT_NE(cvtest::TakeShownMessages().find("choose how their rows match"), std::string::npos);

@@ -1,0 +1,19 @@
+// What the CWS layer installs: the Save CWS Window statement, the compact code text of
+// coordinate systems (for the prefixed form the language and coordinate layers write)
+// and the Save CWS Window dialog that workspace names ending in "cws" open.
+#include "coordsys_code.h"
+#include "cws_save.h"
+#include "expression_text.h"
+#include "workspace_writer.h"
+
+namespace cv {
+
+void InstallSaveCwsStatement();
+
+void InstallCwsHooks() {
+  InstallSaveCwsStatement();
+  SetCoordSysCodeFormatter(FormatCoordSysCodeText);
+  SetCwsWorkspaceHandler(RunSaveCwsWindowDialog);
+}
+
+}  // namespace cv
