@@ -1,11 +1,14 @@
 // Graph templates: the input is a template file another program (or a person) wrote,
 // given to a graph of a small table through the Using clause. Only its Set Graph
-// statements may run; whatever it does, the graph and the table are closed after it.
+// statements may run; whatever it does, the graph and the table are closed after it. The
+// wizard's reading of the template's chart (for its thumbnail and its checks) reads it too.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "error_stack.h"
+#include "graph_kit_types.h"
+#include "graph_template.h"
 #include "harness_support.h"
 #include "interpreter.h"
 #include "name_binding.h"
@@ -35,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   cvfuzz::Init();
   MakeTable();
   const std::string path = cvfuzz::WriteInputFile("input.3tf", data, size);
+  cv::GraphSettings chart;
+  if (cv::GraphTemplateChart(path, &chart)) cv::ValidateKitGraphShape(cv::KitTypeOfChart(chart), 2, 2, false);
   const std::string folder = cvfuzz::TempDir();
   cv::RunStatementQuiet(("Open Table \"" + folder + "/t.tab\"").c_str(), 0);
   for (const char *orientation : {"", " Series In Columns Link Selection"})

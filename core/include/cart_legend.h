@@ -57,6 +57,10 @@ enum CartLegendText : unsigned {
   kTextCartLegendTitle = 4133,      // ^0 the map's title
 };
 
+// The clipboard format of a legend's picture (Copy): width and height as two 32-bit
+// words, then the pixels, 0x00RRGGBB, row by row.
+inline constexpr const char *kClipFormatLegendPicture = "Corvane Legend Picture";
+
 constexpr double kCartAreaSize = 600.0;    // inches, both ways
 constexpr double kCartMargin = 0.075;      // around the frames' extent, and inside frames
 constexpr int kCartSmall = 700, kCartLarge = 750;
@@ -195,6 +199,13 @@ std::string ReplaceCartPlaceholder(const std::string &text, const char *placehol
 std::string CartLayerName(const LayerRecord *layer);
 // A row text for a style kind: the kind's name for the placeholder.
 std::string CartKindText(const std::string &text, int kind);
+// Whether a row label expression reads and binds to the layer's table.
+bool CartLabelBinds(LayerRecord *layer, const std::string &expression);
+// Labels a frame's style rows by the expression: each row takes its value for the first
+// of the layer's rows it stands for (drawn in its style, or with its value of the styles
+// column); a row none stands for keeps its text. 0 when the expression does not bind.
+int LabelCartRows(LayerRecord *layer, const std::string &expression, const std::string &styleColumn,
+                  std::vector<CartRow> *rows);
 // Lays every frame out again (measured, placed by the arrangement) and redraws.
 void RelayoutCartLegend(FwObject legend);
 // The frames' extent in inches of the legend area (left, top, right, bottom).

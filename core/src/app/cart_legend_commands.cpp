@@ -2,7 +2,8 @@
 // arrangement, alignment, sample size), the properties of the picked frame (1901: titles,
 // fonts, border and row texts of a style frame, the theme of a theme frame; the window's
 // title, scroll bars, Autoscroll and Smart Pan when no frame is picked) and removing the
-// picked frame (1904). Each dialog ends with the
+// picked frame (1904); Copy (203) and mail of the legend's picture or of the session (114,
+// 115). Each dialog ends with the
 // statement it composes (Set Cartographic Legend, Alter Cartographic Frame), run as a
 // typed statement so that it can be recorded; nothing is run when nothing changed.
 #include <cstdio>
@@ -18,16 +19,22 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "fonts.h"
 #include "interpreter.h"
 #include "map_window.h"
 #include "mbstring.h"
 #include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_window_services.h"
+#include "platform/graphics/graphics.h"
+#include "platform/image_files/image_files.h"
 #include "res_string.h"
 #include "statement_files.h"
 #include "theme_dialogs.h"
 #include "style_dialogs.h"
 #include "style_clause.h"
+#include "window_mail.h"
 #include "window_registry.h"
+#include "workspace_writer.h"
 
 namespace cv {
 
@@ -42,6 +49,9 @@ constexpr long kCmdFrameProperties = 1901;
 constexpr long kCmdLegendProperties = 1902;
 constexpr long kCmdLegendWizard = 1903;
 constexpr long kCmdRemoveFrame = 1904;
+constexpr long kCmdMailPicture = 114;
+constexpr long kCmdMailWorkspace = 115;
+constexpr long kCmdCopy = 203;
 constexpr unsigned kWindowPropertiesDialog = 6830;
 constexpr unsigned kTextDefaultLegendTitle = 4100;
 constexpr unsigned kLegendPropertiesDialog = 6840;
@@ -419,7 +429,43 @@ int RemovePickedFrame(FwObject legend, CartLegendRecord *r) {
   return RemoveCartFrames(legend, {r->selected});
 }
 
+// Copy (203): the statements that make the legend again (Paste makes a second legend of
+// the same map) and a picture of the frames as the window shows them (width and height
+// as two 32-bit words, then the pixels, 0x00RRGGBB, row by row).
+int CopyCartLegend(FwObject legend, const CartLegendRecord *r) {
+  EmptyFwClipboard();
+  if (!CopyWindowToWorkspaceClipboard(legend)) return 0;
+  int c[4] = {0, 0, 0, 0};
+  GetWindowClientRect(legend, c);
+  const int width = c[2] - c[0], height = c[3] - c[1];
+  if (width <= 0 || height <= 0) return 1;
+  FwObject target = CreateImageDrawTarget(width, height);
+  if (!target) return 0;
+  ClearDrawTarget(target, 0xFFFFFF);
+  PaintCartLegend(target, r, 0, 0);
+  std::vector<std::uint32_t> pixels;
+  int w = 0, h = 0;
+  const bool read = ReadDrawTargetPixels(static_cast<std::intptr_t>(target), &pixels, &w, &h) != 0;
+  ForgetWindowFont(target);
+  DestroyDrawTarget(target);
+  if (!read || w <= 0 || h <= 0) return 0;
+  std::vector<std::uint32_t> block;
+  block.reserve(pixels.size() + 2);
+  block.push_back(static_cast<std::uint32_t>(w));
+  block.push_back(static_cast<std::uint32_t>(h));
+  block.insert(block.end(), pixels.begin(), pixels.end());
+  SetClipboardFormatData(kFwClipboardNamed, kClipFormatLegendPicture, block.data(), block.size() * sizeof block[0]);
+  return 1;
+}
+
 int RunCartLegendMenuCommand(long id) {
+  if (id == kCmdCopy || id == kCmdMailPicture || id == kCmdMailWorkspace) {
+    FwObject window = GetFrontWindow();
+    if (CartLegendRecord *r = GetCartLegendRecord(window)) {
+      if (id == kCmdCopy) return CopyCartLegend(window, r);
+      return SendWindowByMail(window, id == kCmdMailPicture ? kMailWindowPicture : kMailWorkspace);
+    }
+  }
   if (id == kCmdLegendWizard) {
     FwObject window = GetFrontWindow();
     if (GetCartLegendRecord(window) || GetMapRecord(window)) return RunCartLegendWizard(window);

@@ -32,6 +32,7 @@
 #include "table_record.h"
 #include "update_column_dialog.h"
 #include "list_pair_chooser.h"
+#include "theme_drawing.h"
 #include "window_registry.h"
 
 namespace cv {
@@ -49,7 +50,7 @@ constexpr unsigned kTextDefaultTitle = 4100, kTextNoLayers = 4101, kTextNoMoreLa
 constexpr unsigned kTextDefaultLabel = 4130, kTextUpdateColumn = 2038, kTextExpression = 2041;
 constexpr unsigned kTextObjectStyles = 6043, kMsgMetadataNotStored = 1467, kUpdateColumnTitle = 2058;
 enum FramesPageControl : int {
-  kFrLayers = 10, kFrTitle = 12, kFrSubtitle = 13, kFrCatalog = 14, kFrObjects = 15, kFrByColumn = 16,
+  kFrLayers = 10, kFrOverrideNote = 11, kFrTitle = 12, kFrSubtitle = 13, kFrCatalog = 14, kFrObjects = 15, kFrByColumn = 16,
   kFrColumn = 20, kFrLabel = 21, kFrStore = 22,
 };
 
@@ -278,8 +279,11 @@ void ShowFrame(FwObject dialog, Wizard *w) {
   FwObject combo = Ctl(dialog, kFrColumn);
   ClearList(combo);
   const bool theme = layer && layer->theme;
+  // A layer drawn in one style of its own (a style override) shows that style in its
+  // frame whatever the objects carry: the note says so.
+  ShowWin(Ctl(dialog, kFrOverrideNote), !theme && GetLayerKindCode(layer) == 2 ? 1 : 0);
   // A theme frame shows the theme's legend: no styles of its own. Styles from a map
-  // catalog need a live server table, which a legend layer never is here.
+  // catalog need the spatial server tables, which are not available yet.
   EnableWin(Ctl(dialog, kFrCatalog), 0);
   EnableWin(Ctl(dialog, kFrObjects), !theme);
   EnableWin(Ctl(dialog, kFrByColumn), !theme);

@@ -14,11 +14,14 @@
 
 #include "dialog_controls.h"
 #include "graph_commands.h"
+#include "graph_kit_types.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "file_dialogs.h"
 #include "graph_template.h"
 #include "graph_window.h"
+#include "platform/graphics/graphics.h"
+#include "theme_dialogs.h"
 #include "help.h"
 #include "interpreter.h"
 #include "list_pair_chooser.h"
@@ -36,6 +39,7 @@
 #include "text_style_dialog.h"
 #include "vfile.h"
 #include "token.h"
+#include "window_mail.h"
 #include "window_registry.h"
 
 namespace cv {
@@ -64,12 +68,11 @@ enum GraphCommand : long {
   kCmdKitView = 2006,
   kCmdKitFormatting = 2007,
   kCmdSaveTemplate = 2008,
+  kCmdMailPicture = 114,
+  kCmdMailWorkspace = 115,
 };
 
 enum GraphCommandMessage : unsigned {
-  kMsgGraphNoSeries = 1479,
-  kMsgGraphNoGroups = 1480,
-  kMsgGraphPieOneSeries = 1486,
   kTextNoLabelColumn = 2039,
   kMsgOtherKindOfGraph = 1477,
   kMsgNoSeriesSelected = 1478,
@@ -529,14 +532,16 @@ struct GraphWizardChoice {
   std::string label;       // the label column, "" none
   bool labelNone = false;  // the user chose no label column
   int templateType = -1;   // the chart type the template sets (GraphType), -1 none
+  GraphSettings templateChart;  // its type and flags, when templateType is not -1
   bool seriesInRows = true;
   int result = 2;
   ListPairChooser chooser;  // the value columns, while the columns step is open
+  FwObject thumbnail = 0;   // the chosen template's chart, drawn off screen
 };
 
 enum WizardControl : int {
   kWzFinish = 1, kWzCancel = 2, kWzHelp = 3, kWzBack = 4, kWzNext = 5,
-  kWzFolders = 6, kWzTemplates = 7,
+  kWzFolders = 6, kWzTemplates = 7, kWzThumbnail = 10,
   kWzTable = 6, kWzSource = 7, kWzAdd = 8, kWzRemove = 9, kWzTarget = 10, kWzUp = 11, kWzDown = 12,
   kWzLabel = 13, kWzRows = 14, kWzColumns = 15,
 };
@@ -565,6 +570,22 @@ std::vector<std::string> GraphFolderEntries(const std::string &folder, bool fold
   return out;
 }
 
+// The chosen template's chart in the template step's picture; an empty picture when there
+// is no template or it cannot be read.
+void ShowGraphThumbnail(FwObject dialog, GraphWizardChoice *w, bool any) {
+  if (!w->thumbnail) {
+    int rect[4] = {0, 0, 0, 0};
+    GetControlSize(dialog, kWzThumbnail, rect);
+    const int width = rect[2] - rect[0] > 8 ? rect[2] - rect[0] : 160;
+    const int height = rect[3] - rect[1] > 8 ? rect[3] - rect[1] : 120;
+    w->thumbnail = CreateImageDrawTarget(width, height);
+    if (!w->thumbnail) return;
+  }
+  const std::string path = w->folder + w->subfolder + "/" + w->templateName + ".3tf";
+  if (!any || !DrawGraphTemplateThumbnail(w->thumbnail, path)) ClearDrawTarget(w->thumbnail, 0xFFFFFF);
+  ShowPreviewInControl(dialog, kWzThumbnail, w->thumbnail);
+}
+
 void FillGraphTemplates(FwObject dialog, GraphWizardChoice *w) {
   FwObject list = GraphCtl(dialog, kWzTemplates);
   ClearList(list);
@@ -573,6 +594,7 @@ void FillGraphTemplates(FwObject dialog, GraphWizardChoice *w) {
     AddListItem(list, -1, LoadResString(kTextNoTemplate));
     EnableWin(list, 0);
     GraphEnable(dialog, kWzNext, false);
+    ShowGraphThumbnail(dialog, w, false);
     return;
   }
   EnableWin(list, 1);
@@ -582,6 +604,7 @@ void FillGraphTemplates(FwObject dialog, GraphWizardChoice *w) {
   w->templateName = names[static_cast<std::size_t>(index)];
   SetListSel(list, index, 1);
   GraphEnable(dialog, kWzNext, true);
+  ShowGraphThumbnail(dialog, w, true);
 }
 
 int WizardTemplateProc(FwObject dialog, FwEvent *event) {
@@ -610,10 +633,16 @@ int WizardTemplateProc(FwObject dialog, FwEvent *event) {
       }
       break;
     case kWzTemplates:
-      if (GetListFirstSelText(GraphCtl(dialog, kWzTemplates), text, sizeof text) >= 0) w->templateName = text;
+      if (GetListFirstSelText(GraphCtl(dialog, kWzTemplates), text, sizeof text) >= 0) {
+        w->templateName = text;
+        ShowGraphThumbnail(dialog, w, true);
+      }
       break;
     case kWzNext:
-      w->templateType = GraphTemplateType(w->folder + w->subfolder + "/" + w->templateName + ".3tf");
+      w->templateChart = GraphSettings{};
+      w->templateType = GraphTemplateChart(w->folder + w->subfolder + "/" + w->templateName + ".3tf", &w->templateChart)
+                            ? w->templateChart.type
+                            : -1;
       w->result = kWzNext;
       CloseDialogWindow(dialog);
       break;
@@ -835,19 +864,17 @@ std::string GraphColumnReference(const TableRecord *t, const std::string &name) 
   return name;
 }
 
-// Whether the chart the template makes can show the choice: a series and a group at
-// least, and a pie one series only. The messages say what is wrong.
+// Whether the chart the template makes can show the choice (a series and a group at
+// least, and what the chart's type asks besides). The messages say what is wrong.
 bool ValidateGraphChoice(const GraphWizardChoice &w) {
   TableRecord *t = WizardTable(w);
   const std::int32_t rows = t ? GetTableRowCount(t) : 0;
   const std::int32_t columns = static_cast<std::int32_t>(w.chosen.size());
-  const std::int32_t series = w.seriesInRows ? rows : columns, groups = w.seriesInRows ? columns : rows;
-  unsigned message = 0;
-  if (series < 1) message = kMsgGraphNoSeries;
-  else if (groups < 1) message = kMsgGraphNoGroups;
-  else if (w.templateType == kGraphPie && series != 1) message = kMsgGraphPieOneSeries;
-  if (message) PostError(4, message, nullptr, nullptr);
-  return message == 0;
+  const KitChartType type = KitTypeOfChart(w.templateChart);
+  const bool inRows = w.seriesInRows || KitTypeNeedsSeriesInRows(type);
+  const std::int32_t series = inRows ? rows : columns, groups = inRows ? columns : rows;
+  // (A template that names no chart type makes the default chart, as templateChart says.)
+  return ValidateKitGraphShape(type, series, groups, true) != 0;
 }
 
 int ComposeWizardStatement(const GraphWizardChoice &w) {
@@ -866,6 +893,12 @@ int ComposeWizardStatement(const GraphWizardChoice &w) {
 
 int RunCreateGraphCommand() {
   GraphWizardChoice w;
+  struct ThumbnailRelease {
+    GraphWizardChoice *w;
+    ~ThumbnailRelease() {
+      if (w->thumbnail) DestroyDrawTarget(w->thumbnail);
+    }
+  } release{&w};
   char folder[kMaxPath] = "";
   if (!GetDefaultDirectory(kDefaultDirectoryTemplates, folder, sizeof folder) || !folder[0])
     strcpyn(folder, LoadResString(kTextTemplatesFolder), sizeof folder);
@@ -919,13 +952,13 @@ int RunCreateGraphCommand() {
 // Saves the graph's look as a template: the name proposed in the templates folder after
 // the chart's type, asked with the save dialog.
 int RunSaveTemplateCommand(FwObject window, GraphWindowRecord *g) {
-  static const char *const kTypes[] = {"Area", "Bar", "Line", "Pie", "XY"};
   char folder[kMaxPath] = "";
   GetDefaultDirectory(kDefaultDirectoryTemplates, folder, sizeof folder);
   std::string proposed = folder;
   if (!proposed.empty() && proposed.back() != '/') proposed += '/';
-  proposed += std::string(g->s.type >= 0 && g->s.type <= 4 ? kTypes[g->s.type] : "Graph") +
-              LoadResString(kTextTemplateExtension);
+  bool horizontal = false;
+  const KitChartType type = KitTypeOfChart(g->s, &horizontal);
+  proposed += std::string(LoadResString(KitTemplateNameText(type, horizontal))) + LoadResString(kTextTemplateExtension);
   char path[kMaxPath] = "";
   strcpyn(path, proposed.c_str(), sizeof path);
   int kind = kDefaultDirectoryTemplates;
@@ -976,12 +1009,21 @@ int RunKitCommand(FwObject window, GraphWindowRecord *g, long id) {
 
 int RunGraphMenuCommand(long id) {
   if (id == kCmdCreateGraph) return RunCreateGraphCommand();
+  if ((id == kCmdMailPicture || id == kCmdMailWorkspace) && GetGraphRecord(GetFrontWindow()))
+    return SendWindowByMail(GetFrontWindow(), id == kCmdMailPicture ? kMailWindowPicture : kMailWorkspace);
   const bool kit = id >= kCmdKitChartOptions && id <= kCmdKitFormatting;
   if ((id < kCmdChartType || id > kCmdSeries) && id != kCmdSaveTemplate && !kit) return kMenuCommandNotMine;
   FwObject window = GetFrontWindow();
   GraphWindowRecord *g = GetGraphRecord(window);
   if (!g) return kMenuCommandNotMine;
   if (kit) return RunKitCommand(window, g, id);
+  // The chart type, axis and series dialogs work on a graph's own settings; a graph made
+  // with a template has the kit's dialogs (2002-2007) for them instead.
+  if (id != kCmdSaveTemplate && IsKitGraph(g)) {
+    PostError(4, kMsgOtherKindOfGraph, nullptr, nullptr);
+    ReportErrors(1);
+    return 0;
+  }
   switch (id) {
     case kCmdSaveTemplate: return RunSaveTemplateCommand(window, g);
     case kCmdChartType: return RunChartTypeCommand(window, g);

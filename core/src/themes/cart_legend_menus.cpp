@@ -6,6 +6,7 @@
 #include "cart_legend.h"
 #include "map_tools.h"
 #include "platform/framework/fw_menus.h"
+#include "platform/framework/fw_window_services.h"
 #include "res_string.h"
 #include "window_registry.h"
 
@@ -26,8 +27,10 @@ void UpdateCartLegendMenus(FwObject legend, const CartLegendRecord *r) {
   for (unsigned group : {700u, 800u, 900u, 1000u, 1100u, 1600u}) EnableFwMenuGroup(group, 0);
   Enable(111, true);
   Enable(112, true);
-  // Neither mail nor a copy of the legend to the clipboard is part of this build.
-  for (unsigned c : {114u, 115u, 201u, 202u, 203u, 204u, 205u, 206u, 207u, 209u, 303u}) Enable(c, false);
+  for (unsigned c : {201u, 202u, 205u, 206u, 207u, 209u, 303u}) Enable(c, false);
+  // Copy takes the legend, Paste a window copy; mail sends its picture or the session.
+  for (unsigned c : {114u, 115u, 203u}) Enable(c, true);
+  Enable(204, HasClipboardFormat(kFwClipboardNamed, kClipFormatWindowWorkspace) != 0);
   for (unsigned c = 1703; c <= 1737; ++c) Enable(c, false);
   Enable(1701, true);
   Enable(1702, true);

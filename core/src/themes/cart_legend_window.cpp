@@ -295,6 +295,7 @@ bool RowsFromLayer(CartLegendRecord *r, CartFrame *f) {
       rows.push_back(row);
     }
   }
+  if (!f->labelExpression.empty()) LabelCartRows(layer, f->labelExpression, f->styleColumn, &rows);
   f->rows = std::move(rows);
   return true;
 }
@@ -595,7 +596,11 @@ std::unique_ptr<CartFrame> FrameFromRequest(CartLegendRecord *r, MapWindowRecord
   std::string title = s.titleGiven ? s.title : r->defaults.title;
   std::string subtitle = s.subtitleGiven ? s.subtitle : r->defaults.subtitle;
   std::string column = s.column;
+  std::string label = s.label;
   if (!f->source->theme) {
+    // A row label kept in the metadata serves only when it binds to the table.
+    if (!s.labelGiven && LegendMetadata(f->source, "\\Legend\\Label", &label) && !CartLabelBinds(f->source, label))
+      label.clear();
     if (!s.titleGiven) LegendMetadata(f->source, "\\Legend\\Title", &title);
     if (!s.subtitleGiven) LegendMetadata(f->source, "\\Legend\\Subtitle", &subtitle);
     int index = -1;
@@ -612,7 +617,7 @@ std::unique_ptr<CartFrame> FrameFromRequest(CartLegendRecord *r, MapWindowRecord
   f->styleFont = s.styleFontGiven ? s.styleFont : r->defaults.styleFont;
   f->border = s.borderGiven ? s.border : r->defaults.border;
   f->styleColumn = column;
-  f->labelExpression = s.label;
+  f->labelExpression = f->source->theme ? std::string() : label;
   f->fromCatalog = s.fromCatalog == 1;
   f->x = s.x;
   f->y = s.y;

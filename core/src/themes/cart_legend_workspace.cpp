@@ -100,10 +100,11 @@ std::string FrameText(const CartLegendRecord *r, const CartFrame *f, int layerNu
   if (IsCartThemeFrame(f)) return s;
   s += "    Title " + Quote(Escaped(f->title, false)) + " " + Font(f->titleFont) + "\n";
   s += "    Subtitle " + Quote(Escaped(f->subtitle, false)) + " " + Font(f->subtitleFont) + "\n";
-  if (!f->styleColumn.empty() || f->fromCatalog) {
+  if (!f->styleColumn.empty() || f->fromCatalog || !f->labelExpression.empty()) {
     s += "    Using ";
     if (!f->styleColumn.empty()) s += "Column " + f->styleColumn + " ";
     if (f->fromCatalog) s += "FromMapCatalog On ";
+    if (!f->labelExpression.empty()) s += "Label " + f->labelExpression + " ";
     s += "\n";
   }
   s += "    Style " + Font(f->styleFont) + (f->automatic ? "\n" : " Norefresh\n");
@@ -158,8 +159,20 @@ int WriteMapWithCartLegends(FwObject window, void *record, std::string *out, int
   return 1;
 }
 
-// The legend's own turn in the window list: written with its map already.
-int WriteCartLegendWindow(FwObject, void *, std::string *, int, char *, int) { return 1; }
+// The legend's own turn in the window list: written with its map already. A copy of the
+// legend alone (Copy with the legend in front) names the map it belongs to, so that
+// Paste makes a second legend of that map.
+int WriteCartLegendWindow(FwObject legend, void *record, std::string *out, int, char *, int flags) {
+  if (!(flags & kMapWriteAlone) || !record || !out) return 1;
+  const auto *r = static_cast<const CartLegendRecord *>(record);
+  std::string text = LegendText(legend, r);
+  if (text.empty()) return 0;
+  const std::string head = "Create Cartographic Legend\n";
+  text.replace(0, head.size(), "Create Cartographic Legend From Window " +
+                                   std::to_string(static_cast<long long>(r->map)) + "\n");
+  *out += text;
+  return 1;
+}
 
 }  // namespace
 

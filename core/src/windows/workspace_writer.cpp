@@ -305,6 +305,7 @@ const AllowedForm kAllowedForms[] = {
     {"create", "text"},    {"create", "rect"},    {"create", "roundrect"}, {"create", "ellipse"},
     {"create", "arc"},     {"create", "multipoint"}, {"create", "collection"},
     {"create", "legend"},  {"create", "cartographic"}, {"reproject", nullptr},
+    {"set", "cartographic"},
     {"dim", nullptr},      {"undim", nullptr},
 };
 

@@ -233,8 +233,14 @@ TEST_F(GraphStatements, TemplatesGiveNewGraphsTheirLook) {
   const std::string path = folder_ + "/look.3tf";
   ASSERT_EQ(cv::SaveGraphTemplate(graphtest::FrontGraph(), path), 1);
   cv::CloseAllAppWindows();
+  // An area chart needs two places along its label axis: with each row a series, one
+  // value column gives it one, and the graph is refused.
+  unsigned error = 0;
+  EXPECT_EQ(graphtest::Run("Graph label, south From sales Using \"" + path + "\"", &error), 0);
+  EXPECT_EQ(error, 1483u);
+  EXPECT_EQ(graphtest::CountGraphs(), 0);
   // Without Restore the graph keeps its own titles; with it the template's.
-  ASSERT_EQ(graphtest::Run("Graph label, south From sales Using \"" + path + "\""), 1);
+  ASSERT_EQ(graphtest::Run("Graph label, north, south From sales Using \"" + path + "\""), 1);
   cv::GraphWindowRecord *g = graphtest::FrontRecord();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->s.type, cv::kGraphArea);
@@ -245,12 +251,12 @@ TEST_F(GraphStatements, TemplatesGiveNewGraphsTheirLook) {
   // Without Series In Columns each row is a series and each value column a place.
   EXPECT_EQ(g->seriesInRows, 1);
   ASSERT_EQ(g->series.size(), 4u);
-  EXPECT_EQ(g->rowCount, 1);
+  EXPECT_EQ(g->rowCount, 2);
   EXPECT_EQ(g->series[1].text.text, "Jan");
   EXPECT_EQ(g->series[1].brush.foreColor, 255u);
   EXPECT_EQ(g->series[2].brush.foreColor, 65280u);
-  EXPECT_EQ(cv::GraphRowLabel(g, 1), "south");
-  EXPECT_EQ(cv::GraphValue(g, 1, 3), 17);
+  EXPECT_EQ(cv::GraphRowLabel(g, 2), "south");
+  EXPECT_EQ(cv::GraphValue(g, 2, 3), 17);
   ASSERT_EQ(graphtest::Run("Graph label, north, south From sales Using \"" + path + "\" Restore Series In Columns"), 1);
   g = graphtest::FrontRecord();
   EXPECT_EQ(g->s.title.text, "Template title");

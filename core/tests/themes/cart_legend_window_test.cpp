@@ -256,7 +256,7 @@ TEST_F(CartLegendWindow, MenusFollowTheLegendInFront) {
     int enabled;
   } cases[] = {
       {1901, 1}, {1902, 1}, {1903, 1}, {1904, 0}, {111, 1}, {112, 1}, {201, 0}, {303, 0},
-      {1701, 1}, {1702, 1}, {1705, 0}, {1710, 0}, {801, 0}, {701, 0},
+      {1701, 1}, {1702, 1}, {1705, 0}, {1710, 0}, {801, 0}, {701, 0}, {203, 1}, {114, 1}, {115, 1},
   };
   for (const Case &c : cases) EXPECT_EQ(cv::IsFwMenuCommandEnabled(c.command), c.enabled) << c.command;
   // The zoom tool gave way to the select tool.
@@ -325,9 +325,39 @@ TEST_F(CartLegendWindow, WizardLabelsAndKeepsSettingsInTheTable) {
   ASSERT_EQ(record_->frames.size(), 1u);
   EXPECT_EQ(record_->frames[0]->styleColumn, "name");
   EXPECT_EQ(record_->frames[0]->title, "States");
-  // A label that is an expression is not built: the statement says so and makes nothing.
-  EXPECT_EQ(Answer(pick + "dialog 6850\ntype 21 \"fips * 2\"\nok\n", "Run Menu Command 1903"), 0);
-  EXPECT_EQ(cv::GetCartLegendRecord(cv::GetFrontWindow()), record_);
+  // A label that is an expression labels each row by its first row of the table (one
+  // style: Alabama's, whose fips is 1).
+  ASSERT_EQ(cv::ActivateAppWindow(map_), 1);
+  EXPECT_EQ(Answer(pick + "dialog 6850\nset 15 on\ntype 21 \"fips * 2\"\nok\n", "Run Menu Command 1903"), 1);
+  cv::CartLegendRecord *labelled = cv::GetCartLegendRecord(cv::GetFrontWindow());
+  ASSERT_NE(labelled, nullptr);
+  ASSERT_NE(labelled, record_);
+  ASSERT_EQ(labelled->frames.size(), 1u);
+  EXPECT_EQ(labelled->frames[0]->labelExpression, "fips * 2");
+  ASSERT_EQ(labelled->frames[0]->rows.size(), 1u);
+  EXPECT_EQ(labelled->frames[0]->rows[0].text, "2");
+}
+
+// The frames page notes, for a layer drawn in one style of its own, that its frame shows
+// that style: the note is there for such a layer only (an answer cannot reach a hidden
+// control, and its dialog is cancelled).
+TEST_F(CartLegendWindow, TheFramesPageNotesALayerDrawnInOneStyle) {
+  ASSERT_EQ(CartWinRun("Close Window " + CartWinId(legend_)), 1);
+  ASSERT_EQ(cv::ActivateAppWindow(map_), 1);
+  const std::string pick = "dialog 6800\nitem 11 0\npress 12\npress 5\ndialog 6810\npress 5\n";
+  const std::string touchNote = "dialog 6850\ntype 11 \"seen\"\nok\n";
+  cvtest::WriteWhole(folder_ + "/hidden.txt", pick + touchNote);
+  ASSERT_TRUE(cv::LoadDialogAnswersFile((folder_ + "/hidden.txt").c_str()));
+  CartWinRun("Run Menu Command 1903");
+  cv::ForgetDialogAnswers();
+  cvtest::TakeShownMessages();
+  EXPECT_EQ(cv::GetTopWindowOfType(cv::kWinCartLegend), 0) << "the note is hidden for a layer in its objects' styles";
+  ASSERT_EQ(CartWinRun("Set Map Window " + CartWinId(map_) +
+                       " Layer 1 Display Global Global Brush (2, 255, 0) Pen (1, 2, 0)"),
+            1);
+  ASSERT_EQ(cv::ActivateAppWindow(map_), 1);
+  EXPECT_EQ(Answer(pick + touchNote, "Run Menu Command 1903"), 1);
+  EXPECT_NE(cv::GetTopWindowOfType(cv::kWinCartLegend), 0);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "cart_legend.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "expression.h"
+#include "expression_text.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "map_window.h"
@@ -214,15 +216,31 @@ int ReadUsing(const ParseContext &c, CartFrameRequest *f) {
     } else if (IsKeyword(kKwFrommapcatalog)) {
       NextToken();
       f->fromCatalog = ParseOnOff(0);
+      // Styles from a server's map catalog need the spatial server tables, not built yet;
+      // Off (the objects' own styles) is what every frame shows.
+      if (f->fromCatalog == 1) {
+        PostError(4, kMsgStatementNotAvailable, "FromMapCatalog On", nullptr);
+        return 0;
+      }
     } else if (IsKeyword(kKwLabel)) {
       NextToken();
       if (IsKeyword(kKwDefault)) {
         NextToken();
         f->label.clear();
       } else {
-        // Row texts from an expression of the layer's rows are not built yet.
-        PostError(4, kMsgStatementNotAvailable, "Using Label", nullptr);
-        return 0;
+        // Row texts from an expression of the layer's rows: kept as the expression's text,
+        // bound to the layer's table below.
+        MemHandle code = nullptr;
+        char text[257] = "";
+        const bool read = ParseExpressionCode(&code, nullptr) &&
+                          WriteExpressionText(static_cast<const ExpressionCode *>(code), nullptr, nullptr, text,
+                                              sizeof text);
+        if (code) ffree2(&code);
+        if (!read || !text[0]) {
+          ClearErrors();
+          return PostNumber(kMsgCartUsingIncomplete, f->layer + 1);
+        }
+        f->label = text;
       }
       f->labelGiven = true;
     } else {
@@ -231,9 +249,11 @@ int ReadUsing(const ParseContext &c, CartFrameRequest *f) {
     any = true;
   }
   if (!any) return PostNumber(kMsgCartUsingIncomplete, f->layer + 1);
-  if (IsCompileMode() || f->column.empty()) return 1;
+  if (IsCompileMode() || (f->column.empty() && f->label.empty())) return 1;
   LayerRecord *layer = LayerOf(c, f->layer);
   if (!layer || !layer->table) return PostNumber(kMsgCartNoSuchFrame, f->layer + 1);
+  if (!f->label.empty() && !CartLabelBinds(layer, f->label)) return PostNumber(kMsgCartLabelUnbound, f->layer + 1);
+  if (f->column.empty()) return 1;
   int column = -1;
   if (!FindColumn(layer->table, f->column.c_str(), &column) || column < 0) {
     ClearErrors();

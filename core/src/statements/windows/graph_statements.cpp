@@ -500,10 +500,24 @@ int ParseSetGraphClauses(SetGraphEdit *e) {
       GraphTextItem *item = IsKeyword(kKwSubtitle) ? &s.subtitle : &s.footnote;
       NextToken();
       ok = ParseTitleFontText(item);
+    } else if ((IsKeyword(kKwTitlegroup) || IsKeyword(kKwTitleaxisy1)) && e->kit) {
+      // The groups lie along the label axis; the first value axis is our value axis.
+      GraphTextItem *item = IsKeyword(kKwTitlegroup) ? &s.labelAxis.title : &s.valueAxis.title;
+      NextToken();
+      ok = ParseTitleFontText(item);
+    } else if (IsKeyword(kKwTitleseries) && e->kit) {
+      // The series are listed in the legend: their title is the legend's.
+      NextToken();
+      GraphTextItem item;
+      item.text = s.legendTitle;
+      item.font = s.legendTitleFont;
+      ok = ParseTitleFontText(&item);
+      s.legendTitle = item.text;
+      s.legendTitleFont = item.font;
     } else if (IsKeyword(kKwSubtitle) || IsKeyword(kKwFootnote) || IsKeyword(kKwTitleseries) ||
                IsKeyword(kKwTitlegroup) || IsKeyword(kKwTitleaxisy1) || IsKeyword(kKwTitleaxisy2)) {
-      // Texts a graph without a template does not show (and the kit's texts of other
-      // charts): read, nothing of ours shows them.
+      // Texts a graph without a template does not show, and the second value axis's
+      // title (no chart of ours has a second value axis): read, nothing shows them.
       NextToken();
       GraphTextItem scratch;
       ok = ParseTitleFontText(&scratch);

@@ -10,6 +10,7 @@
 #include "default_directories.h"
 #include "error_stack.h"
 #include "file_replacement.h"
+#include "graph_kit_types.h"
 #include "graph_template.h"
 #include "graph_window.h"
 #include "platform/graphics/graphics.h"
@@ -33,6 +34,15 @@ constexpr int kKindGraphTemplate = 71;
 constexpr long kGraphTemplateLimit = 1 << 20;
 bool g_applyingGraphTemplate = false;
 constexpr std::size_t kGraphMostRowSeries = 1000;
+// The texts a graph made with a template starts with (without Restore).
+enum KitDefaultText : unsigned {
+  kTextKitSubtitle = 4205,
+  kTextKitFootnote = 4206,
+  kTextKitGroupTitle = 4207,
+  kTextKitSeriesTitle = 4208,
+  kTextKitValueTitle = 4209,
+  kTextKitSecondValueTitle = 4210,
+};
 
 bool GraphTemplateFileExists(const std::string &path, std::string *found) {
   char os[4 * kMaxPath] = "";
@@ -134,9 +144,6 @@ int ApplyGraphTemplate(FwObject window, const std::string &path, bool restore, b
   g->seriesInRows = seriesInColumns ? 0 : 1;
   ReadGraphData(g);
   const std::string title = g->s.title.text;
-  const std::string labelTitle = g->s.labelAxis.title.text;
-  const std::string valueTitle = g->s.valueAxis.title.text;
-  const std::string subtitle = g->s.subtitle.text, footnote = g->s.footnote.text;
   // The template's statements act on the front graph: this one, just made.
   ActivateAppWindow(window);
   SetStatementGate(text.c_str(), GraphTemplateGate, nullptr);
@@ -150,24 +157,43 @@ int ApplyGraphTemplate(FwObject window, const std::string &path, bool restore, b
     if (!GetLastErrorCode()) PostError(4, kMsgGraphTemplateBad, path.c_str(), nullptr);
     return 0;
   }
-  if (!restore) {
-    g->s.title.text = title;
-    g->s.labelAxis.title.text = labelTitle;
-    g->s.valueAxis.title.text = valueTitle;
-    g->s.subtitle.text = subtitle;
-    g->s.footnote.text = footnote;
-  }
+  // The chart the template makes must be able to show the data as it is laid out.
+  const KitChartType type = KitTypeOfChart(g->s);
+  const int series = static_cast<int>(g->series.size()) - 1;
+  if (!ValidateKitGraphShape(type, series, g->rowCount, true)) return 0;
+  if (!restore) SetKitGraphDefaultTitles(g, title);
   g->templatePath = path;
-  g->linked = linked ? 1 : 0;
+  // Pies and surfaces show no item that stands for one row: they follow no selection.
+  g->linked = linked && KitTypeLinksSelection(type) ? 1 : 0;
   GraphSettingsChanged(window);
   return 1;
 }
 
-int GraphTemplateType(const std::string &path) {
+void SetKitGraphDefaultTitles(GraphWindowRecord *g, const std::string &title) {
+  // What the titled items are named after: ^0 the table, ^1 the column the groups take
+  // their labels from, ^2 the column the series take their names from, ^3 the value
+  // column when there is only one.
+  const std::string table = g->table ? g->table->name : "";
+  const std::string labels = g->columns.empty() ? "" : g->columns[0].name;
+  const std::string value =
+      g->valueColumns.size() == 1 ? g->columns[static_cast<std::size_t>(g->valueColumns[0])].name : "";
+  const std::vector<std::string> args = {table, g->seriesInRows ? "" : labels, g->seriesInRows ? labels : "", value};
+  g->s.title.text = title;
+  g->s.subtitle.text = ExpandResText(kTextKitSubtitle, args);
+  g->s.footnote.text = ExpandResText(kTextKitFootnote, args);
+  g->s.labelAxis.title.text = ExpandResText(kTextKitGroupTitle, args);
+  g->s.legendTitle = ExpandResText(kTextKitSeriesTitle, args);
+  g->s.valueAxis.title.text = ExpandResText(kTextKitValueTitle, args);
+  // No chart of ours has a second value axis: its text (kTextKitSecondValueTitle) has
+  // nothing to title.
+}
+
+bool GraphTemplateChart(const std::string &path, GraphSettings *chart) {
   std::string text;
   if (!ReadGraphTemplateFile(path, &text) || text.compare(0, std::strlen(kGraphTemplateHeader), kGraphTemplateHeader) != 0)
-    return -1;
-  // The words of the statements, outside string literals: "Type" and the word after it.
+    return false;
+  // The words of the statements, outside string literals: "Type" and the word after it,
+  // the chart's flags and the On or Off after them (a flag alone is on).
   static const char *const kTypes[] = {"Area", "Bar", "Line", "Pie", "XY"};
   std::vector<std::string> words;
   std::string word;
@@ -183,13 +209,38 @@ int GraphTemplateType(const std::string &path) {
     }
   }
   if (!word.empty()) words.push_back(word);
-  int type = -1;
-  for (std::size_t i = 0; i + 1 < words.size(); ++i) {
-    if (!StringsEqualNoCase(words[i].c_str(), "Type")) continue;
-    for (int k = 0; k < 5; ++k)
-      if (StringsEqualNoCase(words[i + 1].c_str(), kTypes[k])) type = k;
+  GraphSettings s = *chart;
+  bool typed = false;
+  const struct {
+    const char *name;
+    std::int16_t GraphSettings::*flag;
+  } flags[] = {{"Stacked", &GraphSettings::stacked},
+               {"Overlapped", &GraphSettings::overlapped},
+               {"Rotated", &GraphSettings::rotated},
+               {"Show3D", &GraphSettings::show3d}};
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const bool next = i + 1 < words.size();
+    if (StringsEqualNoCase(words[i].c_str(), "Type") && next) {
+      for (int k = 0; k < 5; ++k)
+        if (StringsEqualNoCase(words[i + 1].c_str(), kTypes[k])) {
+          s.type = static_cast<std::int16_t>(k);
+          typed = true;
+        }
+      continue;
+    }
+    for (const auto &f : flags) {
+      if (!StringsEqualNoCase(words[i].c_str(), f.name)) continue;
+      s.*f.flag = next && StringsEqualNoCase(words[i + 1].c_str(), "Off") ? 0 : 1;
+    }
   }
-  return type;
+  if (!typed) return false;
+  *chart = s;
+  return true;
+}
+
+int GraphTemplateType(const std::string &path) {
+  GraphSettings s;
+  return GraphTemplateChart(path, &s) ? s.type : -1;
 }
 
 int WriteGraphTemplateFile(FwObject window, const std::string &path) {

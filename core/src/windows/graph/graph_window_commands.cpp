@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fonts.h"
+#include "graph_kit_types.h"
 #include "graph_window.h"
 #include "map_window.h"
 #include "platform/framework/fw_menus.h"
@@ -95,9 +96,15 @@ void UpdateGraphMenus(FwObject window, GraphWindowRecord *g) {
   SetFwMenuCommandText(303, LoadResString(kTextSelectAll));
   Enable(303, false);
   for (unsigned group : {1600u, 700u, 800u, 900u, 1100u}) EnableFwMenuGroup(group, 0);
-  EnableFwMenuGroup(1000, 1);
-  // The charting kit's commands serve graphs made with a template.
-  EnableFwMenuGroup(2000, IsKitGraph(g) ? 1 : 0);
+  // A graph's own dialogs serve graphs made without a template, the charting kit's those
+  // made with one; of the kit's, what the chart's type has no use for is off.
+  const bool kit = IsKitGraph(g);
+  EnableFwMenuGroup(1000, kit ? 0 : 1);
+  EnableFwMenuGroup(2000, kit ? 1 : 0);
+  if (kit) {
+    const KitChartType type = KitTypeOfChart(g->s);
+    for (long c : {2003L, 2004L, 2006L}) Enable(static_cast<unsigned>(c), KitCommandApplies(type, c));
+  }
   // Link Selection's tool applies only to a graph that selects its rows.
   Enable(1735, g->linked != 0);
 }
