@@ -36,10 +36,11 @@ class LabelDoubleClick : public ::testing::Test {
     folder_ = cvtest::FreshFolder("label_double_click");
     ASSERT_EQ(RunMap("Open Table \"" + cvtest::CopyFixtureTable("us/states", folder_) + "\""), 1);
     ASSERT_EQ(RunMap("Map From states"), 1);
+    ASSERT_EQ(RunMap("Set Map Center (-96, 38) Zoom 3000 Units \"mi\""), 1);
     ASSERT_EQ(RunMap("Set Map Layer 1 Label With name Auto On"), 1);
     const std::vector<cv::PlacedLabel> *labels = cv::GetPlacedLabels(FrontMapRecord(), true);
     ASSERT_TRUE(labels && !labels->empty());
-    // A label in the middle of the window, away from its edges.
+    // A label in the middle of the country, away from the window's edges.
     for (const cv::PlacedLabel &l : *labels)
       if (l.text == "Kansas") row_ = l.row;
     ASSERT_NE(row_, 0);

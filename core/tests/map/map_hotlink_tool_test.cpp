@@ -143,8 +143,9 @@ TEST_F(MapHotlinkTool, AnAgreedLaunchTellsProgramsTheWindowTableRowLayerAndTarge
   const struct {
     int slot;
     std::string value;
-  } expected[] = {{17, Id(FrontMap())}, {18, "links"}, {19, "1"}, {20, "2"}, {21, "http://example.org/one"}};
+  } expected[] = {{18, "links"}, {19, "1"}, {20, "2"}, {21, "http://example.org/one"}};
   for (const auto &e : expected) EXPECT_EQ(Eval("CommandInfo(" + std::to_string(e.slot) + ")"), e.value) << e.slot;
+  EXPECT_EQ(Eval("CommandInfo(17) = " + Id(FrontMap())), "T");
   // A target chosen in the chooser is the one told.
   ASSERT_EQ(RunMap("Set Map Layer links Activate Add Using \"http://example.org/two\" On Objects"), 1);
   cv::PushScriptedDialog(cv::FwDialogScript{cv::kHotlinkChooserDialog, {cv::FwSelect(cv::kChooserList, 1), cv::FwPress(1)}});

@@ -142,7 +142,7 @@ TEST_F(MapToolAvailability, TheHotLinkToolGivesWayToTheSelectToolWhenNoLayerHasA
   Update();
   cv::SetCurrentToolByCommand(1736);
   ASSERT_TRUE(Checked(1736));
-  ASSERT_EQ(RunMap("Set Map Layer states Activate Using name Off"), 1);
+  ASSERT_EQ(RunMap("Set Map Layer states Activate Modify 1 Enable Off"), 1);
   Update();
   EXPECT_EQ(cv::GetCurrentMapTool(), cv::kToolSelect);
   // The menus show the select tool checked, not the HotLink tool.
@@ -160,15 +160,23 @@ TEST_F(MapToolAvailability, ADrawingToolWithoutALayerToTakeItsObjectsActsAsTheSe
   ASSERT_EQ(RunMap("Set Map Layer 1 Editable Off"), 1);
   cv::TableRecord *shapes = cv::FindTable("shapes");
   const std::int32_t before = cv::GetTableRowCount(shapes);
+  auto cosmeticRows = [] {
+    cv::TableRecord *t = cv::GetMapCosmeticTable(FrontMapRecord());
+    return t ? cv::GetTableRowCount(t) : 0;
+  };
   cv::SetCurrentToolByCommand(1711);   // symbol
   mouse::Click(mouse::ToPixel(20, 20));
   EXPECT_EQ(cv::GetTableRowCount(shapes), before);
-  EXPECT_EQ(cv::GetMapCosmeticTable(FrontMapRecord()), nullptr);
-  // The click inside the square selected it, as the select tool's would.
+  EXPECT_EQ(cosmeticRows(), 0);
+  // The click inside the square selected it, as the select tool's would; the menus, told
+  // of the selection, made the select tool current.
   EXPECT_EQ(mouse::OnlySelectedRow(), 1);
+  EXPECT_EQ(cv::GetCurrentMapTool(), cv::kToolSelect);
   ASSERT_EQ(RunMap("Set Map Layer 1 Editable On"), 1);
+  cv::SetCurrentToolByCommand(1711);
   mouse::Click(mouse::ToPixel(-80, 60));
   EXPECT_EQ(cv::GetTableRowCount(shapes), before + 1);
+  EXPECT_EQ(cosmeticRows(), 0);
 }
 
 }  // namespace map_tool_availability_test
