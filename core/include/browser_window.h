@@ -169,7 +169,7 @@ int MakeBrowserColumn(TableRecord *table, MemHandle *code, const char *alias, in
 // the first such column); whether a column has one; the HotLink tool's click on a cell.
 void BindBrowserHotlinks(BrowserRecord *record);
 int BrowserColumnHasHotlink(const BrowserRecord *record, int column);
-int LaunchBrowserHotlink(BrowserRecord *record, std::int32_t row, int column);
+int LaunchBrowserHotlink(BrowserRecord *record, std::int32_t row, int column, FwObject window = 0);
 
 // The Pick Fields dialog (command 704): the columns the browser shows, chosen from the
 // table's columns and expressions; on OK they replace the browser's columns, and with the

@@ -32,6 +32,10 @@ void SetPendingClickPoints(int count, const DblPoint points[2], const CoordSys s
 void ResolvePendingClickPoints();
 // Slots 1..15 as text, each set one followed by ",", trailing commas stripped.
 void FormatCommandInfoList(char *buffer, int size);
+// A HotLink being opened: slots 17 the window id, 18 the table's name (at most 31
+// characters), 19 the row id, 20 the layer's number (-1 from a browser), 21 the target.
+void SetHotlinkCommandInfo(std::int64_t windowId, const char *tableName, std::int32_t rowId, int layerId,
+                           const char *target);
 // Frees every slot (end of the process).
 void FreeCommandInfo();
 

@@ -27,9 +27,18 @@ struct HotlinkTarget {
 // The target one of the table's HotLinks gives for a row (a relative path made absolute
 // against the table's folder); 0 when it is empty or cannot be evaluated.
 int ResolveHotlinkTarget(TableRecord *table, const MapHotlink *hotlink, std::int32_t rowId, std::string *out);
-// Asks first, then opens (a table, program or workspace through its statement, anything
-// else through the desktop's opener). 1 when opened.
-int OpenHotlinkTarget(const std::string &target);
+// Where a target to open came from: the window clicked, the row's table and id, and the
+// layer's number in the map (-1 from a browser).
+struct HotlinkOrigin {
+  FwObject window = 0;
+  const TableRecord *table = nullptr;
+  std::int32_t row = 0;
+  int layerId = -1;
+};
+// Asks first, then tells programs of the launch (the origin, when given) and opens (a
+// table, program or workspace through its statement, anything else through the desktop's
+// opener). 1 when opened.
+int OpenHotlinkTarget(const std::string &target, const HotlinkOrigin *origin = nullptr);
 // The distinct targets under a client point, layer by layer (limit 0: all). Their count.
 int CollectHotlinkTargetsAt(FwObject window, int x, int y, std::size_t limit, std::vector<HotlinkTarget> *out);
 // The pointer's feedback of the HotLink tool: the one target under it (text 3450 for

@@ -26,6 +26,9 @@ enum InfoWindowText : unsigned {
   kMsgInfoHitsLayers = 3251,   // %ld objects in %ld layers
   kMsgInfoListButton = 3252,
   kMsgInfoTitle = 3143,
+  kMsgInfoServiceHit = 4366,    // a web-service layer's line in the list
+  kMsgInfoGridNotAvailable = 59590,
+  kMsgInfoServiceNotAvailable = 59591,
 };
 
 constexpr int kInfoMaxLines = 30;
@@ -64,6 +67,10 @@ struct InfoWindowRecord {
   std::int32_t chosenHit = 0, hitCount = 0;
   FwObject prevButton = 0, nextButton = 0, listButton = 0;
   IntPoint pickPoint{};
+  // The hit shown in row mode when it is a grid (2) or web-service (5) layer's: its layer
+  // has no row to show; 0 otherwise.
+  int serviceKind = 0;
+  TableRecord *serviceTable = nullptr;
 };
 
 FwObject CreateInfoWindow(const IntPoint *position);
@@ -76,7 +83,8 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **typeRecord);
 // chosen). Pending edits are written first. show: the window is shown when hidden.
 int SetInfoWindowRow(TableRecord *table, std::uint32_t rowNumber, int show, int keepHits);
 // What the Info tool found at a click in window: none shows no row, one its row, several
-// the list.
+// the list. A grid or web-service layer's hit shows the layer's line saying that its cell
+// value or feature information is not available yet (neither engine is part of this build).
 void ShowInfoHits(FwObject window, const std::vector<MapHit> &hits);
 // Chooses a hit of the list (as a click on its line, "<<" or ">>" does) and shows its row.
 int ChooseInfoHit(int index);

@@ -280,6 +280,11 @@ void InstallMapCommands();
 // hands the target to the desktop's opener as one argument): 33 when opened.
 struct HotlinkLaunchHooks {
   int (*openTarget)(char *target) = nullptr;
+  // Tells programs which HotLink is being opened, once the user agreed and before it opens
+  // (a program it runs reads them): the window, the table's name, the row id, the layer's
+  // number in the map (-1 from a browser) and the target.
+  void (*recordLaunch)(std::int64_t windowId, const char *tableName, std::int32_t rowId, int layerId,
+                       const char *target) = nullptr;
 };
 void SetHotlinkLaunchHooks(const HotlinkLaunchHooks &hooks);
 // Opens what the layer's first enabled HotLink for objects (onLabel 0) or labels gives for
@@ -289,7 +294,9 @@ void SetHotlinkLaunchHooks(const HotlinkLaunchHooks &hooks);
 // 1 when something was opened.
 int LaunchLayerHotlink(LayerRecord *layer, std::int32_t rowId, int onLabel);
 // The same for a HotLink of the table (a browser's HotLink column), once the user agreed.
-int LaunchTableHotlink(TableRecord *table, const MapHotlink *hotlink, std::int32_t rowId);
+// window and layerId say where the click was, for the programs told of the launch.
+int LaunchTableHotlink(TableRecord *table, const MapHotlink *hotlink, std::int32_t rowId, FwObject window = 0,
+                       int layerId = -1);
 // The HotLink tool's click at a window pixel: the object under it of a layer with HotLinks.
 int HotlinkClickAt(FwObject window, int x, int y);
 // The Map Options dialog: on OK the Set Map / Set Window statements for what changed are
@@ -326,6 +333,11 @@ void UpdateMapWindowMenus(MapWindowRecord *map, FwObject window);
 // selection tools a selectable layer, the HotLink tool an active HotLink); when the
 // current tool's command goes, the select tool becomes current.
 void UpdateMapToolCommands(MapWindowRecord *map, int drawingAllowed);
+// Whether the tool may be used in the map now (the tool dispatch asks before every event;
+// a tool refused there acts as the select tool): the add-node tool only in reshape mode;
+// never the tools of subsystems not built (registration points, the unused tool rows);
+// the text and shape drawing tools only with an editable layer whose table is not a view.
+int IsToolAllowedInMap(const MapWindowRecord *map, int tool);
 // Whether the layer may be made editable: the cosmetic layer, or a plain vector layer of an
 // ordinary table whose rows may be edited (not read-only).
 bool CanLayerBeEditable(const LayerRecord *layer);

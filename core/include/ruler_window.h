@@ -82,5 +82,11 @@ int TrackRulerTool(FwObject window, WindowEvent *event);
 // tool (multiClick 1) from its first click to its double-click. 1 while it measured.
 int TrackRulerForTool(FwObject window, WindowEvent *event, int tool, int multiClick);
 int IsRulerTracking();
+// The ruler's pressed cursor: shown while the ruler tool measures a path and while the
+// ruler measures the drag of a shape tool (ellipse, rectangle, arc, rounded rectangle), the
+// radius or marquee selection or a program's drag tool; the tool's own cursor comes back
+// when the measurement ends. Meanwhile the window's pointer moves leave the cursor alone.
+constexpr int kCursorRulerPressed = 136;
+int RulerHoldsCursor(FwObject window);
 
 }  // namespace cv

@@ -17,6 +17,7 @@
 #include "default_directories.h"
 #include "dialog_answers.h"
 #include "map_window.h"
+#include "command_info.h"
 #include "mbstring.h"
 #include "paths.h"
 #include "vfile.h"
@@ -103,6 +104,7 @@ void InstallAppHooks() {
   // A map's HotLinks open documents and addresses through the desktop's opener.
   HotlinkLaunchHooks hotlinks;
   hotlinks.openTarget = &OpenWithShell;
+  hotlinks.recordLaunch = &SetHotlinkCommandInfo;
   SetHotlinkLaunchHooks(hotlinks);
   // A batch run's answers file answers the modal dialogs, and a dialog cancelled for
   // want of an answer is told.

@@ -10,6 +10,7 @@
 
 #include "browser_support.h"
 #include "browser_window.h"
+#include "command_info.h"
 #include "edit_store.h"
 #include "error_stack.h"
 #include "fonts.h"
@@ -370,6 +371,7 @@ using BrowserHotlinks = BrowserFieldsBase;
 TEST_F(BrowserHotlinks, TheHotlinkToolOpensWhatTheColumnsHotlinkGives) {
   cv::HotlinkLaunchHooks hooks;
   hooks.openTarget = FieldsOpener;
+  hooks.recordLaunch = cv::SetHotlinkCommandInfo;
   cv::SetHotlinkLaunchHooks(hooks);
   g_fieldsOpened.clear();
   const std::vector<std::string> statements = {
@@ -404,6 +406,10 @@ TEST_F(BrowserHotlinks, TheHotlinkToolOpensWhatTheColumnsHotlinkGives) {
   cv::SetHotlinkLaunchHooks(cv::HotlinkLaunchHooks{});
   EXPECT_EQ(cv::ScriptedAnswersLeft(), 0u);
   EXPECT_EQ(g_fieldsOpened, std::vector<std::string>{"http://example.org/" + name});
+  // Programs are told of the launch: the browser, the table, the row and no layer (-1).
+  EXPECT_EQ(BrowserTestEval("CommandInfo(17) = FrontWindow()"), "T");
+  EXPECT_EQ(BrowserTestEval("CommandInfo(18) + \"|\" + Str$(CommandInfo(19)) + \"|\" + Str$(CommandInfo(20)) + \"|\" + CommandInfo(21)"),
+            "countries|2|-1|http://example.org/" + name);
   EXPECT_FALSE(cv::IsCellEditOpen(b));
   // A column moved takes its HotLink along.
   ASSERT_EQ(cv::MoveBrowserColumn(Front(), b, 1, 3), 1);

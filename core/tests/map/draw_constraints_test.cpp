@@ -1,5 +1,6 @@
 // The drawing aids of the drawing tools on a small plane table: Shift makes a dragged shape
-// square and a line or digitized segment horizontal, vertical or diagonal; a polygon's
+// square and a line or digitized segment horizontal, vertical or diagonal; Ctrl draws a
+// shape from its centre; a polygon's
 // click back on its first node closes it instead of adding a node; in stream mode the
 // pointer's travel adds nodes every stream distance.
 #include <gtest/gtest.h>
@@ -81,6 +82,49 @@ TEST_F(DrawConstraints, ShiftSquaresADraggedShapeAndStraightensALine) {
     EXPECT_NEAR(y2, c.wy2, tolerance) << c.command << " " << c.x2;
     // Square on the screen: the sides are equal to the pixel.
     if (c.command == 1717) EXPECT_NEAR(x2 - x1, y2 - y1, PixelSize() / 2);
+  }
+}
+
+// Ctrl draws from the centre out: the press is the shape's centre (a line's middle) and the
+// pointer one corner; with Shift too the square grows about the centre. The outline the
+// drag shows is the shape made.
+TEST_F(DrawConstraints, CtrlDrawsTheShapeFromItsCentre) {
+  struct Case {
+    unsigned command;
+    int flags;
+    double x1, y1, x2, y2;           // the drag
+    double wx1, wy1, wx2, wy2;       // the object's box as stored
+  };
+  const Case cases[] = {
+      {1717, mouse::kControl, 60, -20, 80, -40, 40, -40, 80, 0},
+      {1715, mouse::kControl, 60, -20, 80, -40, 40, -40, 80, 0},
+      {1718, mouse::kControl, 60, -20, 80, -40, 40, -40, 80, 0},
+      {1712, mouse::kControl, -60, 30, -40, 40, -80, 20, -40, 40},
+      // 20 by 30 made square (30 by 30) about the centre.
+      {1717, mouse::kControl | mouse::kShift, 60, -20, 80, -50, 30, -50, 90, 10},
+      // Without Ctrl the press stays a corner.
+      {1715, 0, 60, -20, 80, -40, 60, -40, 80, -20},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.command << " flags " << c.flags);
+    cv::SetCurrentToolByCommand(c.command);
+    const std::int32_t before = Rows();
+    mouse::Drag(mouse::ToPixel(c.x1, c.y1), mouse::ToPixel(c.x2, c.y2), c.flags);
+    ASSERT_EQ(Rows(), before + 1);
+    double box[4];
+    for (int i = 0; i < 4; ++i)
+      box[i] = std::stod(mouse::EvalOnRow("shapes", Rows(), "ObjectGeography(shapes.obj, " + std::to_string(i + 1) + ")"));
+    if (c.command == 1712) {
+      // A line's ends, in the order drawn.
+      const double x1 = std::min(box[0], box[2]), x2 = std::max(box[0], box[2]);
+      const double y1 = std::min(box[1], box[3]), y2 = std::max(box[1], box[3]);
+      box[0] = x1, box[1] = y1, box[2] = x2, box[3] = y2;
+    }
+    const double tolerance = 1.5 * PixelSize();
+    EXPECT_NEAR(box[0], c.wx1, tolerance);
+    EXPECT_NEAR(box[1], c.wy1, tolerance);
+    EXPECT_NEAR(box[2], c.wx2, tolerance);
+    EXPECT_NEAR(box[3], c.wy2, tolerance);
   }
 }
 

@@ -174,5 +174,52 @@ TEST_F(InfoTool, ManyColumnsScrollAndTabWrapsAndEveryTypedValueIsWrittenOnce) {
   EXPECT_EQ(rec->firstRow, 15);
 }
 
+// Grid and web-service layers cannot be opened in this build (their engines are not part of
+// it); hits of those kinds, made on the plane layer, stand for them. Their line says the
+// value is not available yet: no row is read, no box offered, nothing made up.
+TEST_F(InfoTool, GridAndServiceHitsSayTheirValuesAreNotAvailableYet) {
+  cv::MapWindowRecord *map = FrontMapRecord();
+  cv::LayerRecord *layer = cv::GetMapLayer(map, 0);
+  ASSERT_NE(layer, nullptr);
+  auto hit = [&](int kind, std::int32_t row) {
+    cv::MapHit h;
+    h.kind = kind;
+    h.row = row;
+    h.layer = layer;
+    h.table = layer->table;
+    return h;
+  };
+  struct Case {
+    int kind;
+    std::string line;
+  } cases[] = {{2, "shapes: Grid cell values: not available yet"},
+               {5, "shapes: Web service feature information: not available yet"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.kind);
+    cv::ShowInfoHits(FrontMap(), {hit(c.kind, 0)});
+    EXPECT_EQ(Lines(), (std::vector<std::string>{c.line, " shapes "}));
+    ASSERT_NE(cv::GetInfoRecord(), nullptr);
+    EXPECT_EQ(cv::GetInfoRecord()->table, nullptr);
+    EXPECT_EQ(cv::GetInfoEditBox(0), nullptr);
+    EXPECT_EQ(cv::CommitInfoEdits(), 1);
+  }
+  // In the list beside a row's hit: the service's entry names itself; choosing it shows its
+  // line, the next entry the row again with its box.
+  cv::ShowInfoHits(FrontMap(), {hit(5, 0), hit(3, 1)});
+  std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "shapes : Web service information");
+  EXPECT_EQ(lines[2], "2 objects in 1 layer");
+  ASSERT_EQ(cv::ChooseInfoHit(0), 1);
+  EXPECT_EQ(Lines()[0], "shapes: Web service feature information: not available yet");
+  ASSERT_EQ(cv::ChooseInfoHit(1), 1);
+  EXPECT_EQ(Lines()[0], "id: 1");
+  EXPECT_NE(cv::GetInfoEditBox(0), nullptr);
+  ASSERT_EQ(cv::ChooseInfoHit(0), 1);
+  // The table closing takes the line away.
+  ASSERT_EQ(RunMap("Close Table shapes"), 1);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"No row is shown."}));
+}
+
 }  // namespace info_tool_test
 }  // namespace

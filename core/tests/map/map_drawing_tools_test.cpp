@@ -1,6 +1,6 @@
 // The drawing tools driven by the scripted mouse on a small plane table: every tool makes
 // the object it names where the pointer went (checked node by node, within a pixel), in
-// the editable layer or, without one, the cosmetic layer, one Undo New Object each; the
+// the editable layer (the cosmetic layer when it is the editable one), one Undo New Object each; the
 // polyline tool follows a boundary between two snapped nodes with the trace switch on;
 // Backspace takes the last node back and Esc drops the nodes.
 #include <gtest/gtest.h>
@@ -125,8 +125,9 @@ TEST_F(MapDrawingTools, EveryToolMakesTheObjectItNamesWhereThePointerWent) {
   EXPECT_EQ(type, 0);
 }
 
-TEST_F(MapDrawingTools, WithoutAnEditableLayerTheObjectGoesToTheCosmeticLayer) {
+TEST_F(MapDrawingTools, WithTheCosmeticLayerEditableTheObjectGoesToTheCosmeticLayer) {
   ASSERT_EQ(RunMap("Set Map Layer 1 Editable Off"), 1);
+  ASSERT_EQ(RunMap("Set Map Layer 0 Editable On"), 1);
   const std::int32_t before = Rows("shapes");
   cv::SetCurrentToolByCommand(1717);
   mouse::Drag(mouse::ToPixel(50, -20), mouse::ToPixel(80, -55));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "command_info.h"
 #include "map_support.h"
 #include "hotlink_chooser.h"
 #include "map_tools.h"
@@ -116,6 +117,42 @@ TEST_F(MapHotlinkTool, SeveralTargetsAreOfferedInTheChooserAndTheSameTargetCount
   EXPECT_STREQ(cv::GetHotlinkFeedbackText(), "");
   EXPECT_EQ(cv::GetWinCursor(FrontMap()), cv::ToolCursorId(cv::kToolHotlink, 0));
   EXPECT_TRUE(g_hotlinkToolOpened.empty());
+}
+
+// Programs learn which HotLink was opened (a program the target runs reads it at once):
+// only once the user agreed, with the layer's number in the map as it stands.
+TEST_F(MapHotlinkTool, AnAgreedLaunchTellsProgramsTheWindowTableRowLayerAndTarget) {
+  cv::HotlinkLaunchHooks hooks;
+  hooks.openTarget = HotlinkToolOpener;
+  hooks.recordLaunch = cv::SetHotlinkCommandInfo;
+  cv::SetHotlinkLaunchHooks(hooks);
+  const std::string folder = cvtest::FreshFolder("hotlink_tool_info");
+  for (const std::string &s : {"Create Table other (n Char(10)) File \"" + folder + "/other.tab\"",
+                               std::string("Create Map For other CoordSys Earth Projection 1, 104"),
+                               std::string("Insert Into other (n, obj) Values (\"far\", CreatePoint(60, 60))"),
+                               std::string("Add Map Layer other")})
+    ASSERT_EQ(RunMap(s), 1) << s;
+  ASSERT_EQ(RunMap("Set Command Info 21 To \"before\""), 1);
+  cv::SetCurrentToolByCommand(1736);
+  cv::PushScriptedAnswer(1);   // Cancel
+  mouse::Click(mouse::ToPixel(5, 5));
+  EXPECT_EQ(Eval("CommandInfo(21)"), "before");
+  cv::PushScriptedAnswer(0);   // Open
+  mouse::Click(mouse::ToPixel(5, 5));
+  ASSERT_EQ(g_hotlinkToolOpened, (std::vector<std::string>{"http://example.org/one"}));
+  const struct {
+    int slot;
+    std::string value;
+  } expected[] = {{18, "links"}, {19, "1"}, {20, "2"}, {21, "http://example.org/one"}};
+  for (const auto &e : expected) EXPECT_EQ(Eval("CommandInfo(" + std::to_string(e.slot) + ")"), e.value) << e.slot;
+  EXPECT_EQ(Eval("CommandInfo(17) = " + Id(FrontMap())), "T");
+  // A target chosen in the chooser is the one told.
+  ASSERT_EQ(RunMap("Set Map Layer links Activate Add Using \"http://example.org/two\" On Objects"), 1);
+  cv::PushScriptedDialog(cv::FwDialogScript{cv::kHotlinkChooserDialog, {cv::FwSelect(cv::kChooserList, 1), cv::FwPress(1)}});
+  cv::PushScriptedAnswer(0);
+  mouse::Click(mouse::ToPixel(5, 5));
+  EXPECT_EQ(Eval("CommandInfo(21)"), "http://example.org/two");
+  EXPECT_EQ(Eval("CommandInfo(20)"), "2");
 }
 
 }  // namespace map_hotlink_tool_test

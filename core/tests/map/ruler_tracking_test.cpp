@@ -20,6 +20,7 @@
 #include "window_registry.h"
 #include "tool_mouse_support.h"
 #include "tool_windows.h"
+#include "platform/framework/fw_window_services.h"
 
 using namespace maptest;
 namespace mouse = toolmouse;
@@ -98,6 +99,50 @@ TEST_F(RulerTracking, APolylineIsMeasuredClickByClickToItsDoubleClick) {
   EXPECT_EQ(cv::RulerPointCount(), 3);
   EXPECT_NEAR(Total(), Between(a, b) + Between(b, c), 1e-6);
   EXPECT_NEAR(Total(), 60, 2.0);
+}
+
+// While the ruler measures a shape or selection drag, or its own path, the window shows the
+// ruler's pressed cursor, moves included; the tool's cursor comes back at the end. Tools
+// drawn click by click keep their own cursor; a closed ruler changes nothing.
+TEST_F(RulerTracking, MeasuredDragsShowTheRulersPressedCursorUntilTheEnd) {
+  struct Case {
+    unsigned command;
+    bool rulerShown;
+    bool pressed;
+  };
+  const Case cases[] = {{1717, true, true},  {1715, true, true},  {1716, true, true}, {1718, true, true},
+                        {1722, true, true},  {1703, true, true},  {1712, true, false}, {1713, true, false},
+                        {1717, false, false}};
+  const cv::IntPoint a = mouse::ToPixel(-80, 30), b = mouse::ToPixel(-50, -10), c = mouse::ToPixel(-60, 0);
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.command << (k.rulerShown ? " ruler shown" : " ruler hidden"));
+    if (k.rulerShown) ASSERT_NO_FATAL_FAILURE(OpenRuler());
+    else if (cv::GetRulerWindow()) cv::ShowToolWindow(cv::GetRulerWindow(), 0);
+    cv::SetCurrentToolByCommand(k.command);
+    const int tool = cv::CommandToTool(k.command);
+    const int own = cv::ToolCursorId(tool, 0);
+    mouse::Post(cv::kEvMouseMove, a.x, a.y);
+    ASSERT_EQ(cv::GetWinCursor(FrontMap()), own);
+    mouse::Post(cv::kEvMouseDown, a.x, a.y);
+    mouse::AdvanceClock(60);
+    mouse::Post(cv::kEvMouseMove, b.x, b.y);
+    EXPECT_EQ(cv::GetWinCursor(FrontMap()), k.pressed ? cv::kCursorRulerPressed : own);
+    if (tool == cv::kToolPolyline) {
+      mouse::DoubleClick(c);
+    } else {
+      mouse::Post(cv::kEvMouseUp, b.x, b.y);
+    }
+    EXPECT_EQ(cv::IsRulerTracking(), 0);
+    EXPECT_EQ(cv::GetWinCursor(FrontMap()), own);
+  }
+  // The ruler tool's own path: pressed from the first click to the double-click.
+  ASSERT_NO_FATAL_FAILURE(OpenRuler());
+  cv::SetCurrentToolByCommand(1710);
+  mouse::Click(a);
+  mouse::Post(cv::kEvMouseMove, b.x, b.y);
+  EXPECT_EQ(cv::GetWinCursor(FrontMap()), cv::kCursorRulerPressed);
+  mouse::DoubleClick(b);
+  EXPECT_EQ(cv::GetWinCursor(FrontMap()), cv::ToolCursorId(cv::kMapToolRuler, 0));
 }
 
 TEST_F(RulerTracking, StreamModeAddsMeasuredPointsAsItAddsNodes) {

@@ -4,6 +4,7 @@
 #include "command_info.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 
 #include "builtin_table.h"
@@ -112,6 +113,19 @@ int SetCommandInfoValue(int slot, const Value *value) {
   if (!DuplicateValue(&v, value)) return 0;
   Store(s, v);
   return 1;
+}
+
+void SetHotlinkCommandInfo(std::int64_t windowId, const char *tableName, std::int32_t rowId, int layerId,
+                           const char *target) {
+  // Window ids are pointer-wide: an Integer while the id fits, as the window handlers give it.
+  if (windowId >= INT32_MIN && windowId <= INT32_MAX) SetCommandInfo(17, kTagInteger, static_cast<int>(windowId));
+  else SetCommandInfo(17, kTagLargeInt, windowId);
+  char name[32] = "";
+  if (tableName) std::strncpy(name, tableName, sizeof name - 1);
+  SetCommandInfo(18, kTagChar, name);
+  SetCommandInfo(19, kTagInteger, static_cast<int>(rowId));
+  SetCommandInfo(20, kTagInteger, layerId);
+  SetCommandInfo(21, kTagChar, target ? target : "");
 }
 
 void ClearCommandInfo() {

@@ -75,7 +75,7 @@ int BrowserColumnHasHotlink(const BrowserRecord *b, int column) {
              : 0;
 }
 
-int LaunchBrowserHotlink(BrowserRecord *b, std::int32_t row, int column) {
+int LaunchBrowserHotlink(BrowserRecord *b, std::int32_t row, int column, FwObject window) {
   if (!BrowserColumnHasHotlink(b, column) || row < 1 || row > b->rowCount) return 0;
   std::int32_t rowId = 0;
   if (!AcquireTable(b->table)) return 0;
@@ -91,7 +91,7 @@ int LaunchBrowserHotlink(BrowserRecord *b, std::int32_t row, int column) {
   link.mode = 1;
   link.relative = h.relative;
   link.enabled = 1;
-  return LaunchTableHotlink(b->table, &link, rowId);
+  return LaunchTableHotlink(b->table, &link, rowId, window, -1);
 }
 
 }  // namespace cv

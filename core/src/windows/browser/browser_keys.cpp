@@ -260,7 +260,7 @@ void BrowserMousePress(FwObject window, BrowserRecord *b, int x, int y, int exte
       ReportErrors(1);
       return;
     }
-    if (!LaunchBrowserHotlink(b, row, column)) ReportErrors(1);
+    if (!LaunchBrowserHotlink(b, row, column, window)) ReportErrors(1);
     return;
   }
   b->hitRow = row;

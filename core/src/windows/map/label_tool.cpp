@@ -43,7 +43,8 @@ int HandleLabelTool(FwObject window, WindowEvent *event) {
   for (int tries = 0; tries < 1000; ++tries) {
     MapHit hit;
     if (!PickObjectAtPoint(window, &p, kHitObjects | kHitGrids, cycle, kEvMouseDown, &hit, nullptr)) break;
-    if (hit.layer && hit.layer->table && hit.layer->table->gridKind) break;   // a grid cell has no label
+    // A grid cell has no label.
+    if (hit.kind == 2 || (hit.layer && hit.layer->table && hit.layer->table->gridKind)) break;
     if (PlaceLabelAtPoint(window, hit.layer, hit.row, p)) return 1;
     if (first) {
       start = hit;

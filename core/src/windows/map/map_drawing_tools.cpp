@@ -1,11 +1,11 @@
 // The drawing tools of map windows. The symbol tool puts a point where it is clicked; the
 // line, rectangle, rounded rectangle, ellipse and arc tools take a drag from one corner
-// (or end) to the other, with the shape following the pointer in XOR; the polyline and
-// polygon tools take a click for every node (snapped, and with the trace switch on the
-// boundary between two snapped nodes of one object) and end with a double-click; Backspace
-// takes the last node back and Esc drops them all. The object made goes into
-// the map's drawing target (the editable layer, else the cosmetic layer) in the current
-// styles, as one Undo New Object.
+// (or end) to the other, or with Ctrl from the centre out, with the shape following the
+// pointer in XOR; the polyline and polygon tools take a click for every node (snapped, and
+// with the trace switch on the boundary between two snapped nodes of one object) and end
+// with a double-click; Backspace takes the last node back and Esc drops them all. The
+// object made goes into the map's drawing target (the editable layer, which may be the
+// cosmetic one) in the current styles, as one Undo New Object.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -72,9 +72,9 @@ std::vector<IntPoint> EllipseRing(IntPoint a, IntPoint b, int steps = kEllipseSt
   return out;
 }
 
-void ShowShapeOutline(IntPoint p) {
+// The outline of the shape spanned by the corners (or ends) a and p.
+void ShowShapeOutline(IntPoint a, IntPoint p) {
   ToolOutline::Ring ring;
-  const IntPoint a = g_shape.anchor;
   switch (g_shape.tool) {
     case kToolLine:
       ring.points = {a, p};
@@ -114,6 +114,15 @@ int ShapeObjectType(int tool) {
     case kToolRoundRect: return kObjRoundrect;
     default: return kObjRect;
   }
+}
+
+// The two corners (or ends) of the shape dragged from the anchor a to the pointer p: Shift
+// makes the shape square (a line horizontal, vertical or diagonal); Ctrl makes the anchor
+// the shape's centre, the first corner then being the pointer mirrored through it.
+void ShapeCorners(int tool, IntPoint a, IntPoint p, const WindowEvent *event, IntPoint *first, IntPoint *second) {
+  if (event->shift) p = ConstrainDragPoint(ShapeObjectType(tool), a, p);
+  *first = event->control ? IntPoint{2 * a.x - p.x, 2 * a.y - p.y} : a;
+  *second = p;
 }
 
 void EndShapeDrag() {
@@ -325,14 +334,15 @@ int HandleShapeDrawingTool(FwObject window, WindowEvent *event) {
         g_shape.anchor.x += dx;
         g_shape.anchor.y += dy;
       }
-      ShowShapeOutline(event->shift ? ConstrainDragPoint(ShapeObjectType(g_shape.tool), g_shape.anchor, p) : p);
+      IntPoint first{}, second{};
+      ShapeCorners(g_shape.tool, g_shape.anchor, p, event, &first, &second);
+      ShowShapeOutline(first, second);
       return 1;
     }
     case kEvMouseUp: {
       if (!g_shape.tracking || g_shape.window != window) return 1;
-      const IntPoint a = g_shape.anchor;
-      // Shift makes the shape square (a line horizontal, vertical or diagonal).
-      if (event->shift) p = ConstrainDragPoint(ShapeObjectType(g_shape.tool), a, p);
+      IntPoint a{};
+      ShapeCorners(g_shape.tool, g_shape.anchor, p, event, &a, &p);
       const int shapeTool = g_shape.tool;
       EndShapeDrag();
       int made = 0;

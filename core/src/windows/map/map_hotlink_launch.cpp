@@ -86,10 +86,15 @@ int LaunchLayerHotlink(LayerRecord *layer, std::int32_t rowId, int onLabel) {
   return LaunchTableHotlink(layer->table, h, rowId);
 }
 
-int LaunchTableHotlink(TableRecord *table, const MapHotlink *h, std::int32_t rowId) {
+int LaunchTableHotlink(TableRecord *table, const MapHotlink *h, std::int32_t rowId, FwObject window, int layerId) {
   std::string target;
   if (!ResolveHotlinkTarget(table, h, rowId, &target)) return 0;
-  return OpenHotlinkTarget(target);
+  HotlinkOrigin origin;
+  origin.window = window;
+  origin.table = table;
+  origin.row = rowId;
+  origin.layerId = layerId;
+  return OpenHotlinkTarget(target, &origin);
 }
 
 int ResolveHotlinkTarget(TableRecord *table, const MapHotlink *h, std::int32_t rowId, std::string *out) {
@@ -111,7 +116,7 @@ int ResolveHotlinkTarget(TableRecord *table, const MapHotlink *h, std::int32_t r
   return 1;
 }
 
-int OpenHotlinkTarget(const std::string &target) {
+int OpenHotlinkTarget(const std::string &target, const HotlinkOrigin *origin) {
   if (target.empty()) return 0;
   // Table data chose the target: the user sees exactly what would be opened first.
   char question[1400];
@@ -122,6 +127,10 @@ int OpenHotlinkTarget(const std::string &target) {
   if (ShowButtonMessage(LoadResString(kMsgOpenButton), LoadResString(kMsgCancelButton), nullptr, "%s",
                         text.c_str()) != 0)
     return 0;
+  // Only a launch the user agreed to is told; a program the target runs reads it.
+  if (origin && g_hooks.recordLaunch)
+    g_hooks.recordLaunch(static_cast<std::int64_t>(origin->window), origin->table ? origin->table->name : "",
+                         origin->row, origin->layerId, target.c_str());
   const bool isTable = EndsWithNoCase(target, ".tab");
   if (isTable || EndsWithNoCase(target, ".lxx") || EndsWithNoCase(target, ".wor")) {
     char quoted[600];
@@ -245,7 +254,13 @@ int HotlinkClickAt(FwObject window, int x, int y) {
   // Several targets under the click: the user chooses one first.
   const int chosen = count == 1 ? 0 : RunHotlinkChooser(targets);
   if (chosen < 0) return 0;
-  return OpenHotlinkTarget(targets[static_cast<std::size_t>(chosen)].text);
+  const HotlinkTarget &t = targets[static_cast<std::size_t>(chosen)];
+  HotlinkOrigin origin;
+  origin.window = window;
+  origin.table = t.table;
+  origin.row = t.row;
+  origin.layerId = t.layerNumber;
+  return OpenHotlinkTarget(t.text, &origin);
 }
 
 }  // namespace cv

@@ -16,6 +16,7 @@
 #include "row_edit.h"
 #include "row_fetch.h"
 #include "symbols.h"
+#include "table_versions.h"
 #include "window_registry.h"
 
 namespace cv {
@@ -114,11 +115,24 @@ int HitTestObject(const DisplayContext *ctx, const IntPoint *point, const Object
   return NearEnough(ctx, point, world, o, tolerance) ? 1 : 0;
 }
 
+namespace {
+
+MapHit ServiceHit(LayerRecord *layer, int kind, IntPoint point) {
+  MapHit h;
+  h.layer = layer;
+  h.table = layer->table;
+  h.kind = kind;
+  h.point = point;
+  return h;
+}
+
+}  // namespace
+
 int CollectHitsAtPoint(FwObject window, const IntPoint *point, int flags, std::vector<MapHit> *hits) {
   MapWindowRecord *map = GetMapRecord(window);
   if (!map || !point || !hits) return 0;
   hits->clear();
-  if (!(flags & (kHitSelectable | kHitObjects))) return 0;
+  if (!(flags & (kHitSelectable | kHitObjects | kHitGrids | kHitWms))) return 0;
   ObjectHandle handle = nullptr;
   ObjectRecord *o = nullptr;
   if (!NewObject(&handle, &o, kObjPoint, 0)) return 0;
@@ -127,6 +141,15 @@ int CollectHitsAtPoint(FwObject window, const IntPoint *point, int flags, std::v
     LayerRecord *layer = i < 0 ? map->cosmetic : GetMapLayer(map, i);
     if (!layer || !layer->table || (layer->flags & kLayerNotDrawn)) continue;
     if (i < 0 ? layer->displayMode == kLayerDisplayOff : !IsLayerDisplayed(map, layer)) continue;
+    // Grid and web-service layers have no objects: they are hits of their own kinds when
+    // asked for (the raster engine that would tell their bounds and cell values is not part
+    // of this build, so a displayed one counts as under the point).
+    if (IsRasterTable(layer->table)) {
+      if ((flags & kHitGrids) && IsGridTable(layer->table)) hits->push_back(ServiceHit(layer, 2, *point));
+      else if ((flags & kHitWms) && IsWmsTable(layer->table)) hits->push_back(ServiceHit(layer, 5, *point));
+      continue;
+    }
+    if (!(flags & (kHitSelectable | kHitObjects))) continue;
     if ((flags & kHitSelectable) && !(layer->flags & kLayerSelectable)) continue;
     DisplayContext ctx;
     InitCoordTransform(&ctx, &map->cs, &layer->tableCs);
@@ -175,7 +198,8 @@ int PickObjectAtPoint(FwObject window, const IntPoint *point, int flags, int cyc
     else chosen = eventCode == kEvDoubleClick ? found : (found + 1) % hits.size();
   }
   const MapHit &h = hits[chosen];
-  if (object) {
+  // Only a row's object can be read; a grid or service layer's hit has none.
+  if (object && h.kind == 3) {
     RowCursor cursor;
     if (!RowCursorOpen(&cursor, h.table)) return 0;
     ObjectHandle handle = nullptr;

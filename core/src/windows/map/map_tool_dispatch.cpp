@@ -119,7 +119,10 @@ void MeasureForRuler(FwObject window, int tool, WindowEvent *event) {
 int Dispatch(FwObject window, WindowEvent *event) {
   MapWindowRecord *map = GetMapRecord(window);
   if (!map || !event) return ToPrevious(window, event);
-  const int tool = GetCurrentMapTool();
+  // A tool the map does not allow now (a drawing tool without a layer to take its objects,
+  // the add-node tool outside reshape mode) acts as the select tool.
+  const int current = GetCurrentMapTool();
+  const int tool = IsToolAllowedInMap(map, current) ? current : kToolSelect;
   if (event->code == kEvKey) {
     if (IsRulerTracking() && (event->param1 == 8 || event->param1 == 27)) MeasureForRuler(window, tool, event);
     if (HandleDrawingWindowKey(window, map, event)) return 1;
@@ -157,7 +160,7 @@ int Dispatch(FwObject window, WindowEvent *event) {
     case kEvMouseMove:
       if (!GetFwMouseCapture() || GetFwMouseCapture() == window) {
         if (inside) {
-          if (!IsSelectDragging()) SetToolCursor(window, tool, 0);
+          if (!IsSelectDragging() && !RulerHoldsCursor(window)) SetToolCursor(window, tool, 0);
           UpdateObjectTip(window, tool, event);
         } else {
           SetWinCursor(window, kCursorArrow);

@@ -7,6 +7,7 @@
 #include "map_window.h"
 #include "platform/framework/fw_menus.h"
 #include "ruler_window.h"
+#include "table_record.h"
 #include "window_registry.h"
 
 namespace cv {
@@ -74,13 +75,25 @@ std::uint32_t LastMapMousePosition() { return g_lastMousePosition; }
 
 namespace {
 
+// Shape and text drawing needs a layer to take the new objects: the editable layer, when
+// its table is not a view (the cosmetic layer before anything was drawn has no table yet
+// and takes them).
+bool EditableLayerTakesDrawing(const MapWindowRecord *map) {
+  const LayerRecord *l = map->editable;
+  if (!l || !(l->flags & kLayerEditable)) return false;
+  if (!l->table) return (l->flags & kLayerCosmetic) != 0;
+  return l->table->storageClass != kClassView;
+}
+
+bool IsShapeDrawingCommand(unsigned c) { return c == 1709 || (c >= 1711 && c <= 1718); }
+
 bool ToolCommandEnabled(const MapWindowRecord *map, unsigned c, bool drawing, bool selectable) {
   // The raster registration window is not part of this build.
   if (c == 1723) return map->nodeEditing == 1;
   if (c == 1730 || c == 1719 || c == 1735) return false;
   if (c == 1736) return MapHasActiveHotlinks(map);
   if (c == 1731 || c == 1732 || (c >= 1724 && c <= 1729)) return false;
-  if (!drawing && (c == 1709 || (c >= 1711 && c <= 1718))) return false;
+  if (!drawing && IsShapeDrawingCommand(c)) return false;
   if (c == 1703 || c == 1704 || c == 1722 || c == 1733) return selectable;
   return true;
 }
@@ -97,8 +110,18 @@ void UpdateMapToolCommands(MapWindowRecord *map, int drawingAllowed) {
     EnableFwMenuCommand(c, on ? 1 : 0);
     if (c == current && !on) currentGone = true;
   }
-  // A tool whose command went leaves the select tool current.
-  if (currentGone) SetCurrentMapTool(0);
+  // A tool whose command went leaves the select tool current, with its check mark.
+  if (currentGone) SetCurrentToolByCommand(1701);
+}
+
+int IsToolAllowedInMap(const MapWindowRecord *map, int tool) {
+  if (!map) return 0;
+  if (tool == kToolAddNode) return IsReshapeMode(map) ? 1 : 0;
+  const unsigned c = ToolToCommand(tool);
+  // The raster registration window is not part of this build: its point tool never runs.
+  if (c == 1719 || c == 1723 || c == 1735 || c == 1730) return 0;
+  if (EditableLayerTakesDrawing(map)) return 1;
+  return IsShapeDrawingCommand(c) ? 0 : 1;
 }
 
 }  // namespace cv

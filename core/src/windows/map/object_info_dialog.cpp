@@ -22,6 +22,7 @@
 #include "edit_store.h"
 #include "error_stack.h"
 #include "help.h"
+#include "label_style_dialog.h"
 #include "map_tools.h"
 #include "object_operations.h"
 #include "platform/framework/fw_dialogs.h"
@@ -804,6 +805,13 @@ int ShowObjectInfo(FwObject window, LayerRecord *layer, ObjectRecord *object, in
 }
 
 int ShowObjectInfoAt(FwObject window, IntPoint point, int control) {
+  // A label the map shows at the point lies over the objects: it opens its own style dialog
+  // (the change is kept as an edited label of its row, the table untouched). Ctrl steps
+  // through the objects beneath it.
+  if (MapWindowRecord *map = GetMapRecord(window); map && !control) {
+    const DblPoint pixel{static_cast<double>(point.x), static_cast<double>(point.y)};
+    if (RunLabelStyleDialogAt(window, map, pixel) >= 0) return 1;
+  }
   MapHit hit;
   ObjectHandle handle = nullptr;
   if (!PickObjectAtPoint(window, &point, kHitSelectable | kHitObjects, control, kEvDoubleClick, &hit, &handle))

@@ -49,7 +49,8 @@ int GetObjectTipText(char *text, int size) {
   if (!window || !IsWindowInList(window) || !GetMapRecord(window)) return 0;
   MapHit hit;
   if (!PickObjectAtPoint(window, &g_tip.pointer, kHitObjects | kHitGrids, 0, kEvMouseDown, &hit, nullptr)) return 0;
-  if (!hit.layer || !hit.table) return 0;
+  // A grid's cell value would be its tip: the grid engine is not part of this build.
+  if (!hit.layer || !hit.table || hit.kind != 3) return 0;
   char buffer[512] = "";
   if (!GetLayerLabelText(hit.layer, hit.table, hit.row, nullptr, buffer, sizeof buffer)) return 0;
   std::string s = buffer;

@@ -10,6 +10,7 @@
 #include "interpreter.h"
 #include "map_tools.h"
 #include "map_window.h"
+#include "platform/framework/fw_window_services.h"
 #include "ruler_window.h"
 #include "statement_files.h"
 #include "tool_windows.h"
@@ -56,6 +57,7 @@ void Finish() {
   g_active = false;
   RulerEndPath();
   RulerSetStretch(nullptr);
+  if (g_window && IsWindowInList(g_window)) SetToolCursor(g_window, kMapToolRuler, 0);
 }
 
 }  // namespace
@@ -77,6 +79,7 @@ int TrackRulerTool(FwObject window, WindowEvent *event) {
         g_window = window;
         RulerStart(window, 1);
         ShowToolWindow(ruler, 1);
+        SetWinCursor(window, kCursorRulerPressed);
       }
       RulerAddPoint(&point, 0);
       RulerSetStretch(&device);
@@ -125,14 +128,35 @@ struct RulerTracking {
   bool active = false;
   bool multiClick = false;   // ends at a double-click or cancel, not at the release
   FwObject window = 0;
+  int tool = 0;
+  bool holdsCursor = false;  // the ruler's pressed cursor is shown
 } g_tracking;
+
+// The tools whose drags show the ruler's pressed cursor while measured: the shapes drawn
+// from corner to corner, the radius and marquee selections and a program's drag tools.
+bool IsRulerCursorTool(int tool) {
+  switch (tool) {
+    case kToolEllipse: case kToolRect: case kToolArc: case kToolRoundRect: case kToolRadiusSelect:
+    case kToolMarqueeSelect:
+      return true;
+    case kToolProgram: {
+      const int mode = CurrentProgramToolDrawMode();
+      return mode >= 30 && mode <= 32;
+    }
+    default:
+      return false;
+  }
+}
 
 void EndTracking() {
   if (!g_tracking.active) return;
-  g_tracking.active = false;
-  g_tracking.window = 0;
+  const FwObject window = g_tracking.window;
+  const bool restore = g_tracking.holdsCursor;
+  const int tool = g_tracking.tool;
+  g_tracking = RulerTracking{};
   RulerSetStretch(nullptr);
   RulerEndPath();
+  if (restore && window && IsWindowInList(window)) SetToolCursor(window, tool, 0);
 }
 
 }  // namespace
@@ -157,6 +181,9 @@ int TrackRulerForTool(FwObject window, WindowEvent *event, int tool, int multiCl
         g_tracking.active = true;
         g_tracking.multiClick = multiClick != 0;
         g_tracking.window = window;
+        g_tracking.tool = tool;
+        g_tracking.holdsCursor = IsRulerCursorTool(tool);
+        if (g_tracking.holdsCursor) SetWinCursor(window, kCursorRulerPressed);
         RulerStart(window, 1);
       }
       if (g_tracking.multiClick || RulerPointCount() == 0) RulerAddPoint(&point, 0);
@@ -193,6 +220,12 @@ int TrackRulerForTool(FwObject window, WindowEvent *event, int tool, int multiCl
 }
 
 int IsRulerTracking() { return g_tracking.active ? 1 : 0; }
+
+int RulerHoldsCursor(FwObject window) {
+  if (!window) return 0;
+  if (g_active && g_window == window && GetCurrentMapTool() == kMapToolRuler) return 1;
+  return g_tracking.active && g_tracking.holdsCursor && g_tracking.window == window ? 1 : 0;
+}
 
 void InstallRulerTool() {
   AddMenuCommandHandler(RunMenuCommandHook);

@@ -187,7 +187,7 @@ void Repaint(FwObject window) {
 }
 
 void UpdateInfoButtons(InfoWindowRecord *rec) {
-  const bool rowMode = !rec->listMode && rec->table;
+  const bool rowMode = !rec->listMode && (rec->table || rec->serviceKind);
   if (rec->hitCount < 1) rec->hitCount = 1;
   auto set = [&](FwObject b, bool enable) {
     if (!b) return;
@@ -249,6 +249,21 @@ void DropHitsOfTable(InfoWindowRecord *rec, const TableRecord *table) {
                   rec->hits.end());
   rec->hitCount = static_cast<std::int32_t>(rec->hits.size());
   if (rec->chosenHit >= rec->hitCount) rec->chosenHit = std::max(0, rec->hitCount - 1);
+}
+
+bool IsServiceKind(int kind) { return kind == 2 || kind == 5; }
+
+void ClearServiceHit(InfoWindowRecord *rec) {
+  rec->serviceKind = 0;
+  rec->serviceTable = nullptr;
+}
+
+// A grid or web-service layer's hit in row mode: no row and no boxes, only the layer's line.
+void ShowServiceHit(FwObject window, InfoWindowRecord *rec, const InfoHit &h) {
+  rec->listMode = 0;
+  SetInfoTable(window, rec, nullptr);
+  rec->serviceKind = h.kind;
+  rec->serviceTable = h.table;
 }
 
 }  // namespace
@@ -322,6 +337,7 @@ int SetInfoWindowRow(TableRecord *table, std::uint32_t rowNumber, int show, int 
   if (!rec) return 0;
   CommitInfoEdits();
   rec->listMode = 0;
+  ClearServiceHit(rec);
   if (!keepHits) {
     rec->hits.clear();
     rec->hitCount = 0;
@@ -359,13 +375,16 @@ void ShowInfoHits(FwObject source, const std::vector<MapHit> &found) {
     if (!h.table) continue;
     h.name = h.table->name;
     char text[64] = "";
-    if (m.layer && GetLayerLabelText(m.layer, h.table, m.row, nullptr, text, sizeof text)) h.text = text;
+    if (h.kind == 5) h.text = LoadResString(kMsgInfoServiceHit);
+    else if (h.kind == 2) h.text = LoadResString(kMsgInfoGridNotAvailable);
+    else if (m.layer && GetLayerLabelText(m.layer, h.table, m.row, nullptr, text, sizeof text)) h.text = text;
     for (char &ch : h.text)
       if (static_cast<unsigned char>(ch) < ' ') ch = ' ';
     rec->hits.push_back(std::move(h));
   }
   rec->hitCount = static_cast<std::int32_t>(rec->hits.size());
   rec->chosenHit = 0;
+  ClearServiceHit(rec);
   if (rec->hits.empty()) {
     rec->listMode = 0;
     SetInfoTable(window, rec, nullptr);
@@ -373,6 +392,9 @@ void ShowInfoHits(FwObject source, const std::vector<MapHit> &found) {
   } else if (rec->hits.size() > 1) {
     SetInfoTable(window, rec, nullptr);
     EnterListMode(window, rec);
+  } else if (IsServiceKind(rec->hits.front().kind)) {
+    AddWindowTable(true, window, rec->hits.front().table);
+    ShowServiceHit(window, rec, rec->hits.front());
   } else {
     rec->listMode = 0;
     const InfoHit &h = rec->hits.front();
@@ -389,6 +411,14 @@ int ChooseInfoHit(int index) {
   if (!rec || index < 0 || index >= static_cast<int>(rec->hits.size())) return 0;
   rec->chosenHit = index;
   const InfoHit h = rec->hits[static_cast<std::size_t>(index)];
+  if (IsServiceKind(h.kind)) {
+    FwObject window = GetInfoWindow();
+    CommitInfoEdits();
+    ShowServiceHit(window, rec, h);
+    UpdateInfoButtons(rec);
+    Repaint(window);
+    return 1;
+  }
   const int ok = SetInfoWindowRow(h.table, static_cast<std::uint32_t>(RowIdToRowNumber(h.table, h.row, nullptr)), 1, 1);
   rec->chosenHit = index;
   UpdateInfoButtons(rec);
@@ -400,6 +430,7 @@ int ShowInfoHitList() {
   InfoWindowRecord *rec = RecordOf(window);
   if (!rec || rec->hits.size() < 2) return 0;
   CommitInfoEdits();
+  ClearServiceHit(rec);
   SetInfoTable(window, rec, nullptr);
   EnterListMode(window, rec);
   Repaint(window);
@@ -433,6 +464,12 @@ std::vector<std::string> GetInfoWindowLines() {
       out.push_back(std::string(rec->table->columns[i].name) + ": " + value);
     }
     std::snprintf(footer, sizeof footer, " %s ", rec->table->name);
+  } else if (rec->serviceKind && rec->serviceTable) {
+    // What a grid's cell or a service's answer would give needs engines not built: the
+    // line says so rather than show a value.
+    const unsigned id = rec->serviceKind == 2 ? kMsgInfoGridNotAvailable : kMsgInfoServiceNotAvailable;
+    out.push_back(std::string(rec->serviceTable->name) + ": " + LoadResString(id));
+    std::snprintf(footer, sizeof footer, " %s ", rec->serviceTable->name);
   } else {
     std::snprintf(footer, sizeof footer, "%s", LoadResString(kMsgInfoNoRow));
   }
@@ -640,6 +677,7 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
         const auto *closed = static_cast<const TableRecord *>(n->table);
         if (closed) DropHitsOfTable(rec, closed);
         else rec->hits.clear();
+        if (!closed || rec->serviceTable == closed) ClearServiceHit(rec);
         if (!closed || rec->table == closed) {
           rec->table = nullptr;
           rec->row = 0;
@@ -655,6 +693,7 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
         rec->hits.clear();
         rec->hitCount = 0;
         rec->sourceWindow = 0;
+        ClearServiceHit(rec);
         if (rec->listMode) {
           rec->listMode = 0;
           Repaint(window);
