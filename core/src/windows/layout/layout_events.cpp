@@ -20,6 +20,7 @@ void DestroyLayoutRecord(LayoutRecord *layout);
 int DrawLayoutForOutput(FwObject window, FwObject target, const IntRect *exportRect, const IntRect *clip,
                         void *data);
 void InstallLayoutPrinting();
+void InstallLayoutCommands();
 
 namespace {
 
@@ -158,6 +159,7 @@ void InstallLayoutWindow() {
   SetWindowOutputDrawer(kWinLayout, DrawLayoutForOutput);
   SetWindowWorkspaceWriter(kWinLayout, WriteLayoutWindow);
   InstallLayoutPrinting();
+  InstallLayoutCommands();
   g_layoutPrevRegistryHooks = GetWindowRegistryHooks();
   WindowRegistryHooks hooks = g_layoutPrevRegistryHooks;
   hooks.windowClosing = LayoutWindowClosing;
