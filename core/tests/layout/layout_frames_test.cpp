@@ -179,5 +179,42 @@ TEST_F(LayoutFrames, FramesFollowTheirWindowAndEmptyWhenItCloses) {
   cv::DestroyDrawTarget(page);
 }
 
+TEST_F(LayoutFrames, AlterObjectRetargetsAFrameAndRestylesObjects) {
+  ASSERT_EQ(Exec("Create Frame (1, 1) (4, 3) Title \"" + Title(map_) + "\""), 1);
+  ASSERT_EQ(Exec("Create Rect (1, 3.5) (2, 4.5) Brush (2, 255, 16777215)"), 1);
+  const std::string table = Eval("WindowInfo(FrontWindow(), 10)");
+  ASSERT_EQ(Exec("Dim o As Object"), 1);
+  struct Case {
+    std::string alter;
+    std::uint32_t key, type;
+  } cases[] = {
+      // By the window's id: the frame keeps the kind of window too.
+      {"Alter Object o Info 4, " + std::to_string(static_cast<long>(browser_)), cv::FrameWindowKey(browser_), cv::kWinBrowser},
+      {"Alter Object o Info 6, \"" + Title(map_) + "\"", cv::FrameWindowKey(map_), cv::kWinMap},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.alter);
+    ASSERT_EQ(Exec("Fetch First From " + table), 1);
+    ASSERT_EQ(Exec("o = " + table + ".obj"), 1);
+    ASSERT_EQ(Exec(c.alter), 1);
+    ASSERT_EQ(Exec("Update " + table + " Set Obj = o Where RowID = 1"), 1);
+    const auto frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].first, c.key);
+    EXPECT_EQ(frames[0].second, c.type);
+  }
+  unsigned error = 0;
+  EXPECT_EQ(Exec("Alter Object o Info 6, \"no such window\"", &error), 0);
+  EXPECT_NE(error, 0u);
+  // A rectangle of the layout restyled and stored back draws in its new brush.
+  ASSERT_EQ(Exec("Fetch Rec 2 From " + table), 1);
+  ASSERT_EQ(Exec("o = " + table + ".obj"), 1);
+  ASSERT_EQ(Exec("Alter Object o Info 3, MakeBrush(2, 16711680, 16711680)"), 1);
+  ASSERT_EQ(Exec("Update " + table + " Set Obj = o Where RowID = 2"), 1);
+  cv::FwObject page = layouttest::DrawLayoutImage(layout_, 0, 0, 6, 5, 600, 500);
+  EXPECT_EQ(cv::GetDrawPixel(page, 150, 400) & 0xFFFFFF, 0xFF0000u);
+  cv::DestroyDrawTarget(page);
+}
+
 }  // namespace layout_frames_test
 }  // namespace
