@@ -24,6 +24,7 @@ void InstallCreateRangesStatement();
 void InstallMenuStatements();
 void InstallLegendStatements();
 void InstallCartLegendStatements();
+void InstallLayoutStatements();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
@@ -48,6 +49,8 @@ void InstallStatementHooks() {
   // After the edit statements: a browser's Undo comes before the table operations' own.
   InstallBrowseStatements();
   InstallGraphStatements();
+  // After the map statements: objects drawn into a layout window, other windows as before.
+  InstallLayoutStatements();
 }
 
 }  // namespace cv

@@ -12,6 +12,7 @@
 #include "clause_parsers.h"
 #include "error_stack.h"
 #include "info_window.h"
+#include "layout_window.h"
 #include "map_window.h"
 #include "map_window_writer.h"
 #include "table_record.h"
@@ -203,6 +204,12 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
         SlotText(slot, browser->table ? browser->table->name : "");
         return 1;
       }
+      if (type == kWinLayout) {
+        TableRecord *layoutTable = GetLayoutTable(w);
+        if (!layoutTable) return 0;
+        SlotText(slot, layoutTable->name);
+        return 1;
+      }
       if (IsDocumentWindowType(type) && type != kWinLexaform && type != kWinTextAlt) break;
       if (type == kWinThemeLegend) {
         SetId(slot, 0);
@@ -225,6 +232,12 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
         std::string text;
         MapWindowRecord *map = GetMapRecord(w);
         if (!map || !MapWindowStatementsText(w, map, kWindowCloneFlags, &text)) return 0;
+        SlotText(slot, text.c_str());
+        return 1;
+      }
+      if (type == kWinLayout) {
+        std::string text;
+        if (!WriteLayoutWindowStatements(w, &text, 0, 0)) return 0;
         SlotText(slot, text.c_str());
         return 1;
       }

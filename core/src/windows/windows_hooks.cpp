@@ -6,6 +6,7 @@
 #include "app.h"
 #include "browser_window.h"
 #include "graph_window.h"
+#include "layout_window.h"
 #include "statistics_window.h"
 #include "cleanup_commands.h"
 #include "clause_parsers.h"
@@ -97,6 +98,7 @@ void InstallWindowHooks() {
   InstallMapWindow();
   InstallBrowserWindow();
   InstallGraphWindow();
+  InstallLayoutWindow();
   InstallStatisticsWindow();
   InstallLayerStyleHooks();
   InstallMapSearchDisplay();

@@ -1,7 +1,7 @@
 // Objects of the Create statements drawn into a map window: the object (in the current
 // coordinate system) becomes a new row of the layer that takes drawn objects, the map's
-// editable layer or else its cosmetic layer. Layout windows are not built yet: drawing
-// into one says so and fails.
+// editable layer or else its cosmetic layer. Layout windows take theirs through the
+// layout statements' hook, installed after this one.
 #include "error_stack.h"
 #include "interpreter.h"
 #include "map_window.h"
@@ -18,10 +18,6 @@ constexpr unsigned kMsgNotMapOrLayout = 458;
 int AddObjectToWindowHook(long window, int windowType, const ObjectRecord *object,
                           const CoordSys *cs) {
   const FwObject w = static_cast<FwObject>(window);
-  if (windowType == kWinLayout) {
-    PostError(4, kMsgStatementNotAvailable, "Create ... Into Window (a layout window)", nullptr);
-    return 0;
-  }
   if (windowType != kWinMap || !GetMapRecord(w)) {
     PostError(4, kMsgNotMapOrLayout, nullptr, nullptr);
     return 0;

@@ -210,6 +210,8 @@ int ApplyInfo(ObjectRecord *r, const Systems &s, std::int32_t code, const Value 
       const ClauseHooks &hooks = GetClauseHooks();
       if (!hooks.isWindowInList || !hooks.isWindowInList(id)) return PostError(4, kMsgNoSuchWindow, nullptr, nullptr), 0;
       window = id;
+      // The frame keeps the kind of window it shows as well as the window.
+      windowType = hooks.windowType ? hooks.windowType(id) : 0;
     } else {
       char title[256];
       ValueToText(&value, title, sizeof title, -1);

@@ -1,0 +1,318 @@
+// The layout's menu commands: actual size (903), the whole layout (904), the previous view
+// (905), the zoom dialog (902), align and distribute the selected objects (908), and the
+// New Layout command (604), which frames one window, every window or none. What a program
+// could also do is composed as statements and run as typed (echoed).
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "coordsys.h"
+#include "dialog_controls.h"
+#include "dialog_runner.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "layout_window.h"
+#include "object_handle.h"
+#include "platform/framework/fw_dialogs.h"
+#include "queries.h"
+#include "row_fetch.h"
+#include "statement_files.h"
+#include "statement_text.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kZoomDialog = 1560, kAlignDialog = 1590, kNewLayoutDialog = 1570;
+constexpr unsigned kTextHorizontalActions = 2221, kTextHorizontalReferences = 2222;
+constexpr unsigned kTextVerticalActions = 2223, kTextVerticalReferences = 2224;
+constexpr unsigned kMsgLayoutNothingSelected = 3220;
+
+// The choices of the align dialog, kept while the program runs.
+int g_alignChoices[4] = {0, 0, 0, 0};
+
+struct ZoomDialogState {
+  double start = 100, result = 100;
+  bool ok = false;
+};
+
+int ZoomDialogProc(FwObject dialog, FwEvent *event) {
+  auto *s = static_cast<ZoomDialogState *>(GetWinData(dialog));
+  if (!s) return 0;
+  if (event->code == kFwEventCreate) {
+    CenterDialog(dialog);
+    SetDialogDouble(dialog, 4, s->start);
+  } else if (event->code == kFwEventCommand) {
+    if (event->param == 1) {
+      double v = 0;
+      if (!GetDialogDouble(dialog, 4, &v)) return 0;
+      s->result = std::clamp(v, kLayoutMinZoom * 100, kLayoutMaxZoom * 100);
+      s->ok = true;
+      CloseDialogWindow(dialog);
+    } else if (event->param == 2) {
+      CloseDialogWindow(dialog);
+    }
+  }
+  return 0;
+}
+
+struct AlignDialogState {
+  int choices[4] = {0, 0, 0, 0};
+  bool ok = false;
+};
+
+int AlignDialogProc(FwObject dialog, FwEvent *event) {
+  auto *s = static_cast<AlignDialogState *>(GetWinData(dialog));
+  if (!s) return 0;
+  if (event->code == kFwEventCreate) {
+    CenterDialog(dialog);
+    const unsigned texts[4] = {kTextHorizontalActions, kTextHorizontalReferences, kTextVerticalActions,
+                               kTextVerticalReferences};
+    for (int i = 0; i < 4; ++i) {
+      FillComboFromMessage(dialog, 4 + i, texts[i], 1);
+      SetComboSelection(dialog, 4 + i, s->choices[i]);
+    }
+  } else if (event->code == kFwEventCommand) {
+    if (event->param == 1) {
+      for (int i = 0; i < 4; ++i) s->choices[i] = std::max(0, GetComboSelection(dialog, 4 + i));
+      s->ok = true;
+      CloseDialogWindow(dialog);
+    } else if (event->param == 2) {
+      CloseDialogWindow(dialog);
+    }
+  }
+  return 0;
+}
+
+std::vector<std::int32_t> SelectedLayoutRows(LayoutRecord *l) {
+  std::vector<std::int32_t> rows;
+  if (!l->table || SelectedRowCount() == 0) return rows;
+  RowCursor cursor;
+  if (!RowCursorOpen(&cursor, l->table)) return rows;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  if (NewObject(&handle, &o, kObjPoint, 0)) {
+    while (RowCursorNext(&cursor, 0, o))
+      if (IsRowSelected(l->table, static_cast<std::int32_t>(o->rowId))) rows.push_back(static_cast<std::int32_t>(o->rowId));
+    FreeObject(&handle);
+  }
+  RowCursorClose(&cursor);
+  return rows;
+}
+
+int RunAlignCommand(FwObject window, LayoutRecord *l) {
+  const std::vector<std::int32_t> rows = SelectedLayoutRows(l);
+  if (rows.empty()) {
+    PostError(4, kMsgLayoutNothingSelected, nullptr, nullptr);
+    return 0;
+  }
+  AlignDialogState s;
+  std::memcpy(s.choices, g_alignChoices, sizeof s.choices);
+  RunDialog(kDialogKindModal, kAlignDialog, kDialogStyle, AlignDialogProc, &s);
+  if (!s.ok) return 1;
+  std::memcpy(g_alignChoices, s.choices, sizeof s.choices);
+  return AlignLayoutObjects(window, l, rows, s.choices[0], s.choices[1], s.choices[2], s.choices[3]);
+}
+
+int RunZoomCommand(FwObject, LayoutRecord *l) {
+  ZoomDialogState s;
+  s.start = s.result = l->zoom * 100;
+  RunDialog(kDialogKindModal, kZoomDialog, kDialogStyle, ZoomDialogProc, &s);
+  if (!s.ok || s.result == s.start) return 1;
+  char statement[96];
+  std::snprintf(statement, sizeof statement, "Set Layout Zoom %g", s.result);
+  return RunStatementText(statement, 1) ? 1 : 0;
+}
+
+// ---- New Layout -----------------------------------------------------------------------------
+
+bool FrameableType(int type) {
+  return type == kWinMap || type == kWinBrowser || type == kWinGraph || type == kWin3DMap;
+}
+
+std::string Num(double d) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", d);
+  return text;
+}
+
+// The frame statement of a window at a place on the page (inches).
+int CreateFrameOf(FwObject w, int type, double x, double y, double width, double height) {
+  char title[kWindowTitleSize + 8] = "";
+  GetWindowTitle(type, w, title, sizeof title);
+  char quoted[2 * kWindowTitleSize + 8] = "\"\"";
+  if (!QuoteStatementLiteral(title, quoted, sizeof quoted)) ClearErrors();
+  const std::string statement = "Create Frame (" + Num(x) + "," + Num(y) + ") (" + Num(x + width) + "," +
+                                Num(y + height) + ") Pen (1,2,0) Brush (2,16777215,16777215) Title " + quoted +
+                                (type == kWinCartLegend ? " FillFrame Off" : " FillFrame On");
+  return RunStatementText(statement.c_str(), 1);
+}
+
+// The first page's usable area: the page less margins of at least half an inch.
+void UsableArea(const LayoutRecord *l, double *w, double *h, double *mx, double *my) {
+  const LayoutPageMetrics &p = l->page;
+  const double rightMargin = p.pageWidth - p.printableWidth - p.leftMargin;
+  const double bottomMargin = p.pageHeight - p.printableHeight - p.topMargin;
+  *mx = std::max(0.5, std::max<double>(p.leftMargin, rightMargin) / kTwipsPerInch);
+  *my = std::max(0.5, std::max<double>(p.topMargin, bottomMargin) / kTwipsPerInch);
+  *w = std::max(0.1, p.pageWidth / double(kTwipsPerInch) - 2 * *mx);
+  *h = std::max(0.1, p.pageHeight / double(kTwipsPerInch) - 2 * *my);
+}
+
+int FrameOneWindow(FwObject w, int type) {
+  LayoutRecord *l = GetLayoutRecord(GetTopWindowOfType(kWinLayout));
+  if (!l) return 0;
+  double x = 0, y = 0, width = 0, height = 0;
+  GetWindowPlacementInches(w, &x, &y, &width, &height);
+  if (!(width > 0) || !(height > 0)) width = height = 1;
+  if (type == kWinMap) {
+    // A map fills the first page's usable area, centred, keeping its shape.
+    double uw = 0, uh = 0, mx = 0, my = 0;
+    UsableArea(l, &uw, &uh, &mx, &my);
+    const double scale = std::min(uw / width, uh / height);
+    width *= scale;
+    height *= scale;
+    return CreateFrameOf(w, type, (uw - width) * 0.5 + mx, (uh - height) * 0.5 + my, width, height);
+  }
+  return CreateFrameOf(w, type, std::max(0.5, x), std::max(0.5, y), width, height);
+}
+
+int FrameEveryWindow() {
+  LayoutRecord *l = GetLayoutRecord(GetTopWindowOfType(kWinLayout));
+  if (!l) return 0;
+  const double minX = std::max(0.5, l->page.leftMargin / double(kTwipsPerInch));
+  const double minY = std::max(0.5, l->page.topMargin / double(kTwipsPerInch));
+  std::vector<std::pair<FwObject, int>> windows;
+  double dx = 0, dy = 0;
+  WindowCursor cursor;
+  while (AppWindowRecord *r = NextWindowRecord(&cursor)) {
+    if (r->closing || !(FrameableType(r->type) || r->type == kWinCartLegend)) continue;
+    double x = 0, y = 0, width = 0, height = 0;
+    GetWindowPlacementInches(r->window, &x, &y, &width, &height);
+    dx = std::max(dx, minX - x);
+    dy = std::max(dy, minY - y);
+    windows.emplace_back(r->window, r->type);
+  }
+  for (const auto &[w, type] : windows) {
+    double x = 0, y = 0, width = 0, height = 0;
+    GetWindowPlacementInches(w, &x, &y, &width, &height);
+    if (!CreateFrameOf(w, type, x + dx, y + dy, std::max(0.1, width), std::max(0.1, height))) return 0;
+  }
+  return RunStatementText("Set Layout Extents To Fit Zoom To Fit", 1);
+}
+
+struct NewLayoutState {
+  int option = 6;
+  std::vector<std::pair<FwObject, int>> windows;
+  int selected = 0;
+  bool ok = false;
+};
+
+int NewLayoutDialogProc(FwObject dialog, FwEvent *event) {
+  auto *s = static_cast<NewLayoutState *>(GetWinData(dialog));
+  if (!s) return 0;
+  if (event->code == kFwEventCreate) {
+    CenterDialog(dialog);
+    FwObject list = GetControlWindow(dialog, 7);
+    ClearListBox(list);
+    for (const auto &[w, type] : s->windows) {
+      char title[kWindowTitleSize + 8] = "";
+      GetWindowTitle(type, w, title, sizeof title);
+      AppendListBoxItem(list, title);
+    }
+    SetListBoxSelection(list, s->selected, 1);
+    for (int id = 4; id <= 6; ++id) SetCtlChecked(GetControlWindow(dialog, id), id == s->option);
+  } else if (event->code == kFwEventCommand) {
+    const int id = static_cast<int>(event->param);
+    if (id >= 4 && id <= 6) {
+      s->option = id;
+    } else if (id == 1) {
+      for (int k = 4; k <= 6; ++k)
+        if (IsCtlChecked(GetControlWindow(dialog, k))) s->option = k;
+      char text[kWindowTitleSize + 8] = "";
+      GetListBoxSelText(GetControlWindow(dialog, 7), text, sizeof text);
+      for (std::size_t i = 0; i < s->windows.size(); ++i) {
+        char title[kWindowTitleSize + 8] = "";
+        GetWindowTitle(s->windows[i].second, s->windows[i].first, title, sizeof title);
+        if (std::strcmp(title, text) == 0) s->selected = static_cast<int>(i);
+      }
+      s->ok = true;
+      CloseDialogWindow(dialog);
+    } else if (id == 2) {
+      CloseDialogWindow(dialog);
+    }
+  }
+  return 0;
+}
+
+int RunNewLayoutCommand() {
+  NewLayoutState s;
+  WindowCursor cursor;
+  while (AppWindowRecord *r = NextWindowRecord(&cursor))
+    if (!r->closing && FrameableType(r->type)) s.windows.emplace_back(r->window, r->type);
+  if (s.windows.empty()) return RunStatementText("Layout", 1);
+  // The window in front when it can be framed, else the newest map, graph, browser.
+  FwObject front = GetFrontWindow();
+  s.selected = -1;
+  for (std::size_t i = 0; i < s.windows.size(); ++i)
+    if (s.windows[i].first == front) s.selected = static_cast<int>(i);
+  for (int type : {kWinMap, kWinGraph, kWinBrowser, kWin3DMap}) {
+    if (s.selected >= 0) break;
+    FwObject top = GetTopWindowOfType(type);
+    for (std::size_t i = 0; i < s.windows.size(); ++i)
+      if (top && s.windows[i].first == top) s.selected = static_cast<int>(i);
+  }
+  s.option = s.selected >= 0 ? 4 : 6;
+  if (s.selected < 0) s.selected = 0;
+  RunDialog(kDialogKindModal, kNewLayoutDialog, kDialogStyle, NewLayoutDialogProc, &s);
+  if (!s.ok) return 1;
+  if (s.option == 6) return RunStatementText("Layout", 1);
+  // The framed window's place is read before the new layout takes the front.
+  CoordSys kept{};
+  GetCurrentCoordSys(&kept);
+  char keptText[512] = "";
+  CoordSysToText(&kept, keptText, sizeof keptText, 1);
+  if (!RunStatementText("Layout", 1)) return 0;
+  if (!RunStatementText("Set CoordSys Layout Units \"in\"", 1)) return 0;
+  int ok = 0;
+  if (s.option == 4) {
+    const auto &[w, type] = s.windows[static_cast<std::size_t>(s.selected)];
+    ok = FrameOneWindow(w, type);
+  } else {
+    ok = FrameEveryWindow();
+  }
+  // The session's coordinate system back, whatever the frames did.
+  if (keptText[0]) RunStatementText((std::string("Set ") + keptText).c_str(), 1);
+  return ok;
+}
+
+int LayoutMenuCommand(long id) {
+  if (id == 604) return RunNewLayoutCommand();
+  FwObject window = GetFrontWindow();
+  LayoutRecord *l = GetLayoutRecord(window);
+  if (!l) return kMenuCommandNotMine;
+  switch (id) {
+    case 902: return RunZoomCommand(window, l);
+    case 903:
+      if (l->zoom != 1.0) SetLayoutZoom(window, l, 1.0);
+      return 1;
+    case 904: SetLayoutViewRect(window, l, l->extents, true, true); return 1;
+    case 905: {
+      const DblRect previous = l->previousView;
+      SetLayoutViewRect(window, l, previous, true, true);
+      return 1;
+    }
+    case 908: return RunAlignCommand(window, l);
+    default: return kMenuCommandNotMine;
+  }
+}
+
+}  // namespace
+
+void InstallLayoutCommands() { AddMenuCommandHandler(LayoutMenuCommand); }
+
+}  // namespace cv

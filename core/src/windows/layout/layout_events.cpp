@@ -1,0 +1,177 @@
+// The layout window's events and what it hears from the rest of the program: paint,
+// resize, the zoom keys, notices; its tear-down when it closes; frames emptied when the
+// window they show closes; the picture drawn again when its objects change or a window
+// it frames draws anew.
+#include "error_stack.h"
+#include "layout_window.h"
+#include "object_handle.h"
+#include "open_tables.h"
+#include "row_fetch.h"
+#include "table_hooks.h"
+#include "window_export.h"
+#include "window_print.h"
+#include "window_registry.h"
+#include "workspace_writer.h"
+
+namespace cv {
+
+bool IsLiveLayoutRecord(const LayoutRecord *layout);
+void DestroyLayoutRecord(LayoutRecord *layout);
+int DrawLayoutForOutput(FwObject window, FwObject target, const IntRect *exportRect, const IntRect *clip,
+                        void *data);
+void InstallLayoutPrinting();
+void InstallLayoutCommands();
+
+namespace {
+
+WindowRegistryHooks g_layoutPrevRegistryHooks;
+TableEngineHooks g_layoutPrevTableHooks;
+WindowDispatchHooks g_layoutPrevDispatchHooks;
+// A layout drawing its frames makes the framed windows draw: their change notices are not
+// news while it does.
+int g_layoutDrawing = 0;
+// While a window closes, the windows a layout frames may be half taken down: layouts are
+// only marked for a later paint then.
+int g_windowClosing = 0;
+
+template <typename Fn>
+void ForEachLayout(Fn fn) {
+  WindowCursor cursor;
+  while (AppWindowRecord *r = NextWindowRecord(&cursor)) {
+    if (r->type != kWinLayout || r->closing || !r->typeRecord) continue;
+    auto *l = static_cast<LayoutRecord *>(r->typeRecord);
+    if (IsLiveLayoutRecord(l)) fn(r->window, l);
+  }
+}
+
+void Redraw(FwObject window) {
+  if (g_windowClosing > 0) {
+    InvalidateWindow(window, nullptr);
+    return;
+  }
+  ++g_layoutDrawing;
+  RedrawLayout(window);
+  --g_layoutDrawing;
+}
+
+bool FramesWindow(LayoutRecord *l, FwObject framed) {
+  if (!l->table) return false;
+  const std::uint32_t key = FrameWindowKey(framed);
+  bool found = false;
+  RowCursor cursor;
+  if (RowCursorOpen(&cursor, l->table)) {
+    ObjectHandle handle = nullptr;
+    ObjectRecord *o = nullptr;
+    if (NewObject(&handle, &o, kObjPoint, 0)) {
+      while (!found && RowCursorNext(&cursor, 1, o)) found = o->type == kObjFrame && o->u.frame.frameWindow == key;
+      FreeObject(&handle);
+    }
+    RowCursorClose(&cursor);
+  }
+  return found;
+}
+
+void LayoutWindowClosing(FwObject window) {
+  ++g_windowClosing;
+  if (g_layoutPrevRegistryHooks.windowClosing) g_layoutPrevRegistryHooks.windowClosing(window);
+  AppWindowRecord *r = GetWindowRecord(window);
+  if (r && r->type == kWinLayout && r->typeRecord && IsLiveLayoutRecord(static_cast<LayoutRecord *>(r->typeRecord))) {
+    auto *l = static_cast<LayoutRecord *>(r->typeRecord);
+    r->typeRecord = nullptr;
+    DestroyLayoutRecord(l);
+    --g_windowClosing;
+    return;
+  }
+  // Frames of the closing window become empty frames.
+  ForEachLayout([&](FwObject layoutWindow, LayoutRecord *l) {
+    if (layoutWindow != window && ClearFramesOfWindow(layoutWindow, l, window) > 0) Redraw(layoutWindow);
+  });
+  --g_windowClosing;
+}
+
+void LayoutStorageRowsChanged(TableStorage *storage) {
+  if (g_layoutPrevTableHooks.storageRowsChanged) g_layoutPrevTableHooks.storageRowsChanged(storage);
+  if (!storage || TableCloseNesting() > 0) return;
+  ForEachLayout([&](FwObject window, LayoutRecord *l) {
+    if (l->table && TableContainsSourceRecord(l->table, storage)) {
+      l->modified = 1;
+      Redraw(window);
+    }
+  });
+}
+
+void LayoutFramedWindowChanged(FwObject window, int type) {
+  if (g_layoutPrevDispatchHooks.windowChanged) g_layoutPrevDispatchHooks.windowChanged(window, type);
+  if (g_layoutDrawing > 0 || type == kWinLayout) return;
+  ForEachLayout([&](FwObject layoutWindow, LayoutRecord *l) {
+    if (FramesWindow(l, window)) Redraw(layoutWindow);
+  });
+}
+
+int HandleLayoutEvent(FwObject window, WindowEvent *event, void **typeRecord) {
+  auto *l = typeRecord ? static_cast<LayoutRecord *>(*typeRecord) : nullptr;
+  if (l && !IsLiveLayoutRecord(l)) l = nullptr;
+  if (!l || !event) return DocWindowDefaultEvent(window, event, nullptr);
+  std::uint32_t code = event->code;
+  if (code == kEvProgram) code = static_cast<std::uint32_t>(event->param1);
+  switch (code) {
+    case kEvPaint:
+      Redraw(window);
+      return 1;
+    case kEvResize: {
+      ResizeOffscreenBitmap(window);
+      const DblPoint centre{(l->view.x1 + l->view.x2) / 2, (l->view.y1 + l->view.y2) / 2};
+      SetLayoutViewCentre(window, l, centre, l->zoom, false, false);
+      Redraw(window);
+      return 1;
+    }
+    case kEvKey: {
+      // '0'..'8' zoom to 2 to the power (digit - 5): '5' is actual size.
+      const std::uintptr_t key = event->param1;
+      if (key >= '0' && key <= '8') {
+        double zoom = 1.0;
+        for (int d = static_cast<int>(key - '0'); d < 5; ++d) zoom /= 2;
+        for (int d = 5; d < static_cast<int>(key - '0'); ++d) zoom *= 2;
+        SetLayoutZoom(window, l, zoom);
+        return 1;
+      }
+      return DocWindowDefaultEvent(window, event, nullptr);
+    }
+    case kEvActivate: {
+      const int done = DocWindowDefaultEvent(window, event, nullptr);
+      // Frames that show contents only while the layout is in front follow it.
+      if (l->frameContents == kFrameContentsActive && IsWindowInList(window)) Redraw(window);
+      return done;
+    }
+    default:
+      return DocWindowDefaultEvent(window, event, nullptr);
+  }
+}
+
+int WriteLayoutWindow(FwObject window, void *, std::string *out, int showState, char *, int flags) {
+  return WriteLayoutWindowStatements(window, out, showState, flags);
+}
+
+}  // namespace
+
+void InstallLayoutWindow() {
+  SetWindowTypeHandler(kWinLayout, HandleLayoutEvent);
+  SetWindowOutputDrawer(kWinLayout, DrawLayoutForOutput);
+  SetWindowWorkspaceWriter(kWinLayout, WriteLayoutWindow);
+  InstallLayoutPrinting();
+  InstallLayoutCommands();
+  g_layoutPrevRegistryHooks = GetWindowRegistryHooks();
+  WindowRegistryHooks hooks = g_layoutPrevRegistryHooks;
+  hooks.windowClosing = LayoutWindowClosing;
+  SetWindowRegistryHooks(hooks);
+  g_layoutPrevTableHooks = GetTableEngineHooks();
+  TableEngineHooks t = g_layoutPrevTableHooks;
+  t.storageRowsChanged = LayoutStorageRowsChanged;
+  SetTableEngineHooks(t);
+  g_layoutPrevDispatchHooks = GetWindowDispatchHooks();
+  WindowDispatchHooks d = g_layoutPrevDispatchHooks;
+  d.windowChanged = LayoutFramedWindowChanged;
+  SetWindowDispatchHooks(d);
+}
+
+}  // namespace cv

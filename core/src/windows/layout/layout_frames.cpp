@@ -1,0 +1,219 @@
+// Frames: rectangle objects of the Layout table that show another document window. The
+// frame keeps a key of its window (the object record holds 32 bits); the window is found
+// again by that key in the window list, so a frame whose window has gone is an empty
+// frame, never a stale pointer. A frame draws its window through that window's own drawing
+// for output, fitted into the frame; placeholders in the window type's colour stand in
+// while the layout does not show contents (Frame Contents Off, or Active while another
+// window is in front) and for frames too small to show anything.
+#include <algorithm>
+#include <cstring>
+
+#include "error_stack.h"
+#include "layout_window.h"
+#include "map_window.h"
+#include "object_handle.h"
+#include "open_tables.h"
+#include "platform/graphics/graphics.h"
+#include "platform/graphics/text.h"
+#include "res_string.h"
+#include "row_edit.h"
+#include "row_fetch.h"
+#include "window_export.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kTextEmptyFrame = 3219;
+
+bool CanShowContents(int type) {
+  switch (type) {
+    case kWinMap: case kWinBrowser: case kWinLayout: case kWinGraph: case kWinMessage: case kWinInfo:
+    case kWinThemeLegend: case kWinStatistics: case kWinCartLegend: case kWin3DMap:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void FillAndOutline(FwObject target, const IntRect &r, const BrushStyle &brush, bool outline) {
+  const FwPen pen{1, outline ? 2 : 1, 0, 0x000000};
+  const FwBrush b{brush.pattern == 1 ? 1 : 2, brush.pattern == 1 ? 0xFFFFFFu : brush.foreColor};
+  SetPen(target, &pen);
+  SetBrush(target, &b);
+  DrawIntRect(target, &r);
+}
+
+void DrawCentredLabel(FwObject target, const IntRect &r, const std::string &text, double pixelsPerInch) {
+  if (text.empty() || r.x2 <= r.x1 || r.y2 <= r.y1) return;
+  FwLogFont font{};
+  // Eight points on the page; on screen the window's own small text.
+  font.height = pixelsPerInch > 0 ? -std::max(1, static_cast<int>(pixelsPerInch * 8 / 72)) : -11;
+  font.weight = 400;
+  std::strcpy(font.faceName, "DejaVu Sans");
+  SelectWinFont(target, &font, 0x000000, 0xFFFFFF, 1);
+  int w = 0, h = 0, leading = 0, ascent = 0, descent = 0;
+  GetWinTextExtent(target, text.c_str(), static_cast<int>(text.size()), &w, &h);
+  GetWinFontMetrics(target, &leading, &ascent, &descent);
+  const int x = r.x1 + (r.x2 - r.x1 - w) / 2;
+  const int y = r.y1 + (r.y2 - r.y1 - (leading + ascent + descent)) / 2;
+  DrawWinText(target, x, y, text.c_str(), static_cast<int>(text.size()));
+}
+
+// The rectangle a map's view takes inside the frame when it is fitted (FillFrame Off).
+IntRect FittedMapRect(FwObject map, const IntRect &frame) {
+  MapWindowRecord *m = GetMapRecord(map);
+  if (!m) return frame;
+  const double vw = m->view.x2 - m->view.x1, vh = m->view.y2 - m->view.y1;
+  const double fw = frame.x2 - frame.x1, fh = frame.y2 - frame.y1;
+  if (!(vw > 0) || !(vh > 0) || fw <= 0 || fh <= 0) return frame;
+  // The map's pixels keep their shape: the view's aspect on screen.
+  const double aspect = static_cast<double>(m->clientWidth > 0 ? m->clientWidth : 1) /
+                        static_cast<double>(m->clientHeight > 0 ? m->clientHeight : 1);
+  double w = fw, h = fw / aspect;
+  if (h > fh) {
+    h = fh;
+    w = fh * aspect;
+  }
+  const int x = frame.x1 + static_cast<int>((fw - w) / 2), y = frame.y1 + static_cast<int>((fh - h) / 2);
+  return IntRect{x, y, x + std::max(1, static_cast<int>(w)), y + std::max(1, static_cast<int>(h))};
+}
+
+}  // namespace
+
+std::uint32_t FrameWindowKey(FwObject window) { return static_cast<std::uint32_t>(window); }
+
+FwObject FindFramedWindow(std::uint32_t key, int *type) {
+  if (type) *type = 0;
+  if (!key) return 0;
+  WindowCursor cursor;
+  while (AppWindowRecord *r = NextWindowRecord(&cursor)) {
+    if (r->closing || static_cast<std::uint32_t>(r->window) != key) continue;
+    if (type) *type = r->type;
+    return r->window;
+  }
+  return 0;
+}
+
+std::string FramedWindowTitle(std::uint32_t key) {
+  int type = 0;
+  FwObject w = FindFramedWindow(key, &type);
+  if (!w) return std::string();
+  char title[kWindowTitleSize + 8] = "";
+  GetWindowTitle(type, w, title, sizeof title);
+  return title;
+}
+
+std::int32_t FramePlaceholderColour(int type, int legendOfGraph) {
+  switch (type) {
+    case kWinMap: return 0xFF0000;
+    case kWinBrowser: return 0x0000FF;
+    case kWinGraph: return 0x00FF00;
+    case kWinThemeLegend: return legendOfGraph ? 0x00FFFF : 0xFFFF00;
+    case kWinCartLegend: return 0xFF00FF;
+    case kWin3DMap: return 0xC0C0C0;
+    default: return -1;
+  }
+}
+
+void DrawLayoutFrame(FwObject window, LayoutRecord *l, FwObject target, const ObjectRecord *o,
+                     const IntRect &device, const IntRect &clip, int mode, double pixelsPerInch) {
+  const double labelPpi = mode == kLayoutDrawScreen ? 0 : pixelsPerInch;
+  IntRect visible{};
+  if (!IntersectRects(&visible, &device, &clip)) return;
+  BrushStyle brush{};
+  GetObjectBrush(o, &brush);
+  PenStyle pen{};
+  GetObjectBorderPen(o, &pen);
+  int type = 0;
+  FwObject framed = FindFramedWindow(o->u.frame.frameWindow, &type);
+  const bool screen = mode == kLayoutDrawScreen;
+  const bool placeholder = screen && (l->frameContents == kFrameContentsOff ||
+                                      (l->frameContents == kFrameContentsActive && GetFrontWindow() != window));
+  const bool tiny = screen && (device.x2 - device.x1 < 11 || device.y2 - device.y1 < 11);
+  FwClipState saved{};
+  GetClipState(target, &saved);
+  SetClipRect(target, &visible);
+  bool contents = false;
+  if (!framed) {
+    FillAndOutline(target, device, brush, false);
+    std::string label = std::string(" ") + LoadResString(kTextEmptyFrame) + " ";
+    if (!tiny) DrawCentredLabel(target, device, label, labelPpi);
+  } else if (placeholder || tiny || !CanShowContents(type)) {
+    const std::int32_t colour = FramePlaceholderColour(type, 0);
+    BrushStyle b = brush;
+    if (colour >= 0) b = BrushStyle{2, static_cast<std::uint32_t>(colour), 0xFFFFFF, 0};
+    FillAndOutline(target, device, b, false);
+    if (!tiny) DrawCentredLabel(target, device, " " + FramedWindowTitle(o->u.frame.frameWindow) + " ", labelPpi);
+  } else if (WindowOutputDrawer drawer = GetWindowOutputDrawer(type); drawer && framed != window) {
+    if (brush.pattern != 1) FillAndOutline(target, device, brush, false);
+    IntRect content = device;
+    if (type == kWinMap && !(o->u.frame.frameFlags & 1u)) content = FittedMapRect(framed, device);
+    const IntRect inclusive{content.x1, content.y1, content.x2 - 1, content.y2 - 1};
+    IntRect limit{};
+    if (IntersectRects(&limit, &content, &visible)) {
+      SetClipRect(target, &limit);
+      contents = drawer(framed, target, &inclusive, &limit, nullptr) != 0;
+      ClearErrors();
+    }
+  }
+  if (framed && !contents && !placeholder && !tiny && CanShowContents(type) && GetWindowOutputDrawer(type) == nullptr) {
+    DrawCentredLabel(target, device, " " + FramedWindowTitle(o->u.frame.frameWindow) + " ", labelPpi);
+  }
+  if (pen.pattern != 1) {
+    const std::int32_t width = std::max<std::int32_t>(1, pen.lineWidth > 0 && pen.lineWidth < 10 ? pen.lineWidth : 1);
+    // The outline's right and bottom lines lie on the frame's last edge: the clip takes
+    // them in.
+    const IntRect grown{device.x1 - width, device.y1 - width, device.x2 + width + 1, device.y2 + width + 1};
+    IntRect outline{};
+    if (IntersectRects(&outline, &grown, &clip)) SetClipRect(target, &outline);
+    const FwPen fp{width, 2, 0, pen.color};
+    const FwBrush none{1, 0};
+    SetPen(target, &fp);
+    SetBrush(target, &none);
+    DrawIntRect(target, &device);
+  }
+  SetClipState(target, &saved);
+  if (screen && contents) l->drawnFrames.push_back(static_cast<std::int32_t>(o->rowId));
+}
+
+int ClearFramesOfWindow(FwObject layoutWindow, LayoutRecord *l, FwObject closing) {
+  if (!l || !l->table || !closing) return 0;
+  const std::uint32_t key = FrameWindowKey(closing);
+  std::vector<std::int32_t> rows;
+  RowCursor cursor;
+  if (RowCursorOpen(&cursor, l->table)) {
+    ObjectHandle handle = nullptr;
+    ObjectRecord *o = nullptr;
+    if (NewObject(&handle, &o, kObjPoint, 0)) {
+      while (RowCursorNext(&cursor, 1, o))
+        if (o->type == kObjFrame && o->u.frame.frameWindow == key) rows.push_back(static_cast<std::int32_t>(o->rowId));
+      FreeObject(&handle);
+    }
+    RowCursorClose(&cursor);
+  }
+  int cleared = 0;
+  for (std::int32_t row : rows) {
+    ObjectHandle handle = nullptr;
+    ObjectRecord *o = nullptr;
+    if (!NewObject(&handle, &o, kObjPoint, 0)) break;
+    RowCursor one;
+    if (RowCursorOpen(&one, l->table)) {
+      if (RowCursorReadRow(&one, static_cast<std::uint32_t>(row), 1, o)) {
+        RowCursorClose(&one);
+        o->u.frame.frameWindow = 0;
+        o->u.frame.frameValue513 = 0;
+        if (StoreRowObject(l->table, row, o, 0, nullptr, 0)) ++cleared;
+        else ClearErrors();
+      } else {
+        RowCursorClose(&one);
+      }
+    }
+    FreeObject(&handle);
+  }
+  (void)layoutWindow;
+  return cleared;
+}
+
+}  // namespace cv

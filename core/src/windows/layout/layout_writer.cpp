@@ -1,0 +1,114 @@
+// The statements that make a layout again: Layout with the window's place, the layout's
+// coordinate system (the session's own put back at the end), each object as a Create
+// statement in row order (frames with the title of the window they show, which the
+// workspace has made before its layouts), then the page extents, ruler, page breaks,
+// frame contents, zoom and centre.
+#include <cstdio>
+#include <string>
+
+#include "error_stack.h"
+#include "layout_window.h"
+#include "map_window_writer.h"
+#include "object_handle.h"
+#include "object_text.h"
+#include "res_string.h"
+#include "row_fetch.h"
+#include "statement_text.h"
+#include "style_clause.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kTextPosition = 6563;
+constexpr unsigned kTextSize = 6589;
+
+std::string Number(double d) { return RoundTripDoubleText(d); }
+
+std::string Inches(std::int32_t twips) { return Number(static_cast<double>(twips) / kTwipsPerInch); }
+
+std::string FrameStatement(const ObjectRecord *o) {
+  const IntRect &r = o->mbr;
+  std::string s = "Create Frame (" + Inches(r.x1) + "," + Inches(r.y1) + ") (" + Inches(r.x2) + "," + Inches(r.y2) + ")";
+  PenStyle pen{};
+  BrushStyle brush{};
+  GetObjectBorderPen(o, &pen);
+  GetObjectBrush(o, &brush);
+  char clause[kStyleClauseSize] = "";
+  if (FormatPenClause(pen, clause, sizeof clause)) s += std::string(" ") + clause;
+  if (FormatBrushClause(brush, clause, sizeof clause)) s += std::string(" ") + clause;
+  const std::string title = FramedWindowTitle(o->u.frame.frameWindow);
+  if (!title.empty()) {
+    char quoted[600] = "\"\"";
+    if (QuoteStatementLiteral(title.c_str(), quoted, sizeof quoted)) s += std::string(" Title ") + quoted;
+    else ClearErrors();
+  }
+  s += (o->u.frame.frameFlags & 1u) ? " FillFrame On" : " FillFrame Off";
+  // Clauses end with a blank; one is enough between words.
+  std::string out;
+  for (char c : s)
+    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out + "\n";
+}
+
+const char *OnOff(int v) { return v ? "On" : "Off"; }
+
+}  // namespace
+
+int WriteLayoutWindowStatements(FwObject window, std::string *out, int showState, int flags) {
+  LayoutRecord *l = GetLayoutRecord(window);
+  if (!l || !out) return 0;
+  std::string s = "Layout\n";
+  if (!(flags & 1)) {
+    double x = 0, y = 0, width = 0, height = 0;
+    GetWindowPlacementInches(window, &x, &y, &width, &height);
+    char text[1024];
+    std::snprintf(text, sizeof text, LoadResString(kTextPosition), Number(x).c_str(), Number(y).c_str());
+    s += text;
+    std::snprintf(text, sizeof text, LoadResString(kTextSize), Number(width).c_str(), Number(height).c_str(),
+                  showState == 1 ? "Min" : showState == 2 ? "Max" : "");
+    s += text;
+  }
+  RequireWorkspaceVersion(700);
+  s += "  Dim uniqueStringName As String\n  uniqueStringName = \"Set \" + SessionInfo(1)\n";
+  s += "  Set CoordSys Layout Units \"in\"\n";
+  RowCursor cursor;
+  if (l->table && RowCursorOpen(&cursor, l->table)) {
+    ObjectHandle handle = nullptr;
+    ObjectRecord *o = nullptr;
+    if (NewObject(&handle, &o, kObjPoint, 0)) {
+      while (RowCursorNext(&cursor, 1, o)) {
+        if (o->type == kObjFrame) {
+          s += "  " + FrameStatement(o);
+          continue;
+        }
+        std::string text;
+        if (WriteObjectText(&text, o, &l->tableCs, kObjectTextStatement)) s += "  Create " + text;
+      }
+      FreeObject(&handle);
+    }
+    RowCursorClose(&cursor);
+  }
+  const char *contents = l->frameContents == kFrameContentsOff ? "Off" : l->frameContents == kFrameContentsOn ? "On" : "Active";
+  char line[512];
+  // The page counts as they are (Extents To Fit would lose pages the user asked for).
+  std::snprintf(line, sizeof line, "  Set Layout Extents (%ld, %ld) Ruler %s Pagebreaks %s Frame Contents %s\n",
+                static_cast<long>(l->pagesAcross), static_cast<long>(l->pagesDown), OnOff(l->ruler),
+                OnOff(l->pageBreaks), contents);
+  s += line;
+  const double cx = (l->view.x1 + l->view.x2) / 2, cy = (l->view.y1 + l->view.y2) / 2;
+  s += "  Set Layout Zoom " + Number(l->zoom * 100) + " Center (" + Number(cx) + "," + Number(cy) + ")";
+  if (l->objectsAlpha != 255) {
+    std::snprintf(line, sizeof line, " Objects Alpha %hu", l->objectsAlpha);
+    s += line;
+    RequireWorkspaceVersion(950);
+  }
+  s += "\n  Run Command uniqueStringName\n  Undim uniqueStringName\n";
+  *out += s;
+  l->modified = 0;
+  return 1;
+}
+
+}  // namespace cv

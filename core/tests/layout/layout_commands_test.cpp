@@ -1,0 +1,222 @@
+// The layout's commands: align and distribute (the rectangles each choice leaves, and the
+// command with its dialog answered), the zoom dialog composing Set Layout, actual size,
+// the whole layout and the previous view, and New Layout framing one window, every window
+// or none.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dialog_answers.h"
+#include "error_stack.h"
+#include "layout_support.h"
+#include "layout_window.h"
+#include "object_handle.h"
+#include "row_fetch.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+namespace {
+namespace layout_commands_test {
+
+int Exec(const std::string &text, unsigned *error = nullptr) { return layouttest::Run(text, error); }
+
+class LayoutCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    layouttest::PrepareDrawing();
+    folder_ = cvtest::FreshFolder("layout-commands");
+  }
+  void TearDown() override {
+    cv::ForgetDialogAnswers();
+    cv::CloseAllAppWindows();
+    Exec("Close All");
+    cv::ClearErrors();
+    cvtest::TakeShownMessages();
+  }
+  void MakeLayoutWithThree() {
+    ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+    layout_ = layouttest::FrontLayout();
+    ASSERT_EQ(Exec("Set CoordSys Layout Units \"in\""), 1);
+    ASSERT_EQ(Exec("Create Rect (1, 1) (2, 2)"), 1);
+    ASSERT_EQ(Exec("Create Rect (3, 1.5) (3.5, 3)"), 1);
+    ASSERT_EQ(Exec("Create Ellipse (5, 0.5) (7, 1.5)"), 1);
+  }
+  // Each object's rectangle in inches, in row order.
+  std::vector<cv::DblRect> Rects() {
+    std::vector<cv::DblRect> out;
+    cv::RowCursor cursor;
+    if (!cv::RowCursorOpen(&cursor, cv::GetLayoutTable(layout_))) return out;
+    cv::ObjectHandle handle = nullptr;
+    cv::ObjectRecord *o = nullptr;
+    if (cv::NewObject(&handle, &o, cv::kObjPoint, 0)) {
+      while (cv::RowCursorNext(&cursor, 1, o))
+        out.push_back(cv::DblRect{o->mbr.x1 / 1440.0, o->mbr.y1 / 1440.0, o->mbr.x2 / 1440.0, o->mbr.y2 / 1440.0});
+      cv::FreeObject(&handle);
+    }
+    cv::RowCursorClose(&cursor);
+    return out;
+  }
+  int Answer(const std::string &answers, int command) {
+    const std::string path = folder_ + "/answers" + std::to_string(++count_) + ".txt";
+    cvtest::WriteWhole(path, answers);
+    EXPECT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
+    const int ok = Exec("Run Menu Command " + std::to_string(command));
+    EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
+    cv::ForgetDialogAnswers();
+    return ok;
+  }
+  std::string folder_;
+  cv::FwObject layout_ = 0;
+  int count_ = 0;
+};
+
+TEST_F(LayoutCommands, AlignAndDistributeLeaveTheRectanglesEachChoiceAsks) {
+  MakeLayoutWithThree();
+  struct Case {
+    const char *what;
+    int hAction, hRef, vAction, vRef;
+    std::vector<double> x1, y1;   // each object's left and top edge afterwards, inches
+  };
+  const Case cases[] = {
+      {"left of the selection", 1, 0, 0, 0, {1, 1, 1}, {1, 1.5, 0.5}},
+      {"right of the selection", 3, 0, 0, 0, {6, 6.5, 5}, {1, 1.5, 0.5}},
+      {"tops together", 0, 0, 1, 0, {1, 3, 5}, {0.5, 0.5, 0.5}},
+      {"bottoms together", 0, 0, 3, 0, {1, 3, 5}, {2, 1.5, 2}},
+      // 6 inches of extent less 3.5 of objects leave 1.25 between each two.
+      {"spread in the selection", 4, 0, 0, 0, {1, 3.25, 5}, {1, 1.5, 0.5}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    // Back to where they began.
+    Exec("Delete From " + layouttest::Eval("WindowInfo(FrontWindow(), 10)"));
+    ASSERT_EQ(Exec("Create Rect (1, 1) (2, 2)"), 1);
+    ASSERT_EQ(Exec("Create Rect (3, 1.5) (3.5, 3)"), 1);
+    ASSERT_EQ(Exec("Create Ellipse (5, 0.5) (7, 1.5)"), 1);
+    std::vector<std::int32_t> rows;
+    {
+      cv::RowCursor cursor;
+      ASSERT_TRUE(cv::RowCursorOpen(&cursor, cv::GetLayoutTable(layout_)));
+      cv::ObjectHandle handle = nullptr;
+      cv::ObjectRecord *o = nullptr;
+      ASSERT_TRUE(cv::NewObject(&handle, &o, cv::kObjPoint, 0));
+      while (cv::RowCursorNext(&cursor, 0, o)) rows.push_back(static_cast<std::int32_t>(o->rowId));
+      cv::FreeObject(&handle);
+      cv::RowCursorClose(&cursor);
+    }
+    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(cv::AlignLayoutObjects(layout_, cv::GetLayoutRecord(layout_), rows, c.hAction, c.hRef, c.vAction, c.vRef), 1);
+    const auto r = Rects();
+    ASSERT_EQ(r.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_NEAR(r[k].x1, c.x1[k], 1.0 / 1440) << k;
+      EXPECT_NEAR(r[k].y1, c.y1[k], 1.0 / 1440) << k;
+    }
+  }
+}
+
+TEST_F(LayoutCommands, DistributingTwoPutsTheWholeFreeSpaceBetweenThem) {
+  ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+  layout_ = layouttest::FrontLayout();
+  ASSERT_EQ(Exec("Set CoordSys Layout Units \"in\""), 1);
+  ASSERT_EQ(Exec("Create Rect (1, 1) (2, 2)"), 1);
+  ASSERT_EQ(Exec("Create Rect (2.5, 1) (6, 2)"), 1);
+  ASSERT_EQ(cv::AlignLayoutObjects(layout_, cv::GetLayoutRecord(layout_), {1, 2}, 4, 0, 0, 0), 1);
+  const auto r = Rects();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_NEAR(r[0].x1, 1, 1e-3);
+  EXPECT_NEAR(r[1].x2, 6, 1e-3);
+  // Spread over the layout's printable width: equal gaps at both ends and between.
+  cv::LayoutRecord *l = cv::GetLayoutRecord(layout_);
+  ASSERT_EQ(cv::AlignLayoutObjects(layout_, l, {1, 2}, 4, 1, 0, 0), 1);
+  const auto s = Rects();
+  const double left = l->page.leftMargin / 1440.0;
+  const double right = (l->width - (l->page.pageWidth - l->page.printableWidth - l->page.leftMargin)) / 1440.0;
+  const double gap1 = s[0].x1 - left, gap2 = s[1].x1 - s[0].x2, gap3 = right - s[1].x2;
+  EXPECT_NEAR(gap1, gap2, 2.0 / 1440);
+  EXPECT_NEAR(gap2, gap3, 3.0 / 1440);
+}
+
+TEST_F(LayoutCommands, AlignCommandTakesItsDialogsAnswersAndNeedsASelection) {
+  MakeLayoutWithThree();
+  // Nothing selected in the layout: the command says so and moves nothing.
+  EXPECT_EQ(Exec("Run Menu Command 908"), 0);
+  ASSERT_EQ(Exec("Select Obj From " + layouttest::Eval("WindowInfo(FrontWindow(), 10)")), 1);
+  // Selecting made the query the front window's business; the layout is activated again.
+  cv::ActivateAppWindow(layout_);
+  cv::MakeWindowFront(layout_);
+  ASSERT_EQ(Answer("dialog \"Align Objects\"\nset 4 Left\nset 6 Bottom\nok\n", 908), 1);
+  const auto r = Rects();
+  ASSERT_EQ(r.size(), 3u);
+  for (const cv::DblRect &x : r) {
+    EXPECT_NEAR(x.x1, 1, 1e-3);
+    EXPECT_NEAR(x.y2, 3, 1e-3);
+  }
+  // Cancel moves nothing.
+  ASSERT_EQ(Answer("dialog 1590\nset 4 Right\ncancel\n", 908), 1);
+  EXPECT_NEAR(Rects()[2].x1, 1, 1e-3);
+}
+
+TEST_F(LayoutCommands, ZoomDialogAndViewCommands) {
+  MakeLayoutWithThree();
+  cv::LayoutRecord *l = cv::GetLayoutRecord(layout_);
+  const cv::DblRect whole = l->view;
+  // 900 % is more than a layout shows: 800.
+  ASSERT_EQ(Answer("dialog 1560\nset 4 900\nok\n", 902), 1);
+  EXPECT_DOUBLE_EQ(l->zoom, 8.0);
+  ASSERT_EQ(Exec("Run Menu Command 903"), 1);
+  EXPECT_DOUBLE_EQ(l->zoom, 1.0);
+  const cv::DblRect actual = l->view;
+  ASSERT_EQ(Exec("Run Menu Command 905"), 1);  // back to 800 %
+  EXPECT_DOUBLE_EQ(l->zoom, 8.0);
+  ASSERT_EQ(Exec("Run Menu Command 905"), 1);  // and forth again
+  EXPECT_NEAR(l->view.x1, actual.x1, 1e-9);
+  ASSERT_EQ(Exec("Run Menu Command 904"), 1);
+  EXPECT_NEAR(l->view.x2 - l->view.x1, whole.x2 - whole.x1, 1e-9);
+}
+
+TEST_F(LayoutCommands, NewLayoutFramesOneWindowEveryWindowOrNone) {
+  // No window to frame: an empty layout without a dialog.
+  ASSERT_EQ(Exec("Run Menu Command 604"), 1);
+  EXPECT_EQ(layouttest::CountLayouts(), 1);
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder_);
+  ASSERT_EQ(Exec("Open Table \"" + states + "\" As states"), 1);
+  ASSERT_EQ(Exec("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(Exec("Browse * From states Width 3 Units \"in\" Height 2 Units \"in\""), 1);
+  const std::string sessionSystem = layouttest::Eval("SessionInfo(1)");
+  struct Case {
+    std::string answers;
+    std::size_t frames;
+  } cases[] = {
+      {"dialog 1570\nset 4 on\nitem 7 0\nok\n", 1},
+      {"dialog 1570\nset 5 on\nok\n", 2},
+      {"dialog 1570\nset 6 on\nok\n", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.answers);
+    const int before = layouttest::CountLayouts();
+    ASSERT_EQ(Answer(c.answers, 604), 1);
+    EXPECT_EQ(layouttest::CountLayouts(), before + 1);
+    layout_ = layouttest::FrontLayout();
+    std::size_t frames = 0;
+    cv::RowCursor cursor;
+    ASSERT_TRUE(cv::RowCursorOpen(&cursor, cv::GetLayoutTable(layout_)));
+    cv::ObjectHandle handle = nullptr;
+    cv::ObjectRecord *o = nullptr;
+    ASSERT_TRUE(cv::NewObject(&handle, &o, cv::kObjPoint, 0));
+    while (cv::RowCursorNext(&cursor, 1, o)) frames += o->type == cv::kObjFrame && o->u.frame.frameWindow != 0;
+    cv::FreeObject(&handle);
+    cv::RowCursorClose(&cursor);
+    EXPECT_EQ(frames, c.frames);
+    // The frames were placed in the layout's inches; the session's system is back.
+    EXPECT_EQ(layouttest::Eval("SessionInfo(1)"), sessionSystem);
+  }
+  // Cancel makes nothing.
+  const int before = layouttest::CountLayouts();
+  ASSERT_EQ(Answer("dialog 1570\ncancel\n", 604), 1);
+  EXPECT_EQ(layouttest::CountLayouts(), before);
+  EXPECT_EQ(layouttest::Eval("SessionInfo(1)"), sessionSystem);
+}
+
+}  // namespace layout_commands_test
+}  // namespace

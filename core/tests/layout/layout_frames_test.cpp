@@ -1,0 +1,220 @@
+// Frames of a layout: Create Frame naming a window by its title or From Window, what a
+// frame shows matching the window it frames pixel for pixel, the placeholders in each
+// window kind's colour while contents are off, frames that follow their window's changes,
+// and frames of a closed window left empty.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "error_stack.h"
+#include "layout_support.h"
+#include "layout_window.h"
+#include "object_handle.h"
+#include "platform/graphics/graphics.h"
+#include "row_fetch.h"
+#include "test_support.h"
+#include "window_export.h"
+#include "window_registry.h"
+
+namespace {
+namespace layout_frames_test {
+
+using layouttest::Eval;
+int Exec(const std::string &text, unsigned *error = nullptr) { return layouttest::Run(text, error); }
+
+class LayoutFrames : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    layouttest::PrepareDrawing();
+    folder_ = cvtest::FreshFolder("layout-frames");
+    const std::string states = cvtest::CopyFixtureTable("us/states", folder_);
+    ASSERT_EQ(Exec("Open Table \"" + states + "\" As states"), 1);
+    ASSERT_EQ(Exec("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+    map_ = cv::GetTopWindowOfType(cv::kWinMap);
+    ASSERT_NE(map_, 0);
+    ASSERT_EQ(Exec("Browse * From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+    browser_ = cv::GetTopWindowOfType(cv::kWinBrowser);
+    ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+    layout_ = layouttest::FrontLayout();
+    ASSERT_EQ(Exec("Set CoordSys Layout Units \"in\""), 1);
+  }
+  void TearDown() override {
+    cv::CloseAllAppWindows();
+    Exec("Close All");
+    cv::ClearErrors();
+  }
+  // The frames of the layout in row order: {window key, window type}.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> Frames() {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+    cv::RowCursor cursor;
+    if (!cv::RowCursorOpen(&cursor, cv::GetLayoutTable(layout_))) return out;
+    cv::ObjectHandle handle = nullptr;
+    cv::ObjectRecord *o = nullptr;
+    if (cv::NewObject(&handle, &o, cv::kObjPoint, 0)) {
+      while (cv::RowCursorNext(&cursor, 1, o))
+        if (o->type == cv::kObjFrame) out.push_back({o->u.frame.frameWindow, o->u.frame.frameValue513});
+      cv::FreeObject(&handle);
+    }
+    cv::RowCursorClose(&cursor);
+    return out;
+  }
+  std::string Title(cv::FwObject w) {
+    char title[120] = "";
+    int type = 0;
+    cv::GetWindowTypeAndData(w, &type, nullptr);
+    cv::GetWindowTitle(type, w, title, sizeof title);
+    return title;
+  }
+  std::string folder_;
+  cv::FwObject map_ = 0, browser_ = 0, layout_ = 0;
+};
+
+TEST_F(LayoutFrames, CreateFrameNamesItsWindowByTitleOrFromWindow) {
+  ASSERT_EQ(Exec("Create Frame (1, 1) (4, 3) Title \"" + Title(map_) + "\" FillFrame On"), 1);
+  ASSERT_EQ(Exec("Create Frame Into Window " + std::to_string(static_cast<long>(layout_)) +
+                " (1, 3.5) (4, 4.5) From Window " + std::to_string(static_cast<long>(browser_))),
+            1);
+  ASSERT_EQ(Exec("Create Frame (4.5, 1) (5.5, 2) Title \"no such window\""), 1);
+  const auto frames = Frames();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0].first, cv::FrameWindowKey(map_));
+  EXPECT_EQ(frames[0].second, static_cast<std::uint32_t>(cv::kWinMap));
+  EXPECT_EQ(frames[1].first, cv::FrameWindowKey(browser_));
+  EXPECT_EQ(frames[1].second, static_cast<std::uint32_t>(cv::kWinBrowser));
+  EXPECT_EQ(frames[2].first, 0u);
+  int type = 0;
+  EXPECT_EQ(cv::FindFramedWindow(frames[0].first, &type), map_);
+  EXPECT_EQ(type, cv::kWinMap);
+  EXPECT_EQ(cv::FindFramedWindow(12345, &type), 0);
+  // A frame belongs to a layout: a map window refuses one.
+  unsigned error = 0;
+  EXPECT_EQ(Exec("Create Frame Into Window " + std::to_string(static_cast<long>(map_)) + " (1, 1) (2, 2)", &error), 0);
+  EXPECT_NE(error, 0u);
+}
+
+TEST_F(LayoutFrames, FrameShowsWhatItsWindowDraws) {
+  ASSERT_EQ(Exec("Create Frame (1, 1) (4, 3) Pen (1, 1, 0) Title \"" + Title(map_) + "\" FillFrame On"), 1);
+  // 100 pixels to the inch: the frame is pixels (100, 100) .. (400, 300).
+  cv::FwObject page = layouttest::DrawLayoutImage(layout_, 0, 0, 6, 5, 600, 500);
+  ASSERT_NE(page, 0);
+  cv::FwObject alone = cv::CreateImageDrawTarget(600, 500);
+  ASSERT_NE(alone, 0);
+  const cv::IntRect rect{100, 100, 399, 299};
+  ASSERT_EQ(cv::GetWindowOutputDrawer(cv::kWinMap)(map_, alone, &rect, nullptr, nullptr), 1);
+  int differing = 0, ink = 0;
+  for (int y = 100; y < 300; ++y)
+    for (int x = 100; x < 400; ++x) {
+      const std::uint32_t a = cv::GetDrawPixel(page, x, y) & 0xFFFFFF, b = cv::GetDrawPixel(alone, x, y) & 0xFFFFFF;
+      differing += a != b;
+      ink += b != 0xFFFFFF;
+    }
+  EXPECT_GT(ink, 1000);        // the states are drawn
+  EXPECT_EQ(differing, 0);     // and the frame shows exactly them
+  // Outside the frame the page is paper.
+  EXPECT_EQ(layouttest::InkInRect(page, 0, 0, 600, 95), 0);
+  EXPECT_EQ(layouttest::InkInRect(page, 405, 0, 600, 500), 0);
+  cv::DestroyDrawTarget(page);
+  cv::DestroyDrawTarget(alone);
+}
+
+TEST_F(LayoutFrames, PlaceholdersTakeTheColourOfTheirWindowKind) {
+  ASSERT_EQ(Exec("Create Frame (0.5, 0.5) (2.5, 2.5) Title \"" + Title(map_) + "\""), 1);
+  ASSERT_EQ(Exec("Create Frame (3, 0.5) (5, 2.5) Title \"" + Title(browser_) + "\""), 1);
+  ASSERT_EQ(Exec("Create Frame (0.5, 3) (2.5, 4.5) Brush (2, 65280, 16777215)"), 1);
+  ASSERT_EQ(Exec("Set Layout Frame Contents Off"), 1);
+  cv::LayoutRecord *l = cv::GetLayoutRecord(layout_);
+  cv::FwObject target = cv::CreateImageDrawTarget(600, 500);
+  cv::DrawLayoutContents(layout_, l, target, cv::IntRect{0, 0, 600, 500}, cv::DblRect{0, 0, 6, 5},
+                         cv::kLayoutDrawScreen);
+  struct Probe {
+    int x, y;
+    std::uint32_t colour;
+  } probes[] = {
+      {60, 60, 0xFF0000},    // map: red
+      {310, 60, 0x0000FF},   // browser: blue
+      {60, 310, 0x00FF00},   // an empty frame keeps its own brush (green here)
+  };
+  for (const Probe &p : probes) {
+    SCOPED_TRACE(p.x * 1000 + p.y);
+    EXPECT_EQ(cv::GetDrawPixel(target, p.x, p.y) & 0xFFFFFF, p.colour);
+  }
+  EXPECT_TRUE(l->drawnFrames.empty());
+  // With contents on, the map frame shows the map instead.
+  ASSERT_EQ(Exec("Set Layout Frame Contents On"), 1);
+  cv::ClearDrawTarget(target, 0xFFFFFF);
+  cv::DrawLayoutContents(layout_, l, target, cv::IntRect{0, 0, 600, 500}, cv::DblRect{0, 0, 6, 5},
+                         cv::kLayoutDrawScreen);
+  EXPECT_NE(cv::GetDrawPixel(target, 60, 60) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(l->drawnFrames.size(), 2u);
+  cv::DestroyDrawTarget(target);
+}
+
+TEST_F(LayoutFrames, FramesFollowTheirWindowAndEmptyWhenItCloses) {
+  ASSERT_EQ(Exec("Create Frame (1, 1) (4, 3) Title \"" + Title(map_) + "\" FillFrame On"), 1);
+  ASSERT_EQ(Exec("Set Layout Frame Contents On"), 1);
+  auto picture = [&]() {
+    cv::FwObject t = cv::GetOffscreenTarget(layout_);
+    std::vector<std::uint32_t> px;
+    int w = 0, h = 0;
+    cv::GetDrawTargetSize(t, &w, &h);
+    for (int y = 0; y < h; y += 2)
+      for (int x = 0; x < w; x += 2) px.push_back(cv::GetDrawPixel(t, x, y));
+    return px;
+  };
+  const auto before = picture();
+  ASSERT_EQ(Exec("Set Map Window " + std::to_string(static_cast<long>(map_)) + " Zoom 500 Units \"mi\""), 1);
+  EXPECT_NE(picture(), before);  // the layout drew the map's new view
+  ASSERT_EQ(Exec("Close Window " + std::to_string(static_cast<long>(map_))), 1);
+  const auto frames = Frames();
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0].first, 0u);
+  EXPECT_EQ(frames[0].second, 0u);
+  // An empty frame draws its label, never the map's red placeholder.
+  cv::FwObject page = layouttest::DrawLayoutImage(layout_, 0, 0, 6, 5, 600, 500);
+  int red = 0;
+  for (int y = 100; y < 300; ++y)
+    for (int x = 100; x < 400; ++x) red += (cv::GetDrawPixel(page, x, y) & 0xFFFFFF) == 0xFF0000;
+  EXPECT_EQ(red, 0);
+  EXPECT_GT(layouttest::InkInRect(page, 110, 180, 390, 220), 0);  // the label
+  cv::DestroyDrawTarget(page);
+}
+
+TEST_F(LayoutFrames, AlterObjectRetargetsAFrameAndRestylesObjects) {
+  ASSERT_EQ(Exec("Create Frame (1, 1) (4, 3) Title \"" + Title(map_) + "\""), 1);
+  ASSERT_EQ(Exec("Create Rect (1, 3.5) (2, 4.5) Brush (2, 255, 16777215)"), 1);
+  const std::string table = Eval("WindowInfo(FrontWindow(), 10)");
+  ASSERT_EQ(Exec("Dim o As Object"), 1);
+  struct Case {
+    std::string alter;
+    std::uint32_t key, type;
+  } cases[] = {
+      // By the window's id: the frame keeps the kind of window too.
+      {"Alter Object o Info 4, " + std::to_string(static_cast<long>(browser_)), cv::FrameWindowKey(browser_), cv::kWinBrowser},
+      {"Alter Object o Info 6, \"" + Title(map_) + "\"", cv::FrameWindowKey(map_), cv::kWinMap},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.alter);
+    ASSERT_EQ(Exec("Fetch First From " + table), 1);
+    ASSERT_EQ(Exec("o = " + table + ".obj"), 1);
+    ASSERT_EQ(Exec(c.alter), 1);
+    ASSERT_EQ(Exec("Update " + table + " Set Obj = o Where RowID = 1"), 1);
+    const auto frames = Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].first, c.key);
+    EXPECT_EQ(frames[0].second, c.type);
+  }
+  unsigned error = 0;
+  EXPECT_EQ(Exec("Alter Object o Info 6, \"no such window\"", &error), 0);
+  EXPECT_NE(error, 0u);
+  // A rectangle of the layout restyled and stored back draws in its new brush.
+  ASSERT_EQ(Exec("Fetch Rec 2 From " + table), 1);
+  ASSERT_EQ(Exec("o = " + table + ".obj"), 1);
+  ASSERT_EQ(Exec("Alter Object o Info 3, MakeBrush(2, 16711680, 16711680)"), 1);
+  ASSERT_EQ(Exec("Update " + table + " Set Obj = o Where RowID = 2"), 1);
+  cv::FwObject page = layouttest::DrawLayoutImage(layout_, 0, 0, 6, 5, 600, 500);
+  EXPECT_EQ(cv::GetDrawPixel(page, 150, 400) & 0xFFFFFF, 0xFF0000u);
+  cv::DestroyDrawTarget(page);
+}
+
+}  // namespace layout_frames_test
+}  // namespace

@@ -1,0 +1,137 @@
+// A layout for output: Save Window writes the whole page as an image, PrintWin prints one
+// PDF page per layout page (left to right, then the next row) with each page's part of the
+// objects on it, and a map printed through a temporary layout lands centred on the pages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "error_stack.h"
+#include "layout_support.h"
+#include "layout_window.h"
+#include "platform/graphics/graphics.h"
+#include "test_support.h"
+#include "window_print.h"
+#include "window_registry.h"
+
+namespace {
+namespace layout_output_test {
+
+int Exec(const std::string &text, unsigned *error = nullptr) { return layouttest::Run(text, error); }
+
+class LayoutOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    layouttest::PrepareDrawing();
+    folder_ = cvtest::FreshFolder("layout-output");
+    const std::string states = cvtest::CopyFixtureTable("us/states", folder_);
+    ASSERT_EQ(Exec("Open Table \"" + states + "\" As states"), 1);
+    ASSERT_EQ(Exec("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+    map_ = cv::GetTopWindowOfType(cv::kWinMap);
+    ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+    layout_ = layouttest::FrontLayout();
+    ASSERT_EQ(Exec("Set CoordSys Layout Units \"in\""), 1);
+  }
+  void TearDown() override {
+    cv::CloseAllAppWindows();
+    Exec("Close All");
+    cv::ClearErrors();
+  }
+  std::string Id(cv::FwObject w) { return std::to_string(static_cast<long>(w)); }
+  std::string folder_;
+  cv::FwObject map_ = 0, layout_ = 0;
+};
+
+TEST_F(LayoutOutput, SaveWindowWritesThePageWithItsObjects) {
+  ASSERT_EQ(Exec("Create Frame (1, 1) (5, 4) Pen (1, 2, 0) Title \"" + std::string("states Map") + "\" FillFrame On"), 1);
+  ASSERT_EQ(Exec("Create Rect (1, 5) (5, 6) Pen (2, 2, 255) Brush (2, 16711680, 16777215)"), 1);
+  const std::string png = folder_ + "/layout.png";
+  ASSERT_EQ(Exec("Save Window " + Id(layout_) + " As \"" + png + "\" Type \"PNG\" Width 827 Units \"pt\" Height 1169 Units \"pt\""), 1);
+  cv::FwObject image = cv::LoadPngDrawTarget(png.c_str());
+  ASSERT_NE(image, 0);
+  int w = 0, h = 0;
+  cv::GetDrawTargetSize(image, &w, &h);
+  ASSERT_GT(w, 100);
+  ASSERT_GT(h, 100);
+  const cv::LayoutRecord *l = cv::GetLayoutRecord(layout_);
+  // Pixels per inch of the image: the page fitted into it.
+  const double s = std::min(w / l->extents.x2, h / l->extents.y2);
+  const int ox = static_cast<int>((w - l->extents.x2 * s) / 2), oy = static_cast<int>((h - l->extents.y2 * s) / 2);
+  auto at = [&](double x, double y) {
+    return cv::GetDrawPixel(image, ox + static_cast<int>(x * s), oy + static_cast<int>(y * s)) & 0xFFFFFF;
+  };
+  EXPECT_EQ(at(3, 5.5), 0xFF0000u);    // inside the red rectangle
+  EXPECT_EQ(at(0.5, 0.5), 0xFFFFFFu);  // paper
+  EXPECT_GT(layouttest::InkInRect(image, ox + static_cast<int>(1.1 * s), oy + static_cast<int>(1.1 * s),
+                                  ox + static_cast<int>(4.9 * s), oy + static_cast<int>(3.9 * s)),
+            100);                      // the map in its frame
+  cv::DestroyDrawTarget(image);
+}
+
+TEST_F(LayoutOutput, PrintWinPrintsEveryPageLeftToRightThenDown) {
+  const cv::LayoutRecord *l = cv::GetLayoutRecord(layout_);
+  const double pw = l->page.printableWidth / 1440.0, ph = l->page.printableHeight / 1440.0;
+  const double left = l->page.leftMargin / 1440.0, top = l->page.topMargin / 1440.0;
+  // One mark in the middle of each of four pages, two across and two down; each mark is
+  // a square whose size tells the pages apart.
+  auto mark = [&](int i, int j, double size) {
+    const double cx = left + pw * (i + 0.5), cy = top + ph * (j + 0.5);
+    return "Create Rect (" + std::to_string(cx - size) + ", " + std::to_string(cy - size) + ") (" +
+           std::to_string(cx + size) + ", " + std::to_string(cy + size) + ") Pen (1, 2, 0) Brush (2, 0, 0)";
+  };
+  ASSERT_EQ(Exec(mark(0, 0, 0.5)), 1);
+  ASSERT_EQ(Exec(mark(1, 0, 1.0)), 1);
+  ASSERT_EQ(Exec(mark(0, 1, 1.5)), 1);
+  ASSERT_EQ(Exec(mark(1, 1, 2.0)), 1);
+  ASSERT_EQ(Exec("Set Layout Extents To Fit"), 1);
+  ASSERT_EQ(l->pagesAcross, 2);
+  ASSERT_EQ(l->pagesDown, 2);
+  const std::string pdf = folder_ + "/layout.pdf";
+  ASSERT_EQ(Exec("PrintWin Window " + Id(layout_) + " File \"" + pdf + "\""), 1);
+  const double sizes[] = {0.5, 1.0, 1.5, 2.0};
+  for (int page = 0; page < 4; ++page) {
+    SCOPED_TRACE(page);
+    layouttest::PdfPage p;
+    ASSERT_TRUE(layouttest::RenderPdfPage(pdf, page, 20, &p));
+    EXPECT_EQ(p.pages, 4);
+    // The black square fills (2 x size x 20)^2 pixels, give or take its edges.
+    const double side = 2 * sizes[page] * 20;
+    const int ink = layouttest::InkInPdf(p, 0, 0, p.pixelWidth, p.pixelHeight);
+    EXPECT_NEAR(ink, side * side, side * 4 + 8);
+  }
+}
+
+TEST_F(LayoutOutput, MapPrintedThroughALayoutIsCentredOnThePage) {
+  cv::PrintSettings s{};
+  cv::InitPrintSettings(cv::kWinMap, &s, map_);
+  const std::string pdf = folder_ + "/through.pdf";
+  const int layoutsBefore = layouttest::CountLayouts();
+  ASSERT_EQ(cv::PrintWindowThroughLayout(map_, &s, pdf.c_str()), 1);
+  EXPECT_EQ(layouttest::CountLayouts(), layoutsBefore);  // the temporary layout is gone
+  layouttest::PdfPage p;
+  ASSERT_TRUE(layouttest::RenderPdfPage(pdf, 0, 30, &p));
+  EXPECT_EQ(p.pages, 1);
+  // The map's ink is balanced about the page's centre line, give or take the map's own
+  // shape: its bounding box is centred.
+  int minX = p.pixelWidth, maxX = -1;
+  for (int y = 0; y < p.pixelHeight; ++y)
+    for (int x = 0; x < p.pixelWidth; ++x)
+      if (p.pixels[static_cast<std::size_t>(y) * p.pixelWidth + x] != 0xFFFFFF) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+      }
+  ASSERT_GE(maxX, 0);
+  EXPECT_NEAR((minX + maxX) / 2.0, p.pixelWidth / 2.0, p.pixelWidth * 0.08);
+  // A size of nothing prints nothing and divides by nothing.
+  cv::PrintSettings empty{};
+  cv::InitPrintSettings(cv::kWinMap, &empty, map_);
+  empty.xResolution = 300;
+  empty.yResolution = 300;
+  empty.image = cv::IntRect{0, 0, 0, 0};
+  EXPECT_EQ(cv::PrintWindowThroughLayout(map_, &empty, (folder_ + "/none.pdf").c_str()), 0);
+  cv::ClearErrors();
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/none.pdf"));
+}
+
+}  // namespace layout_output_test
+}  // namespace

@@ -1,0 +1,223 @@
+// Layout windows as a user makes and changes them: the Layout statement and its Layout
+// table, WindowInfo's answers, the page from the printer (a printer without resolution or
+// paper divides nothing by zero), the page counts that fit the objects, Set Layout clause
+// by clause and all or nothing, the zoom keys, and the ruler's label steps and texts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "error_stack.h"
+#include "layout_support.h"
+#include "layout_window.h"
+#include "open_tables.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+namespace {
+namespace layout_window_test {
+
+using layouttest::Eval;
+int Exec(const std::string &text, unsigned *error = nullptr) { return layouttest::Run(text, error); }
+
+class LayoutWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { layouttest::PrepareDrawing(); }
+  void TearDown() override {
+    cv::CloseAllAppWindows();
+    Exec("Close All");
+    cv::ClearErrors();
+  }
+};
+
+TEST_F(LayoutWindow, LayoutMakesAWindowWithItsTableAndCloseTakesBoth) {
+  ASSERT_EQ(Exec("Layout Position (1, 1) Units \"in\" Width 5 Units \"in\" Height 4 Units \"in\""), 1);
+  cv::FwObject w = layouttest::FrontLayout();
+  ASSERT_NE(w, 0);
+  EXPECT_EQ(Eval("WindowInfo(FrontWindow(), 3)"), "3");
+  const std::string table = Eval("WindowInfo(FrontWindow(), 10)");
+  EXPECT_EQ(table.rfind("Layout", 0), 0u) << table;
+  EXPECT_NE(cv::FindTable(table.c_str()), nullptr);
+  EXPECT_EQ(Eval("WindowInfo(FrontWindow(), 4)"), "5");
+  EXPECT_EQ(Eval("Left$(WindowInfo(FrontWindow(), 1), 6)"), "Layout");
+  // WindowInfo 15: the statements that make it again.
+  EXPECT_EQ(Eval("Left$(WindowInfo(FrontWindow(), 15), 6)"), "Layout");
+  ASSERT_EQ(Exec("Close Window FrontWindow()"), 1);
+  EXPECT_EQ(layouttest::CountLayouts(), 0);
+  EXPECT_EQ(cv::FindTable(table.c_str()), nullptr);
+}
+
+TEST_F(LayoutWindow, PageComesFromThePrinterAndRefusesWhatWouldDivideByZero) {
+  struct Case {
+    int paperW, paperH, left, top, printW, printH, ppiX, ppiY;
+    bool made;
+    std::int32_t pageW, pageH, marginL, printableW;
+  };
+  const Case cases[] = {
+      // A4 at 300 dpi: 2480 x 3508 pixels, 5 pixels of border.
+      {2480, 3508, 5, 5, 2470, 3498, 300, 300, true, 11904, 16838, 24, 11856},
+      {2480, 3508, 5, 5, 2470, 3498, 0, 300, false, 0, 0, 0, 0},    // no resolution
+      {2480, 3508, 5, 5, 2470, 3498, 300, 0, false, 0, 0, 0, 0},
+      {0, 3508, 0, 0, 0, 3498, 300, 300, false, 0, 0, 0, 0},        // no paper
+      {2480, 3508, 5, 5, 0, 0, 300, 300, true, 11904, 16838, 24, 1},  // no printable area: one twip
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.paperW) + " " + std::to_string(c.ppiX) + " " + std::to_string(c.ppiY));
+    cv::LayoutPageMetrics m;
+    EXPECT_EQ(cv::LayoutPageFromPrinter(c.paperW, c.paperH, c.left, c.top, c.printW, c.printH, c.ppiX, c.ppiY, &m),
+              c.made);
+    if (!c.made) continue;
+    EXPECT_EQ(m.pageWidth, c.pageW);
+    EXPECT_EQ(m.pageHeight, c.pageH);
+    EXPECT_EQ(m.leftMargin, c.marginL);
+    EXPECT_EQ(m.printableWidth, c.printableW);
+  }
+  // A record whose page is empty still has one page and finite extents.
+  cv::LayoutRecord empty;
+  empty.pagesAcross = 7;
+  cv::ComputeLayoutExtents(&empty);
+  EXPECT_EQ(empty.pagesAcross, 1);
+  EXPECT_EQ(empty.pagesDown, 1);
+  // A layout made without a position takes the virtual printer's page.
+  ASSERT_EQ(Exec("Layout"), 1);
+  cv::LayoutRecord *l = layouttest::FrontRecord();
+  ASSERT_NE(l, nullptr);
+  EXPECT_GT(l->page.pageWidth, 10000);
+  EXPECT_GT(l->page.pageHeight, 15000);
+  EXPECT_EQ(l->width, l->page.pageWidth);
+  EXPECT_DOUBLE_EQ(l->extents.x2, l->page.pageWidth / 1440.0);
+}
+
+TEST_F(LayoutWindow, PageCountsFollowTheObjectsWithExtentsToFit) {
+  ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  cv::LayoutRecord *l = layouttest::FrontRecord();
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(Exec("Set CoordSys Layout Units \"in\""), 1);
+  const double pageInches = l->page.pageWidth / 1440.0;
+  // One twip past the first page's right edge needs a second page across.
+  const std::string past = std::to_string(pageInches + 2.0 / 1440);
+  ASSERT_EQ(Exec("Create Rect (1, 1) (" + past + ", 2)"), 1);
+  ASSERT_EQ(Exec("Set Layout Extents To Fit"), 1);
+  EXPECT_EQ(l->pagesAcross, 2);
+  EXPECT_EQ(l->pagesDown, 1);
+  EXPECT_EQ(l->width, l->page.pageWidth + l->page.printableWidth);
+  ASSERT_EQ(Exec("Delete From " + Eval("WindowInfo(FrontWindow(), 10)")), 1);
+  ASSERT_EQ(Exec("Set Layout Extents To Fit"), 1);
+  EXPECT_EQ(l->pagesAcross, 1);
+  // Page counts are never beyond 3600 inches.
+  ASSERT_EQ(Exec("Set Layout Extents (100000, 0)"), 1);
+  EXPECT_EQ(l->pagesDown, 1);
+  EXPECT_LE(l->width, cv::kLayoutMaxTwips + l->page.pageWidth);
+  EXPECT_EQ(l->pagesAcross, cv::kLayoutMaxTwips / l->page.pageWidth);
+}
+
+TEST_F(LayoutWindow, SetLayoutClausesAndAllOrNothing) {
+  ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  cv::LayoutRecord *l = layouttest::FrontRecord();
+  ASSERT_NE(l, nullptr);
+  struct Case {
+    std::string clauses;
+    double zoom;       // expected zoom afterwards (-1: not checked)
+    int alpha, contents, ruler, breaks, across, down;
+  };
+  const Case cases[] = {
+      {"Zoom 1000", 8.0, 255, 1, 1, 1, 1, 1},
+      {"Zoom 1", 0.0625, 255, 1, 1, 1, 1, 1},
+      {"Zoom 50", 0.5, 255, 1, 1, 1, 1, 1},
+      {"Extents (0, 3)", -1, 255, 1, 1, 1, 1, 3},
+      {"Objects Translucency 100", -1, 0, 1, 1, 1, 1, 1},
+      {"Objects Translucency 50", -1, 127, 1, 1, 1, 1, 1},
+      {"Objects Alpha 200 Frame Contents Off Ruler Off Pagebreaks Off", -1, 200, 0, 0, 0, 1, 1},
+      {"Frame Contents On Ruler Pagebreaks", -1, 255, 2, 1, 1, 1, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.clauses);
+    ASSERT_EQ(Exec("Set Layout Extents (1, 1) Objects Alpha 255 Frame Contents Active Ruler On Pagebreaks On Zoom 100"), 1);
+    ASSERT_EQ(Exec("Set Layout " + c.clauses), 1);
+    if (c.zoom > 0) EXPECT_DOUBLE_EQ(l->zoom, c.zoom);
+    EXPECT_EQ(l->objectsAlpha, c.alpha);
+    EXPECT_EQ(l->frameContents, c.contents);
+    EXPECT_EQ(l->ruler, c.ruler);
+    EXPECT_EQ(l->pageBreaks, c.breaks);
+    EXPECT_EQ(l->pagesAcross, c.across);
+    EXPECT_EQ(l->pagesDown, c.down);
+  }
+  // A bad clause anywhere leaves everything as it was.
+  ASSERT_EQ(Exec("Set Layout Zoom 100 Objects Alpha 255 Frame Contents Active"), 1);
+  struct Refused {
+    std::string clauses;
+    unsigned error;
+  } refused[] = {
+      {"Zoom 50 Frame Contents Sometimes", 601},
+      {"Zoom 50 Objects Alpha 300", 644},
+      {"Zoom 50 Objects Translucency 101", 644},
+      {"Objects Alpha 10 Zoom", 0},
+  };
+  for (const Refused &r : refused) {
+    SCOPED_TRACE(r.clauses);
+    unsigned error = 0;
+    EXPECT_EQ(Exec("Set Layout " + r.clauses, &error), 0);
+    if (r.error) {
+      EXPECT_EQ(error, r.error);
+    }
+    EXPECT_DOUBLE_EQ(l->zoom, 1.0);
+    EXPECT_EQ(l->objectsAlpha, 255);
+    EXPECT_EQ(l->frameContents, cv::kFrameContentsActive);
+  }
+  // Without a layout there is nothing to set.
+  cv::CloseAllAppWindows();
+  EXPECT_EQ(Exec("Set Layout Zoom 50"), 0);
+}
+
+TEST_F(LayoutWindow, CentreIsInTheSessionsCoordinatesAndZoomKeysStepByPowersOfTwo) {
+  ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  cv::FwObject w = layouttest::FrontLayout();
+  cv::LayoutRecord *l = layouttest::FrontRecord();
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(Exec("Set CoordSys Layout Units \"cm\""), 1);
+  ASSERT_EQ(Exec("Set Layout Zoom 200 Center (5.08, 2.54)"), 1);
+  EXPECT_NEAR((l->view.x1 + l->view.x2) / 2, 2.0, 1e-3);
+  EXPECT_NEAR((l->view.y1 + l->view.y2) / 2, 1.0, 1e-3);
+  EXPECT_DOUBLE_EQ(l->zoom, 2.0);
+  struct Key {
+    char key;
+    double zoom;
+  } keys[] = {{'5', 1.0}, {'0', 0.0625}, {'8', 8.0}, {'6', 2.0}, {'4', 0.5}, {'9', 0.5}};
+  for (const Key &k : keys) {
+    SCOPED_TRACE(k.key);
+    cv::WindowEvent e{};
+    e.code = cv::kEvKey;
+    e.param1 = static_cast<std::uintptr_t>(k.key);
+    cv::DispatchWindowEvent(w, &e);
+    EXPECT_DOUBLE_EQ(l->zoom, k.zoom);
+  }
+}
+
+TEST_F(LayoutWindow, RulerLabelStepsAndWholeLabels) {
+  struct Step {
+    double pixelsPerUnit;
+    int increment, step;
+  } steps[] = {
+      {96, 5, 1},      // an inch at actual size: every inch labelled
+      {10, 5, 5},      // 1 is 10 pixels, 5 are 50
+      {2, 5, 10},      // 1, 5 too close; 10 is 20 pixels
+      {37.8, 10, 1},   // a centimetre at actual size
+      {10, 10, 10},    // centimetres at a small zoom: 10, 20, 30 ...
+      {0.5, 10, 40},
+      {0, 5, 1},       // no size at all: nothing divides by it
+  };
+  for (const Step &s : steps) {
+    SCOPED_TRACE(s.pixelsPerUnit);
+    EXPECT_EQ(cv::RulerLabelStep(s.pixelsPerUnit, s.increment), s.step);
+  }
+  for (long v : {0L, 5L, 999L, 1000L, 12345L}) EXPECT_EQ(cv::RulerLabelText(v), std::to_string(v));
+  std::int16_t minor = 0, inc = 0;
+  cv::LayoutRulerUnits(cv::kUnitCentimeter, &minor, &inc);
+  EXPECT_EQ(minor, 10);
+  EXPECT_EQ(inc, 10);
+  cv::LayoutRulerUnits(cv::kUnitInch, &minor, &inc);
+  EXPECT_EQ(minor, 2);
+  EXPECT_EQ(inc, 5);
+}
+
+}  // namespace layout_window_test
+}  // namespace
