@@ -10,6 +10,8 @@ namespace cv {
 void InstallServerHooks();
 // The menu commands and their dialogs (core/src/commands).
 void InstallCommandHooks();
+// Find and geocoding against tables (core/src/find).
+void InstallFindHooks();
 
 void InstallCoreHooks() {
   static bool installed = false;
@@ -32,6 +34,7 @@ void InstallCoreHooks() {
   InstallStatementHooks();
   InstallServerHooks();
   InstallCommandHooks();
+  InstallFindHooks();
   InstallAppHooks();
 }
 
