@@ -156,15 +156,16 @@ int LookUpColumn(TableRecord *t, const char *name, int *index) {
 
 int RunGeocodeStatement(int) {
   NextToken();  // past Geocode
-  const Token *token = CurrentToken();
-  // The web geocoder's form starts with a connection number.
-  if (!token || token->tag != kTokenKeyword || !StartsWithLetter(TokenBuffer())) {
+  char table[kTableNameSize] = "", address[kTableNameSize] = "", refine[kTableNameSize] = "",
+       code[kTableNameSize] = "";
+  // The web geocoder's form (a connection, then Input ...) needs the web-service layer.
+  if (!ParseTableName(table) || !IsKeyword(kKwUsing)) {
+    ClearErrors();
     PostError(4, kMsgGeocodeNeedsConnection, nullptr, nullptr);
     return 0;
   }
-  char table[kTableNameSize] = "", address[kTableNameSize] = "", refine[kTableNameSize] = "",
-       code[kTableNameSize] = "";
-  if (!ParseTableName(table) || !ExpectKeyword(kKwUsing) || !ParseColumnName(address)) return 0;
+  NextToken();
+  if (!ParseColumnName(address)) return 0;
   if (IsKeyword(kKwRefine)) {
     NextToken();
     if (!ExpectKeyword(kKwUsing) || !ParseColumnName(refine)) return 0;

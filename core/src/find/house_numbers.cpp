@@ -168,18 +168,20 @@ void OffsetAddressPoint(int side, IntPoint *point, double offset, int offsetUnit
   double dX = 0, dY = 0, unused = 0;
   if (!SetIntSegmentLength(start, offset, &unused, &dY, cs, offsetUnits, method)) return;
   if (!SetIntSegmentLength(end, offset, &dX, &unused, cs, offsetUnits, method)) return;
-  // Directions in coordinates (x east, y north), whichever way the internal grid runs:
-  // side 1 is the left of the way the segment runs.
+  // The point moves square to the segment, to the left of the way it runs for side 1, to
+  // the right for side 2, in coordinates (x east, y north) whichever way the internal grid
+  // runs: a street along an axis keeps the point level with the number's place on it.
   DblPoint ends[2];
   const IntPoint both[2] = {*start, *end};
   IntPointsToCoords(both, ends, cs, 2);
+  const double ux = ends[1].x - ends[0].x, uy = ends[1].y - ends[0].y;
+  const double length = std::hypot(ux, uy);
+  if (!(length > 0)) return;
+  const double sign = side == 1 ? 1 : -1;
   DblPoint at;
   IntPointsToCoords(point, &at, cs, 1);
-  const bool east = ends[1].x > ends[0].x;
-  const bool north = ends[1].y > ends[0].y;
-  const double sign = side == 1 ? 1 : -1;
-  at.y += sign * (east ? dY : -dY);
-  at.x += sign * (north ? -dX : dX);
+  at.x += sign * (-uy / length) * dX;
+  at.y += sign * (ux / length) * dY;
   CoordsToIntPoints(&at, point, cs, 1);
 }
 
@@ -198,8 +200,11 @@ int ComputeAddressPoint(const ObjectRecord *object, const CoordSys *cs, std::int
   }
   if (object->type == kObjPolyline && side != 0 && object->nodeBlock && object->u.poly.sectionCount > 0) {
     const double pct = HouseNumberPercent(side, n, insetPercent, leftFrom, leftTo, rightFrom, rightTo);
+    // Segments measured as |dx| + |dy| in the table's coordinates, so that the place along
+    // the street does not depend on how the table's integer grid is scaled on each axis.
     struct Segment {
       IntPoint a, b;
+      DblPoint ca, cb;
       double length;
     };
     std::vector<Segment> segments;
@@ -207,15 +212,17 @@ int ComputeAddressPoint(const ObjectRecord *object, const CoordSys *cs, std::int
     for (std::int32_t s = 0; s < object->u.poly.sectionCount; ++s) {
       const IntPoint *nodes = SectionNodes(object->nodeBlock, &sections[s]);
       for (std::int32_t k = 0; k + 1 < sections[s].nodeCount; ++k) {
-        const double length = std::fabs(static_cast<double>(nodes[k + 1].x) - nodes[k].x) +
-                              std::fabs(static_cast<double>(nodes[k + 1].y) - nodes[k].y);
-        segments.push_back({nodes[k], nodes[k + 1], length});
+        Segment g{nodes[k], nodes[k + 1], {}, {}, 0};
+        IntPointsToCoords(&g.a, &g.ca, cs, 1);
+        IntPointsToCoords(&g.b, &g.cb, cs, 1);
+        g.length = std::fabs(g.cb.x - g.ca.x) + std::fabs(g.cb.y - g.ca.y);
+        segments.push_back(g);
       }
     }
     if (!segments.empty()) {
       double total = 0;
       for (const Segment &g : segments) total += g.length;
-      double rest = std::floor(total * pct / 100 + 0.5);
+      double rest = total * pct / 100;
       const Segment *holder = nullptr;
       for (const Segment &g : segments) {
         if (rest < g.length && g.length != 0) {
@@ -230,12 +237,9 @@ int ComputeAddressPoint(const ObjectRecord *object, const CoordSys *cs, std::int
         OffsetAddressPoint(side, point, offset, offsetUnits, &last.a, &last.b, cs);
         return 1;
       }
-      const double dx = static_cast<double>(holder->b.x) - holder->a.x;
-      const double dy = static_cast<double>(holder->b.y) - holder->a.y;
-      const double mx = std::floor(std::fabs(dx) * rest / holder->length + 0.5);
-      const double my = std::floor(std::fabs(dy) * rest / holder->length + 0.5);
-      point->x = ClampToInt(holder->a.x + (dx < 0 ? -mx : mx));
-      point->y = ClampToInt(holder->a.y + (dy < 0 ? -my : my));
+      const double f = rest / holder->length;
+      const DblPoint at{holder->ca.x + (holder->cb.x - holder->ca.x) * f, holder->ca.y + (holder->cb.y - holder->ca.y) * f};
+      CoordsToIntPoints(&at, point, cs, 1);
       OffsetAddressPoint(side, point, offset, offsetUnits, &holder->a, &holder->b, cs);
       return 1;
     }

@@ -95,6 +95,12 @@ bool FindFolderTest::Posted(unsigned id) {
   return false;
 }
 
+std::string FindFolderTest::Errors() {
+  std::string text;
+  for (const PostedError &e : PostedErrors()) text += std::to_string(e.id) + " " + e.arg1 + " " + e.arg2 + "; ";
+  return text;
+}
+
 FindFolderTest::Result FindFolderTest::Find(const std::string &statement) {
   Result r;
   r.ran = Do(statement);

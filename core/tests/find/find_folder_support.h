@@ -19,6 +19,8 @@ class FindFolderTest : public ::testing::Test {
   void OpenFixture(const std::string &folder, const std::string &name);
   int Do(const std::string &statement);
   static bool Posted(unsigned id);
+  // The errors posted by the last statement, for failure messages.
+  static std::string Errors();
   // Runs a Find statement; its CommandInfo answers.
   struct Result {
     int ran = 0;
