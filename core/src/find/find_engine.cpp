@@ -90,6 +90,10 @@ void FillNamesList(FindRequest *r, std::int32_t top) {
     if (Step(r, kOpPrev)) {
       r->view.previous = 1;
       Step(r, kOpNext);
+    } else {
+      // Nothing before it: the index stands before its first entry, which is the top.
+      Step(r, kOpBeforeFirst);
+      Step(r, kOpNext);
     }
     r->listRows.push_back(top);
     r->view.items.push_back(RowText(r, top));

@@ -49,6 +49,27 @@ TEST_F(FindDialogs, InteractiveClauseOffersTheNamesAround) {
   EXPECT_EQ(r.code, -3);
 }
 
+TEST_F(FindDialogs, NamesListPagesThroughTheIndex) {
+  OpenFixture("world", "places");
+  ASSERT_TRUE(Do("Find Using places(name)"));
+  // The closest name of the first page is chosen for the user.
+  PushScriptedDialog({2202, {FwPress(1)}});
+  Result r = Find("Find \"Canadx\" Interactive");
+  EXPECT_EQ(r.code, 15);
+  EXPECT_EQ(r.row, 4);
+  // The next page holds the six names after; the first of them is another place, and
+  // the page before it leads back to Canada.
+  PushScriptedDialog({2202, {FwPress(10), FwSelect(8, 0), FwPress(1)}});
+  r = Find("Find \"Canadx\" Interactive");
+  EXPECT_EQ(r.code, 15);
+  EXPECT_NE(r.row, 4);
+  const int after = r.row;
+  PushScriptedDialog({2202, {FwPress(10), FwPress(9), FwPress(10), FwSelect(8, 0), FwPress(1)}});
+  r = Find("Find \"Canadx\" Interactive");
+  EXPECT_EQ(r.row, after);
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+}
+
 TEST_F(FindDialogs, HouseNumberPickedFromTheRanges) {
   Streets();
   // 150 lies beyond the street: the ranges (1 - 100) are offered; picking the range
