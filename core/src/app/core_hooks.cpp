@@ -12,6 +12,8 @@ void InstallServerHooks();
 void InstallCommandHooks();
 // CWS documents of map windows (core/src/cws).
 void InstallCwsHooks();
+// Find and geocoding against tables (core/src/find).
+void InstallFindHooks();
 
 void InstallCoreHooks() {
   static bool installed = false;
@@ -35,6 +37,7 @@ void InstallCoreHooks() {
   InstallCwsHooks();
   InstallServerHooks();
   InstallCommandHooks();
+  InstallFindHooks();
   InstallAppHooks();
 }
 

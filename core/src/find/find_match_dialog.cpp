@@ -1,0 +1,181 @@
+// The Find match dialog (template 2202): when a search cannot decide, the engine leaves a
+// list of choices in the request (names near the typed one, house-number ranges of the
+// street, or candidate places with their region names) and a prompt; the user picks one,
+// edits the address or the refine text, or pages the list, and OK resumes the search from
+// where it stopped. The dialog closes when a place is found, or on Cancel.
+#include <cstring>
+#include <string>
+
+#include "dialog_controls.h"
+#include "dialog_runner.h"
+#include "find_engine.h"
+#include "mbstring.h"
+#include "platform/framework/fw_dialogs.h"
+#include "res_string.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMatchDialog = 2202;
+enum MatchControl : int {
+  kCtlOk = 1,
+  kCtlCancel = 2,
+  kCtlColumnName = 4,
+  kCtlAddress = 5,
+  kCtlRefineName = 6,
+  kCtlRefine = 7,
+  kCtlList = 8,
+  kCtlPrevious = 9,
+  kCtlNext = 10,
+  kCtlPrompt = 11,
+  kCtlRespecify = 12,
+  kCtlStatus = 13,
+  kCtlDisplayName = 14,
+  kCtlDisplayValue = 15,
+  kCtlProgramHandler = 16,
+};
+
+struct MatchState {
+  FindRequest *request;
+  int found = 0;
+};
+
+std::string Trimmed(const char *text) {
+  std::string s(text);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+void EnableControl(FwObject dialog, int id, bool on) { EnableWin(GetControlWindow(dialog, id), on ? 1 : 0); }
+
+// The request's list and prompt into the controls.
+void ShowView(FwObject dialog, FindRequest *r) {
+  FwObject list = GetControlWindow(dialog, kCtlList);
+  ClearList(list);
+  for (const std::string &item : r->view.items) AddListItem(list, -1, item.c_str());
+  if (r->view.selected >= 0) SetListSel(list, r->view.selected, 1);
+  EnableControl(dialog, kCtlPrevious, r->view.previous != 0);
+  EnableControl(dialog, kCtlNext, r->view.next != 0);
+  SetDialogText(dialog, kCtlPrompt, r->view.prompt.c_str());
+  SetDialogText(dialog, kCtlAddress, r->shownAddress.c_str());
+}
+
+// Reads what the user changed: the address and refine text (a change starts the search
+// over, and an edited address marks the result respecified) and the list's pick.
+void ReadControls(FwObject dialog, FindRequest *r) {
+  char text[257] = "";
+  GetDialogText(dialog, kCtlAddress, text, sizeof text);
+  const std::string address = Trimmed(text);
+  bool reset = false;
+  if (!StringsEqualNoCase(address.c_str(), Trimmed(r->displayed).c_str()) &&
+      !StringsEqualNoCase(address.c_str(), r->shownAddress.c_str())) {
+    strcpyn(r->displayed, address.c_str(), sizeof r->displayed);
+    r->respecifiedPart = kFindRespecified;
+    reset = true;
+  }
+  if (r->refineTable && r->refineColumn >= 0) {
+    char refine[256] = "";
+    GetDialogText(dialog, kCtlRefine, refine, sizeof refine);
+    if (!StringsEqualNoCase(Trimmed(refine).c_str(), Trimmed(r->refineText).c_str())) {
+      strcpyn(r->refineText, Trimmed(refine).c_str(), sizeof r->refineText);
+      reset = true;
+    }
+  }
+  if (reset) {
+    strcpyn(r->address, address.c_str(), sizeof r->address);
+    r->shownAddress = address;
+    r->namePart = r->numberPart = r->refinePart = 0;
+    ResetFindSearch(r);
+    return;
+  }
+  r->view.selected = GetListSelIndex(GetControlWindow(dialog, kCtlList));
+}
+
+void Search(FwObject dialog, MatchState *state) {
+  FindRequest *r = state->request;
+  r->view.prompt.clear();
+  state->found = SearchFindTable(r);
+  if (state->found) {
+    r->done = 1;
+    CloseDialogWindow(dialog);
+    return;
+  }
+  ShowView(dialog, r);
+}
+
+int MatchDialogProc(FwObject dialog, FwEvent *event) {
+  auto *state = static_cast<MatchState *>(GetWinData(dialog));
+  FindRequest *r = state->request;
+  switch (event->code) {
+    case kFwEventCreate: {
+      CenterDialog(dialog);
+      EnableControl(dialog, kCtlPrevious, false);
+      EnableControl(dialog, kCtlNext, false);
+      if (r->table && r->column >= 0) SetDialogText(dialog, kCtlColumnName, r->table->columns[r->column].name);
+      const bool refine = r->refineTable && r->refineColumn >= 0;
+      ShowDialogControl(dialog, kCtlRefineName, refine ? 1 : 0);
+      ShowDialogControl(dialog, kCtlRefine, refine ? 1 : 0);
+      if (refine) {
+        SetDialogText(dialog, kCtlRefineName, r->refineTable->columns[r->refineColumn].name);
+        SetDialogText(dialog, kCtlRefine, r->refineText);
+      }
+      SetDialogText(dialog, kCtlRespecify, LoadResString(r->geocodeMode ? kMsgFindIgnore : kMsgFindRespecify));
+      SetDialogText(dialog, kCtlPrompt,
+                    LoadResString(r->addressTable ? kMsgFindPromptAddress : kMsgFindPromptName));
+      if (r->statementMode == 2) {
+        // A statement that fell back to the dialog shows where the automatic search stopped.
+        ShowDialogControl(dialog, kCtlRespecify, 0);
+        Search(dialog, state);
+      } else {
+        SetDialogText(dialog, kCtlAddress, r->shownAddress.c_str());
+      }
+      break;
+    }
+    case kFwEventCommand:
+      switch (event->param) {
+        case kCtlOk:
+          ReadControls(dialog, r);
+          Search(dialog, state);
+          break;
+        case kCtlCancel:
+          ResetFindSearch(r);
+          CloseDialogWindow(dialog);
+          break;
+        case kCtlPrevious:
+        case kCtlNext:
+          PageFindList(r, event->param == kCtlPrevious ? 3 : 4);
+          ShowView(dialog, r);
+          break;
+        case kCtlRespecify:
+          // Starts the search over from the address typed.
+          ReadControls(dialog, r);
+          ResetFindSearch(r);
+          ShowView(dialog, r);
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunFindMatchDialog(FindRequest *request) {
+  MatchState state{request};
+  request->dialogOpen = 1;
+  request->matching = 2;
+  RunDialog(kDialogKindModal, kMatchDialog, kDialogStyle, MatchDialogProc, &state);
+  request->dialogOpen = 0;
+  if (!state.found) {
+    request->resultCode = -(request->namePart + request->numberPart + request->refinePart + request->respecifiedPart);
+    if (request->resultCode == 0) request->resultCode = -kFindNameEmpty;
+  }
+  return state.found;
+}
+
+}  // namespace cv

@@ -1,0 +1,59 @@
+// Running one search as the Find statement and command do: the table taken for the run,
+// the abbreviation file read on the first search that asks for it, the automatic search,
+// and the match dialog when the request is interactive or the statement asked for it.
+#include <cstring>
+
+#include "error_stack.h"
+#include "file_kinds.h"
+#include "find_engine.h"
+#include "mbstring.h"
+#include "paths.h"
+#include "res_string.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+int g_abbreviationsTried = 0;
+
+void EnsureAbbreviations() {
+  if (g_abbreviationsTried || FindAbbreviationsLoaded()) return;
+  g_abbreviationsTried = 1;
+  char path[kMaxPath];
+  const char *base = ResStringExists(kMsgFindAbbreviationFile) ? LoadResString(kMsgFindAbbreviationFile) : "corvane";
+  SetKindExtensionSized(path, sizeof path, base, kKindAbbreviations);
+  // A missing file leaves names unabbreviated; nobody is asked for it.
+  if (LocateSupportFile(path, kKindAbbreviations, 0)) LoadFindAbbreviations(path);
+  ClearErrors();
+}
+
+}  // namespace
+
+int RunFindSearch(FindRequest *request) {
+  if (!BeginFindRun(request)) {
+    request->resultCode = -(request->namePart + request->numberPart + request->refinePart);
+    return 0;
+  }
+  if (request->abbrs) EnsureAbbreviations();
+  strcpyn(request->displayed, request->address, sizeof request->displayed);
+  request->shownAddress = request->address;
+  int found = 0;
+  if (request->matching == 2 && request->statementMode != 1) {
+    found = RunFindMatchDialog(request);
+  } else {
+    found = SearchFindTable(request);
+    if (!found && request->interactiveClause) {
+      request->statementMode = 2;
+      request->matching = 2;
+      // The dialog starts over from the address as typed.
+      strcpyn(request->address, request->displayed, sizeof request->address);
+      request->namePart = request->numberPart = request->refinePart = 0;
+      ResetFindSearch(request);
+      found = RunFindMatchDialog(request);
+    }
+  }
+  return found;
+}
+
+}  // namespace cv
