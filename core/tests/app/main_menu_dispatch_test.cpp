@@ -43,14 +43,14 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{105}, kDialog, 2530},  {{106}, kDialog, 2550},  {{107}, kDialog, 2540},  {{108}, kDialog, 2580},
       {{110}, kDialog, 2580},  {{301}, kDialog, 3500},  {{302}, kDialog, 3700},  {{403}, kDialog, 3730},
       {{409}, kDialog, 2610},  {{411}, kDialog, 2620},
-      {{416}, kDialog, 7120},  {{417}, kDialog, 7130},
+      {{416}, kDialog, 7120},  {{417}, kDialog, 7130},  {{605}, kDialog, 5022},
       // Their own work: a message of theirs when there is nothing to work on.
       {{150, 159, 201, 304, 602, 603, 609, 610, 616, 620, 699}, kRuns, 0},
       {{1701, 1710, 1719, 1720, 1721, 1722, 1723, 1730, 1733, 1736}, kRuns, 0},
       // Not built yet.
       {{109, 116, 117, 118, 119, 126, 204, 305, 306, 311, 312, 313}, kNotAvailable, 0},
       {{406, 407, 408, 410, 412, 413, 414, 415, 418, 419, 420, 421, 422, 423, 424, 425, 426}, kNotAvailable, 0},
-      {{501, 502, 503, 504, 604, 605, 606, 607, 608, 611, 612, 613, 615, 617}, kNotAvailable, 0},
+      {{501, 502, 503, 504, 604, 606, 607, 608, 611, 612, 613, 615, 617}, kNotAvailable, 0},
       {{705, 706, 707, 708, 709, 1203, 1204, 1206, 1207, 1208, 1215, 1738}, kNotAvailable, 0},
       {Range(1802, 1810), kNotAvailable, 0},
       {{2301}, kNotAvailable, 0},
