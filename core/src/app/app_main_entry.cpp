@@ -176,7 +176,8 @@ int AppMainEntry(void *instance, void *previousInstance, const char *commandLine
       started = InitFramework(&record);
       if (started && InitFrameworkApp(&record)) {
         g_argumentCount = SplitCommandLine(commandLine, instance, g_argumentVector);
-        // Non-zero only when a registration switch could not be carried out.
+        // Non-zero when a registration switch could not be carried out or the start
+        // failed before the application ran.
         result = RunApplication(g_argumentCount, g_argumentVector) != 0 ? 1 : 0;
       }
     }

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include "app.h"
+#include "pan_scroll.h"
+#include "floating_windows.h"
 #include "server_layer.h"
 #include "custom_symbols.h"
 #include "drawing.h"
@@ -138,11 +140,14 @@ void RequestExit(int ask, const FwEvent *quitEvent) {
   SetExitGuard(1);
   const AppHooks &hooks = GetAppHooks();
   if (quitEvent && quitEvent->param != 0) {
-    // A quit the framework itself received (the last automation client let go): the
-    // loop ends without the exit, so the session is saved here.
+    // A quit the framework itself received (the last automation client let go). It ends
+    // the run as every other exit does: the session saved, the windows closed, the
+    // temporary folder removed and everything released; only the loop is ended by the
+    // framework's own quit instead of the frame's close.
     if (AskAboutTables(ask) == 1) {
-      SaveSessionState();
-      CloseEveryTable();
+      if (!ask) WarnExitWorkLost();
+      SaveExitWorkspace(0);
+      ExitApplication();
       QuitFramework();
     }
     SetExitGuard(0);
@@ -174,6 +179,8 @@ void ExitApplication() {
   g_exitDone = true;
   Step("StopIdleTimer");
   StopIdleTimer();
+  ResetPanScroll();
+  ForgetWindowsHiddenWithFrame();
   // The recent files, the exit workspace and the preferences are kept while the error
   // stack can still take a failure to write them, and the terminal can still show it.
   SaveSessionState();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app.h"
+#include "status_bar.h"
 #include "tool_manager.h"
 #include "dialog_answers.h"
 #include "object_session.h"
@@ -260,6 +261,17 @@ int StepToolWindows() {
   return 1;
 }
 
+// The status bar is made hidden and shown once the menus (its command's check) exist; a
+// bar that cannot be made leaves the application without one.
+int StepStatusBar() {
+  CreateStatusBar();
+  return 1;
+}
+int StepShowStatusBar() {
+  ShowStatusBar(1);
+  return 1;
+}
+
 int StepReportErrors1() {
   if (GetErrorStack() && GetErrorStack()->entryCount) NoteAppError();
   ReportErrors(1);
@@ -376,9 +388,11 @@ const AppStep kStartupSteps[] = {
     {"InitBitmapSymbols", StepBitmapSymbols, 0, false},                    // 30
     {"InitIdentityTransform", StepIdentityTransform, 0, false},            // 31
     {"CreateToolWindows", StepToolWindows, 0, false},                      // 33
+    {"CreateStatusBar", StepStatusBar, 0, false},                          // 35
     {"ReportErrors", StepReportErrors1, 0, false},                         // 35
     {"InitMenus", StepMenus, 0, false},                                    // 36
     {"InitLocales", StepLocales, 0, false},                                // 38
+    {"ShowStatusBar", StepShowStatusBar, 0, false},                        // 39
     {"CreateAppTempFolder", StepTempFolder, 0, false},                     // 41
     {"ShowAppWindow", StepShowFrame, 0, false},                            // 43
     {"RunAddUserWorkspace", StepAddUserWorkspace, 0, false},               // 48

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "pan_scroll.h"
+#include "floating_windows.h"
 #include "app.h"
 #include "mouse_wheel.h"
 #include "app/app_internal.h"
@@ -24,6 +26,7 @@ namespace {
 
 StartupFlags g_flags;
 FrameDescription g_frameDescription{};
+bool g_startFailed = false;
 ScreenMetrics g_screen{};
 AppHooks g_hooks;
 
@@ -189,10 +192,12 @@ int RunApplication(int argumentCount, char **argumentVector) {
   Ctl3dRegister(GetAppInstance());
   Ctl3dAutoSubclass(GetAppInstance());
   SetFrameProperties();
+  g_startFailed = false;
   RunMainFrame(argumentCount, argumentVector, 0, &AppDispatchWindowEvent, &g_frameDescription);
   SetDialogAnswerNotes(false);
   EndDialogAnswers();
-  return 0;
+  // A start that ended before the application ran is a failed run, whoever started it.
+  return g_startFailed ? 1 : 0;
 }
 
 void SetFrameProperties() {
@@ -243,6 +248,7 @@ int FrameEventHandler(FwObject frame, FwEvent *event) {
       ReadScreenMetrics();
       // A start that ends early still releases, through the exit, what it made.
       if (!InitApplication()) {
+        g_startFailed = true;
         ExitApplication();
         CloseFwFrame();
       }
@@ -257,8 +263,13 @@ int FrameEventHandler(FwObject frame, FwEvent *event) {
     case kFwEventAppActivate:
       // Another application came to the front, or this one came back; the programs hear
       // of it from the frame's dispatch.
-      if (event->param) OnAppActivated();
-      else SetWinAttr(kFwApplication, kFwAttrInactive, 1);
+      if (event->param) {
+        OnAppActivated();
+      } else {
+        SetWinAttr(kFwApplication, kFwAttrInactive, 1);
+        // Middle-button scrolling ends when the application loses the front.
+        CancelPanScroll();
+      }
       break;
     default:
       break;
@@ -276,17 +287,28 @@ int AppDispatchWindowEvent(FwObject window, FwEvent *event) {
 }
 
 std::intptr_t FrameWndProc(FwObject window, unsigned message, std::uintptr_t wParam,
-                           std::intptr_t) {
+                           std::intptr_t lParam) {
   if (message == kFwMsgTimer && wParam == kIdleTimerId && window == GetHiddenAppWindow()) {
     if (g_hooks.idleWork) g_hooks.idleWork();
     return 1;
   }
+  if (message == kFwMsgSize && window != 0 && window == GetWinAttr(kFwApplication, kFwAttrFrame)) {
+    // The floating windows follow the frame when it is minimised and restored.
+    FollowFrameShowState(static_cast<int>(wParam));
+    return 0;
+  }
+  if (message == kFwMsgTimer && wParam == kPanScrollTimerId) {
+    PanScrollStep();
+    return 0;
+  }
   if (message == kFwMsgMouseWheel) {
+    // A turn of the wheel while the middle button scrolls only ends the scrolling.
+    if (EndPanScrollByInput()) return 1;
     const int delta = static_cast<std::int16_t>((wParam >> 16) & 0xFFFF);
     HandleMouseWheel(window, delta, (wParam & kFwMsgControlKey) ? 1 : 0);
     return 1;
   }
-  return 0;
+  return HandlePanScrollMessage(window, message, wParam, lParam);
 }
 
 }  // namespace cv

@@ -6,6 +6,7 @@
 // dialog closed, whatever button closed it.
 #include "app.h"
 #include "app/app_internal.h"
+#include "mail_window.h"
 #include "map_tools.h"
 #include "map_window.h"
 #include "programs.h"
@@ -84,6 +85,8 @@ int RunShellCommand(long id) {
     case kCommandStatusBar:
       return RunStatementQuiet(IsStatusBarShown() ? "StatusBar Hide" : "StatusBar Show", 1);
     case kCommandAbout: ShowAboutBox(); return 1;
+    // The session as a workspace, attached to a new message.
+    case kCommandSendMail: return SendWindowByMail(0, 1);
     case kCommandUpdateLink: return OpenUpdateLink();
     case kCommandFeedbackLink: return OpenFeedbackLink();
     default: return -1;

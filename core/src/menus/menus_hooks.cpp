@@ -11,6 +11,7 @@
 #include "menu_refresh.h"
 #include "table_hooks.h"
 #include "tool_manager.h"
+#include "toolbars_dialog.h"
 #include "window_registry.h"
 #include "programs.h"
 #include "shortcut_menus.h"
@@ -28,6 +29,7 @@ int RunMenuCommandHook(long id) {
   const int windowCommand = RunWindowListCommand(id);
   if (windowCommand >= 0) return windowCommand;
   if (id == kToolManagerCommand) return RunToolManager();
+  if (id == kToolbarsCommand) return RunToolbarsDialog();
   // A program's handler: its procedure runs, as a click on its item would run it.
   if (id >= kFirstCustomCommand && RunCustomCommand(static_cast<int>(id))) return 1;
   return kMenuCommandNotMine;

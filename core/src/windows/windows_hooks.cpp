@@ -17,6 +17,7 @@
 #include "lexaform_window.h"
 #include "rotate_command.h"
 #include "ruler_window.h"
+#include "status_bar.h"
 #include "windows/windows_internal.h"
 #include "workspace_writer.h"
 
@@ -92,6 +93,7 @@ void InstallWindowHooks() {
   InstallMessageWindow();
   InstallLexaformWindow();
   InstallRulerWindow();
+  InstallStatusBarWindows();
   InstallInfoWindow();
   InstallRulerTool();
   InstallWindowInfoFunctions();

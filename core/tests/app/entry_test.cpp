@@ -52,6 +52,7 @@ const std::map<std::string, int> kStartupPlace = {
     {"AllocPreferences", 26},      {"LoadVectorSymbols", 29},
     {"InitBitmapSymbols", 30},     {"InitIdentityTransform", 31},
     {"CreateToolWindows", 33},     {"ReportErrors", 35},
+    {"CreateStatusBar", 35},       {"ShowStatusBar", 39},
     {"InitMenus", 36},             {"InitLocales", 38},
     {"CreateAppTempFolder", 41},   {"ShowAppWindow", 43},
     {"RunAddUserWorkspace", 48},   {"WorkgroupWarning", 50},
@@ -384,6 +385,84 @@ TEST(Entry, ExitRequestsFromTheOneSecondTimer) {
   EXPECT_EQ(g_closeAsked, 1);
   // The releases ran once.
   EXPECT_EQ(g_exitSteps, 18);
+}
+
+// Automation clients hold the application when the user exits: the windows are hidden
+// and the run goes on. When the last client lets go, the framework's quit ends the run,
+// and that end releases and saves what every other exit does.
+namespace automation_quit {
+int g_ticks = 0;
+bool g_clients = false;
+std::string g_temp;
+bool Clients() { return g_clients; }
+void Hide(int) {}
+int CloseTables(int) { return 1; }
+void Tick() {
+  ++g_ticks;
+  if (g_ticks == 1) {
+    g_temp = cv::GetAppTempFolder();
+    g_clients = true;
+    cv::RequestExit(1, nullptr);  // hidden only
+  } else if (g_ticks == 2) {
+    g_clients = false;
+    cv::FwEvent quit{cv::kFwEventQuit, 1, 0, 0};
+    cv::RequestExit(0, &quit);
+  }
+}
+}  // namespace automation_quit
+
+TEST(Entry, AQuitAfterAutomationClientsLetGoEndsLikeEveryExit) {
+  namespace fs = std::filesystem;
+  namespace aq = automation_quit;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  cv::AppHooks hooks;
+  hooks.idleWork = &aq::Tick;
+  hooks.closeAllTables = &aq::CloseTables;
+  hooks.hasAutomationClients = &aq::Clients;
+  hooks.setToolWindowsVisible = &aq::Hide;
+  cv::SetAppHooks(hooks);
+  cv::SetTerminalInput(fds[0], 0);
+  cv::SetAppStepObserver([](int phase, const char *) { if (phase == 1) ++g_exitSteps; });
+  aq::g_ticks = 0;
+  aq::g_temp.clear();
+  g_exitSteps = 0;
+  EXPECT_EQ(cv::VelMain(nullptr, nullptr, "", 1), 0);
+  cv::SetAppStepObserver(nullptr);
+  cv::SetTerminalInput(0, -1);
+  cv::SetAppHooks(cv::AppHooks{});
+  ::close(fds[0]);
+  ::close(fds[1]);
+  EXPECT_EQ(aq::g_ticks, 2);
+  // Every release of the exit ran, once, and the temporary folder went with them.
+  EXPECT_EQ(g_exitSteps, 18);
+  EXPECT_TRUE(cv::IsExitDone());
+  ASSERT_FALSE(aq::g_temp.empty());
+  EXPECT_FALSE(fs::exists(aq::g_temp));
+  EXPECT_EQ(cv::GetPreferenceRecord(), nullptr);
+}
+
+// A start that fails before the application runs is a failed run, batch or not.
+TEST(Entry, AFailedStartIsAFailedRun) {
+  for (int step : {1, 2}) {
+    cv::SetFrameworkStartFailure(step);
+    EXPECT_NE(cv::VelMain(nullptr, nullptr, "", 1), 0) << step;
+    cv::SetFrameworkStartFailure(0);
+  }
+  // An essential start-up step failing in a run at a terminal (not a batch run).
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[1]);
+  cv::SetTerminalInput(fds[0], 1);
+  cv::SetStartupStepFailure("InitSessionCoordSys");
+  int rc = cv::VelMain(nullptr, nullptr, "", 1);
+  cv::SetStartupStepFailure(nullptr);
+  cv::SetTerminalInput(0, -1);
+  ::close(fds[0]);
+  EXPECT_NE(rc, 0);
+  cvtest::TakeShownMessages();
+  // A normal run still succeeds.
+  EXPECT_EQ(RunApp("", ""), 0) << cvtest::TakeShownMessages();
 }
 
 int g_closeCalls = 0;

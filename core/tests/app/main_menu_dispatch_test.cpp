@@ -46,6 +46,7 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{416}, kDialog, 7120},  {{417}, kDialog, 7130},
       {{501}, kDialog, 6150},  {{502}, kDialog, 3300},  {{503}, kDialog, 3310},  {{504}, kDialog, 3200},
       {{407}, kDialog, 3520},  {{408}, kRuns, 0},
+      {{605}, kDialog, 5022},
       // Their own work: a message of theirs when there is nothing to work on.
       {{150, 159, 201, 304, 602, 603, 609, 610, 616, 620, 699}, kRuns, 0},
       {{604}, kRuns, 0},  // no window to frame: an empty layout without a dialog
@@ -54,7 +55,7 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       // Not built yet.
       {{109, 116, 118, 119, 126, 204, 305, 306, 311, 312, 313}, kNotAvailable, 0},
       {{406, 410, 412, 413, 414, 415, 418, 419, 420, 421, 422, 423, 424, 425, 426}, kNotAvailable, 0},
-      {{605, 606, 607, 608, 611, 612, 613, 615, 617}, kNotAvailable, 0},
+      {{606, 607, 608, 611, 612, 613, 615, 617}, kNotAvailable, 0},
       {{705, 706, 707, 708, 709, 1203, 1204, 1206, 1207, 1208, 1215, 1738}, kNotAvailable, 0},
       {Range(1802, 1810), kNotAvailable, 0},
       {{2301}, kNotAvailable, 0},

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "status_bar.h"
 #include "cart_legend.h"
 #include "clause_parsers.h"
 #include "close_prompts.h"
@@ -694,7 +695,11 @@ struct StatusBarState {
 
 int RunStatusBarStatement(int) {
   NextToken();  // past StatusBar
+  // Every clause is read before any applies: a bad clause changes nothing.
   int show = -1;
+  bool hasMessage = false;
+  std::string message;
+  int popup[2] = {-1, -1};  // ViewDisplayPopup, EditLayerPopup
   for (;;) {
     if (IsKeyword(kKwShow) || IsKeyword(kKwHide)) {
       show = IsKeyword(kKwShow) ? 1 : 0;
@@ -703,7 +708,8 @@ int RunStatusBarStatement(int) {
       NextToken();
       char *text = nullptr;
       if (!ParseTextHandle(&text)) return 0;
-      if (!IsCompileMode()) g_status.text = text ? text : "";
+      hasMessage = true;
+      message = text ? text : "";
       ffree2(&text);
     } else if (IsKeyword(kKwViewdisplaypopup) || IsKeyword(kKwEditlayerpopup)) {
       bool view = IsKeyword(kKwViewdisplaypopup);
@@ -713,14 +719,25 @@ int RunStatusBarStatement(int) {
         PostError(4, 301, TokenBuffer(), nullptr);
         return 0;
       }
-      if (!IsCompileMode()) (view ? g_status.viewDisplayPopup : g_status.editLayerPopup) = on != 0;
+      popup[view ? 0 : 1] = on;
     } else {
       break;
     }
   }
-  if (show >= 0 && !IsCompileMode()) {
+  if (IsCompileMode()) return 1;
+  if (hasMessage) {
+    g_status.text = message;
+    SetStatusBarText(message.c_str());
+  }
+  if (popup[0] >= 0) g_status.viewDisplayPopup = popup[0] != 0;
+  if (popup[1] >= 0) g_status.editLayerPopup = popup[1] != 0;
+  for (int pane = 0; pane < 2; ++pane)
+    if (popup[pane] >= 0) SetPanePopupAllowed(pane, popup[pane]);
+  if (popup[0] >= 0 || popup[1] >= 0) UpdateStatusBar(GetFrontDocWindow());
+  if (show >= 0) {
     g_status.shown = show != 0;
     g_status.hiddenByProgram = show == 0;
+    ShowStatusBar(show);
   }
   return 1;
 }

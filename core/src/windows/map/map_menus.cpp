@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "status_bar.h"
 #include "map_window.h"
 #include "open_tables.h"
 #include "platform/framework/fw_menus.h"
@@ -228,6 +229,8 @@ void ActivateMapMenus(MapWindowRecord *map) {
 
 void UpdateMapWindowMenus(MapWindowRecord *map, FwObject window) {
   if (!map || !window || window != GetFrontWindow()) return;
+  // The status bar's panes follow the same state as the commands.
+  RefreshMapStatusPanes(window);
   MapMenuFacts facts;
   GatherFacts(window, map, &facts);
   HoldFwMenuUpdates(1);

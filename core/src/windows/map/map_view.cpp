@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "status_bar.h"
 #include "display_transform.h"
 #include "error_stack.h"
 #include "map_window.h"
@@ -409,6 +410,7 @@ void RedrawMapWindow(FwObject window) {
     ShowMessage("%s", LoadResString(kMsgMapWrongWindowKind));
     return;
   }
+  RefreshMapStatusPanes(window);
   if (map->redrawOff) {
     map->redrawPending = 1;
     return;

@@ -2,6 +2,7 @@
 // the front-window bookkeeping, close-safe enumeration, titles with their ":n" numbers,
 // the closing flags and the clean-up when a window goes.
 #include "window_registry.h"
+#include "status_bar.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -172,6 +173,8 @@ void OnWindowActivated(FwObject window, int type) {
   if (type < kWindowTypeCount) g_topOfType[type] = window;
   // The ruler measures the map in front.
   RulerTrackWindow(window, 1);
+  // The status bar shows the panes of the document window in front.
+  if (IsFrontDocumentType(type)) UpdateStatusBar(window);
 }
 
 FwObject GetSingleWindow(SingleWindow which) {
@@ -418,6 +421,7 @@ void WindowListChanged() {
   g_listChanged = true;
   for (auto *r = static_cast<AppWindowRecord *>(static_cast<void *>(g_list.first)); r; r = r->next)
     if (IsActivationType(r->type)) return;
+  UpdateStatusBar(0);
   if (g_hooks.noWindowLeft) g_hooks.noWindowLeft();
 }
 

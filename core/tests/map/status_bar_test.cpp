@@ -1,0 +1,233 @@
+// The status bar: which panes show for the window in front, the texts a map keeps in them,
+// and the two popups of a map that run "Set Map Display ..." and "Set Map Layer n
+// Editable On/Off" as if typed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "map_support.h"
+#include "map_tools.h"
+#include "map_window.h"
+#include "res_string.h"
+#include "status_bar.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+using namespace maptest;
+
+namespace {
+namespace status_bar_test {
+
+std::string Visible() {
+  std::string out;
+  for (int i = 0; i < cv::kStatusPaneCount; ++i)
+    if (cv::IsStatusPaneVisible(i)) out += static_cast<char>('0' + i);
+  return out;
+}
+
+std::string Popups() {
+  std::string out;
+  for (int i = 0; i < cv::kStatusPaneCount; ++i)
+    if (cv::StatusPaneHasPopup(i)) out += static_cast<char>('0' + i);
+  return out;
+}
+
+class StatusBar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(cv::CreateStatusBar(), 1);
+    cv::ShowStatusBar(1);
+    OpenFixtureTables();
+  }
+  void TearDown() override {
+    RunMap("StatusBar ViewDisplayPopup On EditLayerPopup On");
+    CloseAll();
+    cv::DestroyStatusBar();
+  }
+};
+
+TEST_F(StatusBar, PanesShownByTheTypeOfTheWindowInFront) {
+  EXPECT_TRUE(cv::IsStatusBarVisible());
+  EXPECT_EQ(cv::GetStatusBarHeight(), 20);  // a status font of size 8
+  ASSERT_EQ(RunMap("Map From states"), 1);
+  EXPECT_EQ(Visible(), "0123456");
+  EXPECT_EQ(Popups(), "01");
+  ASSERT_EQ(RunMap("Browse * From states"), 1);
+  EXPECT_EQ(Visible(), "02");
+  EXPECT_EQ(Popups(), "");
+  // A second browser keeps the panes' texts (the type did not change).
+  cv::SetStatusPaneText(0, "kept");
+  ASSERT_EQ(RunMap("Browse * From countries"), 1);
+  EXPECT_STREQ(cv::GetStatusPaneText(0), "kept");
+  // Back to the map; with tool 45 current no pane shows.
+  cv::FwObject map = cv::GetTopWindowOfType(cv::kWinMap);
+  cv::SetCurrentToolIdOnly(45);
+  cv::UpdateStatusBar(map);
+  EXPECT_EQ(Visible(), "");
+  cv::SetCurrentToolIdOnly(cv::kToolNone);
+  ASSERT_EQ(cv::ActivateAppWindow(map), 1);
+  cv::UpdateStatusBar(map);
+  EXPECT_EQ(Visible(), "0123456");
+  EXPECT_EQ(Popups(), "01");
+  // The Statusbar statement takes a popup away from maps.
+  ASSERT_EQ(RunMap("StatusBar ViewDisplayPopup Off"), 1);
+  EXPECT_EQ(Popups(), "1");
+  EXPECT_EQ(cv::OpenStatusPanePopup(map, 0), 0);
+  // No window left: pane 2 only.
+  std::vector<cv::FwObject> documents;
+  cv::WindowCursor cursor;
+  for (cv::AppWindowRecord *r = cv::NextWindowRecord(&cursor); r; r = cv::NextWindowRecord(&cursor))
+    if (r->type == cv::kWinMap || r->type == cv::kWinBrowser) documents.push_back(r->window);
+  for (cv::FwObject w : documents) cv::CloseAppWindow(w);
+  ASSERT_FALSE(cv::IsAnyDocumentWindowOpen());
+  EXPECT_EQ(Visible(), "2");
+}
+
+TEST_F(StatusBar, MessagesAndPaneTextsAreCutToTheirRoom) {
+  ASSERT_EQ(RunMap("Map From states"), 1);
+  cv::SetStatusBarText(std::string(300, 'm').c_str());
+  EXPECT_EQ(std::string(cv::GetStatusBarMessage()), std::string(255, 'm'));
+  // The message covers the panes until they are painted again.
+  EXPECT_FALSE(cv::AreStatusPanesShown());
+  EXPECT_EQ(std::string(cv::GetRecordedStatusText()), std::string(255, 'm'));
+  cv::PaintStatusBar(0);
+  EXPECT_TRUE(cv::AreStatusPanesShown());
+  cv::SetStatusPaneText(3, std::string(100, 'p').c_str());
+  EXPECT_EQ(std::string(cv::GetStatusPaneText(3)), std::string(79, 'p'));
+  // An index out of range only refreshes what the bar reports.
+  cv::SetStatusPaneText(9, "ignored");
+  EXPECT_EQ(std::string(cv::GetRecordedStatusText()).find("ignored"), std::string::npos);
+  // The statement's message reaches the bar.
+  ASSERT_EQ(RunMap("StatusBar Message \"Loading\""), 1);
+  EXPECT_STREQ(cv::GetStatusBarMessage(), "Loading");
+  // A statement with a bad clause changes nothing.
+  EXPECT_EQ(RunMap("StatusBar Message \"Other\" ViewDisplayPopup Maybe"), 0);
+  EXPECT_STREQ(cv::GetStatusBarMessage(), "Loading");
+  ASSERT_EQ(RunMap("StatusBar Hide"), 1);
+  EXPECT_FALSE(cv::IsStatusBarVisible());
+  ASSERT_EQ(RunMap("StatusBar Show"), 1);
+  EXPECT_TRUE(cv::IsStatusBarVisible());
+}
+
+TEST_F(StatusBar, TheDisplayPopupRunsSetMapDisplay) {
+  ASSERT_EQ(RunMap("Map From states"), 1);
+  cv::FwObject map = FrontMap();
+  const std::vector<std::string> items = {cv::LoadResString(3610), cv::LoadResString(3611),
+                                          cv::LoadResString(3612)};
+  struct Case {
+    int item;
+    const char *statement;
+    int display;  // 0 scale, 1 zoom, 2 position
+    const char *paneStart;
+  } cases[] = {
+      {1, "Set Map Display Scale", 0, "Scale: 1:"},
+      {2, "Set Map Display Position", 2, "Cursor: "},
+      {0, "Set Map Display Zoom", 1, "Zoom: "},
+  };
+  for (const Case &c : cases) {
+    const int before = FrontMapRecord()->statusDisplay;
+    ASSERT_NE(cv::OpenStatusPanePopup(map, 0), 0) << c.statement;
+    EXPECT_EQ(cv::GetStatusPopupItems(), items);
+    // The map's current display is the selected item.
+    EXPECT_EQ(cv::GetStatusPopupSelection(), before == 1 ? 0 : before == 0 ? 1 : 2);
+    EXPECT_EQ(cv::ComposeStatusPopupStatement(c.item), c.statement);
+    cv::ChooseStatusPopupItem(c.item);
+    EXPECT_EQ(cv::GetStatusPopupWindow(), 0) << "a choice closes the popup";
+    EXPECT_EQ(FrontMapRecord()->statusDisplay, c.display) << c.statement;
+    EXPECT_EQ(std::string(cv::GetStatusPaneText(0)).rfind(c.paneStart, 0), 0u) << cv::GetStatusPaneText(0);
+  }
+  // Esc closes the popup and runs nothing.
+  ASSERT_NE(cv::OpenStatusPanePopup(map, 0), 0);
+  cv::WindowEvent esc{};
+  esc.code = cv::kEvKey;
+  esc.param1 = 27;
+  cv::DispatchWindowEvent(cv::GetStatusPopupWindow(), &esc);
+  EXPECT_EQ(cv::GetStatusPopupWindow(), 0);
+  EXPECT_EQ(FrontMapRecord()->statusDisplay, 1);
+}
+
+TEST_F(StatusBar, TheEditableLayerPopupRunsSetMapLayerEditable) {
+  // Layers of read-only fixture files cannot be edited: copies can.
+  const std::string folder = cvtest::FreshFolder("status_bar_editable");
+  ASSERT_EQ(RunMap("Open Table \"" + cvtest::CopyFixtureTable("us/states", folder) + "\" As st"), 1);
+  ASSERT_EQ(RunMap("Open Table \"" + cvtest::CopyFixtureTable("world/countries", folder) + "\" As co"), 1);
+  ASSERT_EQ(RunMap("Map From st, co"), 1);
+  cv::FwObject map = FrontMap();
+  const std::string none = cv::LoadResString(5200), cosmetic = cv::LoadResString(68620);
+  ASSERT_NE(cv::OpenStatusPanePopup(map, 1), 0);
+  const std::vector<std::string> items = {cosmetic, "st", "co", none};
+  EXPECT_EQ(cv::GetStatusPopupItems(), items);
+  EXPECT_EQ(cv::GetStatusPopupSelection(), 3) << "nothing editable: the last item";
+  // None while nothing is editable runs nothing.
+  EXPECT_EQ(cv::ComposeStatusPopupStatement(3), "");
+  struct Case {
+    int item;
+    const char *statement;
+    const char *editable;  // the layer's table, "" for the cosmetic layer, null for none
+    int selectionAfter;
+  } cases[] = {
+      {2, "Set Map Layer 2 Editable On", "co", 2},
+      {1, "Set Map Layer 1 Editable On", "st", 1},
+      {3, "Set Map Layer 1 Editable Off", nullptr, 3},
+      {0, "Set Map Layer 0 Editable On", "", 0},
+      {3, "Set Map Layer 0 Editable Off", nullptr, 3},
+  };
+  for (const Case &c : cases) {
+    if (!cv::GetStatusPopupWindow()) {
+      ASSERT_NE(cv::OpenStatusPanePopup(map, 1), 0);
+    }
+    EXPECT_EQ(cv::ComposeStatusPopupStatement(c.item), c.statement);
+    cv::ChooseStatusPopupItem(c.item);
+    cv::MapWindowRecord *m = FrontMapRecord();
+    std::string pane = cv::GetStatusPaneText(1);
+    if (!c.editable) {
+      EXPECT_EQ(m->editable, nullptr) << c.statement;
+      EXPECT_NE(pane.find(none), std::string::npos) << pane;
+    } else if (!*c.editable) {
+      EXPECT_EQ(m->editable, m->cosmetic) << c.statement;
+      EXPECT_NE(pane.find(cosmetic), std::string::npos) << pane;
+    } else {
+      ASSERT_NE(m->editable, nullptr) << c.statement;
+      char name[65] = {};
+      cv::GetLayerName(m->editable, name, sizeof name);
+      EXPECT_STREQ(name, c.editable);
+      EXPECT_NE(pane.find(c.editable), std::string::npos) << pane;
+    }
+    ASSERT_NE(cv::OpenStatusPanePopup(map, 1), 0);
+    EXPECT_EQ(cv::GetStatusPopupSelection(), c.selectionAfter) << c.statement;
+  }
+}
+
+TEST_F(StatusBar, AClickOnAPaneWithAPopupOpensIt) {
+  ASSERT_EQ(RunMap("Map From states"), 1);
+  int rect[4];
+  for (int pane : {0, 1, 2}) {
+    cv::GetStatusPaneRect(pane, rect);
+    cv::WindowEvent click{};
+    click.code = cv::kEvMouseDown;
+    const int x = (rect[0] + rect[2]) / 2, y = (rect[1] + rect[3]) / 2;
+    click.position = static_cast<std::uint32_t>(x) | (static_cast<std::uint32_t>(y) << 16);
+    cv::DispatchWindowEvent(cv::GetStatusBarWindow(), &click);
+    const bool opened = cv::GetStatusPopupWindow() != 0;
+    EXPECT_EQ(opened, pane != 2) << pane;
+    if (opened) {
+      EXPECT_EQ(cv::GetStatusPopupItems().size(), 3u) << pane;
+    }
+    cv::WindowEvent close{};
+    close.code = cv::kEvClose;
+    if (opened) cv::DispatchWindowEvent(cv::GetStatusPopupWindow(), &close);
+  }
+  // Panes do not overlap and sit left to right.
+  int previous[4];
+  cv::GetStatusPaneRect(0, previous);
+  EXPECT_EQ(previous[0], 6);
+  for (int pane = 1; pane < cv::kStatusPaneCount; ++pane) {
+    cv::GetStatusPaneRect(pane, rect);
+    EXPECT_EQ(rect[0], previous[2] + 3) << pane;
+    std::copy(rect, rect + 4, previous);
+  }
+}
+
+}  // namespace status_bar_test
+}  // namespace
