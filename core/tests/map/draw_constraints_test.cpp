@@ -97,13 +97,15 @@ TEST_F(DrawConstraints, CtrlDrawsTheShapeFromItsCentre) {
   };
   const Case cases[] = {
       {1717, mouse::kControl, 60, -20, 80, -40, 40, -40, 80, 0},
-      {1715, mouse::kControl, 60, -20, 80, -40, 40, -40, 80, 0},
+      // The ellipse the other way round: from its centre without Ctrl, from a corner with it.
+      {1715, 0, 60, -20, 80, -40, 40, -40, 80, 0},
+      {1715, mouse::kControl, 60, -20, 80, -40, 60, -40, 80, -20},
       {1718, mouse::kControl, 60, -20, 80, -40, 40, -40, 80, 0},
       {1712, mouse::kControl, -60, 30, -40, 40, -80, 20, -40, 40},
       // 20 by 30 made square (30 by 30) about the centre.
       {1717, mouse::kControl | mouse::kShift, 60, -20, 80, -50, 30, -50, 90, 10},
       // Without Ctrl the press stays a corner.
-      {1715, 0, 60, -20, 80, -40, 60, -40, 80, -20},
+      {1717, 0, 60, -20, 80, -40, 60, -40, 80, -20},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.command << " flags " << c.flags);

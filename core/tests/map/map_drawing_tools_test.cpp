@@ -55,7 +55,8 @@ TEST_F(MapDrawingTools, EveryToolMakesTheObjectItNamesWhereThePointerWent) {
       {1712, {{-80, 60}, {-40, 70}}, cv::kObjLine, {}, -80, 60, -40, 70},
       {1717, {{50, -20}, {80, -55}}, cv::kObjRect, {}, 50, -55, 80, -20},
       {1718, {{50, -20}, {80, -55}}, cv::kObjRoundrect, {}, 50, -55, 80, -20},
-      {1715, {{50, -20}, {80, -55}}, cv::kObjEllipse, {}, 50, -55, 80, -20},
+      // An ellipse grows from its centre: the press.
+      {1715, {{50, -20}, {80, -55}}, cv::kObjEllipse, {}, 20, -55, 80, 15},
       {1713, {{-80, -20}, {-60, -10}, {-40, -20}}, cv::kObjPolyline, {{-80, -20}, {-60, -10}, {-40, -20}}, -80, -20, -40, -10},
       {1714, {{50, 20}, {90, 20}, {90, 60}, {50, 60}}, cv::kObjRegion, {{50, 20}, {90, 20}, {90, 60}, {50, 60}}, 50, 20, 90, 60},
   };

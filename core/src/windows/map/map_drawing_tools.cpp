@@ -1,6 +1,7 @@
 // The drawing tools of map windows. The symbol tool puts a point where it is clicked; the
 // line, rectangle, rounded rectangle, ellipse and arc tools take a drag from one corner
-// (or end) to the other, or with Ctrl from the centre out, with the shape following the
+// (or end) to the other, or from the centre out (the ellipse without Ctrl, the others with
+// it), with the shape following the
 // pointer in XOR; the polyline and polygon tools take a click for every node (snapped, and
 // with the trace switch on the boundary between two snapped nodes of one object) and end
 // with a double-click; Backspace takes the last node back and Esc drops them all. The
@@ -117,11 +118,13 @@ int ShapeObjectType(int tool) {
 }
 
 // The two corners (or ends) of the shape dragged from the anchor a to the pointer p: Shift
-// makes the shape square (a line horizontal, vertical or diagonal); Ctrl makes the anchor
-// the shape's centre, the first corner then being the pointer mirrored through it.
+// makes the shape square (a line horizontal, vertical or diagonal). An ellipse grows from
+// its centre and Ctrl drags it from a corner; every other shape is the other way round.
+// From the centre, the first corner is the pointer mirrored through the anchor.
 void ShapeCorners(int tool, IntPoint a, IntPoint p, const WindowEvent *event, IntPoint *first, IntPoint *second) {
   if (event->shift) p = ConstrainDragPoint(ShapeObjectType(tool), a, p);
-  *first = event->control ? IntPoint{2 * a.x - p.x, 2 * a.y - p.y} : a;
+  const bool fromCentre = tool == kToolEllipse ? !event->control : event->control;
+  *first = fromCentre ? IntPoint{2 * a.x - p.x, 2 * a.y - p.y} : a;
   *second = p;
 }
 
