@@ -107,6 +107,18 @@ TEST_F(FindDialogs, EditedAddressIsRespecified) {
   EXPECT_NEAR(r.x, 500000 + 500.0 * 12 / 48, 0.01);
 }
 
+TEST_F(FindDialogs, AddressTypedIntoTheCommandsDialogIsNoRespecification) {
+  Streets();
+  FindRequest request;
+  ASSERT_TRUE(InitFindRequest(&request, 0));
+  request.matching = 2;
+  request.statementMode = 0;
+  PushScriptedDialog({2202, {FwType(5, "12 Main Street"), FwPress(1)}});
+  EXPECT_EQ(RunFindSearch(&request), 1);
+  EXPECT_EQ(request.resultCode, 1);
+  FreeFindRequest(&request);
+}
+
 TEST_F(FindDialogs, FindCommandCentresAndMarksTheMap) {
   OpenData("streets");
   ASSERT_TRUE(Do("Map From streets"));
