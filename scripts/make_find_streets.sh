@@ -22,6 +22,8 @@ WKT,name,FromLeft,ToLeft,FromRight,ToRight
 "LINESTRING (499200 4999000,499300 4999000)",Ocean Drive,99,1,100,2
 "LINESTRING (499400 4999000,499500 4999000)",Gap Lane,1,9,2,10
 "LINESTRING (499500 4999000,499600 4999000)",Gap Lane,21,29,22,30
+"LINESTRING (499700 4999000,499800 4999000)",Parity Way,1,9,1,9
+"LINESTRING (499800 4999000,499900 4999000)",Parity Way,1,9,2,10
 CSV
 echo 'WKT,String(40),Integer,Integer,Integer,Integer' > "$work/streets.csvt"
 cat > "$work/towns.csv" <<'CSV'

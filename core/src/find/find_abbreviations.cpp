@@ -197,9 +197,13 @@ int LoadFindAbbreviations(const char *path) {
 
 int FindAbbreviationsLoaded() { return g_loadedOk; }
 
+void ForgetFindAbbreviationFile();
+
 void FreeFindAbbreviations() {
   g_loaded = FindAbbreviations{};
   g_loadedOk = 0;
+  // The next search that wants them reads the file again.
+  ForgetFindAbbreviationFile();
 }
 
 int ApplyFindAbbreviations(char *name, int size, const FindAbbreviations *lists) {

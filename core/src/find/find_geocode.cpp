@@ -17,6 +17,7 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "find_engine.h"
+#include "find/find_internal.h"
 #include "interpreter.h"
 #include "keywords.h"
 #include "mbstring.h"
@@ -121,6 +122,7 @@ int GeocodeNextRow(FindRequest *r, int retry) {
 // Geocodes every row of the request's target table (automatic matching).
 int RunGeocodeTable(FindRequest *r) {
   if (!BeginFindRun(r)) return 0;
+  if (r->abbrs) EnsureFindAbbreviations();
   TableRecord *t = r->targetTable;
   if (!GetTableSourceRecord(t)) {
     char clause[1024] = "";

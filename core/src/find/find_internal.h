@@ -21,5 +21,8 @@ int MatchHouseNumber(FindRequest *request, const std::vector<std::int32_t> &rows
 int MatchIntersection(FindRequest *request);
 // Step 3: the candidate chosen by the refine table's regions.
 int RefineFindCandidates(FindRequest *request);
+// Reads the abbreviation file (the support file named by message 6000) the first time a
+// search asks for it; a missing file leaves names unabbreviated.
+void EnsureFindAbbreviations();
 
 }  // namespace cv

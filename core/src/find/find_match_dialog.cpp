@@ -70,8 +70,10 @@ void ReadControls(FwObject dialog, FindRequest *r) {
   bool reset = false;
   if (!StringsEqualNoCase(address.c_str(), Trimmed(r->displayed).c_str()) &&
       !StringsEqualNoCase(address.c_str(), r->shownAddress.c_str())) {
+    // Typing the first address of the Find command is no respecification; changing one
+    // the search had is.
+    if (r->displayed[0]) r->respecifiedPart = kFindRespecified;
     strcpyn(r->displayed, address.c_str(), sizeof r->displayed);
-    r->respecifiedPart = kFindRespecified;
     reset = true;
   }
   if (r->refineTable && r->refineColumn >= 0) {

@@ -6,6 +6,7 @@
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "find_engine.h"
+#include "find/find_internal.h"
 #include "mbstring.h"
 #include "paths.h"
 #include "res_string.h"
@@ -17,7 +18,11 @@ namespace {
 
 int g_abbreviationsTried = 0;
 
-void EnsureAbbreviations() {
+}  // namespace
+
+void ForgetFindAbbreviationFile() { g_abbreviationsTried = 0; }
+
+void EnsureFindAbbreviations() {
   if (g_abbreviationsTried || FindAbbreviationsLoaded()) return;
   g_abbreviationsTried = 1;
   char path[kMaxPath];
@@ -28,14 +33,12 @@ void EnsureAbbreviations() {
   ClearErrors();
 }
 
-}  // namespace
-
 int RunFindSearch(FindRequest *request) {
   if (!BeginFindRun(request)) {
     request->resultCode = -(request->namePart + request->numberPart + request->refinePart);
     return 0;
   }
-  if (request->abbrs) EnsureAbbreviations();
+  if (request->abbrs) EnsureFindAbbreviations();
   strcpyn(request->displayed, request->address, sizeof request->displayed);
   request->shownAddress = request->address;
   int found = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "find_engine.h"
+#include "paths.h"
 #include "find_folder_support.h"
 #include "platform/framework/fw_dialogs.h"
 #include "test_support.h"
@@ -107,6 +109,18 @@ TEST_F(FindDialogs, EditedAddressIsRespecified) {
   EXPECT_NEAR(r.x, 500000 + 500.0 * 12 / 48, 0.01);
 }
 
+TEST_F(FindDialogs, AddressTypedIntoTheCommandsDialogIsNoRespecification) {
+  Streets();
+  FindRequest request;
+  ASSERT_TRUE(InitFindRequest(&request, 0));
+  request.matching = 2;
+  request.statementMode = 0;
+  PushScriptedDialog({2202, {FwType(5, "12 Main Street"), FwPress(1)}});
+  EXPECT_EQ(RunFindSearch(&request), 1);
+  EXPECT_EQ(request.resultCode, 1);
+  FreeFindRequest(&request);
+}
+
 TEST_F(FindDialogs, FindCommandCentresAndMarksTheMap) {
   OpenData("streets");
   ASSERT_TRUE(Do("Map From streets"));
@@ -132,19 +146,26 @@ TEST_F(FindDialogs, FindCommandCentresAndMarksTheMap) {
 TEST_F(FindDialogs, GeocodesATableOfAddresses) {
   Streets();
   ASSERT_TRUE(Do("Create Table addresses (addr Char(60), code Integer) File \"" + dir_ + "/addresses.tab\""));
+  // The last is found through the abbreviation file of the user's support folder, which
+  // the first search with abbreviations reads.
+  char previous[4096] = "";
+  GetFolderPath(kFolderVersionData, previous, sizeof previous);
+  SetFolder(kFolderVersionData, dir_.c_str());
+  const std::string abb = dir_ + "/corvane.ABB";
+  cvtest::WriteWhole(abb, "ST STREET\n");
   const char *rows[] = {"12 Main Street", "75 Main Street", "99 Nowhere Street", "10 Church Street",
-                        "Main Street && Oak Avenue"};
+                        "Main Street && Oak Avenue", "13 Main St"};
   for (const char *a : rows) ASSERT_TRUE(Do(std::string("Insert Into addresses (addr) Values (\"") + a + "\")"));
   // A table without a map gets one in the street table's system; the Create Map that
   // gives it one wants the rows saved first.
   EXPECT_FALSE(Do("Geocode addresses Using addr Code code"));
   ASSERT_TRUE(Do("Commit Table addresses"));
   ASSERT_TRUE(Do("Geocode addresses Using addr Code code")) << Errors();
-  EXPECT_EQ(Number("CommandInfo(1)"), 3);
+  EXPECT_EQ(Number("CommandInfo(1)"), 4);
   EXPECT_EQ(Number("CommandInfo(2)"), 2);
   EXPECT_EQ(Number("CommandInfo(3)"), 0);
-  const int codes[] = {1, 1, -3, -401, 1};
-  for (int i = 0; i < 5; ++i) {
+  const int codes[] = {1, 1, -3, -401, 1, 2};
+  for (int i = 0; i < 6; ++i) {
     ASSERT_TRUE(Do("Fetch Rec " + std::to_string(i + 1) + " From addresses"));
     EXPECT_EQ(Number("addresses.code"), codes[i]) << rows[i];
   }
@@ -156,7 +177,8 @@ TEST_F(FindDialogs, GeocodesATableOfAddresses) {
   ASSERT_TRUE(Do("Geocode addresses Using addr Code code"));
   EXPECT_EQ(Number("CommandInfo(1)"), 0);
   EXPECT_EQ(Number("CommandInfo(2)"), 2);
-  EXPECT_EQ(Number("CommandInfo(3)"), 3);
+  EXPECT_EQ(Number("CommandInfo(3)"), 4);
+  SetFolder(kFolderVersionData, previous);
   // The web geocoder's form is not built.
   EXPECT_EQ(Do("Geocode 1 Input Country = \"US\""), 0);
 }

@@ -67,6 +67,11 @@ TEST_F(FindStatement, HouseNumbersAreInterpolatedOnTheirSide) {
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.row, 2);
   EXPECT_NEAR(r.x, 500500 + 500.0 * 24 / 48, 0.01);
+  // 8 lies in both segments' ranges but has its parity only on the second's right side:
+  // the first is dropped, not offered as a second candidate.
+  r = Find("Find \"8 Parity Way\"");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NEAR(r.x, 499800 + 100.0 * 6 / 8, 0.01);
   // Numbers running down: 99 starts the segment.
   r = Find("Find \"99 Ocean Drive\"");
   EXPECT_EQ(r.code, 1);
