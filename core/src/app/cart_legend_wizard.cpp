@@ -47,6 +47,7 @@ using cart_legend_text::Quote;
 constexpr long kCmdLegendWizard = 1903;
 constexpr unsigned kPageLayers = 6800, kPageLegend = 6810, kPageFrames = 6850;
 constexpr unsigned kTextDefaultTitle = 4100, kTextNoLayers = 4101, kTextNoMoreLayers = 4122;
+constexpr unsigned kTextObjectColumn = 6042;
 constexpr unsigned kTextDefaultLabel = 4130, kTextUpdateColumn = 2038, kTextExpression = 2041;
 constexpr unsigned kTextObjectStyles = 6043, kMsgMetadataNotStored = 1467, kUpdateColumnTitle = 2058;
 enum FramesPageControl : int {
@@ -444,7 +445,9 @@ std::string WizardStatement(const Wizard &w) {
     if (l.flags & 2) s += " Subtitle " + Quote(l.subtitle);
     if (l.flags & 4) {
       s += " Using";
-      if (!l.column.empty()) s += " Column " + l.column;
+      // The objects' own styles are named too: a column kept in the table's metadata
+      // would stand in for a choice left out.
+      s += " Column " + (l.column.empty() ? std::string(LoadResString(kTextObjectColumn)) : l.column);
       s += IsDefaultLabel(l.label) ? " Label Default" : " Label " + l.label;
     }
   }

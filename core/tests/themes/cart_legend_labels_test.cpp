@@ -171,6 +171,33 @@ TEST_F(CartLegendLabels, ALabelThatDoesNotBindIsRefusedWhole) {
   EXPECT_EQ(LegendRun(create + "FromMapCatalog Off"), 1);
 }
 
+// A label the table keeps in its legend metadata serves frames that give none, when it
+// binds to the table; one that does not is passed over.
+TEST_F(CartLegendLabels, ALabelKeptInTheTableServesWhenItBinds) {
+  const struct {
+    const char *kept;
+    const char *firstRow;
+  } cases[] = {{"Ucase$(name)", "FIJI"}, {"nosuchcolumn", ""}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.kept);
+    unsigned error = 0;
+    ASSERT_EQ(LegendRun(std::string("Metadata Table countries SetKey \"\\Legend\\Label\" To \"") + c.kept + "\"", &error), 1)
+        << error;
+    ASSERT_EQ(LegendRun("Create Cartographic Legend From Window " + Id(map_) + " Frame From Layer 1", &error), 1) << error;
+    cv::CartLegendRecord *r = OnlyLegend();
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->frames[0]->rows.size(), 1u);
+    if (c.firstRow[0]) {
+      EXPECT_EQ(r->frames[0]->labelExpression, c.kept);
+      EXPECT_EQ(r->frames[0]->rows[0].text, c.firstRow);
+    } else {
+      EXPECT_EQ(r->frames[0]->labelExpression, "");
+      EXPECT_NE(r->frames[0]->rows[0].text, "Fiji");
+    }
+    ASSERT_EQ(LegendRun("Close Window " + Id(Legends()[0])), 1);
+  }
+}
+
 TEST_F(CartLegendLabels, TheWorkspaceKeepsTheLabel) {
   ASSERT_EQ(LegendRun("Create Cartographic Legend From Window " + Id(map_) + " Frame From Layer 1 Using Column parts Label name"),
             1);

@@ -333,7 +333,8 @@ TEST_F(CartLegendWindow, WizardLabelsAndKeepsSettingsInTheTable) {
   ASSERT_NE(labelled, nullptr);
   ASSERT_NE(labelled, record_);
   ASSERT_EQ(labelled->frames.size(), 1u);
-  EXPECT_EQ(labelled->frames[0]->labelExpression, "fips * 2");
+  EXPECT_EQ(labelled->frames[0]->labelExpression, "fips*2");
+  EXPECT_EQ(labelled->frames[0]->styleColumn, "") << "the objects' styles chosen stand over the kept column";
   ASSERT_EQ(labelled->frames[0]->rows.size(), 1u);
   EXPECT_EQ(labelled->frames[0]->rows[0].text, "2");
 }
