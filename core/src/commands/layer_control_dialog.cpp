@@ -24,6 +24,7 @@
 #include "layer_control.h"
 #include "layer_display_dialog.h"
 #include "message_box.h"
+#include "object_store.h"
 #include "open_tables.h"
 #include "res_string.h"
 #include "statement_files.h"
@@ -96,6 +97,34 @@ std::string RowText(const LayerControlEntry *e) {
 
 int RowCount(const LayerControlModel *m) { return 1 + static_cast<int>(m->layers.size()); }
 
+bool HoldsVectorObjects(const TableRecord *t) {
+  const TableStorage *s = t ? GetTableSourceRecord(t) : nullptr;
+  return s && (GetStoreRegionCount(&s->objects) > 0 || GetStoreLineCount(&s->objects) > 0 ||
+               GetStorePointCount(&s->objects) > 0);
+}
+
+// The per-layer buttons serve one selected row of a kind they fit: Display every layer;
+// Label, HotLinks and Default Styles a plain vector layer (Default Styles only an editable
+// one holding objects); Thematic a theme layer.
+void UpdateButtons(FwObject dialog, LayerControlModel *m) {
+  FwObject list = GetDlgCtl(dialog, kCtlList);
+  std::vector<int> rows;
+  for (int i = 0; i < CountListItems(list); ++i)
+    if (IsListItemSelected(list, i)) rows.push_back(i);
+  const LayerControlEntry *e = rows.size() == 1 ? RowEntry(m, rows.front()) : nullptr;
+  const TableRecord *t = e ? e->layer.table : nullptr;
+  const bool image = t && (IsRasterOrGridTable(t) || IsWmsTable(t));
+  const bool derived = e && IsThemeLayer(&e->layer);
+  const bool cosmetic = e && (e->layer.flags & kLayerCosmetic);
+  const bool plain = e && t && !image && !derived && !cosmetic;
+  EnableWin(GetDlgCtl(dialog, kCtlDisplay), e != nullptr);
+  EnableWin(GetDlgCtl(dialog, kCtlLabel), plain);
+  EnableWin(GetDlgCtl(dialog, kCtlThematic), derived);
+  EnableWin(GetDlgCtl(dialog, kCtlHotlinks), plain);
+  EnableWin(GetDlgCtl(dialog, kCtlDefaultStyles),
+            plain && (e->layer.flags & kLayerEditable) && HoldsVectorObjects(t));
+}
+
 void FillList(FwObject dialog, LayerControlModel *m, const std::vector<int> &select) {
   FwObject list = GetDlgCtl(dialog, kCtlList);
   SuspendListRedraw(list);
@@ -104,6 +133,7 @@ void FillList(FwObject dialog, LayerControlModel *m, const std::vector<int> &sel
   ResumeListRedraw(list);
   for (int row : select)
     if (row >= 0 && row < RowCount(m)) SetListSel(list, row, 1);
+  UpdateButtons(dialog, m);
 }
 
 std::vector<int> SelectedRows(FwObject dialog) {
@@ -440,6 +470,9 @@ int LayerControlProc(FwObject dialog, FwEvent *event) {
       break;
     case kCtlVisible: case kCtlSelectable: case kCtlEditable: case kCtlLabels:
       ToggleColumn(dialog, m, static_cast<int>(event->param));
+      break;
+    case kCtlList:
+      if (event->a == kFwNotifySelChange) UpdateButtons(dialog, m);
       break;
     case kCtlLabel:
       OpenLabelOptions(dialog, m);

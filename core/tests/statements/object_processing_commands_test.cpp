@@ -359,6 +359,27 @@ TEST_F(ObjectCommands, SplitWithACutterAndItsCancel) {
 
 // Without a window the pickers choose the source and the target: "Selection" first when
 // there is one, then the tables; the target list starts with the entry for a new table.
+// "(New table)": an empty table shaped like the source, at the file the save dialog
+// gives, takes the results; a cancelled save dialog ends the command with nothing run.
+TEST_F(ObjectCommands, PickersMakeANewTargetTable) {
+  OpenCopy("world", "places");
+  Script(kBufferPickerDialog, {FwValue(4, "places"), FwSelect(5, 0), FwPress(6)});
+  Script(0, {FwType(1152, dir_ + "/buffers.tab"), FwPress(1)});
+  Script(kBufferOptionsDialog, {FwType(4, "20"), FwPress(1)});
+  Script(kDataDialogCombining, {FwPress(5), FwPress(1)});
+  ASSERT_TRUE(RunBufferCommand(0)) << FirstErrorText();
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(LastObjectCommandStatement(),
+            "Create Object As Buffer From places Width 20 Units \"mi\" Type Spherical Resolution 12 Into Table buffers");
+  EXPECT_EQ(Number("TableInfo(buffers, 8)"), 1);
+  EXPECT_EQ(Number("TableInfo(buffers, 4)"), Number("TableInfo(places, 4)"));
+  Script(kVoronoiPickerDialog, {FwSelect(5, 0), FwPress(6)});
+  Script(0, {FwPress(2)});
+  EXPECT_FALSE(RunVoronoiCommand(0));
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(LastObjectCommandStatement(), "");
+}
+
 TEST_F(ObjectCommands, PickersChooseSourceAndTarget) {
   OpenCopy("world", "places");
   OpenCopy("us", "states");
@@ -381,24 +402,6 @@ TEST_F(ObjectCommands, PickersChooseSourceAndTarget) {
   ASSERT_TRUE(RunBufferCommand(0)) << FirstErrorText();
   EXPECT_EQ(LastObjectCommandStatement(),
             "Create Object As Buffer From places Width 20 Units \"mi\" Type Spherical Resolution 12 Into Table places");
-  // "(New table)": an empty table shaped like the source, at the file the save dialog
-  // gives, takes the results; a cancelled save dialog ends the command with nothing run.
-  Script(kBufferPickerDialog, {FwSelect(4, 1), FwSelect(5, 0), FwPress(6)});
-  Script(0, {FwType(1152, dir_ + "/buffers.tab"), FwPress(1)});
-  Script(kBufferOptionsDialog, {FwPress(1)});
-  Script(kDataDialogCombining, {FwPress(5), FwPress(1)});
-  ASSERT_TRUE(RunBufferCommand(0)) << FirstErrorText();
-  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
-  EXPECT_EQ(LastObjectCommandStatement(),
-            "Create Object As Buffer From places Width 20 Units \"mi\" Type Spherical Resolution 12 Into Table buffers");
-  EXPECT_EQ(Number("TableInfo(buffers, 8)"), 1);
-  EXPECT_EQ(Number("TableInfo(buffers, 4)"), Number("TableInfo(places, 4)"));
-  Script(kVoronoiPickerDialog, {FwSelect(5, 0), FwPress(6)});
-  Script(0, {FwPress(2)});
-  EXPECT_FALSE(RunVoronoiCommand(0));
-  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
-  EXPECT_EQ(LastObjectCommandStatement(), "");
-  ASSERT_TRUE(Do("Close Table buffers"));
   // Combine by a column composes its statement from the picker's group column.
   // Oregon's outline in the fixture crosses itself, which the union refuses (the run ends
   // there): the states are taken again without it, under the same name.
