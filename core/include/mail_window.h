@@ -10,7 +10,10 @@ namespace cv {
 
 constexpr unsigned kCommandSendMail = 115;
 
-// 1 when the composer started with the attachment; 0 with the reason posted.
+enum WindowMailKind : int { kMailWindowPicture = 0, kMailWorkspace = 1 };
+
+// 1 when the composer started with the attachment; 0 with the reason posted. The message's
+// subject is the window's title when a window is given.
 int SendWindowByMail(FwObject window, int kind);
 // The name the composer shows for a temporary file "~MAPnnnn.TMP": "MAPnnnn" with the
 // extension of the kind (".PNG" for a picture, ".WOR" for a workspace).

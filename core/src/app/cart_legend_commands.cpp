@@ -32,7 +32,7 @@
 #include "theme_dialogs.h"
 #include "style_dialogs.h"
 #include "style_clause.h"
-#include "window_mail.h"
+#include "mail_window.h"
 #include "window_registry.h"
 #include "workspace_writer.h"
 

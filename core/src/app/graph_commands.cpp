@@ -39,7 +39,7 @@
 #include "text_style_dialog.h"
 #include "vfile.h"
 #include "token.h"
-#include "window_mail.h"
+#include "mail_window.h"
 #include "window_registry.h"
 
 namespace cv {

@@ -45,7 +45,7 @@ const std::string &LastMailAttachment() { return g_last; }
 
 int SendWindowByMail(FwObject window, int kind) {
   g_last.clear();
-  const char *what = kind == 0 ? "window" : "workspace";
+  const char *what = kind == kMailWindowPicture ? "window" : "workspace";
   std::string folder = GetAppTempFolder();
   if (folder.empty()) {
     PostError(4, kMsgMailNothingToSend, what, nullptr);
@@ -65,7 +65,7 @@ int SendWindowByMail(FwObject window, int kind) {
     return 0;
   }
   int written = 0;
-  if (kind == 0) {
+  if (kind == kMailWindowPicture) {
     if (!window || !GetWindowRecord(window)) window = GetFrontWindow();
     written = window ? SaveWindowImage(window, path.c_str()) : 0;
     if (!written) {
@@ -82,7 +82,9 @@ int SendWindowByMail(FwObject window, int kind) {
     if (!hooks.writeWorkspace(path.c_str())) return 0;
   }
   g_last = path;
-  return SendDocumentsByMail({path}, nullptr);
+  char title[256] = "";
+  if (window) GetWinText(window, title, sizeof title);
+  return SendDocumentsByMail({path}, *title ? title : nullptr);
 }
 
 }  // namespace cv

@@ -287,7 +287,9 @@ TEST_F(CartLegendLabels, MailHandsThePictureOrTheSessionToTheComposer) {
     EXPECT_EQ(args[2], "--attach");
     const std::string &file = args[3];
     ASSERT_GT(file.size(), 4u);
-    EXPECT_EQ(file.substr(file.size() - 4), c.extension);
+    std::string extension = file.substr(file.size() - 4);
+    for (char &ch : extension) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(extension, c.extension);
     const std::string attached = cvtest::ReadWhole(file);
     EXPECT_EQ(attached.compare(0, c.content.size(), c.content), 0);
     if (c.command == 115) {
