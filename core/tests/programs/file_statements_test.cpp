@@ -200,10 +200,12 @@ TEST(SaveFile, CopiesAppendsAndRefusesFilesInUse) {
   EXPECT_EQ(cv::RunStatementQuiet(("Save File \"" + copy + "\" As \"" + copy + "\"").c_str(), 0), 0);
   EXPECT_TRUE(cv::HasError(432));
   EXPECT_EQ(ReadFile(copy), before);
-  // Forms of other layers that are not built say so.
+  // The forms of other layers are theirs: Save CWS names its windows, and without them
+  // the statement does not parse (nothing is written).
   cv::ClearErrors();
   EXPECT_EQ(cv::RunStatementQuiet("Save CWS As \"x.cws\"", 0), 0);
-  EXPECT_TRUE(cv::HasError(9601));
+  EXPECT_TRUE(cv::HasError(615));
+  EXPECT_FALSE(std::filesystem::exists("x.cws"));
   std::remove(copy.c_str());
 }
 
