@@ -122,6 +122,13 @@ int PrintWindowPaged(FwObject window, PrintSettings *settings, const char *file,
                      const PrintPager *pager, const PrinterDevice *printer = nullptr);
 // Whether a print job is drawing its pages.
 bool IsPrintJobActive();
+// Subdivided printing: maps are printed through a layout (the registry value
+// "SubdividePrinting" under the common settings is 1). The layout layer installs the path
+// (the map on a temporary layout of as many pages as its printed size needs); without it
+// maps print as usual.
+bool IsSubdividePrinting(FwObject window);
+using PrintThroughLayoutHook = int (*)(FwObject window, PrintSettings *settings, const char *file);
+void SetPrintThroughLayoutHook(PrintThroughLayoutHook hook);
 // The folder the virtual printer writes into.
 std::string VirtualPrinterFolder();
 

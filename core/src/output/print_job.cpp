@@ -165,9 +165,23 @@ std::string VirtualPrinterFolder() {
   return std::string(home && *home ? home : "/tmp");
 }
 
+PrintThroughLayoutHook g_printThroughLayout = nullptr;
+
+bool IsSubdividePrinting(FwObject window) {
+  int type = 0;
+  GetWindowTypeAndData(window, &type, nullptr);
+  if (type != kWinMap) return false;
+  PrepareRegistryRead(kHkeyLocalMachine, kCommonSettingsKey, nullptr, 0, "SubdividePrinting", kRegReadNumber);
+  return ReadRegistryValue(nullptr, 0) == 1;
+}
+
+void SetPrintThroughLayoutHook(PrintThroughLayoutHook hook) { g_printThroughLayout = hook; }
+
 int PrintWindow(FwObject window, PrintSettings *s, const char *file, const PrinterDevice *chosen) {
   int type = 0;
   GetWindowTypeAndData(window, &type, nullptr);
+  if (type == kWinMap && !chosen && !g_printJobActive && g_printThroughLayout && IsSubdividePrinting(window))
+    return g_printThroughLayout(window, s, file);
   const PrintPager pager = GetWindowPrintPager(type);
   return PrintWindowPaged(window, s, file, pager.layout && pager.draw ? &pager : nullptr, chosen);
 }

@@ -10,6 +10,7 @@
 #include "layout_support.h"
 #include "layout_window.h"
 #include "platform/graphics/graphics.h"
+#include "system_services.h"
 #include "test_support.h"
 #include "window_print.h"
 #include "window_registry.h"
@@ -131,6 +132,36 @@ TEST_F(LayoutOutput, MapPrintedThroughALayoutIsCentredOnThePage) {
   EXPECT_EQ(cv::PrintWindowThroughLayout(map_, &empty, (folder_ + "/none.pdf").c_str()), 0);
   cv::ClearErrors();
   EXPECT_FALSE(std::filesystem::exists(folder_ + "/none.pdf"));
+}
+
+TEST_F(LayoutOutput, PrintWinOfAMapGoesThroughALayoutWhenPrintingIsSubdivided) {
+  auto subdivide = [](int on) {
+    cv::PrepareRegistryWrite(cv::kHkeyLocalMachine, cv::kCommonSettingsKey, nullptr, on, "SubdividePrinting",
+                             cv::kRegWriteNumber);
+    cv::WriteRegistryValue();
+  };
+  subdivide(1);
+  EXPECT_TRUE(cv::IsSubdividePrinting(map_));
+  EXPECT_FALSE(cv::IsSubdividePrinting(layout_));
+  const int layoutsBefore = layouttest::CountLayouts();
+  const std::string pdf = folder_ + "/subdivided.pdf";
+  const int printed = Exec("PrintWin Window " + Id(map_) + " File \"" + pdf + "\"");
+  subdivide(0);
+  ASSERT_EQ(printed, 1);
+  EXPECT_EQ(layouttest::CountLayouts(), layoutsBefore);
+  layouttest::PdfPage p;
+  ASSERT_TRUE(layouttest::RenderPdfPage(pdf, 0, 30, &p));
+  EXPECT_EQ(p.pages, 1);
+  // The map is on the page, its box centred across it.
+  int minX = p.pixelWidth, maxX = -1;
+  for (int y = 0; y < p.pixelHeight; ++y)
+    for (int x = 0; x < p.pixelWidth; ++x)
+      if (p.pixels[static_cast<std::size_t>(y) * p.pixelWidth + x] != 0xFFFFFF) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+      }
+  ASSERT_GE(maxX, 0);
+  EXPECT_NEAR((minX + maxX) / 2.0, p.pixelWidth / 2.0, p.pixelWidth * 0.08);
 }
 
 }  // namespace layout_output_test

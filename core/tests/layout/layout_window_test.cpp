@@ -10,6 +10,7 @@
 #include "layout_support.h"
 #include "layout_window.h"
 #include "open_tables.h"
+#include "platform/graphics/graphics.h"
 #include "test_support.h"
 #include "window_registry.h"
 
@@ -217,6 +218,35 @@ TEST_F(LayoutWindow, RulerLabelStepsAndWholeLabels) {
   cv::LayoutRulerUnits(cv::kUnitInch, &minor, &inc);
   EXPECT_EQ(minor, 2);
   EXPECT_EQ(inc, 5);
+}
+
+TEST_F(LayoutWindow, VerticalRulerShowsFourDigitLabelsWhole) {
+  ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+  cv::FwObject w = layouttest::FrontLayout();
+  cv::LayoutRecord *l = layouttest::FrontRecord();
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(Exec("Set CoordSys Layout Units \"in\""), 1);
+  // Ninety pages down; at 6.25 % an inch is 6 pixels and the labels go in fives.
+  ASSERT_EQ(Exec("Set Layout Extents (1, 90) Zoom 6.25 Center (4, 1000)"), 1);
+  int c[4] = {0, 0, 0, 0};
+  cv::GetWindowClientRect(w, c);
+  cv::FwObject target = cv::CreateRecordingDrawTarget(c[2] - c[0], c[3] - c[1]);
+  ASSERT_NE(target, 0);
+  cv::TakeDrawRecord(target);
+  cv::DrawLayoutRulers(w, l, target);
+  bool found = false;
+  for (const cv::FwDrawCall &call : cv::TakeDrawRecord(target)) {
+    if (call.op != "DrawText" || call.args.size() < 2 || call.args[0] >= l->rulerWidth) continue;
+    EXPECT_NE(call.text, "000");
+    if (call.text != "1000") continue;
+    found = true;
+    int width = 0;
+    for (int a : call.advances) width += a;
+    // The whole label fits the vertical strip.
+    EXPECT_LE(call.args[0] + width, l->rulerWidth) << width;
+  }
+  EXPECT_TRUE(found);
+  cv::DestroyDrawTarget(target);
 }
 
 }  // namespace layout_window_test

@@ -25,7 +25,7 @@ namespace {
 
 constexpr unsigned kMsgBadFrameContents = 601;
 constexpr unsigned kMsgOpacityOutOfRange = 644;
-constexpr unsigned kMsgLayoutRequired = 315;
+constexpr unsigned kMsgNotALayout = 315;
 
 CreateTargetHooks g_previousTargetHooks;
 
@@ -158,7 +158,7 @@ int RunSetLayoutStatement(int) {
   const auto w = static_cast<FwObject>(window);
   LayoutRecord *l = GetLayoutRecord(w);
   if (!l) {
-    PostError(4, kMsgLayoutRequired, nullptr, nullptr);
+    PostError(4, kMsgNotALayout, nullptr, nullptr);
     return 0;
   }
   // The centre in the layout's own inches, checked before anything changes.
@@ -209,11 +209,11 @@ int RunSetLayoutStatement(int) {
 }
 
 // Frames and objects drawn into a layout window; everything else as before.
-int AddObjectToWindowHook(long window, int windowType, const ObjectRecord *object, const CoordSys *cs) {
+int AddLayoutObjectHook(long window, int windowType, const ObjectRecord *object, const CoordSys *cs) {
   if (windowType == kWinLayout) {
     FwObject w = static_cast<FwObject>(window);
     if (!GetLayoutRecord(w)) {
-      PostError(4, kMsgLayoutRequired, nullptr, nullptr);
+      PostError(4, kMsgNotALayout, nullptr, nullptr);
       return 0;
     }
     return AddObjectToLayoutWindow(w, object, cs);
@@ -249,7 +249,7 @@ void InstallLayoutStatements() {
   RegisterStatementHandler(kDispatchSet, kKwLayout, RunSetLayoutStatement, checked);
   g_previousTargetHooks = GetCreateTargetHooks();
   CreateTargetHooks hooks = g_previousTargetHooks;
-  hooks.addObjectToWindow = AddObjectToWindowHook;
+  hooks.addObjectToWindow = AddLayoutObjectHook;
   if (!hooks.findWindowByTitle) hooks.findWindowByTitle = FindFrameWindowByTitle;
   SetCreateTargetHooks(hooks);
 }

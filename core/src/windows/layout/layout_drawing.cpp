@@ -40,7 +40,7 @@ PageMapping MakeMapping(const IntRect &device, const DblRect &view) {
   return m;
 }
 
-void FillRect(FwObject target, const IntRect &r, std::uint32_t colour) {
+void FillPageRect(FwObject target, const IntRect &r, std::uint32_t colour) {
   if (r.x2 <= r.x1 || r.y2 <= r.y1) return;
   const FwPen none{1, 1, 0, 0};
   const FwBrush brush{2, colour};
@@ -54,16 +54,16 @@ void DrawPageBackground(FwObject target, const LayoutRecord *l, const PageMappin
   const LayoutPageMetrics &p = l->page;
   const IntRect page{m.X(0), m.Y(0), m.X(l->width), m.Y(l->height)};
   if (mode != kLayoutDrawScreen) {
-    FillRect(target, device, 0xFFFFFF);
+    FillPageRect(target, device, 0xFFFFFF);
     return;
   }
-  FillRect(target, device, 0x404040);
-  FillRect(target, page, 0xC0C0C0);
+  FillPageRect(target, device, 0x404040);
+  FillPageRect(target, page, 0xC0C0C0);
   const std::int32_t rightMargin = p.pageWidth - p.printableWidth - p.leftMargin;
   const std::int32_t bottomMargin = p.pageHeight - p.printableHeight - p.topMargin;
   const IntRect printable{m.X(p.leftMargin), m.Y(p.topMargin), m.X(l->width - rightMargin),
                           m.Y(l->height - bottomMargin)};
-  FillRect(target, printable, 0xFFFFFF);
+  FillPageRect(target, printable, 0xFFFFFF);
 }
 
 void DrawPageBreaks(FwObject target, const LayoutRecord *l, const PageMapping &m) {
@@ -150,11 +150,11 @@ void DrawLayoutRulers(FwObject window, LayoutRecord *l, FwObject target) {
   GetWindowClientRect(window, c);
   const IntRect area = LayoutViewArea(window, l);
   const PageMapping m = MakeMapping(area, l->view);
-  FillRect(target, IntRect{c[0], c[1], c[2], c[1] + l->rulerHeight}, 0xFFFFFF);
-  FillRect(target, IntRect{c[0], c[1], c[0] + l->rulerWidth, c[3]}, 0xFFFFFF);
+  FillPageRect(target, IntRect{c[0], c[1], c[2], c[1] + l->rulerHeight}, 0xFFFFFF);
+  FillPageRect(target, IntRect{c[0], c[1], c[0] + l->rulerWidth, c[3]}, 0xFFFFFF);
   // A bar along each ruler's inner edge.
-  FillRect(target, IntRect{c[0], c[1] + l->rulerHeight - 2, c[2], c[1] + l->rulerHeight}, 0x000000);
-  FillRect(target, IntRect{c[0] + l->rulerWidth - 2, c[1], c[0] + l->rulerWidth, c[3]}, 0x000000);
+  FillPageRect(target, IntRect{c[0], c[1] + l->rulerHeight - 2, c[2], c[1] + l->rulerHeight}, 0x000000);
+  FillPageRect(target, IntRect{c[0] + l->rulerWidth - 2, c[1], c[0] + l->rulerWidth, c[3]}, 0x000000);
   std::int16_t sx = 96, sy = 96;
   GetScreenResolution(&sx, &sy);
   const FwPen pen{1, 2, 0, 0x000000};
@@ -193,7 +193,7 @@ void DrawLayoutRulers(FwObject window, LayoutRecord *l, FwObject target) {
     }
   }
   SetClipState(target, &saved);
-  FillRect(target, IntRect{c[0], c[1], c[0] + l->rulerWidth, c[1] + l->rulerHeight}, 0xFFFFFF);
+  FillPageRect(target, IntRect{c[0], c[1], c[0] + l->rulerWidth, c[1] + l->rulerHeight}, 0xFFFFFF);
 }
 
 int DrawLayoutContents(FwObject window, LayoutRecord *l, FwObject target, const IntRect &device,

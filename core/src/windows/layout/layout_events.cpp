@@ -44,7 +44,7 @@ void ForEachLayout(Fn fn) {
   }
 }
 
-void Redraw(FwObject window) {
+void RedrawLayoutHere(FwObject window) {
   if (g_windowClosing > 0) {
     InvalidateWindow(window, nullptr);
     return;
@@ -84,7 +84,7 @@ void LayoutWindowClosing(FwObject window) {
   }
   // Frames of the closing window become empty frames.
   ForEachLayout([&](FwObject layoutWindow, LayoutRecord *l) {
-    if (layoutWindow != window && ClearFramesOfWindow(layoutWindow, l, window) > 0) Redraw(layoutWindow);
+    if (layoutWindow != window && ClearFramesOfWindow(layoutWindow, l, window) > 0) RedrawLayoutHere(layoutWindow);
   });
   --g_windowClosing;
 }
@@ -95,7 +95,7 @@ void LayoutStorageRowsChanged(TableStorage *storage) {
   ForEachLayout([&](FwObject window, LayoutRecord *l) {
     if (l->table && TableContainsSourceRecord(l->table, storage)) {
       l->modified = 1;
-      Redraw(window);
+      RedrawLayoutHere(window);
     }
   });
 }
@@ -104,7 +104,7 @@ void LayoutFramedWindowChanged(FwObject window, int type) {
   if (g_layoutPrevDispatchHooks.windowChanged) g_layoutPrevDispatchHooks.windowChanged(window, type);
   if (g_layoutDrawing > 0 || type == kWinLayout) return;
   ForEachLayout([&](FwObject layoutWindow, LayoutRecord *l) {
-    if (FramesWindow(l, window)) Redraw(layoutWindow);
+    if (FramesWindow(l, window)) RedrawLayoutHere(layoutWindow);
   });
 }
 
@@ -116,13 +116,13 @@ int HandleLayoutEvent(FwObject window, WindowEvent *event, void **typeRecord) {
   if (code == kEvProgram) code = static_cast<std::uint32_t>(event->param1);
   switch (code) {
     case kEvPaint:
-      Redraw(window);
+      RedrawLayoutHere(window);
       return 1;
     case kEvResize: {
       ResizeOffscreenBitmap(window);
       const DblPoint centre{(l->view.x1 + l->view.x2) / 2, (l->view.y1 + l->view.y2) / 2};
       SetLayoutViewCentre(window, l, centre, l->zoom, false, false);
-      Redraw(window);
+      RedrawLayoutHere(window);
       return 1;
     }
     case kEvKey: {
@@ -140,7 +140,7 @@ int HandleLayoutEvent(FwObject window, WindowEvent *event, void **typeRecord) {
     case kEvActivate: {
       const int done = DocWindowDefaultEvent(window, event, nullptr);
       // Frames that show contents only while the layout is in front follow it.
-      if (l->frameContents == kFrameContentsActive && IsWindowInList(window)) Redraw(window);
+      if (l->frameContents == kFrameContentsActive && IsWindowInList(window)) RedrawLayoutHere(window);
       return done;
     }
     default:

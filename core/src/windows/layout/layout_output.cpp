@@ -96,6 +96,7 @@ void InstallLayoutPrinting() {
   pager.layout = LayoutPagerLayout;
   pager.draw = LayoutPagerDraw;
   SetWindowPrintPager(kWinLayout, pager);
+  SetPrintThroughLayoutHook(PrintWindowThroughLayout);
 }
 
 int PrintLayoutWindow(FwObject window, const char *file) {

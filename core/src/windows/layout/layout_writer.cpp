@@ -21,12 +21,12 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kTextPosition = 6563;
-constexpr unsigned kTextSize = 6589;
+constexpr unsigned kTextLayoutPosition = 6563;
+constexpr unsigned kTextLayoutSize = 6589;
 
-std::string Number(double d) { return RoundTripDoubleText(d); }
+std::string LayoutNumber(double d) { return RoundTripDoubleText(d); }
 
-std::string Inches(std::int32_t twips) { return Number(static_cast<double>(twips) / kTwipsPerInch); }
+std::string Inches(std::int32_t twips) { return LayoutNumber(static_cast<double>(twips) / kTwipsPerInch); }
 
 std::string FrameStatement(const ObjectRecord *o) {
   const IntRect &r = o->mbr;
@@ -53,7 +53,7 @@ std::string FrameStatement(const ObjectRecord *o) {
   return out + "\n";
 }
 
-const char *OnOff(int v) { return v ? "On" : "Off"; }
+const char *LayoutOnOff(int v) { return v ? "On" : "Off"; }
 
 }  // namespace
 
@@ -65,9 +65,9 @@ int WriteLayoutWindowStatements(FwObject window, std::string *out, int showState
     double x = 0, y = 0, width = 0, height = 0;
     GetWindowPlacementInches(window, &x, &y, &width, &height);
     char text[1024];
-    std::snprintf(text, sizeof text, LoadResString(kTextPosition), Number(x).c_str(), Number(y).c_str());
+    std::snprintf(text, sizeof text, LoadResString(kTextLayoutPosition), LayoutNumber(x).c_str(), LayoutNumber(y).c_str());
     s += text;
-    std::snprintf(text, sizeof text, LoadResString(kTextSize), Number(width).c_str(), Number(height).c_str(),
+    std::snprintf(text, sizeof text, LoadResString(kTextLayoutSize), LayoutNumber(width).c_str(), LayoutNumber(height).c_str(),
                   showState == 1 ? "Min" : showState == 2 ? "Max" : "");
     s += text;
   }
@@ -95,11 +95,11 @@ int WriteLayoutWindowStatements(FwObject window, std::string *out, int showState
   char line[512];
   // The page counts as they are (Extents To Fit would lose pages the user asked for).
   std::snprintf(line, sizeof line, "  Set Layout Extents (%ld, %ld) Ruler %s Pagebreaks %s Frame Contents %s\n",
-                static_cast<long>(l->pagesAcross), static_cast<long>(l->pagesDown), OnOff(l->ruler),
-                OnOff(l->pageBreaks), contents);
+                static_cast<long>(l->pagesAcross), static_cast<long>(l->pagesDown), LayoutOnOff(l->ruler),
+                LayoutOnOff(l->pageBreaks), contents);
   s += line;
   const double cx = (l->view.x1 + l->view.x2) / 2, cy = (l->view.y1 + l->view.y2) / 2;
-  s += "  Set Layout Zoom " + Number(l->zoom * 100) + " Center (" + Number(cx) + "," + Number(cy) + ")";
+  s += "  Set Layout Zoom " + LayoutNumber(l->zoom * 100) + " Center (" + LayoutNumber(cx) + "," + LayoutNumber(cy) + ")";
   if (l->objectsAlpha != 255) {
     std::snprintf(line, sizeof line, " Objects Alpha %hu", l->objectsAlpha);
     s += line;
