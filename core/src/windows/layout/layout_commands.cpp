@@ -30,7 +30,7 @@ namespace {
 constexpr unsigned kZoomDialog = 1560, kAlignDialog = 1590, kNewLayoutDialog = 1570;
 constexpr unsigned kTextHorizontalActions = 2221, kTextHorizontalReferences = 2222;
 constexpr unsigned kTextVerticalActions = 2223, kTextVerticalReferences = 2224;
-constexpr unsigned kMsgLayoutNothingSelected = 3220;
+constexpr unsigned kMsgLayoutNothingSelected = 56300;
 
 // The choices of the align dialog, kept while the program runs.
 int g_alignChoices[4] = {0, 0, 0, 0};
