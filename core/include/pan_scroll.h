@@ -23,6 +23,7 @@ constexpr unsigned kFwMsgKeyUp = 0x0101, kFwMsgChar = 0x0102, kFwMsgSysKeyUp = 0
 constexpr unsigned kFwMsgNcLButtonDown = 0x00A1, kFwMsgNcRButtonDown = 0x00A4;
 constexpr unsigned kFwMsgMouseMove = 0x0200, kFwMsgLButtonDown = 0x0201, kFwMsgRButtonDown = 0x0204;
 constexpr unsigned kFwMsgMButtonDown = 0x0207, kFwMsgMButtonUp = 0x0208;
+constexpr unsigned kFwMsgCommand = 0x0111;
 
 // Cursor resources by direction: up, up-right, right, down-right, down, down-left, left,
 // up-left, none.

@@ -16,6 +16,7 @@
 #include "platform/resources/resources.h"
 #include "res_string.h"
 #include "system_services.h"
+#include "window_registry.h"
 
 namespace cv {
 
@@ -185,6 +186,9 @@ int AppMainEntry(void *instance, void *previousInstance, const char *commandLine
     // A fatal error of the framework: everything between here and there has been left
     // the ordinary way; what was started is ended below, as after a normal run.
     if (unwind.target != &g_fatalExit) throw;
+    // The windows made before the error go while their framework objects still exist: a
+    // later run would otherwise find records of windows that are no more.
+    CloseAllAppWindows();
   }
   // A module the framework never took is not known to FreeResourceDll.
   if (resources && GetWinAttr(kFwApplication, kFwAttrResourceModule) !=

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "pan_scroll.h"
+#include "termination.h"
+#include "help.h"
+#include "window_registry.h"
 #include "floating_windows.h"
 #include "app.h"
 #include "mouse_wheel.h"
@@ -193,7 +196,9 @@ int RunApplication(int argumentCount, char **argumentVector) {
   Ctl3dAutoSubclass(GetAppInstance());
   SetFrameProperties();
   g_startFailed = false;
+  InstallTerminationSignals();
   RunMainFrame(argumentCount, argumentVector, 0, &AppDispatchWindowEvent, &g_frameDescription);
+  RestoreTerminationSignals();
   SetDialogAnswerNotes(false);
   EndDialogAnswers();
   // A start that ended before the application ran is a failed run, whoever started it.
@@ -286,10 +291,34 @@ int AppDispatchWindowEvent(FwObject window, FwEvent *event) {
   return 0;
 }
 
+// In help mode a chosen command shows its help instead of running (0x10000 + the command)
+// and a click on a window shows the help of its type (0x20000 + the type); either leaves
+// help mode. 1 when the message was taken.
+static int HandleHelpModeMessage(FwObject window, unsigned message, std::uintptr_t wParam) {
+  if (!IsHelpModeOn()) return 0;
+  if (message == kFwMsgCommand) {
+    ShowHelpById(1, 0x10000u + static_cast<unsigned>(wParam & 0xFFFF));
+    SetHelpMode(0);
+    return 1;
+  }
+  if (message == kFwMsgLButtonDown) {
+    int type = 0;
+    if (window) GetWindowTypeAndData(window, &type, nullptr);
+    // The frame, the toolbar area and windows of no type have no help of their own.
+    if (type == 0 || type == kWinFrame || type == kWinToolbarManager) return 0;
+    ShowHelpById(1, 0x20000u + static_cast<unsigned>(type));
+    SetHelpMode(0);
+    return 1;
+  }
+  return 0;
+}
+
 std::intptr_t FrameWndProc(FwObject window, unsigned message, std::uintptr_t wParam,
                            std::intptr_t lParam) {
   if (message == kFwMsgTimer && wParam == kIdleTimerId && window == GetHiddenAppWindow()) {
     if (g_hooks.idleWork) g_hooks.idleWork();
+    // A request to end from outside is taken here, between statements and dialogs.
+    HandleTerminationRequest();
     return 1;
   }
   if (message == kFwMsgSize && window != 0 && window == GetWinAttr(kFwApplication, kFwAttrFrame)) {
@@ -308,7 +337,8 @@ std::intptr_t FrameWndProc(FwObject window, unsigned message, std::uintptr_t wPa
     HandleMouseWheel(window, delta, (wParam & kFwMsgControlKey) ? 1 : 0);
     return 1;
   }
-  return HandlePanScrollMessage(window, message, wParam, lParam);
+  if (HandlePanScrollMessage(window, message, wParam, lParam)) return 1;
+  return HandleHelpModeMessage(window, message, wParam);
 }
 
 }  // namespace cv

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +19,7 @@
 #include "platform/clr_host/clr_host.h"
 #include "platform/framework/ctl3d.h"
 #include "platform/resources/resources.h"
+#include "termination.h"
 #include "test_support.h"
 
 namespace {
@@ -440,6 +442,37 @@ TEST(Entry, AQuitAfterAutomationClientsLetGoEndsLikeEveryExit) {
   ASSERT_FALSE(aq::g_temp.empty());
   EXPECT_FALSE(fs::exists(aq::g_temp));
   EXPECT_EQ(cv::GetPreferenceRecord(), nullptr);
+}
+
+// A request to end from outside (SIGTERM) is taken at the idle tick and ends the run as an
+// unasked exit does: everything released once.
+namespace termination {
+int g_ticks = 0;
+void Tick() {
+  if (++g_ticks == 1) ::raise(SIGTERM);
+}
+}  // namespace termination
+
+TEST(Entry, ATerminationSignalEndsTheRunAtTheIdleTick) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  cv::AppHooks hooks;
+  hooks.idleWork = &termination::Tick;
+  cv::SetAppHooks(hooks);
+  cv::SetTerminalInput(fds[0], 0);
+  cv::SetAppStepObserver([](int phase, const char *) { if (phase == 1) ++g_exitSteps; });
+  termination::g_ticks = 0;
+  g_exitSteps = 0;
+  EXPECT_EQ(cv::VelMain(nullptr, nullptr, "", 1), 0);
+  cv::SetAppStepObserver(nullptr);
+  cv::SetTerminalInput(0, -1);
+  cv::SetAppHooks(cv::AppHooks{});
+  ::close(fds[0]);
+  ::close(fds[1]);
+  EXPECT_EQ(termination::g_ticks, 1);
+  EXPECT_EQ(g_exitSteps, 18);
+  EXPECT_TRUE(cv::IsExitDone());
+  EXPECT_FALSE(cv::IsTerminationRequested());
 }
 
 // A start that fails before the application runs is a failed run, batch or not.

@@ -1,0 +1,57 @@
+// The termination handshake. The signal handler only sets a flag; everything else happens
+// on the user-interface thread at the idle tick, where a running dialog can be cancelled
+// and the exit can save the session as any other exit does.
+#include "termination.h"
+
+#include <signal.h>
+
+#include "app.h"
+#include "dialog_runner.h"
+
+namespace cv {
+
+namespace {
+
+volatile sig_atomic_t g_requested = 0;
+struct sigaction g_previousTerm {}, g_previousHup {};
+bool g_installed = false;
+
+void OnSignal(int) { g_requested = 1; }
+
+}  // namespace
+
+void RequestTermination() { g_requested = 1; }
+bool IsTerminationRequested() { return g_requested != 0; }
+
+int HandleTerminationRequest() {
+  if (!g_requested) return 0;
+  if (GetModalDepth() > 0) {
+    // The dialog goes first; the request is taken again at the next tick.
+    CancelCurrentDialog();
+    return 0;
+  }
+  g_requested = 0;
+  RequestExit(0, nullptr);
+  return 1;
+}
+
+void InstallTerminationSignals() {
+  if (g_installed) return;
+  struct sigaction action {};
+  action.sa_handler = &OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, &g_previousTerm);
+  sigaction(SIGHUP, &action, &g_previousHup);
+  g_installed = true;
+}
+
+void RestoreTerminationSignals() {
+  if (!g_installed) return;
+  sigaction(SIGTERM, &g_previousTerm, nullptr);
+  sigaction(SIGHUP, &g_previousHup, nullptr);
+  g_installed = false;
+  g_requested = 0;
+}
+
+}  // namespace cv
