@@ -2,6 +2,7 @@
 // demand, dropped, rebuilt when the data file is newer, and brought in line with the
 // definition when another program changed or removed the index file.
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -84,6 +85,44 @@ struct ColumnBuild {
   std::vector<std::uint8_t> entries;  // key bytes and row id (little-endian) per row
 };
 
+// A gathered key as it sorts: its first eight bytes, read most significant first, as
+// one unsigned integer, beside the entry's place among the gathered ones and its row.
+struct Sortable {
+  std::uint64_t key;
+  std::uint32_t at;
+  std::uint32_t row;
+};
+
+// The records by key, equal keys kept in the order they come (a stable least-significant-
+// digit radix sort, 11 bits a pass; a pass whose digit is the same for every record is
+// skipped). The cost grows with the number of keys alone: a comparison sort of a million
+// keys took 18 times the time of a hundred thousand, its records no longer in the
+// processor's caches. Returns where the sorted records are: `v` or `spare`.
+Sortable *RadixSortByKey(Sortable *v, Sortable *spare, std::size_t n) {
+  constexpr int kBits = 11;
+  constexpr int kPasses = (64 + kBits - 1) / kBits;
+  constexpr std::uint64_t kMask = (1u << kBits) - 1;
+  std::vector<std::uint32_t> counts(static_cast<std::size_t>(kPasses) << kBits, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t k = v[i].key;
+    for (int p = 0; p < kPasses; ++p) ++counts[(static_cast<std::size_t>(p) << kBits) + ((k >> (p * kBits)) & kMask)];
+  }
+  Sortable *from = v, *to = spare;
+  for (int p = 0; p < kPasses; ++p) {
+    std::uint32_t *c = &counts[static_cast<std::size_t>(p) << kBits];
+    if (n == 0 || c[(from[0].key >> (p * kBits)) & kMask] == n) continue;  // one digit for all
+    std::uint32_t sum = 0;
+    for (std::size_t d = 0; d <= kMask; ++d) {
+      const std::uint32_t here = c[d];
+      c[d] = sum;
+      sum += here;
+    }
+    for (std::size_t i = 0; i < n; ++i) to[c[(from[i].key >> (p * kBits)) & kMask]++] = from[i];
+    std::swap(from, to);
+  }
+  return from;
+}
+
 // The gathered entries in the index's order: by key, and among equal keys as inserting
 // them row by row leaves them (each new one before the first inserted, which stays
 // last). 0 when a unique index meets a key twice.
@@ -92,37 +131,49 @@ int FillFromEntries(ColumnBuild *b) {
   const std::size_t es = static_cast<std::size_t>(w) + 4;
   const std::size_t count = b->entries.size() / es;
   const std::uint8_t *data = b->entries.data();
-  // Each key's first eight bytes, read most significant first, sort as one unsigned
-  // integer beside the entry's place and its row: the comparisons stay in one array
-  // instead of reaching into the entries at random (a million keys sorted through memcmp
-  // spent most of their time waiting for memory). Only keys longer than eight bytes whose
-  // first eight are equal go on to compare their remaining bytes. Places are unique, so
-  // ordering by the place last keeps equal keys in their gathered order.
-  struct Sortable {
-    std::uint64_t key;
-    std::uint32_t at;
-    std::uint32_t row;
-  };
+  // The comparisons stay in one array of records instead of reaching into the entries
+  // at random (a million keys sorted through memcmp spent most of their time waiting for
+  // memory). Only keys longer than eight bytes whose first eight are equal go on to
+  // compare their remaining bytes. Places are unique, so ordering by the place last
+  // keeps equal keys in their gathered order.
   // Filled as they are made: clearing tens of megabytes first cost as much as the sort.
-  std::vector<Sortable> keys;
-  keys.reserve(count);
+  auto records = std::make_unique_for_overwrite<Sortable[]>(count ? count : 1);
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t *e = data + i * es;
     std::uint64_t k = 0;
     for (int j = 0; j < 8; ++j) k = (k << 8) | (j < w ? e[j] : 0u);
-    keys.push_back({k, static_cast<std::uint32_t>(i), GetU32(e + w)});
+    records[i] = {k, static_cast<std::uint32_t>(i), GetU32(e + w)};
   }
   const bool whole = w <= 8;  // the eight bytes are the whole key
   const std::size_t rest = whole ? 0 : static_cast<std::size_t>(w) - 8;
-  if (whole) {
-    std::sort(keys.begin(), keys.end(),
-              [](const Sortable &x, const Sortable &y) { return x.key != y.key ? x.key < y.key : x.at < y.at; });
-  } else {
-    std::sort(keys.begin(), keys.end(), [&](const Sortable &x, const Sortable &y) {
-      if (x.key != y.key) return x.key < y.key;
+  // Keys of eight bytes or fewer travel whole in their records: the entries can go now.
+  if (whole) std::vector<std::uint8_t>().swap(b->entries);
+  const Sortable *keys = records.get();
+  std::unique_ptr<Sortable[]> spare;
+  auto byKeyThenPlace = [&](const Sortable &x, const Sortable &y) {
+    if (x.key != y.key) return x.key < y.key;
+    if (!whole) {
       const int c = std::memcmp(data + x.at * es + 8, data + y.at * es + 8, rest);
-      return c != 0 ? c < 0 : x.at < y.at;
-    });
+      if (c != 0) return c < 0;
+    }
+    return x.at < y.at;
+  };
+  if (count < 4096) {
+    std::sort(records.get(), records.get() + count, byKeyThenPlace);
+  } else {
+    spare = std::make_unique_for_overwrite<Sortable[]>(count);
+    Sortable *sortedRecords = RadixSortByKey(records.get(), spare.get(), count);
+    keys = sortedRecords;
+    // Equal first eight bytes of longer keys: their runs, still in gathered order, are
+    // ordered by the rest.
+    if (!whole) {
+      for (std::size_t i = 0; i < count;) {
+        std::size_t j = i + 1;
+        while (j < count && sortedRecords[j].key == sortedRecords[i].key) ++j;
+        if (j - i > 1) std::sort(sortedRecords + i, sortedRecords + j, byKeyThenPlace);
+        i = j;
+      }
+    }
   }
   auto sameKey = [&](const Sortable &x, const Sortable &y) {
     return x.key == y.key && (whole || std::memcmp(data + x.at * es + 8, data + y.at * es + 8, rest) == 0);
@@ -130,7 +181,7 @@ int FillFromEntries(ColumnBuild *b) {
   // An entry written from its sorted record: a key of at most eight bytes and its row
   // come from the record itself, so that the sorted entries are written in one pass
   // through memory instead of gathered from the entries at random.
-  auto sorted = std::make_unique_for_overwrite<std::uint8_t[]>(b->entries.size());
+  auto sorted = std::make_unique_for_overwrite<std::uint8_t[]>(count * es ? count * es : 1);
   auto put = [&](std::size_t out, const Sortable &x) {
     std::uint8_t *e = &sorted[out * es];
     if (whole) {
@@ -150,7 +201,8 @@ int FillFromEntries(ColumnBuild *b) {
     ++out;
     i = j;
   }
-  std::vector<Sortable>().swap(keys);
+  records.reset();
+  spare.reset();
   std::vector<std::uint8_t>().swap(b->entries);
   return FillIndexSlot(b->file, b->record->slot, sorted.get(), static_cast<std::uint32_t>(count));
 }
@@ -181,7 +233,9 @@ int BuildStep(void *context) {
     b->entries.resize(at + es);
     std::memcpy(&b->entries[at], b->key.bytes, b->key.width);
     PutU32(&b->entries[at + b->key.width], static_cast<std::uint32_t>(row));
-    if (GetTickHundredths() - start >= 200 && b->next <= b->total) return 1;
+    // The clock is read every 256 rows: reading it for each of a million cost more than
+    // the keys' encoding.
+    if ((row & 255) == 0 && GetTickHundredths() - start >= 200 && b->next <= b->total) return 1;
   }
   return FillFromEntries(b) ? 0 : -1;
 }
