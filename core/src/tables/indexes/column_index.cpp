@@ -1,7 +1,10 @@
 // The column indexes of a table storage: its .IND file beside the .TAB, indexes built on
 // demand, dropped, rebuilt when the data file is newer, and brought in line with the
 // definition when another program changed or removed the index file.
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 #include <cstdio>
 #include <cstring>
@@ -71,6 +74,46 @@ void ReloadIndexOwner(IndexFile *file, int openFailed) {
   FreeFieldDefIndexes(&fresh, count);
 }
 
+// Room for a build's keys, unset. A few megabytes and more come straight from the system
+// with large pages asked for: each new 4 KB page of the tens of megabytes a million keys
+// take cost a fault of its own, and those faults (not the sort) made a million rows take
+// twenty times the time of a hundred thousand, whose smaller blocks the heap reuses.
+class BuildBuffer {
+ public:
+  BuildBuffer() = default;
+  BuildBuffer(const BuildBuffer &) = delete;
+  BuildBuffer &operator=(const BuildBuffer &) = delete;
+  ~BuildBuffer() { Release(); }
+  // False when the room cannot be had.
+  bool Allocate(std::size_t bytes) {
+    Release();
+    if (bytes == 0) bytes = 1;
+    if (bytes >= kLarge) {
+      void *p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p != MAP_FAILED) {
+        ::madvise(p, bytes, MADV_HUGEPAGE);  // a hint: without it the pages are small
+        data_ = static_cast<std::uint8_t *>(p);
+        mapped_ = bytes;
+        return true;
+      }
+    }
+    data_ = static_cast<std::uint8_t *>(std::malloc(bytes));
+    return data_ != nullptr;
+  }
+  void Release() {
+    if (mapped_) ::munmap(data_, mapped_);
+    else std::free(data_);
+    data_ = nullptr;
+    mapped_ = 0;
+  }
+  std::uint8_t *data() const { return data_; }
+
+ private:
+  static constexpr std::size_t kLarge = std::size_t{4} << 20;
+  std::uint8_t *data_ = nullptr;
+  std::size_t mapped_ = 0;
+};
+
 // One step of a build: the keys of the next rows for at most two seconds. The keys are
 // gathered, and once all are in they are put in the index's order and the tree is built
 // from its leaves up in one pass (inserting them one at a time rewrote a leaf per key).
@@ -82,7 +125,9 @@ struct ColumnBuild {
   std::int32_t next;
   std::int32_t total;
   IndexKey key;
-  std::vector<std::uint8_t> entries;  // key bytes and row id (little-endian) per row
+  BuildBuffer entries;  // key bytes and row id (little-endian) per row
+  std::size_t entryBytes;  // of entries, filled
+  bool entriesReady;
 };
 
 // A gathered key as it sorts: its first eight bytes, read most significant first, as
@@ -129,7 +174,7 @@ Sortable *RadixSortByKey(Sortable *v, Sortable *spare, std::size_t n) {
 int FillFromEntries(ColumnBuild *b) {
   const int w = b->key.width;
   const std::size_t es = static_cast<std::size_t>(w) + 4;
-  const std::size_t count = b->entries.size() / es;
+  const std::size_t count = b->entryBytes / es;
   const std::uint8_t *data = b->entries.data();
   // The comparisons stay in one array of records instead of reaching into the entries
   // at random (a million keys sorted through memcmp spent most of their time waiting for
@@ -137,7 +182,9 @@ int FillFromEntries(ColumnBuild *b) {
   // compare their remaining bytes. Places are unique, so ordering by the place last
   // keeps equal keys in their gathered order.
   // Filled as they are made: clearing tens of megabytes first cost as much as the sort.
-  auto records = std::make_unique_for_overwrite<Sortable[]>(count ? count : 1);
+  BuildBuffer recordRoom;
+  if (!recordRoom.Allocate(count * sizeof(Sortable))) return 0;
+  Sortable *records = reinterpret_cast<Sortable *>(recordRoom.data());
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t *e = data + i * es;
     std::uint64_t k = 0;
@@ -147,9 +194,9 @@ int FillFromEntries(ColumnBuild *b) {
   const bool whole = w <= 8;  // the eight bytes are the whole key
   const std::size_t rest = whole ? 0 : static_cast<std::size_t>(w) - 8;
   // Keys of eight bytes or fewer travel whole in their records: the entries can go now.
-  if (whole) std::vector<std::uint8_t>().swap(b->entries);
-  const Sortable *keys = records.get();
-  std::unique_ptr<Sortable[]> spare;
+  if (whole) b->entries.Release();
+  const Sortable *keys = records;
+  BuildBuffer spare;
   auto byKeyThenPlace = [&](const Sortable &x, const Sortable &y) {
     if (x.key != y.key) return x.key < y.key;
     if (!whole) {
@@ -159,10 +206,10 @@ int FillFromEntries(ColumnBuild *b) {
     return x.at < y.at;
   };
   if (count < 4096) {
-    std::sort(records.get(), records.get() + count, byKeyThenPlace);
+    std::sort(records, records + count, byKeyThenPlace);
   } else {
-    spare = std::make_unique_for_overwrite<Sortable[]>(count);
-    Sortable *sortedRecords = RadixSortByKey(records.get(), spare.get(), count);
+    if (!spare.Allocate(count * sizeof(Sortable))) return 0;
+    Sortable *sortedRecords = RadixSortByKey(records, reinterpret_cast<Sortable *>(spare.data()), count);
     keys = sortedRecords;
     // Equal first eight bytes of longer keys: their runs, still in gathered order, are
     // ordered by the rest.
@@ -181,7 +228,9 @@ int FillFromEntries(ColumnBuild *b) {
   // An entry written from its sorted record: a key of at most eight bytes and its row
   // come from the record itself, so that the sorted entries are written in one pass
   // through memory instead of gathered from the entries at random.
-  auto sorted = std::make_unique_for_overwrite<std::uint8_t[]>(count * es ? count * es : 1);
+  BuildBuffer sortedRoom;
+  if (!sortedRoom.Allocate(count * es)) return 0;
+  std::uint8_t *sorted = sortedRoom.data();
   auto put = [&](std::size_t out, const Sortable &x) {
     std::uint8_t *e = &sorted[out * es];
     if (whole) {
@@ -201,10 +250,10 @@ int FillFromEntries(ColumnBuild *b) {
     ++out;
     i = j;
   }
-  records.reset();
-  spare.reset();
-  std::vector<std::uint8_t>().swap(b->entries);
-  return FillIndexSlot(b->file, b->record->slot, sorted.get(), static_cast<std::uint32_t>(count));
+  recordRoom.Release();
+  spare.Release();
+  b->entries.Release();
+  return FillIndexSlot(b->file, b->record->slot, sorted, static_cast<std::uint32_t>(count));
 }
 
 int BuildStep(void *context) {
@@ -216,8 +265,12 @@ int BuildStep(void *context) {
   std::uint32_t start = GetTickHundredths();
   // Room for every row's entry at once: growing a million entries step by step copies
   // them over and over.
-  if (b->entries.empty() && b->total >= b->next)
-    b->entries.reserve(static_cast<std::size_t>(b->total - b->next + 1) * es);
+  if (!b->entriesReady) {
+    const std::size_t rows = b->total >= b->next ? static_cast<std::size_t>(b->total - b->next + 1) : 0;
+    if (!b->entries.Allocate(rows * es)) return -1;
+    b->entryBytes = 0;
+    b->entriesReady = true;
+  }
   while (b->next <= b->total) {
     std::int32_t row = b->next++;
     if (!ReadSourceRecord(&b->storage->source, fields, row)) {
@@ -229,10 +282,10 @@ int BuildStep(void *context) {
       continue;
     b->key.rowId = row;
     if (!EncodeIndexKey(&b->key, nullptr)) return -1;
-    std::size_t at = b->entries.size();
-    b->entries.resize(at + es);
-    std::memcpy(&b->entries[at], b->key.bytes, b->key.width);
-    PutU32(&b->entries[at + b->key.width], static_cast<std::uint32_t>(row));
+    std::uint8_t *e = b->entries.data() + b->entryBytes;
+    b->entryBytes += es;
+    std::memcpy(e, b->key.bytes, b->key.width);
+    PutU32(e + b->key.width, static_cast<std::uint32_t>(row));
     // The clock is read every 256 rows: reading it for each of a million cost more than
     // the keys' encoding.
     if ((row & 255) == 0 && GetTickHundredths() - start >= 200 && b->next <= b->total) return 1;
