@@ -82,7 +82,7 @@ void WhereTextEqualityIndexed(benchmark::State &state) {
   Run("Create Index On big (name)");
   Statement(state, "Select count(*), sum(value) From big Where name = \"p500000\" Into r Noselect", "r");
 }
-BENCHMARK(WhereTextEqualityIndexed)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(WhereTextEqualityIndexed)->Iterations(2000)->Unit(benchmark::kMillisecond);
 
 // The same rows in an SQLite database file beside the table (made once, from the rows
 // the table reads; the names are the generator's "p" + id), with indexes on id and name.
@@ -158,7 +158,7 @@ BENCHMARK(WhereEqualityIndexedSqlite)->Iterations(20)->Unit(benchmark::kMillisec
 void WhereTextEqualityIndexedSqlite(benchmark::State &state) {
   SqliteQuery(state, "SELECT count(*), sum(value) FROM big WHERE name = 'p500000'");
 }
-BENCHMARK(WhereTextEqualityIndexedSqlite)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(WhereTextEqualityIndexedSqlite)->Iterations(2000)->Unit(benchmark::kMillisecond);
 
 // An index on the Float column of a million rows made and dropped again, here and in
 // SQLite's database file.

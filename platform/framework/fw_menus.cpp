@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace cv {
@@ -17,7 +18,9 @@ struct CommandState {
 };
 
 struct MenuState {
-  std::map<unsigned, CommandState> commands;
+  // Looked up by every state change of the menu refresh (hundreds per table opened or
+  // closed): hashed, as nothing walks them in order.
+  std::unordered_map<unsigned, CommandState> commands;
   std::map<unsigned, bool> groups;
   std::map<FwObject, std::vector<unsigned>> systemMenus;
   unsigned menuWindow = 0;

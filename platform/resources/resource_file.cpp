@@ -2,8 +2,14 @@
 #include "platform/resources/resources.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,20 +21,33 @@
 
 namespace cv {
 
-// The whole file is read at once and kept: a text is unescaped and ended in place, and
-// found by a binary search of the ids; a block's lines are cut from the file the first
-// time someone asks for it. Reading every text into its own string at start-up cost a
-// plain run of the launcher a seventh of its time.
+// The file is mapped whole (or, when its last line is not ended, read whole) and kept: a
+// text is found by a binary search of the ids, and unescaped and ended in place the first
+// time it is asked for; a block's lines are cut from the file the first time someone asks
+// for it. Reading every text into its own string at start-up cost a plain run of the
+// launcher a seventh of its time; copying the file and ending every text of it, most of
+// what was left of the load (a run asks for a few dozen texts of thousands).
 struct ResourceModule {
-  std::string data;
+  char *data = nullptr;  // the file's bytes, its last line ended by a line feed
+  std::size_t size = 0;
+  void *mapped = nullptr;  // the private mapping data lies in, or null
+  std::size_t mappedSize = 0;
+  std::string owned;  // data when the file was read instead
   // Id and offset of each text in data, by id; of one id given twice, the later counts.
   std::vector<std::pair<unsigned, std::size_t>> texts;
+  // Per text: its line unescaped and ended in place already.
+  std::unique_ptr<std::atomic<bool>[]> ready;
+  std::mutex readying;
   struct Block {
-    std::size_t begin = 0, end = 0;  // its lines in data, each ended by a NUL
+    std::size_t begin = 0, end = 0;  // its lines in data, each ended by a line feed
     std::unique_ptr<std::vector<std::string>> lines;
   };
   std::map<std::pair<std::string, unsigned>, Block> blocks;
   std::mutex blockLines;  // a block's lines are cut once, whoever asks first
+
+  ~ResourceModule() {
+    if (mapped) munmap(mapped, mappedSize);
+  }
 };
 
 namespace {
@@ -86,15 +105,61 @@ bool ParseId(const char *p, const char **end, unsigned *id) {
   return true;
 }
 
-bool ReadWhole(const char *path, std::string *data) {
-  FILE *f = std::fopen(path, "rb");
-  if (!f) return false;
+// The file's bytes in the module: mapped privately (a text's line is ended and unescaped
+// in place when it is first asked for, copying only the pages written), else read whole
+// when its last line is not ended. False when it is not a regular file that reads.
+bool TakeFile(const char *path, ResourceModule *m) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  if (size > 0) {
+    void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    if (p != MAP_FAILED) {
+      if (static_cast<const char *>(p)[size - 1] == '\n') {
+        ::close(fd);
+        m->mapped = p;
+        m->mappedSize = size;
+        m->data = static_cast<char *>(p);
+        m->size = size;
+        return true;
+      }
+      ::munmap(p, size);
+    }
+  }
+  // Read whole, its last line ended as the others are.
+  std::string &d = m->owned;
+  d.reserve(size + 1);
   char chunk[65536];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) data->append(chunk, n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    d.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!d.empty() && d.back() != '\n') d.push_back('\n');
+  m->data = d.data();
+  m->size = d.size();
+  return true;
+}
+
+// The id at the start of a line, as strtoul reads it (blanks and a sign before it).
+bool ParseLineId(const std::string &line, std::size_t *textAt, unsigned *id) {
+  const char *p = line.c_str();
+  const char *end = nullptr;
+  if (!ParseId(p, &end, id) || !(*end == ' ' || *end == '\t' || *end == 0)) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  *textAt = static_cast<std::size_t>(end - p);
+  return true;
 }
 
 }  // namespace
@@ -102,30 +167,31 @@ bool ReadWhole(const char *path, std::string *data) {
 ResourceModule *LoadResourceModule(const char *path) {
   if (!path) return nullptr;
   auto *m = new ResourceModule;
-  if (!ReadWhole(path, &m->data)) {
+  if (!TakeFile(path, m)) {
     delete m;
     return nullptr;
   }
-  // The last line ended as the others are.
-  if (!m->data.empty() && m->data.back() != '\n') m->data.push_back('\n');
-  std::string &d = m->data;
+  const char *d = m->data;
+  const std::size_t size = m->size;
   ResourceModule::Block *block = nullptr;
-  for (std::size_t pos = 0, next = 0; pos < d.size(); pos = next) {
-    const std::size_t feed = d.find('\n', pos);
+  std::string line;  // the line read, ended (the file's bytes are not written here)
+  for (std::size_t pos = 0, next = 0; pos < size; pos = next) {
+    const char *lf = static_cast<const char *>(std::memchr(d + pos, '\n', size - pos));
+    const std::size_t feed = static_cast<std::size_t>(lf - d);  // every line is ended
     next = feed + 1;
     std::size_t length = feed - pos;
     if (length > 0 && d[feed - 1] == '\r') --length;
     if (block) {
       // A block's lines stay as they are, cut when the block is first asked for.
-      if (length == 5 && d.compare(pos, 5, "[end]") == 0) block = nullptr;
+      if (length == 5 && std::memcmp(d + pos, "[end]", 5) == 0) block = nullptr;
       else block->end = next;
       continue;
     }
-    d[pos + length] = 0;  // the line, ended in place of its line feed
-    char *line = &d[pos];
+    if (length == 0 || d[pos] == '#') continue;
+    line.assign(d + pos, length);
     if (line[0] == '[') {
       // "[kind id]"
-      std::string inner(d, pos + 1, length > 0 ? length - 1 : 0);
+      std::string inner(line, 1);
       const std::size_t close = inner.find(']');
       if (close != std::string::npos) inner.resize(close);
       const std::size_t sp = inner.find(' ');
@@ -137,19 +203,17 @@ ResourceModule *LoadResourceModule(const char *path) {
           block->begin = block->end = next;
         }
       }
-    } else if (line[0] != 0 && line[0] != '#') {
-      const char *end = nullptr;
+    } else if (line[0] != 0) {
+      std::size_t textAt = 0;
       unsigned id = 0;
-      if (ParseId(line, &end, &id) && (*end == ' ' || *end == '\t' || *end == 0)) {
-        while (*end == ' ' || *end == '\t') ++end;
-        char *text = line + (end - line);
-        UnescapeInPlace(text);
-        m->texts.emplace_back(id, static_cast<std::size_t>(text - d.data()));
-      }
+      if (ParseLineId(line, &textAt, &id)) m->texts.emplace_back(id, pos + textAt);
     }
   }
-  std::stable_sort(m->texts.begin(), m->texts.end(),
-                   [](const auto &a, const auto &b) { return a.first < b.first; });
+  // The file lists its texts by id nearly always: sorted already, they stay as they are.
+  const auto byId = [](const auto &a, const auto &b) { return a.first < b.first; };
+  if (!std::is_sorted(m->texts.begin(), m->texts.end(), byId))
+    std::stable_sort(m->texts.begin(), m->texts.end(), byId);
+  m->ready = std::make_unique<std::atomic<bool>[]>(m->texts.size() ? m->texts.size() : 1);
   return m;
 }
 
@@ -161,7 +225,21 @@ const char *FindResourceText(const ResourceModule *module, unsigned id) {
   auto it = std::upper_bound(module->texts.begin(), module->texts.end(), id,
                              [](unsigned v, const auto &entry) { return v < entry.first; });
   if (it == module->texts.begin() || (it - 1)->first != id) return nullptr;
-  return module->data.data() + (it - 1)->second;
+  auto *m = const_cast<ResourceModule *>(module);
+  const std::size_t index = static_cast<std::size_t>(it - 1 - module->texts.begin());
+  char *text = m->data + (it - 1)->second;
+  if (!m->ready[index].load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> lock(m->readying);
+    if (!m->ready[index].load(std::memory_order_relaxed)) {
+      // The text runs to its line's end (a carriage return before the feed left out).
+      char *feed = static_cast<char *>(std::memchr(text, '\n', m->size - (it - 1)->second));
+      if (feed > text && feed[-1] == '\r') --feed;
+      *feed = 0;
+      UnescapeInPlace(text);
+      m->ready[index].store(true, std::memory_order_release);
+    }
+  }
+  return text;
 }
 
 const std::vector<std::string> *FindResourceBlock(const ResourceModule *module,
@@ -175,10 +253,11 @@ const std::vector<std::string> *FindResourceBlock(const ResourceModule *module,
   if (!block.lines) {
     auto lines = std::make_unique<std::vector<std::string>>();
     for (std::size_t p = block.begin; p < block.end;) {
-      const std::size_t feed = m->data.find('\n', p);
+      const char *lf = static_cast<const char *>(std::memchr(m->data + p, '\n', m->size - p));
+      const std::size_t feed = static_cast<std::size_t>(lf - m->data);
       std::size_t length = feed - p;
       if (length > 0 && m->data[feed - 1] == '\r') --length;
-      lines->emplace_back(m->data, p, length);
+      lines->emplace_back(m->data + p, length);
       p = feed + 1;
     }
     block.lines = std::move(lines);

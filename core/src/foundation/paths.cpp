@@ -520,9 +520,14 @@ void FileRecordPath(const FileRecord *record, char *dst) {
   if (!dst) return;
   dst[0] = 0;
   if (!record) return;
-  char dir[kMaxPath];
-  GetInternedDirectory(record->directory, dir);
-  std::string whole = std::string(dir) + record->name;
+  // The folder is read in place (a copy into a path buffer of its own zeroed all of it,
+  // for each of the names the start-up looks for).
+  const int offset = record->directory;
+  std::string whole;
+  if (offset > 0 && static_cast<std::size_t>(offset) < g_directories.size())
+    whole = g_directories.c_str() + offset;
+  if (whole.size() > static_cast<std::size_t>(kMaxPath) - 1) whole.resize(static_cast<std::size_t>(kMaxPath) - 1);
+  whole += record->name;
   strcpyn(dst, whole.c_str(), kMaxPath);
 }
 

@@ -1,8 +1,11 @@
 // Command states on the menu records: enabling, checking and retexting every item bound to
 // a command (and the framework's record of the command, which ButtonPads and the windows'
 // own menus read), the item finders of the menu queries, and Run Menu Command ID.
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "button_pads.h"
 #include "mbstring.h"
@@ -44,6 +47,11 @@ void ApplyOp(MenuItemRecord &item, const char *text, int op) {
     default: break;
   }
 }
+
+// The enabled states given while the items' updates are held, in the order given (the
+// last one per command holds).
+bool g_deferEnabling = false;
+std::vector<std::pair<std::uint32_t, bool>> g_deferredEnabling;
 
 void ApplyMenuOp(std::uint32_t commandId, const char *text, int op) {
   ForEachMenuRecord(1, [&](MenuRecord *r) {
@@ -120,8 +128,40 @@ void NoteItemCommandState(const MenuItemRecord &item) {
     CheckFwMenuCommand(item.commandId, 1);
 }
 
+void DeferItemEnabling(int on) {
+  if (on) {
+    g_deferEnabling = true;
+    return;
+  }
+  g_deferEnabling = false;
+  if (g_deferredEnabling.empty()) return;
+  // By command, the last state given to each first among its equals.
+  auto &given = g_deferredEnabling;
+  std::stable_sort(given.begin(), given.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    if (i + 1 < given.size() && given[i + 1].first == given[i].first) continue;
+    given[kept++] = given[i];
+  }
+  given.resize(kept);
+  // One walk over the items for every command given a state while held.
+  ForEachMenuRecord(1, [&](MenuRecord *r) {
+    for (MenuItemRecord &item : r->items) {
+      if (!item.commandId || (item.flags & kMenuItemSubMenu)) continue;
+      auto it = std::lower_bound(given.begin(), given.end(), item.commandId,
+                                 [](const auto &e, std::uint32_t id) { return e.first < id; });
+      if (it != given.end() && it->first == item.commandId) ApplyOp(item, nullptr, it->second ? 1 : 2);
+    }
+  });
+  given.clear();  // the room stays for the next hold
+}
+
 void EnableMenuCommand(std::uint32_t commandId, int enabled) {
-  ApplyMenuOp(commandId, nullptr, enabled ? 1 : 2);
+  if (g_deferEnabling) {
+    if (commandId) g_deferredEnabling.emplace_back(commandId, enabled != 0);
+  } else {
+    ApplyMenuOp(commandId, nullptr, enabled ? 1 : 2);
+  }
   EnableFwMenuCommand(commandId, enabled);
   EnablePadButtonsByCommand(static_cast<std::uint16_t>(commandId), enabled);
 }

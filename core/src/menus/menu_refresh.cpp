@@ -142,10 +142,12 @@ void HoldMenuUpdates(int hold) {
     g_held = true;
     HoldFwMenuUpdates(1);
     HoldPadUpdates(1);
+    DeferItemEnabling(1);
     return;
   }
   if (!g_held) return;
   g_held = false;
+  DeferItemEnabling(0);
   HoldFwMenuUpdates(0);
   // The records and the buttons take the states collected while held.
   SyncMenuItemsWithCommands();

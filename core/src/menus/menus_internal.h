@@ -19,6 +19,10 @@ std::string UnescapeMenuName(const char *name);
 void SyncMenuItemsWithCommands();
 // An item entering the menus sets its command's state from its definition.
 void NoteItemCommandState(const MenuItemRecord &item);
+// While the table-dependent rules hold the updates (on: 1), the items bound to a command
+// take its enabled state once, when the hold ends (0), instead of one walk over every
+// item per command.
+void DeferItemEnabling(int on);
 
 // The recent-files sub-menu refilled from the recent-files list.
 void RefreshRecentFilesItems();

@@ -21,9 +21,12 @@ cv::ResourceModule *LoadResourceText(const std::string &name, const std::string 
 }
 
 TEST(ResourceFileFormat, TextsBlocksAndTheirEdges) {
+  // The last line unended (the file is read) and ended (the file is mapped).
+  for (const char *ending : {"", "\n"}) {
+  SCOPED_TRACE(*ending ? "last line ended" : "last line unended");
   cv::ResourceModule *m = LoadResourceText(
       "resources.txt",
-      "# a comment\n"
+      std::string("# a comment\n"
       "100 plain text\n"
       "101 \tafter blanks\\sand\\n a line\\tand a tab\\\\\n"
       "102 \\xB0 degrees, \\xZZ not hex, \\q kept, ends with \\\n"
@@ -47,7 +50,7 @@ TEST(ResourceFileFormat, TextsBlocksAndTheirEdges) {
       "[dialog 8]\nnew\n[end]\n"
       "[menu 9]\n"
       "open to the end\n"
-      "last line unended");
+      "last line unended") + ending);
   ASSERT_NE(m, nullptr);
   const struct {
     unsigned id;
@@ -66,13 +69,15 @@ TEST(ResourceFileFormat, TextsBlocksAndTheirEdges) {
       {4294967295u, nullptr},
       {0, nullptr},
   };
+  // Asked twice, a text is the same (its escapes are undone once: "\\" stays "\").
+  for (int round = 0; round < 2; ++round)
   for (const auto &t : texts) {
     const char *found = cv::FindResourceText(m, t.id);
     if (!t.text) {
       EXPECT_EQ(found, nullptr) << t.id;
     } else {
       ASSERT_NE(found, nullptr) << t.id;
-      EXPECT_STREQ(found, t.text) << t.id;
+      EXPECT_STREQ(found, t.text) << t.id << " round " << round;
     }
   }
   const struct {
@@ -99,6 +104,7 @@ TEST(ResourceFileFormat, TextsBlocksAndTheirEdges) {
     EXPECT_EQ(cv::FindResourceBlock(m, b.kind, b.id), lines);
   }
   cv::FreeResourceModule(m);
+  }
 }
 
 TEST(ResourceFileFormat, AnEmptyFileHasNothingAndAMissingOneIsRefused) {

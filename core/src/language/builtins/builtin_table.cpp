@@ -1,6 +1,9 @@
 // The table of built-in functions: the rows in their fixed order (the row index is
 // stored in compiled expressions and programs), the name lookup, handler
 // registration, and the helpers handlers share for their messages.
+#include <strings.h>
+
+#include <cctype>
 #include <cstdio>
 
 #include "builtin_table.h"
@@ -292,6 +295,21 @@ BuiltinHandler RegisterBuiltinHandler(int rowIndex, BuiltinHandler handler) {
 
 int FindBuiltinRow(const char *name) {
   if (!name) return -1;
+  // Every name of the table is ASCII: an ASCII name (every name the hooks install, and
+  // nearly every one a statement gives) is compared without the character-set test of
+  // each pair, and only with the rows that begin with its letter. The start-up installs
+  // a few hundred handlers by name, and parsing looks up each function called.
+  bool ascii = true;
+  for (const char *p = name; *p && ascii; ++p) ascii = static_cast<unsigned char>(*p) < 0x80;
+  if (ascii) {
+    const int first = std::tolower(static_cast<unsigned char>(name[0]));
+    for (int i = 0; i < kBuiltinRowCount; ++i) {
+      if (i == kSqlOnlyModRow) continue;
+      const char *row = g_rows[i].name;
+      if (std::tolower(static_cast<unsigned char>(row[0])) == first && strcasecmp(row, name) == 0) return i;
+    }
+    return -1;
+  }
   for (int i = 0; i < kBuiltinRowCount; ++i) {
     if (i == kSqlOnlyModRow) continue;
     if (StringsEqualNoCase(g_rows[i].name, name)) return i;
