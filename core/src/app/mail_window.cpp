@@ -46,7 +46,10 @@ const std::string &LastMailAttachment() { return g_last; }
 int SendWindowByMail(FwObject window, int kind) {
   g_last.clear();
   const char *what = kind == kMailWindowPicture ? "window" : "workspace";
-  std::string folder = GetAppTempFolder();
+  // Outside a running application (a program's own use of the core) the system's
+  // temporary folder takes the attachment.
+  std::string folder = GetAppTempFolder() ? GetAppTempFolder() : "";
+  if (folder.empty() && GetTempFolder()) folder = GetTempFolder();
   if (folder.empty()) {
     PostError(4, kMsgMailNothingToSend, what, nullptr);
     return 0;

@@ -269,9 +269,10 @@ TEST_F(CartLegendLabels, MailHandsThePictureOrTheSessionToTheComposer) {
     int command;
     const char *extension;
     std::string content;  // the start of the attachment
+    bool titled;          // the window's title as the subject (the session's mail has none)
   } cases[] = {
-      {114, ".png", std::string("\x89PNG", 4)},
-      {115, ".wor", ""},
+      {114, ".png", std::string("\x89PNG", 4), true},
+      {115, ".wor", "", false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.command);
@@ -281,11 +282,13 @@ TEST_F(CartLegendLabels, MailHandsThePictureOrTheSessionToTheComposer) {
     ASSERT_EQ(LegendRun("Run Menu Command " + std::to_string(c.command), &error), 1) << error;
     const std::vector<std::string> args = Lines(cvtest::ReadWhole(said));
     // The title stays one argument, blanks, semicolon and all: no shell saw it.
-    ASSERT_EQ(args.size(), 4u) << cvtest::ReadWhole(said);
-    EXPECT_EQ(args[0], "--subject");
-    EXPECT_EQ(args[1], "Lands; rm -rf $HOME");
-    EXPECT_EQ(args[2], "--attach");
-    const std::string &file = args[3];
+    ASSERT_EQ(args.size(), c.titled ? 4u : 2u) << cvtest::ReadWhole(said);
+    if (c.titled) {
+      EXPECT_EQ(args[0], "--subject");
+      EXPECT_EQ(args[1], "Lands; rm -rf $HOME");
+    }
+    EXPECT_EQ(args[args.size() - 2], "--attach");
+    const std::string &file = args.back();
     ASSERT_GT(file.size(), 4u);
     std::string extension = file.substr(file.size() - 4);
     for (char &ch : extension) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
