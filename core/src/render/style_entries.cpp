@@ -574,9 +574,9 @@ bool StyleSourcesEqual(const LegendStyleSource *a, const LegendStyleSource *b) {
     return false;
   if (!a->labelExpression != !b->labelExpression) return false;
   if (a->labelExpression) {
-    if (HandleSize(&a->labelExpression) != HandleSize(&b->labelExpression) ||
-        !MatchBlocks(a->labelExpression, b->labelExpression))
-      return false;
+    // The heap may give two copies of one code blocks of different sizes: the code is
+    // compared, not the blocks' sizes.
+    if (!MatchBlocks(a->labelExpression, b->labelExpression)) return false;
     if (a->labelFromMetadata != b->labelFromMetadata) return false;
     if (!StringsEqualNoCase(a->labelKey, b->labelKey)) return false;
   }

@@ -349,9 +349,16 @@ int MakeColumnExpression(MemHandle *code, void *source, std::uint8_t column) {
 
 int MatchBlocks(const void *a, const void *b) {
   if (!a || !b) return a == b;
+  // A block's size is what the heap gave, which may exceed what was asked (the rest is
+  // zero): the blocks match when they agree over the shorter and the longer holds only
+  // zeros past it.
   std::size_t sa = HandleSize(&a), sb = HandleSize(&b);
   std::size_t n = sa < sb ? sa : sb;
-  return std::memcmp(a, b, n) == 0;
+  if (std::memcmp(a, b, n) != 0) return 0;
+  const auto *longer = static_cast<const unsigned char *>(sa > sb ? a : b);
+  for (std::size_t i = n; i < (sa > sb ? sa : sb); ++i)
+    if (longer[i] != 0) return 0;
+  return 1;
 }
 
 }  // namespace cv
