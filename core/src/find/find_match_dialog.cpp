@@ -70,7 +70,7 @@ void ReadControls(FwObject dialog, FindRequest *r) {
   bool reset = false;
   if (!StringsEqualNoCase(address.c_str(), Trimmed(r->displayed).c_str()) &&
       !StringsEqualNoCase(address.c_str(), r->shownAddress.c_str())) {
-    // Typing the first address of the Find command is no respecification; changing one
+    // Typing the first address of the Find command is not an edited address; changing one
     // the search had is.
     if (r->displayed[0]) r->respecifiedPart = kFindRespecified;
     strcpyn(r->displayed, address.c_str(), sizeof r->displayed);

@@ -161,7 +161,7 @@ std::int64_t HouseNumberDistance(std::int32_t n, std::int32_t a, std::int32_t b,
 void OffsetAddressPoint(int side, IntPoint *point, double offset, int offsetUnits, const IntPoint *start,
                         const IntPoint *end, const CoordSys *cs) {
   if (!(offset > 0) || (side != 1 && side != 2)) return;
-  // The amounts are measured where the spec of the segment says: across Y at its start,
+  // The offset amounts are measured at fixed places of the segment: across Y at its start,
   // across X at its end, each a segment stretched to the offset in its units.
   // Plane systems measure in the plane; longitude/latitude on the sphere.
   const int method = GetCoordSysProjection(cs) == kProjLongLat ? kMeasureSpherical : kMeasureCartesian;

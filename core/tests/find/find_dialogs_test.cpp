@@ -109,7 +109,7 @@ TEST_F(FindDialogs, EditedAddressIsRespecified) {
   EXPECT_NEAR(r.x, 500000 + 500.0 * 12 / 48, 0.01);
 }
 
-TEST_F(FindDialogs, AddressTypedIntoTheCommandsDialogIsNoRespecification) {
+TEST_F(FindDialogs, AddressTypedIntoTheCommandsDialogIsNotAnEditedAddress) {
   Streets();
   FindRequest request;
   ASSERT_TRUE(InitFindRequest(&request, 0));
