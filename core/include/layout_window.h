@@ -21,6 +21,7 @@ namespace cv {
 struct TableRecord;
 struct ObjectRecord;
 struct PrintSettings;
+struct WindowEvent;
 
 constexpr int kTwipsPerInch = 1440;
 // No layout is wider or taller than 3600 inches.
@@ -54,6 +55,8 @@ struct LayoutRecord {
   std::uint16_t modified = 0;
   std::uint16_t closeWithoutAsking = 0;
   std::uint16_t printingThroughLayout = 0;
+  // 1 when the view scrolls while a tool drags past the window's edge.
+  std::uint16_t autoscroll = 1;
   std::int32_t twipsPerPaperUnit = kTwipsPerInch;
   std::int16_t minorDivisions = 2, labelStepIncrement = 5;
   std::int32_t rulerHeight = 0, rulerWidth = 0, rulerBaseline = 0;
@@ -142,6 +145,34 @@ int WriteLayoutWindowStatements(FwObject window, std::string *out, int showState
 // extent, 1 the layout. Applied to the given rows. 1 when every object was stored.
 int AlignLayoutObjects(FwObject window, LayoutRecord *layout, const std::vector<std::int32_t> &rows,
                        int hAction, int hReference, int vAction, int vReference);
+
+// The objects of the rows brought to the end of the drawing order (front) or to its start
+// (back), keeping their order among themselves; the other objects keep theirs. Row order
+// is drawing order, so the objects move between rows and the selection follows them. 1
+// when every object was stored.
+int ReorderLayoutObjects(FwObject window, LayoutRecord *layout, const std::vector<std::int32_t> &rows,
+                         bool toFront);
+// A shadow of each object of the rows, moved by (dx, dy) twips and drawn just behind it:
+// black, filled where the object is filled, an outline where it is hollow. 1 when every
+// shadow was stored.
+int CreateLayoutDropShadows(FwObject window, LayoutRecord *layout, const std::vector<std::int32_t> &rows,
+                            std::int32_t dx, std::int32_t dy);
+// The selected rows of the layout's table, in row order.
+std::vector<std::int32_t> SelectedLayoutRows(const LayoutRecord *layout);
+// Autoscroll of a layout window (other windows are left alone).
+void SetLayoutAutoscroll(FwObject window, int on);
+// The next close of the window does not offer to keep the layout.
+void SetLayoutCloseWithoutAsking(FwObject window);
+
+// ---- Mouse tools ---------------------------------------------------------------------------
+// A press, move, release or cancel of the window goes to the current tool as the layout
+// serves it (select, marquee, line, rectangle, rounded rectangle, ellipse, frame, zoom
+// in and out, grabber; any other tool acts as select). 1 when taken.
+int HandleLayoutMouse(FwObject window, LayoutRecord *layout, WindowEvent *event);
+// Whether a layout takes the tool (by its menu command).
+int IsLayoutToolAllowed(int tool);
+// Drops a gesture in progress in the window.
+void ForgetLayoutTool(FwObject window);
 
 void InstallLayoutWindow();
 

@@ -31,6 +31,8 @@
 
 namespace cv {
 
+void InstallLayoutClosePrompt();
+
 namespace {
 
 // The table search directories of preference section 11 (";"-separated, with the flag
@@ -97,6 +99,7 @@ void InstallAppHooks() {
   InstallClosePrompts();
   InstallGraphCommands();
   InstallCartLegendCommands();
+  InstallLayoutClosePrompt();
   InstallGraphWindowCommands();
   InstallNewBrowserCommand();
   InstallPrinterSetupCommand();

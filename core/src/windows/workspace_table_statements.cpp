@@ -126,9 +126,23 @@ int WriteDerivedColumnStatements(const std::vector<TableRecord *> *only, std::st
   return 1;
 }
 
+namespace {
+
+// A query over a layout's table: that table is made with its layout, later in the
+// workspace and under a new name, so the query cannot be made again where it would stand.
+bool QueriesLayoutTable(const TableRecord *t) {
+  for (int i = 0; i < t->memberCount && i < kMaxTableMembers; ++i) {
+    const TableStorage *s = t->members[i];
+    if (s && s->owner && s->owner != t && s->owner->tableType == kTableLayout) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int WriteQueryStatements(const std::vector<TableRecord *> *only, std::string *out) {
   for (TableRecord *t = FirstOpenTable(0); t; t = t->next) {
-    if (!Wanted(only, t) || !t->query.text) continue;
+    if (!Wanted(only, t) || !t->query.text || QueriesLayoutTable(t)) continue;
     QueryClauses clauses;
     std::string text;
     if (GetQueryClauses(t, &clauses)) {

@@ -25,6 +25,7 @@
 #include "progress_meter.h"
 #include "token.h"
 #include "units.h"
+#include "layout_window.h"
 #include "window_registry.h"
 #include "lexaform_window.h"
 #include "map_window.h"
@@ -197,6 +198,8 @@ int RunCloseWindowStatement(int) {
       const ClosePromptHooks &prompts = GetClosePromptHooks();
       if (interactive && prompts.confirmWindowClose && !prompts.confirmWindowClose(t.window))
         return 1;
+      // Asked once (Interactive) or not at all: the layout's own close does not ask again.
+      if (t.type == kWinLayout) SetLayoutCloseWithoutAsking(t.window);
       EnableWindowSystemClose(t.window, 1);
       WindowEvent e{};
       e.code = kEvClose;
@@ -498,7 +501,10 @@ int RunSetWindowStatement(int) {
       UpdateMapScrollBars(map);
     }
   }
-  if (autoscroll >= 0) SetAutoscroll(t.window, autoscroll);
+  if (autoscroll >= 0) {
+    SetAutoscroll(t.window, autoscroll);
+    SetLayoutAutoscroll(t.window, autoscroll);
+  }
   if (CartLegendRecord *legend = GetCartLegendRecord(t.window)) {
     if (scrollBars >= 0) legend->scrollbars = scrollBars != 0;
     if (autoscroll >= 0) legend->autoscroll = autoscroll != 0;

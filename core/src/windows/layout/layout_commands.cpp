@@ -1,7 +1,8 @@
-// The layout's menu commands: actual size (903), the whole layout (904), the previous view
-// (905), the zoom dialog (902), align and distribute the selected objects (908), and the
-// New Layout command (604), which frames one window, every window or none. What a program
-// could also do is composed as statements and run as typed (echoed).
+// The layout's menu commands: the display options (901), the zoom dialog (902), actual size
+// (903), the whole layout (904), the previous view (905), front and back (906, 907), align
+// and distribute the selected objects (908), drop shadows (909), and the New Layout command
+// (604), which frames one window, every window or none. What a program could also do is
+// composed as statements and run as typed (echoed).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +25,9 @@
 #include "window_registry.h"
 
 namespace cv {
+
+int RunLayoutOptionsDialog(FwObject window, LayoutRecord *layout);
+int RunLayoutDropShadowCommand(FwObject window, LayoutRecord *layout);
 
 namespace {
 
@@ -86,22 +90,6 @@ int AlignDialogProc(FwObject dialog, FwEvent *event) {
     }
   }
   return 0;
-}
-
-std::vector<std::int32_t> SelectedLayoutRows(LayoutRecord *l) {
-  std::vector<std::int32_t> rows;
-  if (!l->table || SelectedRowCount() == 0) return rows;
-  RowCursor cursor;
-  if (!RowCursorOpen(&cursor, l->table)) return rows;
-  ObjectHandle handle = nullptr;
-  ObjectRecord *o = nullptr;
-  if (NewObject(&handle, &o, kObjPoint, 0)) {
-    while (RowCursorNext(&cursor, 0, o))
-      if (IsRowSelected(l->table, static_cast<std::int32_t>(o->rowId))) rows.push_back(static_cast<std::int32_t>(o->rowId));
-    FreeObject(&handle);
-  }
-  RowCursorClose(&cursor);
-  return rows;
 }
 
 int RunAlignCommand(FwObject window, LayoutRecord *l) {
@@ -306,7 +294,17 @@ int LayoutMenuCommand(long id) {
       SetLayoutViewRect(window, l, previous, true, true);
       return 1;
     }
+    case 901: return RunLayoutOptionsDialog(window, l);
+    case 906: case 907: {
+      const std::vector<std::int32_t> rows = SelectedLayoutRows(l);
+      if (rows.empty()) {
+        PostError(4, kMsgLayoutNothingSelected, nullptr, nullptr);
+        return 0;
+      }
+      return ReorderLayoutObjects(window, l, rows, id == 906);
+    }
     case 908: return RunAlignCommand(window, l);
+    case 909: return RunLayoutDropShadowCommand(window, l);
     default: return kMenuCommandNotMine;
   }
 }

@@ -2,6 +2,7 @@
 // resize, the zoom keys, notices; its tear-down when it closes; frames emptied when the
 // window they show closes; the picture drawn again when its objects change or a window
 // it frames draws anew.
+#include "close_prompts.h"
 #include "error_stack.h"
 #include "layout_window.h"
 #include "object_handle.h"
@@ -78,6 +79,7 @@ void LayoutWindowClosing(FwObject window) {
   if (r && r->type == kWinLayout && r->typeRecord && IsLiveLayoutRecord(static_cast<LayoutRecord *>(r->typeRecord))) {
     auto *l = static_cast<LayoutRecord *>(r->typeRecord);
     r->typeRecord = nullptr;
+    ForgetLayoutTool(window);
     DestroyLayoutRecord(l);
     --g_windowClosing;
     return;
@@ -125,7 +127,14 @@ int HandleLayoutEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       RedrawLayoutHere(window);
       return 1;
     }
+    case kEvMouseDown: case kEvMouseUp: case kEvMouseMove: case kEvDoubleClick: case kEvRepeatTool:
+      return HandleLayoutMouse(window, l, event);
     case kEvKey: {
+      // Esc drops what a tool is dragging.
+      if (event->param1 == 27) {
+        ForgetLayoutTool(window);
+        return 1;
+      }
       // '0'..'8' zoom to 2 to the power (digit - 5): '5' is actual size.
       const std::uintptr_t key = event->param1;
       if (key >= '0' && key <= '8') {
@@ -137,6 +146,16 @@ int HandleLayoutEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       }
       return DocWindowDefaultEvent(window, event, nullptr);
     }
+    case kEvClose: {
+      // A changed layout may ask before it goes (the prompt decides when); a Cancel keeps
+      // the window with everything in it.
+      if (!l->closeWithoutAsking) {
+        const ClosePromptHooks &prompts = GetClosePromptHooks();
+        if (prompts.confirmWindowClose && !prompts.confirmWindowClose(window)) return 1;
+      }
+      CloseAppWindow(window);
+      return 1;
+    }
     case kEvActivate: {
       const int done = DocWindowDefaultEvent(window, event, nullptr);
       // Frames that show contents only while the layout is in front follow it.
@@ -147,6 +166,14 @@ int HandleLayoutEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       return DocWindowDefaultEvent(window, event, nullptr);
   }
 }
+
+}  // namespace
+
+void SetLayoutCloseWithoutAsking(FwObject window) {
+  if (LayoutRecord *l = GetLayoutRecord(window)) l->closeWithoutAsking = 1;
+}
+
+namespace {
 
 int WriteLayoutWindow(FwObject window, void *, std::string *out, int showState, char *, int flags) {
   return WriteLayoutWindowStatements(window, out, showState, flags);

@@ -1,0 +1,46 @@
+// Before a layout window closes at the user's word: a layout changed since a workspace
+// last kept it, with the layout close warning of the preferences on, asks first (save a
+// workspace, go on, or keep the layout). The exit, and Close Window without Interactive,
+// take the layout without asking.
+#include "app.h"
+#include "app/app_internal.h"
+#include "close_prompts.h"
+#include "layout_window.h"
+#include "preferences.h"
+#include "window_registry.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kResLayoutCloseCaption = 18000;
+constexpr unsigned kMsgLayoutWorkLost = 18001;
+constexpr int kPrefLayoutCloseWarning = 6;
+
+int (*g_previousConfirm)(FwObject window) = nullptr;
+
+bool LayoutCloseWarningOn() {
+  unsigned char warn[2] = {1, 0};
+  if (GetPreferenceRecord()) GetPreference(warn, kPrefLayout, kPrefLayoutCloseWarning, 2);
+  return warn[0] || warn[1];
+}
+
+int ConfirmLayoutClose(FwObject window) {
+  const LayoutRecord *l = GetLayoutRecord(window);
+  if (!l) return g_previousConfirm ? g_previousConfirm(window) : 1;
+  if (GetExitGuard() || l->closeWithoutAsking || !l->modified || !LayoutCloseWarningOn()) return 1;
+  ActivateAppWindow(window);
+  return ConfirmWindowWorkLoss(kMsgLayoutWorkLost, kResLayoutCloseCaption);
+}
+
+}  // namespace
+
+void InstallLayoutClosePrompt() {
+  ClosePromptHooks prompts = GetClosePromptHooks();
+  if (prompts.confirmWindowClose == ConfirmLayoutClose) return;
+  g_previousConfirm = prompts.confirmWindowClose;
+  prompts.confirmWindowClose = ConfirmLayoutClose;
+  SetClosePromptHooks(prompts);
+}
+
+}  // namespace cv

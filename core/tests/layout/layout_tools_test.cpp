@@ -1,0 +1,317 @@
+// The mouse tools in a layout window, driven by the window's own mouse events: picking
+// and adding to the selection, moving and sizing objects, selecting by a dragged box,
+// drawing new objects and frames on the page, zooming by click and by box, and moving
+// the page with the grabber.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "layout_support.h"
+#include "layout_window.h"
+#include "map_tools.h"
+#include "map_window.h"
+#include "object_handle.h"
+#include "object_record.h"
+#include "queries.h"
+#include "row_fetch.h"
+#include "test_support.h"
+#include "window_registry.h"
+
+namespace {
+namespace layout_tools_test {
+
+int Exec(const std::string &text, unsigned *error = nullptr) { return layouttest::Run(text, error); }
+
+struct Placed {
+  int type = 0;
+  cv::DblRect rect;   // inches
+  bool selected = false;
+  std::uint32_t frameWindow = 0;
+};
+
+class LayoutTools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    layouttest::PrepareDrawing();
+    folder_ = cvtest::FreshFolder("layout-tools");
+    ASSERT_EQ(Exec("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+    layout_ = layouttest::FrontLayout();
+    ASSERT_EQ(Exec("Set CoordSys Layout Units \"in\""), 1);
+    ASSERT_EQ(Exec("Create Rect (1, 1) (2, 2) Brush (2, 65280, 16777215)"), 1);
+    ASSERT_EQ(Exec("Create Rect (1.5, 1.5) (3, 3) Brush (2, 255, 16777215)"), 1);
+    ASSERT_EQ(Exec("Create Ellipse (4, 1) (5, 2)"), 1);
+    // Actual size about a known point: one page inch is as many pixels as the screen has.
+    ASSERT_EQ(Exec("Set Layout Zoom 100 Center (3, 2.5)"), 1);
+    cv::ClearSelection();
+    cv::SetCurrentMapToolQuiet(cv::kToolSelect);
+  }
+  void TearDown() override {
+    cv::SetCurrentMapToolQuiet(cv::kToolSelect);
+    cv::CloseAllAppWindows();
+    Exec("Close All");
+    cv::ClearErrors();
+    cvtest::TakeShownMessages();
+  }
+  cv::LayoutRecord *L() { return cv::GetLayoutRecord(layout_); }
+  cv::IntPoint Pixel(double x, double y) {
+    cv::LayoutRecord *l = L();
+    const cv::IntRect a = cv::LayoutViewArea(layout_, l);
+    const double sx = (a.x2 - a.x1) / (l->view.x2 - l->view.x1), sy = (a.y2 - a.y1) / (l->view.y2 - l->view.y1);
+    return cv::IntPoint{static_cast<std::int32_t>(std::lround(a.x1 + (x - l->view.x1) * sx)),
+                        static_cast<std::int32_t>(std::lround(a.y1 + (y - l->view.y1) * sy))};
+  }
+  double InchesPerPixel() {
+    cv::LayoutRecord *l = L();
+    const cv::IntRect a = cv::LayoutViewArea(layout_, l);
+    return (l->view.x2 - l->view.x1) / (a.x2 - a.x1);
+  }
+  void Send(std::uint32_t code, cv::IntPoint p, bool shift = false) {
+    cv::WindowEvent e{};
+    e.code = code;
+    e.position = cv::PackToolPoint(p.x, p.y);
+    e.shift = shift ? 1 : 0;
+    cv::DispatchWindowEvent(layout_, &e);
+  }
+  void Click(double x, double y, bool shift = false) {
+    const cv::IntPoint p = Pixel(x, y);
+    Send(cv::kEvMouseDown, p, shift);
+    Send(cv::kEvMouseUp, p, shift);
+  }
+  void Drag(double x1, double y1, double x2, double y2, bool shift = false) {
+    const cv::IntPoint a = Pixel(x1, y1), b = Pixel(x2, y2);
+    Send(cv::kEvMouseDown, a, shift);
+    Send(cv::kEvMouseMove, cv::IntPoint{(a.x + b.x) / 2, (a.y + b.y) / 2}, shift);
+    Send(cv::kEvMouseMove, b, shift);
+    Send(cv::kEvMouseUp, b, shift);
+  }
+  std::vector<Placed> Objects() {
+    std::vector<Placed> out;
+    cv::TableRecord *t = cv::GetLayoutTable(layout_);
+    cv::RowCursor cursor;
+    if (!cv::RowCursorOpen(&cursor, t)) return out;
+    cv::ObjectHandle handle = nullptr;
+    cv::ObjectRecord *o = nullptr;
+    if (cv::NewObject(&handle, &o, cv::kObjPoint, 0)) {
+      while (cv::RowCursorNext(&cursor, 1, o)) {
+        Placed p;
+        p.type = o->type;
+        p.rect = cv::DblRect{o->mbr.x1 / 1440.0, o->mbr.y1 / 1440.0, o->mbr.x2 / 1440.0, o->mbr.y2 / 1440.0};
+        p.selected = cv::IsRowSelected(t, static_cast<std::int32_t>(o->rowId)) != 0;
+        if (o->type == cv::kObjFrame) p.frameWindow = o->u.frame.frameWindow;
+        out.push_back(p);
+      }
+      cv::FreeObject(&handle);
+    }
+    cv::RowCursorClose(&cursor);
+    return out;
+  }
+  std::string Selected() {
+    std::string s;
+    for (const Placed &p : Objects()) s += p.selected ? '1' : '0';
+    return s;
+  }
+  std::string folder_;
+  cv::FwObject layout_ = 0;
+};
+
+TEST_F(LayoutTools, ClicksPickTheFrontObjectAndShiftAddsOrTakesAway) {
+  struct Step {
+    double x, y;
+    bool shift;
+    const char *selected;
+  };
+  const Step steps[] = {
+      {1.75, 1.75, false, "010"},   // where both rectangles lie: the later one, drawn in front
+      {1.2, 1.2, false, "100"},     // only the first there
+      {4.5, 1.5, true, "101"},      // Shift adds the ellipse
+      {1.2, 1.2, true, "001"},      // and takes the first away again
+      {5.5, 4.0, false, "000"},     // a click on empty page clears the selection
+  };
+  for (const Step &s : steps) {
+    SCOPED_TRACE(s.selected);
+    Click(s.x, s.y, s.shift);
+    EXPECT_EQ(Selected(), s.selected);
+  }
+}
+
+TEST_F(LayoutTools, DraggingTheSelectionMovesEveryObjectOfIt) {
+  Click(1.2, 1.2);
+  Click(4.5, 1.5, true);
+  ASSERT_EQ(Selected(), "101");
+  Drag(1.2, 1.2, 2.2, 1.7);
+  const std::vector<Placed> o = Objects();
+  ASSERT_EQ(o.size(), 3u);
+  const double tol = 1.5 * InchesPerPixel();
+  EXPECT_NEAR(o[0].rect.x1, 2.0, tol);
+  EXPECT_NEAR(o[0].rect.y1, 1.5, tol);
+  EXPECT_NEAR(o[0].rect.x2 - o[0].rect.x1, 1.0, 1e-3);
+  EXPECT_NEAR(o[2].rect.x1, 5.0, tol);
+  EXPECT_NEAR(o[2].rect.y1, 1.5, tol);
+  // The unselected rectangle stays.
+  EXPECT_NEAR(o[1].rect.x1, 1.5, 1e-3);
+  EXPECT_EQ(Selected(), "101");
+  EXPECT_EQ(L()->modified, 1);
+  // A press and release without moving moves nothing.
+  Click(2.5, 2.0);
+  EXPECT_NEAR(Objects()[0].rect.x1, o[0].rect.x1, 1e-9);
+}
+
+TEST_F(LayoutTools, DraggingACornerOfTheOneSelectedObjectSizesIt) {
+  Click(4.5, 1.5);
+  ASSERT_EQ(Selected(), "001");
+  Drag(5, 2, 5.5, 3);   // the lower right corner
+  const std::vector<Placed> o = Objects();
+  const double tol = 1.5 * InchesPerPixel();
+  EXPECT_NEAR(o[2].rect.x1, 4, tol);
+  EXPECT_NEAR(o[2].rect.y1, 1, tol);
+  EXPECT_NEAR(o[2].rect.x2, 5.5, tol);
+  EXPECT_NEAR(o[2].rect.y2, 3, tol);
+  EXPECT_EQ(o[2].type, cv::kObjEllipse);
+  Drag(4, 1, 3.5, 0.5);  // the upper left one
+  const std::vector<Placed> p = Objects();
+  EXPECT_NEAR(p[2].rect.x1, 3.5, tol);
+  EXPECT_NEAR(p[2].rect.y1, 0.5, tol);
+  EXPECT_NEAR(p[2].rect.x2, 5.5, tol);
+}
+
+TEST_F(LayoutTools, ADraggedBoxSelectsWhatLiesWhollyInIt) {
+  struct Case {
+    int tool;
+    double x1, y1, x2, y2;
+    const char *selected;
+  };
+  const Case cases[] = {
+      {cv::kToolSelect, 0.5, 0.5, 3.2, 3.2, "110"},
+      {cv::kToolSelect, 0.5, 0.5, 2.5, 2.5, "100"},            // the second pokes out
+      {cv::kToolMarqueeSelect, 3.8, 0.8, 5.2, 2.2, "001"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.selected);
+    cv::SetCurrentMapToolQuiet(c.tool);
+    Drag(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(Selected(), c.selected);
+  }
+}
+
+TEST_F(LayoutTools, DrawingToolsMakeObjectsOnThePage) {
+  struct Case {
+    int tool, type;
+  };
+  const Case cases[] = {{cv::kToolRect, cv::kObjRect},
+                        {cv::kToolRoundRect, cv::kObjRoundrect},
+                        {cv::kToolEllipse, cv::kObjEllipse},
+                        {cv::kToolLine, cv::kObjLine}};
+  const double tol = 1.5 * InchesPerPixel();
+  std::size_t count = Objects().size();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.type);
+    cv::SetCurrentMapToolQuiet(c.tool);
+    // A click alone draws nothing.
+    Click(3.5, 3.5);
+    ASSERT_EQ(Objects().size(), count);
+    Drag(4, 4.5, 3, 3.5);
+    const std::vector<Placed> o = Objects();
+    ASSERT_EQ(o.size(), count + 1);
+    ++count;
+    EXPECT_EQ(o.back().type, c.type);
+    EXPECT_NEAR(o.back().rect.x1, 3, tol);
+    EXPECT_NEAR(o.back().rect.y1, 3.5, tol);
+    EXPECT_NEAR(o.back().rect.x2, 4, tol);
+    EXPECT_NEAR(o.back().rect.y2, 4.5, tol);
+  }
+  EXPECT_EQ(L()->modified, 1);
+}
+
+TEST_F(LayoutTools, TheFrameToolShowsAWindowNoFrameShowsYet) {
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder_);
+  ASSERT_EQ(Exec("Open Table \"" + states + "\" As states"), 1);
+  ASSERT_EQ(Exec("Browse * From states"), 1);
+  ASSERT_EQ(Exec("Map From states"), 1);
+  const cv::FwObject map = cv::GetTopWindowOfType(cv::kWinMap);
+  const cv::FwObject browser = cv::GetTopWindowOfType(cv::kWinBrowser);
+  cv::ActivateAppWindow(layout_);
+  cv::MakeWindowFront(layout_);
+  cv::SetCurrentMapToolQuiet(16);
+  Drag(0.5, 3, 2.5, 4.5);
+  Drag(3, 3, 5, 4.5);
+  Drag(0.5, 0.5, 0.9, 0.9);
+  const std::vector<Placed> o = Objects();
+  ASSERT_EQ(o.size(), 6u);
+  // The map first, then the browser; with every window framed, an empty frame.
+  EXPECT_EQ(o[3].type, cv::kObjFrame);
+  EXPECT_EQ(o[3].frameWindow, cv::FrameWindowKey(map));
+  EXPECT_EQ(o[4].frameWindow, cv::FrameWindowKey(browser));
+  EXPECT_EQ(o[5].frameWindow, 0u);
+}
+
+TEST_F(LayoutTools, ZoomToolsByClickAndByBoxAndTheGrabber) {
+  cv::LayoutRecord *l = L();
+  const double zoom = l->zoom;
+  cv::SetCurrentMapToolQuiet(cv::kToolZoomIn);
+  Click(3, 2.5);
+  EXPECT_NEAR(l->zoom, zoom * 2, 1e-9);
+  cv::SetCurrentMapToolQuiet(cv::kToolZoomOut);
+  Click(3, 2.5);
+  EXPECT_NEAR(l->zoom, zoom, 1e-9);
+  // A box dragged with the zoom-in tool fills the view.
+  cv::SetCurrentMapToolQuiet(cv::kToolZoomIn);
+  Drag(2, 2, 3, 2.5);
+  EXPECT_NEAR((l->view.x1 + l->view.x2) / 2, 2.5, 0.02);
+  EXPECT_LE(l->view.x2 - l->view.x1, 1.02 * std::max(1.0, 0.5 * (l->view.x2 - l->view.x1) / (l->view.y2 - l->view.y1)));
+  const double inZoom = l->zoom;
+  EXPECT_GT(inZoom, zoom * 2);
+  // The previous view is the one before the box.
+  ASSERT_EQ(Exec("Run Menu Command 905"), 1);
+  EXPECT_NEAR(l->zoom, zoom, 1e-9);
+  // Zooming out by a box half the window's width halves the zoom.
+  cv::SetCurrentMapToolQuiet(cv::kToolZoomOut);
+  const cv::IntRect area = cv::LayoutViewArea(layout_, l);
+  const int w = area.x2 - area.x1, h = area.y2 - area.y1;
+  const cv::IntPoint a{area.x1 + w / 4, area.y1 + h / 4}, b{a.x + w / 2, a.y + h / 2};
+  Send(cv::kEvMouseDown, a);
+  Send(cv::kEvMouseMove, b);
+  Send(cv::kEvMouseUp, b);
+  EXPECT_NEAR(l->zoom, zoom * (w / 2) / w, 0.01 * zoom);
+  // The grabber moves the page with the pointer.
+  ASSERT_EQ(Exec("Set Layout Zoom 200 Center (3, 2.5)"), 1);
+  cv::SetCurrentMapToolQuiet(cv::kToolPan);
+  Drag(3, 2.5, 2.5, 2.25);
+  EXPECT_NEAR((l->view.x1 + l->view.x2) / 2, 3.5, 2 * InchesPerPixel());
+  EXPECT_NEAR((l->view.y1 + l->view.y2) / 2, 2.75, 2 * InchesPerPixel());
+}
+
+TEST_F(LayoutTools, ToolsALayoutDoesNotTakeActAsSelectAndOtherButtonsAreIgnored) {
+  EXPECT_EQ(cv::IsLayoutToolAllowed(cv::kToolInfo), 0);
+  EXPECT_EQ(cv::IsLayoutToolAllowed(cv::kToolPolyline), 1);
+  cv::SetCurrentMapToolQuiet(cv::kToolInfo);
+  Click(4.5, 1.5);
+  EXPECT_EQ(Selected(), "001");
+  // A right-button press takes nothing.
+  cv::SetCurrentMapToolQuiet(cv::kToolSelect);
+  cv::WindowEvent e{};
+  e.code = cv::kEvMouseDown;
+  e.button = 1;
+  const cv::IntPoint p = Pixel(1.2, 1.2);
+  e.position = cv::PackToolPoint(p.x, p.y);
+  cv::DispatchWindowEvent(layout_, &e);
+  e.code = cv::kEvMouseUp;
+  cv::DispatchWindowEvent(layout_, &e);
+  EXPECT_EQ(Selected(), "001");
+  // Esc drops a drag in progress: the release then moves nothing.
+  const std::vector<Placed> before = Objects();
+  const cv::IntPoint a = Pixel(4.5, 1.5), b = Pixel(5, 2);
+  Send(cv::kEvMouseDown, a);
+  Send(cv::kEvMouseMove, b);
+  cv::WindowEvent key{};
+  key.code = cv::kEvKey;
+  key.param1 = 27;
+  cv::DispatchWindowEvent(layout_, &key);
+  Send(cv::kEvMouseUp, b);
+  EXPECT_NEAR(Objects()[2].rect.x1, before[2].rect.x1, 1e-9);
+}
+
+}  // namespace layout_tools_test
+}  // namespace
