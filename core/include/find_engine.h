@@ -87,6 +87,8 @@ enum FindMessage : unsigned {
   kMsgFindNotMappable = 63630,
   kMsgFindRespecify = 63631,
   kMsgFindIgnore = 63632,
+  kMsgFindSaveButton = 63633,
+  kMsgFindCancelButton = 63634,
 };
 
 // ---- Names ---------------------------------------------------------------------------------
@@ -151,8 +153,30 @@ struct FindSettings {
   std::int16_t insetPercent = 0, offset = 0, offsetUnits = 3;  // feet
   std::int16_t insetIsDistance = 0, insetDistance = 0, insetUnits = 3;
   std::int16_t numberLast = 0;  // the house number follows the street
+  // Geocoding a table: the table whose rows get points, its address and refine-text
+  // columns, the columns showing a row's value in the dialog and keeping its result code,
+  // whether rows whose stored code is negative are passed over, and the matching (1
+  // automatic, 2 interactive).
+  char targetTable[kTableNameSize] = "";
+  std::int32_t addressColumn = -1, refineTextColumn = -1, displayColumn = -1, resultColumn = -1;
+  std::uint16_t skipOption = 0;
+  std::uint16_t geocodeMatching = 1;
 };
 FindSettings &RememberedFindSettings();
+// The placement of address points (inset and offset) kept in the preferences: read into
+// the remembered choices when a Find or geocoding command starts, written by the options
+// dialog.
+void LoadFindPlacementPreferences(FindSettings *settings);
+void StoreFindPlacementPreferences(const FindSettings &settings);
+
+// ---- The Find commands' dialogs -------------------------------------------------------------
+// The set-up dialog (3520 for a Find, 3600 for geocoding a table) over the remembered
+// choices; targetWindow: the window the Find command shows the place in (0: none, the
+// "show in the window" box is hidden). 1 on OK (the choices stored), 0 on Cancel (they are
+// as they were). *show: the box's state.
+int RunFindSetupDialog(int geocode, long targetWindow, int *show);
+// The options dialog (3521 / 3601) over the remembered choices; 1 on OK.
+int RunFindOptionsDialog(int geocode);
 
 // ---- The request ----------------------------------------------------------------------------------
 struct FindCandidate {
@@ -228,7 +252,7 @@ struct FindRequest {
   std::int32_t listTopRow = 0;
   // What a run holds: the tables, the cursor reading the Find table's objects.
   RowCursor cursor{};
-  int cursorOpen = 0, tableHeld = 0, refineHeld = 0;
+  int cursorOpen = 0, tableHeld = 0, refineHeld = 0, targetHeld = 0;
 };
 
 // Fills a request from the remembered choices: 1 when the table and column are usable
@@ -250,6 +274,13 @@ void PageFindList(FindRequest *request, int direction);
 // Geocodes the next row of the target table (retry: the same row again after a dialog
 // choice). 0 when the row failed in an interactive run (the user must act).
 int GeocodeNextRow(FindRequest *request, int retry);
+// Prepares the request's target table for a run (a map in the Find table's system when it
+// has none; the table held) and the Find table; EndGeocodeRun lets the target go.
+int BeginGeocodeRun(FindRequest *request);
+void EndGeocodeRun(FindRequest *request);
+// The match dialog over a whole-table run: rows are geocoded until one needs the user,
+// who picks a choice, edits the address or ignores the row. 0 when the user cancelled.
+int RunGeocodeMatchDialog(FindRequest *request);
 
 // ---- The statement and commands ------------------------------------------------------------------
 int RunFindStatement(int argument);

@@ -1,9 +1,12 @@
-// The Find command (Run Menu Command 407): the set-up dialog (template 3520) chooses the
-// table and column to search and the refine table when none is remembered, the match
-// dialog takes the address, and the place found is shown in a map window of the searched
-// table: the map is centred on it and a symbol marks it in the map's cosmetic layer. Both
-// are done with the statements a user could type (Set Map ... Center, Create Point Into
-// Window), so they are checked and recorded like any other.
+// The Find command (305) and the geocoding command (407). Find asks for the table and
+// column to search (set-up dialog 3520) when none is remembered or the match dialog's
+// Respecify... asks again, takes the address in the match dialog, and shows the place found
+// in a map window: the map is centred on it and a symbol marks it in the map's cosmetic
+// layer, with the statements a user could type (Set Map ... Center, Create Point Into
+// Window), so they are checked and recorded like any other. Geocoding always asks (set-up
+// dialog 3600): the Find table, the table whose rows get points and its address column;
+// then every row is searched, automatically under the progress meter or in the match
+// dialog, and the counts are reported.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,6 +21,9 @@
 #include "mbstring.h"
 #include "open_tables.h"
 #include "platform/framework/fw_dialogs.h"
+#include "message_box.h"
+#include "progress_meter.h"
+#include "table_hooks.h"
 #include "res_string.h"
 #include "statement_files.h"
 #include "window_registry.h"
@@ -26,121 +32,12 @@ namespace cv {
 
 namespace {
 
-constexpr long kCmdFind = 407;
-constexpr unsigned kSetupDialog = 3520;
-constexpr unsigned kMsgNoneItem = 2039;
-enum SetupControl : int { kCtlTable = 4, kCtlColumn = 5, kCtlRefineTable = 6, kCtlRefineColumn = 7, kCtlMark = 23 };
-
-struct SetupState {
-  std::vector<TableRecord *> tables;
-  std::vector<TableRecord *> refineTables;  // after the "none" entry
-  std::vector<int> columns;                 // column indexes listed
-  std::vector<int> refineColumns;
-  int mark = 1;
-  bool ok = false;
-};
-
-bool SearchableTable(const TableRecord *t) {
-  return t && !t->hidden && t->tableType != kTableSeamless && GetTableSourceRecord(t) != nullptr;
-}
-
-void FillColumns(FwObject dialog, int control, TableRecord *table, std::vector<int> *listed, int chosen,
-                 bool plainOnly) {
-  NameArray names{};
-  listed->clear();
-  if (table) {
-    for (int c = 0; c < table->columnCount; ++c) {
-      if (plainOnly && table->storageClass != kClassBase) continue;
-      AppendNameToArray(&names, table->columns[c].name);
-      listed->push_back(c);
-    }
-  } else {
-    AppendNameToArray(&names, LoadResString(kMsgNoneItem));
-  }
-  FillComboFromArray(dialog, control, &names);
-  int at = 0;
-  for (std::size_t i = 0; i < listed->size(); ++i)
-    if ((*listed)[i] == chosen) at = static_cast<int>(i);
-  SetComboSelection(dialog, control, at);
-}
-
-TableRecord *ChosenTable(FwObject dialog, const SetupState *s) {
-  const int at = GetComboSelection(dialog, kCtlTable);
-  return at >= 0 && at < static_cast<int>(s->tables.size()) ? s->tables[static_cast<std::size_t>(at)] : nullptr;
-}
-
-TableRecord *ChosenRefineTable(FwObject dialog, const SetupState *s) {
-  const int at = GetComboSelection(dialog, kCtlRefineTable) - 1;
-  return at >= 0 && at < static_cast<int>(s->refineTables.size()) ? s->refineTables[static_cast<std::size_t>(at)]
-                                                                     : nullptr;
-}
-
-int SetupDialogProc(FwObject dialog, FwEvent *event) {
-  auto *s = static_cast<SetupState *>(GetWinData(dialog));
-  const FindSettings &remembered = RememberedFindSettings();
-  switch (event->code) {
-    case kFwEventCreate: {
-      CenterDialog(dialog);
-      NameArray tables{}, refine{};
-      AppendNameToArray(&refine, LoadResString(kMsgNoneItem));
-      int chosen = 0, chosenRefine = 0;
-      for (TableRecord *t = FirstOpenTable(0); t; t = t->next) {
-        if (!SearchableTable(t)) continue;
-        if (StringsEqualNoCase(t->name, remembered.table)) chosen = static_cast<int>(s->tables.size());
-        s->tables.push_back(t);
-        AppendNameToArray(&tables, t->name);
-        if (StringsEqualNoCase(t->name, remembered.refineTable)) chosenRefine = static_cast<int>(s->refineTables.size()) + 1;
-        s->refineTables.push_back(t);
-        AppendNameToArray(&refine, t->name);
-      }
-      FillComboFromArray(dialog, kCtlTable, &tables);
-      SetComboSelection(dialog, kCtlTable, chosen);
-      FillComboFromArray(dialog, kCtlRefineTable, &refine);
-      SetComboSelection(dialog, kCtlRefineTable, chosenRefine);
-      FillColumns(dialog, kCtlColumn, ChosenTable(dialog, s), &s->columns, remembered.column, true);
-      FillColumns(dialog, kCtlRefineColumn, ChosenRefineTable(dialog, s), &s->refineColumns, remembered.refineColumn,
-                  false);
-      SetCtlChecked(GetControlWindow(dialog, kCtlMark), s->mark);
-      break;
-    }
-    case kFwEventCommand:
-      switch (event->param) {
-        case kCtlTable:
-          FillColumns(dialog, kCtlColumn, ChosenTable(dialog, s), &s->columns, -1, true);
-          break;
-        case kCtlRefineTable:
-          FillColumns(dialog, kCtlRefineColumn, ChosenRefineTable(dialog, s), &s->refineColumns, -1, false);
-          break;
-        case 1: {
-          TableRecord *table = ChosenTable(dialog, s);
-          const int c = GetComboSelection(dialog, kCtlColumn);
-          if (!table || c < 0 || c >= static_cast<int>(s->columns.size())) break;  // nothing to search: stays open
-          FindSettings &r = RememberedFindSettings();
-          strcpyn(r.table, table->name, sizeof r.table);
-          r.column = s->columns[static_cast<std::size_t>(c)];
-          TableRecord *refineTable = ChosenRefineTable(dialog, s);
-          const int rc = GetComboSelection(dialog, kCtlRefineColumn);
-          if (refineTable && refineTable != table && rc >= 0 && rc < static_cast<int>(s->refineColumns.size())) {
-            strcpyn(r.refineTable, refineTable->name, sizeof r.refineTable);
-            r.refineColumn = s->refineColumns[static_cast<std::size_t>(rc)];
-          } else {
-            r.refineTable[0] = '\0';
-            r.refineColumn = -1;
-          }
-          s->mark = IsCtlChecked(GetControlWindow(dialog, kCtlMark));
-          s->ok = true;
-          CloseDialogWindow(dialog);
-          break;
-        }
-        case 2: CloseDialogWindow(dialog); break;
-        default: break;
-      }
-      break;
-    default:
-      break;
-  }
-  return 0;
-}
+constexpr long kCmdFind = 305;
+constexpr long kCmdGeocode = 407;
+constexpr unsigned kMsgSaveBeforeGeocoding = 3017;
+constexpr unsigned kMsgGeocodeReport = 3034;
+constexpr unsigned kMsgGeocodeStopped = 3123;
+constexpr unsigned kMsgGeocodeCompleted = 3124;
 
 // The front map window that shows the table, or null.
 FwObject MapShowingTable(const TableRecord *table) {
@@ -160,9 +57,22 @@ FwObject MapShowingTable(const TableRecord *table) {
 
 }  // namespace
 
-// Centres the map on the place found and marks it with the request's symbol.
-int ShowFoundPlace(const FindRequest *r) {
-  FwObject window = r->table ? MapShowingTable(r->table) : 0;
+// Centres the map on the place found and marks it with the request's symbol: in the
+// window the command was given when it is a map of the table, else in a map of the table.
+int ShowFoundPlace(const FindRequest *r, FwObject preferred) {
+  FwObject window = 0;
+  if (preferred) {
+    int type = 0;
+    void *data = nullptr;
+    if (GetWindowTypeAndData(preferred, &type, &data) && type == kWinMap && data) {
+      auto *map = static_cast<MapWindowRecord *>(data);
+      for (int i = 0; i < GetMapLayerCount(map) && !window; ++i) {
+        const LayerRecord *layer = GetMapLayer(map, i);
+        if (layer && layer->table == r->table) window = preferred;
+      }
+    }
+  }
+  if (!window && r->table) window = MapShowingTable(r->table);
   if (!window) return 1;  // no map of the table: the place is reported, not shown
   DblPoint at{};
   FoundPointInCurrentCoords(r, &at);
@@ -176,23 +86,126 @@ int ShowFoundPlace(const FindRequest *r) {
   return RunStatementText(statement, 1) ? 1 : 0;
 }
 
+int ShowFoundPlace(const FindRequest *r) { return ShowFoundPlace(r, 0); }
+
 int RunFindCommand() {
-  FindRequest request;
-  int mark = 1;
-  if (!InitFindRequest(&request, 0)) {
-    SetupState state;
-    RunDialog(kDialogKindModal, kSetupDialog, kDialogStyle, SetupDialogProc, &state);
-    if (!state.ok) return 1;  // cancelled: nothing to find
-    mark = state.mark;
-    request = FindRequest{};
-    if (!InitFindRequest(&request, 0)) return 0;
+  // The window the command was given: the front window when it is a map or a browser.
+  FwObject front = GetFrontDocWindow();
+  int type = 0;
+  void *data = nullptr;
+  if (!front || !GetWindowTypeAndData(front, &type, &data) || (type != kWinMap && type != kWinBrowser)) front = 0;
+  int show = 1;
+  bool ask = false;
+  for (;;) {
+    FindSettings &remembered = RememberedFindSettings();
+    LoadFindPlacementPreferences(&remembered);
+    FindRequest request;
+    if (ask || !InitFindRequest(&request, 0)) {
+      if (!RunFindSetupDialog(0, static_cast<long>(front), &show)) return 1;  // cancelled: nothing to find
+      request = FindRequest{};
+      if (!InitFindRequest(&request, 0)) return 0;
+    }
+    request.matching = 2;
+    request.statementMode = 0;
+    request.step = 1;
+    const int found = RunFindSearch(&request);
+    ask = request.setupNeeded != 0;  // Respecify... asks for the table again
+    int ok = 1;
+    if (found && show) ok = ShowFoundPlace(&request, front);
+    FreeFindRequest(&request);
+    if (!ask || found) return ok;
   }
-  request.matching = 2;
+}
+
+namespace {
+
+// The target's unsaved edits are saved first (a map may have to be made for it); 0 when
+// the user would rather not.
+int SettleTargetEdits(TableRecord *target) {
+  if (!GetTableEngineHooks().hasUnsavedEdits || !GetTableEngineHooks().hasUnsavedEdits(target)) return 1;
+  const std::string text = ExpandResText(kMsgSaveBeforeGeocoding, {target->name});
+  if (!AskTwoButtonQuestion(LoadResString(kMsgFindSaveButton), LoadResString(kMsgFindCancelButton), nullptr,
+                            text.c_str()))
+    return 0;
+  return RunStatementText((std::string("Commit Table ") + target->name).c_str(), 1) ? 1 : 0;
+}
+
+struct GeocodeProgress {
+  FindRequest *request;
+};
+
+std::uint16_t GeocodeStep(ProgressState *state) {
+  auto *g = static_cast<GeocodeProgress *>(state->operation);
+  FindRequest *r = g->request;
+  // Rows for a fifth of a second at a time, so that Stop is heard.
+  const std::uint32_t start = DialogTicks();
+  const std::int32_t before = r->geocoded + r->failed + r->skipped;
+  while (!r->done && DialogTicks() - start < 20) GeocodeNextRow(r, 0);
+  UpdateProgress(state, 1.0, r->geocoded + r->failed + r->skipped - before, 0);
+  if (r->done) SetProgressComplete(state, 1);
+  return r->done ? 0 : 1;  // 1: more to do
+}
+
+const char *GeocodeStatusText(ProgressState *state, char *buffer) {
+  auto *g = static_cast<GeocodeProgress *>(state->operation);
+  std::snprintf(buffer, 256, LoadResString(kMsgFindGeocodeStatus), static_cast<long>(g->request->geocoded),
+                static_cast<long>(g->request->failed), static_cast<long>(g->request->skipped));
+  return buffer;
+}
+
+}  // namespace
+
+int RunGeocodeCommand() {
+  // Geocoding always asks: the rows to geocode are chosen afresh each time.
+  if (!RunFindSetupDialog(1, 0, nullptr)) return 1;
+  FindSettings &remembered = RememberedFindSettings();
+  LoadFindPlacementPreferences(&remembered);
+  FindRequest request;
+  if (!InitFindRequest(&request, 1)) {
+    FreeFindRequest(&request);
+    return 0;
+  }
+  TableRecord *target = remembered.targetTable[0] ? FindTable(remembered.targetTable) : nullptr;
+  if (!target || target == request.table || remembered.addressColumn < 0 ||
+      remembered.addressColumn >= target->columnCount) {
+    FreeFindRequest(&request);
+    return 0;
+  }
+  if (!SettleTargetEdits(target)) {
+    FreeFindRequest(&request);
+    return 1;  // the user kept the edits: nothing is geocoded
+  }
+  target = FindTable(remembered.targetTable);
+  request.targetTable = target;
+  request.addressColumn = remembered.addressColumn;
+  request.refineTextColumn = request.refineTable ? remembered.refineTextColumn : -1;
+  request.resultColumn = remembered.resultColumn < target->columnCount ? remembered.resultColumn : -1;
+  request.displayColumn = remembered.displayColumn < target->columnCount ? remembered.displayColumn : -1;
+  request.skipOption = remembered.skipOption;
+  request.matching = remembered.geocodeMatching == 2 ? 2 : 1;
   request.statementMode = 0;
-  request.step = 1;
-  const int found = RunFindSearch(&request);
-  int ok = 1;
-  if (found && mark) ok = ShowFoundPlace(&request);
+  int ok = BeginGeocodeRun(&request);
+  bool stopped = false;
+  if (ok) {
+    if (request.matching == 2) {
+      stopped = !RunGeocodeMatchDialog(&request);
+    } else {
+      GeocodeProgress g{&request};
+      ProgressState state{};
+      const std::int32_t rows = GetTableRowCount(request.targetTable);
+      InitProgressState(&state, &g, LoadResString(kMsgFindGeocodeTitle), kProgressStop, rows > 0 ? rows : 1);
+      state.text = GeocodeStatusText;
+      RunProgressOperation(&state, GeocodeStep);
+      stopped = IsProgressCancelled(&state) != 0 && !request.done;
+    }
+    EndGeocodeRun(&request);
+    char text[512];
+    std::snprintf(text, sizeof text, LoadResString(kMsgGeocodeReport),
+                  LoadResString(stopped ? kMsgGeocodeStopped : kMsgGeocodeCompleted),
+                  static_cast<long>(request.geocoded), static_cast<long>(request.failed),
+                  static_cast<long>(request.skipped));
+    ShowMessage("%s", text);
+  }
   FreeFindRequest(&request);
   return ok;
 }
@@ -201,6 +214,7 @@ namespace {
 
 int FindMenuCommand(long id) {
   if (id == kCmdFind) return RunFindCommand();
+  if (id == kCmdGeocode) return RunGeocodeCommand();
   return kMenuCommandNotMine;
 }
 

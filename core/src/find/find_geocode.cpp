@@ -119,8 +119,7 @@ int GeocodeNextRow(FindRequest *r, int retry) {
   return written || r->matching != 2 ? 1 : 0;
 }
 
-// Geocodes every row of the request's target table (automatic matching).
-int RunGeocodeTable(FindRequest *r) {
+int BeginGeocodeRun(FindRequest *r) {
   if (!BeginFindRun(r)) return 0;
   if (r->abbrs) EnsureFindAbbreviations();
   TableRecord *t = r->targetTable;
@@ -133,11 +132,26 @@ int RunGeocodeTable(FindRequest *r) {
     if (!t || !GetTableSourceRecord(t)) return 0;
   }
   if (!AcquireTable(t)) return 0;
+  r->targetHeld = 1;
   r->targetRow = 0;
   r->done = 0;
   r->geocodeMode = 1;
+  return 1;
+}
+
+void EndGeocodeRun(FindRequest *r) {
+  if (r->targetHeld && r->targetTable) ReleaseTable(r->targetTable);
+  r->targetHeld = 0;
+}
+
+// Geocodes every row of the request's target table (automatic matching).
+int RunGeocodeTable(FindRequest *r) {
+  if (!BeginGeocodeRun(r)) {
+    EndGeocodeRun(r);
+    return 0;
+  }
   while (!r->done) GeocodeNextRow(r, 0);
-  ReleaseTable(t);
+  EndGeocodeRun(r);
   return 1;
 }
 

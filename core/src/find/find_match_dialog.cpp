@@ -3,6 +3,7 @@
 // street, or candidate places with their region names) and a prompt; the user picks one,
 // edits the address or the refine text, or pages the list, and OK resumes the search from
 // where it stopped. The dialog closes when a place is found, or on Cancel.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "mbstring.h"
 #include "platform/framework/fw_dialogs.h"
 #include "res_string.h"
+#include "open_tables.h"
 
 namespace cv {
 
@@ -39,6 +41,7 @@ enum MatchControl : int {
 struct MatchState {
   FindRequest *request;
   int found = 0;
+  int cancelled = 0;
 };
 
 std::string Trimmed(const char *text) {
@@ -142,6 +145,7 @@ int MatchDialogProc(FwObject dialog, FwEvent *event) {
           break;
         case kCtlCancel:
           ResetFindSearch(r);
+          state->cancelled = 1;
           CloseDialogWindow(dialog);
           break;
         case kCtlPrevious:
@@ -150,10 +154,108 @@ int MatchDialogProc(FwObject dialog, FwEvent *event) {
           ShowView(dialog, r);
           break;
         case kCtlRespecify:
-          // Starts the search over from the address typed.
+          // The Find command asks for the table and column again; a statement that fell
+          // back to the dialog has no set-up to go back to and starts over from the address.
           ReadControls(dialog, r);
           ResetFindSearch(r);
+          if (r->statementMode == 0) {
+            r->setupNeeded = 1;
+            CloseDialogWindow(dialog);
+            break;
+          }
           ShowView(dialog, r);
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+// ---- Geocoding a table in the dialog ----------------------------------------------------------
+
+void ShowGeocodeStatus(FwObject dialog, const FindRequest *r) {
+  char text[256];
+  std::snprintf(text, sizeof text, LoadResString(kMsgFindGeocodeStatus), static_cast<long>(r->geocoded),
+                static_cast<long>(r->failed), static_cast<long>(r->skipped));
+  SetDialogText(dialog, kCtlStatus, text);
+}
+
+// Geocodes rows until one needs the user or the table ends; retry: the current row again
+// with what the user chose.
+void GeocodeRows(FwObject dialog, MatchState *state, int retry) {
+  FindRequest *r = state->request;
+  EnableControl(dialog, kCtlOk, false);
+  EnableControl(dialog, kCtlRespecify, false);
+  for (;;) {
+    const int handled = GeocodeNextRow(r, retry);
+    retry = 0;
+    ShowGeocodeStatus(dialog, r);
+    if (r->done) {
+      CloseDialogWindow(dialog);
+      return;
+    }
+    if (!handled) break;
+  }
+  // The row that needs the user: its address, refine text and display value.
+  r->shownAddress = Trimmed(r->address);
+  strcpyn(r->displayed, r->shownAddress.c_str(), sizeof r->displayed);
+  if (r->refineTable && r->refineColumn >= 0) SetDialogText(dialog, kCtlRefine, r->refineText);
+  char value[257] = "";
+  if (r->displayColumn >= 0 && r->targetTable &&
+      FetchRowById(r->targetTable, RowNumberToRowId(r->targetTable, r->targetRow)))
+    FormatColumnValue(&r->targetTable->columns[r->displayColumn], value, sizeof value);
+  SetDialogText(dialog, kCtlDisplayValue, value);
+  ShowView(dialog, r);
+  EnableControl(dialog, kCtlOk, true);
+  EnableControl(dialog, kCtlRespecify, true);
+}
+
+int GeocodeDialogProc(FwObject dialog, FwEvent *event) {
+  auto *state = static_cast<MatchState *>(GetWinData(dialog));
+  FindRequest *r = state->request;
+  switch (event->code) {
+    case kFwEventCreate: {
+      CenterDialog(dialog);
+      SetDialogTitle(dialog, LoadResString(kMsgFindGeocodeTitle));
+      EnableControl(dialog, kCtlPrevious, false);
+      EnableControl(dialog, kCtlNext, false);
+      if (r->table && r->column >= 0) SetDialogText(dialog, kCtlColumnName, r->table->columns[r->column].name);
+      const bool refine = r->refineTable && r->refineColumn >= 0;
+      ShowDialogControl(dialog, kCtlRefineName, refine ? 1 : 0);
+      ShowDialogControl(dialog, kCtlRefine, refine ? 1 : 0);
+      if (refine) SetDialogText(dialog, kCtlRefineName, r->refineTable->columns[r->refineColumn].name);
+      SetDialogText(dialog, kCtlDisplayName,
+                    r->displayColumn >= 0 && r->targetTable ? r->targetTable->columns[r->displayColumn].name : "");
+      SetDialogText(dialog, kCtlDisplayValue, "");
+      SetDialogText(dialog, kCtlRespecify, LoadResString(kMsgFindIgnore));
+      SetDialogText(dialog, kCtlStatus, "");
+      GeocodeRows(dialog, state, 0);
+      break;
+    }
+    case kFwEventCommand:
+      switch (event->param) {
+        case kCtlOk:
+          ReadControls(dialog, r);
+          GeocodeRows(dialog, state, 1);
+          break;
+        case kCtlCancel:
+          ResetFindSearch(r);
+          state->cancelled = 1;
+          CloseDialogWindow(dialog);
+          break;
+        case kCtlPrevious:
+        case kCtlNext:
+          PageFindList(r, event->param == kCtlPrevious ? 3 : 4);
+          ShowView(dialog, r);
+          break;
+        case kCtlRespecify:
+          // Ignore: the row stays without a point; on with the next.
+          ResetFindSearch(r);
+          GeocodeRows(dialog, state, 0);
           break;
         default:
           break;
@@ -178,6 +280,19 @@ int RunFindMatchDialog(FindRequest *request) {
     if (request->resultCode == 0) request->resultCode = -kFindNameEmpty;
   }
   return state.found;
+}
+
+}  // namespace cv
+
+namespace cv {
+
+int RunGeocodeMatchDialog(FindRequest *request) {
+  MatchState state{request};
+  request->dialogOpen = 1;
+  request->matching = 2;
+  RunDialog(kDialogKindModal, kMatchDialog, kDialogStyle, GeocodeDialogProc, &state);
+  request->dialogOpen = 0;
+  return state.cancelled ? 0 : 1;
 }
 
 }  // namespace cv

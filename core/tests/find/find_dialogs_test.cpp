@@ -15,6 +15,8 @@
 
 #include "find_engine.h"
 #include "paths.h"
+#include "app.h"
+#include "preferences.h"
 #include "find_folder_support.h"
 #include "platform/framework/fw_dialogs.h"
 #include "test_support.h"
@@ -125,9 +127,11 @@ TEST_F(FindDialogs, FindCommandCentresAndMarksTheMap) {
   OpenData("streets");
   ASSERT_TRUE(Do("Map From streets"));
   ASSERT_TRUE(Do("Set CoordSys Table streets"));
-  PushScriptedDialog({3520, {FwValue(4, "streets"), FwValue(5, "name"), FwPress(1)}});
+  // The address point lies on the street itself: no inset, no offset.
+  PushScriptedDialog({3520, {FwValue(4, "streets"), FwValue(5, "name"), FwPress(14), FwPress(1)}});
+  PushScriptedDialog({3521, {FwType(11, "0"), FwType(12, "0"), FwPress(1)}});
   PushScriptedDialog({2202, {FwType(5, "75 Main Street"), FwPress(1)}});
-  ASSERT_TRUE(Do("Run Menu Command 407"));
+  ASSERT_TRUE(Do("Run Menu Command 305"));
   EXPECT_EQ(ScriptedDialogsLeft(), 0u);
   EXPECT_NEAR(Number("ZarareVave(FrontWindow(), 3)"), 500750, 0.01);
   EXPECT_NEAR(Number("ZarareVave(FrontWindow(), 4)"), 5000000, 0.01);
@@ -138,9 +142,61 @@ TEST_F(FindDialogs, FindCommandCentresAndMarksTheMap) {
   EXPECT_NEAR(Number("CentroidY(Cosmetic1.obj)"), 5000000, 0.01);
   // The table is remembered: the next Find asks only for the address. Cancel does nothing.
   PushScriptedDialog({2202, {FwPress(2)}});
-  EXPECT_TRUE(Do("Run Menu Command 407"));
+  EXPECT_TRUE(Do("Run Menu Command 305"));
   EXPECT_EQ(ScriptedDialogsLeft(), 0u);
   EXPECT_EQ(Number("TableInfo(Cosmetic1, 8)"), 1);
+  // Respecify... goes back to the set-up dialog, and the search goes on from there.
+  PushScriptedDialog({2202, {FwPress(12)}});
+  PushScriptedDialog({3520, {FwValue(4, "streets"), FwValue(5, "name"), FwPress(1)}});
+  PushScriptedDialog({2202, {FwType(5, "25 Main Street"), FwPress(1)}});
+  EXPECT_TRUE(Do("Run Menu Command 305"));
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  EXPECT_NEAR(Number("ZarareVave(FrontWindow(), 3)"), 500250, 0.01);
+  EXPECT_EQ(Number("TableInfo(Cosmetic1, 8)"), 2);
+}
+
+TEST_F(FindDialogs, OptionsDialogKeepsOnlyValidValuesAndStoresThePlacement) {
+  // The session's preference record (the defaults and the user's file, if any).
+  ASSERT_EQ(AllocPreferences(), 1);
+  OpenData("streets");
+  ASSERT_TRUE(Do("Find Using streets(name)"));
+  // Typed values that are no number or lie outside their limits give way to the last
+  // valid one; the placement goes to the preferences as well.
+  PushScriptedDialog({3521,
+                      {FwType(11, "25"), FwType(11, "abc"), FwType(11, "51"), FwType(12, "40000"), FwType(12, "-3"),
+                       FwType(12, "12"), FwCheck(19, 1), FwType(16, "7"), FwValue(17, "meters"), FwCheck(4, 0),
+                       FwCheck(6, 1), FwPress(1)}});
+  ASSERT_EQ(RunFindOptionsDialog(0), 1);
+  const FindSettings &s = RememberedFindSettings();
+  EXPECT_EQ(s.insetPercent, 25);
+  EXPECT_EQ(s.offset, 12);
+  EXPECT_EQ(s.insetIsDistance, 1);
+  EXPECT_EQ(s.insetDistance, 7);
+  EXPECT_EQ(s.insetUnits, 7);  // metres
+  EXPECT_EQ(s.abbrs, 0);
+  EXPECT_EQ(s.otherBdy, 1);
+  FindSettings stored = s;
+  stored.insetPercent = stored.offset = stored.insetDistance = -1;
+  LoadFindPlacementPreferences(&stored);
+  EXPECT_EQ(stored.insetPercent, 25);
+  EXPECT_EQ(stored.offset, 12);
+  EXPECT_EQ(stored.insetDistance, 7);
+  EXPECT_EQ(stored.insetIsDistance, 1);
+  // Cancel of the set-up dialog puts back what was remembered when it opened, options
+  // changed in it included.
+  PushScriptedDialog({3520, {FwPress(14), FwPress(2)}});
+  PushScriptedDialog({3521, {FwType(11, "5"), FwCheck(18, 1), FwPress(1)}});
+  int show = 1;
+  EXPECT_EQ(RunFindSetupDialog(0, 0, &show), 0);
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(RememberedFindSettings().insetPercent, 25);
+  EXPECT_EQ(RememberedFindSettings().insetIsDistance, 1);
+  stored.insetPercent = -1;
+  LoadFindPlacementPreferences(&stored);
+  EXPECT_EQ(stored.insetPercent, 25);
+  // Put the engine's placement back for the suites that follow.
+  RememberedFindSettings() = FindSettings{};
+  FreePreferences();
 }
 
 TEST_F(FindDialogs, GeocodesATableOfAddresses) {
@@ -181,6 +237,96 @@ TEST_F(FindDialogs, GeocodesATableOfAddresses) {
   SetFolder(kFolderVersionData, previous);
   // The web geocoder's form is not built.
   EXPECT_EQ(Do("Geocode 1 Input Country = \"US\""), 0);
+}
+
+class GeocodeCommand : public FindDialogs {
+ protected:
+  void SetUp() override {
+    FindDialogs::SetUp();
+    OpenData("streets");
+    ASSERT_TRUE(Do("Set CoordSys Table streets"));
+    ASSERT_TRUE(Do("Create Table addresses (addr Char(60), label Char(20), code Integer) File \"" + dir_ +
+                   "/addresses.tab\""));
+    const char *rows[][2] = {{"12 Main Street", "first"},    {"99 Nowhere Street", "second"},
+                             {"10 Church Street", "third"}, {"75 Main Street", "fourth"}};
+    for (const auto &r : rows)
+      ASSERT_TRUE(Do(std::string("Insert Into addresses (addr, label) Values (\"") + r[0] + "\", \"" + r[1] + "\")"));
+    ASSERT_TRUE(Do("Commit Table addresses"));
+    RememberedFindSettings() = FindSettings{};
+  }
+  void TearDown() override {
+    RememberedFindSettings() = FindSettings{};
+    FindDialogs::TearDown();
+  }
+  // The set-up dialog's answers: the addresses against the streets' names, with the
+  // options given (result codes in "code", the label shown) and the matching.
+  static FwDialogScript Setup(bool interactive) {
+    FwDialogScript s{3600,
+                     {FwValue(8, "addresses"), FwValue(9, "addr"), FwValue(4, "streets"), FwValue(5, "name"),
+                      FwCheck(interactive ? 12 : 11, 1), FwPress(14), FwPress(1)}};
+    return s;
+  }
+  static FwDialogScript Options() {
+    return {3601, {FwType(11, "0"), FwType(12, "0"), FwValue(7, "label"), FwValue(8, "code"), FwPress(1)}};
+  }
+  std::vector<int> Codes() {
+    std::vector<int> out;
+    for (int i = 1; i <= 4; ++i) {
+      EXPECT_TRUE(Do("Fetch Rec " + std::to_string(i) + " From addresses"));
+      out.push_back(static_cast<int>(Number("addresses.code")));
+    }
+    return out;
+  }
+};
+
+TEST_F(GeocodeCommand, AutomaticRunWritesPointsAndCodes) {
+  PushScriptedDialog(Setup(false));
+  PushScriptedDialog(Options());
+  cvtest::TakeShownMessages();
+  ASSERT_TRUE(Do("Run Menu Command 407")) << Errors();
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  EXPECT_NE(cvtest::TakeShownMessages().find("2 rows geocoded, 2 not found, 0 skipped"), std::string::npos);
+  EXPECT_EQ(Codes(), (std::vector<int>{1, -3, -401, 1}));
+  ASSERT_TRUE(Do("Fetch Rec 4 From addresses"));
+  EXPECT_NEAR(Number("CentroidX(addresses.obj)"), 500750, 0.01);
+  // Run again with the skip option: the rows with points and those whose stored code says
+  // they failed are passed over.
+  PushScriptedDialog({3600, {FwPress(14), FwPress(1)}});
+  PushScriptedDialog({3601, {FwCheck(9, 1), FwPress(1)}});
+  ASSERT_TRUE(Do("Run Menu Command 407")) << Errors();
+  EXPECT_NE(cvtest::TakeShownMessages().find("0 rows geocoded, 2 not found, 2 skipped"), std::string::npos);
+  // Cancel geocodes nothing.
+  PushScriptedDialog({3600, {FwPress(2)}});
+  EXPECT_TRUE(Do("Run Menu Command 407"));
+  EXPECT_EQ(cvtest::TakeShownMessages().find("rows geocoded"), std::string::npos);
+}
+
+TEST_F(GeocodeCommand, InteractiveRunAsksForTheRowsItCannotDecide) {
+  PushScriptedDialog(Setup(true));
+  PushScriptedDialog(Options());
+  // The dialog stops at the unknown street (Ignore: it stays without a point), then at the
+  // street two candidates share (the second picked), then runs to the end.
+  PushScriptedDialog({2202, {FwPress(12), FwSelect(8, 1), FwPress(1)}});
+  cvtest::TakeShownMessages();
+  ASSERT_TRUE(Do("Run Menu Command 407")) << Errors();
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  EXPECT_NE(cvtest::TakeShownMessages().find("finished: 3 rows geocoded, 1 not found, 0 skipped"),
+            std::string::npos);
+  const std::vector<int> codes = Codes();
+  EXPECT_EQ(codes[0], 1);
+  EXPECT_LT(codes[1], 0);
+  EXPECT_EQ(codes[2], 601);
+  EXPECT_EQ(codes[3], 1);
+  ASSERT_TRUE(Do("Fetch Rec 2 From addresses"));
+  EXPECT_EQ(Print("Str$(addresses.obj)"), "");
+  // An edited address is respecified; Cancel stops the run and keeps what was written.
+  ASSERT_TRUE(Do("Delete Object From addresses"));
+  ASSERT_TRUE(Do("Commit Table addresses"));
+  PushScriptedDialog({3600, {FwPress(1)}});
+  PushScriptedDialog({2202, {FwType(5, "13 Main Street"), FwPress(1), FwPress(2)}});
+  ASSERT_TRUE(Do("Run Menu Command 407")) << Errors();
+  EXPECT_NE(cvtest::TakeShownMessages().find("stopped: 2 rows geocoded"), std::string::npos);
+  EXPECT_EQ(Codes()[1], 1000001);
 }
 
 TEST_F(FindDialogs, CreatePointsMatchesGdal) {
