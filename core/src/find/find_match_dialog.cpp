@@ -40,6 +40,7 @@ enum MatchControl : int {
 
 struct MatchState {
   FindRequest *request;
+  int wholeTable = 0;  // geocoding the target table's rows
   int found = 0;
   int cancelled = 0;
 };
@@ -109,72 +110,6 @@ void Search(FwObject dialog, MatchState *state) {
   ShowView(dialog, r);
 }
 
-int MatchDialogProc(FwObject dialog, FwEvent *event) {
-  auto *state = static_cast<MatchState *>(GetWinData(dialog));
-  FindRequest *r = state->request;
-  switch (event->code) {
-    case kFwEventCreate: {
-      CenterDialog(dialog);
-      EnableControl(dialog, kCtlPrevious, false);
-      EnableControl(dialog, kCtlNext, false);
-      if (r->table && r->column >= 0) SetDialogText(dialog, kCtlColumnName, r->table->columns[r->column].name);
-      const bool refine = r->refineTable && r->refineColumn >= 0;
-      ShowDialogControl(dialog, kCtlRefineName, refine ? 1 : 0);
-      ShowDialogControl(dialog, kCtlRefine, refine ? 1 : 0);
-      if (refine) {
-        SetDialogText(dialog, kCtlRefineName, r->refineTable->columns[r->refineColumn].name);
-        SetDialogText(dialog, kCtlRefine, r->refineText);
-      }
-      SetDialogText(dialog, kCtlRespecify, LoadResString(r->geocodeMode ? kMsgFindIgnore : kMsgFindRespecify));
-      SetDialogText(dialog, kCtlPrompt,
-                    LoadResString(r->addressTable ? kMsgFindPromptAddress : kMsgFindPromptName));
-      if (r->statementMode == 2) {
-        // A statement that fell back to the dialog shows where the automatic search stopped.
-        ShowDialogControl(dialog, kCtlRespecify, 0);
-        Search(dialog, state);
-      } else {
-        SetDialogText(dialog, kCtlAddress, r->shownAddress.c_str());
-      }
-      break;
-    }
-    case kFwEventCommand:
-      switch (event->param) {
-        case kCtlOk:
-          ReadControls(dialog, r);
-          Search(dialog, state);
-          break;
-        case kCtlCancel:
-          ResetFindSearch(r);
-          state->cancelled = 1;
-          CloseDialogWindow(dialog);
-          break;
-        case kCtlPrevious:
-        case kCtlNext:
-          PageFindList(r, event->param == kCtlPrevious ? 3 : 4);
-          ShowView(dialog, r);
-          break;
-        case kCtlRespecify:
-          // The Find command asks for the table and column again; a statement that fell
-          // back to the dialog has no set-up to go back to and starts over from the address.
-          ReadControls(dialog, r);
-          ResetFindSearch(r);
-          if (r->statementMode == 0) {
-            r->setupNeeded = 1;
-            CloseDialogWindow(dialog);
-            break;
-          }
-          ShowView(dialog, r);
-          break;
-        default:
-          break;
-      }
-      break;
-    default:
-      break;
-  }
-  return 0;
-}
-
 // ---- Geocoding a table in the dialog ----------------------------------------------------------
 
 void ShowGeocodeStatus(FwObject dialog, const FindRequest *r) {
@@ -214,33 +149,47 @@ void GeocodeRows(FwObject dialog, MatchState *state, int retry) {
   EnableControl(dialog, kCtlRespecify, true);
 }
 
-int GeocodeDialogProc(FwObject dialog, FwEvent *event) {
+int MatchDialogProc(FwObject dialog, FwEvent *event) {
   auto *state = static_cast<MatchState *>(GetWinData(dialog));
   FindRequest *r = state->request;
   switch (event->code) {
     case kFwEventCreate: {
       CenterDialog(dialog);
-      SetDialogTitle(dialog, LoadResString(kMsgFindGeocodeTitle));
       EnableControl(dialog, kCtlPrevious, false);
       EnableControl(dialog, kCtlNext, false);
       if (r->table && r->column >= 0) SetDialogText(dialog, kCtlColumnName, r->table->columns[r->column].name);
       const bool refine = r->refineTable && r->refineColumn >= 0;
       ShowDialogControl(dialog, kCtlRefineName, refine ? 1 : 0);
       ShowDialogControl(dialog, kCtlRefine, refine ? 1 : 0);
-      if (refine) SetDialogText(dialog, kCtlRefineName, r->refineTable->columns[r->refineColumn].name);
-      SetDialogText(dialog, kCtlDisplayName,
-                    r->displayColumn >= 0 && r->targetTable ? r->targetTable->columns[r->displayColumn].name : "");
-      SetDialogText(dialog, kCtlDisplayValue, "");
-      SetDialogText(dialog, kCtlRespecify, LoadResString(kMsgFindIgnore));
-      SetDialogText(dialog, kCtlStatus, "");
-      GeocodeRows(dialog, state, 0);
+      if (refine) {
+        SetDialogText(dialog, kCtlRefineName, r->refineTable->columns[r->refineColumn].name);
+        SetDialogText(dialog, kCtlRefine, r->refineText);
+      }
+      SetDialogText(dialog, kCtlRespecify, LoadResString(r->geocodeMode ? kMsgFindIgnore : kMsgFindRespecify));
+      if (state->wholeTable) {
+        SetDialogTitle(dialog, LoadResString(kMsgFindGeocodeTitle));
+        SetDialogText(dialog, kCtlDisplayName,
+                      r->displayColumn >= 0 && r->targetTable ? r->targetTable->columns[r->displayColumn].name : "");
+        GeocodeRows(dialog, state, 0);
+        break;
+      }
+      SetDialogText(dialog, kCtlPrompt,
+                    LoadResString(r->addressTable ? kMsgFindPromptAddress : kMsgFindPromptName));
+      if (r->statementMode == 2) {
+        // A statement that fell back to the dialog shows where the automatic search stopped.
+        ShowDialogControl(dialog, kCtlRespecify, 0);
+        Search(dialog, state);
+      } else {
+        SetDialogText(dialog, kCtlAddress, r->shownAddress.c_str());
+      }
       break;
     }
     case kFwEventCommand:
       switch (event->param) {
         case kCtlOk:
           ReadControls(dialog, r);
-          GeocodeRows(dialog, state, 1);
+          if (state->wholeTable) GeocodeRows(dialog, state, 1);
+          else Search(dialog, state);
           break;
         case kCtlCancel:
           ResetFindSearch(r);
@@ -253,9 +202,22 @@ int GeocodeDialogProc(FwObject dialog, FwEvent *event) {
           ShowView(dialog, r);
           break;
         case kCtlRespecify:
-          // Ignore: the row stays without a point; on with the next.
+          if (state->wholeTable) {
+            // Ignore: the row stays without a point; on with the next.
+            ResetFindSearch(r);
+            GeocodeRows(dialog, state, 0);
+            break;
+          }
+          // The Find command asks for the table and column again; a statement that fell
+          // back to the dialog has no set-up to go back to and starts over from the address.
+          ReadControls(dialog, r);
           ResetFindSearch(r);
-          GeocodeRows(dialog, state, 0);
+          if (r->statementMode == 0) {
+            r->setupNeeded = 1;
+            CloseDialogWindow(dialog);
+            break;
+          }
+          ShowView(dialog, r);
           break;
         default:
           break;
@@ -267,14 +229,20 @@ int GeocodeDialogProc(FwObject dialog, FwEvent *event) {
   return 0;
 }
 
-}  // namespace
-
-int RunFindMatchDialog(FindRequest *request) {
-  MatchState state{request};
+// The dialog over the request, for one address or the target table's rows.
+MatchState RunMatch(FindRequest *request, int wholeTable) {
+  MatchState state{request, wholeTable};
   request->dialogOpen = 1;
   request->matching = 2;
   RunDialog(kDialogKindModal, kMatchDialog, kDialogStyle, MatchDialogProc, &state);
   request->dialogOpen = 0;
+  return state;
+}
+
+}  // namespace
+
+int RunFindMatchDialog(FindRequest *request) {
+  const MatchState state = RunMatch(request, 0);
   if (!state.found) {
     request->resultCode = -(request->namePart + request->numberPart + request->refinePart + request->respecifiedPart);
     if (request->resultCode == 0) request->resultCode = -kFindNameEmpty;
@@ -282,17 +250,6 @@ int RunFindMatchDialog(FindRequest *request) {
   return state.found;
 }
 
-}  // namespace cv
-
-namespace cv {
-
-int RunGeocodeMatchDialog(FindRequest *request) {
-  MatchState state{request};
-  request->dialogOpen = 1;
-  request->matching = 2;
-  RunDialog(kDialogKindModal, kMatchDialog, kDialogStyle, GeocodeDialogProc, &state);
-  request->dialogOpen = 0;
-  return state.cancelled ? 0 : 1;
-}
+int RunGeocodeMatchDialog(FindRequest *request) { return RunMatch(request, 1).cancelled ? 0 : 1; }
 
 }  // namespace cv
