@@ -401,6 +401,13 @@ void FreeMapClipRecord(MapWindowRecord *map);
 bool IsLayerDisplayed(const MapWindowRecord *map, const LayerRecord *layer);
 void SetMapViewRect(FwObject window, MapWindowRecord *map, const DblRect *rect, int redraw,
                     int savePrevious);
+// A rectangle of a table's internal grid in the map's coordinates (before its affine part);
+// false when it has no finite place there.
+bool TableRectToMap(const MapWindowRecord *map, const CoordSys *tableCs, const IntRect *in, DblRect *out);
+// Shows the selected objects in the maps of the selection's table (only: that map alone):
+// with zoom and the zoom preference on, the view takes their bounds grown by a twentieth on
+// each side; otherwise it is centred on them at its own zoom. 1 when a map was moved.
+int ShowSelectionInMaps(FwObject only, int zoom);
 void SetMapViewCentreZoom(FwObject window, MapWindowRecord *map, const DblPoint *centre,
                           double zoom, int redraw, int savePrevious);
 void ShowPreviousMapView(FwObject window, MapWindowRecord *map);

@@ -6,7 +6,8 @@
 // Window), so they are checked and recorded like any other. Geocoding always asks (set-up
 // dialog 3600): the Find table, the table whose rows get points and its address column;
 // then every row is searched, automatically under the progress meter or in the match
-// dialog, and the counts are reported.
+// dialog, and the counts are reported. Find Selection (306, and 312 for the front map
+// alone) brings the selected objects into view.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,6 +35,8 @@ namespace {
 
 constexpr long kCmdFind = 305;
 constexpr long kCmdGeocode = 407;
+constexpr long kCmdFindSelection = 306;
+constexpr long kCmdFindSelectionInFrontMap = 312;
 constexpr unsigned kMsgSaveBeforeGeocoding = 3017;
 constexpr unsigned kMsgGeocodeReport = 3034;
 constexpr unsigned kMsgGeocodeStopped = 3123;
@@ -215,6 +218,17 @@ namespace {
 int FindMenuCommand(long id) {
   if (id == kCmdFind) return RunFindCommand();
   if (id == kCmdGeocode) return RunGeocodeCommand();
+  // Find Selection: the maps of the selection's table, or only the front map. Nothing
+  // selected, or no map showing it, leaves the views as they are.
+  if (id == kCmdFindSelection) {
+    ShowSelectionInMaps(0, 1);
+    return 1;
+  }
+  if (id == kCmdFindSelectionInFrontMap) {
+    FwObject front = GetFrontDocWindow();
+    if (front && GetMapRecord(front)) ShowSelectionInMaps(front, 1);
+    return 1;
+  }
   return kMenuCommandNotMine;
 }
 

@@ -329,6 +329,50 @@ TEST_F(GeocodeCommand, InteractiveRunAsksForTheRowsItCannotDecide) {
   EXPECT_EQ(Codes()[1], 1000001);
 }
 
+TEST_F(FindDialogs, FindSelectionZoomsOrCentresOnTheSelectedObjects) {
+  ASSERT_EQ(AllocPreferences(), 1);
+  ASSERT_TRUE(Do("Create Table pts (n Integer) File \"" + dir_ + "/pts.tab\""));
+  ASSERT_TRUE(Do("Create Map For pts CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000, 10000)"));
+  ASSERT_TRUE(Do("Set CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000, 10000)"));
+  const int points[][3] = {{1, 1000, 1000}, {2, 2000, 1500}, {3, 8000, 8000}};
+  for (const auto &p : points)
+    ASSERT_TRUE(Do("Insert Into pts (n, obj) Values (" + std::to_string(p[0]) + ", CreatePoint(" +
+                   std::to_string(p[1]) + ", " + std::to_string(p[2]) + "))"));
+  ASSERT_TRUE(Do("Commit Table pts"));
+  ASSERT_TRUE(Do("Map From pts"));
+  ASSERT_TRUE(Do("Set Map Center (5000, 5000) Zoom 3000 Units \"m\""));
+  const double zoom = Number("ZarareVave(FrontWindow(), 1)");
+  // Nothing selected: the view stays.
+  ASSERT_TRUE(Do("Run Menu Command 306"));
+  EXPECT_NEAR(Number("ZarareVave(FrontWindow(), 3)"), 5000, 1e-6);
+  // Bounds of 1000 by 500 with the zoom preference on: a view of 1100 by 550 at least, one
+  // side exactly, about the same centre.
+  const std::uint16_t on = 1, off = 0;
+  ASSERT_EQ(SetPreference(&on, kPrefMap, 1110, 2), 1);
+  ASSERT_TRUE(Do("Select * From pts Where n < 3"));
+  ASSERT_TRUE(Do("Run Menu Command 306"));
+  EXPECT_NEAR(Number("ZarareVave(FrontWindow(), 3)"), 1500, 1e-6);
+  EXPECT_NEAR(Number("ZarareVave(FrontWindow(), 4)"), 1250, 1e-6);
+  const double w = Number("ZarareVave(FrontWindow(), 7) - ZarareVave(FrontWindow(), 5)");
+  const double h = Number("ZarareVave(FrontWindow(), 8) - ZarareVave(FrontWindow(), 6)");
+  EXPECT_GE(w, 1100 - 1e-6);
+  EXPECT_GE(h, 550 - 1e-6);
+  EXPECT_TRUE(std::fabs(w - 1100) < 1e-6 || std::fabs(h - 550) < 1e-6) << w << " x " << h;
+  // One point, or the preference off: centred at the map's own zoom.
+  const double before = Number("ZarareVave(FrontWindow(), 1)");
+  ASSERT_TRUE(Do("Select * From pts Where n = 3"));
+  ASSERT_TRUE(Do("Run Menu Command 312"));
+  EXPECT_NEAR(Number("ZarareVave(FrontWindow(), 3)"), 8000, 1e-6);
+  EXPECT_NEAR(Number("ZarareVave(FrontWindow(), 1)"), before, 1e-6);
+  ASSERT_EQ(SetPreference(&off, kPrefMap, 1110, 2), 1);
+  ASSERT_TRUE(Do("Select * From pts Where n < 3"));
+  ASSERT_TRUE(Do("Run Menu Command 306"));
+  EXPECT_NEAR(Number("ZarareVave(FrontWindow(), 3)"), 1500, 1e-6);
+  EXPECT_NEAR(Number("ZarareVave(FrontWindow(), 1)"), before, 1e-6);
+  (void)zoom;
+  FreePreferences();
+}
+
 TEST_F(FindDialogs, CreatePointsMatchesGdal) {
   const std::string csv = dir_ + "/places.csv";
   cvtest::WriteWhole(csv, cvtest::ReadWhole(cvtest::FixturePath("text/places.csv")));

@@ -82,6 +82,8 @@ int ReferenceFlag(MapWindowRecord *map, int savePrevious) {
   return SameRect(map->previousView, map->view) ? 1 : 0;
 }
 
+}  // namespace
+
 // A rectangle of a table's internal grid in the map's coordinates (before its affine part).
 bool TableRectToMap(const MapWindowRecord *map, const CoordSys *tableCs, const IntRect *in,
                     DblRect *out) {
@@ -98,6 +100,8 @@ bool TableRectToMap(const MapWindowRecord *map, const CoordSys *tableCs, const I
   return std::isfinite(out->x1) && std::isfinite(out->y1) && std::isfinite(out->x2) &&
          std::isfinite(out->y2);
 }
+
+namespace {
 
 // The bounds of the objects the table shows. The cosmetic table's objects are pending
 // edits that never reach its store: they are read (there are few).
