@@ -27,4 +27,27 @@ for f in world.gpkg places.geojson countries.geojson places.kml borders.kml; do
   ogrinfo -ro -al -so "$OUT/$f" 2>/dev/null |
     grep -E '^(Layer name|Geometry|Feature Count|Extent):' > "$OUT/${f%.*}.$(echo "$f" | sed 's/.*\.//').info"
 done
+# Seeds of the geometry fuzz target: the first geometries of each GeoPackage layer as the
+# vector layer hands them over (well-known binary, the GeoPackage blob header dropped),
+# and a few hand-made shapes the data sets lack.
+SEEDS=$ROOT/fuzz/corpus/translator_geometry
+mkdir -p "$SEEDS"
+python3 - "$OUT/world.gpkg" "$SEEDS" <<'PY'
+import sqlite3, struct, sys
+db = sqlite3.connect(sys.argv[1])
+envelope = {0: 0, 1: 32, 2: 48, 3: 48, 4: 64}
+for t in ('countries', 'places', 'borders'):
+    for i, (b,) in enumerate(db.execute(f'select geom from {t} order by fid limit 3')):
+        open(f'{sys.argv[2]}/{t}-{i}.wkb', 'wb').write(b[8 + envelope[(b[3] >> 1) & 7]:])
+def head(t): return b'\x01' + struct.pack('<I', t)
+seeds = {
+    'donut.wkb': head(3) + struct.pack('<II', 2, 5) + struct.pack('<10d', 0, 0, 10, 0, 10, 10, 0, 10, 0, 0)
+                 + struct.pack('<I', 4) + struct.pack('<8d', 2, 2, 3, 2, 3, 3, 2, 2),
+    'mixed-z.wkb': head(1007) + struct.pack('<I', 2) + head(1002) + struct.pack('<I', 2)
+                   + struct.pack('<6d', 1, 2, 3, 4, 5, 6) + head(1001) + struct.pack('<3d', 7, 8, 9),
+    'ewkb-srid.wkb': b'\x01' + struct.pack('<II', 0x20000001, 4326) + struct.pack('<2d', 1, 2),
+}
+for name, b in seeds.items():
+    open(f'{sys.argv[2]}/{name}', 'wb').write(b)
+PY
 ls -l "$OUT"
