@@ -121,6 +121,13 @@ int RunRegisterTranslatorTable(const char *dataSet);
 // Reloads an open translator table from its source; 311 when not open, 1870 when not a
 // translator table.
 int RefreshFmeTable(const char *alias);
+// The feature types of a data set (1; 1877 when it has none, or why it does not open),
+// and whether its format reads connections rather than files.
+int ListTranslatorFeatureTypes(const std::string &format, const std::string &dataSet,
+                               const std::vector<std::string> &settings, std::vector<std::string> *names,
+                               bool *database);
+// The formats the translator reads as tables (drivers of vector data).
+std::vector<std::string> ReadableTranslatorFormats();
 // The Fme Refresh Table statement.
 int RunFmeStatement(int);
 // Installs the open and load hooks, the metadata writer and the statement.

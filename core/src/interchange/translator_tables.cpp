@@ -46,8 +46,6 @@ namespace {
 
 constexpr int kCacheFileKind = 17;
 
-bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
-
 std::string Folder(const std::string &path) {
   const std::size_t cut = path.find_last_of("/\\");
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
@@ -673,6 +671,45 @@ int RefreshFmeTable(const char *alias) {
   const TableEngineHooks &h = GetTableEngineHooks();
   if (h.storageRowsChanged) h.storageRowsChanged(s);
   return ok;
+}
+
+std::vector<std::string> ReadableTranslatorFormats() { return vec::ReadableVectorFormats(); }
+
+int ListTranslatorFeatureTypes(const std::string &format, const std::string &dataSet,
+                               const std::vector<std::string> &settings, std::vector<std::string> *names,
+                               bool *database) {
+  if (names) names->clear();
+  const vec::VectorFormatInfo info = vec::DescribeVectorFormat(format);
+  if (database) *database = info.database;
+  FmeOpenRecord r;
+  r.format = format;
+  r.database = info.database ? 1 : 0;
+  r.settings = settings;
+  r.featureType = "";
+  OpenLayer layer;
+  // The data set is opened as for a table; the feature type is not looked for.
+  if (!info.known || !info.vector) {
+    OpenTranslatorLayer(r, dataSet, std::string(), &layer);
+    return 0;
+  }
+  std::string source = dataSet;
+  if (!r.database) {
+    char path[kMaxPath];
+    strcpyn(path, dataSet.c_str(), sizeof path);
+    for (char *p = path; *p; ++p)
+      if (*p == '\\') *p = '/';
+    NormalizePath(path);
+    source = path;
+  }
+  if (!OpenTranslatorLayer(r, source, std::string(), &layer) && !layer.source) return 0;
+  ClearErrors();  // the empty feature type is not among the layers: that was expected
+  const int n = vec::VectorLayerCount(layer.source);
+  for (int i = 0; i < n && names; ++i) names->push_back(Utf8ToSystem(vec::VectorLayerName(layer.source, i).c_str()));
+  if (n == 0) {
+    PostError(4, kMsgTranslatorNoFeatureTypes, nullptr, nullptr);
+    return 0;
+  }
+  return 1;
 }
 
 int RunFmeStatement(int) {
