@@ -661,6 +661,9 @@ int RefreshFmeTable(const char *alias) {
       return 0;
     }
   }
+  // Selected rows of the old cache would name other rows of the new one.
+  const TableEngineHooks &hooks = GetTableEngineHooks();
+  if (hooks.clearSelectionOfStorage) hooks.clearSelectionOfStorage(s);
   if (HasObjectStore(&s->objects)) {
     // A temporary map file: freeing the store deletes it; the load makes a new one.
     FreeObjectStore(&s->objects);
@@ -668,8 +671,7 @@ int RefreshFmeTable(const char *alias) {
     table->objectMember = 0;
   }
   const int ok = LoadTranslatorTable(table);
-  const TableEngineHooks &h = GetTableEngineHooks();
-  if (h.storageRowsChanged) h.storageRowsChanged(s);
+  if (hooks.storageRowsChanged) hooks.storageRowsChanged(s);
   return ok;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -82,6 +83,13 @@ TEST_P(TranslatorFormats, RowsAndObjectsEqualTheNativeTables) {
   const std::int32_t rows = cv::GetTableRowCount(nat);
   ASSERT_GT(rows, 0);
   EXPECT_EQ(cv::GetTableRowCount(tr), rows);
+  // The count ogrinfo gave for the layer when the data set was written.
+  const std::string info = ictest::ReadWhole(kData + c.file + ".info");
+  const std::size_t at = info.find(std::string("Layer name: ") + c.layer + "\n");
+  ASSERT_NE(at, std::string::npos) << info;
+  const std::size_t count = info.find("Feature Count: ", at);
+  ASSERT_NE(count, std::string::npos) << info;
+  EXPECT_EQ(std::atoi(info.c_str() + count + 15), rows);
   EXPECT_EQ(ictest::Eval("TableInfo(tr, 5)"), "T");  // mappable
   const auto got = ictest::TableValues("tr", c.columns);
   const auto want = ictest::TableValues("nat", c.columns);
@@ -150,8 +158,12 @@ TEST_F(TranslatorTables, RefreshReloadsFromTheSource) {
       "{\"type\":\"Feature\",\"properties\":{\"code\":2,\"name\":\"B\",\"pop\":2.5,\"noon\":\"13:00:00\"},"
       "\"geometry\":{\"type\":\"Point\",\"coordinates\":[3,4]}}]}";
   ictest::WriteWhole(data, two);
+  // Selected rows of the old rows would name other rows after the refresh.
+  ASSERT_EQ(ictest::RunText("Select * From p Where RowID <= 5"), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::Eval("SelectionInfo(3)"), "5");
   ASSERT_EQ(ictest::RunText("Fme Refresh Table p"), 1) << ictest::FirstErrorText();
   EXPECT_EQ(ictest::Eval("TableInfo(p, 8)"), "2");
+  EXPECT_EQ(ictest::Eval("SelectionInfo(3)"), "0");
   ASSERT_EQ(ictest::RunText("Fetch Rec 2 From p"), 1);
   EXPECT_EQ(ictest::Eval("p.name"), "B");
   EXPECT_EQ(ictest::Eval("CentroidX(p.obj)"), "3");
