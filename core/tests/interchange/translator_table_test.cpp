@@ -166,6 +166,8 @@ TEST_F(TranslatorTables, RefreshReloadsFromTheSource) {
   EXPECT_EQ(ictest::Eval("SelectionInfo(3)"), "0");
   ASSERT_EQ(ictest::RunText("Fetch Rec 2 From p"), 1);
   EXPECT_EQ(ictest::Eval("p.name"), "B");
+  // Coordinates in longitude and latitude, whatever system an earlier test left in force.
+  ASSERT_EQ(ictest::RunText("Set CoordSys Earth Projection 1, 104"), 1);
   EXPECT_EQ(ictest::Eval("CentroidX(p.obj)"), "3");
   // A refresh that cannot read the source keeps what the table had.
   ictest::WriteWhole(data, "not json at all");

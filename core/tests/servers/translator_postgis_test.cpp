@@ -70,6 +70,7 @@ TEST_F(TranslatorPostgis, APasswordGivenWhenOpeningIsNeverStored) {
   EXPECT_EQ(ServerEval("TableInfo(towns, 8)"), "2");
   ASSERT_TRUE(ServerRun("Fetch Rec 1 From towns"));
   EXPECT_EQ(ServerEval("towns.name"), "Alpha");
+  ASSERT_TRUE(ServerRun("Set CoordSys Earth Projection 1, 104"));  // whatever an earlier test left
   EXPECT_EQ(ServerEval("CentroidX(towns.obj)"), "1.5");
   EXPECT_EQ(cvtest::ReadWhole(tab), text);  // opening wrote nothing into the definition
   // Refreshed, the table follows the server's rows, with the password it was opened with.
