@@ -16,6 +16,7 @@
 #include "table_chooser.h"
 #include "table_file_commands.h"
 #include "table_structure.h"
+#include "universal_data_command.h"
 
 namespace cv {
 
@@ -48,6 +49,8 @@ void InstallCommandHooks() {
   InstallInteractiveOpenDialogs();
   // Line, Region, Symbol and Text Style (501-504).
   InstallStyleCommands();
+  // Universal Data (126) and the translator tables' refresh (426).
+  InstallUniversalDataCommands();
 }
 
 }  // namespace cv

@@ -1,10 +1,14 @@
 // Everything the interchange layer installs: the object build and metadata keys of
-// shapefile tables.
+// shapefile tables, and the tables read through the translator.
 #include "app.h"
 #include "shapefile_tables.h"
+#include "translator_tables.h"
 
 namespace cv {
 
-void InstallInterchangeHooks() { InstallShapefileTables(); }
+void InstallInterchangeHooks() {
+  InstallShapefileTables();
+  InstallTranslatorTables();
+}
 
 }  // namespace cv

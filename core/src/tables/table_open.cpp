@@ -147,7 +147,9 @@ int OpenDefinedTable(OpenContext &ctx, const OpenTableOptions &o, const char *na
     if (!OpenTableSourceFile(nullptr, 0, &s->source, kind, s->fieldCount, s->fields, s)) return 0;
   } else if (!ctx.drilldown) {
     char data[kMaxPath];
-    DataFilePath(&ctx, s->tabFile, kind, data);
+    // A translator table's data file is the cache its source made when it was prepared.
+    if (kind == kSourceKindFme && s->source.file) VFileGetPath(s->source.file, data);
+    else DataFilePath(&ctx, s->tabFile, kind, data);
     if (!Exists(data)) {
       PostError(4, kMsgDataFileMissing, data, name);
       return 0;
@@ -180,6 +182,8 @@ int OpenDefinedTable(OpenContext &ctx, const OpenTableOptions &o, const char *na
     ro.shapefileState = ctx.objectDefaults;
   ro.wfsState = ctx.wfsState;
   ro.fmeState = ctx.fmeState;
+  // A translator table's rows and objects are loaded once the record exists.
+  if (!ro.fmeState && s->source.kind == kSourceKindFme) ro.fmeState = ctx.translatorDefaults;
   ro.hide = o.hide;
   ro.interactive = o.interactive;
   ro.readOnly = ctx.drilldown ? 0 : o.readOnly;

@@ -1,7 +1,8 @@
 // The Register Table statement: Register Table file Type kind [options] [Into tab-file]
 // writes the .TAB of a foreign file so that it can be opened as a table. dBASE,
-// delimited-text and shapefiles are registered; grid, raster, WMS, worksheet and the
-// other kinds parse and then say "not available yet".
+// delimited-text, shapefiles and translator tables (Type "FME", translator_tables.h)
+// are registered; grid, raster, WMS, worksheet and the other kinds parse and then say
+// "not available yet".
 //
 // A shapefile: Type SHAPEFILE [Charset c] CoordSys {Auto | clause} [LineStyle Pen (...)]
 // [RegionStyle Pen (...) Brush (...)] [Symbol (...)] [PersistentCache [On | Off]]. The
@@ -24,6 +25,7 @@
 #include "table_definition.h"
 #include "table_source.h"
 #include "token.h"
+#include "translator_tables.h"
 #include "vfile.h"
 
 namespace cv {
@@ -116,6 +118,7 @@ int RunRegisterStatement(int) {
   TableTypeRecord type{};
   int wfs = 0, second = 0;
   if (!ParseTableTypeClause(&type, 0, &wfs, &second)) return 0;
+  if (type.kind == kSourceKindFme) return RunRegisterTranslatorTable(data);
   const bool shapefile = type.kind == kSourceKindDbase && type.options.alternateFormat;
   DefinitionDefaults description{};
   if (shapefile) {

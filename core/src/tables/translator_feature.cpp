@@ -1,0 +1,178 @@
+// A translator feature's geometry as an object of the table: points, lines, polygons
+// (rings without their closing point; holes are further sections of the region) and
+// aggregates, which become a multipoint, a polyline or a region when all their parts are
+// of one kind and a collection otherwise. The objects take the table's default styles.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "translator_tables.h"
+
+namespace cv {
+
+namespace {
+
+struct PartKinds {
+  bool points = false, lines = false, areas = false;
+  int count() const { return (points ? 1 : 0) + (lines ? 1 : 0) + (areas ? 1 : 0); }
+};
+
+void Analyse(const TranslatorGeometry &g, PartKinds *k) {
+  switch (g.kind) {
+    case kTrGeometryPoint: k->points = true; break;
+    case kTrGeometryLine: k->lines = true; break;
+    case kTrGeometryPolygon:
+    case kTrGeometryDonut: k->areas = true; break;
+    case kTrGeometryAggregate:
+      for (const TranslatorGeometry &p : g.parts) Analyse(p, k);
+      break;
+    default: break;
+  }
+}
+
+class Builder {
+ public:
+  Builder(const CoordSys *cs, const StyleSet &styles) : cs_(cs), styles_(styles) {}
+
+  const IntPoint *Convert(const std::vector<DblPoint> &coords, std::size_t n) {
+    if (grid_.size() < n) grid_.resize(n);
+    if (n) CoordsToIntPoints(coords.data(), grid_.data(), cs_, static_cast<int>(n));
+    return grid_.data();
+  }
+
+  // One ring or line as the next section of a polyline or region.
+  bool Section(ObjectRecord *o, const TranslatorGeometry &g, bool ring) {
+    std::size_t n = g.coords.size();
+    if (n == 0) return true;
+    const IntPoint *p = Convert(g.coords, n);
+    // A ring stored closed loses its repeated point.
+    if (ring && n > 1 && p[0].x == p[n - 1].x && p[0].y == p[n - 1].y) --n;
+    if (ring && n < 3) return true;   // no area left on the grid
+    if (!ring && n < 2) return true;
+    const std::int32_t section = o->u.poly.sectionCount;
+    return InsertObjectNodes(o, section, 0, p, static_cast<std::int32_t>(n), nullptr, nullptr) != 0;
+  }
+
+  // Puts the parts of the kinds wanted into the object (a polyline, region or multipoint).
+  bool Fill(ObjectRecord *o, const TranslatorGeometry &g) {
+    switch (g.kind) {
+      case kTrGeometryPoint:
+        if (o->type != kObjMultipoint) return true;
+        return AppendMultipointNodes(o, 1, Convert(g.coords, 1), nullptr, nullptr) != 0;
+      case kTrGeometryLine:
+        return o->type == kObjPolyline ? Section(o, g, false) : true;
+      case kTrGeometryPolygon:
+        return o->type == kObjRegion ? Section(o, g, true) : true;
+      case kTrGeometryDonut:
+        if (o->type != kObjRegion) return true;
+        for (const TranslatorGeometry &ring : g.parts)
+          if (!Section(o, ring, true)) return false;
+        return true;
+      case kTrGeometryAggregate:
+        for (const TranslatorGeometry &p : g.parts)
+          if (!Fill(o, p)) return false;
+        return true;
+      default:
+        return true;
+    }
+  }
+
+  void Style(ObjectRecord *o) {
+    switch (o->type) {
+      case kObjPolyline: o->pen = styles_.linePen; break;
+      case kObjRegion:
+        o->pen = styles_.borderPen;
+        o->brush = styles_.brush;
+        break;
+      case kObjMultipoint: o->u.multipoint.symbol = styles_.symbol; break;
+      default: break;
+    }
+  }
+
+  // A new object of the type holding the geometry's parts of that type; null when
+  // nothing of it is left.
+  bool Make(int type, const TranslatorGeometry &g, ObjectHandle *out) {
+    *out = nullptr;
+    ObjectRecord *o = nullptr;
+    if (!NewObject(out, &o, type, 0)) return false;
+    Style(o);
+    if (!Fill(o, g)) return false;
+    if (IsObjectEmpty(o)) {
+      FreeObject(out);
+      return true;
+    }
+    NormalizeObject(o, 1);
+    return true;
+  }
+
+ private:
+  const CoordSys *cs_;
+  StyleSet styles_;
+  std::vector<IntPoint> grid_;
+};
+
+}  // namespace
+
+int ConvertTranslatorGeometry(const TranslatorGeometry &g, const CoordSys *cs, const StyleSet &styles,
+                              ObjectHandle *object) {
+  if (!cs || !object) return 0;
+  *object = nullptr;
+  Builder b(cs, styles);
+  if (g.kind == kTrGeometryPoint) {
+    ObjectRecord *o = nullptr;
+    if (!NewObject(object, &o, kObjPoint, 0)) return 0;
+    IntPoint p{};
+    CoordsToIntPoints(&g.coords[0], &p, cs, 1);
+    o->u.point.x = p.x;
+    o->u.point.y = p.y;
+    o->u.point.symbol = styles.symbol;
+    SetIntRect(&o->mbr, p.x, p.y, p.x, p.y);
+    return 1;
+  }
+  PartKinds k;
+  Analyse(g, &k);
+  if (k.count() == 0) return 1;
+  if (k.count() == 1) {
+    const int type = k.points ? kObjMultipoint : k.lines ? kObjPolyline : kObjRegion;
+    if (!b.Make(type, g, object)) {
+      FreeObject(object);
+      return 0;
+    }
+    return 1;
+  }
+  ObjectRecord *c = nullptr;
+  if (!NewObject(object, &c, kObjCollection, 0)) return 0;
+  for (int type : {kObjMultipoint, kObjPolyline, kObjRegion}) {
+    ObjectHandle part = nullptr;
+    bool ok = b.Make(type, g, &part);
+    if (ok && part) ok = AddToCollection(c, part, 0) != 0;
+    FreeObject(&part);
+    if (!ok) {
+      FreeObject(object);
+      return 0;
+    }
+  }
+  if (IsObjectEmpty(c)) FreeObject(object);
+  else NormalizeObject(c, 1);
+  return 1;
+}
+
+std::uint32_t ParseFmeColor(const char *text) {
+  if (!text) return 0;
+  std::uint32_t channels[3] = {0, 0, 0};
+  const char *p = text;
+  for (int i = 0; i < 3 && *p; ++i) {
+    char *end = nullptr;
+    const double f = std::strtod(p, &end);
+    if (end == p) break;
+    channels[i] = static_cast<std::uint32_t>(static_cast<long long>(std::trunc(f * 255.0))) & 0xFFu;
+    p = end;
+    while (*p == ' ') ++p;
+    if (*p != ',') break;
+    ++p;
+  }
+  return channels[0] * 65536u + channels[1] * 256u + channels[2];
+}
+
+}  // namespace cv

@@ -1,0 +1,211 @@
+// Translator tables: GeoPackage, GeoJSON and KML data sets ogr2ogr wrote from the native
+// fixture tables (data/translator/, scripts/make_translator_data.sh) registered with
+// Register Table ... Type "FME" and opened from their .TAB: the rows and objects equal
+// the native tables' (opened beside them), Select and Fme Refresh Table work on them,
+// the .TAB keeps the link but never a password, and failures say why and leave nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "coordsys.h"
+#include "error_stack.h"
+#include "interchange_support.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "table_versions.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+namespace translator_table_test {
+
+const std::string kData = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/translator/";
+
+class TranslatorTables : public ::testing::Test {
+ protected:
+  void SetUp() override { folder = ictest::FreshFolder("translator"); }
+  void TearDown() override { ictest::CloseEverything(); }
+
+  // A copy of a data set in the test's folder (the .TAB goes beside it).
+  std::string Copy(const std::string &name) {
+    fs::copy_file(kData + name, folder + "/" + name, fs::copy_options::overwrite_existing);
+    fs::permissions(folder + "/" + name, fs::perms::owner_write, fs::perm_options::add);
+    return folder + "/" + name;
+  }
+  std::string folder;
+};
+
+struct FormatCase {
+  const char *file;     // the data set
+  const char *format;   // the driver
+  const char *layer;    // feature type, also the native table's name
+  std::vector<std::string> columns;
+  double tolerance;     // coordinates as the format keeps them
+};
+
+class TranslatorFormats : public TranslatorTables, public ::testing::WithParamInterface<FormatCase> {};
+
+// Numbers are compared as numbers: a Decimal column of the native table comes back as a
+// Float where the format keeps no decimals.
+// A format without a time type keeps a time as its text ("02:02:14" for 020214000).
+bool SameValue(const std::string &a, const std::string &b) {
+  if (a == b) return true;
+  if (a.size() == 8 && a[2] == ':' && a[5] == ':' && b.size() == 9)
+    return a.substr(0, 2) + a.substr(3, 2) + a.substr(6, 2) + "000" == b;
+  char *ea = nullptr, *eb = nullptr;
+  const double x = std::strtod(a.c_str(), &ea), y = std::strtod(b.c_str(), &eb);
+  if (ea == a.c_str() || eb == b.c_str() || *ea || *eb) return false;
+  return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x));
+}
+
+TEST_P(TranslatorFormats, RowsAndObjectsEqualTheNativeTables) {
+  const FormatCase c = GetParam();
+  const std::string data = Copy(c.file);
+  const std::string native = cvtest::CopyFixtureTable(std::string("world/") + c.layer, folder);
+  ASSERT_EQ(ictest::RunText("Register Table \"" + data + "\" Type \"FME\" Format \"" + c.format +
+                            "\" Schema \"" + c.layer + "\" Into \"" + folder + "/tr_" + c.layer + ".tab\""),
+            1)
+      << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/tr_" + c.layer + ".tab\" As tr"), 1)
+      << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Open Table \"" + native + "\" As nat"), 1) << ictest::FirstErrorText();
+  cv::TableRecord *tr = cv::FindTable("tr");
+  cv::TableRecord *nat = cv::FindTable("nat");
+  ASSERT_NE(tr, nullptr);
+  ASSERT_NE(nat, nullptr);
+  EXPECT_TRUE(cv::IsFmeTable(tr));
+  const std::int32_t rows = cv::GetTableRowCount(nat);
+  ASSERT_GT(rows, 0);
+  EXPECT_EQ(cv::GetTableRowCount(tr), rows);
+  // The count ogrinfo gave for the layer when the data set was written.
+  const std::string info = ictest::ReadWhole(kData + c.file + ".info");
+  const std::size_t at = info.find(std::string("Layer name: ") + c.layer + "\n");
+  ASSERT_NE(at, std::string::npos) << info;
+  const std::size_t count = info.find("Feature Count: ", at);
+  ASSERT_NE(count, std::string::npos) << info;
+  EXPECT_EQ(std::atoi(info.c_str() + count + 15), rows);
+  EXPECT_EQ(ictest::Eval("TableInfo(tr, 5)"), "T");  // mappable
+  const auto got = ictest::TableValues("tr", c.columns);
+  const auto want = ictest::TableValues("nat", c.columns);
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t r = 0; r < want.size(); ++r)
+    for (std::size_t k = 0; k < c.columns.size(); ++k)
+      EXPECT_TRUE(SameValue(got[r][k], want[r][k]))
+          << c.file << " row " << r + 1 << " " << c.columns[k] << ": " << got[r][k] << " vs " << want[r][k];
+  for (std::int32_t r = 1; r <= rows; ++r) {
+    const ictest::RowObject a = ictest::ReadRowObject(tr, r), b = ictest::ReadRowObject(nat, r);
+    ASSERT_EQ(a.type, b.type) << c.file << " row " << r;
+    EXPECT_TRUE(ictest::SameRings(a.rings, b.rings, c.tolerance)) << c.file << " row " << r;
+  }
+  // Queries run on it as on any table; it is read-only throughout.
+  ASSERT_EQ(ictest::RunText("Select * From tr Where RowID <= 3 Into three"), 1) << ictest::FirstErrorText();
+  EXPECT_EQ(ictest::Eval("TableInfo(three, 8)"), "3");
+  EXPECT_NE(ictest::RunText("Delete From tr Where RowID = 1"), 1);
+  cv::ClearErrors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, TranslatorFormats,
+    ::testing::Values(
+        FormatCase{"world.gpkg", "GPKG", "countries", {"code", "name", "area_deg", "parts", "founded", "updated"}, 1e-6},
+        FormatCase{"world.gpkg", "GPKG", "places", {"code", "name", "pop", "noon"}, 1e-6},
+        FormatCase{"world.gpkg", "GPKG", "borders", {"code", "name"}, 1e-6},
+        FormatCase{"places.geojson", "GeoJSON", "places", {"code", "name", "pop"}, 1e-6},
+        FormatCase{"countries.geojson", "GeoJSON", "countries", {"code", "name", "parts"}, 1e-6},
+        FormatCase{"places.kml", "LIBKML", "places", {"code", "name", "pop"}, 1e-6},
+        FormatCase{"borders.kml", "LIBKML", "borders", {"code", "name"}, 1e-6}));
+
+TEST_F(TranslatorTables, TheDefinitionKeepsTheLinkAndNoPassword) {
+  const std::string data = Copy("places.geojson");
+  ASSERT_EQ(ictest::RunText("Register Table \"" + data +
+                            "\" Type \"FME\" Format \"GeoJSON\" Schema \"places\" Settings \"FLATTEN_NESTED_ATTRIBUTES\", "
+                            "\"NO\", \"Password\", \"s3cr3t\" Into \"" + folder + "/p.tab\""),
+            1)
+      << ictest::FirstErrorText();
+  const std::string tab = ictest::ReadWhole(folder + "/p.tab");
+  EXPECT_EQ(tab.find("s3cr3t"), std::string::npos) << tab;
+  EXPECT_NE(tab.find("Type FME"), std::string::npos) << tab;
+  EXPECT_NE(tab.find("\"\\FME\\Format\" = \"GeoJSON\""), std::string::npos) << tab;
+  EXPECT_NE(tab.find("\"\\FME\\Schema\" = \"places\""), std::string::npos) << tab;
+  // The data set beside the .TAB is kept by its name.
+  EXPECT_NE(tab.find("\"\\FME\\DataSource\" = \"places.geojson\""), std::string::npos) << tab;
+  EXPECT_NE(tab.find("FLATTEN_NESTED_ATTRIBUTES"), std::string::npos) << tab;
+  // Moved together with its data set, the table still opens.
+  const std::string moved = ictest::FreshFolder("translator_moved");
+  fs::rename(folder + "/p.tab", moved + "/p.tab");
+  fs::rename(data, moved + "/places.geojson");
+  ASSERT_EQ(ictest::RunText("Open Table \"" + moved + "/p.tab\" As p"), 1) << ictest::FirstErrorText();
+  EXPECT_EQ(ictest::Eval("TableInfo(p, 8)"), "177");
+}
+
+TEST_F(TranslatorTables, RefreshReloadsFromTheSource) {
+  const std::string data = Copy("places.geojson");
+  ASSERT_EQ(ictest::RunText("Register Table \"" + data + "\" Type \"FME\" Format \"GeoJSON\" Schema \"places\""), 1)
+      << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/places.TAB\" As p"), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::Eval("TableInfo(p, 8)"), "177");
+  // The data set changes under the open table: two features only.
+  const std::string two =
+      "{\"type\":\"FeatureCollection\",\"features\":["
+      "{\"type\":\"Feature\",\"properties\":{\"code\":1,\"name\":\"A\",\"pop\":1.5,\"noon\":\"12:00:00\"},"
+      "\"geometry\":{\"type\":\"Point\",\"coordinates\":[1,2]}},"
+      "{\"type\":\"Feature\",\"properties\":{\"code\":2,\"name\":\"B\",\"pop\":2.5,\"noon\":\"13:00:00\"},"
+      "\"geometry\":{\"type\":\"Point\",\"coordinates\":[3,4]}}]}";
+  ictest::WriteWhole(data, two);
+  // Selected rows of the old rows would name other rows after the refresh.
+  ASSERT_EQ(ictest::RunText("Select * From p Where RowID <= 5"), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::Eval("SelectionInfo(3)"), "5");
+  ASSERT_EQ(ictest::RunText("Fme Refresh Table p"), 1) << ictest::FirstErrorText();
+  EXPECT_EQ(ictest::Eval("TableInfo(p, 8)"), "2");
+  EXPECT_EQ(ictest::Eval("SelectionInfo(3)"), "0");
+  ASSERT_EQ(ictest::RunText("Fetch Rec 2 From p"), 1);
+  EXPECT_EQ(ictest::Eval("p.name"), "B");
+  // Coordinates in longitude and latitude, whatever system an earlier test left in force.
+  ASSERT_EQ(ictest::RunText("Set CoordSys Earth Projection 1, 104"), 1);
+  EXPECT_EQ(ictest::Eval("CentroidX(p.obj)"), "3");
+  // A refresh that cannot read the source keeps what the table had.
+  ictest::WriteWhole(data, "not json at all");
+  EXPECT_NE(ictest::RunText("Fme Refresh Table p"), 1);
+  EXPECT_EQ(ictest::Eval("TableInfo(p, 8)"), "2");
+}
+
+TEST_F(TranslatorTables, RefreshOfOtherTablesSaysWhy) {
+  cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/places.tab\" As nat"), 1);
+  EXPECT_NE(ictest::RunText("Fme Refresh Table nat"), 1);
+  EXPECT_NE(ictest::FirstErrorText().find("nat"), std::string::npos) << ictest::FirstErrorText();
+  EXPECT_NE(ictest::RunText("Fme Refresh Table nothere"), 1);
+  EXPECT_NE(ictest::FirstErrorText().find("nothere"), std::string::npos) << ictest::FirstErrorText();
+}
+
+TEST_F(TranslatorTables, ABadRegistrationLeavesNoDefinition) {
+  const std::string data = Copy("places.geojson");
+  struct Bad {
+    const char *clauses;
+  };
+  const Bad cases[] = {{"Format \"GeoJSON\" Schema \"nosuchlayer\""},
+                       {"Format \"NoSuchDriver\" Schema \"places\""},
+                       {"Schema \"places\""}};
+  for (const Bad &b : cases) {
+    EXPECT_NE(ictest::RunText("Register Table \"" + data + "\" Type \"FME\" " + b.clauses + " Into \"" + folder +
+                              "/bad.tab\""),
+              1)
+        << b.clauses;
+    EXPECT_FALSE(fs::exists(folder + "/bad.tab")) << b.clauses;
+  }
+  // A data set that is no data set of the format.
+  ictest::WriteWhole(folder + "/broken.geojson", "{\"type\":");
+  EXPECT_NE(ictest::RunText("Register Table \"" + folder +
+                            "/broken.geojson\" Type \"FME\" Format \"GeoJSON\" Schema \"x\""),
+            1);
+  EXPECT_FALSE(fs::exists(folder + "/broken.TAB"));
+}
+
+}  // namespace translator_table_test
+}  // namespace

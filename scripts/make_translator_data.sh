@@ -1,0 +1,53 @@
+#!/bin/sh
+# Data sets of other formats for the translator table tests, written by GDAL's ogr2ogr
+# (Debian gdal-bin) from the native fixture tables: a GeoPackage with the countries,
+# places and borders as three layers, the places and countries as GeoJSON, and the places
+# and borders as KML. The tests open them as translator tables and compare their rows and
+# objects with the native tables' (read by our own native reader); no test runs ogr2ogr.
+# The summary ogrinfo gives of each data set (layers, feature counts, extents) is kept
+# beside them as NAME.info.
+# Usage: scripts/make_translator_data.sh
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+FIXTURES=${CV_FIXTURES:-$ROOT/../shared/fixtures}
+OUT=$ROOT/core/tests/interchange/data/translator
+mkdir -p "$OUT"
+rm -f "$OUT"/world.gpkg "$OUT"/*.geojson "$OUT"/*.kml "$OUT"/*.info
+
+W=$FIXTURES/world
+ogr2ogr -q -f GPKG "$OUT/world.gpkg" "$W/countries.tab" -nln countries
+ogr2ogr -q -f GPKG -update "$OUT/world.gpkg" "$W/places.tab" -nln places
+ogr2ogr -q -f GPKG -update "$OUT/world.gpkg" "$W/borders.tab" -nln borders
+ogr2ogr -q -f GeoJSON "$OUT/places.geojson" "$W/places.tab" -nln places
+ogr2ogr -q -f GeoJSON "$OUT/countries.geojson" "$W/countries.tab" -nln countries
+ogr2ogr -q -f KML "$OUT/places.kml" "$W/places.tab" -nln places
+ogr2ogr -q -f KML "$OUT/borders.kml" "$W/borders.tab" -nln borders
+
+for f in world.gpkg places.geojson countries.geojson places.kml borders.kml; do
+  ogrinfo -ro -al -so "$OUT/$f" 2>/dev/null |
+    grep -E '^(Layer name|Geometry|Feature Count|Extent):' > "$OUT/${f%.*}.$(echo "$f" | sed 's/.*\.//').info"
+done
+# Seeds of the geometry fuzz target: the first geometries of each GeoPackage layer as the
+# vector layer hands them over (well-known binary, the GeoPackage blob header dropped),
+# and a few hand-made shapes the data sets lack.
+SEEDS=$ROOT/fuzz/corpus/translator_geometry
+mkdir -p "$SEEDS"
+python3 - "$OUT/world.gpkg" "$SEEDS" <<'PY'
+import sqlite3, struct, sys
+db = sqlite3.connect(sys.argv[1])
+envelope = {0: 0, 1: 32, 2: 48, 3: 48, 4: 64}
+for t in ('countries', 'places', 'borders'):
+    for i, (b,) in enumerate(db.execute(f'select geom from {t} order by fid limit 3')):
+        open(f'{sys.argv[2]}/{t}-{i}.wkb', 'wb').write(b[8 + envelope[(b[3] >> 1) & 7]:])
+def head(t): return b'\x01' + struct.pack('<I', t)
+seeds = {
+    'donut.wkb': head(3) + struct.pack('<II', 2, 5) + struct.pack('<10d', 0, 0, 10, 0, 10, 10, 0, 10, 0, 0)
+                 + struct.pack('<I', 4) + struct.pack('<8d', 2, 2, 3, 2, 3, 3, 2, 2),
+    'mixed-z.wkb': head(1007) + struct.pack('<I', 2) + head(1002) + struct.pack('<I', 2)
+                   + struct.pack('<6d', 1, 2, 3, 4, 5, 6) + head(1001) + struct.pack('<3d', 7, 8, 9),
+    'ewkb-srid.wkb': b'\x01' + struct.pack('<II', 0x20000001, 4326) + struct.pack('<2d', 1, 2),
+}
+for name, b in seeds.items():
+    open(f'{sys.argv[2]}/{name}', 'wb').write(b)
+PY
+ls -l "$OUT"
