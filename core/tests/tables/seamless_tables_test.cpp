@@ -13,6 +13,7 @@
 #include "error_stack.h"
 #include "mbstring.h"
 #include "object_record.h"
+#include "edit_support.h"
 #include "open_table_support.h"
 #include "open_tables.h"
 #include "row_fetch.h"
@@ -87,6 +88,22 @@ TEST_F(SeamlessTables, OpensWithItsFirstMemberAndTheOthersWhenAskedFor) {
   EXPECT_TRUE(first->hidden);
   EXPECT_TRUE(cv::IsSeamlessMember(first));
   EXPECT_FALSE(cv::IsSeamlessMember(t));
+  // The catalogue's metadata says what it is; a key it does not have reads as nothing.
+  struct Key {
+    const char *expression;
+    const char *value;
+  } keys[] = {
+      {"GetMetadata$(sheets, \"\\IsSeamless\")", "TRUE"},
+      {"GetMetadata$(\"sheets\", \"\\IsReadOnly\")", ""},
+      {"GetMetadata$(1, \"\\IsSeamless\")", "TRUE"},
+      {"GetMetadata$(sheets, 7)", ""},
+  };
+  for (const Key &k : keys) EXPECT_EQ(cvtest::EvalText(k.expression), k.value) << k.expression;
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Print GetMetadata$(\"nosuchtable\", \"\\IsSeamless\")"), 0);
+  EXPECT_TRUE(cv::HasError(405)) << cvtest::FirstErrorText();
+  cv::ClearErrors();
+
   // The table shows its catalogue; standing for its members it gives the current one's rows.
   EXPECT_EQ(cv::GetTableSourceRecord(t), t->members[0]);
   const int previous = cv::SetSeamlessMode(t, cv::kSeamlessMembers);
