@@ -35,7 +35,7 @@ struct SeamlessState {
   TableRecord *firstMember = nullptr;
 };
 
-SeamlessState *StateOf(const TableRecord *t) {
+SeamlessState *SeamlessStateOf(const TableRecord *t) {
   return t ? static_cast<SeamlessState *>(t->seamlessState) : nullptr;
 }
 
@@ -162,7 +162,7 @@ int InitSeamlessTable(TableRecord *table) {
 }
 
 int CloseSeamlessMembers(TableRecord *table) {
-  SeamlessState *state = StateOf(table);
+  SeamlessState *state = SeamlessStateOf(table);
   if (!state) return 0;
   state->closing = 1;
   // Each member is closed by its name; one closed already (by its user) is not looked for.
@@ -180,7 +180,7 @@ int CloseSeamlessMembers(TableRecord *table) {
 }
 
 int SetSeamlessMode(TableRecord *table, int mode) {
-  SeamlessState *state = StateOf(table);
+  SeamlessState *state = SeamlessStateOf(table);
   if (!state) return 0;
   const int previous = state->mode;
   state->mode = mode;
@@ -188,13 +188,13 @@ int SetSeamlessMode(TableRecord *table, int mode) {
 }
 
 int GetSeamlessMode(const TableRecord *table) {
-  const SeamlessState *state = StateOf(table);
+  const SeamlessState *state = SeamlessStateOf(table);
   return state ? state->mode : kSeamlessCatalogue;
 }
 
 TableStorage *GetSeamlessCurrentMember(const TableRecord *table) {
   if (!table) return nullptr;
-  SeamlessState *state = StateOf(table);
+  SeamlessState *state = SeamlessStateOf(table);
   if (!state || state->mode != kSeamlessMembers) return OwnStorage(table);
   TableRecord *member = state->members.empty() ? nullptr : state->members.front()->table;
   if (!member) member = state->firstMember;
@@ -202,7 +202,7 @@ TableStorage *GetSeamlessCurrentMember(const TableRecord *table) {
 }
 
 TableRecord *GetSeamlessFirstMemberTable(TableRecord *table) {
-  SeamlessState *state = StateOf(table);
+  SeamlessState *state = SeamlessStateOf(table);
   if (!state) return nullptr;
   if (state->firstMember) return state->firstMember;
   if (state->closing) return nullptr;
@@ -210,7 +210,7 @@ TableRecord *GetSeamlessFirstMemberTable(TableRecord *table) {
 }
 
 TableRecord *OpenSeamlessMemberTable(TableRecord *table, const char *path) {
-  SeamlessState *state = StateOf(table);
+  SeamlessState *state = SeamlessStateOf(table);
   if (!state || !path || !*path) return nullptr;
   SeamlessMemberNode *n = OpenMemberNode(table, state, path);
   return n ? n->table : nullptr;
@@ -219,7 +219,7 @@ TableRecord *OpenSeamlessMemberTable(TableRecord *table, const char *path) {
 TableRecord *GetSeamlessOwnerOfMember(const TableRecord *member) {
   if (!member) return nullptr;
   for (TableRecord *t = FirstOpenTable(0); t; t = t->next) {
-    const SeamlessState *state = StateOf(t);
+    const SeamlessState *state = SeamlessStateOf(t);
     if (!state) continue;
     for (const SeamlessMemberNode *n : state->members)
       if (n->table == member) return t;
@@ -230,7 +230,7 @@ TableRecord *GetSeamlessOwnerOfMember(const TableRecord *member) {
 int IsSeamlessMember(const TableRecord *table) { return GetSeamlessOwnerOfMember(table) != nullptr; }
 
 int FindMemberPathByName(TableRecord *table, const char *name, char *path, int size) {
-  SeamlessState *state = StateOf(table);
+  SeamlessState *state = SeamlessStateOf(table);
   if (!state || state->closing || !name || !path || size <= 0) return 0;
   path[0] = 0;
   if (!AcquireTable(table)) return 0;
@@ -267,7 +267,7 @@ TableRecord *FindSeamlessMemberByName(TableRecord *table, const char *name) {
 
 int CollectSeamlessMembersInRect(TableRecord *table, const IntRect *rect,
                                  std::vector<TableRecord *> *members) {
-  SeamlessState *state = StateOf(table);
+  SeamlessState *state = SeamlessStateOf(table);
   if (!state || !members) return 0;
   members->clear();
   if (!AcquireTable(table)) return 0;
@@ -304,7 +304,7 @@ int CollectSeamlessMembersInRect(TableRecord *table, const IntRect *rect,
 }
 
 int CountOpenSeamlessMembers(const TableRecord *table) {
-  const SeamlessState *state = StateOf(table);
+  const SeamlessState *state = SeamlessStateOf(table);
   return state ? static_cast<int>(state->members.size()) : 0;
 }
 
