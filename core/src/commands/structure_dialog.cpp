@@ -28,6 +28,7 @@
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 #include "res_string.h"
+#include "seamless_tables.h"
 #include "structure_dialog.h"
 #include "structure_statements.h"
 #include "table_versions.h"
@@ -279,7 +280,7 @@ bool SameColumns(const std::vector<FieldEditEntry> &a, const std::vector<FieldEd
 int RestrictionOf(const TableRecord *t) {
   if (!t) return kRestrictAll;
   int r = t->access;
-  if (t->noUserEdit || t->tableType == kTableSeamless) r = kRestrictAll;
+  if (t->noUserEdit || t->tableType == kTableSeamless || IsSeamlessMember(t)) r = kRestrictAll;
   return r;
 }
 

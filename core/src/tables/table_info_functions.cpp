@@ -34,6 +34,7 @@ enum BuiltinRowIndex : int {
   kRowColumnInfo = 63,
   kRowTableInfo = 64,
   kRowSelectionInfo = 71,
+  kRowGetMetadata = 137,
 };
 
 int NumberOf(const TableRecord *t) {
@@ -359,6 +360,29 @@ int EvalSelectionInfo(Value **top, const BuiltinFunctionRow *row) {
   return 1;
 }
 
+// GetMetadata$(table, key): the value the table's metadata holds under the key path; the
+// empty text for a key without a value or a key that is no text.
+int EvalGetMetadata(Value **top, const BuiltinFunctionRow *row) {
+  Value *slot = BuiltinArgument(*top, row, 1);
+  TableRecord *t = TableFromValue(slot, row, nullptr);
+  if (!t) return 0;
+  const Value *key = BuiltinArgument(*top, row, 2);
+  std::string text;
+  if (IsStringTag(key->tag)) {
+    std::string path(ValueStringLength(key) + 1, '\0');
+    CopyValueString(path.data(), key, static_cast<int>(path.size()));
+    path.resize(std::strlen(path.c_str()));
+    const int size = GetMetadataValueSize(t, path.c_str());
+    if (size > 0) {
+      text.assign(static_cast<std::size_t>(size) + 1, '\0');
+      if (GetTableMetadata(t, path.c_str(), size + 1, text.data())) text.resize(std::strlen(text.c_str()));
+      else text.clear();
+    }
+  }
+  SlotText(slot, text.c_str());
+  return 1;
+}
+
 }  // namespace
 
 void InstallTableInfoFunctions() {
@@ -367,6 +391,7 @@ void InstallTableInfoFunctions() {
   RegisterBuiltinHandler(kRowTableInfo, EvalTableInfo);
   RegisterBuiltinHandler(kRowColumnInfo, EvalColumnInfo);
   RegisterBuiltinHandler(kRowSelectionInfo, EvalSelectionInfo);
+  RegisterBuiltinHandler(kRowGetMetadata, EvalGetMetadata);
 }
 
 }  // namespace cv

@@ -10,6 +10,7 @@
 #include "deferred_statements.h"
 #include "name_binding.h"
 #include "open_tables.h"
+#include "seamless_tables.h"
 #include "statement_files.h"
 #include "table_definition.h"
 #include "table_source.h"
@@ -73,6 +74,7 @@ void InstallTableHooks() {
   InstallDelimitedSource();
   InstallForeignRegistration();
   InstallEditStore();
+  InstallSeamlessTables();
 }
 
 }  // namespace cv

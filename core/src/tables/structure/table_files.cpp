@@ -23,6 +23,7 @@
 #include "open_tables.h"
 #include "paths.h"
 #include "row_edit.h"
+#include "seamless_tables.h"
 #include "table_definition.h"
 #include "table_hooks.h"
 #include "table_source.h"
@@ -32,6 +33,8 @@
 namespace cv {
 
 namespace {
+
+constexpr unsigned kMsgTableHeldByComponent = 1330;  // ^0 name
 
 
 bool Exists(const std::string &path) { return CheckFileAccess(path.c_str(), 0) == 0; }
@@ -105,6 +108,11 @@ TableRecord *FindWholeTable(const char *name, unsigned notOpenMessage) {
   }
   if (t->tableType != kTableRaster && t->access == kAccessReadOnly) {
     PostTableNotChangeable(t);
+    return nullptr;
+  }
+  // A member a seamless table holds open stays whole while the seamless table uses it.
+  if (IsSeamlessMember(t)) {
+    PostError(4, kMsgTableHeldByComponent, t->name, nullptr);
     return nullptr;
   }
   return t;

@@ -25,6 +25,7 @@
 #include "open_tables.h"
 #include "paths.h"
 #include "row_edit.h"
+#include "seamless_tables.h"
 #include "table_definition.h"
 #include "table_indexes.h"
 #include "table_metadata.h"
@@ -98,7 +99,8 @@ int RestructureTable(const char *name, const FieldDef *fields, const int *oldPos
   }
   if (t->tableType != kTableOrdinary || t->storageClass != kClassBase || !t->ownsMembers ||
       t->memberCount < 1 || !t->members[0] || t->sourceTableCount > 0 || count < 1 || !fields ||
-      !oldPositions) {
+      !oldPositions || IsSeamlessMember(t)) {
+    // A member of a seamless table keeps the structure its fellow members share.
     TakeRewriteFailureStep();
     PostError(4, kMsgOperationNotAllowed, t->name, nullptr);
     return 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "map_theme_drawing.h"
 #include "window_registry.h"
 #include "ruler_window.h"
+#include "seamless_layers.h"
 
 namespace cv {
 
@@ -169,6 +171,7 @@ void StylesFor(const LayerRecord *layer, const ObjectRecord *o, StyleSet *styles
 struct Highlight {
   LayerRecord *layer;
   std::vector<std::uint32_t> rows;
+  std::shared_ptr<LayerRecord> member;  // keeps the copy standing for a seamless member
 };
 
 // Selected objects stand out in red over everything: outlines and lines twice as wide,
@@ -226,7 +229,7 @@ int DrawLayerPass(FwObject target, LayerRecord *layer, const CoordSys *display, 
   StyleSet styles;
   // The selected rows are noted once, in the layer's first pass.
   const bool selection = pass < 0 && SelectedRowCount() > 0;
-  Highlight selected{layer, {}};
+  Highlight selected{layer, {}, nullptr};
   while (RowCursorNext(&cursor, 1, o)) {
     if (selection && IsRowSelected(layer->table, static_cast<std::int32_t>(o->rowId)))
       selected.rows.push_back(o->rowId);
@@ -249,9 +252,29 @@ int DrawLayerPass(FwObject target, LayerRecord *layer, const CoordSys *display, 
 }
 
 // Draws one layer; answers the number of objects drawn, -1 when the rows cannot be read.
+// A seamless layer draws the members whose extents meet the painted area, a later
+// catalogue row first, each through its own system with the layer's display settings.
+int DrawSeamlessLayer(FwObject target, LayerRecord *layer, const CoordSys *display, const IntRect *device,
+                      std::vector<Highlight> *highlights, MapClipPaint *clip) {
+  DisplayContext ctx;
+  InitCoordTransform(&ctx, display, &layer->tableCs);
+  IntRect search{};
+  const bool bounded = SearchRectForLayer(&ctx, &layer->tableCs, device, &search);
+  int drawn = 0;
+  for (const std::shared_ptr<LayerRecord> &member : SeamlessMemberLayers(layer, bounded ? &search : nullptr)) {
+    const std::size_t before = highlights->size();
+    const int n = DrawLayerPass(target, member.get(), display, device, highlights, clip, nullptr, -1);
+    for (std::size_t i = before; i < highlights->size(); ++i) (*highlights)[i].member = member;
+    if (n < 0) return -1;
+    drawn += n;
+  }
+  return drawn;
+}
+
 int DrawMapLayer(FwObject target, MapWindowRecord *map, LayerRecord *layer, const CoordSys *display,
                  const IntRect *device, std::vector<Highlight> *highlights, MapClipPaint *clip) {
   if (!layer->table) return 0;
+  if (IsSeamlessLayer(layer)) return DrawSeamlessLayer(target, layer, display, device, highlights, clip);
   // Ranges and individual-values themes directly above the layer restyle its rows.
   RestyleScope restyle(map, layer);
   // Under enhanced rendering a translucent theme shows the layer through it: the layer is
@@ -317,7 +340,23 @@ void CollectHighlights(MapWindowRecord *map, const IntRect *rect, const CoordSys
   ObjectHandle handle = nullptr;
   ObjectRecord *o = nullptr;
   if (!NewObject(&handle, &o, kObjPoint, 0)) return;
+  std::vector<LayerRecord *> layers;
+  std::vector<std::shared_ptr<LayerRecord>> members;
   for (LayerRecord *layer : LayersInDrawingOrder(map)) {
+    if (!IsSeamlessLayer(layer)) {
+      layers.push_back(layer);
+      continue;
+    }
+    DisplayContext ctx;
+    InitCoordTransform(&ctx, display, &layer->tableCs);
+    IntRect search{};
+    const bool bounded = SearchRectForLayer(&ctx, &layer->tableCs, rect, &search);
+    for (std::shared_ptr<LayerRecord> &m : SeamlessMemberLayers(layer, bounded ? &search : nullptr)) {
+      layers.push_back(m.get());
+      members.push_back(std::move(m));
+    }
+  }
+  for (LayerRecord *layer : layers) {
     if (!layer->table || IsThemeLayer(layer)) continue;
     DisplayContext ctx;
     InitCoordTransform(&ctx, display, &layer->tableCs);
@@ -327,7 +366,9 @@ void CollectHighlights(MapWindowRecord *map, const IntRect *rect, const CoordSys
     if (!(bounded ? RowCursorOpenSearchInWindow(&cursor, layer->table, &search, 0, 1, &ctx)
                   : RowCursorOpen(&cursor, layer->table)))
       continue;
-    Highlight selected{layer, {}};
+    Highlight selected{layer, {}, nullptr};
+    for (const std::shared_ptr<LayerRecord> &m : members)
+      if (m.get() == layer) selected.member = m;
     while (RowCursorNext(&cursor, 1, o))
       if (IsRowSelected(layer->table, static_cast<std::int32_t>(o->rowId)))
         selected.rows.push_back(o->rowId);

@@ -11,6 +11,7 @@
 #include "map_window.h"
 #include "open_tables.h"
 #include "queries.h"
+#include "seamless_tables.h"
 #include "table_hooks.h"
 #include "window_registry.h"
 
@@ -28,6 +29,17 @@ bool MapShowsStorage(const MapWindowRecord *map, const TableStorage *storage) {
   if (map->cosmetic && LayerShowsStorage(map->cosmetic, storage)) return true;
   for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)
     if (LayerShowsStorage(l, storage)) return true;
+  return false;
+}
+
+// The map draws the storage: through a layer of its table, or as a member of a seamless
+// layer's table.
+bool MapDrawsStorage(const MapWindowRecord *map, const TableStorage *storage) {
+  if (MapShowsStorage(map, storage)) return true;
+  const TableRecord *seamless = storage ? GetSeamlessOwnerOfMember(storage->owner) : nullptr;
+  if (!seamless) return false;
+  for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)
+    if (l->table == seamless) return true;
   return false;
 }
 
@@ -59,7 +71,7 @@ void SelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row)
       ClearMapLabelSelection(map);
       RedrawMapWindow(window);
     }
-    if (!MapShowsStorage(map, before) && !MapShowsStorage(map, now)) return;
+    if (!MapDrawsStorage(map, before) && !MapDrawsStorage(map, now)) return;
     WindowNotification n{};
     n.notice = 1;
     n.row = row;
@@ -110,7 +122,7 @@ void StorageRowsChanged(TableStorage *storage) {
   if (g_previousTableHooks.storageRowsChanged) g_previousTableHooks.storageRowsChanged(storage);
   if (!storage || TableCloseNesting() > 0) return;
   ForEachMap([&](FwObject window, MapWindowRecord *map) {
-    if (!MapShowsStorage(map, storage)) return;
+    if (!MapDrawsStorage(map, storage)) return;
     WindowNotification n{};
     n.notice = 8;
     n.row = -1;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "coordsys.h"
@@ -15,6 +16,7 @@
 #include "object_record.h"
 #include "open_tables.h"
 #include "row_fetch.h"
+#include "seamless_layers.h"
 
 namespace cv {
 
@@ -121,6 +123,59 @@ bool ReprojectedCentroidHit(const MapWindowRecord *map, const ObjectRecord *o,
 
 }  // namespace
 
+namespace {
+
+// The hits of one layer (or one member of a seamless layer), in its scan order. With
+// searchOnly the rectangle the scan would search is given instead and nothing is read.
+void SearchLayer(MapWindowRecord *map, LayerRecord *layer, const DblRect *area, int mode, ObjectRecord *o,
+                 std::vector<MapSearchHit> *found, IntRect *searchOnly = nullptr) {
+  {
+    DblRect r{};
+    IntRect search{};
+    std::int32_t tolerance = 0;
+    IntPoint point{};
+    const bool reprojected = mode != 0 && !CoordSysEqualWithAffine(&layer->tableCs, &map->cs, 0);
+    ReprojectedArea bent{};
+    if (mode == 0) {
+      DblRect box = *area;
+      if (!AreaInLayer(map, layer, &box, &r)) return;
+      point = IntPoint{ToGrid(r.x1), ToGrid(r.y1)};
+      // Three grid units around the point, as the map's grid measures them in this layer.
+      tolerance = 3;
+      search = IntRect{point.x - tolerance, point.y - tolerance, point.x + tolerance,
+                       point.y + tolerance};
+    } else if (!reprojected) {
+      if (!AreaInLayer(map, layer, area, &r)) return;
+      search = IntRect{ToGrid(std::floor(r.x1)), ToGrid(std::floor(r.y1)), ToGrid(std::ceil(r.x2)),
+                       ToGrid(std::ceil(r.y2))};
+    } else {
+      DblRect normal = *area;
+      NormalizeDblRect(&normal);
+      search = ReprojectedSearch(map, layer, &normal, &bent);
+    }
+    if (searchOnly) {
+      *searchOnly = search;
+      return;
+    }
+    RowCursor cursor;
+    if (!RowCursorOpenSearch(&cursor, layer->table, &search)) return;
+    while (RowCursorNext(&cursor, 1, o)) {
+      const bool hit = mode == 0     ? PointHit(o, &point, tolerance)
+                       : reprojected ? ReprojectedCentroidHit(map, o, &bent, mode == 2)
+                                     : CentroidHit(o, &r, mode == 2);
+      if (!hit) continue;
+      MapSearchHit h{};
+      h.row = RowIdToRowNumber(layer->table, static_cast<std::int32_t>(o->rowId), nullptr);
+      if (h.row <= 0) h.row = static_cast<std::int32_t>(o->rowId);
+      strcpyn(h.table, layer->table->name, sizeof h.table);
+      found->push_back(h);
+    }
+    RowCursorClose(&cursor);
+  }
+}
+
+}  // namespace
+
 int SearchMapWindow(MapWindowRecord *map, const DblRect *area, int mode, MapSearchHit **hits,
                     int *count) {
   std::vector<MapSearchHit> found;
@@ -132,43 +187,16 @@ int SearchMapWindow(MapWindowRecord *map, const DblRect *area, int mode, MapSear
   for (int i = -1; i < layers; ++i) {
     LayerRecord *layer = i < 0 ? map->cosmetic : GetMapLayer(map, i);
     if (!layer || !layer->table || !IsLayerDisplayed(map, layer)) continue;
-    DblRect r{};
-    IntRect search{};
-    std::int32_t tolerance = 0;
-    IntPoint point{};
-    const bool reprojected = mode != 0 && !CoordSysEqualWithAffine(&layer->tableCs, &map->cs, 0);
-    ReprojectedArea bent{};
-    if (mode == 0) {
-      DblRect box = *area;
-      if (!AreaInLayer(map, layer, &box, &r)) continue;
-      point = IntPoint{ToGrid(r.x1), ToGrid(r.y1)};
-      // Three grid units around the point, as the map's grid measures them in this layer.
-      tolerance = 3;
-      search = IntRect{point.x - tolerance, point.y - tolerance, point.x + tolerance,
-                       point.y + tolerance};
-    } else if (!reprojected) {
-      if (!AreaInLayer(map, layer, area, &r)) continue;
-      search = IntRect{ToGrid(std::floor(r.x1)), ToGrid(std::floor(r.y1)), ToGrid(std::ceil(r.x2)),
-                       ToGrid(std::ceil(r.y2))};
-    } else {
-      DblRect normal = *area;
-      NormalizeDblRect(&normal);
-      search = ReprojectedSearch(map, layer, &normal, &bent);
+    if (!IsSeamlessLayer(layer)) {
+      SearchLayer(map, layer, area, mode, o, &found);
+      continue;
     }
-    RowCursor cursor;
-    if (!RowCursorOpenSearch(&cursor, layer->table, &search)) continue;
-    while (RowCursorNext(&cursor, 1, o)) {
-      const bool hit = mode == 0     ? PointHit(o, &point, tolerance)
-                       : reprojected ? ReprojectedCentroidHit(map, o, &bent, mode == 2)
-                                     : CentroidHit(o, &r, mode == 2);
-      if (!hit) continue;
-      MapSearchHit h{};
-      h.row = RowIdToRowNumber(layer->table, static_cast<std::int32_t>(o->rowId), nullptr);
-      if (h.row <= 0) h.row = static_cast<std::int32_t>(o->rowId);
-      strcpyn(h.table, layer->table->name, sizeof h.table);
-      found.push_back(h);
-    }
-    RowCursorClose(&cursor);
+    // A seamless layer: the members whose catalogue extents meet the searched area, each
+    // searched in its own system; a hit names its member table and row.
+    IntRect catalogue{-2147483647, -2147483647, 2147483647, 2147483647};
+    SearchLayer(map, layer, area, mode, o, &found, &catalogue);
+    for (const std::shared_ptr<LayerRecord> &member : SeamlessMemberLayers(layer, &catalogue))
+      SearchLayer(map, member.get(), area, mode, o, &found);
   }
   FreeObject(&handle);
   // Newest first.

@@ -1,0 +1,38 @@
+// The members of a seamless layer as layers of their own, made for one drawing or search.
+#include "seamless_layers.h"
+
+#include <new>
+
+#include "coordsys.h"
+#include "open_tables.h"
+#include "seamless_tables.h"
+
+namespace cv {
+
+bool IsSeamlessLayer(const LayerRecord *layer) {
+  return layer && layer->table && layer->table->tableType == kTableSeamless && layer->table->seamlessState;
+}
+
+std::vector<std::shared_ptr<LayerRecord>> SeamlessMemberLayers(const LayerRecord *layer,
+                                                                const IntRect *catalogueRect) {
+  std::vector<std::shared_ptr<LayerRecord>> out;
+  if (!IsSeamlessLayer(layer)) return out;
+  std::vector<TableRecord *> members;
+  if (!CollectSeamlessMembersInRect(layer->table, catalogueRect, &members)) return out;
+  for (TableRecord *member : members) {
+    auto *copy = new (std::nothrow) LayerRecord(*layer);
+    if (!copy) break;
+    copy->next = nullptr;
+    copy->table = member;
+    copy->theme = nullptr;
+    copy->labels = nullptr;
+    copy->styleList = nullptr;
+    copy->hotlinks = nullptr;
+    if (!GetTableCoordSys(member, &copy->tableCs)) copy->tableCs = layer->tableCs;
+    if (layer->owner) InitCoordTransform(&copy->display, &layer->owner->cs, &copy->tableCs);
+    out.emplace_back(copy);
+  }
+  return out;
+}
+
+}  // namespace cv

@@ -1,0 +1,187 @@
+// A seamless table in a map window: the states split into four member tables behind a
+// catalogue (core/tests/tables/data/seamless_states.txt) draw as one layer, pixel for pixel
+// as the unsplit states draw, and the map's searches find the same objects, each hit naming
+// the member table and its row there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "map_support.h"
+#include "map_window.h"
+#include "open_tables.h"
+#include "platform/graphics/graphics.h"
+#include "seamless_tables.h"
+#include "test_support.h"
+
+using namespace maptest;
+
+namespace {
+namespace seamless_map_test {
+
+std::string MakeSeamlessStates() {
+  const std::string folder = cvtest::FreshFolder("seamless-map");
+  cvtest::CopyFixtureTable("us/states", folder);
+  std::filesystem::create_directory(folder + "/sheets");
+  std::ifstream in(std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/seamless_states.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    for (std::size_t at = line.find("$DIR"); at != std::string::npos; at = line.find("$DIR"))
+      line.replace(at, 4, folder);
+    unsigned error = 0;
+    EXPECT_EQ(RunMap(line, &error), 1) << line << ": " << error;
+  }
+  return folder;
+}
+
+class SeamlessMap : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareDrawing();
+    folder_ = MakeSeamlessStates();
+    ASSERT_EQ(RunMap("Open Table \"" + folder_ + "/states.tab\" As plain"), 1);
+    ASSERT_EQ(RunMap("Open Table \"" + folder_ + "/states_seamless.tab\" As sheets"), 1);
+  }
+  void TearDown() override { CloseAll(); }
+  std::string folder_;
+};
+
+// The pixels of a map of the table after the statements, at 576 x 384.
+std::vector<std::uint32_t> Picture(const std::string &table, const std::vector<std::string> &statements) {
+  std::vector<std::uint32_t> pixels;
+  if (RunMap("Map From " + table + " Width 6 Units \"in\" Height 4 Units \"in\"") != 1) return pixels;
+  for (const std::string &s : statements) {
+    unsigned error = 0;
+    EXPECT_EQ(RunMap(s, &error), 1) << s << ": " << error;
+  }
+  cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+  int w = 0, h = 0;
+  cv::GetDrawTargetSize(bitmap, &w, &h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) pixels.push_back(cv::GetDrawPixel(bitmap, x, y));
+  RunMap("Close Window FrontWindow()");
+  return pixels;
+}
+
+long Differing(const std::vector<std::uint32_t> &a, const std::vector<std::uint32_t> &b) {
+  if (a.size() != b.size()) return -1;
+  long n = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
+long Inked(const std::vector<std::uint32_t> &a) {
+  long n = 0;
+  for (std::uint32_t p : a) n += p != 0xFFFFFF;
+  return n;
+}
+
+// Whole, filled in one colour, zoomed into the meeting of members, and in the objects' own
+// styles: the seamless layer draws what the unsplit table draws.
+TEST_F(SeamlessMap, DrawsEveryMemberAsTheUnsplitTableDraws) {
+  struct Case {
+    const char *what;
+    std::vector<std::string> statements;
+    long minimumInk;
+  } cases[] = {
+      {"whole", {}, 3000},
+      {"filled", {"Set Map Layer 1 Display Global Global Pen (1, 1, 0) Brush (2, 11065568, 16777215)"}, 12000},
+      {"zoomed", {"Set Map Center (-90, 38) Zoom 900 Units \"mi\""}, 3000},
+      {"lon/lat", {"Set Map CoordSys Earth Projection 1, 74", "Set Map Center (-98, 39) Zoom 3000 Units \"mi\""}, 2000},
+  };
+  for (const Case &c : cases) {
+    const std::vector<std::uint32_t> plain = Picture("plain", c.statements);
+    const std::vector<std::uint32_t> seamless = Picture("sheets", c.statements);
+    ASSERT_FALSE(plain.empty()) << c.what;
+    EXPECT_GT(Inked(plain), c.minimumInk) << c.what;
+    EXPECT_EQ(Differing(plain, seamless), 0) << c.what;
+  }
+  if (HasFailure()) {
+    // Left for a person to look at.
+    RunMap("Map From sheets Width 6 Units \"in\" Height 4 Units \"in\"");
+    cv::WriteDrawTargetPng(cv::GetOffscreenTarget(FrontMap()), (cvtest::TempDir() + "/seamless.png").c_str());
+  }
+}
+
+// The hits of a search as "table:name" texts (the name read from the hit's own table).
+std::multiset<std::string> Hits(const std::string &search) {
+  std::multiset<std::string> hits;
+  const std::string n = Eval(search);
+  const int count = std::atoi(n.c_str());
+  for (int i = 1; i <= count; ++i) {
+    const std::string table = Eval("SearchInfo(" + std::to_string(i) + ", 1)");
+    const std::string row = Eval("SearchInfo(" + std::to_string(i) + ", 2)");
+    RunMap("Fetch Rec " + row + " From " + table);
+    hits.insert(Eval(table + ".name"));
+  }
+  return hits;
+}
+
+// Points and rectangles across the members' meeting lines find the states the unsplit
+// table gives; each hit names a member table, whose row there is that state.
+TEST_F(SeamlessMap, SearchPointAndSearchRectFindRowsInEveryMember) {
+  const std::vector<std::string> searches = {
+      "SearchPoint(FrontWindow(), -100, 40)",   // Kansas
+      "SearchPoint(FrontWindow(), -84.5, 38)",  // Kentucky
+      "SearchPoint(FrontWindow(), -120, 37)",   // California
+      "SearchPoint(FrontWindow(), -150, 64)",   // Alaska
+      "SearchPoint(FrontWindow(), -40, 30)",    // the ocean: nothing
+      "SearchRect(FrontWindow(), -180, 0, 0, 90)",
+      "SearchRect(FrontWindow(), -95, 35, -80, 42)",
+      "SearchRect(FrontWindow(), -125, 25, -110, 49)",
+  };
+  ASSERT_EQ(RunMap("Map From plain Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  std::vector<std::multiset<std::string>> plain;
+  for (const std::string &s : searches) plain.push_back(Hits(s));
+  ASSERT_EQ(RunMap("Close Window FrontWindow()"), 1);
+  ASSERT_EQ(RunMap("Map From sheets Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  for (std::size_t i = 0; i < searches.size(); ++i) {
+    EXPECT_EQ(Hits(searches[i]), plain[i]) << searches[i];
+  }
+  EXPECT_EQ(plain[0], std::multiset<std::string>{"Kansas"});
+  EXPECT_TRUE(plain[4].empty());
+  EXPECT_GT(plain[5].size(), 10u);
+  EXPECT_GT(plain[7].size(), 3u);
+  EXPECT_GT(plain[6].size(), 3u);
+  // A hit names its member.
+  ASSERT_EQ(Eval("SearchPoint(FrontWindow(), -150, 64)"), "1");
+  const std::string table = Eval("SearchInfo(1, 1)");
+  EXPECT_EQ(table.rfind("sheet_", 0), 0u) << table;
+  cv::TableRecord *member = cv::FindTable(table.c_str());
+  ASSERT_NE(member, nullptr);
+  EXPECT_TRUE(cv::IsSeamlessMember(member));
+}
+
+// A member edited by its name shows in the seamless layer at the next drawing.
+TEST_F(SeamlessMap, AnEditOfAMemberShowsInTheSeamlessLayer) {
+  ASSERT_EQ(RunMap("Map From sheets Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunMap("Set Map Layer 1 Display Global Global Pen (1, 1, 0) Brush (2, 11065568, 16777215)"), 1);
+  ASSERT_EQ(Eval("SearchPoint(FrontWindow(), -100, 40)"), "1");
+  const std::string table = Eval("SearchInfo(1, 1)");
+  const std::string row = Eval("SearchInfo(1, 2)");
+  const long before = Inked([] {
+    std::vector<std::uint32_t> p;
+    cv::FwObject b = cv::GetOffscreenTarget(FrontMap());
+    for (int y = 0; y < 384; ++y)
+      for (int x = 0; x < 576; ++x) p.push_back(cv::GetDrawPixel(b, x, y));
+    return p;
+  }());
+  unsigned error = 0;
+  ASSERT_EQ(RunMap("Delete Object From " + table + " Where RowID = " + row, &error), 1) << error;
+  RunMap("Update Window FrontWindow()");
+  EXPECT_EQ(Eval("SearchPoint(FrontWindow(), -100, 40)"), "0");
+  std::vector<std::uint32_t> after;
+  cv::FwObject b = cv::GetOffscreenTarget(FrontMap());
+  for (int y = 0; y < 384; ++y)
+    for (int x = 0; x < 576; ++x) after.push_back(cv::GetDrawPixel(b, x, y));
+  EXPECT_LT(Inked(after), before);
+  ASSERT_EQ(RunMap("Rollback Table " + table), 1);
+}
+
+}  // namespace seamless_map_test
+}  // namespace

@@ -1,0 +1,270 @@
+// Seamless tables: the states split into four member tables and a catalogue that names
+// them (core/tests/tables/data/seamless_states.txt, the statements a user types). The
+// catalogue opens as one seamless table with its first member, the other members open when
+// asked for, together they hold the unsplit table's rows, and the statements that would
+// change the seamless table or a member's files are refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "error_stack.h"
+#include "mbstring.h"
+#include "object_record.h"
+#include "edit_support.h"
+#include "open_table_support.h"
+#include "open_tables.h"
+#include "row_fetch.h"
+#include "seamless_tables.h"
+#include "table_hooks.h"
+
+namespace {
+namespace seamless_tables_test {
+
+// Runs the committed statements that split the states in a fresh folder; the folder.
+std::string MakeSeamlessStates() {
+  const std::string folder = cvtest::FreshFolder("seamless");
+  cvtest::CopyFixtureTable("us/states", folder);
+  std::filesystem::create_directory(folder + "/sheets");
+  std::ifstream in(std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/seamless_states.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    for (std::size_t at = line.find("$DIR"); at != std::string::npos; at = line.find("$DIR"))
+      line.replace(at, 4, folder);
+    EXPECT_EQ(cvtest::RunText(line), 1) << line << ": " << cvtest::FirstErrorText();
+  }
+  cvtest::CloseEverything();
+  return folder;
+}
+
+// The names of a table's rows, in row order.
+std::vector<std::string> Names(const std::string &table) {
+  std::vector<std::string> names;
+  cv::TableRecord *t = cv::FindTable(table.c_str());
+  if (!t) return names;
+  int column = -1;
+  if (!cv::FindColumn(t, "name", &column)) return names;
+  cv::FetchRow(t, cv::kFetchFirst, 0);
+  char text[300];
+  while (cv::FetchRow(t, cv::kFetchNext, 0)) {
+    cv::FormatColumnValue(&t->columns[column], text, sizeof text);
+    names.emplace_back(text);
+  }
+  return names;
+}
+
+int OpenTableCount() {
+  int n = 0;
+  for (cv::TableRecord *t = cv::FirstOpenTable(0); t; t = t->next) ++n;
+  return n;
+}
+
+class SeamlessTables : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cvtest::CloseEverything();
+    folder_ = MakeSeamlessStates();
+  }
+  void TearDown() override { cvtest::CloseEverything(); }
+  cv::TableRecord *OpenSeamless() {
+    EXPECT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/states_seamless.tab\" As sheets"), 1)
+        << cvtest::FirstErrorText();
+    return cv::FindTable("sheets");
+  }
+  std::string folder_;
+};
+
+TEST_F(SeamlessTables, OpensWithItsFirstMemberAndTheOthersWhenAskedFor) {
+  cv::TableRecord *t = OpenSeamless();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->tableType, cv::kTableSeamless);
+  EXPECT_EQ(cv::CountOpenSeamlessMembers(t), 1);
+  cv::TableRecord *first = cv::GetSeamlessFirstMemberTable(t);
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->name, "sheet_a");
+  EXPECT_TRUE(first->hidden);
+  EXPECT_TRUE(cv::IsSeamlessMember(first));
+  EXPECT_FALSE(cv::IsSeamlessMember(t));
+  // The catalogue's metadata says what it is; a key it does not have reads as nothing.
+  struct Key {
+    const char *expression;
+    const char *value;
+  } keys[] = {
+      {"GetMetadata$(sheets, \"\\IsSeamless\")", "TRUE"},
+      {"GetMetadata$(\"sheets\", \"\\IsReadOnly\")", ""},
+      {"GetMetadata$(1, \"\\IsSeamless\")", "TRUE"},
+      {"GetMetadata$(sheets, 7)", ""},
+  };
+  for (const Key &k : keys) EXPECT_EQ(cvtest::EvalText(k.expression), k.value) << k.expression;
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Print GetMetadata$(\"nosuchtable\", \"\\IsSeamless\")"), 0);
+  EXPECT_TRUE(cv::HasError(405)) << cvtest::FirstErrorText();
+  cv::ClearErrors();
+
+  // The table shows its catalogue; standing for its members it gives the current one's rows.
+  EXPECT_EQ(cv::GetTableSourceRecord(t), t->members[0]);
+  const int previous = cv::SetSeamlessMode(t, cv::kSeamlessMembers);
+  EXPECT_EQ(cv::GetTableSourceRecord(t), first->members[0]);
+  cv::SetSeamlessMode(t, previous);
+
+  std::vector<cv::TableRecord *> members;
+  ASSERT_EQ(cv::CollectSeamlessMembersInRect(t, nullptr, &members), 1);
+  ASSERT_EQ(members.size(), 4u);
+  // A later catalogue row ranks first.
+  const char *expected[] = {"sheet_d", "sheet_c", "sheet_b", "sheet_a"};
+  for (int i = 0; i < 4; ++i) EXPECT_STREQ(members[i]->name, expected[i]);
+  EXPECT_EQ(cv::CountOpenSeamlessMembers(t), 4);
+
+  // Row for row, the members hold the unsplit table.
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/states.tab\" As states"), 1);
+  std::vector<std::string> joined;
+  for (const char *m : {"sheet_a", "sheet_b", "sheet_c", "sheet_d"}) {
+    std::vector<std::string> part = Names(m);
+    EXPECT_EQ(part.size(), 14u) << m;
+    joined.insert(joined.end(), part.begin(), part.end());
+  }
+  EXPECT_EQ(joined, Names("states"));
+
+  // Closing the seamless table closes every member with it.
+  ASSERT_EQ(cvtest::RunText("Close Table sheets"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(OpenTableCount(), 1);
+  EXPECT_EQ(cv::FindTable("sheet_a"), nullptr);
+}
+
+TEST_F(SeamlessTables, FindsMembersByTableNameWithoutRegardToCase) {
+  cv::TableRecord *t = OpenSeamless();
+  ASSERT_NE(t, nullptr);
+  char path[cv::kSeamlessPathSize];
+  struct Case {
+    const char *name;
+    const char *path;  // "" when no catalogue row names it; "*" for the full path row
+  } cases[] = {
+      {"sheet_b", "sheets/sheet_b.tab"},
+      {"SHEET_D", "sheets/sheet_d.tab"},
+      {"Sheet_C", "*"},
+      {"sheet", ""},
+      {"states", ""},
+  };
+  for (const Case &c : cases) {
+    const int found = cv::FindMemberPathByName(t, c.name, path, sizeof path);
+    EXPECT_EQ(found, c.path[0] ? 1 : 0) << c.name;
+    if (!found) {
+      EXPECT_EQ(cv::FindSeamlessMemberByName(t, c.name), nullptr) << c.name;
+      continue;
+    }
+    const std::string want = std::string(c.path) == "*" ? folder_ + "/sheets/sheet_c.tab" : c.path;
+    EXPECT_EQ(std::string(path), want) << c.name;
+    cv::TableRecord *member = cv::FindSeamlessMemberByName(t, c.name);
+    ASSERT_NE(member, nullptr) << c.name;
+    EXPECT_TRUE(cv::StringsEqualNoCase(member->name, c.name)) << c.name;
+  }
+  // A member is found again by its path text, not opened twice.
+  EXPECT_EQ(cv::CountOpenSeamlessMembers(t), 4);
+  EXPECT_EQ(cv::OpenSeamlessMemberTable(t, "sheets/sheet_b.tab"), cv::FindTable("sheet_b"));
+  EXPECT_EQ(cv::CountOpenSeamlessMembers(t), 4);
+}
+
+// What would change the seamless table, or a member's files under it, is refused and
+// leaves the files as they were; the member's rows stay editable as a table of their own.
+TEST_F(SeamlessTables, RefusesChangesThroughTheSeamlessTableAndToMemberFiles) {
+  cv::TableRecord *t = OpenSeamless();
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(cv::FindSeamlessMemberByName(t, "sheet_b"), nullptr);
+  struct Case {
+    const char *statement;
+    unsigned error;
+  } cases[] = {
+      {"Update sheets Set Description = \"x\"", 683},
+      {"Rollback Table sheets", 683},
+      {"Commit Table sheets", 683},
+      {"Create Index On sheets (Description)", 683},
+      {"Select * From sheets", 683},
+      {"Set Table sheets Datum 74", 891},
+      {"Insert Into sheets (Path) Values (\"sheets/sheet_e.tab\")", 891},
+      {"Delete From sheets", 891},
+      {"Alter Table sheet_b (Drop area_sqdeg)", 683},
+      {"Drop Table sheet_b", 1330},
+      {"Rename Table sheet_b As \"renamed.tab\"", 1330},
+  };
+  const std::string before = cvtest::ReadWhole(folder_ + "/sheets/sheet_b.dat");
+  for (const Case &c : cases) {
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(c.statement), 0) << c.statement;
+    EXPECT_TRUE(cv::HasError(c.error)) << c.statement << ": " << cvtest::FirstErrorText();
+  }
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::ReadWhole(folder_ + "/sheets/sheet_b.dat"), before);
+  EXPECT_EQ(cv::CountOpenSeamlessMembers(t), 2);
+
+  // Editing a member by its name: the edit is saved into the member's own files.
+  ASSERT_EQ(cvtest::RunText("Update sheet_b Set name = \"Renamed\" Where RowID = 3"), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Commit Table sheet_b"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Close Table sheets"), 1);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/sheets/sheet_b.tab\""), 1);
+  EXPECT_EQ(Names("sheet_b").at(2), "Renamed");
+}
+
+TEST_F(SeamlessTables, SetTableSeamlessOffClosesTheMembersAndOnOpensTheFirstAgain) {
+  cv::TableRecord *t = OpenSeamless();
+  ASSERT_NE(t, nullptr);
+  std::vector<cv::TableRecord *> members;
+  ASSERT_EQ(cv::CollectSeamlessMembersInRect(t, nullptr, &members), 1);
+  EXPECT_EQ(OpenTableCount(), 5);
+  ASSERT_EQ(cvtest::RunText("Set Table sheets Seamless Off"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(t->tableType, cv::kTableOrdinary);
+  EXPECT_EQ(t->seamlessState, nullptr);
+  EXPECT_EQ(OpenTableCount(), 1);
+  // Ordinary again: its catalogue rows are plain rows.
+  EXPECT_EQ(cv::GetTableRowCount(t), 4);
+  ASSERT_EQ(cvtest::RunText("Set Table sheets Seamless On"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(t->tableType, cv::kTableSeamless);
+  EXPECT_EQ(cv::CountOpenSeamlessMembers(t), 1);
+  EXPECT_NE(cv::FindTable("sheet_a"), nullptr);
+}
+
+// A catalogue whose first member cannot be opened is no seamless table: it opens as an
+// ordinary table (1331) and Set Table cannot make it seamless (1332). A member that is
+// itself seamless is never opened as a member.
+TEST_F(SeamlessTables, ACatalogueWithoutItsFirstMemberOpensAsAnOrdinaryTable) {
+  std::remove((folder_ + "/sheets/sheet_a.tab").c_str());
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/states_seamless.tab\" As sheets"), 1);
+  EXPECT_TRUE(cv::HasError(1331)) << cvtest::FirstErrorText();
+  cv::TableRecord *t = cv::FindTable("sheets");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->tableType, cv::kTableOrdinary);
+  EXPECT_EQ(t->seamlessState, nullptr);
+  EXPECT_EQ(OpenTableCount(), 1);
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Set Table sheets Seamless On"), 0);
+  EXPECT_TRUE(cv::HasError(1332));
+  EXPECT_EQ(t->tableType, cv::kTableOrdinary);
+  EXPECT_EQ(OpenTableCount(), 1);
+  cv::ClearErrors();
+
+  // A catalogue whose first row names a seamless table: itself.
+  ASSERT_EQ(cvtest::RunText("Close Table sheets"), 1);
+  ASSERT_EQ(cvtest::RunText("Create Table itself (Path Char(200), Description Char(40)) File \"" + folder_ +
+                            "/itself.tab\""), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Create Map For itself CoordSys Earth"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Insert Into itself (Path, Obj) Values (\"itself.tab\", CreatePoint(0, 0))"), 1);
+  ASSERT_EQ(cvtest::RunText("Insert Into itself (Path, Obj) Values (\"sheets/sheet_b.tab\", CreatePoint(0, 0))"), 1);
+  ASSERT_EQ(cvtest::RunText("Commit Table itself"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Close Table itself"), 1);
+  cvtest::WriteWhole(folder_ + "/itself.tab", cvtest::ReadWhole(folder_ + "/itself.tab") +
+                                                  "begin_metadata\n\"\\IsSeamless\" = \"TRUE\"\nend_metadata\n");
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/itself.tab\""), 1) << cvtest::FirstErrorText();
+  EXPECT_TRUE(cv::HasError(1331)) << cvtest::FirstErrorText();
+  cv::TableRecord *itself = cv::FindTable("itself");
+  ASSERT_NE(itself, nullptr);
+  EXPECT_EQ(itself->tableType, cv::kTableOrdinary);
+  EXPECT_EQ(OpenTableCount(), 1);
+}
+
+}  // namespace seamless_tables_test
+}  // namespace
