@@ -272,8 +272,8 @@ int RunImportByFileType(int fileType, const char *source) {
   if (!source || !*source) return 0;
   switch (fileType) {
     case kFormatDxf:
-      NotAvailable("Import Type DXF");
-      return 0;
+      // The DXF import asks its own questions (layers, options, targets).
+      return RunDxfImportDialogs(source);
     case kFormatGml:
     case kFormatXml:
       NotAvailable(fileType == kFormatGml ? "Import Type GML" : "Import Type XML");
@@ -339,7 +339,18 @@ std::int16_t AskExportOptions(int notification, int fileType, const char *, void
     if (AskWriterOptions(fileType, &request->options)) request->optionsKind = fileType;
     return 1;
   }
-  if (fileType == kFormatDxf) NotAvailable("DXF export options");
+  if (fileType == kFormatDxf) {
+    DxfExportOptions o{};
+    if (request->optionsKind == fileType) o = request->dxf;
+    else if (!InitDxfExportOptions(request->table, &o)) {
+      ReportErrors(0);
+      return 1;
+    }
+    if (RunDxfExportDialog(request->table, &o)) {
+      request->dxf = o;
+      request->optionsKind = fileType;
+    }
+  }
   return 1;
 }
 
@@ -354,8 +365,16 @@ int ExportByFileType(ExportRequest *request, const char *output, int fileType) {
     case kFormatInterchange:
       return RunInterchangeExportStatement(request->table, output);
     case kFormatDxf:
-      NotAvailable("Export Type DXF");
-      return 0;
+      // The options are asked before the export unless the Options button asked them.
+      if (request->optionsKind != fileType) {
+        if (!InitDxfExportOptions(request->table, &request->dxf)) {
+          ReportErrors(0);
+          return 0;
+        }
+        if (!RunDxfExportDialog(request->table, &request->dxf)) return 0;
+        request->optionsKind = fileType;
+      }
+      return ComposeDxfExportStatement(request->table, output, request->dxf);
     default:
       return 0;
   }
