@@ -14,7 +14,11 @@
 #include "coordsys.h"
 #include "error_stack.h"
 #include "fixture_tables.h"
+#include "file_dialogs.h"
 #include "gml_import.h"
+#include "import_export_dispatch.h"
+#include "interpreter.h"
+#include "platform/framework/fw_dialogs.h"
 #include "interchange_support.h"
 #include "open_tables.h"
 #include "test_support.h"
@@ -176,6 +180,36 @@ TEST_F(GmlImport, RefusalsAndWarnings) {
   std::vector<std::string> names;
   ASSERT_EQ(1, cv::ListGmlLayers(gml.c_str(), 81, &names));
   EXPECT_EQ((std::vector<std::string>{"roads", "sites"}), names);
+}
+
+std::vector<std::string> g_echoed;
+void CaptureEcho(const char *text) { g_echoed.push_back(text ? text : ""); }
+
+// The Import command: a file of several layers asks which; the statement names it and the
+// table is named after the file and the layer; a file of one layer asks nothing more.
+TEST_F(GmlImport, TheImportCommandAsksTheLayer) {
+  const std::string gml = Copy("two_layers.gml");
+  const std::string places = Copy("places.gml");
+  const cv::StatementEchoSink previous = cv::SetStatementEchoSink(CaptureEcho);
+  g_echoed.clear();
+  cv::FwDialogScript layer;
+  layer.dialogId = 1700;
+  layer.steps = {cv::FwValue(4, "roads"), cv::FwPress(1)};
+  cv::PushScriptedDialog(layer);
+  cv::PushScriptedDialog({cv::kSaveDialogTemplate, {cv::FwPress(1)}});
+  EXPECT_EQ(1, cv::RunImportByFileType(81, gml.c_str())) << ictest::FirstErrorText() << cvtest::TakeShownMessages();
+  cv::PushScriptedDialog({cv::kSaveDialogTemplate, {cv::FwPress(1)}});
+  EXPECT_EQ(1, cv::RunImportByFileType(81, places.c_str())) << ictest::FirstErrorText() << cvtest::TakeShownMessages();
+  // Cancel in the layer dialog runs nothing.
+  cv::PushScriptedDialog({1700, {cv::FwPress(2)}});
+  EXPECT_EQ(0, cv::RunImportByFileType(81, gml.c_str()));
+  cv::ClearScriptedDialogs();
+  cv::SetStatementEchoSink(previous);
+  ASSERT_EQ(2u, g_echoed.size());
+  EXPECT_EQ("Import \"" + gml + "\" Type \"GML\" Into \"" + folder + "/two_layers_roads.tab\" Layer \"roads\"", g_echoed[0]);
+  EXPECT_EQ("Import \"" + places + "\" Type \"GML\" Into \"" + folder + "/places.tab\" Layer \"places\"", g_echoed[1]);
+  EXPECT_EQ(3, cv::GetTableRowCount(cv::FindTable("two_layers_roads")));
+  EXPECT_NE(nullptr, cv::FindTable("places"));
 }
 
 }  // namespace gml_import_test

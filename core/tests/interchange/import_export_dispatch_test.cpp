@@ -201,12 +201,15 @@ TEST_F(ImportExportDispatch, TheImportCommandRunsTheComposedStatement) {
   ASSERT_EQ(g_echoed.size(), 1u);
   EXPECT_NE(g_echoed[0].find("Type \"RVX\""), std::string::npos) << g_echoed[0];
   cvtest::TakeShownMessages();
-  // DXF and GML have importers of their own with their own dialogs: not built.
+  // DXF and GML read the file first for their own dialogs: a file that is neither is
+  // refused with what is wrong, and nothing runs.
   g_echoed.clear();
   EXPECT_EQ(cv::RunImportByFileType(26, source.c_str()), 0);
   EXPECT_EQ(cv::RunImportByFileType(81, source.c_str()), 0);
   EXPECT_TRUE(g_echoed.empty());
-  EXPECT_NE(cvtest::TakeShownMessages().find("not available yet"), std::string::npos);
+  const std::string said = cvtest::TakeShownMessages();
+  EXPECT_NE(said.find("DXF file"), std::string::npos) << said;
+  EXPECT_NE(said.find("GML file"), std::string::npos) << said;
 
   // The menu command runs the same dialogs.
   g_echoed.clear();
