@@ -181,7 +181,7 @@ TEST_F(ImportExportDispatch, TheImportCommandRunsTheComposedStatement) {
   EXPECT_TRUE(g_echoed.empty());
 
   // Another type chosen in the list is the statement's and the next command's; its
-  // importer is not built, which the statement says.
+  // importer refuses a file that is not of its kind, which the statement says.
   const std::string rvx = folder + "/old.rvx";
   ictest::WriteWhole(rvx, "x");
   cv::PushScriptedDialog({cv::kOpenDialogTemplate,
@@ -191,7 +191,7 @@ TEST_F(ImportExportDispatch, TheImportCommandRunsTheComposedStatement) {
   EXPECT_EQ(cv::RunImportFileDialog(), 0);
   ASSERT_EQ(g_echoed.size(), 1u);
   EXPECT_EQ(g_echoed[0], "Import \"" + rvx + "\" Type \"RVX\" Into \"" + folder + "/old.tab\"");
-  EXPECT_NE(cvtest::TakeShownMessages().find("not available yet"), std::string::npos);
+  EXPECT_NE(cvtest::TakeShownMessages().find("RVX file cannot be read"), std::string::npos);
   EXPECT_EQ(cv::RememberedImportType(), 23);
   // The next Import starts with that type selected.
   g_echoed.clear();

@@ -2,8 +2,8 @@
 // tables from a foreign file. Without Type the format comes from the file's extension (an
 // unknown extension, or none, is the interchange pair). The interchange pair is imported
 // here; DXF with its own clauses (dxf_clauses.h) by the DXF importer; GML and XML
-// (Layer "name") by the GML importer; the older drawing formats
-// reach their importers, which say "not available yet" until they are built; formats
+// (Layer "name") by the GML importer; RVX and LXI by the older drawing formats' importer,
+// IMG says "not available yet"; PIC is refused; formats
 // that are tables already (dBASE, delimited text) are refused with a pointer to Register
 // Table.
 //
@@ -16,6 +16,7 @@
 #include "clause_parsers.h"
 #include "custom_symbols.h"
 #include "dxf_clauses.h"
+#include "drawing_imports.h"
 #include "dxf_import.h"
 #include "file_formats.h"
 #include "gml_import.h"
@@ -120,6 +121,8 @@ int RunImportStatement(int) {
     case kFormatDxf:
     case kFormatGml:
     case kFormatXml:
+    case kFormatRvx:
+    case kFormatLxi:
       break;
     case kFormatDbase:
     case kFormatText:
@@ -162,6 +165,8 @@ int RunImportStatement(int) {
     return 0;
   }
   if (kind == kFormatGml || kind == kFormatXml) return ImportGmlFile(source, target, kind, gml);
+  if (kind == kFormatRvx) return ImportFileType23(source, target);
+  if (kind == kFormatLxi) return ImportFileType24(source, target);
   return ImportInterchangeFile(source, target, overwrite, nullptr);
 }
 
