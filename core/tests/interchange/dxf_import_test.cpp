@@ -190,6 +190,35 @@ TEST_F(DxfImport, GdalWrittenDrawingAgreesWithGdal) {
   }
 }
 
+// The fixture shapefiles as GDAL writes them to DXF (points, regions of one and several
+// polygons as HATCH entities, lines; scripts/make_dxf_fixture_references.py): a row per
+// entity GDAL reads, of its kind, node for node within the grid.
+TEST_F(DxfImport, GdalWrittenFixturesAgreeWithGdal) {
+  const std::string folder = cvtest::FreshFolder("dxf-gdal-fixtures");
+  for (const char *name : {"fixture_places", "fixture_states", "fixture_borders"}) {
+    SCOPED_TRACE(name);
+    const std::string dxf = DxfImportCopy(DxfImportDataPath(std::string(name) + ".dxf"), folder, std::string(name) + ".dxf");
+    ASSERT_EQ(1, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\" Into \"" + folder + "/" + name + "\""))
+        << ictest::FirstErrorText();
+    double grid = 0;
+    const std::vector<DxfImportRow> rows = DxfImportRows(cv::FindTable(name), &grid);
+    const std::vector<DxfImportRefPart> want = DxfImportReference(name);
+    ASSERT_FALSE(want.empty());
+    ASSERT_EQ(static_cast<std::size_t>(want.back().feature + 1), rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      std::vector<DxfImportRefPart> parts;
+      for (const DxfImportRefPart &p : want)
+        if (p.feature == static_cast<int>(k)) parts.push_back(p);
+      ASSERT_EQ(parts.size(), rows[k].sections.size()) << k;
+      const int type = parts[0].kind == "P" ? cv::kObjPoint : parts[0].kind == "R" ? cv::kObjRegion : cv::kObjPolyline;
+      // A two-point line string is a line object here.
+      EXPECT_TRUE(rows[k].type == type || (type == cv::kObjPolyline && rows[k].type == cv::kObjLine)) << k;
+      for (std::size_t s = 0; s < parts.size(); ++s)
+        EXPECT_TRUE(DxfImportSameNodes(rows[k].sections[s], parts[s].points, grid)) << "row " << k + 1 << " part " << s;
+    }
+  }
+}
+
 // Every entity kind of the hand-made drawing, the inserts expanded (nested, scaled and
 // rotated, layer 0 taking the insert's layer), the ATTRIB of an insert in its rows.
 TEST_F(DxfImport, EntitiesBlocksAndAttributesAgreeWithGdal) {
