@@ -1,11 +1,13 @@
 // The older drawing exchange files: RVX (fixed-length line records of segments and
-// polylines) and LXI (named regions given as boundary segments). Their coordinates are
+// polylines), LXI (named regions given as boundary segments) and IMG (a dBASE-framed
+// file of binary text, circle, rectangle, line and point records). Their coordinates are
 // already the table's internal integer coordinates and are stored as they are, in the
 // system the preferences name. Each becomes a new native table, one row and object per
 // record or entry; a failure leaves no table and puts back a table it was replacing.
 #include "drawing_imports.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +39,8 @@ enum DrawingText : unsigned {
   kTextFormatRvx = 6143,
   kTextRvxColumns = 6205,  // the seven column names, separated by commas
   kTextLxiColumns = 6210,  // the name and identifier columns
+  kTextFormatImg = 6144,
+  kTextImgColumns = 6211,  // the IMG table's one column
   kMsgImportTargetOpenHere = 53001,
 };
 
@@ -467,6 +471,123 @@ int ImportFileType24(const char *source, const char *target) {
       if (ok) NormalizeObject(o, 1);
     }
     ok = ok && table.Append(h);
+    if (h) FreeObject(&h);
+  }
+  return table.End(ok, kMsgDrawingUnreadable, format);
+}
+
+namespace {
+
+// --- IMG ------------------------------------------------------------------------------------------
+std::int32_t Le32(const std::string &b, std::size_t at) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+                                   static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+                                   static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+                                   static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24);
+}
+
+std::int16_t Le16(const std::string &b, std::size_t at) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                                              static_cast<unsigned char>(b[at + 1]) << 8));
+}
+
+constexpr std::size_t kImgRecordBytes = 64;  // after the deletion byte
+
+enum ImgKind : int { kImgText1 = 1, kImgText2 = 2, kImgCircle = 3, kImgRect = 4, kImgLine = 5, kImgPoint = 6 };
+
+// The object of one record (null for a kind that has none).
+bool ImgObject(const std::string &r, const StyleSet &styles, ObjectHandle *out) {
+  *out = nullptr;
+  const IntPoint a = Grid(Le32(r, 0), Le32(r, 4)), b = Grid(Le32(r, 8), Le32(r, 12));
+  const int kind = static_cast<signed char>(r[16]);
+  PenStyle pen{};
+  PenFromColorIndex(static_cast<signed char>(r[19]), &pen);
+  BrushStyle brush{};
+  BrushFromColorIndex(Le16(r, 20), &brush);
+  IntRect box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  ObjectRecord *o = nullptr;
+  switch (kind) {
+    case kImgText1:
+    case kImgText2: {
+      std::string text = r.substr(24, 40);
+      while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+      if (!NewObject(out, &o, kObjText, 0) || !SetObjectAttr(o, kAttrTextString, text.c_str())) return false;
+      o->u.text.font = styles.font;
+      if (Le16(r, 22) & 1) o->u.text.font.style |= kFontItalic;
+      o->u.text.font.foreColor = pen.color;
+      o->u.text.textBox = box;
+      o->mbr = box;
+      return true;
+    }
+    case kImgCircle: {
+      const double radius = std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
+      const std::int32_t r32 = static_cast<std::int32_t>(std::min(radius, 1e9));
+      if (!NewObject(out, &o, kObjEllipse, 0)) return false;
+      const IntPoint lo = Grid(static_cast<long>(a.x) - r32, static_cast<long>(a.y) - r32);
+      const IntPoint hi = Grid(static_cast<long>(a.x) + r32, static_cast<long>(a.y) + r32);
+      SetIntRect(&o->mbr, lo.x, lo.y, hi.x, hi.y);
+      o->pen = pen;
+      o->brush = brush;
+      return true;
+    }
+    case kImgRect:
+      if (!NewObject(out, &o, kObjRect, 0)) return false;
+      o->mbr = box;
+      o->pen = pen;
+      o->brush = brush;
+      return true;
+    case kImgLine:
+      if (!NewObject(out, &o, kObjLine, 0)) return false;
+      o->u.line = {a.x, a.y, b.x, b.y};
+      IntRectFromPoints(&o->mbr, &a, &b);
+      o->pen = pen;
+      return true;
+    case kImgPoint:
+      if (!NewObject(out, &o, kObjPoint, 0)) return false;
+      o->u.point.x = a.x;
+      o->u.point.y = a.y;
+      o->u.point.symbol = styles.symbol;
+      o->u.point.symbol.kind = kSymbolVector;
+      o->u.point.symbol.code = 32;
+      o->u.point.symbol.color = 0;
+      o->u.point.symbol.pointSize = 12;
+      SetIntRect(&o->mbr, a.x, a.y, a.x, a.y);
+      return true;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+int ImportFileType25(const char *source, const char *target) {
+  const char *format = LoadResString(kTextFormatImg);
+  std::string bytes;
+  if (!ReadFile(source, &bytes) || bytes.size() < 32) {
+    PostError(4, kMsgDrawingUnreadable, format, nullptr);
+    return 0;
+  }
+  // The dBASE frame: record count, header and record lengths; every record is there.
+  const std::int64_t count = static_cast<std::uint32_t>(Le32(bytes, 4));
+  const std::size_t header = static_cast<std::uint16_t>(Le16(bytes, 8));
+  const std::size_t length = static_cast<std::uint16_t>(Le16(bytes, 10));
+  if (length < 1 + kImgRecordBytes || header < 32 ||
+      static_cast<std::int64_t>(header) + count * static_cast<std::int64_t>(length) > static_cast<std::int64_t>(bytes.size())) {
+    PostError(4, kMsgImgDamaged, format, nullptr);
+    return 0;
+  }
+  std::vector<FieldDef> fields;
+  const std::vector<std::string> names = Names(kTextImgColumns);
+  newtable::AddField(&fields, !names.empty() && !names[0].empty() ? names[0].c_str() : "ID", kTagInteger, 4, 0);
+  NewDrawingTable table;
+  bool ok = table.Begin(target, fields);
+  StyleSet styles{};
+  DefaultStyleSet(&styles);
+  for (std::int64_t k = 0; ok && k < count; ++k) {
+    const std::string record = bytes.substr(header + static_cast<std::size_t>(k) * length + 1, kImgRecordBytes);
+    if (record[17] != 1) continue;  // not to be imported
+    ObjectHandle h = nullptr;
+    ok = ImgObject(record, styles, &h) && table.Append(h);
     if (h) FreeObject(&h);
   }
   return table.End(ok, kMsgDrawingUnreadable, format);

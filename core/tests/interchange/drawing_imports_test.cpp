@@ -1,10 +1,11 @@
 // The older drawing files: RVX records (layouts by line length, continuation records as
 // polyline nodes, the attribute columns of layout 400, damaged files refused), LXI entries
 // (segments chained into rings, shared edges dropped, pens and brushes by colour index),
-// and the file types with no importer (IMG not built, PIC refused).
+// IMG records of every kind, and PIC refused.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -229,17 +230,105 @@ TEST(DrawingImportStyles, PensAndBrushesByColourIndex) {
   }
 }
 
-// IMG has no importer yet and says so; PIC is refused; neither leaves a table.
-TEST_F(DrawingImports, OtherOlderFormats) {
-  ictest::WriteWhole(folder + "/a.img", "x");
-  ictest::WriteWhole(folder + "/a.pic", "x");
+// An IMG file: a dBASE frame around binary records, little-endian.
+std::string ImgRecord(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, int kind, int import, int pen,
+                      int brush, int flags, const std::string &text) {
+  std::string r(1, ' ');  // the deletion byte
+  for (std::int32_t v : {x1, y1, x2, y2})
+    for (int k = 0; k < 4; ++k) r += static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * k)) & 0xFF);
+  r += static_cast<char>(kind);
+  r += static_cast<char>(import);
+  r += '\0';
+  r += static_cast<char>(pen);
+  r += static_cast<char>(brush & 0xFF), r += static_cast<char>((brush >> 8) & 0xFF);
+  r += static_cast<char>(flags & 0xFF), r += static_cast<char>((flags >> 8) & 0xFF);
+  std::string t = text;
+  t.resize(40, ' ');
+  return r + t;
+}
+
+std::string ImgFile(const std::vector<std::string> &records) {
+  std::string h(32, '\0');
+  h[0] = 3;
+  const std::uint32_t n = static_cast<std::uint32_t>(records.size());
+  for (int k = 0; k < 4; ++k) h[4 + k] = static_cast<char>((n >> (8 * k)) & 0xFF);
+  const std::size_t header = 32 + 32 + 1, length = 65;
+  h[8] = static_cast<char>(header & 0xFF), h[9] = static_cast<char>(header >> 8);
+  h[10] = static_cast<char>(length & 0xFF), h[11] = static_cast<char>(length >> 8);
+  std::string field(32, '\0');
+  std::memcpy(&field[0], "DATA", 4);
+  field[11] = 'C';
+  field[16] = 64;
+  std::string out = h + field + "\r";
+  for (const std::string &r : records) out += r;
+  return out + "\x1a";
+}
+
+// Each kind of record becomes its object; a record not marked for import adds no row; a
+// file whose records do not fit is refused.
+TEST_F(DrawingImports, ImgRecordsBecomeObjects) {
+  const std::string img = folder + "/d.img";
+  ictest::WriteWhole(img, ImgFile({ImgRecord(10, 20, 110, 40, 1, 1, 2, 0, 1, "Harbour"),
+                                   ImgRecord(0, 0, 3, 4, 3, 1, 3, 6, 0, ""),
+                                   ImgRecord(50, 60, 5, 6, 4, 1, 0, 2, 0, ""),
+                                   ImgRecord(1, 2, 3, 4, 5, 0, 0, 0, 0, ""),  // skipped
+                                   ImgRecord(1, 2, 3, 4, 5, 1, 4, 0, 0, ""),
+                                   ImgRecord(7, 8, 0, 0, 6, 1, 0, 0, 0, "")}));
+  ASSERT_EQ(1, ictest::RunText("Import \"" + img + "\" Type \"IMG\" Into \"" + folder + "/d.tab\""))
+      << ictest::FirstErrorText();
+  cv::TableRecord *t = cv::FindTable("d");
+  ASSERT_NE(nullptr, t);
+  ASSERT_EQ(5, cv::GetTableRowCount(t));
+  struct Want {
+    int type;
+    cv::IntRect mbr;
+  } want[] = {
+      {cv::kObjText, {10, 20, 110, 40}},
+      {cv::kObjEllipse, {-5, -5, 5, 5}},  // radius 5 about (0, 0)
+      {cv::kObjRect, {5, 6, 50, 60}},
+      {cv::kObjLine, {1, 2, 3, 4}},
+      {cv::kObjPoint, {7, 8, 7, 8}},
+  };
+  cv::RowCursor c;
+  ASSERT_TRUE(cv::RowCursorOpen(&c, t));
+  for (std::int32_t row = 1; row <= 5; ++row) {
+    SCOPED_TRACE(row);
+    cv::ObjectHandle h = nullptr;
+    cv::ObjectRecord *o = nullptr;
+    cv::NewObject(&h, &o, cv::kObjPoint, 0);
+    ASSERT_EQ(1, cv::RowCursorReadRow(&c, static_cast<std::uint32_t>(cv::RowNumberToRowId(t, row)), 1, o));
+    const Want &w = want[row - 1];
+    EXPECT_EQ(w.type, o->type);
+    EXPECT_EQ(w.mbr.x1, o->mbr.x1);
+    EXPECT_EQ(w.mbr.y1, o->mbr.y1);
+    EXPECT_EQ(w.mbr.x2, o->mbr.x2);
+    EXPECT_EQ(w.mbr.y2, o->mbr.y2);
+    if (o->type == cv::kObjText) {
+      char text[64] = "";
+      cv::GetObjectAttr(o, cv::kAttrTextString, text);
+      EXPECT_STREQ("Harbour", text);
+      EXPECT_NE(0u, o->u.text.font.style & cv::kFontItalic);
+      EXPECT_EQ(0xFF0000u, o->u.text.font.foreColor);  // pen index 2
+    }
+    if (o->type == cv::kObjEllipse) EXPECT_EQ(3, o->brush.pattern);  // brush index 6
+    if (o->type == cv::kObjPoint) EXPECT_EQ(32, o->u.point.symbol.code);
+    cv::FreeObject(&h);
+  }
+  cv::RowCursorClose(&c);
+  const std::string cut = ImgFile({ImgRecord(0, 0, 1, 1, 5, 1, 0, 0, 0, "")});
+  ictest::WriteWhole(folder + "/cut.img", cut.substr(0, cut.size() - 20));
   cv::ClearErrors();
-  EXPECT_EQ(0, ictest::RunText("Import \"" + folder + "/a.img\" Type \"IMG\" Into \"" + folder + "/i.tab\""));
-  EXPECT_NE(std::string::npos, ictest::FirstErrorText().find("not available yet"));
+  EXPECT_EQ(0, ictest::RunText("Import \"" + folder + "/cut.img\" Type \"IMG\" Into \"" + folder + "/cut.tab\""));
+  EXPECT_TRUE(cv::HasError(cv::kMsgImgDamaged));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/cut.tab"));
+}
+
+// PIC drawings are refused and leave no table.
+TEST_F(DrawingImports, PicturesAreRefused) {
+  ictest::WriteWhole(folder + "/a.pic", "x");
   cv::ClearErrors();
   EXPECT_EQ(0, ictest::RunText("Import \"" + folder + "/a.pic\" Type \"PIC\" Into \"" + folder + "/p.tab\""));
   EXPECT_TRUE(cv::HasError(357));
-  EXPECT_FALSE(std::filesystem::exists(folder + "/i.tab"));
   EXPECT_FALSE(std::filesystem::exists(folder + "/p.tab"));
 }
 

@@ -2,8 +2,8 @@
 // tables from a foreign file. Without Type the format comes from the file's extension (an
 // unknown extension, or none, is the interchange pair). The interchange pair is imported
 // here; DXF with its own clauses (dxf_clauses.h) by the DXF importer; GML and XML
-// (Layer "name") by the GML importer; RVX and LXI by the older drawing formats' importer,
-// IMG says "not available yet"; PIC is refused; formats
+// (Layer "name") by the GML importer; RVX, LXI and IMG by the older drawing formats'
+// importer; PIC is refused; formats
 // that are tables already (dBASE, delimited text) are refused with a pointer to Register
 // Table.
 //
@@ -123,6 +123,7 @@ int RunImportStatement(int) {
     case kFormatXml:
     case kFormatRvx:
     case kFormatLxi:
+    case kFormatImg:
       break;
     case kFormatDbase:
     case kFormatText:
@@ -167,6 +168,7 @@ int RunImportStatement(int) {
   if (kind == kFormatGml || kind == kFormatXml) return ImportGmlFile(source, target, kind, gml);
   if (kind == kFormatRvx) return ImportFileType23(source, target);
   if (kind == kFormatLxi) return ImportFileType24(source, target);
+  if (kind == kFormatImg) return ImportFileType25(source, target);
   return ImportInterchangeFile(source, target, overwrite, nullptr);
 }
 
