@@ -79,6 +79,16 @@ int ImportDxfFile(const char *dxfPath, const DxfImportOptions &options);
 // the table extension.
 std::string DefaultDxfLayerTarget(const char *dxfPath, const std::string &layer, int prefixLength);
 
+// What the import dialogs show of a file before anything is imported: its layers (by
+// their own names, sorted without regard to case), its release and its extents.
+struct DxfFileListing {
+  std::vector<std::string> layers;
+  int version = 0;                    // 12 or 13 (and later), 0 when the header does not say
+  double extents[4] = {0, 0, 1, 1};   // x1 y1 x2 y2 of the drawing
+};
+// Reads the header, classes and layer table; 0 with the failure posted.
+int ListDxfFile(const char *dxfPath, DxfFileListing *out);
+
 struct DxfExportOptions {
   bool text = true;          // ASCII (default) or Binary
   int decimals = 6;          // DecimalPlaces
@@ -92,5 +102,18 @@ struct DxfExportOptions {
 
 // Writes the table's objects as a DXF file; 1 on success. A failure removes the file.
 int ExportDxfFile(const char *table, const char *output, const DxfExportOptions &options);
+
+// The interactive import of the Import command: the layers, options and targets chosen in
+// the DXF import dialogs become an Import statement, which is run; its result (0 when the
+// user cancelled).
+int RunDxfImportDialogs(const char *dxfPath);
+// The export options of the Export command: the menu's defaults (attribute data kept) and
+// the table's bounds as both rectangles; 0 (posted) when the table has no objects.
+int InitDxfExportOptions(const char *table, DxfExportOptions *options);
+// The DXF export options dialog on the options; 1 when accepted (the options changed).
+int RunDxfExportDialog(const char *table, DxfExportOptions *options);
+// The Export statement of the options, and that statement run.
+std::string DxfExportStatementText(const char *table, const char *output, const DxfExportOptions &options);
+int ComposeDxfExportStatement(const char *table, const char *output, const DxfExportOptions &options);
 
 }  // namespace cv

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "clause_parsers.h"
+#include "dxf_import.h"
 
 namespace cv {
 
@@ -34,6 +35,7 @@ struct ExportRequest {
   char table[32];
   TableOpenOptions options;
   int optionsKind;
+  DxfExportOptions dxf;  // the DXF options, valid when optionsKind is the DXF type
 };
 
 int RememberedImportType();

@@ -17,6 +17,7 @@
 #include "dxf_import.h"
 #include "error_stack.h"
 #include "fixture_tables.h"
+#include "full_disk.h"
 #include "interchange/dxf/dxf_groups.h"
 #include "interchange_support.h"
 #include "interpreter.h"
@@ -258,6 +259,50 @@ TEST_F(DxfExport, RefusedExportsWriteNothing) {
     const std::string n = e.path().filename().string();
     EXPECT_TRUE(n.rfind("places.", 0) == 0 || n.rfind("nomap.", 0) == 0) << n;
   }
+}
+
+// A write that fails part way (the disk fills) fails the export with its message and
+// leaves no file, neither a cut one under the output's name nor its work file; a file it
+// was told to overwrite stays as it was. With room enough the file is the whole drawing.
+TEST_F(DxfExport, AFullDiskFailsTheExportAndLeavesNoCutFile) {
+  const std::string roomy = cvtest::FreshFolder("dxf-export-roomy");
+  ASSERT_EQ(1, ictest::RunText("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" As c"))
+      << ictest::FirstErrorText();
+  ASSERT_EQ(1, ictest::RunText("Export c Into \"" + roomy + "/c.dxf\" Type \"DXF\"")) << ictest::FirstErrorText();
+  const std::string whole = cvtest::ReadWhole(roomy + "/c.dxf");
+  ASSERT_GT(whole.size(), 64u * 4096);
+  int failures = 0;
+  for (bool overwrite : {false, true}) {
+    for (std::size_t pages : {0, 1, 4, 16, 64}) {
+      SCOPED_TRACE(std::string(overwrite ? "over an old file, " : "") + std::to_string(pages) + " pages of room");
+      cvtest::FullDisk disk("full-dxf", whole.size() + (1 << 20));
+      if (!disk.ok()) GTEST_SKIP() << "no file system of its own can be mounted here";
+      const std::string target = disk.path() + "/c.dxf";
+      if (overwrite) cvtest::WriteWhole(target, "the user's old drawing\n");
+      disk.Fill(pages * 4096);
+      cv::ClearErrors();
+      const int ok = ictest::RunText("Export c Into \"" + target + "\" Type \"DXF\" Overwrite");
+      const bool told = cv::HasError(cv::kMsgDxfExportWrite);
+      disk.Empty();
+      std::vector<std::string> names;
+      for (const auto &e : std::filesystem::directory_iterator(disk.path()))
+        if (e.path().filename() != ".filler") names.push_back(e.path().filename().string());
+      if (ok) {
+        EXPECT_EQ(whole, cvtest::ReadWhole(target));
+        EXPECT_EQ(std::vector<std::string>{"c.dxf"}, names);
+        continue;
+      }
+      ++failures;
+      EXPECT_TRUE(told) << ictest::FirstErrorText();
+      if (overwrite) {
+        EXPECT_EQ("the user's old drawing\n", cvtest::ReadWhole(target));
+        EXPECT_EQ(std::vector<std::string>{"c.dxf"}, names);
+      } else {
+        EXPECT_TRUE(names.empty()) << names.front();
+      }
+    }
+  }
+  EXPECT_GT(failures, 0) << "the export never met the full disk";
 }
 
 }  // namespace

@@ -190,6 +190,35 @@ TEST_F(DxfImport, GdalWrittenDrawingAgreesWithGdal) {
   }
 }
 
+// The fixture shapefiles as GDAL writes them to DXF (points, regions of one and several
+// polygons as HATCH entities, lines; scripts/make_dxf_fixture_references.py): a row per
+// entity GDAL reads, of its kind, node for node within the grid.
+TEST_F(DxfImport, GdalWrittenFixturesAgreeWithGdal) {
+  const std::string folder = cvtest::FreshFolder("dxf-gdal-fixtures");
+  for (const char *name : {"fixture_places", "fixture_states", "fixture_borders"}) {
+    SCOPED_TRACE(name);
+    const std::string dxf = DxfImportCopy(DxfImportDataPath(std::string(name) + ".dxf"), folder, std::string(name) + ".dxf");
+    ASSERT_EQ(1, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\" Into \"" + folder + "/" + name + "\""))
+        << ictest::FirstErrorText();
+    double grid = 0;
+    const std::vector<DxfImportRow> rows = DxfImportRows(cv::FindTable(name), &grid);
+    const std::vector<DxfImportRefPart> want = DxfImportReference(name);
+    ASSERT_FALSE(want.empty());
+    ASSERT_EQ(static_cast<std::size_t>(want.back().feature + 1), rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      std::vector<DxfImportRefPart> parts;
+      for (const DxfImportRefPart &p : want)
+        if (p.feature == static_cast<int>(k)) parts.push_back(p);
+      ASSERT_EQ(parts.size(), rows[k].sections.size()) << k;
+      const int type = parts[0].kind == "P" ? cv::kObjPoint : parts[0].kind == "R" ? cv::kObjRegion : cv::kObjPolyline;
+      // A two-point line string is a line object here.
+      EXPECT_TRUE(rows[k].type == type || (type == cv::kObjPolyline && rows[k].type == cv::kObjLine)) << k;
+      for (std::size_t s = 0; s < parts.size(); ++s)
+        EXPECT_TRUE(DxfImportSameNodes(rows[k].sections[s], parts[s].points, grid)) << "row " << k + 1 << " part " << s;
+    }
+  }
+}
+
 // Every entity kind of the hand-made drawing, the inserts expanded (nested, scaled and
 // rotated, layer 0 taking the insert's layer), the ATTRIB of an insert in its rows.
 TEST_F(DxfImport, EntitiesBlocksAndAttributesAgreeWithGdal) {
@@ -325,6 +354,8 @@ TEST_F(DxfImport, LayerClausesMakeATablePerTarget) {
 // Refused imports change nothing: an existing target without Overwrite, damaged files.
 TEST_F(DxfImport, FailuresLeaveNoTable) {
   const std::string folder = cvtest::FreshFolder("dxf-fail");
+  const std::string kHeader = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n  0\nENDSEC\n";
+  const std::string kLine = "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n  0\nENDSEC\n  0\nEOF\n";
   struct Case {
     const char *name;
     std::string text;
@@ -338,6 +369,11 @@ TEST_F(DxfImport, FailuresLeaveNoTable) {
       {"long", "  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  1\n" + std::string(256, 'x') + "\n", cv::kMsgDxfLongValue},
       {"noentities", "  0\nEOF\n", cv::kMsgDxfNoEntities},
       {"tables", "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\nabc\n", cv::kMsgDxfBadTables},
+      // A damaged or cut class list is a damaged file: the entities after it are not
+      // imported as if nothing had happened.
+      {"classes", kHeader + "  0\nSECTION\n  2\nCLASSES\n  0\nCLASS\n  1\nX\nbad\n  0\nENDSEC\n" + kLine,
+       cv::kMsgDxfCodeLine},
+      {"classcut", kHeader + "  0\nSECTION\n  2\nCLASSES\n  0\nCLASS\n  1\nX\n", cv::kMsgDxfReadFailed},
   };
   for (const Case &c : cases) {
     const std::string dxf = folder + "/" + c.name + ".dxf";
@@ -378,6 +414,84 @@ TEST_F(DxfImport, RefusedClauses) {
   EXPECT_EQ(0, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\" Read Text As Decimal"));
   EXPECT_FALSE(std::filesystem::exists(folder + "/c.TAB"));
   EXPECT_FALSE(std::filesystem::exists(folder + "/c.tab"));
+}
+
+// An object too large for the table's first version (a polyline of 40,000 nodes) raises
+// the new table's version: the row keeps its whole object, read back after the table is
+// opened again.
+TEST_F(DxfImport, AnObjectNeedingANewerTableVersionKeepsItsRow) {
+  const std::string folder = cvtest::FreshFolder("dxf-version");
+  constexpr int kNodes = 40000;
+  std::string text = "  0\nSECTION\n  2\nHEADER\n  9\n$EXTMIN\n 10\n0\n 20\n0\n  9\n$EXTMAX\n 10\n" + std::to_string(kNodes) +
+                     "\n 20\n1000\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nLWPOLYLINE\n  8\n0\n 90\n" +
+                     std::to_string(kNodes) + "\n 70\n0\n";
+  for (int k = 0; k < kNodes; ++k)
+    text += " 10\n" + std::to_string(k) + "\n 20\n" + std::to_string((k * 7) % 1000) + "\n";
+  text += "  0\nPOINT\n  8\n0\n 10\n5\n 20\n5\n  0\nENDSEC\n  0\nEOF\n";
+  cvtest::WriteWhole(folder + "/big.dxf", text);
+  ASSERT_EQ(1, ictest::RunText("Import \"" + folder + "/big.dxf\" Type \"DXF\" Into \"" + folder + "/big.tab\""))
+      << ictest::FirstErrorText();
+  ictest::CloseEverything();
+  ASSERT_EQ(1, ictest::RunText("Open Table \"" + folder + "/big.tab\" As big")) << ictest::FirstErrorText();
+  double grid = 0;
+  const std::vector<DxfImportRow> rows = DxfImportRows(cv::FindTable("big"), &grid);
+  ASSERT_EQ(2u, rows.size());
+  EXPECT_EQ(cv::kObjPolyline, rows[0].type);
+  ASSERT_EQ(1u, rows[0].sections.size());
+  EXPECT_EQ(static_cast<std::size_t>(kNodes), rows[0].sections[0].size());
+  EXPECT_TRUE(DxfImportSame(rows[0].sections[0].back(), cv::DblPoint{kNodes - 1, ((kNodes - 1) * 7) % 1000}, grid));
+  EXPECT_EQ(cv::kObjPoint, rows[1].type);
+}
+
+// The listing the import dialogs show: the file's layers under their own names, a drawing
+// of one layer included (it was shown as the default layer "0"), the default layer alone
+// for a file without a layer table; a damaged class list or layer table is said.
+TEST_F(DxfImport, ListingKeepsTheLayersNames) {
+  const std::string folder = cvtest::FreshFolder("dxf-listing");
+  auto layerTable = [](const std::vector<std::string> &names) {
+    std::string t = "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\n" + std::to_string(names.size()) + "\n";
+    for (const std::string &n : names) t += "  0\nLAYER\n  2\n" + n + "\n 70\n0\n 62\n7\n  6\nCONTINUOUS\n";
+    return t + "  0\nENDTAB\n  0\nENDSEC\n";
+  };
+  const std::string header =
+      "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1009\n  9\n$EXTMIN\n 10\n-5\n 20\n2\n  9\n$EXTMAX\n 10\n"
+      "15\n 20\n12\n  0\nENDSEC\n";
+  const std::string entities = "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n";
+  struct Case {
+    const char *name;
+    std::string text;
+    std::vector<std::string> layers;
+    unsigned message;  // 0: listed
+  };
+  const Case cases[] = {
+      {"one", header + layerTable({"WALLS"}) + entities, {"WALLS"}, 0},
+      {"three", header + layerTable({"doors", "0", "Walls"}) + entities, {"0", "doors", "Walls"}, 0},
+      {"none", header + entities, {"0"}, 0},
+      {"badtable", header + "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\nxyz\n", {}, cv::kMsgDxfBadTables},
+      {"badclasses", header + "  0\nSECTION\n  2\nCLASSES\n  0\nCLASS\nnot a code\n", {}, cv::kMsgDxfCodeLine},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + "/" + c.name + ".dxf";
+    cvtest::WriteWhole(path, c.text);
+    cv::ClearErrors();
+    cv::DxfFileListing listing;
+    const int ok = cv::ListDxfFile(path.c_str(), &listing);
+    if (c.message) {
+      EXPECT_EQ(0, ok);
+      EXPECT_TRUE(cv::HasError(c.message)) << ictest::FirstErrorText();
+      continue;
+    }
+    ASSERT_EQ(1, ok) << ictest::FirstErrorText();
+    EXPECT_EQ(c.layers, listing.layers);
+    EXPECT_EQ(12, listing.version);
+    EXPECT_EQ(-5, listing.extents[0]);
+    EXPECT_EQ(12, listing.extents[3]);
+  }
+  // The one-layer drawing imports with its layer chosen by name.
+  cv::ClearErrors();
+  ASSERT_EQ(1, ictest::RunText("Import \"" + folder + "/one.dxf\" Type \"DXF\" Layer \"WALLS\""))
+      << ictest::FirstErrorText();
 }
 
 }  // namespace

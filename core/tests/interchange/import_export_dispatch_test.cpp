@@ -181,7 +181,7 @@ TEST_F(ImportExportDispatch, TheImportCommandRunsTheComposedStatement) {
   EXPECT_TRUE(g_echoed.empty());
 
   // Another type chosen in the list is the statement's and the next command's; its
-  // importer is not built, which the statement says.
+  // importer refuses a file that is not of its kind, which the statement says.
   const std::string rvx = folder + "/old.rvx";
   ictest::WriteWhole(rvx, "x");
   cv::PushScriptedDialog({cv::kOpenDialogTemplate,
@@ -191,7 +191,7 @@ TEST_F(ImportExportDispatch, TheImportCommandRunsTheComposedStatement) {
   EXPECT_EQ(cv::RunImportFileDialog(), 0);
   ASSERT_EQ(g_echoed.size(), 1u);
   EXPECT_EQ(g_echoed[0], "Import \"" + rvx + "\" Type \"RVX\" Into \"" + folder + "/old.tab\"");
-  EXPECT_NE(cvtest::TakeShownMessages().find("not available yet"), std::string::npos);
+  EXPECT_NE(cvtest::TakeShownMessages().find("RVX file cannot be read"), std::string::npos);
   EXPECT_EQ(cv::RememberedImportType(), 23);
   // The next Import starts with that type selected.
   g_echoed.clear();
@@ -201,12 +201,15 @@ TEST_F(ImportExportDispatch, TheImportCommandRunsTheComposedStatement) {
   ASSERT_EQ(g_echoed.size(), 1u);
   EXPECT_NE(g_echoed[0].find("Type \"RVX\""), std::string::npos) << g_echoed[0];
   cvtest::TakeShownMessages();
-  // DXF and GML have importers of their own with their own dialogs: not built.
+  // DXF and GML read the file first for their own dialogs: a file that is neither is
+  // refused with what is wrong, and nothing runs.
   g_echoed.clear();
   EXPECT_EQ(cv::RunImportByFileType(26, source.c_str()), 0);
   EXPECT_EQ(cv::RunImportByFileType(81, source.c_str()), 0);
   EXPECT_TRUE(g_echoed.empty());
-  EXPECT_NE(cvtest::TakeShownMessages().find("not available yet"), std::string::npos);
+  const std::string said = cvtest::TakeShownMessages();
+  EXPECT_NE(said.find("DXF file"), std::string::npos) << said;
+  EXPECT_NE(said.find("GML file"), std::string::npos) << said;
 
   // The menu command runs the same dialogs.
   g_echoed.clear();

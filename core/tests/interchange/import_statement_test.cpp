@@ -289,7 +289,8 @@ TEST_F(ImportStatement, RefusedStatementsChangeNothing) {
       {"Import \"" + folder + "/bad.cvf\"", 336},
       {"Import \"" + folder + "/badtype.cvf\"", 960},
       {"Import \"" + folder + "/d.dxf\"", 563},  // a drawing without entities
-      {"Import \"" + source + "\" Type \"GML\" Layer \"x\"", cv::kMsgStatementNotAvailable},
+      {"Import \"" + source + "\" Type \"GML\" Layer \"x\"", 53010},  // not a GML file
+      {"Import \"" + source + "\" Type \"IMG\"", 53025},  // no records fit in it
       {"Import \"" + source + "\" Type \"DBF\"", 53004},
       {"Import \"" + source + "\" Type \"PIC\"", 357},
   };

@@ -219,7 +219,11 @@ bool BeginReading(Reader *r) {
   }
   r->code = 0;
   r->warningsOff = r->options->warningsOff;
-  SkipClassesSection(r);
+  if (!SkipClassesSection(r)) {
+    r->code = r->groups.Error() == kErrEndOfFile ? kErrRead : r->groups.Error();
+    r->codeLine = r->groups.ErrorLine() ? r->groups.ErrorLine() : r->groups.Line();
+    return false;
+  }
   r->groups.ClearError();
   if (!ReadTablesSection(r, true)) {
     if (!r->code) r->code = kErrBadTables, r->codeLine = r->groups.Line();
@@ -470,6 +474,43 @@ std::string DefaultDxfLayerTarget(const char *dxfPath, const std::string &layer,
   return folder + file + ".tab";
 }
 
+int ListDxfFile(const char *dxfPath, DxfFileListing *out) {
+  if (!out) return 0;
+  *out = DxfFileListing{};
+  DxfImportOptions o;
+  Reader r;
+  r.options = &o;
+  r.path = dxfPath ? dxfPath : "";
+  if (!r.groups.Open(r.path.c_str())) {
+    r.code = kErrOpen;
+    r.codeText = r.path;
+    ReportCode(&r);
+    return 0;
+  }
+  r.warningsOff = true;
+  // A header, class list or layer table that cannot be read is said, never listed as a
+  // drawing of no layers.
+  int failure = 0;
+  if (!ReadHeaderSection(&r) || (r.code = 0, !SkipClassesSection(&r))) {
+    failure = r.groups.Error() == kErrEndOfFile ? kErrRead : r.groups.Error();
+  } else {
+    r.groups.ClearError();
+    r.code = 0;
+    if (!ReadTablesSection(&r, false)) failure = kErrBadTables;
+  }
+  if (failure) {
+    r.code = failure;
+    r.codeLine = r.groups.ErrorLine() ? r.groups.ErrorLine() : r.groups.Line();
+    r.warningsOff = false;
+    ReportCode(&r);
+    return 0;
+  }
+  for (const Layer &l : r.layers) out->layers.push_back(l.name);
+  out->version = r.version;
+  std::copy(r.extents, r.extents + 4, out->extents);
+  return 1;
+}
+
 int ImportDxfFile(const char *dxfPath, const DxfImportOptions &o) {
   if (!dxfPath || !*dxfPath) return 0;
   // The passes: one per distinct target, in the order of the layers.
@@ -520,6 +561,7 @@ int ImportDxfFile(const char *dxfPath, const DxfImportOptions &o) {
 
 namespace cv {
 int ImportDxfFile(const char *dxfPath, const DxfImportOptions &options) { return dxf::ImportDxfFile(dxfPath, options); }
+int ListDxfFile(const char *dxfPath, DxfFileListing *out) { return dxf::ListDxfFile(dxfPath, out); }
 std::string DefaultDxfLayerTarget(const char *dxfPath, const std::string &layer, int prefixLength) {
   return dxf::DefaultDxfLayerTarget(dxfPath, layer, prefixLength);
 }

@@ -106,17 +106,30 @@ bool ReadHeaderSection(Reader *r) {
   return true;
 }
 
-void SkipClassesSection(Reader *r) {
+bool SkipClassesSection(Reader *r) {
   Group g;
   const GroupReader::Mark m = r->groups.Where();
-  if (!r->groups.Read(&g)) return;
-  if (g.code == 0 && KeywordId(g) == kKwSection && r->groups.Read(&g) && g.code == 2 &&
-      KeywordId(g) == kKwClasses) {
-    while (r->groups.Read(&g))
-      if (g.code == 0 && KeywordId(g) == kKwEndsec) return;
-    return;
+  // The end of the file before any class is the entities' reading to report; a damaged
+  // group is not.
+  auto back = [&]() {
+    if (r->groups.Error() != 0 && r->groups.Error() != kErrEndOfFile) return false;
+    r->groups.GoTo(m);
+    r->groups.ClearError();
+    return true;
+  };
+  if (!r->groups.Read(&g)) return back();
+  if (g.code == 0 && KeywordId(g) == kKwSection) {
+    if (!r->groups.Read(&g)) return back();
+    if (g.code == 2 && KeywordId(g) == kKwClasses) {
+      // A class list cut short or damaged is a damaged file, never an empty one.
+      for (;;) {
+        if (!r->groups.Read(&g)) return false;
+        if (g.code == 0 && KeywordId(g) == kKwEndsec) return true;
+      }
+    }
   }
   r->groups.GoTo(m);
+  return true;
 }
 
 bool ReadTablesSection(Reader *r, bool choosing) {
@@ -174,7 +187,10 @@ bool ReadTablesSection(Reader *r, bool choosing) {
   r->defaultLayer = -1;
   for (std::size_t k = 0; k < r->layers.size(); ++k)
     if (r->layers[k].name == "0") r->defaultLayer = static_cast<int>(k);
-  if (r->defaultLayer < 0) {
+  // A listing shows the file's own layers under their own names (a drawing of one layer
+  // keeps its name); the default layer is added for a file that names none, and for an
+  // import, whose entities on layers the table lacks fall to it.
+  if (r->defaultLayer < 0 && (choosing || r->layers.empty())) {
     Layer zero;
     zero.name = "0";
     r->layers.push_back(zero);
@@ -182,7 +198,6 @@ bool ReadTablesSection(Reader *r, bool choosing) {
     for (std::size_t k = 0; k < r->layers.size(); ++k)
       if (r->layers[k].name == "0") r->defaultLayer = static_cast<int>(k);
   }
-  (void)choosing;
   return true;
 }
 

@@ -112,7 +112,9 @@ struct Reader {
 
 // --- The header, tables, layers and mapping (dxf_layers.cpp) ----------------------------
 bool ReadHeaderSection(Reader *r);
-void SkipClassesSection(Reader *r);
+// Passes over a CLASSES section; false with the group reader's error when it is damaged
+// or cut short.
+bool SkipClassesSection(Reader *r);
 bool ReadTablesSection(Reader *r, bool choosing);
 int LayerIndex(Reader *r, const char *name);
 // Maps a drawing point through the insert levels and the drawing-to-table mapping to the

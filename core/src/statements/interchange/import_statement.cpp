@@ -1,10 +1,11 @@
 // The Import statement: Import file [Type format] [Into table] [Overwrite] makes native
 // tables from a foreign file. Without Type the format comes from the file's extension (an
 // unknown extension, or none, is the interchange pair). The interchange pair is imported
-// here; DXF with its own clauses (dxf_clauses.h) by the DXF importer; GML, XML and the
-// older drawing formats reach their importers, which say "not available yet" until they
-// are built; formats that are tables already (dBASE, delimited
-// text) are refused with a pointer to Register Table.
+// here; DXF with its own clauses (dxf_clauses.h) by the DXF importer; GML and XML
+// (Layer "name") by the GML importer; RVX, LXI and IMG by the older drawing formats'
+// importer; PIC is refused; formats
+// that are tables already (dBASE, delimited text) are refused with a pointer to Register
+// Table.
 //
 // Reload Symbols reads the vector symbol file again; Reload Custom Symbols From folder
 // reads the custom bitmap symbols of the folder.
@@ -15,8 +16,10 @@
 #include "clause_parsers.h"
 #include "custom_symbols.h"
 #include "dxf_clauses.h"
+#include "drawing_imports.h"
 #include "dxf_import.h"
 #include "file_formats.h"
+#include "gml_import.h"
 #include "error_stack.h"
 #include "interchange_import.h"
 #include "interpreter.h"
@@ -52,6 +55,16 @@ bool IsOtherImportClause() {
   return false;
 }
 
+// Layer "name" of a GML or XML import.
+int ParseGmlClause(GmlImportOptions *o) {
+  NextToken();  // past "layer"
+  char *name = nullptr;
+  if (!ParseTextHandle(&name)) return 0;
+  o->layer = name ? name : "";
+  ffree2(&name);
+  return 1;
+}
+
 }  // namespace
 
 int RunImportStatement(int) {
@@ -70,6 +83,7 @@ int RunImportStatement(int) {
   char target[kMaxPath] = "";
   int overwrite = 0;
   DxfImportOptions dxf;
+  GmlImportOptions gml;
   while (HasCurrentToken()) {
     if (IsKeyword(kKwInto)) {
       NextToken();
@@ -81,6 +95,8 @@ int RunImportStatement(int) {
     } else if (IsKeyword(kKwOverwrite)) {
       NextToken();
       overwrite = 1;
+    } else if ((kind == kFormatGml || kind == kFormatXml) && IsKeyword(kKwLayer)) {
+      if (!ParseGmlClause(&gml)) return 0;
     } else if ((kind == kFormatDxf || kind == kFormatNone) && IsDxfImportClause()) {
       if (!ParseDxfImportClause(&dxf)) return 0;
     } else if (IsStatementStartToken(CurrentToken())) {
@@ -103,6 +119,11 @@ int RunImportStatement(int) {
     case kFormatNone:
     case kFormatInterchange:
     case kFormatDxf:
+    case kFormatGml:
+    case kFormatXml:
+    case kFormatRvx:
+    case kFormatLxi:
+    case kFormatImg:
       break;
     case kFormatDbase:
     case kFormatText:
@@ -144,6 +165,10 @@ int RunImportStatement(int) {
     PostError(4, kMsgImportExists, target, nullptr);
     return 0;
   }
+  if (kind == kFormatGml || kind == kFormatXml) return ImportGmlFile(source, target, kind, gml);
+  if (kind == kFormatRvx) return ImportFileType23(source, target);
+  if (kind == kFormatLxi) return ImportFileType24(source, target);
+  if (kind == kFormatImg) return ImportFileType25(source, target);
   return ImportInterchangeFile(source, target, overwrite, nullptr);
 }
 

@@ -1,0 +1,31 @@
+// Import of GML feature files (file types 81 GML and 88 XML features) into a native
+// table: the features of one layer, read through the feature-file layer over GDAL/OGR's
+// GML driver (platform/feature_files), become rows and objects written by our own table
+// engine (core/src/interchange/gml_import.cpp).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cv {
+
+struct GmlImportOptions {
+  std::string layer;  // the layer to import; empty: the file's only layer
+};
+
+enum GmlMessage : unsigned {
+  kMsgGmlNoLayer = 373,            // ^0 the format: the file holds no layer
+  kMsgGmlNoCoordSys = 1974,        // ^0 the layer
+  kMsgGmlFeaturesWithoutObjects = 4323,  // ^0 rows, ^1 objects
+  kMsgGmlCannotRead = 53010,       // ^0 the file, ^1 why
+  kMsgGmlLayerMissing = 53011,     // ^0 the layer, ^1 the file's layers
+  kMsgGmlLayerNeeded = 53012,      // ^0 the file's layers
+};
+
+// The file's layer names (0 with the failure posted when it cannot be read).
+int ListGmlLayers(const char *source, int fileType, std::vector<std::string> *names);
+// Imports the layer into the table at target; 1 on success. A failure posts why and
+// leaves no table (a replaced one is put back); the reader library missing is a failure.
+int ImportGmlFile(const char *source, const char *target, int fileType, const GmlImportOptions &options);
+
+}  // namespace cv

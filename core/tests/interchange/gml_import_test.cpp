@@ -1,0 +1,217 @@
+// The GML import against GDAL/OGR's reading of the same files (data/gml/*.ogr.csv, written
+// by scripts/make_gml_references.sh): points and regions of one and several polygons that
+// ogr2ogr wrote from the fixture shapefiles, and a hand-made file of two layers with a
+// multi-line, a feature without geometry and a layer without a spatial reference. Rows,
+// values and objects node for node; then the refusals, which leave no table.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "coordsys.h"
+#include "error_stack.h"
+#include "fixture_tables.h"
+#include "file_dialogs.h"
+#include "gml_import.h"
+#include "import_export_dispatch.h"
+#include "interpreter.h"
+#include "platform/framework/fw_dialogs.h"
+#include "interchange_support.h"
+#include "open_tables.h"
+#include "test_support.h"
+
+namespace {
+
+namespace gml_import_test {
+
+std::string DataPath(const std::string &name) {
+  return std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/gml/" + name;
+}
+
+struct RefRow {
+  std::string kind;
+  std::vector<ictest::Ring> rings;
+  std::vector<std::string> fields;
+};
+
+std::vector<RefRow> Reference(const std::string &name, std::vector<std::string> *columns) {
+  std::ifstream in(DataPath(name + ".ogr.csv"));
+  std::string line;
+  std::vector<RefRow> rows;
+  std::getline(in, line);
+  *columns = cvtest::SplitCsvLine(line);
+  columns->erase(columns->begin());
+  while (std::getline(in, line)) {
+    const std::vector<std::string> f = cvtest::SplitCsvLine(line);
+    if (f.empty()) continue;
+    RefRow r;
+    if (!f[0].empty()) r.rings = cvtest::WktRings(f[0], &r.kind);
+    r.fields.assign(f.begin() + 1, f.end());
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+class GmlImport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = cvtest::FreshFolder("gml-import");
+    // The support files' catalogue of named systems, where EPSG codes are looked up.
+    const std::string prj = ictest::ReadWhole(std::string(CV_SOURCE_DIR) + "/core/src/coordsys/data/corvane.PRJ");
+    ASSERT_EQ(1, cv::LoadProjectionFileBytes(prj.data(), prj.size()));
+  }
+  void TearDown() override { ictest::CloseEverything(); }
+  std::string Copy(const std::string &name) {
+    const std::string to = folder + "/" + name;
+    std::filesystem::copy_file(DataPath(name), to, std::filesystem::copy_options::overwrite_existing);
+    return to;
+  }
+  std::string folder;
+};
+
+// Each file imports as GDAL reads it: a row per feature in order, the values, the objects.
+TEST_F(GmlImport, RowsAndObjectsAgreeWithGdal) {
+  struct Case {
+    const char *file, *reference, *layer, *table;
+    int objectType;  // of the rows with geometry
+  } cases[] = {
+      {"places.gml", "places", "", "places", cv::kObjPoint},
+      {"states.gml", "states", "", "states", cv::kObjRegion},
+      {"two_layers.gml", "two_layers.roads", "roads", "roads", cv::kObjPolyline},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string gml = Copy(c.file);
+    std::string text = "Import \"" + gml + "\" Type \"GML\" Into \"" + folder + "/" + c.table + ".tab\"";
+    if (*c.layer) text += std::string(" Layer \"") + c.layer + "\"";
+    cv::ClearErrors();
+    ASSERT_EQ(1, ictest::RunText(text)) << ictest::FirstErrorText();
+    std::vector<std::string> columns;
+    const std::vector<RefRow> want = Reference(c.reference, &columns);
+    ASSERT_FALSE(want.empty());
+    cv::TableRecord *t = cv::FindTable(c.table);
+    ASSERT_NE(nullptr, t);
+    ASSERT_EQ(static_cast<std::int32_t>(want.size()), cv::GetTableRowCount(t));
+    cv::CoordSys cs{};
+    ASSERT_TRUE(cv::GetTableCoordSys(t, &cs));
+    const double grid = 2 / std::min(std::fabs(cs.scaleX), std::fabs(cs.scaleY));
+    const auto values = ictest::TableValues(c.table, columns);
+    for (std::size_t r = 0; r < want.size(); ++r) {
+      SCOPED_TRACE("row " + std::to_string(r + 1));
+      for (std::size_t k = 0; k < columns.size(); ++k) {
+        const std::string &got = values[r][k];
+        const std::string &expect = want[r].fields[k];
+        // Numbers compare as numbers (GDAL prints reals its own way).
+        char *end = nullptr;
+        const double number = std::strtod(expect.c_str(), &end);
+        if (!expect.empty() && end && *end == '\0')
+          EXPECT_NEAR(number, std::strtod(got.c_str(), nullptr), std::fabs(number) * 1e-9) << columns[k];
+        else
+          EXPECT_EQ(expect, got) << columns[k];
+      }
+      const ictest::RowObject o = ictest::ReadRowObject(t, static_cast<std::int32_t>(r + 1));
+      if (want[r].rings.empty()) {
+        EXPECT_EQ(0, o.type);
+        continue;
+      }
+      EXPECT_EQ(c.objectType, o.type);
+      EXPECT_EQ(want[r].rings.size(), o.rings.size());
+      EXPECT_TRUE(ictest::SameRings(o.rings, want[r].rings, grid));
+      for (const ictest::Ring &ring : want[r].rings) {
+        // Node for node: each ring of GDAL's has as many nodes here (closing point aside).
+        std::size_t wanted = ring.size();
+        if (want[r].kind.find("POLYGON") != std::string::npos && wanted > 1) --wanted;
+        bool found = false;
+        for (const ictest::Ring &mine : o.rings) {
+          std::size_t n = mine.size();
+          if (c.objectType == cv::kObjRegion && n > 1 && mine.front().x == mine.back().x && mine.front().y == mine.back().y) --n;
+          found = found || n == wanted;
+        }
+        EXPECT_TRUE(found) << "a ring of " << wanted << " nodes";
+      }
+    }
+  }
+  // The reader wrote nothing beside the files (no schema guess of its own).
+  for (const auto &e : std::filesystem::directory_iterator(folder))
+    EXPECT_NE(".gfs", e.path().extension().string()) << e.path();
+}
+
+// What is refused leaves no table: a file of several layers without a Layer clause, a
+// layer the file lacks, a layer without a usable spatial reference, a file that is no
+// GML, an existing table without Overwrite. A feature without geometry is a row without
+// an object, and said.
+TEST_F(GmlImport, RefusalsAndWarnings) {
+  const std::string gml = Copy("two_layers.gml");
+  const std::string bad = folder + "/bad.gml";
+  ictest::WriteWhole(bad, "<not><gml");
+  ictest::WriteWhole(folder + "/old.tab", "the user's table");
+  struct Case {
+    std::string text;
+    unsigned message;
+    const char *table;
+  } cases[] = {
+      {"Import \"" + gml + "\" Type \"GML\" Into \"" + folder + "/x.tab\"", cv::kMsgGmlLayerNeeded, "x"},
+      {"Import \"" + gml + "\" Type \"GML\" Into \"" + folder + "/x.tab\" Layer \"lakes\"", cv::kMsgGmlLayerMissing, "x"},
+      {"Import \"" + gml + "\" Type \"GML\" Into \"" + folder + "/x.tab\" Layer \"sites\"", cv::kMsgGmlNoCoordSys, "x"},
+      {"Import \"" + bad + "\" Type \"GML\" Into \"" + folder + "/y.tab\"", cv::kMsgGmlCannotRead, "y"},
+      {"Import \"" + gml + "\" Type \"GML\" Into \"" + folder + "/old.tab\" Layer \"roads\"", 1312, "old"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    cv::ClearErrors();
+    EXPECT_EQ(0, ictest::RunText(c.text));
+    EXPECT_TRUE(cv::HasError(c.message)) << ictest::FirstErrorText();
+    EXPECT_EQ(nullptr, cv::FindTable(c.table));
+    if (std::string(c.table) != "old") EXPECT_FALSE(std::filesystem::exists(folder + "/" + c.table + ".tab"));
+  }
+  EXPECT_EQ("the user's table", ictest::ReadWhole(folder + "/old.tab"));
+  // Overwrite replaces it; the row without geometry is there, without an object.
+  cv::ClearErrors();
+  ASSERT_EQ(1, ictest::RunText("Import \"" + gml + "\" Type \"GML\" Into \"" + folder + "/old.tab\" Layer \"ROADS\" Overwrite"))
+      << ictest::FirstErrorText();
+  EXPECT_TRUE(cv::HasError(cv::kMsgGmlFeaturesWithoutObjects));
+  cv::TableRecord *t = cv::FindTable("old");
+  ASSERT_NE(nullptr, t);
+  EXPECT_EQ(3, cv::GetTableRowCount(t));
+  EXPECT_EQ(0, ictest::ReadRowObject(t, 3).type);
+  std::vector<std::string> names;
+  ASSERT_EQ(1, cv::ListGmlLayers(gml.c_str(), 81, &names));
+  EXPECT_EQ((std::vector<std::string>{"roads", "sites"}), names);
+}
+
+std::vector<std::string> g_echoed;
+void CaptureEcho(const char *text) { g_echoed.push_back(text ? text : ""); }
+
+// The Import command: a file of several layers asks which; the statement names it and the
+// table is named after the file and the layer; a file of one layer asks nothing more.
+TEST_F(GmlImport, TheImportCommandAsksTheLayer) {
+  const std::string gml = Copy("two_layers.gml");
+  const std::string places = Copy("places.gml");
+  const cv::StatementEchoSink previous = cv::SetStatementEchoSink(CaptureEcho);
+  g_echoed.clear();
+  cv::FwDialogScript layer;
+  layer.dialogId = 1700;
+  layer.steps = {cv::FwValue(4, "roads"), cv::FwPress(1)};
+  cv::PushScriptedDialog(layer);
+  cv::PushScriptedDialog({cv::kSaveDialogTemplate, {cv::FwPress(1)}});
+  EXPECT_EQ(1, cv::RunImportByFileType(81, gml.c_str())) << ictest::FirstErrorText() << cvtest::TakeShownMessages();
+  cv::PushScriptedDialog({cv::kSaveDialogTemplate, {cv::FwPress(1)}});
+  EXPECT_EQ(1, cv::RunImportByFileType(81, places.c_str())) << ictest::FirstErrorText() << cvtest::TakeShownMessages();
+  // Cancel in the layer dialog runs nothing.
+  cv::PushScriptedDialog({1700, {cv::FwPress(2)}});
+  EXPECT_EQ(0, cv::RunImportByFileType(81, gml.c_str()));
+  cv::ClearScriptedDialogs();
+  cv::SetStatementEchoSink(previous);
+  ASSERT_EQ(2u, g_echoed.size());
+  EXPECT_EQ("Import \"" + gml + "\" Type \"GML\" Into \"" + folder + "/two_layers_roads.tab\" Layer \"roads\"", g_echoed[0]);
+  EXPECT_EQ("Import \"" + places + "\" Type \"GML\" Into \"" + folder + "/places.tab\" Layer \"places\"", g_echoed[1]);
+  EXPECT_EQ(3, cv::GetTableRowCount(cv::FindTable("two_layers_roads")));
+  EXPECT_NE(nullptr, cv::FindTable("places"));
+}
+
+}  // namespace gml_import_test
+
+}  // namespace
