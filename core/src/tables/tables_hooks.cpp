@@ -21,6 +21,7 @@ void InstallTableInfoFunctions();
 void InstallTableDialogLists();
 void InstallRowHooks();
 void InstallDelimitedSource();
+void InstallWorksheetSources();
 void InstallForeignRegistration();
 
 namespace {
@@ -71,6 +72,7 @@ void InstallTableHooks() {
   SetTableBindingHooks(binding);
   InstallRowHooks();
   InstallDelimitedSource();
+  InstallWorksheetSources();
   InstallForeignRegistration();
   InstallEditStore();
 }
