@@ -204,5 +204,84 @@ TEST_F(WorksheetTables, PointsMappedFromTheXAndYColumns) {
   EXPECT_EQ(Eval("west.Name"), "Madrid");
 }
 
+// A WK1 file (LibreOffice writes none): titles, a label column, numbers in a fixed
+// format, integers in a date format and a formula whose result is a text.
+std::string Wk1Cities() {
+  std::string out;
+  auto u16 = [&](unsigned v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+  };
+  auto record = [&](unsigned type, const std::string &body) {
+    u16(type);
+    u16(static_cast<unsigned>(body.size()));
+    out += body;
+  };
+  auto cell = [&](unsigned type, unsigned format, unsigned column, unsigned row, const std::string &value) {
+    std::string b;
+    b += static_cast<char>(format);
+    b += static_cast<char>(column & 0xFF);
+    b += static_cast<char>(column >> 8);
+    b += static_cast<char>(row & 0xFF);
+    b += static_cast<char>(row >> 8);
+    record(type, b + value);
+  };
+  auto number = [](double d) {
+    std::string b(8, '\0');
+    std::memcpy(b.data(), &d, 8);  // IEEE little-endian on every machine these tests run on
+    return b;
+  };
+  auto i16 = [](int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; };
+  record(0, i16(0x406));
+  const char *titles[] = {"'Name", "'X", "'Y", "'Founded"};
+  for (unsigned c = 0; c < 4; ++c) cell(15, 0xFF, c, 0, std::string(titles[c]) + '\0');
+  const struct {
+    const char *name;
+    double x, y;
+    int founded;
+  } rows[] = {{"'Paris", 2.35, 48.85, 59}, {"'Berlin", 13.4, 52.52, 61}, {"", 12.5, 41.9, 36526}};
+  for (unsigned r = 0; r < 3; ++r) {
+    if (rows[r].name[0]) {
+      cell(15, 0xFF, 0, r + 1, std::string(rows[r].name) + '\0');
+    } else {
+      cell(16, 0xFF, 0, r + 1, number(0) + i16(1) + "\x03");
+      cell(51, 0xFF, 0, r + 1, std::string("Rome") + '\0');
+    }
+    cell(14, 0x82, 1, r + 1, number(rows[r].x));
+    cell(14, 0xFF, 2, r + 1, number(rows[r].y));
+    // An INTEGER cell holds 16 bits; a later day is a NUMBER in the date format.
+    if (rows[r].founded > 32767) cell(14, 0xF4, 3, r + 1, number(rows[r].founded));
+    else cell(13, 0xF4, 3, r + 1, i16(rows[r].founded));
+  }
+  record(1, "");
+  return out;
+}
+
+TEST_F(WorksheetTables, LotusFilesRegisteredAndOpened) {
+  cvtest::WriteWhole(folder + "/cities.wk1", Wk1Cities());
+  ASSERT_EQ(Register("cities.wk1", "WKS Titles", "cities.tab"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(Open("cities.tab", "cities"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(Eval("TableInfo(cities, 8)"), "3");
+  EXPECT_EQ(Eval("ColumnInfo(cities, \"X\", 3)"), "2");  // Decimal, from the fixed format
+  EXPECT_EQ(Eval("ColumnInfo(cities, \"X\", 5)"), "2");
+  EXPECT_EQ(Eval("ColumnInfo(cities, \"Founded\", 3)"), "5");
+  const char *want[][3] = {{"Paris", "2.35", "19000228"}, {"Berlin", "13.4", "19000301"}, {"Rome", "12.5", "20000101"}};
+  for (int r = 0; r < 3; ++r) {
+    ASSERT_EQ(cvtest::RunText("Fetch Rec " + std::to_string(r + 1) + " From cities"), 1) << cvtest::FirstErrorText();
+    EXPECT_EQ(Eval("cities.Name"), want[r][0]);
+    EXPECT_EQ(Eval("cities.X"), want[r][1]);
+    EXPECT_EQ(Eval("Year(cities.Founded) * 10000 + Month(cities.Founded) * 100 + Day(cities.Founded)"), want[r][2]);
+  }
+  ASSERT_EQ(cvtest::RunText("Select * From cities Where Y > 45 Into north"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(Eval("TableInfo(north, 8)"), "2");
+  // A file that is no worksheet is refused with the reader's message and leaves nothing.
+  cvtest::CloseEverything();
+  cvtest::WriteWhole(folder + "/junk.wk1", "not a worksheet");
+  EXPECT_EQ(Register("junk.wk1", "WKS", "junk.tab"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgWorksheetUnreadable)) << cvtest::FirstErrorText();
+  struct stat st {};
+  EXPECT_NE(stat((folder + "/junk.tab").c_str(), &st), 0);
+}
+
 }  // namespace worksheet_tables_test
 }  // namespace
