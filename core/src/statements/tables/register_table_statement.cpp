@@ -1,7 +1,8 @@
 // The Register Table statement: Register Table file Type kind [options] [Into tab-file]
 // writes the .TAB of a foreign file so that it can be opened as a table. dBASE,
-// delimited-text and shapefiles are registered; grid, raster, WMS, worksheet and the
-// other kinds parse and then say "not available yet".
+// delimited-text, shapefiles and worksheets (Type XLS or WKS, Titles, Range) are
+// registered; grid, raster, WMS and the other kinds parse and then say "not available
+// yet".
 //
 // A shapefile: Type SHAPEFILE [Charset c] CoordSys {Auto | clause} [LineStyle Pen (...)]
 // [RegionStyle Pen (...) Brush (...)] [Symbol (...)] [PersistentCache [On | Off]]. The
