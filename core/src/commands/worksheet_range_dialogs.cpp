@@ -28,6 +28,7 @@
 namespace cv {
 
 namespace {
+namespace worksheet_range_dialogs {
 
 constexpr unsigned kExcelRangeDialog = 2730;
 constexpr unsigned kExcelCustomDialog = 2735;
@@ -177,9 +178,11 @@ int RangeProc(FwObject dialog, FwEvent *event) {
   }
 }
 
+}  // namespace worksheet_range_dialogs
 }  // namespace
 
 int AskWorksheetRange(const char *dataPath, int fileKind, std::string *range, bool *titles) {
+  using namespace worksheet_range_dialogs;
   const bool lotus = fileKind == kFileTypeLotus;
   const int kind = lotus ? kSourceKindLotus : kSourceKindExcel;
   const int file = NewVFileHandle(dataPath, fileKind);

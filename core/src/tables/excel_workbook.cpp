@@ -21,6 +21,7 @@
 namespace cv {
 
 namespace {
+namespace excel_workbook {
 
 // ---- Bounded little-endian reads -----------------------------------------------------------
 
@@ -921,9 +922,11 @@ globalsDone:
   return true;
 }
 
+}  // namespace excel_workbook
 }  // namespace
 
 bool ReadExcelWorkbook(const std::uint8_t *data, std::size_t size, Worksheet *w) {
+  using namespace excel_workbook;
   *w = Worksheet{};
   const Bytes file{data, size};
   if (IsCompoundFile(file)) {

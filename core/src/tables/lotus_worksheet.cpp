@@ -16,6 +16,7 @@
 namespace cv {
 
 namespace {
+namespace lotus_worksheet {
 
 struct Bytes {
   const std::uint8_t *data = nullptr;
@@ -456,9 +457,11 @@ bool Reader::Run() {
   return true;
 }
 
+}  // namespace lotus_worksheet
 }  // namespace
 
 bool ReadLotusWorksheet(const std::uint8_t *data, std::size_t size, Worksheet *w) {
+  using namespace lotus_worksheet;
   *w = Worksheet{};
   Reader reader(Bytes{data, size}, w);
   return reader.Run();

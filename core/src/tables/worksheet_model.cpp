@@ -16,6 +16,7 @@
 namespace cv {
 
 namespace {
+namespace worksheet_model {
 
 constexpr std::int32_t kMaxRow = 0x7FFFFFF;
 constexpr std::int32_t kMaxColumn = 0xFFFF;
@@ -74,9 +75,11 @@ bool UsedRange(const Worksheet &w, int sheet, WorksheetRange *range) {
   return true;
 }
 
+}  // namespace worksheet_model
 }  // namespace
 
 const char *ParseCellReference(const char *text, std::int32_t *row, std::int32_t *column) {
+  using namespace worksheet_model;
   if (!text) return nullptr;
   const char *p = text;
   // R1C1 form: R, digits, C, digits.
@@ -117,6 +120,7 @@ const char *ParseCellReference(const char *text, std::int32_t *row, std::int32_t
 }
 
 std::string ColumnLetters(std::int32_t column) {
+  using namespace worksheet_model;
   std::string out;
   long n = static_cast<long>(column) + 1;
   if (n < 1) return "A";
@@ -129,11 +133,13 @@ std::string ColumnLetters(std::int32_t column) {
 }
 
 std::string WorksheetColumnName(const Worksheet &w, std::int32_t column) {
+  using namespace worksheet_model;
   if (w.r1c1) return "C" + std::to_string(column);
   return ColumnLetters(column);
 }
 
 bool ResolveWorksheetRange(const Worksheet &w, const char *text, WorksheetRange *range) {
+  using namespace worksheet_model;
   *range = WorksheetRange{};
   if (!text || !*text) {
     for (std::size_t i = 0; i < w.sheets.size(); ++i)
@@ -214,6 +220,7 @@ bool ResolveWorksheetRange(const Worksheet &w, const char *text, WorksheetRange 
 }
 
 const WorksheetCell *FindWorksheetCell(const WorksheetSheet &sheet, std::int32_t row, std::int32_t column) {
+  using namespace worksheet_model;
   auto it = std::lower_bound(sheet.cells.begin(), sheet.cells.end(), std::make_pair(row, column),
                              [](const WorksheetCell &c, const std::pair<std::int32_t, std::int32_t> &k) {
                                return c.row != k.first ? c.row < k.first : c.column < k.second;
@@ -223,12 +230,14 @@ const WorksheetCell *FindWorksheetCell(const WorksheetSheet &sheet, std::int32_t
 }
 
 double NormalizeSerial(double serial, bool system1904) {
+  using namespace worksheet_model;
   if (system1904) return serial + 1462;
   if (serial < 60) return serial + 1;
   return serial;
 }
 
 namespace {
+namespace worksheet_model {
 
 // Day serial (from 1899-12-30, true calendar) into a date; false outside the calendar.
 bool SerialToDate(double serial, DateRec *date) {
@@ -251,9 +260,11 @@ void SerialToTime(double serial, TimeRec *time) {
   time->milliseconds = static_cast<std::uint16_t>(ms % 1000);
 }
 
+}  // namespace worksheet_model
 }  // namespace
 
 int WorksheetCellValue(const Worksheet &w, const WorksheetCell &cell, Value *out) {
+  using namespace worksheet_model;
   FreeValue(out);
   *out = Value{};
   switch (cell.type) {
@@ -293,6 +304,7 @@ int WorksheetCellValue(const Worksheet &w, const WorksheetCell &cell, Value *out
 }
 
 namespace {
+namespace worksheet_model {
 
 // The column type after one more cell (the merge of the two readers' rules).
 std::uint8_t MergeType(std::uint8_t column, std::uint8_t cell, int cellDecimals, int *decimals) {
@@ -348,10 +360,12 @@ std::string TitleText(const Worksheet &w, const WorksheetCell &c) {
   return out;
 }
 
+}  // namespace worksheet_model
 }  // namespace
 
 bool BuildWorksheetColumns(const Worksheet &w, const WorksheetRange &range, bool titles,
                            std::vector<WorksheetColumn> *columns) {
+  using namespace worksheet_model;
   columns->clear();
   if (range.sheet < 0 || range.sheet >= static_cast<int>(w.sheets.size())) return false;
   if (range.lastColumn < range.firstColumn || range.lastRow < range.firstRow) return false;

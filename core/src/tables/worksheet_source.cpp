@@ -33,6 +33,7 @@
 namespace cv {
 
 namespace {
+namespace worksheet_source {
 
 // The largest worksheet file read (a workbook's cells are held in memory).
 constexpr std::int64_t kMaxWorksheetBytes = 512LL * 1024 * 1024;
@@ -287,9 +288,11 @@ int ReadWorksheetRecord(TableSource *s, std::int32_t row, FieldDef *columns) {
 int OpenWorksheetForUse(TableSource *) { return 1; }
 int CloseWorksheetUse(TableSource *) { return 1; }
 
+}  // namespace worksheet_source
 }  // namespace
 
 bool LoadWorksheetFile(int file, int kind, Worksheet *w) {
+  using namespace worksheet_source;
   *w = Worksheet{};
   const std::string name = FileName(file);
   char os[kMaxPath];
@@ -315,12 +318,14 @@ bool LoadWorksheetFile(int file, int kind, Worksheet *w) {
 }
 
 int WorksheetTableVersion(const TableSource *s) {
+  using namespace worksheet_source;
   if (!s || s->kind != kSourceKindExcel) return 300;
   const auto *st = static_cast<const WorksheetState *>(s->kindState);
   return st && st->book.family == Worksheet::kExcel8 ? 450 : 300;
 }
 
 void InstallWorksheetSources() {
+  using namespace worksheet_source;
   SourceKindOps ops;
   ops.openFile = OpenWorksheetSource;
   ops.use = UseWorksheetSource;
