@@ -136,6 +136,11 @@ int CodePageFromLocaleName(const char *locale, bool oem);
 const char *CharsetName(int id);        // "UTF-8" for kCharsetUtf8, else empty above 56
 const char *CharsetShortName(int id);   // "MAC", "XASCII", "LICS" or "ANSI"
 int CharsetFromName(const char *name);  // any case ("UTF-8" and "UTF8" too); -1 when none
+// The name outside libraries and translators know the set's encoding by ("cp1252",
+// "iso-8859-5", "gbk" ...; "utf-8" for the sets they have no name for). The two Chinese
+// sets are different encodings: WindowsSimpChinese is GBK (code page 936), only
+// WindowsTradChinese is Big5 (code page 950).
+const char *CharsetEncodingName(int id);
 // 1 for the ids text can be converted from and to (1..56 and kCharsetUtf8).
 int IsConvertibleCharset(int id);
 // The code page of a set with the system's own pages resolved; kCodePageNone when none.

@@ -1,6 +1,6 @@
 // Registration of foreign files as tables: a .TAB naming the file, its format options and
-// the columns read from it. dBASE and delimited text are registered here; other kinds
-// say "not available yet" until their readers exist.
+// the columns read from it. dBASE, delimited text and worksheets are registered here;
+// other kinds say "not available yet" until their readers exist.
 #pragma once
 
 #include "table_record.h"

@@ -3,7 +3,8 @@
 // delimiter, whether the first line holds titles, the character set; shapefiles: the
 // character set, the coordinate system and the persistent cache), then one Register Table
 // statement that writes the .TAB beside the file (a shapefile's where the user chooses).
-// Worksheets, Access databases, images and translator sources are not registered here yet.
+// Worksheets ask their range and titles in the range dialogs (worksheet_range_dialogs.h).
+// Access databases, images and translator sources are not registered here yet.
 #pragma once
 
 #include <string>
@@ -14,12 +15,14 @@ namespace cv {
 // file, the Type clause with its options and, for a shapefile, its coordinate system text
 // ("CoordSys Auto" for the file's own) and cache switch; then Into and the quoted .TAB.
 struct RegistrationChoices {
-  int fileKind = 0;           // 18 dBASE, 4 delimited text, 85 comma-separated, 76 shapefile
+  int fileKind = 0;           // 18 dBASE, 4 delimited text, 85 comma-separated, 76 shapefile,
+                              // 20 Lotus, 21 Excel
   std::string charset;        // the character set's name
   int delimiter = '\t';       // delimited text
-  bool titles = false;        // delimited text: the first line holds the column names
+  bool titles = false;        // delimited text and worksheets: the first row holds the names
   std::string coordSys;       // shapefile: a CoordSys clause; empty for the file's own
   bool persistentCache = false;
+  std::string range;          // worksheets: the cells of the table ("" the whole sheet)
 };
 std::string ComposeRegisterStatement(const char *dataPath, const char *tabPath, const RegistrationChoices &choices);
 

@@ -1,8 +1,8 @@
 // The Register Table dialogs: the .TAB's place (beside the file; a shapefile's chosen in a
 // save dialog; another one when the folder cannot be written), the question before an
 // existing .TAB is replaced, the options of the file's kind (templates 2720 dBASE, 2710
-// delimited and comma-separated text, 2725 shapefiles), then the Register Table statement
-// of those choices, run as typed.
+// delimited and comma-separated text, 2725 shapefiles; worksheets their range dialogs),
+// then the Register Table statement of those choices, run as typed.
 #include "register_table_dialogs.h"
 
 #include <unistd.h>
@@ -27,6 +27,7 @@
 #include "statement_files.h"
 #include "structure_statements.h"
 #include "vfile.h"
+#include "worksheet_range_dialogs.h"
 
 namespace cv {
 
@@ -228,6 +229,7 @@ std::string ComposeRegisterStatement(const char *dataPath, const char *tabPath, 
   o.delimiter = static_cast<char>(c.fileKind == kFileTypeCsv ? ',' : c.delimiter);
   o.titles = c.titles ? 1 : 0;
   o.alternateFormat = c.fileKind == kFileTypeShapefile ? 1 : 0;
+  strcpyn(o.range, c.range.c_str(), sizeof o.range);
   std::string text = "Register Table " + Quoted(dataPath) + BuildTypeClause(c.fileKind, &o);
   if (c.fileKind == kFileTypeShapefile) {
     text += " " + (c.coordSys.empty() ? std::string("CoordSys Auto") : c.coordSys);
@@ -243,8 +245,21 @@ int RunRegisterTableDialog(const char *dataPath, int fileKind, std::string *tabP
     case kFileTypeDbase: dialog = kDbaseDialog; break;
     case kFileTypeDelimited: case kFileTypeCsv: dialog = kDelimitedDialog; break;
     case kFileTypeShapefile: dialog = kShapefileDialog; break;
+    case kFileTypeLotus:
+    case kFileTypeExcel: {
+      // The range and titles come from the range dialog; the rest has no options.
+      std::string tab;
+      if (!ChooseTabPath(dataPath, fileKind, &tab)) return 0;
+      RegistrationChoices choices;
+      choices.fileKind = fileKind;
+      if (!AskWorksheetRange(dataPath, fileKind, &choices.range, &choices.titles)) return 0;
+      const std::string statement = ComposeRegisterStatement(dataPath, tab.c_str(), choices);
+      if (!RunStatementText(statement.c_str(), 1)) return 0;
+      if (tabPath) *tabPath = tab;
+      return 1;
+    }
     default:
-      // Worksheets, Access databases, images and translator sources.
+      // Access databases, images and translator sources.
       PostError(4, kMsgStatementNotAvailable, "Register Table of this kind of file", nullptr);
       return 0;
   }

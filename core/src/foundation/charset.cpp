@@ -344,6 +344,37 @@ const char *CharsetName(int id) {
   return CharsetTable[id].name;
 }
 
+const char *CharsetEncodingName(int id) {
+  static const char *const kIso[] = {"iso-8859-1", "iso-8859-2", "iso-8859-3", "iso-8859-4", "iso-8859-5",
+                                     "iso-8859-6", "iso-8859-7", "iso-8859-8", "iso-8859-9"};
+  if (id >= kCharsetIso8859_1 && id <= kCharsetIso8859_9) return kIso[id - kCharsetIso8859_1];
+  switch (id) {
+    case kCharsetWindowsLatin1: return "cp1252";
+    case kCharsetWindowsLatin2: return "cp1250";
+    case kCharsetWindowsArabic: return "cp1256";
+    case kCharsetWindowsCyrillic: return "cp1251";
+    case kCharsetWindowsGreek: return "cp1253";
+    case kCharsetWindowsHebrew: return "cp1255";
+    case kCharsetWindowsTurkish: return "cp1254";
+    case kCharsetWindowsTradChinese: return "big5";
+    case kCharsetWindowsSimpChinese: return "gbk";
+    case kCharsetWindowsJapanese: return "shift_jis";
+    case kCharsetCodePage437: return "cp437";
+    case kCharsetCodePage850: return "cp850";
+    case kCharsetCodePage852: return "cp852";
+    case kCharsetCodePage857: return "cp857";
+    case kCharsetCodePage860: return "cp860";
+    case kCharsetCodePage861: return "cp861";
+    case kCharsetCodePage863: return "cp863";
+    case kCharsetCodePage865: return "cp865";
+    case kCharsetCodePage864: return "cp864";
+    case kCharsetCodePage869: return "cp869";
+    case kCharsetWindowsBalticRim: return "cp1257";
+    case kCharsetWindowsVietnamese: return "cp1258";
+    default: return "utf-8";
+  }
+}
+
 const char *CharsetShortName(int id) {
   switch (id) {
     case kCharsetMacRoman: return "MAC";

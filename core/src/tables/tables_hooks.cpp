@@ -22,6 +22,7 @@ void InstallTableInfoFunctions();
 void InstallTableDialogLists();
 void InstallRowHooks();
 void InstallDelimitedSource();
+void InstallWorksheetSources();
 void InstallForeignRegistration();
 
 namespace {
@@ -72,6 +73,7 @@ void InstallTableHooks() {
   SetTableBindingHooks(binding);
   InstallRowHooks();
   InstallDelimitedSource();
+  InstallWorksheetSources();
   InstallForeignRegistration();
   InstallEditStore();
   InstallSeamlessTables();

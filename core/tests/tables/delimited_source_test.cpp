@@ -237,7 +237,7 @@ TEST_F(DelimitedTables, RegisteredFixturesReadAsTheIndependentReaderSaw) {
   cv::ClearErrors();
   EXPECT_EQ(cvtest::RunText("Register Table \"" + dbf + "\" Type DBF"), 0);
   EXPECT_TRUE(cv::HasError(420));
-  // Kinds whose readers do not exist yet say so and write nothing.
+  // A workbook that is not there is refused and nothing is written.
   cv::ClearErrors();
   EXPECT_EQ(cvtest::RunText("Register Table \"" + folder + "/x.xls\" Type XLS Into \"" + folder +
                             "/x.TAB\""),

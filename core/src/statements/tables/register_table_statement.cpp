@@ -1,8 +1,8 @@
 // The Register Table statement: Register Table file Type kind [options] [Into tab-file]
 // writes the .TAB of a foreign file so that it can be opened as a table. dBASE,
-// delimited-text, shapefiles and translator tables (Type "FME", translator_tables.h)
-// are registered; grid, raster, WMS, worksheet and the other kinds parse and then say
-// "not available yet".
+// delimited-text, shapefiles, worksheets (Type XLS or WKS, Titles, Range) and translator
+// tables (Type "FME", translator_tables.h) are registered; grid, raster, WMS and the other
+// kinds parse and then say "not available yet".
 //
 // A shapefile: Type SHAPEFILE [Charset c] CoordSys {Auto | clause} [LineStyle Pen (...)]
 // [RegionStyle Pen (...) Brush (...)] [Symbol (...)] [PersistentCache [On | Off]]. The

@@ -24,6 +24,7 @@
 #include "table_source.h"
 #include "table_versions.h"
 #include "vfile.h"
+#include "worksheet_source.h"
 
 namespace cv {
 
@@ -97,6 +98,8 @@ int WriteRegistrationTabFile(const char *tabPath, const char *dataPath, int kind
     case kSourceKindDbase:
     case kSourceKindDelimited:
     case kSourceKindCsv:
+    case kSourceKindLotus:
+    case kSourceKindExcel:
       break;
     default:
       PostError(4, kMsgSourceKindNotAvailable, SourceKindName(kind), nullptr);
@@ -125,6 +128,8 @@ int WriteRegistrationTabFile(const char *tabPath, const char *dataPath, int kind
     } else {
       s->fields = fields;
       s->fieldCount = count;
+      // A BIFF8 workbook's table carries the later version its columns need.
+      if (kind == kSourceKindExcel) SetTableVersions(s, WorksheetTableVersion(&s->source));
       ok = WriteTabFile(s, write);  // a failure names the .TAB itself
     }
   }
@@ -174,7 +179,9 @@ void RebuildIndexesAfterRefresh(TableStorage *storage) {
 int RefreshForeignRegistration(TableStorage *s) {
   if (!s || !s->tabFile) return 1;
   const int kind = s->source.kind;
-  if (kind != kSourceKindDbase && kind != kSourceKindDelimited && kind != kSourceKindCsv) return 1;
+  if (kind != kSourceKindDbase && kind != kSourceKindDelimited && kind != kSourceKindCsv &&
+      kind != kSourceKindLotus && kind != kSourceKindExcel)
+    return 1;
   // A shapefile's definition carries its coordinate system and styles, which a fresh
   // registration would lose.
   if (kind == kSourceKindDbase && s->source.options.alternateFormat) return 1;
