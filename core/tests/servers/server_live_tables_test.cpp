@@ -211,6 +211,38 @@ TEST_F(ServerLiveTables, RowsChangedByAnotherClientAreSettled) {
   Sql("DROP TABLE " + table);
 }
 
+// File > Open of a database table (116): the connection, the table and the file chosen,
+// the table opens live (rows on the server) or linked (a copy in the file).
+TEST_F(ServerLiveTables, OpenCommandLinksOrOpensLive) {
+  const std::string folder = cvtest::FreshFolder("live-open");
+  Connect(cvtest::SqliteConnectionString(folder + "/o.db"));
+  Sql("CREATE TABLE parks (id integer PRIMARY KEY, name text)");
+  Sql("INSERT INTO parks VALUES (1, 'Oak'), (2, 'Elm')");
+  // The one connection, the one table; live.
+  cv::PushScriptedDialog({7245, {cv::FwPress(1)}});
+  cv::PushScriptedDialog({7001, {cv::FwType(50, folder + "/parks.tab"), cv::FwCheck(58, 1), cv::FwPress(1)}});
+  ASSERT_TRUE(ServerRun("Run Menu Command 116")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+  cv::TableStorage *s = Storage("parks");
+  ASSERT_NE(s, nullptr);
+  EXPECT_NE(cv::GetLiveSource(s), nullptr);
+  EXPECT_EQ(LiveRows("parks"), "1:Oak 2:Elm ");
+  ASSERT_TRUE(ServerRun("Close Table parks"));
+  // Linked, into another file.
+  cv::PushScriptedDialog({7245, {cv::FwPress(1)}});
+  cv::PushScriptedDialog({7001, {cv::FwType(50, folder + "/parkcopy.tab"), cv::FwCheck(57, 1), cv::FwPress(1)}});
+  ASSERT_TRUE(ServerRun("Run Menu Command 116")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+  s = Storage("parkcopy");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(cv::GetLiveSource(s), nullptr);
+  EXPECT_TRUE(s->dbmsLinked);
+  EXPECT_EQ(ServerEval("TableInfo(parkcopy, 8)"), "2");
+  // Cancelled: nothing opens.
+  cv::PushScriptedDialog({7245, {cv::FwPress(1)}});
+  cv::PushScriptedDialog({7001, {cv::FwPress(2)}});
+  EXPECT_TRUE(ServerRun("Run Menu Command 116"));
+  EXPECT_EQ(ServerEval("NumTables()"), "1");
+}
+
 // A query the table cannot be numbered by: no key, a text key, two tables.
 TEST_F(ServerLiveTables, QueriesWithoutANumericKeyAreRefused) {
   const std::string folder = cvtest::FreshFolder("live-refused");
