@@ -10,7 +10,6 @@
 #include <map>
 #include <new>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "dbase_source.h"
@@ -21,6 +20,7 @@
 #include "open_tables.h"
 #include "res_string.h"
 #include "server_entries.h"
+#include "storage_source_opener.h"
 #include "servers/live_key_map.h"
 #include "servers/live_table_sql.h"
 #include "table_definition.h"
@@ -98,12 +98,6 @@ struct LiveSource {
 namespace {
 
 LiveObjectHooks g_objectHooks;
-
-static_assert(std::is_standard_layout_v<TableStorage>, "the storage is found from its source");
-
-TableStorage *StorageOf(TableSource *source) {
-  return reinterpret_cast<TableStorage *>(reinterpret_cast<char *>(source) - offsetof(TableStorage, source));
-}
 
 LiveSource *State(TableSource *source) {
   return source && source->kind == kSourceKindRemote ? static_cast<LiveSource *>(source->kindState) : nullptr;
@@ -444,13 +438,13 @@ bool OpenLive(LiveSource *live) {
   return true;
 }
 
-int LiveOpenFile(TableSource *source, FieldDef *, int) {
+int LiveOpenFile(TableStorage *storage, TableSource *source, FieldDef *, int) {
   auto *live = new (std::nothrow) LiveSource;
   if (!live) {
     PostError(4, kMsgServerNoMemory, nullptr, nullptr);
     return 0;
   }
-  live->storage = StorageOf(source);
+  live->storage = storage;
   source->kindState = live;
   source->kind = kSourceKindRemote;
   if (!OpenLive(live)) {
@@ -615,12 +609,12 @@ bool ForEachLiveRowInRectangle(TableStorage *storage, double x1, double y1, doub
 
 void InstallLiveRemoteSource() {
   SourceKindOps ops;
-  ops.openFile = LiveOpenFile;
   ops.use = LiveUse;
   ops.release = LiveRelease;
   ops.readRecord = LiveReadRecord;
   ops.freeHeader = LiveFreeHeader;
   SetSourceKindOps(kSourceKindRemote, ops);
+  SetStorageSourceOpener(kSourceKindRemote, LiveOpenFile);
   TabMetadataWriters writers = GetTabMetadataWriters();
   writers.remoteDefinition = WriteLiveDefinition;
   SetTabMetadataWriters(writers);
