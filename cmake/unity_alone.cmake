@@ -111,5 +111,8 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/windows/registry/info_window.cpp
   core/src/windows/dialog_helpers/function_template.cpp
   core/src/servers/server_table_copy.cpp
+  core/src/servers/live_remote_source.cpp
+  core/src/servers/live_table_sql.cpp
+  core/src/servers/server_table_registration.cpp
   core/src/find/*.cpp
 )

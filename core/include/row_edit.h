@@ -163,6 +163,12 @@ struct RemoteSaverHooks {
   int (*parseServerCopy)(void **request) = nullptr;
   int (*copyToServer)(TableRecord *table, void *request, const char *tabPath) = nullptr;
   void (*freeServerCopy)(void *request) = nullptr;
+  // Register Table name Type ODBC ...: reads the rest of the Type clause (a new record
+  // of it in *request, freed by freeServerRegistration), then writes the .TAB of a live
+  // server table reading that server table.
+  int (*parseServerRegistration)(void **request) = nullptr;
+  int (*writeServerRegistration)(void *request, const char *serverTable, const char *tabPath) = nullptr;
+  void (*freeServerRegistration)(void *request) = nullptr;
 };
 void SetRemoteSaverHooks(const RemoteSaverHooks &hooks);
 const RemoteSaverHooks &GetRemoteSaverHooks();

@@ -210,6 +210,10 @@ DbmsConnection *OpenServerConnectionDialog();
 // Dialog 7245: one of the open connections chosen (9 opens a new one first); null when
 // cancelled.
 DbmsConnection *RunChooseConnectionDialog();
+// File > Open of a database table (menu command 116): a connection, a table of it and the
+// .TAB file chosen, the table linked or opened live and shown in a browser. 1 also when
+// the user cancels.
+int OpenServerTableCommand();
 
 // --- The server's catalog -----------------------------------------------------------------
 struct ServerColumnDescription {

@@ -20,6 +20,7 @@
 #include "preferences.h"
 #include "register_table_dialogs.h"
 #include "res_string.h"
+#include "server_layer.h"
 #include "statement_files.h"
 #include "table_hooks.h"
 #include "table_record.h"
@@ -142,8 +143,7 @@ int RunOpenTableCommand(const char *path, const char *password) {
 int OpenTableByPath(const char *path) { return RunOpenTableCommand(path, nullptr); }
 
 int RunFileOpenCommand(int fromDatabase, int kind) {
-  // The database server dialogs are not built.
-  if (fromDatabase) return PostMenuCommandNotAvailable(kCommandOpenDatabase);
+  if (fromDatabase) return OpenServerTableCommand();
   if (kind == -1) {
     kind = g_openKind;
     if (g_openKind != kKindWorkspace && g_openKind != kKindProgram) g_openKind = kKindTable;

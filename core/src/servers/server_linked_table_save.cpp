@@ -23,6 +23,7 @@
 #include "res_string.h"
 #include "row_edit.h"
 #include "server_layer.h"
+#include "servers/live_remote_source.h"
 #include "servers/server_row_values.h"
 #include "table_metadata.h"
 #include "table_record.h"
@@ -112,8 +113,9 @@ bool ToColumnTag(const Value &v, std::uint8_t tag, Value *out) {
 
 class LinkSaver {
  public:
-  LinkSaver(TableStorage *s, TableRecord *t, int mode) : s_(s), t_(t), mode_(mode) {}
+  LinkSaver(TableStorage *s, TableRecord *t, int mode) : s_(s), t_(t), mode_(mode), live_(GetLiveSource(s)) {}
   ~LinkSaver() {
+    for (auto &entry : insertedKeys_) FreeValue(&entry.second);
     if (statement_) ServerCloseStatement(c_, statement_);
     if (c_ && mine_) DisconnectServer(c_, false);
   }
@@ -157,9 +159,18 @@ class LinkSaver {
     for (const Edit &e : edits) {
       if (!(ok = SaveRow(e))) break;
     }
-    if (ok) return ServerCommit(c_);
-    ServerRollback(c_);
-    return false;
+    if (ok && (ok = ServerCommit(c_)) && live_) {
+      // The server holds the rows now: the live table numbers the new ones and reads
+      // every row afresh.
+      for (const auto &entry : deletedRows_) LiveRowDeleted(live_, entry);
+      for (auto &entry : insertedKeys_) LiveRowInserted(live_, entry.first, entry.second);
+      s_->source.rowCount += static_cast<std::int32_t>(insertedKeys_.size());
+      LiveSaveDone(live_);
+    }
+    if (!ok) ServerRollback(c_);
+    for (auto &entry : insertedKeys_) FreeValue(&entry.second);
+    insertedKeys_.clear();
+    return ok;
   }
 
  private:
@@ -189,8 +200,10 @@ class LinkSaver {
     sql += " FROM " + table_ + " WHERE " + KeyCondition(key);
     statement_ = ServerExecute(c_, sql.c_str());
     if (!statement_) return false;
-    *found = ServerFetch(c_, statement_, -1);
-    bool ok = true;
+    // A fetch past the last row succeeds too: the row is there only when the statement
+    // did not end.
+    bool ok = ServerFetch(c_, statement_, -1);
+    *found = ok && !IsStatementAtEnd(statement_);
     if (*found) {
       for (int k = 0; ok && k < s_->fieldCount; ++k) {
         Value v{};
@@ -204,9 +217,6 @@ class LinkSaver {
           column.value = converted;
         }
       }
-    } else if (c_->messageId != kServerNoMoreRows) {
-      PostServerError(c_);
-      ok = false;
     }
     ServerCloseStatement(c_, statement_);
     statement_ = nullptr;
@@ -218,13 +228,25 @@ class LinkSaver {
     const bool deleted = e.state == kEntryRowDeleted;
     if (!deleted && !LoadEditStoreValues(GetEditStore(s_), e.location, now.columns.data())) return false;
     if (e.state == kEntryRowAppended) return Insert(e, &now);
-    // The row as it was read: the local file's row.
-    if (!OpenTableSource(s_, &s_->source, 1)) return false;
-    bool read = ReadSourceRecord(&s_->source, before.columns.data(), static_cast<std::int32_t>(e.row)) != 0;
-    ReleaseTableSource(&s_->source);
-    if (!read) return false;
-    const Value &key = before.columns[static_cast<std::size_t>(key_)].value;
     bool found = false;
+    if (live_) {
+      // The row as it was read from the server before the edit; a row this program never
+      // read was changed without being seen: the server's row is where it starts from.
+      if (!LiveOriginalRow(live_, static_cast<std::int32_t>(e.row), before.columns.data())) {
+        Value key{};
+        bool ok = LiveRowKey(live_, static_cast<std::int32_t>(e.row), &key) && ReadServerRow(key, &before, &found);
+        FreeValue(&key);
+        if (!ok) return false;
+        if (!found) return deleted;  // gone on both sides
+      }
+    } else {
+      // The row as it was read: the local file's row.
+      if (!OpenTableSource(s_, &s_->source, 1)) return false;
+      bool read = ReadSourceRecord(&s_->source, before.columns.data(), static_cast<std::int32_t>(e.row)) != 0;
+      ReleaseTableSource(&s_->source);
+      if (!read) return false;
+    }
+    const Value &key = before.columns[static_cast<std::size_t>(key_)].value;
     if (!ReadServerRow(key, &server, &found)) return false;
     const int count = s_->fieldCount;
     std::vector<int> decisions(static_cast<std::size_t>(count));
@@ -256,7 +278,7 @@ class LinkSaver {
     if (deleted || !found) {
       // One side has no row: either the local change stands or the server's state does.
       if (keepsServer && !sendsLocal) return TakeTheirs(e, found, &server);
-      if (deleted) return Execute("DELETE FROM " + table_ + " WHERE " + KeyCondition(key));
+      if (deleted) return Execute("DELETE FROM " + table_ + " WHERE " + KeyCondition(key)) && Deleted(e);
       return Insert(e, &now);
     }
     std::string set;
@@ -284,7 +306,10 @@ class LinkSaver {
   // The server's state of the row stands. A row the server deleted goes from the copy too;
   // a row deleted here that the server still has cannot come back into the copy.
   bool TakeTheirs(const Edit &e, bool found, RowBuffers *) {
-    if (!found) return ApplyRowEdit(s_, static_cast<std::int32_t>(e.row), kEditDeleteRow, nullptr, nullptr) != 0;
+    if (!found) {
+      if (live_) return Deleted(e);
+      return ApplyRowEdit(s_, static_cast<std::int32_t>(e.row), kEditDeleteRow, nullptr, nullptr) != 0;
+    }
     PostError(4, kMsgLinkNotSaveable, t_->name, "a row deleted here cannot take the server's values back");
     return false;
   }
@@ -303,7 +328,7 @@ class LinkSaver {
       values += (values.empty() ? "" : ", ") + literal;
     }
     std::string sql = "INSERT INTO " + table_ + " (" + names + ") VALUES (" + values + ")";
-    if (ownKey) return Execute(sql);
+    if (ownKey) return Execute(sql) && Inserted(e, key);
     // The key the server gave the row, read back in the same statement where the server
     // can, else by the connection's last insert id.
     if (IsSqliteConnection(c_)) {
@@ -315,7 +340,8 @@ class LinkSaver {
     statement_ = ServerExecute(c_, sql.c_str());
     if (!statement_) return false;
     Value generated{};
-    bool ok = ServerFetch(c_, statement_, -1) && GetFetchedColumnValue(c_, statement_, &generated, 1);
+    bool ok = ServerFetch(c_, statement_, -1) && !IsStatementAtEnd(statement_) &&
+              GetFetchedColumnValue(c_, statement_, &generated, 1);
     if (!ok && !GetErrorCode()) PostServerError(c_);
     ServerCloseStatement(c_, statement_);
     statement_ = nullptr;
@@ -325,16 +351,32 @@ class LinkSaver {
       if (ok) {
         FreeValue(&key);
         key = converted;
-        ok = ApplyRowEdit(s_, static_cast<std::int32_t>(e.row), kEditWriteRow, now->columns.data(), nullptr) != 0;
+        ok = Inserted(e, key) &&
+             ApplyRowEdit(s_, static_cast<std::int32_t>(e.row), kEditWriteRow, now->columns.data(), nullptr) != 0;
       }
     }
     FreeValue(&generated);
     return ok;
   }
 
+  // A live table learns of its deleted and new rows once the transaction commits.
+  bool Deleted(const Edit &e) {
+    if (live_) deletedRows_.push_back(static_cast<std::int32_t>(e.row));
+    return true;
+  }
+  bool Inserted(const Edit &e, const Value &key) {
+    if (!live_ || e.state != kEntryRowAppended) return true;
+    Value copy{};
+    if (!DuplicateValue(&copy, &key)) return false;
+    insertedKeys_.emplace_back(static_cast<std::int32_t>(e.row), copy);
+    return true;
+  }
   TableStorage *s_;
   TableRecord *t_;
   int mode_;
+  LiveSource *live_ = nullptr;
+  std::vector<std::int32_t> deletedRows_;
+  std::vector<std::pair<std::int32_t, Value>> insertedKeys_;
   DbmsConnection *c_ = nullptr;
   bool mine_ = false;
   ServerStatement *statement_ = nullptr;
@@ -346,10 +388,6 @@ class LinkSaver {
 int SaveServerTableEdits(TableStorage *s, int mode) {
   TableRecord *t = GetOwnerTable(s);
   if (!t) return 0;
-  if (!s->dbmsLinked) {
-    PostError(4, kMsgLinkNotSaveable, t->name, "live server tables are not available yet");
-    return 0;
-  }
   LinkSaver saver(s, t, mode);
   return saver.Run() ? 1 : 0;
 }

@@ -16,7 +16,9 @@
 #include "paths.h"
 #include "res_string.h"
 #include "server_layer.h"
+#include "servers/live_remote_source.h"
 #include "table_definition.h"
+#include "table_hooks.h"
 #include "table_metadata.h"
 #include "table_record.h"
 #include "table_versions.h"
@@ -51,20 +53,6 @@ bool SameConnection(const DbmsConnection *c, const std::string &connectionString
   return c->connected && StringsEqualNoCase(c->toolkit, toolkit.c_str()) &&
          ConnectionStringWithoutPasswords(c->connectionString) ==
              ConnectionStringWithoutPasswords(connectionString);
-}
-
-// A connection for the link: an open one with the same string and toolkit, or a new one
-// (*mine set: the caller disconnects it).
-DbmsConnection *LinkConnection(const std::string &connectionString, const std::string &toolkit,
-                               bool *mine) {
-  *mine = false;
-  if (DbmsLayer *layer = GetDbmsLayer()) {
-    for (DbmsConnection *c = layer->connections; c; c = c->next)
-      if (SameConnection(c, connectionString, toolkit)) return c;
-  }
-  DbmsConnection *c = ConnectServer(toolkit.c_str(), connectionString.c_str());
-  *mine = c != nullptr;
-  return c;
 }
 
 void DropLinkConnection(DbmsConnection *c, bool mine) {
@@ -107,6 +95,20 @@ bool WriteLinkMetadata(TableRecord *t, const std::string &connectionString, cons
 
 }  // namespace
 
+// A connection for the link: an open one with the same string and toolkit, or a new one
+// (*mine set: the caller disconnects it).
+DbmsConnection *ConnectLinkedTable(const std::string &connectionString, const std::string &toolkit,
+                                   bool *mine) {
+  *mine = false;
+  if (DbmsLayer *layer = GetDbmsLayer()) {
+    for (DbmsConnection *c = layer->connections; c; c = c->next)
+      if (SameConnection(c, connectionString, toolkit)) return c;
+  }
+  DbmsConnection *c = ConnectServer(toolkit.c_str(), connectionString.c_str());
+  *mine = c != nullptr;
+  return c;
+}
+
 bool LinkServerTable(const LinkTableRequest &r) {
   if (r.query.empty()) {
     ClearErrors();
@@ -127,7 +129,7 @@ bool LinkServerTable(const LinkTableRequest &r) {
     }
   }
   bool mine = false;
-  DbmsConnection *c = LinkConnection(r.connectionString, r.toolkit, &mine);
+  DbmsConnection *c = ConnectLinkedTable(r.connectionString, r.toolkit, &mine);
   if (!c) return false;
   ServerStatement *s = ServerExecute(c, r.query.c_str());
   if (!s) {
@@ -170,10 +172,25 @@ DbmsConnection *OpenLinkedTableConnection(TableRecord *t, bool *mine) {
   }
   if (GetTableMetadata(t, LoadResString(kResLinkToolkitKey), sizeof toolkit, toolkit) <= 0)
     strcpyn(toolkit, LoadResString(kResDefaultToolkitName), sizeof toolkit);
-  return LinkConnection(connection, toolkit, mine);
+  return ConnectLinkedTable(connection, toolkit, mine);
 }
 
 bool RefreshLinkedTable(const char *name) {
+  if (TableStorage *live = BaseStorage(FindTable(name)); live && GetLiveSource(live)) {
+    // A live table reads its keys again; its rows are read as they are asked for.
+    if (live->editStore) {
+      PostError(4, kMsgTableNotUsable, name, nullptr);
+      return false;
+    }
+    if (!RefreshLiveTable(live)) {
+      PostError(4, kMsgRefreshFailed, name, nullptr);
+      return false;
+    }
+    live->changeStamp = NextTableChangeStamp();
+    const TableEngineHooks &h = GetTableEngineHooks();
+    if (h.storageRowsChanged) h.storageRowsChanged(live);
+    return true;
+  }
   TableStorage *storage = nullptr;
   TableRecord *t = LinkedBaseTable(name, &storage);
   if (!t) return false;

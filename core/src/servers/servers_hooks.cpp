@@ -7,6 +7,8 @@ void InstallServerStatement();
 void InstallServerMenuCommands();
 void InstallBoundColumnWatch();
 void InstallServerLinkStatements();
+void InstallLiveRemoteSource();
+void InstallServerTableRegistration();
 void InstallServerHooks();
 
 void InstallServerHooks() {
@@ -15,6 +17,8 @@ void InstallServerHooks() {
   InstallServerMenuCommands();
   InstallBoundColumnWatch();
   InstallServerLinkStatements();
+  InstallLiveRemoteSource();
+  InstallServerTableRegistration();
 }
 
 }  // namespace cv

@@ -20,6 +20,7 @@
 #include "memory_handle.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "row_edit.h"
 #include "statements/tables/table_statements_internal.h"
 #include "shapefile_tables.h"
 #include "table_definition.h"
@@ -100,6 +101,41 @@ int ParseShapefileOptions(const char *shp, DefinitionDefaults *d) {
   }
 }
 
+// Register Table name Type ODBC [its clauses] [Into path]: a live server table, through the
+// server layer (the rest of the Type clause is its own).
+int RegisterServerTable(const char *serverTable) {
+  const RemoteSaverHooks &h = GetRemoteSaverHooks();
+  if (!h.parseServerRegistration || !h.writeServerRegistration || !h.freeServerRegistration) {
+    PostError(4, kMsgStatementNotAvailable, "Register Table Type ODBC", nullptr);
+    return 0;
+  }
+  void *request = nullptr;
+  int ok = h.parseServerRegistration(&request);
+  char tab[kMaxPath];
+  SetKindExtension(tab, serverTable, kKindTable);
+  if (ok && IsKeyword(kKwInto)) {
+    NextToken();
+    char *into = nullptr;
+    ok = ParseTextHandle(&into);
+    if (ok) {
+      strcpyn(tab, into, sizeof tab);
+      ffree2(&into);
+      const char *slash = std::strrchr(tab, '/');
+      if (!std::strrchr(slash ? slash : tab, '.')) SetKindExtension(tab, tab, kKindTable);
+    }
+  }
+  if (ok && !IsCompileMode()) {
+    if (IsOpenAsTable(tab)) {
+      PostError(4, kMsgRegisteredFileOpen, tab, nullptr);
+      ok = 0;
+    } else {
+      ok = h.writeServerRegistration(request, serverTable, tab);
+    }
+  }
+  h.freeServerRegistration(request);
+  return ok;
+}
+
 }  // namespace
 
 int RunRegisterStatement(int) {
@@ -119,6 +155,7 @@ int RunRegisterStatement(int) {
   int wfs = 0, second = 0;
   if (!ParseTableTypeClause(&type, 0, &wfs, &second)) return 0;
   if (type.kind == kSourceKindFme) return RunRegisterTranslatorTable(data);
+  if (type.kind == kSourceKindRemote) return RegisterServerTable(data);
   const bool shapefile = type.kind == kSourceKindDbase && type.options.alternateFormat;
   DefinitionDefaults description{};
   if (shapefile) {

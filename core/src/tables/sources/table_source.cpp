@@ -14,6 +14,7 @@
 #include "open_tables.h"
 #include "paths.h"
 #include "res_string.h"
+#include "storage_source_opener.h"
 #include "table_definition.h"
 #include "table_hooks.h"
 #include "table_indexes.h"
@@ -35,6 +36,7 @@ const char *NamePartOf(const char *path) {
 }
 
 SourceKindOps g_ops[kSourceKindCount];
+StorageSourceOpener g_storageOpeners[kSourceKindCount];
 
 bool IsDbfKind(int kind) {
   return kind == kSourceKindDbase || kind == kSourceKindNative || kind == kSourceKindFme;
@@ -148,6 +150,10 @@ void InitSourceOpenOptions(int kind, SourceOpenOptions *o) {
   }
 }
 
+void SetStorageSourceOpener(int kind, StorageSourceOpener opener) {
+  if (kind >= 0 && kind < kSourceKindCount) g_storageOpeners[kind] = opener;
+}
+
 void SetSourceKindOps(int kind, const SourceKindOps &ops) {
   if (kind >= 0 && kind < kSourceKindCount) g_ops[kind] = ops;
 }
@@ -239,7 +245,7 @@ int CreateTableSource(int baseFile, const char *name, int fileKind, int temporar
 }
 
 int OpenTableSourceFile(const char *path, int fileKind, TableSource *source, int kind,
-                        int columnCount, FieldDef *columns, TableStorage *) {
+                        int columnCount, FieldDef *columns, TableStorage *storage) {
   if (!source) return 0;
   source->kind = static_cast<std::uint8_t>(kind);
   bool madeHere = false;
@@ -275,7 +281,8 @@ int OpenTableSourceFile(const char *path, int fileKind, TableSource *source, int
       break;
     default: {
       const SourceKindOps *o = OpsOf(kind);
-      if (o && o->openFile) ok = o->openFile(source, columns, columnCount);
+      if (g_storageOpeners[kind] && storage) ok = g_storageOpeners[kind](storage, source, columns, columnCount);
+      else if (o && o->openFile) ok = o->openFile(source, columns, columnCount);
       else ok = NotAvailable(kind);
       break;
     }

@@ -1,0 +1,623 @@
+// Live server tables (source kind 10): opening from the .TAB's link metadata, the columns
+// described by the server, the key scan in blocks, rows read in blocks by key, the
+// originals kept for the save's collision check, the rows of a rectangle, and the remote
+// part of the .TAB. See live_remote_source.h.
+#include "servers/live_remote_source.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "dbase_source.h"
+#include "edit_store.h"
+#include "error_stack.h"
+#include "mbstring.h"
+#include "memory_handle.h"
+#include "open_tables.h"
+#include "res_string.h"
+#include "server_entries.h"
+#include "storage_source_opener.h"
+#include "servers/live_key_map.h"
+#include "servers/live_table_sql.h"
+#include "table_definition.h"
+#include "table_hooks.h"
+#include "table_metadata.h"
+#include "table_source.h"
+#include "value.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgNoUsableKey = 1582;      // ^0 the table
+constexpr unsigned kMsgLiveNotAvailable = 45670;  // ^0 what
+constexpr unsigned kResLinkQueryKey = 6093;
+constexpr unsigned kResLinkConnectionKey = 6095;
+constexpr unsigned kResLinkToolkitKey = 7127;
+constexpr unsigned kResDefaultToolkitName = 6999;
+constexpr unsigned kResTypeWord = 6609;
+
+// Keys read when the table opens, and the least a continuation reads beyond the row asked.
+constexpr std::int32_t kFirstKeyBlock = 50;
+// A continuation reads the row asked plus as many keys as are known (so a scan of the
+// whole table costs a number of statements that grows with the logarithm of its rows),
+// at most this many more.
+constexpr std::int32_t kLargestKeyBlock = 10000;
+// Rows read by one statement.
+constexpr std::int32_t kRowBlock = 50;
+// Originals of rows without edits are dropped beyond this many.
+constexpr std::size_t kOriginalsKept = 10000;
+
+using RowValues = std::vector<Value>;
+
+void FreeRow(RowValues *row) {
+  for (Value &v : *row) FreeValue(&v);
+  row->clear();
+}
+
+}  // namespace
+
+struct LiveSource {
+  TableStorage *storage = nullptr;
+  std::string query, connection, toolkit;
+  DbmsConnection *c = nullptr;
+  bool mine = false;
+  std::string key;  // the key column, quoted for the server
+  int keyColumn = -1;
+  bool limitClause = false;
+  LiveKeyMap map;
+  // The rows read by the last row statement: row numbers from blockFirst; a row the
+  // server no longer has is an empty entry.
+  std::int32_t blockFirst = 0;
+  std::vector<RowValues> block;
+  std::vector<bool> blockHas;
+  // The row as it was first read since the last save.
+  std::map<std::int32_t, RowValues> originals;
+  // The rectangle asked last and its rows.
+  bool haveRectangle = false;
+  double rect[4] = {0, 0, 0, 0};
+  std::vector<std::int32_t> rectangleRows;
+  LiveFetchCounts counts;
+
+  ~LiveSource() {
+    DropBlock();
+    for (auto &entry : originals) FreeRow(&entry.second);
+  }
+  void DropBlock() {
+    for (RowValues &r : block) FreeRow(&r);
+    block.clear();
+    blockHas.clear();
+    blockFirst = 0;
+  }
+};
+
+namespace {
+
+LiveObjectHooks g_objectHooks;
+
+LiveSource *State(TableSource *source) {
+  return source && source->kind == kSourceKindRemote ? static_cast<LiveSource *>(source->kindState) : nullptr;
+}
+
+std::string MetadataText(const MetadataNode *tree, unsigned keyId) {
+  const char *key = LoadResString(keyId);
+  const int size = FindMetadataValueSize(tree, key);
+  if (size <= 0) return "";
+  std::string text(static_cast<std::size_t>(size) + 1, '\0');
+  if (GetMetadataValue(tree, key, text.data(), size + 1) <= 0) return "";
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+bool ConnectionAlive(const DbmsConnection *c) {
+  if (DbmsLayer *layer = GetDbmsLayer())
+    for (DbmsConnection *k = layer->connections; k; k = k->next)
+      if (k == c && k->connected) return true;
+  return false;
+}
+
+// The table's connection; one closed meanwhile (a program's Disconnect) is opened again.
+bool EnsureConnection(LiveSource *live) {
+  if (live->c && ConnectionAlive(live->c)) return true;
+  live->c = ConnectLinkedTable(live->connection, live->toolkit, &live->mine);
+  if (!live->c) return false;
+  live->limitClause = IsPostgresConnection(live->c) || IsSqliteConnection(live->c);
+  return true;
+}
+
+bool IsKeyType(unsigned tag) {
+  return tag == kTagDecimal || tag == kTagInteger || tag == kTagSmallInt || tag == kTagFloat;
+}
+
+// A result column as a column of the table (false for a type the table cannot hold).
+bool DescribeColumn(DbmsConnection *c, ServerStatement *st, int column, FieldDef *f, MemHandle *names) {
+  std::string name = ServerColumnAlias(c, st, column);
+  if (name.empty()) name = ServerColumnName(c, st, column);
+  char valid[kTableNameSize];
+  if (name.empty()) std::snprintf(valid, sizeof valid, "_COL%d", column);
+  else strcpyn(valid, name.c_str(), sizeof valid);
+  MakeValidColumnName(valid, names);
+  strcpyn(f->name, valid, sizeof f->name);
+  f->decimals = 0;
+  switch (ServerColumnType(c, st, column)) {
+    case kServerTypeChar:
+    case kServerTypeFixedChar: {
+      const std::int32_t w = ServerColumnWidth(c, st, column);
+      f->type = kTagChar;
+      f->width = w < 1 ? 1 : (w > 254 ? 254 : w);
+      return true;
+    }
+    case kServerTypeBinary:
+      f->type = kTagChar;
+      f->width = 254;
+      return true;
+    case kServerTypeDecimal:
+      f->type = kTagDecimal;
+      f->width = ServerColumnPrecision(c, st, column) + 2;
+      f->decimals = ServerColumnScale(c, st, column);
+      return true;
+    case kServerTypeInteger: f->type = kTagInteger; f->width = 4; return true;
+    case kServerTypeSmallInt: f->type = kTagSmallInt; f->width = 2; return true;
+    case kServerTypeDate: f->type = kTagDate; f->width = 4; return true;
+    case kServerTypeLogical: f->type = kTagLogical; f->width = 1; return true;
+    case kServerTypeFloat: f->type = kTagFloat; f->width = 8; return true;
+    case kServerTypeTime: f->type = kTagTime; f->width = 4; return true;
+    case kServerTypeDateTime: f->type = kTagDateTime; f->width = 8; return true;
+    default:
+      return false;  // ServerColumnType posted 960 with the column's name
+  }
+}
+
+// A fetched column as the value of the table's column.
+bool ColumnValue(DbmsConnection *c, ServerStatement *st, int column, const FieldDef &f, Value *out) {
+  ResultColumn &r = st->columns[column - 1];
+  Value v{};
+  bool ok = true;
+  if (r.type == kServerTypeBinary) {
+    std::int32_t n = r.length < 0 ? 0 : std::min<std::int32_t>(r.length, 127);
+    std::string hex(static_cast<std::size_t>(n) * 2 + 1, '\0');
+    FormatBinaryAsHex(hex.data(), r.data, n);
+    ok = MakeValue(&v, kTagChar, hex.c_str()) != 0;
+  } else if ((r.type == kServerTypeChar || r.type == kServerTypeFixedChar) && r.length == -1) {
+    ok = MakeValue(&v, kTagChar, "") != 0;
+  } else {
+    ok = GetFetchedColumnValue(c, st, &v, column);
+  }
+  if (!ok) return false;
+  FreeValue(out);
+  *out = Value{};
+  if (f.type == kTagChar) {
+    const char *text = GetValueString(&v);
+    std::string cut = text ? text : "";
+    if (cut.size() > static_cast<std::size_t>(f.width)) cut.resize(static_cast<std::size_t>(f.width));
+    ok = MakeValue(out, kTagChar, cut.c_str()) != 0;
+  } else if (v.tag == f.type) {
+    ok = DuplicateValue(out, &v) != 0;
+  } else {
+    out->tag = static_cast<std::uint8_t>(f.type);
+    ok = ConvertValue(out, &v) != 0;
+  }
+  FreeValue(&v);
+  return ok;
+}
+
+// A value into a column buffer: a Char column with its text block keeps the block (whose
+// width the table's readers rely on), any other takes a copy.
+bool StoreColumnValue(FieldDef *c, const Value &v) {
+  if (c->type == kTagChar && c->value.tag == kTagChar) {
+    if (char *text = GetValueString(&c->value)) {
+      const char *from = GetValueString(&v);
+      strcpyn(text, from ? from : "", static_cast<std::size_t>(c->width + 1));
+      return true;
+    }
+  }
+  Value copy{};
+  if (!DuplicateValue(&copy, &v)) return false;
+  FreeValue(&c->value);
+  c->value = copy;
+  return true;
+}
+
+bool KeyOfFetchedRow(LiveSource *live, ServerStatement *st, int column, double *key) {
+  Value v{};
+  bool ok = GetFetchedColumnValue(live->c, st, &v, column) && ValueToDouble(&v, key);
+  FreeValue(&v);
+  return ok;
+}
+
+// The next row of a statement: *row false at the end; false on a server error (posted).
+bool NextRow(DbmsConnection *c, ServerStatement *st, bool *row) {
+  *row = false;
+  if (!ServerFetch(c, st, -1)) return false;
+  *row = !IsStatementAtEnd(st);
+  return true;
+}
+
+// Numbers keys in key order until row `target` is numbered or the keys end.
+bool ContinueScan(LiveSource *live, std::int32_t target) {
+  TableSource &src = live->storage->source;
+  while (live->map.Known() < target && !live->map.AllRead()) {
+    double last = 0;
+    const std::string after = live->map.LastScannedKey(&last) ? SqlNumber(last) : "";
+    const long wanted = target - live->map.Known();
+    ServerStatement *st =
+        ServerExecute(live->c, KeyScanSql(live->query, live->key, after, wanted, live->limitClause).c_str());
+    if (!st) return false;
+    ++live->counts.keyStatements;
+    long fetched = 0;
+    bool ok = true, more = false;
+    while (live->map.Known() < target || !live->limitClause) {
+      bool got = false;
+      if (!(ok = NextRow(live->c, st, &got)) || !got) break;
+      double key = 0;
+      if (!KeyOfFetchedRow(live, st, 1, &key)) {
+        ok = false;
+        break;
+      }
+      ++fetched;
+      ++live->counts.keysRead;
+      live->map.AddScannedKey(key);
+      if (!live->limitClause && live->map.Known() >= target) {
+        more = true;  // stopped by the count, not by the end
+        break;
+      }
+    }
+    ServerCloseStatement(live->c, st);
+    if (!ok) return false;
+    // Without LIMIT the statement ends either by the count or at the last key; with it,
+    // a block shorter than asked was the last.
+    if (live->limitClause ? fetched < wanted : !more) live->map.SetAllRead(true);
+    if (live->limitClause && fetched == 0) live->map.SetAllRead(true);
+  }
+  if (live->map.AllRead()) src.rowCount = live->map.Known();
+  else if (live->map.Known() > src.rowCount) src.rowCount = live->map.Known();
+  return true;
+}
+
+bool CountRows(LiveSource *live, std::int32_t *count) {
+  ServerStatement *st = ServerExecute(live->c, RowCountSql(live->query).c_str());
+  if (!st) return false;
+  bool row = false;
+  bool ok = NextRow(live->c, st, &row) && row;
+  double n = 0;
+  if (ok) {
+    Value v{};
+    ok = GetFetchedColumnValue(live->c, st, &v, 1) && ValueToDouble(&v, &n);
+    FreeValue(&v);
+  }
+  ServerCloseStatement(live->c, st);
+  *count = static_cast<std::int32_t>(n);
+  return ok;
+}
+
+// Reads the rows from `first` (those numbered, up to a block) in one statement.
+bool ReadBlock(LiveSource *live, std::int32_t first) {
+  live->DropBlock();
+  TableStorage *s = live->storage;
+  std::string keys;
+  std::int32_t last = std::min(first + kRowBlock - 1, live->map.Known());
+  for (std::int32_t row = first; row <= last; ++row) {
+    double key = 0;
+    if (live->map.KeyOfRow(row, &key)) keys += (keys.empty() ? "" : ", ") + SqlNumber(key);
+  }
+  live->blockFirst = first;
+  live->block.resize(static_cast<std::size_t>(last - first + 1));
+  live->blockHas.assign(live->block.size(), false);
+  if (keys.empty()) return true;
+  const std::string sql = AddWhereCondition(live->query, live->key + " IN (" + keys + ")");
+  ServerStatement *st = ServerExecute(live->c, sql.c_str());
+  if (!st) {
+    live->DropBlock();
+    return false;
+  }
+  ++live->counts.rowStatements;
+  bool ok = true;
+  for (;;) {
+    bool fetched = false;
+    if (!(ok = NextRow(live->c, st, &fetched)) || !fetched) break;
+    double key = 0;
+    if (!(ok = KeyOfFetchedRow(live, st, live->keyColumn + 1, &key))) break;
+    const std::int32_t row = live->map.RowOfKey(key);
+    if (row < first || row > last) continue;
+    ++live->counts.rowsRead;
+    RowValues values(static_cast<std::size_t>(s->fieldCount));
+    for (int k = 0; ok && k < s->fieldCount; ++k)
+      ok = ColumnValue(live->c, st, k + 1, s->fields[k], &values[static_cast<std::size_t>(k)]);
+    const std::size_t at = static_cast<std::size_t>(row - first);
+    FreeRow(&live->block[at]);
+    live->block[at] = std::move(values);
+    live->blockHas[at] = ok;
+    if (!ok) break;
+  }
+  ServerCloseStatement(live->c, st);
+  if (!ok) live->DropBlock();
+  return ok;
+}
+
+bool CopyRow(const RowValues &from, RowValues *to) {
+  FreeRow(to);
+  to->resize(from.size());
+  for (std::size_t k = 0; k < from.size(); ++k)
+    if (!DuplicateValue(&(*to)[k], &from[k])) return false;
+  return true;
+}
+
+// Keeps the row as read, unless an edit started from an earlier reading of it.
+void KeepOriginal(LiveSource *live, std::int32_t row, const RowValues &values) {
+  const EditStore *store = GetEditStore(live->storage);
+  auto it = live->originals.find(row);
+  if (it != live->originals.end() && store && GetRowEntryState(store, static_cast<std::uint32_t>(row))) return;
+  if (live->originals.size() >= kOriginalsKept) {
+    // Rows nobody edited are read afresh when they are edited later.
+    for (auto k = live->originals.begin(); k != live->originals.end();) {
+      if (!store || !GetRowEntryState(store, static_cast<std::uint32_t>(k->first))) {
+        FreeRow(&k->second);
+        k = live->originals.erase(k);
+      } else {
+        ++k;
+      }
+    }
+  }
+  RowValues copy;
+  if (CopyRow(values, &copy)) {
+    FreeRow(&live->originals[row]);
+    live->originals[row] = std::move(copy);
+  } else {
+    FreeRow(&copy);
+  }
+}
+
+// ---- The members of source kind 10 ------------------------------------------------------------
+
+void FreeLive(TableSource *source) {
+  LiveSource *live = State(source);
+  if (!live) return;
+  source->kindState = nullptr;
+  if (live->c && live->mine && ConnectionAlive(live->c)) DisconnectServer(live->c, false);
+  delete live;
+}
+
+bool OpenLive(LiveSource *live) {
+  TableStorage *s = live->storage;
+  live->query = MetadataText(s->metadata, kResLinkQueryKey);
+  live->connection = MetadataText(s->metadata, kResLinkConnectionKey);
+  live->toolkit = MetadataText(s->metadata, kResLinkToolkitKey);
+  if (live->toolkit.empty()) live->toolkit = LoadResString(kResDefaultToolkitName);
+  if (live->query.empty()) {
+    PostError(4, kMsgServerNoQuery, nullptr, nullptr);
+    return false;
+  }
+  if (!EnsureConnection(live)) return false;
+  std::string owner, table;
+  std::vector<std::string> keys;
+  if (!QueryServerTable(live->query, &owner, &table) || !ReadServerTableKey(live->c, owner, table, &keys) ||
+      keys.size() != 1) {
+    if (!GetErrorCode()) PostError(4, kMsgNoUsableKey, s->name, nullptr);
+    return false;
+  }
+  ServerStatement *st = ServerExecute(live->c, NoRowsSql(live->query).c_str());
+  if (!st) return false;
+  const int count = ServerNumColumns(live->c, st);
+  FieldDef *fields = nullptr;
+  bool ok = count > 0 && falloc2(static_cast<std::uint32_t>(sizeof(FieldDef) * static_cast<std::size_t>(count)),
+                                 &fields, nullptr);
+  MemHandle names = nullptr;
+  for (int k = 0; ok && k < count; ++k) {
+    ok = DescribeColumn(live->c, st, k + 1, &fields[k], &names);
+    const std::string name = ServerColumnName(live->c, st, k + 1);
+    if (ok && StringsEqualNoCase(name.c_str(), keys[0].c_str())) live->keyColumn = k;
+  }
+  ffree2(&names);
+  ServerCloseStatement(live->c, st);
+  if (ok && (live->keyColumn < 0 || !IsKeyType(fields[live->keyColumn].type))) {
+    PostError(4, kMsgNoUsableKey, s->name, nullptr);
+    ok = false;
+  }
+  if (ok) ok = QuoteSqlIdentifier(live->c, keys[0], &live->key);
+  if (!ok) {
+    ffree2(&fields);
+    return false;
+  }
+  FreeFieldDefIndexes(&s->fields, s->fieldCount);
+  s->fields = fields;
+  s->fieldCount = count;
+  s->source.columnCount = count;
+  if (!PrepareSourceColumns(s->fields, s->fieldCount)) return false;
+  if (s->tableVersion < 500) s->tableVersion = s->readEntireVersion = s->editVersion = 500;
+  // The first block of keys; the rest are read as rows beyond them are asked for.
+  if (!ContinueScan(live, kFirstKeyBlock)) return false;
+  if (!live->map.AllRead()) {
+    std::int32_t rows = 0;
+    if (!CountRows(live, &rows)) return false;
+    s->source.rowCount = std::max(rows, live->map.Known());
+  }
+  return true;
+}
+
+int LiveOpenFile(TableStorage *storage, TableSource *source, FieldDef *, int) {
+  auto *live = new (std::nothrow) LiveSource;
+  if (!live) {
+    PostError(4, kMsgServerNoMemory, nullptr, nullptr);
+    return 0;
+  }
+  live->storage = storage;
+  source->kindState = live;
+  source->kind = kSourceKindRemote;
+  if (!OpenLive(live)) {
+    FreeLive(source);
+    return 0;
+  }
+  return 1;
+}
+
+// The block of rows read last serves every read of its rows (a statement reads a row
+// several times: the fetch, then each expression naming a column) until another block is
+// read, the table is saved or refreshed: then the rows are read afresh.
+int LiveUse(TableSource *, int) { return 1; }
+
+int LiveRelease(TableSource *) { return 1; }
+
+int LiveReadRecord(TableSource *source, std::int32_t row, FieldDef *columns) {
+  LiveSource *live = State(source);
+  if (!live || row < 1) return 0;
+  if (!EnsureConnection(live)) return 0;
+  if (row > live->map.Known()) {
+    if (live->map.AllRead()) return 0;  // no statement for a row that is not there
+    const std::int32_t beyond = std::max(kFirstKeyBlock, std::min(live->map.Known(), kLargestKeyBlock));
+    if (!ContinueScan(live, row + beyond)) return 0;
+    if (row > live->map.Known()) return 0;
+  }
+  double key = 0;
+  if (!live->map.KeyOfRow(row, &key)) return 0;  // deleted through this table
+  const bool inBlock = live->blockFirst > 0 && row >= live->blockFirst &&
+                       row < live->blockFirst + static_cast<std::int32_t>(live->block.size());
+  if (!inBlock && !ReadBlock(live, row)) return 0;
+  const std::size_t at = static_cast<std::size_t>(row - live->blockFirst);
+  if (!live->blockHas[at]) return 0;  // the server no longer has the row
+  const RowValues &values = live->block[at];
+  TableStorage *s = live->storage;
+  for (int k = 0; k < s->fieldCount && k < static_cast<int>(values.size()); ++k)
+    if (!StoreColumnValue(&columns[k], values[static_cast<std::size_t>(k)])) return 0;
+  KeepOriginal(live, row, values);
+  source->currentRecord = row;
+  return 1;
+}
+
+void LiveFreeHeader(TableSource *source) { FreeLive(source); }
+
+// The remote part of the .TAB: the type line and the link metadata (never a password).
+void WriteLiveDefinition(TableStorage *s, std::string *out) {
+  *out += std::string("  Type ") + LoadResString(kResTypeWord) + "\n";
+  LiveSource *live = State(&s->source);
+  if (!s->metadata) s->metadata = NewMetadataNode();
+  if (!s->metadata) return;
+  if (live) {
+    SetMetadataValueChecked(s->metadata, LoadResString(kResLinkQueryKey), live->query.c_str());
+    SetMetadataValueChecked(s->metadata, LoadResString(kResLinkConnectionKey),
+                            ConnectionStringWithoutPasswords(live->connection).c_str());
+    SetMetadataValueChecked(s->metadata, LoadResString(kResLinkToolkitKey), live->toolkit.c_str());
+  }
+  *out += MetadataSectionText(s->metadata, "");
+}
+
+}  // namespace
+
+LiveSource *GetLiveSource(TableStorage *storage) { return storage ? State(&storage->source) : nullptr; }
+
+bool LiveOriginalRow(LiveSource *live, std::int32_t row, FieldDef *columns) {
+  if (!live) return false;
+  auto it = live->originals.find(row);
+  if (it == live->originals.end()) return false;
+  for (std::size_t k = 0; k < it->second.size(); ++k)
+    if (!StoreColumnValue(&columns[k], it->second[k])) return false;
+  return true;
+}
+
+bool LiveRowKey(LiveSource *live, std::int32_t row, Value *key) {
+  double k = 0;
+  if (!live || !live->map.KeyOfRow(row, &k)) return false;
+  FreeValue(key);
+  *key = Value{};
+  return MakeValue(key, kTagFloat, k) != 0;
+}
+
+void LiveRowDeleted(LiveSource *live, std::int32_t row) {
+  if (live) live->map.MarkDeleted(row);
+}
+
+void LiveRowInserted(LiveSource *live, std::int32_t row, const Value &key) {
+  double k = 0;
+  if (live && ValueToDouble(&key, &k)) live->map.AddSavedKey(row, k);
+}
+
+void LiveSaveDone(LiveSource *live) {
+  if (!live) return;
+  live->DropBlock();
+  for (auto &entry : live->originals) FreeRow(&entry.second);
+  live->originals.clear();
+  live->haveRectangle = false;
+}
+
+bool RefreshLiveTable(TableStorage *storage) {
+  LiveSource *live = GetLiveSource(storage);
+  if (!live || !EnsureConnection(live)) return false;
+  LiveSaveDone(live);
+  live->map.Clear();
+  storage->source.rowCount = 0;
+  if (!ContinueScan(live, kFirstKeyBlock)) return false;
+  if (!live->map.AllRead()) {
+    std::int32_t rows = 0;
+    if (!CountRows(live, &rows)) return false;
+    storage->source.rowCount = std::max(rows, live->map.Known());
+  }
+  return true;
+}
+
+LiveFetchCounts GetLiveFetchCounts(TableStorage *storage) {
+  LiveSource *live = GetLiveSource(storage);
+  return live ? live->counts : LiveFetchCounts{};
+}
+
+void SetLiveObjectHooks(const LiveObjectHooks &hooks) { g_objectHooks = hooks; }
+
+bool ForEachLiveRowInRectangle(TableStorage *storage, double x1, double y1, double x2, double y2,
+                               bool (*visit)(std::int32_t row, void *context), void *context) {
+  LiveSource *live = GetLiveSource(storage);
+  if (!live) return false;
+  const double rect[4] = {x1, y1, x2, y2};
+  if (!live->haveRectangle || !std::equal(rect, rect + 4, live->rect)) {
+    if (!g_objectHooks.rectangleCondition) {
+      PostError(4, kMsgLiveNotAvailable, "The objects of live server tables", nullptr);
+      return false;
+    }
+    if (!EnsureConnection(live)) return false;
+    std::string condition;
+    if (!g_objectHooks.rectangleCondition(storage, live->c, x1, y1, x2, y2, &condition)) return false;
+    const std::string sql = "SELECT " + live->key + " " +
+                            AddWhereCondition(QueryFromPart(live->query), condition) + " ORDER BY " + live->key;
+    ServerStatement *st = ServerExecute(live->c, sql.c_str());
+    if (!st) return false;
+    ++live->counts.keyStatements;
+    live->haveRectangle = false;
+    live->rectangleRows.clear();
+    bool ok = true;
+    for (;;) {
+      bool fetched = false;
+      if (!(ok = NextRow(live->c, st, &fetched)) || !fetched) break;
+      double key = 0;
+      if (!(ok = KeyOfFetchedRow(live, st, 1, &key))) break;
+      ++live->counts.keysRead;
+      std::int32_t row = live->map.RowOfKey(key);
+      // A key the scan has not met yet takes the next number now; the scan passes it by.
+      if (!row) row = live->map.AddMetKey(key);
+      if (row) live->rectangleRows.push_back(row);
+    }
+    ServerCloseStatement(live->c, st);
+    if (!ok) return false;
+    if (live->map.Known() > storage->source.rowCount) storage->source.rowCount = live->map.Known();
+    std::copy(rect, rect + 4, live->rect);
+    live->haveRectangle = true;
+  }
+  for (std::int32_t row : live->rectangleRows)
+    if (!visit(row, context)) break;
+  return true;
+}
+
+void InstallLiveRemoteSource() {
+  SourceKindOps ops;
+  ops.use = LiveUse;
+  ops.release = LiveRelease;
+  ops.readRecord = LiveReadRecord;
+  ops.freeHeader = LiveFreeHeader;
+  SetSourceKindOps(kSourceKindRemote, ops);
+  SetStorageSourceOpener(kSourceKindRemote, LiveOpenFile);
+  TabMetadataWriters writers = GetTabMetadataWriters();
+  writers.remoteDefinition = WriteLiveDefinition;
+  SetTabMetadataWriters(writers);
+}
+
+}  // namespace cv

@@ -1,0 +1,70 @@
+// Live server tables: tables whose rows stay on the server and are read on demand
+// (source kind 10). The .TAB names a query on one server table with a numeric key, the
+// connection string (never its password) and the toolkit, as metadata. Rows are
+// numbered by the key map (live_key_map.h), whose keys are scanned in blocks; a row is
+// read with the rows around it in one keyed range query, so that a browser or a scan
+// costs one statement per block, not one per row.
+//
+// Objects of live tables come from the spatial layer through LiveObjectHooks; until it
+// installs them a live table has no objects (Map From says the table is not mappable).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "server_layer.h"
+#include "table_record.h"
+
+namespace cv {
+
+struct LiveSource;
+
+// An open connection with the same string (passwords aside) and toolkit, or a new one
+// (*mine set: the caller disconnects it).
+DbmsConnection *ConnectLinkedTable(const std::string &connectionString, const std::string &toolkit, bool *mine);
+
+// The live source of a storage (null for any other).
+LiveSource *GetLiveSource(TableStorage *storage);
+// The row as it was first read since the last save (the state an edit started from):
+// false when this program never read it.
+bool LiveOriginalRow(LiveSource *live, std::int32_t row, FieldDef *columns);
+// The server's key of row n (as a number), false when the row has none.
+bool LiveRowKey(LiveSource *live, std::int32_t row, Value *key);
+// After a save committed on the server: deleted rows read as deleted, new rows take
+// their numbers with the keys the server gave them, and every row is read afresh.
+void LiveRowDeleted(LiveSource *live, std::int32_t row);
+void LiveRowInserted(LiveSource *live, std::int32_t row, const Value &key);
+void LiveSaveDone(LiveSource *live);
+// Reads the keys again from the first (Server Refresh of a live table).
+bool RefreshLiveTable(TableStorage *storage);
+
+// What the table has cost the server so far: key-scan statements and keys read, row
+// statements and rows read. For the checks that a large table reads only what is asked.
+struct LiveFetchCounts {
+  std::int64_t keyStatements = 0;
+  std::int64_t keysRead = 0;
+  std::int64_t rowStatements = 0;
+  std::int64_t rowsRead = 0;
+};
+LiveFetchCounts GetLiveFetchCounts(TableStorage *storage);
+
+// The rows whose objects meet a rectangle of the table's coordinates, read by the spatial
+// layer's condition for that rectangle (a condition of the server's own SQL): the rows
+// come in key order with their numbers, and only those rows are read. The rectangle
+// asked last is kept with its rows, so that a map redrawn over the same window reads
+// nothing again.
+struct LiveObjectHooks {
+  // The SQL condition selecting the rows in the rectangle; false when the table has no
+  // objects the layer can read.
+  bool (*rectangleCondition)(TableStorage *storage, DbmsConnection *c, double x1, double y1, double x2,
+                             double y2, std::string *condition) = nullptr;
+};
+void SetLiveObjectHooks(const LiveObjectHooks &hooks);
+// Calls visit(row) for each row in the rectangle; false on a server error, or with
+// "not available yet" when no layer gives conditions.
+bool ForEachLiveRowInRectangle(TableStorage *storage, double x1, double y1, double x2, double y2,
+                               bool (*visit)(std::int32_t row, void *context), void *context);
+
+void InstallLiveRemoteSource();
+
+}  // namespace cv

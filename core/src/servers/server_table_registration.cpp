@@ -1,0 +1,202 @@
+// Register Table name Type ODBC Table query Connection {text | Handle n} [Toolkit text]
+// [Cache On|Off] [MBRSearch On|Off] [Autokey On|Off] [Versioned On|Off] [Workspace text]
+// [ParentWorkspace text] [Into path]: writes the .TAB of a live server table. The file
+// holds the query, the connection string without its passwords and the toolkit as the
+// table's link metadata; opening it reads the rows from the server on demand.
+//
+// The Table text is the query; a plain table name stands for all of its rows. Every
+// clause is read before anything is written; in compile mode only read.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "charset.h"
+#include "clause_parsers.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "memory_handle.h"
+#include "paths.h"
+#include "res_string.h"
+#include "row_edit.h"
+#include "server_layer.h"
+#include "servers/live_table_sql.h"
+#include "table_metadata.h"
+#include "token.h"
+#include "vfile.h"
+
+namespace cv {
+
+namespace {
+
+constexpr unsigned kMsgCannotWriteTab = 45671;  // ^0 the path
+constexpr unsigned kResLinkQueryKey = 6093;
+constexpr unsigned kResLinkConnectionKey = 6095;
+constexpr unsigned kResLinkToolkitKey = 7127;
+constexpr unsigned kResTypeWord = 6609;
+
+struct ServerRegistration {
+  std::string query;
+  std::string connection;
+  std::string toolkit;
+  bool cache = true;
+  bool mbrSearch = true;
+  bool versioned = false;
+};
+
+bool ReadText(std::string *out) {
+  char *text = nullptr;
+  if (!ParseTextHandleClause(&text, 0)) return false;
+  *out = text ? text : "";
+  if (text) ffree2(&text);
+  return true;
+}
+
+bool ReadSwitch() {
+  if (IsKeyword(kKwOff)) {
+    NextToken();
+    return false;
+  }
+  if (IsKeyword(kKwOn)) NextToken();
+  return true;
+}
+
+int ParseServerRegistration(void **out) {
+  auto *r = new ServerRegistration;
+  *out = r;
+  bool haveQuery = false, haveConnection = false;
+  std::int32_t handle = -1;
+  std::string ignored;
+  for (;;) {
+    if (IsKeyword(kKwTable)) {
+      NextToken();
+      if (!ReadText(&r->query)) return 0;
+      haveQuery = true;
+    } else if (IsKeyword(kKwConnection)) {
+      NextToken();
+      if (IsKeyword(kKwHandle)) {
+        NextToken();
+        if (!ParseLongClause(&handle)) return 0;
+      } else if (!ReadText(&r->connection)) {
+        return 0;
+      }
+      haveConnection = true;
+    } else if (IsKeyword(kKwToolkit)) {
+      NextToken();
+      if (!ReadText(&r->toolkit)) return 0;
+    } else if (IsKeyword(kKwCache)) {
+      NextToken();
+      r->cache = ReadSwitch();
+    } else if (IsKeyword(kKwMbrsearch)) {
+      NextToken();
+      r->mbrSearch = ReadSwitch();
+    } else if (IsKeyword(kKwAutokey)) {
+      NextToken();
+      ReadSwitch();  // keys are the server's to generate whenever a new row brings none
+    } else if (IsKeyword(kKwVersioned)) {
+      NextToken();
+      r->versioned = ReadSwitch();
+    } else if (IsKeyword(kKwWorkspace) || IsKeyword(kKwParentworkspace)) {
+      NextToken();
+      if (!ReadText(&ignored)) return 0;
+    } else {
+      break;
+    }
+  }
+  if (!haveQuery) return ExpectKeyword(kKwTable);
+  if (!haveConnection) return ExpectKeyword(kKwConnection);
+  if (IsCompileMode()) return 1;
+  if (r->versioned) {
+    PostError(4, kMsgStatementNotAvailable, "Register Table Type ODBC Versioned", nullptr);
+    return 0;
+  }
+  if (handle >= 0) {
+    DbmsLayer *layer = GetDbmsLayer();
+    DbmsConnection *c = layer ? FindConnection(layer, handle) : nullptr;
+    if (!c) {
+      ClearErrors();
+      PostError(4, layer && layer->connections ? kMsgServerUnknownConnection : kMsgServerNoConnections, nullptr,
+                nullptr);
+      return 0;
+    }
+    r->connection = c->connectionString;
+    if (r->toolkit.empty()) r->toolkit = c->toolkit;
+  }
+  if (r->toolkit.empty()) r->toolkit = LoadResString(kResDefaultToolkit);
+  if (FindSqlToken(r->query, "FROM") == std::string::npos) {
+    // A table name: all of its rows. Its parts are quoted as the server's names.
+    std::string name, part;
+    for (std::size_t at = 0; at <= r->query.size(); ++at) {
+      if (at == r->query.size() || r->query[at] == '.') {
+        if (part.empty()) {
+          PostError(4, kMsgServerNoQuery, nullptr, nullptr);
+          return 0;
+        }
+        std::string quoted = "\"";
+        for (char ch : part) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        name += (name.empty() ? "" : ".") + quoted + "\"";
+        part.clear();
+      } else {
+        part += r->query[at];
+      }
+    }
+    r->query = "SELECT * FROM " + name;
+  }
+  return 1;
+}
+
+// The file is written whole under a temporary name and renamed over the path.
+bool WriteWhole(const char *path, const std::string &text) {
+  char os[4 * kMaxPath];
+  if (!PathToOs(path, os, sizeof os)) return false;
+  const std::string temporary = std::string(os) + ".new";
+  std::FILE *f = std::fopen(temporary.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (ok) ok = std::rename(temporary.c_str(), os) == 0;
+  if (!ok) std::remove(temporary.c_str());
+  return ok;
+}
+
+int WriteServerRegistration(void *request, const char *, const char *tabPath) {
+  auto *r = static_cast<ServerRegistration *>(request);
+  MetadataNode *tree = NewMetadataNode();
+  if (!tree) return 0;
+  // Metadata values are one line each.
+  std::string query = r->query;
+  for (char &ch : query)
+    if (ch == '\r' || ch == '\n' || ch == '\t') ch = ' ';
+  bool ok = SetMetadataKeyPath(tree, "\\IsReadOnly", "FALSE") &&
+            SetMetadataValueChecked(tree, LoadResString(kResLinkQueryKey), query.c_str()) &&
+            SetMetadataValueChecked(tree, LoadResString(kResLinkConnectionKey),
+                                    ConnectionStringWithoutPasswords(r->connection).c_str()) &&
+            SetMetadataValueChecked(tree, LoadResString(kResLinkToolkitKey), r->toolkit.c_str()) &&
+            SetMetadataValueChecked(tree, "\\CACHE", r->cache ? "ON" : "OFF") &&
+            SetMetadataValueChecked(tree, "\\MBRSEARCH", r->mbrSearch ? "ON" : "OFF");
+  std::string text;
+  if (ok) {
+    text = std::string("!table\n!version 500\n!charset ") + CharsetName(SystemCharset()) +
+           "\n\nDefinition Table\n  Type " + LoadResString(kResTypeWord) + "\n" + MetadataSectionText(tree, "");
+  }
+  FreeMetadataTree(tree);
+  if (ok && !WriteWhole(tabPath, text)) {
+    PostError(4, kMsgCannotWriteTab, tabPath, nullptr);
+    ok = false;
+  }
+  return ok ? 1 : 0;
+}
+
+void FreeServerRegistration(void *request) { delete static_cast<ServerRegistration *>(request); }
+
+}  // namespace
+
+void InstallServerTableRegistration() {
+  RemoteSaverHooks h = GetRemoteSaverHooks();
+  h.parseServerRegistration = ParseServerRegistration;
+  h.writeServerRegistration = WriteServerRegistration;
+  h.freeServerRegistration = FreeServerRegistration;
+  SetRemoteSaverHooks(h);
+}
+
+}  // namespace cv
