@@ -2,7 +2,8 @@
 // Begin Transaction, Commit, Rollback) or a statement (Fetch, Close, Break) by its number;
 // Link Table and Refresh go to the linked tables (server_link_statements.cpp). Every
 // clause is read before anything is done; in compile mode only read. Creating server
-// tables, Set Map and the workspaces say that they are not available yet.
+// tables and the workspaces say that they are not available yet; Create Map and Set Map
+// are in spatial/server_map_statements.cpp.
 #include <cstring>
 #include <string>
 
@@ -23,6 +24,8 @@ namespace cv {
 
 int RunServerLinkTable(std::int32_t number);
 int RunServerRefresh();
+int RunServerCreateMap(std::int32_t number);
+int RunServerSetMap(std::int32_t number);
 
 namespace {
 
@@ -203,8 +206,13 @@ int RunServerStatement(int) {
     NextToken();
     if (!ParseBind(&column, &value, &indicator, &valueName, &indicatorName)) return 0;
     verb = Verb::kBind;
-  } else if (IsKeyword(kKwCreate) || IsKeyword(kKwSet) ||
-             IsKeyword(kKwVersioning) || IsKeyword(kKwRemove)) {
+  } else if (IsKeyword(kKwCreate) || IsKeyword(kKwSet)) {
+    // The map catalog statements; creating server tables is not available yet.
+    const bool create = IsKeyword(kKwCreate);
+    NextToken();
+    if (IsKeyword(kKwMap)) return create ? RunServerCreateMap(number) : RunServerSetMap(number);
+    return NotAvailable("Server");
+  } else if (IsKeyword(kKwVersioning) || IsKeyword(kKwRemove)) {
     return NotAvailable("Server");
   } else {
     return 0;  // an unknown verb fails without a message

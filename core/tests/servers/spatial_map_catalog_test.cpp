@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "error_stack.h"
 #include "server_layer.h"
@@ -93,6 +94,66 @@ TEST(SpatialMapCatalog, SqliteCatalogRows) {
   cv::ClearErrors();
   CatalogRoundTrip(c, "");
   cvtest::ServerRun("Server " + std::to_string(n) + " Disconnect");
+}
+
+// The statements that register a table and change its styles, as a user types them.
+TEST(SpatialMapCatalog, ServerCreateMapAndSetMapStatements) {
+  const std::string schema = cvtest::ServerTestSchema();
+  const int n = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  cv::DbmsConnection *c = n ? cv::FindConnection(cv::GetDbmsLayer(), n) : nullptr;
+  ASSERT_TRUE(c);
+  const std::string server = "Server " + std::to_string(n) + " ";
+  struct Case {
+    std::string statement;
+    const char *table;
+    double number;
+    const char *column, *x;
+    std::vector<const char *> clauses;  // words the style text holds
+  } const cases[] = {
+      {"Create Map For \"" + schema + ".areas\" Type ORA_SP \"geom\" CoordSys Earth Projection 1, 104 "
+       "ObjectType All",
+       "areas", 13.3, "geom", "NO_COLUMN", {"Symbol", "Pen", "Brush"}},
+      // A table of X and Y columns registers points whatever object type is named.
+      {"Create Map For \"" + schema + ".pts\" Type XYINDEX (\"X\", \"Y\") CoordSys Earth Projection 1, 104 "
+       "ObjectType Region MapBounds Values (-10, -5) (10, 5)",
+       "pts", 4.0, "NO_COLUMN", "X", {"Symbol"}},
+      {"Create Map For \"" + schema + ".lines\" Type IUS_SF \"shape\" CoordSys Earth Projection 1, 104 "
+       "ObjectType Line LineStyle Pen (2, 2, 255)",
+       "lines", 11.1, "shape", "NO_COLUMN", {"Pen (2,2,255)"}},
+  };
+  for (const Case &k : cases) {
+    ASSERT_TRUE(cvtest::ServerRun(server + k.statement)) << k.statement;
+    cv::MapCatalogEntry e;
+    ASSERT_TRUE(cv::ReadMapCatalogEntry(c, schema, k.table, &e)) << k.table;
+    EXPECT_NEAR(e.spatialNumber, k.number, 1e-9) << k.table;
+    EXPECT_EQ(e.spatialColumn, k.column);
+    EXPECT_EQ(e.xColumn, k.x);
+    EXPECT_EQ(e.coordSys.rfind("Earth Projection 1, 104", 0), 0u) << e.coordSys;
+    for (const char *word : k.clauses) EXPECT_NE(e.symbol.find(word), std::string::npos) << e.symbol;
+    if (std::string(k.table) == "pts") {
+      EXPECT_DOUBLE_EQ(e.extents.x1, -10);
+      EXPECT_DOUBLE_EQ(e.extents.y2, 5);
+      EXPECT_EQ(e.symbol.find("Brush"), std::string::npos);
+    }
+  }
+  // A second registration of a table is refused; Set Map changes the styles.
+  EXPECT_FALSE(cvtest::ServerRun(server + cases[0].statement));
+  cv::ClearErrors();
+  ASSERT_TRUE(cvtest::ServerRun(server + "Set Map \"" + schema + ".areas\" RegionStyle Pen (1, 2, 0) Brush (5, 255, 0) "
+                                "ObjectType Region"));
+  cv::MapCatalogEntry e;
+  ASSERT_TRUE(cv::ReadMapCatalogEntry(c, schema, "areas", &e));
+  EXPECT_EQ(e.symbol, "Pen (1,2,0) Brush (5,255,0)");
+  EXPECT_FALSE(cvtest::ServerRun(server + "Set Map \"" + schema + ".nothing\" ObjectType Region"));
+  EXPECT_FALSE(cvtest::ServerRun("Server 99 Set Map \"x\" ObjectType Region"));
+  cv::ClearErrors();
+  // Creating server tables is not built yet and says so.
+  EXPECT_FALSE(cvtest::ServerRun(server + "Create Table \"x\" (a Integer)"));
+  EXPECT_TRUE(cv::HasError(9601));
+  cv::ClearErrors();
+  for (const Case &k : cases) cv::DeleteMapCatalogRow(c, schema, k.table);
+  cv::ClearErrors();
+  cvtest::ServerRun(server + "Disconnect");
 }
 
 }  // namespace spatial_map_catalog_test
