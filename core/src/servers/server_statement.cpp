@@ -1,9 +1,8 @@
 // The Server statement: Server n followed by a verb drives a connection (Disconnect,
 // Begin Transaction, Commit, Rollback) or a statement (Fetch, Close, Break) by its number;
 // Link Table and Refresh go to the linked tables (server_link_statements.cpp). Every
-// clause is read before anything is done; in compile mode only read. Creating server
-// tables and the workspaces say that they are not available yet; Create Map and Set Map
-// are in spatial/server_map_statements.cpp.
+// clause is read before anything is done; in compile mode only read. The workspaces say
+// that they are not available yet; Create Table, Create Map and Set Map are in spatial/.
 #include <cstring>
 #include <string>
 
@@ -26,6 +25,7 @@ int RunServerLinkTable(std::int32_t number);
 int RunServerRefresh();
 int RunServerCreateMap(std::int32_t number);
 int RunServerSetMap(std::int32_t number);
+int RunServerCreateTable(std::int32_t number);
 
 namespace {
 
@@ -207,10 +207,11 @@ int RunServerStatement(int) {
     if (!ParseBind(&column, &value, &indicator, &valueName, &indicatorName)) return 0;
     verb = Verb::kBind;
   } else if (IsKeyword(kKwCreate) || IsKeyword(kKwSet)) {
-    // The map catalog statements; creating server tables is not available yet.
+    // Creating server tables and the map catalog statements (spatial/).
     const bool create = IsKeyword(kKwCreate);
     NextToken();
     if (IsKeyword(kKwMap)) return create ? RunServerCreateMap(number) : RunServerSetMap(number);
+    if (create && IsKeyword(kKwTable)) return RunServerCreateTable(number);
     return NotAvailable("Server");
   } else if (IsKeyword(kKwVersioning) || IsKeyword(kKwRemove)) {
     return NotAvailable("Server");

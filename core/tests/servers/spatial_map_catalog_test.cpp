@@ -8,6 +8,7 @@
 
 #include "error_stack.h"
 #include "server_layer.h"
+#include "value.h"
 #include "server_test_support.h"
 #include "servers/spatial/map_catalog.h"
 #include "test_support.h"
@@ -147,13 +148,84 @@ TEST(SpatialMapCatalog, ServerCreateMapAndSetMapStatements) {
   EXPECT_FALSE(cvtest::ServerRun(server + "Set Map \"" + schema + ".nothing\" ObjectType Region"));
   EXPECT_FALSE(cvtest::ServerRun("Server 99 Set Map \"x\" ObjectType Region"));
   cv::ClearErrors();
-  // Creating server tables is not built yet and says so.
-  EXPECT_FALSE(cvtest::ServerRun(server + "Create Table \"x\" (a Integer)"));
+  // The workspaces are not built yet and say so.
+  EXPECT_FALSE(cvtest::ServerRun(server + "Versioning On Table \"x\""));
   EXPECT_TRUE(cv::HasError(9601));
   cv::ClearErrors();
   for (const Case &k : cases) cv::DeleteMapCatalogRow(c, schema, k.table);
   cv::ClearErrors();
   cvtest::ServerRun(server + "Disconnect");
+}
+
+std::vector<std::string> Column(cv::DbmsConnection *c, const std::string &sql) {
+  std::vector<std::string> out;
+  cv::ServerStatement *s = cv::ServerExecute(c, sql.c_str());
+  EXPECT_TRUE(s) << sql;
+  if (!s) return out;
+  while (cv::ServerFetch(c, s, -1) && !cv::IsStatementAtEnd(s)) {
+    cv::Value v{};
+    char buffer[200] = "";
+    if (cv::GetFetchedColumnValue(c, s, &v, 1)) cv::ValueToText(&v, buffer, sizeof buffer, -1);
+    cv::FreeValue(&v);
+    out.push_back(buffer);
+  }
+  cv::ServerCloseStatement(c, s);
+  return out;
+}
+
+TEST(SpatialMapCatalog, ServerCreateTableStatement) {
+  const std::string schema = cvtest::ServerTestSchema();
+  const int n = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  cv::DbmsConnection *c = n ? cv::FindConnection(cv::GetDbmsLayer(), n) : nullptr;
+  ASSERT_TRUE(c);
+  const std::string server = "Server " + std::to_string(n) + " ";
+  ASSERT_TRUE(cvtest::ServerRun(server + "Create Table \"" + schema + ".made\" (name Char(20), pop Decimal(10, 2), "
+                                "founded Date) ObjectColumn geom StyleColumn style KeyColumn id "
+                                "CoordSys Earth Projection 1, 74"));
+  EXPECT_EQ(Column(c, "SELECT column_name || ':' || udt_name FROM information_schema.columns WHERE table_schema = '" +
+                          schema + "' AND table_name = 'made' ORDER BY ordinal_position"),
+            (std::vector<std::string>{"name:varchar", "pop:numeric", "founded:date", "geom:geometry", "style:varchar",
+                                      "id:int4"}));
+  EXPECT_EQ(Column(c, "SELECT srid::text FROM geometry_columns WHERE f_table_schema = '" + schema +
+                          "' AND f_table_name = 'made'"),
+            (std::vector<std::string>{"4269"}));
+  // The object column is indexed for window searches.
+  EXPECT_EQ(Column(c, "SELECT count(*)::text FROM pg_indexes WHERE schemaname = '" + schema +
+                          "' AND tablename = 'made' AND indexdef LIKE '%gist%'"),
+            (std::vector<std::string>{"1"}));
+  // Then registered in the map catalog.
+  ASSERT_TRUE(cvtest::ServerRun(server + "Create Map For \"" + schema + ".made\" Type ORA_SP \"geom\" "
+                                "CoordSys Earth Projection 1, 74 ObjectType Region"));
+  cv::MapCatalogEntry e;
+  ASSERT_TRUE(cv::ReadMapCatalogEntry(c, schema, "made", &e));
+  EXPECT_EQ(e.objectMask, 4);
+  cv::DeleteMapCatalogRow(c, schema, "made");
+  // A Time column is refused and nothing is made.
+  cv::ClearErrors();
+  EXPECT_FALSE(cvtest::ServerRun(server + "Create Table \"" + schema + ".timed\" (t Time)"));
+  EXPECT_TRUE(cv::HasError(4345));
+  EXPECT_TRUE(Column(c, "SELECT table_name FROM information_schema.tables WHERE table_schema = '" + schema +
+                            "' AND table_name = 'timed'")
+                  .empty());
+  cv::ClearErrors();
+  cvtest::ServerRun(server + "Disconnect");
+  // A server without spatial support refuses an object column.
+  const int plain = cvtest::ServerConnect(cvtest::PostgresConnectionString(true));
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(cvtest::ServerRun("Server " + std::to_string(plain) + " Create Table \"t\" (a Integer) ObjectColumn g"));
+  EXPECT_TRUE(cv::HasError(1939));
+  cv::ClearErrors();
+  cvtest::ServerRun("Server " + std::to_string(plain) + " Disconnect");
+  // SQLite keeps objects as object blobs.
+  const std::string file = cvtest::FreshFolder("spatial_create") + "/made.db";
+  const int lite = cvtest::ServerConnect(cvtest::SqliteConnectionString(file));
+  ASSERT_TRUE(lite);
+  ASSERT_TRUE(cvtest::ServerRun("Server " + std::to_string(lite) +
+                                " Create Table \"shapes\" (name Char(10)) ObjectColumn obj KeyColumn id"));
+  cv::DbmsConnection *l = cv::FindConnection(cv::GetDbmsLayer(), lite);
+  EXPECT_EQ(Column(l, "SELECT type FROM pragma_table_info('shapes') ORDER BY cid"),
+            (std::vector<std::string>{"varchar(10)", "BLOB", "INTEGER"}));
+  cvtest::ServerRun("Server " + std::to_string(lite) + " Disconnect");
 }
 
 }  // namespace spatial_map_catalog_test

@@ -123,6 +123,22 @@ std::string BuildPostgisCreateTable(const std::string &schema, const std::string
   return out + ")";
 }
 
+std::string BuildSqliteCreateTable(const std::string &table, const std::vector<ServerColumnSpec> &columns) {
+  std::string out = "CREATE TABLE " + PgQuote(table) + " (";
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const ServerColumnSpec &c = columns[i];
+    std::string type;
+    switch (c.tag) {
+      case kTagObject: type = " BLOB"; break;
+      case 18: type = " INTEGER PRIMARY KEY"; break;
+      case kTagLogical: type = " smallint"; break;
+      default: type = PostgisType(c, 0); break;
+    }
+    out += (i ? ", " : "") + PgQuote(c.name) + type;
+  }
+  return out + ")";
+}
+
 std::string PostgisSpatialIndexText(const std::string &schema, const std::string &table, const std::string &column) {
   return "CREATE INDEX " + PgQuote(table + "_" + column + "_gix") + " ON " +
          (schema.empty() ? std::string() : PgQuote(schema) + ".") + PgQuote(table) + " USING GIST (" +

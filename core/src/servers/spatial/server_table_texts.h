@@ -28,6 +28,8 @@ std::string AccessDropTableText(const std::string &table, const std::string &quo
 // PostgreSQL with PostGIS: names quoted, the object column a geometry column of the SRID.
 std::string BuildPostgisCreateTable(const std::string &schema, const std::string &table,
                                     const std::vector<ServerColumnSpec> &columns, int srid);
+// SQLite: names quoted, the object column a BLOB of object blobs.
+std::string BuildSqliteCreateTable(const std::string &table, const std::vector<ServerColumnSpec> &columns);
 std::string PostgisSpatialIndexText(const std::string &schema, const std::string &table, const std::string &column);
 
 // The columns and values of X/Y tables (with the key code column when `keyColumn` is not
