@@ -112,4 +112,5 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/windows/dialog_helpers/function_template.cpp
   core/src/servers/server_table_copy.cpp
   core/src/find/*.cpp
+  core/src/servers/spatial/*.cpp
 )
