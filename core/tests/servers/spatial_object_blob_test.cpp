@@ -154,7 +154,9 @@ TEST(SpatialObjectBlob, SmallObjectsTakeTheTypeByteLayoutWithTheirLengths) {
       EXPECT_EQ(back->u.point.x, -5);
       EXPECT_EQ(back->u.point.y, 7);
     }
-    if (c.type == cv::kObjLine) EXPECT_EQ(back->u.line.x2, 30);
+    if (c.type == cv::kObjLine) {
+      EXPECT_EQ(back->u.line.x2, 30);
+    }
     if (c.type == cv::kObjArc) {
       EXPECT_EQ(back->u.arc.startAngle, 150);
       EXPECT_EQ(back->u.arc.endAngle, 2700);
@@ -194,9 +196,13 @@ TEST(SpatialObjectBlob, PolylinesAndRegionsComeBackWithTheirSectionsAndHoles) {
     ASSERT_TRUE(back) << c.name;
     EXPECT_EQ(back->type, c.type);
     EXPECT_EQ(Describe(SectionsOf(back)), Describe(before)) << c.name;
-    if (c.type == cv::kObjRegion) EXPECT_EQ(HolesOf(back), c.holes);
+    if (c.type == cv::kObjRegion) {
+      EXPECT_EQ(HolesOf(back), c.holes);
+    }
     // The polyline that returns to its first node keeps the repeated node.
-    if (c.type == cv::kObjPolyline) EXPECT_EQ(SectionsOf(back)[0].size(), 3u);
+    if (c.type == cv::kObjPolyline) {
+      EXPECT_EQ(SectionsOf(back)[0].size(), 3u);
+    }
     cv::FreeObject(&back);
     cv::FreeObject(&h);
   }

@@ -175,7 +175,9 @@ TEST(SpatialServerGeometry, TextsAndBinaryValuesBecomeObjects) {
     ASSERT_EQ(cv::ParseGeometryText(c.text, &cs, nullptr, &o), 1) << c.text;
     ASSERT_TRUE(o);
     EXPECT_EQ(o->type, c.type) << c.text;
-    if (c.type == cv::kObjRegion) EXPECT_EQ(HolesOf(o), c.holes) << c.text;
+    if (c.type == cv::kObjRegion) {
+      EXPECT_EQ(HolesOf(o), c.holes) << c.text;
+    }
     EXPECT_EQ(Wkt(o, cs), c.back) << c.text;
     // The binary form carries the same, with and without an SRID.
     for (int srid : {0, 4269}) {
