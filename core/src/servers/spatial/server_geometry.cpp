@@ -51,6 +51,9 @@ constexpr std::uint32_t kEwkbSrid = 0x20000000u;
 DblPoint ToDbl(IntPoint p, const CoordSys *cs) {
   DblPoint d;
   IntPointsToCoords(&p, &d, cs, 1);
+  // A node on an axis is written as 0, never as the -0 the conversion may give.
+  if (d.x == 0) d.x = 0;
+  if (d.y == 0) d.y = 0;
   return d;
 }
 
