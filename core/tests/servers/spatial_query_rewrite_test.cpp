@@ -31,7 +31,7 @@ cv::SpatialSearchTable Postgis(const cv::CoordSys *cs) {
 }
 
 TEST(SpatialQueryRewrite, ClausesSplitWithQuotesAndBrackets) {
-  cv::SelectParts p;
+  cv::SpatialSelectParts p;
   ASSERT_TRUE(cv::SplitSelectStatement(" a, 'x from y', f(b, c) FROM t c WHERE (n = 'where') AND m > 1 "
                                        "ORDER BY a",
                                        &p));

@@ -83,8 +83,8 @@ std::vector<std::string> SplitCommaList(const std::string &list) {
   return out;
 }
 
-bool SplitSelectStatement(const std::string &afterSelect, SelectParts *parts) {
-  *parts = SelectParts();
+bool SplitSelectStatement(const std::string &afterSelect, SpatialSelectParts *parts) {
+  *parts = SpatialSelectParts();
   const std::vector<std::string> tokens = SplitOutside(afterSelect, " \t\n\r;", false);
   std::size_t i = 0;
   for (; i < tokens.size() && Upper(tokens[i]) != "FROM"; ++i) parts->select += tokens[i] + " ";
@@ -150,7 +150,7 @@ int RewriteSpatialQuery(const SpatialSearchTable &table, const SpatialSearchRegi
     *rewritten = text;
     return 1;
   }
-  SelectParts parts;
+  SpatialSelectParts parts;
   if (!SplitSelectStatement(text.substr(text.find_first_of(" \t\n\r") == std::string::npos
                                             ? text.size()
                                             : text.find_first_of(" \t\n\r")),

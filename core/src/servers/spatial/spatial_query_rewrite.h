@@ -17,12 +17,12 @@ enum QueryRewriteMessage : unsigned {
   kMsgRewriteOnlySpatial = 46751, // nothing but the object selected
 };
 
-struct SelectParts {
+struct SpatialSelectParts {
   std::string select, from, where, rest;  // rest: GROUP BY, ORDER BY ... with their words
 };
 
 // Splits the text after SELECT; false (message posted) when it has no FROM list.
-bool SplitSelectStatement(const std::string &afterSelect, SelectParts *parts);
+bool SplitSelectStatement(const std::string &afterSelect, SpatialSelectParts *parts);
 // The items of a comma list, brackets and quotes respected.
 std::vector<std::string> SplitCommaList(const std::string &list);
 
