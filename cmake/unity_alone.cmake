@@ -115,4 +115,5 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/servers/live_table_sql.cpp
   core/src/servers/server_table_registration.cpp
   core/src/find/*.cpp
+  core/src/servers/spatial/*.cpp
 )

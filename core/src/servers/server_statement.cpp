@@ -1,8 +1,8 @@
 // The Server statement: Server n followed by a verb drives a connection (Disconnect,
 // Begin Transaction, Commit, Rollback) or a statement (Fetch, Close, Break) by its number;
 // Link Table and Refresh go to the linked tables (server_link_statements.cpp). Every
-// clause is read before anything is done; in compile mode only read. Creating server
-// tables, Set Map and the workspaces say that they are not available yet.
+// clause is read before anything is done; in compile mode only read. The workspaces say
+// that they are not available yet; Create Table, Create Map and Set Map are in spatial/.
 #include <cstring>
 #include <string>
 
@@ -23,6 +23,9 @@ namespace cv {
 
 int RunServerLinkTable(std::int32_t number);
 int RunServerRefresh();
+int RunServerCreateMap(std::int32_t number);
+int RunServerSetMap(std::int32_t number);
+int RunServerCreateTable(std::int32_t number);
 
 namespace {
 
@@ -203,8 +206,14 @@ int RunServerStatement(int) {
     NextToken();
     if (!ParseBind(&column, &value, &indicator, &valueName, &indicatorName)) return 0;
     verb = Verb::kBind;
-  } else if (IsKeyword(kKwCreate) || IsKeyword(kKwSet) ||
-             IsKeyword(kKwVersioning) || IsKeyword(kKwRemove)) {
+  } else if (IsKeyword(kKwCreate) || IsKeyword(kKwSet)) {
+    // Creating server tables and the map catalog statements (spatial/).
+    const bool create = IsKeyword(kKwCreate);
+    NextToken();
+    if (IsKeyword(kKwMap)) return create ? RunServerCreateMap(number) : RunServerSetMap(number);
+    if (create && IsKeyword(kKwTable)) return RunServerCreateTable(number);
+    return NotAvailable("Server");
+  } else if (IsKeyword(kKwVersioning) || IsKeyword(kKwRemove)) {
     return NotAvailable("Server");
   } else {
     return 0;  // an unknown verb fails without a message

@@ -1,0 +1,227 @@
+// Map catalog rows. The catalog's own columns are fixed; the rendition columns and the row
+// count are part of every catalog this system makes.
+#include "servers/spatial/map_catalog.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "error_stack.h"
+#include "server_layer.h"
+#include "value.h"
+
+namespace cv {
+
+namespace {
+
+constexpr const char *kCatalogSchema = "corvane";
+constexpr const char *kCatalogTable = "corvane_mapcatalog";
+
+std::string Ident(const DbmsConnection *c, const std::string &name) {
+  std::string out;
+  if (!QuoteSqlIdentifier(c, name, &out)) out = name;
+  return out;
+}
+
+std::string Number(double v) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.12g", v);
+  return buffer;
+}
+
+bool Run(DbmsConnection *c, const std::string &sql) {
+  ServerStatement *s = ServerExecute(c, sql.c_str());
+  if (!s) return false;
+  ServerCloseStatement(c, s);
+  return true;
+}
+
+// The row condition of a table: by owner and name, or by name alone without an owner.
+std::string RowCondition(const DbmsConnection *c, const std::string &owner, const std::string &table) {
+  std::string where = " WHERE TABLENAME = " + QuoteSqlText(c, table);
+  if (!owner.empty()) where += " AND OWNERNAME = " + QuoteSqlText(c, owner);
+  return where;
+}
+
+std::string ColumnText(DbmsConnection *c, ServerStatement *s, int column, bool *isNull) {
+  Value v{};
+  std::string out;
+  *isNull = true;
+  if (GetFetchedColumnValue(c, s, &v, column)) {
+    if (v.tag == kTagChar) {
+      const char *p = GetValueString(&v);
+      if (p) {
+        out = p;
+        *isNull = false;
+      }
+    } else if (v.tag != 0) {
+      char buffer[64] = "";
+      ValueToText(&v, buffer, sizeof buffer, -1);
+      out = buffer;
+      *isNull = false;
+    }
+  }
+  FreeValue(&v);
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+double ColumnNumber(DbmsConnection *c, ServerStatement *s, int column, bool *ok) {
+  Value v{};
+  double out = 0;
+  *ok = false;
+  if (GetFetchedColumnValue(c, s, &v, column)) {
+    switch (v.tag) {
+      case kTagFloat: case kTagDecimal: out = v.u.number; *ok = true; break;
+      case kTagInteger: out = v.u.integer; *ok = true; break;
+      case kTagSmallInt: out = v.u.smallInt; *ok = true; break;
+      case kTagChar: {
+        const char *p = GetValueString(&v);
+        char *end = nullptr;
+        out = p ? std::strtod(p, &end) : 0;
+        *ok = p && end != p;
+        break;
+      }
+      default: break;
+    }
+  }
+  FreeValue(&v);
+  return out;
+}
+
+}  // namespace
+
+std::string MapCatalogName(const DbmsConnection *c) {
+  if (IsSqliteConnection(c)) return Ident(c, kCatalogTable);
+  return Ident(c, kCatalogSchema) + "." + Ident(c, kCatalogTable);
+}
+
+bool MapCatalogExists(DbmsConnection *c) {
+  SavedErrors saved;
+  SaveErrors(&saved);
+  const bool there = Run(c, "SELECT 1 FROM " + MapCatalogName(c));
+  // The probe leaves nothing on the error stack.
+  RestoreErrors(&saved);
+  return there;
+}
+
+int CreateMapCatalog(DbmsConnection *c) {
+  if (MapCatalogExists(c)) return 1;
+  if (!IsSqliteConnection(c) && !Run(c, "CREATE SCHEMA IF NOT EXISTS " + Ident(c, kCatalogSchema))) return 0;
+  const std::string sql =
+      "CREATE TABLE " + MapCatalogName(c) +
+      " (SPATIALTYPE float, TABLENAME varchar(128), OWNERNAME varchar(128), SPATIALCOLUMN varchar(128), "
+      "DB_X_LL float, DB_Y_LL float, DB_X_UR float, DB_Y_UR float, COORDINATESYSTEM varchar(254), "
+      "SYMBOL varchar(254), XCOLUMNNAME varchar(128), YCOLUMNNAME varchar(128), RENDITIONTYPE integer, "
+      "RENDITIONCOLUMN varchar(128), RENDITIONTABLE varchar(128), NUMBER_ROWS integer)";
+  return Run(c, sql) ? 1 : 0;
+}
+
+int CatalogObjectMask(double number) {
+  const double whole = std::floor(number);
+  const int type = static_cast<int>(whole);
+  if (type < 1 || type > 16 || type == 2 || type == 3) return 0;
+  if (number == 16.0) return 16;
+  const int digit = static_cast<int>((number - whole) * 10 + 1e-14);
+  switch (digit) {
+    case 0: return 1;
+    case 1: return 2;
+    case 2: return 4;
+    case 3: return 8;
+    default: return 0;
+  }
+}
+
+int InsertMapCatalogRow(DbmsConnection *c, const MapCatalogEntry &row) {
+  const DblRect &b = row.extents;
+  if (!(b.x2 >= b.x1 && b.y2 >= b.y1)) {
+    PostError(2, kMsgCatalogBounds, nullptr, nullptr);
+    return 0;
+  }
+  MapCatalogEntry existing;
+  if (ReadMapCatalogEntry(c, row.owner, row.table, &existing)) {
+    PostError(2, kMsgCatalogRowExists, row.table.c_str(), nullptr);
+    return 0;
+  }
+  auto text = [&](const std::string &v, const char *none) { return QuoteSqlText(c, v.empty() ? none : v); };
+  char type[32];
+  std::snprintf(type, sizeof type, "%.2f", row.spatialNumber);
+  std::string sql = "INSERT INTO " + MapCatalogName(c) +
+                    " (SPATIALTYPE, TABLENAME, OWNERNAME, SPATIALCOLUMN, DB_X_LL, DB_Y_LL, DB_X_UR, DB_Y_UR, "
+                    "COORDINATESYSTEM, SYMBOL, XCOLUMNNAME, YCOLUMNNAME, RENDITIONTYPE, RENDITIONCOLUMN, "
+                    "RENDITIONTABLE) VALUES (" + std::string(type) + "," + QuoteSqlText(c, row.table) + "," +
+                    text(row.owner, "OWNER") + "," + text(row.spatialColumn, "NO_COLUMN") + "," + Number(b.x1) +
+                    "," + Number(b.y1) + "," + Number(b.x2) + "," + Number(b.y2) + "," +
+                    QuoteSqlText(c, row.coordSys) + "," + QuoteSqlText(c, row.symbol) + "," +
+                    text(row.xColumn, "NO_COLUMN") + "," + text(row.yColumn, "NO_COLUMN") + "," +
+                    (row.renditionColumn.empty() ? "0,NULL,NULL)" : "1," + QuoteSqlText(c, row.renditionColumn) + ",NULL)");
+  return Run(c, sql) ? 1 : 0;
+}
+
+bool ReadMapCatalogEntry(DbmsConnection *c, const std::string &owner, const std::string &table,
+                         MapCatalogEntry *entry) {
+  *entry = MapCatalogEntry();
+  SavedErrors saved;
+  SaveErrors(&saved);
+  const std::string sql = "SELECT SPATIALTYPE, TABLENAME, OWNERNAME, SPATIALCOLUMN, DB_X_LL, DB_Y_LL, DB_X_UR, "
+                          "DB_Y_UR, COORDINATESYSTEM, SYMBOL, XCOLUMNNAME, YCOLUMNNAME, RENDITIONTYPE, "
+                          "RENDITIONCOLUMN, NUMBER_ROWS FROM " + MapCatalogName(c) + RowCondition(c, owner, table);
+  ServerStatement *s = ServerExecute(c, sql.c_str());
+  bool ok = s && ServerFetch(c, s, -1) && !IsStatementAtEnd(s);
+  if (ok) {
+    bool isNull = false, number = false;
+    entry->spatialNumber = ColumnNumber(c, s, 1, &number);
+    entry->objectMask = number ? CatalogObjectMask(entry->spatialNumber) : 0;
+    entry->spatialType = static_cast<int>(std::floor(entry->spatialNumber));
+    entry->table = ColumnText(c, s, 2, &isNull);
+    entry->owner = ColumnText(c, s, 3, &isNull);
+    entry->spatialColumn = ColumnText(c, s, 4, &isNull);
+    bool e[4];
+    entry->extents = DblRect{ColumnNumber(c, s, 5, &e[0]), ColumnNumber(c, s, 6, &e[1]), ColumnNumber(c, s, 7, &e[2]),
+                             ColumnNumber(c, s, 8, &e[3])};
+    entry->coordSys = ColumnText(c, s, 9, &isNull);
+    entry->symbol = ColumnText(c, s, 10, &isNull);
+    entry->xColumn = ColumnText(c, s, 11, &isNull);
+    entry->yColumn = ColumnText(c, s, 12, &isNull);
+    bool r = false;
+    entry->renditionType = static_cast<int>(ColumnNumber(c, s, 13, &r));
+    entry->renditionColumn = ColumnText(c, s, 14, &isNull);
+    bool hasRows = false;
+    const double rows = ColumnNumber(c, s, 15, &hasRows);
+    entry->rows = hasRows ? rows : -1;
+    ok = entry->objectMask != 0 && e[0] && e[1] && e[2] && e[3];
+  }
+  if (s) ServerCloseStatement(c, s);
+  entry->valid = ok;
+  // A table without a row is an answer, not an error.
+  RestoreErrors(&saved);
+  return ok;
+}
+
+int UpdateMapCatalogBounds(DbmsConnection *c, const std::string &owner, const std::string &table,
+                           const DblRect &b, double rows) {
+  std::string sql = "UPDATE " + MapCatalogName(c) + " SET DB_X_LL=" + Number(b.x1) + ", DB_Y_LL=" + Number(b.y1) +
+                    ", DB_X_UR=" + Number(b.x2) + ", DB_Y_UR=" + Number(b.y2);
+  if (rows >= 0) sql += ", NUMBER_ROWS=" + Number(rows);
+  return Run(c, sql + RowCondition(c, owner, table)) ? 1 : 0;
+}
+
+int SetMapCatalogStyle(DbmsConnection *c, const std::string &owner, const std::string &table,
+                       const std::string &symbol) {
+  return Run(c, "UPDATE " + MapCatalogName(c) + " SET SYMBOL=" + QuoteSqlText(c, symbol) +
+                    RowCondition(c, owner, table))
+             ? 1
+             : 0;
+}
+
+int DeleteMapCatalogRow(DbmsConnection *c, const std::string &owner, const std::string &table) {
+  MapCatalogEntry entry;
+  if (!ReadMapCatalogEntry(c, owner, table, &entry) && entry.table.empty()) {
+    // No row to delete (or no catalog): the caller learns it, where it used to hear success.
+    PostError(2, kMsgCatalogNoRow, table.c_str(), nullptr);
+    return 0;
+  }
+  return Run(c, "DELETE FROM " + MapCatalogName(c) + RowCondition(c, owner, table)) ? 1 : 0;
+}
+
+}  // namespace cv

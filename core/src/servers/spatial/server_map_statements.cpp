@@ -1,0 +1,260 @@
+// Server n Create Map For and Server n Set Map: registering a server table in the map
+// catalog with its spatial type, coordinate system, extents, object type and default
+// styles, and changing its default styles. Every clause is read before anything is done;
+// in compile mode only read.
+#include <cstring>
+#include <string>
+
+#include "clause_parsers.h"
+#include "coordsys.h"
+#include "error_stack.h"
+#include "interpreter.h"
+#include "keywords.h"
+#include "memory_handle.h"
+#include "object_record.h"
+#include "server_layer.h"
+#include "servers/spatial/map_catalog.h"
+#include "style_clause.h"
+#include "token.h"
+
+namespace cv {
+
+namespace {
+
+enum MapStatementMessage : unsigned {
+  kMsgMapBoundsWord = 1960,     // Mapbounds without Data, CoordSys or Values
+  kMsgMapBoundsPoint = 1591,    // a corner that is not a point
+  kMsgMapNoCoordSys = 1941,     // a catalog row needs a coordinate system
+};
+
+bool ReadText(std::string *out) {
+  char *text = nullptr;
+  if (!ParseTextHandleClause(&text, 0)) return false;
+  *out = text ? text : "";
+  if (text) ffree2(&text);
+  return true;
+}
+
+struct KindWord {
+  unsigned keyword;
+  int code;
+};
+constexpr KindWord kKinds[] = {{kKwCvcode, 1},   {kKwHhcode, 2},  {kKwXyindex, 4}, {kKwStrataform, 5},
+                               {kKwIngres, 6},   {kKwSqs, 7},     {kKwSdo, 8},     {kKwIusMmSf, 9},
+                               {kKwIusMmXy, 10}, {kKwIusSf, 11},  {kKwDb2Sf, 12},  {kKwOraSp, 13}};
+
+bool PointOnly(int code) { return code == 1 || code == 4 || code == 9 || code == 10; }
+
+// The style clauses both statements take, read into the styles given.
+struct MapStyles {
+  StyleSet styles;
+  int objectType = 0;  // 0 point, 1 line, 2 region, 3 all, 4 text
+  bool objectTypeGiven = false;
+};
+
+// One clause of the styles or the object type at the token; 0 not one of them, -1 failed.
+int ReadStyleClause(MapStyles *m) {
+  if (IsKeyword(kKwObjecttype)) {
+    NextToken();
+    static const unsigned kWords[] = {kKwPoint, kKwLine, kKwRegion, kKwAll, kKwText};
+    for (int i = 0; i < 5; ++i)
+      if (IsKeyword(kWords[i])) {
+        NextToken();
+        m->objectType = i;
+        m->objectTypeGiven = true;
+        return 1;
+      }
+    ReportSyntaxError(kKwPoint);
+    return -1;
+  }
+  if (IsKeyword(kKwSymbol)) return ParseSymbolClause(&m->styles.symbol) ? 1 : -1;
+  if (IsKeyword(kKwLinestyle)) {
+    NextToken();
+    return ParsePenClause(&m->styles.linePen) ? 1 : -1;
+  }
+  if (IsKeyword(kKwRegionstyle)) {
+    NextToken();
+    if (!ParsePenClause(&m->styles.borderPen)) return -1;
+    return ParseBrushClause(&m->styles.brush) ? 1 : -1;
+  }
+  return 0;
+}
+
+// The clause writers end their clauses with a blank; the catalog's clauses are joined by one.
+std::string Clause(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+std::string SymbolText(const SymbolStyle &s) { return Clause(SymbolClauseText(s)); }
+std::string PenText(const PenStyle &p) { return Clause(PenClauseText(p)); }
+std::string BrushText(const BrushStyle &b) { return Clause(BrushClauseText(b)); }
+
+std::string StyleText(const MapStyles &m, int code) {
+  if (PointOnly(code)) return SymbolText(m.styles.symbol);
+  switch (m.objectType) {
+    case 1: return PenText(m.styles.linePen);
+    case 2: return PenText(m.styles.borderPen) + " " + BrushText(m.styles.brush);
+    case 3:
+      return SymbolText(m.styles.symbol) + " " + PenText(m.styles.linePen) + " " +
+             PenText(m.styles.borderPen) + " " + BrushText(m.styles.brush);
+    case 4: return std::string();
+    default: return SymbolText(m.styles.symbol);
+  }
+}
+
+void SplitTableName(const std::string &name, std::string *owner, std::string *table) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) {
+    owner->clear();
+    *table = name;
+  } else {
+    *owner = name.substr(0, dot);
+    *table = name.substr(dot + 1);
+  }
+}
+
+DbmsConnection *LiveConnection(std::int32_t number) {
+  DbmsLayer *layer = GetDbmsLayer();
+  DbmsConnection *c = FindConnection(layer, number);
+  if (!c) {
+    ClearErrors();
+    PostError(4, kMsgServerUnknownConnection, nullptr, nullptr);
+    return nullptr;
+  }
+  return CheckConnectionHandle(layer, c) ? c : nullptr;
+}
+
+void DefaultStyles(MapStyles *m) {
+  m->styles = *GetCurrentStyles();
+}
+
+}  // namespace
+
+// After Server n Create: Map For table Type kind column [CoordSys ...] and the clauses.
+int RunServerCreateMap(std::int32_t number) {
+  if (!ExpectKeyword(kKwMap) || !ExpectKeyword(kKwFor)) return 0;
+  std::string name;
+  if (!ReadText(&name)) return 0;
+  if (!ExpectKeyword(kKwType)) return 0;
+  int code = 0;
+  for (const KindWord &k : kKinds)
+    if (IsKeyword(k.keyword)) code = k.code;
+  if (!code) {
+    ReportSyntaxError(kKwCvcode);
+    return 0;
+  }
+  NextToken();
+  std::string column, xColumn, yColumn;
+  if (code == 4) {
+    if (!ExpectKeyword(kKwOpenParen) || !ReadText(&xColumn) || !ExpectKeyword(kKwComma) || !ReadText(&yColumn) ||
+        !ExpectKeyword(kKwCloseParen))
+      return 0;
+  } else if (!(code == 5 && IsKeyword(kKwCoordsys))) {
+    if (!ReadText(&column)) return 0;
+  } else {
+    column = "SF_GEOMETRY";
+  }
+  if (code == 9) {
+    xColumn = "st_x(" + column + ".pnt)";
+    yColumn = "st_y(" + column + ".pnt)";
+    column += ".pnt";
+  } else if (code == 10) {
+    xColumn = "mpi_x(" + column + ")";
+    yColumn = "mpi_y(" + column + ")";
+  }
+  CoordSys cs{};
+  DblRect csBounds{0, 0, 0, 0};
+  bool haveCoordSys = false;
+  if (IsKeyword(kKwCoordsys)) {
+    NextToken();
+    std::int16_t projection = 0;
+    if (!ParseCoordSysClause(&projection, &cs, &csBounds)) return 0;
+    haveCoordSys = true;
+  }
+  MapStyles m;
+  DefaultStyles(&m);
+  int boundsMode = 0;
+  DblRect given{0, 0, 0, 0};
+  for (;;) {
+    const int styled = ReadStyleClause(&m);
+    if (styled < 0) return 0;
+    if (styled) continue;
+    if (IsKeyword(kKwMapbounds)) {
+      NextToken();
+      if (IsKeyword(kKwData)) {
+        NextToken();
+        boundsMode = 1;
+      } else if (IsKeyword(kKwCoordsys)) {
+        NextToken();
+        boundsMode = 2;
+      } else if (IsKeyword(kKwValues)) {
+        NextToken();
+        if (!ParsePointClause(&given.x1, &given.y1) || !ParsePointClause(&given.x2, &given.y2)) {
+          PostError(4, kMsgMapBoundsPoint, nullptr, nullptr);
+          return 0;
+        }
+        boundsMode = 3;
+      } else {
+        PostError(4, kMsgMapBoundsWord, nullptr, nullptr);
+        return 0;
+      }
+      continue;
+    }
+    break;
+  }
+  if (IsCompileMode()) return 1;
+  if (!haveCoordSys) {
+    PostError(4, kMsgMapNoCoordSys, nullptr, nullptr);
+    return 0;
+  }
+  double spatial = code;
+  if (m.objectType == 4) spatial = 16;
+  else if (!PointOnly(code)) spatial += 0.1 * m.objectType;
+  DbmsConnection *c = LiveConnection(number);
+  if (!c) return 0;
+  MapCatalogEntry row;
+  row.spatialNumber = spatial;
+  SplitTableName(name, &row.owner, &row.table);
+  row.spatialColumn = column;
+  row.xColumn = xColumn;
+  row.yColumn = yColumn;
+  char text[512] = "";
+  CoordSysToText(&cs, text, sizeof text, 1);
+  std::string clause = text;
+  // The catalog keeps the clause without its leading word.
+  if (strncasecmp(clause.c_str(), "CoordSys", 8) == 0) clause = clause.substr(8);
+  while (!clause.empty() && clause.front() == ' ') clause.erase(clause.begin());
+  row.coordSys = clause;
+  row.symbol = StyleText(m, code);
+  GetCoordSysBoundsInUnits(&cs, &row.extents, CoordSysUnits(&cs));
+  if (boundsMode == 3) row.extents = given;
+  if (!CreateMapCatalog(c)) return 0;
+  return InsertMapCatalogRow(c, row);
+}
+
+// After Server n Set: Map table and the style clauses.
+int RunServerSetMap(std::int32_t number) {
+  if (!ExpectKeyword(kKwMap)) return 0;
+  std::string name;
+  if (!ReadText(&name)) return 0;
+  MapStyles m;
+  DefaultStyles(&m);
+  for (;;) {
+    const int styled = ReadStyleClause(&m);
+    if (styled < 0) return 0;
+    if (!styled) break;
+  }
+  if (IsCompileMode()) return 1;
+  DbmsConnection *c = LiveConnection(number);
+  if (!c) return 0;
+  std::string owner, table;
+  SplitTableName(name, &owner, &table);
+  MapCatalogEntry entry;
+  if (!ReadMapCatalogEntry(c, owner, table, &entry)) {
+    PostError(4, kMsgCatalogNoRow, table.c_str(), nullptr);
+    return 0;
+  }
+  return SetMapCatalogStyle(c, owner, table, StyleText(m, entry.spatialType));
+}
+
+}  // namespace cv
