@@ -152,6 +152,13 @@ function(cv_core_library name versionScript)
     # Not in the sanitizer builds, whose runtime wants the shared one.
     if(NOT CV_SANITIZE AND NOT CV_FUZZ)
       target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+      # Its thousands of relative relocations packed as bitmaps: a few hundred bytes for
+      # the loader to read instead of tens of kilobytes.
+      include(CheckLinkerFlag)
+      check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" CV_HAVE_PACKED_RELOCS)
+      if(CV_HAVE_PACKED_RELOCS)
+        target_link_options(${name} PRIVATE "LINKER:-z,pack-relative-relocs")
+      endif()
     endif()
   else()
     target_link_options(${name} PRIVATE "LINKER:-Bsymbolic-functions")
