@@ -145,6 +145,21 @@ function(cv_core_library name versionScript)
   if(versionScript)
     target_link_options(${name} PRIVATE "LINKER:--version-script=${versionScript}")
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${versionScript}")
+    # The product carries its own copy of the C++ runtime, hidden by the version script:
+    # loading the shared libstdc++ and resolving its thousands of symbols was a fifth of
+    # the instructions of a short run's start. No C++ object crosses into the outside
+    # libraries opened later (their interfaces are C), so they may bring the shared one.
+    # Not in the sanitizer builds, whose runtime wants the shared one.
+    if(NOT CV_SANITIZE AND NOT CV_FUZZ)
+      target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+      # Its thousands of relative relocations packed as bitmaps: a few hundred bytes for
+      # the loader to read instead of tens of kilobytes.
+      include(CheckLinkerFlag)
+      check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" CV_HAVE_PACKED_RELOCS)
+      if(CV_HAVE_PACKED_RELOCS)
+        target_link_options(${name} PRIVATE "LINKER:-z,pack-relative-relocs")
+      endif()
+    endif()
   else()
     target_link_options(${name} PRIVATE "LINKER:-Bsymbolic-functions")
   endif()

@@ -75,6 +75,10 @@ char *ReverseString(char *s);
 // Copies at most size - 1 bytes and always writes exactly size bytes (the rest zero);
 // never leaves half a double-byte character. A size of 0 writes nothing. Returns dst.
 char *strcpyn(char *dst, const char *src, std::size_t size);
+// As strcpyn, but writes only the copied bytes and their terminator: for path buffers of
+// thousands of bytes, whose zeroing cost more than the copy (a tenth of the start-up's
+// instructions).
+char *strcpyt(char *dst, const char *src, std::size_t size);
 
 // --- Comparison -----------------------------------------------------------------------
 // Locale-aware order of the system code page (negative, zero, positive).

@@ -36,6 +36,32 @@ void UpdateMetrics(TextState *t) {
   t->leading = gap > 0 ? gap : 0;
 }
 
+// The size and metrics a font description came to, by what it is made of: asking Pango
+// for a font's metrics loads the font, and fitting a label's font to its box tries a
+// dozen sizes for every label drawn. Bounded as the kept widths are; forgotten with them.
+struct KeptFontMetrics {
+  double size;  // the absolute size set, in Pango units
+  int ascent, descent, leading;
+};
+
+struct KeptMetricsTable {
+  std::mutex lock;
+  std::unordered_map<std::string, KeptFontMetrics> fonts;
+};
+
+KeptMetricsTable &KeptMetrics() {
+  static KeptMetricsTable *m = new KeptMetricsTable;   // kept to the end of the process
+  return *m;
+}
+
+std::string MetricsKey(const FwLogFont &f) {
+  std::string key(reinterpret_cast<const char *>(&f.height), sizeof f.height);
+  key += f.weight >= 600 ? 'B' : 'N';
+  key += f.italic ? 'I' : 'R';
+  key.append(f.faceName, strnlen(f.faceName, sizeof f.faceName));
+  return key;
+}
+
 void SetDescription(TextState *t) {
   if (t->desc) Pango().pango_font_description_free(t->desc);
   t->desc = Pango().pango_font_description_new();
@@ -44,16 +70,40 @@ void SetDescription(TextState *t) {
                                                                    : PANGO_WEIGHT_NORMAL);
   Pango().pango_font_description_set_style(t->desc, t->font.italic ? PANGO_STYLE_ITALIC
                                                            : PANGO_STYLE_NORMAL);
+  const std::string key = MetricsKey(t->font);
+  KeptMetricsTable &kept = KeptMetrics();
+  {
+    std::lock_guard<std::mutex> hold(kept.lock);
+    auto it = kept.fonts.find(key);
+    if (it != kept.fonts.end()) {
+      Pango().pango_font_description_set_absolute_size(t->desc, it->second.size);
+      t->ascent = it->second.ascent;
+      t->descent = it->second.descent;
+      t->leading = it->second.leading;
+      return;
+    }
+  }
   double px = t->font.height < 0 ? -double(t->font.height) : double(t->font.height);
   if (px < 1) px = 1;
-  Pango().pango_font_description_set_absolute_size(t->desc, px * PANGO_SCALE);
+  double size = px * PANGO_SCALE;
+  Pango().pango_font_description_set_absolute_size(t->desc, size);
   UpdateMetrics(t);
   if (t->font.height > 0 && t->ascent + t->descent > 0) {
     // A positive height is the cell's height: scale the character height to fit it.
     px = px * px / (t->ascent + t->descent);
-    Pango().pango_font_description_set_absolute_size(t->desc, (px < 1 ? 1 : px) * PANGO_SCALE);
+    size = (px < 1 ? 1 : px) * PANGO_SCALE;
+    Pango().pango_font_description_set_absolute_size(t->desc, size);
     UpdateMetrics(t);
   }
+  std::lock_guard<std::mutex> hold(kept.lock);
+  if (kept.fonts.size() >= 4096) kept.fonts.clear();
+  kept.fonts.emplace(key, KeptFontMetrics{size, t->ascent, t->descent, t->leading});
+}
+
+void ForgetKeptFontMetrics() {
+  KeptMetricsTable &kept = KeptMetrics();
+  std::lock_guard<std::mutex> hold(kept.lock);
+  kept.fonts.clear();
 }
 
 TextState *SelectedState(FwObject target, DrawSurface **surface) {
@@ -280,6 +330,7 @@ void ForgetMeasuredTextWidths() {
   std::lock_guard<std::mutex> hold(m.lock);
   m.widths.clear();
   ForgetAsciiTextAdvances();
+  ForgetKeptFontMetrics();
 }
 
 int GetWinTextExtent(FwObject target, const char *utf8, int length, int *width, int *height) {

@@ -63,7 +63,7 @@ int DefaultDirectoryPosition(int slot) {
 int GetDefaultDirectoryOfKind(int kind, char *dst, int size) {
   if (!dst || size <= 0) return 0;
   LoadCache();
-  strcpyn(dst, g_cache.slots[DefaultDirectorySlot(kind)], static_cast<std::size_t>(size));
+  strcpyt(dst, g_cache.slots[DefaultDirectorySlot(kind)], static_cast<std::size_t>(size));
   return dst[0] != 0;
 }
 
@@ -71,7 +71,7 @@ void SetDefaultDirectory(int kind, const char *path) {
   if (!path) return;
   LoadCache();
   char work[kDefaultDirectoryPathSize];
-  strcpyn(work, path, sizeof work);
+  strcpyt(work, path, sizeof work);
   // Cut after the last separator: a file gives its folder, a folder keeps its own.
   char *cut = nullptr;
   for (char *p = work; *p; p = NextChar(p))

@@ -227,8 +227,10 @@ char *ReverseString(char *s) {
 
 // --- Copy -----------------------------------------------------------------------------
 
-char *strcpyn(char *dst, const char *src, std::size_t size) {
-  if (!dst || size == 0) return dst;
+namespace {
+
+// The bytes of src that fit in size - 1 without cutting a double-byte character.
+std::size_t FittingLength(const char *src, std::size_t size) {
   std::size_t len = src ? std::strlen(src) : 0;
   if (len > size - 1) len = size - 1;
   if (g_doubleByte && len > 0) {
@@ -244,8 +246,24 @@ char *strcpyn(char *dst, const char *src, std::size_t size) {
     }
     len = i;
   }
+  return len;
+}
+
+}  // namespace
+
+char *strcpyn(char *dst, const char *src, std::size_t size) {
+  if (!dst || size == 0) return dst;
+  const std::size_t len = FittingLength(src, size);
   if (len) std::memmove(dst, src, len);
   std::memset(dst + len, 0, size - len);
+  return dst;
+}
+
+char *strcpyt(char *dst, const char *src, std::size_t size) {
+  if (!dst || size == 0) return dst;
+  const std::size_t len = FittingLength(src, size);
+  if (len) std::memmove(dst, src, len);
+  dst[len] = 0;
   return dst;
 }
 

@@ -301,7 +301,7 @@ void TrimFileName(char *path) {
 
 void MakePathWithoutExtension(const char *path, char *out) {
   if (!out) return;
-  strcpyn(out, path ? path : "", kMaxPath);
+  strcpyt(out, path ? path : "", kMaxPath);
   char *dot = LastDot(NamePart(out));
   if (dot) *dot = 0;
 }
@@ -328,11 +328,11 @@ void ReplaceExtension(char *path, const char *ext) {
 void SetKindExtensionSized(char *dst, int size, const char *src, int kind) {
   if (!dst || size <= 0) return;
   char work[kMaxPath];
-  strcpyn(work, src ? src : "", kMaxPath);
+  strcpyt(work, src ? src : "", kMaxPath);
   TrimFileName(work);
   const char *ext = FileKindExtension(kind);
   if (ext) ReplaceExtension(work, ext);
-  strcpyn(dst, work, static_cast<std::size_t>(size < kMaxPath ? size : kMaxPath));
+  strcpyt(dst, work, static_cast<std::size_t>(size < kMaxPath ? size : kMaxPath));
 }
 
 void SetKindExtension(char *dst, const char *src, int kind) {
@@ -356,7 +356,7 @@ void TableNameFromPath(const char *path, char *name) {
   name[0] = 0;
   if (!path) return;
   char part[kMaxPath];
-  strcpyn(part, NamePart(path), kMaxPath);
+  strcpyt(part, NamePart(path), kMaxPath);
   char *dot = LastDot(part);
   if (dot) *dot = 0;
   char cut[32];
@@ -459,7 +459,7 @@ void GetInternedDirectory(int offset, char *dst) {
   if (!dst) return;
   dst[0] = 0;
   if (offset <= 0 || static_cast<std::size_t>(offset) >= g_directories.size()) return;
-  strcpyn(dst, g_directories.c_str() + offset, kMaxPath);
+  strcpyt(dst, g_directories.c_str() + offset, kMaxPath);
 }
 
 void FreeDirectoryList() { std::string(1, '\0').swap(g_directories); }
@@ -528,7 +528,7 @@ void FileRecordPath(const FileRecord *record, char *dst) {
     whole = g_directories.c_str() + offset;
   if (whole.size() > static_cast<std::size_t>(kMaxPath) - 1) whole.resize(static_cast<std::size_t>(kMaxPath) - 1);
   whole += record->name;
-  strcpyn(dst, whole.c_str(), kMaxPath);
+  strcpyt(dst, whole.c_str(), kMaxPath);
 }
 
 int NewVFileHandleCore(const char *path, int kind, int checkOpen) {
@@ -692,16 +692,16 @@ int VFileRenameFile(int handle, const char *newPath, int kind) {
   if (!newPath || VFileGetPath(handle, oldPath) < 0) return 0;
   VFileCloseOs(handle);
   char target[kMaxPath];
-  strcpyn(target, newPath, kMaxPath);
+  strcpyt(target, newPath, kMaxPath);
   ResolvePathRelativeToFile(target, handle);
   if (kind == 0) kind = VFileGetKind(handle);
   FileRecord probe;
   char probePath[kMaxPath];
   if (MakeFileRecord(target, &probe, kind)) FileRecordPath(&probe, probePath);
-  else strcpyn(probePath, target, kMaxPath);
+  else strcpyt(probePath, target, kMaxPath);
   // The kind's own extension keeps the letter case the caller wrote it in ("x.tab" is
   // not made "x.TAB": the file would no longer be found by the name its table gives).
-  if (StringsEqualNoCase(probePath, target)) strcpyn(probePath, target, kMaxPath);
+  if (StringsEqualNoCase(probePath, target)) strcpyt(probePath, target, kMaxPath);
   if (FindVFileByPath(probePath, kind) || CheckFileAccess(probePath, 0) == 0) {
     PostError(4, kMsgRenameTargetExists, probePath, nullptr);
     return 0;

@@ -91,7 +91,7 @@ void SetFolder(int id, const char *path) {
     return;
   }
   char full[kMaxPath];
-  strcpyn(full, path, kMaxPath);
+  strcpyt(full, path, kMaxPath);
   NormalizePath(full);
   int offset = InternDirectory(full);
   g_folders[id] = offset < 0 ? 0 : offset;
@@ -152,7 +152,7 @@ int InitUserFolders() {
 
 void SetKnownFolder(int id, const char *path) {
   if (id < 0 || id >= kKnownPathSlots || id == 9 || id == 10) return;
-  strcpyn(g_knownPaths[id], path ? path : "", kMaxPath);
+  strcpyt(g_knownPaths[id], path ? path : "", kMaxPath);
 }
 
 void GetKnownFolder(int id, char *dst, int size) {
@@ -163,7 +163,7 @@ void GetKnownFolder(int id, char *dst, int size) {
     return;
   }
   if (id < 0 || id >= kKnownPathSlots) return;
-  strcpyn(dst, g_knownPaths[id], static_cast<std::size_t>(size < kMaxPath ? size : kMaxPath));
+  strcpyt(dst, g_knownPaths[id], static_cast<std::size_t>(size < kMaxPath ? size : kMaxPath));
 }
 
 void SetChooseFolderHook(ChooseFolderHook hook) { g_chooseFolder = hook; }
@@ -178,7 +178,7 @@ void SetChooseFileHook(ChooseFileHook hook) { g_chooseFile = hook; }
 int LocateSupportFile(char *name, int kind, int prompt) {
   if (!name || !*name) return 0;
   char bare[kMaxPath];
-  strcpyn(bare, name, kMaxPath);
+  strcpyt(bare, name, kMaxPath);
   char found[kMaxPath];
   if (g_useWorkgroup && g_workgroupExists && TryFolder(kFolderWorkgroup, bare, kind, found)) {
     std::strcpy(name, found);
@@ -213,9 +213,9 @@ int LocateSupportFile(char *name, int kind, int prompt) {
   char title[kMaxPath + 128];
   std::snprintf(title, sizeof title, format ? format : "%s", bare);
   char chosen[kMaxPath];
-  strcpyn(chosen, bare, kMaxPath);
+  strcpyt(chosen, bare, kMaxPath);
   if (g_chooseFile(title, kind, chosen, kMaxPath) != 2) return 0;
-  strcpyn(name, chosen, kMaxPath);
+  strcpyt(name, chosen, kMaxPath);
   return 1;
 }
 
@@ -254,7 +254,7 @@ int FindFileInSearchPaths(const SearchPaths *paths, const char *name, int kind, 
   char list[sizeof paths->directories];
   strcpyn(list, paths->directories, sizeof list);
   char bare[kMaxPath];
-  strcpyn(bare, withExt, kMaxPath);
+  strcpyt(bare, withExt, kMaxPath);
   SplitFileName(bare, withExt);  // withExt now holds the bare name
   for (char *dir = TokenizeString(list, ";"); dir; dir = TokenizeString(nullptr, ";")) {
     if (!*dir) continue;

@@ -33,6 +33,8 @@ constexpr std::uint16_t kNil = 0xFFFF;
 constexpr int kSpare = kVFileCacheBlocks;  // the search-key node
 // Reads of at least this many bytes bypass the blocks (see above).
 constexpr int kDirectReadBytes = 4 * kVFileBlockSize;
+// Writes of at least this many bytes go straight to the file (DirectWrite).
+constexpr int kDirectWriteBytes = 4 * kVFileBlockSize;
 // The most blocks a sequential miss brings in at once (16 KB): a small part of the
 // cache, so that one file walked in small steps never pushes the others' blocks out.
 constexpr int kReadAheadBlocks = 32;
@@ -344,6 +346,47 @@ int DirectRead(VFileEntry *e, int handle, void *buffer, int n) {
   return static_cast<int>(end - pos);
 }
 
+// A write of many bytes: one pwrite from the caller's buffer, with the held blocks of the
+// range given the same bytes (a dirty one written back later writes these, not older
+// ones). Past the file's end the write itself grows the file, and the bytes between read
+// as zeros, as the file holds them. Growing the file a block at a time and writing each
+// block on its own made the tens of megabytes of a large index cost a system call pair
+// per 512 bytes.
+int DirectWrite(VFileEntry *e, int handle, const void *buffer, int n) {
+  const unsigned char *in = static_cast<const unsigned char *>(buffer);
+  const std::int64_t pos = e->position;
+  const std::int64_t limit = pos + n;
+  if (!WriteAllAt(e->descriptor, in, static_cast<std::size_t>(n), pos)) {
+    NoteWriteError(e, errno);
+    return -1;
+  }
+  const std::int32_t first = static_cast<std::int32_t>(pos / kVFileBlockSize);
+  const std::int32_t last = static_cast<std::int32_t>((limit - 1) / kVFileBlockSize);
+  if (limit > e->length) {
+    const std::int32_t oldEndBlock = e->length > 0 ? (e->length - 1) / kVFileBlockSize : 0;
+    if (first > oldEndBlock) CacheMarkFull(handle, oldEndBlock, first);
+  }
+  int found = 0;
+  std::size_t i = static_cast<std::size_t>(IndexPlace(handle, first, &found) - g_cache->index);
+  for (; i < static_cast<std::size_t>(kVFileCacheBlocks); ++i) {
+    const int node = g_cache->index[i];
+    CacheNode &cn = g_cache->nodes[node];
+    if (cn.file != handle || cn.block > last) break;
+    if (cn.block < first) continue;
+    const std::int64_t start = static_cast<std::int64_t>(cn.block) * kVFileBlockSize;
+    const std::int64_t from = start > pos ? start : pos;
+    const std::int64_t to = start + kVFileBlockSize < limit ? start + kVFileBlockSize : limit;
+    unsigned char *slot = Slot(node);
+    // A gap between what the block held and the written bytes reads as zeros.
+    if (from - start > cn.used) std::memset(slot + cn.used, 0, static_cast<std::size_t>(from - start - cn.used));
+    std::memcpy(slot + (from - start), in + (from - pos), static_cast<std::size_t>(to - from));
+    if (to - start > cn.used) cn.used = static_cast<std::uint16_t>(to - start);
+  }
+  if (limit > e->length) e->length = static_cast<std::int32_t>(limit);
+  e->position = static_cast<std::int32_t>(limit);
+  return n;
+}
+
 }  // namespace
 
 int VFileCacheInit() {
@@ -489,6 +532,7 @@ int CacheRead(VFileEntry *e, int handle, void *buffer, int n) {
 }
 
 int CacheWrite(VFileEntry *e, int handle, const void *buffer, int n) {
+  if (n >= kDirectWriteBytes) return DirectWrite(e, handle, buffer, n);
   const unsigned char *in = static_cast<const unsigned char *>(buffer);
   std::int64_t pos = e->position;
   int done = 0;

@@ -1168,20 +1168,40 @@ int FillIndexSlot(IndexFile *f, int slot, const std::uint8_t *entries, std::uint
     if (!o) return 0;
   }
   std::vector<std::uint32_t> firstKey(sizes.size());  // entry index of each node's first key
+  // Leaves at consecutive places are written together, a run of up to a megabyte at a
+  // time: a million keys are tens of thousands of leaves, and a write each was most of
+  // the build's time.
+  const std::size_t bs = static_cast<std::size_t>(f->blockSize);
+  const std::size_t runBlocks = std::max<std::size_t>(1, (std::size_t{1} << 20) / bs);
+  std::vector<std::uint8_t> run;
+  run.reserve(runBlocks * bs);
+  std::uint32_t runStart = 0;
+  auto writeRun = [&]() {
+    if (run.empty()) return true;
+    const bool written = WriteAt(f, runStart, run.data(), static_cast<int>(run.size()));
+    run.clear();
+    return written;
+  };
   std::uint32_t at = 0;
   for (std::size_t i = 0; i < sizes.size(); ++i) {
-    std::fill(block.begin(), block.end(), 0);
-    NodeView n{block.data(), w};
+    if (!run.empty() && (offsets[i] != runStart + run.size() || run.size() >= runBlocks * bs) &&
+        !writeRun()) {
+      PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
+      return 0;
+    }
+    if (run.empty()) runStart = offsets[i];
+    run.resize(run.size() + bs, 0);
+    NodeView n{run.data() + run.size() - bs, w};
     n.setCount(static_cast<int>(sizes[i]));
     n.setPrev(i > 0 ? offsets[i - 1] : 0);
     n.setNext(i + 1 < sizes.size() ? offsets[i + 1] : 0);
     std::memcpy(n.entry(0), entries + at * es, sizes[i] * es);
     firstKey[i] = at;
     at += sizes[i];
-    if (!WriteAt(f, offsets[i], block.data(), f->blockSize)) {
-      PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
-      return 0;
-    }
+  }
+  if (!writeRun()) {
+    PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
+    return 0;
   }
   // Inner levels up to a lone root: an entry per child, keyed by the first key under it
   // (the first entry of a level's first node keyed by zeros, as a split leaves it).

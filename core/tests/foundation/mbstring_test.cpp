@@ -60,6 +60,37 @@ TEST_F(MbstringSingleByte, StrcpynBoundsAndZeroFill) {
   EXPECT_STREQ(buf, "");
 }
 
+// The terminated copy cuts as strcpyn does but leaves the bytes past its terminator alone.
+TEST_F(MbstringDoubleByte, StrcpytCutsAsStrcpynAndWritesOnlyTheCopyAndItsTerminator) {
+  const std::string src = std::string("ab") + kHiragana + "cd";
+  struct Case {
+    const char *source;
+    std::size_t size;
+    std::string expected;
+  } cases[] = {
+      {src.c_str(), 4, "ab"},                            // the character would be split
+      {src.c_str(), 5, std::string("ab") + kHiragana},
+      {src.c_str(), 8, src},
+      {"a\x82", 8, "a"},                                 // a lone lead byte at the end
+      {"", 8, ""},
+      {nullptr, 3, ""},
+  };
+  for (const Case &c : cases) {
+    char padded[10], terminated[10];
+    std::memset(padded, 'X', sizeof padded);
+    std::memset(terminated, 'X', sizeof terminated);
+    cv::strcpyn(padded, c.source, c.size);
+    cv::strcpyt(terminated, c.source, c.size);
+    EXPECT_EQ(std::string(terminated), c.expected) << c.size;
+    EXPECT_EQ(std::string(terminated), std::string(padded)) << c.size;
+    for (std::size_t i = c.expected.size() + 1; i < sizeof terminated; ++i)
+      EXPECT_EQ(terminated[i], 'X') << "byte " << i << " of a copy of size " << c.size;
+  }
+  char untouched = 'Q';
+  cv::strcpyt(&untouched, "zz", 0);  // size 0 writes nothing
+  EXPECT_EQ(untouched, 'Q');
+}
+
 TEST_F(MbstringDoubleByte, SearchesOnlyMatchAtCharacterStarts) {
   std::string s = std::string("a") + kBackslashTrail + "b\\c";
   const char *p = cv::FindChar(s.c_str(), '\\');

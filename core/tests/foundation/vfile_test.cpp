@@ -290,6 +290,70 @@ TEST_F(VFileTest, CacheMatchesAPlainModelOfTheFile) {
   EXPECT_EQ(ReadFile(path), std::string(model.begin(), model.end()));
 }
 
+// Writes of many bytes go straight to the file while smaller ones stay in the blocks: mixed,
+// overlapping each other, reaching past the end (the bytes between read as zeros) and
+// over blocks held changed, every read and the file itself must match a plain model.
+TEST_F(VFileTest, LargeWritesAmongSmallOnesMatchAPlainModelOfTheFile) {
+  struct Case {
+    const char *name;
+    int largest;  // writes are drawn up to this many bytes
+    int gap;      // and start up to this far past the end
+    unsigned seed;
+  } cases[] = {
+      {"large and small writes", 9000, 1500, 7},
+      {"large writes far past the end", 20000, 30000, 8},
+      {"block-sized runs", 4 * kVFileBlockSize + 1, 600, 9},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir_ + "/large-" + std::to_string(c.seed) + ".dat";
+    int h = NewVFileHandle(path.c_str(), 17);
+    ASSERT_EQ(VFileOpenBinary(h, kVFileCreate, nullptr), h);
+    std::vector<unsigned char> model;
+    std::mt19937 rng(c.seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int step = 0; step < 1500; ++step) {
+      const int op = pick(0, 99);
+      if (op < 45) {
+        const int pos = pick(0, static_cast<int>(model.size()) + c.gap);
+        const int n = pick(0, 1) ? pick(1, 700) : pick(2000, c.largest);
+        std::vector<unsigned char> data(static_cast<std::size_t>(n));
+        for (auto &b : data) b = static_cast<unsigned char>(pick(1, 255));
+        ASSERT_EQ(VFileSeek(h, pos, 0), pos);
+        ASSERT_EQ(VFileWrite(h, data.data(), n), n) << "step " << step;
+        ASSERT_EQ(VFileTell(h), pos + n);
+        if (model.size() < static_cast<std::size_t>(pos + n)) model.resize(static_cast<std::size_t>(pos + n), 0);
+        std::memcpy(model.data() + pos, data.data(), data.size());
+        ASSERT_EQ(VFileLength(h), static_cast<int>(model.size()));
+      } else if (op < 90) {
+        const int pos = pick(0, static_cast<int>(model.size()) + 100);
+        const int n = pick(1, c.largest);
+        std::vector<unsigned char> got(static_cast<std::size_t>(n));
+        VFileSeek(h, pos, 0);
+        const int r = VFileRead(h, got.data(), n);
+        const int expect = pos >= static_cast<int>(model.size()) ? 0 : std::min<int>(n, static_cast<int>(model.size()) - pos);
+        ASSERT_EQ(r, expect) << "step " << step << " pos " << pos << " n " << n;
+        ASSERT_EQ(0, std::memcmp(got.data(), model.data() + pos, static_cast<std::size_t>(r)))
+            << "step " << step << " pos " << pos << " n " << n;
+      } else if (op < 94) {
+        const int length = pick(0, static_cast<int>(model.size()) + 700);
+        ASSERT_EQ(VFileTruncate(h, length), 0);
+        model.resize(static_cast<std::size_t>(length), 0);
+      } else if (op < 97) {
+        VFileClose(h);
+        ASSERT_EQ(ReadFile(path), std::string(model.begin(), model.end())) << "step " << step;
+        ASSERT_EQ(VFileOpenBinary(h, kVFileReadWrite, nullptr), h);
+        ASSERT_EQ(VFileLength(h), static_cast<int>(model.size()));
+      } else {
+        ASSERT_EQ(VFileFlushBlocks(-1), 0);
+      }
+    }
+    VFileClose(h);
+    EXPECT_EQ(ReadFile(path), std::string(model.begin(), model.end()));
+    VFileFree(h);
+  }
+}
+
 // Whole blocks at block offsets, as index files use the layer: a block written must read
 // back, before and after a rewrite, whatever was written around it.
 TEST_F(VFileTest, WholeBlocksWrittenInACreatedFileReadBack) {

@@ -94,4 +94,47 @@ TEST(TextWidths, SummedWidthsOfPlainTextsAreThoseOfAWholeLayout) {
   cv::DestroyDrawTarget(target);
 }
 
+// A font's size and metrics are kept once Pango was asked for them: selected again after
+// other fonts, on another target too, a font must give the metrics and widths it gave
+// when it was first made, for character heights (negative) and cell heights (positive,
+// whose size is fitted to the cell).
+TEST(TextWidths, KeptFontMetricsAreThoseOfAFreshFont) {
+  const std::vector<cv::FwLogFont> fonts = {
+      TextWidthsFont(-12, 400, 0, "Sans"), TextWidthsFont(12, 400, 0, "Sans"),
+      TextWidthsFont(-31, 700, 0, "Sans"), TextWidthsFont(31, 400, 1, "Serif"),
+      TextWidthsFont(-9, 400, 0, "Monospace"), TextWidthsFont(200, 700, 1, "Sans"),
+  };
+  struct Measured {
+    int leading, ascent, descent, width;
+  };
+  const char *text = "Prince George's";
+  auto measure = [&](cv::FwObject target, const cv::FwLogFont &f) {
+    Measured m{-1, -1, -1, -1};
+    m.width = TextWidthsMeasure(target, f, text);
+    EXPECT_EQ(cv::GetWinFontMetrics(target, &m.leading, &m.ascent, &m.descent), 1);
+    return m;
+  };
+  cv::FwObject a = cv::CreateImageDrawTarget(64, 64), b = cv::CreateImageDrawTarget(32, 32);
+  std::vector<Measured> fresh;
+  for (const auto &f : fonts) {
+    cv::ForgetMeasuredTextWidths();
+    fresh.push_back(measure(a, f));
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+      const Measured m = measure(round ? b : a, fonts[i]);
+      EXPECT_EQ(m.leading, fresh[i].leading) << i;
+      EXPECT_EQ(m.ascent, fresh[i].ascent) << i;
+      EXPECT_EQ(m.descent, fresh[i].descent) << i;
+      EXPECT_EQ(m.width, fresh[i].width) << i;
+    }
+  }
+  // The fonts do differ, so metrics kept for the wrong one would show.
+  EXPECT_NE(fresh[0].ascent + fresh[0].descent, fresh[1].ascent + fresh[1].descent);
+  EXPECT_GT(fresh[2].ascent, fresh[0].ascent);
+  EXPECT_NE(fresh[3].width, fresh[5].width);
+  cv::DestroyDrawTarget(a);
+  cv::DestroyDrawTarget(b);
+}
+
 }  // namespace

@@ -120,5 +120,47 @@ TEST_F(IndexBuildOrder, LeavesHoldTheRowsByValueAndEqualValuesAsInsertsLeaveThem
   }
 }
 
+// An index built again after another was dropped takes the dropped one's blocks first and
+// then grows the file: its leaves lie in runs that are not one stretch of the file, and
+// each run is written as a whole. The tree must hold the same rows in the same order.
+TEST_F(IndexBuildOrder, AnIndexBuiltIntoFreedBlocksHoldsTheSameRows) {
+  const int n = 9000;
+  const std::string folder = cvtest::FreshFolder("index_build_order_freed");
+  {
+    std::ofstream csv(folder + "/rows.csv");
+    csv << "t,f,i\n";
+    for (int r = 1; r <= n; ++r) {
+      const Row row = RowOf(r);
+      csv << row.text << ',' << row.number << ',' << row.whole << '\n';
+    }
+  }
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + folder + "/rows.csv\" Type ASCII Delimiter \",\" Titles"), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/rows.TAB\" As src"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Create Table keys (t Char (12), f Float, i Integer) File \"" + folder + "/keys\""), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Insert Into keys (t, f, i) Select t, f, i From src"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Commit Table keys"), 1) << cvtest::FirstErrorText();
+  std::vector<Row> rows(static_cast<std::size_t>(n) + 1);
+  for (int r = 1; r <= n; ++r) rows[static_cast<std::size_t>(r)] = RowOf(r);
+  const auto byWhole = [&](std::uint32_t a, std::uint32_t b) { return rows[a].whole < rows[b].whole; };
+  const auto byText = [&](std::uint32_t a, std::uint32_t b) { return rows[a].text < rows[b].text; };
+  // The Integer index's few leaves are freed; the Text index built next needs more.
+  for (const char *statement : {"Create Index On keys (i)", "Create Index On keys (f)", "Drop Index keys (i)",
+                                "Create Index On keys (t)", "Create Index On keys (i)"})
+    ASSERT_EQ(cvtest::RunText(statement), 1) << statement << ": " << cvtest::FirstErrorText();
+  cv::TableRecord *t = cv::FindTable("keys");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(IndexOrder(t, 0), ExpectedOrder(n, byText));
+  EXPECT_EQ(IndexOrder(t, 2), ExpectedOrder(n, byWhole));
+  // And as the file holds them when the table is opened again.
+  ASSERT_EQ(cvtest::RunText("Close Table keys"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/keys.TAB\""), 1) << cvtest::FirstErrorText();
+  t = cv::FindTable("keys");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(IndexOrder(t, 0), ExpectedOrder(n, byText));
+  EXPECT_EQ(IndexOrder(t, 2), ExpectedOrder(n, byWhole));
+}
+
 }  // namespace index_build_order_test
 }  // namespace
