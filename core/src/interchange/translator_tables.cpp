@@ -447,7 +447,7 @@ int LoadTranslatorTable(TableRecord *table) {
   return ok ? 1 : 0;
 }
 
-int LoadForeignObjects(TableRecord *table, int kind, void *state) {
+int LoadTranslatorObjects(TableRecord *table, int kind, void *state) {
   if (kind == 3) return LoadTranslatorTable(table);
   return g_previousLoad ? g_previousLoad(table, kind, state) : 0;
 }
@@ -730,9 +730,9 @@ void InstallTranslatorTables() {
     g_previousRefresh = h.refreshForeignRegistration;
     h.refreshForeignRegistration = PrepareTranslatorStorage;
   }
-  if (h.loadForeignObjects != LoadForeignObjects) {
+  if (h.loadForeignObjects != LoadTranslatorObjects) {
     g_previousLoad = h.loadForeignObjects;
-    h.loadForeignObjects = LoadForeignObjects;
+    h.loadForeignObjects = LoadTranslatorObjects;
   }
   SetTableEngineHooks(h);
   TabMetadataWriters w = GetTabMetadataWriters();
