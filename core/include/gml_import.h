@@ -1,6 +1,6 @@
 // Import of GML feature files (file types 81 GML and 88 XML features) into a native
-// table: the features of one layer, read through the feature-file layer over GDAL/OGR's
-// GML driver (platform/feature_files), become rows and objects written by our own table
+// table: the features of one layer, read through the vector-source layer over GDAL/OGR's
+// GML driver (platform/vector_sources), become rows and objects written by our own table
 // engine (core/src/interchange/gml_import.cpp).
 #pragma once
 

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -34,7 +35,9 @@ namespace {
   X(OGR_F_GetFieldAsString) X(OGR_F_GetFieldAsInteger64) X(OGR_F_GetFieldAsDouble)             \
   X(OGR_F_GetFieldAsDateTimeEx) X(OGR_F_GetFieldAsBinary) X(OGR_F_GetGeometryRef)              \
   X(OGR_G_WkbSize) X(OGR_G_ExportToIsoWkb) X(OGR_G_HasCurveGeometry) X(OGR_G_GetLinearGeometry) \
-  X(OGR_G_DestroyGeometry) X(OGR_GT_Flatten) X(OSRExportToWkt) X(VSIFree)
+  X(OGR_G_DestroyGeometry) X(OGR_GT_Flatten) X(OSRExportToWkt) X(VSIFree)   \
+  X(OSRClone) X(OSRDestroySpatialReference) X(OSRGetAuthorityName) X(OSRGetAuthorityCode)       \
+  X(OSRAutoIdentifyEPSG)
 CV_DEFERRED_FUNCTIONS(GdalVectorFunctions, CV_GDAL_VECTOR_FUNCTIONS);
 
 GdalVectorFunctions ogr;
@@ -207,6 +210,15 @@ bool ReadVectorLayerSchema(VectorSource *source, int layer, VectorLayerSchema *o
     char *wkt = nullptr;
     if (ogr.OSRExportToWkt(srs, &wkt) == OGRERR_NONE && wkt) out->srsWkt = wkt;
     ogr.VSIFree(wkt);
+    // Identified on a copy: the layer's own system stays as the data set has it.
+    if (OGRSpatialReferenceH copy = ogr.OSRClone(srs)) {
+      if (!ogr.OSRGetAuthorityName(copy, nullptr)) ogr.OSRAutoIdentifyEPSG(copy);
+      const char *authority = ogr.OSRGetAuthorityName(copy, nullptr);
+      const char *code = ogr.OSRGetAuthorityCode(copy, nullptr);
+      out->srsAuthority = authority ? authority : "";
+      out->srsCode = code ? std::atoi(code) : 0;
+      ogr.OSRDestroySpatialReference(copy);
+    }
   }
   return true;
 }

@@ -48,6 +48,10 @@ struct VectorLayerSchema {
   int geometryKinds = 0;       // bits above; all three for a layer of mixed geometry
   bool hasGeometry = false;    // the layer has a geometry column at all
   std::string srsWkt;          // "" when the layer names no coordinate system
+  // The authority and code the coordinate system is known by ("EPSG", 4326), identified
+  // from its definition when the data set names none; "" and 0 when unknown.
+  std::string srsAuthority;
+  int srsCode = 0;
 };
 
 // One feature: its values in the layer's field order (text; dates "YYYYMMDD", times

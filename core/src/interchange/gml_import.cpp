@@ -1,12 +1,14 @@
 // The GML import: one layer of a GML file (or an XML feature file read through its
 // schema) becomes a native table. The file is read by GDAL/OGR's GML driver behind our
-// feature-file layer; the columns, the coordinate system (from the layer's EPSG code
-// through the projection file), the rows and the objects are ours. A failure leaves no
-// table behind and puts back a table the import was replacing.
+// vector-source layer; the columns, the coordinate system (from the layer's EPSG code
+// through the projection file), the rows and the objects (from the features' binary
+// geometry, as the translator tables make theirs) are ours. A failure leaves no table
+// behind and puts back a table the import was replacing.
 #include "gml_import.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,11 +21,12 @@
 #include "object_record.h"
 #include "open_tables.h"
 #include "paths.h"
-#include "platform/feature_files/feature_files.h"
+#include "platform/vector_sources/vector_sources.h"
 #include "res_string.h"
 #include "style_dialogs.h"
 #include "style_records.h"
 #include "table_structure.h"
+#include "translator_tables.h"
 #include "value.h"
 #include "vfile.h"
 
@@ -46,53 +49,78 @@ bool SameNoCase(const std::string &a, const char *b) {
   return true;
 }
 
+// The GML source, closed with its holder.
+struct GmlSource {
+  vec::VectorSource *source = nullptr;
+  GmlSource() = default;
+  GmlSource(const GmlSource &) = delete;
+  GmlSource &operator=(const GmlSource &) = delete;
+  ~GmlSource() { vec::CloseVectorSource(source); }
+};
+
 // Opens the file; false with the failure posted.
-bool OpenFile(features::FeatureFile *file, const char *source) {
+bool OpenFile(GmlSource *file, const char *source) {
   std::string why;
-  if (file->Open(source, "GML", &why)) return true;
-  if (*features::FeatureLibraryFailure()) PostError(4, kMsgLibraryNotLoaded, features::FeatureLibraryFailure(), nullptr);
+  // The driver would otherwise leave a .gfs file of its schema guess beside the file.
+  file->source = vec::OpenVectorSource("GML", source, {"WRITE_GFS=NO"}, &why);
+  if (file->source) return true;
+  if (*vec::VectorLibraryFailure()) PostError(4, kMsgLibraryNotLoaded, vec::VectorLibraryFailure(), nullptr);
   else PostError(4, kMsgGmlCannotRead, source, why.c_str());
   return false;
 }
 
-std::string JoinedNames(const features::FeatureFile &file) {
+std::string LayerName(const GmlSource &file, int layer) { return vec::VectorLayerName(file.source, layer); }
+
+std::string JoinedNames(const GmlSource &file) {
   std::string names;
-  for (int k = 0; k < file.LayerCount(); ++k) {
-    features::LayerInfo info;
-    if (!file.Describe(k, &info)) continue;
+  for (int k = 0; k < vec::VectorLayerCount(file.source); ++k) {
     if (!names.empty()) names += ", ";
-    names += info.name;
+    names += LayerName(file, k);
   }
   return names;
 }
 
 // The column of a field: its kind's type, texts as wide as the file says (or the widest
 // a character column holds when it does not).
-void AddColumn(std::vector<FieldDef> *fields, const features::Field &f) {
+void AddColumn(std::vector<FieldDef> *fields, const vec::VectorField &f) {
+  const std::string &name = f.name;
   switch (f.kind) {
-    case features::kFieldInteger: newtable::AddField(fields, f.name.c_str(), kTagInteger, 4, 0); break;
-    case features::kFieldInteger64: newtable::AddField(fields, f.name.c_str(), kTagLargeInt, 8, 0); break;
-    case features::kFieldReal: newtable::AddField(fields, f.name.c_str(), kTagFloat, 8, 0); break;
-    case features::kFieldDate: newtable::AddField(fields, f.name.c_str(), kTagDate, 4, 0); break;
-    case features::kFieldDateTime: newtable::AddField(fields, f.name.c_str(), kTagDateTime, 8, 0); break;
-    default: {
+    case vec::FieldKind::kInteger16:
+    case vec::FieldKind::kInteger32:
+    case vec::FieldKind::kBoolean: newtable::AddField(fields, name.c_str(), kTagInteger, 4, 0); break;
+    case vec::FieldKind::kInteger64: newtable::AddField(fields, name.c_str(), kTagLargeInt, 8, 0); break;
+    case vec::FieldKind::kReal: newtable::AddField(fields, name.c_str(), kTagFloat, 8, 0); break;
+    case vec::FieldKind::kDate: newtable::AddField(fields, name.c_str(), kTagDate, 4, 0); break;
+    case vec::FieldKind::kDateTime: newtable::AddField(fields, name.c_str(), kTagDateTime, 8, 0); break;
+    default: {  // texts, and times, binaries and lists read as their text
       const int width = f.width > 0 ? std::min(f.width, 254) : 254;
-      newtable::AddField(fields, f.name.c_str(), kTagChar, width, 0);
+      newtable::AddField(fields, name.c_str(), kTagChar, width, 0);
       break;
     }
   }
 }
 
+// The text a column takes for a value: a time (which goes into a character column) as
+// "hh:mm:ss", with its milliseconds when it has any; anything else as read.
+std::string ColumnText(const std::string &value, vec::FieldKind kind) {
+  if (kind == vec::FieldKind::kTime && value.size() == 9) {
+    std::string t = value.substr(0, 2) + ":" + value.substr(2, 2) + ":" + value.substr(4, 2);
+    if (value.compare(6, 3, "000") != 0) t += "." + value.substr(6, 3);
+    return t;
+  }
+  return value;
+}
+
 // The table's system from the layer's EPSG code; false when there is none to use.
-bool LayerCoordSys(const features::LayerInfo &info, CoordSys *cs) {
-  if (!SameNoCase(info.authority, "EPSG") && !SameNoCase(info.authority, "POSC")) return false;
+bool LayerCoordSys(const vec::VectorLayerSchema &layer, CoordSys *cs) {
+  if (!SameNoCase(layer.srsAuthority, "EPSG") && !SameNoCase(layer.srsAuthority, "POSC")) return false;
   std::int16_t type = 0;
   CoordSysParams params{};
   DblRect bounds{};
   int hasBounds = 0;
   SavedErrors saved;
   SaveErrors(&saved);
-  bool ok = info.code > 0 && FindProjectionFileCode(info.code, &type, &params, &bounds, &hasBounds);
+  bool ok = layer.srsCode > 0 && FindProjectionFileCode(layer.srsCode, &type, &params, &bounds, &hasBounds);
   if (ok) {
     if (!hasBounds) GetDefaultCoordSysBounds(type, &params, &bounds);
     ok = MakeCoordSysBounded(cs, type, &params, &bounds) != 0;
@@ -101,71 +129,18 @@ bool LayerCoordSys(const features::LayerInfo &info, CoordSys *cs) {
   return ok;
 }
 
-// The object of a feature's geometry (null for none).
-bool BuildObject(const features::Geometry &g, const CoordSys &cs, const StyleSet &styles, ObjectHandle *out) {
+// The object of a feature's binary geometry (null for none, and for a geometry that does
+// not read, which leaves its row without an object); false when it cannot be made.
+bool BuildObject(const std::vector<std::uint8_t> &wkb, const CoordSys &cs, const StyleSet &styles,
+                 ObjectHandle *out) {
   *out = nullptr;
-  int kind = kObjNone;
-  switch (g.kind) {
-    case features::kGeomPoint: kind = kObjPoint; break;
-    case features::kGeomMultiPoint: kind = kObjMultipoint; break;
-    case features::kGeomLines: kind = kObjPolyline; break;
-    case features::kGeomPolygons: kind = kObjRegion; break;
-    default: return true;
-  }
-  std::vector<IntPoint> grid;
-  auto convert = [&](const std::vector<std::pair<double, double>> &part) {
-    std::vector<DblPoint> d(part.size());
-    for (std::size_t k = 0; k < part.size(); ++k) d[k] = DblPoint{part[k].first, part[k].second};
-    grid.resize(d.size());
-    if (!d.empty()) CoordsToIntPoints(d.data(), grid.data(), &cs, static_cast<int>(d.size()));
-  };
-  ObjectRecord *o = nullptr;
-  if (!NewObject(out, &o, kind, 0)) return false;
-  bool ok = true;
-  if (kind == kObjPoint) {
-    convert(g.parts[0]);
-    o->u.point.x = grid[0].x;
-    o->u.point.y = grid[0].y;
-    o->u.point.symbol = styles.symbol;
-    SetIntRect(&o->mbr, grid[0].x, grid[0].y, grid[0].x, grid[0].y);
-    return true;
-  }
-  if (kind == kObjMultipoint) {
-    o->u.multipoint.symbol = styles.symbol;
-    convert(g.parts[0]);
-    ok = AppendMultipointNodes(o, static_cast<std::int32_t>(grid.size()), grid.data(), nullptr, nullptr) != 0;
-  } else {
-    if (kind == kObjPolyline) {
-      o->pen = styles.linePen;
-    } else {
-      o->pen = styles.borderPen;
-      o->brush = styles.brush;
-    }
-    std::int32_t section = 0;
-    for (const auto &part : g.parts) {
-      convert(part);
-      std::int32_t n = static_cast<std::int32_t>(grid.size());
-      // A ring closed in the file is stored open.
-      if (kind == kObjRegion && n > 1 && grid[0].x == grid[static_cast<std::size_t>(n - 1)].x &&
-          grid[0].y == grid[static_cast<std::size_t>(n - 1)].y)
-        --n;
-      if (n < (kind == kObjRegion ? 3 : 2)) continue;
-      if (!CanAddObjectNodes(o, n, 1) || !InsertObjectNodes(o, section, 0, grid.data(), n, nullptr, nullptr)) {
-        ok = false;
-        break;
-      }
-      ++section;
-    }
-    if (ok && section == 0) {
-      FreeObject(out);
-      return true;
-    }
-  }
-  if (!ok) {
+  TranslatorGeometry g;
+  std::string why;
+  if (wkb.empty() || !ReadTranslatorGeometry(wkb.data(), wkb.size(), &g, &why)) return true;
+  if (!ConvertTranslatorGeometry(g, &cs, styles, out)) {
     FreeObject(out);
     return false;
   }
-  NormalizeObject(o, 1);
   return true;
 }
 
@@ -173,24 +148,21 @@ bool BuildObject(const features::Geometry &g, const CoordSys &cs, const StyleSet
 
 int ListGmlLayers(const char *source, int, std::vector<std::string> *names) {
   names->clear();
-  features::FeatureFile file;
+  GmlSource file;
   if (!source || !OpenFile(&file, source)) return 0;
-  for (int k = 0; k < file.LayerCount(); ++k) {
-    features::LayerInfo info;
-    if (file.Describe(k, &info)) names->push_back(info.name);
-  }
+  for (int k = 0; k < vec::VectorLayerCount(file.source); ++k) names->push_back(LayerName(file, k));
   return 1;
 }
 
 int ImportGmlFile(const char *source, const char *target, int fileType, const GmlImportOptions &o) {
   if (!source || !target || !*target) return 0;
   const char *format = LoadResString(fileType == 88 ? kTextFormatXml : kTextFormatGml);
-  features::FeatureFile file;
+  GmlSource file;
   if (!OpenFile(&file, source)) return 0;
   // The layer: the one named (letter case aside), or the file's only one.
   int layer = -1;
-  features::LayerInfo info;
-  const int count = file.LayerCount();
+  vec::VectorLayerSchema info;
+  const int count = vec::VectorLayerCount(file.source);
   if (count < 1) {
     PostError(4, kMsgGmlNoLayer, format, nullptr);
     return 0;
@@ -203,20 +175,20 @@ int ImportGmlFile(const char *source, const char *target, int fileType, const Gm
     layer = 0;
   } else {
     for (int k = 0; k < count && layer < 0; ++k)
-      if (file.Describe(k, &info) && SameNoCase(info.name, o.layer.c_str())) layer = k;
+      if (SameNoCase(LayerName(file, k), o.layer.c_str())) layer = k;
     if (layer < 0) {
       PostError(4, kMsgGmlLayerMissing, o.layer.c_str(), JoinedNames(file).c_str());
       return 0;
     }
   }
-  if (!file.Describe(layer, &info)) {
+  if (!vec::ReadVectorLayerSchema(file.source, layer, &info)) {
     PostError(4, kMsgGmlCannotRead, source, "");
     return 0;
   }
   CoordSys cs{};
   const bool mappable = info.hasGeometry;
   if (mappable && !LayerCoordSys(info, &cs)) {
-    PostError(4, kMsgGmlNoCoordSys, info.name.c_str(), nullptr);
+    PostError(4, kMsgGmlNoCoordSys, LayerName(file, layer).c_str(), nullptr);
     return 0;
   }
   // The table: an open one of that name or file is refused; an old one is parked.
@@ -229,7 +201,7 @@ int ImportGmlFile(const char *source, const char *target, int fileType, const Gm
   }
   if (IsTableNameInUse(name, 1)) return 0;
   std::vector<FieldDef> fields;
-  for (const features::Field &f : info.fields) AddColumn(&fields, f);
+  for (const vec::VectorField &f : info.fields) AddColumn(&fields, f);
   if (fields.empty()) newtable::AddField(&fields, "ID", kTagInteger, 4, 0);
   const bool idOnly = info.fields.empty();
   newtable::ParkedFiles parked;
@@ -248,16 +220,24 @@ int ImportGmlFile(const char *source, const char *target, int fileType, const Gm
   StyleSet styles{};
   DefaultStyleSet(&styles);
   std::int32_t rows = 0, objects = 0;
-  if (ok) ok = file.Rewind(layer);
-  std::vector<std::string> values;
-  std::vector<bool> nulls;
-  features::Geometry geometry;
-  while (ok && file.Next(&values, &nulls, &geometry)) {
-    for (std::size_t k = 0; k < values.size() && k < fields.size() && !idOnly; ++k) {
-      if (nulls[k]) continue;
+  if (ok) ok = vec::StartVectorRead(file.source, layer);
+  vec::VectorFeature feature;
+  std::string why;
+  while (ok) {
+    const int got = vec::NextVectorFeature(file.source, &feature, &why);
+    if (got == 0) break;
+    if (got < 0) {
+      // A file damaged part way is a failure, never a table of the features before it.
+      PostError(4, kMsgGmlCannotRead, source, why.c_str());
+      ok = false;
+      break;
+    }
+    for (std::size_t k = 0; k < feature.values.size() && k < fields.size() && !idOnly; ++k) {
+      if (!feature.present[k]) continue;
       const FieldDef &f = fill.columns[k];
+      const std::string text = ColumnText(feature.values[k], info.fields[k].kind);
       Value v{};
-      if (ValueFromText(values[k].c_str(), f.type, f.type == kTagChar ? f.width : 254, f.decimals, 1, &v)) {
+      if (ValueFromText(text.c_str(), f.type, f.type == kTagChar ? f.width : 254, f.decimals, 1, &v)) {
         newtable::SetColumn(&fill, static_cast<int>(k), &v);
         FreeValue(&v);
       } else {
@@ -270,7 +250,7 @@ int ImportGmlFile(const char *source, const char *target, int fileType, const Gm
       newtable::SetColumn(&fill, 0, &v);
     }
     ObjectHandle object = nullptr;
-    if (mappable && !BuildObject(geometry, cs, styles, &object)) ok = false;
+    if (mappable && !BuildObject(feature.wkb, cs, styles, &object)) ok = false;
     std::int32_t row = 0;
     if (ok && !newtable::AppendRow(&fill, object, &row)) ok = false;
     if (object) {

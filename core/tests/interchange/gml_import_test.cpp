@@ -182,6 +182,45 @@ TEST_F(GmlImport, RefusalsAndWarnings) {
   EXPECT_EQ((std::vector<std::string>{"roads", "sites"}), names);
 }
 
+// Geometry the file mixes or wraps keeps its kind: a collection of a point and a line is a
+// collection object (not a row without one), a multipoint of one point a multipoint, a
+// polygon with a hole one region of two rings.
+TEST_F(GmlImport, MixedAndWrappedGeometryKeepsItsParts) {
+  const std::string gml = folder + "/kinds.gml";
+  const char *members[] = {
+      "<gml:MultiGeometry srsName=\"EPSG:4326\"><gml:geometryMember><gml:Point><gml:coordinates>1,2</gml:coordinates>"
+      "</gml:Point></gml:geometryMember><gml:geometryMember><gml:LineString><gml:coordinates>0,0 1,1</gml:coordinates>"
+      "</gml:LineString></gml:geometryMember></gml:MultiGeometry>",
+      "<gml:MultiPoint srsName=\"EPSG:4326\"><gml:pointMember><gml:Point><gml:coordinates>3,4</gml:coordinates>"
+      "</gml:Point></gml:pointMember></gml:MultiPoint>",
+      "<gml:Polygon srsName=\"EPSG:4326\"><gml:outerBoundaryIs><gml:LinearRing><gml:coordinates>0,0 10,0 10,10 0,10 0,0"
+      "</gml:coordinates></gml:LinearRing></gml:outerBoundaryIs><gml:innerBoundaryIs><gml:LinearRing><gml:coordinates>"
+      "2,2 4,2 4,4 2,2</gml:coordinates></gml:LinearRing></gml:innerBoundaryIs></gml:Polygon>",
+  };
+  std::string text =
+      "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<ogr:FeatureCollection xmlns:gml=\"http://www.opengis.net/gml\" "
+      "xmlns:ogr=\"http://ogr.maptools.org/\">\n";
+  for (int k = 0; k < 3; ++k)
+    text += "<gml:featureMember><ogr:kinds gml:id=\"kinds." + std::to_string(k) + "\"><ogr:geometryProperty>" +
+            members[k] + "</ogr:geometryProperty><ogr:n>" + std::to_string(k + 1) +
+            "</ogr:n></ogr:kinds></gml:featureMember>\n";
+  text += "</ogr:FeatureCollection>\n";
+  ictest::WriteWhole(gml, text);
+  cv::ClearErrors();
+  ASSERT_EQ(1, ictest::RunText("Import \"" + gml + "\" Type \"GML\" Into \"" + folder + "/kinds.tab\""))
+      << ictest::FirstErrorText();
+  EXPECT_FALSE(cv::HasError(cv::kMsgGmlFeaturesWithoutObjects));
+  cv::TableRecord *t = cv::FindTable("kinds");
+  ASSERT_NE(nullptr, t);
+  ASSERT_EQ(3, cv::GetTableRowCount(t));
+  EXPECT_EQ(cv::kObjCollection, ictest::ReadRowObject(t, 1).type);
+  const ictest::RowObject multipoint = ictest::ReadRowObject(t, 2);
+  EXPECT_EQ(cv::kObjMultipoint, multipoint.type);
+  const ictest::RowObject region = ictest::ReadRowObject(t, 3);
+  EXPECT_EQ(cv::kObjRegion, region.type);
+  EXPECT_EQ(2u, region.rings.size());
+}
+
 std::vector<std::string> g_echoed;
 void CaptureEcho(const char *text) { g_echoed.push_back(text ? text : ""); }
 
