@@ -8,6 +8,12 @@
 # A new clash shows as a compile error in the unity build of ./test.sh: rename the file-local
 # name, or add the file here.
 set(CV_UNITY_ALONE_GLOBS
+  core/src/interchange/dxf/dxf_import_dialogs.cpp
+  core/src/interchange/gml_import.cpp
+  core/src/tables/translator_settings.cpp
+  core/src/tables/metadata/metadata_tree.cpp
+  core/src/windows/layout/layout_drop_shadow_dialog.cpp
+  core/src/windows/layout/layout_tools.cpp
   core/src/coordsys/proj_*.cpp
   core/src/statements/map/legend_statements.cpp
   core/src/themes/theme_legend_dialog.cpp
