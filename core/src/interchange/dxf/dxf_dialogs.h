@@ -2,9 +2,14 @@
 // their templates and texts, and the transformation dialog both use.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/framework/framework_app.h"
+#include "platform/framework/fw_dialogs.h"
+#include "res_string.h"
 
 namespace cv::dxf {
 
@@ -55,6 +60,21 @@ enum DxfDialogText : unsigned {
 // The save dialog's mode bits for a new table: the table types, a data file's name turned
 // into its table's, and a table name in use refused.
 constexpr std::uint32_t kDxfTargetDialogFlags = 0x40060;
+
+// A resource text ("" when missing), and one with its places ^0..^9 filled.
+inline std::string Text(unsigned id) {
+  const char *t = LoadResString(id);
+  return t ? t : "";
+}
+inline std::string Fill(unsigned id, const std::vector<std::string> &args) { return ExpandResText(id, args); }
+// The shortest text that reads back as the same number.
+inline std::string Number(double v) {
+  char buffer[64];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+  return std::string(buffer, r.ptr);
+}
+inline void Check(FwObject dialog, int id, bool on) { SetCtlChecked(GetDlgCtl(dialog, id), on ? 1 : 0); }
+inline bool Checked(FwObject dialog, int id) { return IsCtlChecked(GetDlgCtl(dialog, id)) != 0; }
 
 // Both rectangles have width and height.
 bool TransformRectsUsable(const double *source, const double *dest);

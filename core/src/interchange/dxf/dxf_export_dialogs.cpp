@@ -48,34 +48,9 @@ struct ExportDialogRecord {
   bool accepted = false;
 };
 
-std::string Text(unsigned id) {
-  const char *t = LoadResString(id);
-  return t ? t : "";
-}
 
-std::string Fill(unsigned id, const std::vector<std::string> &args) {
-  const std::string text = Text(id);
-  std::string out;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    if (text[k] == '^' && k + 1 < text.size() && text[k + 1] >= '0' && text[k + 1] <= '9') {
-      const std::size_t n = static_cast<std::size_t>(text[k + 1] - '0');
-      if (n < args.size()) out += args[n];
-      ++k;
-    } else {
-      out += text[k];
-    }
-  }
-  return out;
-}
 
-std::string Number(double v) {
-  char buffer[64];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-  return std::string(buffer, r.ptr);
-}
 
-void Check(FwObject dialog, int id, bool on) { SetCtlChecked(GetDlgCtl(dialog, id), on ? 1 : 0); }
-bool Checked(FwObject dialog, int id) { return IsCtlChecked(GetDlgCtl(dialog, id)) != 0; }
 
 // The table's objects' bounds in its own coordinates; false when it has none.
 bool TableBounds(const char *table, double *out) {

@@ -100,33 +100,8 @@ struct ImportChoice {
   bool cancelled = false;  // the user cancelled: nothing more is said
 };
 
-std::string Text(unsigned id) {
-  const char *t = LoadResString(id);
-  return t ? t : "";
-}
 
-// A resource text with ^0..^9 replaced by the arguments.
-std::string Fill(unsigned id, const std::vector<std::string> &args) {
-  const std::string text = Text(id);
-  std::string out;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    if (text[k] == '^' && k + 1 < text.size() && text[k + 1] >= '0' && text[k + 1] <= '9') {
-      const std::size_t n = static_cast<std::size_t>(text[k + 1] - '0');
-      if (n < args.size()) out += args[n];
-      ++k;
-    } else {
-      out += text[k];
-    }
-  }
-  return out;
-}
 
-// The shortest text that reads back as the same number.
-std::string Number(double v) {
-  char buffer[64];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
-  return std::string(buffer, r.ptr);
-}
 
 bool Quote(const std::string &text, std::string *out) {
   char buffer[4 * kMaxQuotedLiteral + 8];
@@ -157,8 +132,6 @@ bool SeveralTargets(const ImportChoice &c) { return c.perLayer && ChosenCount(c)
 
 int PrefixFor(const ImportChoice &c) { return c.prefixOption ? c.prefixLength : -1; }
 
-void Check(FwObject dialog, int id, bool on) { SetCtlChecked(GetDlgCtl(dialog, id), on ? 1 : 0); }
-bool Checked(FwObject dialog, int id) { return IsCtlChecked(GetDlgCtl(dialog, id)) != 0; }
 void Enable(FwObject dialog, int id, bool on) { EnableWin(GetDlgCtl(dialog, id), on ? 1 : 0); }
 
 // --- The transformation dialog (shared with the export's) ----------------------------------
