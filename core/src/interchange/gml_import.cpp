@@ -4,6 +4,7 @@
 // through the projection file), the rows and the objects (from the features' binary
 // geometry, as the translator tables make theirs) are ours. A failure leaves no table
 // behind and puts back a table the import was replacing.
+#include "charset.h"
 #include "gml_import.h"
 
 #include <algorithm>
@@ -83,7 +84,7 @@ std::string JoinedNames(const GmlSource &file) {
 // The column of a field: its kind's type, texts as wide as the file says (or the widest
 // a character column holds when it does not).
 void AddColumn(std::vector<FieldDef> *fields, const vec::VectorField &f) {
-  const std::string &name = f.name;
+  const std::string name = Utf8ToSystem(f.name.c_str());  // the file's text is UTF-8
   switch (f.kind) {
     case vec::FieldKind::kInteger16:
     case vec::FieldKind::kInteger32:
@@ -235,7 +236,7 @@ int ImportGmlFile(const char *source, const char *target, int fileType, const Gm
     for (std::size_t k = 0; k < feature.values.size() && k < fields.size() && !idOnly; ++k) {
       if (!feature.present[k]) continue;
       const FieldDef &f = fill.columns[k];
-      const std::string text = ColumnText(feature.values[k], info.fields[k].kind);
+      const std::string text = ColumnText(Utf8ToSystem(feature.values[k].c_str()), info.fields[k].kind);
       Value v{};
       if (ValueFromText(text.c_str(), f.type, f.type == kTagChar ? f.width : 254, f.decimals, 1, &v)) {
         newtable::SetColumn(&fill, static_cast<int>(k), &v);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "charset.h"
 #include "coordsys.h"
 #include "error_stack.h"
 #include "fixture_tables.h"
@@ -103,7 +104,8 @@ TEST_F(GmlImport, RowsAndObjectsAgreeWithGdal) {
       SCOPED_TRACE("row " + std::to_string(r + 1));
       for (std::size_t k = 0; k < columns.size(); ++k) {
         const std::string &got = values[r][k];
-        const std::string &expect = want[r].fields[k];
+        // GDAL's texts are UTF-8; the table holds the system's character set.
+        const std::string expect = cv::Utf8ToSystem(want[r].fields[k].c_str());
         // Numbers compare as numbers (GDAL prints reals its own way).
         char *end = nullptr;
         const double number = std::strtod(expect.c_str(), &end);
