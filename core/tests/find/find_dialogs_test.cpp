@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "browser_window.h"
+#include "window_registry.h"
 #include "find_engine.h"
 #include "paths.h"
 #include "app.h"
@@ -370,6 +372,32 @@ TEST_F(FindDialogs, FindSelectionZoomsOrCentresOnTheSelectedObjects) {
   EXPECT_NEAR(Number("ZarareVave(FrontWindow(), 3)"), 1500, 1e-6);
   EXPECT_NEAR(Number("ZarareVave(FrontWindow(), 1)"), before, 1e-6);
   (void)zoom;
+  FreePreferences();
+}
+
+// Shown in every window, the selection's first row (by row id, not by the query's order) is
+// brought into view in a browser of the table; shown in one map, browsers stay where they are.
+TEST_F(FindDialogs, FindSelectionBringsTheFirstSelectedRowIntoBrowsers) {
+  ASSERT_EQ(AllocPreferences(), 1);
+  ASSERT_TRUE(Do("Create Table pts (n Integer) File \"" + dir_ + "/pts.tab\""));
+  ASSERT_TRUE(Do("Create Map For pts CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000, 10000)"));
+  for (int i = 1; i <= 300; ++i)
+    ASSERT_TRUE(Do("Insert Into pts (n, obj) Values (" + std::to_string(i) + ", CreatePoint(" +
+                   std::to_string(i * 30) + ", 100))"));
+  ASSERT_TRUE(Do("Commit Table pts"));
+  ASSERT_TRUE(Do("Browse * From pts"));
+  FwObject browser = GetFrontWindow();
+  BrowserRecord *b = GetBrowserRecord(browser);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->firstRow, 1);
+  ASSERT_TRUE(Do("Map From pts"));
+  ASSERT_TRUE(Do("Select * From pts Where n Between 200 And 210 Order By n Desc"));
+  ASSERT_TRUE(Do("Run Menu Command 312"));
+  EXPECT_EQ(b->firstRow, 1);
+  ASSERT_TRUE(Do("Run Menu Command 306"));
+  EXPECT_LE(b->firstRow, 200);
+  EXPECT_GE(b->lastRow, 200);
+  EXPECT_GT(b->firstRow, 1);
   FreePreferences();
 }
 

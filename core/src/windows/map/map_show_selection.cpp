@@ -2,9 +2,12 @@
 // objects are read through a row cursor over the selection's table, taken into each map's
 // coordinates, and the view moves there. With the zoom preference on, the view takes the
 // bounds with a twentieth of room on each side; otherwise (and for one point) it is only
-// centred, keeping the map's zoom, so the user's scale stays.
+// centred, keeping the map's zoom, so the user's scale stays. Shown in every window, the
+// first selected row (in row-id order) is also announced to the table's other windows, so a
+// browser of the table scrolls to it.
 #include "map_window.h"
 #include "object_record.h"
+#include "open_tables.h"
 #include "preferences.h"
 #include "queries.h"
 #include "table_record.h"
@@ -69,6 +72,27 @@ bool ShowIn(FwObject window, MapWindowRecord *map, TableRecord *table, const Int
   return true;
 }
 
+// The first selected row of the table by row id, 0 when none is.
+std::int32_t FirstSelectedRow(TableRecord *table) {
+  const std::int32_t rows = GetTableRowCount(table);
+  for (std::int32_t row = 1; row <= rows; ++row)
+    if (IsRowSelected(table, row)) return row;
+  return 0;
+}
+
+void AnnounceFirstSelectedRow(TableRecord *table) {
+  const std::int32_t row = FirstSelectedRow(table);
+  if (row <= 0) return;
+  WindowNotification n{};
+  n.notice = 6;
+  n.row = row;
+  WindowEvent e{};
+  e.code = kEvProgram;
+  e.param1 = kEvNotification;
+  e.param2 = reinterpret_cast<std::uintptr_t>(&n);
+  BroadcastTableRecordEvent(table, &e);
+}
+
 }  // namespace
 
 int ShowSelectionInMaps(FwObject only, int zoom) {
@@ -80,6 +104,7 @@ int ShowSelectionInMaps(FwObject only, int zoom) {
                            ? selection->sourceTables[0]
                            : selection;
   if (!table) return 0;
+  if (!only) AnnounceFirstSelectedRow(table);
   IntRect bounds{};
   if (!SelectedBounds(selection, &bounds)) return 0;
   int moved = 0;
