@@ -147,9 +147,13 @@ enum ProgramHandlerSlot : int {
   kWinChangedHandlerSlot = 5,
   kWinClosedHandlerSlot = 6,
   kWinFocusChangedHandlerSlot = 7,
+  kFindHandlerSlot = 8,
   kForegroundTaskSwitchHandlerSlot = 9,
 };
 int CallProgramHandlers(int slot);
+// 1 when a loaded program has an enabled handler in the slot (a dialog offers to hand its
+// values to them only then).
+int AnyProgramHandlerEnabled(int slot);
 // Menu commands 32000 and up run procedures of programs.
 constexpr int kFirstCustomCommand = 32000;
 int RegisterCustomCommand(ProgramContext *owner, std::uint32_t procedure, std::uint16_t *id);

@@ -2,16 +2,20 @@
 // list of choices in the request (names near the typed one, house-number ranges of the
 // street, or candidate places with their region names) and a prompt; the user picks one,
 // edits the address or the refine text, or pages the list, and OK resumes the search from
-// where it stopped. The dialog closes when a place is found, or on Cancel.
+// where it stopped. The dialog closes when a place is found, or on Cancel. When a loaded
+// program has a Find handler, a button hands it the address and refine text (CommandInfo
+// slots 2 and 3); what the handler leaves there is searched instead.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "command_info.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "find_engine.h"
 #include "mbstring.h"
 #include "platform/framework/fw_dialogs.h"
+#include "programs.h"
 #include "res_string.h"
 #include "open_tables.h"
 
@@ -149,12 +153,48 @@ void GeocodeRows(FwObject dialog, MatchState *state, int retry) {
   EnableControl(dialog, kCtlRespecify, true);
 }
 
+// A text CommandInfo slot as a program left it (empty when unset or not text).
+std::string SlotText(int slot) {
+  Value v{};
+  char text[257] = "";
+  if (GetCommandInfo(&v, slot) && IsStringTag(v.tag)) CopyValueString(text, &v, sizeof text);
+  FreeValue(&v);
+  return Trimmed(text);
+}
+
+// Hands the address and refine text to the programs' Find handlers; 1 when they gave back
+// something to search for (it becomes the address and refine text, respecified).
+bool AskProgramHandlers(FwObject dialog, FindRequest *r) {
+  if (!AnyProgramHandlerEnabled(kFindHandlerSlot)) return false;
+  char address[257] = "", refine[257] = "";
+  GetDialogText(dialog, kCtlAddress, address, sizeof address);
+  GetDialogText(dialog, kCtlRefine, refine, sizeof refine);
+  ClearCommandInfo();
+  SetCommandInfo(2, kTagChar, Trimmed(address).c_str());
+  SetCommandInfo(3, kTagChar, refine);
+  CallProgramHandlers(kFindHandlerSlot);
+  const std::string newAddress = SlotText(2);
+  const std::string newRefine = SlotText(3);
+  if (newAddress.empty() && newRefine.empty()) return false;
+  strcpyn(r->address, newAddress.c_str(), sizeof r->address);
+  strcpyn(r->displayed, newAddress.c_str(), sizeof r->displayed);
+  r->shownAddress = newAddress;
+  SetDialogText(dialog, kCtlAddress, newAddress.c_str());
+  r->respecifiedPart = kFindRespecified;
+  strcpyn(r->refineText, newRefine.c_str(), sizeof r->refineText);
+  SetDialogText(dialog, kCtlRefine, newRefine.c_str());
+  r->namePart = r->numberPart = r->refinePart = 0;
+  ResetFindSearch(r);
+  return true;
+}
+
 int MatchDialogProc(FwObject dialog, FwEvent *event) {
   auto *state = static_cast<MatchState *>(GetWinData(dialog));
   FindRequest *r = state->request;
   switch (event->code) {
     case kFwEventCreate: {
       CenterDialog(dialog);
+      ShowDialogControl(dialog, kCtlProgramHandler, AnyProgramHandlerEnabled(kFindHandlerSlot));
       EnableControl(dialog, kCtlPrevious, false);
       EnableControl(dialog, kCtlNext, false);
       if (r->table && r->column >= 0) SetDialogText(dialog, kCtlColumnName, r->table->columns[r->column].name);
@@ -218,6 +258,11 @@ int MatchDialogProc(FwObject dialog, FwEvent *event) {
             break;
           }
           ShowView(dialog, r);
+          break;
+        case kCtlProgramHandler:
+          if (!AskProgramHandlers(dialog, r)) break;
+          if (state->wholeTable) GeocodeRows(dialog, state, 1);
+          else Search(dialog, state);
           break;
         default:
           break;

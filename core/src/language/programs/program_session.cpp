@@ -200,6 +200,13 @@ int CallProgramHandlers(int slot) {
   return result;
 }
 
+int AnyProgramHandlerEnabled(int slot) {
+  if (slot < 0 || slot >= kHandlerSlots) return 0;
+  for (ProgramContext *p : LoadedPrograms())
+    if (IsProgramLoaded(p) && ProgramHandlerOffset(p, slot)) return 1;
+  return 0;
+}
+
 // Set Handler name [On | Off]: switches one of the running program's handlers.
 int RunSetHandlerStatement(int) {
   NextToken();
