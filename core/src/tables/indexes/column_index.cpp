@@ -408,7 +408,9 @@ int BuildColumnIndex(TableStorage *storage, int column, int unique, int acquire)
   bool madeFile = false;
   bool ok = true;
   if (!storage->indexFile) {
-    int handle = NewVFileFor(storage->tabFile, nullptr, live ? 0 : kKindIndex);
+    // A live table's rows stay on the server: its index lives in a temporary file of its
+    // own (deleted when closed), never beside the table's definition.
+    int handle = live ? NewTempVFile(nullptr) : NewVFileFor(storage->tabFile, nullptr, kKindIndex);
     IndexFile *file = nullptr;
     if (!handle || !CreateIndexFile(handle, live ? 1 : 0, &file)) {
       ok = false;

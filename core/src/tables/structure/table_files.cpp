@@ -85,7 +85,9 @@ std::vector<TableFile> CollectTableFiles(TableStorage *s, bool withData) {
     add(s->objects.map.file, kKindMap);
     add(s->objects.rowPositions.file, kKindId);
   }
-  if (s->indexFile) add(s->indexFile->file, kKindIndex);
+  // A temporary index (a live table's) goes with the table when it closes: not a file of
+  // the table's.
+  if (s->indexFile && !s->indexFile->temporary) add(s->indexFile->file, kKindIndex);
   return files;
 }
 
