@@ -123,6 +123,12 @@ OGR_QUERIES = {
                               "SELECT a.name FROM countries a, countries b "
                               "WHERE b.name = 'United States of America' "
                               "AND ST_Intersects(a.geometry, b.geometry) ORDER BY a.name"),
+    # France (with French Guiana) against every country, Russia among them, whose rings
+    # cross themselves: the geometry library cannot answer for it as it stands.
+    "countries_meeting_france": ("world/countries.tab",
+                                 "SELECT a.name FROM countries a, countries b "
+                                 "WHERE b.name = 'France' "
+                                 "AND ST_Intersects(a.geometry, b.geometry) ORDER BY a.name"),
 }
 
 

@@ -322,22 +322,40 @@ bool GeomNearestPoints(const s2_geometry &a, const s2_geometry &b, s2_coord *pa,
   return true;
 }
 
-int GeomCovers(const s2_geometry &a, const s2_geometry &b) {
+namespace {
+
+// A predicate between two geometries. Rings that cross themselves or each other (as real
+// data has them) can leave the library unable to decide; the question is then asked again
+// of the repaired shapes, which cover the same area. -1 when even they cannot be decided.
+template <typename Predicate>
+int DecidePredicate(const s2_geometry &a, const s2_geometry &b, Predicate predicate) {
   if (!GeosReady()) return -1;
   GeosPtr ga = ToGeos(a), gb = ToGeos(b);
   if (!ga || !gb) return -1;
-  char r = geos.GEOSCovers_r(GeosHandle(), ga.get(), gb.get());
+  char r = predicate(GeosHandle(), ga.get(), gb.get());
+  TakeGeosError();
+  if (r != 2) return r;
+  GeosPtr va(geos.GEOSMakeValid_r(GeosHandle(), ga.get()));
+  GeosPtr vb(geos.GEOSMakeValid_r(GeosHandle(), gb.get()));
+  TakeGeosError();
+  if (!va || !vb) return -1;
+  r = predicate(GeosHandle(), va.get(), vb.get());
   TakeGeosError();
   return r == 2 ? -1 : r;
 }
 
+}  // namespace
+
+int GeomCovers(const s2_geometry &a, const s2_geometry &b) {
+  return DecidePredicate(a, b, [](GEOSContextHandle_t h, const GEOSGeometry *x, const GEOSGeometry *y) {
+    return geos.GEOSCovers_r(h, x, y);
+  });
+}
+
 int GeomIntersects(const s2_geometry &a, const s2_geometry &b) {
-  if (!GeosReady()) return -1;
-  GeosPtr ga = ToGeos(a), gb = ToGeos(b);
-  if (!ga || !gb) return -1;
-  char r = geos.GEOSIntersects_r(GeosHandle(), ga.get(), gb.get());
-  TakeGeosError();
-  return r == 2 ? -1 : r;
+  return DecidePredicate(a, b, [](GEOSContextHandle_t h, const GEOSGeometry *x, const GEOSGeometry *y) {
+    return geos.GEOSIntersects_r(h, x, y);
+  });
 }
 
 double GeomArea(const s2_geometry &g) {

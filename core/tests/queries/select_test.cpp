@@ -206,6 +206,11 @@ TEST_F(Select, AgreesWithTheReferenceEngine) {
       {"Select name From countries Where obj Intersects "
        "(Select obj From countries Where name = \"United States of America\") Into r",
        "countries_meeting_usa", false},
+      // Russia's rings cross themselves: its bounding rectangle covers France, but the
+      // two share no point.
+      {"Select name From countries Where obj Intersects "
+       "(Select obj From countries Where name = \"France\") Into r",
+       "countries_meeting_france", false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.statement);
