@@ -28,6 +28,7 @@ enum AccessMessage : unsigned {
   kMsgAccessColumnsDiffer = 61681,  // ^0 the table, ^1 the database
   kMsgAccessReadOnly = 61682,       // ^0 the table: no Jet writer
   kMsgAccessNoTables = 61683,       // ^0 the database
+  kMsgAccessNotWritten = 61684,     // a table cannot be made in a database
 };
 enum AccessErrorText : unsigned {
   kTextAccessNotOpened = 61690,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands_support.h"
+#include "file_open_command.h"
 #include "test_support.h"
 
 using namespace cmdtest;
@@ -26,7 +27,17 @@ class AccessTableDialog : public ::testing::Test {
     database_ = folder_ + "/sample.mdb";
     cvtest::WriteWhole(database_, cvtest::ReadWhole(kSample));
   }
-  void TearDown() override { CloseAll(); }
+  void TearDown() override {
+    // The Open dialog remembers the type last chosen: the next suites expect tables.
+    CloseAll();
+    const std::string tab = cvtest::CopyFixtureTable("us/states", folder_);
+    Script(0, {cv::FwValue(1136, "Corvane Tables"), cv::FwType(1152, "\"" + tab + "\""),
+               cv::FwValue(514, "New Browser"), cv::FwPress(1)});
+    RunText("Run Menu Command 102");
+    cv::SetOpenViewChoice(cv::kOpenViewAutomatic);
+    cv::ClearScriptedDialogs();
+    CloseAll();
+  }
   int Open(const std::string &file, const std::vector<cv::FwScriptStep> &chooser, unsigned *error = nullptr) {
     Script(0, {cv::FwValue(1136, "Microsoft Access Databases"), cv::FwType(1152, "\"" + file + "\""),
                cv::FwValue(514, "New Browser"), cv::FwPress(1)});
