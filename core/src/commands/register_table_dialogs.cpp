@@ -1,7 +1,8 @@
 // The Register Table dialogs: the .TAB's place (beside the file; a shapefile's chosen in a
 // save dialog; another one when the folder cannot be written), the question before an
 // existing .TAB is replaced, the options of the file's kind (templates 2720 dBASE, 2710
-// delimited and comma-separated text, 2725 shapefiles; worksheets their range dialogs),
+// delimited and comma-separated text, 2725 shapefiles; worksheets their range dialogs;
+// Access databases the table chooser, 7250),
 // then the Register Table statement of those choices, run as typed.
 #include "register_table_dialogs.h"
 
@@ -28,6 +29,7 @@
 #include "structure_statements.h"
 #include "vfile.h"
 #include "worksheet_range_dialogs.h"
+#include "access_table_dialog.h"
 
 namespace cv {
 
@@ -258,8 +260,27 @@ int RunRegisterTableDialog(const char *dataPath, int fileKind, std::string *tabP
       if (tabPath) *tabPath = tab;
       return 1;
     }
+    case kFileTypeAccess: {
+      // The table of the database, chosen from its list; its .TAB is named after it.
+      std::string table;
+      if (!ChooseAccessTable(dataPath, &table)) return 0;
+      std::string named = dataPath;
+      const std::size_t slash = named.find_last_of('/');
+      std::string file = table;
+      for (char &c : file)
+        if (c == '/' || c == '\\' || c == ':') c = '_';
+      if (!file.empty() && file[0] == '.') file[0] = '_';
+      named = (slash == std::string::npos ? std::string() : named.substr(0, slash + 1)) + file + ".mdb";
+      std::string tab;
+      if (!ChooseTabPath(named.c_str(), fileKind, &tab)) return 0;
+      const std::string statement = "Register Table " + Quoted(dataPath) + " Type ACCESS Table " + Quoted(table) +
+                                    " Into " + Quoted(tab);
+      if (!RunStatementText(statement.c_str(), 1)) return 0;
+      if (tabPath) *tabPath = tab;
+      return 1;
+    }
     default:
-      // Access databases, images and translator sources.
+      // Images and translator sources.
       PostError(4, kMsgStatementNotAvailable, "Register Table of this kind of file", nullptr);
       return 0;
   }

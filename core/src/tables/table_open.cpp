@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "access_tables.h"
 #include "edit_store.h"
 #include "error_stack.h"
 #include "foreign_registration.h"
@@ -217,6 +218,12 @@ int IsWritableByMode(const char *path) {
 void PostTableNotChangeable(const TableRecord *table) {
   if (!table) return;
   PostError(4, kMsgCoordSysLocked, table->name, nullptr);
+  // An Access table's rows stay as they are for want of a Jet writer: say so.
+  for (int i = 0; i < table->memberCount && i < kMaxTableMembers; ++i)
+    if (table->members[i] && table->members[i]->source.kind == kSourceKindAccess) {
+      PostError(4, kMsgAccessReadOnly, table->name, nullptr);
+      break;
+    }
   const TableStorage *s = nullptr;
   for (int i = 0; i < table->memberCount && i < kMaxTableMembers && !s; ++i)
     if (table->members[i] && table->members[i]->readOnlyCause) s = table->members[i];
@@ -541,8 +548,9 @@ int CreateTableRecord(int tableType, TableStorage *storage, const TableRecordOpt
         r->access = kAccessWritable;
       } else {
         int k = storage->source.kind;
+        // Access tables too: no Jet writer exists here, their objects live in the .MAP.
         if (storage->access == kAccessWritable && k != kSourceKindDbase && k != kSourceKindNative &&
-            k != kSourceKindAccess && k != kSourceKindRemote)
+            k != kSourceKindRemote)
           storage->access = kAccessNoRowEdit;
         r->access = storage->access;
       }

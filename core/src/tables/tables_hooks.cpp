@@ -23,6 +23,7 @@ void InstallTableDialogLists();
 void InstallRowHooks();
 void InstallDelimitedSource();
 void InstallWorksheetSources();
+void InstallAccessSources();
 void InstallForeignRegistration();
 
 namespace {
@@ -74,6 +75,7 @@ void InstallTableHooks() {
   InstallRowHooks();
   InstallDelimitedSource();
   InstallWorksheetSources();
+  InstallAccessSources();
   InstallForeignRegistration();
   InstallEditStore();
   InstallSeamlessTables();

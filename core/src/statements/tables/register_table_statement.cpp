@@ -1,7 +1,8 @@
 // The Register Table statement: Register Table file Type kind [options] [Into tab-file]
 // writes the .TAB of a foreign file so that it can be opened as a table. dBASE,
-// delimited-text, shapefiles, worksheets (Type XLS or WKS, Titles, Range) and translator
-// tables (Type "FME", translator_tables.h) are registered; grid, raster, WMS and the other
+// delimited-text, shapefiles, worksheets (Type XLS or WKS, Titles, Range), Access tables
+// (Type ACCESS Table "name": the .TAB is named after the table, beside the database) and
+// translator tables (Type "FME", translator_tables.h) are registered; grid, raster, WMS and the other
 // kinds parse and then say "not available yet".
 //
 // A shapefile: Type SHAPEFILE [Charset c] CoordSys {Auto | clause} [LineStyle Pen (...)]
@@ -181,12 +182,25 @@ int RunRegisterStatement(int) {
     const char *slash = std::strrchr(tab, '/');
     const char *dot = std::strrchr(slash ? slash : tab, '.');
     if (!dot) SetKindExtension(tab, tab, kKindTable);
+  } else if (type.kind == kSourceKindAccess) {
+    // An Access table's .TAB is named after the table, beside the database.
+    strcpyn(tab, data, sizeof tab);
+    char *slash = std::strrchr(tab, '/');
+    char *name = slash ? slash + 1 : tab;
+    strcpyn(name, type.options.tableName, sizeof tab - static_cast<std::size_t>(name - tab));
+    // The table's name comes from the database: it names a file here, never a folder.
+    for (char *c = name; *c; ++c)
+      if (*c == '/' || *c == '\\' || *c == ':' || (c == name && *c == '.')) *c = '_';
+    if (!*name) strcpyn(name, "_", 2);
+    SetKindExtension(tab, tab, kKindTable);
   } else {
     SetKindExtension(tab, data, kKindTable);
   }
   if (IsCompileMode()) return 1;
-  if (IsOpenAsTable(data) || IsOpenAsTable(tab)) {
-    PostError(4, kMsgRegisteredFileOpen, IsOpenAsTable(data) ? data : tab, nullptr);
+  // An Access database stays open under its other tables while one is registered.
+  const bool dataOpen = type.kind != kSourceKindAccess && IsOpenAsTable(data);
+  if (dataOpen || IsOpenAsTable(tab)) {
+    PostError(4, kMsgRegisteredFileOpen, dataOpen ? data : tab, nullptr);
     return 0;
   }
   if (shapefile) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tables/access_tables.h"
 #include "clause_parsers.h"
 #include "coordsys.h"
 #include "dbase_source.h"
@@ -179,7 +180,9 @@ int RunCreateTableStatement(int) {
       int linked = 0, wfs = 0;
       ok = ParseTableTypeClause(&type, 0, &linked, &wfs);
       if (ok && type.kind != kSourceKindNative && type.kind != kSourceKindDbase) {
-        PostError(4, kMsgSourceKindNotAvailable, SourceKindName(type.kind), nullptr);
+        // Access databases are read here, never written (no Jet writer on this system).
+        if (type.kind == kSourceKindAccess) PostError(4, kMsgAccessNotWritten, nullptr, nullptr);
+        else PostError(4, kMsgSourceKindNotAvailable, SourceKindName(type.kind), nullptr);
         ok = 0;
       }
     } else if (IsKeyword(kKwDescription)) {

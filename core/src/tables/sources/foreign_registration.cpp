@@ -100,6 +100,7 @@ int WriteRegistrationTabFile(const char *tabPath, const char *dataPath, int kind
     case kSourceKindCsv:
     case kSourceKindLotus:
     case kSourceKindExcel:
+    case kSourceKindAccess:
       break;
     default:
       PostError(4, kMsgSourceKindNotAvailable, SourceKindName(kind), nullptr);
@@ -114,7 +115,9 @@ int WriteRegistrationTabFile(const char *tabPath, const char *dataPath, int kind
   SetTableVersions(s, 300);
   int ok = 0;
   const bool existed = FileExistsAsKind(tabPath, kKindTable) != 0;
-  s->source.file = NewVFileHandle(dataPath, SourceKindToFileType(kind));
+  // The tables of one Access database are registered while others of it are open.
+  s->source.file = kind == kSourceKindAccess ? NewVFileHandleUnchecked(dataPath, SourceKindToFileType(kind))
+                                             : NewVFileHandle(dataPath, SourceKindToFileType(kind));
   if (tabFile) s->tabFile = tabFile;
   else s->tabFile = s->source.file ? NewVFileHandle(tabPath, kKindTable) : 0;
   if (s->source.file && s->tabFile) {
@@ -130,8 +133,16 @@ int WriteRegistrationTabFile(const char *tabPath, const char *dataPath, int kind
       s->fieldCount = count;
       // A BIFF8 workbook's table carries the later version its columns need.
       if (kind == kSourceKindExcel) SetTableVersions(s, WorksheetTableVersion(&s->source));
+      if (kind == kSourceKindAccess) SetTableVersions(s, 410);
       ok = WriteTabFile(s, write);  // a failure names the .TAB itself
     }
+  }
+  // A table registered anew numbers its rows anew: the old row key file goes.
+  if (ok && kind == kSourceKindAccess) {
+    const int keys = NewVFileFor(s->tabFile, nullptr, 62);
+    char path[kMaxPath];
+    if (keys && VFileGetPath(keys, path) >= 0 && CheckFileAccess(path, 0) == 0) VFileDeleteFile(keys);
+    if (keys) VFileFree(keys);
   }
   if (!ok && s->tabFile && !existed) VFileDeleteFile(s->tabFile);
   if (tabFile) s->tabFile = 0;  // the caller's

@@ -251,7 +251,8 @@ int OpenTableSourceFile(const char *path, int fileKind, TableSource *source, int
   bool madeHere = false;
   if (!source->file && path && *path) {
     int fk = fileKind ? fileKind : SourceKindToFileType(kind);
-    source->file = NewVFileHandle(path, fk);
+    // One Access database holds many tables, each open as a table of its own.
+    source->file = kind == kSourceKindAccess ? NewVFileHandleUnchecked(path, fk) : NewVFileHandle(path, fk);
     madeHere = source->file != 0;
     if (!source->file) {
       PostUnlessPosted(kMsgSourceCannotOpen);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tables/access_tables.h"
 #include "coordsys.h"
 #include "error_stack.h"
 #include "file_kinds.h"
@@ -163,7 +164,9 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
                     const CoordSys *cs, int version, int askTypes) {
   if (!table || !pathIn || !*pathIn) return 0;
   if (kind != kSourceKindNative && kind != kSourceKindDbase && kind != kSourceKindDelimited) {
-    PostError(4, kMsgSourceKindNotAvailable, SourceKindName(kind), nullptr);
+    // Access databases are read here, never written (no Jet writer on this system).
+    if (kind == kSourceKindAccess) PostError(4, kMsgAccessNotWritten, nullptr, nullptr);
+    else PostError(4, kMsgSourceKindNotAvailable, SourceKindName(kind), nullptr);
     return 0;
   }
   // The definition always goes to a .tab file: a target named by its data file ("x.txt",

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "edit_store.h"
+#include "tables/access_tables.h"
 #include "error_stack.h"
 #include "file_kinds.h"
 #include "held_files.h"
@@ -81,6 +82,8 @@ std::vector<TableFile> CollectTableFiles(TableStorage *s, bool withData) {
   if (withData && s->source.kind != kSourceKindAccess && s->source.kind != kSourceKindRemote &&
       s->source.kind != kSourceKindRaster)
     add(s->source.file, SourceKindToFileType(s->source.kind));
+  // An Access table's row key file goes with its .TAB (never the database itself).
+  if (s->source.kind == kSourceKindAccess) add(AccessRowKeyFile(&s->source), 62);
   if (s->objects.kind == kStoreMapFile || s->objects.kind == kStoreNamedMapFile) {
     add(s->objects.map.file, kKindMap);
     add(s->objects.rowPositions.file, kKindId);
