@@ -26,9 +26,9 @@ constexpr unsigned kMsgConditionColumn = 45762;      // ^0 the column
 constexpr unsigned kMsgConditionConnector = 45763;   // ^0 the connector
 constexpr unsigned kMsgQueryNoTable = 45764;
 
-ServerQueryState g_query;
+ServerQueryState g_serverQuery;
 
-std::vector<std::string> SplitItems(const char *text) {
+std::vector<std::string> SplitBuilderItems(const char *text) {
   std::vector<std::string> items;
   std::string item;
   for (const char *p = text ? text : "";; ++p) {
@@ -43,12 +43,12 @@ std::vector<std::string> SplitItems(const char *text) {
   return items;
 }
 
-bool IsNumberType(std::uint8_t type) {
+bool IsNumberColumnType(std::uint8_t type) {
   return type == kServerTypeDecimal || type == kServerTypeInteger || type == kServerTypeSmallInt ||
          type == kServerTypeFloat || type == 39;
 }
 
-bool SameText(const std::string &a, const std::string &b) {
+bool SameBuilderText(const std::string &a, const std::string &b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
@@ -60,13 +60,13 @@ bool SameText(const std::string &a, const std::string &b) {
 }
 
 // The item of the list the text names (letter case aside), or "" when none.
-std::string OneOf(const std::vector<std::string> &items, const std::string &text) {
+std::string BuilderItemNamed(const std::vector<std::string> &items, const std::string &text) {
   for (const std::string &item : items)
-    if (SameText(item, text)) return item;
+    if (SameBuilderText(item, text)) return item;
   return {};
 }
 
-std::string Trimmed(const std::string &text) {
+std::string TrimmedBuilderText(const std::string &text) {
   std::size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return {};
   std::size_t last = text.find_last_not_of(" \t\r\n");
@@ -94,12 +94,12 @@ std::string LiteralContent(const std::string &value) {
 
 bool QuotedTableSource(const DbmsConnection *c, std::string *out) {
   std::string owner, table;
-  if (g_query.table.empty() || !QuoteSqlIdentifier(c, g_query.table, &table)) {
+  if (g_serverQuery.table.empty() || !QuoteSqlIdentifier(c, g_serverQuery.table, &table)) {
     PostError(4, kMsgQueryNoTable, nullptr, nullptr);
     return false;
   }
-  if (!g_query.owner.empty()) {
-    if (!QuoteSqlIdentifier(c, g_query.owner, &owner)) {
+  if (!g_serverQuery.owner.empty()) {
+    if (!QuoteSqlIdentifier(c, g_serverQuery.owner, &owner)) {
       PostError(4, kMsgQueryNoTable, nullptr, nullptr);
       return false;
     }
@@ -112,43 +112,43 @@ bool QuotedTableSource(const DbmsConnection *c, std::string *out) {
 
 }  // namespace
 
-ServerQueryState &CurrentServerQuery() { return g_query; }
+ServerQueryState &CurrentServerQuery() { return g_serverQuery; }
 
 void SetCurrentServerTable(DbmsConnection *c, const std::string &owner, const std::string &table) {
-  if (g_query.connection == c && g_query.owner == owner && g_query.table == table) return;
+  if (g_serverQuery.connection == c && g_serverQuery.owner == owner && g_serverQuery.table == table) return;
   ReleaseServerQuery();
-  g_query.connection = c;
-  g_query.owner = owner;
-  g_query.table = table;
+  g_serverQuery.connection = c;
+  g_serverQuery.owner = owner;
+  g_serverQuery.table = table;
 }
 
 void ResetServerQuery() {
-  g_query.loaded = false;
-  g_query.columns.clear();
-  g_query.order.clear();
-  for (ServerQueryCondition &row : g_query.conditions) row = ServerQueryCondition{};
-  g_query.haveText = false;
-  g_query.queryText.clear();
+  g_serverQuery.loaded = false;
+  g_serverQuery.columns.clear();
+  g_serverQuery.order.clear();
+  for (ServerQueryCondition &row : g_serverQuery.conditions) row = ServerQueryCondition{};
+  g_serverQuery.haveText = false;
+  g_serverQuery.queryText.clear();
 }
 
 void ReleaseServerQuery() {
   ResetServerQuery();
-  g_query.connection = nullptr;
-  g_query.owner.clear();
-  g_query.table.clear();
+  g_serverQuery.connection = nullptr;
+  g_serverQuery.owner.clear();
+  g_serverQuery.table.clear();
 }
 
 bool LoadServerColumns(bool force) {
-  if (g_query.loaded && !force) return true;
+  if (g_serverQuery.loaded && !force) return true;
   ResetServerQuery();
-  if (!g_query.connection) {
+  if (!g_serverQuery.connection) {
     PostError(4, kMsgServerNoConnection, nullptr, nullptr);
     return false;
   }
   std::vector<ServerColumnDescription> found;
   const ErrorStack *stack = GetErrorStack();
   const unsigned posted = stack ? stack->entryCount : 0;
-  if (!ListServerColumns(g_query.connection, g_query.owner, g_query.table, &found)) {
+  if (!ListServerColumns(g_serverQuery.connection, g_serverQuery.owner, g_serverQuery.table, &found)) {
     // A driver failure has posted its message; a name the server cannot take has not.
     if (!stack || stack->entryCount == posted) PostError(4, kMsgQueryNoTable, nullptr, nullptr);
     return false;
@@ -158,71 +158,71 @@ bool LoadServerColumns(bool force) {
     PostError(4, kMsgQueryNoTable, nullptr, nullptr);
     return false;
   }
-  for (const ServerColumnDescription &d : found) g_query.columns.push_back({d.name, d.type, false});
-  g_query.loaded = true;
+  for (const ServerColumnDescription &d : found) g_serverQuery.columns.push_back({d.name, d.type, false});
+  g_serverQuery.loaded = true;
   return true;
 }
 
 void SetColumnChosen(int index, bool chosen) {
-  if (index < 0 || index >= static_cast<int>(g_query.columns.size())) return;
-  ServerQueryColumn &column = g_query.columns[static_cast<std::size_t>(index)];
+  if (index < 0 || index >= static_cast<int>(g_serverQuery.columns.size())) return;
+  ServerQueryColumn &column = g_serverQuery.columns[static_cast<std::size_t>(index)];
   if (column.chosen == chosen) return;
   column.chosen = chosen;
   if (chosen) {
-    g_query.order.push_back(index);
+    g_serverQuery.order.push_back(index);
   } else {
-    for (std::size_t i = 0; i < g_query.order.size(); ++i)
-      if (g_query.order[i] == index) {
-        g_query.order.erase(g_query.order.begin() + static_cast<long>(i));
+    for (std::size_t i = 0; i < g_serverQuery.order.size(); ++i)
+      if (g_serverQuery.order[i] == index) {
+        g_serverQuery.order.erase(g_serverQuery.order.begin() + static_cast<long>(i));
         break;
       }
   }
-  g_query.haveText = false;
+  g_serverQuery.haveText = false;
 }
 
 bool ChooseColumnByName(const std::string &name, bool chosen) {
-  for (std::size_t i = 0; i < g_query.columns.size(); ++i)
-    if (g_query.columns[i].name == name) {
+  for (std::size_t i = 0; i < g_serverQuery.columns.size(); ++i)
+    if (g_serverQuery.columns[i].name == name) {
       SetColumnChosen(static_cast<int>(i), chosen);
-      g_query.haveText = false;
+      g_serverQuery.haveText = false;
       return true;
     }
   return false;
 }
 
 void ChooseAllColumns(bool chosen) {
-  for (ServerQueryColumn &column : g_query.columns) column.chosen = false;
-  g_query.order.clear();
+  for (ServerQueryColumn &column : g_serverQuery.columns) column.chosen = false;
+  g_serverQuery.order.clear();
   if (chosen)
-    for (std::size_t i = 0; i < g_query.columns.size(); ++i) SetColumnChosen(static_cast<int>(i), true);
-  g_query.haveText = false;
+    for (std::size_t i = 0; i < g_serverQuery.columns.size(); ++i) SetColumnChosen(static_cast<int>(i), true);
+  g_serverQuery.haveText = false;
 }
 
 bool MoveChosenColumn(int at, int step) {
   const int to = at + step;
-  const int n = static_cast<int>(g_query.order.size());
+  const int n = static_cast<int>(g_serverQuery.order.size());
   if (at < 0 || at >= n || to < 0 || to >= n) return false;
-  std::swap(g_query.order[static_cast<std::size_t>(at)], g_query.order[static_cast<std::size_t>(to)]);
-  g_query.haveText = false;
+  std::swap(g_serverQuery.order[static_cast<std::size_t>(at)], g_serverQuery.order[static_cast<std::size_t>(to)]);
+  g_serverQuery.haveText = false;
   return true;
 }
 
 std::uint8_t ColumnTypeByName(const std::string &name) {
-  for (const ServerQueryColumn &column : g_query.columns)
+  for (const ServerQueryColumn &column : g_serverQuery.columns)
     if (column.name == name) return column.type;
   return 0;
 }
 
 std::vector<std::string> ConditionOperators(std::uint8_t type) {
-  return SplitItems(LoadResString(IsNumberType(type) ? kResNumericOperators : kResOtherOperators));
+  return SplitBuilderItems(LoadResString(IsNumberColumnType(type) ? kResNumericOperators : kResOtherOperators));
 }
 
-std::vector<std::string> ConditionConnectors() { return SplitItems(LoadResString(kResConnectors)); }
+std::vector<std::string> ConditionConnectors() { return SplitBuilderItems(LoadResString(kResConnectors)); }
 
 bool ConditionLiteral(const DbmsConnection *c, std::uint8_t type, const std::string &column, const std::string &value,
                       std::string *literal) {
-  if (IsNumberType(type)) {
-    const std::string text = Trimmed(value);
+  if (IsNumberColumnType(type)) {
+    const std::string text = TrimmedBuilderText(value);
     char *end = nullptr;
     errno = 0;
     const double n = text.empty() ? 0 : std::strtod(text.c_str(), &end);
@@ -248,18 +248,18 @@ bool ConditionLiteral(const DbmsConnection *c, std::uint8_t type, const std::str
 
 bool BuildWhereClause(std::string *out) {
   out->clear();
-  const DbmsConnection *c = g_query.connection;
+  const DbmsConnection *c = g_serverQuery.connection;
   int active = 0;
-  for (const ServerQueryCondition &row : g_query.conditions) {
+  for (const ServerQueryCondition &row : g_serverQuery.conditions) {
     if (!row.used || row.column.empty() || row.op.empty()) continue;
     bool known = false;
-    for (const ServerQueryColumn &column : g_query.columns) known = known || column.name == row.column;
+    for (const ServerQueryColumn &column : g_serverQuery.columns) known = known || column.name == row.column;
     if (!known) {
       PostError(4, kMsgConditionColumn, row.column.c_str(), nullptr);
       return false;
     }
     const std::uint8_t type = ColumnTypeByName(row.column);
-    const std::string op = OneOf(ConditionOperators(type), row.op);
+    const std::string op = BuilderItemNamed(ConditionOperators(type), row.op);
     if (op.empty()) {
       PostError(4, kMsgConditionOperator, row.op.c_str(), row.column.c_str());
       return false;
@@ -275,7 +275,7 @@ bool BuildWhereClause(std::string *out) {
     } else {
       const std::vector<std::string> connectors = ConditionConnectors();
       std::string connector = row.connector.empty() && !connectors.empty() ? connectors[0]
-                                                                            : OneOf(connectors, row.connector);
+                                                                            : BuilderItemNamed(connectors, row.connector);
       if (connector.empty()) {
         PostError(4, kMsgConditionConnector, row.connector.c_str(), nullptr);
         return false;
@@ -289,14 +289,14 @@ bool BuildWhereClause(std::string *out) {
 }
 
 bool BuildServerSelectText() {
-  g_query.haveText = false;
-  g_query.queryText.clear();
-  const DbmsConnection *c = g_query.connection;
+  g_serverQuery.haveText = false;
+  g_serverQuery.queryText.clear();
+  const DbmsConnection *c = g_serverQuery.connection;
   std::string list;
-  for (int index : g_query.order) {
+  for (int index : g_serverQuery.order) {
     std::string name;
-    if (!QuoteSqlIdentifier(c, g_query.columns[static_cast<std::size_t>(index)].name, &name)) {
-      PostError(4, kMsgConditionColumn, g_query.columns[static_cast<std::size_t>(index)].name.c_str(), nullptr);
+    if (!QuoteSqlIdentifier(c, g_serverQuery.columns[static_cast<std::size_t>(index)].name, &name)) {
+      PostError(4, kMsgConditionColumn, g_serverQuery.columns[static_cast<std::size_t>(index)].name.c_str(), nullptr);
       return false;
     }
     list += (list.empty() ? "" : ", ") + name;
@@ -304,19 +304,19 @@ bool BuildServerSelectText() {
   if (list.empty()) list = "*";
   std::string source, where;
   if (!QuotedTableSource(c, &source) || !BuildWhereClause(&where)) return false;
-  g_query.queryText = "SELECT " + list + " FROM " + source + where;
-  g_query.haveText = true;
+  g_serverQuery.queryText = "SELECT " + list + " FROM " + source + where;
+  g_serverQuery.haveText = true;
   return true;
 }
 
 bool ServerQueryText(std::string *out) {
-  if (!g_query.haveText && !BuildServerSelectText()) return false;
-  *out = g_query.queryText;
+  if (!g_serverQuery.haveText && !BuildServerSelectText()) return false;
+  *out = g_serverQuery.queryText;
   return true;
 }
 
 std::string TrimServerQuery(const std::string &text) {
-  std::string t = Trimmed(text);
+  std::string t = TrimmedBuilderText(text);
   while (!t.empty() && (t.back() == ';' || t.back() == ' ' || t.back() == '\t' || t.back() == '\r' ||
                         t.back() == '\n'))
     t.pop_back();

@@ -26,15 +26,15 @@ constexpr int kCtlUp = 15;
 constexpr int kCtlDown = 16;
 constexpr unsigned kResAllColumns = 6927;
 
-struct ColumnsRun {
+struct ColumnsDialogRun {
   int result = -1;
 };
 
-FwObject Ctl(FwObject dialog, int id) { return GetDlgCtl(dialog, id); }
+FwObject ColumnsCtl(FwObject dialog, int id) { return GetDlgCtl(dialog, id); }
 
-void Fill(FwObject dialog) {
+void FillColumnLists(FwObject dialog) {
   const ServerQueryState &q = CurrentServerQuery();
-  FwObject available = Ctl(dialog, kCtlAvailable), chosen = Ctl(dialog, kCtlChosen);
+  FwObject available = ColumnsCtl(dialog, kCtlAvailable), chosen = ColumnsCtl(dialog, kCtlChosen);
   ClearList(available);
   ClearList(chosen);
   for (const ServerQueryColumn &column : q.columns)
@@ -43,21 +43,21 @@ void Fill(FwObject dialog) {
   if (q.order.empty()) AddListItem(chosen, -1, LoadResString(kResAllColumns));
 }
 
-void Enable(FwObject dialog) {
+void EnableColumnButtons(FwObject dialog) {
   const ServerQueryState &q = CurrentServerQuery();
-  FwObject available = Ctl(dialog, kCtlAvailable), chosen = Ctl(dialog, kCtlChosen);
+  FwObject available = ColumnsCtl(dialog, kCtlAvailable), chosen = ColumnsCtl(dialog, kCtlChosen);
   const bool all = q.order.empty();
   const int selected = all ? 0 : CountSelectedListItems(chosen);
   const int at = all ? -1 : GetListSelIndex(chosen);
-  EnableWin(Ctl(dialog, kCtlAdd), CountSelectedListItems(available) > 0);
-  EnableWin(Ctl(dialog, kCtlAddAll), CountListItems(available) > 0);
-  EnableWin(Ctl(dialog, kCtlRemove), selected > 0);
-  EnableWin(Ctl(dialog, kCtlRemoveAll), !all);
-  EnableWin(Ctl(dialog, kCtlUp), selected == 1 && at > 0);
-  EnableWin(Ctl(dialog, kCtlDown), selected == 1 && at >= 0 && at + 1 < static_cast<int>(q.order.size()));
+  EnableWin(ColumnsCtl(dialog, kCtlAdd), CountSelectedListItems(available) > 0);
+  EnableWin(ColumnsCtl(dialog, kCtlAddAll), CountListItems(available) > 0);
+  EnableWin(ColumnsCtl(dialog, kCtlRemove), selected > 0);
+  EnableWin(ColumnsCtl(dialog, kCtlRemoveAll), !all);
+  EnableWin(ColumnsCtl(dialog, kCtlUp), selected == 1 && at > 0);
+  EnableWin(ColumnsCtl(dialog, kCtlDown), selected == 1 && at >= 0 && at + 1 < static_cast<int>(q.order.size()));
 }
 
-std::vector<std::string> SelectedTexts(FwObject list) {
+std::vector<std::string> SelectedColumnTexts(FwObject list) {
   std::vector<std::string> texts;
   char text[256];
   for (int i = 0, n = CountListItems(list); i < n; ++i)
@@ -65,22 +65,22 @@ std::vector<std::string> SelectedTexts(FwObject list) {
   return texts;
 }
 
-void Select(FwObject list, int index) {
+void SelectColumnItem(FwObject list, int index) {
   const int n = CountListItems(list);
   SetListSel(list, -1, 0);
   if (n > 0) SetListSel(list, index < 0 ? 0 : (index >= n ? n - 1 : index), 1);
 }
 
 int ColumnsProc(FwObject dialog, FwEvent *event) {
-  auto *run = static_cast<ColumnsRun *>(GetWinData(dialog));
+  auto *run = static_cast<ColumnsDialogRun *>(GetWinData(dialog));
   if (!run) return 0;
   ServerQueryState &q = CurrentServerQuery();
-  FwObject available = Ctl(dialog, kCtlAvailable), chosen = Ctl(dialog, kCtlChosen);
+  FwObject available = ColumnsCtl(dialog, kCtlAvailable), chosen = ColumnsCtl(dialog, kCtlChosen);
   if (event->code == kFwEventCreate) {
-    Fill(dialog);
-    Select(available, 0);
-    if (!q.order.empty()) Select(chosen, 0);
-    Enable(dialog);
+    FillColumnLists(dialog);
+    SelectColumnItem(available, 0);
+    if (!q.order.empty()) SelectColumnItem(chosen, 0);
+    EnableColumnButtons(dialog);
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
@@ -88,32 +88,32 @@ int ColumnsProc(FwObject dialog, FwEvent *event) {
   const bool doubleClick = event->a == kFwNotifyDoubleClick;
   if (id == kCtlAdd || (id == kCtlAvailable && doubleClick)) {
     const int first = GetListSelIndex(available);
-    for (const std::string &name : SelectedTexts(available)) ChooseColumnByName(name, true);
-    Fill(dialog);
-    Select(available, first);
-    Select(chosen, static_cast<int>(q.order.size()) - 1);
+    for (const std::string &name : SelectedColumnTexts(available)) ChooseColumnByName(name, true);
+    FillColumnLists(dialog);
+    SelectColumnItem(available, first);
+    SelectColumnItem(chosen, static_cast<int>(q.order.size()) - 1);
   } else if (id == kCtlAddAll || id == kCtlRemoveAll) {
     ChooseAllColumns(id == kCtlAddAll);
-    Fill(dialog);
-    Select(id == kCtlAddAll ? chosen : available, 0);
+    FillColumnLists(dialog);
+    SelectColumnItem(id == kCtlAddAll ? chosen : available, 0);
   } else if ((id == kCtlRemove || (id == kCtlChosen && doubleClick)) && !q.order.empty()) {
     const int first = GetListSelIndex(chosen);
-    for (const std::string &name : SelectedTexts(chosen)) ChooseColumnByName(name, false);
-    Fill(dialog);
+    for (const std::string &name : SelectedColumnTexts(chosen)) ChooseColumnByName(name, false);
+    FillColumnLists(dialog);
     SetListSel(available, -1, 0);
-    if (!q.order.empty()) Select(chosen, first > 0 ? first - 1 : 0);
+    if (!q.order.empty()) SelectColumnItem(chosen, first > 0 ? first - 1 : 0);
   } else if ((id == kCtlUp || id == kCtlDown) && !q.order.empty() && CountSelectedListItems(chosen) == 1) {
     const int at = GetListSelIndex(chosen);
     if (MoveChosenColumn(at, id == kCtlUp ? -1 : 1)) {
-      Fill(dialog);
-      Select(chosen, at + (id == kCtlUp ? -1 : 1));
+      FillColumnLists(dialog);
+      SelectColumnItem(chosen, at + (id == kCtlUp ? -1 : 1));
     }
   } else if (id == 1 || id == 2) {
     run->result = id == 1 ? 1 : -1;
     CloseDialogWindow(dialog);
     return 0;
   }
-  Enable(dialog);
+  EnableColumnButtons(dialog);
   return 0;
 }
 
@@ -131,7 +131,7 @@ int RunColumnsDialog() {
   const std::vector<int> order = q.order;
   const bool haveText = q.haveText;
   const std::string text = q.queryText;
-  ColumnsRun run;
+  ColumnsDialogRun run;
   RunDialog(kDialogKindModal, kColumnsDialog, kDialogStyle, ColumnsProc, &run);
   if (run.result == -1) {
     if (!wasLoaded) {

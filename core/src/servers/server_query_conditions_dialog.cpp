@@ -19,18 +19,18 @@ namespace {
 
 constexpr unsigned kConditionsDialog = 7040;
 constexpr unsigned kResNoColumn = 3951;
-constexpr int kRowStep = 5;
+constexpr int kConditionRowStep = 5;
 
-int ConnectorCtl(int row) { return 7 + kRowStep * row; }  // rows 1..3 only
-int ColumnCtl(int row) { return 8 + kRowStep * row; }
-int OperatorCtl(int row) { return 9 + kRowStep * row; }
-int ValueCtl(int row) { return 11 + kRowStep * row; }  // 10 + 5 row: no value list (object columns)
+int ConnectorCtl(int row) { return 7 + kConditionRowStep * row; }  // rows 1..3 only
+int ColumnCtl(int row) { return 8 + kConditionRowStep * row; }
+int OperatorCtl(int row) { return 9 + kConditionRowStep * row; }
+int ValueCtl(int row) { return 11 + kConditionRowStep * row; }  // 10 + 5 row: no value list (object columns)
 
-struct ConditionsRun {
+struct ConditionsDialogRun {
   int result = -1;
 };
 
-std::string SelectedText(FwObject list) {
+std::string SelectedConditionText(FwObject list) {
   char text[260] = "";
   const int at = GetListSelIndex(list);
   if (at < 0 || GetListItemText(list, at, text, sizeof text) < 0) return {};
@@ -38,7 +38,7 @@ std::string SelectedText(FwObject list) {
 }
 
 // Fills a list or combo and selects the item with the text (else the first).
-void FillAndSelect(FwObject list, const std::vector<std::string> &items, const std::string &selected) {
+void FillConditionList(FwObject list, const std::vector<std::string> &items, const std::string &selected) {
   ClearList(list);
   int at = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -50,17 +50,17 @@ void FillAndSelect(FwObject list, const std::vector<std::string> &items, const s
 
 // Shows row `row` for the column chosen in its column combo, keeping the operator,
 // connector and value shown so far when they still fit.
-void ShowRow(FwObject dialog, int row, const ServerQueryCondition &stored) {
-  const std::string column = SelectedText(GetDlgCtl(dialog, ColumnCtl(row)));
+void ShowConditionRow(FwObject dialog, int row, const ServerQueryCondition &stored) {
+  const std::string column = SelectedConditionText(GetDlgCtl(dialog, ColumnCtl(row)));
   const bool on = !column.empty() && column != LoadResString(kResNoColumn);
   if (row > 0) {
     FwObject connector = GetDlgCtl(dialog, ConnectorCtl(row));
-    if (on) FillAndSelect(connector, ConditionConnectors(), stored.connector);
+    if (on) FillConditionList(connector, ConditionConnectors(), stored.connector);
     else ClearList(connector);
     EnableWin(connector, on);
   }
   FwObject op = GetDlgCtl(dialog, OperatorCtl(row));
-  if (on) FillAndSelect(op, ConditionOperators(ColumnTypeByName(column)), stored.op);
+  if (on) FillConditionList(op, ConditionOperators(ColumnTypeByName(column)), stored.op);
   else ClearList(op);
   EnableWin(op, on);
   SetDialogText(dialog, ValueCtl(row), on ? stored.value.c_str() : "");
@@ -68,13 +68,13 @@ void ShowRow(FwObject dialog, int row, const ServerQueryCondition &stored) {
 }
 
 // What row `row` of the dialog says now.
-ServerQueryCondition ReadRow(FwObject dialog, int row) {
+ServerQueryCondition ReadConditionRow(FwObject dialog, int row) {
   ServerQueryCondition c;
-  c.column = SelectedText(GetDlgCtl(dialog, ColumnCtl(row)));
+  c.column = SelectedConditionText(GetDlgCtl(dialog, ColumnCtl(row)));
   if (c.column.empty() || c.column == LoadResString(kResNoColumn)) return ServerQueryCondition{};
   c.used = true;
-  if (row > 0) c.connector = SelectedText(GetDlgCtl(dialog, ConnectorCtl(row)));
-  c.op = SelectedText(GetDlgCtl(dialog, OperatorCtl(row)));
+  if (row > 0) c.connector = SelectedConditionText(GetDlgCtl(dialog, ConnectorCtl(row)));
+  c.op = SelectedConditionText(GetDlgCtl(dialog, OperatorCtl(row)));
   char value[260] = "";
   GetDialogText(dialog, ValueCtl(row), value, sizeof value);
   c.value = value;
@@ -82,7 +82,7 @@ ServerQueryCondition ReadRow(FwObject dialog, int row) {
 }
 
 int ConditionsProc(FwObject dialog, FwEvent *event) {
-  auto *run = static_cast<ConditionsRun *>(GetWinData(dialog));
+  auto *run = static_cast<ConditionsDialogRun *>(GetWinData(dialog));
   if (!run) return 0;
   ServerQueryState &q = CurrentServerQuery();
   if (event->code == kFwEventCreate) {
@@ -93,9 +93,9 @@ int ConditionsProc(FwObject dialog, FwEvent *event) {
     names.emplace_back(LoadResString(kResNoColumn));
     for (int row = 0; row < kServerQueryConditionRows; ++row) {
       const ServerQueryCondition &stored = q.conditions[row];
-      FillAndSelect(GetDlgCtl(dialog, ColumnCtl(row)), names,
+      FillConditionList(GetDlgCtl(dialog, ColumnCtl(row)), names,
                     stored.used ? stored.column : std::string(LoadResString(kResNoColumn)));
-      ShowRow(dialog, row, stored);
+      ShowConditionRow(dialog, row, stored);
     }
     return 0;
   }
@@ -103,14 +103,14 @@ int ConditionsProc(FwObject dialog, FwEvent *event) {
   const int id = event->param;
   for (int row = 0; row < kServerQueryConditionRows; ++row)
     if (id == ColumnCtl(row)) {
-      ShowRow(dialog, row, ReadRow(dialog, row));
+      ShowConditionRow(dialog, row, ReadConditionRow(dialog, row));
       return 0;
     }
   if (id == 1) {
     ServerQueryCondition before[kServerQueryConditionRows];
     for (int row = 0; row < kServerQueryConditionRows; ++row) {
       before[row] = q.conditions[row];
-      q.conditions[row] = ReadRow(dialog, row);
+      q.conditions[row] = ReadConditionRow(dialog, row);
     }
     std::string where;
     if (!BuildWhereClause(&where)) {
@@ -135,7 +135,7 @@ int RunConditionsDialog() {
     ShowServerQueryErrors();
     return -1;
   }
-  ConditionsRun run;
+  ConditionsDialogRun run;
   RunDialog(kDialogKindModal, kConditionsDialog, kDialogStyle, ConditionsProc, &run);
   return run.result;
 }

@@ -21,7 +21,7 @@ namespace cv {
 namespace {
 
 constexpr unsigned kSqlDialog = 7080;
-constexpr int kCtlText = 5;
+constexpr int kCtlSqlEdit = 5;
 constexpr int kCtlLoad = 6;
 constexpr int kCtlSave = 7;
 constexpr int kCtlLast = 8;
@@ -34,13 +34,13 @@ constexpr unsigned kMsgSqlFileUnreadable = 45765;  // ^0 the path
 constexpr unsigned kMsgSqlFileUnwritable = 45766;  // ^0 the path
 constexpr unsigned kMsgQueryVerified = 45767;      // ^0 the number of columns
 
-struct SqlRun {
+struct SqlDialogRun {
   int result = -1;
 };
 
-std::string DialogText(FwObject dialog) {
+std::string SqlDialogText(FwObject dialog) {
   std::string text(kMaxQueryText + 1, '\0');
-  const int n = GetDialogText(dialog, kCtlText, text.data(), kMaxQueryText + 1);
+  const int n = GetDialogText(dialog, kCtlSqlEdit, text.data(), kMaxQueryText + 1);
   text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   return text;
 }
@@ -70,7 +70,7 @@ bool WriteSqlFile(const char *path, const std::string &text) {
   return std::fclose(f) == 0 && ok;
 }
 
-void Load(FwObject dialog) {
+void LoadSqlFile(FwObject dialog) {
   char path[kMaxPath] = "";
   int kind = kSqlFileKind;
   std::uint16_t view = 0;
@@ -82,11 +82,11 @@ void Load(FwObject dialog) {
     ShowServerQueryErrors();
     return;
   }
-  SetDialogText(dialog, kCtlText, text.c_str());
+  SetDialogText(dialog, kCtlSqlEdit, text.c_str());
 }
 
-void Save(FwObject dialog) {
-  const std::string text = DialogText(dialog);
+void SaveSqlFile(FwObject dialog) {
+  const std::string text = SqlDialogText(dialog);
   if (text.empty()) return;
   char path[kMaxPath] = "";
   int kind = kSqlFileKind;
@@ -99,46 +99,46 @@ void Save(FwObject dialog) {
   }
 }
 
-void Verify(FwObject dialog) {
+void VerifyTypedQuery(FwObject dialog) {
   int columns = 0;
-  if (!VerifyServerQuery(CurrentServerQuery().connection, DialogText(dialog), &columns)) {
+  if (!VerifyServerQuery(CurrentServerQuery().connection, SqlDialogText(dialog), &columns)) {
     ShowServerQueryErrors();  // the server's own message
     return;
   }
   ShowMessage("%s", ExpandResText(kMsgQueryVerified, {std::to_string(columns)}).c_str());
 }
 
-int SqlProc(FwObject dialog, FwEvent *event) {
-  auto *run = static_cast<SqlRun *>(GetWinData(dialog));
+int SqlDialogProc(FwObject dialog, FwEvent *event) {
+  auto *run = static_cast<SqlDialogRun *>(GetWinData(dialog));
   if (!run) return 0;
   ServerQueryState &q = CurrentServerQuery();
   if (event->code == kFwEventCreate) {
-    LimitDialogText(dialog, kCtlText, kMaxQueryText - 1);
+    LimitDialogText(dialog, kCtlSqlEdit, kMaxQueryText - 1);
     std::string text;
     if (!ServerQueryText(&text)) {
       ShowServerQueryErrors();
       text.clear();
     }
-    SetDialogText(dialog, kCtlText, text.c_str());
+    SetDialogText(dialog, kCtlSqlEdit, text.c_str());
     EnableWin(GetDlgCtl(dialog, kCtlLast), !q.lastQuery.empty());
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
     case kCtlLoad:
-      Load(dialog);
+      LoadSqlFile(dialog);
       break;
     case kCtlSave:
-      Save(dialog);
+      SaveSqlFile(dialog);
       break;
     case kCtlLast:
-      SetDialogText(dialog, kCtlText, q.lastQuery.c_str());
+      SetDialogText(dialog, kCtlSqlEdit, q.lastQuery.c_str());
       break;
     case kCtlVerify:
-      Verify(dialog);
+      VerifyTypedQuery(dialog);
       break;
     case 1: {
-      const std::string text = TrimServerQuery(DialogText(dialog));
+      const std::string text = TrimServerQuery(SqlDialogText(dialog));
       if (!text.empty()) {
         q.queryText = text;
         q.haveText = true;
@@ -159,8 +159,8 @@ int SqlProc(FwObject dialog, FwEvent *event) {
 }  // namespace
 
 int RunSqlDialog() {
-  SqlRun run;
-  RunDialog(kDialogKindModal, kSqlDialog, kDialogStyle, SqlProc, &run);
+  SqlDialogRun run;
+  RunDialog(kDialogKindModal, kSqlDialog, kDialogStyle, SqlDialogProc, &run);
   return run.result;
 }
 

@@ -50,7 +50,7 @@ struct ServerTableChoice {
   std::string label;  // "owner.table" or "table"
 };
 
-struct OpenRequest {
+struct ServerOpenRequest {
   DbmsConnection *connection = nullptr;
   std::vector<ServerTableChoice> tables;
   ServerTableChoice table;
@@ -73,7 +73,7 @@ std::string QuotedText(const std::string &text) {
 }
 
 // The default file of a table: its name with .TAB in the current folder.
-std::string DefaultTabPath(const std::string &table) {
+std::string DefaultServerTabPath(const std::string &table) {
   char alias[kTableNameSize];
   strcpyn(alias, table.c_str(), sizeof alias);
   MakeValidColumnName(alias, nullptr);
@@ -82,7 +82,7 @@ std::string DefaultTabPath(const std::string &table) {
 
 // The .TAB path the user gave, with the extension a table file has when it has none;
 // false with the reason posted when no table file can be written there.
-bool CheckTabPath(const std::string &typed, std::string *path) {
+bool CheckServerTabPath(const std::string &typed, std::string *path) {
   std::string p = typed;
   while (!p.empty() && p.back() == ' ') p.pop_back();
   if (p.empty()) {
@@ -105,42 +105,42 @@ bool CheckTabPath(const std::string &typed, std::string *path) {
   return true;
 }
 
-void ShowQueryKind(FwObject dialog, bool sql) {
+void ShowServerQueryKind(FwObject dialog, bool sql) {
   CheckRadioInGroup(dialog, sql ? kCtlSqlText : kCtlChoices, kCtlChoices, kCtlSqlText);
   EnableWin(GetDlgCtl(dialog, kCtlColumns), !sql);
   EnableWin(GetDlgCtl(dialog, kCtlConditions), !sql);
   EnableWin(GetDlgCtl(dialog, kCtlSql), sql);
 }
 
-void ShowOpenKind(FwObject dialog, bool link) {
+void ShowServerOpenKind(FwObject dialog, bool link) {
   CheckRadioInGroup(dialog, link ? kCtlLink : kCtlLive, kCtlLink, kCtlLive);
   // A linked table is a copy in its file: there is no cache to keep.
   EnableWin(GetDlgCtl(dialog, kCtlCache), !link);
 }
 
-void ChooseTable(FwObject dialog, OpenRequest *r, int index) {
+void ChooseServerTableItem(FwObject dialog, ServerOpenRequest *r, int index) {
   if (index < 0 || index >= static_cast<int>(r->tables.size())) return;
   const ServerTableChoice &t = r->tables[static_cast<std::size_t>(index)];
   // Another table starts from all of its columns and no condition.
   SetCurrentServerTable(r->connection, t.owner, t.table);
-  SetDialogText(dialog, kCtlTabPath, DefaultTabPath(t.table).c_str());
+  SetDialogText(dialog, kCtlTabPath, DefaultServerTabPath(t.table).c_str());
 }
 
-bool Checked(FwObject dialog, int id) { return IsCtlChecked(GetDlgCtl(dialog, id)) != 0; }
+bool IsDialogChecked(FwObject dialog, int id) { return IsCtlChecked(GetDlgCtl(dialog, id)) != 0; }
 
-int OpenTableProc(FwObject dialog, FwEvent *event) {
-  auto *r = static_cast<OpenRequest *>(GetWinData(dialog));
+int OpenServerTableProc(FwObject dialog, FwEvent *event) {
+  auto *r = static_cast<ServerOpenRequest *>(GetWinData(dialog));
   if (!r) return 0;
   FwObject list = GetDlgCtl(dialog, kCtlTables);
   if (event->code == kFwEventCreate) {
     for (const ServerTableChoice &t : r->tables) AddListItem(list, -1, t.label.c_str());
     if (!r->tables.empty()) {
       SetListSel(list, 0, 1);
-      ChooseTable(dialog, r, 0);
+      ChooseServerTableItem(dialog, r, 0);
     }
-    ShowOpenKind(dialog, g_linkMode);
+    ShowServerOpenKind(dialog, g_linkMode);
     SetCtlChecked(GetDlgCtl(dialog, kCtlCache), g_cacheOn ? 1 : 0);
-    ShowQueryKind(dialog, false);
+    ShowServerQueryKind(dialog, false);
     // Generated keys and versioned tables belong to servers with sequences of their own
     // and a workspace manager; neither is among the servers reached here.
     EnableWin(GetDlgCtl(dialog, kCtlAutokey), 0);
@@ -151,15 +151,15 @@ int OpenTableProc(FwObject dialog, FwEvent *event) {
   const int selected = GetListSelIndex(list);
   switch (event->param) {
     case kCtlTables:
-      ChooseTable(dialog, r, selected);
+      ChooseServerTableItem(dialog, r, selected);
       break;
     case kCtlLink:
     case kCtlLive:
-      ShowOpenKind(dialog, event->param == kCtlLink);
+      ShowServerOpenKind(dialog, event->param == kCtlLink);
       break;
     case kCtlChoices:
     case kCtlSqlText:
-      ShowQueryKind(dialog, event->param == kCtlSqlText);
+      ShowServerQueryKind(dialog, event->param == kCtlSqlText);
       break;
     case kCtlColumns:
       if (selected >= 0) RunColumnsDialog();
@@ -175,12 +175,12 @@ int OpenTableProc(FwObject dialog, FwEvent *event) {
       GetDialogText(dialog, kCtlTabPath, typed, sizeof typed);
       if (selected < 0 || selected >= static_cast<int>(r->tables.size())) return 0;  // the dialog stays
       std::string path;
-      if (!CheckTabPath(typed, &path)) {
+      if (!CheckServerTabPath(typed, &path)) {
         ShowServerQueryErrors();
         FocusDialogControl(dialog, kCtlTabPath);
         return 0;
       }
-      r->sqlMode = Checked(dialog, kCtlSqlText);
+      r->sqlMode = IsDialogChecked(dialog, kCtlSqlText);
       // Columns and conditions make the query afresh; a typed SELECT is used as typed.
       if (!r->sqlMode) CurrentServerQuery().haveText = false;
       std::string query;
@@ -191,8 +191,8 @@ int OpenTableProc(FwObject dialog, FwEvent *event) {
       r->table = r->tables[static_cast<std::size_t>(selected)];
       r->tabPath = path;
       r->query = query;
-      r->link = Checked(dialog, kCtlLink);
-      r->cacheOn = Checked(dialog, kCtlCache);
+      r->link = IsDialogChecked(dialog, kCtlLink);
+      r->cacheOn = IsDialogChecked(dialog, kCtlCache);
       r->ok = true;
       CloseDialogWindow(dialog);
       break;
@@ -206,7 +206,7 @@ int OpenTableProc(FwObject dialog, FwEvent *event) {
   return 0;
 }
 
-bool ListTables(DbmsConnection *c, std::vector<ServerTableChoice> *out) {
+bool ListServerTableChoices(DbmsConnection *c, std::vector<ServerTableChoice> *out) {
   std::vector<std::string> owners;
   if (!ListServerOwners(c, &owners)) return false;
   if (owners.empty()) owners.emplace_back();
@@ -220,7 +220,7 @@ bool ListTables(DbmsConnection *c, std::vector<ServerTableChoice> *out) {
 
 // The statements the request means, run as typed: the table linked, or registered and
 // opened live; then shown in a browser.
-int FinishServerTableOpen(const OpenRequest &r) {
+int FinishServerTableOpen(const ServerOpenRequest &r) {
   char alias[kTableNameSize] = "";
   TableNameFromPath(r.tabPath.c_str(), alias);
   // A statement is one line: line ends and tabs of a typed query become blanks.
@@ -248,13 +248,13 @@ int OpenServerTableCommand() {
   DbmsLayer *layer = GetDbmsLayer();
   DbmsConnection *c = layer && layer->connections ? RunChooseConnectionDialog() : OpenServerConnectionDialog();
   if (!c) return 1;  // cancelled: nothing to open
-  OpenRequest r;
+  ServerOpenRequest r;
   r.connection = c;
-  if (!ListTables(c, &r.tables)) {
+  if (!ListServerTableChoices(c, &r.tables)) {
     ReportErrors(1);
     return 0;
   }
-  RunDialog(kDialogKindModal, kOpenServerTableDialog, kDialogStyle, OpenTableProc, &r);
+  RunDialog(kDialogKindModal, kOpenServerTableDialog, kDialogStyle, OpenServerTableProc, &r);
   int result = 1;
   if (r.ok) {
     g_linkMode = r.link;
