@@ -13,9 +13,11 @@
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "interpreter.h"
+#include "message_box.h"
 #include "mbstring.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "res_string.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 #include "server_layer.h"
@@ -43,6 +45,12 @@ constexpr int kCtlAutokey = 80;
 constexpr unsigned kMsgTabPathMissing = 45768;  // the .TAB path is empty
 constexpr unsigned kMsgTabPathFolder = 45769;   // ^0 the path names a folder
 constexpr unsigned kMsgTabPathNoFolder = 45770; // ^0 the path's folder does not exist
+constexpr unsigned kMsgTabPathOpen = 45771;     // ^0 the path of a table open now
+constexpr unsigned kMsgTabPathExists = 45772;   // ^0 the path of a file that exists
+constexpr unsigned kResKeepFile = 45773;
+constexpr unsigned kMsgTabPathLinkExists = 45774;  // ^0 the path of a file that exists
+constexpr unsigned kResReplaceFile = 5010;
+constexpr int kTableFileKind = 1;
 
 struct ServerTableChoice {
   std::string owner;
@@ -81,8 +89,9 @@ std::string DefaultServerTabPath(const std::string &table) {
 }
 
 // The .TAB path the user gave, with the extension a table file has when it has none;
-// false with the reason posted when no table file can be written there.
-bool CheckServerTabPath(const std::string &typed, std::string *path) {
+// false with the reason posted when no table file can be written there, and false
+// without one when the user keeps the file that stands there.
+bool CheckServerTabPath(const std::string &typed, bool link, std::string *path) {
   std::string p = typed;
   while (!p.empty() && p.back() == ' ') p.pop_back();
   if (p.empty()) {
@@ -100,6 +109,23 @@ bool CheckServerTabPath(const std::string &typed, std::string *path) {
   if (!IsDirectory(folder.c_str())) {
     PostError(4, kMsgTabPathNoFolder, p.c_str(), nullptr);
     return false;
+  }
+  // The file of a table open now would be written under that table.
+  if (FindVFileByPath(p.c_str(), kTableFileKind)) {
+    PostError(4, kMsgTabPathOpen, p.c_str(), nullptr);
+    return false;
+  }
+  // Another file stands there. A linked table is made as a new table, which never takes
+  // the place of existing files; a live table's file replaces it only when the user says
+  // so. Keeping it comes first, so that a run nobody answers never loses a file.
+  if (FileExistsAsKind(p.c_str(), kTableFileKind)) {
+    if (link) {
+      PostError(4, kMsgTabPathLinkExists, p.c_str(), nullptr);
+      return false;
+    }
+    if (ShowButtonMessage(LoadResString(kResKeepFile), LoadResString(kResReplaceFile), nullptr, "%s",
+                          ExpandResText(kMsgTabPathExists, {p}).c_str()) != 1)
+      return false;
   }
   *path = p;
   return true;
@@ -175,7 +201,7 @@ int OpenServerTableProc(FwObject dialog, FwEvent *event) {
       GetDialogText(dialog, kCtlTabPath, typed, sizeof typed);
       if (selected < 0 || selected >= static_cast<int>(r->tables.size())) return 0;  // the dialog stays
       std::string path;
-      if (!CheckServerTabPath(typed, &path)) {
+      if (!CheckServerTabPath(typed, IsDialogChecked(dialog, kCtlLink), &path)) {
         ShowServerQueryErrors();
         FocusDialogControl(dialog, kCtlTabPath);
         return 0;

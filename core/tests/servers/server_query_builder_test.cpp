@@ -11,6 +11,7 @@
 
 #include "error_stack.h"
 #include "open_tables.h"
+#include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 #include "server_layer.h"
 #include "server_test_support.h"
@@ -314,6 +315,48 @@ TEST_F(ServerQueryBuilder, OpenCommandUsesTheBuiltQuery) {
     EXPECT_EQ(TableRows("typed"), "1 2 ");
     TearDown();
   }
+}
+
+// The table file is checked before anything is written: no name, a folder, a missing
+// folder, the file of a table open now; a file that stands there is kept unless the user
+// says to replace it (a run nobody answers keeps it). The dialog stays open each time.
+TEST_F(ServerQueryBuilder, TableFileIsCheckedBeforeAnythingIsWritten) {
+  const std::string folder = cvtest::FreshFolder("qb-path");
+  Prepare(kServers[1], folder);
+  { std::ofstream(folder + "/keep.tab") << "precious"; }
+  ASSERT_TRUE(ServerRun("Create Table opened (a Integer) File " + Lex(folder + "/opened.tab")));
+  struct Case {
+    std::string path;
+    int kind;  // 57 linked, 58 live
+    const char *shown;
+  } cases[] = {
+      {"", 58, "Give the table file a name"},
+      {folder, 58, "is a folder"},
+      {folder + "/none/x.tab", 57, "does not exist"},
+      {folder + "/opened.tab", 58, "open now"},
+      {folder + "/keep.tab", 58, "Replace it with the server table's file?"},
+      {folder + "/keep.tab", 57, "a linked table is made in a new file"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.path);
+    cv::PushScriptedDialog({7245, {cv::FwPress(1)}});
+    cv::PushScriptedDialog(
+        {7001, {cv::FwType(50, k.path), cv::FwValue(k.kind, "on"), cv::FwPress(1), cv::FwPress(2)}, true});
+    EXPECT_TRUE(ServerRun("Run Menu Command 116")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    const std::string shown = cvtest::TakeShownMessages();
+    EXPECT_NE(shown.find(k.shown), std::string::npos) << shown;
+    EXPECT_EQ(ServerEval("NumTables()"), "1");
+    EXPECT_EQ(ReadWhole(folder + "/keep.tab"), "precious");
+  }
+  // Replace chosen: the file becomes the server table's.
+  cv::PushScriptedAnswer(1);
+  cv::PushScriptedDialog({7245, {cv::FwPress(1)}});
+  cv::PushScriptedDialog({7001, {cv::FwType(50, folder + "/keep.tab"), cv::FwValue(58, "on"), cv::FwPress(1)}, true});
+  ASSERT_TRUE(ServerRun("Run Menu Command 116"))
+      << ::testing::PrintToString(cvtest::TakeServerErrors());
+  EXPECT_NE(ReadWhole(folder + "/keep.tab").find("Type ODBC"), std::string::npos);
+  EXPECT_EQ(TableRows("keep"), "1 2 3 4 ");
 }
 
 }  // namespace server_query_builder_test
