@@ -323,9 +323,29 @@ std::string TrimServerQuery(const std::string &text) {
   return t;
 }
 
+std::string OneLineServerQuery(const std::string &text) {
+  std::string out;
+  char quote = '\0';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (quote) {
+      if (ch == quote) quote = '\0';  // a doubled quote closes and opens again
+    } else if (ch == '\'' || ch == '"') {
+      quote = ch;
+    } else if (ch == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+      while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
+      out += ' ';
+      continue;
+    }
+    out += ch == '\r' || ch == '\n' || ch == '\t' ? ' ' : ch;
+  }
+  return TrimServerQuery(out);
+}
+
 bool VerifyServerQuery(DbmsConnection *c, const std::string &query, int *columns) {
   *columns = 0;
-  const std::string text = TrimServerQuery(query);
+  // The text checked is the one a table is opened with.
+  const std::string text = OneLineServerQuery(query);
   if (!c || text.empty()) {
     PostError(4, c ? kMsgServerNoQuery : kMsgServerNoConnection, nullptr, nullptr);
     return false;

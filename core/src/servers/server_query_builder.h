@@ -83,6 +83,10 @@ bool ServerQueryText(std::string *out);
 bool VerifyServerQuery(DbmsConnection *c, const std::string &query, int *columns);
 // A typed SELECT without the blanks and semicolons that end it.
 std::string TrimServerQuery(const std::string &text);
+// The query as one line, as a statement and a table file keep it: line ends and tabs
+// become blanks, and a "--" comment outside quotes is left out up to its line end (as a
+// blank it would take the rest of the query with it).
+std::string OneLineServerQuery(const std::string &text);
 
 // Shows the errors posted so far to the user and clears them: a dialog that stays open
 // for the user to correct the input is done with them, also when the command runs for a

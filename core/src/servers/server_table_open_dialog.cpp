@@ -249,10 +249,8 @@ bool ListServerTableChoices(DbmsConnection *c, std::vector<ServerTableChoice> *o
 int FinishServerTableOpen(const ServerOpenRequest &r) {
   char alias[kTableNameSize] = "";
   TableNameFromPath(r.tabPath.c_str(), alias);
-  // A statement is one line: line ends and tabs of a typed query become blanks.
-  std::string query = r.query;
-  for (char &ch : query)
-    if (ch == '\r' || ch == '\n' || ch == '\t') ch = ' ';
+  // A statement is one line.
+  const std::string query = OneLineServerQuery(r.query);
   CurrentServerQuery().lastQuery = r.query;
   const std::string n = std::to_string(r.connection->number);
   std::string text;

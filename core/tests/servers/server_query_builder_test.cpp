@@ -359,6 +359,35 @@ TEST_F(ServerQueryBuilder, TableFileIsCheckedBeforeAnythingIsWritten) {
   EXPECT_EQ(TableRows("keep"), "1 2 3 4 ");
 }
 
+// A typed SELECT goes into the statement and the table file as one line: it must select
+// the same rows there as typed, line comments and all.
+TEST_F(ServerQueryBuilder, TypedQuerySelectsTheSameRowsOnOneLine) {
+  struct Case {
+    const char *text;
+    const char *ids;
+  } cases[] = {
+      {"SELECT id FROM %T -- every row?\nWHERE id < 3", "1 2 "},
+      {"SELECT id FROM %T\tWHERE \"na me\" = 'a--b' OR id = 4\r\n", "4 "},
+      {"SELECT id FROM %T WHERE \"na me\" <> '--'\n-- the end;", "1 2 3 4 "},
+      {"SELECT id -- the key\r\nFROM %T /* all */ WHERE id IN (2,\n3);\n", "2 3 "},
+  };
+  for (const Server &server : kServers) {
+    SCOPED_TRACE(server.what);
+    Prepare(server, cvtest::FreshFolder("qb-oneline"));
+    for (const Case &k : cases) {
+      std::string text = k.text;
+      text.replace(text.find("%T"), 2, qualified_);
+      SCOPED_TRACE(text);
+      const std::string line = cv::OneLineServerQuery(text);
+      EXPECT_EQ(line.find_first_of("\r\n\t"), std::string::npos) << line;
+      int columns = 0;
+      EXPECT_TRUE(cv::VerifyServerQuery(c_, text, &columns)) << ::testing::PrintToString(cvtest::TakeServerErrors());
+      EXPECT_EQ(FirstColumn(line), k.ids) << line;
+    }
+    TearDown();
+  }
+}
+
 }  // namespace server_query_builder_test
 
 }  // namespace
