@@ -24,7 +24,8 @@ constexpr int kConditionRowStep = 5;
 int ConnectorCtl(int row) { return 7 + kConditionRowStep * row; }  // rows 1..3 only
 int ColumnCtl(int row) { return 8 + kConditionRowStep * row; }
 int OperatorCtl(int row) { return 9 + kConditionRowStep * row; }
-int ValueCtl(int row) { return 11 + kConditionRowStep * row; }  // 10 + 5 row: no value list (object columns)
+// Ids 10, 15, 20 and 25 stay free: no row takes an object column's value list.
+int ValueCtl(int row) { return 11 + kConditionRowStep * row; }
 
 struct ConditionsDialogRun {
   int result = -1;
