@@ -1,21 +1,27 @@
 // Opening a server table (File > Open of a database table, menu command 116): the user
 // chooses an open connection (7245; a new one through 7231 when none is open), then in
-// dialog 7001 a table of its owners, the .TAB file, and whether the table is linked (a
-// copy kept in the file, Server Link Table) or live (rows read on demand, Register Table
-// ... Type ODBC, then Open Table). The statements the choices mean run as typed, and the
-// table opens in a browser.
+// dialog 7001 a table of its owners, the .TAB file, whether the table is linked (a copy
+// kept in the file, Server Link Table) or live (rows read on demand, Register Table ...
+// Type ODBC, then Open Table), whether a live table keeps a local cache, and the query:
+// columns and conditions chosen in the query builder, or a SELECT typed as text. The
+// statements the choices mean run as typed, and the table opens in a browser.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
 #include "interpreter.h"
+#include "message_box.h"
 #include "mbstring.h"
 #include "open_tables.h"
 #include "paths.h"
+#include "res_string.h"
+#include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 #include "server_layer.h"
+#include "servers/server_query_builder.h"
 #include "statement_files.h"
 #include "vfile.h"
 
@@ -26,19 +32,47 @@ namespace {
 constexpr unsigned kOpenServerTableDialog = 7001;
 constexpr int kCtlTables = 70;
 constexpr int kCtlTabPath = 50;
+constexpr int kCtlChoices = 52;   // columns and conditions
+constexpr int kCtlSqlText = 53;   // a SELECT of the user's own
+constexpr int kCtlColumns = 54;
+constexpr int kCtlConditions = 55;
+constexpr int kCtlSql = 56;
 constexpr int kCtlLink = 57;
 constexpr int kCtlLive = 58;
+constexpr int kCtlCache = 59;
+constexpr int kCtlVersioned = 60;
+constexpr int kCtlAutokey = 80;
+constexpr unsigned kMsgTabPathMissing = 45768;  // the .TAB path is empty
+constexpr unsigned kMsgTabPathFolder = 45769;   // ^0 the path names a folder
+constexpr unsigned kMsgTabPathNoFolder = 45770; // ^0 the path's folder does not exist
+constexpr unsigned kMsgTabPathOpen = 45771;     // ^0 the path of a table open now
+constexpr unsigned kMsgTabPathExists = 45772;   // ^0 the path of a file that exists
+constexpr unsigned kResKeepFile = 45773;
+constexpr unsigned kMsgTabPathLinkExists = 45774;  // ^0 the path of a file that exists
+constexpr unsigned kResReplaceFile = 5010;
+constexpr int kTableFileKind = 1;
 
-struct OpenRequest {
-  std::vector<std::string> tables;  // "owner.table" or "table", unquoted
+struct ServerTableChoice {
+  std::string owner;
   std::string table;
+  std::string label;  // "owner.table" or "table"
+};
+
+struct ServerOpenRequest {
+  DbmsConnection *connection = nullptr;
+  std::vector<ServerTableChoice> tables;
+  ServerTableChoice table;
   std::string tabPath;
+  std::string query;
   bool link = false;
+  bool cacheOn = true;
+  bool sqlMode = false;
   bool ok = false;
 };
 
-// The choice persists between runs, as the user left it.
+// The choices persist between runs, as the user left them.
 bool g_linkMode = false;
+bool g_cacheOn = true;
 
 std::string QuotedText(const std::string &text) {
   std::string out = "\"";
@@ -46,73 +80,190 @@ std::string QuotedText(const std::string &text) {
   return out + "\"";
 }
 
-// The server's name of a table: each part between double quotes.
-std::string ServerTableName(const std::string &table) {
-  std::string out, part;
-  for (std::size_t at = 0; at <= table.size(); ++at) {
-    if (at == table.size() || table[at] == '.') {
-      std::string quoted = "\"";
-      for (char ch : part) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-      out += (out.empty() ? "" : ".") + quoted + "\"";
-      part.clear();
-    } else {
-      part += table[at];
-    }
-  }
-  return out;
-}
-
 // The default file of a table: its name with .TAB in the current folder.
-std::string DefaultTabPath(const std::string &table) {
-  std::string name = table.substr(table.rfind('.') == std::string::npos ? 0 : table.rfind('.') + 1);
+std::string DefaultServerTabPath(const std::string &table) {
   char alias[kTableNameSize];
-  strcpyn(alias, name.c_str(), sizeof alias);
+  strcpyn(alias, table.c_str(), sizeof alias);
   MakeValidColumnName(alias, nullptr);
   return std::string(alias) + ".TAB";
 }
 
-int OpenTableProc(FwObject dialog, FwEvent *event) {
-  auto *r = static_cast<OpenRequest *>(GetWinData(dialog));
+// The .TAB path the user gave, with the extension a table file has when it has none;
+// false with the reason posted when no table file can be written there, and false
+// without one when the user keeps the file that stands there.
+bool CheckServerTabPath(const std::string &typed, bool link, std::string *path) {
+  std::string p = typed;
+  while (!p.empty() && p.back() == ' ') p.pop_back();
+  if (p.empty()) {
+    PostError(4, kMsgTabPathMissing, nullptr, nullptr);
+    return false;
+  }
+  if (IsDirectory(p.c_str())) {
+    PostError(4, kMsgTabPathFolder, p.c_str(), nullptr);
+    return false;
+  }
+  const std::size_t slash = p.find_last_of('/');
+  const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+  if (name.find('.') == std::string::npos) p += ".TAB";
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
+  if (!IsDirectory(folder.c_str())) {
+    PostError(4, kMsgTabPathNoFolder, p.c_str(), nullptr);
+    return false;
+  }
+  // The file of a table open now would be written under that table.
+  if (FindVFileByPath(p.c_str(), kTableFileKind)) {
+    PostError(4, kMsgTabPathOpen, p.c_str(), nullptr);
+    return false;
+  }
+  // Another file stands there. A linked table is made as a new table, which never takes
+  // the place of existing files; a live table's file replaces it only when the user says
+  // so. Keeping it comes first, so that a run nobody answers never loses a file.
+  if (FileExistsAsKind(p.c_str(), kTableFileKind)) {
+    if (link) {
+      PostError(4, kMsgTabPathLinkExists, p.c_str(), nullptr);
+      return false;
+    }
+    if (ShowButtonMessage(LoadResString(kResKeepFile), LoadResString(kResReplaceFile), nullptr, "%s",
+                          ExpandResText(kMsgTabPathExists, {p}).c_str()) != 1)
+      return false;
+  }
+  *path = p;
+  return true;
+}
+
+void ShowServerQueryKind(FwObject dialog, bool sql) {
+  CheckRadioInGroup(dialog, sql ? kCtlSqlText : kCtlChoices, kCtlChoices, kCtlSqlText);
+  EnableWin(GetDlgCtl(dialog, kCtlColumns), !sql);
+  EnableWin(GetDlgCtl(dialog, kCtlConditions), !sql);
+  EnableWin(GetDlgCtl(dialog, kCtlSql), sql);
+}
+
+void ShowServerOpenKind(FwObject dialog, bool link) {
+  CheckRadioInGroup(dialog, link ? kCtlLink : kCtlLive, kCtlLink, kCtlLive);
+  // A linked table is a copy in its file: there is no cache to keep.
+  EnableWin(GetDlgCtl(dialog, kCtlCache), !link);
+}
+
+void ChooseServerTableItem(FwObject dialog, ServerOpenRequest *r, int index) {
+  if (index < 0 || index >= static_cast<int>(r->tables.size())) return;
+  const ServerTableChoice &t = r->tables[static_cast<std::size_t>(index)];
+  // Another table starts from all of its columns and no condition.
+  SetCurrentServerTable(r->connection, t.owner, t.table);
+  SetDialogText(dialog, kCtlTabPath, DefaultServerTabPath(t.table).c_str());
+}
+
+bool IsDialogChecked(FwObject dialog, int id) { return IsCtlChecked(GetDlgCtl(dialog, id)) != 0; }
+
+int OpenServerTableProc(FwObject dialog, FwEvent *event) {
+  auto *r = static_cast<ServerOpenRequest *>(GetWinData(dialog));
   if (!r) return 0;
   FwObject list = GetDlgCtl(dialog, kCtlTables);
   if (event->code == kFwEventCreate) {
-    for (const std::string &t : r->tables) AddListItem(list, -1, t.c_str());
+    for (const ServerTableChoice &t : r->tables) AddListItem(list, -1, t.label.c_str());
     if (!r->tables.empty()) {
       SetListSel(list, 0, 1);
-      SetDialogText(dialog, kCtlTabPath, DefaultTabPath(r->tables[0]).c_str());
+      ChooseServerTableItem(dialog, r, 0);
     }
-    CheckRadioInGroup(dialog, g_linkMode ? kCtlLink : kCtlLive, kCtlLink, kCtlLive);
+    ShowServerOpenKind(dialog, g_linkMode);
+    SetCtlChecked(GetDlgCtl(dialog, kCtlCache), g_cacheOn ? 1 : 0);
+    ShowServerQueryKind(dialog, false);
+    // Generated keys and versioned tables belong to servers with sequences of their own
+    // and a workspace manager; neither is among the servers reached here.
+    EnableWin(GetDlgCtl(dialog, kCtlAutokey), 0);
+    EnableWin(GetDlgCtl(dialog, kCtlVersioned), 0);
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
   const int selected = GetListSelIndex(list);
-  if (event->param == kCtlTables && selected >= 0 && selected < static_cast<int>(r->tables.size())) {
-    SetDialogText(dialog, kCtlTabPath, DefaultTabPath(r->tables[static_cast<std::size_t>(selected)]).c_str());
-  } else if (event->param == 1) {
-    char path[kMaxPath] = "";
-    GetDialogText(dialog, kCtlTabPath, path, sizeof path);
-    if (selected < 0 || selected >= static_cast<int>(r->tables.size()) || !path[0]) return 0;  // the dialog stays
-    r->table = r->tables[static_cast<std::size_t>(selected)];
-    r->tabPath = path;
-    r->link = IsCtlChecked(GetDlgCtl(dialog, kCtlLink)) != 0;
-    r->ok = true;
-    CloseDialogWindow(dialog);
-  } else if (event->param == 2) {
-    CloseDialogWindow(dialog);
+  switch (event->param) {
+    case kCtlTables:
+      ChooseServerTableItem(dialog, r, selected);
+      break;
+    case kCtlLink:
+    case kCtlLive:
+      ShowServerOpenKind(dialog, event->param == kCtlLink);
+      break;
+    case kCtlChoices:
+    case kCtlSqlText:
+      ShowServerQueryKind(dialog, event->param == kCtlSqlText);
+      break;
+    case kCtlColumns:
+      if (selected >= 0) RunColumnsDialog();
+      break;
+    case kCtlConditions:
+      if (selected >= 0) RunConditionsDialog();
+      break;
+    case kCtlSql:
+      if (selected >= 0) RunSqlDialog();
+      break;
+    case 1: {
+      char typed[kMaxPath] = "";
+      GetDialogText(dialog, kCtlTabPath, typed, sizeof typed);
+      if (selected < 0 || selected >= static_cast<int>(r->tables.size())) return 0;  // the dialog stays
+      std::string path;
+      if (!CheckServerTabPath(typed, IsDialogChecked(dialog, kCtlLink), &path)) {
+        ShowServerQueryErrors();
+        FocusDialogControl(dialog, kCtlTabPath);
+        return 0;
+      }
+      r->sqlMode = IsDialogChecked(dialog, kCtlSqlText);
+      // Columns and conditions make the query afresh; a typed SELECT is used as typed.
+      if (!r->sqlMode) CurrentServerQuery().haveText = false;
+      std::string query;
+      if (!ServerQueryText(&query)) {
+        ShowServerQueryErrors();
+        return 0;
+      }
+      r->table = r->tables[static_cast<std::size_t>(selected)];
+      r->tabPath = path;
+      r->query = query;
+      r->link = IsDialogChecked(dialog, kCtlLink);
+      r->cacheOn = IsDialogChecked(dialog, kCtlCache);
+      r->ok = true;
+      CloseDialogWindow(dialog);
+      break;
+    }
+    case 2:
+      CloseDialogWindow(dialog);
+      break;
+    default:
+      break;
   }
   return 0;
 }
 
-bool ListTables(DbmsConnection *c, std::vector<std::string> *out) {
+bool ListServerTableChoices(DbmsConnection *c, std::vector<ServerTableChoice> *out) {
   std::vector<std::string> owners;
   if (!ListServerOwners(c, &owners)) return false;
   if (owners.empty()) owners.emplace_back();
   for (const std::string &owner : owners) {
     std::vector<std::string> tables;
     if (!ListServerTables(c, owner, &tables)) return false;
-    for (const std::string &t : tables) out->push_back(owner.empty() ? t : owner + "." + t);
+    for (const std::string &t : tables) out->push_back({owner, t, owner.empty() ? t : owner + "." + t});
   }
   return true;
+}
+
+// The statements the request means, run as typed: the table linked, or registered and
+// opened live; then shown in a browser.
+int FinishServerTableOpen(const ServerOpenRequest &r) {
+  char alias[kTableNameSize] = "";
+  TableNameFromPath(r.tabPath.c_str(), alias);
+  // A statement is one line.
+  const std::string query = OneLineServerQuery(r.query);
+  CurrentServerQuery().lastQuery = r.query;
+  const std::string n = std::to_string(r.connection->number);
+  std::string text;
+  if (r.link) {
+    text = "Server " + n + " Link Table " + QuotedText(query) + " Into " + alias + " File " + QuotedText(r.tabPath);
+  } else {
+    text = "Register Table " + QuotedText(r.table.table) + " Type ODBC Table " + QuotedText(query) +
+           " Connection Handle " + n + (r.cacheOn ? "" : " Cache Off") + " Into " + QuotedText(r.tabPath);
+    if (!RunStatementText(text.c_str(), 1)) return 0;
+    text = "Open Table " + QuotedText(r.tabPath) + " As " + alias;
+  }
+  if (!RunStatementText(text.c_str(), 1)) return 0;
+  return RunStatementText(("Browse * From " + std::string(alias)).c_str(), 1);
 }
 
 }  // namespace
@@ -121,29 +272,22 @@ int OpenServerTableCommand() {
   DbmsLayer *layer = GetDbmsLayer();
   DbmsConnection *c = layer && layer->connections ? RunChooseConnectionDialog() : OpenServerConnectionDialog();
   if (!c) return 1;  // cancelled: nothing to open
-  OpenRequest r;
-  if (!ListTables(c, &r.tables)) {
+  ServerOpenRequest r;
+  r.connection = c;
+  if (!ListServerTableChoices(c, &r.tables)) {
     ReportErrors(1);
     return 0;
   }
-  RunDialog(kDialogKindModal, kOpenServerTableDialog, kDialogStyle, OpenTableProc, &r);
-  if (!r.ok) return 1;
-  g_linkMode = r.link;
-  char alias[kTableNameSize] = "";
-  TableNameFromPath(r.tabPath.c_str(), alias);
-  const std::string query = "SELECT * FROM " + ServerTableName(r.table);
-  const std::string n = std::to_string(c->number);
-  std::string text;
-  if (r.link) {
-    text = "Server " + n + " Link Table " + QuotedText(query) + " Into " + alias + " File " + QuotedText(r.tabPath);
-  } else {
-    text = "Register Table " + QuotedText(r.table) + " Type ODBC Table " + QuotedText(query) + " Connection Handle " +
-           n + " Into " + QuotedText(r.tabPath);
-    if (!RunStatementText(text.c_str(), 1)) return 0;
-    text = "Open Table " + QuotedText(r.tabPath) + " As " + alias;
+  RunDialog(kDialogKindModal, kOpenServerTableDialog, kDialogStyle, OpenServerTableProc, &r);
+  int result = 1;
+  if (r.ok) {
+    g_linkMode = r.link;
+    g_cacheOn = r.cacheOn;
+    result = FinishServerTableOpen(r);
   }
-  if (!RunStatementText(text.c_str(), 1)) return 0;
-  return RunStatementText(("Browse * From " + std::string(alias)).c_str(), 1);
+  // The builder's choices belong to this command's connection, which may close after it.
+  ReleaseServerQuery();
+  return result;
 }
 
 }  // namespace cv
