@@ -53,6 +53,9 @@ ScriptedServer::ScriptedServer(const std::string &toolkit, const std::string &sc
 
 ScriptedServer::~ScriptedServer() {
   if (c_ && cv::CheckConnectionHandle(cv::GetDbmsLayer(), c_)) cv::DisconnectServer(c_, false);
+  // The program's own drivers again, for the tests that follow: no ORAINET among them.
+  cv::UnloadServerDrivers();
+  cv::SetServerDriverFolder("");
   cv::ClearErrors();
 }
 

@@ -30,8 +30,8 @@ class ScriptedServer {
 };
 
 // Points the program's driver folder at one holding the scripted driver under both names
-// (and the ODBC driver), so that the next connect loads them; every scripted test calls it
-// first (ScriptedServer does).
+// (and the ODBC driver), so that the next connect loads them (ScriptedServer does; its end
+// gives the program its own folder back).
 void UseScriptedDrivers();
 
 }  // namespace cvtest

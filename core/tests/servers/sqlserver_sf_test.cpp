@@ -134,5 +134,21 @@ TEST(SfTables, SpatializingAndDroppingQuoteTheirArguments) {
                              "drop table \"dbo\".\"O'Hare\"", "drop table \"dbo\".\"T\""}));
 }
 
+TEST(SfTables, IdentityKeysAreAskedOfTheServer) {
+  const std::string columns = "columns Q char 30, O char 30, T char 30, C char 30, D integer, TYPE char 30\n";
+  cvtest::ScriptedServer s("SCRIPTED", std::string(kSqlServer) +
+                                           "when exec sp_columns @table_name = 'ROADS', @table_owner = 'dbo', "
+                                           "@column_name = 'ID'\n" + columns + "row gis | dbo | ROADS | ID | 4 | int identity\n"
+                                           "when exec sp_columns @table_name = 'PARKS'*\n" + columns +
+                                           "row gis | dbo | PARKS | ID | 4 | int\n"
+                                           "when exec sp_columns*\nerror no such table\n");
+  ASSERT_TRUE(s.connection());
+  EXPECT_TRUE(cv::IsIdentityKeyColumn(s.connection(), "dbo", "ROADS", "ID"));
+  EXPECT_FALSE(cv::IsIdentityKeyColumn(s.connection(), "dbo", "PARKS", "ID"));
+  EXPECT_FALSE(cv::IsIdentityKeyColumn(s.connection(), "dbo", "GONE", "ID"));
+  EXPECT_EQ(cv::GetLastErrorCode(), 0);
+  EXPECT_EQ(s.Sent().back(), "exec sp_columns @table_name = 'GONE', @table_owner = 'dbo', @column_name = 'ID'");
+}
+
 }  // namespace sqlserver_sf_test
 }  // namespace

@@ -96,6 +96,8 @@ class Reader {
     if ((g_.elementCount > 0 && !g_.elements) || (g_.ordinateCount > 0 && !g_.ordinates))
       return Fail("an array missing for its count");
     if (g_.elementCount % 3) return Fail("an element array that is not made of triplets");
+    for (std::int32_t i = 0; i < g_.ordinateCount; ++i)
+      if (!std::isfinite(g_.ordinates[i])) return Fail("a coordinate that is not a number");
     std::int64_t last = 0;
     for (int k = 0; k < triplets_; ++k) {
       const std::int64_t off = g_.elements[3 * k];

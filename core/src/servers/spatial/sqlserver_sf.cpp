@@ -123,4 +123,15 @@ int DropSfTable(DbmsConnection *c, const SfLayer &layer) {
   return RunServerCommand(c, "drop table " + Quoted(q, layer.owner) + "." + Quoted(q, layer.table), false) ? 1 : 0;
 }
 
+bool IsIdentityKeyColumn(DbmsConnection *c, const std::string &owner, const std::string &table,
+                         const std::string &keyColumn) {
+  if (!c || keyColumn.empty()) return false;
+  std::vector<ServerQueryRow> rows;
+  const std::string sql = "exec sp_columns @table_name = " + QuoteSqlText(c, table) +
+                          ", @table_owner = " + QuoteSqlText(c, owner) + ", @column_name = " + QuoteSqlText(c, keyColumn);
+  if (!RunServerQuery(c, sql, &rows, true) || rows.empty() || rows[0].size() < 6 || !rows[0][5].IsText()) return false;
+  // The type name: "int identity" for a column the server numbers itself.
+  return rows[0][5].text.find("identity") != std::string::npos;
+}
+
 }  // namespace cv

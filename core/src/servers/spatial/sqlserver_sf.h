@@ -62,4 +62,9 @@ int MakeSfTableSpatial(DbmsConnection *c, const SfLayer &layer);
 // with its message posted.
 int DropSfTable(DbmsConnection *c, const SfLayer &layer);
 
+// Whether the key column of owner.table is an identity column (the server then makes its
+// values), asked of sp_columns on the connection; false when the server cannot say.
+bool IsIdentityKeyColumn(DbmsConnection *c, const std::string &owner, const std::string &table,
+                         const std::string &keyColumn);
+
 }  // namespace cv
