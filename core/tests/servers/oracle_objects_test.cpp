@@ -32,7 +32,9 @@ TEST(OracleAnnotation, ColoursByNameHexadecimalOrRgb) {
   for (const ColourCase &c : cases) {
     std::uint32_t rgb = 0;
     EXPECT_EQ(cv::AnnotationColour(c.value, &rgb), c.known) << c.value;
-    if (c.known) EXPECT_EQ(rgb, c.rgb) << c.value;
+    if (c.known) {
+      EXPECT_EQ(rgb, c.rgb) << c.value;
+    }
   }
 }
 
@@ -77,6 +79,31 @@ TEST(OracleAnnotation, LongValuesAreKeptOrRefusedNeverCut) {
   cv::ParseTextAttributes("horizontalalignment=start", &half);
   cv::ApplyTextAttributes(half, &font, &alignment, nullptr);
   EXPECT_EQ(alignment, 3);
+}
+
+TEST(OracleAnnotation, TextsArePlacedByTheirAlignment) {
+  struct Case {
+    int code;
+    cv::DblPoint anchor;   // of a point location at (10, 20), text 4 wide and 2 high
+    cv::DblPoint corner;   // top-left corner of the box along the line (0, 0) - (10, 0)
+  } const cases[] = {{0, {10, 20}, {3, 1}},  {1, {8, 21}, {0, 2}},  {3, {12, 21}, {6, 2}},
+                     {5, {12, 20}, {6, 1}},  {6, {8, 19}, {0, 0}},  {8, {12, 19}, {6, 0}}};
+  for (const Case &c : cases) {
+    const cv::DblPoint a = cv::OffsetTextAnchor(c.code, {10, 20}, 4, 2);
+    EXPECT_DOUBLE_EQ(a.x, c.anchor.x) << c.code;
+    EXPECT_DOUBLE_EQ(a.y, c.anchor.y) << c.code;
+    const cv::DblRect box = cv::ComputeTextBox(c.code, 4, 2, 0, {0, 0}, {10, 0});
+    EXPECT_NEAR(box.x1, c.corner.x, 1e-12) << c.code;
+    EXPECT_NEAR(box.y2, c.corner.y, 1e-12) << c.code;
+    EXPECT_NEAR(box.x2 - box.x1, 4, 1e-12) << c.code;
+    EXPECT_NEAR(box.y2 - box.y1, 2, 1e-12) << c.code;
+  }
+  // A line running east to west reads at half a turn; a line one degree east and one north
+  // on the globe is steeper than 45 degrees, as a degree of longitude is shorter there.
+  EXPECT_EQ(cv::AnnotationAngleTenths({10, 0}, {0, 0.001}, false), 1800);
+  EXPECT_EQ(cv::AnnotationAngleTenths({0, 0}, {0, -1}, false), 2700);
+  EXPECT_GT(cv::AnnotationAngleTenths({0, 60}, {1, 61}, true), 450);
+  EXPECT_EQ(cv::AnnotationAngleTenths({0, 0}, {1, 1}, false), 450);
 }
 
 TEST(OracleCreateTableText, EveryColumnTypeHasItsOracleType) {

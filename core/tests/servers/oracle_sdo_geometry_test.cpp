@@ -354,6 +354,51 @@ bool SameRings(const std::vector<std::vector<cv::DblPoint>> &a, const std::vecto
   return true;
 }
 
+// Every kind, the curved ones converted first as a column that takes them would: written,
+// read back and compared with what went.
+TEST(SdoRoundTrip, EveryKindComesBackAfterItsConversion) {
+  const cv::CoordSys cs = Plane();
+  std::vector<cv::ObjectHandle> objects;
+  cv::ObjectRecord *r = nullptr;
+  cv::ObjectHandle h = nullptr;
+  ASSERT_TRUE(cv::NewObject(&h, &r, cv::kObjMultipoint, 0));
+  const cv::IntPoint pts[3] = {{1, 1}, {2, 3}, {4, 5}};
+  cv::AppendMultipointNodes(r, 3, pts, nullptr, nullptr);
+  objects.push_back(h);
+  objects.push_back(MakePoly(cv::kObjRegion, {kSquare, kHole}, {1, 0}));
+  objects.push_back(MakePoly(cv::kObjRegion, {kSquare, kOther}, {0, 0}));
+  objects.push_back(MakePoly(cv::kObjPolyline, {{{0, 0}, {1, 1}, {2, 0}}, {{9, 9}, {8, 8}}}));
+  ASSERT_TRUE(cv::NewObject(&h, &r, cv::kObjCollection, 0));
+  cv::AddToCollection(r, objects[1], 0);
+  cv::AddToCollection(r, objects[3], 0);
+  cv::AddToCollection(r, objects[0], 0);
+  objects.push_back(h);
+  for (int type : {cv::kObjArc, cv::kObjEllipse, cv::kObjRect, cv::kObjRoundrect}) {
+    ASSERT_TRUE(cv::NewObject(&h, &r, type, 0));
+    r->mbr = cv::IntRect{0, 0, 4000, 2000};
+    if (type == cv::kObjArc) {
+      r->u.arc.startAngle = 0;
+      r->u.arc.endAngle = 900;
+      r->u.arc.ellipseRect = r->mbr;
+    }
+    cv::ObjectHandle converted = cv::ConvertToPolyObjectDefault(r, type == cv::kObjArc ? 0 : 1);
+    ASSERT_TRUE(converted) << type;
+    cv::FreeObject(&h);
+    objects.push_back(converted);
+  }
+  for (cv::ObjectHandle o : objects) {
+    cv::SdoValue v;
+    ASSERT_EQ(cv::ObjectToSdoGeometry(o, &cs, false, -1, &v), 1) << o->type;
+    cv::SdoGeometry record = v.Record();
+    cv::ObjectHandle back = nullptr;
+    ASSERT_EQ(cv::SdoGeometryToObject(&record, nullptr, &cs, &back, nullptr), 1) << o->type;
+    EXPECT_EQ(back->type, o->type);
+    EXPECT_TRUE(SameRings(Canonical(back, cs), Canonical(o, cs))) << cv::FormatSdoGeometryText(v);
+    cv::FreeObject(&back);
+  }
+  for (cv::ObjectHandle o : objects) cv::FreeObject(&o);
+}
+
 class SdoFixtures : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(SdoFixtures, EveryObjectComesBackAsItWent) {

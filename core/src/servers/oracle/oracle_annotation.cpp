@@ -1,6 +1,9 @@
 #include "servers/oracle/oracle_annotation.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -220,6 +223,49 @@ int ApplyTextAttributes(const TextAttributes &a, FontStyle *font, int *alignment
     }
   }
   return applied;
+}
+
+DblPoint OffsetTextAnchor(int code, DblPoint p, double w, double h) {
+  if (code == 1 || code == 2 || code == 3) p.y += h / 2;
+  if (code == 6 || code == 7 || code == 8) p.y -= h / 2;
+  if (code == 1 || code == 4 || code == 6) p.x -= w / 2;
+  if (code == 3 || code == 5 || code == 8) p.x += w / 2;
+  return p;
+}
+
+DblRect ComputeTextBox(int code, double w, double h, double a, DblPoint p, DblPoint q) {
+  const DblPoint u{std::cos(a), std::sin(a)}, n{-std::sin(a), std::cos(a)};
+  const DblPoint m{(p.x + q.x) / 2, (p.y + q.y) / 2};
+  auto at = [](DblPoint base, double su, DblPoint uu, double sn, DblPoint nn) {
+    return DblPoint{base.x + su * uu.x + sn * nn.x, base.y + su * uu.y + sn * nn.y};
+  };
+  DblPoint k{};
+  switch (code) {
+    case 0: k = at(m, -w / 2, u, h / 2, n); break;
+    case 1: k = at(p, 0, u, h, n); break;
+    case 2: k = at(m, -w / 2, u, h, n); break;
+    case 3: k = at(q, -w, u, h, n); break;
+    case 4: k = at(p, 0, u, h / 2, n); break;
+    case 5: k = at(q, -w, u, h / 2, n); break;
+    case 6: k = p; break;
+    case 7: k = at(m, -w / 2, u, 0, n); break;
+    case 8: k = at(q, -w, u, 0, n); break;
+    default: k = p; break;
+  }
+  return DblRect{k.x, k.y - h, k.x + w, k.y};
+}
+
+int AnnotationAngleTenths(DblPoint p, DblPoint q, bool longLat) {
+  double dx = q.x - p.x;
+  const double dy = q.y - p.y;
+  if (longLat) {
+    const double lat = std::clamp((p.y + q.y) / 2, -80.0, 80.0);
+    dx *= std::cos(lat * 3.14159265358979323846 / 180);
+  }
+  double degrees = std::fmod(std::atan2(dy, dx) * 180 / 3.14159265358979323846, 360.0);
+  int tenths = static_cast<int>(std::lround(degrees * 10));
+  if (tenths < 0) tenths += 3600;
+  return tenths % 3600;
 }
 
 }  // namespace cv

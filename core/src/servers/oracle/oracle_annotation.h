@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "rect.h"
 #include "style_records.h"
 
 namespace cv {
@@ -40,5 +41,17 @@ int ApplyTextAttributes(const TextAttributes &attributes, FontStyle *font, int *
 // A colour value: a name of the named colours, a hexadecimal RRGGBB (with or without a
 // leading #) or rgb(r, g, b). False when it is none of these.
 bool AnnotationColour(const std::string &value, std::uint32_t *rgb);
+
+// ---- Placement ----------------------------------------------------------------------------------
+// Alignment codes 0..8 (vertical, horizontal): 0 centre/centre, 1 top/end, 2 top/centre,
+// 3 top/start, 4 centre/end, 5 centre/start, 6 bottom/end, 7 bottom/centre, 8 bottom/start.
+// The text's anchor moved from a point location by the code (text w wide and h high).
+DblPoint OffsetTextAnchor(int code, DblPoint p, double w, double h);
+// The unrotated box of a text placed along the line from p to q at angle a (radians):
+// begun at p (codes 1, 4, 6), ended at q (3, 5, 8) or centred on the midpoint (0, 2, 7).
+DblRect ComputeTextBox(int code, double w, double h, double a, DblPoint p, DblPoint q);
+// The angle of a text along the line from p to q in tenths of degrees, 0..3599; on a
+// longitude/latitude system the x difference shrinks with the mean latitude.
+int AnnotationAngleTenths(DblPoint p, DblPoint q, bool longLat);
 
 }  // namespace cv
