@@ -122,4 +122,5 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/servers/server_table_registration.cpp
   core/src/find/*.cpp
   core/src/servers/spatial/*.cpp
+  core/src/servers/oracle/*.cpp
 )

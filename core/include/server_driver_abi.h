@@ -50,6 +50,33 @@ enum ServerTypeCode : std::uint8_t {
   kServerTypeDateTime = 38,
 };
 
+// Column type codes of Oracle Spatial objects. A column of SDO_GEOMETRY (90, or 108 for
+// an object type the driver describes by name) hands on, in its data buffer, an SdoGeometry
+// record (below); 92 marks an ST_ANNOTATION_TEXT column.
+constexpr std::uint8_t kServerTypeSdoGeometry = 90;
+constexpr std::uint8_t kServerTypeAnnotationText = 92;
+constexpr std::uint8_t kServerTypeNamedObject = 108;
+
+// An Oracle SDO_GEOMETRY value as the driver hands it on (fetched column) or reads it
+// (bound parameter). The arrays belong to whoever filled the record: the driver for a
+// fetched value (valid until the next fetch or close), the program for a bound one. The
+// counts are the numbers of entries of the arrays: elementCount 32-bit integers (three an
+// element: starting offset counted from 1, element type, interpretation) and
+// ordinateCount doubles. srid < 0 stands for a NULL SDO_SRID; hasPoint 0 for a NULL
+// SDO_POINT.
+struct SdoGeometry {
+  std::int32_t dimensions;     // set by the reader from the type (new form) or the layer
+  std::int32_t gtype;          // SDO_GTYPE
+  std::int32_t srid;           // SDO_SRID, -1 NULL
+  std::int32_t hasPoint;       // SDO_POINT given
+  double pointX;
+  double pointY;
+  std::int32_t elementCount;
+  const std::int32_t *elements;
+  std::int32_t ordinateCount;
+  const double *ordinates;
+};
+
 // The largest binary value a fetch hands on whole; its hexadecimal text (two characters a
 // byte and the terminator) is written over the data buffer in place, so a driver sizes a
 // binary column's buffer for that text, never for the raw bytes alone.

@@ -42,6 +42,7 @@ enum : unsigned {
   kResFetchState = 3703,
   kResDriverFile = 6992,
   kResOracleDriverFile = 6996,
+  kResScriptedDriverFile = 6993,
   kResToolkitDefaultWord = 6997,
   kResDefaultToolkit = 6998,
   kResLoginToolkit = 6999,

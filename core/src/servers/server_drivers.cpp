@@ -121,6 +121,8 @@ bool InitDbmsLayer() {
   g_layer = new DbmsLayer{};
   bool first = g_drivers ? true : LoadServerDriver(kResDriverFile);
   bool second = LoadServerDriver(kResOracleDriverFile);
+  // The scripted driver, where it is installed, answers the toolkit named after it.
+  LoadServerDriver(kResScriptedDriverFile);
   if (first && second) return true;
   if (GetLastErrorCode() != 0) PostError(4, kMsgServerNoDriverLoaded, nullptr, nullptr);
   if (first || second || g_drivers) return true;

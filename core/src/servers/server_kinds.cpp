@@ -9,6 +9,7 @@
 #include "mbstring.h"
 #include "server_entries.h"
 #include "server_layer.h"
+#include "servers/oracle/oracle_spatial.h"
 
 namespace cv {
 
@@ -72,6 +73,7 @@ void InitConnectionSettings(DbmsConnection *c) {
   c->extensionVersion[0] = '\0';
   c->extensionLevel = 0;
   DetectPostgis(c);
+  DetectOracleSpatial(c);
 }
 
 }  // namespace cv

@@ -12,6 +12,8 @@
 #include "keywords.h"
 #include "memory_handle.h"
 #include "server_layer.h"
+#include "servers/oracle/oracle_spatial.h"
+#include "servers/oracle/oracle_tables.h"
 #include "servers/spatial/server_table_texts.h"
 #include "servers/spatial/sf_dialect.h"
 #include "token.h"
@@ -126,11 +128,12 @@ int RunServerCreateTable(std::int32_t number) {
   const bool informix = strcasecmp(c->dbmsName, "IUS") == 0;
   const bool sqlite = IsSqliteConnection(c);
   const bool postgis = IsPostgisConnection(c);
+  const bool oracle = IsOracleSpatialServer(c);
   // Servers whose tables can hold objects: PostGIS, SQLite (as object blobs) and the
   // extension's servers.
-  const bool spatial = postgis || sqlite || informix || StartsWith(c->dbmsName, "SQL Server SF");
+  const bool spatial = postgis || sqlite || informix || oracle || StartsWith(c->dbmsName, "SQL Server SF");
   for (const ServerColumnSpec &column : columns) {
-    if (column.tag == kTagTime) {
+    if (column.tag == kTagTime && !oracle) {
       ClearErrors();
       PostError(4, kMsgColumnTypeNotOnServer, column.name.c_str(), nullptr);
       return 0;
@@ -160,7 +163,8 @@ int RunServerCreateTable(std::int32_t number) {
   std::string quote = c->quote;
   std::string sql;
   const int srid = haveCoordSys ? SridOf(cs) : 0;
-  if (postgis || IsPostgresConnection(c)) sql = BuildPostgisCreateTable(owner, table, columns, srid);
+  if (oracle) sql = BuildOracleCreateTable(owner, table, columns, quote.empty() ? "\"" : quote);
+  else if (postgis || IsPostgresConnection(c)) sql = BuildPostgisCreateTable(owner, table, columns, srid);
   else if (sqlite) sql = BuildSqliteCreateTable(table, columns);
   else if (sqlServer) sql = BuildSqlServerCreateTable(owner.empty() ? "dbo" : owner, table, columns, quote);
   else if (access) sql = BuildAccessCreateTable(table, columns, quote);
@@ -169,6 +173,21 @@ int RunServerCreateTable(std::int32_t number) {
   ServerStatement *s = ServerExecute(c, sql.c_str());
   if (!s) return 0;
   ServerCloseStatement(c, s);
+  if (oracle && !objectColumn.empty()) {
+    // The layer's metadata row and its spatial index; a table left without them could not
+    // be searched, so it is dropped again.
+    CoordSys layerCs = cs;
+    if (!haveCoordSys) SetDefaultLongLat(&layerCs);
+    if (!RegisterOracleLayerMetadata(c, table, objectColumn, &layerCs) ||
+        !CreateOracleSpatialIndex(c, owner, table, objectColumn)) {
+      SavedErrors saved{};
+      SaveErrors(&saved);
+      DropOracleTable(c, owner, table);
+      RestoreErrors(&saved);
+      return 0;
+    }
+    return 1;
+  }
   if (postgis && !objectColumn.empty()) {
     // The object column is indexed so that window searches of the table use the index.
     const std::string index = PostgisSpatialIndexText(owner, table, objectColumn);

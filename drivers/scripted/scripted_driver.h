@@ -1,0 +1,40 @@
+// The scripted server driver (bin/cvscripted.so): a driver library of ours with the entry
+// points of server_driver_abi.h that talks to no server. It records every SQL text it is
+// sent and answers from a script, the way a given server would: its name and version,
+// result columns and rows, and errors. Tests and batch runs use it to see the exact texts
+// the program sends to servers that do not run here (Oracle, SQL Server), through the
+// program's own connect, execute and fetch paths.
+//
+// Its toolkit name comes from its file name: "cv<name>.so" is the toolkit <NAME> in
+// capitals, so bin/cvscripted.so is "SCRIPTED", and a copy of it named cvorainet.so in a
+// driver folder plays the Oracle client's toolkit "ORAINET".
+//
+// Connection string: items KEY=value separated by ";" (keys in any letter case):
+//   SCRIPT=path   the script (required)
+//   LOG=path      every SQL text sent is appended to this file, one line each (a line
+//                 feed inside a text written as \n, a backslash as \\); transaction ends and
+//                 bound parameters as lines "-- commit", "-- rollback", "-- begin",
+//                 "-- bind N value". The connection string itself is never written.
+//
+// Script: one directive a line; blank lines and lines starting with "#" are skipped.
+//   dbms NAME            the DBMS name reported (the rest of the line)
+//   version TEXT         the version text reported; its leading number is the version
+//   user NAME            the connected user
+//   database NAME        the database (catalog) name
+//   quote C              the identifier quote ("none" for none; default ")
+//   separator S          the qualifier separator (default .)
+//   strict               a statement that matches no rule fails (default: it succeeds
+//                        with no result, as DDL and DML do)
+//   when PATTERN         begins a rule: the statements whose whole text matches PATTERN,
+//                        where "*" stands for any run of characters (letter case counts)
+//   once                 the rule answers one statement only, then the next rule of the
+//                        same pattern answers (a sequence of answers)
+//   columns NAME TYPE [WIDTH], ...
+//                        the result columns; TYPE one of char, integer, smallint, decimal,
+//                        float, date, time, datetime, logical, binary, sdo (an SDO_GEOMETRY
+//                        column: values in Oracle's text form), annotation
+//   row V | V | ...      a result row; NULL is a null value; dates as 2024-01-31, times as
+//                        12:30:00, date-times as "2024-01-31 12:30:00"
+//   error TEXT           the statement fails with the server's message TEXT
+// A rule without columns and without error answers success with no result.
+#pragma once
