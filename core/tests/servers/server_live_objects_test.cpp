@@ -327,3 +327,82 @@ TEST_F(ServerLiveObjects, CatalogStylesReadBackForEachObjectKind) {
 
 }  // namespace server_live_objects_test
 }  // namespace
+
+namespace {
+namespace server_live_objects_test {
+
+// The object of one row as text, read as every reader reads it (edits included).
+std::string RowObject(const char *name, int row) {
+  cv::TableRecord *t = cv::FindTable(name);
+  cv::CoordSys cs{};
+  if (!t || !cv::GetTableCoordSys(t, &cs)) return "<no table>";
+  cv::RowCursor cursor;
+  if (!cv::RowCursorOpen(&cursor, t)) return "<no cursor>";
+  cv::ObjectHandle h = nullptr;
+  cv::ObjectRecord *o = nullptr;
+  std::string wkt = "<none>";
+  if (cv::NewObject(&h, &o, cv::kObjPoint, 0) && cv::RowCursorReadRow(&cursor, static_cast<std::uint32_t>(row), 1, o) == 1)
+    cv::ObjectToWkt(o, &cs, &wkt);
+  cv::FreeObject(&h);
+  cv::RowCursorClose(&cursor);
+  return wkt;
+}
+
+TEST_F(ServerLiveObjects, TablesCopiedToTheServerKeepTheirObjectsAndEditedObjectsAreSaved) {
+  struct Server {
+    const char *what;
+    bool postgres;
+  } servers[] = {{"PostgreSQL", true}, {"SQLite", false}};
+  for (const Server &server : servers) {
+    SCOPED_TRACE(server.what);
+    const std::string folder = cvtest::FreshFolder(server.postgres ? "copy-objects-pg" : "copy-objects-sqlite");
+    Connect(server.postgres ? cvtest::PostgresConnectionString() : cvtest::SqliteConnectionString(folder + "/c.db"));
+    const std::string table = server.postgres ? cvtest::ServerTestSchema() + ".copied_states" : "copied_states";
+    Sql("DROP TABLE IF EXISTS " + table);
+    ASSERT_TRUE(ServerRun("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\" As native")) << Errors();
+    const std::map<int, std::string> native = ObjectsByRow("native");
+    ASSERT_GT(native.size(), 40u);
+    ASSERT_TRUE(ServerRun("Commit Table native As \"" + folder + "/linked.tab\" Type ODBC Connection " + n_ +
+                          " Table \"" + table + "\""))
+        << Errors();
+    // The server table is mappable now: opened live, its objects are the native ones
+    // (SF_MEMBER numbers the rows in the order they were copied).
+    ASSERT_TRUE(ServerRun("Register Table \"" + table + "\" Type ODBC Table \"SELECT \"\"SF_MEMBER\"\", name FROM " +
+                          table + "\" Connection Handle " + n_ + " Into \"" + folder + "/live.tab\""))
+        << Errors();
+    ASSERT_TRUE(ServerRun("Open Table \"" + folder + "/live.tab\" As live")) << Errors();
+    const std::map<int, std::string> live = ByKey("live", ObjectsByRow("live"));
+    EXPECT_TRUE(live == native) << Difference(live, native);
+
+    // An object changed, one added with its row, one row deleted: the commit sends the
+    // geometry, and the server then holds what this program has.
+    ASSERT_TRUE(ServerRun("Update live Set obj = CreateCircle(-100, 40, 50) Where RowID = 2")) << Errors();
+    ASSERT_TRUE(ServerRun("Insert Into live (name, obj) Values (\"Nowhere\", CreateCircle(-90, 35, 20))"))
+        << Errors();
+    ASSERT_TRUE(ServerRun("Delete From live Where RowID = 3")) << Errors();
+    const std::string changed = RowObject("live", 2);
+    const int added = std::stoi(ServerEval("TableInfo(live, 8)"));
+    const std::string inserted = RowObject("live", added);
+    ASSERT_NE(changed.find("POLYGON"), std::string::npos) << changed;
+    ASSERT_NE(inserted.find("POLYGON"), std::string::npos) << inserted;
+    ASSERT_TRUE(ServerRun("Commit Table live")) << Errors();
+    EXPECT_EQ(RowObject("live", 2), changed);
+    EXPECT_EQ(RowObject("live", added), inserted);
+    EXPECT_EQ(RowObject("live", 3), "<none>");
+    // What another client reads from the server.
+    const std::vector<std::string> names = Column("SELECT name FROM " + table + " ORDER BY \"SF_MEMBER\"");
+    EXPECT_EQ(names.size(), native.size());
+    if (server.postgres) {
+      const std::vector<std::string> area =
+          Column("SELECT round(ST_Area(geom)::numeric, 3)::text FROM " + table + " WHERE name = 'Nowhere'");
+      ASSERT_EQ(area.size(), 1u);
+      EXPECT_GT(std::atof(area[0].c_str()), 0.0);
+    }
+    ServerRun("Close All");
+    if (cv::DbmsLayer *layer = cv::GetDbmsLayer())
+      while (layer->connections) cv::DisconnectServer(layer->connections, false);
+  }
+}
+
+}  // namespace server_live_objects_test
+}  // namespace

@@ -576,6 +576,68 @@ bool LiveObjectSqlValues(TableStorage *storage, std::uint32_t row, bool written,
   return true;
 }
 
+bool CopiedGeometryColumn(DbmsConnection *c, const CoordSys &cs, CopiedGeometry *g, std::string *definition) {
+  definition->clear();
+  g->postgis = IsPostgisConnection(c);
+  g->srid = SridOfCoordSys(cs);
+  std::string quoted;
+  if (!QuoteSqlIdentifier(c, g->column, &quoted)) return false;
+  if (g->postgis) *definition = quoted + " geometry(Geometry, " + std::to_string(g->srid) + ")";
+  else if (IsSqliteConnection(c)) *definition = quoted + " blob";
+  return true;
+}
+
+bool CopiedGeometryValue(const CopiedGeometry &g, const ObjectRecord *object, const CoordSys &cs, std::string *value) {
+  if (!object || object->type == kObjNone) {
+    *value = "NULL";
+    return true;
+  }
+  if (g.postgis) return PostgisGeometryValue(object, &cs, g.srid, value) != 0;
+  std::vector<std::uint8_t> blob;
+  if (!ObjectToBlob(object, &cs, &blob)) return false;
+  *value = "X'" + BytesToHex(blob) + "'";
+  return true;
+}
+
+bool RegisterCopiedGeometry(DbmsConnection *c, const CopiedGeometry &g, const std::string &owner,
+                            const std::string &table, const CoordSys &cs, const DblRect &bounds, int objectMask,
+                            const StyleSet &styles) {
+  if (g.postgis) {
+    const std::string index = PostgisSpatialIndexText(owner, table, g.column);
+    ServerStatement *st = ServerExecute(c, index.c_str());
+    if (!st) return false;
+    ServerCloseStatement(c, st);
+  }
+  MapCatalogEntry row;
+  // The kind of a column of the server's own geometry (read as PostGIS geometry or as
+  // object blobs, by the connection), and the object kinds the table holds.
+  const int kinds = objectMask == 1 ? 0 : objectMask == 2 ? 1 : objectMask == 4 ? 2 : 3;
+  row.spatialNumber = 13 + 0.1 * kinds;
+  row.owner = owner;
+  row.table = table;
+  row.spatialColumn = g.column;
+  row.extents = bounds;
+  char text[512] = "";
+  CoordSysToText(&cs, text, sizeof text, 1);
+  std::string clause = text;
+  if (strncasecmp(clause.c_str(), "CoordSys", 8) == 0) clause = clause.substr(8);
+  while (!clause.empty() && clause.front() == ' ') clause.erase(clause.begin());
+  row.coordSys = clause;
+  auto trimmed = [](std::string t) {
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+  };
+  switch (kinds) {
+    case 0: row.symbol = trimmed(SymbolClauseText(styles.symbol)); break;
+    case 1: row.symbol = trimmed(PenClauseText(styles.linePen)); break;
+    case 2: row.symbol = trimmed(PenClauseText(styles.borderPen)) + " " + trimmed(BrushClauseText(styles.brush)); break;
+    default:
+      row.symbol = trimmed(SymbolClauseText(styles.symbol)) + " " + trimmed(PenClauseText(styles.linePen)) + " " +
+                   trimmed(PenClauseText(styles.borderPen)) + " " + trimmed(BrushClauseText(styles.brush));
+  }
+  return CreateMapCatalog(c) && InsertMapCatalogRow(c, row);
+}
+
 void InstallLiveObjects() {
   ObjectStoreKindOps ops;
   ops.init = RemoteInit;

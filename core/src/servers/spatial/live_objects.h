@@ -13,6 +13,8 @@ namespace cv {
 
 struct DbmsConnection;
 struct TableStorage;
+struct CoordSys;
+struct ObjectRecord;
 struct MapCatalogEntry;
 
 enum LiveObjectMessage : unsigned {
@@ -60,6 +62,22 @@ bool HasLiveObjects(TableStorage *storage);
 bool LiveObjectSqlSet(TableStorage *storage, std::uint32_t row, bool written, std::string *set);
 bool LiveObjectSqlValues(TableStorage *storage, std::uint32_t row, bool written, std::string *columns,
                          std::string *values);
+
+// A table's objects copied to a new server table: the geometry column's definition for
+// the connection (a PostGIS geometry of the system's SRID, else a BLOB of object blobs;
+// "" when the server keeps neither), each object's value, and afterwards the column's
+// spatial index and the map catalog row that makes the table mappable, with the table's
+// coordinate system, bounds and default styles.
+struct CopiedGeometry {
+  std::string column = "geom";
+  int srid = 0;
+  bool postgis = false;
+};
+bool CopiedGeometryColumn(DbmsConnection *c, const CoordSys &cs, CopiedGeometry *g, std::string *definition);
+bool CopiedGeometryValue(const CopiedGeometry &g, const ObjectRecord *object, const CoordSys &cs, std::string *value);
+bool RegisterCopiedGeometry(DbmsConnection *c, const CopiedGeometry &g, const std::string &owner,
+                            const std::string &table, const CoordSys &cs, const DblRect &bounds, int objectMask,
+                            const StyleSet &styles);
 
 void InstallLiveObjects();
 

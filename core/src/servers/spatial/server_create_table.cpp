@@ -43,8 +43,12 @@ bool ReadName(std::string *out) {
   return true;
 }
 
+bool StartsWith(const char *text, const char *prefix) { return strncasecmp(text, prefix, std::strlen(prefix)) == 0; }
+
+}  // namespace
+
 // The SRID of the common Earth systems; 0 (unknown to the column) otherwise.
-int SridOf(const CoordSys &cs) {
+int SridOfCoordSys(const CoordSys &cs) {
   char text[512] = "";
   CoordSysToText(&cs, text, sizeof text, 0);
   struct Known {
@@ -59,9 +63,6 @@ int SridOf(const CoordSys &cs) {
   return 0;
 }
 
-bool StartsWith(const char *text, const char *prefix) { return strncasecmp(text, prefix, std::strlen(prefix)) == 0; }
-
-}  // namespace
 
 // After Server n Create: Table name (column type, ...) and the clauses.
 int RunServerCreateTable(std::int32_t number) {
@@ -159,7 +160,7 @@ int RunServerCreateTable(std::int32_t number) {
   }
   std::string quote = c->quote;
   std::string sql;
-  const int srid = haveCoordSys ? SridOf(cs) : 0;
+  const int srid = haveCoordSys ? SridOfCoordSys(cs) : 0;
   if (postgis || IsPostgresConnection(c)) sql = BuildPostgisCreateTable(owner, table, columns, srid);
   else if (sqlite) sql = BuildSqliteCreateTable(table, columns);
   else if (sqlServer) sql = BuildSqlServerCreateTable(owner.empty() ? "dbo" : owner, table, columns, quote);
