@@ -70,6 +70,13 @@ std::map<int, std::string> ByKey(const char *name, const std::map<int, std::stri
   return out;
 }
 
+std::string ReadWhole(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
 std::string Errors() { return ::testing::PrintToString(cvtest::TakeServerErrors()); }
 
 // Each row's object as text, by row number (WKT in the table's coordinate system), read
@@ -257,6 +264,29 @@ TEST_F(ServerLiveObjects, PostgisLiveTableReadsEveryObjectAndSearchesWithTheInde
   EXPECT_NE(plan.find("Index"), std::string::npos) << plan;
   EXPECT_EQ(plan.find("Seq Scan"), std::string::npos) << plan;
   Sql("RESET enable_seqscan");
+
+  // Drawn in a map window, the live table is the picture the native table makes, with
+  // the same styles; the map of the live table reads the rows of its view only.
+  const std::string pictures = cvtest::FreshFolder("live-objects-pictures");
+  std::int64_t drawn = 0;
+  for (const char *name : {"live", "native"}) {
+    ASSERT_TRUE(ServerRun(std::string("Map From ") + name)) << name << Errors();
+    const cv::LiveFetchCounts beforeView = cv::GetLiveFetchCounts(s);
+    ASSERT_TRUE(ServerRun("Set Map Center (-110, 40.5) Zoom 600 Units \"km\"")) << Errors();
+    ASSERT_TRUE(ServerRun("Set Map Layer 1 Display Global Global Pen (1, 2, 0) Global Brush (2, 16776960, 16777215)"))
+        << Errors();
+    ASSERT_TRUE(ServerRun("Save Window FrontWindow() As \"" + pictures + "/" + name +
+                          ".png\" Type \"PNG\" Width 4 Units \"in\" Height 3 Units \"in\""))
+        << Errors();
+    if (std::string(name) == "live") drawn = cv::GetLiveFetchCounts(s).rowsRead - beforeView.rowsRead;
+    ASSERT_TRUE(ServerRun("Close Window FrontWindow()"));
+  }
+  // The picture needed rows, but only those of the window (a few hundred of the 3,000).
+  EXPECT_GT(drawn, 50);
+  EXPECT_LT(drawn, 1500);
+  const std::string livePicture = ReadWhole(pictures + "/live.png"), nativePicture = ReadWhole(pictures + "/native.png");
+  ASSERT_GT(livePicture.size(), 1000u);
+  EXPECT_TRUE(livePicture == nativePicture) << "the pictures differ; they are in " << pictures;
 
   // A whole scan gives every object, the same as the native table's.
   const std::map<int, std::string> all = ByKey("live", ObjectsByRow("live"));
