@@ -28,6 +28,7 @@
 #include "servers/spatial/object_blob.h"
 #include "servers/spatial/server_geometry.h"
 #include "table_record.h"
+#include "fixture_tables.h"
 #include "test_support.h"
 
 namespace {
@@ -423,6 +424,23 @@ TEST_F(ServerLiveObjects, TablesCopiedToTheServerKeepTheirObjectsAndEditedObject
     const std::vector<std::string> names = Column("SELECT name FROM " + table + " ORDER BY \"SF_MEMBER\"");
     EXPECT_EQ(names.size(), native.size());
     if (server.postgres) {
+      // What ogr2ogr reads back from the server after the same copy and edits (the
+      // committed reference made by scripts/make_live_objects_reference.sh) is, row for
+      // row, the objects this program holds.
+      const auto reference = cvtest::ReadCsvRows(std::string(CV_SOURCE_DIR) +
+                                                 "/core/tests/servers/data/live_saved_states.csv");
+      ASSERT_GT(reference.size(), 1u);
+      cv::CoordSys cs{};
+      ASSERT_TRUE(cv::GetTableCoordSys(cv::FindTable("live"), &cs));
+      const std::map<int, std::string> saved = ByKey("live", ObjectsByRow("live"));
+      std::map<int, std::string> theirs;
+      for (std::size_t i = 1; i < reference.size(); ++i) {
+        cv::ObjectHandle h = nullptr;
+        ASSERT_EQ(cv::ParseGeometryText(reference[i][0].c_str(), &cs, nullptr, &h), 1) << "row " << i;
+        cv::ObjectToWkt(h, &cs, &theirs[std::atoi(reference[i][1].c_str())]);
+        cv::FreeObject(&h);
+      }
+      EXPECT_TRUE(saved == theirs) << Difference(saved, theirs);
       const std::vector<std::string> area =
           Column("SELECT round(ST_Area(geom)::numeric, 3)::text FROM " + table + " WHERE name = 'Nowhere'");
       ASSERT_EQ(area.size(), 1u);
