@@ -239,6 +239,10 @@ TEST_F(ServerLiveObjects, PostgisLiveTableReadsEveryObjectAndSearchesWithTheInde
     cv::FreeObject(&h);
     cv::RowCursorClose(&cursor);
   }
+  // The objects take the catalog's default styles.
+  ASSERT_TRUE(ServerRun("Fetch First From live"));
+  EXPECT_EQ(ServerEval("StyleAttr(ObjectInfo(live.obj, 3), 2)"), "16776960");
+  EXPECT_EQ(ServerEval("StyleAttr(ObjectInfo(live.obj, 3), 1)"), "2");
   const cv::LiveFetchCounts before = cv::GetLiveFetchCounts(s);
   // A window over a few states of the west: only its rows cross the connection, and
   // they are the rows whose objects' bounds meet it in the native table.
