@@ -566,6 +566,7 @@ LiveFetchCounts GetLiveFetchCounts(TableStorage *storage) {
 }
 
 void SetLiveObjectHooks(const LiveObjectHooks &hooks) { g_objectHooks = hooks; }
+const LiveObjectHooks &GetLiveObjectHooks() { return g_objectHooks; }
 
 bool ForEachLiveRowInRectangle(TableStorage *storage, double x1, double y1, double x2, double y2,
                                bool (*visit)(std::int32_t row, void *context), void *context) {

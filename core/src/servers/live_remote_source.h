@@ -65,6 +65,7 @@ struct LiveObjectHooks {
   bool (*openObjects)(TableStorage *storage, DbmsConnection *c, const std::string &query) = nullptr;
 };
 void SetLiveObjectHooks(const LiveObjectHooks &hooks);
+const LiveObjectHooks &GetLiveObjectHooks();
 // Calls visit(row) for each row in the rectangle; false on a server error, or with
 // "not available yet" when no layer gives conditions.
 bool ForEachLiveRowInRectangle(TableStorage *storage, double x1, double y1, double x2, double y2,

@@ -296,6 +296,8 @@ TEST_F(ServerLiveObjects, PostgisLiveTableReadsEveryObjectAndSearchesWithTheInde
   // A whole scan gives every object, the same as the native table's.
   const std::map<int, std::string> all = ByKey("live", ObjectsByRow("live"));
   EXPECT_TRUE(all == native) << Difference(all, native);
+  ServerRun("Close All");
+  EXPECT_TRUE(Sql("DROP TABLE " + table));
 }
 
 TEST_F(ServerLiveObjects, SqliteBlobAndXYTablesGiveTheirObjects) {
@@ -451,6 +453,7 @@ TEST_F(ServerLiveObjects, TablesCopiedToTheServerKeepTheirObjectsAndEditedObject
       EXPECT_GT(std::atof(area[0].c_str()), 0.0);
     }
     ServerRun("Close All");
+    EXPECT_TRUE(Sql("DROP TABLE " + table));
     if (cv::DbmsLayer *layer = cv::GetDbmsLayer())
       while (layer->connections) cv::DisconnectServer(layer->connections, false);
   }
