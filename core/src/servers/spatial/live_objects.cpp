@@ -21,6 +21,7 @@
 #include "object_record.h"
 #include "object_session.h"
 #include "object_store.h"
+#include "open_tables.h"
 #include "server_layer.h"
 #include "servers/live_remote_source.h"
 #include "servers/live_table_sql.h"
@@ -196,10 +197,14 @@ int CopyOut(const ObjectRecord *stored, MapRectFilter filter, void *context, Obj
 
 // ---- The members of object store kind 4 ---------------------------------------------------
 
-int RemoteInit(ObjectStore *, const CoordSys *) {
-  PostError(4, kMsgLiveObjectsNotAvailable, "New remote object stores", nullptr);
+// A remote store stands only behind a live table that the map catalog describes: any
+// other making or opening of one says it is not available.
+int RemoteNotAvailable(const ObjectStore *store) {
+  PostError(4, kMsgTableKindNotAvailable, store && store->owner ? store->owner->name : "", "remote objects");
   return 0;
 }
+
+int RemoteInit(ObjectStore *store, const CoordSys *) { return RemoteNotAvailable(store); }
 
 // The state of the store being opened, handed over by OpenObjects.
 RemoteObjects *g_opening = nullptr;
@@ -207,7 +212,7 @@ RemoteObjects *g_opening = nullptr;
 int RemoteOpen(ObjectStore *store) {
   store->secondary = g_opening;
   g_opening = nullptr;
-  return store->secondary != nullptr;
+  return store->secondary ? 1 : RemoteNotAvailable(store);
 }
 
 void RemoteFree(ObjectStore *store) {

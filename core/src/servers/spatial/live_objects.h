@@ -21,7 +21,6 @@ enum LiveObjectMessage : unsigned {
   kMsgLiveGeometryCut = 46760,          // a geometry longer than the connection hands on
   kMsgLiveCatalogCoordSys = 46761,      // ^0 the table whose catalog row has no readable CoordSys
   kMsgLiveNotMappable = 46762,          // ^0 the table
-  kMsgLiveObjectsNotAvailable = 46763,  // ^0 what
 };
 
 // How a live table keeps its objects on the server.
