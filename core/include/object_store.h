@@ -11,6 +11,8 @@
 namespace cv {
 
 struct StyleList;
+struct ObjectReadSession;
+struct ObjectRecord;
 
 // Sets up a new store. kind: ObjectStoreKind; the files are named after the owner's
 // .TAB (or the name given). 1 on success; on failure nothing is left behind.
@@ -72,7 +74,13 @@ struct ObjectStoreKindOps {
   void (*free)(ObjectStore *store) = nullptr;
   int (*beginUse)(ObjectStore *store, int mode, int *changed) = nullptr;
   int (*endUse)(ObjectStore *store) = nullptr;
+  // Kind 4: the reads of a session (the next object of its scan or search, the object of
+  // one row) and its end; null: the store reads no objects.
+  int (*readNext)(ObjectReadSession *session, int withData, ObjectRecord *object) = nullptr;
+  int (*readRow)(ObjectReadSession *session, std::uint32_t row, int withData, ObjectRecord *object) = nullptr;
+  void (*endRead)(ObjectReadSession *session) = nullptr;
 };
 void SetObjectStoreKindOps(int kind, const ObjectStoreKindOps &ops);
+const ObjectStoreKindOps *GetObjectStoreKindOps(int kind);
 
 }  // namespace cv

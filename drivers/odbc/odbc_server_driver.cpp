@@ -299,6 +299,48 @@ bool Ran(DbmsConnection *c, ServerStatement *s, StatementState *st, SQLRETURN rc
   return Describe(c, s, st);
 }
 
+// Columns of unbounded length (a geometry's text, a large object): read whole, however
+// long, instead of cut at the buffer's size. They are read row by row, never in blocks.
+bool IsLongType(SQLSMALLINT sqlType) {
+  return sqlType == SQL_LONGVARCHAR || sqlType == SQL_WLONGVARCHAR || sqlType == SQL_LONGVARBINARY ||
+         sqlType == SQL_VARBINARY || sqlType == SQL_BINARY;
+}
+constexpr std::size_t kLongValueLimit = std::size_t{1} << 28;
+
+// After a first read that filled the column's buffer: grows the buffer and reads the rest
+// of the value. *indicator becomes the whole length, or -2 when it exceeds the limit.
+SQLRETURN ReadRestOfColumn(StatementState *st, int i, SQLSMALLINT cType, SQLLEN *indicator) {
+  ResultColumn &r = st->results[i];
+  std::vector<char> &buffer = st->buffers[i];
+  const std::size_t terminator = cType == SQL_C_CHAR ? 1 : 0;
+  std::size_t have = cType == SQL_C_CHAR ? static_cast<std::size_t>(r.width) - 1
+                                         : static_cast<std::size_t>(cv::kServerBinaryLimit);
+  SQLRETURN rc = SQL_SUCCESS_WITH_INFO;
+  while (rc == SQL_SUCCESS_WITH_INFO) {
+    std::size_t want = *indicator > 0 && *indicator != SQL_NO_TOTAL ? static_cast<std::size_t>(*indicator) + terminator
+                                                                     : buffer.size() * 2;
+    if (want <= have + terminator) want = buffer.size() * 2;
+    if (want > kLongValueLimit) {
+      *indicator = -2;
+      return SQL_SUCCESS;
+    }
+    if (buffer.size() < want) buffer.resize(want);
+    r.data = buffer.data();
+    r.width = static_cast<std::int32_t>(std::min<std::size_t>(buffer.size(), INT32_MAX));
+    SQLLEN part = 0;
+    rc = SQLGetData(st->handle, static_cast<SQLUSMALLINT>(i + 1), cType, buffer.data() + have,
+                    static_cast<SQLLEN>(buffer.size() - have), &part);
+    if (rc == SQL_SUCCESS) {
+      have += static_cast<std::size_t>(part);
+    } else if (rc == SQL_SUCCESS_WITH_INFO) {
+      have = buffer.size() - terminator;
+      *indicator = part == SQL_NO_TOTAL ? SQL_NO_TOTAL : static_cast<SQLLEN>(have) + part;
+    }
+  }
+  if (SQL_SUCCEEDED(rc)) *indicator = static_cast<SQLLEN>(have);
+  return rc;
+}
+
 // Reads one column of the fetched row into its buffer as the program expects it.
 bool ReadColumn(DbmsConnection *c, StatementState *st, int i) {
   ColumnInfo &info = st->columns[i];
@@ -311,11 +353,17 @@ bool ReadColumn(DbmsConnection *c, StatementState *st, int i) {
     case cv::kServerTypeFixedChar:
     case cv::kServerTypeUnknown:
       rc = SQLGetData(st->handle, i + 1, SQL_C_CHAR, data, r.width, &indicator);
-      if (rc == SQL_SUCCESS_WITH_INFO) indicator = -2;  // longer than the buffer: cut
+      if (rc == SQL_SUCCESS_WITH_INFO && IsLongType(info.sqlType)) rc = ReadRestOfColumn(st, i, SQL_C_CHAR, &indicator);
+      else if (rc == SQL_SUCCESS_WITH_INFO) indicator = -2;  // longer than the buffer: cut
+      data = r.data;
       break;
     case cv::kServerTypeBinary: {
       rc = SQLGetData(st->handle, i + 1, SQL_C_BINARY, data, cv::kServerBinaryLimit, &indicator);
-      if (rc == SQL_SUCCESS_WITH_INFO && indicator == SQL_NO_TOTAL) indicator = -2;
+      if (rc == SQL_SUCCESS_WITH_INFO && IsLongType(info.sqlType)) rc = ReadRestOfColumn(st, i, SQL_C_BINARY, &indicator);
+      // A value cut at the buffer is marked cut, never given the whole length the buffer
+      // does not hold.
+      else if (rc == SQL_SUCCESS_WITH_INFO) indicator = -2;
+      data = r.data;
       break;
     }
     case cv::kServerTypeDate: {
@@ -413,6 +461,8 @@ void StopBlocks(StatementState *st) {
 // rows are then read one by one, as before).
 bool StartBlocks(StatementState *st) {
   StatementState::Block &b = st->block;
+  for (const ColumnInfo &info : st->columns)
+    if (IsLongType(info.sqlType)) return false;
   std::size_t rowBytes = 0;
   b.size.assign(st->columns.size(), 0);
   for (std::size_t i = 0; i < st->columns.size(); ++i) {

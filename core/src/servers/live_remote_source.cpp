@@ -82,6 +82,7 @@ struct LiveSource {
   double rect[4] = {0, 0, 0, 0};
   std::vector<std::int32_t> rectangleRows;
   LiveFetchCounts counts;
+  std::uint32_t generation = 0;
 
   ~LiveSource() {
     DropBlock();
@@ -435,6 +436,7 @@ bool OpenLive(LiveSource *live) {
     if (!CountRows(live, &rows)) return false;
     s->source.rowCount = std::max(rows, live->map.Known());
   }
+  if (g_objectHooks.openObjects && !g_objectHooks.openObjects(s, live->c, live->query)) return false;
   return true;
 }
 
@@ -540,6 +542,7 @@ void LiveSaveDone(LiveSource *live) {
   for (auto &entry : live->originals) FreeRow(&entry.second);
   live->originals.clear();
   live->haveRectangle = false;
+  ++live->generation;
 }
 
 bool RefreshLiveTable(TableStorage *storage) {
@@ -563,6 +566,7 @@ LiveFetchCounts GetLiveFetchCounts(TableStorage *storage) {
 }
 
 void SetLiveObjectHooks(const LiveObjectHooks &hooks) { g_objectHooks = hooks; }
+const LiveObjectHooks &GetLiveObjectHooks() { return g_objectHooks; }
 
 bool ForEachLiveRowInRectangle(TableStorage *storage, double x1, double y1, double x2, double y2,
                                bool (*visit)(std::int32_t row, void *context), void *context) {
@@ -605,6 +609,59 @@ bool ForEachLiveRowInRectangle(TableStorage *storage, double x1, double y1, doub
   for (std::int32_t row : live->rectangleRows)
     if (!visit(row, context)) break;
   return true;
+}
+
+bool ForEachLiveRowWhere(TableStorage *storage, const std::string &condition, const std::vector<std::string> &items,
+                         LiveFetchedRowVisitor visit, void *context) {
+  LiveSource *live = GetLiveSource(storage);
+  if (!live || !EnsureConnection(live)) return false;
+  std::string select = "SELECT " + live->key;
+  for (const std::string &item : items) select += ", " + item;
+  const std::string from = QueryFromPart(live->query);
+  const std::string sql =
+      select + " " + (condition.empty() ? from : AddWhereCondition(from, condition)) + " ORDER BY " + live->key;
+  ServerStatement *st = ServerExecute(live->c, sql.c_str());
+  if (!st) return false;
+  ++live->counts.rowStatements;
+  bool ok = true;
+  for (;;) {
+    bool fetched = false;
+    if (!(ok = NextRow(live->c, st, &fetched)) || !fetched) break;
+    double key = 0;
+    if (!(ok = KeyOfFetchedRow(live, st, 1, &key))) break;
+    ++live->counts.rowsRead;
+    std::int32_t row = live->map.RowOfKey(key);
+    if (!row) row = live->map.AddMetKey(key);
+    if (row && !(ok = visit(row, live->c, st, context))) break;
+  }
+  ServerCloseStatement(live->c, st);
+  if (live->map.Known() > storage->source.rowCount) storage->source.rowCount = live->map.Known();
+  return ok;
+}
+
+std::string LiveRowsCondition(TableStorage *storage, std::int32_t first, std::int32_t count, std::int32_t *last) {
+  LiveSource *live = GetLiveSource(storage);
+  *last = first - 1;
+  if (!live || first < 1) return "";
+  if (first > live->map.Known() && !live->map.AllRead() && !ContinueScan(live, first + kFirstKeyBlock)) return "";
+  const std::int32_t end = std::min(first + count - 1, live->map.Known());
+  std::string keys;
+  for (std::int32_t row = first; row <= end; ++row) {
+    double key = 0;
+    if (live->map.KeyOfRow(row, &key)) keys += (keys.empty() ? "" : ", ") + SqlNumber(key);
+  }
+  *last = end;
+  return keys.empty() ? "" : live->key + " IN (" + keys + ")";
+}
+
+std::uint32_t LiveGeneration(TableStorage *storage) {
+  LiveSource *live = GetLiveSource(storage);
+  return live ? live->generation : 0;
+}
+
+DbmsConnection *LiveConnection(TableStorage *storage) {
+  LiveSource *live = GetLiveSource(storage);
+  return live && EnsureConnection(live) ? live->c : nullptr;
 }
 
 void InstallLiveRemoteSource() {

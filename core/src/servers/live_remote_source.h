@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "server_layer.h"
 #include "table_record.h"
@@ -58,12 +59,32 @@ struct LiveObjectHooks {
   // objects the layer can read.
   bool (*rectangleCondition)(TableStorage *storage, DbmsConnection *c, double x1, double y1, double x2,
                              double y2, std::string *condition) = nullptr;
+  // Called once the columns of an opening table are known: sets up the table's objects
+  // when the server's map catalog describes them (a table it does not describe has
+  // none). False fails the opening (message posted).
+  bool (*openObjects)(TableStorage *storage, DbmsConnection *c, const std::string &query) = nullptr;
 };
 void SetLiveObjectHooks(const LiveObjectHooks &hooks);
+const LiveObjectHooks &GetLiveObjectHooks();
 // Calls visit(row) for each row in the rectangle; false on a server error, or with
 // "not available yet" when no layer gives conditions.
 bool ForEachLiveRowInRectangle(TableStorage *storage, double x1, double y1, double x2, double y2,
                                bool (*visit)(std::int32_t row, void *context), void *context);
+
+// The rows meeting a condition of the server's SQL ("" every row), each with the select
+// items given read after the key: visit(row, statement, context) sees the key in result
+// column 1 and the items from column 2. Rows come in key order; a key not numbered yet
+// takes the next number. False on a server error or when visit answers false.
+using LiveFetchedRowVisitor = bool (*)(std::int32_t row, DbmsConnection *c, ServerStatement *st, void *context);
+bool ForEachLiveRowWhere(TableStorage *storage, const std::string &condition, const std::vector<std::string> &items,
+                         LiveFetchedRowVisitor visit, void *context);
+// The condition selecting the numbered rows from `first` (at most `count` of them) by key;
+// "" when none of them has a key. *last: the last row it covers.
+std::string LiveRowsCondition(TableStorage *storage, std::int32_t first, std::int32_t count, std::int32_t *last);
+// Moves on each save and refresh: what was read of the rows before is stale.
+std::uint32_t LiveGeneration(TableStorage *storage);
+// The table's connection (opened again when a program closed it), or null.
+DbmsConnection *LiveConnection(TableStorage *storage);
 
 void InstallLiveRemoteSource();
 

@@ -12,6 +12,7 @@
 // own: keys are never guessed.
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "row_edit.h"
 #include "server_layer.h"
 #include "servers/live_remote_source.h"
+#include "servers/spatial/live_objects.h"
 #include "servers/server_row_values.h"
 #include "table_metadata.h"
 #include "table_record.h"
@@ -49,6 +51,13 @@ struct Edit {
 int CollectEdit(std::uint32_t row, std::uint8_t state, std::int32_t location, void *context) {
   if (state == kEntryRowWritten || state == kEntryRowDeleted || state == kEntryRowAppended)
     static_cast<std::vector<Edit> *>(context)->push_back(Edit{row, state, location});
+  return 1;
+}
+
+// The rows whose objects were written or deleted, with that state.
+int CollectObjectEdit(std::uint32_t row, std::uint8_t state, std::int32_t, void *context) {
+  if (state == kEntryObjectWritten || state == kEntryObjectDeleted)
+    (*static_cast<std::map<std::uint32_t, std::uint8_t> *>(context))[row] = state;
   return 1;
 }
 
@@ -151,6 +160,17 @@ class LinkSaver {
 
     std::vector<Edit> edits;
     ForEachEditEntry(GetEditStore(s_), CollectEdit, &edits);
+    // The objects of a table whose rows carry them go with the rows; a row whose object
+    // alone changed is an update of its geometry.
+    objects_ = live_ && HasLiveObjects(s_);
+    if (objects_) {
+      ForEachEditEntry(GetEditStore(s_), CollectObjectEdit, &objectEdits_);
+      for (const auto &entry : objectEdits_) {
+        bool listed = false;
+        for (const Edit &e : edits) listed |= e.row == entry.first;
+        if (!listed) edits.push_back(Edit{entry.first, kEntryObjectWritten, -1});
+      }
+    }
     // The save's own transaction would end the one a program began on the connection:
     // its work would be committed (or rolled back) with the table's rows.
     if (IsInServerTransaction(c_)) return Refuse("its connection has a transaction open: commit or roll it back first");
@@ -223,7 +243,25 @@ class LinkSaver {
     return ok;
   }
 
+  // "column = value" of the row's edited object ("" when its object was not edited).
+  bool ObjectSet(std::uint32_t row, std::string *set) {
+    set->clear();
+    auto it = objectEdits_.find(row);
+    if (it == objectEdits_.end()) return true;
+    return LiveObjectSqlSet(s_, row, it->second == kEntryObjectWritten, set);
+  }
+
+  bool SaveObjectOnly(const Edit &e) {
+    std::string set;
+    Value key{};
+    bool ok = ObjectSet(e.row, &set) && LiveRowKey(live_, static_cast<std::int32_t>(e.row), &key);
+    if (ok && !set.empty()) ok = Execute("UPDATE " + table_ + " SET " + set + " WHERE " + KeyCondition(key));
+    FreeValue(&key);
+    return ok;
+  }
+
   bool SaveRow(const Edit &e) {
+    if (e.state == kEntryObjectWritten && e.location < 0) return SaveObjectOnly(e);
     RowBuffers now(s_), before(s_), server(s_);
     const bool deleted = e.state == kEntryRowDeleted;
     if (!deleted && !LoadEditStoreValues(GetEditStore(s_), e.location, now.columns.data())) return false;
@@ -296,6 +334,11 @@ class LinkSaver {
       if (!SqlValueText(c_, column.value, &literal)) return Refuse("a column's type cannot be sent");
       set += (set.empty() ? "" : ", ") + names_[static_cast<std::size_t>(k)] + " = " + literal;
     }
+    if (objects_) {
+      std::string objectSet;
+      if (!ObjectSet(e.row, &objectSet)) return false;
+      if (!objectSet.empty()) set += (set.empty() ? "" : ", ") + objectSet;
+    }
     if (!set.empty() && !Execute("UPDATE " + table_ + " SET " + set + " WHERE " + KeyCondition(key))) return false;
     if (keepsServer &&
         !ApplyRowEdit(s_, static_cast<std::int32_t>(e.row), kEditWriteRow, now.columns.data(), nullptr))
@@ -326,6 +369,15 @@ class LinkSaver {
         return Refuse("a column's type cannot be sent");
       names += (names.empty() ? "" : ", ") + names_[static_cast<std::size_t>(k)];
       values += (values.empty() ? "" : ", ") + literal;
+    }
+    if (objects_ && objectEdits_.count(e.row)) {
+      std::string objectNames, objectValues;
+      if (!LiveObjectSqlValues(s_, e.row, objectEdits_[e.row] == kEntryObjectWritten, &objectNames, &objectValues))
+        return false;
+      if (!objectNames.empty()) {
+        names += (names.empty() ? "" : ", ") + objectNames;
+        values += (values.empty() ? "" : ", ") + objectValues;
+      }
     }
     std::string sql = "INSERT INTO " + table_ + " (" + names + ") VALUES (" + values + ")";
     if (ownKey) return Execute(sql) && Inserted(e, key);
@@ -374,6 +426,8 @@ class LinkSaver {
   TableStorage *s_;
   TableRecord *t_;
   int mode_;
+  bool objects_ = false;
+  std::map<std::uint32_t, std::uint8_t> objectEdits_;
   LiveSource *live_ = nullptr;
   std::vector<std::int32_t> deletedRows_;
   std::vector<std::pair<std::int32_t, Value>> insertedKeys_;

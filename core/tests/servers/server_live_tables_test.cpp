@@ -301,6 +301,7 @@ TEST_F(ServerLiveTables, LargeTableReadsOnlyWhatIsAsked) {
   EXPECT_EQ(counts.rowsRead, atOpen + 50) << "one block of rows from row 120";
 
   // The spatial layer gives the condition of a rectangle; here, one on the two numbers.
+  const cv::LiveObjectHooks installed = cv::GetLiveObjectHooks();
   cv::LiveObjectHooks hooks;
   hooks.rectangleCondition = [](cv::TableStorage *, cv::DbmsConnection *, double x1, double y1, double x2, double y2,
                                 std::string *condition) {
@@ -335,6 +336,7 @@ TEST_F(ServerLiveTables, LargeTableReadsOnlyWhatIsAsked) {
   EXPECT_FALSE(cv::ForEachLiveRowInRectangle(s, 0, 0, 1, 1, collect, &rows));
   EXPECT_TRUE(cv::HasError(45670));
   cv::ClearErrors();
+  cv::SetLiveObjectHooks(installed);  // the later tests have the spatial layer again
   ServerRun("Close Table m");
   Sql("DROP TABLE " + table);
 }

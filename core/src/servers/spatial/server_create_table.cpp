@@ -45,8 +45,12 @@ bool ReadName(std::string *out) {
   return true;
 }
 
+bool StartsWith(const char *text, const char *prefix) { return strncasecmp(text, prefix, std::strlen(prefix)) == 0; }
+
+}  // namespace
+
 // The SRID of the common Earth systems; 0 (unknown to the column) otherwise.
-int SridOf(const CoordSys &cs) {
+int SridOfCoordSys(const CoordSys &cs) {
   char text[512] = "";
   CoordSysToText(&cs, text, sizeof text, 0);
   struct Known {
@@ -61,9 +65,6 @@ int SridOf(const CoordSys &cs) {
   return 0;
 }
 
-bool StartsWith(const char *text, const char *prefix) { return strncasecmp(text, prefix, std::strlen(prefix)) == 0; }
-
-}  // namespace
 
 // After Server n Create: Table name (column type, ...) and the clauses.
 int RunServerCreateTable(std::int32_t number) {
@@ -162,7 +163,7 @@ int RunServerCreateTable(std::int32_t number) {
   }
   std::string quote = c->quote;
   std::string sql;
-  const int srid = haveCoordSys ? SridOf(cs) : 0;
+  const int srid = haveCoordSys ? SridOfCoordSys(cs) : 0;
   if (oracle) sql = BuildOracleCreateTable(owner, table, columns, quote.empty() ? "\"" : quote);
   else if (postgis || IsPostgresConnection(c)) sql = BuildPostgisCreateTable(owner, table, columns, srid);
   else if (sqlite) sql = BuildSqliteCreateTable(table, columns);

@@ -128,6 +128,10 @@ int BeginObjectSearchInWindow(ObjectReadSession *session, ObjectStore *store, co
 
 void EndObjectRead(ObjectReadSession *session) {
   if (!session) return;
+  if (session->store && session->store->kind == kStoreRemote) {
+    const ObjectStoreKindOps *ops = GetObjectStoreKindOps(kStoreRemote);
+    if (ops && ops->endRead) ops->endRead(session);
+  }
   if (session->mapBegun) EndMapRead(&session->map);
   if (session->search) {
     void *block = session->search;
@@ -156,6 +160,10 @@ int ReadNextObject(ObjectReadSession *session, int withData, ObjectRecord *objec
   if (s->kind == kStoreMemory)
     return ReadNextMemoryObject(s, &session->nextMemoryRow, session->filter,
                                 session->filterContext, object);
+  if (s->kind == kStoreRemote) {
+    const ObjectStoreKindOps *ops = GetObjectStoreKindOps(kStoreRemote);
+    return ops && ops->readNext ? ops->readNext(session, withData, object) : 0;
+  }
   if (!session->mapBegun) return 0;
   int code = 0;
   return ReadNextMapObject(&session->map, &s->map, withData, session->filter,
@@ -168,6 +176,10 @@ int ReadObjectOfRow(ObjectReadSession *session, std::uint32_t row, int withData,
   ObjectStore *s = session->store;
   if (s->kind == kStoreMemory)
     return ReadMemoryObjectOfRow(s, row, session->filter, session->filterContext, object);
+  if (s->kind == kStoreRemote) {
+    const ObjectStoreKindOps *ops = GetObjectStoreKindOps(kStoreRemote);
+    return ops && ops->readRow ? ops->readRow(session, row, withData, object) : 0;
+  }
   if (!session->mapBegun || !s->getPosition) return 0;
   int code = 0;
   return ReadMapObjectOfRow(&session->map, &s->map, row, withData, s->getPosition,

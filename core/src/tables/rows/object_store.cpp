@@ -55,6 +55,8 @@ void InstallRowPositions(ObjectStore *store) {
 
 }  // namespace
 
+const ObjectStoreKindOps *GetObjectStoreKindOps(int kind) { return KindOps(kind); }
+
 void SetObjectStoreKindOps(int kind, const ObjectStoreKindOps &ops) {
   if (kind >= 0 && kind < 6) g_kindOps[kind] = ops;
 }

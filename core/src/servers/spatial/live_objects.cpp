@@ -1,0 +1,663 @@
+// The objects of live server tables (object store kind 4). A table the server's map
+// catalog describes gets a remote store: its coordinate system, bounds and default styles
+// come from the catalog row, and its objects from the rows themselves, made from the
+// geometry the table keeps (a PostGIS geometry column, an object blob column, X and Y
+// columns). A search reads the rows of its rectangle with the server's own spatial
+// condition, so the server's index chooses them and only they cross the connection; the
+// objects of the rectangle asked last are kept, so a map redrawn over the same view reads
+// nothing again. A row's object is read with those of the rows numbered after it.
+#include "servers/spatial/live_objects.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "coordsys.h"
+#include "error_stack.h"
+#include "map_file.h"
+#include "object_record.h"
+#include "object_session.h"
+#include "object_store.h"
+#include "open_tables.h"
+#include "server_layer.h"
+#include "servers/live_remote_source.h"
+#include "servers/live_table_sql.h"
+#include "servers/spatial/map_catalog.h"
+#include "servers/spatial/object_blob.h"
+#include "servers/spatial/server_geometry.h"
+#include "servers/spatial/spatial_conditions.h"
+#include "servers/spatial/spatial_query_rewrite.h"
+#include "servers/spatial/server_table_texts.h"
+#include "edit_store.h"
+#include "style_clause.h"
+#include "value.h"
+
+namespace cv {
+
+namespace {
+
+// Rows whose objects are read with the row asked for.
+constexpr std::int32_t kObjectRowBlock = 50;
+// Objects of single rows kept beyond the rectangle's.
+constexpr std::size_t kRowObjectsKept = 5000;
+
+struct ObjectList {
+  std::vector<std::pair<std::int32_t, ObjectHandle>> objects;  // in key order
+  ~ObjectList() {
+    for (auto &entry : objects) FreeObject(&entry.second);
+  }
+};
+
+struct SessionRead {
+  std::shared_ptr<ObjectList> list;
+  std::size_t next = 0;
+};
+
+struct RemoteObjects {
+  LiveGeometry geometry;
+  CoordSys cs{};
+  StyleSet styles{};
+  std::uint32_t generation = 0;
+  // The rectangle asked last (whole: every row) and its objects.
+  bool haveList = false, listWhole = false;
+  IntRect listRect{0, 0, 0, 0};
+  std::shared_ptr<ObjectList> list;
+  std::map<std::int32_t, ObjectHandle> rows;  // objects of single rows
+  std::map<const ObjectReadSession *, SessionRead> sessions;
+
+  ~RemoteObjects() { DropRows(); }
+  void DropRows() {
+    for (auto &entry : rows) FreeObject(&entry.second);
+    rows.clear();
+  }
+};
+
+RemoteObjects *Objects(const ObjectStore *store) {
+  return store && store->kind == kStoreRemote ? static_cast<RemoteObjects *>(store->secondary) : nullptr;
+}
+
+// What was read before a save or refresh of the table is stale.
+void CheckGeneration(RemoteObjects *r, TableStorage *owner) {
+  const std::uint32_t now = LiveGeneration(owner);
+  if (now == r->generation) return;
+  r->generation = now;
+  r->haveList = false;
+  r->list.reset();
+  r->DropRows();
+}
+
+bool ColumnDouble(DbmsConnection *c, ServerStatement *st, int column, double *out, bool *isNull) {
+  *isNull = st->columns[column - 1].length == -1;
+  if (*isNull) return true;
+  Value v{};
+  const bool ok = GetFetchedColumnValue(c, st, &v, column) && ValueToDouble(&v, out);
+  FreeValue(&v);
+  return ok;
+}
+
+// The object of a fetched row from its geometry columns, starting at result column
+// `first`; *out stays null for a row without one.
+bool MakeRowObject(const RemoteObjects *r, DbmsConnection *c, ServerStatement *st, int first, ObjectHandle *out) {
+  *out = nullptr;
+  switch (r->geometry.storage) {
+    case kLiveGeometryPostgis:
+    case kLiveGeometryBlob: {
+      const ResultColumn &col = st->columns[first - 1];
+      if (col.length == -1) return true;
+      if (col.length == -2) {
+        PostError(4, kMsgLiveGeometryCut, nullptr, nullptr);
+        return false;
+      }
+      if (r->geometry.storage == kLiveGeometryPostgis) {
+        const std::string hex(col.data, static_cast<std::size_t>(col.length));
+        return HexWkbToObject(hex.c_str(), &r->cs, &r->styles, out, 0) != 0;
+      }
+      return BlobToObject(reinterpret_cast<const std::uint8_t *>(col.data), static_cast<std::size_t>(col.length),
+                          &r->styles, &r->cs, out, 1) != 0;
+    }
+    case kLiveGeometryXY:
+    case kLiveGeometryXYKey: {
+      DblPoint p{0, 0};
+      bool nullX = false, nullY = false;
+      if (!ColumnDouble(c, st, first, &p.x, &nullX) || !ColumnDouble(c, st, first + 1, &p.y, &nullY)) return false;
+      if (nullX || nullY) return true;
+      IntPoint at{0, 0};
+      CoordsToIntPoints(&p, &at, &r->cs, 1);
+      ObjectRecord *o = nullptr;
+      if (!NewObject(out, &o, kObjPoint, 0)) return false;
+      if (!SetPointObject(o, &at, &r->styles.symbol)) {
+        FreeObject(out);
+        return false;
+      }
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+struct Collect {
+  const RemoteObjects *r;
+  std::vector<std::pair<std::int32_t, ObjectHandle>> *into;
+};
+
+bool CollectRow(std::int32_t row, DbmsConnection *c, ServerStatement *st, void *context) {
+  auto *k = static_cast<Collect *>(context);
+  ObjectHandle h = nullptr;
+  if (!MakeRowObject(k->r, c, st, 2, &h)) return false;
+  if (!h) return true;
+  if (h->type == kObjNone) {
+    FreeObject(&h);
+    return true;
+  }
+  h->rowId = static_cast<std::uint32_t>(row);
+  k->into->emplace_back(row, h);
+  return true;
+}
+
+// The objects of a rectangle of the grid (whole: every row).
+std::shared_ptr<ObjectList> RectangleObjects(RemoteObjects *r, TableStorage *owner, const IntRect *rect) {
+  CheckGeneration(r, owner);
+  const bool whole = rect == nullptr;
+  if (r->haveList && r->listWhole == whole &&
+      (whole || std::memcmp(&r->listRect, rect, sizeof *rect) == 0))
+    return r->list;
+  std::string condition;
+  if (!whole) {
+    DblRect d{0, 0, 0, 0};
+    IntRectToCoords(rect, &d, &r->cs);
+    condition = LiveRectangleCondition(r->geometry, d);
+  }
+  auto list = std::make_shared<ObjectList>();
+  Collect k{r, &list->objects};
+  if (!ForEachLiveRowWhere(owner, condition, LiveGeometryItems(r->geometry), CollectRow, &k)) return nullptr;
+  r->haveList = true;
+  r->listWhole = whole;
+  if (rect) r->listRect = *rect;
+  r->list = list;
+  return list;
+}
+
+// A copy of a kept object into the caller's record; 0 when the filter refuses it.
+int CopyOut(const ObjectRecord *stored, MapRectFilter filter, void *context, ObjectRecord *out) {
+  if (filter && !filter(&stored->mbr, 1, context)) return 0;
+  ReleaseObjectParts(out);
+  std::memset(out, 0, sizeof *out);
+  if (!CopyObject(stored, out)) {
+    ReleaseObjectParts(out);
+    std::memset(out, 0, sizeof *out);
+    return 0;
+  }
+  out->rowId = stored->rowId;
+  return out->type != kObjNone;
+}
+
+// ---- The members of object store kind 4 ---------------------------------------------------
+
+// A remote store stands only behind a live table that the map catalog describes: any
+// other making or opening of one says it is not available.
+int RemoteNotAvailable(const ObjectStore *store) {
+  PostError(4, kMsgTableKindNotAvailable, store && store->owner ? store->owner->name : "", "remote objects");
+  return 0;
+}
+
+int RemoteInit(ObjectStore *store, const CoordSys *) { return RemoteNotAvailable(store); }
+
+// The state of the store being opened, handed over by OpenObjects.
+RemoteObjects *g_opening = nullptr;
+
+int RemoteOpen(ObjectStore *store) {
+  store->secondary = g_opening;
+  g_opening = nullptr;
+  return store->secondary ? 1 : RemoteNotAvailable(store);
+}
+
+void RemoteFree(ObjectStore *store) {
+  delete Objects(store);
+  store->secondary = nullptr;
+}
+
+int RemoteBeginUse(ObjectStore *, int, int *changed) {
+  if (changed) *changed = 0;
+  return 1;
+}
+
+int RemoteEndUse(ObjectStore *) { return 1; }
+
+int RemoteReadNext(ObjectReadSession *session, int, ObjectRecord *object) {
+  RemoteObjects *r = Objects(session->store);
+  if (!r) return 0;
+  auto it = r->sessions.find(session);
+  if (it == r->sessions.end()) {
+    std::shared_ptr<ObjectList> list =
+        RectangleObjects(r, session->store->owner, session->search ? &session->search->rect : nullptr);
+    if (!list) return 0;
+    it = r->sessions.emplace(session, SessionRead{list, 0}).first;
+  }
+  SessionRead &read = it->second;
+  while (read.next < read.list->objects.size()) {
+    const ObjectRecord *o = read.list->objects[read.next++].second;
+    if (CopyOut(o, session->filter, session->filterContext, object)) return 1;
+  }
+  return 0;
+}
+
+int RemoteReadRow(ObjectReadSession *session, std::uint32_t row, int, ObjectRecord *object) {
+  RemoteObjects *r = Objects(session->store);
+  TableStorage *owner = session->store->owner;
+  if (!r) return 0;
+  CheckGeneration(r, owner);
+  const auto at = static_cast<std::int32_t>(row);
+  auto found = r->rows.find(at);
+  if (found == r->rows.end() && r->list) {
+    for (const auto &entry : r->list->objects)
+      if (entry.first == at) return CopyOut(entry.second, session->filter, session->filterContext, object);
+  }
+  if (found == r->rows.end()) {
+    std::int32_t last = 0;
+    const std::string condition = LiveRowsCondition(owner, at, kObjectRowBlock, &last);
+    if (condition.empty()) return 0;
+    if (r->rows.size() > kRowObjectsKept) r->DropRows();
+    std::vector<std::pair<std::int32_t, ObjectHandle>> read;
+    Collect k{r, &read};
+    const bool ok = ForEachLiveRowWhere(owner, condition, LiveGeometryItems(r->geometry), CollectRow, &k);
+    for (auto &entry : read) {
+      auto slot = r->rows.find(entry.first);
+      if (slot != r->rows.end()) FreeObject(&slot->second);
+      r->rows[entry.first] = entry.second;
+    }
+    if (!ok) return 0;
+    // Rows of the block without an object are known to have none.
+    for (std::int32_t k2 = at; k2 <= last; ++k2) r->rows.emplace(k2, nullptr);
+    found = r->rows.find(at);
+    if (found == r->rows.end()) return 0;
+  }
+  return found->second ? CopyOut(found->second, session->filter, session->filterContext, object) : 0;
+}
+
+void RemoteEndRead(ObjectReadSession *session) {
+  if (RemoteObjects *r = Objects(session->store)) r->sessions.erase(session);
+}
+
+// The SRID of a PostGIS column, from the server's catalog of geometry columns.
+bool ColumnSrid(DbmsConnection *c, const std::string &owner, const std::string &table, const std::string &column,
+                int *srid) {
+  std::string sql = "SELECT srid FROM geometry_columns WHERE f_table_name = " + QuoteSqlText(c, table) +
+                    " AND f_geometry_column = " + QuoteSqlText(c, column);
+  if (!owner.empty()) sql += " AND f_table_schema = " + QuoteSqlText(c, owner);
+  ServerStatement *st = ServerExecute(c, sql.c_str());
+  if (!st) return false;
+  *srid = 0;
+  if (ServerFetch(c, st, -1) && !IsStatementAtEnd(st)) {
+    double v = 0;
+    bool isNull = false;
+    if (ColumnDouble(c, st, 1, &v, &isNull) && !isNull) *srid = static_cast<int>(v);
+  }
+  ServerCloseStatement(c, st);
+  return true;
+}
+
+bool OpenObjects(TableStorage *storage, DbmsConnection *c, const std::string &query) {
+  std::string owner, table;
+  if (!QueryServerTable(query, &owner, &table)) return true;
+  MapCatalogEntry entry;
+  if (!ReadMapCatalogEntry(c, owner, table, &entry) || !entry.valid) return true;  // not mappable
+  auto r = std::make_unique<RemoteObjects>();
+  if (!DescribeLiveGeometry(c, entry, &r->geometry)) return false;
+  if (r->geometry.storage == kLiveGeometryNone) return true;
+  if (r->geometry.storage == kLiveGeometryPostgis &&
+      !ColumnSrid(c, owner, table, entry.spatialColumn, &r->geometry.srid))
+    return false;
+  if (!CoordSysFromClauseText(&r->cs, entry.coordSys.c_str(), 1)) {
+    PostError(4, kMsgLiveCatalogCoordSys, table.c_str(), nullptr);
+    return false;
+  }
+  r->styles = InitialStyles();
+  ParseCatalogStyles(entry.symbol, &r->styles);
+  r->generation = LiveGeneration(storage);
+  ObjectStore *store = &storage->objects;
+  // OpenObjectStore clears the record first: the state goes in through the kind's open.
+  RemoteObjects *state = r.release();
+  g_opening = state;
+  const int opened = OpenObjectStore(store, kStoreRemote, storage, 0, nullptr);
+  if (g_opening) {  // the store failed before it took the state
+    delete g_opening;
+    g_opening = nullptr;
+  }
+  if (!opened) return false;
+  store->header.coordSys = state->cs;
+  IntRect bounds{0, 0, 0, 0};
+  CoordsToIntRect(&entry.extents, &bounds, &state->cs);
+  NormalizeIntRect(&bounds);
+  store->header.bounds = bounds;
+  store->header.extent = bounds;
+  const int mask = entry.objectMask;
+  store->header.pointCount = (mask & 1) || (mask & 8) || !mask ? 1 : 0;
+  store->header.lineCount = (mask & 2) || (mask & 8) || !mask ? 1 : 0;
+  store->header.closedCount = (mask & 4) || (mask & 8) || !mask ? 1 : 0;
+  store->header.otherCount = (mask & 16) ? 1 : 0;
+  store->header.headerChanged = 0;
+  return true;
+}
+
+bool RectangleKeys(TableStorage *storage, DbmsConnection *, double x1, double y1, double x2, double y2,
+                   std::string *condition) {
+  RemoteObjects *r = Objects(&storage->objects);
+  if (!r) {
+    PostError(4, kMsgLiveNotMappable, storage->name, nullptr);
+    return false;
+  }
+  *condition = LiveRectangleCondition(r->geometry, DblRect{x1, y1, x2, y2});
+  return true;
+}
+
+}  // namespace
+
+bool DescribeLiveGeometry(const DbmsConnection *c, const MapCatalogEntry &entry, LiveGeometry *out) {
+  *out = LiveGeometry{};
+  std::string quote = "\"";
+  out->quote = quote;
+  switch (entry.spatialType) {
+    case 1:
+      out->storage = kLiveGeometryXYKey;
+      break;
+    case 2: case 3: case 4: case 6: case 9: case 10:
+      out->storage = kLiveGeometryXY;
+      break;
+    case 5: case 7: case 11: case 12: case 13: case 14:
+      if (IsPostgisConnection(c)) out->storage = kLiveGeometryPostgis;
+      else if (IsSqliteConnection(c)) out->storage = kLiveGeometryBlob;
+      break;
+    default:
+      break;
+  }
+  out->column = entry.spatialColumn;
+  out->xColumn = entry.xColumn;
+  out->yColumn = entry.yColumn;
+  out->keyExtent = entry.extents;
+  if (out->storage == kLiveGeometryXYKey) out->keyColumn = entry.spatialColumn;
+  if ((out->storage == kLiveGeometryXY || out->storage == kLiveGeometryXYKey) &&
+      (out->xColumn.empty() || out->yColumn.empty()))
+    out->storage = kLiveGeometryNone;
+  if ((out->storage == kLiveGeometryPostgis || out->storage == kLiveGeometryBlob) && out->column.empty())
+    out->storage = kLiveGeometryNone;
+  return true;
+}
+
+namespace {
+
+std::string Quoted(const LiveGeometry &g, const std::string &name) {
+  std::string out = g.quote;
+  for (char ch : name) {
+    if (std::string(1, ch) == g.quote) out += ch;
+    out += ch;
+  }
+  return out + g.quote;
+}
+
+SpatialSearchTable SearchTable(const LiveGeometry &g) {
+  SpatialSearchTable t;
+  t.dialect = g.storage == kLiveGeometryXYKey ? kDialectXYKey : g.storage == kLiveGeometryXY ? kDialectXY
+                                                                                              : kDialectPostgis;
+  t.spatialColumn = g.column;
+  t.quote = g.quote;
+  t.srid = g.srid;
+  t.xColumn = g.xColumn;
+  t.yColumn = g.yColumn;
+  t.keyExtent = g.keyExtent;
+  t.keyColumn = g.keyColumn;
+  return t;
+}
+
+}  // namespace
+
+std::vector<std::string> LiveGeometryItems(const LiveGeometry &g) {
+  switch (g.storage) {
+    case kLiveGeometryPostgis:
+    case kLiveGeometryXY:
+    case kLiveGeometryXYKey: {
+      std::vector<std::string> items = SpatialSelectItems(SearchTable(g));
+      if (g.storage == kLiveGeometryXYKey && items.size() > 2) items.resize(2);
+      return items;
+    }
+    case kLiveGeometryBlob:
+      return {Quoted(g, g.column)};
+    default:
+      return {};
+  }
+}
+
+std::string LiveRectangleCondition(const LiveGeometry &g, const DblRect &rect) {
+  DblRect r = rect;
+  if (r.x1 > r.x2) std::swap(r.x1, r.x2);
+  if (r.y1 > r.y2) std::swap(r.y1, r.y2);
+  switch (g.storage) {
+    case kLiveGeometryPostgis:
+      // The bounding boxes meet: what a search of the grid asks, and what the column's
+      // spatial index answers alone.
+      return Quoted(g, g.column) + " && ST_MakeEnvelope(" + SearchNumber(r.x1) + ", " + SearchNumber(r.y1) + ", " +
+             SearchNumber(r.x2) + ", " + SearchNumber(r.y2) + ", " + std::to_string(g.srid) + ")";
+    case kLiveGeometryXY:
+    case kLiveGeometryXYKey:
+      return SpatialSearchPredicate(SearchTable(g), r, nullptr, kRelationOverlaps);
+    default:
+      return "";  // blobs are not searched by the server: their bounds are tested here
+  }
+}
+
+void ParseCatalogStyles(const std::string &text, StyleSet *styles) {
+  const char *p = text.c_str();
+  bool sawPen = false;
+  while (*p) {
+    while (*p == ' ') ++p;
+    if (!*p) break;
+    const char *end = nullptr;
+    if (strncasecmp(p, "Symbol", 6) == 0) {
+      SymbolStyle s{};
+      if (!ParseSymbolClause(p, &s, &end) || !end || end == p) return;
+      styles->symbol = s;
+    } else if (strncasecmp(p, "Pen", 3) == 0 || strncasecmp(p, "Line", 4) == 0) {
+      PenStyle pen{};
+      if (!ParsePenClause(p, &pen, &end) || !end || end == p) return;
+      // A pen alone is the lines' pen; one followed by a brush is the regions' border.
+      const char *after = end;
+      while (*after == ' ') ++after;
+      if (strncasecmp(after, "Brush", 5) == 0) styles->borderPen = pen;
+      else if (!sawPen) styles->linePen = pen;
+      else styles->borderPen = pen;
+      sawPen = true;
+    } else if (strncasecmp(p, "Brush", 5) == 0) {
+      BrushStyle b{};
+      if (!ParseBrushClause(p, &b, &end) || !end || end == p) return;
+      styles->brush = b;
+    } else {
+      return;  // a clause of no style keeps the defaults for the rest
+    }
+    p = end;
+  }
+}
+
+bool HasLiveObjects(TableStorage *storage) { return storage && Objects(&storage->objects) != nullptr; }
+
+namespace {
+
+// The edited object of a row from the edit store (null when written is false or the
+// store has none for the row).
+bool EditedObject(TableStorage *storage, std::uint32_t row, bool written, ObjectHandle *out) {
+  *out = nullptr;
+  if (!written) return true;
+  EditStore *es = GetEditStore(storage);
+  ObjectStore *store = es ? EditStoreObjects(es) : nullptr;
+  if (!store) return true;
+  ObjectReadSession session;
+  if (!BeginObjectRead(&session, store)) return false;
+  ObjectRecord *o = nullptr;
+  bool ok = NewObject(out, &o, kObjPoint, 0) != 0;
+  if (ok && ReadObjectOfRow(&session, row, 1, o) != 1) FreeObject(out);
+  EndObjectRead(&session);
+  return ok;
+}
+
+// The geometry of an object as the columns and values the table's storage keeps.
+bool GeometryParts(const RemoteObjects *r, const ObjectRecord *o, std::vector<std::string> *columns,
+                   std::vector<std::string> *values) {
+  const LiveGeometry &g = r->geometry;
+  switch (g.storage) {
+    case kLiveGeometryPostgis: {
+      std::string value;
+      if (!PostgisGeometryValue(o, &r->cs, g.srid, &value)) return false;
+      columns->push_back(Quoted(g, g.column));
+      values->push_back(value);
+      return true;
+    }
+    case kLiveGeometryBlob: {
+      std::string value = "NULL";
+      if (o && o->type != kObjNone) {
+        std::vector<std::uint8_t> blob;
+        if (!ObjectToBlob(o, &r->cs, &blob)) return false;
+        value = "X'" + BytesToHex(blob) + "'";
+      }
+      columns->push_back(Quoted(g, g.column));
+      values->push_back(value);
+      return true;
+    }
+    case kLiveGeometryXY:
+    case kLiveGeometryXYKey: {
+      std::string names, texts;
+      if (!BuildXYInsertValues(g.xColumn, g.yColumn, g.keyColumn, g.keyExtent, g.quote,
+                               o && o->type != kObjNone ? o : nullptr, &r->cs, &names, &texts))
+        return false;
+      // Both lists are plain comma lists of names and of numbers or quoted codes.
+      std::vector<std::string> n = SplitCommaList(names), v = SplitCommaList(texts);
+      for (auto &item : n) {
+        while (!item.empty() && item.front() == ' ') item.erase(item.begin());
+        columns->push_back(item);
+      }
+      for (auto &item : v) {
+        while (!item.empty() && item.front() == ' ') item.erase(item.begin());
+        values->push_back(item);
+      }
+      return columns->size() == values->size();
+    }
+    default:
+      return true;
+  }
+}
+
+bool RowGeometryParts(TableStorage *storage, std::uint32_t row, bool written, std::vector<std::string> *columns,
+                      std::vector<std::string> *values) {
+  RemoteObjects *r = Objects(&storage->objects);
+  if (!r) return true;
+  ObjectHandle h = nullptr;
+  if (!EditedObject(storage, row, written, &h)) return false;
+  const bool ok = GeometryParts(r, h, columns, values);
+  FreeObject(&h);
+  return ok;
+}
+
+}  // namespace
+
+bool LiveObjectSqlSet(TableStorage *storage, std::uint32_t row, bool written, std::string *set) {
+  std::vector<std::string> columns, values;
+  set->clear();
+  if (!RowGeometryParts(storage, row, written, &columns, &values)) return false;
+  for (std::size_t k = 0; k < columns.size(); ++k) *set += (k ? ", " : "") + columns[k] + " = " + values[k];
+  return true;
+}
+
+bool LiveObjectSqlValues(TableStorage *storage, std::uint32_t row, bool written, std::string *columns,
+                         std::string *values) {
+  std::vector<std::string> c, v;
+  columns->clear();
+  values->clear();
+  if (!RowGeometryParts(storage, row, written, &c, &v)) return false;
+  for (std::size_t k = 0; k < c.size(); ++k) {
+    *columns += (k ? ", " : "") + c[k];
+    *values += (k ? ", " : "") + v[k];
+  }
+  return true;
+}
+
+bool CopiedGeometryColumn(DbmsConnection *c, const CoordSys &cs, CopiedGeometry *g, std::string *definition) {
+  definition->clear();
+  g->postgis = IsPostgisConnection(c);
+  g->srid = SridOfCoordSys(cs);
+  std::string quoted;
+  if (!QuoteSqlIdentifier(c, g->column, &quoted)) return false;
+  if (g->postgis) *definition = quoted + " geometry(Geometry, " + std::to_string(g->srid) + ")";
+  else if (IsSqliteConnection(c)) *definition = quoted + " blob";
+  return true;
+}
+
+bool CopiedGeometryValue(const CopiedGeometry &g, const ObjectRecord *object, const CoordSys &cs, std::string *value) {
+  if (!object || object->type == kObjNone) {
+    *value = "NULL";
+    return true;
+  }
+  if (g.postgis) return PostgisGeometryValue(object, &cs, g.srid, value) != 0;
+  std::vector<std::uint8_t> blob;
+  if (!ObjectToBlob(object, &cs, &blob)) return false;
+  *value = "X'" + BytesToHex(blob) + "'";
+  return true;
+}
+
+bool RegisterCopiedGeometry(DbmsConnection *c, const CopiedGeometry &g, const std::string &owner,
+                            const std::string &table, const CoordSys &cs, const DblRect &bounds, int objectMask,
+                            const StyleSet &styles) {
+  if (g.postgis) {
+    const std::string index = PostgisSpatialIndexText(owner, table, g.column);
+    ServerStatement *st = ServerExecute(c, index.c_str());
+    if (!st) return false;
+    ServerCloseStatement(c, st);
+  }
+  MapCatalogEntry row;
+  // The kind of a column of the server's own geometry (read as PostGIS geometry or as
+  // object blobs, by the connection), and the object kinds the table holds.
+  const int kinds = objectMask == 1 ? 0 : objectMask == 2 ? 1 : objectMask == 4 ? 2 : 3;
+  row.spatialNumber = 13 + 0.1 * kinds;
+  row.owner = owner;
+  row.table = table;
+  row.spatialColumn = g.column;
+  row.extents = bounds;
+  char text[512] = "";
+  CoordSysToText(&cs, text, sizeof text, 1);
+  std::string clause = text;
+  if (strncasecmp(clause.c_str(), "CoordSys", 8) == 0) clause = clause.substr(8);
+  while (!clause.empty() && clause.front() == ' ') clause.erase(clause.begin());
+  row.coordSys = clause;
+  auto trimmed = [](std::string t) {
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+  };
+  switch (kinds) {
+    case 0: row.symbol = trimmed(SymbolClauseText(styles.symbol)); break;
+    case 1: row.symbol = trimmed(PenClauseText(styles.linePen)); break;
+    case 2: row.symbol = trimmed(PenClauseText(styles.borderPen)) + " " + trimmed(BrushClauseText(styles.brush)); break;
+    default:
+      row.symbol = trimmed(SymbolClauseText(styles.symbol)) + " " + trimmed(PenClauseText(styles.linePen)) + " " +
+                   trimmed(PenClauseText(styles.borderPen)) + " " + trimmed(BrushClauseText(styles.brush));
+  }
+  return CreateMapCatalog(c) && InsertMapCatalogRow(c, row);
+}
+
+void InstallLiveObjects() {
+  ObjectStoreKindOps ops;
+  ops.init = RemoteInit;
+  ops.open = RemoteOpen;
+  ops.free = RemoteFree;
+  ops.beginUse = RemoteBeginUse;
+  ops.endUse = RemoteEndUse;
+  ops.readNext = RemoteReadNext;
+  ops.readRow = RemoteReadRow;
+  ops.endRead = RemoteEndRead;
+  SetObjectStoreKindOps(kStoreRemote, ops);
+  LiveObjectHooks hooks;
+  hooks.rectangleCondition = RectangleKeys;
+  hooks.openObjects = OpenObjects;
+  SetLiveObjectHooks(hooks);
+}
+
+}  // namespace cv

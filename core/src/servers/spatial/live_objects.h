@@ -1,0 +1,83 @@
+// The objects of live server tables: the remote object store (kind 4) that reads them
+// from the rows on the server, as the map catalog says the table keeps them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rect.h"
+#include "style_records.h"
+
+namespace cv {
+
+struct DbmsConnection;
+struct TableStorage;
+struct CoordSys;
+struct ObjectRecord;
+struct MapCatalogEntry;
+
+enum LiveObjectMessage : unsigned {
+  kMsgLiveGeometryCut = 46760,          // a geometry longer than the connection hands on
+  kMsgLiveCatalogCoordSys = 46761,      // ^0 the table whose catalog row has no readable CoordSys
+  kMsgLiveNotMappable = 46762,          // ^0 the table
+};
+
+// How a live table keeps its objects on the server.
+enum LiveGeometryStorage : int {
+  kLiveGeometryNone = 0,
+  kLiveGeometryPostgis = 1,  // a PostGIS geometry column
+  kLiveGeometryBlob = 2,     // a column of object blobs
+  kLiveGeometryXY = 3,       // X and Y columns
+  kLiveGeometryXYKey = 4,    // X and Y columns and a spatial key code column
+};
+
+struct LiveGeometry {
+  int storage = kLiveGeometryNone;
+  std::string column, xColumn, yColumn, keyColumn;
+  std::string quote = "\"";
+  int srid = 0;
+  DblRect keyExtent{0, 0, 0, 0};
+};
+
+// The storage a catalog row describes on the connection (kLiveGeometryNone: no objects the
+// table's rows can give).
+bool DescribeLiveGeometry(const DbmsConnection *c, const MapCatalogEntry &entry, LiveGeometry *out);
+// The select items a row's object is made from.
+std::vector<std::string> LiveGeometryItems(const LiveGeometry &g);
+// The server condition of the rows whose objects' bounds meet a rectangle of the table's
+// coordinates ("" when the server cannot tell: every row is read and tested here).
+std::string LiveRectangleCondition(const LiveGeometry &g, const DblRect &rect);
+// The catalog's default style clauses into a style set (a clause that does not read keeps
+// the styles it would have set).
+void ParseCatalogStyles(const std::string &text, StyleSet *styles);
+
+// Whether a live table's rows carry objects (its store is a remote one).
+bool HasLiveObjects(TableStorage *storage);
+// The geometry of an edited row's object (the edit store's object of the row; written
+// false: the object was deleted, the geometry becomes NULL) as "column = value" pairs of
+// an UPDATE, and as the columns and values of an INSERT. False (message posted) for an
+// object the table's geometry cannot hold.
+bool LiveObjectSqlSet(TableStorage *storage, std::uint32_t row, bool written, std::string *set);
+bool LiveObjectSqlValues(TableStorage *storage, std::uint32_t row, bool written, std::string *columns,
+                         std::string *values);
+
+// A table's objects copied to a new server table: the geometry column's definition for
+// the connection (a PostGIS geometry of the system's SRID, else a BLOB of object blobs;
+// "" when the server keeps neither), each object's value, and afterwards the column's
+// spatial index and the map catalog row that makes the table mappable, with the table's
+// coordinate system, bounds and default styles.
+struct CopiedGeometry {
+  std::string column = "geom";
+  int srid = 0;
+  bool postgis = false;
+};
+bool CopiedGeometryColumn(DbmsConnection *c, const CoordSys &cs, CopiedGeometry *g, std::string *definition);
+bool CopiedGeometryValue(const CopiedGeometry &g, const ObjectRecord *object, const CoordSys &cs, std::string *value);
+bool RegisterCopiedGeometry(DbmsConnection *c, const CopiedGeometry &g, const std::string &owner,
+                            const std::string &table, const CoordSys &cs, const DblRect &bounds, int objectMask,
+                            const StyleSet &styles);
+
+void InstallLiveObjects();
+
+}  // namespace cv
