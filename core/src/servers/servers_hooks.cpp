@@ -9,6 +9,7 @@ void InstallBoundColumnWatch();
 void InstallServerLinkStatements();
 void InstallLiveRemoteSource();
 void InstallServerTableRegistration();
+void InstallVersioningCommands();
 void InstallServerHooks();
 
 void InstallServerHooks() {
@@ -19,6 +20,7 @@ void InstallServerHooks() {
   InstallServerLinkStatements();
   InstallLiveRemoteSource();
   InstallServerTableRegistration();
+  InstallVersioningCommands();
 }
 
 }  // namespace cv

@@ -253,6 +253,22 @@ TEST_F(VersionedTables, StatementsAreReadWholeBeforeAnythingRuns) {
   EXPECT_EQ(cvtest::TakeServerErrors(), std::vector<unsigned>{1150});
 }
 
+TEST_F(VersionedTables, MergeCommandRunsTheStatementItsDialogMeans) {
+  Versioned("commanded", "wm");
+  ASSERT_TRUE(ServerRun("Update t Set area = area * 10"));
+  ASSERT_TRUE(ServerRun("Commit Table t"));
+  Sql(b_, "UPDATE commanded SET area = 555 WHERE id = 1");
+  // Rows 1 and 2 only, conflicts settled for the parent.
+  cv::PushScriptedDialog({12160, {cv::FwValue(9, "id <= 2"), cv::FwValue(13, "on"), cv::FwValue(15, "on"),
+                                  cv::FwPress(1)},
+                          true});
+  ASSERT_TRUE(ServerRun("Run Menu Command 1808")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(Column(b_, "LIVE", "SELECT area FROM commanded ORDER BY id"), "555 200 30");
+  EXPECT_EQ(Column(b_, "wm", "SELECT area FROM commanded ORDER BY id"), "555 200 300");
+  EXPECT_EQ(Local("area"), "555 200 300");
+}
+
 TEST(VersionedConflictDialog, LinesShowTheThreeVersions) {
   cv::ConflictRow row;
   row.key = "7";
