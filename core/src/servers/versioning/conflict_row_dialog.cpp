@@ -24,14 +24,14 @@ constexpr unsigned kResConflictOf = 4532;   // ^0 this one, ^1 how many, ^2 the 
 constexpr unsigned kResDeletedValue = 4535;
 constexpr unsigned kResNextButton = 3305;
 constexpr unsigned kResFinishButton = 5034;
-constexpr int kCtlList = 4;
-constexpr int kCtlParent = 6;
-constexpr int kCtlChild = 7;
-constexpr int kCtlBase = 8;
-constexpr int kCtlApplyAll = 9;
-constexpr int kCtlKeyValue = 10;
-constexpr int kCtlText = 11;
-constexpr int kCtlKeyName = 12;
+constexpr int kRowCtlList = 4;
+constexpr int kRowCtlParent = 6;
+constexpr int kRowCtlChild = 7;
+constexpr int kRowCtlBase = 8;
+constexpr int kRowCtlApplyAll = 9;
+constexpr int kRowCtlKeyValue = 10;
+constexpr int kRowCtlText = 11;
+constexpr int kRowCtlKeyName = 12;
 
 std::string Cell(const ConflictVersion &v, std::size_t column) {
   if (v.state == "YES") return LoadResString(kResDeletedValue);
@@ -40,7 +40,7 @@ std::string Cell(const ConflictVersion &v, std::size_t column) {
 }
 
 void SetButtonText(FwObject dialog, const ConflictRowDialogState *s) {
-  const bool more = s->number < s->count && !IsCtlChecked(GetControlWindow(dialog, kCtlApplyAll));
+  const bool more = s->number < s->count && !IsCtlChecked(GetControlWindow(dialog, kRowCtlApplyAll));
   SetDialogText(dialog, 1, LoadResString(more ? kResNextButton : kResFinishButton));
 }
 
@@ -48,37 +48,37 @@ int ConflictRowProc(FwObject dialog, FwEvent *event) {
   auto *s = static_cast<ConflictRowDialogState *>(GetWinData(dialog));
   if (!s) return 0;
   if (event->code == kFwEventCreate) {
-    FwObject list = GetControlWindow(dialog, kCtlList);
+    FwObject list = GetControlWindow(dialog, kRowCtlList);
     ClearList(list);
     for (const std::string &line : ConflictRowLines(*s)) AddListItem(list, -1, line.c_str());
-    SetDialogText(dialog, kCtlKeyValue, s->row ? s->row->key.c_str() : "");
-    SetDialogText(dialog, kCtlKeyName, s->keyColumn.c_str());
-    SetDialogText(dialog, kCtlText,
+    SetDialogText(dialog, kRowCtlKeyValue, s->row ? s->row->key.c_str() : "");
+    SetDialogText(dialog, kRowCtlKeyName, s->keyColumn.c_str());
+    SetDialogText(dialog, kRowCtlText,
                   ExpandResText(kResConflictOf, {std::to_string(s->number), std::to_string(s->count), s->table})
                       .c_str());
     const bool baseMissing = s->row && s->row->base.state == "NE";
-    EnableWin(GetControlWindow(dialog, kCtlBase), baseMissing ? 0 : 1);
+    EnableWin(GetControlWindow(dialog, kRowCtlBase), baseMissing ? 0 : 1);
     int keep = s->keep;
     if (keep == kKeepBase && baseMissing) keep = kKeepChild;
-    CheckRadioInGroup(dialog, keep == kKeepParent ? kCtlParent : keep == kKeepBase ? kCtlBase : kCtlChild,
-                      kCtlParent, kCtlBase);
-    SetCtlChecked(GetControlWindow(dialog, kCtlApplyAll), s->applyToAll ? 1 : 0);
+    CheckRadioInGroup(dialog, keep == kKeepParent ? kRowCtlParent : keep == kKeepBase ? kRowCtlBase : kRowCtlChild,
+                      kRowCtlParent, kRowCtlBase);
+    SetCtlChecked(GetControlWindow(dialog, kRowCtlApplyAll), s->applyToAll ? 1 : 0);
     // The last conflict has no rows left to apply the choice to.
-    EnableWin(GetControlWindow(dialog, kCtlApplyAll), s->number < s->count ? 1 : 0);
+    EnableWin(GetControlWindow(dialog, kRowCtlApplyAll), s->number < s->count ? 1 : 0);
     SetButtonText(dialog, s);
     s->ok = false;
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
   switch (event->param) {
-    case kCtlApplyAll:
+    case kRowCtlApplyAll:
       SetButtonText(dialog, s);
       break;
     case 1:
-      s->keep = IsCtlChecked(GetControlWindow(dialog, kCtlParent))  ? kKeepParent
-                : IsCtlChecked(GetControlWindow(dialog, kCtlBase)) ? kKeepBase
+      s->keep = IsCtlChecked(GetControlWindow(dialog, kRowCtlParent))  ? kKeepParent
+                : IsCtlChecked(GetControlWindow(dialog, kRowCtlBase)) ? kKeepBase
                                                                    : kKeepChild;
-      s->applyToAll = IsCtlChecked(GetControlWindow(dialog, kCtlApplyAll)) != 0;
+      s->applyToAll = IsCtlChecked(GetControlWindow(dialog, kRowCtlApplyAll)) != 0;
       s->ok = true;
       CloseDialogWindow(dialog);
       break;

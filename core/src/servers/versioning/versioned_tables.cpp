@@ -20,9 +20,9 @@ namespace {
 constexpr unsigned kResVersionedKey = 46850;
 constexpr unsigned kResWorkspaceKey = 46851;
 constexpr unsigned kResParentWorkspaceKey = 46852;
-constexpr unsigned kResLinkConnectionKey = 6095;
+constexpr unsigned kResVersionedLinkConnection = 6095;
 
-std::string Metadata(TableRecord *t, unsigned key, std::size_t size = 256) {
+std::string LinkMetadataText(TableRecord *t, unsigned key, std::size_t size = 256) {
   // A table without the key is not an error here: nothing it posts stays.
   SavedErrors saved{};
   SaveErrors(&saved);
@@ -43,9 +43,9 @@ std::set<std::tuple<const DbmsConnection *, std::int32_t>> &MovedConnections() {
 TableWorkspace ReadTableWorkspace(TableRecord *table) {
   TableWorkspace w;
   if (!table) return w;
-  w.versioned = StringsEqualNoCase(Metadata(table, kResVersionedKey).c_str(), "TRUE");
-  w.workspace = Metadata(table, kResWorkspaceKey);
-  w.parent = Metadata(table, kResParentWorkspaceKey);
+  w.versioned = StringsEqualNoCase(LinkMetadataText(table, kResVersionedKey).c_str(), "TRUE");
+  w.workspace = LinkMetadataText(table, kResWorkspaceKey);
+  w.parent = LinkMetadataText(table, kResParentWorkspaceKey);
   return w;
 }
 
@@ -81,7 +81,7 @@ bool IsWorkspaceInUse(const DbmsConnection *c, const std::string &workspace) {
   for (TableRecord *t = FirstOpenTable(0); t; t = t->next) {
     const TableWorkspace w = ReadTableWorkspace(t);
     if (!w.versioned || w.workspace != workspace) continue;
-    if (ConnectionStringWithoutPasswords(Metadata(t, kResLinkConnectionKey, 1100)) == mine) return true;
+    if (ConnectionStringWithoutPasswords(LinkMetadataText(t, kResVersionedLinkConnection, 1100)) == mine) return true;
   }
   return false;
 }

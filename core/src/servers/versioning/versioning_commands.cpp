@@ -103,7 +103,7 @@ int OptionsProc(FwObject dialog, FwEvent *event) {
 }
 
 // A text as a Lexaform string literal.
-std::string Quoted(const std::string &text) {
+std::string LexaformString(const std::string &text) {
   std::string r = "\"";
   for (char ch : text) {
     r += ch;
@@ -155,8 +155,8 @@ int RunWorkspaceCommand(bool merge) {
     RunDialog(kDialogKindModal, merge ? kMergeDialog : kRefreshDialog, kDialogStyle, OptionsProc, &r);
     if (!r.ok) continue;
     g_option = r.option;
-    std::string text = std::string("Server Workspace ") + (merge ? "Merge" : "Refresh") + " Table " + Quoted(name);
-    if (!r.where.empty()) text += " Where " + Quoted(r.where);
+    std::string text = std::string("Server Workspace ") + (merge ? "Merge" : "Refresh") + " Table " + LexaformString(name);
+    if (!r.where.empty()) text += " Where " + LexaformString(r.where);
     if (merge) text += r.removeData ? " RemoveData ON" : " RemoveData OFF";
     text += std::string(" ") + kOptionWords[r.option];
     if (!RunStatementText(text.c_str(), 1)) result = 0;

@@ -26,7 +26,7 @@ namespace cv {
 namespace {
 
 // A text, or a bare name as its own text.
-bool ReadText(std::string *out) {
+bool ReadStatementText(std::string *out) {
   char *text = nullptr;
   if (!ParseTextHandleClause(&text, 1)) return false;
   *out = text ? text : "";
@@ -95,7 +95,7 @@ int RunServerVersioningStatement(std::int32_t number) {
   }
   if (!ExpectKeyword(kKwTable)) return 0;
   std::string table;
-  if (!ReadText(&table)) return 0;
+  if (!ReadStatementText(&table)) return 0;
   if (IsCompileMode()) return 1;
   DbmsConnection *c = VersioningConnection(number);
   if (!c) return 0;
@@ -109,16 +109,16 @@ int RunServerVersioningStatement(std::int32_t number) {
 // After Create Workspace.
 int RunServerCreateWorkspaceStatement(std::int32_t number) {
   std::string name, description, parent;
-  if (!ReadText(&name)) return 0;
+  if (!ReadStatementText(&name)) return 0;
   bool haveDescription = false, haveParent = false;
   for (;;) {
     if (IsKeyword(kKwDescription) && !haveDescription) {
       NextToken();
-      if (!ReadText(&description)) return 0;
+      if (!ReadStatementText(&description)) return 0;
       haveDescription = true;
     } else if (IsKeyword(kKwParent) && !haveParent) {
       NextToken();
-      if (!ReadText(&parent)) return 0;
+      if (!ReadStatementText(&parent)) return 0;
       haveParent = true;
     } else {
       break;
@@ -138,7 +138,7 @@ int RunServerCreateWorkspaceStatement(std::int32_t number) {
 // After Remove Workspace.
 int RunServerRemoveWorkspaceStatement(std::int32_t number) {
   std::string name;
-  if (!ReadText(&name)) return 0;
+  if (!ReadStatementText(&name)) return 0;
   if (IsCompileMode()) return 1;
   if (!CheckWorkspaceName(name)) return 0;
   DbmsConnection *c = VersioningConnection(number);
@@ -171,7 +171,7 @@ int RunServerWorkspaceStatement() {
   for (;;) {
     if (IsKeyword(kKwWhere)) {
       NextToken();
-      if (!ReadText(&where)) return 0;
+      if (!ReadStatementText(&where)) return 0;
     } else if (IsKeyword(kKwInteractive)) {
       NextToken();
       mode = kResolveInteractive;

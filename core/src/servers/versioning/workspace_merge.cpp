@@ -27,16 +27,16 @@ bool LinkQueryServerTable(const std::string &query, std::string *owner, std::str
 
 namespace {
 
-constexpr unsigned kResLinkQueryKey = 6093;
+constexpr unsigned kResMergeLinkQuery = 6093;
 
 std::string LinkQuery(TableRecord *t) {
   SavedErrors saved{};
   SaveErrors(&saved);
-  const int size = GetMetadataValueSize(t, LoadResString(kResLinkQueryKey));
+  const int size = GetMetadataValueSize(t, LoadResString(kResMergeLinkQuery));
   std::string query;
   if (size > 0) {
     query.assign(static_cast<std::size_t>(size) + 1, '\0');
-    GetTableMetadata(t, LoadResString(kResLinkQueryKey), size + 1, query.data());
+    GetTableMetadata(t, LoadResString(kResMergeLinkQuery), size + 1, query.data());
     query.resize(std::strlen(query.c_str()));
   }
   RestoreErrors(&saved);
@@ -44,7 +44,7 @@ std::string LinkQuery(TableRecord *t) {
 }
 
 // The WHERE text that picks one row by its key, in the server's own quoting.
-std::string RowCondition(DbmsConnection *c, VersioningServer server, const std::string &keyColumn,
+std::string ConflictRowCondition(DbmsConnection *c, VersioningServer server, const std::string &keyColumn,
                          const ConflictRow &row) {
   if (server == VersioningServer::kOracle) return KeyEqualsCondition(keyColumn, row.key, row.numericKey);
   std::string column;
@@ -78,7 +78,7 @@ int ResolveInteractively(WorkspaceOperations *ops, VersioningServer server, Dbms
         break;
       }
     }
-    const std::string condition = RowCondition(c, server, keyColumn, rows[i]);
+    const std::string condition = ConflictRowCondition(c, server, keyColumn, rows[i]);
     if (condition.empty() || !ops->ResolveConflicts(workspace, table, condition, ConflictKeepWord(state.keep))) {
       failed = true;
       break;
