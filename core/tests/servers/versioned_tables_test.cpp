@@ -269,6 +269,33 @@ TEST_F(VersionedTables, MergeCommandRunsTheStatementItsDialogMeans) {
   EXPECT_EQ(Local("area"), "555 200 300");
 }
 
+TEST_F(VersionedTables, VersioningCommandsSwitchTheChosenTables) {
+  // One versioning connection: no connection chooser.
+  ASSERT_TRUE(ServerRun("Server " + b_ + " Disconnect"));
+  Sql(a_, "CREATE TABLE chosen (id integer PRIMARY KEY, v integer)");
+  Sql(a_, "INSERT INTO chosen VALUES (1, 1)");
+  const std::string kind = "SELECT relkind FROM pg_class WHERE relname = 'chosen' AND relnamespace = '" + schema_ +
+                           "'::regnamespace";
+  cv::PushScriptedDialog({12000, {cv::FwValue(4, "chosen"), cv::FwValue(7, "View with overwrite"), cv::FwPress(1)},
+                          true});
+  ASSERT_TRUE(ServerRun("Run Menu Command 1806")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+  EXPECT_EQ(Column(a_, "LIVE", kind), "v");
+  EXPECT_EQ(Column(a_, "LIVE", "SELECT history FROM corvane_wm_tables WHERE table_name = 'chosen'"),
+            "VIEW_W_OVERWRITE");
+  // The versioned table is no longer offered for versioning: the strict script fails.
+  cv::PushScriptedDialog({12000, {cv::FwValue(4, "chosen"), cv::FwPress(1)}, true});
+  cv::ClearErrors();
+  ServerRun("Run Menu Command 1806");
+  EXPECT_FALSE(cv::HasError(1155));  // no statement ran for it
+  cv::ClearErrors();
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  // Off, forced: the question is answered OK.
+  cv::PushScriptedDialog({12000, {cv::FwValue(4, "chosen"), cv::FwValue(6, "on"), cv::FwPress(1)}, true});
+  cv::PushScriptedAnswer(0);
+  ASSERT_TRUE(ServerRun("Run Menu Command 1807")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+  EXPECT_EQ(Column(a_, "LIVE", kind), "r");
+}
+
 TEST(VersionedConflictDialog, LinesShowTheThreeVersions) {
   cv::ConflictRow row;
   row.key = "7";

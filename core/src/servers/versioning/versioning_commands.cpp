@@ -165,28 +165,9 @@ int RunWorkspaceCommand(bool merge) {
   return result;
 }
 
-// The versioning connections in the order they were opened.
-std::vector<DbmsConnection *> VersioningConnections() {
-  std::vector<DbmsConnection *> list;
-  if (DbmsLayer *layer = GetDbmsLayer())
-    for (DbmsConnection *c = layer->connections; c; c = c->next)
-      if (!c->isSecondOfPair && IsVersioningConnection(c)) list.push_back(c);
-  return list;
-}
-
 int ShowCurrentWorkspace() {
-  const std::vector<DbmsConnection *> connections = VersioningConnections();
-  if (connections.empty()) {
-    ShowMessage("%s", LoadResString(kMsgNoVersioningConnection));
-    return 1;
-  }
-  // With more than one, the one the user chooses.
-  DbmsConnection *c = connections.size() == 1 ? connections[0] : RunChooseConnectionDialog();
+  DbmsConnection *c = ChooseVersioningConnection();
   if (!c) return 1;
-  if (!IsVersioningConnection(c)) {
-    PostError(4, kMsgNotVersioningConnection, std::to_string(c->number).c_str(), nullptr);
-    return 0;
-  }
   std::string name;
   if (!MakeWorkspaceOperations(c)->GetWorkspace(&name)) return 0;
   ShowMessage("%s", ExpandResText(kResCurrentWorkspace, {name}).c_str());
@@ -202,6 +183,11 @@ int VersioningMenuCommand(long id) {
 
 }  // namespace
 
-void InstallVersioningCommands() { AddMenuCommandHandler(VersioningMenuCommand); }
+void InstallVersioningDialogCommands();
+
+void InstallVersioningCommands() {
+  AddMenuCommandHandler(VersioningMenuCommand);
+  InstallVersioningDialogCommands();
+}
 
 }  // namespace cv

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "mbstring.h"
+
 namespace cv {
 
 namespace {
@@ -195,7 +197,8 @@ bool IsWorkspaceManagerTableName(const std::string &name) {
                                           "_PKDB", "_PKDC", "_RI$B", "_RI$T", "_VTB"};
   for (const char *suffix : kSuffixes) {
     const std::size_t n = std::strlen(suffix);
-    if (name.size() > n && name.compare(name.size() - n, n, suffix) == 0) return true;
+    // Letter case aside: PostgreSQL folds the names our model makes to lower case.
+    if (name.size() > n && StringsEqualNoCase(name.c_str() + name.size() - n, suffix)) return true;
   }
   return false;
 }

@@ -102,6 +102,11 @@ std::unique_ptr<WorkspaceOperations> MakeOracleWorkspaceOperations(WorkspaceSqlR
                                                                    std::string *current);
 std::unique_ptr<WorkspaceOperations> MakePostgresWorkspaceOperations(DbmsConnection *c);
 
+// The connection a versioning command works on: the one versioning connection, or the one
+// the user chooses among several; null (a message shown) when there is none or the user
+// cancels.
+DbmsConnection *ChooseVersioningConnection();
+
 // A name of at most kWorkspaceNameLimit characters, not empty.
 bool IsUsableWorkspaceName(const std::string &name);
 
