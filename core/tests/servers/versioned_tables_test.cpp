@@ -296,6 +296,28 @@ TEST_F(VersionedTables, VersioningCommandsSwitchTheChosenTables) {
   EXPECT_EQ(Column(a_, "LIVE", kind), "r");
 }
 
+TEST_F(VersionedTables, WorkspaceCommandsCreateUnderTheChosenParentAndRemove) {
+  ASSERT_TRUE(ServerRun("Server " + b_ + " Disconnect"));
+  ASSERT_TRUE(ServerRun("Server " + a_ + " Create Workspace \"top\""));
+  // Under top: the list shows it indented below LIVE.
+  cv::PushScriptedDialog({12040, {cv::FwValue(4, "  top"), cv::FwPress(1), cv::FwPress(2)}, true});
+  cv::PushScriptedDialog({12060, {cv::FwValue(4, "made"), cv::FwValue(5, "by the dialog"), cv::FwPress(1)}, true});
+  ASSERT_TRUE(ServerRun("Run Menu Command 1804")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(Column(a_, "LIVE", "SELECT parent_workspace || ':' || description FROM corvane_wm_workspaces WHERE "
+                               "workspace = 'made'"),
+            "top:by the dialog");
+  // A workspace with a child is not removed; its child is, once the question is answered.
+  cv::PushScriptedDialog({12040, {cv::FwValue(4, "top"), cv::FwPress(1), cv::FwValue(4, "  made"), cv::FwPress(1),
+                                  cv::FwPress(2)},
+                          true});
+  cv::PushScriptedAnswer(0);
+  ASSERT_TRUE(ServerRun("Run Menu Command 1805")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+  EXPECT_EQ(Column(a_, "LIVE", "SELECT string_agg(workspace, ' ' ORDER BY workspace) FROM corvane_wm_workspaces "
+                               "WHERE workspace IN ('top', 'made')"),
+            "top");
+}
+
 TEST(VersionedConflictDialog, LinesShowTheThreeVersions) {
   cv::ConflictRow row;
   row.key = "7";

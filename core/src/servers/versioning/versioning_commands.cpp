@@ -1,7 +1,8 @@
 // The menu commands of versioned tables that are built: Merge (1808) and Refresh (1809) a
 // versioned linked table through its options dialog (12160, 12170), and Show the Current
 // Workspace (1810). Each composes the Server statement the user's choices mean and runs it
-// as typed. The versioning and workspace tree dialogs (1804-1807) are not built yet.
+// as typed. Versioning On/Off (1806, 1807) and the workspace commands (1804, 1805) are in
+// versioning_dialog.cpp and workspace_dialog.cpp.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -184,10 +185,12 @@ int VersioningMenuCommand(long id) {
 }  // namespace
 
 void InstallVersioningDialogCommands();
+void InstallWorkspaceDialogCommands();
 
 void InstallVersioningCommands() {
   AddMenuCommandHandler(VersioningMenuCommand);
   InstallVersioningDialogCommands();
+  InstallWorkspaceDialogCommands();
 }
 
 }  // namespace cv
