@@ -118,6 +118,7 @@ class LinkSaver {
   ~LinkSaver() {
     for (auto &entry : insertedKeys_) FreeValue(&entry.second);
     if (statement_) ServerCloseStatement(c_, statement_);
+    if (c_ && !mine_) LeaveTableWorkspace(c_);
     if (c_ && mine_) DisconnectServer(c_, false);
   }
 

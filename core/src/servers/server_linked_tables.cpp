@@ -147,6 +147,7 @@ bool LinkServerTable(const LinkTableRequest &r) {
   }
   ServerStatement *s = ServerExecute(c, r.query.c_str());
   if (!s) {
+    if (!mine) LeaveTableWorkspace(c);
     DropLinkConnection(c, mine);
     return false;
   }
@@ -160,6 +161,7 @@ bool LinkServerTable(const LinkTableRequest &r) {
   bool ok = created && AppendServerRows(c, s, alias);
   if (created && !ok && !GetErrorCode()) PostError(4, kMsgLinkFetchFailed, nullptr, nullptr);
   ServerCloseStatement(c, s);
+  if (!mine) LeaveTableWorkspace(c);
   TableRecord *t = created ? FindTable(alias) : nullptr;
   TableStorage *storage = BaseStorage(t);
   if (ok && storage) {
@@ -226,6 +228,7 @@ bool RefreshLinkedTable(const char *name) {
   DbmsConnection *c = OpenLinkedTableConnection(t, &mine);
   ServerStatement *s = c && EnterLinkedTableWorkspace(c, t) ? ServerExecute(c, query.c_str()) : nullptr;
   if (!s) {
+    if (c && !mine) LeaveTableWorkspace(c);
     DropLinkConnection(c, mine);
     PostError(4, kMsgRefreshFailed, name, nullptr);
     return false;
@@ -253,6 +256,7 @@ bool RefreshLinkedTable(const char *name) {
   // The definition the pack wrote without the link gets it back.
   if (!setAside(false) || !WriteTableDefinition(BaseStorage(FindTable(table.c_str())))) ok = false;
   ServerCloseStatement(c, s);
+  if (!mine) LeaveTableWorkspace(c);
   DropLinkConnection(c, mine);
   if (!ok) PostError(4, kMsgRefreshFailed, name, nullptr);
   return ok;

@@ -61,6 +61,15 @@ class VersionedTables : public ::testing::Test {
     Sql(n, "SELECT set_config('corvane.workspace', 'LIVE', false)");
     return all;
   }
+  // The workspace connection n stands in, as the server has it.
+  std::string Setting(const std::string &n) {
+    std::string s = ServerEval("Server_Execute(" + n +
+                               ", \"SELECT coalesce(nullif(current_setting('corvane.workspace', true), ''), 'LIVE')\")");
+    if (s == "<error>" || !ServerRun("Server " + s + " Fetch Next")) return "<error>";
+    const std::string value = ServerEval("Server_ColumnInfo(" + s + ", 1, 6)");
+    ServerRun("Server " + s + " Close");
+    return value;
+  }
   // The local linked table's column, in row order.
   std::string Local(const std::string &column) {
     std::string all;
@@ -127,6 +136,9 @@ TEST_F(VersionedTables, RefreshTakesTheParentsRowsThenMergeHasNoConflict) {
   ASSERT_TRUE(ServerRun("Update t Set area = 100 Where RowID = 1"));
   ASSERT_TRUE(ServerRun("Update t Set area = 200 Where RowID = 2"));
   ASSERT_TRUE(ServerRun("Commit Table t"));
+  // The save went to the workspace; the connection is back in LIVE for whatever else
+  // reads through it.
+  EXPECT_EQ(Setting(a_), "LIVE");
   Sql(b_, "UPDATE refreshed SET area = 555 WHERE id = 1");
   Sql(b_, "DELETE FROM refreshed WHERE id = 3");
   ASSERT_TRUE(ServerRun("Server Workspace Refresh Table t Automatic UseParent"))

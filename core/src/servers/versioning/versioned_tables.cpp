@@ -72,6 +72,15 @@ bool EnterTableWorkspace(DbmsConnection *c, const TableWorkspace &w) {
   return true;
 }
 
+void LeaveTableWorkspace(DbmsConnection *c) {
+  if (!c || VersioningServerOf(c) != VersioningServer::kPostgres) return;
+  // A reset that fails leaves the connection marked moved; it does not fail the work done.
+  SavedErrors saved{};
+  SaveErrors(&saved);
+  EnterTableWorkspace(c, TableWorkspace{});
+  RestoreErrors(&saved);
+}
+
 bool EnterLinkedTableWorkspace(DbmsConnection *c, TableRecord *table) {
   return EnterTableWorkspace(c, ReadTableWorkspace(table));
 }

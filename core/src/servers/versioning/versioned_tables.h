@@ -23,6 +23,10 @@ bool WriteTableWorkspace(TableRecord *table, const TableWorkspace &w);
 // Moves the connection into the table's workspace (a versioned table's) or back to LIVE
 // (any other, when the connection may stand elsewhere). False with the error posted.
 bool EnterTableWorkspace(DbmsConnection *c, const TableWorkspace &w);
+// A PostgreSQL connection moved into a workspace goes back to LIVE once a table's work is
+// done, so that what else reads through it (programs, live tables) sees LIVE's rows. An
+// Oracle session stays where it is: every read enters the workspace it needs.
+void LeaveTableWorkspace(DbmsConnection *c);
 // The same for a linked table, read from its metadata.
 bool EnterLinkedTableWorkspace(DbmsConnection *c, TableRecord *table);
 // An open linked table of a connection with that connection string works in the workspace.

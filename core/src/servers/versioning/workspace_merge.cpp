@@ -109,6 +109,7 @@ struct VersionedTarget {
   bool mine = false;
   std::string serverTable, keyColumn, workspace;
   ~VersionedTarget() {
+    if (c && !mine) LeaveTableWorkspace(c);
     if (c && mine) DisconnectServer(c, false);
   }
 };
