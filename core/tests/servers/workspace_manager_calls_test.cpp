@@ -204,7 +204,9 @@ TEST(WorkspaceManagerCalls, AutomaticResolutionIsOneBracket) {
               c.result)
         << c.mode << " " << c.failing;
     EXPECT_EQ(r.sent, c.sent) << c.mode << " " << c.failing;
-    if (c.message) EXPECT_TRUE(cv::HasError(c.message));
+    if (c.message) {
+      EXPECT_TRUE(cv::HasError(c.message));
+    }
     cv::ClearErrors();
   }
   // Row by row needs Oracle 10: on 9.2 nothing is sent.
