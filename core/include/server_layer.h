@@ -155,6 +155,10 @@ struct LinkTableRequest {
   std::string alias;
   std::string file;      // the .TAB path; empty: the default place
   bool readOnly = false;
+  // A versioned server table read and saved in a workspace (empty: LIVE).
+  bool versioned = false;
+  std::string workspace;
+  std::string parentWorkspace;
 };
 bool LinkServerTable(const LinkTableRequest &request);
 // Server Refresh: the linked table's rows read again from the server (311, 683, 1992).

@@ -6,9 +6,9 @@
 //   clauses, in any order: File path | ReadOnly | Versioned [On|Off] | Workspace text |
 //                          ParentWorkspace text | Autokey [On|Off]
 //
-// Versioning, workspaces and generated keys belong to servers with a workspace manager
-// or sequences of their own; on the servers this build reaches they change nothing, and
-// Versioned On (a promise of a versioned table) is refused.
+// Versioned On with Workspace links a versioned server table as its workspace holds it
+// (refused on a connection without versioning); generated keys belong to servers with
+// sequences of their own and change nothing here.
 #include <string>
 
 #include "clause_parsers.h"
@@ -91,8 +91,6 @@ int RunServerLinkTable(std::int32_t number) {
   char alias[32] = "";
   if (!ParseNameClause(alias)) return 0;
   r.alias = alias;
-  bool versioned = false;
-  std::string ignored;
   for (;;) {
     if (IsKeyword(kKwFile)) {
       NextToken();
@@ -105,10 +103,11 @@ int RunServerLinkTable(std::int32_t number) {
       r.readOnly = true;
     } else if (IsKeyword(kKwVersioned)) {
       NextToken();
-      versioned = ReadSwitch();
+      r.versioned = ReadSwitch();
     } else if (IsKeyword(kKwWorkspace) || IsKeyword(kKwParentworkspace)) {
+      const bool parent = IsKeyword(kKwParentworkspace);
       NextToken();
-      if (!ReadText(&ignored)) return 0;
+      if (!ReadText(parent ? &r.parentWorkspace : &r.workspace)) return 0;
     } else if (IsKeyword(kKwAutokey)) {
       NextToken();
       ReadSwitch();
@@ -117,10 +116,6 @@ int RunServerLinkTable(std::int32_t number) {
     }
   }
   if (IsCompileMode()) return 1;
-  if (versioned) {
-    PostError(4, kMsgStatementNotAvailable, "Server Link Table Versioned", nullptr);
-    return 0;
-  }
   std::string toolkit;
   if (number >= 0 && !NumberedConnectionString(number, &r.connectionString, &toolkit)) return 0;
   if (!haveToolkit) r.toolkit = toolkit.empty() ? LoadResString(kResDefaultToolkit) : toolkit;

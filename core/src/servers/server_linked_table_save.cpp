@@ -24,6 +24,7 @@
 #include "res_string.h"
 #include "row_edit.h"
 #include "server_layer.h"
+#include "servers/versioning/versioned_tables.h"
 #include "servers/live_remote_source.h"
 #include "servers/spatial/live_objects.h"
 #include "servers/server_row_values.h"
@@ -126,6 +127,7 @@ class LinkSaver {
   ~LinkSaver() {
     for (auto &entry : insertedKeys_) FreeValue(&entry.second);
     if (statement_) ServerCloseStatement(c_, statement_);
+    if (c_ && !mine_) LeaveTableWorkspace(c_);
     if (c_ && mine_) DisconnectServer(c_, false);
   }
 
@@ -141,8 +143,12 @@ class LinkSaver {
     if (!QueryTable(query, &owner, &table)) return Refuse("its query does not read one server table");
     c_ = OpenLinkedTableConnection(t_, &mine_);
     if (!c_) return false;
+    // A versioned table's edits go to its workspace.
+    if (!EnterLinkedTableWorkspace(c_, t_)) return false;
     std::vector<std::string> keys;
     if (!ReadServerTableKey(c_, owner, table, &keys)) return false;
+    // The view of a versioned table has no key of its own: the versioning knows it.
+    if (std::string key; keys.empty() && owner.empty() && VersionedTableKeyColumn(c_, table, &key)) keys.push_back(key);
     if (keys.size() != 1) return Refuse("its server table has no key of one column");
     for (int k = 0; k < s_->fieldCount; ++k)
       if (StringsEqualNoCase(s_->fields[k].name, keys[0].c_str())) key_ = k;
@@ -447,6 +453,11 @@ int SaveServerTableEdits(TableStorage *s, int mode) {
 }
 
 }  // namespace
+
+// The one server table of a link's query (for the versioning of linked tables).
+bool LinkQueryServerTable(const std::string &query, std::string *owner, std::string *table) {
+  return QueryTable(query, owner, table);
+}
 
 void InstallLinkedTableSaver() {
   RemoteSaverHooks h = GetRemoteSaverHooks();

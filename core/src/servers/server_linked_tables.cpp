@@ -17,6 +17,9 @@
 #include "res_string.h"
 #include "server_layer.h"
 #include "servers/live_remote_source.h"
+#include "servers/versioning/versioned_tables.h"
+#include "servers/versioning/versioning_messages.h"
+#include "servers/versioning/workspace_operations.h"
 #include "table_definition.h"
 #include "table_hooks.h"
 #include "table_metadata.h"
@@ -131,8 +134,20 @@ bool LinkServerTable(const LinkTableRequest &r) {
   bool mine = false;
   DbmsConnection *c = ConnectLinkedTable(r.connectionString, r.toolkit, &mine);
   if (!c) return false;
+  const TableWorkspace workspace{r.versioned, r.workspace, r.parentWorkspace};
+  if (r.versioned && !IsVersioningConnection(c)) {
+    PostError(4, kMsgNotVersioningConnection, alias, nullptr);
+    DropLinkConnection(c, mine);
+    return false;
+  }
+  // The rows are those of the table's workspace (LIVE for a table that is not versioned).
+  if (!EnterTableWorkspace(c, workspace)) {
+    DropLinkConnection(c, mine);
+    return false;
+  }
   ServerStatement *s = ServerExecute(c, r.query.c_str());
   if (!s) {
+    if (!mine) LeaveTableWorkspace(c);
     DropLinkConnection(c, mine);
     return false;
   }
@@ -146,12 +161,14 @@ bool LinkServerTable(const LinkTableRequest &r) {
   bool ok = created && AppendServerRows(c, s, alias);
   if (created && !ok && !GetErrorCode()) PostError(4, kMsgLinkFetchFailed, nullptr, nullptr);
   ServerCloseStatement(c, s);
+  if (!mine) LeaveTableWorkspace(c);
   TableRecord *t = created ? FindTable(alias) : nullptr;
   TableStorage *storage = BaseStorage(t);
   if (ok && storage) {
     // Marked linked before the metadata is written: the definition is rewritten with it.
     storage->dbmsLinked = 1;
-    ok = WriteLinkMetadata(t, c->connectionString, c->toolkit, r.query, r.readOnly);
+    ok = WriteLinkMetadata(t, c->connectionString, c->toolkit, r.query, r.readOnly) &&
+         WriteTableWorkspace(t, workspace);
     if (ok && r.readOnly) storage->access = t->access = kAccessNoRowEdit | kAccessNoStructure;
     if (!ok) storage->dbmsLinked = 0;
   }
@@ -209,8 +226,9 @@ bool RefreshLinkedTable(const char *name) {
   query.resize(std::strlen(query.c_str()));
   bool mine = false;
   DbmsConnection *c = OpenLinkedTableConnection(t, &mine);
-  ServerStatement *s = c ? ServerExecute(c, query.c_str()) : nullptr;
+  ServerStatement *s = c && EnterLinkedTableWorkspace(c, t) ? ServerExecute(c, query.c_str()) : nullptr;
   if (!s) {
+    if (c && !mine) LeaveTableWorkspace(c);
     DropLinkConnection(c, mine);
     PostError(4, kMsgRefreshFailed, name, nullptr);
     return false;
@@ -238,6 +256,7 @@ bool RefreshLinkedTable(const char *name) {
   // The definition the pack wrote without the link gets it back.
   if (!setAside(false) || !WriteTableDefinition(BaseStorage(FindTable(table.c_str())))) ok = false;
   ServerCloseStatement(c, s);
+  if (!mine) LeaveTableWorkspace(c);
   DropLinkConnection(c, mine);
   if (!ok) PostError(4, kMsgRefreshFailed, name, nullptr);
   return ok;

@@ -1,8 +1,8 @@
 // The Server statement: Server n followed by a verb drives a connection (Disconnect,
 // Begin Transaction, Commit, Rollback) or a statement (Fetch, Close, Break) by its number;
 // Link Table and Refresh go to the linked tables (server_link_statements.cpp). Every
-// clause is read before anything is done; in compile mode only read. The workspaces say
-// that they are not available yet; Create Table, Create Map and Set Map are in spatial/.
+// clause is read before anything is done; in compile mode only read. Versioning and
+// workspaces are in versioning/; Create Table, Create Map and Set Map are in spatial/.
 #include <cstring>
 #include <string>
 
@@ -26,6 +26,10 @@ int RunServerRefresh();
 int RunServerCreateMap(std::int32_t number);
 int RunServerSetMap(std::int32_t number);
 int RunServerCreateTable(std::int32_t number);
+int RunServerVersioningStatement(std::int32_t number);
+int RunServerCreateWorkspaceStatement(std::int32_t number);
+int RunServerRemoveWorkspaceStatement(std::int32_t number);
+int RunServerWorkspaceStatement();
 
 namespace {
 
@@ -168,7 +172,10 @@ int RunServerStatement(int) {
     NextToken();
     return RunServerRefresh();
   }
-  if (IsKeyword(kKwWorkspace)) return NotAvailable("Server Workspace");
+  if (IsKeyword(kKwWorkspace)) {
+    NextToken();
+    return RunServerWorkspaceStatement();
+  }
   std::int32_t number = 0;
   if (!ParseLongClause(&number)) return 0;
   if (IsKeyword(kKwLink)) {
@@ -212,9 +219,18 @@ int RunServerStatement(int) {
     NextToken();
     if (IsKeyword(kKwMap)) return create ? RunServerCreateMap(number) : RunServerSetMap(number);
     if (create && IsKeyword(kKwTable)) return RunServerCreateTable(number);
+    if (create && IsKeyword(kKwWorkspace)) {
+      NextToken();
+      return RunServerCreateWorkspaceStatement(number);
+    }
     return NotAvailable("Server");
-  } else if (IsKeyword(kKwVersioning) || IsKeyword(kKwRemove)) {
-    return NotAvailable("Server");
+  } else if (IsKeyword(kKwVersioning)) {
+    NextToken();
+    return RunServerVersioningStatement(number);
+  } else if (IsKeyword(kKwRemove)) {
+    NextToken();
+    if (!ExpectKeyword(kKwWorkspace)) return 0;
+    return RunServerRemoveWorkspaceStatement(number);
   } else {
     return 0;  // an unknown verb fails without a message
   }

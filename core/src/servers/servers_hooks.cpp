@@ -10,6 +10,7 @@ void InstallServerLinkStatements();
 void InstallLiveRemoteSource();
 void InstallServerTableRegistration();
 void InstallLiveObjects();
+void InstallVersioningCommands();
 void InstallServerHooks();
 
 void InstallServerHooks() {
@@ -21,6 +22,7 @@ void InstallServerHooks() {
   InstallLiveRemoteSource();
   InstallServerTableRegistration();
   InstallLiveObjects();
+  InstallVersioningCommands();
 }
 
 }  // namespace cv

@@ -167,11 +167,11 @@ TEST(ServerFetch, StatementsCheckEveryClauseBeforeRunning) {
   EXPECT_FALSE(ServerRun("Server 99 Commit"));
   EXPECT_EQ(cvtest::TakeServerErrors(),
             (std::vector<unsigned>{cv::kMsgServerNoStatement, cv::kMsgServerNoConnection}));
-  // The workspace verbs are not built yet: they say so and fail.
-  EXPECT_FALSE(ServerRun("Server Workspace Merge \"x\""));
+  // A workspace merge of a table that is not open fails and says which.
+  EXPECT_FALSE(ServerRun("Server Workspace Merge Table x"));
   std::vector<unsigned> ids = cvtest::TakeServerErrors();
   ASSERT_FALSE(ids.empty());
-  EXPECT_EQ(ids[0], 9601u);
+  EXPECT_EQ(ids[0], 311u);
   EXPECT_EQ(ServerEval("Server_GetQEHConn(1)"), "<error>");
   EXPECT_EQ(cvtest::TakeServerErrors(), std::vector<unsigned>{cv::kMsgObsoleteFunction});
 }

@@ -232,7 +232,8 @@ TEST_F(ServerLinkedTables, WrongLinksAndRefreshesAreRefused) {
       {"Server 1 Link Table \"\" Into x", cv::kMsgServerNoQuery, true},
       {"Server 1 Link Table \"SELECT 1 AS a\" Into plain", 362, true},
       {"Server 1 Link Table \"SELECT 1 AS a\" Into x File \"" + folder + "/plain.tab\"", 432, true},
-      {"Server 1 Link Table \"SELECT 1 AS a\" Into x Versioned On", cv::kMsgStatementNotAvailable, true},
+      // SQLite has no versioned tables.
+      {"Server 1 Link Table \"SELECT 1 AS a\" Into x Versioned On", 1150, true},
       {"Server Refresh nosuch", 311, false},
       {"Server Refresh plain", 683, false},
       {"Unlink plain", 683, false},

@@ -148,9 +148,9 @@ TEST(SpatialMapCatalog, ServerCreateMapAndSetMapStatements) {
   EXPECT_FALSE(cvtest::ServerRun(server + "Set Map \"" + schema + ".nothing\" ObjectType Region"));
   EXPECT_FALSE(cvtest::ServerRun("Server 99 Set Map \"x\" ObjectType Region"));
   cv::ClearErrors();
-  // The workspaces are not built yet and say so.
+  // Versioning a table the server does not have fails and says which.
   EXPECT_FALSE(cvtest::ServerRun(server + "Versioning On Table \"x\""));
-  EXPECT_TRUE(cv::HasError(9601));
+  EXPECT_TRUE(cv::HasError(1155));
   cv::ClearErrors();
   for (const Case &k : cases) cv::DeleteMapCatalogRow(c, schema, k.table);
   cv::ClearErrors();

@@ -1,0 +1,38 @@
+// Linked tables of versioned server tables: the workspace a table was linked in, kept in
+// its link metadata, and the connection moved into that workspace before the table's rows
+// are read or saved (a table that is not versioned reads LIVE).
+#pragma once
+
+#include <string>
+
+#include "server_layer.h"
+
+namespace cv {
+
+struct TableRecord;
+
+struct TableWorkspace {
+  bool versioned = false;
+  std::string workspace;  // empty: LIVE
+  std::string parent;
+};
+
+// From the table's link metadata (nothing versioned when the keys are absent).
+TableWorkspace ReadTableWorkspace(TableRecord *table);
+bool WriteTableWorkspace(TableRecord *table, const TableWorkspace &w);
+// Moves the connection into the table's workspace (a versioned table's) or back to LIVE
+// (any other, when the connection may stand elsewhere). False with the error posted.
+bool EnterTableWorkspace(DbmsConnection *c, const TableWorkspace &w);
+// A PostgreSQL connection moved into a workspace goes back to LIVE once a table's work is
+// done, so that what else reads through it (programs, live tables) sees LIVE's rows. An
+// Oracle session stays where it is: every read enters the workspace it needs.
+void LeaveTableWorkspace(DbmsConnection *c);
+// The same for a linked table, read from its metadata.
+bool EnterLinkedTableWorkspace(DbmsConnection *c, TableRecord *table);
+// An open linked table of a connection with that connection string works in the workspace.
+bool IsWorkspaceInUse(const DbmsConnection *c, const std::string &workspace);
+// The key column of a versioned table of our PostgreSQL model (its view has no key of its
+// own); false for any other table.
+bool VersionedTableKeyColumn(DbmsConnection *c, const std::string &table, std::string *key);
+
+}  // namespace cv
