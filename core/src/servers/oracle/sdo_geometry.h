@@ -23,8 +23,8 @@ namespace cv {
 struct CoordSys;
 
 enum SdoGeometryMessage : unsigned {
-  kMsgSdoDamaged = 46800,   // ^0 what is wrong with a geometry value
-  kMsgSdoNoForm = 46801,    // ^0 the object type that has no SDO_GEOMETRY form
+  kMsgSdoDamaged = 46880,   // ^0 what is wrong with a geometry value
+  kMsgSdoNoForm = 46881,    // ^0 the object type that has no SDO_GEOMETRY form
 };
 
 // The record to a new object in *out (type 0, no object, for an unknown or empty geometry:
