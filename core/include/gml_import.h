@@ -20,6 +20,7 @@ enum GmlMessage : unsigned {
   kMsgGmlCannotRead = 53010,       // ^0 the file, ^1 why
   kMsgGmlLayerMissing = 53011,     // ^0 the layer, ^1 the file's layers
   kMsgGmlLayerNeeded = 53012,      // ^0 the file's layers
+  kMsgGmlCutShort = 53040,         // ^0 the file, ^1 the counts (53041)
 };
 
 // The file's layer names (0 with the failure posted when it cannot be read).

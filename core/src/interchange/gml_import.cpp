@@ -40,6 +40,7 @@ enum GmlText : unsigned {
   kTextFormatXml = 6617,
   kMsgLibraryNotLoaded = 1334,  // ^0 the library
   kMsgImportTargetOpenHere = 53001,
+  kTextFeaturesShort = 53041,  // ^0 features announced, ^1 read
 };
 
 bool SameNoCase(const std::string &a, const char *b) {
@@ -229,7 +230,13 @@ int ImportGmlFile(const char *source, const char *target, int fileType, const Gm
     if (got == 0) break;
     if (got < 0) {
       // A file damaged part way is a failure, never a table of the features before it.
-      PostError(4, kMsgGmlCannotRead, source, why.c_str());
+      std::int64_t announced = 0, read = 0;
+      if (vec::VectorReadShortfall(file.source, &announced, &read)) {
+        const std::string counts = ExpandResText(kTextFeaturesShort, {std::to_string(announced), std::to_string(read)});
+        PostError(4, kMsgGmlCutShort, source, counts.c_str());
+      } else {
+        PostError(4, kMsgGmlCannotRead, source, why.c_str());
+      }
       ok = false;
       break;
     }

@@ -31,6 +31,7 @@
 #include "open_tables.h"
 #include "paths.h"
 #include "platform/vector_sources/vector_sources.h"
+#include "res_string.h"
 #include "shapefile_tables.h"
 #include "table_definition.h"
 #include "table_hooks.h"
@@ -320,7 +321,12 @@ int LoadStep(void *context) {
     const int got = vec::NextVectorFeature(c->layer->source, &c->feature, &error);
     if (got == 0) return 0;
     if (got < 0) {
-      PostError(4, kMsgTranslatorFailed, Utf8ToSystem(error.c_str()).c_str(), nullptr);
+      std::int64_t announced = 0, read = 0;
+      if (vec::VectorReadShortfall(c->layer->source, &announced, &read))
+        error = ExpandResText(53041, {std::to_string(announced), std::to_string(read)});
+      else
+        error = Utf8ToSystem(error.c_str());
+      PostError(4, kMsgTranslatorFailed, error.c_str(), nullptr);
       c->failed = true;
       return -1;
     }

@@ -184,6 +184,67 @@ TEST_F(GmlImport, RefusalsAndWarnings) {
   EXPECT_EQ((std::vector<std::string>{"roads", "sites"}), names);
 }
 
+// A file cut short fails and leaves no table, wherever the cut falls: inside a feature,
+// right after one (the driver finds the damage while it looks the file over at open, and
+// then reads nothing without a word), with a schema file beside it (the driver finds the
+// damage only while reading), or a whole file that holds fewer features than its schema
+// file announces. A table the import was to replace is kept as it was.
+TEST_F(GmlImport, AFileCutShortFailsAndLeavesNoTable) {
+  const std::string whole = ictest::ReadWhole(DataPath("places.gml"));
+  const std::string member = "</ogr:featureMember>", end = "</ogr:FeatureCollection>";
+  std::size_t fiftieth = 0;
+  for (int k = 0; k < 50; ++k) fiftieth = whole.find(member, fiftieth) + member.size();
+  const std::string fewer = whole.substr(0, fiftieth) + "\n" + whole.substr(whole.rfind(end));
+  struct Case {
+    const char *name;
+    std::string text;
+    bool schemaBeside;
+    unsigned message;  // 0: either message
+  } cases[] = {
+      {"inside_first", whole.substr(0, whole.find(member) - 40), false, 0},
+      {"inside_late", whole.substr(0, whole.size() / 2), false, 0},
+      {"after_feature", whole.substr(0, fiftieth), false, 0},
+      {"after_feature_nl", whole.substr(0, fiftieth + 1), false, 0},
+      {"lacks_closing", whole.substr(0, whole.rfind(end)), false, 0},
+      {"with_schema", whole.substr(0, whole.size() / 2), true, 0},
+      {"fewer_than_announced", fewer, true, cv::kMsgGmlCutShort},
+  };
+  // The schema file the driver writes for the whole file (177 features), kept beside.
+  const std::string gfs =
+      "<GMLFeatureClassList><GMLFeatureClass><Name>places</Name><ElementPath>places</ElementPath>"
+      "<GeometryName>geometryProperty</GeometryName><GeometryElementPath>geometryProperty</GeometryElementPath>"
+      "<GeometryType>1</GeometryType><SRSName>urn:ogc:def:crs:EPSG::4326</SRSName>"
+      "<DatasetSpecificInfo><FeatureCount>177</FeatureCount></DatasetSpecificInfo>"
+      "<PropertyDefn><Name>code</Name><ElementPath>code</ElementPath><Type>Integer</Type></PropertyDefn>"
+      "<PropertyDefn><Name>name</Name><ElementPath>name</ElementPath><Type>String</Type></PropertyDefn>"
+      "</GMLFeatureClass></GMLFeatureClassList>\n";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string gml = folder + "/" + c.name + ".gml";
+    ictest::WriteWhole(gml, c.text);
+    if (c.schemaBeside) ictest::WriteWhole(folder + "/" + c.name + ".gfs", gfs);
+    const std::string tab = folder + "/" + c.name + ".tab";
+    ictest::WriteWhole(tab, "the user's table");
+    cv::ClearErrors();
+    EXPECT_EQ(0, ictest::RunText("Import \"" + gml + "\" Type \"GML\" Into \"" + tab + "\" Overwrite"));
+    if (c.message)
+      EXPECT_TRUE(cv::HasError(c.message)) << ictest::FirstErrorText();
+    else
+      EXPECT_TRUE(cv::HasError(cv::kMsgGmlCutShort) || cv::HasError(cv::kMsgGmlCannotRead)) << ictest::FirstErrorText();
+    EXPECT_EQ(nullptr, cv::FindTable(c.name));
+    EXPECT_EQ("the user's table", ictest::ReadWhole(tab));
+    for (const char *ext : {".dat", ".map", ".id"})
+      EXPECT_FALSE(std::filesystem::exists(folder + "/" + c.name + ext)) << ext;
+  }
+  // The whole file still imports, with its schema file beside it too.
+  ictest::WriteWhole(folder + "/whole.gml", whole);
+  ictest::WriteWhole(folder + "/whole.gfs", gfs);
+  cv::ClearErrors();
+  ASSERT_EQ(1, ictest::RunText("Import \"" + folder + "/whole.gml\" Type \"GML\" Into \"" + folder + "/whole.tab\""))
+      << ictest::FirstErrorText();
+  EXPECT_EQ(177, cv::GetTableRowCount(cv::FindTable("whole")));
+}
+
 // Geometry the file mixes or wraps keeps its kind: a collection of a point and a line is a
 // collection object (not a row without one), a multipoint of one point a multipoint, a
 // polygon with a hole one region of two rings.
