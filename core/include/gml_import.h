@@ -11,6 +11,10 @@ namespace cv {
 
 struct GmlImportOptions {
   std::string layer;  // the layer to import; empty: the file's only layer
+  // Style Auto On: every object takes the current styles. Off: the styles the feature
+  // carries (its style string, or a text attribute OGR_STYLE), the current ones where it
+  // carries none.
+  bool styleAuto = true;
 };
 
 enum GmlMessage : unsigned {

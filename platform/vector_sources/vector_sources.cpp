@@ -33,7 +33,7 @@ namespace {
   X(OGR_FD_GetGeomFieldCount) X(OGR_Fld_GetNameRef) X(OGR_Fld_GetType) X(OGR_Fld_GetSubType)   \
   X(OGR_Fld_GetWidth) X(OGR_Fld_GetPrecision) X(OGR_F_Destroy) X(OGR_F_IsFieldSetAndNotNull)   \
   X(OGR_F_GetFieldAsString) X(OGR_F_GetFieldAsInteger64) X(OGR_F_GetFieldAsDouble)             \
-  X(OGR_F_GetFieldAsDateTimeEx) X(OGR_F_GetFieldAsBinary) X(OGR_F_GetGeometryRef)              \
+  X(OGR_F_GetFieldAsDateTimeEx) X(OGR_F_GetFieldAsBinary) X(OGR_F_GetGeometryRef) X(OGR_F_GetStyleString)              \
   X(OGR_G_WkbSize) X(OGR_G_ExportToIsoWkb) X(OGR_G_HasCurveGeometry) X(OGR_G_GetLinearGeometry) \
   X(OGR_G_DestroyGeometry) X(OGR_GT_Flatten) X(OSRExportToWkt) X(VSIFree)   \
   X(OSRClone) X(OSRDestroySpatialReference) X(OSRGetAuthorityName) X(OSRGetAuthorityCode)       \
@@ -357,6 +357,8 @@ int NextVectorFeature(VectorSource *source, VectorFeature *out, std::string *err
     out->present[i] = 1;
     out->values[i] = FieldText(f, index, source->kinds[i]);
   }
+  const char *style = ogr.OGR_F_GetStyleString(f);
+  out->style = style ? style : "";
   out->wkb.clear();
   OGRGeometryH g = ogr.OGR_F_GetGeometryRef(f);
   OGRGeometryH linear = nullptr;

@@ -61,6 +61,7 @@ struct VectorFeature {
   std::vector<std::string> values;
   std::vector<std::uint8_t> present;
   std::vector<std::uint8_t> wkb;
+  std::string style;  // the feature's style text in OGR's form ("" when it has none)
 };
 
 // What a format is, by its driver's short name ("GPKG", "GeoJSON", "KML", "PostgreSQL").
