@@ -17,6 +17,7 @@
 #include "table_file_commands.h"
 #include "table_structure.h"
 #include "universal_data_command.h"
+#include "worksheet_range_dialogs.h"
 
 namespace cv {
 
@@ -51,6 +52,9 @@ void InstallCommandHooks() {
   InstallStyleCommands();
   // Universal Data (126) and the translator tables' refresh (426).
   InstallUniversalDataCommands();
+  // A worksheet registered with Interactive shows its columns; a registered range gone
+  // from its file asks for another.
+  InstallWorksheetQuestions();
 }
 
 }  // namespace cv
