@@ -36,6 +36,7 @@ enum TranslatorMessage : unsigned {
   kMsgTranslatorFormatNotTable = 1878,  // ^0 format
   kMsgTranslatorLoginUser = 3948,
   kResTranslatorLoading = 3308,       // ^0 table
+  kMsgTranslatorLoginCancelled = 1825,
 };
 
 // ---- Settings --------------------------------------------------------------------------------
@@ -130,6 +131,15 @@ int ListTranslatorFeatureTypes(const std::string &format, const std::string &dat
 std::vector<std::string> ReadableTranslatorFormats();
 // The Fme Refresh Table statement.
 int RunFmeStatement(int);
+// The login of a database source whose settings hold no password (and no password was
+// given when opening): shows the server, takes the user name (shown when known) and the
+// password. 1 when confirmed. Installed by the commands layer (dialog 9600); without it
+// the source is opened as its settings are.
+using TranslatorLoginAsker = int (*)(const std::string &server, std::string *user, std::string *password);
+void SetTranslatorLoginAsker(TranslatorLoginAsker asker);
+// The login dialog (9600) as that asker, and its installation (the commands layer's).
+int AskTranslatorLogin(const std::string &server, std::string *user, std::string *password);
+void InstallTranslatorLoginDialog();
 // Installs the open and load hooks, the metadata writer and the statement.
 void InstallTranslatorTables();
 

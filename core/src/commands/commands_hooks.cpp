@@ -16,6 +16,7 @@
 #include "table_chooser.h"
 #include "table_file_commands.h"
 #include "table_structure.h"
+#include "translator_tables.h"
 #include "universal_data_command.h"
 #include "worksheet_range_dialogs.h"
 
@@ -55,6 +56,8 @@ void InstallCommandHooks() {
   // A worksheet registered with Interactive shows its columns; a registered range gone
   // from its file asks for another.
   InstallWorksheetQuestions();
+  // A translator table's database source without a password asks for the login (9600).
+  InstallTranslatorLoginDialog();
 }
 
 }  // namespace cv

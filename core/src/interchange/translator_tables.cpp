@@ -230,6 +230,77 @@ std::string MakeCacheFile(const TranslatorSchema &schema, const SourceOpenOption
 
 std::string StoragePassword(const TableStorage *s) { return s && s->secret ? s->secret : ""; }
 
+TranslatorLoginAsker g_login = nullptr;
+
+// The value of the first of the settings named (letter case aside) that has one; the
+// name found in *found.
+std::string SettingOf(const std::vector<std::string> &settings, std::initializer_list<const char *> names,
+                      std::string *found = nullptr) {
+  for (const char *name : names) {
+    for (std::size_t i = 0; i + 1 < settings.size(); i += 2) {
+      if (!NameIs(settings[i], name)) continue;
+      if (found) *found = settings[i];
+      if (!settings[i + 1].empty()) return settings[i + 1];
+    }
+  }
+  return std::string();
+}
+
+// A database source without a password asks for the login (user name and password; the
+// server shown): the password is kept with the open table only, a new user name in the
+// table's settings in memory. False when the user cancelled (1825 posted).
+bool ReadFmeCredentials(TableStorage *s, FmeOpenRecord *r) {
+  if (!g_login) return true;
+  std::string sspi;
+  if (FindTranslatorSetting(r->settings, "MSSQL_SPATIAL_IN_USE_SSPI", true, nullptr, &sspi) && NameIs(sspi, "yes"))
+    return true;
+  if (!r->database && !vec::DescribeVectorFormat(r->format).database) return true;
+  if (!StoragePassword(s).empty()) return true;
+  if (!SettingOf(r->settings, {"Password"}).empty()) return true;
+  std::string userName = "UserName";
+  std::string user = SettingOf(r->settings, {"UserName"}, &userName);
+  if (user.empty()) {
+    std::string other;
+    user = SettingOf(r->settings, {"User_Name"}, &other);
+    if (!other.empty()) userName = other;
+  }
+  const std::string server = SettingOf(r->settings, {"Service", "Server", "Host"});
+  std::string password;
+  std::string entered = user;
+  if (!g_login(server, &entered, &password)) {
+    PostError(4, kMsgTranslatorLoginCancelled, nullptr, nullptr);
+    return false;
+  }
+  ffree2(&s->secret);
+  const std::size_t n = password.size() > 259 ? 259 : password.size();
+  if (!falloc2(static_cast<std::uint32_t>(n + 1), &s->secret, nullptr)) return false;
+  std::memcpy(s->secret, password.data(), n);
+  s->secret[n] = '\0';
+  std::fill(password.begin(), password.end(), '\0');
+  if (!entered.empty() && entered != user) {
+    // The user name goes where the settings keep it (a new setting when they have none).
+    bool placed = false;
+    for (std::size_t i = 0; i + 1 < r->settings.size() && !placed; i += 2) {
+      if (!NameIs(r->settings[i], userName.c_str())) continue;
+      char key[64];
+      std::snprintf(key, sizeof key, "\\FME\\Settings\\Setting\\%ld", static_cast<long>(i + 2));
+      placed = SetMetadataValueChecked(s->metadata, key, entered.c_str()) != 0;
+    }
+    if (!placed) {
+      char key[64];
+      const long count = static_cast<long>(r->settings.size());
+      std::snprintf(key, sizeof key, "\\FME\\Settings\\Setting\\%ld", count + 1);
+      SetMetadataValueChecked(s->metadata, key, userName.c_str());
+      std::snprintf(key, sizeof key, "\\FME\\Settings\\Setting\\%ld", count + 2);
+      SetMetadataValueChecked(s->metadata, key, entered.c_str());
+      const std::string total = std::to_string(count + 2);
+      SetMetadataValueChecked(s->metadata, "\\FME\\Settings\\Count", total.c_str());
+    }
+    ReadFmeMetadata(s->metadata, r);
+  }
+  return true;
+}
+
 // ---- Opening ------------------------------------------------------------------------------------
 
 int (*g_previousRefresh)(TableStorage *) = nullptr;
@@ -244,6 +315,7 @@ int PrepareTranslatorStorage(TableStorage *s) {
     PostError(4, kMsgTranslatorBadArgument, nullptr, nullptr);
     return 0;
   }
+  if (!ReadFmeCredentials(s, &r)) return 0;
   OpenLayer layer;
   if (!OpenTranslatorLayer(r, ResolveSource(r, s->tabFile), StoragePassword(s), &layer)) return 0;
   TranslatorSchema schema;
@@ -746,5 +818,7 @@ void InstallTranslatorTables() {
   SetTabMetadataWriters(w);
   RegisterStatementHandler(kDispatchMain, kKwFme, RunFmeStatement, kHandlerParsesInCompileMode);
 }
+
+void SetTranslatorLoginAsker(TranslatorLoginAsker asker) { g_login = asker; }
 
 }  // namespace cv

@@ -17,6 +17,8 @@
 #include "interchange_support.h"
 #include "object_store.h"
 #include "open_tables.h"
+#include "platform/framework/fw_dialogs.h"
+#include "translator_tables.h"
 #include "table_versions.h"
 #include "test_support.h"
 
@@ -205,6 +207,73 @@ TEST_F(TranslatorTables, ABadRegistrationLeavesNoDefinition) {
                             "/broken.geojson\" Type \"FME\" Format \"GeoJSON\" Schema \"x\""),
             1);
   EXPECT_FALSE(fs::exists(folder + "/broken.TAB"));
+}
+
+// A definition of a database source (a PostgreSQL server on a port where none listens)
+// whose settings hold a user name and no password.
+std::string DatabaseDefinition(const std::string &dataSource, const std::string &database) {
+  return "!table\n!version 300\n!charset WindowsLatin1\n\nDefinition Table\n  Type FME Charset \"WindowsLatin1\"\n"
+         "  Fields 1\n    id Integer ;\nReadOnly\nbegin_metadata\n\"\\FME\\Format\" = \"PostgreSQL\"\n"
+         "\"\\FME\\Schema\" = \"towns\"\n\"\\FME\\DataSource\" = \"" + dataSource + "\"\n"
+         "\"\\FME\\UseColor\" = \"FALSE\"\n\"\\FME\\Database\" = \"" + database + "\"\n"
+         "\"\\FME\\SingleFile\" = \"FALSE\"\n\"\\FME\\Settings\\Count\" = \"4\"\n"
+         "\"\\FME\\Settings\\Setting\\1\" = \"UserName\"\n\"\\FME\\Settings\\Setting\\2\" = \"bob\"\n"
+         "\"\\FME\\Settings\\Setting\\3\" = \"Server\"\n\"\\FME\\Settings\\Setting\\4\" = \"127.0.0.1\"\n"
+         "end_metadata\n";
+}
+
+// A database source without a password asks the login (9600: the server shown, the user
+// name from the settings): Cancel opens nothing and says so; OK tries the server with the
+// password typed, which appears in no message and never in the definition. A password
+// given to Open Table, or a source that is no database, asks nothing.
+TEST_F(TranslatorTables, ADatabaseSourceWithoutPasswordAsksTheLogin) {
+  const std::string tab = folder + "/towns.tab";
+  const std::string secret = "Zq7-never-shown";
+  ictest::WriteWhole(tab, DatabaseDefinition("PG:dbname=nosuch host=127.0.0.1 port=9", "TRUE"));
+  const std::string definition = ictest::ReadWhole(tab);
+  struct Case {
+    std::string open;
+    std::vector<cv::FwScriptStep> login;  // none: the login must not be asked
+    unsigned error;                       // the first error posted
+    const char *told = "";                // a message the dialog showed
+  } cases[] = {
+      {"Open Table \"" + tab + "\" As towns", {cv::FwPress(2)}, cv::kMsgTranslatorLoginCancelled},
+      {"Open Table \"" + tab + "\" As towns", {cv::FwType(6, secret), cv::FwPress(1)}, cv::kMsgTranslatorFailed},
+      // No user name: told to give one, the dialog stays for it.
+      {"Open Table \"" + tab + "\" As towns", {cv::FwType(5, ""), cv::FwType(6, secret), cv::FwPress(1),
+                                               cv::FwType(5, "carol"), cv::FwPress(1)}, cv::kMsgTranslatorFailed,
+       "Give a user name."},
+      {"Open Table \"" + tab + "\" As towns Password \"" + secret + "\"", {}, cv::kMsgTranslatorFailed},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.open + " " + std::to_string(c.login.size()));
+    cv::ClearErrors();
+    cvtest::TakeShownMessages();
+    if (!c.login.empty()) cv::PushScriptedDialog({9600, c.login});
+    EXPECT_EQ(0, ictest::RunText(c.open));
+    EXPECT_EQ(0u, cv::ScriptedDialogsLeft());
+    cv::ClearScriptedDialogs();
+    const std::vector<cvtest::PostedError> errors = cvtest::PostedErrors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(c.error, errors.front().id) << ictest::FirstErrorText();
+    for (const cvtest::PostedError &e : errors) {
+      EXPECT_EQ(std::string::npos, e.arg1.find(secret)) << e.arg1;
+      EXPECT_EQ(std::string::npos, e.arg2.find(secret)) << e.arg2;
+    }
+    const std::string shown = cvtest::TakeShownMessages();
+    EXPECT_EQ(std::string::npos, shown.find(secret));
+    EXPECT_NE(std::string::npos, shown.find(c.told)) << shown;
+    EXPECT_EQ(nullptr, cv::FindTable("towns"));
+    EXPECT_EQ(definition, ictest::ReadWhole(tab));
+  }
+  // The same source not marked as a database, in a format of files, asks nothing.
+  ictest::WriteWhole(tab, DatabaseDefinition(folder + "/none.geojson", "FALSE"));
+  const std::string geojson = ictest::ReadWhole(tab);
+  ictest::WriteWhole(tab, geojson.substr(0, geojson.find("PostgreSQL")) + "GeoJSON" +
+                              geojson.substr(geojson.find("PostgreSQL") + 10));
+  cv::ClearErrors();
+  EXPECT_EQ(0, ictest::RunText("Open Table \"" + tab + "\" As towns"));
+  EXPECT_FALSE(cv::HasError(cv::kMsgTranslatorLoginCancelled));
 }
 
 }  // namespace translator_table_test
