@@ -20,6 +20,7 @@
 #include "charset.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "feature_styles.h"
 #include "file_kinds.h"
 #include "foreign_registration.h"
 #include "interpreter.h"
@@ -345,6 +346,7 @@ struct LoadContext {
   const TranslatorSchema *schema = nullptr;
   CoordSys cs{};
   StyleSet styles{};
+  bool useColor = false;  // the features' own style texts over the table's styles
   bool objects = false;
   ObjectWriteSession write{};
   vec::VectorFeature feature;
@@ -422,7 +424,9 @@ int LoadStep(void *context) {
     if (c->objects && !c->feature.wkb.empty() &&
         ReadTranslatorGeometry(c->feature.wkb.data(), c->feature.wkb.size(), &c->geometry, &why)) {
       ObjectHandle object = nullptr;
-      if (!ConvertTranslatorGeometry(c->geometry, &c->cs, c->styles, &object)) {
+      StyleSet styles = c->styles;
+      if (c->useColor) ApplyFeatureStyleText(c->feature.style.c_str(), &styles);
+      if (!ConvertTranslatorGeometry(c->geometry, &c->cs, styles, &object)) {
         FreeObject(&object);
         c->failed = true;
         return -1;
@@ -482,6 +486,7 @@ int LoadTranslatorTable(TableRecord *table) {
   c->layer = &layer;
   c->schema = &schema;
   c->styles = *GetCurrentStyles();
+  c->useColor = r.useColor != 0;
   if (r.styleFlags) {
     if (r.styleFlags & kDefaultLinePen) c->styles.linePen = r.styles.linePen;
     if (r.styleFlags & kDefaultRegionPen) c->styles.borderPen = r.styles.borderPen;

@@ -14,6 +14,8 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "feature_styles.h"
+#include "style_clause.h"
 #include "interchange_support.h"
 #include "object_store.h"
 #include "open_tables.h"
@@ -274,6 +276,75 @@ TEST_F(TranslatorTables, ADatabaseSourceWithoutPasswordAsksTheLogin) {
   cv::ClearErrors();
   EXPECT_EQ(0, ictest::RunText("Open Table \"" + tab + "\" As towns"));
   EXPECT_FALSE(cv::HasError(cv::kMsgTranslatorLoginCancelled));
+}
+
+// The style texts ogrinfo reports for the features of the fixture shapes.tab (data/
+// translator/shapes.ogr-styles.txt, scripts/make_translator_style_references.sh) read
+// into our styles are the styles of the fixture's own objects, row for row; and a
+// translator table over the same file with Use Color gives its objects those styles.
+TEST_F(TranslatorTables, FeatureStylesAreTheObjectsStyles) {
+  std::vector<std::string> styles;
+  {
+    const std::string text = ictest::ReadWhole(kData + "shapes.ogr-styles.txt");
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+      styles.push_back(text.substr(at, end - at));
+  }
+  ASSERT_EQ(17u, styles.size());
+  const std::string native = cvtest::CopyFixtureTable("shapes/shapes", folder);
+  ASSERT_EQ(ictest::RunText("Register Table \"" + native + "\" Type \"FME\" Format \"MapInfo File\" Schema \"shapes\" "
+                            "Use Color Into \"" + folder + "/tr_shapes.tab\""),
+            1)
+      << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/tr_shapes.tab\" As tr"), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Open Table \"" + native + "\" As nat"), 1) << ictest::FirstErrorText();
+  cv::TableRecord *tr = cv::FindTable("tr");
+  cv::TableRecord *nat = cv::FindTable("nat");
+  ASSERT_EQ(17, cv::GetTableRowCount(tr));
+  int compared = 0;
+  for (std::int32_t row = 1; row <= 17; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row) + ": " + styles[static_cast<std::size_t>(row - 1)]);
+    const ictest::RowStyles want = ictest::ReadRowStyles(nat, row);
+    cv::StyleSet read = cv::CurrentStyles();
+    const bool any = cv::ApplyFeatureStyleText(styles[static_cast<std::size_t>(row - 1)].c_str(), &read);
+    const ictest::RowStyles got = ictest::ReadRowStyles(tr, row);
+    switch (want.type) {
+      case cv::kObjPoint:
+        ASSERT_TRUE(any);
+        for (const cv::SymbolStyle &s : {read.symbol, got.symbol}) {
+          EXPECT_EQ(want.symbol.code, s.code);
+          EXPECT_EQ(want.symbol.color, s.color);
+          EXPECT_EQ(want.symbol.pointSize, s.pointSize);
+        }
+        ++compared;
+        break;
+      case cv::kObjLine:
+      case cv::kObjPolyline:
+        ASSERT_TRUE(any);
+        for (const cv::PenStyle &p : {read.linePen, got.pen}) {
+          EXPECT_EQ(want.pen.lineWidth, p.lineWidth);
+          EXPECT_EQ(want.pen.pattern, p.pattern);
+          EXPECT_EQ(want.pen.color, p.color);
+        }
+        ++compared;
+        break;
+      case cv::kObjRegion:
+        ASSERT_TRUE(any);
+        for (const auto &[pen, brush] : {std::make_pair(read.borderPen, read.brush), std::make_pair(got.pen, got.brush)}) {
+          EXPECT_EQ(want.pen.lineWidth, pen.lineWidth);
+          EXPECT_EQ(want.pen.pattern, pen.pattern);
+          EXPECT_EQ(want.pen.color, pen.color);
+          EXPECT_EQ(want.brush.pattern, brush.pattern);
+          if (want.brush.pattern != 1) EXPECT_EQ(want.brush.foreColor, brush.foreColor);
+          if (want.brush.pattern > 2 && !want.brush.transparent) EXPECT_EQ(want.brush.backColor, brush.backColor);
+        }
+        ++compared;
+        break;
+      default:
+        break;
+    }
+  }
+  EXPECT_GE(compared, 14);  // every point, line and region of the file
 }
 
 }  // namespace translator_table_test
