@@ -115,6 +115,13 @@ std::uint32_t ParseFmeColor(const char *text);
 int ConvertTranslatorGeometry(const TranslatorGeometry &g, const CoordSys *cs, const StyleSet &styles,
                               ObjectHandle *object);
 
+// A point feature that stands for a text (its style's label): a text object at the point
+// with the string, the height in the data's units, the angle in degrees and the anchor
+// (1..12: bottom, centre, top and baseline rows of left, centre and right). Type 0 (no
+// object) for a feature that is no point or has no text. 1 on success.
+int ConvertTranslatorText(const TranslatorGeometry &g, const std::string &text, double height, double angle,
+                          int anchor, const CoordSys *cs, const FontStyle &font, ObjectHandle *object);
+
 // ---- Tables ------------------------------------------------------------------------------------
 // The Register Table statement's translator part (after Type "FME"): its clauses, then
 // Into; writes the .TAB. 1 on success.

@@ -424,9 +424,21 @@ int LoadStep(void *context) {
     if (c->objects && !c->feature.wkb.empty() &&
         ReadTranslatorGeometry(c->feature.wkb.data(), c->feature.wkb.size(), &c->geometry, &why)) {
       ObjectHandle object = nullptr;
-      StyleSet styles = c->styles;
-      if (c->useColor) ApplyFeatureStyleText(c->feature.style.c_str(), &styles);
-      if (!ConvertTranslatorGeometry(c->geometry, &c->cs, styles, &object)) {
+      StyleSet styles = c->styles, own = c->styles;
+      FeatureLabel label;
+      ApplyFeatureStyleText(c->feature.style.c_str(), &own, &label);
+      if (c->useColor) styles = own;
+      int made = 0;
+      if (label.present && label.groundUnits && c->geometry.kind == kTrGeometryPoint) {
+        // A point that stands for a text: the text, in the label's font (its colour only with Use Color).
+        FontStyle font = own.font;
+        if (!c->useColor) font.foreColor = c->styles.font.foreColor;
+        made = ConvertTranslatorText(c->geometry, Utf8ToSystem(label.text.c_str()), label.height, label.angle,
+                                     label.anchor, &c->cs, font, &object);
+      } else {
+        made = ConvertTranslatorGeometry(c->geometry, &c->cs, styles, &object);
+      }
+      if (!made) {
         FreeObject(&object);
         c->failed = true;
         return -1;

@@ -138,7 +138,14 @@ RowStyles ReadRowStyles(cv::TableRecord *table, std::int32_t row) {
     out.brush = o->brush;
     if (o->type == cv::kObjPoint) out.symbol = o->u.point.symbol;
     if (o->type == cv::kObjMultipoint) out.symbol = o->u.multipoint.symbol;
-    if (o->type == cv::kObjText) out.font = o->u.text.font;
+    if (o->type == cv::kObjText) {
+      out.font = o->u.text.font;
+      const char *text = cv::GetTextObjectString(o);
+      out.text = text ? text : "";
+      out.angle = o->u.text.angle;
+    }
+    if (const cv::CoordSys *cs = cv::GetObjectStoreCoordSys(&cv::GetTableSourceRecord(table)->objects))
+      cv::IntRectToCoords(&o->mbr, &out.mbr, cs);
   }
   cv::FreeObject(&h);
   cv::RowCursorClose(&c);

@@ -57,6 +57,9 @@ struct RowStyles {
   cv::BrushStyle brush{};
   cv::SymbolStyle symbol{};
   cv::FontStyle font{};
+  std::string text;       // a text's string and angle (tenths of a degree)
+  int angle = 0;
+  cv::DblRect mbr{};      // in the table's coordinates
 };
 RowStyles ReadRowStyles(cv::TableRecord *table, std::int32_t row);
 // Whether two sets of rings agree (each ring of want found in got), within tol; a

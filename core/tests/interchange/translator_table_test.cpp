@@ -281,7 +281,8 @@ TEST_F(TranslatorTables, ADatabaseSourceWithoutPasswordAsksTheLogin) {
 // The style texts ogrinfo reports for the features of the fixture shapes.tab (data/
 // translator/shapes.ogr-styles.txt, scripts/make_translator_style_references.sh) read
 // into our styles are the styles of the fixture's own objects, row for row; and a
-// translator table over the same file with Use Color gives its objects those styles.
+// translator table over the same file with Use Color gives its objects those styles, and
+// its text (a point with a label) is a text again.
 TEST_F(TranslatorTables, FeatureStylesAreTheObjectsStyles) {
   std::vector<std::string> styles;
   {
@@ -340,11 +341,24 @@ TEST_F(TranslatorTables, FeatureStylesAreTheObjectsStyles) {
         }
         ++compared;
         break;
+      case cv::kObjText:
+        // The point that stands for the text is a text again: its string, angle, face,
+        // boldness and colour, and a box around the same place.
+        EXPECT_EQ(cv::kObjText, got.type);
+        EXPECT_EQ(want.text, got.text);
+        EXPECT_EQ(want.angle, got.angle);
+        EXPECT_STREQ(want.font.faceName, got.font.faceName);
+        EXPECT_EQ(want.font.style & cv::kFontBold, got.font.style & cv::kFontBold);
+        EXPECT_EQ(want.font.foreColor, got.font.foreColor);
+        EXPECT_LT(std::max(want.mbr.x1, got.mbr.x1), std::min(want.mbr.x2, got.mbr.x2));
+        EXPECT_LT(std::max(want.mbr.y1, got.mbr.y1), std::min(want.mbr.y2, got.mbr.y2));
+        ++compared;
+        break;
       default:
         break;
     }
   }
-  EXPECT_GE(compared, 14);  // every point, line and region of the file
+  EXPECT_GE(compared, 15);  // every point, line, region and text of the file
 }
 
 }  // namespace translator_table_test
