@@ -11,6 +11,10 @@ namespace cv {
 
 struct GmlImportOptions {
   std::string layer;  // the layer to import; empty: the file's only layer
+  // Style Auto On: every object takes the current styles. Off: the styles the feature
+  // carries (its style string, or a text attribute OGR_STYLE), the current ones where it
+  // carries none.
+  bool styleAuto = true;
 };
 
 enum GmlMessage : unsigned {
@@ -20,6 +24,7 @@ enum GmlMessage : unsigned {
   kMsgGmlCannotRead = 53010,       // ^0 the file, ^1 why
   kMsgGmlLayerMissing = 53011,     // ^0 the layer, ^1 the file's layers
   kMsgGmlLayerNeeded = 53012,      // ^0 the file's layers
+  kMsgGmlCutShort = 53040,         // ^0 the file, ^1 the counts (53041)
 };
 
 // The file's layer names (0 with the failure posted when it cannot be read).

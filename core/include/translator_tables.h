@@ -36,6 +36,7 @@ enum TranslatorMessage : unsigned {
   kMsgTranslatorFormatNotTable = 1878,  // ^0 format
   kMsgTranslatorLoginUser = 3948,
   kResTranslatorLoading = 3308,       // ^0 table
+  kMsgTranslatorLoginCancelled = 1825,
 };
 
 // ---- Settings --------------------------------------------------------------------------------
@@ -114,6 +115,13 @@ std::uint32_t ParseFmeColor(const char *text);
 int ConvertTranslatorGeometry(const TranslatorGeometry &g, const CoordSys *cs, const StyleSet &styles,
                               ObjectHandle *object);
 
+// A point feature that stands for a text (its style's label): a text object at the point
+// with the string, the height in the data's units, the angle in degrees and the anchor
+// (1..12: bottom, centre, top and baseline rows of left, centre and right). Type 0 (no
+// object) for a feature that is no point or has no text. 1 on success.
+int ConvertTranslatorText(const TranslatorGeometry &g, const std::string &text, double height, double angle,
+                          int anchor, const CoordSys *cs, const FontStyle &font, ObjectHandle *object);
+
 // ---- Tables ------------------------------------------------------------------------------------
 // The Register Table statement's translator part (after Type "FME"): its clauses, then
 // Into; writes the .TAB. 1 on success.
@@ -130,6 +138,15 @@ int ListTranslatorFeatureTypes(const std::string &format, const std::string &dat
 std::vector<std::string> ReadableTranslatorFormats();
 // The Fme Refresh Table statement.
 int RunFmeStatement(int);
+// The login of a database source whose settings hold no password (and no password was
+// given when opening): shows the server, takes the user name (shown when known) and the
+// password. 1 when confirmed. Installed by the commands layer (dialog 9600); without it
+// the source is opened as its settings are.
+using TranslatorLoginAsker = int (*)(const std::string &server, std::string *user, std::string *password);
+void SetTranslatorLoginAsker(TranslatorLoginAsker asker);
+// The login dialog (9600) as that asker, and its installation (the commands layer's).
+int AskTranslatorLogin(const std::string &server, std::string *user, std::string *password);
+void InstallTranslatorLoginDialog();
 // Installs the open and load hooks, the metadata writer and the statement.
 void InstallTranslatorTables();
 

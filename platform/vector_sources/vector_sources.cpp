@@ -24,7 +24,7 @@ namespace {
 
 #define CV_GDAL_VECTOR_FUNCTIONS(X)                                                            \
   X(GDALAllRegister) X(CPLSetConfigOption) X(CPLPushErrorHandler) X(CPLPopErrorHandler)         \
-  X(CPLQuietErrorHandler) X(CPLErrorReset) X(CPLGetLastErrorMsg) X(GDALOpenEx) X(GDALClose)    \
+  X(CPLErrorReset) X(CPLGetLastErrorMsg) X(GDALOpenEx) X(GDALClose)    \
   X(GDALDatasetGetLayerCount) X(GDALDatasetGetLayer) X(GDALGetDriverByName)                    \
   X(GDALGetDriverCount) X(GDALGetDriver) X(GDALGetDriverShortName) X(GDALGetDriverLongName)    \
   X(GDALGetMetadataItem) X(OGR_L_GetName) X(OGR_L_GetLayerDefn) X(OGR_L_GetGeomType)          \
@@ -33,7 +33,7 @@ namespace {
   X(OGR_FD_GetGeomFieldCount) X(OGR_Fld_GetNameRef) X(OGR_Fld_GetType) X(OGR_Fld_GetSubType)   \
   X(OGR_Fld_GetWidth) X(OGR_Fld_GetPrecision) X(OGR_F_Destroy) X(OGR_F_IsFieldSetAndNotNull)   \
   X(OGR_F_GetFieldAsString) X(OGR_F_GetFieldAsInteger64) X(OGR_F_GetFieldAsDouble)             \
-  X(OGR_F_GetFieldAsDateTimeEx) X(OGR_F_GetFieldAsBinary) X(OGR_F_GetGeometryRef)              \
+  X(OGR_F_GetFieldAsDateTimeEx) X(OGR_F_GetFieldAsBinary) X(OGR_F_GetGeometryRef) X(OGR_F_GetStyleString)              \
   X(OGR_G_WkbSize) X(OGR_G_ExportToIsoWkb) X(OGR_G_HasCurveGeometry) X(OGR_G_GetLinearGeometry) \
   X(OGR_G_DestroyGeometry) X(OGR_GT_Flatten) X(OSRExportToWkt) X(VSIFree)   \
   X(OSRClone) X(OSRDestroySpatialReference) X(OSRGetAuthorityName) X(OSRGetAuthorityCode)       \
@@ -53,15 +53,31 @@ bool OpenGdal() {
   });
 }
 
-// The library quiet for one call of ours.
+// Where the failures the library reports during one call of ours are kept: the first
+// text of a failure (warnings are not kept). Some drivers report damage only once, early
+// (the GML driver finds a file cut short while it looks its schema over at open) and read
+// nothing afterwards without a word, so a failure is kept with its data set.
+thread_local std::string *g_failureSink = nullptr;
+
+void CPL_STDCALL KeepFailure(CPLErr kind, CPLErrorNum, const char *text) {
+  if (kind < CE_Failure || !g_failureSink || !g_failureSink->empty()) return;
+  *g_failureSink = text && *text ? text : "the library reported a failure";
+}
+
+// The library quiet for one call of ours; its failures go to *sink when one is given.
 struct Quiet {
-  Quiet() {
-    ogr.CPLPushErrorHandler(ogr.CPLQuietErrorHandler);
+  explicit Quiet(std::string *sink = nullptr) : previous(g_failureSink) {
+    g_failureSink = sink;
+    ogr.CPLPushErrorHandler(KeepFailure);
     ogr.CPLErrorReset();
   }
-  ~Quiet() { ogr.CPLPopErrorHandler(); }
+  ~Quiet() {
+    ogr.CPLPopErrorHandler();
+    g_failureSink = previous;
+  }
   Quiet(const Quiet &) = delete;
   Quiet &operator=(const Quiet &) = delete;
+  std::string *previous;
 };
 
 std::string LastError(const char *fallback) {
@@ -130,6 +146,14 @@ class VectorSource {
   GDALDatasetH dataset = nullptr;
   OGRLayerH reading = nullptr;
   std::vector<FieldKind> kinds;
+  // The first failure the library reported on this data set outside a feature read (at
+  // open, listing layers, reading a schema): a read that ends after it has failed.
+  std::string damage;
+  // The layer being read: the features it announced before the read (-1: it did not say)
+  // and those delivered so far.
+  std::int64_t announced = -1;
+  std::int64_t delivered = 0;
+  bool shortfall = false;
 };
 
 VectorSource *OpenVectorSource(const std::string &format, const std::string &dataSet,
@@ -138,7 +162,8 @@ VectorSource *OpenVectorSource(const std::string &format, const std::string &dat
     if (error) *error = gdalLibrary.failure();
     return nullptr;
   }
-  Quiet quiet;
+  std::string damage;
+  Quiet quiet(&damage);
   std::vector<const char *> drivers, open;
   if (!format.empty()) drivers = {format.c_str(), nullptr};
   for (const std::string &o : options) open.push_back(o.c_str());
@@ -146,11 +171,12 @@ VectorSource *OpenVectorSource(const std::string &format, const std::string &dat
   GDALDatasetH ds = ogr.GDALOpenEx(dataSet.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
                                    drivers.empty() ? nullptr : drivers.data(), open.data(), nullptr);
   if (!ds) {
-    if (error) *error = LastError("the data set cannot be opened");
+    if (error) *error = !damage.empty() ? damage : LastError("the data set cannot be opened");
     return nullptr;
   }
   auto *s = new VectorSource;
   s->dataset = ds;
+  s->damage = damage;
   return s;
 }
 
@@ -184,7 +210,7 @@ int FindVectorLayer(VectorSource *source, const std::string &name) {
 
 bool ReadVectorLayerSchema(VectorSource *source, int layer, VectorLayerSchema *out) {
   if (!source || !out || layer < 0 || layer >= VectorLayerCount(source)) return false;
-  Quiet quiet;
+  Quiet quiet(source->damage.empty() ? &source->damage : nullptr);
   OGRLayerH l = ogr.GDALDatasetGetLayer(source->dataset, layer);
   if (!l) return false;
   *out = VectorLayerSchema{};
@@ -225,9 +251,14 @@ bool ReadVectorLayerSchema(VectorSource *source, int layer, VectorLayerSchema *o
 
 bool StartVectorRead(VectorSource *source, int layer) {
   if (!source || layer < 0 || layer >= VectorLayerCount(source)) return false;
-  Quiet quiet;
+  Quiet quiet(source->damage.empty() ? &source->damage : nullptr);
   source->reading = ogr.GDALDatasetGetLayer(source->dataset, layer);
   if (!source->reading) return false;
+  // What the layer says it holds, when it can say so without reading it all: a read that
+  // ends short of it was cut off.
+  source->announced = ogr.OGR_L_GetFeatureCount(source->reading, FALSE);
+  source->delivered = 0;
+  source->shortfall = false;
   source->kinds.clear();
   OGRFeatureDefnH defn = ogr.OGR_L_GetLayerDefn(source->reading);
   const int n = defn ? ogr.OGR_FD_GetFieldCount(defn) : 0;
@@ -292,16 +323,28 @@ int NextVectorFeature(VectorSource *source, VectorFeature *out, std::string *err
     if (error) *error = "no layer is being read";
     return -1;
   }
-  Quiet quiet;
+  std::string failure;
+  Quiet quiet(&failure);
   OGRFeatureH f = ogr.OGR_L_GetNextFeature(source->reading);
+  if (!failure.empty()) {
+    // A feature handed over with a failure beside it is not to be trusted either.
+    if (f) ogr.OGR_F_Destroy(f);
+    if (error) *error = failure;
+    return -1;
+  }
   if (!f) {
-    const char *m = ogr.CPLGetLastErrorMsg();
-    if (m && *m) {
-      if (error) *error = m;
+    if (!source->damage.empty()) {
+      if (error) *error = source->damage;
+      return -1;
+    }
+    if (source->announced >= 0 && source->delivered != source->announced) {
+      source->shortfall = true;
+      if (error) error->clear();
       return -1;
     }
     return 0;
   }
+  ++source->delivered;
   const std::size_t n = source->kinds.size();
   out->values.resize(n);
   out->present.assign(n, 0);
@@ -314,6 +357,8 @@ int NextVectorFeature(VectorSource *source, VectorFeature *out, std::string *err
     out->present[i] = 1;
     out->values[i] = FieldText(f, index, source->kinds[i]);
   }
+  const char *style = ogr.OGR_F_GetStyleString(f);
+  out->style = style ? style : "";
   out->wkb.clear();
   OGRGeometryH g = ogr.OGR_F_GetGeometryRef(f);
   OGRGeometryH linear = nullptr;
@@ -331,6 +376,13 @@ int NextVectorFeature(VectorSource *source, VectorFeature *out, std::string *err
   if (linear) ogr.OGR_G_DestroyGeometry(linear);
   ogr.OGR_F_Destroy(f);
   return 1;
+}
+
+bool VectorReadShortfall(VectorSource *source, std::int64_t *announced, std::int64_t *read) {
+  if (!source || !source->shortfall) return false;
+  if (announced) *announced = source->announced;
+  if (read) *read = source->delivered;
+  return true;
 }
 
 std::int64_t VectorFeatureCount(VectorSource *source, int layer) {

@@ -61,6 +61,7 @@ struct VectorFeature {
   std::vector<std::string> values;
   std::vector<std::uint8_t> present;
   std::vector<std::uint8_t> wkb;
+  std::string style;  // the feature's style text in OGR's form ("" when it has none)
 };
 
 // What a format is, by its driver's short name ("GPKG", "GeoJSON", "KML", "PostgreSQL").
@@ -88,8 +89,14 @@ int FindVectorLayer(VectorSource *source, const std::string &name);
 bool ReadVectorLayerSchema(VectorSource *source, int layer, VectorLayerSchema *out);
 
 // Features of one layer from its first: 1 a feature, 0 the end, -1 a failure (*error).
+// A read fails when the library reports a failure while reading a feature, when the end
+// comes after the library reported damage to the data set (at open or since), and when
+// the end comes short of the count the layer announced before the read (then *error is
+// empty and VectorReadShortfall tells the counts).
 bool StartVectorRead(VectorSource *source, int layer);
 int NextVectorFeature(VectorSource *source, VectorFeature *out, std::string *error);
+// True after a read ended short of the announced count, with both counts.
+bool VectorReadShortfall(VectorSource *source, std::int64_t *announced, std::int64_t *read);
 // The number of features when the driver knows it cheaply, else -1.
 std::int64_t VectorFeatureCount(VectorSource *source, int layer);
 

@@ -16,7 +16,9 @@
 #include "table_chooser.h"
 #include "table_file_commands.h"
 #include "table_structure.h"
+#include "translator_tables.h"
 #include "universal_data_command.h"
+#include "worksheet_range_dialogs.h"
 
 namespace cv {
 
@@ -51,6 +53,11 @@ void InstallCommandHooks() {
   InstallStyleCommands();
   // Universal Data (126) and the translator tables' refresh (426).
   InstallUniversalDataCommands();
+  // A worksheet registered with Interactive shows its columns; a registered range gone
+  // from its file asks for another.
+  InstallWorksheetQuestions();
+  // A translator table's database source without a password asks for the login (9600).
+  InstallTranslatorLoginDialog();
 }
 
 }  // namespace cv

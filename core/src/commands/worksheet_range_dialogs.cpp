@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app.h"
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
@@ -19,6 +20,7 @@
 #include "paths.h"
 #include "platform/framework/fw_dialogs.h"
 #include "res_string.h"
+#include "structure_dialog.h"
 #include "structure_statements.h"
 #include "table_record.h"
 #include "vfile.h"
@@ -224,6 +226,47 @@ int AskWorksheetRange(const char *dataPath, int fileKind, std::string *range, bo
   if (range) *range = s.range;
   if (titles) *titles = s.titles;
   return 1;
+}
+
+int ReviewWorksheetColumns(FieldDef *columns, int count) {
+  if (!columns || count <= 0) return 0;
+  std::vector<FieldEditEntry> list;
+  for (int i = 0; i < count; ++i) {
+    FieldEditEntry e{};
+    strcpyn(e.name, columns[i].name, sizeof e.name);
+    e.width = columns[i].width;
+    e.decimals = columns[i].decimals;
+    e.sourcePosition = i;
+    e.type = columns[i].type;
+    list.push_back(e);
+  }
+  if (!RunColumnDefinitionDialog(&list, std::vector<int>(static_cast<std::size_t>(count), 1))) return 0;
+  for (int i = 0; i < count; ++i) {
+    const FieldEditEntry &e = list[static_cast<std::size_t>(i)];
+    strcpyn(columns[i].name, e.name, sizeof columns[i].name);
+    columns[i].type = static_cast<std::uint8_t>(e.type);
+    columns[i].width = static_cast<std::uint8_t>(e.width < 0 ? 0 : e.width > 255 ? 255 : e.width);
+    columns[i].decimals = static_cast<std::uint8_t>(e.decimals < 0 ? 0 : e.decimals > 255 ? 255 : e.decimals);
+  }
+  return 1;
+}
+
+int ChooseGoneWorksheetRange(const char *dataPath, int sourceKind, const char *range, std::string *chosen,
+                             bool *titles) {
+  const bool lotus = sourceKind == kSourceKindLotus;
+  std::string file = dataPath ? dataPath : "";
+  const std::size_t slash = file.find_last_of("/\\");
+  if (slash != std::string::npos) file.erase(0, slash + 1);
+  const std::string question = ExpandResText(lotus ? kMsgLotusRangeGone : kMsgExcelRangeGone, {range ? range : "", file});
+  if (ShowButtonMessage(GetButtonCaption(0), GetButtonCaption(1), nullptr, "%s", question.c_str()) != 0) return 0;
+  return AskWorksheetRange(dataPath, lotus ? kFileTypeLotus : kFileTypeExcel, chosen, titles);
+}
+
+void InstallWorksheetQuestions() {
+  WorksheetQuestionHooks hooks;
+  hooks.reviewColumns = ReviewWorksheetColumns;
+  hooks.chooseGoneRange = ChooseGoneWorksheetRange;
+  SetWorksheetQuestionHooks(hooks);
 }
 
 }  // namespace cv

@@ -16,6 +16,7 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "feature_styles.h"
 #include "file_kinds.h"
 #include "interchange/new_table_rows.h"
 #include "mbstring.h"
@@ -24,6 +25,7 @@
 #include "paths.h"
 #include "platform/vector_sources/vector_sources.h"
 #include "res_string.h"
+#include "style_clause.h"
 #include "style_dialogs.h"
 #include "style_records.h"
 #include "table_structure.h"
@@ -40,6 +42,7 @@ enum GmlText : unsigned {
   kTextFormatXml = 6617,
   kMsgLibraryNotLoaded = 1334,  // ^0 the library
   kMsgImportTargetOpenHere = 53001,
+  kTextFeaturesShort = 53041,  // ^0 features announced, ^1 read
 };
 
 bool SameNoCase(const std::string &a, const char *b) {
@@ -218,8 +221,13 @@ int ImportGmlFile(const char *source, const char *target, int fileType, const Gm
     if (TableRecord *t = newtable::FindTableAny(name)) fill.table = t;
     ok = newtable::BeginFill(&fill) != 0;
   }
-  StyleSet styles{};
-  DefaultStyleSet(&styles);
+  // The current styles; with Style Auto Off each feature's own over them.
+  const StyleSet current = CurrentStyles();
+  StyleSet styles = current;
+  int styleField = -1;  // a text attribute that holds the style text (OGR_STYLE)
+  for (std::size_t k = 0; k < info.fields.size(); ++k)
+    if (SameNoCase(info.fields[k].name, "OGR_STYLE") && info.fields[k].kind == vec::FieldKind::kText)
+      styleField = static_cast<int>(k);
   std::int32_t rows = 0, objects = 0;
   if (ok) ok = vec::StartVectorRead(file.source, layer);
   vec::VectorFeature feature;
@@ -229,7 +237,13 @@ int ImportGmlFile(const char *source, const char *target, int fileType, const Gm
     if (got == 0) break;
     if (got < 0) {
       // A file damaged part way is a failure, never a table of the features before it.
-      PostError(4, kMsgGmlCannotRead, source, why.c_str());
+      std::int64_t announced = 0, read = 0;
+      if (vec::VectorReadShortfall(file.source, &announced, &read)) {
+        const std::string counts = ExpandResText(kTextFeaturesShort, {std::to_string(announced), std::to_string(read)});
+        PostError(4, kMsgGmlCutShort, source, counts.c_str());
+      } else {
+        PostError(4, kMsgGmlCannotRead, source, why.c_str());
+      }
       ok = false;
       break;
     }
@@ -249,6 +263,13 @@ int ImportGmlFile(const char *source, const char *target, int fileType, const Gm
       Value v{};
       SetValueFromLong(rows + 1, kTagInteger, &v);
       newtable::SetColumn(&fill, 0, &v);
+    }
+    if (!o.styleAuto) {
+      styles = current;
+      const std::string *text = &feature.style;
+      if (text->empty() && styleField >= 0 && feature.present[static_cast<std::size_t>(styleField)])
+        text = &feature.values[static_cast<std::size_t>(styleField)];
+      ApplyFeatureStyleText(text->c_str(), &styles);
     }
     ObjectHandle object = nullptr;
     if (mappable && !BuildObject(feature.wkb, cs, styles, &object)) ok = false;

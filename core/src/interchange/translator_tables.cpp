@@ -20,6 +20,7 @@
 #include "charset.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "feature_styles.h"
 #include "file_kinds.h"
 #include "foreign_registration.h"
 #include "interpreter.h"
@@ -31,6 +32,7 @@
 #include "open_tables.h"
 #include "paths.h"
 #include "platform/vector_sources/vector_sources.h"
+#include "res_string.h"
 #include "shapefile_tables.h"
 #include "table_definition.h"
 #include "table_hooks.h"
@@ -229,6 +231,77 @@ std::string MakeCacheFile(const TranslatorSchema &schema, const SourceOpenOption
 
 std::string StoragePassword(const TableStorage *s) { return s && s->secret ? s->secret : ""; }
 
+TranslatorLoginAsker g_login = nullptr;
+
+// The value of the first of the settings named (letter case aside) that has one; the
+// name found in *found.
+std::string SettingOf(const std::vector<std::string> &settings, std::initializer_list<const char *> names,
+                      std::string *found = nullptr) {
+  for (const char *name : names) {
+    for (std::size_t i = 0; i + 1 < settings.size(); i += 2) {
+      if (!NameIs(settings[i], name)) continue;
+      if (found) *found = settings[i];
+      if (!settings[i + 1].empty()) return settings[i + 1];
+    }
+  }
+  return std::string();
+}
+
+// A database source without a password asks for the login (user name and password; the
+// server shown): the password is kept with the open table only, a new user name in the
+// table's settings in memory. False when the user cancelled (1825 posted).
+bool ReadFmeCredentials(TableStorage *s, FmeOpenRecord *r) {
+  if (!g_login) return true;
+  std::string sspi;
+  if (FindTranslatorSetting(r->settings, "MSSQL_SPATIAL_IN_USE_SSPI", true, nullptr, &sspi) && NameIs(sspi, "yes"))
+    return true;
+  if (!r->database && !vec::DescribeVectorFormat(r->format).database) return true;
+  if (!StoragePassword(s).empty()) return true;
+  if (!SettingOf(r->settings, {"Password"}).empty()) return true;
+  std::string userName = "UserName";
+  std::string user = SettingOf(r->settings, {"UserName"}, &userName);
+  if (user.empty()) {
+    std::string other;
+    user = SettingOf(r->settings, {"User_Name"}, &other);
+    if (!other.empty()) userName = other;
+  }
+  const std::string server = SettingOf(r->settings, {"Service", "Server", "Host"});
+  std::string password;
+  std::string entered = user;
+  if (!g_login(server, &entered, &password)) {
+    PostError(4, kMsgTranslatorLoginCancelled, nullptr, nullptr);
+    return false;
+  }
+  ffree2(&s->secret);
+  const std::size_t n = password.size() > 259 ? 259 : password.size();
+  if (!falloc2(static_cast<std::uint32_t>(n + 1), &s->secret, nullptr)) return false;
+  std::memcpy(s->secret, password.data(), n);
+  s->secret[n] = '\0';
+  std::fill(password.begin(), password.end(), '\0');
+  if (!entered.empty() && entered != user) {
+    // The user name goes where the settings keep it (a new setting when they have none).
+    bool placed = false;
+    for (std::size_t i = 0; i + 1 < r->settings.size() && !placed; i += 2) {
+      if (!NameIs(r->settings[i], userName.c_str())) continue;
+      char key[64];
+      std::snprintf(key, sizeof key, "\\FME\\Settings\\Setting\\%ld", static_cast<long>(i + 2));
+      placed = SetMetadataValueChecked(s->metadata, key, entered.c_str()) != 0;
+    }
+    if (!placed) {
+      char key[64];
+      const long count = static_cast<long>(r->settings.size());
+      std::snprintf(key, sizeof key, "\\FME\\Settings\\Setting\\%ld", count + 1);
+      SetMetadataValueChecked(s->metadata, key, userName.c_str());
+      std::snprintf(key, sizeof key, "\\FME\\Settings\\Setting\\%ld", count + 2);
+      SetMetadataValueChecked(s->metadata, key, entered.c_str());
+      const std::string total = std::to_string(count + 2);
+      SetMetadataValueChecked(s->metadata, "\\FME\\Settings\\Count", total.c_str());
+    }
+    ReadFmeMetadata(s->metadata, r);
+  }
+  return true;
+}
+
 // ---- Opening ------------------------------------------------------------------------------------
 
 int (*g_previousRefresh)(TableStorage *) = nullptr;
@@ -243,6 +316,7 @@ int PrepareTranslatorStorage(TableStorage *s) {
     PostError(4, kMsgTranslatorBadArgument, nullptr, nullptr);
     return 0;
   }
+  if (!ReadFmeCredentials(s, &r)) return 0;
   OpenLayer layer;
   if (!OpenTranslatorLayer(r, ResolveSource(r, s->tabFile), StoragePassword(s), &layer)) return 0;
   TranslatorSchema schema;
@@ -272,6 +346,7 @@ struct LoadContext {
   const TranslatorSchema *schema = nullptr;
   CoordSys cs{};
   StyleSet styles{};
+  bool useColor = false;  // the features' own style texts over the table's styles
   bool objects = false;
   ObjectWriteSession write{};
   vec::VectorFeature feature;
@@ -320,7 +395,12 @@ int LoadStep(void *context) {
     const int got = vec::NextVectorFeature(c->layer->source, &c->feature, &error);
     if (got == 0) return 0;
     if (got < 0) {
-      PostError(4, kMsgTranslatorFailed, Utf8ToSystem(error.c_str()).c_str(), nullptr);
+      std::int64_t announced = 0, read = 0;
+      if (vec::VectorReadShortfall(c->layer->source, &announced, &read))
+        error = ExpandResText(53041, {std::to_string(announced), std::to_string(read)});
+      else
+        error = Utf8ToSystem(error.c_str());
+      PostError(4, kMsgTranslatorFailed, error.c_str(), nullptr);
       c->failed = true;
       return -1;
     }
@@ -344,7 +424,21 @@ int LoadStep(void *context) {
     if (c->objects && !c->feature.wkb.empty() &&
         ReadTranslatorGeometry(c->feature.wkb.data(), c->feature.wkb.size(), &c->geometry, &why)) {
       ObjectHandle object = nullptr;
-      if (!ConvertTranslatorGeometry(c->geometry, &c->cs, c->styles, &object)) {
+      StyleSet styles = c->styles, own = c->styles;
+      FeatureLabel label;
+      ApplyFeatureStyleText(c->feature.style.c_str(), &own, &label);
+      if (c->useColor) styles = own;
+      int made = 0;
+      if (label.present && label.groundUnits && c->geometry.kind == kTrGeometryPoint) {
+        // A point that stands for a text: the text, in the label's font (its colour only with Use Color).
+        FontStyle font = own.font;
+        if (!c->useColor) font.foreColor = c->styles.font.foreColor;
+        made = ConvertTranslatorText(c->geometry, Utf8ToSystem(label.text.c_str()), label.height, label.angle,
+                                     label.anchor, &c->cs, font, &object);
+      } else {
+        made = ConvertTranslatorGeometry(c->geometry, &c->cs, styles, &object);
+      }
+      if (!made) {
         FreeObject(&object);
         c->failed = true;
         return -1;
@@ -404,6 +498,7 @@ int LoadTranslatorTable(TableRecord *table) {
   c->layer = &layer;
   c->schema = &schema;
   c->styles = *GetCurrentStyles();
+  c->useColor = r.useColor != 0;
   if (r.styleFlags) {
     if (r.styleFlags & kDefaultLinePen) c->styles.linePen = r.styles.linePen;
     if (r.styleFlags & kDefaultRegionPen) c->styles.borderPen = r.styles.borderPen;
@@ -740,5 +835,7 @@ void InstallTranslatorTables() {
   SetTabMetadataWriters(w);
   RegisterStatementHandler(kDispatchMain, kKwFme, RunFmeStatement, kHandlerParsesInCompileMode);
 }
+
+void SetTranslatorLoginAsker(TranslatorLoginAsker asker) { g_login = asker; }
 
 }  // namespace cv

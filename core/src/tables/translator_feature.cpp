@@ -2,9 +2,11 @@
 // (rings without their closing point; holes are further sections of the region) and
 // aggregates, which become a multipoint, a polyline or a region when all their parts are
 // of one kind and a collection otherwise. The objects take the table's default styles.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "translator_tables.h"
@@ -155,6 +157,54 @@ int ConvertTranslatorGeometry(const TranslatorGeometry &g, const CoordSys *cs, c
   }
   if (IsObjectEmpty(c)) FreeObject(object);
   else NormalizeObject(c, 1);
+  return 1;
+}
+
+int ConvertTranslatorText(const TranslatorGeometry &g, const std::string &text, double height, double angle,
+                          int anchor, const CoordSys *cs, const FontStyle &font, ObjectHandle *object) {
+  if (!cs || !object) return 0;
+  *object = nullptr;
+  if (g.kind != kTrGeometryPoint || g.coords.empty() || text.empty() || !(height > 0)) return 1;
+  // The box in the data's units: its height the text's, its width estimated from the
+  // characters (no display measures it here; drawing fits the font to the box).
+  const DblPoint a = g.coords[0];
+  const double h = height;
+  const double w = h * 0.6 * static_cast<double>(text.size());
+  const int column = (anchor - 1) % 3, row = (anchor - 1) / 3;  // left/centre/right; bottom, centre, top, baseline
+  const double x0 = a.x - (column == 1 ? w / 2 : column == 2 ? w : 0);
+  const double y0 = a.y - (row == 1 ? h / 2 : row == 2 ? h : 0);
+  // The corners turned about the anchor by the angle.
+  const double rad = angle * 3.14159265358979323846 / 180.0, c = std::cos(rad), sn = std::sin(rad);
+  DblPoint corners[4] = {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}};
+  for (DblPoint &p : corners) {
+    const double dx = p.x - a.x, dy = p.y - a.y;
+    p = DblPoint{a.x + dx * c - dy * sn, a.y + dx * sn + dy * c};
+  }
+  IntPoint grid[4];
+  CoordsToIntPoints(corners, grid, cs, 4);
+  IntRect box{grid[0].x, grid[0].y, grid[0].x, grid[0].y};
+  for (const IntPoint &p : grid) {
+    box.x1 = std::min(box.x1, p.x);
+    box.y1 = std::min(box.y1, p.y);
+    box.x2 = std::max(box.x2, p.x);
+    box.y2 = std::max(box.y2, p.y);
+  }
+  DblPoint up[2] = {a, {a.x, a.y + h}};
+  IntPoint upGrid[2];
+  CoordsToIntPoints(up, upGrid, cs, 2);
+  ObjectRecord *o = nullptr;
+  if (!NewObject(object, &o, kObjText, 0)) return 0;
+  std::string shown = text.size() > 32000 ? text.substr(0, 32000) : text;
+  if (!SetObjectAttr(o, kAttrTextString, shown.c_str())) {
+    FreeObject(object);
+    return 0;
+  }
+  o->u.text.font = font;
+  const double tenths = std::fmod(angle, 360.0) * 10.0;
+  o->u.text.angle = static_cast<std::int16_t>((std::lround(tenths) + 3600) % 3600);
+  o->u.text.textHeight = std::abs(upGrid[1].y - upGrid[0].y);
+  o->u.text.textBox = box;
+  o->mbr = box;
   return 1;
 }
 

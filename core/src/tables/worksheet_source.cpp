@@ -50,6 +50,22 @@ struct WorksheetState {
 
 WorksheetState *StateOf(TableSource *s) { return static_cast<WorksheetState *>(s->kindState); }
 
+WorksheetQuestionHooks g_questions;
+
+// The width a column of a type keeps (texts and decimals keep their own).
+std::uint8_t WidthOfType(unsigned type, int width) {
+  switch (type) {
+    case kTagChar:
+    case kTagDecimal: return static_cast<std::uint8_t>(width < 1 ? 1 : width > 254 ? 254 : width);
+    case kTagSmallInt: return 2;
+    case kTagInteger: return 4;
+    case kTagLogical: return 1;
+    case kTagDateTime:
+    case kTagFloat: return 8;
+    default: return 4;
+  }
+}
+
 std::string FileName(int file) {
   char path[kMaxPath] = "";
   if (VFileGetPath(file, path) < 0) return "";
@@ -121,11 +137,34 @@ WorksheetState *NewState(TableSource *s) {
   return st;
 }
 
-int OpenWorksheetSource(TableSource *s, FieldDef *, int count) {
+// A registered range the file no longer has: the user may choose another one of the
+// file (the table's columns must still fit it).
+bool ChooseAnotherRange(TableSource *s, WorksheetState *st) {
+  if (!g_questions.chooseGoneRange || !HasError(kMsgWorksheetRangeNotFound)) return false;
+  const std::string path = FileName(s->file);
+  std::string chosen;
+  bool titles = s->options.titles != 0;
+  const std::string gone = s->options.range;
+  if (!g_questions.chooseGoneRange(path.c_str(), s->kind, gone.c_str(), &chosen, &titles)) return false;
+  if (chosen.size() >= sizeof s->options.range) {
+    PostError(4, kMsgWorksheetRangeNotFound, chosen.c_str(), nullptr);
+    return false;
+  }
+  ClearErrors();
+  strcpyn(s->options.range, chosen.c_str(), sizeof s->options.range);
+  s->options.titles = titles ? 1 : 0;
+  return SetRange(s, st);
+}
+
+int OpenWorksheet(TableSource *s, int count, bool askGoneRange) {
   if (!s || !s->file) return 0;
   WorksheetState *st = NewState(s);
   if (!st) return 0;
-  if (!ReadBook(s, st) || !SetRange(s, st)) {
+  if (!ReadBook(s, st)) {
+    FreeState(s);
+    return 0;
+  }
+  if (!SetRange(s, st) && !(askGoneRange && ChooseAnotherRange(s, st))) {
     FreeState(s);
     return 0;
   }
@@ -140,9 +179,12 @@ int OpenWorksheetSource(TableSource *s, FieldDef *, int count) {
   return 1;
 }
 
+// Opening a registered table asks for another range when its own is gone.
+int OpenWorksheetSource(TableSource *s, FieldDef *, int count) { return OpenWorksheet(s, count, count > 0); }
+
 int UseWorksheetSource(TableSource *s, int) {
   WorksheetState *st = StateOf(s);
-  if (!st) return OpenWorksheetSource(s, nullptr, s->columnCount);
+  if (!st) return OpenWorksheet(s, s->columnCount, false);
   struct timespec stamp {};
   long long size = -1;
   if (!FileStamp(s->file, &stamp, &size)) {
@@ -172,7 +214,7 @@ int ReadWorksheetColumns(TableSource *s, FieldDef **out, int *outCount) {
   if (!s || !out || !outCount) return 0;
   *out = nullptr;
   *outCount = 0;
-  if (!OpenWorksheetSource(s, nullptr, 0)) return 0;
+  if (!OpenWorksheet(s, 0, false)) return 0;
   WorksheetState *st = StateOf(s);
   std::vector<WorksheetColumn> columns;
   if (!BuildWorksheetColumns(st->book, st->range, s->options.titles != 0, &columns) || columns.empty()) {
@@ -207,6 +249,19 @@ int ReadWorksheetColumns(TableSource *s, FieldDef **out, int *outCount) {
       case kTagDateTime: d.width = 8; break;
       case kTagLogical: d.width = 1; break;
       default: d.type = kTagChar; d.width = 1; break;
+    }
+  }
+  // Registered with Interactive: the user corrects the columns found before the table is made.
+  if (s->kind == kSourceKindExcel && s->options.interactive && g_questions.reviewColumns) {
+    if (!g_questions.reviewColumns(defs, n)) {
+      ffree2(&block);
+      FreeState(s);
+      PostError(4, kMsgWorksheetReviewCancelled, "", nullptr);
+      return 0;
+    }
+    for (int i = 0; i < n; ++i) {
+      defs[i].width = WidthOfType(defs[i].type, defs[i].width);
+      if (defs[i].type != kTagDecimal) defs[i].decimals = 0;
     }
   }
   *out = defs;
@@ -315,6 +370,35 @@ bool LoadWorksheetFile(int file, int kind, Worksheet *w) {
     return false;
   }
   return true;
+}
+
+void SetWorksheetQuestionHooks(const WorksheetQuestionHooks &hooks) { worksheet_source::g_questions = hooks; }
+
+int KeepRegisteredWorksheetRange(const char *dataPath, int kind, SourceOpenOptions *options) {
+  using namespace worksheet_source;
+  if (!dataPath || !options || !options->range[0] || (kind != kSourceKindLotus && kind != kSourceKindExcel)) return 1;
+  const int file = NewVFileHandle(dataPath, SourceKindToFileType(kind));
+  if (!file) return 0;
+  Worksheet book;
+  const bool read = LoadWorksheetFile(file, kind, &book);
+  VFileFree(file);
+  if (!read) return 0;
+  WorksheetRange range;
+  if (ResolveWorksheetRange(book, options->range, &range)) return 1;
+  PostError(4, kMsgWorksheetRangeNotFound, options->range, nullptr);
+  std::string chosen;
+  bool titles = options->titles != 0;
+  const std::string gone = options->range;
+  if (!g_questions.chooseGoneRange || !g_questions.chooseGoneRange(dataPath, kind, gone.c_str(), &chosen, &titles))
+    return 0;
+  if (chosen.size() >= sizeof options->range) {
+    PostError(4, kMsgWorksheetRangeNotFound, chosen.c_str(), nullptr);
+    return 0;
+  }
+  ClearErrors();
+  strcpyn(options->range, chosen.c_str(), sizeof options->range);
+  options->titles = titles ? 1 : 0;
+  return 1;
 }
 
 int WorksheetTableVersion(const TableSource *s) {

@@ -88,5 +88,77 @@ TEST_F(WorksheetRangeDialogs, CancelWritesNothing) {
   EXPECT_EQ(Eval("TableInfo(points, 8)"), "4");
 }
 
+// Registered with Interactive, an Excel range shows the columns it found in the column
+// definition dialog: Cancel registers nothing (1825); OK registers the columns as
+// corrected, and their cells read into the new types.
+TEST_F(WorksheetRangeDialogs, InteractiveRegistrationReviewsTheColumns) {
+  const std::string book = CopyBook("points.xls", "review.xls");
+  const std::string tab = folder_ + "/review.tab";
+  const std::string statement = "Register Table \"" + book + "\" Type XLS Titles Interactive Into \"" + tab + "\"";
+  unsigned error = 0;
+  Script(2670, {cv::FwPress(2)});
+  EXPECT_EQ(RunText(statement, &error), 0);
+  EXPECT_EQ(error, 1825u);
+  EXPECT_FALSE(std::filesystem::exists(tab));
+  // X becomes Lon; Y becomes a text of 7 characters (a narrowing, confirmed).
+  cv::PushScriptedAnswer(0);
+  Script(2670, {cv::FwSelect(4, 1), cv::FwType(11, "Lon"), cv::FwSelect(4, 2), cv::FwSelect(12, 0),
+                cv::FwType(14, "7"), cv::FwPress(1)});
+  ASSERT_EQ(RunText(statement), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(cv::ScriptedAnswersLeft(), 0u);
+  const std::string definition = cvtest::ReadWhole(tab);
+  EXPECT_NE(definition.find("Lon Float"), std::string::npos) << definition;
+  EXPECT_NE(definition.find("Y Char (7)"), std::string::npos) << definition;
+  ASSERT_EQ(RunText("Open Table \"" + tab + "\" As review"), 1);
+  RunText("Fetch First From review");
+  EXPECT_EQ(Eval("review.Lon"), "2.3522");
+  EXPECT_EQ(Eval("review.Y"), "48.8566");
+  RunText("Close Table review");
+  // Without Interactive nothing is asked.
+  ASSERT_EQ(RunText("Register Table \"" + book + "\" Type XLS Titles Into \"" + folder_ + "/plain.tab\""), 1);
+  EXPECT_NE(cvtest::ReadWhole(folder_ + "/plain.tab").find("X Float"), std::string::npos);
+}
+
+// A registered range the workbook no longer has: the open asks (567); Cancel fails as
+// before (528), OK runs the range dialog, whose choice opens the table (a range of as
+// many columns), and a Cancel there fails too.
+TEST_F(WorksheetRangeDialogs, ARegisteredRangeThatIsGoneIsAskedFor) {
+  const std::string book = CopyBook("cells.xls", "book.xls");
+  const std::string tab = folder_ + "/caps.tab";
+  ASSERT_EQ(RunText("Register Table \"" + book + "\" Type XLS Range \"Capitals\" Into \"" + tab + "\""), 1)
+     ;
+  // The workbook is replaced by one without the name.
+  cvtest::WriteWhole(book, cvtest::ReadWhole(kData + "points.xls"));
+  const std::string open = "Open Table \"" + tab + "\" As caps";
+  struct Case {
+    int answer;                              // to the question: 0 OK, 1 Cancel
+    std::vector<cv::FwScriptStep> dialog;    // the range dialog's steps (none: not opened)
+    int result;
+    unsigned error;
+  } cases[] = {
+      {1, {}, 0, 528},
+      {0, {cv::FwPress(2)}, 0, 0},
+      {0, {cv::FwCheck(6, 1), cv::FwPress(1)}, 1, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.answer * 10 + static_cast<int>(c.dialog.size()));
+    cvtest::TakeShownMessages();
+    cv::PushScriptedAnswer(c.answer);
+    if (!c.dialog.empty()) Script(2730, c.dialog);
+    unsigned error = 0;
+    EXPECT_EQ(RunText(open, &error), c.result);
+    if (c.error) EXPECT_EQ(error, c.error);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    EXPECT_EQ(cv::ScriptedAnswersLeft(), 0u);
+    const std::string shown = cvtest::TakeShownMessages();
+    EXPECT_NE(shown.find("has no range Capitals any more"), std::string::npos) << shown;
+  }
+  // Opened over the whole sheet with titles: the four cities.
+  EXPECT_EQ(Eval("TableInfo(caps, 8)"), "4");
+  RunText("Fetch First From caps");
+  EXPECT_EQ(Eval("caps.COL1"), "Paris");
+}
+
 }  // namespace worksheet_range_dialogs_test
 }  // namespace

@@ -17,6 +17,9 @@
 #include "fixture_tables.h"
 #include "file_dialogs.h"
 #include "gml_import.h"
+#include "gml_import_dialogs.h"
+#include "platform/framework/framework.h"
+#include "style_clause.h"
 #include "import_export_dispatch.h"
 #include "interpreter.h"
 #include "platform/framework/fw_dialogs.h"
@@ -184,6 +187,67 @@ TEST_F(GmlImport, RefusalsAndWarnings) {
   EXPECT_EQ((std::vector<std::string>{"roads", "sites"}), names);
 }
 
+// A file cut short fails and leaves no table, wherever the cut falls: inside a feature,
+// right after one (the driver finds the damage while it looks the file over at open, and
+// then reads nothing without a word), with a schema file beside it (the driver finds the
+// damage only while reading), or a whole file that holds fewer features than its schema
+// file announces. A table the import was to replace is kept as it was.
+TEST_F(GmlImport, AFileCutShortFailsAndLeavesNoTable) {
+  const std::string whole = ictest::ReadWhole(DataPath("places.gml"));
+  const std::string member = "</ogr:featureMember>", end = "</ogr:FeatureCollection>";
+  std::size_t fiftieth = 0;
+  for (int k = 0; k < 50; ++k) fiftieth = whole.find(member, fiftieth) + member.size();
+  const std::string fewer = whole.substr(0, fiftieth) + "\n" + whole.substr(whole.rfind(end));
+  struct Case {
+    const char *name;
+    std::string text;
+    bool schemaBeside;
+    unsigned message;  // 0: either message
+  } cases[] = {
+      {"inside_first", whole.substr(0, whole.find(member) - 40), false, 0},
+      {"inside_late", whole.substr(0, whole.size() / 2), false, 0},
+      {"after_feature", whole.substr(0, fiftieth), false, 0},
+      {"after_feature_nl", whole.substr(0, fiftieth + 1), false, 0},
+      {"lacks_closing", whole.substr(0, whole.rfind(end)), false, 0},
+      {"with_schema", whole.substr(0, whole.size() / 2), true, 0},
+      {"fewer_than_announced", fewer, true, cv::kMsgGmlCutShort},
+  };
+  // The schema file the driver writes for the whole file (177 features), kept beside.
+  const std::string gfs =
+      "<GMLFeatureClassList><GMLFeatureClass><Name>places</Name><ElementPath>places</ElementPath>"
+      "<GeometryName>geometryProperty</GeometryName><GeometryElementPath>geometryProperty</GeometryElementPath>"
+      "<GeometryType>1</GeometryType><SRSName>urn:ogc:def:crs:EPSG::4326</SRSName>"
+      "<DatasetSpecificInfo><FeatureCount>177</FeatureCount></DatasetSpecificInfo>"
+      "<PropertyDefn><Name>code</Name><ElementPath>code</ElementPath><Type>Integer</Type></PropertyDefn>"
+      "<PropertyDefn><Name>name</Name><ElementPath>name</ElementPath><Type>String</Type></PropertyDefn>"
+      "</GMLFeatureClass></GMLFeatureClassList>\n";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string gml = folder + "/" + c.name + ".gml";
+    ictest::WriteWhole(gml, c.text);
+    if (c.schemaBeside) ictest::WriteWhole(folder + "/" + c.name + ".gfs", gfs);
+    const std::string tab = folder + "/" + c.name + ".tab";
+    ictest::WriteWhole(tab, "the user's table");
+    cv::ClearErrors();
+    EXPECT_EQ(0, ictest::RunText("Import \"" + gml + "\" Type \"GML\" Into \"" + tab + "\" Overwrite"));
+    if (c.message)
+      EXPECT_TRUE(cv::HasError(c.message)) << ictest::FirstErrorText();
+    else
+      EXPECT_TRUE(cv::HasError(cv::kMsgGmlCutShort) || cv::HasError(cv::kMsgGmlCannotRead)) << ictest::FirstErrorText();
+    EXPECT_EQ(nullptr, cv::FindTable(c.name));
+    EXPECT_EQ("the user's table", ictest::ReadWhole(tab));
+    for (const char *ext : {".dat", ".map", ".id"})
+      EXPECT_FALSE(std::filesystem::exists(folder + "/" + c.name + ext)) << ext;
+  }
+  // The whole file still imports, with its schema file beside it too.
+  ictest::WriteWhole(folder + "/whole.gml", whole);
+  ictest::WriteWhole(folder + "/whole.gfs", gfs);
+  cv::ClearErrors();
+  ASSERT_EQ(1, ictest::RunText("Import \"" + folder + "/whole.gml\" Type \"GML\" Into \"" + folder + "/whole.tab\""))
+      << ictest::FirstErrorText();
+  EXPECT_EQ(177, cv::GetTableRowCount(cv::FindTable("whole")));
+}
+
 // Geometry the file mixes or wraps keeps its kind: a collection of a point and a line is a
 // collection object (not a row without one), a multipoint of one point a multipoint, a
 // polygon with a hole one region of two rings.
@@ -227,7 +291,7 @@ std::vector<std::string> g_echoed;
 void CaptureEcho(const char *text) { g_echoed.push_back(text ? text : ""); }
 
 // The Import command: a file of several layers asks which; the statement names it and the
-// table is named after the file and the layer; a file of one layer asks nothing more.
+// table is named after the file and the layer; a file of one layer asks only the style.
 TEST_F(GmlImport, TheImportCommandAsksTheLayer) {
   const std::string gml = Copy("two_layers.gml");
   const std::string places = Copy("places.gml");
@@ -239,6 +303,7 @@ TEST_F(GmlImport, TheImportCommandAsksTheLayer) {
   cv::PushScriptedDialog(layer);
   cv::PushScriptedDialog({cv::kSaveDialogTemplate, {cv::FwPress(1)}});
   EXPECT_EQ(1, cv::RunImportByFileType(81, gml.c_str())) << ictest::FirstErrorText() << cvtest::TakeShownMessages();
+  cv::PushScriptedDialog({1700, {cv::FwPress(1)}});
   cv::PushScriptedDialog({cv::kSaveDialogTemplate, {cv::FwPress(1)}});
   EXPECT_EQ(1, cv::RunImportByFileType(81, places.c_str())) << ictest::FirstErrorText() << cvtest::TakeShownMessages();
   // Cancel in the layer dialog runs nothing.
@@ -247,10 +312,113 @@ TEST_F(GmlImport, TheImportCommandAsksTheLayer) {
   cv::ClearScriptedDialogs();
   cv::SetStatementEchoSink(previous);
   ASSERT_EQ(2u, g_echoed.size());
-  EXPECT_EQ("Import \"" + gml + "\" Type \"GML\" Into \"" + folder + "/two_layers_roads.tab\" Layer \"roads\"", g_echoed[0]);
-  EXPECT_EQ("Import \"" + places + "\" Type \"GML\" Into \"" + folder + "/places.tab\" Layer \"places\"", g_echoed[1]);
+  EXPECT_EQ("Import \"" + gml + "\" Type \"GML\" Into \"" + folder + "/two_layers_roads.tab\" Layer \"roads\" Style Auto On", g_echoed[0]);
+  EXPECT_EQ("Import \"" + places + "\" Type \"GML\" Into \"" + folder + "/places.tab\" Layer \"places\" Style Auto On", g_echoed[1]);
   EXPECT_EQ(3, cv::GetTableRowCount(cv::FindTable("two_layers_roads")));
   EXPECT_NE(nullptr, cv::FindTable("places"));
+}
+
+// A file of two layers, both in longitude/latitude, whose features carry their styles.
+std::string StyledTwoLayers() {
+  return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+         "<ogr:FeatureCollection xmlns:gml=\"http://www.opengis.net/gml\" xmlns:ogr=\"http://ogr.maptools.org/\">\n"
+         "<gml:featureMember><ogr:roads gml:id=\"roads.0\"><ogr:geometryProperty><gml:LineString srsName=\"EPSG:4326\">"
+         "<gml:coordinates>0,0 1,1</gml:coordinates></gml:LineString></ogr:geometryProperty><ogr:name>a</ogr:name>"
+         "<ogr:OGR_STYLE>PEN(c:#ff0000,w:3px)</ogr:OGR_STYLE></ogr:roads></gml:featureMember>\n"
+         "<gml:featureMember><ogr:sites gml:id=\"sites.0\"><ogr:geometryProperty><gml:Point srsName=\"EPSG:4326\">"
+         "<gml:coordinates>2,3</gml:coordinates></gml:Point></ogr:geometryProperty><ogr:name>s</ogr:name>"
+         "<ogr:OGR_STYLE>SYMBOL(id:\"ogr-sym-3\",c:#00ff00,s:18pt)</ogr:OGR_STYLE></ogr:sites></gml:featureMember>\n"
+         "</ogr:FeatureCollection>\n";
+}
+
+// Style Auto On gives the objects the current styles; Off the styles the features carry
+// (read from their style text); an XML import never takes them.
+TEST_F(GmlImport, TheStyleChoiceGivesTheFeaturesStylesOrTheCurrentOnes) {
+  const std::string gml = folder + "/styled.gml";
+  ictest::WriteWhole(gml, StyledTwoLayers());
+  const cv::StyleSet current = cv::CurrentStyles();
+  struct Case {
+    const char *clause, *table;
+    bool own;
+  } cases[] = {{"", "auto_default", false}, {" Style Auto On", "auto_on", false}, {" Style Auto Off", "auto_off", true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.table);
+    cv::ClearErrors();
+    for (const char *layer : {"roads", "sites"}) {
+      const std::string table = std::string(c.table) + "_" + layer;
+      ASSERT_EQ(1, ictest::RunText("Import \"" + gml + "\" Type \"GML\" Into \"" + folder + "/" + table + ".tab\" Layer \"" +
+                                   layer + "\"" + c.clause))
+          << ictest::FirstErrorText();
+    }
+    const ictest::RowStyles line = ictest::ReadRowStyles(cv::FindTable((std::string(c.table) + "_roads").c_str()), 1);
+    const ictest::RowStyles point = ictest::ReadRowStyles(cv::FindTable((std::string(c.table) + "_sites").c_str()), 1);
+    ASSERT_EQ(cv::kObjPolyline, line.type);
+    ASSERT_EQ(cv::kObjPoint, point.type);
+    if (c.own) {
+      EXPECT_EQ(0xFF0000u, line.pen.color);
+      EXPECT_EQ(3, line.pen.lineWidth);
+      EXPECT_EQ(2, line.pen.pattern);
+      EXPECT_EQ(0x00FF00u, point.symbol.color);
+      EXPECT_EQ(34, point.symbol.code);  // the filled circle
+      EXPECT_EQ(18, point.symbol.pointSize);
+    } else {
+      EXPECT_EQ(current.linePen.color, line.pen.color);
+      EXPECT_EQ(current.linePen.lineWidth, line.pen.lineWidth);
+      EXPECT_EQ(current.symbol.code, point.symbol.code);
+      EXPECT_EQ(current.symbol.color, point.symbol.color);
+    }
+  }
+  // Style is a GML clause: an XML import refuses it by name.
+  cv::ClearErrors();
+  EXPECT_EQ(0, ictest::RunText("Import \"" + gml + "\" Type \"XML\" Into \"" + folder + "/x.tab\" Layer \"roads\" Style Auto Off"));
+  EXPECT_EQ(nullptr, cv::FindTable("x"));
+}
+
+// "(all layers)" imports each layer into the folder chosen, as file_layer.TAB, one Import
+// statement each. Tables that exist are named in one question: Cancel imports nothing,
+// OK replaces them. A table that is open cannot be replaced: nothing is imported.
+TEST_F(GmlImport, AllLayersGoIntoAFolder) {
+  const std::string gml = folder + "/two.gml";
+  ictest::WriteWhole(gml, StyledTwoLayers());
+  const std::string out = folder + "/out";
+  std::filesystem::create_directories(out);
+  const cv::StatementEchoSink previous = cv::SetStatementEchoSink(CaptureEcho);
+  auto run = [&](bool styleOff) {
+    g_echoed.clear();
+    cvtest::TakeShownMessages();
+    cv::PushScriptedDialog({1700, {cv::FwCheck(styleOff ? 6 : 5, 1), cv::FwPress(1)}});  // "(all layers)" is chosen
+    cv::PushScriptedDialog({cv::kFolderBrowserDialogId, {cv::FwValue(1152, out), cv::FwPress(1)}});
+    const int ok = cv::RunImportByFileType(81, gml.c_str());
+    cv::ClearScriptedDialogs();
+    return ok;
+  };
+  ASSERT_EQ(1, run(true)) << ictest::FirstErrorText() << cvtest::TakeShownMessages();
+  ASSERT_EQ(2u, g_echoed.size());
+  EXPECT_EQ("Import \"" + gml + "\" Type \"GML\" Into \"" + out + "/two_roads.TAB\" Layer \"roads\" Style Auto Off", g_echoed[0]);
+  EXPECT_EQ("Import \"" + gml + "\" Type \"GML\" Into \"" + out + "/two_sites.TAB\" Layer \"sites\" Style Auto Off", g_echoed[1]);
+  EXPECT_EQ(1, cv::GetTableRowCount(cv::FindTable("two_roads")));
+  EXPECT_EQ(0xFF0000u, ictest::ReadRowStyles(cv::FindTable("two_roads"), 1).pen.color);
+  EXPECT_TRUE(cv::RememberedGmlStyleOff());
+  // Both open now: refused before anything runs, naming them.
+  ASSERT_EQ(0, run(false));
+  EXPECT_TRUE(g_echoed.empty());
+  const std::string shown = cvtest::TakeShownMessages();
+  EXPECT_NE(std::string::npos, shown.find("two_roads.TAB,\ntwo_sites.TAB.")) << shown;
+  ictest::CloseEverything();
+  // Closed: asked; Cancel imports nothing.
+  cv::PushScriptedAnswer(1);
+  EXPECT_EQ(0, run(false));
+  EXPECT_TRUE(g_echoed.empty());
+  EXPECT_NE(std::string::npos, cvtest::TakeShownMessages().find("two_roads.TAB,\ntwo_sites.TAB.")); 
+  // OK replaces both, now with the current styles.
+  cv::PushScriptedAnswer(0);
+  ASSERT_EQ(1, run(false)) << ictest::FirstErrorText();
+  ASSERT_EQ(2u, g_echoed.size());
+  EXPECT_NE(std::string::npos, g_echoed[1].find("Overwrite")) << g_echoed[1];
+  EXPECT_EQ(cv::CurrentStyles().linePen.color, ictest::ReadRowStyles(cv::FindTable("two_roads"), 1).pen.color);
+  EXPECT_FALSE(cv::RememberedGmlStyleOff());
+  cv::ClearScriptedAnswers();
+  cv::SetStatementEchoSink(previous);
 }
 
 }  // namespace gml_import_test

@@ -125,6 +125,33 @@ RowObject ReadRowObject(cv::TableRecord *table, std::int32_t row) {
   return out;
 }
 
+RowStyles ReadRowStyles(cv::TableRecord *table, std::int32_t row) {
+  RowStyles out;
+  cv::RowCursor c;
+  if (!cv::RowCursorOpen(&c, table)) return out;
+  cv::ObjectHandle h = nullptr;
+  cv::ObjectRecord *o = nullptr;
+  cv::NewObject(&h, &o, cv::kObjPoint, 0);
+  if (cv::RowCursorReadRow(&c, row, 1, o) == 1) {
+    out.type = o->type;
+    out.pen = o->pen;
+    out.brush = o->brush;
+    if (o->type == cv::kObjPoint) out.symbol = o->u.point.symbol;
+    if (o->type == cv::kObjMultipoint) out.symbol = o->u.multipoint.symbol;
+    if (o->type == cv::kObjText) {
+      out.font = o->u.text.font;
+      const char *text = cv::GetTextObjectString(o);
+      out.text = text ? text : "";
+      out.angle = o->u.text.angle;
+    }
+    if (const cv::CoordSys *cs = cv::GetObjectStoreCoordSys(&cv::GetTableSourceRecord(table)->objects))
+      cv::IntRectToCoords(&o->mbr, &out.mbr, cs);
+  }
+  cv::FreeObject(&h);
+  cv::RowCursorClose(&c);
+  return out;
+}
+
 bool SameRings(const std::vector<Ring> &got, const std::vector<Ring> &want, double tol) {
   if (got.size() != want.size()) return false;
   std::vector<bool> used(got.size(), false);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rect.h"
+#include "style_records.h"
 #include "test_support.h"
 
 namespace cv {
@@ -48,6 +49,19 @@ struct RowObject {
   std::vector<Ring> rings;
 };
 RowObject ReadRowObject(cv::TableRecord *table, std::int32_t row);
+// The styles of a row's object: its pen and brush, the symbol of a point or multipoint,
+// the font of a text (type 0 when the row has no object).
+struct RowStyles {
+  int type = 0;
+  cv::PenStyle pen{};
+  cv::BrushStyle brush{};
+  cv::SymbolStyle symbol{};
+  cv::FontStyle font{};
+  std::string text;       // a text's string and angle (tenths of a degree)
+  int angle = 0;
+  cv::DblRect mbr{};      // in the table's coordinates
+};
+RowStyles ReadRowStyles(cv::TableRecord *table, std::int32_t row);
 // Whether two sets of rings agree (each ring of want found in got), within tol; a
 // closing point repeated on either side is ignored.
 bool SameRings(const std::vector<Ring> &got, const std::vector<Ring> &want, double tol);

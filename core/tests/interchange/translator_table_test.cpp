@@ -14,9 +14,13 @@
 
 #include "coordsys.h"
 #include "error_stack.h"
+#include "feature_styles.h"
+#include "style_clause.h"
 #include "interchange_support.h"
 #include "object_store.h"
 #include "open_tables.h"
+#include "platform/framework/fw_dialogs.h"
+#include "translator_tables.h"
 #include "table_versions.h"
 #include "test_support.h"
 
@@ -205,6 +209,156 @@ TEST_F(TranslatorTables, ABadRegistrationLeavesNoDefinition) {
                             "/broken.geojson\" Type \"FME\" Format \"GeoJSON\" Schema \"x\""),
             1);
   EXPECT_FALSE(fs::exists(folder + "/broken.TAB"));
+}
+
+// A definition of a database source (a PostgreSQL server on a port where none listens)
+// whose settings hold a user name and no password.
+std::string DatabaseDefinition(const std::string &dataSource, const std::string &database) {
+  return "!table\n!version 300\n!charset WindowsLatin1\n\nDefinition Table\n  Type FME Charset \"WindowsLatin1\"\n"
+         "  Fields 1\n    id Integer ;\nReadOnly\nbegin_metadata\n\"\\FME\\Format\" = \"PostgreSQL\"\n"
+         "\"\\FME\\Schema\" = \"towns\"\n\"\\FME\\DataSource\" = \"" + dataSource + "\"\n"
+         "\"\\FME\\UseColor\" = \"FALSE\"\n\"\\FME\\Database\" = \"" + database + "\"\n"
+         "\"\\FME\\SingleFile\" = \"FALSE\"\n\"\\FME\\Settings\\Count\" = \"4\"\n"
+         "\"\\FME\\Settings\\Setting\\1\" = \"UserName\"\n\"\\FME\\Settings\\Setting\\2\" = \"bob\"\n"
+         "\"\\FME\\Settings\\Setting\\3\" = \"Server\"\n\"\\FME\\Settings\\Setting\\4\" = \"127.0.0.1\"\n"
+         "end_metadata\n";
+}
+
+// A database source without a password asks the login (9600: the server shown, the user
+// name from the settings): Cancel opens nothing and says so; OK tries the server with the
+// password typed, which appears in no message and never in the definition. A password
+// given to Open Table, or a source that is no database, asks nothing.
+TEST_F(TranslatorTables, ADatabaseSourceWithoutPasswordAsksTheLogin) {
+  const std::string tab = folder + "/towns.tab";
+  const std::string secret = "Zq7-never-shown";
+  ictest::WriteWhole(tab, DatabaseDefinition("PG:dbname=nosuch host=127.0.0.1 port=9", "TRUE"));
+  const std::string definition = ictest::ReadWhole(tab);
+  struct Case {
+    std::string open;
+    std::vector<cv::FwScriptStep> login;  // none: the login must not be asked
+    unsigned error;                       // the first error posted
+    const char *told = "";                // a message the dialog showed
+  } cases[] = {
+      {"Open Table \"" + tab + "\" As towns", {cv::FwPress(2)}, cv::kMsgTranslatorLoginCancelled},
+      {"Open Table \"" + tab + "\" As towns", {cv::FwType(6, secret), cv::FwPress(1)}, cv::kMsgTranslatorFailed},
+      // No user name: told to give one, the dialog stays for it.
+      {"Open Table \"" + tab + "\" As towns", {cv::FwType(5, ""), cv::FwType(6, secret), cv::FwPress(1),
+                                               cv::FwType(5, "carol"), cv::FwPress(1)}, cv::kMsgTranslatorFailed,
+       "Give a user name."},
+      {"Open Table \"" + tab + "\" As towns Password \"" + secret + "\"", {}, cv::kMsgTranslatorFailed},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.open + " " + std::to_string(c.login.size()));
+    cv::ClearErrors();
+    cvtest::TakeShownMessages();
+    if (!c.login.empty()) cv::PushScriptedDialog({9600, c.login});
+    EXPECT_EQ(0, ictest::RunText(c.open));
+    EXPECT_EQ(0u, cv::ScriptedDialogsLeft());
+    cv::ClearScriptedDialogs();
+    const std::vector<cvtest::PostedError> errors = cvtest::PostedErrors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(c.error, errors.front().id) << ictest::FirstErrorText();
+    for (const cvtest::PostedError &e : errors) {
+      EXPECT_EQ(std::string::npos, e.arg1.find(secret)) << e.arg1;
+      EXPECT_EQ(std::string::npos, e.arg2.find(secret)) << e.arg2;
+    }
+    const std::string shown = cvtest::TakeShownMessages();
+    EXPECT_EQ(std::string::npos, shown.find(secret));
+    EXPECT_NE(std::string::npos, shown.find(c.told)) << shown;
+    EXPECT_EQ(nullptr, cv::FindTable("towns"));
+    EXPECT_EQ(definition, ictest::ReadWhole(tab));
+  }
+  // The same source not marked as a database, in a format of files, asks nothing.
+  ictest::WriteWhole(tab, DatabaseDefinition(folder + "/none.geojson", "FALSE"));
+  const std::string geojson = ictest::ReadWhole(tab);
+  ictest::WriteWhole(tab, geojson.substr(0, geojson.find("PostgreSQL")) + "GeoJSON" +
+                              geojson.substr(geojson.find("PostgreSQL") + 10));
+  cv::ClearErrors();
+  EXPECT_EQ(0, ictest::RunText("Open Table \"" + tab + "\" As towns"));
+  EXPECT_FALSE(cv::HasError(cv::kMsgTranslatorLoginCancelled));
+}
+
+// The style texts ogrinfo reports for the features of the fixture shapes.tab (data/
+// translator/shapes.ogr-styles.txt, scripts/make_translator_style_references.sh) read
+// into our styles are the styles of the fixture's own objects, row for row; and a
+// translator table over the same file with Use Color gives its objects those styles, and
+// its text (a point with a label) is a text again.
+TEST_F(TranslatorTables, FeatureStylesAreTheObjectsStyles) {
+  std::vector<std::string> styles;
+  {
+    const std::string text = ictest::ReadWhole(kData + "shapes.ogr-styles.txt");
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+      styles.push_back(text.substr(at, end - at));
+  }
+  ASSERT_EQ(17u, styles.size());
+  const std::string native = cvtest::CopyFixtureTable("shapes/shapes", folder);
+  ASSERT_EQ(ictest::RunText("Register Table \"" + native + "\" Type \"FME\" Format \"MapInfo File\" Schema \"shapes\" "
+                            "Use Color Into \"" + folder + "/tr_shapes.tab\""),
+            1)
+      << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/tr_shapes.tab\" As tr"), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Open Table \"" + native + "\" As nat"), 1) << ictest::FirstErrorText();
+  cv::TableRecord *tr = cv::FindTable("tr");
+  cv::TableRecord *nat = cv::FindTable("nat");
+  ASSERT_EQ(17, cv::GetTableRowCount(tr));
+  int compared = 0;
+  for (std::int32_t row = 1; row <= 17; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row) + ": " + styles[static_cast<std::size_t>(row - 1)]);
+    const ictest::RowStyles want = ictest::ReadRowStyles(nat, row);
+    cv::StyleSet read = cv::CurrentStyles();
+    const bool any = cv::ApplyFeatureStyleText(styles[static_cast<std::size_t>(row - 1)].c_str(), &read);
+    const ictest::RowStyles got = ictest::ReadRowStyles(tr, row);
+    switch (want.type) {
+      case cv::kObjPoint:
+        ASSERT_TRUE(any);
+        for (const cv::SymbolStyle &s : {read.symbol, got.symbol}) {
+          EXPECT_EQ(want.symbol.code, s.code);
+          EXPECT_EQ(want.symbol.color, s.color);
+          EXPECT_EQ(want.symbol.pointSize, s.pointSize);
+        }
+        ++compared;
+        break;
+      case cv::kObjLine:
+      case cv::kObjPolyline:
+        ASSERT_TRUE(any);
+        for (const cv::PenStyle &p : {read.linePen, got.pen}) {
+          EXPECT_EQ(want.pen.lineWidth, p.lineWidth);
+          EXPECT_EQ(want.pen.pattern, p.pattern);
+          EXPECT_EQ(want.pen.color, p.color);
+        }
+        ++compared;
+        break;
+      case cv::kObjRegion:
+        ASSERT_TRUE(any);
+        for (const auto &[pen, brush] : {std::make_pair(read.borderPen, read.brush), std::make_pair(got.pen, got.brush)}) {
+          EXPECT_EQ(want.pen.lineWidth, pen.lineWidth);
+          EXPECT_EQ(want.pen.pattern, pen.pattern);
+          EXPECT_EQ(want.pen.color, pen.color);
+          EXPECT_EQ(want.brush.pattern, brush.pattern);
+          if (want.brush.pattern != 1) EXPECT_EQ(want.brush.foreColor, brush.foreColor);
+          if (want.brush.pattern > 2 && !want.brush.transparent) EXPECT_EQ(want.brush.backColor, brush.backColor);
+        }
+        ++compared;
+        break;
+      case cv::kObjText:
+        // The point that stands for the text is a text again: its string, angle, face,
+        // boldness and colour, and a box around the same place.
+        EXPECT_EQ(cv::kObjText, got.type);
+        EXPECT_EQ(want.text, got.text);
+        EXPECT_EQ(want.angle, got.angle);
+        EXPECT_STREQ(want.font.faceName, got.font.faceName);
+        EXPECT_EQ(want.font.style & cv::kFontBold, got.font.style & cv::kFontBold);
+        EXPECT_EQ(want.font.foreColor, got.font.foreColor);
+        EXPECT_LT(std::max(want.mbr.x1, got.mbr.x1), std::min(want.mbr.x2, got.mbr.x2));
+        EXPECT_LT(std::max(want.mbr.y1, got.mbr.y1), std::min(want.mbr.y2, got.mbr.y2));
+        ++compared;
+        break;
+      default:
+        break;
+    }
+  }
+  EXPECT_GE(compared, 15);  // every point, line, region and text of the file
 }
 
 }  // namespace translator_table_test

@@ -11,6 +11,7 @@
 #include "server_layer.h"
 #include "error_stack.h"
 #include "open_tables.h"
+#include "platform/framework/fw_dialogs.h"
 #include "server_test_support.h"
 #include "test_support.h"
 
@@ -77,6 +78,40 @@ TEST_F(TranslatorPostgis, APasswordGivenWhenOpeningIsNeverStored) {
   exec("INSERT INTO " + table + " VALUES (3, 'Gamma', ST_SetSRID(ST_MakePoint(5, 6), 4326))");
   ASSERT_TRUE(ServerRun("Fme Refresh Table towns")) << cvtest::TakeServerErrors().size();
   EXPECT_EQ(ServerEval("TableInfo(towns, 8)"), "3");
+  exec("DROP TABLE " + table);
+}
+
+// Registered without its password, the table asks the login when opened (9600, the user
+// name shown): the password typed there opens it, and is written nowhere.
+TEST_F(TranslatorPostgis, TheLoginDialogGivesThePassword) {
+  const std::string folder = cvtest::FreshFolder("translator-pg-login");
+  const int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  ASSERT_GT(c, 0);
+  const std::string n = std::to_string(c);
+  const std::string table = cvtest::ServerTestSchema() + ".tr_login";
+  auto exec = [&](const std::string &sql) {
+    const std::string s = ServerEval("Server_Execute(" + n + ", \"" + sql + "\")");
+    ASSERT_NE(s, "<error>") << sql;
+    ServerRun("Server " + s + " Close");
+  };
+  exec("DROP TABLE IF EXISTS " + table);
+  exec("CREATE TABLE " + table + " (id integer PRIMARY KEY, geom geometry(Point, 4326))");
+  exec("INSERT INTO " + table + " VALUES (7, ST_SetSRID(ST_MakePoint(1, 2), 4326))");
+  const std::string password = cvtest::PostgresPassword();
+  ASSERT_FALSE(password.empty());
+  const std::string tab = folder + "/login.tab";
+  const std::string settings = "Settings \"Server\", \"" + Env("CV_PG_HOST") + "\", \"Port\", \"" + Env("CV_PG_PORT") +
+                               "\", \"UserName\", \"" + Env("CV_PG_USER") + "\"";
+  // Registering reads the schema: the password is given then and kept nowhere.
+  ASSERT_TRUE(ServerRun("Register Table \"PG:dbname=" + Env("CV_PG_DATABASE") + "\" Type \"FME\" Format \"PostgreSQL\" Schema \"" +
+                        table + "\" Database " + settings + ", \"Password\", \"" + password + "\" Into \"" + tab + "\""));
+  const std::string text = cvtest::ReadWhole(tab);
+  EXPECT_EQ(text.find(password), std::string::npos);
+  cv::PushScriptedDialog({9600, {cv::FwValue(5, Env("CV_PG_USER")), cv::FwType(6, password), cv::FwPress(1)}});
+  ASSERT_TRUE(ServerRun("Open Table \"" + tab + "\" As login")) << cvtest::TakeServerErrors().size();
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(ServerEval("TableInfo(login, 8)"), "1");
+  EXPECT_EQ(cvtest::ReadWhole(tab), text);
   exec("DROP TABLE " + table);
 }
 

@@ -20,6 +20,7 @@
 #include "file_formats.h"
 #include "file_kinds.h"
 #include "gml_import.h"
+#include "gml_import_dialogs.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "paths.h"
@@ -42,7 +43,6 @@ enum DispatchText : unsigned {
   kTextImportStatement = 6181,   // ^0 quoted source path, ^1 format word
   kTextIntoClause = 6182,        // ^0 quoted target path
   kTextAsciiWord = 6600,
-  kTextLayerClause = 6189,       // ^0 the quoted layer name
   kMsgUnknownCharset = 1283,
 };
 
@@ -184,76 +184,6 @@ bool AskWriterOptions(int fileType, TableOpenOptions *options) {
 }
 
 std::uint16_t AnyTable(const DialogTableInfo *) { return 1; }
-
-// --- The GML layer dialog ----------------------------------------------------------------------
-constexpr unsigned kGmlLayerDialog = 1700;
-constexpr int kCtlGmlLayers = 4;
-
-struct GmlLayerRecord {
-  const std::vector<std::string> *names;
-  std::string chosen;
-};
-
-int GmlLayerDialogProc(FwObject dialog, FwEvent *event) {
-  auto *rec = static_cast<GmlLayerRecord *>(GetWinData(dialog));
-  if (!rec) return 0;
-  FwObject list = GetDlgCtl(dialog, kCtlGmlLayers);
-  if (event->code == kFwEventCreate) {
-    for (const std::string &name : *rec->names) AddListItem(list, -1, name.c_str());
-    SetListSel(list, 0, 1);
-  } else if (event->code == kFwEventCommand && event->param == 1) {
-    char name[256] = "";
-    if (GetListFirstSelText(list, name, sizeof name) < 0) return 0;  // nothing chosen: stays
-    rec->chosen = name;
-    CloseDialogWindow(dialog);
-  } else if (event->code == kFwEventCommand && event->param == 2) {
-    CloseDialogWindow(dialog);
-  }
-  return 0;
-}
-
-// A GML or XML file from the Import command: its layer (asked when it has several) and
-// the table's file become an Import statement with its Layer clause.
-int RunGmlImportDialog(const char *source, int fileType) {
-  std::vector<std::string> names;
-  if (!ListGmlLayers(source, fileType, &names)) {
-    ReportErrors(0);
-    return 0;
-  }
-  if (names.empty()) {
-    PostError(4, kMsgGmlNoLayer, FormatWord(fileType), nullptr);
-    ReportErrors(0);
-    return 0;
-  }
-  GmlLayerRecord rec{&names, names.size() == 1 ? names[0] : std::string()};
-  if (names.size() > 1) {
-    RunDialog(kDialogKindModal, kGmlLayerDialog, kDialogStyle, GmlLayerDialogProc, &rec);
-    if (rec.chosen.empty()) return 0;
-  }
-  // The table is named after the file and the layer.
-  char target[kFilePathSize];
-  ToggleTableExtension(target, source);
-  std::string proposed = target;
-  const std::size_t dot = proposed.find_last_of('.');
-  const std::size_t slash = proposed.find_last_of('/');
-  if (names.size() > 1 && dot != std::string::npos && (slash == std::string::npos || dot > slash))
-    proposed = proposed.substr(0, dot) + "_" + rec.chosen + proposed.substr(dot);
-  strcpyn(target, proposed.c_str(), sizeof target);
-  int kind = kKindTable;
-  if (ChooseFileToSave(target, LoadResString(kTextImportTargetTitle), kImportTargetFlags, &kind, nullptr,
-                       nullptr) != kFileDialogAccepted ||
-      !target[0])
-    return 0;
-  std::string text = ImportStatementText(source, target, fileType), quotedLayer;
-  if (text.empty() || !Quote(rec.chosen.c_str(), &quotedLayer)) {
-    ReportErrors(0);
-    return 0;
-  }
-  text += Fill(kTextLayerClause, quotedLayer);
-  const int ok = RunStatementText(text.c_str(), 1);
-  NoteRecentFile(target, kKindTable);
-  return ok;
-}
 
 // The File menu's Import and Export commands (Run Menu Command 401 and 402); the other
 // commands go on to whatever handled them before.

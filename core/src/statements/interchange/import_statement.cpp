@@ -65,6 +65,21 @@ int ParseGmlClause(GmlImportOptions *o) {
   return 1;
 }
 
+// Style Auto [On | Off] of a GML import: On (the default) gives every object the current
+// styles, Off the styles the features carry.
+int ParseGmlStyleClause(GmlImportOptions *o) {
+  NextToken();  // past "style"
+  if (!ExpectKeyword(kKwAuto)) return 0;
+  o->styleAuto = true;
+  if (IsKeyword(kKwOn)) {
+    NextToken();
+  } else if (IsKeyword(kKwOff)) {
+    NextToken();
+    o->styleAuto = false;
+  }
+  return 1;
+}
+
 }  // namespace
 
 int RunImportStatement(int) {
@@ -97,6 +112,8 @@ int RunImportStatement(int) {
       overwrite = 1;
     } else if ((kind == kFormatGml || kind == kFormatXml) && IsKeyword(kKwLayer)) {
       if (!ParseGmlClause(&gml)) return 0;
+    } else if (kind == kFormatGml && IsKeyword(kKwStyle)) {
+      if (!ParseGmlStyleClause(&gml)) return 0;
     } else if ((kind == kFormatDxf || kind == kFormatNone) && IsDxfImportClause()) {
       if (!ParseDxfImportClause(&dxf)) return 0;
     } else if (IsStatementStartToken(CurrentToken())) {
@@ -165,6 +182,7 @@ int RunImportStatement(int) {
     PostError(4, kMsgImportExists, target, nullptr);
     return 0;
   }
+  if (kind == kFormatXml) gml.styleAuto = false;  // a schema's features carry no styles of ours
   if (kind == kFormatGml || kind == kFormatXml) return ImportGmlFile(source, target, kind, gml);
   if (kind == kFormatRvx) return ImportFileType23(source, target);
   if (kind == kFormatLxi) return ImportFileType24(source, target);

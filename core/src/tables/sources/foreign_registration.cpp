@@ -204,6 +204,8 @@ int RefreshForeignRegistration(TableStorage *s) {
   if (!newer) return 1;
   // A table that may not be written keeps its definition.
   if (s->access == kAccessReadOnly || CheckFileAccess(tab, 2) != 0) return 1;
+  // A range the changed file no longer has may be chosen anew (and is then registered).
+  if (!KeepRegisteredWorksheetRange(data.c_str(), kind, &s->source.options)) return 0;
   VFileCloseOs(s->tabFile);
   if (!WriteRegistrationTabFile(tab, data.c_str(), kind, &s->source.options, s->tabFile)) return 0;
   int count = 0;
