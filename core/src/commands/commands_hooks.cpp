@@ -51,6 +51,8 @@ void InstallCommandHooks() {
   InstallStyleCommands();
   // Universal Data (126) and the translator tables' refresh (426).
   InstallUniversalDataCommands();
+  // GetSeamlessSheet and the seamless member picker (dialog 2203).
+  InstallSeamlessMemberPicker();
 }
 
 }  // namespace cv
