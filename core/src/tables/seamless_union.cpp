@@ -117,6 +117,9 @@ TableRecord *MakeUnion(const std::vector<TableRecord *> &members, std::string *t
   char path[kMaxPath];
   if (!MakeTempFileNameExt(path, nullptr, ".tab")) return nullptr;
   *tabPath = path;
+  // The name is ours (made in the user's private temporary folder); the empty file that
+  // reserved it gives way to the copy, which would otherwise say it replaced a table.
+  RemoveFile(path);
   if (!CreateTableCopy(members.front(), path, kSourceKindNative, nullptr, nullptr, -1, 0)) return nullptr;
   SetLastOpenedTable(nullptr);
   if (!OpenTableByFile(path, nullptr, 1, 0, 0, 1)) return nullptr;

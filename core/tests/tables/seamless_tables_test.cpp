@@ -323,6 +323,8 @@ TEST_F(SeamlessTables, SelectReadsEveryMemberAsTheUnsplitTable) {
     ASSERT_EQ(cvtest::RunText("Close Table result0"), 1);
     ASSERT_EQ(cvtest::RunText("Close Table result1"), 1);
   }
+  // Reading the members says nothing to the user.
+  EXPECT_EQ(cvtest::TakeShownMessages(), "");
 }
 
 // The result of a Select over the seamless table browses and saves as any result, follows
