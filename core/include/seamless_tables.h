@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "rect.h"
@@ -52,8 +53,33 @@ TableRecord *FindSeamlessMemberByName(TableRecord *table, const char *name);
 // first; a member named by two rows comes once). 0 when the catalogue cannot be read.
 int CollectSeamlessMembersInRect(TableRecord *table, const IntRect *rect,
                                  std::vector<TableRecord *> *members);
+// The full path of a member's .TAB named by a catalogue's path text: found from the
+// seamless table's folder first, then in the search folders. 1 when found.
+int LocateSeamlessMemberFile(const TableRecord *table, const char *path, char *full);
+// One catalogue row: its row id, the member's path text and the description (blanks a
+// fixed-width column pads with taken off).
+struct SeamlessCatalogueRow {
+  std::int32_t rowId = 0;
+  std::string path;
+  std::string description;
+};
+// Every catalogue row whose path reads as text, in row order. 0 when the table is not
+// seamless or cannot be read.
+int ReadSeamlessCatalogue(TableRecord *table, std::vector<SeamlessCatalogueRow> *rows);
+// The member the user picks by its description in the member picker (dialog 2203), opened
+// for the user; null when the dialog was cancelled or the member cannot be opened.
+TableRecord *OpenSeamlessMemberByDialog(TableRecord *table);
 // The number of opened members (tests and the statements that list them).
 int CountOpenSeamlessMembers(const TableRecord *table);
+
+// The rows of every member, in catalogue order, as one hidden read-only table that queries
+// read (made again when a member's rows changed since; closed with the seamless table).
+// Null (posted) when a member cannot be read or the members differ in their columns.
+TableRecord *GetSeamlessUnionTable(TableRecord *seamless);
+// The seamless table whose members' rows the table is; null for any other table.
+TableRecord *SeamlessTableOfUnion(const TableRecord *table);
+// Closes the unions of the seamless table, with the queries over them, and removes their files.
+void CloseSeamlessUnionTables(const TableRecord *seamless);
 
 // Installs the seamless answers of the table engine's hooks.
 void InstallSeamlessTables();

@@ -34,6 +34,7 @@
 #include "recent_files_menu.h"
 #include "res_string.h"
 #include "startup_documents.h"
+#include "service_login.h"
 #include "theme_templates.h"
 #include "vfile.h"
 #include "window_registry.h"
@@ -247,6 +248,8 @@ void ExitApplication() {
   FreeValueStackDepths();
   FreeTextWorkStack();
   FreeStatementVariables();
+  // Web-service credentials typed this session live in memory only: wiped now.
+  WipeServiceCredentials();
   Step("DestroyHiddenWindow");
   DestroyHiddenWindow();
 }

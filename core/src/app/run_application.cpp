@@ -166,7 +166,11 @@ void ReadStartupSwitches(int argumentCount, char **argumentVector) {
       g_flags.registrationWrite = 0;
     }
     if (IsSwitch(a, "-HelpDiag")) g_flags.helpDiagnostics = 1;
-    if (IsSwitch(a, "-CaptureDrawTime")) g_flags.captureDrawTime = 1;
+    if (IsSwitch(a, "-CaptureDrawTime")) {
+      g_flags.captureDrawTime = 1;
+      // Windows then time their drawing when asked to (Set Window ... Time, WindowDrawInfo).
+      SetDrawTimeCaptureSwitch(true);
+    }
     // "-ShowFutureDialogs" is accepted and has no effect.
   }
 }

@@ -58,6 +58,8 @@ void InstallCommandHooks() {
   InstallWorksheetQuestions();
   // A translator table's database source without a password asks for the login (9600).
   InstallTranslatorLoginDialog();
+  // GetSeamlessSheet and the seamless member picker (dialog 2203).
+  InstallSeamlessMemberPicker();
 }
 
 }  // namespace cv

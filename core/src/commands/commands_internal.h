@@ -5,5 +5,7 @@ namespace cv {
 
 // Run Menu Command 309, 404 and 405: the table-structure commands.
 void InstallStructureMenuCommands();
+// GetSeamlessSheet: the member picker of seamless tables (dialog 2203).
+void InstallSeamlessMemberPicker();
 
 }  // namespace cv

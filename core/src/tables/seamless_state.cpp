@@ -165,6 +165,8 @@ int CloseSeamlessMembers(TableRecord *table) {
   SeamlessState *state = SeamlessStateOf(table);
   if (!state) return 0;
   state->closing = 1;
+  // The queries over the members' rows go first: they read copies of those rows.
+  CloseSeamlessUnionTables(table);
   // Each member is closed by its name; one closed already (by its user) is not looked for.
   for (SeamlessMemberNode *n : state->members) {
     TableRecord *found = nullptr;
@@ -301,6 +303,43 @@ int CollectSeamlessMembersInRect(TableRecord *table, const IntRect *rect,
   }
   ReleaseTable(table);
   return ok;
+}
+
+int LocateSeamlessMemberFile(const TableRecord *table, const char *path, char *full) {
+  if (!table || !path || !*path || !full) return 0;
+  return LocateMemberFile(table, path, full);
+}
+
+int ReadSeamlessCatalogue(TableRecord *table, std::vector<SeamlessCatalogueRow> *rows) {
+  SeamlessState *state = SeamlessStateOf(table);
+  if (!state || !rows || state->closing) return 0;
+  rows->clear();
+  if (!AcquireTable(table)) return 0;
+  {
+    CatalogueScope scope(table);
+    FetchRow(table, kFetchFirst, 0);
+    for (;;) {
+      int pastEnd = 0;
+      std::int32_t rowId = 0;
+      if (!FetchRow(table, kFetchNext, 0, &rowId, nullptr, &pastEnd)) {
+        if (pastEnd) break;
+        continue;
+      }
+      SeamlessCatalogueRow row;
+      char text[kSeamlessPathSize];
+      if (!CurrentMemberPath(table, text)) continue;
+      row.rowId = rowId;
+      row.path = text;
+      text[0] = 0;
+      if (table->columnCount >= 2) FormatColumnValue(&table->columns[1], text, 256);
+      std::size_t n = std::strlen(text);
+      while (n > 0 && text[n - 1] == ' ') text[--n] = 0;
+      row.description = text;
+      rows->push_back(row);
+    }
+  }
+  ReleaseTable(table);
+  return 1;
 }
 
 int CountOpenSeamlessMembers(const TableRecord *table) {

@@ -14,6 +14,7 @@
 #include "error_stack.h"
 #include "expression.h"
 #include "paths.h"
+#include "seamless_tables.h"
 #include "vfile.h"
 #include "mbstring.h"
 #include "object_store.h"
@@ -353,7 +354,10 @@ int EvalSelectionInfo(Value **top, const BuiltinFunctionRow *row) {
   if (attribute == 3) {
     SlotInteger(slot, GetTableRowCount(selection));
   } else if (attribute == 1 && selection->sourceTableCount == 1 && selection->sourceTables[0]) {
-    SlotText(slot, selection->sourceTables[0]->name);
+    // A selection from a seamless table is named after it, not after the copy of its
+    // members' rows that the query read.
+    const TableRecord *seamless = SeamlessTableOfUnion(selection->sourceTables[0]);
+    SlotText(slot, (seamless ? seamless : selection->sourceTables[0])->name);
   } else {
     SlotText(slot, selection->name[0] ? selection->name : "Selection");
   }

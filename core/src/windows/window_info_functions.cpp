@@ -32,6 +32,7 @@ constexpr unsigned kMsgNoSuchWindow = 648;  // ^0 the number
 constexpr unsigned kMsgWindowKindNotServed = 823;
 constexpr int kRowWindowInfo = 66;
 constexpr int kRowWindowId = 93;
+constexpr int kRowWindowDrawInfo = 234;
 WindowInfoHook g_infoHook = nullptr;
 
 // Window ids and handles are pointer-wide: an Integer while they fit, else a LargeInt.
@@ -306,6 +307,23 @@ int EvalWindowState(Value **top, const BuiltinFunctionRow *row) {
   return 1;
 }
 
+// WindowDrawInfo(window, code): 1 whether the window's drawing time is captured (only while
+// the "-CaptureDrawTime" switch is on), 2 the last captured drawing time in seconds.
+int EvalWindowDrawInfo(Value **top, const BuiltinFunctionRow *row) {
+  Value *slot = BuiltinArgument(*top, row, 1);
+  std::int64_t n = 0;
+  if (!ArgumentAsInt64(slot, row, 1, &n)) return 0;
+  std::int16_t code = 0;
+  if (!ValueToShort(BuiltinArgument(*top, row, 2), &code)) return PostBadArgument(row, 2);
+  if (code < 1 || code > 2) return PostArgumentOutOfRange(row, 2);
+  FwObject w = 0;
+  int type = 0;
+  if (!ResolveWindowArgument(n, &w, &type)) return 0;
+  if (code == 1) SlotLogical(slot, w != 0 && IsDrawTimeCaptured(w));
+  else SlotFloat(slot, w ? GetLastDrawTime(w) : 0.0);
+  return 1;
+}
+
 }  // namespace
 
 void SetWindowInfoExtraHook(WindowInfoHook hook) { g_infoHook = hook; }
@@ -313,6 +331,7 @@ void SetWindowInfoExtraHook(WindowInfoHook hook) { g_infoHook = hook; }
 void InstallWindowInfoFunctions() {
   RegisterBuiltinHandler(kRowWindowInfo, EvalWindowInfo);
   RegisterBuiltinHandler(kRowWindowId, EvalWindowId);
+  RegisterBuiltinHandler(kRowWindowDrawInfo, EvalWindowDrawInfo);
   for (const char *name : {"FrontWindow", "NumWindows", "NumAllWindows"}) {
     const int row = FindBuiltinRow(name);
     if (row >= 0) RegisterBuiltinHandler(row, EvalWindowState);

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "dialog_answers.h"
 #include "error_stack.h"
 #include "mbstring.h"
 #include "object_record.h"
 #include "edit_support.h"
 #include "open_table_support.h"
 #include "open_tables.h"
+#include "paths.h"
 #include "row_fetch.h"
 #include "seamless_tables.h"
 #include "table_hooks.h"
@@ -54,6 +56,23 @@ std::vector<std::string> Names(const std::string &table) {
     names.emplace_back(text);
   }
   return names;
+}
+
+// Every row of a table, its columns formatted and joined by "|", in row order.
+std::vector<std::string> Rows(cv::TableRecord *t) {
+  std::vector<std::string> rows;
+  if (!t) return rows;
+  cv::FetchRow(t, cv::kFetchFirst, 0);
+  char text[300];
+  while (cv::FetchRow(t, cv::kFetchNext, 0)) {
+    std::string row;
+    for (int c = 0; c < t->columnCount; ++c) {
+      cv::FormatColumnValue(&t->columns[c], text, sizeof text);
+      row += std::string(c ? "|" : "") + text;
+    }
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 int OpenTableCount() {
@@ -181,7 +200,6 @@ TEST_F(SeamlessTables, RefusesChangesThroughTheSeamlessTableAndToMemberFiles) {
       {"Rollback Table sheets", 683},
       {"Commit Table sheets", 683},
       {"Create Index On sheets (Description)", 683},
-      {"Select * From sheets", 683},
       {"Set Table sheets Datum 74", 891},
       {"Insert Into sheets (Path) Values (\"sheets/sheet_e.tab\")", 891},
       {"Delete From sheets", 891},
@@ -264,6 +282,166 @@ TEST_F(SeamlessTables, ACatalogueWithoutItsFirstMemberOpensAsAnOrdinaryTable) {
   ASSERT_NE(itself, nullptr);
   EXPECT_EQ(itself->tableType, cv::kTableOrdinary);
   EXPECT_EQ(OpenTableCount(), 1);
+}
+
+}  // namespace seamless_tables_test
+}  // namespace
+
+namespace {
+namespace seamless_tables_test {
+
+// A Select over the seamless table reads the rows of every member: with Where, Order By,
+// Group By, aggregates, expressions on the objects and names qualified by the seamless
+// table's name, its result equals the same Select over the unsplit states.
+TEST_F(SeamlessTables, SelectReadsEveryMemberAsTheUnsplitTable) {
+  ASSERT_NE(OpenSeamless(), nullptr);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/states.tab\" As states"), 1);
+  const char *queries[] = {
+      "Select * From %",
+      "Select name, fips From % Where fips > 30 And name Like \"%%a%%\" Order By name Desc",
+      "Select Count(*), Sum(area_sqdeg), Min(name), Max(fips), Avg(Area(obj, \"sq km\")) From %",
+      "Select Left$(name, 1) \"initial\", Count(*), Sum(area_sqdeg) From % Group By 1 Order By 1",
+      "Select %.name, CentroidX(%.obj) From % Where %.fips In (6, 16, 53, 56) Order By %.fips",
+      "Select name From % Where obj Intersects (Select obj From states Where name = \"Utah\") Order By name",
+  };
+  for (const char *q : queries) {
+    std::vector<std::string> results[2];
+    const char *tables[] = {"sheets", "states"};
+    for (int i = 0; i < 2; ++i) {
+      std::string text;
+      for (const char *c = q; *c; ++c) {
+        if (*c == '%' && c[1] == '%') text += *c++;
+        else if (*c == '%') text += tables[i];
+        else text += *c;
+      }
+      ASSERT_EQ(cvtest::RunText(text + " Into result" + std::to_string(i) + " NoSelect"), 1)
+          << text << ": " << cvtest::FirstErrorText();
+      results[i] = Rows(cv::FindTable(("result" + std::to_string(i)).c_str()));
+    }
+    EXPECT_FALSE(results[1].empty()) << q;
+    EXPECT_EQ(results[0], results[1]) << q;
+    ASSERT_EQ(cvtest::RunText("Close Table result0"), 1);
+    ASSERT_EQ(cvtest::RunText("Close Table result1"), 1);
+  }
+  // Reading the members says nothing to the user.
+  EXPECT_EQ(cvtest::TakeShownMessages(), "");
+}
+
+// The result of a Select over the seamless table browses and saves as any result, follows
+// an edit of a member, and takes no edits itself (they would reach no member); it closes
+// with the seamless table, and the copy of the rows it read leaves no file behind.
+TEST_F(SeamlessTables, SelectResultBrowsesSavesFollowsMembersAndClosesWithTheTable) {
+  ASSERT_NE(OpenSeamless(), nullptr);
+  ASSERT_EQ(cvtest::RunText("Select * From sheets Where fips >= 40 Order By name"), 1)
+      << cvtest::FirstErrorText();
+  cv::TableRecord *selection = cv::FindTable("Selection");
+  ASSERT_NE(selection, nullptr);
+  const std::vector<std::string> selected = Rows(selection);
+  ASSERT_FALSE(selected.empty());
+  ASSERT_EQ(cvtest::RunText("Browse * From Selection"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::EvalText("WindowInfo(FrontWindow(), 10)"), cvtest::EvalText("SelectionInfo(2)"));
+  EXPECT_EQ(cvtest::EvalText("SelectionInfo(1)"), "sheets");
+
+  const std::string copy = folder_ + "/selected.tab";
+  ASSERT_EQ(cvtest::RunText("Commit Table Selection As \"" + copy + "\""), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + copy + "\" As saved"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(Rows(cv::FindTable("saved")), selected);
+  EXPECT_EQ(cvtest::EvalText("TableInfo(saved, 5)"), "T");  // mappable: the objects came along
+
+  // Edits of the result are refused: the rows it reads are a copy.
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Update Selection Set name = \"Nowhere\""), 0);
+  EXPECT_TRUE(cv::HasError(891)) << cvtest::FirstErrorText();
+  cv::ClearErrors();
+
+  // An edit of a member shows in the next Select.
+  ASSERT_EQ(cvtest::RunText("Update sheet_d Set name = \"Edited\" Where RowID = 2"), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Select name, fips From sheets Where name = \"Edited\" Into edited NoSelect"), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(Rows(cv::FindTable("edited")).size(), 1u);
+  ASSERT_EQ(cvtest::RunText("Fetch Rec 2 From sheet_d"), 1);
+  ASSERT_EQ(cvtest::RunText("Fetch First From edited"), 1);
+  EXPECT_EQ(cvtest::EvalText("edited.fips"), cvtest::EvalText("sheet_d.fips"));
+  ASSERT_EQ(cvtest::RunText("Rollback Table sheet_d"), 1) << cvtest::FirstErrorText();
+
+  const std::string temp = cv::GetTempFolder();
+  auto tableFiles = [&] {
+    int n = 0;
+    for (const auto &e : std::filesystem::directory_iterator(temp))
+      if (e.path().extension() == ".tab" || e.path().extension() == ".dat") ++n;
+    return n;
+  };
+  EXPECT_GT(tableFiles(), 0);
+  ASSERT_EQ(cvtest::RunText("Close Table sheets"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cv::FindTable("edited"), nullptr);
+  EXPECT_EQ(tableFiles(), 0);
+  EXPECT_EQ(OpenTableCount(), 1);  // the saved copy
+}
+
+// GetSeamlessSheet: the member picker (dialog 2203) answered as a batch run answers it. A
+// description typed exactly (letter case aside) opens its member for the user; one that
+// is no description shows the page around it with the nearest chosen, which a second OK
+// takes; paging and picking from the list; Cancel gives the empty text.
+TEST_F(SeamlessTables, GetSeamlessSheetOpensTheMemberPickedByItsDescription) {
+  ASSERT_NE(OpenSeamless(), nullptr);
+  struct Case {
+    const char *answers;
+    const char *member;  // "" when cancelled
+  } cases[] = {
+      {"dialog 2203\nset 5 \"states c\"\nok\n", "sheet_c"},
+      {"dialog 2203\nset 5 \"States\"\nok\nok\n", "sheet_a"},
+      {"dialog 2203\nset 5 \"States Dx\"\nok\nok\n", "sheet_d"},
+      {"dialog 2203\nitem 8 1\nok\n", "sheet_b"},
+      {"dialog 2203\nitem 8 3\nok\n", "sheet_d"},
+      {"dialog \"Choose a Member Table\"\ncancel\n", ""},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.answers);
+    const std::string answers = folder_ + "/picker" + std::to_string(n++) + ".txt";
+    cvtest::WriteWhole(answers, c.answers);
+    ASSERT_TRUE(cv::LoadDialogAnswersFile(answers.c_str()));
+    EXPECT_EQ(cvtest::EvalText("GetSeamlessSheet(\"sheets\")"), c.member) << cvtest::FirstErrorText();
+    EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
+    cv::ForgetDialogAnswers();
+    if (!*c.member) continue;
+    cv::TableRecord *m = cv::FindTable(c.member);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(cv::GetTableRowCount(m), 14);
+  }
+  // Not seamless, not open, no text.
+  const struct {
+    const char *call;
+    unsigned error;
+  } refused[] = {{"GetSeamlessSheet(\"sheet_a\")", 1998},
+                 {"GetSeamlessSheet(\"nosuch\")", 311},
+                 {"GetSeamlessSheet(3)", 305}};
+  for (const auto &r : refused) {
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(std::string("Print ") + r.call), 0) << r.call;
+    EXPECT_TRUE(cv::HasError(r.error)) << r.call << ": " << cvtest::FirstErrorText();
+  }
+  cv::ClearErrors();
+}
+
+// Export of a seamless table is refused and writes nothing: its own rows are only the
+// catalogue of its members. A member exports as any table.
+TEST_F(SeamlessTables, ExportRefusesTheSeamlessTableAndWritesNothing) {
+  ASSERT_NE(OpenSeamless(), nullptr);
+  const char *formats[] = {"DBF", "CSV", "CVF", "DXF"};
+  for (const char *f : formats) {
+    const std::string target = folder_ + "/out." + f;
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText("Export sheets Into \"" + target + "\" Type \"" + f + "\""), 0) << f;
+    EXPECT_TRUE(cv::HasError(763)) << f << ": " << cvtest::FirstErrorText();
+    EXPECT_FALSE(std::filesystem::exists(target)) << f;
+  }
+  cv::ClearErrors();
+  const std::string member = folder_ + "/member.csv";
+  ASSERT_EQ(cvtest::RunText("Export sheet_a Into \"" + member + "\" Type \"CSV\" Overwrite"), 1)
+      << cvtest::FirstErrorText();
+  EXPECT_TRUE(std::filesystem::exists(member));
 }
 
 }  // namespace seamless_tables_test

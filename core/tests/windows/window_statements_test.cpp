@@ -278,3 +278,42 @@ TEST_F(WindowStatements, ClosingTheApplicationWindowHidesTheToolWindowsUntilOpen
   ASSERT_EQ(Run("Open Window Corvane"), 1);
   EXPECT_FALSE(IsAppWindowShown(message));
 }
+
+namespace {
+
+// WindowDrawInfo: whether a window's drawing is timed (Set Window ... Time, only while the
+// draw-time switch is on) and the last time taken, in seconds; the usual window and code
+// errors.
+TEST_F(WindowStatements, WindowDrawInfoReportsTheCapturedDrawingTime) {
+  FwObject map = MakeWindow(kWinMap);
+  const std::string id = Id(map);
+  struct Case {
+    bool switchOn;
+    int time;
+    const char *captured, *seconds;
+  } cases[] = {
+      {false, 1, "F", "0"},
+      {true, 0, "F", "0"},
+      {true, 1, "T", "1.25"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.switchOn) + " " + std::to_string(c.time));
+    SetDrawTimeCaptureSwitch(c.switchOn);
+    ASSERT_EQ(Run("Set Window " + id + " Time " + std::to_string(c.time)), 1);
+    GetWindowRecord(map)->lastDrawTime = 125;  // hundredths, as a paint leaves them
+    EXPECT_EQ(Eval("WindowDrawInfo(" + id + ", 1)"), c.captured);
+    EXPECT_EQ(Eval("WindowDrawInfo(" + id + ", 2)"), c.seconds);
+  }
+  // A paint while captured measures again (how long it took is the machine's business).
+  WindowEvent paint{};
+  paint.code = kEvPaint;
+  GetWindowRecord(map)->lastDrawTime = 999999;
+  DispatchWindowEvent(map, &paint);
+  EXPECT_LT(GetWindowRecord(map)->lastDrawTime, 999999u);
+  SetDrawTimeCaptureSwitch(false);
+  EXPECT_EQ(Eval("WindowDrawInfo(" + id + ", 3)"), "error 644");
+  EXPECT_EQ(Eval("WindowDrawInfo(" + id + ", 0)"), "error 644");
+  EXPECT_EQ(Eval("WindowDrawInfo(999999, 1)"), "error 648");
+}
+
+}  // namespace

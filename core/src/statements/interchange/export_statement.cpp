@@ -50,6 +50,7 @@ namespace {
 enum ExportMessage : unsigned {
   kMsgExportDelimiter = 852,
   kMsgExportExists = 1312,
+  kMsgExportSeamless = 763,
   kMsgExportClause = 1315,
 };
 
@@ -499,6 +500,12 @@ int RunExportStatement(int) {
   TableRecord *t = FindTable(name);
   if (!t) {
     PostError(4, kMsgTableNotOpenName, name, nullptr);
+    return 0;
+  }
+  if (t->tableType == kTableSeamless) {
+    // Its rows are the catalogue of its members, not the rows the user sees through it:
+    // each member is exported on its own.
+    PostError(4, kMsgExportSeamless, t->name, nullptr);
     return 0;
   }
   if (kind == kFormatInterchange && t->tableType != kTableOrdinary) {

@@ -23,6 +23,7 @@
 #include "queries.h"
 #include "res_string.h"
 #include "row_fetch.h"
+#include "seamless_tables.h"
 #include "statements/queries/query_statements_internal.h"
 #include "statements/tables/table_statements_internal.h"
 #include "table_definition.h"
@@ -360,6 +361,9 @@ struct SelectParts {
   std::vector<KeyItem> groupKeys, orderKeys;
   bool haveGroup = false;
   bool correlated = false;
+  // A seamless table of the From list is read through the table of its members' rows; the
+  // statement's names still call it by the seamless table's name.
+  std::vector<std::pair<TableRecord *, std::string>> seamlessNames;
   SelectParts() = default;
   SelectParts(const SelectParts &) = delete;
   SelectParts &operator=(const SelectParts &) = delete;
@@ -373,7 +377,7 @@ namespace {
 
 // Binds the names of a code to the statement's own tables; a name they lack is looked up
 // in the tables of the Selects around a subquery, which makes the subquery correlated.
-int BindNames(SelectParts *p, bool subquery, MemHandle *code) {
+int BindNamesAsNamed(SelectParts *p, bool subquery, MemHandle *code) {
   const int count = static_cast<int>(p->sources.size());
   auto *const *tables = reinterpret_cast<void *const *>(p->sources.data());
   if (!subquery || g_scopes.empty()) return ResolveExpressionNames(count, tables, code);
@@ -406,6 +410,33 @@ int BindNames(SelectParts *p, bool subquery, MemHandle *code) {
   return 1;
 }
 
+// For the time of a binding, each members' table of the From list is called by the
+// seamless table's name, so that "states.pop" names a column of the rows read.
+class SeamlessNameScope {
+ public:
+  explicit SeamlessNameScope(SelectParts *p) : p_(p) {
+    for (auto &n : p_->seamlessNames) {
+      own_.emplace_back(n.first->name);
+      strcpyn(n.first->name, n.second.c_str(), sizeof n.first->name);
+    }
+  }
+  ~SeamlessNameScope() {
+    for (std::size_t i = 0; i < p_->seamlessNames.size(); ++i)
+      strcpyn(p_->seamlessNames[i].first->name, own_[i].c_str(), sizeof p_->seamlessNames[i].first->name);
+  }
+  SeamlessNameScope(const SeamlessNameScope &) = delete;
+  SeamlessNameScope &operator=(const SeamlessNameScope &) = delete;
+
+ private:
+  SelectParts *p_;
+  std::vector<std::string> own_;
+};
+
+int BindNames(SelectParts *p, bool subquery, MemHandle *code) {
+  SeamlessNameScope names(p);
+  return BindNamesAsNamed(p, subquery, code);
+}
+
 // Everything from the select list to the last clause. Subqueries inside the condition
 // run (or, when correlated, are kept) as the condition is compiled. In compile mode the
 // tables are not looked for (an earlier statement of the text may open them) and no name
@@ -435,10 +466,15 @@ int ParseSelectParts(SelectParts *p, ClauseCapture *capture, bool subquery, char
       PostError(4, kMsgSelectTableNotOpen, name, nullptr);
       return 0;
     }
-    if (t->tableType == kTableRaster || t->tableType == kTableThematic ||
-        t->tableType == kTableSeamless) {
+    if (t->tableType == kTableRaster || t->tableType == kTableThematic) {
       PostError(4, kMsgTableCannotBeQueried, name, nullptr);
       return 0;
+    }
+    if (t->tableType == kTableSeamless) {
+      TableRecord *rows = GetSeamlessUnionTable(t);
+      if (!rows) return 0;
+      p->seamlessNames.emplace_back(rows, t->name);
+      t = rows;
     }
     if (p->sources.size() == static_cast<std::size_t>(kMaxSourceTables)) {
       PostError(4, kMsgTooManyTables, std::to_string(kMaxSourceTables).c_str(), nullptr);
@@ -574,8 +610,13 @@ int RerunParts(void *parts, TableRecord **result) {
   TableRecord *q = MakeQueryRecord(p, true, &build);
   if (!q) return 0;
   build.live = 1;
-  const int ok = BuildKeyList(&build, true, p->groupKeys, p->sources) &&
-                 BuildKeyList(&build, false, p->orderKeys, p->sources) && ExecuteQuery(&build);
+  int ok = 0;
+  {
+    SeamlessNameScope names(p);
+    ok = BuildKeyList(&build, true, p->groupKeys, p->sources) &&
+         BuildKeyList(&build, false, p->orderKeys, p->sources);
+  }
+  ok = ok && ExecuteQuery(&build);
   FreeQueryBuild(&build);
   if (!ok) {
     CloseTable(q);
@@ -645,7 +686,10 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
     }
     strcpyn(q->name, into, sizeof q->name);
   }
-  if (ok) ok = BuildKeyList(&build, true, p->groupKeys, p->sources) && BuildKeyList(&build, false, p->orderKeys, p->sources);
+  if (ok) {
+    SeamlessNameScope names(p);
+    ok = BuildKeyList(&build, true, p->groupKeys, p->sources) && BuildKeyList(&build, false, p->orderKeys, p->sources);
+  }
   if (!keepParts) {
     delete p;
     p = nullptr;
