@@ -1,30 +1,50 @@
 #!/usr/bin/env python3
-"""The launcher's start against SQLite's shell, as a person types it.
+"""The launcher's start against SQLite's shell, each spawned directly.
 
-Runs `echo 'Print 1' | zodavozi` and `echo 'select 1;' | sqlite3` alternately (so that
+Runs `echo 'Print 1' | zodavozi` and `sqlite3 :memory: 'select 1'` alternately (so that
 the load of the machine falls on both alike), after a few unmeasured runs that warm the
-file cache, and prints the median wall time of each and their ratio.
+file cache, and prints for each the median wall time, CPU time (user + system) and page
+faults of the child (from wait4), and the ratios. With --syscalls each is run once more
+under `strace -f -c` and its count of system calls is printed (strace must be installed).
 
-    scripts/start_time_ratio.py [--runs 50] [--launcher build/release/bin/zodavozi]
+    scripts/start_time_ratio.py [--runs 50] [--launcher build/rel/bin/zodavozi] [--syscalls]
 
-The launcher is built as run.sh builds it (Release, CV_LTO=ON). sqlite3 is found on PATH.
+The launcher is built as ./test.sh builds its Release tree (or as run.sh builds it).
+sqlite3 is found on PATH.
 """
 import argparse
 import os
+import re
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 
 def run(command, text):
+    """Wall seconds, CPU seconds and minor+major page faults of one run."""
     start = time.perf_counter()
-    done = subprocess.run(command, input=text, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL, check=False)
+    child = subprocess.Popen(command, stdin=subprocess.PIPE if text is not None else subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if text is not None:
+        child.stdin.write(text)
+        child.stdin.close()
+    _, status, usage = os.wait4(child.pid, 0)
     seconds = time.perf_counter() - start
-    if done.returncode != 0:
-        sys.exit(f"{command[0]} failed with status {done.returncode}")
-    return seconds
+    child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
+        sys.exit(f"{command[0]} failed with status {child.returncode}")
+    return seconds, usage.ru_utime + usage.ru_stime, usage.ru_minflt + usage.ru_majflt
+
+
+def syscalls(command, text):
+    """The number of system calls strace counts for one run (every thread and child)."""
+    with tempfile.NamedTemporaryFile("r", suffix=".strace") as out:
+        subprocess.run(["strace", "-f", "-c", "-o", out.name] + command, input=text,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+        total = re.search(r"^100\.00\s+\S+\s+\S+\s+(\d+)", out.read(), re.M)
+        return int(total.group(1)) if total else -1
 
 
 def main():
@@ -33,20 +53,25 @@ def main():
     parser.add_argument("--runs", type=int, default=50)
     parser.add_argument("--launcher",
                         default=os.path.join(here, "..", "build", "release", "bin", "zodavozi"))
+    parser.add_argument("--syscalls", action="store_true")
     args = parser.parse_args()
-    ours = [args.launcher]
-    peer = ["sqlite3"]
+    ours = ([args.launcher], b"Print 1\n")
+    peer = (["sqlite3", ":memory:", "select 1"], None)
     for _ in range(5):
-        run(ours, b"Print 1\n")
-        run(peer, b"select 1;\n")
-    ourTimes, peerTimes = [], []
+        run(*ours)
+        run(*peer)
+    mine, theirs = [], []
     for _ in range(args.runs):
-        ourTimes.append(run(ours, b"Print 1\n"))
-        peerTimes.append(run(peer, b"select 1;\n"))
-    a = statistics.median(ourTimes)
-    b = statistics.median(peerTimes)
-    print(f"zodavozi {a * 1000:.1f} ms, sqlite3 {b * 1000:.1f} ms (medians of {args.runs}), "
-          f"ratio {a / b:.2f}")
+        mine.append(run(*ours))
+        theirs.append(run(*peer))
+    medians = [[statistics.median(r[i] for r in rows) for i in range(3)] for rows in (mine, theirs)]
+    (wall, cpu, faults), (peerWall, peerCpu, peerFaults) = medians
+    print(f"zodavozi: {wall * 1000:.1f} ms wall, {cpu * 1000:.1f} ms CPU, {faults:.0f} page faults")
+    print(f"sqlite3:  {peerWall * 1000:.1f} ms wall, {peerCpu * 1000:.1f} ms CPU, {peerFaults:.0f} page faults")
+    print(f"medians of {args.runs} interleaved runs; ratio {wall / peerWall:.2f} (wall), "
+          f"{cpu / peerCpu if peerCpu else float('nan'):.2f} (CPU)")
+    if args.syscalls:
+        print(f"system calls: zodavozi {syscalls(*ours)}, sqlite3 {syscalls(*peer)}")
 
 
 if __name__ == "__main__":

@@ -10,5 +10,9 @@ namespace cv {
 // are found by their exact spelling, which is tried first.
 void BeginFolderNameMemo();
 void EndFolderNameMemo();
+// 1 only while a scope is open, when the folder (absolute, system charset) can be read and
+// holds no entry of the plain name in any letter case: a support file sought in several
+// folders is then passed over without making its path. 0 whenever that cannot be told.
+int IsNameAbsentFromFolder(const char *folder, const char *name);
 
 }  // namespace cv

@@ -75,6 +75,9 @@ struct MenuRecord {
 // the support files are); 1 when it defined the menu bar, 0 when the built-in definitions
 // were used. FreeMenus forgets every record and default.
 int InitMenus();
+// The start's form: the menus are built when anything first reads or changes a menu, a
+// ButtonPad or the toolbar rows; the table-dependent command states are set at once.
+void InitMenusOnFirstUse();
 void FreeMenus();
 // Every menu as it stands becomes its default (start-up does this after the menu file).
 void TakeMenuDefaults();

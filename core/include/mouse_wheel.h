@@ -2,7 +2,8 @@
 // (forward in, back out, as the + and - keys do), browsers scroll a line per notch, and
 // with Ctrl held any of them scrolls a line instead. A high-resolution wheel sends parts of
 // a notch: they are added with their signs, and every whole notch (120) the total passes
-// makes a step in its direction; what is left over waits for the next part.
+// makes a step in its direction; what is left over waits for the next part. Over the
+// Lexaform window the wheel alone does nothing; with Ctrl each turn moves its text a line.
 #pragma once
 
 #include "platform/framework/framework.h"

@@ -187,6 +187,10 @@ int CountSelectedRowsCapped(int cap);
 // 1 when nothing is selected or the one selected row holds a point, line, arc, polyline or
 // region (the objects whose nodes can be edited one by one), else 0.
 int GetSelectionSimpleFlag();
+// Selects exactly the rows of the selection's base table that are not selected (the base
+// table becomes the selection's table); nothing without a selection. 0 when the new list
+// cannot be made (the selection is then as it was).
+int InvertSelection();
 // Selects or deselects one row of a table (mode 1 select, 0 deselect).
 int SelectRow(TableRecord *table, std::int32_t rowId, int mode);
 // A query table of the selected rows (named "Query<n>"), made when the selection was

@@ -247,6 +247,21 @@ int GetEditLimit(FwObject control) {
   return r ? r->limit : 0;
 }
 
+// The text may have changed since the last step: the line is held inside it again.
+int GetEditFirstLine(FwObject edit) { return ScrollEditLines(edit, 0); }
+
+int ScrollEditLines(FwObject edit, int lines) {
+  ControlRecord *r = Rec(edit);
+  if (!r) return 0;
+  const int length = GetWinTextLength(edit);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  GetWinText(edit, text.data(), length + 1);
+  const int last = static_cast<int>(std::count(text.begin(), text.begin() + length, '\n'));
+  const long wanted = static_cast<long>(r->top) + lines;
+  r->top = static_cast<int>(std::clamp<long>(wanted, 0, last));
+  return r->top;
+}
+
 void SetFwFocus(FwObject window) { Ctl().focus = FwObjectExists(window) ? window : 0; }
 FwObject GetFwFocus() {
   auto &st = Ctl();

@@ -286,6 +286,10 @@ void SetListItemData(FwObject list, int index, std::intptr_t data);
 std::intptr_t GetListItemData(FwObject list, int index);
 int GetListTopIndex(FwObject list);
 void SetListTopIndex(FwObject list, int index);
+// Edits: the first line in view (from 0), moved by line steps (negative: up) and held
+// between the text's first line and its last; answers the line then in view.
+int GetEditFirstLine(FwObject edit);
+int ScrollEditLines(FwObject edit, int lines);
 void SuspendListRedraw(FwObject list);
 void ResumeListRedraw(FwObject list);
 int IsListRedrawSuspended(FwObject list);

@@ -14,6 +14,8 @@ namespace {
 struct CommandState {
   bool checked = false;
   bool enabled = true;
+  bool enableGiven = false;  // noted only between Begin and End of the notes
+  bool checkGiven = false;
   std::string text;
 };
 
@@ -27,6 +29,7 @@ struct MenuState {
   int hold = 0;
   bool changedWhileHeld = false;
   unsigned refreshes = 0;
+  bool noting = false;
 };
 
 MenuState &Menus() {
@@ -53,6 +56,7 @@ std::vector<unsigned> &SystemMenu(FwObject window) {
 
 void CheckFwMenuCommand(unsigned command, int checked) {
   CommandState &c = Menus().commands[command];
+  if (Menus().noting) c.checkGiven = true;
   if (c.checked == (checked != 0)) return;
   c.checked = checked != 0;
   Changed();
@@ -65,6 +69,7 @@ int IsFwMenuCommandChecked(unsigned command) {
 
 void EnableFwMenuCommand(unsigned command, int enabled) {
   CommandState &c = Menus().commands[command];
+  if (Menus().noting) c.enableGiven = true;
   if (c.enabled == (enabled != 0)) return;
   c.enabled = enabled != 0;
   Changed();
@@ -83,6 +88,27 @@ void SetFwMenuCommandText(unsigned command, const char *text) {
 const char *GetFwMenuCommandText(unsigned command) {
   auto it = Menus().commands.find(command);
   return it == Menus().commands.end() ? "" : it->second.text.c_str();
+}
+
+void BeginFwMenuCommandNotes() {
+  for (auto &[command, c] : Menus().commands) c.enableGiven = c.checkGiven = false;
+  Menus().noting = true;
+}
+
+void EndFwMenuCommandNotes() {
+  if (!Menus().noting) return;
+  Menus().noting = false;
+  for (auto &[command, c] : Menus().commands) c.enableGiven = c.checkGiven = false;
+}
+
+int WasFwMenuCommandEnableGiven(unsigned command) {
+  auto it = Menus().commands.find(command);
+  return it != Menus().commands.end() && it->second.enableGiven ? 1 : 0;
+}
+
+int WasFwMenuCommandCheckGiven(unsigned command) {
+  auto it = Menus().commands.find(command);
+  return it != Menus().commands.end() && it->second.checkGiven ? 1 : 0;
 }
 
 void EnableFwMenuGroup(unsigned group, int enabled) {
@@ -129,6 +155,7 @@ void ResetFwMenuState() {
   m.menuWindow = 0;
   m.hold = 0;
   m.changedWhileHeld = false;
+  m.noting = false;
 }
 
 int GetFwSystemMenuCount(FwObject window) {

@@ -27,6 +27,13 @@ int IsFwMenuCommandEnabled(unsigned command);
 void SetFwMenuCommandText(unsigned command, const char *text);
 // The command's own text; empty when none was set.
 const char *GetFwMenuCommandText(unsigned command);
+// Between Begin and End, whether a command was given an enabled or a checked state since
+// the Begin (whatever the state it had) is noted: a definition read later that would have
+// come first gives way to those states.
+void BeginFwMenuCommandNotes();
+void EndFwMenuCommandNotes();
+int WasFwMenuCommandEnableGiven(unsigned command);
+int WasFwMenuCommandCheckGiven(unsigned command);
 // Command groups (the commands of one menu or tool set), enabled until told otherwise.
 void EnableFwMenuGroup(unsigned group, int enabled);
 int IsFwMenuGroupEnabled(unsigned group);

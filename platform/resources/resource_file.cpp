@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace cv {
 
@@ -162,6 +164,27 @@ bool ParseLineId(const std::string &line, std::size_t *textAt, unsigned *id) {
   return true;
 }
 
+// By id, the texts of one id in file order (the later counts): a stable radix sort, a
+// byte of the id per pass and only the passes whose byte differs between texts. The texts
+// files are each in order but not the file they make, and a comparison sort of their
+// thousands of entries was a tenth of a plain run's start.
+void SortTextsById(std::vector<std::pair<unsigned, std::size_t>> *texts) {
+  std::vector<std::pair<unsigned, std::size_t>> other(texts->size());
+  unsigned differ = 0;
+  for (const auto &t : *texts) differ |= t.first ^ texts->front().first;
+  auto *from = texts;
+  auto *to = &other;
+  for (int shift = 0; shift < 32; shift += 8) {
+    if (((differ >> shift) & 0xffu) == 0) continue;
+    std::size_t start[257] = {};
+    for (const auto &t : *from) ++start[((t.first >> shift) & 0xffu) + 1];
+    for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
+    for (const auto &t : *from) (*to)[start[(t.first >> shift) & 0xffu]++] = t;
+    std::swap(from, to);
+  }
+  if (from != texts) texts->swap(*from);
+}
+
 }  // namespace
 
 ResourceModule *LoadResourceModule(const char *path) {
@@ -175,6 +198,9 @@ ResourceModule *LoadResourceModule(const char *path) {
   const std::size_t size = m->size;
   ResourceModule::Block *block = nullptr;
   std::string line;  // the line read, ended (the file's bytes are not written here)
+  // Room for about as many texts as the file's lines of a usual length: the index is not
+  // copied again and again as it grows (each copy touching fresh pages at every start).
+  m->texts.reserve(size / 40 + 16);
   for (std::size_t pos = 0, next = 0; pos < size; pos = next) {
     const char *lf = static_cast<const char *>(std::memchr(d + pos, '\n', size - pos));
     const std::size_t feed = static_cast<std::size_t>(lf - d);  // every line is ended
@@ -188,6 +214,20 @@ ResourceModule *LoadResourceModule(const char *path) {
       continue;
     }
     if (length == 0 || d[pos] == '#') continue;
+    // Nearly every line is "digits blank text": its id is read in place. Anything else
+    // (a block's head, blanks or a sign before the id, a long number) takes the full parse.
+    if (d[pos] >= '0' && d[pos] <= '9') {
+      std::size_t at = pos;
+      std::uint64_t id = 0;
+      while (at < pos + length && at - pos < 10 && d[at] >= '0' && d[at] <= '9')
+        id = id * 10 + static_cast<unsigned>(d[at++] - '0');
+      const bool ended = at == pos + length;
+      if (id <= 0xffffffffu && (ended || d[at] == ' ' || d[at] == '\t')) {
+        while (at < pos + length && (d[at] == ' ' || d[at] == '\t')) ++at;
+        m->texts.emplace_back(static_cast<unsigned>(id), at);
+        continue;
+      }
+    }
     line.assign(d + pos, length);
     if (line[0] == '[') {
       // "[kind id]"
@@ -211,8 +251,7 @@ ResourceModule *LoadResourceModule(const char *path) {
   }
   // The file lists its texts by id nearly always: sorted already, they stay as they are.
   const auto byId = [](const auto &a, const auto &b) { return a.first < b.first; };
-  if (!std::is_sorted(m->texts.begin(), m->texts.end(), byId))
-    std::stable_sort(m->texts.begin(), m->texts.end(), byId);
+  if (!std::is_sorted(m->texts.begin(), m->texts.end(), byId)) SortTextsById(&m->texts);
   m->ready = std::make_unique<std::atomic<bool>[]>(m->texts.size() ? m->texts.size() : 1);
   return m;
 }

@@ -32,6 +32,7 @@
 namespace cv {
 
 void InstallLayoutClosePrompt();
+void InstallSelectionMenuCommands();
 
 namespace {
 
@@ -104,6 +105,7 @@ void InstallAppHooks() {
   InstallNewBrowserCommand();
   InstallPrinterSetupCommand();
   InstallShellMenuCommands();
+  InstallSelectionMenuCommands();
   // A map's HotLinks open documents and addresses through the desktop's opener.
   HotlinkLaunchHooks hotlinks;
   hotlinks.openTarget = &OpenWithShell;

@@ -282,7 +282,7 @@ int StepMenus() {
   // The recent-files submenu is kept as a record, filled from the preferences, before the
   // menus whose placeholder shows it are made from the menu definition file.
   CreateRecentFilesMenu();
-  InitMenus();
+  InitMenusOnFirstUse();
   g_menusReady = 1;
   return 1;
 }

@@ -7,11 +7,15 @@
 #include <cstdlib>
 
 #include "browser_window.h"
+#include "platform/framework/fw_dialogs.h"
 #include "window_registry.h"
 
 namespace cv {
 
 namespace {
+
+// The Lexaform window's edit box.
+constexpr int kLexaformEditId = 1;
 
 int g_total = 0;
 FwObject g_target = 0;
@@ -47,6 +51,13 @@ int HandleMouseWheel(FwObject window, int delta, int ctrl) {
     if (window) GetWindowTypeAndData(window, &type, nullptr);
   }
   if (!window || delta == 0) return 0;
+  if (type == kWinLexaform) {
+    // A wheel turned while typing statements leaves their text where it is; with Ctrl
+    // held each turn moves it a line in the wheel's direction, whatever its size.
+    if (!ctrl) return 0;
+    ScrollEditLines(GetDlgCtl(window, kLexaformEditId), delta > 0 ? -1 : 1);
+    return delta > 0 ? 1 : -1;
+  }
   // What was left of a notch belongs to the window it was turned over.
   if (window != g_target) {
     g_target = window;

@@ -149,6 +149,24 @@ bool ReadFolderNames(const std::string &folder, const FolderNames **names) {
 
 void BeginFolderNameMemo() { ++g_memoDepth; }
 
+int IsNameAbsentFromFolder(const char *folder, const char *name) {
+  if (g_memoDepth == 0 || !folder || !*folder || !name || !*name) return 0;
+  if (std::strchr(name, '/') || std::strchr(name, '\\') || !std::strcmp(name, ".") || !std::strcmp(name, ".."))
+    return 0;
+  const std::string whole = std::string(folder) + (IsSep(folder[std::strlen(folder) - 1]) ? "" : "/") + name;
+  char os[4 * kMaxPath];
+  if (!PathToOs(whole.c_str(), os, sizeof os) || os[0] != '/') return 0;
+  // Made by this run since the folder was read, it is there as written.
+  struct stat st;
+  if (::lstat(os, &st) == 0) return 0;
+  const std::string osFolder(os, static_cast<std::size_t>(std::strrchr(os, '/') - os) + 1);
+  const FolderNames *names = nullptr;
+  if (!ReadFolderNames(osFolder, &names)) return 0;
+  for (const auto &entry : *names)
+    if (StringsEqualNoCase(entry.first.c_str(), name)) return 0;
+  return 1;
+}
+
 void EndFolderNameMemo() {
   if (g_memoDepth > 0 && --g_memoDepth == 0) g_folderNames.clear();
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "file_kinds.h"
+#include "folder_name_memo.h"
 #include "mbstring.h"
 #include "memory_handle.h"
 #include "paths.h"
@@ -75,6 +76,9 @@ bool TryFolder(int id, const char *name, int kind, char *out) {
   if (!GetFolderPath(id, dir, sizeof dir)) return false;
   std::string candidate = std::string(dir) + name;
   if (candidate.size() >= kMaxPath) return false;
+  // The start looks for a few dozen support files in each of its folders, most of them
+  // in none: one look at the folder's names tells.
+  if (!FileKindForcesExtension(kind) && IsNameAbsentFromFolder(dir, name)) return false;
   if (!FileExistsAsKind(candidate.c_str(), kind)) return false;
   FileRecord record;
   if (!MakeFileRecord(candidate.c_str(), &record, kind)) return false;

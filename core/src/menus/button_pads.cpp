@@ -16,6 +16,7 @@
 #include "programs.h"
 #include "statement_files.h"
 #include "toolbar_manager.h"
+#include "menus/menus_internal.h"
 #include "value.h"
 
 namespace cv {
@@ -36,6 +37,7 @@ struct PadState {
 
 PadState &Pads() {
   static PadState *s = new PadState;
+  EnsureMenusBuilt();
   return *s;
 }
 
@@ -164,7 +166,7 @@ std::uint16_t NewToolButtonNumber() { return Pads().toolNumberCounter++; }
 PadButtonRecord NewPadButton(std::uint16_t kind) {
   PadButtonRecord b;
   b.kind = kind;
-  b.owner = CurrentProgram();
+  b.owner = CurrentMenuOwner();
   if (kind == kPadToolButton) b.toolNumber = NewToolButtonNumber();
   return b;
 }
@@ -181,7 +183,7 @@ ButtonPadRecord *CreateButtonPad(const char *title, std::uint16_t id, const Butt
   auto pad = std::make_unique<ButtonPadRecord>();
   strcpyn(pad->title, title ? title : "", sizeof pad->title);
   pad->id = standard ? id : (id == 0 ? 0 : kNoPadId);
-  pad->owner = CurrentProgram();
+  pad->owner = CurrentMenuOwner();
   pad->initialShow = settings.show;
   pad->docked = settings.fixed;
   pad->width = static_cast<std::int16_t>(std::max(1, settings.width));
@@ -378,6 +380,7 @@ void RecreateButtonPads() {
 }
 
 void FreeButtonPads() {
+  ForgetPendingMenus();
   PadState &s = Pads();
   ClearToolbarManager();
   s.pads.clear();
@@ -410,6 +413,8 @@ int EnablePadButtonsByCommand(std::uint16_t command, int enabled) {
 }
 
 void HoldPadUpdates(int hold) {
+  // No pad exists before the menus are built; the built pads take the commands' states.
+  if (AreMenusPending()) return;
   Pads().holdSync = hold;
   if (hold) return;
   ForEachButton([](const PadButtonRecord &b) { return IsBuiltinCommand(b.command) && b.kind != kPadSeparator; },

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,19 @@ void ApplyOp(MenuItemRecord &item, const char *text, int op) {
 bool g_deferEnabling = false;
 std::vector<std::pair<std::uint32_t, bool>> g_deferredEnabling;
 
+// The states commands were given while the menus wait for their first use, to be shown
+// by the items and buttons once they exist: per command the last of each kind, with the
+// order they were given in (a toggle item's text goes to the text shown when it came).
+struct PendingCommandState {
+  long enableAt = 0, checkAt = 0, textAt = 0, ellipsisAt = 0;  // 0: none given
+  bool enabled = true, checked = false, ellipsis = false;
+  std::string text;
+};
+std::unordered_map<std::uint32_t, PendingCommandState> g_pending;
+long g_pendingCount = 0;
+
+PendingCommandState &Pending(std::uint32_t commandId) { return g_pending[commandId]; }
+
 void ApplyMenuOp(std::uint32_t commandId, const char *text, int op) {
   ForEachMenuRecord(1, [&](MenuRecord *r) {
     for (MenuItemRecord &item : r->items)
@@ -101,6 +115,7 @@ bool FindById(std::uint16_t itemId, MenuRecord **record, int *position) {
 // their window comes to the front or changes); the items bound to a command show them.
 void SyncMenuItemsWithCommands() {
   RefreshWindowList();
+  if (AreMenusPending()) return;
   RefreshRecentFilesItems();
   ForEachMenuRecord(1, [](MenuRecord *r) {
     for (MenuItemRecord &item : r->items) {
@@ -120,12 +135,60 @@ void SyncMenuItemsWithCommands() {
 }
 
 // An item that joins the menus brings its command's state as written in its definition:
-// "(" starts the command disabled, "!+" checked.
+// "(" starts the command disabled, "!+" checked. When the menus are built on first use, a
+// state given to the command since the start came later than the definition would have
+// and stays.
 void NoteItemCommandState(const MenuItemRecord &item) {
   if (!BoundToCommand(item)) return;
-  if (!(item.flags & kMenuItemEnabled)) EnableFwMenuCommand(item.commandId, 0);
-  if ((item.flags & (kMenuItemCheckable | kMenuItemToggleText)) && (item.flags & kMenuItemChecked))
+  if (!(item.flags & kMenuItemEnabled) && !WasFwMenuCommandEnableGiven(item.commandId))
+    EnableFwMenuCommand(item.commandId, 0);
+  if ((item.flags & (kMenuItemCheckable | kMenuItemToggleText)) && (item.flags & kMenuItemChecked) &&
+      !WasFwMenuCommandCheckGiven(item.commandId))
     CheckFwMenuCommand(item.commandId, 1);
+}
+
+void NotePendingEllipsis(std::uint32_t commandId, int add) {
+  PendingCommandState &p = Pending(commandId);
+  p.ellipsisAt = ++g_pendingCount;
+  p.ellipsis = add != 0;
+}
+
+void ApplyPendingCommandStates() {
+  struct Step {
+    long at;
+    std::uint32_t command;
+    int kind;  // 0 enable, 1 check, 2 text, 3 ellipsis
+  };
+  std::vector<Step> steps;
+  for (const auto &[command, p] : g_pending) {
+    if (p.enableAt) steps.push_back({p.enableAt, command, 0});
+    if (p.checkAt) steps.push_back({p.checkAt, command, 1});
+    if (p.textAt) steps.push_back({p.textAt, command, 2});
+    if (p.ellipsisAt) steps.push_back({p.ellipsisAt, command, 3});
+  }
+  std::sort(steps.begin(), steps.end(), [](const Step &a, const Step &b) { return a.at < b.at; });
+  for (const Step &step : steps) {
+    const PendingCommandState &p = g_pending[step.command];
+    const auto pad = static_cast<std::uint16_t>(step.command);
+    switch (step.kind) {
+      case 0:
+        ApplyMenuOp(step.command, nullptr, p.enabled ? 1 : 2);
+        EnablePadButtonsByCommand(pad, p.enabled ? 1 : 0);
+        break;
+      case 1:
+        ApplyMenuOp(step.command, nullptr, p.checked ? 3 : 4);
+        CheckPadButtonsByCommand(pad, p.checked ? 1 : 0);
+        break;
+      case 2: ApplyMenuOp(step.command, p.text.c_str(), 5); break;
+      default: EditItemEllipsis(step.command, p.ellipsis ? 1 : 0); break;
+    }
+  }
+  DropPendingCommandStates();
+}
+
+void DropPendingCommandStates() {
+  g_pending.clear();
+  g_pendingCount = 0;
 }
 
 void DeferItemEnabling(int on) {
@@ -157,6 +220,13 @@ void DeferItemEnabling(int on) {
 }
 
 void EnableMenuCommand(std::uint32_t commandId, int enabled) {
+  if (AreMenusPending()) {
+    PendingCommandState &p = Pending(commandId);
+    p.enableAt = ++g_pendingCount;
+    p.enabled = enabled != 0;
+    EnableFwMenuCommand(commandId, enabled);
+    return;
+  }
   if (g_deferEnabling) {
     if (commandId) g_deferredEnabling.emplace_back(commandId, enabled != 0);
   } else {
@@ -167,6 +237,13 @@ void EnableMenuCommand(std::uint32_t commandId, int enabled) {
 }
 
 void CheckMenuCommand(std::uint32_t commandId, int checked) {
+  if (AreMenusPending()) {
+    PendingCommandState &p = Pending(commandId);
+    p.checkAt = ++g_pendingCount;
+    p.checked = checked > 0;
+    CheckFwMenuCommand(commandId, checked > 0 ? 1 : 0);
+    return;
+  }
   ApplyMenuOp(commandId, nullptr, checked > 0 ? 3 : 4);
   CheckFwMenuCommand(commandId, checked > 0 ? 1 : 0);
   CheckPadButtonsByCommand(static_cast<std::uint16_t>(commandId), checked > 0 ? 1 : 0);
@@ -174,6 +251,15 @@ void CheckMenuCommand(std::uint32_t commandId, int checked) {
 
 void SetMenuItemText(std::uint32_t commandId, const char *text) {
   const std::string shown = ShownText(text);
+  if (AreMenusPending()) {
+    PendingCommandState &p = Pending(commandId);
+    p.textAt = ++g_pendingCount;
+    p.text = shown;
+    // A text replaces the one the dots were added to or taken from.
+    p.ellipsisAt = 0;
+    SetFwMenuCommandText(commandId, shown.c_str());
+    return;
+  }
   ApplyMenuOp(commandId, shown.c_str(), 5);
   SetFwMenuCommandText(commandId, shown.c_str());
 }

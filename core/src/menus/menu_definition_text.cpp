@@ -139,7 +139,7 @@ const char *ParseMenuItem(const char *text, MenuItemRecord *item, int nameForm) 
     } else if (*p == '~' && p[1] >= '0' && p[1] <= '9') {
       ++p;
       item->itemId = static_cast<std::uint16_t>(ReadDigits(&p));
-      item->owner = CurrentProgram();
+      item->owner = CurrentMenuOwner();
     } else {
       if (*p == '\\' && p[1]) ++p;
       ++p;

@@ -41,6 +41,7 @@ struct MenuState {
 
 MenuState &Menus() {
   static MenuState *s = new MenuState;
+  EnsureMenusBuilt();
   return *s;
 }
 
@@ -127,6 +128,7 @@ void MarkMenuBarStale() { Menus().barBuilt = false; }
 std::uint32_t WindowListMenuId() { return Menus().windowListMenuId; }
 
 void RefreshRecentFilesItems() {
+  if (AreMenusPending()) return;
   const MenuRecord *holder = FindMenuRecord(Menus().recentFilesMenuId);
   if (!holder) return;
   for (const MenuItemRecord &item : holder->items)
@@ -335,6 +337,8 @@ int IsMenuBarBuilt() { return Menus().barBuilt ? 1 : 0; }
 // The window handlers name their window's menu through the framework (9 for map windows):
 // one record of it.
 int SetMenuWindow(std::uint32_t menuId) {
+  // Unbuilt menus take the window's menu when they are built.
+  if (AreMenusPending()) return SetFwMenuWindow(menuId) != 0 ? 1 : 0;
   MenuState &s = Menus();
   const bool changed = SetFwMenuWindow(menuId) != 0;
   if (changed || !s.barBuilt) RebuildMenuBar(s.barShown ? 1 : 0);
@@ -359,6 +363,7 @@ void DefineBuiltinMenus() {
 }
 
 void FreeMenus() {
+  ForgetPendingMenus();
   MenuState &s = Menus();
   for (int i = 0; i < kMenuSlotCount; ++i) {
     s.slots[i].reset();

@@ -68,13 +68,8 @@ void EditEllipsis(char *text, std::size_t size, bool add) {
 }
 
 void EllipsisOp(std::uint32_t commandId, bool add) {
-  ForEachMenuRecord(1, [&](MenuRecord *r) {
-    for (MenuItemRecord &item : r->items) {
-      if (item.commandId != commandId || (item.flags & kMenuItemSubMenu)) continue;
-      char *shown = item.altShown ? item.text2 : item.text;
-      EditEllipsis(shown, sizeof item.text, add);
-    }
-  });
+  if (AreMenusPending()) NotePendingEllipsis(commandId, add ? 1 : 0);
+  else EditItemEllipsis(commandId, add ? 1 : 0);
   // A text the command was given stands for its items' texts: it changes with them.
   const char *own = GetFwMenuCommandText(commandId);
   if (own && *own) {
@@ -113,6 +108,16 @@ void CopyText() {
 }
 
 }  // namespace
+
+void EditItemEllipsis(std::uint32_t commandId, int add) {
+  ForEachMenuRecord(1, [&](MenuRecord *r) {
+    for (MenuItemRecord &item : r->items) {
+      if (item.commandId != commandId || (item.flags & kMenuItemSubMenu)) continue;
+      char *shown = item.altShown ? item.text2 : item.text;
+      EditEllipsis(shown, sizeof item.text, add != 0);
+    }
+  });
+}
 
 int MenuCommandSlot(std::uint32_t id) {
   if (id >= 32000 || (id >= 150 && id <= 159) || (id >= 620 && id <= 699)) return -2;

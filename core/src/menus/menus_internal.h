@@ -34,6 +34,23 @@ std::uint32_t WindowListMenuId();
 void SendFrontWindowRefresh();
 void ResetToolCommandStates();
 
+// The menus built on first use (menu_file.cpp). While pending nothing of them exists: the
+// command states given meanwhile are kept by the framework and noted here, and the items
+// and buttons show them once built. EnsureMenusBuilt builds them (not while a statement is
+// only being checked); ForgetPendingMenus drops the build (shutdown).
+int AreMenusPending();
+void EnsureMenusBuilt();
+void ForgetPendingMenus();
+void ApplyPendingCommandStates();
+void DropPendingCommandStates();
+void NotePendingEllipsis(std::uint32_t commandId, int add);
+// The items of the command get "..." (add 1) or lose it.
+void EditItemEllipsis(std::uint32_t commandId, int add);
+// The program that owns what menu and ButtonPad statements make: the current one, none
+// while held (the menus the start makes belong to no program). Answers the previous hold.
+int HoldMenuOwners(int hold);
+ProgramContext *CurrentMenuOwner();
+
 // The records' state changed: the bar is built again at the next refresh.
 void MarkMenuBarStale();
 // Calls fn(record) for each record in slot order (slot 0 first when withBar).

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "byte_order.h"
+#include "menus/menus_internal.h"
 #include "preferences.h"
 
 namespace cv {
@@ -21,6 +22,7 @@ struct Manager {
 
 Manager &Rows() {
   static Manager *m = new Manager;
+  EnsureMenusBuilt();
   return *m;
 }
 

@@ -132,6 +132,8 @@ void RefreshWindowList() {
     made.push_back(item);
   }
   for (std::uint32_t c : {610u, 611u, 612u, 613u}) EnableFwMenuCommand(c, listedAny ? 1 : 0);
+  // Unbuilt menus list the windows when they are built.
+  if (AreMenusPending()) return;
   MenuRecord *menu = FindMenuRecord(WindowListMenuId());
   if (!menu) return;
   auto &items = menu->items;

@@ -262,6 +262,42 @@ int SelectAllRowsOf(TableRecord *table) {
   return 1;
 }
 
+int InvertSelection() {
+  if (!g_selection.rows || !g_selection.base) return 1;
+  TableRecord *owner = GetOwnerTable(g_selection.base);
+  if (!owner) return 1;
+  const std::int32_t count = GetTableRowCount(owner);
+  // Every row id of the base table that is not selected, run by run between the
+  // selected ones; the selection stays as it was when the list cannot be made.
+  RowIdList inverted = nullptr;
+  if (!RowIdListCreate(&inverted)) return 0;
+  bool ok = true;
+  std::int32_t next = 1;
+  RowIdCursor cursor{};
+  for (std::int32_t id = RowIdListNext(&g_selection.rows, 1, &cursor); ok && id >= 0 && next <= count;
+       id = RowIdListNext(&g_selection.rows, 0, &cursor)) {
+    if (id > next) ok = RowIdListAddRange(&inverted, next, std::min(id - 1, count)) != 0;
+    next = std::max(next, id + 1);
+  }
+  if (ok && next <= count) ok = RowIdListAddRange(&inverted, next, count) != 0;
+  if (!ok) {
+    ffree2(&inverted);
+    return 0;
+  }
+  SelectionChange change;
+  TableRecord *old = g_selection.table;
+  NoteChangedRows(false, RowIdListCount(&g_selection.rows), FirstId(&g_selection.rows));
+  ffree2(&g_selection.rows);
+  g_selection.rows = inverted;
+  g_selection.table = owner;
+  // The Selection table is made again from the rows when next asked for.
+  g_selection.stale = true;
+  NoteChangedRows(true, RowIdListCount(&g_selection.rows), FirstId(&g_selection.rows));
+  // A result that was never given a name went with the rows it stood for.
+  if (old && old != owner && !old->name[0] && !TableCloseNesting()) CloseTable(old);
+  return 1;
+}
+
 int SelectRow(TableRecord *table, std::int32_t rowId, int mode) {
   if (!table || rowId < 1) return 0;
   SelectionChange change(rowId);

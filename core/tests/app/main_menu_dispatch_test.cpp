@@ -54,9 +54,10 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{1701, 1710, 1719, 1720, 1721, 1722, 1723, 1730, 1733, 1736}, kRuns, 0},
       {{117}, kRuns, 0},
       {{306, 312}, kRuns, 0},  // nothing selected: the views stay
+      {{311}, kRuns, 0},       // nothing selected: nothing to invert
       {{126}, kDialog, 9490},  {{426}, kDialog, 2647},  // the translator's source dialog, its refresh
       // Not built yet.
-      {{109, 118, 119, 204, 311, 313}, kNotAvailable, 0},
+      {{109, 118, 119, 204, 313}, kNotAvailable, 0},
       {{406, 410, 412, 413, 414, 415, 418, 419, 420, 421, 422, 423, 424, 425}, kNotAvailable, 0},
       {{606, 607, 608, 611, 612, 613, 615, 617}, kNotAvailable, 0},
       {{705, 706, 707, 708, 709, 1203, 1204, 1206, 1207, 1208, 1215, 1738}, kNotAvailable, 0},

@@ -344,6 +344,47 @@ TEST_F(PathsTest, TheFolderNameMemoAnswersUntilItCloses) {
   EXPECT_EQ(find(dir_ + "/support/grid.bin"), "1 " + sub + "/Grid.BIN");
 }
 
+// A support file sought in a folder is passed over only when the folder, read once while
+// the memo is open, has it in no letter case, and it was not made since: every other
+// answer (no memo, a path rather than a name, an unreadable folder) leaves it to the
+// full lookup.
+TEST_F(PathsTest, ANameIsAbsentOnlyWhenTheReadFolderHasItInNoCase) {
+  const std::string sub = dir_ + "/Absent";
+  mkdir(sub.c_str(), 0755);
+  WriteFile(sub + "/Zq81Support.ABB", "m");
+  const std::string folder = sub + "/";
+  EXPECT_EQ(IsNameAbsentFromFolder(folder.c_str(), "none.txt"), 0) << "no memo open";
+  BeginFolderNameMemo();
+  const struct {
+    std::string folder;
+    const char *name;
+    int absent;
+  } cases[] = {
+      {folder, "Zq81Support.ABB", 0},
+      {folder, "ZQ81SUPPORT.abb", 0},
+      {sub, "zq81support.abb", 0},
+      {folder, "zq81support.PRF", 1},
+      {sub, "zq81support.PRF", 1},
+      {folder, "sub/zq81support.PRF", 0},
+      {folder, "..", 0},
+      {folder, "", 0},
+      {dir_ + "/NoSuchFolder/", "x.txt", 0},
+  };
+  for (const auto &c : cases) EXPECT_EQ(IsNameAbsentFromFolder(c.folder.c_str(), c.name), c.absent) << c.folder << c.name;
+  // Made after the folder was read: there as written, and so not absent.
+  WriteFile(sub + "/Late.txt", "l");
+  EXPECT_EQ(IsNameAbsentFromFolder(folder.c_str(), "Late.txt"), 0);
+  // The support file lookup still finds a name written in another case.
+  char saved[kMaxPath] = "";
+  GetFolderPath(kFolderProgram, saved, sizeof saved);
+  SetFolder(kFolderProgram, folder.c_str());
+  char name[kMaxPath] = "zq81support.abb";
+  EXPECT_EQ(LocateSupportFile(name, kKindAbbreviations, 0), 1);
+  EXPECT_EQ(std::string(name), folder + "Zq81Support.ABB");
+  SetFolder(kFolderProgram, saved[0] ? saved : nullptr);
+  EndFolderNameMemo();
+}
+
 TEST_F(PathsTest, ResolveAgainstTheFilesFolder) {
   int h = NewVFileHandle((dir_ + "/base.wor").c_str(), kKindWorkspace);
   char path[kMaxPath] = "sub\\x.tab";

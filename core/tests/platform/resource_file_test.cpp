@@ -117,6 +117,32 @@ TEST(ResourceFileFormat, AnEmptyFileHasNothingAndAMissingOneIsRefused) {
   EXPECT_EQ(cv::LoadResourceModule(cvtest::TempDir().c_str()), nullptr) << "a folder";
 }
 
+TEST(ResourceFileFormat, TextsOutOfOrderAreFoundByIdTheLaterOfAnIdCounting) {
+  // Ids differing in every byte, given out of order, some twice; numbers the quick read
+  // of a line's id must leave to the full one (a sign, eleven digits, a letter after).
+  cv::ResourceModule *m = LoadResourceText(
+      "unordered.txt",
+      "70000 a\n5 b\n300 c\n4294967295 d\n5 e\n65536 f\n256 g\n300 h\n16777216 i\n"
+      "0 j\n+9 k\n00000000012 l\n0000000013 m\n14x n\n65536 o\n1 p\n");
+  ASSERT_NE(m, nullptr);
+  const struct {
+    unsigned id;
+    const char *text;
+  } texts[] = {{0, "j"},     {1, "p"},       {5, "e"},        {9, "k"},          {12, "l"},
+               {13, "m"},    {14, nullptr},  {256, "g"},      {300, "h"},        {65536, "o"},
+               {70000, "a"}, {16777216, "i"}, {4294967295u, "d"}, {2, nullptr}, {65537, nullptr}};
+  for (const auto &t : texts) {
+    const char *found = cv::FindResourceText(m, t.id);
+    if (!t.text) {
+      EXPECT_EQ(found, nullptr) << t.id;
+    } else {
+      ASSERT_NE(found, nullptr) << t.id;
+      EXPECT_STREQ(found, t.text) << t.id;
+    }
+  }
+  cv::FreeResourceModule(m);
+}
+
 }  // namespace resource_file_test
 
 }  // namespace

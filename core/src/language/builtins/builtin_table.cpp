@@ -302,11 +302,28 @@ int FindBuiltinRow(const char *name) {
   bool ascii = true;
   for (const char *p = name; *p && ascii; ++p) ascii = static_cast<unsigned char>(*p) < 0x80;
   if (ascii) {
-    const int first = std::tolower(static_cast<unsigned char>(name[0]));
-    for (int i = 0; i < kBuiltinRowCount; ++i) {
-      if (i == kSqlOnlyModRow) continue;
-      const char *row = g_rows[i].name;
-      if (std::tolower(static_cast<unsigned char>(row[0])) == first && strcasecmp(row, name) == 0) return i;
+    // The rows by initial, each initial's in table order (the first row of a name wins),
+    // made once: a lookup compares a dozen names, not the whole table's initials.
+    struct ByInitial {
+      int start[129] = {};
+      int rows[kBuiltinRowCount] = {};
+      ByInitial() {
+        for (int i = 0; i < kBuiltinRowCount; ++i) ++start[Initial(g_rows[i].name) + 1];
+        for (int c = 0; c < 128; ++c) start[c + 1] += start[c];
+        int next[128];
+        for (int c = 0; c < 128; ++c) next[c] = start[c];
+        for (int i = 0; i < kBuiltinRowCount; ++i) rows[next[Initial(g_rows[i].name)]++] = i;
+      }
+      static int Initial(const char *text) {
+        const auto c = static_cast<unsigned char>(text[0]);
+        return c < 0x80 ? std::tolower(c) : 0;
+      }
+    };
+    static const ByInitial byInitial;
+    const int first = ByInitial::Initial(name);
+    for (int k = byInitial.start[first]; k < byInitial.start[first + 1]; ++k) {
+      const int i = byInitial.rows[k];
+      if (i != kSqlOnlyModRow && strcasecmp(g_rows[i].name, name) == 0) return i;
     }
     return -1;
   }

@@ -1,0 +1,53 @@
+// Invert Selection (Run Menu Command 311) as a user reaches it: the rows of the selection's
+// table that were not selected become the selection, whatever table or query the selection
+// came from, and inverting again gives the first rows back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app_support.h"
+#include "test_support.h"
+
+namespace {
+namespace selection_menu_commands_test {
+
+using apptest::RunLauncher;
+
+TEST(SelectionMenuCommands, InvertSelectionSelectsExactlyTheRowsLeftOut) {
+  const std::string folder = cvtest::FreshFolder("invert-selection");
+  const std::string table = cvtest::CopyFixtureTable("world/countries", folder);
+  const std::string input =
+      "Open Table \"" + table + "\" As c\n"
+      "Dim n As Integer\n"
+      "Select * From c Where code < 50\n"
+      "n = SelectionInfo(3)\n"
+      "Print n > 0 And n < TableInfo(c, 8)\n"
+      "Run Menu Command 311\n"
+      "Print SelectionInfo(3) + n = TableInfo(c, 8)\n"
+      // The selected rows are those the condition left out, and only those.
+      "Select Sum(code), Count(*) From Selection Into inv NoSelect\n"
+      "Select Sum(code), Count(*) From c Where Not (code < 50) Into rest NoSelect\n"
+      "Fetch First From inv\n"
+      "Fetch First From rest\n"
+      "Print inv.COL1 = rest.COL1 And inv.COL2 = rest.COL2\n"
+      // Twice inverted, the first rows again; from a query's rows, its base table's.
+      "Run Menu Command 311\n"
+      "Print SelectionInfo(3) = n\n"
+      "Select * From c Where code < 50 Into q\n"
+      "Select * From q Where code < 10\n"
+      "Dim m As Integer\n"
+      "m = SelectionInfo(3)\n"
+      "Run Menu Command 311\n"
+      "Print SelectionInfo(3) + m = TableInfo(c, 8)\n"
+      // Everything selected: nothing is left to select.
+      "Select * From c\n"
+      "Run Menu Command 311\n"
+      "Print SelectionInfo(3)\n";
+  const auto r = RunLauncher("", input, "", folder);
+  EXPECT_EQ(r.out, "T\nT\nT\nT\nT\n0\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
+}  // namespace selection_menu_commands_test
+}  // namespace
