@@ -81,6 +81,22 @@ DbmsConnection *FindConnection(DbmsLayer *layer, std::int32_t number) {
   return nullptr;
 }
 
+DbmsConnection *StatementConnection(std::int32_t number) {
+  DbmsLayer *layer = GetDbmsLayer();
+  if (!layer || !layer->connections) {
+    ClearErrors();
+    PostError(4, kMsgServerNoConnections, nullptr, nullptr);
+    return nullptr;
+  }
+  DbmsConnection *c = FindConnection(layer, number);
+  if (!c) {
+    ClearErrors();
+    PostError(4, kMsgServerUnknownConnection, nullptr, nullptr);
+    return nullptr;
+  }
+  return c;
+}
+
 bool CheckConnectionHandle(DbmsLayer *layer, const DbmsConnection *c) {
   if (layer && c)
     for (DbmsConnection *k = layer->connections; k; k = k->next)

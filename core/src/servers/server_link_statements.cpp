@@ -47,19 +47,8 @@ bool ReadSwitch() {
 // The connection string of connection n, or false with 1576, 1577 or 1578 posted alone.
 bool NumberedConnectionString(std::int32_t number, std::string *text, std::string *toolkit) {
   DbmsLayer *layer = GetDbmsLayer();
-  if (!layer || !layer->connections) {
-    ClearErrors();
-    PostError(4, kMsgServerNoConnections, nullptr, nullptr);
-    return false;
-  }
-  DbmsConnection *c = nullptr;
-  for (DbmsConnection *k = layer->connections; k; k = k->next)
-    if (k->number == number) c = k;
-  if (!c) {
-    ClearErrors();
-    PostError(4, kMsgServerUnknownConnection, nullptr, nullptr);
-    return false;
-  }
+  DbmsConnection *c = StatementConnection(number);
+  if (!c) return false;
   if (!c->connected) {
     PostError(4, kMsgServerNotConnected, nullptr, nullptr);
     return false;

@@ -53,19 +53,8 @@ void SplitName(const std::string &name, std::string *owner, std::string *table) 
 }
 
 DbmsConnection *NumberedConnection(std::int32_t number) {
-  DbmsLayer *layer = GetDbmsLayer();
-  if (!layer || !layer->connections) {
-    ClearErrors();
-    PostError(4, kMsgServerNoConnections, nullptr, nullptr);
-    return nullptr;
-  }
-  DbmsConnection *c = FindConnection(layer, number);
-  if (!c) {
-    ClearErrors();
-    PostError(4, kMsgServerUnknownConnection, nullptr, nullptr);
-    return nullptr;
-  }
-  return CheckConnectionHandle(layer, c) ? c : nullptr;
+  DbmsConnection *c = StatementConnection(number);
+  return c && CheckConnectionHandle(GetDbmsLayer(), c) ? c : nullptr;
 }
 
 int ParseServerCopy(void **out) {

@@ -112,18 +112,8 @@ int RunServerCreateTable(std::int32_t number) {
   }
   if (IsCompileMode()) return 1;
   DbmsLayer *layer = GetDbmsLayer();
-  if (!layer || !layer->connections) {
-    ClearErrors();
-    PostError(4, kMsgServerNoConnections, nullptr, nullptr);
-    return 0;
-  }
-  DbmsConnection *c = FindConnection(layer, number);
-  if (!c) {
-    ClearErrors();
-    PostError(4, kMsgServerUnknownConnection, nullptr, nullptr);
-    return 0;
-  }
-  if (!CheckConnectionHandle(layer, c)) return 0;
+  DbmsConnection *c = StatementConnection(number);
+  if (!c || !CheckConnectionHandle(layer, c)) return 0;
   const bool sqlServer = StartsWith(c->dbmsName, "SQL Server SF") || StartsWith(c->dbmsName, "Microsoft SQL Server");
   const bool access = StartsWith(c->dbmsName, "ACCESS");
   const bool informix = strcasecmp(c->dbmsName, "IUS") == 0;

@@ -37,17 +37,8 @@ bool ReadStatementText(std::string *out) {
 // The connection of the number, or null with 1577, 1578, 961 or 1150 posted.
 DbmsConnection *VersioningConnection(std::int32_t number) {
   DbmsLayer *layer = GetDbmsLayer();
-  if (!layer || !layer->connections) {
-    ClearErrors();
-    PostError(4, kMsgServerNoConnections, nullptr, nullptr);
-    return nullptr;
-  }
-  DbmsConnection *c = FindConnection(layer, number);
-  if (!c) {
-    ClearErrors();
-    PostError(4, kMsgServerUnknownConnection, nullptr, nullptr);
-    return nullptr;
-  }
+  DbmsConnection *c = StatementConnection(number);
+  if (!c) return nullptr;
   if (!c->connected || !CheckConnectionHandle(layer, c)) {
     ClearErrors();
     PostError(4, kMsgServerNoConnection, nullptr, nullptr);
