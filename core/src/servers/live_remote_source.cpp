@@ -69,6 +69,9 @@ struct LiveSource {
   std::string key;  // the key column, quoted for the server
   int keyColumn = -1;
   bool limitClause = false;
+  // Rows read by one row statement: a block, or one row when the table keeps no local
+  // cache (Cache Off), so that every row read is the server's row of that moment.
+  std::int32_t rowBlock = kRowBlock;
   LiveKeyMap map;
   // The rows read by the last row statement: row numbers from blockFirst; a row the
   // server no longer has is an empty entry.
@@ -300,7 +303,7 @@ bool ReadBlock(LiveSource *live, std::int32_t first) {
   live->DropBlock();
   TableStorage *s = live->storage;
   std::string keys;
-  std::int32_t last = std::min(first + kRowBlock - 1, live->map.Known());
+  std::int32_t last = std::min(first + live->rowBlock - 1, live->map.Known());
   for (std::int32_t row = first; row <= last; ++row) {
     double key = 0;
     if (live->map.KeyOfRow(row, &key)) keys += (keys.empty() ? "" : ", ") + SqlNumber(key);
@@ -388,6 +391,10 @@ bool OpenLive(LiveSource *live) {
   live->connection = MetadataText(s->metadata, kResLinkConnectionKey);
   live->toolkit = MetadataText(s->metadata, kResLinkToolkitKey);
   if (live->toolkit.empty()) live->toolkit = LoadResString(kResDefaultToolkitName);
+  char cache[8] = "";
+  if (s->metadata && GetMetadataValue(s->metadata, "\\CACHE", cache, sizeof cache) > 0 &&
+      StringsEqualNoCase(cache, "OFF"))
+    live->rowBlock = 1;
   if (live->query.empty()) {
     PostError(4, kMsgServerNoQuery, nullptr, nullptr);
     return false;
