@@ -103,12 +103,13 @@ bool TableRectToMap(const MapWindowRecord *map, const CoordSys *tableCs, const I
 
 namespace {
 
-// The bounds of the objects the table shows. The cosmetic table's objects are pending
-// edits that never reach its store: they are read (there are few).
+// The bounds of the objects the table shows. Objects that are pending edits (all of the
+// cosmetic table's, and those of a table edited since it was saved) are not in the store's
+// bounds yet: the objects are read through the table's rows then.
 bool TableDataBounds(const TableRecord *table, IntRect *out) {
   TableStorage *s = table ? GetTableSourceRecord(table) : nullptr;
   if (!s || s->objects.kind == 0) return false;
-  if (table->tableType == kTableCosmetic) {
+  if (table->tableType == kTableCosmetic || s->editStore) {
     RowCursor cursor;
     if (!RowCursorOpen(&cursor, const_cast<TableRecord *>(table))) return false;
     ObjectHandle handle = nullptr;
