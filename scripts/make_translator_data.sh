@@ -50,4 +50,44 @@ seeds = {
 for name, b in seeds.items():
     open(f'{sys.argv[2]}/{name}', 'wb').write(b)
 PY
+# Features with heights (none of the fixtures has any): points, a line, a polygon with a
+# hole, a multipoint, a line without heights and a mixed collection, as GeoJSON keeps them.
+# Written from WKT through ogr2ogr, so that GDAL, not this project, encodes them.
+make_heights() {
+  csv=$(mktemp -d)/heights.csv
+  cat > "$csv" <<'CSV'
+id,name,WKT
+1,peak,"POINT Z (10 20 1500.5)"
+2,ridge,"LINESTRING Z (0 0 100,1 1 200.25,2 0 300)"
+3,lake,"POLYGON Z ((0 0 10,4 0 11,4 4 12,0 4 13,0 0 10),(1 1 5,2 1 6,2 2 7,1 1 5))"
+4,wells,"MULTIPOINT Z ((5 5 -20),(6 6 -30))"
+5,road,"LINESTRING (0 0,3 3)"
+6,mixed,"GEOMETRYCOLLECTION Z (POINT Z (1 1 1),LINESTRING Z (0 0 0,1 1 1))"
+CSV
+  ogr2ogr -q -f GeoJSON "$OUT/heights.geojson" "$csv" -nln heights -a_srs EPSG:4326 \
+    -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO -oo AUTODETECT_TYPE=YES
+  ogrinfo -ro -al -so "$OUT/heights.geojson" 2>/dev/null |
+    grep -E '^(Layer name|Geometry|Feature Count|Extent):' > "$OUT/heights.geojson.info"
+  rm -rf "$(dirname "$csv")"
+}
+make_heights
+# Curves: a circular arc, a compound curve and a curve polygon in a GeoPackage. GDAL strokes
+# them into straight segments when the translator hands them over; the reference is what
+# ogr2ogr makes of them with -nlt CONVERT_TO_LINEAR, as WKT beside the data set.
+make_curves() {
+  csv=$(mktemp -d)/curves.csv
+  cat > "$csv" <<'CSV'
+id,name,WKT
+1,bend,"CIRCULARSTRING (0 0,1 1,2 0)"
+2,hook,"COMPOUNDCURVE ((0 0,0 2),CIRCULARSTRING (0 2,1 3,2 2))"
+3,pond,"CURVEPOLYGON (CIRCULARSTRING (0 0,2 0,0 0))"
+CSV
+  rm -f "$OUT/curves.gpkg"
+  ogr2ogr -q -f GPKG "$OUT/curves.gpkg" "$csv" -nln curves -a_srs EPSG:4326 \
+    -oo GEOM_POSSIBLE_NAMES=WKT -oo KEEP_GEOM_COLUMNS=NO -oo AUTODETECT_TYPE=YES
+  ogr2ogr -q -f CSV /vsistdout/ "$OUT/curves.gpkg" -nlt CONVERT_TO_LINEAR -lco GEOMETRY=AS_WKT \
+    > "$OUT/curves.linear.csv"
+  rm -rf "$(dirname "$csv")"
+}
+make_curves
 ls -l "$OUT"

@@ -51,6 +51,11 @@ const CoordSys *GetObjectStoreCoordSys(const ObjectStore *store);
 int SetObjectStoreBounds(ObjectStore *store, const IntRect *bounds);
 int SetObjectStoreExtent(ObjectStore *store, const IntRect *extent);
 int SetObjectStoreCoordSys(ObjectStore *store, const CoordSys *cs);
+// Says whether the objects of a map-file store carry Z and M values. A store made with a
+// coordinate system that supports them keeps room for them in every record; a loader that
+// learns only afterwards that no object used it clears the flag, so the table does not
+// report values it does not have. 0 for other stores.
+int SetObjectStoreZFlag(ObjectStore *store, int on);
 int RowHasStoredObject(ObjectStore *store, std::uint32_t row);
 
 // ---- The styles a store's objects use --------------------------------------------------

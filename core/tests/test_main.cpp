@@ -45,9 +45,11 @@ void FreshUserFolders() {
 }
 
 // Every test starts as if the program had just started: an empty error stack, no scripted
-// answers or shown messages, no statement-level variables, empty user folders.
+// answers or shown messages, no statement-level variables, empty user folders, and the
+// recording message sink (a test that sent the boxes elsewhere does not silence the next).
 class CleanState : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo &) override {
+    cv::SetMessageSink(RecordMessage, nullptr);
     cv::ClearErrors();
     cv::ClearScriptedAnswers();
     cv::FreeStatementVariables();

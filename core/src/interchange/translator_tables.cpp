@@ -352,6 +352,7 @@ struct LoadContext {
   vec::VectorFeature feature;
   TranslatorGeometry geometry;
   std::int32_t rows = 0;
+  std::int32_t rowsWithZ = 0;
   bool failed = false;
 };
 
@@ -449,6 +450,7 @@ int LoadStep(void *context) {
         if (o && o->type != kObjNone && !IsObjectEmpty(o)) {
           RaiseTableVersionsForObject(300, o, s);
           ok = WriteObject(&c->write, o, static_cast<std::uint32_t>(row)) != 0;
+          if (ok && ObjectHasZ(o)) ++c->rowsWithZ;
         }
         UnlockObject(object);
         FreeObject(&object);
@@ -508,6 +510,9 @@ int LoadTranslatorTable(TableRecord *table) {
   }
   if (ok && layer.schema.hasGeometry && !HasObjectStore(&s->objects)) {
     c->cs = TableCoordSys(r, layer.schema);
+    // Whether the features have heights is known only once they are read: the store keeps
+    // room for them, and the flag is cleared after the load when no object had any.
+    SetCoordSysSupportsMZ(&c->cs, 1);
     char temp[kMaxPath] = "";
     ok = MakeTempFileNameExt(temp, nullptr, ".MAP") &&
          InitObjectStore(&s->objects, kStoreMapFile, s, &c->cs, 1, 1, temp);
@@ -530,6 +535,7 @@ int LoadTranslatorTable(TableRecord *table) {
       const int done = GetTableEngineHooks().runProgress(kResTranslatorLoading, LoadStep, c);
       if (!done || c->failed) ok = 0;
     }
+    if (writing && CoordSysSupportsMZ(&c->cs)) SetObjectStoreZFlag(&s->objects, c->rowsWithZ > 0);
     if (writing) EndObjectWrite(&c->write);
     if (storeOpen && !EndObjectStoreUse(&s->objects)) ok = 0;
     if (sourceOpen && !ReleaseTableSource(&s->source)) ok = 0;

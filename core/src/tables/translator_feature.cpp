@@ -2,6 +2,8 @@
 // (rings without their closing point; holes are further sections of the region) and
 // aggregates, which become a multipoint, a polyline or a region when all their parts are
 // of one kind and a collection otherwise. The objects take the table's default styles.
+// Z values come along when every part of the geometry has them; a collection keeps none,
+// because its parts cannot say which of them had heights.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -33,9 +35,34 @@ void Analyse(const TranslatorGeometry &g, PartKinds *k) {
   }
 }
 
+// Every coordinate of every part carries a Z value.
+bool AllZ(const TranslatorGeometry &g) {
+  switch (g.kind) {
+    case kTrGeometryPoint:
+    case kTrGeometryLine:
+    case kTrGeometryPolygon:
+      return g.dimension == 3 && g.z.size() == g.coords.size();
+    case kTrGeometryDonut:
+    case kTrGeometryAggregate:
+      if (g.parts.empty()) return false;
+      for (const TranslatorGeometry &p : g.parts)
+        if (!AllZ(p)) return false;
+      return true;
+    default:
+      return false;
+  }
+}
+
 class Builder {
  public:
   Builder(const CoordSys *cs, const StyleSet &styles) : cs_(cs), styles_(styles) {}
+
+  // Whether the parts filled from now on bring their Z values.
+  void WantZ(bool on) { z_ = on; }
+
+  const double *Heights(const TranslatorGeometry &g) const {
+    return z_ && g.z.size() == g.coords.size() && !g.z.empty() ? g.z.data() : nullptr;
+  }
 
   const IntPoint *Convert(const std::vector<DblPoint> &coords, std::size_t n) {
     if (grid_.size() < n) grid_.resize(n);
@@ -53,7 +80,8 @@ class Builder {
     if (ring && n < 3) return true;   // no area left on the grid
     if (!ring && n < 2) return true;
     const std::int32_t section = o->u.poly.sectionCount;
-    return InsertObjectNodes(o, section, 0, p, static_cast<std::int32_t>(n), nullptr, nullptr) != 0;
+    // A dropped closing point is the last one, so the first n heights belong to the nodes kept.
+    return InsertObjectNodes(o, section, 0, p, static_cast<std::int32_t>(n), Heights(g), nullptr) != 0;
   }
 
   // Puts the parts of the kinds wanted into the object (a polyline, region or multipoint).
@@ -61,7 +89,7 @@ class Builder {
     switch (g.kind) {
       case kTrGeometryPoint:
         if (o->type != kObjMultipoint) return true;
-        return AppendMultipointNodes(o, 1, Convert(g.coords, 1), nullptr, nullptr) != 0;
+        return AppendMultipointNodes(o, 1, Convert(g.coords, 1), Heights(g), nullptr) != 0;
       case kTrGeometryLine:
         return o->type == kObjPolyline ? Section(o, g, false) : true;
       case kTrGeometryPolygon:
@@ -99,6 +127,8 @@ class Builder {
     ObjectRecord *o = nullptr;
     if (!NewObject(out, &o, type, 0)) return false;
     Style(o);
+    // The Z flag is set before the nodes go in, so that every node gets its height.
+    if (z_) o->hasZ = 1;
     if (!Fill(o, g)) return false;
     if (IsObjectEmpty(o)) {
       FreeObject(out);
@@ -112,6 +142,7 @@ class Builder {
   const CoordSys *cs_;
   StyleSet styles_;
   std::vector<IntPoint> grid_;
+  bool z_ = false;
 };
 
 }  // namespace
@@ -130,6 +161,10 @@ int ConvertTranslatorGeometry(const TranslatorGeometry &g, const CoordSys *cs, c
     o->u.point.y = p.y;
     o->u.point.symbol = styles.symbol;
     SetIntRect(&o->mbr, p.x, p.y, p.x, p.y);
+    if (AllZ(g)) {
+      o->u.point.z = g.z[0];
+      o->hasZ = 1;
+    }
     return 1;
   }
   PartKinds k;
@@ -137,6 +172,7 @@ int ConvertTranslatorGeometry(const TranslatorGeometry &g, const CoordSys *cs, c
   if (k.count() == 0) return 1;
   if (k.count() == 1) {
     const int type = k.points ? kObjMultipoint : k.lines ? kObjPolyline : kObjRegion;
+    b.WantZ(AllZ(g));
     if (!b.Make(type, g, object)) {
       FreeObject(object);
       return 0;

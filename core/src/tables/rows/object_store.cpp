@@ -395,6 +395,13 @@ int SetObjectStoreCoordSys(ObjectStore *s, const CoordSys *cs) {
   return 1;
 }
 
+int SetObjectStoreZFlag(ObjectStore *s, int on) {
+  if (!s || s->kind != kStoreMapFile) return 0;
+  SetCoordSysSupportsMZ(&s->header.coordSys, on ? 1 : 0);
+  s->header.headerChanged = 1;
+  return 1;
+}
+
 int RowHasStoredObject(ObjectStore *s, std::uint32_t row) {
   if (!s || !s->getPosition) return 0;
   std::uint32_t position = 0;
