@@ -46,6 +46,10 @@ seeds = {
     'mixed-z.wkb': head(1007) + struct.pack('<I', 2) + head(1002) + struct.pack('<I', 2)
                    + struct.pack('<6d', 1, 2, 3, 4, 5, 6) + head(1001) + struct.pack('<3d', 7, 8, 9),
     'ewkb-srid.wkb': b'\x01' + struct.pack('<II', 0x20000001, 4326) + struct.pack('<2d', 1, 2),
+    'polygon-z.wkb': head(1003) + struct.pack('<II', 2, 4) + struct.pack('<12d', 0, 0, 1, 4, 0, 2, 4, 4, 3, 0, 0, 1)
+                     + struct.pack('<I', 4) + struct.pack('<12d', 1, 1, 5, 2, 1, 6, 2, 2, 7, 1, 1, 5),
+    'multipoint-z.wkb': head(1004) + struct.pack('<I', 2) + head(1001) + struct.pack('<3d', 5, 5, -20)
+                        + head(1001) + struct.pack('<3d', 6, 6, -30),
 }
 for name, b in seeds.items():
     open(f'{sys.argv[2]}/{name}', 'wb').write(b)
