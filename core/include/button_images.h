@@ -77,6 +77,8 @@ struct IconStrip {
 // and makes the strip's looks; 0 with 1272..1275 (fromFile: 1273/1275, naming what) when a
 // size is wrong.
 int AddIconStrip(const IconPixels &small, const IconPixels &large, int fromFile, const char *what);
+// The size checks of AddIconStrip alone (the same messages): 1 when the pair would be taken.
+int CheckIconStripSizes(const IconPixels &small, const IconPixels &large, int fromFile, const char *what);
 // Both files of a pair: the icon count after adding them, 0 when they do not load.
 int LoadIconStripFiles(const std::string &smallPath, const std::string &largePath);
 int ButtonIconCount();
@@ -92,5 +94,24 @@ BitmapHandle ButtonFramesBitmap();
 // no strip holds draws only the frame).
 void DrawButtonImage(DrawSurface *surface, int x, int y, int icon, int state);
 void FreeButtonImages();
+
+// --- Where strips come from ------------------------------------------------------------------
+// A picture of a resource block: "size W H", "colour L RRGGBB" (one letter a colour), then
+// H lines "pixels ..." of W letters, the top row first. False for anything else (bounded:
+// at most 4096 x 4096 pixels and 64 colours).
+bool DecodeIconRows(const std::vector<std::string> &lines, IconPixels *out);
+// The start-up strips: the resource pictures 9001 and 9002, 9003 and 9004 ... (small and
+// large) are added while a pair loads. Once a run (again after FreeButtonImages); answers
+// the icon count.
+int LoadStartupIconStrips();
+// Icon n File "name" of a button. A BMP file holds small cells (18 x 16) side by side: cell
+// n (from 0) is the button's icon, its large look the same cell centred on the ground. Any
+// other file is an icon resource file (the resource file's text form): its pictures n and
+// n + 1 are the small and large strip, and the button shows the strip's last icon. A name
+// without a folder is looked for beside the running program first. CheckButtonIconFile
+// changes nothing (posting 1273/1275 for wrong sizes); LoadButtonIconsFromFile adds the
+// strip and answers the button's icon number, -1 when the file gives no icon.
+int CheckButtonIconFile(const std::string &name, int n);
+int LoadButtonIconsFromFile(const std::string &name, int n);
 
 }  // namespace cv

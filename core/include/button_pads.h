@@ -115,6 +115,10 @@ int CheckPadButtonsByCommand(std::uint16_t command, int checked);
 int EnablePadButtonsById(std::uint16_t buttonId, int enabled);
 int EnablePadButtonsByCommand(std::uint16_t command, int enabled);
 void HoldPadUpdates(int hold);
+// A command's checked (what 1) or enabled (what 2) state changed, however it was given
+// (a window sets its commands in the framework alone): its buttons follow. Nothing while
+// the menus are not built yet (the built pads take the commands' states).
+void PadButtonsFollowCommand(unsigned command, int what, int state);
 
 // A press of a button (its release): toggles flip, tools are taken; *command is what the
 // press sends; 1 when it is to be sent.

@@ -37,6 +37,8 @@ MenuState &Menus() {
   return *s;
 }
 
+FwMenuCommandObserver g_commandObserver = nullptr;
+
 void Changed() {
   MenuState &m = Menus();
   if (m.hold > 0) m.changedWhileHeld = true;
@@ -60,6 +62,7 @@ void CheckFwMenuCommand(unsigned command, int checked) {
   if (c.checked == (checked != 0)) return;
   c.checked = checked != 0;
   Changed();
+  if (g_commandObserver) g_commandObserver(command, 1, c.checked ? 1 : 0);
 }
 
 int IsFwMenuCommandChecked(unsigned command) {
@@ -73,7 +76,10 @@ void EnableFwMenuCommand(unsigned command, int enabled) {
   if (c.enabled == (enabled != 0)) return;
   c.enabled = enabled != 0;
   Changed();
+  if (g_commandObserver) g_commandObserver(command, 2, c.enabled ? 1 : 0);
 }
+
+void SetFwMenuCommandObserver(FwMenuCommandObserver observer) { g_commandObserver = observer; }
 
 int IsFwMenuCommandEnabled(unsigned command) {
   auto it = Menus().commands.find(command);

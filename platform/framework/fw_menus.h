@@ -34,6 +34,10 @@ void BeginFwMenuCommandNotes();
 void EndFwMenuCommandNotes();
 int WasFwMenuCommandEnableGiven(unsigned command);
 int WasFwMenuCommandCheckGiven(unsigned command);
+// Told of every change of a command's checked (what 1) or enabled (what 2) state, so that
+// what shows the command elsewhere (ButtonPad buttons) follows it; null: none.
+using FwMenuCommandObserver = void (*)(unsigned command, int what, int state);
+void SetFwMenuCommandObserver(FwMenuCommandObserver observer);
 // Command groups (the commands of one menu or tool set), enabled until told otherwise.
 void EnableFwMenuGroup(unsigned group, int enabled);
 int IsFwMenuGroupEnabled(unsigned group);

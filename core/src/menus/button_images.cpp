@@ -217,7 +217,7 @@ bool LoadBmpFile(const std::string &path, IconPixels *out) {
   return ReadIconFileBytes(path, &bytes) && DecodeIconBmp(bytes.data(), bytes.size(), out);
 }
 
-int AddIconStrip(const IconPixels &small, const IconPixels &large, int fromFile, const char *what) {
+int CheckIconStripSizes(const IconPixels &small, const IconPixels &large, int fromFile, const char *what) {
   const unsigned heightMessage = fromFile ? kMsgIconFileHeight : kMsgIconResourceHeight;
   const unsigned widthMessage = fromFile ? kMsgIconFileWidth : kMsgIconResourceWidth;
   if (small.height != 16 || large.height != 24) {
@@ -230,6 +230,11 @@ int AddIconStrip(const IconPixels &small, const IconPixels &large, int fromFile,
     PostError(4, widthMessage, what ? what : "", nullptr);
     return 0;
   }
+  return 1;
+}
+
+int AddIconStrip(const IconPixels &small, const IconPixels &large, int fromFile, const char *what) {
+  if (!CheckIconStripSizes(small, large, fromFile, what)) return 0;
   auto strip = std::make_unique<IconStrip>();
   strip->small = small;
   strip->large = large;

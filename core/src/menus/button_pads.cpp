@@ -421,6 +421,13 @@ void HoldPadUpdates(int hold) {
                 [](PadButtonRecord &b) { b.enabled = IsFwMenuCommandEnabled(b.command) ? 1 : 0; });
 }
 
+void PadButtonsFollowCommand(unsigned command, int what, int state) {
+  if (AreMenusPending() || command == 0 || command >= 65535) return;
+  const auto id = static_cast<std::uint16_t>(command);
+  if (what == 1) CheckPadButtonsByCommand(id, state);
+  else if (what == 2) EnablePadButtonsByCommand(id, state);
+}
+
 int PerformButtonAction(ButtonPadRecord *pad, int index, std::uint16_t *command) {
   *command = 0;
   if (!pad || index < 0 || index >= static_cast<int>(pad->buttons.size())) return 0;

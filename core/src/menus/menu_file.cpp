@@ -28,6 +28,7 @@
 #include "shortcut_menus.h"
 #include "res_string.h"
 #include "vfile.h"
+#include "button_images.h"
 
 namespace cv {
 
@@ -73,6 +74,9 @@ bool RunMenuFile(const std::string &path) {
 int BuildMenus(const std::string &path) {
   FreeMenus();
   FreeButtonPads();
+  // The built-in icons come first, so that the file's buttons and programs' icon files
+  // number theirs after them.
+  LoadStartupIconStrips();
   // A damaged file leaves what it did define; the built-ins stand in for a missing bar.
   RunMenuFile(path);
   ClearErrors();

@@ -9,6 +9,7 @@
 #include "error_stack.h"
 #include "menu_records.h"
 #include "menu_refresh.h"
+#include "platform/framework/fw_menus.h"
 #include "table_hooks.h"
 #include "tool_manager.h"
 #include "toolbars_dialog.h"
@@ -81,6 +82,7 @@ void InstallMenuHooks() {
     g_previousProgramGone = GetProgramGoneHook();
     SetProgramGoneHook(ProgramGone);
   }
+  SetFwMenuCommandObserver(PadButtonsFollowCommand);
   InstallMenuItemInfo();
   InstallButtonPadInfo();
   // The table-dependent command states follow every change of the open tables, and the

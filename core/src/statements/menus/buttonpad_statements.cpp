@@ -42,6 +42,14 @@ enum PadChange : unsigned {
   kChangeFixed = 0x100,
 };
 
+// A button's Icon n File clause, loaded when the statement runs (after every clause of it
+// was checked): the button at index of its list takes the file's icon.
+struct IconFileRef {
+  std::size_t index = 0;
+  std::string path;
+  std::int32_t number = 0;
+};
+
 struct PadClauses {
   unsigned mask = 0;
   bool shown = true;
@@ -52,6 +60,7 @@ struct PadClauses {
   int row = -1, slot = -1;
   std::string title;
   std::vector<PadButtonRecord> add;
+  std::vector<IconFileRef> addIcons;
   std::vector<std::uint16_t> remove;
 };
 
@@ -86,15 +95,6 @@ int CurrentKind() {
   return t && t->tag == kTokenKeyword ? KindOf(static_cast<std::uint16_t>(t->u.integer)) : 0;
 }
 
-// An icon from a file must be an image we can read (bounded: a damaged file is refused).
-bool IconFileReadable(const std::string &path) {
-  std::vector<std::uint8_t> bytes;
-  const bool ok = ReadIconFileBytes(path, &bytes);
-  int w = 0, h = 0;
-  std::vector<std::uint32_t> pixels;
-  return ok && DecodeImageBytes(bytes.data(), bytes.size(), &w, &h, &pixels) && w > 0 && h > 0;
-}
-
 bool FileReadable(const std::string &path) {
   std::FILE *f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
@@ -102,8 +102,8 @@ bool FileReadable(const std::string &path) {
   return true;
 }
 
-// "Icon n [File f]" or "Cursor n [File f]".
-bool ParseImageClause(bool icon, std::int32_t *number) {
+// "Icon n [File f]" or "Cursor n [File f]"; *file receives f (empty without).
+bool ParseImageClause(bool icon, std::int32_t *number, std::string *file) {
   NextToken();
   if (!ReadNumber(number)) return false;
   if (!IsKeyword(kKwFile)) return true;
@@ -111,15 +111,17 @@ bool ParseImageClause(bool icon, std::int32_t *number) {
   std::string path;
   if (!ReadText(&path)) return false;
   if (IsCompileMode()) return true;
-  if (icon ? !IconFileReadable(path) : !FileReadable(path)) {
+  *file = path;
+  if (icon ? !CheckButtonIconFile(path, *number) : !FileReadable(path)) {
     PostError(4, icon ? kMsgButtonIconFile : kMsgButtonCursorFile, path.c_str(), nullptr);
     return false;
   }
   return true;
 }
 
-// One button: its kind word, then its clauses in any order.
-bool ParseButton(PadButtonRecord *out) {
+// One button: its kind word, then its clauses in any order; *iconFile the file of its Icon
+// clause (empty: none).
+bool ParseButton(PadButtonRecord *out, std::string *iconFile) {
   const int kind = CurrentKind();
   if (!kind) {
     PostError(4, kMsgBadButtonKind, Word().c_str(), nullptr);
@@ -165,13 +167,15 @@ bool ParseButton(PadButtonRecord *out) {
       }
       case kKwIcon: {
         std::int32_t n = 0;
-        if (!ParseImageClause(true, &n)) return false;
+        iconFile->clear();
+        if (!ParseImageClause(true, &n, iconFile)) return false;
         b.icon = static_cast<std::uint32_t>(n);
         break;
       }
       case kKwCursor: {
         std::int32_t n = 0;
-        if (!ParseImageClause(false, &n)) return false;
+        std::string cursorFile;
+        if (!ParseImageClause(false, &n, &cursorFile)) return false;
         b.cursorId = static_cast<std::uint16_t>(n);
         break;
       }
@@ -210,11 +214,27 @@ bool ParseButton(PadButtonRecord *out) {
   return true;
 }
 
-bool ParseButtonList(std::vector<PadButtonRecord> *buttons) {
+bool ParseButtonList(std::vector<PadButtonRecord> *buttons, std::vector<IconFileRef> *icons) {
   while (CurrentKind()) {
     PadButtonRecord b;
-    if (!ParseButton(&b)) return false;
+    std::string iconFile;
+    if (!ParseButton(&b, &iconFile)) return false;
+    if (!iconFile.empty()) icons->push_back(IconFileRef{buttons->size(), iconFile, static_cast<std::int32_t>(b.icon)});
     buttons->push_back(b);
+  }
+  return true;
+}
+
+// The icons of the files, once the whole statement was read: each button takes the number
+// its file's icon got.
+bool LoadIconFiles(std::vector<PadButtonRecord> *buttons, const std::vector<IconFileRef> &icons) {
+  for (const IconFileRef &ref : icons) {
+    const int icon = LoadButtonIconsFromFile(ref.path, ref.number);
+    if (icon < 0) {
+      PostError(4, kMsgButtonIconFile, ref.path.c_str(), nullptr);
+      return false;
+    }
+    (*buttons)[ref.index].icon = static_cast<std::uint32_t>(icon);
   }
   return true;
 }
@@ -272,7 +292,7 @@ bool ParsePadClause(int mode, PadClauses *c, bool *end) {
         PostError(4, kMsgBadButtonKind, Word().c_str(), nullptr);
         return false;
       }
-      if (!ParseButtonList(&c->add)) return false;
+      if (!ParseButtonList(&c->add, &c->addIcons)) return false;
       c->mask |= kChangeAdd;
     } else {
       NextToken();
@@ -338,10 +358,12 @@ int RunCreateButtonPadStatement(int) {
     PostError(4, kMsgBadButtonKind, Word().c_str(), nullptr);
     return 0;
   }
-  if (!ParseButtonList(&settings.buttons)) return 0;
+  std::vector<IconFileRef> icons;
+  if (!ParseButtonList(&settings.buttons, &icons)) return 0;
   PadClauses c;
   if (!ParsePadClauses(1, &c)) return 0;
   if (IsCompileMode()) return 1;
+  if (!LoadIconFiles(&settings.buttons, icons)) return 0;
   if (c.mask & kChangeTitle) title = c.title;
   settings.show = c.shown ? 1 : 0;
   settings.fixed = c.fixed ? 1 : 0;
@@ -375,6 +397,7 @@ int RunAlterButtonPadStatement(int) {
     PostError(4, kMsgUnknownButtonPad, what.c_str(), nullptr);
     return 0;
   }
+  if (!LoadIconFiles(&c.add, c.addIcons)) return 0;
   if (c.mask & kChangeAdd)
     for (const PadButtonRecord &b : c.add) AlterButtonPad(name, id, b);
   if ((c.mask & kChangeShow) && !c.shown) ShowButtonPad(name, id, 0);
