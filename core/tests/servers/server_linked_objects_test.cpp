@@ -206,6 +206,27 @@ TEST_F(ServerLinkedObjects, SqliteBlobAndXYTablesLinkWithTheirObjects) {
   EXPECT_EQ(ServerEval("NumCols(blobs)"), ServerEval("NumCols(native) + 1"));
   const std::map<int, std::string> linked = ObjectsByRow("blobs");
   EXPECT_TRUE(linked == native) << Difference(linked, native);
+  // Links that cannot be made whole are refused, and leave no table: a window the server
+  // cannot choose rows of (blobs are opaque to it), a query of nothing but the object.
+  struct Refused {
+    const char *query;
+    unsigned message;
+  };
+  const Refused refused[] = {
+      {"SELECT * FROM countries WHERE obj intersects RECT(0, 40, 20, 50)", 46720},
+      {"SELECT obj FROM countries", 46751},
+  };
+  for (const Refused &k : refused) {
+    SCOPED_TRACE(k.query);
+    cv::ClearErrors();
+    EXPECT_FALSE(ServerRun("Server " + n_ + " Link Table \"" + k.query + "\" Into refused File \"" + folder +
+                           "/refused.tab\""));
+    const std::vector<unsigned> ids = cvtest::TakeServerErrors();
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids[0], k.message);
+    EXPECT_FALSE(cv::FindTable("refused"));
+    EXPECT_EQ(cvtest::ReadWhole(folder + "/refused.tab"), "");
+  }
 
   ASSERT_TRUE(Sql("CREATE TABLE pts (k integer PRIMARY KEY, name varchar(20), x float, y float)"));
   ASSERT_TRUE(Sql("INSERT INTO pts VALUES (1, 'a', 2.5, 48.75), (2, 'b', NULL, 3), (3, 'c', -70.25, -33.5)"));
