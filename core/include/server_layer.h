@@ -140,13 +140,23 @@ std::int32_t GetFetchedColumnLength(DbmsConnection *c, ServerStatement *s, int c
 // Two upper-case hexadecimal digits a byte; destination may be the source (in place).
 void FormatBinaryAsHex(char *destination, const char *source, std::int32_t count);
 bool ServerTableExists(DbmsConnection *c, const char *owner, const char *table);
-// Fetch Into: the whole result into a new local table (the statement's fetch table).
-bool BuildCreateTableForResult(DbmsConnection *c, ServerStatement *s);
+// Fetch Into: the whole result into a new local table (the statement's fetch table). The
+// last `objectColumns` result columns make no column: they carry the rows' objects.
+bool BuildCreateTableForResult(DbmsConnection *c, ServerStatement *s, int objectColumns = 0);
 bool FetchIntoTable(DbmsConnection *c, ServerStatement *s);
 
+// The objects of appended rows: made from the result's last `columns` columns (from
+// result column `first`); *out stays null for a row without one.
+struct ServerRowObjects {
+  int columns = 0;
+  bool (*make)(void *context, DbmsConnection *c, ServerStatement *s, int first, struct ObjectRecord **out) = nullptr;
+  void *context = nullptr;
+};
 // Appends the statement's remaining rows to the open table of that name (its columns in
-// the order of the result's), saved in parts; the rows copied so far stay on failure.
-bool AppendServerRows(DbmsConnection *c, ServerStatement *s, const std::string &table);
+// the order of the result's, and with objects each row's object), saved in parts; the
+// rows copied so far stay on failure.
+bool AppendServerRows(DbmsConnection *c, ServerStatement *s, const std::string &table,
+                      const ServerRowObjects *objects = nullptr);
 
 // --- Linked tables -------------------------------------------------------------------------
 // Server Link Table: the query's rows copied into a new local table, with the link
@@ -190,10 +200,17 @@ int CompareServerRow(const DbfColumn *before, const DbfColumn *now, const DbfCol
 bool NumbersEqualAtScale(int decimals, const Value &a, const Value &b);
 // States into decisions by a collision mode (1 ask, 3 local values win, 4 server's win).
 void MapColumnStatesByMode(int mode, int *states, int count);
+// The row's object as the conflict dialog shows it, as read, as edited here and as the
+// server holds it (its kind, a point's position; "NULL" for none).
+struct ConflictObject {
+  std::string oldText, newText, serverText;
+  bool hasNew = false, hasServer = false;
+};
 // Dialog 7300 over the states, which become decisions; the answer: 1 OK (the choices),
-// 2 cancelled, 3 the local values for this and the remaining rows, 4 the server's.
+// 2 cancelled, 3 the local values for this and the remaining rows, 4 the server's. With
+// an object, states[count] is the object's state and becomes its decision.
 int RunConflictDialog(const DbfColumn *before, const DbfColumn *now, const DbfColumn *server, int *states, int count,
-                      int keyColumn);
+                      int keyColumn, const ConflictObject *object = nullptr);
 
 // --- Bound result columns ----------------------------------------------------------------
 // A variable a column is bound to: a statement-level variable by name, or a program's

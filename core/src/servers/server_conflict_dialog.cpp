@@ -40,6 +40,7 @@ constexpr int kCtlAllServer = 12;
 constexpr int kCtlTitle = 13;
 constexpr int kCtlLocal = 14;
 constexpr int kCtlServerSide = 15;
+constexpr unsigned kResObjectEntry = 46770;
 
 double Rounded(double value, int decimals) {
   const double scale = std::pow(10.0, decimals);
@@ -227,7 +228,7 @@ void MapColumnStatesByMode(int mode, int *states, int count) {
 }
 
 int RunConflictDialog(const DbfColumn *before, const DbfColumn *now, const DbfColumn *server, int *states, int count,
-                      int keyColumn) {
+                      int keyColumn, const ConflictObject *object) {
   ConflictRecord r;
   r.title = now && server ? kResTitleBoth : (now ? kResTitleServerGone : kResTitleLocalGone);
   for (int i = 0; i < count; ++i) {
@@ -253,9 +254,26 @@ int RunConflictDialog(const DbfColumn *before, const DbfColumn *now, const DbfCo
     }
     r.entries.push_back(e);
   }
+  // The object follows the columns when it is one of the things that differ.
+  const int slots = count + (object ? 1 : 0);
+  if (object && (states[count] == kConflictServer || states[count] == kConflictBoth)) {
+    Entry e;
+    e.name = LoadResString(kResObjectEntry);
+    e.column = count;
+    e.oldText = object->oldText;
+    e.hasNew = object->hasNew;
+    e.hasServer = object->hasServer;
+    e.newText = object->newText;
+    e.serverText = object->serverText;
+    if (object->hasNew && object->hasServer) {
+      e.checks = true;
+      e.choice = states[count] == kConflictServer ? 1 : 0;
+    }
+    r.entries.push_back(e);
+  }
   RunDialog(kDialogKindModal, kConflictDialog, kDialogStyle, ConflictProc, &r);
   const int answer = r.answer;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < slots; ++i) {
     if (answer == 3) {
       states[i] = states[i] == kConflictUnchanged ? kDecisionNothing : kDecisionLocal;
     } else if (answer == 4) {
@@ -265,7 +283,7 @@ int RunConflictDialog(const DbfColumn *before, const DbfColumn *now, const DbfCo
     }
   }
   if (answer != 3 && answer != 4) {
-    MapColumnStatesByMode(1, states, count);
+    MapColumnStatesByMode(1, states, slots);
     if (answer == 1)
       for (const Entry &e : r.entries) states[e.column] = e.choice;
   }

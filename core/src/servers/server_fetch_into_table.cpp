@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "edit_store.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "mbstring.h"
 #include "memory_handle.h"
+#include "object_record.h"
 #include "open_tables.h"
 #include "row_appender.h"
 #include "server_entries.h"
@@ -31,11 +33,12 @@ std::string Quoted(const std::string &text, std::size_t limit) {
 
 }  // namespace
 
-bool BuildCreateTableForResult(DbmsConnection *c, ServerStatement *s) {
+bool BuildCreateTableForResult(DbmsConnection *c, ServerStatement *s, int objectColumns) {
   if (!s->fetchTable) return false;
   std::string text = std::string("Create Table \"") + s->fetchTable + "\" (";
   MemHandle names = nullptr;
-  for (int column = 1; column <= ServerNumColumns(c, s); ++column) {
+  const int columns = ServerNumColumns(c, s) - objectColumns;
+  for (int column = 1; column <= columns; ++column) {
     if (column > 1) text += ",";
     std::string name = ServerColumnAlias(c, s, column);
     if (name.empty()) name = ServerColumnName(c, s, column);
@@ -123,16 +126,30 @@ bool FetchIntoTable(DbmsConnection *c, ServerStatement *s) {
   return AppendServerRows(c, s, s->fetchTable);
 }
 
-bool AppendServerRows(DbmsConnection *c, ServerStatement *s, const std::string &table) {
+bool AppendServerRows(DbmsConnection *c, ServerStatement *s, const std::string &table,
+                      const ServerRowObjects *objects) {
   const std::string commit = "Commit Table " + table;
-  std::vector<Value> values(static_cast<std::size_t>(std::max(s->columnCount, 0)));
+  const int objectColumns = objects ? objects->columns : 0;
+  const int columns = s->columnCount - objectColumns;
+  std::vector<Value> values(static_cast<std::size_t>(std::max(columns, 0)));
   RowAppender appender;
   bool ok = BeginRowAppend(&appender, FindTable(table.c_str())) != 0;
   bool fetched = false;
   while (ok && (fetched = CV_SERVER_CALL(c, SrvFetch, c, s, s->columns, -1) != 0)) {
-    for (int column = 1; ok && column <= s->columnCount; ++column)
+    for (int column = 1; ok && column <= columns; ++column)
       ok = ColumnValue(c, s, column, &values[column - 1]);
-    if (ok) ok = AppendRowValues(&appender, values.data(), s->columnCount) != 0;
+    if (ok) ok = AppendRowValues(&appender, values.data(), columns) != 0;
+    if (ok && objectColumns > 0) {
+      // The row's object goes into the store with the row (a row without one has none).
+      ObjectHandle object = nullptr;
+      ok = objects->make(objects->context, c, s, columns + 1, &object);
+      if (ok && object && object->type != kObjNone) {
+        const std::int32_t row = NextNewRowId(appender.storage) - 1;
+        object->rowId = static_cast<std::uint32_t>(row);
+        ok = ApplyRowEdit(appender.storage, row, kEditStoreObject, nullptr, object) != 0;
+      }
+      FreeObject(&object);
+    }
     if (ok && appender.appended == kRowsPerPart) {
       TableRecord *t = appender.table;
       EndRowAppend(&appender);

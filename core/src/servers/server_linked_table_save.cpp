@@ -10,13 +10,17 @@
 // DiscardUpdates keeps the server's row, which the local copy takes over. A new row gets
 // the key the server generates (RETURNING, the last insert id) when it brings none of its
 // own: keys are never guessed.
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "coordsys.h"
 #include "edit_store.h"
+#include "object_operations.h"
 #include "error_stack.h"
 #include "interpreter.h"
 #include "mbstring.h"
@@ -26,7 +30,11 @@
 #include "server_layer.h"
 #include "servers/versioning/versioned_tables.h"
 #include "servers/live_remote_source.h"
+#include "object_session.h"
+#include "object_store.h"
+#include "servers/spatial/linked_objects.h"
 #include "servers/spatial/live_objects.h"
+#include "servers/spatial/server_geometry.h"
 #include "servers/server_row_values.h"
 #include "table_metadata.h"
 #include "table_record.h"
@@ -40,6 +48,7 @@ namespace {
 constexpr unsigned kMsgCollision = 762;          // ^0 the table
 constexpr unsigned kMsgLinkNotSaveable = 1566;   // ^0 the table, ^1 why
 constexpr unsigned kResLinkQueryKey = 6093;
+constexpr unsigned kMsgObjectsNotKept = 46771;   // ^0 the table
 
 enum CollisionMode { kCollisionAsk = 1, kCollisionStop = 2, kCollisionMine = 3, kCollisionTheirs = 4 };
 
@@ -167,16 +176,31 @@ class LinkSaver {
     std::vector<Edit> edits;
     ForEachEditEntry(GetEditStore(s_), CollectEdit, &edits);
     // The objects of a table whose rows carry them go with the rows; a row whose object
-    // alone changed is an update of its geometry.
-    objects_ = live_ && HasLiveObjects(s_);
-    if (objects_) {
-      ForEachEditEntry(GetEditStore(s_), CollectObjectEdit, &objectEdits_);
-      for (const auto &entry : objectEdits_) {
-        bool listed = false;
-        for (const Edit &e : edits) listed |= e.row == entry.first;
-        if (!listed) edits.push_back(Edit{entry.first, kEntryObjectWritten, -1});
-      }
+    // alone changed is an update of its geometry. A linked copy's objects are those of
+    // its server table, as the map catalog describes them.
+    if (live_) {
+      description_ = LiveServerObjects(s_);
+    } else if (HasObjectStore(&s_->objects) && s_->objects.kind != kStoreBoundsOnly) {
+      std::string run, stored;
+      if (!PrepareLinkedQuery(c_, query, &linked_, &run, &stored)) return false;
+      if (linked_.mappable) description_ = &linked_.objects;
+      // The objects as read are compared with the server's, as the columns are.
+      objectSlot_ = linked_.mappable;
     }
+    objects_ = description_ != nullptr;
+    if (HasObjectStore(&s_->objects)) ForEachEditEntry(GetEditStore(s_), CollectObjectEdit, &objectEdits_);
+    if (!objects_ && !objectEdits_.empty()) {
+      // Edited objects the server table cannot take would be lost by the save.
+      PostError(4, kMsgObjectsNotKept, t_->name, nullptr);
+      return false;
+    }
+    for (const auto &entry : objectEdits_) {
+      bool listed = false;
+      for (const Edit &e : edits) listed |= e.row == entry.first;
+      if (!listed) edits.push_back(Edit{entry.first, kEntryObjectWritten, -1});
+    }
+    // Row by row in the order of the table (a row's conflict is asked in that order).
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.row < b.row; });
     // The save's own transaction would end the one a program began on the connection:
     // its work would be committed (or rolled back) with the table's rows.
     if (IsInServerTransaction(c_)) return Refuse("its connection has a transaction open: commit or roll it back first");
@@ -254,7 +278,7 @@ class LinkSaver {
     set->clear();
     auto it = objectEdits_.find(row);
     if (it == objectEdits_.end()) return true;
-    return LiveObjectSqlSet(s_, row, it->second == kEntryObjectWritten, set);
+    return ServerObjectSqlSet(*description_, s_, row, it->second == kEntryObjectWritten, set);
   }
 
   bool SaveObjectOnly(const Edit &e) {
@@ -266,11 +290,106 @@ class LinkSaver {
     return ok;
   }
 
+  // The three objects of a row of a linked copy: as read (the copy's saved object), as
+  // edited here, and as the server holds it now; each also as text, to compare them.
+  struct RowObjects {
+    ObjectHandle before = nullptr, now = nullptr, server = nullptr;
+    std::string beforeText, nowText, serverText;
+    ~RowObjects() {
+      FreeObject(&before);
+      FreeObject(&now);
+      FreeObject(&server);
+    }
+  };
+
+  std::string ObjectText(const ObjectRecord *o) {
+    if (!o || o->type == kObjNone) return "NULL";
+    std::string wkt;
+    ObjectToWkt(o, &description_->cs, &wkt);
+    return wkt;
+  }
+
+  // The object of the row as the copy's files hold it (null when it has none).
+  bool SavedObject(std::uint32_t row, ObjectHandle *out) {
+    *out = nullptr;
+    ObjectReadSession session;
+    if (!BeginObjectRead(&session, &s_->objects)) return false;
+    ObjectRecord *o = nullptr;
+    bool ok = NewObject(out, &o, kObjPoint, 0) != 0;
+    if (ok && ReadObjectOfRow(&session, row, 1, o) != 1) FreeObject(out);
+    EndObjectRead(&session);
+    return ok;
+  }
+
+  bool ReadRowObjects(const Edit &e, bool deleted, const Value &key, bool found, RowObjects *o) {
+    if (!SavedObject(e.row, &o->before)) return false;
+    auto edit = objectEdits_.find(e.row);
+    if (!deleted) {
+      if (edit != objectEdits_.end()) {
+        if (!EditedRowObject(s_, e.row, edit->second == kEntryObjectWritten, &o->now)) return false;
+      } else if (o->before) {
+        o->now = DuplicateObject(o->before);
+        if (!o->now) return false;
+      }
+    }
+    bool serverFound = false;
+    if (found && !ReadServerRowObject(c_, linked_, table_, KeyCondition(key), &o->server, &serverFound)) return false;
+    o->beforeText = ObjectText(o->before);
+    o->nowText = ObjectText(o->now);
+    o->serverText = ObjectText(o->server);
+    return true;
+  }
+
+  // The object's state: whether it changed here, on the server, or on both sides.
+  int CompareObjects(const RowObjects &o, bool deleted, bool found, int *state) {
+    *state = kConflictUnchanged;
+    if (deleted || o.nowText != o.beforeText) *state = kConflictLocal;
+    if (found && o.serverText == o.beforeText) return 0;
+    *state = *state == kConflictLocal ? kConflictBoth : kConflictServer;
+    return 1;
+  }
+
+  // What the conflict dialog shows of an object: its kind, and a point's position.
+  ConflictObject DescribeObjects(const RowObjects &o, bool deleted, bool found) {
+    auto describe = [&](const ObjectRecord *object) -> std::string {
+      if (!object || object->type == kObjNone) return "NULL";
+      char name[64] = "";
+      GetObjectTypeName(object, name, 51);
+      std::string text = name;
+      if (object->type == kObjPoint) {
+        const IntPoint at{object->u.point.x, object->u.point.y};
+        DblPoint p{0, 0};
+        IntPointsToCoords(&at, &p, &description_->cs, 1);
+        char position[80];
+        std::snprintf(position, sizeof position, ": (%.8f, %.8f)", p.x, p.y);
+        text += position;
+      }
+      return text;
+    };
+    ConflictObject c;
+    c.oldText = describe(o.before);
+    c.hasNew = !deleted;
+    c.hasServer = found;
+    if (c.hasNew) c.newText = describe(o.now);
+    if (c.hasServer) c.serverText = describe(o.server);
+    return c;
+  }
+
+  // The local row takes the server's object (or loses its own).
+  bool TakeServerObject(const Edit &e, const RowObjects &o) {
+    if (o.server && o.server->type != kObjNone) {
+      o.server->rowId = e.row;
+      return ApplyRowEdit(s_, static_cast<std::int32_t>(e.row), kEditStoreObject, nullptr, o.server) != 0;
+    }
+    return !o.before || ApplyRowEdit(s_, static_cast<std::int32_t>(e.row), kEditDeleteObject, nullptr, nullptr) != 0;
+  }
+
   bool SaveRow(const Edit &e) {
-    if (e.state == kEntryObjectWritten && e.location < 0) return SaveObjectOnly(e);
+    const bool objectOnly = e.state == kEntryObjectWritten && e.location < 0;
+    if (objectOnly && !objectSlot_) return SaveObjectOnly(e);
     RowBuffers now(s_), before(s_), server(s_);
     const bool deleted = e.state == kEntryRowDeleted;
-    if (!deleted && !LoadEditStoreValues(GetEditStore(s_), e.location, now.columns.data())) return false;
+    if (!deleted && !objectOnly && !LoadEditStoreValues(GetEditStore(s_), e.location, now.columns.data())) return false;
     if (e.state == kEntryRowAppended) return Insert(e, &now);
     bool found = false;
     if (live_) {
@@ -284,26 +403,36 @@ class LinkSaver {
         if (!found) return deleted;  // gone on both sides
       }
     } else {
-      // The row as it was read: the local file's row.
+      // The row as it was read: the local file's row (and, for an edit of its object
+      // alone, the row as it stays).
       if (!OpenTableSource(s_, &s_->source, 1)) return false;
       bool read = ReadSourceRecord(&s_->source, before.columns.data(), static_cast<std::int32_t>(e.row)) != 0;
+      if (read && objectOnly) read = ReadSourceRecord(&s_->source, now.columns.data(), static_cast<std::int32_t>(e.row)) != 0;
       ReleaseTableSource(&s_->source);
       if (!read) return false;
     }
     const Value &key = before.columns[static_cast<std::size_t>(key_)].value;
     if (!ReadServerRow(key, &server, &found)) return false;
     const int count = s_->fieldCount;
-    std::vector<int> decisions(static_cast<std::size_t>(count));
-    const int changed = CompareServerRow(before.columns.data(), deleted ? nullptr : now.columns.data(),
-                                         found ? server.columns.data() : nullptr, decisions.data(), count);
+    const int slots = count + (objectSlot_ ? 1 : 0);
+    std::vector<int> decisions(static_cast<std::size_t>(slots));
+    int changed = CompareServerRow(before.columns.data(), deleted ? nullptr : now.columns.data(),
+                                   found ? server.columns.data() : nullptr, decisions.data(), count);
+    RowObjects objects;
+    if (objectSlot_) {
+      if (!ReadRowObjects(e, deleted, key, found, &objects)) return false;
+      changed += CompareObjects(objects, deleted, found, &decisions[static_cast<std::size_t>(count)]);
+    }
     if (changed == 0) {
-      MapColumnStatesByMode(kCollisionMine, decisions.data(), count);
+      MapColumnStatesByMode(kCollisionMine, decisions.data(), slots);
     } else if (mode_ == kCollisionMine || mode_ == kCollisionTheirs) {
-      MapColumnStatesByMode(mode_, decisions.data(), count);
+      MapColumnStatesByMode(mode_, decisions.data(), slots);
     } else if (mode_ == kCollisionAsk) {
       // Another client changed or deleted the row since it was read: the user settles it.
+      const ConflictObject shown = objectSlot_ ? DescribeObjects(objects, deleted, found) : ConflictObject{};
       const int answer = RunConflictDialog(before.columns.data(), deleted ? nullptr : now.columns.data(),
-                                           found ? server.columns.data() : nullptr, decisions.data(), count, key_);
+                                           found ? server.columns.data() : nullptr, decisions.data(), count, key_,
+                                           objectSlot_ ? &shown : nullptr);
       if (answer == 3 || answer == 4) mode_ = answer;  // for the remaining rows too
       if (answer != 1 && answer != 3 && answer != 4) {
         PostError(4, kMsgCollision, t_->name, nullptr);
@@ -315,7 +444,7 @@ class LinkSaver {
       return false;
     }
     bool keepsServer = false, sendsLocal = false;
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < slots; ++k) {
       keepsServer |= decisions[static_cast<std::size_t>(k)] == kDecisionServer;
       sendsLocal |= decisions[static_cast<std::size_t>(k)] == kDecisionLocal;
     }
@@ -323,7 +452,7 @@ class LinkSaver {
       // One side has no row: either the local change stands or the server's state does.
       if (keepsServer && !sendsLocal) return TakeTheirs(e, found, &server);
       if (deleted) return Execute("DELETE FROM " + table_ + " WHERE " + KeyCondition(key)) && Deleted(e);
-      return Insert(e, &now);
+      return Insert(e, &now, objectSlot_ ? &objects : nullptr);
     }
     std::string set;
     for (int k = 0; k < count; ++k) {
@@ -340,15 +469,29 @@ class LinkSaver {
       if (!SqlValueText(c_, column.value, &literal)) return Refuse("a column's type cannot be sent");
       set += (set.empty() ? "" : ", ") + names_[static_cast<std::size_t>(k)] + " = " + literal;
     }
-    if (objects_) {
+    bool takeServerObject = false;
+    if (objectSlot_) {
+      // The object as decided: the local one sent, or the server's kept by the copy.
+      const int decision = decisions[static_cast<std::size_t>(count)];
+      takeServerObject = decision == kDecisionServer;
+      if (decision == kDecisionLocal) {
+        std::vector<std::string> columns, values;
+        if (!ServerObjectSqlParts(*description_, objects.now, &columns, &values)) return false;
+        for (std::size_t k = 0; k < columns.size(); ++k)
+          set += (set.empty() ? "" : ", ") + columns[k] + " = " + values[k];
+      }
+    } else if (objects_) {
       std::string objectSet;
       if (!ObjectSet(e.row, &objectSet)) return false;
       if (!objectSet.empty()) set += (set.empty() ? "" : ", ") + objectSet;
     }
     if (!set.empty() && !Execute("UPDATE " + table_ + " SET " + set + " WHERE " + KeyCondition(key))) return false;
-    if (keepsServer &&
+    bool columnFromServer = false;
+    for (int k = 0; k < count; ++k) columnFromServer |= decisions[static_cast<std::size_t>(k)] == kDecisionServer;
+    if (columnFromServer &&
         !ApplyRowEdit(s_, static_cast<std::int32_t>(e.row), kEditWriteRow, now.columns.data(), nullptr))
       return false;
+    if (takeServerObject && !TakeServerObject(e, objects)) return false;
     return true;
   }
 
@@ -363,7 +506,9 @@ class LinkSaver {
     return false;
   }
 
-  bool Insert(const Edit &e, RowBuffers *now) {
+  // A new row, or one the server lost that the copy still has (its object given then:
+  // the row goes back with the object it has here).
+  bool Insert(const Edit &e, RowBuffers *now, const RowObjects *rowObjects = nullptr) {
     Value &key = now->columns[static_cast<std::size_t>(key_)].value;
     double given = 0;
     const bool ownKey = ValueToDouble(&key, &given) && given != 0;
@@ -376,9 +521,17 @@ class LinkSaver {
       names += (names.empty() ? "" : ", ") + names_[static_cast<std::size_t>(k)];
       values += (values.empty() ? "" : ", ") + literal;
     }
-    if (objects_ && objectEdits_.count(e.row)) {
+    if (rowObjects) {
+      std::vector<std::string> objectNames, objectValues;
+      if (!ServerObjectSqlParts(*description_, rowObjects->now, &objectNames, &objectValues)) return false;
+      for (std::size_t k = 0; k < objectNames.size(); ++k) {
+        names += (names.empty() ? "" : ", ") + objectNames[k];
+        values += (values.empty() ? "" : ", ") + objectValues[k];
+      }
+    } else if (objects_ && objectEdits_.count(e.row)) {
       std::string objectNames, objectValues;
-      if (!LiveObjectSqlValues(s_, e.row, objectEdits_[e.row] == kEntryObjectWritten, &objectNames, &objectValues))
+      if (!ServerObjectSqlValues(*description_, s_, e.row, objectEdits_[e.row] == kEntryObjectWritten, &objectNames,
+                                 &objectValues))
         return false;
       if (!objectNames.empty()) {
         names += (names.empty() ? "" : ", ") + objectNames;
@@ -433,6 +586,9 @@ class LinkSaver {
   TableRecord *t_;
   int mode_;
   bool objects_ = false;
+  const ServerObjects *description_ = nullptr;
+  LinkedObjects linked_;
+  bool objectSlot_ = false;
   std::map<std::uint32_t, std::uint8_t> objectEdits_;
   LiveSource *live_ = nullptr;
   std::vector<std::int32_t> deletedRows_;

@@ -16,7 +16,9 @@
 #include "paths.h"
 #include "res_string.h"
 #include "server_layer.h"
+#include "object_store.h"
 #include "servers/live_remote_source.h"
+#include "servers/spatial/linked_objects.h"
 #include "servers/versioning/versioned_tables.h"
 #include "servers/versioning/versioning_messages.h"
 #include "servers/versioning/workspace_operations.h"
@@ -145,7 +147,10 @@ bool LinkServerTable(const LinkTableRequest &r) {
     DropLinkConnection(c, mine);
     return false;
   }
-  ServerStatement *s = ServerExecute(c, r.query.c_str());
+  // A server table the map catalog describes brings its objects with its rows.
+  LinkedObjects objects;
+  std::string run, stored;
+  ServerStatement *s = PrepareLinkedQuery(c, r.query, &objects, &run, &stored) ? ServerExecute(c, run.c_str()) : nullptr;
   if (!s) {
     if (!mine) LeaveTableWorkspace(c);
     DropLinkConnection(c, mine);
@@ -157,8 +162,10 @@ bool LinkServerTable(const LinkTableRequest &r) {
     s->fetchFile = new char[file.size() + 1];
     std::strcpy(s->fetchFile, file.c_str());
   }
-  const bool created = BuildCreateTableForResult(c, s);
-  bool ok = created && AppendServerRows(c, s, alias);
+  const bool created = BuildCreateTableForResult(c, s, objects.items);
+  bool ok = created && (!objects.mappable || RunStatementQuiet(LinkedMapStatement(objects, alias).c_str(), 0));
+  const ServerRowObjects rowObjects = LinkedRowObjects(&objects);
+  ok = ok && AppendServerRows(c, s, alias, objects.mappable ? &rowObjects : nullptr);
   if (created && !ok && !GetErrorCode()) PostError(4, kMsgLinkFetchFailed, nullptr, nullptr);
   ServerCloseStatement(c, s);
   if (!mine) LeaveTableWorkspace(c);
@@ -167,7 +174,7 @@ bool LinkServerTable(const LinkTableRequest &r) {
   if (ok && storage) {
     // Marked linked before the metadata is written: the definition is rewritten with it.
     storage->dbmsLinked = 1;
-    ok = WriteLinkMetadata(t, c->connectionString, c->toolkit, r.query, r.readOnly) &&
+    ok = WriteLinkMetadata(t, c->connectionString, c->toolkit, stored, r.readOnly) &&
          WriteTableWorkspace(t, workspace);
     if (ok && r.readOnly) storage->access = t->access = kAccessNoRowEdit | kAccessNoStructure;
     if (!ok) storage->dbmsLinked = 0;
@@ -226,7 +233,20 @@ bool RefreshLinkedTable(const char *name) {
   query.resize(std::strlen(query.c_str()));
   bool mine = false;
   DbmsConnection *c = OpenLinkedTableConnection(t, &mine);
-  ServerStatement *s = c && EnterLinkedTableWorkspace(c, t) ? ServerExecute(c, query.c_str()) : nullptr;
+  // A mappable copy reads its objects again with its rows; a copy made without objects
+  // stays without them.
+  const bool mappable = HasObjectStore(&storage->objects) && storage->objects.kind != kStoreBoundsOnly;
+  LinkedObjects objects;
+  std::string run = query, stored;
+  bool prepared = c && EnterLinkedTableWorkspace(c, t);
+  if (prepared && mappable) {
+    prepared = PrepareLinkedQuery(c, query, &objects, &run, &stored);
+    if (prepared && !objects.mappable) {
+      PostError(4, kMsgLiveNotMappable, name, nullptr);
+      prepared = false;
+    }
+  }
+  ServerStatement *s = prepared ? ServerExecute(c, run.c_str()) : nullptr;
   if (!s) {
     if (c && !mine) LeaveTableWorkspace(c);
     DropLinkConnection(c, mine);
@@ -249,9 +269,11 @@ bool RefreshLinkedTable(const char *name) {
   };
   bool ok = setAside(true) && RunStatementQuiet(("Delete From " + table).c_str(), 0) &&
             RunStatementQuiet(("Commit Table " + table).c_str(), 0) &&
-            RunStatementQuiet(("Pack Table " + table + " Data").c_str(), 0) && setAside(true) &&
+            RunStatementQuiet(("Pack Table " + table + (mappable ? " Graphic Data" : " Data")).c_str(), 0) &&
+            setAside(true) &&
             RunStatementQuiet(("Set Table " + table + " Undo Off").c_str(), 0);
-  if (ok) ok = AppendServerRows(c, s, table);
+  const ServerRowObjects rowObjects = LinkedRowObjects(&objects);
+  if (ok) ok = AppendServerRows(c, s, table, mappable ? &rowObjects : nullptr);
   RunStatementQuiet(("Set Table " + table + " Undo On").c_str(), 0);
   // The definition the pack wrote without the link gets it back.
   if (!setAside(false) || !WriteTableDefinition(BaseStorage(FindTable(table.c_str())))) ok = false;

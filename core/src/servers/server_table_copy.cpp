@@ -260,7 +260,11 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   if (!ServerCommit(c)) return 0;
   // The new server table, linked under the file's name.
   LinkTableRequest r;
+  // In the order of the key the rows were numbered with: a server keeps no order of its
+  // own (PostgreSQL moves long rows to later pages), and the copy's rows must stay the
+  // rows they were.
   r.query = "SELECT " + (ownKey ? std::string() : key + (names.empty() ? "" : ", ")) + names + " FROM " + name;
+  if (!ownKey) r.query += " ORDER BY " + key;
   r.connectionString = c->connectionString;
   r.toolkit = c->toolkit;
   char alias[kTableNameSize] = "";

@@ -56,10 +56,7 @@ struct SessionRead {
   std::size_t next = 0;
 };
 
-struct RemoteObjects {
-  LiveGeometry geometry;
-  CoordSys cs{};
-  StyleSet styles{};
+struct RemoteObjects : ServerObjects {
   std::uint32_t generation = 0;
   // The rectangle asked last (whole: every row) and its objects.
   bool haveList = false, listWhole = false;
@@ -100,7 +97,7 @@ bool ColumnDouble(DbmsConnection *c, ServerStatement *st, int column, double *ou
 
 // The object of a fetched row from its geometry columns, starting at result column
 // `first`; *out stays null for a row without one.
-bool MakeRowObject(const RemoteObjects *r, DbmsConnection *c, ServerStatement *st, int first, ObjectHandle *out) {
+bool MakeRowObject(const ServerObjects *r, DbmsConnection *c, ServerStatement *st, int first, ObjectHandle *out) {
   *out = nullptr;
   switch (r->geometry.storage) {
     case kLiveGeometryPostgis:
@@ -304,19 +301,10 @@ bool OpenObjects(TableStorage *storage, DbmsConnection *c, const std::string &qu
   std::string owner, table;
   if (!QueryServerTable(query, &owner, &table)) return true;
   MapCatalogEntry entry;
-  if (!ReadMapCatalogEntry(c, owner, table, &entry) || !entry.valid) return true;  // not mappable
   auto r = std::make_unique<RemoteObjects>();
-  if (!DescribeLiveGeometry(c, entry, &r->geometry)) return false;
-  if (r->geometry.storage == kLiveGeometryNone) return true;
-  if (r->geometry.storage == kLiveGeometryPostgis &&
-      !ColumnSrid(c, owner, table, entry.spatialColumn, &r->geometry.srid))
-    return false;
-  if (!CoordSysFromClauseText(&r->cs, entry.coordSys.c_str(), 1)) {
-    PostError(4, kMsgLiveCatalogCoordSys, table.c_str(), nullptr);
-    return false;
-  }
-  r->styles = InitialStyles();
-  ParseCatalogStyles(entry.symbol, &r->styles);
+  bool mappable = false;
+  if (!DescribeServerObjects(c, owner, table, r.get(), &entry, &mappable)) return false;
+  if (!mappable) return true;
   r->generation = LiveGeneration(storage);
   ObjectStore *store = &storage->objects;
   // OpenObjectStore clears the record first: the state goes in through the kind's open.
@@ -342,6 +330,38 @@ bool OpenObjects(TableStorage *storage, DbmsConnection *c, const std::string &qu
   store->header.headerChanged = 0;
   return true;
 }
+
+}  // namespace
+
+bool DescribeServerObjects(DbmsConnection *c, const std::string &owner, const std::string &table, ServerObjects *out,
+                           MapCatalogEntry *entry, bool *mappable) {
+  *mappable = false;
+  if (!ReadMapCatalogEntry(c, owner, table, entry) || !entry->valid) return true;  // not mappable
+  if (!DescribeLiveGeometry(c, *entry, &out->geometry)) return false;
+  if (out->geometry.storage == kLiveGeometryNone) return true;
+  if (out->geometry.storage == kLiveGeometryPostgis &&
+      !ColumnSrid(c, owner, table, entry->spatialColumn, &out->geometry.srid))
+    return false;
+  if (!CoordSysFromClauseText(&out->cs, entry->coordSys.c_str(), 1)) {
+    PostError(4, kMsgLiveCatalogCoordSys, table.c_str(), nullptr);
+    return false;
+  }
+  out->styles = InitialStyles();
+  ParseCatalogStyles(entry->symbol, &out->styles);
+  *mappable = true;
+  return true;
+}
+
+bool ServerRowObject(const ServerObjects &objects, DbmsConnection *c, ServerStatement *st, int first,
+                     ObjectHandle *out) {
+  return MakeRowObject(&objects, c, st, first, out);
+}
+
+const ServerObjects *LiveServerObjects(TableStorage *storage) {
+  return storage ? Objects(&storage->objects) : nullptr;
+}
+
+namespace {
 
 bool RectangleKeys(TableStorage *storage, DbmsConnection *, double x1, double y1, double x2, double y2,
                    std::string *condition) {
@@ -398,7 +418,9 @@ std::string Quoted(const LiveGeometry &g, const std::string &name) {
   return out + g.quote;
 }
 
-SpatialSearchTable SearchTable(const LiveGeometry &g) {
+}  // namespace
+
+SpatialSearchTable LiveSearchTable(const LiveGeometry &g) {
   SpatialSearchTable t;
   t.dialect = g.storage == kLiveGeometryXYKey ? kDialectXYKey : g.storage == kLiveGeometryXY ? kDialectXY
                                                                                               : kDialectPostgis;
@@ -412,14 +434,12 @@ SpatialSearchTable SearchTable(const LiveGeometry &g) {
   return t;
 }
 
-}  // namespace
-
 std::vector<std::string> LiveGeometryItems(const LiveGeometry &g) {
   switch (g.storage) {
     case kLiveGeometryPostgis:
     case kLiveGeometryXY:
     case kLiveGeometryXYKey: {
-      std::vector<std::string> items = SpatialSelectItems(SearchTable(g));
+      std::vector<std::string> items = SpatialSelectItems(LiveSearchTable(g));
       if (g.storage == kLiveGeometryXYKey && items.size() > 2) items.resize(2);
       return items;
     }
@@ -442,7 +462,7 @@ std::string LiveRectangleCondition(const LiveGeometry &g, const DblRect &rect) {
              SearchNumber(r.x2) + ", " + SearchNumber(r.y2) + ", " + std::to_string(g.srid) + ")";
     case kLiveGeometryXY:
     case kLiveGeometryXYKey:
-      return SpatialSearchPredicate(SearchTable(g), r, nullptr, kRelationOverlaps);
+      return SpatialSearchPredicate(LiveSearchTable(g), r, nullptr, kRelationOverlaps);
     default:
       return "";  // blobs are not searched by the server: their bounds are tested here
   }
@@ -482,11 +502,7 @@ void ParseCatalogStyles(const std::string &text, StyleSet *styles) {
 
 bool HasLiveObjects(TableStorage *storage) { return storage && Objects(&storage->objects) != nullptr; }
 
-namespace {
-
-// The edited object of a row from the edit store (null when written is false or the
-// store has none for the row).
-bool EditedObject(TableStorage *storage, std::uint32_t row, bool written, ObjectHandle *out) {
+bool EditedRowObject(TableStorage *storage, std::uint32_t row, bool written, ObjectHandle *out) {
   *out = nullptr;
   if (!written) return true;
   EditStore *es = GetEditStore(storage);
@@ -501,9 +517,9 @@ bool EditedObject(TableStorage *storage, std::uint32_t row, bool written, Object
   return ok;
 }
 
-// The geometry of an object as the columns and values the table's storage keeps.
-bool GeometryParts(const RemoteObjects *r, const ObjectRecord *o, std::vector<std::string> *columns,
-                   std::vector<std::string> *values) {
+bool ServerObjectSqlParts(const ServerObjects &objects, const ObjectRecord *o, std::vector<std::string> *columns,
+                          std::vector<std::string> *values) {
+  const ServerObjects *r = &objects;
   const LiveGeometry &g = r->geometry;
   switch (g.storage) {
     case kLiveGeometryPostgis: {
@@ -547,38 +563,53 @@ bool GeometryParts(const RemoteObjects *r, const ObjectRecord *o, std::vector<st
   }
 }
 
-bool RowGeometryParts(TableStorage *storage, std::uint32_t row, bool written, std::vector<std::string> *columns,
-                      std::vector<std::string> *values) {
-  RemoteObjects *r = Objects(&storage->objects);
-  if (!r) return true;
+namespace {
+
+bool RowGeometryParts(const ServerObjects &objects, TableStorage *storage, std::uint32_t row, bool written,
+                      std::vector<std::string> *columns, std::vector<std::string> *values) {
   ObjectHandle h = nullptr;
-  if (!EditedObject(storage, row, written, &h)) return false;
-  const bool ok = GeometryParts(r, h, columns, values);
+  if (!EditedRowObject(storage, row, written, &h)) return false;
+  const bool ok = ServerObjectSqlParts(objects, h, columns, values);
   FreeObject(&h);
   return ok;
 }
 
 }  // namespace
 
-bool LiveObjectSqlSet(TableStorage *storage, std::uint32_t row, bool written, std::string *set) {
+bool ServerObjectSqlSet(const ServerObjects &objects, TableStorage *storage, std::uint32_t row, bool written,
+                        std::string *set) {
   std::vector<std::string> columns, values;
   set->clear();
-  if (!RowGeometryParts(storage, row, written, &columns, &values)) return false;
+  if (!RowGeometryParts(objects, storage, row, written, &columns, &values)) return false;
   for (std::size_t k = 0; k < columns.size(); ++k) *set += (k ? ", " : "") + columns[k] + " = " + values[k];
   return true;
 }
 
-bool LiveObjectSqlValues(TableStorage *storage, std::uint32_t row, bool written, std::string *columns,
-                         std::string *values) {
+bool ServerObjectSqlValues(const ServerObjects &objects, TableStorage *storage, std::uint32_t row, bool written,
+                           std::string *columns, std::string *values) {
   std::vector<std::string> c, v;
   columns->clear();
   values->clear();
-  if (!RowGeometryParts(storage, row, written, &c, &v)) return false;
+  if (!RowGeometryParts(objects, storage, row, written, &c, &v)) return false;
   for (std::size_t k = 0; k < c.size(); ++k) {
     *columns += (k ? ", " : "") + c[k];
     *values += (k ? ", " : "") + v[k];
   }
   return true;
+}
+
+bool LiveObjectSqlSet(TableStorage *storage, std::uint32_t row, bool written, std::string *set) {
+  set->clear();
+  const RemoteObjects *r = Objects(&storage->objects);
+  return !r || ServerObjectSqlSet(*r, storage, row, written, set);
+}
+
+bool LiveObjectSqlValues(TableStorage *storage, std::uint32_t row, bool written, std::string *columns,
+                         std::string *values) {
+  columns->clear();
+  values->clear();
+  const RemoteObjects *r = Objects(&storage->objects);
+  return !r || ServerObjectSqlValues(*r, storage, row, written, columns, values);
 }
 
 bool CopiedGeometryColumn(DbmsConnection *c, const CoordSys &cs, CopiedGeometry *g, std::string *definition) {

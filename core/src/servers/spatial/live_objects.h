@@ -6,14 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "object_record.h"
+
+#include "coordsys.h"
 #include "rect.h"
+#include "servers/spatial/spatial_conditions.h"
 #include "style_records.h"
 
 namespace cv {
 
 struct DbmsConnection;
 struct TableStorage;
-struct CoordSys;
+struct ServerStatement;
 struct ObjectRecord;
 struct MapCatalogEntry;
 
@@ -40,9 +44,43 @@ struct LiveGeometry {
   DblRect keyExtent{0, 0, 0, 0};
 };
 
+// The objects of a server table as its map catalog row describes them: how the rows keep
+// them, their coordinate system and their default styles.
+struct ServerObjects {
+  LiveGeometry geometry;
+  CoordSys cs{};
+  StyleSet styles{};
+};
+
+// The objects of owner.table; *mappable false (and true answered) when the catalog has no
+// row for it or describes a storage whose objects cannot be read here. False (message
+// posted) when the server fails or the row's coordinate system does not read.
+bool DescribeServerObjects(DbmsConnection *c, const std::string &owner, const std::string &table, ServerObjects *out,
+                           MapCatalogEntry *entry, bool *mappable);
+// The object of a fetched row from the select items of LiveGeometryItems, starting at
+// result column `first`; *out stays null for a row without one.
+bool ServerRowObject(const ServerObjects &objects, DbmsConnection *c, ServerStatement *st, int first,
+                     ObjectHandle *out);
+// An object (null: none) as the columns and values the table's storage keeps it in.
+bool ServerObjectSqlParts(const ServerObjects &objects, const ObjectRecord *object, std::vector<std::string> *columns,
+                          std::vector<std::string> *values);
+// The edited object of a row (the edit store's object of the row; null when written is
+// false or the store has none for the row).
+bool EditedRowObject(TableStorage *storage, std::uint32_t row, bool written, ObjectHandle *out);
+// The edited object of a row as "column = value" pairs of an UPDATE, and as the columns
+// and values of an INSERT, for a table whose objects `objects` describes.
+bool ServerObjectSqlSet(const ServerObjects &objects, TableStorage *storage, std::uint32_t row, bool written,
+                        std::string *set);
+bool ServerObjectSqlValues(const ServerObjects &objects, TableStorage *storage, std::uint32_t row, bool written,
+                           std::string *columns, std::string *values);
+// The description of a live table's objects (null when its rows carry none).
+const ServerObjects *LiveServerObjects(TableStorage *storage);
+
 // The storage a catalog row describes on the connection (kLiveGeometryNone: no objects the
 // table's rows can give).
 bool DescribeLiveGeometry(const DbmsConnection *c, const MapCatalogEntry &entry, LiveGeometry *out);
+// The search description of a storage (its dialect, columns and SRID).
+SpatialSearchTable LiveSearchTable(const LiveGeometry &g);
 // The select items a row's object is made from.
 std::vector<std::string> LiveGeometryItems(const LiveGeometry &g);
 // The server condition of the rows whose objects' bounds meet a rectangle of the table's

@@ -58,7 +58,9 @@ std::string ColumnPart(const std::string &item) {
   return Upper(t);
 }
 
-bool IsSpatialItem(const SpatialSearchTable &table, const std::string &item) {
+}  // namespace
+
+bool IsSpatialSelectItem(const SpatialSearchTable &table, const std::string &item) {
   const std::string column = ColumnPart(item);
   if (column == "OBJ" || column == "OBJECT") return true;
   if (!table.spatialColumn.empty() && column == Upper(table.spatialColumn)) return true;
@@ -67,6 +69,8 @@ bool IsSpatialItem(const SpatialSearchTable &table, const std::string &item) {
     return true;
   return false;
 }
+
+namespace {
 
 std::string Join(const std::vector<std::string> &items) {
   std::string out;
@@ -159,7 +163,7 @@ int RewriteSpatialQuery(const SpatialSearchTable &table, const SpatialSearchRegi
   std::vector<std::string> items;
   bool spatial = false;
   for (const std::string &item : SplitCommaList(parts.select)) {
-    if (IsSpatialItem(table, item)) spatial = true;
+    if (IsSpatialSelectItem(table, item)) spatial = true;
     else items.push_back(item);
   }
   if (spatial) {

@@ -26,6 +26,10 @@ bool SplitSelectStatement(const std::string &afterSelect, SpatialSelectParts *pa
 // The items of a comma list, brackets and quotes respected.
 std::vector<std::string> SplitCommaList(const std::string &list);
 
+// Whether a select item stands for the table's object: "obj", "object", the spatial
+// column, or the X, Y or key code column (a table's prefix and quotes aside).
+bool IsSpatialSelectItem(const SpatialSearchTable &table, const std::string &item);
+
 // The select item(s) a dialect reads a row's object from: PostGIS the hexadecimal binary
 // value of the spatial column; X/Y tables the X and Y columns (and the key code column).
 std::vector<std::string> SpatialSelectItems(const SpatialSearchTable &table);
