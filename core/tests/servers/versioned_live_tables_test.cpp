@@ -93,17 +93,17 @@ TEST_F(VersionedLiveTables, ReadsTheRowsOfItsWorkspace) {
     const char *areas;
   };
   const Case cases[] = {
-      {" Versioned On Workspace \"wr1\"", "100 20 30"},
+      {" Versioned On Workspace \"lvr1\"", "100 20 30"},
       // Without Versioned the workspace clause says nothing: LIVE's rows.
-      {" Workspace \"wr2\"", "10 20 30"},
+      {" Workspace \"lvr2\"", "10 20 30"},
       {" Versioned On", "10 20 30"},
-      {" Versioned Off Workspace \"wr4\"", "10 20 30"},
+      {" Versioned Off Workspace \"lvr4\"", "10 20 30"},
   };
   int n = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.clauses);
-    const std::string table = "readlive" + std::to_string(++n);
-    VersionedLive(table, "wr" + std::to_string(n), c.clauses);
+    const std::string table = "lvread" + std::to_string(++n);
+    VersionedLive(table, "lvr" + std::to_string(n), c.clauses);
     ASSERT_TRUE(ServerRun("Open Table \"" + Tab(table) + "\" As t")) << ::testing::PrintToString(cvtest::TakeServerErrors());
     EXPECT_EQ(Local("t", "area"), c.areas);
     EXPECT_EQ(ServerEval("TableInfo(t, 8)"), "3");
@@ -112,42 +112,42 @@ TEST_F(VersionedLiveTables, ReadsTheRowsOfItsWorkspace) {
 }
 
 TEST_F(VersionedLiveTables, EditsGoToTheWorkspaceNotToLive) {
-  VersionedLive("edited", "we", " Versioned On Workspace \"we\"");
-  ASSERT_TRUE(ServerRun("Open Table \"" + Tab("edited") + "\" As t"));
+  VersionedLive("lvedited", "lve", " Versioned On Workspace \"lve\"");
+  ASSERT_TRUE(ServerRun("Open Table \"" + Tab("lvedited") + "\" As t"));
   ASSERT_TRUE(ServerRun("Update t Set area = 222 Where RowID = 2"));
   ASSERT_TRUE(ServerRun("Delete From t Where RowID = 3"));
   ASSERT_TRUE(ServerRun("Insert Into t (id, name, area) Values (9, \"n\", 90)"));
   ASSERT_TRUE(ServerRun("Commit Table t")) << ::testing::PrintToString(cvtest::TakeServerErrors());
   // The base table and LIVE are as they were; the workspace holds the edits.
-  EXPECT_EQ(Column(b_, "", "SELECT area FROM edited_lt ORDER BY id"), "10 20 30");
-  EXPECT_EQ(Column(b_, "LIVE", "SELECT area FROM edited ORDER BY id"), "10 20 30");
-  EXPECT_EQ(Column(b_, "we", "SELECT area FROM edited ORDER BY id"), "100 222 90");
+  EXPECT_EQ(Column(b_, "", "SELECT area FROM lvedited_lt ORDER BY id"), "10 20 30");
+  EXPECT_EQ(Column(b_, "LIVE", "SELECT area FROM lvedited ORDER BY id"), "10 20 30");
+  EXPECT_EQ(Column(b_, "lve", "SELECT area FROM lvedited ORDER BY id"), "100 222 90");
   // The table reads the rows again from its workspace, and the connection it shares with
   // programs stands in LIVE afterwards.
   EXPECT_EQ(Local("t", "area"), "100 222 90");
-  EXPECT_EQ(Column(a_, "", "SELECT area FROM edited ORDER BY id"), "10 20 30");
+  EXPECT_EQ(Column(a_, "", "SELECT area FROM lvedited ORDER BY id"), "10 20 30");
 }
 
 TEST_F(VersionedLiveTables, KeepsItsWorkspaceWhileOthersShareTheConnection) {
-  VersionedLive("shared", "ws", " Versioned On Workspace \"ws\"");
-  ASSERT_TRUE(ServerRun("Register Table \"shared\" Type ODBC Table \"SELECT id, name, area FROM shared\" "
-                        "Connection Handle " + a_ + " Cache Off Into \"" + folder_ + "/shared_live.tab\""));
-  ASSERT_TRUE(ServerRun("Open Table \"" + Tab("shared") + "\" As inws"));
-  ASSERT_TRUE(ServerRun("Open Table \"" + folder_ + "/shared_live.tab\" As inlive"));
+  VersionedLive("lvshared", "lvs", " Versioned On Workspace \"lvs\"");
+  ASSERT_TRUE(ServerRun("Register Table \"lvshared\" Type ODBC Table \"SELECT id, name, area FROM lvshared\" "
+                        "Connection Handle " + a_ + " Cache Off Into \"" + folder_ + "/lvshared_live.tab\""));
+  ASSERT_TRUE(ServerRun("Open Table \"" + Tab("lvshared") + "\" As inws"));
+  ASSERT_TRUE(ServerRun("Open Table \"" + folder_ + "/lvshared_live.tab\" As inlive"));
   // Reads of the two tables interleaved, with a program's query on the connection between
   // them: each sees its own workspace's row 1.
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     ASSERT_TRUE(ServerRun("Fetch Rec 1 From inlive"));
     EXPECT_EQ(ServerEval("inlive.area"), "10");
-    EXPECT_EQ(Column(a_, "", "SELECT area FROM shared WHERE id = 1"), "10");
+    EXPECT_EQ(Column(a_, "", "SELECT area FROM lvshared WHERE id = 1"), "10");
     ASSERT_TRUE(ServerRun("Fetch Rec 1 From inws"));
     EXPECT_EQ(ServerEval("inws.area"), "100");
-    EXPECT_EQ(Column(a_, "", "SELECT area FROM shared WHERE id = 1"), "10");
+    EXPECT_EQ(Column(a_, "", "SELECT area FROM lvshared WHERE id = 1"), "10");
   }
   // Another client changes row 2 in LIVE: the table without a cache reads it at once, the
   // workspace sees LIVE's rows it did not change itself.
-  Sql(b_, "UPDATE shared SET area = 21 WHERE id = 2");
+  Sql(b_, "UPDATE lvshared SET area = 21 WHERE id = 2");
   ASSERT_TRUE(ServerRun("Fetch Rec 2 From inlive"));
   EXPECT_EQ(ServerEval("inlive.area"), "21");
   ASSERT_TRUE(ServerRun("Server Refresh inws"));
@@ -155,12 +155,12 @@ TEST_F(VersionedLiveTables, KeepsItsWorkspaceWhileOthersShareTheConnection) {
 }
 
 TEST_F(VersionedLiveTables, MergeAndRefreshReadTheRowsAgain) {
-  VersionedLive("merged", "wm", " Versioned On Workspace \"wm\"");
-  ASSERT_TRUE(ServerRun("Open Table \"" + Tab("merged") + "\" As t"));
+  VersionedLive("lvmerged", "lvm", " Versioned On Workspace \"lvm\"");
+  ASSERT_TRUE(ServerRun("Open Table \"" + Tab("lvmerged") + "\" As t"));
   EXPECT_EQ(Local("t", "area"), "100 20 30");
   // LIVE changes row 2 and deletes row 3; the refresh brings both into the workspace.
-  Sql(b_, "UPDATE merged SET area = 21 WHERE id = 2");
-  Sql(b_, "DELETE FROM merged WHERE id = 3");
+  Sql(b_, "UPDATE lvmerged SET area = 21 WHERE id = 2");
+  Sql(b_, "DELETE FROM lvmerged WHERE id = 3");
   ASSERT_TRUE(ServerRun("Server Workspace Refresh Table t")) << ::testing::PrintToString(cvtest::TakeServerErrors());
   EXPECT_EQ(Local("t", "area"), "100 21");
   ASSERT_TRUE(ServerRun("Update t Set area = 200 Where RowID = 2"));
@@ -172,20 +172,20 @@ TEST_F(VersionedLiveTables, MergeAndRefreshReadTheRowsAgain) {
   EXPECT_EQ(cvtest::TakeServerErrors(), (std::vector<unsigned>{683, 1152}));
   ASSERT_TRUE(ServerRun("Rollback Table t"));
   ASSERT_TRUE(ServerRun("Server Workspace Merge Table t")) << ::testing::PrintToString(cvtest::TakeServerErrors());
-  EXPECT_EQ(Column(b_, "LIVE", "SELECT area FROM merged ORDER BY id"), "100 200");
+  EXPECT_EQ(Column(b_, "LIVE", "SELECT area FROM lvmerged ORDER BY id"), "100 200");
   EXPECT_EQ(Local("t", "area"), "100 200");
 }
 
 TEST_F(VersionedLiveTables, RefusesWhatItCannotOpen) {
-  Sql(a_, "CREATE TABLE plainrows (id integer PRIMARY KEY, area integer)");
-  Sql(a_, "INSERT INTO plainrows VALUES (1, 5)");
+  Sql(a_, "CREATE TABLE lvplain (id integer PRIMARY KEY, area integer)");
+  Sql(a_, "INSERT INTO lvplain VALUES (1, 5)");
   struct Case {
     std::string statement;
     std::vector<unsigned> messages;
   };
   const Case refused[] = {
       // A workspace name too long to be one.
-      {"Register Table \"plainrows\" Type ODBC Table \"plainrows\" Connection Handle " + a_ +
+      {"Register Table \"lvplain\" Type ODBC Table \"lvplain\" Connection Handle " + a_ +
            " Versioned On Workspace \"" + std::string(32, 'w') + "\" Into \"" + Tab("long") + "\"",
        {46801}},
   };
@@ -197,7 +197,7 @@ TEST_F(VersionedLiveTables, RefusesWhatItCannotOpen) {
   }
   // A workspace that does not exist: the table does not open (it would show LIVE's rows
   // as the workspace's).
-  ASSERT_TRUE(ServerRun("Register Table \"plainrows\" Type ODBC Table \"plainrows\" Connection Handle " + a_ +
+  ASSERT_TRUE(ServerRun("Register Table \"lvplain\" Type ODBC Table \"lvplain\" Connection Handle " + a_ +
                         " Versioned On Workspace \"nosuch\" Into \"" + Tab("nosuch") + "\""));
   cv::ClearErrors();
   EXPECT_FALSE(ServerRun("Open Table \"" + Tab("nosuch") + "\" As t"));
@@ -205,9 +205,9 @@ TEST_F(VersionedLiveTables, RefusesWhatItCannotOpen) {
   ASSERT_FALSE(ids.empty());
   EXPECT_EQ(ids.front(), 46800u) << ::testing::PrintToString(ids);
   // A live table of a table that is not versioned cannot be merged.
-  ASSERT_TRUE(ServerRun("Register Table \"plainrows\" Type ODBC Table \"plainrows\" Connection Handle " + a_ +
-                        " Into \"" + Tab("plainrows") + "\""));
-  ASSERT_TRUE(ServerRun("Open Table \"" + Tab("plainrows") + "\" As p"));
+  ASSERT_TRUE(ServerRun("Register Table \"lvplain\" Type ODBC Table \"lvplain\" Connection Handle " + a_ +
+                        " Into \"" + Tab("lvplain") + "\""));
+  ASSERT_TRUE(ServerRun("Open Table \"" + Tab("lvplain") + "\" As p"));
   cv::ClearErrors();
   EXPECT_FALSE(ServerRun("Server Workspace Merge Table p"));
   EXPECT_EQ(cvtest::TakeServerErrors(), (std::vector<unsigned>{1166, 1152}));
