@@ -17,6 +17,7 @@
 #include "error_stack.h"
 #include "interpreter.h"
 #include "keywords.h"
+#include "mbstring.h"
 #include "memory_handle.h"
 #include "paths.h"
 #include "res_string.h"
@@ -39,6 +40,7 @@ constexpr unsigned kResLinkQueryKey = 6093;
 constexpr unsigned kResLinkConnectionKey = 6095;
 constexpr unsigned kResLinkToolkitKey = 7127;
 constexpr unsigned kResTypeWord = 6609;
+constexpr unsigned kResAutokeyKey = 7129;
 
 struct ServerRegistration {
   std::string query;
@@ -48,6 +50,8 @@ struct ServerRegistration {
   bool mbrSearch = true;
   bool versioned = false;
   std::string workspace, parent;
+  bool autokey = false;
+  bool oracle = false;  // the connection is known to be an Oracle one
 };
 
 bool ReadText(std::string *out) {
@@ -97,7 +101,7 @@ int ParseServerRegistration(void **out) {
       r->mbrSearch = ReadSwitch();
     } else if (IsKeyword(kKwAutokey)) {
       NextToken();
-      ReadSwitch();  // keys are the server's to generate whenever a new row brings none
+      r->autokey = ReadSwitch();
     } else if (IsKeyword(kKwVersioned)) {
       NextToken();
       r->versioned = ReadSwitch();
@@ -131,6 +135,7 @@ int ParseServerRegistration(void **out) {
     }
     r->connection = c->connectionString;
     if (r->toolkit.empty()) r->toolkit = c->toolkit;
+    r->oracle = StringsEqualNoCaseN(c->dbmsName, "Oracle", 6) != 0;
   }
   if (r->toolkit.empty()) r->toolkit = LoadResString(kResDefaultToolkit);
   if (FindSqlToken(r->query, "FROM") == std::string::npos) {
@@ -184,6 +189,9 @@ int WriteServerRegistration(void *request, const char *, const char *tabPath) {
             SetMetadataValueChecked(tree, LoadResString(kResLinkToolkitKey), r->toolkit.c_str()) &&
             SetMetadataValueChecked(tree, "\\CACHE", r->cache ? "ON" : "OFF") &&
             SetMetadataValueChecked(tree, "\\MBRSEARCH", r->mbrSearch ? "ON" : "OFF");
+  // Whether the server generates the keys is an Oracle table's property (its trigger and
+  // sequence); other servers' tables keep no such switch.
+  if (ok && r->oracle) ok = SetMetadataValueChecked(tree, LoadResString(kResAutokeyKey), r->autokey ? "ON" : "OFF");
   // Without Versioned the workspace clauses say nothing: the table reads LIVE.
   if (ok && r->versioned) {
     ok = SetMetadataValueChecked(tree, VersionedMetadataKey(), "TRUE") &&
