@@ -12,9 +12,11 @@
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/framework.h"
 #include "scripted_server_support.h"
+#include "server_test_support.h"
 #include "servers/versioning/conflict_row_dialog.h"
 #include "servers/versioning/workspace_merge.h"
 #include "servers/versioning/workspace_operations.h"
+#include "test_support.h"
 
 namespace {
 namespace oracle_conflict_view_test {
@@ -37,6 +39,7 @@ const char kScript[] =
 class OracleConflictView : public ::testing::Test {
  protected:
   void TearDown() override {
+    cvtest::ServerRun("Close All");
     cv::ClearScriptedDialogs();
     cv::ClearScriptedAnswers();
     cv::ClearErrors();
@@ -144,6 +147,56 @@ TEST_F(OracleConflictView, AViewThatIsNotThreeVersionsARowIsRefused) {
               3);
     for (const std::string &text : s.Sent()) EXPECT_EQ(text.find("BeginResolve"), std::string::npos) << text;
   }
+}
+
+// The whole statement on a linked table: the conflicts found, read from the view into
+// the dialog, resolved by the quoted key, committed, then the merge and the table read
+// again, in that order.
+TEST_F(OracleConflictView, InteractiveMergeOfALinkedTable) {
+  const std::string folder = cvtest::FreshFolder("oracle-conflict-merge");
+  cvtest::ScriptedServer s("ORAINET",
+                           "dbms Oracle\nversion 10.2.0.1.0\nuser scott\nkey LOTS CODE\n"
+                           "when SELECT CODE, LABEL FROM LOTS\ncolumns CODE char 10, LABEL char 20\n"
+                           "row a'b | child\nrow x | other\n"
+                           "when select CONFLICT from all_wm_versioned_tables where TABLE_NAME = 'LOTS'\n"
+                           "columns CONFLICT char 3\nrow YES\n"
+                           "when SELECT COUNT(DISTINCT(CODE)) FROM LOTS_CONF\ncolumns N integer\nrow 1\n"
+                           "when select * from LOTS_CONF order by CODE\n"
+                           "columns CODE char 10, LABEL char 20, WM_WORKSPACE char 30, WM_DELETED char 3\n"
+                           "row a'b | base | BASE | NO\nrow a'b | child | W1 | NO\nrow a'b | parent | LIVE | NO\n");
+  ASSERT_TRUE(s.connection());
+  const std::string n = std::to_string(s.number());
+  ASSERT_TRUE(cvtest::ServerRun("Server " + n + " Link Table \"SELECT CODE, LABEL FROM LOTS\" Into lots File \"" +
+                                folder + "/lots.tab\" Versioned On Workspace \"W1\""))
+      << ::testing::PrintToString(cvtest::TakeServerErrors());
+  s.Forget();
+  // The base version is kept; the versions came in another order than parent, base, child.
+  cv::PushScriptedDialog({12180, {cv::FwValue(8, "on"), cv::FwPress(1)}, true});
+  cv::PushScriptedAnswer(0);  // the closing question: commit
+  ASSERT_TRUE(cvtest::ServerRun("Server Workspace Merge Table lots Interactive"))
+      << ::testing::PrintToString(cvtest::TakeServerErrors());
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  const std::vector<std::string> wanted = {
+      "BEGIN DBMS_WM.SetConflictWorkspace('W1'); END;",
+      "select CONFLICT from all_wm_versioned_tables where TABLE_NAME = 'LOTS'",
+      "SELECT COUNT(DISTINCT(CODE)) FROM LOTS_CONF",
+      "select * from LOTS_CONF order by CODE",
+      "BEGIN DBMS_WM.BeginResolve('W1'); END;",
+      "BEGIN DBMS_WM.ResolveConflicts('W1','LOTS','CODE = ''a''''b''','BASE'); END;",
+      "-- commit",
+      "BEGIN DBMS_WM.CommitResolve('W1'); END;",
+      "BEGIN DBMS_WM.MergeTable('W1', 'LOTS', '', FALSE, FALSE, TRUE); END;",
+      "SELECT CODE, LABEL FROM LOTS",
+  };
+  // In this order among what was sent (the link's own probes aside).
+  const std::vector<std::string> sent = s.Sent();
+  std::size_t at = 0;
+  for (const std::string &text : sent)
+    if (at < wanted.size() && text == wanted[at]) ++at;
+  EXPECT_EQ(at, wanted.size()) << "missing: " << (at < wanted.size() ? wanted[at] : "") << "\n"
+                               << ::testing::PrintToString(sent);
+  // No workspace is entered again: the connection stands in W1 already.
+  for (const std::string &text : sent) EXPECT_EQ(text.find("GotoWorkspace"), std::string::npos) << text;
 }
 
 }  // namespace oracle_conflict_view_test
