@@ -114,5 +114,6 @@ struct TablePredicateHooks {
   int (*editStoreHasObjects)(const TableStorage *storage) = nullptr;
 };
 void SetTablePredicateHooks(const TablePredicateHooks &hooks);
+const TablePredicateHooks &GetTablePredicateHooks();
 
 }  // namespace cv

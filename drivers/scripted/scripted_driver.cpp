@@ -57,6 +57,8 @@ struct Script {
   std::string separator = ".";
   bool strict = false;
   std::vector<Rule> rules;
+  // The key columns of tables, by the table's name as the program asks for it.
+  std::vector<std::pair<std::string, std::vector<std::string>>> keys;
 };
 
 struct ConnectionState {
@@ -182,6 +184,12 @@ bool ReadScript(const std::string &path, Script *script, std::string *problem) {
     else if (word == "quote") script->quote = rest == "none" ? "" : rest.substr(0, 1);
     else if (word == "separator") script->separator = rest;
     else if (word == "strict") script->strict = true;
+    else if (word == "key") {
+      std::istringstream words(rest);
+      std::string table, columns;
+      if (!(words >> table >> columns)) return bad("a key needs a table and its columns");
+      script->keys.emplace_back(table, Split(columns, ','));
+    }
     else if (word == "when") {
       script->rules.emplace_back();
       rule = &script->rules.back();
@@ -640,10 +648,25 @@ __attribute__((visibility("default"))) int SrvIterateColumns(DbmsConnection *c, 
   return phase == 3 ? 1 : NotAvailable(c, "Listing columns");
 }
 
-__attribute__((visibility("default"))) int SrvTableInfo(DbmsConnection *c, const char *, const char *, const char *,
-                                                        char *, int *found) {
+__attribute__((visibility("default"))) int SrvTableInfo(DbmsConnection *c, const char *, const char *owner,
+                                                        const char *table, char *info, int *found) {
   Clear(c);
   if (found) *found = 0;
+  ConnectionState *cs = StateOf(c);
+  const std::string name = std::string(owner && *owner ? std::string(owner) + "." : "") + (table ? table : "");
+  if (cs)
+    for (const auto &entry : cs->script.keys) {
+      if (entry.first != name) continue;
+      // Entries of 132 bytes, at most 10 of them, as the program reads them.
+      int n = 0;
+      for (const std::string &column : entry.second) {
+        if (n == 10) break;
+        std::snprintf(info + n * 132, 132, "%s", column.c_str());
+        ++n;
+      }
+      if (found) *found = n;
+      return 1;
+    }
   return NotAvailable(c, "Reading a table's key");
 }
 

@@ -25,6 +25,8 @@
 //   separator S          the qualifier separator (default .)
 //   strict               a statement that matches no rule fails (default: it succeeds
 //                        with no result, as DDL and DML do)
+//   key TABLE COL[,COL]  the key columns of a table (TABLE as asked: OWNER.NAME or NAME);
+//                        the key of a table without a key line cannot be read
 //   when PATTERN         begins a rule: the statements whose whole text matches PATTERN,
 //                        where "*" stands for any run of characters (letter case counts)
 //   once                 the rule answers one statement only, then the next rule of the

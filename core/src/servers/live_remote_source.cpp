@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@
 #include "storage_source_opener.h"
 #include "servers/live_key_map.h"
 #include "servers/live_table_sql.h"
+#include "servers/versioning/versioned_tables.h"
+#include "servers/versioning/versioning_messages.h"
+#include "servers/versioning/workspace_operations.h"
 #include "table_definition.h"
 #include "table_hooks.h"
 #include "table_metadata.h"
@@ -64,6 +68,8 @@ void FreeRow(RowValues *row) {
 struct LiveSource {
   TableStorage *storage = nullptr;
   std::string query, connection, toolkit;
+  // A live table of a versioned server table reads and writes the rows of its workspace.
+  TableWorkspace workspace;
   DbmsConnection *c = nullptr;
   bool mine = false;
   std::string key;  // the key column, quoted for the server
@@ -399,11 +405,22 @@ bool OpenLive(LiveSource *live) {
     PostError(4, kMsgServerNoQuery, nullptr, nullptr);
     return false;
   }
+  live->workspace = ReadMetadataWorkspace(s->metadata);
   if (!EnsureConnection(live)) return false;
+  if (live->workspace.versioned && !IsVersioningConnection(live->c)) {
+    PostError(4, kMsgNotVersioningConnection, s->name, nullptr);
+    return false;
+  }
+  TableWorkspaceScope scope(live->c, live->workspace);
+  if (!scope.Entered()) return false;
   std::string owner, table;
   std::vector<std::string> keys;
-  if (!QueryServerTable(live->query, &owner, &table) || !ReadServerTableKey(live->c, owner, table, &keys) ||
-      keys.size() != 1) {
+  const bool named = QueryServerTable(live->query, &owner, &table);
+  if (named && !ReadServerTableKey(live->c, owner, table, &keys)) return false;
+  // The view of a versioned table has no key of its own: the versioning knows it.
+  if (std::string key; named && keys.empty() && owner.empty() && VersionedTableKeyColumn(live->c, table, &key))
+    keys.push_back(key);
+  if (!named || keys.size() != 1) {
     if (!GetErrorCode()) PostError(4, kMsgNoUsableKey, s->name, nullptr);
     return false;
   }
@@ -474,6 +491,14 @@ int LiveReadRecord(TableSource *source, std::int32_t row, FieldDef *columns) {
   LiveSource *live = State(source);
   if (!live || row < 1) return 0;
   if (!EnsureConnection(live)) return 0;
+  const bool inBlockAlready = live->blockFirst > 0 && row >= live->blockFirst &&
+                              row < live->blockFirst + static_cast<std::int32_t>(live->block.size());
+  // Only a read that asks the server needs the table's workspace.
+  std::optional<TableWorkspaceScope> scope;
+  if (!inBlockAlready || row > live->map.Known()) {
+    scope.emplace(live->c, live->workspace);
+    if (!scope->Entered()) return 0;
+  }
   if (row > live->map.Known()) {
     if (live->map.AllRead()) return 0;  // no statement for a row that is not there
     const std::int32_t beyond = std::max(kFirstKeyBlock, std::min(live->map.Known(), kLargestKeyBlock));
@@ -555,6 +580,8 @@ void LiveSaveDone(LiveSource *live) {
 bool RefreshLiveTable(TableStorage *storage) {
   LiveSource *live = GetLiveSource(storage);
   if (!live || !EnsureConnection(live)) return false;
+  TableWorkspaceScope scope(live->c, live->workspace);
+  if (!scope.Entered()) return false;
   LiveSaveDone(live);
   live->map.Clear();
   storage->source.rowCount = 0;
@@ -586,6 +613,8 @@ bool ForEachLiveRowInRectangle(TableStorage *storage, double x1, double y1, doub
       return false;
     }
     if (!EnsureConnection(live)) return false;
+    TableWorkspaceScope scope(live->c, live->workspace);
+    if (!scope.Entered()) return false;
     std::string condition;
     if (!g_objectHooks.rectangleCondition(storage, live->c, x1, y1, x2, y2, &condition)) return false;
     const std::string sql = "SELECT " + live->key + " " +
@@ -622,6 +651,8 @@ bool ForEachLiveRowWhere(TableStorage *storage, const std::string &condition, co
                          LiveFetchedRowVisitor visit, void *context) {
   LiveSource *live = GetLiveSource(storage);
   if (!live || !EnsureConnection(live)) return false;
+  TableWorkspaceScope scope(live->c, live->workspace);
+  if (!scope.Entered()) return false;
   std::string select = "SELECT " + live->key;
   for (const std::string &item : items) select += ", " + item;
   const std::string from = QueryFromPart(live->query);
@@ -650,7 +681,11 @@ std::string LiveRowsCondition(TableStorage *storage, std::int32_t first, std::in
   LiveSource *live = GetLiveSource(storage);
   *last = first - 1;
   if (!live || first < 1) return "";
-  if (first > live->map.Known() && !live->map.AllRead() && !ContinueScan(live, first + kFirstKeyBlock)) return "";
+  if (first > live->map.Known() && !live->map.AllRead()) {
+    if (!EnsureConnection(live)) return "";
+    TableWorkspaceScope scope(live->c, live->workspace);
+    if (!scope.Entered() || !ContinueScan(live, first + kFirstKeyBlock)) return "";
+  }
   const std::int32_t end = std::min(first + count - 1, live->map.Known());
   std::string keys;
   for (std::int32_t row = first; row <= end; ++row) {

@@ -545,6 +545,11 @@ class LinkSaver {
     if (IsSqliteConnection(c_)) {
       if (!Execute(sql)) return false;
       sql = "SELECT last_insert_rowid()";
+    } else if (StringsEqualNoCaseN(c_->dbmsName, "Oracle", 6)) {
+      // Oracle's RETURNING needs a bound variable to return into: its trigger's key is
+      // read back as the largest key, inside the save's own transaction.
+      if (!Execute(sql)) return false;
+      sql = "SELECT max(" + names_[static_cast<std::size_t>(key_)] + ") FROM " + table_;
     } else {
       sql += " RETURNING " + names_[static_cast<std::size_t>(key_)];
     }

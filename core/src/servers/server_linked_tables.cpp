@@ -90,9 +90,9 @@ bool WriteLinkMetadata(TableRecord *t, const std::string &connectionString, cons
   // The password never reaches the file: the string is stored without it.
   const std::string stored = OneLine(ConnectionStringWithoutPasswords(connectionString));
   if (!SetTableMetadata(t, LoadResString(kResLinkConnectionKey), stored.c_str())) return false;
-  if (StringsEqualNoCase(toolkit.c_str(), LoadResString(kResDefaultToolkitName)) &&
-      !SetTableMetadata(t, LoadResString(kResLinkToolkitKey), toolkit.c_str()))
-    return false;
+  // The toolkit the table was linked through: without it the table would connect again
+  // through the default one (an Oracle client's table through ODBC).
+  if (!toolkit.empty() && !SetTableMetadata(t, LoadResString(kResLinkToolkitKey), toolkit.c_str())) return false;
   if (!SetTableMetadata(t, LoadResString(kResLinkQueryKey), OneLine(query).c_str())) return false;
   if (readOnly && !SetTableMetadata(t, LoadResString(kResLinkReadOnlyKey), "TRUE")) return false;
   return true;

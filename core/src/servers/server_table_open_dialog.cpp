@@ -3,8 +3,11 @@
 // dialog 7001 a table of its owners, the .TAB file, whether the table is linked (a copy
 // kept in the file, Server Link Table) or live (rows read on demand, Register Table ...
 // Type ODBC, then Open Table), whether a live table keeps a local cache, and the query:
-// columns and conditions chosen in the query builder, or a SELECT typed as text. The
-// statements the choices mean run as typed, and the table opens in a browser.
+// columns and conditions chosen in the query builder, or a SELECT typed as text. A table
+// the server versions may be opened in one of its workspaces (the workspace list shows
+// when Versioned is ticked; the .TAB file takes the workspace's name), and on Oracle the
+// key may be left to the server (Autokey). The statements the choices mean run as typed,
+// and the table opens in a browser.
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +25,9 @@
 #include "platform/framework/fw_dialogs.h"
 #include "server_layer.h"
 #include "servers/server_query_builder.h"
+#include "servers/versioning/workspace_manager_texts.h"
+#include "servers/versioning/workspace_operations.h"
+#include "servers/versioning/workspace_tree.h"
 #include "statement_files.h"
 #include "vfile.h"
 
@@ -42,6 +48,9 @@ constexpr int kCtlLive = 58;
 constexpr int kCtlCache = 59;
 constexpr int kCtlVersioned = 60;
 constexpr int kCtlAutokey = 80;
+constexpr int kCtlWorkspaces = 76;
+constexpr int kCtlNewWorkspace = 77;
+constexpr int kCtlWorkspaceArea = 78;
 constexpr unsigned kMsgTabPathMissing = 45768;  // the .TAB path is empty
 constexpr unsigned kMsgTabPathFolder = 45769;   // ^0 the path names a folder
 constexpr unsigned kMsgTabPathNoFolder = 45770; // ^0 the path's folder does not exist
@@ -67,12 +76,19 @@ struct ServerOpenRequest {
   bool link = false;
   bool cacheOn = true;
   bool sqlMode = false;
+  bool isOracle = false;  // Autokey is offered on Oracle connections only
+  bool autokey = false;
+  bool versioned = false;
+  std::string workspace, parent;
+  std::vector<WorkspaceLine> workspaces;  // as the workspace list shows them
+  std::string suffix;                     // the workspace suffix the .TAB path carries now
   bool ok = false;
 };
 
 // The choices persist between runs, as the user left them.
 bool g_linkMode = false;
 bool g_cacheOn = true;
+bool g_autokey = true;
 
 std::string QuotedText(const std::string &text) {
   std::string out = "\"";
@@ -144,12 +160,87 @@ void ShowServerOpenKind(FwObject dialog, bool link) {
   EnableWin(GetDlgCtl(dialog, kCtlCache), !link);
 }
 
+void ShowWorkspaceArea(FwObject dialog, bool show) {
+  for (int id : {kCtlWorkspaceArea, kCtlWorkspaces, kCtlNewWorkspace}) ShowWin(GetDlgCtl(dialog, id), show ? 1 : 0);
+}
+
+// The .TAB path in the dialog with the workspace's suffix in place of the one it carried
+// (a name the user typed keeps its folder and base name).
+void ApplyWorkspaceSuffix(FwObject dialog, ServerOpenRequest *r) {
+  char typed[kMaxPath] = "";
+  GetDialogText(dialog, kCtlTabPath, typed, sizeof typed);
+  std::string path = typed;
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  std::string extension = ".TAB";
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    extension = path.substr(dot);
+    path.resize(dot);
+  }
+  if (!r->suffix.empty() && path.size() > r->suffix.size() &&
+      path.compare(path.size() - r->suffix.size(), r->suffix.size(), r->suffix) == 0)
+    path.resize(path.size() - r->suffix.size());
+  const std::string named = AppendWorkspaceToName(path, r->versioned ? r->workspace : "", kMaxPath - 8);
+  r->suffix = named.substr(path.size());
+  SetDialogText(dialog, kCtlTabPath, (named + extension).c_str());
+}
+
+// Versioned is offered for a table the server versions, on a connection with versioning.
+void ShowVersionedChoice(FwObject dialog, ServerOpenRequest *r, const ServerTableChoice &t) {
+  bool versionable = false;
+  if (IsVersioningConnection(r->connection)) {
+    SavedErrors saved{};
+    SaveErrors(&saved);
+    if (auto ops = MakeWorkspaceOperations(r->connection)) versionable = ops->IsVersionedTable(t.table);
+    RestoreErrors(&saved);
+  }
+  r->versioned = false;
+  r->workspace.clear();
+  r->parent.clear();
+  r->suffix.clear();
+  SetCtlChecked(GetDlgCtl(dialog, kCtlVersioned), 0);
+  EnableWin(GetDlgCtl(dialog, kCtlVersioned), versionable ? 1 : 0);
+  ShowWorkspaceArea(dialog, false);
+}
+
+void FillWorkspaceList(FwObject dialog, ServerOpenRequest *r, const std::string &select) {
+  r->workspaces = WorkspaceTreeLines(r->connection, true);
+  FwObject list = GetDlgCtl(dialog, kCtlWorkspaces);
+  ClearList(list);
+  int at = 0;
+  for (std::size_t i = 0; i < r->workspaces.size(); ++i) {
+    AddListItem(list, -1, r->workspaces[i].shown.c_str());
+    if (r->workspaces[i].workspace == select) at = static_cast<int>(i);
+  }
+  SetListSel(list, at, 1);
+  r->workspace = r->workspaces[static_cast<std::size_t>(at)].workspace;
+  r->parent = r->workspaces[static_cast<std::size_t>(at)].parent;
+}
+
 void ChooseServerTableItem(FwObject dialog, ServerOpenRequest *r, int index) {
   if (index < 0 || index >= static_cast<int>(r->tables.size())) return;
   const ServerTableChoice &t = r->tables[static_cast<std::size_t>(index)];
   // Another table starts from all of its columns and no condition.
   SetCurrentServerTable(r->connection, t.owner, t.table);
   SetDialogText(dialog, kCtlTabPath, DefaultServerTabPath(t.table).c_str());
+  ShowVersionedChoice(dialog, r, t);
+}
+
+// A new workspace under the one chosen in the list, made by its statement as typed.
+void MakeNewWorkspace(FwObject dialog, ServerOpenRequest *r) {
+  const int at = GetListSelIndex(GetDlgCtl(dialog, kCtlWorkspaces));
+  const std::string parent = at >= 0 && at < static_cast<int>(r->workspaces.size())
+                                 ? r->workspaces[static_cast<std::size_t>(at)].workspace
+                                 : kLiveWorkspace;
+  std::string name, description;
+  if (!AskNewWorkspace(&name, &description)) return;
+  const std::string text = "Server " + std::to_string(r->connection->number) + " Create Workspace " +
+                           QuotedText(name) + " Description " + QuotedText(description) + " Parent " +
+                           QuotedText(parent);
+  // A workspace that could not be made leaves the list as it was.
+  if (!RunStatementText(text.c_str(), 1)) return;
+  FillWorkspaceList(dialog, r, name);
+  ApplyWorkspaceSuffix(dialog, r);
 }
 
 bool IsDialogChecked(FwObject dialog, int id) { return IsCtlChecked(GetDlgCtl(dialog, id)) != 0; }
@@ -167,10 +258,13 @@ int OpenServerTableProc(FwObject dialog, FwEvent *event) {
     ShowServerOpenKind(dialog, g_linkMode);
     SetCtlChecked(GetDlgCtl(dialog, kCtlCache), g_cacheOn ? 1 : 0);
     ShowServerQueryKind(dialog, false);
-    // Generated keys and versioned tables belong to servers with sequences of their own
-    // and a workspace manager; neither is among the servers reached here.
-    EnableWin(GetDlgCtl(dialog, kCtlAutokey), 0);
-    EnableWin(GetDlgCtl(dialog, kCtlVersioned), 0);
+    // Keys the server generates itself (by a trigger and a sequence) are Oracle's way.
+    SetCtlChecked(GetDlgCtl(dialog, kCtlAutokey), g_autokey ? 1 : 0);
+    EnableWin(GetDlgCtl(dialog, kCtlAutokey), r->isOracle ? 1 : 0);
+    if (r->tables.empty()) {
+      EnableWin(GetDlgCtl(dialog, kCtlVersioned), 0);
+      ShowWorkspaceArea(dialog, false);
+    }
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
@@ -196,6 +290,28 @@ int OpenServerTableProc(FwObject dialog, FwEvent *event) {
     case kCtlSql:
       if (selected >= 0) RunSqlDialog();
       break;
+    case kCtlVersioned:
+      r->versioned = IsDialogChecked(dialog, kCtlVersioned);
+      if (r->versioned) {
+        FillWorkspaceList(dialog, r, kLiveWorkspace);
+      } else {
+        r->workspace.clear();
+        r->parent.clear();
+      }
+      ShowWorkspaceArea(dialog, r->versioned);
+      ApplyWorkspaceSuffix(dialog, r);
+      break;
+    case kCtlWorkspaces: {
+      const int at = GetListSelIndex(GetDlgCtl(dialog, kCtlWorkspaces));
+      if (!r->versioned || at < 0 || at >= static_cast<int>(r->workspaces.size())) break;
+      r->workspace = r->workspaces[static_cast<std::size_t>(at)].workspace;
+      r->parent = r->workspaces[static_cast<std::size_t>(at)].parent;
+      ApplyWorkspaceSuffix(dialog, r);
+      break;
+    }
+    case kCtlNewWorkspace:
+      if (r->versioned) MakeNewWorkspace(dialog, r);
+      break;
     case 1: {
       char typed[kMaxPath] = "";
       GetDialogText(dialog, kCtlTabPath, typed, sizeof typed);
@@ -219,6 +335,9 @@ int OpenServerTableProc(FwObject dialog, FwEvent *event) {
       r->query = query;
       r->link = IsDialogChecked(dialog, kCtlLink);
       r->cacheOn = IsDialogChecked(dialog, kCtlCache);
+      r->autokey = IsDialogChecked(dialog, kCtlAutokey);
+      r->versioned = IsDialogChecked(dialog, kCtlVersioned) && IsWinEnabled(GetDlgCtl(dialog, kCtlVersioned));
+      if (!r->versioned) r->workspace.clear(), r->parent.clear();
       r->ok = true;
       CloseDialogWindow(dialog);
       break;
@@ -253,12 +372,21 @@ int FinishServerTableOpen(const ServerOpenRequest &r) {
   const std::string query = OneLineServerQuery(r.query);
   CurrentServerQuery().lastQuery = r.query;
   const std::string n = std::to_string(r.connection->number);
+  // The key left to the server (Oracle only: elsewhere the box is not offered and says
+  // nothing), and the workspace of a versioned table.
+  const bool autokey = r.isOracle && r.autokey;
+  const std::string versioned =
+      r.versioned ? " Versioned On Workspace " + QuotedText(r.workspace.empty() ? kLiveWorkspace : r.workspace) +
+                        " ParentWorkspace " + QuotedText(r.parent)
+                  : "";
   std::string text;
   if (r.link) {
-    text = "Server " + n + " Link Table " + QuotedText(query) + " Into " + alias + " File " + QuotedText(r.tabPath);
+    text = "Server " + n + " Link Table " + QuotedText(query) + " Into " + alias + " File " + QuotedText(r.tabPath) +
+           (autokey ? " Autokey On" : "") + versioned;
   } else {
     text = "Register Table " + QuotedText(r.table.table) + " Type ODBC Table " + QuotedText(query) +
-           " Connection Handle " + n + (r.cacheOn ? "" : " Cache Off") + " Into " + QuotedText(r.tabPath);
+           " Connection Handle " + n + (r.cacheOn ? "" : " Cache Off") + (autokey ? " Autokey On" : " Autokey Off") +
+           (r.versioned ? versioned : " Versioned Off") + " Into " + QuotedText(r.tabPath);
     if (!RunStatementText(text.c_str(), 1)) return 0;
     text = "Open Table " + QuotedText(r.tabPath) + " As " + alias;
   }
@@ -274,6 +402,7 @@ int OpenServerTableCommand() {
   if (!c) return 1;  // cancelled: nothing to open
   ServerOpenRequest r;
   r.connection = c;
+  r.isOracle = StringsEqualNoCaseN(c->dbmsName, "Oracle", 6);
   if (!ListServerTableChoices(c, &r.tables)) {
     ReportErrors(1);
     return 0;
@@ -283,6 +412,7 @@ int OpenServerTableCommand() {
   if (r.ok) {
     g_linkMode = r.link;
     g_cacheOn = r.cacheOn;
+    if (r.isOracle) g_autokey = r.autokey;
     result = FinishServerTableOpen(r);
   }
   // The builder's choices belong to this command's connection, which may close after it.

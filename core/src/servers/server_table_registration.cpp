@@ -2,7 +2,9 @@
 // [Cache On|Off] [MBRSearch On|Off] [Autokey On|Off] [Versioned On|Off] [Workspace text]
 // [ParentWorkspace text] [Into path]: writes the .TAB of a live server table. The file
 // holds the query, the connection string without its passwords and the toolkit as the
-// table's link metadata; opening it reads the rows from the server on demand.
+// table's link metadata; opening it reads the rows from the server on demand. A
+// versioned table keeps its workspace there too: its rows are read and saved as that
+// workspace holds them.
 //
 // The Table text is the query; a plain table name stands for all of its rows. Every
 // clause is read before anything is written; in compile mode only read.
@@ -15,12 +17,16 @@
 #include "error_stack.h"
 #include "interpreter.h"
 #include "keywords.h"
+#include "mbstring.h"
 #include "memory_handle.h"
 #include "paths.h"
 #include "res_string.h"
 #include "row_edit.h"
 #include "server_layer.h"
 #include "servers/live_table_sql.h"
+#include "servers/versioning/versioned_tables.h"
+#include "servers/versioning/versioning_messages.h"
+#include "servers/versioning/workspace_operations.h"
 #include "table_metadata.h"
 #include "token.h"
 #include "vfile.h"
@@ -34,6 +40,7 @@ constexpr unsigned kResLinkQueryKey = 6093;
 constexpr unsigned kResLinkConnectionKey = 6095;
 constexpr unsigned kResLinkToolkitKey = 7127;
 constexpr unsigned kResTypeWord = 6609;
+constexpr unsigned kResAutokeyKey = 7129;
 
 struct ServerRegistration {
   std::string query;
@@ -42,6 +49,9 @@ struct ServerRegistration {
   bool cache = true;
   bool mbrSearch = true;
   bool versioned = false;
+  std::string workspace, parent;
+  bool autokey = false;
+  bool oracle = false;  // the connection is known to be an Oracle one
 };
 
 bool ReadText(std::string *out) {
@@ -66,7 +76,6 @@ int ParseServerRegistration(void **out) {
   *out = r;
   bool haveQuery = false, haveConnection = false;
   std::int32_t handle = -1;
-  std::string ignored;
   for (;;) {
     if (IsKeyword(kKwTable)) {
       NextToken();
@@ -92,13 +101,16 @@ int ParseServerRegistration(void **out) {
       r->mbrSearch = ReadSwitch();
     } else if (IsKeyword(kKwAutokey)) {
       NextToken();
-      ReadSwitch();  // keys are the server's to generate whenever a new row brings none
+      r->autokey = ReadSwitch();
     } else if (IsKeyword(kKwVersioned)) {
       NextToken();
       r->versioned = ReadSwitch();
-    } else if (IsKeyword(kKwWorkspace) || IsKeyword(kKwParentworkspace)) {
+    } else if (IsKeyword(kKwWorkspace)) {
       NextToken();
-      if (!ReadText(&ignored)) return 0;
+      if (!ReadText(&r->workspace)) return 0;
+    } else if (IsKeyword(kKwParentworkspace)) {
+      NextToken();
+      if (!ReadText(&r->parent)) return 0;
     } else {
       break;
     }
@@ -106,9 +118,11 @@ int ParseServerRegistration(void **out) {
   if (!haveQuery) return ExpectKeyword(kKwTable);
   if (!haveConnection) return ExpectKeyword(kKwConnection);
   if (IsCompileMode()) return 1;
-  if (r->versioned) {
-    PostError(4, kMsgStatementNotAvailable, "Register Table Type ODBC Versioned", nullptr);
-    return 0;
+  for (const std::string *name : {&r->workspace, &r->parent}) {
+    if (!name->empty() && !IsUsableWorkspaceName(*name)) {
+      PostError(4, kMsgWorkspaceName, name->c_str(), nullptr);
+      return 0;
+    }
   }
   if (handle >= 0) {
     DbmsLayer *layer = GetDbmsLayer();
@@ -121,6 +135,7 @@ int ParseServerRegistration(void **out) {
     }
     r->connection = c->connectionString;
     if (r->toolkit.empty()) r->toolkit = c->toolkit;
+    r->oracle = StringsEqualNoCaseN(c->dbmsName, "Oracle", 6) != 0;
   }
   if (r->toolkit.empty()) r->toolkit = LoadResString(kResDefaultToolkit);
   if (FindSqlToken(r->query, "FROM") == std::string::npos) {
@@ -174,6 +189,16 @@ int WriteServerRegistration(void *request, const char *, const char *tabPath) {
             SetMetadataValueChecked(tree, LoadResString(kResLinkToolkitKey), r->toolkit.c_str()) &&
             SetMetadataValueChecked(tree, "\\CACHE", r->cache ? "ON" : "OFF") &&
             SetMetadataValueChecked(tree, "\\MBRSEARCH", r->mbrSearch ? "ON" : "OFF");
+  // Whether the server generates the keys is an Oracle table's property (its trigger and
+  // sequence); other servers' tables keep no such switch.
+  if (ok && r->oracle) ok = SetMetadataValueChecked(tree, LoadResString(kResAutokeyKey), r->autokey ? "ON" : "OFF");
+  // Without Versioned the workspace clauses say nothing: the table reads LIVE.
+  if (ok && r->versioned) {
+    ok = SetMetadataValueChecked(tree, VersionedMetadataKey(), "TRUE") &&
+         SetMetadataValueChecked(tree, WorkspaceMetadataKey(),
+                                 r->workspace.empty() ? kLiveWorkspace : r->workspace.c_str()) &&
+         (r->parent.empty() || SetMetadataValueChecked(tree, ParentWorkspaceMetadataKey(), r->parent.c_str()));
+  }
   std::string text;
   if (ok) {
     text = std::string("!table\n!version 500\n!charset ") + CharsetName(SystemCharset()) +

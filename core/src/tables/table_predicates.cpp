@@ -49,6 +49,7 @@ bool NoSaveClear(const TableRecord *t) {
 }  // namespace
 
 void SetTablePredicateHooks(const TablePredicateHooks &hooks) { g_hooks = hooks; }
+const TablePredicateHooks &GetTablePredicateHooks() { return g_hooks; }
 
 int IsSpecialTable(const TableRecord *t) {
   return t && (t->tableType == kTableCosmetic || t->tableType == kTableLayout ||

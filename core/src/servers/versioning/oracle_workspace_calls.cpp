@@ -7,6 +7,7 @@
 
 #include "error_stack.h"
 #include "mbstring.h"
+#include "servers/versioning/versioning_messages.h"
 #include "servers/versioning/workspace_manager_texts.h"
 #include "servers/versioning/workspace_operations.h"
 
@@ -58,9 +59,8 @@ class OracleOperations : public WorkspaceOperations {
     if (!EnterWorkspace(workspace)) return false;
     if (!runner_->Run(WmSetConflictWorkspaceText(workspace))) return false;
     if (!where.empty() && version_ >= 10.0) {
-      const int count = CountDistinct(table + "_CONF", where, keyColumn);
-      if (count > 0) return true;
-      if (count == 0) return false;
+      // A failed count fails the asking (its error stays posted): nothing is merged on a guess.
+      return CountDistinct(table + "_CONF", where, keyColumn) > 0;
     }
     SavedErrors saved{};
     SaveErrors(&saved);
@@ -86,10 +86,64 @@ class OracleOperations : public WorkspaceOperations {
     // The server commits the resolved rows itself (the block's last step).
     return runner_->Run(WmResolveConflictsText(workspace, table, where, keep)) && runner_->Run("COMMIT");
   }
-  bool ReadConflictRows(const std::string &, const std::string &, const std::string &, const std::string &,
-                        std::vector<std::string> *, std::vector<ConflictRow> *) override {
-    // The conflict view is read by the connection's own reader (ReadOracleConflictRows).
-    return false;
+  // The conflict view table_CONF holds each conflicting row three times (the parent's,
+  // the base and the child's version; WM_WORKSPACE says which, WM_DELETED whether the
+  // version is deleted or never existed), in key order.
+  bool ReadConflictRows(const std::string &workspace, const std::string &table, const std::string &where,
+                        const std::string &keyColumn, std::vector<std::string> *columns,
+                        std::vector<ConflictRow> *rows) override {
+    columns->clear();
+    rows->clear();
+    const std::string view = table + "_CONF";
+    const int count = CountDistinct(view, where, keyColumn);
+    if (count < 0) return false;
+    if (count == 0) return true;
+    WorkspaceSqlRunner::Table conflicts;
+    if (!runner_->QueryTable(WmOrderedRowsQuery(view, where, keyColumn), &conflicts))
+      return Unreadable(table, "the conflict view could not be read");
+    int keyAt = -1, workspaceAt = -1, deletedAt = -1;
+    std::vector<std::size_t> shown;
+    for (std::size_t i = 0; i < conflicts.names.size(); ++i) {
+      const char *name = conflicts.names[i].c_str();
+      if (StringsEqualNoCase(name, "WM_WORKSPACE")) {
+        workspaceAt = static_cast<int>(i);
+        continue;
+      }
+      if (StringsEqualNoCase(name, "WM_DELETED")) {
+        deletedAt = static_cast<int>(i);
+        continue;
+      }
+      if (StringsEqualNoCase(name, keyColumn.c_str())) keyAt = static_cast<int>(i);
+      shown.push_back(i);
+      columns->push_back(conflicts.names[i]);
+    }
+    if (keyAt < 0 || workspaceAt < 0 || deletedAt < 0)
+      return Unreadable(table, "the conflict view lacks the key, WM_WORKSPACE or WM_DELETED column");
+    if (conflicts.rows.size() % 3 != 0) return Unreadable(table, "a conflicting row is not there in three versions");
+    for (std::size_t at = 0; at < conflicts.rows.size(); at += 3) {
+      ConflictRow row;
+      row.key = conflicts.rows[at][static_cast<std::size_t>(keyAt)];
+      row.numericKey = conflicts.numeric[static_cast<std::size_t>(keyAt)];
+      // Each version by what WM_WORKSPACE says it is, not by its place among the three.
+      bool have[3] = {false, false, false};
+      for (std::size_t k = at; k < at + 3; ++k) {
+        const std::vector<std::string> &line = conflicts.rows[k];
+        if (line[static_cast<std::size_t>(keyAt)] != row.key)
+          return Unreadable(table, "a conflicting row is not there in three versions");
+        const std::string &from = line[static_cast<std::size_t>(workspaceAt)];
+        const int which = StringsEqualNoCase(from.c_str(), "BASE") ? 1
+                          : StringsEqualNoCase(from.c_str(), workspace.c_str()) ? 2
+                                                                                : 0;
+        if (have[which]) return Unreadable(table, "a conflicting row has two versions of one workspace");
+        have[which] = true;
+        ConflictVersion &v = which == 0 ? row.parent : which == 1 ? row.base : row.child;
+        v.workspace = from;
+        v.state = line[static_cast<std::size_t>(deletedAt)];
+        for (std::size_t i : shown) v.values.push_back(line[i]);
+      }
+      rows->push_back(std::move(row));
+    }
+    return true;
   }
   bool CanResolveInteractively() override { return version_ >= 10.0; }
   bool IsVersionedTable(const std::string &table) override {
@@ -113,12 +167,19 @@ class OracleOperations : public WorkspaceOperations {
   bool VersionedTableKey(const std::string &, std::string *) override { return false; }
 
  private:
+  // The number of distinct keys; -1 when asking fails.
   int CountDistinct(const std::string &table, const std::string &where, const std::string &column) {
     std::vector<std::string> rows;
-    if (!runner_->Query(WmCountDistinctQuery(column, table, where), &rows, false) || rows.empty()) return 0;
+    if (!runner_->Query(WmCountDistinctQuery(column, table, where), &rows, false)) return -1;
+    if (rows.empty()) return 0;
     char *end = nullptr;
     const long n = std::strtol(rows[0].c_str(), &end, 10);
     return end && end != rows[0].c_str() ? static_cast<int>(n) : 0;
+  }
+
+  bool Unreadable(const std::string &table, const char *why) {
+    PostError(4, kMsgConflictRowsUnreadable, table.c_str(), why);
+    return false;
   }
 
   WorkspaceSqlRunner *runner_;

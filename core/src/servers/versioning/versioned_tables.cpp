@@ -40,6 +40,26 @@ std::set<std::tuple<const DbmsConnection *, std::int32_t>> &MovedConnections() {
 
 }  // namespace
 
+TableWorkspace ReadMetadataWorkspace(const MetadataNode *tree) {
+  TableWorkspace w;
+  if (!tree) return w;
+  auto text = [tree](unsigned key) {
+    char value[256] = "";
+    if (FindMetadataValueSize(tree, LoadResString(key)) <= 0 ||
+        GetMetadataValue(tree, LoadResString(key), value, sizeof value) <= 0)
+      return std::string();
+    return std::string(value);
+  };
+  w.versioned = StringsEqualNoCase(text(kResVersionedKey).c_str(), "TRUE");
+  w.workspace = text(kResWorkspaceKey);
+  w.parent = text(kResParentWorkspaceKey);
+  return w;
+}
+
+const char *VersionedMetadataKey() { return LoadResString(kResVersionedKey); }
+const char *WorkspaceMetadataKey() { return LoadResString(kResWorkspaceKey); }
+const char *ParentWorkspaceMetadataKey() { return LoadResString(kResParentWorkspaceKey); }
+
 TableWorkspace ReadTableWorkspace(TableRecord *table) {
   TableWorkspace w;
   if (!table) return w;

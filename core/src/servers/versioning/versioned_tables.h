@@ -10,6 +10,7 @@
 namespace cv {
 
 struct TableRecord;
+struct MetadataNode;
 
 struct TableWorkspace {
   bool versioned = false;
@@ -19,6 +20,12 @@ struct TableWorkspace {
 
 // From the table's link metadata (nothing versioned when the keys are absent).
 TableWorkspace ReadTableWorkspace(TableRecord *table);
+// The same from a storage's metadata tree (a live table's, while it opens).
+TableWorkspace ReadMetadataWorkspace(const MetadataNode *tree);
+// The link metadata keys of a versioned table, for the writers of a .TAB.
+const char *VersionedMetadataKey();
+const char *WorkspaceMetadataKey();
+const char *ParentWorkspaceMetadataKey();
 bool WriteTableWorkspace(TableRecord *table, const TableWorkspace &w);
 // Moves the connection into the table's workspace (a versioned table's) or back to LIVE
 // (any other, when the connection may stand elsewhere). False with the error posted.
@@ -29,6 +36,23 @@ bool EnterTableWorkspace(DbmsConnection *c, const TableWorkspace &w);
 void LeaveTableWorkspace(DbmsConnection *c);
 // The same for a linked table, read from its metadata.
 bool EnterLinkedTableWorkspace(DbmsConnection *c, TableRecord *table);
+// A live table's reads share their connection with other tables and programs: each read
+// enters the table's workspace and leaves it again when done. Entering a LIVE table's
+// workspace costs nothing unless something left the connection elsewhere.
+class TableWorkspaceScope {
+ public:
+  TableWorkspaceScope(DbmsConnection *c, const TableWorkspace &w) : c_(c), entered_(EnterTableWorkspace(c, w)) {}
+  ~TableWorkspaceScope() {
+    if (entered_) LeaveTableWorkspace(c_);
+  }
+  TableWorkspaceScope(const TableWorkspaceScope &) = delete;
+  TableWorkspaceScope &operator=(const TableWorkspaceScope &) = delete;
+  bool Entered() const { return entered_; }
+
+ private:
+  DbmsConnection *c_;
+  bool entered_;
+};
 // An open linked table of a connection with that connection string works in the workspace.
 bool IsWorkspaceInUse(const DbmsConnection *c, const std::string &workspace);
 // The key column of a versioned table of our PostgreSQL model (its view has no key of its

@@ -1,5 +1,5 @@
 // The menu commands of versioned tables that are built: Merge (1808) and Refresh (1809) a
-// versioned linked table through its options dialog (12160, 12170), and Show the Current
+// versioned linked or live table through its options dialog (12160, 12170), and Show the Current
 // Workspace (1810). Each composes the Server statement the user's choices mean and runs it
 // as typed. Versioning On/Off (1806, 1807) and the workspace commands (1804, 1805) are in
 // versioning_dialog.cpp and workspace_dialog.cpp.
@@ -23,6 +23,7 @@
 #include "statement_files.h"
 #include "table_lists.h"
 #include "table_record.h"
+#include "table_versions.h"
 
 namespace cv {
 
@@ -114,7 +115,7 @@ std::string LexaformString(const std::string &text) {
 }
 
 std::uint16_t VersionedLinkedTable(const DialogTableInfo *info) {
-  if (!info->dbmsLinked || info->storageClass != 0) return 0;
+  if (!(info->dbmsLinked || info->liveDbms) || info->storageClass != 0) return 0;
   TableRecord *t = FindTable(info->name);
   if (!t || t->memberCount < 1 || !t->members[0] || t->members[0]->editStore) return 0;
   return ReadTableWorkspace(t).versioned ? 1 : 0;
@@ -187,7 +188,20 @@ int VersioningMenuCommand(long id) {
 void InstallVersioningDialogCommands();
 void InstallWorkspaceDialogCommands();
 
+namespace {
+
+// A linked or live table of a versioned server table (its link metadata says so): the
+// menu refresh enables Merge and Refresh by it.
+int IsVersionedLinkStorage(const TableStorage *storage) {
+  return storage && ReadMetadataWorkspace(storage->metadata).versioned ? 1 : 0;
+}
+
+}  // namespace
+
 void InstallVersioningCommands() {
+  TablePredicateHooks predicates = GetTablePredicateHooks();
+  predicates.isVersionedLink = IsVersionedLinkStorage;
+  SetTablePredicateHooks(predicates);
   AddMenuCommandHandler(VersioningMenuCommand);
   InstallVersioningDialogCommands();
   InstallWorkspaceDialogCommands();

@@ -35,9 +35,11 @@ enum : unsigned {
   kMsgResolveInTransaction = 46807,
   kMsgVersioningRowsLeft = 46808,       // ^0 the table
   kMsgVersionedTableNotHere = 46809,    // ^0 the table
+  kMsgConflictRowsUnreadable = 46860,   // ^0 the table, ^1 why
 
   kResConflictDone = 4529,              // ^0 resolved, ^1 counted
   kResConflictCancelled = 4530,         // ^0 resolved, ^1 counted
+  kResConflictObjectValue = 4531,
   kResConflictCommit = 5022,
   kResConflictRollback = 5023,
   kResLinkRefreshStatement = 6938,

@@ -6,6 +6,8 @@
 
 #include "error_stack.h"
 #include "mbstring.h"
+#include "res_string.h"
+#include "servers/versioning/versioning_messages.h"
 #include "servers/versioning/workspace_operations.h"
 
 namespace cv {
@@ -36,6 +38,39 @@ class ConnectionRunner : public WorkspaceSqlRunner {
       if (ok) ValueToText(&v, text, sizeof text, -1);
       FreeValue(&v);
       if (ok) firstColumn->push_back(text);
+    }
+    ServerCloseStatement(c_, s);
+    return ok;
+  }
+  bool QueryTable(const std::string &text, Table *out) override {
+    *out = Table{};
+    ServerStatement *s = ServerExecute(c_, text.c_str());
+    if (!s) return false;
+    const int n = ServerNumColumns(c_, s);
+    for (int i = 1; i <= n; ++i) {
+      out->names.push_back(ServerColumnName(c_, s, i));
+      const std::uint8_t type = s->columns[i - 1].type;
+      out->numeric.push_back(type == kServerTypeDecimal || type == kServerTypeInteger ||
+                             type == kServerTypeSmallInt || type == kServerTypeFloat);
+    }
+    bool ok = n > 0;
+    while (ok && ServerFetch(c_, s, -1) && !IsStatementAtEnd(s)) {
+      std::vector<std::string> row;
+      for (int i = 1; i <= n && ok; ++i) {
+        const std::uint8_t type = s->columns[i - 1].type;
+        // An object is named, not shown: its value has no text of its own.
+        if (type == kServerTypeSdoGeometry || type == kServerTypeAnnotationText || type == kServerTypeNamedObject) {
+          row.push_back(LoadResString(kResConflictObjectValue));
+          continue;
+        }
+        Value v{};
+        ok = GetFetchedColumnValue(c_, s, &v, i);
+        char value[2049] = "";
+        if (ok) ValueToText(&v, value, sizeof value, -1);
+        FreeValue(&v);
+        row.push_back(value);
+      }
+      if (ok) out->rows.push_back(std::move(row));
     }
     ServerCloseStatement(c_, s);
     return ok;

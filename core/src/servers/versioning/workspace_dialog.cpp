@@ -18,6 +18,7 @@
 #include "servers/versioning/versioned_tables.h"
 #include "servers/versioning/versioning_messages.h"
 #include "servers/versioning/workspace_operations.h"
+#include "servers/versioning/workspace_tree.h"
 #include "statement_files.h"
 
 namespace cv {
@@ -168,6 +169,36 @@ int WorkspaceDialogCommand(long id) {
 }
 
 }  // namespace
+
+std::vector<WorkspaceLine> WorkspaceTreeLines(DbmsConnection *c, bool withLive) {
+  std::vector<std::pair<std::string, std::string>> all;
+  if (auto ops = MakeWorkspaceOperations(c)) ops->ReadWorkspaceTree(&all);
+  std::vector<WorkspaceLine> lines;
+  if (withLive) lines.push_back({kLiveWorkspace, "", kLiveWorkspace});
+  struct Walk {
+    const std::vector<std::pair<std::string, std::string>> &all;
+    std::vector<WorkspaceLine> &lines;
+    void Under(const std::string &parent, int depth) {
+      if (depth > 64) return;
+      for (const auto &e : all) {
+        if (e.second != parent) continue;
+        lines.push_back({e.first, e.second, std::string(static_cast<std::size_t>(depth) * 2, ' ') + e.first});
+        Under(e.first, depth + 1);
+      }
+    }
+  } walk{all, lines};
+  walk.Under(kLiveWorkspace, withLive ? 1 : 0);
+  return lines;
+}
+
+bool AskNewWorkspace(std::string *name, std::string *description) {
+  NewWorkspace n;
+  RunDialog(kDialogKindModal, kNewWorkspaceDialog, kDialogStyle, NewWorkspaceProc, &n);
+  if (!n.ok) return false;
+  *name = n.name;
+  *description = n.description;
+  return true;
+}
 
 void InstallWorkspaceDialogCommands() { AddMenuCommandHandler(WorkspaceDialogCommand); }
 

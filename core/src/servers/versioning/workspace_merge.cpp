@@ -1,6 +1,6 @@
 // Workspace merge and refresh: the table's connection moved into the table's workspace,
 // the conflicts with the parent looked for, settled by the mode (or the operation stopped),
-// then the merge or refresh; afterwards the linked table reads its rows again.
+// then the merge or refresh; afterwards the linked or live table reads its rows again.
 #include "servers/versioning/workspace_merge.h"
 
 #include <cstring>
@@ -125,17 +125,14 @@ bool FindTarget(const char *name, VersionedTarget *target) {
     PostError(4, kMsgTableNotBaseOrEdited, name, nullptr);
     return false;
   }
-  if (GetLiveSource(s)) {
-    // Live tables of versioned server tables are not made by this build.
-    PostError(4, kMsgTableNotVersioned, name, nullptr);
-    return false;
-  }
-  if (!s->dbmsLinked) {
+  const bool live = GetLiveSource(s) != nullptr;
+  if (!live && !s->dbmsLinked) {
     PostError(4, kMsgNotVersioningConnection, name, nullptr);
     return false;
   }
   target->table = t;
-  target->c = OpenLinkedTableConnection(t, &target->mine);
+  // A live table works through its own connection; a linked one is connected for the work.
+  target->c = live ? LiveConnection(s) : OpenLinkedTableConnection(t, &target->mine);
   if (!target->c) {
     PostError(4, kMsgLinkedNotConnected, name, "");
     return false;

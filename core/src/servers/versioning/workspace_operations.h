@@ -37,6 +37,18 @@ class WorkspaceSqlRunner {
   // False when the query fails; rows with a non-character first column give false too
   // when textOnly is set.
   virtual bool Query(const std::string &text, std::vector<std::string> *firstColumn, bool textOnly) = 0;
+  // Every column of a query's rows as text, with the columns' names and whether each is
+  // a number column. A runner that reads no more than first columns answers false.
+  struct Table {
+    std::vector<std::string> names;
+    std::vector<bool> numeric;
+    std::vector<std::vector<std::string>> rows;
+  };
+  virtual bool QueryTable(const std::string &text, Table *out) {
+    (void)text;
+    (void)out;
+    return false;
+  }
 };
 
 // One conflicting row in its three versions, as the conflict-row dialog shows them.
