@@ -57,6 +57,8 @@ struct Script {
   std::string separator = ".";
   bool strict = false;
   std::vector<Rule> rules;
+  // Key columns by table name (in lower case), for SrvTableInfo.
+  std::vector<std::pair<std::string, std::vector<std::string>>> keys;
 };
 
 struct ConnectionState {
@@ -182,6 +184,15 @@ bool ReadScript(const std::string &path, Script *script, std::string *problem) {
     else if (word == "quote") script->quote = rest == "none" ? "" : rest.substr(0, 1);
     else if (word == "separator") script->separator = rest;
     else if (word == "strict") script->strict = true;
+    else if (word == "key") {
+      std::istringstream words(rest);
+      std::string table, column;
+      std::vector<std::string> columns;
+      if (!(words >> table)) return bad("a key needs a table and its columns");
+      while (words >> column) columns.push_back(column);
+      if (columns.empty() || columns.size() > 10) return bad("a key needs a table and one to ten columns");
+      script->keys.emplace_back(Lower(table), columns);
+    }
     else if (word == "when") {
       script->rules.emplace_back();
       rule = &script->rules.back();
@@ -640,11 +651,25 @@ __attribute__((visibility("default"))) int SrvIterateColumns(DbmsConnection *c, 
   return phase == 3 ? 1 : NotAvailable(c, "Listing columns");
 }
 
-__attribute__((visibility("default"))) int SrvTableInfo(DbmsConnection *c, const char *, const char *, const char *,
-                                                        char *, int *found) {
+__attribute__((visibility("default"))) int SrvTableInfo(DbmsConnection *c, const char *, const char *owner,
+                                                        const char *table, char *info, int *found) {
   Clear(c);
   if (found) *found = 0;
-  return NotAvailable(c, "Reading a table's key");
+  ConnectionState *st = StateOf(c);
+  if (!st || st->script.keys.empty()) return NotAvailable(c, "Reading a table's key");
+  const std::string name = Lower(table ? table : "");
+  const std::string qualified = Lower(owner && *owner ? std::string(owner) + "." : "") + name;
+  for (const auto &entry : st->script.keys) {
+    if (entry.first != name && entry.first != qualified) continue;
+    // One 132-byte entry a column, each beginning with the column's name.
+    constexpr std::size_t kEntry = 132;
+    for (std::size_t i = 0; i < entry.second.size(); ++i) {
+      if (info) Copy(info + i * kEntry, kEntry, entry.second[i]);
+    }
+    if (found) *found = static_cast<int>(entry.second.size());
+    return 1;
+  }
+  return 1;
 }
 
 }  // extern "C"

@@ -23,6 +23,9 @@
 //   database NAME        the database (catalog) name
 //   quote C              the identifier quote ("none" for none; default ")
 //   separator S          the qualifier separator (default .)
+//   key TABLE COLUMN ... the key columns SrvTableInfo answers for TABLE (or OWNER.TABLE;
+//                        letter case ignored); a table without a key line has none. A
+//                        script without key lines answers that keys are not available.
 //   strict               a statement that matches no rule fails (default: it succeeds
 //                        with no result, as DDL and DML do)
 //   when PATTERN         begins a rule: the statements whose whole text matches PATTERN,

@@ -25,6 +25,9 @@
 #include "server_layer.h"
 #include "servers/live_remote_source.h"
 #include "servers/live_table_sql.h"
+#include "servers/oracle/oracle_relational_layers.h"
+#include "servers/oracle/sdo_relational_layer.h"
+#include "servers/oracle/sdo_relational_objects.h"
 #include "servers/spatial/map_catalog.h"
 #include "servers/spatial/object_blob.h"
 #include "servers/spatial/server_geometry.h"
@@ -58,6 +61,7 @@ struct SessionRead {
 
 struct RemoteObjects {
   LiveGeometry geometry;
+  SdoRelationalLayer sdo;  // a relational SDO layer's (storage kLiveGeometrySdoRelational)
   CoordSys cs{};
   StyleSet styles{};
   std::uint32_t generation = 0;
@@ -144,6 +148,18 @@ struct Collect {
   std::vector<std::pair<std::int32_t, ObjectHandle>> *into;
 };
 
+bool CollectObject(std::int32_t row, ObjectHandle h, void *context) {
+  auto *k = static_cast<Collect *>(context);
+  h->rowId = static_cast<std::uint32_t>(row);
+  k->into->emplace_back(row, h);
+  return true;
+}
+
+// The objects of the rows meeting a condition ("" every row), those meeting `rect` (null:
+// all) collected.
+bool CollectObjects(const RemoteObjects *r, TableStorage *owner, const std::string &condition, const IntRect *rect,
+                    Collect *k);
+
 bool CollectRow(std::int32_t row, DbmsConnection *c, ServerStatement *st, void *context) {
   auto *k = static_cast<Collect *>(context);
   ObjectHandle h = nullptr;
@@ -173,12 +189,21 @@ std::shared_ptr<ObjectList> RectangleObjects(RemoteObjects *r, TableStorage *own
   }
   auto list = std::make_shared<ObjectList>();
   Collect k{r, &list->objects};
-  if (!ForEachLiveRowWhere(owner, condition, LiveGeometryItems(r->geometry), CollectRow, &k)) return nullptr;
+  if (!CollectObjects(r, owner, condition, rect, &k)) return nullptr;
   r->haveList = true;
   r->listWhole = whole;
   if (rect) r->listRect = *rect;
   r->list = list;
   return list;
+}
+
+bool CollectObjects(const RemoteObjects *r, TableStorage *owner, const std::string &condition, const IntRect *rect,
+                    Collect *k) {
+  // The rows of a relational layer's object are read by a query of their own and tested
+  // against the rectangle here: the server has no spatial condition for them.
+  if (r->geometry.storage == kLiveGeometrySdoRelational)
+    return ReadSdoRelationalObjects(owner, r->sdo, r->cs, r->styles, condition, rect, CollectObject, k);
+  return ForEachLiveRowWhere(owner, condition, LiveGeometryItems(r->geometry), CollectRow, k);
 }
 
 // A copy of a kept object into the caller's record; 0 when the filter refuses it.
@@ -263,7 +288,7 @@ int RemoteReadRow(ObjectReadSession *session, std::uint32_t row, int, ObjectReco
     if (r->rows.size() > kRowObjectsKept) r->DropRows();
     std::vector<std::pair<std::int32_t, ObjectHandle>> read;
     Collect k{r, &read};
-    const bool ok = ForEachLiveRowWhere(owner, condition, LiveGeometryItems(r->geometry), CollectRow, &k);
+    const bool ok = CollectObjects(r, owner, condition, nullptr, &k);
     for (auto &entry : read) {
       auto slot = r->rows.find(entry.first);
       if (slot != r->rows.end()) FreeObject(&slot->second);
@@ -311,6 +336,11 @@ bool OpenObjects(TableStorage *storage, DbmsConnection *c, const std::string &qu
   if (r->geometry.storage == kLiveGeometryPostgis &&
       !ColumnSrid(c, owner, table, entry.spatialColumn, &r->geometry.srid))
     return false;
+  if (r->geometry.storage == kLiveGeometrySdoRelational) {
+    bool layer = false;
+    if (!OpenSdoRelationalLayer(c, owner, table, entry.spatialColumn, &r->sdo, &layer)) return false;
+    if (!layer) return true;  // the catalog names a layer table the server does not have
+  }
   if (!CoordSysFromClauseText(&r->cs, entry.coordSys.c_str(), 1)) {
     PostError(4, kMsgLiveCatalogCoordSys, table.c_str(), nullptr);
     return false;
@@ -351,6 +381,8 @@ bool RectangleKeys(TableStorage *storage, DbmsConnection *, double x1, double y1
     return false;
   }
   *condition = LiveRectangleCondition(r->geometry, DblRect{x1, y1, x2, y2});
+  // Every row, when the server cannot tell: its objects are tested by whoever asked.
+  if (condition->empty()) *condition = "1=1";
   return true;
 }
 
@@ -371,6 +403,9 @@ bool DescribeLiveGeometry(const DbmsConnection *c, const MapCatalogEntry &entry,
       if (IsPostgisConnection(c)) out->storage = kLiveGeometryPostgis;
       else if (IsSqliteConnection(c)) out->storage = kLiveGeometryBlob;
       break;
+    case 8:
+      if (std::strcmp(c->dbmsName, kOracleSdoServerName) == 0) out->storage = kLiveGeometrySdoRelational;
+      break;
     default:
       break;
   }
@@ -382,7 +417,9 @@ bool DescribeLiveGeometry(const DbmsConnection *c, const MapCatalogEntry &entry,
   if ((out->storage == kLiveGeometryXY || out->storage == kLiveGeometryXYKey) &&
       (out->xColumn.empty() || out->yColumn.empty()))
     out->storage = kLiveGeometryNone;
-  if ((out->storage == kLiveGeometryPostgis || out->storage == kLiveGeometryBlob) && out->column.empty())
+  if ((out->storage == kLiveGeometryPostgis || out->storage == kLiveGeometryBlob ||
+       out->storage == kLiveGeometrySdoRelational) &&
+      out->column.empty())
     out->storage = kLiveGeometryNone;
   return true;
 }
@@ -551,6 +588,11 @@ bool RowGeometryParts(TableStorage *storage, std::uint32_t row, bool written, st
                       std::vector<std::string> *values) {
   RemoteObjects *r = Objects(&storage->objects);
   if (!r) return true;
+  if (r->geometry.storage == kLiveGeometrySdoRelational) {
+    // Its objects live in rows of another table: an edit is refused, never dropped.
+    PostError(4, kMsgSdoRelationalNoSave, storage->name, nullptr);
+    return false;
+  }
   ObjectHandle h = nullptr;
   if (!EditedObject(storage, row, written, &h)) return false;
   const bool ok = GeometryParts(r, h, columns, values);

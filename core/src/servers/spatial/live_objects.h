@@ -30,6 +30,7 @@ enum LiveGeometryStorage : int {
   kLiveGeometryBlob = 2,     // a column of object blobs
   kLiveGeometryXY = 3,       // X and Y columns
   kLiveGeometryXYKey = 4,    // X and Y columns and a spatial key code column
+  kLiveGeometrySdoRelational = 5,  // rows of an Oracle relational SDO layer's geometry table
 };
 
 struct LiveGeometry {
