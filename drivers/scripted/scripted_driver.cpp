@@ -284,11 +284,11 @@ void Describe(StatementState *st, ServerStatement *s) {
 }
 
 // Runs a text: finds its rule, answers its error or describes its result.
-int Run(DbmsConnection *c, ServerStatement *s, StatementState *st, const std::string &sql) {
+int Run(DbmsConnection *c, ServerStatement *s, StatementState *st, const std::string &sql, bool log = true) {
   ReleaseResult(st, s);
   ConnectionState *cs = StateOf(c);
   if (!cs) return SetText(c, kMsgDriverText, "The connection is not open."), 0;
-  Log(c, sql);
+  if (log) Log(c, sql);
   for (Rule &rule : cs->script.rules) {
     if ((rule.once && rule.used) || !Matches(rule.pattern.c_str(), sql.c_str())) continue;
     rule.used = true;
@@ -491,6 +491,8 @@ __attribute__((visibility("default"))) int SrvPrepare(DbmsConnection *c, ServerS
   if (!st) return SetText(c, kMsgDriverText, "Not enough memory for the statement."), 0;
   ReleaseResult(st, s);
   st->sql = sql ? sql : "";
+  // A prepared text is recorded once, before the values bound to it.
+  Log(c, st->sql);
   s->parameterCount = static_cast<std::uint16_t>(std::count(st->sql.begin(), st->sql.end(), '?'));
   return 1;
 }
@@ -522,7 +524,7 @@ __attribute__((visibility("default"))) int SrvExecutePrep(DbmsConnection *c, Ser
   Clear(c);
   StatementState *st = StateOf(s);
   if (!st) return NotAvailable(c, "Running a statement that was not prepared");
-  return Run(c, s, st, st->sql);
+  return Run(c, s, st, st->sql, false);
 }
 
 __attribute__((visibility("default"))) int SrvFetch(DbmsConnection *c, ServerStatement *s, ResultColumn *,

@@ -14,7 +14,8 @@
 //   LOG=path      every SQL text sent is appended to this file, one line each (a line
 //                 feed inside a text written as \n, a backslash as \\); transaction ends and
 //                 bound parameters as lines "-- commit", "-- rollback", "-- begin",
-//                 "-- bind N value". The connection string itself is never written.
+//                 "-- bind N value" (a prepared text is written when it is prepared, its
+//                 bound values after it). The connection string itself is never written.
 //
 // Script: one directive a line; blank lines and lines starting with "#" are skipped.
 //   dbms NAME            the DBMS name reported (the rest of the line)

@@ -24,6 +24,7 @@
 #include "res_string.h"
 #include "row_edit.h"
 #include "server_layer.h"
+#include "servers/server_parameters.h"
 #include "servers/versioning/versioned_tables.h"
 #include "servers/live_remote_source.h"
 #include "servers/spatial/live_objects.h"
@@ -211,9 +212,10 @@ class LinkSaver {
     return names_[static_cast<std::size_t>(key_)] + " = " + literal;
   }
 
-  // Runs a statement that returns no rows.
-  bool Execute(const std::string &sql) {
-    ServerStatement *st = ServerExecute(c_, sql.c_str());
+  // Runs a statement that returns no rows (prepared, with its values bound, when it has
+  // parameters).
+  bool Execute(const std::string &sql, const std::vector<ServerParameter> &parameters = {}) {
+    ServerStatement *st = parameters.empty() ? ServerExecute(c_, sql.c_str()) : ServerExecuteBound(c_, sql, parameters);
     if (!st) return false;
     ServerCloseStatement(c_, st);
     return true;
@@ -250,18 +252,20 @@ class LinkSaver {
   }
 
   // "column = value" of the row's edited object ("" when its object was not edited).
-  bool ObjectSet(std::uint32_t row, std::string *set) {
+  bool ObjectSet(std::uint32_t row, std::string *set, std::vector<ServerParameter> *parameters) {
     set->clear();
     auto it = objectEdits_.find(row);
     if (it == objectEdits_.end()) return true;
-    return LiveObjectSqlSet(s_, row, it->second == kEntryObjectWritten, set);
+    return LiveObjectSqlSet(s_, row, it->second == kEntryObjectWritten, set, parameters);
   }
 
   bool SaveObjectOnly(const Edit &e) {
     std::string set;
+    std::vector<ServerParameter> parameters;
     Value key{};
-    bool ok = ObjectSet(e.row, &set) && LiveRowKey(live_, static_cast<std::int32_t>(e.row), &key);
-    if (ok && !set.empty()) ok = Execute("UPDATE " + table_ + " SET " + set + " WHERE " + KeyCondition(key));
+    bool ok = ObjectSet(e.row, &set, &parameters) && LiveRowKey(live_, static_cast<std::int32_t>(e.row), &key);
+    if (ok && !set.empty())
+      ok = Execute("UPDATE " + table_ + " SET " + set + " WHERE " + KeyCondition(key), parameters);
     FreeValue(&key);
     return ok;
   }
@@ -340,12 +344,14 @@ class LinkSaver {
       if (!SqlValueText(c_, column.value, &literal)) return Refuse("a column's type cannot be sent");
       set += (set.empty() ? "" : ", ") + names_[static_cast<std::size_t>(k)] + " = " + literal;
     }
+    std::vector<ServerParameter> parameters;
     if (objects_) {
       std::string objectSet;
-      if (!ObjectSet(e.row, &objectSet)) return false;
+      if (!ObjectSet(e.row, &objectSet, &parameters)) return false;
       if (!objectSet.empty()) set += (set.empty() ? "" : ", ") + objectSet;
     }
-    if (!set.empty() && !Execute("UPDATE " + table_ + " SET " + set + " WHERE " + KeyCondition(key))) return false;
+    if (!set.empty() && !Execute("UPDATE " + table_ + " SET " + set + " WHERE " + KeyCondition(key), parameters))
+      return false;
     if (keepsServer &&
         !ApplyRowEdit(s_, static_cast<std::int32_t>(e.row), kEditWriteRow, now.columns.data(), nullptr))
       return false;
@@ -376,9 +382,11 @@ class LinkSaver {
       names += (names.empty() ? "" : ", ") + names_[static_cast<std::size_t>(k)];
       values += (values.empty() ? "" : ", ") + literal;
     }
+    std::vector<ServerParameter> parameters;
     if (objects_ && objectEdits_.count(e.row)) {
       std::string objectNames, objectValues;
-      if (!LiveObjectSqlValues(s_, e.row, objectEdits_[e.row] == kEntryObjectWritten, &objectNames, &objectValues))
+      if (!LiveObjectSqlValues(s_, e.row, objectEdits_[e.row] == kEntryObjectWritten, &objectNames, &objectValues,
+                               &parameters))
         return false;
       if (!objectNames.empty()) {
         names += (names.empty() ? "" : ", ") + objectNames;
@@ -386,16 +394,17 @@ class LinkSaver {
       }
     }
     std::string sql = "INSERT INTO " + table_ + " (" + names + ") VALUES (" + values + ")";
-    if (ownKey) return Execute(sql) && Inserted(e, key);
+    if (ownKey) return Execute(sql, parameters) && Inserted(e, key);
     // The key the server gave the row, read back in the same statement where the server
     // can, else by the connection's last insert id.
     if (IsSqliteConnection(c_)) {
-      if (!Execute(sql)) return false;
+      if (!Execute(sql, parameters)) return false;
       sql = "SELECT last_insert_rowid()";
+      parameters.clear();
     } else {
       sql += " RETURNING " + names_[static_cast<std::size_t>(key_)];
     }
-    statement_ = ServerExecute(c_, sql.c_str());
+    statement_ = parameters.empty() ? ServerExecute(c_, sql.c_str()) : ServerExecuteBound(c_, sql, parameters);
     if (!statement_) return false;
     Value generated{};
     bool ok = ServerFetch(c_, statement_, -1) && !IsStatementAtEnd(statement_) &&

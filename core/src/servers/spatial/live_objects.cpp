@@ -26,6 +26,9 @@
 #include "servers/live_remote_source.h"
 #include "servers/live_table_sql.h"
 #include "servers/oracle/oracle_relational_layers.h"
+#include "servers/oracle/oracle_spatial.h"
+#include "servers/oracle/sdo_geometry.h"
+#include "servers/server_parameters.h"
 #include "servers/oracle/sdo_relational_layer.h"
 #include "servers/oracle/sdo_relational_objects.h"
 #include "servers/spatial/map_catalog.h"
@@ -121,6 +124,18 @@ bool MakeRowObject(const RemoteObjects *r, DbmsConnection *c, ServerStatement *s
       }
       return BlobToObject(reinterpret_cast<const std::uint8_t *>(col.data), static_cast<std::size_t>(col.length),
                           &r->styles, &r->cs, out, 1) != 0;
+    }
+    case kLiveGeometrySdo: {
+      const ResultColumn &col = st->columns[first - 1];
+      if (col.length == -1) return true;
+      if (col.type != kServerTypeSdoGeometry && col.type != kServerTypeNamedObject) {
+        PostError(4, kMsgSdoDamaged, "a geometry column that holds no SDO_GEOMETRY", nullptr);
+        return false;
+      }
+      SdoGeometry record{};
+      std::memcpy(&record, col.data, sizeof record);
+      record.dimensions = r->geometry.dimensions;
+      return SdoGeometryToObject(&record, &r->styles, &r->cs, out, nullptr) != 0;
     }
     case kLiveGeometryXY:
     case kLiveGeometryXYKey: {
@@ -336,6 +351,16 @@ bool OpenObjects(TableStorage *storage, DbmsConnection *c, const std::string &qu
   if (r->geometry.storage == kLiveGeometryPostgis &&
       !ColumnSrid(c, owner, table, entry.spatialColumn, &r->geometry.srid))
     return false;
+  if (r->geometry.storage == kLiveGeometrySdo) {
+    // The layer's SRID goes with every value written, its dimensions read the old form.
+    OracleLayer layer;
+    layer.owner = owner;
+    layer.table = table;
+    layer.column = entry.spatialColumn;
+    ProbeOracleLayer(c, &layer);
+    r->geometry.srid = layer.sridNull ? -1 : layer.srid;
+    r->geometry.dimensions = layer.dimensions >= 2 && layer.dimensions <= 4 ? layer.dimensions : 2;
+  }
   if (r->geometry.storage == kLiveGeometrySdoRelational) {
     bool layer = false;
     if (!OpenSdoRelationalLayer(c, owner, table, entry.spatialColumn, &r->sdo, &layer)) return false;
@@ -400,7 +425,8 @@ bool DescribeLiveGeometry(const DbmsConnection *c, const MapCatalogEntry &entry,
       out->storage = kLiveGeometryXY;
       break;
     case 5: case 7: case 11: case 12: case 13: case 14:
-      if (IsPostgisConnection(c)) out->storage = kLiveGeometryPostgis;
+      if (entry.spatialType == 13 && IsOracleSpatialServer(c)) out->storage = kLiveGeometrySdo;
+      else if (IsPostgisConnection(c)) out->storage = kLiveGeometryPostgis;
       else if (IsSqliteConnection(c)) out->storage = kLiveGeometryBlob;
       break;
     case 8:
@@ -418,7 +444,7 @@ bool DescribeLiveGeometry(const DbmsConnection *c, const MapCatalogEntry &entry,
       (out->xColumn.empty() || out->yColumn.empty()))
     out->storage = kLiveGeometryNone;
   if ((out->storage == kLiveGeometryPostgis || out->storage == kLiveGeometryBlob ||
-       out->storage == kLiveGeometrySdoRelational) &&
+       out->storage == kLiveGeometrySdoRelational || out->storage == kLiveGeometrySdo) &&
       out->column.empty())
     out->storage = kLiveGeometryNone;
   return true;
@@ -461,6 +487,7 @@ std::vector<std::string> LiveGeometryItems(const LiveGeometry &g) {
       return items;
     }
     case kLiveGeometryBlob:
+    case kLiveGeometrySdo:
       return {Quoted(g, g.column)};
     default:
       return {};
@@ -540,9 +567,27 @@ bool EditedObject(TableStorage *storage, std::uint32_t row, bool written, Object
 
 // The geometry of an object as the columns and values the table's storage keeps.
 bool GeometryParts(const RemoteObjects *r, const ObjectRecord *o, std::vector<std::string> *columns,
-                   std::vector<std::string> *values) {
+                   std::vector<std::string> *values, std::vector<ServerParameter> *parameters) {
   const LiveGeometry &g = r->geometry;
   switch (g.storage) {
+    case kLiveGeometrySdo: {
+      columns->push_back(Quoted(g, g.column));
+      if (!o || o->type == kObjNone) {
+        values->push_back("NULL");
+        return true;
+      }
+      // The value goes as an SDO_GEOMETRY parameter: no text of it is ever composed.
+      if (!parameters) {
+        PostError(4, kMsgServerText, "An Oracle geometry value can only be sent as a parameter.", nullptr);
+        return false;
+      }
+      ServerParameter p;
+      p.type = kServerTypeSdoGeometry;
+      if (!ObjectToSdoGeometry(o, &r->cs, false, g.srid, &p.sdo)) return false;
+      values->push_back("?");
+      parameters->push_back(std::move(p));
+      return true;
+    }
     case kLiveGeometryPostgis: {
       std::string value;
       if (!PostgisGeometryValue(o, &r->cs, g.srid, &value)) return false;
@@ -585,7 +630,7 @@ bool GeometryParts(const RemoteObjects *r, const ObjectRecord *o, std::vector<st
 }
 
 bool RowGeometryParts(TableStorage *storage, std::uint32_t row, bool written, std::vector<std::string> *columns,
-                      std::vector<std::string> *values) {
+                      std::vector<std::string> *values, std::vector<ServerParameter> *parameters) {
   RemoteObjects *r = Objects(&storage->objects);
   if (!r) return true;
   if (r->geometry.storage == kLiveGeometrySdoRelational) {
@@ -595,27 +640,28 @@ bool RowGeometryParts(TableStorage *storage, std::uint32_t row, bool written, st
   }
   ObjectHandle h = nullptr;
   if (!EditedObject(storage, row, written, &h)) return false;
-  const bool ok = GeometryParts(r, h, columns, values);
+  const bool ok = GeometryParts(r, h, columns, values, parameters);
   FreeObject(&h);
   return ok;
 }
 
 }  // namespace
 
-bool LiveObjectSqlSet(TableStorage *storage, std::uint32_t row, bool written, std::string *set) {
+bool LiveObjectSqlSet(TableStorage *storage, std::uint32_t row, bool written, std::string *set,
+                      std::vector<ServerParameter> *parameters) {
   std::vector<std::string> columns, values;
   set->clear();
-  if (!RowGeometryParts(storage, row, written, &columns, &values)) return false;
+  if (!RowGeometryParts(storage, row, written, &columns, &values, parameters)) return false;
   for (std::size_t k = 0; k < columns.size(); ++k) *set += (k ? ", " : "") + columns[k] + " = " + values[k];
   return true;
 }
 
 bool LiveObjectSqlValues(TableStorage *storage, std::uint32_t row, bool written, std::string *columns,
-                         std::string *values) {
+                         std::string *values, std::vector<ServerParameter> *parameters) {
   std::vector<std::string> c, v;
   columns->clear();
   values->clear();
-  if (!RowGeometryParts(storage, row, written, &c, &v)) return false;
+  if (!RowGeometryParts(storage, row, written, &c, &v, parameters)) return false;
   for (std::size_t k = 0; k < c.size(); ++k) {
     *columns += (k ? ", " : "") + c[k];
     *values += (k ? ", " : "") + v[k];

@@ -16,6 +16,7 @@ struct TableStorage;
 struct CoordSys;
 struct ObjectRecord;
 struct MapCatalogEntry;
+struct ServerParameter;
 
 enum LiveObjectMessage : unsigned {
   kMsgLiveGeometryCut = 46760,          // a geometry longer than the connection hands on
@@ -31,13 +32,15 @@ enum LiveGeometryStorage : int {
   kLiveGeometryXY = 3,       // X and Y columns
   kLiveGeometryXYKey = 4,    // X and Y columns and a spatial key code column
   kLiveGeometrySdoRelational = 5,  // rows of an Oracle relational SDO layer's geometry table
+  kLiveGeometrySdo = 6,      // an Oracle SDO_GEOMETRY column (values bound as parameters)
 };
 
 struct LiveGeometry {
   int storage = kLiveGeometryNone;
   std::string column, xColumn, yColumn, keyColumn;
   std::string quote = "\"";
-  int srid = 0;
+  int srid = 0;               // PostGIS; Oracle (-1: NULL)
+  int dimensions = 2;         // Oracle: the layer's DIMINFO count
   DblRect keyExtent{0, 0, 0, 0};
 };
 
@@ -57,11 +60,14 @@ void ParseCatalogStyles(const std::string &text, StyleSet *styles);
 bool HasLiveObjects(TableStorage *storage);
 // The geometry of an edited row's object (the edit store's object of the row; written
 // false: the object was deleted, the geometry becomes NULL) as "column = value" pairs of
-// an UPDATE, and as the columns and values of an INSERT. False (message posted) for an
-// object the table's geometry cannot hold.
-bool LiveObjectSqlSet(TableStorage *storage, std::uint32_t row, bool written, std::string *set);
+// an UPDATE, and as the columns and values of an INSERT. A value that travels as a bound
+// parameter is a "?" in the text and its value is appended to *parameters (in marker
+// order; without it such a value is refused). False (message posted) for an object the
+// table's geometry cannot hold.
+bool LiveObjectSqlSet(TableStorage *storage, std::uint32_t row, bool written, std::string *set,
+                      std::vector<ServerParameter> *parameters = nullptr);
 bool LiveObjectSqlValues(TableStorage *storage, std::uint32_t row, bool written, std::string *columns,
-                         std::string *values);
+                         std::string *values, std::vector<ServerParameter> *parameters = nullptr);
 
 // A table's objects copied to a new server table: the geometry column's definition for
 // the connection (a PostGIS geometry of the system's SRID, else a BLOB of object blobs;
