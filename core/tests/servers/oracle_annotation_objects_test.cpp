@@ -15,7 +15,11 @@
 #include "error_stack.h"
 #include "object_record.h"
 #include "scripted_server_support.h"
+#include "open_tables.h"
+#include "row_fetch.h"
 #include "server_layer.h"
+#include "server_test_support.h"
+#include "table_record.h"
 #include "servers/oracle/annotation_text_object.h"
 #include "servers/oracle/sdo_geometry_text.h"
 #include "test_support.h"
@@ -263,6 +267,80 @@ TEST(AnnotationText, AnAnnotationColumnFetchedThroughTheDriverMakesItsText) {
   }
   cv::ServerCloseStatement(c, st);
   EXPECT_EQ(texts, (std::vector<std::string>{"Pier 9", "NULL"}));
+}
+
+// An annotation layer of an Oracle Spatial server as a live table: its rows' texts are
+// text objects, and an edited text is saved as the element it makes.
+TEST(AnnotationText, ALiveAnnotationLayerReadsAndSavesItsTexts) {
+  const std::string pier = std::string("ST_ANNOTATION_TEXT(ST_ANNOT_TEXTELEMENT_ARRAY(ST_ANNOT_TEXTELEMENT('Pier 9', ") +
+                           kLine + ", NULL, NULL)))";
+  const std::string script =
+      "dbms Oracle\nversion 10.2.0.1\nuser GIS\nkey HARBOUR ID\n"
+      "when select value from v$option where parameter='Spatial'\ncolumns VALUE char 10\nrow TRUE\n"
+      "when select MAP_BASE_SCALE *\ncolumns MAP_BASE_SCALE integer, TEXT_EXPRESSION char, TEXT_ATTRIBUTES char\n"
+      "row 100 | unnamed | fontfamily=\"DejaVu Sans\" fontsize=\"10\"\n"
+      "when SELECT SPATIALTYPE, *\ncolumns SPATIALTYPE float, TABLENAME char, OWNERNAME char, SPATIALCOLUMN "
+      "char, DB_X_LL float, DB_Y_LL float, DB_X_UR float, DB_Y_UR float, COORDINATESYSTEM char, SYMBOL char, "
+      "XCOLUMNNAME char, YCOLUMNNAME char, RENDITIONTYPE integer, RENDITIONCOLUMN char, NUMBER_ROWS float\n"
+      "row 16 | HARBOUR | GIS | LABEL | -1000 | -1000 | 1000 | 1000 | NonEarth Units \"m\" Bounds (-1000, -1000) "
+      "(1000, 1000) | Pen (1, 2, 0) | NO_COLUMN | NO_COLUMN | 0 | NULL | NULL\n"
+      "when SELECT ID FROM GIS.HARBOUR WHERE 1 = 0\ncolumns ID integer\n"
+      "when SELECT \"ID\" FROM GIS.HARBOUR ORDER BY \"ID\"\ncolumns ID integer\nrow 1\nrow 2\n"
+      "when SELECT ID FROM GIS.HARBOUR WHERE *\ncolumns ID integer\nrow 1\nrow 2\n"
+      "when SELECT \"ID\", \"LABEL\" FROM GIS.HARBOUR*\ncolumns ID integer, LABEL annotation\nrow 1 | " +
+      pier + "\nrow 2 | NULL\n";
+  cvtest::ScriptedServer s("ORAINET", script);
+  ASSERT_TRUE(s.connection());
+  const std::string tab = cvtest::FreshFolder("annotation-live") + "/harbour.tab";
+  ASSERT_TRUE(cvtest::ServerRun("Register Table \"GIS.HARBOUR\" Type ODBC Table \"SELECT ID FROM GIS.HARBOUR\" "
+                                "Connection Handle " + std::to_string(s.number()) + " Toolkit \"ORAINET\" Into \"" +
+                                tab + "\""));
+  ASSERT_TRUE(cvtest::ServerRun("Open Table \"" + tab + "\" As harbour"))
+      << ::testing::PrintToString(cvtest::TakeServerErrors());
+  cv::TableRecord *t = cv::FindTable("harbour");
+  ASSERT_TRUE(t);
+  cv::CoordSys cs{};
+  ASSERT_TRUE(cv::GetTableCoordSys(t, &cs));
+  {
+    cv::RowCursor cursor;
+    ASSERT_TRUE(cv::RowCursorOpen(&cursor, t));
+    cv::ObjectHandle h = nullptr;
+    cv::ObjectRecord *o = nullptr;
+    ASSERT_TRUE(cv::NewObject(&h, &o, cv::kObjPoint, 0));
+    std::vector<std::string> texts;
+    while (cv::RowCursorNext(&cursor, 1, o)) {
+      ASSERT_EQ(o->type, cv::kObjText);
+      texts.push_back(std::to_string(o->rowId) + " " + cv::GetTextObjectString(o));
+      EXPECT_EQ(o->u.text.font.pointSize, 10);
+    }
+    EXPECT_EQ(texts, std::vector<std::string>{"1 Pier 9"});
+    cv::FreeObject(&h);
+    cv::RowCursorClose(&cursor);
+  }
+  s.Forget();
+  ASSERT_TRUE(cvtest::ServerRun("Set CoordSys Table harbour\nDim t As Object\nCreate Text Into Variable t \"Pier 10\" (10, 20) (60, 20.4233333)\n"
+                                "Update harbour Set obj = t Where RowID = 2"));
+  ASSERT_TRUE(cvtest::ServerRun("Commit Table harbour")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+  std::string update;
+  for (const std::string &line : s.Sent())
+    if (line.rfind("UPDATE", 0) == 0) update = line;
+  const std::string head = "UPDATE \"GIS\".\"HARBOUR\" SET \"LABEL\" = ";
+  ASSERT_EQ(update.rfind(head, 0), 0u) << update;
+  const std::size_t where = update.rfind(" WHERE \"ID\" = 2");
+  ASSERT_NE(where, std::string::npos) << update;
+  cv::AnnotationElement sent;
+  ASSERT_TRUE(cv::ParseAnnotationText(update.substr(head.size(), where - head.size()), &sent)) << update;
+  EXPECT_EQ(sent.text, "Pier 10");
+  ASSERT_EQ(sent.location.ordinates.size(), 4u);
+  // A text made here is centred (alignment 0): the line along it starts at its left side,
+  // half its height down from its top.
+  EXPECT_NEAR(sent.location.ordinates[0], 10, 1e-5);
+  EXPECT_NEAR(sent.location.ordinates[1], 20 + 0.4233333 / 2, 1e-5);
+  EXPECT_NEAR(sent.location.ordinates[2], 60, 1e-5);
+  EXPECT_NE(sent.attributes.find("horizontalalignment=\"center\" verticalalignment=\"center\""), std::string::npos)
+      << sent.attributes;
+  cvtest::ServerRun("Close Table harbour");
+  cv::ClearErrors();
 }
 
 }  // namespace oracle_annotation_objects_test

@@ -25,6 +25,7 @@
 #include "server_layer.h"
 #include "servers/live_remote_source.h"
 #include "servers/live_table_sql.h"
+#include "servers/oracle/annotation_text_object.h"
 #include "servers/oracle/oracle_relational_layers.h"
 #include "servers/oracle/oracle_spatial.h"
 #include "servers/oracle/sdo_geometry.h"
@@ -65,6 +66,7 @@ struct SessionRead {
 struct RemoteObjects {
   LiveGeometry geometry;
   SdoRelationalLayer sdo;  // a relational SDO layer's (storage kLiveGeometrySdoRelational)
+  AnnotationMetadata annotation;  // an annotation layer's (storage kLiveGeometryAnnotation)
   CoordSys cs{};
   StyleSet styles{};
   std::uint32_t generation = 0;
@@ -124,6 +126,19 @@ bool MakeRowObject(const RemoteObjects *r, DbmsConnection *c, ServerStatement *s
       }
       return BlobToObject(reinterpret_cast<const std::uint8_t *>(col.data), static_cast<std::size_t>(col.length),
                           &r->styles, &r->cs, out, 1) != 0;
+    }
+    case kLiveGeometryAnnotation: {
+      const ResultColumn &col = st->columns[first - 1];
+      if (col.length == -1) return true;
+      if (col.length == -2) {
+        PostError(4, kMsgLiveGeometryCut, nullptr, nullptr);
+        return false;
+      }
+      AnnotationElement element;
+      bool isNull = false;
+      if (!ParseAnnotationText(std::string(col.data, static_cast<std::size_t>(col.length)), &element, &isNull))
+        return isNull;
+      return MakeAnnotationTextObject(r->annotation, element, &r->cs, out) != 0;
     }
     case kLiveGeometrySdo: {
       const ResultColumn &col = st->columns[first - 1];
@@ -361,6 +376,13 @@ bool OpenObjects(TableStorage *storage, DbmsConnection *c, const std::string &qu
     r->geometry.srid = layer.sridNull ? -1 : layer.srid;
     r->geometry.dimensions = layer.dimensions >= 2 && layer.dimensions <= 4 ? layer.dimensions : 2;
   }
+  if (r->geometry.storage == kLiveGeometryAnnotation) {
+    // Texts are made with the layer's base scale and default text and attributes; a layer
+    // without them has no objects to make.
+    const int before = GetErrorCode();
+    if (!ReadAnnotationMetadata(c, owner, table, entry.spatialColumn, &r->annotation))
+      return GetErrorCode() == before;
+  }
   if (r->geometry.storage == kLiveGeometrySdoRelational) {
     bool layer = false;
     if (!OpenSdoRelationalLayer(c, owner, table, entry.spatialColumn, &r->sdo, &layer)) return false;
@@ -424,6 +446,9 @@ bool DescribeLiveGeometry(const DbmsConnection *c, const MapCatalogEntry &entry,
     case 2: case 3: case 4: case 6: case 9: case 10:
       out->storage = kLiveGeometryXY;
       break;
+    case 16:
+      if (IsOracleSpatialServer(c)) out->storage = kLiveGeometryAnnotation;
+      break;
     case 5: case 7: case 11: case 12: case 13: case 14:
       if (entry.spatialType == 13 && IsOracleSpatialServer(c)) out->storage = kLiveGeometrySdo;
       else if (IsPostgisConnection(c)) out->storage = kLiveGeometryPostgis;
@@ -444,7 +469,8 @@ bool DescribeLiveGeometry(const DbmsConnection *c, const MapCatalogEntry &entry,
       (out->xColumn.empty() || out->yColumn.empty()))
     out->storage = kLiveGeometryNone;
   if ((out->storage == kLiveGeometryPostgis || out->storage == kLiveGeometryBlob ||
-       out->storage == kLiveGeometrySdoRelational || out->storage == kLiveGeometrySdo) &&
+       out->storage == kLiveGeometrySdoRelational || out->storage == kLiveGeometrySdo ||
+       out->storage == kLiveGeometryAnnotation) &&
       out->column.empty())
     out->storage = kLiveGeometryNone;
   return true;
@@ -488,6 +514,7 @@ std::vector<std::string> LiveGeometryItems(const LiveGeometry &g) {
     }
     case kLiveGeometryBlob:
     case kLiveGeometrySdo:
+    case kLiveGeometryAnnotation:
       return {Quoted(g, g.column)};
     default:
       return {};
@@ -570,6 +597,23 @@ bool GeometryParts(const RemoteObjects *r, const ObjectRecord *o, std::vector<st
                    std::vector<std::string> *values, std::vector<ServerParameter> *parameters) {
   const LiveGeometry &g = r->geometry;
   switch (g.storage) {
+    case kLiveGeometryAnnotation: {
+      // The text goes back as an element in Oracle's constructor form: its texts are
+      // quoted literals, its numbers our own.
+      columns->push_back(Quoted(g, g.column));
+      if (!o || o->type == kObjNone) {
+        values->push_back("NULL");
+        return true;
+      }
+      AnnotationElement element;
+      if (!TextObjectToAnnotationElement(o, r->annotation, &r->cs, &element)) return false;
+      if (element.text.size() > kAnnotationTextLimit) {
+        PostError(4, kMsgAnnotationDamaged, "a text longer than an element holds", nullptr);
+        return false;
+      }
+      values->push_back(FormatAnnotationText(element));
+      return true;
+    }
     case kLiveGeometrySdo: {
       columns->push_back(Quoted(g, g.column));
       if (!o || o->type == kObjNone) {

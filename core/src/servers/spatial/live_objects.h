@@ -33,6 +33,7 @@ enum LiveGeometryStorage : int {
   kLiveGeometryXYKey = 4,    // X and Y columns and a spatial key code column
   kLiveGeometrySdoRelational = 5,  // rows of an Oracle relational SDO layer's geometry table
   kLiveGeometrySdo = 6,      // an Oracle SDO_GEOMETRY column (values bound as parameters)
+  kLiveGeometryAnnotation = 7,  // an Oracle ST_ANNOTATION_TEXT column (text objects)
 };
 
 struct LiveGeometry {
