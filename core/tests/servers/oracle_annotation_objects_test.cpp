@@ -318,8 +318,15 @@ TEST(AnnotationText, ALiveAnnotationLayerReadsAndSavesItsTexts) {
     cv::RowCursorClose(&cursor);
   }
   s.Forget();
-  ASSERT_TRUE(cvtest::ServerRun("Set CoordSys Table harbour\nDim t As Object\nCreate Text Into Variable t \"Pier 10\" (10, 20) (60, 20.4233333)\n"
-                                "Update harbour Set obj = t Where RowID = 2"));
+  // The text is made in the table's system; the session's goes back as it was after.
+  const int session = cv::GetSessionCoordSysIndex();
+  struct Restore {
+    int index;
+    ~Restore() { cv::SetSessionCoordSysIndex(index); }
+  } restore{session};
+  ASSERT_TRUE(cvtest::ServerRun("Set CoordSys Table harbour\nDim annotation_edit As Object\n"
+                                "Create Text Into Variable annotation_edit \"Pier 10\" (10, 20) (60, 20.4233333)\n"
+                                "Update harbour Set obj = annotation_edit Where RowID = 2"));
   ASSERT_TRUE(cvtest::ServerRun("Commit Table harbour")) << ::testing::PrintToString(cvtest::TakeServerErrors());
   std::string update;
   for (const std::string &line : s.Sent())

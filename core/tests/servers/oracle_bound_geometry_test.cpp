@@ -128,12 +128,27 @@ TEST_F(OracleBoundGeometry, LiveObjectsAreReadFromTheirValuesAndSavedAsBoundPara
     cv::RowCursorClose(&cursor);
   }
 
+  // A map of the table asks for the rows of its window with the layer's spatial filter.
+  s.Forget();
+  ASSERT_TRUE(ServerRun("Map From roads")) << Errors();
+  ASSERT_TRUE(ServerRun("Set Map Center (-99, 41) Zoom 300 Units \"km\"")) << Errors();
+  ASSERT_TRUE(ServerRun("Save Window FrontWindow() As \"" + cvtest::FreshFolder("oracle-bound-map") +
+                        "/roads.png\" Type \"PNG\" Width 2 Units \"in\" Height 2 Units \"in\""))
+      << Errors();
+  ASSERT_TRUE(ServerRun("Close Window FrontWindow()"));
+  bool filtered = false;
+  for (const std::string &line : s.Sent())
+    filtered |= line.find("FROM GIS.ROADS WHERE mdsys.sdo_filter(\"GEOLOC\", mdsys.sdo_geometry(2003,8307,NULL,"
+                          "mdsys.sdo_elem_info_array(1,1003,3),mdsys.sdo_ordinate_array(") != std::string::npos &&
+                line.find(", 'querytype=WINDOW') = 'TRUE' ORDER BY \"GID\"") != std::string::npos;
+  EXPECT_TRUE(filtered) << ::testing::PrintToString(s.Sent());
+
   // An edited object travels as a bound SDO_GEOMETRY of the layer's SRID: the text has a
   // marker, the value goes whole through the binding.
   s.Forget();
   ASSERT_TRUE(ServerRun("Update roads Set obj = CreateLine(-90, 30, -89.5, 30.5) Where RowID = 1")) << Errors();
-  ASSERT_TRUE(ServerRun("Dim square As Object\nCreate Region Into Variable square 1 4 (-10, 0) (10, 0) (10, 10) "
-                        "(-10, 10)\nUpdate roads Set obj = square Where RowID = 3"))
+  ASSERT_TRUE(ServerRun("Dim bound_square As Object\nCreate Region Into Variable bound_square 1 4 (-10, 0) (10, 0) (10, 10) "
+                        "(-10, 10)\nUpdate roads Set obj = bound_square Where RowID = 3"))
       << Errors();
   ASSERT_TRUE(ServerRun("Commit Table roads")) << Errors();
   const std::vector<std::string> sent = SentFrom(s, "-- begin");

@@ -534,6 +534,19 @@ std::string LiveRectangleCondition(const LiveGeometry &g, const DblRect &rect) {
     case kLiveGeometryXY:
     case kLiveGeometryXYKey:
       return SpatialSearchPredicate(SearchTable(g), r, nullptr, kRelationOverlaps);
+    case kLiveGeometrySdo: {
+      // The window as an optimized rectangle in the layer's SRID: the primary filter the
+      // layer's spatial index answers (its candidates are tested here against the window).
+      const std::string srid = g.srid < 0 ? "NULL" : std::to_string(g.srid);
+      const std::string box = g.dimensions == 3 ? SearchNumber(r.x1) + "," + SearchNumber(r.y1) + ",NULL," +
+                                                      SearchNumber(r.x2) + "," + SearchNumber(r.y2) + ",NULL"
+                                                : SearchNumber(r.x1) + "," + SearchNumber(r.y1) + "," +
+                                                      SearchNumber(r.x2) + "," + SearchNumber(r.y2);
+      return "mdsys.sdo_filter(" + Quoted(g, g.column) + ", mdsys.sdo_geometry(" +
+             (g.dimensions == 3 ? "3003" : "2003") + "," + srid +
+             ",NULL,mdsys.sdo_elem_info_array(1,1003,3),mdsys.sdo_ordinate_array(" + box +
+             ")), 'querytype=WINDOW') = 'TRUE'";
+    }
     default:
       return "";  // blobs are not searched by the server: their bounds are tested here
   }
