@@ -57,7 +57,7 @@ struct Script {
   std::string separator = ".";
   bool strict = false;
   std::vector<Rule> rules;
-  // The key columns of tables, by the table's name as the program asks for it.
+  // Key columns by table name (in lower case), for SrvTableInfo.
   std::vector<std::pair<std::string, std::vector<std::string>>> keys;
 };
 
@@ -186,9 +186,15 @@ bool ReadScript(const std::string &path, Script *script, std::string *problem) {
     else if (word == "strict") script->strict = true;
     else if (word == "key") {
       std::istringstream words(rest);
-      std::string table, columns;
-      if (!(words >> table >> columns)) return bad("a key needs a table and its columns");
-      script->keys.emplace_back(table, Split(columns, ','));
+      std::string table, column;
+      std::vector<std::string> columns;
+      if (!(words >> table)) return bad("a key needs a table and its columns");
+      // Columns apart by blanks or by commas ("key t a b" or "key t a,b").
+      while (words >> column)
+        for (const std::string &one : Split(column, ','))
+          if (!one.empty()) columns.push_back(one);
+      if (columns.empty() || columns.size() > 10) return bad("a key needs a table and one to ten columns");
+      script->keys.emplace_back(Lower(table), columns);
     }
     else if (word == "when") {
       script->rules.emplace_back();
@@ -281,11 +287,11 @@ void Describe(StatementState *st, ServerStatement *s) {
 }
 
 // Runs a text: finds its rule, answers its error or describes its result.
-int Run(DbmsConnection *c, ServerStatement *s, StatementState *st, const std::string &sql) {
+int Run(DbmsConnection *c, ServerStatement *s, StatementState *st, const std::string &sql, bool log = true) {
   ReleaseResult(st, s);
   ConnectionState *cs = StateOf(c);
   if (!cs) return SetText(c, kMsgDriverText, "The connection is not open."), 0;
-  Log(c, sql);
+  if (log) Log(c, sql);
   for (Rule &rule : cs->script.rules) {
     if ((rule.once && rule.used) || !Matches(rule.pattern.c_str(), sql.c_str())) continue;
     rule.used = true;
@@ -488,6 +494,8 @@ __attribute__((visibility("default"))) int SrvPrepare(DbmsConnection *c, ServerS
   if (!st) return SetText(c, kMsgDriverText, "Not enough memory for the statement."), 0;
   ReleaseResult(st, s);
   st->sql = sql ? sql : "";
+  // A prepared text is recorded once, before the values bound to it.
+  Log(c, st->sql);
   s->parameterCount = static_cast<std::uint16_t>(std::count(st->sql.begin(), st->sql.end(), '?'));
   return 1;
 }
@@ -519,7 +527,7 @@ __attribute__((visibility("default"))) int SrvExecutePrep(DbmsConnection *c, Ser
   Clear(c);
   StatementState *st = StateOf(s);
   if (!st) return NotAvailable(c, "Running a statement that was not prepared");
-  return Run(c, s, st, st->sql);
+  return Run(c, s, st, st->sql, false);
 }
 
 __attribute__((visibility("default"))) int SrvFetch(DbmsConnection *c, ServerStatement *s, ResultColumn *,
@@ -652,22 +660,21 @@ __attribute__((visibility("default"))) int SrvTableInfo(DbmsConnection *c, const
                                                         const char *table, char *info, int *found) {
   Clear(c);
   if (found) *found = 0;
-  ConnectionState *cs = StateOf(c);
-  const std::string name = std::string(owner && *owner ? std::string(owner) + "." : "") + (table ? table : "");
-  if (cs)
-    for (const auto &entry : cs->script.keys) {
-      if (entry.first != name) continue;
-      // Entries of 132 bytes, at most 10 of them, as the program reads them.
-      int n = 0;
-      for (const std::string &column : entry.second) {
-        if (n == 10) break;
-        std::snprintf(info + n * 132, 132, "%s", column.c_str());
-        ++n;
-      }
-      if (found) *found = n;
-      return 1;
+  ConnectionState *st = StateOf(c);
+  if (!st || st->script.keys.empty()) return NotAvailable(c, "Reading a table's key");
+  const std::string name = Lower(table ? table : "");
+  const std::string qualified = Lower(owner && *owner ? std::string(owner) + "." : "") + name;
+  for (const auto &entry : st->script.keys) {
+    if (entry.first != name && entry.first != qualified) continue;
+    // One 132-byte entry a column, each beginning with the column's name.
+    constexpr std::size_t kEntry = 132;
+    for (std::size_t i = 0; i < entry.second.size(); ++i) {
+      if (info) Copy(info + i * kEntry, kEntry, entry.second[i]);
     }
-  return NotAvailable(c, "Reading a table's key");
+    if (found) *found = static_cast<int>(entry.second.size());
+    return 1;
+  }
+  return 1;
 }
 
 }  // extern "C"

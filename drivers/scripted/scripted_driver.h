@@ -14,7 +14,8 @@
 //   LOG=path      every SQL text sent is appended to this file, one line each (a line
 //                 feed inside a text written as \n, a backslash as \\); transaction ends and
 //                 bound parameters as lines "-- commit", "-- rollback", "-- begin",
-//                 "-- bind N value". The connection string itself is never written.
+//                 "-- bind N value" (a prepared text is written when it is prepared, its
+//                 bound values after it). The connection string itself is never written.
 //
 // Script: one directive a line; blank lines and lines starting with "#" are skipped.
 //   dbms NAME            the DBMS name reported (the rest of the line)
@@ -23,6 +24,9 @@
 //   database NAME        the database (catalog) name
 //   quote C              the identifier quote ("none" for none; default ")
 //   separator S          the qualifier separator (default .)
+//   key TABLE COLUMN ... the key columns SrvTableInfo answers for TABLE (or OWNER.TABLE;
+//                        letter case ignored); a table without a key line has none. A
+//                        script without key lines answers that keys are not available.
 //   strict               a statement that matches no rule fails (default: it succeeds
 //                        with no result, as DDL and DML do)
 //   key TABLE COL[,COL]  the key columns of a table (TABLE as asked: OWNER.NAME or NAME);

@@ -658,6 +658,20 @@ bool ForEachLiveRowWhere(TableStorage *storage, const std::string &condition, co
   const std::string from = QueryFromPart(live->query);
   const std::string sql =
       select + " " + (condition.empty() ? from : AddWhereCondition(from, condition)) + " ORDER BY " + live->key;
+  return ForEachLiveRowOfSql(storage, sql, visit, context);
+}
+
+bool LiveQueryAndKey(TableStorage *storage, std::string *query, std::string *key) {
+  LiveSource *live = GetLiveSource(storage);
+  if (!live) return false;
+  *query = live->query;
+  *key = live->key;
+  return true;
+}
+
+bool ForEachLiveRowOfSql(TableStorage *storage, const std::string &sql, LiveFetchedRowVisitor visit, void *context) {
+  LiveSource *live = GetLiveSource(storage);
+  if (!live || !EnsureConnection(live)) return false;
   ServerStatement *st = ServerExecute(live->c, sql.c_str());
   if (!st) return false;
   ++live->counts.rowStatements;

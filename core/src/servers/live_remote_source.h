@@ -78,6 +78,12 @@ bool ForEachLiveRowInRectangle(TableStorage *storage, double x1, double y1, doub
 using LiveFetchedRowVisitor = bool (*)(std::int32_t row, DbmsConnection *c, ServerStatement *st, void *context);
 bool ForEachLiveRowWhere(TableStorage *storage, const std::string &condition, const std::vector<std::string> &items,
                          LiveFetchedRowVisitor visit, void *context);
+// The same for a SELECT of the caller's whose first column is the table's key (rows of
+// one key may come one after the other: each is visited with the key's number).
+bool ForEachLiveRowOfSql(TableStorage *storage, const std::string &sql, LiveFetchedRowVisitor visit, void *context);
+// The table's stored query and its key column as SQL (quoted); false for a table that is
+// not live.
+bool LiveQueryAndKey(TableStorage *storage, std::string *query, std::string *key);
 // The condition selecting the numbered rows from `first` (at most `count` of them) by key;
 // "" when none of them has a key. *last: the last row it covers.
 std::string LiveRowsCondition(TableStorage *storage, std::int32_t first, std::int32_t count, std::int32_t *last);

@@ -28,6 +28,7 @@
 #include "res_string.h"
 #include "row_edit.h"
 #include "server_layer.h"
+#include "servers/server_parameters.h"
 #include "servers/versioning/versioned_tables.h"
 #include "servers/live_remote_source.h"
 #include "object_session.h"
@@ -235,9 +236,10 @@ class LinkSaver {
     return names_[static_cast<std::size_t>(key_)] + " = " + literal;
   }
 
-  // Runs a statement that returns no rows.
-  bool Execute(const std::string &sql) {
-    ServerStatement *st = ServerExecute(c_, sql.c_str());
+  // Runs a statement that returns no rows (prepared, with its values bound, when it has
+  // parameters).
+  bool Execute(const std::string &sql, const std::vector<ServerParameter> &parameters = {}) {
+    ServerStatement *st = parameters.empty() ? ServerExecute(c_, sql.c_str()) : ServerExecuteBound(c_, sql, parameters);
     if (!st) return false;
     ServerCloseStatement(c_, st);
     return true;
@@ -274,18 +276,20 @@ class LinkSaver {
   }
 
   // "column = value" of the row's edited object ("" when its object was not edited).
-  bool ObjectSet(std::uint32_t row, std::string *set) {
+  bool ObjectSet(std::uint32_t row, std::string *set, std::vector<ServerParameter> *parameters) {
     set->clear();
     auto it = objectEdits_.find(row);
     if (it == objectEdits_.end()) return true;
-    return ServerObjectSqlSet(*description_, s_, row, it->second == kEntryObjectWritten, set);
+    return ServerObjectSqlSet(*description_, s_, row, it->second == kEntryObjectWritten, set, parameters);
   }
 
   bool SaveObjectOnly(const Edit &e) {
     std::string set;
+    std::vector<ServerParameter> parameters;
     Value key{};
-    bool ok = ObjectSet(e.row, &set) && LiveRowKey(live_, static_cast<std::int32_t>(e.row), &key);
-    if (ok && !set.empty()) ok = Execute("UPDATE " + table_ + " SET " + set + " WHERE " + KeyCondition(key));
+    bool ok = ObjectSet(e.row, &set, &parameters) && LiveRowKey(live_, static_cast<std::int32_t>(e.row), &key);
+    if (ok && !set.empty())
+      ok = Execute("UPDATE " + table_ + " SET " + set + " WHERE " + KeyCondition(key), parameters);
     FreeValue(&key);
     return ok;
   }
@@ -469,6 +473,7 @@ class LinkSaver {
       if (!SqlValueText(c_, column.value, &literal)) return Refuse("a column's type cannot be sent");
       set += (set.empty() ? "" : ", ") + names_[static_cast<std::size_t>(k)] + " = " + literal;
     }
+    std::vector<ServerParameter> parameters;
     bool takeServerObject = false;
     if (objectSlot_) {
       // The object as decided: the local one sent, or the server's kept by the copy.
@@ -476,16 +481,17 @@ class LinkSaver {
       takeServerObject = decision == kDecisionServer;
       if (decision == kDecisionLocal) {
         std::vector<std::string> columns, values;
-        if (!ServerObjectSqlParts(*description_, objects.now, &columns, &values)) return false;
+        if (!ServerObjectSqlParts(*description_, objects.now, &columns, &values, &parameters)) return false;
         for (std::size_t k = 0; k < columns.size(); ++k)
           set += (set.empty() ? "" : ", ") + columns[k] + " = " + values[k];
       }
     } else if (objects_) {
       std::string objectSet;
-      if (!ObjectSet(e.row, &objectSet)) return false;
+      if (!ObjectSet(e.row, &objectSet, &parameters)) return false;
       if (!objectSet.empty()) set += (set.empty() ? "" : ", ") + objectSet;
     }
-    if (!set.empty() && !Execute("UPDATE " + table_ + " SET " + set + " WHERE " + KeyCondition(key))) return false;
+    if (!set.empty() && !Execute("UPDATE " + table_ + " SET " + set + " WHERE " + KeyCondition(key), parameters))
+      return false;
     bool columnFromServer = false;
     for (int k = 0; k < count; ++k) columnFromServer |= decisions[static_cast<std::size_t>(k)] == kDecisionServer;
     if (columnFromServer &&
@@ -521,9 +527,10 @@ class LinkSaver {
       names += (names.empty() ? "" : ", ") + names_[static_cast<std::size_t>(k)];
       values += (values.empty() ? "" : ", ") + literal;
     }
+    std::vector<ServerParameter> parameters;
     if (rowObjects) {
       std::vector<std::string> objectNames, objectValues;
-      if (!ServerObjectSqlParts(*description_, rowObjects->now, &objectNames, &objectValues)) return false;
+      if (!ServerObjectSqlParts(*description_, rowObjects->now, &objectNames, &objectValues, &parameters)) return false;
       for (std::size_t k = 0; k < objectNames.size(); ++k) {
         names += (names.empty() ? "" : ", ") + objectNames[k];
         values += (values.empty() ? "" : ", ") + objectValues[k];
@@ -531,7 +538,7 @@ class LinkSaver {
     } else if (objects_ && objectEdits_.count(e.row)) {
       std::string objectNames, objectValues;
       if (!ServerObjectSqlValues(*description_, s_, e.row, objectEdits_[e.row] == kEntryObjectWritten, &objectNames,
-                                 &objectValues))
+                                 &objectValues, &parameters))
         return false;
       if (!objectNames.empty()) {
         names += (names.empty() ? "" : ", ") + objectNames;
@@ -539,21 +546,23 @@ class LinkSaver {
       }
     }
     std::string sql = "INSERT INTO " + table_ + " (" + names + ") VALUES (" + values + ")";
-    if (ownKey) return Execute(sql) && Inserted(e, key);
+    if (ownKey) return Execute(sql, parameters) && Inserted(e, key);
     // The key the server gave the row, read back in the same statement where the server
     // can, else by the connection's last insert id.
     if (IsSqliteConnection(c_)) {
-      if (!Execute(sql)) return false;
+      if (!Execute(sql, parameters)) return false;
       sql = "SELECT last_insert_rowid()";
+      parameters.clear();
     } else if (StringsEqualNoCaseN(c_->dbmsName, "Oracle", 6)) {
       // Oracle's RETURNING needs a bound variable to return into: its trigger's key is
       // read back as the largest key, inside the save's own transaction.
-      if (!Execute(sql)) return false;
+      if (!Execute(sql, parameters)) return false;
       sql = "SELECT max(" + names_[static_cast<std::size_t>(key_)] + ") FROM " + table_;
+      parameters.clear();
     } else {
       sql += " RETURNING " + names_[static_cast<std::size_t>(key_)];
     }
-    statement_ = ServerExecute(c_, sql.c_str());
+    statement_ = parameters.empty() ? ServerExecute(c_, sql.c_str()) : ServerExecuteBound(c_, sql, parameters);
     if (!statement_) return false;
     Value generated{};
     bool ok = ServerFetch(c_, statement_, -1) && !IsStatementAtEnd(statement_) &&

@@ -122,7 +122,11 @@ bool ReadAnnotationMetadata(DbmsConnection *c, const std::string &owner, const s
       " and column_name = " + QuoteSqlText(c, column);
   if (!RunServerQuery(c, sql, &rows, false) || rows.empty() || rows[0].size() < 3) return false;
   *out = AnnotationMetadata();
-  out->baseScale = rows[0][0].IsNumeric() ? static_cast<std::int32_t>(rows[0][0].number) : 1;
+  // A scale out of any sensible range is no scale (and is never cast as it stands).
+  const double scale = rows[0][0].number;
+  out->baseScale = rows[0][0].IsNumeric() && !rows[0][0].isNull && scale >= 1 && scale <= 1e9
+                       ? static_cast<std::int32_t>(scale)
+                       : 1;
   out->textExpression = rows[0][1].text;
   out->textAttributes = rows[0][2].text;
   return true;

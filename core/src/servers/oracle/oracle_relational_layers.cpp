@@ -64,7 +64,13 @@ bool IsSdoLayerTable(DbmsConnection *c, const std::string &owner, const std::str
   const std::string name = (owner.empty() ? "" : Quoted(q, owner) + ".") + Quoted(q, table + "_SDOLAYER");
   std::vector<ServerQueryRow> rows;
   if (!RunServerQuery(c, "Select SDO_ORDCNT from " + name, &rows, true) || rows.empty()) return false;
-  if (pointsPerRow) *pointsPerRow = rows[0][0].IsNumeric() ? static_cast<int>(rows[0][0].number) / 2 : 0;
+  // The count is the server's word: one out of any sensible range is no count (and never
+  // cast as it stands).
+  const double count = rows[0][0].number;
+  if (pointsPerRow)
+    *pointsPerRow = rows[0][0].IsNumeric() && !rows[0][0].isNull && count >= 0 && count < 1e6
+                        ? static_cast<int>(count) / 2
+                        : -1;
   return true;
 }
 

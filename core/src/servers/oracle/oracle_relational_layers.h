@@ -15,7 +15,8 @@ struct DbmsConnection;
 
 inline constexpr const char *kOracleSdoServerName = "Oracle SDO Server";
 
-// Whether owner.table has a layer table; *pointsPerRow (when given) gets SDO_ORDCNT / 2.
+// Whether owner.table has a layer table; *pointsPerRow (when given) gets SDO_ORDCNT / 2,
+// or -1 when SDO_ORDCNT is NULL, no number or out of range.
 bool IsSdoLayerTable(DbmsConnection *c, const std::string &owner, const std::string &table, int *pointsPerRow);
 // The geometry table's quoted name, from the main table's quoted name.
 std::string SdoGeometryTableText(const std::string &quotedTable, const std::string &quote);

@@ -25,6 +25,13 @@
 #include "server_layer.h"
 #include "servers/live_remote_source.h"
 #include "servers/live_table_sql.h"
+#include "servers/oracle/annotation_text_object.h"
+#include "servers/oracle/oracle_relational_layers.h"
+#include "servers/oracle/oracle_spatial.h"
+#include "servers/oracle/sdo_geometry.h"
+#include "servers/server_parameters.h"
+#include "servers/oracle/sdo_relational_layer.h"
+#include "servers/oracle/sdo_relational_objects.h"
 #include "servers/spatial/map_catalog.h"
 #include "servers/spatial/object_blob.h"
 #include "servers/spatial/server_geometry.h"
@@ -115,6 +122,31 @@ bool MakeRowObject(const ServerObjects *r, DbmsConnection *c, ServerStatement *s
       return BlobToObject(reinterpret_cast<const std::uint8_t *>(col.data), static_cast<std::size_t>(col.length),
                           &r->styles, &r->cs, out, 1) != 0;
     }
+    case kLiveGeometryAnnotation: {
+      const ResultColumn &col = st->columns[first - 1];
+      if (col.length == -1) return true;
+      if (col.length == -2) {
+        PostError(4, kMsgLiveGeometryCut, nullptr, nullptr);
+        return false;
+      }
+      AnnotationElement element;
+      bool isNull = false;
+      if (!ParseAnnotationText(std::string(col.data, static_cast<std::size_t>(col.length)), &element, &isNull))
+        return isNull;
+      return MakeAnnotationTextObject(r->annotation, element, &r->cs, out) != 0;
+    }
+    case kLiveGeometrySdo: {
+      const ResultColumn &col = st->columns[first - 1];
+      if (col.length == -1) return true;
+      if (col.type != kServerTypeSdoGeometry && col.type != kServerTypeNamedObject) {
+        PostError(4, kMsgSdoDamaged, "a geometry column that holds no SDO_GEOMETRY", nullptr);
+        return false;
+      }
+      SdoGeometry record{};
+      std::memcpy(&record, col.data, sizeof record);
+      record.dimensions = r->geometry.dimensions;
+      return SdoGeometryToObject(&record, &r->styles, &r->cs, out, nullptr) != 0;
+    }
     case kLiveGeometryXY:
     case kLiveGeometryXYKey: {
       DblPoint p{0, 0};
@@ -140,6 +172,18 @@ struct Collect {
   const RemoteObjects *r;
   std::vector<std::pair<std::int32_t, ObjectHandle>> *into;
 };
+
+bool CollectObject(std::int32_t row, ObjectHandle h, void *context) {
+  auto *k = static_cast<Collect *>(context);
+  h->rowId = static_cast<std::uint32_t>(row);
+  k->into->emplace_back(row, h);
+  return true;
+}
+
+// The objects of the rows meeting a condition ("" every row), those meeting `rect` (null:
+// all) collected.
+bool CollectObjects(const RemoteObjects *r, TableStorage *owner, const std::string &condition, const IntRect *rect,
+                    Collect *k);
 
 bool CollectRow(std::int32_t row, DbmsConnection *c, ServerStatement *st, void *context) {
   auto *k = static_cast<Collect *>(context);
@@ -170,12 +214,21 @@ std::shared_ptr<ObjectList> RectangleObjects(RemoteObjects *r, TableStorage *own
   }
   auto list = std::make_shared<ObjectList>();
   Collect k{r, &list->objects};
-  if (!ForEachLiveRowWhere(owner, condition, LiveGeometryItems(r->geometry), CollectRow, &k)) return nullptr;
+  if (!CollectObjects(r, owner, condition, rect, &k)) return nullptr;
   r->haveList = true;
   r->listWhole = whole;
   if (rect) r->listRect = *rect;
   r->list = list;
   return list;
+}
+
+bool CollectObjects(const RemoteObjects *r, TableStorage *owner, const std::string &condition, const IntRect *rect,
+                    Collect *k) {
+  // The rows of a relational layer's object are read by a query of their own and tested
+  // against the rectangle here: the server has no spatial condition for them.
+  if (r->geometry.storage == kLiveGeometrySdoRelational)
+    return ReadSdoRelationalObjects(owner, r->sdo, r->cs, r->styles, condition, rect, CollectObject, k);
+  return ForEachLiveRowWhere(owner, condition, LiveGeometryItems(r->geometry), CollectRow, k);
 }
 
 // A copy of a kept object into the caller's record; 0 when the filter refuses it.
@@ -260,7 +313,7 @@ int RemoteReadRow(ObjectReadSession *session, std::uint32_t row, int, ObjectReco
     if (r->rows.size() > kRowObjectsKept) r->DropRows();
     std::vector<std::pair<std::int32_t, ObjectHandle>> read;
     Collect k{r, &read};
-    const bool ok = ForEachLiveRowWhere(owner, condition, LiveGeometryItems(r->geometry), CollectRow, &k);
+    const bool ok = CollectObjects(r, owner, condition, nullptr, &k);
     for (auto &entry : read) {
       auto slot = r->rows.find(entry.first);
       if (slot != r->rows.end()) FreeObject(&slot->second);
@@ -342,6 +395,28 @@ bool DescribeServerObjects(DbmsConnection *c, const std::string &owner, const st
   if (out->geometry.storage == kLiveGeometryPostgis &&
       !ColumnSrid(c, owner, table, entry->spatialColumn, &out->geometry.srid))
     return false;
+  if (out->geometry.storage == kLiveGeometrySdo) {
+    // The layer's SRID goes with every value written, its dimensions read the old form.
+    OracleLayer layer;
+    layer.owner = owner;
+    layer.table = table;
+    layer.column = entry->spatialColumn;
+    ProbeOracleLayer(c, &layer);
+    out->geometry.srid = layer.sridNull ? -1 : layer.srid;
+    out->geometry.dimensions = layer.dimensions >= 2 && layer.dimensions <= 4 ? layer.dimensions : 2;
+  }
+  if (out->geometry.storage == kLiveGeometryAnnotation) {
+    // Texts are made with the layer's base scale and default text and attributes; a layer
+    // without them has no objects to make.
+    const int before = GetErrorCode();
+    if (!ReadAnnotationMetadata(c, owner, table, entry->spatialColumn, &out->annotation))
+      return GetErrorCode() == before;
+  }
+  if (out->geometry.storage == kLiveGeometrySdoRelational) {
+    bool layer = false;
+    if (!OpenSdoRelationalLayer(c, owner, table, entry->spatialColumn, &out->sdo, &layer)) return false;
+    if (!layer) return true;  // the catalog names a layer table the server does not have
+  }
   if (!CoordSysFromClauseText(&out->cs, entry->coordSys.c_str(), 1)) {
     PostError(4, kMsgLiveCatalogCoordSys, table.c_str(), nullptr);
     return false;
@@ -371,6 +446,8 @@ bool RectangleKeys(TableStorage *storage, DbmsConnection *, double x1, double y1
     return false;
   }
   *condition = LiveRectangleCondition(r->geometry, DblRect{x1, y1, x2, y2});
+  // Every row, when the server cannot tell: its objects are tested by whoever asked.
+  if (condition->empty()) *condition = "1=1";
   return true;
 }
 
@@ -387,9 +464,16 @@ bool DescribeLiveGeometry(const DbmsConnection *c, const MapCatalogEntry &entry,
     case 2: case 3: case 4: case 6: case 9: case 10:
       out->storage = kLiveGeometryXY;
       break;
+    case 16:
+      if (IsOracleSpatialServer(c)) out->storage = kLiveGeometryAnnotation;
+      break;
     case 5: case 7: case 11: case 12: case 13: case 14:
-      if (IsPostgisConnection(c)) out->storage = kLiveGeometryPostgis;
+      if (entry.spatialType == 13 && IsOracleSpatialServer(c)) out->storage = kLiveGeometrySdo;
+      else if (IsPostgisConnection(c)) out->storage = kLiveGeometryPostgis;
       else if (IsSqliteConnection(c)) out->storage = kLiveGeometryBlob;
+      break;
+    case 8:
+      if (std::strcmp(c->dbmsName, kOracleSdoServerName) == 0) out->storage = kLiveGeometrySdoRelational;
       break;
     default:
       break;
@@ -402,7 +486,10 @@ bool DescribeLiveGeometry(const DbmsConnection *c, const MapCatalogEntry &entry,
   if ((out->storage == kLiveGeometryXY || out->storage == kLiveGeometryXYKey) &&
       (out->xColumn.empty() || out->yColumn.empty()))
     out->storage = kLiveGeometryNone;
-  if ((out->storage == kLiveGeometryPostgis || out->storage == kLiveGeometryBlob) && out->column.empty())
+  if ((out->storage == kLiveGeometryPostgis || out->storage == kLiveGeometryBlob ||
+       out->storage == kLiveGeometrySdoRelational || out->storage == kLiveGeometrySdo ||
+       out->storage == kLiveGeometryAnnotation) &&
+      out->column.empty())
     out->storage = kLiveGeometryNone;
   return true;
 }
@@ -444,6 +531,8 @@ std::vector<std::string> LiveGeometryItems(const LiveGeometry &g) {
       return items;
     }
     case kLiveGeometryBlob:
+    case kLiveGeometrySdo:
+    case kLiveGeometryAnnotation:
       return {Quoted(g, g.column)};
     default:
       return {};
@@ -463,6 +552,19 @@ std::string LiveRectangleCondition(const LiveGeometry &g, const DblRect &rect) {
     case kLiveGeometryXY:
     case kLiveGeometryXYKey:
       return SpatialSearchPredicate(LiveSearchTable(g), r, nullptr, kRelationOverlaps);
+    case kLiveGeometrySdo: {
+      // The window as an optimized rectangle in the layer's SRID: the primary filter the
+      // layer's spatial index answers (its candidates are tested here against the window).
+      const std::string srid = g.srid < 0 ? "NULL" : std::to_string(g.srid);
+      const std::string box = g.dimensions == 3 ? SearchNumber(r.x1) + "," + SearchNumber(r.y1) + ",NULL," +
+                                                      SearchNumber(r.x2) + "," + SearchNumber(r.y2) + ",NULL"
+                                                : SearchNumber(r.x1) + "," + SearchNumber(r.y1) + "," +
+                                                      SearchNumber(r.x2) + "," + SearchNumber(r.y2);
+      return "mdsys.sdo_filter(" + Quoted(g, g.column) + ", mdsys.sdo_geometry(" +
+             (g.dimensions == 3 ? "3003" : "2003") + "," + srid +
+             ",NULL,mdsys.sdo_elem_info_array(1,1003,3),mdsys.sdo_ordinate_array(" + box +
+             ")), 'querytype=WINDOW') = 'TRUE'";
+    }
     default:
       return "";  // blobs are not searched by the server: their bounds are tested here
   }
@@ -518,10 +620,45 @@ bool EditedRowObject(TableStorage *storage, std::uint32_t row, bool written, Obj
 }
 
 bool ServerObjectSqlParts(const ServerObjects &objects, const ObjectRecord *o, std::vector<std::string> *columns,
-                          std::vector<std::string> *values) {
+                          std::vector<std::string> *values, std::vector<ServerParameter> *parameters) {
   const ServerObjects *r = &objects;
   const LiveGeometry &g = r->geometry;
   switch (g.storage) {
+    case kLiveGeometryAnnotation: {
+      // The text goes back as an element in Oracle's constructor form: its texts are
+      // quoted literals, its numbers our own.
+      columns->push_back(Quoted(g, g.column));
+      if (!o || o->type == kObjNone) {
+        values->push_back("NULL");
+        return true;
+      }
+      AnnotationElement element;
+      if (!TextObjectToAnnotationElement(o, r->annotation, &r->cs, &element)) return false;
+      if (element.text.size() > kAnnotationTextLimit) {
+        PostError(4, kMsgAnnotationDamaged, "a text longer than an element holds", nullptr);
+        return false;
+      }
+      values->push_back(FormatAnnotationText(element));
+      return true;
+    }
+    case kLiveGeometrySdo: {
+      columns->push_back(Quoted(g, g.column));
+      if (!o || o->type == kObjNone) {
+        values->push_back("NULL");
+        return true;
+      }
+      // The value goes as an SDO_GEOMETRY parameter: no text of it is ever composed.
+      if (!parameters) {
+        PostError(4, kMsgServerText, "An Oracle geometry value can only be sent as a parameter.", nullptr);
+        return false;
+      }
+      ServerParameter p;
+      p.type = kServerTypeSdoGeometry;
+      if (!ObjectToSdoGeometry(o, &r->cs, false, g.srid, &p.sdo)) return false;
+      values->push_back("?");
+      parameters->push_back(std::move(p));
+      return true;
+    }
     case kLiveGeometryPostgis: {
       std::string value;
       if (!PostgisGeometryValue(o, &r->cs, g.srid, &value)) return false;
@@ -566,10 +703,16 @@ bool ServerObjectSqlParts(const ServerObjects &objects, const ObjectRecord *o, s
 namespace {
 
 bool RowGeometryParts(const ServerObjects &objects, TableStorage *storage, std::uint32_t row, bool written,
-                      std::vector<std::string> *columns, std::vector<std::string> *values) {
+                      std::vector<std::string> *columns, std::vector<std::string> *values,
+                      std::vector<ServerParameter> *parameters) {
+  if (objects.geometry.storage == kLiveGeometrySdoRelational) {
+    // Its objects live in rows of another table: an edit is refused, never dropped.
+    PostError(4, kMsgSdoRelationalNoSave, storage->name, nullptr);
+    return false;
+  }
   ObjectHandle h = nullptr;
   if (!EditedRowObject(storage, row, written, &h)) return false;
-  const bool ok = ServerObjectSqlParts(objects, h, columns, values);
+  const bool ok = ServerObjectSqlParts(objects, h, columns, values, parameters);
   FreeObject(&h);
   return ok;
 }
@@ -577,20 +720,20 @@ bool RowGeometryParts(const ServerObjects &objects, TableStorage *storage, std::
 }  // namespace
 
 bool ServerObjectSqlSet(const ServerObjects &objects, TableStorage *storage, std::uint32_t row, bool written,
-                        std::string *set) {
+                        std::string *set, std::vector<ServerParameter> *parameters) {
   std::vector<std::string> columns, values;
   set->clear();
-  if (!RowGeometryParts(objects, storage, row, written, &columns, &values)) return false;
+  if (!RowGeometryParts(objects, storage, row, written, &columns, &values, parameters)) return false;
   for (std::size_t k = 0; k < columns.size(); ++k) *set += (k ? ", " : "") + columns[k] + " = " + values[k];
   return true;
 }
 
 bool ServerObjectSqlValues(const ServerObjects &objects, TableStorage *storage, std::uint32_t row, bool written,
-                           std::string *columns, std::string *values) {
+                           std::string *columns, std::string *values, std::vector<ServerParameter> *parameters) {
   std::vector<std::string> c, v;
   columns->clear();
   values->clear();
-  if (!RowGeometryParts(objects, storage, row, written, &c, &v)) return false;
+  if (!RowGeometryParts(objects, storage, row, written, &c, &v, parameters)) return false;
   for (std::size_t k = 0; k < c.size(); ++k) {
     *columns += (k ? ", " : "") + c[k];
     *values += (k ? ", " : "") + v[k];
@@ -598,18 +741,19 @@ bool ServerObjectSqlValues(const ServerObjects &objects, TableStorage *storage, 
   return true;
 }
 
-bool LiveObjectSqlSet(TableStorage *storage, std::uint32_t row, bool written, std::string *set) {
+bool LiveObjectSqlSet(TableStorage *storage, std::uint32_t row, bool written, std::string *set,
+                      std::vector<ServerParameter> *parameters) {
   set->clear();
   const RemoteObjects *r = Objects(&storage->objects);
-  return !r || ServerObjectSqlSet(*r, storage, row, written, set);
+  return !r || ServerObjectSqlSet(*r, storage, row, written, set, parameters);
 }
 
 bool LiveObjectSqlValues(TableStorage *storage, std::uint32_t row, bool written, std::string *columns,
-                         std::string *values) {
+                         std::string *values, std::vector<ServerParameter> *parameters) {
   columns->clear();
   values->clear();
   const RemoteObjects *r = Objects(&storage->objects);
-  return !r || ServerObjectSqlValues(*r, storage, row, written, columns, values);
+  return !r || ServerObjectSqlValues(*r, storage, row, written, columns, values, parameters);
 }
 
 bool CopiedGeometryColumn(DbmsConnection *c, const CoordSys &cs, CopiedGeometry *g, std::string *definition) {

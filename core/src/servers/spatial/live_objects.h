@@ -10,6 +10,8 @@
 
 #include "coordsys.h"
 #include "rect.h"
+#include "servers/oracle/oracle_annotation.h"
+#include "servers/oracle/sdo_relational_layer.h"
 #include "servers/spatial/spatial_conditions.h"
 #include "style_records.h"
 
@@ -20,6 +22,7 @@ struct TableStorage;
 struct ServerStatement;
 struct ObjectRecord;
 struct MapCatalogEntry;
+struct ServerParameter;
 
 enum LiveObjectMessage : unsigned {
   kMsgLiveGeometryCut = 46760,          // a geometry longer than the connection hands on
@@ -34,13 +37,17 @@ enum LiveGeometryStorage : int {
   kLiveGeometryBlob = 2,     // a column of object blobs
   kLiveGeometryXY = 3,       // X and Y columns
   kLiveGeometryXYKey = 4,    // X and Y columns and a spatial key code column
+  kLiveGeometrySdoRelational = 5,  // rows of an Oracle relational SDO layer's geometry table
+  kLiveGeometrySdo = 6,      // an Oracle SDO_GEOMETRY column (values bound as parameters)
+  kLiveGeometryAnnotation = 7,  // an Oracle ST_ANNOTATION_TEXT column (text objects)
 };
 
 struct LiveGeometry {
   int storage = kLiveGeometryNone;
   std::string column, xColumn, yColumn, keyColumn;
   std::string quote = "\"";
-  int srid = 0;
+  int srid = 0;               // PostGIS; Oracle (-1: NULL)
+  int dimensions = 2;         // Oracle: the layer's DIMINFO count
   DblRect keyExtent{0, 0, 0, 0};
 };
 
@@ -50,6 +57,8 @@ struct ServerObjects {
   LiveGeometry geometry;
   CoordSys cs{};
   StyleSet styles{};
+  SdoRelationalLayer sdo;         // a relational SDO layer's (storage kLiveGeometrySdoRelational)
+  AnnotationMetadata annotation;  // an annotation layer's (storage kLiveGeometryAnnotation)
 };
 
 // The objects of owner.table; *mappable false (and true answered) when the catalog has no
@@ -63,16 +72,17 @@ bool ServerRowObject(const ServerObjects &objects, DbmsConnection *c, ServerStat
                      ObjectHandle *out);
 // An object (null: none) as the columns and values the table's storage keeps it in.
 bool ServerObjectSqlParts(const ServerObjects &objects, const ObjectRecord *object, std::vector<std::string> *columns,
-                          std::vector<std::string> *values);
+                          std::vector<std::string> *values, std::vector<ServerParameter> *parameters = nullptr);
 // The edited object of a row (the edit store's object of the row; null when written is
 // false or the store has none for the row).
 bool EditedRowObject(TableStorage *storage, std::uint32_t row, bool written, ObjectHandle *out);
 // The edited object of a row as "column = value" pairs of an UPDATE, and as the columns
 // and values of an INSERT, for a table whose objects `objects` describes.
 bool ServerObjectSqlSet(const ServerObjects &objects, TableStorage *storage, std::uint32_t row, bool written,
-                        std::string *set);
+                        std::string *set, std::vector<ServerParameter> *parameters = nullptr);
 bool ServerObjectSqlValues(const ServerObjects &objects, TableStorage *storage, std::uint32_t row, bool written,
-                           std::string *columns, std::string *values);
+                           std::string *columns, std::string *values,
+                           std::vector<ServerParameter> *parameters = nullptr);
 // The description of a live table's objects (null when its rows carry none).
 const ServerObjects *LiveServerObjects(TableStorage *storage);
 
@@ -94,11 +104,14 @@ void ParseCatalogStyles(const std::string &text, StyleSet *styles);
 bool HasLiveObjects(TableStorage *storage);
 // The geometry of an edited row's object (the edit store's object of the row; written
 // false: the object was deleted, the geometry becomes NULL) as "column = value" pairs of
-// an UPDATE, and as the columns and values of an INSERT. False (message posted) for an
-// object the table's geometry cannot hold.
-bool LiveObjectSqlSet(TableStorage *storage, std::uint32_t row, bool written, std::string *set);
+// an UPDATE, and as the columns and values of an INSERT. A value that travels as a bound
+// parameter is a "?" in the text and its value is appended to *parameters (in marker
+// order; without it such a value is refused). False (message posted) for an object the
+// table's geometry cannot hold.
+bool LiveObjectSqlSet(TableStorage *storage, std::uint32_t row, bool written, std::string *set,
+                      std::vector<ServerParameter> *parameters = nullptr);
 bool LiveObjectSqlValues(TableStorage *storage, std::uint32_t row, bool written, std::string *columns,
-                         std::string *values);
+                         std::string *values, std::vector<ServerParameter> *parameters = nullptr);
 
 // A table's objects copied to a new server table: the geometry column's definition for
 // the connection (a PostGIS geometry of the system's SRID, else a BLOB of object blobs;

@@ -119,6 +119,8 @@ int CreateMapCatalog(DbmsConnection *c) {
 
 int CatalogObjectMask(double number) {
   const double whole = std::floor(number);
+  // The server's number: one out of the types' range is none (never cast as it stands).
+  if (!(whole >= 1 && whole <= 16)) return 0;
   const int type = static_cast<int>(whole);
   if (type < 1 || type > 16 || type == 2 || type == 3) return 0;
   if (number == 16.0) return 16;
@@ -172,7 +174,7 @@ bool ReadMapCatalogEntry(DbmsConnection *c, const std::string &owner, const std:
     bool isNull = false, number = false;
     entry->spatialNumber = ColumnNumber(c, s, 1, &number);
     entry->objectMask = number ? CatalogObjectMask(entry->spatialNumber) : 0;
-    entry->spatialType = static_cast<int>(std::floor(entry->spatialNumber));
+    entry->spatialType = entry->objectMask ? static_cast<int>(std::floor(entry->spatialNumber)) : 0;
     entry->table = ColumnText(c, s, 2, &isNull);
     entry->owner = ColumnText(c, s, 3, &isNull);
     entry->spatialColumn = ColumnText(c, s, 4, &isNull);
