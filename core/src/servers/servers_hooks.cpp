@@ -11,6 +11,7 @@ void InstallLiveRemoteSource();
 void InstallServerTableRegistration();
 void InstallLiveObjects();
 void InstallVersioningCommands();
+void InstallMappableTableCommands();
 void InstallServerHooks();
 
 void InstallServerHooks() {
@@ -23,6 +24,7 @@ void InstallServerHooks() {
   InstallServerTableRegistration();
   InstallLiveObjects();
   InstallVersioningCommands();
+  InstallMappableTableCommands();
 }
 
 }  // namespace cv
