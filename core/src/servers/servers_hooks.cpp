@@ -12,6 +12,7 @@ void InstallServerTableRegistration();
 void InstallLiveObjects();
 void InstallVersioningCommands();
 void InstallMappableTableCommands();
+void InstallLiveCatalogLegend();
 void InstallServerHooks();
 
 void InstallServerHooks() {
@@ -25,6 +26,7 @@ void InstallServerHooks() {
   InstallLiveObjects();
   InstallVersioningCommands();
   InstallMappableTableCommands();
+  InstallLiveCatalogLegend();
 }
 
 }  // namespace cv

@@ -60,6 +60,7 @@ struct RemoteObjects {
   LiveGeometry geometry;
   CoordSys cs{};
   StyleSet styles{};
+  int objectMask = 0;  // the catalog's kinds of objects
   std::uint32_t generation = 0;
   // The rectangle asked last (whole: every row) and its objects.
   bool haveList = false, listWhole = false;
@@ -317,6 +318,7 @@ bool OpenObjects(TableStorage *storage, DbmsConnection *c, const std::string &qu
   }
   r->styles = InitialStyles();
   ParseCatalogStyles(entry.symbol, &r->styles);
+  r->objectMask = entry.objectMask;
   r->generation = LiveGeneration(storage);
   ObjectStore *store = &storage->objects;
   // OpenObjectStore clears the record first: the state goes in through the kind's open.
@@ -481,6 +483,14 @@ void ParseCatalogStyles(const std::string &text, StyleSet *styles) {
 }
 
 bool HasLiveObjects(TableStorage *storage) { return storage && Objects(&storage->objects) != nullptr; }
+
+bool LiveCatalogStyles(TableStorage *storage, StyleSet *styles, int *objectMask) {
+  const RemoteObjects *r = storage ? Objects(&storage->objects) : nullptr;
+  if (!r) return false;
+  *styles = r->styles;
+  *objectMask = r->objectMask;
+  return true;
+}
 
 namespace {
 
