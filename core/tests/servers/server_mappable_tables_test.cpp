@@ -295,6 +295,23 @@ TEST_F(MappableTables, SqliteBlobAndXYTablesAndWhatCancelLeaves) {
   EXPECT_DOUBLE_EQ(entry.extents.x2, 180);
   OpenLive("pts", "SELECT k, name FROM pts", folder, 2, 5);
 
+  // A key code column names its X and Y columns after it; the live table finds its points
+  // by their codes.
+  Sql("CREATE TABLE keyed (k integer PRIMARY KEY, cvcode varchar(20), x float, y float)");
+  MakeMappable("keyed", {cv::FwValue(6, "X and Y columns with a spatial key code column"), cv::FwPress(1)});
+  ASSERT_TRUE(cv::ReadMapCatalogEntry(c_, "", "keyed", &entry)) << Errors();
+  EXPECT_EQ(entry.spatialType, 1);
+  EXPECT_EQ(entry.spatialColumn, "cvcode");
+  EXPECT_EQ(entry.xColumn, "x");
+  EXPECT_EQ(entry.yColumn, "y");
+  ASSERT_TRUE(ServerRun("Register Table \"keyed\" Type ODBC Table \"SELECT k, cvcode FROM keyed\" Connection Handle " +
+                        n_ + " Into " + Lex(folder + "/keyed.tab")));
+  ASSERT_TRUE(ServerRun("Open Table " + Lex(folder + "/keyed.tab") + " As keyed")) << Errors();
+  ASSERT_TRUE(ServerRun("Insert Into keyed (k, obj) Values (1, CreatePoint(10, 20))"));
+  ASSERT_TRUE(ServerRun("Commit Table keyed")) << Errors();
+  ServerRun("Close Table keyed");
+  OpenLive("keyed", "SELECT k, cvcode FROM keyed", cvtest::FreshFolder("mappable-sqlite-keyed"), 1, 5);
+
   // The blob column is the table's geometry; every object type may be chosen.
   MakeMappable("blobs", {cv::FwValue(6, "Geometry column of the spatial extension"), cv::FwValue(8, "obj"),
                          cv::FwValue(14, "All"), cv::FwPress(1)});
