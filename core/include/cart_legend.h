@@ -240,6 +240,7 @@ void UpdateCartLegendMenus(FwObject legend, const CartLegendRecord *r);
 // frame with FromMapCatalog On lists these styles instead of scanning the objects.
 using CartCatalogStylesSource = bool (*)(TableRecord *table, StyleSet *styles, int *objectMask);
 void SetCartCatalogStylesSource(CartCatalogStylesSource source);
+bool CartTableHasCatalogStyles(TableRecord *table);
 void InstallCartLegendWindows();
 void InstallCartLegendFunctions();
 void InstallCartLegendWorkspace();

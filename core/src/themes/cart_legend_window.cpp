@@ -1061,6 +1061,12 @@ int RemoveCartFrames(FwObject legend, const std::vector<int> &frames) {
 
 void SetCartCatalogStylesSource(CartCatalogStylesSource source) { g_catalogStyles = source; }
 
+bool CartTableHasCatalogStyles(TableRecord *table) {
+  StyleSet styles{};
+  int mask = 0;
+  return g_catalogStyles && table && g_catalogStyles(table, &styles, &mask);
+}
+
 void SetCartLegendRedraw(FwObject legend, bool on) {
   CartLegendRecord *r = RecordOf(legend);
   if (!r) return;

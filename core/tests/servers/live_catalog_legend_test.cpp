@@ -17,6 +17,7 @@
 #include "servers/live_remote_source.h"
 #include "table_record.h"
 #include "open_tables.h"
+#include "platform/framework/fw_dialogs.h"
 #include "test_support.h"
 #include "window_registry.h"
 
@@ -61,6 +62,35 @@ std::vector<std::string> FrameRows(cv::FwObject legend) {
 
 class LiveCatalogLegend : public ::testing::Test {
  protected:
+  // A live table of points whose catalog gives styles for every kind of object, mapped;
+  // the map window's id.
+  std::string MakePlaces(const std::string &folder) {
+    const int n = cvtest::ServerConnect(cvtest::SqliteConnectionString(folder + "/l.db"));
+    EXPECT_GT(n, 0);
+    const std::string sn = std::to_string(n);
+    const std::string made = ServerEval("Server_Execute(" + sn +
+                                        ", \"CREATE TABLE places (k integer PRIMARY KEY, name varchar(20), obj blob)\")");
+    EXPECT_NE(made, "<error>") << Errors();
+    ServerRun("Server " + made + " Close");
+    // The catalog says the table holds objects of every kind, each kind with its style.
+    EXPECT_TRUE(ServerRun("Server " + sn + " Create Map For \"places\" Type SQS \"obj\" CoordSys Earth Projection 1, 104 "
+                          "ObjectType All MapBounds Values (-180, -90) (180, 90) Symbol (40, 255, 18) "
+                          "LineStyle Pen (3, 2, 65280) RegionStyle Pen (1, 2, 0) Brush (5, 16711680, 16777215)"))
+        << Errors();
+    const std::string tab = folder + "/places.tab";
+    EXPECT_TRUE(ServerRun("Register Table \"places\" Type ODBC Table \"SELECT k, name FROM places\" Connection Handle " +
+                          sn + " Into \"" + tab + "\""))
+        << Errors();
+    // Only points are there.
+    EXPECT_TRUE(ServerRun("Open Table \"" + tab + "\" As places")) << Errors();
+    EXPECT_TRUE(ServerRun("Insert Into places (k, name, obj) Values (1, \"a\", CreatePoint(3, 4))"));
+    EXPECT_TRUE(ServerRun("Insert Into places (k, name, obj) Values (2, \"b\", CreatePoint(-60, 10))"));
+    EXPECT_TRUE(ServerRun("Commit Table places")) << Errors();
+    ServerRun("Close Table places");
+    EXPECT_TRUE(ServerRun("Open Table \"" + tab + "\" As places")) << Errors();
+    EXPECT_TRUE(ServerRun("Map From places")) << Errors();
+    return ServerEval("FrontWindow()");
+  }
   void TearDown() override {
     ServerRun("Close All");
     cv::ClearErrors();
@@ -71,31 +101,7 @@ class LiveCatalogLegend : public ::testing::Test {
 
 TEST_F(LiveCatalogLegend, RowsAreTheCatalogStylesAndComeBackFromAWorkspace) {
   const std::string folder = cvtest::FreshFolder("live-catalog-legend");
-  const int n = cvtest::ServerConnect(cvtest::SqliteConnectionString(folder + "/l.db"));
-  ASSERT_GT(n, 0);
-  const std::string sn = std::to_string(n);
-  const std::string made = ServerEval("Server_Execute(" + sn +
-                                      ", \"CREATE TABLE places (k integer PRIMARY KEY, name varchar(20), obj blob)\")");
-  ASSERT_NE(made, "<error>") << Errors();
-  ServerRun("Server " + made + " Close");
-  // The catalog says the table holds objects of every kind, each kind with its style.
-  ASSERT_TRUE(ServerRun("Server " + sn + " Create Map For \"places\" Type SQS \"obj\" CoordSys Earth Projection 1, 104 "
-                        "ObjectType All MapBounds Values (-180, -90) (180, 90) Symbol (40, 255, 18) "
-                        "LineStyle Pen (3, 2, 65280) RegionStyle Pen (1, 2, 0) Brush (5, 16711680, 16777215)"))
-      << Errors();
-  const std::string tab = folder + "/places.tab";
-  ASSERT_TRUE(ServerRun("Register Table \"places\" Type ODBC Table \"SELECT k, name FROM places\" Connection Handle " +
-                        sn + " Into \"" + tab + "\""))
-      << Errors();
-  // Only points are there.
-  ASSERT_TRUE(ServerRun("Open Table \"" + tab + "\" As places")) << Errors();
-  ASSERT_TRUE(ServerRun("Insert Into places (k, name, obj) Values (1, \"a\", CreatePoint(3, 4))"));
-  ASSERT_TRUE(ServerRun("Insert Into places (k, name, obj) Values (2, \"b\", CreatePoint(-60, 10))"));
-  ASSERT_TRUE(ServerRun("Commit Table places")) << Errors();
-  ServerRun("Close Table places");
-  ASSERT_TRUE(ServerRun("Open Table \"" + tab + "\" As places")) << Errors();
-  ASSERT_TRUE(ServerRun("Map From places")) << Errors();
-  const std::string map = ServerEval("FrontWindow()");
+  const std::string map = MakePlaces(folder);
 
   // From the catalog: its three styles, and the server is not asked for a row.
   const std::int64_t before = RowsRead("places");
@@ -133,6 +139,31 @@ TEST_F(LiveCatalogLegend, RowsAreTheCatalogStylesAndComeBackFromAWorkspace) {
   std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.size() > b.size(); });
   EXPECT_EQ(rows[0], catalog);
   EXPECT_EQ(rows[1], std::vector<std::string>{"symbol:40"});
+}
+
+// The legend wizard offers the catalog's styles for such a table, and starts from them.
+TEST_F(LiveCatalogLegend, WizardOffersTheCatalogStyles) {
+  const std::string map = MakePlaces(cvtest::FreshFolder("live-catalog-wizard"));
+  ASSERT_FALSE(map.empty());
+  for (const bool catalog : {true, false}) {
+    SCOPED_TRACE(catalog);
+    ASSERT_TRUE(ServerRun("Set Window " + map + " Front"));
+    cv::PushScriptedDialog({6800, {cv::FwSelect(11, 0), cv::FwPress(12), cv::FwPress(5)}, true});
+    cv::PushScriptedDialog({6810, {cv::FwPress(5)}, true});
+    std::vector<cv::FwScriptStep> frame;
+    if (!catalog) frame.push_back(cv::FwValue(15, "on"));
+    frame.push_back(cv::FwPress(1));
+    cv::PushScriptedDialog({6850, frame, true});
+    ASSERT_TRUE(ServerRun("Run Menu Command 1903")) << Errors();
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    const cv::FwObject legend = cv::GetTopWindowOfType(cv::kWinCartLegend);
+    ASSERT_NE(legend, cv::FwObject{});
+    const std::vector<std::string> expected =
+        catalog ? std::vector<std::string>{"symbol:40", "line:3", "region 8:5"} : std::vector<std::string>{"symbol:40"};
+    EXPECT_EQ(FrameRows(legend), expected);
+    ASSERT_TRUE(ServerRun("Close Window " + Id(legend)));
+  }
+  cv::ClearScriptedDialogs();
 }
 
 }  // namespace live_catalog_legend_test
