@@ -123,4 +123,6 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/find/*.cpp
   core/src/servers/spatial/*.cpp
   core/src/servers/oracle/*.cpp
+  core/src/servers/server_mappable_tables.cpp
+  core/src/servers/server_table_styles_command.cpp
 )

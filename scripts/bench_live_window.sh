@@ -7,12 +7,14 @@
 # column's spatial index.
 #
 #   CV_PG_STATE=/tmp/cv-pg-bench.env ./scripts/pg_test_server.sh start
-#   CV_PG_STATE=/tmp/cv-pg-bench.env sh scripts/bench_live_window.sh [build/release]
+#   CV_PG_STATE=/tmp/cv-pg-bench.env sh scripts/bench_live_window.sh [build/release]  (one core: CV_BENCH_CPUS)
 set -eu
 . "${CV_PG_STATE:?the state file of scripts/pg_test_server.sh}"
 export CV_PG_HOST CV_PG_PORT CV_PG_DATABASE CV_PG_USER CV_PG_PASSWORD
 export PGPASSWORD="$CV_PG_PASSWORD"
 BUILD=${1:-build/release}
+# The core both run on, one at a time (CV_BENCH_CPUS=0-1 for two).
+CPUS=${CV_BENCH_CPUS:-0}
 FIX=$(cd ../shared/fixtures && pwd)
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -36,13 +38,13 @@ ZODAVOZI=${ZODAVOZI:-$BUILD/bin/zodavozi}
 HOME=$WORK XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/data "$ZODAVOZI" < "$WORK/make.txt"
 export CV_BENCH_LIVE_TAB="$WORK/counties.tab"
 ours() {
-  HOME=$WORK XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/data taskset -c 0-1 "$BUILD/bin/bench_live_window" \
+  HOME=$WORK XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/data taskset -c "$CPUS" "$BUILD/bin/bench_live_window" \
     --benchmark_format=csv 2>/dev/null | awk -F, '/BM_LiveWindowQuery/ { print $3 / 1000 }'
 }
 theirs() {
   rm -f "$WORK"/o.*
   s=$(date +%s.%N)
-  taskset -c 0-1 ogr2ogr -f CSV "$WORK/o.csv" "$PG" bench_live.counties -spat -125 36 -104 49 -lco GEOMETRY=AS_WKB >/dev/null 2>&1
+  taskset -c "$CPUS" ogr2ogr -f CSV "$WORK/o.csv" "$PG" bench_live.counties -spat -125 36 -104 49 -lco GEOMETRY=AS_WKB >/dev/null 2>&1
   e=$(date +%s.%N)
   echo "$e - $s" | bc
 }

@@ -234,6 +234,13 @@ int HandleCartLegendMouse(FwObject legend, CartLegendRecord *r, WindowEvent *eve
 // and map commands off, only the select and pointer tools; command 1901 says whether it
 // edits a frame or the window.
 void UpdateCartLegendMenus(FwObject legend, const CartLegendRecord *r);
+// The styles a table's map catalog gives its objects (a live server table the catalog
+// describes): the catalog's default styles and the kinds of objects the table holds (1
+// points, 2 lines, 4 regions, 8 all, 16 text). The server layer installs the source; a
+// frame with FromMapCatalog On lists these styles instead of scanning the objects.
+using CartCatalogStylesSource = bool (*)(TableRecord *table, StyleSet *styles, int *objectMask);
+void SetCartCatalogStylesSource(CartCatalogStylesSource source);
+bool CartTableHasCatalogStyles(TableRecord *table);
 void InstallCartLegendWindows();
 void InstallCartLegendFunctions();
 void InstallCartLegendWorkspace();

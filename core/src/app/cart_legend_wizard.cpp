@@ -59,7 +59,13 @@ struct LayerSettings {
   std::string title, subtitle, column, label;
   std::uint32_t flags = 0;   // 1 title set, 2 subtitle set, 4 styles and label set
   bool filled = false;       // the table's legend settings were read once
+  bool fromCatalog = false;  // the styles of the table's map catalog
 };
+
+// Whether the layer's table takes its styles from a server's map catalog.
+bool CatalogStyled(const LayerRecord *layer) {
+  return layer && !layer->theme && layer->table && CartTableHasCatalogStyles(layer->table);
+}
 
 struct Wizard {
   FwObject window = 0, map = 0;
@@ -248,7 +254,10 @@ void FillFromTable(LayerRecord *layer, LayerSettings *s) {
   if (s->filled || !layer || layer->theme) return;
   s->filled = true;
   if (s->flags & 4) return;
-  std::string column, label;
+  std::string column, label, from;
+  // A table whose styles its map catalog gives starts from them unless it keeps another choice.
+  s->fromCatalog = CatalogStyled(layer) &&
+                   !(ReadLegendKey(layer, "\\Legend\\StylesFrom", &from) && !StringsEqualNoCase(from.c_str(), "MapCatalog"));
   if (ReadLegendKey(layer, "\\Legend\\Column", &column) &&
       !StringsEqualNoCase(column.c_str(), LoadResString(kTextObjectStyles)))
     s->column = column;
@@ -284,13 +293,15 @@ void ShowFrame(FwObject dialog, Wizard *w) {
   // frame whatever the objects carry: the note says so.
   ShowWin(Ctl(dialog, kFrOverrideNote), !theme && GetLayerKindCode(layer) == 2 ? 1 : 0);
   // A theme frame shows the theme's legend: no styles of its own. Styles from a map
-  // catalog need the spatial server tables, which are not available yet.
-  EnableWin(Ctl(dialog, kFrCatalog), 0);
+  // catalog are those of a live server table the catalog describes.
+  const bool catalog = CatalogStyled(layer);
+  EnableWin(Ctl(dialog, kFrCatalog), catalog);
   EnableWin(Ctl(dialog, kFrObjects), !theme);
   EnableWin(Ctl(dialog, kFrByColumn), !theme);
   EnableWin(Ctl(dialog, kFrStore), !theme && layer && layer->table);
   const bool byColumn = s && !theme && !s->column.empty();
-  CheckRadioInGroup(dialog, byColumn ? kFrByColumn : kFrObjects, kFrObjects, kFrByColumn);
+  const bool fromCatalog = !byColumn && catalog && s && s->fromCatalog;
+  CheckRadioInGroup(dialog, byColumn ? kFrByColumn : fromCatalog ? kFrCatalog : kFrObjects, kFrCatalog, kFrByColumn);
   if (!theme && layer && layer->table) {
     for (int c = 0; c < layer->table->columnCount; ++c) AddListItem(combo, -1, layer->table->columns[c].name);
   }
@@ -312,6 +323,11 @@ void ReadFrame(FwObject dialog, Wizard *w) {
   if (text != s->subtitle) {
     s->subtitle = text;
     s->flags |= 2;
+  }
+  const bool fromCatalog = IsWinEnabled(Ctl(dialog, kFrCatalog)) && Checked(dialog, kFrCatalog);
+  if (fromCatalog != s->fromCatalog) {
+    s->fromCatalog = fromCatalog;
+    s->flags |= 4;
   }
   if (Checked(dialog, kFrByColumn)) {
     GetDialogText(dialog, kFrColumn, text, 32);
@@ -374,7 +390,7 @@ void StoreInTable(FwObject dialog, Wizard *w) {
       {"\\Legend\\Title", s->title},
       {"\\Legend\\Subtitle", s->subtitle},
       {"\\Legend\\Column", byColumn ? s->column : std::string(LoadResString(kTextObjectStyles))},
-      {"\\Legend\\StylesFrom", byColumn ? "ColumnStyles" : "MapStyles"},
+      {"\\Legend\\StylesFrom", byColumn ? "ColumnStyles" : s->fromCatalog ? "MapCatalog" : "MapStyles"},
       {"\\Legend\\Label", IsDefaultLabel(s->label) ? std::string() : s->label},
   };
   for (const auto &key : keys)
@@ -406,7 +422,7 @@ int FramesPageProc(FwObject dialog, FwEvent *event) {
       w->selected = GetListSelIndex(Ctl(dialog, kFrLayers));
       ShowFrame(dialog, w);
       break;
-    case kFrObjects: case kFrByColumn: EnableWin(Ctl(dialog, kFrColumn), id == kFrByColumn); break;
+    case kFrCatalog: case kFrObjects: case kFrByColumn: EnableWin(Ctl(dialog, kFrColumn), id == kFrByColumn); break;
     case kFrLabel:
       if (event->a == kFwNotifySelChange) LabelChosen(dialog, w);
       break;
@@ -448,6 +464,7 @@ std::string WizardStatement(const Wizard &w) {
       // The objects' own styles are named too: a column kept in the table's metadata
       // would stand in for a choice left out.
       s += " Column " + (l.column.empty() ? std::string(LoadResString(kTextObjectColumn)) : l.column);
+      if (l.column.empty() && l.fromCatalog) s += " FromMapCatalog On";
       s += IsDefaultLabel(l.label) ? " Label Default" : " Label " + l.label;
     }
   }

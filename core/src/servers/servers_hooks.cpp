@@ -11,6 +11,8 @@ void InstallLiveRemoteSource();
 void InstallServerTableRegistration();
 void InstallLiveObjects();
 void InstallVersioningCommands();
+void InstallMappableTableCommands();
+void InstallLiveCatalogLegend();
 void InstallServerHooks();
 
 void InstallServerHooks() {
@@ -23,6 +25,8 @@ void InstallServerHooks() {
   InstallServerTableRegistration();
   InstallLiveObjects();
   InstallVersioningCommands();
+  InstallMappableTableCommands();
+  InstallLiveCatalogLegend();
 }
 
 }  // namespace cv

@@ -271,10 +271,49 @@ void Clamp(CartFrame *f) {
   else if (f->y > kCartAreaSize) f->y = kCartAreaSize;
 }
 
-// A frame's rows made from the styles its layer's objects use.
+CartCatalogStylesSource g_catalogStyles = nullptr;
+
+// The rows of the styles a table's map catalog gives its objects, one a kind of object it
+// holds, in the order the scanned rows take (symbols, lines, regions); false when the
+// table's styles do not come from a catalog.
+bool CatalogRows(const CartLegendRecord *r, LayerRecord *layer, std::vector<CartRow> *rows) {
+  StyleSet styles{};
+  int mask = 0;
+  if (!g_catalogStyles || !layer->table || !g_catalogStyles(layer->table, &styles, &mask)) return false;
+  const bool all = (mask & 8) != 0 || mask == 0;
+  const std::string kindText = r->defaults.style.empty() ? LoadResString(kTextKindPlaceholder) : r->defaults.style;
+  auto add = [&](std::int32_t kind) {
+    CartRow row;
+    InitStyleEntry(&row.style, kind);
+    row.style.count = -1;
+    row.style.symbol = styles.symbol;
+    row.style.linePen = styles.linePen;
+    row.style.borderPen = styles.borderPen;
+    row.style.brush = styles.brush;
+    row.style.next = nullptr;
+    if (IsStyleEntryInvisible(&row.style)) return;
+    row.text = CartKindText(kindText, kind);
+    rows->push_back(row);
+  };
+  if (all || (mask & 1)) add(kEntrySymbol);
+  if (all || (mask & 2)) add(kEntryLine);
+  if (all || (mask & 4)) add(kEntryRegion);
+  return true;
+}
+
+// A frame's rows made from the styles its layer's objects use, or, for a frame that takes
+// them from the map catalog, from the catalog's styles (no object is read for them).
 bool RowsFromLayer(CartLegendRecord *r, CartFrame *f) {
   LayerRecord *layer = LiveSource(r, f);
   if (!layer) return false;
+  if (f->fromCatalog && f->styleColumn.empty()) {
+    std::vector<CartRow> rows;
+    if (CatalogRows(r, layer, &rows)) {
+      if (!f->labelExpression.empty()) LabelCartRows(layer, f->labelExpression, f->styleColumn, &rows);
+      f->rows = std::move(rows);
+      return true;
+    }
+  }
   StyleListOptions options{};
   options.kind = f->styleColumn.empty() ? kStyleListAllObjects : kStyleListByValue;
   options.lookup = kStyleListScan;
@@ -1018,6 +1057,14 @@ int RemoveCartFrames(FwObject legend, const std::vector<int> &frames) {
   r->selected = -1;
   Refresh(legend, r);
   return 1;
+}
+
+void SetCartCatalogStylesSource(CartCatalogStylesSource source) { g_catalogStyles = source; }
+
+bool CartTableHasCatalogStyles(TableRecord *table) {
+  StyleSet styles{};
+  int mask = 0;
+  return g_catalogStyles && table && g_catalogStyles(table, &styles, &mask);
 }
 
 void SetCartLegendRedraw(FwObject legend, bool on) {

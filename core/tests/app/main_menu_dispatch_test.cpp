@@ -44,6 +44,7 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{110}, kDialog, 2580},  {{301}, kDialog, 3500},  {{302}, kDialog, 3700},  {{403}, kDialog, 3730},
       {{409}, kDialog, 2610},  {{411}, kDialog, 2620},
       {{416}, kDialog, 7120},  {{417}, kDialog, 7130},
+      {{415}, kDialog, 7231},  {{418}, kDialog, 7231},  // no connection yet: one is asked for first
       {{116}, kDialog, 7231},
       {{501}, kDialog, 6150},  {{502}, kDialog, 3300},  {{503}, kDialog, 3310},  {{504}, kDialog, 3200},
       {{305}, kDialog, 3520},  {{407}, kDialog, 3600},  {{408}, kRuns, 0},
@@ -58,7 +59,7 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{126}, kDialog, 9490},  {{426}, kDialog, 2647},  // the translator's source dialog, its refresh
       // Not built yet.
       {{109, 118, 119, 204, 313}, kNotAvailable, 0},
-      {{406, 410, 412, 413, 414, 415, 418, 419, 420, 421, 422, 423, 424, 425}, kNotAvailable, 0},
+      {{406, 410, 412, 413, 414, 419, 420, 421, 422, 423, 424, 425}, kNotAvailable, 0},
       {{606, 607, 608, 611, 612, 613, 615, 617}, kNotAvailable, 0},
       {{705, 706, 707, 708, 709, 1203, 1204, 1206, 1207, 1208, 1215, 1738}, kNotAvailable, 0},
       {Range(1802, 1803), kNotAvailable, 0},

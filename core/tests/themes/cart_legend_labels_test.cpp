@@ -158,7 +158,6 @@ TEST_F(CartLegendLabels, ALabelThatDoesNotBindIsRefusedWhole) {
       {"Label nosuchcolumn", 1466},
       {"Column parts Label nosuchcolumn + 1", 1466},
       {"Label", 1464},
-      {"FromMapCatalog On", 9601},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.clauses);
@@ -167,8 +166,16 @@ TEST_F(CartLegendLabels, ALabelThatDoesNotBindIsRefusedWhole) {
     EXPECT_EQ(error, c.message);
     EXPECT_TRUE(Legends().empty());
   }
-  // Off is the objects' own styles, as every frame shows them.
+  // Off is the objects' own styles, as every frame shows them; so is On for a table whose
+  // styles no server's map catalog gives.
   EXPECT_EQ(LegendRun(create + "FromMapCatalog Off"), 1);
+  EXPECT_EQ(LegendRun(create + "FromMapCatalog On"), 1);
+  ASSERT_EQ(Legends().size(), 2u);
+  const cv::CartLegendRecord *a = cv::GetCartLegendRecord(Legends()[0]), *b = cv::GetCartLegendRecord(Legends()[1]);
+  ASSERT_TRUE(a && b);
+  ASSERT_FALSE(a->frames[0]->rows.empty());
+  EXPECT_EQ(a->frames[0]->rows.size(), b->frames[0]->rows.size());
+  EXPECT_NE(a->frames[0]->fromCatalog, b->frames[0]->fromCatalog);
 }
 
 // A label the table keeps in its legend metadata serves frames that give none, when it

@@ -64,6 +64,7 @@ struct SessionRead {
 };
 
 struct RemoteObjects : ServerObjects {
+  int objectMask = 0;  // the catalog's kinds of objects
   std::uint32_t generation = 0;
   // The rectangle asked last (whole: every row) and its objects.
   bool haveList = false, listWhole = false;
@@ -358,6 +359,7 @@ bool OpenObjects(TableStorage *storage, DbmsConnection *c, const std::string &qu
   bool mappable = false;
   if (!DescribeServerObjects(c, owner, table, r.get(), &entry, &mappable)) return false;
   if (!mappable) return true;
+  r->objectMask = entry.objectMask;
   r->generation = LiveGeneration(storage);
   ObjectStore *store = &storage->objects;
   // OpenObjectStore clears the record first: the state goes in through the kind's open.
@@ -603,6 +605,14 @@ void ParseCatalogStyles(const std::string &text, StyleSet *styles) {
 }
 
 bool HasLiveObjects(TableStorage *storage) { return storage && Objects(&storage->objects) != nullptr; }
+
+bool LiveCatalogStyles(TableStorage *storage, StyleSet *styles, int *objectMask) {
+  const RemoteObjects *r = storage ? Objects(&storage->objects) : nullptr;
+  if (!r) return false;
+  *styles = r->styles;
+  *objectMask = r->objectMask;
+  return true;
+}
 
 bool EditedRowObject(TableStorage *storage, std::uint32_t row, bool written, ObjectHandle *out) {
   *out = nullptr;

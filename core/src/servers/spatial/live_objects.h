@@ -102,6 +102,9 @@ void ParseCatalogStyles(const std::string &text, StyleSet *styles);
 
 // Whether a live table's rows carry objects (its store is a remote one).
 bool HasLiveObjects(TableStorage *storage);
+// The default styles the map catalog gives a live table's objects and the kinds of objects
+// the catalog says it holds; false for a table without a remote store.
+bool LiveCatalogStyles(TableStorage *storage, StyleSet *styles, int *objectMask);
 // The geometry of an edited row's object (the edit store's object of the row; written
 // false: the object was deleted, the geometry becomes NULL) as "column = value" pairs of
 // an UPDATE, and as the columns and values of an INSERT. A value that travels as a bound

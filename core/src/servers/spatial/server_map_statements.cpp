@@ -151,6 +151,12 @@ int RunServerCreateMap(std::int32_t number) {
       return 0;
   } else if (!(code == 5 && IsKeyword(kKwCoordsys))) {
     if (!ReadText(&column)) return 0;
+    // A key code column keeps the cell of a point whose coordinates are in X and Y columns.
+    if (code == 1 && IsKeyword(kKwOpenParen)) {
+      NextToken();
+      if (!ReadText(&xColumn) || !ExpectKeyword(kKwComma) || !ReadText(&yColumn) || !ExpectKeyword(kKwCloseParen))
+        return 0;
+    }
   } else {
     column = "SF_GEOMETRY";
   }

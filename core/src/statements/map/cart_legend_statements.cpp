@@ -215,13 +215,9 @@ int ReadUsing(const ParseContext &c, CartFrameRequest *f) {
       f->columnGiven = true;
     } else if (IsKeyword(kKwFrommapcatalog)) {
       NextToken();
+      // On: a live server table's rows are the styles its map catalog gives (any other
+      // table's objects carry their own, which the frame lists as with Off).
       f->fromCatalog = ParseOnOff(0);
-      // Styles from a server's map catalog need the spatial server tables, not built yet;
-      // Off (the objects' own styles) is what every frame shows.
-      if (f->fromCatalog == 1) {
-        PostError(4, kMsgStatementNotAvailable, "FromMapCatalog On", nullptr);
-        return 0;
-      }
     } else if (IsKeyword(kKwLabel)) {
       NextToken();
       if (IsKeyword(kKwDefault)) {

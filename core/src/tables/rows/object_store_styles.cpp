@@ -28,7 +28,9 @@ bool HoldsOtherPens(const MapFileState &map) {
 }  // namespace
 
 bool StoreStylesNeedScan(const ObjectStore *store) {
-  if (!store || store->kind == kStoreNone || store->kind == kStoreRemote) return false;
+  if (!store || store->kind == kStoreNone) return false;
+  // A server's rows keep no style tables: their objects' styles are known only by reading them.
+  if (store->kind == kStoreRemote) return true;
   if (GetStoreObjectCount(store) == 0) return false;
   if (store->kind != kStoreMapFile && store->kind != kStoreNamedMapFile) return true;
   const MapHeaderImage &h = store->header;
