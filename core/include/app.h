@@ -122,10 +122,8 @@ using AppStepObserver = void (*)(int phase, const char *step);
 void SetAppStepObserver(AppStepObserver observer);
 // Tests: the named start-up step fails as if its work could not be done (null: none).
 void SetStartupStepFailure(const char *step);
-// The start asks for the application's temporary folder; it is made when first asked
-// for (empty before the start and after the exit).
 std::int16_t CreateAppTempFolder();
-const char *GetAppTempFolder();
+const char *GetAppTempFolder();  // empty until created
 FwObject GetHiddenAppWindow();
 // The identity transform of the unit NonEarth system, made by start-up step 31.
 struct CoordTransform;
@@ -170,9 +168,6 @@ struct AppHooks {
   // The workspace writer: saves the session as a workspace at `path` (1 when written).
   int (*writeWorkspace)(const char *path) = nullptr;
 };
-// True while the exit workspace is being written: a file that already holds the same
-// workspace is left as it is (most runs change nothing a workspace keeps).
-bool IsWritingExitWorkspace();
 void SetAppHooks(const AppHooks &hooks);
 const AppHooks &GetAppHooks();
 

@@ -731,11 +731,9 @@ std::uint16_t IrishPolynomialShiftReverse(const DblPoint *in, const DatumBlock *
                                           const DatumBlock *dst, const EllipsoidConstants *dstEll);
 
 // The grid shifts ShiftDatumPoints offers each point first (NTv2, then NADCON, then the
-// regional shifts), released at exit. The start defers them: they are loaded when the
-// first point is offered (LoadDatumShiftGrids loads them at once).
+// regional shifts), loaded at start-up and released at exit.
 int DatumGridShift(const DblPoint *in, const DatumBlock *src, const EllipsoidConstants *srcEll,
                    DblPoint *out, const DatumBlock *dst, const EllipsoidConstants *dstEll);
-void DeferDatumShiftGrids();
 void LoadDatumShiftGrids();
 void FreeDatumShiftGrids();
 

@@ -13,6 +13,7 @@
 #include "programs.h"
 #include "message_box.h"
 #include "error_stack.h"
+#include "exit_workspace.h"
 #include "app/app_internal.h"
 #include "charset.h"
 #include "close_prompts.h"

@@ -22,6 +22,7 @@
 #include "app/app_internal.h"
 #include "charset.h"
 #include "coordsys.h"
+#include "datum_grid_loading.h"
 #include "custom_symbols.h"
 #include "deferred_statements.h"
 #include "error_stack.h"

@@ -7,6 +7,7 @@
 // when a datum shift first offers a point (most runs never shift a datum, and the search
 // visits every support folder), and released at exit.
 #include "coordsys.h"
+#include "datum_grid_loading.h"
 
 namespace cv {
 

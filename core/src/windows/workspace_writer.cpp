@@ -23,6 +23,7 @@
 #include "charset.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "exit_workspace.h"
 #include "file_kinds.h"
 #include "file_replacement.h"
 #include "vfile.h"
