@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,7 @@ struct CachedStore {
   Store store;
 };
 CachedStore g_cache;
+std::mutex g_cacheLock;  // held by each call that reads or changes the kept copy
 
 bool SameIdentity(const struct stat &a, const struct stat &b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
@@ -390,6 +392,7 @@ int Modify(Change change) {
   std::string path = RegStorePath();
   if (path.empty()) return kRegAccessDenied;
   MakeParentFolders(path);
+  std::lock_guard<std::mutex> guard(g_cacheLock);
   ForgetCachedStore();
   StoreLock lock(path, true);
   Store store;
@@ -402,6 +405,7 @@ int Modify(Change change) {
 
 template <typename Query>
 int Read(Query query) {
+  std::lock_guard<std::mutex> guard(g_cacheLock);
   std::string path = RegStorePath();
   if (path.empty()) return kRegNotFound;
   struct stat st;
@@ -431,11 +435,13 @@ int Read(Query query) {
 }  // namespace
 
 void RegStoreSetClock(std::int64_t (*now)()) {
+  std::lock_guard<std::mutex> guard(g_cacheLock);
   g_clock = now;
   ForgetCachedStore();
 }
 
 void RegStoreSetPath(const char *path) {
+  std::lock_guard<std::mutex> guard(g_cacheLock);
   g_overridePath = path ? path : "";
   ForgetCachedStore();
 }
