@@ -8,6 +8,8 @@
 // shared with every other process (page cache); its writable data and the stack are a few
 // hundred kilobytes. (The heap is left alone: a populated heap top makes the allocator
 // clear by hand the large zeroed blocks it would otherwise take fresh from the system.)
+// Linked into the product library only: the test and benchmark library keeps the
+// ordinary faults, and the peak memory its benchmarks report.
 #include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
