@@ -22,6 +22,9 @@ struct FileContent {
 // is never left half written by a full disk. 1 done; 0 with an error posted.
 int ReplaceFiles(const FileContent *files, int count);
 int ReplaceFile(const char *path, const void *bytes, std::size_t size);
+// Whether `path` is a regular file holding exactly these bytes (a rewrite would change
+// nothing but its times).
+bool FileHoldsExactly(const char *path, const void *bytes, std::size_t size);
 
 // A new file beside `target` for a writer of its own (a library that writes by path):
 // created empty with O_EXCL, its system-charset path in `temp`. Then either

@@ -4,7 +4,8 @@
 // the root keys; key and value names compare ignoring case, as the registry does.
 // Every change reads the file, changes it and writes it again through a temporary file
 // and a rename, under a lock, so that a crash never leaves half a file and two
-// processes never lose each other's changes.
+// processes never lose each other's changes. Reads are served from the store last read
+// while the file is the same one, unchanged and older than two seconds.
 //
 // File format (UTF-8 free; every byte outside printable ASCII, and "%" "\"" "[" "]", is
 // written as %HH so the system-charset bytes come back unchanged):
@@ -56,6 +57,9 @@ struct RegValueData {
 // The store's file: `path` replaces the default (tests); null returns to the default.
 void RegStoreSetPath(const char *path);
 std::string RegStorePath();
+// Tests: the clock (seconds since 1970) that says whether the file has settled enough
+// for the copy read to be kept; null returns to the system's clock.
+void RegStoreSetClock(std::int64_t (*now)());
 // The name of a root key ("HKEY_CURRENT_USER"), null for an unknown root.
 const char *RegRootName(RegRoot root);
 

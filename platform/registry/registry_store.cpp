@@ -1,6 +1,6 @@
-// The registry store: one text file of keys and values, read whole for every call and
-// written whole, atomically, for every change. Settings are few and small, so the
-// simplicity is worth more than speed; a lock file serialises writers across processes.
+// The registry store: one text file of keys and values, read whole (or taken from the
+// copy last read while the file is unchanged) and written whole, atomically, for every
+// change. A lock file serialises writers across processes.
 #include "platform/registry/registry.h"
 
 #include <fcntl.h>
@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -288,7 +290,8 @@ bool MakeParentFolders(const std::string &path) {
   return true;
 }
 
-bool LoadStore(const std::string &path, Store *store) {
+// `identity`, when asked for, is the file's as it was after the read.
+bool LoadStore(const std::string &path, Store *store, struct stat *identity = nullptr) {
   std::FILE *f = std::fopen(path.c_str(), "rb");
   if (!f) return errno == ENOENT;
   std::string text;
@@ -296,6 +299,7 @@ bool LoadStore(const std::string &path, Store *store) {
   std::size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
   bool ok = !std::ferror(f);
+  if (ok && identity && ::fstat(::fileno(f), identity) != 0) ok = false;
   std::fclose(f);
   if (ok) ParseStore(text, store);
   return ok;
@@ -342,12 +346,54 @@ RegValue *FindValue(RegKeyRec *key, const char *name) {
 
 bool IsRootOnly(const std::string &full) { return full.find('\\') == std::string::npos; }
 
+// The last store read, kept while the file stays the one it was read from: the start
+// alone asks for some thirty settings, and each read of the file takes a lock, an open,
+// a read and a parse. The file is known by its identity (device, inode, size and both
+// times); writers replace it by a rename, so each write brings a new inode. A file
+// changed within two seconds of being read is never trusted (file times are coarse: a
+// same-size edit in the same tick would look unchanged), exactly as a racy index is.
+struct CachedStore {
+  bool valid = false;
+  std::string path;
+  struct stat identity {};
+  Store store;
+};
+CachedStore g_cache;
+std::mutex g_cacheLock;  // held by each call that reads or changes the kept copy
+
+bool SameIdentity(const struct stat &a, const struct stat &b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+std::int64_t (*g_clock)() = nullptr;
+
+std::int64_t SecondsNow() {
+  if (g_clock) return g_clock();
+  struct timespec now {};
+  return ::clock_gettime(CLOCK_REALTIME, &now) == 0 ? static_cast<std::int64_t>(now.tv_sec) : 0;
+}
+
+// Whether a store read now from a file of this identity may serve later reads.
+bool SettledSince(const struct stat &st) {
+  const std::int64_t latest = st.st_mtim.tv_sec > st.st_ctim.tv_sec ? st.st_mtim.tv_sec : st.st_ctim.tv_sec;
+  return latest + 2 < SecondsNow();
+}
+
+void ForgetCachedStore() {
+  g_cache.valid = false;
+  g_cache.store = Store{};
+}
+
 // Applies one change under the exclusive lock and writes the store when asked.
 template <typename Change>
 int Modify(Change change) {
   std::string path = RegStorePath();
   if (path.empty()) return kRegAccessDenied;
   MakeParentFolders(path);
+  std::lock_guard<std::mutex> guard(g_cacheLock);
+  ForgetCachedStore();
   StoreLock lock(path, true);
   Store store;
   if (!LoadStore(path, &store)) return kRegAccessDenied;
@@ -359,22 +405,46 @@ int Modify(Change change) {
 
 template <typename Query>
 int Read(Query query) {
+  std::lock_guard<std::mutex> guard(g_cacheLock);
   std::string path = RegStorePath();
   if (path.empty()) return kRegNotFound;
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
+    ForgetCachedStore();
     Store empty;
     return query(&empty);
   }
+  if (g_cache.valid && g_cache.path == path && SameIdentity(g_cache.identity, st)) {
+    // Queries only look: none changes the store it is given.
+    return query(&g_cache.store);
+  }
+  ForgetCachedStore();
   StoreLock lock(path, false);
   Store store;
-  if (!LoadStore(path, &store)) return kRegAccessDenied;
+  struct stat read {};
+  if (!LoadStore(path, &store, &read)) return kRegAccessDenied;
+  if (S_ISREG(read.st_mode) && SettledSince(read)) {
+    g_cache.path = path;
+    g_cache.identity = read;
+    g_cache.store = store;
+    g_cache.valid = true;
+  }
   return query(&store);
 }
 
 }  // namespace
 
-void RegStoreSetPath(const char *path) { g_overridePath = path ? path : ""; }
+void RegStoreSetClock(std::int64_t (*now)()) {
+  std::lock_guard<std::mutex> guard(g_cacheLock);
+  g_clock = now;
+  ForgetCachedStore();
+}
+
+void RegStoreSetPath(const char *path) {
+  std::lock_guard<std::mutex> guard(g_cacheLock);
+  g_overridePath = path ? path : "";
+  ForgetCachedStore();
+}
 
 std::string RegStorePath() {
   if (!g_overridePath.empty()) return g_overridePath;

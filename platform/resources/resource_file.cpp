@@ -120,7 +120,10 @@ bool TakeFile(const char *path, ResourceModule *m) {
   }
   const std::size_t size = static_cast<std::size_t>(st.st_size);
   if (size > 0) {
-    void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    // Mapped at once (MAP_POPULATE; a private writable mapping gets its own copy of each
+    // page): the texts asked for at every start lie all over the file, and a fault for
+    // each page they are ended in costs more than copying the whole file.
+    void *p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (p != MAP_FAILED) {
       if (static_cast<const char *>(p)[size - 1] == '\n') {
         ::close(fd);

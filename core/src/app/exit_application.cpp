@@ -13,6 +13,7 @@
 #include "programs.h"
 #include "message_box.h"
 #include "error_stack.h"
+#include "exit_workspace.h"
 #include "app/app_internal.h"
 #include "charset.h"
 #include "close_prompts.h"
@@ -74,6 +75,7 @@ namespace {
 constexpr unsigned kMsgExitWorkspaceLost = 50538;
 
 bool g_exitWorkspaceSaved = false;
+bool g_writingExitWorkspace = false;
 
 // The exit workspace, written while every table and window is still there. The close
 // prompts spared the user the warnings about windows that only a workspace keeps, trusting
@@ -98,7 +100,10 @@ int SaveExitWorkspace(int ask) {
     g_exitWorkspaceSaved = true;
     return 1;
   }
-  if (hooks.writeWorkspace(path)) {
+  g_writingExitWorkspace = true;
+  const int written = hooks.writeWorkspace(path);
+  g_writingExitWorkspace = false;
+  if (written) {
     g_exitWorkspaceSaved = true;
     return 1;
   }
@@ -118,6 +123,8 @@ int SaveExitWorkspace(int ask) {
 }
 
 }  // namespace
+
+bool IsWritingExitWorkspace() { return g_writingExitWorkspace; }
 
 void SaveSessionState() {
   if (g_sessionSaved || !PreferenceRecordAsStored()) return;

@@ -22,6 +22,7 @@
 #include "app/app_internal.h"
 #include "charset.h"
 #include "coordsys.h"
+#include "datum_grid_loading.h"
 #include "custom_symbols.h"
 #include "deferred_statements.h"
 #include "error_stack.h"
@@ -223,7 +224,7 @@ int StepObjectScratch() {
 int StepErrorStack() { return InitErrorStack() ? 1 : 0; }
 int StepSessionCoordSys() {
   InitSessionCoordSys();
-  LoadDatumShiftGrids();
+  DeferDatumShiftGrids();
   return 1;
 }
 int StepProgramContext() { return g_programContext || falloc2(kProgramContextSize, &g_programContext, nullptr) ? 1 : 0; }
@@ -451,7 +452,6 @@ const char *GetButtonCaption(int index) {
 void *GetSharedWorkBuffer() { return g_workBuffer; }
 void *GetBaseProgramContext() { return g_programContext; }
 std::uint16_t GetWindowsVersionWord() { return g_windowsVersion; }
-const char *GetAppTempFolder() { return g_appTempFolder; }
 
 // Released by the shutdown, in its own order.
 void StopIdleTimer() { KillFwTimer(g_hiddenWindow, kIdleTimerId); }
@@ -464,6 +464,9 @@ void DestroyHiddenWindow() {
 
 namespace {
 bool g_appTempFolderOwned = false;
+// The start asked for the folder; it is made when first wanted (most runs never put a
+// file there, and making and probing it costs more than the rest of a short run).
+bool g_appTempFolderWanted = false;
 
 bool FolderExists(const char *systemPath) {
   char os[1024];
@@ -482,10 +485,17 @@ bool MakeFolder(const char *systemPath) {
 std::int16_t CreateAppTempFolder() {
   g_appTempFolder[0] = 0;
   g_appTempFolderOwned = false;
+  g_appTempFolderWanted = true;
+  return 1;
+}
+
+namespace {
+void MakeAppTempFolder() {
+  g_appTempFolderWanted = false;
   const char *env = std::getenv("TMPDIR");
   std::string root = env && *env == '/' ? env : "/tmp";
   char base[260];
-  if (!PathFromOs(root.c_str(), base, sizeof base) || !*base) return 0;
+  if (!PathFromOs(root.c_str(), base, sizeof base) || !*base) return;
   std::string folder = base;
   if (folder.back() != '/') folder += '/';
   folder += "OSTRA";
@@ -507,17 +517,23 @@ std::int16_t CreateAppTempFolder() {
       if (PathToOs(probe, os, sizeof os)) ::unlink(os);
       std::snprintf(g_appTempFolder, sizeof g_appTempFolder, "%s", withSlash.c_str());
       g_appTempFolderOwned = true;
-      return 1;
+      return;
     }
     char os[1024];
     if (PathToOs(mine.c_str(), os, sizeof os)) ::rmdir(os);
   }
   // The fallback folder is not ours: it is used, never removed at exit.
   GetFolderPath(kFolderWindows, g_appTempFolder, sizeof g_appTempFolder);
-  return 1;
+}
+}  // namespace
+
+const char *GetAppTempFolder() {
+  if (g_appTempFolderWanted) MakeAppTempFolder();
+  return g_appTempFolder;
 }
 
 void RemoveAppTempFolder() {
+  g_appTempFolderWanted = false;
   if (g_appTempFolderOwned && g_appTempFolder[0]) RemoveDirectoryTree(g_appTempFolder);
   g_appTempFolder[0] = 0;
   g_appTempFolderOwned = false;

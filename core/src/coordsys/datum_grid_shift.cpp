@@ -3,13 +3,21 @@
 // NADCON grids between the North American datums on Clarke 1866 and GRS 80, then the
 // regional shifts (the JGD2000 mesh table, the gr3df97a grid, the Irish polynomial).
 // Each is chosen by recognising the two datums from their parameters; the first that
-// shifts the point wins. The grids are loaded once at start-up and released at exit.
+// shifts the point wins. The start asks for the grids; they are looked for and loaded
+// when a datum shift first offers a point (most runs never shift a datum, and the search
+// visits every support folder), and released at exit.
 #include "coordsys.h"
+#include "datum_grid_loading.h"
 
 namespace cv {
 
+namespace {
+bool g_gridsWanted = false;
+}  // namespace
+
 int DatumGridShift(const DblPoint *in, const DatumBlock *src, const EllipsoidConstants *srcEll, DblPoint *out,
                    const DatumBlock *dst, const EllipsoidConstants *dstEll) {
+  if (g_gridsWanted) LoadDatumShiftGrids();
   if (*NTv2GridListHolder()) {
     if (HasNTv2Forward(src, dst) && NTv2Forward(src, dst, in, out)) return 1;
     if (HasNTv2Reverse(src, dst) && NTv2Reverse(src, dst, in, out)) return 1;
@@ -48,7 +56,10 @@ int DatumGridShift(const DblPoint *in, const DatumBlock *src, const EllipsoidCon
   return 0;
 }
 
+void DeferDatumShiftGrids() { g_gridsWanted = true; }
+
 void LoadDatumShiftGrids() {
+  g_gridsWanted = false;
   if (!*NadconGridsHolder()) LoadNadconGridsAtStartup();
   if (!*Jgd2000TableHolder()) OpenJgd2000Table(Jgd2000TableHolder());
   if (!*Gr3dfGridHolder()) LoadDatumShiftGridFile(Gr3dfGridHolder());
@@ -56,6 +67,7 @@ void LoadDatumShiftGrids() {
 }
 
 void FreeDatumShiftGrids() {
+  g_gridsWanted = false;
   CloseJgd2000Table(Jgd2000TableHolder());
   FreeNadconGrids(NadconGridsHolder());
   FreeDatumShiftGridFile(Gr3dfGridHolder());

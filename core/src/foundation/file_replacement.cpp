@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,29 @@ bool CopyInto(const std::string &from, const std::string &to) {
 }
 
 }  // namespace
+
+bool FileHoldsExactly(const char *path, const void *bytes, std::size_t size) {
+  const std::string os = OsPath(path);
+  if (os.empty()) return false;
+  int fd = ::open(os.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == size;
+  const char *expected = static_cast<const char *>(bytes);
+  char buffer[16384];
+  std::size_t at = 0;
+  while (same && at < size) {
+    const std::size_t want = size - at < sizeof buffer ? size - at : sizeof buffer;
+    const ssize_t r = ::read(fd, buffer, want);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0 || std::memcmp(buffer, expected + at, static_cast<std::size_t>(r)) != 0) same = false;
+    else at += static_cast<std::size_t>(r);
+  }
+  // Nothing may follow (the file grew since its size was taken).
+  if (same && ::read(fd, buffer, 1) != 0) same = false;
+  ::close(fd);
+  return same;
+}
 
 int MakeFileBeside(const char *target, std::string *temp) {
   temp->clear();

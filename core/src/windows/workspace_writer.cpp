@@ -23,6 +23,7 @@
 #include "charset.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
+#include "exit_workspace.h"
 #include "file_kinds.h"
 #include "file_replacement.h"
 #include "vfile.h"
@@ -395,7 +396,12 @@ int WriteWorkspace(const char *path) {
     return 0;
   }
   std::string text;
-  if (!ComposeWorkspaceText(full, &text) || !ReplaceFile(full, text.data(), text.size())) {
+  if (!ComposeWorkspaceText(full, &text)) {
+    PostError(4, kMsgWorkspaceNotSaved, full, nullptr);
+    return 0;
+  }
+  if (IsWritingExitWorkspace() && FileHoldsExactly(full, text.data(), text.size())) return 1;
+  if (!ReplaceFile(full, text.data(), text.size())) {
     PostError(4, kMsgWorkspaceNotSaved, full, nullptr);
     return 0;
   }

@@ -126,6 +126,23 @@ TEST(Entry, TheApplicationTemporaryFolderIsOursAndGoesAtExit) {
   EXPECT_STREQ(cv::GetAppTempFolder(), "");
 }
 
+// A run that never puts a file in its temporary folder never makes one: the folder is
+// made when first asked for.
+TEST(Entry, ARunThatNeverAsksMakesNoTemporaryFolder) {
+  namespace fs = std::filesystem;
+  const std::string mine =
+      cvtest::TempDir() + "/OSTRA/Corvane.Integrated_" + std::to_string(::getpid());
+  fs::remove_all(mine);
+  std::vector<std::string> seen;
+  EXPECT_EQ(RunApp("", "Print 1\n"), 0) << cvtest::TakeShownMessages();
+  std::error_code error;
+  for (const auto &entry : fs::directory_iterator(cvtest::TempDir() + "/OSTRA", error))
+    if (entry.path().filename().string().rfind("Corvane.Integrated_" + std::to_string(::getpid()), 0) == 0)
+      seen.push_back(entry.path().string());
+  EXPECT_TRUE(seen.empty()) << seen.front();
+  EXPECT_STREQ(cv::GetAppTempFolder(), "");
+}
+
 TEST(Entry, FrameIsDescribedBeforeItExists) {
   ASSERT_EQ(RunApp("", ""), 0);
   const cv::FrameDescription &d = cv::GetFrameDescription();

@@ -4,6 +4,9 @@
 // by the same writer and restored at the next start when the preferences say so.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -142,6 +145,42 @@ TEST(WorkspaceRestore, TheExitWorkspaceComesBackAtTheNextStart) {
   auto second = apptest::RunLauncher("", "Print NumTables() + \" \" + WindowInfo(FrontWindow(), 1)\n"
                                          "Print Round(ZarareVave(FrontWindow(), 1), 1)\n", home.env);
   EXPECT_EQ(second.out, "1 states Map\n1234\n") << second.err;
+}
+
+// An exit workspace that already holds the session is left as it is (its file, its
+// times); one that holds another session is replaced.
+TEST(WorkspaceRestore, AnExitWorkspaceHoldingTheSessionIsNotRewritten) {
+  WorkspaceRestoreHome home("workspace_restore_same");
+  std::vector<unsigned char> record(cv::kPreferenceRecordSize, 0);
+  cv::SetDefaultPreferences(record.data(), true);
+  cv::PutU16(record.data() + cv::FindPreferenceSection(cv::kPrefStartup)->position + 2, 0);  // no Quick Start
+  cv::PutU16(record.data() + 6, 1);  // save at the exit, never open it at the start
+  wrfs::create_directories(home.Product());
+  ASSERT_EQ(cv::WritePreferenceFileFresh(record.data(), (home.Product() + "corvane.PRF").c_str()), 1);
+  const std::string path = home.Product() + "corvane.WOR";
+  auto first = apptest::RunLauncher("", "Print 1\n", home.env);
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string saved = cvtest::ReadWhole(path);
+  ASSERT_FALSE(saved.empty()) << first.err;
+  // An old time: a rewrite would show as a new one (and as a new file).
+  const auto old = wrfs::file_time_type::clock::now() - std::chrono::hours(240);
+  wrfs::last_write_time(path, old);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  auto second = apptest::RunLauncher("", "Print 2\n", home.env);
+  ASSERT_EQ(second.status, 0) << second.err;
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(wrfs::last_write_time(path), old);
+  EXPECT_EQ(cvtest::ReadWhole(path), saved);
+  // Another session: written.
+  const std::string data = cvtest::FreshFolder("workspace_restore_same_data");
+  cvtest::CopyFixtureTable("us/states", data);
+  auto third = apptest::RunLauncher("", "Open Table \"" + data + "/states.tab\"\n", home.env);
+  ASSERT_EQ(third.status, 0) << third.err;
+  EXPECT_NE(cvtest::ReadWhole(path).find("Open Table"), std::string::npos) << cvtest::ReadWhole(path);
+  EXPECT_NE(wrfs::last_write_time(path), old);
 }
 
 // With Quick Start on the exit workspace is always saved, and the dialog's "restore the

@@ -6,7 +6,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -220,6 +223,98 @@ TEST_F(RegistryStore, UnreadableStoreFailsWithoutLosingIt) {
   struct stat st;
   ASSERT_EQ(stat(path_.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+// Reads are served from the copy last read while the file is unchanged; every way the
+// file can change under it is seen at the next read. The clock is set far ahead so
+// that the copy is kept at once (a real file must be two seconds old first).
+std::int64_t FarFuture() { return std::int64_t{1} << 40; }
+
+// Rewrites the file in place with `text`, giving it a modification time of its own.
+void RewriteInPlace(const std::string &path, const std::string &text, long mtime) {
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out << text;
+  }
+  struct timespec times[2] = {{mtime, 0}, {mtime, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST_F(RegistryStore, AKeptCopyNeverHidesAChangeOfTheFile) {
+  const std::string before = "[HKEY_CURRENT_USER\\K]\n\"V\"=dword:00000001\n";
+  const std::string after = "[HKEY_CURRENT_USER\\K]\n\"V\"=dword:00000002\n";
+  struct Case {
+    const char *name;
+    std::function<void(const std::string &path)> change;
+    int rc;
+    std::uint8_t value;
+  };
+  const std::vector<Case> cases = {
+      {"replaced by a rename",
+       [&](const std::string &path) {
+         const std::string temp = path + ".new";
+         std::ofstream(temp, std::ios::binary) << after;
+         ASSERT_EQ(std::rename(temp.c_str(), path.c_str()), 0);
+       },
+       kRegOk, 2},
+      {"rewritten in place, same size", [&](const std::string &path) { RewriteInPlace(path, after, 1000000); },
+       kRegOk, 2},
+      {"changed through the store",
+       [&](const std::string &) {
+         ASSERT_EQ(RegStoreSetValue(kHkeyCurrentUser, "K", "V", kRegDword, "\2\0\0\0", 4), kRegOk);
+       },
+       kRegOk, 2},
+      {"removed", [&](const std::string &path) { ASSERT_EQ(std::remove(path.c_str()), 0); }, kRegNotFound, 0},
+      {"another store chosen",
+       [&](const std::string &path) {
+         const std::string other = path + ".other";
+         std::ofstream(other, std::ios::binary) << after;
+         RegStoreSetPath(other.c_str());
+       },
+       kRegOk, 2},
+  };
+  RegStoreSetClock(&FarFuture);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    RegStoreSetPath(path_.c_str());
+    mkdir(dir_.c_str(), 0700);
+    std::ofstream(path_, std::ios::binary) << before;
+    RegValueData v;
+    // Read twice: the second read comes from the kept copy.
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(RegStoreQueryValue(kHkeyCurrentUser, "K", "V", &v), kRegOk);
+      ASSERT_EQ(v.data.size(), 4u);
+      EXPECT_EQ(v.data[0], 1);
+    }
+    c.change(path_);
+    ASSERT_EQ(RegStoreQueryValue(kHkeyCurrentUser, "K", "V", &v), c.rc);
+    if (c.rc == kRegOk) {
+      ASSERT_EQ(v.data.size(), 4u);
+      EXPECT_EQ(v.data[0], c.value);
+    }
+  }
+  RegStoreSetClock(nullptr);
+}
+
+// A file read in the same second it was written may still change without its times
+// showing it: it is read again each time until it has settled.
+TEST_F(RegistryStore, AFreshlyWrittenFileIsReadAgainEachTime) {
+  mkdir(dir_.c_str(), 0700);
+  std::ofstream(path_, std::ios::binary) << "[HKEY_CURRENT_USER\\K]\n\"V\"=dword:00000001\n";
+  RegValueData v;
+  ASSERT_EQ(RegStoreQueryValue(kHkeyCurrentUser, "K", "V", &v), kRegOk);
+  struct stat st;
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  // Same size, and every time put back as it was: only the content differs.
+  {
+    std::ofstream out(path_, std::ios::binary | std::ios::in | std::ios::out);
+    out << "[HKEY_CURRENT_USER\\K]\n\"V\"=dword:00000003\n";
+  }
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, path_.c_str(), times, 0), 0);
+  ASSERT_EQ(RegStoreQueryValue(kHkeyCurrentUser, "K", "V", &v), kRegOk);
+  ASSERT_EQ(v.data.size(), 4u);
+  EXPECT_EQ(v.data[0], 3);
 }
 
 }  // namespace
