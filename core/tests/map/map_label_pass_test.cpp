@@ -179,6 +179,57 @@ TEST_F(MapLabelPass, CountyLabelsNeverMeetAndComeOutTheSameEveryTime) {
   EXPECT_GT(LabelPassMeetingPairs(), 0);
 }
 
+// With Overlap Off the pass keeps, in row order, each label whose box meets none kept
+// before it: the labels Overlap On shows (every label in view, each with its own box), sifted
+// that way, are exactly the ones Overlap Off shows, with the same boxes. Crowded views turn
+// most labels away, so this also holds the labels that are turned away before their text is
+// measured to the answer measuring them gives.
+TEST_F(MapLabelPass, OverlapOffKeepsEachLabelThatMeetsNoneKeptBefore) {
+  ASSERT_EQ(RunMap("Open Table \"" + cvtest::FixturePath("us/counties.tab") + "\""), 1);
+  ASSERT_EQ(RunMap("Map From counties Width 8 Units \"in\" Height 6 Units \"in\""), 1);
+  const char *views[] = {
+      "Set Map Zoom Entire",
+      "Set Map Center (-98, 39) Zoom 1500 Units \"mi\"",
+      "Set Map Center (-84, 36) Zoom 300 Units \"mi\"",
+  };
+  const char *settings[] = {
+      "Position Center",
+      "Position Right Offset 6",
+      "Position Above Left Offset 3",
+      "Position Below Font (\"Arial\", 1, 7, 0)",
+      // Two lines: the box is higher than one line of the font.
+      "Position Center With name + Chr$(10) + state_fips",
+      "Position Left Offset 2 With name + Chr$(10) + state_fips",
+  };
+  for (const char *view : views) {
+    ASSERT_EQ(RunMap(view), 1) << view;
+    for (const char *setting : settings) {
+      const std::string label = std::string("Set Map Layer 1 Label Auto On Duplicates On ") + setting;
+      ASSERT_EQ(RunMap(label + " Overlap On"), 1) << label;
+      const std::vector<cv::PlacedLabel> every = LabelPassShown();
+      ASSERT_GT(every.size(), 10u) << view << " " << setting;
+      std::vector<const cv::PlacedLabel *> kept;
+      for (const cv::PlacedLabel &l : every) {
+        bool meets = false;
+        for (const cv::PlacedLabel *k : kept) meets = meets || cv::PlacedLabelsOverlap(*k, l);
+        if (!meets) kept.push_back(&l);
+      }
+      ASSERT_EQ(RunMap("Set Map Layer 1 Label Overlap Off"), 1);
+      const std::vector<cv::PlacedLabel> &shown = LabelPassShown();
+      ASSERT_EQ(shown.size(), kept.size()) << view << " " << setting;
+      ASSERT_LT(shown.size(), every.size()) << view << " " << setting;
+      for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].row, kept[i]->row) << view << " " << setting << " label " << i;
+        EXPECT_EQ(shown[i].text, kept[i]->text);
+        for (int k = 0; k < 4; ++k) {
+          EXPECT_EQ(shown[i].corners[k].x, kept[i]->corners[k].x) << view << " " << setting;
+          EXPECT_EQ(shown[i].corners[k].y, kept[i]->corners[k].y) << view << " " << setting;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(MapLabelPass, MaxDuplicatesAndVisibilityDecideWhatIsShown) {
   ASSERT_EQ(RunMap("Open Table \"" + cvtest::FixturePath("us/counties.tab") + "\""), 1);
   ASSERT_EQ(RunMap("Map From counties Width 8 Units \"in\" Height 6 Units \"in\""), 1);
