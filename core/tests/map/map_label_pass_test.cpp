@@ -230,6 +230,43 @@ TEST_F(MapLabelPass, OverlapOffKeepsEachLabelThatMeetsNoneKeptBefore) {
   }
 }
 
+// Where a label hangs is read from its object's record for most kinds and from the whole
+// object for polylines (the middle of their middle segment) and collections; labels on the
+// visible part of their objects read every object whole. With every object in view, both
+// must hang each kind's label at the same place.
+TEST_F(MapLabelPass, EveryKindOfObjectIsLabelledWhereItsWholeObjectSays) {
+  ASSERT_EQ(RunMap("Import \"" + cvtest::FixturePath("shapes/shapes.cvf") + "\" Into \"" +
+                   cvtest::TempDir() + "/label_kinds.tab\""),
+            1);
+  ASSERT_EQ(RunMap("Map From label_kinds"), 1);
+  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On Overlap On Duplicates On With Str$(RowID)"), 1);
+  const std::vector<cv::PlacedLabel> fromRecords = LabelPassShown();
+  ASSERT_EQ(RunMap("Set Map Layer 1 Label PartialSegments On"), 1);
+  const std::vector<cv::PlacedLabel> &whole = LabelPassShown();
+  // Every row with an object but the text is labelled: polylines and a collection among them.
+  std::set<std::string> kinds;
+  for (const cv::PlacedLabel &l : whole) {
+    ASSERT_EQ(RunMap("Fetch Rec " + std::to_string(l.row) + " From label_kinds"), 1);
+    kinds.insert(Eval("ObjectInfo(label_kinds.obj, 1)"));
+  }
+  ASSERT_EQ(whole.size(), 12u);
+  EXPECT_TRUE(kinds.count("4")) << "a polyline";
+  EXPECT_TRUE(kinds.count("12")) << "a collection";
+  EXPECT_TRUE(kinds.count("11")) << "a multipoint";
+  EXPECT_TRUE(kinds.count("7")) << "a region";
+  ASSERT_EQ(fromRecords.size(), whole.size());
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    EXPECT_EQ(fromRecords[i].row, whole[i].row);
+    EXPECT_EQ(fromRecords[i].anchor.x, whole[i].anchor.x) << "row " << whole[i].row;
+    EXPECT_EQ(fromRecords[i].anchor.y, whole[i].anchor.y) << "row " << whole[i].row;
+    EXPECT_EQ(fromRecords[i].angle, whole[i].angle) << "row " << whole[i].row;
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(fromRecords[i].corners[k].x, whole[i].corners[k].x) << "row " << whole[i].row;
+      EXPECT_EQ(fromRecords[i].corners[k].y, whole[i].corners[k].y) << "row " << whole[i].row;
+    }
+  }
+}
+
 TEST_F(MapLabelPass, MaxDuplicatesAndVisibilityDecideWhatIsShown) {
   ASSERT_EQ(RunMap("Open Table \"" + cvtest::FixturePath("us/counties.tab") + "\""), 1);
   ASSERT_EQ(RunMap("Map From counties Width 8 Units \"in\" Height 6 Units \"in\""), 1);

@@ -436,12 +436,24 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
   const bool partial = IsLabelPartialSegments(s), curved = s->orientation == 2;
   const DblRect view{double(device_.x1), double(device_.y1), double(device_.x2),
                      double(device_.y2)};
-  while (RowCursorNext(&cursor, 1, o)) {
-    if (o->type == kObjText) continue;   // texts are their own labels
-    const std::int32_t row = static_cast<std::int32_t>(o->rowId);
-    if (s->edits.count(row)) continue;   // an edited label is never made again
-    if (selectionOnly_ && !IsRowSelected(layer->table, row)) continue;
-    if (!ObjectHasPositionIn(o, &layer->tableCs, display_)) continue;
+  // Where most objects' labels hang is in their records without their nodes: a point's
+  // location, a line's ends, an area's stored centroid, a box's bounds. Reading the nodes of
+  // every row in view would cost the label pass as much as drawing them did, so the rows are
+  // read without them, and only polylines and collections are read again whole. Whole reads
+  // throughout where the nodes count: labels on the visible part of their objects or along
+  // their path, a Transverse Mercator display (whose positions are tested node by node), and
+  // stores that may read records differently (a server's).
+  auto readsRecords = [](const ObjectStore *store) {
+    return !store || store->kind == kStoreMapFile || store->kind == kStoreNamedMapFile ||
+           store->kind == kStoreMemory;
+  };
+  const bool wholeObjects = partial || curved || !display_ ||
+                            display_->projectionType == kProjTransverseMercator ||
+                            !readsRecords(cursor.mainStore) ||
+                            !readsRecords(cursor.editSession.store);
+  std::vector<std::int32_t> readAgain;   // rows whose labels need their nodes
+  auto addCandidate = [&](const ObjectRecord *o, std::int32_t row) {
+    if (!ObjectHasPositionIn(o, &layer->tableCs, display_)) return;
     LabelCandidate c;
     c.row = row;
     c.haveSegment = FindLabelAnchor(o, &c.anchor, c.segment);
@@ -456,9 +468,24 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
       LabelPathOfObject(o, &ctx, &c.path);
     }
     candidates.push_back(std::move(c));
+  };
+  while (RowCursorNext(&cursor, wholeObjects ? 1 : 0, o)) {
+    if (o->type == kObjText) continue;   // texts are their own labels
+    const std::int32_t row = static_cast<std::int32_t>(o->rowId);
+    if (s->edits.count(row)) continue;   // an edited label is never made again
+    if (selectionOnly_ && !IsRowSelected(layer->table, row)) continue;
+    if (!wholeObjects && (o->type == kObjPolyline || o->type == kObjCollection))
+      readAgain.push_back(row);
+    else
+      addCandidate(o, row);
+  }
+  RowCursorClose(&cursor);
+  if (!readAgain.empty() && RowCursorOpen(&cursor, layer->table)) {
+    for (std::int32_t row : readAgain)
+      if (RowCursorReadRow(&cursor, static_cast<std::uint32_t>(row), 1, o)) addCandidate(o, row);
+    RowCursorClose(&cursor);
   }
   FreeObject(&handle);
-  RowCursorClose(&cursor);
   std::sort(candidates.begin(), candidates.end(),
             [](const LabelCandidate &a, const LabelCandidate &b) { return a.row < b.row; });
 
