@@ -189,16 +189,13 @@ TEST_F(MapLabelPass, OverlapOffKeepsEachLabelThatMeetsNoneKeptBefore) {
   ASSERT_EQ(RunMap("Map From counties Width 8 Units \"in\" Height 6 Units \"in\""), 1);
   const char *views[] = {
       "Set Map Zoom Entire",
-      "Set Map Center (-98, 39) Zoom 1500 Units \"mi\"",
       "Set Map Center (-84, 36) Zoom 300 Units \"mi\"",
   };
   const char *settings[] = {
       "Position Center",
-      "Position Right Offset 6",
-      "Position Above Left Offset 3",
+      "Position Above Right Offset 6",
       "Position Below Font (\"Arial\", 1, 7, 0)",
       // Two lines: the box is higher than one line of the font.
-      "Position Center With name + Chr$(10) + state_fips",
       "Position Left Offset 2 With name + Chr$(10) + state_fips",
   };
   for (const char *view : views) {

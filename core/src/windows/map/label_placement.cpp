@@ -444,13 +444,13 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
   // their path, a Transverse Mercator display (whose positions are tested node by node), and
   // stores that may read records differently (a server's).
   auto readsRecords = [](const ObjectStore *store) {
-    return !store || store->kind == kStoreMapFile || store->kind == kStoreNamedMapFile ||
-           store->kind == kStoreMemory;
+    return store && (store->kind == kStoreMapFile || store->kind == kStoreNamedMapFile ||
+                     store->kind == kStoreMemory);
   };
   const bool wholeObjects = partial || curved || !display_ ||
                             display_->projectionType == kProjTransverseMercator ||
                             !readsRecords(cursor.mainStore) ||
-                            !readsRecords(cursor.editSession.store);
+                            (cursor.editSession.store && !readsRecords(cursor.editSession.store));
   std::vector<std::int32_t> readAgain;   // rows whose labels need their nodes
   auto addCandidate = [&](const ObjectRecord *o, std::int32_t row) {
     if (!ObjectHasPositionIn(o, &layer->tableCs, display_)) return;
