@@ -27,12 +27,13 @@ namespace cv {
   X(pango_font_description_set_family) X(pango_font_description_set_style) \
   X(pango_font_description_set_weight) X(pango_font_map_create_context) \
   X(pango_font_metrics_get_ascent) X(pango_font_metrics_get_descent) \
-  X(pango_font_metrics_get_height) X(pango_font_metrics_unref) X(pango_item_free) \
+  X(pango_font_metrics_get_height) X(pango_font_metrics_unref) X(pango_glyph_string_free) \
+  X(pango_glyph_string_get_width) X(pango_glyph_string_new) X(pango_item_free) \
   X(pango_itemize_with_base_dir) X(pango_layout_context_changed) \
   X(pango_layout_get_context) X(pango_layout_get_line_readonly) \
   X(pango_layout_line_get_extents) X(pango_layout_new) X(pango_layout_set_attributes) \
   X(pango_layout_set_auto_dir) X(pango_layout_set_font_description) \
-  X(pango_layout_set_single_paragraph_mode) X(pango_layout_set_text)
+  X(pango_layout_set_single_paragraph_mode) X(pango_layout_set_text) X(pango_shape_with_flags)
 CV_DEFERRED_FUNCTIONS(PangoFunctions, CV_PANGO_FUNCTIONS);
 extern DeferredTable<PangoFunctions> pangoLibrary;
 inline const PangoFunctions &Pango() { return pangoLibrary.Get(); }

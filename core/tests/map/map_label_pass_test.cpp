@@ -179,6 +179,91 @@ TEST_F(MapLabelPass, CountyLabelsNeverMeetAndComeOutTheSameEveryTime) {
   EXPECT_GT(LabelPassMeetingPairs(), 0);
 }
 
+// With Overlap Off the pass keeps, in row order, each label whose box meets none kept
+// before it: the labels Overlap On shows (every label in view, each with its own box), sifted
+// that way, are exactly the ones Overlap Off shows, with the same boxes. Crowded views turn
+// most labels away, so this also holds the labels that are turned away before their text is
+// measured to the answer measuring them gives.
+TEST_F(MapLabelPass, OverlapOffKeepsEachLabelThatMeetsNoneKeptBefore) {
+  ASSERT_EQ(RunMap("Open Table \"" + cvtest::FixturePath("us/counties.tab") + "\""), 1);
+  ASSERT_EQ(RunMap("Map From counties Width 8 Units \"in\" Height 6 Units \"in\""), 1);
+  const char *views[] = {
+      "Set Map Zoom Entire",
+      "Set Map Center (-84, 36) Zoom 300 Units \"mi\"",
+  };
+  const char *settings[] = {
+      "Position Center",
+      "Position Above Right Offset 6",
+      "Position Below Font (\"Arial\", 1, 7, 0)",
+      // Two lines: the box is higher than one line of the font.
+      "Position Left Offset 2 With name + Chr$(10) + state_fips",
+  };
+  for (const char *view : views) {
+    ASSERT_EQ(RunMap(view), 1) << view;
+    for (const char *setting : settings) {
+      const std::string label = std::string("Set Map Layer 1 Label Auto On Duplicates On ") + setting;
+      ASSERT_EQ(RunMap(label + " Overlap On"), 1) << label;
+      const std::vector<cv::PlacedLabel> every = LabelPassShown();
+      ASSERT_GT(every.size(), 10u) << view << " " << setting;
+      std::vector<const cv::PlacedLabel *> kept;
+      for (const cv::PlacedLabel &l : every) {
+        bool meets = false;
+        for (const cv::PlacedLabel *k : kept) meets = meets || cv::PlacedLabelsOverlap(*k, l);
+        if (!meets) kept.push_back(&l);
+      }
+      ASSERT_EQ(RunMap("Set Map Layer 1 Label Overlap Off"), 1);
+      const std::vector<cv::PlacedLabel> &shown = LabelPassShown();
+      ASSERT_EQ(shown.size(), kept.size()) << view << " " << setting;
+      ASSERT_LT(shown.size(), every.size()) << view << " " << setting;
+      for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].row, kept[i]->row) << view << " " << setting << " label " << i;
+        EXPECT_EQ(shown[i].text, kept[i]->text);
+        for (int k = 0; k < 4; ++k) {
+          EXPECT_EQ(shown[i].corners[k].x, kept[i]->corners[k].x) << view << " " << setting;
+          EXPECT_EQ(shown[i].corners[k].y, kept[i]->corners[k].y) << view << " " << setting;
+        }
+      }
+    }
+  }
+}
+
+// Where a label hangs is read from its object's record for most kinds and from the whole
+// object for polylines (the middle of their middle segment) and collections; labels on the
+// visible part of their objects read every object whole. With every object in view, both
+// must hang each kind's label at the same place.
+TEST_F(MapLabelPass, EveryKindOfObjectIsLabelledWhereItsWholeObjectSays) {
+  ASSERT_EQ(RunMap("Import \"" + cvtest::FixturePath("shapes/shapes.cvf") + "\" Into \"" +
+                   cvtest::TempDir() + "/label_kinds.tab\""),
+            1);
+  ASSERT_EQ(RunMap("Map From label_kinds"), 1);
+  ASSERT_EQ(RunMap("Set Map Layer 1 Label Auto On Overlap On Duplicates On With Str$(RowID)"), 1);
+  const std::vector<cv::PlacedLabel> fromRecords = LabelPassShown();
+  ASSERT_EQ(RunMap("Set Map Layer 1 Label PartialSegments On"), 1);
+  const std::vector<cv::PlacedLabel> &whole = LabelPassShown();
+  // Every row with an object but the text is labelled: polylines and a collection among them.
+  std::set<std::string> kinds;
+  for (const cv::PlacedLabel &l : whole) {
+    ASSERT_EQ(RunMap("Fetch Rec " + std::to_string(l.row) + " From label_kinds"), 1);
+    kinds.insert(Eval("ObjectInfo(label_kinds.obj, 1)"));
+  }
+  ASSERT_EQ(whole.size(), 12u);
+  EXPECT_TRUE(kinds.count("4")) << "a polyline";
+  EXPECT_TRUE(kinds.count("12")) << "a collection";
+  EXPECT_TRUE(kinds.count("11")) << "a multipoint";
+  EXPECT_TRUE(kinds.count("7")) << "a region";
+  ASSERT_EQ(fromRecords.size(), whole.size());
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    EXPECT_EQ(fromRecords[i].row, whole[i].row);
+    EXPECT_EQ(fromRecords[i].anchor.x, whole[i].anchor.x) << "row " << whole[i].row;
+    EXPECT_EQ(fromRecords[i].anchor.y, whole[i].anchor.y) << "row " << whole[i].row;
+    EXPECT_EQ(fromRecords[i].angle, whole[i].angle) << "row " << whole[i].row;
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(fromRecords[i].corners[k].x, whole[i].corners[k].x) << "row " << whole[i].row;
+      EXPECT_EQ(fromRecords[i].corners[k].y, whole[i].corners[k].y) << "row " << whole[i].row;
+    }
+  }
+}
+
 TEST_F(MapLabelPass, MaxDuplicatesAndVisibilityDecideWhatIsShown) {
   ASSERT_EQ(RunMap("Open Table \"" + cvtest::FixturePath("us/counties.tab") + "\""), 1);
   ASSERT_EQ(RunMap("Map From counties Width 8 Units \"in\" Height 6 Units \"in\""), 1);

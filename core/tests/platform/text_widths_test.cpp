@@ -94,6 +94,39 @@ TEST(TextWidths, SummedWidthsOfPlainTextsAreThoseOfAWholeLayout) {
   cv::DestroyDrawTarget(target);
 }
 
+// Every character and every pair of printable characters (blanks, digits and punctuation,
+// which are of no script of their own, beside letters) measures as a layout of it measures,
+// in a face with kerned pairs and in a monospaced one: the advances a text's width is
+// summed from must be those of its own layout.
+TEST(TextWidths, EveryCharacterAndPairMeasuresAsItsOwnLayout) {
+  const std::vector<cv::FwLogFont> fonts = {TextWidthsFont(-13, 400, 0, "Arial"),
+                                            TextWidthsFont(-21, 700, 1, "Serif"),
+                                            TextWidthsFont(-11, 400, 0, "Monospace")};
+  cv::FwObject target = cv::CreateImageDrawTarget(64, 64);
+  for (const auto &f : fonts) {
+    cv::ForgetMeasuredTextWidths();
+    cv::FwLogFont whole = f;
+    whole.underline = 1;
+    int differing = 0;
+    auto check = [&](const char *text) {
+      if (TextWidthsMeasure(target, f, text) != TextWidthsMeasure(target, whole, text) &&
+          ++differing < 10)
+        ADD_FAILURE() << f.faceName << " " << f.height << " [" << text << "]";
+    };
+    for (int c = 0x20; c <= 0x7E; ++c) {
+      const char one[2] = {static_cast<char>(c), 0};
+      check(one);
+      for (int d = 0x20; d <= 0x7E; ++d) {
+        if (c == 'f' && std::strchr("fijlt", d)) continue;   // ligatures: laid out whole
+        const char two[3] = {static_cast<char>(c), static_cast<char>(d), 0};
+        check(two);
+      }
+    }
+    EXPECT_EQ(differing, 0) << f.faceName;
+  }
+  cv::DestroyDrawTarget(target);
+}
+
 // A font's size and metrics are kept once Pango was asked for them: selected again after
 // other fonts, on another target too, a font must give the metrics and widths it gave
 // when it was first made, for character heights (negative) and cell heights (positive,

@@ -54,25 +54,45 @@ double LabelOffsetInPixels(int offset) {
   return px;
 }
 
-// The label's box at its display anchor: measured, moved by position and offset, turned.
-void LayoutLabelCorners(FwObject target, PlacedLabel *l, DblPoint at) {
-  DblRect box{};
-  MeasureTextExtent(target, &l->font, l->text.c_str(), -1, at.x, at.y, 0, 0, 0, 0, &box, 0, 0);
+// A measured text box (at the anchor) moved by position and offset and turned: its corners
+// and their bounds.
+void PlaceLabelBox(DblRect box, DblPoint at, int position, int offset, int angle,
+                   DblPoint corners[4], DblRect *bounds) {
   if (IsPrinterMetricsActive()) {
     box.x2 = box.x1 + (box.x2 - box.x1) * ReferenceToScreenScale(0, 1.0);
     box.y2 = box.y1 + (box.y2 - box.y1) * ReferenceToScreenScale(1, 1.0);
   }
-  const double d = LabelOffsetInPixels(l->offset);
-  PlaceRectAtPosition(&box, l->position, d, d);
-  RotatePointByTenths(&box, &at, l->angle, l->corners);
-  DblRect b{l->corners[0].x, l->corners[0].y, l->corners[0].x, l->corners[0].y};
-  for (const DblPoint &p : l->corners) {
-    b.x1 = std::min(b.x1, p.x);
-    b.y1 = std::min(b.y1, p.y);
-    b.x2 = std::max(b.x2, p.x);
-    b.y2 = std::max(b.y2, p.y);
+  const double d = LabelOffsetInPixels(offset);
+  PlaceRectAtPosition(&box, position, d, d);
+  RotatePointByTenths(&box, &at, angle, corners);
+  DblRect b{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (int i = 0; i < 4; ++i) {
+    b.x1 = std::min(b.x1, corners[i].x);
+    b.y1 = std::min(b.y1, corners[i].y);
+    b.x2 = std::max(b.x2, corners[i].x);
+    b.y2 = std::max(b.y2, corners[i].y);
   }
-  l->bounds = b;
+  *bounds = b;
+}
+
+// The label's box at its display anchor: measured, moved by position and offset, turned.
+void LayoutLabelCorners(FwObject target, PlacedLabel *l, DblPoint at) {
+  DblRect box{};
+  MeasureTextExtent(target, &l->font, l->text.c_str(), -1, at.x, at.y, 0, 0, 0, 0, &box, 0, 0);
+  PlaceLabelBox(box, at, l->position, l->offset, l->angle, l->corners, &l->bounds);
+}
+
+// The part of an unturned label's box that every text covers, whatever its width and its
+// number of lines: the box of one line as high as the font's, laid out as if the text had
+// no width. It is a vertical segment (at the anchor for a centred label, at the edge that
+// faces the anchor otherwise) that lies inside the box the text measures to. lineHeight is
+// the height of a line of the label's font (a text of no width measured with it).
+DblRect LayoutLabelCore(DblPoint at, double lineHeight, int position, int offset) {
+  DblPoint corners[4];
+  DblRect core{};
+  PlaceLabelBox(DblRect{at.x, at.y, at.x, at.y + lineHeight}, at, position, offset, 0, corners,
+                &core);
+  return core;
 }
 
 bool RectsMeet(const DblRect &a, const DblRect &b) {
@@ -114,6 +134,28 @@ class LabelBoard {
         if (it == cells_.end()) continue;
         for (int index : it->second)
           if (PlacedLabelsOverlap((*placed_)[static_cast<std::size_t>(index)], l)) return true;
+      }
+    return false;
+  }
+  // Whether an unturned label whose core (see LayoutLabelCore) is core surely meets a
+  // placed label: an unturned straight label that the core's segment meets, clear of its
+  // edges by more than the rounding of the boxes' own arithmetic. The label's whole box
+  // holds the segment, so Overlaps would say the same of it once it is measured.
+  bool CoreMeetsPlaced(const DblRect &core) const {
+    constexpr double kClear = 1e-6;   // pixels; the box's arithmetic rounds by far less
+    int x1, y1, x2, y2;
+    Cells(core, &x1, &y1, &x2, &y2);
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) {
+        auto it = cells_.find(Key(x, y));
+        if (it == cells_.end()) continue;
+        for (int index : it->second) {
+          const PlacedLabel &p = (*placed_)[static_cast<std::size_t>(index)];
+          if (p.curved || p.angle != 0) continue;
+          if (p.bounds.y1 + kClear <= core.y2 && core.y1 + kClear <= p.bounds.y2 &&
+              p.bounds.x1 + kClear <= core.x1 && core.x2 + kClear <= p.bounds.x2)
+            return true;
+        }
       }
     return false;
   }
@@ -394,12 +436,24 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
   const bool partial = IsLabelPartialSegments(s), curved = s->orientation == 2;
   const DblRect view{double(device_.x1), double(device_.y1), double(device_.x2),
                      double(device_.y2)};
-  while (RowCursorNext(&cursor, 1, o)) {
-    if (o->type == kObjText) continue;   // texts are their own labels
-    const std::int32_t row = static_cast<std::int32_t>(o->rowId);
-    if (s->edits.count(row)) continue;   // an edited label is never made again
-    if (selectionOnly_ && !IsRowSelected(layer->table, row)) continue;
-    if (!ObjectHasPositionIn(o, &layer->tableCs, display_)) continue;
+  // Where most objects' labels hang is in their records without their nodes: a point's
+  // location, a line's ends, an area's stored centroid, a box's bounds. Reading the nodes of
+  // every row in view would cost the label pass as much as drawing them did, so the rows are
+  // read without them, and only polylines and collections are read again whole. Whole reads
+  // throughout where the nodes count: labels on the visible part of their objects or along
+  // their path, a Transverse Mercator display (whose positions are tested node by node), and
+  // stores that may read records differently (a server's).
+  auto readsRecords = [](const ObjectStore *store) {
+    return store && (store->kind == kStoreMapFile || store->kind == kStoreNamedMapFile ||
+                     store->kind == kStoreMemory);
+  };
+  const bool wholeObjects = partial || curved || !display_ ||
+                            display_->projectionType == kProjTransverseMercator ||
+                            !readsRecords(cursor.mainStore) ||
+                            (cursor.editSession.store && !readsRecords(cursor.editSession.store));
+  std::vector<std::int32_t> readAgain;   // rows whose labels need their nodes
+  auto addCandidate = [&](const ObjectRecord *o, std::int32_t row) {
+    if (!ObjectHasPositionIn(o, &layer->tableCs, display_)) return;
     LabelCandidate c;
     c.row = row;
     c.haveSegment = FindLabelAnchor(o, &c.anchor, c.segment);
@@ -414,9 +468,24 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
       LabelPathOfObject(o, &ctx, &c.path);
     }
     candidates.push_back(std::move(c));
+  };
+  while (RowCursorNext(&cursor, wholeObjects ? 1 : 0, o)) {
+    if (o->type == kObjText) continue;   // texts are their own labels
+    const std::int32_t row = static_cast<std::int32_t>(o->rowId);
+    if (s->edits.count(row)) continue;   // an edited label is never made again
+    if (selectionOnly_ && !IsRowSelected(layer->table, row)) continue;
+    if (!wholeObjects && (o->type == kObjPolyline || o->type == kObjCollection))
+      readAgain.push_back(row);
+    else
+      addCandidate(o, row);
+  }
+  RowCursorClose(&cursor);
+  if (!readAgain.empty() && RowCursorOpen(&cursor, layer->table)) {
+    for (std::int32_t row : readAgain)
+      if (RowCursorReadRow(&cursor, static_cast<std::uint32_t>(row), 1, o)) addCandidate(o, row);
+    RowCursorClose(&cursor);
   }
   FreeObject(&handle);
-  RowCursorClose(&cursor);
   std::sort(candidates.begin(), candidates.end(),
             [](const LabelCandidate &a, const LabelCandidate &b) { return a.row < b.row; });
 
@@ -428,17 +497,25 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
   if (AcquireTable(layer->table)) {
     SavedRow saved;
     SaveCurrentRow(&saved, layer->table);
+    const bool retryBlocked = overlapOff && IsLabelAutoRetry(s);
+    // The height of a line of the layer's font, measured once a label needs it.
+    double lineHeight = -1;
+    auto LineHeight = [&](const FontStyle &font) {
+      if (lineHeight < 0) {
+        DblRect line{};
+        MeasureTextExtent(target_, &font, "", 0, 0, 0, 0, 0, 0, 0, &line, 0, 0);
+        lineHeight = line.y2 - line.y1;
+      }
+      return lineHeight;
+    };
     for (const LabelCandidate &c : candidates) {
       if (placedCount >= s->maxLabels) break;
       DblPoint at{};
       IntPointsToDisplay(&c.anchor, &at, &ctx, 1);
       if (!Inside(at)) continue;   // a label belongs to the part of its object in view
-      char text[256] = "";
-      if (!EvaluateLabelTextOfRow(s, layer->table, c.row, text, sizeof text)) continue;
       PlacedLabel l;
       l.layer = layer;
       l.row = c.row;
-      l.text = text;
       l.anchor = l.labelPoint = c.anchor;
       l.font = s->font;
       l.pen = s->linePen;
@@ -452,8 +529,25 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
         IntPointsToDisplay(c.segment, ends, &ctx, 2);
         l.angle = LabelSegmentAngle(ends[0], ends[1]);
       }
+      // Measuring a text is most of what placing its label costs, and on a crowded map most
+      // labels meet one already placed wherever their text ends: an unturned straight label
+      // whose core meets a placed label is turned away unmeasured. Without Auto Retry it is
+      // not looked at again, so its text is not even made.
+      const bool alongPath = curved && c.path.size() >= 2;
+      const bool blocked =
+          overlapOff && !alongPath && l.angle == 0 &&
+          board_.CoreMeetsPlaced(LayoutLabelCore(at, LineHeight(s->font), l.position, l.offset));
+      if (blocked && !retryBlocked) continue;
+      char text[256] = "";
+      if (!EvaluateLabelTextOfRow(s, layer->table, c.row, text, sizeof text)) continue;
+      l.text = text;
       if (duplicatesOff && board_.HasText(l.text)) continue;
-      if (curved && c.path.size() >= 2) {
+      if (blocked) {
+        // Auto Retry lays the label out afresh at each of its other positions.
+        retry.push_back({std::move(l), nullptr});
+        continue;
+      }
+      if (alongPath) {
         // Along its line: a path too short for the text, or bending too sharply under it,
         // gives no label.
         LabelPathRun run;
