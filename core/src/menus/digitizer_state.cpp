@@ -54,11 +54,13 @@ DigitizerState *GetDigitizerState() {
 
 void ShutdownDigitizer() {
   DigitizerRun &r = Run();
-  if (!r.state) return;
-  if (r.enabled) TabletEnable(0);
-  if (r.tabletAvailable) TabletDeinitialize();
+  if (r.state) {
+    if (r.enabled) TabletEnable(0);
+    if (r.tabletAvailable) TabletDeinitialize();
+    delete r.state;
+  }
+  // A stand-in a batch run bound goes with the run, used or not.
   UnloadTabletLibrary();
-  delete r.state;
   r = DigitizerRun{};
 }
 
