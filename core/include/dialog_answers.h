@@ -15,8 +15,13 @@
 //   press 12                 a button, by its control id
 //   ok                       OK (control 1)
 //   cancel                   Cancel (Esc)
+//   tablet 1200 800 1        the digitizer tablet's puck at (1200, 800) counts with the
+//                            button bits 1 (button n is bit n - 1; 0 none held); the
+//                            dialog polls it. A file with tablet lines gives the run a
+//                            stand-in tablet (24000 x 18000 counts, 1000 per inch, 4
+//                            buttons) in the tablet library's place
 //
-// Every answer ends its dialog with a button (ok, cancel or press). A value may stand
+// Every answer ends its dialog with a button (ok, cancel or press) or a tablet line. A value may stand
 // in double quotes ("" for one quote) to keep its blanks or to be empty. The file is
 // UTF-8; words are matched without regard to letter case.
 //
@@ -67,6 +72,8 @@ enum DialogAnswerText : unsigned {
   kTextAnswersNoPosition = 66587,
   kTextAnswersNotButton = 66588,
   kTextAnswersItemsHeld = 66589,
+  kMsgAnswersBadTabletState = 66590,
+  kTextAnswersNoTablet = 66591,
 };
 
 constexpr std::size_t kMaxAnswersFileSize = 1 << 20;

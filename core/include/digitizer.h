@@ -5,9 +5,19 @@
 // buttons become mouse events of the map window: the primary button presses and releases,
 // the secondary one double-clicks (or, when one button plays both parts, a second press
 // within the double-click time does).
+//
+// The setup (control points, the coordinate system they are typed in, the tablet's button
+// roles and the tablet it was made with) is kept in the run's DigitizerState and changed only
+// through the setup dialog (menu command 803 of a map window).
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "coordsys.h"
+#include "rect.h"
+#include "platform/framework/framework_app.h"
+#include "platform/framework/fw_dialogs.h"
 
 namespace cv {
 
@@ -29,8 +39,10 @@ struct DigitizerTransform {
 int ComputeDigitizerTransform(const ControlPointRecord *points, int count, DigitizerTransform *out);
 // Fills t0..t5 from t6..t11; 0 when the forward transform cannot be inverted.
 int InvertAffineTransform(DigitizerTransform *t);
-// The residual of a point in tablet counts.
-void ComputeControlPointResidual(ControlPointRecord *point, const DigitizerTransform &t);
+// The residual of a point: the distance between its digitized tablet spot and the one the
+// transform predicts, in tablet counts, or in the paper unit with inPaperUnits.
+void ComputeControlPointResidual(ControlPointRecord *point, const DigitizerTransform &t,
+                                 int inPaperUnits = 0);
 
 // Mouse event kinds the tablet's buttons make.
 enum TabletEventKind : int { kTabletDown = 6, kTabletUp = 7, kTabletMove = 8, kTabletDoubleClick = 9 };
@@ -49,5 +61,85 @@ int UpdateTabletButtons(TabletButtons *state, std::uint32_t buttons, std::uint32
 // The mouse events the map window gets for an event kind (a click before a double click of
 // a secondary button of its own): their count, into out.
 int TabletEventSequence(int kind, const TabletButtons &state, int out[3]);
+
+// ---- The run's setup and the tablet -----------------------------------------------------------
+enum DigitizerFlag : std::uint32_t {
+  kDigitizerPrimaryHeld = 1u << 0,
+  kDigitizerSecondaryHeld = 1u << 1,
+  kDigitizerTransformValid = 1u << 2,
+  kDigitizerGeographic = 1u << 3,   // points are entered as longitude and latitude
+  kDigitizerGeoPointValid = 1u << 4,
+};
+
+struct DigitizerState {
+  std::int32_t tabletPos[2] = {0, 0};
+  std::int32_t setupSize[2] = {0, 0};        // the tablet's counts when stored (0: not stored)
+  std::int32_t setupResolution[2] = {0, 0};  // its counts per inch, truncated
+  TabletButtons buttons;
+  std::uint32_t flags = 0;
+  int buttonCount = 0;
+  std::vector<ControlPointRecord> points;
+  IntRect pointBounds{0, 0, 0, 0};
+  CoordSys coordSys{};                       // with the tablet-to-map transform as its affine part
+  DigitizerTransform transform;
+};
+
+enum DigitizerMessage : unsigned {
+  kMsgDigitizerBindFailed = 513,
+  kMsgDigitizerOtherTablet = 514,
+  kMsgDigitizerFewPoints = 515,
+  kMsgDigitizerNoTransform = 516,
+  kMsgDigitizingNotAvailable = 518,
+  kTextDigitizing = 3713,
+};
+
+// The state of the run; the tablet's library is bound on first use.
+DigitizerState *GetDigitizerState();
+void ShutdownDigitizer();
+int IsTabletAvailable();
+int IsDigitizingOn();
+// Switches digitizing on (1 when it is on after the call) or off. Switching on checks the
+// setup against the tablet (514), the points (515) and the transform (516), each posted.
+int SetDigitizerActive(int on);
+// TabletEnable through the run's state; 1 on success.
+int EnableTablet(int on);
+
+// The tablet's facts as the setup dialogs read them when they open.
+struct TabletFacts {
+  int buttons = 0;
+  std::int32_t width = 0, height = 0;
+  double resolutionX = 0, resolutionY = 0;
+  int paperUnit = 2;   // the unit tablet positions are shown in
+  int decimals = 0;    // places that show one count in that unit
+};
+// Reads them from the tablet and keeps them as the last read (the residuals in paper units
+// use the last read).
+TabletFacts ReadTabletFacts();
+const TabletFacts &LastTabletFacts();
+// A tablet position in the paper unit.
+void TabletToPaperUnits(const TabletFacts &facts, std::int32_t x, std::int32_t y, double out[2]);
+void TabletToPaperUnitsF(const TabletFacts &facts, double x, double y, double out[2]);
+
+// One item of the control-point list: name, x, y and residual (or "-----" without a
+// transform), separated by tabs; x and y are the longitude and latitude (6 places) when
+// geographic, else the map coordinates in unit (2 places). Index -1 appends.
+void FormatControlPointItem(FwObject list, const ControlPointRecord &point, int index, bool geographic,
+                            int unit, bool residualValid, const TabletFacts &facts);
+
+// The setup dialog of a map window (template 3740). 1 when it was confirmed.
+int RunDigitizerSetupDialog(FwObject mapWindow);
+constexpr int kDigitizerSetupCommand = 803;
+
+// The dialogs that read the tablet while they are open (capture 3750, buttons 3780).
+// The capture dialog takes the position of the first press into (*x, *y): 1 when it did.
+int RunCapturePointDialog(const TabletFacts &facts, std::int32_t *x, std::int32_t *y);
+// The buttons dialog: the first and second presses become the primary and secondary
+// buttons; 1 when both were given.
+int RunTabletButtonsDialog(int *primary, int *secondary);
+// A device step of a dialog script (the answers file's tablet lines) for the stand-in
+// tablet; 0 when no stand-in is in use.
+int TakeTabletStep(FwObject dialog, const FwScriptStep &step);
+// Menu command 803 with the front window: the setup of a map window.
+int RunDigitizerSetupCommand(long id);
 
 }  // namespace cv

@@ -33,6 +33,7 @@ struct DialogState {
   FwIdleHook idle = nullptr;
   FwPickHook pick = nullptr;
   FwKeyFilter keyFilter = nullptr;
+  FwDeviceHook device = nullptr;
   FwScriptHooks scriptHooks;
 };
 
@@ -198,7 +199,7 @@ int ApplyValue(FwObject dialog, FwObject ctl, const FwScriptStep &s) {
 // form (the notification is sent even without the control).
 int ApplyStep(FwObject dialog, const FwScriptStep &s, bool strict) {
   FwObject ctl = s.id ? GetDlgCtl(dialog, s.id) : 0;
-  const bool needsControl = s.kind != kFwStepKey && s.kind != kFwStepIdle;
+  const bool needsControl = s.kind != kFwStepKey && s.kind != kFwStepIdle && s.kind != kFwStepDevice;
   if ((strict || s.kind == kFwStepValue) && needsControl) {
     if (int fault = UsableControlFault(ctl)) return fault;
     if (strict && s.kind == kFwStepSelect && (s.value < 0 || s.value >= CountListItems(ctl)))
@@ -236,6 +237,9 @@ int ApplyStep(FwObject dialog, const FwScriptStep &s, bool strict) {
       break;
     case kFwStepValue:
       return ApplyValue(dialog, ctl, s);
+    case kFwStepDevice:
+      if (!Dlg().device || !Dlg().device(dialog, s)) return kFwFaultNoDevice;
+      break;
     default:
       break;
   }
@@ -268,6 +272,8 @@ int RunModalLoop(FwObject dialog, const FwDialogScript *script, bool refused) {
         continue;
       }
       int fault = ApplyStep(dialog, s, script->strict);
+      // The dialog watches the device: its polls see the new input.
+      if (s.kind == kFwStepDevice && fault == kFwFaultNone) idleLeft = kFwDeviceIdleRounds;
       if (fault != kFwFaultNone && script->strict) {
         // The rest of the script was meant for a dialog in another state.
         abandoned = true;
@@ -508,6 +514,13 @@ FwScriptStep FwIdle(int rounds) { return FwScriptStep{kFwStepIdle, 0, rounds, {}
 FwScriptStep FwValue(int id, const std::string &value) {
   return FwScriptStep{kFwStepValue, id, 0, value, 0};
 }
+FwScriptStep FwDevice(int x, int y, int buttons) {
+  FwScriptStep s{kFwStepDevice, 0, buttons, {}, 0};
+  s.x = x;
+  s.y = y;
+  return s;
+}
+void SetFwDeviceHook(FwDeviceHook hook) { Dlg().device = hook; }
 
 void SetFwScriptHooks(const FwScriptHooks &hooks) { Dlg().scriptHooks = hooks; }
 FwScriptHooks GetFwScriptHooks() { return Dlg().scriptHooks; }

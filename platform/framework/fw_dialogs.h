@@ -165,6 +165,9 @@ enum FwScriptStepKind : int {
                         // an edit's text; a list's or combo's item whose text is `text`
                         // (letter case aside) or, failing that, the one item it begins;
                         // "on"/"off" for check boxes, "on" for a radio button
+  kFwStepDevice,        // input of a device outside the dialog (a tablet's puck at x, y
+                        // with the button bits `value`) through the device hook; the idle
+                        // hook then runs while it has work (the dialog polls the device)
 };
 struct FwScriptStep {
   int kind = kFwStepCommand;
@@ -172,6 +175,7 @@ struct FwScriptStep {
   int value = 0;         // check state, index, key code, notification code, idle count
   std::string text;
   int flag = 0;          // flag word of text and notify steps
+  int x = 0, y = 0;      // a device step's position
 };
 struct FwDialogScript {
   unsigned dialogId = 0;  // 0: whichever modal dialog opens next
@@ -194,6 +198,13 @@ FwScriptStep FwNotify(int id, int code, int flag = 0);
 FwScriptStep FwPick(int id, int index);
 FwScriptStep FwIdle(int rounds);
 FwScriptStep FwValue(int id, const std::string &value);
+FwScriptStep FwDevice(int x, int y, int buttons);
+// Takes a device step to its device; 1 when a device took it (none bound: the step of a
+// strict script fails with kFwFaultNoDevice).
+using FwDeviceHook = int (*)(FwObject dialog, const FwScriptStep &step);
+void SetFwDeviceHook(FwDeviceHook hook);
+// Idle rounds a device step gives the dialog to poll its device.
+constexpr int kFwDeviceIdleRounds = 16;
 
 // Why a step of a strict script could not be carried out.
 enum FwScriptFault : int {
@@ -206,6 +217,7 @@ enum FwScriptFault : int {
   kFwFaultBadValue,     // the control cannot take that value ("maybe" for a check box)
   kFwFaultNoValue,      // the control's class takes no value (a push button, a label)
   kFwFaultNotButton,    // a press of a control that is no button (an edit, a list)
+  kFwFaultNoDevice,     // a device step with no device to take it
 };
 // Answers from outside the queue of scripted dialogs (a batch run's answers file) and
 // what becomes of them. All optional.

@@ -15,6 +15,7 @@
 #include "mbstring.h"
 #include "message_box.h"
 #include "platform/framework/framework_app.h"
+#include "platform/tablet/tablet_stand_in.h"
 #include "res_string.h"
 
 namespace cv {
@@ -93,8 +94,9 @@ struct LineReader {
   bool Finish() {
     if (answers.empty()) return true;
     const DialogAnswer &a = answers.back();
+    // A dialog that watches the tablet can end itself on the puck's buttons.
     for (const FwScriptStep &s : a.steps)
-      if (s.kind == kFwStepCommand || s.kind == kFwStepKey) return true;
+      if (s.kind == kFwStepCommand || s.kind == kFwStepKey || s.kind == kFwStepDevice) return true;
     line = a.line;
     return Fail(kMsgAnswersNoButton, a.dialogId ? std::to_string(a.dialogId) : '"' + a.title + '"');
   }
@@ -158,6 +160,14 @@ struct LineReader {
         return Fail(kMsgAnswersBadPosition);
       if (!rest.empty()) return Fail(kMsgAnswersExtraText, word);
       step = FwSelect(id, static_cast<int>(position));
+    } else if (word == "tablet") {
+      // The puck at x, y (tablet counts) with its button bits.
+      long v[3] = {0, 0, 0};
+      for (long &n : v)
+        if (!ReadNumber(TakeWord(&rest), &n)) return Fail(kMsgAnswersBadTabletState);
+      if (!rest.empty()) return Fail(kMsgAnswersExtraText, word);
+      if (v[2] > 0xFFFF) return Fail(kMsgAnswersBadTabletState);
+      step = FwDevice(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]));
     } else if (word == "set" || word == "type") {
       if (!ControlId(word, &rest, &id)) return false;
       std::string value;
@@ -286,6 +296,7 @@ unsigned FaultText(int fault) {
     case kFwFaultAmbiguous: return kTextAnswersAmbiguous;
     case kFwFaultBadValue: return kTextAnswersBadValue;
     case kFwFaultNotButton: return kTextAnswersNotButton;
+    case kFwFaultNoDevice: return kTextAnswersNoTablet;
     default: return kTextAnswersNoValue;
   }
 }
@@ -371,6 +382,11 @@ bool LoadDialogAnswersFile(const char *path) {
                                                        ExpandResText(fault.message, {fault.argument})}));
     return false;
   }
+  // Tablet lines stand for a tablet: the run gets the stand-in in the library's place.
+  bool tablet = false;
+  for (const DialogAnswer &a : answers)
+    for (const FwScriptStep &s : a.steps) tablet = tablet || s.kind == kFwStepDevice;
+  if (tablet && !IsStandInTabletInUse()) UseStandInTablet();
   for (DialogAnswer &a : answers) Answers().queue.push_back(QueuedAnswer{std::move(a), shown});
   return true;
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "app.h"
+#include "digitizer.h"
 #include "pan_scroll.h"
 #include "floating_windows.h"
 #include "server_layer.h"
@@ -201,6 +202,7 @@ void ExitApplication() {
   CloseEveryTable();
   FreeMenus();
   FreeButtonPads();
+  ShutdownDigitizer();
   // Open server connections are closed (an open transaction rolled back), then the drivers go.
   UnloadServerDrivers();
   DestroyRecentFilesMenu();

@@ -1,7 +1,8 @@
 // What the dialog toolkit installs in the framework below it: the open and close steps
-// of every dialog window, the idle moments that drive the progress meter, and the picker
-// cells scripts choose.
+// of every dialog window, the idle moments that drive the progress meter and the polls of
+// dialogs watching a device, and the picker cells scripts choose.
 #include "app.h"
+#include "dialog_poll.h"
 #include "dialog_runner.h"
 #include "matrix_picker.h"
 #include "progress_meter.h"
@@ -10,7 +11,7 @@ namespace cv {
 
 void InstallDialogHooks() {
   SetFwDialogObservers(OnDialogOpened, ReleaseDialogControls);
-  SetFwIdleHook(ProgressIdleHook);
+  SetFwIdleHook(DialogIdleHook);
   SetFwPickHook(PickMatrixCell);
 }
 

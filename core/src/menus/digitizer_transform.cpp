@@ -74,12 +74,21 @@ int ComputeDigitizerTransform(const ControlPointRecord *points, int n, Digitizer
   return 1;
 }
 
-void ComputeControlPointResidual(ControlPointRecord *p, const DigitizerTransform &tr) {
+void ComputeControlPointResidual(ControlPointRecord *p, const DigitizerTransform &tr, int inPaperUnits) {
   const double *t = tr.t;
   const double x = Clamp(p->mapX), y = Clamp(p->mapY);
   const double u = std::round(Clamp(t[6] * x + t[7] * y + t[8]));
   const double v = std::round(Clamp(t[9] * x + t[10] * y + t[11]));
-  p->residual = std::hypot(p->tabletX - u, p->tabletY - v);
+  if (!inPaperUnits) {
+    p->residual = std::hypot(p->tabletX - u, p->tabletY - v);
+    return;
+  }
+  // Both spots go into the paper unit the dialogs show tablet positions in.
+  const TabletFacts &facts = LastTabletFacts();
+  double spot[2], predicted[2];
+  TabletToPaperUnits(facts, p->tabletX, p->tabletY, spot);
+  TabletToPaperUnitsF(facts, u, v, predicted);
+  p->residual = std::hypot(spot[0] - predicted[0], spot[1] - predicted[1]);
 }
 
 int UpdateTabletButtons(TabletButtons *s, std::uint32_t buttons, std::uint32_t now, std::uint32_t doubleClickTime) {

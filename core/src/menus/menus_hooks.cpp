@@ -6,6 +6,7 @@
 
 #include "app.h"
 #include "button_pads.h"
+#include "digitizer.h"
 #include "error_stack.h"
 #include "menu_records.h"
 #include "menu_refresh.h"
@@ -85,6 +86,9 @@ void InstallMenuHooks() {
   SetFwMenuCommandObserver(PadButtonsFollowCommand);
   InstallMenuItemInfo();
   InstallButtonPadInfo();
+  // The digitizer: its setup command, and the tablet lines of dialog scripts.
+  AddMenuCommandHandler(RunDigitizerSetupCommand);
+  SetFwDeviceHook(TakeTabletStep);
   // The table-dependent command states follow every change of the open tables, and the
   // states of no window follow the last document window.
   TableEngineHooks tables = GetTableEngineHooks();

@@ -49,6 +49,7 @@ TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
       {{501}, kDialog, 6150},  {{502}, kDialog, 3300},  {{503}, kDialog, 3310},  {{504}, kDialog, 3200},
       {{305}, kDialog, 3520},  {{407}, kDialog, 3600},  {{408}, kRuns, 0},
       {{605}, kDialog, 5022},
+      {{803}, kRuns, 0},  // Digitizer Setup: no map in front, so it says a map is needed
       // Their own work: a message of theirs when there is nothing to work on.
       {{150, 159, 201, 304, 602, 603, 609, 610, 616, 620, 699}, kRuns, 0},
       {{604}, kRuns, 0},  // no window to frame: an empty layout without a dialog

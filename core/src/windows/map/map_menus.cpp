@@ -5,7 +5,7 @@
 // alter it; the menu bar is refreshed once at the end of the pass.
 //
 // Inputs that belong to parts of the program not in this build answer as "none": no
-// edited labels, no redistricting, no digitizer tablet, no text character range, no
+// edited labels, no redistricting, no text character range, no
 // window copy through the clipboard, no derived (thematic) layers and no themed grids.
 #include <cstdio>
 #include <cstring>
@@ -201,7 +201,7 @@ void GroupCommands(FwObject window, MapWindowRecord *map, MapMenuFacts *f) {
   for (unsigned g : {700u, 900u, 1000u, 1100u}) EnableFwMenuGroup(g, 0);
   EnableAll({819, 820}, f->showsSelection);
   Enable(821, f->selectionObjectsEditable);
-  Enable(803, false);   // no digitizer tablet
+  Enable(803, true);    // the digitizer's setup works with or without a tablet
   const DblRect &p = map->previousView;
   Enable(806, p.x2 > p.x1 || p.y2 > p.y1);
   EnableAll({809, 810}, f->cosmeticHasObjects);
