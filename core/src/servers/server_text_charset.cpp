@@ -33,6 +33,10 @@ std::size_t WithoutBrokenTail(const char *text, std::size_t n) {
 // Converts text[0..n) in place; answers the new length.
 std::size_t ConvertIn(char *text, std::size_t n) {
   if (n == 0 || SystemIsUtf8()) return n;
+  // ASCII reads the same in both sets: long texts (a geometry's hex) are not copied.
+  std::size_t i = 0;
+  while (i < n && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  if (i == n) return n;
   std::string out;
   if (!Utf8ToCharset(SystemCharset(), text, n, &out) || out.size() > n) return n;
   std::memcpy(text, out.data(), out.size());

@@ -111,6 +111,9 @@ TEST(ServerFetchedRowText, ConvertsTextColumnsInPlace) {
   const Case cases[] = {
       {"char", cv::kServerTypeChar, std::string(kDona.utf8) + '\0', 9, dona, 8},
       {"fixed char", cv::kServerTypeFixedChar, std::string(kZoe.utf8) + "  " + '\0', 6, zoe + "  ", 5},
+      // A character the system set lacks takes one byte: the set's substitute.
+      {"missing character", cv::kServerTypeChar, std::string("Erd\xC5\x91s") + '\0', 6,
+       cv::Utf8ToSystem("Erd\xC5\x91s"), 5},
       {"ascii", cv::kServerTypeChar, std::string("plain") + '\0', 5, "plain", 5},
       {"cut inside a character", cv::kServerTypeChar, std::string("Zo\xC3") + '\0', -2, "Zo", -2},
       {"cut after a character", cv::kServerTypeChar, std::string(kZoe.utf8) + '\0', -2, zoe, -2},
