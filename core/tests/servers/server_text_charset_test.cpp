@@ -142,6 +142,7 @@ TEST(ServerFetchedRowText, ConvertsTextColumnsInPlace) {
 // Values fetched are the system set's text, of its length; a WHERE with a non-ASCII literal
 // finds its row; names of columns come back in the system set.
 TEST_F(ServerTextCharset, FetchedTextIsInTheSystemSet) {
+  ASSERT_TRUE(ServerRun("Dim csName As String\nDim csLen As Integer"));
   for (const Server &server : kServers) {
     SCOPED_TRACE(server.what);
     Connect(server, cvtest::FreshFolder(std::string("charset-fetch-") + (server.postgres ? "pg" : "lite")));
@@ -152,8 +153,12 @@ TEST_F(ServerTextCharset, FetchedTextIsInTheSystemSet) {
 
     std::string s = ServerEval("Server_Execute(" + n_ + ", \"SELECT name FROM " + table + " WHERE id = 1\")");
     ASSERT_NE(s, "<error>");
+    // A bound column gets the text and the length of the text it holds.
+    ASSERT_TRUE(ServerRun("Server " + s + " Bind Column 1 To csName, csLen"));
     ASSERT_TRUE(ServerRun("Server " + s + " Fetch Next"));
     EXPECT_EQ(ServerEval("Len(Server_ColumnInfo(" + s + ", 1, 6))"), "8");
+    EXPECT_EQ(ServerEval("csName"), Sys(kDona));
+    EXPECT_EQ(ServerEval("csLen"), "8");
     ServerRun("Server " + s + " Close");
 
     // Fetch Into copies the rows in the system set too.
