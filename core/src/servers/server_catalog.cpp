@@ -9,6 +9,7 @@
 #include "error_stack.h"
 #include "server_entries.h"
 #include "server_layer.h"
+#include "server_text_charset.h"
 
 namespace cv {
 
@@ -44,7 +45,7 @@ bool ListServerOwners(DbmsConnection *c, std::vector<std::string> *owners) {
       [&](int phase) {
         name[0] = '\0';
         if (!CV_SERVER_CALL(c, SrvIterateOwners, c, phase, name, sizeof name)) return false;
-        owners->push_back(name);
+        owners->push_back(ServerTextIn(name));
         return true;
       },
       [&] { CV_SERVER_CALL(c, SrvIterateOwners, c, 3, name, sizeof name); });
@@ -53,15 +54,16 @@ bool ListServerOwners(DbmsConnection *c, std::vector<std::string> *owners) {
 bool ListServerTables(DbmsConnection *c, const std::string &owner, std::vector<std::string> *tables) {
   tables->clear();
   char name[kNameSize];
+  const std::string serverOwner = ServerTextOut(owner.c_str());
   return Walk(
       c,
       [&](int phase) {
         name[0] = '\0';
-        if (!CV_SERVER_CALL(c, SrvIterateTables, c, phase, owner.c_str(), name, sizeof name)) return false;
-        tables->push_back(name);
+        if (!CV_SERVER_CALL(c, SrvIterateTables, c, phase, serverOwner.c_str(), name, sizeof name)) return false;
+        tables->push_back(ServerTextIn(name));
         return true;
       },
-      [&] { CV_SERVER_CALL(c, SrvIterateTables, c, 3, owner.c_str(), name, sizeof name); });
+      [&] { CV_SERVER_CALL(c, SrvIterateTables, c, 3, serverOwner.c_str(), name, sizeof name); });
 }
 
 bool ListServerColumns(DbmsConnection *c, const std::string &owner, const std::string &table,
@@ -74,7 +76,7 @@ bool ListServerColumns(DbmsConnection *c, const std::string &owner, const std::s
     qualified = part + ".";
   }
   if (!QuoteSqlIdentifier(c, table, &part)) return false;
-  qualified += part;
+  qualified = ServerTextOut((qualified + part).c_str());
   if (qualified.size() >= 512) return false;
   char buffer[513];
   return Walk(
@@ -83,7 +85,7 @@ bool ListServerColumns(DbmsConnection *c, const std::string &owner, const std::s
         if (phase == 1) std::strcpy(buffer, qualified.c_str());
         std::int32_t type = 0, width = 0;
         if (!CV_SERVER_CALL(c, SrvIterateColumns, c, phase, buffer, &type, &width)) return false;
-        columns->push_back({buffer, static_cast<std::uint8_t>(type), width});
+        columns->push_back({ServerTextIn(buffer), static_cast<std::uint8_t>(type), width});
         return true;
       },
       [&] { CV_SERVER_CALL(c, SrvIterateColumns, c, 3, buffer, nullptr, nullptr); });
@@ -94,13 +96,14 @@ bool ReadServerTableKey(DbmsConnection *c, const std::string &owner, const std::
   keys->clear();
   std::vector<char> entries(kKeyEntrySize * kKeyEntries, '\0');
   int found = 0;
-  if (!CV_SERVER_CALL(c, SrvTableInfo, c, "", owner.c_str(), table.c_str(), entries.data(), &found)) {
+  const std::string serverOwner = ServerTextOut(owner.c_str()), serverTable = ServerTextOut(table.c_str());
+  if (!CV_SERVER_CALL(c, SrvTableInfo, c, "", serverOwner.c_str(), serverTable.c_str(), entries.data(), &found)) {
     PostServerError(c);
     return false;
   }
   for (int i = 0; i < found && i < kKeyEntries; ++i) {
     const char *entry = entries.data() + i * kKeyEntrySize;
-    keys->emplace_back(entry, strnlen(entry, kKeyEntrySize));
+    keys->push_back(ServerTextIn(std::string(entry, strnlen(entry, kKeyEntrySize)).c_str()));
   }
   return true;
 }

@@ -11,6 +11,7 @@
 #include "mbstring.h"
 #include "res_string.h"
 #include "server_layer.h"
+#include "server_text_charset.h"
 
 namespace cv {
 
@@ -187,7 +188,10 @@ bool GetDriverSources(const char *toolkit, std::string *sources) {
 }
 
 void PostServerError(const DbmsConnection *c) {
-  PostError(4, c->messageId ? static_cast<unsigned>(c->messageId) : static_cast<unsigned>(kMsgServerText), c->errorText1, c->errorText2);
+  // The server words its messages in its own character set.
+  const std::string text1 = ServerTextIn(c->errorText1), text2 = ServerTextIn(c->errorText2);
+  PostError(4, c->messageId ? static_cast<unsigned>(c->messageId) : static_cast<unsigned>(kMsgServerText), text1.c_str(),
+            text2.c_str());
 }
 
 }  // namespace cv

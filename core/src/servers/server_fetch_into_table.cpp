@@ -17,6 +17,7 @@
 #include "row_appender.h"
 #include "server_entries.h"
 #include "server_layer.h"
+#include "server_text_charset.h"
 #include "value.h"
 
 namespace cv {
@@ -136,6 +137,7 @@ bool AppendServerRows(DbmsConnection *c, ServerStatement *s, const std::string &
   bool ok = BeginRowAppend(&appender, FindTable(table.c_str())) != 0;
   bool fetched = false;
   while (ok && (fetched = CV_SERVER_CALL(c, SrvFetch, c, s, s->columns, -1) != 0)) {
+    ConvertFetchedRowText(s);
     for (int column = 1; ok && column <= columns; ++column)
       ok = ColumnValue(c, s, column, &values[column - 1]);
     if (ok) ok = AppendRowValues(&appender, values.data(), columns) != 0;

@@ -5,6 +5,7 @@
 #include "error_stack.h"
 #include "server_layer.h"
 #include "servers/server_entries.h"
+#include "servers/server_text_charset.h"
 
 namespace cv {
 
@@ -53,7 +54,9 @@ ServerStatement *ServerExecuteBound(DbmsConnection *c, const std::string &sql,
   // has run.
   std::vector<SdoGeometry> records(parameters.size());
   std::vector<ResultColumn> descriptors(parameters.size());
-  bool ok = CheckStatementHandle(c->layer, s) && CV_SERVER_CALL(c, SrvPrepare, c, s, sql.c_str());
+  // The text goes in the server's character set, as every statement's does.
+  const std::string text = ServerTextOut(sql.c_str());
+  bool ok = CheckStatementHandle(c->layer, s) && CV_SERVER_CALL(c, SrvPrepare, c, s, text.c_str());
   for (std::size_t i = 0; ok && i < parameters.size(); ++i) {
     records[i] = parameters[i].sdo.Record(2);
     ResultColumn &d = descriptors[i];

@@ -11,6 +11,7 @@
 #include "res_string.h"
 #include "server_entries.h"
 #include "server_layer.h"
+#include "server_text_charset.h"
 
 namespace cv {
 
@@ -97,7 +98,9 @@ ServerStatement *ServerExecute(DbmsConnection *c, const char *sql) {
     PostError(4, kMsgServerNoMemory, nullptr, nullptr);
     return nullptr;
   }
-  if (CheckStatementHandle(c->layer, s) && CV_SERVER_CALL(c, SrvExecute, c, s, sql)) return s;
+  // The server reads the statement in its own character set.
+  const std::string text = ServerTextOut(sql);
+  if (CheckStatementHandle(c->layer, s) && CV_SERVER_CALL(c, SrvExecute, c, s, text.c_str())) return s;
   PostServerError(c);
   // Whatever the driver made for the failed statement goes with it.
   CV_SERVER_CALL(c, SrvClose, c, s, 1);
@@ -124,6 +127,7 @@ bool ServerFetch(DbmsConnection *c, ServerStatement *s, std::int32_t direction) 
     PostServerError(c);
     return false;
   }
+  ConvertFetchedRowText(s);
   return StoreBoundColumns(c, s);
 }
 
@@ -143,13 +147,13 @@ std::int32_t ServerNumColumns(DbmsConnection *c, ServerStatement *s) {
 }
 
 std::string ServerColumnName(DbmsConnection *c, ServerStatement *s, int column) {
-  std::string name = CV_SERVER_CALL(c, SrvColumnName, c, s, column);
+  std::string name = ServerTextIn(CV_SERVER_CALL(c, SrvColumnName, c, s, column));
   if (c->messageId) PostServerError(c);
   return name;
 }
 
 std::string ServerColumnAlias(DbmsConnection *c, ServerStatement *s, int column) {
-  std::string name = CV_SERVER_CALL(c, SrvColumnAlias, c, s, column);
+  std::string name = ServerTextIn(CV_SERVER_CALL(c, SrvColumnAlias, c, s, column));
   if (c->messageId) PostServerError(c);
   return name;
 }
