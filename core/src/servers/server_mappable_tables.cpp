@@ -687,7 +687,7 @@ bool ListTablesNotInMapCatalog(DbmsConnection *c, std::vector<ServerTableItem> *
 namespace {
 
 struct TableChoice {
-  std::vector<ServerTableItem> *tables;
+  const std::vector<std::string> *labels;
   int chosen = -1;
 };
 
@@ -696,8 +696,8 @@ int TableListProc(FwObject dialog, FwEvent *event) {
   if (!t) return 0;
   FwObject list = Ctl(dialog, kCtlTableList);
   if (event->code == kFwEventCreate) {
-    for (const ServerTableItem &item : *t->tables) AddListItem(list, -1, item.label.c_str());
-    if (!t->tables->empty()) SetListSel(list, 0, 1);
+    for (const std::string &label : *t->labels) AddListItem(list, -1, label.c_str());
+    if (!t->labels->empty()) SetListSel(list, 0, 1);
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
@@ -713,6 +713,12 @@ int TableListProc(FwObject dialog, FwEvent *event) {
 }
 
 }  // namespace
+
+int ChooseListedServerTable(int dialogId, const std::vector<std::string> &labels) {
+  TableChoice choice{&labels, -1};
+  RunDialog(kDialogKindModal, dialogId, kDialogStyle, TableListProc, &choice);
+  return choice.chosen;
+}
 
 int RunMapBoundsDialog(MappableRequest *request) {
   BoundsDialogState state{request, request->boundsKind, false};
@@ -759,12 +765,13 @@ int MakeServerTablesMappableCommand() {
     return 1;
   }
   for (;;) {
-    TableChoice choice{&tables, -1};
-    RunDialog(kDialogKindModal, kUnmappedTablesDialog, kDialogStyle, TableListProc, &choice);
-    if (choice.chosen < 0) break;
-    const ServerTableItem item = tables[static_cast<std::size_t>(choice.chosen)];
+    std::vector<std::string> labels;
+    for (const ServerTableItem &item : tables) labels.push_back(item.label);
+    const int chosen = ChooseListedServerTable(kUnmappedTablesDialog, labels);
+    if (chosen < 0) break;
+    const ServerTableItem item = tables[static_cast<std::size_t>(chosen)];
     SetCurrentServerTable(c, item.owner, item.table);
-    if (MakeServerTableMappable(item.label, c)) tables.erase(tables.begin() + choice.chosen);
+    if (MakeServerTableMappable(item.label, c)) tables.erase(tables.begin() + chosen);
     if (tables.empty()) break;
   }
   ReleaseServerQuery();

@@ -138,6 +138,9 @@ int RunServerStyleStatement(DbmsConnection *c, const std::string &qualifiedName,
 // Menu command 418: one table of the map catalog chosen, its default styles changed in
 // dialog 7100. 1 also when cancelled.
 int ChangeServerTableStylesCommand();
+// A table chosen from a list dialog of table labels (control 70; OK keeps the dialog until a
+// table is chosen). The chosen label's index, -1 when cancelled.
+int ChooseListedServerTable(int dialogId, const std::vector<std::string> &labels);
 // Menu commands 415 and 418 in the main menu's chain.
 void InstallMappableTableCommands();
 

@@ -27,7 +27,6 @@ namespace {
 
 constexpr unsigned kStylesDialog = 7100;
 constexpr unsigned kMappedTablesDialog = 7222;
-constexpr int kCtlTableList = 70;
 constexpr int kCtlSymbolLabel = 5, kCtlSymbol = 6, kCtlLineLabel = 7, kCtlLine = 8, kCtlRegionLabel = 9,
               kCtlRegion = 10;
 constexpr unsigned kMsgNoMappedTables = 46901;  // no table of the connection is in the map catalog
@@ -115,32 +114,6 @@ bool ListMappedTables(DbmsConnection *c, std::vector<CatalogTable> *out) {
   return true;
 }
 
-struct TableChoice {
-  const std::vector<CatalogTable> *tables;
-  int chosen = -1;
-};
-
-int TableListProc(FwObject dialog, FwEvent *event) {
-  auto *t = static_cast<TableChoice *>(GetWinData(dialog));
-  if (!t) return 0;
-  FwObject list = GetDlgCtl(dialog, kCtlTableList);
-  if (event->code == kFwEventCreate) {
-    for (const CatalogTable &item : *t->tables) AddListItem(list, -1, item.label.c_str());
-    if (!t->tables->empty()) SetListSel(list, 0, 1);
-    return 0;
-  }
-  if (event->code != kFwEventCommand) return 0;
-  if (event->param == 1) {
-    const int at = GetListSelIndex(list);
-    if (at < 0) return 0;
-    t->chosen = at;
-    CloseDialogWindow(dialog);
-  } else if (event->param == 2) {
-    CloseDialogWindow(dialog);
-  }
-  return 0;
-}
-
 }  // namespace
 
 std::string ComposeServerStyleStatement(const DbmsConnection *c, const std::string &qualifiedName,
@@ -186,10 +159,11 @@ int ChangeServerTableStylesCommand() {
     ShowMessage("%s", LoadResString(kMsgNoMappedTables));
     return 1;
   }
-  TableChoice choice{&tables, -1};
-  RunDialog(kDialogKindModal, kMappedTablesDialog, kDialogStyle, TableListProc, &choice);
-  if (choice.chosen < 0) return 1;
-  const CatalogTable &t = tables[static_cast<std::size_t>(choice.chosen)];
+  std::vector<std::string> labels;
+  for (const CatalogTable &item : tables) labels.push_back(item.label);
+  const int chosen = ChooseListedServerTable(kMappedTablesDialog, labels);
+  if (chosen < 0) return 1;
+  const CatalogTable &t = tables[static_cast<std::size_t>(chosen)];
   SetCurrentServerTable(c, t.owner, t.table);
   MapCatalogEntry entry;
   if (!ReadMapCatalogEntry(c, t.owner, t.table, &entry)) {
