@@ -20,6 +20,10 @@ enum OpenViewChoice : std::uint16_t {
 };
 std::uint16_t SetOpenViewChoice(std::uint16_t choice);
 std::uint16_t GetOpenViewChoice();
+struct TableRecord;
+// Shows a table just opened as the view choice says (automatic: a mappable table in a map,
+// a new one or the front one when the table lies in its view; any other in a browser).
+void ShowOpenedTableInView(TableRecord *table);
 
 // The Open Table statement the command runs for a path: text, quoted path, " Interactive"
 // (or " Hide" for a temporary table of a native copy).

@@ -118,6 +118,9 @@ int FileOpenMenuCommand(long id) {
 }  // namespace
 
 std::uint16_t SetOpenViewChoice(std::uint16_t choice) { return g_openView = choice; }
+void ShowOpenedTableInView(TableRecord *table) {
+  if (table) ShowOpenedTable(table);
+}
 std::uint16_t GetOpenViewChoice() { return g_openView; }
 
 std::string ComposeOpenTableCommand(const char *path, const char *password, bool hidden) {

@@ -7,7 +7,7 @@
 // the server versions may be opened in one of its workspaces (the workspace list shows
 // when Versioned is ticked; the .TAB file takes the workspace's name), and on Oracle the
 // key may be left to the server (Autokey). The statements the choices mean run as typed,
-// and the table opens in a browser.
+// and the table is shown as File > Open shows one (a mappable table in a map).
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "dialog_controls.h"
 #include "dialog_runner.h"
 #include "error_stack.h"
+#include "file_open_command.h"
 #include "interpreter.h"
 #include "message_box.h"
 #include "mbstring.h"
@@ -364,7 +365,7 @@ bool ListServerTableChoices(DbmsConnection *c, std::vector<ServerTableChoice> *o
 }
 
 // The statements the request means, run as typed: the table linked, or registered and
-// opened live; then shown in a browser.
+// opened live; then shown as File > Open shows a table.
 int FinishServerTableOpen(const ServerOpenRequest &r) {
   char alias[kTableNameSize] = "";
   TableNameFromPath(r.tabPath.c_str(), alias);
@@ -391,7 +392,11 @@ int FinishServerTableOpen(const ServerOpenRequest &r) {
     text = "Open Table " + QuotedText(r.tabPath) + " As " + alias;
   }
   if (!RunStatementText(text.c_str(), 1)) return 0;
-  return RunStatementText(("Browse * From " + std::string(alias)).c_str(), 1);
+  // Shown as File > Open shows a table: a mappable one in a map, any other in a browser.
+  TableRecord *opened = FindTable(alias);
+  if (!opened) return RunStatementText(("Browse * From " + std::string(alias)).c_str(), 1);
+  ShowOpenedTableInView(opened);
+  return 1;
 }
 
 }  // namespace
