@@ -8,13 +8,14 @@ dithered white on face, the disabled ones embossed: dark pixels as shadow with a
 one pixel to their right, the rest face), the icon one pixel down and right when pressed or
 checked. Writes core/tests/menus/data/button_looks_small.png and _large.png (run from the
 repository root; look at them; commit them)."""
+import os
 import struct
+import sys
 import zlib
-import importlib.util
 
-spec = importlib.util.spec_from_file_location('icons', 'scripts/make_button_icons.py')
-icons_mod = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(icons_mod)
+# The icon pictures and their palette come from the script that writes them.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_button_icons as icons_mod  # noqa: E402
 
 FACE, LIGHT, SHADE, TEXT, WHITE = 0xC0C0C0, 0xFFFFFF, 0x808080, 0x000000, 0xFFFFFF
 GROUND, BACK = 0xC0C0C0, 0x00FF00
