@@ -136,6 +136,8 @@ std::int32_t ServerColumnWidth(DbmsConnection *c, ServerStatement *s, int column
 std::int32_t ServerColumnPrecision(DbmsConnection *c, ServerStatement *s, int column);
 std::int32_t ServerColumnScale(DbmsConnection *c, ServerStatement *s, int column);
 bool GetFetchedColumnValue(DbmsConnection *c, ServerStatement *s, Value *target, int column);
+// A numeric column of the fetched row: *isNull for NULL (*out 0); false when it is no number.
+bool GetFetchedColumnDouble(DbmsConnection *c, ServerStatement *s, int column, double *out, bool *isNull);
 std::int32_t GetFetchedColumnLength(DbmsConnection *c, ServerStatement *s, int column);
 // Two upper-case hexadecimal digits a byte; destination may be the source (in place).
 void FormatBinaryAsHex(char *destination, const char *source, std::int32_t count);

@@ -201,6 +201,16 @@ void FormatBinaryAsHex(char *destination, const char *source, std::int32_t count
   std::memcpy(destination, text.data(), text.size());
 }
 
+bool GetFetchedColumnDouble(DbmsConnection *c, ServerStatement *s, int column, double *out, bool *isNull) {
+  *isNull = s->columns[column - 1].length == -1;
+  *out = 0;
+  if (*isNull) return true;
+  Value v{};
+  const bool ok = GetFetchedColumnValue(c, s, &v, column) && ValueToDouble(&v, out);
+  FreeValue(&v);
+  return ok;
+}
+
 bool GetFetchedColumnValue(DbmsConnection *c, ServerStatement *s, Value *target, int column) {
   if (HasNoColumns(c, s)) return false;
   if (!target) return true;

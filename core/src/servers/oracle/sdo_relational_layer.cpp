@@ -73,17 +73,6 @@ bool Emit(Reading *r) {
   return r->take(r->row, object, r->context);
 }
 
-// A numeric column: *isNull for NULL; false (message posted) when it is no number.
-bool Number(DbmsConnection *c, ServerStatement *st, int column, double *out, bool *isNull) {
-  *isNull = st->columns[column - 1].length == -1;
-  *out = 0;
-  if (*isNull) return true;
-  Value v{};
-  const bool ok = GetFetchedColumnValue(c, st, &v, column) && ValueToDouble(&v, out);
-  FreeValue(&v);
-  return ok;
-}
-
 bool Whole(double v, std::int32_t *out) {
   if (!std::isfinite(v) || v < std::numeric_limits<std::int32_t>::min() ||
       v > std::numeric_limits<std::int32_t>::max() || v != std::floor(v))
@@ -104,8 +93,8 @@ bool TakeRow(std::int32_t row, DbmsConnection *c, ServerStatement *st, void *con
   }
   double gid = 0, etype = 0, eseq = 0, seq = 0;
   bool nullId = false, nullType = false, nullElement = false, nullSeq = false;
-  if (!Number(c, st, 2, &gid, &nullId) || !Number(c, st, 3, &etype, &nullType) ||
-      !Number(c, st, 4, &eseq, &nullElement) || !Number(c, st, 5, &seq, &nullSeq))
+  if (!GetFetchedColumnDouble(c, st, 2, &gid, &nullId) || !GetFetchedColumnDouble(c, st, 3, &etype, &nullType) ||
+      !GetFetchedColumnDouble(c, st, 4, &eseq, &nullElement) || !GetFetchedColumnDouble(c, st, 5, &seq, &nullSeq))
     return false;
   SdoRelationalRow &v = r->values;
   // A new object begins with another row of the table or another object id.
@@ -128,7 +117,8 @@ bool TakeRow(std::int32_t row, DbmsConnection *c, ServerStatement *st, void *con
   v.present.assign(2 * static_cast<std::size_t>(pairs), 0);
   for (int i = 0; i < 2 * pairs; ++i) {
     bool isNull = false;
-    if (!Number(c, st, kFirstOrdinateColumn + i, &v.ordinates[static_cast<std::size_t>(i)], &isNull)) return false;
+    if (!GetFetchedColumnDouble(c, st, kFirstOrdinateColumn + i, &v.ordinates[static_cast<std::size_t>(i)], &isNull))
+      return false;
     v.present[static_cast<std::size_t>(i)] = isNull ? 0 : 1;
   }
   return r->assembler.Add(v);

@@ -94,15 +94,6 @@ void CheckGeneration(RemoteObjects *r, TableStorage *owner) {
   r->DropRows();
 }
 
-bool ColumnDouble(DbmsConnection *c, ServerStatement *st, int column, double *out, bool *isNull) {
-  *isNull = st->columns[column - 1].length == -1;
-  if (*isNull) return true;
-  Value v{};
-  const bool ok = GetFetchedColumnValue(c, st, &v, column) && ValueToDouble(&v, out);
-  FreeValue(&v);
-  return ok;
-}
-
 // The object of a fetched row from its geometry columns, starting at result column
 // `first`; *out stays null for a row without one.
 bool MakeRowObject(const ServerObjects *r, DbmsConnection *c, ServerStatement *st, int first, ObjectHandle *out) {
@@ -152,7 +143,9 @@ bool MakeRowObject(const ServerObjects *r, DbmsConnection *c, ServerStatement *s
     case kLiveGeometryXYKey: {
       DblPoint p{0, 0};
       bool nullX = false, nullY = false;
-      if (!ColumnDouble(c, st, first, &p.x, &nullX) || !ColumnDouble(c, st, first + 1, &p.y, &nullY)) return false;
+      if (!GetFetchedColumnDouble(c, st, first, &p.x, &nullX) ||
+          !GetFetchedColumnDouble(c, st, first + 1, &p.y, &nullY))
+        return false;
       if (nullX || nullY) return true;
       IntPoint at{0, 0};
       CoordsToIntPoints(&p, &at, &r->cs, 1);
@@ -345,7 +338,7 @@ bool ColumnSrid(DbmsConnection *c, const std::string &owner, const std::string &
   if (ServerFetch(c, st, -1) && !IsStatementAtEnd(st)) {
     double v = 0;
     bool isNull = false;
-    if (ColumnDouble(c, st, 1, &v, &isNull) && !isNull) *srid = static_cast<int>(v);
+    if (GetFetchedColumnDouble(c, st, 1, &v, &isNull) && !isNull) *srid = static_cast<int>(v);
   }
   ServerCloseStatement(c, st);
   return true;
