@@ -88,6 +88,7 @@ TEST_F(ShadeStatement, RangesMakeAThematicLayerAboveTheBase) {
   EXPECT_EQ(ShadeEval("LayerInfo(" + w + ", 2, 24)"), "0");
   EXPECT_EQ(ShadeEval("LayerInfo(" + w + ", 1, 1)"), "countries (Ranges)");
   EXPECT_EQ(ShadeEval("LayerInfo(" + w + ", 1, 3)"), "F") << "a thematic layer is not selectable";
+  EXPECT_EQ(ShadeEval("WindowInfo(" + w + ", 1)"), "countries Map") << "the thematic layer is left out of the title";
   EXPECT_EQ(t->themeType, cv::kThemeRanges);
   EXPECT_EQ(t->baseTable, cv::FindTable("countries"));
   ASSERT_EQ(t->rangeCount, 3);

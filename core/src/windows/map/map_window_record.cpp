@@ -265,6 +265,8 @@ void MapTitleNames(const MapWindowRecord *map, char *text, int size) {
   LayerRecord *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first));
   for (; l; l = l->next) {
     if (static_cast<int>(std::strlen(names)) > limit) break;
+    // A thematic layer shows its base layer's table again: the title names the table once.
+    if (IsThemeLayer(l)) continue;
     const int before = static_cast<int>(std::strlen(names));
     if (names[0]) strcpyn(names + before, ",", sizeof names - before);
     const int at = static_cast<int>(std::strlen(names));
