@@ -17,9 +17,24 @@ Tables of sample.mdb:
   types   ID (AutoNumber Long) and one field per Jet type with edge values
   plain   a table without an AutoNumber field (rows keep the file's order)
 
-Usage: scripts/make_access_fixtures.py OUT_DIR [SMALL_MDB]   (writes OUT_DIR/sample.mdb and
-OUT_DIR/sample_types.csv, the mdb-export text of the types table; SMALL_MDB a database of
-one small table for the fuzz corpus)
+Databases with a password (the header page as the published format description lays it
+out: from offset 0x18, 128 bytes on Jet 4 and 126 on Jet 3 are masked with RC4 under the
+key C7 DA 39 6B; inside them the password lies at 0x42, on Jet 4 as 20 UCS-2 characters
+XORed with the four little-endian bytes of the integer part of the creation date at 0x72,
+repeated; on Jet 3 as 20 bytes of the code page, unmasked). mdbtools ignores the password,
+so the oracle confirms only that the masked header still reads (code page, no page
+encoding) and that the tables are there; no tool on our machines reads the password back,
+so its place and mask rest on the published description alone:
+  protected.mdb         Jet 4, password PROTECTED_PASSWORD, the plain table
+  protected_bad_date.mdb  the same with a creation date that is no number (NaN)
+  protected_bad_text.mdb  the same with a password holding a lone UTF-16 surrogate
+  jet3_header.bin       one Jet 3 header page (2048 bytes) with password JET3_PASSWORD;
+                        the script writes no Jet 3 tables, so it is a header only
+
+Usage: scripts/make_access_fixtures.py OUT_DIR [SMALL_MDB]   (writes OUT_DIR/sample.mdb,
+the protected databases above, and OUT_DIR/sample_types.csv, the mdb-export text of the
+types table; SMALL_MDB a database of one small table for the fuzz corpus, whose folder
+also gets copies of protected.mdb and jet3_header.bin)
 
   scripts/make_access_fixtures.py core/tests/tables/data/access fuzz/corpus/access_db/small.mdb
 """
@@ -212,24 +227,55 @@ def usage_row(pages):
     return struct.pack("<BI", 0, 0) + bytes(bitmap)
 
 
-def header_page():
+PROTECTED_PASSWORD = "Open Sesame 42!"
+JET3_PASSWORD = "Jet3 Key"
+HEADER_KEY = bytes([0xC7, 0xDA, 0x39, 0x6B])
+CREATED = 45000.0  # 15 March 2023
+
+
+def header_page(password="", created=CREATED, raw_password=None):
+    """Page 0 of a Jet 4 file. raw_password: the 40 password bytes before the date mask
+    (for a damaged text); otherwise the password's UCS-2 characters."""
     page = bytearray(PAGE)
     page[0:4] = b"\x00\x01\x00\x00"
     page[4:20] = b"Standard Jet DB\x00"
     struct.pack_into("<I", page, 0x14, 1)  # Jet 4
     plain = bytearray(128)
     # Inside the masked area (offsets from 0x18): code page, database key 0 (pages not
-    # encoded), no password, the sort order and the creation date.
+    # encoded), the password, the sort order and the creation date.
     struct.pack_into("<H", plain, 0x3C - 0x18, 1252)
     struct.pack_into("<I", plain, 0x3E - 0x18, 0)
+    secret = raw_password if raw_password is not None else password.encode("utf-16-le")
+    if len(secret) > 40:
+        raise SystemExit("a Jet 4 password holds at most 20 characters")
+    secret = secret.ljust(40, b"\x00")
+    mask = struct.pack("<i", int(created)) if created == created else b"\x00" * 4
+    secret = bytes(b ^ mask[i % 4] for i, b in enumerate(secret))
+    plain[0x42 - 0x18:0x42 - 0x18 + 40] = secret
     struct.pack_into("<I", plain, 0x6E - 0x18, 0x409)
-    struct.pack_into("<d", plain, 0x72 - 0x18, 45000.0)
-    page[0x18:0x18 + 128] = rc4(bytes([0xC7, 0xDA, 0x39, 0x6B]), bytes(plain))
+    struct.pack_into("<d", plain, 0x72 - 0x18, created)
+    page[0x18:0x18 + 128] = rc4(HEADER_KEY, bytes(plain))
     return bytes(page)
 
 
-def build_database(user_tables):
-    """Lays out the whole file; returns its bytes."""
+def jet3_header_page(password):
+    """Page 0 of a Jet 3 file (2048 bytes): the password in the code page, not date-masked."""
+    page = bytearray(2048)
+    page[0:4] = b"\x00\x01\x00\x00"
+    page[4:20] = b"Standard Jet DB\x00"
+    struct.pack_into("<I", page, 0x14, 0)  # Jet 3
+    plain = bytearray(126)
+    struct.pack_into("<H", plain, 0x3C - 0x18, 1252)
+    secret = password.encode("cp1252")
+    if len(secret) > 20:
+        raise SystemExit("a Jet 3 password holds at most 20 bytes")
+    plain[0x42 - 0x18:0x42 - 0x18 + 20] = secret.ljust(20, b"\x00")
+    page[0x18:0x18 + 126] = rc4(HEADER_KEY, bytes(plain))
+    return bytes(page)
+
+
+def build_database(user_tables, header=None):
+    """Lays out the whole file; returns its bytes (header: page 0 when not the plain one)."""
     catalog_cols = [Column("Id", LONG), Column("ParentId", LONG), Column("Name", TEXT, 255),
                     Column("Type", INT), Column("Flags", LONG), Column("LvProp", MEMO)]
     catalog = Table("MSysObjects", catalog_cols, [], system=True)
@@ -269,7 +315,7 @@ def build_database(user_tables):
     if len(page1) != 1:
         raise SystemExit("too many tables for one usage-map page")
     pages[1] = page1[1]
-    pages[0] = header_page()
+    pages[0] = header if header is not None else header_page()
     out = bytearray()
     for n in range(next_page):
         out += pages[n]
@@ -345,6 +391,25 @@ def main():
     if count != str(len(places.rows)):
         raise SystemExit("mdb-count gives %s places" % count)
     print("wrote", path, len(data), "bytes")
+    # Databases with a password; mdbtools ignores it and must still read them.
+    def plain_table():
+        return Table("plain", [Column("word", TEXT, 20), Column("number", INT)],
+                     [["zeta", 3], ["alpha", 1], ["mu", 2]])
+    protected = {
+        "protected.mdb": header_page(PROTECTED_PASSWORD),
+        "protected_bad_date.mdb": header_page(PROTECTED_PASSWORD, created=float("nan")),
+        "protected_bad_text.mdb": header_page(raw_password=b"Op" + struct.pack("<H", 0xD800) + b"en"),
+    }
+    for name, header in protected.items():
+        target = os.path.join(out_dir, name)
+        with open(target, "wb") as f:
+            f.write(build_database([plain_table()], header))
+        count = subprocess.run(["mdb-count", target, "plain"], check=True, capture_output=True,
+                               text=True).stdout.strip()
+        if count != "3":
+            raise SystemExit("mdb-count gives %s rows of %s" % (count, name))
+    with open(os.path.join(out_dir, "jet3_header.bin"), "wb") as f:
+        f.write(jet3_header_page(JET3_PASSWORD))
     # A small database for the fuzz target's corpus: one table of two rows.
     if len(sys.argv) > 2:
         small = Table("plain", [Column("word", TEXT, 20), Column("number", INT), Column("ID", LONG, auto=True)],
@@ -354,6 +419,10 @@ def main():
         if subprocess.run(["mdb-count", sys.argv[2], "plain"], check=True, capture_output=True,
                           text=True).stdout.strip() != "2":
             raise SystemExit("the small database does not read back")
+        corpus = os.path.dirname(os.path.abspath(sys.argv[2]))
+        for name in ("protected.mdb", "protected_bad_date.mdb", "jet3_header.bin"):
+            with open(os.path.join(out_dir, name), "rb") as src, open(os.path.join(corpus, name), "wb") as dst:
+                dst.write(src.read())
 
 
 if __name__ == "__main__":

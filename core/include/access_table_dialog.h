@@ -8,6 +8,7 @@ namespace cv {
 
 // 1 with the chosen table's name; 0 when the user cancelled (nothing posted) or the
 // database's tables cannot be listed (the reason posted).
-int ChooseAccessTable(const char *databasePath, std::string *table);
+// password: the database's (system character set; null or empty for none).
+int ChooseAccessTable(const char *databasePath, const char *password, std::string *table);
 
 }  // namespace cv

@@ -29,5 +29,8 @@ std::string ComposeRegisterStatement(const char *dataPath, const char *tabPath, 
 // Asks the options of the file's kind and runs the statement; 1 with the .TAB written
 // (*tabPath), 0 when the user cancelled (nothing posted) or the registration failed.
 int RunRegisterTableDialog(const char *dataPath, int fileKind, std::string *tabPath);
+// The same; an Access database with a password asks for it first (the password dialog),
+// and *password takes it for the open of the table (the caller wipes it).
+int RunRegisterTableDialog(const char *dataPath, int fileKind, std::string *tabPath, std::string *password);
 
 }  // namespace cv

@@ -3,9 +3,13 @@
 
 #include <mdbtools.h>
 
+#include <string.h>  // explicit_bzero
+
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "platform/deferred_libraries/deferred_library.h"
 
@@ -43,6 +47,104 @@ float F32(const std::uint8_t *p) {
   float f;
   std::memcpy(&f, &bits, sizeof f);
   return f;
+}
+
+// ---- The header page and its password --------------------------------------------------
+//
+// From offset 0x18 the header page is masked with RC4 under a key that every Jet file
+// shares (126 bytes on Jet 3, 128 on Jet 4 and later). Inside, the password lies at 0x42:
+// on Jet 3 twenty bytes of the code page, on Jet 4 twenty UCS-2 characters, each byte also
+// XORed with the little-endian bytes of the integer part of the creation date (the double
+// at 0x72), four by four. Unused places hold zero before the masks.
+constexpr std::uint8_t kHeaderKey[4] = {0xC7, 0xDA, 0x39, 0x6B};
+constexpr std::size_t kMaskedStart = 0x18;
+constexpr std::size_t kMaskedJet3 = 126, kMaskedJet4 = 128;
+constexpr std::size_t kPasswordAt = 0x42, kCreatedAt = 0x72;
+constexpr std::size_t kPasswordJet3 = 20, kPasswordJet4 = 40;
+constexpr std::size_t kHeaderBytes = kMaskedStart + kMaskedJet4;
+
+void Wipe(void *p, std::size_t n) {
+  if (p && n) explicit_bzero(p, n);
+}
+void WipeText(std::string *text) {
+  if (!text->empty()) Wipe(text->data(), text->size());
+  text->clear();
+}
+
+// RC4 over data in place (the cipher is its own inverse).
+void Rc4(const std::uint8_t *key, std::size_t keyLength, std::uint8_t *data, std::size_t n) {
+  std::uint8_t state[256];
+  for (int i = 0; i < 256; ++i) state[i] = static_cast<std::uint8_t>(i);
+  unsigned j = 0;
+  for (unsigned i = 0; i < 256; ++i) {
+    j = (j + state[i] + key[i % keyLength]) & 0xFF;
+    std::swap(state[i], state[j]);
+  }
+  unsigned a = 0, b = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    a = (a + 1) & 0xFF;
+    b = (b + state[a]) & 0xFF;
+    std::swap(state[a], state[b]);
+    data[k] ^= state[(state[a] + state[b]) & 0xFF];
+  }
+  Wipe(state, sizeof state);
+}
+
+void AppendUtf8(std::uint32_t c, std::string *out) {
+  if (c < 0x80) {
+    out->push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// Windows-1252's characters of 0x80..0x9F (the five it leaves free stay C1 controls).
+constexpr std::uint16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+bool Jet3Password(const std::uint8_t *bytes, std::string *out) {
+  for (std::size_t i = 0; i < kPasswordJet3 && bytes[i]; ++i) {
+    const std::uint8_t b = bytes[i];
+    AppendUtf8(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b, out);
+  }
+  return true;
+}
+
+bool Jet4Password(const std::uint8_t *bytes, std::string *out) {
+  for (std::size_t i = 0; i + 1 < kPasswordJet4; i += 2) {
+    std::uint32_t c = U16(bytes + i);
+    if (c == 0) break;
+    if (c >= 0xDC00 && c <= 0xDFFF) return false;  // a second half alone
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 3 >= kPasswordJet4) return false;
+      const std::uint32_t low = U16(bytes + i + 2);
+      if (low < 0xDC00 || low > 0xDFFF) return false;
+      c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    }
+    AppendUtf8(c, out);
+  }
+  return true;
+}
+
+// Equal texts, compared in a time that does not tell where they differ.
+bool SameSecret(const std::string &a, const std::string &b) {
+  unsigned diff = a.size() == b.size() ? 0u : 1u;
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) diff |= static_cast<unsigned>(static_cast<std::uint8_t>(a[i] ^ b[i]));
+  return diff == 0;
 }
 
 // Where a Jet 3 or Jet 4 table definition keeps its counts.
@@ -142,6 +244,24 @@ AccessDbStatus CheckFrame(AccessDatabase *db) {
   return kAccessDbOk;
 }
 
+// The password the header page keeps against the one given (UTF-8, null for none).
+AccessDbStatus CheckPassword(const AccessDatabase *db, const char *given) {
+  std::vector<std::uint8_t> page;
+  if (!db->ReadPage(0, &page)) return kAccessDbNotOpened;
+  std::string stored;
+  const bool read = ReadAccessHeaderPassword(page.data(), page.size(), &stored);
+  Wipe(page.data(), page.size());
+  if (!read) return kAccessDbDamaged;
+  AccessDbStatus status = kAccessDbOk;
+  if (!stored.empty()) {
+    std::string offered = given ? given : "";
+    if (!SameSecret(stored, offered)) status = kAccessDbPasswordRefused;
+    WipeText(&offered);
+  }
+  WipeText(&stored);
+  return status;
+}
+
 AccessDbStatus Finish(std::unique_ptr<AccessDatabase> db, MdbHandle *mdb, AccessDatabasePtr *out) {
   if (!mdb) return kAccessDbDamaged;
   db->mdb = mdb;
@@ -160,25 +280,59 @@ bool IsLongValue(int type) {
 }  // namespace access_db
 }  // namespace
 
+bool ReadAccessHeaderPassword(const std::uint8_t *page, std::size_t size, std::string *password) {
+  using namespace access_db;
+  password->clear();
+  if (!page || size < kHeaderBytes || page[0] != 0 ||
+      (std::memcmp(page + 4, "Standard Jet DB", 15) != 0 && std::memcmp(page + 4, "Standard ACE DB", 15) != 0))
+    return false;
+  const std::uint32_t version = U32(page + 0x14);
+  if (version > MDB_VER_ACCDB_2019) return false;
+  const bool jet3 = version == MDB_VER_JET3;
+  std::uint8_t plain[kMaskedJet4];
+  const std::size_t masked = jet3 ? kMaskedJet3 : kMaskedJet4;
+  std::memcpy(plain, page + kMaskedStart, masked);
+  Rc4(kHeaderKey, sizeof kHeaderKey, plain, masked);
+  std::uint8_t *secret = plain + (kPasswordAt - kMaskedStart);
+  bool ok = true;
+  if (jet3) {
+    ok = Jet3Password(secret, password);
+  } else {
+    const double created = F64(plain + (kCreatedAt - kMaskedStart));
+    // The mask is the date's integer part: a date that is no such number is damage.
+    ok = std::isfinite(created) && created > -2147483648.0 && created < 2147483648.0;
+    if (ok) {
+      const auto whole = static_cast<std::uint32_t>(static_cast<std::int32_t>(created));
+      for (std::size_t i = 0; i < kPasswordJet4; ++i)
+        secret[i] = static_cast<std::uint8_t>(secret[i] ^ (whole >> (8 * (i % 4))));
+      ok = Jet4Password(secret, password);
+    }
+  }
+  Wipe(plain, sizeof plain);
+  if (!ok) WipeText(password);
+  return ok;
+}
+
 std::string AccessDbLibraryFailure() {
   using namespace access_db;
   return mdbLibrary.Ready() ? std::string() : mdbLibrary.library().failure();
 }
 
-AccessDbStatus OpenAccessDatabaseFile(const char *path, AccessDatabasePtr *out) {
+AccessDbStatus OpenAccessDatabaseFile(const char *path, const char *password, AccessDatabasePtr *out) {
   using namespace access_db;
   out->reset();
   if (!mdbLibrary.Ready()) return kAccessDbNoLibrary;
   auto db = std::make_unique<AccessDatabase>();
   db->file = path ? std::fopen(path, "rb") : nullptr;
   if (!db->file) return kAccessDbNotOpened;
-  const AccessDbStatus frame = CheckFrame(db.get());
+  AccessDbStatus frame = CheckFrame(db.get());
+  if (frame == kAccessDbOk) frame = CheckPassword(db.get(), password);
   if (frame != kAccessDbOk) return frame;
   MdbHandle *mdb = mdbLibrary.Get().mdb_open(path, MDB_NOFLAGS);
   return Finish(std::move(db), mdb, out);
 }
 
-AccessDbStatus OpenAccessDatabaseBuffer(const std::uint8_t *bytes, std::size_t size,
+AccessDbStatus OpenAccessDatabaseBuffer(const std::uint8_t *bytes, std::size_t size, const char *password,
                                         AccessDatabasePtr *out) {
   using namespace access_db;
   out->reset();
@@ -186,7 +340,8 @@ AccessDbStatus OpenAccessDatabaseBuffer(const std::uint8_t *bytes, std::size_t s
   auto db = std::make_unique<AccessDatabase>();
   db->bytes = bytes;
   db->size = size;
-  const AccessDbStatus frame = CheckFrame(db.get());
+  AccessDbStatus frame = CheckFrame(db.get());
+  if (frame == kAccessDbOk) frame = CheckPassword(db.get(), password);
   if (frame != kAccessDbOk) return frame;
   MdbHandle *mdb = mdbLibrary.Get().mdb_open_buffer(const_cast<std::uint8_t *>(bytes), size, MDB_NOFLAGS);
   return Finish(std::move(db), mdb, out);

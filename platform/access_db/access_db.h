@@ -8,6 +8,12 @@
 // page size, the catalog's table definition page, each table definition page and its
 // column count), because the library trusts what it reads: a truncated or damaged file is
 // refused with kAccessDbDamaged instead.
+//
+// mdbtools ignores a database password, so the layer checks it before the library sees
+// the file: a database whose header page holds a password opens only with that password
+// (case counts, as in Access); a database without one opens with any password or none.
+// The password is read from the header page and compared here; the copies made on the
+// way are wiped, and none is kept with the open database.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +49,7 @@ enum AccessDbStatus : int {
   kAccessDbDamaged,      // an Access database whose pages do not hold together
   kAccessDbNoTable,      // no ordinary table of that name
   kAccessDbTooLarge,     // more records or columns than a table can show
+  kAccessDbPasswordRefused,  // the database has a password and it was not given
 };
 
 struct AccessField {
@@ -74,11 +81,20 @@ struct AccessDatabaseCloser {
 };
 using AccessDatabasePtr = std::unique_ptr<AccessDatabase, AccessDatabaseCloser>;
 
-// Opens a database read-only from its path (UTF-8, as the OS takes it).
-AccessDbStatus OpenAccessDatabaseFile(const char *path, AccessDatabasePtr *out);
+// Opens a database read-only from its path (UTF-8, as the OS takes it). password: the
+// database password in UTF-8, null or empty for none; kAccessDbPasswordRefused when the
+// database has a password and this is not it.
+AccessDbStatus OpenAccessDatabaseFile(const char *path, const char *password, AccessDatabasePtr *out);
 // The same over bytes in memory, which must outlive the database (the fuzz target).
-AccessDbStatus OpenAccessDatabaseBuffer(const std::uint8_t *bytes, std::size_t size,
+AccessDbStatus OpenAccessDatabaseBuffer(const std::uint8_t *bytes, std::size_t size, const char *password,
                                         AccessDatabasePtr *out);
+
+// The database password that a header page (the file's first page, or at least its first
+// 256 bytes) keeps, in UTF-8 into *password: empty when the database has none. Jet 3 keeps
+// it in the database's code page (taken as Windows-1252), Jet 4 and later as UCS-2 under a
+// mask made from the creation date. False when the page is no Jet header or its password
+// or creation date cannot be read (a damaged header). The caller wipes *password.
+bool ReadAccessHeaderPassword(const std::uint8_t *page, std::size_t size, std::string *password);
 
 // The Jet version of the file: 3 or 4 (5 and later for the .accdb generations).
 int AccessDatabaseJetVersion(const AccessDatabase *db);

@@ -57,11 +57,11 @@ int ChooserProc(FwObject dialog, FwEvent *event) {
 }  // namespace access_table_dialog
 }  // namespace
 
-int ChooseAccessTable(const char *databasePath, std::string *table) {
+int ChooseAccessTable(const char *databasePath, const char *password, std::string *table) {
   using namespace access_table_dialog;
   if (!databasePath || !table) return 0;
   ChooserState s;
-  if (!ListAccessDatabaseTables(databasePath, &s.names)) return 0;
+  if (!ListAccessDatabaseTables(databasePath, password, &s.names)) return 0;
   const char *slash = std::strrchr(databasePath, '/');
   s.fileName = slash ? slash + 1 : databasePath;
   RunDialog(kDialogKindModal, kTableChooser, kDialogStyle, ChooserProc, &s);

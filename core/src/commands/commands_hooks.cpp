@@ -2,6 +2,7 @@
 // Run Menu Command (passing the ids it does not know on), and the column definition dialog
 // answers the table copies that need column types.
 #include "commands/commands_internal.h"
+#include "access_password_dialog.h"
 #include "file_open_command.h"
 #include "interactive_open_dialogs.h"
 #include "layer_control.h"
@@ -60,6 +61,9 @@ void InstallCommandHooks() {
   InstallTranslatorLoginDialog();
   // GetSeamlessSheet and the seamless member picker (dialog 2203).
   InstallSeamlessMemberPicker();
+  // An interactive open of an Access table whose database refuses its password asks for
+  // it (7260).
+  InstallAccessPasswordDialog();
 }
 
 }  // namespace cv

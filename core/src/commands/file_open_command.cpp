@@ -19,6 +19,7 @@
 #include "open_tables.h"
 #include "preferences.h"
 #include "register_table_dialogs.h"
+#include "service_login.h"
 #include "res_string.h"
 #include "server_layer.h"
 #include "statement_files.h"
@@ -172,13 +173,15 @@ int RunFileOpenCommand(int fromDatabase, int kind) {
       if (i == 0) SetDefaultDirectory(kKindTable, file);
       if (kind != kKindTable) {
         // A foreign file is registered into a table file first, which is then opened.
-        std::string tab;
+        std::string tab, password;
         const auto posted = GetErrorStack()->postCount;
-        if (!RunRegisterTableDialog(file, kind, &tab)) {
+        if (!RunRegisterTableDialog(file, kind, &tab, &password)) {
           if (GetErrorStack()->postCount != posted) ok = 0;  // a cancelled dialog is no failure
           continue;
         }
-        if (!RunOpenTableCommand(tab.c_str(), nullptr)) ok = 0;
+        // An Access database's password, accepted when the table was registered, opens it.
+        if (!RunOpenTableCommand(tab.c_str(), password.c_str())) ok = 0;
+        WipeSecretText(&password);
         continue;
       }
       if (!RunOpenTableCommand(file, nullptr)) ok = 0;

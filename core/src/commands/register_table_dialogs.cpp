@@ -30,6 +30,8 @@
 #include "vfile.h"
 #include "worksheet_range_dialogs.h"
 #include "access_table_dialog.h"
+#include "access_password_dialog.h"
+#include "service_login.h"
 
 namespace cv {
 
@@ -241,6 +243,14 @@ std::string ComposeRegisterStatement(const char *dataPath, const char *tabPath, 
 }
 
 int RunRegisterTableDialog(const char *dataPath, int fileKind, std::string *tabPath) {
+  std::string password;
+  const int ok = RunRegisterTableDialog(dataPath, fileKind, tabPath, &password);
+  WipeSecretText(&password);
+  return ok;
+}
+
+int RunRegisterTableDialog(const char *dataPath, int fileKind, std::string *tabPath, std::string *password) {
+  if (password) WipeSecretText(password);
   if (!dataPath || !*dataPath) return 0;
   unsigned dialog = 0;
   switch (fileKind) {
@@ -261,9 +271,16 @@ int RunRegisterTableDialog(const char *dataPath, int fileKind, std::string *tabP
       return 1;
     }
     case kFileTypeAccess: {
-      // The table of the database, chosen from its list; its .TAB is named after it.
+      // The database's password first (asked when it has one), then the table, chosen from
+      // its list; its .TAB is named after it.
+      std::string secret;
+      struct Wiper {
+        std::string *text;
+        ~Wiper() { WipeSecretText(text); }
+      } wiper{&secret};
+      if (!EnsureAccessPassword(dataPath, &secret, nullptr)) return 0;
       std::string table;
-      if (!ChooseAccessTable(dataPath, &table)) return 0;
+      if (!ChooseAccessTable(dataPath, secret.c_str(), &table)) return 0;
       std::string named = dataPath;
       const std::size_t slash = named.find_last_of('/');
       std::string file = table;
@@ -273,10 +290,15 @@ int RunRegisterTableDialog(const char *dataPath, int fileKind, std::string *tabP
       named = (slash == std::string::npos ? std::string() : named.substr(0, slash + 1)) + file + ".mdb";
       std::string tab;
       if (!ChooseTabPath(named.c_str(), fileKind, &tab)) return 0;
-      const std::string statement = "Register Table " + Quoted(dataPath) + " Type ACCESS Table " + Quoted(table) +
-                                    " Into " + Quoted(tab);
-      if (!RunStatementText(statement.c_str(), 1)) return 0;
+      std::string statement = "Register Table " + Quoted(dataPath) + " Type ACCESS Table " + Quoted(table);
+      if (!secret.empty()) statement += " Password " + Quoted(secret.c_str());
+      statement += " Into " + Quoted(tab);
+      // A statement carrying the password is neither echoed nor recorded.
+      const int ran = secret.empty() ? RunStatementText(statement.c_str(), 1) : RunStatementQuiet(statement.c_str(), 0);
+      WipeSecretText(&statement);
+      if (!ran) return 0;
       if (tabPath) *tabPath = tab;
+      if (password) password->swap(secret);
       return 1;
     }
     default:

@@ -4,6 +4,11 @@
 //
 // Nothing here writes the database: appends, replacements and deletions are refused with a
 // message that says why (no Jet writer exists on this system), before anything changes.
+//
+// A database with a password opens only with it: the one given with the table (Open Table
+// or Register Table ... Password, kept with the open source only and never written), or,
+// for an interactive open, the one the user types in the password dialog. The password
+// goes to our layer in UTF-8 and every copy made on the way is wiped.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -28,6 +33,8 @@
 #include "table_source.h"
 #include "value.h"
 #include "vfile.h"
+
+#include <string.h>  // explicit_bzero
 
 namespace cv {
 
@@ -76,22 +83,68 @@ void PostStatus(AccessDbStatus status, const std::string &database, const char *
     case kAccessDbNotOpened: text = kTextAccessNotOpened; break;
     case kAccessDbNotAccess: text = kTextAccessNotAccess; break;
     case kAccessDbTooLarge: text = kTextAccessTooLarge; break;
+    case kAccessDbPasswordRefused: text = kTextAccessPassword; break;
     default: break;
   }
   PostError(4, kMsgAccessError, database.c_str(), LoadResString(text));
 }
 
-AccessDbStatus OpenDatabase(const std::string &path, AccessDatabasePtr *db) {
+AccessPasswordAsker g_passwordAsker = nullptr;
+
+void WipeText(std::string *text) {
+  if (!text->empty()) explicit_bzero(text->data(), text->size());
+  text->clear();
+}
+
+// The password as the layer takes it: UTF-8. A password of 20 characters or more is not
+// handed on (it never opens a database), nor one that cannot be converted.
+std::string PasswordForLayer(const char *password) {
+  std::string utf8;
+  if (!password || !*password) return utf8;
+  if (!CharsetToUtf8(SystemCharset(), password, std::strlen(password), &utf8)) {
+    WipeText(&utf8);
+    return utf8;
+  }
+  std::size_t characters = 0;
+  for (const char c : utf8)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+  if (characters >= kAccessPasswordLimit) WipeText(&utf8);
+  return utf8;
+}
+
+AccessDbStatus OpenDatabase(const std::string &path, const char *password, AccessDatabasePtr *db) {
   char os[kMaxPath];
   if (path.empty() || !PathToOs(path.c_str(), os, sizeof os)) return kAccessDbNotOpened;
-  return OpenAccessDatabaseFile(os, db);
+  std::string utf8 = PasswordForLayer(password);
+  const AccessDbStatus status = OpenAccessDatabaseFile(os, utf8.empty() ? nullptr : utf8.c_str(), db);
+  WipeText(&utf8);
+  return status;
+}
+
+// Opens the source's database with its password; an interactive source whose password is
+// missing or wrong asks for it (the password dialog) and keeps the one accepted.
+AccessDbStatus OpenSourceDatabase(TableSource *s, const std::string &database, AccessDatabasePtr *db) {
+  AccessDbStatus status = OpenDatabase(database, s->options.password, db);
+  if (status != kAccessDbPasswordRefused || !(s->accessFlags & 2) || !g_passwordAsker) return status;
+  std::string typed;
+  if (!g_passwordAsker(database.c_str(), &typed)) {
+    WipeText(&typed);
+    return status;
+  }
+  status = OpenDatabase(database, typed.c_str(), db);
+  if (status == kAccessDbOk) {
+    explicit_bzero(s->options.password, sizeof s->options.password);
+    strcpyn(s->options.password, typed.c_str(), sizeof s->options.password);
+  }
+  WipeText(&typed);
+  return status;
 }
 
 // The table the options name, read whole (rows only when asked).
-bool ReadTable(const TableSource *s, bool rows, AccessTableData *out) {
+bool ReadTable(TableSource *s, bool rows, AccessTableData *out) {
   const std::string database = PathOf(s->file);
   AccessDatabasePtr db;
-  AccessDbStatus status = OpenDatabase(database, &db);
+  AccessDbStatus status = OpenSourceDatabase(s, database, &db);
   // The library names tables in UTF-8; the .TAB holds the table's character set.
   std::string table;
   const int charset = s->options.charset > 0 ? s->options.charset : SystemCharset();
@@ -332,12 +385,12 @@ int CloseUse(TableSource *) { return 1; }
 }  // namespace access_source
 }  // namespace
 
-bool ListAccessDatabaseTables(const char *path, std::vector<std::string> *names) {
+bool ListAccessDatabaseTables(const char *path, const char *password, std::vector<std::string> *names) {
   using namespace access_source;
   names->clear();
   AccessDatabasePtr db;
   const std::string database = path ? path : "";
-  const AccessDbStatus status = OpenDatabase(database, &db);
+  const AccessDbStatus status = OpenDatabase(database, password, &db);
   if (status != kAccessDbOk) {
     PostStatus(status, database, nullptr);
     return false;
@@ -352,6 +405,31 @@ bool ListAccessDatabaseTables(const char *path, std::vector<std::string> *names)
   }
   return true;
 }
+
+int AccessVersionCodeOfJet(int jetVersion) {
+  // Jet 3 files are the Access '95/'97 format, Jet 4 files Access 2000's; the later (ACE)
+  // generations have no code.
+  return jetVersion == 3 ? 4 : jetVersion == 4 ? 5 : 0;
+}
+
+int ProbeAccessDatabase(const char *path, const char *password, int *versionCode, int *accepted) {
+  using namespace access_source;
+  if (versionCode) *versionCode = 0;
+  if (accepted) *accepted = 0;
+  const std::string database = path ? path : "";
+  AccessDatabasePtr db;
+  const AccessDbStatus status = OpenDatabase(database, password, &db);
+  if (status == kAccessDbPasswordRefused) return 1;  // success: the password is not the one
+  if (status != kAccessDbOk) {
+    PostStatus(status, database, nullptr);
+    return 0;
+  }
+  if (versionCode) *versionCode = AccessVersionCodeOfJet(AccessDatabaseJetVersion(db.get()));
+  if (accepted) *accepted = 1;
+  return 1;
+}
+
+void SetAccessPasswordAsker(AccessPasswordAsker asker) { access_source::g_passwordAsker = asker; }
 
 int AccessRowKeyFile(const TableSource *source) {
   if (!source || source->kind != kSourceKindAccess) return 0;

@@ -12,6 +12,7 @@
 // numbered in the file's order, each time it is read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,7 +36,11 @@ enum AccessErrorText : unsigned {
   kTextAccessNotAccess = 61691,
   kTextAccessDamaged = 61692,
   kTextAccessTooLarge = 61693,
+  kTextAccessPassword = 61694,  // the password was missing or not the database's
 };
+// A password of this many characters or more is never handed to the database (it cannot
+// open one); the table keeps at most one less.
+constexpr std::size_t kAccessPasswordLimit = 20;
 
 // The parts of an OLE Automation date (days from 30 December 1899, the time of day as the
 // fraction; before day 0 the fraction counts away from zero: -1.25 is 29 December 1899
@@ -64,8 +69,24 @@ void AccessCellToColumn(const AccessField &field, const AccessCell &cell, const 
 // of the records, new keys appended in ascending order. Returns true when entries changed.
 bool SyncAccessRowKeys(const std::vector<std::int32_t> &recordKeys, std::vector<std::int32_t> *entries);
 
-// The ordinary tables of a database; false after an error was posted.
-bool ListAccessDatabaseTables(const char *path, std::vector<std::string> *names);
+// The ordinary tables of a database opened with the password (system character set, null
+// or empty for none); false after an error was posted (a refused password among them).
+bool ListAccessDatabaseTables(const char *path, const char *password, std::vector<std::string> *names);
+
+// Probes a database with a password (system character set, null for none): 1 with
+// *accepted 1 and *versionCode (4 Access '95/'97, 5 Access 2000, 0 another format) when
+// it opens with that password (a database without one takes any), 1 with *accepted 0
+// when the database has another password; 0 after an error was posted (no database, a
+// damaged one).
+int ProbeAccessDatabase(const char *path, const char *password, int *versionCode, int *accepted);
+// The version code of a Jet file version (3, 4, 5 and later).
+int AccessVersionCodeOfJet(int jetVersion);
+
+// Asks the user for the password of a database (the password dialog): 1 with the password
+// accepted by the database (system character set), 0 after Cancel. An interactive open of
+// a table whose database refuses its password asks through it.
+using AccessPasswordAsker = int (*)(const char *databasePath, std::string *password);
+void SetAccessPasswordAsker(AccessPasswordAsker asker);
 
 // The row key file handle of an open Access source (0 when the table has no key).
 int AccessRowKeyFile(const TableSource *source);

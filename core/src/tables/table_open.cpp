@@ -129,7 +129,9 @@ int OpenDefinedTable(OpenContext &ctx, const OpenTableOptions &o, const char *na
   if (kind == kSourceKindAccess) {
     s->source.accessFlags = static_cast<std::uint16_t>((o.interactive ? 2 : 0) |
                                                         (o.noIndex ? 4 : 0) | (o.denyWrite ? 8 : 0));
-    if (o.password && *o.password) strcpyn(s->source.options.password, o.password, 20);
+    // Kept whole: a password cut to its first characters could open a database whose
+    // password they are. One too long to be a database's is refused when it is used.
+    if (o.password && *o.password) strcpyn(s->source.options.password, o.password, sizeof s->source.options.password);
   }
   if (kind == kSourceKindFme && o.password && *o.password) {
     std::size_t n = std::strlen(o.password);

@@ -325,7 +325,7 @@ TEST_F(AccessTables, DamagedDatabasesAreRefused) {
   EXPECT_EQ(Register("nosuch"), 0);
   EXPECT_TRUE(cv::HasError(cv::kMsgAccessNoTable)) << cvtest::FirstErrorText();
   std::vector<std::string> names;
-  ASSERT_TRUE(cv::ListAccessDatabaseTables(database.c_str(), &names)) << cvtest::FirstErrorText();
+  ASSERT_TRUE(cv::ListAccessDatabaseTables(database.c_str(), nullptr, &names)) << cvtest::FirstErrorText();
   EXPECT_EQ(names, (std::vector<std::string>{"states", "places", "types", "plain"}));
 }
 

@@ -9,6 +9,8 @@
 // [RegionStyle Pen (...) Brush (...)] [Symbol (...)] [PersistentCache [On | Off]]. The
 // .TAB names the ".dbf" (the attributes) and carries the coordinate system, the default
 // styles and the cache setting in its metadata.
+#include <string.h>  // explicit_bzero
+
 #include <cstring>
 
 #include "clause_parsers.h"
@@ -153,6 +155,11 @@ int RunRegisterStatement(int) {
     return 0;
   }
   TableTypeRecord type{};
+  // An Access database's password is used for the registration only, then wiped.
+  struct WipePassword {
+    TableTypeRecord *type;
+    ~WipePassword() { explicit_bzero(type->options.password, sizeof type->options.password); }
+  } wipe{&type};
   int wfs = 0, second = 0;
   if (!ParseTableTypeClause(&type, 0, &wfs, &second)) return 0;
   if (type.kind == kSourceKindFme) return RunRegisterTranslatorTable(data);
