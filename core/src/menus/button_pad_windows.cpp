@@ -551,10 +551,11 @@ int HandleButtonPadEvent(FwObject window, WindowEvent *event, void **) {
       }
       return 1;
     case kEvClose:
-      // The floating window's own close only hides the pad.
+      // The floating window's own close only hides the pad; the docked window has none.
+      // Nothing is made again here: at exit every window gets this event in turn.
       if (pad && window == pad->floatWindow) {
         pad->shown = 0;
-        SyncPadWindows(pad);
+        ShowAppWindow(window, 0);
       }
       return 1;
     case kEvMouseDown:
@@ -579,6 +580,8 @@ int HandleButtonPadEvent(FwObject window, WindowEvent *event, void **) {
 int HandleToolbarManagerEvent(FwObject window, WindowEvent *event, void **) {
   if (!event) return 0;
   switch (event->code) {
+    case kEvClose:
+      return 1;  // the strip lives as long as the pads; it shows while a row is in use
     case kEvMouseUp:
       if ((event->button & 0xFFFF) == kRightButton) RunToolbarsDialog();
       return 1;

@@ -184,6 +184,20 @@ TEST_F(ButtonPadWindows, WindowsComeAndGoWithTheirPad) {
   EXPECT_EQ(WindowBox(GetPadFloatWindow(other)), (Box{kLeft, kTop, kLeft + 36, kTop + 118}));
 }
 
+// At exit every window gets its close in turn: the pads' windows go with the others and
+// none is made again on the way, so the list ends empty.
+TEST_F(ButtonPadWindows, TheExitClosesThemAll) {
+  MakePad("Floating", kFive, 5);
+  MakePad("Docked", kFive, 5);
+  ASSERT_TRUE(Run("Alter ButtonPad \"Docked\" Fixed"));
+  ASSERT_NE(GetToolbarManagerWindow(), 0);
+  CloseWindowsAtExit();
+  WindowCursor cursor;
+  EXPECT_EQ(NextWindowRecord(&cursor), nullptr);
+  EXPECT_EQ(GetPadFloatWindow(FindButtonPadByName("Floating")), 0);
+  EXPECT_EQ(GetToolbarManagerWindow(), 0);
+}
+
 // A drag of each border part, from the pad as made, to a pointer position: the outline
 // snaps to whole buttons, the corner of the anchor stays, and the buttons wrap.
 TEST_F(ButtonPadWindows, SizingByEachBorderSnapsToWholeButtons) {
