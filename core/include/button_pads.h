@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/framework/framework.h"
+
 namespace cv {
 
 struct ProgramContext;
@@ -62,6 +64,10 @@ struct ButtonPadRecord {
   std::int16_t toolbarRow = -1;
   std::int16_t toolbarSlot = -1;
   std::vector<PadButtonRecord> buttons;
+  // The pad's two windows (button_pad_windows.h): floating (type 19) and docked in the
+  // toolbar manager (type 25). They follow the record; 0 while not made.
+  FwObject floatWindow = 0;
+  FwObject dockedWindow = 0;
 };
 
 struct ButtonPadSettings {
@@ -126,6 +132,10 @@ int PerformButtonAction(ButtonPadRecord *pad, int index, std::uint16_t *command)
 // Run Menu Command ID falls back to the buttons: 0 when no button has the id, else 1 and
 // *result the command's result (1 when nothing was sent).
 int PressButtonById(std::uint16_t buttonId, int *result);
+// A button pressed (a click on its pad's window, or Run Menu Command ID): its action, and
+// its command run when the action sends one and the command is enabled. *result is the
+// command's result (1 when nothing was sent).
+void PressPadButton(ButtonPadRecord *pad, int index, int *result);
 
 // The layout of a pad's buttons for a client width (pixels); writes the rects unless
 // measuring. The laid-out width goes to *width; the height is returned.

@@ -7,6 +7,7 @@
 #include "pan_scroll.h"
 #include "termination.h"
 #include "help.h"
+#include "button_pad_windows.h"
 #include "window_registry.h"
 #include "floating_windows.h"
 #include "app.h"
@@ -342,6 +343,8 @@ std::intptr_t FrameWndProc(FwObject window, unsigned message, std::uintptr_t wPa
     return 1;
   }
   if (HandlePanScrollMessage(window, message, wParam, lParam)) return 1;
+  // A floating ButtonPad is sized by its border.
+  if (IsButtonPadWindow(window) && HandleButtonPadMouse(window, message, wParam, lParam)) return 1;
   return HandleHelpModeMessage(window, message, wParam);
 }
 

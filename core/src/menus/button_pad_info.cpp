@@ -1,9 +1,11 @@
 // ButtonPadInfo: a pad found by its title, and whether it floats, its longest row, its
-// number of buttons and where it stands (paper units when floating, toolbar slot and row
-// when docked).
+// number of buttons, where it stands (paper units when floating, toolbar slot and row
+// when docked) and its window (the docked or the floating one, as it stands).
+#include <cstdint>
 #include <string>
 
 #include "builtin_table.h"
+#include "button_pad_windows.h"
 #include "button_pads.h"
 #include "clause_parsers.h"
 #include "error_stack.h"
@@ -23,6 +25,18 @@ double PaperUnits(double inches) {
   const int unit = GetUnitsInForce(kUnitKindPaper);
   if (unit != kUnitInch) ConvertUnits(&out, unit, inches, kUnitInch);
   return out;
+}
+
+// Window ids are pointer-wide: an Integer while they fit, else a LargeInt.
+void SlotWindowId(Value *slot, std::int64_t n) {
+  if (n >= INT32_MIN && n <= INT32_MAX) {
+    SlotInteger(slot, static_cast<std::int32_t>(n));
+    return;
+  }
+  FreeValue(slot);
+  *slot = Value{};
+  slot->tag = kTagLargeInt;
+  slot->u.largeInt = n;
 }
 
 int EvalButtonPadInfo(Value **top, const BuiltinFunctionRow *row) {
@@ -53,9 +67,8 @@ int EvalButtonPadInfo(Value **top, const BuiltinFunctionRow *row) {
       else SlotFloat(slot, PaperUnits(PixelsToInchesY(pad->floatRect[1])));
       break;
     default:
-      // Pads are records without windows of their own in this build.
-      PostError(4, kMsgFunctionNotAvailable, "ButtonPadInfo window id", nullptr);
-      return 0;
+      SlotWindowId(slot, static_cast<std::int64_t>(GetPadWindow(pad)));
+      break;
   }
   return 1;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "button_pads.h"
+#include "button_pad_windows.h"
 #include "command_info.h"
 #include "error_stack.h"
 #include "mbstring.h"
@@ -18,6 +19,7 @@
 #include "toolbar_manager.h"
 #include "menus/menus_internal.h"
 #include "value.h"
+#include "window_registry.h"
 
 namespace cv {
 
@@ -57,6 +59,12 @@ int IndexOf(const ButtonPadRecord *pad) {
   return -1;
 }
 
+// A pad's windows paint it again when they are next updated.
+void InvalidatePad(const ButtonPadRecord *pad) {
+  if (FwObject w = GetPadFloatWindow(pad)) InvalidateWindow(w, nullptr);
+  if (FwObject w = GetPadDockedWindow(pad)) InvalidateWindow(w, nullptr);
+}
+
 void Relayout(ButtonPadRecord *pad) {
   const ButtonMetrics &m = GetButtonMetrics();
   // The floating client width that holds `width` buttons per row.
@@ -78,6 +86,8 @@ void Relayout(ButtonPadRecord *pad) {
   pad->floatRect[3] = pad->floatRect[1] + height;
   // A docked pad's new width moves the pads right of it.
   if (pad->docked && GetDockedPad(pad->toolbarRow, pad->toolbarSlot) == pad) LayoutToolbarRow(pad->toolbarRow, 0);
+  SyncPadWindows(pad);
+  InvalidatePad(pad);
 }
 
 // Separators never double, never start a pad in pairs and never end one.
@@ -115,9 +125,15 @@ PadButtonRecord Appended(const PadButtonRecord &source) {
 
 template <typename Match, typename Apply>
 int ForEachButton(Match match, Apply apply) {
-  for (auto &pad : Pads().pads)
+  for (auto &pad : Pads().pads) {
+    bool changed = false;
     for (PadButtonRecord &b : pad->buttons)
-      if (match(b)) apply(b);
+      if (match(b)) {
+        apply(b);
+        changed = true;
+      }
+    if (changed) InvalidatePad(pad.get());
+  }
   return 1;
 }
 
@@ -208,6 +224,7 @@ ButtonPadRecord *CreateButtonPad(const char *title, std::uint16_t id, const Butt
   s.pads.push_back(std::move(pad));
   ButtonPadRecord *made = s.pads.back().get();
   if (made->docked && made->shown) DockButtonPad(made, kDockQuiet, nullptr);
+  SyncPadWindows(made);
   return made;
 }
 
@@ -219,6 +236,7 @@ int DestroyButtonPad(const char *title, std::uint16_t id) {
   }
   for (const PadButtonRecord &b : pad->buttons) ForgetToolButton(b);
   RemoveDockedPad(pad);
+  ClosePadWindows(pad);
   auto &pads = Pads().pads;
   pads.erase(pads.begin() + IndexOf(pad));
   return 1;
@@ -267,6 +285,7 @@ void RemoveProgramButtons(ProgramContext *program) {
     }
     if (before && b.empty()) {
       RemoveDockedPad(pad);
+      ClosePadWindows(pad);
       pads.erase(pads.begin() + static_cast<std::ptrdiff_t>(i));
       continue;
     }
@@ -311,6 +330,7 @@ int SetButtonPadTitle(const char *title, std::uint16_t id, const char *newTitle)
   ButtonPadRecord *pad = FindButtonPad(title, id);
   if (!pad) return 0;
   strcpyn(pad->title, newTitle ? newTitle : "", sizeof pad->title);
+  SyncPadWindows(pad);
   return 1;
 }
 
@@ -323,6 +343,7 @@ int ShowButtonPad(const char *title, std::uint16_t id, int show) {
     if (show) DockButtonPad(pad, kDock, nullptr);
     else RemoveDockedPad(pad);
   }
+  SyncPadWindows(pad);
   return 1;
 }
 
@@ -335,13 +356,18 @@ int SetButtonPadFixed(const char *title, std::uint16_t id, int fixed) {
   } else if (!fixed && pad->docked) {
     if (!DockButtonPad(pad, kUndockShowFloat, nullptr)) pad->docked = 0;
   }
+  SyncPadWindows(pad);
   return 1;
 }
 
 void SnapshotButtonPads() {
   PadState &s = Pads();
   s.snapshot.clear();
-  for (auto &pad : s.pads) s.snapshot.push_back(*pad);
+  for (auto &pad : s.pads) {
+    s.snapshot.push_back(*pad);
+    // A copy has no windows: the pad made again from it gets its own.
+    s.snapshot.back().floatWindow = s.snapshot.back().dockedWindow = 0;
+  }
 }
 
 int RestoreDefaultButtonPad(const char *title, int id) {
@@ -370,6 +396,7 @@ int RestoreDefaultButtonPad(const char *title, int id) {
   made->toolbarRow = saved.toolbarRow;
   made->toolbarSlot = saved.toolbarSlot;
   if (made->docked && made->shown) DockButtonPad(made, kDockQuiet, nullptr);
+  SyncPadWindows(made);
   return 1;
 }
 
@@ -383,6 +410,9 @@ void FreeButtonPads() {
   ForgetPendingMenus();
   PadState &s = Pads();
   ClearToolbarManager();
+  for (auto &pad : s.pads) ClosePadWindows(pad.get());
+  CloseToolbarManagerWindow();
+  CancelPadSizing();
   s.pads.clear();
   s.snapshot.clear();
   s.holdSync = 0;
@@ -433,6 +463,7 @@ int PerformButtonAction(ButtonPadRecord *pad, int index, std::uint16_t *command)
   if (!pad || index < 0 || index >= static_cast<int>(pad->buttons.size())) return 0;
   PadButtonRecord &b = pad->buttons[static_cast<std::size_t>(index)];
   if (b.kind == kPadSeparator || !b.enabled) return 0;
+  InvalidatePad(pad);
   if (b.kind == kPadToolButton) {
     if (b.checked) return 0;  // the tool in use already: nothing is sent again
     SetToolButtonChecked(pad, index);
@@ -452,21 +483,23 @@ int PerformButtonAction(ButtonPadRecord *pad, int index, std::uint16_t *command)
   return 1;
 }
 
+void PressPadButton(ButtonPadRecord *pad, int index, int *result) {
+  *result = 1;
+  std::uint16_t command = 0;
+  if (PerformButtonAction(pad, index, &command) && command != 65535 && IsFwMenuCommandEnabled(command)) {
+    const ProgramControlHooks hooks = GetProgramControlHooks();
+    *result = hooks.runMenuCommand ? hooks.runMenuCommand(command) : PostMenuCommandNotAvailable(command);
+  }
+  // A custom tool taken sends nothing: its handler runs when the tool is used on a window.
+}
+
 int PressButtonById(std::uint16_t buttonId, int *result) {
   *result = 1;
   for (auto &pad : Pads().pads) {
     for (std::size_t i = 0; i < pad->buttons.size(); ++i) {
       if (pad->buttons[i].buttonId != buttonId) continue;
-      std::uint16_t command = 0;
       ButtonPadRecord *p = pad.get();
-      if (PerformButtonAction(p, static_cast<int>(i), &command) && command != 65535 &&
-          IsFwMenuCommandEnabled(command)) {
-        const ProgramControlHooks hooks = GetProgramControlHooks();
-        *result = hooks.runMenuCommand ? hooks.runMenuCommand(command) : PostMenuCommandNotAvailable(command);
-      } else if (command >= kFirstCustomCommand) {
-        // A custom tool is taken: its handler runs when the tool is used on a window.
-        *result = 1;
-      }
+      PressPadButton(p, static_cast<int>(i), result);
       return 1;
     }
   }

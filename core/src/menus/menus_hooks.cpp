@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app.h"
+#include "button_pad_windows.h"
 #include "button_pads.h"
 #include "digitizer.h"
 #include "error_stack.h"
@@ -86,6 +87,7 @@ void InstallMenuHooks() {
   SetFwMenuCommandObserver(PadButtonsFollowCommand);
   InstallMenuItemInfo();
   InstallButtonPadInfo();
+  InstallButtonPadWindows();
   // The digitizer: its setup command, and the tablet lines of dialog scripts.
   AddMenuCommandHandler(RunDigitizerSetupCommand);
   SetFwDeviceHook(TakeTabletStep);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "button_pad_windows.h"
 #include "byte_order.h"
 #include "menus/menus_internal.h"
 #include "preferences.h"
@@ -202,13 +203,30 @@ void LayoutToolbarRow(int row, int fromSlot) {
       pad->dockRect[3] = top + r;
       pad->toolbarRow = static_cast<std::int16_t>(row);
       pad->toolbarSlot = static_cast<std::int16_t>(k);
+      SyncPadWindows(pad);
     }
     // The next pad overlaps this one's right edge by a pixel.
     left = pad->dockRect[2] - 1;
   }
 }
 
+namespace {
+
+int DockOrUndock(ButtonPadRecord *pad, int op, const int *point);
+
+}  // namespace
+
+// The pad's windows follow where it went: the docked one in its row or hidden, the floating
+// one hidden or shown.
 int DockButtonPad(ButtonPadRecord *pad, int op, const int *point) {
+  const int rows = DockOrUndock(pad, op, point);
+  SyncPadWindows(pad);
+  return rows;
+}
+
+namespace {
+
+int DockOrUndock(ButtonPadRecord *pad, int op, const int *point) {
   if (!pad) return 0;
   Manager &m = Rows();
   int row = -1, slot = -1;
@@ -235,7 +253,12 @@ int DockButtonPad(ButtonPadRecord *pad, int op, const int *point) {
   }
 }
 
-void RemoveDockedPad(ButtonPadRecord *pad) { Undock(pad); }
+}  // namespace
+
+void RemoveDockedPad(ButtonPadRecord *pad) {
+  Undock(pad);
+  SyncPadWindows(pad);
+}
 
 void ClearToolbarManager() {
   Manager &m = Rows();
@@ -270,7 +293,6 @@ void WriteU16(int position, std::uint16_t value) {
 }  // namespace
 
 void SaveButtonPadPreferences() {
-  const ButtonMetrics &m = GetButtonMetrics();
   std::uint16_t shown = ReadU16(kShownBits), docked = ReadU16(kDockedBits);
   for (int id = 1; id <= 6; ++id) {
     const ButtonPadRecord *pad = FindButtonPadById(static_cast<std::uint16_t>(id));
@@ -282,8 +304,9 @@ void SaveButtonPadPreferences() {
     PutU16(rect + 4, static_cast<std::uint16_t>(pad->floatRect[3]));
     PutU16(rect + 6, static_cast<std::uint16_t>(pad->floatRect[2]));
     SetPreference(rect, kPrefGeneral, p.rect, 8);
-    const int outer = pad->floatRect[2] - pad->floatRect[0];
-    WriteU16(p.width, static_cast<std::uint16_t>(std::max(1, (outer - 2 * m.mx + m.w - 1) / m.w)));
+    // The buttons of the longest row the pad shows (what its width says after a sizing): a
+    // count from the pixel width would take the separators of a row for one more button.
+    WriteU16(p.width, static_cast<std::uint16_t>(std::max<int>(1, pad->width)));
     WriteU16(p.position, static_cast<std::uint16_t>(pad->toolbarRow));
     WriteU16(p.position + 2, static_cast<std::uint16_t>(pad->toolbarSlot));
     const std::uint16_t bit = static_cast<std::uint16_t>(1u << (id - 1));
