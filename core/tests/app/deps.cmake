@@ -5,3 +5,5 @@ set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/window_prefs_dialogs_test
 # Compiled alone: it reads the dialogs' drawing header beside the graphics layer's.
 set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/about_pictures_test.cpp"
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/popup_menu_control_test.cpp"
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -9,6 +9,7 @@
 
 #include "app.h"
 #include "dialog_controls.h"
+#include "dialog_drawing.h"
 #include "popup_menu_control.h"
 #include "test_support.h"
 #include "platform/framework/fw_dialogs.h"
@@ -246,7 +247,10 @@ TEST_F(PopupMenuControl, ScriptedAnswersChooseInTheMenuAsAUser) {
     EXPECT_EQ(OpenDefinitionDialog(&t, 0, Recorder, &seen), c.result) << c.step.text << c.step.value;
     EXPECT_EQ(seen.readAtOk, c.selection) << c.step.text << c.step.value;
     EXPECT_EQ(seen.textAtOk, c.text);
-    if (c.result == 1) EXPECT_EQ(seen.events.front(), "15:5:1");
+    if (c.result == 1) {
+      ASSERT_FALSE(seen.events.empty());
+      EXPECT_EQ(seen.events.front(), "15:5:1");
+    }
     ClearScriptedDialogs();
   }
 }
@@ -263,6 +267,71 @@ TEST_F(PopupMenuControl, TemplatesNameTheClassByItsOwnName) {
   EXPECT_EQ(t.controls[0].controlClass, kFwCtlPopupMenuControl);
   EXPECT_EQ(t.controls[1].controlClass, kFwCtlBitmap);
   for (const auto &c : t.controls) EXPECT_NE(c.id, 7);
+}
+
+// What a paint draws, as a recording drawing layer sees it.
+struct Drawn {
+  std::vector<std::string> texts;  // "x,y:text"
+  std::vector<std::vector<int>> lines;
+  std::vector<std::vector<int>> rectangles;
+};
+Drawn *g_drawn = nullptr;
+
+TEST_F(PopupMenuControl, PaintingShowsTheFrameTheArrowAndTheCaptionThatFits) {
+  const DialogDrawing kept = GetDialogDrawing();
+  DialogDrawing rec;
+  rec.rectangle = [](DrawSurface *, const DrawRect &r, const PenStyle *, const BrushStyle *) {
+    g_drawn->rectangles.push_back({r.left, r.top, r.right, r.bottom});
+  };
+  rec.line = [](DrawSurface *, int x1, int y1, int x2, int y2, const PenStyle &) {
+    g_drawn->lines.push_back({x1, y1, x2, y2});
+  };
+  rec.text = [](DrawSurface *, int x, int y, const char *text, int length, const FontStyle *, std::uint32_t) {
+    g_drawn->texts.push_back(std::to_string(x) + "," + std::to_string(y) + ":" + std::string(text, length));
+  };
+  rec.textWidth = [](const FontStyle *, const char *, int length) { return 6 * length; };
+  rec.fontMetrics = [](const FontStyle *, int *ascent, int *descent, int *leading) {
+    *ascent = 10;
+    *descent = 3;
+    *leading = 0;
+  };
+  ASSERT_NE(Open(), 0);
+  FwObject c = Control();
+  const struct {
+    int width;         // the control's, 26 high
+    const char *text;  // what the caption shows ("" none)
+  } cases[] = {
+      {120, "Object type"},  // 118 - 26 - 8 = 84 wide: the 66 of the caption fit
+      {90, "Object..."},     // 54 wide: six letters and the dots
+      {72, "Obj..."},        // 36 wide: three letters and the dots
+      {52, ""},              // 16 wide: not even the dots
+  };
+  int surface = 0;
+  for (const auto &k : cases) {
+    Drawn drawn;
+    g_drawn = &drawn;
+    MoveWin(c, 10, 20, 10 + k.width, 46);
+    SetDialogDrawing(rec);
+    SendFwControlMessage(c, kFwCtlMsgPaint, 0, reinterpret_cast<std::intptr_t>(&surface));
+    SetDialogDrawing(kept);
+    g_drawn = nullptr;
+    const int right = k.width - 2, bottom = 24;
+    ASSERT_EQ(drawn.rectangles.size(), 1u);
+    EXPECT_EQ(drawn.rectangles[0], (std::vector<int>{0, 0, right, bottom}));
+    // Four shadow lines, then the arrow's six rows, each a pixel lower and two shorter,
+    // centred in the inner height of 20.
+    ASSERT_EQ(drawn.lines.size(), 10u);
+    EXPECT_EQ(drawn.lines[0], (std::vector<int>{2, bottom, right + 2, bottom}));
+    EXPECT_EQ(drawn.lines[3], (std::vector<int>{right + 1, 2, right + 1, bottom + 2}));
+    for (int row = 0; row < 6; ++row)
+      EXPECT_EQ(drawn.lines[4 + row], (std::vector<int>{right - 18 + row, 9 + row, right - 8 - row, 9 + row}));
+    if (*k.text) {
+      // At x 8, its top centred in the inner height (2 + (20 - 13) / 2), on its baseline.
+      EXPECT_EQ(drawn.texts, std::vector<std::string>{std::string("8,15:") + k.text}) << k.width;
+    } else {
+      EXPECT_TRUE(drawn.texts.empty()) << k.width;
+    }
+  }
 }
 
 TEST(PopupMenuText, TooLongEndsInDotsAndTooNarrowShowsNothing) {
