@@ -33,7 +33,6 @@ constexpr unsigned kMsgVersionFormat = 3771, kMsgAboutCaption = 3774;
 constexpr unsigned kMsgUpdateAddress = 7201, kMsgFeedbackAddress = 7203;
 constexpr unsigned kMsgNoticeFirst = 3777, kMsgNoticeLast = 3779, kMsgSplashNotice = 3782;
 constexpr unsigned kPictureFlags = 98;  // a plain picture; the control takes its size
-constexpr std::uint32_t kFontBold = 1;
 constexpr std::uint32_t kTextBlack = 0x000000;
 // The pictures stand on the dialog's own face (the button face of the interface colours),
 // so that the black texts read on it.
@@ -55,7 +54,6 @@ std::string OsVersionText() {
   if (std::sscanf(u.release, "%u.%u.%u", &major, &minor, &build) < 2) return std::string();
   return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(build);
 }
-
 
 // The default interface font with the style and size a text asks for (0: the font's own).
 FontStyle TextFont(std::uint32_t style, int size) {
