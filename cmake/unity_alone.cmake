@@ -107,6 +107,8 @@ set(CV_UNITY_ALONE_GLOBS
   platform/image_files/resolution_stamps.cpp
   core/src/commands/*.cpp
   core/src/app/cart_legend_close.cpp
+  core/src/app/popup_menu_control.cpp
+  core/src/app/product_links.cpp
   core/src/themes/theme_template_dialogs.cpp
   core/src/themes/theme_grid_styles_dialog.cpp
   core/src/themes/theme_change_apply.cpp

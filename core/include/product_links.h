@@ -2,6 +2,7 @@
 // About dialog, and the maker's update and feedback pages opened in the browser.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace cv {
@@ -30,5 +31,18 @@ unsigned AboutLogoBitmapId(int bitsPerPixel);
 long SplashWaitHundredths(long shownAt, long now);
 // The About dialog (modal); the registered owner and organisation when they are set.
 void ShowAboutBox();
+
+// The build's label, shown under the version in the About dialog.
+constexpr const char *kBuildLabel = "Alpha Build 62 (32-bit)";
+// The bits per pixel of the display the pictures are chosen for: the headless framework
+// draws into 24-bit images.
+int DisplayBitsPerPixel();
+// A picture of the resource file ([bitmap id] with its pixels) as a dialog bitmap, its
+// size in *width and *height; 0 when the file has no pixels for it.
+std::uintptr_t LoadResPicture(unsigned id, int *width, int *height);
+// The splash screen's picture: the splash bitmap with the notice (message 3782) and the
+// registered owner drawn over its bottom band. The caller destroys it; 0 when the
+// resource file has no splash picture.
+std::uintptr_t DrawSplashPicture();
 
 }  // namespace cv

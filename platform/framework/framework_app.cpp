@@ -291,9 +291,14 @@ void PostWinEvent(FwObject window, const FwEvent &event) {
   App().posted.push_back({window, event});
 }
 
-void SetWinText(FwObject window, const char *text) {
+void StoreFwWinText(FwObject window, const char *text) {
   if (!FwObjectExists(window)) return;
   App().texts[window] = text ? text : "";
+}
+
+void SetWinText(FwObject window, const char *text) {
+  if (!FwObjectExists(window) || RouteFwControlText(window, text)) return;
+  StoreFwWinText(window, text);
 }
 
 int GetWinText(FwObject window, char *buffer, int size) {

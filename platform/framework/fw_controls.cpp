@@ -48,6 +48,19 @@ struct ControlState {
   int lastComboSel = 0;
 };
 
+// The procedures of own control classes; kept for the process, as class registrations are.
+std::map<int, FwControlProc> &ClassProcs() {
+  static auto *m = new std::map<int, FwControlProc>;
+  return *m;
+}
+
+FwControlProc ProcOf(FwObject c) {
+  if (!c) return nullptr;
+  auto &m = ClassProcs();
+  auto it = m.find(GetWinType(c));
+  return it == m.end() ? nullptr : it->second;
+}
+
 ControlState &Ctl() {
   static ControlState *s = new ControlState;
   return *s;
@@ -98,8 +111,39 @@ void OriginOf(FwObject w, int *x, int *y) {
 
 bool IsFwControl(FwObject window) { return Rec(window) != nullptr; }
 
+int RegisterFwControlClass(int controlClass, FwControlProc proc) {
+  if (!controlClass || !proc) return 0;
+  return ClassProcs().emplace(controlClass, proc).second ? 1 : 0;
+}
+
+bool HasFwControlProc(FwObject control) { return Rec(control) && ProcOf(control); }
+
+std::intptr_t SendFwControlMessage(FwObject control, unsigned message, std::uintptr_t wParam,
+                                   std::intptr_t lParam) {
+  if (!Rec(control)) return 0;
+  if (FwControlProc p = ProcOf(control)) return p(control, message, wParam, lParam);
+  return FwDefControlProc(control, message, wParam, lParam);
+}
+
+std::intptr_t FwDefControlProc(FwObject control, unsigned message, std::uintptr_t,
+                               std::intptr_t lParam) {
+  if (message == kFwCtlMsgSetText) {
+    StoreFwWinText(control, reinterpret_cast<const char *>(lParam));
+    return 1;
+  }
+  return 0;
+}
+
+bool RouteFwControlText(FwObject window, const char *text) {
+  FwControlProc p = Rec(window) ? ProcOf(window) : nullptr;
+  if (!p) return false;
+  p(window, kFwCtlMsgSetText, 0, reinterpret_cast<std::intptr_t>(text ? text : ""));
+  return true;
+}
+
 void DestroyFwControl(FwObject control) {
   auto &st = Ctl();
+  if (FwControlProc p = Rec(control) ? ProcOf(control) : nullptr) p(control, kFwCtlMsgDestroy, 0, 0);
   if (st.focus == control) st.focus = 0;
   st.controls.erase(control);
   ReleaseWinText(control);
@@ -116,6 +160,8 @@ void DestroyDialogControls(FwObject dialog) {
 
 void ShutdownFwControls() {
   auto &st = Ctl();
+  for (auto &c : st.controls)
+    if (FwControlProc p = ProcOf(c.first)) p(c.first, kFwCtlMsgDestroy, 0, 0);
   for (auto &c : st.controls) {
     ReleaseWinText(c.first);
     DestroyFwObject(c.first);
@@ -136,6 +182,17 @@ FwObject CreateCtlFromDef(FwObject parent, const FwControlDef *def) {
   SetWinAttr(c, kFwAttrEnabled, (def->style & kFwStyleDisabled) ? 0 : 1);
   SetWinAttr(c, kFwAttrVisible, (def->style & kFwStyleHidden) ? 0 : 1);
   MoveWin(c, def->rect[0], def->rect[1], def->rect[2], def->rect[3]);
+  if (FwControlProc p = ProcOf(c)) {
+    // The creation text is the window's own, whatever the class does with later texts.
+    StoreFwWinText(c, def->text.c_str());
+    if (p(c, kFwCtlMsgCreate, 0, 0) == -1) {
+      Ctl().controls.erase(c);
+      ReleaseWinText(c);
+      DestroyFwObject(c);
+      return 0;
+    }
+    return c;
+  }
   SetWinText(c, def->text.c_str());
   return c;
 }
@@ -296,6 +353,11 @@ int IsPointInRect(const int rect[4], int x, int y) {
 int AddListItem(FwObject list, int index, const char *text) {
   ControlRecord *r = Rec(list);
   if (!r) return -1;
+  if (FwControlProc p = ProcOf(list)) {
+    auto t = reinterpret_cast<std::intptr_t>(text ? text : "");
+    return static_cast<int>(index < 0 ? p(list, kFwCtlMsgAddString, 0, t)
+                                      : p(list, kFwCtlMsgInsertString, static_cast<std::uintptr_t>(index), t));
+  }
   ListItem item;
   item.text = text ? text : "";
   int n = static_cast<int>(r->items.size());
@@ -312,6 +374,10 @@ int AddListItem(FwObject list, int index, const char *text) {
 }
 
 void ClearList(FwObject list) {
+  if (FwControlProc p = Rec(list) ? ProcOf(list) : nullptr) {
+    p(list, kFwCtlMsgResetContent, 0, 0);
+    return;
+  }
   if (ControlRecord *r = Rec(list)) {
     r->items.clear();
     r->top = 0;
@@ -320,12 +386,14 @@ void ClearList(FwObject list) {
 
 int CountListItems(FwObject list) {
   ControlRecord *r = Rec(list);
+  if (FwControlProc p = r ? ProcOf(list) : nullptr) return std::max(0, static_cast<int>(p(list, kFwCtlMsgGetCount, 0, 0)));
   return r ? static_cast<int>(r->items.size()) : 0;
 }
 
 int CountSelectedListItems(FwObject list) {
   ControlRecord *r = Rec(list);
   if (!r) return 0;
+  if (FwControlProc p = ProcOf(list)) return p(list, kFwCtlMsgGetCurSel, 0, 0) >= 0 ? 1 : 0;
   int n = 0;
   for (const auto &i : r->items) n += i.selected ? 1 : 0;
   return n;
@@ -333,6 +401,8 @@ int CountSelectedListItems(FwObject list) {
 
 int RemoveListItem(FwObject list, int index) {
   ControlRecord *r = Rec(list);
+  if (FwControlProc p = r ? ProcOf(list) : nullptr)
+    return index < 0 ? -1 : static_cast<int>(p(list, kFwCtlMsgDeleteString, static_cast<std::uintptr_t>(index), 0));
   if (!r || index < 0 || index >= static_cast<int>(r->items.size())) return -1;
   r->items.erase(r->items.begin() + index);
   if (r->top >= static_cast<int>(r->items.size())) r->top = std::max(0, r->top - 1);
@@ -342,6 +412,18 @@ int RemoveListItem(FwObject list, int index) {
 int GetListItemText(FwObject list, int index, char *buffer, int size) {
   if (buffer && size > 0) buffer[0] = 0;
   ControlRecord *r = Rec(list);
+  if (FwControlProc p = r ? ProcOf(list) : nullptr) {
+    if (index < 0) return -1;
+    const auto at = static_cast<std::uintptr_t>(index);
+    const std::intptr_t length = p(list, kFwCtlMsgGetLbTextLen, at, 0);
+    if (length < 0) return -1;
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    const std::intptr_t copied = p(list, kFwCtlMsgGetLbText, at, reinterpret_cast<std::intptr_t>(text.data()));
+    if (copied < 0) return -1;
+    text.resize(static_cast<std::size_t>(std::min(copied, length)));
+    CopyOut(text, buffer, size);
+    return static_cast<int>(text.size());
+  }
   if (!r || index < 0 || index >= static_cast<int>(r->items.size())) return -1;
   CopyOut(r->items[index].text, buffer, size);
   return static_cast<int>(r->items[index].text.size());
@@ -349,6 +431,7 @@ int GetListItemText(FwObject list, int index, char *buffer, int size) {
 
 int GetListSelIndex(FwObject list) {
   ControlRecord *r = Rec(list);
+  if (FwControlProc p = r ? ProcOf(list) : nullptr) return static_cast<int>(p(list, kFwCtlMsgGetCurSel, 0, 0));
   return r ? SelectedIndex(*r) : -1;
 }
 
@@ -361,6 +444,7 @@ int GetListFirstSelText(FwObject list, char *buffer, int size) {
 
 int IsListItemSelected(FwObject list, int index) {
   ControlRecord *r = Rec(list);
+  if (FwControlProc p = r ? ProcOf(list) : nullptr) return index >= 0 && p(list, kFwCtlMsgGetCurSel, 0, 0) == index ? 1 : 0;
   if (!r || index < 0 || index >= static_cast<int>(r->items.size())) return 0;
   return r->items[index].selected ? 1 : 0;
 }
@@ -368,6 +452,13 @@ int IsListItemSelected(FwObject list, int index) {
 void SetListSel(FwObject list, int index, int flag) {
   ControlRecord *r = Rec(list);
   if (!r) return;
+  if (FwControlProc p = ProcOf(list)) {
+    // One selection: choosing an item selects it, clearing all or the selected one clears.
+    if (flag && index >= 0) p(list, kFwCtlMsgSetCurSel, static_cast<std::uintptr_t>(index), 0);
+    else if (!flag && (index < 0 || p(list, kFwCtlMsgGetCurSel, 0, 0) == index))
+      p(list, kFwCtlMsgSetCurSel, static_cast<std::uintptr_t>(-1), 0);
+    return;
+  }
   int n = static_cast<int>(r->items.size());
   bool multi = IsMulti(*r);
   if (index < 0) {

@@ -14,5 +14,9 @@ void DestroyDialogControls(FwObject dialog);
 void ShutdownFwControls();
 // Runs the idle hook for a posted idle notice; answers what the hook answered.
 int RunFwIdleNotice(FwObject dialog);
+// A window text given to a control of an own class goes to its procedure (true); the
+// framework stores texts with StoreFwWinText.
+bool RouteFwControlText(FwObject window, const char *text);
+void StoreFwWinText(FwObject window, const char *text);
 
 }  // namespace cv

@@ -154,6 +154,13 @@ int CheckWord(const std::string &value) {
 }
 
 void SelectItem(FwObject dialog, FwObject ctl, int id, int index) {
+  if (HasFwControlProc(ctl)) {
+    // As a user: a click opens the control's menu and the item is chosen in it; the
+    // control itself tells the dialog.
+    SendFwControlMessage(ctl, kFwCtlMsgLButtonDown, 0, 0);
+    SendFwControlMessage(ctl, kFwCtlMsgMenuChoice, static_cast<std::uintptr_t>(index), 0);
+    return;
+  }
   // A click: in a list of several selections too, the item alone is selected.
   if (ctl) {
     SetListSel(ctl, -1, 0);
@@ -182,7 +189,8 @@ int ApplyValue(FwObject dialog, FwObject ctl, const FwScriptStep &s) {
       return kFwFaultNone;
     }
     case kFwCtlListBox:
-    case kFwCtlComboBox: {
+    case kFwCtlComboBox:
+    case kFwCtlPopupMenuControl: {
       int fault = kFwFaultNone;
       int index = FindListItem(ctl, s.text, &fault);
       if (index < 0) return fault;
@@ -355,6 +363,16 @@ int ControlClassFromWord(const char *word) {
   if (!word) return 0;
   for (const auto &w : kClassWords)
     if (std::strcmp(w.word, word) == 0) return w.cls;
+  // A template may name one of the application's own classes: its lookup answers the
+  // class's index ("CVBitmapCtl" 0, "CorvanePopupMenu" 1).
+  using Lookup = int (*)(const char *);
+  if (auto lookup = reinterpret_cast<Lookup>(GetWinAttr(kFwApplication, kFwAttrOwnControlLookup))) {
+    switch (lookup(word)) {
+      case 0: return kFwCtlBitmap;
+      case 1: return kFwCtlPopupMenuControl;
+      default: break;
+    }
+  }
   return 0;
 }
 

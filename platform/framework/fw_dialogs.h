@@ -47,6 +47,7 @@ enum FwControlClass : int {
   kFwCtlRichEdit = 115,
   kFwCtlChild = 116,        // a plain child window
   kFwCtlPopupMenuButton = 25,
+  kFwCtlPopupMenuControl = 117,  // the own class "CorvanePopupMenu": a combo shown as a menu
 };
 
 // Notification codes carried in the command event's `a` field.
@@ -246,6 +247,42 @@ void SetFwKeyFilter(FwKeyFilter filter);
 // A picker cell chosen by a script: the dialog layer selects it and notifies the owner.
 using FwPickHook = void (*)(FwObject dialog, int controlId, int index);
 void SetFwPickHook(FwPickHook hook);
+
+// --- Own control classes ---------------------------------------------------------------------
+// A control class registered with a procedure gets the native messages of its controls
+// the way a native window procedure does: creation (answer -1 to refuse it) and
+// destruction, window texts, painting and the combo-box messages that the list
+// operations below send it (an own-class control keeps its items itself). What the
+// procedure leaves alone goes to FwDefControlProc. Registrations last for the process.
+enum FwControlMessage : unsigned {
+  kFwCtlMsgCreate = 1,
+  kFwCtlMsgDestroy = 2,
+  kFwCtlMsgSetText = 12,
+  kFwCtlMsgPaint = 15,             // lParam: the DrawSurface to paint into
+  kFwCtlMsgCommand = 273,
+  kFwCtlMsgLButtonDown = 513,      // lParam: x in the low 16 bits, y in the high 16 bits
+  kFwCtlMsgAddString = 323,
+  kFwCtlMsgDeleteString = 324,
+  kFwCtlMsgGetCount = 326,
+  kFwCtlMsgGetCurSel = 327,
+  kFwCtlMsgGetLbText = 328,
+  kFwCtlMsgGetLbTextLen = 329,
+  kFwCtlMsgInsertString = 330,
+  kFwCtlMsgResetContent = 331,
+  kFwCtlMsgSetCurSel = 334,
+  // The user's choice in a popup menu the control opened: wParam the item's position,
+  // or -1 when the menu was dismissed (Esc, a click elsewhere).
+  kFwCtlMsgMenuChoice = 0x8001,
+};
+using FwControlProc = std::intptr_t (*)(FwObject control, unsigned message, std::uintptr_t wParam,
+                                        std::intptr_t lParam);
+// 0 when the class already has a procedure or either argument is missing.
+int RegisterFwControlClass(int controlClass, FwControlProc proc);
+bool HasFwControlProc(FwObject control);
+std::intptr_t SendFwControlMessage(FwObject control, unsigned message, std::uintptr_t wParam,
+                                   std::intptr_t lParam);
+std::intptr_t FwDefControlProc(FwObject control, unsigned message, std::uintptr_t wParam,
+                               std::intptr_t lParam);
 
 // --- Controls ------------------------------------------------------------------------------
 FwObject GetDlgCtl(FwObject dialog, int id);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app.h"
+#include "popup_menu_control.h"
 #include "status_bar.h"
 #include "tool_manager.h"
 #include "dialog_answers.h"
@@ -345,6 +346,12 @@ int StepFinalReport() {
   return 1;
 }
 
+// A failed registration has been shown; the start goes on without the class.
+int StepOwnControlClasses() {
+  RegisterOwnControlClasses();
+  return 1;
+}
+
 struct AppStep {
   const char *name;
   int (*run)();
@@ -373,6 +380,7 @@ const AppStep kStartupSteps[] = {
     {"WindowsVersion", StepWindowsVersion, 0, false},           // 6
     {"InitSystemCharset", StepSystemCharset, 0, true},          // 7
     {"CreateHiddenWindow", StepHiddenWindow, 0, false},         // 9
+    {"RegisterOwnControlClasses", StepOwnControlClasses, 0, false},  // 10
     {"FrameDescription", StepFrameNumber, 0, false},            // 11
     {"StartIdleTimer", StepIdleTimer, 0, false},                // 12
     {"LoadButtonCaptions", StepButtonCaptions, 0, false},       // 14

@@ -168,6 +168,11 @@ void GetComboText(FwObject dialog, int id, char *buffer, int size) {
     GetPopupItemText(dialog, id, GetMatrixSelection(dialog, id), buffer, size);
     return;
   }
+  if (GetWinType(c) == kFwCtlPopupMenuControl) {
+    // The control shows its own caption; its value is the chosen item.
+    GetListFirstSelText(c, buffer, size);
+    return;
+  }
   GetWinText(c, buffer, size);
 }
 

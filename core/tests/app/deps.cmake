@@ -2,3 +2,8 @@
 # share a unit with the graphics layer's DrawRect function that other files here read.
 set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/window_prefs_dialogs_test.cpp"
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# Compiled alone: it reads the dialogs' drawing header beside the graphics layer's.
+set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/about_pictures_test.cpp"
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/popup_menu_control_test.cpp"
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -46,6 +46,7 @@ const std::map<std::string, int> kStartupPlace = {
     {"VFileCacheInit", 5},         {"WindowsVersion", 6},
     {"InitSystemCharset", 7},      {"CreateHiddenWindow", 9},
     {"FrameDescription", 11},      {"StartIdleTimer", 12},
+    {"RegisterOwnControlClasses", 10},
     {"LoadButtonCaptions", 14},    {"InitFontServices", 15},
     {"ReadStartupOptions", 16},
     {"AllocWorkBuffer", 20},       {"InitObjectScratchBlock", 20},  // the shared work buffer
