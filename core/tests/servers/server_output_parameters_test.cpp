@@ -98,6 +98,14 @@ TEST(ServerOutputParameters, InAndOutValuesCrossTheOdbcDriverAndTheCharacterSet)
   EXPECT_EQ(narrow[1].text, "abcd!");
   EXPECT_EQ(narrow[2].text, "n=7");
 
+  // A geometry record has no ODBC form: it is refused, never sent as the bits of a number.
+  std::vector<ServerParameter> geometry(1);
+  geometry[0].sdo.gtype = 2001;
+  geometry[0].sdo.srid = 4326;
+  geometry[0].sdo.hasPoint = true;
+  geometry[0].sdo.pointX = 1;
+  EXPECT_EQ(RunBound(c, "SELECT CAST(? AS text)", &geometry), "959");
+
   ServerEval("Server_Execute(" + std::to_string(number) + ", \"DROP FUNCTION " + fn + "(float8, text)\")");
   ServerRun("Server " + std::to_string(number) + " Disconnect");
   cv::ClearErrors();
