@@ -32,6 +32,20 @@ struct ResultColumn {
   std::int32_t width;             // bytes of the data buffer
   char *data;                     // the current row's value
   void *driverColumn;             // driver's own
+  std::uint8_t direction;         // a parameter's direction (ServerParameterDirection), set by the caller
+};
+
+// Which way a bound parameter's value goes. An input parameter hands the driver its value
+// (data, or a null data pointer for NULL); the driver copies it when it binds. An output
+// parameter (out, or in and out) hands it a buffer of `width` bytes that the driver fills
+// when the prepared statement runs (SrvExecutePrep): a number as a double, a text
+// NUL-terminated; `length` then holds the value's bytes, -1 for NULL, -2 for a text cut to
+// fit. So an output parameter's descriptor and buffer stay in place from its bind until
+// the statement has run, and an in-and-out buffer holds the value sent when it is bound.
+enum ServerParameterDirection : std::uint8_t {
+  kParameterIn = 0,
+  kParameterOut = 1,
+  kParameterInOut = 2,
 };
 
 // Column type codes the driver reports: the value tags of the types, and binary.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -38,11 +39,16 @@ struct ColumnInfo {
   std::uint8_t code = 0;
 };
 
+// A bound parameter's own copy of its value, which ODBC reads when the statement runs (and
+// writes, for an output). Each lives at one address from its bind until the statement is
+// prepared again or released: ODBC keeps the addresses.
 struct Parameter {
   std::uint8_t type = 0;
-  std::string text;
+  std::uint8_t direction = cv::kParameterIn;
+  std::vector<char> text;
   double number = 0;
   SQLLEN indicator = 0;
+  ResultColumn *target = nullptr;   // an output's descriptor, written when the statement has run
 };
 
 struct StatementState {
@@ -50,7 +56,7 @@ struct StatementState {
   std::vector<ColumnInfo> columns;
   std::vector<ResultColumn> results;
   std::vector<std::vector<char>> buffers;
-  std::vector<Parameter> parameters;
+  std::vector<std::unique_ptr<Parameter>> parameters;
   std::string lastName;   // the text handed out by SrvColumnName / SrvColumnAlias
   // Rows fetched forward are read in blocks: every column bound to an array of a block's
   // rows, one driver call a block instead of one a column of every row.
@@ -852,6 +858,8 @@ __attribute__((visibility("default"))) int SrvPrepare(DbmsConnection *c, ServerS
   Clear(c);
   StatementState *st = NewStatement(c, s);
   if (!st) return 0;
+  // The values bound to the text prepared before are not this text's.
+  SQLFreeStmt(st->handle, SQL_RESET_PARAMS);
   st->parameters.clear();
   if (!SQL_SUCCEEDED(SQLPrepare(st->handle, reinterpret_cast<SQLCHAR *>(const_cast<char *>(sql)), SQL_NTS))) {
     SetDiagnostic(c, SQL_HANDLE_STMT, st->handle, "The statement cannot be prepared.");
@@ -862,37 +870,86 @@ __attribute__((visibility("default"))) int SrvPrepare(DbmsConnection *c, ServerS
   return 1;
 }
 
-// A parameter: its type code, and its data (a text, or a double for the number codes).
-// The value is copied, so the caller's buffer may change before the execute.
+bool IsNumberCode(std::uint8_t code) {
+  return code == cv::kServerTypeDecimal || code == cv::kServerTypeInteger || code == cv::kServerTypeSmallInt ||
+         code == cv::kServerTypeFloat;
+}
+
+// A parameter: its type code (a text, or a number whose data is a double), its direction,
+// and its data (null data: NULL). An input value is copied, so the caller's buffer may
+// change before the execute; an output's descriptor is written when the statement has run
+// (an in-and-out value is read from it now, length -1 sending NULL).
 __attribute__((visibility("default"))) int SrvBindParm(DbmsConnection *c, ServerStatement *s,
                                                        ResultColumn *p, std::uint16_t number) {
   Clear(c);
   StatementState *st = State(s);
-  if (!st || number < 1) return NotAvailable(c, "A parameter without a prepared statement");
-  if (st->parameters.size() < number) st->parameters.resize(number);
-  Parameter &q = st->parameters[number - 1];
-  q.type = p->type;
+  if (!st || number < 1 || !p) return NotAvailable(c, "A parameter without a prepared statement");
+  const bool text = p->type == cv::kServerTypeChar || p->type == cv::kServerTypeFixedChar;
+  // Other values (geometry records, dates) have no form here: they are never sent as
+  // the bits of a number.
+  if (!text && !IsNumberCode(p->type)) return NotAvailable(c, "A parameter of this type");
+  if (p->direction != cv::kParameterIn && p->direction != cv::kParameterOut && p->direction != cv::kParameterInOut)
+    return NotAvailable(c, "A parameter of this direction");
+  const bool out = p->direction != cv::kParameterIn;
+  if (out && (!p->data || p->width < (text ? 1 : static_cast<std::int32_t>(sizeof(double)))))
+    return NotAvailable(c, "An output parameter without room for its value");
+  const bool sendsNull = !p->data || (p->direction == cv::kParameterInOut && p->length == -1);
+  auto q = std::unique_ptr<Parameter>(new (std::nothrow) Parameter);
+  if (!q) return SetText(c, kMsgDriverText, "Not enough memory for the parameter."), 0;
+  q->type = p->type;
+  q->direction = p->direction;
+  q->target = out ? p : nullptr;
+  const SQLSMALLINT io = p->direction == cv::kParameterOut     ? SQL_PARAM_OUTPUT
+                         : p->direction == cv::kParameterInOut ? SQL_PARAM_INPUT_OUTPUT
+                                                               : SQL_PARAM_INPUT;
   SQLRETURN rc;
-  if (!p->data) {
-    q.indicator = SQL_NULL_DATA;
-    rc = SQLBindParameter(st->handle, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, nullptr, 0,
-                          &q.indicator);
-  } else if (p->type == cv::kServerTypeChar || p->type == cv::kServerTypeFixedChar) {
-    q.text = p->data;
-    q.indicator = static_cast<SQLLEN>(q.text.size());
-    rc = SQLBindParameter(st->handle, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                          std::max<SQLULEN>(q.text.size(), 1), 0, q.text.data(), 0, &q.indicator);
+  if (text) {
+    // The buffer holds the text sent and, for an output, the text read back in the
+    // caller's width.
+    std::size_t sent = 0;
+    if (p->data && p->direction != cv::kParameterOut && !sendsNull)
+      sent = out ? strnlen(p->data, static_cast<std::size_t>(p->width)) : std::strlen(p->data);
+    const std::size_t room = out ? static_cast<std::size_t>(p->width) : sent + 1;
+    q->text.assign(std::max(room, sent + 1), '\0');
+    if (sent) std::memcpy(q->text.data(), p->data, sent);
+    q->indicator = sendsNull ? SQL_NULL_DATA : static_cast<SQLLEN>(sent);
+    const SQLULEN size = std::max<SQLULEN>(out ? room - 1 : sent, 1);
+    rc = SQLBindParameter(st->handle, number, io, SQL_C_CHAR, SQL_VARCHAR, size, 0, q->text.data(),
+                          static_cast<SQLLEN>(q->text.size()), &q->indicator);
   } else {
-    std::memcpy(&q.number, p->data, sizeof q.number);
-    q.indicator = 0;
-    rc = SQLBindParameter(st->handle, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &q.number, 0,
-                          &q.indicator);
+    if (!sendsNull && p->direction != cv::kParameterOut) std::memcpy(&q->number, p->data, sizeof q->number);
+    q->indicator = sendsNull ? SQL_NULL_DATA : 0;
+    rc = SQLBindParameter(st->handle, number, io, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &q->number, 0, &q->indicator);
   }
   if (!SQL_SUCCEEDED(rc)) {
     SetDiagnostic(c, SQL_HANDLE_STMT, st->handle, "The parameter cannot be bound.");
     return 0;
   }
+  if (st->parameters.size() < number) st->parameters.resize(number);
+  st->parameters[number - 1] = std::move(q);
   return 1;
+}
+
+// The values the statement gave its output parameters, into their descriptors.
+void WriteOutputs(StatementState *st) {
+  for (const auto &q : st->parameters) {
+    if (!q || !q->target) continue;
+    ResultColumn *p = q->target;
+    if (q->indicator == SQL_NULL_DATA) {
+      p->length = -1;
+    } else if (q->type == cv::kServerTypeChar || q->type == cv::kServerTypeFixedChar) {
+      const std::size_t room = static_cast<std::size_t>(p->width) - 1;
+      // The whole length when the server's text did not fit (or no length at all).
+      const bool cut = q->indicator == SQL_NO_TOTAL || q->indicator < 0 || static_cast<std::size_t>(q->indicator) > room;
+      const std::size_t n = cut ? room : static_cast<std::size_t>(q->indicator);
+      std::memcpy(p->data, q->text.data(), n);
+      p->data[n] = '\0';
+      p->length = cut ? -2 : static_cast<std::int32_t>(n);
+    } else {
+      std::memcpy(p->data, &q->number, sizeof q->number);
+      p->length = static_cast<std::int32_t>(sizeof q->number);
+    }
+  }
 }
 
 __attribute__((visibility("default"))) int SrvExecutePrep(DbmsConnection *c, ServerStatement *s) {
@@ -900,7 +957,9 @@ __attribute__((visibility("default"))) int SrvExecutePrep(DbmsConnection *c, Ser
   StatementState *st = State(s);
   if (!st) return NotAvailable(c, "Running a statement that was not prepared");
   SQLFreeStmt(st->handle, SQL_CLOSE);
-  return Ran(c, s, st, SQLExecute(st->handle)) ? 1 : 0;
+  if (!Ran(c, s, st, SQLExecute(st->handle))) return 0;
+  WriteOutputs(st);
+  return 1;
 }
 
 __attribute__((visibility("default"))) int SrvFetch(DbmsConnection *c, ServerStatement *s, ResultColumn *,

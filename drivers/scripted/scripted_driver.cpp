@@ -44,6 +44,8 @@ struct Rule {
   std::string error;
   std::vector<ScriptColumn> columns;
   std::vector<std::vector<std::string>> rows;  // "\x01NULL" marks a null value
+  bool hasOut = false;
+  std::vector<std::string> outs;               // the output parameters' values, in marker order
 };
 
 const char kNull[] = "\x01NULL";
@@ -74,6 +76,9 @@ struct StatementState {
   std::vector<cv::SdoValue> sdo;   // the current row's geometry values, one a column
   long position = 0;               // the row handed out, from 1; 0 before the first
   std::string lastName;
+  // The output parameters of the prepared text by number: their descriptors, written when
+  // the statement has run.
+  std::vector<ResultColumn *> outputs;
 };
 
 std::string g_toolkit = "SCRIPTED";
@@ -216,6 +221,12 @@ bool ReadScript(const std::string &path, Script *script, std::string *problem) {
         words >> col.width;
         rule->columns.push_back(col);
       }
+    } else if (word == "out") {
+      if (rule->hasOut) return bad("a rule has one \"out\" line");
+      rule->hasOut = true;
+      rule->outs = Split(rest, '|');
+      for (std::string &v : rule->outs)
+        if (v == "NULL") v = kNull;
     } else if (word == "row") {
       std::vector<std::string> values = Split(rest, '|');
       if (values.size() != rule->columns.size()) return bad("a row needs one value a column");
@@ -493,6 +504,7 @@ __attribute__((visibility("default"))) int SrvPrepare(DbmsConnection *c, ServerS
   StatementState *st = NewStatement(s);
   if (!st) return SetText(c, kMsgDriverText, "Not enough memory for the statement."), 0;
   ReleaseResult(st, s);
+  st->outputs.clear();
   st->sql = sql ? sql : "";
   // A prepared text is recorded once, before the values bound to it.
   Log(c, st->sql);
@@ -503,10 +515,20 @@ __attribute__((visibility("default"))) int SrvPrepare(DbmsConnection *c, ServerS
 __attribute__((visibility("default"))) int SrvBindParm(DbmsConnection *c, ServerStatement *s, ResultColumn *p,
                                                        std::uint16_t number) {
   Clear(c);
-  if (!StateOf(s)) return NotAvailable(c, "A parameter without a prepared statement");
+  StatementState *st = StateOf(s);
+  if (!st || !p || number < 1) return NotAvailable(c, "A parameter without a prepared statement");
+  if (p->direction != cv::kParameterIn && p->direction != cv::kParameterOut && p->direction != cv::kParameterInOut)
+    return NotAvailable(c, "A parameter of this direction");
+  const bool out = p->direction != cv::kParameterIn;
+  const bool text = p->type == cv::kServerTypeChar || p->type == cv::kServerTypeFixedChar;
+  if (out && !text && p->type != cv::kServerTypeFloat && p->type != cv::kServerTypeInteger &&
+      p->type != cv::kServerTypeDecimal && p->type != cv::kServerTypeSmallInt)
+    return NotAvailable(c, "An output parameter of this type");
+  if (out && (!p->data || p->width < (text ? 1 : static_cast<std::int32_t>(sizeof(double)))))
+    return NotAvailable(c, "An output parameter without room for its value");
   std::string value;
-  if (!p || !p->data) value = "NULL";
-  else if (p->type == cv::kServerTypeChar || p->type == cv::kServerTypeFixedChar) value = "'" + std::string(p->data) + "'";
+  if (!p->data || (p->direction == cv::kParameterInOut && p->length == -1)) value = "NULL";
+  else if (text) value = "'" + std::string(p->data, strnlen(p->data, static_cast<std::size_t>(p->width))) + "'";
   else if (p->type == cv::kServerTypeSdoGeometry) {
     cv::SdoGeometry record{};
     std::memcpy(&record, p->data, sizeof record);
@@ -519,7 +541,48 @@ __attribute__((visibility("default"))) int SrvBindParm(DbmsConnection *c, Server
     std::snprintf(buffer, sizeof buffer, "%.17g", d);
     value = buffer;
   }
-  Log(c, "-- bind " + std::to_string(number) + " " + value);
+  if (st->outputs.size() < number) st->outputs.resize(number, nullptr);
+  st->outputs[number - 1] = out ? p : nullptr;
+  const std::string n = std::to_string(number);
+  if (p->direction == cv::kParameterOut) Log(c, "-- bind " + n + " out");
+  else if (p->direction == cv::kParameterInOut) Log(c, "-- bind " + n + " inout " + value);
+  else Log(c, "-- bind " + n + " " + value);
+  return 1;
+}
+
+// The rule's out values into the statement's output parameters, in marker order.
+int WriteOutputs(DbmsConnection *c, StatementState *st) {
+  std::vector<std::pair<std::size_t, ResultColumn *>> outputs;
+  for (std::size_t i = 0; i < st->outputs.size(); ++i)
+    if (st->outputs[i]) outputs.emplace_back(i + 1, st->outputs[i]);
+  if (outputs.empty()) return 1;
+  if (!st->rule || !st->rule->hasOut)
+    return SetText(c, kMsgServerError, "No scripted out values for: " + st->sql, "HY000"), 0;
+  if (st->rule->outs.size() != outputs.size())
+    return SetText(c, kMsgServerError, "The script gives " + std::to_string(st->rule->outs.size()) +
+                                           " out values for " + std::to_string(outputs.size()) + " output parameters",
+                   "HY000"),
+           0;
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    ResultColumn *p = outputs[k].second;
+    const std::string &value = st->rule->outs[k];
+    if (value == kNull) {
+      p->length = -1;
+    } else if (p->type == cv::kServerTypeChar || p->type == cv::kServerTypeFixedChar) {
+      const std::size_t room = static_cast<std::size_t>(p->width) - 1, n = std::min(room, value.size());
+      std::memcpy(p->data, value.data(), n);
+      p->data[n] = '\0';
+      p->length = n < value.size() ? -2 : static_cast<std::int32_t>(n);
+    } else {
+      char *end = nullptr;
+      const double d = std::strtod(value.c_str(), &end);
+      if (end == value.c_str() || *end)
+        return SetText(c, kMsgDriverText, "The script's out value is not a number: " + value), 0;
+      std::memcpy(p->data, &d, sizeof d);
+      p->length = static_cast<std::int32_t>(sizeof d);
+    }
+    Log(c, "-- out " + std::to_string(outputs[k].first) + " " + (value == kNull ? std::string("NULL") : value));
+  }
   return 1;
 }
 
@@ -527,7 +590,7 @@ __attribute__((visibility("default"))) int SrvExecutePrep(DbmsConnection *c, Ser
   Clear(c);
   StatementState *st = StateOf(s);
   if (!st) return NotAvailable(c, "Running a statement that was not prepared");
-  return Run(c, s, st, st->sql, false);
+  return Run(c, s, st, st->sql, false) && WriteOutputs(c, st) ? 1 : 0;
 }
 
 __attribute__((visibility("default"))) int SrvFetch(DbmsConnection *c, ServerStatement *s, ResultColumn *,

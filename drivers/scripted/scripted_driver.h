@@ -15,7 +15,10 @@
 //                 feed inside a text written as \n, a backslash as \\); transaction ends and
 //                 bound parameters as lines "-- commit", "-- rollback", "-- begin",
 //                 "-- bind N value" (a prepared text is written when it is prepared, its
-//                 bound values after it). The connection string itself is never written.
+//                 bound values after it; an output parameter "-- bind N out", an in-and-out
+//                 one "-- bind N inout value", and the values it answered them when the
+//                 statement ran "-- out N value"). The connection string itself is never
+//                 written.
 //
 // Script: one directive a line; blank lines and lines starting with "#" are skipped.
 //   dbms NAME            the DBMS name reported (the rest of the line)
@@ -42,5 +45,8 @@
 //   row V | V | ...      a result row; NULL is a null value; dates as 2024-01-31, times as
 //                        12:30:00, date-times as "2024-01-31 12:30:00"
 //   error TEXT           the statement fails with the server's message TEXT
+//   out V | V | ...      the values of the statement's output parameters (out and in-and-
+//                        out), in marker order; NULL is a null value. A statement with
+//                        output parameters fails unless its rule has one value for each.
 // A rule without columns and without error answers success with no result.
 #pragma once

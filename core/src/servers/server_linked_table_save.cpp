@@ -50,6 +50,7 @@ constexpr unsigned kMsgCollision = 762;          // ^0 the table
 constexpr unsigned kMsgLinkNotSaveable = 1566;   // ^0 the table, ^1 why
 constexpr unsigned kResLinkQueryKey = 6093;
 constexpr unsigned kMsgObjectsNotKept = 46771;   // ^0 the table
+constexpr unsigned kMsgNoGeneratedKey = 46962;   // ^0 the table
 
 enum CollisionMode { kCollisionAsk = 1, kCollisionStop = 2, kCollisionMine = 3, kCollisionTheirs = 4 };
 
@@ -516,8 +517,17 @@ class LinkSaver {
   // the row goes back with the object it has here).
   bool Insert(const Edit &e, RowBuffers *now, const RowObjects *rowObjects = nullptr) {
     Value &key = now->columns[static_cast<std::size_t>(key_)].value;
-    double given = 0;
-    const bool ownKey = ValueToDouble(&key, &given) && given != 0;
+    // A row brings its own key when it has one: a number other than 0, or a text that is
+    // not blank (a text key given is never dropped for one the server would make).
+    bool ownKey = false;
+    if (IsStringTag(key.tag)) {
+      const char *text = GetValueString(&key);
+      const int length = text ? ValueStringLength(&key) : 0;
+      for (int k = 0; k < length && !ownKey; ++k) ownKey = text[k] != ' ' && text[k] != '\0';
+    } else {
+      double given = 0;
+      ownKey = ValueToDouble(&key, &given) && given != 0;
+    }
     std::string names, values;
     for (int k = 0; k < s_->fieldCount; ++k) {
       if (k == key_ && !ownKey) continue;  // the server generates it
@@ -548,28 +558,29 @@ class LinkSaver {
     std::string sql = "INSERT INTO " + table_ + " (" + names + ") VALUES (" + values + ")";
     if (ownKey) return Execute(sql, parameters) && Inserted(e, key);
     // The key the server gave the row, read back in the same statement where the server
-    // can, else by the connection's last insert id.
-    if (IsSqliteConnection(c_)) {
-      if (!Execute(sql, parameters)) return false;
-      sql = "SELECT last_insert_rowid()";
-      parameters.clear();
-    } else if (StringsEqualNoCaseN(c_->dbmsName, "Oracle", 6)) {
-      // Oracle's RETURNING needs a bound variable to return into: its trigger's key is
-      // read back as the largest key, inside the save's own transaction.
-      if (!Execute(sql, parameters)) return false;
-      sql = "SELECT max(" + names_[static_cast<std::size_t>(key_)] + ") FROM " + table_;
-      parameters.clear();
-    } else {
-      sql += " RETURNING " + names_[static_cast<std::size_t>(key_)];
-    }
-    statement_ = parameters.empty() ? ServerExecute(c_, sql.c_str()) : ServerExecuteBound(c_, sql, parameters);
-    if (!statement_) return false;
+    // can, else by the connection's last insert id: never guessed from the keys the table
+    // holds, which other clients' rows and descending sequences make wrong.
     Value generated{};
-    bool ok = ServerFetch(c_, statement_, -1) && !IsStatementAtEnd(statement_) &&
-              GetFetchedColumnValue(c_, statement_, &generated, 1);
-    if (!ok && !GetErrorCode()) PostServerError(c_);
-    ServerCloseStatement(c_, statement_);
-    statement_ = nullptr;
+    bool ok = false;
+    if (StringsEqualNoCaseN(c_->dbmsName, "Oracle", 6)) {
+      // Oracle returns the key its trigger or sequence gave into a bound output.
+      ok = InsertReturningInto(sql, &parameters, key.tag, &generated);
+    } else {
+      if (IsSqliteConnection(c_)) {
+        if (!Execute(sql, parameters)) return false;
+        sql = "SELECT last_insert_rowid()";
+        parameters.clear();
+      } else {
+        sql += " RETURNING " + names_[static_cast<std::size_t>(key_)];
+      }
+      statement_ = parameters.empty() ? ServerExecute(c_, sql.c_str()) : ServerExecuteBound(c_, sql, parameters);
+      if (!statement_) return false;
+      ok = ServerFetch(c_, statement_, -1) && !IsStatementAtEnd(statement_) &&
+           GetFetchedColumnValue(c_, statement_, &generated, 1);
+      if (!ok && !GetErrorCode()) PostServerError(c_);
+      ServerCloseStatement(c_, statement_);
+      statement_ = nullptr;
+    }
     if (ok) {
       Value converted{};
       ok = ToColumnTag(generated, key.tag, &converted);
@@ -582,6 +593,27 @@ class LinkSaver {
     }
     FreeValue(&generated);
     return ok;
+  }
+
+  // INSERT ... RETURNING key INTO ?: the key comes back in an output parameter of the key's
+  // kind (a text for text keys, and for 64-bit keys, which a double would round).
+  bool InsertReturningInto(std::string sql, std::vector<ServerParameter> *parameters, std::uint8_t tag,
+                           Value *generated) {
+    const bool asText = !IsNumberTag(tag) || tag == kTagLargeInt;
+    const int width = s_->fields[key_].width;
+    parameters->push_back(asText ? ServerParameter::TextOut(tag == kTagLargeInt ? 40 : std::max(width, 1))
+                                 : ServerParameter::NumberOut());
+    sql += " RETURNING " + names_[static_cast<std::size_t>(key_)] + " INTO ?";
+    ServerStatement *st = ServerExecuteBound(c_, sql, parameters);
+    if (!st) return false;
+    ServerCloseStatement(c_, st);
+    const ServerParameter &out = parameters->back();
+    if (out.isNull) {
+      PostError(4, kMsgNoGeneratedKey, t_->name, nullptr);
+      return false;
+    }
+    if (asText) return MakeValue(generated, kTagChar, out.text.c_str()) != 0;
+    return MakeValue(generated, kTagFloat, out.number) != 0;
   }
 
   // A live table learns of its deleted and new rows once the transaction commits.

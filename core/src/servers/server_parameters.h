@@ -16,16 +16,32 @@ namespace cv {
 enum ServerParameterMessage : unsigned {
   kMsgGeometryTooLarge = 1168,   // ^0 the object's points, ^1 the most a value holds
   kMsgParameterCount = 46893,    // ^0 the markers of the text, ^1 the values given
+  kMsgParameterNotBound = 46960, // ^0 the parameter's number, ^1 why
+  kMsgOutValueCut = 46961,       // ^0 the parameter's number, ^1 the most characters it takes
 };
 
 // The most ordinates an SDO_ORDINATE_ARRAY holds: a larger value is refused whole, never
 // cut to fit.
 constexpr std::int64_t kSdoMaxOrdinates = 1048576;
 
-// One value for a marker, in marker order.
+// One value for a marker, in marker order: an SDO_GEOMETRY value (sent only), a number or
+// a text, each sent (kParameterIn), read back when the statement has run (kParameterOut),
+// or both (kParameterInOut). After a successful run the values read back stand in
+// `number`, `text` and `isNull`; what was sent stays in `sdo` for a geometry.
 struct ServerParameter {
-  std::uint8_t type = kServerTypeSdoGeometry;
-  SdoValue sdo;   // type kServerTypeSdoGeometry
+  std::uint8_t type = kServerTypeSdoGeometry;  // kServerTypeSdoGeometry, kServerTypeFloat, kServerTypeChar
+  std::uint8_t direction = kParameterIn;
+  SdoValue sdo;             // type kServerTypeSdoGeometry
+  double number = 0;        // type kServerTypeFloat
+  std::string text;         // type kServerTypeChar, in the system character set
+  std::int32_t width = 0;   // an output text: the most bytes it may take (in the system set)
+  bool isNull = false;      // sent as NULL; read back: the server's value was NULL
+
+  static ServerParameter Number(double value, std::uint8_t direction = kParameterIn);
+  static ServerParameter Text(const std::string &value, std::uint8_t direction = kParameterIn);
+  static ServerParameter NumberOut();
+  static ServerParameter TextOut(std::int32_t width);
+  bool IsOut() const { return direction == kParameterOut || direction == kParameterInOut; }
 };
 
 // The "?" markers of a text outside quoted literals and names.
@@ -33,9 +49,16 @@ int CountParameterMarkers(const std::string &sql);
 
 // Prepares `sql`, binds parameters[i] to marker i + 1 and runs it: the statement (the
 // caller closes it), or null with the driver's message posted (1168 for a geometry of more
-// ordinates than a value holds, 46893 when the markers and the values do not pair up;
-// nothing is sent then).
+// ordinates than a value holds, 46893 when the markers and the values do not pair up,
+// 46960 for a parameter that cannot be bound; nothing is sent then). This form takes
+// input parameters only.
 ServerStatement *ServerExecuteBound(DbmsConnection *c, const std::string &sql,
                                     const std::vector<ServerParameter> &parameters);
+
+// The same with output parameters: once the statement has run, the values the server
+// gave them are in `parameters`. A text that does not fit its width fails the call
+// (46961) after the statement ran: a value is never kept cut.
+ServerStatement *ServerExecuteBound(DbmsConnection *c, const std::string &sql,
+                                    std::vector<ServerParameter> *parameters);
 
 }  // namespace cv
