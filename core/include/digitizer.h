@@ -93,6 +93,7 @@ enum DigitizerMessage : unsigned {
   kMsgDigitizerOtherTablet = 514,
   kMsgDigitizerFewPoints = 515,
   kMsgDigitizerNoTransform = 516,
+  kMsgDigitizerNoTablet = 519,   // our own: switching on with no tablet says so
   kTextDigitizing = 3713,
 };
 

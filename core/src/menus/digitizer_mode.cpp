@@ -160,8 +160,14 @@ int IsDigitizingOn() { return M().on ? 1 : 0; }
 FwObject GetDigitizerWindow() { return M().bound; }
 
 int SetDigitizerActive(int on) {
-  if (!on || !IsTabletAvailable()) {
+  if (!on) {
     EndDigitizing();
+    return 0;
+  }
+  // Asked for by a statement or the key, digitizing without a tablet would fail unseen.
+  if (!IsTabletAvailable()) {
+    EndDigitizing();
+    PostError(4, kMsgDigitizerNoTablet, nullptr, nullptr);
     return 0;
   }
   DigitizerState *s = GetDigitizerState();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app.h"
 #include "dialog_runner.h"
 #include "drawing.h"
 #include "fonts.h"
@@ -26,6 +27,7 @@
 #include "symbols.h"
 #include "table_record.h"
 #include "test_support.h"
+#include "token.h"
 #include "window_registry.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
@@ -149,11 +151,12 @@ class DigitizerMode : public ::testing::Test {
     ClearErrors();
     cvtest::TakeShownMessages();
   }
-  // One poll with the puck at (u, v) holding the buttons, a tenth of a second later.
+  // One tick of the tablet's timer with the puck at (u, v) holding the buttons, a tenth
+  // of a second after the last.
   void Puck(int u, int v, std::uint32_t buttons = 0) {
     g_now += 10;
     SetStandInTabletState(u, v, buttons);
-    ProcessTabletInput(0, 0);
+    FrameWndProc(GetHiddenAppWindow(), kFwMsgTimer, kTabletTimerId, 0);
   }
   IntPoint PixelOf(DblPoint lonLat) {
     double x = 0, y = 0;
@@ -418,6 +421,33 @@ TEST_F(DigitizerMode, TheSelectToolSelectsTheCountryUnderThePuck) {
     ASSERT_TRUE(RunStatementQuiet("Fetch First From Selection", 0)) << c.name;
     EXPECT_EQ(Eval("Str$(SelectionInfo(3)) + \" \" + Selection.name"), std::string("1 ") + c.name) << c.name;
   }
+}
+
+TEST(DigitizerStatement, WhatCannotBeSwitchedOnIsSaid) {
+  struct Case {
+    const char *what;
+    const char *statement;
+    unsigned message;
+  } cases[] = {
+      {"no tablet", "Set Digitizer Mode On", kMsgDigitizerNoTablet},
+      {"no tablet, the short form", "Set Digitizer On", kMsgDigitizerNoTablet},
+      {"neither on nor off", "Set Digitizer Mode Maybe", kMsgSyntaxError},
+      {"control points", "Set Digitizer (0, 0) (100, 100) CoordSys Earth", kMsgStatementNotAvailable},
+  };
+  for (const Case &c : cases) {
+    // No stand-in, and no tablet library beside the test program.
+    ShutdownDigitizer();
+    ClearErrors();
+    EXPECT_EQ(RunStatementQuiet(c.statement, 0), 0) << c.what;
+    EXPECT_TRUE(Posted(c.message)) << c.what;
+    EXPECT_EQ(IsDigitizingOn(), 0) << c.what;
+    EXPECT_EQ(GetDigitizerWindow(), 0) << c.what;
+  }
+  ClearErrors();
+  EXPECT_EQ(RunStatementQuiet("Set Digitizer Mode Off", 0), 1);
+  EXPECT_TRUE(cvtest::PostedErrors().empty());
+  ShutdownDigitizer();
+  ClearErrors();
 }
 
 }  // namespace digitizer_mode_test
