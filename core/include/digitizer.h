@@ -16,6 +16,7 @@
 
 #include "coordsys.h"
 #include "rect.h"
+#include "window_registry.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 
@@ -72,6 +73,9 @@ enum DigitizerFlag : std::uint32_t {
 };
 
 struct DigitizerState {
+  DblPoint geoPoint{0, 0};                   // the puck's position, geographic (flag bit 4)
+  DatumBlock geoDatum{};                     // the datum that goes with it
+  int eventKind = kTabletMove;               // the kind of the tablet event being delivered
   std::int32_t tabletPos[2] = {0, 0};
   std::int32_t setupSize[2] = {0, 0};        // the tablet's counts when stored (0: not stored)
   std::int32_t setupResolution[2] = {0, 0};  // its counts per inch, truncated
@@ -89,7 +93,7 @@ enum DigitizerMessage : unsigned {
   kMsgDigitizerOtherTablet = 514,
   kMsgDigitizerFewPoints = 515,
   kMsgDigitizerNoTransform = 516,
-  kMsgDigitizingNotAvailable = 518,
+  kMsgDigitizerNoTablet = 519,   // our own: switching on with no tablet says so
   kTextDigitizing = 3713,
 };
 
@@ -101,8 +105,52 @@ int IsDigitizingOn();
 // Switches digitizing on (1 when it is on after the call) or off. Switching on checks the
 // setup against the tablet (514), the points (515) and the transform (516), each posted.
 int SetDigitizerActive(int on);
-// TabletEnable through the run's state; 1 on success.
+// TabletEnable through the run's state; 1 on success. Enabling starts the tablet timer,
+// disabling stops it first.
 int EnableTablet(int on);
+
+// ---- Digitizer mode: the tablet driving the front map window -------------------------------
+// The timer of the hidden application window that polls the tablet while a map window is
+// bound; the shell starts and stops it through these hooks and calls ProcessTabletInput
+// when it fires (nothing polls while no shell installed them).
+constexpr unsigned kTabletTimerId = 347;
+constexpr unsigned kTabletTimerInterval = 10;  // milliseconds
+struct DigitizerTimerHooks {
+  void (*start)() = nullptr;
+  void (*stop)() = nullptr;
+};
+void SetDigitizerTimerHooks(const DigitizerTimerHooks &hooks);
+// The map window the tablet drives (0 none).
+FwObject GetDigitizerWindow();
+// Binds the tablet to a map window, or releases it (a window of another kind, 0, or any
+// window while a modal dialog runs); only while digitizing is on. 1 when the window is
+// bound after the call.
+int BindDigitizerToWindow(FwObject window);
+// One poll of the tablet (the timer's tick): the puck's position through the setup's
+// transform, the crosshair, and the tablet event delivered to the bound window.
+void ProcessTabletInput(int shiftDown, int ctrlDown);
+// The map window says where the event it hands its tool came from (1 the tablet).
+void SetDigitizingMode(int fromTablet);
+// The window is the bound one and its current event came from the tablet.
+int IsDigitizingWindow(FwObject window);
+// A window is bound and the puck holds a button (the map window then ignores the mouse).
+int IsTabletButtonHeld();
+// Writes the kind of the tablet event (6 press, 7 release, 8 move, 9 double-click) into
+// the event's code; 0 when no window is bound.
+int GetDigitizerMode(WindowEvent *event);
+// The puck's position for the bound window. Each answers 0 when the window is not the
+// bound one, when force is 0 and the current event did not come from the tablet, or when
+// no position has been read yet.
+int GetDigitizerMapPoint(FwObject window, DblPoint *out, int force);   // device pixels, doubles
+int GetDigitizerPoint(FwObject window, IntPoint *out, int force);      // the same rounded
+int GetDigitizerDevicePoint(FwObject window, IntPoint *out, int force);
+int GetDigitizerIntPoint(FwObject window, const CoordSys *cs, IntPoint *out, int force);
+int GetDigitizerGeoPoint(FwObject window, DblPoint *point, DatumBlock *datum, int force);
+int GetTabletPosition(FwObject window, IntPoint *out, int force);      // tablet counts
+// Removes the crosshair from the bound window (before it redraws).
+void EraseDigitizerCrosshair(FwObject window);
+// The map window's part and the windows' activation and close (menu layer's installer).
+void InstallDigitizerMode();
 
 // The tablet's facts as the setup dialogs read them when they open.
 struct TabletFacts {

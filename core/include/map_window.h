@@ -474,6 +474,24 @@ struct MapPointerSources {
   int (*digitizerPointIn)(FwObject window, const CoordSys *cs, IntPoint *out) = nullptr;
 };
 void SetMapPointerSources(const MapPointerSources &sources);
+const MapPointerSources &GetMapPointerSources();
+// The digitizer tablet's part in a map window's events (installed by the menu layer; each
+// may be null, and without them tablet events are dropped and the toggle key does nothing).
+struct MapDigitizerHooks {
+  // Turns a tablet event (code 103) into its mouse event kind; 0 when no window is bound.
+  int (*eventKind)(WindowEvent *event) = nullptr;
+  // Where the event the window hands its tool now came from (1 the tablet).
+  void (*setDigitizingMode)(int fromTablet) = nullptr;
+  int (*isDigitizingWindow)(FwObject window) = nullptr;
+  // A puck's button is held: the mouse's events are not the tool's meanwhile.
+  int (*isTabletButtonHeld)() = nullptr;
+  // The digitizer toggle key was typed in the map window.
+  void (*toggle)() = nullptr;
+  // The window's picture was drawn again under the crosshair.
+  void (*redrawCrosshair)(FwObject window) = nullptr;
+};
+void SetMapDigitizerHooks(const MapDigitizerHooks &hooks);
+const MapDigitizerHooks &GetMapDigitizerHooks();
 // A device point of the window as the tools see it (device pixels).
 int MapPointFromMouse(FwObject window, const IntPoint *in, IntPoint *out);
 int MouseToMapPointF(FwObject window, const IntPoint *in, DblPoint *out);

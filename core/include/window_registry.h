@@ -216,6 +216,8 @@ struct WindowRegistryHooks {
   // A right-click in a document window: the menu layer shows the window type's shortcut
   // menu (nothing happens while no menu layer is installed).
   void (*showShortcutMenu)(FwObject window) = nullptr;
+  // A window came to the front (the digitizer follows it).
+  void (*windowActivated)(FwObject window) = nullptr;
 };
 void SetWindowRegistryHooks(const WindowRegistryHooks &hooks);
 const WindowRegistryHooks &GetWindowRegistryHooks();

@@ -15,6 +15,7 @@
 #include "close_prompts.h"
 #include "coordsys.h"
 #include "default_directories.h"
+#include "digitizer.h"
 #include "dialog_answers.h"
 #include "map_window.h"
 #include "command_info.h"
@@ -127,6 +128,15 @@ void InstallAppHooks() {
   });
   // The template folder set up at start-up is the default folder of its file kind.
   SetTemplateFolderSetter(&SetDefaultDirectory);
+  // The digitizer polls its tablet on the hidden application window's timer.
+  DigitizerTimerHooks tablet;
+  tablet.start = [] {
+    if (GetHiddenAppWindow()) SetFwTimer(GetHiddenAppWindow(), kTabletTimerId, kTabletTimerInterval);
+  };
+  tablet.stop = [] {
+    if (GetHiddenAppWindow()) KillFwTimer(GetHiddenAppWindow(), kTabletTimerId);
+  };
+  SetDigitizerTimerHooks(tablet);
 }
 
 }  // namespace cv

@@ -16,6 +16,7 @@
 #include "charset.h"
 #include "dialog_answers.h"
 #include "dialog_runner.h"
+#include "digitizer.h"
 #include "mbstring.h"
 #include "message_box.h"
 #include "platform/framework/framework.h"
@@ -329,6 +330,11 @@ std::intptr_t FrameWndProc(FwObject window, unsigned message, std::uintptr_t wPa
   if (message == kFwMsgSize && window != 0 && window == GetWinAttr(kFwApplication, kFwAttrFrame)) {
     // The floating windows follow the frame when it is minimised and restored.
     FollowFrameShowState(static_cast<int>(wParam));
+    return 0;
+  }
+  if (message == kFwMsgTimer && wParam == kTabletTimerId && window == GetHiddenAppWindow()) {
+    // The headless framework holds no keys between events: the tablet's events carry none.
+    ProcessTabletInput(0, 0);
     return 0;
   }
   if (message == kFwMsgTimer && wParam == kPanScrollTimerId) {

@@ -1,10 +1,11 @@
 // The run's digitizer: the tablet's library bound on first use, the stored setup, and
-// switching digitizing on, which checks the setup against the tablet before anything else.
+// enabling the tablet with its poll.
 #include <cmath>
 #include <cstring>
 
 #include "digitizer.h"
 #include "error_stack.h"
+#include "menus_internal.h"
 #include "paths.h"
 #include "preferences.h"
 #include "units.h"
@@ -18,9 +19,9 @@ namespace {
 struct DigitizerRun {
   DigitizerState *state = nullptr;
   bool tabletAvailable = false;
-  bool digitizingOn = false;
   bool enabled = false;
   TabletFacts facts;
+  DigitizerTimerHooks timer;
 };
 
 DigitizerRun &Run() {
@@ -54,14 +55,19 @@ DigitizerState *GetDigitizerState() {
 
 void ShutdownDigitizer() {
   DigitizerRun &r = Run();
+  // Digitizing ends first: the window lets the tablet go and the poll stops.
+  EndDigitizerMode();
   if (r.state) {
-    if (r.enabled) TabletEnable(0);
+    if (r.enabled) EnableTablet(0);
     if (r.tabletAvailable) TabletDeinitialize();
     delete r.state;
   }
   // A stand-in a batch run bound goes with the run, used or not.
   UnloadTabletLibrary();
+  // The shell's timer stays installed for the next run of the digitizer.
+  const DigitizerTimerHooks timer = r.timer;
   r = DigitizerRun{};
+  r.timer = timer;
 }
 
 int IsTabletAvailable() {
@@ -69,43 +75,17 @@ int IsTabletAvailable() {
   return Run().tabletAvailable ? 1 : 0;
 }
 
-int IsDigitizingOn() { return Run().digitizingOn ? 1 : 0; }
+void SetDigitizerTimerHooks(const DigitizerTimerHooks &hooks) { Run().timer = hooks; }
 
 int EnableTablet(int on) {
   InitDigitizer();
-  const int ok = TabletEnable(on ? 1 : 0) != 0;
-  Run().enabled = on && ok;
-  return ok ? 1 : 0;
-}
-
-int SetDigitizerActive(int on) {
-  DigitizerState *s = GetDigitizerState();
   DigitizerRun &r = Run();
-  r.digitizingOn = false;
-  if (!on || !r.tabletAvailable) return 0;
-  // A setup made with another tablet does not fit this one.
-  std::int32_t width = 0, height = 0;
-  double rx = 0, ry = 0;
-  TabletGetDimensions(&width, &height);
-  TabletGetResolution(&rx, &ry);
-  const std::int32_t now[4] = {width, height, static_cast<std::int32_t>(rx), static_cast<std::int32_t>(ry)};
-  const std::int32_t stored[4] = {s->setupSize[0], s->setupSize[1], s->setupResolution[0], s->setupResolution[1]};
-  for (int i = 0; i < 4; ++i)
-    if (stored[i] != 0 && stored[i] != now[i]) {
-      PostError(4, kMsgDigitizerOtherTablet, nullptr, nullptr);
-      return 0;
-    }
-  if (s->points.size() < 3) {
-    PostError(4, kMsgDigitizerFewPoints, nullptr, nullptr);
-    return 0;
-  }
-  if (!(s->flags & kDigitizerTransformValid)) {
-    PostError(4, kMsgDigitizerNoTransform, nullptr, nullptr);
-    return 0;
-  }
-  // The setup is whole; the map windows do not take the tablet's puck yet.
-  PostError(4, kMsgDigitizingNotAvailable, nullptr, nullptr);
-  return 0;
+  // The poll stops before the tablet does, and starts only once it answers.
+  if (!on && r.timer.stop) r.timer.stop();
+  const int ok = TabletEnable(on ? 1 : 0) != 0;
+  r.enabled = on && ok;
+  if (r.enabled && r.timer.start) r.timer.start();
+  return ok ? 1 : 0;
 }
 
 TabletFacts ReadTabletFacts() {

@@ -91,6 +91,9 @@ void InstallMenuHooks() {
   // The digitizer: its setup command, and the tablet lines of dialog scripts.
   AddMenuCommandHandler(RunDigitizerSetupCommand);
   SetFwDeviceHook(TakeTabletStep);
+  // Digitizer mode: the map windows' tablet events and positions, the binding that follows
+  // the front window, modal dialogs and closes.
+  InstallDigitizerMode();
   // The table-dependent command states follow every change of the open tables, and the
   // states of no window follow the last document window.
   TableEngineHooks tables = GetTableEngineHooks();

@@ -24,6 +24,9 @@ void NoteItemCommandState(const MenuItemRecord &item);
 // item per command.
 void DeferItemEnabling(int on);
 
+// Digitizing ends and every window lets the tablet go (the digitizer's shutdown).
+void EndDigitizerMode();
+
 // The recent-files sub-menu refilled from the recent-files list.
 void RefreshRecentFilesItems();
 // The menu holding the window-list placeholder (0 when none).

@@ -25,6 +25,7 @@ void InstallMenuStatements();
 void InstallLegendStatements();
 void InstallCartLegendStatements();
 void InstallLayoutStatements();
+void InstallSetDigitizerStatement();
 
 void InstallStatementHooks() {
   InstallPrintStatement();
@@ -51,6 +52,7 @@ void InstallStatementHooks() {
   InstallGraphStatements();
   // After the map statements: objects drawn into a layout window, other windows as before.
   InstallLayoutStatements();
+  InstallSetDigitizerStatement();
 }
 
 }  // namespace cv

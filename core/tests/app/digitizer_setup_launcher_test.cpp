@@ -1,7 +1,7 @@
 // The digitizer setup of a map window (menu command 803) in a batch run of the launcher:
 // the answers file's tablet lines move the stand-in tablet's puck, the capture dialog takes
 // the pressed spot, the typed coordinates complete each point, and OK stores the setup and
-// tries to switch digitizing on, whose answer tells whether the points could be fitted.
+// switches digitizing on, or says why the points cannot be used.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,7 +37,7 @@ TEST(DigitizerSetupLauncher, PointsDigitizedAndTypedReachTheFit) {
   } cases[] = {
       {"three points that fit",
        Point("1000", "1000", "0", "0") + Point("11000", "1000", "10", "0") + Point("1000", "11000", "0", "10"),
-       "Digitizing with the tablet is not available yet."},
+       nullptr},
       {"three points on a line",
        Point("1000", "1000", "0", "0") + Point("2000", "2000", "1", "1") + Point("3000", "3000", "2", "2"),
        "The control points do not fit the map"},
@@ -56,11 +56,13 @@ TEST(DigitizerSetupLauncher, PointsDigitizedAndTypedReachTheFit) {
     answers += "ok\n" + c.points;
     // The setup's answer comes first: it opens first, and each Add opens the point's dialogs.
     const apptest::ProcessResult r = RunSetup("launch_digitizer", answers, "Run Menu Command 803\n");
-    EXPECT_NE(r.err.find(c.said), std::string::npos) << c.what << ": " << r.err;
+    // A setup that fits switches digitizing on for the map in front, silently.
+    if (c.said) EXPECT_NE(r.err.find(c.said), std::string::npos) << c.what << ": " << r.err;
+    else EXPECT_EQ(r.err, "") << c.what;
     EXPECT_EQ(r.err.find("was cancelled"), std::string::npos) << c.what << ": " << r.err;
     EXPECT_EQ(r.err.find("not used"), std::string::npos) << c.what << ": " << r.err;
     // The run reports the refusal to switch digitizing on as an error.
-    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.status, c.said ? 1 : 0) << c.what;
   }
 }
 

@@ -116,12 +116,13 @@ TEST_F(DigitizerSetup, DigitizedPointsReachTheFitOnOk) {
   EXPECT_EQ(st->setupResolution[0], 1000);
   EXPECT_EQ(st->pointBounds.x1, 1000);
   EXPECT_EQ(st->pointBounds.x2, 11000);
-  // Each capture turned the tablet on and off again.
-  EXPECT_EQ(StandInTabletEnableCount(), 3);
-  EXPECT_FALSE(IsStandInTabletEnabled());
-  // The setup is whole; only digitizing itself is not there to switch on.
-  EXPECT_TRUE(Posted(kMsgDigitizingNotAvailable));
-  EXPECT_FALSE(IsDigitizingOn());
+  // Each capture turned the tablet on and off again; then the whole setup switched
+  // digitizing on, and the map in front took the tablet.
+  EXPECT_EQ(StandInTabletEnableCount(), 4);
+  EXPECT_TRUE(IsStandInTabletEnabled());
+  EXPECT_TRUE(cvtest::PostedErrors().empty());
+  EXPECT_TRUE(IsDigitizingOn());
+  EXPECT_EQ(GetDigitizerWindow(), map_);
 }
 
 TEST_F(DigitizerSetup, ResidualsAreShownInThePaperUnit) {
@@ -180,7 +181,13 @@ TEST_F(DigitizerSetup, CancelChangesNothing) {
       EXPECT_STREQ(now[i].name, before[i].name) << c.what;
       EXPECT_EQ(now[i].tabletX, before[i].tabletX) << c.what;
     }
+    // The dialogs left the tablet as they found it: with the map, whose setup (made
+    // above) switched digitizing on.
+    EXPECT_EQ(GetDigitizerWindow(), map_) << c.what;
+    EXPECT_TRUE(IsStandInTabletEnabled()) << c.what;
+    BindDigitizerToWindow(0);
     EXPECT_FALSE(IsStandInTabletEnabled()) << c.what;
+    BindDigitizerToWindow(map_);
   }
 }
 

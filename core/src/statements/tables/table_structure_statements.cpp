@@ -34,7 +34,7 @@ namespace cv {
 
 namespace {
 
-constexpr unsigned kMsgDuplicateColumn = 47506;  // ^0 column
+constexpr unsigned kMsgColumnNamedTwice = 47506;  // ^0 column
 constexpr int kMaxCreateColumns = 250;
 
 bool HasExtension(const char *path) {
@@ -79,7 +79,7 @@ int ParseColumnList(ColumnList *list) {
     if (!(IsCompileMode() && !*name) && !CheckNewColumnName(name)) return 0;
     for (int i = 0; *name && i < list->count; ++i)
       if (StringsEqualNoCase(list->columns[i].name, name)) {
-        PostError(4, kMsgDuplicateColumn, name, nullptr);
+        PostError(4, kMsgColumnNamedTwice, name, nullptr);
         return 0;
       }
     if (list->count >= kMaxCreateColumns) {

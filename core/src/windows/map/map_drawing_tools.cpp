@@ -232,6 +232,9 @@ int MakeDrawnObject(FwObject window, int tool, const std::vector<IntPoint> &pixe
   InitCoordTransform(&ctx, &map->cs, &layer->tableCs);
   std::vector<IntPoint> w(pixels.size());
   DisplayToWorldPointsCopy(pixels.data(), w.data(), &ctx, static_cast<int>(pixels.size()));
+  // A symbol placed with the digitizer's puck lies at the puck's exact position, not at
+  // the pixel's.
+  if (tool == kToolSymbol) WindowToMapPoint(window, &pixels[0], &w[0], &ctx);
   ObjectHandle handle = nullptr;
   ObjectRecord *o = nullptr;
   const ObjectStyleBlock *styles = GetCurrentStyles();

@@ -25,6 +25,14 @@ double DeviceAspect() {
 }  // namespace
 
 void SetMapPointerSources(const MapPointerSources &sources) { g_sources = sources; }
+const MapPointerSources &GetMapPointerSources() { return g_sources; }
+
+namespace {
+MapDigitizerHooks g_digitizer;
+}  // namespace
+
+void SetMapDigitizerHooks(const MapDigitizerHooks &hooks) { g_digitizer = hooks; }
+const MapDigitizerHooks &GetMapDigitizerHooks() { return g_digitizer; }
 
 int MapPointFromMouse(FwObject window, const IntPoint *in, IntPoint *out) {
   if (!in || !out) return 0;

@@ -11,6 +11,7 @@
 #include "info_window.h"
 #include "label_tool.h"
 #include "map_tools.h"
+#include "map_window.h"
 #include "object_tips.h"
 #include "ruler_window.h"
 #include "res_string.h"
@@ -147,7 +148,11 @@ int Dispatch(FwObject window, WindowEvent *event) {
   if (event->code == kEvMouseMove) UpdateCrosshair(window, p);
   IntRect view{};
   GetWindowViewRect(window, &view);
-  const bool inside = p.x >= view.x1 && p.x < view.x2 && p.y >= view.y1 && p.y < view.y2;
+  // The digitizer's puck may lie off the view: its presses are the tool's all the same.
+  const MapDigitizerHooks &tablet = GetMapDigitizerHooks();
+  const bool fromTablet = tablet.isDigitizingWindow && tablet.isDigitizingWindow(window);
+  const bool inView = p.x >= view.x1 && p.x < view.x2 && p.y >= view.y1 && p.y < view.y2;
+  const bool inside = fromTablet || inView;
   switch (event->code) {
     case kEvMouseDown: case kEvDoubleClick:
       // The right button opens the shortcut menu, the middle one nothing: neither is a
@@ -158,7 +163,8 @@ int Dispatch(FwObject window, WindowEvent *event) {
       if (event->button == 1) return 1;
       break;
     case kEvMouseMove:
-      if (!GetFwMouseCapture() || GetFwMouseCapture() == window) {
+      // The puck's moves leave the mouse's cursor alone.
+      if (!fromTablet && (!GetFwMouseCapture() || GetFwMouseCapture() == window)) {
         if (inside) {
           if (!IsSelectDragging() && !RulerHoldsCursor(window)) SetToolCursor(window, tool, 0);
           UpdateObjectTip(window, tool, event);

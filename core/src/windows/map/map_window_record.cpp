@@ -3,6 +3,7 @@
 // first view on the layers' extent), the default title, the shown-tables list, the
 // small accessors, the window's event handler (paint, resize) and the tear-down when the
 // window goes.
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -14,6 +15,7 @@
 #include "mbstring.h"
 #include "open_tables.h"
 #include "preferences.h"
+#include "res_string.h"
 #include "units.h"
 #include "window_registry.h"
 
@@ -113,6 +115,50 @@ int InitMapWindowRecord(MapWindowRecord *map, FwObject window) {
   return 1;
 }
 
+// The input of the tools: the last positions the mouse and the tablet gave a tool (to drop
+// repeated moves) and whether a mouse button is held (the tablet waits meanwhile).
+struct MapInput {
+  std::uint32_t lastMouse = 0xFFFFFFFFu, lastTablet = 0xFFFFFFFFu;
+  bool mouseHeld = false;
+} g_input;
+
+constexpr unsigned kTextDigitizerToggleKey = 2140;
+
+bool IsDigitizerToggleKey(std::uintptr_t key) {
+  if (key == 0 || key >= 256) return false;
+  const char *text = LoadResString(kTextDigitizerToggleKey);
+  return text && text[0] &&
+         std::toupper(static_cast<unsigned char>(text[0])) == std::toupper(static_cast<int>(key));
+}
+
+void HandleMapMouseEvent(FwObject window, WindowEvent *event) {
+  const MapDigitizerHooks &d = GetMapDigitizerHooks();
+  if (event->code == kEvMouseDown || event->code == kEvDoubleClick) g_input.mouseHeld = true;
+  if (event->code == kEvMouseUp) g_input.mouseHeld = false;
+  // While the puck holds a button the mouse is not the tool's.
+  if (d.isTabletButtonHeld && d.isTabletButtonHeld()) return;
+  const bool fromTablet = d.isDigitizingWindow && d.isDigitizingWindow(window);
+  const bool repeated = event->code == kEvMouseMove && event->position == g_input.lastMouse;
+  g_input.lastMouse = event->position;
+  // The first mouse move after the tablet's input to where the mouse already was is no move.
+  if (fromTablet && repeated) return;
+  if (d.setDigitizingMode) d.setDigitizingMode(0);
+  DispatchMapToolEvent(window, event);
+}
+
+void HandleMapTabletEvent(FwObject window, WindowEvent *event) {
+  const MapDigitizerHooks &d = GetMapDigitizerHooks();
+  if (!d.eventKind || !d.eventKind(event)) return;
+  // A mouse button held keeps the tablet from the tool until it is released.
+  if (g_input.mouseHeld) return;
+  // The puck at rest is polled without end: a move to where it was is no move.
+  const bool repeated = event->code == kEvMouseMove && event->position == g_input.lastTablet;
+  g_input.lastTablet = event->position;
+  if (repeated) return;
+  if (d.setDigitizingMode) d.setDigitizingMode(1);
+  DispatchMapToolEvent(window, event);
+}
+
 int HandleMapEvent(FwObject window, WindowEvent *event, void **typeRecord) {
   auto *map = typeRecord ? static_cast<MapWindowRecord *>(*typeRecord) : nullptr;
   // A window of the map type made without a map record (none is made so by the map
@@ -130,12 +176,22 @@ int HandleMapEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       }
       return 1;
     case kEvMouseDown: case kEvMouseUp: case kEvMouseMove: case kEvDoubleClick:
+      HandleMapMouseEvent(window, event);
+      return 1;
+    case kEvDigitizer:
+      HandleMapTabletEvent(window, event);
+      return 1;
     case kEvRepeatTool:
       DispatchMapToolEvent(window, event);
       return 1;
     case kEvKey:
-      // A key a tool does not take goes on as for any document window.
+      // A key a tool does not take goes on as for any document window; the digitizer's
+      // key switches digitizing on or off.
       if (DispatchMapToolEvent(window, event)) return 1;
+      if (IsDigitizerToggleKey(event->param1) && GetMapDigitizerHooks().toggle) {
+        GetMapDigitizerHooks().toggle();
+        return 1;
+      }
       return DocWindowDefaultEvent(window, event, nullptr);
     case kEvActivate: {
       DispatchMapToolEvent(window, event);

@@ -398,6 +398,7 @@ void DrawReshapeOverlay(FwObject window, FwObject target) {
   DrawSelectionHandles(window, target);   // none in reshape mode
   // The XOR feedback last, over the handles, so that erasing it gives them back.
   RedrawSnapFeedback(window);
+  if (GetMapDigitizerHooks().redrawCrosshair) GetMapDigitizerHooks().redrawCrosshair(window);
 }
 
 int HandleReshapeTool(FwObject window, WindowEvent *event) {

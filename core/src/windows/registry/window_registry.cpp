@@ -175,6 +175,7 @@ void OnWindowActivated(FwObject window, int type) {
   RulerTrackWindow(window, 1);
   // The status bar shows the panes of the document window in front.
   if (IsFrontDocumentType(type)) UpdateStatusBar(window);
+  if (GetWindowRegistryHooks().windowActivated) GetWindowRegistryHooks().windowActivated(window);
 }
 
 FwObject GetSingleWindow(SingleWindow which) {
