@@ -176,6 +176,22 @@ void FormatControlPointItem(FwObject list, const ControlPointRecord &point, int 
 
 // The setup dialog of a map window (template 3740). 1 when it was confirmed.
 int RunDigitizerSetupDialog(FwObject mapWindow);
+
+// A setup as the dialog or the Set Digitizer statement makes it: the control points (map
+// positions in the system's units, with their longitude and latitude), the system they
+// are in, whether they were entered in degrees, the button roles and the tablet it was
+// made on (0: not stored).
+struct DigitizerSetup {
+  std::vector<ControlPointRecord> points;
+  CoordSys cs{};
+  bool geographic = false;
+  int primaryButton = 1, secondaryButton = 2;
+  std::int32_t size[2] = {0, 0};
+  std::int32_t resolution[2] = {0, 0};
+};
+// Replaces the run's setup, fitting the transform from the points; then mode 1 switches
+// digitizing on (the answer is SetDigitizerActive's), 0 off, -1 leaves it as it is.
+int StoreDigitizerSetup(const DigitizerSetup &setup, int mode);
 constexpr int kDigitizerSetupCommand = 803;
 
 // The dialogs that read the tablet while they are open (capture 3750, buttons 3780).

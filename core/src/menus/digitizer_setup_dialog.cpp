@@ -402,36 +402,52 @@ int RunDigitizerSetupDialog(FwObject mapWindow) {
   RunDialog(8, kSetupDialog, kDialogStyle, SetupDialogProc, nullptr);
   g_setup = outer;
   if (!s.ok) return 0;
-  st->points = s.points;
-  st->coordSys = s.cs;
+  DigitizerSetup setup;
+  setup.points = s.points;
+  setup.cs = s.cs;
+  setup.geographic = s.geographic;
+  setup.primaryButton = s.primary;
+  setup.secondaryButton = s.secondary;
+  setup.size[0] = s.facts.width;
+  setup.size[1] = s.facts.height;
+  setup.resolution[0] = static_cast<std::int32_t>(s.facts.resolutionX);
+  setup.resolution[1] = static_cast<std::int32_t>(s.facts.resolutionY);
+  // A setup left without points switches digitizing off; any other is tried at once.
+  StoreDigitizerSetup(setup, setup.points.empty() ? 0 : 1);
+  return 1;
+}
+
+int StoreDigitizerSetup(const DigitizerSetup &setup, int mode) {
+  DigitizerState *st = GetDigitizerState();
+  if (!st) return 0;
+  st->points = setup.points;
+  st->coordSys = setup.cs;
   st->flags = (st->flags & ~(kDigitizerGeographic | kDigitizerTransformValid)) |
-              (s.geographic ? kDigitizerGeographic : 0u);
-  st->buttons.primaryButton = s.primary;
-  st->buttons.secondaryButton = s.secondary;
-  st->setupSize[0] = s.facts.width;
-  st->setupSize[1] = s.facts.height;
-  st->setupResolution[0] = static_cast<std::int32_t>(s.facts.resolutionX);
-  st->setupResolution[1] = static_cast<std::int32_t>(s.facts.resolutionY);
+              (setup.geographic ? kDigitizerGeographic : 0u);
+  st->buttons.primaryButton = setup.primaryButton;
+  st->buttons.secondaryButton = setup.secondaryButton;
+  st->setupSize[0] = setup.size[0];
+  st->setupSize[1] = setup.size[1];
+  st->setupResolution[0] = setup.resolution[0];
+  st->setupResolution[1] = setup.resolution[1];
   st->transform = DigitizerTransform{};
   st->pointBounds = IntRect{0, 0, 0, 0};
-  if (st->points.empty()) {
-    SetDigitizerActive(0);
-    return 1;
+  if (!st->points.empty()) {
+    if (ComputeDigitizerTransform(st->points.data(), static_cast<int>(st->points.size()), &st->transform)) {
+      st->flags |= kDigitizerTransformValid;
+      SetCoordSysAffine(&st->coordSys, st->transform.t, 1);
+    }
+    IntRect bounds{st->points[0].tabletX, st->points[0].tabletY, st->points[0].tabletX, st->points[0].tabletY};
+    for (const ControlPointRecord &p : st->points) {
+      bounds.x1 = std::min(bounds.x1, p.tabletX);
+      bounds.y1 = std::min(bounds.y1, p.tabletY);
+      bounds.x2 = std::max(bounds.x2, p.tabletX);
+      bounds.y2 = std::max(bounds.y2, p.tabletY);
+    }
+    st->pointBounds = bounds;
   }
-  if (ComputeDigitizerTransform(st->points.data(), static_cast<int>(st->points.size()), &st->transform)) {
-    st->flags |= kDigitizerTransformValid;
-    SetCoordSysAffine(&st->coordSys, st->transform.t, 1);
-  }
-  IntRect bounds{st->points[0].tabletX, st->points[0].tabletY, st->points[0].tabletX, st->points[0].tabletY};
-  for (const ControlPointRecord &p : st->points) {
-    bounds.x1 = std::min(bounds.x1, p.tabletX);
-    bounds.y1 = std::min(bounds.y1, p.tabletY);
-    bounds.x2 = std::max(bounds.x2, p.tabletX);
-    bounds.y2 = std::max(bounds.y2, p.tabletY);
-  }
-  st->pointBounds = bounds;
-  SetDigitizerActive(1);
-  return 1;
+  if (mode < 0) return 1;
+  return mode ? SetDigitizerActive(1) : (SetDigitizerActive(0), 1);
 }
 
 }  // namespace cv

@@ -423,6 +423,76 @@ TEST_F(DigitizerMode, TheSelectToolSelectsTheCountryUnderThePuck) {
   }
 }
 
+// The setup made by statement replaces the dialog's: 200 counts to the degree from (5000,
+// 5000), the points given in degrees of a longitude/latitude system.
+TEST_F(DigitizerMode, TheStatementSetsTheTabletUpFromControlPoints) {
+  const std::string points =
+      "Set Digitizer (0, 0) (5000, 5000) Label \"origin\", (10, 0) (7000, 5000), (0, 10) (5000, 7000) "
+      "CoordSys Earth Projection 1, 104 Units \"degree\" Width 24000 Height 18000 Resolution 1000, 1000 "
+      "Button 2, 3";
+  ClearErrors();
+  ASSERT_EQ(RunStatementQuiet(points.c_str(), 0), 1);
+  DigitizerState *st = GetDigitizerState();
+  ASSERT_EQ(st->points.size(), 3u);
+  EXPECT_STREQ(st->points[0].name, "origin");
+  EXPECT_STREQ(st->points[2].name, "Point 3");
+  EXPECT_EQ(st->buttons.primaryButton, 2);
+  EXPECT_EQ(st->buttons.secondaryButton, 3);
+  EXPECT_NE(st->flags & kDigitizerGeographic, 0u);
+  EXPECT_NE(st->flags & kDigitizerTransformValid, 0u);
+  // Without Mode the switch stays as it was (on, from the dialog's setup) and the puck now
+  // goes through the new points.
+  EXPECT_EQ(IsDigitizingOn(), 1);
+  const int u = 5000 - 2 * 3321, v = 5000 + 2 * 1234;
+  Puck(u, v);
+  DblPoint geo{};
+  ASSERT_EQ(GetDigitizerGeoPoint(map_, &geo, nullptr, 1), 1);
+  EXPECT_NEAR(geo.x, -33.21, 1e-9);
+  EXPECT_NEAR(geo.y, 12.34, 1e-9);
+
+  // Points given in kilometres of a system in metres are stored in metres.
+  ASSERT_EQ(RunStatementQuiet("Set Digitizer (1, 2) (0, 0), (3, 2) (100, 0), (1, 5) (0, 100) "
+                              "CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000, 10000) Units \"km\" Mode Off",
+                              0),
+            1);
+  EXPECT_EQ(IsDigitizingOn(), 0);
+  ASSERT_EQ(st->points.size(), 3u);
+  EXPECT_DOUBLE_EQ(st->points[1].mapX, 3000);
+  EXPECT_DOUBLE_EQ(st->points[2].mapY, 5000);
+  EXPECT_EQ(st->flags & kDigitizerGeographic, 0u);
+
+  struct Case {
+    const char *what;
+    const char *statement;
+    unsigned message;
+  } refused[] = {
+      {"points in a line", "Set Digitizer (0, 0) (0, 0), (1, 1) (10, 10), (2, 2) (20, 20) "
+                           "CoordSys Earth Projection 1, 104 Mode On", kMsgDigitizerNoTransform},
+      {"two points", "Set Digitizer (0, 0) (0, 0), (1, 0) (10, 0) CoordSys Earth Projection 1, 104 Mode On",
+       kMsgDigitizerFewPoints},
+      {"another tablet", "Set Digitizer (0, 0) (5000, 5000), (10, 0) (7000, 5000), (0, 10) (5000, 7000) "
+                         "CoordSys Earth Projection 1, 104 Width 30000 Mode On", kMsgDigitizerOtherTablet},
+  };
+  for (const Case &c : refused) {
+    ClearErrors();
+    EXPECT_EQ(RunStatementQuiet(c.statement, 0), 0) << c.what;
+    EXPECT_TRUE(Posted(c.message)) << c.what;
+    EXPECT_EQ(IsDigitizingOn(), 0) << c.what;
+  }
+
+  // A statement that does not parse whole changes nothing.
+  ClearErrors();
+  ASSERT_EQ(RunStatementQuiet(points.c_str(), 0), 1);
+  ClearErrors();
+  EXPECT_EQ(RunStatementQuiet("Set Digitizer (0, 0) (1, 1), (5, 0) (2, 1), (0, 5) (1, 2) "
+                              "CoordSys Earth Projection 1, 104 Mode On Sideways",
+                              0),
+            0);
+  ASSERT_EQ(st->points.size(), 3u);
+  EXPECT_EQ(st->points[1].tabletX, 7000);
+  EXPECT_EQ(IsDigitizingOn(), 0);
+}
+
 TEST(DigitizerStatement, WhatCannotBeSwitchedOnIsSaid) {
   struct Case {
     const char *what;
@@ -432,7 +502,7 @@ TEST(DigitizerStatement, WhatCannotBeSwitchedOnIsSaid) {
       {"no tablet", "Set Digitizer Mode On", kMsgDigitizerNoTablet},
       {"no tablet, the short form", "Set Digitizer On", kMsgDigitizerNoTablet},
       {"neither on nor off", "Set Digitizer Mode Maybe", kMsgSyntaxError},
-      {"control points", "Set Digitizer (0, 0) (100, 100) CoordSys Earth", kMsgStatementNotAvailable},
+      {"control points but no CoordSys", "Set Digitizer (0, 0) (100, 100)", kMsgSyntaxError},
   };
   for (const Case &c : cases) {
     // No stand-in, and no tablet library beside the test program.
