@@ -24,6 +24,14 @@ int CountParameterMarkers(const std::string &sql) {
   return count;
 }
 
+ServerParameter NumberParameter(double number, bool isNull) {
+  ServerParameter p;
+  p.type = kServerTypeFloat;
+  p.number = number;
+  p.isNull = isNull;
+  return p;
+}
+
 ServerStatement *ServerExecuteBound(DbmsConnection *c, const std::string &sql,
                                     const std::vector<ServerParameter> &parameters) {
   const int markers = CountParameterMarkers(sql);
@@ -34,6 +42,7 @@ ServerStatement *ServerExecuteBound(DbmsConnection *c, const std::string &sql,
   }
   // Every value is checked before anything reaches the server.
   for (const ServerParameter &p : parameters) {
+    if (p.type == kServerTypeFloat) continue;
     if (p.type != kServerTypeSdoGeometry) {
       PostError(4, kMsgServerText, "A parameter of this type cannot be bound.", nullptr);
       return nullptr;
@@ -54,17 +63,27 @@ ServerStatement *ServerExecuteBound(DbmsConnection *c, const std::string &sql,
   // has run.
   std::vector<SdoGeometry> records(parameters.size());
   std::vector<ResultColumn> descriptors(parameters.size());
+  std::vector<double> numbers(parameters.size());
   // The text goes in the server's character set, as every statement's does.
   const std::string text = ServerTextOut(sql.c_str());
   bool ok = CheckStatementHandle(c->layer, s) && CV_SERVER_CALL(c, SrvPrepare, c, s, text.c_str());
   for (std::size_t i = 0; ok && i < parameters.size(); ++i) {
-    records[i] = parameters[i].sdo.Record(2);
     ResultColumn &d = descriptors[i];
     std::memset(&d, 0, sizeof d);
-    d.type = kServerTypeSdoGeometry;
-    d.width = static_cast<std::int32_t>(sizeof(SdoGeometry));
-    d.length = d.width;
-    d.data = reinterpret_cast<char *>(&records[i]);
+    if (parameters[i].type == kServerTypeFloat) {
+      // A number travels as a double; a NULL as no data at all.
+      numbers[i] = parameters[i].number;
+      d.type = kServerTypeFloat;
+      d.width = static_cast<std::int32_t>(sizeof(double));
+      d.length = parameters[i].isNull ? -1 : d.width;
+      d.data = parameters[i].isNull ? nullptr : reinterpret_cast<char *>(&numbers[i]);
+    } else {
+      records[i] = parameters[i].sdo.Record(2);
+      d.type = kServerTypeSdoGeometry;
+      d.width = static_cast<std::int32_t>(sizeof(SdoGeometry));
+      d.length = d.width;
+      d.data = reinterpret_cast<char *>(&records[i]);
+    }
     ok = CV_SERVER_CALL(c, SrvBindParm, c, s, &d, static_cast<std::uint16_t>(i + 1)) != 0;
   }
   if (ok) ok = CV_SERVER_CALL(c, SrvExecutePrep, c, s) != 0;

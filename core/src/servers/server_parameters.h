@@ -26,7 +26,12 @@ constexpr std::int64_t kSdoMaxOrdinates = 1048576;
 struct ServerParameter {
   std::uint8_t type = kServerTypeSdoGeometry;
   SdoValue sdo;   // type kServerTypeSdoGeometry
+  double number = 0;    // type kServerTypeFloat
+  bool isNull = false;  // type kServerTypeFloat: a NULL instead of the number
 };
+
+// A number for a marker (NULL when isNull).
+ServerParameter NumberParameter(double number, bool isNull = false);
 
 // The "?" markers of a text outside quoted literals and names.
 int CountParameterMarkers(const std::string &sql);
