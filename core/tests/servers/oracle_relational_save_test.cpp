@@ -405,6 +405,8 @@ TEST_F(SdoRelationalSaves, NewAndDeletedRowsTakeTheirGeometryRowsAlong) {
   ASSERT_TRUE(ServerRun("Insert Into live (GID, NAME) Values (50, \"new\")")) << Errors();
   ASSERT_TRUE(ServerRun("Update live Set obj = CreatePoint(7, 8) Where RowID = 4")) << Errors();
   ASSERT_TRUE(ServerRun("Delete From live Where RowID = 3")) << Errors();
+  // A row whose columns and object change: the row updated, then its object written.
+  ASSERT_TRUE(ServerRun("Update live Set NAME = \"renamed\", obj = CreatePoint(1, 2) Where RowID = 1")) << Errors();
   ASSERT_TRUE(ServerRun("Commit Table live")) << Errors() << ::testing::PrintToString(Sent());
   const std::vector<std::string> sent = Sent();
   auto at = [&](const std::string &line) {
@@ -412,12 +414,12 @@ TEST_F(SdoRelationalSaves, NewAndDeletedRowsTakeTheirGeometryRowsAlong) {
   };
   const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(sent.size());
   // The deleted row: its geometry rows first, then the row.
-  const std::ptrdiff_t geometryGone = at("DELETE FROM \"GIS\".\"SHAPES_SDOGEOM\" WHERE \"SDO_GID\" = ?");
+  const std::vector<std::string> rowsGone{"DELETE FROM \"GIS\".\"SHAPES_SDOGEOM\" WHERE \"SDO_GID\" = ?", "-- bind 1 3"};
+  const std::ptrdiff_t geometryGone = std::search(sent.begin(), sent.end(), rowsGone.begin(), rowsGone.end()) - sent.begin();
   const std::ptrdiff_t rowGone = at("DELETE FROM \"GIS\".\"SHAPES\" WHERE \"GID\" = 3");
   ASSERT_LT(geometryGone, end) << ::testing::PrintToString(sent);
   ASSERT_LT(rowGone, end) << ::testing::PrintToString(sent);
   EXPECT_LT(geometryGone, rowGone);
-  EXPECT_EQ(sent[static_cast<std::size_t>(geometryGone) + 1], "-- bind 1 3");
   // The new row: inserted, its id checked free, its point written.
   const std::ptrdiff_t inserted = static_cast<std::ptrdiff_t>(
       std::find_if(sent.begin(), sent.end(),
@@ -433,6 +435,14 @@ TEST_F(SdoRelationalSaves, NewAndDeletedRowsTakeTheirGeometryRowsAlong) {
   EXPECT_EQ(written.at(50)[0].etype, 1);
   EXPECT_EQ(written.at(50)[0].ordinates[0], 7);
   EXPECT_EQ(written.at(50)[0].ordinates[1], 8);
+  const std::ptrdiff_t updated = at("UPDATE \"GIS\".\"SHAPES\" SET \"NAME\" = 'renamed' WHERE \"GID\" = 1");
+  ASSERT_LT(updated, end) << ::testing::PrintToString(sent);
+  const std::vector<std::string> replaced{"DELETE FROM \"GIS\".\"SHAPES_SDOGEOM\" WHERE \"SDO_GID\" = ?", "-- bind 1 1"};
+  EXPECT_NE(std::search(sent.begin() + updated, sent.end(), replaced.begin(), replaced.end()), sent.end())
+      << ::testing::PrintToString(sent);
+  ASSERT_EQ(written.count(1), 1u);
+  EXPECT_EQ(written.at(1)[0].ordinates[0], 1);
+  EXPECT_EQ(written.at(1)[0].ordinates[1], 2);
   EXPECT_EQ(sent.back(), "-- commit");
   ServerRun("Set CoordSys Earth Projection 1, 104");
 }
