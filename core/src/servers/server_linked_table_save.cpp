@@ -497,7 +497,9 @@ class LinkSaver {
       if (deleted)
         return (!sdo_ || sdo_->RemoveRow(KeyCondition(key))) &&
                Execute("DELETE FROM " + table_ + " WHERE " + KeyCondition(key)) && Deleted(e);
-      return Insert(e, &now, objectSlot_ ? &objects : nullptr);
+      // A row the server lost comes back; its object replaces whatever rows its id kept.
+      return Insert(e, &now, objectSlot_ ? &objects : nullptr) &&
+             (!sdo_ || SaveSdoObject(e.row, now.columns[static_cast<std::size_t>(key_)].value, false));
     }
     std::string set;
     for (int k = 0; k < count; ++k) {

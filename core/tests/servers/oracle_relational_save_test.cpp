@@ -447,6 +447,31 @@ TEST_F(SdoRelationalSaves, NewAndDeletedRowsTakeTheirGeometryRowsAlong) {
   ServerRun("Set CoordSys Earth Projection 1, 104");
 }
 
+TEST_F(SdoRelationalSaves, ARowTheServerLostComesBackWithItsObject) {
+  const std::string gone = "when SELECT \"GID\", \"NAME\" FROM \"GIS\".\"SHAPES\" WHERE \"GID\" = 2\n"
+                           "columns GID integer, NAME char 20\n";
+  ASSERT_TRUE(Open(Script(geometry_, gone, false), "sdo-save-lost"));
+  ASSERT_TRUE(ServerRun("Set CoordSys Table live")) << Errors();
+  ASSERT_TRUE(ServerRun("Update live Set NAME = \"kept\", obj = CreatePoint(5, 6) Where RowID = 2")) << Errors();
+  ServerRun("Set CoordSys Earth Projection 1, 104");
+  server_->Forget();
+  ASSERT_TRUE(ServerRun("Commit Table live Automatic ApplyUpdates")) << Errors();
+  const std::vector<std::string> sent = Sent();
+  const auto inserted = std::find_if(sent.begin(), sent.end(), [](const std::string &line) {
+    return line.rfind("INSERT INTO \"GIS\".\"SHAPES\" (", 0) == 0;
+  });
+  ASSERT_NE(inserted, sent.end()) << ::testing::PrintToString(sent);
+  // Whatever rows its id kept are replaced by its object.
+  const std::vector<std::string> replaced{"DELETE FROM \"GIS\".\"SHAPES_SDOGEOM\" WHERE \"SDO_GID\" = ?", "-- bind 1 2"};
+  EXPECT_NE(std::search(inserted, sent.end(), replaced.begin(), replaced.end()), sent.end())
+      << ::testing::PrintToString(sent);
+  const Geometry written = WrittenRows(sent);
+  ASSERT_EQ(written.count(2), 1u) << ::testing::PrintToString(sent);
+  EXPECT_EQ(written.at(2)[0].ordinates[0], 5);
+  EXPECT_EQ(written.at(2)[0].ordinates[1], 6);
+  EXPECT_EQ(sent.back(), "-- commit");
+}
+
 TEST_F(SdoRelationalSaves, KindsTheRowsCannotHoldAreRefusedBeforeAnythingIsWritten) {
   cv::TableStorage *s = Open(Script(geometry_, "", false), "sdo-save-kinds");
   ASSERT_TRUE(s);
