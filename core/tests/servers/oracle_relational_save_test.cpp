@@ -475,15 +475,16 @@ TEST_F(SdoRelationalSaves, ARowTheServerLostComesBackWithItsObject) {
 TEST_F(SdoRelationalSaves, KindsTheRowsCannotHoldAreRefusedBeforeAnythingIsWritten) {
   cv::TableStorage *s = Open(Script(geometry_, "", false), "sdo-save-kinds");
   ASSERT_TRUE(s);
-  ASSERT_TRUE(ServerRun("Dim o As Object")) << Errors();
-  for (const char *create : {"Create Arc Into Variable o (0, 0) (5, 5) 0 90",
-                             "Create Ellipse Into Variable o (0, 0) (5, 5)",
-                             "Create Rect Into Variable o (0, 0) (5, 5)",
-                             "Create RoundRect Into Variable o (0, 0) (5, 5) 1",
-                             "Create Text Into Variable o \"abc\" (0, 0) (5, 5)"}) {
+  ServerRun("Dim relational_kind As Object");  // (already there when the test runs again)
+  cv::ClearErrors();
+  for (const char *create : {"Create Arc Into Variable relational_kind (0, 0) (5, 5) 0 90",
+                             "Create Ellipse Into Variable relational_kind (0, 0) (5, 5)",
+                             "Create Rect Into Variable relational_kind (0, 0) (5, 5)",
+                             "Create RoundRect Into Variable relational_kind (0, 0) (5, 5) 1",
+                             "Create Text Into Variable relational_kind \"abc\" (0, 0) (5, 5)"}) {
     // A good object edited beside it is not written either.
     ASSERT_TRUE(Store(1, line_));
-    ASSERT_TRUE(ServerRun(std::string(create) + "\nUpdate live Set obj = o Where RowID = 2"))
+    ASSERT_TRUE(ServerRun(std::string(create) + "\nUpdate live Set obj = relational_kind Where RowID = 2"))
         << create << Errors();
     cv::ClearErrors();
     server_->Forget();
